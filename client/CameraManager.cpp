@@ -14,6 +14,7 @@
 #include "audio/game/ISoundSystem.h"
 #include "graphics/world/IViewer.h"
 
+#include <cstring>
 
 namespace {
 
@@ -191,6 +192,17 @@ void cCameraManager::Update(uint32_t elapsedMs)
         float point[3];
         sound->SetListenerPosition(controller->GetViewPoint(point));
     }
+}
+
+bool cCameraManager::GetFocusPoint(float out[3])
+{
+    ICameraController* controller = GetCurrentController();
+    if (!controller)
+        return false;
+    out[0] = out[1] = out[2] = 0.0f;
+    if (const float* focus = controller->GetFocus(out); focus && focus != out)
+        std::memcpy(out, focus, 3 * sizeof(float));
+    return true;
 }
 
 bool cCameraManager::SelectByWideName(const char16_t* name)

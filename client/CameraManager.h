@@ -105,6 +105,8 @@ public:
     bool SetActiveCameraByName(const char16_t* name) override;
     // The id of the active index through GetCurrentIndex and GetIdAt.
     uint32_t GetActiveCameraId() override { return GetIdAt(GetCurrentIndex()); }
+    // The current controller's GetFocus; false without a current controller.
+    bool GetFocusPoint(float out[3]) override;
 
     // Once only (later calls answer true): the console command of the name (when a console
     // exists and the name is not empty), the null controller "null" as index 0 and id 0,

@@ -151,6 +151,8 @@ public:
     void LoadLevel(OV::cAsset* level, uint32_t seedLow, uint32_t seedHigh);
     void StartLevelFromLoading(OV::cAsset* level);
     void LevelReady();
+    // The voice of the level's music from LevelReady to the level's end; 0 when none plays.
+    uint32_t GetLevelMusicVoice() const { return mLevelAmbienceVoice; }
     void EndLevel();
     void StopLevelSimulation();
     void AdvanceClockOnly();

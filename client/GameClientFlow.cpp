@@ -8,6 +8,7 @@
 #include "client/actions/ActionRequests.h"
 #include "client/actions/AgentSummary.h"
 #include "client/actions/LocalAbilityState.h"
+#include "client/audio/SoundCommands.h"
 
 #include "client/CameraManager.h"
 #include "client/GameCamera.h"
@@ -81,6 +82,22 @@ bool HasSuffix(const OV::cAsset* asset, const char* suffix)
 }
 
 // The level's marker-set assets (a level is read as a level only when it is named as one).
+// The level's music: the sound whose id is the instance of the level record's music key; 0 for
+// none (or a level without its record).
+uint32_t LevelMusicSound(OV::cAsset* level)
+{
+    OV::tAssetReader<OV::Level> reader(level);
+    return reader.Get() ? reader.Get()->mMusicKey.mInstance : 0;
+}
+
+// Stops the level's sound on the voice, if any, and clears the voice.
+void StopLevelSound(uint32_t& voice)
+{
+    if (voice != 0)
+        nAudio::StopSound(voice, 0);
+    voice = 0;
+}
+
 std::vector<OV::cAsset*> LevelMarkersets(OV::cAsset* level)
 {
     std::vector<OV::cAsset*> sets;
@@ -252,8 +269,15 @@ void cGameClient::LevelReady()
     mReadySent = false;
     if (cGameClient::Get() == this)
         gNeighbourServices.mLevelClient = GetLevelClient();
-    // The level's ambience sound comes with the game audio; without it the voice stays 0.
-    mLevelAmbienceVoice = 0;
+    // The level's music on a new voice of the game audio; without a sound system the voice
+    // stays 0.
+    StopLevelSound(mLevelAmbienceVoice);
+    if (const uint32_t sound = LevelMusicSound(mSimulator ? mSimulator->GetLevelAsset() : nullptr))
+    {
+        mLevelAmbienceVoice = nAudio::NewVoice();
+        if (mLevelAmbienceVoice != 0)
+            nAudio::StartSound(mLevelAmbienceVoice, sound);
+    }
 }
 
 void cGameClient::EndLevel()
@@ -269,7 +293,7 @@ void cGameClient::EndLevel()
         mLocalAbilityState->Reset();
     if (IGameGraphics* graphics = gNeighbourServices.mGameGraphics)
         graphics->EndLevelGraphics();
-    mLevelAmbienceVoice = 0;
+    StopLevelSound(mLevelAmbienceVoice);
     if (nOrvelNet::cOrvelOnline* online = nOrvelNet::cOrvelOnline::Get())
         online->ClearReceivedObjects();
     mReadySent = false;
@@ -283,7 +307,7 @@ void cGameClient::StopLevelSimulation()
         mSimulator->EndLevel(true);
     if (IGameGraphics* graphics = gNeighbourServices.mGameGraphics)
         graphics->ReleaseLevelInstances();
-    mLevelAmbienceVoice = 0;
+    StopLevelSound(mLevelAmbienceVoice);
 }
 
 void cGameClient::AdvanceClockOnly()

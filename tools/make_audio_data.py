@@ -5,7 +5,11 @@ codec of the sounds the game's voice limits count),
 the tone's voice template and sample map, the "master" and "reverb" submixes with their
 voice templates, and the mix mode "mixmode_global" that the game enters at its start, whose
 start sound is a quiet looped ambience (a soft two-note drone of whole cycles, so its loop has
-no seam). "Audio.manifest" lists each file with its resource key (instance, type,
+no seam), and the music of the levels: "test_music", which the sample level Test.Level names,
+and "bio_massive", the music of a level that names none, both looping one sample of two chords
+that swell in turn (whole cycles again); the wind "Amb_Wind" that the sample data's ambient
+wind trigger plays, looped; and the announcer's voice lines of the client's feedback events,
+under their sound ids, each a short chime of one sample standing in for the spoken line. "Audio.manifest" lists each file with its resource key (instance, type,
 group, in hexadecimal); make_default_data packs them into Audio.package, and the audio tests
 read the same files.
 
@@ -26,6 +30,14 @@ VOICE_TEMPLATE = 0x029E333B
 SAMPLE_MAP = 0x03055F61
 SUBMIX = 0x02C9EFF2
 MIX_MODE = 0x0497925E
+
+# The sound ids of the announcer's voice lines that the client's feedback events play.
+VOICE_LINES = [
+    0x82B9C590, 0xD3B49600, 0xFF446C6D, 0xFF446C6E, 0xFF446C6F, 0x3EA950AE, 0x2A9D06BD, 0x09A04CBA,
+    0x58272E2A, 0x801EFA0C, 0xF5E4613B, 0xE1962D68, 0xC0A38338, 0x79899B25, 0x79899B26, 0x79899B27,
+    0x3407EA3B, 0x9516CF2D, 0x03912B59, 0xDCB1964B, 0x7D5E7D78, 0x7AC9913C, 0x86676921, 0x86676922,
+    0x86676923, 0x6F828D9A, 0xF6C73CAE, 0xF23096C2, 0x339E777B, 0x5DFEFC4B,
+]
 
 BOOL, INT32, UINT32, FLOAT, STRING8, KEY = 1, 9, 10, 13, 18, 32
 KEY_ARRAY = -KEY
@@ -122,9 +134,31 @@ def main():
     tone_frames = rate // 4  # 0.25 s
     click_frames = rate // 20  # 0.05 s
     ambience_frames = 688 * 32  # about 1 s; 220 and 330 whole cycles of it
+    music_frames = 2 * ambience_frames  # about 2 s
     def ambience(k):
         t = k / ambience_frames
         return 0.12 * math.sin(2 * math.pi * 220 * t) + 0.08 * math.sin(2 * math.pi * 330 * t)
+    def music(k):
+        t = k / music_frames
+        def chord(cycles):
+            return sum(math.sin(2 * math.pi * n * t) for n in cycles) / len(cycles)
+        swell = 0.5 - 0.5 * math.cos(2 * math.pi * t)  # one chord, then the other
+        return 0.3 * (swell * chord((262, 330, 392)) + (1 - swell) * chord((220, 277, 330)))
+    def music_configuration():
+        return configuration([
+            (0x6610C2BD, UINT32, SAMPLE),
+            ("samples", KEY, (fnv("music"), SAMPLE, GROUP)),
+            ("islooped", BOOL, True),
+            (0x25DF0108, FLOAT, 0.5),  # gain
+        ])
+    def wind(k):
+        t = k / ambience_frames
+        return 0.1 * sum(math.sin(2 * math.pi * n * t + n) for n in (97, 131, 173, 229, 311)) / 5
+    chime_frames = rate * 2 // 5  # 0.4 s: two notes, each fading out
+    def chime(k):
+        half = chime_frames // 2
+        note, into = (660, k) if k < half else (880, k - half)
+        return 0.4 * math.exp(-into / (0.25 * half)) * math.sin(2 * math.pi * note * k / rate)
     files = [
         ("system.cfg", ("system", CONFIGURATION), configuration([
             ("dacoutputmode", STRING8, "stereo"),
@@ -159,6 +193,22 @@ def main():
          xas0_sample(rate, tone_frames, lambda k: 0.5 * math.sin(2 * math.pi * 440 * k / rate))),
         ("click.sample", ("click", SAMPLE),
          xas0_sample(rate, click_frames, lambda k: 0.8 * math.exp(-k / 60.0) * (1 if (k // 11) % 2 == 0 else -1))),
+        ("test_music.cfg", ("test_music", CONFIGURATION), music_configuration()),
+        ("bio_massive.cfg", ("bio_massive", CONFIGURATION), music_configuration()),
+        ("music.sample", ("music", SAMPLE), xas0_sample(rate, music_frames, music, loop_start=0)),
+        ("amb_wind.cfg", ("Amb_Wind", CONFIGURATION), configuration([
+            (0x6610C2BD, UINT32, SAMPLE),
+            ("samples", KEY, (fnv("Amb_Wind"), SAMPLE, GROUP)),
+            ("islooped", BOOL, True),
+        ])),
+        ("amb_wind.sample", ("Amb_Wind", SAMPLE), xas0_sample(rate, ambience_frames, wind, loop_start=0)),
+        ("announcer.sample", ("announcer", SAMPLE), xas0_sample(rate, chime_frames, chime)),
+    ] + [
+        ("voice_%08X.cfg" % line, (line, CONFIGURATION), configuration([
+            (0x6610C2BD, UINT32, SAMPLE),
+            ("samples", KEY, (fnv("announcer"), SAMPLE, GROUP)),
+        ])) for line in VOICE_LINES
+    ] + [
         ("voice.tpl", ("voice", VOICE_TEMPLATE),
          b"1\r\nSnP1 Rsp0 Pau0 Pn21 Sen0(reverb) Sen0\r\npan=Pn21:0\r\nwetlevel=Sen0(reverb):0,0.2\r\n"),
         ("tone.map", ("tone", SAMPLE_MAP),
@@ -182,7 +232,8 @@ def main():
     for name, (instance, kind), data in files:
         with open(os.path.join(folder, name), "wb") as f:
             f.write(data)
-        manifest += "%s %08X %08X %08X\n" % (name, fnv(instance), kind, GROUP)
+        key = instance if isinstance(instance, int) else fnv(instance)
+        manifest += "%s %08X %08X %08X\n" % (name, key, kind, GROUP)
     with open(os.path.join(folder, "Audio.manifest"), "w") as f:
         f.write(manifest)
 

@@ -158,12 +158,18 @@ TEST_F(CameraManagerTest, InitOnceAddsTheNullController)
     float p[3] = {1, 2, 3};
     null->GetViewPoint(p);
     EXPECT_EQ(p[0] + p[1] + p[2], 0.0f);
+    float focus[3] = {1, 2, 3};
+    EXPECT_TRUE(manager->GetFocusPoint(focus)) << "the null camera looks at the zero point";
+    EXPECT_EQ(std::vector<float>(focus, focus + 3), (std::vector<float>{0, 0, 0}));
     EXPECT_NE(cheats->FindCommand("camera"), nullptr);
 
     auto* fresh = new cCameraManager;
     fresh->AddRef();
     EXPECT_EQ(fresh->GetCurrentIndex(), -1);
     EXPECT_EQ(fresh->GetCurrentController(), nullptr);
+    focus[0] = 7;
+    EXPECT_FALSE(fresh->GetFocusPoint(focus)) << "no current camera, no focus";
+    EXPECT_EQ(focus[0], 7.0f);
     fresh->Release();
 }
 

@@ -10,6 +10,8 @@
 #include "client/IReplayClient.h"
 
 #include "app/shell/states/NeighbourServices.h"
+#include "app/shell/states/tests/support/FakeReplay.h"
+#include "data/descriptors/tables/LevelMarkers.h"
 #include "simulator/core/SimPlayer.h"
 
 #include "app/kernel/DirectPropertyList.h"
@@ -385,6 +387,51 @@ TEST_F(GameClientFlowTest, TheLevelFaceTakesSlotAbilitiesFromTheActionWorld)
     // A slot whose ability has no definition has none.
     EXPECT_FALSE(face->GetSlotAbility(3, slot));
     mClient->EndLevel();
+}
+
+} // namespace
+
+namespace {
+
+// The level's music plays from the level's start to its end, on a voice of its own: the sound
+// whose id is the instance of the level record's music key, stopped when the level ends or its
+// simulation stops, and nothing for a level without music or without a sound system.
+TEST_F(GameClientFlowTest, TheLevelsMusicPlaysWhileTheLevelRuns)
+{
+    cFakeSoundSystem sound(mLog);
+    gNeighbourServices.mSoundSystem = &sound;
+    OV::Level record{};
+    OV::cAsset level("Forest_01.Level", 0x10, 0, 0);
+    level.mData = &record;
+    level.mDataOwner = OV::kAssetDataNone;
+    record.mMusicKey = {0x0C0FFEE5u, 0, 0};
+
+    mClient->StartLevel(&level, 1, 0);
+    EXPECT_EQ(sound.CountPlaying(0x0C0FFEE5u), 1u);
+    const auto started = sound.mVoices.begin();
+    ASSERT_NE(started, sound.mVoices.end());
+    mClient->EndLevel();
+    EXPECT_EQ(sound.CountPlaying(0x0C0FFEE5u), 0u) << "stopped with the level";
+    EXPECT_EQ(started->second.mStopFlag, 0u);
+
+    mClient->StartLevel(&level, 1, 0);
+    mClient->LevelReady(); // ready again: the music restarts on one voice
+    EXPECT_EQ(sound.CountPlaying(0x0C0FFEE5u), 1u);
+    mClient->StopLevelSimulation();
+    EXPECT_EQ(sound.CountPlaying(0x0C0FFEE5u), 0u) << "stopped with the simulation";
+
+    record.mMusicKey = {0, 0, 0};
+    const size_t voices = sound.mVoices.size();
+    mClient->StartLevel(&level, 1, 0);
+    EXPECT_EQ(sound.mVoices.size(), voices) << "no music, no voice";
+    mClient->EndLevel();
+
+    gNeighbourServices.mSoundSystem = nullptr;
+    record.mMusicKey = {0x0C0FFEE5u, 0, 0};
+    mClient->StartLevel(&level, 1, 0); // without a sound system nothing plays
+    mClient->EndLevel();
+    EXPECT_EQ(sound.mVoices.size(), voices);
+    level.mData = nullptr;
 }
 
 } // namespace

@@ -26,6 +26,13 @@ public:
     virtual bool SetActiveCameraByName(const char16_t*) { return false; }
     // The active camera's id; 0 for the built-in camera and before initialisation.
     virtual uint32_t GetActiveCameraId() { return 0; }
+    // The point the current camera looks at (its controller's focus, zero where the controller
+    // defines none); false when there is no current camera.
+    virtual bool GetFocusPoint(float out[3])
+    {
+        (void)out;
+        return false;
+    }
 
 protected:
     virtual ~ICameraManager() = default;

@@ -3,7 +3,7 @@
 // needs of the program is there: the client simulator's physics holds the level's floor, the
 // client scripts ran in its Lua system, a key of the game's trigger file reaches its trigger,
 // an arrow key moves the game camera, and the pick ray from the viewer's centre meets the
-// level.
+// level, and the sound system plays the level's music.
 
 #include "ai/behavior/BuiltInBehaviorTrees.h"
 #include "ai/messages/SimulatorMessages.h"
@@ -11,6 +11,9 @@
 #include "ai/navigation/NavigationInstall.h"
 #include "ai/physics/PhysicsInstall.h"
 #include "app/kernel/AppDirectories.h"
+#include "audio/game/ISoundSystem.h"
+#include "audio/game/layer/middleware/MiddlewareCore.h"
+#include "audio/game/sound/SoundSystem.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/script/modes/AppModeManager.h"
 #include "app/shell/App.h"
@@ -69,10 +72,16 @@ constexpr uint32_t kKeyW = 'W';
 constexpr uint32_t kKeyLeft = 37;
 constexpr int kFrameLimit = 600;
 
-// The program's neighbours as its entry installs them (sound aside: the test runs silent).
+// The program's neighbours as its entry installs them.
 void InstallProgramNeighbours()
 {
     static const bool sInstalled = [] {
+        App::SetSoundSystemFactory([]() -> Sound::ISystem* {
+            Sound::ISystem* system = Sound::CreateSoundSystem();
+            if (auto* audio = dynamic_cast<Audio::AudioSystem*>(system))
+                Audio::UseMiddlewareCore(*audio);
+            return system;
+        });
         InstallModeCameras();
         InstallPhysicsWorlds();
         Gameplay::InstallGameWorlds();
@@ -443,3 +452,27 @@ TEST_F(GameModeOnTheSampleLevel, TheLevelsModelsFollowTheirObjects)
 }
 
 } // namespace
+
+// The sample level names its music ("test_music" of the default audio data): the game client
+// started it on a voice of the sound system when the level was ready, and the audio thread
+// plays it. A sound the data lacks, started beside it, is ended by the audio thread and its
+// voice comes free; by then the music still plays.
+TEST_F(GameModeOnTheSampleLevel, TheSampleLevelsMusicPlaysOnTheSoundSystem)
+{
+    ASSERT_TRUE(Logged("sound system: started, the audio system running"));
+    ISoundSystem* sound = gNeighbourServices.mSoundSystem;
+    ASSERT_NE(sound, nullptr);
+    const uint32_t music = cGameClient::Get()->GetLevelMusicVoice();
+    ASSERT_NE(music, 0u);
+    EXPECT_TRUE(sound->IsVoicePlaying(music));
+
+    const uint32_t missing = sound->NewVoice();
+    ASSERT_NE(missing, 0u);
+    const cSoundParameter start[] = {cSoundParameter::Int(0x03475381, 0x12345678), // no such sound
+                                     cSoundParameter::Int(0x03475385, missing)};
+    sound->SendCommand(0x03475365, start, std::size(start));
+    for (int frame = 0; frame < kFrameLimit && sound->IsVoicePlaying(missing); ++frame)
+        Frames(1);
+    EXPECT_FALSE(sound->IsVoicePlaying(missing)) << "the audio thread answered the start of a missing sound";
+    EXPECT_TRUE(sound->IsVoicePlaying(music));
+}

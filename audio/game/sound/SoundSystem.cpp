@@ -30,6 +30,7 @@
 #include "app/resources/ResourceManager.h"
 #include "app/script/config/ConfigManager.h"
 #include "app/script/modes/AppModeManager.h"
+#include "app/script/modes/ICameraManager.h"
 #include "graphics/core/maths/Transform.h"
 #include "graphics/world/IViewer.h"
 
@@ -55,7 +56,6 @@ namespace
 {
 
 cSystem* gSoundSystem = nullptr;
-cSystem::FocusPointSource gFocusPointSource = nullptr;
 
 constexpr uint32_t kHandledIds[15] = {
     cSystem::kAppActivated, cSystem::kAppDeactivated, cSystem::kActivatedMinimised, cSystem::kWindowActivated,
@@ -170,11 +170,6 @@ cSystem::~cSystem()
 cSystem* cSystem::Get()
 {
     return gSoundSystem;
-}
-
-void cSystem::SetFocusPointSource(FocusPointSource source)
-{
-    gFocusPointSource = source;
 }
 
 ISystem* CreateSoundSystem()
@@ -395,8 +390,10 @@ void cSystem::Update(float seconds)
         }
         if (mListener && modes)
         {
+            // The focus point of the current mode's camera, where it has one.
             float focus[3];
-            const bool hasFocus = gFocusPointSource && gFocusPointSource(focus);
+            ICameraManager* cameras = modes->GetCameraManager();
+            const bool hasFocus = cameras && cameras->GetFocusPoint(focus);
             mListener->Update(P, U, F, R, hasFocus ? focus : nullptr);
         }
         if (viewer)

@@ -174,9 +174,6 @@ public:
 
     // The running game sound system, or null.
     static cSystem* Get();
-    // Where the listener's focus mode reads the current camera's focus point (none by default).
-    using FocusPointSource = bool (*)(float out[3]);
-    static void SetFocusPointSource(FocusPointSource source);
 
     Sound::Listener* GetListenerObject() const { return mListener; }
     bool FocusTracking() const { return mFocusTracking; }

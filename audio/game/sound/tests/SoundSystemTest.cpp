@@ -25,6 +25,7 @@
 #include "app/resources/package/RecordInfo.h"
 #include "app/script/console/CheatManager.h"
 #include "app/script/modes/AppModeManager.h"
+#include "client/CameraManager.h"
 #include "graphics/core/maths/Transform.h"
 #include "graphics/world/IViewer.h"
 
@@ -928,4 +929,105 @@ TEST_F(SoundSystem, SendGameNotificationsReachGameCode)
         mSystem.HandleNotification(buffer.View());
     EXPECT_EQ(game.received, (std::vector<std::string>{"77 " + std::to_string(SendGameIds::kSymbol) + ":5"}));
     mServer.RemoveHandler(&game, SendGameIds::kMessage, Zo::Messaging::kPriorityAny);
+}
+
+namespace
+{
+
+// A camera controller that looks at a point the test places (its view point is elsewhere, so
+// the test sees which of the two the listener takes).
+class cLookingCamera final : public ICameraController
+{
+public:
+    int32_t mRefs = 0;
+    float mFocus[3] = {0, 0, 0};
+    bool HandleMessage(uint32_t, Zo::Messaging::IMessageRC*) override { return false; }
+    void* Cast(uint32_t id) override { return id == kCameraControllerInterfaceId ? this : nullptr; }
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override { return --mRefs; }
+    void Snap(uint32_t) override {}
+    bool OnKeyDown(uint32_t, uint32_t) override { return false; }
+    bool OnKeyUp(uint32_t, uint32_t) override { return false; }
+    bool OnMouseDown(uint32_t, float, float, uint32_t) override { return false; }
+    bool OnMouseUp(uint32_t, float, float, uint32_t) override { return false; }
+    bool OnMouseMove(float, float, uint32_t) override { return false; }
+    bool OnMouseWheel(int32_t, float, float, uint32_t) override { return false; }
+    bool Initialize(cCameraManager*) override { return true; }
+    bool Shutdown() override { return true; }
+    void Activate() override {}
+    void Deactivate() override {}
+    void SetHold(bool) override {}
+    void Update(uint32_t, IViewer*) override {}
+    bool Save(Zo::IO::IStream*) override { return false; }
+    bool Load(Zo::IO::IStream*) override { return false; }
+    cPropertyList* GetPropertyList() override { return nullptr; }
+    void ReadProperties() override {}
+    float* GetFocus(float out[3]) override
+    {
+        std::memcpy(out, mFocus, sizeof(mFocus));
+        return out;
+    }
+    float* GetViewPoint(float out[3]) override
+    {
+        out[0] = out[1] = out[2] = 100.0f;
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(SoundSystem, AFocusListenerApproachesTheFocusOfTheCameraManagersCurrentCamera)
+{
+    constexpr uint32_t kFocusListener = 0x5151;
+    auto* configuration = new SoundTesting::cFakePropertyList;
+    configuration->AddRef();
+    configuration->mFloatArrays[Listener::kApproach] = {0, 0, 20, 10}; // half the distance up to 20
+    mSystem.mLists[kFocusListener] = configuration;
+
+    // The camera at (0, 0, -10) looking along +z (rows right, forward, up).
+    cScriptedViewer viewer;
+    Matrix3 rotation;
+    const float rows[9] = {1, 0, 0, 0, 0, 1, 0, 1, 0};
+    std::copy(rows, rows + 9, rotation.m);
+    viewer.mCamera.SetRotation(rotation);
+    const float position[3] = {0, 0, -10};
+    viewer.mCamera.SetPosition(position);
+
+    // The mode manager makes the game client's camera manager, as the program does.
+    const CameraManagerFactory previousFactory = GetCameraManagerFactory();
+    SetCameraManagerFactory([]() -> ICameraManager* { return new cCameraManager; });
+    auto* modes = new AppModeManager;
+    modes->Init();
+    modes->SetViewer(&viewer);
+    SetModeManager(modes);
+    auto* cameras = dynamic_cast<cCameraManager*>(modes->GetCameraManager());
+    ASSERT_NE(cameras, nullptr);
+    cLookingCamera camera;
+    ASSERT_TRUE(cameras->AddController(7, &camera, u"looking"));
+    ASSERT_TRUE(Init());
+    mSystem.SetListenerMode(kFocusListener);
+    ASSERT_TRUE(mSystem.GetListenerObject()->IsFocusMode());
+
+    // The null camera at index 0 looks at the zero point: Q = 0, d = 10, L = Q + F x 5.
+    mSystem.Update(0.016f);
+    const float* listener = mSystem.GetListenerPosition(0);
+    EXPECT_EQ(std::vector<float>(listener, listener + 3), (std::vector<float>{0, 0, 5}));
+
+    // The looking camera's focus at (0, 0, 2): d = 12, approach(12) = 6, L = (0, 0, 8).
+    camera.mFocus[2] = 2.0f;
+    ASSERT_TRUE(cameras->SelectById(7));
+    mSystem.Update(0.016f);
+    listener = mSystem.GetListenerPosition(0);
+    EXPECT_EQ(std::vector<float>(listener, listener + 3), (std::vector<float>{0, 0, 8}));
+    listener = mSystem.GetListenerPosition(1);
+    EXPECT_EQ(std::vector<float>(listener, listener + 3), (std::vector<float>{0, 0, -10})) << "the camera";
+
+    mSystem.Stop();
+    mSystem.mLists.erase(kFocusListener);
+    configuration->Release();
+    cameras->RemoveAll();
+    modes->SetViewer(nullptr);
+    SetModeManager(nullptr);
+    modes->Release();
+    SetCameraManagerFactory(previousFactory);
 }

@@ -46,7 +46,7 @@ namespace
 
 constexpr uint32_t kTone = 0xBF45A859;  // "tone"
 constexpr uint32_t kClick = 0x5E71AB9B; // "click"
-constexpr uint32_t kStartSound = 0x03475365;
+constexpr uint32_t kStartSound = 0x03475365, kStopSound = 0x0347536B, kStopFlagRecord = 0x034753A0;
 constexpr uint32_t kSoundIdRecord = 0x03475381, kHandleRecord = 0x03475385, kListRecord = 0x0347539C;
 constexpr uint32_t kX = 0x03475391, kY = 0x03475395, kZ = 0x03475398;
 
@@ -205,7 +205,7 @@ struct Fixture
 TEST(DefaultAudioData, StartUpBuildsTheSubmixesAndThePoolOfTheData)
 {
     Fixture f;
-    ASSERT_EQ(f.mRecords, 15u); // the files Audio.manifest lists
+    ASSERT_EQ(f.mRecords, 51u); // the files Audio.manifest lists
     ASSERT_TRUE(f.system.Initialize());
     tz::audio::core::StreamPool* pool = tz::audio::core::StreamPool::FindPool(AudioSystem::kStreamPoolName);
     ASSERT_NE(pool, nullptr);
@@ -254,6 +254,84 @@ TEST(DefaultAudioData, AToneStartedByTheGamePlaysToItsEndAndComesBack)
     f.system.Update(0.02f); // the game reads what the pass sent
     EXPECT_FALSE(f.system.IsHandleActive(handle));
     EXPECT_EQ(f.system.Handles().VoiceRing().Count(), free);
+}
+
+// The music of the levels ("test_music" of the sample level, "bio_massive" of a level that names
+// none) and the wind of the sample ambient wind trigger ("Amb_Wind") are heard from their start
+// and loop: after three seconds, past the two seconds of its
+// sample, it still plays and is still heard, below the clipping level.
+TEST(DefaultAudioData, TheLevelMusicIsHeardAndLoops)
+{
+    const struct
+    {
+        const char* name;
+        uint32_t id;
+    } cases[] = {{"test_music", 0x169F0A5D}, {"bio_massive", 0xEE2C9532}, {"Amb_Wind", 0x55C6BEBC}};
+    for (const auto& c : cases)
+    {
+        Fixture f;
+        ASSERT_TRUE(f.system.Initialize());
+        const uint32_t handle = f.system.AllocateVoiceHandle();
+        f.system.BeginEvent(kStartSound);
+        f.system.AddInt(kSoundIdRecord, int32_t(c.id));
+        f.system.AddInt(kHandleRecord, int32_t(handle));
+        f.system.SendEvent();
+        float first = 0.0f, last = 0.0f;
+        for (int frame = 0; frame < 150; ++frame) // 3 s of 20 ms frames
+        {
+            f.Frame();
+            (frame < 50 ? first : last) = std::max(frame < 50 ? first : last, f.mPeak);
+        }
+        EXPECT_NE(f.system.FindSound(handle), nullptr) << c.name << ": a looped sound plays on";
+        // At most 0.3 in the sample, at the sound's gain of 0.5.
+        EXPECT_GT(first, 0.02f) << c.name;
+        EXPECT_GT(last, 0.02f) << c.name << ": heard after its sample's end";
+        EXPECT_LE(std::max(first, last), 0.16f) << c.name;
+        // Stopped as the level's end stops it, it ends.
+        f.system.BeginEvent(kStopSound);
+        f.system.AddInt(kHandleRecord, int32_t(handle));
+        f.system.AddInt(kStopFlagRecord, 0);
+        f.system.SendEvent();
+        for (int frame = 0; frame < 50 && f.system.FindSound(handle) != nullptr; ++frame)
+            f.Frame();
+        EXPECT_EQ(f.system.FindSound(handle), nullptr) << c.name;
+    }
+}
+
+// Each voice line the client's feedback events play (the announcer's lines of the feedback event
+// table, by sound id) is heard and ends, so the feedback's queue moves on to its next line.
+TEST(DefaultAudioData, EveryFeedbackVoiceLineIsHeardAndEnds)
+{
+    const uint32_t lines[] = {
+        0x82B9C590, 0xD3B49600, 0xFF446C6D, 0xFF446C6E, 0xFF446C6F, 0x3EA950AE, 0x2A9D06BD, 0x09A04CBA,
+        0x58272E2A, 0x801EFA0C, 0xF5E4613B, 0xE1962D68, 0xC0A38338, 0x79899B25, 0x79899B26, 0x79899B27,
+        0x3407EA3B, 0x9516CF2D, 0x03912B59, 0xDCB1964B, 0x7D5E7D78, 0x7AC9913C, 0x86676921, 0x86676922,
+        0x86676923, 0x6F828D9A, 0xF6C73CAE, 0xF23096C2, 0x339E777B, 0x5DFEFC4B};
+    Fixture f;
+    ASSERT_TRUE(f.system.Initialize());
+    for (uint32_t line : lines)
+    {
+        const uint32_t handle = f.system.AllocateVoiceHandle();
+        f.system.BeginEvent(kStartSound);
+        f.system.AddInt(kSoundIdRecord, int32_t(line));
+        f.system.AddInt(kHandleRecord, int32_t(handle));
+        f.system.SendEvent();
+        f.Frame();
+        ASSERT_NE(f.system.FindSound(handle), nullptr) << std::hex << line;
+        float loudest = f.mPeak;
+        int frames = 1;
+        for (; frames < 100 && f.system.FindSound(handle) != nullptr; ++frames)
+        {
+            f.Frame();
+            loudest = std::max(loudest, f.mPeak);
+        }
+        // 0.4 s of a chime at most 0.4: twenty frames of 20 ms and a few for the end.
+        EXPECT_GT(loudest, 0.05f) << std::hex << line;
+        EXPECT_LT(loudest, 0.5f) << std::hex << line;
+        EXPECT_GE(frames, 19) << std::hex << line;
+        EXPECT_LT(frames, 40) << std::hex << line << ": the line ended";
+        f.system.Update(0.02f);
+    }
 }
 
 // A sound of the audio thread's own ring ends once; a second "finished" notification for its
