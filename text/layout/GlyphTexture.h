@@ -35,6 +35,7 @@ public:
 
     uint32_t mOwnerData[10] = {}; // for the derived cache's texture object
     Zo::IO::IStream* mSourceStream = nullptr; // the image being made into a texture, during CreateTexture
+    void* mDeviceTexture = nullptr;           // the derived cache's texture object
     uint32_t mHandle = 0;                     // 0: not created
     uint8_t* mData = nullptr;                 // pixels while open for writing
     uint32_t mStride = 0;                     // bytes per row (per block row for DXT3)

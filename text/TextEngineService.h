@@ -1,0 +1,25 @@
+#pragma once
+// The text engine as the program installs it (SetTextEngine): font servers over
+// ZoText::FontServer made current for the library, the library's style manager, glyph caches
+// whose textures are the owner's pages (DXT3, auto grow, one texture to start with) or plain
+// memory. Layouts come once the quick layout is built; until then CreateLayout answers null.
+
+#include "text/TextEngine.h"
+
+namespace ZoText {
+
+class TextEngineService final : public ITextEngine
+{
+public:
+    IFontServer* CreateFontServer() override;
+    IStyleManager* CreateStyleManager() override;
+    IGlyphCache* CreateGlyphCache(IGlyphPageOwner* owner, uint32_t maxGlyphs, uint32_t pagesPerSize) override;
+    ITextLayout* CreateLayout() override { return nullptr; }
+    IGlyphCache* CreateMemoryGlyphCache(Zo::ICoreAllocator* allocator) override;
+};
+
+// The program's set-up: the Windows folder (UTF-8, empty: unknown) that the system fonts
+// folder derives from, the font engine's memory hooks over the C heap, then the engine.
+void InstallTextEngine(const char* windowsFolder);
+
+} // namespace ZoText

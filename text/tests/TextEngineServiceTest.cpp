@@ -1,0 +1,93 @@
+#include "text/TextEngineService.h"
+
+#include "text/fonts/FontServer.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+using namespace ZoText;
+
+namespace {
+
+// Pages in memory with a count of open locks.
+class MemoryPages final : public IGlyphPageOwner
+{
+public:
+    void* CreateGlyphPage(uint32_t size) override
+    {
+        mPages.emplace_back(size_t(size) * size, 0xAB);
+        mSizes.push_back(size);
+        return &mPages.back();
+    }
+    bool LockGlyphPage(void* page, void** pixels, uint32_t* pitch) override
+    {
+        ++mLocked;
+        *pixels = static_cast<std::vector<uint8_t>*>(page)->data();
+        *pitch = mSizes.back() * 4; // a row of DXT3 blocks
+        return true;
+    }
+    bool UnlockGlyphPage(void*) override
+    {
+        --mLocked;
+        return true;
+    }
+    void ReleaseGlyphPage(void*) override { ++mReleased; }
+
+    std::vector<std::vector<uint8_t>> mPages;
+    std::vector<uint32_t> mSizes;
+    int mLocked = 0, mReleased = 0;
+
+    MemoryPages() { mPages.reserve(8); }
+};
+
+} // namespace
+
+TEST(TextEngineService, RendererCachePagesAreDxt3AndMadeOnDemand)
+{
+    MemoryPages pages;
+    TextEngineService engine;
+    IGlyphCache* cache = engine.CreateGlyphCache(&pages, 1024, 8);
+    ASSERT_NE(cache, nullptr);
+    EXPECT_TRUE(pages.mPages.empty()); // Init (1, 0): no page until a glyph needs one
+    const uint8_t alpha[16] = {0xF0, 0xF0, 0xF0, 0xF0, 0, 0, 0, 0, 0xF0, 0xF0, 0xF0, 0xF0, 0, 0, 0, 0};
+    CachedGlyph out;
+    ASSERT_TRUE(cache->AddGlyph(1, 65, alpha, 4, 4, 4, 8, out));
+    ASSERT_EQ(pages.mSizes.size(), 1u);
+    EXPECT_EQ(pages.mSizes[0], 512u);
+    EXPECT_EQ(out.mTexture->Format(), 3u);
+    EXPECT_EQ(pages.mLocked, 1); // open for writing until the owner ends the update
+    EXPECT_TRUE(cache->EndUpdate(out.mTexture));
+    EXPECT_EQ(pages.mLocked, 0);
+    // The glyph at (4, 0) of the second column: block 1 of row 0, nibbles 15 and 0 by rows.
+    const uint8_t* block = pages.mPages[0].data() + 4 / 4 * 16;
+    EXPECT_EQ(block[0], 0xFF);
+    EXPECT_EQ(block[2], 0x00);
+    EXPECT_EQ(block[8], 0xFF); // colour 0 of a cleared block: white
+    cache->Shutdown();
+    EXPECT_EQ(pages.mReleased, 1);
+    cache->Release();
+}
+
+TEST(TextEngineService, FontServerIsTheLibrarysCurrentOneWhileItLives)
+{
+    TextEngineService engine;
+    IFontServer* fonts = engine.CreateFontServer();
+    ASSERT_NE(GetFontServer(false), nullptr);
+    EXPECT_FALSE(fonts->AddFontFile("/nonexistent/arial.ttf"));
+    fonts->Shutdown();
+    fonts->Release();
+    EXPECT_EQ(GetFontServer(false), nullptr);
+
+    IStyleManager* styles = engine.CreateStyleManager();
+    TextStyle style;
+    style.mSize = 31.0f;
+    EXPECT_TRUE(styles->AddStyle(0x07E363F4, style));
+    TextStyle out;
+    ASSERT_TRUE(styles->GetStyle(0x07E363F4, out));
+    EXPECT_EQ(out.mSize, 31.0f);
+    EXPECT_TRUE(styles->RemoveStyle(0x07E363F4));
+    EXPECT_FALSE(styles->GetStyle(0x07E363F4, out));
+    styles->Release();
+}
