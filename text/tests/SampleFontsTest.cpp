@@ -5,6 +5,8 @@
 #include "text/fonts/BmpFont.h"
 #include "text/fonts/FontServer.h"
 #include "text/fonts/PolygonFont.h"
+#include "text/layout/StyleManager.h"
+#include "text/layout/StyleSheetParser.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 using namespace ZoText;
 
@@ -118,4 +121,39 @@ TEST(SampleFonts, PolygonMeshesOfTheSample)
     ASSERT_TRUE(font.GetFontMetrics(&m));
     EXPECT_EQ(m.mLineThroughThickness, 2.0f);
     EXPECT_EQ(m.mFixedPitch, 0);
+}
+
+TEST(SampleFonts, TheSampleStyleSheet)
+{
+    std::ifstream file(FontsFolder() + "Sample.styles", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    StyleManager manager;
+    StyleSheetParser parser(&manager, text.data(), text.data() + text.size());
+    std::vector<std::u16string> fonts;
+    parser.mAtRuleContext = &fonts;
+    parser.mAtRuleCallback = [](uint32_t count, const char16_t* const* words, void* context) {
+        if (count == 2)
+            static_cast<std::vector<std::u16string>*>(context)->push_back(words[1]);
+    };
+    ASSERT_TRUE(parser.Parse());
+    EXPECT_EQ(parser.mLastError, 0u);
+    EXPECT_EQ(fonts, std::vector<std::u16string>{u"Fonts/SampleSans.bmpFont"});
+    EXPECT_EQ(manager.Count(), 4u);
+    TextStyle body, title, warning, password;
+    ASSERT_TRUE(manager.GetStyle(0x07E36400, &body));
+    ASSERT_TRUE(manager.GetStyle(parser.mStyleIds.at("Title"), &title));
+    ASSERT_TRUE(manager.GetStyle(parser.mStyleIds.at("Warning"), &warning));
+    ASSERT_TRUE(manager.GetStyle(42, &password));
+    EXPECT_EQ(body.mColor, 0xFFE0E0E0u);
+    EXPECT_EQ(std::u16string(body.mFamilyNames[1]), u"Arial");
+    EXPECT_EQ(title.mSize, 108.0f);
+    EXPECT_EQ(title.mWeight, 700.0f);
+    EXPECT_EQ(title.mColor, 0xFFFFCC33u); // 80% of 255 is 204, 20% is 51
+    EXPECT_EQ(title.mEffect, 2u);
+    EXPECT_EQ(title.mWrap, 1u); // from Body
+    EXPECT_EQ(warning.mColor, 0xFFFFCC00u);
+    EXPECT_EQ(warning.mSize, 16.0f); // from Body by id
+    EXPECT_EQ(warning.mEffectColor2, 0u);
+    EXPECT_EQ(password.mPasswordMode, 1u);
+    EXPECT_EQ(password.mOverflow, 2);
 }
