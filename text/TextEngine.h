@@ -27,7 +27,7 @@ namespace ZoText {
 
 // One laid-out glyph: its box, its texture coordinates on its glyph page, the pen advance
 // and the line height. The glyph code says which glyph of the font it is.
-struct GlyphRecord
+struct PageGlyph
 {
     float mX, mY, mWidth, mHeight;
     float mU0, mV0, mU1, mV1;
@@ -116,7 +116,7 @@ public:
 
     // Finds the glyph on its page, rasterising and placing it when missing; fills the
     // record's page and texture coordinates. False when it cannot be placed.
-    virtual bool PlaceGlyph(GlyphRecord& glyph) = 0;
+    virtual bool PlaceGlyph(PageGlyph& glyph) = 0;
     virtual void Shutdown() = 0;
     virtual void Release() = 0;
 
@@ -193,7 +193,7 @@ class ITextLayout
 public:
     virtual void SetStyle(const TextStyle& style) = 0;
     // Lays the text out into up to capacity records; the number of glyphs.
-    virtual uint32_t Layout(const char16_t* text, size_t length, GlyphRecord* out, uint32_t capacity) = 0;
+    virtual uint32_t Layout(const char16_t* text, size_t length, PageGlyph* out, uint32_t capacity) = 0;
     virtual void Release() = 0;
 
 protected:

@@ -148,7 +148,7 @@ class ServedGlyphCache final : public IGlyphCache
 public:
     explicit ServedGlyphCache(std::unique_ptr<GlyphCache> cache) : mCache(std::move(cache)) {}
     // Glyphs come from fonts once outline fonts exist; records without one are not placed.
-    bool PlaceGlyph(GlyphRecord& /*glyph*/) override { return false; }
+    bool PlaceGlyph(PageGlyph& /*glyph*/) override { return false; }
     void Shutdown() override { mCache->Shutdown(); }
     void Release() override { delete this; }
     void SetOption(uint32_t option, int32_t value) override

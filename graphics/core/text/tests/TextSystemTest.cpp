@@ -67,7 +67,7 @@ public:
     struct Cache final : ZoText::IGlyphCache
     {
         explicit Cache(ZoText::IGlyphPageOwner* o) : owner(o) {}
-        bool PlaceGlyph(ZoText::GlyphRecord& glyph) override
+        bool PlaceGlyph(ZoText::PageGlyph& glyph) override
         {
             auto found = placed.find(glyph.mGlyph);
             if (found == placed.end()) {
@@ -87,7 +87,7 @@ public:
     struct Layouter final : ZoText::ITextLayout
     {
         void SetStyle(const ZoText::TextStyle& s) override { style = s; }
-        uint32_t Layout(const char16_t* text, size_t length, ZoText::GlyphRecord* out, uint32_t capacity) override
+        uint32_t Layout(const char16_t* text, size_t length, ZoText::PageGlyph* out, uint32_t capacity) override
         {
             uint32_t n = 0;
             for (; n < length && n < capacity; ++n)
