@@ -1,10 +1,12 @@
 #include "text/TextEngineService.h"
 
+#include "text/fonts/Font.h"
 #include "text/fonts/FontServer.h"
 #include "text/layout/GlyphCache.h"
 #include "text/layout/StyleManager.h"
 #include "compat/win32/windows.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -56,6 +58,17 @@ public:
     uint32_t EnumerateFaces(FontDescription* out, uint32_t capacity) override
     {
         return mServer.EnumerateFaces(out, capacity);
+    }
+    IFont* CreateFont(int32_t kind) override { return mServer.CreateFont(kind); }
+    IFont* GetFont(const TextStyle* request, IFont** out, uint32_t capacity, char16_t character, int32_t script,
+                   bool keep) override
+    {
+        capacity = std::min<uint32_t>(capacity, 32);
+        Font* fonts[32] = {};
+        Font* best = mServer.GetFont(request, out ? fonts : nullptr, out ? capacity : 0, character, script, keep);
+        for (uint32_t i = 0; out && i < capacity; ++i)
+            out[i] = fonts[i];
+        return best;
     }
 
 private:

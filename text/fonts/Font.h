@@ -2,8 +2,10 @@
 // One face of one font file opened at one size: characters to glyph ids, metrics, kerning,
 // coverage and glyph images. Bitmap, polygon and outline fonts implement it. A font is made
 // unopened with reference count 0 (the creator takes the first reference); Release at 0
-// destroys a font that has an allocator and frees it through it.
+// destroys a font that has an allocator and frees it through it. Fonts also answer the
+// IFont interface the web views hold.
 
+#include "text/TextEngine.h"
 #include "text/fonts/FontDescription.h"
 
 #include <atomic>
@@ -18,7 +20,7 @@ class IStream;
 
 namespace ZoText {
 
-class Font
+class Font : public IFont
 {
 public:
     // Font options: OpenType layout tables, resolution (dots per inch), metrics only
@@ -34,15 +36,15 @@ public:
     Font& operator=(const Font&) = delete;
 
     virtual void SetAllocator(Zo::ICoreAllocator* allocator) { mAllocator = allocator; }
-    int32_t AddRef() { return mRefCount.fetch_add(1) + 1; }
+    int32_t AddRef() override { return mRefCount.fetch_add(1) + 1; }
     // The new count; at 0 a font with an allocator is destroyed and freed through it.
-    int32_t Release();
+    int32_t Release() override;
     uint32_t GetUserData() const { return mUserData; }
     void SetUserData(uint32_t value) { mUserData = value; }
     virtual void* GetSource() { return mSource; }
     virtual void Close() = 0;
     virtual void SetOption(uint32_t /*option*/, int32_t /*value*/) {}
-    virtual int32_t GetGlyphImageFormat() = 0;
+    int32_t GetGlyphImageFormat() override = 0;
     // 1 bitmap, 2 outline (0 while not open), 4 polygon.
     virtual int32_t GetKind() = 0;
     // False while the font is not loaded.
@@ -56,20 +58,37 @@ public:
     // For each unit: the mapped glyph, else 0xFFFE for an ignorable format character, else the
     // default glyph (useDefault), else 0xFFFF (markMissing), else nothing. out (null: only
     // counted) advances outStride bytes per id. The number of ids.
-    virtual uint32_t GetGlyphIds(const char16_t* text, uint32_t count, uint16_t* out, bool useDefault,
-                                 int32_t outStride, bool markMissing);
+    uint32_t GetGlyphIds(const char16_t* text, uint32_t count, uint16_t* out, bool useDefault, int32_t outStride,
+                         bool markMissing) override;
     // Whether the font draws character in script (-1 any; 0, 21 and 30 test the character,
     // other scripts up to 63 the coverage bit).
-    virtual bool HasGlyph(char16_t character, int32_t script);
+    bool HasGlyph(char16_t character, int32_t script) override;
     // flags odd: the pair is looked up reversed. (0, 0) and false without one.
     virtual bool GetKerning(uint16_t first, uint16_t second, float out[2], int32_t flags, int32_t unused) = 0;
-    virtual float GetSize() = 0;
-    virtual bool SetSize(float /*size*/, uint32_t /*unused1*/, uint32_t /*unused2*/) { return false; }
+    float GetSize() override = 0;
+    bool SetSize(float /*size*/, uint32_t /*unused1*/, uint32_t /*unused2*/) override { return false; }
     virtual bool SetTransform(float /*a*/, float /*b*/, float /*c*/, float /*d*/) { return false; }
     // The glyph's image until UnlockGlyph; false when there is none.
     virtual bool LockGlyph(GlyphImage** out, uint16_t glyph, uint32_t unused, float xOffset, float yOffset) = 0;
-    virtual void UnlockGlyph() = 0;
+    void UnlockGlyph() override = 0;
     virtual void* GetLayoutTables() { return nullptr; }
+
+    // The web views' forms of the operations above.
+    bool GetDescription(FontDescription& out) override { return GetDescription(&out); }
+    bool GetFontMetrics(FontMetrics& out) override { return GetFontMetrics(&out); }
+    bool GetGlyphMetrics(uint16_t glyph, GlyphMetrics& out) override { return GetGlyphMetrics(glyph, &out); }
+    bool GetKerning(uint16_t first, uint16_t second, float out[2]) override
+    {
+        return GetKerning(first, second, out, 0, 0);
+    }
+    bool LockGlyph(const GlyphImage*& out, uint16_t glyph, float xOffset, float yOffset) override
+    {
+        GlyphImage* image = nullptr;
+        if (!LockGlyph(&image, glyph, 0, xOffset, yOffset))
+            return false;
+        out = image;
+        return true;
+    }
 
     uint16_t GetDefaultGlyph() const { return mDefaultGlyph; }
     uint64_t GetCoverage() const { return mCoverage; }

@@ -262,7 +262,7 @@ TEST(TextLibraryGlobals, OneOwnedServerMadeOnDemand)
     FontServer own;
     EXPECT_EQ(SetFontServer(&own), first); // the owned server is destroyed
     EXPECT_EQ(GetFontServer(true), &own);
-    EXPECT_EQ(SetFontServer(nullptr), &own);
+    EXPECT_EQ(SetFontServer(static_cast<FontServer*>(nullptr)), &own);
     DestroyFontServer();
     EXPECT_EQ(GetFontServer(false), nullptr);
 }

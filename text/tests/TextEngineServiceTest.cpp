@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Core/AxlKernel/io/MemoryStream.h"
+
 #include <map>
+#include <string>
 #include <vector>
 
 using namespace ZoText;
@@ -90,4 +93,33 @@ TEST(TextEngineService, FontServerIsTheLibrarysCurrentOneWhileItLives)
     EXPECT_TRUE(styles->RemoveStyle(0x07E363F4));
     EXPECT_FALSE(styles->GetStyle(0x07E363F4, out));
     styles->Release();
+}
+
+TEST(TextEngineService, WebViewsReachTheFontsOfTheServer)
+{
+    const std::string text = "Family: Web\nSize: 14\nGlyphMetricsMap: 1 65 0 0 0 8 10 1 9 10\nCharMapSet: 1 65 65\n";
+    auto* stream = new Zo::IO::MemoryStream(const_cast<char*>(text.data()), uint32_t(text.size()), true, false);
+    stream->AddRef();
+    TextEngineService engine;
+    IFontServer* fonts = engine.CreateFontServer();
+    EXPECT_EQ(fonts->AddFontStream(stream, 1), 1u);
+    TextStyle request;
+    request.SetFamily("web");
+    IFont* out[2] = {};
+    IFont* font = fonts->GetFont(&request, out, 2, u'A', -1, false);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(out[0], font);
+    FontDescription description;
+    ASSERT_TRUE(font->GetDescription(description));
+    EXPECT_EQ(description.mSize, 14.0f);
+    GlyphMetrics metrics;
+    ASSERT_TRUE(font->GetGlyphMetrics(65, metrics));
+    EXPECT_EQ(metrics.mAdvance, 10.0f);
+    EXPECT_EQ(font->Release(), 0);
+    IFont* made = fonts->CreateFont(4);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Release(), 0);
+    EXPECT_EQ(fonts->CreateFont(3), nullptr);
+    fonts->Release();
+    stream->Release();
 }
