@@ -23,12 +23,15 @@ public:
         mServer.SetAllocator(ZoText::GetAllocator());
         mServer.Init();
         mServer.SetOption(FontServer::kOptionSearchAllFamilies, 1);
-        mPrevious = SetFontServer(&mServer);
+        // The first one (the renderer's) becomes the library's current server; later ones
+        // (the web views' own) are only theirs.
+        if (!GetFontServer(false))
+            SetFontServer(&mServer);
     }
     ~ServedFontServer()
     {
         if (GetFontServer(false) == &mServer)
-            SetFontServer(mPrevious);
+            SetFontServer(static_cast<FontServer*>(nullptr));
     }
     bool AddFontFile(const char* path) override
     {
@@ -73,7 +76,6 @@ public:
 
 private:
     FontServer mServer;
-    FontServer* mPrevious = nullptr;
 };
 
 class ServedStyleManager final : public IStyleManager

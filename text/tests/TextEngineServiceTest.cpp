@@ -79,8 +79,13 @@ TEST(TextEngineService, FontServerIsTheLibrarysCurrentOneWhileItLives)
     IFontServer* fonts = engine.CreateFontServer();
     ASSERT_NE(GetFontServer(false), nullptr);
     EXPECT_FALSE(fonts->AddFontFile("/nonexistent/arial.ttf"));
+    FontServer* current = GetFontServer(false);
+    IFontServer* second = engine.CreateFontServer(); // a web view's own: the first stays current
+    EXPECT_EQ(GetFontServer(false), current);
     fonts->Shutdown();
     fonts->Release();
+    EXPECT_EQ(GetFontServer(false), nullptr);
+    second->Release();
     EXPECT_EQ(GetFontServer(false), nullptr);
 
     IStyleManager* styles = engine.CreateStyleManager();
