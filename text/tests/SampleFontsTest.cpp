@@ -99,6 +99,23 @@ TEST(SampleFonts, ATextureOfAnotherShapeIsRefused)
     text.replace(text.find("128 128"), 7, "256 256");
     BmpFont fitting;
     EXPECT_TRUE(fitting.Open(streams, 2));
+    GlyphImage* glyphImage = nullptr;
+    EXPECT_TRUE(fitting.LockGlyph(&glyphImage, 65, 0, 0, 0));
+    BmpFont::TexCoords coords;
+    EXPECT_TRUE(fitting.GetGlyphTexCoords(65, &coords));
+    fitting.UnlockGlyph();
+
+    // A glyph whose rectangle passes the decoded texture's edge gets no image and no coordinates.
+    std::string outside = text;
+    outside.replace(outside.find("65 0 0 0 1 1 0 0 1"), 18, "65 0 250 20 8 1 0 0 1");
+    auto* third = new Zo::IO::MemoryStream(outside.data(), uint32_t(outside.size()), true, false);
+    third->AddRef();
+    Zo::IO::IStream* outsideStreams[2] = {third, streams[1]};
+    BmpFont past;
+    ASSERT_TRUE(past.Open(outsideStreams, 2));
+    EXPECT_FALSE(past.LockGlyph(&glyphImage, 65, 0, 0, 0));
+    EXPECT_FALSE(past.GetGlyphTexCoords(65, &coords));
+    third->Release();
     description->Release();
     image->Release();
 }
