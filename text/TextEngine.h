@@ -34,7 +34,8 @@ struct PageGlyph
     float mAdvance;
     float mLineHeight;
     uint32_t mGlyph;
-    void* mPage; // the glyph page once the cache holds the glyph
+    void* mPage;           // the glyph page once the cache holds the glyph
+    void* mFont = nullptr; // the text engine's font of the glyph, when its layout made the record
 };
 
 // The renderer's side of the glyph cache: square pages of glyph bitmaps.

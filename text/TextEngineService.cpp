@@ -3,7 +3,9 @@
 #include "text/fonts/Font.h"
 #include "text/fonts/FontServer.h"
 #include "text/layout/GlyphCache.h"
+#include "text/fonts/BmpFont.h"
 #include "text/layout/StyleManager.h"
+#include "text/layout/TextContext.h"
 #include "compat/win32/windows.h"
 
 #include <algorithm>
@@ -114,7 +116,17 @@ public:
     {
         texture->mFormat = 3;
         texture->mDeviceTexture = mOwner->CreateGlyphPage(texture->mSize);
-        return texture->mDeviceTexture ? mNextHandle++ : 0;
+        if (!texture->mDeviceTexture)
+            return 0;
+        // A bitmap font's decoded image goes onto its page.
+        auto* image = dynamic_cast<BmpFontTexture*>(texture);
+        const size_t size = texture->mSize;
+        if (image && image->mPixels.size() == size * size && BeginUpdate(texture)) {
+            WritePixels(texture->mData, 0, 0, texture->mStride, 3, image->mPixels.data(), texture->mSize,
+                        texture->mSize, texture->mSize * 4, 32);
+            EndUpdate(texture);
+        }
+        return mNextHandle++;
     }
     bool DestroyTexture(GlyphTexture* texture) override
     {
@@ -162,8 +174,38 @@ class ServedGlyphCache final : public IGlyphCache
 {
 public:
     explicit ServedGlyphCache(std::unique_ptr<GlyphCache> cache) : mCache(std::move(cache)) {}
-    // Glyphs come from fonts once outline fonts exist; records without one are not placed.
-    bool PlaceGlyph(PageGlyph& /*glyph*/) override { return false; }
+    // Finds the glyph of the record's font, rendering and adding it when missing; the page
+    // is closed again before the record is drawn. Records without a font are not placed.
+    bool PlaceGlyph(PageGlyph& glyph) override
+    {
+        auto* font = static_cast<Font*>(glyph.mFont);
+        if (!font || glyph.mGlyph > 0xFFFF)
+            return false;
+        const auto id = reinterpret_cast<uintptr_t>(font);
+        const auto code = uint16_t(glyph.mGlyph);
+        CachedGlyph cached;
+        if (!mCache->GetGlyph(id, code, &cached)) {
+            GlyphImage* image = nullptr;
+            if (!font->LockGlyph(&image, code, 0, 0.0f, 0.0f))
+                return false;
+            const int32_t format = image->mFormat;
+            const bool added = (format == 1 || format == 8 || format == 32) && image->mWidth > 0 && image->mHeight > 0 &&
+                               mCache->AddGlyph(id, code, image->mPixels, uint32_t(image->mWidth),
+                                                uint32_t(image->mHeight), uint32_t(image->mStride), uint32_t(format),
+                                                &cached);
+            font->UnlockGlyph();
+            if (!added)
+                return false;
+            mCache->EndUpdate(static_cast<GlyphTexture*>(cached.mTexture));
+        }
+        auto* texture = static_cast<GlyphTexture*>(cached.mTexture);
+        glyph.mPage = texture ? texture->mDeviceTexture : nullptr;
+        glyph.mU0 = cached.mUMin;
+        glyph.mV0 = cached.mVMin;
+        glyph.mU1 = cached.mUMax;
+        glyph.mV1 = cached.mVMax;
+        return glyph.mPage != nullptr;
+    }
     void Shutdown() override { mCache->Shutdown(); }
     void Release() override { delete this; }
     void SetOption(uint32_t option, int32_t value) override
@@ -198,6 +240,39 @@ private:
     std::unique_ptr<GlyphCache> mCache;
 };
 
+// The quick layout on one line from (0, 0), the top of the line.
+class ServedLayout final : public ITextLayout
+{
+public:
+    void SetStyle(const TextStyle& style) override
+    {
+        if (!StylesEqual(style, mContext.mStyle) || mContext.mFontSet.empty()) {
+            mContext.mStyle = style;
+            mContext.SetFontsFromStyle(&mContext.mStyle);
+        }
+    }
+    uint32_t Layout(const char16_t* text, size_t length, PageGlyph* out, uint32_t capacity) override
+    {
+        if (!text || !out || length > TextContext::kMaxChars)
+            return 0;
+        GlyphRecord records[TextContext::kMaxChars];
+        TextMetrics metrics;
+        const uint32_t count = mContext.LayoutTextLine(text, uint32_t(length), 0.0f, 0.0f, nullptr, records,
+                                                       std::min<uint32_t>(capacity, TextContext::kMaxChars), &metrics);
+        for (uint32_t i = 0; i < count; ++i) {
+            const GlyphRecord& r = records[i];
+            PageGlyph& g = out[i];
+            g = PageGlyph{r.mLeft, r.mTop, r.mRight - r.mLeft, r.mBottom - r.mTop, 0.0f, 0.0f, 0.0f, 0.0f,
+                          r.mAdvance, metrics.ascent - metrics.descent, r.mGlyph, nullptr, r.mFont};
+        }
+        return count;
+    }
+    void Release() override { delete this; }
+
+private:
+    TextContext mContext;
+};
+
 void ServedFontServer::SetGlyphCache(IGlyphCache* cache)
 {
     // Only caches this engine made have a texture side fonts can use.
@@ -221,6 +296,8 @@ IGlyphCache* TextEngineService::CreateGlyphCache(IGlyphPageOwner* owner, uint32_
     cache->Init(1, 0);
     return new ServedGlyphCache(std::move(cache));
 }
+
+ITextLayout* TextEngineService::CreateLayout() { return new ServedLayout(); }
 
 IGlyphCache* TextEngineService::CreateMemoryGlyphCache(Zo::ICoreAllocator* allocator)
 {

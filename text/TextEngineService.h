@@ -2,7 +2,8 @@
 // The text engine as the program installs it (SetTextEngine): font servers over
 // ZoText::FontServer made current for the library, the library's style manager, glyph caches
 // whose textures are the owner's pages (DXT3, auto grow, one texture to start with) or plain
-// memory. Layouts come once the quick layout is built; until then CreateLayout answers null.
+// memory; layouts by the quick layout, one line from the top left, each glyph naming its font
+// so that the cache can place it.
 
 #include "text/TextEngine.h"
 
@@ -14,7 +15,7 @@ public:
     IFontServer* CreateFontServer() override;
     IStyleManager* CreateStyleManager() override;
     IGlyphCache* CreateGlyphCache(IGlyphPageOwner* owner, uint32_t maxGlyphs, uint32_t pagesPerSize) override;
-    ITextLayout* CreateLayout() override { return nullptr; }
+    ITextLayout* CreateLayout() override;
     IGlyphCache* CreateMemoryGlyphCache(Zo::ICoreAllocator* allocator) override;
 };
 

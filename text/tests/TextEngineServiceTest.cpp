@@ -1,5 +1,6 @@
 #include "text/TextEngineService.h"
 
+#include "testing/paths/TestPaths.h"
 #include "text/fonts/FontServer.h"
 
 #include <gtest/gtest.h>
@@ -127,4 +128,42 @@ TEST(TextEngineService, WebViewsReachTheFontsOfTheServer)
     EXPECT_EQ(fonts->CreateFont(3), nullptr);
     fonts->Release();
     stream->Release();
+}
+
+TEST(TextEngineService, LaidOutGlyphsOfABitmapFontAreDrawnFromItsPage)
+{
+    MemoryPages pages;
+    TextEngineService engine;
+    IFontServer* fonts = engine.CreateFontServer();
+    IGlyphCache* cache = engine.CreateGlyphCache(&pages, 1024, 8);
+    fonts->SetGlyphCache(cache);
+    const std::string path = QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/Fonts/SampleSans.bmpFont";
+    ASSERT_TRUE(fonts->AddFontFile(path.c_str()));
+    ITextLayout* layout = engine.CreateLayout();
+    TextStyle style;
+    style.SetFamily("Sample Sans");
+    style.mSize = 16.0f;
+    layout->SetStyle(style);
+    PageGlyph out[4];
+    ASSERT_EQ(layout->Layout(u"AV", 2, out, 4), 2u);
+    ASSERT_NE(out[0].mFont, nullptr);
+    EXPECT_EQ(out[0].mGlyph, 65u);
+    EXPECT_LT(out[0].mAdvance, 11.0f); // "A" "V" kerns
+
+    ASSERT_TRUE(cache->PlaceGlyph(out[0]));
+    ASSERT_EQ(pages.mSizes.size(), 1u); // the font's texture, made into a page when it loaded
+    EXPECT_EQ(pages.mSizes[0], 256u);
+    EXPECT_EQ(out[0].mPage, &pages.mPages[0]);
+    EXPECT_GT(out[0].mU1, out[0].mU0);
+    EXPECT_EQ(pages.mLocked, 0);
+    // The page holds the decoded texture as DXT3: its first block (the texture's transparent
+    // corner) is cleared to alpha 0, not the page's fill.
+    EXPECT_EQ(pages.mPages[0][0], 0x00);
+
+    PageGlyph none{};
+    EXPECT_FALSE(cache->PlaceGlyph(none));
+    layout->Release();
+    fonts->Release();
+    cache->Shutdown();
+    cache->Release();
 }
