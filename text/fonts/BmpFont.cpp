@@ -321,19 +321,27 @@ bool BmpFont::GlyphRect(const Glyph& glyph, const BmpFontTexture& texture, int32
            int64_t(rect[1]) + rect[3] <= size;
 }
 
+const BmpFont::Glyph* BmpFont::FindPlaced(uint16_t id, BmpFontTexture** texture, int32_t rect[4])
+{
+    const auto found = mGlyphs.find(id);
+    if (found == mGlyphs.end())
+        return nullptr;
+    const Glyph& glyph = found->second;
+    if (glyph.mTexture < 0 || size_t(glyph.mTexture) >= mTextures.size() || !mTextures[size_t(glyph.mTexture)])
+        return nullptr;
+    *texture = mTextures[size_t(glyph.mTexture)];
+    return GlyphRect(glyph, **texture, rect) ? &glyph : nullptr;
+}
+
 bool BmpFont::GetGlyphTexCoords(uint16_t id, TexCoords* out)
 {
     std::lock_guard lock(mLock);
-    const auto found = mGlyphs.find(id);
-    if (found == mGlyphs.end())
-        return false;
-    const Glyph& glyph = found->second;
-    if (glyph.mTexture < 0 || size_t(glyph.mTexture) >= mTextures.size() || !mTextures[size_t(glyph.mTexture)])
-        return false;
-    BmpFontTexture* texture = mTextures[size_t(glyph.mTexture)];
+    BmpFontTexture* texture = nullptr;
     int32_t rect[4];
-    if (!GlyphRect(glyph, *texture, rect))
+    const Glyph* placed = FindPlaced(id, &texture, rect);
+    if (!placed)
         return false;
+    const Glyph& glyph = *placed;
     const float size = float(texture->mSize);
     out->mTexture = texture;
     out->mUMin = float(rect[0]) / size;
@@ -346,17 +354,13 @@ bool BmpFont::GetGlyphTexCoords(uint16_t id, TexCoords* out)
 bool BmpFont::LockGlyph(GlyphImage** out, uint16_t id, uint32_t /*unused*/, float /*xOffset*/, float /*yOffset*/)
 {
     std::lock_guard lock(mLock);
-    const auto found = mGlyphs.find(id);
-    if (found == mGlyphs.end())
-        return false;
-    const Glyph& glyph = found->second;
-    if (glyph.mTexture < 0 || size_t(glyph.mTexture) >= mTextures.size() || !mTextures[size_t(glyph.mTexture)])
-        return false;
-    BmpFontTexture* texture = mTextures[size_t(glyph.mTexture)];
+    BmpFontTexture* texture = nullptr;
     int32_t rect[4];
-    const size_t size = texture->mSize;
-    if (!GlyphRect(glyph, *texture, rect) || texture->mPixels.size() < size * size)
+    const Glyph* placed = FindPlaced(id, &texture, rect);
+    if (!placed || texture->mPixels.size() < size_t(texture->mSize) * texture->mSize)
         return false;
+    const Glyph& glyph = *placed;
+    const size_t size = texture->mSize;
     mGlyphImage.mWidth = rect[2];
     mGlyphImage.mHeight = rect[3];
     mGlyphImage.mMetrics = glyph.mMetrics;

@@ -90,6 +90,8 @@ private:
     void ReadLines(class FontFileReader& reader);
     BmpFontTexture* NewTexture();
     bool GlyphRect(const Glyph& glyph, const BmpFontTexture& texture, int32_t rect[4]) const;
+    // A glyph with a texture whose rectangle (x, y, width, height) lies inside it, or null.
+    const Glyph* FindPlaced(uint16_t id, BmpFontTexture** texture, int32_t rect[4]);
 
     FontDescription mDescription;
     FontMetrics mMetrics;

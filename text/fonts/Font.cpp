@@ -28,15 +28,17 @@ bool IsSoftHyphen(char16_t c) { return c == 0x00AD; }
 
 } // namespace
 
-uint32_t Font::GetGlyphIds(const char16_t* text, uint32_t count, uint16_t* out, bool useDefault, int32_t outStride,
-                           bool markMissing)
+template <class Unit>
+uint32_t Font::MapText(const Unit* text, uint32_t count, uint16_t* out, bool useDefault, int32_t outStride,
+                       bool markMissing, bool (*ignorable)(char16_t))
 {
     uint32_t written = 0;
     auto* cursor = reinterpret_cast<uint8_t*>(out);
     for (uint32_t i = 0; text && i < count; ++i) {
         uint16_t glyph = 0;
-        if (!MapCharacter(text[i], &glyph)) {
-            if (IsIgnorableFormatChar(text[i]))
+        const char16_t c = text[i];
+        if (!MapCharacter(c, &glyph)) {
+            if (ignorable(c))
                 glyph = kGlyphIgnorable;
             else if (useDefault)
                 glyph = mDefaultGlyph;
@@ -54,31 +56,16 @@ uint32_t Font::GetGlyphIds(const char16_t* text, uint32_t count, uint16_t* out, 
     return written;
 }
 
+uint32_t Font::GetGlyphIds(const char16_t* text, uint32_t count, uint16_t* out, bool useDefault, int32_t outStride,
+                           bool markMissing)
+{
+    return MapText(text, count, out, useDefault, outStride, markMissing, &IsIgnorableFormatChar);
+}
+
 uint32_t Font::GetGlyphIds8(const uint8_t* text, uint32_t count, uint16_t* out, bool useDefault, int32_t outStride,
                             bool markMissing)
 {
-    uint32_t written = 0;
-    auto* cursor = reinterpret_cast<uint8_t*>(out);
-    for (uint32_t i = 0; text && i < count; ++i) {
-        uint16_t glyph = 0;
-        const char16_t c = text[i];
-        if (!MapCharacter(c, &glyph)) {
-            if (IsSoftHyphen(c))
-                glyph = kGlyphIgnorable;
-            else if (useDefault)
-                glyph = mDefaultGlyph;
-            else if (markMissing)
-                glyph = kGlyphMissing;
-            else
-                continue;
-        }
-        ++written;
-        if (cursor) {
-            std::memcpy(cursor, &glyph, sizeof glyph);
-            cursor += outStride;
-        }
-    }
-    return written;
+    return MapText(text, count, out, useDefault, outStride, markMissing, &IsSoftHyphen);
 }
 
 bool Font::HasGlyph(char16_t character, int32_t script)

@@ -99,6 +99,9 @@ public:
 protected:
     // The glyph of a mapped character; false when the character map lacks it.
     virtual bool MapCharacter(char16_t character, uint16_t* glyph) = 0;
+    template <class Unit>
+    uint32_t MapText(const Unit* text, uint32_t count, uint16_t* out, bool useDefault, int32_t outStride,
+                     bool markMissing, bool (*ignorable)(char16_t));
     // Sets the script coverage bits from the character map; run once when loaded.
     void ComputeCoverage();
 

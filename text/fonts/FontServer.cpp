@@ -656,32 +656,26 @@ void SetFontEngineMemoryHooks(FontEngineAllocHook allocate, FontEngineFreeHook f
     gEngineRealloc = reallocate;
 }
 
-void* FontEngineAlloc(size_t size)
+namespace {
+
+// Font engine memory before the program set its hooks is a programming error.
+template <class Hook>
+Hook Required(Hook hook)
 {
-    if (!gEngineAlloc) {
+    if (!hook) {
         std::fputs("text engine: font engine memory used before its hooks were set\n", stderr);
         std::abort();
     }
-    return gEngineAlloc(size);
+    return hook;
 }
 
-void FontEngineFree(void* block)
-{
-    if (!gEngineFree) {
-        std::fputs("text engine: font engine memory used before its hooks were set\n", stderr);
-        std::abort();
-    }
-    gEngineFree(block);
-}
+} // namespace
 
-void* FontEngineRealloc(void* block, size_t size)
-{
-    if (!gEngineRealloc) {
-        std::fputs("text engine: font engine memory used before its hooks were set\n", stderr);
-        std::abort();
-    }
-    return gEngineRealloc(block, size);
-}
+void* FontEngineAlloc(size_t size) { return Required(gEngineAlloc)(size); }
+
+void FontEngineFree(void* block) { Required(gEngineFree)(block); }
+
+void* FontEngineRealloc(void* block, size_t size) { return Required(gEngineRealloc)(block, size); }
 
 StyleManager* GetStyleManager(bool create)
 {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -265,4 +266,34 @@ TEST(TextLibraryGlobals, OneOwnedServerMadeOnDemand)
     EXPECT_EQ(SetFontServer(static_cast<FontServer*>(nullptr)), &own);
     DestroyFontServer();
     EXPECT_EQ(GetFontServer(false), nullptr);
+}
+
+namespace {
+int gHookCalls = 0;
+void* CountingAlloc(size_t size)
+{
+    ++gHookCalls;
+    return std::malloc(size);
+}
+void CountingFree(void* block)
+{
+    ++gHookCalls;
+    std::free(block);
+}
+void* CountingRealloc(void* block, size_t size)
+{
+    ++gHookCalls;
+    return std::realloc(block, size);
+}
+} // namespace
+
+TEST(TextLibraryGlobals, FontEngineMemoryGoesThroughTheHooks)
+{
+    SetFontEngineMemoryHooks(&CountingAlloc, &CountingFree, &CountingRealloc);
+    void* block = FontEngineAlloc(16);
+    block = FontEngineRealloc(block, 64);
+    FontEngineFree(block);
+    EXPECT_EQ(gHookCalls, 3);
+    SetFontEngineMemoryHooks(nullptr, nullptr, nullptr);
+    EXPECT_DEATH(FontEngineAlloc(16), "before its hooks were set");
 }
