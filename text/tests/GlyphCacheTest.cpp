@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <squish.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 using namespace ZoText;
@@ -214,4 +216,37 @@ TEST_F(GlyphCacheTest, Dxt3BlocksDecodeToTheSourceAlpha)
     squish::Decompress(clear, texture->Data() + 15 * 16, squish::kDxt3);
     EXPECT_EQ(clear[0], 0xFF);
     EXPECT_EQ(clear[3], 0x00);
+}
+
+// Fonts register their glyphs while other threads look glyphs up and add them: the table
+// changes only under the cache's lock (ThreadSanitizer runs this with the "tsan" label).
+TEST(GlyphCacheThreads, TheTableChangesUnderTheLock)
+{
+    MemoryGlyphCache cache(nullptr, 8);
+    cache.SetOption(GlyphCache::kOptionDefaultSize, 256);
+    cache.Init(1, 1);
+    GlyphTexture* texture = cache.GetTexture(0);
+    std::atomic<bool> go{false};
+    std::thread setter([&] {
+        while (!go.load()) {
+        }
+        for (uint16_t g = 0; g < 4000; ++g)
+            cache.SetGlyph(7, g, CachedGlyph{texture, 0, 0, 0, 0});
+        cache.RemoveFontGlyphs(7);
+        for (uint16_t g = 0; g < 100; ++g)
+            cache.SetGlyph(7, g, CachedGlyph{texture, 0, 0, 0, 0});
+    });
+    go.store(true);
+    const uint8_t pixel = 0xFF;
+    uint32_t found = 0;
+    for (uint16_t g = 0; g < 4000; ++g) {
+        CachedGlyph out;
+        found += cache.GetGlyph(7, g, &out) ? 1 : 0;
+        cache.AddGlyph(8, g % 64, &pixel, 1, 1, 1, 8, &out);
+    }
+    setter.join();
+    EXPECT_LE(found, 4000u);
+    CachedGlyph out;
+    EXPECT_TRUE(cache.GetGlyph(7, 99, &out));
+    EXPECT_FALSE(cache.GetGlyph(7, 100, &out));
 }
