@@ -13,6 +13,8 @@
 #include "Core/AxlKernel/resources/ResourceKey.h"
 
 #include "Core/AxlKernel/memory/CoreAllocatorAdapter.h"
+#include "text/fonts/FontDescription.h"
+#include "text/layout/TextStyle.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,44 +25,17 @@ class IStream;
 
 namespace ZoText {
 
-// A text style: eight family names of up to 31 characters, the size in points and three
-// words the engine interprets (a style option, the following word, the colour). The style
-// option is the style kind of a font request (0 normal, 1 oblique, 2 italic); weight, small
-// capitals, fixed pitch and smoothing complete the request.
-struct TextStyle
-{
-    static constexpr uint32_t kFamilyCount = 8;
-    static constexpr uint32_t kFamilyLength = 32;
-
-    char16_t mFamilies[kFamilyCount][kFamilyLength] = {};
-    float mSize = 12.0f;
-    uint32_t mOption = 0;
-    uint32_t mFollowing = 1;
-    int32_t mColour = -1;
-    float mWeight = 400.0f;
-    int32_t mVariant = 0; // 1 small capitals
-    int32_t mPitch = 0;   // 1 fixed pitch
-    int32_t mSmooth = 0;  // 1 anti-aliased
-
-    void SetFamily(const char* name)
-    {
-        size_t i = 0;
-        for (; name && name[i] && i < 31; ++i)
-            mFamilies[0][i] = char16_t(static_cast<unsigned char>(name[i]));
-        mFamilies[0][i] = 0;
-    }
-};
-
 // One laid-out glyph: its box, its texture coordinates on its glyph page, the pen advance
 // and the line height. The glyph code says which glyph of the font it is.
-struct GlyphRecord
+struct PageGlyph
 {
     float mX, mY, mWidth, mHeight;
     float mU0, mV0, mU1, mV1;
     float mAdvance;
     float mLineHeight;
     uint32_t mGlyph;
-    void* mPage; // the glyph page once the cache holds the glyph
+    void* mPage;           // the glyph page once the cache holds the glyph
+    void* mFont = nullptr; // the text engine's font of the glyph, when its layout made the record
 };
 
 // The renderer's side of the glyph cache: square pages of glyph bitmaps.
@@ -76,54 +51,6 @@ public:
 
 protected:
     ~IGlyphPageOwner() = default;
-};
-
-// A face as the font server knows it.
-struct FontDescription
-{
-    char16_t mFamily[32] = {};
-    float mSize = 0.0f; // pixels; 0 scales to any size
-    int32_t mStyle = 0; // 0 normal, 1 oblique, 2 italic
-    float mWeight = 400.0f;
-    float mStretch = 1.0f;
-    int32_t mFixedPitch = 0;
-    int32_t mSmallCaps = 0;
-    int32_t mSmooth = 0;
-    uint32_t mEffect = 0; // 0 none, 1-4 built in, else a registered effect id
-    float mEffectParam1 = 1.0f;
-    float mEffectParam2 = 1.0f;
-    uint32_t mEffectColour1 = 0xFFFFFFFFu;
-    uint32_t mEffectColour2 = 0xFF000000u;
-    uint32_t mEffectColour3 = 0xFFFFFFFFu;
-};
-
-// Metrics of an opened font, in pixels.
-struct FontMetrics
-{
-    float mSize = 0.0f;
-    int32_t mFixedPitch = 0;
-    float mMaxHorizontalAdvance = 0.0f, mMaxVerticalAdvance = 0.0f;
-    float mAscent = 0.0f, mDescent = 0.0f, mLeading = 0.0f, mBaseline = 0.0f, mLineHeight = 0.0f;
-    float mXHeight = 0.0f, mCapsHeight = 0.0f;
-    float mUnderlinePosition = 0.0f, mUnderlineThickness = 0.0f;
-    float mLineThroughPosition = 0.0f, mLineThroughThickness = 0.0f;
-    float mOverlinePosition = 0.0f, mOverlineThickness = 0.0f;
-};
-
-struct GlyphMetrics
-{
-    float mWidth = 0.0f, mHeight = 0.0f, mBearingX = 0.0f, mBearingY = 0.0f, mAdvance = 0.0f;
-};
-
-// A rendered glyph image, owned by its font until UnlockGlyph.
-struct GlyphImage
-{
-    int32_t mWidth = 0;
-    int32_t mHeight = 0;
-    GlyphMetrics mMetrics;
-    const void* mPixels = nullptr;
-    int32_t mFormat = 0; // bits per pixel: 1, 8 or 32
-    int32_t mStride = 0;
 };
 
 // One opened face at one size. The creator holds the first reference.
@@ -190,7 +117,7 @@ public:
 
     // Finds the glyph on its page, rasterising and placing it when missing; fills the
     // record's page and texture coordinates. False when it cannot be placed.
-    virtual bool PlaceGlyph(GlyphRecord& glyph) = 0;
+    virtual bool PlaceGlyph(PageGlyph& glyph) = 0;
     virtual void Shutdown() = 0;
     virtual void Release() = 0;
 
@@ -267,7 +194,7 @@ class ITextLayout
 public:
     virtual void SetStyle(const TextStyle& style) = 0;
     // Lays the text out into up to capacity records; the number of glyphs.
-    virtual uint32_t Layout(const char16_t* text, size_t length, GlyphRecord* out, uint32_t capacity) = 0;
+    virtual uint32_t Layout(const char16_t* text, size_t length, PageGlyph* out, uint32_t capacity) = 0;
     virtual void Release() = 0;
 
 protected:

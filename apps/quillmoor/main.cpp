@@ -6,6 +6,7 @@
 #include "ai/navigation/NavigationInstall.h"
 #include "ai/director/DirectorInstall.h"
 #include "ai/physics/PhysicsInstall.h"
+#include "app/kernel/AppSettings.h"
 #include "app/resources/StartupHelpers.h"
 #include "app/shell/App.h"
 #include "app/shell/AppLog.h"
@@ -19,6 +20,7 @@
 #include "lua/LuaCrashSection.h"
 #include "lua/ScriptSystemInstall.h"
 #include "lua/bindings/GameBindings.h"
+#include "text/TextEngineService.h"
 #include "text/XmlReaderAdapter.h"
 
 #include "Core/AxlKernel/system/CommandLine.h"
@@ -83,6 +85,10 @@ int main(int argc, char** argv)
     // The XML reader of the game's document readers (the sound system's track and patch lists).
     ZoText::SetXmlReaderFactory(&ZoText::CreateTokenXmlReader);
     AppLog("XML reader: started");
+    // The text engine the renderer's text system and the web views use; the Windows folder
+    // of its system fonts comes from the settings ("WindowsFolder", unknown by default).
+    ZoText::InstallTextEngine(GetAppSettings().GetOr("WindowsFolder", "").c_str());
+    AppLog("text engine: installed");
     // The game sound system: the App creates and starts it when the audio data allows; its
     // audio thread makes the audio middleware's core.
     App::SetSoundSystemFactory([]() -> Sound::ISystem* {

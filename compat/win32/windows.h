@@ -444,3 +444,10 @@ BOOL IsClipboardFormatAvailable(UINT format);
 HWND SetClipboardViewer(HWND window);
 // Takes the window out of the chain: the head gets WM_CHANGECBCHAIN (removed, next).
 BOOL ChangeClipboardChain(HWND remove, HWND next);
+
+// The Windows folder: the folder the program's settings name, unknown (0) until one is set.
+// Copies it with its terminator and returns its length when it fits in size units;
+// otherwise returns the size needed, terminator included.
+UINT GetWindowsDirectoryW(char16_t* buffer, UINT size);
+// Sets the folder GetWindowsDirectoryW answers (null or empty: unknown again).
+void Win32SetWindowsDirectory(const char16_t* folder);

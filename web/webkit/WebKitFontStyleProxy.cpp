@@ -17,12 +17,12 @@ cWebKitFontStyleProxy* cWebKitFontStyleProxy::Create()
 
 char16_t* cWebKitFontStyleProxy::Family(uint32_t index)
 {
-    return index < ZoText::TextStyle::kFamilyCount ? mStyle->mFamilies[index] : nullptr;
+    return index < ZoText::TextStyle::kFamilyCount ? mStyle->mFamilyNames[index] : nullptr;
 }
 
 void cWebKitFontStyleProxy::SetSize(float size) { mStyle->mSize = size; }
 
-void cWebKitFontStyleProxy::SetStyle(int32_t style) { mStyle->mOption = style == 1 || style == 2 ? uint32_t(style) : 0; }
+void cWebKitFontStyleProxy::SetStyle(int32_t style) { mStyle->mStyle = style == 1 || style == 2 ? style : 0; }
 
 void cWebKitFontStyleProxy::SetWeight(float weight) { mStyle->mWeight = weight; }
 

@@ -83,7 +83,7 @@ void cTextDrawer::SetTextAlpha(float alpha)
     mColor = (mColor & 0x00FFFFFFu) | uint32_t(ToByte(alpha)) << 24;
 }
 
-uint32_t cTextDrawer::Layout(const char16_t* text, size_t length, ZoText::GlyphRecord* out, uint32_t capacity)
+uint32_t cTextDrawer::Layout(const char16_t* text, size_t length, ZoText::PageGlyph* out, uint32_t capacity)
 {
     if (!mLayout || length == 0)
         return 0;
@@ -100,11 +100,11 @@ void cTextDrawer::MeasureText(const char16_t* text, float& width, float& height)
     const size_t length = Length(text);
     if (length == 0)
         return;
-    ZoText::GlyphRecord stack[kStackGlyphs];
-    std::unique_ptr<ZoText::GlyphRecord[]> heap;
-    ZoText::GlyphRecord* glyphs = stack;
+    ZoText::PageGlyph stack[kStackGlyphs];
+    std::unique_ptr<ZoText::PageGlyph[]> heap;
+    ZoText::PageGlyph* glyphs = stack;
     if (length > kStackGlyphs) {
-        heap = std::make_unique<ZoText::GlyphRecord[]>(length);
+        heap = std::make_unique<ZoText::PageGlyph[]>(length);
         glyphs = heap.get();
     }
     const uint32_t count = Layout(text, length, glyphs, uint32_t(length));
@@ -123,7 +123,7 @@ void cTextDrawer::DrawText(float x, float y, const char16_t* text)
     const size_t length = Length(text);
     if (length == 0 || length > kBatchGlyphs)
         return;
-    std::vector<ZoText::GlyphRecord> glyphs(length);
+    std::vector<ZoText::PageGlyph> glyphs(length);
     const uint32_t count = Layout(text, length, glyphs.data(), uint32_t(length));
     for (uint32_t i = 0; i < count; ++i) {
         glyphs[i].mX += x;
@@ -135,7 +135,7 @@ void cTextDrawer::DrawText(float x, float y, const char16_t* text)
 void cTextDrawer::BeginTextBatch()
 {
     if (!mBatchGlyphs) {
-        mBatchGlyphs = std::make_unique<ZoText::GlyphRecord[]>(kBatchGlyphs);
+        mBatchGlyphs = std::make_unique<ZoText::PageGlyph[]>(kBatchGlyphs);
         mBatchColors = std::make_unique<uint32_t[]>(kBatchGlyphs);
     }
     mBatchFill = 0;
@@ -150,7 +150,7 @@ void cTextDrawer::AddTextToBatch(const char16_t* text, float x, float y)
         DrawRun(mBatchGlyphs.get(), mBatchColors.get(), uint32_t(mBatchFill));
         mBatchFill = 0;
     }
-    ZoText::GlyphRecord* out = mBatchGlyphs.get() + mBatchFill;
+    ZoText::PageGlyph* out = mBatchGlyphs.get() + mBatchFill;
     const uint32_t count = Layout(text, length, out, kBatchGlyphs - uint32_t(mBatchFill));
     for (uint32_t i = 0; i < count; ++i) {
         out[i].mX += x;
@@ -167,7 +167,7 @@ void cTextDrawer::EndTextBatch()
     mBatchFill = -1;
 }
 
-void cTextDrawer::DrawRun(ZoText::GlyphRecord* glyphs, const uint32_t* colors, uint32_t count)
+void cTextDrawer::DrawRun(ZoText::PageGlyph* glyphs, const uint32_t* colors, uint32_t count)
 {
     ZoText::IGlyphCache* cache = mSystem ? mSystem->GetGlyphCache() : nullptr;
     Materials::cBufferDraw* draw = Materials::GetBufferDraw();
@@ -204,7 +204,7 @@ void cTextDrawer::DrawRun(ZoText::GlyphRecord* glyphs, const uint32_t* colors, u
                 }
                 auto* v = static_cast<QuadVertex*>(data);
                 for (uint32_t q = 0; q < quads; ++q) {
-                    const ZoText::GlyphRecord& g = glyphs[at + q];
+                    const ZoText::PageGlyph& g = glyphs[at + q];
                     const uint32_t colour = colors ? colors[at + q] : mColor;
                     const float x0 = (g.mX - offset) * mScale, y0 = (g.mY - offset) * mScale;
                     const float x1 = (g.mX + g.mWidth - offset) * mScale, y1 = (g.mY + g.mHeight - offset) * mScale;

@@ -50,8 +50,8 @@ public:
     uint32_t GetQuadsDrawn() const { return mQuadsDrawn; }
 
 private:
-    uint32_t Layout(const char16_t* text, size_t length, ZoText::GlyphRecord* out, uint32_t capacity);
-    void DrawRun(ZoText::GlyphRecord* glyphs, const uint32_t* colors, uint32_t count);
+    uint32_t Layout(const char16_t* text, size_t length, ZoText::PageGlyph* out, uint32_t capacity);
+    void DrawRun(ZoText::PageGlyph* glyphs, const uint32_t* colors, uint32_t count);
 
     cTextSystem* mSystem;
     ZoText::ITextLayout* mLayout = nullptr;
@@ -60,7 +60,7 @@ private:
     float mScale = 1.0f;
     uint32_t mColor = 0xFFFFFFFF;
     int32_t mBatchFill = -1;
-    std::unique_ptr<ZoText::GlyphRecord[]> mBatchGlyphs;
+    std::unique_ptr<ZoText::PageGlyph[]> mBatchGlyphs;
     std::unique_ptr<uint32_t[]> mBatchColors;
     const Materials::cMaterial* mMaterial = nullptr;
     bool mMaterialLooked = false;

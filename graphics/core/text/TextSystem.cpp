@@ -118,7 +118,7 @@ bool cTextSystem::Start(ZoText::ITextEngine* engine, Settings settings)
         for (const DefaultTextStyle& entry : kDefaultTextStyles) {
             ZoText::TextStyle style;
             style.SetFamily(entry.face);
-            style.mOption = entry.option;
+            style.mPitch = int32_t(entry.option); // the fixed-pitch faces ask for fixed pitch
             mStyles->AddStyle(entry.id, style);
         }
     gTextSystem = this;

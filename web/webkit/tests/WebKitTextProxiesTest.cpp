@@ -117,7 +117,7 @@ TEST_F(WebKitTextProxiesTest, StyleProxyFillsTheRequestWithItsKindsAndSwitches)
     const struct
     {
         int32_t kind, switchValue;
-        uint32_t option;
+        int32_t option;
         int32_t switchOn;
     } cases[] = {{1, 1, 1, 1}, {2, 2, 2, 0}, {3, 0, 0, 0}, {-1, -1, 0, 0}};
     for (const auto& c : cases)
@@ -137,9 +137,9 @@ TEST_F(WebKitTextProxiesTest, StyleProxyFillsTheRequestWithItsKindsAndSwitches)
         font->Release();
         style->Destroy();
         const ZoText::TextStyle& request = Fonts().mLastRequest;
-        EXPECT_EQ(std::u16string(request.mFamilies[1]), u"Verdana");
+        EXPECT_EQ(std::u16string(request.mFamilyNames[1]), u"Verdana");
         EXPECT_EQ(request.mSize, 14.5f);
-        EXPECT_EQ(request.mOption, c.option) << c.kind;
+        EXPECT_EQ(request.mStyle, c.option) << c.kind;
         EXPECT_EQ(request.mWeight, 700.0f);
         EXPECT_EQ(request.mVariant, c.switchOn) << c.switchValue;
         EXPECT_EQ(request.mPitch, c.switchOn) << c.switchValue;

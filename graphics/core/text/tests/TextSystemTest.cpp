@@ -67,7 +67,7 @@ public:
     struct Cache final : ZoText::IGlyphCache
     {
         explicit Cache(ZoText::IGlyphPageOwner* o) : owner(o) {}
-        bool PlaceGlyph(ZoText::GlyphRecord& glyph) override
+        bool PlaceGlyph(ZoText::PageGlyph& glyph) override
         {
             auto found = placed.find(glyph.mGlyph);
             if (found == placed.end()) {
@@ -87,7 +87,7 @@ public:
     struct Layouter final : ZoText::ITextLayout
     {
         void SetStyle(const ZoText::TextStyle& s) override { style = s; }
-        uint32_t Layout(const char16_t* text, size_t length, ZoText::GlyphRecord* out, uint32_t capacity) override
+        uint32_t Layout(const char16_t* text, size_t length, ZoText::PageGlyph* out, uint32_t capacity) override
         {
             uint32_t n = 0;
             for (; n < length && n < capacity; ++n)
@@ -117,7 +117,7 @@ public:
 std::string Family(const ZoText::TextStyle& style)
 {
     std::string out;
-    for (const char16_t* c = style.mFamilies[0]; *c; ++c)
+    for (const char16_t* c = style.mFamilyNames[0]; *c; ++c)
         out += char(*c);
     return out;
 }
@@ -180,9 +180,9 @@ TEST_F(TextSystemTest, StartRegistersFontsStylesAndTheCache)
     EXPECT_EQ(mEngine.mFontKeys[0], (Zo::ResourceKey{0x7EC39112, 0x027C5CEF, 0x0248E873}));
     ASSERT_EQ(mEngine.mStyles.size(), 8u);
     EXPECT_EQ(Family(mEngine.mStyles[0x07E364B1]), "Impact");
-    EXPECT_EQ(mEngine.mStyles[0x07E363F5].mOption, 1u);
+    EXPECT_EQ(mEngine.mStyles[0x07E363F5].mPitch, 1);
     EXPECT_EQ(mEngine.mStyles[0x07E363F7].mSize, 12.0f);
-    EXPECT_EQ(mEngine.mStyles[0x07E363F7].mColour, -1);
+    EXPECT_EQ(mEngine.mStyles[0x07E363F7].mColor, 0xFFFFFFFFu);
     EXPECT_EQ(GetGlyphRenderer(), mSystem.GetGlyphCache());
 
     mSystem.Stop();

@@ -134,7 +134,7 @@ class FakeGlyphCache final : public ZoText::IGlyphCache
 public:
     explicit FakeGlyphCache(Log& log) : mLog(log), mTextures{FakeGlyphTexture(64), FakeGlyphTexture(64)} {}
 
-    bool PlaceGlyph(ZoText::GlyphRecord&) override { return false; }
+    bool PlaceGlyph(ZoText::PageGlyph&) override { return false; }
     void Shutdown() override { mLog.Add("Cache.Shutdown"); }
     void Release() override
     {
