@@ -14,6 +14,7 @@
 #include "graphics/core/system/services/GraphicsSystem.h"
 #include "graphics/core/system/services/VertexDeclarationTable.h"
 #include "graphics/core/textures/TextureManager.h"
+#include "graphics/lighting/sh/SHRotation.h"
 #include "graphics/world/EngineShaderData.h"
 #include "graphics/world/Viewer.h"
 #include "graphics/mesh/upload/GameModelMeshBuilder.h"
@@ -139,6 +140,8 @@ bool cGraphicsServices::Start(uint32_t width, uint32_t height, bool fullScreen)
         RegisterEngineShaderData();
         sShaderDataRegistered = true;
     }
+    // The lighting code rotates each drawn object's lighting coefficients into its frame.
+    SetSphericalHarmonicsRotation(&cSHRotation::Get());
     RegisterVertexDeclarationTable();
     RegisterStaticBufferDrawManager();
     RegisterMeshBuilder();
@@ -200,6 +203,7 @@ void cGraphicsServices::Stop()
     if (renderer && gNeighbourServices.mRenderFeatures == renderer)
         gNeighbourServices.mRenderFeatures = nullptr;
     mSystem->Shutdown();
+    SetSphericalHarmonicsRotation(nullptr);
     if (::GetGraphicsSystem() == mSystem)
         SetGraphicsSystem(nullptr);
     mSystem->Release();
