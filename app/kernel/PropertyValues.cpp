@@ -42,13 +42,15 @@ bool Copy(const cPropertyList* list, uint32_t id, uint16_t type, T& out)
     const ZoVariant* value = Find(list, id, type);
     if (!value)
         return false;
-    // A held block shorter than the type's payload (stored data may say so) reads as zero
-    // past its end.
-    const uint32_t held = value->GetElementSize();
-    if (held && held < sizeof(T)) {
-        std::memset(&out, 0, sizeof(T));
-        std::memcpy(&out, value->GetDataPtr(), held);
-        return true;
+    // A held block (elements times count) shorter than the type's payload, as stored data
+    // may give, reads as zero past its end.
+    if (value->GetFlags() & (kVariantFlagHeap | kVariantFlagReference)) {
+        const uint64_t held = uint64_t(value->GetElementSize()) * value->GetCount();
+        if (held < sizeof(T)) {
+            std::memset(&out, 0, sizeof(T));
+            std::memcpy(&out, value->GetDataPtr(), size_t(held));
+            return true;
+        }
     }
     std::memcpy(&out, value->GetDataPtr(), sizeof(T));
     return true;

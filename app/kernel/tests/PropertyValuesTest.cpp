@@ -302,6 +302,11 @@ TEST(PropertyValues, ShortHeldBlocksAndNarrowArrays)
     ASSERT_TRUE(list.SetProperty(0x22, whole));
     EXPECT_TRUE(cPropertyList::GetArrayVector4(&list, 0x22, count, data));
     EXPECT_EQ(count, 0u);
+    // An empty array read as one value gives the type's zero.
+    float first[4] = {5, 5, 5, 5};
+    ASSERT_TRUE(cPropertyList::GetVector4(&list, 0x22, first));
+    EXPECT_EQ(first[0], 0.0f);
+    EXPECT_EQ(first[3], 0.0f);
     owned->Release();
 }
 
