@@ -15,6 +15,7 @@
 #include "graphics/core/system/services/VertexDeclarationTable.h"
 #include "graphics/core/textures/TextureManager.h"
 #include "graphics/lighting/sh/SHRotation.h"
+#include "graphics/lighting/sh/manager/LightingManager.h"
 #include "graphics/world/EngineShaderData.h"
 #include "graphics/world/Viewer.h"
 #include "graphics/mesh/upload/GameModelMeshBuilder.h"
@@ -145,9 +146,13 @@ bool cGraphicsServices::Start(uint32_t width, uint32_t height, bool fullScreen)
     RegisterVertexDeclarationTable();
     RegisterStaticBufferDrawManager();
     RegisterMeshBuilder();
+    RegisterLightingManager();
     RegisterModelWorldManager();
     RegisterPlexaGraphicsHost();
     mSystem->Initialize();
+    if (auto* lighting = static_cast<cLightingManager*>(GetLightingManager()))
+        AppLog("lighting: %zu setups read, sphere-light table %s", lighting->GetSetups().size(),
+               lighting->IsTableBuilt() ? "built" : "not built");
     AppLog("graphics system: started");
     // The effects renderer makes the capture object and places the screen filter chains.
     AppLog("scene capture, screen filter chains: absent, skipped (their owner, the effects renderer of the game "
