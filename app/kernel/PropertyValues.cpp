@@ -2,6 +2,7 @@
 
 #include "app/kernel/LocalizedAssetString.h"
 #include "app/kernel/PropertyList.h"
+#include "app/kernel/ValueText.h"
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
@@ -41,6 +42,16 @@ bool Copy(const cPropertyList* list, uint32_t id, uint16_t type, T& out)
     const ZoVariant* value = Find(list, id, type);
     if (!value)
         return false;
+    // A held block (elements times count) shorter than the type's payload, as stored data
+    // may give, reads as zero past its end.
+    if (value->GetFlags() & (kVariantFlagHeap | kVariantFlagReference)) {
+        const uint64_t held = uint64_t(value->GetElementSize()) * value->GetCount();
+        if (held < sizeof(T)) {
+            std::memset(&out, 0, sizeof(T));
+            std::memcpy(&out, value->GetDataPtr(), size_t(held));
+            return true;
+        }
+    }
     std::memcpy(&out, value->GetDataPtr(), sizeof(T));
     return true;
 }
@@ -50,6 +61,11 @@ bool Array(const cPropertyList* list, uint32_t id, uint16_t type, uint32_t& coun
 {
     const ZoVariant* value = Find(list, id, type);
     if (!value || !(value->GetFlags() & kVariantFlagArray))
+        return false;
+    // Callers step through the elements at the type's width: an array stored with narrower
+    // elements is refused.
+    const uint32_t width = GetValueElementSize(type);
+    if (width && value->GetCount() && value->GetElementSize() && value->GetElementSize() < width)
         return false;
     count = value->GetCount();
     data = static_cast<const T*>(value->GetDataPtr());

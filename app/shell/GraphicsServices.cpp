@@ -18,6 +18,8 @@
 #include "graphics/core/system/services/GraphicsSystem.h"
 #include "graphics/core/system/services/VertexDeclarationTable.h"
 #include "graphics/core/textures/TextureManager.h"
+#include "graphics/lighting/sh/SHRotation.h"
+#include "graphics/lighting/sh/manager/LightingManager.h"
 #include "graphics/world/EngineShaderData.h"
 #include "graphics/world/Viewer.h"
 #include "graphics/mesh/upload/GameModelMeshBuilder.h"
@@ -143,12 +145,18 @@ bool cGraphicsServices::Start(uint32_t width, uint32_t height, bool fullScreen)
         RegisterEngineShaderData();
         sShaderDataRegistered = true;
     }
+    // The lighting code rotates each drawn object's lighting coefficients into its frame.
+    SetSphericalHarmonicsRotation(&cSHRotation::Get());
     RegisterVertexDeclarationTable();
     RegisterStaticBufferDrawManager();
     RegisterMeshBuilder();
+    RegisterLightingManager();
     RegisterModelWorldManager();
     RegisterPlexaGraphicsHost();
     mSystem->Initialize();
+    if (auto* lighting = static_cast<cLightingManager*>(GetLightingManager()))
+        AppLog("lighting: %zu setups read, sphere-light table %s", lighting->GetSetups().size(),
+               lighting->IsTableBuilt() ? "built" : "not built");
     AppLog("graphics system: started");
     // The effects renderer places the screen filter chains.
     AppLog("screen filter chains: absent, skipped (their owner, the effects renderer of the game "
@@ -223,6 +231,7 @@ void cGraphicsServices::Stop()
     if (renderer && gNeighbourServices.mRenderFeatures == renderer)
         gNeighbourServices.mRenderFeatures = nullptr;
     mSystem->Shutdown();
+    SetSphericalHarmonicsRotation(nullptr);
     if (::GetGraphicsSystem() == mSystem)
         SetGraphicsSystem(nullptr);
     mSystem->Release();

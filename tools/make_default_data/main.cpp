@@ -53,6 +53,9 @@ int main(int argc, char** argv)
         {(source / "Properties/Cameras/KeyframeCamera.txt").string(), 0x088ACA0Au, 0x40410100u},
         {(source / "Properties/Cameras/OverviewCamera.txt").string(), 0x00F47A49u, 0x40410100u},
         {(source / "Properties/Cameras/InspectCamera.txt").string(), 0x0A31E31Bu, 0x40410100u},
+        // The lighting setups (group 0x40200100): a plain one and a sky one.
+        {(source / "Properties/Lighting/PlainLighting.txt").string(), 0x22769207u, 0x40200100u},
+        {(source / "Properties/Lighting/SkyLighting.txt").string(), 0x572BA448u, 0x40200100u},
     };
     if (!BuildAppPropertiesPackage((source / "Properties/AppProperties.txt").string(),
                                    (source / "Properties/Preferences.txt").string(),

@@ -273,4 +273,41 @@ TEST(PropertyValues, Helpers)
     EXPECT_EQ(static_cast<const float*>(copy.GetDataPtr())[1], 2);
 }
 
+TEST(PropertyValues, ShortHeldBlocksAndNarrowArrays)
+{
+    // Stored data can give a value a block shorter than its type: a key held in one byte
+    // reads that byte and zeros, and a vector4 array of 4-byte elements is refused.
+    auto* owned = new cPropertyList;
+    owned->AddRef();
+    cPropertyList& list = *owned;
+    const uint8_t one = 0x7F;
+    ZoVariant key;
+    ASSERT_TRUE(key.Assign(kVariantTypeKey, kVariantFlagHeap | kVariantFlagCopy, &one, 1, 1));
+    ASSERT_TRUE(list.SetProperty(0x20, key));
+    Zo::ResourceKey out{1, 2, 3};
+    ASSERT_TRUE(cPropertyList::GetKey(&list, 0x20, out));
+    EXPECT_EQ(out.mInstance, 0x7Fu);
+    EXPECT_EQ(out.mType, 0u);
+    EXPECT_EQ(out.mGroup, 0u);
+
+    const float floats[3] = {1, 2, 3};
+    ZoVariant narrow;
+    ASSERT_TRUE(narrow.Assign(kVariantTypeVector4, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy, floats, 4, 3));
+    ASSERT_TRUE(list.SetProperty(0x21, narrow));
+    uint32_t count = 0;
+    const float* data = nullptr;
+    EXPECT_FALSE(cPropertyList::GetArrayVector4(&list, 0x21, count, data));
+    ZoVariant whole;
+    ASSERT_TRUE(whole.Assign(kVariantTypeVector4, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy, floats, 16, 0));
+    ASSERT_TRUE(list.SetProperty(0x22, whole));
+    EXPECT_TRUE(cPropertyList::GetArrayVector4(&list, 0x22, count, data));
+    EXPECT_EQ(count, 0u);
+    // An empty array read as one value gives the type's zero.
+    float first[4] = {5, 5, 5, 5};
+    ASSERT_TRUE(cPropertyList::GetVector4(&list, 0x22, first));
+    EXPECT_EQ(first[0], 0.0f);
+    EXPECT_EQ(first[3], 0.0f);
+    owned->Release();
+}
+
 } // namespace

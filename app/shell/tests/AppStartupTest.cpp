@@ -13,6 +13,7 @@
 #include "testing/paths/TestPaths.h"
 #include "graphics/core/system/services/GraphicsSystem.h"
 #include "graphics/world/models/ModelWorldManager.h"
+#include "graphics/lighting/sh/manager/LightingManager.h"
 #include "Core/AxlKernel/trace/AssertDialog.h"
 #include "app/shell/IShellConsole.h"
 #include "app/shell/Splash.h"
@@ -1123,6 +1124,22 @@ TEST_F(AppStartupTest, TheModelManagerIsPublishedWhileTheGraphicsSystemRuns)
     app.Shutdown();
     EXPECT_EQ(GetModelManager(), nullptr);
     EXPECT_EQ(GetPlexaGraphicsHost(), nullptr);
+}
+
+TEST_F(AppStartupTest, TheLightingManagerIsPublishedWhileTheGraphicsSystemRuns)
+{
+    CommandLine commandLine = Arguments();
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    auto* lighting = static_cast<cLightingManager*>(GetLightingManager());
+    ASSERT_NE(lighting, nullptr);
+    EXPECT_TRUE(Logged("lighting manager: started"));
+    EXPECT_FALSE(Logged("lighting manager: absent, skipped"));
+    // The scratch data folder has no lighting setups; the table is built all the same.
+    EXPECT_TRUE(Logged("lighting: 0 setups read, sphere-light table built"));
+    EXPECT_TRUE(lighting->IsTableBuilt());
+    app.Shutdown();
+    EXPECT_EQ(GetLightingManager(), nullptr);
 }
 
 namespace {

@@ -1,0 +1,1 @@
+qm_add_fuzz(lighting_setup ${PROJECT_SOURCE_DIR}/fuzz/LightingSetupFuzz.cpp GraphicsLighting AppKernel)

@@ -1,0 +1,1 @@
+qm_add_fuzz(sh_images ${PROJECT_SOURCE_DIR}/fuzz/SHImagesFuzz.cpp GraphicsLighting)
