@@ -70,7 +70,9 @@ bool CheckAnimationLayout(const uint8_t* block, uint64_t limit, uint32_t version
                 uint64_t(component.valueOffset) + kAnimComponentSizes[component.Type()] > stride)
                 return false;
         }
-        if (channel.componentCount && !ArrayInside(channel.keys, channel.keyCount, stride, limit))
+        // Keys without components have no stride: a count that nothing bounds is refused.
+        if (channel.componentCount == 0 ? channel.keyCount != 0
+                                        : !ArrayInside(channel.keys, channel.keyCount, stride, limit))
             return false;
         for (uint32_t i = 0; i < channel.componentCount; ++i)
         {

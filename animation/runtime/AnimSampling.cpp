@@ -1,5 +1,6 @@
 #include "animation/runtime/AnimSampling.h"
 
+#include "animation/runtime/AnimHermite.h"
 #include "animation/runtime/AnimMaths.h"
 #include "animation/runtime/Animation.h"
 
@@ -14,39 +15,6 @@ uint32_t Frame(const cAnimation& animation, const AnimChannel& channel, const An
 {
     return ComponentValue<AnimInfoValue>(animation.Key(channel, key), info).frame;
 }
-
-// The frames of one span and its neighbours, and the channel's period.
-struct Span
-{
-    float f0, f1, fp, fn, period;
-    float h00, h01, h10, h11;
-
-    // y0·h00 + y1·h01 + m0·h10 + m1·h11 with the tangents of k0 (outgoing) and k1 (incoming).
-    float Scalar(float y0, float y1, float yp, float yn, const AnimTangent& t0, const AnimTangent& t1) const
-    {
-        const float d0 = f0 <= f1 ? f1 - f0 : f1;
-        const float dp = fp <= f0 ? f0 - fp : period - fp;
-        const float d1 = f0 <= f1 ? f1 - f0 : period - f0;
-        const float dn = f1 <= fn ? fn - f1 : fn;
-        float m0 = 0.0f;
-        switch (t0.outMode & 3u)
-        {
-        case 0: m0 = d0 + dp != 0.0f ? (y1 - yp) / (d0 + dp) * d0 : 0.0f; break;
-        case 1: m0 = y1 - y0; break;
-        case 3: m0 = t0.outSlope * d0; break;
-        default: break;
-        }
-        float m1 = 0.0f;
-        switch (t1.inMode & 3u)
-        {
-        case 0: m1 = dn + d1 != 0.0f ? (yn - y0) / (dn + d1) * d1 : 0.0f; break;
-        case 1: m1 = y1 - y0; break;
-        case 3: m1 = t1.inSlope * d1; break;
-        default: break;
-        }
-        return y0 * h00 + y1 * h01 + m0 * h10 + m1 * h11;
-    }
-};
 
 float Clamp01(float value)
 {
@@ -158,18 +126,10 @@ bool SampleChannel(const cAnimation& animation, float time, uint32_t j, const An
         CopyKeyToSample(animation.Key(channel, k0), components, channel.componentCount, sample);
     else
     {
-        Span span{};
-        span.f0 = float(frame0);
-        span.f1 = float(frame1);
-        span.fp = float(Frame(animation, channel, *info, prev));
-        span.fn = float(Frame(animation, channel, *info, next));
-        span.period = animation.Header().frameCount - 1.0f;
-        const float t = (time - span.f0) / float(frame1 - frame0);
-        const float t2 = t * t, t3 = t2 * t;
-        span.h00 = 1.0f - 3.0f * t2 + 2.0f * t3;
-        span.h01 = 3.0f * t2 - 2.0f * t3;
-        span.h10 = t - 2.0f * t2 + t3;
-        span.h11 = t3 - t2;
+        const float t = (time - float(frame0)) / float(frame1 - frame0);
+        HermiteSpan span;
+        span.Set(float(frame0), float(frame1), float(Frame(animation, channel, *info, prev)),
+                 float(Frame(animation, channel, *info, next)), animation.Header().frameCount - 1.0f, t);
         const uint8_t* key0 = animation.Key(channel, k0);
         const uint8_t* key1 = animation.Key(channel, k1);
         const uint8_t* keyP = animation.Key(channel, prev);

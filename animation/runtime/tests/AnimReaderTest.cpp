@@ -81,7 +81,7 @@ TEST(AnimReaderTest, CorruptBlocksAreRefused)
         "keys_outside_block.anim",   "value_outside_stride.anim", "block_size_past_read.anim",
         "truncated.anim",            "frame_duration_nan.anim",  "frame_count_inf.anim",
         "channel_table_outside.anim", "event_range_past_table.anim", "event_string_unterminated.anim",
-        "event_count_overflow_v9.anim",
+        "event_count_overflow_v9.anim", "keys_without_components.anim",
     };
     for (const char* file : files)
     {
