@@ -168,7 +168,10 @@ cAnimation* BuildCompactAnimation(const cAnimation& source, bool onlyUsed)
             valueOffset += kAnimComponentSizes[kept[i]->Type()];
         }
         channel.keys = uint32_t(channel.components + sizeof(AnimComponent) * kept.size());
-        for (uint32_t k = 0; k < from.keyCount; ++k)
+        // Keys that keep no component carry nothing.
+        if (kept.empty())
+            channel.keyCount = 0;
+        for (uint32_t k = 0; k < channel.keyCount; ++k)
         {
             const uint8_t* fromKey = source.Key(from, k);
             uint8_t* key = block + channel.keys + uint64_t(stride) * k;
@@ -213,7 +216,7 @@ cAnimation* BuildCompactAnimation(const cAnimation& source, bool onlyUsed)
                 }
             }
         }
-        at = channel.keys + uint64_t(stride) * from.keyCount;
+        at = channel.keys + uint64_t(stride) * channel.keyCount;
     }
     return new cAnimation(block);
 }

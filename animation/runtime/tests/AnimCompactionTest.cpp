@@ -129,6 +129,22 @@ TEST(AnimCompactionTest, NearZeroQuaternionsBecomeIdentity)
     EXPECT_EQ(ComponentValue<AnimRotValue>(compact->Key(channel, 1), rot).quat[0], 0.001f);
 }
 
+TEST(AnimCompactionTest, ChannelKeptWithoutComponentsKeepsNoKeys)
+{
+    // Channel flag 3 keeps the channel; its one component is inactive and dropped.
+    AnimationPtr source = LoadFixture("compact_flag_only.anim");
+    ASSERT_TRUE(source);
+    AnimMemoryStream stream;
+    ASSERT_TRUE(SaveCompactAnimation(*source, true, stream));
+    stream.Seek(0, SEEK_SET);
+    cAnimation* back = ReadAnimation(stream, "saved", 1);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Channel(0).componentCount, 0u);
+    EXPECT_EQ(back->Channel(0).keyCount, 0u);
+    back->AddRef();
+    back->Release();
+}
+
 // A stream that takes fewer bytes than it is given.
 class ShortWriteStream final : public AnimIOStream
 {
