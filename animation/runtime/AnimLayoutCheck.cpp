@@ -2,8 +2,11 @@
 
 #include "animation/runtime/AnimFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -52,6 +55,18 @@ bool CheckAnimationLayout(const uint8_t* block, uint64_t limit, uint32_t version
         return false;
     if (!ArrayInside(header.channelTable, header.channelCount, 4, limit))
         return false;
+    // The regions the upgrade and the runtime write through may not overlap: a write into one
+    // would change another's counts or offsets.
+    std::vector<std::pair<uint64_t, uint64_t>> regions;
+    auto region = [&regions](uint64_t at, uint64_t size) {
+        if (size)
+            regions.emplace_back(at, at + size);
+    };
+    region(0, headerSize);
+    region(header.channelTable, 4ull * header.channelCount);
+    region(header.events, eventSize * header.eventCount);
+    if (header.relocTableOffset <= limit && 4ull * header.relocCount <= limit - header.relocTableOffset)
+        region(header.relocTableOffset, 4ull * header.relocCount);
     for (uint32_t c = 0; c < header.channelCount; ++c)
     {
         const uint32_t channelOffset = Word(block, uint64_t(header.channelTable) + 4u * c);
@@ -74,6 +89,9 @@ bool CheckAnimationLayout(const uint8_t* block, uint64_t limit, uint32_t version
         if (channel.componentCount == 0 ? channel.keyCount != 0
                                         : !ArrayInside(channel.keys, channel.keyCount, stride, limit))
             return false;
+        region(channelOffset, sizeof(AnimChannel));
+        region(channel.components, uint64_t(sizeof(AnimComponent)) * channel.componentCount);
+        region(channel.keys, uint64_t(stride) * channel.keyCount);
         for (uint32_t i = 0; i < channel.componentCount; ++i)
         {
             if (components[i].Type() != kComponentInfo)
@@ -88,6 +106,10 @@ bool CheckAnimationLayout(const uint8_t* block, uint64_t limit, uint32_t version
             }
         }
     }
+    std::sort(regions.begin(), regions.end());
+    for (size_t i = 1; i < regions.size(); ++i)
+        if (regions[i].first < regions[i - 1].second)
+            return false;
     if (version >= kAnimVersion)
     {
         const auto* events = reinterpret_cast<const AnimEvent*>(block + header.events);

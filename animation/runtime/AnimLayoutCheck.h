@@ -1,7 +1,7 @@
 #pragma once
 // The checks an animation block passes before anything reads it in place: every offset slot
 // aligned and inside the block, every array (channel table, channel records, components, keys,
-// events) inside it, each component's value inside its key, each key's events inside the event
+// events) inside it and none overlapping another or the header or relocation table, each component's value inside its key, each key's events inside the event
 // table, each in-block event string terminated inside the block, finite frame figures.
 
 #include <cstdint>

@@ -567,12 +567,14 @@ bool UpgradeAnimation(uint8_t* block, uint32_t dataEnd, uint32_t capacity)
     BlockView view(block);
     while (view.Header().version != kAnimVersion)
     {
+        // A step may write through records that overlap others (keys over the header, the
+        // relocation table): what the next step walks is checked again first.
         const uint32_t from = view.Header().version;
+        if ((from == 9 || from == 11 || from == 13) && !CheckAnimationRelocations(block, dataEnd))
+            return false;
         if (!Step(view, dataEnd, capacity))
             return false;
-        // The event and header moves change offsets: the moved block is checked again before
-        // the later steps walk it.
-        if ((from == 9 || from == 13) && !CheckAnimationLayout(block, capacity, view.Header().version))
+        if (!CheckAnimationLayout(block, capacity, view.Header().version))
             return false;
     }
     return true;

@@ -82,6 +82,7 @@ TEST(AnimReaderTest, CorruptBlocksAreRefused)
         "truncated.anim",            "frame_duration_nan.anim",  "frame_count_inf.anim",
         "channel_table_outside.anim", "event_range_past_table.anim", "event_string_unterminated.anim",
         "event_count_overflow_v9.anim", "keys_without_components.anim",
+        "keys_over_header.anim", "shared_channel_record.anim",
     };
     for (const char* file : files)
     {
