@@ -191,9 +191,9 @@ cAnimation* BuildCompactAnimation(const cAnimation& source, bool onlyUsed)
                 }
                 if (component.Type() != kComponentInfo)
                     continue;
+                // A key without events points at the next free event too, so its range stays
+                // inside the new table.
                 AnimInfoValue& info = ComponentValue<AnimInfoValue>(key, component);
-                if (info.eventCount == 0)
-                    continue;
                 const uint32_t first = info.firstEvent;
                 info.firstEvent = uint16_t(nextEvent);
                 for (uint32_t e = 0; e < info.eventCount; ++e)

@@ -145,6 +145,24 @@ TEST(AnimCompactionTest, ChannelKeptWithoutComponentsKeepsNoKeys)
     back->Release();
 }
 
+TEST(AnimCompactionTest, KeysWithoutEventsPointInsideTheNewTable)
+{
+    // Channel a's first key has no events but names event 3; channel b (disabled) holds the
+    // three events and is dropped with onlyUsed.
+    AnimationPtr source = LoadFixture("compact_stale_first_event.anim");
+    ASSERT_TRUE(source);
+    AnimMemoryStream stream;
+    ASSERT_TRUE(SaveCompactAnimation(*source, true, stream));
+    stream.Seek(0, SEEK_SET);
+    cAnimation* back = ReadAnimation(stream, "saved", 1);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Header().eventCount, 0u);
+    const AnimChannel& channel = back->Channel(0);
+    EXPECT_EQ(ComponentValue<AnimInfoValue>(back->Key(channel, 0), back->Components(channel)[0]).firstEvent, 0u);
+    back->AddRef();
+    back->Release();
+}
+
 // A stream that takes fewer bytes than it is given.
 class ShortWriteStream final : public AnimIOStream
 {
