@@ -113,6 +113,11 @@ TEST(AnimCompactionTest, SavedFileReadsBack)
     for (uint32_t k = 0; k < a.keyCount; ++k)
         EXPECT_EQ(std::memcmp(source->Key(a, k), back->Key(b, k), 100), 0) << k;
     EXPECT_STREQ(back->EventString(back->Events()[2]), "step");
+    // The file holds the source's sourceVersion; reading it records the version read, 27.
+    uint32_t stored;
+    std::memcpy(&stored, stream.Bytes().data() + 304, sizeof(stored));
+    EXPECT_EQ(stored, 26u);
+    EXPECT_EQ(back->Header().sourceVersion, 27u);
 }
 
 TEST(AnimCompactionTest, NearZeroQuaternionsBecomeIdentity)
