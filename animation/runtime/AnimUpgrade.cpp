@@ -131,16 +131,20 @@ void MoveStringEntries(const BlockView& view, uint32_t oldEvents, uint32_t oldSi
                        uint32_t newField)
 {
     const AnimHeader& header = view.Header();
+    const uint32_t eventCount = header.eventCount;
+    const uint32_t events = header.events;
+    const uint32_t table = header.relocTableOffset;
+    const uint32_t count = header.relocCount;
     uint32_t entry = 0;
-    for (uint32_t e = 0; e < header.eventCount; ++e)
+    for (uint32_t e = 0; e < eventCount; ++e)
     {
-        const uint32_t newSlot = header.events + sizeof(AnimEvent) * e + newField;
+        const uint32_t newSlot = events + sizeof(AnimEvent) * e + newField;
         if (view.Word(newSlot) == 0)
             continue;
         const uint32_t oldSlot = oldEvents + oldSize * e + oldField;
-        for (; entry < header.relocCount; ++entry)
+        for (; entry < count; ++entry)
         {
-            uint32_t& value = view.Word(header.relocTableOffset + 4 * entry);
+            uint32_t& value = view.Word(table + 4 * entry);
             if (value == oldSlot)
             {
                 value = newSlot;
@@ -382,11 +386,16 @@ bool Step(const BlockView& view, uint32_t& dataEnd, uint32_t capacity)
         std::memmove(view.Bytes(kAnimHeaderSize), view.Bytes(kAnimOldHeaderSize), dataEnd - kAnimOldHeaderSize);
         std::memset(view.Bytes(kAnimOldHeaderSize), 0, kGrowth);
         header.relocTableOffset += kGrowth;
-        for (uint32_t i = 0; i < header.relocCount; ++i)
+        // The table's place and length are taken once: a listed slot may be a header word.
+        const uint32_t table = header.relocTableOffset;
+        const uint32_t count = header.relocCount;
+        for (uint32_t i = 0; i < count; ++i)
         {
-            uint32_t& entry = view.Word(header.relocTableOffset + 4 * i);
+            uint32_t& entry = view.Word(table + 4 * i);
             if (entry >= kAnimOldHeaderSize)
                 entry += kGrowth;
+            if (entry % 4 != 0 || uint64_t(entry) + 4 > newEnd)
+                return false;
             uint32_t& slot = view.Word(entry);
             if (slot >= kAnimOldHeaderSize)
                 slot += kGrowth;
