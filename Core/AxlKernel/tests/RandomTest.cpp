@@ -36,6 +36,29 @@ TEST(RandomTest, FirstValuesAfterSeedOne)
     EXPECT_EQ(random.GetState(), 2524885223u);
 }
 
+TEST(RandomTest, GeneratorFloatTakesTheTopBitsOfTheNextValue)
+{
+    // Seed 0x12345678: next values 0x64030B71, 0xB33D6F47; their top 24 bits over 2^24.
+    Random random(0x12345678u);
+    EXPECT_EQ(Random::RandomFloat(random), float(0x64030B) / 16777216.0f);
+    EXPECT_EQ(Random::RandomFloat(random), float(0xB33D6F) / 16777216.0f);
+}
+
+TEST(RandomTest, GeneratorFloatStaysBelowOne)
+{
+    // The state whose next value is 0xFFFFFFFF would give 1.0 if all 32 bits were scaled.
+    for (uint32_t seed : {1u, 2u, 0xFFFFFFFEu})
+    {
+        Random random(seed);
+        for (int i = 0; i < 1000; ++i)
+        {
+            const float value = Random::RandomFloat(random);
+            ASSERT_GE(value, 0.0f);
+            ASSERT_LT(value, 1.0f);
+        }
+    }
+}
+
 TEST(RandomTest, RandomFloatFromStateOne)
 {
     uint32_t state = 1;

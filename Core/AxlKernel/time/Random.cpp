@@ -20,4 +20,9 @@ uint32_t Random::RandomUint32()
     return NextLCGValue(mState);
 }
 
+float Random::RandomFloat(Random& generator)
+{
+    return float(generator.RandomUint32() >> 8) * 0x1p-24f;
+}
+
 } // namespace Zo::StdC

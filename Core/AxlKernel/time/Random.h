@@ -28,6 +28,9 @@ public:
     // state' = state * 1103515245 + 12345; the result is bits 16 to 47 of that sum taken
     // in 64 bits from the old state.
     uint32_t RandomUint32();
+    // A float uniform in [0, 1) from the generator's next value: its top 24 bits times 2^-24,
+    // so the result never rounds up to 1.
+    static float RandomFloat(Random& generator);
 
     uint32_t GetState() const { return mState; }
 

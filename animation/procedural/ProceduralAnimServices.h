@@ -1,0 +1,50 @@
+#pragma once
+// What the creature animation runtime calls of procedural creature animation: the capability
+// registry's parameter lists. Procedural animation publishes one implementation; until it does,
+// none is installed and every capability has an empty parameter list.
+
+#include <cstdint>
+#include <span>
+
+struct BlockSelector;
+
+namespace ProceduralAnim {
+
+// One parameter of a capability: its id and a word of flags (bits 0 and 1 reach the animation
+// components bound to it).
+struct CapabilityParameter
+{
+    uint32_t id = 0;
+    uint32_t flags = 0;
+};
+
+class IProceduralAnimServices
+{
+public:
+    virtual ~IProceduralAnimServices() = default;
+    // The parameters of the selector's capability (scope 0: its capability id; scope 1: "root";
+    // the relation capability for the relations that name one); empty for any other selector
+    // or an unknown capability. The span stays valid until the registry changes.
+    virtual std::span<const CapabilityParameter> GetCapabilityParameters(const BlockSelector& selector) = 0;
+};
+
+namespace detail {
+inline IProceduralAnimServices*& ServicesSlot()
+{
+    static IProceduralAnimServices* services = nullptr;
+    return services;
+}
+} // namespace detail
+
+// The installed services, or null while procedural animation is absent.
+inline IProceduralAnimServices* GetProceduralAnimServices()
+{
+    return detail::ServicesSlot();
+}
+// Installs services (null removes them); the caller keeps ownership.
+inline void SetProceduralAnimServices(IProceduralAnimServices* services)
+{
+    detail::ServicesSlot() = services;
+}
+
+} // namespace ProceduralAnim

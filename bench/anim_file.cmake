@@ -1,0 +1,1 @@
+qm_add_bench(anim_file ${CMAKE_CURRENT_SOURCE_DIR}/AnimFileBench.cpp CreatureAnimRuntime)
