@@ -1,7 +1,8 @@
 #include "animation/runtime/AnimTrace.h"
 
+#include "Core/AxlKernel/text/FormatToString.h"
+
 #include <cstdarg>
-#include <cstdio>
 
 namespace {
 AnimTraceHook gHook = nullptr;
@@ -14,13 +15,7 @@ void AnimTrace(const char* format, ...)
         return;
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text(length > 0 ? size_t(length) : 0, '\0');
-    if (length > 0)
-        std::vsnprintf(text.data(), text.size() + 1, format, args);
+    const std::string text = Zo::StdC::VformatToString(format, args);
     va_end(args);
     gHook(text, gContext);
 }

@@ -11,6 +11,7 @@
 #include "Core/AxlKernel/io/TimeSince2005.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "Core/AxlKernel/text/FormatToString.h"
 #include "Core/AxlKernel/trace/TraceHelper.h"
 
 #include <cinttypes>
@@ -30,13 +31,7 @@ std::string Printf(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text(length > 0 ? size_t(length) : 0, '\0');
-    if (length > 0)
-        std::vsnprintf(text.data(), text.size() + 1, format, args);
+    std::string text = Zo::StdC::VformatToString(format, args);
     va_end(args);
     return text;
 }
