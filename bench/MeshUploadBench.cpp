@@ -9,7 +9,7 @@
 #include "graphics/mesh/upload/MeshUpload.h"
 #include "graphics/mesh/upload/StaticBuffer.h"
 #include "graphics/world/DrawEntries.h"
-#include "graphics/world/GraphicsObjects.h"
+#include "graphics/core/system/GraphicsObjects.h"
 #include "graphics/world/VertexFormats.h"
 #include "platform/src/collision/KDTreeBuilder.h"
 #include "platform/src/collision/KDTreeMesh.h"

@@ -1,7 +1,7 @@
 #include "graphics/core/materials/ScreenQuads.h"
 
 #include "graphics/core/materials/BufferDraw.h"
-#include "graphics/world/RenderHelpers.h"
+#include "graphics/core/renderer/RenderHelpers.h"
 #include "platform/src/graphics/core/device/target/dx9/Camera.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 

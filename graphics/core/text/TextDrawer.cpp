@@ -7,7 +7,7 @@
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/text/TextSystem.h"
 #include "graphics/core/textures/Texture.h"
-#include "graphics/world/RenderHelpers.h"
+#include "graphics/core/renderer/RenderHelpers.h"
 
 #include <cmath>
 #include <algorithm>

@@ -15,7 +15,7 @@
 #include "graphics/lighting/ILightingEnvironment.h"
 #include "graphics/mesh/instance/ModelAnimationState.h"
 #include "graphics/mesh/instance/ModelInstance.h"
-#include "graphics/world/MaterialInfo.h"
+#include "graphics/core/textures/MaterialInfo.h"
 #include "graphics/world/models/ModelWorldManager.h"
 
 #include <algorithm>

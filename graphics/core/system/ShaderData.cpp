@@ -1,4 +1,4 @@
-#include "graphics/world/ShaderData.h"
+#include "graphics/core/system/ShaderData.h"
 
 #include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"

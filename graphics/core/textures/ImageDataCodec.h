@@ -13,7 +13,7 @@
 //   5 width x height x 4                  6 width x height x 6
 // A writer fails, writing nothing, when the image holds fewer pixel bytes than that.
 
-#include "graphics/mesh/ImageData.h"
+#include "graphics/core/textures/ImageData.h"
 
 class cImageDataCodec final : public IImageDataCodec
 {

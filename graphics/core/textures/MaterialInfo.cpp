@@ -1,7 +1,7 @@
-#include "graphics/world/MaterialInfo.h"
+#include "graphics/core/textures/MaterialInfo.h"
 
 #include "graphics/core/textures/Texture.h"
-#include "graphics/world/ShaderData.h"
+#include "graphics/core/system/ShaderData.h"
 
 #include <cstring>
 #include <new>

@@ -5,7 +5,7 @@
 // their model; the list owns its entries.
 
 #include "Core/AxlKernel/memory/RefCountTemplate.h"
-#include "graphics/world/MITextureSet.h"
+#include "graphics/core/textures/MITextureSet.h"
 
 #include <atomic>
 #include <cstdint>

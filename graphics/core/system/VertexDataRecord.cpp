@@ -1,4 +1,4 @@
-#include "graphics/mesh/VertexDataRecord.h"
+#include "graphics/core/system/VertexDataRecord.h"
 
 #include "platform/src/core/ArenaContext.h"
 #include "platform/src/core/TypeRegistry.h"

@@ -1,4 +1,4 @@
-#include "graphics/world/GraphicsObjects.h"
+#include "graphics/core/system/GraphicsObjects.h"
 
 #include "graphics/core/pixor/DXTDecode.h"
 

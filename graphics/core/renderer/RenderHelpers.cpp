@@ -1,4 +1,4 @@
-#include "graphics/world/RenderHelpers.h"
+#include "graphics/core/renderer/RenderHelpers.h"
 
 #include "app/kernel/DirectPropertyList.h"
 #include "platform/src/graphics/core/device/target/dx9/Camera.h"

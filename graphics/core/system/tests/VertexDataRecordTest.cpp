@@ -1,4 +1,4 @@
-#include "graphics/mesh/VertexDataRecord.h"
+#include "graphics/core/system/VertexDataRecord.h"
 
 #include <gtest/gtest.h>
 

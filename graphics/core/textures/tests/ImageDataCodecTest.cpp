@@ -1,4 +1,4 @@
-#include "graphics/mesh/ImageDataCodec.h"
+#include "graphics/core/textures/ImageDataCodec.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
 
