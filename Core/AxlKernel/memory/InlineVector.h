@@ -1,7 +1,7 @@
 #pragma once
 // A vector whose first N elements live inside the object; past N the elements move to one
-// block of the general allocator (and back never: a cleared vector keeps its block). Only what
-// the account catalogs use: append, resize, clear, indexing and iteration. Element addresses
+// block of the general allocator (and back never: a cleared vector keeps its block). Append,
+// resize, clear, indexing and iteration. Element addresses
 // stay valid until the vector grows past its capacity.
 
 #include "Core/AxlKernel/memory/GeneralAllocator.h"

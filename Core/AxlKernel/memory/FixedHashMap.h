@@ -1,7 +1,7 @@
 #pragma once
 // A hash map of 32-bit keys with a fixed bucket array and room for its first N entries inside
 // the object; further entries each take a block of the general allocator. The bucket count
-// never changes (the catalogs' maximum load factor is so large that it never rehashes), a new
+// never changes (the map never rehashes: its maximum load factor is as good as unbounded), a new
 // entry goes to the front of its bucket's chain, and iteration walks the buckets in order, so
 // "map order" is stable for a given set of keys. Entry addresses stay valid until the entry is
 // erased or the map cleared.
