@@ -4,7 +4,7 @@
 // against direct locks and draws.
 #include "app/kernel/render/MeshData.h"
 #include "compat/d3d9/D3D9Control.h"
-#include "graphics/core/materials/QuadIndexBuffer.h"
+#include "graphics/core/renderer/draw/QuadIndexBuffer.h"
 #include "graphics/mesh/KDTreeBuild.h"
 #include "graphics/mesh/upload/MeshUpload.h"
 #include "graphics/mesh/upload/StaticBuffer.h"

@@ -3,7 +3,7 @@
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
-#include "graphics/core/materials/BufferDraw.h"
+#include "graphics/core/renderer/draw/BufferDraw.h"
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/text/TextSystem.h"
 #include "graphics/core/textures/Texture.h"

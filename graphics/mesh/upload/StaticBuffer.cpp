@@ -1,6 +1,6 @@
 #include "graphics/mesh/upload/StaticBuffer.h"
 
-#include "graphics/core/materials/QuadIndexBuffer.h"
+#include "graphics/core/renderer/draw/QuadIndexBuffer.h"
 #include "graphics/core/system/services/GraphicsManagers.h"
 #include "graphics/world/DrawEntries.h"
 #include "graphics/core/system/GraphicsObjects.h"

@@ -1,6 +1,6 @@
-#include "graphics/core/materials/BufferDraw.h"
+#include "graphics/core/renderer/draw/BufferDraw.h"
 
-#include "graphics/core/materials/QuadIndexBuffer.h"
+#include "graphics/core/renderer/draw/QuadIndexBuffer.h"
 #include "platform/src/graphics/core/device/target/dx9/BufferPool.h"
 #include "platform/src/graphics/core/device/target/dx9/IndexBuffer.h"
 #include "platform/src/graphics/core/device/target/dx9/VertexBuffer.h"

@@ -1,4 +1,4 @@
-#include "graphics/core/materials/RenderTargetManager.h"
+#include "graphics/core/renderer/targets/RenderTargetManager.h"
 
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "app/kernel/AppServiceTables.h"

@@ -1,4 +1,4 @@
-#include "graphics/core/materials/QuadIndexBuffer.h"
+#include "graphics/core/renderer/draw/QuadIndexBuffer.h"
 
 #include "compat/d3d9/d3d9.h"
 #include "platform/src/graphics/core/device/target/dx9/IndexBuffer.h"

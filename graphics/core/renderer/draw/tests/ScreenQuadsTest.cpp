@@ -1,6 +1,6 @@
-#include "graphics/core/materials/ScreenQuads.h"
+#include "graphics/core/renderer/draw/ScreenQuads.h"
 
-#include "graphics/core/materials/BufferDraw.h"
+#include "graphics/core/renderer/draw/BufferDraw.h"
 #include "platform/src/graphics/core/device/target/dx9/BufferPool.h"
 #include "platform/tests/GraphicsDeviceFixture.h"
 

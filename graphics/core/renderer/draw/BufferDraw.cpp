@@ -1,8 +1,8 @@
-#include "graphics/core/materials/BufferDraw.h"
+#include "graphics/core/renderer/draw/BufferDraw.h"
 
 #include "graphics/core/materials/CompiledShader.h"
 #include "graphics/core/materials/Material.h"
-#include "graphics/core/materials/QuadIndexBuffer.h"
+#include "graphics/core/renderer/draw/QuadIndexBuffer.h"
 #include "graphics/core/textures/Texture.h"
 
 #include "app/kernel/DirectPropertyList.h"
