@@ -3,7 +3,7 @@
 // phase, state machine and camera controller.
 
 #include "app/shell/states/tests/support/CallLog.h"
-#include "client/IGameCameraController.h"
+#include "client/cameras/IGameCameraController.h"
 #include "client/IClientSimulator.h"
 #include "client/IGameClient.h"
 #include "client/account/TarnAccountCatalogs.h"
