@@ -331,6 +331,8 @@ cStateMachine* cGameClient::GetCurrentStateMachine()
     return sCurrentClient ? sCurrentClient->mStateMachine : nullptr;
 }
 
+int32_t cGameClient::GetCurrentStateId() { return mStateMachine ? mStateMachine->GetCurrentId() : 0; }
+
 int32_t cGameClient::GetCurrentMatchJoinState()
 {
     return sCurrentClient ? sCurrentClient->mMatchJoinState : 0;

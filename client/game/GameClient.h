@@ -180,6 +180,7 @@ public:
 
     // IGameClient.
     cStateMachine* GetStateMachine() override { return mStateMachine; }
+    int32_t GetCurrentStateId() override;
     void SetConnectionWatchMode(int32_t mode) override;
     void ResetConnectionWatch() override;
     void CheckOnlineConnection() override;
