@@ -10,7 +10,7 @@
 #include "graphics/core/renderer/draw/QuadIndexBuffer.h"
 #include "graphics/core/materials/ShaderGenerator.h"
 #include "graphics/core/renderer/Renderer.h"
-#include "graphics/world/DrawStatistics.h"
+#include "graphics/core/renderer/DrawStatistics.h"
 #include "graphics/world/IViewer.h"
 
 #include "compat/d3d9/D3D9Control.h"

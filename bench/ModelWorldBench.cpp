@@ -6,7 +6,7 @@
 #include "compat/d3d9/d3d9.h"
 #include "graphics/core/maths/Matrix.h"
 #include "graphics/world/DrawEntries.h"
-#include "graphics/world/DrawStatistics.h"
+#include "graphics/core/renderer/DrawStatistics.h"
 #include "graphics/world/Frustum.h"
 #include "graphics/world/GeometryHelpers.h"
 #include "graphics/core/system/GraphicsObjects.h"

@@ -1,7 +1,7 @@
 #include "graphics/world/DrawEntries.h"
 
 #include "graphics/core/materials/Material.h"
-#include "graphics/world/DrawStatistics.h"
+#include "graphics/core/renderer/DrawStatistics.h"
 #include "graphics/world/EngineShaderData.h"
 #include "graphics/core/textures/MaterialInfo.h"
 #include "graphics/core/system/ShaderData.h"

@@ -4,7 +4,7 @@
 #include "compat/d3d9/d3d9.h"
 #include "graphics/core/materials/Material.h"
 #include "graphics/world/DrawEntries.h"
-#include "graphics/world/DrawStatistics.h"
+#include "graphics/core/renderer/DrawStatistics.h"
 #include "graphics/world/EngineShaderData.h"
 #include "graphics/core/system/GraphicsObjects.h"
 #include "graphics/core/textures/MaterialInfo.h"

@@ -6,7 +6,7 @@
 // beginning with one discarding lock when they would run past the end. In a strip batch,
 // strips are joined by two degenerate vertices into one draw.
 
-#include "graphics/world/DrawStatistics.h"
+#include "graphics/core/renderer/DrawStatistics.h"
 
 #include <cstdint>
 #include <memory>
