@@ -2,7 +2,7 @@
 // client simulator of 8,192 live objects, beside the simulator's Tick alone on the same
 // simulator, in one run.
 
-#include "client/GameClient.h"
+#include "client/game/GameClient.h"
 
 #include "app/shell/AppLog.h"
 #include "gameplay/IObjectManager.h"

@@ -15,7 +15,7 @@
 #include "compat/d3d9/d3d9.h"
 #include "graphics/core/textures/GameModel.h"
 #include "graphics/core/textures/RasterRecord.h"
-#include "graphics/world/GraphicsObjects.h"
+#include "graphics/core/system/GraphicsObjects.h"
 #include "platform/src/graphics/core/device/target/dx9/DeviceLifetime.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 

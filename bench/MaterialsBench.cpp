@@ -4,13 +4,13 @@
 // under cRenderer::Render, side by side with the same locks, state calls and 100 indexed draws
 // made directly on the device by the layer.
 
-#include "graphics/core/materials/BufferDraw.h"
+#include "graphics/core/renderer/draw/BufferDraw.h"
 #include "graphics/core/materials/GeneratedShader.h"
 #include "graphics/core/materials/Material.h"
-#include "graphics/core/materials/QuadIndexBuffer.h"
+#include "graphics/core/renderer/draw/QuadIndexBuffer.h"
 #include "graphics/core/materials/ShaderGenerator.h"
 #include "graphics/core/renderer/Renderer.h"
-#include "graphics/world/DrawStatistics.h"
+#include "graphics/core/renderer/DrawStatistics.h"
 #include "graphics/world/IViewer.h"
 
 #include "compat/d3d9/D3D9Control.h"

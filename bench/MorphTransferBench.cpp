@@ -13,7 +13,7 @@
 #include "graphics/world/BoneOffsetHolder.h"
 #include "graphics/world/CpuSkinning.h"
 #include "graphics/world/DrawEntries.h"
-#include "graphics/world/GraphicsObjects.h"
+#include "graphics/core/system/GraphicsObjects.h"
 #include "graphics/world/PoseMaths.h"
 #include "graphics/world/SkinPalette.h"
 #include "graphics/world/transfer/PoseTransferMeshes.h"

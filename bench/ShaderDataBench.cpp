@@ -3,7 +3,7 @@
 // texts looked up through the cache beside a std::unordered_map of the same texts.
 
 #include "compat/d3d9/d3d9.h"
-#include "graphics/world/ShaderData.h"
+#include "graphics/core/system/ShaderData.h"
 #include "graphics/world/VertexFormats.h"
 #include "platform/src/graphics/core/device/target/dx9/DeviceInfo.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"

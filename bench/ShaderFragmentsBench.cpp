@@ -6,8 +6,8 @@
 // the stored form, side by side with memcpy of the same bytes there and back.
 
 #include "Core/AxlKernel/io/MemoryStream.h"
-#include "graphics/mesh/ImageDataCodec.h"
-#include "graphics/world/ShaderData.h"
+#include "graphics/core/textures/ImageDataCodec.h"
+#include "graphics/core/system/ShaderData.h"
 #include "graphics/world/ShaderFragmentConditions.h"
 
 #include <benchmark/benchmark.h>

@@ -14,7 +14,7 @@
 #include "graphics/core/textures/RasterRecord.h"
 #include "graphics/core/textures/Texture.h"
 #include "graphics/core/textures/TextureManager.h"
-#include "graphics/world/GraphicsObjects.h"
+#include "graphics/core/system/GraphicsObjects.h"
 #include "platform/src/graphics/core/device/target/dx9/DeviceLifetime.h"
 
 #include <benchmark/benchmark.h>

@@ -226,6 +226,8 @@ public:
         (void)learned, (void)lastResistMs;
         return false;
     }
+    // The id of its state machine's current state; 0 before it made one.
+    virtual int32_t GetCurrentStateId() { return 0; }
 
 protected:
     ~IGameClient() = default;

@@ -4,8 +4,8 @@
 // only for the ids whose senders use them), the rest fills it. Bytes are handed over with
 // exactly their own length, so a read past them is caught; pointer slots only ever hold what a
 // sender could give, while number forms may put anything anywhere.
-#include "client/GameClient.h"
-#include "client/GameClientMessages.h"
+#include "client/game/GameClient.h"
+#include "client/game/GameClientMessages.h"
 
 #include "app/shell/AppLog.h"
 #include "web/AccountReply.h"

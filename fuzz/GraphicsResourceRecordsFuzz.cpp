@@ -11,7 +11,7 @@
 #include "graphics/core/textures/ObjectArenaResource.h"
 #include "graphics/core/textures/RasterRecord.h"
 #include "graphics/core/textures/TableRecord.h"
-#include "graphics/world/GraphicsObjects.h"
+#include "graphics/core/system/GraphicsObjects.h"
 #include "platform/src/graphics/core/device/target/dx9/DeviceLifetime.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 

@@ -3,7 +3,7 @@
 // generated shader body (bit 1: the older rule form). A failed image read leaves the image
 // as it was; a whole one whose kind writes exactly the bytes read writes them back unchanged.
 #include "graphics/core/materials/GeneratedShader.h"
-#include "graphics/mesh/ImageDataCodec.h"
+#include "graphics/core/textures/ImageDataCodec.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
 

@@ -1,7 +1,7 @@
 // Fuzz target: the vertex-data records of model arenas. A record that resolves has every
 // array inside the object (the last element of each is read); one that does not is left
 // as it was.
-#include "graphics/mesh/VertexDataRecord.h"
+#include "graphics/core/system/VertexDataRecord.h"
 
 #include <cstdint>
 #include <cstring>

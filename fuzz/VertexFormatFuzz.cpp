@@ -2,7 +2,7 @@
 // outside the tables or beyond the limits must be refused, and a declaration that comes
 // back must keep within them.
 #include "compat/d3d9/d3d9.h"
-#include "graphics/world/GraphicsObjects.h"
+#include "graphics/core/system/GraphicsObjects.h"
 #include "graphics/world/VertexFormats.h"
 #include "platform/src/graphics/core/device/target/dx9/DeviceInfo.h"
 #include "platform/src/graphics/core/device/target/dx9/VertexDeclaration.h"

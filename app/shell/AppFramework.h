@@ -7,6 +7,7 @@
 // Services that are not built into this program are absent: a step that would create one
 // logs one line and goes on. Every step is virtual, so tests can make any of them fail.
 
+#include "app/kernel/IAppFramework.h"
 #include "app/shell/AppFolders.h"
 
 #include <atomic>
@@ -45,7 +46,7 @@ class MessageServer;
 inline constexpr float kClockWrapSeconds = 43200.0f;
 inline constexpr uint32_t kMaxFrameMs = 100;
 
-class cAppFramework
+class cAppFramework : public IAppFramework
 {
 public:
     cAppFramework();
@@ -76,7 +77,7 @@ public:
     void ShowMainWindow(bool show);
     // Queues a web address; the next Update hands the queued addresses, in order, to the
     // desktop's opener, which takes only http and https.
-    void OpenURL(const char* address);
+    void OpenURL(const char* address) override;
     void OpenURLWide(const char16_t* address);
     const std::vector<std::u16string>& GetUrlQueue() const { return mUrlQueue; }
 

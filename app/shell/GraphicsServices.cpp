@@ -6,7 +6,7 @@
 #include "app/shell/AppLog.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/window/CanvasWindow.h"
-#include "graphics/mesh/ImageDataCodec.h"
+#include "graphics/core/textures/ImageDataCodec.h"
 #include "graphics/core/materials/ArenaContainerSource.h"
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/materials/ShaderFragments.h"

@@ -15,8 +15,8 @@
 // an ordinary account needs no allocation for them.
 
 #include "app/kernel/LocalizedAssetString.h"
-#include "client/account/FixedHashMap.h"
-#include "client/account/InlineVector.h"
+#include "Core/AxlKernel/memory/FixedHashMap.h"
+#include "Core/AxlKernel/memory/InlineVector.h"
 #include "web/AccountReply.h"
 
 #include "Core/AxlKernel/resources/ResourceKey.h"

@@ -1,7 +1,7 @@
 #include "client/actions/GameClientActionWorld.h"
 
-#include "client/GameClient.h"
-#include "client/GameTelemetry.h"
+#include "client/game/GameClient.h"
+#include "client/telemetry/GameTelemetry.h"
 #include "client/actions/AgentSummary.h"
 #include "client/animation/AnimationStateMachine.h"
 #include "client/feedback/ClientFeedback.h"

@@ -4,7 +4,7 @@
 // lower-case FNV-1 hash of their names; animations inside a state by the animation runtime's
 // animation id.
 
-#include "client/account/InlineVector.h"
+#include "Core/AxlKernel/memory/InlineVector.h"
 
 #include <cstdint>
 #include <string>

@@ -4,7 +4,7 @@
 // their entries inside the object and never rehash, so look-ups during play never allocate.
 // The first definition of an id wins; an id names a state or a meta state, never both.
 
-#include "client/account/FixedHashMap.h"
+#include "Core/AxlKernel/memory/FixedHashMap.h"
 #include "client/animation/AnimStateDefinitions.h"
 
 #include <cstddef>

@@ -5,7 +5,7 @@
 // destroy it with the model. The track operations of AnimTracks do nothing (and report
 // nothing) for a record without a creature.
 
-#include "client/account/FixedHashMap.h"
+#include "Core/AxlKernel/memory/FixedHashMap.h"
 
 #include <cstdint>
 

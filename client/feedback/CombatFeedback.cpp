@@ -4,7 +4,7 @@
 
 #include "client/feedback/ClientFeedback.h"
 
-#include "client/GameTelemetry.h"
+#include "client/telemetry/GameTelemetry.h"
 #include "client/audio/SoundCommands.h"
 
 #include "app/shell/states/FrontEndText.h"

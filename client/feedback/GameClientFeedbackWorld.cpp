@@ -1,7 +1,7 @@
 #include "client/feedback/GameClientFeedbackWorld.h"
 
-#include "client/GameCamera.h"
-#include "client/GameClient.h"
+#include "client/cameras/GameCamera.h"
+#include "client/game/GameClient.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"

@@ -1,6 +1,6 @@
-#include "client/CameraManager.h"
-#include "client/CameraMessages.h"
-#include "client/NullCamera.h"
+#include "client/cameras/CameraManager.h"
+#include "client/cameras/CameraMessages.h"
+#include "client/cameras/NullCamera.h"
 #include "client/tests/support/CameraDoubles.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"

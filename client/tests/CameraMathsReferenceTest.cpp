@@ -4,7 +4,7 @@
 // below the linear threshold (a . b above cos 5 degrees) QuaternionSlerp blends linearly
 // where Eigen keeps the arc, so the slerp cases are all farther apart than that.
 
-#include "client/GameCamera.h"
+#include "client/cameras/GameCamera.h"
 #include "graphics/core/maths/Matrix.h"
 #include "graphics/core/maths/Vector.h"
 

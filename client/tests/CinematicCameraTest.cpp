@@ -1,4 +1,4 @@
-#include "client/CinematicCamera.h"
+#include "client/cameras/CinematicCamera.h"
 
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "app/kernel/PropertyList.h"

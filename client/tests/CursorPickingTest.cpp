@@ -1,7 +1,7 @@
 // Cursor picking (script priorities, model and bounds hits, the ground fallback) and the surface
 // kind under a point.
-#include "client/ClientNeighbours.h"
-#include "client/CursorPicking.h"
+#include "client/game/ClientNeighbours.h"
+#include "client/picking/CursorPicking.h"
 #include "client/tests/support/InputFixture.h"
 #include "client/tests/support/PickingDoubles.h"
 

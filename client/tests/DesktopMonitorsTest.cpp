@@ -1,6 +1,6 @@
 // The game-start report's monitor count: the monitors attached to the desktop on every adapter.
 
-#include "client/DesktopMonitors.h"
+#include "client/telemetry/DesktopMonitors.h"
 
 #include "compat/win32/Win32Layer.h"
 

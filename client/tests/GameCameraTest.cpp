@@ -1,6 +1,6 @@
-#include "client/GameCamera.h"
-#include "client/GameplaySettings.h"
-#include "client/ICameraWorld.h"
+#include "client/cameras/GameCamera.h"
+#include "client/game/GameplaySettings.h"
+#include "client/cameras/ICameraWorld.h"
 #include "client/tests/support/CameraDoubles.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"

@@ -4,8 +4,8 @@
 #include "client/tests/support/GameClientFixture.h"
 #include "client/tests/support/FakeActionWorld.h"
 
-#include "client/EditorSetup.h"
-#include "client/GameClientMessages.h"
+#include "client/game/EditorSetup.h"
+#include "client/game/GameClientMessages.h"
 #include "client/ILevelClient.h"
 #include "client/IReplayClient.h"
 

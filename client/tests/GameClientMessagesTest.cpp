@@ -3,7 +3,7 @@
 
 #include "client/tests/support/GameClientFixture.h"
 
-#include "client/GameClientMessages.h"
+#include "client/game/GameClientMessages.h"
 
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/tests/support/FakeFlashUI.h"

@@ -1,8 +1,8 @@
 // The game client's start and stop as the game module (or the game mode) runs them.
 
-#include "client/GameClientStart.h"
+#include "client/game/GameClientStart.h"
 
-#include "client/GameClient.h"
+#include "client/game/GameClient.h"
 
 #include "app/shell/AppLog.h"
 #include "app/shell/states/NeighbourServices.h"

@@ -3,8 +3,8 @@
 
 #include "client/tests/support/GameClientFixture.h"
 
-#include "client/EditorSetup.h"
-#include "client/GameClientMessages.h"
+#include "client/game/EditorSetup.h"
+#include "client/game/GameClientMessages.h"
 #include "client/ILevelClient.h"
 #include "client/feedback/ClientFeedback.h"
 #include "app/shell/states/tests/support/FakeReplay.h"

@@ -3,7 +3,7 @@
 
 #include "client/tests/support/GameClientFixture.h"
 
-#include "client/GameTelemetry.h"
+#include "client/telemetry/GameTelemetry.h"
 
 #include "data/descriptors/tables/ClassRecords.h"
 #include "data/descriptors/tables/ObjectRecords.h"

@@ -1,7 +1,7 @@
 // Gameplay and camera settings read from their property lists, the float reader's type rule,
 // the camera sensitivities handed to the HUD and the menu and chat hot keys.
-#include "client/GameplaySettings.h"
-#include "client/HotKeys.h"
+#include "client/game/GameplaySettings.h"
+#include "client/input/HotKeys.h"
 #include "client/tests/support/InputFixture.h"
 #include "client/tests/support/RecordingUI.h"
 

@@ -1,6 +1,6 @@
-#include "client/InspectCamera.h"
+#include "client/cameras/InspectCamera.h"
 
-#include "client/CameraMessages.h"
+#include "client/cameras/CameraMessages.h"
 #include "client/tests/support/CameraDoubles.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"

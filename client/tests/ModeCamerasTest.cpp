@@ -1,10 +1,10 @@
-#include "client/ModeCameras.h"
+#include "client/cameras/ModeCameras.h"
 
-#include "client/CameraManager.h"
-#include "client/GameCamera.h"
-#include "client/IGameCameraController.h"
-#include "client/InspectCamera.h"
-#include "client/OverviewCamera.h"
+#include "client/cameras/CameraManager.h"
+#include "client/cameras/GameCamera.h"
+#include "client/cameras/IGameCameraController.h"
+#include "client/cameras/InspectCamera.h"
+#include "client/cameras/OverviewCamera.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/script/modes/ICameraInput.h"

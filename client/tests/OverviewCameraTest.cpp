@@ -1,6 +1,6 @@
-#include "client/OverviewCamera.h"
+#include "client/cameras/OverviewCamera.h"
 
-#include "client/CameraMessages.h"
+#include "client/cameras/CameraMessages.h"
 #include "client/tests/support/CameraDoubles.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"

@@ -2,7 +2,7 @@
 // by hand for a camera looking along +y with a 90-degree field of view (half angles 45 degrees
 // at aspect 1, so a point is inside the sides while |x| and |z| stay below its y).
 
-#include "client/ViewVolume.h"
+#include "client/cameras/ViewVolume.h"
 
 #include "gameplay/rules/SphereTree.h"
 #include "graphics/core/maths/Transform.h"

@@ -5,7 +5,7 @@
 #include "client/tests/support/GameClientFixture.h"
 #include "web/ui/tests/WebUiFakes.h"
 
-#include "client/GameClientMessages.h"
+#include "client/game/GameClientMessages.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/shell/states/StateMachine.h"

@@ -1,5 +1,6 @@
 #include "graphics/mesh/ChartBuilder.h"
 
+#include "graphics/core/maths/Vector.h"
 #include "graphics/mesh/ChartMesh.h"
 #include "graphics/mesh/MeshTopology.h"
 
@@ -10,13 +11,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-float Length(const float v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
-float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-} // namespace
-
 ChartBuilder::~ChartBuilder()
 {
     if (mMesh)
@@ -26,18 +20,18 @@ ChartBuilder::~ChartBuilder()
 float ChartBuilder::ClusterCost(const float na[3], float areaA, const float nb[3], float areaB, int32_t mode)
 {
     const float s[3] = {na[0] + nb[0], na[1] + nb[1], na[2] + nb[2]};
-    const float ls = Length(s);
+    const float ls = Vector3Length(s);
     if (ls < 1e-8f)
         return 1000.0f;
-    const float la = Length(na), lb = Length(nb);
+    const float la = Vector3Length(na), lb = Vector3Length(nb);
     if (la < 1e-8f || lb < 1e-8f)
         return 0.0f;
-    const float c = Dot(na, nb) / (la * lb);
+    const float c = Vector3Dot(na, nb) / (la * lb);
     const float area = areaA + areaB;
     switch (mode) {
     case 1: return 1.0f - c;
     case 2: return area < 0.1f ? c * (area / 0.1f) : c;
-    default: return (2.0f - Dot(na, s) / (la * ls) - Dot(nb, s) / (lb * ls)) * area / ls;
+    default: return (2.0f - Vector3Dot(na, s) / (la * ls) - Vector3Dot(nb, s) / (lb * ls)) * area / ls;
     }
 }
 
@@ -97,7 +91,7 @@ void ChartBuilder::BuildFaces()
         f.mAreaNormal[0] = 0.5f * ((z2 + z1) * (y1 - y2) + (z2 + z0) * (y2 - y0) + (y0 - y1) * (z1 + z0));
         f.mAreaNormal[1] = 0.5f * ((z1 - z2) * (x2 + x1) + (z2 - z0) * (x2 + x0) + (z0 - z1) * (x1 + x0));
         f.mAreaNormal[2] = 0.5f * ((y2 + y1) * (x1 - x2) + (y2 + y0) * (x2 - x0) + (x0 - x1) * (y1 + y0));
-        f.mArea = Length(f.mAreaNormal);
+        f.mArea = Vector3Length(f.mAreaNormal);
         for (int i = 0; i < 3; ++i)
             f.mWeightedCentre[i] = f.mArea * (p[0][i] + p[1][i] + p[2][i]) * 0.33333334f;
         f.mFirstEdge = -1;
@@ -323,7 +317,7 @@ void ChartBuilder::AssignCharts()
                 ChartRecord& c = mCharts.back();
                 const FaceCluster& root = mFaces[size_t(cur)];
                 if (root.mArea > 1e-8f) {
-                    const float l2 = Dot(root.mAreaNormal, root.mAreaNormal);
+                    const float l2 = Vector3Dot(root.mAreaNormal, root.mAreaNormal);
                     const float scale = std::sqrt(l2 + 1e-8f);
                     for (int i = 0; i < 3; ++i) {
                         c.mNormal[i] = root.mAreaNormal[i] / scale;

@@ -3,6 +3,7 @@
 #include "app/kernel/render/MeshData.h"
 #include "graphics/core/maths/Matrix.h"
 #include "graphics/core/maths/Transform.h"
+#include "graphics/core/maths/Vector.h"
 #include "graphics/mesh/MeshPacking.h"
 #include "graphics/mesh/RefCountedVector.h"
 #include "graphics/world/CpuSkinning.h"
@@ -20,7 +21,7 @@ bool HoldsFloats(const RefCountedArray& a, int n) { return a.mData && a.mItemSiz
 
 void Normalise(float* v)
 {
-    const float s = 1.0f / std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + 1e-8f);
+    const float s = 1.0f / std::sqrt(Vector3Dot(v, v) + 1e-8f);
     v[0] *= s;
     v[1] *= s;
     v[2] *= s;

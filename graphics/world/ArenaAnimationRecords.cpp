@@ -1,6 +1,6 @@
 #include "graphics/world/ArenaAnimationRecords.h"
 
-#include "graphics/mesh/VertexDataRecord.h"
+#include "graphics/core/system/VertexDataRecord.h"
 #include "graphics/world/AnimationBlender.h"
 #include "platform/src/core/Arena.h"
 #include "platform/src/core/ArenaContext.h"

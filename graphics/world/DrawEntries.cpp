@@ -1,10 +1,10 @@
 #include "graphics/world/DrawEntries.h"
 
 #include "graphics/core/materials/Material.h"
-#include "graphics/world/DrawStatistics.h"
+#include "graphics/core/renderer/DrawStatistics.h"
 #include "graphics/world/EngineShaderData.h"
-#include "graphics/world/MaterialInfo.h"
-#include "graphics/world/ShaderData.h"
+#include "graphics/core/textures/MaterialInfo.h"
+#include "graphics/core/system/ShaderData.h"
 #include "platform/src/graphics/core/device/target/dx9/BufferPool.h"
 #include "platform/src/graphics/core/device/target/dx9/DriverLink.h"
 #include "platform/src/graphics/core/device/target/dx9/Geometry.h"

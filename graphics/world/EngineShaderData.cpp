@@ -3,7 +3,7 @@
 #include "graphics/core/maths/Matrix.h"
 #include "graphics/lighting/ISphericalHarmonicsRotation.h"
 #include "graphics/world/GeometryHelpers.h"
-#include "graphics/world/ShaderData.h"
+#include "graphics/core/system/ShaderData.h"
 #include "platform/src/graphics/core/device/target/dx9/Camera.h"
 #include "platform/src/graphics/core/device/target/dx9/DriverLink.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"

@@ -1,7 +1,7 @@
 #include "graphics/world/ShaderFragmentConditions.h"
 
 #include "graphics/world/EngineShaderData.h"
-#include "graphics/world/ShaderData.h"
+#include "graphics/core/system/ShaderData.h"
 #include "platform/src/graphics/core/device/target/dx9/VertexDeclaration.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 

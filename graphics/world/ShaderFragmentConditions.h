@@ -14,7 +14,7 @@
 // condition. A passing rule adds its provided bits and, unless its fragment id is 0, writes
 // fragment id + offset (16 bits).
 
-#include "graphics/world/IFragmentSelector.h"
+#include "graphics/core/materials/IFragmentSelector.h"
 
 #include <cstdint>
 

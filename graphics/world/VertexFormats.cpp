@@ -1,8 +1,8 @@
 #include "graphics/world/VertexFormats.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
-#include "graphics/world/GraphicsObjects.h"
-#include "graphics/world/ShaderData.h"
+#include "graphics/core/system/GraphicsObjects.h"
+#include "graphics/core/system/ShaderData.h"
 #include "platform/src/graphics/core/device/target/dx9/VertexDeclaration.h"
 
 #include <cctype>

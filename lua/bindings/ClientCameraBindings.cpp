@@ -3,7 +3,7 @@
 #include "lua/LuaThreadBase.h"
 
 #include "app/shell/states/NeighbourServices.h"
-#include "client/IGameCameraController.h"
+#include "client/cameras/IGameCameraController.h"
 #include "client/IGameClient.h"
 
 extern "C" {

@@ -2,7 +2,7 @@
 
 #include "lua/LuaThreadBase.h"
 
-#include "client/ITriggerSets.h"
+#include "client/input/ITriggerSets.h"
 
 extern "C" {
 #include <lua.h>

@@ -4,6 +4,7 @@
 #include "web/telemetry/TelemetryGameQueries.h"
 #include "web/telemetry/TelemetryTransport.h"
 
+#include "AxlNetwork/AxlInternet/URIParser.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/assets/RandomHelpers.h"
@@ -74,19 +75,10 @@ std::string ChatSummary(const char* data)
 
 std::string EscapeTelemetryText(const std::string& text)
 {
-    static const char kHex[] = "0123456789ABCDEF";
+    // Every printable character but "%", "&", "=" and "~" passes as it is.
+    static const char kTelemetrySafe[] = " \"#'/:;<>?@[\\]^`{|}";
     std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        const auto byte = uint8_t(c);
-        if (c == '%' || c == '&' || c == '=' || c == '~' || byte < 0x20 || byte == 0x7F) {
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 15];
-        } else {
-            out += c;
-        }
-    }
+    URIParser::URLEncode(text, out, kTelemetrySafe);
     return out;
 }
 

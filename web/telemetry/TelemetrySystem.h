@@ -259,5 +259,6 @@ using SurveyTriggerSink = void (*)(int32_t trigger);
 void SetSurveyTriggerSink(SurveyTriggerSink sink);
 SurveyTriggerSink GetSurveyTriggerSink();
 
-// Percent-encodes "%", "&", "=", "~" and control characters (bytes below 0x20 and 0x7F).
+// Percent-encodes "%", "&", "=", "~", control characters (bytes below 0x20 and 0x7F) and the
+// bytes past 0x7F; every other character stays.
 std::string EscapeTelemetryText(const std::string& text);

@@ -3,7 +3,7 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/SystemInfo.h"
 #include "app/kernel/assets/WebAddressRegistry.h"
-#include "client/ClientNeighbours.h"
+#include "client/game/ClientNeighbours.h"
 #include "ui/flash/IGameUI.h"
 #include "ui/windows/IUIWindowManager.h"
 #include "web/WebPageMessages.h"

@@ -1,6 +1,6 @@
 #include "web/ui/UIWebWindow.h"
 
-#include "client/ClientNeighbours.h"
+#include "client/game/ClientNeighbours.h"
 #include "compat/webengine/WebEngine.h"
 #include "src/online/IOnlinePlatform.h"
 #include "app/shell/states/NeighbourServices.h"

@@ -1,7 +1,7 @@
 #include "web/ui/WebBrowserUI.h"
 
 #include "app/shell/states/NeighbourServices.h"
-#include "client/ClientNeighbours.h"
+#include "client/game/ClientNeighbours.h"
 #include "ui/flash/IGameUI.h"
 #include "ui/flash/IWebBrowserScreens.h"
 #include "ui/windows/IUILayouts.h"

@@ -5,7 +5,6 @@
 #include "app/kernel/SystemInfo.h"
 #include "app/script/config/ConfigManager.h"
 #include "app/shell/states/NeighbourServices.h"
-#include "app/shell/states/StateMachine.h"
 #include "client/IGameClient.h"
 #include "client/account/TarnAccountCatalogs.h"
 #include "compat/d3d9/d3d9.h"
@@ -31,8 +30,7 @@ public:
     int32_t GetStateIndex() override
     {
         IGameClient* client = gNeighbourServices.mGameClient;
-        cStateMachine* machine = client ? client->GetStateMachine() : nullptr;
-        return machine ? machine->GetCurrentId() : 0;
+        return client ? client->GetCurrentStateId() : 0;
     }
     int32_t GetPlayerLevel() override
     {

@@ -6,7 +6,7 @@
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/script/config/ConfigManager.h"
-#include "app/shell/AppFramework.h"
+#include "app/kernel/IAppFramework.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "src/online/IOnlinePlatform.h"
 #include "web/EditCreatureMessage.h"
@@ -264,7 +264,7 @@ void cUIWebWindow::Call(const std::string& name, const std::vector<WebJSValueNod
         if ((strncasecmp(url.c_str(), "http://", 7) != 0 && strncasecmp(url.c_str(), "https://", 8) != 0) ||
             !Zo::IO::ShellOpenArgument(url, argument))
             return;
-        if (auto* framework = static_cast<cAppFramework*>(GetAppFramework()))
+        if (IAppFramework* framework = AppFrameworkInterface())
             framework->OpenURL(argument.c_str());
         else
             Zo::IO::ShellOpenUrl(argument.c_str());

@@ -9,7 +9,7 @@
 #include "app/script/modes/AppModeManager.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "graphics/core/maths/Vector.h"
-#include "graphics/core/materials/BufferDraw.h"
+#include "graphics/core/renderer/draw/BufferDraw.h"
 #include "graphics/core/materials/MaterialManager.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"

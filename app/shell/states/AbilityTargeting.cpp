@@ -3,7 +3,7 @@
 #include "app/shell/states/InLevelInput.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/LevelQueries.h"
-#include "client/ITriggerSets.h"
+#include "client/input/ITriggerSets.h"
 #include "lua/ILuaSystem.h"
 #include "ui/flash/IGameUI.h"
 

@@ -9,7 +9,7 @@
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/StateMachine.h"
 #include "client/IGameClient.h"
-#include "client/ITriggerSets.h"
+#include "client/input/ITriggerSets.h"
 #include "sharing/IMovieManager.h"
 #include "ui/flash/IGameUI.h"
 

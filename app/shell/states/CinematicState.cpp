@@ -5,7 +5,7 @@
 #include "app/shell/states/InLevelState.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/LevelQueries.h"
-#include "client/IGameCameraController.h"
+#include "client/cameras/IGameCameraController.h"
 #include "client/IGameClient.h"
 #include "graphics/objects/IGameGraphics.h"
 #include "ui/flash/ILevelUI.h"

@@ -4,7 +4,7 @@
 #include "app/shell/states/AbilityTargeting.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/LevelQueries.h"
-#include "client/ITriggerSets.h"
+#include "client/input/ITriggerSets.h"
 #include "ui/flash/IGameUI.h"
 
 #include "Core/AxlKernel/system/ShellOpen.h"

@@ -6,7 +6,7 @@
 #include "app/shell/states/NeighbourServices.h"
 #include "client/IGameClient.h"
 #include "client/ILevelClient.h"
-#include "client/ITriggerSets.h"
+#include "client/input/ITriggerSets.h"
 #include "graphics/objects/IGameGraphics.h"
 #include "ui/flash/IGameUI.h"
 #include "ui/flash/ILevelUI.h"

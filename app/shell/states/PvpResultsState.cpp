@@ -4,7 +4,7 @@
 #include "app/shell/states/PvpStateSteps.h"
 #include "app/shell/states/SpaceshipScene.h"
 #include "app/shell/states/StateMachine.h"
-#include "client/ITriggerSets.h"
+#include "client/input/ITriggerSets.h"
 #include "src/Message.h"
 #include "src/online/GameServerMessageIds.h"
 #include "ui/flash/IGameUI.h"

@@ -11,10 +11,10 @@
 #include "app/shell/states/StateMachine.h"
 #include "app/shell/states/StateServices.h"
 #include "audio/game/ISoundSystem.h"
-#include "client/IGameCameraController.h"
+#include "client/cameras/IGameCameraController.h"
 #include "client/IGameClient.h"
 #include "client/IReplayClient.h"
-#include "client/ITriggerSets.h"
+#include "client/input/ITriggerSets.h"
 #include "graphics/objects/IGameGraphics.h"
 #include "ui/flash/IGameUI.h"
 

@@ -5,7 +5,7 @@
 #include "app/shell/IShellConsole.h"
 #include "app/shell/window/CanvasMessage.h"
 #include "app/shell/window/CanvasWindow.h"
-#include "client/ITriggerSets.h"
+#include "client/input/ITriggerSets.h"
 
 #include "Core/AxlKernel/text/TextEncoding.h"
 

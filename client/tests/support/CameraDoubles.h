@@ -2,7 +2,7 @@
 // Camera test doubles: a viewer that records every call in order and keeps the values set,
 // and a scripted camera controller that logs its calls.
 
-#include "client/CameraManager.h"
+#include "client/cameras/CameraManager.h"
 #include "graphics/core/maths/Transform.h"
 #include "graphics/world/IViewer.h"
 

@@ -1,6 +1,6 @@
 #include "client/tests/support/GameClientFixture.h"
 
-#include "client/ClientNeighbours.h"
+#include "client/game/ClientNeighbours.h"
 
 #include "app/shell/AppLog.h"
 #include "app/shell/states/NeighbourServices.h"

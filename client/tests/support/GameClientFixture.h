@@ -4,7 +4,7 @@
 // face, plus the game client's own neighbours: an online object with a scripted local player
 // index and session, a content-sharing cache and a replay playback whose open result is set.
 
-#include "client/GameClient.h"
+#include "client/game/GameClient.h"
 
 #include "app/shell/states/tests/support/CallLog.h"
 #include "app/shell/states/tests/support/FakeGraphics.h"

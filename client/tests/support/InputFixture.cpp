@@ -1,6 +1,6 @@
 #include "client/tests/support/InputFixture.h"
 
-#include "client/ClientNeighbours.h"
+#include "client/game/ClientNeighbours.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/shell/window/CanvasWindow.h"

@@ -2,7 +2,7 @@
 // Test ground for the input side of the game client: a headless main window in front, a
 // manual key and button source, a window manager double, and a trigger-set manager.
 
-#include "client/TriggerSetManager.h"
+#include "client/input/TriggerSetManager.h"
 #include "ui/windows/IUIWindowManager.h"
 
 #include "Core/AxlKernel/input/InputSource.h"

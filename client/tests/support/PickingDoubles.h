@@ -4,7 +4,7 @@
 // boxes and placements and a physics ray that records its casts, and a Lua system whose pick
 // function answers per handle.
 
-#include "client/IPickWorld.h"
+#include "client/picking/IPickWorld.h"
 #include "graphics/objects/IGameGraphics.h"
 #include "graphics/world/IViewer.h"
 #include "lua/ILuaSystem.h"

@@ -1,6 +1,6 @@
 #include "graphics/core/materials/ResourceRefList.h"
 
-#include "graphics/core/materials/MITextureSet.h"
+#include "graphics/core/textures/MITextureSet.h"
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/textures/Texture.h"
 

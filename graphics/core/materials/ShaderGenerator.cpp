@@ -2,7 +2,7 @@
 
 #include "graphics/core/materials/CompiledShader.h"
 #include "graphics/core/materials/GeneratedShader.h"
-#include "graphics/world/IFragmentSelector.h"
+#include "graphics/core/materials/IFragmentSelector.h"
 #include "graphics/core/materials/ShaderFragments.h"
 #include "graphics/core/system/ShaderHelpers.h"
 #include "graphics/core/textures/Texture.h"

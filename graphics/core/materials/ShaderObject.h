@@ -5,7 +5,7 @@
 // the stored header that opens both stored bodies. Also the small records the bodies hold:
 // constant bindings and fragment rules.
 
-#include "graphics/world/IFragmentSelector.h"
+#include "graphics/core/materials/IFragmentSelector.h"
 #include "platform/src/graphics/core/device/target/dx9/ShaderPipeline.h"
 
 #include <cstdint>

@@ -3,11 +3,11 @@
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
-#include "graphics/core/materials/BufferDraw.h"
+#include "graphics/core/renderer/draw/BufferDraw.h"
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/text/TextSystem.h"
 #include "graphics/core/textures/Texture.h"
-#include "graphics/world/RenderHelpers.h"
+#include "graphics/core/renderer/RenderHelpers.h"
 
 #include <cmath>
 #include <algorithm>

@@ -22,7 +22,7 @@
 #include "graphics/core/textures/RasterRecord.h"
 #include "graphics/core/textures/RasterResource.h"
 #include "graphics/core/textures/TableRecord.h"
-#include "graphics/world/GraphicsObjects.h"
+#include "graphics/core/system/GraphicsObjects.h"
 #include "graphics/core/textures/Texture.h"
 #include "graphics/core/textures/TextureManager.h"
 #include "platform/src/core/ArenaContext.h"

@@ -23,7 +23,7 @@
 
 #include "app/resources/IResourceFactory.h"
 #include "graphics/core/textures/GameModel.h"
-#include "graphics/mesh/ImageData.h"
+#include "graphics/core/textures/ImageData.h"
 
 class cJobSerializer;
 namespace tz::graphics {

@@ -1,7 +1,7 @@
 #include "graphics/core/textures/ImageDataFactory.h"
 
 #include "app/resources/IDatabase.h"
-#include "graphics/mesh/ImageData.h"
+#include "graphics/core/textures/ImageData.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "Core/AxlKernel/io/EndianStream.h"
 #include "Core/AxlKernel/io/IStream.h"
-#include "graphics/world/GraphicsObjects.h"
+#include "graphics/core/system/GraphicsObjects.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "graphics/core/textures/RasterResource.h"
 
-#include "graphics/world/GraphicsObjects.h"
+#include "graphics/core/system/GraphicsObjects.h"
 
 cRasterResource::cRasterResource(tz::graphics::Raster* raster) : mRaster(raster) {}
 

@@ -9,7 +9,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "graphics/core/renderer/RenderLayer.h"
 #include "graphics/core/renderer/Renderer.h"
-#include "graphics/mesh/ImageData.h"
+#include "graphics/core/textures/ImageData.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 
 #include <cstring>

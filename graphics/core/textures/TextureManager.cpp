@@ -9,7 +9,7 @@
 #include "app/resources/ResourceManager.h"
 #include "compat/d3d9/d3d9.h"
 #include "graphics/core/textures/RasterResource.h"
-#include "graphics/world/GraphicsObjects.h"
+#include "graphics/core/system/GraphicsObjects.h"
 #include "platform/src/core/Arena.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"

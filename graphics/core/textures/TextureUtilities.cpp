@@ -6,7 +6,7 @@
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "platform/src/graphics/core/device/target/dx9/RasterCopy.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
-#include "graphics/world/GraphicsObjects.h"
+#include "graphics/core/system/GraphicsObjects.h"
 
 namespace OV::Graphics {
 

@@ -17,7 +17,7 @@
 #include "graphics/mesh/loading/ModelInstanceLoading.h"
 #include "graphics/mesh/simplify/D3DXSimplify.h"
 #include "graphics/mesh/upload/MeshUpload.h"
-#include "graphics/world/MaterialInfo.h"
+#include "graphics/core/textures/MaterialInfo.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"

@@ -12,8 +12,8 @@
 #include "graphics/core/textures/GameModel.h"
 #include "graphics/core/textures/Texture.h"
 #include "graphics/mesh/build/ModelBuildSettings.h"
-#include "graphics/world/MITextureSet.h"
-#include "graphics/world/MaterialInfo.h"
+#include "graphics/core/textures/MITextureSet.h"
+#include "graphics/core/textures/MaterialInfo.h"
 
 #include <algorithm>
 #include <atomic>

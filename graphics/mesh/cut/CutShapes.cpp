@@ -2,6 +2,7 @@
 // classified against the shape, and straddling triangles are kept, dropped or cut by mode.
 
 #include "graphics/mesh/cut/MeshCutBuilder.h"
+#include "graphics/core/maths/Vector.h"
 #include "graphics/mesh/cut/MeshCutter.h"
 #include "graphics/mesh/MeshTopology.h"
 
@@ -12,11 +13,6 @@
 namespace OV {
 
 namespace {
-
-float Dot(const float* a, const float* b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
 
 // A fraction on an edge; anything else (a degenerate edge's NaN) becomes the kept corner.
 float Clamp01(float t)
@@ -32,11 +28,11 @@ struct Plane
     float d;
 
     explicit Plane(const float* p) : normal{p[0], p[1], p[2]}, d(p[3]) {}
-    bool Outside(const float* p) const { return Dot(normal, p) > d; }
+    bool Outside(const float* p) const { return Vector3Dot(normal, p) > d; }
     float EdgeT(const float* p0, const float* p1, bool) const
     {
         const float delta[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
-        return Clamp01((d - Dot(normal, p0)) / Dot(normal, delta));
+        return Clamp01((d - Vector3Dot(normal, p0)) / Vector3Dot(normal, delta));
     }
 };
 
@@ -49,19 +45,19 @@ struct Sphere
     bool Outside(const float* p) const
     {
         const float a[3] = {p[0] - centre[0], p[1] - centre[1], p[2] - centre[2]};
-        return Dot(a, a) > radiusSquared;
+        return Vector3Dot(a, a) > radiusSquared;
     }
     // The root of |a + s dir|^2 = r^2 on the edge, as a fraction of the edge's length.
     float EdgeT(const float* p0, const float* p1, bool p0Outside) const
     {
         const float delta[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
-        const float length = std::sqrt(Dot(delta, delta));
+        const float length = std::sqrt(Vector3Dot(delta, delta));
         if (!(length > 0.0f))
             return 0.0f;
         const float dir[3] = {delta[0] / length, delta[1] / length, delta[2] / length};
         const float a[3] = {p0[0] - centre[0], p0[1] - centre[1], p0[2] - centre[2]};
-        const float e = Dot(a, dir);
-        float discriminant = e * e - (Dot(a, a) - radiusSquared);
+        const float e = Vector3Dot(a, dir);
+        float discriminant = e * e - (Vector3Dot(a, a) - radiusSquared);
         if (discriminant < 0.0f)
             discriminant = 0.0f;
         const float root = std::sqrt(discriminant);
@@ -80,9 +76,9 @@ struct Cylinder
     float DistanceSquared(const float* p) const
     {
         const float w[3] = {p[0] - point[0], p[1] - point[1], p[2] - point[2]};
-        const float along = Dot(axis, w);
+        const float along = Vector3Dot(axis, w);
         const float off[3] = {w[0] - axis[0] * along, w[1] - axis[1] * along, w[2] - axis[2] * along};
-        return Dot(off, off);
+        return Vector3Dot(off, off);
     }
     bool Outside(const float* p) const { return DistanceSquared(p) > radiusSquared; }
     // A linear estimate from the corners' distances to the surface.

@@ -2,7 +2,7 @@
 
 #include "app/kernel/render/MeshData.h"
 #include "graphics/mesh/upload/MeshUpload.h"
-#include "graphics/world/GraphicsObjects.h"
+#include "graphics/core/system/GraphicsObjects.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include "graphics/core/materials/Material.h"
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/textures/ObjectArenaResource.h"
-#include "graphics/mesh/VertexDataRecord.h"
+#include "graphics/core/system/VertexDataRecord.h"
 #include "graphics/mesh/upload/MeshReadBack.h"
 #include "app/kernel/render/RefCountedArray.h"
 #include "platform/src/animation/Interpolator.h"

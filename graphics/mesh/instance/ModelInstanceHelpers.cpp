@@ -12,7 +12,7 @@
 #include "graphics/mesh/instance/ModelAnimationState.h"
 #include "graphics/mesh/instance/ModelKDTree.h"
 #include "graphics/world/ArenaAnimationRecords.h"
-#include "graphics/world/MaterialInfo.h"
+#include "graphics/core/textures/MaterialInfo.h"
 #include "graphics/world/SkinPalette.h"
 #include "platform/src/collision/KDTreeMesh.h"
 #include "platform/src/core/Arena.h"

@@ -6,7 +6,7 @@
 #include "graphics/core/materials/IMaterialContainer.h"
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/textures/GameModel.h"
-#include "graphics/mesh/VertexDataRecord.h"
+#include "graphics/core/system/VertexDataRecord.h"
 #include "graphics/mesh/upload/MeshUpload.h"
 #include "platform/src/graphics/core/device/target/dx9/Geometry.h"
 #include "platform/src/graphics/core/device/target/dx9/IndexBuffer.h"

@@ -1,10 +1,10 @@
 #include "graphics/mesh/upload/StaticBuffer.h"
 
-#include "graphics/core/materials/QuadIndexBuffer.h"
+#include "graphics/core/renderer/draw/QuadIndexBuffer.h"
 #include "graphics/core/system/services/GraphicsManagers.h"
 #include "graphics/world/DrawEntries.h"
-#include "graphics/world/GraphicsObjects.h"
-#include "graphics/world/ShaderData.h"
+#include "graphics/core/system/GraphicsObjects.h"
+#include "graphics/core/system/ShaderData.h"
 #include "graphics/world/VertexFormats.h"
 #include "platform/src/graphics/core/device/target/dx9/IndexBuffer.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"

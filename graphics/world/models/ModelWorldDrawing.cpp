@@ -5,6 +5,7 @@
 
 #include "graphics/world/models/ModelWorld.h"
 
+#include "graphics/core/maths/Vector.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/PropertyList.h"
 #include "compat/d3d9/d3d9types.h"
@@ -12,8 +13,8 @@
 #include "graphics/lighting/ILightingEnvironment.h"
 #include "graphics/mesh/instance/ModelInstance.h"
 #include "graphics/world/Frustum.h"
-#include "graphics/world/RenderHelpers.h"
-#include "graphics/world/ShaderData.h"
+#include "graphics/core/renderer/RenderHelpers.h"
+#include "graphics/core/system/ShaderData.h"
 #include "graphics/world/Viewer.h"
 #include "platform/src/graphics/core/device/target/dx9/DriverLink.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
@@ -39,8 +40,6 @@ constexpr uint32_t kSlotFree = 0x80000000u;
 constexpr uint32_t kSlotHighest = 0x40000000u;
 constexpr float kMinConeSine = 0.1f;
 
-float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-float Length(const float v[3]) { return std::sqrt(Dot(v, v)); }
 
 // The value of shader-data id 514: a colour kind and its colour.
 struct KindColourRecord
@@ -140,7 +139,7 @@ void cModelWorld::BuildOccluderCones(const float camera[3])
         if ((sphere.state & kSlotFree) != 0)
             continue;
         const float v[3] = {sphere.centre[0] - camera[0], sphere.centre[1] - camera[1], sphere.centre[2] - camera[2]};
-        const float d = Length(v);
+        const float d = Vector3Length(v);
         OccluderCone cone;
         if (d > sphere.radius) {
             cone.sine = sphere.radius / d;
@@ -208,7 +207,7 @@ void cModelWorld::GatherModels(uint32_t flags, cViewer* viewer, int32_t passInde
         if (quality > 0 && visible)
             visible = (frustum.ClassifySphere(centre, radius, 0) & cFrustum::kOutsideBit) == 0;
         const float toCentre[3] = {centre[0] - camera[0], centre[1] - camera[1], centre[2] - camera[2]};
-        const float dist = Length(toCentre);
+        const float dist = Vector3Length(toCentre);
 
         if (visible && mHorizonRadius != 0.0f && (r.state & kModelNoHorizon) == 0) {
             const float R = mHorizonRadius;
@@ -218,10 +217,10 @@ void cModelWorld::GatherModels(uint32_t flags, cViewer* viewer, int32_t passInde
                 const float M = r.boundsMax[2] * r.transform.mScale;
                 limit = dist * M / std::sqrt(R * R + M * M);
                 const float qp[3] = {camera[0] - centre[0], camera[1] - centre[1], camera[2] - centre[2]};
-                e = Dot(qp, &r.transform.mRotation.m[6]);
+                e = Vector3Dot(qp, &r.transform.mRotation.m[6]);
             } else {
-                const float lengthP = Length(centre);
-                const float lengthQ = Length(camera);
+                const float lengthP = Vector3Length(centre);
+                const float lengthQ = Vector3Length(camera);
                 float q[3] = {camera[0], camera[1], camera[2]};
                 if (lengthQ < lengthP && lengthQ > 0.0f)
                     for (float& c : q)
@@ -229,7 +228,7 @@ void cModelWorld::GatherModels(uint32_t flags, cViewer* viewer, int32_t passInde
                 const float twoR = 2.0f * radius;
                 limit = lengthP * twoR * dist / std::sqrt(twoR * twoR + R * R);
                 const float qp[3] = {q[0] - centre[0], q[1] - centre[1], q[2] - centre[2]};
-                e = Dot(centre, qp);
+                e = Vector3Dot(centre, qp);
             }
             if (e < -limit)
                 visible = false;
@@ -242,9 +241,9 @@ void cModelWorld::GatherModels(uint32_t flags, cViewer* viewer, int32_t passInde
                     break;
                 if (dist <= cone.nearDistance)
                     continue;
-                const float k = Dot(toCentre, cone.axis);
+                const float k = Vector3Dot(toCentre, cone.axis);
                 const float n = k * cone.sine - radius;
-                if (n >= 0.0f && n * n >= (Dot(toCentre, toCentre) - k * k) * cone.cosine * cone.cosine) {
+                if (n >= 0.0f && n * n >= (Vector3Dot(toCentre, toCentre) - k * k) * cone.cosine * cone.cosine) {
                     visible = false;
                     break;
                 }

@@ -3,6 +3,7 @@
 
 #include "graphics/world/models/ModelWorld.h"
 
+#include "graphics/core/maths/Vector.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/effects/EffectsManager.h"
 #include "effects/IEffectsWorld.h"
@@ -15,7 +16,7 @@
 #include "graphics/lighting/ILightingEnvironment.h"
 #include "graphics/mesh/instance/ModelAnimationState.h"
 #include "graphics/mesh/instance/ModelInstance.h"
-#include "graphics/world/MaterialInfo.h"
+#include "graphics/core/textures/MaterialInfo.h"
 #include "graphics/world/models/ModelWorldManager.h"
 
 #include <algorithm>
@@ -43,7 +44,6 @@ constexpr uint32_t kPlaceholderSwitch = 37;
 constexpr uint32_t kPlaceholderInstance = 0x1565205F;
 constexpr uint32_t kPlaceholderGroup = 0xD94352ED;
 
-float Length(const float v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
 // The box (minimum, maximum) through the offset transform: the box of its eight corners.
 void TransformBox(const Transform& t, const float in[6], float outMin[3], float outMax[3])
@@ -68,7 +68,7 @@ void TransformBox(const Transform& t, const float in[6], float outMin[3], float 
 float RadiusOfBox(const float min[3], const float max[3])
 {
     const float v[3] = {std::max(max[0], -min[0]), std::max(max[1], -min[1]), std::max(max[2], -min[2])};
-    return Length(v);
+    return Vector3Length(v);
 }
 
 bool LoadMesh(uint32_t instance, uint32_t group, cModelInstance*& out, uint32_t flags)
@@ -253,7 +253,7 @@ void cModelWorld::ApplyDescription(ModelRecord* record, cPropertyList* descripti
     else
         record->state |= kModelHiddenByDescription;
 
-    const float offsetDistance = Length(offset.mPosition);
+    const float offsetDistance = Vector3Length(offset.mPosition);
     float box[6];
     bool boxRead = false;
     bool radiusRead = false;
@@ -453,7 +453,7 @@ void cModelWorld::BoundsFromMeshes(ModelRecord* record)
         TransformBox(record->localOffset, box, record->boundsMin, record->boundsMax);
     }
     if ((record->state & kModelExplicitRadius) == 0)
-        record->radius = Length(record->localOffset.mPosition) + record->localOffset.mScale * mesh->radius;
+        record->radius = Vector3Length(record->localOffset.mPosition) + record->localOffset.mScale * mesh->radius;
 }
 
 void cModelWorld::BindAnimationStates(ModelRecord* record)

@@ -9,7 +9,7 @@
 #include "graphics/core/textures/TextureManager.h"
 #include "graphics/mesh/instance/ModelInstance.h"
 #include "graphics/objects/IEffectsModel.h"
-#include "graphics/world/MaterialInfo.h"
+#include "graphics/core/textures/MaterialInfo.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "compat/d3d9/d3d9.h"
 #include "graphics/lighting/ISphericalHarmonicsRotation.h"
 #include "graphics/world/EngineShaderData.h"
-#include "graphics/world/ShaderData.h"
+#include "graphics/core/system/ShaderData.h"
 #include "graphics/world/VertexFormats.h"
 #include "platform/src/graphics/core/device/target/dx9/ShaderDataTable.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"

@@ -2,7 +2,7 @@
 
 #include "compat/d3d9/D3D9Control.h"
 #include "compat/d3d9/d3d9.h"
-#include "graphics/world/GraphicsObjects.h"
+#include "graphics/core/system/GraphicsObjects.h"
 #include "platform/src/collision/KDTreeMesh.h"
 #include "platform/src/core/Allocator.h"
 #include "platform/src/graphics/core/device/target/dx9/DeviceInfo.h"

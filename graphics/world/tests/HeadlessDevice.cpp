@@ -2,7 +2,7 @@
 
 #include "compat/d3d9/D3D9Control.h"
 #include "compat/d3d9/d3d9.h"
-#include "graphics/world/ShaderData.h"
+#include "graphics/core/system/ShaderData.h"
 #include "platform/src/graphics/core/device/target/dx9/BufferPool.h"
 #include "platform/src/graphics/core/device/target/dx9/Camera.h"
 #include "platform/src/graphics/core/device/target/dx9/DeviceInfo.h"

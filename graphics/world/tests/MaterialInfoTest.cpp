@@ -1,8 +1,8 @@
 #include "GraphicsWorldFixture.h"
 
 #include "graphics/core/textures/Texture.h"
-#include "graphics/world/MaterialInfo.h"
-#include "graphics/world/ShaderData.h"
+#include "graphics/core/textures/MaterialInfo.h"
+#include "graphics/core/system/ShaderData.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
 #include <cstring>

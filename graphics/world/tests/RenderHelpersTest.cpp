@@ -2,7 +2,7 @@
 
 #include "app/kernel/DirectPropertyList.h"
 #include "compat/d3d9/D3D9Control.h"
-#include "graphics/world/RenderHelpers.h"
+#include "graphics/core/renderer/RenderHelpers.h"
 #include "platform/src/graphics/core/device/target/dx9/Camera.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 

@@ -1,6 +1,6 @@
 #include "GraphicsWorldFixture.h"
 
-#include "graphics/world/ShaderData.h"
+#include "graphics/core/system/ShaderData.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateDescription.h"
 #include "platform/src/graphics/core/device/target/dx9/ShaderDataTable.h"

@@ -1,7 +1,7 @@
 #include "GraphicsWorldFixture.h"
 
-#include "graphics/world/GraphicsObjects.h"
-#include "graphics/world/ShaderData.h"
+#include "graphics/core/system/GraphicsObjects.h"
+#include "graphics/core/system/ShaderData.h"
 #include "graphics/world/VertexFormats.h"
 #include "platform/src/graphics/core/device/target/dx9/VertexDeclaration.h"
 

@@ -214,3 +214,13 @@ TEST_F(TelemetryFixture, GameExitReportsTheSessionAndStops)
     const std::string exit = mPoster.DataOf("TARN_GAMEEXIT");
     EXPECT_EQ(exit.substr(0, 12), "tafk=0&tevt=");
 }
+
+TEST(EscapeTelemetryTextTest, EncodesTheFieldSeparatorsControlsAndBytesPast127)
+{
+    // Printable characters other than % & = ~ pass; the rest become upper-case %XX.
+    EXPECT_EQ(EscapeTelemetryText("A z9 \"#'/:;<>?@[\\]^`{|}$-_.+!*(),"), "A z9 \"#'/:;<>?@[\\]^`{|}$-_.+!*(),");
+    EXPECT_EQ(EscapeTelemetryText("%&=~"), "%25%26%3D%7E");
+    EXPECT_EQ(EscapeTelemetryText(std::string("\x01\x1F\x7F", 3) + std::string(1, '\0')), "%01%1F%7F%00");
+    EXPECT_EQ(EscapeTelemetryText("caf\xC3\xA9"), "caf%C3%A9");
+    EXPECT_EQ(EscapeTelemetryText(""), "");
+}

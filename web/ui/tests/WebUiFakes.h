@@ -9,7 +9,7 @@
 #include "app/shell/states/tests/support/CallLog.h"
 #include "app/shell/states/tests/support/FakeFlashUI.h"
 #include "app/shell/states/tests/support/FakeTransport.h"
-#include "client/ClientNeighbours.h"
+#include "client/game/ClientNeighbours.h"
 #include "compat/webengine/HeadlessWebEngine.h"
 #include "ui/flash/IWebBrowserScreens.h"
 #include "ui/windows/IUILayouts.h"

@@ -1,7 +1,7 @@
 #include "web/webkit/WebView.h"
 
 #include "app/kernel/DirectPropertyList.h"
-#include "graphics/core/materials/BufferDraw.h"
+#include "graphics/core/renderer/draw/BufferDraw.h"
 #include "graphics/world/IViewer.h"
 #include "platform/src/graphics/core/device/target/dx9/BufferPool.h"
 #include "platform/src/graphics/core/device/target/dx9/VertexBuffer.h"

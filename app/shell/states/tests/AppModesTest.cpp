@@ -14,7 +14,7 @@
 #include "app/shell/states/StateMachine.h"
 #include "app/shell/states/tests/support/FakeNeighbours.h"
 #include "app/shell/window/CanvasMessage.h"
-#include "client/ITriggerSets.h"
+#include "client/input/ITriggerSets.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"

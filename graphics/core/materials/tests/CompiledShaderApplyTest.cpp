@@ -1,6 +1,6 @@
 #include "graphics/core/materials/CompiledShader.h"
 
-#include "graphics/core/materials/MITextureSet.h"
+#include "graphics/core/textures/MITextureSet.h"
 #include "graphics/core/materials/ShaderLibrary.h"
 #include "graphics/core/materials/tests/MaterialRecordBytes.h"
 #include "platform/src/graphics/core/device/target/dx9/ShaderDataTable.h"

@@ -1,7 +1,7 @@
 #include "graphics/core/materials/MaterialManager.h"
 
 #include "graphics/core/materials/IMaterialContainer.h"
-#include "graphics/core/materials/MITextureSet.h"
+#include "graphics/core/textures/MITextureSet.h"
 #include "graphics/core/materials/PipelineRecord.h"
 #include "graphics/core/materials/ResourceRefList.h"
 #include "graphics/core/materials/ShaderLibrary.h"

@@ -2,8 +2,8 @@
 
 #include "graphics/core/materials/CompiledShader.h"
 #include "graphics/core/materials/GeneratedShader.h"
-#include "graphics/world/IFragmentSelector.h"
-#include "graphics/core/materials/MITextureSet.h"
+#include "graphics/core/materials/IFragmentSelector.h"
+#include "graphics/core/textures/MITextureSet.h"
 #include "graphics/core/materials/ShaderFragments.h"
 #include "graphics/core/textures/Texture.h"
 #include "platform/src/graphics/core/device/target/dx9/ShaderDataTable.h"

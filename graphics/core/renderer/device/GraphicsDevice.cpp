@@ -10,7 +10,7 @@
 #include "graphics/core/textures/ObjectArenaResource.h"
 #include "graphics/core/renderer/RenderPass.h"
 #include "graphics/core/renderer/Renderer.h"
-#include "graphics/mesh/VertexDataRecord.h"
+#include "graphics/core/system/VertexDataRecord.h"
 #include "graphics/world/ArenaAnimationRecords.h"
 #include "platform/src/animation/TzWareModules.h"
 #include "platform/src/graphics/core/device/target/dx9/DeviceInfo.h"

@@ -14,7 +14,7 @@
 // Named targets are made on first use (format 21) and keep their size until released.
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
-#include "graphics/core/materials/RenderTargetManager.h"
+#include "graphics/core/renderer/targets/RenderTargetManager.h"
 #include "graphics/core/system/services/GraphicsManagers.h"
 
 #include <array>

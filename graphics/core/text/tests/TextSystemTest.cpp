@@ -4,7 +4,7 @@
 
 #include "app/kernel/AppServiceTables.h"
 #include "compat/d3d9/D3D9Control.h"
-#include "graphics/core/materials/BufferDraw.h"
+#include "graphics/core/renderer/draw/BufferDraw.h"
 #include "graphics/core/textures/Texture.h"
 #include "graphics/core/textures/TextureManager.h"
 #include "platform/src/graphics/core/device/target/dx9/DeviceLifetime.h"

@@ -2,7 +2,7 @@
 
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "compat/d3d9/D3D9Control.h"
-#include "graphics/world/MaterialInfo.h"
+#include "graphics/core/textures/MaterialInfo.h"
 #include "platform/src/graphics/core/device/target/dx9/DeviceLifetime.h"
 #include "platform/src/graphics/core/device/target/dx9/Geometry.h"
 #include "platform/src/graphics/core/device/target/dx9/IndexBuffer.h"

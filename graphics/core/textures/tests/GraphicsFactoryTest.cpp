@@ -16,7 +16,7 @@
 #include "graphics/core/textures/TextureManager.h"
 #include "platform/src/core/TypeRegistry.h"
 #include "graphics/core/textures/tests/support/ArenaImages.h"
-#include "graphics/world/GraphicsObjects.h"
+#include "graphics/core/system/GraphicsObjects.h"
 #include "platform/src/core/Arena.h"
 #include "platform/src/core/ArenaContext.h"
 #include "platform/src/core/ArenaIdTable.h"

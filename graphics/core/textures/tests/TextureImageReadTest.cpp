@@ -10,7 +10,7 @@
 #include "graphics/core/renderer/Renderer.h"
 #include "graphics/core/renderer/tests/support/TestViewer.h"
 #include "graphics/core/textures/Texture.h"
-#include "graphics/mesh/ImageData.h"
+#include "graphics/core/textures/ImageData.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 
 #include <gtest/gtest.h>

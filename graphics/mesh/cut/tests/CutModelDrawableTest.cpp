@@ -10,7 +10,7 @@
 #include "graphics/mesh/tests/MeshFixtures.h"
 #include "graphics/mesh/upload/MeshUpload.h"
 #include "graphics/world/EngineShaderData.h"
-#include "graphics/world/GraphicsObjects.h"
+#include "graphics/core/system/GraphicsObjects.h"
 #include "graphics/world/tests/GraphicsWorldFixture.h"
 #include "platform/src/graphics/core/device/target/dx9/DriverLink.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"

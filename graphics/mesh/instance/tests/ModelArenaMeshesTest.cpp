@@ -12,7 +12,7 @@
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/materials/tests/CompiledBlock.h"
 #include "graphics/core/textures/GameModel.h"
-#include "graphics/mesh/VertexDataRecord.h"
+#include "graphics/core/system/VertexDataRecord.h"
 #include "graphics/mesh/instance/ModelArenaMeshes.h"
 #include "graphics/mesh/instance/ModelInstance.h"
 #include "graphics/mesh/upload/MeshUpload.h"

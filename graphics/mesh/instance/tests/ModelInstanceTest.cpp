@@ -6,7 +6,7 @@
 #include "graphics/mesh/instance/ModelKDTree.h"
 #include "graphics/core/textures/Texture.h"
 #include "graphics/world/ArenaAnimationRecords.h"
-#include "graphics/world/MaterialInfo.h"
+#include "graphics/core/textures/MaterialInfo.h"
 #include "graphics/core/materials/Material.h"
 
 #include <cfloat>

@@ -3,7 +3,7 @@
 #include "app/kernel/render/MeshData.h"
 #include "graphics/mesh/upload/MeshStreaming.h"
 #include "graphics/mesh/upload/MeshUpload.h"
-#include "graphics/world/DrawStatistics.h"
+#include "graphics/core/renderer/DrawStatistics.h"
 #include "graphics/world/tests/GraphicsWorldFixture.h"
 #include "platform/src/graphics/core/device/target/dx9/BufferPool.h"
 

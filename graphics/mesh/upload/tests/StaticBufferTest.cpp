@@ -1,7 +1,7 @@
 #include "graphics/mesh/upload/StaticBuffer.h"
 
 #include "compat/d3d9/D3D9Control.h"
-#include "graphics/world/ShaderData.h"
+#include "graphics/core/system/ShaderData.h"
 #include "graphics/world/VertexFormats.h"
 #include "platform/src/graphics/core/device/target/dx9/DeviceLifetime.h"
 #include "platform/src/graphics/core/device/target/dx9/IndexBuffer.h"

@@ -6,7 +6,7 @@
 #include "app/resources/ResourceManager.h"
 #include "graphics/core/textures/GameModel.h"
 #include "graphics/core/textures/TextureManager.h"
-#include "graphics/world/MaterialInfo.h"
+#include "graphics/core/textures/MaterialInfo.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 
 // Reaches the step job of a world's load slot.

@@ -8,7 +8,7 @@
 #include "graphics/core/textures/Texture.h"
 #include "graphics/core/textures/TextureManager.h"
 #include "graphics/core/textures/tests/support/TestRasterFactory.h"
-#include "graphics/world/MaterialInfo.h"
+#include "graphics/core/textures/MaterialInfo.h"
 #include "platform/src/graphics/core/device/target/dx9/DeviceLifetime.h"
 
 namespace {

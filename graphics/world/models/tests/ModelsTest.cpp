@@ -1,6 +1,6 @@
 #include "graphics/world/models/tests/ModelWorldTestSupport.h"
 #include "graphics/world/models/tests/RecordingNeighbours.h"
-#include "graphics/world/MaterialInfo.h"
+#include "graphics/core/textures/MaterialInfo.h"
 #include "Core/AxlKernel/resources/ResourceKey.h"
 
 namespace {

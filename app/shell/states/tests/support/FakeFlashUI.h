@@ -7,7 +7,7 @@
 
 #include "app/shell/states/tests/support/CallLog.h"
 #include "app/shell/states/tests/support/FakePvpScreens.h"
-#include "client/ITriggerSets.h"
+#include "client/input/ITriggerSets.h"
 #include "graphics/renderers/IScriptUIInputHook.h"
 #include "ui/flash/IGameUI.h"
 #include "ui/flash/IUIPanel.h"

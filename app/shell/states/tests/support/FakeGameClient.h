@@ -2,8 +2,9 @@
 // A game client that records what the front end asks of it, with a scripted local index, game
 // phase, state machine and camera controller.
 
+#include "app/shell/states/StateMachine.h"
 #include "app/shell/states/tests/support/CallLog.h"
-#include "client/IGameCameraController.h"
+#include "client/cameras/IGameCameraController.h"
 #include "client/IClientSimulator.h"
 #include "client/IGameClient.h"
 #include "client/account/TarnAccountCatalogs.h"
@@ -98,6 +99,7 @@ public:
     void OnGameObjectDestroyed(cGameObject&) override { mLog.Add("client.objectDestroyed"); }
 
     cStateMachine* GetStateMachine() override { return mpMachine; }
+    int32_t GetCurrentStateId() override { return mpMachine ? mpMachine->GetCurrentId() : 0; }
     void SetConnectionWatchMode(int32_t mode) override { mWatchModes.push_back(mode); }
     void ResetConnectionWatch() override { mLog.Add("client.resetWatch"); }
     void CheckOnlineConnection() override { ++mConnectionChecks; }

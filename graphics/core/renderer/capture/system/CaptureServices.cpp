@@ -4,7 +4,7 @@
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IJobManager.h"
-#include "graphics/core/materials/RenderTargetManager.h"
+#include "graphics/core/renderer/targets/RenderTargetManager.h"
 #include "graphics/core/renderer/Renderer.h"
 #include "graphics/core/system/services/GraphicsSystem.h"
 #include "graphics/core/textures/Texture.h"

@@ -7,7 +7,7 @@
 #include "compat/d3d9/D3D9Control.h"
 #include "compat/d3d9/d3d9.h"
 #include "graphics/core/renderer/RenderLayer.h"
-#include "graphics/mesh/VertexDataRecord.h"
+#include "graphics/core/system/VertexDataRecord.h"
 #include "graphics/world/ArenaAnimationRecords.h"
 #include "platform/src/core/Core.h"
 #include "platform/src/core/TypeRegistry.h"

@@ -1,7 +1,7 @@
 #include "graphics/core/renderer/filters/system/FilterChainServices.h"
 
 #include "graphics/core/materials/MaterialManager.h"
-#include "graphics/core/materials/RenderTargetManager.h"
+#include "graphics/core/renderer/targets/RenderTargetManager.h"
 #include "graphics/core/renderer/Renderer.h"
 #include "graphics/core/system/services/GraphicsSystem.h"
 #include "graphics/core/textures/Texture.h"

@@ -5,7 +5,7 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "compat/d3d9/D3D9Control.h"
-#include "graphics/core/materials/RenderTargetManager.h"
+#include "graphics/core/renderer/targets/RenderTargetManager.h"
 #include "graphics/core/renderer/Renderer.h"
 #include "graphics/core/renderer/filters/FilterChainStack.h"
 #include "graphics/core/textures/Texture.h"

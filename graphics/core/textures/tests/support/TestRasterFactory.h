@@ -10,7 +10,7 @@
 #include "app/resources/tests/ResourceTestSupport.h"
 #include "app/resources/IResourceFactory.h"
 #include "graphics/core/textures/RasterResource.h"
-#include "graphics/world/GraphicsObjects.h"
+#include "graphics/core/system/GraphicsObjects.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 
 #include <atomic>

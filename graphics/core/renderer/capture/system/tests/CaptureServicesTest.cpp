@@ -3,7 +3,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IJobManager.h"
 #include "compat/d3d9/D3D9Control.h"
-#include "graphics/core/materials/RenderTargetManager.h"
+#include "graphics/core/renderer/targets/RenderTargetManager.h"
 #include "graphics/core/renderer/Renderer.h"
 #include "graphics/core/renderer/tests/support/TestViewer.h"
 #include "graphics/core/system/services/GraphicsSystem.h"

@@ -2,7 +2,7 @@
 
 #include "compat/d3d9/D3D9Control.h"
 #include "graphics/core/materials/MaterialManager.h"
-#include "graphics/core/materials/RenderTargetManager.h"
+#include "graphics/core/renderer/targets/RenderTargetManager.h"
 #include "graphics/core/system/services/GraphicsSystem.h"
 #include "graphics/core/textures/Texture.h"
 #include "graphics/core/textures/TextureManager.h"

@@ -1,0 +1,20 @@
+#pragma once
+// What the libraries below the shell ask of the application framework, the object of the App
+// service table's framework slot (GetAppFramework()). The shell's framework has this
+// interface as its first and only base, so the slot's object is one of these.
+
+#include "app/kernel/AppServiceTables.h"
+
+class IAppFramework
+{
+public:
+    // Queues a web address; the framework's next frame hands it to the desktop's opener,
+    // which takes only http and https.
+    virtual void OpenURL(const char* address) = 0;
+
+protected:
+    ~IAppFramework() = default;
+};
+
+// The framework of the service table, or null while there is none.
+inline IAppFramework* AppFrameworkInterface() { return static_cast<IAppFramework*>(GetAppFramework()); }

@@ -1,0 +1,53 @@
+#include "client/game/GameDataStart.h"
+
+#include "app/shell/AppLog.h"
+#include "data/descriptors/TypeRegistry.h"
+#include "lua/LuaDefinitionScripts.h"
+#include "simulator/assets/AssetCatalog.h"
+#include "simulator/globaldata/GlobalDataPackages.h"
+#include "simulator/globaldata/TarnGlobalData.h"
+
+namespace {
+
+bool sGlobalDataStarted = false;
+bool sCatalogOwned = false;
+
+} // namespace
+
+void StartGameData(const std::u16string& dataFolder)
+{
+    static const bool sTypesReady = (OV::InitTypeDescriptors(), true);
+    (void)sTypesReady;
+    if (!OV::AssetCatalog::IsRunning() && !dataFolder.empty())
+    {
+        OV::AssetCatalog::Options options;
+        options.mRoot = dataFolder;
+        if (options.mRoot.back() != u'/' && options.mRoot.back() != u'\\')
+            options.mRoot += u'/';
+        OV::AssetCatalog::Init(options);
+        sCatalogOwned = OV::AssetCatalog::IsRunning();
+        AppLog(sCatalogOwned ? "asset catalog: started" : "asset catalog: could not be started");
+    }
+    if (sGlobalDataStarted)
+        return;
+    // The client loads no server packages.
+    OV::TarnGlobalData::Init(false, LuaDefinitionScriptFactory());
+    sGlobalDataStarted = true;
+    AppLog("global game data: started, %zu ability definitions", OV::TarnGlobalData::AbilityCount());
+}
+
+void StopGameData()
+{
+    // The global data's packages go while the resource manager still runs; a later start
+    // opens them again.
+    if (sGlobalDataStarted)
+    {
+        OV::GlobalDataPackages::CloseAll();
+        sGlobalDataStarted = false;
+    }
+    if (!sCatalogOwned)
+        return;
+    sCatalogOwned = false;
+    OV::AssetCatalog::Shutdown();
+    AppLog("asset catalog: shut down");
+}
