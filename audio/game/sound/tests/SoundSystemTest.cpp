@@ -25,7 +25,7 @@
 #include "app/resources/package/RecordInfo.h"
 #include "app/script/console/CheatManager.h"
 #include "app/script/modes/AppModeManager.h"
-#include "client/CameraManager.h"
+#include "client/cameras/CameraManager.h"
 #include "graphics/core/maths/Transform.h"
 #include "graphics/world/IViewer.h"
 

@@ -26,7 +26,7 @@
 #include "Core/AxlKernel/io/FileStream.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "Core/AxlKernel/trace/AssertDialog.h"
-#include "graphics/world/IFragmentSelector.h"
+#include "graphics/core/materials/IFragmentSelector.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
 #include "platform/src/graphics/core/device/target/dx9/ShaderDataTable.h"
 #include "platform/src/graphics/core/device/target/dx9/ShaderPipeline.h"

@@ -7,7 +7,7 @@
 #include "graphics/core/system/services/GraphicsSystem.h"
 #include "graphics/core/textures/Texture.h"
 #include "graphics/core/textures/TextureManager.h"
-#include "graphics/mesh/ImageData.h"
+#include "graphics/core/textures/ImageData.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
