@@ -1,7 +1,7 @@
 #!/bin/bash
 # Runs the real client in a window on a virtual X display (Xvfb), steered with xdotool and
 # looked at with ImageMagick's import: the window opens at the size the main window asks for,
-# a screenshot shows the frame the back buffer holds, keys typed reach the developer console,
+# a screenshot shows the frame the back buffer holds (presented through a Vulkan swap chain), keys typed reach the developer console,
 # a click reaches the input trigger manager at its window co-ordinates, a resize sends WM_SIZE
 # and resets the device, "quit 3" ends the client with 3 and closing the window with 0.
 # Skipped (exit 77) where Xvfb, xdotool or import is missing.
@@ -123,6 +123,10 @@ xdotool key --window "$window" grave
 type_line "camera -bg 0.2,0.4,0.6"
 wait_for logged "console: camera -bg 0.2,0.4,0.6" || fail "typed keys did not reach the console"
 wait_for shows 51 102 153 || fail "the window does not show the clear colour: $(centre "$work/shot.ppm")"
+# Lavapipe makes surfaces on X11 windows: the frame reaches the window through the Direct3D
+# layer's Vulkan swap chain, not the CPU blit.
+logged "present: frames shown through a Vulkan swap chain on the window's surface" ||
+  fail "the frames are not shown through a swap chain: $(grep 'present:' "$work/log")"
 cp "$work/frame.ppm" "$work/frame-now.ppm"
 shot
 [ "$(difference "$work/shot.ppm" "$work/frame-now.ppm")" -le 1 ] ||
