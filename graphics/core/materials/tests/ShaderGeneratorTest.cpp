@@ -516,6 +516,37 @@ TEST_F(ShaderGenerator, StoredCachesMakeTheirShadersAgain)
     EXPECT_EQ(compat::d3dx9::Compiles().size(), 1u); // found, not generated again
 }
 
+TEST_F(ShaderGenerator, StoredCodeThatIsNoShaderRecordIsMadeAgain)
+{
+    const uint16_t key[kFragmentKeyLength] = {1, 2};
+    ASSERT_NE(mGenerator->FindPixelShader(key, mObject), nullptr);
+    std::vector<cShaderCacheEntry> good;
+    mGenerator->StorePixelCache(good);
+    ASSERT_EQ(good.size(), 1u);
+    const std::string record = good[0].mCode;
+    auto words = [](std::initializer_list<uint32_t> w) {
+        return std::string(reinterpret_cast<const char*>(std::data(w)), w.size() * 4);
+    };
+    // What older builds stored (a version token, one word, the end token), a record cut short,
+    // a record of the other stage, a length that is no whole number of words.
+    std::string otherStage = record;
+    otherStage[2] = char(0xFE); // the profile token's high half: 0xFFFF pixel, 0xFFFE vertex
+    const std::string cases[] = {words({0xFFFF0300u, 0x12345678u, 0x0000FFFFu}), record.substr(0, record.size() / 2),
+                                 otherStage, record.substr(0, record.size() - 1)};
+    for (const std::string& code : cases)
+    {
+        std::vector<cShaderCacheEntry> stored = good;
+        stored[0].mCode = code;
+        cShaderGenerator other;
+        other.mFragments = mFragments.get();
+        const size_t before = compat::d3dx9::Compiles().size();
+        ASSERT_TRUE(other.LoadPixelCache(stored));
+        EXPECT_TRUE(other.mPixelCache.mEntries.empty());
+        EXPECT_NE(other.FindPixelShader(key, mObject), nullptr);
+        EXPECT_EQ(compat::d3dx9::Compiles().size(), before + 1); // generated again
+    }
+}
+
 TEST_F(ShaderGenerator, PixelSelectionBindsFragmentTextures)
 {
     tz::graphics::Raster raster{};
