@@ -516,6 +516,29 @@ TEST_F(ShaderGenerator, StoredCachesMakeTheirShadersAgain)
     EXPECT_EQ(compat::d3dx9::Compiles().size(), 1u); // found, not generated again
 }
 
+// Every selection the fixture's rules can make (each set of its fragments, in key order) gives
+// text the D3DX layer compiles, for both stages, into a shader the device takes.
+TEST_F(ShaderGenerator, EverySelectionCompilesThroughTheD3DXLayer)
+{
+    for (bool vertex : {true, false})
+        for (uint32_t set = 1; set < 8; ++set)
+        {
+            uint16_t key[kFragmentKeyLength] = {};
+            uint32_t n = 0;
+            for (uint16_t id = 1; id <= 3; ++id)
+                if (set & (1u << (id - 1)))
+                    key[n++] = id;
+            const size_t before = compat::d3dx9::Compiles().size();
+            const bool made = vertex ? mGenerator->FindVertexShader(key, mObject) != nullptr
+                                     : mGenerator->FindPixelShader(key, mObject) != nullptr;
+            ASSERT_EQ(compat::d3dx9::Compiles().size(), before + 1) << vertex << " " << set;
+            const compat::d3dx9::CompileRecord& compile = compat::d3dx9::Compiles().back();
+            EXPECT_TRUE(compile.succeeded) << compile.source;
+            EXPECT_EQ(compile.profile, vertex ? "vs_3_0" : "ps_3_0");
+            EXPECT_TRUE(made) << vertex << " " << set;
+        }
+}
+
 TEST_F(ShaderGenerator, StoredCodeThatIsNoShaderRecordIsMadeAgain)
 {
     const uint16_t key[kFragmentKeyLength] = {1, 2};
