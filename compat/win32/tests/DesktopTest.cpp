@@ -4,6 +4,7 @@
 // lParam bit layout of key messages, 120 a wheel notch).
 
 #include "compat/win32/Desktop.h"
+#include "compat/win32/DesktopPresent.h"
 #include "compat/win32/Win32Layer.h"
 #include "compat/win32/imm.h"
 #include "compat/win32/windows.h"
@@ -17,6 +18,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -156,6 +158,25 @@ TEST_F(DesktopTest, TheMainWindowOpensADesktopWindowOfItsClientSizeTitleAndFrame
     EXPECT_EQ(Win32Layer::GetDesktopWindow(headless), nullptr);
     DestroyWindow(mWindow);
     EXPECT_EQ(Win32Layer::GetDesktopWindow(mWindow), nullptr);
+}
+
+// Vulkan surfaces are made only for a desktop window, with an instance, on the back end's
+// thread; each refusal below comes before SDL is asked (the instance is no real one).
+TEST_F(DesktopTest, VulkanSurfacesAreRefusedWithoutADesktopWindowInstanceOrTheRightThread)
+{
+    int notAnInstance = 0;
+    uint64_t surface = 7;
+    HWND child = CreateWindowExW(0, u"Canvas", u"", WS_CHILD, 0, 0, 10, 10, mWindow, nullptr, nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    EXPECT_FALSE(Win32Layer::MakeVulkanSurface(&notAnInstance, child, &surface));
+    EXPECT_FALSE(Win32Layer::MakeVulkanSurface(nullptr, mWindow, &surface));
+    EXPECT_FALSE(Win32Layer::MakeVulkanSurface(&notAnInstance, mWindow, nullptr));
+    std::thread other([&] {
+        EXPECT_FALSE(Win32Layer::MakeVulkanSurface(&notAnInstance, mWindow, &surface));
+        EXPECT_TRUE(Win32Layer::VulkanSurfaceExtensions().empty());
+    });
+    other.join();
+    EXPECT_EQ(surface, 7u);
 }
 
 TEST_F(DesktopTest, KeysArriveWithWindowsCodesScanCodesAndFlags)
