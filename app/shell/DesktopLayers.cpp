@@ -51,6 +51,7 @@ cDesktopLayers StartDesktopLayers()
     started.mWindow = Win32Layer::StartDesktop(&error);
     if (started.mWindow) {
         compat::d3d9::SetPresentHook(&ShowFrame, nullptr);
+        Win32Layer::SetDesktopWindowGoing(&compat::d3d9::ForgetWindowSurface);
         // The Vulkan instance is made with the first device: its window surfaces are set up first.
         std::vector<std::string> extensions = Win32Layer::VulkanSurfaceExtensions();
         const bool surfaces = !extensions.empty();
@@ -83,5 +84,6 @@ void StopDesktopLayers()
     XInputLayer::StopControllers();
     compat::d3d9::SetPresentHook(nullptr, nullptr);
     compat::d3d9::SetWindowSurfaceHook({});
-    Win32Layer::StopDesktop();
+    Win32Layer::StopDesktop(); // the windows go first, their surfaces before them
+    Win32Layer::SetDesktopWindowGoing(nullptr);
 }

@@ -54,5 +54,8 @@ struct WindowSurfaceHook
     void* user = nullptr;
 };
 void SetWindowSurfaceHook(WindowSurfaceHook hook);
+// The window (an HWND) is going: every device's swap chain and surface on it go now, before
+// the window (a later Present to it makes them again).
+void ForgetWindowSurface(void* window);
 
 } // namespace compat::d3d9

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <mutex>
 #include <unordered_map>
 
@@ -768,6 +769,14 @@ struct SwapChain
     bool stale = false;   // the window changed under it: made again before the next frame
     bool refused = false; // no surface, or the queue cannot present to it: the present hook shows frames
 };
+
+// The renderers alive, for windows that go while devices still show in them.
+std::mutex gRenderersLock;
+std::set<cVulkanRenderer*>& Renderers()
+{
+    static std::set<cVulkanRenderer*> renderers;
+    return renderers;
+}
 
 } // namespace
 
@@ -1799,11 +1808,17 @@ cVulkanRenderer* cVulkanRenderer::Create(std::string& deviceName, std::string& w
         return nullptr;
     }
     deviceName = c.name;
+    std::lock_guard<std::mutex> hold(gRenderersLock);
+    Renderers().insert(r);
     return r;
 }
 
 cVulkanRenderer::~cVulkanRenderer()
 {
+    {
+        std::lock_guard<std::mutex> hold(gRenderersLock);
+        Renderers().erase(this);
+    }
     if (m) {
         m->Destroy();
         delete m;
@@ -2328,6 +2343,28 @@ HRESULT cVulkanRenderer::Draw(cDevice& device, D3DPRIMITIVETYPE type, uint32_t f
 void SetWindowSurfaceHook(WindowSurfaceHook hook)
 {
     SurfaceHook() = std::move(hook);
+}
+
+void ForgetWindowSurface(void* window)
+{
+    std::lock_guard<std::mutex> hold(gRenderersLock);
+    for (cVulkanRenderer* r : Renderers())
+        r->ForgetWindow(window);
+}
+
+void cVulkanRenderer::ForgetWindow(void* window)
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    auto it = m->swapChains.find(window);
+    if (it == m->swapChains.end())
+        return;
+    m->Flush();
+    vkQueueWaitIdle(m->c.queue);
+    if (it->second.chain)
+        vkDestroySwapchainKHR(m->c.device, it->second.chain, nullptr);
+    if (it->second.surface)
+        vkDestroySurfaceKHR(m->c.instance, it->second.surface, nullptr);
+    m->swapChains.erase(it);
 }
 
 } // namespace compat::d3d9

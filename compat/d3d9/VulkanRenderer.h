@@ -45,6 +45,8 @@ public:
     // the window-surface hook on first use, and again when the window's size or vsync
     // changes). False when the window has no surface or swap chain: the present hook shows it.
     bool PresentTo(cSurface* backBuffer, void* window, bool vsync);
+    // The window is going: its swap chain and surface go first.
+    void ForgetWindow(void* window);
     // Finishes the work recorded so far and waits for it.
     void Finish();
     // Occlusion queries: a new count, its begin and end around draws, and the samples the

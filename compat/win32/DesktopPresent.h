@@ -24,6 +24,12 @@ bool MakeVulkanSurface(void* instance, void* window, uint64_t* surface);
 // shown another way (a swap chain).
 void NotePresentedFrame(const void* pixels, uint32_t pitch, uint32_t width, uint32_t height);
 
+// Called with the window (an HWND) just before its desktop window goes (the window destroyed,
+// the layer reset or the desktop stopped), so that what was made on it (a Vulkan surface) goes
+// first. Null: nothing is called.
+using DesktopWindowGoing = void (*)(void* window);
+void SetDesktopWindowGoing(DesktopWindowGoing hook);
+
 // Shows a frame of 32-bit pixels (B, G, R, X in memory, as D3DFMT_X8R8G8B8 and A8R8G8B8 lay
 // them out) in the desktop window of the window (an HWND), scaled to its client area: the Direct3D layer's
 // present by CPU blit. False when the window has no desktop window, the call is not on the

@@ -64,6 +64,7 @@ struct DesktopState
     cWindowLayerInput input;
     Zo::Input::IInputSource* previousInput = nullptr;
     bool vulkanLoaded = false; // SDL_Vulkan_LoadLibrary succeeded
+    Win32Layer::DesktopWindowGoing going = nullptr;
 };
 
 DesktopState& Desk()
@@ -91,6 +92,14 @@ SDL_Window* DesktopWindowOf(HWND window)
 {
     auto found = Desk().windows.find(window);
     return found == Desk().windows.end() ? nullptr : found->second;
+}
+
+// Lets the window's desktop window go, telling the going hook first.
+void DestroyDesktopWindow(HWND window, SDL_Window* desktop)
+{
+    if (Desk().going)
+        Desk().going(window);
+    SDL_DestroyWindow(desktop);
 }
 
 HWND WindowOf(uint32_t windowId)
@@ -541,7 +550,7 @@ void StopDesktop()
     if (!d.running)
         return;
     for (auto& [window, desktop] : d.windows)
-        SDL_DestroyWindow(desktop);
+        DestroyDesktopWindow(window, desktop);
     d.windows.clear();
     for (auto& [id, cursor] : d.cursors)
         SDL_FreeCursor(cursor);
@@ -601,6 +610,11 @@ bool MakeVulkanSurface(void* instance, void* window, uint64_t* surface)
         return false;
     *surface = reinterpret_cast<uint64_t>(made);
     return true;
+}
+
+void SetDesktopWindowGoing(DesktopWindowGoing hook)
+{
+    Desk().going = hook;
 }
 
 void NotePresentedFrame(const void* pixels, uint32_t pitch, uint32_t width, uint32_t height)
@@ -665,7 +679,7 @@ void DesktopReset()
 {
     DesktopState& d = Desk();
     for (auto& [window, desktop] : d.windows)
-        SDL_DestroyWindow(desktop);
+        DestroyDesktopWindow(window, desktop);
     d.windows.clear();
     d.keysDown.clear();
     d.buttonsDown = 0;
@@ -677,7 +691,7 @@ void DesktopDestroyed(HWND window)
     if (!Desk().running || std::this_thread::get_id() != Desk().thread)
         return;
     if (SDL_Window* desktop = DesktopWindowOf(window)) {
-        SDL_DestroyWindow(desktop);
+        DestroyDesktopWindow(window, desktop);
         Desk().windows.erase(window);
     }
 }

@@ -179,6 +179,29 @@ TEST_F(DesktopTest, VulkanSurfacesAreRefusedWithoutADesktopWindowInstanceOrTheRi
     EXPECT_EQ(surface, 7u);
 }
 
+// What was made on a desktop window (a Vulkan surface) is told to go while the window is still there.
+std::vector<std::pair<void*, bool>> gGoing; // the window, whether its desktop window was still there
+void Going(void* window)
+{
+    gGoing.emplace_back(window, Win32Layer::GetDesktopWindow(static_cast<HWND>(window)) != nullptr);
+}
+
+TEST_F(DesktopTest, TheGoingHookHearsOfADesktopWindowBeforeItGoes)
+{
+    gGoing.clear();
+    Win32Layer::SetDesktopWindowGoing(&Going);
+    HWND child = CreateWindowExW(0, u"Canvas", u"", WS_CHILD, 0, 0, 10, 10, mWindow, nullptr, nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    EXPECT_TRUE(DestroyWindow(child));
+    EXPECT_TRUE(gGoing.empty()); // a child has no desktop window of its own
+    EXPECT_TRUE(DestroyWindow(mWindow));
+    Win32Layer::SetDesktopWindowGoing(nullptr);
+    ASSERT_EQ(gGoing.size(), 1u);
+    EXPECT_EQ(gGoing[0].first, mWindow);
+    EXPECT_TRUE(gGoing[0].second);
+    EXPECT_EQ(Win32Layer::GetDesktopWindow(mWindow), nullptr);
+}
+
 TEST_F(DesktopTest, KeysArriveWithWindowsCodesScanCodesAndFlags)
 {
     struct Case
