@@ -19,11 +19,27 @@ void SoundLog(const char* line)
     AppLog("%s", line);
 }
 
-// Each finished frame of the Direct3D layer, shown in its window by a CPU blit.
+// Each finished frame of the Direct3D layer: shown already through the layer's swap chain on
+// the window's Vulkan surface, else by a CPU blit. The log says how, when that changes.
 void ShowFrame(const compat::d3d9::PresentedFrame& frame, void*)
 {
-    if (frame.format == kA8R8G8B8 || frame.format == kX8R8G8B8)
-        Win32Layer::PresentPixels(frame.window, frame.bytes, frame.pitch, frame.width, frame.height);
+    static int shownBy = 0; // 1 the swap chain, 2 the blit
+    if (frame.format != kA8R8G8B8 && frame.format != kX8R8G8B8)
+        return;
+    if (frame.shown)
+        Win32Layer::NotePresentedFrame(frame.bytes, frame.pitch, frame.width, frame.height);
+    else if (!Win32Layer::PresentPixels(frame.window, frame.bytes, frame.pitch, frame.width, frame.height))
+        return;
+    const int now = frame.shown ? 1 : 2;
+    if (now != shownBy)
+        AppLog("present: frames shown %s", frame.shown ? "through a Vulkan swap chain on the window's surface"
+                                                       : "by a CPU blit of the back buffer");
+    shownBy = now;
+}
+
+bool MakeSurface(void* instance, void* window, void*, uint64_t* surface)
+{
+    return Win32Layer::MakeVulkanSurface(instance, window, surface);
 }
 
 } // namespace
@@ -35,8 +51,15 @@ cDesktopLayers StartDesktopLayers()
     started.mWindow = Win32Layer::StartDesktop(&error);
     if (started.mWindow) {
         compat::d3d9::SetPresentHook(&ShowFrame, nullptr);
-        AppLog("desktop window: SDL video on %s, frames shown by a CPU blit of the back buffer",
-               Win32Layer::DesktopDriver().c_str());
+        Win32Layer::SetDesktopWindowGoing(&compat::d3d9::ForgetWindowSurface);
+        // The Vulkan instance is made with the first device: its window surfaces are set up first.
+        std::vector<std::string> extensions = Win32Layer::VulkanSurfaceExtensions();
+        const bool surfaces = !extensions.empty();
+        if (surfaces)
+            compat::d3d9::SetWindowSurfaceHook({std::move(extensions), &MakeSurface, nullptr});
+        AppLog("desktop window: SDL video on %s, frames shown %s", Win32Layer::DesktopDriver().c_str(),
+               surfaces ? "through a Vulkan swap chain where the window has a surface, else by a CPU blit"
+                        : "by a CPU blit of the back buffer (SDL has no Vulkan here)");
     }
     else
         AppLog("desktop window: no display (%s), the window layer stays headless", error.c_str());
@@ -60,5 +83,7 @@ void StopDesktopLayers()
     compat::dsound::SetLogSink(nullptr);
     XInputLayer::StopControllers();
     compat::d3d9::SetPresentHook(nullptr, nullptr);
-    Win32Layer::StopDesktop();
+    compat::d3d9::SetWindowSurfaceHook({});
+    Win32Layer::StopDesktop(); // the windows go first, their surfaces before them
+    Win32Layer::SetDesktopWindowGoing(nullptr);
 }

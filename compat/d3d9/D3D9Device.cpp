@@ -532,15 +532,19 @@ HRESULT cDevice::Present(const RECT* source, const RECT* dest, void* window, con
         return hr;
     ++mPresents;
     const PresentHook hook = GetConfig().presentHook;
+    void* target = window ? window : mPresent.hDeviceWindow ? mPresent.hDeviceWindow : mWindow;
+    bool shown = false;
     if (mVulkan) {
+        if (mBackBuffer && !mLost)
+            shown = mVulkan->PresentTo(mBackBuffer, target,
+                                       mPresent.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE);
         if (hook && mBackBuffer)
             SyncForCpu(mBackBuffer);
         mVulkan->Finish();
     }
     if (hook && mBackBuffer && !mLost) {
         const cLevel& l = *mBackBuffer->mLevel;
-        hook({l.width, l.height, l.pitch, mBackBuffer->mDesc.Format, l.bytes.data(), window ? window : mWindow,
-              mPresents},
+        hook({l.width, l.height, l.pitch, mBackBuffer->mDesc.Format, l.bytes.data(), target, mPresents, shown},
              GetConfig().presentUser);
     }
     if (!mLost && GetConfig().presentLostOn == mPresents)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace compat::d3d9 {
 
@@ -33,9 +34,28 @@ struct PresentedFrame
     const uint8_t* bytes = nullptr;
     void* window = nullptr; // the window Present named, else the device's
     uint32_t number = 0;    // 1 for the device's first Present
+    bool shown = false;     // the layer showed it in the window itself, through a Vulkan swap chain
 };
 using PresentHook = void (*)(const PresentedFrame& frame, void* user);
 // Every device's Present calls hook (null: none) with each finished frame.
 void SetPresentHook(PresentHook hook, void* user);
+
+// How the Vulkan back end shows frames in the desktop's windows: the instance extensions a
+// window surface needs and the call that makes one (a VkSurfaceKHR, as its 64-bit handle) on
+// the process's Vulkan instance (a VkInstance) for a window (an HWND). Present then shows the
+// back buffer through a swap chain on the window's surface, with v-sync unless the device
+// asked for D3DPRESENT_INTERVAL_IMMEDIATE, made again when the window's size changes; where no
+// surface or swap chain can be made the present hook alone shows the frame. The instance is
+// made once for the process: set this before the first device.
+struct WindowSurfaceHook
+{
+    std::vector<std::string> instanceExtensions;
+    bool (*makeSurface)(void* instance, void* window, void* user, uint64_t* surface) = nullptr;
+    void* user = nullptr;
+};
+void SetWindowSurfaceHook(WindowSurfaceHook hook);
+// The window (an HWND) is going: every device's swap chain and surface on it go now, before
+// the window (a later Present to it makes them again).
+void ForgetWindowSurface(void* window);
 
 } // namespace compat::d3d9

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <mutex>
 #include <unordered_map>
 
@@ -39,6 +40,8 @@ struct Context
     bool formats4444 = false; // A4R4G4B4 as it lies in memory
     bool divisor = false;     // instance data shared by several instances
     bool precise = false; // occlusion queries count samples, not only whether any passed
+    bool surfaces = false;  // the instance can make window surfaces (the window-surface hook's extensions)
+    bool swapchain = false; // ... and the device swap chains on them
     VkFormat depthStencil = VK_FORMAT_D24_UNORM_S8_UINT;
     PFN_vkCmdPushDescriptorSetKHR pushDescriptors = nullptr;
 };
@@ -61,6 +64,34 @@ void KeepDriverThreadsToOurProcessors()
     closedir(tasks);
 }
 
+WindowSurfaceHook& SurfaceHook()
+{
+    static WindowSurfaceHook hook;
+    return hook;
+}
+
+// The window-surface hook's instance extensions, where the loader has every one.
+std::vector<const char*> SurfaceExtensions()
+{
+    const WindowSurfaceHook& hook = SurfaceHook();
+    if (!hook.makeSurface || hook.instanceExtensions.empty())
+        return {};
+    uint32_t n = 0;
+    vkEnumerateInstanceExtensionProperties(nullptr, &n, nullptr);
+    std::vector<VkExtensionProperties> offered(n);
+    vkEnumerateInstanceExtensionProperties(nullptr, &n, offered.data());
+    std::vector<const char*> names;
+    for (const std::string& wanted : hook.instanceExtensions) {
+        const bool found = std::any_of(offered.begin(), offered.begin() + n, [&](const VkExtensionProperties& e) {
+            return wanted == e.extensionName;
+        });
+        if (!found)
+            return {};
+        names.push_back(wanted.c_str());
+    }
+    return names;
+}
+
 Context& Vk()
 {
     static Context c;
@@ -72,7 +103,16 @@ Context& Vk()
         app.apiVersion = VK_API_VERSION_1_3;
         VkInstanceCreateInfo ici{VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO};
         ici.pApplicationInfo = &app;
-        if (vkCreateInstance(&ici, nullptr, &c.instance) != VK_SUCCESS) {
+        const std::vector<const char*> surfaceExtensions = SurfaceExtensions();
+        ici.enabledExtensionCount = uint32_t(surfaceExtensions.size());
+        ici.ppEnabledExtensionNames = surfaceExtensions.data();
+        c.surfaces = !surfaceExtensions.empty();
+        if (c.surfaces && vkCreateInstance(&ici, nullptr, &c.instance) != VK_SUCCESS) {
+            // Without windows, rather than without drawing.
+            c.surfaces = false;
+            ici.enabledExtensionCount = 0;
+        }
+        if (!c.surfaces && vkCreateInstance(&ici, nullptr, &c.instance) != VK_SUCCESS) {
             c.why = "no Vulkan loader or driver";
             return;
         }
@@ -98,11 +138,12 @@ Context& Vk()
                     push |= std::strcmp(e.extensionName, VK_KHR_PUSH_DESCRIPTOR_EXTENSION_NAME) == 0;
                     c.formats4444 |= std::strcmp(e.extensionName, VK_EXT_4444_FORMATS_EXTENSION_NAME) == 0;
                     c.divisor |= std::strcmp(e.extensionName, VK_EXT_VERTEX_ATTRIBUTE_DIVISOR_EXTENSION_NAME) == 0;
+                    c.swapchain |= std::strcmp(e.extensionName, VK_KHR_SWAPCHAIN_EXTENSION_NAME) == 0;
                 }
                 if (push)
                     best = int(i);
                 else
-                    c.formats4444 = c.divisor = false;
+                    c.formats4444 = c.divisor = c.swapchain = false;
             }
         if (best < 0) {
             c.why = "no Vulkan 1.3 device with push descriptors";
@@ -175,6 +216,9 @@ Context& Vk()
             extensions.push_back(VK_EXT_4444_FORMATS_EXTENSION_NAME);
         if (c.divisor)
             extensions.push_back(VK_EXT_VERTEX_ATTRIBUTE_DIVISOR_EXTENSION_NAME);
+        c.swapchain = c.swapchain && c.surfaces;
+        if (c.swapchain)
+            extensions.push_back(VK_KHR_SWAPCHAIN_EXTENSION_NAME);
         VkDeviceCreateInfo dci{VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO};
         dci.pNext = &v13;
         dci.queueCreateInfoCount = 1;
@@ -714,6 +758,26 @@ std::vector<uint32_t> WithAlphaTest(const std::vector<uint32_t>& in, uint32_t fu
     return out;
 }
 
+// A window's surface and the swap chain on it.
+struct SwapChain
+{
+    VkSurfaceKHR surface = VK_NULL_HANDLE;
+    VkSwapchainKHR chain = VK_NULL_HANDLE;
+    std::vector<VkImage> images;
+    VkExtent2D extent{};
+    bool vsync = true;
+    bool stale = false;   // the window changed under it: made again before the next frame
+    bool refused = false; // no surface, or the queue cannot present to it: the present hook shows frames
+};
+
+// The renderers alive, for windows that go while devices still show in them.
+std::mutex gRenderersLock;
+std::set<cVulkanRenderer*>& Renderers()
+{
+    static std::set<cVulkanRenderer*> renderers;
+    return renderers;
+}
+
 } // namespace
 
 struct cVulkanRenderer::cImpl
@@ -742,6 +806,8 @@ struct cVulkanRenderer::cImpl
     std::vector<Buffer> retiredBuffers;
     std::vector<Image> retiredImages;
     RendererStats stats;
+    std::unordered_map<void*, SwapChain> swapChains; // by window
+    VkFence acquired = VK_NULL_HANDLE;               // a swap chain's image is free to draw into
 
     // Occlusion queries: each draw while one is open counts into a slot of the pool; the
     // slots' samples go to the queries open around them when the batch is done.
@@ -791,6 +857,11 @@ struct cVulkanRenderer::cImpl
     VkSampler SamplerFor(const uint32_t* state);
     Buffer* BufferOf(cObjectBase* owner, const std::vector<uint8_t>& bytes, DirtyRange& dirty, VkBufferUsageFlags usage);
     VkPipeline PipelineFor(const PipelineKey& key, const ShaderModule& vs, const ShaderModule& ps);
+    // (Re)makes the swap chain of s at extent, its present mode by vsync.
+    bool MakeSwapChain(SwapChain& s, const VkSurfaceCapabilitiesKHR& caps, VkExtent2D extent, bool vsync);
+    // Blits the image's level into the swap chain's next image and shows it: false when the
+    // swap chain must be made again first (failed: it cannot show at all).
+    bool ShowThrough(SwapChain& s, Image& image, uint32_t layer, uint32_t mip, const cLevel& level, bool& failed);
 };
 
 bool cVulkanRenderer::cImpl::Init()
@@ -807,7 +878,8 @@ bool cVulkanRenderer::cImpl::Init()
     if (vkAllocateCommandBuffers(c.device, &ai, &commands) != VK_SUCCESS)
         return false;
     VkFenceCreateInfo fci{VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
-    if (vkCreateFence(c.device, &fci, nullptr, &fence) != VK_SUCCESS)
+    if (vkCreateFence(c.device, &fci, nullptr, &fence) != VK_SUCCESS ||
+        vkCreateFence(c.device, &fci, nullptr, &acquired) != VK_SUCCESS)
         return false;
     VkQueryPoolCreateInfo qci{VK_STRUCTURE_TYPE_QUERY_POOL_CREATE_INFO};
     qci.queryType = VK_QUERY_TYPE_OCCLUSION;
@@ -867,6 +939,13 @@ void cVulkanRenderer::cImpl::Destroy()
     if (recording)
         Flush();
     vkDeviceWaitIdle(c.device);
+    for (auto& [window, s] : swapChains) {
+        if (s.chain)
+            vkDestroySwapchainKHR(c.device, s.chain, nullptr);
+        if (s.surface)
+            vkDestroySurfaceKHR(c.instance, s.surface, nullptr);
+    }
+    swapChains.clear();
     for (auto& [o, i] : images)
         Free(i);
     for (auto& b : blank)
@@ -889,6 +968,7 @@ void cVulkanRenderer::cImpl::Destroy()
     vkDestroyPipelineLayout(c.device, layout, nullptr);
     vkDestroyDescriptorSetLayout(c.device, setLayout, nullptr);
     vkDestroyFence(c.device, fence, nullptr);
+    vkDestroyFence(c.device, acquired, nullptr);
     vkDestroyQueryPool(c.device, queries, nullptr);
     vkDestroyCommandPool(c.device, pool, nullptr);
 }
@@ -1582,6 +1662,137 @@ VkPipeline cVulkanRenderer::cImpl::PipelineFor(const PipelineKey& key, const Sha
     return pipeline;
 }
 
+bool cVulkanRenderer::cImpl::MakeSwapChain(SwapChain& s, const VkSurfaceCapabilitiesKHR& caps, VkExtent2D extent,
+                                           bool vsync)
+{
+    if (!(caps.supportedUsageFlags & VK_IMAGE_USAGE_TRANSFER_DST_BIT))
+        return false;
+    uint32_t n = 0;
+    vkGetPhysicalDeviceSurfaceFormatsKHR(c.physical, s.surface, &n, nullptr);
+    std::vector<VkSurfaceFormatKHR> formats(n);
+    vkGetPhysicalDeviceSurfaceFormatsKHR(c.physical, s.surface, &n, formats.data());
+    if (n == 0)
+        return false;
+    // The back buffer's bytes as they are: a linear format, not an sRGB one.
+    VkSurfaceFormatKHR format = formats[0];
+    for (VkFormat wanted : {VK_FORMAT_B8G8R8A8_UNORM, VK_FORMAT_R8G8B8A8_UNORM}) {
+        auto it = std::find_if(formats.begin(), formats.begin() + n,
+                               [&](const VkSurfaceFormatKHR& f) { return f.format == wanted; });
+        if (it != formats.begin() + n) {
+            format = *it;
+            break;
+        }
+    }
+    // V-sync waits for the display (FIFO, which every surface has); without it frames go out
+    // at once, else replace the one waiting.
+    VkPresentModeKHR mode = VK_PRESENT_MODE_FIFO_KHR;
+    if (!vsync) {
+        vkGetPhysicalDeviceSurfacePresentModesKHR(c.physical, s.surface, &n, nullptr);
+        std::vector<VkPresentModeKHR> modes(n);
+        vkGetPhysicalDeviceSurfacePresentModesKHR(c.physical, s.surface, &n, modes.data());
+        for (VkPresentModeKHR wanted : {VK_PRESENT_MODE_MAILBOX_KHR, VK_PRESENT_MODE_IMMEDIATE_KHR})
+            if (std::find(modes.begin(), modes.begin() + n, wanted) != modes.begin() + n)
+                mode = wanted;
+    }
+    VkCompositeAlphaFlagBitsKHR alpha = VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR;
+    if (!(caps.supportedCompositeAlpha & alpha))
+        for (uint32_t bit = 1; bit <= VK_COMPOSITE_ALPHA_INHERIT_BIT_KHR; bit <<= 1)
+            if (caps.supportedCompositeAlpha & bit) {
+                alpha = VkCompositeAlphaFlagBitsKHR(bit);
+                break;
+            }
+    VkSwapchainCreateInfoKHR sci{VK_STRUCTURE_TYPE_SWAPCHAIN_CREATE_INFO_KHR};
+    sci.surface = s.surface;
+    sci.minImageCount = std::max(caps.minImageCount, 2u);
+    if (caps.maxImageCount)
+        sci.minImageCount = std::min(sci.minImageCount, caps.maxImageCount);
+    sci.imageFormat = format.format;
+    sci.imageColorSpace = format.colorSpace;
+    sci.imageExtent = extent;
+    sci.imageArrayLayers = 1;
+    sci.imageUsage = VK_IMAGE_USAGE_TRANSFER_DST_BIT;
+    sci.imageSharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    sci.preTransform = caps.currentTransform;
+    sci.compositeAlpha = alpha;
+    sci.presentMode = mode;
+    sci.clipped = VK_TRUE;
+    sci.oldSwapchain = s.chain;
+    // The old chain's images may still be on their way to the screen.
+    Flush();
+    vkQueueWaitIdle(c.queue);
+    VkSwapchainKHR made = VK_NULL_HANDLE;
+    const VkResult r = vkCreateSwapchainKHR(c.device, &sci, nullptr, &made);
+    if (s.chain)
+        vkDestroySwapchainKHR(c.device, s.chain, nullptr);
+    s.chain = VK_NULL_HANDLE;
+    s.images.clear();
+    if (r != VK_SUCCESS)
+        return false;
+    s.chain = made;
+    vkGetSwapchainImagesKHR(c.device, made, &n, nullptr);
+    s.images.resize(n);
+    vkGetSwapchainImagesKHR(c.device, made, &n, s.images.data());
+    s.extent = extent;
+    s.vsync = vsync;
+    s.stale = false;
+    return true;
+}
+
+bool cVulkanRenderer::cImpl::ShowThrough(SwapChain& s, Image& image, uint32_t layer, uint32_t mip,
+                                         const cLevel& level, bool& failed)
+{
+    uint32_t index = 0;
+    VkResult r = vkAcquireNextImageKHR(c.device, s.chain, UINT64_MAX, VK_NULL_HANDLE, acquired, &index);
+    if (r == VK_ERROR_OUT_OF_DATE_KHR)
+        return false;
+    if ((r != VK_SUCCESS && r != VK_SUBOPTIMAL_KHR) || index >= s.images.size()) {
+        failed = true;
+        return false;
+    }
+    vkWaitForFences(c.device, 1, &acquired, VK_TRUE, UINT64_MAX);
+    vkResetFences(c.device, 1, &acquired);
+    EndRendering();
+    Barrier();
+    VkCommandBuffer cmd = Commands();
+    VkImageMemoryBarrier ib{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
+    ib.srcAccessMask = 0;
+    ib.dstAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+    ib.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    ib.newLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+    ib.srcQueueFamilyIndex = ib.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    ib.image = s.images[index];
+    ib.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+    vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0,
+                         nullptr, 1, &ib);
+    // The back buffer fills the window; scaled (linear) when their sizes differ.
+    VkImageBlit blit{};
+    blit.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, mip, layer, 1};
+    blit.srcOffsets[1] = {int32_t(level.width), int32_t(level.height), 1};
+    blit.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    blit.dstOffsets[1] = {int32_t(s.extent.width), int32_t(s.extent.height), 1};
+    const bool same = level.width == s.extent.width && level.height == s.extent.height;
+    vkCmdBlitImage(cmd, image.image, VK_IMAGE_LAYOUT_GENERAL, s.images[index], VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1,
+                   &blit, same ? VK_FILTER_NEAREST : VK_FILTER_LINEAR);
+    ib.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+    ib.dstAccessMask = 0;
+    ib.oldLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+    ib.newLayout = VK_IMAGE_LAYOUT_PRESENT_SRC_KHR;
+    vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, 0, 0, nullptr, 0,
+                         nullptr, 1, &ib);
+    // The blit is finished before the image goes to the screen: no semaphore is needed.
+    Flush();
+    VkPresentInfoKHR pi{VK_STRUCTURE_TYPE_PRESENT_INFO_KHR};
+    pi.swapchainCount = 1;
+    pi.pSwapchains = &s.chain;
+    pi.pImageIndices = &index;
+    r = vkQueuePresentKHR(c.queue, &pi);
+    if (r == VK_SUBOPTIMAL_KHR || r == VK_ERROR_OUT_OF_DATE_KHR)
+        s.stale = true; // shown (or dropped); made again for the next frame
+    else if (r != VK_SUCCESS)
+        failed = true;
+    return true;
+}
+
 cVulkanRenderer* cVulkanRenderer::Create(std::string& deviceName, std::string& why)
 {
     Context& c = Vk();
@@ -1597,11 +1808,17 @@ cVulkanRenderer* cVulkanRenderer::Create(std::string& deviceName, std::string& w
         return nullptr;
     }
     deviceName = c.name;
+    std::lock_guard<std::mutex> hold(gRenderersLock);
+    Renderers().insert(r);
     return r;
 }
 
 cVulkanRenderer::~cVulkanRenderer()
 {
+    {
+        std::lock_guard<std::mutex> hold(gRenderersLock);
+        Renderers().erase(this);
+    }
     if (m) {
         m->Destroy();
         delete m;
@@ -1655,6 +1872,56 @@ void cVulkanRenderer::ForgetOcclusion(uint32_t id)
 {
     std::lock_guard<std::recursive_mutex> hold(m->lock);
     m->occlusions.erase(id);
+}
+
+bool cVulkanRenderer::PresentTo(cSurface* backBuffer, void* window, bool vsync)
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    Context& c = m->c;
+    const WindowSurfaceHook& hook = SurfaceHook();
+    if (!c.swapchain || !window || !backBuffer || !hook.makeSurface)
+        return false;
+    auto [it, added] = m->swapChains.try_emplace(window);
+    SwapChain& s = it->second;
+    if (added) {
+        uint64_t handle = 0;
+        VkBool32 presents = VK_FALSE;
+        if (hook.makeSurface(c.instance, window, hook.user, &handle) && handle) {
+            s.surface = reinterpret_cast<VkSurfaceKHR>(handle);
+            vkGetPhysicalDeviceSurfaceSupportKHR(c.physical, c.queueFamily, s.surface, &presents);
+        }
+        s.refused = !presents;
+    }
+    uint32_t layer = 0, mip = 0;
+    cLevel* level = nullptr;
+    Image* image = s.refused ? nullptr : m->SurfaceImage(backBuffer, layer, mip, level);
+    if (!image || image->info.aspect != VK_IMAGE_ASPECT_COLOR_BIT)
+        return false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        VkSurfaceCapabilitiesKHR caps;
+        if (vkGetPhysicalDeviceSurfaceCapabilitiesKHR(c.physical, s.surface, &caps) != VK_SUCCESS)
+            return false;
+        VkExtent2D extent = caps.currentExtent;
+        if (extent.width == ~0u)
+            extent = {std::clamp(level->width, caps.minImageExtent.width, caps.maxImageExtent.width),
+                      std::clamp(level->height, caps.minImageExtent.height, caps.maxImageExtent.height)};
+        if (extent.width == 0 || extent.height == 0)
+            return true; // a minimised window shows nothing
+        if (!s.chain || s.stale || s.vsync != vsync || extent.width != s.extent.width ||
+            extent.height != s.extent.height) {
+            if (!m->MakeSwapChain(s, caps, extent, vsync)) {
+                s.refused = true;
+                return false;
+            }
+        }
+        bool failed = false;
+        if (m->ShowThrough(s, *image, layer, mip, *level, failed))
+            return !failed;
+        if (failed)
+            return false;
+        s.stale = true;
+    }
+    return false;
 }
 
 void cVulkanRenderer::Finish()
@@ -2071,6 +2338,33 @@ HRESULT cVulkanRenderer::Draw(cDevice& device, D3DPRIMITIVETYPE type, uint32_t f
     if (!open.empty())
         vkCmdEndQuery(cmd, m->queries, slot);
     return D3D_OK;
+}
+
+void SetWindowSurfaceHook(WindowSurfaceHook hook)
+{
+    SurfaceHook() = std::move(hook);
+}
+
+void ForgetWindowSurface(void* window)
+{
+    std::lock_guard<std::mutex> hold(gRenderersLock);
+    for (cVulkanRenderer* r : Renderers())
+        r->ForgetWindow(window);
+}
+
+void cVulkanRenderer::ForgetWindow(void* window)
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    auto it = m->swapChains.find(window);
+    if (it == m->swapChains.end())
+        return;
+    m->Flush();
+    vkQueueWaitIdle(m->c.queue);
+    if (it->second.chain)
+        vkDestroySwapchainKHR(m->c.device, it->second.chain, nullptr);
+    if (it->second.surface)
+        vkDestroySurfaceKHR(m->c.instance, it->second.surface, nullptr);
+    m->swapChains.erase(it);
 }
 
 } // namespace compat::d3d9

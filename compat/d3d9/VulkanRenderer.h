@@ -41,6 +41,12 @@ public:
     // Makes the memory of level index of owner (a texture or a stand-alone surface) hold what
     // draws wrote into it.
     void Download(cObjectBase* owner, size_t index);
+    // Shows the back buffer in the window through a swap chain on its surface (made through
+    // the window-surface hook on first use, and again when the window's size or vsync
+    // changes). False when the window has no surface or swap chain: the present hook shows it.
+    bool PresentTo(cSurface* backBuffer, void* window, bool vsync);
+    // The window is going: its swap chain and surface go first.
+    void ForgetWindow(void* window);
     // Finishes the work recorded so far and waits for it.
     void Finish();
     // Occlusion queries: a new count, its begin and end around draws, and the samples the

@@ -10,6 +10,7 @@
 #include "Core/AxlKernel/text/TextEncoding.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_vulkan.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -62,6 +63,8 @@ struct DesktopState
     bool clipboardKnown = false;
     cWindowLayerInput input;
     Zo::Input::IInputSource* previousInput = nullptr;
+    bool vulkanLoaded = false; // SDL_Vulkan_LoadLibrary succeeded
+    Win32Layer::DesktopWindowGoing going = nullptr;
 };
 
 DesktopState& Desk()
@@ -89,6 +92,14 @@ SDL_Window* DesktopWindowOf(HWND window)
 {
     auto found = Desk().windows.find(window);
     return found == Desk().windows.end() ? nullptr : found->second;
+}
+
+// Lets the window's desktop window go, telling the going hook first.
+void DestroyDesktopWindow(HWND window, SDL_Window* desktop)
+{
+    if (Desk().going)
+        Desk().going(window);
+    SDL_DestroyWindow(desktop);
 }
 
 HWND WindowOf(uint32_t windowId)
@@ -539,7 +550,7 @@ void StopDesktop()
     if (!d.running)
         return;
     for (auto& [window, desktop] : d.windows)
-        SDL_DestroyWindow(desktop);
+        DestroyDesktopWindow(window, desktop);
     d.windows.clear();
     for (auto& [id, cursor] : d.cursors)
         SDL_FreeCursor(cursor);
@@ -549,6 +560,9 @@ void StopDesktop()
     d.running = false;
     Zo::Input::SetInputSource(d.previousInput);
     d.previousInput = nullptr;
+    if (d.vulkanLoaded)
+        SDL_Vulkan_UnloadLibrary();
+    d.vulkanLoaded = false;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -568,6 +582,49 @@ SDL_Window* GetDesktopWindow(HWND window)
     return DesktopWindowOf(window);
 }
 
+std::vector<std::string> VulkanSurfaceExtensions()
+{
+    DesktopState& d = Desk();
+    if (!d.running || std::this_thread::get_id() != d.thread)
+        return {};
+    if (!d.vulkanLoaded)
+        d.vulkanLoaded = SDL_Vulkan_LoadLibrary(nullptr) == 0;
+    unsigned count = 0;
+    if (!d.vulkanLoaded || !SDL_Vulkan_GetInstanceExtensions(nullptr, &count, nullptr))
+        return {};
+    std::vector<const char*> names(count);
+    if (!SDL_Vulkan_GetInstanceExtensions(nullptr, &count, names.data()))
+        return {};
+    return std::vector<std::string>(names.begin(), names.begin() + count);
+}
+
+bool MakeVulkanSurface(void* instance, void* window, uint64_t* surface)
+{
+    DesktopState& d = Desk();
+    SDL_Window* desktop =
+        d.running && std::this_thread::get_id() == d.thread ? DesktopWindowOf(static_cast<HWND>(window)) : nullptr;
+    if (!desktop || !instance || !surface || !(SDL_GetWindowFlags(desktop) & SDL_WINDOW_VULKAN))
+        return false;
+    VkSurfaceKHR made{};
+    if (!SDL_Vulkan_CreateSurface(desktop, static_cast<VkInstance>(instance), &made))
+        return false;
+    *surface = reinterpret_cast<uint64_t>(made);
+    return true;
+}
+
+void SetDesktopWindowGoing(DesktopWindowGoing hook)
+{
+    Desk().going = hook;
+}
+
+void NotePresentedFrame(const void* pixels, uint32_t pitch, uint32_t width, uint32_t height)
+{
+    if (!pixels || width == 0 || height == 0 || pitch < width * 4)
+        return;
+    if (const char* dump = std::getenv("QM_PRESENTED_FRAME"); dump && *dump)
+        WriteFrame(dump, static_cast<const uint8_t*>(pixels), pitch, width, height);
+}
+
 bool PresentPixels(void* window, const void* pixels, uint32_t pitch, uint32_t width, uint32_t height)
 {
     DesktopState& d = Desk();
@@ -575,8 +632,7 @@ bool PresentPixels(void* window, const void* pixels, uint32_t pitch, uint32_t wi
         d.running && std::this_thread::get_id() == d.thread ? DesktopWindowOf(static_cast<HWND>(window)) : nullptr;
     if (!desktop || !pixels || width == 0 || height == 0 || pitch < width * 4)
         return false;
-    if (const char* dump = std::getenv("QM_PRESENTED_FRAME"); dump && *dump)
-        WriteFrame(dump, static_cast<const uint8_t*>(pixels), pitch, width, height);
+    NotePresentedFrame(pixels, pitch, width, height);
     SDL_Surface* shown = SDL_GetWindowSurface(desktop);
     if (!shown)
         return false;
@@ -623,7 +679,7 @@ void DesktopReset()
 {
     DesktopState& d = Desk();
     for (auto& [window, desktop] : d.windows)
-        SDL_DestroyWindow(desktop);
+        DestroyDesktopWindow(window, desktop);
     d.windows.clear();
     d.keysDown.clear();
     d.buttonsDown = 0;
@@ -635,7 +691,7 @@ void DesktopDestroyed(HWND window)
     if (!Desk().running || std::this_thread::get_id() != Desk().thread)
         return;
     if (SDL_Window* desktop = DesktopWindowOf(window)) {
-        SDL_DestroyWindow(desktop);
+        DestroyDesktopWindow(window, desktop);
         Desk().windows.erase(window);
     }
 }

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Runs the real client in a window on a virtual X display (Xvfb), steered with xdotool and
 # looked at with ImageMagick's import: the window opens at the size the main window asks for,
-# a screenshot shows the frame the back buffer holds, keys typed reach the developer console,
+# a screenshot shows the frame the back buffer holds (presented through a Vulkan swap chain, and
+# by the CPU blit where SDL cannot load Vulkan), keys typed reach the developer console,
 # a click reaches the input trigger manager at its window co-ordinates, a resize sends WM_SIZE
 # and resets the device, "quit 3" ends the client with 3 and closing the window with 0.
 # Skipped (exit 77) where Xvfb, xdotool or import is missing.
@@ -123,6 +124,10 @@ xdotool key --window "$window" grave
 type_line "camera -bg 0.2,0.4,0.6"
 wait_for logged "console: camera -bg 0.2,0.4,0.6" || fail "typed keys did not reach the console"
 wait_for shows 51 102 153 || fail "the window does not show the clear colour: $(centre "$work/shot.ppm")"
+# Lavapipe makes surfaces on X11 windows: the frame reaches the window through the Direct3D
+# layer's Vulkan swap chain, not the CPU blit.
+logged "present: frames shown through a Vulkan swap chain on the window's surface" ||
+  fail "the frames are not shown through a swap chain: $(grep 'present:' "$work/log")"
 cp "$work/frame.ppm" "$work/frame-now.ppm"
 shot
 [ "$(difference "$work/shot.ppm" "$work/frame-now.ppm")" -le 1 ] ||
@@ -150,5 +155,21 @@ start_client
 ended "closing the window did not end the client"
 [ "$code" -eq 0 ] || fail "closing the window ended the client with $code"
 logged "main window: quit request" || fail "the close did not go through the window's quit request"
+
+# Where SDL cannot load Vulkan for the window there is no surface: the CPU blit shows the
+# frames, the same pixels.
+SDL_VULKAN_LIBRARY=/nonexistent/libvulkan.so.1 start_client
+logged "present: frames shown by a CPU blit of the back buffer" ||
+  fail "without a surface the frames are not blitted: $(grep 'present:' "$work/log")"
+timeout 30 xdotool windowfocus --sync "$window" || fail "the window does not take the focus"
+xdotool key --window "$window" grave
+type_line "camera -bg 0.6,0.4,0.2"
+wait_for shows 153 102 51 || fail "the blitted window does not show the clear colour: $(centre "$work/shot.ppm")"
+cp "$work/frame.ppm" "$work/frame-now.ppm"
+shot
+[ "$(difference "$work/shot.ppm" "$work/frame-now.ppm")" -le 1 ] ||
+  fail "the blitted screenshot differs from the back buffer by $(difference "$work/shot.ppm" "$work/frame-now.ppm")/255"
+type_line "quit 0"
+ended "quit 0 did not end the blitting client"
 
 echo "1 passed, 0 failed"

@@ -602,6 +602,16 @@ TEST(D3D9Adapters, AdaptersAreConfigurable)
     EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_AUTOGENMIPMAP, D3DRTYPE_TEXTURE,
                                      D3DFMT_DXT5),
               D3DERR_NOTAVAILABLE);
+    // The depth formats read as textures, as renderers probe for them; not as colour targets.
+    for (D3DFORMAT f : {D3DFMT_INTZ, D3DFMT_DF16, D3DFMT_DF24, D3DFMT_RAWZ}) {
+        EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_TEXTURE, f),
+                  D3D_OK)
+            << f;
+        EXPECT_EQ(d3d->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, f), D3D_OK) << f;
+        EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE, f),
+                  D3DERR_NOTAVAILABLE)
+            << f;
+    }
     d3d->Release();
     GetConfig().available = false;
     EXPECT_EQ(Direct3DCreate9(D3D_SDK_VERSION), nullptr);

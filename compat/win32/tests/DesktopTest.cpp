@@ -4,6 +4,7 @@
 // lParam bit layout of key messages, 120 a wheel notch).
 
 #include "compat/win32/Desktop.h"
+#include "compat/win32/DesktopPresent.h"
 #include "compat/win32/Win32Layer.h"
 #include "compat/win32/imm.h"
 #include "compat/win32/windows.h"
@@ -17,6 +18,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -155,6 +157,48 @@ TEST_F(DesktopTest, TheMainWindowOpensADesktopWindowOfItsClientSizeTitleAndFrame
     HWND headless = CreateWindowHeadless(u"Helper", &Recording, 0);
     EXPECT_EQ(Win32Layer::GetDesktopWindow(headless), nullptr);
     DestroyWindow(mWindow);
+    EXPECT_EQ(Win32Layer::GetDesktopWindow(mWindow), nullptr);
+}
+
+// Vulkan surfaces are made only for a desktop window, with an instance, on the back end's
+// thread; each refusal below comes before SDL is asked (the instance is no real one).
+TEST_F(DesktopTest, VulkanSurfacesAreRefusedWithoutADesktopWindowInstanceOrTheRightThread)
+{
+    int notAnInstance = 0;
+    uint64_t surface = 7;
+    HWND child = CreateWindowExW(0, u"Canvas", u"", WS_CHILD, 0, 0, 10, 10, mWindow, nullptr, nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    EXPECT_FALSE(Win32Layer::MakeVulkanSurface(&notAnInstance, child, &surface));
+    EXPECT_FALSE(Win32Layer::MakeVulkanSurface(nullptr, mWindow, &surface));
+    EXPECT_FALSE(Win32Layer::MakeVulkanSurface(&notAnInstance, mWindow, nullptr));
+    std::thread other([&] {
+        EXPECT_FALSE(Win32Layer::MakeVulkanSurface(&notAnInstance, mWindow, &surface));
+        EXPECT_TRUE(Win32Layer::VulkanSurfaceExtensions().empty());
+    });
+    other.join();
+    EXPECT_EQ(surface, 7u);
+}
+
+// What was made on a desktop window (a Vulkan surface) is told to go while the window is still there.
+std::vector<std::pair<void*, bool>> gGoing; // the window, whether its desktop window was still there
+void Going(void* window)
+{
+    gGoing.emplace_back(window, Win32Layer::GetDesktopWindow(static_cast<HWND>(window)) != nullptr);
+}
+
+TEST_F(DesktopTest, TheGoingHookHearsOfADesktopWindowBeforeItGoes)
+{
+    gGoing.clear();
+    Win32Layer::SetDesktopWindowGoing(&Going);
+    HWND child = CreateWindowExW(0, u"Canvas", u"", WS_CHILD, 0, 0, 10, 10, mWindow, nullptr, nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    EXPECT_TRUE(DestroyWindow(child));
+    EXPECT_TRUE(gGoing.empty()); // a child has no desktop window of its own
+    EXPECT_TRUE(DestroyWindow(mWindow));
+    Win32Layer::SetDesktopWindowGoing(nullptr);
+    ASSERT_EQ(gGoing.size(), 1u);
+    EXPECT_EQ(gGoing[0].first, mWindow);
+    EXPECT_TRUE(gGoing[0].second);
     EXPECT_EQ(Win32Layer::GetDesktopWindow(mWindow), nullptr);
 }
 

@@ -7,6 +7,7 @@
 #include "graphics/core/system/ShaderHelpers.h"
 #include "graphics/core/textures/Texture.h"
 
+#include "compat/d3d9/ShaderRecord.h"
 #include "compat/d3d9/d3d9.h"
 #include "platform/src/graphics/core/device/target/dx9/DriverLink.h"
 #include "platform/src/graphics/core/device/target/dx9/ShaderDataTable.h"
@@ -14,6 +15,7 @@
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace Materials {
@@ -275,22 +277,43 @@ void UploadConstants(const tGeneratedCache<Shader>& cache, uint32_t changeWord, 
     }
 }
 
+// Whether stored code is a whole shader record of the stage: what older builds stored (or a
+// damaged file holds) is not.
+bool IsStoredRecord(const std::vector<uint32_t>& tokens, bool vertex)
+{
+    compat::d3d9::ShaderRecord record;
+    return tokens.size() >= 3 && compat::d3d9::LooksLikeShaderRecord(tokens.data()) &&
+           compat::d3d9::ReadShaderRecord(tokens.data(), tokens.size(), record) && record.IsVertex() == vertex;
+}
+
 template <class Shader>
 bool LoadCache(tGeneratedCache<Shader>& cache, const std::vector<cShaderCacheEntry>& stored)
 {
+    constexpr bool kVertex = std::is_same_v<Shader, IDirect3DVertexShader9>;
     ReleaseCache(cache);
+    uint32_t dropped = 0;
     for (const cShaderCacheEntry& s : stored)
     {
         tGeneratedEntry<Shader> entry;
         std::memcpy(entry.mKey, s.mKey, sizeof entry.mKey);
-        if (!s.mCode.empty() && s.mCode.size() % 4 == 0)
+        if (!s.mCode.empty())
         {
+            // Code the device cannot take is not trusted: the entry is left out, so the shader
+            // is generated again when it is first asked for.
             std::vector<uint32_t> tokens(s.mCode.size() / 4);
-            std::memcpy(tokens.data(), s.mCode.data(), s.mCode.size());
-            if constexpr (std::is_same_v<Shader, IDirect3DVertexShader9>)
-                GraphicsCore::CreateVertexShaderFromCode(tokens.data(), &entry.mShader);
-            else
-                GraphicsCore::CreatePixelShaderFromCode(tokens.data(), &entry.mShader);
+            std::memcpy(tokens.data(), s.mCode.data(), tokens.size() * 4);
+            if (s.mCode.size() % 4 == 0 && IsStoredRecord(tokens, kVertex))
+            {
+                if constexpr (kVertex)
+                    GraphicsCore::CreateVertexShaderFromCode(tokens.data(), &entry.mShader);
+                else
+                    GraphicsCore::CreatePixelShaderFromCode(tokens.data(), &entry.mShader);
+            }
+            if (!entry.mShader)
+            {
+                ++dropped;
+                continue;
+            }
         }
         entry.mBindings = s.mBindings;
         entry.mRegisters = s.mRegisters;
@@ -300,6 +323,14 @@ bool LoadCache(tGeneratedCache<Shader>& cache, const std::vector<cShaderCacheEnt
     }
     std::sort(cache.mEntries.begin(), cache.mEntries.end(),
               [](const auto& a, const auto& b) { return CompareFragmentKeys(a.mKey, b.mKey) < 0; });
+    if (dropped)
+    {
+        char line[128];
+        std::snprintf(line, sizeof line,
+                      "Stored %s shader cache: %u entries of code the device cannot take are made again",
+                      kVertex ? "vertex" : "pixel", dropped);
+        tz::graphics::link::Trace(line);
+    }
     return true;
 }
 

@@ -496,6 +496,60 @@ TEST_F(ShaderGenerator, StoredCachesMakeTheirShadersAgain)
     EXPECT_EQ(compat::d3dx9::Compiles().size(), 1u); // found, not generated again
 }
 
+// Every selection the fixture's rules can make (each set of its fragments, in key order) gives
+// text the D3DX layer compiles, for both stages, into a shader the device takes.
+TEST_F(ShaderGenerator, EverySelectionCompilesThroughTheD3DXLayer)
+{
+    for (bool vertex : {true, false})
+        for (uint32_t set = 1; set < 8; ++set)
+        {
+            uint16_t key[kFragmentKeyLength] = {};
+            uint32_t n = 0;
+            for (uint16_t id = 1; id <= 3; ++id)
+                if (set & (1u << (id - 1)))
+                    key[n++] = id;
+            const size_t before = compat::d3dx9::Compiles().size();
+            const bool made = vertex ? mGenerator->FindVertexShader(key, mObject) != nullptr
+                                     : mGenerator->FindPixelShader(key, mObject) != nullptr;
+            ASSERT_EQ(compat::d3dx9::Compiles().size(), before + 1) << vertex << " " << set;
+            const compat::d3dx9::CompileRecord& compile = compat::d3dx9::Compiles().back();
+            EXPECT_TRUE(compile.succeeded) << compile.source;
+            EXPECT_EQ(compile.profile, vertex ? "vs_3_0" : "ps_3_0");
+            EXPECT_TRUE(made) << vertex << " " << set;
+        }
+}
+
+TEST_F(ShaderGenerator, StoredCodeThatIsNoShaderRecordIsMadeAgain)
+{
+    const uint16_t key[kFragmentKeyLength] = {1, 2};
+    ASSERT_NE(mGenerator->FindPixelShader(key, mObject), nullptr);
+    std::vector<cShaderCacheEntry> good;
+    mGenerator->StorePixelCache(good);
+    ASSERT_EQ(good.size(), 1u);
+    const std::string record = good[0].mCode;
+    auto words = [](std::initializer_list<uint32_t> w) {
+        return std::string(reinterpret_cast<const char*>(std::data(w)), w.size() * 4);
+    };
+    // What older builds stored (a version token, one word, the end token), a record cut short,
+    // a record of the other stage, a length that is no whole number of words.
+    std::string otherStage = record;
+    otherStage[2] = char(0xFE); // the profile token's high half: 0xFFFF pixel, 0xFFFE vertex
+    const std::string cases[] = {words({0xFFFF0300u, 0x12345678u, 0x0000FFFFu}), record.substr(0, record.size() / 2),
+                                 otherStage, record.substr(0, record.size() - 1)};
+    for (const std::string& code : cases)
+    {
+        std::vector<cShaderCacheEntry> stored = good;
+        stored[0].mCode = code;
+        cShaderGenerator other;
+        other.mFragments = mFragments.get();
+        const size_t before = compat::d3dx9::Compiles().size();
+        ASSERT_TRUE(other.LoadPixelCache(stored));
+        EXPECT_TRUE(other.mPixelCache.mEntries.empty());
+        EXPECT_NE(other.FindPixelShader(key, mObject), nullptr);
+        EXPECT_EQ(compat::d3dx9::Compiles().size(), before + 1); // generated again
+    }
+}
+
 TEST_F(ShaderGenerator, PixelSelectionBindsFragmentTextures)
 {
     tz::graphics::Raster raster{};
