@@ -171,7 +171,10 @@ public:
         if (mpGraph)
             mpGraph->Clear();
         if (ReadDocument())
+        {
             Resolve(mTop);
+            mbResolved = true;
+        }
         Complete();
         return mbFatal ? mLastError : kLayoutOk;
     }
@@ -540,6 +543,49 @@ private:
         return false;
     }
 
+    // Temporary structure elements (a structure property with a setter) give back the
+    // strings and references their members took once the setter has copied them.
+    void ReleaseTemporaryStructs(const PropertyDescriptor& descriptor, const ValueRef& value, int depth = 0)
+    {
+        const bool temporary = descriptor.mpAccessor && descriptor.mpAccessor->mpSetter;
+        if (!temporary || !value.mpAddress || !value.mpType || depth > kMaxLayoutNesting)
+            return;
+        ReleaseStructMembers(value, depth);
+    }
+    void ReleaseStructMembers(const ValueRef& value, int depth)
+    {
+        const TypeRecord* record = value.mpType;
+        for (uint32_t k = 0; k < value.mCount; ++k)
+        {
+            char* element = static_cast<char*>(value.mpAddress) + size_t(record->mSize) * k;
+            for (uint32_t i = 0; i < record->mPropertyCount; ++i)
+            {
+                const PropertyDescriptor& member = record->mpProperties[i];
+                if (member.TypeCode() == kTypeBaseLink || member.IsVariableCount())
+                    continue;
+                if (member.mpAccessor && member.mpAccessor->mpSetter)
+                    continue;
+                if (member.TypeCode() == kTypeString)
+                    for (uint32_t j = 0; j < member.mCount; ++j)
+                        reinterpret_cast<WinString*>(element + member.mOffset)[j].Clear();
+                else if (member.TypeCode() == kTypeObject)
+                    for (uint32_t j = 0; j < member.mCount; ++j)
+                    {
+                        IClassObject*& slot = reinterpret_cast<IClassObject**>(element + member.mOffset)[j];
+                        if (slot)
+                            slot->Release();
+                        slot = nullptr;
+                    }
+                else if (member.TypeCode() == kTypeStruct && depth < kMaxLayoutNesting)
+                {
+                    ValueRef nested;
+                    if (Locate(member, ValueRef{record, element, 1}, nested))
+                        ReleaseStructMembers(nested, depth + 1);
+                }
+            }
+        }
+    }
+
     // Parses text by the type code into one element of temporary or field form.
     bool ParseValue(uint16_t code, const char16_t* text, void* element)
     {
@@ -713,6 +759,7 @@ private:
             }
             if (!Store(*descriptor, owner, value))
                 Report(kLayoutStoreFailed);
+            ReleaseTemporaryStructs(*descriptor, value);
             return true;
         }
 
@@ -920,11 +967,28 @@ private:
                     objects[i] = Find(fixup->mpIds[i]);
             }
             Store(*fixup->mpDescriptor, fixup->mObject, fixup->mValue);
+            if (fixup->mpDescriptor->TypeCode() == kTypeStruct)
+                ReleaseTemporaryStructs(*fixup->mpDescriptor, fixup->mValue);
+        }
+    }
+
+    // After a fatal error the fixups stay unresolved: their temporary structures still hold
+    // what their members took.
+    void ReleaseUnresolved(FixupList& list, int depth = 0)
+    {
+        for (Fixup* fixup = list.mpFirst; fixup; fixup = fixup->mpNext)
+        {
+            if (depth < kMaxLayoutNesting)
+                ReleaseUnresolved(fixup->mNested, depth + 1);
+            if (fixup->mpDescriptor && fixup->mpDescriptor->TypeCode() == kTypeStruct)
+                ReleaseTemporaryStructs(*fixup->mpDescriptor, fixup->mValue);
         }
     }
 
     void Complete()
     {
+        if (!mbResolved)
+            ReleaseUnresolved(mTop);
         mTop = {};
         for (ISerializationProvider* provider : mProviders)
             if (provider)
@@ -958,6 +1022,7 @@ private:
     uint32_t mNextAutomaticId = kFirstAutomaticId;
     uint32_t mLastError = 0;
     bool mbFatal = false;
+    bool mbResolved = false;
     int32_t mNesting = 0;
     FixupList mTop;
     std::unordered_map<uint32_t, IClassObject*> mLocalIds{1};

@@ -44,6 +44,28 @@ bool SetVariable(const ValueRef& object, const ValueRef& value, const PropertyDe
 }
 const PropertyAccessor kVariableAccessor{&SetVariable, nullptr, nullptr};
 
+// The point given to the setter: its x and a reference of the widget's own to its object.
+bool SetPoint(const ValueRef& object, const ValueRef& value, const PropertyDescriptor&, LayoutDeserializer*)
+{
+    cTestWidget* widget = static_cast<WidgetFields*>(object.mpAddress)->mpOwner;
+    if (value.mCount != 1 || !value.mpAddress)
+        return false;
+    const auto* point = static_cast<const WidgetPoint*>(value.mpAddress);
+    widget->mSetPointX = point->mX;
+    if (point->mpRef)
+        point->mpRef->AddRef();
+    if (widget->mpSetPointRef)
+        widget->mpSetPointRef->Release();
+    widget->mpSetPointRef = point->mpRef;
+    return true;
+}
+bool LocatePointRecord(ValueRef& out, const ValueRef&, const PropertyDescriptor& descriptor, LayoutDeserializer*)
+{
+    out = {&kPointRecord, nullptr, descriptor.mCount};
+    return true;
+}
+const PropertyAccessor kSetPointAccessor{&SetPoint, nullptr, &LocatePointRecord};
+
 void PostLoad(ISerializable* object) { ++static_cast<cTestWidget*>(object)->mPostLoads; }
 
 const PropertyDescriptor kWidgetProperties[] = {
@@ -65,6 +87,7 @@ const PropertyDescriptor kWidgetProperties[] = {
     {nullptr, nullptr, kPropImage, kTypeObject, offsetof(WidgetFields, mpImage), 1},
     {nullptr, &kVariableAccessor, kPropVariable, uint16_t(kTypeInt32 | kTypeVariableCount), 0, 0},
     {nullptr, nullptr, kPropNames, kTypeString, offsetof(WidgetFields, mNames), 2},
+    {nullptr, &kSetPointAccessor, kPropSetPoint, kTypeStruct, 0, 1},
 };
 const TypeRecord kWidgetRecord{kRecordClass,
                                kTestWidgetClassId,
@@ -125,6 +148,7 @@ cTestWidget::~cTestWidget()
     for (WidgetPoint& point : mFields.mPoints)
         ReleaseField(point.mpRef);
     ReleaseField(mFields.mpImage);
+    ReleaseField(mpSetPointRef);
 }
 
 IClassObject* cTestPlain::Create(ICoreAllocator* allocator)

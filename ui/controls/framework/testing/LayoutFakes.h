@@ -37,6 +37,7 @@ enum : uint32_t
     kPropImage = 0x2E00000Fu,
     kPropVariable = 0x2E000010u,
     kPropNames = 0x2E000011u,
+    kPropSetPoint = 0x2E000012u, // a structure stored through a setter
     // members of the point structure
     kPropPointX = 0x3E000001u,
     kPropPointY = 0x3E000002u,
@@ -93,6 +94,8 @@ public:
 
     WidgetFields mFields;
     std::vector<int32_t> mVariable; // set through its setter
+    int32_t mSetPointX = 0;         // the structure given to its setter
+    IClassObject* mpSetPointRef = nullptr;
     int mPostLoads = 0;
 
     // Every widget destroyed so far (cleared by tests).

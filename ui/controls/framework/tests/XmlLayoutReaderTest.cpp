@@ -229,6 +229,21 @@ TEST_F(XmlLayoutReaderTest, IdsAndReferences)
     EXPECT_EQ(outside.Count(), 1);
 }
 
+TEST_F(XmlLayoutReaderTest, AutomaticIdsCountFromTheirFirstValue)
+{
+    mGraph.mFlags = kGraphPublishIds;
+    ASSERT_EQ(Load(R"(<graph><object clsid="0x4E7E0002"/><object clsid="0x4E7E0002"/>
+        <object clsid="0x4E7E0001" id="0"><prop propid="0x2E00000B" type="object" count="3">
+          <value type="object" value="0xEF54054C"/><value type="object" value="0xEF54054D"/>
+          <value type="object" value="0xEF54054E"/></prop></object></graph>)"),
+              0u);
+    ASSERT_EQ(mGraph.mObjects.size(), 3u);
+    EXPECT_EQ(Widget(2)->mFields.mpList[0], mGraph.mObjects[0]);
+    EXPECT_EQ(Widget(2)->mFields.mpList[1], mGraph.mObjects[1]);
+    EXPECT_EQ(Widget(2)->mFields.mpList[2], nullptr); // id 0 takes no automatic id
+    EXPECT_TRUE(mGraph.mPublished.empty());
+}
+
 TEST_F(XmlLayoutReaderTest, KeysAreOfferedInOrderAndReportedOnce)
 {
     ASSERT_EQ(Load(R"(<object clsid="0x4E7E0001">
@@ -345,6 +360,28 @@ TEST_F(XmlLayoutReaderTest, PlainObjectFieldKeepsItsReference)
     EXPECT_TRUE(cTestWidget::sDestroyed.empty());
     mGraph.Clear();
     EXPECT_EQ(cTestWidget::sDestroyed.size(), 2u);
+}
+
+TEST_F(XmlLayoutReaderTest, StructureThroughASetterLeavesNoReferenceBehind)
+{
+    // The temporary structure's reference goes back once the setter has taken its own; after a
+    // fatal error nothing but the graph holds the object.
+    const std::string structure = R"(<prop propid="0x2E000012" type="struct" count="1"><struct>
+        <prop propid="0x3E000001" type="int32" value="5"/><prop propid="0x3E000003" type="object" value="7"/>
+        </struct></prop>)";
+    ASSERT_EQ(Load("<graph><object clsid=\"0x4E7E0002\" id=\"7\"/><object clsid=\"0x4E7E0001\">" + structure +
+                   "</object></graph>"),
+              0u);
+    auto* plain = static_cast<cTestPlain*>(mGraph.mObjects[0]);
+    EXPECT_EQ(Widget(1)->mSetPointX, 5);
+    EXPECT_EQ(Widget(1)->mpSetPointRef, plain);
+    EXPECT_EQ(plain->Count(), 2); // the graph and the widget
+
+    EXPECT_EQ(Load("<graph><object clsid=\"0x4E7E0002\" id=\"7\"/><object clsid=\"0x4E7E0001\">" + structure +
+                   "<bad/></object></graph>"),
+              kLayoutUnexpectedElement);
+    ASSERT_EQ(mGraph.mObjects.size(), 1u);
+    EXPECT_EQ(static_cast<cTestPlain*>(mGraph.mObjects[0])->Count(), 1);
 }
 
 TEST_F(XmlLayoutReaderTest, TokenFormReadsLikeText)
