@@ -419,5 +419,22 @@ TEST_F(XmlLayoutReaderTest, TokenFormReadsLikeText)
     EXPECT_EQ(mGraph.mPublished.size(), 2u);
 }
 
+TEST_F(XmlLayoutReaderTest, TokenFormWrittenByAnotherProgram)
+{
+    // full.tokens: the token form of full.xml made by a few lines of Python over its own Expat
+    // (8-bit strings, blank text left out).
+    const std::string bytes = ReadFixture("full.tokens");
+    ASSERT_GE(bytes.size(), 6u);
+    mGraph.mFlags = kGraphPublishIds;
+    ASSERT_EQ(LoadBytes(bytes), 0u);
+    ASSERT_EQ(mGraph.mObjects.size(), 3u);
+    EXPECT_EQ(Widget(0)->mFields.mInt, 16);
+    EXPECT_EQ(Widget(0)->mFields.mNames[1].View(), u"bc"); // element text
+    EXPECT_EQ(Widget(0)->mFields.mValues[1], 5);
+    EXPECT_EQ(Widget(0)->mFields.mPoints[1].mpRef, Widget(0)->mFields.mpList[0]);
+    EXPECT_EQ(mHandlerTarget->mFields.mInt, 99);
+    EXPECT_EQ(gReports, (std::vector<uint32_t>{kLayoutIncompatibleType}));
+}
+
 } // namespace
 } // namespace Zo::AxlWin
