@@ -34,6 +34,7 @@
 #include "web/api/WebServices.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "Core/AxlKernel/system/ClassFactoryRegistry.h"
 #include "Core/AxlKernel/system/CommandLine.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
@@ -203,6 +204,7 @@ bool App::Init(CommandLine& commandLine)
     if (!mFramework)
         mFramework = std::make_unique<cAppFramework>();
     mFramework->SetFolderNames(u"Quillmoor", u"QuillmoorData");
+    StartClassRegistry();
 
     // A patch application that was cut short is undone (or finished) before anything reads
     // the installed files; a run with a patch list applies it and always ends here.
@@ -360,6 +362,27 @@ void App::RemoveHandlers()
     mHandlersRegistered = false;
 }
 
+void App::StartClassRegistry()
+{
+    if (mpClassRegistry)
+        return;
+    mpClassRegistry = new Zo::ClassFactoryRegistry;
+    Zo::SetClassFactoryRegistry(mpClassRegistry);
+    SetClassRegistry(mpClassRegistry);
+    AppLog("class registry: started");
+}
+
+void App::StopClassRegistry()
+{
+    if (!mpClassRegistry)
+        return;
+    SetClassRegistry(nullptr);
+    Zo::SetClassFactoryRegistry(nullptr);
+    delete mpClassRegistry;
+    mpClassRegistry = nullptr;
+    AppLog("class registry: shut down");
+}
+
 bool App::Shutdown()
 {
     if (!mFramework && !mMessageServer)
@@ -399,6 +422,7 @@ bool App::Shutdown()
     }
     if (!mHeadless)
         StopDesktopLayers();
+    StopClassRegistry();
     Gameplay::StopGlobalClock();
     AppLog("shutdown done");
     return true;

@@ -20,6 +20,9 @@ namespace Sound
 {
 class ISystem;
 }
+namespace Zo {
+class ClassFactoryRegistry;
+}
 class cAppFramework;
 class cModeInputBridge;
 class cWindowConsole;
@@ -77,6 +80,8 @@ private:
     // "OrvelAppStates.txt" of the config folder, when there is one.
     void LoadAppStates(CommandLine& commandLine);
     void RemoveHandlers();
+    void StartClassRegistry();
+    void StopClassRegistry();
     // Creates the sound system and runs its first start step (it is held until the second);
     // without one the game has no sound.
     void PreInitSoundSystem(CommandLine& commandLine);
@@ -103,6 +108,8 @@ private:
     uint32_t mReportFrames = 0;
     uint32_t mReportMs = 0;
     std::unique_ptr<cAppFramework> mFramework;
+    // The process-wide class registry: made at start-up, cleared and deleted at shutdown.
+    Zo::ClassFactoryRegistry* mpClassRegistry = nullptr;
     std::unique_ptr<cModeInputBridge> mModeInput;
     std::unique_ptr<cWindowConsole> mWindowConsole; // the main window's console, without -headless
     IFrameObject* mUIRoot = nullptr;

@@ -1,3 +1,4 @@
+#include "Core/AxlKernel/system/ClassFactoryRegistry.h"
 #include "app/shell/App.h"
 #include "app/shell/AppFramework.h"
 #include "app/shell/AppLog.h"
@@ -233,6 +234,10 @@ TEST_F(AppStartupTest, AFullStartUpReadsTheAppPropertiesAndRunsLocalCheats)
     // The graphics device and the image-data reader and writers are the real ones.
     EXPECT_TRUE(Logged("image data: read and written in its stored form"));
     EXPECT_TRUE(Logged("graphics device: started, engine types registered, GPU event query ready"));
+    // The class registry is the process's and the UI service table's from start-up on.
+    EXPECT_TRUE(Logged("class registry: started"));
+    ASSERT_NE(Zo::GetClassFactoryRegistry(), nullptr);
+    EXPECT_EQ(GetClassRegistry(), Zo::GetClassFactoryRegistry());
 
     // "quit 7" through the console command: dispatched by the next tick, the loop ends.
     ASSERT_NE(console.mHandler, nullptr);
@@ -242,6 +247,9 @@ TEST_F(AppStartupTest, AFullStartUpReadsTheAppPropertiesAndRunsLocalCheats)
     app.Run();
     app.Shutdown();
     EXPECT_EQ(GetMainWindow(), nullptr);
+    EXPECT_TRUE(Logged("class registry: shut down"));
+    EXPECT_EQ(Zo::GetClassFactoryRegistry(), nullptr);
+    EXPECT_EQ(GetClassRegistry(), nullptr);
     EXPECT_EQ(GetMessageManager(), nullptr);
     EXPECT_EQ(console.mHandler, nullptr);
 }

@@ -1,0 +1,1 @@
+qm_add_bench(layout_document ${CMAKE_CURRENT_SOURCE_DIR}/LayoutDocumentBench.cpp AxlWinFrameworkTestSupport expat)

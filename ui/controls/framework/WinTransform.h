@@ -1,0 +1,77 @@
+#pragma once
+// WinTransform: a 4x4 matrix in the row-vector convention (a point (x, y, z, 1) times m; row
+// 3 holds the translation) with a kind tag saying how general it is, so that products and
+// inverses can take cheap paths. Operations raise the kind to at least what they apply;
+// only SetIdentity and Set lower it. A failed inversion leaves the matrix and sets kSingular.
+
+#include <cstdint>
+
+namespace Zo::AxlWin {
+
+class WinTransform
+{
+public:
+    enum Kind : int32_t
+    {
+        kIdentity = 0,
+        kScaleTranslation = 1,
+        kAffine = 2,
+        kProjective = 3,
+        kSingular = 4,
+    };
+
+    WinTransform() { SetIdentity(); }
+
+    void SetIdentity();
+    // The sixteen floats row by row, with the kind given.
+    void Set(const float values[16], int32_t kind);
+    // diag(scale, 1) with row 3 = (translation, 1); kind 1.
+    void SetScaleTranslation(const float translation[3], const float scale[3]);
+
+    void Translate(const float t[3]);
+    void Scale(const float s[3]);
+    void RotateX(float radians);
+    void RotateY(float radians);
+    // Rotates rows 0 to 2 only: the translation row stays.
+    void RotateZ(float radians);
+    // m = m * the rotation about the axis (taken as given, not normalised).
+    void RotateAxis(const float axis[3], float radians);
+    void Perspective(float d);
+    // m = m * b; an identity record becomes a copy of b.
+    void Multiply(const WinTransform& b);
+    // The kind after the call: kinds 1 and 2 with a zero scale or a singular 3x3, and kind 3
+    // with a determinant below 1e-6, keep the matrix and become kSingular.
+    int32_t Invert();
+
+    // p * m with w = 1, no division.
+    void TransformPoint(float out[3], const float p[3]) const;
+    // v * the upper 3x3.
+    void TransformVector(float out[3], const float v[3]) const;
+
+    static void MakeAxisRotation(WinTransform& out, const float axis[3], float radians);
+
+    float At(int row, int column) const { return m[row * 4 + column]; }
+    float& At(int row, int column) { return m[row * 4 + column]; }
+    int32_t GetKind() const { return mKind; }
+
+    float m[16];
+
+private:
+    void Raise(int32_t kind)
+    {
+        if (mKind < kind)
+            mKind = kind;
+    }
+
+    int32_t mKind = kIdentity;
+};
+
+// The determinant of a 3x3 matrix stored row by row.
+float Determinant3(const float a[9]);
+// out = the inverse of a by adjugate over determinant; out is untouched and the result 0
+// when a is singular. Returns the determinant.
+float Inverse3(float out[9], const float a[9]);
+// out = the inverse of a by cofactors; out is untouched and false when |det| < 1e-6.
+bool Inverse4(float out[16], const float a[16]);
+
+} // namespace Zo::AxlWin
