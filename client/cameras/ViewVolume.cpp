@@ -2,6 +2,7 @@
 
 #include "gameplay/rules/SphereTree.h"
 #include "graphics/core/maths/Transform.h"
+#include "graphics/world/Frustum.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,4 +52,19 @@ void BuildViewVolume(const Transform& camera, float fovDegrees, float aspect, fl
     out[3] = SidePlane(right, 1.0f, forward, horizontal, eye);
     out[4] = SidePlane(up, 1.0f, forward, vertical, eye);
     out[5] = SidePlane(up, -1.0f, forward, vertical, eye);
+}
+
+void ViewVolumeFromMatrix(const Matrix4& viewProjection, Gameplay::SphereTreePlane out[6])
+{
+    cFrustum frustum;
+    frustum.SetFromMatrix(viewProjection);
+    // The frustum keeps left, right, top, bottom, near, far; the volume's order is near, far,
+    // left, right, top, bottom.
+    const uint32_t order[6] = {cFrustum::kNear, cFrustum::kFar,  cFrustum::kLeft,
+                               cFrustum::kRight, cFrustum::kTop, cFrustum::kBottom};
+    for (int i = 0; i < 6; ++i)
+    {
+        const cFrustum::PlaneRecord& p = frustum.GetPlane(order[i]);
+        out[i] = {{p.a, p.b, p.c}, p.d};
+    }
 }

@@ -13,6 +13,8 @@
 #include "client/cameras/CameraManager.h"
 #include "client/cameras/GameCamera.h"
 #include "client/cameras/ViewVolume.h"
+#include "graphics/core/maths/Matrix.h"
+#include "graphics/world/IViewer.h"
 #include "gameplay/rules/GameWorld.h"
 #include "gameplay/rules/SphereTree.h"
 #include "client/game/ClientNeighbours.h"
@@ -64,13 +66,23 @@ cCameraManager* ModeCameraManager()
     return modes ? dynamic_cast<cCameraManager*>(modes->GetCameraManager()) : nullptr;
 }
 
-// Without a field of view of its own the view volume takes a wide one, so that the activation
-// reaches at least what any viewer shows.
 // The game UI's screen where the player confirms quitting.
 constexpr int32_t kQuitConfirmationScreen = 5;
+// Without a viewer or a field of view of its own the view volume takes a wide one, so that the
+// activation reaches at least what any viewer shows.
 constexpr float kActivationFieldOfView = 90.0f;
 constexpr float kActivationAspect = 2.0f;
 constexpr float kLocalCreatureSphereRadius = 20.0f;
+
+// The game graphics hub's per-view update (its view-dependent effects and level instances)
+// belongs to the hub, which has none yet: the call is skipped, said once.
+void SkipGraphicsViewUpdate()
+{
+    static bool said = false;
+    if (!said)
+        AppLog("GameClient: game graphics per-view update: absent, skipped (the game graphics hub has none yet)");
+    said = true;
+}
 
 bool HasSuffix(const OV::cAsset* asset, const char* suffix)
 {
@@ -173,13 +185,23 @@ void cGameClient::UpdateWorldActivation(cCameraManager* cameras)
     world->UpdateMovedObjects();
     if (mLevelModels)
         mLevelModels->Update(*mSimulator);
-    auto* camera = cameras ? dynamic_cast<cGameCamera*>(cameras->GetControllerById(kGameCameraId)) : nullptr;
-    if (!camera)
-        return; // no view, no activation pass
-    const float fov = camera->GetCameraFOV() > 0.0f ? camera->GetCameraFOV() : kActivationFieldOfView;
+    // The view volume of the mode's viewer; without one that has a camera, the game camera's.
     Gameplay::SphereTreePlane planes[6];
-    BuildViewVolume(camera->GetTransform(), fov, kActivationAspect, camera->NearClip().mCurrent,
-                    camera->GetFarClip(), planes);
+    IViewer* viewer = cameras ? cameras->GetViewer() : nullptr;
+    Matrix4 viewProjection;
+    if (viewer && viewer->GetViewProjection(viewProjection))
+        ViewVolumeFromMatrix(viewProjection, planes);
+    else
+    {
+        auto* camera = cameras ? dynamic_cast<cGameCamera*>(cameras->GetControllerById(kGameCameraId)) : nullptr;
+        if (!camera)
+            return; // no view, no activation pass
+        const float fov = camera->GetCameraFOV() > 0.0f ? camera->GetCameraFOV() : kActivationFieldOfView;
+        BuildViewVolume(camera->GetTransform(), fov, kActivationAspect, camera->NearClip().mCurrent,
+                        camera->GetFarClip(), planes);
+    }
+    if (viewer)
+        SkipGraphicsViewUpdate();
     float centre[3] = {0.0f, 0.0f, 0.0f};
     float radius = 0.0f;
     if (const cGameObject* creature = GetLocalPlayerObject())

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class Transform;
+struct Matrix4;
 
 class IViewer
 {
@@ -36,6 +37,10 @@ public:
     // Brackets the draws of one render through the viewer: false draws nothing through it.
     virtual bool BeginUpdate() { return true; }
     virtual void EndUpdate() {}
+
+    // The view-projection matrix of the camera as last set (row vectors: [x y z 1] times the
+    // matrix gives clip coordinates); false when the viewer has no camera yet.
+    virtual bool GetViewProjection(Matrix4&) { return false; }
 
     // The near and far points of the view under the screen point (UI coordinates); false when
     // the viewer has no camera yet.

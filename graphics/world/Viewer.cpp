@@ -518,6 +518,14 @@ bool cViewer::CursorToSegment(float nearPoint[3], float farPoint[3]) const
     return screen && ScreenPointToSegment(screen[2], screen[3], nearPoint, farPoint);
 }
 
+bool cViewer::GetViewProjection(Matrix4& out)
+{
+    if (!mCamera)
+        return false;
+    out = mViewProjection;
+    return true;
+}
+
 bool cViewer::GetSegmentUnderPoint(float x, float y, float nearPoint[3], float farPoint[3])
 {
     return mCamera && ScreenPointToSegment(x, y, nearPoint, farPoint);

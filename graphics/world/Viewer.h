@@ -122,6 +122,7 @@ public:
     void SetClearColor(const float rgba[4]) override { SetClearColor(rgba[0], rgba[1], rgba[2], rgba[3]); }
     void SetRenderPass(int32_t pass, int32_t flag) override;
     void SetViewDistances(const float distances[4]) override { SetDistances(distances); }
+    bool GetViewProjection(Matrix4& out) override;
     bool GetSegmentUnderPoint(float x, float y, float nearPoint[3], float farPoint[3]) override;
     bool SegmentIntersectsBox(const float p0[3], const float p1[3], const float box[6], float& t) override;
 

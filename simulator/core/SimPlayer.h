@@ -57,6 +57,10 @@ public:
     using LootReceiver = void (*)(cSimPlayer& player, const Gameplay::LootItem& item);
     static void SetLootReceiver(LootReceiver receiver);
 
+    // An observer watches the match without playing: its record carries the not-counted flag,
+    // which also leaves it out of the counted player lists.
+    bool IsObserving() const { return (mStatus & kStatusNotCounted) != 0; }
+
     void Reset(int32_t mode);
     void ResetDeckCreature(int32_t deck, int32_t mode);
 

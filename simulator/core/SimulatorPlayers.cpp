@@ -31,7 +31,7 @@ uint32_t cGameSimulator::ListPlayerIndices(uint8_t* buffer, uint32_t capacity, b
     for (const auto& [index, player] : mPlayers) {
         if (count >= capacity)
             break;
-        if (skipFlagged && (player->mStatus & cSimPlayer::kStatusNotCounted))
+        if (skipFlagged && player->IsObserving())
             continue;
         buffer[count++] = player->mPlayerIndex;
     }

@@ -2,6 +2,7 @@
 #include "HeadlessDevice.h"
 
 #include "compat/d3d9/d3d9.h"
+#include "graphics/core/maths/Transform.h"
 #include "graphics/core/textures/Texture.h"
 #include "graphics/world/EngineShaderData.h"
 #include "graphics/core/system/GraphicsObjects.h"
@@ -225,6 +226,35 @@ TEST_F(ViewerTest, ScreenCentreRayLooksForward)
     EXPECT_LT(direction[0], 0.0f);
     EXPECT_GT(direction[2], 0.0f);
     SetShaderScreenRecord(nullptr);
+}
+
+TEST_F(ViewerTest, TheViewProjectionFollowsTheCameraAndItsProjection)
+{
+    Matrix4 viewProjection;
+    EXPECT_FALSE(mViewer.GetViewProjection(viewProjection)) << "no camera yet";
+
+    // A square back buffer, 90 degrees (window 1 x 1), near 1, far 100, the eye at (5, 0, 0)
+    // looking along +y: clip x = x - 5, y = z, z = (100 / 99) (y - 1), w = y.
+    Driver().backBuffer.width = 400;
+    Driver().backBuffer.height = 400;
+    ASSERT_TRUE(mViewer.Initialize(false));
+    mViewer.SetFieldOfView(90.0f);
+    mViewer.SetNearClip(1.0f);
+    mViewer.SetFarClip(100.0f);
+    Transform camera;
+    const float eye[3] = {5.0f, 0.0f, 0.0f};
+    camera.SetPosition(eye);
+    mViewer.SetCameraTransform(camera);
+    ASSERT_TRUE(mViewer.GetViewProjection(viewProjection));
+    float expected[16] = {};
+    expected[0] = 1.0f;
+    expected[6] = 100.0f / 99.0f;
+    expected[7] = 1.0f;
+    expected[9] = 1.0f;
+    expected[12] = -5.0f;
+    expected[14] = -100.0f / 99.0f;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(viewProjection.m[i], expected[i], 1e-5f) << i;
 }
 
 TEST_F(ViewerTest, CopyFromTakesTheExtraTargetsUnlessKept)

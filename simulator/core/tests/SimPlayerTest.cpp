@@ -268,6 +268,15 @@ TEST_F(SimPlayerTest, TheDeployedCreatureHealsLive)
     EXPECT_FLOAT_EQ(mPlayer->GetDeckCreatureMaxMana(1), 60.0f);
 }
 
+TEST_F(SimPlayerTest, AnObserverCarriesTheNotCountedFlag)
+{
+    EXPECT_FALSE(mPlayer->IsObserving());
+    mPlayer->mStatus = 0x40 | 0x04; // observer, ready
+    EXPECT_TRUE(mPlayer->IsObserving());
+    mPlayer->mStatus = 0x20 | 0x04; // a downed creature is no observer
+    EXPECT_FALSE(mPlayer->IsObserving());
+}
+
 TEST_F(SimPlayerTest, ReviveDeck)
 {
     FillDeck(50, 0, 0);
