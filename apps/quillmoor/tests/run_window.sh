@@ -159,7 +159,8 @@ logged "main window: quit request" || fail "the close did not go through the win
 # Where SDL cannot load Vulkan for the window there is no surface: the CPU blit shows the
 # frames, the same pixels.
 SDL_VULKAN_LIBRARY=/nonexistent/libvulkan.so.1 start_client
-logged "present: frames shown by a CPU blit of the back buffer" ||
+# The line comes with the first frame presented, which may follow start-up by a while.
+wait_for logged "present: frames shown by a CPU blit of the back buffer" ||
   fail "without a surface the frames are not blitted: $(grep 'present:' "$work/log")"
 timeout 30 xdotool windowfocus --sync "$window" || fail "the window does not take the focus"
 xdotool key --window "$window" grave
