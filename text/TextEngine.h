@@ -76,8 +76,9 @@ public:
     // Scalable fonts only.
     virtual bool SetSize(float size, uint32_t unused1, uint32_t unused2) = 0;
     virtual int32_t GetGlyphImageFormat() = 0;
-    // The glyph's image, valid until UnlockGlyph; false when it cannot be rendered.
-    virtual bool LockGlyph(const GlyphImage*& out, uint16_t glyph, float xOffset, float yOffset) = 0;
+    // The glyph's image into *out, valid until UnlockGlyph or the next LockGlyph; false when
+    // it cannot be rendered.
+    virtual bool LockGlyph(GlyphImage** out, uint16_t glyph, uint32_t unused, float xOffset, float yOffset) = 0;
     virtual void UnlockGlyph() = 0;
 
 protected:
@@ -142,8 +143,9 @@ protected:
 class IFontServer
 {
 public:
-    // Adds a font file by path; false when it cannot be read.
-    virtual bool AddFontFile(const char* path) = 0;
+    // Registers the faces of a font file (kind 0: from its extension); the number of faces
+    // registered, 0 when it cannot be read.
+    virtual uint32_t AddFontFile(const char16_t* path, int32_t kind) = 0;
     // Adds a font from the resource packages; false when the record cannot be read.
     virtual bool AddFontResource(const Zo::ResourceKey& key) = 0;
     virtual void SetGlyphCache(IGlyphCache* cache) = 0;

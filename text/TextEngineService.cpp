@@ -35,14 +35,9 @@ public:
         if (GetFontServer(false) == &mServer)
             SetFontServer(static_cast<FontServer*>(nullptr));
     }
-    bool AddFontFile(const char* path) override
+    uint32_t AddFontFile(const char16_t* path, int32_t kind) override
     {
-        if (!path)
-            return false;
-        std::u16string wide;
-        for (const char* c = path; *c; ++c)
-            wide.push_back(char16_t(static_cast<unsigned char>(*c)));
-        return mServer.AddFontFile(wide.c_str(), 0) > 0;
+        return path ? mServer.AddFontFile(path, kind) : 0;
     }
     // Packaged fonts are outline fonts, which the engine does not read yet.
     bool AddFontResource(const Zo::ResourceKey& /*key*/) override { return false; }

@@ -69,7 +69,7 @@ public:
     bool SetSize(float /*size*/, uint32_t /*unused1*/, uint32_t /*unused2*/) override { return false; }
     virtual bool SetTransform(float /*a*/, float /*b*/, float /*c*/, float /*d*/) { return false; }
     // The glyph's image until UnlockGlyph; false when there is none.
-    virtual bool LockGlyph(GlyphImage** out, uint16_t glyph, uint32_t unused, float xOffset, float yOffset) = 0;
+    bool LockGlyph(GlyphImage** out, uint16_t glyph, uint32_t unused, float xOffset, float yOffset) override = 0;
     void UnlockGlyph() override = 0;
     virtual void* GetLayoutTables() { return nullptr; }
 
@@ -80,14 +80,6 @@ public:
     bool GetKerning(uint16_t first, uint16_t second, float out[2]) override
     {
         return GetKerning(first, second, out, 0, 0);
-    }
-    bool LockGlyph(const GlyphImage*& out, uint16_t glyph, float xOffset, float yOffset) override
-    {
-        GlyphImage* image = nullptr;
-        if (!LockGlyph(&image, glyph, 0, xOffset, yOffset))
-            return false;
-        out = image;
-        return true;
     }
 
     uint16_t GetDefaultGlyph() const { return mDefaultGlyph; }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Core/AxlKernel/io/MemoryStream.h"
+#include "Core/AxlKernel/io/PathUtil.h"
 
 #include <map>
 #include <string>
@@ -79,7 +80,7 @@ TEST(TextEngineService, FontServerIsTheLibrarysCurrentOneWhileItLives)
     TextEngineService engine;
     IFontServer* fonts = engine.CreateFontServer();
     ASSERT_NE(GetFontServer(false), nullptr);
-    EXPECT_FALSE(fonts->AddFontFile("/nonexistent/arial.ttf"));
+    EXPECT_EQ(fonts->AddFontFile(u"/nonexistent/arial.ttf", 0), 0u);
     FontServer* current = GetFontServer(false);
     IFontServer* second = engine.CreateFontServer(); // a web view's own: the first stays current
     EXPECT_EQ(GetFontServer(false), current);
@@ -138,7 +139,8 @@ TEST(TextEngineService, LaidOutGlyphsOfABitmapFontAreDrawnFromItsPage)
     IGlyphCache* cache = engine.CreateGlyphCache(&pages, 1024, 8);
     fonts->SetGlyphCache(cache);
     const std::string path = QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/Fonts/SampleSans.bmpFont";
-    ASSERT_TRUE(fonts->AddFontFile(path.c_str()));
+    std::u16string wide;
+    ASSERT_EQ(fonts->AddFontFile(AssignUtf8ToWide(wide, path.c_str()).c_str(), 0), 1u);
     ITextLayout* layout = engine.CreateLayout();
     TextStyle style;
     style.SetFamily("Sample Sans");

@@ -141,9 +141,9 @@ int32_t cWebKitFontProxy::GlyphImageFormat() { return mFont ? mFont->GetGlyphIma
 bool cWebKitFontProxy::RenderGlyph(uint16_t glyph, WebCachedGlyph& out)
 {
     cWebKitGlyphCacheProxy* cacheProxy = cWebKitGlyphCacheProxy::Current();
-    const ZoText::GlyphImage* image = nullptr;
+    ZoText::GlyphImage* image = nullptr;
     bool placed = false;
-    if (mFont && cacheProxy && cacheProxy->Cache() && mFont->LockGlyph(image, glyph, 0.0f, 0.0f))
+    if (mFont && cacheProxy && cacheProxy->Cache() && mFont->LockGlyph(&image, glyph, 0, 0.0f, 0.0f))
     {
         if (image)
             placed = cacheProxy->AddGlyph(this, glyph, image->mPixels, uint32_t(image->mWidth),

@@ -1,5 +1,6 @@
 #include "graphics/core/text/TextSystem.h"
 
+#include "Core/AxlKernel/io/PathUtil.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "app/kernel/AppServiceTables.h"
 #include "graphics/core/text/GlyphPages.h"
@@ -96,7 +97,9 @@ bool cTextSystem::Start(ZoText::ITextEngine* engine, Settings settings)
                 if (file == name)
                     path = stand;
             struct stat info {};
-            if (path.empty() || stat(path.c_str(), &info) != 0 || !mFonts->AddFontFile(path.c_str()))
+            std::u16string wide;
+            if (path.empty() || stat(path.c_str(), &info) != 0 ||
+                mFonts->AddFontFile(AssignUtf8ToWide(wide, path.c_str()).c_str(), 0) == 0)
                 Log(std::string("text system: font ") + name + " missing, skipped");
         }
         for (const char* name : kGameFonts) {

@@ -29,10 +29,11 @@ public:
     struct Fonts final : ZoText::IFontServer
     {
         explicit Fonts(cFakeEngine* e) : engine(e) {}
-        bool AddFontFile(const char* path) override
+        uint32_t AddFontFile(const char16_t* path, int32_t kind) override
         {
-            engine->mFontFiles.push_back(path);
-            return true;
+            engine->mFontFiles.push_back(std::string(path, path + std::char_traits<char16_t>::length(path)));
+            engine->mFontKinds.push_back(kind);
+            return 1;
         }
         bool AddFontResource(const Zo::ResourceKey& key) override
         {
@@ -108,6 +109,7 @@ public:
     ZoText::ITextLayout* CreateLayout() override { return new Layouter; }
 
     std::vector<std::string> mFontFiles, mLog;
+    std::vector<int32_t> mFontKinds;
     std::vector<Zo::ResourceKey> mFontKeys;
     std::vector<ZoText::IGlyphCache*> mCacheSet;
     std::map<uint32_t, ZoText::TextStyle> mStyles;
@@ -171,6 +173,7 @@ TEST_F(TextSystemTest, StartRegistersFontsStylesAndTheCache)
     Start(path);
     std::remove(path);
     EXPECT_EQ(mEngine.mFontFiles, std::vector<std::string>{path});
+    EXPECT_EQ(mEngine.mFontKinds, std::vector<int32_t>{0}); // the kind comes from the extension
     int skipped = 0;
     for (const std::string& line : mLog)
         skipped += line.find("missing, skipped") != std::string::npos;

@@ -84,7 +84,7 @@ public:
         return true;
     }
     int32_t GetGlyphImageFormat() override { return 8; }
-    bool LockGlyph(const ZoText::GlyphImage*& out, uint16_t glyph, float, float) override
+    bool LockGlyph(ZoText::GlyphImage** out, uint16_t glyph, uint32_t, float, float) override
     {
         if (!mRenders)
             return false;
@@ -94,7 +94,7 @@ public:
         mImage.mStride = 3;
         mImage.mFormat = 8;
         mImage.mPixels = mImageBytes.data();
-        out = &mImage;
+        *out = &mImage;
         ++mLocked;
         return true;
     }
@@ -197,7 +197,7 @@ public:
             delete font;
     }
 
-    bool AddFontFile(const char*) override { return false; }
+    uint32_t AddFontFile(const char16_t*, int32_t) override { return 0; }
     bool AddFontResource(const Zo::ResourceKey&) override { return false; }
     void SetGlyphCache(ZoText::IGlyphCache* cache) override
     {
