@@ -7,8 +7,9 @@
 //
 // The web views reach further: fonts (IFont) made and matched by the font server, face
 // descriptions, glyph effect programs, and glyph caches that keep their textures in memory
-// (IGlyphTexture, CachedGlyph). The text library's current font server and allocator are
-// module state (GetFontServer, SetFontServer, GetAllocator, SetAllocator).
+// (IGlyphTexture, CachedGlyph); they share the text library's current font server through
+// ITextEngine::GetCurrentFontServer. The text library's allocator is module state
+// (GetAllocator, SetAllocator).
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
 
@@ -214,6 +215,9 @@ public:
     // A glyph cache keeping its textures in memory, over allocator; null when the engine
     // offers none.
     virtual IGlyphCache* CreateMemoryGlyphCache(Zo::ICoreAllocator* /*allocator*/) { return nullptr; }
+    // The server made by CreateFontServer that is the text library's current one; null when
+    // none is. The caller holds no reference.
+    virtual IFontServer* GetCurrentFontServer() { return nullptr; }
 
 protected:
     ~ITextEngine() = default;
@@ -243,20 +247,5 @@ inline Zo::ICoreAllocator* GetAllocator()
     return TextAllocatorSlot() ? TextAllocatorSlot() : Zo::GetDefaultCoreAllocator();
 }
 inline void SetAllocator(Zo::ICoreAllocator* allocator) { TextAllocatorSlot() = allocator; }
-
-// The text library's font server (null when none is set); whoever sets one ends it.
-inline IFontServer*& FontServerSlot()
-{
-    static IFontServer* server = nullptr;
-    return server;
-}
-// Makes server current and returns the previous one.
-inline IFontServer* SetFontServer(IFontServer* server)
-{
-    IFontServer* previous = FontServerSlot();
-    FontServerSlot() = server;
-    return previous;
-}
-inline IFontServer* GetFontServer() { return FontServerSlot(); }
 
 } // namespace ZoText

@@ -20,7 +20,16 @@ namespace {
 class ServedFontServer final : public IFontServer
 {
 public:
-    ServedFontServer()
+    // The library's server inside a served one, which it names so that the current server
+    // leads back to its interface.
+    class Core final : public FontServer
+    {
+    public:
+        explicit Core(ServedFontServer* owner) : mOwner(owner) {}
+        ServedFontServer* const mOwner;
+    };
+
+    ServedFontServer() : mServer(this)
     {
         mServer.SetAllocator(ZoText::GetAllocator());
         mServer.Init();
@@ -33,7 +42,7 @@ public:
     ~ServedFontServer()
     {
         if (GetFontServer(false) == &mServer)
-            SetFontServer(static_cast<FontServer*>(nullptr));
+            SetFontServer(nullptr);
     }
     uint32_t AddFontFile(const char16_t* path, int32_t kind) override
     {
@@ -72,7 +81,7 @@ public:
     }
 
 private:
-    FontServer mServer;
+    Core mServer;
 };
 
 class ServedStyleManager final : public IStyleManager
@@ -278,6 +287,12 @@ void ServedFontServer::SetGlyphCache(IGlyphCache* cache)
 } // namespace
 
 IFontServer* TextEngineService::CreateFontServer() { return new ServedFontServer(); }
+
+IFontServer* TextEngineService::GetCurrentFontServer()
+{
+    auto* core = dynamic_cast<ServedFontServer::Core*>(GetFontServer(false));
+    return core ? core->mOwner : nullptr;
+}
 
 IStyleManager* TextEngineService::CreateStyleManager() { return new ServedStyleManager(); }
 

@@ -17,6 +17,7 @@ public:
     IGlyphCache* CreateGlyphCache(IGlyphPageOwner* owner, uint32_t maxGlyphs, uint32_t pagesPerSize) override;
     ITextLayout* CreateLayout() override;
     IGlyphCache* CreateMemoryGlyphCache(Zo::ICoreAllocator* allocator) override;
+    IFontServer* GetCurrentFontServer() override;
 };
 
 // The program's set-up: the Windows folder (UTF-8, empty: unknown) that the system fonts

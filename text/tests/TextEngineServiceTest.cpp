@@ -78,17 +78,27 @@ TEST(TextEngineService, RendererCachePagesAreDxt3AndMadeOnDemand)
 TEST(TextEngineService, FontServerIsTheLibrarysCurrentOneWhileItLives)
 {
     TextEngineService engine;
+    EXPECT_EQ(engine.GetCurrentFontServer(), nullptr);
     IFontServer* fonts = engine.CreateFontServer();
     ASSERT_NE(GetFontServer(false), nullptr);
+    EXPECT_EQ(engine.GetCurrentFontServer(), fonts);
     EXPECT_EQ(fonts->AddFontFile(u"/nonexistent/arial.ttf", 0), 0u);
     FontServer* current = GetFontServer(false);
     IFontServer* second = engine.CreateFontServer(); // a web view's own: the first stays current
     EXPECT_EQ(GetFontServer(false), current);
+    EXPECT_EQ(engine.GetCurrentFontServer(), fonts);
     fonts->Shutdown();
     fonts->Release();
     EXPECT_EQ(GetFontServer(false), nullptr);
+    EXPECT_EQ(engine.GetCurrentFontServer(), nullptr);
     second->Release();
     EXPECT_EQ(GetFontServer(false), nullptr);
+
+    // A server current by other means is not one of the engine's.
+    FontServer own;
+    SetFontServer(&own);
+    EXPECT_EQ(engine.GetCurrentFontServer(), nullptr);
+    SetFontServer(nullptr);
 
     IStyleManager* styles = engine.CreateStyleManager();
     TextStyle style;

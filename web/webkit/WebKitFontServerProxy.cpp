@@ -30,7 +30,7 @@ cWebKitFontServerProxy::cWebKitFontServerProxy(ZoText::IFontServer* server) : mS
         mServer = engine ? engine->CreateFontServer() : nullptr;
         if (mServer)
         {
-            ZoText::SetFontServer(mServer);
+            // The engine decides whether its new server becomes the library's current one.
             ZoText::SetAllocator(Zo::GetDefaultCoreAllocator());
             cWebKitGlyphCacheProxy* cache = cWebKitGlyphCacheProxy::Current();
             mServer->SetGlyphCache(cache ? cache->Cache() : nullptr);
@@ -56,8 +56,6 @@ cWebKitFontServerProxy::~cWebKitFontServerProxy()
     if (mOwnsServer)
     {
         mServer->Shutdown();
-        if (ZoText::GetFontServer() == mServer)
-            ZoText::SetFontServer(nullptr);
         mServer->Release();
     }
 }

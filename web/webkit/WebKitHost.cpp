@@ -386,7 +386,9 @@ bool LoadWebEngine()
         fileSystem = &GetWebKitFileSystem();
     }
     // The engine's text: a glyph cache of its own and the text library's fonts.
-    if (!host.Initialise(allocator, fileSystem, nullptr, ZoText::GetFontServer(), notification))
+    ZoText::ITextEngine* textEngine = ZoText::GetTextEngine();
+    ZoText::IFontServer* fonts = textEngine ? textEngine->GetCurrentFontServer() : nullptr;
+    if (!host.Initialise(allocator, fileSystem, nullptr, fonts, notification))
     {
         if (list)
             list->Release();

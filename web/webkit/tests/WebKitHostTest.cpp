@@ -153,7 +153,7 @@ TEST_F(WebKitHostTest, TheBooleanStartUpPropertiesReachTheEnginesStartUpFlags)
 TEST_F(WebKitHostTest, TheEngineMeasuresTextWithTheHostsFontServer)
 {
     WebTextTest::InstalledTextEngine text;
-    ZoText::SetFontServer(&text.engine.mServer);
+    text.engine.mCurrent = &text.engine.mServer;
     ASSERT_TRUE(LoadWebEngine());
     auto& engine = static_cast<HeadlessWebEngine&>(*GetWebKitHost().Engine());
     ASSERT_NE(engine.GetFontServer(), nullptr);
@@ -168,7 +168,7 @@ TEST_F(WebKitHostTest, TheEngineGetsBothTextProxiesAndDrawsThroughThem)
 {
     WebTextTest::InstalledTextEngine text;
     WebTextTest::Log& calls = text.engine.mLog;
-    ZoText::SetFontServer(&text.engine.mServer);
+    text.engine.mCurrent = &text.engine.mServer;
     ASSERT_TRUE(LoadWebEngine());
     auto& engine = static_cast<HeadlessWebEngine&>(*GetWebKitHost().Engine());
     ASSERT_NE(GetWebKitHost().GlyphCache(), nullptr);

@@ -353,7 +353,7 @@ TEST_F(WebKitTextProxiesTest, ProxiesMadeWithoutTheirObjectsMakeAndEndThemThemse
         EXPECT_EQ(mText.engine.mCacheAllocator, &mMemory);
         cWebKitFontServerProxy proxy;
         ASSERT_EQ(proxy.Server(), &Fonts());
-        EXPECT_EQ(ZoText::GetFontServer(), &Fonts());
+        EXPECT_EQ(mText.engine.GetCurrentFontServer(), nullptr); // the engine's choice, not the proxy's
         EXPECT_EQ(ZoText::GetAllocator(), Zo::GetDefaultCoreAllocator());
         EXPECT_EQ(Fonts().mCache, &Cache());
         EXPECT_TRUE(Calls().Has("Cache.SetOption(0,1024)"));
@@ -368,7 +368,6 @@ TEST_F(WebKitTextProxiesTest, ProxiesMadeWithoutTheirObjectsMakeAndEndThemThemse
     EXPECT_EQ(Calls().lines[2], "Server.Release");
     EXPECT_EQ(Calls().lines[3], "Cache.Shutdown");
     EXPECT_EQ(Calls().lines[4], "Cache.Release");
-    EXPECT_EQ(ZoText::GetFontServer(), nullptr);
     ZoText::SetAllocator(&mMemory);
 
     // Given objects stay their giver's.

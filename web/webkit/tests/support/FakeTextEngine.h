@@ -286,11 +286,13 @@ public:
         mCacheAllocator = allocator;
         return &mCache;
     }
+    ZoText::IFontServer* GetCurrentFontServer() override { return mCurrent; }
 
     Log mLog;
     FakeFontServer mServer;
     FakeGlyphCache mCache;
     Zo::ICoreAllocator* mCacheAllocator = nullptr;
+    ZoText::IFontServer* mCurrent = nullptr; // the text library's current server, as the test sets it
 };
 
 // Installs a fake text engine for a test's life and puts the text library back after it.
@@ -300,7 +302,6 @@ struct InstalledTextEngine
     ZoText::ITextEngine* previous = ZoText::SetTextEngine(&engine);
     ~InstalledTextEngine()
     {
-        ZoText::SetFontServer(nullptr);
         ZoText::SetAllocator(nullptr);
         ZoText::SetTextEngine(previous);
     }
