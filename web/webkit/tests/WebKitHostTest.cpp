@@ -158,6 +158,8 @@ TEST_F(WebKitHostTest, TheEngineMeasuresTextWithTheHostsFontServer)
     auto& engine = static_cast<HeadlessWebEngine&>(*GetWebKitHost().Engine());
     ASSERT_NE(engine.GetFontServer(), nullptr);
     EXPECT_EQ(engine.GetFontServer(), GetWebKitHost().FontServer());
+    // The text library's current server serves the views: the host makes none of its own.
+    EXPECT_FALSE(text.engine.mLog.Has("Engine.CreateFontServer"));
     const std::u16string text16 = u"\u00C7a va? Oui.";
     EXPECT_EQ(engine.TextBoundaries(3, text16), (std::vector<int32_t>{0, 3, 7, 11}));
     EXPECT_EQ(engine.TextBoundaries(2, text16), (std::vector<int32_t>{0, 2, 3, 5, 6, 7, 10, 11}));
