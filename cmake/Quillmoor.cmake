@@ -225,13 +225,13 @@ function(qm_add_library target)
                  "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL qm_library_unity [[${target}]])")
 endfunction()
 
-# qm_add_tests(<target> <library> [DEPS <targets>...])
+# qm_add_tests(<target> <library> [BOTH_RENDERERS] [DEPS <targets>...])
 # The GoogleTest executable of a subsystem: every .cpp in the tests/ folder.
 function(qm_add_tests target library)
   if(NOT QM_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "BOTH_RENDERERS" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
   if(NOT _srcs)
     return()
@@ -245,6 +245,13 @@ function(qm_add_tests target library)
   add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
   set_tests_properties(${target} PROPERTIES TIMEOUT 900
                        ENVIRONMENT "QM_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  # BOTH_RENDERERS: the executable runs a second time with every device drawing through Vulkan
+  # (QM_TEST_RENDERER=vulkan), so the drawing back end passes the same tests as the recording one.
+  if(ARG_BOTH_RENDERERS)
+    add_test(NAME ${target}.vulkan COMMAND ${target} --gtest_brief=1)
+    set_tests_properties(${target}.vulkan PROPERTIES TIMEOUT 900
+                         ENVIRONMENT "QM_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data;QM_TEST_RENDERER=vulkan")
+  endif()
 endfunction()
 
 # qm_add_fuzz(<name> <source> <library>...)

@@ -1,8 +1,12 @@
 #include "GraphicsDeviceFixture.h"
+#include "ShaderCode.h"
 
 #include "platform/src/graphics/core/device/target/dx9/ShaderDataTable.h"
 #include "platform/src/graphics/core/device/target/dx9/ShaderPipeline.h"
 
+#include <cstring>
+#include <new>
+#include <string>
 #include <vector>
 
 using namespace tz::graphics;
@@ -90,16 +94,25 @@ struct alignas(8) VertexProgram
 };
 static_assert(offsetof(VertexProgram, callbacks) % alignof(CallbackBinding) == 0);
 
+// A shader object followed by its code, as the driver's records lay them out: a whole shader
+// record of the stage, which every back end of the device takes.
 struct ShaderWithCode
 {
-    ShaderObject object;
-    uint32_t code[3];
+    explicit ShaderWithCode(bool vertex)
+    {
+        const std::string code = TestShaders::ShaderCode(vertex);
+        mStorage.resize(1 + (sizeof(ShaderObject) + code.size() + 7) / 8);
+        object = new (mStorage.data()) ShaderObject{0, nullptr};
+        std::memcpy(object + 1, code.data(), code.size());
+    }
+    std::vector<uint64_t> mStorage;
+    ShaderObject* object;
 };
 
 TEST_F(ShaderPipelineTest, DefaultPipelineBindsProgramsAndUploadsBindings)
 {
-    ShaderWithCode shader{{0, nullptr}, {0xFFFE0300u, 0x1234, 0x0000FFFFu}};
-    VertexProgram program{&shader.object, 0x10, 0, {{50, 10, 1}, {0, 0, 0}}, {{0, 0, 0}}, {{0, 0, 0}},
+    ShaderWithCode shader(true);
+    VertexProgram program{shader.object, 0x10, 0, {{50, 10, 1}, {0, 0, 0}}, {{0, 0, 0}}, {{0, 0, 0}},
                           {{reinterpret_cast<void*>(&Callback), 60, 20, 2}, {nullptr, 0, 0, 0}}};
     const float value[4] = {1, 2, 3, 4};
     Bind(50, value);
@@ -107,8 +120,8 @@ TEST_F(ShaderPipelineTest, DefaultPipelineBindsProgramsAndUploadsBindings)
     Pipeline* p = GetDefaultPipeline();
     SetPipeline(p);
     p->prepare(nullptr);
-    ASSERT_NE(shader.object.shader, nullptr);
-    EXPECT_EQ(Mirror().vertexShader, shader.object.shader);
+    ASSERT_NE(shader.object->shader, nullptr);
+    EXPECT_EQ(Mirror().vertexShader, shader.object->shader);
     EXPECT_EQ(Mirror().vertexConstants[10][2], 3.0f);
     ASSERT_EQ(gCalls.size(), 1u); // every callback when the program changed
     EXPECT_EQ(gCalls[0].first, 20u);
@@ -135,7 +148,7 @@ TEST_F(ShaderPipelineTest, DefaultPipelineBindsProgramsAndUploadsBindings)
     EXPECT_EQ(gCalls.size(), 1u);
     compat::d3d9::ClearCallLog();
     Driver().shaderData[1] = nullptr;
-    static_cast<IDirect3DVertexShader9*>(shader.object.shader)->Release();
+    static_cast<IDirect3DVertexShader9*>(shader.object->shader)->Release();
 }
 
 struct alignas(8) PixelProgram
@@ -151,12 +164,13 @@ static_assert(offsetof(PixelProgram, callbacks) % alignof(CallbackBinding) == 0)
 
 TEST_F(ShaderPipelineTest, PixelCallbackRunsWhenItsOwnIdIsPending)
 {
-    ShaderWithCode shader{{0, nullptr}, {0xFFFF0300u, 0x99, 0x0000FFFFu}};
-    PixelProgram program{&shader.object, 0x10, {{0, 0, 0}}, {{0, 0, 0}}, {{0, 0, 0}},
+    ShaderWithCode shader(false);
+    PixelProgram program{shader.object, 0x10, {{0, 0, 0}}, {{0, 0, 0}}, {{0, 0, 0}},
                          {{reinterpret_cast<void*>(&Callback), 60, 3, 1}, {nullptr, 0, 0, 0}}};
     Bind(2, &program);
     BindPixelProgram();
-    EXPECT_EQ(Mirror().pixelShader, shader.object.shader);
+    ASSERT_NE(shader.object->shader, nullptr);
+    EXPECT_EQ(Mirror().pixelShader, shader.object->shader);
     ASSERT_EQ(gCalls.size(), 1u);
     EXPECT_EQ(gCalls[0].vertex, 0u);
     ClearPending();
@@ -168,7 +182,7 @@ TEST_F(ShaderPipelineTest, PixelCallbackRunsWhenItsOwnIdIsPending)
     BindPixelProgram();
     EXPECT_EQ(gCalls.size(), 2u);
     Driver().shaderData[2] = nullptr;
-    static_cast<IDirect3DPixelShader9*>(shader.object.shader)->Release();
+    static_cast<IDirect3DPixelShader9*>(shader.object->shader)->Release();
 }
 
 // A pixel program with one integer binding {id 70 -> i2 x1} and one boolean binding
@@ -186,8 +200,8 @@ static_assert(offsetof(PixelProgramWithConstants, callbacks) % alignof(CallbackB
 
 TEST_F(ShaderPipelineTest, IntegerAndBooleanBindingsReachTheirRegisterFiles)
 {
-    ShaderWithCode shader{{0, nullptr}, {0xFFFF0300u, 0x99, 0x0000FFFFu}};
-    PixelProgramWithConstants program{&shader.object, 0x10, {{0, 0, 0}}, {{70, 2, 1}, {0, 0, 0}},
+    ShaderWithCode shader(false);
+    PixelProgramWithConstants program{shader.object, 0x10, {{0, 0, 0}}, {{70, 2, 1}, {0, 0, 0}},
                                       {{71, 3, 2}, {0, 0, 0}}, {{nullptr, 0, 0, 0}}};
     const int32_t loop[4] = {8, 0, 1, -3};
     const BOOL flags[2] = {1, 0};
@@ -197,6 +211,7 @@ TEST_F(ShaderPipelineTest, IntegerAndBooleanBindingsReachTheirRegisterFiles)
     ASSERT_EQ(mDevice->SetPixelShaderConstantB(4, &set, 1), D3D_OK);
     Bind(2, &program);
     BindPixelProgram();
+    ASSERT_NE(shader.object->shader, nullptr);
     EXPECT_EQ(std::vector<int32_t>(Mirror().pixelIntegers[2], Mirror().pixelIntegers[2] + 4),
               (std::vector<int32_t>{8, 0, 1, -3}));
     EXPECT_EQ(Mirror().pixelBooleans[3], 1);
@@ -215,7 +230,7 @@ TEST_F(ShaderPipelineTest, IntegerAndBooleanBindingsReachTheirRegisterFiles)
     EXPECT_EQ(compat::d3d9::CountCalls("SetPixelShaderConstantB"), 0u);
     EXPECT_EQ(Mirror().pixelIntegers[2][3], 4);
     Driver().shaderData[2] = nullptr;
-    static_cast<IDirect3DPixelShader9*>(shader.object.shader)->Release();
+    static_cast<IDirect3DPixelShader9*>(shader.object->shader)->Release();
 }
 
 } // namespace

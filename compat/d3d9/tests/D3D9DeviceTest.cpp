@@ -494,6 +494,12 @@ TEST_F(D3D9DeviceTest, ReleasingTheDeviceReportsLeaksAndLeavesThemUsable)
 
 TEST_F(D3D9DeviceTest, EventQueryAnswersAfterTheScriptedPendingPolls)
 {
+    // The pending polls are a script of the recording back end, which has no occlusion queries.
+    mDevice->Release();
+    mDevice = nullptr;
+    GetConfig().renderer = eRenderer::kRecord;
+    ASSERT_EQ(mD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &mParams, &mDevice),
+              D3D_OK);
     EXPECT_EQ(mDevice->CreateQuery(D3DQUERYTYPE_EVENT, nullptr), D3D_OK); // supported
     IDirect3DQuery9* other = nullptr;
     EXPECT_EQ(mDevice->CreateQuery(D3DQUERYTYPE(9), &other), D3DERR_NOTAVAILABLE);

@@ -3,6 +3,7 @@
 #include "graphics/core/textures/MITextureSet.h"
 #include "graphics/core/materials/ShaderLibrary.h"
 #include "graphics/core/materials/tests/MaterialRecordBytes.h"
+#include "platform/tests/ShaderCode.h"
 #include "platform/src/graphics/core/device/target/dx9/ShaderDataTable.h"
 #include "platform/tests/GraphicsDeviceFixture.h"
 
@@ -14,16 +15,6 @@ using MaterialTest::cBytes;
 
 namespace {
 
-// The smallest whole shader: its version token and the end token, little-endian.
-std::string Code(uint32_t version)
-{
-    std::string bytes;
-    for (uint32_t w : {version, 0x0000FFFFu})
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(char(w >> (8 * i)));
-    return bytes;
-}
-
 // A body with the given passes; each pass has both shaders, one vertex binding of id 700
 // (c<pass>, one register) and one pixel binding of id 701.
 cBytes Body(std::initializer_list<uint8_t> passes)
@@ -32,8 +23,8 @@ cBytes Body(std::initializer_list<uint8_t> passes)
     b.U32(0).U32(0).U32(0).U32(0xFFFE0300).U32(0xFFFF0300).U32(0);
     for (uint8_t p : passes)
         b.U8(p)
-            .Text(Code(0xFFFE0300u))
-            .Text(Code(0xFFFF0300u))
+            .Text(TestShaders::ShaderCode(true))
+            .Text(TestShaders::ShaderCode(false))
             .U32(1).U16(700).U16(0).U16(1).U16(p).U32(0)
             .U32(1).U16(701).U16(0).U16(1).U16(p).U32(0);
     return b.U8(255);

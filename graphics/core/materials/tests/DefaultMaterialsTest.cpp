@@ -22,6 +22,7 @@
 #include "graphics/core/materials/tests/MemoryPackage.h"
 
 #include "app/kernel/DirectPropertyList.h"
+#include "compat/d3dx9/d3dx9.h"
 #include "app/resources/package/DatabasePackedFile.h"
 #include "Core/AxlKernel/io/FileStream.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
@@ -34,6 +35,8 @@
 #include "platform/tests/GraphicsDeviceFixture.h"
 #include "testing/paths/TestPaths.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -349,6 +352,148 @@ TEST_F(DefaultShaderFragmentsTest, GlslangCompilesTheHlslOfEveryList)
         std::string messages;
         EXPECT_EQ(MaterialTest::ValidateHlsl(text, list.mPixel, messages), 0) << messages << text;
     }
+}
+
+// Shader 0x101 with a texture on stage 0 draws a quad on a device of the Vulkan back end: the
+// position goes through worldViewProjection (a row-vector matrix taking the unit square to the
+// whole target, y down), and each pixel is the vertex colour times the point-sampled texel.
+TEST_F(DefaultShaderFragmentsTest, TheTexturedVertexColourShaderDrawsItsPixelsThroughVulkan)
+{
+    std::vector<const cFragmentUniform*> uniforms;
+    std::vector<uint32_t> registers;
+    const std::string vertexText = Text(Lists()[0], uniforms, registers);
+    const std::string pixelText = Text(Lists()[2], uniforms, registers);
+    ASSERT_FALSE(vertexText.empty() || pixelText.empty());
+
+    compat::d3d9::Config& config = compat::d3d9::GetConfig();
+    const compat::d3d9::eRenderer before = config.renderer;
+    config.renderer = compat::d3d9::eRenderer::kVulkan;
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    constexpr uint32_t kSize = 8;
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferWidth = pp.BackBufferHeight = kSize;
+    pp.BackBufferFormat = D3DFMT_A8R8G8B8;
+    pp.BackBufferCount = 1;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.Windowed = 1;
+    IDirect3DDevice9* device = nullptr;
+    const HRESULT created =
+        d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device);
+    config.renderer = before;
+    ASSERT_EQ(created, D3D_OK) << compat::d3d9::RendererLine();
+    ASSERT_STREQ(compat::d3d9::RendererOf(device), "vulkan");
+
+    std::vector<IUnknown9*> held;
+    ID3DXBuffer* code = nullptr;
+    ID3DXConstantTable* table = nullptr;
+    ASSERT_EQ(D3DXCompileShader(vertexText.c_str(), uint32_t(vertexText.size()), nullptr, nullptr, "main", "vs_2_0", 0,
+                                &code, nullptr, &table),
+              S_OK);
+    IDirect3DVertexShader9* vs = nullptr;
+    EXPECT_EQ(device->CreateVertexShader(static_cast<const uint32_t*>(code->GetBufferPointer()), &vs), D3D_OK);
+    code->Release();
+    held.push_back(vs);
+    D3DXMATRIX toTarget{};
+    toTarget.m[0][0] = 2.0f;
+    toTarget.m[1][1] = -2.0f;
+    toTarget.m[2][2] = 1.0f;
+    toTarget.m[3][0] = -1.0f;
+    toTarget.m[3][1] = 1.0f;
+    toTarget.m[3][3] = 1.0f;
+    EXPECT_EQ(table->SetMatrix(device, table->GetConstantByName(nullptr, "worldViewProjection"), &toTarget), D3D_OK);
+    table->Release();
+    ASSERT_EQ(D3DXCompileShader(pixelText.c_str(), uint32_t(pixelText.size()), nullptr, nullptr, "main", "ps_2_0", 0,
+                                &code, nullptr, nullptr),
+              S_OK);
+    IDirect3DPixelShader9* ps = nullptr;
+    EXPECT_EQ(device->CreatePixelShader(static_cast<const uint32_t*>(code->GetBufferPointer()), &ps), D3D_OK);
+    code->Release();
+    held.push_back(ps);
+
+    // Texels (A8R8G8B8) left to right, top to bottom.
+    const uint32_t texels[4] = {0xFFFF8040u, 0x80FFFFFFu, 0xFF204060u, 0xFFC0C0C0u};
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    held.push_back(texture);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (uint32_t y = 0; y < 2; ++y)
+        std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, texels + 2 * y, 8);
+    texture->UnlockRect(0);
+
+    struct cQuadVertex
+    {
+        float x, y, z, w;
+        uint32_t colour;
+        float u, v;
+    };
+    // Texture coordinates a 32nd of the texture off the corners, so that no pixel centre falls
+    // on the border between two texels.
+    const float o = 1.0f / 32;
+    const cQuadVertex quad[4] = {{0, 0, 0.5f, 1, 0xC080FF40u, o, o},
+                                 {1, 0, 0.5f, 1, 0xC080FF40u, 1 + o, o},
+                                 {0, 1, 0.5f, 1, 0xC080FF40u, o, 1 + o},
+                                 {1, 1, 0.5f, 1, 0xC080FF40u, 1 + o, 1 + o}};
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITION, 0},
+        {0, 16, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+        {0, 20, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+        {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
+    };
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    ASSERT_EQ(device->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+    held.push_back(declaration);
+    IDirect3DVertexBuffer9* vb = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(sizeof quad, 0, 0, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
+    held.push_back(vb);
+    void* bytes = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &bytes, 0), D3D_OK);
+    std::memcpy(bytes, quad, sizeof quad);
+    vb->Unlock();
+
+    device->SetVertexDeclaration(declaration);
+    device->SetVertexShader(vs);
+    device->SetPixelShader(ps);
+    device->SetTexture(0, texture);
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    device->SetRenderState(D3DRS_CULLMODE, 1); // none
+    device->SetRenderState(D3DRS_ZENABLE, 0);
+    device->SetStreamSource(0, vb, 0, sizeof(cQuadVertex));
+    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    device->SetStreamSource(0, nullptr, 0, 0);
+    device->SetTexture(0, nullptr);
+
+    // Colour (a, r, g, b) = (192, 128, 255, 64) times each texel, channel by channel, / 255,
+    // rounded (worked out by a few lines of Python).
+    const uint32_t expected[4] = {0xC0808010u, 0x6080FF40u, 0xC0104018u, 0xC060C030u};
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(device->GetRenderTarget(0, &back), D3D_OK);
+    ASSERT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x)
+        {
+            uint32_t got = 0;
+            std::memcpy(&got, static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
+            const uint32_t want = expected[(y / 4) * 2 + x / 4];
+            for (int shift = 0; shift < 32; shift += 8)
+                EXPECT_LE(std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)), 1)
+                    << x << "," << y << " channel " << shift / 8 << ": " << std::hex << got << " want " << want;
+        }
+    back->UnlockRect();
+    back->Release();
+
+    device->SetVertexShader(nullptr);
+    device->SetPixelShader(nullptr);
+    device->SetVertexDeclaration(nullptr);
+    for (IUnknown9* o : held)
+        o->Release();
+    EXPECT_EQ(device->Release(), 0u);
+    d3d->Release();
 }
 
 TEST_F(DefaultShaderFragmentsTest, PreparingMakesEachPassShaderOnce)

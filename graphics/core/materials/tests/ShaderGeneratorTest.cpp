@@ -9,6 +9,7 @@
 #include "platform/src/graphics/core/device/target/dx9/ShaderDataTable.h"
 #include "platform/src/graphics/core/device/target/dx9/ShaderText.h"
 #include "graphics/core/materials/tests/GlslangCheck.h"
+#include "platform/tests/ShaderCode.h"
 #include "platform/tests/GraphicsDeviceFixture.h"
 
 #include <cstdio>
@@ -456,11 +457,12 @@ TEST_F(ShaderGenerator, WithoutRuntimeGenerationTheFallbacksDraw)
     cCompiledShader fallbacks;
     IDirect3DVertexShader9* vs = nullptr;
     IDirect3DPixelShader9* ps = nullptr;
-    const uint32_t vsCode[] = {0xFFFE0300u, 0x0000FFFFu};
-    const uint32_t psCode[] = {0xFFFF0300u, 0x0000FFFFu};
-    ASSERT_EQ(mDevice->CreateVertexShader(vsCode, &vs), D3D_OK);
-    ASSERT_EQ(mDevice->CreatePixelShader(psCode, &ps), D3D_OK);
+    const std::string vsCode = TestShaders::ShaderCode(true), psCode = TestShaders::ShaderCode(false);
+    ASSERT_FALSE(vsCode.empty() || psCode.empty());
+    ASSERT_EQ(mDevice->CreateVertexShader(reinterpret_cast<const uint32_t*>(vsCode.data()), &vs), D3D_OK);
+    ASSERT_EQ(mDevice->CreatePixelShader(reinterpret_cast<const uint32_t*>(psCode.data()), &ps), D3D_OK);
     cCompiledShader::SetFallbackShaders(vs, ps);
+    compat::d3dx9::ClearCompiles(); // the fallbacks' own
     SetShaderGenerator(mGenerator.get());
     mGenerator->mRuntimeGeneration = false;
     mSelector.mIds = {1};
