@@ -89,6 +89,8 @@ public:
     };
 
     explicit cLightingWorld(cLightingManager* manager);
+    // The model world binds the first two words of an object record.
+    static void CheckObjectLayout();
 
     int32_t AddRef() override { return ++mRefCount; }
     int32_t Release() override;
@@ -191,3 +193,9 @@ private:
     std::unordered_set<const Object*> mLiveObjects;
     Object mNullObject;
 };
+
+inline void cLightingWorld::CheckObjectLayout()
+{
+    static_assert(offsetof(Object, record) == 0);
+    static_assert(offsetof(Object, lightList) == sizeof(void*));
+}
