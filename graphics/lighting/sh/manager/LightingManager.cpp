@@ -266,7 +266,10 @@ void cLightingManager::SetDefaultWorld(cLightingWorld* world)
 void cLightingManager::ClearWorlds()
 {
     for (auto& entry : mWorlds)
+    {
         entry.second->Clear();
+        entry.second->DetachFromManager();
+    }
     auto worlds = std::move(mWorlds);
     mWorlds.clear();
     for (auto& entry : worlds)

@@ -135,6 +135,8 @@ public:
     void Update(float elapsedMilliseconds);
     // Forgets the setup, the lights and the objects (the manager's removal and shutdown).
     void Clear();
+    // The manager is going away: a world still held elsewhere no longer reaches it.
+    void DetachFromManager() { mManager = nullptr; }
 
     // The record objects without lights of their own show.
     const SHLightingRecord& GetDefaultRecord() const { return mFading ? mFadeOutput : mDefaultRecord; }

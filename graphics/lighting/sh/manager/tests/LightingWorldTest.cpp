@@ -58,8 +58,11 @@ protected:
     void TearDown() override
     {
         mServer.RemoveHandler(&mChanged, cLightingWorld::kLightingChangedMessage, Zo::Messaging::kPriorityAny);
-        mManager->Shutdown();
-        mManager->Release();
+        if (mManager)
+        {
+            mManager->Shutdown();
+            mManager->Release();
+        }
     }
 
     static void SetBand0(cLightingSetup* setup, float r, float g, float b)
@@ -375,6 +378,20 @@ TEST_F(LightingWorldTest, TheManagerKeepsWorldsByKey)
     mManager->RemoveWorld(0x4A497E9);
     EXPECT_EQ(mManager->FindWorld(0x4A497E9), nullptr);
     mManager->RemoveWorld(0x4A497E9);
+}
+
+TEST_F(LightingWorldTest, AWorldHeldPastItsManagerNoLongerReachesIt)
+{
+    mWorld->SetSetup(kPlain, 0);
+    mWorld->AddRef();
+    mManager->Shutdown();
+    mManager->Release();
+    mManager = nullptr;
+    EXPECT_EQ(mWorld->GetSetupId(), 0u);
+    mWorld->SetSetup(kOther, 0); // no manager: no setup
+    EXPECT_EQ(mWorld->GetSetup(), nullptr);
+    EXPECT_EQ(mWorld->AddLight(kOrigin, kWhite, 1, 1), -1);
+    EXPECT_EQ(mWorld->Release(), 0);
 }
 
 TEST_F(LightingWorldTest, ASetupReadAgainIsAppliedByTheWorldsUsingIt)
