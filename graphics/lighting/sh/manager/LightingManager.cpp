@@ -1,4 +1,5 @@
 #include "graphics/lighting/sh/manager/LightingManager.h"
+#include "graphics/lighting/sh/manager/LightingWorld.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"
@@ -63,7 +64,7 @@ private:
     ResourceManager* mResources;
 };
 
-cLightingManager::~cLightingManager() = default;
+cLightingManager::~cLightingManager() { ClearWorlds(); }
 
 int32_t cLightingManager::Release()
 {
@@ -92,6 +93,8 @@ bool cLightingManager::Initialize()
         mServices.resources = GetResourceManager();
     if (!mServices.messages)
         mServices.messages = Zo::Messaging::GetMessageServer();
+    if (!mDefaultWorld)
+        SetDefaultWorld(CreateWorld(0, 0, 0));
     BuildTable();
     ReadSetups();
     if (mServices.messages && !mHandlerAdded)
@@ -106,6 +109,8 @@ bool cLightingManager::Shutdown()
         mServices.messages->RemoveHandler(static_cast<Zo::Messaging::IHandler*>(this), kPropertyChangedMessage,
                                           Zo::Messaging::kPriorityAny);
     mHandlerAdded = false;
+    SetDefaultWorld(nullptr);
+    ClearWorlds();
     mSetups.clear();
     return true;
 }
@@ -176,6 +181,9 @@ bool cLightingManager::HandleMessage(uint32_t messageId, Zo::Messaging::IMessage
             list->AddRef();
             ReadSetup(list, *setup);
             list->Release();
+            for (auto& entry : mWorlds)
+                if (entry.second->GetSetup() == setup)
+                    entry.second->ApplySetup();
         }
     return true;
 }
@@ -200,6 +208,72 @@ void cLightingManager::SetSkyBlock(const void* block)
 {
     if (block)
         std::memcpy(mSkyBlock, block, sizeof mSkyBlock);
+}
+
+void cLightingManager::Update(float, float realSeconds, uint32_t) { UpdateWorlds(realSeconds * 1000); }
+
+void cLightingManager::UpdateWorlds(float elapsedMilliseconds)
+{
+    for (auto& entry : mWorlds)
+        entry.second->Update(elapsedMilliseconds);
+}
+
+cLightingWorld* cLightingManager::CreateWorld(uint32_t key, uint32_t, uint32_t setupId)
+{
+    auto* world = new (std::nothrow) cLightingWorld(this);
+    if (!world)
+        return nullptr;
+    world->AddRef();
+    if (setupId != 0)
+        world->SetSetup(setupId, 0);
+    auto [position, added] = mWorlds.try_emplace(key, world);
+    if (!added)
+    {
+        cLightingWorld* old = position->second;
+        position->second = world;
+        old->Clear();
+        old->Release();
+    }
+    return world;
+}
+
+cLightingWorld* cLightingManager::FindWorld(uint32_t key) const
+{
+    auto found = mWorlds.find(key);
+    return found == mWorlds.end() ? nullptr : found->second;
+}
+
+void cLightingManager::RemoveWorld(uint32_t key)
+{
+    auto found = mWorlds.find(key);
+    if (found == mWorlds.end())
+        return;
+    cLightingWorld* world = found->second;
+    mWorlds.erase(found);
+    world->Clear();
+    world->Release();
+}
+
+void cLightingManager::SetDefaultWorld(cLightingWorld* world)
+{
+    if (world)
+        world->AddRef();
+    if (mDefaultWorld)
+        mDefaultWorld->Release();
+    mDefaultWorld = world;
+}
+
+void cLightingManager::ClearWorlds()
+{
+    for (auto& entry : mWorlds)
+    {
+        entry.second->Clear();
+        entry.second->DetachFromManager();
+    }
+    auto worlds = std::move(mWorlds);
+    mWorlds.clear();
+    for (auto& entry : worlds)
+        entry.second->Release();
 }
 
 namespace

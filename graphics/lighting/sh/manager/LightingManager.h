@@ -12,9 +12,11 @@
 #include "Core/AxlKernel/messaging/MessageServer.h"
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 class IPropertyManager;
+class cLightingWorld;
 class cTextureManager;
 class ResourceManager;
 
@@ -70,18 +72,35 @@ public:
     void SetSkyBlock(const void* block);
     const uint8_t* GetSkyBlock() const { return mSkyBlock; }
 
+    // Once a frame: ticks every world by the real elapsed time.
+    void Update(float gameSeconds, float realSeconds, uint32_t realMilliseconds) override;
+    // Ticks every world, in key order.
+    void UpdateWorlds(float elapsedMilliseconds);
+    // A new world under key (a world stored there before is cleared and released), given the
+    // setup id when it is not 0; the second word is unused. The manager keeps a reference.
+    cLightingWorld* CreateWorld(uint32_t key, uint32_t unused, uint32_t setupId);
+    cLightingWorld* FindWorld(uint32_t key) const;
+    void RemoveWorld(uint32_t key);
+    cLightingWorld* GetDefaultWorld() const { return mDefaultWorld; }
+    void SetDefaultWorld(cLightingWorld* world);
+
+    Zo::Messaging::MessageServer* GetMessageServer() const { return mServices.messages; }
+
 private:
     class cImages;
 
     ~cLightingManager() override;
     void BuildTable();
     void ReadSetups();
+    void ClearWorlds();
 
     Services mServices;
     int32_t mRefCount = 0;
     bool mHandlerAdded = false;
     bool mTableBuilt = false;
     std::vector<cLightingSetup> mSetups;
+    cLightingWorld* mDefaultWorld = nullptr;
+    std::map<uint32_t, cLightingWorld*> mWorlds;
     float mSunDirection[3] = {0, 0, 1};
     int32_t mSkyLobeCount = 0;
     float mSkyLobes[kMaxSkyLobes][4] = {};

@@ -2,6 +2,7 @@
 // lists two setups and a message server of its own.
 
 #include "graphics/lighting/sh/manager/LightingManager.h"
+#include "graphics/lighting/sh/manager/tests/SetupListsFake.h"
 
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
@@ -26,51 +27,12 @@ namespace
 constexpr uint32_t kGroup = 0x40200100;
 constexpr uint32_t kSkyStrength = 0x2478ED7;
 
-class cSetupLists final : public IPropertyManager
-{
-public:
-    cSetupLists()
-    {
-        for (uint32_t instance : {0x22769207u, 0x572BA448u})
-        {
-            auto* list = new cPropertyList;
-            list->AddRef();
-            list->SetResourceKey(Zo::ResourceKey{instance, kPropertyListTypeId, kGroup});
-            mLists[instance] = list;
-        }
-        mLists[0x572BA448u]->SetProperty(kSkyStrength, ZoVariant(2.0f));
-    }
-    ~cSetupLists()
-    {
-        for (auto& entry : mLists)
-            entry.second->Release();
-    }
-    uint32_t GetPropertyType(uint32_t) override { return 0; }
-    bool GetPropertyList(uint32_t instance, uint32_t group, cPropertyList*& list) override
-    {
-        auto found = mLists.find(instance);
-        if (group != kGroup || found == mLists.end())
-            return false;
-        list = found->second;
-        list->AddRef();
-        return true;
-    }
-    bool GetPropertyListIDs(uint32_t group, std::vector<uint32_t>& instances) override
-    {
-        instances.clear();
-        if (group == kGroup)
-            for (auto& entry : mLists)
-                instances.push_back(entry.first);
-        return true;
-    }
-    std::map<uint32_t, cPropertyList*> mLists;
-};
-
 class LightingManagerTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        mLists.mLists[0x572BA448u]->SetProperty(kSkyStrength, ZoVariant(2.0f));
         compat::d3d9::ResetConfig();
         ASSERT_TRUE(mRenderer.Initialize());
         ASSERT_TRUE(mRenderer.CreateDevice(64, 32, false));
@@ -105,7 +67,7 @@ protected:
 
     cRenderer mRenderer;
     cTextureManager mTextures;
-    cSetupLists mLists;
+    cSetupListsFake mLists{0x22769207u, 0x572BA448u};
     Zo::Messaging::MessageServer mServer;
     cLightingManager* mManager = nullptr;
 };
