@@ -337,6 +337,58 @@ bool Window::HitTest(float x, float y)
     return result;
 }
 
+// ---- transforms -----------------------------------------------------------------------
+
+const WinTransform& Window::UpdateWorldTransform()
+{
+    // Local point p lands in the parent at (p - half size) * effect + centre of the real area.
+    const float half[3] = {-mRealArea.Width() / 2.0f, -mRealArea.Height() / 2.0f, 0.0f};
+    const float centre[3] = {(mRealArea.mLeft + mRealArea.mRight) / 2.0f, (mRealArea.mTop + mRealArea.mBottom) / 2.0f,
+                             0.0f};
+    mWorld.SetIdentity();
+    mWorld.Translate(half);
+    mWorld.Multiply(mEffect);
+    mWorld.Translate(centre);
+    if (mpParent)
+        mWorld.Multiply(mpParent->UpdateWorldTransform());
+    mScreenToLocal = mWorld;
+    mScreenToLocal.Invert();
+    mState = static_cast<uint8_t>(mState & ~kStateTransformOld);
+    return mWorld;
+}
+
+void Window::LocalToScreen(float x, float y, float out[2])
+{
+    const float point[3] = {x, y, 0.0f};
+    float mapped[3];
+    UpdateWorldTransform().TransformPoint(mapped, point);
+    out[0] = mapped[0];
+    out[1] = mapped[1];
+}
+
+bool Window::ScreenToLocalChecked(float x, float y, float out[2])
+{
+    out[0] = 0.0f;
+    out[1] = 0.0f;
+    UpdateWorldTransform();
+    // A transform that could not be inverted still holds the forward matrix: mapping through
+    // it would give a plausible but wrong point.
+    if (mScreenToLocal.GetKind() == WinTransform::kSingular)
+        return false;
+    const float point[3] = {x, y, 0.0f};
+    const float direction[3] = {0.0f, 0.0f, -1.0f};
+    float p[3];
+    float d[3];
+    mScreenToLocal.TransformPoint(p, point);
+    mScreenToLocal.TransformVector(d, direction);
+    if (std::fabs(d[2]) <= 1.1920929e-7f)
+        return false;
+    const float t = -p[2] / d[2];
+    out[0] = p[0] + t * d[0];
+    out[1] = p[1] + t * d[1];
+    return true;
+}
+
 // ---- children --------------------------------------------------------------------------
 
 Window::ChildList::iterator Window::FirstOrdinaryChild()

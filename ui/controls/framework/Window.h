@@ -124,6 +124,18 @@ public:
     const WinTransform& GetEffectTransform() const { return mEffect; }
     void SetEffectTransform(const WinTransform& transform) { mEffect = transform; }
 
+    // Window-local space (origin at the top-left) to the root's space, rebuilt from the
+    // areas and effect transforms of the window and its ancestors.
+    const WinTransform& UpdateWorldTransform();
+    // The root's space to the window's local space: the inverse of the world transform, kind
+    // 4 when that cannot be inverted.
+    const WinTransform& GetScreenToLocal() const { return mScreenToLocal; }
+    // (x, y) in the window's local coordinates to the root's.
+    void LocalToScreen(float x, float y, float out[2]);
+    // The point of the window's plane under root point (x, y); false and (0, 0) when the
+    // window's transform cannot be inverted or its plane is seen edge-on.
+    bool ScreenToLocalChecked(float x, float y, float out[2]);
+
     void SetArea(const WinRect& area);
     void SetPosition(float x, float y);
     void SetSize(float width, float height);
@@ -189,6 +201,8 @@ private:
     WinRect mArea;
     std::u16string mCaption;
     WinTransform mEffect;
+    WinTransform mWorld;
+    WinTransform mScreenToLocal;
     std::unordered_map<uint32_t, IClassObject*> mAttachments;
 };
 

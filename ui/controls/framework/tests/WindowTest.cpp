@@ -239,3 +239,70 @@ TEST(WindowTest, DestroyingAWindowDisposesItsChildrenAndProcedures)
 
 } // namespace
 } // namespace Zo::AxlWin
+
+namespace Zo::AxlWin {
+namespace {
+
+TEST(WindowTransformTest, PointsMapBetweenTheRootAndNestedWindows)
+{
+    Held root, child;
+    root->SetArea({10.0f, 20.0f, 110.0f, 70.0f});
+    child->SetArea({0.0f, 0.0f, 20.0f, 10.0f});
+    // Doubles the child about its centre (10, 5): its local (0, 0) lands at (-10, -5) of the root.
+    WinTransform doubled;
+    const float none[3] = {0.0f, 0.0f, 0.0f};
+    const float two[3] = {2.0f, 2.0f, 1.0f};
+    doubled.SetScaleTranslation(none, two);
+    child->SetEffectTransform(doubled);
+    ASSERT_TRUE(root->AddChild(child.Get()));
+
+    struct Case
+    {
+        float mScreenX, mScreenY, mLocalX, mLocalY;
+    };
+    // Root-space point = child local p: (p - (10, 5)) * 2 + (10, 5) + root corner (10, 20).
+    const Case cases[] = {{0.0f, 15.0f, 0.0f, 0.0f}, {20.0f, 25.0f, 10.0f, 5.0f}, {40.0f, 35.0f, 20.0f, 10.0f}};
+    for (const Case& c : cases)
+    {
+        float local[2];
+        ASSERT_TRUE(child->ScreenToLocalChecked(c.mScreenX, c.mScreenY, local));
+        EXPECT_NEAR(local[0], c.mLocalX, 1e-4f);
+        EXPECT_NEAR(local[1], c.mLocalY, 1e-4f);
+        float screen[2];
+        child->LocalToScreen(c.mLocalX, c.mLocalY, screen);
+        EXPECT_NEAR(screen[0], c.mScreenX, 1e-4f);
+        EXPECT_NEAR(screen[1], c.mScreenY, 1e-4f);
+    }
+}
+
+TEST(WindowTransformTest, ScreenToLocalThroughASingularTransformAnswersFalse)
+{
+    struct Case
+    {
+        const char* mName;
+        float mValues[16];
+        int32_t mKind;
+    };
+    const Case cases[] = {
+        {"zero scale", {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, WinTransform::kScaleTranslation},
+        {"singular 3x3", {1, 2, 0, 0, 2, 4, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, WinTransform::kAffine},
+    };
+    for (const Case& c : cases)
+    {
+        Held root, child;
+        root->SetArea({0.0f, 0.0f, 100.0f, 100.0f});
+        child->SetArea({10.0f, 10.0f, 30.0f, 30.0f});
+        WinTransform effect;
+        effect.Set(c.mValues, c.mKind);
+        child->SetEffectTransform(effect);
+        ASSERT_TRUE(root->AddChild(child.Get()));
+        float local[2] = {5.0f, 5.0f};
+        EXPECT_FALSE(child->ScreenToLocalChecked(20.0f, 20.0f, local)) << c.mName;
+        EXPECT_EQ(local[0], 0.0f) << c.mName;
+        EXPECT_EQ(local[1], 0.0f) << c.mName;
+        EXPECT_EQ(child->GetScreenToLocal().GetKind(), WinTransform::kSingular) << c.mName;
+    }
+}
+
+} // namespace
+} // namespace Zo::AxlWin
