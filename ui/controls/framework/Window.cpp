@@ -7,6 +7,23 @@
 
 namespace Zo::AxlWin {
 
+void IWindowHost::AttachSubtree(Window& window)
+{
+    window.SetHostTree(this);
+}
+
+void IWindowHost::DetachSubtree(Window& window)
+{
+    window.SetHostTree(nullptr);
+}
+
+void Window::SetHostTree(IWindowHost* host)
+{
+    mpHost = host;
+    for (Window* child : mChildren)
+        child->SetHostTree(host);
+}
+
 Window* Window::Create(ICoreAllocator* allocator)
 {
     return NewAllocated<Window>("AxlWin/Window", allocator ? allocator : GetAllocator());
@@ -405,7 +422,7 @@ bool Window::AddChild(Window* child)
     child->mpParent = this;
     mChildren.insert(FirstOrdinaryChild(), child);
     if (mpHost)
-        child->SetHost(mpHost);
+        mpHost->AttachSubtree(*child);
     if (!child->OnAttach())
     {
         DestroyChild(child);
@@ -421,8 +438,9 @@ void Window::RemoveChild(Window* child)
 {
     if (!child || child->mpParent != this)
         return;
+    if (mpHost)
+        mpHost->DetachSubtree(*child);
     mChildren.remove(child);
-    child->SetHost(nullptr);
     child->mpParent = nullptr;
     child->Release();
 }

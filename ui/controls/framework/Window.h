@@ -18,6 +18,7 @@
 namespace Zo::AxlWin {
 
 class Window;
+class IWindowHost;
 
 class IWindow : public IClassObject
 {
@@ -43,7 +44,10 @@ public:
     virtual void CancelRedraw(Window& window) = 0;
     virtual void RequestFullRebuild() = 0;
     virtual Window* GetFocus(uint32_t index) = 0;
-    virtual void SetFocus(uint32_t index, Window* window) = 0;
+    virtual bool SetFocus(uint32_t index, Window* window) = 0;
+    // A child joins an attached parent / leaves it (before its parent link is cleared).
+    virtual void AttachSubtree(Window& window);
+    virtual void DetachSubtree(Window& window);
 };
 
 struct WinRect
@@ -113,6 +117,9 @@ public:
     IWindowHost* GetHost() const { return mpHost; }
     // Set by the manager while the window is in its tree.
     void SetHost(IWindowHost* host) { mpHost = host; }
+    // SetHost on the window and its whole subtree.
+    void SetHostTree(IWindowHost* host);
+    bool IsHiddenNow() const { return IsHidden(); }
 
     uint32_t GetControlID() const { return mControlId; }
     void SetControlID(uint32_t id) { mControlId = id; }

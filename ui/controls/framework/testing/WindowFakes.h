@@ -18,10 +18,11 @@ public:
     void CancelRedraw(Window& window) override { mCancelled.push_back(&window); }
     void RequestFullRebuild() override { ++mRebuilds; }
     Window* GetFocus(uint32_t index) override { return index < kFocusIndexCount ? mFocus[index] : nullptr; }
-    void SetFocus(uint32_t index, Window* window) override
+    bool SetFocus(uint32_t index, Window* window) override
     {
         if (index < kFocusIndexCount)
             mFocus[index] = window;
+        return true;
     }
 
     Window* mFocus[kFocusIndexCount] = {};
