@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/AxlKernel/system/ClassFactoryRegistry.h"
 #include "ui/controls/framework/WindowManager.h"
 #include "ui/controls/framework/testing/FrameworkFakes.h"
 #include "ui/controls/framework/testing/WindowFakes.h"
@@ -335,6 +336,25 @@ TEST(WindowManagerDrawTest, TheProjectionMapsTheViewportAndTheHalfPixelNeedsRend
         EXPECT_EQ(services.mLog.size(), c.mServices ? 1u : 0u);
     }
     SetRenderServices(nullptr);
+}
+
+TEST(WindowClassesTest, RegisterCoreClassesMakesWindowsByIdAndName)
+{
+    ClassFactoryRegistry registry;
+    ClassFactoryRegistry* before = SetClassFactoryRegistry(&registry);
+    ASSERT_TRUE(RegisterCoreClasses());
+    auto* window = static_cast<IClassObject*>(registry.CreateInterfaceById(0x4EC1B8D8u, 0xEEEE8218u, nullptr));
+    ASSERT_NE(window, nullptr);
+    window->AddRef();
+    EXPECT_EQ(window->AsInterface(0xEEC58382u), window);
+    EXPECT_EQ(window->AsInterface(0x12345678u), nullptr);
+    window->Release();
+    uint32_t id = 0;
+    EXPECT_NE(registry.FindFactoryByName("Window", &id), nullptr);
+    EXPECT_EQ(id, 0x4EC1B8D8u);
+    SetClassFactoryRegistry(nullptr);
+    EXPECT_FALSE(RegisterCoreClasses());
+    SetClassFactoryRegistry(before);
 }
 
 } // namespace
