@@ -602,12 +602,43 @@ IWinProc* Window::GetNextWinProc(IWinProc* procedure) const
     return nullptr;
 }
 
-bool Window::RunMessage(WinMessage& message)
+struct Window::Walk
 {
+    Walk* mpOuter = nullptr;
+    const Window* mpWindow = nullptr;
+    std::list<ProcEntry>::iterator mNext;
+};
+
+namespace {
+// The innermost open procedure walk of the UI thread.
+thread_local void* tInnermostWalk = nullptr;
+} // namespace
+
+void* Window::SuspendWalk()
+{
+    void* walk = tInnermostWalk;
+    tInnermostWalk = nullptr;
+    return walk;
+}
+
+void Window::ResumeWalk(void* walk)
+{
+    tInnermostWalk = walk;
+}
+
+bool Window::Run(WinMessage& message, bool continueWalk)
+{
+    auto* outer = static_cast<Walk*>(tInnermostWalk);
+    Walk walk{outer, this, mProcedures.begin()};
+    if (continueWalk && outer && outer->mpWindow == this)
+        walk.mNext = outer->mNext;
+    tInnermostWalk = &walk;
     ++mWalkDepth;
     bool handled = false;
-    for (auto it = mProcedures.begin(); it != mProcedures.end() && !handled; ++it)
+    // Entries are only unlinked when no walk is open, so the iterators stay valid.
+    while (!handled && walk.mNext != mProcedures.end())
     {
+        const auto it = walk.mNext++;
         IWinProc* procedure = it->mpProcedure;
         if (!procedure || !MaskAccepts(it->mMask, message.mType))
             continue;
@@ -619,6 +650,7 @@ bool Window::RunMessage(WinMessage& message)
         handled = HandleMessage(message);
     if (--mWalkDepth == 0)
         mProcedures.remove_if([](const ProcEntry& entry) { return entry.mpProcedure == nullptr; });
+    tInnermostWalk = outer;
     return handled;
 }
 

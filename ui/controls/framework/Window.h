@@ -176,7 +176,15 @@ public:
     size_t GetWinProcEntryCount() const { return mProcedures.size(); }
     // Offers the message to each procedure whose mask accepts it, highest priority first,
     // then to HandleMessage; true when one handled it.
-    bool RunMessage(WinMessage& message);
+    bool RunMessage(WinMessage& message) { return Run(message, false); }
+    // RunMessage that, called from inside a procedure of this window's innermost open walk,
+    // goes on from the procedure after it (a procedure re-delivering its message does not
+    // reach itself again).
+    bool ContinueMessage(WinMessage& message) { return Run(message, true); }
+    // The innermost open procedure walk, taken away (null left behind) and put back by the
+    // manager around deliveries that start afresh.
+    static void* SuspendWalk();
+    static void ResumeWalk(void* walk);
 
 private:
     struct ProcEntry
@@ -185,6 +193,8 @@ private:
         uint32_t mMask = 0;
     };
 
+    struct Walk;
+    bool Run(WinMessage& message, bool continueWalk);
     void RecomputeSummary();
     void RecomputeHidden();
     void RecomputeClip();

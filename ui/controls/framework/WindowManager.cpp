@@ -169,10 +169,24 @@ bool WindowManager::Deliver(Window& target, WinMessage& message)
 
 bool WindowManager::SendMessage(WinMessage message, bool bubble)
 {
-    for (Window* window = AsWindow(message.mpTarget); window; window = bubble ? window->GetParent() : nullptr)
-        if (Deliver(*window, message))
-            return true;
-    return false;
+    void* walk = Window::SuspendWalk();
+    bool handled = false;
+    for (Window* window = AsWindow(message.mpTarget); window && !handled;
+         window = bubble ? window->GetParent() : nullptr)
+        handled = Deliver(*window, message);
+    Window::ResumeWalk(walk);
+    return handled;
+}
+
+bool WindowManager::DeliverMessage(WinMessage message)
+{
+    Window* target = AsWindow(message.mpTarget);
+    if (!target)
+        return false;
+    target->AddRef();
+    const bool handled = target->ContinueMessage(message);
+    target->Release();
+    return handled;
 }
 
 void WindowManager::PostMessage(const WinMessage& message)
@@ -223,6 +237,7 @@ void WindowManager::ProcessMessages()
     const size_t freeBefore = mFreeNodes.size();
     mQueueLock.Unlock();
 
+    void* walk = Window::SuspendWalk();
     std::vector<Node*> recycled;
     for (Node* node : batch)
     {
@@ -248,6 +263,7 @@ void WindowManager::ProcessMessages()
 
     for (uint32_t index = 0; index < kFocusIndexCount; ++index)
         FlushPending(index);
+    Window::ResumeWalk(walk);
 }
 
 void WindowManager::FlushPending(uint32_t index)

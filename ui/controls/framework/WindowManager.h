@@ -63,6 +63,9 @@ public:
     void PostInput(WinMessage message);
     // Direct delivery, or with bubble the target then each ancestor until one handles it.
     bool SendMessage(WinMessage message, bool bubble);
+    // Direct delivery to the message's target that goes on with the target's open procedure
+    // walk, when there is one.
+    bool DeliverMessage(WinMessage message);
     void ProcessMessages();
     // Builds the frame's projection for the viewport (left, top, right, bottom).
     void Draw(const WinRect& viewport);

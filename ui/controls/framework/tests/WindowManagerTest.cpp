@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -194,6 +195,31 @@ TEST_F(WindowManagerTest, DuringACaptureSetFocusOnlyRecordsTheRequest)
     mManager.ReleaseCapture(0, mpA);
     EXPECT_EQ(mManager.GetCapture(0), nullptr);
     EXPECT_EQ(mManager.GetFocus(0), mpB);
+}
+
+TEST_F(WindowManagerTest, AProcedureReDeliveringItsMessageReachesOnlyTheProceduresAfterIt)
+{
+    cRecordingWinProc first(200, kMaskInput), second(150, kMaskInput);
+    mpA->AddWinProc(&first);
+    mpA->AddWinProc(&second);
+    int reentered = 0;
+    first.mOnMessage = [&](WinMessage& message) {
+        if (message.mType == kMsgMouseDown && reentered++ == 0)
+            mManager.DeliverMessage(message);
+        return false;
+    };
+    WinMessage press = MakeMessage(kMsgMouseDown, mpA);
+    EXPECT_FALSE(mManager.SendMessage(press, false));
+    auto count = [](const cRecordingWinProc& p) { return std::count(p.mTypes.begin(), p.mTypes.end(), kMsgMouseDown); };
+    EXPECT_EQ(count(first), 1) << "the re-delivery skips the procedure that made it";
+    EXPECT_EQ(count(second), 2);
+    EXPECT_EQ(mAWatch.Types(), (std::vector<uint32_t>{kMsgMouseDown, kMsgMouseDown}));
+
+    // Outside a walk of that window the delivery starts at the first procedure.
+    EXPECT_FALSE(mManager.DeliverMessage(press));
+    EXPECT_EQ(count(first), 2);
+    mpA->RemoveWinProc(&first);
+    mpA->RemoveWinProc(&second);
 }
 
 class cModalLog final : public IModalCallback
