@@ -47,7 +47,9 @@ int32_t Window::Release()
 
 void* Window::AsInterface(uint32_t id)
 {
-    if (id == kIID_ISerializable || id == kIID_IWindow || id == kIID_RefCounted)
+    // The serializable view comes with the window's type record; until then a layout must not
+    // take a window for a serializable object.
+    if (id == kIID_IWindow || id == kIID_RefCounted)
         return this;
     return nullptr;
 }

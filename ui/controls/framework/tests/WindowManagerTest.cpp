@@ -372,7 +372,7 @@ TEST(WindowClassesTest, RegisterCoreClassesMakesWindowsByIdAndName)
     auto* window = static_cast<IClassObject*>(registry.CreateInterfaceById(0x4EC1B8D8u, 0xEEEE8218u, nullptr));
     ASSERT_NE(window, nullptr);
     window->AddRef();
-    EXPECT_EQ(window->AsInterface(0xEEC58382u), window);
+    EXPECT_EQ(window->AsInterface(0xEE3F516Eu), window);
     EXPECT_EQ(window->AsInterface(0x12345678u), nullptr);
     window->Release();
     uint32_t id = 0;
