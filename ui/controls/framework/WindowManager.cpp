@@ -9,6 +9,7 @@ namespace Zo::AxlWin {
 namespace {
 
 IRenderState* gRenderServices = nullptr;
+WindowManager* gWindowManager = nullptr;
 
 IClassObject* CreateWindowObject(ICoreAllocator* allocator)
 {
@@ -32,6 +33,18 @@ void SetRenderServices(IRenderState* services)
 IRenderState* GetRenderServices()
 {
     return gRenderServices;
+}
+
+WindowManager* SetWindowManager(WindowManager* manager)
+{
+    WindowManager* previous = gWindowManager;
+    gWindowManager = manager;
+    return previous;
+}
+
+WindowManager* GetWindowManager()
+{
+    return gWindowManager;
 }
 
 bool RegisterCoreClasses()

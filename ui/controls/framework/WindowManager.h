@@ -39,6 +39,12 @@ public:
 void SetRenderServices(IRenderState* services);
 IRenderState* GetRenderServices();
 
+class WindowManager;
+
+// The process-wide window manager the UI set-up publishes; Set returns the previous one.
+WindowManager* SetWindowManager(WindowManager* manager);
+WindowManager* GetWindowManager();
+
 // Registers the framework's classes with the process-wide class registry, starting with
 // Window; false when no registry is installed.
 bool RegisterCoreClasses();

@@ -364,6 +364,15 @@ TEST(WindowManagerDrawTest, TheProjectionMapsTheViewportAndTheHalfPixelNeedsRend
     SetRenderServices(nullptr);
 }
 
+TEST(WindowManagerGlobalTest, SetWindowManagerReturnsThePreviousOne)
+{
+    WindowManager first, second;
+    WindowManager* before = SetWindowManager(&first);
+    EXPECT_EQ(GetWindowManager(), &first);
+    EXPECT_EQ(SetWindowManager(&second), &first);
+    EXPECT_EQ(SetWindowManager(before), &second);
+}
+
 TEST(WindowClassesTest, RegisterCoreClassesMakesWindowsByIdAndName)
 {
     ClassFactoryRegistry registry;
