@@ -1,6 +1,7 @@
 // Small scenes drawn through the Vulkan back end and read back, each against an expectation
 // worked out apart from the code: by hand, or by the Python scripts in tests/data over the
 // same vertices.
+#include "testing/paths/TestPaths.h"
 #include "compat/d3d9/D3D9Control.h"
 #include "compat/d3d9/d3d9.h"
 #include "compat/d3dx9/d3dx9.h"
@@ -22,8 +23,10 @@ using compat::d3d9::eRenderer;
 // The lines a script of tests/data prints for its arguments.
 std::vector<std::string> Script(const std::string& script, const std::string& arguments)
 {
+    // CTest names the data folder; a run by hand finds it through the build's paths file.
     const char* data = std::getenv("QM_TEST_DATA");
-    const std::string command = "/usr/bin/python3 " + std::string(data ? data : "compat/d3d9/tests/data") + "/" + script +
+    const std::string folder = data ? std::string(data) : QmTest::TestPath("QM_SOURCE_DIR") + "/compat/d3d9/tests/data";
+    const std::string command = "/usr/bin/python3 " + folder + "/" + script +
                                 " " + arguments;
     std::vector<std::string> lines;
     FILE* p = popen(command.c_str(), "r");

@@ -1,6 +1,7 @@
 // The spherical-harmonics maths against scipy's basis (tests/data/sh_reference.py writes the
 // reference values: see the phase conventions there) and against values worked by hand.
 
+#include "testing/paths/TestPaths.h"
 #include "graphics/lighting/sh/SHMaths.h"
 #include "graphics/lighting/sh/SHTripleProducts.h"
 
@@ -21,8 +22,11 @@ constexpr float kPi = 3.14159265f;
 
 std::multimap<std::string, std::vector<double>> LoadReference()
 {
+    // CTest names the data folder; a run by hand finds it through the build's paths file.
     const char* folder = std::getenv("QM_TEST_DATA");
-    std::ifstream in(std::string(folder ? folder : ".") + "/sh_reference.txt");
+    const std::string data =
+        folder ? std::string(folder) : QmTest::TestPath("QM_SOURCE_DIR") + "/graphics/lighting/sh/tests/data";
+    std::ifstream in(data + "/sh_reference.txt");
     std::multimap<std::string, std::vector<double>> cases;
     std::string line;
     while (std::getline(in, line))

@@ -12,6 +12,7 @@
 #include "app/script/xml/TokenStream.h"
 #include "ui/controls/framework/XmlLayoutReader.h"
 #include "ui/controls/framework/testing/LayoutFakes.h"
+#include "testing/paths/TestPaths.h"
 
 namespace Zo::AxlWin {
 namespace {
@@ -20,8 +21,11 @@ using namespace Testing;
 
 std::string ReadFixture(const std::string& name)
 {
+    // CTest names the data folder; a run by hand finds it through the build's paths file.
     const char* folder = std::getenv("QM_TEST_DATA");
-    std::ifstream in(std::string(folder ? folder : ".") + "/" + name, std::ios::binary);
+    const std::string data = folder ? std::string(folder)
+                                    : QmTest::TestPath("QM_SOURCE_DIR") + "/ui/controls/framework/tests/data";
+    std::ifstream in(data + "/" + name, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
