@@ -9,7 +9,7 @@
 #include "app/kernel/AppSettings.h"
 #include "app/resources/StartupHelpers.h"
 #include "app/shell/App.h"
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "app/shell/AppMain.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "audio/game/layer/middleware/MiddlewareCore.h"

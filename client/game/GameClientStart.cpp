@@ -8,7 +8,7 @@
 #include "app/resources/DatabaseDirectoryFiles.h"
 #include "app/resources/ResourceManager.h"
 #include "app/shell/AppFramework.h"
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "app/shell/TrundleMode.h"
 #include "app/shell/states/StateMachine.h"
 

@@ -5,7 +5,7 @@
 #include "app/script/modes/AppModeManager.h"
 #include "app/script/modes/IAppMode.h"
 #include "app/script/modes/IModeCameras.h"
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "app/shell/states/FrontEndText.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/StateMachine.h"
