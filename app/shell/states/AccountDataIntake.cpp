@@ -2,7 +2,7 @@
 
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/AppLog.h"
-#include "app/shell/states/FrontEndText.h"
+#include "app/kernel/FrontEndText.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/NewPlayerSteps.h"
 #include "client/IGameClient.h"

@@ -6,7 +6,7 @@
 #include "app/script/modes/IAppMode.h"
 #include "app/script/modes/IModeCameras.h"
 #include "app/kernel/AppLog.h"
-#include "app/shell/states/FrontEndText.h"
+#include "app/kernel/FrontEndText.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/StateMachine.h"
 #include "app/shell/states/StateServices.h"
