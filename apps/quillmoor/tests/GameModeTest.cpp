@@ -92,7 +92,8 @@ void InstallProgramNeighbours()
         InstallScriptSystems();
         InstallBuiltInBehaviorTrees();
         AddGameBindingNamespaces();
-        InstallGameClientStart();
+        static const cGameClientStarter kGameClientStarter = {&StartGameClient, &StopGameClient};
+        SetGameClientStarter(&kGameClientStarter);
         App::SetOnlineServicesEnabled(true);
         return true;
     }();
