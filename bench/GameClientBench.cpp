@@ -4,7 +4,7 @@
 
 #include "client/game/GameClient.h"
 
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "gameplay/IObjectManager.h"
 #include "gameplay/SimClock.h"
 #include "simulator/core/GameSimulator.h"

@@ -1,7 +1,7 @@
 // Applying a staged patch of 2,000 files (200 MiB) over an installation: the start-up patch
 // step (checks, journal with backups, each file replaced by a rename from beside it)
 // against a plain std::filesystem::copy of the same files.
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "app/shell/patch/PatchApply.h"
 #include "app/shell/patch/PatchInfoFile.h"
 #include "app/shell/patch/PatchRestart.h"

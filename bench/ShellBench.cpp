@@ -6,7 +6,7 @@
 // call may hold a frame up.
 
 #include "app/shell/App.h"
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "app/shell/AppFramework.h"
 #include "app/shell/DefaultData.h"
 #include "graphics/core/materials/DefaultMaterials.h"

@@ -2,7 +2,7 @@
 // and of the field reads under them: a record is taken only from enough bytes, its fields are
 // the little-endian values at their offsets, and a read at any offset stays inside the bytes.
 #include "app/shell/states/ChainVoteRecord.h"
-#include "app/shell/states/RecordBytes.h"
+#include "app/kernel/RecordBytes.h"
 
 #include <cstdlib>
 #include <cstring>

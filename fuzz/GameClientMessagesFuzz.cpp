@@ -7,7 +7,7 @@
 #include "client/game/GameClient.h"
 #include "client/game/GameClientMessages.h"
 
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "web/AccountReply.h"
 #include "web/EditCreatureMessage.h"
 #include "web/InventoryReplies.h"

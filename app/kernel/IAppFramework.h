@@ -5,12 +5,16 @@
 
 #include "app/kernel/AppServiceTables.h"
 
+#include <string>
+
 class IAppFramework
 {
 public:
     // Queues a web address; the framework's next frame hands it to the desktop's opener,
     // which takes only http and https.
     virtual void OpenURL(const char* address) = 0;
+    // The folder of the game data (empty while the folders are not set up).
+    virtual const std::u16string& DataFolder() const = 0;
 
 protected:
     ~IAppFramework() = default;

@@ -9,7 +9,7 @@
 #include "app/script/states/AppStateManager.h"
 #include "app/shell/AppFramework.h"
 #include "app/shell/GraphicsServices.h"
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "app/shell/AppMessages.h"
 #include "app/shell/DesktopLayers.h"
 #include "app/shell/FrameCapture.h"

@@ -1,7 +1,7 @@
 #include "app/shell/AppFolders.h"
 
 #include "app/kernel/AppAlert.h"
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "app/shell/Switches.h"
 
 #include "Core/AxlKernel/io/PathUtil.h"

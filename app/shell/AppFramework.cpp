@@ -20,7 +20,7 @@
 #include "app/script/states/AppStateManager.h"
 #include "app/script/console/TerminalConsole.h"
 #include "app/shell/CheatConsole.h"
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "app/shell/AutoDialSetting.h"
 #include "app/shell/AppMessages.h"
 #include "app/kernel/AppAlert.h"

@@ -100,6 +100,7 @@ public:
     int32_t GetFrameCounter() const { return mFrameCounter; }
     uint32_t GetPaintCount() const { return mPaintCount; }
     const cAppFolders& GetFolders() const { return mFolders; }
+    const std::u16string& DataFolder() const override { return mFolders.mData; }
     CanvasWindow* GetMainWindow() const { return mMainWindow; }
     // The renderer core (null before CreateDevice and when no device could be made).
     cGraphicsServices* GetGraphicsServices() const { return mGraphics.get(); }

@@ -3,7 +3,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/resources/StartupHelpers.h"
 #include "app/shell/App.h"
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "app/shell/InstanceLock.h"
 #include "app/shell/Splash.h"
 #include "app/shell/Switches.h"

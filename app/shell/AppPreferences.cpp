@@ -6,7 +6,7 @@
 #include "app/kernel/PropertyListResource.h"
 #include "app/kernel/PropertyManager.h"
 #include "app/resources/IDatabase.h"
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "app/shell/DefaultData.h"
 
 #include "Core/AxlKernel/io/FileStream.h"

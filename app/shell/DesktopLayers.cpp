@@ -1,6 +1,6 @@
 #include "app/shell/DesktopLayers.h"
 
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 
 #include "compat/d3d9/RendererChoice.h"
 #include "compat/dsound/SoundCard.h"

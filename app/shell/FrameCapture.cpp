@@ -1,7 +1,7 @@
 #include "app/shell/FrameCapture.h"
 
 #include "app/resources/image/cImagePayload.h"
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "compat/d3d9/RendererChoice.h"
 
 #include "Core/AxlKernel/io/FileStream.h"

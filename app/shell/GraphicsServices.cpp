@@ -3,7 +3,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/ResourceCache.h"
 #include "app/shell/AppFramework.h"
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/window/CanvasWindow.h"
 #include "graphics/core/textures/ImageDataCodec.h"

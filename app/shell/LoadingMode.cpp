@@ -1,7 +1,7 @@
 #include "app/shell/LoadingMode.h"
 
 #include "app/script/modes/AppModeManager.h"
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "app/shell/AppMessages.h"
 #include "app/shell/TrundleMode.h"
 #include "app/shell/states/NeighbourServices.h"

@@ -1,6 +1,6 @@
 #include "app/shell/OnlineServices.h"
 
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "app/shell/AppMain.h"
 #include "app/shell/Switches.h"
 

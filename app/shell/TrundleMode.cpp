@@ -4,7 +4,7 @@
 #include "app/script/modes/AppModeManager.h"
 #include "app/script/modes/ICameraInput.h"
 #include "app/script/modes/ICameraManager.h"
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/StateMachine.h"
 #include "client/cameras/IGameCameraController.h"

@@ -9,8 +9,9 @@
 #include "app/kernel/AppSettings.h"
 #include "app/resources/StartupHelpers.h"
 #include "app/shell/App.h"
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "app/shell/AppMain.h"
+#include "app/shell/TrundleMode.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "audio/game/layer/middleware/MiddlewareCore.h"
 #include "audio/game/sound/SoundSystem.h"
@@ -81,7 +82,8 @@ int main(int argc, char** argv)
     // The script tables every simulator's Lua state gets.
     AddGameBindingNamespaces();
     // The game client: the game mode starts it while no game module does.
-    InstallGameClientStart();
+    static const cGameClientStarter kGameClientStarter = {&StartGameClient, &StopGameClient};
+    SetGameClientStarter(&kGameClientStarter);
     // The XML reader of the game's document readers (the sound system's track and patch lists).
     ZoText::SetXmlReaderFactory(&ZoText::CreateTokenXmlReader);
     AppLog("XML reader: started");

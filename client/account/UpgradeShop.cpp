@@ -2,7 +2,7 @@
 
 #include "app/kernel/LocalizedAssetString.h"
 #include "app/kernel/StringDetokenizer.h"
-#include "app/shell/states/FrontEndText.h"
+#include "app/kernel/FrontEndText.h"
 #include "data/descriptors/tables/CinematicUnlockWeapon.h"
 #include "data/descriptors/tables/LootParts.h"
 #include "gameplay/IGameplayData.h"

@@ -6,7 +6,7 @@
 #include "client/animation/AnimationStateMachine.h"
 #include "client/feedback/ClientFeedback.h"
 
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "data/descriptors/tables/GlobalDefinitions.h"
 #include "gameplay/rules/Attributes.h"
 #include "gameplay/rules/CombatData.h"

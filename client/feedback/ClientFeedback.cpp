@@ -3,7 +3,7 @@
 #include "client/telemetry/GameTelemetry.h"
 #include "client/audio/SoundCommands.h"
 
-#include "app/shell/states/FrontEndText.h"
+#include "app/kernel/FrontEndText.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "graphics/objects/IGameGraphics.h"
 #include "ui/flash/IGameUI.h"

@@ -25,7 +25,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/script/modes/AppModeManager.h"
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "app/shell/states/EditorState.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "ui/flash/IGameUI.h"

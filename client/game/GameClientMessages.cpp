@@ -8,10 +8,10 @@
 #include "client/account/UpgradeShop.h"
 #include "client/animation/AnimationStateMachine.h"
 
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/PartyManager.h"
-#include "app/shell/states/RecordBytes.h"
+#include "app/kernel/RecordBytes.h"
 #include "app/shell/states/StateMachine.h"
 #include "graphics/objects/IGameGraphics.h"
 #include "sharing/ISharedAssetCache.h"

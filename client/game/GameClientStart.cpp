@@ -4,12 +4,10 @@
 #include "client/game/GameDataStart.h"
 #include "client/input/TriggerSetManager.h"
 
-#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/IAppFramework.h"
 #include "app/resources/DatabaseDirectoryFiles.h"
 #include "app/resources/ResourceManager.h"
-#include "app/shell/AppFramework.h"
-#include "app/shell/AppLog.h"
-#include "app/shell/TrundleMode.h"
+#include "app/kernel/AppLog.h"
 #include "app/shell/states/StateMachine.h"
 
 namespace {
@@ -95,8 +93,8 @@ bool StartGameClient()
     if (cGameClient::Get())
         return true;
     // The game data the simulator and the client scripts read.
-    const auto* framework = static_cast<const cAppFramework*>(GetAppFramework());
-    const std::u16string dataFolder = framework ? framework->GetFolders().mData : std::u16string();
+    const IAppFramework* framework = AppFrameworkInterface();
+    const std::u16string dataFolder = framework ? framework->DataFolder() : std::u16string();
     StartGameData(dataFolder);
     StartGameTriggers(dataFolder);
     cGameClient* client = cGameClient::Create();
@@ -122,10 +120,4 @@ void StopGameClient()
     AppLog("GameClient: the game client stopped");
     StopGameTriggers();
     StopGameData();
-}
-
-void InstallGameClientStart()
-{
-    static const cGameClientStarter kStarter = {&StartGameClient, &StopGameClient};
-    SetGameClientStarter(&kStarter);
 }

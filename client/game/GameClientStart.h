@@ -4,11 +4,10 @@
 // game's input triggers (the current trigger-set manager with the trigger file
 // "GameTriggers"), creates the client, makes it current (publishing it) and starts its state
 // machine from the boot state; StopGameClient destroys it, clears the current client and stops
-// the triggers and the data. InstallGameClientStart hands both to the game
-// mode, which uses them while no game module is published.
+// the triggers and the data. The program hands both to the game mode
+// (SetGameClientStarter), which uses them while no game module is published.
 
 // False (logged) when the game client could not be made; true also when one runs already.
 bool StartGameClient();
 // Nothing without a game client.
 void StopGameClient();
-void InstallGameClientStart();

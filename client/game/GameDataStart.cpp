@@ -1,6 +1,6 @@
 #include "client/game/GameDataStart.h"
 
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "data/descriptors/TypeRegistry.h"
 #include "lua/LuaDefinitionScripts.h"
 #include "simulator/assets/AssetCatalog.h"

@@ -3,7 +3,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/PropertyManager.h"
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "gameplay/rules/ObjectGeometry.h"
 #include "graphics/core/maths/Transform.h"
 #include "graphics/core/maths/Vector.h"

@@ -5,7 +5,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/resources/IDatabase.h"
 #include "app/resources/ResourceManager.h"
-#include "app/shell/window/CanvasWindow.h"
+#include "app/kernel/IMainWindow.h"
 #include "ui/windows/IUIWindowManager.h"
 
 #include "Core/AxlKernel/input/BindingTable.h"
@@ -83,7 +83,7 @@ InputEvent MakeEvent(uint32_t deviceKind, uint32_t deviceIndex, uint32_t inputTy
 
 HWND MainWindowHandle()
 {
-    auto* window = static_cast<CanvasWindow*>(GetMainWindow());
+    const IMainWindow* window = MainWindowInterface();
     return window ? window->GetHandle() : nullptr;
 }
 

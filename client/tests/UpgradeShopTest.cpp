@@ -5,7 +5,7 @@
 
 #include "app/kernel/LocalizedAssetString.h"
 #include "app/kernel/StringDetokenizer.h"
-#include "app/shell/states/FrontEndText.h"
+#include "app/kernel/FrontEndText.h"
 #include "app/shell/states/tests/support/FakeWebServices.h"
 #include "client/tests/support/AccountDoubles.h"
 #include "data/descriptors/tables/CinematicUnlockWeapon.h"

@@ -4,7 +4,7 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/LocalizedAssetString.h"
 #include "app/shell/App.h"
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "app/shell/AppFolders.h"
 #include "app/shell/AppMain.h"
 #include "app/shell/LoadingMode.h"

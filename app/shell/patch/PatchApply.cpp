@@ -5,7 +5,7 @@
 #include "app/resources/patch/PackagePatch.h"
 #include "app/resources/patch/cPatchLog.h"
 #include "app/shell/AppFolders.h"
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "app/shell/Switches.h"
 #include "app/shell/patch/PatchFiles.h"
 #include "app/shell/patch/PatchInfoFile.h"

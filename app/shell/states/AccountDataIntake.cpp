@@ -1,8 +1,8 @@
 #include "app/shell/states/AccountDataIntake.h"
 
 #include "app/kernel/DirectPropertyList.h"
-#include "app/shell/AppLog.h"
-#include "app/shell/states/FrontEndText.h"
+#include "app/kernel/AppLog.h"
+#include "app/kernel/FrontEndText.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/NewPlayerSteps.h"
 #include "client/IGameClient.h"

@@ -1,7 +1,7 @@
 #include "app/shell/states/ArenaResultsRecord.h"
 
 #include "app/shell/states/NeighbourServices.h"
-#include "app/shell/states/RecordBytes.h"
+#include "app/kernel/RecordBytes.h"
 #include "app/shell/states/StateServices.h"
 #include "src/online/IOrvelOnline.h"
 

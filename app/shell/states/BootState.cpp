@@ -5,7 +5,7 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/StateMachine.h"
 #include "client/IGameClient.h"

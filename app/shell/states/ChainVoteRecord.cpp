@@ -1,6 +1,6 @@
 #include "app/shell/states/ChainVoteRecord.h"
 
-#include "app/shell/states/RecordBytes.h"
+#include "app/kernel/RecordBytes.h"
 
 #include <cstring>
 

@@ -9,7 +9,7 @@
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/PropertyManager.h"
 #include "app/shell/AppFramework.h"
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "app/shell/patch/IPatchServices.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "client/IGameClient.h"

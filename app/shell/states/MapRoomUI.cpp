@@ -2,8 +2,8 @@
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
-#include "app/shell/AppLog.h"
-#include "app/shell/states/FrontEndText.h"
+#include "app/kernel/AppLog.h"
+#include "app/kernel/FrontEndText.h"
 #include "app/shell/states/MovieNumber.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/NewPlayerFlow.h"

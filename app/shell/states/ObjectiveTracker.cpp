@@ -1,6 +1,6 @@
 #include "app/shell/states/ObjectiveTracker.h"
 
-#include "app/shell/states/FrontEndText.h"
+#include "app/kernel/FrontEndText.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "client/IGameClient.h"
 #include "simulator/globaldata/TarnGlobalData.h"

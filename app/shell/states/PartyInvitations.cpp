@@ -2,7 +2,7 @@
 // there is none), receiving an invitation and answering it, the lobby codes about invitations
 // and the 30-second expiry in both directions.
 
-#include "app/shell/states/FrontEndText.h"
+#include "app/kernel/FrontEndText.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/NewPlayerSteps.h"
 #include "app/shell/states/PartyManager.h"

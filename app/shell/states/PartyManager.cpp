@@ -1,6 +1,6 @@
 #include "app/shell/states/PartyManager.h"
 
-#include "app/shell/states/FrontEndText.h"
+#include "app/kernel/FrontEndText.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/NewPlayerSteps.h"
 #include "app/shell/states/StateMachine.h"

@@ -1,7 +1,7 @@
 #include "app/shell/states/PlanetScreen.h"
 
-#include "app/shell/AppLog.h"
-#include "app/shell/states/FrontEndText.h"
+#include "app/kernel/AppLog.h"
+#include "app/kernel/FrontEndText.h"
 #include "app/shell/states/MovieNumber.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/NewPlayerFlow.h"

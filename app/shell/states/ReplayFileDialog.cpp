@@ -1,7 +1,7 @@
 #include "app/shell/states/ReplayFileDialog.h"
 
 #include "app/shell/AppFolders.h"
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "compat/win32/commdlg.h"
 
 #include "Core/AxlKernel/io/PathUtil.h"

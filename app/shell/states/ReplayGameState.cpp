@@ -5,7 +5,7 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "app/shell/AppFolders.h"
 #include "app/shell/AppFramework.h"
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/ReplayFileDialog.h"
 #include "app/shell/states/StateMachine.h"

@@ -1,6 +1,6 @@
 #include "app/shell/states/SpaceshipNavigation.h"
 
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "app/shell/states/MovieNumber.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/NewPlayerFlow.h"

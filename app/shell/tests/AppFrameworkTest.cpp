@@ -1,5 +1,5 @@
 #include "app/shell/AppFramework.h"
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "app/shell/tests/ShellTestSupport.h"
 
 #include "Core/AxlKernel/system/ShellOpen.h"

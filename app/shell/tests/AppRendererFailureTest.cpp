@@ -3,7 +3,7 @@
 // control header and the window layer's cannot share a source.
 
 #include "app/shell/App.h"
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "app/shell/DefaultData.h"
 #include "app/shell/tests/ShellTestSupport.h"
 #include "app/kernel/AppDirectories.h"

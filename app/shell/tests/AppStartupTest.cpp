@@ -1,7 +1,7 @@
 #include "Core/AxlKernel/system/ClassFactoryRegistry.h"
 #include "app/shell/App.h"
 #include "app/shell/AppFramework.h"
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"

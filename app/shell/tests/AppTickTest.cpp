@@ -1,5 +1,5 @@
 #include "app/shell/App.h"
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "app/shell/AppMessages.h"
 #include "app/shell/tests/ShellTestSupport.h"

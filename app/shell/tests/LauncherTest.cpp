@@ -1,6 +1,6 @@
 #include "app/shell/patch/Launcher.h"
 #include "app/shell/App.h"
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "app/shell/LoadingMode.h"
 #include "app/shell/tests/PatchTestSupport.h"
 #include "app/shell/tests/ShellTestSupport.h"

@@ -2,7 +2,7 @@
 // 65535, not a number) is refused with one line and no SDK is made.
 
 #include "app/shell/OnlineServices.h"
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "app/shell/tests/ShellTestSupport.h"
 
 #include <gtest/gtest.h>

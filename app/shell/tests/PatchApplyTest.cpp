@@ -3,7 +3,7 @@
 #include "app/shell/patch/PatchJournal.h"
 #include "app/shell/patch/PatchRestart.h"
 #include "app/shell/App.h"
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "app/shell/InstanceLock.h"
 #include "app/shell/tests/ShellTestSupport.h"
 

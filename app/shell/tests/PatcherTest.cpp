@@ -3,7 +3,7 @@
 #include "app/shell/patch/PatchInfoFile.h"
 #include "app/shell/patch/PatchRestart.h"
 #include "app/shell/patch/Patcher.h"
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "app/shell/InstanceLock.h"
 #include "app/shell/tests/PatchTestSupport.h"
 #include "app/shell/tests/ShellTestSupport.h"

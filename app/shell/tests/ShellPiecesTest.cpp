@@ -1,5 +1,5 @@
 #include "app/shell/AppFolders.h"
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "app/shell/InstanceLock.h"
 #include "app/shell/Splash.h"
 #include "app/shell/Switches.h"

@@ -1,4 +1,4 @@
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "app/shell/IShellConsole.h"
 #include "app/shell/window/CanvasMessage.h"
 #include "app/shell/window/WindowConsole.h"

@@ -4,6 +4,7 @@
 // and mouse messages into input events, paint requests into kMsgAppPaint and a close request
 // that nobody vetoes into a quit. Its pump is the second half of every main-loop pass.
 
+#include "app/kernel/IMainWindow.h"
 #include "compat/win32/windows.h"
 
 #include <cstdint>
@@ -15,7 +16,7 @@ class MessageServer;
 class CanvasMessage;
 class ICanvasInputSink;
 
-class CanvasWindow
+class CanvasWindow : public IMainWindow
 {
 public:
     enum : uint32_t
@@ -103,7 +104,7 @@ public:
     uint32_t FlushInput();
     void SetParentWindow(HWND parent) { mParentWindow = parent; }
     HWND GetParentWindow() const { return mParentWindow; }
-    HWND GetHandle() const { return mWindow; }
+    HWND GetHandle() const override { return mWindow; }
     ATOM GetClassAtom() const { return mClassAtom; }
     HMONITOR GetMonitor() const;
     bool IsFramePending() const { return mFramePending; }

@@ -1,7 +1,7 @@
 #include "app/shell/window/WindowConsole.h"
 
 #include "app/kernel/AppServiceTables.h"
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "app/shell/IShellConsole.h"
 #include "app/shell/window/CanvasMessage.h"
 #include "app/shell/window/CanvasWindow.h"

@@ -17,7 +17,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/script/modes/AppModeManager.h"
 #include "app/shell/App.h"
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "app/shell/GameAppMode.h"
 #include "app/shell/TrundleMode.h"
 #include "app/shell/tests/ShellTestSupport.h"
@@ -92,7 +92,8 @@ void InstallProgramNeighbours()
         InstallScriptSystems();
         InstallBuiltInBehaviorTrees();
         AddGameBindingNamespaces();
-        InstallGameClientStart();
+        static const cGameClientStarter kGameClientStarter = {&StartGameClient, &StopGameClient};
+        SetGameClientStarter(&kGameClientStarter);
         App::SetOnlineServicesEnabled(true);
         return true;
     }();

@@ -1,6 +1,6 @@
 #include "client/tests/support/FeedbackFixture.h"
 
-#include "app/shell/states/FrontEndText.h"
+#include "app/kernel/FrontEndText.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"

@@ -2,7 +2,7 @@
 
 #include "client/game/ClientNeighbours.h"
 
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/StateMachine.h"
 #include "gameplay/SimClock.h"

@@ -3,7 +3,7 @@
 
 #include "app/kernel/DirectPropertyList.h"
 #include "app/shell/states/AccountDataIntake.h"
-#include "app/shell/states/FrontEndText.h"
+#include "app/kernel/FrontEndText.h"
 #include "app/shell/states/tests/support/FakeNeighbours.h"
 #include "client/account/TarnAccountCatalogs.h"
 #include "data/descriptors/tables/ClassRecords.h"

@@ -6,7 +6,7 @@
 #include "app/script/modes/ICameraInput.h"
 #include "app/script/modes/ICameraManager.h"
 #include "app/shell/AppFramework.h"
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "app/shell/AppMessages.h"
 #include "app/shell/LoadingMode.h"
 #include "app/shell/ModeInputBridge.h"

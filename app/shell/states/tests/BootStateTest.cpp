@@ -7,7 +7,7 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 #include "app/shell/states/BootState.h"
 #include "app/shell/states/StateMachine.h"
 #include "app/shell/states/tests/support/FakeNeighbours.h"

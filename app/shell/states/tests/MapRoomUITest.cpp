@@ -7,7 +7,7 @@
 
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/AppServiceTables.h"
-#include "app/shell/states/FrontEndText.h"
+#include "app/kernel/FrontEndText.h"
 #include "app/shell/states/NewPlayerFlow.h"
 #include "app/shell/states/PartyManager.h"
 #include "app/shell/states/SpaceshipScene.h"

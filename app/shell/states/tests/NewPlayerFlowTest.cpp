@@ -1,7 +1,7 @@
 // The new-player step and its web request, and the tips: their two-second delay, the last of
 // two requests winning, a tip without a dialog, and the once-only inventory tip.
 
-#include "app/shell/states/FrontEndText.h"
+#include "app/kernel/FrontEndText.h"
 #include "app/shell/states/NewPlayerFlow.h"
 #include "app/shell/states/NewPlayerSteps.h"
 #include "app/shell/states/tests/support/FakeNeighbours.h"

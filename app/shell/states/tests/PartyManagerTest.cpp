@@ -2,7 +2,7 @@
 // dropped members, progressions, busy, and the invitations in both directions with their
 // lobby codes and expiry.
 
-#include "app/shell/states/FrontEndText.h"
+#include "app/kernel/FrontEndText.h"
 #include "app/shell/states/PartyManager.h"
 #include "app/shell/states/tests/support/FakeNeighbours.h"
 #include "client/account/TarnAccountCatalogs.h"

@@ -4,7 +4,7 @@
 
 #include "app/shell/states/PlanetScreen.h"
 
-#include "app/shell/states/FrontEndText.h"
+#include "app/kernel/FrontEndText.h"
 #include "app/shell/states/NewPlayerFlow.h"
 #include "app/shell/states/tests/support/FakeNeighbours.h"
 #include "data/descriptors/tables/StartupNames.h"

@@ -4,7 +4,7 @@
 #include "app/shell/states/SpaceshipScene.h"
 
 #include "app/kernel/DirectPropertyList.h"
-#include "app/shell/states/FrontEndText.h"
+#include "app/kernel/FrontEndText.h"
 #include "app/shell/states/tests/support/FakeNeighbours.h"
 #include "app/shell/states/tests/support/SpaceshipTuningFolder.h"
 #include "data/descriptors/tables/SpaceshipTuning.h"

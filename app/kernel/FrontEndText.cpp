@@ -1,4 +1,4 @@
-#include "app/shell/states/FrontEndText.h"
+#include "app/kernel/FrontEndText.h"
 
 #include "app/kernel/LocalizedAssetString.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// The shell's start-up and shutdown log: one line per step on the standard error stream,
+// The program's start-up and shutdown log: one line per step on the standard error stream,
 // prefixed "quillmoor: ". Tests may capture the lines instead.
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "app/shell/states/RecordBytes.h"
+#include "app/kernel/RecordBytes.h"
 
 #include "Core/AxlKernel/io/ByteOrder.h"
 

@@ -1,4 +1,4 @@
-#include "app/shell/AppLog.h"
+#include "app/kernel/AppLog.h"
 
 #include <cstdarg>
 #include <cstdio>

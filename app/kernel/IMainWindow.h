@@ -1,0 +1,19 @@
+#pragma once
+// What the libraries below the shell ask of the main window, the object of the App service
+// table's main-window slot (GetMainWindow()). The shell's main window has this interface as
+// its first and only base, so the slot's object is one of these.
+
+#include "app/kernel/AppServiceTables.h"
+
+struct HWND__;
+
+class IMainWindow
+{
+public:
+    virtual ~IMainWindow() = default;
+    // The window of the compat window layer (null before it is made).
+    virtual HWND__* GetHandle() const = 0;
+};
+
+// The main window of the service table, or null while there is none.
+inline IMainWindow* MainWindowInterface() { return static_cast<IMainWindow*>(GetMainWindow()); }
