@@ -1,6 +1,7 @@
 #include "graphics/world/tests/HeadlessDevice.h"
 
 #include "compat/d3d9/D3D9Control.h"
+#include "compat/d3d9/RendererChoice.h"
 #include "compat/d3d9/d3d9.h"
 #include "graphics/core/system/ShaderData.h"
 #include "platform/src/graphics/core/device/target/dx9/BufferPool.h"
@@ -11,9 +12,11 @@
 #include "platform/src/graphics/core/device/target/dx9/ShaderPipeline.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
-bool StartHeadlessDevice(HeadlessDevice& out)
+bool StartHeadlessDevice(HeadlessDevice& out, bool vulkan)
 {
     compat::d3d9::ResetConfig();
+    if (vulkan)
+        compat::d3d9::SetRenderer(compat::d3d9::eRenderer::kVulkan);
     tz::graphics::ResetDriverState();
     out.d3d = Direct3DCreate9(D3D_SDK_VERSION);
     if (!out.d3d)

@@ -12,8 +12,9 @@ struct HeadlessDevice
     IDirect3DDevice9* device = nullptr;
 };
 
-// A 640 x 480 windowed device; false (and nothing installed) when it cannot be made.
-bool StartHeadlessDevice(HeadlessDevice& out);
+// A 640 x 480 windowed device; false (and nothing installed) when it cannot be made. vulkan:
+// the device draws through Vulkan (creation fails without a Vulkan device).
+bool StartHeadlessDevice(HeadlessDevice& out, bool vulkan = false);
 void StopHeadlessDevice(HeadlessDevice& device);
 // The device's back buffer as the core's back-buffer raster (640 x 480, 32 bits), so that
 // viewers can begin an update on it; DetachBackBuffer lets it go with the core's targets.
