@@ -1,4 +1,4 @@
-// A model world drawn through Vulkan: a box model seen by the viewer's camera lands on the
+// A model world drawn through Vulkan: the built-in debug box seen by the viewer's camera lands on the
 // pixels its projection covers, and the picture saved as PNG reads back the same.
 
 #include "ModelWorldTestSupport.h"
@@ -10,7 +10,8 @@
 #include "graphics/core/materials/Material.h"
 #include "graphics/core/system/GraphicsObjects.h"
 #include "graphics/core/textures/GameModel.h"
-#include "graphics/mesh/instance/tests/InstanceTestSupport.h"
+#include "graphics/core/system/services/DebugModels.h"
+#include "graphics/mesh/upload/GameModelMeshBuilder.h"
 #include "graphics/mesh/upload/MeshUpload.h"
 #include "graphics/world/EngineShaderData.h"
 #include "graphics/world/PngSaving.h"
@@ -125,18 +126,15 @@ protected:
         mMaterial.mPasses[0] = {0, 1};
         mMaterial.mStates[0] = mBlock;
 
-        // The debug box: corners at +-1 around the model's origin, twelve triangles.
-        std::vector<float> corners;
-        for (int i = 0; i < 8; ++i)
-            corners.insert(corners.end(), {i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f});
-        const std::vector<uint32_t> faces = {0, 1, 3, 0, 3, 2, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
-                                             2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 3, 7, 1, 7, 5};
+        // The built-in debug box, corners at +-1 around the model's origin.
+        cGameModelMeshBuilder builder{CreateMeshBuilder()};
+        DebugModels::Box(builder, {-1, -1, -1}, {1, 1, 1});
+        cMeshData* mesh = builder.Builder().GetMesh();
+        ASSERT_NE(mesh, nullptr);
         gBox = new cGameModel;
         gBox->AddRef();
-        cMeshData* mesh = instance_test::TriangleMesh(corners, faces, {{0, 36}});
         Materials::cMaterial* material = &mMaterial;
         OV::AddMeshToCompiledModel(mesh, *gBox, -1, nullptr, [material](uint32_t) { return material; });
-        mesh->Release();
 
         mPrevious = SetModelInstanceLoaders({&BoxLoad, nullptr});
         mManager = new cModelWorldManager;
