@@ -5,6 +5,7 @@
 #include "client/game/GameClient.h"
 
 #include "app/kernel/AppLog.h"
+#include "app/shell/states/ClientParts.h"
 #include "gameplay/IObjectManager.h"
 #include "gameplay/SimClock.h"
 #include "simulator/core/GameSimulator.h"
@@ -27,6 +28,7 @@ struct LiveClient
         previous = Zo::Messaging::SetMessageServer(&server);
         Gameplay::ResetWallTime();
         Gameplay::AdvanceWallTime();
+        InstallClientParts();
         client = cGameClient::Create();
         cGameClient::SetCurrent(client);
         Gameplay::IObjectManager* objects = client->GetSimulator()->GetOwner();

@@ -1,1 +1,1 @@
-qm_add_bench(game_client ${CMAKE_CURRENT_SOURCE_DIR}/GameClientBench.cpp GameClient)
+qm_add_bench(game_client ${CMAKE_CURRENT_SOURCE_DIR}/GameClientBench.cpp GameClient AppShell)

@@ -6,6 +6,7 @@
 // sender could give, while number forms may put anything anywhere.
 #include "client/game/GameClient.h"
 #include "client/game/GameClientMessages.h"
+#include "app/shell/states/ClientParts.h"
 
 #include "app/kernel/AppLog.h"
 #include "web/AccountReply.h"
@@ -29,6 +30,7 @@ cGameClient* Client()
         AppLogCapture(true);
         server.Init();
         Zo::Messaging::SetMessageServer(&server);
+        InstallClientParts();
         cGameClient* made = cGameClient::Create();
         cGameClient::SetCurrent(made);
         return made;

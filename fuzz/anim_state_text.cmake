@@ -1,1 +1,1 @@
-qm_add_fuzz(anim_state_text ${PROJECT_SOURCE_DIR}/fuzz/AnimStateTextFuzz.cpp GameClient)
+qm_add_fuzz(anim_state_text ${PROJECT_SOURCE_DIR}/fuzz/AnimStateTextFuzz.cpp GameClient AppShell)

@@ -1,1 +1,1 @@
-qm_add_fuzz(trigger_commands ${PROJECT_SOURCE_DIR}/fuzz/TriggerCommandsFuzz.cpp GameClient)
+qm_add_fuzz(trigger_commands ${PROJECT_SOURCE_DIR}/fuzz/TriggerCommandsFuzz.cpp GameClient AppShell)

@@ -16,6 +16,7 @@
 #include "audio/game/layer/middleware/MiddlewareCore.h"
 #include "audio/game/sound/SoundSystem.h"
 #include "client/game/GameClientStart.h"
+#include "app/shell/states/ClientParts.h"
 #include "client/cameras/ModeCameras.h"
 #include "gameplay/rules/GameWorld.h"
 #include "lua/LuaCrashSection.h"
@@ -81,7 +82,9 @@ int main(int argc, char** argv)
     InstallBuiltInBehaviorTrees();
     // The script tables every simulator's Lua state gets.
     AddGameBindingNamespaces();
-    // The game client: the game mode starts it while no game module does.
+    // The game client: the game mode starts it while no game module does; the shell makes its
+    // state machine and party manager.
+    InstallClientParts();
     static const cGameClientStarter kGameClientStarter = {&StartGameClient, &StopGameClient};
     SetGameClientStarter(&kGameClientStarter);
     // The XML reader of the game's document readers (the sound system's track and patch lists).

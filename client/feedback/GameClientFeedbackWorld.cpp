@@ -189,7 +189,7 @@ uint32_t cGameClientFeedbackWorld::GetActiveModeId()
 
 void cGameClientFeedbackWorld::SetNextState(int32_t state)
 {
-    if (cStateMachine* machine = mClient.GetStateMachine())
+    if (IClientStateMachine* machine = mClient.GetClientStateMachine())
         machine->SetNextState(state);
 }
 

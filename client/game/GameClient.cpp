@@ -29,7 +29,7 @@
 #include "app/script/modes/AppModeManager.h"
 #include "app/kernel/AppLog.h"
 #include "app/shell/states/NeighbourServices.h"
-#include "app/shell/states/PartyManager.h"
+#include "client/game/ClientPartsFactory.h"
 #include "app/shell/states/StateMachine.h"
 #include "gameplay/rules/ClientObjectManager.h"
 #include "gameplay/rules/GameplayGlobals.h"
@@ -107,7 +107,7 @@ void cGameClient::SetCurrent(cGameClient* client)
 {
     sCurrentClient = client;
     gNeighbourServices.mGameClient = client;
-    gNeighbourServices.mPartyManager = client ? client->mPartyManager : nullptr;
+    gNeighbourServices.mPartyManager = client ? client->GetPartyManager() : nullptr;
     gNeighbourServices.mReplayClient = client ? client->mReplayFace.get() : nullptr;
     if (!client)
         gNeighbourServices.mLevelClient = nullptr;
@@ -162,9 +162,14 @@ bool cGameClient::CreateGameSystems()
     else
         AppLog("GameClient: the client simulator has no Lua system; the client scripts are skipped");
 
-    mStateMachine = new (std::nothrow) cStateMachine();
+    if (!gClientPartsFactory.mMakeStateMachine || !gClientPartsFactory.mMakePartyManager)
+    {
+        AppLog("GameClient: no maker of the state machine and the party manager is installed");
+        return false;
+    }
+    mStateMachine = gClientPartsFactory.mMakeStateMachine();
     mAnimationStateMachine = new (std::nothrow) AnimationStateMachine();
-    mPartyManager = new (std::nothrow) PartyManager();
+    mPartyManager = gClientPartsFactory.mMakePartyManager();
     if (!mStateMachine || !mAnimationStateMachine || !mPartyManager)
     {
         AppLog("GameClient: the state machines or the party manager could not be created");
@@ -328,7 +333,7 @@ cTarnCollectableItems* cGameClient::GetCurrentCollectables()
 
 cStateMachine* cGameClient::GetCurrentStateMachine()
 {
-    return sCurrentClient ? sCurrentClient->mStateMachine : nullptr;
+    return sCurrentClient ? sCurrentClient->GetStateMachine() : nullptr;
 }
 
 int32_t cGameClient::GetCurrentStateId() { return mStateMachine ? mStateMachine->GetCurrentId() : 0; }

@@ -21,6 +21,8 @@
 // call time; an absent one is skipped. Main thread only.
 
 #include "client/IGameClient.h"
+#include "client/game/IClientPartyManager.h"
+#include "client/game/IClientStateMachine.h"
 #include "client/account/TarnAccountCatalogs.h"
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -181,7 +183,7 @@ public:
     const char* GetReplayPlayerName(uint64_t userId) const;
 
     // IGameClient.
-    cStateMachine* GetStateMachine() override { return mStateMachine; }
+    cStateMachine* GetStateMachine() override { return mStateMachine ? mStateMachine->AsStateMachine() : nullptr; }
     int32_t GetCurrentStateId() override;
     void SetConnectionWatchMode(int32_t mode) override;
     void ResetConnectionWatch() override;
@@ -222,7 +224,10 @@ public:
     void OpenCreatureEditor(int32_t mode, const void* sharedInfo, uint64_t creatureId, OV::cAsset* asset) override;
     bool HasPendingRewards() override { return mCatalogs.mAccount.mCreatureRewards > 0; }
     cObjectiveTracker* GetObjectiveTracker() override { return nullptr; }
-    PartyManager* GetPartyManager() override { return mPartyManager; }
+    PartyManager* GetPartyManager() override { return mPartyManager ? mPartyManager->AsPartyManager() : nullptr; }
+    // The shell's state machine and party manager as the client drives them (null before Create).
+    IClientStateMachine* GetClientStateMachine() { return mStateMachine; }
+    IClientPartyManager* GetClientPartyManager() { return mPartyManager; }
     int32_t GetDeckScore(const AccountDeck& squad) override;
     void ReleaseLoading() override;
     bool IsReplaying() override { return IsReplayAttached(); }
@@ -284,9 +289,9 @@ private:
     std::unique_ptr<cGameClientActionWorld> mActionWorld;
     std::unique_ptr<cActionRequests> mActionRequests;
     std::unique_ptr<cLocalAbilityState> mLocalAbilityState;
-    cStateMachine* mStateMachine = nullptr;
+    IClientStateMachine* mStateMachine = nullptr;
     AnimationStateMachine* mAnimationStateMachine = nullptr;
-    PartyManager* mPartyManager = nullptr;
+    IClientPartyManager* mPartyManager = nullptr;
     uint32_t mLevelAmbienceVoice = 0;
     uint32_t mReserved = 0;
     IReplayPlayback* mReplay = nullptr;

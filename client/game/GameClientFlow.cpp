@@ -26,10 +26,8 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "app/script/modes/AppModeManager.h"
 #include "app/kernel/AppLog.h"
-#include "app/shell/states/EditorState.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "ui/flash/IGameUI.h"
-#include "app/shell/states/PartyManager.h"
 #include "app/shell/states/StateMachine.h"
 #include "gameplay/IObjectManager.h"
 #include "gameplay/SimClock.h"
@@ -507,7 +505,7 @@ void cGameClient::OpenCreatureEditor(const cCreatureEditRequest& request)
     }
     else if (mStateMachine)
     {
-        cEditorState::SetTarget(mStateMachine->GetEditorState(), setup);
+        mStateMachine->SetEditorTarget(setup);
         mStateMachine->SetNextState(kStateEditor);
     }
     setup->Release();

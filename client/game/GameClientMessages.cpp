@@ -10,7 +10,6 @@
 
 #include "app/kernel/AppLog.h"
 #include "app/shell/states/NeighbourServices.h"
-#include "app/shell/states/PartyManager.h"
 #include "app/kernel/RecordBytes.h"
 #include "app/shell/states/StateMachine.h"
 #include "graphics/objects/IGameGraphics.h"

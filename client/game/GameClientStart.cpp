@@ -105,7 +105,7 @@ bool StartGameClient()
     }
     cGameClient::SetCurrent(client);
     AppLog("GameClient: the game client started");
-    if (cStateMachine* machine = client->GetStateMachine())
+    if (IClientStateMachine* machine = client->GetClientStateMachine())
         machine->Start();
     return true;
 }

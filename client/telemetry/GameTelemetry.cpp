@@ -9,7 +9,6 @@
 #include "app/kernel/SystemInfo.h"
 #include "app/script/config/ConfigManager.h"
 #include "app/shell/states/NeighbourServices.h"
-#include "app/shell/states/PartyManager.h"
 #include "simulator/assets/Asset.h"
 #include "simulator/assets/AssetCatalog.h"
 #include "simulator/assets/AssetReader.h"
@@ -295,7 +294,7 @@ void SendLevelStartTelemetry(cGameClient& client, const std::vector<std::string>
     cGameSimulator* simulator = client.GetSimulator();
     const int32_t players = simulator ? int32_t(cGameSimulator::CountPlayers(simulator, false)) : 0;
     TelemetryLogEventWithData("TARN_NUM_PLAYERS", Format("data=%d", players).c_str());
-    PartyManager* party = client.GetPartyManager();
+    IClientPartyManager* party = client.GetClientPartyManager();
     TelemetryLogEventWithData("TARN_NUM_PARTY_MEMBERS", Format("data=%d", party ? party->GetPartySize() : 0).c_str());
 
     OV::cAsset* level = simulator ? simulator->GetLevelAsset() : nullptr;

@@ -2,10 +2,12 @@
 
 #include "client/game/GameClientStart.h"
 
+#include "client/game/ClientPartsFactory.h"
 #include "client/game/GameClient.h"
 
 #include "app/kernel/AppLog.h"
 #include "app/shell/states/NeighbourServices.h"
+#include "app/shell/states/ClientParts.h"
 #include "app/shell/states/StateMachine.h"
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -21,6 +23,7 @@ TEST(GameClientStartTest, StartRunsTheStateMachineFromBootAndStopClearsEverySlot
     server.Init();
     Zo::Messaging::MessageServer* previous = Zo::Messaging::SetMessageServer(&server);
     gNeighbourServices = cNeighbourServices();
+    InstallClientParts();
 
     ASSERT_TRUE(StartGameClient());
     cGameClient* client = cGameClient::Get();
@@ -42,6 +45,33 @@ TEST(GameClientStartTest, StartRunsTheStateMachineFromBootAndStopClearsEverySlot
     for (const std::string& line : AppLogLines())
         started += line == "GameClient: the game client started";
     EXPECT_EQ(started, 1u);
+    Zo::Messaging::SetMessageServer(previous);
+    AppLogCapture(false);
+}
+
+TEST(GameClientStartTest, StartFailsAndPublishesNothingWhileNoMakerOfTheShellsPartsIsInstalled)
+{
+    AppLogCapture(true);
+    Zo::Messaging::MessageServer server;
+    server.Init();
+    Zo::Messaging::MessageServer* previous = Zo::Messaging::SetMessageServer(&server);
+    gNeighbourServices = cNeighbourServices();
+    InstallClientParts();
+    gClientPartsFactory.mMakePartyManager = nullptr;
+
+    EXPECT_FALSE(StartGameClient());
+    EXPECT_EQ(cGameClient::Get(), nullptr);
+    EXPECT_EQ(gNeighbourServices.mGameClient, nullptr);
+    EXPECT_EQ(gNeighbourServices.mPartyManager, nullptr);
+    bool traced = false;
+    for (const std::string& line : AppLogLines())
+        traced = traced || line == "GameClient: no maker of the state machine and the party manager is installed";
+    EXPECT_TRUE(traced);
+
+    InstallClientParts();
+    EXPECT_TRUE(StartGameClient());
+    EXPECT_NE(cGameClient::Get(), nullptr);
+    StopGameClient();
     Zo::Messaging::SetMessageServer(previous);
     AppLogCapture(false);
 }

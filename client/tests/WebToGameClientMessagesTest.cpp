@@ -4,6 +4,7 @@
 
 #include "client/tests/support/GameClientFixture.h"
 #include "web/ui/tests/WebUiFakes.h"
+#include "app/shell/states/ClientParts.h"
 
 #include "client/game/GameClientMessages.h"
 
@@ -42,6 +43,7 @@ protected:
         mServer.Init();
         gNeighbourServices.mWebServices = &mWeb;
         gClientNeighbours.mSharedAssets = &mCache;
+        InstallClientParts();
         mClient = cGameClient::Create();
         ASSERT_NE(mClient, nullptr);
         cGameClient::SetCurrent(mClient);

@@ -14,6 +14,8 @@
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
 
+#include "client/game/IClientPartyManager.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -37,7 +39,7 @@ enum : uint64_t
     kLobbyCodeWithdrawn = 6,        // withdrawn: the inviter became busy
 };
 
-class PartyManager : public Zo::Messaging::IHandler
+class PartyManager : public Zo::Messaging::IHandler, public IClientPartyManager
 {
 public:
     enum : int32_t
@@ -76,21 +78,22 @@ public:
 
     PartyManager() = default;
     ~PartyManager() override;
+    PartyManager* AsPartyManager() override { return this; }
     PartyManager(const PartyManager&) = delete;
     PartyManager& operator=(const PartyManager&) = delete;
 
     // The fifteen message ids, with the current message server.
-    void RegisterMessages();
-    void UnregisterMessages();
+    void RegisterMessages() override;
+    void UnregisterMessages() override;
     // True for every id handled except the lobby code and the member account.
     bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
     // Once per frame with the frame's time step.
-    void Update(float seconds);
+    void Update(float seconds) override;
 
     // True without a playgroup.
     bool IsPartyLeader();
     // The members and the local player.
-    int32_t GetPartySize() const { return int32_t(mMembers.size()) + 1; }
+    int32_t GetPartySize() const override { return int32_t(mMembers.size()) + 1; }
     // The lowest member progression when there are members and it is below the local
     // account's, else the account's.
     int32_t GetLowestProgression();
@@ -102,11 +105,11 @@ public:
     // Only in a playgroup that the local player leads.
     void KickMember(uint64_t userId);
     // Refused while busy (a text); asks first during a game; in a playgroup: leaving.
-    void LeaveParty();
+    void LeaveParty() override;
     void SetStayInParty();
-    void LeaveUnlessStaying();
+    void LeaveUnlessStaying() override;
     // Back to no party, no members, no invitations, not busy.
-    void Reset();
+    void Reset() override;
     // The party screen shows the member; its account is requested.
     void AddMember(uint64_t userId, const std::string& name);
     // In a chain game: asks the game server about the player with the user id.

@@ -265,3 +265,5 @@ cState* cStateMachine::GetState(int32_t id) const
 {
     return IsStateId(id) && size_t(id) < mStates.size() ? mStates[size_t(id)] : nullptr;
 }
+
+void cStateMachine::SetEditorTarget(IEditingTarget* target) { cEditorState::SetTarget(GetEditorState(), target); }

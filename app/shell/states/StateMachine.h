@@ -10,6 +10,8 @@
 // every state but 2; otherwise the state being left decides (see IsTransitionAllowed). A
 // target outside 0-19 is refused whatever asked for it (ids come from the game server too).
 
+#include "client/game/IClientStateMachine.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -43,7 +45,7 @@ enum : int32_t
     kStateCount = 20,
 };
 
-class cStateMachine
+class cStateMachine : public IClientStateMachine
 {
 public:
     enum HistoryMode : int32_t
@@ -55,15 +57,15 @@ public:
     };
 
     cStateMachine();
-    virtual ~cStateMachine();
+    ~cStateMachine() override;
     cStateMachine(const cStateMachine&) = delete;
     cStateMachine& operator=(const cStateMachine&) = delete;
 
     // Creates and initialises the states and enters state 0 from -1.
-    virtual void Start();
+    void Start() override;
     // Leaves the current state towards 13, shuts the states down and deletes them; a second
     // call does nothing.
-    virtual void Shutdown();
+    void Shutdown() override;
     // Records id as pending when the table allows it from the current state.
     virtual bool RequestState(int32_t id);
     virtual bool IsTransitionAllowed(int32_t from, int32_t to) const;
@@ -81,12 +83,14 @@ public:
     virtual void PostUpdateCurrent();
 
     // The one way the program asks for a state: replace mode, then RequestState.
-    bool SetNextState(int32_t id);
+    bool SetNextState(int32_t id) override;
     void ApplyPendingChange();
     cState* GetEditorState() const { return GetState(kStateEditor); }
     void DrawCurrent(void* a, void* b, void* c, void* d);
 
-    int32_t GetCurrentId() const { return mCurrentId; }
+    int32_t GetCurrentId() const override { return mCurrentId; }
+    void SetEditorTarget(IEditingTarget* target) override;
+    cStateMachine* AsStateMachine() override { return this; }
     int32_t GetPendingId() const { return mPendingId; }
     bool IsShutDown() const { return mShutDown; }
     // The state object of an id, null outside 0-19 or when it does not exist.

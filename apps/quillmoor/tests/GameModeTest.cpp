@@ -29,6 +29,7 @@
 #include "client/cameras/GameCamera.h"
 #include "client/game/GameClient.h"
 #include "client/game/GameClientStart.h"
+#include "app/shell/states/ClientParts.h"
 #include "client/game/LevelModels.h"
 #include "client/ILevelClient.h"
 #include "client/cameras/ModeCameras.h"
@@ -92,6 +93,7 @@ void InstallProgramNeighbours()
         InstallScriptSystems();
         InstallBuiltInBehaviorTrees();
         AddGameBindingNamespaces();
+        InstallClientParts();
         static const cGameClientStarter kGameClientStarter = {&StartGameClient, &StopGameClient};
         SetGameClientStarter(&kGameClientStarter);
         App::SetOnlineServicesEnabled(true);

@@ -4,6 +4,7 @@
 
 #include "app/kernel/AppLog.h"
 #include "app/shell/states/NeighbourServices.h"
+#include "app/shell/states/ClientParts.h"
 #include "app/shell/states/StateMachine.h"
 #include "gameplay/SimClock.h"
 
@@ -21,6 +22,7 @@ void GameClientFixture::SetUp()
     gClientNeighbours.mSharedAssets = &mCache;
     gClientNeighbours.mReplayPlayback = &mReplay;
     nOrvelNet::cOrvelOnline::Set(&mOnline);
+    InstallClientParts();
     mClient = cGameClient::Create();
     ASSERT_NE(mClient, nullptr);
     cGameClient::SetCurrent(mClient);
