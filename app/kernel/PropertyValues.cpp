@@ -47,7 +47,7 @@ bool Copy(const cPropertyList* list, uint32_t id, uint16_t type, T& out)
     if (value->GetFlags() & (kVariantFlagHeap | kVariantFlagReference)) {
         const uint64_t held = uint64_t(value->GetElementSize()) * value->GetCount();
         if (held < sizeof(T)) {
-            std::memset(&out, 0, sizeof(T));
+            std::memset(static_cast<void*>(&out), 0, sizeof(T));
             std::memcpy(&out, value->GetDataPtr(), size_t(held));
             return true;
         }

@@ -439,8 +439,8 @@ bool Describe(cObjectBase* owner, Image& out, D3DFORMAT& format)
     return true;
 }
 
-uint32_t Compare(uint32_t d3d) { return d3d >= 1 && d3d <= 8 ? d3d - 1 : VK_COMPARE_OP_ALWAYS; }
-uint32_t StencilOp(uint32_t d3d) { return d3d >= 1 && d3d <= 8 ? d3d - 1 : VK_STENCIL_OP_KEEP; }
+uint32_t Compare(uint32_t d3d) { return d3d >= 1 && d3d <= 8 ? d3d - 1 : uint32_t(VK_COMPARE_OP_ALWAYS); }
+uint32_t StencilOp(uint32_t d3d) { return d3d >= 1 && d3d <= 8 ? d3d - 1 : uint32_t(VK_STENCIL_OP_KEEP); }
 
 VkBlendFactor BlendFactor(uint32_t d3d)
 {
