@@ -163,11 +163,19 @@ int main(int argc, char** argv)
     if (std::strcmp(argv[1], "sent") == 0) {
         // Another process sends SIGSEGV (as kill -SEGV would); this one waits for it.
         handler.AddListener(&sender, true);
-        gSender = fork();
-        if (gSender == 0) {
+        // The signal waits until the sender's id is stored: the child can send it before fork
+        // has returned in this process.
+        sigset_t segv;
+        sigemptyset(&segv);
+        sigaddset(&segv, SIGSEGV);
+        sigprocmask(SIG_BLOCK, &segv, nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
             kill(getppid(), SIGSEGV);
             _exit(0);
         }
+        gSender = child;
+        sigprocmask(SIG_UNBLOCK, &segv, nullptr);
         for (;;)
             pause();
     }
