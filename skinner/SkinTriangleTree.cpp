@@ -1,0 +1,114 @@
+#include "skinner/SkinTriangleTree.h"
+
+#include "skinner/SkinSpatialQueries.h"
+
+#include <cfloat>
+#include <cstring>
+
+namespace Skinner {
+
+SkinTriangleTree::SkinTriangleTree(const float* positions, const uint32_t* indices)
+    : mPositions(positions), mIndices(indices)
+{
+}
+
+SkinTriangleTree::~SkinTriangleTree() = default;
+
+const SkinTreeNode* SkinTriangleTree::AddLeaf(const float* boxMin, const float* boxMax,
+                                              const std::vector<int32_t>& firstCorners)
+{
+    if (firstCorners.size() > kMaxLeafTriangles)
+        return nullptr;
+    const std::vector<int32_t>& corners = mLeafCorners.emplace_back(firstCorners);
+    SkinTreeNode& node = mNodes.emplace_back();
+    std::memcpy(node.mBoxMin, boxMin, sizeof(node.mBoxMin));
+    std::memcpy(node.mBoxMax, boxMax, sizeof(node.mBoxMax));
+    node.mFirst = corners.data();
+    node.mSecond = corners.size();
+    return &node;
+}
+
+const SkinTreeNode* SkinTriangleTree::AddInner(const float* boxMin, const float* boxMax, const SkinTreeNode* first,
+                                               const SkinTreeNode* second)
+{
+    SkinTreeNode& node = mNodes.emplace_back();
+    std::memcpy(node.mBoxMin, boxMin, sizeof(node.mBoxMin));
+    std::memcpy(node.mBoxMax, boxMax, sizeof(node.mBoxMax));
+    node.mFirst = first;
+    node.mSecond = reinterpret_cast<uintptr_t>(second);
+    return &node;
+}
+
+void SkinTriangleTree::ResetQuery()
+{
+    mBestValue = FLT_MAX;
+    mBestCorner = -1;
+    mBestUV[0] = mBestUV[1] = 0.0f;
+}
+
+void SkinTriangleTree::FindNearest(const SkinTreeNode* node, const float* p)
+{
+    while (!node->IsLeaf())
+    {
+        const SkinTreeNode* a = node->FirstChild();
+        const SkinTreeNode* b = node->SecondChild();
+        const float d1 = PointBoxDistanceSq(p, a->mBoxMin, a->mBoxMax);
+        const float d2 = PointBoxDistanceSq(p, b->mBoxMin, b->mBoxMax);
+        // The nearer child first (the second one on a tie).
+        const bool firstNearer = d2 > d1;
+        const SkinTreeNode* nearer = firstNearer ? a : b;
+        const SkinTreeNode* farther = firstNearer ? b : a;
+        const float nearDistance = firstNearer ? d1 : d2;
+        const float farDistance = firstNearer ? d2 : d1;
+        if (!(mBestValue > nearDistance))
+            return;
+        FindNearest(nearer, p);
+        if (!(farDistance < mBestValue))
+            return;
+        node = farther;
+    }
+    const int32_t* corners = node->LeafCorners();
+    for (uint32_t i = 0; i < node->LeafCount(); ++i)
+    {
+        const int32_t c = corners[i];
+        float s, t;
+        const float d = PointTriangleDistanceSq(p, Position(c), Position(c + 1), Position(c + 2), &s, &t);
+        if (d < mBestValue)
+        {
+            mBestValue = d;
+            mBestCorner = c;
+            mBestUV[0] = s;
+            mBestUV[1] = t;
+        }
+    }
+}
+
+void SkinTriangleTree::Raycast(const SkinTreeNode* node, const float* origin, const float* direction, bool cull)
+{
+    while (!node->IsLeaf())
+    {
+        const SkinTreeNode* a = node->FirstChild();
+        const SkinTreeNode* b = node->SecondChild();
+        if (RayBoxTest(origin, direction, a->mBoxMin, a->mBoxMax))
+            Raycast(a, origin, direction, cull);
+        if (!RayBoxTest(origin, direction, b->mBoxMin, b->mBoxMax))
+            return;
+        node = b;
+    }
+    const int32_t* corners = node->LeafCorners();
+    for (uint32_t i = 0; i < node->LeafCount(); ++i)
+    {
+        const int32_t c = corners[i];
+        float t, u, v;
+        if (RayTriangleTest(origin, direction, Position(c), Position(c + 1), Position(c + 2), &t, &u, &v, cull) &&
+            t >= 0.0f && t < mBestValue)
+        {
+            mBestValue = t;
+            mBestCorner = c;
+            mBestUV[0] = u;
+            mBestUV[1] = v;
+        }
+    }
+}
+
+} // namespace Skinner

@@ -1,0 +1,72 @@
+#pragma once
+// SkinTriangleTree: an optional bounding-box tree over the skin mesh's triangles, with the query
+// state its two recursive walks update (the best value, the first corner of the best triangle
+// and its barycentric pair). Nothing in the skinner builds one; a tree made with AddLeaf and
+// AddInner answers as the brute-force forms of SkinSpatialQueries.h do.
+//
+// SkinTreeNode: its box, then 'first' (an inner node's first child, or a leaf's array of the
+// first corners of its triangles) and 'second' (a value of 256 or more is the second child of
+// an inner node, one below 256 the triangle count of a leaf).
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace Skinner {
+
+inline constexpr uintptr_t kMaxLeafTriangles = 255;
+
+struct SkinTreeNode
+{
+    float mBoxMin[3];
+    float mBoxMax[3];
+    const void* mFirst;
+    uintptr_t mSecond;
+
+    bool IsLeaf() const { return mSecond <= kMaxLeafTriangles; }
+    const SkinTreeNode* FirstChild() const { return static_cast<const SkinTreeNode*>(mFirst); }
+    const SkinTreeNode* SecondChild() const { return reinterpret_cast<const SkinTreeNode*>(mSecond); }
+    const int32_t* LeafCorners() const { return static_cast<const int32_t*>(mFirst); }
+    uint32_t LeafCount() const { return uint32_t(mSecond); }
+};
+
+class SkinTriangleTree
+{
+public:
+    // positions: three floats each; indices: three position indices per triangle.
+    SkinTriangleTree(const float* positions, const uint32_t* indices);
+    ~SkinTriangleTree();
+    SkinTriangleTree(const SkinTriangleTree&) = delete;
+    SkinTriangleTree& operator=(const SkinTriangleTree&) = delete;
+
+    // Nodes kept by the tree (their addresses stay valid). A leaf holds up to 255 triangles,
+    // named by their first corners (3 x triangle); null when it would hold more.
+    const SkinTreeNode* AddLeaf(const float* boxMin, const float* boxMax, const std::vector<int32_t>& firstCorners);
+    const SkinTreeNode* AddInner(const float* boxMin, const float* boxMax, const SkinTreeNode* first,
+                                 const SkinTreeNode* second);
+    void SetRoot(const SkinTreeNode* root) { mRoot = root; }
+    const SkinTreeNode* Root() const { return mRoot; }
+
+    // The query state: set mBestValue to the largest float (and mBestCorner to -1) first.
+    void ResetQuery();
+    // Keeps the nearest triangle to p below node (squared distance in mBestValue).
+    void FindNearest(const SkinTreeNode* node, const float* p);
+    // Keeps the nearest hit with t >= 0 below node (t in mBestValue).
+    void Raycast(const SkinTreeNode* node, const float* origin, const float* direction, bool cull);
+
+    float mBestValue = 0.0f;
+    int32_t mBestCorner = -1;
+    float mBestUV[2] = {0.0f, 0.0f};
+
+private:
+    const float* Position(int32_t corner) const { return mPositions + 3 * size_t(mIndices[corner]); }
+
+    const SkinTreeNode* mRoot = nullptr;
+    const float* mPositions;
+    const uint32_t* mIndices;
+    std::deque<std::vector<int32_t>> mLeafCorners; // the index array of the leaves
+    std::deque<SkinTreeNode> mNodes;               // the node pool
+};
+
+} // namespace Skinner
