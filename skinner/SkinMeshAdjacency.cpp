@@ -7,6 +7,7 @@
 
 #include "skinner/SkinMesh.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -31,9 +32,9 @@ inline uint32_t EdgeHash(uint32_t a, uint32_t b)
     return h ^ b;
 }
 
-// The table size BuildAdjacency uses: the fixed 32768 slots while the corners (an upper bound of
+// The table size BuildAdjacency needs: the fixed 32768 slots while the corners (an upper bound of
 // the distinct edges) fill at most half of them, else the power of two at least twice the corner
-// count, so the probe never runs out of slots.
+// count, so the probe never runs out of slots. A table grown for a larger mesh is kept.
 size_t AdjacencyTableSize(size_t corners)
 {
     size_t size = size_t(kEdgeHashSlots);
@@ -78,7 +79,7 @@ void cSkinMesh::BuildAdjacency()
     mPositionCorner.resize(mPositions.size());
     // A mesh of more than 16384 corners gets a larger table than the fixed 32768 slots: the table
     // is never full, and no edge is written outside it. The twins do not depend on its size.
-    mEdgeHash.resize(AdjacencyTableSize(corners));
+    mEdgeHash.resize(std::max(mEdgeHash.size(), AdjacencyTableSize(corners)));
     std::memset(mEdgeHash.data(), 0xFF, mEdgeHash.size() * sizeof(SkinEdgeSlot));
     const uint32_t mask = uint32_t(mEdgeHash.size() - 1);
 
