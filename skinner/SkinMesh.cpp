@@ -203,25 +203,7 @@ bool cSkinMesh::RayHit(const float* origin, const float* direction, bool cull, i
         *triangle = hitTriangle;
     if (t)
         *t = hitT;
-    if (uv)
-    {
-        uv[0] = hitUV[0];
-        uv[1] = hitUV[1];
-    }
-    if (position)
-    {
-        const SkinVector3 p = InterpolatePosition(hitTriangle, hitUV[0], hitUV[1]);
-        position[0] = p.x;
-        position[1] = p.y;
-        position[2] = p.z;
-    }
-    if (normal)
-    {
-        const SkinVector3 n = InterpolateNormal(hitTriangle, hitUV[0], hitUV[1]);
-        normal[0] = n.x;
-        normal[1] = n.y;
-        normal[2] = n.z;
-    }
+    WriteSurfacePoint(hitTriangle, hitUV, uv, position, normal);
     return true;
 }
 
@@ -248,21 +230,27 @@ void cSkinMesh::ClosestPoint(const float* point, float* distance, int32_t* trian
         *triangle = found;
     if (found < 0)
         return;
-    if (uv)
+    WriteSurfacePoint(found, st, uv, position, normal);
+}
+
+void cSkinMesh::WriteSurfacePoint(int32_t triangle, const float* uv, float* uvOut, float* position,
+                                  float* normal) const
+{
+    if (uvOut)
     {
-        uv[0] = st[0];
-        uv[1] = st[1];
+        uvOut[0] = uv[0];
+        uvOut[1] = uv[1];
     }
     if (position)
     {
-        const SkinVector3 p = InterpolatePosition(found, st[0], st[1]);
+        const SkinVector3 p = InterpolatePosition(triangle, uv[0], uv[1]);
         position[0] = p.x;
         position[1] = p.y;
         position[2] = p.z;
     }
     if (normal)
     {
-        const SkinVector3 n = InterpolateNormal(found, st[0], st[1]);
+        const SkinVector3 n = InterpolateNormal(triangle, uv[0], uv[1]);
         normal[0] = n.x;
         normal[1] = n.y;
         normal[2] = n.z;
@@ -280,6 +268,11 @@ SkinVector3 cSkinMesh::InterpolatePosition(int32_t triangle, float u, float v) c
 
 SkinVector3 cSkinMesh::InterpolateNormal(int32_t triangle, float u, float v) const
 {
+    // A mesh without normals for this triangle (the polygoniser fills positions first) has none.
+    const size_t first = 3 * size_t(triangle);
+    if (first + 3 > mCornerNormal.size() || mCornerNormal[first] >= mNormals.size() ||
+        mCornerNormal[first + 1] >= mNormals.size() || mCornerNormal[first + 2] >= mNormals.size())
+        return {0.0f, 0.0f, 0.0f};
     const SkinVector3& a = mNormals[mCornerNormal[3 * size_t(triangle)]];
     const SkinVector3& b = mNormals[mCornerNormal[3 * size_t(triangle) + 1]];
     const SkinVector3& c = mNormals[mCornerNormal[3 * size_t(triangle) + 2]];

@@ -116,7 +116,8 @@ public:
                       float* normal) const;
 
     SkinVector3 InterpolatePosition(int32_t triangle, float u, float v) const;
-    // The blend of the corners' normals, normalised (zero when they cancel).
+    // The blend of the corners' normals, normalised (zero when they cancel, or when the mesh
+    // has no normals for the triangle).
     SkinVector3 InterpolateNormal(int32_t triangle, float u, float v) const;
     // The projection code of the triangle's normal: 0 +x, 1 -x, 2 +y, 3 -y, 4 +z, 5 -z.
     int32_t GetTriangleAxis(int32_t triangle) const;
@@ -159,6 +160,8 @@ public:
 
 private:
     void DeleteCharts();
+    // The barycentric pair, position and normal outputs of a query at (triangle, uv).
+    void WriteSurfacePoint(int32_t triangle, const float* uv, float* uvOut, float* position, float* normal) const;
 
     std::unique_ptr<SkinTriangleTree> mTriangleTree;
 };

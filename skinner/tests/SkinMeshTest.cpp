@@ -77,6 +77,18 @@ TEST(SkinMeshTest, InterpolatePositionAndNormal)
     EXPECT_EQ(n.z, 0.0f);
 }
 
+TEST(SkinMeshTest, RayHitOnAMeshWithoutNormalsGivesAZeroNormal)
+{
+    cSkinMesh mesh;
+    mesh.mPositions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    mesh.mCornerPosition = {0, 1, 2};
+    const float origin[3] = {0.2f, 0.2f, 1}, down[3] = {0, 0, -1};
+    float normal[3] = {5, 5, 5};
+    ASSERT_TRUE(mesh.RayHit(origin, down, true, nullptr, nullptr, nullptr, nullptr, normal));
+    EXPECT_EQ(normal[0], 0.0f);
+    EXPECT_EQ(normal[2], 0.0f);
+}
+
 TEST(SkinMeshTest, TriangleAxis)
 {
     struct Case
