@@ -204,6 +204,41 @@ TEST(SkinSpatialQueriesTest, RayBoxTowardsAwayAndPast)
                                                         << " " << c.d[1] << " " << c.d[2];
 }
 
+TEST(SkinSpatialQueriesTest, RayBoxAgreesWithTheSlabMethod)
+{
+    // The slab method in double precision: the ray meets the box when the latest entry into a
+    // slab comes before the earliest exit, and the exit is not behind the origin.
+    std::mt19937 random(6);
+    std::uniform_real_distribution<float> u(-2.0f, 2.0f);
+    int hits = 0;
+    for (int i = 0; i < 20000; ++i)
+    {
+        float lo[3], hi[3], o[3], d[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            const float a = u(random), b = u(random);
+            lo[k] = std::min(a, b);
+            hi[k] = std::max(a, b);
+            o[k] = 1.5f * u(random);
+            d[k] = u(random);
+        }
+        double enter = 0.0, leave = 1e300;
+        for (int k = 0; k < 3; ++k)
+        {
+            const double t0 = (double(lo[k]) - o[k]) / d[k], t1 = (double(hi[k]) - o[k]) / d[k];
+            enter = std::max(enter, std::min(t0, t1));
+            leave = std::min(leave, std::max(t0, t1));
+        }
+        const bool expected = enter <= leave;
+        // Rays that graze an edge of the box may go either way in floats.
+        if (std::fabs(enter - leave) < 1e-4 * (1.0 + std::fabs(leave)))
+            continue;
+        ASSERT_EQ(RayBoxTest(o, d, lo, hi), expected) << i;
+        hits += expected;
+    }
+    EXPECT_GT(hits, 500);
+}
+
 TEST(SkinSpatialQueriesTest, HandBuiltTreeAnswersAsTheBruteForceForms)
 {
     std::mt19937 random(11);
