@@ -162,7 +162,9 @@ TEST(SkinSurfaceTest, BuildCellsLimits)
         float grid[3];
         s.GetGridSize(grid);
         if (c.ok)
+        {
             EXPECT_FLOAT_EQ(grid[0], 2.0f * c.radius);
+        }
     }
     cSkinSurface empty(kIso);
     EXPECT_FALSE(empty.BuildCells(0.1f)); // empty bounds
@@ -233,7 +235,9 @@ TEST(SkinSurfaceTest, FourHundredAndFirstBlobGrowsTheBlocks)
     for (uint32_t i = 0; i < 401; ++i)
     {
         if (i == 400)
+        {
             EXPECT_EQ(s.BlockCapacity(), 100);
+        }
         AddBlob(s, float(i), float(i) * 0.5f, -float(i), 1.0f + float(i), 0.5f, 1000 + i);
     }
     EXPECT_EQ(s.BlockCapacity(), 201);
