@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -147,6 +150,30 @@ TEST_F(RigFinishTest, FootlessCreatureGetsAMirroredPairOfFakeFeet)
     ASSERT_TRUE(LoadRigFromFile(*plant, RigFixturePath("plant.blocks").c_str()));
     EXPECT_EQ(plant->blocks.size(), 3u);
     EXPECT_EQ(plant->footBlockCount, 0);
+}
+
+TEST_F(RigFinishTest, LegsWithoutGivenTwinsGetOneFakeFootEach)
+{
+    // The twins are not searched yet when the feet are added: a leg whose symmetricIndex is
+    // still -2 has no twin to give a mirrored foot to.
+    std::string text;
+    {
+        std::ifstream file(RigFixturePath("footless.blocks"));
+        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    for (const char* twin : {"  symmetricIndex 2\n", "  symmetricIndex 1\n"})
+        text.erase(text.find(twin), std::strlen(twin));
+    ASSERT_TRUE(LoadRigFromFile(*mRig, WriteRigText(text).c_str()));
+    const cCreatureRig& rig = *mRig;
+    ASSERT_EQ(rig.blocks.size(), 5u);
+    EXPECT_EQ(rig.footBlockCount, 2);
+    for (int32_t i : {3, 4})
+        EXPECT_EQ(rig.blocks[size_t(i)].symmetricIndex, -1) << i;
+    EXPECT_STREQ(rig.blocks[size_t(rig.blocks[3].parentIndex)].name, "legL");
+    EXPECT_STREQ(rig.blocks[size_t(rig.blocks[4].parentIndex)].name, "legR");
+    // The legs found each other afterwards.
+    EXPECT_EQ(rig.blocks[1].symmetricIndex, 2);
+    EXPECT_EQ(rig.blocks[2].symmetricIndex, 1);
 }
 
 TEST_F(RigFinishTest, AGraspingLimbGetsItsFootOnItsParent)

@@ -350,6 +350,17 @@ TEST_F(RigFromModelTest, HalfwayJointsAndRigidParents)
     EXPECT_FLOAT_EQ(footL->jointInParent[2], -0.2f);
     EXPECT_FLOAT_EQ(footL->jointInBlock[2], 0.2f);
     EXPECT_EQ(footR->parentIndex, 0);
+
+    // A rigid root keeps its children (its parent index is -1, no block to lift to).
+    ModelBuilder rigidRoot = Creature();
+    ModelBuilder::Put<uint16_t>(rigidRoot.blocks, 12, uint16_t(rigidRoot.capIds.size()));
+    rigidRoot.blocks[16] = 2;
+    rigidRoot.capIds.insert(rigidRoot.capIds.end(), {kCapabilitySpin, kCapabilityRigd});
+    rigidRoot.capLevels.insert(rigidRoot.capLevels.end(), {1, 1});
+    ASSERT_TRUE(BuildRigFromModel(*mRig, rigidRoot.Description()));
+    EXPECT_TRUE(mRig->blocks[0].capabilities.activeFlags & kCapFlagRigd);
+    EXPECT_EQ(mRig->blocks[0].childCount, 2);
+    EXPECT_EQ(mRig->blocks[1].parentIndex, 0);
 }
 
 } // namespace
