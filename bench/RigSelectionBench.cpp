@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -45,7 +46,8 @@ cCreatureRig* MakeRig()
             ++blocks[size_t(block.parentIndex)].childCount;
     rig->footBlockCount = 14;
     rig->isPlant = 1;
-    rig->Finish();
+    if (!rig->Finish())
+        std::fprintf(stderr, "the benchmark rig did not finish\n");
     return rig;
 }
 

@@ -8,6 +8,7 @@
 #include "sharing/IAssetMetadataNames.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,17 +16,26 @@
 
 namespace {
 
+// Little-endian fields of a record, whatever the host's byte order.
 template <typename T>
 T Read(const uint8_t* record, size_t offset)
 {
-    T value;
-    std::memcpy(&value, record + offset, sizeof value);
-    return value;
+    static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4);
+    uint32_t word = 0;
+    for (size_t i = 0; i < sizeof(T); ++i)
+        word |= uint32_t(record[offset + i]) << (8 * i);
+    if constexpr (sizeof(T) == 1)
+        return T(uint8_t(word));
+    else if constexpr (sizeof(T) == 2)
+        return std::bit_cast<T>(uint16_t(word));
+    else
+        return std::bit_cast<T>(word);
 }
 
 void ReadFloats(const uint8_t* record, size_t offset, float* out, int n)
 {
-    std::memcpy(out, record + offset, sizeof(float) * size_t(n));
+    for (int i = 0; i < n; ++i)
+        out[i] = Read<float>(record, offset + 4 * size_t(i));
 }
 
 // The unit quaternion of the rotation whose columns are the three axis vectors at offset.
