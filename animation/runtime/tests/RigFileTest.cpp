@@ -64,9 +64,9 @@ TEST_F(RigFileTest, QuadrupedLoadsAndIsOrderedDepthFirst)
     EXPECT_EQ(mRig->finishListEmpty, 0);
     // The foot's box: centre (0.4, -0.8, 0.1), half extents (0.1, 0.1, 0.05).
     EXPECT_FLOAT_EQ(Block("footFL").halfExtents[2], 0.05f);
-    // legFR carried legFL's box over, and its joint position; footBR and legBR theirs.
+    // legFR carried legFL's box over.
     EXPECT_FLOAT_EQ(Block("legFR").halfExtents[2], 0.3f);
-    EXPECT_FLOAT_EQ(Block("legFR").jointInParent[0], 0.4f);
+    EXPECT_FLOAT_EQ(Block("legFR").jointInParent[0], -0.4f);
     // Bounds: x from -0.5 to 0.5, y -1.4 (head) to 1, z 0.05 (feet) to 1.4 (head).
     EXPECT_FLOAT_EQ(mRig->boundsOrigin[1], -1.4f);
     EXPECT_FLOAT_EQ(mRig->boundsOrigin[2], 0.05f);
@@ -115,8 +115,12 @@ TEST_F(RigFileTest, BlockValuesFromTheFile)
     EXPECT_FLOAT_EQ(same.halfExtents[2], 0.5f);
     EXPECT_FLOAT_EQ(same.effectsOrigin[1], same.originOffset[1]);
     EXPECT_FLOAT_EQ(same.originOffset[1], -1.0f);
-    // The position carried over from the previous block: (1, 2, 1) plus the centre (0, 1, 0).
+    // The position carried over from the previous block: (1, 2, 1) plus the centre (0, 1, 0);
+    // so did the joint position, (1, 2, 1) from the root's centre at the origin.
     EXPECT_NEAR(same.position[1], 3.0f, 1e-6f);
+    EXPECT_NEAR(same.jointInParent[0], 1.0f, 1e-6f);
+    EXPECT_NEAR(same.jointInParent[1], 2.0f, 1e-6f);
+    EXPECT_NEAR(same.jointInParent[2], 1.0f, 1e-6f);
 }
 
 TEST_F(RigFileTest, ParentsTwinsAndIds)

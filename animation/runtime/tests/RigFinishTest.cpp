@@ -324,4 +324,46 @@ TEST_F(RigFinishTest, LinksDistancesAndLegChains)
     EXPECT_EQ(footFL->roleFlags, 0x100u);
 }
 
+TEST_F(RigFinishTest, QuadrupedChainsAndLengths)
+{
+    ASSERT_TRUE(LoadRigFromFile(*mRig, RigFixturePath("quadruped.blocks").c_str()));
+    const cCreatureRig& rig = *mRig;
+    // A foot's path runs pivot to pivot: foot joint (0.4, -0.8, 0.2), leg joint (0.4, -0.8,
+    // 0.8), body centre (0, 0, 1): 0.6 + |(0.4, -0.8, -0.2)| = 1.5165151; straight from the foot's
+    // centre (0.4, -0.8, 0.1) to the body's: sqrt(1.61) = 1.2688578.
+    const float path = 0.6f + 0.9165151f;
+    const RigBlock* foot = FindRigBlock(rig, "footBR");
+    EXPECT_EQ(foot->chainBase, 0);
+    EXPECT_NEAR(foot->pathLength, path, 1e-5f);
+    EXPECT_NEAR(foot->straightLength, 1.2688578f, 1e-5f);
+    EXPECT_NEAR(foot->dropHeight, 0.9f, 1e-5f);
+    EXPECT_NEAR(rig.averageFootPathLength, path, 1e-5f);
+    EXPECT_NEAR(rig.maxFootPathLength, path, 1e-5f);
+    // One chain per foot (it replaces its leg's shorter chain with the same end) and the
+    // head's.
+    ASSERT_EQ(rig.chainRecords.size(), 5u);
+    int32_t feet = 0;
+    for (const RigChainRecord& record : rig.chainRecords)
+    {
+        EXPECT_EQ(record.chainEnd, 0);
+        if (rig.blocks[size_t(record.joint)].capabilities.flags & kCapFlagFoot)
+        {
+            ++feet;
+            EXPECT_EQ(record.jointCount, 3);
+            EXPECT_EQ(record.beforeEnd, rig.blocks[size_t(record.joint)].parentIndex);
+            EXPECT_NEAR(record.length, path, 1e-5f);
+            EXPECT_NEAR(record.straightDistance, 1.2688578f, 1e-5f);
+            EXPECT_NEAR(record.volume, 0.1f * 0.1f * 0.05f, 1e-7f);
+        }
+        else
+        {
+            EXPECT_EQ(record.joint, 1);
+            EXPECT_EQ(record.jointCount, 2);
+        }
+    }
+    EXPECT_EQ(feet, 4);
+    ASSERT_EQ(rig.spineList.size(), 2u);
+    EXPECT_EQ(rig.spineList[1].block, 1);
+}
+
 } // namespace
