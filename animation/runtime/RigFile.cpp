@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <fstream>
 #include <map>
@@ -371,6 +372,9 @@ bool LoadRigFromFile(cCreatureRig& rig, const char* path)
     Zo::IO::CaseInsensitivePath::Resolve(path, resolved);
     char firstLine[13] = {};
     {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(resolved, error))
+            return false;
         std::ifstream file(resolved);
         if (!file)
             return false;

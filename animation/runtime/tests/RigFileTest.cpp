@@ -72,6 +72,11 @@ TEST_F(RigFileTest, QuadrupedLoadsAndIsOrderedDepthFirst)
     EXPECT_FLOAT_EQ(mRig->boundsOrigin[2], 0.05f);
     EXPECT_FLOAT_EQ(mRig->boundsExtent[2], 1.35f);
     EXPECT_EQ(mRig->bindTransforms.size(), 10u);
+
+    // Rig files are found without regard to case; the name is the path's as given.
+    RigPtr other = MakeRig();
+    ASSERT_TRUE(LoadRigFromFile(*other, RigFixturePath("Quadruped.BLOCKS").c_str()));
+    EXPECT_EQ(std::u16string(other->name), u"Quadruped");
 }
 
 TEST_F(RigFileTest, BlockValuesFromTheFile)
@@ -211,6 +216,7 @@ TEST_F(RigFileTest, GroupBlocksAndMissingFiles)
 {
     ASSERT_TRUE(Load(kRoot, "a"));
     EXPECT_FALSE(LoadRigFromFile(*mRig, (mPath + ".missing").c_str()));
+    EXPECT_FALSE(LoadRigFromFile(*mRig, ::testing::TempDir().c_str())); // a folder
     EXPECT_EQ(mRig->blocks.size(), 1u); // untouched
     EXPECT_FALSE(Load("group blocks\nnumBlocks 1\nblock 0\n cap spin 1\nend\n", "Group"));
     EXPECT_TRUE(mRig->blocks.empty());
