@@ -1,8 +1,8 @@
 #pragma once
 // What the rig builder reads of a creature model: a view over the model's block records
 // (152 bytes each, little-endian), its attachment records (60 bytes each), the capability and
-// deform arrays that the records index into, its flags and nine floats; and the model code's
-// table from model type ids to kind ids. The model code fills the view; the views' storage
+// deform arrays that the records index into, its flags and nine floats; and the editor model's
+// services: its table from model type ids to kind ids and its part-data requests. The model code fills the view; the views' storage
 // stays the model's and must outlive the build.
 //
 // Block record fields: +2 int16 bone number, +4 int16 parent record (-1 none), +6 int16 twin
@@ -38,30 +38,51 @@ struct CreatureModelDescription
     std::span<const float> deformWeights;
 };
 
-// The model code's type-to-kind table: the kind id of a model type's three-letter kind code.
-class IModelKindTable
+// A part-data request of the editor's block data manager: prepares the part data of a model
+// before the model is created.
+struct ModelPartDataRequest
+{
+    uint32_t requestId = 0x0609B763u;
+    uint32_t option = 0; // 0 or 0x100
+    uint32_t reserved = 0;
+    uint32_t kind = 4;
+};
+
+struct ModelKey
+{
+    uint32_t instance = 0;
+    uint32_t type = 0;
+    uint32_t group = 0;
+};
+
+// What the creature animation runtime uses of the editor model: its type-to-kind table (the
+// kind id of a model type's three-letter kind code) and its block data manager's part-data
+// request.
+class IEditorModelServices
 {
 public:
     virtual uint32_t GetModelKindForModelType(uint32_t modelTypeId) = 0;
+    virtual void RequestPartData(const ModelKey& model, const ModelPartDataRequest& request) = 0;
 
 protected:
-    ~IModelKindTable() = default;
+    ~IEditorModelServices() = default;
 };
 
 namespace detail {
-inline IModelKindTable*& ModelKindTableSlot()
+inline IEditorModelServices*& EditorModelServicesSlot()
 {
-    static IModelKindTable* table = nullptr;
-    return table;
+    static IEditorModelServices* services = nullptr;
+    return services;
 }
 } // namespace detail
 
-// The installed table, or null while the model code is absent (every kind is then 0).
-inline IModelKindTable* GetModelKindTable()
+// The installed services, or null while the editor model is absent (every kind is then 0).
+inline IEditorModelServices* GetEditorModelServices()
 {
-    return detail::ModelKindTableSlot();
+    return detail::EditorModelServicesSlot();
 }
-inline void SetModelKindTable(IModelKindTable* table)
+// Installs services (null removes them); the caller keeps ownership.
+inline void SetEditorModelServices(IEditorModelServices* services)
 {
-    detail::ModelKindTableSlot() = table;
+    detail::EditorModelServicesSlot() = services;
 }

@@ -104,7 +104,7 @@ bool BuildRigFromModel(cCreatureRig& rig, const CreatureModelDescription& model)
         return false;
     rig.modelInstanceId = model.instanceId;
     rig.modelGroupId = model.groupId;
-    rig.modelKind = GetModelKindTable() ? GetModelKindTable()->GetModelKindForModelType(model.modelTypeId) : 0;
+    rig.modelKind = GetEditorModelServices() ? GetEditorModelServices()->GetModelKindForModelType(model.modelTypeId) : 0;
 
     std::u16string name = u"No Grist Metadata";
     if (IAssetMetadataNames* names = GetAssetMetadataNames())

@@ -1,6 +1,7 @@
 #include "animation/runtime/RigFromModel.h"
 
 #include "animation/runtime/CreatureModelDescription.h"
+#include "animation/runtime/tests/support/FakeEditorModel.h"
 #include "animation/runtime/tests/support/FakeProceduralAnim.h"
 #include "animation/runtime/tests/support/RigFixtures.h"
 #include "sharing/IAssetMetadataNames.h"
@@ -116,13 +117,6 @@ public:
     cAssetMetadataKey lastKey;
 };
 
-class FakeKinds final : public IModelKindTable
-{
-public:
-    FakeKinds() { SetModelKindTable(this); }
-    ~FakeKinds() { SetModelKindTable(nullptr); }
-    uint32_t GetModelKindForModelType(uint32_t type) override { return type ^ 0xFFu; }
-};
 
 class RigFromModelTest : public ::testing::Test
 {
@@ -134,7 +128,8 @@ protected:
 TEST_F(RigFromModelTest, CreatureBlocksAndNames)
 {
     FakeMetadataNames names;
-    FakeKinds kinds;
+    FakeEditorModel editor;
+    editor.kinds[0x1200] = 0x5A5A;
     names.names[0xABCD] = u"Grumble";
     ModelBuilder m = Creature();
     m.model.modelTypeId = 0x1200;
@@ -147,7 +142,7 @@ TEST_F(RigFromModelTest, CreatureBlocksAndNames)
     EXPECT_STREQ(rig.sourceName, "Grumble (baby)");
     EXPECT_EQ(names.lastKey.type, 0x030BDEE3u);
     EXPECT_EQ(names.lastKey.group, 0x40626000u);
-    EXPECT_EQ(rig.modelKind, 0x12FFu);
+    EXPECT_EQ(rig.modelKind, 0x5A5Au);
     EXPECT_EQ(rig.modelVectors[4], 2.5f);
     EXPECT_EQ(rig.modelInstanceId, 0xABCDu);
     EXPECT_EQ(rig.isPlant, 0);
