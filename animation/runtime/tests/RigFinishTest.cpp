@@ -366,4 +366,39 @@ TEST_F(RigFinishTest, QuadrupedChainsAndLengths)
     EXPECT_EQ(rig.spineList[1].block, 1);
 }
 
+TEST_F(RigFinishTest, BoundsBottomsAndPlanarDistances)
+{
+    cCreatureRig& rig = *mRig;
+    // A box of half extents (1, 0.5, 0.25) turned a quarter about z at (0, 0, 2), and one
+    // turned a quarter about x at the origin (its y half extent now stands along z).
+    RigBlock& turned = AddBlock(rig, -1, {kCapabilitySpin}, 0, 0, 2);
+    const float s = 0.70710678f;
+    const float aboutZ[4] = {0, 0, s, s};
+    std::copy(aboutZ, aboutZ + 4, turned.orientation);
+    turned.halfExtents[0] = 1.0f;
+    turned.halfExtents[1] = 0.5f;
+    turned.halfExtents[2] = 0.25f;
+    RigBlock& standing = AddBlock(rig, 0, {kCapabilitySpin}, 1, 2, 3);
+    const float aboutX[4] = {s, 0, 0, s};
+    std::copy(aboutX, aboutX + 4, standing.orientation);
+    standing.halfExtents[0] = 0.1f;
+    standing.halfExtents[1] = 0.4f;
+    standing.halfExtents[2] = 0.2f;
+    float minimum[3], maximum[3];
+    rig.ComputeBounds(minimum, maximum);
+    EXPECT_NEAR(minimum[0], -0.5f, 1e-6f);
+    EXPECT_NEAR(maximum[0], 1.1f, 1e-6f);
+    EXPECT_NEAR(minimum[1], -1.0f, 1e-6f);
+    EXPECT_NEAR(maximum[1], 2.2f, 1e-6f);
+    EXPECT_NEAR(minimum[2], 1.75f, 1e-6f);
+    EXPECT_NEAR(maximum[2], 3.4f, 1e-6f);
+    EXPECT_NEAR(rig.BoxBottom(1), 2.6f, 1e-6f);
+    EXPECT_NEAR(rig.LowestBodyPoint(), 1.75f, 1e-6f);
+    // Positions differ by (-1, -2, -1); with factor 2: (2 dx)^2 + dz^2 and the like.
+    const float expected[4] = {4 + 1, 16 + 1, 4, 16};
+    for (int32_t form = 0; form < 4; ++form)
+        EXPECT_NEAR(rig.PlanarDistance(form, 2.0f, 0, 1), expected[form], 1e-5f) << form;
+}
+
 } // namespace
+
