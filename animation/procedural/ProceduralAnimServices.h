@@ -1,7 +1,8 @@
 #pragma once
 // What the creature animation runtime calls of procedural creature animation: the capability
-// registry's parameter lists. Procedural animation publishes one implementation; until it does,
-// none is installed and every capability has an empty parameter list.
+// registry's parameter lists, its name table and its implication table. Procedural animation
+// publishes one implementation; until it does, none is installed, every capability has an
+// empty parameter list, every name gives id 0 and no capability implies another.
 
 #include <cstdint>
 #include <span>
@@ -26,6 +27,20 @@ public:
     // the relation capability for the relations that name one); empty for any other selector
     // or an unknown capability. The span stays valid until the registry changes.
     virtual std::span<const CapabilityParameter> GetCapabilityParameters(const BlockSelector& selector) = 0;
+    // The capability id the name table holds for the name (looked up by its lower-cased FNV-1
+    // hash); 0 for a null or unknown name.
+    virtual uint32_t CapabilityIdOfName(const char* name)
+    {
+        (void)name;
+        return 0;
+    }
+    // The capabilities an id implies (its entries in the implication table); empty when it
+    // implies none. The span stays valid until the tables change.
+    virtual std::span<const uint32_t> ImpliedCapabilities(uint32_t id)
+    {
+        (void)id;
+        return {};
+    }
 };
 
 namespace detail {

@@ -1,0 +1,48 @@
+#pragma once
+// Rig test helpers: the checked-in rig files, rig files written from text, a rig that releases
+// itself, and block lookups by name.
+
+#include "animation/runtime/CreatureRig.h"
+#include "animation/runtime/RigFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+
+inline std::string RigFixturePath(const std::string& name)
+{
+    return std::string(QM_RIG_FIXTURES) + "/" + name;
+}
+
+struct RigDeleter
+{
+    void operator()(cCreatureRig* rig) const { rig->Release(); }
+};
+using RigPtr = std::unique_ptr<cCreatureRig, RigDeleter>;
+
+inline RigPtr MakeRig()
+{
+    cCreatureRig* rig = new cCreatureRig;
+    rig->AddRef();
+    return RigPtr(rig);
+}
+
+// Writes text as a rig file named after the running test (plus suffix) and returns its path.
+inline std::string WriteRigText(const std::string& text, const std::string& suffix = "")
+{
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string path = ::testing::TempDir() + info->test_suite_name() + "_" + info->name() + suffix + ".blocks";
+    std::ofstream(path) << text;
+    return path;
+}
+
+inline const RigBlock* FindRigBlock(const cCreatureRig& rig, const char* name)
+{
+    for (const RigBlock& block : rig.blocks)
+        if (std::strcmp(block.name, name) == 0)
+            return &block;
+    return nullptr;
+}
