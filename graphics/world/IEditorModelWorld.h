@@ -176,3 +176,12 @@ public:
         (void)kind;
     }
 };
+
+// Makes the editor's view of the model world of an id (one reference for the caller), or null.
+// Published while the model world manager runs; empty otherwise.
+using EditorModelWorldMaker = IEditorModelWorld* (*)(uint32_t worldId);
+inline EditorModelWorldMaker& EditorModelWorldMakerSlot()
+{
+    static EditorModelWorldMaker sMaker = nullptr;
+    return sMaker;
+}
