@@ -146,7 +146,7 @@ void cEditorEffectPlayer::StopEffect(uint32_t key, int32_t stopFlag)
 
 void cEditorEffectPlayer::StopAllEffects()
 {
-    std::vector<IEffectInstance*> effects;
+    tEditorVector<IEffectInstance*> effects;
     for (auto& [key, effect] : mKeptEffects)
         effects.push_back(effect);
     mKeptEffects.clear();

@@ -12,6 +12,7 @@
 #include "graphics/core/maths/Transform.h"
 
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 
 class IEffectInstance;
@@ -58,5 +59,7 @@ private:
     static Transform RigblockTransform(const cEditorRigblock* part);
 
     int32_t mRefCount = 0;
-    std::unordered_map<uint32_t, IEffectInstance*> mKeptEffects; // each entry counted
+    using KeptEffects = std::unordered_map<uint32_t, IEffectInstance*, std::hash<uint32_t>, std::equal_to<uint32_t>,
+                                           tEditorAllocator<std::pair<const uint32_t, IEffectInstance*>>>;
+    KeptEffects mKeptEffects; // each entry counted
 };

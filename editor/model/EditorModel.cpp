@@ -81,7 +81,7 @@ void cEditorModel::RemoveFromList(cEditorRigblock* part, bool recursive, bool sh
     if (recursive)
     {
         // The removals change the part's list of children: work from a copy.
-        std::vector<cEditorRigblock*> children = part->GetChildren();
+        tEditorVector<cEditorRigblock*> children = part->GetChildren();
         for (cEditorRigblock* child : children)
             child->AddRef();
         for (cEditorRigblock* child : children)
@@ -122,7 +122,7 @@ void cEditorModel::ClearRigblocks()
 {
     SetName(u"");
     SetDescription(u"");
-    std::vector<cEditorRigblock*> parts;
+    tEditorVector<cEditorRigblock*> parts;
     parts.swap(mRigblocks);
     for (cEditorRigblock* part : parts)
         part->Shutdown();

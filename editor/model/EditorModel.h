@@ -59,7 +59,7 @@ public:
     int32_t GetRigblockCount() const { return static_cast<int32_t>(mRigblocks.size()); }
     // Null when the index is not below the count.
     cEditorRigblock* GetRigblock(uint32_t index) const;
-    const std::vector<cEditorRigblock*>& GetRigblocks() const { return mRigblocks; }
+    const tEditorVector<cEditorRigblock*>& GetRigblocks() const { return mRigblocks; }
     // Null and listed parts are left alone; otherwise the model owns the part and holds it.
     void AddRigblock(cEditorRigblock* part);
     // Removes (children first when recursive) and shuts the part down; true.
@@ -130,7 +130,7 @@ public:
     uint8_t mbSpecialRigblockRemoved = 0;
     uint8_t mbRigblocksChanged = 0;
     uint32_t mModelType = 0;
-    std::vector<float> mRigblockBoxes; // six floats a part when not empty
+    tEditorVector<float> mRigblockBoxes; // six floats a part when not empty
     uint32_t mZCorpScore = 0;
 
 protected:
@@ -143,7 +143,7 @@ private:
     void RemoveFromList(cEditorRigblock* part, bool recursive, bool shutdown, bool clearObserver);
 
     int32_t mRefCount = 0;
-    std::vector<cEditorRigblock*> mRigblocks;
+    tEditorVector<cEditorRigblock*> mRigblocks;
     cEditorModelObserver* mpObserver = nullptr; // counted
     float mBoundsWidth = 0;
     float mBoundsFloor = -2.0f;

@@ -8,7 +8,7 @@
 
 cEditorModelObserver::~cEditorModelObserver()
 {
-    std::vector<cEditorModel*> models;
+    tEditorVector<cEditorModel*> models;
     models.swap(mModels);
     for (cEditorModel* model : models)
         model->Release();
@@ -32,7 +32,7 @@ void cEditorModelObserver::AddModel(cEditorModel* model)
 
 void cEditorModelObserver::RemoveModel(cEditorModel* model)
 {
-    std::vector<cEditorModel*> removed;
+    tEditorVector<cEditorModel*> removed;
     auto kept = std::stable_partition(mModels.begin(), mModels.end(), [model](cEditorModel* m) { return m != model; });
     removed.assign(kept, mModels.end());
     mModels.erase(kept, mModels.end());

@@ -31,7 +31,7 @@ public:
     void Reset();
     void Tick(uint32_t milliseconds);
 
-    const std::vector<cEditorModel*>& GetModels() const { return mModels; }
+    const tEditorVector<cEditorModel*>& GetModels() const { return mModels; }
     float GetTimeBank() const { return mTimeBank; }
     int32_t GetTickCount() const { return mTickCount; }
 
@@ -46,5 +46,5 @@ private:
     int32_t mSpareWord = 0;
     float mSpareTime = 0;
     float mTimeBank = 0;
-    std::vector<cEditorModel*> mModels;
+    tEditorVector<cEditorModel*> mModels;
 };

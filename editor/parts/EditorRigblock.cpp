@@ -103,7 +103,7 @@ void cEditorRigblock::Shutdown()
         mpParent->RemoveChild(this);
     ReleaseAndClear(mpSizeHandle);
     FreeInstance(mpOffsetInstance, false);
-    std::vector<IRigblockHandle*> deform;
+    tEditorVector<IRigblockHandle*> deform;
     deform.swap(mDeformHandles);
     for (IRigblockHandle* handle : deform)
         if (handle)
@@ -135,7 +135,7 @@ cEditorRigblock::~cEditorRigblock()
     mDeformHandles.clear();
     ReleaseAndClear(mpPaired);
     ReleaseAndClear(mpTwin);
-    std::vector<cEditorRigblock*> children;
+    tEditorVector<cEditorRigblock*> children;
     children.swap(mChildren);
     for (cEditorRigblock* child : children)
     {
@@ -228,7 +228,7 @@ void cEditorRigblock::AdoptChildren(cEditorRigblock* other, bool show)
 {
     if (!other)
         return;
-    const std::vector<cEditorRigblock*> moving = other->mChildren;
+    const tEditorVector<cEditorRigblock*> moving = other->mChildren;
     for (cEditorRigblock* child : moving)
         child->AddRef();
     for (cEditorRigblock* child : moving)

@@ -109,7 +109,7 @@ public:
     // Stores the parent (counted); no change to the parent's children.
     void SetParent(cEditorRigblock* parent);
     cEditorRigblock* GetParent() const { return mpParent; }
-    const std::vector<cEditorRigblock*>& GetChildren() const { return mChildren; }
+    const tEditorVector<cEditorRigblock*>& GetChildren() const { return mChildren; }
     cEditorRigblock* GetTwin() const { return mpTwin; }
     cEditorRigblock* GetPaired() const { return mpPaired; }
     // Both links counted and held both ways; repeating the current link changes nothing.
@@ -126,7 +126,7 @@ public:
     // Stores the record under the region (in key order, replacing an existing one).
     void SetPaint(const RigblockPaint& paint, int32_t region);
     void CopyPaintsFrom(const cEditorRigblock* other);
-    const std::vector<std::pair<int32_t, RigblockPaint>>& GetPaints() const { return mPaints; }
+    const tEditorVector<std::pair<int32_t, RigblockPaint>>& GetPaints() const { return mPaints; }
 
     // ---- per frame
     void Update(uint32_t elapsedMs);
@@ -316,9 +316,9 @@ public:
     float mOffsetAtOne[3] = {0, 0, 0};
     float mOffset[3] = {0, 0, 0};
     float mOffsetScale = 1.0f;
-    std::vector<IRigblockHandle*> mDeformHandles; // counted
-    std::vector<float> mSavedHandleWeights;
-    std::vector<uint32_t> mSavedHandleChannels;
+    tEditorVector<IRigblockHandle*> mDeformHandles; // counted
+    tEditorVector<float> mSavedHandleWeights;
+    tEditorVector<uint32_t> mSavedHandleChannels;
     int32_t mBlockInts[4] = {0, 0, 0, 0};
     float mBlockWeight = 0;
     uint32_t mMatchKey[3] = {0, 0, 0};
@@ -346,10 +346,10 @@ private:
     int32_t mRefCount = 0;
     cEditorModel* mpModel = nullptr;      // owner, not counted
     cEditorRigblock* mpParent = nullptr;  // counted
-    std::vector<cEditorRigblock*> mChildren; // each counted
+    tEditorVector<cEditorRigblock*> mChildren; // each counted
     cEditorRigblock* mpTwin = nullptr;    // counted
     cEditorRigblock* mpPaired = nullptr;  // counted
-    std::vector<std::pair<int32_t, RigblockPaint>> mPaints; // sorted by region, unique
+    tEditorVector<std::pair<int32_t, RigblockPaint>> mPaints; // sorted by region, unique
 };
 
 // Walk helpers of the part tree (null parts answer false).

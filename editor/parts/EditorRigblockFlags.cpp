@@ -127,7 +127,7 @@ void cEditorRigblock::MakeAsymmetricTree(cEditorRigblock* part)
         part->mpTwin = nullptr; // the twin's own back link stays
         twin->Release();
     }
-    const std::vector<cEditorRigblock*> children = part->mChildren;
+    const tEditorVector<cEditorRigblock*> children = part->mChildren;
     for (cEditorRigblock* child : children)
         MakeAsymmetricTree(child);
 }
