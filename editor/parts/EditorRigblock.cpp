@@ -1,6 +1,9 @@
 #include "editor/parts/EditorRigblock.h"
 
+#include "editor/model/EditorEffectPlayer.h"
 #include "editor/model/EditorModel.h"
+#include "editor/model/EditorSingletons.h"
+#include "editor/parts/IPartSkins.h"
 #include "editor/parts/IRigblockHandle.h"
 
 #include "Core/AxlKernel/memory/RefCountTemplate.h"
@@ -24,7 +27,20 @@ void ReleaseAndClear(T*& pointer)
 
 } // namespace
 
-cEditorRigblock::cEditorRigblock() : mLifeTimer(Zo::StdC::Stopwatch::kUnitsTicks, false)
+namespace {
+
+// Effect keys of parts: counted up from 1, skipping 0 when the count wraps.
+uint32_t NextEffectKey()
+{
+    static uint32_t sLast = 0;
+    if (++sLast == 0)
+        ++sLast;
+    return sLast;
+}
+
+} // namespace
+
+cEditorRigblock::cEditorRigblock() : mLifeTimer(Zo::StdC::Stopwatch::kUnitsTicks, false), mEffectKey(NextEffectKey())
 {
     mLifeTimer.Start();
 }
@@ -293,6 +309,60 @@ void cEditorRigblock::CopyPaintsFrom(const cEditorRigblock* other)
     const auto records = other->mPaints; // a part may copy its own paint onto itself
     for (const auto& [region, paint] : records)
         SetPaint(paint, region);
+}
+
+// ---- visibility
+
+void cEditorRigblock::SetVisible(bool visible, IPartSkins* skins)
+{
+    const bool wasHidden = HasFlag(kFlagHidden);
+    SetFlag(kFlagHidden, !visible);
+    cEditorEffectPlayer* player = GetEditorEffectPlayer();
+    const PartBox box = GetBoundingBox(0, false, false);
+    float centre[3];
+    box.GetCentre(centre);
+    Transform placed;
+    placed.SetScale(box.DiagonalLength());
+    if (!visible)
+    {
+        // Applying the hidden display mode to the part and its attached parts is the display
+        // state's; the requested mode is kept for it.
+        mDisplayMode = 1;
+        mbRefreshPending = 1;
+        if (skins && HasFlag(kFlagOwnSkin))
+            skins->SetMaterialForPart(this, kMaterialPartHidden);
+        if (mbShown && player)
+        {
+            if (!(wasHidden && player->FindEffect(mEffectKey)))
+            {
+                player->StopEffect(mEffectKey, 1);
+                if (IEffectInstance* effect = player->PlayEffectAtRigblock(kEffectHide, true, this, mEffectKey))
+                    effect->Release();
+            }
+            if (HasFlag(42))
+                for (int i = 0; i < 3; ++i)
+                    centre[i] += mAsideOffset[i];
+            placed.SetPosition(centre);
+            player->SetEffectTransform(mEffectKey, placed);
+        }
+        return;
+    }
+    mDisplayMode = 0;
+    if (mAppliedSelected != mbSelected || mAppliedHovered != mbHovered || mAppliedDisplayMode != mDisplayMode)
+        mbRefreshPending = 1;
+    if (skins && HasFlag(kFlagOwnSkin))
+        skins->SetMaterialForPart(this, kMaterialPartShown);
+    SetFlag(kFlagShown, true);
+    if (!wasHidden || !player)
+        return;
+    player->StopEffect(mEffectKey, 1);
+    if (mbShown)
+    {
+        placed.SetPosition(centre);
+        placed.SetRotation(mOrientation);
+        if (IEffectInstance* effect = player->PlayEffectWithTransform(kEffectShow, true, placed, mEffectKey))
+            effect->Release();
+    }
 }
 
 // ---- per frame

@@ -29,6 +29,7 @@ class cPropertyList;
 class IEditorModelWorld;
 class IRigblockHandle;
 class IEffectInstance;
+class IPartSkins;
 struct EditorInstance;
 
 // The paint of one region: a paint id and two colours.
@@ -128,6 +129,16 @@ public:
     void CopyPaintsFrom(const cEditorRigblock* other);
     const tEditorVector<std::pair<int32_t, RigblockPaint>>& GetPaints() const { return mPaints; }
 
+    // ---- visibility
+    static constexpr uint32_t kEffectHide = 0x406ED5D0u;
+    static constexpr uint32_t kEffectShow = 0xABF6FBDDu;
+    // Hides or shows the part (flag bit 1, mirrored): its own skin takes the hidden or shown
+    // material, and while the part is shown the hide or show effect plays at its box, kept under
+    // the part's effect key. skins may be null.
+    void SetVisible(bool visible, IPartSkins* skins);
+    // The key under which the effect player keeps the part's effects (unique, never 0).
+    uint32_t GetEffectKey() const { return mEffectKey; }
+
     // ---- per frame
     void Update(uint32_t elapsedMs);
 
@@ -188,6 +199,9 @@ public:
     // space unscaled.
     PartBox GetBoundingBox(int32_t space, bool useFixedBoxes, bool includeChildren) const;
     PartBox GetComputedBox(int32_t space) const;
+    // The world's box of the instance (empty for a part with bit 10 and without bit 7, or
+    // without an instance).
+    PartBox GetModelBox() const;
     PartBox GetExtents() const;
     float GetHalfSize() const;
     float GetChildHalfSize() const;
@@ -344,6 +358,7 @@ private:
     void PlaceOffsetInstance();
 
     int32_t mRefCount = 0;
+    uint32_t mEffectKey;
     cEditorModel* mpModel = nullptr;      // owner, not counted
     cEditorRigblock* mpParent = nullptr;  // counted
     tEditorVector<cEditorRigblock*> mChildren; // each counted

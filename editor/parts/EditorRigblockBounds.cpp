@@ -21,6 +21,7 @@ constexpr uint32_t kPropertyPreferLeft = 0x7BD0CA3Eu;
 constexpr uint32_t kPropertyVariantLeft = 0x18C1DBE0u;
 constexpr uint32_t kPropertyVariantRight = 0x0F48EB09u;
 constexpr uint32_t kPropertyVariantCentre = 0x3A3B9D21u;
+constexpr uint32_t kPropertyBoxWithAttachments = 0x00F9EFC0u;
 
 // Model space, or part space scaled about the box centre.
 void PlaceBox(PartBox& box, int32_t space, const cEditorRigblock& part)
@@ -107,6 +108,24 @@ PartBox cEditorRigblock::GetComputedBox(int32_t space) const
     if (box.IsDegenerate())
         box = PartBox::Cube(kDegenerateHalf);
     PlaceBox(box, space, *this);
+    return box;
+}
+
+PartBox cEditorRigblock::GetModelBox() const
+{
+    PartBox box;
+    if (HasFlag(kFlagOwnSkin) && !HasFlag(kFlagBody))
+        return box;
+    if (mpModelInstance && mpModelWorld)
+    {
+        // The world's box already covers what is attached to the instance.
+        float found[6];
+        if (HasPropertyOf(mpPropList, kPropertyBoxWithAttachments))
+            mpModelWorld->ComputeBounds(mpModelInstance, found);
+        else
+            mpModelWorld->GetStoredBounds(mpModelInstance, found);
+        box = PartBox::FromArray(found);
+    }
     return box;
 }
 

@@ -4,6 +4,7 @@
 #include "editor/parts/tests/support/FakeEditorModelWorld.h"
 #include "editor/parts/tests/support/PartTestTree.h"
 
+#include "app/kernel/PropertyList.h"
 #include "bake/IBlockDataManager.h"
 
 #include <gtest/gtest.h>
@@ -225,6 +226,69 @@ TEST(RigblockBounds, NearCentreTests)
     part->mEdgeSize = 0.2f;
     EXPECT_TRUE(part->IsNearCentre2(0.39f, 2));
     EXPECT_FALSE(part->IsNearCentre2(0.4f, 2));
+}
+
+} // namespace
+
+namespace {
+
+TEST(RigblockSideVariants, VariantPropertiesBySide)
+{
+    PartTestTree tree;
+    cEditorRigblock* part = tree.Make();
+    EXPECT_FALSE(part->HasSideVariant(1));
+    EXPECT_FALSE(part->HasCentreOrSideVariant(0));
+    auto* list = new cPropertyList;
+    list->AddRef();
+    ZoVariant right;
+    right.SetKey(ZoVariant::Key{{0x55u, 0, 1}});
+    list->SetProperty(0x0F48EB09u, right);
+    part->mpPropList = list; // the part takes the reference
+    EXPECT_TRUE(part->HasSideVariant(1));
+    EXPECT_FALSE(part->HasSideVariant(-1));
+    EXPECT_FALSE(part->HasSideVariant(0));
+    EXPECT_FALSE(part->HasSideVariant(2));
+    EXPECT_TRUE(part->HasCentreOrSideVariant(-1));
+    EXPECT_FALSE(part->HasCentreOrSideVariant(0));
+    EXPECT_EQ(part->GetVariantSide(0x55u), 1);
+    EXPECT_EQ(part->GetVariantSide(0x56u), -1);
+
+    // The preferred side of a part on the plane comes from its boolean property.
+    list->SetProperty(0x7BD0CA3Eu, ZoVariant(true));
+    EXPECT_EQ(part->ComputeSide(), -1);
+    // The two root flags are read from the list, mirrored to the twin.
+    list->SetProperty(0x8E31D974u, ZoVariant(true));
+    part->SetFlag(51, true);
+    part->ReadFlags35And51();
+    EXPECT_TRUE(part->HasFlag(35));
+    EXPECT_FALSE(part->HasFlag(51));
+}
+
+TEST(RigblockModelBox, OwnSkinPartsWithoutBit7HaveNone)
+{
+    FakeEditorModelWorld world;
+    PartTestTree tree;
+    cEditorRigblock* part = tree.Make();
+    const float box[6] = {-1, -1, -1, 2, 2, 2};
+    SetBox(world.Attach(*part), box);
+    ExpectBox(part->GetModelBox(), box);
+    part->SetFlag(cEditorRigblock::kFlagOwnSkin, true);
+    EXPECT_TRUE(part->GetModelBox().IsEmpty());
+    part->SetFlag(cEditorRigblock::kFlagBody, true);
+    ExpectBox(part->GetModelBox(), box);
+}
+
+TEST(RigblockUpdate, AnAnchoredPartFollowsItsBoneEveryFrame)
+{
+    FakeEditorModelWorld world;
+    PartTestTree tree;
+    cEditorRigblock* part = tree.Make({cEditorRigblock::kFlagAnchored});
+    part->Update(16); // no instance yet
+    EXPECT_TRUE(world.mAnchored.empty());
+    EditorInstance* instance = world.Attach(*part);
+    part->Update(16);
+    ASSERT_EQ(world.mAnchored.size(), 1u);
+    EXPECT_EQ(world.mAnchored[0], instance);
 }
 
 } // namespace
