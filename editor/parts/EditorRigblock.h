@@ -367,6 +367,9 @@ private:
     tEditorVector<std::pair<int32_t, RigblockPaint>> mPaints; // sorted by region, unique
 };
 
+// Sets or clears bit n of a two-word flag set; n outside 0 to 60 is ignored.
+void SetFlagSetBit(uint32_t flags[2], int bit, bool value);
+
 // Walk helpers of the part tree (null parts answer false).
 bool AnyChildHasFlag11(const cEditorRigblock* part);
 bool SameFlag8Or11Chain(cEditorRigblock* a, cEditorRigblock* b);

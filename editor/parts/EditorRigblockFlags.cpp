@@ -32,28 +32,22 @@ bool cEditorRigblock::MirrorsEdits() const
     return mpModel && mpModel->GetMirrorEdits() && mpTwin;
 }
 
+void SetFlagSetBit(uint32_t flags[2], int bit, bool value)
+{
+    if (bit < 0 || bit >= cEditorRigblock::kFlagCount)
+        return;
+    const uint32_t mask = 1u << (bit % 32);
+    if (value)
+        flags[bit / 32] |= mask;
+    else
+        flags[bit / 32] &= ~mask;
+}
+
 void cEditorRigblock::SetFlag(int bit, bool on)
 {
-    if (bit >= 0 && bit < kFlagCount)
-    {
-        const uint32_t mask = 1u << (bit % 32);
-        if (on)
-            mFlags[bit / 32] |= mask;
-        else
-            mFlags[bit / 32] &= ~mask;
-    }
+    SetFlagSetBit(mFlags, bit, on);
     if (MirrorsEdits())
-    {
-        cEditorRigblock* twin = mpTwin;
-        if (bit >= 0 && bit < kFlagCount)
-        {
-            const uint32_t mask = 1u << (bit % 32);
-            if (on)
-                twin->mFlags[bit / 32] |= mask;
-            else
-                twin->mFlags[bit / 32] &= ~mask;
-        }
-    }
+        SetFlagSetBit(mpTwin->mFlags, bit, on);
 }
 
 bool cEditorRigblock::TestFlags57Or58() const
