@@ -167,3 +167,41 @@ TEST(PartTreeQueries, ReadSideModelKey)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PartTreeQueries, SitsOnParentTopWithinHalfAUnitOfTheParentsTop)
+{
+    PartTestTree tree;
+    cEditorRigblock* parent = tree.Make(); // no block data: the box +-0.1 about its position
+    cEditorRigblock* part = tree.Make();
+    EXPECT_FALSE(cEditorRigblock::SitsOnParentTop(part));
+    parent->AddChild(part);
+    parent->ApplyPosition(0, 0, 1); // top at z = 1.1
+    part->ApplyPosition(0, 0, 1.5f);
+    EXPECT_TRUE(cEditorRigblock::SitsOnParentTop(part));
+    part->ApplyPosition(0, 0, 1.7f);
+    EXPECT_FALSE(cEditorRigblock::SitsOnParentTop(part));
+}
+
+TEST(PartTreeQueries, NegativeSideModelKeysFallBackToTheBlockKey)
+{
+    PartTestTree tree;
+    cEditorRigblock* a = tree.Make();
+    cEditorRigblock* b = tree.Make();
+    a->mBlockInstanceId = b->mBlockInstanceId = 0x10;
+    a->mBlockGroupId = b->mBlockGroupId = 0x20;
+    EXPECT_TRUE(SameNegativeSideModelKey(a, b));
+    b->mBlockInstanceId = 0x11;
+    EXPECT_FALSE(SameNegativeSideModelKey(a, b));
+    auto* list = new cPropertyList;
+    list->AddRef();
+    ZoVariant left;
+    left.SetKey(ZoVariant::Key{{0x11, 0, 0x20}});
+    list->SetProperty(0x18C1DBE0u, left);
+    a->mpPropList = list; // a's left-hand model is b's block
+    EXPECT_TRUE(SameNegativeSideModelKey(a, b));
+    EXPECT_FALSE(SameNegativeSideModelKey(a, nullptr));
+}
+
+} // namespace
