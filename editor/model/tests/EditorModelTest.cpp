@@ -187,6 +187,29 @@ TEST_F(EditorModelTest, DetachingKeepsThePartSetUp)
     observer->Release();
 }
 
+TEST_F(EditorModelTest, ARecursiveDetachKeepsTheChildrensObserverLinks)
+{
+    cEditorRigblock* part = Make();
+    cEditorRigblock* child = Make();
+    part->AddChild(child);
+    mModel->AddRigblock(part);
+    mModel->AddRigblock(child);
+    auto* observer = new cEditorModelObserver;
+    observer->AddRef();
+    child->mbRefreshPending = 0;
+    mModel->SetObserver(observer);
+    EXPECT_EQ(child->mbRefreshPending, 1);
+    ASSERT_EQ(observer->GetModels().size(), 1u);
+    mModel->DetachRigblock(part, true, true);
+    EXPECT_EQ(mModel->GetRigblockCount(), 0);
+    EXPECT_EQ(part->mpObserver, nullptr);
+    EXPECT_EQ(child->mpObserver, observer);
+    EXPECT_EQ(child->GetParent(), part); // detached, not torn down
+    part->RemoveChild(child);
+    mModel->Clear();
+    observer->Release();
+}
+
 TEST_F(EditorModelTest, RemovingAShownOwnSkinSegmentIsReported)
 {
     cEditorRigblock* part = Make();
