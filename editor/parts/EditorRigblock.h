@@ -349,6 +349,8 @@ private:
     // remove is set); clears the pointer.
     void FreeInstance(EditorInstance*& instance, bool remove);
     bool IsSelfOrAncestor(const cEditorRigblock* part) const;
+    // The twin or paired link: the old partner's own link cleared, the new one linked both ways.
+    void LinkBothWays(cEditorRigblock* cEditorRigblock::*link, cEditorRigblock* part);
     // Drops the part's twin link and the former twin's own link.
     static void UnlinkTwinBothWays(cEditorRigblock* part);
     // The handle objects' update after a move: size handle, handles, deform handles (only those

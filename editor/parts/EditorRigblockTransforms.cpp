@@ -226,54 +226,38 @@ Transform cEditorRigblock::GetPartTransform() const
     return out;
 }
 
-void cEditorRigblock::SetTwin(cEditorRigblock* part)
+void cEditorRigblock::LinkBothWays(cEditorRigblock* cEditorRigblock::*link, cEditorRigblock* part)
 {
-    if (part == mpTwin)
+    cEditorRigblock* current = this->*link;
+    if (part == current)
         return;
-    if (mpTwin && mpTwin->mpTwin)
+    if (current && current->*link)
     {
-        cEditorRigblock* back = mpTwin->mpTwin;
-        mpTwin->mpTwin = nullptr;
+        cEditorRigblock* back = current->*link;
+        current->*link = nullptr;
         back->Release();
     }
     if (part)
         part->AddRef();
-    cEditorRigblock* old = mpTwin;
-    mpTwin = part;
-    if (old)
-        old->Release();
-    if (part && part->mpTwin != this)
+    this->*link = part;
+    if (current)
+        current->Release();
+    if (part && part->*link != this)
     {
         AddRef();
-        cEditorRigblock* previous = part->mpTwin;
-        part->mpTwin = this;
+        cEditorRigblock* previous = part->*link;
+        part->*link = this;
         if (previous)
             previous->Release();
     }
 }
 
+void cEditorRigblock::SetTwin(cEditorRigblock* part)
+{
+    LinkBothWays(&cEditorRigblock::mpTwin, part);
+}
+
 void cEditorRigblock::SetPaired(cEditorRigblock* part)
 {
-    if (part == mpPaired)
-        return;
-    if (mpPaired && mpPaired->mpPaired)
-    {
-        cEditorRigblock* back = mpPaired->mpPaired;
-        mpPaired->mpPaired = nullptr;
-        back->Release();
-    }
-    if (part)
-        part->AddRef();
-    cEditorRigblock* old = mpPaired;
-    mpPaired = part;
-    if (old)
-        old->Release();
-    if (part && part->mpPaired != this)
-    {
-        AddRef();
-        cEditorRigblock* previous = part->mpPaired;
-        part->mpPaired = this;
-        if (previous)
-            previous->Release();
-    }
+    LinkBothWays(&cEditorRigblock::mpPaired, part);
 }
