@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class cPropertyList;
+
 // The request group of the creature-asset requests.
 inline constexpr uint32_t kCreatureAssetRequestGroup = 0x609B763;
 
@@ -15,6 +17,50 @@ public:
     virtual bool HasQueuedWork() = 0;
     // Cancels every queued request of the group (each reported as cancelled).
     virtual void CancelRequestGroup(uint32_t group) = 0;
+
+    // What the creature editor asks of its parts' block data.
+    // The box (minimum corner, maximum corner) of the block (instance, group) under the handle
+    // weights; the box from -0.1 to 0.1 on every axis for a block it does not know or a box that
+    // is not sane (false then).
+    virtual bool GetPartBounds(uint32_t instanceId, uint32_t groupId, const float* weights, int32_t weightCount,
+                               float box[6])
+    {
+        (void)instanceId;
+        (void)groupId;
+        (void)weights;
+        (void)weightCount;
+        for (int i = 0; i < 3; ++i)
+        {
+            box[i] = -0.1f;
+            box[3 + i] = 0.1f;
+        }
+        return false;
+    }
+    // The cost of a part from its block's property list (0 without one).
+    virtual float GetPartCost(const cPropertyList* properties)
+    {
+        (void)properties;
+        return 0;
+    }
+    // The number of parts of a block's part list (0: none known).
+    virtual int32_t GetBlockPartCount(uint32_t instanceId, uint32_t groupId)
+    {
+        (void)instanceId;
+        (void)groupId;
+        return 0;
+    }
+    // Queues a bake of the part's block (false: nothing queued) and builds a skin.
+    virtual bool QueueBake(uint32_t instanceId, uint32_t groupId)
+    {
+        (void)instanceId;
+        (void)groupId;
+        return false;
+    }
+    virtual bool BuildSkin(uint32_t modelInstanceId)
+    {
+        (void)modelInstanceId;
+        return false;
+    }
 
 protected:
     ~IBlockDataManager() = default;

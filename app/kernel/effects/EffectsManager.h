@@ -11,6 +11,7 @@ struct EffectParticle;
 struct EffectDescription;
 struct EffectInstance;
 class IEffectsWorld;
+class IEffectInstance;
 
 // (particle, elapsed seconds, effect description, effect instance) -> false when the
 // particle is dead. Null: no callback.
@@ -43,6 +44,13 @@ public:
         return nullptr;
     }
     virtual IEffectsWorld* GetDefaultEffectsWorld() { return nullptr; }
+    // A new instance of the effect id (one reference in out); false when none is made.
+    virtual bool CreateEffect(uint32_t effectId, IEffectInstance*& out)
+    {
+        (void)effectId;
+        out = nullptr;
+        return false;
+    }
 
 protected:
     ~EffectsManager() = default;

@@ -3,6 +3,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "graphics/core/system/services/GraphicsSystem.h"
 #include "graphics/world/Viewer.h"
+#include "graphics/world/models/EditorModelWorld.h"
 #include "graphics/world/models/ModelWorld.h"
 
 #include <algorithm>
@@ -207,4 +208,6 @@ IGraphicsManager* CreateModelWorldManager()
 void RegisterModelWorldManager()
 {
     RegisterGraphicsManagerCreator(eGraphicsManager::kModelWorld, &CreateModelWorldManager);
+    // The creature editor reaches its worlds through this maker.
+    EditorModelWorldMakerSlot() = &MakeEditorModelWorld;
 }

@@ -1,0 +1,384 @@
+#pragma once
+// cEditorRigblock: one part of a creature in the editor. Parts form a tree (a counted parent
+// and counted children in insertion order), may have a symmetric twin across the plane x = 0
+// (a counted link held both ways) and a paired partner that keeps the twin while the link is
+// suspended, and carry a 61-bit flag set, a position with base, user and effective
+// orientations (effective = user x base), a render instance in a model world, handles and
+// per-region paint. While the owning model mirrors edits, every mirrored edit is repeated on
+// the twin with x negated. Reference counts are plain; the last Release sets the count back
+// to 1 and then deletes the part. Main thread only.
+
+#include "editor/model/EditorAllocation.h"
+#include "editor/parts/ICastRefCount.h"
+#include "editor/parts/PartBox.h"
+
+#include "Core/AxlKernel/resources/ResourceKey.h"
+#include "Core/AxlKernel/time/Stopwatch.h"
+#include "graphics/core/maths/Transform.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+class cEditorModel;
+class cEditorRigblock;
+class cEditorModelObserver;
+class cPropertyList;
+class IEditorModelWorld;
+class IRigblockHandle;
+class IEffectInstance;
+class IPartSkins;
+struct EditorInstance;
+
+// The paint of one region: a paint id and two colours.
+struct RigblockPaint
+{
+    uint32_t mPaintId = 0;
+    float mColor1[3] = {1, 1, 1};
+    float mColor2[3] = {1, 1, 1};
+};
+
+// The part's preview player (driven by the preview code); the part only tears it down.
+struct cRigblockPreview
+{
+    uint32_t mChannel = 0;
+    float mDuration = 0;
+    float mTime = 0;
+    float mFadeOutTime = 0.1f;
+    uint8_t mbHoverShown = 0;
+    uint8_t mbActive = 0;
+    uint32_t mEffectId = 0;
+    float mSavedHoverTint[3] = {0, 0, 0};
+    uint32_t mMode = 0;
+    uint8_t mbReady = 1;
+    uint8_t mbStopped = 0;
+    cEditorRigblock* mpOwner = nullptr;
+    IEffectInstance* mpRunningEffect = nullptr;
+};
+
+class cEditorRigblock : public ICastRefCount, public cEditorAllocated
+{
+public:
+    static constexpr uint32_t kClassId = 0xEFD66F0Bu;
+
+    // Flag bits that the part code names.
+    static constexpr int kFlagHidden = 1;
+    static constexpr int kFlagBody = 7;
+    static constexpr int kFlagChanged = 9;
+    static constexpr int kFlagOwnSkin = 10;
+    static constexpr int kFlagSegment = 11;
+    static constexpr int kFlagSnapped = 12;
+    static constexpr int kFlagOnPlane = 15;
+    static constexpr int kFlagChainMember = 31;
+    static constexpr int kFlagRoot = 35;
+    static constexpr int kFlagShown = 37;
+    static constexpr int kFlagAnchored = 39;
+    static constexpr int kFlagCentreBone = 54;
+    static constexpr int kFlagAsymmetric = 57;
+    static constexpr int kFlagAsymmetricInherited = 58;
+    static constexpr int kFlagCount = 61;
+
+    cEditorRigblock();
+    cEditorRigblock(const cEditorRigblock&) = delete;
+    cEditorRigblock& operator=(const cEditorRigblock&) = delete;
+
+    // Counting: the new count; Release at 1 keeps the count at 1 and deletes the part (0).
+    int32_t AddRef() override;
+    int32_t Release() override;
+    int32_t GetRefCount() const { return mRefCount; }
+    // The part for kClassId, the interface for kIRefCountCastId, else null.
+    void* Cast(uint32_t classId) override;
+    // A part held as an interface, or null.
+    static cEditorRigblock* FromRef(ICastRefCount* ref);
+
+    // Takes the part out of the editor before its last release: every link, instance, handle
+    // and effect is let go; the part stays hidden and without a model.
+    void Shutdown();
+
+    // ---- links
+    // Nothing for null, a present child, the part itself or one of its ancestors (which would
+    // close a loop). A child of another parent is taken from it first.
+    void AddChild(cEditorRigblock* child);
+    // AddChild, then the twins are linked alike while the model mirrors edits.
+    void AddChildMirrored(cEditorRigblock* child);
+    void RemoveChild(cEditorRigblock* child);
+    void RemoveChildMirrored(cEditorRigblock* child);
+    // Moves every child of other here (from a copy of its list taken first).
+    void AdoptChildren(cEditorRigblock* other, bool show);
+    // Stores the parent (counted); no change to the parent's children.
+    void SetParent(cEditorRigblock* parent);
+    cEditorRigblock* GetParent() const { return mpParent; }
+    const tEditorVector<cEditorRigblock*>& GetChildren() const { return mChildren; }
+    cEditorRigblock* GetTwin() const { return mpTwin; }
+    cEditorRigblock* GetPaired() const { return mpPaired; }
+    // Both links counted and held both ways; repeating the current link changes nothing.
+    void SetTwin(cEditorRigblock* part);
+    void SetPaired(cEditorRigblock* part);
+    cEditorModel* GetModel() const { return mpModel; }
+    void SetModel(cEditorModel* model) { mpModel = model; }
+
+    // ---- paint
+    // Copies the region's record: false (out untouched) when the region has none.
+    bool GetPaint(RigblockPaint& out, int32_t region) const;
+    // The record, or the default one (paint id 0, white colours) for a region without one.
+    RigblockPaint GetPaintOrDefault(int32_t region) const;
+    // Stores the record under the region (in key order, replacing an existing one).
+    void SetPaint(const RigblockPaint& paint, int32_t region);
+    void CopyPaintsFrom(const cEditorRigblock* other);
+    const tEditorVector<std::pair<int32_t, RigblockPaint>>& GetPaints() const { return mPaints; }
+
+    // ---- visibility
+    static constexpr uint32_t kEffectHide = 0x406ED5D0u;
+    static constexpr uint32_t kEffectShow = 0xABF6FBDDu;
+    // Hides or shows the part (flag bit 1, mirrored): its own skin takes the hidden or shown
+    // material, and while the part is shown the hide or show effect plays at its box, kept under
+    // the part's effect key. skins may be null.
+    void SetVisible(bool visible, IPartSkins* skins);
+    // The key under which the effect player keeps the part's effects (unique, never 0).
+    uint32_t GetEffectKey() const { return mEffectKey; }
+
+    // ---- per frame
+    void Update(uint32_t elapsedMs);
+
+    // ---- flags
+    bool HasFlag(int bit) const;
+    // Sets or clears a bit up to 60 (others change nothing), repeated on the twin while the
+    // model mirrors edits.
+    void SetFlag(int bit, bool on);
+    bool TestFlags57Or58() const;
+    // Bit 7, 8 or 35 on the part or one of the first 100 parts above it.
+    bool SelfOrAncestorHasFlags() const;
+    bool HasToolFlagOrFlag8() const;
+    bool TestFlag60NotFlag7() const;
+    bool TestNotFlag7NorFlag20() const;
+    bool TestFlag0ForChildren() const;
+    bool HasChildWithFlag12NotFlag20() const;
+    void SetFlag35IfRoot();
+    void ReadFlags35And51();
+    static void MakeAsymmetricTree(cEditorRigblock* part);
+    static void MakeAsymmetric(cEditorRigblock* part);
+    static void PropagateFlag58(cEditorRigblock* part);
+    static void ConvertInheritedAsymmetry(cEditorRigblock* part);
+    static void UpdateInheritedAsymmetry(cEditorRigblock* part);
+    static void UpdateChildrenAsymmetry(cEditorRigblock* part);
+    // Whether an edit is repeated on the twin: a model that mirrors edits and a twin.
+    bool MirrorsEdits() const;
+
+    // ---- transforms
+    void ApplyPosition(float x, float y, float z, int32_t unused = 0);
+    void SetPosition(const float position[3]);
+    void SetTransform(const Matrix3& base);
+    void SetTransformMirrored(const Matrix3& base);
+    // Sets the user orientation (mirrored) without recomputing the effective one.
+    void SetOrientationMirrored(const Matrix3& user);
+    void SetMuscleScale(float value);
+    void SetMuscleScaleMirrored(float value);
+    void SetLimbType(int32_t type);
+    float GetBaseMuscleScale() const { return mBaseMuscleScale; }
+    float GetChildBaseMuscleScale() const;
+    void SetHomePosition(float x, float y, float z);
+    void ResetHomePosition();
+    bool HasHomePosition() const { return mbHomePositionSet != 0; }
+    const float* GetHomePosition() const { return mHomePosition; }
+    const float* GetDefaultPosition() const { return mDefaultPosition; }
+    const Matrix3& GetDefaultOrientation() const { return mDefaultOrientation; }
+    Matrix3 GetDisplayOrientation() const;
+    Transform GetInstanceTransform() const;
+    Transform GetWorldTransform() const;
+    Transform GetWorldBaseTransform() const;
+    void GetOffsetInModel(float out[3]) const;
+    float GetOffsetAtZeroLength() const;
+    float GetOffsetAtOneLength() const;
+    // The part's transform (position, scale, effective orientation).
+    Transform GetPartTransform() const;
+
+    // ---- bounds and sides
+    // space 0: model space; 1: part space scaled by mScale about the box centre; else part
+    // space unscaled.
+    PartBox GetBoundingBox(int32_t space, bool useFixedBoxes, bool includeChildren) const;
+    PartBox GetComputedBox(int32_t space) const;
+    // The world's box of the instance (empty for a part with bit 10 and without bit 7, or
+    // without an instance).
+    PartBox GetModelBox() const;
+    PartBox GetExtents() const;
+    float GetHalfSize() const;
+    float GetChildHalfSize() const;
+    void ClampOffsetToSide(float& x, float y, float z, int32_t side) const;
+    void GetCentre(bool inModel, float out[3]) const;
+    float GetSizeHandleRadius() const;
+    // -1 below -0.001, +1 above 0.001, else 0.
+    static int32_t SideOf(float value);
+    int32_t SideOfX() const { return SideOf(mPosition[0]); }
+    int32_t SideFromOrientation(const Matrix3& m) const;
+    int32_t ComputeSide() const;
+    void SetSide(int32_t side);
+    int32_t GetSide() const { return mSide; }
+    void SetSideSign(int32_t value);
+    bool HasSideVariant(int32_t side) const;
+    bool HasCentreOrSideVariant(int32_t side) const;
+    int32_t GetVariantSide(uint32_t blockId) const;
+    bool IsNearCentre(float x, float factor) const;
+    bool IsNearCentreOf(const float point[3], float factor) const;
+    bool IsPositionNearCentre(float factor) const;
+    bool IsNearCentre2(float x, float factor) const;
+
+    // ---- tree queries (null parts answer false or null)
+    static cEditorRigblock* FindFlaggedChild(const cEditorRigblock* part);
+    static cEditorRigblock* GetTopAncestor(cEditorRigblock* part);
+    static cEditorRigblock* GetFlag8Or11ChainTop(cEditorRigblock* part);
+    static bool InFlag8Or11Chain(const cEditorRigblock* part);
+    static bool SelfOrAncestorHasFlag11(const cEditorRigblock* part);
+    static bool SelfOrAncestorHasFlag8(const cEditorRigblock* part);
+    static cEditorRigblock* GetOneSidedChainTop(cEditorRigblock* part);
+    static bool HasMirroredFlag15Root(const cEditorRigblock* part);
+    static bool IsInBody(const cEditorRigblock* part);
+    static bool HasFlag7Or8Or35(const cEditorRigblock* part);
+    static bool LacksFlags1And7And20(const cEditorRigblock* part);
+    static bool IsFlag11ChainEnd(const cEditorRigblock* part);
+    static cEditorRigblock* FindFlag45InSubtree(cEditorRigblock* part);
+    static cEditorRigblock* FindFlag44InSubtree(cEditorRigblock* part);
+    static cEditorRigblock* FindFlag11ChainEndInSubtree(cEditorRigblock* part);
+    static bool IsRelationTarget(const cEditorRigblock* part, const cEditorRigblock* other, int32_t kind);
+    static bool SitsOnParentTop(const cEditorRigblock* part);
+    // The part's model key for a side (ReadSideModelKey), else its own block key.
+    Zo::ResourceKey GetSideModelKey(int32_t side, int32_t fallbackSide) const;
+
+    // ---- members (see the class comment); set by set-up, placement and the tools
+    cPropertyList* mpPropList = nullptr;        // counted
+    EditorInstance* mpModelInstance = nullptr;  // one use held
+    EditorInstance* mpHoverInstance = nullptr;  // one use held
+    IEditorModelWorld* mpModelWorld = nullptr;  // counted
+    uint32_t mBlockInstanceId = 0;
+    uint32_t mBlockGroupId = 0;
+    int32_t mBlockClass = 0;
+    uint32_t mSavedIds[2] = {0, 0};
+    uint8_t mbLiveInstance = 0;
+    float mModelValue = 0;
+    uint8_t mbShown = 1;
+    uint8_t mbSelected = 0;
+    uint8_t mbHovered = 0;
+    uint32_t mDisplayMode = 0;
+    uint8_t mAppliedSelected = 0;
+    uint8_t mAppliedHovered = 0;
+    uint32_t mAppliedDisplayMode = 0;
+    float mPosition[3] = {0, 0, 0};
+    float mSavedPosition[3] = {0, 0, 0};
+    Matrix3 mOrientation;
+    Matrix3 mSavedOrientation;
+    Matrix3 mBaseOrientation;
+    Matrix3 mSavedBaseOrientation;
+    Matrix3 mUserOrientation;
+    Matrix3 mSavedUserOrientation;
+    float mStoredPoint[3] = {0, 0, 0};
+    float mAsideOffset[3] = {0, 0, 0};
+    int32_t mParentSurfaceIndex = -2;
+    IRigblockHandle* mHandles[4] = {nullptr, nullptr, nullptr, nullptr}; // counted
+    uint32_t mAuxWord = 0;
+    uint32_t mScaleChannel = 0;
+    float mAuxFloat = 0;
+    Zo::StdC::Stopwatch mLifeTimer;
+    cEditorModelObserver* mpObserver = nullptr; // not counted
+    uint32_t mObserverWord = 0;
+    cEditorRigblock* mpCloneSource = nullptr; // not counted
+    float mHomePosition[3] = {0, 0, 0};
+    uint8_t mbHomePositionSet = 0;
+    uint32_t mWorldRegistration = 0;
+    uint8_t mbRefreshPending = 0;
+    uint8_t mbSettling = 0;
+    int32_t mSettleFrames = 0;
+    int32_t mSizeHandleIndex = 0;
+    int32_t mEndJointHandle = -1;
+    int32_t mBaseJointHandle = -1;
+    int32_t mMiddleHandle = -1;
+    int32_t mSide = -2;
+    int32_t mSideSign = 1;
+    int32_t mSideSign2 = 1;
+    int32_t mLimbType = 3;
+    float mMuscleScale = 0.5f;
+    float mBaseMuscleScale = 1.0f;
+    float mScale = 1.0f;
+    float mRequestedScale = 1.0f;
+    float mMinScale = 0.2f;
+    float mMaxScale = 3.0f;
+    float mDefaultPosition[3] = {0, 0, 0};
+    Matrix3 mDefaultOrientation;
+    float mMinSize = 0.5f;
+    float mMaxSize = 2.0f;
+    float mPickRadius = 0;
+    float mEdgeSize = 0;
+    float mEdgeFactor = 0.4f;
+    float mEdgeFactor2 = 0.5f;
+    uint8_t mbNeedsUpdate = 1;
+    Transform mBoneOffsetA;
+    Transform mBoneTransformA;
+    int32_t mBoneIndexA = -1;
+    Transform mBoneOffsetB;
+    Transform mBoneTransformB;
+    int32_t mBoneIndexB = -1;
+    float mTriangleDirection[3] = {0, 0, 0};
+    float mTrianglePickOrigin[3] = {0, 0, 0};
+    int32_t mInstanceMode = 4;
+    int32_t mShadowMode = 4;
+    uint8_t mToolFlag = 0;
+    uint8_t mbPairedPrimary = 0;
+    IRigblockHandle* mpSizeHandle = nullptr;      // counted
+    IRigblockHandle* mpDirectionHandle = nullptr; // counted
+    EditorInstance* mpOffsetInstance = nullptr;   // one use held
+    float mOffsetAtZero[3] = {0, 0, 0};
+    float mOffsetAtOne[3] = {0, 0, 0};
+    float mOffset[3] = {0, 0, 0};
+    float mOffsetScale = 1.0f;
+    tEditorVector<IRigblockHandle*> mDeformHandles; // counted
+    tEditorVector<float> mSavedHandleWeights;
+    tEditorVector<uint32_t> mSavedHandleChannels;
+    int32_t mBlockInts[4] = {0, 0, 0, 0};
+    float mBlockWeight = 0;
+    uint32_t mMatchKey[3] = {0, 0, 0};
+    uint32_t mFlags[2] = {0, 0};
+    uint32_t mLinkedBlockKey[3] = {0, 0, 0};
+    cRigblockPreview mPreviewAnim;
+    int32_t mModelIndex = 0;
+
+protected:
+    ~cEditorRigblock() override;
+
+private:
+    // Drops the instance's use through its world (after taking it out of the drawing when
+    // remove is set); clears the pointer.
+    void FreeInstance(EditorInstance*& instance, bool remove);
+    bool IsSelfOrAncestor(const cEditorRigblock* part) const;
+    // The twin or paired link: the old partner's own link cleared, the new one linked both ways.
+    void LinkBothWays(cEditorRigblock* cEditorRigblock::*link, cEditorRigblock* part);
+    // Drops the part's twin link and the former twin's own link.
+    static void UnlinkTwinBothWays(cEditorRigblock* part);
+    // The handle objects' update after a move: size handle, handles, deform handles (only those
+    // with a handle model when modelsOnly).
+    void RefreshSizeHandle();
+    void RefreshHandles(bool deformModelsOnly);
+    void PlaceOffsetInstance();
+
+    int32_t mRefCount = 0;
+    uint32_t mEffectKey;
+    cEditorModel* mpModel = nullptr;      // owner, not counted
+    cEditorRigblock* mpParent = nullptr;  // counted
+    tEditorVector<cEditorRigblock*> mChildren; // each counted
+    cEditorRigblock* mpTwin = nullptr;    // counted
+    cEditorRigblock* mpPaired = nullptr;  // counted
+    tEditorVector<std::pair<int32_t, RigblockPaint>> mPaints; // sorted by region, unique
+};
+
+// Sets or clears bit n of a two-word flag set; n outside 0 to 60 is ignored.
+void SetFlagSetBit(uint32_t flags[2], int bit, bool value);
+
+// Walk helpers of the part tree (null parts answer false).
+bool AnyChildHasFlag11(const cEditorRigblock* part);
+bool SameFlag8Or11Chain(cEditorRigblock* a, cEditorRigblock* b);
+// strict: a differs from b; otherwise only -1 to 1, 0 to 1, 1 to 0 and 1 to -1.
+bool IsSideTransition(int32_t a, int32_t b, bool strict);
+// Equal third words, and each of the pattern's first two words 0 or equal.
+bool MatchBlockId(const uint32_t blockId[3], const uint32_t pattern[3]);
+// Reads the model key of a side from a part's property list (the caller zeroes out first).
+bool ReadSideModelKey(Zo::ResourceKey& out, const cPropertyList* properties, int32_t side, int32_t fallbackSide);
+bool SameNegativeSideModelKey(const cEditorRigblock* a, const cEditorRigblock* b);

@@ -1,0 +1,283 @@
+#include "graphics/world/models/EditorModelWorld.h"
+
+#include "graphics/world/models/ModelWorld.h"
+#include "graphics/world/models/ModelWorldManager.h"
+
+#include "app/kernel/AppServiceTables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+struct cEditorModelWorld::Entry
+{
+    EditorInstance mInstance;
+    ModelHandle mHandle = kNoModel;
+    const Transform* mpAnchor = nullptr;
+    uint16_t mSyncedChange = 0;
+    bool mbSynced = false;
+};
+
+namespace {
+
+// A triangle of a model, its corners read from the world at each query.
+class cEditorTriangleTracker final : public IEditorTriangleTracker
+{
+public:
+    cEditorTriangleTracker(cModelWorld* world, ModelHandle handle, int32_t triangle)
+        : mpWorld(world), mHandle(handle), mTriangle(triangle)
+    {
+        mpWorld->AddRef();
+    }
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override
+    {
+        if (--mRefCount > 0)
+            return mRefCount;
+        mRefCount = 1;
+        delete this;
+        return 0;
+    }
+    bool GetCorners(float corners[9]) override
+    {
+        return mpWorld->GetTriangleCorners(mHandle, mTriangle, corners, corners + 3, corners + 6);
+    }
+
+private:
+    ~cEditorTriangleTracker() override { mpWorld->Release(); }
+
+    int32_t mRefCount = 0;
+    cModelWorld* mpWorld;
+    ModelHandle mHandle;
+    int32_t mTriangle;
+};
+
+} // namespace
+
+cEditorModelWorld::cEditorModelWorld(cModelWorld* world) : mpWorld(world)
+{
+    if (mpWorld)
+        mpWorld->AddRef();
+}
+
+cEditorModelWorld::~cEditorModelWorld()
+{
+    for (Entry* entry : mEntries)
+    {
+        if (mpWorld)
+            mpWorld->DestroyModel(entry->mHandle, false);
+        delete entry;
+    }
+    if (mpWorld)
+        mpWorld->Release();
+}
+
+int32_t cEditorModelWorld::Release()
+{
+    if (--mRefCount > 0)
+        return mRefCount;
+    mRefCount = 1;
+    delete this;
+    return 0;
+}
+
+cEditorModelWorld::Entry* cEditorModelWorld::Find(const EditorInstance* instance) const
+{
+    for (Entry* entry : mEntries)
+        if (&entry->mInstance == instance)
+            return entry;
+    return nullptr;
+}
+
+ModelHandle cEditorModelWorld::GetModelOf(const EditorInstance* instance) const
+{
+    const Entry* entry = Find(instance);
+    return entry ? entry->mHandle : kNoModel;
+}
+
+EditorInstance* cEditorModelWorld::CreateInstance(uint32_t instanceId, uint32_t groupId, int32_t mode)
+{
+    (void)mode;
+    if (!mpWorld)
+        return nullptr;
+    const ModelHandle handle = mpWorld->CreateModel(instanceId, groupId, kEditorModelFlags);
+    ModelRecord* record = mpWorld->GetModel(handle);
+    if (!record)
+        return nullptr;
+    auto* entry = new Entry;
+    entry->mHandle = handle;
+    EditorInstance& instance = entry->mInstance;
+    instance.mTransform.Copy(record->transform);
+    instance.mTransform.mChangeCount = 0;
+    instance.mpOwner = this;
+    instance.mUseCount = 1;
+    for (int i = 0; i < 3; ++i)
+    {
+        instance.mBox[i] = record->boundsMin[i];
+        instance.mBox[3 + i] = record->boundsMax[i];
+    }
+    entry->mSyncedChange = instance.mTransform.mChangeCount;
+    entry->mbSynced = true;
+    mEntries.push_back(entry);
+    return &instance;
+}
+
+void cEditorModelWorld::RemoveInstance(EditorInstance* instance, int32_t mode)
+{
+    (void)mode;
+    if (Entry* entry = Find(instance))
+        mpWorld->SetModelInScene(entry->mHandle, false);
+}
+
+void cEditorModelWorld::FreeInstance(EditorInstance* instance)
+{
+    Entry* entry = Find(instance);
+    if (!entry || --entry->mInstance.mUseCount > 0)
+        return;
+    mpWorld->DestroyModel(entry->mHandle, false);
+    mEntries.erase(std::find(mEntries.begin(), mEntries.end(), entry));
+    delete entry;
+}
+
+void cEditorModelWorld::SyncEntry(Entry& entry)
+{
+    ModelRecord* record = mpWorld->GetModel(entry.mHandle);
+    if (!record)
+        return;
+    EditorInstance& instance = entry.mInstance;
+    if (entry.mpAnchor)
+        instance.mTransform.Assign(*entry.mpAnchor);
+    if (!entry.mbSynced || instance.mTransform.mChangeCount != entry.mSyncedChange)
+    {
+        record->transform.Assign(instance.mTransform);
+        entry.mSyncedChange = instance.mTransform.mChangeCount;
+        entry.mbSynced = true;
+    }
+    if (instance.mFlags & EditorInstance::kFlagVisible)
+        record->state |= kModelVisible;
+    else
+        record->state &= ~uint32_t(kModelVisible);
+    for (int i = 0; i < 3; ++i)
+        record->colour[i] = instance.mColor[i] * instance.mBrightness;
+    record->tags = instance.mLayerMask;
+}
+
+void cEditorModelWorld::Sync()
+{
+    for (Entry* entry : mEntries)
+        SyncEntry(*entry);
+}
+
+void cEditorModelWorld::RefreshInstance(EditorInstance* instance)
+{
+    if (Entry* entry = Find(instance))
+        SyncEntry(*entry);
+}
+
+void cEditorModelWorld::SetInstanceAnchor(EditorInstance* instance, const Transform* transform, int32_t mode)
+{
+    (void)mode;
+    if (Entry* entry = Find(instance))
+    {
+        entry->mpAnchor = transform;
+        SyncEntry(*entry);
+    }
+}
+
+void cEditorModelWorld::Unregister(uint32_t* registration)
+{
+    if (registration)
+        *registration = 0;
+}
+
+void cEditorModelWorld::GetStoredBounds(EditorInstance* instance, float box[6])
+{
+    const Entry* entry = Find(instance);
+    const ModelRecord* record = entry ? mpWorld->GetModel(entry->mHandle) : nullptr;
+    if (!record)
+    {
+        std::memcpy(box, instance->mBox, sizeof instance->mBox);
+        return;
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        box[i] = record->boundsMin[i];
+        box[3 + i] = record->boundsMax[i];
+    }
+}
+
+void cEditorModelWorld::ComputeBounds(EditorInstance* instance, float box[6])
+{
+    const Entry* entry = Find(instance);
+    if (!entry || !mpWorld->UpdateBoundsFromPose(entry->mHandle, box))
+        GetStoredBounds(instance, box);
+}
+
+void cEditorModelWorld::UpdateInstanceBounds(EditorInstance* instance)
+{
+    float box[6];
+    ComputeBounds(instance, box);
+    std::memcpy(instance->mBox, box, sizeof box);
+}
+
+bool cEditorModelWorld::RayQuery(const float start[3], const float end[3], const EditorRayQuery& query,
+                                 EditorRayHit& hit)
+{
+    Sync();
+    ModelFilter filter;
+    filter.includeTags = query.mHitGroups;
+    filter.excludeTags = query.mIgnoreGroups;
+    filter.level = query.mDefaultPickLevel;
+    filter.flags = static_cast<uint8_t>(((query.mOptions & 0x1) ? 0x1 : 0) | ((query.mOptions & 0x4) ? 0x4 : 0));
+    float t = 0;
+    int32_t primitive = -1, part = -1;
+    const ModelHandle found =
+        mpWorld->PickRayDetailed(start, end, &t, hit.mPoint, hit.mNormal, filter, &primitive, &part);
+    if (found == kNoModel)
+        return false;
+    hit.mpInstance = nullptr;
+    for (Entry* entry : mEntries)
+        if (entry->mHandle == found)
+            hit.mpInstance = &entry->mInstance;
+    const ModelRecord* record = mpWorld->GetModel(found);
+    hit.mPickLevel = record ? record->pickLevel : 0;
+    hit.mpOwnerObject = record ? record->observer : nullptr;
+    float length = 0;
+    for (int i = 0; i < 3; ++i)
+        length += (end[i] - start[i]) * (end[i] - start[i]);
+    hit.mDistance = t * std::sqrt(length);
+    hit.mFirstIndex = primitive;
+    hit.mSecondIndex = part;
+    return true;
+}
+
+bool cEditorModelWorld::CreateTriangleTracker(EditorInstance* instance, int32_t triangle, int32_t flag,
+                                              IEditorTriangleTracker*& out)
+{
+    (void)flag;
+    out = nullptr;
+    const Entry* entry = Find(instance);
+    if (!entry || triangle < 0)
+        return false;
+    float corners[9];
+    if (!mpWorld->GetTriangleCorners(entry->mHandle, triangle, corners, corners + 3, corners + 6))
+        return false;
+    out = new cEditorTriangleTracker(mpWorld, entry->mHandle, triangle);
+    out->AddRef();
+    return true;
+}
+
+IEditorModelWorld* MakeEditorModelWorld(uint32_t worldId)
+{
+    auto* manager = static_cast<cModelWorldManager*>(GetModelManager());
+    if (!manager)
+        return nullptr;
+    cModelWorld* world = manager->GetWorld(worldId);
+    if (!world)
+        world = manager->CreateWorld(worldId, "EditorWorld", false);
+    if (!world)
+        return nullptr;
+    auto* editorWorld = new cEditorModelWorld(world);
+    editorWorld->AddRef();
+    return editorWorld;
+}

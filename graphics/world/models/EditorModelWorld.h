@@ -1,0 +1,65 @@
+#pragma once
+// cEditorModelWorld: the creature editor's view of a model world (IEditorModelWorld). Each
+// editor instance is one model of the world: the editor writes the instance's transform,
+// colour and flags, and Sync (run by every query and refresh) hands what changed to the model
+// record; the stored box is the record's own box. An anchored instance takes its anchor's
+// transform at every sync. The world is held counted; so is each instance (plain use count),
+// whose model is destroyed with its last use. Main thread only.
+
+#include "graphics/world/IEditorModelWorld.h"
+#include "graphics/world/models/ModelRecord.h"
+
+#include <cstdint>
+#include <vector>
+
+class cModelWorld;
+
+class cEditorModelWorld final : public IEditorModelWorld
+{
+public:
+    // The creation flags of the models of editor instances.
+    static constexpr uint32_t kEditorModelFlags = 0;
+
+    explicit cEditorModelWorld(cModelWorld* world);
+    cEditorModelWorld(const cEditorModelWorld&) = delete;
+    cEditorModelWorld& operator=(const cEditorModelWorld&) = delete;
+
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override;
+
+    EditorInstance* CreateInstance(uint32_t instanceId, uint32_t groupId, int32_t mode) override;
+    void RemoveInstance(EditorInstance* instance, int32_t mode) override;
+    void FreeInstance(EditorInstance* instance) override;
+    void RefreshInstance(EditorInstance* instance) override;
+    void SetInstanceAnchor(EditorInstance* instance, const Transform* transform, int32_t mode) override;
+    void Unregister(uint32_t* registration) override;
+    void GetStoredBounds(EditorInstance* instance, float box[6]) override;
+    void ComputeBounds(EditorInstance* instance, float box[6]) override;
+    void UpdateInstanceBounds(EditorInstance* instance) override;
+    bool RayQuery(const float start[3], const float end[3], const EditorRayQuery& query, EditorRayHit& hit) override;
+    bool CreateTriangleTracker(EditorInstance* instance, int32_t triangle, int32_t flag,
+                               IEditorTriangleTracker*& out) override;
+
+    cModelWorld* GetWorld() const { return mpWorld; }
+    // The model of an instance of this world (kNoModel for another's).
+    ModelHandle GetModelOf(const EditorInstance* instance) const;
+    // Hands every instance's changed transform, colour and visibility to its model record.
+    void Sync();
+
+protected:
+    ~cEditorModelWorld() override;
+
+private:
+    struct Entry;
+    Entry* Find(const EditorInstance* instance) const;
+    void SyncEntry(Entry& entry);
+
+    int32_t mRefCount = 0;
+    cModelWorld* mpWorld; // counted
+    std::vector<Entry*> mEntries;
+};
+
+// The maker published for the editor while the model world manager runs: the editor's view of
+// the manager's world of the id (made when missing), one reference for the caller; null without
+// a manager.
+IEditorModelWorld* MakeEditorModelWorld(uint32_t worldId);
