@@ -1,0 +1,102 @@
+#include "effects/core/EffectRecord.h"
+
+#include "Core/AxlKernel/io/MemoryStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace Plexa;
+
+namespace
+{
+
+std::vector<uint8_t> Bytes(const EffectRecord& record)
+{
+    cStreamWriter counter(nullptr);
+    WriteEffectRecord(counter, record);
+    std::vector<uint8_t> bytes(size_t(counter.Written()));
+    Zo::IO::MemoryStream out(bytes.data(), uint32_t(bytes.size()), true, false);
+    cStreamWriter writer(&out);
+    WriteEffectRecord(writer, record);
+    EXPECT_TRUE(writer.Ok());
+    return bytes;
+}
+
+} // namespace
+
+TEST(EffectRecord, SizesOfTheStoredForm)
+{
+    EffectRecord record;
+    EXPECT_EQ(Bytes(record).size(), 49u);
+    record.mComponents.resize(1);
+    EXPECT_EQ(Bytes(record).size(), 49u + 109u);
+    record.mComponents[0].mPoints.resize(2);
+    record.mLodDistances = {10.0f};
+    EXPECT_EQ(Bytes(record).size(), 49u + 4u + 109u + 24u);
+}
+
+TEST(EffectRecord, RoundTripWithRawAndBigEndianGroups)
+{
+    EffectRecord record;
+    record.mFlags = 0xFFFFFFFF;
+    record.mMessageId = 0x01020304;
+    record.mSizeClamp[0] = 1.0f; // raw: 00 00 80 3F
+    record.mLodWeights = {0.5f, 1.0f, 2.0f};
+    record.mRandomSeed = 9;
+    EffectComponentEntry entry;
+    entry.mType = 10;
+    entry.mFlags = 0xFFFF;
+    entry.mPlacement.mFlags = Transform::kFlagRotation | Transform::kFlagPosition;
+    entry.mPlacement.mPosition[0] = 4.0f;
+    entry.mPlacement.mChangeCount = 12;
+    entry.mPoints = {{1.0f, 2.0f, 3.0f}};
+    entry.mProbability = 65535;
+    entry.mDescriptionIndex = 3;
+    record.mComponents = {entry};
+    const std::vector<uint8_t> bytes = Bytes(record);
+    EXPECT_EQ(bytes[0], 0x00); // 22 bits of flags are kept
+    EXPECT_EQ(bytes[1], 0x3F);
+    EXPECT_EQ(bytes[8], 0x01);
+    EXPECT_EQ(bytes[12], 0x00);
+    EXPECT_EQ(bytes[15], 0x3F);
+    EXPECT_EQ(bytes[37], 0x00); // the last LOD weight, 2.0 raw at 37: 00 00 00 40
+    EXPECT_EQ(bytes[40], 0x40);
+
+    Zo::IO::MemoryStream in(const_cast<uint8_t*>(bytes.data()), uint32_t(bytes.size()), true, false);
+    cStreamReader reader(in);
+    EffectRecord back;
+    ReadEffectRecord(reader, 1, back);
+    ASSERT_TRUE(reader.Ok());
+    EXPECT_EQ(back.mFlags, 0x3FFFFFu);
+    EXPECT_EQ(back.mMessageId, 0x01020304u);
+    EXPECT_EQ(back.mSizeClamp[0], 1.0f);
+    EXPECT_EQ(back.mLodWeights, record.mLodWeights);
+    EXPECT_EQ(back.mRandomSeed, 9u);
+    ASSERT_EQ(back.mComponents.size(), 1u);
+    const EffectComponentEntry& e = back.mComponents[0];
+    EXPECT_EQ(e.mType, 10u);
+    EXPECT_EQ(e.mFlags, 0x1FFu);
+    EXPECT_EQ(e.mPlacement.mFlags, Transform::kFlagRotation | Transform::kFlagPosition);
+    EXPECT_EQ(e.mPlacement.mPosition[0], 4.0f);
+    EXPECT_EQ(e.mPlacement.mChangeCount, 0);
+    EXPECT_EQ(e.mPoints, entry.mPoints);
+    EXPECT_EQ(e.mProbability, 65535);
+    EXPECT_EQ(e.mDescriptionIndex, 3);
+    EXPECT_TRUE(back.HasFlag(21));
+    EXPECT_FALSE(back.HasFlag(22));
+}
+
+TEST(EffectRecord, ShortRecordFailsTheReader)
+{
+    EffectRecord record;
+    record.mComponents.resize(2);
+    std::vector<uint8_t> bytes = Bytes(record);
+    bytes.resize(bytes.size() - 1);
+    Zo::IO::MemoryStream in(bytes.data(), uint32_t(bytes.size()), true, false);
+    cStreamReader reader(in);
+    EffectRecord back;
+    ReadEffectRecord(reader, 1, back);
+    EXPECT_FALSE(reader.Ok());
+}
