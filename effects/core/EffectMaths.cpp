@@ -401,6 +401,57 @@ void AlignY(Matrix3& out, const float d[3])
     }
 }
 
+void BillboardAxes(uint32_t mode, const Transform& a, const Transform& b, const float direction[3],
+                   const BillboardView& view, float u[3], float v[3])
+{
+    const float z[3] = {0.0f, 0.0f, 1.0f};
+    auto through = [&](float w[3]) {
+        TransformVector(a, w);
+        TransformVector(b, w);
+    };
+    switch (mode) {
+    case 1:
+    case 5: {
+        float d[3] = {direction[0], direction[1], direction[2]};
+        if (mode == 1)
+            through(d);
+        Cross(v, d, z);
+        const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        if (length > 0.0001f) {
+            for (int i = 0; i < 3; ++i)
+                v[i] /= length;
+            Cross(u, z, v);
+        } else {
+            v[0] = 1.0f, v[1] = 0.0f, v[2] = 0.0f;
+            u[0] = 0.0f, u[1] = 1.0f, u[2] = 0.0f;
+        }
+        if (mode == 5) {
+            through(u);
+            through(v);
+        }
+        return;
+    }
+    case 6:
+    case 7: {
+        if (mode == 6) {
+            std::copy(z, z + 3, u);
+            through(u);
+        } else {
+            std::copy(view.mFixedDirection.begin(), view.mFixedDirection.end(), u);
+        }
+        Cross(v, view.mCameraRows[1].data(), u);
+        const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) + 0.1f;
+        for (int i = 0; i < 3; ++i)
+            v[i] /= length;
+        return;
+    }
+    default:
+        std::copy(view.mCameraRows[0].begin(), view.mCameraRows[0].end(), v);
+        std::copy(view.mCameraRows[2].begin(), view.mCameraRows[2].end(), u);
+        return;
+    }
+}
+
 // ---- curves and paths
 
 float SampleCurve(const float* values, uint32_t count, float t)

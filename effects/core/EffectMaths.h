@@ -136,6 +136,19 @@ void AlignZ(Matrix3& out, const float d[3]);
 void AlignX(Matrix3& out, const float d[3]);
 void AlignY(Matrix3& out, const float d[3]);
 
+// The view a billboard faces: the camera's rows and the fixed direction of align mode 7.
+struct BillboardView
+{
+    Float3 mCameraRows[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    Float3 mFixedDirection{0, 0, 1};
+};
+
+// The axes u and v of a particle quad of the align mode: 1 and 5 across the direction (1
+// carries it through a and b first, 5 carries the axes), 6 and 7 turned to the camera around
+// Z through a and b (6) or the fixed direction (7), any other mode the camera's own rows.
+void BillboardAxes(uint32_t mode, const Transform& a, const Transform& b, const float direction[3],
+                   const BillboardView& view, float u[3], float v[3]);
+
 // ---- curves and paths
 
 // Linear between evenly spaced keys over [0, 1]; one key is a constant, none gives 0.

@@ -105,6 +105,40 @@ TEST(EffectMaths, TransformHelpers)
     EXPECT_NEAR(p[1], 1.0f, 1e-5f);
 }
 
+TEST(EffectMaths, BillboardAxesByMode)
+{
+    BillboardView view;
+    view.mCameraRows[0] = {0, 1, 0};
+    view.mCameraRows[2] = {1, 0, 0};
+    view.mFixedDirection = {0, 0, 2};
+    const Transform identity;
+    const float along[3] = {1, 0, 0};
+    struct Case
+    {
+        uint32_t mMode;
+        float mU[3], mV[3];
+    };
+    // 1: v = x cross z = (0, -1, 0), u = z cross v = (1, 0, 0); 6: v = (0, 1, 0) cross z / 1.1;
+    // 7: v = (0, 1, 0) cross (0, 0, 2) / 2.1; others: the camera's rows 2 and 0.
+    const Case cases[] = {{1, {1, 0, 0}, {0, -1, 0}},
+                          {6, {0, 0, 1}, {1.0f / 1.1f, 0, 0}},
+                          {7, {0, 0, 2}, {2.0f / 2.1f, 0, 0}},
+                          {0, {1, 0, 0}, {0, 1, 0}}};
+    for (const Case& k : cases) {
+        float u[3], v[3];
+        BillboardAxes(k.mMode, identity, identity, along, view, u, v);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(u[i], k.mU[i], 1e-5f) << k.mMode << " " << i;
+            EXPECT_NEAR(v[i], k.mV[i], 1e-5f) << k.mMode << " " << i;
+        }
+    }
+    const float up[3] = {0, 0, 1};
+    float u[3], v[3];
+    BillboardAxes(5, identity, identity, up, view, u, v); // along Z: the fixed axes
+    EXPECT_EQ(v[0], 1.0f);
+    EXPECT_EQ(u[1], 1.0f);
+}
+
 TEST(EffectMaths, SampleCurveMatchesLinearInterpolation)
 {
     const std::vector<float> two = {0.0f, 1.0f};
