@@ -5,6 +5,7 @@
 #include "audio/game/sound/tests/RecordingAudio.h"
 
 #include "effects/ComponentRegistry.h"
+#include "effects/components/EffectsRegistration.h"
 #include "effects/SoundDescription.h"
 
 #include "app/script/linescript/Line.h"
@@ -327,4 +328,31 @@ TEST_F(EffectSound, RegistrationFillsTheSoundAndMixEventEntries)
     EXPECT_TRUE(mix.writeDescription(*read, out));
     EXPECT_EQ(std::memcmp(written, bytes, 12), 0);
     read->Release();
+}
+
+TEST_F(EffectSound, ASoundDescriptionReadByTheEffectsPlaysThroughEntryFive)
+{
+    Plexa::RegisterEffectsTypes();
+    RegisterEffectComponentTypes();
+    // flags 0x11 (start flag A, the owner id as handle), sound 0x5050, owner 33, interval 0.25
+    const uint8_t bytes[] = {0, 0, 0, 0x11, 0, 0, 0, 0, 0, 0, 0x50, 0x50, 0, 0, 0, 33,
+                             0x3E, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    Zo::IO::MemoryStream stream(const_cast<uint8_t*>(bytes), sizeof bytes, true, false);
+    Plexa::cStreamReader in(stream);
+    const Plexa::ComponentTypeRegistration& sound = Plexa::ComponentTypes()[5];
+    Plexa::cDescription* description = sound.readDescription(in, 1);
+    ASSERT_NE(description, nullptr);
+    ComponentPtr c(sound.createInstance(description));
+    description->Release();
+    ASSERT_TRUE(c);
+    c->Start(0);
+    c->SetTransforms(At(0, 0, 0), Transform());
+    c->Update(0.1f, 0.0f, nullptr);
+    ASSERT_EQ(mAudio.mSent.size(), 1u);
+    EXPECT_EQ(mAudio.mSent[0].Int(Records::kSoundId), 0x5050);
+    EXPECT_EQ(mAudio.mSent[0].Int(Records::kHandle), 33);
+    EXPECT_EQ(mAudio.mSent[0].Int(Records::kStartFlagA), 1);
+    c->SetTransforms(At(1, 0, 0), Transform());
+    c->Update(0.3f, 0.0f, nullptr); // past the quarter-second interval: one position
+    EXPECT_EQ(mAudio.Sent(Events::kSoundPosition).size(), 1u);
 }
