@@ -115,7 +115,10 @@ cEffectCollection* GetEffectCollection(uint32_t instance, ResourceManager* manag
         return nullptr;
     auto* resource = dynamic_cast<cCollectionResource*>(object);
     cEffectCollection* collection = resource ? &resource->Collection() : nullptr;
-    object->Release(); // the manager's cache keeps the resource, and with it the collection
+    // The manager's cache keeps the resource, and with it the collection; without a cache that
+    // kept it the resource is gone and there is no collection to hand out.
+    if (object->Release() == 0)
+        return nullptr;
     return collection;
 }
 

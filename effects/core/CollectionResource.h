@@ -65,8 +65,8 @@ private:
 // A new factory with one reference for the caller (the maker the graphics host calls).
 IResourceFactory* MakeCollectionResourceFactory();
 // The collection of (instance, 0xEA5118B0, 0xEA5118B1) through the manager (the App's when
-// null); null without a manager or when the resource cannot be had. The manager's cache keeps
-// it alive; no reference is added.
+// null); null without a manager, when the resource cannot be had or when no cache keeps it
+// (the collection would not outlive the call). No reference is added.
 cEffectCollection* GetEffectCollection(uint32_t instance, ResourceManager* manager = nullptr);
 
 } // namespace Plexa

@@ -345,12 +345,14 @@ TEST_F(EffectCollection, GetEffectCollectionGoesThroughTheResourceManager)
     ASSERT_TRUE(resources.Initialize());
     MaterialTest::cMemoryPackage package;
     package.mRecords[{0x10, kCollectionType, kCollectionGroup}] = Fixture("same_content.collection");
-    KeepingCache cache;
     resources.RegisterDatabase(true, &package, 0);
-    resources.RegisterCache(true, &cache, 0);
     IResourceFactory* factory = MakeCollectionResourceFactory();
     resources.RegisterFactory(true, factory, 0);
     SetResourceManager(&resources);
+    EXPECT_EQ(GetEffectCollection(0x10), nullptr); // no cache keeps it: nothing outlives the call
+
+    KeepingCache cache;
+    resources.RegisterCache(true, &cache, 0);
 
     cEffectCollection* collection = GetEffectCollection(0x10);
     ASSERT_NE(collection, nullptr);
@@ -361,5 +363,6 @@ TEST_F(EffectCollection, GetEffectCollectionGoesThroughTheResourceManager)
     SetResourceManager(previous);
     resources.RegisterFactory(false, factory, 0);
     factory->Release();
+    resources.RegisterCache(false, &cache, 0);
     resources.Shutdown();
 }
