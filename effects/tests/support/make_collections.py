@@ -7,7 +7,8 @@ apart from our own writer: numbers big-endian, the raw float groups little-endia
                             two effects, the id and name tables and one import
   same_content.collection   the same without the skipped block (what our writer writes)
 
-The test component type 60 stores one big-endian u32 a description (versions 1 to 1)."""
+The test component type 60 stores one big-endian u32 a description (versions 1 to 1).
+With --check the files are compared with the checked-in ones instead (exit 1 on a difference)."""
 import os
 import struct
 import sys
@@ -63,15 +64,24 @@ def content(with_skipped):
                     [0xFFFFFFFFFFFFFFFF])
 
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '../../core/tests/data')
+    check = '--check' in sys.argv
+    args = [a for a in sys.argv[1:] if a != '--check']
+    out = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), '../../core/tests/data')
     files = {
         'minimal.collection': u16(4) + u16(0xFFFF) + u16(0xFFFF) + tail([], [], [], []),
         'skipped_block.collection': content(True),
         'same_content.collection': content(False),
     }
     for name, data in files.items():
-        with open(os.path.join(out, name), 'wb') as f:
-            f.write(data)
+        path = os.path.join(out, name)
+        if check:
+            with open(path, 'rb') as f:
+                if f.read() != data:
+                    print('%s differs from what the writer writes' % path)
+                    sys.exit(1)
+        else:
+            with open(path, 'wb') as f:
+                f.write(data)
 
 if __name__ == '__main__':
     main()
