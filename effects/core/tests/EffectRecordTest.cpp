@@ -1,4 +1,5 @@
 #include "effects/core/EffectRecord.h"
+#include "effects/core/SurfaceReference.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
 
@@ -99,4 +100,37 @@ TEST(EffectRecord, ShortRecordFailsTheReader)
     EffectRecord back;
     ReadEffectRecord(reader, 1, back);
     EXPECT_FALSE(reader.Ok());
+}
+
+TEST(EffectRecord, SurfaceReferenceKeepsFourteenFlagBitsAndRawPoints)
+{
+    std::vector<uint8_t> bytes = {0xFF, 0xFF, 0xFF, 0xFF,                         // flags
+                                  0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x07, // group 2, surface 7
+                                  0x3F, 0x00, 0x00, 0x00,                         // bounce 0.5
+                                  0x3F, 0x80, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                  0x00, 0x00, 0x00, 0x03,                         // collision effect 3
+                                  0xFF, 0xFF, 0xFF, 0xFF,                         // no death effect
+                                  0x00, 0x00, 0x00, 0x01,                         // one point, raw
+                                  0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x40, 0x40};
+    ASSERT_EQ(bytes.size(), 44u + 12u);
+    Zo::IO::MemoryStream in(bytes.data(), uint32_t(bytes.size()), true, false);
+    cStreamReader reader(in);
+    SurfaceReference reference;
+    ReadSurfaceReference(reader, reference);
+    ASSERT_TRUE(reader.Ok());
+    EXPECT_EQ(reference.mFlags, 0x3FFFu);
+    EXPECT_EQ(reference.mSurfaceKey, 0x0000000200000007u);
+    EXPECT_EQ(reference.mBounce, 0.5f);
+    EXPECT_EQ(reference.mTangentialRetention, 1.0f);
+    EXPECT_EQ(reference.mCollisionEffect, 3);
+    EXPECT_EQ(reference.mDeathEffect, -1);
+    EXPECT_EQ(reference.mPoints, (std::vector<Float3>{{1.0f, 2.0f, 3.0f}}));
+    bytes[0] = 0; // the flags as kept: 00 00 3F FF
+    bytes[1] = 0;
+    bytes[2] = 0x3F;
+    std::vector<uint8_t> written(bytes.size());
+    Zo::IO::MemoryStream out(written.data(), uint32_t(written.size()), true, false);
+    cStreamWriter writer(&out);
+    WriteSurfaceReference(writer, reference);
+    EXPECT_EQ(written, bytes);
 }
