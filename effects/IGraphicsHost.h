@@ -55,7 +55,7 @@ inline CollectionFactoryMaker& CollectionFactoryMakerSlot()
 }
 
 // A material of an effect: the material (instance, group; both -1: none) and its parameters.
-struct MaterialParameter
+struct EffectMaterialBuildParameter
 {
     static constexpr uint8_t kTypeTexture = 6;
 
@@ -71,11 +71,11 @@ struct MaterialParameter
     uint32_t arrayLength = 0; // the floats value.array points at
 };
 
-struct MaterialDescription
+struct EffectMaterialBuild
 {
     uint32_t instance = 0xFFFFFFFFu;
     uint32_t group = 0xFFFFFFFFu;
-    std::vector<MaterialParameter> parameters;
+    std::vector<EffectMaterialBuildParameter> parameters;
 };
 
 class IGraphicsHost
@@ -120,7 +120,7 @@ public:
         return -1;
     }
     virtual void ReleaseResourceHandle(int32_t handle) { (void)handle; }
-    virtual bool BuildEffectMaterial(uint32_t materialId, uint32_t ignored, const MaterialDescription& description)
+    virtual bool BuildEffectMaterial(uint32_t materialId, uint32_t ignored, const EffectMaterialBuild& description)
     {
         (void)materialId;
         (void)ignored;

@@ -3,7 +3,14 @@
 // the text of a "mixevent" line of an effect description.
 #include "audio/game/sound/EffectSound.h"
 
+#include "effects/ComponentRegistry.h"
+#include "effects/IDescriptionParser.h"
+
 #include "app/script/linescript/Command.h"
+#include "app/script/linescript/CommandBlock.h"
+#include "app/script/linescript/Parser.h"
+
+#include "Core/AxlKernel/script/LineScriptSupport.h"
 #include "app/script/linescript/Line.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
@@ -12,28 +19,25 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 
 namespace
 {
 
-class cParser final : public Plexa::IEffectDescriptionParser
+// Takes inline components and drops them.
+class cParser final : public Plexa::IDescriptionParser
 {
 public:
-    ~cParser() override
-    {
-        for (auto& [block, command] : mCommands)
-            command->Release();
-    }
-    void AddCommand(const char*, LineScript::Command* command, bool block) override
-    {
-        command->AddRef();
-        mCommands[block] = command;
-    }
-    void AddInlineComponent(LineScript::Line&, uint32_t, Plexa::IEffectComponentDescription*, uint32_t) override {}
-    float EvaluateNumber(const char* text) override { return std::strtof(text, nullptr); }
-    std::map<bool, LineScript::Command*> mCommands;
+    int32_t FindNamedDescriptionIndex(const char*, uint32_t) override { return -1; }
+    Plexa::cDescription* FindNamedDescription(const char* const*, int32_t, uint32_t) override { return nullptr; }
+    void RegisterNamedDescription(const char*, uint32_t, Plexa::cDescription*) override {}
+    uint64_t FindResourceId(uint32_t, const char*) override { return Plexa::kNoResource; }
+    void AddNamedComponent(LineScript::Line&, const char*, uint32_t, bool) override {}
+    void AddInlineComponent(LineScript::Line&, uint32_t, Plexa::cDescription*, bool) override {}
+    float ParseFloat(const char* text) override { return std::strtof(text, nullptr); }
+    int32_t ParseInt(const char* text) override { return int32_t(std::strtol(text, nullptr, 10)); }
+    bool ParseBool(const char* text) override { return ParseInt(text) != 0; }
+    void ParseVector3(float out[3], const char* text) override { out[0] = out[1] = out[2] = ParseFloat(text); }
 };
 
 } // namespace
@@ -54,13 +58,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     std::string text(reinterpret_cast<const char*>(data), size);
     text = "mixevent " + text.substr(0, text.find('\0'));
-    cParser parser;
-    Sound::MixEventFamily().mRegisterParser(parser);
+    static cParser parser;
+    static LineScript::Parser* lineParser = [] {
+        LineScript::Parser* created = LineScript::CreateParser();
+        created->AddRef();
+        return created;
+    }();
+    static LineScript::CommandBlock* block = [] {
+        Sound::RegisterEffectComponentTypes();
+        auto* created = new LineScript::CommandBlock;
+        created->AddRef();
+        created->SetParser(lineParser, &parser);
+        Plexa::ComponentTypes()[45].registerCommands(*created, *lineParser);
+        return created;
+    }();
     try
     {
         LineScript::Line line(text.c_str());
         line.SkipArgument();
-        parser.mCommands[false]->ParseLine(line);
+        block->FindCommand("mixevent")->ParseLine(line);
     }
     catch (const Zo::LineScript::cError&)
     {

@@ -637,7 +637,7 @@ bool cAppFramework::StartGraphics(CommandLine&)
         mModeManager->SetViewer(mGraphics->GetViewer());
         AppLog("mode manager: the main viewer is the mode's viewer");
     }
-    AppLog("effects manager: absent, skipped (the Plexa effects are not built yet)");
+    AppLog("effects manager: absent, skipped (the effects manager and its worlds are not built yet)");
     if (IShellConsole* console = GetShellConsole())
         mQuitRegistered = console->RegisterCommand("quit", "Quit game", &cAppFramework::QuitCommand, this);
     return true;

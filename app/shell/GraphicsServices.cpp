@@ -2,6 +2,7 @@
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/ResourceCache.h"
+#include "app/resources/ResourceManager.h"
 #include "app/shell/AppFramework.h"
 #include "app/kernel/AppLog.h"
 #include "app/shell/states/NeighbourServices.h"
@@ -26,6 +27,10 @@
 #include "graphics/mesh/upload/StaticBuffer.h"
 #include "graphics/world/models/ModelWorldManager.h"
 #include "graphics/world/plexa/PlexaGraphicsHost.h"
+
+#include "effects/ComponentRegistry.h"
+#include "effects/IGraphicsHost.h"
+#include "effects/components/EffectsRegistration.h"
 
 #include "compat/win32/windows.h"
 
@@ -152,12 +157,20 @@ bool cGraphicsServices::Start(uint32_t width, uint32_t height, bool fullScreen)
     RegisterMeshBuilder();
     RegisterLightingManager();
     RegisterModelWorldManager();
+    // The effects types first, so the effects host registers the collection factory.
+    Plexa::RegisterEffectsTypes();
     RegisterPlexaGraphicsHost();
     mSystem->Initialize();
     if (auto* lighting = static_cast<cLightingManager*>(GetLightingManager()))
         AppLog("lighting: %zu setups read, sphere-light table %s", lighting->GetSetups().size(),
                lighting->IsTableBuilt() ? "built" : "not built");
     AppLog("graphics system: started");
+    if (ResourceManager* resources = GetResourceManager();
+        resources && resources->FindFactory(Plexa::kCollectionType, Plexa::kCollectionType))
+        AppLog("effect collections: factory registered for type 0x%08X, %u component types registered",
+               Plexa::kCollectionType, Plexa::CountRegisteredComponentTypes());
+    else
+        AppLog("effect collections: no factory registered (no resource manager)");
     // The effects renderer places the screen filter chains.
     AppLog("screen filter chains: absent, skipped (their owner, the effects renderer of the game "
            "object graphics, is not built yet)");

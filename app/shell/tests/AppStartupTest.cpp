@@ -226,6 +226,8 @@ TEST_F(AppStartupTest, AFullStartUpReadsTheAppPropertiesAndRunsLocalCheats)
     ASSERT_TRUE(app.Init(commandLine));
     EXPECT_TRUE(app.IsTicking());
     EXPECT_EQ(AppPropertyList().GetUInt32(44), 25u);
+    // The renderer's start-up registers the effect collection factory.
+    EXPECT_TRUE(Logged("effect collections: factory registered for type 0xEA5118B0"));
     EXPECT_NE(GetMainWindow(), nullptr);
     EXPECT_NE(GetMessageManager(), nullptr);
     ASSERT_EQ(console.mLines.size(), 1u);

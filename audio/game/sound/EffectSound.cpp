@@ -4,10 +4,16 @@
 
 #include "audio/game/layer/AudioSystem.h"
 
-#include "app/script/linescript/Command.h"
-#include "app/script/linescript/Line.h"
+#include "effects/ComponentRegistry.h"
+#include "effects/IDescriptionParser.h"
+#include "effects/SoundDescription.h"
 
-#include "Core/AxlKernel/io/EndianStream.h"
+#include "app/script/linescript/Command.h"
+#include "app/script/linescript/CommandBlock.h"
+#include "app/script/linescript/Line.h"
+#include "app/script/linescript/Parser.h"
+
+
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 
 #include <bit>
@@ -17,15 +23,7 @@ namespace Sound
 
 // ---- the sound component
 
-int32_t cSoundComponent::Release()
-{
-    if (--mRefCount > 0)
-        return mRefCount;
-    delete this;
-    return 0;
-}
-
-bool cSoundComponent::Start()
+void cSoundComponent::Start(int32_t)
 {
     if (!mActive)
     {
@@ -35,16 +33,15 @@ bool cSoundComponent::Start()
         mStartPending = true;
         mActive = true;
     }
-    return true;
 }
 
-bool cSoundComponent::Stop(int32_t mode)
+void cSoundComponent::Stop(int32_t mode)
 {
     if (!mActive)
-        return true;
+        return;
     mActive = false;
     mStartPending = false;
-    using Flags = Plexa::SoundComponentDescription;
+    using Flags = SoundComponentSettings;
     if ((mDescription.mFlags & Flags::kFlagStopWithComponent) && mHandle != 0)
     {
         const bool immediate = mode == 1 && (mDescription.mFlags & Flags::kFlagNeverImmediate) == 0;
@@ -56,19 +53,18 @@ bool cSoundComponent::Stop(int32_t mode)
             system->ReleaseReservedHandle(mHandle);
         mHandle = 0;
     }
-    return true;
 }
 
-bool cSoundComponent::Update(float step, float, Plexa::EffectStatistics* statistics)
+void cSoundComponent::Update(float step, float, Plexa::FrameStatistics* statistics)
 {
-    using Flags = Plexa::SoundComponentDescription;
+    using Flags = SoundComponentSettings;
     mElapsed += step;
     Audio::AudioSystem* system = Audio::AudioSystem::Get();
     if (mStartPending && mHasPosition)
     {
         mStartPending = false;
         if (system == nullptr)
-            return true;
+            return;
         mHandle = (mDescription.mFlags & Flags::kFlagFixedHandle) ? mDescription.mFixedHandle
                                                                    : system->AllocateReservedHandle();
         system->BeginEvent(Events::kStartSound);
@@ -80,10 +76,10 @@ bool cSoundComponent::Update(float step, float, Plexa::EffectStatistics* statist
         system->AddFloat(Records::kY, mPosition[1]);
         system->AddFloat(Records::kZ, mPosition[2]);
         system->SendEvent();
-        return true;
+        return;
     }
     if (!mActive || mStartPending)
-        return true;
+        return;
     if (mPositionChanged && mDescription.mPositionInterval > 0.0f && mElapsed > mNextPositionUpdate)
     {
         mNextPositionUpdate = mElapsed + mDescription.mPositionInterval;
@@ -99,15 +95,14 @@ bool cSoundComponent::Update(float step, float, Plexa::EffectStatistics* statist
         mLastGainSent = mGain;
     }
     if (statistics)
-        ++statistics->mActiveSounds;
+        ++(*statistics)[Plexa::FrameStatistics::kActiveSounds];
     const bool ended = system != nullptr && !system->IsHandleActive(mHandle);
     const bool expired = mDescription.mMaxLifetime > 0.0f && mElapsed > mDescription.mMaxLifetime;
     if (ended || expired)
         Stop(1);
-    return true;
 }
 
-void cSoundComponent::SetTransform(const Transform& parent, const Transform& local)
+void cSoundComponent::SetTransforms(const Transform& local, const Transform& parent)
 {
     Transform placed;
     placed.Copy(local);
@@ -119,18 +114,18 @@ void cSoundComponent::SetTransform(const Transform& parent, const Transform& loc
     mHasPosition = true;
 }
 
-bool cSoundComponent::SetParameter(int32_t kind, const void* value)
+bool cSoundComponent::SetFloatParam(int32_t kind, const float* values, int32_t count)
 {
-    if (value == nullptr)
+    if (values == nullptr || count < 1)
         return false;
-    const float x = *static_cast<const float*>(value);
+    const float x = values[0];
     switch (kind)
     {
-    case Plexa::kEffectParameterGain: mGain = x; return true;
-    case Plexa::kEffectParameterScale:
-    case Plexa::kEffectParameterAttenuationScale:
+    case Plexa::kFloatParamGain: mGain = x; return true;
+    case Plexa::kFloatParamScale:
+    case Plexa::kFloatParamAttenuationScale:
         if (mHandle != 0)
-            PostSoundProperty(mHandle, kind == Plexa::kEffectParameterScale ? kScaleProperty : kAttenuationScaleProperty, x,
+            PostSoundProperty(mHandle, kind == Plexa::kFloatParamScale ? kScaleProperty : kAttenuationScaleProperty, x,
                               0);
         return true;
     default: return false;
@@ -145,50 +140,35 @@ void cSoundComponent::SetPaused(bool paused)
 
 // ---- the mix event
 
-int32_t cMixEventDescription::Release()
-{
-    if (--mRefCount > 0)
-        return mRefCount;
-    delete this;
-    return 0;
-}
-
 cMixEventComponent::cMixEventComponent(const cMixEventDescription& description)
     : mPropertyId(description.mPropertyId), mStartValue(description.mStartValue), mStopValue(description.mStopValue)
 {
 }
 
-int32_t cMixEventComponent::Release()
-{
-    if (--mRefCount > 0)
-        return mRefCount;
-    delete this;
-    return 0;
-}
-
-bool cMixEventComponent::Start()
+void cMixEventComponent::Start(int32_t)
 {
     SetGlobalProperty(mPropertyId, mStartValue);
     mStarted = true;
-    return true;
 }
 
-bool cMixEventComponent::Stop(int32_t)
+void cMixEventComponent::Stop(int32_t)
 {
     if (mStarted)
     {
         SetGlobalProperty(mPropertyId, mStopValue);
         mStarted = false;
     }
-    return true;
 }
 
-cMixEventDescription* ReadMixEventDescription(Zo::IO::IStream& stream, uint32_t version)
+namespace
 {
-    uint32_t id = 0, start = 0, stop = 0;
-    if (!Zo::IO::ReadUint32(&stream, id, Zo::IO::kEndianBig) || !Zo::IO::ReadUint32(&stream, start, Zo::IO::kEndianBig))
-        return nullptr;
-    if (version > 1 && !Zo::IO::ReadUint32(&stream, stop, Zo::IO::kEndianBig))
+
+cMixEventDescription* ReadMixEvent(Plexa::cStreamReader& in, uint32_t version)
+{
+    const uint32_t id = in.U32();
+    const uint32_t start = in.U32();
+    const uint32_t stop = version > 1 ? in.U32() : 0;
+    if (!in.Ok())
         return nullptr;
     cMixEventDescription* description = new cMixEventDescription;
     description->AddRef();
@@ -198,41 +178,63 @@ cMixEventDescription* ReadMixEventDescription(Zo::IO::IStream& stream, uint32_t 
     return description;
 }
 
-bool WriteMixEventDescription(const cMixEventDescription& description, Zo::IO::IStream& stream)
+bool WriteMixEvent(const cMixEventDescription& description, Plexa::cStreamWriter& out)
 {
-    return Zo::IO::WriteUint32(&stream, description.mPropertyId, Zo::IO::kEndianBig) &&
-           Zo::IO::WriteUint32(&stream, std::bit_cast<uint32_t>(description.mStartValue), Zo::IO::kEndianBig) &&
-           Zo::IO::WriteUint32(&stream, std::bit_cast<uint32_t>(description.mStopValue), Zo::IO::kEndianBig);
+    out.U32(description.mPropertyId);
+    out.Float(description.mStartValue);
+    out.Float(description.mStopValue);
+    return out.Ok();
 }
 
-// ---- the "mixevent" keyword and family
+} // namespace
+
+cMixEventDescription* ReadMixEventDescription(Zo::IO::IStream& stream, uint32_t version)
+{
+    Plexa::cStreamReader in(stream);
+    return ReadMixEvent(in, version);
+}
+
+bool WriteMixEventDescription(const cMixEventDescription& description, Zo::IO::IStream& stream)
+{
+    Plexa::cStreamWriter out(&stream);
+    return WriteMixEvent(description, out);
+}
+
+// ---- the "mixevent" keyword and the registration entries
 
 namespace
 {
 
-// `mixevent name [start [stop]]` inside an effect description.
+// `mixevent name [start [stop]]` inside an effect description; the block's context is the
+// description parser.
 class cMixEventInline final : public LineScript::Command
 {
 public:
-    explicit cMixEventInline(Plexa::IEffectDescriptionParser& parser) : mEffectParser(parser) {}
+    void SetParser(LineScript::Parser* parser, void* context) override
+    {
+        LineScript::Command::SetParser(parser, context);
+        mEffectParser = static_cast<Plexa::IDescriptionParser*>(context);
+    }
 
     void ParseLine(LineScript::Line& line) override
     {
         int32_t count = 0;
         const char* const* arguments = line.GetArgumentsRange(&count, 1, 3);
+        if (mEffectParser == nullptr)
+            return;
         cMixEventDescription* description = new cMixEventDescription;
         description->AddRef();
         description->mPropertyId = Zo::StdC::FNV1HashString8NoCase(arguments[0]);
         if (count > 1)
-            description->mStartValue = mEffectParser.EvaluateNumber(arguments[1]);
+            description->mStartValue = mEffectParser->ParseFloat(arguments[1]);
         if (count > 2)
-            description->mStopValue = mEffectParser.EvaluateNumber(arguments[2]);
-        mEffectParser.AddInlineComponent(line, cMixEventDescription::kComponentType, description, 0);
+            description->mStopValue = mEffectParser->ParseFloat(arguments[2]);
+        mEffectParser->AddInlineComponent(line, cMixEventDescription::kComponentType, description, false);
         description->Release();
     }
 
 private:
-    Plexa::IEffectDescriptionParser& mEffectParser;
+    Plexa::IDescriptionParser* mEffectParser = nullptr;
 };
 
 // The "mixevent" block: its lines are taken and ignored.
@@ -242,13 +244,13 @@ public:
     void ParseLine(LineScript::Line&) override {}
 };
 
-void RegisterMixEventParser(Plexa::IEffectDescriptionParser& parser)
+void RegisterMixEventCommands(LineScript::CommandBlock& effectBlock, LineScript::Parser& topLevel)
 {
-    parser.AddCommand("mixevent", new cMixEventInline(parser), false);
-    parser.AddCommand("mixevent", new cIgnoredBlock, true);
+    effectBlock.AddCommand("mixevent", new cMixEventInline);
+    topLevel.AddCommand("mixevent", new cIgnoredBlock);
 }
 
-Plexa::IEffectComponentRuntime* CreateMixEvent(Plexa::IEffectComponentDescription* description)
+Plexa::IComponent* CreateMixEvent(Plexa::cDescription* description)
 {
     auto* mix = dynamic_cast<cMixEventDescription*>(description);
     if (mix == nullptr)
@@ -258,37 +260,53 @@ Plexa::IEffectComponentRuntime* CreateMixEvent(Plexa::IEffectComponentDescriptio
     return component;
 }
 
-Plexa::IEffectComponentDescription* ReadMixEvent(Zo::IO::IStream& stream, uint32_t version)
+Plexa::cDescription* ReadMixEventEntry(Plexa::cStreamReader& in, uint32_t version)
 {
-    return ReadMixEventDescription(stream, version);
+    return ReadMixEvent(in, version);
 }
 
-bool WriteMixEvent(Plexa::IEffectComponentDescription* description, Zo::IO::IStream& stream)
+bool WriteMixEventEntry(const Plexa::cDescription& description, Plexa::cStreamWriter& out)
 {
-    auto* mix = dynamic_cast<cMixEventDescription*>(description);
-    return mix != nullptr && WriteMixEventDescription(*mix, stream);
+    auto* mix = dynamic_cast<const cMixEventDescription*>(&description);
+    return mix != nullptr && WriteMixEvent(*mix, out);
 }
 
-const Plexa::EffectComponentFamily kMixEventFamily = {&RegisterMixEventParser, &CreateMixEvent, &ReadMixEvent,
-                                                      &WriteMixEvent, 1, 2, "mixevent"};
+Plexa::IComponent* CreateSoundInstance(Plexa::cDescription* description)
+{
+    auto* sound = dynamic_cast<Plexa::SoundDescription*>(description);
+    return sound ? CreateSoundComponent(SettingsFromDescription(*sound)) : nullptr;
+}
 
 } // namespace
 
-const Plexa::EffectComponentFamily& MixEventFamily()
+void RegisterEffectComponentTypes()
 {
-    return kMixEventFamily;
+    Plexa::ComponentTypes()[Plexa::SoundDescription::kComponentType].createInstance = &CreateSoundInstance;
+    Plexa::ComponentTypeRegistration& mix = Plexa::ComponentTypes()[cMixEventDescription::kComponentType];
+    mix.registerCommands = &RegisterMixEventCommands;
+    mix.createInstance = &CreateMixEvent;
+    mix.readDescription = &ReadMixEventEntry;
+    mix.writeDescription = &WriteMixEventEntry;
+    mix.minVersion = 1;
+    mix.maxVersion = 2;
+    mix.keyword = "mixevent";
 }
 
-void RegisterEffectFamilies()
+Plexa::IComponent* CreateSoundComponent(const SoundComponentSettings& settings)
 {
-    Plexa::RegisterEffectComponentFamily(kMixEventFamily);
-}
-
-Plexa::IEffectComponentRuntime* CreateSoundComponent(const Plexa::SoundComponentDescription& description)
-{
-    auto* component = new cSoundComponent(description);
+    auto* component = new cSoundComponent(settings);
     component->AddRef();
     return component;
+}
+
+SoundComponentSettings SettingsFromDescription(const Plexa::SoundDescription& description)
+{
+    SoundComponentSettings settings;
+    settings.mFlags = description.mFlags;
+    settings.mSoundId = uint32_t(description.mSoundId);
+    settings.mFixedHandle = description.mOwnerId;
+    settings.mPositionInterval = description.mUpdateInterval > 0.0f ? description.mUpdateInterval : 0.0f;
+    return settings;
 }
 
 } // namespace Sound

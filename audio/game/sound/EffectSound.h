@@ -8,40 +8,67 @@
 // FNV-1 id naming the property, start 1.0 and stop 0 when left out; any other number of
 // arguments is a script error. Its binary form is big-endian 32-bit words: id, start value
 // bits, and (from version 2) stop value bits.
+//
+// RegisterEffectComponentTypes fills the effects system's registration tables: the run-time
+// object of component type 5 (sound) and every hook of type 45 ("mixevent").
 #pragma once
 
-#include "effects/EffectComponents.h"
+#include "effects/Description.h"
+#include "effects/IComponent.h"
 
 #include "graphics/core/maths/Transform.h"
 
 #include <cstdint>
 
+namespace Zo::IO
+{
+class IStream;
+}
+
+namespace Plexa
+{
+class SoundDescription;
+}
+
 namespace Sound
 {
 
-class cSoundComponent final : public Plexa::IEffectComponentRuntime
+// What the sound component plays: the sound, its flags and timing.
+struct SoundComponentSettings
+{
+    static constexpr uint32_t kFlagStartA = 0x1;
+    static constexpr uint32_t kFlagStartB = 0x2;
+    static constexpr uint32_t kFlagStopWithComponent = 0x8;
+    static constexpr uint32_t kFlagFixedHandle = 0x10;
+    static constexpr uint32_t kFlagNeverImmediate = 0x20;
+
+    uint32_t mFlags = 0;
+    uint32_t mSoundId = 0;
+    uint32_t mFixedHandle = 0;
+    float mPositionInterval = 0.0f; // seconds; 0 never sends position updates
+    float mMaxLifetime = 0.0f;      // seconds; 0 none
+};
+
+class cSoundComponent final : public Plexa::IComponent
 {
 public:
     static constexpr uint32_t kScaleProperty = 0x70E47545; // "scale"
     static constexpr uint32_t kAttenuationScaleProperty = 0xC57F4567;
 
-    explicit cSoundComponent(const Plexa::SoundComponentDescription& description) : mDescription(description) {}
+    explicit cSoundComponent(const SoundComponentSettings& settings) : mDescription(settings) {}
 
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override;
-    bool Start() override;
-    bool Stop(int32_t mode) override;
+    void Start(int32_t value) override;
+    void Stop(int32_t mode) override;
     bool IsActive() const override { return mActive; }
-    bool Update(float step, float unused, Plexa::EffectStatistics* statistics) override;
-    void SetTransform(const Transform& parent, const Transform& local) override;
-    bool SetParameter(int32_t kind, const void* value) override;
+    void Update(float step, float unused, Plexa::FrameStatistics* statistics) override;
+    void SetTransforms(const Transform& local, const Transform& parent) override;
+    bool SetFloatParam(int32_t id, const float* values, int32_t count) override;
     void SetPaused(bool paused) override;
 
     uint32_t Handle() const { return mHandle; }
 
 private:
-    int32_t mRefCount = 0;
-    Plexa::SoundComponentDescription mDescription;
+    SoundComponentSettings mDescription;
     float mPosition[3] = {0.0f, 0.0f, 0.0f};
     bool mHasPosition = false;
     bool mPositionChanged = false;
@@ -54,39 +81,26 @@ private:
     float mLastGainSent = 1.0f;
 };
 
-class cMixEventDescription final : public Plexa::IEffectComponentDescription
+class cMixEventDescription final : public Plexa::cDescription
 {
 public:
     static constexpr uint32_t kComponentType = 45;
 
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override;
-
     uint32_t mPropertyId = 0;
     float mStartValue = 1.0f;
     float mStopValue = 0.0f;
-
-private:
-    int32_t mRefCount = 0;
 };
 
-class cMixEventComponent final : public Plexa::IEffectComponentRuntime
+class cMixEventComponent final : public Plexa::IComponent
 {
 public:
     explicit cMixEventComponent(const cMixEventDescription& description);
 
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override;
-    bool Start() override;
-    bool Stop(int32_t mode) override;
+    void Start(int32_t value) override;
+    void Stop(int32_t mode) override;
     bool IsActive() const override { return mStarted; }
-    bool Update(float, float, Plexa::EffectStatistics*) override { return true; }
-    void SetTransform(const Transform&, const Transform&) override {}
-    bool SetParameter(int32_t, const void*) override { return false; }
-    void SetPaused(bool) override {}
 
 private:
-    int32_t mRefCount = 0;
     uint32_t mPropertyId;
     float mStartValue, mStopValue;
     bool mStarted = false;
@@ -97,10 +111,11 @@ private:
 cMixEventDescription* ReadMixEventDescription(Zo::IO::IStream& stream, uint32_t version);
 bool WriteMixEventDescription(const cMixEventDescription& description, Zo::IO::IStream& stream);
 
-// The "mixevent" family record and its registration into the effects' registry.
-const Plexa::EffectComponentFamily& MixEventFamily();
-void RegisterEffectFamilies();
-// The run-time sound component of a description, with a reference for the caller.
-Plexa::IEffectComponentRuntime* CreateSoundComponent(const Plexa::SoundComponentDescription& description);
+// Fills entry 5's run-time object and entry 45 of the component registration table.
+void RegisterEffectComponentTypes();
+// The run-time sound component of the settings, with a reference for the caller.
+Plexa::IComponent* CreateSoundComponent(const SoundComponentSettings& settings);
+// The settings a sound description gives the component.
+SoundComponentSettings SettingsFromDescription(const Plexa::SoundDescription& description);
 
 } // namespace Sound

@@ -183,7 +183,7 @@ ISystem* CreateSoundSystem()
 
 bool cSystem::PreInit(CommandLine& commandLine)
 {
-    RegisterEffectFamilies();
+    RegisterEffectComponentTypes();
     if (HasSwitch(commandLine, u"noSound"))
         return false;
     if (HasSwitch(commandLine, u"nofocus"))

@@ -21,7 +21,7 @@ constexpr uint32_t kBlendingState = 0x100000;
 constexpr uint32_t kFiveFloatsId = 517;
 
 // Whether every float the parameter's use reads lies in its array.
-bool ArrayFits(const Plexa::MaterialParameter& p)
+bool ArrayFits(const Plexa::EffectMaterialBuildParameter& p)
 {
     uint32_t reads = 0;
     if (p.id >= 0x10000)
@@ -214,7 +214,7 @@ Materials::cMaterial* cPlexaGraphicsHost::CompiledMaterial(uint32_t materialId) 
     return mMaterials ? mMaterials->FindMaterial(materialId, 0) : nullptr;
 }
 
-bool cPlexaGraphicsHost::BuildEffectMaterial(uint32_t materialId, uint32_t, const Plexa::MaterialDescription& description)
+bool cPlexaGraphicsHost::BuildEffectMaterial(uint32_t materialId, uint32_t, const Plexa::EffectMaterialBuild& description)
 {
     if (description.instance == 0xFFFFFFFFu && description.group == 0xFFFFFFFFu)
         return false;
@@ -226,7 +226,7 @@ bool cPlexaGraphicsHost::BuildEffectMaterial(uint32_t materialId, uint32_t, cons
     cMITextureSetData* textures = nullptr;
     const bool wantsTextures =
         std::any_of(description.parameters.begin(), description.parameters.end(),
-                    [](const Plexa::MaterialParameter& p) { return p.type == Plexa::MaterialParameter::kTypeTexture; });
+                    [](const Plexa::EffectMaterialBuildParameter& p) { return p.type == Plexa::EffectMaterialBuildParameter::kTypeTexture; });
     if (wantsTextures) {
         textures = new cMITextureSetData;
         info->AddData(textures);
@@ -246,7 +246,7 @@ bool cPlexaGraphicsHost::BuildEffectMaterial(uint32_t materialId, uint32_t, cons
             std::memcpy(&block[first + i], &values[i], sizeof(float));
     };
 
-    for (const Plexa::MaterialParameter& p : description.parameters) {
+    for (const Plexa::EffectMaterialBuildParameter& p : description.parameters) {
         const uint32_t low = uint32_t(p.id);
         if (p.id >= 0x10000) {
             const uint32_t index = (low - 0x10000u) >> 4;

@@ -65,7 +65,7 @@ public:
     void ReleaseResourceHandle(int32_t handle) override;
     // False, and nothing stored, for a description without material or with a parameter
     // that reads more floats than its array holds.
-    bool BuildEffectMaterial(uint32_t materialId, uint32_t ignored, const Plexa::MaterialDescription& description) override;
+    bool BuildEffectMaterial(uint32_t materialId, uint32_t ignored, const Plexa::EffectMaterialBuild& description) override;
     // Modes 0 and 32 become 2, 3 or 4 by the shader data the material's current pass state
     // uses (ids 2, 5 and 19) when that state blends (flag 0x100000); any other mode stays.
     int32_t ChooseEffectBlend(uint32_t materialId, uint32_t group, int32_t mode) override;

@@ -204,16 +204,16 @@ protected:
         material->mStates[0] = block;
         material->mLoaded = 1; // a loaded material keeps its states
     }
-    static Plexa::MaterialParameter Constant(uint64_t id, float value)
+    static Plexa::EffectMaterialBuildParameter Constant(uint64_t id, float value)
     {
-        Plexa::MaterialParameter p;
+        Plexa::EffectMaterialBuildParameter p;
         p.id = id;
         p.value.number = value;
         return p;
     }
-    static Plexa::MaterialParameter Array(uint64_t id, const float* values, uint16_t count)
+    static Plexa::EffectMaterialBuildParameter Array(uint64_t id, const float* values, uint16_t count)
     {
-        Plexa::MaterialParameter p;
+        Plexa::EffectMaterialBuildParameter p;
         p.id = id;
         p.value.array = values;
         p.count = count;
@@ -279,7 +279,7 @@ TEST_F(PlexaGraphicsHostTest, ConstantsAreWrittenAsFarAsTheyFit)
 {
     const float five[5] = {1, 2, 3, 4, 5};
     const float three[3] = {7, 8, 9};
-    Plexa::MaterialDescription description;
+    Plexa::EffectMaterialBuild description;
     description.instance = 0x55;
     description.group = 0;
     description.parameters = {
@@ -312,7 +312,7 @@ TEST_F(PlexaGraphicsHostTest, ConstantsAreWrittenAsFarAsTheyFit)
         uint32_t length;
     } overruns[] = {{0x10000 + 16 * 62, 5, 4}, {8, 3, 2}, {9, 5, 4}};
     for (const auto& o : overruns) {
-        Plexa::MaterialParameter p = Array(o.id, five, o.count);
+        Plexa::EffectMaterialBuildParameter p = Array(o.id, five, o.count);
         p.arrayLength = o.length;
         description.parameters = {Constant(0x10000, 3.0f), p};
         EXPECT_FALSE(mHost->BuildEffectMaterial(0x77, 0, description)) << o.id;
@@ -322,12 +322,12 @@ TEST_F(PlexaGraphicsHostTest, ConstantsAreWrittenAsFarAsTheyFit)
 
 TEST_F(PlexaGraphicsHostTest, BuildingTwiceKeepsOneRecordWithTheSecondInfo)
 {
-    Plexa::MaterialDescription none;
+    Plexa::EffectMaterialBuild none;
     EXPECT_FALSE(mHost->BuildEffectMaterial(0x77, 0, none));
     EXPECT_EQ(mHost->FindEffectMaterial(0x77), nullptr);
     EXPECT_FALSE(mHost->HasEffectMaterial(0x77));
 
-    Plexa::MaterialDescription description;
+    Plexa::EffectMaterialBuild description;
     description.instance = 0x55;
     description.group = 0;
     description.parameters = {Constant(0x10000, 1.0f)};
@@ -342,14 +342,14 @@ TEST_F(PlexaGraphicsHostTest, BuildingTwiceKeepsOneRecordWithTheSecondInfo)
 
 TEST_F(PlexaGraphicsHostTest, TextureParametersComeFromTheAppsTextureManager)
 {
-    Plexa::MaterialDescription description;
+    Plexa::EffectMaterialBuild description;
     description.instance = 0x55;
     description.group = 0;
-    Plexa::MaterialParameter texture;
+    Plexa::EffectMaterialBuildParameter texture;
     texture.id = 1; // sampler 1
-    texture.type = Plexa::MaterialParameter::kTypeTexture;
+    texture.type = Plexa::EffectMaterialBuildParameter::kTypeTexture;
     texture.value.key = (uint64_t(0x70) << 32) | 7;
-    Plexa::MaterialParameter unknown = texture;
+    Plexa::EffectMaterialBuildParameter unknown = texture;
     unknown.id = 0;
     unknown.value.key = (uint64_t(0x70) << 32) | 8;
     description.parameters = {unknown, texture};
@@ -389,7 +389,7 @@ TEST_F(PlexaGraphicsHostTest, BlendModeFollowsTheShaderDataOfTheBlendingPass)
     }
     // A material built for an effect id is found under that id.
     UseState(0x55, Block({2}, true));
-    Plexa::MaterialDescription description;
+    Plexa::EffectMaterialBuild description;
     description.instance = 0x55;
     description.group = 0;
     ASSERT_TRUE(mHost->BuildEffectMaterial(0x999, 0, description));

@@ -1,0 +1,30 @@
+#include "effects/components/EffectsRegistration.h"
+
+#include "effects/ComponentRegistry.h"
+#include "effects/IGraphicsHost.h"
+#include "effects/components/EmitterDescriptions.h"
+#include "effects/components/SmallDescriptions.h"
+#include "effects/core/CollectionResource.h"
+#include "effects/resources/LightData.h"
+#include "effects/resources/MaterialDescription.h"
+
+namespace Plexa
+{
+
+void RegisterEffectsTypes()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    RegisterEmitterDescriptionTypes();
+    RegisterSmallDescriptionTypes();
+    RegisterLightDescriptionType();
+    RegisterMaterialDescriptionType();
+    for (uint32_t type = 0; type < kComponentTypeCount; ++type)
+        if (ComponentTypes()[type].initType)
+            ComponentTypes()[type].initType(true);
+    CollectionFactoryMakerSlot() = &MakeCollectionResourceFactory;
+}
+
+} // namespace Plexa

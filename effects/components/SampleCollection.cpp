@@ -1,0 +1,144 @@
+#include "effects/components/SampleCollection.h"
+
+#include "effects/components/EmitterDescriptions.h"
+#include "effects/components/SmallDescriptions.h"
+#include "effects/core/EffectCollection.h"
+#include "effects/resources/LightData.h"
+#include "effects/resources/MaterialDescription.h"
+
+#include "Core/AxlKernel/memory/FNV1Hash.h"
+
+namespace Plexa
+{
+
+namespace
+{
+
+EffectComponentEntry Use(uint32_t type, int32_t index)
+{
+    EffectComponentEntry entry;
+    entry.mType = type;
+    entry.mDescriptionIndex = index;
+    entry.mLodMin = 1;
+    entry.mLodMax = 255;
+    return entry;
+}
+
+void AddEffect(cEffectCollection& collection, const char* name, std::vector<EffectComponentEntry> entries)
+{
+    EffectRecord record;
+    record.mComponents = std::move(entries);
+    collection.SetEffectName(name, collection.AddEffect(record));
+}
+
+// Adds the description of its type (a new one holds no reference until the collection's).
+template <class D>
+int32_t Add(cEffectCollection& collection, D* description)
+{
+    return collection.AddDescription(D::kComponentType, description);
+}
+
+} // namespace
+
+uint32_t SampleCollectionInstance()
+{
+    return Zo::StdC::FNV1HashString8NoCase("sample");
+}
+
+void BuildSampleCollection(cEffectCollection& collection)
+{
+    const uint64_t textureSpark = Zo::StdC::FNV1HashString8NoCase("spark");
+    const uint64_t textureSnow = Zo::StdC::FNV1HashString8NoCase("snowflake");
+
+    auto* material = new MaterialDescription;
+    material->mMaterialId = Zo::StdC::FNV1HashString8NoCase("effects_additive");
+    material->mShaderId = Zo::StdC::FNV1HashString8NoCase("additive");
+    MaterialParam texture;
+    texture.mNameId = Zo::StdC::FNV1HashString8NoCase("diffuse");
+    texture.mKind = MaterialParam::kTexture;
+    texture.mValue = textureSpark;
+    material->mParams.push_back(texture);
+    collection.AddResourceDescription(MaterialDescription::kResourceType, material);
+
+    auto* light = new LightData;
+    light->mLightType = LightData::kTypePoint;
+    light->mLife = 0.5f;
+    light->mRepeat = 1;
+    light->mColors = {{1.0f, 0.8f, 0.4f}, {1.0f, 0.3f, 0.1f}};
+    light->mFlags = LightData::kFlagAnimated;
+    light->mRange = 6.0f;
+    const int32_t lightIndex = Add(collection, light);
+
+    auto* meta = new MetaParticlesDescription;
+    meta->mRateCurve = {80.0f};
+    meta->mSourceBoxMin = {-10.0f, -10.0f, 8.0f};
+    meta->mSourceBoxMax = {10.0f, 10.0f, 10.0f};
+    const int32_t metaIndex = Add(collection, meta);
+
+    auto* snow = new FastParticlesDescription;
+    snow->mDrawSettings.mFirstKey = textureSnow;
+    snow->mDrawSettings.mDrawMode = 4; // additive
+    snow->mForce = {0.0f, 0.0f, -2.0f};
+    const int32_t snowIndex = Add(collection, snow);
+
+    auto* decal = new DecalDescription;
+    decal->mDrawSettings.mFirstKey = Zo::StdC::FNV1HashString8NoCase("frost_print");
+    decal->mLife = 3.0f;
+    const int32_t decalIndex = Add(collection, decal);
+
+    auto* distribute = new DistributeDescription;
+    distribute->mEmitCount = 6;
+    distribute->mSizeCurve = {1.0f, 0.0f};
+    const int32_t distributeIndex = Add(collection, distribute);
+
+    auto* sound = new SoundDescription;
+    sound->mSoundId = Zo::StdC::FNV1HashString8NoCase("overdrive_end");
+    sound->mFlags = SoundDescription::kFlagStopMessage;
+    const int32_t soundIndex = Add(collection, sound);
+
+    auto* shake = new ShakeDescription;
+    shake->mLength = 0.4f;
+    shake->mAmplitudeCurve = {1.0f, 0.0f};
+    const int32_t shakeIndex = Add(collection, shake);
+
+    auto* camera = new CameraDescription;
+    camera->mCurves[4] = {60.0f, 55.0f, 60.0f};
+    const int32_t cameraIndex = Add(collection, camera);
+
+    auto* screen = new ScreenDescription;
+    screen->mMode = 2; // tint
+    screen->mColorCurve = {{0.6f, 0.8f, 1.0f}};
+    screen->mStrengthCurve = {0.0f, 0.5f, 0.0f};
+    const int32_t screenIndex = Add(collection, screen);
+
+    auto* game = new GameDescription;
+    game->mFlags = 0x8; // the message when the component starts
+    game->mMessageId = Zo::StdC::FNV1HashString8NoCase("overdriveended");
+    game->mText = "overdrive_end";
+    const int32_t gameIndex = Add(collection, game);
+
+    // Effects whose names the game plays; the sequence refers to the effect index of
+    // "puddle_stomp" (3, added in this order).
+    auto* sequence = new SequenceDescription;
+    sequence->mSteps.resize(2);
+    sequence->mSteps[0].mDuration[0] = sequence->mSteps[0].mDuration[1] = 0.1f;
+    sequence->mSteps[1].mDuration[0] = -1.0f;
+    sequence->mSteps[1].mEffectIndex = 3;
+    const int32_t sequenceIndex = Add(collection, sequence);
+
+    AddEffect(collection, "broken_effect", {Use(LightData::kComponentType, -1)});
+    AddEffect(collection, "hazard_blizzard", {Use(MetaParticlesDescription::kComponentType, metaIndex),
+                                              Use(FastParticlesDescription::kComponentType, snowIndex)});
+    AddEffect(collection, "cryosfootstep", {Use(DecalDescription::kComponentType, decalIndex)});
+    AddEffect(collection, "puddle_stomp", {Use(DistributeDescription::kComponentType, distributeIndex)});
+    AddEffect(collection, "diving_water_splash", {Use(SequenceDescription::kComponentType, sequenceIndex),
+                                                  Use(0, 3)});
+    AddEffect(collection, "wading_water_foam", {Use(ScreenDescription::kComponentType, screenIndex)});
+    AddEffect(collection, "overdrive_end", {Use(SoundDescription::kComponentType, soundIndex),
+                                            Use(ShakeDescription::kComponentType, shakeIndex),
+                                            Use(GameDescription::kComponentType, gameIndex)});
+    AddEffect(collection, "sample_spark", {Use(LightData::kComponentType, lightIndex),
+                                           Use(CameraDescription::kComponentType, cameraIndex)});
+}
+
+} // namespace Plexa

@@ -1,0 +1,57 @@
+// The sample effects package of the data folder loads through the resource manager.
+#include "effects/components/EffectsRegistration.h"
+#include "effects/components/SampleCollection.h"
+
+#include "effects/IGraphicsHost.h"
+#include "effects/core/CollectionResource.h"
+#include "effects/core/EffectCollection.h"
+
+#include "app/resources/ResourceManager.h"
+#include "app/resources/package/DatabasePackedFile.h"
+#include "app/resources/tests/ResourceTestSupport.h"
+
+#include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/io/FileStream.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
+
+#include "testing/paths/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+using namespace Plexa;
+
+TEST(SampleEffectsPackage, LoadsThroughTheResourceManagerWithTheHubsNames)
+{
+    RegisterEffectsTypes();
+    auto* package = new DatabasePackedFile();
+    package->AddRef();
+    package->Init();
+    const std::string path = QmTest::TestPath("QM_BUILD_DATA_DIR") + "/Effects/Sample.package";
+    package->SetPath(ConvertToString16FromString8(path).c_str());
+    ASSERT_TRUE(package->Open(Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, false)) << path;
+
+    ResourceManager resources;
+    ASSERT_TRUE(resources.Initialize());
+    KeepingCache cache;
+    resources.RegisterDatabase(true, package, 0);
+    resources.RegisterCache(true, &cache, 0);
+    IResourceFactory* factory = CollectionFactoryMakerSlot()();
+    resources.RegisterFactory(true, factory, 0);
+
+    cEffectCollection* collection = GetEffectCollection(SampleCollectionInstance(), &resources);
+    ASSERT_NE(collection, nullptr);
+    for (const char* name : {"broken_effect", "hazard_blizzard", "cryosfootstep", "puddle_stomp",
+                             "diving_water_splash", "wading_water_foam", "overdrive_end", "sample_spark"})
+        EXPECT_GE(collection->FindEffectIndex(name), 0) << name;
+    for (uint32_t type : {2u, 3u, 4u, 5u, 6u, 7u, 9u, 10u, 11u, 12u, 13u})
+        EXPECT_EQ(collection->DescriptionCount(type), 1u) << type;
+    EXPECT_EQ(collection->ResourceDescriptionCount(1), 1u);
+
+    resources.RegisterFactory(false, factory, 0);
+    factory->Release();
+    resources.RegisterCache(false, &cache, 0);
+    resources.RegisterDatabase(false, package, 0);
+    resources.Shutdown();
+    package->Close();
+    package->Release();
+}

@@ -1,0 +1,87 @@
+#!/usr/bin/python3
+"""Writes the effect collection fixtures of the effects core tests with the struct module,
+apart from our own writer: numbers big-endian, the raw float groups little-endian.
+
+  minimal.collection        the empty collection
+  skipped_block.collection  a block of a version above the reader's maximum, then a block read,
+                            two effects, the id and name tables and one import
+  same_content.collection   the same without the skipped block (what our writer writes)
+
+The test component type 60 stores one big-endian u32 a description (versions 1 to 1).
+With --check the files are compared with the checked-in ones instead (exit 1 on a difference)."""
+import os
+import struct
+import sys
+
+def u8(v): return struct.pack('>B', v)
+def u16(v): return struct.pack('>H', v)
+def u32(v): return struct.pack('>I', v)
+def i32(v): return struct.pack('>i', v)
+def u64(v): return struct.pack('>Q', v)
+def f32(v): return struct.pack('>f', v)
+def raw(*vs): return struct.pack('<%df' % len(vs), *vs)
+
+def block(type_, version, descriptions):
+    body = u32(len(descriptions)) + b''.join(descriptions)
+    return u16(type_) + u16(version) + u32(len(body)) + body
+
+IDENTITY = (1, 0, 0, 0, 1, 0, 0, 0, 1)
+
+def entry(type_, index, flags=0, points=(), placement_flags=0, offset=(0, 0, 0), lod=(1, 255),
+          probability=0, group=0, mask=0, value=0):
+    b = u8(type_) + u32(flags) + u16(placement_flags) + f32(1.0) + raw(*IDENTITY) + raw(*offset)
+    b += u8(lod[0]) + u8(lod[1]) + u32(len(points)) + b''.join(f32(x) for p in points for x in p)
+    b += b''.join(f32(1.0) for _ in range(6)) + u32(value) + u32(mask) + u16(group) + u16(probability)
+    b += f32(1.0) + i32(index)
+    return b
+
+def effect(entries, flags=0, message=0, clamp=(0, 0), range_=0.0, value2=0, distances=(),
+           weights=(0, 0, 0), seed=0):
+    b = u32(flags) + u32(0) + u32(message) + raw(*clamp) + f32(range_) + u8(value2)
+    b += u32(len(distances)) + b''.join(f32(d) for d in distances) + raw(*weights) + u32(seed)
+    return b + u32(len(entries)) + b''.join(entries)
+
+def tail(effects, ids, names, imports):
+    b = u16(1) + u32(len(effects)) + b''.join(effects)
+    b += b''.join(i32(k) + u64(v) for k, v in ids) + i32(-1)
+    b += b''.join(i32(i) + n.encode() + b'\0' for i, n in names) + i32(-1)
+    return b + u32(len(imports)) + b''.join(u64(i) for i in imports)
+
+def content(with_skipped):
+    b = u16(4)
+    if with_skipped:
+        b += block(60, 2, [u32(0xDEAD)])
+    b += block(60, 1, [u32(7), u32(9)]) + u16(0xFFFF) + u16(0xFFFF)
+    effects = [
+        effect([entry(60, 1, flags=0x41, points=[(1, 0.5, 0.25)], placement_flags=0x4, offset=(1, 2, 3),
+                      probability=32768, group=2, mask=0x12, value=0x2),
+                entry(0, 1)],
+               flags=0x5, message=0x1234, clamp=(0.5, 2.0), range_=3.0, value2=1, distances=(10.0, 20.0),
+               weights=(1.0, 0.0, 0.0), seed=42),
+        effect([entry(0, 0x7F000000)]),
+    ]
+    return b + tail(effects, [(3, 0x1122334455667788)], [(0, 'hazard_blizzard'), (1, '')],
+                    [0xFFFFFFFFFFFFFFFF])
+
+def main():
+    check = '--check' in sys.argv
+    args = [a for a in sys.argv[1:] if a != '--check']
+    out = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), '../../core/tests/data')
+    files = {
+        'minimal.collection': u16(4) + u16(0xFFFF) + u16(0xFFFF) + tail([], [], [], []),
+        'skipped_block.collection': content(True),
+        'same_content.collection': content(False),
+    }
+    for name, data in files.items():
+        path = os.path.join(out, name)
+        if check:
+            with open(path, 'rb') as f:
+                if f.read() != data:
+                    print('%s differs from what the writer writes' % path)
+                    sys.exit(1)
+        else:
+            with open(path, 'wb') as f:
+                f.write(data)
+
+if __name__ == '__main__':
+    main()

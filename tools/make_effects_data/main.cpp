@@ -1,0 +1,62 @@
+// make_effects_data <package> [<raw collection file>]: writes the sample effect collection
+// into a package under (sample, 0xEA5118B0, 0xEA5118B1), and its bare stream when asked.
+#include "app/shell/DefaultData.h"
+
+#include "effects/IGraphicsHost.h"
+#include "effects/components/EffectsRegistration.h"
+#include "effects/components/SampleCollection.h"
+#include "effects/core/EffectCollection.h"
+
+#include "Core/AxlKernel/io/MemoryStream.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: make_effects_data <package> [<raw collection file>]\n");
+        return 2;
+    }
+    Plexa::RegisterEffectsTypes();
+    auto* collection = new Plexa::cEffectCollection;
+    collection->AddRef();
+    Plexa::BuildSampleCollection(*collection);
+    Zo::IO::MemoryStream stream;
+    stream.SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
+    const bool written = collection->Write(stream);
+    collection->Release();
+    if (!written) {
+        std::fprintf(stderr, "make_effects_data: the sample collection could not be written\n");
+        return 1;
+    }
+    const auto* bytes = static_cast<const char*>(stream.GetData());
+    const fs::path package = argv[1];
+    std::error_code error;
+    fs::create_directories(package.parent_path(), error);
+    const fs::path raw = argc > 2 ? fs::path(argv[2]) : fs::path(package.string() + ".collection");
+    {
+        std::ofstream out(raw, std::ios::binary | std::ios::trunc);
+        out.write(bytes, std::streamsize(stream.GetSize()));
+        if (!out) {
+            std::fprintf(stderr, "make_effects_data: cannot write %s\n", raw.string().c_str());
+            return 1;
+        }
+    }
+    std::string message;
+    const std::vector<cPackedFile> files = {
+        {raw.string(), Plexa::SampleCollectionInstance(), Plexa::kCollectionType, Plexa::kCollectionGroup}};
+    const bool built = BuildFilePackage(files, package.string(), message);
+    if (argc <= 2)
+        fs::remove(raw, error);
+    if (!built) {
+        std::fprintf(stderr, "make_effects_data: %s\n", message.c_str());
+        return 1;
+    }
+    return 0;
+}
