@@ -139,3 +139,66 @@ inline Bytes HheaTable(int16_t ascender, int16_t descender, int16_t lineGap, uin
 }
 
 } // namespace ZoTextEngineTest
+
+#include "text/engine/FontEngineExit.h"
+#include "text/engine/FontMemory.h"
+#include "text/engine/FontObject.h"
+#include "text/engine/FontStream.h"
+
+namespace ZoTextEngineTest {
+
+// A context of its own for each test; Run arms it around a body and reports the code the body
+// ended with (after a failure the context is gone).
+class EngineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        int error = -1;
+        mMem = ZoText::FontMemory_Create(&error, 501);
+        ASSERT_EQ(error, 0);
+    }
+    void TearDown() override { ZoText::FontMemory_Destroy(mMem); }
+    void Fresh()
+    {
+        ZoText::FontMemory_Destroy(mMem);
+        EngineTest::SetUp();
+    }
+    template <class tBody>
+    int Run(tBody&& body)
+    {
+        int error = -1;
+        ZoText::FontEngine_ArmedVoid(mMem, &error, body);
+        if (error)
+            mMem = nullptr;
+        return error;
+    }
+    // A memory stream over bytes the test keeps alive.
+    ZoText::FontStream* Stream(const Bytes& bytes)
+    {
+        return ZoText::FontStream_NewMemory(mMem, bytes.data(), uint32_t(bytes.size()), nullptr);
+    }
+    // Opens bytes (kept alive by the test) as kind: the font, or null with *error set and the
+    // context gone (kept when the test says the failure keeps it).
+    ZoText::FontObject* Open(const Bytes& bytes, int16_t kind, int* error, int32_t index = 0, bool keptOnFailure = false)
+    {
+        mStream = ZoText::FontStream_NewMemory(mMem, bytes.data(), uint32_t(bytes.size()), nullptr);
+        ZoText::FontObject* font = ZoText::FontObject_Open(mMem, kind, index, mStream, nullptr, nullptr, error);
+        if (*error && !keptOnFailure) {
+            mMem = nullptr;
+            mStream = nullptr;
+        }
+        return font;
+    }
+    void Close(ZoText::FontObject* font)
+    {
+        ZoText::FontObject_Delete(font, nullptr);
+        ZoText::FontStream_Release(mStream, nullptr);
+        mStream = nullptr;
+    }
+
+    ZoText::FontMemory* mMem = nullptr;
+    ZoText::FontStream* mStream = nullptr;
+};
+
+} // namespace ZoTextEngineTest
