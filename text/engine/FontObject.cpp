@@ -210,7 +210,10 @@ GlyphRecord* GetSfntGlyph(FontObject* font, int32_t index, uint8_t hinting, int1
         tsb = int16_t(advanceHeight / 10);
     }
     GlyphRecord* glyph;
-    if (offset < next) {
+    if (font->head->glyphDataFormat == 2002) {
+        // The private whole-font format has no reader in the engine yet.
+        glyph = Glyph_NewEmpty(mem, lsb, advanceWidth, tsb, advanceHeight);
+    } else if (offset < next) {
         if (uint64_t(glyf->offset) + offset > 0xFFFFFFFFu)
             FontMemory_Fail(mem, kFontErrorBadData);
         FontStream* bytes = FontStream_NewSub(mem, font->stream, glyf->offset + offset, next - offset, true, nullptr);

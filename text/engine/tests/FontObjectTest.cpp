@@ -178,6 +178,37 @@ TEST_F(FontObjectTest, AdvancesComeFromHmtxWhenThereIsOne)
     Close(font);
 }
 
+TEST_F(FontObjectTest, MetricsHookSeesTheHorizontalMetrics)
+{
+    Bytes hmtx;
+    for (uint32_t g = 0; g < 3; ++g) {
+        Put16(hmtx, 700);
+        Put16(hmtx, 0);
+    }
+    const Bytes face = MinimalFace({{"hhea", HheaTable(800, -200, 90, 3)}, {"hmtx", hmtx}});
+    struct Seen
+    {
+        const SfntMetrics* metrics = nullptr;
+        uint16_t unitsPerEm = 0;
+        void** data = nullptr;
+    };
+    static Seen seen;
+    FontMetricsHook hook{};
+    hook.function = [](const SfntMetrics* metrics, FontMemory*, uint16_t unitsPerEm, void** data) {
+        seen = {metrics, unitsPerEm, data};
+    };
+    mStream = Stream(face);
+    int error = -1;
+    FontObject* font = FontObject_Open(mMem, 2, 0, mStream, nullptr, &hook, &error);
+    ASSERT_EQ(error, 0);
+    EXPECT_EQ(seen.metrics, font->hmtx);
+    EXPECT_EQ(seen.unitsPerEm, 1000);
+    EXPECT_EQ(seen.data, &font->metricsHook.data[0]);
+    FontObject_SetMetricsHook(font, nullptr);
+    EXPECT_EQ(font->metricsHook.function, nullptr);
+    Close(font);
+}
+
 TEST_F(FontObjectTest, NameStringsOfEightAndSixteenBits)
 {
     // Records for (3, 1, 1033): name 1 "Abcdefghijkl" (12 bytes, no zero among the first ten),
