@@ -117,6 +117,39 @@ TEST_F(FontObjectTest, DsigTrueTypeOpensWithoutCff)
     Close(font);
 }
 
+TEST_F(FontObjectTest, OpenTypeWithCffLocatesTheTable)
+{
+    // The CFF reader is not part of the engine yet: the sfnt opens with the table located and
+    // no CFF record.
+    const Bytes face = MinimalFace({{"CFF ", Bytes(4, 0)}}, Tag("OTTO"));
+    int error = -1;
+    FontObject* font = Open(face, 7, &error);
+    ASSERT_EQ(error, 0);
+    EXPECT_NE(font->cffOffset, 0u);
+    EXPECT_EQ(font->cffLength, 4u);
+    EXPECT_EQ(font->cff, nullptr);
+    Close(font);
+}
+
+TEST_F(FontObjectTest, PrivateFormat2002ScalesTheLineMetricsByEight)
+{
+    Bytes face;
+    {
+        std::map<std::string, Bytes> tables = {{"head", HeadTable(1000, 0, 2002)}, {"maxp", MaxpTable(3)},
+                                               {"hhea", HheaTable(100, -20, 9, 1)}, {"sloc", Bytes(10, 0)}};
+        face = BuildSfnt(tables);
+    }
+    int error = -1;
+    FontObject* font = Open(face, 2, &error);
+    ASSERT_EQ(error, 0);
+    EXPECT_EQ(font->hhea->ascender, 800);
+    EXPECT_EQ(font->hhea->descender, -160);
+    EXPECT_EQ(font->hhea->lineGap, 72);
+    EXPECT_EQ(font->hhea->advanceMax, 8000);
+    EXPECT_EQ(FontObject_GetUnitsPerEm(font), 2048); // an 'sloc' font
+    Close(font);
+}
+
 TEST_F(FontObjectTest, KindFiveOpensAsTwoAndOtherKindsKeepTheContext)
 {
     const Bytes face = MinimalFace({{"loca", Bytes(8, 0)}});
