@@ -20,12 +20,12 @@ from fontTools.ttLib.tables._c_m_a_p import CmapSubtable, cmap_format_unknown
 from fontTools.ttLib.tables._k_e_r_n import KernTable_format_0
 from fontTools.ttLib.ttCollection import TTCollection
 
-SYSTEM_FACES = [
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-    "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
-    "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
-    "/usr/share/fonts/truetype/liberation/LiberationSerif-Italic.ttf",
-]
+# The faces of fonts-dejavu-core and fonts-liberation.
+SYSTEM_FACES = (
+    ["/usr/share/fonts/truetype/dejavu/DejaVu%s%s.ttf" % (family, style)
+     for family in ("Sans", "SansMono", "Serif") for style in ("", "-Bold")] +
+    ["/usr/share/fonts/truetype/liberation/Liberation%s-%s.ttf" % (family, style)
+     for family in ("Mono", "Sans", "SansNarrow", "Serif") for style in ("Regular", "Bold", "Italic", "BoldItalic")])
 
 ORDER = [".notdef", "space", "A", "B", "C", "D", "Acomp", "Bcomp", "Ccomp", "many"]
 CHARS = {0x20: "space", 0x41: "A", 0x42: "B", 0x43: "C", 0x44: "D", 0xC5: "Acomp", 0xC6: "Bcomp", 0xC7: "Ccomp",
@@ -274,10 +274,14 @@ def main():
     for index in (0, 1):
         (out / ("collection-%d.values" % index)).write_text(values(out / "collection.ttc", font_number=index))
 
+    # The Debian faces found, one "path stem" a line, each with its .values.
+    found = []
     for system in SYSTEM_FACES:
         path = Path(system)
         if path.exists():
             (out / (path.stem + ".values")).write_text(values(path))
+            found.append("%s %s\n" % (path, path.stem))
+    (out / "system-faces.txt").write_text("".join(found))
 
 
 if __name__ == "__main__":

@@ -1,5 +1,5 @@
 // The engine against outside references, on the faces tools/make_engine_fonts.py builds with
-// fontTools and on the Debian faces of fonts-dejavu-core and fonts-liberation: table values and
+// fontTools and on every Debian face of fonts-dejavu-core and fonts-liberation: table values and
 // name strings against what fontTools reads (<face>.values), character maps against FreeType's
 // FT_Get_Char_Index for every BMP code, and glyph records against FT_Load_Glyph with
 // FT_LOAD_NO_SCALE (points, on-curve flags, contour ends, composite components).
@@ -89,11 +89,11 @@ std::vector<Face> Faces()
         {FixturePath("collection.ttc"), FixturePath("collection-0.values"), 3, 1, 0},
         {FixturePath("collection.ttc"), FixturePath("collection-1.values"), 3, 1, 1},
     };
-    for (const char* name : {"dejavu/DejaVuSans", "dejavu/DejaVuSansMono", "liberation/LiberationSans-Regular",
-                             "liberation/LiberationSerif-Italic"}) {
-        const std::string stem = std::string(name).substr(std::string(name).find('/') + 1);
-        faces.push_back({SystemFontPath(std::string(name) + ".ttf"), FixturePath(stem + ".values"), 3, 1});
-    }
+    // The Debian faces the generator found.
+    std::ifstream list(FixturePath("system-faces.txt"));
+    std::string path, stem;
+    while (list >> path >> stem)
+        faces.push_back({path, FixturePath(stem + ".values"), 3, 1});
     return faces;
 }
 

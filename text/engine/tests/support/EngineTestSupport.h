@@ -34,12 +34,6 @@ inline std::string FixturePath(const std::string& name)
     return std::string(dir ? dir : "fixtures") + "/" + name;
 }
 
-inline std::string SystemFontPath(const std::string& name)
-{
-    const char* dir = std::getenv("QM_SYSTEM_FONTS");
-    return std::string(dir ? dir : "/usr/share/fonts/truetype") + "/" + name;
-}
-
 // Big-endian pieces.
 inline void Put16(Bytes& out, uint32_t v)
 {
