@@ -193,8 +193,9 @@ TEST_P(ReferenceFacesTest, TableValuesAsFontToolsReadsThem)
         ASSERT_EQ(mFont->loca->offsets[i], uint32_t(loca[i])) << i;
     const auto& kern = mValues["kern"];
     if (kern.empty()) {
-        if (mFont->kerning && mFont->kerning->subtableCount > 0)
+        if (mFont->kerning && mFont->kerning->subtableCount > 0) {
             EXPECT_EQ(mFont->kerning->subtables[0].data, nullptr);
+        }
     } else {
         ASSERT_NE(mFont->kerning, nullptr);
         ASSERT_EQ(mFont->kerning->subtables[0].data->nPairs * size_t(3), kern.size());
@@ -346,8 +347,9 @@ TEST_P(ReferenceFacesTest, GlyphsAgreeWithFreeType)
         }
         Glyph_Release(glyph);
     }
-    if (GetParam().file.find("cmap4") != std::string::npos)
+    if (GetParam().file.find("cmap4") != std::string::npos) {
         EXPECT_EQ(components, 5); // the fixture's composites
+    }
 }
 
 TEST_P(ReferenceFacesTest, GlyphLocationSegmentsAsTheGeneratorWorkedThemOut)
