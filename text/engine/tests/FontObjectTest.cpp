@@ -1,3 +1,4 @@
+#include "text/engine/CharacterMap.h"
 #include "text/engine/FontObject.h"
 #include "text/engine/GlyphRecord.h"
 #include "text/engine/SfntTables.h"
@@ -350,4 +351,67 @@ TEST_F(FontObjectTest, LineMetricsFromHheaWithTheCaretDoubled)
     EXPECT_EQ(v.caretRise, 0);
     EXPECT_EQ(v.underlinePosition, 0);
     Close(font);
+}
+
+namespace {
+
+int32_t ReadFromBytes(void* client, void* destination, uint32_t position, int32_t count)
+{
+    const auto* bytes = static_cast<const Bytes*>(client);
+    if (uint64_t(position) + uint64_t(count) > bytes->size())
+        return -1;
+    std::memcpy(destination, bytes->data() + position, size_t(count));
+    return count;
+}
+
+} // namespace
+
+TEST_F(FontObjectTest, FaceReadThroughAReadFunctionMatchesTheFaceInMemory)
+{
+    const Bytes bytes = ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_FALSE(bytes.empty());
+    int error = -1;
+    FontObject* inMemory = Open(bytes, 2, &error);
+    ASSERT_EQ(error, 0);
+    FontStream* callback = FontStream_NewCallback(mMem, const_cast<Bytes*>(&bytes), &ReadFromBytes, uint32_t(bytes.size()), &error);
+    ASSERT_EQ(error, 0);
+    FontObject* throughReads = FontObject_Open(mMem, 2, 0, callback, nullptr, nullptr, &error);
+    ASSERT_EQ(error, 0);
+    ASSERT_EQ(throughReads->glyphCount, inMemory->glyphCount);
+    for (FontObject* font : {inMemory, throughReads}) {
+        font->mapPlatform = 3;
+        font->mapEncoding = 1;
+    }
+    for (uint32_t c = 0; c < 0x10000; ++c)
+        ASSERT_EQ(FontObject_CharToGlyph(throughReads, uint16_t(c), &error), FontObject_CharToGlyph(inMemory, uint16_t(c), &error))
+            << std::hex << c;
+    for (int32_t g = 0; g < inMemory->glyphCount; ++g) {
+        int16_t a1 = 0, a2 = 0;
+        GlyphRecord* one = FontObject_GetGlyph(inMemory, g, 1, &a1, nullptr, &error);
+        ASSERT_EQ(error, 0);
+        // The first glyph holds the scratch slots: the second is built in plain blocks.
+        GlyphRecord* two = FontObject_GetGlyph(throughReads, g, 1, &a2, nullptr, &error);
+        ASSERT_EQ(error, 0);
+        ASSERT_EQ(a1, a2);
+        ASSERT_EQ(one->pointCount, two->pointCount) << g;
+        ASSERT_EQ(one->contourCount, two->contourCount) << g;
+        ASSERT_EQ(one->componentLength, two->componentLength) << g;
+        ASSERT_EQ(one->instructionLength, two->instructionLength) << g;
+        if (one->fontX) {
+            for (int p = 0; p < one->pointCount + 4; ++p) {
+                ASSERT_EQ(one->fontX[p], two->fontX[p]);
+                ASSERT_EQ(one->fontY[p], two->fontY[p]);
+                ASSERT_EQ(one->onCurve[p], two->onCurve[p]);
+            }
+        }
+        for (int32_t i = 0; i < one->componentLength; ++i)
+            ASSERT_EQ(one->components[i], two->components[i]);
+        if (one->instructionLength)
+            ASSERT_EQ(std::memcmp(one->instructions, two->instructions, size_t(one->instructionLength)), 0);
+        Glyph_Release(two);
+        Glyph_Release(one);
+    }
+    FontObject_Delete(throughReads, nullptr);
+    FontStream_Release(callback, nullptr);
+    Close(inMemory);
 }
