@@ -243,3 +243,48 @@ TEST_F(FontMemoryTest, CreateFailureIsReturnedDirectly)
     EXPECT_EQ(FontMemory_Create(&error, 16), nullptr);
     EXPECT_EQ(error, 10008);
 }
+
+TEST_F(FontMemoryTest, DamagedBookkeepingFailsWithItsCode)
+{
+    struct Case
+    {
+        const char* what;
+        int code;
+    };
+    for (Case c : {Case{"live count", 10013}, Case{"slot", 10015}, Case{"no empty slot", 10017}, Case{"magic", 10009}}) {
+        SCOPED_TRACE(c.what);
+        FontMemory* mem = Make(2);
+        int error = -1;
+        FontEngine_ArmedVoid(mem, &error, [&] {
+            auto* p = static_cast<uint8_t*>(FontMemory_Alloc(mem, 8));
+            const std::string what = c.what;
+            if (what == "live count") {
+                mem->liveBlocks = 0;
+                FontMemory_Realloc(mem, p, 16);
+            } else if (what == "slot") {
+                const uint32_t wrong = 99;
+                std::memcpy(p - 8, &wrong, 4);
+                FontMemory_Free(mem, p);
+            } else if (what == "no empty slot") {
+                FontMemory_Alloc(mem, 8);
+                mem->liveBlocks = 0; // both slots hold blocks
+                FontMemory_Alloc(mem, 8);
+            } else {
+                p[-16] ^= 1;
+                FontMemory_Free(mem, p);
+            }
+        });
+        EXPECT_EQ(error, c.code);
+        EXPECT_EQ(gRawBlocks, 0);
+    }
+}
+
+TEST_F(FontMemoryTest, FailedReallocationKeepsTheBlockForTheLanding)
+{
+    FontMemory* mem = Make(2);
+    SetFontEngineMemoryHooks(&CountingAlloc, &CountingFree, [](void*, size_t) -> void* { return nullptr; });
+    int error = -1;
+    FontEngine_ArmedVoid(mem, &error, [&] { FontMemory_Realloc(mem, FontMemory_Alloc(mem, 8), 64); });
+    EXPECT_EQ(error, 10014);
+    EXPECT_EQ(gRawBlocks, 0);
+}
