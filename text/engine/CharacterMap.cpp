@@ -179,10 +179,11 @@ CharacterMap* CharacterMap_Read(FontStream* s, FontMemory* mem, int16_t wantedPl
     map->version = FontStream_ReadUInt16(s);
     const uint32_t count = FontStream_ReadUInt16(s);
     map->subtableCount = int16_t(count);
+    // The records share one block, so that a table of many records does not fill the context.
     map->encodings = static_cast<CharacterMapEncoding**>(FontMemory_Alloc(mem, uint32_t(sizeof(void*) * count)));
-    std::memset(map->encodings, 0, sizeof(void*) * count);
+    map->records = static_cast<CharacterMapEncoding*>(FontMemory_Alloc(mem, uint32_t(sizeof(CharacterMapEncoding) * count)));
     for (uint32_t i = 0; i < count; ++i) {
-        auto* e = static_cast<CharacterMapEncoding*>(FontMemory_Alloc(mem, sizeof(CharacterMapEncoding)));
+        CharacterMapEncoding* e = &map->records[i];
         map->encodings[i] = e;
         e->platformId = FontStream_ReadUInt16(s);
         e->encodingId = FontStream_ReadUInt16(s);
@@ -237,8 +238,7 @@ void CharacterMap_Delete(CharacterMap* map)
     if (!map)
         return;
     FontMemory* mem = map->memory;
-    for (int32_t i = 0; i < uint16_t(map->subtableCount); ++i)
-        FontMemory_Free(mem, map->encodings[i]);
+    FontMemory_Free(mem, map->records);
     FontMemory_Free(mem, map->encodings);
     FontMemory_Free(mem, map->data);
     FontMemory_Free(mem, map);

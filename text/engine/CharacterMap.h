@@ -28,6 +28,7 @@ struct CharacterMap
     int16_t subtableCount;
     int32_t glyphCount; // format-4 results at or above it become 0
     CharacterMapEncoding** encodings;
+    CharacterMapEncoding* records; // the block the encoding pointers point into
     uint8_t* data;
     uint32_t dataLength;
     int16_t selected;
