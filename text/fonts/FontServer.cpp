@@ -77,9 +77,6 @@ Zo::IO::FileStream* OpenFileStream(const char16_t* path)
 FontServer* gCurrentServer = nullptr;
 FontServer* gOwnedServer = nullptr;
 StyleManager* gCurrentStyleManager = nullptr;
-FontEngineAllocHook gEngineAlloc = nullptr;
-FontEngineFreeHook gEngineFree = nullptr;
-FontEngineReallocHook gEngineRealloc = nullptr;
 
 void DestroyOwned()
 {
@@ -648,34 +645,6 @@ uint32_t GetSystemFontsFolder(char16_t* out, uint32_t capacity)
         std::copy(folder.c_str(), folder.c_str() + folder.size() + 1, out);
     return uint32_t(folder.size());
 }
-
-void SetFontEngineMemoryHooks(FontEngineAllocHook allocate, FontEngineFreeHook free, FontEngineReallocHook reallocate)
-{
-    gEngineAlloc = allocate;
-    gEngineFree = free;
-    gEngineRealloc = reallocate;
-}
-
-namespace {
-
-// Font engine memory before the program set its hooks is a programming error.
-template <class Hook>
-Hook Required(Hook hook)
-{
-    if (!hook) {
-        std::fputs("text engine: font engine memory used before its hooks were set\n", stderr);
-        std::abort();
-    }
-    return hook;
-}
-
-} // namespace
-
-void* FontEngineAlloc(size_t size) { return Required(gEngineAlloc)(size); }
-
-void FontEngineFree(void* block) { Required(gEngineFree)(block); }
-
-void* FontEngineRealloc(void* block, size_t size) { return Required(gEngineRealloc)(block, size); }
 
 StyleManager* GetStyleManager(bool create)
 {

@@ -4,6 +4,7 @@
 // Faces come from font files, streams, open font objects and folders. Every operation that
 // reads or changes the families runs under one recursive lock.
 
+#include "text/engine/FontEngineHooks.h"
 #include "text/fonts/FontDescription.h"
 #include "text/layout/TextStyle.h"
 
@@ -144,15 +145,6 @@ void DestroyFontServer();
 // The Windows folder with "Fonts\" appended, copied into out (with its terminator) when it
 // fits in capacity; the length, 0 when the Windows folder is unknown.
 uint32_t GetSystemFontsFolder(char16_t* out, uint32_t capacity);
-
-using FontEngineAllocHook = void* (*)(size_t size);
-using FontEngineFreeHook = void (*)(void* block);
-using FontEngineReallocHook = void* (*)(void* block, size_t size);
-void SetFontEngineMemoryHooks(FontEngineAllocHook allocate, FontEngineFreeHook free, FontEngineReallocHook reallocate);
-// Calling these before the hooks are set stops the program.
-void* FontEngineAlloc(size_t size);
-void FontEngineFree(void* block);
-void* FontEngineRealloc(void* block, size_t size);
 
 class StyleManager;
 // The current style manager; with create and none set, the library's own becomes current.

@@ -1,0 +1,55 @@
+#pragma once
+// The one form in which every font kind hands a glyph to the scaler: contours of points in font
+// units with on-curve flags, four phantom points after the real ones carrying the metrics
+// (origin, advance, top, bottom), room for the scaled 26.6 coordinates, the TrueType
+// instructions and, for a composite glyph, its raw component records. The record comes from
+// scratch slot 0, its point arrays (x, y int32; fontX, fontY int16; onCurve uint8, each for
+// pointCount + 4 points, in one block) from slot 1 and its instructions from slot 3, so one
+// glyph after another reuses the same memory.
+
+#include <cstdint>
+
+namespace ZoText {
+
+struct FontMemory;
+
+inline constexpr int kGlyphInlineContours = 8;
+inline constexpr int kGlyphPhantomPoints = 4;
+
+struct GlyphRecord
+{
+    FontMemory* memory;
+    int16_t contoursAllocated;
+    int32_t pointsAllocated; // without the phantom points
+    int32_t imageMarker;     // above 0: not scan converted
+    int16_t inlineContours[2 * kGlyphInlineContours]; // 8 start points, then 8 end points
+    int16_t curveOrder;                                // 2 quadratic, 3 cubic
+    int16_t contourCount;                              // negative for a composite
+    int16_t pointCount;
+    int16_t* startPoints;
+    int16_t* endPoints;
+    int16_t* fontX;
+    int16_t* fontY;
+    uint8_t* onCurve;
+    int32_t* x;
+    int32_t* y;
+    int16_t* components;
+    int32_t componentLength;
+    int32_t componentCapacity;
+    uint8_t* instructions;
+    int32_t instructionLength;
+    int16_t xMin, yMin, xMax, yMax;
+    uint8_t dropoutControl;
+    uint16_t glyphIndex;
+    void* pointBlock; // the block that holds the point arrays
+};
+
+// A glyph with no points: curveOrder 2 and phantom points fontX (0, advanceWidth, 0, 0),
+// fontY (0, 0, tsb, tsb - advanceHeight).
+GlyphRecord* Glyph_NewEmpty(FontMemory* mem, int16_t lsb, int16_t advanceWidth, int16_t tsb, int16_t advanceHeight);
+// Point arrays for n + 4 points in one block of (n + 4) x 13 bytes from scratch slot 1.
+void Glyph_AllocatePoints(GlyphRecord* glyph, int32_t n);
+// Gives back the point arrays, contour arrays, instructions, components and the record.
+void Glyph_Release(GlyphRecord* glyph);
+
+} // namespace ZoText
