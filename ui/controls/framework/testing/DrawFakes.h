@@ -190,6 +190,7 @@ public:
         mLog.push_back("draw");
         mDrawn.push_back(renderable);
         mColours.push_back(static_cast<PaintContext*>(drawer)->GetColor());
+        mClips.push_back(static_cast<PaintContext*>(drawer)->GetClipRect());
     }
     void EndRender() override { mLog.push_back("end"); }
     bool UsesHalfPixelOffset() override { return false; }
@@ -198,6 +199,7 @@ public:
     std::vector<std::string> mLog;
     std::vector<Zo::COM::IRefCount*> mDrawn;
     std::vector<uint32_t> mColours;
+    std::vector<WinRect> mClips;
 };
 
 } // namespace Zo::AxlWin::Testing
