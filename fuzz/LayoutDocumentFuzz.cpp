@@ -3,6 +3,7 @@
 // and three scripted providers (keys and a prologue handler).
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/system/ClassFactoryRegistry.h"
+#include "ui/controls/framework/WindowManager.h"
 #include "ui/controls/framework/XmlLayoutReader.h"
 #include "ui/controls/framework/testing/LayoutFakes.h"
 
@@ -18,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static Zo::ClassFactoryRegistry* registry = [] {
         auto* made = new Zo::ClassFactoryRegistry;
         Zo::SetClassFactoryRegistry(made);
+        RegisterCoreClasses();
         Testing::RegisterTestClasses();
         return made;
     }();
