@@ -945,6 +945,10 @@ bool Window::Refresh()
         mRealArea = mF.mArea;
         return true;
     }
+    // Loaded flags did not go through SetFlags: bring what they decide up to date.
+    RecomputeHidden();
+    RecomputeClip();
+    mpHost->SetUpdating(*this, (mSummary & kSummaryUpdates) || (mF.mFlags & kWinUpdates));
     if (mF.mFlags & kWinVisible)
         InvalidateSubtree();
     else

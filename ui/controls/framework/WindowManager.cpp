@@ -570,15 +570,32 @@ bool WindowManager::HandleKey(WinMessage& message)
     {
         // The preview runs from the root down to the focus window.
         std::vector<Window*> chain;
+        // Held for the walk: a handler may take a window of the chain out of the tree.
         for (Window* window = focus; window; window = window->GetParent())
+        {
+            window->AddRef();
             chain.push_back(window);
+        }
         WinMessage preview = message;
         preview.mType = message.mType == kMsgKeyDown ? kMsgPreviewKeyDown : kMsgPreviewKeyUp;
         preview.mpTarget = focus;
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        Hook(IMessageHook::kSendStarts, focus, preview);
+        void* walk = Window::SuspendWalk();
+        Window* handler = nullptr;
+        for (auto it = chain.rbegin(); it != chain.rend() && !handler; ++it)
             if (Deliver(**it, preview))
-                return true;
+                handler = *it;
+        Window::ResumeWalk(walk);
+        Hook(handler ? IMessageHook::kHandled : IMessageHook::kNotHandled, handler, preview);
+        for (Window* window : chain)
+            window->Release();
+        if (handler)
+            return true;
     }
+    // The preview may have moved the focus (or taken its window away).
+    focus = mFocus[index].mpFocus;
+    if (!focus)
+        return false;
     WinMessage bubbled = message;
     bubbled.mpTarget = focus;
     return SendMessage(bubbled, true);

@@ -730,7 +730,8 @@ private:
             if (!fixup || (n && !ids))
                 return Fatal(kLayoutNoStorage);
             new (fixup) Fixup;
-            std::memset(ids, 0, sizeof(uint32_t) * size_t(n));
+            if (n)
+                std::memset(ids, 0, sizeof(uint32_t) * size_t(n));
             fixup->mObject = owner;
             fixup->mValue = value;
             fixup->mpDescriptor = descriptor;

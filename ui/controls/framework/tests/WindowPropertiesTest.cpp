@@ -147,6 +147,19 @@ TEST_F(WindowLayoutTest, AnObjectThatIsNoDrawableIsRefusedAndNonWindowsAreNoChil
     EXPECT_EQ(root->GetChildren().size(), 1u);
 }
 
+TEST_F(WindowLayoutTest, AnEmptyChildListLoadsAsNoChildren)
+{
+    // Variable-count lists of no objects.
+    const uint32_t result = Load(R"(<graph><object clsid="0x4EC1B8D8">
+  <prop propid="0xEEC1B00B" type="object" count="0"/>
+  <prop propid="0xEEC1B00C" type="object" count="0"/>
+</object></graph>)");
+    EXPECT_EQ(result, 0u);
+    ASSERT_EQ(mGraph.mObjects.size(), 1u);
+    EXPECT_TRUE(Root()->GetChildren().empty());
+    EXPECT_EQ(Root()->GetNextWinProc(nullptr), nullptr);
+}
+
 TEST(WindowLoadTest, ReloadedChildrenKeepFlag0x200WindowsInFrontAndDisposeTheOthers)
 {
     Held root, kept, dropped, loadedA, loadedB;
