@@ -229,6 +229,57 @@ TEST_F(WindowManagerFrameTest, WindowsWithTheirOwnRenderStateSwitchStates)
     mpA->SetRenderState(nullptr);
 }
 
+TEST_F(WindowManagerFrameTest, ARemovedWindowsListGoesAtTheNextFrame)
+{
+    Frame();
+    mpA->AddRef();
+    mpRoot->RemoveChild(mpA);
+    mServices.mDrawn.clear();
+    Frame();
+    EXPECT_EQ(mServices.mDrawn, (std::vector<Zo::COM::IRefCount*>{Renderable(1)}));
+    EXPECT_TRUE(Destroyed(0));
+    EXPECT_EQ(mpA->GetDisplayList(), nullptr);
+    ASSERT_TRUE(mpRoot->AddChild(mpA));
+    mpA->Release();
+}
+
+TEST(WindowManagerDrawTest, WithoutRenderServicesNothingIsDrawnAndNothingBreaks)
+{
+    SetRenderServices(nullptr);
+    cRecordingDrawContext draw;
+    WindowManager manager;
+    manager.SetDrawContext(&draw);
+    manager.PostScreenSize(100.0f, 100.0f);
+    manager.ProcessMessages();
+    Window* root = Make();
+    root->SetFillColor(0xFF123456u);
+    ASSERT_TRUE(manager.SetMainWindow(root, false));
+    manager.Update();
+    manager.Draw({0.0f, 0.0f, 100.0f, 100.0f});
+    // The root's paint was recorded (with no render state to draw it) and is let go at the end.
+    ASSERT_EQ(draw.mRenderables.size(), 1u);
+    EXPECT_FALSE(draw.mRenderables[0]->mbDestroyed);
+    manager.Shutdown();
+    EXPECT_TRUE(draw.mRenderables[0]->mbDestroyed);
+    root->Release();
+}
+
+TEST(WindowManagerTextLayoutTest, WindowsReachTheInstalledTextLayout)
+{
+    WindowManager manager;
+    Window* root = Make();
+    ASSERT_TRUE(manager.SetMainWindow(root, false));
+    EXPECT_EQ(root->GetManagerTextLayout(), nullptr);
+    int stand_in = 0;
+    auto* layout = reinterpret_cast<ZoText::Typesetter*>(&stand_in);
+    manager.SetTextLayout(layout);
+    EXPECT_EQ(manager.GetTextLayout(), layout);
+    EXPECT_EQ(root->GetManagerTextLayout(), layout);
+    manager.Shutdown();
+    EXPECT_EQ(root->GetManagerTextLayout(), nullptr) << "no longer attached";
+    root->Release();
+}
+
 // ---- per-frame messages, cursor, hooks ----------------------------------------------------
 
 // Counts the Update messages its own handler gets.
