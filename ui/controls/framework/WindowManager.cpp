@@ -1011,7 +1011,8 @@ bool WindowManager::Repaint(Window& window, uint16_t depth, DisplayList& ring, b
     list->mpPrevious = window.GetDisplayList();
     list->mFresh = 1;
     list->mDepth = depth;
-    list->mBranchDepth = std::min(mBranchDepth, depth);
+    // A list repainted in place keeps the branch depth of the one it replaces.
+    list->mBranchDepth = partial && list->mpPrevious ? list->mpPrevious->mBranchDepth : std::min(mBranchDepth, depth);
     if (IRenderHook* hook = window.GetRenderHook())
     {
         hook->AddRef();

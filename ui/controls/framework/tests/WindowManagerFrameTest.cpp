@@ -218,6 +218,33 @@ TEST_F(WindowManagerFrameTest, ARenderHookDrawsItsWindowAndSubtreeAndTheTintIsPu
     EXPECT_EQ(hook.mCount, 1);
 }
 
+TEST_F(WindowManagerFrameTest, ARepaintedGrandchildStaysInItsHooksBranch)
+{
+    // a (hook) > plain child without a list > grandchild that paints.
+    Window* child = Make();
+    Window* grandchild = Make();
+    child->SetArea({0.0f, 0.0f, 20.0f, 20.0f});
+    grandchild->SetArea({0.0f, 0.0f, 5.0f, 5.0f});
+    grandchild->SetFillColor(0xFFFFFFFFu);
+    ASSERT_TRUE(child->AddChild(grandchild));
+    ASSERT_TRUE(mpA->AddChild(child));
+    cRecordingRenderHook hook;
+    mpA->SetRenderHook(&hook);
+    Frame();
+    ASSERT_EQ(hook.mCalls.size(), 1u);
+    EXPECT_EQ(hook.mCalls[0].mOwners, (std::vector<void*>{mpA, grandchild}));
+    grandchild->SetFillColor(0xFF000000u);
+    Frame();
+    ASSERT_EQ(hook.mCalls.size(), 2u);
+    EXPECT_EQ(hook.mCalls[1].mOwners, (std::vector<void*>{mpA, grandchild}));
+    EXPECT_EQ(mServices.mDrawn.size(), 2u) << "b alone, once per frame";
+    mpA->DestroyChild(child);
+    child->Release();
+    grandchild->Release();
+    mpA->SetRenderHook(nullptr);
+    mManager.Shutdown();
+}
+
 TEST_F(WindowManagerFrameTest, WindowsWithTheirOwnRenderStateSwitchStates)
 {
     cColourRecordingRenderState own;
