@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/kernel/AppServiceTables.h"
 #include "ui/controls/framework/IRenderHook.h"
 #include "ui/controls/framework/WinClassFactory.h"
 
@@ -11,7 +12,6 @@ namespace Zo::AxlWin {
 namespace {
 
 IRenderState* gRenderServices = nullptr;
-WindowManager* gWindowManager = nullptr;
 
 IClassObject* CreateWindowObject(ICoreAllocator* allocator)
 {
@@ -37,16 +37,17 @@ IRenderState* GetRenderServices()
     return gRenderServices;
 }
 
+// The one process-wide pointer is the UI service table's slot.
 WindowManager* SetWindowManager(WindowManager* manager)
 {
-    WindowManager* previous = gWindowManager;
-    gWindowManager = manager;
+    WindowManager* previous = ::GetWindowManager();
+    ::SetWindowManager(manager);
     return previous;
 }
 
 WindowManager* GetWindowManager()
 {
-    return gWindowManager;
+    return ::GetWindowManager();
 }
 
 bool RegisterCoreClasses()

@@ -74,7 +74,8 @@ IRenderState* GetRenderServices();
 
 class WindowManager;
 
-// The process-wide window manager the UI set-up publishes; Set returns the previous one.
+// The process-wide window manager the UI set-up publishes (the UI service table's slot); Set
+// returns the previous one.
 WindowManager* SetWindowManager(WindowManager* manager);
 WindowManager* GetWindowManager();
 
