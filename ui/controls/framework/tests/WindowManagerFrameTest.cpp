@@ -522,3 +522,108 @@ TEST(WindowManagerModalTest, RunModalPushesAndPopsWithResultZero)
 
 } // namespace
 } // namespace Zo::AxlWin
+
+namespace Zo::AxlWin {
+namespace {
+
+using namespace Testing;
+
+TEST(WindowManagerAreaTest, LayoutAndEffectProceduresShapeTheRealAreaAndTheTransform)
+{
+    WindowManager manager;
+    manager.PostScreenSize(200.0f, 100.0f);
+    manager.ProcessMessages();
+    Window* root = Make();
+    Window* child = Make();
+    ASSERT_TRUE(manager.SetMainWindow(root, false));
+    // Layout: widens the computed area by 0.75, which the manager then rounds down.
+    cRecordingWinProc layout(0, kMaskLayout);
+    layout.mOnMessage = [](WinMessage& message) {
+        if (message.mType == kMsgComputeArea)
+            message.Get<WinRect>(3)->mRight += 10.75f;
+        return false;
+    };
+    // Effect: doubles the window about its centre.
+    cRecordingWinProc effect(0, kMaskTransform);
+    effect.mOnMessage = [](WinMessage& message) {
+        if (message.mType == kMsgApplyTransform)
+        {
+            const float none[3] = {0.0f, 0.0f, 0.0f};
+            const float two[3] = {2.0f, 2.0f, 1.0f};
+            message.Get<WinTransform>(3)->SetScaleTranslation(none, two);
+        }
+        return false;
+    };
+    child->AddWinProc(&layout);
+    child->AddWinProc(&effect);
+    ASSERT_TRUE(root->AddChild(child));
+    child->SetArea({10.0f, 20.0f, 30.5f, 40.0f});
+    // 30.5 + 10.75 = 41.25, rounded down.
+    EXPECT_EQ(child->GetRealArea(), (WinRect{10.0f, 20.0f, 41.0f, 40.0f}));
+    manager.Update();
+    // Centre (25.5, 30), half size (15.5, 10): local (0, 0) lands at 25.5 - 31, 30 - 20.
+    float screen[2];
+    child->LocalToScreen(0.0f, 0.0f, screen);
+    EXPECT_FLOAT_EQ(screen[0], -5.5f);
+    EXPECT_FLOAT_EQ(screen[1], 10.0f);
+    float local[2];
+    ASSERT_TRUE(child->ScreenToLocalChecked(-5.5f, 10.0f, local));
+    EXPECT_NEAR(local[0], 0.0f, 1e-5f);
+    EXPECT_NEAR(local[1], 0.0f, 1e-5f);
+    const WinTransform& world = child->GetWorldTransform();
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
+    float mapped[3];
+    world.TransformPoint(mapped, origin);
+    EXPECT_FLOAT_EQ(mapped[0], -5.5f);
+    EXPECT_FLOAT_EQ(mapped[1], 10.0f);
+    manager.Shutdown();
+    child->Release();
+    root->Release();
+}
+
+TEST(WindowPropertyGettersTest, ChildrenAndProceduresAreListedInOrderWithReferences)
+{
+    Window* root = Make();
+    Window* a = Make();
+    Window* b = Make();
+    ASSERT_TRUE(root->AddChild(a));
+    ASSERT_TRUE(root->AddChild(b));
+    cRecordingWinProc high(5, 0), low(1, 0);
+    root->AddWinProc(&low);
+    root->AddWinProc(&high);
+    ClassValueRef object;
+    root->GetClassDescriptor(object);
+    const TypeRecord& record = Window::Record();
+    auto find = [&](uint32_t id) -> const PropertyDescriptor& {
+        for (uint32_t i = 0; i < record.mPropertyCount; ++i)
+            if (record.mpProperties[i].mId == id)
+                return record.mpProperties[i];
+        return record.mpProperties[0];
+    };
+    const PropertyDescriptor& children = find(kPropWinChildren);
+    ValueRef out;
+    ASSERT_TRUE(children.mpAccessor->mpGetter(out, object, children, nullptr));
+    ASSERT_EQ(out.mCount, 2u);
+    auto* objects = static_cast<IClassObject**>(out.mpAddress);
+    EXPECT_EQ(objects[0], static_cast<IWindow*>(b)) << "front first";
+    EXPECT_EQ(objects[1], static_cast<IWindow*>(a));
+    for (uint32_t i = 0; i < out.mCount; ++i)
+        EXPECT_EQ(objects[i]->Release(), 2);
+    Free(out.mpAddress);
+
+    const PropertyDescriptor& procedures = find(kPropWinProcedures);
+    ASSERT_TRUE(procedures.mpAccessor->mpGetter(out, object, procedures, nullptr));
+    ASSERT_EQ(out.mCount, 2u);
+    objects = static_cast<IClassObject**>(out.mpAddress);
+    EXPECT_EQ(objects[0], static_cast<IClassObject*>(&high));
+    EXPECT_EQ(objects[1], static_cast<IClassObject*>(&low));
+    for (uint32_t i = 0; i < out.mCount; ++i)
+        objects[i]->Release();
+    Free(out.mpAddress);
+    root->Dispose();
+    for (Window* window : {a, b, root})
+        window->Release();
+}
+
+} // namespace
+} // namespace Zo::AxlWin
