@@ -1,9 +1,12 @@
 // Fuzz target: window layout documents (XML text, or the token form when the first two bytes
 // are zero) read into a graph with every framework class registered so far, the test classes
-// and three scripted providers (keys and a prologue handler).
+// and three scripted providers (keys and a prologue handler). The loaded windows then join a
+// window manager's tree for one frame of input, Update and Draw.
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/system/ClassFactoryRegistry.h"
+#include "ui/controls/framework/WindowManager.h"
 #include "ui/controls/framework/XmlLayoutReader.h"
+#include "ui/controls/framework/testing/DrawFakes.h"
 #include "ui/controls/framework/testing/LayoutFakes.h"
 
 #include <cstdint>
@@ -18,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static Zo::ClassFactoryRegistry* registry = [] {
         auto* made = new Zo::ClassFactoryRegistry;
         Zo::SetClassFactoryRegistry(made);
+        RegisterCoreClasses();
         Testing::RegisterTestClasses();
         return made;
     }();
@@ -44,6 +48,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     stream->SetPosition(0);
     ReadXmlLayout(stream, u"fuzz layout", &graph, list, nullptr, 0);
     stream->Release();
+
+    {
+        Testing::cRecordingDrawContext draw;
+        Testing::cRecordingRenderState services;
+        SetRenderServices(&services);
+        WindowManager manager;
+        manager.SetDrawContext(&draw);
+        manager.PostScreenSize(640.0f, 480.0f);
+        manager.ProcessMessages();
+        Window* root = Window::Create(nullptr);
+        root->AddRef();
+        manager.SetMainWindow(root, false);
+        for (Zo::IClassObject* object : graph.mObjects)
+            if (auto* view = static_cast<IWindow*>(object->AsInterface(kIID_IWindow)))
+                root->AddChild(view);
+        const float points[][2] = {{5.0f, 5.0f}, {320.0f, 240.0f}, {50.0f, 30.0f}};
+        for (const auto& point : points)
+        {
+            WinMessage move = MakeMessage(kMsgMouseMove);
+            move.SetFloat(0, point[0]).SetFloat(1, point[1]);
+            manager.PostInput(move);
+            WinMessage down = move;
+            down.mType = kMsgMouseDown;
+            manager.PostInput(down);
+        }
+        WinMessage key = MakeMessage(kMsgKeyDown);
+        manager.PostInput(key);
+        manager.ProcessMessages();
+        manager.Update();
+        manager.Draw({0.0f, 0.0f, 640.0f, 480.0f});
+        manager.Shutdown();
+        root->Release();
+        SetRenderServices(nullptr);
+    }
     graph.Clear();
     for (auto& [id, object] : graph.mPublished)
         object->Release();

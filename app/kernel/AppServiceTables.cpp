@@ -73,8 +73,8 @@ cPropertyList* GetPreferences() { return gAppServiceTable.mPreferences; }
 void SetCommandLine(CommandLine* service) { gAppServiceTable.mCommandLine = service; }
 void* GetClassRegistry() { return gUIServiceTable.mClassRegistry; }
 void SetClassRegistry(void* service) { gUIServiceTable.mClassRegistry = service; }
-WindowManager* GetWindowManager() { return gUIServiceTable.mWindowManager; }
-void SetWindowManager(WindowManager* service) { gUIServiceTable.mWindowManager = service; }
+Zo::AxlWin::WindowManager* GetWindowManager() { return gUIServiceTable.mWindowManager; }
+void SetWindowManager(Zo::AxlWin::WindowManager* service) { gUIServiceTable.mWindowManager = service; }
 void* GetCursorManager() { return gUIServiceTable.mCursorManager; }
 void SetCursorManager(void* service) { gUIServiceTable.mCursorManager = service; }
 HintManager* GetHintManager() { return gUIServiceTable.mHintManager; }

@@ -11,6 +11,9 @@
 namespace Plexa {
 class IGraphicsHost;
 }
+namespace Zo::AxlWin {
+class WindowManager;
+}
 namespace Zo::Messaging {
 class MessageServer;
 }
@@ -22,7 +25,6 @@ class HTTPServer;
 class HintManager;
 class LayerManager;
 class ResourceManager;
-class WindowManager;
 class cDirectPropertyList;
 class cGraphicsSystem;
 class cPropertyList;
@@ -78,7 +80,7 @@ struct AppServiceTable
 struct UIServiceTable
 {
     void* mClassRegistry = nullptr; // 1
-    WindowManager* mWindowManager = nullptr; // 2
+    Zo::AxlWin::WindowManager* mWindowManager = nullptr; // 2
     void* mCursorManager = nullptr; // 3
     HintManager* mHintManager = nullptr; // 4
     LayerManager* mLayerManager = nullptr; // 5
@@ -171,8 +173,8 @@ void SetCommandLine(CommandLine* service);
 // UI service table accessors.
 void* GetClassRegistry();
 void SetClassRegistry(void* service);
-WindowManager* GetWindowManager();
-void SetWindowManager(WindowManager* service);
+Zo::AxlWin::WindowManager* GetWindowManager();
+void SetWindowManager(Zo::AxlWin::WindowManager* service);
 void* GetCursorManager();
 void SetCursorManager(void* service);
 HintManager* GetHintManager();
@@ -203,7 +205,7 @@ struct AppPluginServices
 {
     void* mClassRegistry;
     Zo::Messaging::MessageServer* mMessageManager;
-    WindowManager* mWindowManager;
+    Zo::AxlWin::WindowManager* mWindowManager;
     void* mModeManager;
     void* mRenderer;
     void* mModelManager;

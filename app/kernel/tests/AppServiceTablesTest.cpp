@@ -77,7 +77,7 @@ TEST(AppServiceTables, EverySlotPublishesItsObject)
     EXPECT_EQ(static_cast<void*>(gAppServiceTable.mCommandLine), &objects[37]);
 
     SetClassRegistry(&objects[0]);
-    SetWindowManager(reinterpret_cast<WindowManager*>(&objects[1]));
+    SetWindowManager(reinterpret_cast<Zo::AxlWin::WindowManager*>(&objects[1]));
     SetCursorManager(&objects[2]);
     SetHintManager(reinterpret_cast<HintManager*>(&objects[3]));
     SetLayerManager(reinterpret_cast<LayerManager*>(&objects[4]));

@@ -112,7 +112,7 @@ DisplayList* AllocateDisplayList()
     if (list)
     {
         list->mpNext = list->mpPrev = list;
-        list->mpOwner = nullptr;
+        list->ResetState();
         list->mFirstChunk.mpNext = nullptr;
         list->mFirstChunk.mCount = 0;
     }

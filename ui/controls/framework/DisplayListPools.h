@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+#include "ui/controls/framework/WinRect.h"
+#include "ui/controls/framework/WinTransform.h"
+
 namespace Zo::COM {
 class IRefCount;
 }
@@ -13,6 +16,7 @@ class IRefCount;
 namespace Zo::AxlWin {
 
 class IRenderState;
+class IRenderHook;
 
 struct RenderableListChunk
 {
@@ -29,12 +33,44 @@ struct RenderableListChunk
     Entry mEntries[kCapacity];
 };
 
+// What the window manager keeps per display list beside its renderables: one of two state
+// halves is current (read by Draw) while Update writes the other.
+struct DisplayListHalf
+{
+    WinTransform mWorld;
+    WinRect mClip;
+    uint32_t mShade = 0xFFFFFFFFu;
+    uint32_t mHookData = 0;
+};
+
 struct DisplayList
 {
     DisplayList* mpNext = this; // ring links
     DisplayList* mpPrev = this;
-    void* mpOwner = nullptr;         // the manager's per-window drawing state
-    RenderableListChunk mFirstChunk; // further chunks come from the chunk pool
+    void* mpOwner = nullptr;         // the window the list was made for (not counted)
+    DisplayList* mpPrevious = nullptr; // the window's list this one replaces
+    uint8_t mFresh = 0;    // 1: repainted into this list; 0: takes the previous list's renderables
+    uint8_t mConsumed = 0; // set once Draw has taken the list over
+    uint8_t mHalf = 0;     // the current state half
+    uint16_t mDepth = 0;   // the window's depth in the tree
+    uint16_t mBranchDepth = 0;
+    IRenderHook* mpRenderHook = nullptr; // counted
+    RenderableListChunk mFirstChunk;     // further chunks come from the chunk pool
+    DisplayListHalf mHalves[2];
+
+    DisplayListHalf& Current() { return mHalves[mHalf]; }
+    DisplayListHalf& Idle() { return mHalves[mHalf ^ 1]; }
+    bool HasRenderables() const { return mFirstChunk.mCount > 0; }
+    // Clears the manager's data (the renderables stay).
+    void ResetState()
+    {
+        mpOwner = nullptr;
+        mpPrevious = nullptr;
+        mFresh = mConsumed = mHalf = 0;
+        mDepth = mBranchDepth = 0;
+        mpRenderHook = nullptr;
+        mHalves[0] = mHalves[1] = DisplayListHalf{};
+    }
 };
 
 // A chunk with count 0 and no next, from the pool or new; null when memory is short.

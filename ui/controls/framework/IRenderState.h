@@ -9,6 +9,10 @@
 
 namespace Zo::AxlWin {
 
+// The cast id of render states: an object a layout names as a window's render state must
+// answer it with its IRenderState view.
+inline constexpr uint32_t kIID_IRenderState = 0x4E5D57A7u;
+
 class IRenderState : public IClassObject
 {
 public:

@@ -2,7 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
+#include <vector>
 
+#include "ui/controls/framework/IDrawContext2D.h"
+#include "ui/controls/framework/IRenderHook.h"
+#include "ui/controls/framework/IRenderState.h"
+#include "ui/controls/framework/PaintContext.h"
 #include "ui/controls/framework/WinClassFactory.h"
 
 namespace Zo::AxlWin {
@@ -15,6 +22,24 @@ void IWindowHost::AttachSubtree(Window& window)
 void IWindowHost::DetachSubtree(Window& window)
 {
     window.SetHostTree(nullptr);
+}
+
+bool IWindowHost::DeliverMessage(WinMessage& message)
+{
+    Window* target = ToWindow(message.mpTarget);
+    return target && target->ContinueMessage(message);
+}
+
+bool IWindowHost::SendNotification(Window& window, WinMessage& message)
+{
+    message.mpSource = &window;
+    message.mpTarget = window.GetParent();
+    if (window.RunProcedures(message))
+        return true;
+    for (Window* w = window.GetParent(); w; w = w->GetParent())
+        if (w->RunMessage(message))
+            return true;
+    return false;
 }
 
 void Window::SetHostTree(IWindowHost* host)
@@ -31,6 +56,7 @@ Window* Window::Create(ICoreAllocator* allocator)
 
 Window::Window()
 {
+    mF.mpOwner = this;
     mAttachments.max_load_factor(1.0f);
 }
 
@@ -40,6 +66,14 @@ Window::~Window()
     ReleaseAttachments();
 }
 
+void Window::GetClassDescriptor(ClassValueRef& out)
+{
+    out.mpType = &Record();
+    out.mpAddress = &mF;
+    out.mCount = 1;
+    out.mClassId = kCID_Window;
+}
+
 int32_t Window::Release()
 {
     return ReleaseReference(mCount, [this] { DestroyAllocated(this); });
@@ -47,14 +81,14 @@ int32_t Window::Release()
 
 void* Window::AsInterface(uint32_t id)
 {
-    // The serializable view comes with the window's type record; until then a layout must not
-    // take a window for a serializable object.
+    if (id == kIID_ISerializable)
+        return static_cast<ISerializable*>(this);
     if (id == kIID_IWindow || id == kIID_RefCounted)
-        return this;
+        return static_cast<IWindow*>(this);
     return nullptr;
 }
 
-bool Window::Dispose()
+void Window::RemoveAllProcedures()
 {
     while (!mProcedures.empty())
     {
@@ -68,7 +102,75 @@ bool Window::Dispose()
         }
         RemoveWinProc(it->mpProcedure);
     }
+}
+
+bool Window::Dispose()
+{
+    RemoveAllProcedures();
     DestroyAllChildren();
+    if (IDrawable* drawable = mpDrawable)
+    {
+        mpDrawable = nullptr;
+        drawable->Release();
+    }
+    SetRenderHook(nullptr);
+    SetRenderState(nullptr);
+    return true;
+}
+
+void Window::SendPropertyChanged(int32_t what, uint32_t old, uint32_t now)
+{
+    if (!mpHost)
+        return;
+    WinMessage message = MakeMessage(kMsgPropertyChanged, this, this);
+    message.SetInt(0, what).SetUInt(1, old).SetUInt(2, now);
+    RunMessage(message);
+}
+
+// ---- handlers --------------------------------------------------------------------------
+
+bool Window::HandleMessage(WinMessage& message)
+{
+    switch (message.mType)
+    {
+    case kMsgPaint:
+        return Paint(message.Get<PaintContext>(3));
+    case kMsgPreferredSize:
+        if (message.GetInt(0) == 0 && mpDrawable)
+            return mpDrawable->GetDimensions(message.Get<float>(3), 0, 0);
+        return false;
+    case kMsgHitTest:
+        if ((mSummary & kSummaryDrawableHitTest) && mpDrawable)
+        {
+            const WinRect area{0.0f, 0.0f, mRealArea.Width(), mRealArea.Height()};
+            const int32_t point[2] = {static_cast<int32_t>(message.GetFloat(0)),
+                                      static_cast<int32_t>(message.GetFloat(1))};
+            const DrawState state{0, 0, 0, 0xFFFFFFFFu};
+            if (bool* result = message.Get<bool>(3))
+                *result = mpDrawable->HitTest(area, point, state);
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool Window::Paint(PaintContext* context)
+{
+    if (!context)
+        return true;
+    const float w = mRealArea.Width();
+    const float h = mRealArea.Height();
+    if ((mF.mFillColor >> 24) != 0)
+        if (IDrawContext2D* draw = context->GetDrawContext(nullptr))
+        {
+            draw->SetColor(mF.mFillColor);
+            draw->FillRect(0.0f, 0.0f, w, h);
+        }
+    if (mpDrawable)
+        mpDrawable->Paint(context, WinRect{0.0f, 0.0f, w, h},
+                          DrawState{static_cast<uint32_t>(mF.mVisualState), 0, mF.mFillColor, mF.mShadeColor});
     return true;
 }
 
@@ -84,44 +186,212 @@ void Window::ReleaseAttachments()
 
 void Window::SetArea(const WinRect& area)
 {
-    if (area == mArea)
+    if (area == mF.mArea)
         return;
-    mArea = area;
+    mF.mArea = area;
     RecalcArea();
 }
 
 void Window::SetPosition(float x, float y)
 {
-    SetArea({x, y, x + mArea.Width(), y + mArea.Height()});
+    SetArea({x, y, x + mF.mArea.Width(), y + mF.mArea.Height()});
 }
 
 void Window::SetSize(float width, float height)
 {
-    SetArea({mArea.mLeft, mArea.mTop, mArea.mLeft + width, mArea.mTop + height});
+    SetArea({mF.mArea.mLeft, mF.mArea.mTop, mF.mArea.mLeft + width, mF.mArea.mTop + height});
+}
+
+void Window::SetLayoutArea(const WinRect& wanted)
+{
+    WinRect rect = wanted;
+    if (mpParent)
+    {
+        const WinRect parentArea = mpParent->mRealArea;
+        for (auto it = mProcedures.rbegin(); it != mProcedures.rend(); ++it)
+        {
+            IWinProc* procedure = it->mpProcedure;
+            if (!procedure)
+                continue;
+            auto* layout = static_cast<ILayoutView*>(procedure->AsInterface(kIID_Layout));
+            if (!layout)
+                continue;
+            procedure->AddRef();
+            layout->RemoveLayout(parentArea, rect);
+            procedure->Release();
+        }
+    }
+    SetArea(rect);
+}
+
+void Window::MoveTo(float x, float y)
+{
+    SetLayoutArea({x, y, x + mRealArea.Width(), y + mRealArea.Height()});
+}
+
+void Window::Resize(float width, float height)
+{
+    SetLayoutArea({mRealArea.mLeft, mRealArea.mTop, mRealArea.mLeft + width, mRealArea.mTop + height});
+}
+
+void Window::ComputeRealArea()
+{
+    mRealArea = mF.mArea;
+    WinMessage message = MakeMessage(kMsgComputeArea, this, this);
+    message.SetPointer(3, &mRealArea);
+    RunMessage(message);
+    mRealArea = {std::floor(mRealArea.mLeft), std::floor(mRealArea.mTop), std::floor(mRealArea.mRight),
+                 std::floor(mRealArea.mBottom)};
 }
 
 void Window::RecalcArea()
 {
-    const WinRect old = mRealArea;
-    mRealArea = mArea;
     if (!mpHost)
+    {
+        mRealArea = mF.mArea;
         return;
-    mState |= kStateTransformOld;
+    }
+    const WinRect old = mRealArea;
+    ComputeRealArea();
+    MarkTransformOld();
     if (old.Width() != mRealArea.Width() || old.Height() != mRealArea.Height())
     {
         if (!(mState & kStateHidden))
             Invalidate();
         for (Window* child : mChildren)
-            if ((child->mFlags & kWinFollowsParent) || (child->mSummary & 0x2))
+            if ((child->mF.mFlags & kWinFollowsParent) || (child->mSummary & kSummaryLayout))
                 child->RecalcArea();
     }
+}
+
+void Window::MarkTransformOld()
+{
+    mState |= kStateTransformOld;
+    for (Window* w = mpParent; w && !(w->mState & kStateDescendantOld); w = w->mpParent)
+        w->mState |= kStateDescendantOld;
+}
+
+void Window::MarkShadeOld()
+{
+    mState |= kStateShadeOld;
+    for (Window* w = mpParent; w && !(w->mState & kStateDescendantOld); w = w->mpParent)
+        w->mState |= kStateDescendantOld;
+}
+
+void Window::InvalidateTransform()
+{
+    if (mpHost)
+        MarkTransformOld();
+}
+
+// ---- simple properties -----------------------------------------------------------------
+
+void Window::SetState(uint32_t state)
+{
+    const uint32_t old = static_cast<uint32_t>(mF.mVisualState);
+    if (state == old)
+        return;
+    mF.mVisualState = static_cast<int32_t>(state);
+    WinMessage message = MakeMessage(kMsgStateChanged);
+    message.SetUInt(0, state).SetUInt(1, old);
+    SendNotification(message);
+    if (mpDrawable)
+        Invalidate();
+}
+
+void Window::SetShadeColor(uint32_t argb)
+{
+    if (argb == mF.mShadeColor)
+        return;
+    mF.mShadeColor = argb;
+    if (mpHost)
+        MarkShadeOld();
+}
+
+void Window::SetCursorID(uint32_t id)
+{
+    if (id == mF.mCursorId)
+        return;
+    mF.mCursorId = id;
+    if (mpHost)
+        mpHost->CursorChanged(*this);
+}
+
+void Window::SetFillColor(uint32_t argb)
+{
+    if (argb == mF.mFillColor)
+        return;
+    mF.mFillColor = argb;
+    Invalidate();
+    SendPropertyChanged(4);
+}
+
+void Window::UpdateDrawableSummary()
+{
+    uint32_t value = 0;
+    const bool hits = mpDrawable && mpDrawable->GetAttribute(kAttrDrawableHitTests, value) && value != 0;
+    mSummary = static_cast<uint8_t>(hits ? mSummary | kSummaryDrawableHitTest : mSummary & ~kSummaryDrawableHitTest);
+}
+
+void Window::SetDrawable(IDrawable* drawable)
+{
+    if (drawable)
+        drawable->AddRef();
+    IDrawable* old = mpDrawable;
+    mpDrawable = drawable;
+    if (old)
+        old->Release();
+    UpdateDrawableSummary();
+    SendPropertyChanged(4);
+}
+
+void Window::SetRenderHook(IRenderHook* hook)
+{
+    if (hook)
+        hook->AddRef();
+    IRenderHook* old = mpRenderHook;
+    mpRenderHook = hook;
+    if (old)
+        old->Release();
+    Invalidate();
+}
+
+void Window::SetRenderState(IRenderState* state)
+{
+    if (state)
+        state->AddRef();
+    IRenderState* old = mpRenderState;
+    mpRenderState = state;
+    if (old)
+        old->Release();
+}
+
+void Window::KeepVisible()
+{
+    if (mState & kStateKeptVisible)
+        return;
+    mState |= kStateKeptVisible;
+    if (!(mF.mFlags & kWinVisible) && mpHost)
+        mpHost->RequestFullRebuild();
+    RecomputeHidden();
+    InvalidateSubtree();
+}
+
+void Window::ReleaseVisible()
+{
+    if (!(mState & kStateKeptVisible))
+        return;
+    mState = static_cast<uint8_t>(mState & ~kStateKeptVisible);
+    RecomputeHidden();
+    if (mpHost)
+        mpHost->RequestFullRebuild();
 }
 
 // ---- flags, hidden and clip state ------------------------------------------------------
 
 bool Window::IsHidden() const
 {
-    return (mState & kStateHidden) || !((mState & kStateKeptVisible) || (mFlags & kWinVisible));
+    return (mState & kStateHidden) || !((mState & kStateKeptVisible) || (mF.mFlags & kWinVisible));
 }
 
 void Window::RecomputeHidden()
@@ -148,7 +418,7 @@ void Window::RecomputeHidden()
 
 void Window::RecomputeClip()
 {
-    const bool clipped = (mFlags & kWinClips) || (mState & kStateClipped);
+    const bool clipped = (mF.mFlags & kWinClips) || (mState & kStateClipped);
     for (Window* child : mChildren)
     {
         const bool had = (child->mState & kStateClipped) != 0;
@@ -161,7 +431,8 @@ void Window::RecomputeClip()
 
 void Window::Invalidate()
 {
-    if (mpHost && !(mState & kStateHidden) && ((mState & kStateKeptVisible) || (mFlags & kWinVisible)))
+    if (mpHost && !(mState & (kStateHidden | kStateRedrawQueued)) &&
+        ((mState & kStateKeptVisible) || (mF.mFlags & kWinVisible)))
     {
         mState |= kStateRedrawQueued;
         mpHost->QueueRedraw(*this);
@@ -172,7 +443,7 @@ void Window::InvalidateSubtree()
 {
     Invalidate();
     for (Window* child : mChildren)
-        if ((child->mState & kStateKeptVisible) || (child->mFlags & kWinVisible))
+        if ((child->mState & kStateKeptVisible) || (child->mF.mFlags & kWinVisible))
             child->InvalidateSubtree();
 }
 
@@ -187,7 +458,7 @@ void Window::MoveFocusAway()
             continue;
         const uint32_t required = index == 1 ? kWinVisible : kWinVisible | kWinEnabled;
         Window* ancestor = mpParent;
-        while (ancestor && (ancestor->mFlags & required) != required)
+        while (ancestor && (ancestor->mF.mFlags & required) != required)
             ancestor = ancestor->mpParent;
         mpHost->SetFocus(index, ancestor);
     }
@@ -195,11 +466,11 @@ void Window::MoveFocusAway()
 
 void Window::SetFlags(uint32_t mask, bool on)
 {
-    const uint32_t old = mFlags;
+    const uint32_t old = mF.mFlags;
     const uint32_t flags = on ? old | mask : old & ~mask;
     if (flags == old)
         return;
-    mFlags = flags;
+    mF.mFlags = flags;
     switch (mask)
     {
     case kWinVisible:
@@ -217,6 +488,10 @@ void Window::SetFlags(uint32_t mask, bool on)
         RecomputeClip();
         InvalidateSubtree();
         break;
+    case kWinUpdates:
+        if (!(mSummary & kSummaryUpdates) && mpHost)
+            mpHost->SetUpdating(*this, on);
+        break;
     case kWinClips:
         RecomputeClip();
         InvalidateSubtree();
@@ -224,26 +499,19 @@ void Window::SetFlags(uint32_t mask, bool on)
     default:
         break;
     }
-    if (mpHost)
-    {
-        WinMessage message = MakeMessage(kMsgPropertyChanged, this, this);
-        message.SetInt(0, 1).SetUInt(1, old).SetUInt(2, flags);
-        RunMessage(message);
-    }
+    SendPropertyChanged(1, old, flags);
 }
 
-void Window::SetCaption(const std::u16string& caption)
+void Window::SetCaption(std::u16string_view caption)
 {
-    if (caption == mCaption)
+    if (caption == mF.mCaption.View())
         return;
-    mCaption = caption;
+    if (caption.empty())
+        mF.mCaption.Clear();
+    else if (!mF.mCaption.Assign(caption))
+        return;
     Invalidate();
-    if (mpHost)
-    {
-        WinMessage message = MakeMessage(kMsgPropertyChanged, this, this);
-        message.SetInt(0, 2);
-        RunMessage(message);
-    }
+    SendPropertyChanged(2);
 }
 
 // ---- attachments -----------------------------------------------------------------------
@@ -288,7 +556,7 @@ bool Window::GetClipRect(WinRect& out) const
     const float w = mRealArea.Width();
     const float h = mRealArea.Height();
     bool have = false;
-    if (mFlags & kWinClips)
+    if (mF.mFlags & kWinClips)
     {
         out = {0.0f, 0.0f, w, h};
         have = true;
@@ -306,7 +574,7 @@ bool Window::GetClipRect(WinRect& out) const
     {
         const float aw = ancestor->mRealArea.Width();
         const float ah = ancestor->mRealArea.Height();
-        if (ancestor->mFlags & kWinClips)
+        if (ancestor->mF.mFlags & kWinClips)
         {
             const WinRect theirs{-d, -f, aw - d, ah - f};
             if (!have)
@@ -337,7 +605,7 @@ bool Window::HitTest(float x, float y)
     const float h = mRealArea.Height();
     if (std::fabs(x - w / 2.0f) > w / 2.0f || std::fabs(y - h / 2.0f) > h / 2.0f)
         return false;
-    if ((mFlags & kWinClips) || (mState & kStateClipped))
+    if ((mF.mFlags & kWinClips) || (mState & kStateClipped))
     {
         WinRect clip;
         GetClipRect(clip);
@@ -347,7 +615,7 @@ bool Window::HitTest(float x, float y)
             return false;
     }
     bool result = true;
-    if (mpHost && ((mFlags & kWinAsksHitTest) || (mSummary & (0x4 | 0x8))))
+    if (mpHost && ((mF.mFlags & kWinAsksHitTest) || (mSummary & (0x4 | 0x8))))
     {
         WinMessage message = MakeMessage(kMsgHitTest, this, this);
         message.SetFloat(0, x).SetFloat(1, y).SetPointer(3, &result);
@@ -358,40 +626,147 @@ bool Window::HitTest(float x, float y)
 
 // ---- transforms -----------------------------------------------------------------------
 
-const WinTransform& Window::UpdateWorldTransform()
+void Window::SetEffectTransform(const WinTransform& transform)
 {
-    // Local point p lands in the parent at (p - half size) * effect + centre of the real area.
+    mEffect = transform;
+    mInverseEffect = transform;
+    mInverseEffect.Invert();
+}
+
+namespace {
+
+void Centre(const WinRect& r, float out[3])
+{
+    out[0] = (r.mLeft + r.mRight) / 2.0f;
+    out[1] = (r.mTop + r.mBottom) / 2.0f;
+    out[2] = 0.0f;
+}
+
+// A record of kind 4 holding the given matrix.
+void MakeSingular(WinTransform& out, const WinTransform& from)
+{
+    out.Set(from.m, WinTransform::kSingular);
+}
+
+} // namespace
+
+void Window::ComputeFromChain()
+{
+    // World: local p lands in the parent at (p - half size) * effect + centre of the real
+    // area, then goes on through the parent's world unless the parent has a render hook.
     const float half[3] = {-mRealArea.Width() / 2.0f, -mRealArea.Height() / 2.0f, 0.0f};
-    const float centre[3] = {(mRealArea.mLeft + mRealArea.mRight) / 2.0f, (mRealArea.mTop + mRealArea.mBottom) / 2.0f,
-                             0.0f};
+    float centre[3];
+    Centre(mRealArea, centre);
     mWorld.SetIdentity();
     mWorld.Translate(half);
     mWorld.Multiply(mEffect);
     mWorld.Translate(centre);
+    if (mpParent && !mpParent->mpRenderHook)
+        mWorld.Multiply(mpParent->mWorld);
+
+    // Screen to local: the parent's, moved by minus the centre, through the inverse effect,
+    // then moved by half the size so that points come out relative to the top-left corner.
+    const bool singular = mInverseEffect.GetKind() == WinTransform::kSingular ||
+                          (mpParent && mpParent->mScreenToLocal.GetKind() == WinTransform::kSingular);
     if (mpParent)
-        mWorld.Multiply(mpParent->UpdateWorldTransform());
-    mScreenToLocal = mWorld;
-    mScreenToLocal.Invert();
-    mState = static_cast<uint8_t>(mState & ~kStateTransformOld);
-    return mWorld;
+        mScreenToLocal = mpParent->mScreenToLocal;
+    else
+        mScreenToLocal.SetIdentity();
+    const float minusCentre[3] = {-centre[0], -centre[1], 0.0f};
+    mScreenToLocal.Translate(minusCentre);
+    if (mInverseEffect.GetKind() != WinTransform::kIdentity)
+        mScreenToLocal.Multiply(mInverseEffect);
+    const float plusHalf[3] = {-half[0], -half[1], 0.0f};
+    mScreenToLocal.Translate(plusHalf);
+    // A transform that cannot be inverted would map points to plausible but wrong places.
+    if (singular)
+        MakeSingular(mScreenToLocal, mScreenToLocal);
+}
+
+void Window::TransformPass(bool transformChanged, bool shadeChanged)
+{
+    if (mState & kStateTransformOld)
+    {
+        mState = static_cast<uint8_t>(mState & ~kStateTransformOld);
+        mEffect.SetIdentity();
+        WinMessage message = MakeMessage(kMsgApplyTransform, this, this);
+        message.SetPointer(3, &mEffect);
+        RunMessage(message);
+        mInverseEffect = mEffect;
+        mInverseEffect.Invert();
+        transformChanged = true;
+    }
+    if (mState & kStateShadeOld)
+    {
+        mState = static_cast<uint8_t>(mState & ~kStateShadeOld);
+        shadeChanged = true;
+    }
+    const bool queue = mpHost && mpDisplayList && !mpHost->IsFullRebuildPending();
+    if (transformChanged)
+        ComputeFromChain();
+    if (shadeChanged)
+        mEffectiveShade = mpParent ? ModulateColor(mF.mShadeColor, mpParent->mEffectiveShade) : mF.mShadeColor;
+    if (queue && (transformChanged || shadeChanged))
+        mpHost->QueueTransform(*this);
+    bool visit = transformChanged || shadeChanged;
+    if (mState & kStateDescendantOld)
+    {
+        mState = static_cast<uint8_t>(mState & ~kStateDescendantOld);
+        visit = true;
+    }
+    if (visit)
+        for (Window* child : mChildren)
+            child->TransformPass(transformChanged, shadeChanged);
+}
+
+void Window::UpdateTransforms()
+{
+    if (!mpHost)
+    {
+        // Outside a manager's tree nothing runs a pass: the chain is computed as it stands.
+        if (mpParent)
+            mpParent->UpdateTransforms();
+        ComputeFromChain();
+        return;
+    }
+    Window* top = nullptr;
+    for (Window* w = this; w; w = w->mpParent)
+        if (w->mState & (kStateTransformOld | kStateShadeOld))
+            top = w;
+    if (top)
+        top->TransformPass(false, false);
 }
 
 void Window::LocalToScreen(float x, float y, float out[2])
 {
-    const float point[3] = {x, y, 0.0f};
-    float mapped[3];
-    UpdateWorldTransform().TransformPoint(mapped, point);
-    out[0] = mapped[0];
-    out[1] = mapped[1];
+    UpdateTransforms();
+    float point[3] = {x, y, 0.0f};
+    for (const Window* w = this; w; w = w->mpParent)
+    {
+        const float moved[3] = {point[0] - w->mRealArea.Width() / 2.0f, point[1] - w->mRealArea.Height() / 2.0f,
+                                point[2]};
+        float mapped[3];
+        w->mEffect.TransformPoint(mapped, moved);
+        float centre[3];
+        Centre(w->mRealArea, centre);
+        point[0] = mapped[0] + centre[0];
+        point[1] = mapped[1] + centre[1];
+        point[2] = mapped[2];
+    }
+    out[0] = point[0];
+    out[1] = point[1];
+}
+
+void Window::ScreenToLocal(float x, float y, float out[2])
+{
+    ScreenToLocalChecked(x, y, out);
 }
 
 bool Window::ScreenToLocalChecked(float x, float y, float out[2])
 {
     out[0] = 0.0f;
     out[1] = 0.0f;
-    UpdateWorldTransform();
-    // A transform that could not be inverted still holds the forward matrix: mapping through
-    // it would give a plausible but wrong point.
+    UpdateTransforms();
     if (mScreenToLocal.GetKind() == WinTransform::kSingular)
         return false;
     const float point[3] = {x, y, 0.0f};
@@ -413,12 +788,21 @@ bool Window::ScreenToLocalChecked(float x, float y, float out[2])
 Window::ChildList::iterator Window::FirstOrdinaryChild()
 {
     return std::find_if(mChildren.begin(), mChildren.end(),
-                        [](const Window* child) { return !(child->mFlags & kWinAlwaysOnTop); });
+                        [](const Window* child) { return !(child->mF.mFlags & kWinAlwaysOnTop); });
 }
 
-bool Window::AddChild(Window* child)
+IWindow::ChildIteratorType Window::ChildIterator(const IWindow* child) const
 {
-    if (!child || child->mpParent)
+    const Window* window = ToWindow(child);
+    if (!window || window->mpParent != this)
+        return mChildren.end();
+    return std::find(mChildren.begin(), mChildren.end(), window);
+}
+
+bool Window::AddChild(IWindow* view)
+{
+    Window* child = ToWindow(view);
+    if (!child || child->mpParent || child == this)
         return false;
     child->AddRef();
     child->mpParent = this;
@@ -436,8 +820,9 @@ bool Window::AddChild(Window* child)
     return true;
 }
 
-void Window::RemoveChild(Window* child)
+void Window::RemoveChild(IWindow* view)
 {
+    Window* child = ToWindow(view);
     if (!child || child->mpParent != this)
         return;
     if (mpHost)
@@ -447,8 +832,9 @@ void Window::RemoveChild(Window* child)
     child->Release();
 }
 
-void Window::DestroyChild(Window* child)
+void Window::DestroyChild(IWindow* view)
 {
+    Window* child = ToWindow(view);
     if (!child || child->mpParent != this)
         return;
     child->AddRef();
@@ -463,12 +849,13 @@ void Window::DestroyAllChildren()
         DestroyChild(mChildren.front());
 }
 
-void Window::BringToFront(Window* child)
+void Window::BringToFront(IWindow* view)
 {
+    Window* child = ToWindow(view);
     if (!child || child->mpParent != this)
         return;
     mChildren.remove(child);
-    if (child->mFlags & kWinAlwaysOnTop)
+    if (child->mF.mFlags & kWinAlwaysOnTop)
         mChildren.push_front(child);
     else
         mChildren.insert(FirstOrdinaryChild(), child);
@@ -476,12 +863,13 @@ void Window::BringToFront(Window* child)
         mpHost->RequestFullRebuild();
 }
 
-void Window::SendToBack(Window* child)
+void Window::SendToBack(IWindow* view)
 {
+    Window* child = ToWindow(view);
     if (!child || child->mpParent != this)
         return;
     mChildren.remove(child);
-    if (child->mFlags & kWinAlwaysOnTop)
+    if (child->mF.mFlags & kWinAlwaysOnTop)
         mChildren.insert(FirstOrdinaryChild(), child);
     else
         mChildren.push_back(child);
@@ -493,7 +881,7 @@ Window* Window::FindChildByControlID(uint32_t id, bool recursive) const
 {
     for (Window* child : mChildren)
     {
-        if (child->mControlId == id)
+        if (child->mF.mControlId == id)
             return child;
         if (recursive)
             if (Window* found = child->FindChildByControlID(id, true))
@@ -502,28 +890,94 @@ Window* Window::FindChildByControlID(uint32_t id, bool recursive) const
     return nullptr;
 }
 
-bool Window::IsAncestorOf(const Window* other) const
+void* Window::FindChildAndCast(uint32_t id, uint32_t castId, bool recursive) const
 {
+    Window* found = FindChildByControlID(id, recursive);
+    return found ? found->AsInterface(castId) : nullptr;
+}
+
+bool Window::IsAncestorOf(const IWindow* view) const
+{
+    const Window* other = ToWindow(view);
     for (const Window* w = other ? other->mpParent : nullptr; w; w = w->mpParent)
         if (w == this)
             return true;
     return false;
 }
 
+bool Window::HasFocus(uint32_t index) const
+{
+    return mpHost && mpHost->GetFocus(index) == this;
+}
+
+bool Window::HasCapture(uint32_t index) const
+{
+    return mpHost && mpHost->GetCapture(index) == this;
+}
+
+// ---- messages --------------------------------------------------------------------------
+
+bool Window::DeliverMessage(WinMessage& message)
+{
+    if (!mpHost)
+        return false;
+    message.mpTarget = this;
+    return mpHost->DeliverMessage(message);
+}
+
+bool Window::SendNotification(WinMessage& message)
+{
+    return mpHost && mpHost->SendNotification(*this, message);
+}
+
+ZoText::Typesetter* Window::GetManagerTextLayout() const
+{
+    return mpHost ? mpHost->GetTextLayout() : nullptr;
+}
+
+bool Window::Refresh()
+{
+    mInverseEffect = mEffect;
+    mInverseEffect.Invert();
+    UpdateDrawableSummary();
+    if (!mpHost)
+    {
+        mRealArea = mF.mArea;
+        return true;
+    }
+    // Loaded flags did not go through SetFlags: bring what they decide up to date.
+    RecomputeHidden();
+    RecomputeClip();
+    mpHost->SetUpdating(*this, (mSummary & kSummaryUpdates) || (mF.mFlags & kWinUpdates));
+    if (mF.mFlags & kWinVisible)
+        InvalidateSubtree();
+    else
+        Invalidate();
+    MarkTransformOld();
+    mpHost->RequestFullRebuild();
+    RecalcArea();
+    SendPropertyChanged(-1);
+    return true;
+}
+
 // ---- procedures ------------------------------------------------------------------------
 
 void Window::RecomputeSummary()
 {
-    mSummary = static_cast<uint8_t>(mSummary & ~(0x1 | 0x2 | 0x4));
+    const bool updated = (mSummary & kSummaryUpdates) != 0;
+    mSummary = static_cast<uint8_t>(mSummary & ~(kSummaryUpdates | kSummaryLayout | kSummaryHitTest));
     for (const ProcEntry& entry : mProcedures)
     {
         if (entry.mMask & kMaskLayout)
-            mSummary |= 0x2;
+            mSummary |= kSummaryLayout;
         if (entry.mMask & kMaskHitTest)
-            mSummary |= 0x4;
+            mSummary |= kSummaryHitTest;
         if (entry.mMask & kMaskUpdate)
-            mSummary |= 0x1;
+            mSummary |= kSummaryUpdates;
     }
+    const bool updates = (mSummary & kSummaryUpdates) != 0;
+    if (updates != updated && !(mF.mFlags & kWinUpdates) && mpHost)
+        mpHost->SetUpdating(*this, updates);
 }
 
 void Window::AddWinProc(IWinProc* procedure)
@@ -609,6 +1063,7 @@ struct Window::Walk
     Walk* mpOuter = nullptr;
     const Window* mpWindow = nullptr;
     std::list<ProcEntry>::iterator mNext;
+    bool mbProceduresOnly = false;
 };
 
 namespace {
@@ -628,13 +1083,14 @@ void Window::ResumeWalk(void* walk)
     tInnermostWalk = walk;
 }
 
-bool Window::Run(WinMessage& message, bool continueWalk)
+bool Window::Run(WinMessage& message, bool continueWalk, bool proceduresOnly)
 {
     auto* outer = static_cast<Walk*>(tInnermostWalk);
-    Walk walk{outer, this, mProcedures.begin()};
-    if (continueWalk && outer && outer->mpWindow == this)
+    Walk walk{outer, this, mProcedures.begin(), proceduresOnly};
+    if (continueWalk && outer && outer->mpWindow == this && outer->mbProceduresOnly == proceduresOnly)
         walk.mNext = outer->mNext;
     tInnermostWalk = &walk;
+    AddRef();
     ++mWalkDepth;
     bool handled = false;
     // Entries are only unlinked when no walk is open, so the iterators stay valid.
@@ -648,12 +1104,221 @@ bool Window::Run(WinMessage& message, bool continueWalk)
         handled = procedure->HandleMessage(message);
         procedure->Release();
     }
-    if (!handled)
-        handled = HandleMessage(message);
     if (--mWalkDepth == 0)
         mProcedures.remove_if([](const ProcEntry& entry) { return entry.mpProcedure == nullptr; });
+    if (!handled && !proceduresOnly)
+        handled = HandleMessage(message);
     tInnermostWalk = outer;
+    Release();
     return handled;
+}
+
+// ---- loading ---------------------------------------------------------------------------
+
+void Window::ReplaceChildren(IClassObject* const* objects, uint32_t count)
+{
+    // Every current child leaves the list (held here meanwhile).
+    std::vector<Window*> old(mChildren.begin(), mChildren.end());
+    for (Window* child : old)
+    {
+        child->AddRef();
+        RemoveChild(child);
+    }
+    std::vector<Window*> loaded;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        IClassObject* object = objects ? objects[i] : nullptr;
+        auto* view = object ? static_cast<IWindow*>(object->AsInterface(kIID_IWindow)) : nullptr;
+        Window* window = ToWindow(view);
+        if (window && window != this && !window->mpParent && !window->IsAncestorOf(this) &&
+            std::find(loaded.begin(), loaded.end(), window) == loaded.end())
+            loaded.push_back(window);
+    }
+    for (auto it = loaded.rbegin(); it != loaded.rend(); ++it)
+        AddChild(*it);
+    // Old children kept across loads go back in front, in their old order.
+    for (auto it = old.rbegin(); it != old.rend(); ++it)
+    {
+        Window* child = *it;
+        const bool reloaded = std::find(loaded.begin(), loaded.end(), child) != loaded.end();
+        if (!reloaded && !child->mpParent)
+        {
+            if (child->mF.mFlags & kWinKeptOnLoad)
+                AddChild(child);
+            else
+                child->Dispose();
+        }
+        child->Release();
+    }
+}
+
+void Window::ReplaceProcedures(IClassObject* const* objects, uint32_t count)
+{
+    RemoveAllProcedures();
+    for (uint32_t i = count; i-- > 0;)
+    {
+        IClassObject* object = objects ? objects[i] : nullptr;
+        if (auto* procedure = object ? static_cast<IWinProc*>(object->AsInterface(kIID_IWinProc)) : nullptr)
+            AddWinProc(procedure);
+    }
+}
+
+// ---- type record -----------------------------------------------------------------------
+
+namespace {
+
+Window* OwnerOf(const ValueRef& object)
+{
+    return object.mpAddress ? static_cast<WindowFields*>(object.mpAddress)->mpOwner : nullptr;
+}
+
+bool SetDrawableProperty(const ValueRef& object, const ValueRef& value, const PropertyDescriptor&,
+                         LayoutDeserializer*)
+{
+    Window* window = OwnerOf(object);
+    if (!window || value.mCount != 1 || !value.mpAddress)
+        return false;
+    IClassObject* given = *static_cast<IClassObject* const*>(value.mpAddress);
+    auto* drawable = given ? static_cast<IDrawable*>(given->AsInterface(kIID_IDrawable)) : nullptr;
+    if (given && !drawable)
+        return false;
+    window->SetDrawable(drawable);
+    return true;
+}
+
+bool SetRenderStateProperty(const ValueRef& object, const ValueRef& value, const PropertyDescriptor&,
+                            LayoutDeserializer*)
+{
+    Window* window = OwnerOf(object);
+    if (!window || value.mCount != 1 || !value.mpAddress)
+        return false;
+    IClassObject* given = *static_cast<IClassObject* const*>(value.mpAddress);
+    auto* state = given ? static_cast<IRenderState*>(given->AsInterface(kIID_IRenderState)) : nullptr;
+    if (given && !state)
+        return false;
+    window->SetRenderState(state);
+    return true;
+}
+
+bool SetChildrenProperty(const ValueRef& object, const ValueRef& value, const PropertyDescriptor&,
+                         LayoutDeserializer*)
+{
+    Window* window = OwnerOf(object);
+    if (!window)
+        return false;
+    window->ReplaceChildren(static_cast<IClassObject* const*>(value.mpAddress), value.mpAddress ? value.mCount : 0);
+    return true;
+}
+
+bool SetProceduresProperty(const ValueRef& object, const ValueRef& value, const PropertyDescriptor&,
+                           LayoutDeserializer*)
+{
+    Window* window = OwnerOf(object);
+    if (!window)
+        return false;
+    window->ReplaceProcedures(static_cast<IClassObject* const*>(value.mpAddress),
+                              value.mpAddress ? value.mCount : 0);
+    return true;
+}
+
+// Copies object pointers (each referenced) into an array from the allocator.
+bool CopyObjects(ValueRef& out, const std::vector<IClassObject*>& objects, ICoreAllocator* allocator)
+{
+    out = {BuiltInTypeRecord(kTypeObject), nullptr, static_cast<uint32_t>(objects.size())};
+    if (objects.empty())
+        return true;
+    void* memory = Allocate(sizeof(IClassObject*) * objects.size(), alignof(IClassObject*), "AxlWin/Window",
+                            allocator ? allocator : GetAllocator());
+    if (!memory)
+        return false;
+    auto* array = static_cast<IClassObject**>(memory);
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        array[i] = objects[i];
+        array[i]->AddRef();
+    }
+    out.mpAddress = array;
+    return true;
+}
+
+bool GetChildrenProperty(ValueRef& out, const ValueRef& object, const PropertyDescriptor&,
+                         ICoreAllocator* allocator)
+{
+    Window* window = OwnerOf(object);
+    if (!window)
+        return false;
+    std::vector<IClassObject*> objects;
+    for (Window* child : window->GetChildren())
+        objects.push_back(static_cast<IWindow*>(child));
+    return CopyObjects(out, objects, allocator);
+}
+
+bool GetProceduresProperty(ValueRef& out, const ValueRef& object, const PropertyDescriptor&,
+                           ICoreAllocator* allocator)
+{
+    Window* window = OwnerOf(object);
+    if (!window)
+        return false;
+    std::vector<IClassObject*> objects;
+    for (IWinProc* p = window->GetNextWinProc(nullptr); p; p = window->GetNextWinProc(p))
+        objects.push_back(p);
+    return CopyObjects(out, objects, allocator);
+}
+
+bool LocateEffect(ValueRef& out, const ValueRef& object, const PropertyDescriptor&, LayoutDeserializer*)
+{
+    Window* window = OwnerOf(object);
+    // The stored value is rebuilt by the transform pass; a layout's value leaves it as it is.
+    out = {BuiltInTypeRecord(kTypeTransform),
+           window ? const_cast<WinTransform*>(&window->GetEffectTransform()) : nullptr, 1};
+    return true;
+}
+
+bool RefreshHook(ISerializable* object, void*)
+{
+    return static_cast<Window*>(object)->Refresh();
+}
+
+void PostLoadHook(ISerializable* object)
+{
+    static_cast<Window*>(object)->Refresh();
+}
+
+const PropertyAccessor kDrawableAccessor{&SetDrawableProperty, nullptr, nullptr};
+const PropertyAccessor kRenderStateAccessor{&SetRenderStateProperty, nullptr, nullptr};
+const PropertyAccessor kChildrenAccessor{&SetChildrenProperty, &GetChildrenProperty, nullptr};
+const PropertyAccessor kProceduresAccessor{&SetProceduresProperty, &GetProceduresProperty, nullptr};
+const PropertyAccessor kEffectAccessor{nullptr, nullptr, &LocateEffect};
+
+constexpr uint16_t kObjectList = uint16_t(kTypeObject | kTypeVariableCount);
+
+const PropertyDescriptor kWindowProperties[] = {
+    {"ControlID", nullptr, kPropWinControlId, kTypeUInt32, offsetof(WindowFields, mControlId), 1},
+    {"CommandID", nullptr, kPropWinCommandId, kTypeUInt32, offsetof(WindowFields, mCommandId), 1},
+    {"Flags", nullptr, kPropWinFlags, kTypeUInt32, offsetof(WindowFields, mFlags), 1},
+    {"VisualState", nullptr, kPropWinVisualState, kTypeInt32, offsetof(WindowFields, mVisualState), 1},
+    {"Area", nullptr, kPropWinArea, kTypeRectF, offsetof(WindowFields, mArea), 1},
+    {"ShadeColor", nullptr, kPropWinShadeColor, kTypeUInt32, offsetof(WindowFields, mShadeColor), 1},
+    {"FillColor", nullptr, kPropWinFillColor, kTypeUInt32, offsetof(WindowFields, mFillColor), 1},
+    {"Drawable", &kDrawableAccessor, kPropWinDrawable, kTypeObject, 0, 1},
+    {"Transform", &kEffectAccessor, kPropWinEffect, kTypeTransform, 0, 1},
+    {"CursorID", nullptr, kPropWinCursorId, kTypeUInt32, offsetof(WindowFields, mCursorId), 1},
+    {"Caption", nullptr, kPropWinCaption, kTypeString, offsetof(WindowFields, mCaption), 1},
+    {"Children", &kChildrenAccessor, kPropWinChildren, kObjectList, 0, 1},
+    {"Procedures", &kProceduresAccessor, kPropWinProcedures, kObjectList, 0, 1},
+    {"RenderState", &kRenderStateAccessor, kPropWinRenderState, kTypeObject, 0, 1},
+    {"TextStyleID", nullptr, kPropWinTextStyle, kTypeUInt32, offsetof(WindowFields, mTextStyleId), 1},
+};
+
+const TypeRecord kWindowRecord{kRecordClass,    kCID_Window,  sizeof(WindowFields),
+                               kWindowProperties, uint32_t(std::size(kWindowProperties)),
+                               &RefreshHook,    nullptr,      &PostLoadHook};
+
+} // namespace
+
+const TypeRecord& Window::Record()
+{
+    return kWindowRecord;
 }
 
 } // namespace Zo::AxlWin

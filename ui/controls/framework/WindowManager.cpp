@@ -1,7 +1,10 @@
 #include "ui/controls/framework/WindowManager.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "app/kernel/AppServiceTables.h"
+#include "ui/controls/framework/IRenderHook.h"
 #include "ui/controls/framework/WinClassFactory.h"
 
 namespace Zo::AxlWin {
@@ -9,11 +12,10 @@ namespace Zo::AxlWin {
 namespace {
 
 IRenderState* gRenderServices = nullptr;
-WindowManager* gWindowManager = nullptr;
 
 IClassObject* CreateWindowObject(ICoreAllocator* allocator)
 {
-    return Window::Create(allocator);
+    return static_cast<IWindow*>(Window::Create(allocator));
 }
 
 cWinClassFactory gWindowFactory(kCID_Window, "Window", &CreateWindowObject);
@@ -35,16 +37,17 @@ IRenderState* GetRenderServices()
     return gRenderServices;
 }
 
+// The one process-wide pointer is the UI service table's slot.
 WindowManager* SetWindowManager(WindowManager* manager)
 {
-    WindowManager* previous = gWindowManager;
-    gWindowManager = manager;
+    WindowManager* previous = ::GetWindowManager();
+    ::SetWindowManager(manager);
     return previous;
 }
 
 WindowManager* GetWindowManager()
 {
-    return gWindowManager;
+    return ::GetWindowManager();
 }
 
 bool RegisterCoreClasses()
@@ -61,6 +64,18 @@ WindowManager::~WindowManager()
         delete node;
 }
 
+namespace {
+
+// The object a RunCallback message holds a reference to.
+void ReleaseCallbackObject(const WinMessage& message)
+{
+    if (message.mType == kMsgRunCallback)
+        if (auto* object = message.Get<IClassObject>(1))
+            object->Release();
+}
+
+} // namespace
+
 void WindowManager::Shutdown()
 {
     mQueueLock.Lock();
@@ -68,13 +83,142 @@ void WindowManager::Shutdown()
     mPosted.clear();
     mQueueLock.Unlock();
     for (Node* node : posted)
+    {
+        ReleaseCallbackObject(node->mMessage);
         delete node;
+    }
     if (mpPopup)
         ClosePopup(mpPopup);
     SetMainWindow(nullptr, true);
     mModalStack.clear();
     mpModal = nullptr;
     mpModalCallback = nullptr;
+    SetCursorSink(nullptr);
+    SetMessageHook(nullptr);
+    mRedrawList.clear();
+    mTransformList.clear();
+    mUpdateList.clear();
+    mDisplayLock.Lock();
+    mbReady = false;
+    while (mCurrent.mpNext != &mCurrent)
+        Collect(mCurrent.mpNext);
+    while (mPending.mpNext != &mPending)
+        Collect(mPending.mpNext);
+    mDisplayLock.Unlock();
+    ReleaseCollected();
+}
+
+void WindowManager::Hook(uint32_t event, IWindow* window, const WinMessage& message)
+{
+    if (mpHook)
+        mpHook->OnMessage(event, window, message);
+}
+
+void WindowManager::SetMessageHook(IMessageHook* hook)
+{
+    if (hook)
+        hook->AddRef();
+    IMessageHook* old = mpHook;
+    mpHook = hook;
+    if (old)
+        old->Release();
+}
+
+void WindowManager::SetCursorSink(ICursorSink* sink)
+{
+    if (sink)
+        sink->AddRef();
+    ICursorSink* old = mpCursorSink;
+    mpCursorSink = sink;
+    if (old)
+        old->Release();
+    if (sink && mCursorId != 0)
+        sink->SetCursor(mCursorId);
+}
+
+void WindowManager::SetMousePosition(float x, float y)
+{
+    if (mpCursorSink)
+        mpCursorSink->SetCursorPosition(static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y)));
+}
+
+uint32_t WindowManager::SetOptions(uint32_t mask, bool on)
+{
+    mOptions = on ? mOptions | mask : mOptions & ~mask;
+    return mOptions;
+}
+
+void WindowManager::EvaluateCursor()
+{
+    Window* hovered = mFocus[1].mpFocus;
+    if (!hovered)
+        return;
+    uint32_t id = 0;
+    for (Window* w = hovered; w && id == 0; w = w->GetParent())
+        id = w->GetCursorID();
+    if (id == mCursorId)
+        return;
+    mCursorId = id;
+    if (mpCursorSink)
+        mpCursorSink->SetCursor(id);
+}
+
+void WindowManager::CursorChanged(Window& window)
+{
+    Window* hovered = mFocus[1].mpFocus;
+    if (hovered && (hovered == &window || window.IsAncestorOf(hovered)))
+        EvaluateCursor();
+}
+
+void WindowManager::SetUpdating(Window& window, bool on)
+{
+    const auto it = std::find(mUpdateList.begin(), mUpdateList.end(), &window);
+    if (on)
+    {
+        if (it == mUpdateList.end())
+            mUpdateList.push_back(&window);
+        return;
+    }
+    if (it == mUpdateList.end())
+        return;
+    const size_t index = static_cast<size_t>(it - mUpdateList.begin());
+    mUpdateList.erase(it);
+    // The walk of the Update messages goes on with the window that followed.
+    if (mbUpdating && index < mUpdateCursor)
+        --mUpdateCursor;
+}
+
+void WindowManager::QueueRedraw(Window& window)
+{
+    if (mbFullRebuild)
+        return;
+    if (!window.GetDisplayList())
+    {
+        mbFullRebuild = true;
+        return;
+    }
+    if (std::find(mRedrawList.begin(), mRedrawList.end(), &window) == mRedrawList.end())
+        mRedrawList.push_back(&window);
+}
+
+void WindowManager::CancelRedraw(Window& window)
+{
+    std::erase(mRedrawList, &window);
+}
+
+void WindowManager::QueueTransform(Window& window)
+{
+    if (std::find(mTransformList.begin(), mTransformList.end(), &window) == mTransformList.end())
+        mTransformList.push_back(&window);
+}
+
+uint32_t WindowManager::GetFocusMask(const Window* window) const
+{
+    uint32_t mask = 0;
+    for (uint32_t index = 0; index < kFocusIndexCount; ++index)
+        if (window && mFocus[index].mpFocus == window)
+            mask |= 1u << index;
+    return mask;
 }
 
 // ---- tree ------------------------------------------------------------------------------
@@ -113,13 +257,33 @@ bool WindowManager::SetMainWindow(Window* window, bool disposeOld)
 
 void WindowManager::AttachSubtree(Window& window)
 {
+    AttachOne(window);
+}
+
+void WindowManager::AttachOne(Window& window)
+{
+    window.ClearStateBits(kStateRedrawQueued);
     window.SetHost(this);
-    window.RecalcArea();
-    for (Window* child : window.GetChildren())
-        AttachSubtree(*child);
+    window.SetDisplayList(nullptr);
+    window.SetSerial(mNextSerial++);
+    window.ClearStateBits(kStateTransformOld | kStateShadeOld);
+    window.ComputeRealArea();
+    if (!(window.GetStateBits() & (kStateHidden | kStateRedrawQueued)))
+    {
+        window.SetStateBits(kStateRedrawQueued);
+        QueueRedraw(window);
+    }
+    window.MarkTransformOld();
+    window.MarkShadeOld();
+    SetUpdating(window, (window.GetSummary() & kSummaryUpdates) || (window.GetFlags() & kWinUpdates));
     mbFullRebuild = true;
+    for (Window* child : window.GetChildren())
+        AttachOne(*child);
     WinMessage attached = MakeMessage(kMsgAttached, &window, &window);
     Deliver(window, attached);
+    WinMessage changed = MakeMessage(kMsgPropertyChanged, &window, &window);
+    changed.SetInt(0, -1);
+    Deliver(window, changed);
 }
 
 void WindowManager::DetachSubtree(Window& window)
@@ -167,6 +331,12 @@ void WindowManager::DetachOne(Window& window)
     // a dangling window the mouse is routed to.
     if (IsModal(&window))
         PopModal(&window, 0);
+    SetUpdating(window, false);
+    std::erase(mTransformList, &window);
+    std::erase(mRedrawList, &window);
+    if (window.GetDisplayList() && !mbFullRebuild)
+        mbFullRebuild = true;
+    window.SetDisplayList(nullptr);
     window.SetHost(nullptr);
 }
 
@@ -182,24 +352,59 @@ bool WindowManager::Deliver(Window& target, WinMessage& message)
 
 bool WindowManager::SendMessage(WinMessage message, bool bubble)
 {
+    Hook(IMessageHook::kSendStarts, message.mpTarget, message);
     void* walk = Window::SuspendWalk();
-    bool handled = false;
-    for (Window* window = AsWindow(message.mpTarget); window && !handled;
+    Window* handler = nullptr;
+    for (Window* window = AsWindow(message.mpTarget); window && !handler;
          window = bubble ? window->GetParent() : nullptr)
-        handled = Deliver(*window, message);
+        if (Deliver(*window, message))
+            handler = window;
     Window::ResumeWalk(walk);
+    if (handler)
+        Hook(IMessageHook::kHandled, handler, message);
+    else
+        Hook(IMessageHook::kNotHandled, nullptr, message);
+    return handler != nullptr;
+}
+
+bool WindowManager::DeliverMessage(WinMessage& message)
+{
+    Hook(IMessageHook::kDeliverStarts, message.mpTarget, message);
+    Window* target = AsWindow(message.mpTarget);
+    bool handled = false;
+    if (target)
+    {
+        target->AddRef();
+        handled = target->ContinueMessage(message);
+        target->Release();
+    }
+    Hook(handled ? IMessageHook::kHandled : IMessageHook::kNotHandled, handled ? target : nullptr, message);
     return handled;
 }
 
-bool WindowManager::DeliverMessage(WinMessage message)
+bool WindowManager::SendNotification(Window& window, WinMessage& message)
 {
-    Window* target = AsWindow(message.mpTarget);
-    if (!target)
-        return false;
-    target->AddRef();
-    const bool handled = target->ContinueMessage(message);
-    target->Release();
-    return handled;
+    message.mpSource = &window;
+    message.mpTarget = window.GetParent();
+    Hook(IMessageHook::kNotificationStarts, &window, message);
+    window.AddRef();
+    bool handled = window.RunProcedures(message);
+    window.Release();
+    if (handled)
+    {
+        Hook(IMessageHook::kHandled, &window, message);
+        return true;
+    }
+    return message.mpTarget && SendMessage(message, true);
+}
+
+void WindowManager::PostCallback(WinCallback function, IClassObject* object)
+{
+    if (object)
+        object->AddRef();
+    WinMessage message = MakeMessage(kMsgRunCallback);
+    message.SetPointer(0, reinterpret_cast<const void*>(function)).SetPointer(1, object);
+    PostMessage(message);
 }
 
 void WindowManager::PostMessage(const WinMessage& message)
@@ -255,10 +460,14 @@ void WindowManager::ProcessMessages()
     for (Node* node : batch)
     {
         WinMessage message = node->mMessage;
+        Hook(IMessageHook::kQueuedStarts, message.mpTarget, message);
+        bool handled = false;
         if (message.mpTarget)
-            Deliver(*AsWindow(message.mpTarget), message);
+            handled = Deliver(*AsWindow(message.mpTarget), message);
         else
-            HandleInput(message, true);
+            handled = HandleInput(message, true);
+        Hook(handled ? IMessageHook::kHandled : IMessageHook::kNotHandled, handled ? message.mpTarget : nullptr,
+             message);
         if (freeBefore + recycled.size() < kMaxFreeNodes)
         {
             recycled.push_back(node);
@@ -276,6 +485,17 @@ void WindowManager::ProcessMessages()
 
     for (uint32_t index = 0; index < kFocusIndexCount; ++index)
         FlushPending(index);
+
+    // Update messages; a window that leaves the list during its own Update does not stop
+    // the walk.
+    mbUpdating = true;
+    for (mUpdateCursor = 0; mUpdateCursor < mUpdateList.size();)
+    {
+        Window* window = mUpdateList[mUpdateCursor++];
+        WinMessage update = MakeMessage(kMsgUpdate, window);
+        Deliver(*window, update);
+    }
+    mbUpdating = false;
     Window::ResumeWalk(walk);
 }
 
@@ -302,6 +522,16 @@ bool WindowManager::HandleInput(WinMessage& message, bool mayMerge)
         if (mpMain)
             mpMain->SetArea({0.0f, 0.0f, width, height});
         return true;
+    }
+    case kMsgRunCallback:
+    {
+        auto function = reinterpret_cast<WinCallback>(message.GetPointer(0));
+        auto* object = message.Get<IClassObject>(1);
+        if (function)
+            function(object, this);
+        if (object)
+            object->Release();
+        return false;
     }
     default:
         break;
@@ -341,15 +571,32 @@ bool WindowManager::HandleKey(WinMessage& message)
     {
         // The preview runs from the root down to the focus window.
         std::vector<Window*> chain;
+        // Held for the walk: a handler may take a window of the chain out of the tree.
         for (Window* window = focus; window; window = window->GetParent())
+        {
+            window->AddRef();
             chain.push_back(window);
+        }
         WinMessage preview = message;
         preview.mType = message.mType == kMsgKeyDown ? kMsgPreviewKeyDown : kMsgPreviewKeyUp;
         preview.mpTarget = focus;
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        Hook(IMessageHook::kSendStarts, focus, preview);
+        void* walk = Window::SuspendWalk();
+        Window* handler = nullptr;
+        for (auto it = chain.rbegin(); it != chain.rend() && !handler; ++it)
             if (Deliver(**it, preview))
-                return true;
+                handler = *it;
+        Window::ResumeWalk(walk);
+        Hook(handler ? IMessageHook::kHandled : IMessageHook::kNotHandled, handler, preview);
+        for (Window* window : chain)
+            window->Release();
+        if (handler)
+            return true;
     }
+    // The preview may have moved the focus (or taken its window away).
+    focus = mFocus[index].mpFocus;
+    if (!focus)
+        return false;
     WinMessage bubbled = message;
     bubbled.mpTarget = focus;
     return SendMessage(bubbled, true);
@@ -474,6 +721,7 @@ bool WindowManager::SetFocus(uint32_t index, Window* window)
             return true;
     }
     record.mpFocus = record.mpRequested = window;
+    EvaluateCursor();
     if (window)
     {
         WinMessage changed = MakeMessage(kMsgFocusChanged, window);
@@ -593,6 +841,20 @@ bool WindowManager::PopModal(Window* window, int32_t result)
     return true;
 }
 
+bool WindowManager::RunModal(Window* window, IModalCallback* callback)
+{
+    if (!window)
+        return false;
+    window->AddRef();
+    void* walk = Window::SuspendWalk();
+    const bool pushed = PushModal(window, callback);
+    if (pushed)
+        PopModal(window, 0);
+    Window::ResumeWalk(walk);
+    window->Release();
+    return pushed;
+}
+
 bool WindowManager::IsModal(const Window* window) const
 {
     if (!window)
@@ -627,10 +889,458 @@ void WindowManager::ClosePopup(Window* window)
     window->Release();
 }
 
-// ---- drawing ---------------------------------------------------------------------------
+// ---- display lists ---------------------------------------------------------------------
+
+namespace {
+
+// Moves list from wherever it is linked to the end of ring.
+void MoveTo(DisplayList& ring, DisplayList* list)
+{
+    list->mpPrev->mpNext = list->mpNext;
+    list->mpNext->mpPrev = list->mpPrev;
+    list->mpNext = list->mpPrev = list;
+    LinkDisplayList(&ring, list);
+}
+
+// Puts list where old is in old's ring; old is left unlinked.
+void Replace(DisplayList* old, DisplayList* list)
+{
+    list->mpPrev->mpNext = list->mpNext;
+    list->mpNext->mpPrev = list->mpPrev;
+    list->mpPrev = old->mpPrev;
+    list->mpNext = old->mpNext;
+    old->mpPrev->mpNext = list;
+    old->mpNext->mpPrev = list;
+    old->mpNext = old->mpPrev = old;
+}
+
+// from's renderables become list's; from keeps none.
+void TakeRenderables(DisplayList& list, DisplayList& from)
+{
+    list.mFirstChunk = from.mFirstChunk;
+    from.mFirstChunk.mpNext = nullptr;
+    from.mFirstChunk.mCount = 0;
+}
+
+bool InRing(const DisplayList& ring, const DisplayList* list)
+{
+    for (const DisplayList* l = ring.mpNext; l != &ring; l = l->mpNext)
+        if (l == list)
+            return true;
+    return false;
+}
+
+} // namespace
+
+WinRect WindowManager::ScreenClipRect(const Window& window) const
+{
+    WinRect clip{-10000.0f, -10000.0f, 10000.0f, 10000.0f};
+    for (const Window* w = &window; w; w = w->GetParent())
+    {
+        if (w->GetFlags() & kWinClips)
+        {
+            const float corners[2][3] = {{0.0f, 0.0f, 0.0f}, {w->GetRealArea().Width(), w->GetRealArea().Height(), 0.0f}};
+            float a[3];
+            float b[3];
+            w->GetWorldTransform().TransformPoint(a, corners[0]);
+            w->GetWorldTransform().TransformPoint(b, corners[1]);
+            const WinRect box{std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[0], b[0]), std::max(a[1], b[1])};
+            const WinRect cut{std::max(clip.mLeft, box.mLeft), std::max(clip.mTop, box.mTop),
+                              std::min(clip.mRight, box.mRight), std::min(clip.mBottom, box.mBottom)};
+            clip = (cut.mLeft < cut.mRight && cut.mTop < cut.mBottom) ? cut : WinRect{};
+        }
+        if (!(w->GetStateBits() & kStateClipped))
+            break;
+    }
+    return clip;
+}
+
+void WindowManager::WriteHalf(Window& window, DisplayList& list, DisplayListHalf& half, bool releaseOld)
+{
+    half.mWorld = window.GetWorldTransform();
+    half.mClip = ScreenClipRect(window);
+    half.mShade = window.GetEffectiveShade();
+    if (list.mpRenderHook)
+    {
+        if (releaseOld && half.mHookData != 0)
+            list.mpRenderHook->ReleaseHookData(half.mHookData);
+        half.mHookData = list.mpRenderHook->GetHookData(&window);
+    }
+}
+
+DisplayList* WindowManager::NewListFor(Window& window, uint16_t depth, bool fresh)
+{
+    DisplayList* list = AllocateDisplayList();
+    if (!list)
+        return nullptr;
+    list->mpOwner = &window;
+    list->mpPrevious = window.GetDisplayList();
+    list->mFresh = fresh ? 1 : 0;
+    list->mDepth = depth;
+    list->mBranchDepth = std::min(mBranchDepth, depth);
+    if (IRenderHook* hook = window.GetRenderHook())
+    {
+        hook->AddRef();
+        list->mpRenderHook = hook;
+    }
+    WriteHalf(window, *list, list->mHalves[0], false);
+    return list;
+}
+
+bool WindowManager::Repaint(Window& window, uint16_t depth, DisplayList& ring, bool partial)
+{
+    DisplayList* list = AllocateDisplayList();
+    if (!list)
+        return false;
+    IRenderState* state = window.GetRenderState() ? window.GetRenderState() : GetRenderServices();
+    mPaint.BeginRecording(list, state);
+    WinMessage paint = MakeMessage(kMsgPaint, &window, &window);
+    paint.SetPointer(3, &mPaint);
+    Deliver(window, paint);
+    mPaint.EndRecording();
+    const bool keep = list->HasRenderables() || window.GetRenderHook();
+    // A repaint that drew nothing still stands in the ring for the list it replaces, so that
+    // Draw takes the old one out.
+    if (!keep && !(partial && window.GetDisplayList()))
+    {
+        ReleaseDisplayListRing(list);
+        FreeDisplayList(list);
+        window.SetDisplayList(nullptr);
+        return false;
+    }
+    list->mpOwner = &window;
+    list->mpPrevious = window.GetDisplayList();
+    list->mFresh = 1;
+    list->mDepth = depth;
+    // A list repainted in place keeps the branch depth of the one it replaces.
+    list->mBranchDepth = partial && list->mpPrevious ? list->mpPrevious->mBranchDepth : std::min(mBranchDepth, depth);
+    if (IRenderHook* hook = window.GetRenderHook())
+    {
+        hook->AddRef();
+        list->mpRenderHook = hook;
+    }
+    WriteHalf(window, *list, list->mHalves[0], false);
+    LinkDisplayList(&ring, list);
+    window.SetDisplayList(keep ? list : nullptr);
+    return true;
+}
+
+void WindowManager::DropDisplayLists(Window& window)
+{
+    window.SetDisplayList(nullptr);
+    window.SetStateBits(kStateNoDisplayList);
+    window.ClearStateBits(kStateRedrawQueued);
+    for (Window* child : window.GetChildren())
+        DropDisplayLists(*child);
+}
+
+void WindowManager::Rebuild(Window& window, uint16_t depth, DisplayList& ring)
+{
+    mBranchDepth = std::min(mBranchDepth, depth);
+    if (window.IsHiddenNow())
+    {
+        if (!(window.GetStateBits() & kStateNoDisplayList))
+            DropDisplayLists(window);
+        return;
+    }
+    bool listed = false;
+    if (window.GetStateBits() & kStateRedrawQueued)
+    {
+        listed = Repaint(window, depth, ring, false);
+    }
+    else if (window.GetDisplayList())
+    {
+        if (DisplayList* list = NewListFor(window, depth, false))
+        {
+            LinkDisplayList(&ring, list);
+            window.SetDisplayList(list);
+            listed = true;
+        }
+    }
+    if (listed)
+        mBranchDepth = 0xFFFFu;
+    window.ClearStateBits(kStateNoDisplayList | kStateRedrawQueued);
+    const auto& children = window.GetChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        Rebuild(**it, static_cast<uint16_t>(depth + 1), ring);
+}
+
+void WindowManager::Collect(DisplayList* list)
+{
+    MoveTo(mToRelease, list);
+}
+
+void WindowManager::ReleaseRing(DisplayList& ring)
+{
+    for (DisplayList* list = ring.mpNext; list != &ring; list = list->mpNext)
+    {
+        if (IRenderHook* hook = list->mpRenderHook)
+        {
+            for (DisplayListHalf& half : list->mHalves)
+                if (half.mHookData != 0)
+                    hook->ReleaseHookData(half.mHookData);
+            list->mpRenderHook = nullptr;
+            hook->Release();
+        }
+    }
+    ReleaseDisplayListRing(&ring);
+}
+
+void WindowManager::ReleaseCollected()
+{
+    DisplayList ring;
+    mDisplayLock.Lock();
+    if (mToRelease.mpNext != &mToRelease)
+    {
+        ring.mpNext = mToRelease.mpNext;
+        ring.mpPrev = mToRelease.mpPrev;
+        ring.mpNext->mpPrev = &ring;
+        ring.mpPrev->mpNext = &ring;
+        mToRelease.mpNext = mToRelease.mpPrev = &mToRelease;
+    }
+    mDisplayLock.Unlock();
+    ReleaseRing(ring);
+}
+
+void WindowManager::MergePartial(DisplayList& into, DisplayList& from)
+{
+    // Each new list takes its predecessor's place (and its predecessor link and consumed
+    // mark); one that brings nothing leaves with its predecessor.
+    while (from.mpNext != &from)
+    {
+        DisplayList* list = from.mpNext;
+        DisplayList* previous = list->mpPrevious;
+        const bool placed = previous && previous != list && InRing(into, previous);
+        if (list->HasRenderables() || list->mpRenderHook)
+        {
+            if (placed)
+            {
+                Replace(previous, list);
+                list->mpPrevious = previous->mpPrevious;
+                list->mConsumed = previous->mConsumed;
+                Collect(previous);
+            }
+            else
+            {
+                MoveTo(into, list);
+            }
+        }
+        else
+        {
+            if (placed)
+            {
+                DisplayList* after = previous->mpNext;
+                if (after != &into && previous->mDepth < after->mBranchDepth)
+                    after->mBranchDepth = previous->mDepth;
+                Collect(previous);
+            }
+            Collect(list);
+        }
+    }
+}
+
+void WindowManager::HandOver(DisplayList& ring, bool partial)
+{
+    if (!mbReady)
+    {
+        while (ring.mpNext != &ring)
+            MoveTo(mPending, ring.mpNext);
+        mbPartial = partial;
+    }
+    else if (!mbPartial && partial)
+    {
+        MergePartial(mPending, ring);
+    }
+    else
+    {
+        for (DisplayList* list = ring.mpNext; list != &ring; list = list->mpNext)
+        {
+            DisplayList* previous = list->mpPrevious;
+            if (!previous || previous->mConsumed || !InRing(mPending, previous))
+                continue;
+            list->mpPrevious = previous->mpPrevious;
+            if (previous->mFresh && !list->mFresh)
+            {
+                TakeRenderables(*list, *previous);
+                list->mFresh = 1;
+            }
+            Collect(previous);
+        }
+        if (partial)
+            while (mPending.mpNext != &mPending)
+                MoveTo(ring, mPending.mpNext);
+        else
+            while (mPending.mpNext != &mPending)
+                Collect(mPending.mpNext);
+        while (ring.mpNext != &ring)
+            MoveTo(mPending, ring.mpNext);
+        mbPartial = partial;
+    }
+    mbReady = true;
+}
+
+void WindowManager::Update()
+{
+    if (mpMain)
+        mpMain->TransformPass(false, false);
+
+    DisplayList ring;
+    bool built = false;
+    bool partial = false;
+    if (mbFullRebuild)
+    {
+        mbFullRebuild = false;
+        mRedrawList.clear();
+        if (mpMain)
+        {
+            mBranchDepth = 0xFFFFu;
+            Rebuild(*mpMain, 0, ring);
+        }
+        built = true;
+    }
+    else if (!mRedrawList.empty())
+    {
+        std::vector<Window*> redraw = std::move(mRedrawList);
+        mRedrawList.clear();
+        for (Window* window : redraw)
+        {
+            window->ClearStateBits(kStateRedrawQueued);
+            uint16_t depth = 0;
+            for (Window* w = window->GetParent(); w; w = w->GetParent())
+                ++depth;
+            mBranchDepth = depth;
+            Repaint(*window, depth, ring, true);
+        }
+        built = true;
+        partial = true;
+    }
+
+    mDisplayLock.Lock();
+    for (Window* window : mTransformList)
+        if (DisplayList* list = window->GetDisplayList())
+        {
+            WriteHalf(*window, *list, list->Idle(), true);
+            list->mHalf ^= 1;
+        }
+    mTransformList.clear();
+    if (built)
+        HandOver(ring, partial);
+    mDisplayLock.Unlock();
+    ReleaseCollected();
+}
+
+void WindowManager::TakeOver()
+{
+    if (!mbReady)
+        return;
+    mbReady = false;
+    if (!mbPartial)
+    {
+        for (DisplayList* list = mPending.mpNext; list != &mPending; list = list->mpNext)
+        {
+            if (!list->mFresh && list->mpPrevious && list->mpPrevious->mConsumed)
+                TakeRenderables(*list, *list->mpPrevious);
+            list->mConsumed = 1;
+            list->mFresh = 0;
+            list->mpPrevious = nullptr;
+        }
+        while (mCurrent.mpNext != &mCurrent)
+            Collect(mCurrent.mpNext);
+        while (mPending.mpNext != &mPending)
+            MoveTo(mCurrent, mPending.mpNext);
+        return;
+    }
+    MergePartial(mCurrent, mPending);
+    for (DisplayList* list = mCurrent.mpNext; list != &mCurrent; list = list->mpNext)
+    {
+        list->mConsumed = 1;
+        list->mFresh = 0;
+        list->mpPrevious = nullptr;
+    }
+}
+
+void WindowManager::SwapDisplayLists()
+{
+    mDisplayLock.Lock();
+    TakeOver();
+    mDisplayLock.Unlock();
+    ReleaseCollected();
+}
+
+DisplayList* WindowManager::HookLists(DisplayList* first, std::vector<DisplayList*>& lists)
+{
+    lists.clear();
+    lists.push_back(first);
+    const uint16_t depth = first->mDepth;
+    DisplayList* list = first->mpNext;
+    for (; list != &mCurrent && list->mBranchDepth > depth; list = list->mpNext)
+        if (list->mBranchDepth == depth + 1)
+            lists.push_back(list);
+    return list;
+}
+
+void WindowManager::Replay(const WinRect& viewport)
+{
+    std::vector<DisplayList*> lists;
+    mDrawer.SetViewport(viewport);
+    mDrawer.SetProjection(&mProjection);
+    mDrawer.SetTint(PaintContext::kNoTint);
+    for (DisplayList* list = mCurrent.mpNext; list != &mCurrent; list = list->mpNext)
+        if (list->mpRenderHook && list->mpRenderHook->OwnsDrawing())
+        {
+            HookLists(list, lists);
+            DisplayListHalf& half = list->Current();
+            mDrawer.SetListState(half.mWorld, half.mShade, half.mClip);
+            list->mpRenderHook->DrawLists(half.mHookData, &mDrawer, lists.data(), uint32_t(lists.size()), 1);
+            mDrawer.SetProjection(&mProjection);
+            mDrawer.SetTint(PaintContext::kNoTint);
+        }
+
+    IRenderState* inUse = nullptr;
+    for (DisplayList* list = mCurrent.mpNext; list != &mCurrent;)
+    {
+        DisplayListHalf& half = list->Current();
+        mDrawer.SetListState(half.mWorld, half.mShade, half.mClip);
+        if (IRenderHook* hook = list->mpRenderHook)
+        {
+            DisplayList* next = HookLists(list, lists);
+            const WinTransform* projection = mDrawer.GetProjection();
+            const uint32_t tint = mDrawer.GetTint();
+            hook->DrawLists(half.mHookData, &mDrawer, lists.data(), uint32_t(lists.size()), 0);
+            mDrawer.SetProjection(projection);
+            mDrawer.SetTint(tint);
+            list = next;
+            continue;
+        }
+        for (const RenderableListChunk* chunk = &list->mFirstChunk; chunk; chunk = chunk->mpNext)
+            for (int32_t i = 0; i < chunk->mCount; ++i)
+            {
+                const RenderableListChunk::Entry& entry = chunk->mEntries[i];
+                // A renderable recorded without a render state has nobody to draw it here.
+                if (!entry.mpRenderState || !entry.mpRenderable)
+                    continue;
+                if (entry.mpRenderState != inUse)
+                {
+                    if (inUse)
+                        inUse->EndRender();
+                    inUse = entry.mpRenderState;
+                    inUse->BeginRender();
+                }
+                inUse->DrawRenderable(&mDrawer, entry.mpRenderable);
+            }
+        list = list->mpNext;
+    }
+    if (inUse)
+        inUse->EndRender();
+}
 
 void WindowManager::Draw(const WinRect& viewport)
 {
+    mDisplayLock.Lock();
+    TakeOver();
+    mDisplayLock.Unlock();
+    ReleaseCollected();
+
     const float width = viewport.Width();
     const float height = viewport.Height();
     if (!(width > 0.0f) || !(height > 0.0f))
@@ -643,6 +1353,10 @@ void WindowManager::Draw(const WinRect& viewport)
     const float scale[3] = {sx, -sy, 0.0f};
     const float translation[3] = {-1.0f - (viewport.mLeft + offset) * sx, 1.0f + (viewport.mTop + offset) * sy, 0.5f};
     mProjection.SetScaleTranslation(translation, scale);
+
+    mDrawLock.Lock();
+    Replay(viewport);
+    mDrawLock.Unlock();
 }
 
 } // namespace Zo::AxlWin

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "Core/AxlKernel/thread/Mutex.h"
+#include "ui/controls/framework/DisplayListPools.h"
 #include "ui/controls/framework/IRenderState.h"
+#include "ui/controls/framework/PaintContext.h"
 #include "ui/controls/framework/Window.h"
 #include "ui/controls/framework/WinTransform.h"
 
@@ -25,6 +27,37 @@ public:
     virtual void OnModalBegin(Window* window) = 0;
     virtual void OnModalEnd(Window* window, int32_t result) = 0;
 };
+
+// The host's cursor: told the cursor id under the pointer and where to put the pointer.
+class ICursorSink : public Zo::COM::IRefCount
+{
+public:
+    virtual void SetCursor(uint32_t cursorId) = 0;
+    virtual void SetCursorPosition(int32_t x, int32_t y) = 0;
+};
+
+// Told about every delivery: event 0 a send starts, 1 a queued message is about to be
+// processed, 2 a DeliverMessage starts, 3 a SendNotification starts, 4 the message was
+// handled (by the window given, when known), 5 it was not handled.
+class IMessageHook : public Zo::COM::IRefCount
+{
+public:
+    enum : uint32_t
+    {
+        kSendStarts = 0,
+        kQueuedStarts = 1,
+        kDeliverStarts = 2,
+        kNotificationStarts = 3,
+        kHandled = 4,
+        kNotHandled = 5,
+    };
+    virtual void OnMessage(uint32_t event, IWindow* window, const WinMessage& message) = 0;
+};
+
+class WindowManager;
+// What a posted callback runs: the object given to PostCallback (released afterwards) and
+// the manager.
+using WinCallback = void (*)(IClassObject* object, WindowManager* manager);
 
 class IPopupListener
 {
@@ -41,7 +74,8 @@ IRenderState* GetRenderServices();
 
 class WindowManager;
 
-// The process-wide window manager the UI set-up publishes; Set returns the previous one.
+// The process-wide window manager the UI set-up publishes (the UI service table's slot); Set
+// returns the previous one.
 WindowManager* SetWindowManager(WindowManager* manager);
 WindowManager* GetWindowManager();
 
@@ -60,6 +94,8 @@ public:
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
 
+    // Drops posted messages, the main window (disposed), the cursor sink, the message hook
+    // and every display list.
     void Shutdown();
     Window* GetMainWindow() const { return mpMain; }
     bool SetMainWindow(Window* window, bool disposeOld);
@@ -71,23 +107,62 @@ public:
     bool SendMessage(WinMessage message, bool bubble);
     // Direct delivery to the message's target that goes on with the target's open procedure
     // walk, when there is one.
-    bool DeliverMessage(WinMessage message);
+    bool DeliverMessage(WinMessage& message) override;
+    bool SendNotification(Window& window, WinMessage& message) override;
+    // Posts RunCallback: function (object, manager) runs during ProcessMessages; the object
+    // is referenced until then.
+    void PostCallback(WinCallback function, IClassObject* object);
+    void SetMessageHook(IMessageHook* hook);
+    // Posted messages, merged mouse input, then the Update messages of the update list.
     void ProcessMessages();
-    // Builds the frame's projection for the viewport (left, top, right, bottom).
+    // Transforms, display lists (rebuilt, repainted or refreshed) and their hand-over to Draw.
+    void Update();
+    // Takes over the display lists Update handed over and replays them for the viewport
+    // (left, top, right, bottom).
     void Draw(const WinRect& viewport);
+    // Takes over the handed-over display lists without drawing.
+    void SwapDisplayLists();
     const WinTransform& GetProjection() const { return mProjection; }
+    // The draw context painters record into (the 2D draw context; null: nothing is recorded).
+    void SetDrawContext(IDrawContext2D* context) { mPaint = PaintContext(context); mpDrawContext = context; }
+    // The ring Draw replays (a sentinel; its lists back to front).
+    const DisplayList& GetCurrentLists() const { return mCurrent; }
+
+    void SetCursorSink(ICursorSink* sink);
+    uint32_t GetCursorID() const { return mCursorId; }
+    void GetMousePosition(float out[2]) const
+    {
+        out[0] = mMouse[0];
+        out[1] = mMouse[1];
+    }
+    // The sink's SetCursorPosition with both values rounded to the nearest integer.
+    void SetMousePosition(float x, float y);
+
+    uint32_t SetOptions(uint32_t mask, bool on);
+    bool HasOption(uint32_t mask) const { return (mOptions & mask) != 0; }
+    uint8_t GetDebugByte() const { return mDebugByte; }
+    void SetDebugByte(uint8_t value) { mDebugByte = value; }
+    // The text-engine layout object lent to controls (installed by the UI set-up when a text
+    // engine exists; not owned).
+    ZoText::Typesetter* GetTextLayout() override { return mpTextLayout; }
+    void SetTextLayout(ZoText::Typesetter* layout) { mpTextLayout = layout; }
 
     // Null when no window under the point takes it; local receives the point in its space.
     Window* FindWindowAt(float x, float y, float local[2]);
 
     Window* GetFocus(uint32_t index) override;
     bool SetFocus(uint32_t index, Window* window) override;
-    Window* GetCapture(uint32_t index) const;
+    Window* GetCapture(uint32_t index) const override;
+    // Bit i set when the window is the focus window of index i.
+    uint32_t GetFocusMask(const Window* window) const;
     void SetCapture(uint32_t index, Window* window);
     void ReleaseCapture(uint32_t index, Window* window);
 
     bool PushModal(Window* window, IModalCallback* callback);
     bool PopModal(Window* window, int32_t result);
+    // PushModal then, when it succeeded, PopModal (window, 0), with the open procedure walk
+    // suspended; whether the push succeeded.
+    bool RunModal(Window* window, IModalCallback* callback);
     bool IsModal(const Window* window) const;
     Window* GetModalWindow() const { return mpModal; }
 
@@ -101,11 +176,15 @@ public:
     uint32_t GetNodesFreed() const { return mNodesFreed; }
 
     // IWindowHost
-    void QueueRedraw(Window&) override {}
-    void CancelRedraw(Window&) override {}
+    void QueueRedraw(Window& window) override;
+    void CancelRedraw(Window& window) override;
     void RequestFullRebuild() override { mbFullRebuild = true; }
+    bool IsFullRebuildPending() const override { return mbFullRebuild; }
     void AttachSubtree(Window& window) override;
     void DetachSubtree(Window& window) override;
+    void SetUpdating(Window& window, bool on) override;
+    void CursorChanged(Window& window) override;
+    void QueueTransform(Window& window) override;
 
 private:
     struct Node
@@ -126,6 +205,24 @@ private:
     };
 
     bool Deliver(Window& target, WinMessage& message);
+    void Hook(uint32_t event, IWindow* window, const WinMessage& message);
+    void EvaluateCursor();
+    void AttachOne(Window& window);
+    // Display lists.
+    void Rebuild(Window& window, uint16_t depth, DisplayList& ring);
+    void DropDisplayLists(Window& window);
+    bool Repaint(Window& window, uint16_t depth, DisplayList& ring, bool partial);
+    DisplayList* NewListFor(Window& window, uint16_t depth, bool fresh);
+    void WriteHalf(Window& window, DisplayList& list, DisplayListHalf& half, bool releaseOld);
+    WinRect ScreenClipRect(const Window& window) const;
+    void HandOver(DisplayList& ring, bool partial);
+    void MergePartial(DisplayList& into, DisplayList& from);
+    void TakeOver();
+    void Collect(DisplayList* list);
+    void ReleaseCollected();
+    void ReleaseRing(DisplayList& ring);
+    void Replay(const WinRect& viewport);
+    DisplayList* HookLists(DisplayList* first, std::vector<DisplayList*>& lists);
     bool HandleInput(WinMessage& message, bool mayMerge);
     bool HandleKey(WinMessage& message);
     bool HandleMouse(WinMessage& message, bool mayMerge);
@@ -150,6 +247,29 @@ private:
     float mMouse[2] = {};
     bool mbFullRebuild = false;
     WinTransform mProjection;
+    std::vector<Window*> mRedrawList;
+    std::vector<Window*> mUpdateList;
+    size_t mUpdateCursor = 0;
+    bool mbUpdating = false;
+    std::vector<Window*> mTransformList;
+    Zo::Thread::Mutex mDisplayLock;
+    Zo::Thread::Mutex mDrawLock;
+    bool mbReady = false;
+    bool mbPartial = false;
+    DisplayList mPending;  // sentinels of three rings
+    DisplayList mToRelease;
+    DisplayList mCurrent;
+    uint16_t mBranchDepth = 0xFFFFu;
+    IDrawContext2D* mpDrawContext = nullptr;
+    PaintContext mPaint{nullptr};
+    PaintContext mDrawer{nullptr};
+    ICursorSink* mpCursorSink = nullptr;
+    uint32_t mCursorId = 0;
+    IMessageHook* mpHook = nullptr;
+    uint32_t mNextSerial = 1;
+    uint32_t mOptions = 0;
+    uint8_t mDebugByte = 0;
+    ZoText::Typesetter* mpTextLayout = nullptr;
 };
 
 } // namespace Zo::AxlWin

@@ -719,6 +719,10 @@ private:
             Report(kLayoutBadCount);
             return SkipElement();
         }
+        // A counted list's values are elements of the document: more of them than it has
+        // bytes cannot be there, and no storage is taken for them.
+        if (countText && n > mCountLimit)
+            return Fatal(kLayoutNoStorage);
         ValueRef value;
         if (!PrepareStorage(*descriptor, owner, n, value))
             return Fatal(kLayoutNoStorage);
@@ -730,7 +734,8 @@ private:
             if (!fixup || (n && !ids))
                 return Fatal(kLayoutNoStorage);
             new (fixup) Fixup;
-            std::memset(ids, 0, sizeof(uint32_t) * size_t(n));
+            if (n)
+                std::memset(ids, 0, sizeof(uint32_t) * size_t(n));
             fixup->mObject = owner;
             fixup->mValue = value;
             fixup->mpDescriptor = descriptor;
@@ -1027,6 +1032,13 @@ private:
     FixupList mTop;
     std::unordered_map<uint32_t, IClassObject*> mLocalIds{1};
     std::vector<IClassObject*> mCreated;
+
+public:
+    // The most values a counted list of the document can hold (its length in bytes).
+    void SetCountLimit(uint32_t limit) { mCountLimit = limit; }
+
+private:
+    uint32_t mCountLimit = std::numeric_limits<uint32_t>::max();
 };
 
 } // namespace
@@ -1049,18 +1061,23 @@ uint32_t ReadXmlLayout(IO::IStream* stream, const char16_t* name, ILayoutGraph* 
         return failOpen();
     if (!stream->SetPosition(start))
         return failOpen();
+    const uint32_t size = stream->GetSize();
+    const uint32_t limit = size != IO::kSizeTypeError && size >= uint32_t(start) ? size - uint32_t(start)
+                                                                                 : std::numeric_limits<uint32_t>::max();
     if (got == sizeof(word) && word == 0)
     {
         cTokenSource source;
         if (!source.Open(stream))
             return failOpen();
         cLoader loader(source, name, graph, providers, callback, userData);
+        loader.SetCountLimit(limit);
         return loader.Run();
     }
     cTextSource source;
     if (!source.Open(stream, name))
         return failOpen();
     cLoader loader(source, name, graph, providers, callback, userData);
+    loader.SetCountLimit(limit);
     return loader.Run();
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Core/AxlKernel/system/ClassFactoryRegistry.h"
+#include "app/kernel/AppServiceTables.h"
 #include "ui/controls/framework/WindowManager.h"
 #include "ui/controls/framework/testing/FrameworkFakes.h"
 #include "ui/controls/framework/testing/WindowFakes.h"
@@ -369,6 +370,7 @@ TEST(WindowManagerGlobalTest, SetWindowManagerReturnsThePreviousOne)
     WindowManager first, second;
     WindowManager* before = SetWindowManager(&first);
     EXPECT_EQ(GetWindowManager(), &first);
+    EXPECT_EQ(::GetWindowManager(), &first) << "published in the UI service table";
     EXPECT_EQ(SetWindowManager(&second), &first);
     EXPECT_EQ(SetWindowManager(before), &second);
 }

@@ -286,6 +286,7 @@ TEST_F(XmlLayoutReaderTest, ErrorFixtures)
         {"errors/key-nobody-takes.xml", 0, {kLayoutKeyNotResolved}},
         {"errors/store-fails.xml", 0, {kLayoutStoreFailed}},
         {"errors/storage-overflow.xml", kLayoutNoStorage, {kLayoutNoStorage}},
+        {"errors/count-beyond-document.xml", kLayoutNoStorage, {kLayoutNoStorage}},
         {"errors/too-deep.xml", kLayoutUnexpectedElement, {kLayoutUnexpectedElement}},
     };
     for (const Case& c : cases)

@@ -1,0 +1,1 @@
+qm_add_bench(window_messages ${CMAKE_CURRENT_SOURCE_DIR}/WindowMessagesBench.cpp AxlWinFrameworkTestSupport)
