@@ -60,7 +60,7 @@ public:
     virtual bool SetElement(uint64_t node, uint32_t index, const FlashValue& value) = 0;
     virtual bool GotoAndPlay(uint64_t node, bool isDisplayObject, const char* label) = 0;
     virtual bool GetDisplayInfo(uint64_t node, FlashKit::cDisplayInfo& info) = 0;
-    // A column-major 4x4 matrix.
+    // A 4x4 matrix, row by row, the translation in elements 12 to 14.
     virtual bool SetDisplayMatrix3D(uint64_t node, const float matrix[16]) = 0;
 
 protected:
