@@ -1,0 +1,15 @@
+#pragma once
+// Where the Flash screens find the Flash UI's own neighbours (the services of the earlier
+// subsystems come from the front end's neighbour table). Borrowed pointers, main thread only;
+// a null member is an absent neighbour, skipped.
+
+class IGameUIManager;
+class ILootTexts;
+
+struct cFlashScreenServices
+{
+    IGameUIManager* mGameUI = nullptr;
+    ILootTexts* mLootTexts = nullptr;
+};
+
+inline cFlashScreenServices gFlashScreenServices;
