@@ -39,13 +39,31 @@ public:
 };
 
 // Texts of the string tables as "<table>:<id>" with their tokens, e.g. "9d08139f:0b2f2a45 ~gearScore~".
+// The chat command table holds lower-case command words.
 inline bool FixtureTexts(uint32_t tableId, uint32_t stringId, std::u16string& text)
 {
+    if (tableId == 0x8c5e4928)
+    {
+        static const std::map<uint32_t, std::u16string> kCommands = {
+            {0x0b849e48, u"profanity"}, {0x8c5e4929, u"whisper"}, {0x8c5e492a, u"party"},   {0x8c5e492b, u"game"},
+            {0x8c5e492c, u"lobby"},     {0x8c5e492d, u"invite"},  {0x8c5e4930, u"friend"},  {0x8c5e4931, u"unfriend"},
+            {0x8c5e4932, u"block"},     {0x8c5e4933, u"unblock"}, {0x8c5e4934, u"Reply"},   {0x8c5e493e, u"kick"},
+            {0x8c5e493f, u"leave"},
+        };
+        const auto command = kCommands.find(stringId);
+        if (command == kCommands.end())
+            return false;
+        text = command->second;
+        return true;
+    }
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%08x:%08x", tableId, stringId);
     const std::string key = buffer;
     static const std::map<std::string, std::string> kTokens = {
         {"9d08139f:0b2f2a45", " ~gearScore~"},
+        {"6b77251e:0ae92e40", " ~avatarLevel~"},
+        {"6b77251e:0ae93732", " ~difficultyName~ ~minorLevel~"},
+        {"d50570e7:0aea2fbc", " ~playerName~"},
     };
     const auto found = kTokens.find(key);
     const std::string full = key + (found == kTokens.end() ? "" : found->second);
