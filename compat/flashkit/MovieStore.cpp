@@ -795,7 +795,10 @@ void cMovieStore::SetCallbackResult(const FlashValue& value)
         Misuse("a callback result set outside a call");
         return;
     }
-    *mpCallResult = value;
+    // The kit keeps its own copy: a string result may point at a text that dies with the
+    // callback.
+    const cStored stored = Store(value);
+    *mpCallResult = Load(stored, 0, std::string(kContainerName) + "/result");
 }
 
 std::vector<std::string> cMovieStore::LogTexts() const

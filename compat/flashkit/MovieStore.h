@@ -141,7 +141,7 @@ public:
     // Calls the game as a movie does and answers the result the game set (undefined when none).
     // Array and object arguments become nodes of the container for the call.
     cLoggedValue CallFromMovie(const std::string& name, const std::vector<cLoggedValue>& arguments);
-    // The game's answer to the call being served.
+    // The game's answer to the call being served (copied: texts may die with the callback).
     void SetCallbackResult(const FlashValue& value);
 
     // New empty array and object nodes of the container; false when creation fails on request.

@@ -5,11 +5,13 @@
 
 class IGameUIManager;
 class ILootTexts;
+class IGameplayData;
 
 struct cFlashScreenServices
 {
     IGameUIManager* mGameUI = nullptr;
     ILootTexts* mLootTexts = nullptr;
+    IGameplayData* mGameplay = nullptr;
 };
 
 inline cFlashScreenServices gFlashScreenServices;

@@ -1,6 +1,6 @@
 #pragma once
-// The loot texts of the Flash screens: the tooltip object of a loot item and its display
-// name, built by the UI texts of the game UI manager.
+// The loot texts of the Flash screens: the tooltip object of a loot item, its image key and
+// its display name, built by the UI texts of the game UI manager.
 
 #include <cstdint>
 #include <string>
@@ -24,6 +24,9 @@ class ILootTexts
 public:
     // The tooltip object of the item into out; false when it could not be built.
     virtual bool BuildLootTooltip(const cLootItemDescription& item, FlashValue& out) = 0;
+    // The text of the image resource key the item's asset names; false when the asset
+    // catalog does not know the asset.
+    virtual bool GetLootImageKey(const cLootItemDescription& item, std::string& key) = 0;
     // The display name of the item; false when it has none.
     virtual bool BuildLootItemName(const cLootItemDescription& item, std::u16string& name) = 0;
 

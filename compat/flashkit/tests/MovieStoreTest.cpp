@@ -190,6 +190,13 @@ TEST_F(MovieStoreTest, CallsFromTheMovieReturnTheGamesResult)
         "Game.Echo", {cLoggedValue::String("hi"), cLoggedValue::Array({cLoggedValue::Number(7), cLoggedValue::Null()})});
     EXPECT_EQ(result.Text(), "{text: \"hi\", first: 7}");
     EXPECT_TRUE(mStore.CallFromMovie("Game.Unknown", {}).mKind == kValueUndefined);
+    // A string result is the kit's own copy: the game's text may die with the callback.
+    mSink.mReact = [this](const char*, const FlashValue*, uint32_t) {
+        std::string text = "short-lived";
+        mStore.SetCallbackResult(FlashValue(text.c_str()));
+        text.assign(text.size(), 'x');
+    };
+    EXPECT_EQ(mStore.CallFromMovie("Game.Text", {}).Text(), "\"short-lived\"");
     EXPECT_TRUE(mStore.Misuses().empty());
 }
 

@@ -4,27 +4,10 @@
 
 #include "app/shell/states/tests/support/RequestRecordingMachine.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
 using FlashKit::cLoggedValue;
-
-// The record written by tests/data/make_records.py.
-std::vector<uint8_t> ResultsFixture()
-{
-    const char* folder = std::getenv("QM_TEST_DATA");
-    std::ifstream file(std::string(folder ? folder : ".") + "/arena_results.bin", std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
-}
-
-void PutU32(std::vector<uint8_t>& record, size_t offset, uint32_t value)
-{
-    for (int32_t i = 0; i < 4; ++i)
-        record[offset + size_t(i)] = uint8_t(value >> (8 * i));
-}
 
 class ArenaResultsUITest : public cScreenFixture
 {
@@ -32,7 +15,7 @@ protected:
     void SetUp() override
     {
         cScreenFixture::SetUp();
-        mRecord = ResultsFixture();
+        mRecord = RecordFixture("arena_results.bin");
         ASSERT_EQ(mRecord.size(), kArenaResultsRecordBytes);
         mNeighbours.mClient.mpMachine = &mMachine;
         AddPlayer(3, 503, 2, "ann");

@@ -4,6 +4,9 @@
 arena_results.bin (1,174 bytes): last round won by team 1, match by team 2, rounds 2 and 1;
 player 0 is gameplay index 3 with three rounds (round 1 with creatures 1001 and 1003, rounds 2
 and 3 without creatures), player 1 is index 9, the rest index 0 and zero.
+
+cash_out.bin (708 bytes): 2 planets; player slot 0 with rolls of items 501, 502, none and 503
+(rarities 6, 1, 0, 2), slot 2 with one item 601, slots 1 and 3 without items.
 """
 import struct
 
@@ -33,6 +36,35 @@ def arena_results():
     return data
 
 
+def cash_out():
+    per_player = [
+        (10, 20, 30, 40),     # DNA gained
+        (51, 0, 203, 0),      # experience at the start
+        (177, 0, 203, 0),     # experience at the end
+        (4, 0, 1, 0),         # gold medals
+        (3, 0, 0, 0),         # silver medals
+        (3, 0, 0, 0),         # bronze medals
+        (30, 0, 25, 0),       # first rarity threshold
+        (10, 0, 5, 0),        # second rarity threshold
+    ]
+    data = struct.pack("<i", 2)
+    for values in per_player:
+        data += struct.pack("<4i", *values)
+    rolls = {
+        (0, 0): (501, (1, 2, 3, 4), 6, 11), (0, 1): (502, (5, 6, 7, 8), 1, 12),
+        (0, 2): (0, (0, 0, 0, 0), 0, 13), (0, 3): (503, (0, 0, 0, 0), 2, 14),
+        (2, 0): (601, (9, 9, 9, 9), 3, 21),
+    }
+    for p in range(4):
+        for r in range(4):
+            asset, parameters, rarity, roll = rolls.get((p, r), (0, (0, 0, 0, 0), 0, 0))
+            data += struct.pack("<IIIIIIIIi", 0xAAAAAAAA, 0xBBBBBBBB, asset, *parameters, rarity, roll)
+    assert len(data) == 708
+    return data
+
+
 if __name__ == "__main__":
+    with open("cash_out.bin", "wb") as f:
+        f.write(cash_out())
     with open("arena_results.bin", "wb") as f:
         f.write(arena_results())
