@@ -2,6 +2,9 @@
 #include "ui/flash/tests/support/ScreenFixture.h"
 
 #include "app/shell/states/tests/support/RequestRecordingMachine.h"
+#include "data/descriptors/tables/StartupNames.h"
+#include "simulator/assets/AssetCatalog.h"
+#include "simulator/assets/tests/AssetTestSupport.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -205,6 +208,28 @@ TEST_F(CashOutUITest, GoingBackSendsTheSpaceshipMessageAndAsksForTheSpaceshipSta
     EXPECT_EQ(mBack.mLines, std::vector<std::string>{"0b7d23ca 3 0b7d23ca"});
     EXPECT_EQ(mNeighbours.mLog.Count("machine.request 2"), 1u);
     EXPECT_EQ(mNeighbours.mWeb.mEvents.back(), "TARN_local_UI_TIME_STOP TARN_UI_TIME_RESULTS");
+}
+
+TEST_F(CashOutUITest, TheClipStandsWhereThePlanetScreenDoes)
+{
+    OV::testing::ScratchRoot root;
+    root.WriteXml("SpaceshipTuning.SpaceshipTuning.xml",
+                  "<SpaceshipTuning><planet_screen_ui_offset>1 2 3</planet_screen_ui_offset>"
+                  "<planet_screen_ui_rotation>0 0 90</planet_screen_ui_rotation>"
+                  "<planet_screen_ui_scale>2</planet_screen_ui_scale></SpaceshipTuning>");
+    OV::testing::StartCatalog(root, true);
+    OV::gPlanetScreenTuningRef.JoinPending();
+    mNeighbours.mSimulator.mObjectPositions[OV::gPlanetScreenSpawnPointRef.Id()] = {10, 20, 30};
+    mScreen = cCashOutUI::Create();
+    cCashOutUI::UpdatePlacement(mScreen);
+    float m[16];
+    const bool placed = mKit.GetMatrix("HarloCashOut", m);
+    OV::AssetCatalog::Shutdown();
+    ASSERT_TRUE(placed);
+    // 90 degrees about z at scale 2 x 0.05; the anchor plus the offset, times 20.
+    const float expected[16] = {0, 0.1f, 0, 0, -0.1f, 0, 0, 0, 0, 0, 0.1f, 0, 220, 440, 660, 1};
+    for (int32_t i = 0; i < 16; ++i)
+        EXPECT_NEAR(m[i], expected[i], 1e-4f) << i;
 }
 
 TEST_F(CashOutUITest, DestroyReleasesTheMovieAndItsCallbacks)

@@ -4,7 +4,9 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/PropertyList.h"
 #include "app/script/config/ConfigManager.h"
+#include "app/shell/states/PartyManager.h"
 #include "app/shell/states/tests/support/FakeFlashUI.h"
+#include "src/online/PartyMessages.h"
 #include "gameplay/GameplayTuning.h"
 #include "ui/flash/ChatLineMessage.h"
 
@@ -362,6 +364,27 @@ TEST_F(ChatUITest, LongLinesAreCutAndAFailedSendKeepsTheChannel)
     // A private message to an unknown name is tried with user id 0.
     Enter("hi", 0, 0, "nobody");
     EXPECT_EQ(PlatformCalls().back(), "platform.private 0 hi");
+}
+
+TEST_F(ChatUITest, ThePartyManagersChatTextsReachTheChat)
+{
+    PartyManager party;
+    party.RegisterMessages();
+    auto* failed = new OV::MessageBasicRC(kMessagePlaygroupJoinFailed);
+    failed->AddRef();
+    failed->SetUInt64(0, 1);
+    mServer.Send(kMessagePlaygroupJoinFailed, failed);
+    failed->Release();
+    party.UnregisterMessages();
+    EXPECT_EQ(Invokes("DisplayChatMessage"),
+              std::vector<std::string>{"HarloChat/chatMC.DisplayChatMessage(\"b6f72728:08e2e7d4\", 15)"});
+}
+
+TEST_F(ChatUITest, TheFriendsAndProfileButtonsOpenTheirWebPanels)
+{
+    mKit.CallFromMovie("HarloChat.ShowFriends", {});
+    mKit.CallFromMovie("HarloChat.ShowProfile", {cLoggedValue::Number(3)});
+    EXPECT_EQ(mManager.mWebPanels, (std::vector<int32_t>{0, 6}));
 }
 
 TEST_F(ChatUITest, UnloadedTheChatHandlesNoLinesAndReleasesEverything)
