@@ -1,6 +1,8 @@
 #include "ui/flash/chat/ChatCommands.h"
 
 #include "app/kernel/FrontEndText.h"
+#include "app/kernel/LocalizedAssetString.h"
+#include "app/kernel/StringTable.h"
 
 std::u16string LowerChatText(const std::u16string& text)
 {
@@ -27,6 +29,20 @@ void cChatCommands::Load()
                                     0x8c5e4932,            0x8c5e4933,          kChatCommandReply, kChatCommandMember,
                                     kChatCommandGroup};
     mCommands.clear();
+    // Every entry of the loaded table, in its id order.
+    cLocalizedAssetString probe(kChatCommandTable, kChatCommandPrivate);
+    if (const cStringTable* table = probe.GetTable())
+    {
+        for (const auto& [id, offset] : table->GetEntries())
+        {
+            const char16_t* text = table->GetString(id);
+            if (text && text[0] != 0)
+                mCommands.push_back({id, text});
+        }
+        if (!mCommands.empty())
+            return;
+    }
+    // Without the table, the texts of the commands the chat knows.
     for (uint32_t id : kIds)
     {
         std::u16string text;

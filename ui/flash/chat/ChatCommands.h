@@ -34,8 +34,8 @@ struct cChatCommand
 class cChatCommands
 {
 public:
-    // The table's texts of the ids the chat knows, in id order; a missing text leaves its
-    // command out.
+    // Every entry of the loaded table, in id order; without the table, the front end's texts of
+    // the ids the chat knows (a missing text leaves its command out).
     void Load();
     void Set(std::vector<cChatCommand> commands) { mCommands = std::move(commands); }
     const std::vector<cChatCommand>& Entries() const { return mCommands; }

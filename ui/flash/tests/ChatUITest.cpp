@@ -3,6 +3,8 @@
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/PropertyList.h"
+#include "app/kernel/StringTable.h"
+#include "app/resources/ResourceManager.h"
 #include "app/script/config/ConfigManager.h"
 #include "app/shell/states/PartyManager.h"
 #include "app/shell/states/tests/support/FakeFlashUI.h"
@@ -35,6 +37,30 @@ struct cSentMessages : Zo::Messaging::IHandler
         return true;
     }
     std::vector<std::string> mLines;
+};
+
+// Serves one chat command table.
+class cCommandTableManager final : public ResourceManager
+{
+public:
+    explicit cCommandTableManager(const char* file)
+    {
+        mTable->Parse(file, std::string(file).size());
+        mTable->SetResourceKey({kChatCommandTable, cStringTable::kTypeId, cStringTable::kGroupId});
+    }
+    ~cCommandTableManager() override { mTable->Release(); }
+    bool GetResource(const Zo::ResourceKey& key, IResourceObject** object, void*, IDatabase*, IResourceFactory*,
+                     const Zo::ResourceKey*) override
+    {
+        if (key.mInstance != kChatCommandTable)
+            return false;
+        mTable->AddRef();
+        *object = mTable;
+        return true;
+    }
+
+private:
+    cStringTable* mTable = new cStringTable;
 };
 
 class ChatUITest : public cScreenFixture
@@ -364,6 +390,27 @@ TEST_F(ChatUITest, LongLinesAreCutAndAFailedSendKeepsTheChannel)
     // A private message to an unknown name is tried with user id 0.
     Enter("hi", 0, 0, "nobody");
     EXPECT_EQ(PlatformCalls().back(), "platform.private 0 hi");
+}
+
+TEST_F(ChatUITest, EveryEntryOfTheCommandTableCompletesAndAnUnknownOneIsDropped)
+{
+    cCommandTableManager tables("0x12345678 dance\n0x8c5e4929 tell\n0x8c5e492c lounge\n");
+    SetResourceManager(&tables);
+    mScreen->Commands().Load();
+    SetResourceManager(nullptr);
+    ASSERT_EQ(mScreen->Commands().Entries().size(), 3u);
+    mKit.ClearLog();
+    Type("/da ");
+    Type("/te ");
+    Type("/lou ");
+    EXPECT_EQ(mKit.LogTexts(), (std::vector<std::string>{
+                                   "HarloChat/chatMC.AddInputText(\"/dance \")",
+                                   "HarloChat/chatMC.AddInputText(\"/tell \")",
+                                   "HarloChat/chatMC.SetChannelData(9, \"\")",
+                               }));
+    Enter("/dance with me", 8);
+    Enter("/tell ann hi", 8);
+    EXPECT_EQ(PlatformCalls(), (std::vector<std::string>{"platform.channel 8 with me", "platform.private 20 hi"}));
 }
 
 TEST_F(ChatUITest, ThePartyManagersChatTextsReachTheChat)
