@@ -313,14 +313,15 @@ std::string cChatUI::PartnerName() const
 
 bool cChatUI::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
 {
-    auto* basic = static_cast<OV::MessageBasicRC*>(message);
+    // Only the basic message form carries these ids' slots.
+    auto* basic = dynamic_cast<OV::MessageBasicRC*>(message);
     if (!basic)
         return false;
     if (messageId == kMessageChatSystemText)
     {
         if (!mLoaded)
             return false;
-        DisplayChatLine(message);
+        DisplayChatLine(*basic);
         return true;
     }
     if (messageId == kMsgChatReplyTo)
@@ -332,9 +333,9 @@ bool cChatUI::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* messa
     return false;
 }
 
-void cChatUI::DisplayChatLine(Zo::Messaging::IMessageRC* message)
+void cChatUI::DisplayChatLine(const OV::MessageBasicRC& message)
 {
-    const auto* line = static_cast<OV::MessageBasicRC*>(message);
+    const OV::MessageBasicRC* line = &message;
     const int32_t kind = line->GetInt32(kChatLineKindSlot);
     const char* text = line->GetStringParam(kChatLineTextSlot);
     const std::string lineText = text ? text : "";

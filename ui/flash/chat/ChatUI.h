@@ -19,6 +19,9 @@
 #include <string>
 
 class cFlashUI;
+namespace OV {
+class MessageBasicRC;
+}
 
 // Messages the chat sends at once through the message server (a three-slot record whose third
 // slot is the id).
@@ -92,7 +95,7 @@ private:
     void Show();
     void Hide();
     void ReadSettings();
-    void DisplayChatLine(Zo::Messaging::IMessageRC* message);
+    void DisplayChatLine(const OV::MessageBasicRC& message);
     void SendProfileAndFeed();
     std::string PartnerName() const;
 

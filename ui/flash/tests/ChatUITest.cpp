@@ -223,6 +223,14 @@ TEST_F(ChatUITest, PartyLinesFollowTheSettingAndOtherKindsAreNeverFiltered)
     ChatLine(8, "game line", "ann", 20);
     ChatLine(9, "lobby line", nullptr, 0);
     ChatLine(15, "system", nullptr, 0);
+    // A message of another form under the chat line's id is not the chat's.
+    struct cOtherMessage : Zo::Messaging::MessageRC
+    {
+    };
+    auto* other = new cOtherMessage;
+    other->AddRef();
+    EXPECT_FALSE(mScreen->HandleMessage(kMessageChatSystemText, other));
+    other->Release();
     EXPECT_EQ(Invokes("DisplayChatMessage"), (std::vector<std::string>{
                                                  "HarloChat/chatMC.DisplayChatMessage(\"game line\", 8, \"ann\", false)",
                                                  "HarloChat/chatMC.DisplayChatMessage(\"lobby line\", 9, null, false)",
