@@ -10,16 +10,15 @@
 // never, as the fixture says; "UnloadMovie" (name) kills the movie's nodes.
 //
 // Tests call the game as a movie would (CallFromMovie, the result returned) and read the log of
-// what the game did, arguments deep-copied at the call, one line each:
-//   HarloChat/chatMC.DisplayChatMessage("hi", 8, "bob", false)
-//   HarloChat._visible = true
-// 8-bit strings print as "text", 16-bit ones as u"text", arrays as [..], objects as {a: 1}.
+// what the game did (KitLog.h).
 // Misuse is recorded for the test to fail on (Misuses): a call on a node of an unloaded movie,
 // a release below zero, a display-object test that does not match the node, a string argument
 // changed before its invoke returned, and references to a movie left when it unloads.
 // Invokes, member reads, array creation and loads fail on request (FailNext).
 
 #include "compat/flashkit/FlashValue.h"
+#include "compat/flashkit/KitLog.h"
+#include "compat/flashkit/MovieFixture.h"
 
 #include <cstdint>
 #include <map>
@@ -28,80 +27,6 @@
 #include <vector>
 
 namespace FlashKit {
-
-// A value as the log keeps it (and as tests and fixtures write one): kind without the
-// managed bit; strings and node paths in mText (UTF-8); arrays in mElements; objects in
-// mMemberNames and mMemberValues.
-struct cLoggedValue
-{
-    uint32_t mKind = kValueUndefined;
-    bool mBool = false;
-    double mNumber = 0.0;
-    std::string mText;
-    std::vector<cLoggedValue> mElements;
-    std::vector<std::string> mMemberNames;
-    std::vector<cLoggedValue> mMemberValues;
-
-    static cLoggedValue Undefined();
-    static cLoggedValue Null();
-    static cLoggedValue Boolean(bool value);
-    static cLoggedValue Number(double value);
-    static cLoggedValue String(const std::string& text);
-    static cLoggedValue StringW(const std::string& utf8);
-    static cLoggedValue Array(std::vector<cLoggedValue> elements);
-    static cLoggedValue Object(const std::vector<std::pair<std::string, cLoggedValue>>& members);
-    // The member of the name (undefined when absent).
-    cLoggedValue Member(const std::string& name) const;
-
-    // The one text form of the log.
-    std::string Text() const;
-};
-
-// One entry of the log.
-struct cLogEntry
-{
-    enum Kind : int32_t
-    {
-        kInvoke,
-        kSetMember,
-        kGotoAndPlay,
-        kSetMatrix,
-    };
-    Kind mKind = kInvoke;
-    std::string mTarget; // the node's path
-    std::string mName;   // function, member or frame label
-    std::vector<cLoggedValue> mArguments; // the member's value for kSetMember; 16 numbers for kSetMatrix
-    std::string Text() const;
-};
-
-enum class eLoadCompletion
-{
-    kAtOnce,
-    kNextAdvance,
-    kNever,
-};
-
-// A child clip or object of a movie's root clip, at a member path ("chatMC", "txtRoundNum").
-struct cClipFixture
-{
-    std::string mName;
-    uint32_t mKind = kValueDisplayObject;
-    double mX = 0.0;
-    double mY = 0.0;
-};
-
-// A movie the container can load: its file, its root clip's child clips and plain members,
-// and the results its functions return (by function name, used in order; the last repeats).
-struct cMovieFixture
-{
-    std::string mFile;
-    std::vector<cClipFixture> mClips;
-    std::vector<std::pair<std::string, cLoggedValue>> mMembers;
-    std::map<std::string, std::vector<cLoggedValue>> mResults;
-    eLoadCompletion mCompletion = eLoadCompletion::kAtOnce;
-    double mX = 0.0;
-    double mY = 0.0;
-};
 
 // Where the movies' calls to the game arrive (the Flash UI object).
 class ICallbackSink
