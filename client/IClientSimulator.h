@@ -59,6 +59,21 @@ public:
     // player.
     virtual bool GetPlayerProgressValue(uint8_t index, int32_t& value) = 0;
 
+    // What the arena lobby shows of a player: the first byte of its status (bit 7: ready in the
+    // lobby), its 64-bit online user id, its team byte and its deck score; false for no player.
+    struct cLobbyPlayer
+    {
+        uint8_t mStatusByte = 0;
+        uint64_t mUserId = 0;
+        uint8_t mTeam = 0;
+        uint32_t mDeckScore = 0;
+    };
+    virtual bool GetLobbyPlayer(uint8_t index, cLobbyPlayer& player)
+    {
+        (void)index, (void)player;
+        return false;
+    }
+
 protected:
     ~IClientSimulator() = default;
 };

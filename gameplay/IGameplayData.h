@@ -45,6 +45,14 @@ public:
     // Builds the item description of a loot description; false when it cannot.
     virtual bool BuildLootItemInfo(const cLootDescription& loot, cLootItemInfo& info) = 0;
 
+    // The experience table: the level of an experience value is 1 + the index of the first
+    // entry that is at least the value (1 when the value exceeds every entry); the first
+    // experience of level L is 0 for L < 2, else entry L - 2 plus 1; its last is entry L - 1.
+    // Without a table every value is level 1 and the bounds are 0.
+    virtual int32_t GetExperienceLevel(int32_t experience) { return (void)experience, 1; }
+    virtual int32_t GetLevelFirstExperience(int32_t level) { return (void)level, 0; }
+    virtual int32_t GetLevelLastExperience(int32_t level) { return (void)level, 0; }
+
 protected:
     ~IGameplayData() = default;
 };

@@ -21,6 +21,16 @@ bool cRecordBytes::U32(size_t offset, uint32_t& value) const
     return true;
 }
 
+bool cRecordBytes::U64(size_t offset, uint64_t& value) const
+{
+    uint32_t low = 0;
+    uint32_t high = 0;
+    if (offset > mSize || mSize - offset < 8 || !U32(offset, low) || !U32(offset + 4, high))
+        return false;
+    value = uint64_t(low) | (uint64_t(high) << 32);
+    return true;
+}
+
 bool cRecordBytes::Float(size_t offset, float& value) const
 {
     uint32_t bits = 0;

@@ -14,6 +14,7 @@ public:
     size_t Size() const { return mSize; }
     bool U8(size_t offset, uint8_t& value) const;
     bool U32(size_t offset, uint32_t& value) const;
+    bool U64(size_t offset, uint64_t& value) const;
     bool Float(size_t offset, float& value) const;
 
 private:

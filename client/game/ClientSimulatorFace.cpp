@@ -145,3 +145,15 @@ bool cClientSimulatorFace::GetPlayerProgressValue(uint8_t index, int32_t& value)
     value = int32_t(player->mChainProgression);
     return true;
 }
+
+bool cClientSimulatorFace::GetLobbyPlayer(uint8_t index, cLobbyPlayer& lobbyPlayer)
+{
+    const cSimPlayer* player = mSimulator.FindPlayer(index);
+    if (!player)
+        return false;
+    lobbyPlayer.mStatusByte = uint8_t(player->mStatus & 0xFFu);
+    lobbyPlayer.mUserId = player->mPlayerOnlineId;
+    lobbyPlayer.mTeam = player->mTeam;
+    lobbyPlayer.mDeckScore = player->mDeckScore;
+    return true;
+}

@@ -31,6 +31,7 @@ public:
     bool GetPlayerLoadProgress(uint8_t index, float& progress) override;
     void SetPlayerLoadProgress(uint8_t index, float progress) override;
     bool GetPlayerProgressValue(uint8_t index, int32_t& value) override;
+    bool GetLobbyPlayer(uint8_t index, cLobbyPlayer& player) override;
 
 private:
     cGameSimulator& mSimulator;

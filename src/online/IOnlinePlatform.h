@@ -132,6 +132,23 @@ public:
     virtual bool GetFriendsJSON(std::string& out) { return (void)out, false; }
     virtual bool GetBlockedPlayersJSON(std::string& out) { return (void)out, false; }
 
+    // The chat: private and channel messages, the friends online, the current group and the
+    // user lists by name. A platform without them answers false or 0.
+    // Channels: 7 the current group's, 8 the current game's, 9 the current room's, 10 room else
+    // game else group, 11 group else game else room; false for any other channel and when the
+    // group, game or room it needs is missing.
+    virtual bool SendPrivateMessage(uint64_t userId, const char* text) { return (void)userId, (void)text, false; }
+    virtual bool SendChannelMessage(int32_t channel, const char* text) { return (void)channel, (void)text, false; }
+    virtual int32_t GetOnlineFriendCount() { return 0; }
+    // The current group's id; reportFailure lets the platform tell the player when there is none.
+    virtual bool GetCurrentGroupId(uint32_t& groupId, bool reportFailure)
+    {
+        return (void)groupId, (void)reportFailure, false;
+    }
+    // Association lists 4 and 5 by user name.
+    virtual bool AddUserToList(int32_t list, const char* name) { return (void)list, (void)name, false; }
+    virtual bool RemoveUserFromList(int32_t list, const char* name) { return (void)list, (void)name, false; }
+
 protected:
     ~IOnlinePlatform() = default;
 };

@@ -10,6 +10,7 @@
 #include "src/online/GameServerMessageIds.h"
 #include "src/online/IOrvelOnline.h"
 #include "src/online/PartyMessages.h"
+#include "ui/flash/ChatLineMessage.h"
 #include "ui/flash/IGameUI.h"
 #include "web/AccountReply.h"
 #include "web/IWebServices.h"
@@ -86,10 +87,8 @@ void PartyManager::ChatText(uint32_t stringId, int32_t kind, const char* name, u
     Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer();
     if (!server)
         return;
-    auto* message = new OV::MessageBasicRC(kMessageChatSystemText);
-    message->AddRef();
-    message->SetInt32(0, kind);
-    message->SetStringParam(2, ConvertToString8FromString16(FrontEndText(table, stringId, name)).c_str());
+    const std::string text = ConvertToString8FromString16(FrontEndText(table, stringId, name));
+    OV::MessageBasicRC* message = MakeChatLineMessage(kind, text.c_str(), nullptr, 0);
     server->Send(kMessageChatSystemText, message);
     message->Release();
 }

@@ -439,6 +439,11 @@ public:
         OV::cAsset* mAssets[3] = {};
         float mProgress = 0.0f;
         int32_t mProgressValue = 0;
+        // The arena lobby's view of the player.
+        uint8_t mStatusByte = 0;
+        uint64_t mUserId = 0;
+        uint8_t mTeam = 0;
+        uint32_t mDeckScore = 0;
     };
     void ListPlayerIndices(std::vector<uint8_t>& indices) override
     {
@@ -483,6 +488,14 @@ public:
     std::vector<Player> mPlayers;
 
 
+    bool GetLobbyPlayer(uint8_t index, cLobbyPlayer& lobbyPlayer) override
+    {
+        const Player* player = FindPlayer(index);
+        if (!player)
+            return false;
+        lobbyPlayer = {player->mStatusByte, player->mUserId, player->mTeam, player->mDeckScore};
+        return true;
+    }
     bool GetPlayerProgressValue(uint8_t index, int32_t& value) override
     {
         const Player* player = FindPlayer(index);

@@ -200,6 +200,41 @@ public:
     bool mWebTokenAnswer = true;
     std::string mLobbyJSON, mFriendsJSON, mBlockedJSON;
 
+    // The chat's operations, recorded ("platform.private 12 hi", "platform.channel 9 hi",
+    // "platform.group 1", "platform.list add 5 ann") and answered as scripted.
+    bool SendPrivateMessage(uint64_t userId, const char* text) override
+    {
+        mLog.Add("platform.private " + std::to_string(userId) + " " + (text ? text : ""));
+        return mChatSendsSucceed;
+    }
+    bool SendChannelMessage(int32_t channel, const char* text) override
+    {
+        mLog.Add("platform.channel " + std::to_string(channel) + " " + (text ? text : ""));
+        return mChatSendsSucceed;
+    }
+    int32_t GetOnlineFriendCount() override { return mOnlineFriends; }
+    bool GetCurrentGroupId(uint32_t& groupId, bool reportFailure) override
+    {
+        mLog.Add("platform.group " + std::to_string(reportFailure));
+        if (mGroupId == 0)
+            return false;
+        groupId = mGroupId;
+        return true;
+    }
+    bool AddUserToList(int32_t list, const char* name) override
+    {
+        mLog.Add("platform.list add " + std::to_string(list) + " " + (name ? name : ""));
+        return true;
+    }
+    bool RemoveUserFromList(int32_t list, const char* name) override
+    {
+        mLog.Add("platform.list remove " + std::to_string(list) + " " + (name ? name : ""));
+        return true;
+    }
+    bool mChatSendsSucceed = true;
+    int32_t mOnlineFriends = 0;
+    uint32_t mGroupId = 0;
+
     // Adds a known user (and, with member, a playgroup member).
     void AddUser(uint64_t userId, const std::string& name, bool member = false)
     {

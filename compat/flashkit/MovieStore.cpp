@@ -1,0 +1,727 @@
+#include "compat/flashkit/MovieStore.h"
+
+#include "Core/AxlKernel/text/TextEncoding.h"
+
+#include <cstring>
+
+namespace FlashKit {
+
+namespace {
+
+constexpr int32_t kLogDepth = 8;
+
+} // namespace
+
+// A value as a node keeps it: plain values by copy (texts owned), objects by node id.
+struct cMovieStore::cStored
+{
+    uint32_t mKind = kValueUndefined;
+    bool mBool = false;
+    double mNumber = 0.0;
+    std::string mText;
+    std::u16string mTextW;
+    uint64_t mNode = 0;
+};
+
+struct cMovieStore::cNode
+{
+    uint64_t mId = 0;
+    uint32_t mMovie = 0;
+    uint32_t mKind = kValueObject;
+    std::string mPath;
+    std::vector<std::pair<std::string, cStored>> mMembers;
+    std::vector<cStored> mElements;
+    cDisplayInfo mDisplay;
+    float mMatrix[16] = {};
+    bool mHasMatrix = false;
+    std::vector<std::string> mFrames;
+    int32_t mRefs = 0;
+    std::string mText;
+    std::u16string mTextW;
+};
+
+struct cMovieStore::cMovie
+{
+    std::string mName;
+    size_t mFixture = 0;
+    bool mAlive = true;
+    bool mPending = false;
+    bool mCompleted = false;
+    uint64_t mClip = 0;
+    uint64_t mObject = 0;
+    std::map<std::string, size_t> mResultsUsed;
+    uint32_t mCreated = 0;
+};
+
+cMovieStore::cMovieStore()
+{
+    auto container = std::make_unique<cMovie>();
+    container->mName = kContainerName;
+    container->mCompleted = true;
+    mMovies.push_back(std::move(container));
+    mContainerNode = uint32_t(NewNode(0, kValueDisplayObject, kContainerName));
+    mMovies[0]->mClip = mContainerNode;
+}
+
+cMovieStore::~cMovieStore() = default;
+
+uint64_t cMovieStore::NewNode(uint32_t movie, uint32_t kind, const std::string& path)
+{
+    auto node = std::make_unique<cNode>();
+    node->mId = mNextNode++;
+    node->mMovie = movie;
+    node->mKind = kind;
+    node->mPath = path;
+    const uint64_t id = node->mId;
+    mNodes.emplace(id, std::move(node));
+    return id;
+}
+
+cMovieStore::cNode* cMovieStore::Live(uint64_t node, const char* operation)
+{
+    const auto found = mNodes.find(node);
+    if (found == mNodes.end())
+    {
+        Misuse(std::string(operation) + " on an unknown node");
+        return nullptr;
+    }
+    cNode* entry = found->second.get();
+    if (!mMovies[entry->mMovie]->mAlive)
+    {
+        Misuse(std::string(operation) + " on " + entry->mPath + " of the unloaded movie " +
+               mMovies[entry->mMovie]->mName);
+        return nullptr;
+    }
+    return entry;
+}
+
+const cMovieStore::cNode* cMovieStore::FindPath(const std::string& path) const
+{
+    const cNode* best = nullptr;
+    for (const auto& [id, node] : mNodes)
+        if (node->mPath == path && mMovies[node->mMovie]->mAlive)
+            best = node.get();
+    return best;
+}
+
+FlashValue cMovieStore::GetContainer() { return FlashValue::Managed(this, kValueDisplayObject, mContainerNode); }
+
+void cMovieStore::RegisterMovie(const cMovieFixture& fixture)
+{
+    for (auto& existing : mFixtures)
+        if (existing.mFile == fixture.mFile)
+        {
+            existing = fixture;
+            return;
+        }
+    mFixtures.push_back(fixture);
+}
+
+void cMovieStore::Advance()
+{
+    for (uint32_t i = 0; i < mMovies.size(); ++i)
+        if (mMovies[i]->mAlive && mMovies[i]->mPending)
+        {
+            mMovies[i]->mPending = false;
+            CompleteLoad(i);
+        }
+}
+
+void cMovieStore::FailNext(eFailure failure, const std::string& name, int32_t count)
+{
+    mFailures.push_back({failure, {name, count}});
+}
+
+bool cMovieStore::TakeFailure(eFailure failure, const std::string& name)
+{
+    for (size_t i = 0; i < mFailures.size(); ++i)
+    {
+        auto& [kind, entry] = mFailures[i];
+        if (kind != failure || (!entry.first.empty() && entry.first != name))
+            continue;
+        if (--entry.second <= 0)
+            mFailures.erase(mFailures.begin() + std::ptrdiff_t(i));
+        return true;
+    }
+    return false;
+}
+
+void cMovieStore::AddRef(uint64_t node)
+{
+    if (cNode* entry = Live(node, "AddRef"))
+        ++entry->mRefs;
+}
+
+void cMovieStore::Release(uint64_t node)
+{
+    const auto found = mNodes.find(node);
+    if (found == mNodes.end())
+    {
+        Misuse("Release on an unknown node");
+        return;
+    }
+    cNode& entry = *found->second;
+    if (entry.mRefs <= 0)
+    {
+        Misuse("Release below zero on " + entry.mPath);
+        return;
+    }
+    --entry.mRefs;
+}
+
+const char* cMovieStore::GetString(uint64_t node)
+{
+    const cNode* entry = Live(node, "GetString");
+    return entry ? entry->mText.c_str() : nullptr;
+}
+
+const char16_t* cMovieStore::GetStringW(uint64_t node)
+{
+    const cNode* entry = Live(node, "GetStringW");
+    return entry ? entry->mTextW.c_str() : nullptr;
+}
+
+cMovieStore::cStored cMovieStore::Store(const FlashValue& value)
+{
+    cStored stored;
+    stored.mKind = value.GetKind();
+    switch (stored.mKind)
+    {
+    case kValueBoolean:
+        stored.mBool = value.GetBool();
+        break;
+    case kValueNumber:
+        stored.mNumber = value.GetNumber();
+        break;
+    case kValueString:
+        stored.mText = value.GetString() ? value.GetString() : "";
+        break;
+    case kValueStringW:
+        stored.mTextW = value.GetStringW() ? value.GetStringW() : u"";
+        break;
+    case kValueObject:
+    case kValueArray:
+    case kValueDisplayObject:
+        if (value.GetObjectInterface() != this || !value.IsManaged())
+        {
+            Misuse("an object value of another kit stored");
+            stored.mKind = kValueUndefined;
+        }
+        else
+            stored.mNode = value.GetNode();
+        break;
+    default:
+        break;
+    }
+    return stored;
+}
+
+FlashValue cMovieStore::Load(const cStored& stored, uint32_t movie, const std::string& path)
+{
+    FlashValue value;
+    switch (stored.mKind)
+    {
+    case kValueNull:
+        value.SetNull();
+        break;
+    case kValueBoolean:
+        value.SetBoolean(stored.mBool);
+        break;
+    case kValueNumber:
+        value.SetNumber(stored.mNumber);
+        break;
+    case kValueString:
+    case kValueStringW:
+    {
+        const uint64_t id = NewNode(movie, stored.mKind, path);
+        mNodes[id]->mText = stored.mText;
+        mNodes[id]->mTextW = stored.mTextW;
+        value = FlashValue::Managed(this, stored.mKind, id);
+        break;
+    }
+    case kValueObject:
+    case kValueArray:
+    case kValueDisplayObject:
+    {
+        const auto found = mNodes.find(stored.mNode);
+        if (found != mNodes.end() && mMovies[found->second->mMovie]->mAlive)
+            value = FlashValue::Managed(this, found->second->mKind, stored.mNode);
+        break;
+    }
+    default:
+        break;
+    }
+    return value;
+}
+
+cLoggedValue cMovieStore::LogStored(const cStored& stored, int32_t depth) const
+{
+    cLoggedValue logged;
+    logged.mKind = stored.mKind;
+    logged.mBool = stored.mBool;
+    logged.mNumber = stored.mNumber;
+    if (stored.mKind == kValueString)
+        logged.mText = stored.mText;
+    else if (stored.mKind == kValueStringW)
+        logged.mText = ConvertToString8FromString16(stored.mTextW);
+    else if (stored.mNode != 0)
+    {
+        const auto found = mNodes.find(stored.mNode);
+        if (found == mNodes.end())
+            return cLoggedValue::Undefined();
+        const cNode& node = *found->second;
+        logged.mText = node.mPath;
+        if (depth <= 0 || node.mKind == kValueDisplayObject)
+            return logged;
+        for (const auto& element : node.mElements)
+            logged.mElements.push_back(LogStored(element, depth - 1));
+        for (const auto& [name, member] : node.mMembers)
+        {
+            logged.mMemberNames.push_back(name);
+            logged.mMemberValues.push_back(LogStored(member, depth - 1));
+        }
+    }
+    return logged;
+}
+
+cLoggedValue cMovieStore::LogValue(const FlashValue& value, int32_t depth) const
+{
+    cStored stored;
+    stored.mKind = value.GetKind();
+    stored.mBool = value.GetBool();
+    stored.mNumber = value.GetNumber();
+    if (value.IsString())
+        stored.mText = value.GetString() ? value.GetString() : "";
+    else if (value.IsStringW())
+        stored.mTextW = value.GetStringW() ? value.GetStringW() : u"";
+    else if (value.IsManaged() && value.GetObjectInterface() == this)
+        stored.mNode = value.GetNode();
+    return LogStored(stored, depth);
+}
+
+FlashValue cMovieStore::Build(const cLoggedValue& value, uint32_t movie, const std::string& path)
+{
+    FlashValue out;
+    switch (value.mKind)
+    {
+    case kValueNull:
+        out.SetNull();
+        break;
+    case kValueBoolean:
+        out.SetBoolean(value.mBool);
+        break;
+    case kValueNumber:
+        out.SetNumber(value.mNumber);
+        break;
+    case kValueString:
+    case kValueStringW:
+    {
+        cStored stored;
+        stored.mKind = value.mKind;
+        stored.mText = value.mText;
+        stored.mTextW = ConvertToString16FromString8(value.mText);
+        out = Load(stored, movie, path);
+        break;
+    }
+    case kValueArray:
+    case kValueObject:
+    {
+        const uint64_t id = NewNode(movie, value.mKind, path);
+        for (size_t i = 0; i < value.mElements.size(); ++i)
+            mNodes[id]->mElements.push_back(Store(Build(value.mElements[i], movie, path + "/" + std::to_string(i))));
+        for (size_t i = 0; i < value.mMemberNames.size() && i < value.mMemberValues.size(); ++i)
+            mNodes[id]->mMembers.emplace_back(
+                value.mMemberNames[i], Store(Build(value.mMemberValues[i], movie, path + "/" + value.mMemberNames[i])));
+        out = FlashValue::Managed(this, value.mKind, id);
+        break;
+    }
+    default:
+        break;
+    }
+    return out;
+}
+
+void cMovieStore::CompleteLoad(uint32_t movieIndex)
+{
+    cMovie& movie = *mMovies[movieIndex];
+    const cMovieFixture& fixture = mFixtures[movie.mFixture];
+    movie.mCompleted = true;
+    movie.mClip = NewNode(movieIndex, kValueDisplayObject, movie.mName);
+    mNodes[movie.mClip]->mDisplay.mX = fixture.mX;
+    mNodes[movie.mClip]->mDisplay.mY = fixture.mY;
+    movie.mObject = NewNode(movieIndex, kValueObject, movie.mName + "#movie");
+    for (const auto& clip : fixture.mClips)
+    {
+        const uint64_t id = NewNode(movieIndex, clip.mKind, movie.mName + "/" + clip.mName);
+        mNodes[id]->mDisplay.mX = clip.mX;
+        mNodes[id]->mDisplay.mY = clip.mY;
+        cStored stored;
+        stored.mKind = clip.mKind;
+        stored.mNode = id;
+        mNodes[movie.mClip]->mMembers.emplace_back(clip.mName, stored);
+    }
+    for (const auto& [name, value] : fixture.mMembers)
+        mNodes[movie.mClip]->mMembers.emplace_back(name, Store(Build(value, movieIndex, movie.mName + "/" + name)));
+    if (!mpSink)
+        return;
+    const std::string callback = movie.mName + ".OnLoadComplete";
+    FlashValue arguments[2] = {FlashValue::Managed(this, kValueDisplayObject, movie.mClip),
+                               FlashValue::Managed(this, kValueObject, movie.mObject)};
+    FlashValue result;
+    FlashValue* outer = mpCallResult;
+    mpCallResult = &result;
+    mpSink->OnMovieCall(callback.c_str(), arguments, 2);
+    mpCallResult = outer;
+}
+
+bool cMovieStore::ContainerCall(const std::string& name, const FlashValue* arguments, uint32_t count)
+{
+    if (name == "LoadMovie")
+    {
+        if (count < 2 || !arguments[0].IsString() || !arguments[1].IsString())
+            return false;
+        const std::string file = arguments[0].GetString();
+        const std::string movieName = arguments[1].GetString();
+        if (TakeFailure(eFailure::kLoad, file))
+            return false;
+        size_t fixture = mFixtures.size();
+        for (size_t i = 0; i < mFixtures.size(); ++i)
+            if (mFixtures[i].mFile == file)
+                fixture = i;
+        if (fixture == mFixtures.size())
+            return false;
+        for (const auto& movie : mMovies)
+            if (movie->mAlive && movie->mName == movieName)
+                Misuse("the movie " + movieName + " loaded while loaded");
+        auto movie = std::make_unique<cMovie>();
+        movie->mName = movieName;
+        movie->mFixture = fixture;
+        const eLoadCompletion completion = mFixtures[fixture].mCompletion;
+        movie->mPending = completion == eLoadCompletion::kNextAdvance;
+        mMovies.push_back(std::move(movie));
+        if (completion == eLoadCompletion::kAtOnce)
+            CompleteLoad(uint32_t(mMovies.size() - 1));
+        return true;
+    }
+    if (name == "UnloadMovie")
+    {
+        if (count < 1 || !arguments[0].IsString())
+            return false;
+        const std::string movieName = arguments[0].GetString();
+        for (uint32_t i = 1; i < mMovies.size(); ++i)
+        {
+            cMovie& movie = *mMovies[i];
+            if (!movie.mAlive || movie.mName != movieName)
+                continue;
+            for (const auto& [id, node] : mNodes)
+                if (node->mMovie == i && node->mRefs > 0)
+                    Misuse("references to " + movieName + " left after its unload: " + node->mPath + " (" +
+                           std::to_string(node->mRefs) + ")");
+            movie.mAlive = false;
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+bool cMovieStore::Invoke(uint64_t nodeId, bool isDisplayObject, const char* name, FlashValue* result,
+                         const FlashValue* arguments, uint32_t count)
+{
+    cNode* node = Live(nodeId, "Invoke");
+    if (!node || !name)
+        return false;
+    if (isDisplayObject != (node->mKind == kValueDisplayObject))
+        Misuse(std::string("Invoke of ") + name + " on " + node->mPath + " with the wrong display-object test");
+    if (TakeFailure(eFailure::kInvoke, name))
+        return false;
+    cLogEntry entry;
+    entry.mKind = cLogEntry::kInvoke;
+    entry.mTarget = node->mPath;
+    entry.mName = name;
+    for (uint32_t i = 0; i < count; ++i)
+        entry.mArguments.push_back(LogValue(arguments[i], kLogDepth));
+    const std::vector<cLoggedValue> before = entry.mArguments;
+    const uint32_t movieIndex = node->mMovie;
+    const std::string target = node->mPath;
+    mLog.push_back(std::move(entry));
+
+    bool ok = true;
+    if (nodeId == mContainerNode)
+        ok = ContainerCall(name, arguments, count);
+    else if (result && movieIndex != 0)
+    {
+        cMovie& movie = *mMovies[movieIndex];
+        const auto& results = mFixtures[movie.mFixture].mResults;
+        const auto found = results.find(name);
+        result->Clear();
+        if (found != results.end() && !found->second.empty())
+        {
+            size_t& used = movie.mResultsUsed[name];
+            const size_t index = used < found->second.size() ? used : found->second.size() - 1;
+            ++used;
+            *result = Build(found->second[index], movieIndex, target + "." + name);
+        }
+    }
+    for (uint32_t i = 0; i < count; ++i)
+        if ((arguments[i].IsString() || arguments[i].IsStringW()) && !arguments[i].IsManaged() &&
+            LogValue(arguments[i], 0).mText != before[i].mText)
+            Misuse(std::string("string argument ") + std::to_string(i) + " of " + name + " changed during the call");
+    return ok;
+}
+
+bool cMovieStore::GetMember(uint64_t nodeId, bool isDisplayObject, const char* name, FlashValue* out)
+{
+    if (out)
+        out->Clear();
+    cNode* node = Live(nodeId, "GetMember");
+    if (!node || !name || !out)
+        return false;
+    if (isDisplayObject != (node->mKind == kValueDisplayObject))
+        Misuse(std::string("GetMember of ") + name + " on " + node->mPath + " with the wrong display-object test");
+    if (TakeFailure(eFailure::kGetMember, name))
+        return false;
+    for (const auto& [member, stored] : node->mMembers)
+        if (member == name)
+        {
+            const cStored copy = stored;
+            *out = Load(copy, node->mMovie, node->mPath + "." + name);
+            return true;
+        }
+    return false;
+}
+
+bool cMovieStore::SetMember(uint64_t nodeId, bool isDisplayObject, const char* name, const FlashValue& value)
+{
+    cNode* node = Live(nodeId, "SetMember");
+    if (!node || !name)
+        return false;
+    if (isDisplayObject != (node->mKind == kValueDisplayObject))
+        Misuse(std::string("SetMember of ") + name + " on " + node->mPath + " with the wrong display-object test");
+    cLogEntry entry;
+    entry.mKind = cLogEntry::kSetMember;
+    entry.mTarget = node->mPath;
+    entry.mName = name;
+    entry.mArguments.push_back(LogValue(value, kLogDepth));
+    mLog.push_back(std::move(entry));
+    cStored stored = Store(value);
+    if (std::strcmp(name, "_visible") == 0 && stored.mKind == kValueBoolean)
+        node->mDisplay.mVisible = stored.mBool;
+    for (auto& [member, existing] : node->mMembers)
+        if (member == name)
+        {
+            existing = std::move(stored);
+            return true;
+        }
+    node->mMembers.emplace_back(name, std::move(stored));
+    return true;
+}
+
+uint32_t cMovieStore::GetArraySize(uint64_t nodeId)
+{
+    const cNode* node = Live(nodeId, "GetArraySize");
+    return node && node->mKind == kValueArray ? uint32_t(node->mElements.size()) : 0;
+}
+
+bool cMovieStore::SetArraySize(uint64_t nodeId, uint32_t size)
+{
+    cNode* node = Live(nodeId, "SetArraySize");
+    if (!node || node->mKind != kValueArray)
+        return false;
+    node->mElements.resize(size);
+    return true;
+}
+
+bool cMovieStore::GetElement(uint64_t nodeId, uint32_t index, FlashValue* out)
+{
+    if (out)
+        out->Clear();
+    cNode* node = Live(nodeId, "GetElement");
+    if (!node || !out || node->mKind != kValueArray || index >= node->mElements.size())
+        return false;
+    const cStored copy = node->mElements[index];
+    *out = Load(copy, node->mMovie, node->mPath + "/" + std::to_string(index));
+    return true;
+}
+
+bool cMovieStore::SetElement(uint64_t nodeId, uint32_t index, const FlashValue& value)
+{
+    cNode* node = Live(nodeId, "SetElement");
+    if (!node || node->mKind != kValueArray)
+        return false;
+    cStored stored = Store(value);
+    if (index >= node->mElements.size())
+        node->mElements.resize(size_t(index) + 1);
+    node->mElements[index] = std::move(stored);
+    return true;
+}
+
+bool cMovieStore::GotoAndPlay(uint64_t nodeId, bool isDisplayObject, const char* label)
+{
+    cNode* node = Live(nodeId, "GotoAndPlay");
+    if (!node || !label || node->mKind != kValueDisplayObject || !isDisplayObject)
+        return false;
+    node->mFrames.push_back(label);
+    cLogEntry entry;
+    entry.mKind = cLogEntry::kGotoAndPlay;
+    entry.mTarget = node->mPath;
+    entry.mName = label;
+    mLog.push_back(std::move(entry));
+    return true;
+}
+
+bool cMovieStore::GetDisplayInfo(uint64_t nodeId, cDisplayInfo& info)
+{
+    const cNode* node = Live(nodeId, "GetDisplayInfo");
+    if (!node || node->mKind != kValueDisplayObject)
+        return false;
+    info = node->mDisplay;
+    return true;
+}
+
+bool cMovieStore::SetDisplayMatrix3D(uint64_t nodeId, const float matrix[16])
+{
+    cNode* node = Live(nodeId, "SetDisplayMatrix3D");
+    if (!node || !matrix || node->mKind != kValueDisplayObject)
+        return false;
+    std::memcpy(node->mMatrix, matrix, sizeof node->mMatrix);
+    node->mHasMatrix = true;
+    cLogEntry entry;
+    entry.mKind = cLogEntry::kSetMatrix;
+    entry.mTarget = node->mPath;
+    for (int32_t i = 0; i < 16; ++i)
+        entry.mArguments.push_back(cLoggedValue::Number(double(matrix[i])));
+    mLog.push_back(std::move(entry));
+    return true;
+}
+
+bool cMovieStore::CreateArray(FlashValue& out)
+{
+    out.Clear();
+    if (TakeFailure(eFailure::kCreateArray, ""))
+        return false;
+    const uint64_t id = NewNode(0, kValueArray, std::string(kContainerName) + "/array" + std::to_string(++mMovies[0]->mCreated));
+    out = FlashValue::Managed(this, kValueArray, id);
+    return true;
+}
+
+bool cMovieStore::CreateObject(FlashValue& out)
+{
+    out.Clear();
+    const uint64_t id = NewNode(0, kValueObject, std::string(kContainerName) + "/object" + std::to_string(++mMovies[0]->mCreated));
+    out = FlashValue::Managed(this, kValueObject, id);
+    return true;
+}
+
+cLoggedValue cMovieStore::CallFromMovie(const std::string& name, const std::vector<cLoggedValue>& arguments)
+{
+    // Plain strings point at texts that live for the call, as the kit's own arguments do.
+    std::vector<std::unique_ptr<std::string>> texts;
+    std::vector<std::unique_ptr<std::u16string>> textsW;
+    std::vector<FlashValue> values;
+    for (size_t i = 0; i < arguments.size(); ++i)
+    {
+        const cLoggedValue& argument = arguments[i];
+        if (argument.mKind == kValueString)
+        {
+            texts.push_back(std::make_unique<std::string>(argument.mText));
+            values.emplace_back(texts.back()->c_str());
+        }
+        else if (argument.mKind == kValueStringW)
+        {
+            textsW.push_back(std::make_unique<std::u16string>(ConvertToString16FromString8(argument.mText)));
+            values.emplace_back(textsW.back()->c_str());
+        }
+        else
+            values.push_back(Build(argument, 0, std::string(kContainerName) + "/argument" + std::to_string(i)));
+    }
+    FlashValue result;
+    if (mpSink)
+    {
+        FlashValue* outer = mpCallResult;
+        mpCallResult = &result;
+        mpSink->OnMovieCall(name.c_str(), values.data(), uint32_t(values.size()));
+        mpCallResult = outer;
+    }
+    return LogValue(result, kLogDepth);
+}
+
+void cMovieStore::SetCallbackResult(const FlashValue& value)
+{
+    if (!mpCallResult)
+    {
+        Misuse("a callback result set outside a call");
+        return;
+    }
+    // The kit keeps its own copy: a string result may point at a text that dies with the
+    // callback.
+    const cStored stored = Store(value);
+    *mpCallResult = Load(stored, 0, std::string(kContainerName) + "/result");
+}
+
+std::vector<std::string> cMovieStore::LogTexts() const
+{
+    std::vector<std::string> texts;
+    for (const auto& entry : mLog)
+        texts.push_back(entry.Text());
+    return texts;
+}
+
+std::vector<std::string> cMovieStore::LogTextsOf(const std::string& name) const
+{
+    std::vector<std::string> texts;
+    for (const auto& entry : mLog)
+        if (entry.mName == name)
+            texts.push_back(entry.Text());
+    return texts;
+}
+
+bool cMovieStore::IsMovieLoaded(const std::string& name) const
+{
+    for (const auto& movie : mMovies)
+        if (movie->mAlive && movie->mCompleted && movie->mName == name)
+            return true;
+    return false;
+}
+
+cLoggedValue cMovieStore::ReadMember(const std::string& path, const std::string& member) const
+{
+    const cNode* node = FindPath(path);
+    if (!node)
+        return {};
+    for (const auto& [name, stored] : node->mMembers)
+        if (name == member)
+            return LogStored(stored, kLogDepth);
+    return {};
+}
+
+int32_t cMovieStore::References(const std::string& path) const
+{
+    const cNode* node = FindPath(path);
+    return node ? node->mRefs : -1;
+}
+
+bool cMovieStore::GetMatrix(const std::string& path, float matrix[16]) const
+{
+    const cNode* node = FindPath(path);
+    if (!node || !node->mHasMatrix)
+        return false;
+    std::memcpy(matrix, node->mMatrix, sizeof node->mMatrix);
+    return true;
+}
+
+std::vector<std::string> cMovieStore::FramesPlayed(const std::string& path) const
+{
+    const cNode* node = FindPath(path);
+    return node ? node->mFrames : std::vector<std::string>{};
+}
+
+int32_t cMovieStore::TotalReferences() const
+{
+    int32_t total = 0;
+    for (const auto& [id, node] : mNodes)
+        total += node->mRefs;
+    return total;
+}
+
+} // namespace FlashKit

@@ -1,0 +1,143 @@
+#pragma once
+// The headless Flash kit: a store of movie objects behind FlashValue, and the container movie
+// "gContainer" that loads and unloads movies.
+//
+// Each movie is a tree of nodes (clips, objects, arrays, strings handed out) with members,
+// array elements, display information, a 3D matrix, the frame labels played and a count of
+// the references the game's values hold. The container answers "LoadMovie" (file, name,
+// depth) by finding the fixture registered for the file and completing the load through the
+// callback "<name>.OnLoadComplete" with (clip, movie object): at once, at the next Advance or
+// never, as the fixture says; "UnloadMovie" (name) kills the movie's nodes.
+//
+// Tests call the game as a movie would (CallFromMovie, the result returned) and read the log of
+// what the game did (KitLog.h).
+// Misuse is recorded for the test to fail on (Misuses): a call on a node of an unloaded movie,
+// a release below zero, a display-object test that does not match the node, a string argument
+// changed before its invoke returned, and references to a movie left when it unloads.
+// Invokes, member reads, array creation and loads fail on request (FailNext).
+
+#include "compat/flashkit/FlashValue.h"
+#include "compat/flashkit/KitLog.h"
+#include "compat/flashkit/MovieFixture.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace FlashKit {
+
+// Where the movies' calls to the game arrive (the Flash UI object).
+class ICallbackSink
+{
+public:
+    virtual void OnMovieCall(const char* name, const FlashValue* arguments, uint32_t count) = 0;
+
+protected:
+    ~ICallbackSink() = default;
+};
+
+enum class eFailure
+{
+    kInvoke,    // an invoke of the named function
+    kGetMember, // a read of the named member
+    kCreateArray,
+    kLoad,      // a "LoadMovie" of the named file
+};
+
+class cMovieStore final : public IFlashObjectInterface
+{
+public:
+    static constexpr const char* kContainerName = "gContainer";
+
+    cMovieStore();
+    ~cMovieStore();
+    cMovieStore(const cMovieStore&) = delete;
+    cMovieStore& operator=(const cMovieStore&) = delete;
+
+    // The container movie's root clip (a managed display object).
+    FlashValue GetContainer();
+    void SetCallbackSink(ICallbackSink* sink) { mpSink = sink; }
+    void RegisterMovie(const cMovieFixture& fixture);
+    // Completes the loads that wait for the next advance.
+    void Advance();
+
+    // Calls the game as a movie does and answers the result the game set (undefined when none).
+    // Array and object arguments become nodes of the container for the call.
+    cLoggedValue CallFromMovie(const std::string& name, const std::vector<cLoggedValue>& arguments);
+    // The game's answer to the call being served (copied: texts may die with the callback).
+    void SetCallbackResult(const FlashValue& value);
+
+    // New empty array and object nodes of the container; false when creation fails on request.
+    bool CreateArray(FlashValue& out);
+    bool CreateObject(FlashValue& out);
+
+    // The next matching operation fails (count times); name "" matches any.
+    void FailNext(eFailure failure, const std::string& name, int32_t count = 1);
+
+    // What happened, for tests.
+    const std::vector<cLogEntry>& Log() const { return mLog; }
+    std::vector<std::string> LogTexts() const;
+    // The lines of the log whose function or member is name.
+    std::vector<std::string> LogTextsOf(const std::string& name) const;
+    void ClearLog() { mLog.clear(); }
+    const std::vector<std::string>& Misuses() const { return mMisuses; }
+    bool IsMovieLoaded(const std::string& name) const;
+    // The live node at the path ("HarloChat/chatMC"): its member, its references, its 3D
+    // matrix and the frame labels played; an undefined value, -1 or false when there is none.
+    cLoggedValue ReadMember(const std::string& path, const std::string& member) const;
+    int32_t References(const std::string& path) const;
+    bool GetMatrix(const std::string& path, float matrix[16]) const;
+    std::vector<std::string> FramesPlayed(const std::string& path) const;
+    // References the game holds on every node of all movies.
+    int32_t TotalReferences() const;
+
+    // IFlashObjectInterface.
+    void AddRef(uint64_t node) override;
+    void Release(uint64_t node) override;
+    const char* GetString(uint64_t node) override;
+    const char16_t* GetStringW(uint64_t node) override;
+    bool Invoke(uint64_t node, bool isDisplayObject, const char* name, FlashValue* result, const FlashValue* arguments,
+                uint32_t count) override;
+    bool GetMember(uint64_t node, bool isDisplayObject, const char* name, FlashValue* out) override;
+    bool SetMember(uint64_t node, bool isDisplayObject, const char* name, const FlashValue& value) override;
+    uint32_t GetArraySize(uint64_t node) override;
+    bool SetArraySize(uint64_t node, uint32_t size) override;
+    bool GetElement(uint64_t node, uint32_t index, FlashValue* out) override;
+    bool SetElement(uint64_t node, uint32_t index, const FlashValue& value) override;
+    bool GotoAndPlay(uint64_t node, bool isDisplayObject, const char* label) override;
+    bool GetDisplayInfo(uint64_t node, cDisplayInfo& info) override;
+    bool SetDisplayMatrix3D(uint64_t node, const float matrix[16]) override;
+
+private:
+    struct cStored;
+    struct cNode;
+    struct cMovie;
+
+    cNode* Live(uint64_t node, const char* operation);
+    const cNode* FindPath(const std::string& path) const;
+    uint64_t NewNode(uint32_t movie, uint32_t kind, const std::string& path);
+    cStored Store(const FlashValue& value);
+    FlashValue Load(const cStored& stored, uint32_t movie, const std::string& path);
+    cLoggedValue LogValue(const FlashValue& value, int32_t depth) const;
+    cLoggedValue LogStored(const cStored& stored, int32_t depth) const;
+    FlashValue Build(const cLoggedValue& value, uint32_t movie, const std::string& path);
+    bool TakeFailure(eFailure failure, const std::string& name);
+    bool ContainerCall(const std::string& name, const FlashValue* arguments, uint32_t count);
+    void CompleteLoad(uint32_t movie);
+    void Misuse(const std::string& text) { mMisuses.push_back(text); }
+
+    std::map<uint64_t, std::unique_ptr<cNode>> mNodes;
+    std::vector<std::unique_ptr<cMovie>> mMovies; // index 0 the container
+    std::vector<cMovieFixture> mFixtures;
+    std::vector<std::pair<eFailure, std::pair<std::string, int32_t>>> mFailures;
+    std::vector<cLogEntry> mLog;
+    std::vector<std::string> mMisuses;
+    ICallbackSink* mpSink = nullptr;
+    FlashValue* mpCallResult = nullptr;
+    uint64_t mNextNode = 1;
+    uint32_t mContainerNode = 0;
+};
+
+} // namespace FlashKit

@@ -1,0 +1,1 @@
+qm_add_fuzz(flash_screen_callbacks ${PROJECT_SOURCE_DIR}/fuzz/FlashScreenCallbacksFuzz.cpp FlashScreens FrontEndFakes SimulatorCore)

@@ -1,0 +1,1 @@
+qm_add_fuzz(flash_screen_records ${PROJECT_SOURCE_DIR}/fuzz/FlashScreenRecordsFuzz.cpp FlashScreens FrontEndFakes SimulatorCore)

@@ -1,0 +1,104 @@
+#include "ui/flash/host/FlashValueHelpers.h"
+
+#include "graphics/core/maths/Matrix.h"
+#include "graphics/core/maths/Transform.h"
+
+#include "Core/AxlKernel/text/TextEncoding.h"
+
+#include <cmath>
+#include <limits>
+
+const FlashValue& FlashArgument(const FlashValue* arguments, uint32_t count, uint32_t index)
+{
+    static const FlashValue kUndefined;
+    return arguments && index < count ? arguments[index] : kUndefined;
+}
+
+int32_t FlashNumberToInt(double value, eFlashRounding rounding)
+{
+    if (std::isnan(value))
+        return 0;
+    const double whole = rounding == eFlashRounding::kNearest ? std::round(value) : std::trunc(value);
+    if (whole >= double(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    if (whole <= double(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    return int32_t(whole);
+}
+
+int32_t FlashArgumentInt(const FlashValue* arguments, uint32_t count, uint32_t index, eFlashRounding rounding)
+{
+    const FlashValue& argument = FlashArgument(arguments, count, index);
+    return argument.IsNumber() ? FlashNumberToInt(argument.GetNumber(), rounding) : 0;
+}
+
+std::string FlashArgumentText(const FlashValue* arguments, uint32_t count, uint32_t index)
+{
+    const FlashValue& argument = FlashArgument(arguments, count, index);
+    if (argument.IsString())
+        return argument.GetString() ? argument.GetString() : "";
+    if (argument.IsStringW())
+        return ConvertToString8(argument.GetStringW());
+    return {};
+}
+
+namespace {
+
+template <typename T, typename Make>
+bool FillArray(const FlashValue& array, const T* values, uint32_t count, Make make)
+{
+    if (array.GetKind() != FlashKit::kValueArray || !array.SetArraySize(count))
+        return false;
+    for (uint32_t i = 0; i < count; ++i)
+        array.SetElement(i, make(values[i]));
+    return true;
+}
+
+} // namespace
+
+bool FlashSetNumberArray(const FlashValue& array, const double* values, uint32_t count)
+{
+    return FillArray(array, values, count, [](double value) { return FlashValue(value); });
+}
+
+bool FlashSetIntArray(const FlashValue& array, const int32_t* values, uint32_t count)
+{
+    return FillArray(array, values, count, [](int32_t value) { return FlashValue(double(value)); });
+}
+
+bool FlashSetBoolArray(const FlashValue& array, const bool* values, uint32_t count)
+{
+    return FillArray(array, values, count, [](bool value) { return FlashValue(value); });
+}
+
+bool FlashSetStringArray(const FlashValue& array, const std::vector<std::u16string>& values)
+{
+    if (array.GetKind() != FlashKit::kValueArray || !array.SetArraySize(uint32_t(values.size())))
+        return false;
+    for (uint32_t i = 0; i < values.size(); ++i)
+    {
+        const std::string text = ConvertToString8FromString16(values[i]);
+        array.SetElement(i, FlashValue(text.c_str()));
+    }
+    return true;
+}
+
+void FlashSet3DTransform(FlashValue clip, const float position[3], const float rotationDegrees[3], float scale)
+{
+    if (clip.IsUndefined() || clip.IsNull())
+        return;
+    constexpr float kRadiansPerDegree = 0.017453292f;
+    const float angles[3] = {rotationDegrees[0] * kRadiansPerDegree, rotationDegrees[1] * kRadiansPerDegree,
+                             rotationDegrees[2] * kRadiansPerDegree};
+    Matrix3 rotation;
+    Matrix3FromEulerAngles(rotation, angles);
+    Transform transform;
+    transform.SetRotation(rotation);
+    transform.SetScale(0.05f * scale);
+    transform.SetPosition(position);
+    Matrix4 matrix;
+    transform.ToMatrix4(matrix);
+    for (int32_t i = 12; i < 15; ++i)
+        matrix.m[i] *= 20.0f;
+    clip.SetDisplayMatrix3D(matrix.m);
+}
