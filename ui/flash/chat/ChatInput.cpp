@@ -11,6 +11,7 @@
 #include "src/online/IOnlinePlatform.h"
 #include "ui/flash/host/FlashScreenSupport.h"
 
+#include "AxlNetwork/AxlInternet/URIParser.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
@@ -119,7 +120,10 @@ void cChatUI::MessageEntered(const std::string& text, int32_t channel, int32_t p
     const std::string line = text.substr(prefix);
     std::string name = channel == 0 ? whisperName : std::string();
 
-    const std::string data = "data=" + line + "&type=" + std::to_string(channel);
+    // The line is typed by the player: encoded, an '&' or '=' in it cannot add fields to the event.
+    std::string encodedLine;
+    URIParser::URLEncode(line, encodedLine);
+    const std::string data = "data=" + encodedLine + "&type=" + std::to_string(channel);
     LogScreenTelemetry("TARN_CHAT_MESSAGE", data.c_str());
     LogScreenTelemetry("TARN_local_UI_TIME_STOP", "TARN_UI_TIME_CHAT");
 

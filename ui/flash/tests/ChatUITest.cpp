@@ -355,8 +355,16 @@ TEST_F(ChatUITest, EnteredLinesGoToTheirChannels)
                                 "0a836802 77 0 0a836802",
                             }));
     EXPECT_EQ(mScreen->GetLastWhisperPartner(), 77u);
-    EXPECT_EQ(mNeighbours.mWeb.mEvents[0], "TARN_CHAT_MESSAGE data=  hello  &type=9");
+    EXPECT_EQ(mNeighbours.mWeb.mEvents[0], "TARN_CHAT_MESSAGE data=%20%20hello%20%20&type=9");
     EXPECT_EQ(mNeighbours.mWeb.mEvents[1], "TARN_local_UI_TIME_STOP TARN_UI_TIME_CHAT");
+}
+
+TEST_F(ChatUITest, TheTelemetryEventCarriesTheLineEncoded)
+{
+    // An '&' or '=' typed in the chat stays inside the data field.
+    Enter("a&type=0=b", 9);
+    ASSERT_FALSE(mNeighbours.mWeb.mEvents.empty());
+    EXPECT_EQ(mNeighbours.mWeb.mEvents[0], "TARN_CHAT_MESSAGE data=a%26type%3D0%3Db&type=9");
 }
 
 TEST_F(ChatUITest, LinesThatSendNothing)
