@@ -280,6 +280,9 @@ void cLuaRenderPipeline::Deactivate()
 {
     if (!mViewer)
         return;
+    // A pass may deactivate its own pipeline (through a "Custom" function): its bracket closes
+    // first, so that nothing draws through the viewer that goes.
+    EndBracket();
     RemoveAddOns();
     if (!mExplicitSize)
         UnregisterLayers();
@@ -324,9 +327,10 @@ void cLuaRenderPipeline::Configure(int32_t width, int32_t height, bool registerL
     if (lua_isfunction(L, -1))
     {
         lua_pushnil(L);
+        cLuaRenderPipeline* outer = CurrentPipeline(L);
         SetCurrentPipeline(L, this);
         called = ProtectedCall(L, 1, 1);
-        SetCurrentPipeline(L, nullptr);
+        SetCurrentPipeline(L, outer);
     }
     if (!mAlive)
     {
@@ -522,6 +526,11 @@ void cLuaRenderPipeline::RunPass(uint32_t renderType, IViewer* const* viewers, F
             lua_getfield(L, -1, name);
             if (lua_isfunction(L, -1))
             {
+                // Passes may nest (a "Custom" function drawing another pipeline): the outer
+                // pass's pipeline and viewers come back afterwards.
+                cLuaRenderPipeline* outer = CurrentPipeline(L);
+                cViewer* outerViewer = mPassViewer;
+                FrameStatistics* outerContext = mPassContext;
                 SetCurrentPipeline(L, this);
                 mPassViewer = viewers ? dynamic_cast<cViewer*>(viewers[0]) : nullptr;
                 mPassContext = statistics;
@@ -530,9 +539,9 @@ void cLuaRenderPipeline::RunPass(uint32_t renderType, IViewer* const* viewers, F
                 lua_rawgeti(L, LUA_REGISTRYINDEX, SharedTableRef());
                 ProtectedCall(L, 3, 0);
                 EndBracket();
-                mPassViewer = nullptr;
-                mPassContext = nullptr;
-                SetCurrentPipeline(L, nullptr);
+                mPassViewer = outerViewer;
+                mPassContext = outerContext;
+                SetCurrentPipeline(L, outer);
             }
         }
     }

@@ -314,3 +314,33 @@ TEST_F(PipelineFixture, CustomClosuresTakeFlagsAndLayerOnlyWhileBound)
     DrawMain(); // Custom.f is nil now: the pass fails and is reported
     EXPECT_EQ(seen.mCalls, 2);
 }
+
+TEST_F(PipelineFixture, APassThatDeactivatesOrReplacesItsOwnPipelineDrawsNothingMore)
+{
+    RegisterPass("{ a = 21 }", "Render.beginR(t.a) Custom.stop() Render.clear({ z = true }) Render.texture(0, t.a) "
+                               "Render.shaderData(700) after = Render.screenSize() Render.endR()");
+    IGameRenderPipeline* handle = Handle();
+    handle->Activate(&mRenderer, 0, 0);
+    handle->SetCustomFunction(
+        "stop", [](void* context, uint32_t, uint32_t, IViewer* const*, FrameStatistics*) {
+            static_cast<IGameRenderPipeline*>(context)->Deactivate();
+        },
+        handle);
+    const int32_t depth = GetShaderDataScopeDepth();
+    DrawMain();
+    EXPECT_FALSE(handle->IsActive());
+    EXPECT_FALSE(Record()->mBegun);
+    EXPECT_EQ(GetShaderDataScopeDepth(), depth);
+    EXPECT_TRUE(GlobalIsNil("after")); // the bracket closed with the viewer
+
+    // Registering the running pipeline again from its own pass.
+    RegisterPass("{ a = 21 }", "Render.beginR(-1) Render.Register('test', {}) Render.clear({}) Render.endR() "
+                               "done = 1");
+    Handle()->Activate(&mRenderer, 0, 0);
+    IViewer* viewers[4] = {&mPassViewer, nullptr, nullptr, nullptr};
+    Handle()->Render(0, 16, viewers, nullptr);
+    EXPECT_EQ(Global("done"), 1);
+    EXPECT_EQ(GetShaderDataScopeDepth(), depth);
+    EXPECT_TRUE(Handle()->IsActive()); // the new registration took over the active one
+    EXPECT_EQ(CurrentPipeline(L), nullptr);
+}
