@@ -43,8 +43,8 @@ cModule& Module()
 
 void ForgetPipelines(bool stateAlive)
 {
-    std::map<std::string, cLuaRenderPipeline*> pipelines;
-    pipelines.swap(Module().mPipelines);
+    std::map<std::string, cLuaRenderPipeline*> pipelines = std::move(Module().mPipelines);
+    Module().mPipelines.clear();
     for (auto& [name, pipeline] : pipelines)
     {
         pipeline->Retire(stateAlive);
