@@ -10,6 +10,8 @@
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/materials/ScriptRenderer.h"
 #include "graphics/core/system/services/GraphicsSystem.h"
+#include "graphics/world/models/ModelWorld.h"
+#include "graphics/world/models/ModelWorldManager.h"
 #include "lua/LuaBindings.h"
 #include "lua/LuaSystem.h"
 
@@ -229,6 +231,16 @@ cRenderer* ServiceRenderer()
         return s.mRenderer;
     cGraphicsSystem* graphics = GetGraphicsSystem();
     return graphics ? graphics->GetRenderer() : nullptr;
+}
+
+IRenderLayer* ServiceWorldLayer(uintptr_t world)
+{
+    const cRenderLuaServices& s = RenderLuaServices();
+    if (s.mFindWorldLayer || !s.mFromApp)
+        return s.mFindWorldLayer ? s.mFindWorldLayer(world) : nullptr;
+    auto* manager = dynamic_cast<cModelWorldManager*>(static_cast<IGraphicsManager*>(GetModelManager()));
+    cModelWorld* found = manager ? manager->FindWorldAt(reinterpret_cast<const void*>(world)) : nullptr;
+    return found ? found->GetRenderLayer() : nullptr;
 }
 
 IBlockDataManager* ServiceBlockData()

@@ -2,8 +2,9 @@
 // The render pipeline library of the game client's Lua state: the global tables "Render"
 // ("Register", "AddOn" and the drawing functions) and "RUtil" ("color"), the registry of
 // pipelines by name, and the services the pipelines reach (material manager, texture
-// manager, add-on registry, renderer, block data manager), taken from the graphics system
-// and the neighbour table unless a caller (a test) sets them.
+// manager, add-on registry, renderer, model worlds, block data manager), taken from the
+// graphics system, the model manager and the neighbour table unless a caller (a test) sets
+// them.
 //
 // No function of the tables raises a Lua error: wrong arguments do nothing. Script errors of
 // pass functions and "onRegisterOrChange" are caught by a protected call with "_TRACEBACK"
@@ -68,6 +69,8 @@ cTextureManager* ServiceTextures();
 Materials::cShaderCallbackRegistry* ServiceAddOns();
 cRenderer* ServiceRenderer();
 IBlockDataManager* ServiceBlockData();
+// The draw layer of the model world at that address (the model manager's), or null.
+IRenderLayer* ServiceWorldLayer(uintptr_t world);
 
 // The current-pipeline slot of L's registry.
 cLuaRenderPipeline* CurrentPipeline(lua_State* L);

@@ -217,8 +217,7 @@ int DrawModels(lua_State* L)
         return 0;
     if (n == 2 && !IsNumber(L, 2) && lua_type(L, 2) != LUA_TLIGHTUSERDATA)
         return 0;
-    auto find = RenderLuaServices().mFindWorldLayer;
-    IRenderLayer* layer = find ? find(reinterpret_cast<uintptr_t>(lua_touserdata(L, 1))) : nullptr;
+    IRenderLayer* layer = ServiceWorldLayer(reinterpret_cast<uintptr_t>(lua_touserdata(L, 1)));
     if (!layer)
         return 0;
     IViewer* viewers[4] = {p->mViewer, nullptr, nullptr, nullptr};

@@ -274,3 +274,46 @@ TEST_F(RenderLibraryTest, LastBakeIsEmptyBeforeAnyBake)
     EXPECT_STREQ(lua_tostring(L, -1), "0x001234ab");
     lua_pop(L, 1);
 }
+
+namespace {
+
+// A model world's draw layer that records its calls.
+class cWorldLayer final : public IRenderLayer
+{
+public:
+    int32_t AddRef() override { return 2; }
+    int32_t Release() override { return 1; }
+    void Render(uint32_t flags, uint32_t order, IViewer* const* viewers, FrameStatistics*) override
+    {
+        mFlags = flags;
+        mOrder = order;
+        mViewer = viewers[0];
+        ++mCalls;
+    }
+    uint32_t mFlags = 99, mOrder = 0;
+    IViewer* mViewer = nullptr;
+    int mCalls = 0;
+};
+cWorldLayer gWorld;
+
+} // namespace
+
+TEST_F(RenderLibraryTest, DrawModelsDrawsAKnownWorldInsideABracket)
+{
+    RenderLuaServices().mFindWorldLayer = [](uintptr_t world) -> IRenderLayer* {
+        return world == 0x5000 ? &gWorld : nullptr;
+    };
+    gWorld = {};
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(0x5000));
+    lua_setglobal(L, "world");
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(0x6000));
+    lua_setglobal(L, "stranger");
+    Pipeline("Render.drawModels(world) Render.beginR(-1) Render.drawModels(stranger) Render.drawModels(world, 'x') "
+             "Render.drawModels(world) Render.drawModels(world, 6) Render.endR()");
+    DrawMain();
+    EXPECT_EQ(gWorld.mCalls, 2);
+    EXPECT_EQ(gWorld.mFlags, 6u);
+    EXPECT_EQ(gWorld.mOrder, 41u);
+    EXPECT_EQ(gWorld.mViewer, Record()->mViewer);
+    RenderLuaServices().mFindWorldLayer = nullptr;
+}
