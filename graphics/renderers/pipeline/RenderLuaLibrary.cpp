@@ -293,7 +293,10 @@ void RegisterRenderLuaLibrary(lua_State* L)
     if (!L)
         return;
     cModule& m = Module();
-    ForgetPipelines(m.mState == L);
+    const bool sameState = m.mState == L;
+    ForgetPipelines(sameState);
+    if (sameState && m.mSharedRef != kNoRef)
+        luaL_unref(L, LUA_REGISTRYINDEX, m.mSharedRef);
     m.mState = L;
     static const cLuaNamespaceEntry kRegister[] = {{"Register", &Register}, {"AddOn", &AddOn}};
     RegisterLuaNamespace(L, "Render", kRegister, 2);

@@ -4,6 +4,8 @@
 
 #include "compat/d3d9/D3D9Control.h"
 #include "compat/d3d9/d3d9.h"
+#include "graphics/core/textures/Texture.h"
+#include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "graphics/core/system/ShaderData.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
@@ -116,12 +118,22 @@ TEST_F(RenderLibraryTest, ClearTakesItsFlagsFromTheTable)
 
 TEST_F(RenderLibraryTest, ClearWithAColourFillsTheTarget)
 {
-    Pipeline("Render.beginR(t.c0) Render.clear({ color = RUtil.color(1, 0, 0, 1) }) Render.endR()");
+    Pipeline("Render.beginR(t.c0) Render.clear({ color = RUtil.color(1, 0.5, 0, 1) }) Render.endR()");
     DrawMain();
     const compat::d3d9::Call* clear = LastCall("Clear");
     ASSERT_NE(clear, nullptr);
     EXPECT_EQ(clear->args[2], uint64_t(D3DCLEAR_TARGET));
-    EXPECT_EQ(clear->args[3] & 0xFFFFFFu, 0xFF0000u); // red in A8R8G8B8
+    // The target's pixels read back: (255, 128, 0, 255) in A8R8G8B8 (0.5 packs as 128 and
+    // unpacks as 128/255).
+    tz::graphics::Raster* raster = nullptr;
+    for (const cPipelineTarget& t : Record()->mTargets)
+        if (t.mName == "c0")
+            raster = t.mTexture->GetRaster();
+    ASSERT_NE(raster, nullptr);
+    std::vector<uint32_t> pixels(raster->GetLevelSize(0) / 4);
+    ASSERT_TRUE(raster->GetPixels(pixels.data(), 0));
+    EXPECT_EQ(pixels.front(), 0xFFFF8000u);
+    EXPECT_EQ(pixels.back(), 0xFFFF8000u);
 }
 
 TEST_F(RenderLibraryTest, TextureSetsSamplerStatesAndEndRResetsThem)
