@@ -5,8 +5,13 @@
 #include "graphics/core/maths/Transform.h"
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/world/EngineShaderData.h"
+#include "platform/src/graphics/core/device/target/dx9/IndexBuffer.h"
 #include "platform/src/graphics/core/device/target/dx9/VertexBuffer.h"
 
+#include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/io/MemoryStream.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -51,6 +56,53 @@ void UnlockVertexRecord(cVertexLockRecord& record)
     if (record.mBuffer)
         record.mBuffer->Unlock();
     record = {};
+}
+
+void UnlockIndexRecord(cIndexLockRecord& record)
+{
+    if (record.mBuffer)
+    {
+        tz::graphics::IndexBufferLock lock{record.mData, record.mFormat, record.mMode};
+        record.mBuffer->Unlock(&lock);
+    }
+    record = {};
+}
+
+bool StreamHasBytes(Zo::IO::IStream* stream, uint32_t count, uint32_t elementSize)
+{
+    if (!stream)
+        return false;
+    const int32_t position = stream->GetPosition();
+    const uint32_t size = stream->GetSize();
+    const uint64_t left = position >= 0 && uint32_t(position) <= size ? size - uint32_t(position) : 0;
+    return uint64_t(count) * elementSize <= left;
+}
+
+const void* MemoryStreamData(const Zo::IO::MemoryStream* stream)
+{
+    return stream ? stream->GetData() : nullptr;
+}
+
+int32_t cRefCountedBlock::Release()
+{
+    const int32_t n = --mRefCount;
+    if (n <= 0)
+    {
+        delete[] mData;
+        delete this;
+        return 0;
+    }
+    return n;
+}
+
+cRefCountedBlock* CreateRefCountedBlock(int32_t length)
+{
+    if (length <= 0)
+        return nullptr;
+    auto* block = new cRefCountedBlock;
+    block->mSize = uint32_t(length);
+    block->mData = new uint8_t[std::max<uint32_t>(uint32_t(length), 16)]();
+    return block;
 }
 
 tz::graphics::RenderStateBlock* SelectMaterialPass(const Materials::cMaterial* material, uint32_t i)

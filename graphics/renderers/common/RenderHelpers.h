@@ -10,9 +10,15 @@ class Transform;
 struct Matrix4;
 
 namespace tz::graphics {
+struct IndexBuffer;
 struct RenderStateBlock;
 struct VertexBuffer;
 } // namespace tz::graphics
+
+namespace Zo::IO {
+class IStream;
+class MemoryStream;
+} // namespace Zo::IO
 
 namespace Materials {
 struct cMaterial;
@@ -48,6 +54,41 @@ tz::graphics::VertexBuffer* LockVertexRange(tz::graphics::VertexBuffer* buffer, 
                                             uint32_t first, uint32_t count);
 // Unlocks the record's buffer and clears the record.
 void UnlockVertexRecord(cVertexLockRecord& record);
+
+struct cIndexLockRecord
+{
+    void* mData = nullptr;
+    uint32_t mFormat = 0;
+    uint32_t mMode = 0;
+    tz::graphics::IndexBuffer* mBuffer = nullptr;
+};
+// Unlocks the index buffer the record names and clears the record.
+void UnlockIndexRecord(cIndexLockRecord& record);
+
+// True when the bytes left in the stream hold count elements of elementSize bytes (the product
+// taken in 64 bits, so a huge count read from data never wraps to a small one).
+bool StreamHasBytes(Zo::IO::IStream* stream, uint32_t count, uint32_t elementSize);
+// The start of a memory stream's buffer, or null when it has none.
+const void* MemoryStreamData(const Zo::IO::MemoryStream* stream);
+
+// A reference-counted block of bytes (count 0 when made; Release at 0 frees it).
+class cRefCountedBlock
+{
+public:
+    int32_t AddRef() { return ++mRefCount; }
+    int32_t Release();
+    uint8_t* Data() { return mData; }
+    uint32_t Size() const { return mSize; }
+
+private:
+    friend cRefCountedBlock* CreateRefCountedBlock(int32_t length);
+    cRefCountedBlock() = default;
+    int32_t mRefCount = 0;
+    uint32_t mSize = 0;
+    uint8_t* mData = nullptr;
+};
+// A block of length bytes (never less than 16 in all), or null for a length of 0 or less.
+cRefCountedBlock* CreateRefCountedBlock(int32_t length);
 
 // Pass i of the material for the current render pass (the pass record of shader-data id 513,
 // else pass 0); for i = 0 on a render pass without passes, the material's first state; else null.

@@ -3,6 +3,7 @@
 
 #include "graphics/world/tests/GraphicsWorldFixture.h"
 
+#include "Core/AxlKernel/io/MemoryStream.h"
 #include "graphics/core/materials/Material.h"
 #include "graphics/core/maths/Matrix.h"
 #include "graphics/core/maths/Transform.h"
@@ -246,4 +247,27 @@ TEST(TransformHelpersTest, PointsBoxesAndMatrices)
     float c[3] = {2, 3, 4};
     MultiplyComponents(c, a);
     EXPECT_FLOAT_EQ(c[2], 12);
+}
+
+TEST(StreamHelpersTest, CountsAreCheckedAgainstTheBytesLeftWithoutWrapping)
+{
+    Zo::IO::MemoryStream stream;
+    stream.SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
+    const uint8_t bytes[16] = {};
+    stream.Write(bytes, sizeof bytes);
+    stream.SetPosition(4);
+    EXPECT_TRUE(StreamHasBytes(&stream, 3, 4));
+    EXPECT_FALSE(StreamHasBytes(&stream, 4, 4));
+    EXPECT_FALSE(StreamHasBytes(&stream, 0x40000001u, 4)); // 32-bit product would be 4
+    EXPECT_FALSE(StreamHasBytes(nullptr, 0, 0));
+    EXPECT_NE(MemoryStreamData(&stream), nullptr);
+
+    EXPECT_EQ(CreateRefCountedBlock(0), nullptr);
+    EXPECT_EQ(CreateRefCountedBlock(-5), nullptr);
+    cRefCountedBlock* block = CreateRefCountedBlock(3);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->Size(), 3u);
+    block->AddRef();
+    block->Data()[2] = 9;
+    EXPECT_EQ(block->Release(), 0);
 }
