@@ -5,28 +5,19 @@
 #include "graphics/renderers/pipeline/IGameRenderPipeline.h"
 #include "graphics/renderers/pipeline/LuaRenderPipeline.h"
 #include "graphics/renderers/pipeline/RenderLuaLibrary.h"
-#include "graphics/renderers/shaderdata/GameShaderData.h"
 
-#include "compat/d3d9/D3D9Control.h"
+#include "graphics/renderers/tests/support/HeadlessRenderWorld.h"
+
 #include "compat/d3d9/d3d9.h"
 #include "graphics/core/materials/CompiledShader.h"
-#include "graphics/core/materials/MaterialManager.h"
-#include "graphics/core/materials/ScriptRenderer.h"
-#include "graphics/core/renderer/Renderer.h"
 #include "graphics/core/renderer/draw/ScreenQuads.h"
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/core/textures/Texture.h"
-#include "graphics/core/textures/TextureManager.h"
-#include "graphics/world/EngineShaderData.h"
-#include "graphics/world/Viewer.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
 #include <benchmark/benchmark.h>
 #include <cpuid.h>
 #include <immintrin.h>
-#include <lauxlib.h>
-#include <lua.h>
-#include <lualib.h>
 
 #include <cstdlib>
 #include <random>
@@ -49,37 +40,12 @@ const char* const kPass =
     "Render.screenSize() RUtil.color(1, 0, 0, 1) RUtil.color(0, 1, 0, 1) "
     "Render.endR()";
 
-struct cWorld
+struct cWorld : cHeadlessRenderWorld
 {
-    cRenderer mRenderer;
-    cTextureManager mTextures;
-    Materials::cMaterialManager* mMaterials = nullptr;
-    Materials::cShaderCallbackRegistry mAddOns;
-    cViewer mPassViewer;
-    lua_State* L = nullptr;
     IGameRenderPipeline* mHandle = nullptr;
 
-    cWorld()
+    cWorld() : cHeadlessRenderWorld(640, 480)
     {
-        compat::d3d9::ResetConfig();
-        if (!mRenderer.Initialize() || !mRenderer.CreateDevice(640, 480, false) || !mTextures.Initialize())
-            std::abort();
-        RegisterEngineShaderData();
-        GameShaderData::RegisterGameShaderData();
-        mMaterials = new Materials::cMaterialManager;
-        cRenderLuaServices& s = RenderLuaServices();
-        s.mMaterials = mMaterials;
-        s.mTextures = &mTextures;
-        s.mAddOns = &mAddOns;
-        s.mRenderer = &mRenderer;
-        s.mFromApp = false;
-        s.mLog = false;
-        if (!mPassViewer.Initialize(false))
-            std::abort();
-        L = luaL_newstate();
-        luaL_openlibs(L);
-        luaL_dostring(L, "_TRACEBACK = function(e) return e end");
-        RegisterRenderLuaLibrary(L);
         const std::string script = std::string("red = RUtil.color(1, 0, 0, 1) local P P = { onRegisterOrChange = "
                                                "function() return { c0 = {21, 256}, c1 = {21, 64} } end, render = { "
                                                "main = function(t) ") +

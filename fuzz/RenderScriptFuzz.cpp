@@ -6,20 +6,10 @@
 #include "graphics/renderers/pipeline/IGameRenderPipeline.h"
 #include "graphics/renderers/pipeline/LuaRenderPipeline.h"
 #include "graphics/renderers/pipeline/RenderLuaLibrary.h"
-#include "graphics/renderers/shaderdata/GameShaderData.h"
 
-#include "compat/d3d9/D3D9Control.h"
-#include "graphics/core/materials/MaterialManager.h"
-#include "graphics/core/materials/ScriptRenderer.h"
-#include "graphics/core/renderer/Renderer.h"
+#include "graphics/renderers/tests/support/HeadlessRenderWorld.h"
+
 #include "graphics/core/system/ShaderData.h"
-#include "graphics/core/textures/TextureManager.h"
-#include "graphics/world/EngineShaderData.h"
-#include "graphics/world/Viewer.h"
-
-#include <lauxlib.h>
-#include <lua.h>
-#include <lualib.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -135,36 +125,10 @@ int Drive(lua_State* L)
     return 0;
 }
 
-struct cWorld
+struct cWorld : cHeadlessRenderWorld
 {
-    cRenderer mRenderer;
-    cTextureManager mTextures;
-    Materials::cMaterialManager* mMaterials = nullptr;
-    Materials::cShaderCallbackRegistry mAddOns;
-    cViewer mPassViewer;
-    lua_State* L = nullptr;
-
-    cWorld()
+    cWorld() : cHeadlessRenderWorld(320, 240)
     {
-        compat::d3d9::ResetConfig();
-        if (!mRenderer.Initialize() || !mRenderer.CreateDevice(320, 240, false) || !mTextures.Initialize())
-            std::abort();
-        RegisterEngineShaderData();
-        GameShaderData::RegisterGameShaderData();
-        mMaterials = new Materials::cMaterialManager;
-        cRenderLuaServices& s = RenderLuaServices();
-        s.mMaterials = mMaterials;
-        s.mTextures = &mTextures;
-        s.mAddOns = &mAddOns;
-        s.mRenderer = &mRenderer;
-        s.mFromApp = false;
-        s.mLog = false;
-        if (!mPassViewer.Initialize(false))
-            std::abort();
-        L = luaL_newstate();
-        luaL_openlibs(L);
-        luaL_dostring(L, "_TRACEBACK = function(e) return e end");
-        RegisterRenderLuaLibrary(L);
         lua_pushcfunction(L, &Drive);
         lua_setglobal(L, "drive");
     }

@@ -4,6 +4,7 @@
 #include "app/kernel/PropertyList.h"
 #include "compat/d3d9/d3d9.h"
 #include "graphics/core/maths/Matrix.h"
+#include "graphics/world/GeometryHelpers.h"
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/core/system/ShaderHelpers.h"
 #include "platform/src/graphics/core/device/target/dx9/DriverLink.h"
@@ -123,11 +124,18 @@ void TransformDivide(const Matrix4& m, float x, float y, float z, float out[3])
 
 constexpr float kCorners[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
 
+// The inverse of m; false when m is singular (the inversion then gives all zeros).
+bool Invert(Matrix4& out, const Matrix4& m)
+{
+    InvertMatrix4(out, m);
+    return std::any_of(std::begin(out.m), std::end(out.m), [](float v) { return v != 0.0f; });
+}
+
 void UploadFrustumCorners(float z, uint32_t first, uint32_t vertex)
 {
     float registers[16] = {};
     Matrix4 inverse;
-    if (InvertMatrix4General(inverse, Load(Driver().camera.projection)))
+    if (Invert(inverse, Load(Driver().camera.projection)))
         for (int i = 0; i < 4; ++i)
         {
             TransformDivide(inverse, kCorners[i][0], kCorners[i][1], z, registers + 4 * i);
@@ -150,8 +158,8 @@ void Upload706(uint32_t first, uint32_t, uint32_t vertex)
 {
     float registers[16] = {};
     Matrix4 inverseViewProjection, inverseView;
-    if (InvertMatrix4General(inverseViewProjection, Load(Driver().camera.viewProjection)) &&
-        InvertMatrix4General(inverseView, Load(Driver().camera.view)))
+    if (Invert(inverseViewProjection, Load(Driver().camera.viewProjection)) &&
+        Invert(inverseView, Load(Driver().camera.view)))
         for (int i = 0; i < 4; ++i)
         {
             float p[3];
@@ -450,51 +458,6 @@ void ScaleVector4ByFirst(float out[4], const float v[4], const float s[4])
     const float f = s[0];
     for (int i = 0; i < 4; ++i)
         out[i] = v[i] * f;
-}
-
-bool InvertMatrix4General(Matrix4& out, const Matrix4& matrix)
-{
-    const float* m = matrix.m;
-    float inv[16];
-    inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] +
-             m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
-    inv[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] - m[8] * m[7] * m[14] -
-             m[12] * m[6] * m[11] + m[12] * m[7] * m[10];
-    inv[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] + m[8] * m[7] * m[13] +
-             m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
-    inv[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] - m[8] * m[6] * m[13] -
-              m[12] * m[5] * m[10] + m[12] * m[6] * m[9];
-    inv[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] - m[9] * m[3] * m[14] -
-             m[13] * m[2] * m[11] + m[13] * m[3] * m[10];
-    inv[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] + m[8] * m[3] * m[14] +
-             m[12] * m[2] * m[11] - m[12] * m[3] * m[10];
-    inv[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] - m[8] * m[3] * m[13] -
-             m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
-    inv[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] + m[8] * m[2] * m[13] +
-              m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
-    inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] +
-             m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
-    inv[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] - m[4] * m[3] * m[14] -
-             m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
-    inv[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] + m[4] * m[3] * m[13] +
-              m[12] * m[1] * m[7] - m[12] * m[3] * m[5];
-    inv[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] - m[4] * m[2] * m[13] -
-              m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
-    inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] - m[5] * m[3] * m[10] -
-             m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
-    inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] +
-             m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
-    inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] -
-              m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
-    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] +
-              m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
-    const float determinant = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
-    if (determinant == 0.0f)
-        return false;
-    const float reciprocal = 1.0f / determinant;
-    for (int i = 0; i < 16; ++i)
-        out.m[i] = inv[i] * reciprocal;
-    return true;
 }
 
 void ResetGameShaderDataState()

@@ -27,8 +27,6 @@ void RegisterGameShaderData();
 void MakeEulerRotation(Matrix4& out, float x, float y, float z);
 // out = v times the first component of s, in all four lanes.
 void ScaleVector4ByFirst(float out[4], const float v[4], const float s[4]);
-// A general 4 x 4 inverse by cofactors; false (out untouched) when the determinant is 0.
-bool InvertMatrix4General(Matrix4& out, const Matrix4& m);
 
 // The timing block's state back to its start (tests).
 void ResetGameShaderDataState();
