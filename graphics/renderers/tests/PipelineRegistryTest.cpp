@@ -344,3 +344,35 @@ TEST_F(PipelineFixture, APassThatDeactivatesOrReplacesItsOwnPipelineDrawsNothing
     EXPECT_TRUE(Handle()->IsActive()); // the new registration took over the active one
     EXPECT_EQ(CurrentPipeline(L), nullptr);
 }
+
+namespace {
+
+class cCountedLayer final : public IRenderLayer
+{
+public:
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override { return --mRefs; }
+    void Render(uint32_t flags, uint32_t order, IViewer* const*, FrameStatistics*) override
+    {
+        mSeen.push_back(flags * 100 + order);
+    }
+    int32_t mRefs = 1;
+    std::vector<uint32_t> mSeen;
+};
+
+} // namespace
+
+TEST_F(PipelineFixture, ACustomLayerClosureHoldsItsLayerUntilCollected)
+{
+    cCountedLayer layer;
+    RegisterPass("{ a = 21 }", "Render.beginR(-1) Custom.draw() Custom.draw(2, 7) Render.endR()");
+    IGameRenderPipeline* handle = Handle();
+    handle->Activate(&mRenderer, 0, 0);
+    handle->SetCustomLayer("draw", &layer);
+    EXPECT_EQ(layer.mRefs, 2);
+    DrawMain();
+    EXPECT_EQ(layer.mSeen, (std::vector<uint32_t>{41, 207})); // flags 0 and layer 41 by default
+    handle->ClearCustom("draw");
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    EXPECT_EQ(layer.mRefs, 1);
+}
