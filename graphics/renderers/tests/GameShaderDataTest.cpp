@@ -2,6 +2,8 @@
 
 #include "graphics/world/tests/GraphicsWorldFixture.h"
 
+#include "app/kernel/DirectPropertyList.h"
+#include "Core/AxlKernel/text/ZoVariant.h"
 #include "compat/d3d9/D3D9Control.h"
 #include "compat/d3d9/d3d9.h"
 #include "graphics/core/system/ShaderData.h"
@@ -272,4 +274,23 @@ TEST_F(GameShaderDataTest, ColourTransformAndTargetSizes)
     ExpectRegister(1, 0, 0, 0, 0);
     mDevice->SetTexture(13, nullptr);
     texture->Release();
+}
+
+TEST_F(GameShaderDataTest, Id714TakesItsValueOrTheAppProperties)
+{
+    Upload(714, 1);
+    ExpectRegister(0, 1, 0, 0, 0);
+    ASSERT_TRUE(AppPropertyList().SetProperty(0x41E0F30Du, ZoVariant(0.5f)));
+    ASSERT_TRUE(AppPropertyList().SetProperty(0x22B32684u, ZoVariant(0.25f)));
+    Upload(714, 1);
+    ExpectRegister(0, 0.5f, 0.25f, 0, 0);
+    const float value[4] = {3, 4, 5, 6};
+    SetShaderData(714, value);
+    Upload(714, 1);
+    ExpectRegister(0, 3, 4, 0, 0); // only the first two floats are taken
+    SetShaderData(714, nullptr);
+    AppPropertyList().RemoveProperty(0x41E0F30Du);
+    AppPropertyList().RemoveProperty(0x22B32684u);
+    Upload(714, 1);
+    ExpectRegister(0, 3, 4, 0, 0); // the buffer keeps its last contents
 }
