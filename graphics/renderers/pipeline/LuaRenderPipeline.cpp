@@ -64,7 +64,7 @@ bool ReadCustomArguments(lua_State* L, uint32_t& flags, uint32_t& layer)
     for (int i = 1; i <= n; ++i)
     {
         if (lua_type(L, i) == LUA_TNUMBER)
-            values[i - 1] = uint32_t(int64_t(lua_tonumber(L, i)));
+            values[i - 1] = uint32_t(NumberToInteger(lua_tonumber(L, i)));
         else if (lua_type(L, i) == LUA_TLIGHTUSERDATA)
             values[i - 1] = uint32_t(reinterpret_cast<uintptr_t>(lua_touserdata(L, i)));
         else
@@ -176,6 +176,11 @@ uint32_t TargetKind(uint32_t format)
     default:
         return kKindColour;
     }
+}
+
+int64_t NumberToInteger(double value)
+{
+    return value > -9.2e18 && value < 9.2e18 ? int64_t(value) : 0;
 }
 
 uint32_t NameId(const char* name)
@@ -382,7 +387,7 @@ void cLuaRenderPipeline::ReadTargets(int tableIndex)
         auto readFormat = [&](int index, uint32_t& out) {
             if (lua_type(L, index) == LUA_TNUMBER)
             {
-                out = uint32_t(int64_t(lua_tonumber(L, index)));
+                out = uint32_t(NumberToInteger(lua_tonumber(L, index)));
                 return true;
             }
             size_t length = 0;
@@ -399,10 +404,11 @@ void cLuaRenderPipeline::ReadTargets(int tableIndex)
             valid = readFormat(lua_gettop(L), target.mFormat);
             lua_pop(L, 1);
             lua_rawgeti(L, -1, 2);
-            target.mWidth = lua_type(L, -1) == LUA_TNUMBER ? int32_t(int64_t(lua_tonumber(L, -1))) : 0;
+            target.mWidth = lua_type(L, -1) == LUA_TNUMBER ? int32_t(NumberToInteger(lua_tonumber(L, -1))) : 0;
             lua_pop(L, 1);
             lua_rawgeti(L, -1, 3);
-            target.mHeight = lua_type(L, -1) == LUA_TNUMBER ? int32_t(int64_t(lua_tonumber(L, -1))) : target.mWidth;
+            target.mHeight =
+                lua_type(L, -1) == LUA_TNUMBER ? int32_t(NumberToInteger(lua_tonumber(L, -1))) : target.mWidth;
             lua_pop(L, 1);
         }
         else if (valid)

@@ -30,6 +30,8 @@ inline constexpr uint32_t kMaxShaderDataVectors = 32;
 // 10 for the depth formats a target may name (71, 75, 77, 80, 82, "DF16", "DF24", "INTZ",
 // "RAWZ"), else 9.
 uint32_t TargetKind(uint32_t format);
+// A script number as an integer, truncated; 0 for NaN and for values beyond 64 bits.
+int64_t NumberToInteger(double value);
 // FNV-1 over the lower-cased name from the offset basis.
 uint32_t NameId(const char* name);
 // Byte-wise over the shorter length, a prefix first.

@@ -51,10 +51,7 @@ bool IsNumber(lua_State* L, int i)
 
 int64_t Integer(lua_State* L, int i)
 {
-    const double value = lua_tonumber(L, i);
-    if (!(value > -9.2e18 && value < 9.2e18))
-        return 0;
-    return int64_t(value);
+    return NumberToInteger(lua_tonumber(L, i));
 }
 
 uintptr_t IntegerOrPointer(lua_State* L, int i)
@@ -85,7 +82,8 @@ cTexture* TextureArgument(lua_State* L, int i, const cLuaRenderPipeline& p)
 
 uint8_t PackComponent(double value)
 {
-    const double clamped = value < 0.0 ? 0.0 : value > 1.0 ? 1.0 : value;
+    // NaN packs as 0.
+    const double clamped = !(value > 0.0) ? 0.0 : value > 1.0 ? 1.0 : value;
     return uint8_t(clamped * 255.0 + 0.5);
 }
 

@@ -178,7 +178,8 @@ void Upload674(uint32_t first, uint32_t count, uint32_t vertex)
         return;
     float registers[16];
     std::memcpy(registers, light, sizeof registers);
-    if (int32_t(registers[3]) == 2)
+    // The light type as a float: 2 is a spot light (any other value, NaN included, is not).
+    if (registers[3] >= 2.0f && registers[3] < 3.0f)
     {
         const float length = registers[7], radius = registers[11], inner = registers[15];
         const float outer = std::sqrt(length * length + radius * radius);

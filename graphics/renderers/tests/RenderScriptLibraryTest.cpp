@@ -261,12 +261,15 @@ TEST_F(RenderLibraryTest, CopyTextureOnlyOutsideABracket)
 
 TEST_F(RenderLibraryTest, ColorPacksComponentsAsBytes)
 {
-    Run("red = RUtil.color(1, 0, 0, 1) big = RUtil.color(2.0, 0, 0, -1) none = RUtil.color(1, 0, 0)");
+    Run("red = RUtil.color(1, 0, 0, 1) big = RUtil.color(2.0, 0, 0, -1) none = RUtil.color(1, 0, 0) "
+        "nan = RUtil.color(0/0, 1, 0, 0)");
     lua_getglobal(L, "red");
     EXPECT_EQ(reinterpret_cast<uintptr_t>(lua_touserdata(L, -1)), 0xFF0000FFu);
     lua_getglobal(L, "big");
     EXPECT_EQ(reinterpret_cast<uintptr_t>(lua_touserdata(L, -1)), 0xFFu);
-    lua_pop(L, 2);
+    lua_getglobal(L, "nan");
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(lua_touserdata(L, -1)), 0xFF00u); // NaN packs as 0
+    lua_pop(L, 3);
     EXPECT_TRUE(GlobalIsNil("none"));
 }
 
