@@ -15,10 +15,13 @@
 #include "app/shell/states/NeighbourServices.h"
 #include "audio/game/layer/middleware/MiddlewareCore.h"
 #include "audio/game/sound/SoundSystem.h"
+#include "client/game/ClientLuaSteps.h"
 #include "client/game/GameClientStart.h"
 #include "app/shell/states/ClientParts.h"
 #include "client/cameras/ModeCameras.h"
 #include "gameplay/rules/GameWorld.h"
+#include "graphics/renderers/pipeline/RenderLuaLibrary.h"
+#include "graphics/renderers/shaderdata/GameShaderData.h"
 #include "lua/LuaCrashSection.h"
 #include "lua/ScriptSystemInstall.h"
 #include "lua/bindings/GameBindings.h"
@@ -43,6 +46,20 @@ void InstallClientScriptSystems()
 {
     InstallScriptSystems();
     AppLog("script systems: one Lua system per client simulator");
+}
+
+// The render pipeline library joins the client's Lua state when the game client creates its
+// systems (before the client scripts register their pipelines), and forgets it before it
+// closes; the game's shader-data ids are queued until the graphics core is up.
+void InstallRenderPipelines()
+{
+    gClientLuaSteps.mOpened = [](lua_State* L) {
+        RenderPipeline::RegisterRenderLuaLibrary(L);
+        AppLog("render pipelines: the Render and RUtil tables in the client's Lua state");
+    };
+    gClientLuaSteps.mClosing = &RenderPipeline::ForgetRenderLuaState;
+    GameShaderData::RegisterGameShaderData();
+    AppLog("game shader data: %u ids registered", GameShaderData::kRegisteredCount);
 }
 
 } // namespace
@@ -78,6 +95,7 @@ int main(int argc, char** argv)
     gNeighbourServices.mNavigation = NavigationFrameStep();
     AppLog("navigation: path-finding kit over Recast and Detour");
     InstallClientScriptSystems();
+    InstallRenderPipelines();
     // The creature and agent behaviour trees server-mode simulators give their agents.
     InstallBuiltInBehaviorTrees();
     // The script tables every simulator's Lua state gets.

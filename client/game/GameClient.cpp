@@ -30,6 +30,7 @@
 #include "app/kernel/AppLog.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "client/game/ClientPartsFactory.h"
+#include "client/game/ClientLuaSteps.h"
 #include "app/shell/states/StateMachine.h"
 #include "gameplay/rules/ClientObjectManager.h"
 #include "gameplay/rules/GameplayGlobals.h"
@@ -155,6 +156,8 @@ bool cGameClient::CreateGameSystems()
     if (auto* scripts = dynamic_cast<cLuaScriptSystem*>(mSimulator->GetLuaSystem()))
     {
         RegisterClientLuaBindings(scripts->GetLuaSystem());
+        if (gClientLuaSteps.mOpened && scripts->GetLuaSystem().GetState())
+            gClientLuaSteps.mOpened(scripts->GetLuaSystem().GetState());
         RunClientScripts(scripts->GetLuaSystem());
         gClientNeighbours.mLuaSystem = &scripts->GetLuaSystem();
         AppLog("GameClient: the client scripts ran in the client simulator's Lua system");
@@ -300,7 +303,11 @@ void cGameClient::ShutdownGameSystems()
     mLevelModels.reset();
     if (auto* scripts = mSimulator ? dynamic_cast<cLuaScriptSystem*>(mSimulator->GetLuaSystem()) : nullptr;
         scripts && gClientNeighbours.mLuaSystem == &scripts->GetLuaSystem())
+    {
         gClientNeighbours.mLuaSystem = nullptr;
+        if (gClientLuaSteps.mClosing && scripts->GetLuaSystem().GetState())
+            gClientLuaSteps.mClosing(scripts->GetLuaSystem().GetState());
+    }
     if (mSimulator)
     {
         if (cGameSimulator::GetCurrent() == mSimulator)

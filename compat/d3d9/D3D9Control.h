@@ -128,6 +128,7 @@ struct DeviceMirror
     IDirect3DSurface9* renderTargets[4] = {};
     IDirect3DSurface9* depthStencil = nullptr;
     D3DVIEWPORT9 viewport{};
+    RECT scissor{}; // the device's scissor rectangle
     uint32_t currentPalette = 0xFFFF;
     std::vector<std::vector<PALETTEENTRY>> palettes; // by palette number; empty = never loaded
     float vertexConstants[kVertexConstants][4] = {};

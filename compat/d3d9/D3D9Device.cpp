@@ -272,6 +272,7 @@ bool cDevice::MakeImplicitSurfaces()
     Bind(mMirror.renderTargets[0], static_cast<IDirect3DSurface9*>(mBackBuffer));
     Bind(mMirror.depthStencil, static_cast<IDirect3DSurface9*>(mAutoDepth));
     mMirror.viewport = {0, 0, w, h, 0.0f, 1.0f};
+    mMirror.scissor = {0, 0, int32_t(w), int32_t(h)};
     return true;
 }
 
@@ -930,6 +931,27 @@ HRESULT cDevice::GetViewport(D3DVIEWPORT9* viewport)
     return D3D_OK;
 }
 
+HRESULT cDevice::SetScissorRect(const RECT* rect)
+{
+    if (HRESULT hr = Log("SetScissorRect", {rect ? uint64_t(uint32_t(rect->left)) : 0, rect ? uint64_t(uint32_t(rect->top)) : 0,
+                                            rect ? uint64_t(uint32_t(rect->right)) : 0,
+                                            rect ? uint64_t(uint32_t(rect->bottom)) : 0});
+        Failed(hr))
+        return hr;
+    if (!rect || rect->right < rect->left || rect->bottom < rect->top)
+        return D3DERR_INVALIDCALL;
+    mMirror.scissor = *rect;
+    return D3D_OK;
+}
+
+HRESULT cDevice::GetScissorRect(RECT* rect)
+{
+    if (!rect)
+        return D3DERR_INVALIDCALL;
+    *rect = mMirror.scissor;
+    return D3D_OK;
+}
+
 HRESULT cDevice::SetRenderState(D3DRENDERSTATETYPE state, uint32_t value)
 {
     if (HRESULT hr = Log("SetRenderState", {state, value}); Failed(hr))
@@ -956,6 +978,20 @@ HRESULT cDevice::SetTexture(uint32_t stage, IDirect3DBaseTexture9* texture)
     if (stage >= kMirrorStages)
         return D3DERR_INVALIDCALL;
     Bind(mMirror.textures[stage], texture);
+    return D3D_OK;
+}
+
+HRESULT cDevice::GetTexture(uint32_t stage, IDirect3DBaseTexture9** texture)
+{
+    if (!texture)
+        return D3DERR_INVALIDCALL;
+    *texture = nullptr;
+    stage = MirrorStage(stage);
+    if (stage >= kMirrorStages)
+        return D3DERR_INVALIDCALL;
+    *texture = mMirror.textures[stage];
+    if (*texture)
+        (*texture)->AddRef();
     return D3D_OK;
 }
 

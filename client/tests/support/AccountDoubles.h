@@ -3,7 +3,7 @@
 // rating-to-level answer and loot descriptions, the inventory naming, and a block data manager
 // that records the request groups it cancels.
 
-#include "bake/IBlockDataManager.h"
+#include "bake/tests/support/FakeBlockDataManager.h"
 #include "gameplay/IGameplayData.h"
 #include "ui/flash/IShopScreens.h"
 
@@ -56,11 +56,4 @@ public:
     }
 };
 
-class cRecordingBlockData final : public IBlockDataManager
-{
-public:
-    bool HasQueuedWork() override { return false; }
-    void CancelRequestGroup(uint32_t group) override { mCancelled.push_back(group); }
-
-    std::vector<uint32_t> mCancelled;
-};
+using cRecordingBlockData = cFakeBlockDataManager;

@@ -682,3 +682,41 @@ TEST_F(D3D9DeviceTest, StretchRectCopiesRectanglesPointSampled)
     b->Release();
     other->Release();
 }
+
+TEST_F(D3D9DeviceTest, ScissorRectangleIsKeptAndABackwardsOneRefused)
+{
+    RECT r{};
+    ASSERT_EQ(mDevice->GetScissorRect(&r), D3D_OK);
+    EXPECT_EQ(r.right, 64); // the back buffer after creation
+    EXPECT_EQ(r.bottom, 32);
+    const RECT set{4, 2, 20, 10};
+    ASSERT_EQ(mDevice->SetScissorRect(&set), D3D_OK);
+    const RECT backwards{20, 2, 4, 10};
+    EXPECT_EQ(mDevice->SetScissorRect(&backwards), D3DERR_INVALIDCALL);
+    ASSERT_EQ(mDevice->GetScissorRect(&r), D3D_OK);
+    EXPECT_EQ(r.left, 4);
+    EXPECT_EQ(r.top, 2);
+    EXPECT_EQ(r.right, 20);
+    EXPECT_EQ(r.bottom, 10);
+    EXPECT_EQ(compat::d3d9::Mirror(mDevice).scissor.right, 20);
+}
+
+TEST_F(D3D9DeviceTest, GetTextureGivesTheBoundTextureWithAReference)
+{
+    IDirect3DTexture9* t = nullptr;
+    ASSERT_EQ(mDevice->CreateTexture(8, 8, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_INTZ, D3DPOOL_DEFAULT, &t, nullptr), D3D_OK);
+    IDirect3DBaseTexture9* out = t;
+    ASSERT_EQ(mDevice->GetTexture(13, &out), D3D_OK);
+    EXPECT_EQ(out, nullptr);
+    ASSERT_EQ(mDevice->SetTexture(13, t), D3D_OK);
+    ASSERT_EQ(mDevice->GetTexture(13, &out), D3D_OK);
+    EXPECT_EQ(out, t);
+    EXPECT_EQ(out->Release(), 1u); // GetTexture added one: back to the creator's
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(t->GetLevelDesc(0, &desc), D3D_OK);
+    EXPECT_EQ(desc.Width, 8u);
+    EXPECT_EQ(desc.Format, D3DFMT_INTZ);
+    EXPECT_EQ(mDevice->GetTexture(99, &out), D3DERR_INVALIDCALL);
+    ASSERT_EQ(mDevice->SetTexture(13, nullptr), D3D_OK);
+    t->Release();
+}

@@ -20,6 +20,8 @@ public:
     // the caller when it keeps it).
     virtual IRenderPipeline* Merge(IRenderPipeline* newer) = 0;
     virtual bool Write(Zo::IO::IStream* stream) = 0;
+    // False for pipelines that live only in memory (made by scripts): they are not saved.
+    virtual bool HasStoredForm() const { return true; }
 
 protected:
     virtual ~IRenderPipeline() = default;

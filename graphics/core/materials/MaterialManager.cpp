@@ -697,7 +697,8 @@ bool cMaterialManager::SavePipelines(IDatabase* package)
         return false;
     std::vector<uint32_t> ids;
     for (const auto& [id, pipeline] : mPipelines)
-        ids.push_back(id);
+        if (pipeline->HasStoredForm())
+            ids.push_back(id);
     return WritePipelineRecord(record.Stream(), ids, [this](uint32_t id, Zo::IO::IStream* stream) {
         return mPipelines.at(id)->Write(stream);
     });

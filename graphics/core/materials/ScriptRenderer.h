@@ -91,12 +91,12 @@ protected:
     virtual ~IPipelineOwner() = default;
 };
 
-// The plug-ins bindings attach: create (out handle, pipeline, arguments, count) → attached;
-// destroy (handle, pipeline).
+// The plug-ins (add-ons) bindings attach, shared by data pipelines and Lua pipelines: create
+// (out handle, pipeline, arguments, count) → attached; destroy (handle, pipeline).
 class cScriptRenderer;
-using tPluginCreate = bool (*)(uint32_t* handle, cScriptRenderer* pipeline, const std::string* arguments,
+using tPluginCreate = bool (*)(uint32_t* handle, IRenderPipeline* pipeline, const std::string* arguments,
                                uint32_t count);
-using tPluginDestroy = void (*)(uint32_t handle, cScriptRenderer* pipeline);
+using tPluginDestroy = void (*)(uint32_t handle, IRenderPipeline* pipeline);
 
 class cShaderCallbackRegistry
 {
@@ -104,8 +104,8 @@ public:
     void Register(uint32_t id, tPluginCreate create, tPluginDestroy destroy);
     tPluginCreate FindCreate(uint32_t id) const;
     tPluginDestroy FindDestroy(uint32_t id) const;
-    void PipelineStarted(cScriptRenderer*) {}
-    void PipelineStopped(cScriptRenderer*) {}
+    void PipelineStarted(IRenderPipeline*) {}
+    void PipelineStopped(IRenderPipeline*) {}
 
 private:
     std::map<uint32_t, std::pair<tPluginCreate, tPluginDestroy>> mPlugins;

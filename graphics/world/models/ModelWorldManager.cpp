@@ -102,6 +102,14 @@ cModelWorld* cModelWorldManager::GetWorld(uint32_t id) const
     return found == mWorlds.end() ? nullptr : found->second;
 }
 
+cModelWorld* cModelWorldManager::FindWorldAt(const void* address) const
+{
+    for (const auto& [id, world] : mWorlds)
+        if (world == address)
+            return world;
+    return nullptr;
+}
+
 void cModelWorldManager::SetActiveWorld(cModelWorld* world)
 {
     if (world == mActiveWorld)

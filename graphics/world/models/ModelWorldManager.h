@@ -58,6 +58,8 @@ public:
     cModelWorld* CreateWorld(uint32_t id, const char* name, bool allowRawMeshes);
     void DestroyWorld(uint32_t id);
     cModelWorld* GetWorld(uint32_t id) const;
+    // The world at that address when it is one of this manager's, else null.
+    cModelWorld* FindWorldAt(const void* address) const;
     cModelWorld* GetActiveWorld() const { return mActiveWorld; }
     void SetActiveWorld(cModelWorld* world);
 

@@ -435,3 +435,34 @@ TEST_F(MaterialManagerTest, StateFlagsPastTheArenaLeaveTheStatesUnset)
     EXPECT_EQ(mManager->GetMaterial(2)->mStates[3], nullptr);
     EXPECT_TRUE(mManager->IsMaterialLoaded(2));
 }
+
+namespace {
+
+// A pipeline made in memory (by a script): it has no stored form.
+class cMemoryPipeline final : public IRenderPipeline
+{
+public:
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override { return --mRefs; }
+    IRenderPipeline* Merge(IRenderPipeline* newer) override { return newer; }
+    bool Write(Zo::IO::IStream*) override { return false; }
+    bool HasStoredForm() const override { return false; }
+    int32_t mRefs = 1;
+};
+
+} // namespace
+
+TEST_F(MaterialManagerTest, PipelinesWithoutAStoredFormAreNotSaved)
+{
+    const Zo::ResourceKey key{0, kMaterialRecordType, kGroupPipelines};
+    ASSERT_TRUE(mManager->SavePipelines(&mPackage));
+    const auto empty = mPackage.mRecords[key];
+    cMemoryPipeline pipeline;
+    mManager->SetPipeline(0x1234, &pipeline);
+    EXPECT_EQ(mManager->GetPipeline(0x1234), &pipeline);
+    mPackage.mRecords.clear();
+    ASSERT_TRUE(mManager->SavePipelines(&mPackage));
+    EXPECT_EQ(mPackage.mRecords[key], empty);
+    mManager->SetPipeline(0x1234, nullptr);
+    EXPECT_EQ(pipeline.mRefs, 1);
+}

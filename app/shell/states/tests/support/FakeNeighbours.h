@@ -158,6 +158,7 @@ public:
         explicit cFakeBlockData(cCallLog& log) : mLog(log) {}
         bool HasQueuedWork() override { return mQueuedWork; }
         void CancelRequestGroup(uint32_t group) override { mLog.Add("blocks.cancel " + cFakeGameClient::Hex(group)); }
+        uint32_t GetLastBakeId() override { return 0; }
         bool mQueuedWork = false;
 
     private:

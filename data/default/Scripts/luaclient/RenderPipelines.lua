@@ -1,0 +1,68 @@
+-- The game's default render pipeline. The game graphics hub plugs its draw functions into
+-- "Custom" (renderModels, renderEffects, drawUI ...) and switches the pipeline on; a function
+-- it has not plugged in is skipped.
+if not (Render and Render.Register) then
+    return
+end
+
+local function Call(pipeline, name, ...)
+    local custom = pipeline.Custom
+    local f = custom and custom[name]
+    if f then
+        f(...)
+    end
+end
+
+local default = {}
+
+-- Option name = value, or {value, rebuild, flag}: "bloom" changes the targets, so it rebuilds.
+default.defaultOptions = {
+    bloom = {true, true},
+    shadows = true,
+    drawUI = true,
+}
+
+function default.onRegisterOrChange()
+    local targets = {
+        main = 21,               -- A8R8G8B8 at the screen size
+        depth = {"INTZ", 0, 0},  -- a depth target that can be sampled
+    }
+    if default.options and default.options.bloom then
+        targets.bloomHalf = {21, -1} -- half the screen size
+    end
+    return targets
+end
+
+default.render = {
+    clearBuffer = function(t)
+        Render.beginR(t.backbuffer)
+        Render.clear({color = RUtil.color(0, 0, 0, 1), z = true, s = true})
+        Render.endR()
+    end,
+
+    main = function(t)
+        Render.beginR(t.main, t.depth)
+        Render.clear({color = RUtil.color(0.1, 0.1, 0.12, 1), z = true})
+        if default.options and default.options.shadows then
+            Call(default, "renderGlobalShadows")
+        end
+        Call(default, "renderModels")
+        Call(default, "renderEffects")
+        Render.endR()
+        if t.bloomHalf then
+            Render.copyTexture(t.main, t.bloomHalf)
+        end
+        Render.copyTexture(t.main, t.backbuffer)
+    end,
+
+    ui = function(t)
+        if default.options and not default.options.drawUI then
+            return
+        end
+        Render.beginR(t.backbuffer)
+        Call(default, "drawUI")
+        Render.endR()
+    end,
+}
+
+Render.Register("default", default)

@@ -1,0 +1,81 @@
+#include "PipelineFixture.h"
+
+#include "graphics/renderers/pipeline/IGameRenderPipeline.h"
+
+#include "graphics/core/textures/Texture.h"
+#include "platform/src/graphics/core/device/target/dx9/Raster.h"
+#include "testing/paths/TestPaths.h"
+
+#include <lua.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace RenderPipeline;
+
+namespace {
+
+std::string SampleScript()
+{
+    std::ifstream file(QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/Scripts/luaclient/RenderPipelines.lua",
+                       std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void Note(void* context, uint32_t, uint32_t, IViewer* const*, FrameStatistics*)
+{
+    static_cast<std::vector<std::string>*>(context)->push_back("call");
+}
+
+} // namespace
+
+TEST_F(PipelineFixture, TheShippedDefaultPipelineRegistersAndDraws)
+{
+    const std::string script = SampleScript();
+    ASSERT_FALSE(script.empty());
+    Run(script);
+    IGameRenderPipeline* handle = Handle("default");
+    ASSERT_NE(handle, nullptr);
+    std::vector<std::string> names;
+    std::vector<uint32_t> ids;
+    handle->ListOptions(names, ids);
+    EXPECT_EQ(names, (std::vector<std::string>{"bloom", "drawUI", "shadows"}));
+    handle->Activate(&mRenderer, 0, 0);
+    cLuaRenderPipeline* p = Record("default");
+    ASSERT_EQ(p->mTargets.size(), 3u);
+    for (const cPipelineTarget& t : p->mTargets)
+    {
+        ASSERT_NE(t.mTexture, nullptr) << t.mName;
+        const uint32_t width = t.mTexture->GetRaster()->width;
+        if (t.mName == "depth")
+            EXPECT_EQ(t.mKind, kKindDepth);
+        EXPECT_EQ(width, t.mName == "bloomHalf" ? 640u : 1280u) << t.mName;
+    }
+    cRenderer::LayerRecord layer;
+    std::vector<uint32_t> orders;
+    for (uint32_t i = 0; mRenderer.GetLayerRecordAt(i, layer); ++i)
+        orders.push_back(layer.mOrder);
+    EXPECT_EQ(orders, (std::vector<uint32_t>{0, 16, 33}));
+
+    std::vector<std::string> models, ui;
+    handle->SetCustomFunction("renderModels", &Note, &models);
+    handle->SetCustomFunction("drawUI", &Note, &ui);
+    IViewer* viewers[4] = {&mPassViewer, nullptr, nullptr, nullptr};
+    const int top = lua_gettop(L);
+    for (uint32_t type : {0u, 16u, 33u})
+        handle->Render(0, type, viewers, nullptr);
+    EXPECT_EQ(models.size(), 1u);
+    EXPECT_EQ(ui.size(), 1u);
+    EXPECT_EQ(lua_gettop(L), top);
+    // Switching the UI off takes effect on the next frame without a rebuild.
+    handle->SetOption(NameId("drawUI"), false);
+    handle->Render(0, 33, viewers, nullptr);
+    EXPECT_EQ(ui.size(), 1u);
+    // "bloom" rebuilds: its half-size target goes.
+    handle->SetOption(NameId("bloom"), false);
+    EXPECT_EQ(Record("default")->mTargets.size(), 2u);
+}
