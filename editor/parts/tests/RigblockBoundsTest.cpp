@@ -22,6 +22,7 @@ public:
     ~UnknownBlocks() { SetBlockDataManager(nullptr); }
     bool HasQueuedWork() override { return false; }
     void CancelRequestGroup(uint32_t) override {}
+    uint32_t GetLastBakeId() override { return 0; }
 };
 
 void ExpectBox(const PartBox& box, const float expected[6])
