@@ -4,7 +4,9 @@
 // the record indices, which are stored in bytes in places (joint-to-record map, weight bones,
 // sequence), so a creature has at most 255 records.
 
-#include "Core/AxlKernel/memory/RefCountTemplate.h"
+#include "app/resources/IResourceFactory.h"
+
+#include <atomic>
 
 #include <cstdint>
 #include <vector>
@@ -84,9 +86,24 @@ struct SkinAttachPoint
     float mScale;
 };
 
-class cSkinPartData : public Zo::RefCounted
+// Part data resources use this type; bits 24-28 of the group select a variant (0 plain, 1 a
+// baked copy, 2 the plain data under its own key).
+inline constexpr uint32_t kSkinPartDataType = 0x0F43029Au;
+
+class cSkinPartData : public IResourceObject
 {
 public:
+    cSkinPartData() = default;
+    // A copy of the records and lists with a count of its own (0) and no key.
+    cSkinPartData(const cSkinPartData& other);
+    cSkinPartData& operator=(const cSkinPartData&) = delete;
+
+    int32_t AddRef() override { return mRefCount.fetch_add(1) + 1; }
+    int32_t Release() override;
+    int32_t GetRefCount() const { return mRefCount.load(); }
+    const Zo::ResourceKey& GetResourceKey() const override { return mKey; }
+    void SetResourceKey(const Zo::ResourceKey& key) override { mKey = key; }
+
     // Empties every list and clears the header and the data flags.
     void Reset();
 
@@ -100,6 +117,13 @@ public:
     std::vector<float> mDeformWeights;
     uint32_t mDataFlags = 0; // bit 0: the torso stands clear of the ground
     std::vector<SkinAttachPoint> mAttachPoints;
+
+protected:
+    ~cSkinPartData() override = default;
+
+private:
+    std::atomic<int32_t> mRefCount{0};
+    Zo::ResourceKey mKey{};
 };
 
 } // namespace Skinner
