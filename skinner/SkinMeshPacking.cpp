@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -98,7 +99,13 @@ void cSkinMesh::PackCharts(float margin)
     }
     const float w = float(std::sqrt(area));
     std::vector<cSkinChart*> work(mCharts.begin(), mCharts.end());
-    std::sort(work.begin(), work.end(), [](const cSkinChart* a, const cSkinChart* b) { return BoxHeight(a) > BoxHeight(b); });
+    // A box of no number (a part of no finite size) sorts last, so the order stays strict.
+    auto sortHeight = [](const cSkinChart* c) {
+        const float h = BoxHeight(c);
+        return std::isnan(h) ? -std::numeric_limits<float>::infinity() : h;
+    };
+    std::sort(work.begin(), work.end(),
+              [&](const cSkinChart* a, const cSkinChart* b) { return sortHeight(a) > sortHeight(b); });
 
     const float limit = 1.1f * w;
     std::vector<ChartShelf> shelves(1);
