@@ -102,6 +102,13 @@ void RotateByEuler(float v[3], const float degrees[3])
 
 } // namespace
 
+cSkinMesh* CloneSkinMesh(const cSkinMesh& mesh)
+{
+    auto* copy = new cSkinMesh(mesh);
+    copy->AddRef();
+    return copy;
+}
+
 cCreatureSkin::cCreatureSkin() = default;
 
 cCreatureSkin::~cCreatureSkin()

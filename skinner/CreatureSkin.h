@@ -34,6 +34,9 @@ struct SkinCapabilityName
 inline constexpr int32_t kSkinCapabilityNameCount = 104;
 extern const SkinCapabilityName kSkinCapabilityNames[kSkinCapabilityNameCount];
 
+// A new copy of a skin mesh (one reference for the caller), for the editor tools.
+cSkinMesh* CloneSkinMesh(const cSkinMesh& mesh);
+
 struct SkinChartRect
 {
     float mUMin = 0.0f;

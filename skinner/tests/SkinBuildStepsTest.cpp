@@ -273,6 +273,11 @@ TEST(SkinBuildStepsTest, StepsRunInOrderOnARealSurfaceAndMesh)
         EXPECT_LE(chart->mVMax, 1.0f + 1e-6f);
     }
     EXPECT_EQ(mesh->mChartVertexTotal, 24);
+    cSkinMesh* clone = CloneSkinMesh(*mesh);
+    EXPECT_EQ(clone->GetRefCount(), 1);
+    EXPECT_EQ(clone->mCharts.size(), 8u);
+    EXPECT_NE(clone->mCharts[0], mesh->mCharts[0]);
+    clone->Release();
     EXPECT_EQ(c.skin->mPartRects[0].mUMin, mesh->mCharts[0]->mUMin);
 
     // New records empty the skeleton and the weights and reset the rectangles.

@@ -1,8 +1,15 @@
 #include "skinner/SkinMesh.h"
+#include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
 #include <random>
 #include <vector>
 
@@ -346,4 +353,76 @@ TEST(SkinPackingTest, RandomChartsFillTheUnitSquareWithoutOverlap)
                                b.mVMax <= a.mVMin + eps;
             EXPECT_TRUE(apart) << i << " and " << j;
         }
+}
+
+// A bumpy 8 x 6 grid (heights and normals varying per position) grown and packed, its frames
+// compared with the model.
+TEST(SkinChartsTest, TangentFramesMatchTheModel)
+{
+    cSkinMesh mesh;
+    const int n = 8, m = 6;
+    for (int j = 0; j <= m; ++j)
+        for (int i = 0; i <= n; ++i)
+        {
+            const float x = 0.3f * float(i) + 0.05f * float(j), y = 0.25f * float(j);
+            const float z = 0.4f * std::sin(float(i) * 0.9f) * std::cos(float(j) * 0.7f);
+            mesh.mPositions.push_back(SkinVector3{x, y, z});
+            const float nx = -0.3f * std::cos(float(i) * 0.9f), ny = 0.2f * std::sin(float(j) * 0.7f);
+            const float len = std::sqrt(nx * nx + ny * ny + 1.0f);
+            mesh.mNormals.push_back(SkinVector3{nx / len, ny / len, 1.0f / len});
+        }
+    for (int j = 0; j < m; ++j)
+        for (int i = 0; i < n; ++i)
+        {
+            const uint32_t a = uint32_t(j * (n + 1) + i), b = a + 1, c = a + uint32_t(n) + 2, d = a + uint32_t(n) + 1;
+            for (uint32_t p : {a, b, c, a, c, d})
+            {
+                mesh.mCornerPosition.push_back(p);
+                mesh.mCornerNormal.push_back(p);
+            }
+        }
+    Prepare(mesh);
+    mesh.GrowCharts();
+    mesh.PackCharts(0.006f);
+    mesh.BuildTangentFrames();
+    ASSERT_EQ(mesh.mTangentFrames.size(), mesh.mUvs.size());
+
+    char folder[] = "/tmp/skintangentXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string input = std::string(folder) + "/in.txt", output = std::string(folder) + "/out.txt";
+    {
+        std::ofstream in(input);
+        in.precision(9);
+        for (const SkinVector3& p : mesh.mPositions)
+            in << "position " << p.x << " " << p.y << " " << p.z << "\n";
+        for (const SkinVector3& q : mesh.mNormals)
+            in << "normal " << q.x << " " << q.y << " " << q.z << "\n";
+        for (size_t i = 0; i < mesh.mUvs.size(); ++i)
+            in << "uv " << mesh.mUvs[i].x << " " << mesh.mUvs[i].y << " " << mesh.mUvOwners[i].mChart << " "
+               << mesh.mUvOwners[i].mCorner << "\n";
+        for (int32_t k = 0; k < mesh.CornerCount(); ++k)
+            in << "corner " << mesh.mCornerPosition[size_t(k)] << " " << mesh.mCornerNormal[size_t(k)] << " "
+               << mesh.mCornerUv[size_t(k)] << "\n";
+    }
+    const std::string script = QmTest::TestPath("QM_SOURCE_DIR") + "/skinner/tests/support/tangent_model.py";
+    const std::string command = "/usr/bin/python3 '" + script + "' '" + input + "' '" + output + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream model(output);
+    for (size_t i = 0; i < mesh.mTangentFrames.size(); ++i)
+    {
+        std::string line;
+        ASSERT_TRUE(std::getline(model, line));
+        std::istringstream fields(line);
+        const SkinTangentFrame& f = mesh.mTangentFrames[i];
+        const float mine[6] = {f.mTangent[0], f.mTangent[1], f.mTangent[2], f.mBitangent[0], f.mBitangent[1], f.mBitangent[2]};
+        for (float value : mine)
+        {
+            double expected = 0.0;
+            ASSERT_TRUE(fields >> expected) << "uv " << i;
+            EXPECT_NEAR(value, expected, 2e-5) << "uv " << i;
+        }
+    }
+    std::remove(input.c_str());
+    std::remove(output.c_str());
+    rmdir(folder);
 }
