@@ -199,3 +199,59 @@ TEST_F(SkinPartDataResourcesTest, VariantsDeriveFromTheBaseData)
     for (cSkinPartData* d : {data, base, under})
         d->Release();
 }
+
+#include "skinner/SkinBuildRecord.h"
+
+#include <string>
+
+namespace {
+
+std::vector<std::string> gReleases;
+
+struct NamedCounted final : Zo::COM::IRefCount
+{
+    explicit NamedCounted(std::string name) : mName(std::move(name)) {}
+    int32_t AddRef() override { return ++mCount; }
+    int32_t Release() override
+    {
+        gReleases.push_back(mName);
+        return --mCount;
+    }
+    std::string mName;
+    int32_t mCount = 1;
+};
+
+struct NamedModel final : ISkinUseCounted
+{
+    NamedModel(std::string name, int32_t uses) : mName(std::move(name)), mUses(uses) {}
+    int32_t GetUseCount() const override { return mUses; }
+    void ReleaseUse() override { gReleases.push_back(mName + " use"); }
+    void ReleaseThroughOwner() override { gReleases.push_back(mName + " owner"); }
+    std::string mName;
+    int32_t mUses;
+};
+
+} // namespace
+
+TEST(SkinBuildRecordTest, ReleasesInOrder)
+{
+    gReleases.clear();
+    NamedCounted mesh("mesh"), t0("texture 0"), t1("texture 1");
+    NamedModel model("model", 1), p0("part 0", 3), p1("part 1", 0);
+    auto* data = new cSkinPartData();
+    data->AddRef();
+    data->AddRef();
+    {
+        SkinBuildRecord record;
+        record.mPartData = data;
+        record.mModel = &model;
+        record.mMesh = &mesh;
+        record.mPartModels = {&p0, &p1};
+        record.mTextures = {&t0, &t1};
+    }
+    EXPECT_EQ(gReleases, (std::vector<std::string>{"texture 0", "texture 1", "part 0 use", "part 1 owner", "mesh",
+                                                   "model owner"}));
+    EXPECT_EQ(data->GetRefCount(), 1);
+    data->Release();
+    SkinBuildRecord empty; // nothing to release
+}
