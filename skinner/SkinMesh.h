@@ -129,6 +129,21 @@ public:
     // One -1 coordinate per corner, no charts, one 0 mark per triangle.
     void ResetCharts();
 
+    // Grows planar-projected charts (after ResetCharts and any reserved charts, which keep their
+    // ids) until every triangle's mark is ~id of its chart and every corner has a coordinate.
+    void GrowCharts();
+    // Gives corner k's position a new coordinate in the chart (projected by its axis).
+    void AssignUv(int32_t corner, cSkinChart& chart);
+    // Adds triangle t to the chart, entered through corner 3t + entry, reusing the coordinates
+    // its entry edge already has in the chart.
+    void AddTriangleToChart(int32_t triangle, int32_t entry, cSkinChart& chart);
+    // Lays every chart (reserved ones included) into the unit square; margin in world units.
+    void PackCharts(float margin);
+    // One tangent frame per coordinate, from its owner corner's triangle.
+    void BuildTangentFrames();
+    // Fills every chart's vertices and cornerVertex and sets chartVertexTotal.
+    void BuildChartVertexLists();
+
     void SetTriangleTree(std::unique_ptr<SkinTriangleTree> tree);
     const SkinTriangleTree* TriangleTree() const { return mTriangleTree.get(); }
 
