@@ -3,6 +3,7 @@
 #include "editor/model/files/EditorModelData.h"
 #include "editor/model/files/ModelSectionCodec.h"
 
+#include "Core/AxlKernel/io/ByteOrder.h"
 #include "Core/AxlKernel/io/IStream.h"
 
 #include <vector>
@@ -13,16 +14,6 @@ constexpr uint32_t kMinimumVersion = 3;
 constexpr uint32_t kMaxSecondCount = 128;
 constexpr uint32_t kOldHeaderBytes = 68;
 
-void PutU32(uint8_t* p, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(value >> (8 * i));
-}
-
-uint32_t GetU32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 uint32_t BlockBytesOfVersion(uint32_t version)
 {
@@ -37,10 +28,10 @@ bool WriteBinaryModel(Zo::IO::IStream* stream, IResourceObject* resource)
     if (!stream || !data || data->mBlocks.size() > kMaxModelBlocks)
         return false;
     uint8_t preamble[16];
-    PutU32(preamble, kBinaryModelMagic);
-    PutU32(preamble + 4, kBinaryModelVersion);
-    PutU32(preamble + 8, static_cast<uint32_t>(data->mBlocks.size()));
-    PutU32(preamble + 12, 0);
+    Zo::IO::StoreLittle32(preamble, kBinaryModelMagic);
+    Zo::IO::StoreLittle32(preamble + 4, kBinaryModelVersion);
+    Zo::IO::StoreLittle32(preamble + 8, static_cast<uint32_t>(data->mBlocks.size()));
+    Zo::IO::StoreLittle32(preamble + 12, 0);
     return stream->Write(preamble, 8) && stream->Write(preamble + 8, 8) &&
            EncodeSection(stream, data->mHeader.mBytes, ModelHeaderRecord::kBytes) &&
            EncodeSection(stream, data->mBlocks.data(),
@@ -55,13 +46,13 @@ bool ReadBinaryModel(Zo::IO::IStream* stream, IResourceObject* resource)
     uint8_t preamble[8];
     if (stream->Read(preamble, 8) != 8)
         return false;
-    const uint32_t version = GetU32(preamble + 4);
-    if (GetU32(preamble) != kBinaryModelMagic || version < kMinimumVersion || version > kBinaryModelVersion)
+    const uint32_t version = Zo::IO::LoadLittle32(preamble + 4);
+    if (Zo::IO::LoadLittle32(preamble) != kBinaryModelMagic || version < kMinimumVersion || version > kBinaryModelVersion)
         return false;
     if (stream->Read(preamble, 8) != 8)
         return false;
-    const uint32_t count = GetU32(preamble);
-    if (count > kMaxModelBlocks || GetU32(preamble + 4) > kMaxSecondCount)
+    const uint32_t count = Zo::IO::LoadLittle32(preamble);
+    if (count > kMaxModelBlocks || Zo::IO::LoadLittle32(preamble + 4) > kMaxSecondCount)
         return false;
     data->mBlocks.assign(count, ModelBlockRecord{});
     data->mHeader.Clear();

@@ -15,6 +15,8 @@
 // regions, 248 eight paint ids, 280 eight colour-1 triples, 376 eight colour-2 triples,
 // 472 attribute id (u64, low word first).
 
+#include "Core/AxlKernel/io/ByteOrder.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -65,19 +67,8 @@ struct tStoredRecord
     static constexpr uint32_t kBytes = kSize;
     uint8_t mBytes[kSize] = {};
 
-    uint32_t GetU32(uint32_t offset) const
-    {
-        const uint8_t* p = mBytes + offset;
-        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-    }
-    void SetU32(uint32_t offset, uint32_t value)
-    {
-        uint8_t* p = mBytes + offset;
-        p[0] = uint8_t(value);
-        p[1] = uint8_t(value >> 8);
-        p[2] = uint8_t(value >> 16);
-        p[3] = uint8_t(value >> 24);
-    }
+    uint32_t GetU32(uint32_t offset) const { return Zo::IO::LoadLittle32(mBytes + offset); }
+    void SetU32(uint32_t offset, uint32_t value) { Zo::IO::StoreLittle32(mBytes + offset, value); }
     int32_t GetI32(uint32_t offset) const { return static_cast<int32_t>(GetU32(offset)); }
     void SetI32(uint32_t offset, int32_t value) { SetU32(offset, static_cast<uint32_t>(value)); }
     float GetF32(uint32_t offset) const

@@ -3,6 +3,7 @@
 #include "editor/model/files/ModelSectionCodec.h"
 #include "editor/model/files/SkinMeshData.h"
 
+#include "Core/AxlKernel/io/ByteOrder.h"
 #include "Core/AxlKernel/io/IStream.h"
 
 namespace {
@@ -13,16 +14,6 @@ constexpr uint32_t kMaxListB = 4096;
 constexpr uint32_t kMaxListC = 1024;
 constexpr uint32_t kOldListDBytes = 56;
 
-void PutU32(uint8_t* p, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(value >> (8 * i));
-}
-
-uint32_t GetU32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 bool ReadExactly(Zo::IO::IStream* stream, void* data, uint32_t size)
 {
@@ -34,7 +25,7 @@ bool WriteWords(Zo::IO::IStream* stream, const tEditorVector<uint32_t>& words)
     for (uint32_t word : words)
     {
         uint8_t bytes[4];
-        PutU32(bytes, word);
+        Zo::IO::StoreLittle32(bytes, word);
         if (!stream->Write(bytes, 4))
             return false;
     }
@@ -48,7 +39,7 @@ bool ReadWords(Zo::IO::IStream* stream, tEditorVector<uint32_t>& words)
         uint8_t bytes[4];
         if (!ReadExactly(stream, bytes, 4))
             return false;
-        word = GetU32(bytes);
+        word = Zo::IO::LoadLittle32(bytes);
     }
     return true;
 }
@@ -71,12 +62,12 @@ bool WriteSkinMesh(Zo::IO::IStream* stream, IResourceObject* resource)
         data->mListBBytes.size() != nb || data->mListC1.size() != nc || data->mListC3.size() != nc)
         return false;
     uint8_t preamble[24];
-    PutU32(preamble, kSkinMeshMagic);
-    PutU32(preamble + 4, kSkinMeshVersion);
-    PutU32(preamble + 8, uint32_t(np));
-    PutU32(preamble + 12, uint32_t(nb));
-    PutU32(preamble + 16, uint32_t(nc));
-    PutU32(preamble + 20, uint32_t(nd));
+    Zo::IO::StoreLittle32(preamble, kSkinMeshMagic);
+    Zo::IO::StoreLittle32(preamble + 4, kSkinMeshVersion);
+    Zo::IO::StoreLittle32(preamble + 8, uint32_t(np));
+    Zo::IO::StoreLittle32(preamble + 12, uint32_t(nb));
+    Zo::IO::StoreLittle32(preamble + 16, uint32_t(nc));
+    Zo::IO::StoreLittle32(preamble + 20, uint32_t(nd));
     if (!stream->Write(preamble, 8) || !stream->Write(preamble + 8, 16) ||
         !EncodeSection(stream, data->mHeader.mBytes, ModelHeaderRecord::kBytes))
         return false;
@@ -88,7 +79,7 @@ bool WriteSkinMesh(Zo::IO::IStream* stream, IResourceObject* resource)
         !WriteWords(stream, data->mListC3))
         return false;
     uint8_t value[4];
-    PutU32(value, data->mValue);
+    Zo::IO::StoreLittle32(value, data->mValue);
     if (!stream->Write(value, 4))
         return false;
     for (const SkinMeshListDRecord& record : data->mListD)
@@ -105,14 +96,14 @@ bool ReadSkinMesh(Zo::IO::IStream* stream, IResourceObject* resource)
     uint8_t preamble[16];
     if (!ReadExactly(stream, preamble, 8))
         return false;
-    const uint32_t version = GetU32(preamble + 4);
-    if (GetU32(preamble) != kSkinMeshMagic || version < kMinimumVersion || version > kSkinMeshVersion)
+    const uint32_t version = Zo::IO::LoadLittle32(preamble + 4);
+    if (Zo::IO::LoadLittle32(preamble) != kSkinMeshMagic || version < kMinimumVersion || version > kSkinMeshVersion)
         return false;
     const uint32_t countBytes = version == kMinimumVersion ? 12 : 16;
     if (!ReadExactly(stream, preamble, countBytes))
         return false;
-    const uint32_t np = GetU32(preamble), nb = GetU32(preamble + 4), nc = GetU32(preamble + 8);
-    const uint32_t nd = version == kMinimumVersion ? 0 : GetU32(preamble + 12);
+    const uint32_t np = Zo::IO::LoadLittle32(preamble), nb = Zo::IO::LoadLittle32(preamble + 4), nc = Zo::IO::LoadLittle32(preamble + 8);
+    const uint32_t nd = version == kMinimumVersion ? 0 : Zo::IO::LoadLittle32(preamble + 12);
     if (np > kMaxParts || nb > kMaxListB || nc > kMaxListC)
         return false;
     data->mPartRecords.assign(np, SkinMeshPartRecord{});
@@ -136,7 +127,7 @@ bool ReadSkinMesh(Zo::IO::IStream* stream, IResourceObject* resource)
     uint8_t value[4];
     if (!ReadExactly(stream, value, 4))
         return false;
-    data->mValue = GetU32(value);
+    data->mValue = Zo::IO::LoadLittle32(value);
     const uint32_t recordBytes = version >= 11 ? SkinMeshListDRecord::kBytes : kOldListDBytes;
     for (uint32_t i = 0; i < nd; ++i)
     {
