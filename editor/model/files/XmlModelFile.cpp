@@ -385,6 +385,10 @@ void cXmlModelReadContext::Begin(cEditorModelData* data)
     FreeParser();
     PrepareXmlModelFieldTable();
     mData = data;
+    // A record read again (a reload) starts empty: old blocks would take the new child links
+    // for second parents, and old header fields would outlive a document that lacks them.
+    mData->mBlocks.clear();
+    mData->mHeader.Clear();
     mCurrentBlock = kNoBlock;
     mBlockCounter = 0;
     mCurrentChannel = 0;

@@ -371,3 +371,37 @@ TEST(XmlModelFile, WithoutAModelDataRecordNothingIsReadOrWritten)
 }
 
 } // namespace
+
+namespace {
+
+TEST(XmlModelFile, AFullTreeOfTheMostBlocksRoundTrips)
+{
+    ModelData data;
+    data->mBlocks.resize(256);
+    for (uint32_t i = 0; i < 256; ++i)
+    {
+        ModelBlockRecord& block = data->mBlocks[i];
+        InitNewBlockRecord(block);
+        block.SetU32(kBlockGroupId, 0x40606000 + (i % 7) * 0x1000);
+        block.SetU32(kBlockInstanceId, 0x7B1C0000 + i);
+        block.SetI32(kParentIndex, i == 0 ? -1 : int32_t((i - 1) / 2));
+        block.SetF32(kScale, 1.0f + float(i % 5) * 0.125f); // exact in six decimals
+        block.SetF32(kPosition, float(i) * 0.0625f);
+        for (uint32_t row = 0; row < 3; ++row)
+            block.SetF32(kOrientation + 16 * row, 1.0f);
+        block.SetU32(kHandleCount, 2);
+        block.SetF32(kHandleWeights, 0.25f);
+        block.SetF32(kHandleWeights + 4, 0.75f);
+    }
+    const std::string text = Write(data.mData);
+    ModelData back;
+    ASSERT_TRUE(Read(text, back.mData));
+    EXPECT_EQ(back->mBlocks, data->mBlocks);
+    // Read again into the filled record (a reload), it reads the same.
+    back->mHeader.SetU32(kZCorpScore, 99);
+    ASSERT_TRUE(Read(text, back.mData));
+    EXPECT_EQ(back->mBlocks, data->mBlocks);
+    EXPECT_EQ(back->mHeader, data->mHeader);
+}
+
+} // namespace
