@@ -2,6 +2,7 @@
 
 #include "app/resources/ResourceManager.h"
 #include "app/kernel/AppLog.h"
+#include "app/kernel/assets/AssetLookups.h"
 #include "editor/model/EditorSingletons.h"
 #include "editor/model/ModelTypeConfiguration.h"
 #include "app/shell/DefaultData.h"
@@ -131,6 +132,7 @@ void StopModelDataFactory()
     if (!gFactory)
         return;
     SetModelDataFactory(nullptr);
+    SetModelTypeIdMapper(nullptr);
     if (gManager == ResourceManager::Get())
         gManager->RegisterFactory(false, gFactory, 0);
     gFactory->Release();
