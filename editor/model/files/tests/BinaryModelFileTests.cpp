@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace ModelRecordField;
 
 namespace {
@@ -263,6 +265,31 @@ TEST(BinaryModelFile, FailedWritesAndMissingRecordsFail)
     EXPECT_FALSE(WriteBinaryModel(&out, nullptr));
     ByteStream in(ReadTestFile("model_v7.bin"));
     EXPECT_FALSE(ReadBinaryModel(&in, nullptr));
+}
+
+} // namespace
+
+namespace {
+
+// The golden files are the output of the Python model kept beside them.
+TEST(BinaryModelFile, GoldenFilesAreThePythonModelsOutput)
+{
+    if (std::system("command -v python3 >/dev/null") != 0)
+        GTEST_SKIP() << "python3 missing";
+    char folder[] = "/tmp/qm_model_golden_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string command =
+        std::string("cd ") + folder + " && python3 " + TestDataPath("make_model_files.py") + " >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    for (const char* name : {"model_v7.bin", "model_v6.bin", "model_v4.bin", "skin_v9.bin", "skin_v10.bin", "skin_v13.bin"})
+    {
+        const std::string made = std::string(folder) + "/" + name;
+        std::ifstream in(made, std::ios::binary);
+        const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes, ReadTestFile(name)) << name;
+        std::remove(made.c_str());
+    }
+    rmdir(folder);
 }
 
 } // namespace

@@ -260,6 +260,7 @@ std::vector<uint8_t> WithWord(std::vector<uint8_t> bytes, size_t offset, uint32_
 TEST(SkinMeshFile, RefusesBadCountsAndShortFiles)
 {
     const std::vector<uint8_t> golden = ReadTestFile("skin_v13.bin");
+    ASSERT_GT(golden.size(), 100u);
     struct Case
     {
         const char* name;
