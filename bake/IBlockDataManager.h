@@ -44,6 +44,13 @@ public:
         (void)properties;
         return 0;
     }
+    // The block's property list (one reference for the caller), or null when it is not known.
+    virtual cPropertyList* FindPartList(uint32_t instanceId, uint32_t groupId)
+    {
+        (void)instanceId;
+        (void)groupId;
+        return nullptr;
+    }
     // The number of parts of a block's part list (0: none known).
     virtual int32_t GetBlockPartCount(uint32_t instanceId, uint32_t groupId)
     {

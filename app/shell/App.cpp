@@ -26,6 +26,7 @@
 #include "compat/d3d9/RendererChoice.h"
 #include "audio/game/SoundSystem.h"
 #include "app/shell/window/CanvasMessage.h"
+#include "app/shell/ModelDataFactoryStartup.h"
 #include "app/shell/window/CanvasWindow.h"
 #include "app/shell/window/WindowConsole.h"
 #include "gameplay/SimClock.h"
@@ -229,6 +230,7 @@ bool App::Init(CommandLine& commandLine)
     mMessageServer = mFramework->GetMessageServer();
     PreInitSoundSystem(commandLine);
     AppLog("editor host: absent, skipped (the editor mode is not built yet)");
+    StartModelDataFactory();
     mFramework->LoadPlugins(commandLine);
     if (AppModeManager* modes = mFramework->GetModeManager()) {
         RegisterLoadingMode(modes);
@@ -401,6 +403,7 @@ bool App::Shutdown()
         mMessageServer->ProcessQueue();
     }
     ReleaseFrameObject(mEditorHost);
+    StopModelDataFactory();
     if (mFramework)
         mFramework->BeginShutdown();
     ReleaseFrameObject(mMovieObject);

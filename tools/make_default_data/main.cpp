@@ -7,10 +7,12 @@
 // Materials/Fragments.txt), the audio data of Audio/ in "Audio.package" (each file of
 // "Audio.manifest" under the key it names), and the animation state definitions of Animation/
 // in "Animation.package" (each "<name>.<type>" file under instance = the name's id, its
-// hexadecimal type, and the "animState" group).
+// hexadecimal type, and the "animState" group), and the editor's sample creature of
+// Editor/SampleCreature.crt in "Editor.package" (as XML, and as a binary copy).
 //   make_default_data <source folder> <output folder>
 
 #include "app/shell/DefaultData.h"
+#include "app/shell/ModelDataFactoryStartup.h"
 #include "graphics/core/materials/DefaultMaterials.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
@@ -128,6 +130,13 @@ int main(int argc, char** argv)
         }
     }
     if (!animation.empty() && !BuildFilePackage(animation, (output / "Animation.package").string(), message)) {
+        std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
+        return 1;
+    }
+    // The editor's sample creature, as XML under its kind and as a binary copy.
+    if (fs::exists(source / "Editor" / "SampleCreature.crt", error) &&
+        !BuildEditorSamplePackage((source / "Editor" / "SampleCreature.crt").string(),
+                                  (output / "Editor.package").string(), message)) {
         std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
         return 1;
     }

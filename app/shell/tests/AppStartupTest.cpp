@@ -8,6 +8,9 @@
 #include "web/telemetry/TelemetrySystem.h"
 #include "app/shell/AppMessages.h"
 #include "app/shell/DefaultData.h"
+#include "app/shell/ModelDataFactoryStartup.h"
+#include "app/resources/ResourceManager.h"
+#include "editor/model/EditorSingletons.h"
 #include "graphics/core/materials/DefaultMaterials.h"
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/materials/ShaderGenerator.h"
@@ -254,6 +257,31 @@ TEST_F(AppStartupTest, AFullStartUpReadsTheAppPropertiesAndRunsLocalCheats)
     EXPECT_EQ(GetClassRegistry(), nullptr);
     EXPECT_EQ(GetMessageManager(), nullptr);
     EXPECT_EQ(console.mHandler, nullptr);
+}
+
+TEST_F(AppStartupTest, TheModelDataFactoryReadsTheSampleCreatureInBothForms)
+{
+    std::string error;
+    ASSERT_TRUE(BuildEditorSamplePackage(QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/Editor/SampleCreature.crt",
+                                         (mScratch.Path() / "Data" / "Editor.package").string(), error))
+        << error;
+    CommandLine commandLine = Arguments();
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    const auto& lines = AppLogLines();
+    auto at = [&](const std::string& text) {
+        return std::find_if(lines.begin(), lines.end(),
+                            [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    ASSERT_NE(at("model data factory: registered, 8 types"), lines.end());
+    EXPECT_LT(at("editor host: absent, skipped"), at("model data factory: registered, 8 types"));
+    EXPECT_TRUE(Logged("model data factory: sample creature read, 5 blocks as XML, 5 as binary"));
+    ASSERT_NE(GetModelDataFactory(), nullptr);
+    ASSERT_NE(ResourceManager::Get(), nullptr);
+    EXPECT_EQ(static_cast<void*>(ResourceManager::Get()->FindFactory(0x2B978C46, 0x2B978C46)),
+              static_cast<void*>(GetModelDataFactory()));
+    app.Shutdown();
+    EXPECT_EQ(GetModelDataFactory(), nullptr);
 }
 
 TEST_F(AppStartupTest, ShutdownSendsTheTelemetryGameExitThenEndsItsTransport)

@@ -36,6 +36,10 @@ grep -q "sound system: started, the audio system running" "$work/first.log" ||
 # The sound system's documents are read through the program's XML reader.
 grep -q "XML reader: started" "$work/first.log" && ! grep -q "no XML reader" "$work/first.log" ||
   fail "the XML reader did not start: $(cat "$work/first.log")"
+# The model data factory is registered and reads the sample creature in both its forms.
+grep -q "model data factory: registered, 8 types" "$work/first.log" &&
+  grep -q "model data factory: sample creature read, 5 blocks as XML, 5 as binary" "$work/first.log" ||
+  fail "the model data factory lines are missing: $(grep "model data" "$work/first.log")"
 # Without a game client the Loading mode still hands over to the game mode.
 for _ in $(seq 1 100); do
   grep -q "the game mode is active" "$work/first.log" && break

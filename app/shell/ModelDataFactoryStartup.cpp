@@ -1,0 +1,141 @@
+#include "app/shell/ModelDataFactoryStartup.h"
+
+#include "app/resources/ResourceManager.h"
+#include "app/kernel/AppLog.h"
+#include "app/kernel/assets/AssetLookups.h"
+#include "editor/model/EditorSingletons.h"
+#include "editor/model/ModelTypeConfiguration.h"
+#include "app/shell/DefaultData.h"
+#include "editor/model/files/BinaryModelFile.h"
+#include "editor/model/files/EditorModelData.h"
+#include "editor/model/files/EditorModelDataFactory.h"
+#include "editor/model/files/ModelKinds.h"
+#include "editor/model/files/XmlModelFile.h"
+
+#include "Core/AxlKernel/io/MemoryStream.h"
+#include "Core/AxlKernel/memory/FNV1Hash.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+cEditorModelDataFactory* gFactory = nullptr;
+ResourceManager* gManager = nullptr;
+
+Zo::ResourceKey SampleKey(const char* name)
+{
+    return {Zo::StdC::FNV1HashString8NoCase(name), ModelKind::kCreature,
+            Zo::StdC::FNV1HashString8NoCase(kSampleCreatureGroupName)};
+}
+
+// The block count of the record read through the resource manager; -1 when it does not read.
+int32_t ReadSample(ResourceManager* manager, const Zo::ResourceKey& key)
+{
+    IResourceObject* object = nullptr;
+    if (!manager->GetResource(key, &object) || !object)
+        return -1;
+    cEditorModelData* data = cEditorModelData::From(object);
+    const int32_t count = data ? int32_t(data->mBlocks.size()) : -1;
+    object->Release();
+    return count;
+}
+
+void ReportSampleCreature(ResourceManager* manager)
+{
+    const Zo::ResourceKey xmlKey = SampleKey(kSampleCreatureName);
+    const Zo::ResourceKey binaryKey = SampleKey(kSampleCreatureBinaryName);
+    Zo::ResourceKey found;
+    if (!manager->FindRecordKey(xmlKey, &found, nullptr) && !manager->FindRecordKey(binaryKey, &found, nullptr))
+        return;
+    AppLog("model data factory: sample creature read, %d blocks as XML, %d as binary", ReadSample(manager, xmlKey),
+           ReadSample(manager, binaryKey));
+}
+
+} // namespace
+
+bool BuildEditorSamplePackage(const std::string& xmlPath, const std::string& packagePath, std::string& error)
+{
+    std::ifstream in(xmlPath, std::ios::binary);
+    std::vector<char> text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof())
+    {
+        error = "cannot read " + xmlPath;
+        return false;
+    }
+    cEditorModelData* data = new cEditorModelData();
+    data->AddRef();
+    Zo::IO::MemoryStream* source = new Zo::IO::MemoryStream(text.data(), uint32_t(text.size()), true, false);
+    source->AddRef();
+    Zo::IO::MemoryStream* binary = new Zo::IO::MemoryStream();
+    binary->AddRef();
+    binary->SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
+    bool ok = ReadXmlModel(source, data, ModelKind::kCreature);
+    if (!ok)
+        error = xmlPath + " is no valid model file";
+    else if (!(ok = WriteBinaryModel(binary, data)))
+        error = "the binary copy of " + xmlPath + " cannot be written";
+    const std::string binaryPath = packagePath + ".binary.tmp";
+    if (ok)
+    {
+        std::ofstream out(binaryPath, std::ios::binary | std::ios::trunc);
+        out.write(static_cast<const char*>(binary->GetData()), std::streamsize(binary->GetSize()));
+        ok = out.good();
+        if (!ok)
+            error = "cannot write " + binaryPath;
+    }
+    binary->Release();
+    source->Release();
+    data->Release();
+    if (!ok)
+        return false;
+    const Zo::ResourceKey xmlKey = SampleKey(kSampleCreatureName);
+    const Zo::ResourceKey binaryKey = SampleKey(kSampleCreatureBinaryName);
+    ok = BuildFilePackage({{xmlPath, xmlKey.mInstance, xmlKey.mType, xmlKey.mGroup},
+                           {binaryPath, binaryKey.mInstance, kBinaryModelType, binaryKey.mGroup}},
+                          packagePath, error);
+    std::remove(binaryPath.c_str());
+    return ok;
+}
+
+void StartModelDataFactory()
+{
+    if (gFactory)
+        return;
+    ResourceManager* manager = ResourceManager::Get();
+    if (!manager)
+    {
+        AppLog("model data factory: absent, skipped (no resource manager)");
+        return;
+    }
+    gFactory = new cEditorModelDataFactory(manager);
+    gFactory->AddRef();
+    gFactory->Initialize();
+    if (!manager->RegisterFactory(true, gFactory, 0))
+    {
+        AppLog("model data factory: not registered");
+        gFactory->Release();
+        gFactory = nullptr;
+        return;
+    }
+    gManager = manager;
+    SetModelDataFactory(gFactory);
+    InstallModelTypeIdMapping();
+    AppLog("model data factory: registered, %u types", gFactory->GetTypes(nullptr, 0));
+    ReportSampleCreature(manager);
+}
+
+void StopModelDataFactory()
+{
+    if (!gFactory)
+        return;
+    SetModelDataFactory(nullptr);
+    SetModelTypeIdMapper(nullptr);
+    if (gManager == ResourceManager::Get())
+        gManager->RegisterFactory(false, gFactory, 0);
+    gFactory->Release();
+    gFactory = nullptr;
+    gManager = nullptr;
+}

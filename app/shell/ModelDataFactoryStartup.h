@@ -1,0 +1,23 @@
+#pragma once
+// The one piece of the editor start-up that stands without the editor host: the model data
+// factory, created and initialised, registered with the resource manager and kept in the
+// editor's singleton slot, with the editor's model-type mapping installed. Shutdown empties
+// the slot and unregisters the factory. The editor host takes this step over when it lands.
+
+#include <cstdint>
+#include <string>
+
+// The sample creature of the default data (Editor.package): its XML record under the
+// creature kind, and a binary copy under the binary model type and an instance of its own.
+inline constexpr const char* kSampleCreatureName = "SampleCreature";
+inline constexpr const char* kSampleCreatureBinaryName = "SampleCreatureBinary";
+inline constexpr const char* kSampleCreatureGroupName = "Editor";
+
+// Writes the data folder's Editor.package from the sample creature's XML file (read and
+// validated first); false with a message.
+bool BuildEditorSamplePackage(const std::string& xmlPath, const std::string& packagePath, std::string& error);
+
+// Logs "model data factory: registered, 8 types" (or why it was skipped), and, when the data
+// folder holds the sample creature, how its two forms read.
+void StartModelDataFactory();
+void StopModelDataFactory();

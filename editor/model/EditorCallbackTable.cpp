@@ -1,0 +1,12 @@
+#include "editor/model/EditorCallbackTable.h"
+
+namespace {
+
+cEditorCallbackTable gEditorCallbackTable;
+
+} // namespace
+
+cEditorCallbackTable* GetEditorCallbackTable()
+{
+    return &gEditorCallbackTable;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The editor callback table: the answers that depend on the application around the editor
+// model (part prices, part relations, model-type id mapping, baked material set-up and a few
+// editor UI hooks) are asked through one static table of function pointers. Every slot starts
+// null; the editor core fills them at its start-up (on the main thread) and nothing clears
+// them. A caller reads its slot and falls back to its built-in behaviour while it is null.
+
+#include <cstdint>
+
+class cEditorRigblock;
+
+// The slots by index.
+enum kEditorCallbackSlot : int32_t
+{
+    kEditorCallbackMapModelType = 0,      // (model type id) -> configuration list instance
+    kEditorCallbackConfigurationList = 1, // (out count) -> the configuration instances to load
+    kEditorCallbackPartPrice = 2,         // (price id 1, price id 2) -> price
+    kEditorCallbackUnused3 = 3,           // (two values), never called
+    kEditorCallbackBakeMaterial = 4,      // bake material set-up, writes the material id
+    kEditorCallbackBakeParameters = 5,    // bake material parameter block
+    kEditorCallbackUIValue = 6,           // (id) -> a value the editor UI stores
+    kEditorCallbackAllowAction = 7,       // (value) -> false makes the caller skip its action
+    kEditorCallbackSharing = 8,           // the content-sharing caller's own arguments and result
+    kEditorCallbackUIFallback = 9,        // ()
+    kEditorCallbackRelatesTo = 10,        // (part, other part, relation kind) -> related
+    kEditorCallbackSlotCount = 11,
+};
+
+struct cEditorCallbackTable
+{
+    using MapModelTypeFn = uint32_t (*)(uint32_t modelType);
+    using ConfigurationListFn = const uint32_t* (*)(int32_t* count);
+    using PartPriceFn = int32_t (*)(uint32_t priceId1, uint32_t priceId2);
+    using UnusedFn = void (*)(uint32_t a, uint32_t b);
+    // (object, out material id, record, int, three colour records, float, int)
+    using BakeMaterialFn = void (*)(void* object, uint32_t* outId, void* record, int32_t value, const void* color1,
+                                    const void* color2, const void* color3, float amount, int32_t flags);
+    // (object, record, three floats, bool)
+    using BakeParametersFn = void (*)(void* object, void* record, float a, float b, float c, bool flag);
+    using UIValueFn = uint32_t (*)(uint32_t id);
+    using AllowActionFn = bool (*)(uint32_t value);
+    // Called with its caller's own arguments: the caller casts it to its own signature.
+    using SharingFn = void (*)();
+    using UIFallbackFn = void (*)();
+    using RelatesToFn = bool (*)(const cEditorRigblock* part, const cEditorRigblock* other, uint32_t kind);
+
+    MapModelTypeFn mMapModelType = nullptr;
+    ConfigurationListFn mConfigurationList = nullptr;
+    PartPriceFn mPartPrice = nullptr;
+    UnusedFn mUnused3 = nullptr;
+    BakeMaterialFn mBakeMaterial = nullptr;
+    BakeParametersFn mBakeParameters = nullptr;
+    UIValueFn mUIValue = nullptr;
+    AllowActionFn mAllowAction = nullptr;
+    SharingFn mSharing = nullptr;
+    UIFallbackFn mUIFallback = nullptr;
+    RelatesToFn mRelatesTo = nullptr;
+};
+
+// The table (never null).
+cEditorCallbackTable* GetEditorCallbackTable();
