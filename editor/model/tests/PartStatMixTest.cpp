@@ -36,6 +36,7 @@ public:
         mLists[instance] = list;
     }
     bool HasQueuedWork() override { return false; }
+    uint32_t GetLastBakeId() override { return 0; }
     void CancelRequestGroup(uint32_t) override {}
     cPropertyList* FindPartList(uint32_t instanceId, uint32_t groupId) override
     {
