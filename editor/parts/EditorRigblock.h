@@ -193,6 +193,9 @@ public:
     float GetOffsetAtOneLength() const;
     // The part's transform (position, scale, effective orientation).
     Transform GetPartTransform() const;
+    // The part's scale times the length of its minimum or maximum reach vector.
+    float GetMinReach() const;
+    float GetMaxReach() const;
 
     // ---- bounds and sides
     // space 0: model space; 1: part space scaled by mScale about the box centre; else part
@@ -337,6 +340,11 @@ public:
     float mBlockWeight = 0;
     uint32_t mMatchKey[3] = {0, 0, 0};
     uint32_t mFlags[2] = {0, 0};
+    // From the part's data: how near and how far a limb part reaches, and where its end lies
+    // (part space, unscaled).
+    float mMinReachVector[3] = {0, 0, 0};
+    float mMaxReachVector[3] = {0, 0, 0};
+    float mEndVector[3] = {0, 0, 0};
     uint32_t mLinkedBlockKey[3] = {0, 0, 0};
     cRigblockPreview mPreviewAnim;
     int32_t mModelIndex = 0;
