@@ -80,9 +80,10 @@ TEST(EditorTool, MovesWithinTheThresholdDoNotReachTheTool)
     ASSERT_EQ(tool->mDowns.size(), 1u);
     EXPECT_EQ(tool->mDowns[0], (std::vector<float>{1000, 100, 50}));
 
-    // (1.2, 1.6) is exactly 2 away: held back, and answered as handled.
-    EXPECT_TRUE(tool->MouseMove(101.2f, 51.6f, 0));
+    // Exactly 2 away in any direction: held back, and answered as handled.
     EXPECT_TRUE(tool->MouseMove(102, 50, 0));
+    EXPECT_TRUE(tool->MouseMove(100, 48, 0));
+    EXPECT_TRUE(tool->MouseMove(101, 51, 0));
     EXPECT_TRUE(tool->mMoves.empty());
     EXPECT_FALSE(tool->IsDragged());
 
