@@ -144,13 +144,18 @@ public:
 
     // ---- flags
     bool HasFlag(int bit) const;
+    // Flag n; false for every n above 60.
+    bool TestFlag(uint32_t n) const;
     // Sets or clears a bit up to 60 (others change nothing), repeated on the twin while the
     // model mirrors edits.
     void SetFlag(int bit, bool on);
     bool TestFlags57Or58() const;
     // Bit 7, 8 or 35 on the part or one of the first 100 parts above it.
     bool SelfOrAncestorHasFlags() const;
-    bool HasToolFlagOrFlag8() const;
+    // The floating byte is set or the part is a limb part (flag 8).
+    bool IsFloating() const;
+    // The floating byte of the part and of its twin, whether or not the model mirrors edits.
+    void SetFloating(bool value);
     bool TestFlag60NotFlag7() const;
     bool TestNotFlag7NorFlag20() const;
     bool TestFlag0ForChildren() const;
@@ -193,6 +198,9 @@ public:
     float GetOffsetAtOneLength() const;
     // The part's transform (position, scale, effective orientation).
     Transform GetPartTransform() const;
+    // The part's scale times the length of its minimum or maximum reach vector.
+    float GetMinReach() const;
+    float GetMaxReach() const;
 
     // ---- bounds and sides
     // space 0: model space; 1: part space scaled by mScale about the box centre; else part
@@ -321,7 +329,7 @@ public:
     float mTrianglePickOrigin[3] = {0, 0, 0};
     int32_t mInstanceMode = 4;
     int32_t mShadowMode = 4;
-    uint8_t mToolFlag = 0;
+    uint8_t mbFloating = 0; // held away from the surface it would rest on
     uint8_t mbPairedPrimary = 0;
     IRigblockHandle* mpSizeHandle = nullptr;      // counted
     IRigblockHandle* mpDirectionHandle = nullptr; // counted
@@ -337,6 +345,11 @@ public:
     float mBlockWeight = 0;
     uint32_t mMatchKey[3] = {0, 0, 0};
     uint32_t mFlags[2] = {0, 0};
+    // From the part's data: how near and how far a limb part reaches, and where its end lies
+    // (part space, unscaled).
+    float mMinReachVector[3] = {0, 0, 0};
+    float mMaxReachVector[3] = {0, 0, 0};
+    float mEndVector[3] = {0, 0, 0};
     uint32_t mLinkedBlockKey[3] = {0, 0, 0};
     cRigblockPreview mPreviewAnim;
     int32_t mModelIndex = 0;
@@ -369,8 +382,9 @@ private:
     tEditorVector<std::pair<int32_t, RigblockPaint>> mPaints; // sorted by region, unique
 };
 
-// Sets or clears bit n of a two-word flag set; n outside 0 to 60 is ignored.
-void SetFlagSetBit(uint32_t flags[2], int bit, bool value);
+// Sets (a value whose low byte is not 0) or clears flag n of a two-word flag set: bits 0 to 31
+// in the first word, 32 to 60 in the second; n above 60 changes nothing. Returns flags.
+uint32_t* SetFlagSetBit(uint32_t flags[2], uint32_t n, uint32_t value);
 
 // Walk helpers of the part tree (null parts answer false).
 bool AnyChildHasFlag11(const cEditorRigblock* part);

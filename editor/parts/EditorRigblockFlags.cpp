@@ -22,9 +22,14 @@ bool ReadBoolProperty(const cPropertyList* list, uint32_t id)
 
 bool cEditorRigblock::HasFlag(int bit) const
 {
-    if (bit < 0 || bit >= kFlagCount)
+    return bit >= 0 && TestFlag(uint32_t(bit));
+}
+
+bool cEditorRigblock::TestFlag(uint32_t n) const
+{
+    if (n >= uint32_t(kFlagCount))
         return false;
-    return (mFlags[bit / 32] >> (bit % 32)) & 1u;
+    return (mFlags[n / 32] >> (n % 32)) & 1u;
 }
 
 bool cEditorRigblock::MirrorsEdits() const
@@ -32,22 +37,25 @@ bool cEditorRigblock::MirrorsEdits() const
     return mpModel && mpModel->GetMirrorEdits() && mpTwin;
 }
 
-void SetFlagSetBit(uint32_t flags[2], int bit, bool value)
+uint32_t* SetFlagSetBit(uint32_t flags[2], uint32_t n, uint32_t value)
 {
-    if (bit < 0 || bit >= cEditorRigblock::kFlagCount)
-        return;
-    const uint32_t mask = 1u << (bit % 32);
-    if (value)
-        flags[bit / 32] |= mask;
+    if (n >= uint32_t(cEditorRigblock::kFlagCount))
+        return flags;
+    const uint32_t mask = 1u << (n % 32);
+    if (value & 0xFFu)
+        flags[n / 32] |= mask;
     else
-        flags[bit / 32] &= ~mask;
+        flags[n / 32] &= ~mask;
+    return flags;
 }
 
 void cEditorRigblock::SetFlag(int bit, bool on)
 {
-    SetFlagSetBit(mFlags, bit, on);
+    if (bit < 0)
+        return;
+    SetFlagSetBit(mFlags, uint32_t(bit), on);
     if (MirrorsEdits())
-        SetFlagSetBit(mpTwin->mFlags, bit, on);
+        SetFlagSetBit(mpTwin->mFlags, uint32_t(bit), on);
 }
 
 bool cEditorRigblock::TestFlags57Or58() const
@@ -64,9 +72,16 @@ bool cEditorRigblock::SelfOrAncestorHasFlags() const
     return false;
 }
 
-bool cEditorRigblock::HasToolFlagOrFlag8() const
+bool cEditorRigblock::IsFloating() const
 {
-    return mToolFlag != 0 || HasFlag(8);
+    return mbFloating != 0 || HasFlag(8);
+}
+
+void cEditorRigblock::SetFloating(bool value)
+{
+    mbFloating = value ? 1 : 0;
+    if (mpTwin)
+        mpTwin->mbFloating = mbFloating;
 }
 
 bool cEditorRigblock::TestFlag60NotFlag7() const

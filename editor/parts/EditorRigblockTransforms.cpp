@@ -226,6 +226,18 @@ Transform cEditorRigblock::GetPartTransform() const
     return out;
 }
 
+float cEditorRigblock::GetMinReach() const
+{
+    return mScale * std::sqrt(mMinReachVector[0] * mMinReachVector[0] + mMinReachVector[1] * mMinReachVector[1] +
+                              mMinReachVector[2] * mMinReachVector[2]);
+}
+
+float cEditorRigblock::GetMaxReach() const
+{
+    return mScale * std::sqrt(mMaxReachVector[0] * mMaxReachVector[0] + mMaxReachVector[1] * mMaxReachVector[1] +
+                              mMaxReachVector[2] * mMaxReachVector[2]);
+}
+
 void cEditorRigblock::LinkBothWays(cEditorRigblock* cEditorRigblock::*link, cEditorRigblock* part)
 {
     cEditorRigblock* current = this->*link;

@@ -83,6 +83,11 @@ float StepAngleTowards(float current, float target, float step)
     const float gap = WrapAngle(current - target);
     if (step >= std::fabs(gap))
         return target;
+    // Half a turn away either way is a tie (judged to float precision, where the two sides'
+    // distances differ only by rounding), and a tie steps the negative way.
+    constexpr float kHalfTurn = 3.14159265f;
+    if (std::fabs(std::fabs(gap) - kHalfTurn) <= 1e-5f)
+        return WrapAngle(current - step);
     if (AngleDifference(current - step, target) > AngleDifference(current + step, target))
         return WrapAngle(current + step);
     return WrapAngle(current - step);

@@ -30,7 +30,8 @@ float WrapAngle(float a);
 // The unsigned shortest difference between two angles.
 float AngleDifference(float a, float b);
 float AngleDifferenceDegrees(float a, float b);
-// current moved by step towards target the short way round; target once within step.
+// current moved by step towards target the short way round; target once within step. From
+// half a turn away (to float precision) the step goes the negative way.
 float StepAngleTowards(float current, float target, float step);
 // The angle from unit vector a to unit vector b turning about axis, in [0, 2pi).
 float FullAngleBetween(const float a[3], const float b[3], const float axis[3]);

@@ -1,6 +1,6 @@
 // Builds the default data folder: copies the text sources and writes the binary package of
-// the App property list, the default preferences, the camera settings and the camera lists
-// made from their property text, the gameplay tuning list's package in the levels folder, and
+// the App property list, the default preferences, the camera settings, the camera lists, the
+// editor camera and the placement weights of the editor, made from their property text, the gameplay tuning list's package in the levels folder, and
 // the Lua scripts of Scripts/<folder>/ in "Scripts.package" (type "lua", the folder name's id
 // as group and the file name's, without ".lua", as instance), the default material set in
 // "Materials.package" (with the shader fragments and generated shaders of
@@ -55,6 +55,13 @@ int main(int argc, char** argv)
         {(source / "Properties/Cameras/KeyframeCamera.txt").string(), 0x088ACA0Au, 0x40410100u},
         {(source / "Properties/Cameras/OverviewCamera.txt").string(), 0x00F47A49u, 0x40410100u},
         {(source / "Properties/Cameras/InspectCamera.txt").string(), 0x0A31E31Bu, 0x40410100u},
+        // The editor camera, and the placement weights of the limb drag tool (group 0x40606500):
+        // one list per chain node kind and the blend list of kind 1.
+        {(source / "Properties/Editor/EditorCamera.txt").string(), 0x2678728Bu, 0x40410100u},
+        {(source / "Properties/Editor/PlacementWeightsEnd.txt").string(), 0xC6064659u, 0x40606500u},
+        {(source / "Properties/Editor/PlacementWeightsJoint.txt").string(), 0x29B23B97u, 0x40606500u},
+        {(source / "Properties/Editor/PlacementWeightsNearEnd.txt").string(), 0x34D61CCDu, 0x40606500u},
+        {(source / "Properties/Editor/PlacementWeightsEndBlend.txt").string(), 0x14E0BE29u, 0x40606500u},
         // The lighting setups (group 0x40200100): a plain one and a sky one.
         {(source / "Properties/Lighting/PlainLighting.txt").string(), 0x22769207u, 0x40200100u},
         {(source / "Properties/Lighting/SkyLighting.txt").string(), 0x572BA448u, 0x40200100u},

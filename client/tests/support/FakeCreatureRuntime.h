@@ -89,6 +89,41 @@ public:
     void ReleaseAttachedChild() override { mpChild = nullptr; }
     int32_t AddRef() override { return ++mRefCount; }
     int32_t Release() override { return --mRefCount; }
+    void GetPosition(float out[3]) override
+    {
+        for (int i = 0; i < 3; ++i)
+            out[i] = mPosition[i];
+    }
+    void GetOrientation(float out[4]) override
+    {
+        for (int i = 0; i < 4; ++i)
+            out[i] = mOrientation[i];
+    }
+    void SetOrientation(const float q[4]) override
+    {
+        for (int i = 0; i < 4; ++i)
+            mOrientation[i] = q[i];
+    }
+    void SetLookMode(int32_t mode) override { mLookMode = mode; }
+    void GetLookPoint(float out[3]) override
+    {
+        for (int i = 0; i < 3; ++i)
+            out[i] = mLookPoint[i];
+    }
+    void SetLookPoint(const float point[3]) override
+    {
+        for (int i = 0; i < 3; ++i)
+            mLookPoint[i] = point[i];
+    }
+    bool IsLookControlOn() override { return true; }
+    bool GetCurrentAnimation(uint32_t&, float&) override { return false; }
+    bool GetProgress(float, float&, float&) override { return false; }
+    void RefreshPose(int32_t) override {}
+    bool HasActiveAction() override { return false; }
+    bool IsLookCapable(uint32_t) override { return true; }
+    void SetControllerByte(uint8_t) override {}
+    uint32_t GetFlagWord() override { return mFlagWord; }
+    void SetFlagWord(uint32_t flags) override { mFlagWord = flags; }
 
     std::map<uint32_t, Track> mTracks;
     uint32_t mNextHandle = 1;
@@ -98,6 +133,10 @@ public:
     uint32_t mGaitBaseTrack = 0;
     int32_t mPlacementMode = 0;
     float mPosition[3] = {0, 0, 0};
+    float mOrientation[4] = {0, 0, 0, 1};
+    float mLookPoint[3] = {0, 0, 0};
+    int32_t mLookMode = 0;
+    uint32_t mFlagWord = 0;
     cAnimatedCreature* mpChild = nullptr;
     int32_t mAttachSlot = -2;
     float mRate = 0.0f;

@@ -57,6 +57,84 @@ TEST(RigblockFlags, BitsLandInTheirWordAndMask)
     EXPECT_EQ(part->mFlags[1], 0x10000001u);
 }
 
+TEST(RigblockFlags, TestFlagReadsOnlyTheSixtyOneFlags)
+{
+    PartTestTree tree;
+    cEditorRigblock* part = tree.Make();
+    part->mFlags[1] = 0xE0000000u; // bits 61 to 63 of the second word: no flags
+    for (uint32_t n : {61u, 62u, 63u, 64u, 100u, 0xFFFFFFFFu})
+        EXPECT_FALSE(part->TestFlag(n)) << n;
+    EXPECT_FALSE(part->TestFlag(60));
+    part->mFlags[1] |= 1u << 28;
+    EXPECT_TRUE(part->TestFlag(60));
+    part->mFlags[0] = 1u << 31;
+    EXPECT_TRUE(part->TestFlag(31));
+    EXPECT_FALSE(part->TestFlag(32));
+    EXPECT_FALSE(part->TestFlag(0));
+}
+
+TEST(RigblockFlags, SettingAFlagOfAFlagSet)
+{
+    struct Case
+    {
+        uint32_t n;
+        uint32_t value;
+        uint32_t expected[2];
+    };
+    const Case cases[] = {
+        {0, 1, {0x00000001u, 0x40000000u}},
+        {31, 1, {0x80000000u, 0x40000000u}},
+        {32, 1, {0, 0x40000001u}},
+        {60, 1, {0, 0x50000000u}},
+        {62, 0, {0, 0x40000000u}},  // no flag 62: bit 30 of the second word stays
+        {61, 1, {0, 0x40000000u}},
+        {100, 0, {0, 0x40000000u}},
+        {0xFFFFFFFFu, 1, {0, 0x40000000u}},
+        {5, 0x100, {0, 0x40000000u}}, // only the low byte counts: clears
+        {5, 0x1FF, {0x20u, 0x40000000u}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.n);
+        uint32_t flags[2] = {0, 0x40000000u};
+        EXPECT_EQ(SetFlagSetBit(flags, c.n, c.value), flags);
+        EXPECT_EQ(flags[0], c.expected[0]);
+        EXPECT_EQ(flags[1], c.expected[1]);
+    }
+    uint32_t set[2] = {0xFFFFFFFFu, 0x1FFFFFFFu};
+    SetFlagSetBit(set, 7, 0xAB00u); // a low byte of 0 clears whatever the upper bytes
+    EXPECT_EQ(set[0], 0xFFFFFF7Fu);
+    SetFlagSetBit(set, 60, 0);
+    EXPECT_EQ(set[1], 0x0FFFFFFFu);
+}
+
+TEST(RigblockFlags, FloatingGoesToTheTwinWhateverTheMirroring)
+{
+    for (bool mirror : {false, true})
+    {
+        SCOPED_TRACE(mirror);
+        PartTestTree tree;
+        tree.Mirror(mirror);
+        cEditorRigblock* single = tree.Make();
+        cEditorRigblock* other = tree.Make();
+        single->SetFloating(true);
+        EXPECT_TRUE(single->IsFloating());
+        EXPECT_FALSE(other->IsFloating());
+
+        cEditorRigblock* part = tree.Make();
+        cEditorRigblock* twin = tree.Make();
+        PartTestTree::Twin(part, twin);
+        part->SetFloating(true);
+        EXPECT_EQ(part->mbFloating, 1);
+        EXPECT_EQ(twin->mbFloating, 1);
+        twin->SetFloating(false);
+        EXPECT_FALSE(part->IsFloating());
+        part->SetFlag(8, true); // a limb part floats all the same
+        EXPECT_TRUE(part->IsFloating());
+        EXPECT_EQ(part->mbFloating, 0);
+    }
+}
+
 TEST(RigblockFlags, SelfOrAncestorHasFlagsLooksAtMostAHundredParts)
 {
     PartTestTree tree;
@@ -81,9 +159,9 @@ TEST(RigblockFlags, NamedPredicates)
     cEditorRigblock* part = tree.Make({60});
     EXPECT_TRUE(part->TestFlag60NotFlag7());
     EXPECT_TRUE(part->TestNotFlag7NorFlag20());
-    EXPECT_FALSE(part->HasToolFlagOrFlag8());
-    part->mToolFlag = 1;
-    EXPECT_TRUE(part->HasToolFlagOrFlag8());
+    EXPECT_FALSE(part->IsFloating());
+    part->mbFloating = 1;
+    EXPECT_TRUE(part->IsFloating());
     part->SetFlag(7, true);
     EXPECT_FALSE(part->TestFlag60NotFlag7());
     EXPECT_FALSE(part->TestNotFlag7NorFlag20());

@@ -37,6 +37,11 @@ TEST(GeometryHelpersTest, AnglesWrapAndMeasureTheShortWay)
     EXPECT_FLOAT_EQ(StepAngleTowards(0, -3, 0.5f), WrapAngle(-0.5f));
     // Across the seam: from 3 towards -3 the short way is upwards.
     EXPECT_NEAR(StepAngleTowards(3, -3, 0.1f), 3.1f, 1e-6f);
+    // Half a turn away: the negative way, whichever side float rounding favours.
+    const float halfTurn = 3.14159265358979f;
+    EXPECT_NEAR(StepAngleTowards(0, halfTurn, 0.1f), -0.1f, 1e-6f);
+    EXPECT_NEAR(StepAngleTowards(1, 1 + halfTurn, 0.1f), 0.9f, 1e-6f);
+    EXPECT_NEAR(StepAngleTowards(1, 1 - halfTurn, 0.1f), 0.9f, 1e-6f);
 }
 
 TEST(GeometryHelpersTest, FullAngleTurnsAboutTheAxis)

@@ -1,0 +1,120 @@
+#pragma once
+// cPartBudget: the counters of the editor's limits (0 the cost budget, 1 to 5 the allowances
+// under the editor limits) and, in the game's variant, of the loot budget. Each counter has a
+// count, a cap (0: none) and a link to another counter (-1: none). Every change of a count
+// sends kMsgPartBudgetChanged at once with the budget and the counter index. Reference counted;
+// main thread only.
+
+#include "Core/AxlKernel/messaging/MessageRC.h"
+#include "Core/AxlKernel/resources/ResourceKey.h"
+#include "app/kernel/LocalizedAssetString.h"
+#include "editor/model/EditorAllocation.h"
+
+#include <cstdint>
+#include <vector>
+
+class cEditorRigblock;
+
+inline constexpr uint32_t kMsgPartBudgetChanged = 0x03150C27u;
+// The "editor" string table and the texts of a part that does not fit.
+inline constexpr uint32_t kEditorStringTable = 0x496BFB26u;
+inline constexpr uint32_t kBudgetRefusalShortText = 257;
+inline constexpr uint32_t kBudgetRefusalLongText = 513;
+
+// What a check fills in when it refuses a part (only when the caller passes one).
+struct cPartRefusal
+{
+    cLocalizedAssetString mShortText;
+    cLocalizedAssetString mLongText;
+    // The (table, string) pairs behind the two texts.
+    uint32_t mShortTextIds[2] = {0, 0};
+    uint32_t mLongTextIds[2] = {0, 0};
+    uint32_t mMessageId = 0;
+    uint8_t mbFromBudget = 0;
+};
+
+// The costs of one part against counters 0 to 5: cost, limit values A and B, whether it counts
+// as a part, complexity rounded up, one part.
+struct cPartCosts
+{
+    static constexpr int kCounters = 6;
+    int32_t mCost[kCounters] = {0, 0, 0, 0, 0, 0};
+};
+
+class cPartBudget : public cEditorAllocated
+{
+public:
+    // Answers of the checks.
+    static constexpr int32_t kCheckFits = 1;
+    static constexpr int32_t kCheckRefused = 2;
+
+    cPartBudget() = default;
+    cPartBudget(const cPartBudget&) = delete;
+    cPartBudget& operator=(const cPartBudget&) = delete;
+
+    int32_t AddRef() { return ++mRefCount; }
+    // The new count; the Release that brings it to 0 deletes the budget.
+    int32_t Release();
+    int32_t GetRefCount() const { return mRefCount; }
+
+    // n counters: counts 0, caps 0, links -1.
+    virtual void Resize(uint32_t n);
+    uint32_t GetCounterCount() const { return uint32_t(mCounts.size()); }
+    // Counter i, 0 past the counters.
+    virtual int32_t GetCount(uint32_t i) const;
+    int32_t GetLimit(uint32_t i) const { return i < mLimits.size() ? mLimits[i] : 0; }
+    int32_t GetLink(uint32_t i) const { return i < mLinks.size() ? mLinks[i] : -1; }
+    // CheckPart answers kCheckFits.
+    virtual bool CanAdd(const Zo::ResourceKey& partKey);
+    // Counter i is at least value (false past the counters).
+    virtual bool Fits(uint32_t i, int32_t value) const;
+    // Adds a non-zero delta, applies the cap and announces the counter; 0 does nothing.
+    virtual void Add(uint32_t i, int32_t delta);
+    // Stores a value that differs, applies the cap and announces the counter.
+    virtual void SetCount(uint32_t i, int32_t value);
+    virtual void SetLimit(uint32_t i, int32_t value);
+    // The count becomes the cap when the cap is set (not 0) and below the count.
+    virtual void ClampToLimit(uint32_t i);
+    // Links counter i to j; ignored unless both are counters.
+    virtual void SetLink(uint32_t i, int32_t j);
+    // 0 unlinked; 1 when the linked counter is below counter i, -1 when above, else 0.
+    virtual int32_t CompareWithLink(uint32_t i) const;
+    // Counters 0 to 5 leave room for one more part like this one: its costs are counted once
+    // for a part with flag bit 7, twice (it and its twin) otherwise. False for null.
+    virtual bool CanAddPart(const cEditorRigblock* part) const;
+    // CheckPart with the palette item's part key.
+    virtual int32_t CheckPaletteItem(const Zo::ResourceKey& itemPartKey, cPartRefusal* refusal);
+    // kCheckFits when the part of the key fits the counters (a key whose costs are not known
+    // fits); kCheckRefused, with the refusal filled, when it does not.
+    virtual int32_t CheckPart(const Zo::ResourceKey& partKey, cPartRefusal* refusal);
+    // Sends kMsgPartBudgetChanged for counter i.
+    void NotifyChanged(uint32_t i);
+
+    // The costs of a part (from its block values).
+    static cPartCosts GetPartCosts(const cEditorRigblock& part);
+
+protected:
+    virtual ~cPartBudget() = default;
+    // The costs of the part a key names; false when they are not known.
+    virtual bool GetKeyCosts(const Zo::ResourceKey& partKey, cPartCosts& out);
+    bool FitsCosts(const cPartCosts& costs, int32_t times) const;
+
+private:
+    int32_t mRefCount = 0;
+    std::vector<int32_t> mCounts;
+    std::vector<int32_t> mLimits;
+    std::vector<int32_t> mLinks;
+};
+
+// The change notice: the budget and the counter index.
+class cPartBudgetMessage : public Zo::Messaging::MessageRC, public cEditorAllocated
+{
+public:
+    cPartBudgetMessage(cPartBudget* budget, uint32_t counter) : mpBudget(budget), mCounter(counter) {}
+    cPartBudget* GetBudget() const { return mpBudget; }
+    uint32_t GetCounter() const { return mCounter; }
+
+private:
+    cPartBudget* mpBudget;
+    uint32_t mCounter;
+};
