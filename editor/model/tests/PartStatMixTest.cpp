@@ -38,7 +38,6 @@ public:
     bool HasQueuedWork() override { return false; }
     uint32_t GetLastBakeId() override { return 0; }
     void CancelRequestGroup(uint32_t) override {}
-    uint32_t GetLastBakeId() override { return 0; }
     cPropertyList* FindPartList(uint32_t instanceId, uint32_t groupId) override
     {
         ++mLookups;
