@@ -255,13 +255,17 @@ void Typesetter::AppendChar(char16_t c, const TextStyle* style, bool fromText)
 {
     if (fromText && c == 0xFFFC)
         c = 0xFFFD;
-    const int32_t script = GetScript(c);
+    int32_t script = GetScript(c);
+    const uint32_t n = mLine.TextLength();
+    // A combining mark belongs to the script of the character it marks, so that it is shaped
+    // in one cluster with it and drawn from its font.
+    if (script == kScriptInherited && n > 0)
+        script = int32_t(mLine.mChars[n - 1].mFlags & CharInfo::kScriptMask);
     CharInfo info;
     info.mStyle = style;
     info.mFlags = uint32_t(script) & CharInfo::kScriptMask;
     if (IsComplexScript(script))
         mComplex = 1;
-    const uint32_t n = mLine.TextLength();
     if (n > 0) {
         if (IsJoiner(mLine.mText[n - 1]))
             info.mFlags |= CharInfo::kJoinerBefore;
@@ -280,6 +284,14 @@ void Typesetter::Itemize()
     if (n == 0)
         return;
     mLine.Clear();
+    // Marks at the start of the buffer take the script of the first character they precede.
+    uint32_t lead = 0;
+    while (lead < n && (mLine.mChars[lead].mFlags & CharInfo::kScriptMask) == uint32_t(kScriptInherited))
+        ++lead;
+    if (lead > 0 && lead < n)
+        for (uint32_t i = 0; i < lead; ++i)
+            mLine.mChars[i].mFlags = (mLine.mChars[i].mFlags & ~CharInfo::kScriptMask) |
+                                     (mLine.mChars[lead].mFlags & CharInfo::kScriptMask);
     for (uint32_t start = 0; start < n;) {
         uint32_t end = start + 1;
         while (end < n && mLine.mChars[end].mStyle == mLine.mChars[start].mStyle)

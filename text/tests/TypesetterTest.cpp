@@ -1,7 +1,6 @@
 #include "text/layout/Typesetter.h"
 
-#include "support/FontTestData.h"
-#include "support/LayoutTestFonts.h"
+#include "support/TypesetterFixture.h"
 #include "text/fonts/Font.h"
 #include "text/fonts/FontServer.h"
 
@@ -14,97 +13,8 @@
 using namespace ZoText;
 using namespace ZoTextTest;
 
-namespace {
+using TypesetterTest = TypesetterFixture;
 
-// "Lay": printable ASCII advancing 10 (space 5), U+2026 6, U+25CF 7, U+25CC 8, U+200B 0,
-// Hebrew letters 9 with points of advance 0, and two kerning pairs of BET with DAGESH (-15)
-// and GIMEL with QAMATS (-3). "Bare": ASCII only. "Heb": Hebrew letters only.
-std::vector<TestGlyph> LayGlyphs()
-{
-    std::vector<TestGlyph> g{{0x20, 5}};
-    AddRange(g, 0x21, 0x7E, 10);
-    g.push_back({0x2026, 6});
-    g.push_back({0x25CF, 7});
-    g.push_back({0x25CC, 8});
-    g.push_back({0x200B, 0});
-    AddRange(g, 0x05D0, 0x05EA, 9);
-    AddRange(g, 0x05B0, 0x05BC, 0);
-    return g;
-}
-
-std::vector<TestGlyph> BareGlyphs()
-{
-    std::vector<TestGlyph> g{{0x20, 5}};
-    AddRange(g, 0x21, 0x7E, 10);
-    return g;
-}
-
-class TypesetterTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        Add(MakeBmpFontText("Lay", LayGlyphs(), {{0x05D1, 0x05BC, -15}, {0x05D2, 0x05B8, -3}}));
-        Add(MakeBmpFontText("Bare", BareGlyphs()));
-        std::vector<TestGlyph> heb;
-        AddRange(heb, 0x05D0, 0x05EA, 9);
-        Add(MakeBmpFontText("Heb", heb));
-        mStyle.SetFamily("Lay");
-        mTypesetter.SetFontServer(&mServer);
-    }
-    void Add(const std::string& text) { ASSERT_EQ(mServer.AddFontStream(mStreams.Make(text), kFontKindBmp), 1u); }
-    Font* FontOf(const char* family)
-    {
-        TextStyle style;
-        style.SetFamily(family);
-        Font* font = mServer.GetFont(&style, nullptr, 0, 0xFFFF, -1, true);
-        if (font)
-            font->Release();
-        return font;
-    }
-    uint16_t Glyph(const char* family, char16_t c)
-    {
-        uint16_t g = 0xFFFF;
-        FontOf(family)->GetGlyphIds(&c, 1, &g, false, 2, true);
-        return g;
-    }
-    // Starts a paragraph of one text item.
-    void Start(const std::u16string& text, float width)
-    {
-        mText = text;
-        mTypesetter.Reset(true);
-        mTypesetter.SetStyle(&mStyle);
-        mTypesetter.AddText(mText.data(), uint32_t(mText.size()));
-        mTypesetter.SetBounds(width, 0.0f, 0.0f);
-    }
-    // Every line's characters, driving the controls' loop.
-    std::vector<std::u16string> Lines(const std::u16string& text, float width, size_t limit = 1000)
-    {
-        Start(text, width);
-        std::vector<std::u16string> lines;
-        while (mTypesetter.GetState() != Typesetter::kStateFinished && lines.size() < limit) {
-            mTypesetter.ProcessLine();
-            LineLayout& line = mTypesetter.GetLineLayout();
-            lines.emplace_back(line.Text(), line.TextLength());
-            mTypesetter.NextLine(true);
-        }
-        return lines;
-    }
-    LineLayout& First(const std::u16string& text, float width = 1000.0f)
-    {
-        Start(text, width);
-        mTypesetter.ProcessLine();
-        return mTypesetter.GetLineLayout();
-    }
-
-    ZoTextTest::Streams mStreams;
-    FontServer mServer;
-    TextStyle mStyle;
-    Typesetter mTypesetter;
-    std::u16string mText;
-};
-
-} // namespace
 
 TEST_F(TypesetterTest, ALongParagraphIsLaidOutInBuffersWithoutLoss)
 {
