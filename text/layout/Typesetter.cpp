@@ -309,13 +309,13 @@ void Typesetter::Itemize()
     uint32_t segment = 0;
     for (uint32_t p = 1; p <= n; ++p) {
         const bool levelChange = p < n && Level(p) != Level(p - 1);
+        mRuns.back().mEnd = p;
         if (p == n || levelChange || script(p) != script(p - 1)) {
             ShapeRun(script(segment), segment, p);
             segment = p;
             if (levelChange)
                 mRuns.push_back({script(p), int32_t(Level(p)), p, p});
         }
-        mRuns.back().mEnd = p;
     }
 }
 
