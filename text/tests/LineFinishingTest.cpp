@@ -153,3 +153,35 @@ TEST_F(LineFinishingTest, AJustifiedThaiLineWidensItsZeroWidthSpaces)
     EXPECT_FLOAT_EQ(line.mPositions[6].mX, 32.0f + 52.0f);
     EXPECT_FLOAT_EQ(line.mPositions[7].mX + 8.0f, 100.0f);
 }
+
+TEST_F(LineFinishingTest, AnEllipsizedLineIsAlignedByItsNewWidth)
+{
+    // Right-aligned in 35: "ab…" is 26 wide, so it starts at 9 and ends at the box's end.
+    mStyle.mTextAlign = 2;
+    Start(u"abcdefgh", 35.0f);
+    mTypesetter.SetSingleLine(true);
+    mTypesetter.ProcessLine();
+    const LineLayout& line = mTypesetter.GetLineLayout();
+    ASSERT_EQ(line.GlyphCount(), 3u);
+    EXPECT_FLOAT_EQ(line.mPositions[0].mX, 9.0f);
+    EXPECT_FLOAT_EQ(line.mPositions[2].mX + line.mPositions[2].mAdvance, 35.0f);
+    // A second ProcessLine on the finished line changes nothing.
+    mTypesetter.ProcessLine();
+    EXPECT_FLOAT_EQ(line.mPositions[0].mX, 9.0f);
+    EXPECT_FLOAT_EQ(line.mPositions[0].mY, 9.0f);
+}
+
+TEST_F(LineFinishingTest, LayoutInRectMovesOnlyTheLinesItAdds)
+{
+    mStyle.mVAlign = 2;
+    LineLayout out;
+    const std::u16string first = u"ab", second = u"cd";
+    mTypesetter.LayoutInRect(first.data(), 2, 0, 0, 100, 100, &mStyle, &out, LineLayout::kAppendAll);
+    EXPECT_FLOAT_EQ(out.mPositions[0].mY, 97.0f);
+    mTypesetter.LayoutInRect(second.data(), 2, 0, 0, 100, 50, &mStyle, &out, LineLayout::kAppendAll);
+    EXPECT_FLOAT_EQ(out.mPositions[0].mY, 97.0f);
+    EXPECT_FLOAT_EQ(out.mPositions[2].mY, 47.0f);
+    EXPECT_EQ(out.mLineCount, 2u);
+    EXPECT_EQ(out.mCharToGlyph[1], 1u);
+    EXPECT_EQ(out.mCharToGlyph[2], 2u);
+}
