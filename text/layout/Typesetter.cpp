@@ -27,6 +27,42 @@ bool IsComplexScript(int32_t script)
     }
 }
 
+// Follows the line breaks of the buffer as far as it is shaped, the way FitLine will walk
+// them, and tells when the line's end is known: at a mandatory break, or at the first break
+// past the box width when the line wraps. Shaping stops there, since nothing after that break
+// can be on the line.
+class LineEndWatch
+{
+public:
+    LineEndWatch(const Typesetter& typesetter, const char16_t* text, uint32_t length, uint32_t mode, float width)
+        : mTypesetter(typesetter), mRun{text, length}, mLength(length), mMode(mode), mWidth(width)
+    {
+        mBreaks.Init(&mRun, 1);
+    }
+    bool Reached(uint32_t shaped)
+    {
+        while (mNext <= shaped && mNext < mLength) {
+            if (mNext > 0) {
+                if (mType == kBreakMandatory || (mMode != 0 && mTypesetter.GetCharEndX(mNext) > mWidth))
+                    return true;
+            }
+            mNext = mBreaks.NextLineBreak(0xE);
+            mType = mBreaks.mBreakType;
+        }
+        return false;
+    }
+
+private:
+    const Typesetter& mTypesetter;
+    TextRun mRun;
+    BreakIterator mBreaks;
+    uint32_t mLength;
+    uint32_t mMode;
+    float mWidth;
+    uint32_t mNext = 0;
+    uint32_t mType = 0;
+};
+
 } // namespace
 
 IGlyphSubstitution* NoSubstitutionTables(Font* /*font*/, void* /*context*/) { return nullptr; }
@@ -299,9 +335,11 @@ void Typesetter::Itemize()
         AssignFonts(start, end);
         start = end;
     }
+    LineEndWatch watch(*this, mLine.Text(), n, WrapMode(), mWidth);
     if (!mComplex) {
         mRuns.push_back({kScriptLatin, 0, 0, n});
-        ShapeDefault(0, n);
+        for (uint32_t i = 0; i < n && !watch.Reached(i); ++i)
+            ShapeDefault(i, i + 1);
         return;
     }
     auto script = [this](uint32_t i) { return int32_t(mLine.mChars[i].mFlags & CharInfo::kScriptMask); };
@@ -313,10 +351,18 @@ void Typesetter::Itemize()
         if (p == n || levelChange || script(p) != script(p - 1)) {
             ShapeRun(script(segment), segment, p);
             segment = p;
+            if (watch.Reached(p))
+                break;
             if (levelChange)
                 mRuns.push_back({script(p), int32_t(Level(p)), p, p});
         }
     }
+}
+
+uint32_t Typesetter::WrapMode() const
+{
+    const uint32_t mode = mSingleLine ? 0 : mContext.mStyle.mWrap;
+    return mode == 1 ? 4 : mode;
 }
 
 void Typesetter::AssignFonts(uint32_t start, uint32_t end)
@@ -373,9 +419,7 @@ void Typesetter::FitLine()
     const uint32_t n = mLine.TextLength();
     if (n == 0)
         return;
-    uint32_t mode = mSingleLine ? 0 : mContext.mStyle.mWrap;
-    if (mode == 1)
-        mode = 4;
+    const uint32_t mode = WrapMode();
     const TextRun run{mLine.Text(), n};
     BreakIterator breaks;
     breaks.Init(&run, 1);

@@ -124,6 +124,8 @@ private:
     void Itemize();
     void AssignFonts(uint32_t start, uint32_t end);
     void FitLine();
+    // 0 no wrap (the single-line flag), 2 soft, 3 hard, 4 emergency (also for normal).
+    uint32_t WrapMode() const;
     FontServer* Server();
     void EndLineState();
 

@@ -33,6 +33,7 @@ void FreeTypeTestFont::Close()
         FT_Done_FreeType(mLibrary);
     mFace = nullptr;
     mLibrary = nullptr;
+    mMetrics.clear();
 }
 
 bool FreeTypeTestFont::GetDescription(ZoText::FontDescription* out)
@@ -59,7 +60,14 @@ bool FreeTypeTestFont::GetFontMetrics(ZoText::FontMetrics* out)
 
 bool FreeTypeTestFont::GetGlyphMetrics(uint16_t glyph, ZoText::GlyphMetrics* out)
 {
-    if (!mFace || !out || glyph >= mFace->num_glyphs || FT_Load_Glyph(mFace, glyph, FT_LOAD_NO_HINTING) != 0)
+    if (!mFace || !out || glyph >= mFace->num_glyphs)
+        return false;
+    const auto kept = mMetrics.find(glyph);
+    if (kept != mMetrics.end()) {
+        *out = kept->second;
+        return true;
+    }
+    if (FT_Load_Glyph(mFace, glyph, FT_LOAD_NO_HINTING) != 0)
         return false;
     const FT_Glyph_Metrics& m = mFace->glyph->metrics;
     out->mWidth = float(m.width) / 64.0f;
@@ -67,6 +75,7 @@ bool FreeTypeTestFont::GetGlyphMetrics(uint16_t glyph, ZoText::GlyphMetrics* out
     out->mBearingX = float(m.horiBearingX) / 64.0f;
     out->mBearingY = float(m.horiBearingY) / 64.0f;
     out->mAdvance = float(m.horiAdvance) / 64.0f;
+    mMetrics[glyph] = *out;
     return true;
 }
 

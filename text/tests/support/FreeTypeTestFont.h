@@ -1,11 +1,12 @@
 #pragma once
 // A font of the tests over FreeType: a real TrueType face at one pixel size, unhinted, with
 // its character map, glyph metrics and 'kern' pairs, for comparing the typesetter's glyphs with
-// HarfBuzz on the same face. It draws nothing.
+// HarfBuzz on the same face. Glyph metrics are kept once read. It draws nothing.
 
 #include "text/fonts/Font.h"
 
 #include <string>
+#include <unordered_map>
 
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
@@ -38,6 +39,7 @@ private:
     FT_FaceRec_* mFace = nullptr;
     ZoText::FontDescription mDescription;
     float mPixels = 0.0f;
+    std::unordered_map<uint16_t, ZoText::GlyphMetrics> mMetrics;
 };
 
 } // namespace ZoTextTest
