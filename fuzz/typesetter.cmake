@@ -1,0 +1,1 @@
+qm_add_fuzz(typesetter ${PROJECT_SOURCE_DIR}/fuzz/TypesetterFuzz.cpp TextEngine)

@@ -1,0 +1,535 @@
+#include "text/layout/Typesetter.h"
+
+#include "text/TextEngine.h"
+#include "text/fonts/Font.h"
+#include "text/fonts/FontServer.h"
+#include "text/layout/TextStyle.h"
+#include "text/unicode/BidiLevels.h"
+#include "text/unicode/BreakIterator.h"
+#include "text/unicode/CharProperties.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ZoText {
+
+namespace {
+
+bool IsJoiner(char16_t c) { return c == 0x200C || c == 0x200D; }
+
+bool IsComplexScript(int32_t script)
+{
+    switch (script) {
+    case 2: case 4: case 6: case 14: case 22: case 24: case 29: case 50:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Follows the line breaks of the buffer as far as it is shaped, the way FitLine will walk
+// them, and tells when the line's end is known: at a mandatory break, or at the first break
+// past the box width when the line wraps. Shaping stops there, since nothing after that break
+// can be on the line.
+class LineEndWatch
+{
+public:
+    LineEndWatch(const Typesetter& typesetter, const char16_t* text, uint32_t length, uint32_t mode, float width)
+        : mTypesetter(typesetter), mRun{text, length}, mLength(length), mMode(mode), mWidth(width)
+    {
+        mBreaks.Init(&mRun, 1);
+    }
+    bool Reached(uint32_t shaped)
+    {
+        while (mNext <= shaped && mNext < mLength) {
+            if (mNext > 0) {
+                if (mType == kBreakMandatory || (mMode != 0 && mTypesetter.GetCharEndX(mNext) > mWidth))
+                    return true;
+            }
+            mNext = mBreaks.NextLineBreak(0xE);
+            mType = mBreaks.mBreakType;
+        }
+        return false;
+    }
+
+private:
+    const Typesetter& mTypesetter;
+    TextRun mRun;
+    BreakIterator mBreaks;
+    uint32_t mLength;
+    uint32_t mMode;
+    float mWidth;
+    uint32_t mNext = 0;
+    uint32_t mType = 0;
+};
+
+} // namespace
+
+IGlyphSubstitution* NoSubstitutionTables(Font* /*font*/, void* /*context*/) { return nullptr; }
+
+Typesetter::Typesetter(Zo::ICoreAllocator* allocator)
+    : mAllocator(allocator ? allocator : ZoText::GetAllocator()), mLine(mAllocator)
+{
+    mStyleStack.reserve(8);
+    mStyleStack.push_back(&mContext.mStyle);
+    mCurrentStyle = &mContext.mStyle;
+    mRuns.reserve(4);
+}
+
+Typesetter::~Typesetter() { mContext.ClearFonts(); }
+
+void Typesetter::SetSubstitutionSource(SubstitutionSource source, void* context)
+{
+    mSubstitutionSource = source ? source : &NoSubstitutionTables;
+    mSubstitutionContext = context;
+}
+
+FontServer* Typesetter::Server()
+{
+    if (!mFontServer)
+        mFontServer = GetFontServer(true);
+    return mFontServer;
+}
+
+void Typesetter::Reset(bool clearItems)
+{
+    if (clearItems) {
+        mItems.clear();
+        mLineStart = mNext = mCursor = ItemPosition{};
+        mItemCount = 0;
+        mTotalLength = 0;
+        mLaidOutCount = 0;
+    }
+    mNext = mCursor = mLineStart;
+    mStyleStack.resize(1);
+    mStyleStack[0] = &mContext.mStyle;
+    mCurrentStyle = &mContext.mStyle;
+    mComplex = 0;
+    mSingleLine = 0;
+    mRuns.clear();
+    mPenX = mMaxX = 0.0f;
+    mLine.ClearText();
+    // The line's characters are counted from its start in the paragraph, so that a reset that
+    // keeps the items goes on from where the line starts.
+    mLine.mCharOffset = mLineStart.mItem < mItemCount ? mLineStart.mItemStart + mLineStart.mOffset : mTotalLength;
+    mState = mCursor.mItem < mItemCount ? kStateMore : kStateFinished;
+}
+
+void Typesetter::SetStyle(const TextStyle* style)
+{
+    if (style)
+        mContext.mStyle = *style;
+    mStyleStack.back() = &mContext.mStyle;
+    mCurrentStyle = &mContext.mStyle;
+}
+
+void Typesetter::AddText(const char16_t* text, uint32_t length)
+{
+    if (!text)
+        length = 0;
+    mItems.push_back({LayoutItem::kText, mTotalLength, length, mCurrentStyle, text});
+    ++mItemCount;
+    mTotalLength += length;
+    if (mState == kStateFinished)
+        mState = kStateMore;
+}
+
+void Typesetter::AddParagraphEnd()
+{
+    mItems.push_back({LayoutItem::kParagraphEnd, mTotalLength, 1, mCurrentStyle, nullptr});
+    ++mItemCount;
+    mTotalLength += 1;
+    if (mState == kStateFinished)
+        mState = kStateMore;
+}
+
+void Typesetter::SetBounds(float width, float x, float y)
+{
+    mWidth = width;
+    mX = x;
+    mY = y;
+}
+
+ItemPosition Typesetter::FindItem(uint32_t index, bool relativeToLine) const
+{
+    if (relativeToLine)
+        index += mLine.mCharOffset;
+    if (index >= mTotalLength)
+        return {mItemCount, mTotalLength, 0};
+    // The last item starting at or before index that holds it (empty items hold nothing).
+    auto it = std::upper_bound(mItems.begin(), mItems.end(), index,
+                               [](uint32_t i, const LayoutItem& item) { return i < item.mStart; });
+    while (it != mItems.begin()) {
+        --it;
+        if (index < it->mStart + it->mLength)
+            return {uint32_t(it - mItems.begin()), it->mStart, index - it->mStart};
+    }
+    return {mItemCount, mTotalLength, 0};
+}
+
+const LayoutItem* Typesetter::GetItemAt(uint32_t index, bool relativeToLine) const
+{
+    const ItemPosition p = FindItem(index, relativeToLine);
+    return p.mItem < mItemCount ? &mItems[p.mItem] : nullptr;
+}
+
+float Typesetter::GetCharEndX(uint32_t index) const
+{
+    if (index == 0)
+        return 0.0f;
+    const uint32_t g = std::min(mLine.CharToGlyph(index), mLine.GlyphCount());
+    if (g == 0)
+        return 0.0f;
+    const GlyphPosition& p = mLine.mPositions[g - 1];
+    return p.mX + p.mAdvance;
+}
+
+void Typesetter::ProcessLine()
+{
+    if (mState == kStateLineReady)
+        return; // the line is finished already
+    if (mState == kStateMore && mCursor.mItem < mItemCount)
+        PrepareLine();
+    mLine.ComputeVisibleExtent();
+    uint32_t k = mLine.mCharCount;
+    if (mLine.TextLength() > k) {
+        const uint32_t g = std::min(mLine.CharToGlyph(k), mLine.GlyphCount());
+        mLine.mGlyphIds.resize(g);
+        mLine.mGlyphInfo.resize(g);
+        mLine.mPositions.resize(std::min<size_t>(g, mLine.mPositions.size()));
+        mLine.mGlyphToChar.resize(std::min<size_t>(g, mLine.mGlyphToChar.size()));
+        mLine.CutText(k);
+        mLine.mChars.resize(k);
+        mLine.mCharToGlyph.resize(std::min<size_t>(k, mLine.mCharToGlyph.size()));
+        for (size_t r = 0; r < mRuns.size(); ++r)
+            if (mRuns[r].mEnd >= k) {
+                mRuns[r].mEnd = k;
+                mRuns.resize(r + 1);
+                break;
+            }
+    }
+    mLine.mLineCount = 1;
+    mNext = FindItem(k, true);
+    mLaidOutCount += k;
+    if (mSingleLine && mLine.mWidth > mWidth)
+        Ellipsis();
+    TrailingWhitespace();
+    Align();
+    ApplyVisualOrder();
+    mState = kStateLineReady;
+}
+
+void Typesetter::EndLineState()
+{
+    mSingleLine = 0;
+    mRuns.clear();
+    mPenX = mMaxX = 0.0f;
+}
+
+void Typesetter::NextLine(bool advanceY)
+{
+    mLineStart = mCursor = mNext;
+    mLine.mCharOffset = mNext.mItem < mItemCount ? mNext.mItemStart + mNext.mOffset : mTotalLength;
+    mState = mNext.mItem >= mItemCount ? kStateFinished : kStateMore;
+    EndLineState();
+    if (advanceY) {
+        const float spacing = mContext.mStyle.mLineSpacing;
+        mY += spacing > 0.0f ? spacing : mContext.mYFactor * mLine.LineHeight();
+    }
+    mLine.ClearText();
+}
+
+void Typesetter::PrepareLine()
+{
+    if (mState == kStateLineReady)
+        return;
+    mRuns.clear();
+    mPenX = mMaxX = 0.0f;
+    FillCharacters();
+    Itemize();
+    FitLine();
+}
+
+void Typesetter::FillCharacters()
+{
+    const uint32_t before = mLine.TextLength();
+    while (mLine.TextLength() < kBufferLimit && mCursor.mItem < mItemCount) {
+        const LayoutItem& item = mItems[mCursor.mItem];
+        if (item.mKind == LayoutItem::kParagraphEnd) {
+            AppendChar(0x2029, item.mStyle, false);
+        } else if (mCursor.mOffset < item.mLength) {
+            const uint32_t space = kBufferLimit - mLine.TextLength();
+            uint32_t end = item.mLength;
+            if (item.mLength - mCursor.mOffset > space) {
+                // Cut at the first cluster boundary at or after the limit.
+                const TextRun run{item.mText, item.mLength};
+                BreakIterator clusters;
+                clusters.Init(&run, 1, mCursor.mOffset);
+                const uint32_t limit = mCursor.mOffset + space;
+                uint32_t p = mCursor.mOffset;
+                while (p < limit && p < item.mLength)
+                    p = clusters.NextCharacter();
+                end = std::max(p, mCursor.mOffset + 1);
+            }
+            for (uint32_t i = mCursor.mOffset; i < end; ++i)
+                AppendChar(item.mText[i], item.mStyle, true);
+            if (end < item.mLength) {
+                mCursor.mOffset = end;
+                break;
+            }
+        }
+        ++mCursor.mItem;
+        mCursor.mItemStart = mCursor.mItem < mItemCount ? mItems[mCursor.mItem].mStart : mTotalLength;
+        mCursor.mOffset = 0;
+    }
+    const uint32_t count = mLine.TextLength();
+    if (count > before)
+        ResolveBidiLevels(uint32_t(mContext.mDirection), mLine.Text(), mLine.mChars.data(), count);
+}
+
+void Typesetter::AppendChar(char16_t c, const TextStyle* style, bool fromText)
+{
+    if (fromText && c == 0xFFFC)
+        c = 0xFFFD;
+    int32_t script = GetScript(c);
+    const uint32_t n = mLine.TextLength();
+    // A combining mark belongs to the script of the character it marks, so that it is shaped
+    // in one cluster with it and drawn from its font.
+    if (script == kScriptInherited && n > 0)
+        script = int32_t(mLine.mChars[n - 1].mFlags & CharInfo::kScriptMask);
+    CharInfo info;
+    info.mStyle = style;
+    info.mFlags = uint32_t(script) & CharInfo::kScriptMask;
+    if (IsComplexScript(script))
+        mComplex = 1;
+    if (n > 0) {
+        if (IsJoiner(mLine.mText[n - 1]))
+            info.mFlags |= CharInfo::kJoinerBefore;
+        if (IsJoiner(c))
+            mLine.mChars[n - 1].mFlags |= CharInfo::kJoinerAfter;
+        else
+            mLine.mChars[n - 1].mFlags &= ~CharInfo::kJoinerAfter;
+    }
+    mLine.AppendChar(c);
+    mLine.mChars.push_back(info);
+}
+
+void Typesetter::Itemize()
+{
+    const uint32_t n = mLine.TextLength();
+    if (n == 0)
+        return;
+    mLine.Clear();
+    // Marks at the start of the buffer take the script of the first character they precede.
+    uint32_t lead = 0;
+    while (lead < n && (mLine.mChars[lead].mFlags & CharInfo::kScriptMask) == uint32_t(kScriptInherited))
+        ++lead;
+    if (lead > 0 && lead < n)
+        for (uint32_t i = 0; i < lead; ++i)
+            mLine.mChars[i].mFlags = (mLine.mChars[i].mFlags & ~CharInfo::kScriptMask) |
+                                     (mLine.mChars[lead].mFlags & CharInfo::kScriptMask);
+    for (uint32_t start = 0; start < n;) {
+        uint32_t end = start + 1;
+        while (end < n && mLine.mChars[end].mStyle == mLine.mChars[start].mStyle)
+            ++end;
+        AssignFonts(start, end);
+        start = end;
+    }
+    LineEndWatch watch(*this, mLine.Text(), n, WrapMode(), mWidth);
+    if (!mComplex) {
+        mRuns.push_back({kScriptLatin, 0, 0, n});
+        for (uint32_t i = 0; i < n && !watch.Reached(i); ++i)
+            ShapeDefault(i, i + 1);
+        return;
+    }
+    auto script = [this](uint32_t i) { return int32_t(mLine.mChars[i].mFlags & CharInfo::kScriptMask); };
+    mRuns.push_back({script(0), int32_t(Level(0)), 0, 0});
+    uint32_t segment = 0;
+    for (uint32_t p = 1; p <= n; ++p) {
+        const bool levelChange = p < n && Level(p) != Level(p - 1);
+        mRuns.back().mEnd = p;
+        if (p == n || levelChange || script(p) != script(p - 1)) {
+            ShapeRun(script(segment), segment, p);
+            segment = p;
+            if (watch.Reached(p))
+                break;
+            if (levelChange)
+                mRuns.push_back({script(p), int32_t(Level(p)), p, p});
+        }
+    }
+}
+
+uint32_t Typesetter::WrapMode() const
+{
+    const uint32_t mode = mSingleLine ? 0 : mContext.mStyle.mWrap;
+    return mode == 1 ? 4 : mode;
+}
+
+void Typesetter::AssignFonts(uint32_t start, uint32_t end)
+{
+    if (mContext.mUseFontServer) {
+        FontServer* server = Server();
+        if (!server)
+            return;
+        if (mContext.mStyle.mPasswordMode == 1) {
+            Font* font = server->GetFont(mStyleStack.back(), nullptr, 0, mMaskChar, -1, true);
+            uint16_t glyph = 0;
+            if (!font || font->GetGlyphIds(&mMaskChar, 1, &glyph, false, sizeof glyph, false) == 0)
+                mMaskChar = u'*';
+            for (uint32_t i = start; i < end; ++i)
+                mLine.mChars[i].mFont = font;
+            if (font)
+                font->Release();
+            return;
+        }
+        Font* font = nullptr;
+        for (uint32_t i = start; i < end; ++i) {
+            CharInfo& info = mLine.mChars[i];
+            const char16_t c = mLine.mText[i];
+            const int32_t script = int32_t(info.mFlags & CharInfo::kScriptMask);
+            const bool newStyle = i == start || info.mStyle != mLine.mChars[i - 1].mStyle;
+            if (newStyle || !font || !font->HasGlyph(c, script)) {
+                Font* found = server->GetFont(info.mStyle, nullptr, 0, c, script, true);
+                if (found) {
+                    found->Release(); // the server keeps the fonts it opened
+                    font = found;
+                }
+            }
+            info.mFont = font;
+        }
+        return;
+    }
+    const std::set<Font*>& set = mContext.mFontSet;
+    Font* first = mContext.FirstFont();
+    for (uint32_t i = start; i < end; ++i) {
+        const char16_t c = mLine.mText[i];
+        Font* font = first;
+        if (c >= 0x80 && set.size() > 1)
+            for (Font* candidate : set)
+                if (candidate->HasGlyph(c, -1)) {
+                    font = candidate;
+                    break;
+                }
+        mLine.mChars[i].mFont = font;
+    }
+}
+
+void Typesetter::FitLine()
+{
+    const uint32_t n = mLine.TextLength();
+    if (n == 0)
+        return;
+    const uint32_t mode = WrapMode();
+    const TextRun run{mLine.Text(), n};
+    BreakIterator breaks;
+    breaks.Init(&run, 1);
+    bool hasPrevious = false;
+    uint32_t previous = 0;
+    float previousWidth = 0.0f;
+    uint32_t end = n;
+    float width = 0.0f;
+    for (;;) {
+        const uint32_t f = breaks.NextLineBreak(0xE);
+        const uint32_t type = breaks.mBreakType;
+        const float w = GetCharEndX(f);
+        if (w > mWidth && mode != 0) {
+            if (mode == 3) {
+                end = f;
+                width = w;
+            } else if (mode == 2 || !hasPrevious) {
+                // Break inside the segment between grapheme clusters.
+                BreakIterator clusters;
+                clusters.Init(&run, 1, previous);
+                uint32_t last = previous;
+                float lastWidth = previousWidth;
+                while (last < f) {
+                    const uint32_t e = std::min(clusters.NextCharacter(), f);
+                    const float we = GetCharEndX(e);
+                    if (e <= last || we > mWidth)
+                        break;
+                    last = e;
+                    lastWidth = we;
+                }
+                end = last > previous ? last : f;
+                width = lastWidth;
+            } else {
+                end = previous;
+                width = previousWidth;
+            }
+            break;
+        }
+        if (f < n && type == kBreakMandatory) {
+            end = f;
+            width = w;
+            break;
+        }
+        hasPrevious = true;
+        previous = f;
+        previousWidth = w;
+        if (f >= n) {
+            end = n;
+            width = w;
+            break;
+        }
+    }
+    // Every line takes at least one character, so a paragraph always ends.
+    mLine.mCharCount = std::max<uint32_t>(end, 1);
+    mLine.mWidth = width;
+}
+
+uint32_t Typesetter::LayoutSingleLine(const char16_t* text, uint32_t length, float x, float y, const TextStyle* style)
+{
+    Reset(true);
+    SetBounds(100000.0f, x, y);
+    if (style)
+        SetStyle(style);
+    mContext.mStyle.mTextAlign = 0;
+    AddText(text, length);
+    ProcessLine();
+    return mLine.GlyphCount();
+}
+
+uint32_t Typesetter::LayoutInRect(const char16_t* text, uint32_t length, float left, float top, float right,
+                                  float bottom, const TextStyle* style, LineLayout* output, uint32_t parts)
+{
+    const float width = right - left, height = bottom - top;
+    mLine.Reset();
+    Reset(true);
+    SetBounds(width, left, 0.0f);
+    SetStyle(style);
+    AddText(text, length);
+    if (mContext.mStyle.mTextAlign == 3 && text && length > 0 && text[length - 1] != 0x000A)
+        AddParagraphEnd();
+    LineLayout gathered(mAllocator);
+    LineLayout* out = output == &mLine || !output ? &gathered : output;
+    const uint32_t firstGlyph = out->GlyphCount();
+    const float yFactor = mContext.mYFactor;
+    float total = 0.0f;
+    while (mState != kStateFinished) {
+        const uint32_t laidOut = mLaidOutCount;
+        ProcessLine();
+        const float ascent = std::ceil(mLine.mAscent), descent = std::floor(mLine.mDescent);
+        total += ascent - descent;
+        mY = yFactor * total;
+        out->Append(mLine, parts);
+        NextLine(false);
+        if (mLaidOutCount == laidOut && mState != kStateFinished)
+            break; // nothing was placed: the rest cannot be laid out
+    }
+    float dy = top;
+    if (mContext.mStyle.mVAlign == 1)
+        dy = top + std::floor((height - total) * 0.5f * yFactor);
+    else if (mContext.mStyle.mVAlign == 2)
+        dy = top + yFactor * (height - total);
+    out->OffsetGlyphs(0.0f, dy, firstGlyph);
+    if (out == &gathered) {
+        if (output == &mLine) {
+            mLine.Reset();
+            mLine.Append(gathered, LineLayout::kAppendAll);
+        }
+        return output ? output->GlyphCount() : gathered.GlyphCount();
+    }
+    return out->GlyphCount();
+}
+
+} // namespace ZoText

@@ -1,0 +1,136 @@
+// The script shapers against HarfBuzz on DejaVu Sans at 16 pixels. Our side reads the face
+// through FreeType (glyph ids and metrics) and its GSUB and GDEF tables as fontTools reads them
+// (support/gsub_dump.py); hb-shape shapes the same characters with only the features our
+// Arabic shaper applies (kern, mark, mkmk, curs and locl off). Expected differences: no GPOS,
+// so only glyph ids and clusters are compared; HarfBuzz puts a right-to-left line in visual
+// order (reversed here), sorts Hebrew points by combining class (the inputs are given in that
+// order), composes letters and points into presentation forms where the font has them, and
+// draws no dotted circle under a leading point (neither is compared).
+
+#include "support/FreeTypeTestFont.h"
+#include "support/LayoutTestFonts.h"
+#include "text/fonts/FontServer.h"
+#include "text/layout/Typesetter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace ZoText;
+using namespace ZoTextTest;
+
+namespace {
+
+const char* const kFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+std::string RunCommand(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+struct Shaped
+{
+    std::vector<uint16_t> mGlyphs;
+    std::vector<uint32_t> mClusters;
+};
+
+// hb-shape's glyphs and clusters in logical order.
+Shaped HarfBuzz(const std::u16string& text)
+{
+    std::ostringstream command;
+    command << "hb-shape --no-glyph-names --no-positions --features=-kern,-mark,-mkmk,-curs,-locl --unicodes=";
+    for (size_t i = 0; i < text.size(); ++i)
+        command << (i ? "," : "") << "U+" << std::hex << uint32_t(text[i]);
+    command << " " << kFace;
+    std::string out = RunCommand(command.str());
+    Shaped shaped;
+    std::string item;
+    std::istringstream items(out.substr(out.find('[') + 1, out.find(']') - out.find('[') - 1));
+    while (std::getline(items, item, '|')) {
+        const size_t eq = item.find('=');
+        shaped.mGlyphs.insert(shaped.mGlyphs.begin(), uint16_t(std::stoul(item.substr(0, eq))));
+        shaped.mClusters.insert(shaped.mClusters.begin(), uint32_t(std::stoul(item.substr(eq + 1))));
+    }
+    return shaped;
+}
+
+class ShapingReferencesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mFont.Open(kFace, "DejaVu Sans", 16.0f));
+        mFont.AddRef();
+        ASSERT_TRUE(mServer.AddFont(&mFont));
+        ASSERT_TRUE(mTables.Read(RunCommand(std::string(QM_FONTTOOLS_PYTHON) + " " + QM_GSUB_DUMP + " " + kFace)));
+        ASSERT_TRUE(mTables.HasScript(MakeTag("arab")));
+        mStyle.SetFamily("DejaVu Sans");
+        mStyle.mSize = 16.0f;
+        mTypesetter.SetFontServer(&mServer);
+        mTypesetter.SetSubstitutionSource([](Font*, void* tables) -> IGlyphSubstitution* {
+            return static_cast<FakeSubstitution*>(tables);
+        }, &mTables);
+    }
+    void TearDown() override { mServer.Clear(); }
+    Shaped Ours(const std::u16string& text)
+    {
+        mTypesetter.LayoutSingleLine(text.data(), uint32_t(text.size()), 0, 0, &mStyle);
+        const LineLayout& line = mTypesetter.GetLineLayout();
+        return {{line.mGlyphIds.begin(), line.mGlyphIds.end()}, {line.mGlyphToChar.begin(), line.mGlyphToChar.end()}};
+    }
+
+    FreeTypeTestFont mFont;
+    FontServer mServer;
+    FakeSubstitution mTables;
+    TextStyle mStyle;
+    Typesetter mTypesetter;
+};
+
+} // namespace
+
+TEST_F(ShapingReferencesTest, ArabicWordsAsHarfBuzzShapesThem)
+{
+    const std::u16string words[] = {
+        u"\u0628\u0628\u0628",             // BEH between BEHs: medial
+        u"\u0628\u0627",                   // ALEF after BEH: final
+        u"\u0644\u0627",                   // LAM ALEF: one glyph
+        u"\u0628\u0644\u0627",             // the ligature at the end of the line
+        u"\u0633\u0644\u0627\u0645",       // salaam
+        u"\u0645\u0631\u062D\u0628\u0627", // marhaba
+        u"\u0643\u062A\u0627\u0628 \u0639\u0631\u0628\u064A",
+    };
+    for (const std::u16string& word : words) {
+        const Shaped ours = Ours(word), theirs = HarfBuzz(word);
+        ASSERT_FALSE(theirs.mGlyphs.empty());
+        EXPECT_EQ(ours.mGlyphs, theirs.mGlyphs);
+        EXPECT_EQ(ours.mClusters, theirs.mClusters);
+    }
+    // The lam-alef ligature covers two characters.
+    const Shaped lamAlef = Ours(u"\u0644\u0627");
+    ASSERT_EQ(lamAlef.mGlyphs.size(), 1u);
+    EXPECT_EQ(mTypesetter.GetLineLayout().mGlyphInfo[0].mCharCount, 2u);
+}
+
+TEST_F(ShapingReferencesTest, HebrewClustersAsHarfBuzzShapesThem)
+{
+    // Letters and points of no precomposed presentation form (HarfBuzz composes BET and DAGESH,
+    // SHIN and its dot, into the font's U+FB1D-U+FB4F forms; we keep them apart).
+    const std::u16string words[] = {u"\u05D1\u05B8\u05D0", u"\u05D2\u05B0\u05D3\u05B7",
+                                    u"\u05DC\u05B8\u05DE\u05B5\u05D3"};
+    for (const std::u16string& word : words) {
+        const Shaped ours = Ours(word), theirs = HarfBuzz(word);
+        ASSERT_FALSE(theirs.mGlyphs.empty());
+        EXPECT_EQ(ours.mGlyphs, theirs.mGlyphs);
+        EXPECT_EQ(ours.mClusters, theirs.mClusters);
+    }
+}

@@ -1,0 +1,181 @@
+#include "text/layout/Typesetter.h"
+
+#include "support/TypesetterFixture.h"
+#include "text/fonts/Font.h"
+#include "text/fonts/FontServer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace ZoText;
+using namespace ZoTextTest;
+
+using TypesetterTest = TypesetterFixture;
+
+
+TEST_F(TypesetterTest, ALongParagraphIsLaidOutInBuffersWithoutLoss)
+{
+    mStyle.mWrap = 0;
+    std::u16string text(20000, u'a');
+    // A cluster straddling the buffer limit stays in the first buffer.
+    text[16384] = 0x0301;
+    const std::vector<std::u16string> lines = Lines(text, 100.0f);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].size(), 16385u);
+    EXPECT_EQ(lines[0] + lines[1], text);
+    EXPECT_EQ(mTypesetter.GetLaidOutCount(), 20000u);
+}
+
+TEST_F(TypesetterTest, NormalWrapBreaksALongWordBetweenClusters)
+{
+    mStyle.mWrap = 1;
+    EXPECT_EQ(Lines(u"abcdefgh", 35.0f), (std::vector<std::u16string>{u"abc", u"def", u"gh"}));
+    // A combining mark stays with its letter.
+    EXPECT_EQ(Lines(u"abc\u0301defgh", 25.0f),
+              (std::vector<std::u16string>{u"ab", u"c\u0301d", u"ef", u"gh"}));
+    // With a space earlier on the line the line ends there.
+    EXPECT_EQ(Lines(u"ab abcdefgh", 50.0f), (std::vector<std::u16string>{u"ab ", u"abcde", u"fgh"}));
+}
+
+TEST_F(TypesetterTest, HardWrapKeepsALongWordWhole)
+{
+    // The line runs to the break after the segment that overflows.
+    mStyle.mWrap = 3;
+    EXPECT_EQ(Lines(u"abcdefgh ab", 50.0f), (std::vector<std::u16string>{u"abcdefgh ", u"ab"}));
+    // Soft wrap breaks the overflowing segment from the previous break on.
+    mStyle.mWrap = 2;
+    EXPECT_EQ(Lines(u"ab abcdefgh", 50.0f), (std::vector<std::u16string>{u"ab ab", u"cdefg", u"h"}));
+}
+
+TEST_F(TypesetterTest, NoWrapAndTheSingleLineFlagKeepOneLine)
+{
+    mStyle.mWrap = 0;
+    EXPECT_EQ(Lines(u"ab cd ef", 20.0f).size(), 1u);
+    mStyle.mWrap = 4;
+    Start(u"ab cd ef", 20.0f);
+    mTypesetter.SetSingleLine(true);
+    mTypesetter.ProcessLine();
+    EXPECT_EQ(mTypesetter.GetLineLayout().mCharCount, 8u);
+    mTypesetter.NextLine(true);
+    EXPECT_EQ(mTypesetter.GetState(), Typesetter::kStateFinished);
+    EXPECT_FALSE(mTypesetter.IsSingleLine());
+}
+
+TEST_F(TypesetterTest, PasswordModeShowsAnAsteriskWithAFontLackingTheMask)
+{
+    mStyle.SetFamily("Bare");
+    mStyle.mPasswordMode = 1;
+    const LineLayout& line = First(u"secret");
+    ASSERT_EQ(line.GlyphCount(), 6u);
+    for (uint16_t g : line.mGlyphIds)
+        EXPECT_EQ(g, Glyph("Bare", u'*'));
+}
+
+TEST_F(TypesetterTest, PasswordModeMasksEveryScript)
+{
+    mStyle.mPasswordMode = 1;
+    const LineLayout& line = First(u"a\u05D0\u05B8\u0E01\u0E48\uAC00\u0628");
+    ASSERT_EQ(line.GlyphCount(), 7u);
+    for (uint16_t g : line.mGlyphIds)
+        EXPECT_EQ(g, Glyph("Lay", 0x25CF));
+}
+
+TEST_F(TypesetterTest, BottomAlignmentPutsTheLastLineOnTheRectangleBottom)
+{
+    mStyle.mVAlign = 2;
+    LineLayout out;
+    const std::u16string text = u"abcdef";
+    EXPECT_EQ(mTypesetter.LayoutInRect(text.data(), 6, 0, 0, 35, 100, &mStyle, &out, LineLayout::kAppendAll), 6u);
+    EXPECT_EQ(out.mLineCount, 2u);
+    // Lines of 12 (ascent 9, descent -3): the last baseline is 3 above the bottom.
+    EXPECT_FLOAT_EQ(out.mPositions[5].mY, 97.0f);
+    EXPECT_FLOAT_EQ(out.mPositions[0].mY, 85.0f);
+    EXPECT_FLOAT_EQ(out.mPositions[5].mY - out.mDescent, 100.0f);
+    // Into the typesetter's own line.
+    LineLayout& own = mTypesetter.GetLineLayout();
+    mStyle.mVAlign = 0;
+    EXPECT_EQ(mTypesetter.LayoutInRect(text.data(), 6, 0, 10, 35, 100, &mStyle, &own, LineLayout::kAppendAll), 6u);
+    EXPECT_EQ(own.mLineCount, 2u);
+    EXPECT_FLOAT_EQ(own.mPositions[5].mY, 10.0f + 12.0f + 9.0f);
+}
+
+TEST_F(TypesetterTest, AMissingCharacterFallsBackThroughTheFontServer)
+{
+    mStyle.SetFamily("Bare", 0);
+    mStyle.SetFamily("Heb", 1);
+    const LineLayout& line = First(u"ab\u05D0");
+    EXPECT_EQ(line.mChars[0].mFont, FontOf("Bare"));
+    EXPECT_EQ(line.mChars[1].mFont, FontOf("Bare"));
+    EXPECT_EQ(line.mChars[2].mFont, FontOf("Heb"));
+    EXPECT_EQ(line.mGlyphIds[2], Glyph("Heb", 0x05D0));
+    EXPECT_EQ(line.mPositions[2].mFont, FontOf("Heb"));
+}
+
+TEST_F(TypesetterTest, ABoxAlmostWithoutWidthEndsInEveryWrapMode)
+{
+    const std::u16string text = u"ab cd\u0301e f";
+    for (uint32_t mode = 0; mode <= 4; ++mode) {
+        mStyle.mWrap = mode;
+        const std::vector<std::u16string> lines = Lines(text, 0.1f, 100);
+        ASSERT_LT(lines.size(), 100u) << "mode " << mode;
+        std::u16string joined;
+        for (const std::u16string& line : lines) {
+            EXPECT_FALSE(line.empty());
+            EXPECT_NE(line[0], 0x0301) << "a cluster was split in mode " << mode;
+            joined += line;
+        }
+        EXPECT_EQ(joined, text) << "mode " << mode;
+    }
+}
+
+TEST_F(TypesetterTest, AResetKeepingTheItemsGoesOnFromTheLineStart)
+{
+    // The controls measure first, then reset without the items and add the text again.
+    mStyle.mWrap = 4;
+    Start(u"abcdef", 35.0f);
+    while (mTypesetter.GetState() != Typesetter::kStateFinished) {
+        mTypesetter.ProcessLine();
+        mTypesetter.NextLine(false);
+    }
+    mTypesetter.Reset(false);
+    const std::u16string again = u"ghijkl";
+    mTypesetter.AddText(again.data(), 6);
+    std::u16string seen;
+    for (int guard = 0; mTypesetter.GetState() != Typesetter::kStateFinished && guard < 10; ++guard) {
+        mTypesetter.ProcessLine();
+        seen += mTypesetter.GetLineLayout().Text();
+        mTypesetter.NextLine(true);
+    }
+    EXPECT_EQ(seen, again);
+}
+
+TEST_F(TypesetterTest, LineNumbersOfItemsAndCharEnds)
+{
+    mTypesetter.Reset(true);
+    mTypesetter.SetStyle(&mStyle);
+    const std::u16string a = u"ab", b = u"cd";
+    mTypesetter.AddText(a.data(), 2);
+    mTypesetter.AddParagraphEnd();
+    mTypesetter.AddText(b.data(), 2);
+    mTypesetter.SetBounds(1000, 0, 0);
+    EXPECT_EQ(mTypesetter.FindItem(2, false).mItem, 1u);
+    EXPECT_EQ(mTypesetter.FindItem(4, false).mOffset, 1u);
+    EXPECT_EQ(mTypesetter.FindItem(9, false).mItem, 3u);
+    EXPECT_EQ(mTypesetter.GetItemAt(3, false)->mText, b.data());
+    mTypesetter.ProcessLine();
+    // The paragraph end ends the first line.
+    EXPECT_EQ(std::u16string(mTypesetter.GetLineLayout().Text()), u"ab\u2029");
+    EXPECT_FLOAT_EQ(mTypesetter.GetCharEndX(2), 20.0f);
+    EXPECT_EQ(mTypesetter.GetCharEndX(0), 0.0f);
+    mTypesetter.NextLine(true);
+    EXPECT_FLOAT_EQ(mTypesetter.GetY(), 12.0f);
+    EXPECT_EQ(mTypesetter.GetLineLayout().mCharOffset, 3u);
+    EXPECT_EQ(mTypesetter.FindItem(1, true).mItem, 2u);
+    mTypesetter.ProcessLine();
+    EXPECT_EQ(std::u16string(mTypesetter.GetLineLayout().Text()), u"cd");
+    EXPECT_EQ(mTypesetter.LayoutSingleLine(u"abc", 3, 5, 0, nullptr), 3u);
+    EXPECT_FLOAT_EQ(mTypesetter.GetLineLayout().mPositions[0].mX, 5.0f);
+}
