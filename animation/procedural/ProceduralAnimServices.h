@@ -8,6 +8,9 @@
 #include <span>
 
 struct BlockSelector;
+class cAnimation;
+class cAnimInstance;
+class cCreatureRig;
 
 namespace ProceduralAnim {
 
@@ -40,6 +43,30 @@ public:
     {
         (void)id;
         return {};
+    }
+
+    // Loads the procedural definition file (the capability tables among them); false when it
+    // cannot be loaded, which keeps the animation runtime from starting.
+    virtual bool LoadProceduralDefinitions() { return true; }
+    // Empties the block library and the tables (the runtime's globals shut down).
+    virtual void ClearProcedural() {}
+    // Spends at most the given seconds on the block library's background work.
+    virtual void WorkBlocks(float seconds) { (void)seconds; }
+    // Stops the procedural blocks running under the instance's serial.
+    virtual void StopInstanceBlocks(const cAnimInstance& instance) { (void)instance; }
+    // Drops up to maxCount of the block library's own uses of the animation (or of the rig);
+    // returns how many it dropped.
+    virtual int32_t ReleaseAnimationUses(const cAnimation* animation, int32_t maxCount)
+    {
+        (void)animation;
+        (void)maxCount;
+        return 0;
+    }
+    virtual int32_t ReleaseRigUses(const cCreatureRig* rig, int32_t maxCount)
+    {
+        (void)rig;
+        (void)maxCount;
+        return 0;
     }
 };
 
