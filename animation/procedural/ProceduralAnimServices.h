@@ -7,12 +7,16 @@
 #include <cstdint>
 #include <span>
 
+struct DeformationTables;
+
 struct BlockSelector;
 class cAnimation;
 class cAnimInstance;
 class cCreatureRig;
 
 namespace ProceduralAnim {
+
+struct GaitDescription;
 
 // One parameter of a capability: its id and a word of flags (bits 0 and 1 reach the animation
 // components bound to it).
@@ -67,6 +71,19 @@ public:
         (void)rig;
         (void)maxCount;
         return 0;
+    }
+    // Reads a gait resource's bytes into the description; false when they are no gait.
+    virtual bool ReadGait(std::span<const uint8_t> bytes, GaitDescription& out)
+    {
+        (void)bytes;
+        (void)out;
+        return false;
+    }
+    // Fills the deformation tables the deformation scripts loaded; false without any.
+    virtual bool GetDeformationTables(DeformationTables& out)
+    {
+        (void)out;
+        return false;
     }
 };
 

@@ -1,41 +1,11 @@
 #pragma once
 // What the game client uses of the creature animation runtime: the animation object of a
-// creature model with its tracks, and the manager that describes animations by id. Header-only
-// until the runtime itself is built; tests stand a fake behind it.
+// creature model with its tracks (tests stand a fake behind it), and the lookup that describes
+// animations by id (CreatureAnimLookup.h).
 
-#include "app/kernel/AppServiceTables.h"
+#include "animation/runtime/CreatureAnimLookup.h"
 
 #include <cstdint>
-
-// One animation as the manager describes it.
-struct cCreatureAnimation
-{
-    static constexpr int32_t kPlayRepeating = 1;
-    static constexpr int32_t kPlayHolding = 2;
-
-    uint32_t mId = 0;
-    float mDuration = 0.0f; // seconds
-    int32_t mPlayMode = kPlayHolding;
-};
-
-class cCreatureAnimManager
-{
-public:
-    virtual ~cCreatureAnimManager() = default;
-    // The animation of an id, or null when the runtime does not know it.
-    virtual const cCreatureAnimation* FindAnimation(uint32_t animId) = 0;
-};
-
-// The process-wide manager: the App's UI service table holds it (null until the runtime
-// installs one).
-inline cCreatureAnimManager* CurrentCreatureAnimManager()
-{
-    return static_cast<cCreatureAnimManager*>(GetCreatureAnimManager());
-}
-inline void InstallCreatureAnimManager(cCreatureAnimManager* manager)
-{
-    SetCreatureAnimManager(manager);
-}
 
 // The animation object of one creature model. Tracks are addressed by 32-bit handles; 0 is none.
 class cAnimatedCreature
