@@ -9,6 +9,7 @@
 
 #include "Core/AxlKernel/memory/GlobalNew.h"
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -69,6 +70,9 @@ inline AnimationPtr BuildTestAnimation(const TestAnimation& description, uint32_
         size += uint32_t(sizeof(AnimChannel)) + uint32_t(sizeof(AnimComponent)) * uint32_t(channel.components.size() + 1) +
                 align(stride) * uint32_t(channel.keys.size());
     }
+    // One relocation: the channel table's offset slot (a file needs at least one).
+    const uint32_t relocTable = size;
+    size += 4;
     auto* block = static_cast<uint8_t*>(Zo::TaggedAlloc(size, kAnimAllocationTag, 0));
     std::memset(block, 0, size);
     auto& header = *reinterpret_cast<AnimHeader*>(block);
@@ -82,7 +86,10 @@ inline AnimationPtr BuildTestAnimation(const TestAnimation& description, uint32_
     header.frameCount = description.frameCount;
     header.channelCount = channelCount;
     header.channelTable = kAnimHeaderSize;
-    header.relocTableOffset = size;
+    header.relocTableOffset = relocTable;
+    header.relocCount = 1;
+    const uint32_t channelTableSlot = uint32_t(offsetof(AnimHeader, channelTable));
+    std::memcpy(block + relocTable, &channelTableSlot, 4);
     header.events = size;
     header.rigConditionMask = description.conditionMask;
     header.rigConditionValues = description.conditionValues;

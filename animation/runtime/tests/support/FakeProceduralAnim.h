@@ -1,7 +1,8 @@
 #pragma once
 // A scripted stand-in for procedural creature animation: parameter lists per capability id
 // (looked up through the same selector rule as the real registry), a capability name table and
-// an implication table, installed while it lives.
+// an implication table, installed while it lives; its definitions load unless told otherwise,
+// and it counts the block library's work and the instance stops.
 
 #include "animation/procedural/ProceduralAnimServices.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"
@@ -59,7 +60,14 @@ public:
                uint32_t(uint8_t(text[3])) << 24;
     }
 
+    bool LoadProceduralDefinitions() override { return mDefinitionsLoad; }
+    void WorkBlocks(float seconds) override { mWorkedSeconds += seconds; }
+    void StopInstanceBlocks(const cAnimInstance&) override { ++mInstanceStops; }
+
     int mLookups = 0;
+    bool mDefinitionsLoad = true;
+    float mWorkedSeconds = 0.0f;
+    int mInstanceStops = 0;
 
 private:
     std::map<uint32_t, std::vector<ProceduralAnim::CapabilityParameter>> mParameters;
