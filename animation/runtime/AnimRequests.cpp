@@ -98,7 +98,11 @@ void cCreatureAnimManager::RemovePending(std::map<uint32_t, PendingLoad>::iterat
     PendingLoad load = entry->second;
     mPendingLoads.erase(entry);
     if (load.job)
+    {
+        // The job has finished or been cancelled: its bytes go now.
+        load.job->SetResultWith(nullptr, nullptr);
         load.job->Release();
+    }
     if (load.record)
         CloseResource(load.record);
 }
