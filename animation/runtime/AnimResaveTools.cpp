@@ -32,16 +32,6 @@ bool WriteRecord(IDatabase& database, const Zo::ResourceKey& key, const std::vec
     return written;
 }
 
-// The key can be opened for writing (probed without a record first when it exists there).
-bool CanWrite(IDatabase& database, const Zo::ResourceKey& key)
-{
-    IDatabaseRecord* record = nullptr;
-    if (!database.OpenRecord(key, &record, 2, 4, true, nullptr) || !record)
-        return false;
-    CloseResource(record);
-    return true;
-}
-
 } // namespace
 
 std::unique_ptr<ProceduralAnim::GaitDescription> LoadGaitById(uint32_t id)
@@ -82,12 +72,7 @@ bool cCreatureAnimManager::ResaveGaits(IDatabase* database)
             }
         }
         if (bytes.empty())
-        {
-            // Nothing to write: the record stays as it was; only whether it could be written
-            // is reported.
-            all = CanWrite(*database, key) && all;
-            continue;
-        }
+            continue; // nothing to write: the record stays as it was
         bool opened = false;
         WriteRecord(*database, key, bytes, opened);
         all = opened && all;
@@ -126,10 +111,7 @@ bool cCreatureAnimManager::ResaveAnimations(IDatabase* database, const std::vect
             animation->Release();
         }
         if (bytes.empty())
-        {
-            all = CanWrite(*database, keys[i]) && all;
             continue;
-        }
         bool opened = false;
         WriteRecord(*database, keys[i], bytes, opened);
         all = opened && all;

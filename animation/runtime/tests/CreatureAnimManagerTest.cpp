@@ -374,8 +374,23 @@ TEST_F(ResaveTest, GaitsThatCannotBeReadKeepTheirRecords)
     mLoose.Put({0x33, kGaitResourceType, 0}, gait);
     EXPECT_TRUE(mManager->ResaveGaits(&mLoose)); // no procedural animation reads them
     EXPECT_EQ(mLoose.mRecords.at({0x33, kGaitResourceType, 0}), gait);
+    // Nothing was loaded, so nothing is opened for writing.
     AnimTestDatabase readOnly;
     readOnly.mReadOnly = true;
+    EXPECT_TRUE(mManager->ResaveGaits(&readOnly));
+    EXPECT_TRUE(readOnly.mOpened.empty());
+
+    // One that reads is written back as a GAIT block; where it cannot be written the tool
+    // reports it.
+    FakeProceduralAnim procedural;
+    mLoose.Put({0x34, kGaitResourceType, 0}, Bytes{'g', 'a', 'i', 't', ' ', '1'});
+    EXPECT_TRUE(mManager->ResaveGaits(&mLoose));
+    EXPECT_EQ(mLoose.mRecords.at({0x33, kGaitResourceType, 0}), gait);
+    const Bytes& block = mLoose.mRecords.at({0x34, kGaitResourceType, 0});
+    ASSERT_GE(block.size(), 12u);
+    EXPECT_EQ(Bytes(block.begin(), block.begin() + 4), (Bytes{'G', 'A', 'I', 'T'}));
+    EXPECT_EQ(block[8], 12); // the version, little-endian
+    mLoose.Put({0x34, kGaitResourceType, 0}, Bytes{'g', 'a', 'i', 't', ' ', '1'});
     EXPECT_FALSE(mManager->ResaveGaits(&readOnly));
 }
 

@@ -4,10 +4,12 @@
 // an implication table, installed while it lives; its definitions load unless told otherwise,
 // and it counts the block library's work and the instance stops.
 
+#include "animation/procedural/GaitDescription.h"
 #include "animation/procedural/ProceduralAnimServices.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "animation/runtime/AnimFormat.h"
 
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -61,6 +63,14 @@ public:
     }
 
     bool LoadProceduralDefinitions() override { return mDefinitionsLoad; }
+    // Bytes that start with "gait" read as an empty description.
+    bool ReadGait(std::span<const uint8_t> bytes, ProceduralAnim::GaitDescription& out) override
+    {
+        if (bytes.size() < 4 || std::memcmp(bytes.data(), "gait", 4) != 0)
+            return false;
+        out = ProceduralAnim::GaitDescription();
+        return true;
+    }
     void WorkBlocks(float seconds) override { mWorkedSeconds += seconds; }
     void StopInstanceBlocks(const cAnimInstance&) override { ++mInstanceStops; }
 
