@@ -204,7 +204,7 @@ cAnimation* cCreatureAnimManager::LoadListAnimations(uint32_t listId)
 
 void cCreatureAnimManager::FlushAnimations()
 {
-    FreeAnimCaches();
+    FlushLoadedAnimations();
 }
 
 cAnimation* LoadAnimationById(uint32_t id)

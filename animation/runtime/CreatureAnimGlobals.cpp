@@ -122,6 +122,21 @@ void FreeAnimCaches()
             animation->Release();
 }
 
+void FlushLoadedAnimations()
+{
+    if (!gGlobals)
+        return;
+    std::map<uint32_t, cAnimation*> animations;
+    animations.swap(gGlobals->animationCache);
+    std::map<uint32_t, cAnimation*> held;
+    held.swap(gGlobals->heldAnimations);
+    gGlobals->cachedBytes = 0;
+    for (auto* map : {&animations, &held})
+        for (auto& [id, animation] : *map)
+            if (animation)
+                animation->Release();
+}
+
 uint32_t GetAnimationBudget()
 {
     return gAnimationBudget;

@@ -71,6 +71,9 @@ void ShutdownAnimGlobals();
 CreatureAnimGlobals* GetAnimGlobals();
 // Empties both caches, releasing what they hold.
 void FreeAnimCaches();
+// Empties the loaded animations (the animation cache and the held animations); the bindings
+// stay.
+void FlushLoadedAnimations();
 
 uint32_t GetAnimationBudget();
 void SetAnimationBudget(uint32_t bytes);
