@@ -131,6 +131,24 @@ TEST_F(CreatureAnimManagerTest, StartUpLoadsTheListsAndTheDefaultAnimation)
     EXPECT_EQ(mManager->GetAnimListTable(), nullptr);
 }
 
+TEST_F(CreatureAnimManagerTest, WithTheDemoFlagTheDemoListsAreResidentFromTheStart)
+{
+    Lists(ListEntry(0x30, 1, Choice(Animation(0x510) + Animation(0x511))) + ListEntry(0x31, 1, Choice(Animation(0x512))));
+    for (uint32_t id : {0x510u, 0x511u, 0x512u})
+        mDatabase.Put(AnimKey(id), AnimationBytes());
+    // The demo list is property text in a loose folder: one list id in its array.
+    AnimTestDatabase loose(DatabaseDirectoryFiles::kType, u"/data/Properties");
+    loose.PutText({0x5DE9BCFFu, 0x00B1B104u, 0}, "prop uint32s 0xACDAB823 0x30\n");
+    ASSERT_TRUE(mResources.RegisterDatabase(true, &loose, 5));
+    ASSERT_TRUE(mProperties->Initialize());
+    mStarted = mManager->Init(true);
+    EXPECT_TRUE(mStarted);
+    EXPECT_NE(FindCachedAnimation(0x510), nullptr);
+    EXPECT_NE(FindCachedAnimation(0x511), nullptr);
+    EXPECT_EQ(FindCachedAnimation(0x512), nullptr);
+    mResources.RegisterDatabase(false, &loose, 5);
+}
+
 TEST_F(CreatureAnimManagerTest, ProceduralDefinitionsThatFailMakeInitFail)
 {
     FakeProceduralAnim procedural;
