@@ -7,9 +7,16 @@
 #include <cstdint>
 #include <span>
 
+struct DeformationTables;
+
 struct BlockSelector;
+class cAnimation;
+class cAnimInstance;
+class cCreatureRig;
 
 namespace ProceduralAnim {
+
+struct GaitDescription;
 
 // One parameter of a capability: its id and a word of flags (bits 0 and 1 reach the animation
 // components bound to it).
@@ -40,6 +47,43 @@ public:
     {
         (void)id;
         return {};
+    }
+
+    // Loads the procedural definition file (the capability tables among them); false when it
+    // cannot be loaded, which keeps the animation runtime from starting.
+    virtual bool LoadProceduralDefinitions() { return true; }
+    // Empties the block library and the tables (the runtime's globals shut down).
+    virtual void ClearProcedural() {}
+    // Spends at most the given seconds on the block library's background work.
+    virtual void WorkBlocks(float seconds) { (void)seconds; }
+    // Stops the procedural blocks running under the instance's serial.
+    virtual void StopInstanceBlocks(const cAnimInstance& instance) { (void)instance; }
+    // Drops up to maxCount of the block library's own uses of the animation (or of the rig);
+    // returns how many it dropped.
+    virtual int32_t ReleaseAnimationUses(const cAnimation* animation, int32_t maxCount)
+    {
+        (void)animation;
+        (void)maxCount;
+        return 0;
+    }
+    virtual int32_t ReleaseRigUses(const cCreatureRig* rig, int32_t maxCount)
+    {
+        (void)rig;
+        (void)maxCount;
+        return 0;
+    }
+    // Reads a gait resource's bytes into the description; false when they are no gait.
+    virtual bool ReadGait(std::span<const uint8_t> bytes, GaitDescription& out)
+    {
+        (void)bytes;
+        (void)out;
+        return false;
+    }
+    // Fills the deformation tables the deformation scripts loaded; false without any.
+    virtual bool GetDeformationTables(DeformationTables& out)
+    {
+        (void)out;
+        return false;
     }
 };
 

@@ -1,49 +1,11 @@
 #pragma once
 // What the game client uses of the creature animation runtime: the animation object of a
-// creature model with its tracks, and the manager that describes animations by id. Header-only
-// until the runtime itself is built; tests stand a fake behind it.
+// creature model with its tracks (tests stand a fake behind it), and the lookup that describes
+// animations by id (CreatureAnimLookup.h).
 
-#include "app/kernel/AppServiceTables.h"
+#include "animation/runtime/CreatureAnimLookup.h"
 
 #include <cstdint>
-
-// One animation as the manager describes it.
-struct cCreatureAnimation
-{
-    static constexpr int32_t kPlayRepeating = 1;
-    static constexpr int32_t kPlayHolding = 2;
-
-    uint32_t mId = 0;
-    float mDuration = 0.0f; // seconds
-    int32_t mPlayMode = kPlayHolding;
-    // Whether the creature may walk and turn while it plays.
-    bool mbAllowsMovement = true;
-};
-
-class cCreatureAnimManager
-{
-public:
-    virtual ~cCreatureAnimManager() = default;
-    // The animation of an id, or null when the runtime does not know it.
-    virtual const cCreatureAnimation* FindAnimation(uint32_t animId) = 0;
-    // Whether the animation is one whose progress paces the creature's walk and turn.
-    virtual bool PacesMovement(uint32_t animId)
-    {
-        (void)animId;
-        return false;
-    }
-};
-
-// The process-wide manager: the App's UI service table holds it (null until the runtime
-// installs one).
-inline cCreatureAnimManager* CurrentCreatureAnimManager()
-{
-    return static_cast<cCreatureAnimManager*>(GetCreatureAnimManager());
-}
-inline void InstallCreatureAnimManager(cCreatureAnimManager* manager)
-{
-    SetCreatureAnimManager(manager);
-}
 
 // The animation object of one creature model. Tracks are addressed by 32-bit handles; 0 is none.
 class cAnimatedCreature
@@ -98,31 +60,4 @@ public:
     virtual void ReleaseAttachedChild() = 0;
     virtual int32_t AddRef() = 0;
     virtual int32_t Release() = 0;
-
-    // Placement and look of the creature in its scene.
-    virtual void GetPosition(float out[3]) = 0;
-    // The orientation quaternion (x, y, z, w).
-    virtual void GetOrientation(float out[4]) = 0;
-    virtual void SetOrientation(const float q[4]) = 0;
-    // 1: the creature looks at its look point as it is; 2: the look point follows the view.
-    virtual void SetLookMode(int32_t mode) = 0;
-    virtual void GetLookPoint(float out[3]) = 0;
-    virtual void SetLookPoint(const float point[3]) = 0;
-    // Whether the creature's head follows its look point at all.
-    virtual bool IsLookControlOn() = 0;
-    // The animation it plays now and how far into it (seconds); false when none.
-    virtual bool GetCurrentAnimation(uint32_t& animId, float& time) = 0;
-    // How far it is through the animation at that time (part of total); false when it cannot
-    // tell.
-    virtual bool GetProgress(float time, float& part, float& total) = 0;
-    // Brings the pose up to date with the position and orientation.
-    virtual void RefreshPose(int32_t mode) = 0;
-    // Whether an action (an animation the owner started) is under way.
-    virtual bool HasActiveAction() = 0;
-    // Whether the animation lets the head follow the look point.
-    virtual bool IsLookCapable(uint32_t animId) = 0;
-    // The byte the walk controller keeps in the creature, and its flag word.
-    virtual void SetControllerByte(uint8_t value) = 0;
-    virtual uint32_t GetFlagWord() = 0;
-    virtual void SetFlagWord(uint32_t flags) = 0;
 };

@@ -9,6 +9,7 @@
 #include "app/script/states/AppStateManager.h"
 #include "app/shell/AppFramework.h"
 #include "app/shell/GraphicsServices.h"
+#include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "app/kernel/AppLog.h"
 #include "app/shell/AppMessages.h"
 #include "app/shell/DesktopLayers.h"
@@ -69,6 +70,7 @@ void ReleaseFrameObject(IFrameObject*& object)
 
 std::atomic<int> gQuitSignalled{0};
 Sound::ISystem* (*gSoundSystemFactory)() = nullptr;
+IFrameObject* (*gCreatureAnimationFactory)(bool demo) = nullptr;
 bool gOnlineServicesEnabled = false;
 
 // The sound system as a frame object: frames in seconds, Stop at shutdown, published while
@@ -111,6 +113,11 @@ bool App::TakeQuitSignal()
 void App::SetSoundSystemFactory(Sound::ISystem* (*factory)())
 {
     gSoundSystemFactory = factory;
+}
+
+void App::SetCreatureAnimationFactory(IFrameObject* (*factory)(bool demo))
+{
+    gCreatureAnimationFactory = factory;
 }
 
 void App::SetOnlineServicesEnabled(bool enabled)
@@ -271,6 +278,14 @@ bool App::Init(CommandLine& commandLine)
         Shutdown();
         return false;
     }
+    // The creature animation manager needs the material and texture managers of the graphics.
+    if (gCreatureAnimationFactory) {
+        const bool demo = AppPropertyList().GetBool(
+            Zo::StdC::FNV1HashString8("demo", Zo::StdC::kFNV1OffsetBasis, Zo::StdC::kFNV1CaseLower));
+        mCreatureAnimation = gCreatureAnimationFactory(demo);
+    } else {
+        AppLog("creature animation manager: absent, skipped");
+    }
     StartSoundSystem(commandLine);
     AppLog("movie object, UI root: absent, skipped (the Flash UI screens are not built yet)");
     StartSeedvaultClient();
@@ -404,6 +419,8 @@ bool App::Shutdown()
     }
     ReleaseFrameObject(mEditorHost);
     StopModelDataFactory();
+    // Its background loads end while the job threads still run.
+    ReleaseFrameObject(mCreatureAnimation);
     if (mFramework)
         mFramework->BeginShutdown();
     ReleaseFrameObject(mMovieObject);
@@ -529,6 +546,8 @@ void App::Tick()
     if (mSoundSystem)
         mSoundSystem->FrameUpdate(uint32_t(elapsed));
     mFramework->Update(uint32_t(elapsed));
+    if (mCreatureAnimation)
+        mCreatureAnimation->FrameUpdate(uint32_t(elapsed));
     mFramework->EndFrame();
 }
 

@@ -69,6 +69,10 @@ public:
     static bool TakeQuitSignal();
     // What Init makes the game sound system with (none: the game runs without sound).
     static void SetSoundSystemFactory(Sound::ISystem* (*factory)());
+    // What Init starts the creature animation manager with once the graphics are up, given the
+    // App property "demo" (none, or a null result: the game runs without creature animation).
+    // The App updates it once a frame after the framework and shuts it down in reverse order.
+    static void SetCreatureAnimationFactory(IFrameObject* (*factory)(bool demo));
     // Whether Init starts the online services (OnlineServices.h): the program does; tests of the
     // shell on virtual time leave them off, since the network library's threads sleep on the clock.
     static void SetOnlineServicesEnabled(bool enabled);
@@ -114,6 +118,7 @@ private:
     std::unique_ptr<cWindowConsole> mWindowConsole; // the main window's console, without -headless
     IFrameObject* mUIRoot = nullptr;
     IFrameObject* mSoundSystem = nullptr;
+    IFrameObject* mCreatureAnimation = nullptr;
     Sound::ISystem* mPendingSound = nullptr; // between the two start steps
     IFrameObject* mMovieObject = nullptr;
     IFrameObject* mEditorHost = nullptr;

@@ -6,6 +6,7 @@
 #include "ai/navigation/NavigationInstall.h"
 #include "ai/director/DirectorInstall.h"
 #include "ai/physics/PhysicsInstall.h"
+#include "animation/runtime/CreatureAnimStartup.h"
 #include "app/kernel/AppSettings.h"
 #include "app/resources/StartupHelpers.h"
 #include "app/shell/App.h"
@@ -120,6 +121,8 @@ int main(int argc, char** argv)
             Audio::UseMiddlewareCore(*audio);
         return system;
     });
+    // The creature animation manager: the App starts it once the graphics are up.
+    App::SetCreatureAnimationFactory(&StartCreatureAnimation);
     // The online SDK: the App goes online at start-up (the "-redirector:<host>[:<port>]" switch
     // names another redirector).
     App::SetOnlineServicesEnabled(true);

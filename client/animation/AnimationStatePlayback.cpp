@@ -572,7 +572,7 @@ void AnimationStateMachine::CatchUpMainSlot(cCreatureAnimState& record, cGameObj
     // Starts the entry when the elapsed time lies inside it (by the animation's play mode);
     // false when the entry is used up and the time goes on past it.
     auto judge = [&](uint32_t animId, float blendIn, float blendOut) {
-        cCreatureAnimManager* manager = CurrentCreatureAnimManager();
+        ICreatureAnimLookup* manager = CurrentCreatureAnimLookup();
         const cCreatureAnimation* animation =
             record.creature && manager ? manager->FindAnimation(animId) : nullptr;
         const float duration = animation ? animation->mDuration : 0.0f;

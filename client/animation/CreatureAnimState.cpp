@@ -15,7 +15,7 @@ namespace {
 
 const cCreatureAnimation* FindAnimation(uint32_t animId)
 {
-    cCreatureAnimManager* manager = CurrentCreatureAnimManager();
+    ICreatureAnimLookup* manager = CurrentCreatureAnimLookup();
     return manager ? manager->FindAnimation(animId) : nullptr;
 }
 

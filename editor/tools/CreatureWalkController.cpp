@@ -1,6 +1,7 @@
 #include "editor/tools/CreatureWalkController.h"
 
 #include "animation/runtime/AnimatedCreature.h"
+#include "animation/runtime/CreatureAnimLookup.h"
 #include "graphics/world/GeometryHelpers.h"
 #include "graphics/world/models/ModelWorld.h"
 #include "graphics/world/models/ModelWorldManager.h"
@@ -239,7 +240,7 @@ void cCreatureWalkController::Update(float elapsedMs)
     uint32_t animId = 0;
     float animTime = 0;
     const bool playing = mpCreature->GetCurrentAnimation(animId, animTime);
-    if (cCreatureAnimManager* manager = CurrentCreatureAnimManager(); manager && playing)
+    if (ICreatureAnimLookup* manager = CurrentCreatureAnimLookup(); manager && playing)
     {
         const cCreatureAnimation* record = manager->FindAnimation(animId);
         if (record && !record->mbAllowsMovement)

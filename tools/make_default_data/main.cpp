@@ -8,8 +8,11 @@
 // "Audio.manifest" under the key it names), and the animation state definitions of Animation/
 // in "Animation.package" (each "<name>.<type>" file under instance = the name's id, its
 // hexadecimal type, and the "animState" group), and the editor's sample creature of
-// Editor/SampleCreature.crt in "Editor.package" (as XML, and as a binary copy).
-//   make_default_data <source folder> <output folder>
+// Editor/SampleCreature.crt in "Editor.package" (as XML, and as a binary copy), and, given a
+// folder of animation files (written from AnimationFiles/SampleAnimations.json), those files in
+// "AnimationFiles.package" (each "<name>.anim" under instance = the name's id, the animation
+// type 0xEE17C6AD and group 0).
+//   make_default_data <source folder> <output folder> [<animation file folder>]
 
 #include "app/shell/DefaultData.h"
 #include "app/shell/ModelDataFactoryStartup.h"
@@ -30,8 +33,8 @@ namespace fs = std::filesystem;
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_default_data <source folder> <output folder>\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: make_default_data <source folder> <output folder> [<animation file folder>]\n");
         return 2;
     }
     fs::path source(argv[1]);
@@ -65,6 +68,8 @@ int main(int argc, char** argv)
         // The lighting setups (group 0x40200100): a plain one and a sky one.
         {(source / "Properties/Lighting/PlainLighting.txt").string(), 0x22769207u, 0x40200100u},
         {(source / "Properties/Lighting/SkyLighting.txt").string(), 0x572BA448u, 0x40200100u},
+        // The creature animation runtime's tuning list.
+        {(source / "Properties/CreatureAnimTuning.txt").string(), 0x1347BA4Du, 0u},
     };
     if (!BuildAppPropertiesPackage((source / "Properties/AppProperties.txt").string(),
                                    (source / "Properties/Preferences.txt").string(),
@@ -139,6 +144,24 @@ int main(int argc, char** argv)
     if (!animation.empty() && !BuildFilePackage(animation, (output / "Animation.package").string(), message)) {
         std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
         return 1;
+    }
+    // The animation files: "<name>.anim" under the id of the name (what an animation list's
+    // path to it hashes to).
+    if (argc == 4) {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(fs::path(argv[3]), error))
+            if (entry.is_regular_file() && entry.path().extension() == ".anim")
+                files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        std::vector<cPackedFile> animationFiles;
+        for (const fs::path& file : files)
+            animationFiles.push_back(
+                {file.string(), Zo::StdC::FNV1HashString8NoCase(file.stem().string().c_str()), 0xEE17C6ADu, 0u});
+        if (animationFiles.empty() ||
+            !BuildFilePackage(animationFiles, (output / "AnimationFiles.package").string(), message)) {
+            std::fprintf(stderr, "make_default_data: no animation files package: %s\n", message.c_str());
+            return 1;
+        }
     }
     // The editor's sample creature, as XML under its kind and as a binary copy.
     if (fs::exists(source / "Editor" / "SampleCreature.crt", error) &&

@@ -40,6 +40,10 @@ grep -q "XML reader: started" "$work/first.log" && ! grep -q "no XML reader" "$w
 grep -q "model data factory: registered, 8 types" "$work/first.log" &&
   grep -q "model data factory: sample creature read, 5 blocks as XML, 5 as binary" "$work/first.log" ||
   fail "the model data factory lines are missing: $(grep "model data" "$work/first.log")"
+# The creature animation manager starts on the sample animation lists (20 ids from two files)
+# with the default animation the tuning list names: idle_breathe, FNV-1 0x7812cebd.
+grep -q "creature animation manager: started, 20 animation lists, default animation 0x7812cebd" "$work/first.log" ||
+  fail "the creature animation manager line is missing: $(grep "creature animation\|procedural" "$work/first.log")"
 # Without a game client the Loading mode still hands over to the game mode.
 for _ in $(seq 1 100); do
   grep -q "the game mode is active" "$work/first.log" && break

@@ -2,14 +2,14 @@
 
 #include <cstring>
 
-cFakeAnimManager::cFakeAnimManager() : mpPrevious(CurrentCreatureAnimManager())
+cFakeAnimManager::cFakeAnimManager() : mpPrevious(CurrentCreatureAnimLookup())
 {
-    InstallCreatureAnimManager(this);
+    InstallCreatureAnimLookup(this);
 }
 
 cFakeAnimManager::~cFakeAnimManager()
 {
-    InstallCreatureAnimManager(mpPrevious);
+    InstallCreatureAnimLookup(mpPrevious);
 }
 
 void cFakeAnimManager::Add(uint32_t animId, float duration, int32_t playMode)

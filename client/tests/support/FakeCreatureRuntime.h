@@ -10,7 +10,7 @@
 #include <map>
 #include <vector>
 
-class cFakeAnimManager final : public cCreatureAnimManager
+class cFakeAnimManager final : public ICreatureAnimLookup
 {
 public:
     cFakeAnimManager();
@@ -20,7 +20,7 @@ public:
 
 private:
     std::map<uint32_t, cCreatureAnimation> mAnimations;
-    cCreatureAnimManager* mpPrevious;
+    ICreatureAnimLookup* mpPrevious;
 };
 
 class cFakeCreature final : public cAnimatedCreature

@@ -1,12 +1,15 @@
 #pragma once
 // A scripted stand-in for procedural creature animation: parameter lists per capability id
 // (looked up through the same selector rule as the real registry), a capability name table and
-// an implication table, installed while it lives.
+// an implication table, installed while it lives; its definitions load unless told otherwise,
+// and it counts the block library's work and the instance stops.
 
+#include "animation/procedural/GaitDescription.h"
 #include "animation/procedural/ProceduralAnimServices.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "animation/runtime/AnimFormat.h"
 
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -59,7 +62,22 @@ public:
                uint32_t(uint8_t(text[3])) << 24;
     }
 
+    bool LoadProceduralDefinitions() override { return mDefinitionsLoad; }
+    // Bytes that start with "gait" read as an empty description.
+    bool ReadGait(std::span<const uint8_t> bytes, ProceduralAnim::GaitDescription& out) override
+    {
+        if (bytes.size() < 4 || std::memcmp(bytes.data(), "gait", 4) != 0)
+            return false;
+        out = ProceduralAnim::GaitDescription();
+        return true;
+    }
+    void WorkBlocks(float seconds) override { mWorkedSeconds += seconds; }
+    void StopInstanceBlocks(const cAnimInstance&) override { ++mInstanceStops; }
+
     int mLookups = 0;
+    bool mDefinitionsLoad = true;
+    float mWorkedSeconds = 0.0f;
+    int mInstanceStops = 0;
 
 private:
     std::map<uint32_t, std::vector<ProceduralAnim::CapabilityParameter>> mParameters;

@@ -3,6 +3,7 @@
 // sets, and an animation manager with hand-made records.
 
 #include "animation/runtime/AnimatedCreature.h"
+#include "animation/runtime/CreatureAnimLookup.h"
 
 #include <map>
 #include <set>
@@ -110,11 +111,11 @@ public:
     uint32_t mFlagWord = 0;
 };
 
-class ScriptedAnimManager final : public cCreatureAnimManager
+class ScriptedAnimManager final : public ICreatureAnimLookup
 {
 public:
-    ScriptedAnimManager() : mpPrevious(CurrentCreatureAnimManager()) { InstallCreatureAnimManager(this); }
-    ~ScriptedAnimManager() override { InstallCreatureAnimManager(mpPrevious); }
+    ScriptedAnimManager() : mpPrevious(CurrentCreatureAnimLookup()) { InstallCreatureAnimLookup(this); }
+    ~ScriptedAnimManager() override { InstallCreatureAnimLookup(mpPrevious); }
     ScriptedAnimManager(const ScriptedAnimManager&) = delete;
     ScriptedAnimManager& operator=(const ScriptedAnimManager&) = delete;
 
@@ -129,5 +130,5 @@ public:
     std::set<uint32_t> mPaced;
 
 private:
-    cCreatureAnimManager* mpPrevious;
+    ICreatureAnimLookup* mpPrevious;
 };

@@ -1,0 +1,1 @@
+qm_add_bench(anim_binding ${CMAKE_CURRENT_SOURCE_DIR}/AnimBindingBench.cpp CreatureAnimRuntime)
