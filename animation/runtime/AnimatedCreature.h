@@ -60,4 +60,31 @@ public:
     virtual void ReleaseAttachedChild() = 0;
     virtual int32_t AddRef() = 0;
     virtual int32_t Release() = 0;
+
+    // Placement and look of the creature in its scene.
+    virtual void GetPosition(float out[3]) = 0;
+    // The orientation quaternion (x, y, z, w).
+    virtual void GetOrientation(float out[4]) = 0;
+    virtual void SetOrientation(const float q[4]) = 0;
+    // 1: the creature looks at its look point as it is; 2: the look point follows the view.
+    virtual void SetLookMode(int32_t mode) = 0;
+    virtual void GetLookPoint(float out[3]) = 0;
+    virtual void SetLookPoint(const float point[3]) = 0;
+    // Whether the creature's head follows its look point at all.
+    virtual bool IsLookControlOn() = 0;
+    // The animation it plays now and how far into it (seconds); false when none.
+    virtual bool GetCurrentAnimation(uint32_t& animId, float& time) = 0;
+    // How far it is through the animation at that time (part of total); false when it cannot
+    // tell.
+    virtual bool GetProgress(float time, float& part, float& total) = 0;
+    // Brings the pose up to date with the position and orientation.
+    virtual void RefreshPose(int32_t mode) = 0;
+    // Whether an action (an animation the owner started) is under way.
+    virtual bool HasActiveAction() = 0;
+    // Whether the animation lets the head follow the look point.
+    virtual bool IsLookCapable(uint32_t animId) = 0;
+    // The byte the walk controller keeps in the creature, and its flag word.
+    virtual void SetControllerByte(uint8_t value) = 0;
+    virtual uint32_t GetFlagWord() = 0;
+    virtual void SetFlagWord(uint32_t flags) = 0;
 };
