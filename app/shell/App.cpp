@@ -13,6 +13,7 @@
 #include "app/shell/AppMessages.h"
 #include "app/shell/DesktopLayers.h"
 #include "app/shell/FrameCapture.h"
+#include "app/shell/FrameworkEffects.h"
 #include "app/shell/IFrameObject.h"
 #include "app/shell/IShellConsole.h"
 #include "app/shell/LoadingMode.h"
@@ -111,6 +112,11 @@ bool App::TakeQuitSignal()
 void App::SetSoundSystemFactory(Sound::ISystem* (*factory)())
 {
     gSoundSystemFactory = factory;
+}
+
+void App::SetEffectsManagerCreator(Plexa::cEffectsManager* (*creator)())
+{
+    cFrameworkEffects::SetCreator(creator);
 }
 
 void App::SetOnlineServicesEnabled(bool enabled)

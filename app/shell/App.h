@@ -16,6 +16,10 @@
 
 class CommandLine;
 class IFrameObject;
+namespace Plexa
+{
+class cEffectsManager;
+}
 namespace Sound
 {
 class ISystem;
@@ -69,6 +73,8 @@ public:
     static bool TakeQuitSignal();
     // What Init makes the game sound system with (none: the game runs without sound).
     static void SetSoundSystemFactory(Sound::ISystem* (*factory)());
+    // What the framework makes the effects manager with (none: the effects are absent).
+    static void SetEffectsManagerCreator(Plexa::cEffectsManager* (*creator)());
     // Whether Init starts the online services (OnlineServices.h): the program does; tests of the
     // shell on virtual time leave them off, since the network library's threads sleep on the clock.
     static void SetOnlineServicesEnabled(bool enabled);
