@@ -53,6 +53,9 @@ struct ComponentTypeRegistration
     uint32_t minVersion = 0;
     uint32_t maxVersion = 0;
     const char* keyword = nullptr;
+    // Called by the effects manager every frame with phase 0 before its worlds update and 1
+    // after, with the game and real steps.
+    void (*frameHook)(int32_t phase, float gameDt, float realDt) = nullptr;
 };
 
 struct ResourceDescriptionTypeRegistration
@@ -64,6 +67,9 @@ struct ResourceDescriptionTypeRegistration
     WriteDescriptionFunction writeDescription = nullptr;
     uint32_t minVersion = 0;
     uint32_t maxVersion = 0;
+    // As the component types': start-up (true) and shutdown (false), and the frame hook.
+    void (*initType)(bool starting) = nullptr;
+    void (*frameHook)(int32_t phase, float gameDt, float realDt) = nullptr;
 };
 
 inline ComponentTypeRegistration* ComponentTypes()

@@ -14,8 +14,9 @@ class Transform;
 namespace Plexa
 {
 
-class cEffectWorld;
+class cEffectsWorld;
 class cEffectsManager;
+class EffectParams;
 
 // Nineteen 32-bit counters; an effect world zeroes them before its update.
 struct FrameStatistics
@@ -42,6 +43,11 @@ struct FrameStatistics
     uint32_t operator[](eWord word) const { return mWords[word]; }
 };
 
+// The manager's and worlds' name for the same nineteen counters, indexed by number: 0 live
+// effects, 1 effects updated, 2 component slots walked, 3 active components, 4 to 13 the
+// component runtimes' counts, 14 the frame's distribution budget.
+using EffectCounters = FrameStatistics;
+
 // Float parameter ids that components take through SetFloatParam.
 enum eFloatParam : int32_t
 {
@@ -59,7 +65,7 @@ public:
 
     // Slot 0: the world it plays in, its resource source (the effects manager) and the
     // effect's parameter block (or null).
-    virtual void Attach(cEffectWorld* world, cEffectsManager* resources, const void* parameters)
+    virtual void Attach(cEffectsWorld* world, cEffectsManager* resources, const EffectParams* parameters)
     {
         (void)world, (void)resources, (void)parameters;
     }

@@ -134,12 +134,14 @@ public:
         return mode;
     }
 
-    // The two maps (no reference added by the getters; a setter holds the new object and
-    // releases the old one; null removes).
-    Zo::COM::IRefCount* GetObject1(uint32_t id) const { return Find(mMap1, id); }
-    Zo::COM::IRefCount* GetObject2(uint32_t id) const { return Find(mMap2, id); }
-    void SetObject1(uint32_t id, Zo::COM::IRefCount* object) { Store(mMap1, id, object); }
-    void SetObject2(uint32_t id, Zo::COM::IRefCount* object) { Store(mMap2, id, object); }
+    // The two maps, keyed by (group << 32) | id: the effects manager's surfaces and its shared
+    // objects. No reference added by the getters; a setter holds the new object and releases
+    // the old one; null removes.
+    static constexpr uint64_t MapKey(uint32_t id, uint32_t group) { return uint64_t(group) << 32 | id; }
+    Zo::COM::IRefCount* GetObject1(uint64_t key) const { return Find(mMap1, key); }
+    Zo::COM::IRefCount* GetObject2(uint64_t key) const { return Find(mMap2, key); }
+    void SetObject1(uint64_t key, Zo::COM::IRefCount* object) { Store(mMap1, key, object); }
+    void SetObject2(uint64_t key, Zo::COM::IRefCount* object) { Store(mMap2, key, object); }
 
     virtual ~IGraphicsHost()
     {
@@ -153,17 +155,17 @@ public:
     virtual int32_t Reserved16() { return -1; }
 
 private:
-    using ObjectMap = std::unordered_map<uint32_t, Zo::COM::IRefCount*>;
-    static Zo::COM::IRefCount* Find(const ObjectMap& map, uint32_t id)
+    using ObjectMap = std::unordered_map<uint64_t, Zo::COM::IRefCount*>;
+    static Zo::COM::IRefCount* Find(const ObjectMap& map, uint64_t key)
     {
-        const auto found = map.find(id);
+        const auto found = map.find(key);
         return found == map.end() ? nullptr : found->second;
     }
-    static void Store(ObjectMap& map, uint32_t id, Zo::COM::IRefCount* object)
+    static void Store(ObjectMap& map, uint64_t key, Zo::COM::IRefCount* object)
     {
         if (object)
             object->AddRef();
-        const auto found = map.find(id);
+        const auto found = map.find(key);
         if (found != map.end()) {
             found->second->Release();
             if (object)
@@ -171,7 +173,7 @@ private:
             else
                 map.erase(found);
         } else if (object) {
-            map.emplace(id, object);
+            map.emplace(key, object);
         }
     }
 

@@ -14,6 +14,7 @@
 #include "app/shell/AppMessages.h"
 #include "app/shell/DesktopLayers.h"
 #include "app/shell/FrameCapture.h"
+#include "app/shell/FrameworkEffects.h"
 #include "app/shell/IFrameObject.h"
 #include "app/shell/IShellConsole.h"
 #include "app/shell/LoadingMode.h"
@@ -118,6 +119,11 @@ void App::SetSoundSystemFactory(Sound::ISystem* (*factory)())
 void App::SetCreatureAnimationFactory(IFrameObject* (*factory)(bool demo))
 {
     gCreatureAnimationFactory = factory;
+}
+
+void App::SetEffectsManagerCreator(Plexa::cEffectsManager* (*creator)())
+{
+    cFrameworkEffects::SetCreator(creator);
 }
 
 void App::SetOnlineServicesEnabled(bool enabled)

@@ -16,6 +16,10 @@
 
 class CommandLine;
 class IFrameObject;
+namespace Plexa
+{
+class cEffectsManager;
+}
 namespace Sound
 {
 class ISystem;
@@ -73,6 +77,8 @@ public:
     // App property "demo" (none, or a null result: the game runs without creature animation).
     // The App updates it once a frame after the framework and shuts it down in reverse order.
     static void SetCreatureAnimationFactory(IFrameObject* (*factory)(bool demo));
+    // What the framework makes the effects manager with (none: the effects are absent).
+    static void SetEffectsManagerCreator(Plexa::cEffectsManager* (*creator)());
     // Whether Init starts the online services (OnlineServices.h): the program does; tests of the
     // shell on virtual time leave them off, since the network library's threads sleep on the clock.
     static void SetOnlineServicesEnabled(bool enabled);

@@ -1,4 +1,5 @@
 #include "app/shell/AppFramework.h"
+#include "app/shell/FrameworkEffects.h"
 #include "app/kernel/AppDatabases.h"
 #include "app/resources/PackageDiscovery.h"
 #include "app/resources/ResourceManager.h"
@@ -637,7 +638,9 @@ bool cAppFramework::StartGraphics(CommandLine&)
         mModeManager->SetViewer(mGraphics->GetViewer());
         AppLog("mode manager: the main viewer is the mode's viewer");
     }
-    AppLog("effects manager: absent, skipped (the effects manager and its worlds are not built yet)");
+    mEffects = std::make_unique<cFrameworkEffects>();
+    if (mEffects->Start(mResourceManager))
+        AppLog("effects renderer: absent, skipped (the effects manager has no view provider)");
     if (IShellConsole* console = GetShellConsole())
         mQuitRegistered = console->RegisterCommand("quit", "Quit game", &cAppFramework::QuitCommand, this);
     return true;
@@ -706,6 +709,8 @@ bool cAppFramework::BeginShutdown()
 bool cAppFramework::EndShutdown()
 {
     ShutdownAppHTTPServer();
+    // The effect packs out of the effects manager, which is shut down and released.
+    mEffects.reset();
     // The job threads have stopped: the requests still in flight are cancelled.
     if (mAsyncRequests) {
         if (GetAsyncRequestManager() == mAsyncRequests)
@@ -910,6 +915,8 @@ bool cAppFramework::EndFrame()
 {
     if (mGraphics)
         mGraphics->Update(mFrameGameSeconds, mFrameRealSeconds);
+    if (mEffects)
+        mEffects->Update(mFrameGameSeconds, mFrameRealSeconds);
     if (CallbackProcessor* frame = CallbackSystem::GetFrameProcessor())
         frame->Process();
     return true;

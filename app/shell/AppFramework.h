@@ -26,6 +26,7 @@ class IShellConsole;
 class NetworkService;
 class cAutoDialSetting;
 class cGraphicsServices;
+class cFrameworkEffects;
 class FileDropTarget;
 class IFileDropWindow;
 class TerminalConsole;
@@ -157,6 +158,7 @@ protected:
     std::unique_ptr<IFileDropWindow> mDropWindow; // the main window as files are dropped on it
     FileDropTarget* mDropTarget = nullptr;
     std::unique_ptr<cGraphicsServices> mGraphics; // the renderer core, once the device exists
+    std::unique_ptr<cFrameworkEffects> mEffects; // the effects manager, once the graphics exist
     Zo::Messaging::MessageServer* mMessageServer = nullptr;
     bool mOwnsMessageServer = false;
     bool mPublishedMessageServer = false;

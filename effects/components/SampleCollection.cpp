@@ -139,6 +139,27 @@ void BuildSampleCollection(cEffectCollection& collection)
                                             Use(GameDescription::kComponentType, gameIndex)});
     AddEffect(collection, "sample_spark", {Use(LightData::kComponentType, lightIndex),
                                            Use(CameraDescription::kComponentType, cameraIndex)});
+
+    // An effect with three LOD bands: snow near, the light in the first two bands, the decal
+    // only while application flag 0 is set, and a probability group choosing the shake or the
+    // sound (half and half).
+    EffectRecord banded;
+    banded.mLodDistances = {0.0f, 20.0f, 60.0f, 200.0f};
+    banded.mAppFlagMask = 0x1;
+    EffectComponentEntry nearEntry = Use(FastParticlesDescription::kComponentType, snowIndex);
+    nearEntry.mLodMax = 2;
+    EffectComponentEntry lightEntry = Use(LightData::kComponentType, lightIndex);
+    lightEntry.mLodMax = 3;
+    lightEntry.mPoints = {{1.0f, 1.0f, 1.0f}, {0.5f, 0.5f, 0.5f}, {0.25f, 0.25f, 0.25f}};
+    EffectComponentEntry flaggedEntry = Use(DecalDescription::kComponentType, decalIndex);
+    flaggedEntry.mAppFlagMask = 0x1;
+    flaggedEntry.mAppFlagValue = 0x1;
+    EffectComponentEntry shakeEntry = Use(ShakeDescription::kComponentType, shakeIndex);
+    EffectComponentEntry soundEntry = Use(SoundDescription::kComponentType, soundIndex);
+    shakeEntry.mChoiceGroup = soundEntry.mChoiceGroup = 1;
+    shakeEntry.mProbability = soundEntry.mProbability = 32768;
+    banded.mComponents = {nearEntry, lightEntry, flaggedEntry, shakeEntry, soundEntry};
+    collection.SetEffectName("sample_banded", collection.AddEffect(banded));
 }
 
 } // namespace Plexa

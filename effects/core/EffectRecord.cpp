@@ -15,17 +15,13 @@ void ReadComponentEntry(cStreamReader& in, EffectComponentEntry& entry)
     entry.mType = in.U8();
     entry.mFlags = in.U32() & EffectComponentEntry::kFlagsKept;
     Transform& placement = entry.mPlacement;
-    placement.mFlags = in.U16();
-    placement.mChangeCount = 0;
+    placement.mFlags = in.U16(); // the change count is not stored: the entry keeps its own
     placement.mScale = in.Float();
     in.Raw(placement.mRotation.m, 9);
     in.Raw(placement.mPosition, 3);
     entry.mLodMin = in.U8();
     entry.mLodMax = in.U8();
-    entry.mPoints.assign(in.Count(12), Float3{});
-    for (Float3& point : entry.mPoints)
-        for (float& value : point)
-            value = in.Float();
+    ReadPoints(in, entry.mPoints);
     for (float& scale : entry.mScales)
         scale = in.Float();
     entry.mAppFlagValue = in.U32();
@@ -46,10 +42,7 @@ void WriteComponentEntry(cStreamWriter& out, const EffectComponentEntry& entry)
     out.Raw(entry.mPlacement.mPosition, 3);
     out.U8(entry.mLodMin);
     out.U8(entry.mLodMax);
-    out.U32(uint32_t(entry.mPoints.size()));
-    for (const Float3& point : entry.mPoints)
-        for (float value : point)
-            out.Float(value);
+    WritePoints(out, entry.mPoints);
     for (float scale : entry.mScales)
         out.Float(scale);
     out.U32(entry.mAppFlagValue);
@@ -62,9 +55,31 @@ void WriteComponentEntry(cStreamWriter& out, const EffectComponentEntry& entry)
 
 void ReadComponentEntryList(cStreamReader& in, std::vector<EffectComponentEntry>& entries)
 {
-    entries.assign(in.Count(kEntryMinimumSize), EffectComponentEntry{});
+    const uint32_t count = in.U32();
+    if (!in.Fits(count, kEntryMinimumSize))
+        return; // the list stays as it was
+    entries.resize(count);
     for (EffectComponentEntry& entry : entries)
         ReadComponentEntry(in, entry);
+}
+
+void ReadPoints(cStreamReader& in, std::vector<Float3>& points)
+{
+    const uint32_t count = in.U32();
+    if (!in.Fits(count, 12))
+        return;
+    points.resize(count);
+    for (Float3& point : points)
+        for (float& value : point)
+            value = in.Float();
+}
+
+void WritePoints(cStreamWriter& out, const std::vector<Float3>& points)
+{
+    out.U32(uint32_t(points.size()));
+    for (const Float3& point : points)
+        for (float value : point)
+            out.Float(value);
 }
 
 void WriteComponentEntryList(cStreamWriter& out, const std::vector<EffectComponentEntry>& entries)
@@ -82,7 +97,12 @@ void ReadEffectRecord(cStreamReader& in, uint32_t, EffectRecord& record)
     in.Raw(record.mSizeClamp, 2);
     record.mRange = in.Float();
     record.mValue2 = in.U8();
-    in.Floats(record.mLodDistances);
+    const uint32_t distances = in.U32();
+    if (!in.Fits(distances, 4))
+        return; // the distances and everything after them stay as they were
+    record.mLodDistances.resize(distances);
+    for (float& distance : record.mLodDistances)
+        distance = in.Float();
     in.Raw(record.mLodWeights.data(), 3);
     record.mRandomSeed = in.U32();
     ReadComponentEntryList(in, record.mComponents);

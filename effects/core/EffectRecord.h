@@ -9,6 +9,7 @@
 //     f32 scale, raw 36 rotation rows, raw 12 offset, u8 lodMin, u8 lodMax, u32 point count and
 //     three f32 a point, six f32 scales, u32 app-flag value, u32 app-flag mask, u16 choice group,
 //     u16 probability, f32 time scale, i32 description index. The change count is not stored.
+// A count larger than the bytes left can hold fails the reader and leaves its list as it was.
 //   effect (49 bytes without distances and entries): u32 flags (22 bits kept), u32 app-flag
 //     mask, u32 message id, raw 8 size clamps, f32 range, u8 value 2, u32 count and f32 LOD
 //     distances, raw 12 LOD weights, u32 random seed, u32 entry count and the entries.
@@ -76,6 +77,9 @@ void ReadComponentEntry(cStreamReader& in, EffectComponentEntry& entry);
 void WriteComponentEntry(cStreamWriter& out, const EffectComponentEntry& entry);
 void ReadComponentEntryList(cStreamReader& in, std::vector<EffectComponentEntry>& entries);
 void WriteComponentEntryList(cStreamWriter& out, const std::vector<EffectComponentEntry>& entries);
+// An entry's points: a count, then three big-endian floats a point.
+void ReadPoints(cStreamReader& in, std::vector<Float3>& points);
+void WritePoints(cStreamWriter& out, const std::vector<Float3>& points);
 // The section version is handed on and not tested.
 void ReadEffectRecord(cStreamReader& in, uint32_t sectionVersion, EffectRecord& record);
 void WriteEffectRecord(cStreamWriter& out, const EffectRecord& record);

@@ -14,7 +14,10 @@ void ReadSurfaceReference(cStreamReader& in, SurfaceReference& reference)
     reference.mValue = in.Float();
     reference.mCollisionEffect = in.I32();
     reference.mDeathEffect = in.I32();
-    reference.mPoints.assign(in.Count(12), Float3{});
+    const uint32_t count = in.U32();
+    if (!in.Fits(count, 12))
+        return; // the points stay as they were
+    reference.mPoints.resize(count);
     for (Float3& point : reference.mPoints)
         in.Raw(point.data(), 3);
 }

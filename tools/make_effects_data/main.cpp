@@ -1,5 +1,7 @@
 // make_effects_data <package> [<raw collection file>]: writes the sample effect collection
 // into a package under (sample, 0xEA5118B0, 0xEA5118B1), and its bare stream when asked.
+// make_effects_data --pack <package>: the same collection as the effect pack the framework
+// loads at start-up, (0x4CF9B596, 0xEA5118B0, 0x40450200), in a package of the data folder.
 #include "app/shell/DefaultData.h"
 
 #include "effects/IGraphicsHost.h"
@@ -19,9 +21,14 @@ namespace fs = std::filesystem;
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: make_effects_data <package> [<raw collection file>]\n");
+    if (argc < 2 || (std::string(argv[1]) == "--pack" && argc != 3)) {
+        std::fprintf(stderr, "usage: make_effects_data <package> [<raw collection file>] | --pack <package>\n");
         return 2;
+    }
+    const bool pack = std::string(argv[1]) == "--pack";
+    if (pack) {
+        ++argv;
+        --argc;
     }
     Plexa::RegisterEffectsTypes();
     auto* collection = new Plexa::cEffectCollection;
@@ -50,7 +57,9 @@ int main(int argc, char** argv)
     }
     std::string message;
     const std::vector<cPackedFile> files = {
-        {raw.string(), Plexa::SampleCollectionInstance(), Plexa::kCollectionType, Plexa::kCollectionGroup}};
+        pack ? cPackedFile{raw.string(), 0x4CF9B596u, Plexa::kCollectionType, 0x40450200u}
+             : cPackedFile{raw.string(), Plexa::SampleCollectionInstance(), Plexa::kCollectionType,
+                           Plexa::kCollectionGroup}};
     const bool built = BuildFilePackage(files, package.string(), message);
     if (argc <= 2)
         fs::remove(raw, error);

@@ -44,6 +44,11 @@ grep -q "model data factory: registered, 8 types" "$work/first.log" &&
 # with the default animation the tuning list names: idle_breathe, FNV-1 0x7812cebd.
 grep -q "creature animation manager: started, 20 animation lists, default animation 0x7812cebd" "$work/first.log" ||
   fail "the creature animation manager line is missing: $(grep "creature animation\|procedural" "$work/first.log")"
+# The effects manager starts with its default world and the built-in surfaces, and takes the
+# data's effect pack.
+grep -q "effects manager: started, default world 0, 4 built-in surfaces" "$work/first.log" &&
+  grep -q "effect packs: 1 loaded" "$work/first.log" ||
+  fail "the effects manager lines are missing: $(grep "effect" "$work/first.log")"
 # Without a game client the Loading mode still hands over to the game mode.
 for _ in $(seq 1 100); do
   grep -q "the game mode is active" "$work/first.log" && break
@@ -94,6 +99,7 @@ fi
 wait "$quitter"
 code=$?
 [ "$code" -eq 7 ] || fail "quit 7 ended the run with $code: $(cat "$work/quit.log")"
+grep -q "effects manager: shut down" "$work/quit.log" || fail "the effects manager was not shut down: $(cat "$work/quit.log")"
 
 # Console lines piped in are run (without a prompt); "quit 3" ends the run with 3.
 printf 'help\nprop nosuch\nquit 3\n' | timeout 60 "$exe" "${args[@]}" >"$work/piped.out" 2>"$work/piped.log"

@@ -41,11 +41,18 @@ TEST(SampleEffectsPackage, LoadsThroughTheResourceManagerWithTheHubsNames)
     cEffectCollection* collection = GetEffectCollection(SampleCollectionInstance(), &resources);
     ASSERT_NE(collection, nullptr);
     for (const char* name : {"broken_effect", "hazard_blizzard", "cryosfootstep", "puddle_stomp",
-                             "diving_water_splash", "wading_water_foam", "overdrive_end", "sample_spark"})
+                             "diving_water_splash", "wading_water_foam", "overdrive_end", "sample_spark", "sample_banded"})
         EXPECT_GE(collection->FindEffectIndex(name), 0) << name;
     for (uint32_t type : {2u, 3u, 4u, 5u, 6u, 7u, 9u, 10u, 11u, 12u, 13u})
         EXPECT_EQ(collection->DescriptionCount(type), 1u) << type;
     EXPECT_EQ(collection->ResourceDescriptionCount(1), 1u);
+    // The banded effect: four LOD distances, a flag-conditioned entry and a two-entry group.
+    const EffectRecord& banded = collection->Effects()[size_t(collection->FindEffectIndex("sample_banded"))];
+    EXPECT_EQ(banded.mLodDistances.size(), 4u);
+    ASSERT_EQ(banded.mComponents.size(), 5u);
+    EXPECT_EQ(banded.mComponents[2].mAppFlagMask, 1u);
+    EXPECT_EQ(banded.mComponents[3].mChoiceGroup, banded.mComponents[4].mChoiceGroup);
+    EXPECT_EQ(banded.mComponents[3].mProbability + banded.mComponents[4].mProbability, 65536);
 
     resources.RegisterFactory(false, factory, 0);
     factory->Release();

@@ -134,3 +134,84 @@ TEST(EffectRecord, SurfaceReferenceKeepsFourteenFlagBitsAndRawPoints)
     WriteSurfaceReference(writer, reference);
     EXPECT_EQ(written, bytes);
 }
+
+TEST(EffectRecord, DescriptionWithComponentsRoundTripsByteIdentical)
+{
+    EffectRecord record;
+    record.mFlags = 0x00180120;
+    record.mAppFlagMask = 0x6;
+    record.mLodDistances = {0.0f, 10.0f, 20.0f};
+    record.mLodWeights = {0.25f, 0.5f, 0.75f};
+    for (int i = 0; i < 3; ++i) {
+        EffectComponentEntry entry;
+        entry.mType = uint32_t(i == 1 ? 0 : 12);
+        entry.mFlags = 0x2 | uint32_t(i);
+        entry.mPlacement.mFlags = Transform::kFlagPosition;
+        entry.mPlacement.mPosition[2] = float(i) + 0.5f;
+        entry.mLodMin = 1;
+        entry.mLodMax = uint8_t(2 + i);
+        entry.mPoints.assign(size_t(i), Float3{1.0f, -2.0f, float(i)});
+        entry.mChoiceGroup = uint16_t(i);
+        entry.mProbability = 32768;
+        entry.mTimeScale = 2.0f;
+        entry.mDescriptionIndex = i == 2 ? 0x7F000001 : i;
+        record.mComponents.push_back(entry);
+    }
+    const std::vector<uint8_t> bytes = Bytes(record);
+    // 49 + 3 distances, three entries of 109 with 0, 1 and 2 points.
+    EXPECT_EQ(bytes.size(), 49u + 12u + 3u * 109u + 3u * 12u);
+    Zo::IO::MemoryStream in(const_cast<uint8_t*>(bytes.data()), uint32_t(bytes.size()), true, false);
+    cStreamReader reader(in);
+    EffectRecord back;
+    ReadEffectRecord(reader, 1, back);
+    ASSERT_TRUE(reader.Ok());
+    EXPECT_EQ(in.GetAvailable(), 0u);
+    EXPECT_EQ(Bytes(back), bytes);
+}
+
+TEST(EffectRecord, ReadingKeepsTheEntryChangeCount)
+{
+    EffectRecord record;
+    record.mComponents.resize(1);
+    record.mComponents[0].mPlacement.mChangeCount = 40;
+    const std::vector<uint8_t> bytes = Bytes(record);
+    Zo::IO::MemoryStream in(const_cast<uint8_t*>(bytes.data()), uint32_t(bytes.size()), true, false);
+    cStreamReader reader(in);
+    EffectRecord back;
+    back.mComponents.resize(1);
+    back.mComponents[0].mPlacement.mChangeCount = 7;
+    ReadEffectRecord(reader, 1, back);
+    ASSERT_TRUE(reader.Ok());
+    EXPECT_EQ(back.mComponents[0].mPlacement.mChangeCount, 7);
+}
+
+// A count the bytes left cannot hold fails the read and leaves the list as it was.
+TEST(EffectRecord, CountPastTheStreamLeavesTheListAsItWas)
+{
+    struct Case
+    {
+        const char* what;
+        size_t countAt; // offset of the count in the stored form
+    };
+    EffectRecord record;
+    record.mComponents.resize(1);
+    const std::vector<uint8_t> good = Bytes(record);
+    for (const Case& c : {Case{"distances", 25}, Case{"entries", 45}, Case{"points", 49 + 61}}) {
+        std::vector<uint8_t> bytes = good;
+        bytes[c.countAt] = 0x10; // 0x10000000 elements
+        Zo::IO::MemoryStream in(bytes.data(), uint32_t(bytes.size()), true, false);
+        cStreamReader reader(in);
+        EffectRecord back;
+        back.mLodDistances = {1.0f, 2.0f};
+        back.mComponents.resize(2);
+        back.mComponents[0].mPoints = {{4.0f, 5.0f, 6.0f}};
+        ReadEffectRecord(reader, 1, back);
+        EXPECT_FALSE(reader.Ok()) << c.what;
+        if (std::strcmp(c.what, "distances") == 0)
+            EXPECT_EQ(back.mLodDistances, (std::vector<float>{1.0f, 2.0f}));
+        if (std::strcmp(c.what, "entries") == 0)
+            EXPECT_EQ(back.mComponents.size(), 2u);
+        if (std::strcmp(c.what, "points") == 0)
+            EXPECT_EQ(back.mComponents[0].mPoints, (std::vector<Float3>{{4.0f, 5.0f, 6.0f}}));
+    }
+}

@@ -204,6 +204,50 @@ void Transform::InverseTransformPoint(float p[3]) const
     }
 }
 
+void Transform::ApplyToPoint(float p[3]) const
+{
+    if (mFlags & kFlagRotation) {
+        const float q[3] = {p[0], p[1], p[2]};
+        RowTimes(p, q, mRotation);
+    }
+    for (int i = 0; i < 3; ++i)
+        p[i] = p[i] * mScale + mPosition[i];
+}
+
+void Transform::InverseRotateVector(float v[3]) const
+{
+    if (!(mFlags & kFlagRotation))
+        return;
+    const float q[3] = {v[0], v[1], v[2]};
+    for (int i = 0; i < 3; ++i)
+        v[i] = Vector3Dot(q, mRotation.Row(i));
+}
+
+void Transform::Invert()
+{
+    const float inverse = mScale != 0.0f ? 1.0f / mScale : 0.0f;
+    Matrix3 transposed;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            transposed.m[r * 3 + c] = mRotation.m[c * 3 + r];
+    float moved[3];
+    RowTimes(moved, mPosition, transposed);
+    for (int i = 0; i < 3; ++i)
+        mPosition[i] = -moved[i] * inverse;
+    mRotation = transposed;
+    mScale = inverse;
+    Changed(0);
+}
+
+Transform& Transform::Compose(Transform& out, const Transform& a, const Transform& b)
+{
+    const Transform first = a;
+    if (&out != &b)
+        out.Copy(b);
+    out.ConcatChild(first);
+    return out;
+}
+
 void Transform::TransformPoints(const Transform& t, uint32_t count, void* points, uint32_t stride)
 {
     const float s = t.mScale;

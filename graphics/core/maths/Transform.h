@@ -66,6 +66,14 @@ public:
 
     // p from the parent's space into local space, in place.
     void InverseTransformPoint(float p[3]) const;
+    // p from local space into the parent's: rotated (when flagged), scaled, moved; in place.
+    void ApplyToPoint(float p[3]) const;
+    // v rotated back by the rotation (when flagged); the scale is not applied. In place.
+    void InverseRotateVector(float v[3]) const;
+    // Becomes its inverse: scale 1/s, transposed rotation, position -(position R^T) / s.
+    void Invert();
+    // out = b with a concatenated onto it: out places a point by a, then by b. Returns out.
+    static Transform& Compose(Transform& out, const Transform& a, const Transform& b);
 
     // In place over count points (or vectors) of three floats, stride bytes apart.
     static void TransformPoints(const Transform& transform, uint32_t count, void* points, uint32_t stride);

@@ -312,4 +312,47 @@ TEST(Transform, MatrixRoundTrip)
         EXPECT_EQ(again[i], m[i]);
 }
 
+// Scale 2, a quarter turn taking x to y, position (1, 2, 3): (1, 0, 0) goes to (0, 2, 0) + (1, 2, 3).
+TEST(TransformTest, ApplyInvertComposeAndInverseRotate)
+{
+    Transform t;
+    t.mFlags = Transform::kFlagRotation | Transform::kFlagPosition | Transform::kFlagScale;
+    t.mScale = 2.0f;
+    t.mRotation = Matrix3{{0, 1, 0, -1, 0, 0, 0, 0, 1}};
+    t.mPosition[0] = 1.0f, t.mPosition[1] = 2.0f, t.mPosition[2] = 3.0f;
+    float p[3] = {1.0f, 0.0f, 0.0f};
+    t.ApplyToPoint(p);
+    EXPECT_FLOAT_EQ(p[0], 1.0f);
+    EXPECT_FLOAT_EQ(p[1], 4.0f);
+    EXPECT_FLOAT_EQ(p[2], 3.0f);
+
+    float v[3] = {0.0f, 1.0f, 0.0f};
+    t.InverseRotateVector(v); // no scale
+    EXPECT_FLOAT_EQ(v[0], 1.0f);
+    EXPECT_FLOAT_EQ(v[1], 0.0f);
+
+    Transform inverse = t;
+    inverse.Invert();
+    EXPECT_FLOAT_EQ(inverse.mScale, 0.5f);
+    EXPECT_EQ(inverse.mChangeCount, uint16_t(t.mChangeCount + 1));
+    inverse.ApplyToPoint(p);
+    EXPECT_NEAR(p[0], 1.0f, 1e-6f);
+    EXPECT_NEAR(p[1], 0.0f, 1e-6f);
+    EXPECT_NEAR(p[2], 0.0f, 1e-6f);
+
+    // a first (a move by (1, 0, 0)), then t: the origin lands where t puts (1, 0, 0).
+    Transform a;
+    a.mFlags = Transform::kFlagPosition;
+    a.mPosition[0] = 1.0f;
+    Transform out;
+    Transform::Compose(out, a, t);
+    float origin[3] = {0.0f, 0.0f, 0.0f};
+    out.ApplyToPoint(origin);
+    EXPECT_FLOAT_EQ(origin[0], 1.0f);
+    EXPECT_FLOAT_EQ(origin[1], 4.0f);
+    EXPECT_FLOAT_EQ(origin[2], 3.0f);
+    Transform::Compose(a, a, t); // out may be a
+    EXPECT_FLOAT_EQ(a.mPosition[1], 4.0f);
+}
+
 } // namespace

@@ -424,6 +424,12 @@ TEST_F(PlexaGraphicsHostTest, MapsOfTheBaseHoldTheirObjects)
     mHost->SetObject1(5, nullptr);
     mHost->SetObject2(5, nullptr);
     EXPECT_EQ(b.refs, 0);
+    // The group is the key's high half: (5, group 1) is another entry than (5, group 0).
+    mHost->SetObject1(Plexa::IGraphicsHost::MapKey(5, 1), &a);
+    EXPECT_EQ(mHost->GetObject1(5), nullptr);
+    EXPECT_EQ(mHost->GetObject1(0x100000005u), &a);
+    mHost->SetObject1(Plexa::IGraphicsHost::MapKey(5, 1), nullptr);
+    EXPECT_EQ(a.refs, 0);
 }
 
 TEST_F(PlexaGraphicsHostTest, EffectModelsFromAnArenaElseACompiledModel)

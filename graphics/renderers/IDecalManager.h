@@ -1,0 +1,11 @@
+#pragma once
+// A decal manager as the effects system holds it: reference counted, and advanced once a frame
+// by the effects manager before its worlds update.
+
+#include "Core/AxlKernel/memory/IRefCount.h"
+
+class IDecalManager : public Zo::COM::IRefCount
+{
+public:
+    virtual void UpdateFrame() = 0;
+};
