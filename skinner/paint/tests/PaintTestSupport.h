@@ -15,6 +15,7 @@
 #include "graphics/core/system/services/GraphicsSystem.h"
 #include "graphics/core/textures/Texture.h"
 #include "graphics/core/textures/TextureManager.h"
+#include "graphics/world/VertexFormats.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateDescription.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
@@ -114,6 +115,7 @@ protected:
         mMade.clear();
         SetAppFramework(nullptr);
         SetGraphicsSystem(nullptr);
+        ClearVertexDeclarationCache();
         mSystem->Shutdown();
         mSystem->Release();
         AppPropertyList().SetBool(0x44, false);
