@@ -10,6 +10,7 @@
 #include "skinner/SkinPartData.h"
 #include "skinner/paint/IPaintContext.h"
 #include "skinner/paint/SkinPainter.h"
+#include "skinner/paint/StampPassJob.h"
 
 #include <algorithm>
 
@@ -262,9 +263,17 @@ void cPaintScheduler::Reset()
     mStage = -1;
 }
 
-cPaintJob* cPaintScheduler::CreateJob(int32_t)
+cPaintJob* cPaintScheduler::CreateJob(int32_t stage)
 {
-    return nullptr;
+    cPaintJob* job = nullptr;
+    switch (stage)
+    {
+    case 3: job = new cStampPassJob(mContext, mMesh, !mDrawTintMask); break;
+    default: break;
+    }
+    if (job)
+        job->AddRef();
+    return job;
 }
 
 } // namespace Skinner
