@@ -10,6 +10,7 @@
 #include "skinner/SkinPartData.h"
 #include "skinner/paint/IPaintContext.h"
 #include "skinner/paint/SkinPainter.h"
+#include "skinner/paint/FinishingJobs.h"
 #include "skinner/paint/StampPassJob.h"
 
 #include <algorithm>
@@ -19,6 +20,7 @@ namespace Skinner {
 namespace {
 
 constexpr uint32_t kWaitLoadFlags = 4;
+constexpr int32_t kBleedPasses = 8;
 
 cTextureManager* TextureManager()
 {
@@ -269,6 +271,15 @@ cPaintJob* cPaintScheduler::CreateJob(int32_t stage)
     switch (stage)
     {
     case 3: job = new cStampPassJob(mContext, mMesh, !mDrawTintMask); break;
+    case 4: job = new cPartLayerJob(mContext); break;
+    case 6: job = new cAOApplyJob(mContext); break;
+    case 7: job = new cChartBleedJob(mContext, kTargetDiffuse, kBleedPasses); break;
+    case 8: job = new cChartBleedJob(mContext, kTargetSpecBump, kBleedPasses); break;
+    case 9: job = new cChartBleedJob(mContext, kTargetMasks, kBleedPasses); break;
+    case 10: job = new cTintMaskCopyJob(mContext); break;
+    case 11: job = new cTintMaskJob(mContext); break;
+    case 12: job = new cSpecCombineJob(mContext, mMaskGroup != 0); break;
+    case 13: job = new cMaskSwapJob(mContext); break;
     default: break;
     }
     if (job)
