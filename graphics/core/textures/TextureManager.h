@@ -30,6 +30,9 @@
 
 class cJob;
 class IResourceObject;
+namespace OV::Graphics {
+class cImageLevel;
+}
 class cImageData;
 class cRasterResource;
 
@@ -116,6 +119,11 @@ public:
     // The same for a texture, loaded first unless loaded (deferred: when the operation runs;
     // the texture is held meanwhile, and parameters 1 and 2 are its key's group and instance).
     bool ReadTextureImage(cTexture* texture, cImageData*& out, bool deferred, uint32_t messageId);
+    // Level 0 of a texture read now into a new 32-bit image level (one reference), or null
+    // when it is not a 32-bit texture or cannot be read.
+    OV::Graphics::cImageLevel* ReadTextureLevel(cTexture* texture);
+    // A 32-bit image (format 2) as a new image level (one reference); null for another format.
+    static OV::Graphics::cImageLevel* LevelOfImage(const cImageData* image);
     bool ReloadTexture(Zo::ResourceKey key);
     bool ReloadTexture(uint32_t instance, uint32_t group);
     bool ReloadTexture(cTexture* texture);
