@@ -12,6 +12,7 @@
 #include "skinner/paint/SkinPainter.h"
 #include "skinner/paint/FinishingJobs.h"
 #include "skinner/paint/StampPassJob.h"
+#include "skinner/paint/TargetCaptureJob.h"
 
 #include <algorithm>
 
@@ -280,6 +281,16 @@ cPaintJob* cPaintScheduler::CreateJob(int32_t stage)
     case 11: job = new cTintMaskJob(mContext); break;
     case 12: job = new cSpecCombineJob(mContext, mMaskGroup != 0); break;
     case 13: job = new cMaskSwapJob(mContext); break;
+    case 15:
+        job = new cTargetCaptureJob(mContext, kTargetDiffuse, mOutputInstance, mDiffuseGroup, mSaveOutputs, mCapture[0]);
+        break;
+    case 16:
+        job = new cTargetCaptureJob(mContext, kTargetScratch, mOutputInstance, mSpecularGroup, mSaveOutputs,
+                                    mCapture[1]);
+        break;
+    case 17:
+        job = new cTargetCaptureJob(mContext, kTargetMasks, mOutputInstance, mMaskGroup, mSaveOutputs, mCapture[2]);
+        break;
     default: break;
     }
     if (job)

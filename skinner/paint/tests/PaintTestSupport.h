@@ -7,6 +7,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/IAppFramework.h"
+#include "Core/AxlKernel/messaging/MessageServer.h"
 #include "compat/d3d9/D3D9Control.h"
 #include "graphics/core/materials/Material.h"
 #include "graphics/core/materials/MaterialManager.h"
@@ -97,7 +98,11 @@ protected:
     void SetUp() override
     {
         compat::d3d9::ResetConfig();
-        mSystem = new cGraphicsSystem(cGraphicsSystem::Settings{});
+        ASSERT_TRUE(mServer.Init());
+        SetMessageManager(&mServer);
+        cGraphicsSystem::Settings settings;
+        settings.messageServer = &mServer;
+        mSystem = new cGraphicsSystem(settings);
         mSystem->AddRef();
         ASSERT_TRUE(mSystem->CreateRenderer(256, 256, false));
         ASSERT_TRUE(mSystem->Initialize());
@@ -118,6 +123,8 @@ protected:
         ClearVertexDeclarationCache();
         mSystem->Shutdown();
         mSystem->Release();
+        SetMessageManager(nullptr);
+        mServer.Shutdown();
         AppPropertyList().SetBool(0x44, false);
         for (const std::string& fault : compat::d3d9::Faults())
             ADD_FAILURE() << "device fault: " << fault;
@@ -176,6 +183,7 @@ protected:
         tz::graphics::RenderStateBlock* mSaved = nullptr;
     };
 
+    Zo::Messaging::MessageServer mServer;
     cGraphicsSystem* mSystem = nullptr;
     cFakeFramework mFramework;
     std::map<uint32_t, Made> mMade;
