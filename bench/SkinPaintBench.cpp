@@ -10,6 +10,7 @@
 #include "graphics/core/textures/Texture.h"
 #include "graphics/core/textures/TextureManager.h"
 #include "graphics/world/VertexFormats.h"
+#include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
 #include "platform/src/graphics/core/device/target/dx9/VertexBuffer.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 #include "skinner/paint/IPaintContext.h"
