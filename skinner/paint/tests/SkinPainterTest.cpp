@@ -6,6 +6,9 @@
 #include "platform/src/graphics/core/device/target/dx9/VertexBuffer.h"
 #include "platform/src/graphics/core/device/target/dx9/VertexDeclaration.h"
 
+#include <atomic>
+#include <thread>
+
 using namespace Skinner;
 using namespace Skinner::Testing;
 
@@ -69,6 +72,39 @@ TEST_F(SkinPainterTest, StampsOfOneSetShareAnEntryAndNeedATriangle)
     EXPECT_EQ(painter.GetBuildingMesh().mStamps[0].mTriangle, 0) << "the closest triangle";
     EXPECT_EQ(painter.GetBuildingMesh().mStamps[1].mTriangle, 3);
     EXPECT_EQ(painter.GetBrushEntryCount(), 1u);
+}
+
+TEST_F(SkinPainterTest, StampsFromTheParticleJobMeetTheMainThreadsTableClears)
+{
+    // The particle job adds stamps of ever new brush sets (each a table insert and four
+    // texture look-ups) while the main thread reads and clears the table.
+    cTexture* brush = Textures()->CreateTexture(kBrushIds[0], kBrushTextureGroup, 4, 4, 1, 8, 21, 0);
+    ASSERT_NE(brush, nullptr);
+    const int32_t uses = brush->GetUseCount();
+    cSkinPainter painter;
+    std::atomic<bool> running{true};
+    std::thread particles([&] {
+        PaintBrush b;
+        b.Reset(0);
+        const float p[3] = {0, 0, 0}, n[3] = {0, 0, 1}, tu[3] = {1, 0, 0}, tv[3] = {0, 1, 0};
+        for (uint32_t i = 0; i < 3000; ++i)
+        {
+            b.mTextureSet = i % 7 == 0 ? kSet : i;
+            painter.AddStamp(b, p, n, tu, tv, 0);
+        }
+        running = false;
+    });
+    size_t seen = 0;
+    while (running)
+    {
+        seen += painter.CollectBrushTextures().size();
+        painter.ClearBrushTextures();
+    }
+    particles.join();
+    painter.ClearBrushTextures();
+    EXPECT_EQ(painter.GetBuildingMesh().mStamps.size(), 3000u);
+    EXPECT_EQ(brush->GetUseCount(), uses) << "every use the table took was given back";
+    (void)seen;
 }
 
 TEST_F(SkinPainterTest, TargetsAreMadeAtThePaintSizeWithDefaultSettings)

@@ -175,8 +175,13 @@ TEST(StreamCopyTest, EqualsMemcpyForAlignedAndUnalignedCopies)
     std::iota(source.begin(), source.end(), uint8_t(7));
     alignas(64) static uint8_t a[9100];
     alignas(64) static uint8_t b[9100];
+    std::vector<size_t> lengths;
+    for (size_t length = 0; length <= 9000; length += (length < 100 ? 1 : 97))
+        lengths.push_back(length);
+    for (size_t length : {8191u, 8192u, 8193u, 8196u, 9000u})
+        lengths.push_back(length);
     for (size_t offset : {0u, 8u, 3u})
-        for (size_t length = 0; length <= 9000; length += (length < 40 ? 1 : 997))
+        for (size_t length : lengths)
         {
             std::memset(a, 0xEE, sizeof a);
             std::memset(b, 0xEE, sizeof b);
