@@ -82,6 +82,7 @@ class cSpecCombineJob final : public cPaintJob
 public:
     cSpecCombineJob(IPaintContext* context, bool withMasks) : cPaintJob(context), mWithMasks(withMasks) {}
     bool Step() override;
+    bool WithMasks() const { return mWithMasks; }
 
 private:
     bool mWithMasks;

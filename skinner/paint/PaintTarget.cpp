@@ -7,9 +7,11 @@
 #include "graphics/core/materials/Material.h"
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/renderer/draw/BufferDraw.h"
+#include "graphics/core/system/ShaderData.h"
 #include "graphics/core/system/ShaderHelpers.h"
 #include "graphics/core/system/services/GraphicsSystem.h"
 #include "graphics/core/textures/Texture.h"
+#include "graphics/world/EngineShaderData.h"
 #include "platform/src/graphics/core/device/target/dx9/Camera.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
@@ -26,6 +28,10 @@ constexpr uint32_t kTargetFormat = 21;
 constexpr uint32_t kCompareLessEqual = 4;
 constexpr uint32_t kCompareAlways = 8;
 constexpr uint32_t kIdentityKind = 4;
+constexpr uint32_t kShaderDataPassRecord = 513;
+
+// The painter's pass record: pass 0, published while a target draws.
+const ShaderPassRecord kPaintPass{0, {0, 0, 0}, 0};
 
 cRenderTargetManager* TargetManager()
 {
@@ -207,6 +213,7 @@ tz::graphics::RenderStateBlock* cPaintTarget::PrepareMaterial()
         block->SetTexture(uint32_t(i), mTextures[i]);
     for (int32_t i = 0; i < mConstantCount; ++i)
         GraphicsCore::SetShaderConstants(mConstants[i], uint32_t(i), 1, 0);
+    SetShaderData(kShaderDataPassRecord, &kPaintPass);
     return block;
 }
 

@@ -1,5 +1,6 @@
 #include "skinner/paint/PaintScheduler.h"
 
+#include "skinner/paint/FinishingJobs.h"
 #include "skinner/paint/SkinPainter.h"
 #include "skinner/paint/tests/PaintTestSupport.h"
 
@@ -33,7 +34,15 @@ public:
     {
         mStages.push_back(stage);
         if (stage == 12)
-            mCombineWithMasks = mMaskGroup != 0;
+        {
+            // The job the scheduler itself makes for the stage.
+            cPaintJob* real = cPaintScheduler::CreateJob(stage);
+            auto* combine = dynamic_cast<cSpecCombineJob*>(real);
+            EXPECT_NE(combine, nullptr);
+            mCombineWithMasks = combine && combine->WithMasks();
+            if (real)
+                real->Release();
+        }
         auto* job = new cCountingJob(mContext, 1);
         job->AddRef();
         if (stage != mHeldStage)
