@@ -6,6 +6,7 @@
 #include "Core/AxlKernel/io/FileStream.h"
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
+#include "app/kernel/JobManager.h"
 #include "app/resources/package/DatabasePackedFile.h"
 #include "graphics/core/renderer/tests/support/TestViewer.h"
 #include "graphics/core/textures/DXTCompressor.h"
@@ -196,6 +197,40 @@ TEST_F(TargetCaptureTest, ASavedCaptureIsADdsResourceThatPillowReads)
     package->Release();
     std::remove(path.c_str());
     std::remove(dds.c_str());
+}
+
+TEST_F(TargetCaptureTest, WithAJobManagerTheChainAndEveryLevelReplyByMessage)
+{
+    // A manager without worker threads: the test runs its jobs where and when it chooses.
+    cJobManager jobs;
+    ASSERT_TRUE(jobs.Init(0, nullptr));
+    cJobThread* runner = jobs.CreateThread(0x80000003u, false, -1);
+    ASSERT_NE(runner, nullptr);
+    IJobManager* previous = SetJobManager(&jobs);
+
+    auto* job = new cTargetCaptureJob(&mContext, kTargetDiffuse, kInstance, 0x100, false, {350, 0, 0, 0});
+    job->AddRef();
+    job->Queue();
+    cRenderer* renderer = mSystem->GetRenderer();
+    renderer->EndScene();
+    renderer->SetViewer(0, &mViewer);
+    renderer->Render(0);
+    renderer->SetViewer(0, nullptr);
+    renderer->BeginScene();
+    mServer.ProcessQueue(); // the read-back: the mip chain is queued
+    EXPECT_FALSE(job->IsDone());
+    jobs.RunJobs(runner, nullptr, true);
+    mServer.ProcessQueue(); // the chain: five compressions queued
+    EXPECT_FALSE(job->IsDone());
+    jobs.RunJobs(runner, nullptr, true);
+    mServer.ProcessQueue(); // five level replies
+    ASSERT_TRUE(job->IsDone());
+    ASSERT_NE(job->GetResult(), nullptr);
+    EXPECT_EQ(job->GetResult()->GetRaster()->format, 0x33545844u) << "DXT3";
+    EXPECT_EQ(job->GetResult()->GetRaster()->levelCount, 5u);
+    job->Release();
+    SetJobManager(previous);
+    jobs.Shutdown();
 }
 
 TEST_F(TargetCaptureTest, WithoutASourceTheJobIsDoneAtOnce)
