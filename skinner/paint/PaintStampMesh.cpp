@@ -98,8 +98,11 @@ void cPaintStampMesh::BuildStamp(const cSkinMesh& mesh, const PaintStamp& stamp)
         const int32_t uv = mesh.mCornerUv.size() > size_t(c) ? mesh.mCornerUv[size_t(c)] : -1;
         if (uv >= 0 && size_t(uv) < mesh.mUvs.size())
             v.mU = mesh.mUvs[size_t(uv)].x, v.mV = mesh.mUvs[size_t(uv)].y;
-        const SkinVector3& p = mesh.mPositions[mesh.mCornerPosition[size_t(c)]];
-        const float pos[3] = {p.x, p.y, p.z};
+        const uint32_t position = mesh.mCornerPosition[size_t(c)];
+        float pos[3] = {0, 0, 0};
+        if (position < mesh.mPositions.size())
+            pos[0] = mesh.mPositions[position].x, pos[1] = mesh.mPositions[position].y,
+            pos[2] = mesh.mPositions[position].z;
         v.mBrushU = Dot(pos, stamp.mUAxis) + stamp.mUOffset;
         v.mBrushV = Dot(pos, stamp.mVAxis) + stamp.mVOffset;
         v.mColour0 = stamp.mColour0;

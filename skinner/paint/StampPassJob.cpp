@@ -16,6 +16,7 @@
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 #include "skinner/paint/SkinPainter.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -190,6 +191,12 @@ bool cStampPassJob::Upload()
     {
         sum += batches[i].mCount;
         ++mChunkBatches;
+    }
+    if (mChunkBatches == 0)
+    {
+        // A batch beyond the limit (the mesh never makes one) goes alone and is not drawn.
+        mChunkBatches = 1;
+        sum = std::min(batches[size_t(mBatchesDone)].mCount, kPaintBatchLimit);
     }
     const int32_t first = batches[size_t(mBatchesDone)].mFirst;
     mChunkBase = first & ~1;

@@ -140,6 +140,14 @@ TEST_F(StampPassTest, ChunksHoldAtMostThirtySixThousandVertices)
     EXPECT_EQ(draws[6], (Draw{kRgb, 1, 12000}));
 }
 
+TEST_F(StampPassTest, ABatchBeyondTheLimitIsPassedOverNotLoopedOn)
+{
+    MakeMesh(36006, {{0, 36003, 0, 0}, {36003, 3, 0, 0}});
+    Run(false);
+    // The oversized batch draws nothing; the next one draws in passes 1 to 3.
+    EXPECT_EQ(Draws(), (std::vector<Draw>{{kRgb, 1, 1}, {kRed, 1, 1}, {kBlue, 1, 1}}));
+}
+
 TEST_F(StampPassTest, SixFailedLocksEndThePass)
 {
     MakeMesh(6, {{0, 6, 0, 0}});
