@@ -547,6 +547,21 @@ void cTextureManager::Unload(cTextureEntry* entry)
     GiveBack(entry);
 }
 
+bool cTextureManager::DropTexture(const Zo::ResourceKey& key)
+{
+    std::unique_lock lock(mTableLock);
+    cTextureEntry* entry = Find(key);
+    if (!entry)
+        return false;
+    if (entry->mUseCount.load() == 1)
+    {
+        Unload(entry);
+        return true;
+    }
+    entry->mCountdown = 0;
+    return false;
+}
+
 void cTextureManager::Update()
 {
     std::unique_lock lock(mTableLock);

@@ -124,6 +124,9 @@ public:
     OV::Graphics::cImageLevel* ReadTextureLevel(cTexture* texture);
     // A 32-bit image (format 2) as a new image level (one reference); null for another format.
     static OV::Graphics::cImageLevel* LevelOfImage(const cImageData* image);
+    // Drops the texture of the key: at once when only the manager holds it, else as soon as
+    // its last holder lets go (the next Update that finds it unused). True when it went now.
+    bool DropTexture(const Zo::ResourceKey& key);
     bool ReloadTexture(Zo::ResourceKey key);
     bool ReloadTexture(uint32_t instance, uint32_t group);
     bool ReloadTexture(cTexture* texture);
