@@ -2,6 +2,7 @@
 
 #include "skinner/paint/PaintScheduler.h"
 #include "skinner/paint/SkinPainter.h"
+#include "skinner/paint/StampPassJob.h"
 #include "skinner/paint/tests/PaintMeshes.h"
 #include "skinner/paint/tests/PaintTestSupport.h"
 
@@ -242,6 +243,77 @@ TEST_F(FinishingJobsTest, TheMarkingEndsWhenTheStreamTakesNothing)
     EXPECT_EQ(job->GetPassesDone(), 1);
     EXPECT_EQ(compat::d3d9::CountCalls("DrawPrimitive"), 0u);
     compat::d3d9::ClearFailures();
+    job->Release();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FinishingJobsTest, TheSpecularCombineReadsItsStrengthAndTheMaskSwapExchangesTheSurfaces)
+{
+    constexpr uint32_t kSpecCombineMasks = 0xD4E59EEB, kSpecCombine = 0x9E74D163;
+    MakeMaterial(kSpecCombineMasks, 31, 2);
+    MakeMaterial(kSpecCombine, 32, 1);
+    struct Case
+    {
+        bool masks;
+        float property; // 0: unset, which reads as 5
+        uint32_t tag;
+        float z;
+    };
+    for (const Case& c : {Case{true, 0.0f, 31, 5.0f * 0.33333334f}, Case{false, 3.0f, 32, 3.0f * 0.33333334f}})
+    {
+        if (c.property != 0.0f)
+            AppPropertyList().SetProperty(kPropSpecStrength, ZoVariant(c.property));
+        auto* job = MakeJob<cSpecCombineJob>(&mContext, c.masks);
+        StartRecording();
+        EXPECT_TRUE(job->Step());
+        const std::vector<Drawn> draws = Draws();
+        ASSERT_EQ(draws.size(), 1u);
+        EXPECT_EQ(draws[0].mTag, c.tag);
+        const float* k = Mirror().pixelConstants[0];
+        EXPECT_FLOAT_EQ(k[0], 1.0f / 16.0f);
+        EXPECT_FLOAT_EQ(k[1], 1.0f / 16.0f);
+        EXPECT_FLOAT_EQ(k[2], c.z);
+        EXPECT_EQ(k[3], 0.0f);
+        job->Release();
+    }
+    AppPropertyList().RemoveProperty(kPropSpecStrength);
+
+    cTexture* specular = mPainter->GetTarget(kTargetSpecBump)->GetTexture();
+    cTexture* masks = mPainter->GetTarget(kTargetMasks)->GetTexture();
+    auto* swap = MakeJob<cMaskSwapJob>(&mContext);
+    StartRecording();
+    EXPECT_TRUE(swap->Step());
+    EXPECT_EQ(Draws().size(), 2u);
+    EXPECT_EQ(mPainter->GetTarget(kTargetSpecBump)->GetTexture(), masks);
+    EXPECT_EQ(mPainter->GetTarget(kTargetMasks)->GetTexture(), specular);
+    swap->Release();
+}
+
+TEST_F(FinishingJobsTest, PartTintMasksGoIntoTheDiffuseAlphaWithTheirStrength)
+{
+    constexpr uint32_t kPartTint = 0xA91B6551;
+    MakeMaterial(kPartTint, 41, 1);
+    cPropertyList* tinted = AddPart(0, 0.0f);
+    GiveLayer(tinted, kLayerTintMask, 0x300);
+    tinted->SetProperty(kPropPartTintStrength, ZoVariant(0.5f));
+    AddPart(0, 0.5f); // no tint mask: not drawn
+    AppPropertyList().SetProperty(kPropTintStrength, ZoVariant(0.8f));
+    auto* job = MakeJob<cTintMaskJob>(&mContext);
+    StartRecording();
+    EXPECT_TRUE(job->Step());
+    const std::vector<Drawn> draws = Draws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].mTag, 41u);
+    EXPECT_FLOAT_EQ(Mirror().pixelConstants[0][3], 0.4f);
+    bool alphaOnly = false;
+    for (const compat::d3d9::Call& call : compat::d3d9::CallLog())
+        if (call.name == "SetRenderState" && call.args[0] == 168 && call.args[1] == kChannelAlpha)
+            alphaOnly = true;
+    EXPECT_TRUE(alphaOnly);
+    AppPropertyList().RemoveProperty(kPropTintStrength);
     job->Release();
 }
 
