@@ -15,6 +15,8 @@ public:
     virtual void OpenURL(const char* address) = 0;
     // The folder of the game data (empty while the folders are not set up).
     virtual const std::u16string& DataFolder() const = 0;
+    // True while a busy section of the framework is open (its counter is above zero).
+    virtual bool IsBusy() const = 0;
 
 protected:
     ~IAppFramework() = default;
@@ -22,3 +24,9 @@ protected:
 
 // The framework of the service table, or null while there is none.
 inline IAppFramework* AppFrameworkInterface() { return static_cast<IAppFramework*>(GetAppFramework()); }
+// The framework's busy query; false without a framework.
+inline bool AppFrameworkIsBusy()
+{
+    const IAppFramework* framework = AppFrameworkInterface();
+    return framework && framework->IsBusy();
+}

@@ -74,7 +74,7 @@ public:
     uint32_t GetFixedStep() const { return mFixedStep; }
     // Any thread: counts holders of heavy background work.
     void SetBusy(bool busy);
-    virtual bool IsBusy() const { return mBusyCount.load() > 0; }
+    bool IsBusy() const override { return mBusyCount.load() > 0; }
     void ShowMainWindow(bool show);
     // Queues a web address; the next Update hands the queued addresses, in order, to the
     // desktop's opener, which takes only http and https.

@@ -211,8 +211,11 @@ bool cGraphicsServices::LoadMaterials()
     if (!materials)
         return false;
     const bool loaded = materials->Load();
-    AppLog(loaded ? "material manager: materials of set %u loaded" : "material manager: materials of set %u missing",
-           materials->GetMaterialSet());
+    if (loaded)
+        AppLog("material manager: materials of set %u loaded, %u materials", materials->GetMaterialSet(),
+               materials->GetListedMaterialCount());
+    else
+        AppLog("material manager: materials of set %u missing", materials->GetMaterialSet());
     const uint32_t generated = materials->PrepareGeneratedShaders();
     AppLog("shader generator: %u vertex and %u pixel fragments, %u shaders generated for the %zu generated shaders",
            materials->GetFragments().CountVertexFragments(), materials->GetFragments().CountPixelFragments(),

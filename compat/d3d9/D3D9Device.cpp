@@ -884,9 +884,48 @@ HRESULT cDevice::Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, D3D
     if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !mMirror.depthStencil)
         return D3DERR_INVALIDCALL;
     const D3DVIEWPORT9& v = mMirror.viewport;
+    // Direct3D clears only the channels D3DRS_COLORWRITEENABLE lets through. A partial mask on
+    // a 32-bit target is written in memory (after the drawn pixels are read back), the rest
+    // of the clear as usual.
+    const uint32_t writeMask = mMirror.renderStates[D3DRS_COLORWRITEENABLE] & 0xF;
+    auto* target = dynamic_cast<cSurface*>(mMirror.renderTargets[0]);
+    const bool masked = (flags & D3DCLEAR_TARGET) && writeMask != 0xF && target &&
+                        ShapeOf(target->mDesc.Format).bits == 32 && !ShapeOf(target->mDesc.Format).blockBytes;
+    if ((flags & D3DCLEAR_TARGET) && writeMask == 0)
+        flags &= ~uint32_t(D3DCLEAR_TARGET);
+    if (masked) {
+        SyncForCpu(target);
+        cLevel& l = *target->mLevel;
+        // Memory order of the 32-bit formats: blue, green, red, alpha; mask bits red 1,
+        // green 2, blue 4, alpha 8.
+        const uint8_t channel[4] = {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16),
+                                    uint8_t(colour >> 24)};
+        const bool keep[4] = {!(writeMask & 4), !(writeMask & 2), !(writeMask & 1), !(writeMask & 8)};
+        auto fill = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+            x0 = std::max<int64_t>(x0, v.X), y0 = std::max<int64_t>(y0, v.Y);
+            x1 = std::min<int64_t>({x1, int64_t(v.X) + v.Width, int64_t(l.width)});
+            y1 = std::min<int64_t>({y1, int64_t(v.Y) + v.Height, int64_t(l.height)});
+            for (int64_t y = y0; y < y1; ++y)
+                for (int64_t x = x0; x < x1; ++x) {
+                    uint8_t* p = l.bytes.data() + size_t(y) * l.pitch + size_t(x) * 4;
+                    for (int c = 0; c < 4; ++c)
+                        if (!keep[c])
+                            p[c] = channel[c];
+                }
+        };
+        if (count && rects)
+            for (uint32_t i = 0; i < count; ++i)
+                fill(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
+        else
+            fill(v.X, v.Y, int64_t(v.X) + v.Width, int64_t(v.Y) + v.Height);
+        l.cpuNewer = true;
+        l.gpuNewer = false;
+        flags &= ~uint32_t(D3DCLEAR_TARGET);
+    }
     if (mVulkan) {
-        if (HRESULT hr = mVulkan->Clear(*this, count, rects, flags, colour, z, stencil); Failed(hr))
-            return hr;
+        if (flags)
+            if (HRESULT hr = mVulkan->Clear(*this, count, rects, flags, colour, z, stencil); Failed(hr))
+                return hr;
     } else if (flags & D3DCLEAR_TARGET) {
         auto* s = dynamic_cast<cSurface*>(mMirror.renderTargets[0]);
         cLevel& l = *s->mLevel;

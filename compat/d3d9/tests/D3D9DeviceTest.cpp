@@ -103,6 +103,44 @@ TEST_F(D3D9DeviceTest, ClearFillsTheViewportOfTheColourTargetForReadBack)
     rt->Release();
 }
 
+TEST_F(D3D9DeviceTest, ClearWritesOnlyTheChannelsOfTheColourWriteMask)
+{
+    IDirect3DTexture9* t = nullptr;
+    ASSERT_EQ(mDevice->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &t, nullptr),
+              D3D_OK);
+    IDirect3DSurface9* level = nullptr;
+    ASSERT_EQ(t->GetSurfaceLevel(0, &level), D3D_OK);
+    ASSERT_EQ(mDevice->SetRenderTarget(0, level), D3D_OK);
+    ASSERT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0x11223344, 1.0f, 0), D3D_OK);
+    // Alpha only, then red and blue only, then nothing at all.
+    ASSERT_EQ(mDevice->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_ALPHA), D3D_OK);
+    ASSERT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xAABBCCDD, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(mDevice->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_BLUE),
+              D3D_OK);
+    const D3DRECT half{0, 0, 4, 8};
+    ASSERT_EQ(mDevice->Clear(1, &half, D3DCLEAR_TARGET, 0x00EE00FF, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(mDevice->SetRenderState(D3DRS_COLORWRITEENABLE, 0), D3D_OK);
+    ASSERT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0x01010101, 1.0f, 0), D3D_OK);
+    IDirect3DSurface9* copy = nullptr;
+    ASSERT_EQ(mDevice->CreateOffscreenPlainSurface(8, 8, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr), D3D_OK);
+    ASSERT_EQ(mDevice->GetRenderTargetData(level, copy), D3D_OK);
+    D3DLOCKED_RECT r;
+    ASSERT_EQ(copy->LockRect(&r, nullptr, D3DLOCK_READONLY), D3D_OK);
+    auto pixel = [&](int x, int y) {
+        uint32_t v;
+        std::memcpy(&v, static_cast<uint8_t*>(r.pBits) + y * r.Pitch + x * 4, 4);
+        return v;
+    };
+    EXPECT_EQ(pixel(0, 0), 0xAAEE33FFu); // alpha from the second clear, red and blue from the third
+    EXPECT_EQ(pixel(3, 7), 0xAAEE33FFu);
+    EXPECT_EQ(pixel(4, 0), 0xAA223344u); // beside the rectangle: alpha only
+    EXPECT_EQ(pixel(7, 7), 0xAA223344u);
+    copy->UnlockRect();
+    copy->Release();
+    level->Release();
+    t->Release();
+}
+
 TEST_F(D3D9DeviceTest, ClearExpandsTheColourToWideFormats)
 {
     // 0xFFFF0080: alpha 255, red 255, green 0, blue 128; channels stored red first.

@@ -62,7 +62,65 @@ struct cDefaultMaterial
 {
     const char* mName;
     std::vector<cStateSetting> mStates;
+    uint32_t mId = 0;       // 0: FNV-1 of the lower-case name
+    uint32_t mSamplers = 0; // texture stages 0 .. mSamplers - 1 are sampled
 };
+
+// Blend values.
+constexpr uint32_t kBlendZero = 1, kBlendOne = 2, kBlendDestColour = 9;
+constexpr uint32_t kBlendOpAdd = 1, kBlendOpReverseSubtract = 3, kBlendOpMax = 5;
+
+// The skin paint's materials: the paint targets' two defaults, the stamp pass's blend modes
+// (diffuse, specular and bump, modes 2 to 5 and the default), the tint and mask brushes,
+// the finishing passes and the skin of the ambient-occlusion bake. They draw without depth
+// and from both sides; the copies replace, the stamps blend by their mode.
+std::vector<cDefaultMaterial> PaintMaterials()
+{
+    const std::vector<cStateSetting> flat = {{D3DRS_ZENABLE, 0}, {D3DRS_ALPHABLENDENABLE, 0}, {D3DRS_CULLMODE, kCullNone}};
+    auto blend = [](uint32_t source, uint32_t destination, uint32_t op) {
+        return std::vector<cStateSetting>{{D3DRS_ZENABLE, 0},        {D3DRS_CULLMODE, kCullNone},
+                                          {D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, source},
+                                          {D3DRS_DESTBLEND, destination}, {D3DRS_BLENDOP, op}};
+    };
+    const auto over = blend(kBlendSourceAlpha, kBlendInverseSourceAlpha, kBlendOpAdd);
+    const auto add = blend(kBlendSourceAlpha, kBlendOne, kBlendOpAdd);
+    const auto subtract = blend(kBlendSourceAlpha, kBlendOne, kBlendOpReverseSubtract);
+    const auto multiply = blend(kBlendDestColour, kBlendZero, kBlendOpAdd);
+    const auto lighten = blend(kBlendOne, kBlendOne, kBlendOpMax);
+    std::vector<cDefaultMaterial> m = {
+        {"SkinPaintTexturedCopy", flat, 0xA0468560, 1},
+        {"SkinPaintFlatColour", flat, 0x00F8B396, 0},
+        {"SkinPaintDiffuseAdd", add, 0x262BF86F, 1},
+        {"SkinPaintDiffuseSubtract", subtract, 0x28FEDD44, 1},
+        {"SkinPaintDiffuseMultiply", multiply, 0x7D02141C, 1},
+        {"SkinPaintDiffuseLighten", lighten, 0xD1663766, 1},
+        {"SkinPaintDiffuse", over, 0xAE08F862, 1},
+        {"SkinPaintSpecularAdd", add, 0xB9AC2AE2, 1},
+        {"SkinPaintSpecularSubtract", subtract, 0xC6CED15D, 1},
+        {"SkinPaintSpecularMultiply", multiply, 0x4DB46B47, 1},
+        {"SkinPaintSpecularLighten", lighten, 0x1B675065, 1},
+        {"SkinPaintSpecular", over, 0x5CE94D87, 1},
+        {"SkinPaintBumpAdd", add, 0x9ECF875F, 1},
+        {"SkinPaintBumpSubtract", subtract, 0x81F1EBB4, 1},
+        {"SkinPaintBumpMultiply", multiply, 0x162C01EC, 1},
+        {"SkinPaintBumpLighten", lighten, 0xB6FB2576, 1},
+        {"SkinPaintBump", over, 0x1B481432, 1},
+        {"SkinPaintTint", over, 0x82D83269, 1},
+        {"SkinPaintPartDiffuse", over, 0xD9EC39BC, 2},
+        {"SkinPaintPartRed", over, 0x03815422, 1},
+        {"SkinPaintPartBlue", over, 0x968E3FFF, 1},
+        {"SkinPaintPartTint", over, 0xA91B6551, 1},
+        {"SkinPaintAmbientOcclusion", multiply, 0xBC487ECB, 1},
+        {"SkinPaintBleed", flat, 0xFA2F3DF4, 1},
+        {"SkinPaintTintCopy", flat, 0x58653EAC, 1},
+        {"SkinPaintSpecularCombineMasks", flat, 0xD4E59EEB, 2},
+        {"SkinPaintSpecularCombine", flat, 0x9E74D163, 1},
+        {"SkinPaintMaskSwap", flat, 0x9E54646D, 1},
+        {"SkinPaintAOSkin", {{D3DRS_ZENABLE, 1}, {D3DRS_ALPHABLENDENABLE, 0}, {D3DRS_CULLMODE, kCullCounterClockwise}},
+         0x320ADFD3, 0},
+    };
+    return m;
+}
 
 const std::vector<cDefaultMaterial>& DefaultMaterials()
 {
@@ -94,7 +152,8 @@ struct alignas(16) cChunk
 };
 
 tz::graphics::RenderStateBlock* CompileState(const std::vector<cStateSetting>& settings,
-                                             std::vector<cChunk>& description, std::vector<cChunk>& storage)
+                                             std::vector<cChunk>& description, std::vector<cChunk>& storage,
+                                             uint32_t samplers = 0)
 {
     const uint32_t count = uint32_t(settings.size());
     description.resize(tz::graphics::RenderStateDescription::GetSizeRequirements(count).kinds[0].size / 16 + 1);
@@ -104,6 +163,9 @@ tz::graphics::RenderStateBlock* CompileState(const std::vector<cStateSetting>& s
         return nullptr;
     for (const cStateSetting& setting : settings)
         d->SetRenderState(setting.mState, setting.mValue, true);
+    // A texture entry per sampled stage: the drawing code sets its raster.
+    for (uint32_t stage = 0; stage < samplers; ++stage)
+        d->SetTexture(stage, nullptr);
     storage.resize(tz::graphics::RenderStateBlock::GetSizeRequirements(d).kinds[0].size / 16 + 1);
     return tz::graphics::RenderStateBlock::Compile(storage.data(), d);
 }
@@ -133,6 +195,17 @@ bool WriteRecord(IDatabase* package, const Zo::ResourceKey& key, const std::func
 }
 
 } // namespace
+
+const std::vector<uint32_t>& DefaultPaintMaterialIds()
+{
+    static const std::vector<uint32_t> kIds = [] {
+        std::vector<uint32_t> ids;
+        for (const cDefaultMaterial& material : PaintMaterials())
+            ids.push_back(material.mId);
+        return ids;
+    }();
+    return kIds;
+}
 
 const std::vector<const char*>& DefaultMaterialNames()
 {
@@ -178,17 +251,21 @@ bool WriteDefaultMaterials(IDatabase* package, uint32_t materialSet, const cShad
 
     // The materials, one state each, and their states in the state arena in list order.
     std::vector<cMaterialBlock> blocks;
-    std::vector<std::vector<cChunk>> descriptions(DefaultMaterials().size());
-    std::vector<std::vector<cChunk>> storage(DefaultMaterials().size());
+    std::vector<cDefaultMaterial> all = DefaultMaterials();
+    for (cDefaultMaterial& m : PaintMaterials())
+        all.push_back(std::move(m));
+    std::vector<std::vector<cChunk>> descriptions(all.size());
+    std::vector<std::vector<cChunk>> storage(all.size());
     std::vector<void*> states;
-    for (size_t i = 0; i < DefaultMaterials().size(); ++i)
+    for (size_t i = 0; i < all.size(); ++i)
     {
-        const cDefaultMaterial& material = DefaultMaterials()[i];
-        tz::graphics::RenderStateBlock* state = CompileState(material.mStates, descriptions[i], storage[i]);
+        const cDefaultMaterial& material = all[i];
+        tz::graphics::RenderStateBlock* state =
+            CompileState(material.mStates, descriptions[i], storage[i], material.mSamplers);
         if (!state)
             return false;
         cMaterialBlock block;
-        block.mId = Zo::StdC::FNV1HashString8NoCase(material.mName);
+        block.mId = material.mId ? material.mId : Zo::StdC::FNV1HashString8NoCase(material.mName);
         block.mStateFlags[0] = 1;
         block.mPasses[0].mStateIndex = 0;
         block.mPasses[0].mEnabled = 1;

@@ -1,6 +1,7 @@
 #pragma once
 // The default material set: the few materials the program needs before any game data is
-// present ("InvalidMaterial", "generic2D", the web-view materials), each with one compiled
+// present ("InvalidMaterial", "generic2D", the web-view materials, the skin paint's
+// materials), each with one compiled
 // state and no textures, an empty pipeline record, and compiled shader 256 (the fallback
 // shaders every draw without shaders uses), made from two small shaders. The shader
 // fragments and the generated shaders made of them come from their text source
@@ -21,6 +22,10 @@ inline constexpr const char* kDefaultMaterialPackageName = "Materials.package";
 
 // The names of the default materials, in list order (ids: FNV-1 of the lower-case name).
 const std::vector<const char*>& DefaultMaterialNames();
+// The skin paint's materials that follow them in the list (by id): the paint targets'
+// defaults, the stamp pass's blend modes, the finishing passes and the AO bake's skin; the
+// sampled stages carry texture entries.
+const std::vector<uint32_t>& DefaultPaintMaterialIds();
 
 // Writes the five records of the material set into package, with the fragments and
 // generated shaders of source (none: empty tables); false when one cannot be made or written.

@@ -152,6 +152,8 @@ public:
     void OnDeviceRestored();
 
     uint32_t GetMaterialSet() const { return mMaterialSet; }
+    // The materials the loaded material list named.
+    uint32_t GetListedMaterialCount() const { return uint32_t(mListOrder.size()); }
     tz::graphics::RenderStateBlock* GetInvalidState() const { return mInvalidState; }
     const std::vector<cMaterial*>& GetPendingBindings() const { return mPending; }
     cShaderLibrary& GetShaderLibrary() { return *mLibrary; }

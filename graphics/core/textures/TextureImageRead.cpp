@@ -2,6 +2,7 @@
 // or as an operation the renderer runs before the layers of a coming frame, whose result is
 // posted as a message.
 #include "graphics/core/textures/TextureManager.h"
+#include "graphics/core/textures/ImageLevel.h"
 
 #include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -163,4 +164,30 @@ bool cTextureManager::ReadTextureImage(cTexture* texture, cImageData*& out, bool
         return QueueImageRead(texture, nullptr, messageId);
     LoadTextureNamed(texture, nullptr);
     return ReadRasterImage(texture->GetRaster(), out, false, 0);
+}
+
+OV::Graphics::cImageLevel* cTextureManager::LevelOfImage(const cImageData* image)
+{
+    if (!image || image->mFormat != OV::Graphics::kImageARGB || image->mWidth == 0 || image->mHeight == 0 ||
+        image->mPixels.size() != size_t(image->mWidth) * image->mHeight * 4)
+        return nullptr;
+    OV::Graphics::cImageLevel* level =
+        OV::Graphics::cImageLevel::Create(int32_t(image->mWidth), int32_t(image->mHeight), OV::Graphics::kImageARGB);
+    if (level->mPixels.size() != image->mPixels.size())
+    {
+        level->Release();
+        return nullptr;
+    }
+    level->mPixels = image->mPixels;
+    return level;
+}
+
+OV::Graphics::cImageLevel* cTextureManager::ReadTextureLevel(cTexture* texture)
+{
+    cImageData* image = nullptr;
+    if (!ReadTextureImage(texture, image, false, 0) || !image)
+        return nullptr;
+    OV::Graphics::cImageLevel* level = LevelOfImage(image);
+    image->Release();
+    return level;
 }

@@ -32,10 +32,11 @@ struct PlaceholderSpec
     const char* passed;
     uint32_t pixel;
 };
-constexpr PlaceholderSpec kPlaceholders[3] = {
+constexpr PlaceholderSpec kPlaceholders[4] = {
     {"PlaceholderNormalMap", "PlaceholderNormal", 0x007F7FFF},
     {"PlaceholderSpecGlossMap", "PlaceholderSpec", 0x00806464},
     {"DefaultWhite", "DefaultWhite", 0xFFFFFFFF},
+    {"white", "white", 0xFFFFFFFF},
 };
 
 bool ReadDetailLevel(int32_t& out)
@@ -141,7 +142,7 @@ bool cTextureManager::Initialize()
     if (ReadDetailLevel(level))
         mDetailLevel = level;
 
-    for (uint32_t i = 0; i < 3; ++i)
+    for (uint32_t i = 0; i < 4; ++i)
     {
         const uint32_t instance = Zo::StdC::FNV1HashString8(kPlaceholders[i].hashed, Zo::StdC::kFNV1OffsetBasis,
                                                             Zo::StdC::kFNV1CaseLower);
@@ -166,7 +167,7 @@ bool cTextureManager::Shutdown()
     if (mMessageServer)
         mMessageServer->RemoveHandler(&mHandler, kMsgResourceChanged, Zo::Messaging::kPriorityAny);
     mMessageServer = nullptr;
-    for (uint32_t i = 0; i < 2; ++i)
+    for (uint32_t i : {0u, 1u, 3u})
     {
         cTexture* t = mPlaceholders[i];
         mPlaceholders[i] = nullptr;
@@ -544,6 +545,21 @@ void cTextureManager::Unload(cTextureEntry* entry)
     if (entry->mResource)
         entry->mResource->Release();
     GiveBack(entry);
+}
+
+bool cTextureManager::DropTexture(const Zo::ResourceKey& key)
+{
+    std::unique_lock lock(mTableLock);
+    cTextureEntry* entry = Find(key);
+    if (!entry)
+        return false;
+    if (entry->mUseCount.load() == 1)
+    {
+        Unload(entry);
+        return true;
+    }
+    entry->mCountdown = 0;
+    return false;
 }
 
 void cTextureManager::Update()

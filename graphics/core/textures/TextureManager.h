@@ -4,9 +4,9 @@
 // resource manager at once (asked with flag 0x02, or already cached) or through the loader
 // (a 1 x 1 loading raster shows meanwhile), kept in a table until no holder but the manager
 // has used them for the unload delay (10 Update visits by default), and shown with a missing
-// raster (a white square with a red cross) when their load fails. Three built-in placeholders
-// ("PlaceholderNormalMap", "PlaceholderSpecGlossMap", "DefaultWhite", group 0x40002700)
-// hold one pixel each. The texture detail level (App property 0x02840048) is the most
+// raster (a white square with a red cross) when their load fails. Four built-in placeholders
+// ("PlaceholderNormalMap", "PlaceholderSpecGlossMap", "DefaultWhite" and "white", group
+// 0x40002700) hold one pixel each. The texture detail level (App property 0x02840048) is the most
 // detailed mip level the device keeps of every texture not loaded with flag 0x04 and of
 // every raster in a registered object arena.
 //
@@ -30,6 +30,9 @@
 
 class cJob;
 class IResourceObject;
+namespace OV::Graphics {
+class cImageLevel;
+}
 class cImageData;
 class cRasterResource;
 
@@ -58,6 +61,8 @@ public:
     static constexpr uint32_t kNoCacheClass = 0x08;
     static constexpr uint32_t kCube = 0x10;
     static constexpr uint32_t kPlaceholderGroup = 0x40002700;
+    // The opaque white texture "white" (in the placeholder group), always present.
+    static constexpr uint32_t kWhiteTexture = 0xBD77BB98;
     static constexpr uint32_t kMsgResourceChanged = 0xF62ADE;
     static constexpr uint32_t kMsgTextureImageReady = 0x0522264D;
     static constexpr int32_t kDefaultUnloadDelay = 10;
@@ -114,6 +119,14 @@ public:
     // The same for a texture, loaded first unless loaded (deferred: when the operation runs;
     // the texture is held meanwhile, and parameters 1 and 2 are its key's group and instance).
     bool ReadTextureImage(cTexture* texture, cImageData*& out, bool deferred, uint32_t messageId);
+    // Level 0 of a texture read now into a new 32-bit image level (one reference), or null
+    // when it is not a 32-bit texture or cannot be read.
+    OV::Graphics::cImageLevel* ReadTextureLevel(cTexture* texture);
+    // A 32-bit image (format 2) as a new image level (one reference); null for another format.
+    static OV::Graphics::cImageLevel* LevelOfImage(const cImageData* image);
+    // Drops the texture of the key: at once when only the manager holds it, else as soon as
+    // its last holder lets go (the next Update that finds it unused). True when it went now.
+    bool DropTexture(const Zo::ResourceKey& key);
     bool ReloadTexture(Zo::ResourceKey key);
     bool ReloadTexture(uint32_t instance, uint32_t group);
     bool ReloadTexture(cTexture* texture);
@@ -127,7 +140,7 @@ public:
     // State for holders and tests.
     tz::graphics::Raster* GetMissingRaster(bool cube) const { return cube ? mMissingCubeRaster : mMissingRaster; }
     tz::graphics::Raster* GetLoadingRaster(bool cube) const { return cube ? mLoadingCubeRaster : mLoadingRaster; }
-    cTexture* GetPlaceholder(uint32_t index) const { return index < 3 ? mPlaceholders[index] : nullptr; }
+    cTexture* GetPlaceholder(uint32_t index) const { return index < 4 ? mPlaceholders[index] : nullptr; }
     int32_t GetDetailLevel() const { return mDetailLevel; }
     size_t GetEntryCount();
     const cTextureLoader& GetLoader() const { return mLoader; }
@@ -178,7 +191,7 @@ private:
     tz::graphics::Raster* mMissingCubeRaster = nullptr;
     tz::graphics::Raster* mLoadingRaster = nullptr;
     tz::graphics::Raster* mLoadingCubeRaster = nullptr;
-    cTexture* mPlaceholders[3] = {};
+    cTexture* mPlaceholders[4] = {};
     std::recursive_mutex mTableLock;
     cTextureEntry* mHead = nullptr;
     cTextureEntry* mTail = nullptr;

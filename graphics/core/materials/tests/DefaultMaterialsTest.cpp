@@ -131,6 +131,34 @@ TEST_F(DefaultMaterialsTest, TheSetLoadsWithoutAnAlert)
     EXPECT_TRUE(fallback->mPasses[1].mVertexCode.empty());
 }
 
+TEST_F(DefaultMaterialsTest, TheSkinPaintMaterialsAreInTheSet)
+{
+    ASSERT_TRUE(WriteDefaultMaterials(&mPackage));
+    ASSERT_TRUE(mManager->Load());
+    // Every id the paint targets, stamp pass, finishing passes and AO hook draw with.
+    const uint32_t ids[] = {0xA0468560, 0x00F8B396, 0x262BF86F, 0x28FEDD44, 0x7D02141C, 0xD1663766, 0xAE08F862,
+                            0xB9AC2AE2, 0xC6CED15D, 0x4DB46B47, 0x1B675065, 0x5CE94D87, 0x9ECF875F, 0x81F1EBB4,
+                            0x162C01EC, 0xB6FB2576, 0x1B481432, 0x82D83269, 0xD9EC39BC, 0x03815422, 0x968E3FFF,
+                            0xA91B6551, 0xBC487ECB, 0xFA2F3DF4, 0x58653EAC, 0xD4E59EEB, 0x9E74D163, 0x9E54646D,
+                            0x320ADFD3};
+    EXPECT_EQ(DefaultPaintMaterialIds(), std::vector<uint32_t>(std::begin(ids), std::end(ids)));
+    for (uint32_t id : ids)
+        EXPECT_TRUE(mManager->IsMaterialLoaded(id)) << std::hex << id;
+    // The two-texture materials keep an entry for sampler 1; the flat colour has none.
+    tz::graphics::Raster raster{};
+    for (uint32_t id : {0xD9EC39BCu, 0xD4E59EEBu})
+    {
+        tz::graphics::RenderStateBlock* state = mManager->GetMaterial(id)->mStates[0];
+        ASSERT_NE(state, nullptr);
+        state->SetTexture(1, &raster);
+        EXPECT_EQ(state->GetTexture(1), &raster) << std::hex << id;
+        state->SetTexture(1, nullptr);
+    }
+    tz::graphics::RenderStateBlock* flat = mManager->GetMaterial(0x00F8B396)->mStates[0];
+    flat->SetTexture(0, &raster);
+    EXPECT_EQ(flat->GetTexture(0), nullptr);
+}
+
 TEST_F(DefaultMaterialsTest, WithoutTheStateArenaTheLoadFailsWithTheAlert)
 {
     ASSERT_TRUE(WriteDefaultMaterials(&mPackage));

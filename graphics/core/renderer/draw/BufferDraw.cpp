@@ -39,6 +39,7 @@ constexpr cFormat kFormats[kBufferDrawFormats] = {
     {"V3FN3FC4BT2F", 36},    {"V3FC4BP1F", 20},       {"V4FN4FC4BT2F", 44},    {"V4FN4FC4BC4B", 40},
     {"V4FN4FG3FC4BC4B", 52}, {"V4FN3FC4BT4FT4FT4FT4FT4F", 112},                 {"V3FC4BT2FT2FT2F", 40},
     {"V4FN4FC4BC4BT4B", 44}, {"V4FC4BT2FC4B", 32},
+    {"V3FT2FT3FC4B", 36},
 };
 
 // The declaration of a format name, until the vertex-format language reads them: element by

@@ -1,5 +1,5 @@
 #pragma once
-// Immediate drawing: a caller picks one of thirteen fixed vertex formats, locks room for
+// Immediate drawing: a caller picks one of fourteen fixed vertex formats, locks room for
 // vertices (and, optionally, 16-bit indices) in large dynamic buffers, writes them and draws
 // with a primitive code and, optionally, a material's state for the current pass and a
 // texture. Locks fill the buffers front to back (no-overwrite locks) and restart at the
@@ -25,8 +25,11 @@ namespace Materials {
 
 struct cMaterial;
 
-inline constexpr uint32_t kBufferDrawFormats = 13;
-inline constexpr uint32_t kBufferDrawNoFormat = 13;
+inline constexpr uint32_t kBufferDrawFormats = 14;
+inline constexpr uint32_t kBufferDrawNoFormat = 14;
+// The paint targets' vertex: position (three floats), two texture coordinates (two and three
+// floats), colour; 36 bytes.
+inline constexpr uint32_t kBufferDrawPaintFormat = 13;
 inline constexpr uint32_t kBufferDrawVertices = 8184;
 inline constexpr uint32_t kBufferDrawIndices = 49104;
 
@@ -42,7 +45,7 @@ enum : uint32_t
     kDrawNone = 6,
 };
 
-// The format names and strides of the thirteen slots.
+// The format names and strides of the fourteen slots.
 const char* BufferDrawFormatName(uint32_t format);
 uint32_t BufferDrawFormatStride(uint32_t format);
 

@@ -425,10 +425,40 @@ void cGraphicsSystem::SetFilterChains(std::unique_ptr<OV::Graphics::FilterChainS
     mFilterChains = std::move(chains);
 }
 
+void cGraphicsSystem::CacheTexture(cTexture* texture)
+{
+    if (!texture)
+        return;
+    texture->AddUse();
+    mCachedTextures.push_back(texture);
+}
+
+void cGraphicsSystem::ReleaseCachedTextures()
+{
+    std::vector<cTexture*> cached;
+    cached.swap(mCachedTextures);
+    for (cTexture* texture : cached)
+    {
+        Zo::ResourceKey key{};
+        if (mTextures)
+            mTextures->GetTextureKey(key, texture);
+        texture->DropUse();
+        if (mTextures)
+            mTextures->DropTexture(key);
+    }
+}
+
+tz::graphics::Raster* cGraphicsSystem::GetDefaultRaster() const
+{
+    cTexture* white = mTextures ? mTextures->GetPlaceholder(2) : nullptr;
+    return white ? white->GetRaster() : nullptr;
+}
+
 bool cGraphicsSystem::Shutdown()
 {
     if (mStarted) {
         mStarted = false;
+        ReleaseCachedTextures();
         for (cGameModel* model : mBuiltInModels)
             model->Release();
         mBuiltInModels.clear();

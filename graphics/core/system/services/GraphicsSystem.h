@@ -157,6 +157,13 @@ public:
     bool IsStarted() const { return mStarted; }
     cRenderer* GetRenderer() const { return mRenderer; }
     cTextureManager* GetTextureManager() const { return mTextures; }
+    // Textures the graphics system keeps for its bake work (one use each).
+    void CacheTexture(cTexture* texture);
+    // Lets go of every cached texture and asks the texture manager to drop each by its key.
+    void ReleaseCachedTextures();
+    size_t GetCachedTextureCount() const { return mCachedTextures.size(); }
+    // The raster shown where a texture is wanted but none is there ("DefaultWhite").
+    tz::graphics::Raster* GetDefaultRaster() const;
     cRenderTargetManager* GetRenderTargetManager() const { return mTargets; }
     Materials::cMaterialManager* GetMaterialManager() const { return mMaterials; }
     cGraphicsFactory* GetGraphicsFactory() const { return mFactory; }
@@ -211,4 +218,5 @@ private:
     std::array<Target, kTargetCount> mNamed{};
     std::array<Target, 4> mEffectsBuffers{};
     std::array<Target, 2> mBakeBuffers{};
+    std::vector<cTexture*> mCachedTextures;
 };

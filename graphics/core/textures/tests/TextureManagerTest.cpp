@@ -123,8 +123,9 @@ TEST_F(TextureManagerTest, DefaultRastersAndPlaceholders)
         uint32_t instance;
         uint32_t pixel;
     };
-    const Case cases[] = {{0x6C67E27D, 0x007F7FFF}, {0x9B5CAAC5, 0x00806464}, {0x0B90EB67, 0xFFFFFFFF}};
-    for (uint32_t i = 0; i < 3; ++i)
+    const Case cases[] = {
+        {0x6C67E27D, 0x007F7FFF}, {0x9B5CAAC5, 0x00806464}, {0x0B90EB67, 0xFFFFFFFF}, {0xBD77BB98, 0xFFFFFFFF}};
+    for (uint32_t i = 0; i < 4; ++i)
     {
         cTexture* t = mManager.GetTexture(cases[i].instance, 0x40002700, 0);
         ASSERT_NE(t, nullptr) << i;

@@ -46,12 +46,29 @@ protected:
 
 TEST_F(BufferDrawTest, TheFormatsHaveTheirStrides)
 {
-    const uint32_t strides[kBufferDrawFormats] = {16, 20, 24, 28, 36, 20, 44, 40, 52, 112, 40, 44, 32};
+    const uint32_t strides[kBufferDrawFormats] = {16, 20, 24, 28, 36, 20, 44, 40, 52, 112, 40, 44, 32, 36};
     for (uint32_t f = 0; f < kBufferDrawFormats; ++f)
     {
         ASSERT_NE(mDraw.Buffer(f), nullptr) << BufferDrawFormatName(f);
         EXPECT_EQ(mDraw.Buffer(f)->Declaration()->stride, strides[f]) << BufferDrawFormatName(f);
     }
+}
+
+TEST_F(BufferDrawTest, ThePaintLayoutIsPositionTwoCoordinatesAndColour)
+{
+    ASSERT_NE(mDraw.Buffer(kBufferDrawPaintFormat), nullptr);
+    const tz::graphics::VertexDeclaration* d = mDraw.Buffer(kBufferDrawPaintFormat)->Declaration();
+    ASSERT_EQ(d->count, 4u);
+    const uint16_t offsets[4] = {0, 12, 20, 32};
+    const uint8_t usages[4] = {D3DDECLUSAGE_POSITION, D3DDECLUSAGE_TEXCOORD, D3DDECLUSAGE_TEXCOORD,
+                               D3DDECLUSAGE_COLOR};
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(d->Elements()[i].offset, offsets[i]) << i;
+        EXPECT_EQ(d->Elements()[i].usage, usages[i]) << i;
+    }
+    EXPECT_EQ(d->Elements()[2].usageIndex, 1u);
+    EXPECT_EQ(d->Elements()[2].type, uint8_t(D3DDECLTYPE_FLOAT3));
 }
 
 TEST_F(BufferDrawTest, ALockPastTheEndRestartsWithADiscard)

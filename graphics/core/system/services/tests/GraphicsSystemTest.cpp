@@ -9,6 +9,7 @@
 #include "graphics/core/renderer/Renderer.h"
 #include "graphics/core/renderer/filters/FilterChainStack.h"
 #include "graphics/core/textures/Texture.h"
+#include "graphics/core/textures/TextureManager.h"
 #include "graphics/world/PoseMaths.h"
 #include "graphics/world/VertexFormats.h"
 #include "platform/src/animation/KeyframeScheme.h"
@@ -338,4 +339,26 @@ TEST_F(GraphicsSystemTest, StartUpInstallsTheRotationTranslationKeyInterpolator)
     EXPECT_EQ(tz::anim::FindKeyframeScheme(1)->Interpolate, &InterpolateRotTransKeys);
     scheme->Interpolate = before;
     tz::anim::ClearKeyframeSchemes();
+}
+
+TEST_F(GraphicsSystemTest, CachedTexturesAreDroppedByTheirKeys)
+{
+    Start();
+    cTextureManager* textures = mSystem->GetTextureManager();
+    cTexture* unused = textures->CreateTexture(0x5101, 0x77, 4, 4, 1, 8, 21, 0);
+    cTexture* held = textures->CreateTexture(0x5102, 0x77, 4, 4, 1, 8, 21, 0);
+    ASSERT_NE(unused, nullptr);
+    ASSERT_NE(held, nullptr);
+    held->AddUse(); // another holder
+    mSystem->CacheTexture(unused);
+    mSystem->CacheTexture(held);
+    EXPECT_EQ(unused->GetUseCount(), 2);
+    const size_t entries = textures->GetEntryCount();
+    mSystem->ReleaseCachedTextures();
+    EXPECT_EQ(mSystem->GetCachedTextureCount(), 0u);
+    EXPECT_EQ(textures->GetEntryCount(), entries - 1) << "the unused one went at once";
+    EXPECT_FALSE(textures->TextureExists(0x5101, 0x77));
+    EXPECT_EQ(held->GetUseCount(), 2) << "the other holder keeps its texture";
+    held->DropUse();
+    EXPECT_EQ(mSystem->GetDefaultRaster(), textures->GetPlaceholder(2)->GetRaster());
 }
