@@ -224,6 +224,7 @@ cLightingWorld* cLightingManager::CreateWorld(uint32_t key, uint32_t, uint32_t s
     if (!world)
         return nullptr;
     world->AddRef();
+    world->Configure();
     if (setupId != 0)
         world->SetSetup(setupId, 0);
     auto [position, added] = mWorlds.try_emplace(key, world);
