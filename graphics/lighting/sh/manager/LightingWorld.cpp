@@ -715,6 +715,33 @@ void cLightingWorld::BuildModelWorldLights()
     }
 }
 
+void cLightingWorld::PlaceModelWorldLights()
+{
+    if (!mSetup)
+        return; // the two default lights stand still
+    const cLightingSetup& setup = *mSetup;
+    if (mPointLight)
+    {
+        float position[3] = {setup.mPointPosition[0], setup.mPointPosition[1], setup.mPointPosition[2]};
+        Transform::TransformPoints(mTransform, 1, position, sizeof position);
+        std::copy(position, position + 3, mPointLight->position);
+        mPointLight->position[3] = position[0];
+    }
+    size_t next = 0;
+    for (int l = 0; l < 4 && next < mWorldLights.size(); ++l)
+    {
+        if (!(setup.mFlags & (1u << l)))
+            continue;
+        float direction[3];
+        for (int i = 0; i < 3; ++i)
+            direction[i] = -setup.mDirectional[l].direction[i];
+        Transform::RotateVectors(mTransform, 1, direction, sizeof direction);
+        float* out = mWorldLights[next++]->direction;
+        std::copy(direction, direction + 3, out);
+        out[3] = direction[0];
+    }
+}
+
 bool cLightingWorld::FetchGround()
 {
     IGroundObject* ground = nullptr;
@@ -1030,7 +1057,7 @@ void cLightingWorld::ApplyView(IViewer* viewer)
             SHRotate(rotation.m, n, sh, mDefaultRecord.coefficients);
             SHToPolynomialForm(n, mDefaultRecord.coefficients);
         }
-        BuildModelWorldLights();
+        PlaceModelWorldLights();
         mPreviousTransform.Copy(mTransform);
     }
     int slot = 0;

@@ -218,6 +218,8 @@ private:
     void UnlightObject(Object& object);
     void SendLightingChanged();
     void BuildModelWorldLights();
+    // Turns and moves the setup's lights by the world transform where they are.
+    void PlaceModelWorldLights();
     void DestroyModelWorldLights();
     void SpawnEffect(Light& light, float intensity);
     void RemoveEffect(Light& light);

@@ -474,15 +474,24 @@ Matrix3 QuarterTurnZ()
 
 TEST_F(LightingWorldSkyTest, TheWorldTransformTurnsTheLightsAndTheEnvironment)
 {
-    mPlain->mFlags = 0x1;
+    mPlain->mFlags = 0x1 | cLightingSetup::kPointLightGiven;
     mPlain->mDirectional[0] = {{1, 1, 1}, 1, {1, 0, 0}};
+    mPlain->mPointPosition[0] = 7;
     mPlain->mSH.assign(16, SHCoefficient{});
     mPlain->mSH[3] = SHCoefficient{{1, 0, 0, 0}}; // x, in the shaders' form
     mWorld->SetSetup(kPlain, 0);
     Transform turned;
     turned.SetRotation(QuarterTurnZ());
+    turned.SetScale(2);
+    const float offset[3] = {5, 0, 0};
+    turned.SetPosition(offset);
     mWorld->SetTransform(turned);
     mWorld->ApplyView(nullptr);
+    // The point light: (7, 0, 0) turned to (0, 7, 0), scaled by 2 and moved by (5, 0, 0).
+    const tz::graphics::Light* point = mWorld->GetLightSlots()[1];
+    ASSERT_NE(point, nullptr);
+    EXPECT_NEAR(point->position[0], 5.0f, 1e-5f);
+    EXPECT_NEAR(point->position[1], 14.0f, 1e-5f);
     // (-1, 0, 0) as a row times the rotation is -(row 0) = (0, -1, 0).
     const tz::graphics::Light* light = mWorld->GetLightSlots()[0];
     ASSERT_NE(light, nullptr);
@@ -508,11 +517,15 @@ TEST_F(LightingWorldSkyTest, TheViewerGivesTheCameraPositionAndAFollowedCameraTu
     viewer.mCamera.SetRotation(QuarterTurnZ());
     mWorld->ApplyView(&viewer);
     EXPECT_EQ(mWorld->GetCameraPosition()[2], 7.0f);
-    EXPECT_NEAR(mWorld->GetLightSlots()[0]->direction[0], -1.0f, 1e-6f); // not followed
+    const tz::graphics::Light* light = mWorld->GetLightSlots()[0];
+    EXPECT_NEAR(light->direction[0], -1.0f, 1e-6f); // not followed
 
+    // Following the camera turns the same light where it is.
     mPlain->mFollowCamera = true;
     mWorld->ApplyView(&viewer);
-    EXPECT_NEAR(mWorld->GetLightSlots()[0]->direction[1], -1.0f, 1e-6f);
+    ASSERT_EQ(mWorld->GetLightSlots()[0], light);
+    EXPECT_NEAR(light->direction[1], -1.0f, 1e-6f);
+    EXPECT_NEAR(light->direction[3], light->direction[0], 1e-6f);
 }
 
 TEST_F(LightingWorldSkyTest, TheAppPropertyListSetsTheOrderAndTheCellsPerFrame)
