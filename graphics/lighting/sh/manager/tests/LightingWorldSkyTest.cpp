@@ -240,6 +240,29 @@ TEST_F(LightingWorldSkyTest, AThousandCellsAreAllComputedAgainAfterFiveFrames)
     EXPECT_EQ(doubled(), 1000);
 }
 
+TEST_F(LightingWorldSkyTest, TheSetupsSaturationMovesTheSkyTowardsGrey)
+{
+    const float red[4] = {1, 0, 0, 0.5f};
+    std::copy(red, red + 4, mSky->mSkyLobes[0]);
+    mWorld->SetSetup(kSky, 0);
+    mWorld->Update(0);
+    const SHCoefficient plain = mWorld->GetSkyZonal(0)[0];
+    ASSERT_GT(plain.v[0], 0.0f);
+    ASSERT_EQ(plain.v[1], 0.0f);
+    const float grey = 0.299f * plain.v[0];
+    // Saturation 0.5: halfway between grey and the colour; the fourth lane is left alone.
+    mSky->mPropertyList->SetProperty(cLightingWorld::kSaturationProperty, ZoVariant(0.5f));
+    mWorld->Update(0);
+    const SHCoefficient half = mWorld->GetSkyZonal(0)[0];
+    EXPECT_NEAR(half.v[0], grey + 0.5f * (plain.v[0] - grey), 1e-5f);
+    EXPECT_NEAR(half.v[1], 0.5f * grey, 1e-5f);
+    EXPECT_EQ(half.v[3], plain.v[3]);
+    mSky->mPropertyList->SetProperty(cLightingWorld::kSaturationProperty, ZoVariant(0.0f));
+    mWorld->Update(0);
+    EXPECT_NEAR(mWorld->GetSkyZonal(0)[0].v[0], grey, 1e-5f);
+    EXPECT_NEAR(mWorld->GetSkyZonal(0)[0].v[2], grey, 1e-5f);
+}
+
 TEST_F(LightingWorldSkyTest, InSkyModePointLightsShineByNight)
 {
     mSky->mFlags = 0;
