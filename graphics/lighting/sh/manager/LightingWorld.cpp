@@ -1094,7 +1094,15 @@ void cLightingWorld::Clear()
     mLightCount = 0;
     mGlobalLights.clear();
     mGlobalOwners.clear();
-    mObjects.clear();
+    // Object records stay where they are, showing the default record: a model world may
+    // still hold one and bind it. They are not given out again.
+    for (Object& object : mObjects)
+    {
+        object.record = &mDefaultRecord;
+        object.lightList = nullptr;
+        object.cell = nullptr;
+        object.lit = false;
+    }
     mFreeObjects.clear();
     mLiveObjects.clear();
     mObjectCursor = -1;

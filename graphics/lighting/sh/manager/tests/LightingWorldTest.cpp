@@ -439,3 +439,28 @@ TEST_F(LightingWorldTest, ASetupReadAgainIsAppliedByTheWorldsUsingIt)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(LightingWorldTest, ObjectsHeldPastAClearShowTheDefaultRecordAndAreNotGivenOutAgain)
+{
+    cLightingWorld* world = mManager->CreateWorld(0x79, 0, kPlain);
+    world->AddRef();
+    world->AddLight(kOrigin, kWhite, 1, 1);
+    const float at[3] = {0, 0, 10};
+    cLightingWorld::Object* object = world->AddObject(0, at, nullptr);
+    ASSERT_EQ(object->record, &object->ownRecord);
+    mManager->RemoveWorld(0x79); // cleared; our reference keeps it
+    EXPECT_EQ(object->record, &world->GetDefaultRecord());
+    EXPECT_EQ(object->lightList, nullptr);
+    const float moved[3] = {0, 0, 20};
+    world->UpdateObject(0, moved, object);
+    EXPECT_EQ(object->position[2], 10.0f);
+    world->SetSetup(kPlain, 0);
+    world->AddLight(kOrigin, kWhite, 1, 1);
+    EXPECT_NE(world->AddObject(0, at, nullptr), object);
+    EXPECT_EQ(world->Release(), 0);
+}
+
+} // namespace
