@@ -18,6 +18,8 @@ public:
     virtual void SetHidden(bool hidden) = 0;
     // The owner of kind 6 is a model world.
     virtual void SetOwner(int32_t kind, void* owner) = 0;
+    // The colour the effect is drawn with (r, g, b, a).
+    virtual void SetColour(const float rgba[4]) { (void)rgba; }
     // The three two-argument calls a model world forwards for its users (which: 0 to 2),
     // whatever the arguments mean to the effect; false when the effect does nothing with it.
     virtual bool ForwardedCall(int32_t which, intptr_t a, intptr_t b)
@@ -34,4 +36,8 @@ class IEffectsWorld : public Zo::COM::IRefCount
 public:
     // A new effect of the key (one reference in out); false when there is none.
     virtual bool CreateEffect(uint32_t keyInstance, IEffectInstance*& out) = 0;
+    // An instance of this world was moved (its transform set again): the world updates it.
+    virtual void UpdateEffect(IEffectInstance* instance) { (void)instance; }
+    // Takes a running instance out of the world (the caller keeps its own reference).
+    virtual void RemoveEffect(IEffectInstance* instance) { (void)instance; }
 };

@@ -41,6 +41,8 @@ float FullAngleBetweenVectors(const float a[3], const float b[3], const float ax
 void QuaternionFromTo(const float from[3], const float to[3], float out[4]);
 // An orthonormal basis whose row 2 is the normalised direction.
 void BasisAroundDirection(const float direction[3], float out[9]);
+// The local frame at a position on a sphere about the origin: row 2 the local up.
+inline void LocalFrameAtPosition(const float position[3], float out[9]) { BasisAroundDirection(position, out); }
 // Some vector perpendicular to v.
 void AnyPerpendicular(const float v[3], float out[3]);
 // The rotation (rows) that turns unit vector from onto unit vector to.

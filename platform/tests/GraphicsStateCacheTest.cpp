@@ -1,6 +1,8 @@
 #include "GraphicsFixture.h"
 
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
+#include "platform/src/graphics/core/device/target/dx9/Light.h"
+#include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
 
 #include <cstring>
 
@@ -180,6 +182,44 @@ TEST_F(GraphicsStateCacheTest, RestoreAfterResetResendsDefaultsAndKeepsEarlierRe
     EXPECT_EQ(Mirror().renderStates[D3DRS_ZFUNC], 2u);
     const uint32_t bit = 1u << ((D3DRS_ZFUNC - 7) & 31);
     EXPECT_EQ(Driver().requested.renderPending[(D3DRS_ZFUNC - 7) >> 5] & bit, bit) << "still pending";
+}
+
+} // namespace
+
+namespace {
+
+TEST(DriverLightState, SettersStoreTheirValuesAndSetTheirChangedBits)
+{
+    ResetDriverState();
+    EXPECT_TRUE(Driver().shadow.ff.globalColourIdentity);
+    EXPECT_EQ(Driver().shadow.ff.globalColourScale[3], 1.0f);
+    Driver().changed = 0;
+
+    SetAmbientColour(0.1f, 0.2f, 0.3f);
+    EXPECT_EQ(Driver().shadow.ff.ambient[2], 0.3f);
+    EXPECT_EQ(Driver().changed, kChangedAmbient);
+
+    Light a{}, b{};
+    b.type = 1;
+    SetLightSlot(2, &a);
+    SetLightSlot(7, &b);
+    SetLightSlot(8, &a); // no ninth slot
+    EXPECT_EQ(Driver().shadow.ff.lights[2], &a);
+    EXPECT_EQ(Driver().shadow.ff.lights[7], &b);
+    EXPECT_EQ(Driver().changed, kChangedAmbient | (kChangedLight0 << 2) | (kChangedLight0 << 7));
+    EXPECT_EQ(GetLightGroups().total, 2u);
+    EXPECT_EQ(GetLightGroups().count[1], 1u);
+    SetLightSlot(2, nullptr);
+    EXPECT_EQ(GetLightGroups().total, 1u);
+
+    Driver().changed = 0;
+    SetGlobalColourScale(1, 1, 1, 0.5f);
+    EXPECT_FALSE(Driver().shadow.ff.globalColourIdentity);
+    EXPECT_EQ(Driver().shadow.ff.globalColourScale[3], 0.5f);
+    EXPECT_EQ(Driver().changed, kChangedGlobalColourScale);
+    SetGlobalColourScale(1, 1, 1, 1);
+    EXPECT_TRUE(Driver().shadow.ff.globalColourIdentity);
+    ResetDriverState();
 }
 
 } // namespace

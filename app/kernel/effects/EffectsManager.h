@@ -4,6 +4,8 @@
 // effect and the two particle motion callback slots. The effects system implements it; the
 // kernel only calls it, and skips the work while the slot is empty.
 
+#include "Core/AxlKernel/memory/IRefCount.h"
+
 #include <cstdint>
 
 struct PreloadItem;
@@ -50,6 +52,14 @@ public:
         (void)effectId;
         out = nullptr;
         return false;
+    }
+
+    // The object the effects system keeps under an id (such as the ground object), with one
+    // reference added for the caller; null when there is none.
+    virtual Zo::COM::IRefCount* FindObject(uint32_t id)
+    {
+        (void)id;
+        return nullptr;
     }
 
 protected:

@@ -1,4 +1,6 @@
 #include "graphics/lighting/sh/manager/LightingManager.h"
+
+#include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 #include "graphics/lighting/sh/manager/LightingWorld.h"
 
 #include "app/kernel/AppServiceTables.h"
@@ -10,6 +12,7 @@
 #include "graphics/core/textures/TextureManager.h"
 #include "graphics/core/textures/ImageData.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
+#include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -212,6 +215,16 @@ void cLightingManager::SetSkyBlock(const void* block)
 
 void cLightingManager::Update(float, float realSeconds, uint32_t) { UpdateWorlds(realSeconds * 1000); }
 
+void cLightingManager::SetGlobalColorScale(float r, float g, float b, float a)
+{
+    tz::graphics::SetGlobalColourScale(r, g, b, a);
+}
+
+cTexture* cLightingManager::LookUpTextureByKey(uint32_t instance, uint32_t group) const
+{
+    return mServices.textures ? mServices.textures->GetTexture(instance, group, 0) : nullptr;
+}
+
 void cLightingManager::UpdateWorlds(float elapsedMilliseconds)
 {
     for (auto& entry : mWorlds)
@@ -224,6 +237,7 @@ cLightingWorld* cLightingManager::CreateWorld(uint32_t key, uint32_t, uint32_t s
     if (!world)
         return nullptr;
     world->AddRef();
+    world->Configure();
     if (setupId != 0)
         world->SetSetup(setupId, 0);
     auto [position, added] = mWorlds.try_emplace(key, world);

@@ -17,6 +17,7 @@
 
 class IPropertyManager;
 class cLightingWorld;
+class cTexture;
 class cTextureManager;
 class ResourceManager;
 
@@ -85,6 +86,11 @@ public:
     void SetDefaultWorld(cLightingWorld* world);
 
     Zo::Messaging::MessageServer* GetMessageServer() const { return mServices.messages; }
+
+    // Helpers of the effects renderer: the graphics driver's global colour multiplier, and the
+    // texture of a resource key (instance, group) as the texture manager has it (null: none).
+    static void SetGlobalColorScale(float r, float g, float b, float a);
+    cTexture* LookUpTextureByKey(uint32_t instance, uint32_t group) const;
 
 private:
     class cImages;

@@ -10,6 +10,7 @@
 #include "graphics/core/renderer/Renderer.h"
 #include "graphics/core/textures/Texture.h"
 #include "graphics/core/textures/TextureManager.h"
+#include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -104,6 +105,20 @@ TEST_F(LightingManagerTest, BuildsTheSphereLightTableUnderItsKey)
     EXPECT_NEAR(double(texel(0, 31) >> 16 & 0xFF), 0xFA, 1);
     EXPECT_NEAR(double(texel(0, 31) >> 8 & 0xFF), 0xFF, 1);
     raster->Unlock(&lock);
+    // The effects renderer finds it by its key.
+    EXPECT_EQ(mManager->LookUpTextureByKey(0x3B1677D4u, 0x40202100u), texture);
+    EXPECT_EQ(mManager->LookUpTextureByKey(0x3B1677D5u, 0x40202100u), nullptr);
+}
+
+TEST(LightingManagerHelpers, TheGlobalColourScaleIsTheIdentityOnlyForOnes)
+{
+    tz::graphics::Driver().changed = 0;
+    cLightingManager::SetGlobalColorScale(1, 1, 0.5f, 1);
+    EXPECT_EQ(tz::graphics::Driver().shadow.ff.globalColourScale[2], 0.5f);
+    EXPECT_FALSE(tz::graphics::Driver().shadow.ff.globalColourIdentity);
+    cLightingManager::SetGlobalColorScale(1, 1, 1, 1);
+    EXPECT_TRUE(tz::graphics::Driver().shadow.ff.globalColourIdentity);
+    EXPECT_NE(tz::graphics::Driver().changed & tz::graphics::kChangedGlobalColourScale, 0u);
 }
 
 TEST_F(LightingManagerTest, ChangedListsAreReadAgainOnlyForTheirGroup)

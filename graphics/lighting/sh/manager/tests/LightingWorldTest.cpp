@@ -7,6 +7,8 @@
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
 #include "graphics/core/system/ShaderData.h"
+#include "platform/src/graphics/core/device/target/dx9/Light.h"
+#include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
@@ -204,10 +206,16 @@ TEST_F(LightingWorldTest, SetSetupFadesTheDefaultRecordOverItsTime)
 
     mWorld->SetSetup(kOther, 2);
     EXPECT_EQ(mWorld->GetDefaultRecord().coefficients[0].v[1], 2.0f);
-    mManager->UpdateWorlds(500); // a quarter of the way: 2 * 0.75 + 6 * 0.25
+    // Each update shows the fade where it stands, then moves it on by the elapsed time.
+    mManager->UpdateWorlds(500);
+    EXPECT_EQ(mWorld->GetDefaultRecord().coefficients[0].v[1], 2.0f);
+    mManager->Update(0, 0.5f, 0); // a quarter of the way: 2 * 0.75 + 6 * 0.25
     EXPECT_FLOAT_EQ(mWorld->GetDefaultRecord().coefficients[0].v[1], 3.0f);
-    mManager->Update(0, 0.5f, 0); // half: 4 * 0.5 + 8 * 0.5
+    EXPECT_EQ(mWorld->GetActiveDefaultRecord(), &mWorld->GetDefaultRecord());
+    mManager->UpdateWorlds(500); // half: 4 * 0.5 + 8 * 0.5
     EXPECT_FLOAT_EQ(mWorld->GetDefaultRecord().coefficients[0].v[2], 6.0f);
+    mManager->UpdateWorlds(1000); // a quarter left, and the fade is over
+    EXPECT_FLOAT_EQ(mWorld->GetDefaultRecord().coefficients[0].v[0], 1 * 0.25f + 3 * 0.75f);
     mManager->UpdateWorlds(1000);
     EXPECT_EQ(mWorld->GetDefaultRecord().coefficients[0].v[0], 3.0f);
     mManager->UpdateWorlds(1000);
@@ -220,15 +228,24 @@ TEST_F(LightingWorldTest, SetSetupFadesTheDefaultRecordOverItsTime)
 
 TEST_F(LightingWorldTest, ApplyViewWithoutASetupShowsTheTwoDefaultLights)
 {
+    tz::graphics::Driver().changed = 0;
     mWorld->ApplyView(nullptr);
-    const cLightingWorld::SlotLight* slots = mWorld->GetLightSlots();
-    EXPECT_FALSE(slots[0].point);
-    EXPECT_EQ(slots[0].vector[0], 1.0f);
-    EXPECT_EQ(slots[0].colour[1], 0.7f);
-    EXPECT_EQ(slots[1].vector[2], -1.0f);
-    EXPECT_EQ(slots[1].colour[0], 0.7f);
+    const auto& slots = tz::graphics::Driver().shadow.ff.lights;
+    ASSERT_NE(slots[0], nullptr);
+    ASSERT_NE(slots[1], nullptr);
+    const auto* up = static_cast<const tz::graphics::Light*>(slots[0]);
+    const auto* down = static_cast<const tz::graphics::Light*>(slots[1]);
+    EXPECT_EQ(up->type, 0);
+    EXPECT_EQ(up->direction[0], 1.0f);
+    EXPECT_EQ(up->colour[1], 0.7f);
+    EXPECT_EQ(down->direction[2], -1.0f);
+    EXPECT_EQ(down->colour[0], 0.7f);
     for (int i = 2; i < cLightingWorld::kLightSlots; ++i)
-        EXPECT_EQ(slots[i].colour[0], 0.0f) << i;
+        EXPECT_EQ(slots[i], nullptr) << i;
+    // Every slot and the ambient colour are marked changed.
+    EXPECT_EQ(tz::graphics::Driver().changed & 0x3FC0u, 0x3FC0u);
+    EXPECT_NE(tz::graphics::Driver().changed & tz::graphics::kChangedAmbient, 0u);
+    EXPECT_EQ(tz::graphics::Driver().shadow.ff.ambient[1], 0.1f);
     EXPECT_EQ(mWorld->GetAmbient()[0], 0.1f);
     EXPECT_EQ(GetShaderData(537), nullptr);
     EXPECT_EQ(GetShaderData(548), nullptr);
@@ -248,19 +265,25 @@ TEST_F(LightingWorldTest, ApplyViewFillsTheSlotsWithTheDirectionalLightsThenTheP
     mPlain->mSkyStrength = 1;
     mWorld->SetSetup(kPlain, 0);
     mWorld->ApplyView(nullptr);
-    const cLightingWorld::SlotLight* slots = mWorld->GetLightSlots();
+    const tz::graphics::Light* const* slots = mWorld->GetLightSlots();
+    for (int i = 0; i < cLightingWorld::kLightSlots; ++i)
+        EXPECT_EQ(tz::graphics::Driver().shadow.ff.lights[i], slots[i]) << i;
+    ASSERT_NE(slots[0], nullptr);
+    ASSERT_NE(slots[1], nullptr);
+    ASSERT_NE(slots[2], nullptr);
     // Light 0: direction negated, colour (colour - ambient) * intensity.
-    EXPECT_EQ(slots[0].vector[2], 1.0f);
-    EXPECT_EQ(slots[0].colour[0], 1.5f); // (1 - 0.25) * 2
-    EXPECT_EQ(slots[0].colour[1], 1.0f);
-    EXPECT_EQ(slots[1].vector[0], -1.0f);
-    EXPECT_EQ(slots[1].colour[0], 0.25f); // (0.5 - 0.25) * 1
-    EXPECT_TRUE(slots[2].point);
-    EXPECT_EQ(slots[2].vector[0], 7.0f);
-    EXPECT_EQ(slots[2].colour[1], 2.0f);
-    EXPECT_EQ(slots[2].radius, 20.0f);
-    EXPECT_FALSE(slots[3].point);
-    EXPECT_EQ(slots[3].colour[0], 0.0f);
+    EXPECT_EQ(slots[0]->type, 0);
+    EXPECT_EQ(slots[0]->direction[2], 1.0f);
+    EXPECT_EQ(slots[0]->colour[0], 1.5f); // (1 - 0.25) * 2
+    EXPECT_EQ(slots[0]->colour[1], 1.0f);
+    EXPECT_EQ(slots[1]->direction[0], -1.0f);
+    EXPECT_EQ(slots[1]->colour[0], 0.25f); // (0.5 - 0.25) * 1
+    EXPECT_EQ(slots[2]->type, 1);
+    EXPECT_EQ(slots[2]->position[0], 7.0f);
+    EXPECT_EQ(slots[2]->colour[1], 2.0f);
+    EXPECT_EQ(slots[2]->range, 20.0f);
+    EXPECT_EQ(slots[3], nullptr);
+    EXPECT_EQ(tz::graphics::Driver().shadow.ff.ambient[0], 0.25f);
     EXPECT_EQ(GetShaderData(537), &mWorld->GetDefaultRecord());
     EXPECT_EQ(GetShaderData(548), mManager->GetSkyBlock());
 
@@ -413,6 +436,31 @@ TEST_F(LightingWorldTest, ASetupReadAgainIsAppliedByTheWorldsUsingIt)
     message->Release();
     EXPECT_EQ(mWorld->GetDefaultRecord().coefficientCount, 0);
     EXPECT_EQ(other->GetDefaultRecord().coefficientCount, 16);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(LightingWorldTest, ObjectsHeldPastAClearShowTheDefaultRecordAndAreNotGivenOutAgain)
+{
+    cLightingWorld* world = mManager->CreateWorld(0x79, 0, kPlain);
+    world->AddRef();
+    world->AddLight(kOrigin, kWhite, 1, 1);
+    const float at[3] = {0, 0, 10};
+    cLightingWorld::Object* object = world->AddObject(0, at, nullptr);
+    ASSERT_EQ(object->record, &object->ownRecord);
+    mManager->RemoveWorld(0x79); // cleared; our reference keeps it
+    EXPECT_EQ(object->record, &world->GetDefaultRecord());
+    EXPECT_EQ(object->lightList, nullptr);
+    const float moved[3] = {0, 0, 20};
+    world->UpdateObject(0, moved, object);
+    EXPECT_EQ(object->position[2], 10.0f);
+    world->SetSetup(kPlain, 0);
+    world->AddLight(kOrigin, kWhite, 1, 1);
+    EXPECT_NE(world->AddObject(0, at, nullptr), object);
+    EXPECT_EQ(world->Release(), 0);
 }
 
 } // namespace

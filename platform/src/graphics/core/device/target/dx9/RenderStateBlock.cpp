@@ -642,6 +642,15 @@ void SendSampler(uint32_t stage, uint32_t type, uint32_t value, uint32_t mip)
 } // namespace
 
 const CoordinateState& GetCoordinateState() { return gCoordinates; }
+void SetLightSlot(uint32_t slot, const Light* light)
+{
+    if (slot >= 8)
+        return;
+    Driver().shadow.ff.lights[slot] = light;
+    Driver().changed |= kChangedLight0 << slot;
+    Regroup();
+}
+
 const LightGroups& GetLightGroups() { return gLightGroups; }
 
 void BindVertexDeclaration(VertexDeclaration* declaration)

@@ -203,6 +203,9 @@ void ClearCurrentFixedFunction(CurrentFixedFunction& c)
     c.colourAllOnes = true;
     c.vector[3] = 1.0f;
     c.vectorAllZero = true;
+    for (float& v : c.globalColourScale)
+        v = 1.0f;
+    c.globalColourIdentity = true;
 }
 
 } // namespace
@@ -221,6 +224,26 @@ void ResetDriverState()
     Identity(d.camera.projection);
     Identity(d.camera.viewProjection);
     Identity(d.camera.viewProjectionTransposed);
+}
+
+void SetAmbientColour(float r, float g, float b)
+{
+    float* ambient = gDriver.shadow.ff.ambient;
+    ambient[0] = r;
+    ambient[1] = g;
+    ambient[2] = b;
+    gDriver.changed |= kChangedAmbient;
+}
+
+void SetGlobalColourScale(float r, float g, float b, float a)
+{
+    CurrentFixedFunction& c = gDriver.shadow.ff;
+    c.globalColourScale[0] = r;
+    c.globalColourScale[1] = g;
+    c.globalColourScale[2] = b;
+    c.globalColourScale[3] = a;
+    c.globalColourIdentity = r == 1.0f && g == 1.0f && b == 1.0f && a == 1.0f;
+    gDriver.changed |= kChangedGlobalColourScale;
 }
 
 bool GetWindowClientSize(uint32_t* width, uint32_t* height)

@@ -14,6 +14,7 @@
 namespace tz::graphics {
 
 struct Camera;
+struct Light;
 struct VertexDeclaration;
 
 inline constexpr uint32_t kRenderStateCount = 210;
@@ -39,6 +40,10 @@ inline constexpr uint32_t kChangedTexture = 0x400000;
 inline constexpr uint32_t kChangedRenderStates = 0x800000;
 inline constexpr uint32_t kChangedStageStates = 0x1000000;
 inline constexpr uint32_t kChangedSamplerStates = 0x2000000;
+inline constexpr uint32_t kChangedAmbient = 0x4000000;
+inline constexpr uint32_t kChangedGlobalColourScale = 0x8000000;
+// A light slot's changed bit is kChangedLight0 << slot (slots 0 to 7).
+inline constexpr uint32_t kChangedLight0 = 0x40;
 
 // Fixed-function parameter sections (bits of a section mask).
 inline constexpr uint32_t kSectionWorld = 0x1;
@@ -80,6 +85,12 @@ struct CurrentFixedFunction
     float valueY;
     float valueZ;
     const void* pipeline;
+    // The light state the lighting code writes: the ambient colour beside the eight slots.
+    float ambient[3];
+    // The global colour multiplier applied to material colours; identity exactly when all
+    // four are 1.
+    float globalColourScale[4];
+    bool globalColourIdentity;
 };
 
 struct RequestedState
@@ -236,6 +247,12 @@ inline void RequestPalette(const PALETTEENTRY* palette)
 }
 // The requested world matrix (kind 4 = identity); its section becomes pending.
 void SetWorldMatrix(const D3DMATRIX& matrix, uint32_t kind);
+// The light state: the ambient colour and the light in a slot (0 to 7; others are ignored),
+// each setting its changed bit.
+void SetAmbientColour(float r, float g, float b);
+void SetLightSlot(uint32_t slot, const Light* light);
+// The global colour multiplier (its identity flag set exactly when all four are 1.0).
+void SetGlobalColourScale(float r, float g, float b, float a);
 inline void SetAnisotropicFiltering(bool on) { Driver().requested.anisotropic = on ? 1 : 0; }
 
 // Packed blend: (destination << 16) | source; 0x00010002 only disables blending.
