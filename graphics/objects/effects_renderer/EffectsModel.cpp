@@ -1,0 +1,221 @@
+#include "graphics/objects/effects_renderer/EffectsModel.h"
+
+#include "app/kernel/AsyncRequestManager.h"
+#include "app/resources/IResourceFactory.h"
+#include "graphics/objects/effects_renderer/EffectsDrawHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Plexa {
+
+cEffectsModel::Messenger& cEffectsModel::MessengerSlot()
+{
+    static Messenger messenger;
+    return messenger;
+}
+
+cEffectsModel::cEffectsModel()
+{
+    MakeEmptyBox(mBounds);
+}
+
+cEffectsModel::~cEffectsModel()
+{
+    if (mOwner)
+        mOwner->Release();
+    for (IResourceObject* kept : mKept)
+        kept->Release();
+    if (mPending)
+        mPending->Release();
+}
+
+int32_t cEffectsModel::Release()
+{
+    const int32_t left = --mRefCount;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+bool cEffectsModel::InitFromArena(IResourceObject* resource)
+{
+    if (!resource)
+        return false;
+    resource->AddRef();
+    mKept.push_back(resource);
+    // The container's element reader belongs to the model-resource code; without one the
+    // model is built from no elements.
+    BuildFromElements({});
+    return true;
+}
+
+bool cEffectsModel::InitFromCompiledModel(IResourceObject* resource)
+{
+    if (!resource)
+        return false;
+    resource->AddRef();
+    mKept.push_back(resource);
+    float bounds[6];
+    MakeEmptyBox(bounds);
+    BuildFromMeshes({}, bounds);
+    return true;
+}
+
+void cEffectsModel::KeepRequest(cAsyncRequest* request)
+{
+    if (request == mPending)
+        return;
+    if (request)
+        request->AddRef();
+    if (mPending)
+        mPending->Release();
+    mPending = request;
+}
+
+bool cEffectsModel::FinishLoad()
+{
+    if (!mPending || !mPending->IsDone())
+        return false;
+    IResourceObject* object = nullptr;
+    cAsyncRequest* pending = mPending;
+    mPending = nullptr;
+    if (pending->GetResult(&object) && object) {
+        InitFromArena(object);
+        object->Release();
+    }
+    pending->Release();
+    return true;
+}
+
+void cEffectsModel::MergePoints(const std::vector<float>& positions)
+{
+    for (size_t i = 0; i + 2 < positions.size(); i += 3)
+        for (int a = 0; a < 3; ++a) {
+            mBounds[a] = std::min(mBounds[a], positions[i + a]);
+            mBounds[a + 3] = std::max(mBounds[a + 3], positions[i + a]);
+        }
+}
+
+void cEffectsModel::BuildFromElements(const ContainerElements& elements)
+{
+    MakeEmptyBox(mBounds);
+    mMeshes.clear();
+    for (const std::array<float, 6>& box : elements.mBoxes)
+        for (int a = 0; a < 3; ++a) {
+            mBounds[a] = std::min(mBounds[a], box[a]);
+            mBounds[a + 3] = std::max(mBounds[a + 3], box[a + 3]);
+        }
+    const bool computeBounds = elements.mBoxes.empty();
+    std::vector<bool> built(elements.mMeshes.size(), false);
+    for (size_t m = 0; m < elements.mMeshes.size(); ++m) {
+        const auto& element = elements.mMeshes[m];
+        if (!element.mHasGeometry)
+            continue;
+        Mesh mesh;
+        mesh.mVertexCount = uint32_t(element.mPositions.size() / 3);
+        mesh.mPositions = element.mPositions;
+        mesh.mMaterialId = element.mMaterialId;
+        mesh.mHasGeometry = true;
+        if (computeBounds)
+            MergePoints(element.mPositions);
+        mMeshes.push_back(std::move(mesh));
+        built[m] = true;
+    }
+    static const char* const kFormats[8] = {"V3F",       "V3FN4B",       "V3FG4B",       "V3FN4BG4B",
+                                            "V3FT2F",    "V3FN4BT2F",    "V3FG4BT2F",    "V3FN4BG4BT2F"};
+    for (const auto& data : elements.mVertexData) {
+        for (size_t m = 0; m < elements.mMeshes.size(); ++m) {
+            const auto& element = elements.mMeshes[m];
+            if (built[m] || element.mKey != data.mMeshKey)
+                continue;
+            Mesh mesh;
+            mesh.mVertexCount = uint32_t(data.mPositions.size() / 3);
+            mesh.mPositions = data.mPositions;
+            mesh.mMaterialId = element.mMaterialId;
+            mesh.mFormat = kFormats[(data.mNormals ? 1 : 0) | (data.mTangents ? 2 : 0) | (data.mTexCoords ? 4 : 0)];
+            mesh.mHasGeometry = true;
+            MergePoints(data.mPositions);
+            mMeshes.push_back(std::move(mesh));
+            built[m] = true;
+        }
+    }
+    if (IsEmptyBox(mBounds)) {
+        mBounds[0] = mBounds[1] = mBounds[2] = -1.0f;
+        mBounds[3] = mBounds[4] = mBounds[5] = 1.0f;
+    }
+    ComputeRadius();
+    if (MessengerSlot())
+        MessengerSlot()(kLoadedMessage, this);
+}
+
+void cEffectsModel::BuildFromMeshes(std::vector<Mesh> meshes, const float bounds[6])
+{
+    mMeshes = std::move(meshes);
+    std::copy(bounds, bounds + 6, mBounds);
+    ComputeRadius();
+}
+
+void cEffectsModel::ComputeRadius()
+{
+    if (IsEmptyBox(mBounds)) {
+        mRadius = 0.0f;
+        return;
+    }
+    mRadius = std::max({mBounds[3], -mBounds[0], mBounds[4], -mBounds[1], mBounds[5], -mBounds[2]});
+}
+
+void cEffectsModel::SetOwner(Zo::COM::IRefCount* owner)
+{
+    if (owner)
+        owner->AddRef();
+    if (mOwner)
+        mOwner->Release();
+    mOwner = owner;
+}
+
+void cEffectsModel::CubeGeometry(float vertices[24][6], uint16_t indices[36])
+{
+    // Faces -x, +x, -y, +y, -z, +z; the four corners of a face vary its two other axes.
+    for (int face = 0; face < 6; ++face) {
+        const int axis = face / 2;
+        const float side = (face & 1) ? 1.0f : -1.0f;
+        const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+        for (int corner = 0; corner < 4; ++corner) {
+            float* vertex = vertices[face * 4 + corner];
+            vertex[axis] = side;
+            vertex[u] = (corner & 1) ? 1.0f : -1.0f;
+            vertex[v] = (corner & 2) ? 1.0f : -1.0f;
+            vertex[3] = vertex[4] = vertex[5] = 0.0f;
+            vertex[3 + axis] = side;
+        }
+        const uint16_t k = uint16_t(face * 4);
+        const uint16_t triangles[6] = {k, uint16_t(k + 1), uint16_t(k + 2), uint16_t(k + 2), uint16_t(k + 1),
+                                       uint16_t(k + 3)};
+        std::copy(triangles, triangles + 6, indices + face * 6);
+    }
+}
+
+cEffectsModel* cEffectsModel::MakeDefaultCube(const void* material)
+{
+    float vertices[24][6];
+    uint16_t indices[36];
+    CubeGeometry(vertices, indices);
+    Mesh mesh;
+    mesh.mVertexCount = 24;
+    for (const auto& vertex : vertices)
+        mesh.mPositions.insert(mesh.mPositions.end(), vertex, vertex + 3);
+    mesh.mMaterialId = kCubeMaterialId;
+    mesh.mMaterial = material;
+    mesh.mFormat = "V3FN3F";
+    mesh.mHasGeometry = true;
+    auto* cube = new cEffectsModel;
+    const float bounds[6] = {-1, -1, -1, 1, 1, 1};
+    std::vector<Mesh> meshes;
+    meshes.push_back(std::move(mesh));
+    cube->BuildFromMeshes(std::move(meshes), bounds);
+    cube->AddRef();
+    return cube;
+}
+
+} // namespace Plexa

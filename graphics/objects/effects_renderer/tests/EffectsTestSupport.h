@@ -1,0 +1,162 @@
+#pragma once
+// Recording fakes of the effects renderer's neighbours: resources that hand out tokens for
+// materials and textures, a light sample registry and a game camera that log their calls.
+
+#include "graphics/objects/IEffectsRenderer.h"
+#include "graphics/objects/effects_renderer/EffectsModel.h"
+#include "graphics/objects/effects_renderer/IEffectsRendererResources.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace EffectsTest {
+
+class FakeResources final : public Plexa::IEffectsRendererResources
+{
+public:
+    // Keys of the materials and textures that exist; every token is a distinct address.
+    std::set<uint64_t> mMaterials, mTextures;
+    std::set<uint32_t> mMaterialIds;
+    std::map<uint64_t, Plexa::cEffectsModel*> mModels;
+    std::vector<std::pair<uint32_t, Plexa::cEffectsModel*>> mMessages;
+    int32_t mTexturesHeld = 0;
+
+    ~FakeResources() override
+    {
+        for (auto& [key, model] : mModels)
+            model->Release();
+    }
+    const void* FindMaterial(uint64_t key, const void** info) override
+    {
+        if (info)
+            *info = nullptr;
+        return mMaterials.count(key) ? Token(key) : nullptr;
+    }
+    const void* GetMaterial(uint32_t id) override { return mMaterialIds.count(id) ? Token(id) : nullptr; }
+    void* AcquireTexture(uint64_t key) override
+    {
+        if (!mTextures.count(key))
+            return nullptr;
+        ++mTexturesHeld;
+        return Token(key);
+    }
+    void ReleaseTexture(void*) override { --mTexturesHeld; }
+    Plexa::cEffectsModel* LoadModel(uint64_t key) override
+    {
+        auto found = mModels.find(key);
+        if (found == mModels.end())
+            return nullptr;
+        found->second->AddRef();
+        return found->second;
+    }
+    Plexa::ISingleModelHandler* FindSingleModelHandler(uint64_t) override { return nullptr; }
+    void SendModelMessage(uint32_t id, Plexa::cEffectsModel* model) override { mMessages.emplace_back(id, model); }
+    uint32_t DefaultParticleKind(uint64_t, uint32_t baseKind) override { return baseKind; }
+
+    void* Token(uint64_t key)
+    {
+        auto& slot = mTokens[key];
+        if (!slot)
+            slot = std::make_unique<char>();
+        return slot.get();
+    }
+
+private:
+    std::map<uint64_t, std::unique_ptr<char>> mTokens;
+};
+
+class FakeRegistry final : public Plexa::ILightSampleRegistry
+{
+public:
+    std::vector<std::unique_ptr<Plexa::LightSample>> mSamples;
+    std::vector<std::string> mLog;
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override { return --mRefs; }
+    Plexa::LightSample* AddSample(const float point[3]) override
+    {
+        mSamples.push_back(std::make_unique<Plexa::LightSample>());
+        std::copy(point, point + 3, mSamples.back()->mPoint);
+        mLog.push_back("add");
+        return mSamples.back().get();
+    }
+    void MoveSample(Plexa::LightSample* sample, const float point[3]) override
+    {
+        std::copy(point, point + 3, sample->mPoint);
+        mLog.push_back("move");
+    }
+    void RemoveSample(Plexa::LightSample*) override { mLog.push_back("remove"); }
+    void UpdateSamples(cViewer*) override { mLog.push_back("update"); }
+
+private:
+    int32_t mRefs = 1;
+};
+
+class FakeCamera final : public Plexa::IGameCameraControl
+{
+public:
+    bool mControl = true;
+    uint32_t mMode = 100;
+    std::vector<std::string> mLog;
+    std::vector<uint32_t> mProperties;
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override { return --mRefs; }
+    bool AcceptsControl() override { return mControl; }
+    int32_t GetValue(uint32_t id) override { return int32_t(id) + 1; }
+    void SetProperty(uint32_t id, const float*, uint32_t) override { mProperties.push_back(id); }
+    uint32_t GetMode() override { return mMode; }
+    void SetMode(uint32_t mode) override
+    {
+        mMode = mode;
+        mLog.push_back("set " + std::to_string(mode));
+    }
+    void RestoreMode(uint32_t mode) override
+    {
+        mMode = mode;
+        mLog.push_back("restore " + std::to_string(mode));
+    }
+
+private:
+    int32_t mRefs = 1;
+};
+
+// An owner that logs which set streamed, in order.
+class RecordingOwner final : public Plexa::IParticleSetOwner
+{
+public:
+    RecordingOwner(std::vector<int>* order, int id) : mOrder(order), mId(id) {}
+    void StreamVertices(Plexa::IParticleVertexSink*) override
+    {
+        if (mOrder)
+            mOrder->push_back(mId);
+    }
+    void StreamInstances(Plexa::IModelInstanceSink* sink) override
+    {
+        if (mOrder)
+            mOrder->push_back(mId);
+        if (mInstances) {
+            uint32_t stride = 0;
+            Plexa::ModelInstanceRecord* records = sink->GetInstanceBuffer(mInstances, &stride);
+            for (uint32_t i = 0; i < mInstances && records; ++i) {
+                records[i] = {};
+                records[i].mMatrix[0][0] = records[i].mMatrix[1][1] = records[i].mMatrix[2][2] = 1.0f;
+                records[i].mMatrix[3][3] = 1.0f;
+                for (float& c : records[i].mColor)
+                    c = 1.0f;
+                records[i].mColor[3] = mAlpha;
+            }
+            sink->DrawInstances();
+        }
+    }
+    uint32_t mInstances = 0;
+    float mAlpha = 1.0f;
+
+private:
+    std::vector<int>* mOrder;
+    int mId;
+};
+
+} // namespace EffectsTest
