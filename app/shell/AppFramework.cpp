@@ -39,6 +39,8 @@
 #include "AxlNetwork/KeldSDK/KeldCertAuthority.h"
 #include "AxlNetwork/KeldSDK/KeldConn.h"
 #include "graphics/core/pixor/CodecRegistry.h"
+#include "graphics/objects/IEffectsRenderer.h"
+#include "graphics/world/Viewer.h"
 #include "AxlNetwork/Axlssl/source/AppSSLServices.h"
 #include "AxlNetwork/Axlssl/source/SSLManager.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -636,6 +638,12 @@ bool cAppFramework::StartGraphics(CommandLine&)
     if (mModeManager && mGraphics && mGraphics->GetViewer()) {
         mModeManager->SetViewer(mGraphics->GetViewer());
         AppLog("mode manager: the main viewer is the mode's viewer");
+    }
+    // Effects draw through the mode's viewer; the game camera is the game client's, made later.
+    if (auto* effects = static_cast<Plexa::IEffectsDraw*>(GetEffectsRenderer()); effects && mGraphics &&
+                                                                                 mGraphics->GetViewer()) {
+        effects->SetViewer(static_cast<cViewer*>(mGraphics->GetViewer()), nullptr);
+        AppLog("effects renderer: the main viewer is the mode's viewer");
     }
     AppLog("effects manager: absent, skipped (the effects manager and its worlds are not built yet)");
     if (IShellConsole* console = GetShellConsole())

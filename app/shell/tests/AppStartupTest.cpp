@@ -1,6 +1,12 @@
 #include "Core/AxlKernel/system/ClassFactoryRegistry.h"
 #include "app/shell/App.h"
+#include "graphics/objects/IEffectsModel.h"
+#include "graphics/objects/IEffectsRenderer.h"
+#include "graphics/objects/effects_renderer/EffectsRenderer.h"
+#include "graphics/objects/effects_renderer/EffectsRendererServices.h"
+#include "graphics/world/Viewer.h"
 #include "app/shell/AppFramework.h"
+#include "app/shell/GraphicsServices.h"
 #include "app/kernel/AppLog.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -1162,6 +1168,28 @@ TEST_F(AppStartupTest, TheModelManagerIsPublishedWhileTheGraphicsSystemRuns)
     app.Shutdown();
     EXPECT_EQ(GetModelManager(), nullptr);
     EXPECT_EQ(GetPlexaGraphicsHost(), nullptr);
+}
+
+TEST_F(AppStartupTest, TheEffectsRendererStartsWithItsStoreAndDrawsThroughTheModesViewer)
+{
+    CommandLine commandLine = Arguments();
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    EXPECT_TRUE(Logged("effects renderer system: started"));
+    EXPECT_TRUE(Logged("effects renderer: started"));
+    EXPECT_FALSE(Logged("effects renderer system: absent, skipped"));
+    EXPECT_FALSE(Logged("effects renderer: absent, skipped"));
+    EXPECT_LT(LogIndex("effects renderer system: started"), LogIndex("effects renderer: started"));
+    EXPECT_TRUE(Logged("effects renderer: the main viewer is the mode's viewer"));
+    auto* effects = static_cast<Plexa::IEffectsDraw*>(GetEffectsRenderer());
+    ASSERT_NE(effects, nullptr);
+    EXPECT_EQ(effects, GetGlobalEffectsRenderer());
+    EXPECT_EQ(GetGlobalEffectsRenderer()->GetViewer(), static_cast<cViewer*>(app.GetFramework()->GetGraphicsServices()->GetViewer()));
+    // The graphics host's effect models are made by the renderer's model maker.
+    EXPECT_NE(EffectsModelMakerSlot(), nullptr);
+    app.Shutdown();
+    EXPECT_EQ(GetEffectsRenderer(), nullptr);
+    EXPECT_TRUE(Logged("effects renderer: shut down"));
 }
 
 TEST_F(AppStartupTest, TheLightingManagerIsPublishedWhileTheGraphicsSystemRuns)
