@@ -1,6 +1,7 @@
 #include "graphics/objects/effects_renderer/EffectsRenderer.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "app/kernel/DirectPropertyList.h"
 #include "graphics/core/renderer/draw/BufferDraw.h"
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/core/text/TextDrawer.h"
@@ -27,6 +28,16 @@ constexpr uint32_t kBlendAlpha = kBlendInverseSourceAlpha << 16 | kBlendSourceAl
 constexpr uint32_t kCompareLessEqual = 4, kCompareGreater = 5, kCompareAlways = 8;
 constexpr uint32_t kCullNone = 1, kCullClockwise = 2;
 constexpr uint32_t kShaderDataBoxCentre = 550;
+
+// App properties.
+constexpr uint32_t kPropDrawEffects = 3;               // bool
+constexpr uint32_t kPropSingleModelAlphaCut = 14;      // float
+constexpr uint32_t kPropInstanceAlphaCut = 56;         // float
+constexpr uint32_t kPropInstancingAllowed = 0xDCD55DA1; // bool
+constexpr uint32_t kPropAppendInstances = 0xE83CEDC7;  // bool
+constexpr uint32_t kPropInstancingVertices = 0x04780D12; // uint32, a third of the vertex limit
+constexpr uint32_t kPropMinimumInstances = 0x04780D18; // int32
+constexpr uint32_t kPropFrustumGrowth[2] = {0x013D7382, 0x063B0756}; // float
 
 // Vertex modes and the immediate-draw format slot of each particle vertex kind.
 struct ParticleKind
@@ -133,8 +144,33 @@ uint32_t cEffectsRenderer::GetParticleMaterialId(bool firstTable, uint32_t drawK
     return drawKind < kTableSize ? mMaterialIds[firstTable ? 0 : 1][drawKind] : 0xFFFFFFFF;
 }
 
+void cEffectsRenderer::ReadAppProperties(bool instancing)
+{
+    const cDirectPropertyList& app = AppPropertyList();
+    mSeenChangeCount = app.GetChangeCount();
+    mSettings.mDrawEnabled = app.GetBool(kPropDrawEffects);
+    mSettings.mSingleModelAlphaCut = app.GetFloat(kPropSingleModelAlphaCut);
+    mSettings.mInstanceAlphaCut = app.GetFloat(kPropInstanceAlphaCut);
+    mFrustumGrowth[0] = mFrustumGrowth[1] = 0.0f;
+    mHasFrustumGrowth[0] = cPropertyList::GetFloat(&app, kPropFrustumGrowth[0], mFrustumGrowth[0]);
+    mHasFrustumGrowth[1] = cPropertyList::GetFloat(&app, kPropFrustumGrowth[1], mFrustumGrowth[1]);
+    if (!instancing)
+        return;
+    bool on = false;
+    mSettings.mInstancingAllowed = cPropertyList::GetBool(&app, kPropInstancingAllowed, on) && on;
+    on = false;
+    mSettings.mAppendInstances = cPropertyList::GetBool(&app, kPropAppendInstances, on) && on;
+    uint32_t vertices = 0;
+    mSettings.mInstancingVertexLimit =
+        cPropertyList::GetUInt32(&app, kPropInstancingVertices, vertices) ? vertices * 3 : 3000;
+    int32_t minimum = 0;
+    mSettings.mMinimumInstances =
+        cPropertyList::GetInt32(&app, kPropMinimumInstances, minimum) && minimum > 0 ? uint32_t(minimum) : 10;
+}
+
 bool cEffectsRenderer::Initialize(uint32_t)
 {
+    ReadAppProperties(true);
     for (uint32_t table = 0; table < 2; ++table)
         for (uint32_t kind = 0; kind < kTableSize; ++kind)
             mMaterials[table][kind] = mMaterialIds[table][kind] != 0xFFFFFFFF && mResources
@@ -1193,6 +1229,8 @@ void cEffectsRenderer::SetMainStates()
 
 void cEffectsRenderer::Draw(uint32_t passBits, uint32_t, cViewer* viewer)
 {
+    if (AppPropertyList().GetChangeCount() != mSeenChangeCount)
+        ReadAppProperties(false);
     if (!mSettings.mDrawEnabled || passBits == 0)
         return;
     if (!viewer)
@@ -1206,8 +1244,12 @@ void cEffectsRenderer::Draw(uint32_t passBits, uint32_t, cViewer* viewer)
     if (!keep)
         SetMainStates();
     mFrustumValid = viewer != nullptr;
-    if (viewer)
+    if (viewer) {
         mFrustum.SetFromMatrix(viewer->GetViewProjection());
+        for (int i = 0; i < 2; ++i)
+            if (mHasFrustumGrowth[i])
+                mFrustum.ExpandPlanes(mFrustumGrowth[i]);
+    }
     if (passBits & kPassSingleModels)
         DrawSingleModels(viewer);
     if ((passBits & kPassModelSets) && !mActiveModelSets.empty())

@@ -113,7 +113,8 @@ public:
     static constexpr uint32_t kTableSize = 16;
     static constexpr uint32_t kNoKind = 0xFFFFFFFF;
 
-    // What the stages read of the App properties.
+    // What the stages read of the App properties (refreshed when the list changes; the
+    // instancing values at initialisation).
     struct Settings
     {
         bool mDrawEnabled = true;       // App property 3
@@ -257,6 +258,7 @@ private:
     void DrawLabels(cViewer* viewer);
     void SetMainStates();
     bool CameraControlled() const;
+    void ReadAppProperties(bool instancing);
 
     int32_t mRefCount = 1;
     IEffectsRendererResources* mResources;
@@ -297,6 +299,9 @@ private:
     std::vector<int32_t> mModeStack;
     Statistics mStatistics;
     bool mInitialized = false;
+    uint32_t mSeenChangeCount = ~0u;
+    float mFrustumGrowth[2] = {};
+    bool mHasFrustumGrowth[2] = {};
 };
 
 } // namespace Plexa

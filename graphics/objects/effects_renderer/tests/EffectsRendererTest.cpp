@@ -1,6 +1,8 @@
 #include "graphics/objects/effects_renderer/tests/EffectsTestSupport.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "app/kernel/DirectPropertyList.h"
+#include "compat/d3d9/D3D9Control.h"
 #include "compat/d3d9/d3d9.h"
 #include "graphics/core/renderer/draw/BufferDraw.h"
 #include "graphics/core/renderer/draw/QuadIndexBuffer.h"
@@ -44,6 +46,9 @@ protected:
             for (bool first : {true, false})
                 mResources.mMaterialIds.insert(
                     Zo::StdC::FNV1HashString8NoCase(cEffectsRenderer::ParticleMaterialName(first, kind)));
+        AppPropertyList().SetBool(3, true); // effects are drawn
+        AppPropertyList().SetBool(0xDCD55DA1, true);
+        AppPropertyList().SetBool(0xE83CEDC7, true);
         mRenderer = new cEffectsRenderer(&mResources, &mSystem);
         mRenderer->Initialize(0);
         ASSERT_TRUE(mViewer.Initialize(false));
@@ -53,6 +58,7 @@ protected:
     void TearDown() override
     {
         mRenderer->Release();
+        AppPropertyList().Clear();
         mViewer.Shutdown();
         DetachBackBuffer();
         mSystem.Destroy();
@@ -392,9 +398,9 @@ TEST_F(EffectsRendererTest, NothingIsDrawnWhenDrawingIsOffOrWithoutPassBits)
     std::vector<int> order;
     RecordingOwner owner(&order, 1);
     AddSet(&owner, Textured(), 0.0f);
-    mRenderer->mSettings.mDrawEnabled = false; // App property 3 = 0
+    AppPropertyList().SetBool(3, false);
     mRenderer->Draw(kPassMain, 0, &mViewer);
-    mRenderer->mSettings.mDrawEnabled = true;
+    AppPropertyList().SetBool(3, true);
     mRenderer->Draw(0, 0, &mViewer); // the framebuffer stage passes nothing
     EXPECT_TRUE(order.empty());
 }
@@ -473,11 +479,50 @@ TEST_F(EffectsRendererTest, TwoBatchesOf1500BothStartAtVertexZero)
     ASSERT_TRUE(mRenderer->CreateModelParticleSet(&owner, settings, handle));
     EXPECT_EQ(mRenderer->GetModelSets()[size_t(handle)].mInstancing, 9);
     mRenderer->SetModelParticleSetActive(handle, true);
+    compat::d3d9::ClearCallLog();
     mRenderer->Draw(kPassModelSets, 0, &mViewer);
     EXPECT_EQ(mSystem.mUsedInstances, 1500u);
     mRenderer->Draw(kPassModelSets, 0, &mViewer);
     EXPECT_EQ(mSystem.mUsedInstances, 1500u); // restarted at 0
     EXPECT_EQ(mRenderer->GetStatistics().mInstancedDraws, 1u);
+    // Both locks start at byte 0 and discard: 1,500 + 1,500 instances do not fit the ring.
+    std::vector<compat::d3d9::Call> locks;
+    for (const compat::d3d9::Call& call : compat::d3d9::CallLog())
+        if (call.name == "VB.Lock" && call.args[2] == 1500 * 52)
+            locks.push_back(call);
+    ASSERT_EQ(locks.size(), 2u);
+    for (const compat::d3d9::Call& lock : locks) {
+        EXPECT_EQ(lock.args[1], 0u);
+        EXPECT_EQ(lock.args[3] & D3DLOCK_DISCARD, uint64_t(D3DLOCK_DISCARD));
+    }
+}
+
+TEST_F(EffectsRendererTest, ASmallerBatchIsAppendedWithoutOverwritingAndAFailedLockDrawsNothing)
+{
+    RecordingOwner owner(nullptr, 0);
+    owner.mInstances = 1000;
+    DrawSettings settings = Textured();
+    settings.mFirstKey = kBuiltInResourceKey;
+    int32_t handle = -1;
+    ASSERT_TRUE(mRenderer->CreateModelParticleSet(&owner, settings, handle));
+    mRenderer->SetModelParticleSetActive(handle, true);
+    mRenderer->Draw(kPassModelSets, 0, &mViewer);
+    compat::d3d9::ClearCallLog();
+    mRenderer->Draw(kPassModelSets, 0, &mViewer);
+    EXPECT_EQ(mSystem.mUsedInstances, 2000u);
+    bool appended = false;
+    for (const compat::d3d9::Call& call : compat::d3d9::CallLog())
+        if (call.name == "VB.Lock" && call.args[2] == 1000 * 52) {
+            EXPECT_EQ(call.args[1], 1000u * 52);
+            EXPECT_EQ(call.args[3] & D3DLOCK_NOOVERWRITE, uint64_t(D3DLOCK_NOOVERWRITE));
+            appended = true;
+        }
+    EXPECT_TRUE(appended);
+    compat::d3d9::FailNth("VB.Lock", 1);
+    mRenderer->Draw(kPassModelSets, 0, &mViewer);
+    EXPECT_EQ(mRenderer->GetStatistics().mInstancedDraws, 0u);
+    EXPECT_EQ(mSystem.mUsedInstances, 2000u);
+    compat::d3d9::ClearFailures();
 }
 
 TEST_F(EffectsRendererTest, NineInstancesDrawOneByOneAndTenInOneInstancedDraw)
@@ -501,7 +546,7 @@ TEST_F(EffectsRendererTest, NineInstancesDrawOneByOneAndTenInOneInstancedDraw)
     // An instance whose alpha equals the cut is not drawn.
     owner.mInstances = 5;
     owner.mAlpha = 0.5f;
-    mRenderer->mSettings.mInstanceAlphaCut = 0.5f;
+    AppPropertyList().SetFloat(56, 0.5f);
     mRenderer->Draw(kPassModelSets, 0, &mViewer);
     EXPECT_EQ(mRenderer->GetStatistics().mSingleDraws, 0u);
 }
