@@ -7,6 +7,7 @@
 
 #include "Core/AxlKernel/memory/IRefCount.h"
 #include "effects/DrawSettings.h"
+#include "graphics/world/ILightSampleRegistry.h"
 
 #include <cstdint>
 
@@ -31,22 +32,8 @@ struct EffectsViewCamera
     uint32_t mDebugBounds = 0;
 };
 
-// A lighting sample kept at a point; the first word is the lighting value shaders read.
-struct LightSample
-{
-    float mValue = 1.0f;
-    float mWeight = 1.0f;
-    float mPoint[3] = {};
-};
-
-class ILightSampleRegistry : public Zo::COM::IRefCount
-{
-public:
-    virtual LightSample* AddSample(const float point[3]) = 0;
-    virtual void MoveSample(LightSample* sample, const float point[3]) = 0;
-    virtual void RemoveSample(LightSample* sample) = 0;
-    virtual void UpdateSamples(cViewer* viewer) = 0;
-};
+using LightSample = ::cLightSample;
+using ILightSampleRegistry = ::ILightSampleRegistry;
 
 // Streams vertices of the set being drawn. Reserve answers the number of whole particles
 // granted (0 when none fits); the pointer is valid until the next call.

@@ -70,9 +70,18 @@ public:
             return nullptr;
         return static_cast<cEffectsModel*>(model);
     }
-    ISingleModelHandler* FindSingleModelHandler(uint64_t) override { return nullptr; }
+    ISingleModelHandler* FindSingleModelHandler(uint64_t key) override
+    {
+        auto* host = static_cast<cPlexaGraphicsHost*>(GetPlexaGraphicsHost());
+        return host ? host->FindSingleModelHandler(key) : nullptr;
+    }
     void SendModelMessage(uint32_t id, cEffectsModel* model) override { ::SendModelMessage(id, model); }
-    uint32_t DefaultParticleKind(uint64_t, uint32_t baseKind) override { return baseKind; }
+    uint32_t DefaultParticleKind(uint64_t materialKey, uint32_t baseKind) override
+    {
+        auto* host = static_cast<cPlexaGraphicsHost*>(GetPlexaGraphicsHost());
+        return host ? host->GetDefaultParticleKind(uint32_t(materialKey), uint32_t(materialKey >> 32), baseKind)
+                    : baseKind;
+    }
 };
 
 cAppEffectsResources gResources;

@@ -4,29 +4,16 @@
 // models through the resource cache, the custom single-model handlers and the message server.
 // The program's form stands on the App service table; tests give their own.
 
-#include "Core/AxlKernel/memory/IRefCount.h"
+#include "graphics/world/plexa/ISingleModelHandler.h"
 
 #include <cstdint>
 
-class cViewer;
-class Transform;
 
 namespace Plexa {
 
 class cEffectsModel;
 
-// A handler that draws and updates single models of some keys itself.
-class ISingleModelHandler : public Zo::COM::IRefCount
-{
-public:
-    virtual bool Create(uint64_t key, int32_t& handle, float scale) = 0;
-    virtual void ReleaseEntry(int32_t handle) = 0;
-    virtual void SetVisible(int32_t handle, bool visible) = 0;
-    virtual void SetTransform(int32_t handle, const Transform& transform) = 0;
-    virtual void SetColor(int32_t handle, const float color[3], float alpha) = 0;
-    virtual void SetCustom(int32_t handle, uint32_t value, float f) = 0;
-    virtual void SetMaterial(int32_t handle, uint64_t key) = 0;
-};
+using ISingleModelHandler = ::ISingleModelHandler;
 
 class IEffectsRendererResources
 {
