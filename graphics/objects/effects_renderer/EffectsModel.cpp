@@ -2,10 +2,23 @@
 
 #include "app/kernel/AsyncRequestManager.h"
 #include "app/resources/IResourceFactory.h"
+#include "graphics/core/materials/CompiledShader.h"
+#include "graphics/core/materials/Material.h"
+#include "graphics/core/system/GraphicsObjects.h"
+#include "graphics/core/system/ShaderData.h"
+#include "graphics/lighting/ColorConstant.h"
 #include "graphics/objects/effects_renderer/EffectsDrawHelpers.h"
+#include "graphics/world/VertexFormats.h"
+#include "platform/src/graphics/core/device/target/dx9/Geometry.h"
+#include "platform/src/graphics/core/device/target/dx9/IndexBuffer.h"
+#include "platform/src/graphics/core/device/target/dx9/Raster.h"
+#include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
+#include "platform/src/graphics/core/device/target/dx9/VertexBuffer.h"
+#include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Plexa {
 
@@ -22,6 +35,9 @@ cEffectsModel::cEffectsModel()
 
 cEffectsModel::~cEffectsModel()
 {
+    for (Mesh& mesh : mMeshes)
+        if (mesh.mGeometry)
+            DestroyGeometry(mesh.mGeometry); // its buffers and declaration with it
     if (mOwner)
         mOwner->Release();
     for (IResourceObject* kept : mKept)
@@ -196,6 +212,87 @@ void cEffectsModel::CubeGeometry(float vertices[24][6], uint16_t indices[36])
     }
 }
 
+uint32_t& cEffectsModel::DrawnMeshes()
+{
+    static uint32_t drawn = 0;
+    return drawn;
+}
+
+tz::graphics::RenderStateBlock* cEffectsModel::PassState(const Materials::cMaterial* material, uint32_t index)
+{
+    if (!material || index >= Materials::kMaterialStates)
+        return nullptr;
+    if (index == 0) {
+        const Materials::cMaterialPass& entry = material->mPasses[Materials::CurrentPass()];
+        if (entry.mEnabled && entry.mStateIndex < Materials::kMaterialStates && material->mStates[entry.mStateIndex])
+            return material->mStates[entry.mStateIndex];
+    }
+    return material->mStates[index];
+}
+
+void cEffectsModel::Draw(const float color[4], const Materials::cMaterial* overrideMaterial, uint32_t overrideIndex,
+                         const Materials::cMaterial* passMaterial)
+{
+    for (const Mesh& mesh : mMeshes) {
+        PushShaderDataScope("cEffectsModel");
+        auto apply = [](tz::graphics::RenderStateBlock* state) {
+            if (!state)
+                return;
+            SaveMaterialShaderData(state);
+            state->Apply();
+        };
+        apply(PassState(static_cast<const Materials::cMaterial*>(mesh.mMaterial)));
+        apply(PassState(overrideMaterial, overrideIndex));
+        const float* current = ColorConstant().mValue;
+        if (!std::equal(color, color + 4, current))
+            SetColorConstant(color);
+        apply(PassState(passMaterial));
+        if (mesh.mGeometry) {
+            tz::graphics::SetVertexDeclaration(mesh.mDeclaration);
+            mesh.mGeometry->Draw();
+        }
+        ++DrawnMeshes();
+        PopShaderDataScope();
+    }
+}
+
+namespace {
+
+// The cube's device geometry ("V3FN3F", 16-bit triangle-list indices); null without a device.
+tz::graphics::Geometry* MakeCubeGeometry(const float vertices[24][6], const uint16_t indices[36],
+                                         tz::graphics::VertexDeclaration*& declaration)
+{
+    declaration = ParseVertexFormat("V3FN3F");
+    if (!declaration)
+        return nullptr;
+    tz::graphics::VertexBuffer* buffer = CreateVertexBuffer(declaration, 24, 0);
+    constexpr uint32_t kIndex16 = 101, kTriangleList = 4;
+    tz::graphics::IndexBuffer* indexBuffer = CreateIndexBuffer(&kIndex16, 0, 36, 0, kTriangleList);
+    tz::graphics::Geometry* geometry = buffer && indexBuffer ? CreateTzSlotBlock(1) : nullptr;
+    if (!geometry) {
+        DestroyIndexBuffer(indexBuffer);
+        DestroyVertexBuffer(buffer);
+        DestroyVertexDeclaration(declaration);
+        declaration = nullptr;
+        return nullptr;
+    }
+    if (void* data = buffer->Lock(tz::graphics::kLockWrite, 0, 0)) {
+        std::memcpy(data, vertices, sizeof(float) * 24 * 6);
+        buffer->Unlock();
+    }
+    tz::graphics::IndexBufferLock lock{};
+    if (indexBuffer->Lock(tz::graphics::kLockWrite, &lock) && lock.data) {
+        std::memcpy(lock.data, indices, sizeof(uint16_t) * 36);
+        indexBuffer->Unlock(&lock);
+    }
+    geometry->SetVertexBuffer(0, buffer);
+    geometry->SetIndexBuffer(indexBuffer);
+    geometry->SetIndexCount(36);
+    return geometry;
+}
+
+} // namespace
+
 cEffectsModel* cEffectsModel::MakeDefaultCube(const void* material)
 {
     float vertices[24][6];
@@ -209,6 +306,7 @@ cEffectsModel* cEffectsModel::MakeDefaultCube(const void* material)
     mesh.mMaterial = material;
     mesh.mFormat = "V3FN3F";
     mesh.mHasGeometry = true;
+    mesh.mGeometry = MakeCubeGeometry(vertices, indices, mesh.mDeclaration);
     auto* cube = new cEffectsModel;
     const float bounds[6] = {-1, -1, -1, 1, 1, 1};
     std::vector<Mesh> meshes;

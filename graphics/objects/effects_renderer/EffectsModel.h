@@ -16,6 +16,14 @@
 
 class IResourceObject;
 class cAsyncRequest;
+namespace tz::graphics {
+struct Geometry;
+struct RenderStateBlock;
+struct VertexDeclaration;
+}
+namespace Materials {
+struct cMaterial;
+}
 
 namespace Plexa {
 
@@ -34,6 +42,9 @@ public:
         const void* mMaterial = nullptr;
         const char* mFormat = "";
         bool mHasGeometry = false;
+        // The device geometry and its own declaration, when the model made them.
+        tz::graphics::Geometry* mGeometry = nullptr;
+        tz::graphics::VertexDeclaration* mDeclaration = nullptr;
     };
 
     // The elements of a model container, as the model-resource reader hands them over.
@@ -85,6 +96,16 @@ public:
     const float* GetBounds() const { return mBounds; }
     float GetRadius() const { return mRadius; }
     bool HasPendingLoad() const { return mPending != nullptr; }
+
+    // Draws every mesh once: its material's state for the current pass, then the override
+    // and pass states on top; the colour constant is set only when it differs.
+    void Draw(const float color[4], const Materials::cMaterial* overrideMaterial, uint32_t overrideIndex,
+              const Materials::cMaterial* passMaterial);
+    // The material's state for the current pass (index 0: its pass entry, else its first
+    // state; other indices: that state), or null.
+    static tz::graphics::RenderStateBlock* PassState(const Materials::cMaterial* material, uint32_t index = 0);
+    // Meshes drawn so far (for tests and statistics).
+    static uint32_t& DrawnMeshes();
 
     // The default cube: 24 vertices (position, normal) four a face, 36 indices.
     static void CubeGeometry(float vertices[24][6], uint16_t indices[36]);

@@ -2,7 +2,13 @@
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "app/kernel/DirectPropertyList.h"
+#include "graphics/core/materials/Material.h"
 #include "graphics/core/renderer/draw/BufferDraw.h"
+#include "graphics/lighting/ColorConstant.h"
+#include "graphics/world/DrawEntries.h"
+#include "platform/src/graphics/core/device/target/dx9/Geometry.h"
+#include "platform/src/graphics/core/device/target/dx9/IndexBuffer.h"
+#include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/core/text/TextDrawer.h"
 #include "graphics/objects/effects_renderer/EffectsDrawHelpers.h"
@@ -28,6 +34,7 @@ constexpr uint32_t kBlendAlpha = kBlendInverseSourceAlpha << 16 | kBlendSourceAl
 constexpr uint32_t kCompareLessEqual = 4, kCompareGreater = 5, kCompareAlways = 8;
 constexpr uint32_t kCullNone = 1, kCullClockwise = 2;
 constexpr uint32_t kShaderDataBoxCentre = 550;
+constexpr uint32_t kShaderDataClearedLight = 547;
 
 // App properties.
 constexpr uint32_t kPropDrawEffects = 3;               // bool
@@ -79,6 +86,29 @@ void BoxCentre(const float box[6], float out[3])
     }
     for (int i = 0; i < 3; ++i)
         out[i] = (box[i] + box[i + 3]) * 0.5f;
+}
+
+const Materials::cMaterial* AsMaterial(const void* material)
+{
+    return static_cast<const Materials::cMaterial*>(material);
+}
+
+void ApplyState(tz::graphics::RenderStateBlock* state)
+{
+    if (!state)
+        return;
+    SaveMaterialShaderData(state);
+    state->Apply();
+}
+
+// A world matrix of rows 0 to 2 and the position row 3 (kind 2: a general matrix).
+void SetWorld(const float rows[4][4])
+{
+    D3DMATRIX world{};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            world.m[r][c] = rows[r][c];
+    tz::graphics::SetWorldMatrix(world, 2);
 }
 
 template <typename T> bool InRange(const std::vector<T>& records, int32_t handle)
@@ -227,6 +257,17 @@ void* cEffectsRenderer::ResolveTexture(uint64_t key)
     if (key == kBuiltInResourceKey)
         return mSystem ? static_cast<void*>(mSystem->GetPlaceholder()) : nullptr;
     return mResources ? mResources->AcquireTexture(key) : nullptr;
+}
+
+void cEffectsRenderer::BindTexture(uint32_t stage, void* texture)
+{
+    tz::graphics::Raster* raster = nullptr;
+    if (texture && mSystem && texture == static_cast<void*>(mSystem->GetPlaceholder()))
+        raster = mSystem->GetPlaceholder();
+    else if (texture && mResources)
+        raster = mResources->TextureRaster(texture);
+    if (raster)
+        tz::graphics::SetTexture(stage, raster);
 }
 
 void cEffectsRenderer::ReleaseTexture(void*& texture)
@@ -1006,6 +1047,23 @@ void cEffectsRenderer::DrawInstances()
         for (uint32_t i = 0; i < count; ++i)
             vertices[i] = cEffectsRendererSystem::PackInstance(records[i]);
         buffer->Unlock();
+        const float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+        SetWorld(identity);
+        cEffectsModel* model = mDrawnModelSet ? mDrawnModelSet->mModel : nullptr;
+        if (model && !model->GetMeshes().empty()) {
+            const cEffectsModel::Mesh& mesh = model->GetMeshes()[0];
+            PushShaderDataScope("cEffectsRenderer::ReleaseAndDrawModelBuffer");
+            const float white[4] = {1, 1, 1, 1};
+            SetColorConstant(white);
+            ApplyState(cEffectsModel::PassState(AsMaterial(mesh.mMaterial)));
+            ApplyState(cEffectsModel::PassState(AsMaterial(mDrawnModelSet->mMaterial)));
+            tz::graphics::FlushRenderStates();
+            if (mesh.mGeometry && mesh.mGeometry->Indices())
+                DrawBuffersInstanced(4, mSystem->GetInstancedDeclaration(mCurrentInstancing), mesh.mGeometry->Stream(0),
+                                     0, mesh.mVertexCount, mesh.mGeometry->Indices(), 0,
+                                     mesh.mGeometry->Indices()->count, buffer, start, count, nullptr);
+            PopShaderDataScope();
+        }
         ++mStatistics.mInstancedDraws;
         return;
     }
@@ -1025,6 +1083,10 @@ void cEffectsRenderer::DrawInstances()
             }
             if (mFrustum.ClassifyBox(min, max, 0) & cFrustum::kOutsideBit)
                 continue;
+        }
+        if (mDrawnModelSet && mDrawnModelSet->mModel) {
+            SetWorld(record.mMatrix);
+            mDrawnModelSet->mModel->Draw(record.mColor, AsMaterial(mDrawnModelSet->mMaterial), 0, nullptr);
         }
         ++mStatistics.mSingleDraws;
     }
@@ -1106,6 +1168,15 @@ void cEffectsRenderer::StreamLayer(uint32_t layer, uint32_t passBits, cViewer* v
             PushShaderDataScope("cEffectsRenderer::StreamTextureParticles2");
             batchOpen = true;
             mStreamKind = set->mSettings.mVertexKind;
+            tz::graphics::RenderStateBlock* state = cEffectsModel::PassState(AsMaterial(set->mMaterial));
+            if (set->mSettings.mDrawFlags & (DrawSettings::kFlagLight | DrawSettings::kFlagNoFog)) {
+                static const float kNoLight[4] = {0, 0, 0, 0};
+                SetShaderData(kShaderDataClearedLight, kNoLight, true);
+            }
+            ApplyState(state);
+            BindTexture(0, set->mTexture1);
+            if (set->mTexture2)
+                BindTexture(1, set->mTexture2);
             if (Materials::cBufferDraw* draw = Materials::GetBufferDraw()) {
                 draw->EndBatch(nullptr);
                 draw->BeginBatch(PrimitiveOf(KindOf(mStreamKind).mMode), KindOf(mStreamKind).mFormat);
@@ -1203,8 +1274,27 @@ void cEffectsRenderer::DrawSingleModels(cViewer* viewer)
         if (mFrustumValid && !IsEmptyBox(box) && (mFrustum.ClassifyBox(box, box + 3, 0) & cFrustum::kOutsideBit))
             continue;
         PushShaderDataScope("cEffectsRenderer::RenderSingleModels");
+        const Transform& t = entry.mTransform;
+        float rows[4][4] = {};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                rows[r][c] = ((t.mFlags & Transform::kFlagRotation) ? t.mRotation.m[r * 3 + c] : (r == c ? 1.0f : 0.0f)) *
+                             t.mScale;
+        for (int c = 0; c < 3; ++c)
+            rows[3][c] = t.mPosition[c];
+        rows[3][3] = 1.0f;
         if (entry.mLightSample)
             SetShaderData(kShaderDataLightSample, &entry.mLightSample->mValue);
+        if (entry.mModelInfo)
+            SetShaderData(kShaderDataIDCustomParams, entry.mModelInfo->data());
+        SetWorld(rows);
+        if (const Materials::cMaterial* material = AsMaterial(entry.mMaterial)) {
+            for (uint32_t i = 0; i < Materials::kMaterialStates; ++i)
+                if (material->mStates[i])
+                    entry.mModel->Draw(entry.mColor, material, i, nullptr);
+        } else {
+            entry.mModel->Draw(entry.mColor, nullptr, 0, nullptr);
+        }
         PopShaderDataScope();
         ++mStatistics.mSingleDraws;
     }

@@ -247,6 +247,7 @@ private:
     template <typename T> static int32_t Allocate(std::vector<T>& records, std::vector<int32_t>& freeList);
     void* ResolveTexture(uint64_t key);
     void ReleaseTexture(void*& texture);
+    void BindTexture(uint32_t stage, void* texture);
     cEffectsModel* ResolveModel(uint64_t key);
     void PlaceSample(LightSample*& sample, const float point[3]);
     void RemoveSample(LightSample*& sample);

@@ -62,6 +62,10 @@ public:
         cTexture* holder = static_cast<cTexture*>(texture);
         TexturePtrAssign(holder, nullptr);
     }
+    tz::graphics::Raster* TextureRaster(void* texture) override
+    {
+        return texture ? static_cast<cTexture*>(texture)->GetRaster() : nullptr;
+    }
     cEffectsModel* LoadModel(uint64_t key) override
     {
         auto* host = static_cast<cPlexaGraphicsHost*>(GetPlexaGraphicsHost());

@@ -56,6 +56,11 @@ public:
     ModelInstanceRecord* GetScratch() { return mScratch.data(); }
     tz::graphics::VertexBuffer* GetInstanceBuffer() const { return mInstanceBuffer; }
     tz::graphics::VertexDeclaration* GetInstanceDeclaration() const { return mInstanceDeclaration; }
+    // The declaration of instanced format index (with the instance stream), or null.
+    tz::graphics::VertexDeclaration* GetInstancedDeclaration(int32_t index) const
+    {
+        return index >= 0 && size_t(index) < mInstancedFormats.size() ? mInstancedFormats[size_t(index)] : nullptr;
+    }
     uint32_t mUsedInstances = 0;
 
 private:

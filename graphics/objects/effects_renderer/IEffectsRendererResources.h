@@ -9,6 +9,10 @@
 #include <cstdint>
 
 
+namespace tz::graphics {
+struct Raster;
+}
+
 namespace Plexa {
 
 class cEffectsModel;
@@ -26,6 +30,8 @@ public:
     // A texture by key with one use taken; null when none.
     virtual void* AcquireTexture(uint64_t key) = 0;
     virtual void ReleaseTexture(void* texture) = 0;
+    // The raster a texture of AcquireTexture draws with, or null.
+    virtual tz::graphics::Raster* TextureRaster(void* texture) = 0;
     // A new model for the key with one reference; null when it cannot be loaded.
     virtual cEffectsModel* LoadModel(uint64_t key) = 0;
     virtual ISingleModelHandler* FindSingleModelHandler(uint64_t key) = 0;

@@ -15,7 +15,10 @@
 #include "graphics/world/Viewer.h"
 #include "graphics/world/tests/GraphicsWorldFixture.h"
 #include "graphics/world/tests/HeadlessDevice.h"
+#include "graphics/lighting/ColorConstant.h"
+#include "platform/src/graphics/core/device/target/dx9/Geometry.h"
 #include "platform/src/graphics/core/device/target/dx9/IndexBuffer.h"
+#include "platform/src/graphics/core/device/target/dx9/VertexBuffer.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
 #include <algorithm>
@@ -540,9 +543,16 @@ TEST_F(EffectsRendererTest, NineInstancesDrawOneByOneAndTenInOneInstancedDraw)
     EXPECT_EQ(mRenderer->GetStatistics().mInstancedDraws, 0u);
     EXPECT_EQ(mRenderer->GetStatistics().mSingleDraws, 9u);
     owner.mInstances = 10;
+    compat::d3d9::ClearCallLog();
     mRenderer->Draw(kPassModelSets, 0, &mViewer);
     EXPECT_EQ(mRenderer->GetStatistics().mInstancedDraws, 1u);
     EXPECT_EQ(mRenderer->GetStatistics().mSingleDraws, 0u);
+    // One indexed draw of the cube's 12 triangles for all ten instances.
+    uint32_t draws = 0;
+    for (const compat::d3d9::Call& call : compat::d3d9::CallLog())
+        if (call.name == "DrawIndexedPrimitive")
+            ++draws;
+    EXPECT_EQ(draws, 1u);
     // An instance whose alpha equals the cut is not drawn.
     owner.mInstances = 5;
     owner.mAlpha = 0.5f;
@@ -768,6 +778,30 @@ TEST_F(EffectsRendererSystemDeviceTest, ThePlaceholderTextureHoldsTheCrossPixels
     ASSERT_NE(system.GetInstanceBuffer(), nullptr);
     system.Destroy();
     ClearVertexDeclarationCache();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EffectsRendererSystemDeviceTest, TheCubeIsOnTheDeviceAndOneColourIsSetOnce)
+{
+    Plexa::cEffectsModel* cube = Plexa::cEffectsModel::MakeDefaultCube(nullptr);
+    const Plexa::cEffectsModel::Mesh& mesh = cube->GetMeshes()[0];
+    ASSERT_NE(mesh.mGeometry, nullptr);
+    ASSERT_NE(mesh.mGeometry->Indices(), nullptr);
+    EXPECT_EQ(mesh.mGeometry->Indices()->count, 36u);
+    EXPECT_EQ(mesh.mGeometry->Stream(0)->count, 24u);
+    EXPECT_EQ(mesh.mGeometry->Stream(0)->stride, 24u); // V3FN3F
+    const uint32_t changes = ColorConstant().mChanges;
+    const float red[4] = {1, 0, 0, 0.5f};
+    const uint32_t drawn = Plexa::cEffectsModel::DrawnMeshes();
+    cube->Draw(red, nullptr, 0, nullptr);
+    cube->Draw(red, nullptr, 0, nullptr);
+    EXPECT_EQ(ColorConstant().mChanges, changes + 1);
+    EXPECT_EQ(Plexa::cEffectsModel::DrawnMeshes(), drawn + 2);
+    EXPECT_EQ(std::vector<float>(ColorConstant().mValue, ColorConstant().mValue + 4), (std::vector<float>{1, 0, 0, 0.5f}));
+    EXPECT_EQ(cube->Release(), 0);
 }
 
 } // namespace

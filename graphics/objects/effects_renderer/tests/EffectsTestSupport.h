@@ -2,6 +2,7 @@
 // Recording fakes of the effects renderer's neighbours: resources that hand out tokens for
 // materials and textures, a light sample registry and a game camera that log their calls.
 
+#include "graphics/core/materials/Material.h"
 #include "graphics/objects/IEffectsRenderer.h"
 #include "graphics/objects/effects_renderer/EffectsModel.h"
 #include "graphics/objects/effects_renderer/IEffectsRendererResources.h"
@@ -34,9 +35,9 @@ public:
     {
         if (info)
             *info = nullptr;
-        return mMaterials.count(key) ? Token(key) : nullptr;
+        return mMaterials.count(key) ? Material(key) : nullptr;
     }
-    const void* GetMaterial(uint32_t id) override { return mMaterialIds.count(id) ? Token(id) : nullptr; }
+    const void* GetMaterial(uint32_t id) override { return mMaterialIds.count(id) ? Material(id) : nullptr; }
     void* AcquireTexture(uint64_t key) override
     {
         if (!mTextures.count(key))
@@ -45,6 +46,7 @@ public:
         return Token(key);
     }
     void ReleaseTexture(void*) override { --mTexturesHeld; }
+    tz::graphics::Raster* TextureRaster(void*) override { return nullptr; }
     Plexa::cEffectsModel* LoadModel(uint64_t key) override
     {
         auto found = mModels.find(key);
@@ -65,8 +67,18 @@ public:
         return slot.get();
     }
 
+    // A material without states (it draws nothing) for the key.
+    Materials::cMaterial* Material(uint64_t key)
+    {
+        auto& slot = mMaterialRecords[key];
+        if (!slot)
+            slot = std::make_unique<Materials::cMaterial>();
+        return slot.get();
+    }
+
 private:
     std::map<uint64_t, std::unique_ptr<char>> mTokens;
+    std::map<uint64_t, std::unique_ptr<Materials::cMaterial>> mMaterialRecords;
 };
 
 class FakeRegistry final : public Plexa::ILightSampleRegistry
