@@ -1,12 +1,14 @@
 #include "graphics/objects/effects_renderer/EffectsRenderer.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "graphics/core/materials/Material.h"
 #include "graphics/core/renderer/draw/BufferDraw.h"
 #include "graphics/lighting/ColorConstant.h"
 #include "graphics/world/DrawEntries.h"
 #include "platform/src/graphics/core/device/target/dx9/Geometry.h"
+#include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "platform/src/graphics/core/device/target/dx9/IndexBuffer.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
 #include "graphics/core/system/ShaderData.h"
@@ -198,9 +200,16 @@ void cEffectsRenderer::ReadAppProperties(bool instancing)
         cPropertyList::GetInt32(&app, kPropMinimumInstances, minimum) && minimum > 0 ? uint32_t(minimum) : 10;
 }
 
+bool cEffectsRenderer::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC*)
+{
+    return messageId == kGrabMessage;
+}
+
 bool cEffectsRenderer::Initialize(uint32_t)
 {
     ReadAppProperties(true);
+    if (!mMessageServer && (mMessageServer = GetMessageManager()))
+        mMessageServer->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), kGrabMessage);
     for (uint32_t table = 0; table < 2; ++table)
         for (uint32_t kind = 0; kind < kTableSize; ++kind)
             mMaterials[table][kind] = mMaterialIds[table][kind] != 0xFFFFFFFF && mResources
@@ -212,6 +221,10 @@ bool cEffectsRenderer::Initialize(uint32_t)
 
 bool cEffectsRenderer::Shutdown()
 {
+    if (mMessageServer)
+        mMessageServer->RemoveHandler(static_cast<Zo::Messaging::IHandler*>(this), kGrabMessage,
+                                      Zo::Messaging::kPriorityAny);
+    mMessageServer = nullptr;
     mDrawnModelSet = nullptr;
     mViewer = nullptr;
     if (mCamera)
@@ -947,7 +960,11 @@ void cEffectsRenderer::SetTextLabelPlacement(int32_t handle, const float positio
     float ndc[3] = {0, 0, 0};
     if (label.mSpace == 1 && mViewer)
         mViewer->ProjectPoint(position, ndc);
-    label.Place(ndc[0], ndc[1], mScreenSize[0], mScreenSize[1], scale, offsetX, offsetY);
+    // The back buffer's size while the device has one.
+    const tz::graphics::Raster& back = tz::graphics::Driver().backBuffer;
+    const float width = back.width ? float(back.width) : mScreenSize[0];
+    const float height = back.height ? float(back.height) : mScreenSize[1];
+    label.Place(ndc[0], ndc[1], width, height, scale, offsetX, offsetY);
     label.mColor[0] = red;
     label.mColor[1] = green;
     label.mColor[2] = blue;

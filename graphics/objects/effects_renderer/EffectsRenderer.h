@@ -9,6 +9,7 @@
 // Handles are indices into the entry vectors: a released index is reused last released,
 // first; records stay in place for the renderer's life. Main thread only.
 
+#include "Core/AxlKernel/messaging/MessageServer.h"
 #include "graphics/objects/IEffectsRenderer.h"
 #include "graphics/objects/effects_renderer/EffectsTextLabel.h"
 #include "graphics/objects/effects_renderer/IEffectsRendererResources.h"
@@ -105,7 +106,8 @@ struct cSingleModel
 class cEffectsRenderer final : public IEffectsDraw,
                                public IParticleVertexSink,
                                public IModelInstanceSink,
-                               public ICameraLink
+                               public ICameraLink,
+                               public Zo::Messaging::IHandler
 {
 public:
     static constexpr uint32_t kOwnerMessage = 0xC8ED28E4; // "MessageEffectsModelOwner"
@@ -189,6 +191,9 @@ public:
     void* GetStageHook() override { return this; }
     uint32_t ChooseMaterialVertexKind(uint64_t materialKey, uint32_t a, uint32_t b, uint32_t mask) override;
     bool HasActiveScreenFilters() const { return false; }
+    // Message 0x06694879 ends a pending screen grab (none without screen filters): true for it,
+    // false for every other message.
+    bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
 
     // Particle vertex sink.
     uint32_t ReserveVertices(uint32_t particleCount, void** vertices, uint32_t* stride) override;
@@ -217,7 +222,7 @@ public:
     void SetTextLabelPlacement(int32_t handle, const float position[3], float scale, float red, float green,
                                float blue, float alpha, float offsetX, float offsetY);
     void SetTextDrawer(cTextDrawer* drawer) { mTextDrawer = drawer; }
-    // The back buffer size labels are placed on.
+    // The size labels are placed on while the device has no back buffer.
     void SetScreenSize(float width, float height) { mScreenSize[0] = width, mScreenSize[1] = height; }
 
     // The render-stage hook.
@@ -301,6 +306,7 @@ private:
     Statistics mStatistics;
     bool mInitialized = false;
     uint32_t mSeenChangeCount = ~0u;
+    Zo::Messaging::MessageServer* mMessageServer = nullptr;
     float mFrustumGrowth[2] = {};
     bool mHasFrustumGrowth[2] = {};
 };

@@ -6,12 +6,16 @@
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/system/services/GraphicsManagers.h"
 #include "graphics/core/system/services/GraphicsSystem.h"
+#include "graphics/core/text/TextDrawer.h"
+#include "graphics/core/text/TextSystem.h"
 #include "graphics/core/textures/Texture.h"
 #include "graphics/core/textures/TextureManager.h"
 #include "graphics/objects/effects_renderer/EffectsModel.h"
 #include "graphics/objects/effects_renderer/EffectsRenderer.h"
 #include "graphics/objects/effects_renderer/EffectsRendererSystem.h"
 #include "graphics/world/plexa/PlexaGraphicsHost.h"
+
+#include <memory>
 
 namespace {
 
@@ -135,6 +139,12 @@ public:
     bool Initialize() override
     {
         mRenderer = new cEffectsRenderer(&gResources, GetEffectsRendererSystem());
+        // Labels draw with a text drawer of their own, when the text system runs.
+        cGraphicsSystem* system = GetGraphicsSystem();
+        if (cTextSystem* text = system ? system->GetTextSystem() : nullptr) {
+            mTextDrawer = std::make_unique<cTextDrawer>(text);
+            mRenderer->SetTextDrawer(mTextDrawer.get());
+        }
         mRenderer->Initialize(0);
         gRenderer = mRenderer;
         return true;
@@ -144,6 +154,8 @@ public:
         if (!mRenderer)
             return true;
         mRenderer->Shutdown();
+        mRenderer->SetTextDrawer(nullptr);
+        mTextDrawer.reset();
         if (gRenderer == mRenderer)
             gRenderer = nullptr;
         mRenderer->Release();
@@ -157,6 +169,7 @@ private:
     ~cRendererManager() override { Shutdown(); }
     int32_t mRefCount = 1;
     cEffectsRenderer* mRenderer = nullptr;
+    std::unique_ptr<cTextDrawer> mTextDrawer;
 };
 
 IGraphicsManager* CreateSystemManager() { return new cSystemManager; }

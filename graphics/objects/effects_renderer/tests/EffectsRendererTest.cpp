@@ -1,6 +1,7 @@
 #include "graphics/objects/effects_renderer/tests/EffectsTestSupport.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "compat/d3d9/D3D9Control.h"
 #include "compat/d3d9/d3d9.h"
@@ -669,6 +670,20 @@ TEST_F(EffectsRendererTest, AReleasedLabelHidesAndItsHandleIsReused)
     EXPECT_EQ(mRenderer->GetTextLabels()[0].FontId(), 0x99u);
 }
 
+TEST_F(EffectsRendererTest, AWorldLabelAtTheViewCentreSitsAtTheBackBuffersCentre)
+{
+    int32_t handle = -1;
+    ASSERT_TRUE(mRenderer->CreateTextLabel(u"7", cEffectsTextLabel::kNoFont, 12.0f, 1, 0, handle));
+    // The camera looks along its row 1: a point ahead on y projects to the centre.
+    const float ahead[3] = {0.0f, 10.0f, 0.0f};
+    mRenderer->SetTextLabelPlacement(handle, ahead, 1.0f, 0.5f, 0.25f, 1.0f, 0.75f, 0.0f, 0.0f);
+    const cEffectsTextLabel& label = mRenderer->GetTextLabels()[size_t(handle)];
+    EXPECT_NEAR(label.mX, 320.0f, 1e-3f); // the headless back buffer is 640 x 480
+    EXPECT_NEAR(label.mY, 240.0f, 1e-3f);
+    EXPECT_EQ(label.mColor[1], 0.25f);
+    EXPECT_EQ(label.mAlpha, 0.75f);
+}
+
 // ---- Camera link ---------------------------------------------------------------------------
 
 TEST_F(EffectsRendererTest, ALensWithoutAControllableCameraSetsTheViewer)
@@ -802,6 +817,30 @@ TEST_F(EffectsRendererSystemDeviceTest, TheCubeIsOnTheDeviceAndOneColourIsSetOnc
     EXPECT_EQ(Plexa::cEffectsModel::DrawnMeshes(), drawn + 2);
     EXPECT_EQ(std::vector<float>(ColorConstant().mValue, ColorConstant().mValue + 4), (std::vector<float>{1, 0, 0, 0.5f}));
     EXPECT_EQ(cube->Release(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(EffectsRendererMessageTest, OnlyTheGrabMessageIsAnswered)
+{
+    Zo::Messaging::MessageServer server;
+    SetMessageManager(&server);
+    auto* renderer = new Plexa::cEffectsRenderer(nullptr, nullptr);
+    renderer->Initialize(0);
+    EXPECT_TRUE(renderer->HandleMessage(0x06694879, nullptr));
+    EXPECT_FALSE(renderer->HandleMessage(0x06694878, nullptr));
+    auto* handler = static_cast<Zo::Messaging::IHandler*>(renderer);
+    // Initialised, the renderer is registered for the grab message.
+    ASSERT_TRUE(server.RemoveHandler(handler, 0x06694879, Zo::Messaging::kPriorityAny));
+    server.AddHandler(handler, 0x06694879);
+    renderer->Shutdown();
+    // Shut down, the renderer is no longer among the grab message's handlers.
+    EXPECT_FALSE(server.RemoveHandler(static_cast<Zo::Messaging::IHandler*>(renderer), 0x06694879,
+                                      Zo::Messaging::kPriorityAny));
+    renderer->Release();
+    SetMessageManager(nullptr);
 }
 
 } // namespace
