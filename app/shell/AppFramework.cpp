@@ -911,6 +911,20 @@ void cAppFramework::Update(uint32_t ms)
     if (mModeManager)
         if (auto* mode = dynamic_cast<IGameAppMode*>(mModeManager->GetCurrentMode()))
             mode->Update(seconds * speed, seconds);
+    // Effects that follow the mouse read it here: over the focused window's client area, else
+    // nowhere and no button held.
+    if (auto* effects = static_cast<Plexa::IEffectsDraw*>(GetEffectsRenderer())) {
+        POINT point{};
+        if (mMainWindow && mMainWindow->IsActive() && GetCursorPos(&point)) {
+            const RECT client = mMainWindow->GetClientRectOnScreen();
+            // The virtual keys of the left, middle and right buttons.
+            constexpr int kLeft = 0x01, kMiddle = 0x04, kRight = 0x02;
+            effects->SetPointer(point.x - client.left, point.y - client.top, GetAsyncKeyState(kLeft) < 0,
+                                GetAsyncKeyState(kMiddle) < 0, GetAsyncKeyState(kRight) < 0);
+        } else {
+            effects->SetPointer(0x7FFFFFFF, 0x7FFFFFFF, false, false, false);
+        }
+    }
     ++mFrameCounter;
 }
 
