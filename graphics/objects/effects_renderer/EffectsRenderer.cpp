@@ -221,6 +221,9 @@ bool cEffectsRenderer::Initialize(uint32_t)
 
 bool cEffectsRenderer::Shutdown()
 {
+    if (mScratchViewer)
+        mScratchViewer->Shutdown();
+    mScratchViewer.reset();
     if (mMessageServer)
         mMessageServer->RemoveHandler(static_cast<Zo::Messaging::IHandler*>(this), kGrabMessage,
                                       Zo::Messaging::kPriorityAny);
@@ -1152,6 +1155,32 @@ void cEffectsRenderer::SortTextureSets(cViewer* viewer)
         std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
 }
 
+cViewer* cEffectsRenderer::LayerViewer(uint32_t layer, cViewer& viewer)
+{
+    if (!mScratchViewer) {
+        mScratchViewer = std::make_unique<cViewer>();
+        if (!mScratchViewer->Initialize(false)) {
+            mScratchViewer.reset();
+            return &viewer;
+        }
+    }
+    // The scratch viewer draws the view into the layer's target, which it clears first.
+    cViewer& scratch = *mScratchViewer;
+    scratch.CopyFrom(viewer, false, false);
+    scratch.SetDepthTarget(nullptr);
+    const uint64_t key = mLayerTargets[layer - 1];
+    scratch.SetRenderTargetByKey(uint32_t(key), uint32_t(key >> 32), true, 0);
+    float clear[4];
+    GetLayerClearColor(layer, clear);
+    scratch.SetClearColor(clear[0], clear[1], clear[2], clear[3]);
+    if (scratch.BeginUpdate()) {
+        scratch.ClearTargets(IViewer::kClearColour);
+        scratch.EndUpdate();
+    }
+    mClearLayerTarget[layer - 1] = false;
+    return &scratch;
+}
+
 void cEffectsRenderer::StreamLayer(uint32_t layer, uint32_t passBits, cViewer* viewer)
 {
     uint32_t required = 0;
@@ -1369,11 +1398,14 @@ void cEffectsRenderer::Draw(uint32_t passBits, uint32_t, cViewer* viewer)
             tz::graphics::SetRenderState(D3DRS_CULLMODE, kCullNone);
         }
         for (uint32_t layer = 0; layer < 4; ++layer) {
-            if (!(passBits & (kPassLayer0 << layer)) || mLayerLists[layer].empty())
+            if (!(passBits & (kPassLayer0 << layer)))
                 continue;
-            if (layer >= 1)
-                mClearLayerTarget[layer - 1] = false;
-            StreamLayer(layer, passBits, viewer);
+            cViewer* through = viewer;
+            if (layer >= 1 && viewer && mLayerTargets[layer - 1] != kNoResource &&
+                (!mLayerLists[layer].empty() || mClearLayerTarget[layer - 1]))
+                through = LayerViewer(layer, *viewer);
+            if (!mLayerLists[layer].empty())
+                StreamLayer(layer, passBits, through);
         }
     }
     if (passBits & kPassLabels)

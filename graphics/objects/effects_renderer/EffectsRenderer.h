@@ -242,6 +242,8 @@ public:
     }
     // The colour layer 1 to 3 clears its target to.
     void GetLayerClearColor(uint32_t layer, float out[4]) const;
+    // Whether layer 1 to 3 still clears its target when its list is empty.
+    bool GetClearLayerTarget(uint32_t layer) const { return layer >= 1 && layer <= 3 && mClearLayerTarget[layer - 1]; }
     const std::vector<int32_t>& GetModeStack() const { return mModeStack; }
     const Statistics& GetStatistics() const { return mStatistics; }
     uint32_t GetParticleMaterialId(bool firstTable, uint32_t drawKind) const;
@@ -259,6 +261,8 @@ private:
     void ComputeInstancing(cModelParticleSet& set);
     void SortTextureSets(cViewer* viewer);
     void StreamLayer(uint32_t layer, uint32_t passBits, cViewer* viewer);
+    // The viewer that draws layer 1 to 3 into its target, the target cleared.
+    cViewer* LayerViewer(uint32_t layer, cViewer& viewer);
     void DrawModelSets(uint32_t passBits, cViewer* viewer);
     void DrawSingleModels(cViewer* viewer);
     void DrawLabels(cViewer* viewer);
@@ -300,6 +304,7 @@ private:
     std::vector<cEffectsTextLabel> mLabels;
     std::vector<int32_t> mFreeLabels;
     float mScreenSize[2] = {800.0f, 600.0f};
+    std::unique_ptr<cViewer> mScratchViewer;
     cFrustum mFrustum;
     bool mFrustumValid = false;
     std::vector<int32_t> mModeStack;

@@ -375,11 +375,48 @@ TEST_F(EffectsRendererTest, AnInactiveSetLeavesTheListAndReturnsWhenActiveAgain)
     EXPECT_EQ(order, (std::vector<int>{2, 1}));
 }
 
+// The render-target manager's part: one keyed target.
+class OneTarget final : public IRenderTargetLookup
+{
+public:
+    tz::graphics::Raster* mRaster = nullptr;
+    tz::graphics::Raster* FindTarget(uint32_t key0, uint32_t key1) override
+    {
+        return key0 == 0x77 && key1 == 0 ? mRaster : nullptr;
+    }
+    bool GetTargetRect(uint32_t, uint32_t, int32_t rect[4]) override
+    {
+        rect[0] = rect[1] = 0;
+        rect[2] = rect[3] = 8;
+        return true;
+    }
+};
+
 TEST_F(EffectsRendererTest, ALayerOneSetWithFlag0x20ClearsItsTargetToTheNormalColour)
 {
-    RecordingOwner owner(nullptr, 0);
+    OneTarget targets;
+    targets.mRaster = CreateRaster(8, 8, 1, tz::graphics::kRasterRenderTexture, D3DFMT_A8R8G8B8);
+    ASSERT_NE(targets.mRaster, nullptr);
+    SetRenderTargetLookup(&targets);
+    mRenderer->SetLayerTarget(1, 0x77);
+    std::vector<int> order;
+    RecordingOwner owner(&order, 1);
     AddSet(&owner, Textured(1, 0, 0x20), 0.0f);
+    EXPECT_TRUE(mRenderer->GetClearLayerTarget(1));
     mRenderer->Draw(kPassMain, 0, &mViewer);
+    EXPECT_EQ(order, (std::vector<int>{1}));
+    EXPECT_FALSE(mRenderer->GetClearLayerTarget(1));
+    // (0.5, 0.5, 1, 0) as A8R8G8B8: the halves round to 128 (the layer may truncate to 127).
+    std::vector<uint32_t> pixels(64);
+    ASSERT_TRUE(targets.mRaster->GetPixels(pixels.data(), 0));
+    const uint32_t pixel = pixels[9];
+    EXPECT_EQ(pixel >> 24, 0u);
+    EXPECT_NEAR(double((pixel >> 16) & 0xFF), 127.5, 0.5);
+    EXPECT_NEAR(double((pixel >> 8) & 0xFF), 127.5, 0.5);
+    EXPECT_EQ(pixel & 0xFF, 0xFFu);
+    mRenderer->Shutdown();
+    SetRenderTargetLookup(nullptr);
+    DestroyRaster(targets.mRaster);
     float colour[4];
     mRenderer->GetLayerClearColor(1, colour);
     EXPECT_EQ(std::vector<float>(colour, colour + 4), (std::vector<float>{0.5f, 0.5f, 1.0f, 0.0f}));
