@@ -1347,6 +1347,59 @@ void cEffectsRenderer::DrawSingleModels(cViewer* viewer)
     viewer->EndUpdate();
 }
 
+void cEffectsRenderer::AddBox(const float box[6], uint32_t color)
+{
+    // Twelve edges by their corner pairs; corner i takes the maximum x for bit 0, y for bit 1
+    // and z for bit 2.
+    static constexpr uint8_t kEdges[24] = {0, 1, 2, 3, 4, 5, 6, 7, 0, 4, 1, 5, 2, 6, 3, 7, 0, 2, 1, 3, 4, 6, 5, 7};
+    Materials::cBufferDraw* draw = Materials::GetBufferDraw();
+    void* data = nullptr;
+    uint32_t stride = 0;
+    if (!draw || IsEmptyBox(box) || !draw->LockVertices(0, 24, &data, &stride))
+        return;
+    auto* bytes = static_cast<uint8_t*>(data);
+    for (uint32_t v = 0; v < 24; ++v) {
+        const uint32_t corner = kEdges[v];
+        const float point[3] = {box[(corner & 1) ? 3 : 0], box[(corner & 2) ? 4 : 1], box[(corner & 4) ? 5 : 2]};
+        std::memcpy(bytes + v * stride, point, sizeof point);
+        std::memcpy(bytes + v * stride + 12, &color, 4);
+    }
+    draw->Draw(Materials::kDrawLines, AsMaterial(mBoundsMaterial), nullptr, nullptr);
+    ++mStatistics.mBoxes;
+}
+
+void cEffectsRenderer::DrawBoundingBoxes(cViewer* viewer)
+{
+    if (!mBoundsMaterial && mResources)
+        mBoundsMaterial = mResources->GetMaterial(Zo::StdC::FNV1HashString8NoCase("GenericStatic"));
+    if (!viewer || !viewer->BeginUpdate())
+        return;
+    PushShaderDataScope("cEffectsRenderer::RenderBoundingBoxes");
+    const float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    SetWorld(identity);
+    for (bool cached : {false, true})
+        for (uint16_t index : mActiveTextureSets) {
+            const cTextureParticleSet& set = mTextureSets[index];
+            if (bool(set.mSettings.mDrawFlags & DrawSettings::kFlagStaticBuffer) == cached)
+                AddBox(set.mBounds, cached ? 0xFF7F007F : 0xFFFF00FF);
+        }
+    for (bool cached : {false, true})
+        for (uint16_t index : mActiveModelSets) {
+            const cModelParticleSet& set = mModelSets[index];
+            if (bool(set.mSettings.mDrawFlags & DrawSettings::kFlagStaticBuffer) == cached)
+                AddBox(set.mBounds, cached ? 0xFF7F7F00 : 0xFFFF00FF);
+        }
+    for (const cSingleModel& entry : mSingleModels)
+        if (entry.mVisible && entry.mModel) {
+            float box[6];
+            std::copy(entry.mModel->GetBounds(), entry.mModel->GetBounds() + 6, box);
+            TransformBoxByTransform(box, entry.mTransform);
+            AddBox(box, 0xFF00FF00);
+        }
+    PopShaderDataScope();
+    viewer->EndUpdate();
+}
+
 void cEffectsRenderer::SetMainStates()
 {
     for (uint32_t sampler = 0; sampler < 2; ++sampler) {
@@ -1416,8 +1469,11 @@ void cEffectsRenderer::Draw(uint32_t passBits, uint32_t, cViewer* viewer)
         tz::graphics::SetBlendFunction(0x10002);
         tz::graphics::SetRenderState(D3DRS_ALPHATESTENABLE, 0);
         tz::graphics::SetRenderState(D3DRS_ALPHAFUNC, kCompareAlways);
-        tz::graphics::SetRenderState(D3DRS_CULLMODE, kCullClockwise);
     }
+    if ((passBits & kPassBounds) && mViewData && mViewData->mDebugBounds)
+        DrawBoundingBoxes(viewer);
+    if (!keep)
+        tz::graphics::SetRenderState(D3DRS_CULLMODE, kCullClockwise);
     mFrustumValid = false;
 }
 

@@ -136,6 +136,7 @@ public:
         uint32_t mInstancedDraws = 0;
         uint32_t mSingleDraws = 0;
         uint32_t mFlushes = 0;
+        uint32_t mBoxes = 0;
     };
 
     cEffectsRenderer(IEffectsRendererResources* resources, cEffectsRendererSystem* system);
@@ -266,6 +267,8 @@ private:
     void DrawModelSets(uint32_t passBits, cViewer* viewer);
     void DrawSingleModels(cViewer* viewer);
     void DrawLabels(cViewer* viewer);
+    void DrawBoundingBoxes(cViewer* viewer);
+    void AddBox(const float box[6], uint32_t color);
     void SetMainStates();
     bool CameraControlled() const;
     void ReadAppProperties(bool instancing);
@@ -305,6 +308,7 @@ private:
     std::vector<int32_t> mFreeLabels;
     float mScreenSize[2] = {800.0f, 600.0f};
     std::unique_ptr<cViewer> mScratchViewer;
+    const void* mBoundsMaterial = nullptr;
     cFrustum mFrustum;
     bool mFrustumValid = false;
     std::vector<int32_t> mModeStack;

@@ -477,6 +477,40 @@ TEST_F(EffectsRendererTest, AFullImmediateBufferIsFlushedAndTheReservationRetrie
     Materials::BufferDrawDestroy();
 }
 
+TEST_F(EffectsRendererTest, TheDebugFlagDrawsEveryListedBoxAsTwelveLines)
+{
+    ASSERT_NE(Materials::BufferDrawCreate(), nullptr);
+    RecordingOwner owner(nullptr, 0);
+    AddSet(&owner, Textured(), 5.0f);
+    EffectsViewCamera record;
+    mRenderer->FillViewData(record);
+    mRenderer->Draw(kPassMain, 0, &mViewer);
+    EXPECT_EQ(mRenderer->GetStatistics().mBoxes, 0u);
+    record.mDebugBounds = 1;
+    compat::d3d9::ClearCallLog();
+    mRenderer->Draw(kPassMain, 0, &mViewer);
+    EXPECT_EQ(mRenderer->GetStatistics().mBoxes, 1u);
+    // The box (4, -1, -1)-(6, 1, 1): the first edge runs from corner 0 to corner 1 in magenta.
+    tz::graphics::VertexBuffer* lines = Materials::GetBufferDraw()->Buffer(0);
+    ASSERT_NE(lines, nullptr);
+    const auto* bytes = static_cast<const uint8_t*>(lines->Lock(tz::graphics::kBufferRead, 0, 0));
+    ASSERT_NE(bytes, nullptr);
+    float first[3], second[3];
+    uint32_t colour = 0;
+    std::memcpy(first, bytes, 12);
+    std::memcpy(&colour, bytes + 12, 4);
+    std::memcpy(second, bytes + 16, 12);
+    lines->Unlock();
+    EXPECT_EQ(std::vector<float>(first, first + 3), (std::vector<float>{4, -1, -1}));
+    EXPECT_EQ(std::vector<float>(second, second + 3), (std::vector<float>{6, -1, -1}));
+    EXPECT_EQ(colour, 0xFFFF00FFu);
+    bool drawnAsLines = false;
+    for (const compat::d3d9::Call& call : compat::d3d9::CallLog())
+        drawnAsLines |= call.name == "DrawPrimitive" && call.args[0] == D3DPT_LINELIST && call.args[2] == 12;
+    EXPECT_TRUE(drawnAsLines);
+    Materials::BufferDrawDestroy();
+}
+
 // ---- Model particle sets and the store -----------------------------------------------------
 
 TEST(EffectsRendererSystemTest, ThePlaceholderIsARedCrossOnATransparentGround)
