@@ -6,6 +6,7 @@
 #include "graphics/core/materials/Material.h"
 #include "graphics/core/renderer/draw/BufferDraw.h"
 #include "graphics/lighting/ColorConstant.h"
+#include "graphics/mesh/upload/StaticBuffer.h"
 #include "graphics/world/DrawEntries.h"
 #include "platform/src/graphics/core/device/target/dx9/Geometry.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
@@ -239,6 +240,7 @@ bool cEffectsRenderer::Shutdown()
         ReleaseTexture(set.mTexture1);
         ReleaseTexture(set.mTexture2);
         RemoveSample(set.mLightSample);
+        ReleaseCachedBuffer(set);
     }
     mTextureSets.clear();
     mActiveTextureSets.clear();
@@ -405,6 +407,7 @@ void cEffectsRenderer::ReleaseTextureParticleSet(int32_t handle)
     ReleaseTexture(set.mTexture1);
     ReleaseTexture(set.mTexture2);
     RemoveSample(set.mLightSample);
+    ReleaseCachedBuffer(set);
     set.mOwner = nullptr;
     set.mActive = false;
     set.mShaderData.reset();
@@ -425,7 +428,7 @@ void cEffectsRenderer::SetTextureParticleSetBounds(int32_t handle, const float b
     float centre[3];
     BoxCentre(set.mBounds, centre);
     PlaceSample(set.mLightSample, centre);
-    set.mCachedBuffer = nullptr;
+    ReleaseCachedBuffer(set);
 }
 
 void cEffectsRenderer::SetTextureParticleSetActive(int32_t handle, bool active)
@@ -1181,6 +1184,66 @@ cViewer* cEffectsRenderer::LayerViewer(uint32_t layer, cViewer& viewer)
     return &scratch;
 }
 
+void cEffectsRenderer::ReleaseCachedBuffer(cTextureParticleSet& set)
+{
+    if (set.mCachedBuffer)
+        set.mCachedBuffer->Release();
+    set.mCachedBuffer = nullptr;
+}
+
+uint32_t cEffectsRenderer::cStaticSink::ReserveVertices(uint32_t particleCount, void** vertices, uint32_t* stride)
+{
+    *vertices = nullptr;
+    *stride = 0;
+    cStaticBuffer* buffer = StaticBufferDraw::Current();
+    if (!buffer || particleCount == 0)
+        return 0;
+    const uint32_t wanted = std::min(particleCount, Materials::kBufferDrawVertices / 4) * 4;
+    const int32_t granted = buffer->AllocVertices(int32_t(wanted), vertices, stride);
+    return granted > 0 ? uint32_t(granted) / 4 : 0;
+}
+
+bool cEffectsRenderer::cStaticSink::ReserveIndexed(uint32_t vertexCount, void** vertices, uint32_t* stride,
+                                                   uint32_t indexCount, uint16_t** indices)
+{
+    cStaticBuffer* buffer = StaticBufferDraw::Current();
+    return buffer && buffer->AllocIndexed(int32_t(vertexCount), vertices, stride, int32_t(indexCount), indices);
+}
+
+void cEffectsRenderer::cStaticSink::Flush()
+{
+    if (cStaticBuffer* buffer = StaticBufferDraw::Current())
+        buffer->CloseBatch();
+}
+
+bool cEffectsRenderer::DrawCachedSet(cTextureParticleSet& set)
+{
+    // Quads of kinds 0, 2, 3 and 4 only.
+    const uint32_t kind = set.mSettings.mVertexKind;
+    if (kind != 0 && (kind < 2 || kind > 4))
+        return false;
+    if (!set.mCachedBuffer) {
+        if (!StaticBufferDraw::Exists())
+            return false;
+        cStaticBuffer* buffer = StaticBufferDraw::Begin(0, kStaticQuads, KindOf(kind).mFormat, 0);
+        if (!buffer)
+            return false;
+        if (set.mOwner)
+            set.mOwner->StreamVertices(&mStaticSink);
+        buffer->Flush();
+        set.mCachedBuffer = buffer; // the reference Begin gave
+    }
+    SetColorConstant(set.mTint);
+    // Once for each state of the material; the first is applied already.
+    const Materials::cMaterial* material = AsMaterial(set.mMaterial);
+    set.mCachedBuffer->Dispatch(0, nullptr);
+    if (material)
+        for (uint32_t i = 1; i < Materials::kMaterialStates; ++i)
+            if (material->mStates[i])
+                set.mCachedBuffer->Dispatch(0, material->mStates[i]);
+    return true;
+}
+
 void cEffectsRenderer::StreamLayer(uint32_t layer, uint32_t passBits, cViewer* viewer)
 {
     uint32_t required = 0;
@@ -1239,8 +1302,9 @@ void cEffectsRenderer::StreamLayer(uint32_t layer, uint32_t passBits, cViewer* v
             centre[3] = 1.0f;
             SetShaderData(kShaderDataBoxCentre, centre, true);
         }
-        if (set->mOwner)
-            set->mOwner->StreamVertices(this);
+        if (!(set->mSettings.mDrawFlags & DrawSettings::kFlagStaticBuffer) || !DrawCachedSet(*set))
+            if (set->mOwner)
+                set->mOwner->StreamVertices(this);
         PopShaderDataScope();
         ++mStatistics.mParticleSets;
         previous = set;

@@ -23,6 +23,7 @@
 #include <vector>
 
 class cTextDrawer;
+class cStaticBuffer;
 
 namespace Plexa {
 
@@ -67,7 +68,8 @@ struct cTextureParticleSet
     const void* mInfo = nullptr;
     std::unique_ptr<std::array<uint32_t, 64>> mShaderData;
     LightSample* mLightSample = nullptr;
-    void* mCachedBuffer = nullptr;
+    // The static buffer of a cached set (draw flag 0x04), one reference; null until streamed.
+    cStaticBuffer* mCachedBuffer = nullptr;
     cTextureParticleSet();
 };
 
@@ -262,6 +264,10 @@ private:
     void ComputeInstancing(cModelParticleSet& set);
     void SortTextureSets(cViewer* viewer);
     void StreamLayer(uint32_t layer, uint32_t passBits, cViewer* viewer);
+    // Streams a cached set once into its static buffer and draws that; false when the set's
+    // kind cannot be cached (it is then streamed as any other).
+    bool DrawCachedSet(cTextureParticleSet& set);
+    static void ReleaseCachedBuffer(cTextureParticleSet& set);
     // The viewer that draws layer 1 to 3 into its target, the target cleared.
     cViewer* LayerViewer(uint32_t layer, cViewer& viewer);
     void DrawModelSets(uint32_t passBits, cViewer* viewer);
@@ -309,6 +315,16 @@ private:
     float mScreenSize[2] = {800.0f, 600.0f};
     std::unique_ptr<cViewer> mScratchViewer;
     const void* mBoundsMaterial = nullptr;
+    // The static-buffer builder seen as a particle vertex sink (quads only).
+    class cStaticSink final : public IParticleVertexSink
+    {
+    public:
+        uint32_t ReserveVertices(uint32_t particleCount, void** vertices, uint32_t* stride) override;
+        bool ReserveIndexed(uint32_t vertexCount, void** vertices, uint32_t* stride, uint32_t indexCount,
+                            uint16_t** indices) override;
+        void Flush() override;
+    };
+    cStaticSink mStaticSink;
     cFrustum mFrustum;
     bool mFrustumValid = false;
     std::vector<int32_t> mModeStack;

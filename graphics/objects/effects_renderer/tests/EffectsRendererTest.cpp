@@ -17,6 +17,7 @@
 #include "graphics/world/tests/GraphicsWorldFixture.h"
 #include "graphics/world/tests/HeadlessDevice.h"
 #include "graphics/lighting/ColorConstant.h"
+#include "graphics/mesh/upload/StaticBuffer.h"
 #include "platform/src/graphics/core/device/target/dx9/Geometry.h"
 #include "platform/src/graphics/core/device/target/dx9/IndexBuffer.h"
 #include "platform/src/graphics/core/device/target/dx9/VertexBuffer.h"
@@ -509,6 +510,34 @@ TEST_F(EffectsRendererTest, TheDebugFlagDrawsEveryListedBoxAsTwelveLines)
         drawnAsLines |= call.name == "DrawPrimitive" && call.args[0] == D3DPT_LINELIST && call.args[2] == 12;
     EXPECT_TRUE(drawnAsLines);
     Materials::BufferDrawDestroy();
+}
+
+TEST_F(EffectsRendererTest, ACachedSetStreamsOnceUntilItsBoundsChange)
+{
+    ASSERT_TRUE(StaticBufferDraw::CreateStaticBufferDraw());
+    std::vector<int> order;
+    RecordingOwner owner(&order, 1);
+    const int32_t handle = AddSet(&owner, Textured(0, 0, DrawSettings::kFlagStaticBuffer), 0.0f);
+    mRenderer->Draw(kPassMain, 0, &mViewer);
+    mRenderer->Draw(kPassMain, 0, &mViewer);
+    EXPECT_EQ(order, (std::vector<int>{1}));
+    ASSERT_NE(mRenderer->GetTextureSets()[size_t(handle)].mCachedBuffer, nullptr);
+    const float box[6] = {0, 0, 0, 1, 1, 1};
+    mRenderer->SetTextureParticleSetBounds(handle, box, 0.0f);
+    EXPECT_EQ(mRenderer->GetTextureSets()[size_t(handle)].mCachedBuffer, nullptr);
+    mRenderer->Draw(kPassMain, 0, &mViewer);
+    EXPECT_EQ(order, (std::vector<int>{1, 1}));
+    // Kinds other than 0, 2, 3 and 4 stream every frame.
+    DrawSettings points = Textured(0, 0, DrawSettings::kFlagStaticBuffer);
+    points.mVertexKind = 5;
+    RecordingOwner pointOwner(&order, 2);
+    AddSet(&pointOwner, points, 0.0f);
+    order.clear();
+    mRenderer->Draw(kPassMain, 0, &mViewer);
+    mRenderer->Draw(kPassMain, 0, &mViewer);
+    EXPECT_EQ(std::count(order.begin(), order.end(), 2), 2);
+    mRenderer->Shutdown();
+    StaticBufferDraw::DestroyStaticBufferDraw();
 }
 
 // ---- Model particle sets and the store -----------------------------------------------------
