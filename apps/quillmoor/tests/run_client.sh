@@ -40,6 +40,13 @@ grep -q "XML reader: started" "$work/first.log" && ! grep -q "no XML reader" "$w
 grep -q "model data factory: registered, 8 types" "$work/first.log" &&
   grep -q "model data factory: sample creature read, 5 blocks as XML, 5 as binary" "$work/first.log" ||
   fail "the model data factory lines are missing: $(grep "model data" "$work/first.log")"
+# The effects renderer and its store start with the graphics system; the framework gives the
+# renderer the mode's viewer.
+grep -q "effects renderer system: started" "$work/first.log" &&
+  grep -q "effects renderer: started" "$work/first.log" &&
+  grep -q "effects renderer: the main viewer is the mode's viewer" "$work/first.log" &&
+  ! grep -q "effects renderer.*: absent, skipped" "$work/first.log" ||
+  fail "the effects renderer lines are missing: $(grep "effects renderer" "$work/first.log")"
 # Without a game client the Loading mode still hands over to the game mode.
 for _ in $(seq 1 100); do
   grep -q "the game mode is active" "$work/first.log" && break
