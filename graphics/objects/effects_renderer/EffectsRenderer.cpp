@@ -14,6 +14,7 @@
 #include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/core/text/TextDrawer.h"
+#include "graphics/core/textures/MaterialInfo.h"
 #include "graphics/objects/effects_renderer/EffectsDrawHelpers.h"
 #include "graphics/objects/effects_renderer/EffectsModel.h"
 #include "graphics/objects/effects_renderer/EffectsRendererSystem.h"
@@ -660,9 +661,19 @@ bool cEffectsRenderer::SetEntryShaderData(const EntryShaderDataTarget& target)
     if (target.mKind == EntryShaderDataTarget::kTextureParticleSet) {
         if (!InRange(mTextureSets, target.mHandle))
             return false;
-        auto& data = mTextureSets[size_t(target.mHandle)].mShaderData;
-        if (!data)
+        cTextureParticleSet& set = mTextureSets[size_t(target.mHandle)];
+        auto& data = set.mShaderData;
+        if (!data) {
+            // Made on first use, starting from the material's own parameters when it has them.
             data = std::make_unique<std::array<uint32_t, 64>>();
+            const auto* info = static_cast<const cMaterialInfo*>(set.mInfo);
+            const int32_t at = info ? info->FindData(kShaderDataIDCustomParams) : -1;
+            if (at >= 0) {
+                const cMaterialInfoData* entry = info->GetEntries()[size_t(at)];
+                if (entry->mPayload)
+                    std::memcpy(data->data(), entry->mPayload, std::min<size_t>(entry->mPayloadSize, 256));
+            }
+        }
         block = data.get();
     } else if (target.mKind == EntryShaderDataTarget::kSingleModel) {
         if (!InRange(mSingleModels, target.mHandle) || mSingleModels[size_t(target.mHandle)].mHandler)
@@ -1283,6 +1294,8 @@ void cEffectsRenderer::StreamLayer(uint32_t layer, uint32_t passBits, cViewer* v
                 SetShaderData(kShaderDataClearedLight, kNoLight, true);
             }
             ApplyState(state);
+            if (set->mInfo)
+                static_cast<const cMaterialInfo*>(set->mInfo)->ApplyShaderData();
             BindTexture(0, set->mTexture1);
             if (set->mTexture2)
                 BindTexture(1, set->mTexture2);
@@ -1354,6 +1367,8 @@ void cEffectsRenderer::DrawModelSets(uint32_t passBits, cViewer* viewer)
         }
         mDrawnModelSet = &set;
         PushShaderDataScope("cEffectsRenderer::RenderActiveModelParticleSet");
+        if (set.mInfo)
+            static_cast<const cMaterialInfo*>(set.mInfo)->ApplyShaderData();
         if (set.mLightSample)
             SetShaderData(kShaderDataLightSample, &set.mLightSample->mValue);
         if (mSettings.mInstancingAllowed && set.mInstancing >= 0)
@@ -1393,6 +1408,8 @@ void cEffectsRenderer::DrawSingleModels(cViewer* viewer)
         for (int c = 0; c < 3; ++c)
             rows[3][c] = t.mPosition[c];
         rows[3][3] = 1.0f;
+        if (entry.mMaterialInfo)
+            static_cast<const cMaterialInfo*>(entry.mMaterialInfo)->ApplyShaderData();
         if (entry.mLightSample)
             SetShaderData(kShaderDataLightSample, &entry.mLightSample->mValue);
         if (entry.mModelInfo)

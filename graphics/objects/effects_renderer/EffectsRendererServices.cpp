@@ -138,7 +138,7 @@ public:
     }
     bool Initialize() override
     {
-        mRenderer = new cEffectsRenderer(&gResources, GetEffectsRendererSystem());
+        mRenderer = new cEffectsRenderer(&gResources, GetEffectsRendererSystem()); // "OV_App"
         // Labels draw with a text drawer of their own, when the text system runs.
         cGraphicsSystem* system = GetGraphicsSystem();
         if (cTextSystem* text = system ? system->GetTextSystem() : nullptr) {
@@ -176,7 +176,7 @@ IGraphicsManager* CreateSystemManager() { return new cSystemManager; }
 IGraphicsManager* CreateRendererManager() { return new cRendererManager; }
 IEffectsModel* MakeEffectsModel()
 {
-    auto* model = new cEffectsModel;
+    auto* model = new cEffectsModel; // "OV_Graphics"
     model->AddRef();
     return model;
 }

@@ -209,9 +209,13 @@ TEST_F(EffectsRendererTest, ReleasedHandlesAreReusedLastReleasedFirst)
         AddSet(&owner, Textured(), 0.0f);
     mRenderer->ReleaseTextureParticleSet(3);
     mRenderer->ReleaseTextureParticleSet(5);
+    mRenderer->ReleaseTextureParticleSet(5); // a free slot: nothing happens
+    mRenderer->ReleaseTextureParticleSet(40); // outside the vector
     EXPECT_EQ(AddSet(&owner, Textured(), 0.0f), 5);
     EXPECT_EQ(AddSet(&owner, Textured(), 0.0f), 3);
-    EXPECT_EQ(mRenderer->GetTextureSets().size(), 6u);
+    EXPECT_EQ(AddSet(&owner, Textured(), 0.0f), 6);
+    EXPECT_EQ(mRenderer->GetTextureSets().size(), 7u);
+    EXPECT_EQ(mResources.mTexturesHeld, 7);
 }
 
 TEST_F(EffectsRendererTest, AnEmptyBoxStaysEmptyAndItsSampleSitsAtTheOrigin)
@@ -286,6 +290,33 @@ TEST_F(EffectsRendererTest, EveryOwnerChangeSendsTheOwnerMessage)
     mSystem.GetDefaultModel()->SetOwner(nullptr);
 }
 
+TEST_F(EffectsRendererTest, ACustomHandlerMakesAndUpdatesItsSingleModels)
+{
+    EffectsTest::FakeHandler handler;
+    mResources.mHandlers[0x4242] = &handler;
+    int32_t handle = -1;
+    handler.mCreates = false;
+    EXPECT_FALSE(mRenderer->CreateSingleModel(0x4242, handle, 2.0f));
+    EXPECT_TRUE(mRenderer->GetSingleModels().empty());
+    handler.mCreates = true;
+    ASSERT_TRUE(mRenderer->CreateSingleModel(0x4242, handle, 2.0f));
+    EXPECT_EQ(mRenderer->GetSingleModels()[size_t(handle)].mModel, nullptr);
+    mRenderer->SetSingleModelVisible(handle, true);
+    mRenderer->SetSingleModelTransform(handle, Transform());
+    const float colour[3] = {1, 1, 1};
+    mRenderer->SetSingleModelColor(handle, colour, 1.0f);
+    mRenderer->SetSingleModelCustom(handle, 3, 0.5f);
+    mRenderer->SetSingleModelMaterial(handle, 9);
+    EntryShaderDataTarget target;
+    target.mKind = EntryShaderDataTarget::kSingleModel;
+    target.mHandle = handle;
+    EXPECT_FALSE(mRenderer->SetEntryShaderData(target)); // the handler's entries take none
+    mRenderer->ReleaseSingleModel(handle);
+    EXPECT_EQ(handler.mLog, (std::vector<std::string>{"create 2", "create 2", "visible", "transform", "colour",
+                                                      "custom 3", "material 9", "release 7"}));
+    EXPECT_EQ(handler.mRefs, 1);
+}
+
 TEST_F(EffectsRendererTest, ChooseParticleKindTakesTheFirstSupportedKind)
 {
     const struct
@@ -339,6 +370,37 @@ TEST_F(EffectsRendererTest, AShaderDataWriteOfMoreThanSixtyFourWordsIsRefused)
     EXPECT_EQ((*mRenderer->GetTextureSets()[0].mShaderData)[63], 7u);
     target.mKind = 1; // model particle sets take no shader data
     EXPECT_FALSE(mRenderer->SetEntryShaderData(target));
+}
+
+TEST_F(EffectsRendererTest, ASetsShaderDataStartsFromItsMaterialsOwnParameters)
+{
+    std::vector<uint32_t> own(64);
+    for (uint32_t i = 0; i < 64; ++i)
+        own[i] = 100 + i;
+    auto* info = new cMaterialInfo;
+    info->AddRef();
+    info->AddData(new cMIDataBlock(518, 256, own.data()));
+    mResources.mMaterials.insert(0xABC);
+    mResources.mInfos[0xABC] = info;
+    DrawSettings settings;
+    settings.mDrawMode = DrawSettings::kMaterialMode;
+    settings.mFirstKey = 0xABC;
+    settings.mSecondKey = kTexture;
+    int32_t handle = -1;
+    ASSERT_TRUE(mRenderer->CreateTextureParticleSet(nullptr, settings, handle));
+    const uint32_t words[2] = {7, 8};
+    EntryShaderDataTarget target;
+    target.mHandle = handle;
+    target.mWordCount = 2;
+    target.mWords = words;
+    ASSERT_TRUE(mRenderer->SetEntryShaderData(target));
+    const auto& block = *mRenderer->GetTextureSets()[size_t(handle)].mShaderData;
+    EXPECT_EQ(block[0], 7u);
+    EXPECT_EQ(block[1], 8u);
+    EXPECT_EQ(block[2], 102u);
+    EXPECT_EQ(block[63], 163u);
+    mRenderer->Shutdown();
+    info->Release();
 }
 
 // ---- Stages --------------------------------------------------------------------------------

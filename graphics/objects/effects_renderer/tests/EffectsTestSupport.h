@@ -3,6 +3,7 @@
 // materials and textures, a light sample registry and a game camera that log their calls.
 
 #include "graphics/core/materials/Material.h"
+#include "graphics/core/textures/MaterialInfo.h"
 #include "graphics/objects/IEffectsRenderer.h"
 #include "graphics/objects/effects_renderer/EffectsModel.h"
 #include "graphics/objects/effects_renderer/IEffectsRendererResources.h"
@@ -15,6 +16,29 @@
 #include <vector>
 
 namespace EffectsTest {
+
+// A single-model handler that logs its calls; its entries get handle 7.
+class FakeHandler final : public ISingleModelHandler
+{
+public:
+    bool mCreates = true;
+    int32_t mRefs = 1;
+    std::vector<std::string> mLog;
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override { return --mRefs; }
+    bool Create(uint64_t, int32_t& handle, float scale) override
+    {
+        mLog.push_back("create " + std::to_string(int(scale)));
+        handle = 7;
+        return mCreates;
+    }
+    void ReleaseEntry(int32_t handle) override { mLog.push_back("release " + std::to_string(handle)); }
+    void SetVisible(int32_t, bool) override { mLog.push_back("visible"); }
+    void SetTransform(int32_t, const Transform&) override { mLog.push_back("transform"); }
+    void SetColor(int32_t, const float*, float) override { mLog.push_back("colour"); }
+    void SetCustom(int32_t, uint32_t value, float) override { mLog.push_back("custom " + std::to_string(value)); }
+    void SetMaterial(int32_t, uint64_t key) override { mLog.push_back("material " + std::to_string(key)); }
+};
 
 class FakeResources final : public Plexa::IEffectsRendererResources
 {
@@ -31,10 +55,11 @@ public:
         for (auto& [key, model] : mModels)
             model->Release();
     }
+    std::map<uint64_t, const cMaterialInfo*> mInfos;
     const void* FindMaterial(uint64_t key, const void** info) override
     {
         if (info)
-            *info = nullptr;
+            *info = mInfos.count(key) ? mInfos[key] : nullptr;
         return mMaterials.count(key) ? Material(key) : nullptr;
     }
     const void* GetMaterial(uint32_t id) override { return mMaterialIds.count(id) ? Material(id) : nullptr; }
@@ -55,7 +80,12 @@ public:
         found->second->AddRef();
         return found->second;
     }
-    Plexa::ISingleModelHandler* FindSingleModelHandler(uint64_t) override { return nullptr; }
+    std::map<uint64_t, ISingleModelHandler*> mHandlers;
+    Plexa::ISingleModelHandler* FindSingleModelHandler(uint64_t key) override
+    {
+        auto found = mHandlers.find(key);
+        return found == mHandlers.end() ? nullptr : found->second;
+    }
     void SendModelMessage(uint32_t id, Plexa::cEffectsModel* model) override { mMessages.emplace_back(id, model); }
     uint32_t DefaultParticleKind(uint64_t, uint32_t baseKind) override { return baseKind; }
 
