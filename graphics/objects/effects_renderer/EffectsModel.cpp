@@ -6,6 +6,8 @@
 #include "graphics/core/materials/Material.h"
 #include "graphics/core/system/GraphicsObjects.h"
 #include "graphics/core/system/ShaderData.h"
+#include "graphics/core/textures/GameModel.h"
+#include "graphics/core/textures/MaterialInfo.h"
 #include "graphics/lighting/ColorConstant.h"
 #include "graphics/objects/effects_renderer/EffectsDrawHelpers.h"
 #include "graphics/world/VertexFormats.h"
@@ -36,7 +38,7 @@ cEffectsModel::cEffectsModel()
 cEffectsModel::~cEffectsModel()
 {
     for (Mesh& mesh : mMeshes)
-        if (mesh.mGeometry)
+        if (mesh.mGeometry && mesh.mOwnsGeometry)
             DestroyGeometry(mesh.mGeometry); // its buffers and declaration with it
     if (mOwner)
         mOwner->Release();
@@ -72,9 +74,28 @@ bool cEffectsModel::InitFromCompiledModel(IResourceObject* resource)
         return false;
     resource->AddRef();
     mKept.push_back(resource);
+    // A built model: its geometries become the meshes, with the materials and material
+    // information of the same index, and its bounds are taken as they are.
+    auto* graphics = dynamic_cast<cGraphicsResource*>(resource);
+    auto* model = graphics ? static_cast<cGameModel*>(graphics->QueryInterface(kGameModelResourceType)) : nullptr;
+    std::vector<Mesh> meshes;
     float bounds[6];
     MakeEmptyBox(bounds);
-    BuildFromMeshes({}, bounds);
+    if (model) {
+        for (size_t i = 0; i < model->mGeometries.size(); ++i) {
+            Mesh mesh;
+            mesh.mGeometry = model->mGeometries[i];
+            mesh.mVertexCount = mesh.mGeometry ? mesh.mGeometry->vertexCount : 0;
+            mesh.mMaterial = i < model->mMaterials.size() ? model->mMaterials[i] : nullptr;
+            mesh.mMaterialInfo = i < model->mMaterialInfo.size() ? model->mMaterialInfo[i] : nullptr;
+            mesh.mDeclaration = i < model->mDeclarations.size() ? model->mDeclarations[i] : nullptr;
+            mesh.mHasGeometry = mesh.mGeometry != nullptr;
+            meshes.push_back(std::move(mesh));
+        }
+        std::copy(model->mBoundsMin, model->mBoundsMin + 3, bounds);
+        std::copy(model->mBoundsMax, model->mBoundsMax + 3, bounds + 3);
+    }
+    BuildFromMeshes(std::move(meshes), bounds);
     return true;
 }
 
@@ -242,6 +263,8 @@ void cEffectsModel::Draw(const float color[4], const Materials::cMaterial* overr
             state->Apply();
         };
         apply(PassState(static_cast<const Materials::cMaterial*>(mesh.mMaterial)));
+        if (mesh.mMaterialInfo)
+            static_cast<const cMaterialInfo*>(mesh.mMaterialInfo)->ApplyShaderData();
         apply(PassState(overrideMaterial, overrideIndex));
         const float* current = ColorConstant().mValue;
         if (!std::equal(color, color + 4, current))
@@ -307,6 +330,7 @@ cEffectsModel* cEffectsModel::MakeDefaultCube(const void* material)
     mesh.mFormat = "V3FN3F";
     mesh.mHasGeometry = true;
     mesh.mGeometry = MakeCubeGeometry(vertices, indices, mesh.mDeclaration);
+    mesh.mOwnsGeometry = true;
     auto* cube = new cEffectsModel;
     const float bounds[6] = {-1, -1, -1, 1, 1, 1};
     std::vector<Mesh> meshes;

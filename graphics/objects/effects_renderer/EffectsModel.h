@@ -42,9 +42,12 @@ public:
         const void* mMaterial = nullptr;
         const char* mFormat = "";
         bool mHasGeometry = false;
-        // The device geometry and its own declaration, when the model made them.
+        // The device geometry and its declaration: the model's own when it made them, else
+        // the source model's.
         tz::graphics::Geometry* mGeometry = nullptr;
         tz::graphics::VertexDeclaration* mDeclaration = nullptr;
+        bool mOwnsGeometry = false;
+        const void* mMaterialInfo = nullptr; // the source model's, not held
     };
 
     // The elements of a model container, as the model-resource reader hands them over.

@@ -18,6 +18,7 @@
 #include "graphics/objects/effects_renderer/EffectsDrawHelpers.h"
 #include "graphics/objects/effects_renderer/EffectsModel.h"
 #include "graphics/objects/effects_renderer/EffectsRendererSystem.h"
+#include "graphics/world/VertexFormats.h"
 #include "graphics/world/Viewer.h"
 #include "platform/src/graphics/core/device/target/dx9/VertexBuffer.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
@@ -466,11 +467,19 @@ void cEffectsRenderer::ComputeInstancing(cModelParticleSet& set)
     });
     if (!small || meshes.empty())
         return;
-    for (uint32_t i = 0; i < cEffectsRendererSystem::kFormatCount; ++i)
-        if (std::strcmp(meshes[0].mFormat, cEffectsRendererSystem::PlainFormat(i)) == 0) {
+    // The first mesh's format among the plain formats: by its text when the model built the
+    // mesh, else by its declaration, element by element.
+    const cEffectsModel::Mesh& first = meshes[0];
+    for (uint32_t i = 0; i < cEffectsRendererSystem::kFormatCount; ++i) {
+        const char* plain = cEffectsRendererSystem::PlainFormat(i);
+        const bool equal = first.mFormat && *first.mFormat
+                               ? std::strcmp(first.mFormat, plain) == 0
+                               : first.mDeclaration && VertexDeclarationsEqual(first.mDeclaration, GetVertexDeclaration(plain));
+        if (equal) {
             set.mInstancing = int32_t(i);
             return;
         }
+    }
 }
 
 bool cEffectsRenderer::CreateModelParticleSet(IParticleSetOwner* owner, const DrawSettings& settings, int32_t& handle)

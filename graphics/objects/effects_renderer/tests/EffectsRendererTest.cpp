@@ -16,6 +16,7 @@
 #include "graphics/world/Viewer.h"
 #include "graphics/world/tests/GraphicsWorldFixture.h"
 #include "graphics/world/tests/HeadlessDevice.h"
+#include "graphics/core/textures/GameModel.h"
 #include "graphics/lighting/ColorConstant.h"
 #include "graphics/mesh/upload/StaticBuffer.h"
 #include "platform/src/graphics/core/device/target/dx9/Geometry.h"
@@ -1003,6 +1004,62 @@ TEST(EffectsRendererMessageTest, OnlyTheGrabMessageIsAnswered)
                                       Zo::Messaging::kPriorityAny));
     renderer->Release();
     SetMessageManager(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EffectsRendererSystemDeviceTest, ABuiltModelLendsItsGeometriesMaterialsAndBounds)
+{
+    auto* game = new cGameModel;
+    game->AddRef();
+    tz::graphics::VertexDeclaration* declaration = ParseVertexFormat("V3FN3F");
+    tz::graphics::VertexBuffer* vertices = CreateVertexBuffer(declaration, 5, 0);
+    tz::graphics::Geometry* geometry = CreateTzSlotBlock(1);
+    ASSERT_NE(geometry, nullptr);
+    geometry->SetVertexBuffer(0, vertices);
+    game->mGeometries.push_back(geometry);
+    game->mVertexBuffers.push_back(vertices);
+    game->mDeclarations.push_back(declaration);
+    Materials::cMaterial material;
+    game->mMaterials.push_back(&material);
+    const float low[3] = {-2, -1, -3}, high[3] = {1, 4, 2};
+    std::copy(low, low + 3, game->mBoundsMin);
+    std::copy(high, high + 3, game->mBoundsMax);
+    std::vector<uint32_t> messages;
+    Plexa::cEffectsModel::MessengerSlot() = [&messages](uint32_t id, Plexa::cEffectsModel*) { messages.push_back(id); };
+    auto* model = new Plexa::cEffectsModel;
+    model->AddRef();
+    ASSERT_TRUE(model->InitFromCompiledModel(game));
+    ASSERT_EQ(model->GetMeshes().size(), 1u);
+    EXPECT_EQ(model->GetMeshes()[0].mGeometry, geometry);
+    EXPECT_EQ(model->GetMeshes()[0].mMaterial, &material);
+    EXPECT_EQ(model->GetMeshes()[0].mVertexCount, 5u);
+    EXPECT_EQ(std::vector<float>(model->GetBounds(), model->GetBounds() + 6), (std::vector<float>{-2, -1, -3, 1, 4, 2}));
+    EXPECT_EQ(model->GetRadius(), 4.0f);
+    EXPECT_TRUE(messages.empty()); // only models built from containers announce themselves
+    // Its format is the tenth plain format: a model set of it may be instanced.
+    EffectsTest::FakeResources resources;
+    model->AddRef();
+    resources.mModels[0x99] = model;
+    cEffectsRendererSystem system;
+    system.Create();
+    auto* renderer = new Plexa::cEffectsRenderer(&resources, &system);
+    renderer->Initialize(0);
+    Plexa::DrawSettings settings;
+    settings.mFirstKey = 0x99;
+    int32_t handle = -1;
+    ASSERT_TRUE(renderer->CreateModelParticleSet(nullptr, settings, handle));
+    EXPECT_EQ(renderer->GetModelSets()[size_t(handle)].mInstancing, 9);
+    renderer->Release();
+    system.Destroy();
+    Plexa::cEffectsModel::MessengerSlot() = nullptr;
+    model->Release();
+    game->Release(); // the effects model still holds it
+    resources.mModels.clear();
+    EXPECT_EQ(model->Release(), 0);
+    ClearVertexDeclarationCache();
 }
 
 } // namespace
