@@ -6,7 +6,12 @@
 #include "graphics/core/materials/Material.h"
 #include "graphics/core/system/GraphicsObjects.h"
 #include "graphics/core/system/ShaderData.h"
+#include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/textures/GameModel.h"
+#include "graphics/core/textures/ObjectArenaResource.h"
+#include "platform/src/core/Arena.h"
+#include "platform/src/graphics/core/device/target/dx9/GraphicsSlot.h"
+#include "app/kernel/AppServiceTables.h"
 #include "graphics/core/textures/MaterialInfo.h"
 #include "graphics/lighting/ColorConstant.h"
 #include "graphics/objects/effects_renderer/EffectsDrawHelpers.h"
@@ -23,6 +28,14 @@
 #include <cstring>
 
 namespace Plexa {
+
+namespace {
+
+// The element types of a model container this model reads.
+constexpr uint32_t kMeshElement = 0x2001A;
+constexpr uint32_t kBoxElement = 0x80005;
+
+} // namespace
 
 cEffectsModel::Messenger& cEffectsModel::MessengerSlot()
 {
@@ -62,9 +75,48 @@ bool cEffectsModel::InitFromArena(IResourceObject* resource)
         return false;
     resource->AddRef();
     mKept.push_back(resource);
-    // The container's element reader belongs to the model-resource code; without one the
-    // model is built from no elements.
-    BuildFromElements({});
+    auto* graphics = dynamic_cast<cGraphicsResource*>(resource);
+    auto* container = graphics ? static_cast<cObjectArenaResource*>(graphics->QueryInterface(kObjectArenaType)) : nullptr;
+    tz::core::Arena* arena = container ? container->GetArena() : nullptr;
+    ContainerElements elements;
+    auto* materials = static_cast<Materials::cMaterialManager*>(::GetMaterialManager());
+    for (uint32_t i = 0; arena && i < arena->EntryCount(); ++i) {
+        tz::core::EntryInfo entry{};
+        if (!tz::core::Arena::GetEntryInfo(arena, i, &entry) || !entry.object)
+            continue;
+        // Objects too small for their record are skipped.
+        const uint32_t size = entry.requirement.kinds[0].size;
+        if (entry.typeId == kBoxElement && size >= 32) {
+            float box[8];
+            std::memcpy(box, entry.object, sizeof box);
+            elements.mBoxes.push_back({box[0], box[1], box[2], box[4], box[5], box[6]});
+        } else if (entry.typeId == kMeshElement && size >= 12) {
+            uint32_t words[3];
+            std::memcpy(words, entry.object, sizeof words);
+            ContainerElements::MeshElement mesh;
+            mesh.mGeometry = tz::graphics::SlotAs<tz::graphics::Geometry>(words[0]);
+            mesh.mHasGeometry = mesh.mGeometry != nullptr;
+            if (materials) {
+                mesh.mMaterialId = materials->GetArenaMaterialId(words[2], container);
+                if (mesh.mMaterialId != Materials::kNoMaterial)
+                    mesh.mMaterial = materials->GetMaterial(mesh.mMaterialId);
+            }
+            tz::graphics::VertexBuffer* vertices = mesh.mGeometry ? mesh.mGeometry->Stream(0) : nullptr;
+            if (vertices) {
+                mesh.mDeclaration = tz::graphics::SlotAs<tz::graphics::VertexDeclaration>(vertices->declaration);
+                if (const auto* bytes = static_cast<const uint8_t*>(vertices->Lock(tz::graphics::kBufferRead, 0, 0))) {
+                    for (uint32_t v = 0; v < vertices->count; ++v) {
+                        float position[3];
+                        std::memcpy(position, bytes + size_t(v) * vertices->stride, sizeof position);
+                        mesh.mPositions.insert(mesh.mPositions.end(), position, position + 3);
+                    }
+                    vertices->Unlock();
+                }
+            }
+            elements.mMeshes.push_back(std::move(mesh));
+        }
+    }
+    BuildFromElements(elements);
     return true;
 }
 
@@ -153,6 +205,9 @@ void cEffectsModel::BuildFromElements(const ContainerElements& elements)
         mesh.mVertexCount = uint32_t(element.mPositions.size() / 3);
         mesh.mPositions = element.mPositions;
         mesh.mMaterialId = element.mMaterialId;
+        mesh.mMaterial = element.mMaterial;
+        mesh.mGeometry = element.mGeometry;
+        mesh.mDeclaration = element.mDeclaration;
         mesh.mHasGeometry = true;
         if (computeBounds)
             MergePoints(element.mPositions);

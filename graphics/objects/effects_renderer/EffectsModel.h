@@ -65,6 +65,10 @@ public:
             uint32_t mMaterialId = 0;
             bool mHasGeometry = false;
             std::vector<float> mPositions; // with geometry: three floats a vertex
+            // The geometry and material of a container's mesh (the container's own).
+            tz::graphics::Geometry* mGeometry = nullptr;
+            tz::graphics::VertexDeclaration* mDeclaration = nullptr;
+            const void* mMaterial = nullptr;
         };
         std::vector<VertexData> mVertexData;
         std::vector<MeshElement> mMeshes;

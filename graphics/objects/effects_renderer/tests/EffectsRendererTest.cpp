@@ -17,6 +17,8 @@
 #include "graphics/world/tests/GraphicsWorldFixture.h"
 #include "graphics/world/tests/HeadlessDevice.h"
 #include "graphics/core/textures/GameModel.h"
+#include "graphics/mesh/instance/tests/InstanceTestSupport.h"
+#include "platform/src/graphics/core/device/target/dx9/GraphicsSlot.h"
 #include "graphics/lighting/ColorConstant.h"
 #include "graphics/mesh/upload/StaticBuffer.h"
 #include "platform/src/graphics/core/device/target/dx9/Geometry.h"
@@ -1059,6 +1061,57 @@ TEST_F(EffectsRendererSystemDeviceTest, ABuiltModelLendsItsGeometriesMaterialsAn
     game->Release(); // the effects model still holds it
     resources.mModels.clear();
     EXPECT_EQ(model->Release(), 0);
+    ClearVertexDeclarationCache();
+}
+
+} // namespace
+
+namespace {
+
+// A mesh element of a model container: its geometry's slot, a word, its material word.
+struct MeshElementRecord
+{
+    uint32_t geometry, unused, material;
+};
+
+TEST_F(EffectsRendererSystemDeviceTest, AContainerWithoutBoxesTakesItsVerticesBounds)
+{
+    // Three vertices of "V3FN3F" (position, normal).
+    tz::graphics::VertexDeclaration* declaration = ParseVertexFormat("V3FN3F");
+    tz::graphics::VertexBuffer* vertices = CreateVertexBuffer(declaration, 3, 2);
+    ASSERT_NE(vertices, nullptr);
+    const float data[3][6] = {{1, 2, 3, 0, 0, 1}, {-4, 5, 0.5f, 0, 0, 1}, {0, -1, 2, 0, 0, 1}};
+    void* locked = vertices->Lock(tz::graphics::kBufferWrite, 0, 0);
+    ASSERT_NE(locked, nullptr);
+    std::memcpy(locked, data, sizeof data);
+    vertices->Unlock();
+    tz::graphics::Geometry* geometry = CreateTzSlotBlock(1);
+    geometry->SetVertexBuffer(0, vertices);
+    MeshElementRecord mesh{tz::graphics::AcquireSlot(geometry), 0, 0};
+    cObjectArenaResource* container = instance_test::MakeArena({{0x2001A, &mesh, sizeof mesh}});
+
+    std::vector<uint32_t> messages;
+    Plexa::cEffectsModel::MessengerSlot() = [&messages](uint32_t id, Plexa::cEffectsModel*) { messages.push_back(id); };
+    auto* model = new Plexa::cEffectsModel;
+    model->AddRef();
+    ASSERT_TRUE(model->InitFromArena(container));
+    ASSERT_EQ(model->GetMeshes().size(), 1u);
+    EXPECT_EQ(model->GetMeshes()[0].mGeometry, geometry);
+    EXPECT_EQ(std::vector<float>(model->GetBounds(), model->GetBounds() + 6), (std::vector<float>{-4, -1, 0.5f, 1, 5, 3}));
+    EXPECT_EQ(model->GetRadius(), 5.0f);
+    EXPECT_EQ(messages, (std::vector<uint32_t>{0x1F62DA38}));
+
+    // With a bounding-box element the box stands, whatever the vertices say.
+    float box[8] = {-9, -9, -9, 0, 9, 9, 9, 0};
+    cObjectArenaResource* boxed = instance_test::MakeArena({{0x2001A, &mesh, sizeof mesh}, {0x80005, box, sizeof box}});
+    ASSERT_TRUE(model->InitFromArena(boxed));
+    EXPECT_EQ(std::vector<float>(model->GetBounds(), model->GetBounds() + 6), (std::vector<float>{-9, -9, -9, 9, 9, 9}));
+    EXPECT_EQ(model->Release(), 0);
+    Plexa::cEffectsModel::MessengerSlot() = nullptr;
+    boxed->Release();
+    container->Release();
+    tz::graphics::ReleaseSlot(mesh.geometry);
+    DestroyGeometry(geometry);
     ClearVertexDeclarationCache();
 }
 
