@@ -320,6 +320,39 @@ TEST_F(EffectsRendererTest, ACustomHandlerMakesAndUpdatesItsSingleModels)
     EXPECT_EQ(handler.mRefs, 1);
 }
 
+TEST_F(EffectsRendererTest, VertexLayoutsReportTheirElementOffsets)
+{
+    const struct
+    {
+        uint32_t kind;
+        std::vector<int32_t> offsets;
+    } cases[] = {
+        {0, {0, 12, 16}},     {2, {0, 16, 32, 36}}, {3, {0, 16, 32, 36}}, {4, {0, 16, 32, 44, 48}},
+        {5, {0, 12}},         {6, {0, 12, 16}},     {7, {0, 12, 16}},     {8, {0, 12, 16}},
+        {9, {0, 64}},         {1, {}},              {12, {}},             {31, {}},
+    };
+    for (const auto& test : cases) {
+        int32_t offsets[8];
+        const uint32_t count = mRenderer->GetParticleVertexLayout(test.kind, offsets);
+        EXPECT_EQ(std::vector<int32_t>(offsets, offsets + count), test.offsets) << test.kind;
+    }
+}
+
+TEST_F(EffectsRendererTest, ASetOutsideTheViewIsNotStreamedUnlessItIsNeverCulled)
+{
+    std::vector<int> order;
+    RecordingOwner ahead(&order, 1), behind(&order, 2), kept(&order, 3);
+    // The camera looks along +y from the origin.
+    DrawSettings culled = Textured();
+    culled.mDrawFlags = 0;
+    AddSet(&ahead, culled, 0.0f, 20.0f);
+    AddSet(&behind, culled, 0.0f, -20.0f);
+    AddSet(&kept, Textured(), 0.0f, -30.0f);
+    mRenderer->Draw(kPassMain, 0, &mViewer);
+    std::sort(order.begin(), order.end());
+    EXPECT_EQ(order, (std::vector<int>{1, 3}));
+}
+
 TEST_F(EffectsRendererTest, ChooseParticleKindTakesTheFirstSupportedKind)
 {
     const struct
