@@ -1276,6 +1276,18 @@ void cEffectsRenderer::StreamLayer(uint32_t layer, uint32_t passBits, cViewer* v
     PushShaderDataScope("cEffectsRenderer::StreamTextureParticles1");
     const cTextureParticleSet* previous = nullptr;
     bool batchOpen = false;
+    // A set that changed shader data keeps its scope open until its batch is drawn, and the
+    // next set starts a batch of its own.
+    bool setScopeOpen = false;
+    auto closeBatch = [&]() {
+        if (!batchOpen)
+            return;
+        Flush();
+        if (setScopeOpen)
+            PopShaderDataScope();
+        PopShaderDataScope();
+        setScopeOpen = batchOpen = false;
+    };
     for (auto& [key, set] : mLayerLists[layer]) {
         (void)key;
         if ((set->mSettings.mDrawFlags & required) != required)
@@ -1283,17 +1295,15 @@ void cEffectsRenderer::StreamLayer(uint32_t layer, uint32_t passBits, cViewer* v
         if (!(set->mSettings.mDrawFlags & DrawSettings::kFlagNoCull) && mFrustumValid && !IsEmptyBox(set->mBounds) &&
             (mFrustum.ClassifyBox(set->mBounds, set->mBounds + 3, 0) & cFrustum::kOutsideBit))
             continue;
-        const bool newBatch = !previous || previous->mMaterial != set->mMaterial || previous->mInfo != set->mInfo ||
-                              previous->mTexture1 != set->mTexture1 || previous->mTexture2 != set->mTexture2 ||
+        const bool newBatch = !previous || setScopeOpen || previous->mMaterial != set->mMaterial ||
+                              previous->mInfo != set->mInfo || previous->mTexture1 != set->mTexture1 ||
+                              previous->mTexture2 != set->mTexture2 ||
                               previous->mSettings.mVertexKind != set->mSettings.mVertexKind ||
                               previous->mLightSample != set->mLightSample ||
                               (previous->mSettings.mDrawFlags & DrawSettings::kFlagStaticBuffer) !=
                                   (set->mSettings.mDrawFlags & DrawSettings::kFlagStaticBuffer);
         if (newBatch) {
-            if (batchOpen) {
-                Flush();
-                PopShaderDataScope();
-            }
+            closeBatch();
             PushShaderDataScope("cEffectsRenderer::StreamTextureParticles2");
             batchOpen = true;
             mStreamKind = set->mSettings.mVertexKind;
@@ -1319,22 +1329,20 @@ void cEffectsRenderer::StreamLayer(uint32_t layer, uint32_t passBits, cViewer* v
         if (set->mShaderData)
             SetShaderData(kShaderDataIDCustomParams, set->mShaderData->data());
         if ((set->mSettings.mDrawFlags & 3) != 3) {
-            static thread_local float centre[4];
-            BoxCentre(set->mBounds, centre);
-            centre[3] = 1.0f;
-            SetShaderData(kShaderDataBoxCentre, centre, true);
+            BoxCentre(set->mBounds, set->mCentre);
+            set->mCentre[3] = 1.0f;
+            SetShaderData(kShaderDataBoxCentre, set->mCentre, true);
         }
         if (!(set->mSettings.mDrawFlags & DrawSettings::kFlagStaticBuffer) || !DrawCachedSet(*set))
             if (set->mOwner)
                 set->mOwner->StreamVertices(this);
-        PopShaderDataScope();
+        setScopeOpen = IsShaderDataScopeChanged();
+        if (!setScopeOpen)
+            PopShaderDataScope();
         ++mStatistics.mParticleSets;
         previous = set;
     }
-    if (batchOpen) {
-        Flush();
-        PopShaderDataScope();
-    }
+    closeBatch();
     if (Materials::cBufferDraw* draw = Materials::GetBufferDraw())
         draw->EndBatch(nullptr);
     PopShaderDataScope();
@@ -1380,8 +1388,12 @@ void cEffectsRenderer::DrawModelSets(uint32_t passBits, cViewer* viewer)
             static_cast<const cMaterialInfo*>(set.mInfo)->ApplyShaderData();
         if (set.mLightSample)
             SetShaderData(kShaderDataLightSample, &set.mLightSample->mValue);
-        if (mSettings.mInstancingAllowed && set.mInstancing >= 0)
+        if (mSettings.mInstancingAllowed && set.mInstancing >= 0) {
             mCurrentInstancing = set.mInstancing;
+            BoxCentre(set.mBounds, set.mCentre);
+            set.mCentre[3] = 1.0f;
+            SetShaderData(kShaderDataBoxCentre, set.mCentre, true);
+        }
         if (set.mOwner)
             set.mOwner->StreamInstances(this);
         PopShaderDataScope();

@@ -70,6 +70,8 @@ struct cTextureParticleSet
     LightSample* mLightSample = nullptr;
     // The static buffer of a cached set (draw flag 0x04), one reference; null until streamed.
     cStaticBuffer* mCachedBuffer = nullptr;
+    // The value of shader data 550 while the set draws: its box centre and 1.
+    float mCentre[4] = {};
     cTextureParticleSet();
 };
 
@@ -87,6 +89,7 @@ struct cModelParticleSet
     float mSizeFactor = 1.0f;
     // Index of the instanced format, -1 none.
     int32_t mInstancing = -1;
+    float mCentre[4] = {};
     cModelParticleSet();
 };
 

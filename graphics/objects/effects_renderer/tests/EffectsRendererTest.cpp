@@ -457,6 +457,25 @@ TEST_F(EffectsRendererTest, LayersDrawByPriorityThenFarthestFirst)
     EXPECT_EQ(mRenderer->GetStatistics().mParticleSets, 5u);
 }
 
+TEST_F(EffectsRendererTest, SetsShareABatchUnlessOneChangesShaderData)
+{
+    ASSERT_NE(Materials::BufferDrawCreate(), nullptr);
+    RecordingOwner a(nullptr, 1), b(nullptr, 2);
+    // Flags 0x01 and 0x02 together write no box centre: both sets go into one batch.
+    const int32_t first = AddSet(&a, Textured(0, 0, 0x03), 1.0f);
+    const int32_t second = AddSet(&b, Textured(0, 0, 0x03), 2.0f);
+    mRenderer->Draw(kPassMain, 0, &mViewer);
+    EXPECT_EQ(mRenderer->GetStatistics().mFlushes, 1u);
+    // Without them each set writes its box centre: the next set starts a batch of its own.
+    mRenderer->ReleaseTextureParticleSet(first);
+    mRenderer->ReleaseTextureParticleSet(second);
+    AddSet(&a, Textured(), 1.0f);
+    AddSet(&b, Textured(), 2.0f);
+    mRenderer->Draw(kPassMain, 0, &mViewer);
+    EXPECT_EQ(mRenderer->GetStatistics().mFlushes, 2u);
+    Materials::BufferDrawDestroy();
+}
+
 TEST_F(EffectsRendererTest, AnInactiveSetLeavesTheListAndReturnsWhenActiveAgain)
 {
     std::vector<int> order;
