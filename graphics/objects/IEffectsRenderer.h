@@ -111,6 +111,46 @@ public:
     virtual void RestoreMode(uint32_t mode) = 0;
 };
 
+// The effects render stage the render pipeline calls with its pass bits and the viewer it
+// draws through (null: the renderer's own).
+class IEffectsStageHook
+{
+public:
+    virtual int32_t AddRef() = 0;
+    virtual int32_t Release() = 0;
+    virtual void Draw(uint32_t passBits, uint32_t passValue, cViewer* viewer) = 0;
+
+protected:
+    ~IEffectsStageHook() = default;
+};
+
+// The pass bits of the named effects stages: "renderEffectsMain" 0xF986,
+// "renderEffectsBackground" 0x28, "renderEffectsForeground" 0x50, "renderEffectsFramebuffer"
+// 0 (nothing is drawn). False for another name ("renderEffects" passes the pipeline's own bits).
+inline bool EffectsStagePassBits(const char* name, uint32_t& bits)
+{
+    struct Stage
+    {
+        const char* mName;
+        uint32_t mBits;
+    };
+    static constexpr Stage kStages[] = {{"renderEffectsMain", 0xF986},
+                                        {"renderEffectsBackground", 0x28},
+                                        {"renderEffectsForeground", 0x50},
+                                        {"renderEffectsFramebuffer", 0}};
+    for (const Stage& stage : kStages) {
+        const char* a = stage.mName;
+        const char* b = name;
+        while (b && *a && *a == *b)
+            ++a, ++b;
+        if (b && *a == 0 && *b == 0) {
+            bits = stage.mBits;
+            return true;
+        }
+    }
+    return false;
+}
+
 // Where SetEntryShaderData writes.
 struct EntryShaderDataTarget
 {
@@ -173,7 +213,7 @@ public:
     virtual ILightSampleRegistry* GetLightRegistry() = 0;
     virtual uint32_t GetActiveScreenFilters(int32_t* out, uint32_t capacity) = 0;
     virtual uint64_t GetLayerTarget() = 0;
-    virtual void* GetStageHook() = 0;
+    virtual IEffectsStageHook* GetStageHook() = 0;
     virtual uint32_t ChooseMaterialVertexKind(uint64_t materialKey, uint32_t a, uint32_t b, uint32_t mask) = 0;
 
 protected:

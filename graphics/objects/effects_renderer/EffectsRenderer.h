@@ -112,7 +112,8 @@ class cEffectsRenderer final : public IEffectsDraw,
                                public IParticleVertexSink,
                                public IModelInstanceSink,
                                public ICameraLink,
-                               public Zo::Messaging::IHandler
+                               public Zo::Messaging::IHandler,
+                               public IEffectsStageHook
 {
 public:
     static constexpr uint32_t kOwnerMessage = 0xC8ED28E4; // "MessageEffectsModelOwner"
@@ -194,7 +195,7 @@ public:
     ILightSampleRegistry* GetLightRegistry() override { return mLightRegistry; }
     uint32_t GetActiveScreenFilters(int32_t*, uint32_t) override { return 0; }
     uint64_t GetLayerTarget() override { return mLayerTargets[0]; }
-    void* GetStageHook() override { return this; }
+    IEffectsStageHook* GetStageHook() override { return this; }
     uint32_t ChooseMaterialVertexKind(uint64_t materialKey, uint32_t a, uint32_t b, uint32_t mask) override;
     bool HasActiveScreenFilters() const { return false; }
     // Message 0x06694879 ends a pending screen grab (none without screen filters): true for it,
@@ -232,7 +233,7 @@ public:
     void SetScreenSize(float width, float height) { mScreenSize[0] = width, mScreenSize[1] = height; }
 
     // The render-stage hook.
-    void Draw(uint32_t passBits, uint32_t passValue, cViewer* viewer);
+    void Draw(uint32_t passBits, uint32_t passValue, cViewer* viewer) override;
 
     Settings mSettings;
 

@@ -557,11 +557,20 @@ TEST_F(EffectsRendererTest, NothingIsDrawnWhenDrawingIsOffOrWithoutPassBits)
     std::vector<int> order;
     RecordingOwner owner(&order, 1);
     AddSet(&owner, Textured(), 0.0f);
+    IEffectsStageHook* hook = mRenderer->GetStageHook();
+    uint32_t bits = 0xFFFFFFFF;
+    ASSERT_TRUE(EffectsStagePassBits("renderEffectsMain", bits));
+    EXPECT_EQ(bits, 0xF986u);
     AppPropertyList().SetBool(3, false);
-    mRenderer->Draw(kPassMain, 0, &mViewer);
+    hook->Draw(bits, 0, &mViewer);
     AppPropertyList().SetBool(3, true);
-    mRenderer->Draw(0, 0, &mViewer); // the framebuffer stage passes nothing
+    ASSERT_TRUE(EffectsStagePassBits("renderEffectsFramebuffer", bits));
+    hook->Draw(bits, 0, &mViewer); // the framebuffer stage passes nothing
     EXPECT_TRUE(order.empty());
+    EXPECT_FALSE(EffectsStagePassBits("renderEffects", bits));
+    ASSERT_TRUE(EffectsStagePassBits("renderEffectsMain", bits));
+    hook->Draw(bits, 0, &mViewer);
+    EXPECT_EQ(order, (std::vector<int>{1}));
 }
 
 TEST_F(EffectsRendererTest, KeepStatesLeavesTheRequestedRenderStatesAlone)
