@@ -157,10 +157,13 @@ cEffectsRenderer::~cEffectsRenderer()
 {
     Shutdown();
     for (cSingleModel& model : mSingleModels) {
+        RemoveSample(model.mLightSample);
         if (model.mModel)
             model.mModel->Release();
-        if (model.mHandler)
+        if (model.mHandler) {
+            model.mHandler->ReleaseEntry(model.mHandlerHandle);
             model.mHandler->Release();
+        }
     }
     if (mLightRegistry)
         mLightRegistry->Release();

@@ -390,6 +390,26 @@ TEST_F(EffectsRendererTest, ANewRegistryGetsSamplesForActiveSetsAndVisibleSingle
     mRenderer->SetLightRegistry(nullptr);
 }
 
+TEST_F(EffectsRendererTest, ADeletedRendererTakesItsSamplesOutOfTheRegistry)
+{
+    FakeRegistry registry;
+    auto* renderer = new cEffectsRenderer(&mResources, &mSystem);
+    renderer->Initialize(0);
+    renderer->SetUseDefaults(true);
+    renderer->SetLightRegistry(&registry);
+    int32_t handle = -1;
+    ASSERT_TRUE(renderer->CreateSingleModel(kNoResource, handle, 1.0f));
+    renderer->SetSingleModelTransform(handle, Transform());
+    RecordingOwner owner(nullptr, 0);
+    int32_t set = -1;
+    ASSERT_TRUE(renderer->CreateTextureParticleSet(&owner, Textured(), set));
+    const float box[6] = {0, 0, 0, 1, 1, 1};
+    renderer->SetTextureParticleSetBounds(set, box, 0.0f);
+    EXPECT_EQ(registry.mLog, (std::vector<std::string>{"add", "add"}));
+    EXPECT_EQ(renderer->Release(), 0);
+    EXPECT_EQ(std::count(registry.mLog.begin(), registry.mLog.end(), "remove"), 2);
+}
+
 TEST_F(EffectsRendererTest, AShaderDataWriteOfMoreThanSixtyFourWordsIsRefused)
 {
     RecordingOwner owner(nullptr, 0);
