@@ -91,3 +91,31 @@ TEST_F(EffectsRendererTest, AnEmptyViewportAnswersThePointerInvalid)
 }
 
 } // namespace
+
+namespace {
+
+using namespace Plexa;
+using namespace EffectsTest;
+
+TEST_F(EffectsRendererTest, ViewDataTakesTheCameraRowsAndThePositionOverride)
+{
+    Matrix4 camera; // identity axes, eye at (1, 2, 3)
+    camera.m[12] = 1.0f;
+    camera.m[13] = 2.0f;
+    camera.m[14] = 3.0f;
+    mViewer.SetCameraMatrix(camera);
+    EffectsViewCamera record;
+    mRenderer->FillViewData(record);
+    EXPECT_EQ(std::vector<float>(record.mCameraRows[1], record.mCameraRows[1] + 3), (std::vector<float>{0, 1, 0}));
+    EXPECT_EQ(std::vector<float>(record.mCameraRows[3], record.mCameraRows[3] + 3), (std::vector<float>{1, 2, 3}));
+    EXPECT_EQ(std::vector<float>(record.mCameraPosition, record.mCameraPosition + 3), (std::vector<float>{1, 2, 3}));
+    EXPECT_EQ(std::memcmp(record.mViewProjection, mViewer.GetViewProjection().m, sizeof record.mViewProjection), 0);
+    const float elsewhere[3] = {7, 8, 9};
+    mRenderer->SetPositionOverride(elsewhere);
+    mRenderer->SetUsePositionOverride(true);
+    mRenderer->FillViewData(record);
+    EXPECT_EQ(std::vector<float>(record.mCameraPosition, record.mCameraPosition + 3), (std::vector<float>{7, 8, 9}));
+    EXPECT_EQ(record.mCameraRows[3][0], 1.0f);
+}
+
+} // namespace
