@@ -40,6 +40,8 @@
 #include "AxlNetwork/KeldSDK/KeldCertAuthority.h"
 #include "AxlNetwork/KeldSDK/KeldConn.h"
 #include "graphics/core/pixor/CodecRegistry.h"
+#include "graphics/objects/IEffectsRenderer.h"
+#include "graphics/world/Viewer.h"
 #include "AxlNetwork/Axlssl/source/AppSSLServices.h"
 #include "AxlNetwork/Axlssl/source/SSLManager.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -639,8 +641,13 @@ bool cAppFramework::StartGraphics(CommandLine&)
         AppLog("mode manager: the main viewer is the mode's viewer");
     }
     mEffects = std::make_unique<cFrameworkEffects>();
-    if (mEffects->Start(mResourceManager))
-        AppLog("effects renderer: absent, skipped (the effects manager has no view provider)");
+    mEffects->Start(mResourceManager);
+    // Effects draw through the mode's viewer; the game camera is the game client's, made later.
+    if (auto* effects = static_cast<Plexa::IEffectsDraw*>(GetEffectsRenderer()); effects && mGraphics &&
+                                                                                 mGraphics->GetViewer()) {
+        effects->SetViewer(static_cast<cViewer*>(mGraphics->GetViewer()), nullptr);
+        AppLog("effects renderer: the main viewer is the mode's viewer");
+    }
     if (IShellConsole* console = GetShellConsole())
         mQuitRegistered = console->RegisterCommand("quit", "Quit game", &cAppFramework::QuitCommand, this);
     return true;
@@ -908,6 +915,20 @@ void cAppFramework::Update(uint32_t ms)
     if (mModeManager)
         if (auto* mode = dynamic_cast<IGameAppMode*>(mModeManager->GetCurrentMode()))
             mode->Update(seconds * speed, seconds);
+    // Effects that follow the mouse read it here: over the focused window's client area, else
+    // nowhere and no button held.
+    if (auto* effects = static_cast<Plexa::IEffectsDraw*>(GetEffectsRenderer())) {
+        POINT point{};
+        if (mMainWindow && mMainWindow->IsActive() && GetCursorPos(&point)) {
+            const RECT client = mMainWindow->GetClientRectOnScreen();
+            // The virtual keys of the left, middle and right buttons.
+            constexpr int kLeft = 0x01, kMiddle = 0x04, kRight = 0x02;
+            effects->SetPointer(point.x - client.left, point.y - client.top, GetAsyncKeyState(kLeft) < 0,
+                                GetAsyncKeyState(kMiddle) < 0, GetAsyncKeyState(kRight) < 0);
+        } else {
+            effects->SetPointer(0x7FFFFFFF, 0x7FFFFFFF, false, false, false);
+        }
+    }
     ++mFrameCounter;
 }
 

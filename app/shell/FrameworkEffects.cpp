@@ -4,6 +4,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/resources/ResourceManager.h"
+#include "app/shell/RendererViewProvider.h"
 
 #include "effects/IGraphicsHost.h"
 #include "effects/core/CollectionResource.h"
@@ -82,6 +83,11 @@ bool cFrameworkEffects::Start(ResourceManager* resources)
         if (mManager->FindSurface(id, 0))
             ++surfaces;
     AppLog("effects manager: started, default world 0, %d built-in surfaces", surfaces);
+    // The effects renderer gives the manager and its default world their view once a frame.
+    if (GetEffectsRenderer()) {
+        mManager->SetViewProvider(new cRendererViewProvider);
+        AppLog("effects manager: the effects renderer is its view provider");
+    }
     LoadPacks(resources);
     return true;
 }

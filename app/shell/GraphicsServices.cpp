@@ -27,6 +27,7 @@
 #include "graphics/mesh/upload/StaticBuffer.h"
 #include "graphics/world/models/ModelWorldManager.h"
 #include "graphics/world/plexa/PlexaGraphicsHost.h"
+#include "graphics/objects/effects_renderer/EffectsRendererServices.h"
 
 #include "effects/ComponentRegistry.h"
 #include "effects/IGraphicsHost.h"
@@ -160,6 +161,7 @@ bool cGraphicsServices::Start(uint32_t width, uint32_t height, bool fullScreen)
     // The effects types first, so the effects host registers the collection factory.
     Plexa::RegisterEffectsTypes();
     RegisterPlexaGraphicsHost();
+    RegisterEffectsRenderer();
     mSystem->Initialize();
     if (auto* lighting = static_cast<cLightingManager*>(GetLightingManager()))
         AppLog("lighting: %zu setups read, sphere-light table %s", lighting->GetSetups().size(),
@@ -171,9 +173,8 @@ bool cGraphicsServices::Start(uint32_t width, uint32_t height, bool fullScreen)
                Plexa::kCollectionType, Plexa::CountRegisteredComponentTypes());
     else
         AppLog("effect collections: no factory registered (no resource manager)");
-    // The effects renderer places the screen filter chains.
-    AppLog("screen filter chains: absent, skipped (their owner, the effects renderer of the game "
-           "object graphics, is not built yet)");
+    // The effects renderer places the screen filter chains; it starts without them.
+    AppLog("screen filter chains: none (the effects renderer starts without screen filters)");
 
     mViewer = std::make_unique<cViewer>();
     if (mViewer->Initialize(false))

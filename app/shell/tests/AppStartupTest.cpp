@@ -1,6 +1,14 @@
 #include "Core/AxlKernel/system/ClassFactoryRegistry.h"
 #include "app/shell/App.h"
+#include "graphics/objects/IEffectsModel.h"
+#include "graphics/objects/IEffectsRenderer.h"
+#include "graphics/objects/effects_renderer/EffectsRenderer.h"
+#include "graphics/objects/effects_renderer/EffectsRendererServices.h"
+#include "graphics/world/Viewer.h"
+#include "effects/world/EffectsManager.h"
+#include "effects/world/GlobalEffectSettings.h"
 #include "app/shell/AppFramework.h"
+#include "app/shell/GraphicsServices.h"
 #include "app/kernel/AppLog.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -1162,6 +1170,60 @@ TEST_F(AppStartupTest, TheModelManagerIsPublishedWhileTheGraphicsSystemRuns)
     app.Shutdown();
     EXPECT_EQ(GetModelManager(), nullptr);
     EXPECT_EQ(GetPlexaGraphicsHost(), nullptr);
+}
+
+TEST_F(AppStartupTest, TheEffectsRendererStartsWithItsStoreAndDrawsThroughTheModesViewer)
+{
+    CommandLine commandLine = Arguments();
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    EXPECT_TRUE(Logged("effects renderer system: started"));
+    EXPECT_TRUE(Logged("effects renderer: started"));
+    EXPECT_FALSE(Logged("effects renderer system: absent, skipped"));
+    EXPECT_FALSE(Logged("effects renderer: absent, skipped"));
+    EXPECT_LT(LogIndex("effects renderer system: started"), LogIndex("effects renderer: started"));
+    EXPECT_TRUE(Logged("effects renderer: the main viewer is the mode's viewer"));
+    auto* effects = static_cast<Plexa::IEffectsDraw*>(GetEffectsRenderer());
+    ASSERT_NE(effects, nullptr);
+    EXPECT_EQ(effects, GetGlobalEffectsRenderer());
+    EXPECT_EQ(GetGlobalEffectsRenderer()->GetViewer(), static_cast<cViewer*>(app.GetFramework()->GetGraphicsServices()->GetViewer()));
+    // The graphics host's effect models are made by the renderer's model maker.
+    EXPECT_NE(EffectsModelMakerSlot(), nullptr);
+    app.Shutdown();
+    EXPECT_EQ(GetEffectsRenderer(), nullptr);
+    EXPECT_TRUE(Logged("effects renderer: shut down"));
+}
+
+TEST_F(AppStartupTest, TheEffectsRendererGivesTheEffectsManagerItsView)
+{
+    App::SetEffectsManagerCreator([]() -> Plexa::cEffectsManager* { return new Plexa::cEffectsManager(); });
+    CommandLine commandLine = Arguments();
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    EXPECT_TRUE(Logged("effects manager: the effects renderer is its view provider"));
+    auto* manager = static_cast<Plexa::cEffectsManager*>(GetEffectsManager());
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(manager->GetViewProvider(), nullptr);
+    auto* viewer = static_cast<cViewer*>(app.GetFramework()->GetGraphicsServices()->GetViewer());
+    ASSERT_NE(viewer, nullptr);
+    // A frame of the manager fills its master view from the renderer's camera record: the
+    // mode viewer's view-projection, its camera rows and position, no pointer ray.
+    manager->Update(0.0f, 0.0f);
+    const Plexa::GlobalEffectSettings& settings = *manager->GetSettings();
+    const Matrix4& camera = viewer->GetCameraMatrix();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(settings.mView.mViewer.m[i], viewer->GetViewProjection().m[i]) << i;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            EXPECT_EQ(settings.mView.mCameraRows.m[row * 3 + column], camera.m[row * 4 + column]);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(settings.mView.mCameraPosition[i], camera.m[12 + i]);
+        EXPECT_EQ(settings.mView.mLodReference[i], camera.m[12 + i]);
+    }
+    EXPECT_EQ(settings.mPointer.mValid, 0);
+    app.Shutdown();
+    App::SetEffectsManagerCreator(nullptr);
+    EXPECT_TRUE(Logged("effects manager: shut down"));
 }
 
 TEST_F(AppStartupTest, TheLightingManagerIsPublishedWhileTheGraphicsSystemRuns)

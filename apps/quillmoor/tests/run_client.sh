@@ -50,8 +50,16 @@ grep -q "creature animation manager: started, 20 animation lists, default animat
 # The effects manager starts with its default world and the built-in surfaces, and takes the
 # data's effect pack.
 grep -q "effects manager: started, default world 0, 4 built-in surfaces" "$work/first.log" &&
-  grep -q "effect packs: 1 loaded" "$work/first.log" ||
+  grep -q "effect packs: 1 loaded" "$work/first.log" &&
+  grep -q "effects manager: the effects renderer is its view provider" "$work/first.log" ||
   fail "the effects manager lines are missing: $(grep "effect" "$work/first.log")"
+# The effects renderer and its store start with the graphics system; the framework gives the
+# renderer the mode's viewer.
+grep -q "effects renderer system: started" "$work/first.log" &&
+  grep -q "effects renderer: started" "$work/first.log" &&
+  grep -q "effects renderer: the main viewer is the mode's viewer" "$work/first.log" &&
+  ! grep -q "effects renderer.*: absent, skipped" "$work/first.log" ||
+  fail "the effects renderer lines are missing: $(grep "effects renderer" "$work/first.log")"
 # Without a game client the Loading mode still hands over to the game mode.
 for _ in $(seq 1 100); do
   grep -q "the game mode is active" "$work/first.log" && break

@@ -37,6 +37,13 @@ constexpr uint32_t kCullNone = 1;
 constexpr uint32_t kCullCounterClockwise = 3;
 constexpr uint32_t kBlendSourceAlpha = 5;
 constexpr uint32_t kBlendInverseSourceAlpha = 6;
+constexpr uint32_t kBlendOne = 2;
+constexpr uint32_t kBlendZero = 1;
+constexpr uint32_t kBlendDestinationColour = 9;
+constexpr uint32_t kCompareGreater = 5;
+constexpr uint32_t kDepthTested = 0, kDepthInverted = 1, kDepthOff = 2;
+// The effects renderer's default cube draws with the material of this id.
+constexpr uint32_t kEffectsCubeMaterialId = 0x9473A597;
 
 // The fallback shaders: positions through the world-view-projection matrix (shader data
 // 6 in c0-c3), every pixel magenta so that what lacks a shader shows.
@@ -66,9 +73,24 @@ struct cDefaultMaterial
     uint32_t mSamplers = 0; // texture stages 0 .. mSamplers - 1 are sampled
 };
 
-// Blend values.
-constexpr uint32_t kBlendZero = 1, kBlendOne = 2, kBlendDestColour = 9;
+// Blend operations.
 constexpr uint32_t kBlendOpAdd = 1, kBlendOpReverseSubtract = 3, kBlendOpMax = 5;
+
+// The effects renderer's particle materials: blended over the scene, tested against depth
+// without writing it (the "InvertDepth" kinds draw behind, the "IgnoreDepth" kinds over
+// everything), from both sides.
+std::vector<cStateSetting> ParticleStates(uint32_t source, uint32_t destination, uint32_t depth)
+{
+    std::vector<cStateSetting> states = {{D3DRS_ZENABLE, depth == kDepthOff ? 0u : 1u},
+                                         {D3DRS_ZWRITEENABLE, 0},
+                                         {D3DRS_ALPHABLENDENABLE, 1},
+                                         {D3DRS_SRCBLEND, source},
+                                         {D3DRS_DESTBLEND, destination},
+                                         {D3DRS_CULLMODE, kCullNone}};
+    if (depth == kDepthInverted)
+        states.push_back({D3DRS_ZFUNC, kCompareGreater});
+    return states;
+}
 
 // The skin paint's materials: the paint targets' two defaults, the stamp pass's blend modes
 // (diffuse, specular and bump, modes 2 to 5 and the default), the tint and mask brushes,
@@ -85,7 +107,7 @@ std::vector<cDefaultMaterial> PaintMaterials()
     const auto over = blend(kBlendSourceAlpha, kBlendInverseSourceAlpha, kBlendOpAdd);
     const auto add = blend(kBlendSourceAlpha, kBlendOne, kBlendOpAdd);
     const auto subtract = blend(kBlendSourceAlpha, kBlendOne, kBlendOpReverseSubtract);
-    const auto multiply = blend(kBlendDestColour, kBlendZero, kBlendOpAdd);
+    const auto multiply = blend(kBlendDestinationColour, kBlendZero, kBlendOpAdd);
     const auto lighten = blend(kBlendOne, kBlendOne, kBlendOpMax);
     std::vector<cDefaultMaterial> m = {
         {"SkinPaintTexturedCopy", flat, 0xA0468560, 1},
@@ -141,6 +163,32 @@ const std::vector<cDefaultMaterial>& DefaultMaterials()
          {{D3DRS_ZENABLE, 0}, {D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, kBlendSourceAlpha},
           {D3DRS_DESTBLEND, kBlendInverseSourceAlpha}, {D3DRS_CULLMODE, kCullNone}}},
         {"ui_web_browser_opaque", {{D3DRS_ZENABLE, 0}, {D3DRS_ALPHABLENDENABLE, 0}, {D3DRS_CULLMODE, kCullNone}}},
+        {"Particles_Decal", ParticleStates(kBlendSourceAlpha, kBlendInverseSourceAlpha, kDepthTested)},
+        {"Particles_DecalInvertDepth", ParticleStates(kBlendSourceAlpha, kBlendInverseSourceAlpha, kDepthInverted)},
+        {"Particles_DecalIgnoreDepth", ParticleStates(kBlendSourceAlpha, kBlendInverseSourceAlpha, kDepthOff)},
+        {"Particles_DepthDecal", ParticleStates(kBlendSourceAlpha, kBlendInverseSourceAlpha, kDepthTested)},
+        {"Particles_Additive", ParticleStates(kBlendSourceAlpha, kBlendOne, kDepthTested)},
+        {"Particles_AdditiveInvertDepth", ParticleStates(kBlendSourceAlpha, kBlendOne, kDepthInverted)},
+        {"Particles_AdditiveIgnoreDepth", ParticleStates(kBlendSourceAlpha, kBlendOne, kDepthOff)},
+        {"Particles_Modulate", ParticleStates(kBlendDestinationColour, kBlendZero, kDepthTested)},
+        {"Particles_NormalMap", ParticleStates(kBlendSourceAlpha, kBlendInverseSourceAlpha, kDepthTested)},
+        {"Particles_DepthNormalMap", ParticleStates(kBlendSourceAlpha, kBlendInverseSourceAlpha, kDepthTested)},
+        {"Particles_AlphaTestDissolve",
+         [] {
+             std::vector<cStateSetting> states = ParticleStates(kBlendSourceAlpha, kBlendInverseSourceAlpha, kDepthTested);
+             states.push_back({D3DRS_ALPHATESTENABLE, 1});
+             states.push_back({D3DRS_ALPHAFUNC, kCompareGreater});
+             return states;
+         }()},
+        {"ParticlesLightFog_Decal", ParticleStates(kBlendSourceAlpha, kBlendInverseSourceAlpha, kDepthTested)},
+        {"ParticlesLightFog_DecalInvertDepth", ParticleStates(kBlendSourceAlpha, kBlendInverseSourceAlpha, kDepthInverted)},
+        {"ParticlesLightFog_DecalIgnoreDepth", ParticleStates(kBlendSourceAlpha, kBlendInverseSourceAlpha, kDepthOff)},
+        {"ParticlesLightFog_DepthDecal", ParticleStates(kBlendSourceAlpha, kBlendInverseSourceAlpha, kDepthTested)},
+        // Debug lines and solid effect models: depth tested and written, not blended.
+        {"GenericStatic", {{D3DRS_ZENABLE, 1}, {D3DRS_ALPHABLENDENABLE, 0}, {D3DRS_CULLMODE, kCullNone}}},
+        {"EffectsDefaultCube",
+         {{D3DRS_ZENABLE, 1}, {D3DRS_ALPHABLENDENABLE, 0}, {D3DRS_CULLMODE, kCullCounterClockwise}},
+         kEffectsCubeMaterialId},
     };
     return kMaterials;
 }
@@ -195,6 +243,17 @@ bool WriteRecord(IDatabase* package, const Zo::ResourceKey& key, const std::func
 }
 
 } // namespace
+
+const std::vector<uint32_t>& DefaultMaterialIds()
+{
+    static const std::vector<uint32_t> kIds = [] {
+        std::vector<uint32_t> ids;
+        for (const cDefaultMaterial& material : DefaultMaterials())
+            ids.push_back(material.mId ? material.mId : Zo::StdC::FNV1HashString8NoCase(material.mName));
+        return ids;
+    }();
+    return kIds;
+}
 
 const std::vector<uint32_t>& DefaultPaintMaterialIds()
 {

@@ -1,6 +1,7 @@
 #pragma once
 // The default material set: the few materials the program needs before any game data is
-// present ("InvalidMaterial", "generic2D", the web-view materials, the skin paint's
+// present ("InvalidMaterial", "generic2D", the web-view materials, the effects renderer's
+// particle materials, "GenericStatic" and its default cube's material, the skin paint's
 // materials), each with one compiled
 // state and no textures, an empty pipeline record, and compiled shader 256 (the fallback
 // shaders every draw without shaders uses), made from two small shaders. The shader
@@ -20,8 +21,10 @@ struct cShaderFragmentSource;
 
 inline constexpr const char* kDefaultMaterialPackageName = "Materials.package";
 
-// The names of the default materials, in list order (ids: FNV-1 of the lower-case name).
+// The names of the default materials, in list order, and their ids (FNV-1 of the lower-case
+// name, except for the effects' default cube material, which is known by its id alone).
 const std::vector<const char*>& DefaultMaterialNames();
+const std::vector<uint32_t>& DefaultMaterialIds();
 // The skin paint's materials that follow them in the list (by id): the paint targets'
 // defaults, the stamp pass's blend modes, the finishing passes and the AO bake's skin; the
 // sampled stages carry texture entries.

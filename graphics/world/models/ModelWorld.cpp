@@ -1,4 +1,5 @@
 #include "graphics/world/models/ModelWorld.h"
+#include "graphics/world/LightSampleRegistry.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -71,6 +72,8 @@ cModelWorld::~cModelWorld()
         }
     if (mConfig)
         mConfig->Release();
+    if (mLightSamples)
+        mLightSamples->Release();
     for (int32_t set = 0; set < kPreloadSets; ++set) {
         mPreloadPending[size_t(set)].clear();
         mPreloadReady[size_t(set)].clear();
@@ -320,8 +323,17 @@ void cModelWorld::SetPassObject(ILightingEnvironment* object, int32_t pass, bool
         entry.object->Release();
     entry.object = object;
     entry.bind = bind;
+    if (pass == 0 && mLightSamples)
+        mLightSamples->SetLighting(object);
     if (entry.viewerIndex < 0)
         entry.viewerIndex = 0;
+}
+
+cLightSampleRegistry* cModelWorld::GetLightSampleRegistry()
+{
+    if (!mLightSamples)
+        mLightSamples = new cLightSampleRegistry(GetPassObject(0));
+    return mLightSamples;
 }
 
 ILightingEnvironment* cModelWorld::GetPassObject(int32_t pass) const

@@ -35,6 +35,7 @@ class IRenderLayer;
 class cMeshData;
 struct CollisionGeometry;
 class ILightingEnvironment;
+class cLightSampleRegistry;
 class cMaterialInfo;
 class IEffectsWorld;
 class cJob;
@@ -367,6 +368,9 @@ public:
     bool IsPickable() const { return mPickable; }
     void SetEffectsWorld(IEffectsWorld* world);
     IEffectsWorld* GetEffectsWorld() const { return mEffectsWorld; }
+    // The world's light sample registry, made on first use; its values come from the lighting
+    // of pass 0.
+    cLightSampleRegistry* GetLightSampleRegistry();
     void SetHorizonRadius(float radius) { mHorizonRadius = radius; }
     void ResetColourCycle() { mColourCycleTime = 0.0f; }
     void SetupSpatialIndex(const float bounds[6], float minCellSize, float maxCellSize);
@@ -484,6 +488,7 @@ private:
     std::deque<ModelLoadRequest> mQueue;
     int32_t mNextSlot = 0;
     IEffectsWorld* mEffectsWorld = nullptr;
+    cLightSampleRegistry* mLightSamples = nullptr; // one reference
     bool mPreloadChanged = false;
     std::array<std::vector<ModelHandle>, kPreloadSets> mPreloadPending;
     std::array<std::vector<ModelHandle>, kPreloadSets> mPreloadReady;

@@ -1,4 +1,5 @@
 #include "graphics/world/plexa/PlexaGraphicsHost.h"
+#include "graphics/world/plexa/ISingleModelHandler.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/AsyncRequestManager.h"
@@ -137,11 +138,43 @@ bool cPlexaGraphicsHost::Reset()
         if (entry.second.info)
             entry.second.info->Release();
     mEffectMaterials.clear();
+    for (auto& entry : mSingleModelHandlers)
+        entry.second->Release();
+    mSingleModelHandlers.clear();
     SetEffectsContext(nullptr);
     mResources = nullptr;
     mTextures = nullptr;
     mMaterials = nullptr;
     return true;
+}
+
+void cPlexaGraphicsHost::SetSingleModelHandler(uint64_t modelKey, ISingleModelHandler* handler)
+{
+    if (handler)
+        handler->AddRef();
+    auto found = mSingleModelHandlers.find(modelKey);
+    if (found != mSingleModelHandlers.end()) {
+        found->second->Release();
+        mSingleModelHandlers.erase(found);
+    }
+    if (handler)
+        mSingleModelHandlers[modelKey] = handler;
+}
+
+ISingleModelHandler* cPlexaGraphicsHost::FindSingleModelHandler(uint64_t modelKey) const
+{
+    const auto found = mSingleModelHandlers.find(modelKey);
+    return found == mSingleModelHandlers.end() ? nullptr : found->second;
+}
+
+const cPlexaGraphicsHost::CustomParticleKind* cPlexaGraphicsHost::FindCustomParticleKind(uint32_t) const
+{
+    return nullptr;
+}
+
+uint32_t cPlexaGraphicsHost::GetDefaultParticleKind(uint32_t, uint32_t, uint32_t baseKind) const
+{
+    return baseKind;
 }
 
 void cPlexaGraphicsHost::SetEffectsContext(Zo::COM::IRefCount* context)

@@ -22,6 +22,7 @@ class ResourceManager;
 class ITextureManager;
 class cMaterialInfo;
 class IEffectsModel;
+class ISingleModelHandler;
 namespace Materials {
 struct cMaterial;
 class cMaterialManager;
@@ -76,6 +77,22 @@ public:
     const EffectMaterial* FindEffectMaterial(uint32_t materialId) const;
     bool HasEffectMaterial(uint32_t materialId) const;
 
+    // The handlers of single models by model key (one reference each); null removes one.
+    void SetSingleModelHandler(uint64_t modelKey, ISingleModelHandler* handler);
+    ISingleModelHandler* FindSingleModelHandler(uint64_t modelKey) const;
+    // A registered custom particle vertex kind (16 to 31): its mode, format slot and element
+    // offsets. None is registered: every kind answers null.
+    struct CustomParticleKind
+    {
+        uint32_t mMode = 0;
+        uint32_t mFormatSlot = 0;
+        int32_t mOffsets[8] = {};
+    };
+    const CustomParticleKind* FindCustomParticleKind(uint32_t kind) const;
+    // The particle kind a material's particles use: the base kind while no custom kind is
+    // registered for it.
+    uint32_t GetDefaultParticleKind(uint32_t materialId, uint32_t group, uint32_t baseKind) const;
+
     size_t GetHandleTableSize() const { return mHandles.size(); }
     size_t GetFreeHandleCount() const { return mFreeHandles.size(); }
 
@@ -92,6 +109,7 @@ private:
     std::vector<int32_t> mFreeHandles;
     std::unordered_map<uint32_t, EffectMaterial> mEffectMaterials;
     std::unordered_map<uint32_t, Zo::COM::IRefCount*> mObjects;
+    std::unordered_map<uint64_t, ISingleModelHandler*> mSingleModelHandlers;
 };
 
 // Registers the host as the graphics system's effects graphics service: made and initialised

@@ -58,6 +58,23 @@ constexpr cNamedId kIds[] = {
     {"WebView3D", 0xAD1F77BFu},
     {"ui_web_browser_transparent", 0xB73DE786u},
     {"ui_web_browser_opaque", 0x8E8D51C1u},
+    {"Particles_Decal", 0xA8EB12DCu},
+    {"Particles_DecalInvertDepth", 0xCECF09CFu},
+    {"Particles_DecalIgnoreDepth", 0x46894195u},
+    {"Particles_DepthDecal", 0xD6227E13u},
+    {"Particles_Additive", 0xD0722BADu},
+    {"Particles_AdditiveInvertDepth", 0x22952DA0u},
+    {"Particles_AdditiveIgnoreDepth", 0x756FA006u},
+    {"Particles_Modulate", 0x324297D8u},
+    {"Particles_NormalMap", 0x4D57B97Eu},
+    {"Particles_DepthNormalMap", 0x152EDA0Du},
+    {"Particles_AlphaTestDissolve", 0xFC7043A6u},
+    {"ParticlesLightFog_Decal", 0x2F078F20u},
+    {"ParticlesLightFog_DecalInvertDepth", 0x780CA4F3u},
+    {"ParticlesLightFog_DecalIgnoreDepth", 0x1844B729u},
+    {"ParticlesLightFog_DepthDecal", 0x53D273C7u},
+    {"GenericStatic", 0x7FFCCF62u},
+    {"EffectsDefaultCube", 0x9473A597u}, // known by its id alone
 };
 
 std::vector<std::string> gAlerts;
@@ -108,6 +125,7 @@ TEST_F(DefaultMaterialsTest, TheSetLoadsWithoutAnAlert)
     for (size_t i = 0; i < std::size(kIds); ++i)
     {
         EXPECT_STREQ(DefaultMaterialNames()[i], kIds[i].mName);
+        EXPECT_EQ(DefaultMaterialIds()[i], kIds[i].mId) << kIds[i].mName;
         EXPECT_TRUE(mManager->IsMaterialLoaded(kIds[i].mId)) << kIds[i].mName;
         EXPECT_NE(mManager->GetMaterial(kIds[i].mId)->mStates[0], nullptr) << kIds[i].mName;
     }

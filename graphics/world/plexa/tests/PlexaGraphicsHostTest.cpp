@@ -8,6 +8,7 @@
 #include "graphics/core/system/GraphicsObjects.h"
 #include "graphics/core/textures/MaterialInfo.h"
 #include "graphics/world/plexa/PlexaGraphicsHost.h"
+#include "graphics/world/plexa/ISingleModelHandler.h"
 #include "graphics/world/tests/GraphicsWorldFixture.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateDescription.h"
@@ -448,6 +449,43 @@ TEST_F(PlexaGraphicsHostTest, EffectModelsFromAnArenaElseACompiledModel)
     EXPECT_EQ(RecordingEffectsModel::sLog, (std::vector<std::string>{"arena 1", "compiled 2"}));
     EXPECT_EQ(mResources.log, (std::vector<std::string>{"gone 1", "gone 2"})) << "the host keeps no resource";
     EffectsModelMakerSlot() = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+class CountedHandler final : public ISingleModelHandler
+{
+public:
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override { return --mRefs; }
+    bool Create(uint64_t, int32_t&, float) override { return true; }
+    void ReleaseEntry(int32_t) override {}
+    void SetVisible(int32_t, bool) override {}
+    void SetTransform(int32_t, const Transform&) override {}
+    void SetColor(int32_t, const float*, float) override {}
+    void SetCustom(int32_t, uint32_t, float) override {}
+    void SetMaterial(int32_t, uint64_t) override {}
+    int32_t mRefs = 1;
+};
+
+TEST_F(PlexaGraphicsHostTest, SingleModelHandlersAreKeptByKeyAndParticleKindsStayTheBase)
+{
+    CountedHandler first, second;
+    mHost->SetSingleModelHandler(0x100000002, &first);
+    EXPECT_EQ(mHost->FindSingleModelHandler(0x100000002), &first);
+    EXPECT_EQ(mHost->FindSingleModelHandler(0x2), nullptr);
+    mHost->SetSingleModelHandler(0x100000002, &second);
+    EXPECT_EQ(first.mRefs, 1);
+    EXPECT_EQ(second.mRefs, 2);
+    mHost->Reset();
+    EXPECT_EQ(second.mRefs, 1);
+    EXPECT_EQ(mHost->FindSingleModelHandler(0x100000002), nullptr);
+    // No custom particle kind is registered.
+    for (uint32_t kind = 16; kind < 32; ++kind)
+        EXPECT_EQ(mHost->FindCustomParticleKind(kind), nullptr);
+    EXPECT_EQ(mHost->GetDefaultParticleKind(0x1234, 0, 6), 6u);
 }
 
 } // namespace

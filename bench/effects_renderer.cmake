@@ -1,0 +1,1 @@
+qm_add_bench(effects_renderer ${CMAKE_CURRENT_SOURCE_DIR}/EffectsRendererBench.cpp GameEffectsRenderer GraphicsBufferDraw TzWare)

@@ -1,0 +1,37 @@
+#pragma once
+// cLightSampleRegistry: the light samples of a model world. A sample's value is the first
+// word of the world's lighting record at its point, 1.0 while the world has no lighting.
+// Reference counted (one reference for its maker). Main thread only.
+
+#include "graphics/world/ILightSampleRegistry.h"
+
+#include <memory>
+#include <vector>
+
+class ILightingEnvironment;
+
+class cLightSampleRegistry final : public ILightSampleRegistry
+{
+public:
+    explicit cLightSampleRegistry(ILightingEnvironment* lighting = nullptr);
+
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override;
+    cLightSample* AddSample(const float point[3]) override;
+    void MoveSample(cLightSample* sample, const float point[3]) override;
+    void RemoveSample(cLightSample* sample) override;
+    void UpdateSamples(cViewer* viewer) override;
+
+    // Takes the lighting the values come from (one reference); the samples take their
+    // records from it at the next update.
+    void SetLighting(ILightingEnvironment* lighting);
+    size_t GetSampleCount() const { return mSamples.size(); }
+
+private:
+    ~cLightSampleRegistry() override;
+    void ReleaseRecord(cLightSample& sample);
+
+    int32_t mRefCount = 1;
+    ILightingEnvironment* mLighting = nullptr;
+    std::vector<std::unique_ptr<cLightSample>> mSamples;
+};
