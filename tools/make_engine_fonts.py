@@ -218,6 +218,46 @@ def values(path, extra=(), font_number=None):
     return "\n".join(lines) + "\n"
 
 
+def layout_values(path):
+    """What fontTools reads of a face's GSUB and GDEF: the script list, the features of the
+    default language system of "arab", each lookup's type, flag, subtable count and the
+    coverage of its first single, multiple or ligature subtable, and the lam-alef ligatures."""
+    font = TTFont(str(path))
+    gsub = font["GSUB"].table
+    features = gsub.FeatureList.FeatureRecord
+    lines = ["scripts " + " ".join(s.ScriptTag.replace(" ", "_") for s in gsub.ScriptList.ScriptRecord)]
+    for record in gsub.ScriptList.ScriptRecord:
+        if record.ScriptTag == "arab":
+            for index in record.Script.DefaultLangSys.FeatureIndex:
+                lines.append("feature %s %s" % (features[index].FeatureTag,
+                                                " ".join(str(i) for i in features[index].Feature.LookupListIndex)))
+            lines.append("langsys " + " ".join(r.LangSysTag.strip() for r in record.Script.LangSysRecord))
+    for index, lookup in enumerate(gsub.LookupList.Lookup):
+        line = "lookup %d %d %d %d" % (index, lookup.LookupType, lookup.LookupFlag, lookup.SubTableCount)
+        if lookup.LookupType in (1, 2, 4):
+            table = lookup.SubTable[0]
+            covered = list(table.mapping) if lookup.LookupType in (1, 2) else list(table.ligatures)
+            ids = sorted(font.getGlyphID(g) for g in covered)
+            line += " %d %d %d" % (len(ids), ids[0], ids[-1])
+        lines.append(line)
+        if lookup.LookupType == 4:
+            for table in lookup.SubTable:
+                for first, ligatures in table.ligatures.items():
+                    for ligature in ligatures:
+                        if first in ("uniFEDF", "uniFEE0") and ligature.Component in (["uniFE8E"], ["uniFE88"]):
+                            lines.append("ligature %d %d %s %d" % (
+                                index, font.getGlyphID(first),
+                                " ".join(str(font.getGlyphID(c)) for c in ligature.Component),
+                                font.getGlyphID(ligature.LigGlyph)))
+    gdef = font["GDEF"].table
+    classes = gdef.GlyphClassDef.classDefs
+    lines.append("gdef %d %d" % (gdef.Version * 0x10000 if isinstance(gdef.Version, float) else gdef.Version,
+                                  len(classes)))
+    for name in ("uni0644", "uni0627", "uni064E", "uniFEFB"):
+        lines.append("class %d %d" % (font.getGlyphID(name), classes.get(name, 0)))
+    return "\n".join(lines) + "\n"
+
+
 def main():
     out = Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
@@ -282,6 +322,9 @@ def main():
             (out / (path.stem + ".values")).write_text(values(path))
             found.append("%s %s\n" % (path, path.stem))
     (out / "system-faces.txt").write_text("".join(found))
+    dejavu = Path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
+    if dejavu.exists():
+        (out / "DejaVuSans.layout").write_text(layout_values(dejavu))
 
 
 if __name__ == "__main__":
