@@ -419,12 +419,17 @@ private:
         }
     }
 
-    // The input classes after the first glyph: count - 1 values (none for a count of 0).
-    const uint16_t* InputClasses(uint32_t position, uint16_t count, uint32_t* next)
+    // The input classes after the first glyph: count - 1 values (none for a count of 0); a
+    // count whose classes pass the table's end becomes 0.
+    const uint16_t* InputClasses(uint32_t position, uint16_t* count, uint32_t* next)
     {
-        uint16_t n = count ? uint16_t(count - 1) : 0;
+        uint16_t n = *count ? uint16_t(*count - 1) : 0;
         *next = position + 2u * n;
-        return U16Array(position, &n);
+        const uint16_t wanted = n;
+        const uint16_t* classes = U16Array(position, &n);
+        if (n != wanted)
+            *count = 0;
+        return classes;
     }
 
     void ReadContextRule(uint32_t r, LayoutClassRule& rule)
@@ -432,7 +437,7 @@ private:
         rule.inputCount = U16(r);
         rule.substCount = U16(r + 2);
         uint32_t next;
-        rule.input = InputClasses(r + 4, rule.inputCount, &next);
+        rule.input = InputClasses(r + 4, &rule.inputCount, &next);
         rule.substitutions = SubstRecords(next, &rule.substCount);
     }
 
@@ -444,7 +449,7 @@ private:
         rule.backtrack = U16Array(p, &rule.backtrackCount);
         p = backtrackEnd;
         rule.inputCount = U16(p);
-        rule.input = InputClasses(p + 2, rule.inputCount, &p);
+        rule.input = InputClasses(p + 2, &rule.inputCount, &p);
         rule.lookaheadCount = U16(p);
         const uint32_t lookaheadEnd = p + 2 + 2u * rule.lookaheadCount;
         rule.lookahead = U16Array(p + 2, &rule.lookaheadCount);
@@ -549,7 +554,8 @@ bool OpenTypeLayout::Load(Zo::IO::IStream* s)
     }
 
     const std::vector<uint8_t> head = ReadLayoutTable(s, mTables[kTableHead]);
-    std::memcpy(mHead, head.data(), std::min<size_t>(head.size(), sizeof mHead));
+    if (!head.empty())
+        std::memcpy(mHead, head.data(), std::min<size_t>(head.size(), sizeof mHead));
     mHeadValid = head.size() >= 16 &&
                  (uint32_t(head[12]) << 24 | uint32_t(head[13]) << 16 | uint32_t(head[14]) << 8 | head[15]) == 0x5F0F3CF5u;
 
