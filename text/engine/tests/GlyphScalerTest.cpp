@@ -430,3 +430,165 @@ TEST_F(GlyphScalerTest, SizesBelowTheLowestRecommendedAreNotFitted)
         Done(scaler);
     }
 }
+
+// Glyph effect bitmaps and programs over the same scripted glyph (3 x 2 grey at (1, 2)).
+
+#include "text/engine/GlyphBitmap.h"
+#include "text/engine/GlyphEffectRenderer.h"
+#include "text/fonts/FontDescription.h"
+
+#include <cstring>
+
+namespace {
+
+uint32_t Bits(float f)
+{
+    uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return b;
+}
+
+} // namespace
+
+TEST(GlyphBitmaps, ResizeKeepsTheBufferAndPixelsClamp)
+{
+    GlyphBitmap8 coverage(nullptr, 10, 10);
+    uint8_t* buffer = coverage.mPixels;
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_TRUE(coverage.Resize(5, 5));
+    EXPECT_EQ(coverage.mPixels, buffer);
+    EXPECT_EQ(coverage.mWidth, 5);
+    EXPECT_EQ(coverage.mPitch, 5u);
+    EXPECT_EQ(coverage.mCapacity, 100);
+    GlyphBitmap32 image(nullptr, 4, 3);
+    for (int i = 0; i < 12; ++i)
+        image.mPixels[i] = uint32_t(i + 1);
+    EXPECT_EQ(image.GetPixel(-3, -1), 1u);
+    EXPECT_EQ(image.GetPixel(4 + 5, 3), 12u);
+    EXPECT_EQ(image.GetPixel(1, 7), 10u);
+    GlyphBitmap32 never(nullptr, 0, 0);
+    never.Release();
+    EXPECT_EQ(never.mPixels, nullptr);
+    EXPECT_EQ(never.mCapacity, 0);
+}
+
+TEST(GlyphEffects, ProgramHashAndBuilderWords)
+{
+    const uint32_t three = 3;
+    EXPECT_EQ(GlyphEffect_HashProgram(&three, 1), uint32_t(3ull * 65599 * 65599 * 65599 % (1ull << 32)));
+    GlyphEffectRenderer outline;
+    outline.SetColour(0xFF112233);
+    outline.SetKernel(0, 3, 0.5f, 1.0f);
+    outline.Stamp();
+    outline.Colourise();
+    outline.Clear();
+    outline.SetColour(0xFF445566);
+    outline.Draw();
+    outline.Colourise();
+    outline.SetMargins(1, 0);
+    const std::vector<uint32_t> expected{3, 0xFF112233, 8, 0, 3, Bits(0.5f), Bits(1.0f), 11, 17, 14, 3, 0xFF445566,
+                                         13, 17, 5, 1, 0};
+    EXPECT_EQ(std::vector<uint32_t>(outline.GetProgram(), outline.GetProgram() + outline.GetProgramLength()), expected);
+    GlyphEffectRenderer shadow;
+    shadow.SetOffset(2, 3);
+    shadow.Blur(2.0f, 1.1f, 2);
+    const std::vector<uint32_t> words{4, 2, 3, 16, Bits(2.0f), Bits(1.1f), 2};
+    EXPECT_EQ(std::vector<uint32_t>(shadow.GetProgram(), shadow.GetProgram() + shadow.GetProgramLength()), words);
+    // Appending stops at the program's 40 words.
+    std::vector<uint32_t> many(50, 13);
+    GlyphEffectRenderer full;
+    full.AppendProgram(many.data(), 50);
+    full.AppendProgram(many.data(), 5);
+    EXPECT_EQ(full.GetProgramLength(), 40);
+}
+
+TEST(GlyphEffects, MetricsGrowByTheMargins)
+{
+    GlyphEffectRenderer renderer;
+    const uint32_t program[] = {5, 1, 2, 6, 3, 4, 5, 2, 0};
+    renderer.AppendProgram(program, 9);
+    FontMetrics m;
+    m.mMaxHorizontalAdvance = 10;
+    m.mAscent = 12;
+    m.mDescent = -3;
+    m.mBaseline = 13;
+    renderer.ApplyToFontMetrics(&m);
+    EXPECT_EQ(m.mMaxHorizontalAdvance, 12.0f); // the later margins (2, 0) win
+    EXPECT_EQ(m.mAscent, 15.0f);
+    EXPECT_EQ(m.mDescent, -7.0f);
+    EXPECT_EQ(m.mBaseline, 16.0f);
+    EXPECT_EQ(m.mLineHeight, 23.0f);
+}
+
+TEST_F(GlyphScalerTest, EffectKernelColourAndBlur)
+{
+    GlyphScaler* scaler = Scaler(kBoxFace, 16);
+    scaler->greyDepth8 = 1;
+    GlyphEffectRenderer renderer;
+    renderer.SetColour(0x00FF0000);
+    renderer.SetKernel(0, 3, 0.5f, 1.0f);
+    renderer.Stamp();
+    renderer.Colourise();
+    ASSERT_TRUE(renderer.Run(scaler, 1));
+    EXPECT_EQ(renderer.GetState().colour, 0xFFFF0000u);
+    const EffectKernelEntry* k = renderer.GetKernel();
+    EXPECT_EQ(k[0].weight, 127);
+    EXPECT_EQ(k[0].dx, -1);
+    EXPECT_EQ(k[1].weight, 255);
+    EXPECT_EQ(k[9].dx, 127);
+    // Canvas 27 x 26, origin (13 - 1 - 1, 13 + 2 - 1) = (11, 14); the image at (12, 12).
+    EXPECT_EQ(renderer.mOriginX, 11);
+    EXPECT_EQ(renderer.mOriginY, 14);
+    EXPECT_EQ(renderer.mResultWidth, 3.0f + 3.0f);
+    EXPECT_EQ(renderer.mResultAdvance, 8.0f);
+    // Pixel (11, 11) is reached only by the corner (-1, -1) with the first image pixel 0x80:
+    // c = (16256 + 1 + 63) >> 8 = 63 by the shifted division by 255; the screen over 0 gives
+    // 255 - ((48960 + 1 + 191) >> 8) = 63.
+    EXPECT_EQ(renderer.mCoverage.mPixels[11 * renderer.mCoverage.mPitch + 11], 63);
+    EXPECT_EQ(renderer.mColour.mPixels[11 * 27 + 11], 63u << 24 | 0xFF0000u);
+
+    GlyphEffectRenderer heavy;
+    const uint32_t program[] = {2, 128, 8, 0, 3, Bits(0.5f), Bits(1.0f), 11};
+    heavy.AppendProgram(program, 8);
+    ASSERT_TRUE(heavy.Run(scaler, 1));
+    EXPECT_EQ(heavy.mCoverage.mPixels[11 * heavy.mCoverage.mPitch + 11], 0); // corners skipped
+
+    GlyphEffectRenderer blurred;
+    blurred.Draw();
+    blurred.Blur(2.0f, 1.1f, 2);
+    ASSERT_TRUE(blurred.Run(scaler, 1));
+    EXPECT_EQ(blurred.mSpread, 2);
+    EXPECT_EQ(blurred.mResultWidth, 3.0f + 4.0f);
+    EXPECT_EQ(blurred.mResultHeight, 2.0f + 4.0f);
+    Done(scaler);
+}
+
+TEST_F(GlyphScalerTest, EffectOfASpaceHasNoBoxAndNoMargins)
+{
+    GlyphScaler* scaler = Scaler(kBoxFace, 16);
+    GlyphEffectRenderer renderer;
+    renderer.Draw();
+    renderer.SetMargins(1, 0);
+    ASSERT_TRUE(renderer.Run(scaler, 2));
+    EXPECT_EQ(renderer.mResultWidth, 0.0f);
+    EXPECT_EQ(renderer.mResultHeight, 0.0f);
+    EXPECT_EQ(renderer.mResultAdvance, 5.0f);
+    Done(scaler);
+}
+
+TEST_F(GlyphScalerTest, EffectRunStopsWhenTheRenderFails)
+{
+    // A component chain that names itself fails the render and takes the context with it: the
+    // run ends at once with an empty result and never reads the scaler again.
+    const Bytes face = GlyphFace({{Bytes(), 1024}, {Composite({{1, 0, 0, 0x0002}}), 1024}});
+    GlyphScaler* scaler = Scaler(face, 16);
+    GlyphEffectRenderer renderer;
+    renderer.Draw();
+    renderer.Draw();
+    renderer.Colourise();
+    EXPECT_FALSE(renderer.Run(scaler, 1));
+    EXPECT_EQ(renderer.mResultWidth, 0.0f);
+    EXPECT_EQ(renderer.mResultAdvance, 0.0f);
+    mMem = nullptr;
+    mStream = nullptr;
+}
