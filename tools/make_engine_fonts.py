@@ -303,6 +303,20 @@ def main():
     font["fvar"] = fvar
     faces["fvar"] = (font, [])
 
+    # Outline font faces: a full name with the style words and clear style flags; a fixed-pitch
+    # face and a proportional one with the same kerning pair.
+    font = base_face("FixtureNames")
+    font["name"].setName("FixtureNames Bold Italic", 4, 3, 1, 0x409)
+    font["head"].macStyle = 0
+    faces["names"] = (font, [])
+    font = base_face("FixtureFixed")
+    font["post"].isFixedPitch = 1
+    font["kern"] = kern_table({("A", "B"): -40})
+    faces["fixedkern"] = (font, [])
+    font = base_face("FixtureKerned")
+    font["kern"] = kern_table({("A", "B"): -40})
+    faces["kerned"] = (font, [])
+
     for name, (font, extra) in faces.items():
         path = out / (name + ".ttf")
         font.save(str(path))
@@ -313,6 +327,24 @@ def main():
     collection.save(str(out / "collection.ttc"))
     for index in (0, 1):
         (out / ("collection-%d.values" % index)).write_text(values(out / "collection.ttc", font_number=index))
+
+    # Collections of three and of forty faces, each face a family of its own.
+    for name, count in (("three", 3), ("forty", 40)):
+        collection = TTCollection()
+        collection.fonts = [base_face("Fixture%s%02d" % (name.capitalize(), i)) for i in range(count)]
+        collection.save(str(out / (name + ".ttc")))
+
+    # A composite glyph whose first component names the glyph itself (Acomp, glyph 6): written
+    # as a sound composite, then its component's glyph index patched in the file.
+    path = out / "selfref.ttf"
+    base_face("FixtureSelf").save(str(path))
+    font = TTFont(str(path))
+    glyf_offset = font.reader.tables["glyf"].offset
+    acomp = font["loca"][ORDER.index("Acomp")]
+    data = bytearray(path.read_bytes())
+    at = glyf_offset + acomp + 10 + 2
+    data[at:at + 2] = struct.pack(">H", ORDER.index("Acomp"))
+    path.write_bytes(bytes(data))
 
     # The Debian faces found, one "path stem" a line, each with its .values.
     found = []

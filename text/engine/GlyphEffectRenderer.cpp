@@ -162,6 +162,7 @@ bool GlyphEffectRenderer::RenderGlyph()
     if (!error)
         GlyphScaler_RenderGlyph(mGlyphSource, mGlyphIndex, 0, 0, wanted == 2 ? 3 : 0, kRenderDefault, &error);
     if (error) {
+        mRenderError = error;
         // The scaler's context is gone with the failure: nothing of it may be read again.
         mFailed = true;
         mGlyphSource = nullptr;
@@ -347,6 +348,7 @@ bool GlyphEffectRenderer::Run(GlyphScaler* glyphSource, uint16_t glyphIndex)
     mKernel[0].dx = 127;
     mRenderedLevel = 0;
     mFailed = false;
+    mRenderError = 0;
 
     const auto arg = [this](int32_t k) { return mProgram[mProgramCounter + 1 + k]; };
     while (mProgramCounter < mProgramLength && !mFailed) {

@@ -108,6 +108,7 @@ public:
     int32_t mSpread = 0;
     float mResultWidth = 0, mResultHeight = 0, mResultLeft = 0, mResultTop = 0, mResultAdvance = 0;
     int32_t mRenderedLevel = 0;
+    int mRenderError = 0; // the engine's code when the last run's render failed
 
 private:
     void Append(uint32_t word);
