@@ -166,7 +166,10 @@ GlyphRecord* RenderComposite(GlyphScaler* scaler, GlyphRecord* composite, uint16
         scaler->glyph = nullptr;
         if (!part)
             continue;
-        Glyph_MergeComponent(&accumulated, part, componentFlags, a, b);
+        // Offsets snap to whole pixels only in a fitted render; an unfitted one keeps the
+        // outline as designed.
+        const uint16_t mergeFlags = gridFit ? componentFlags : uint16_t(componentFlags & ~kComponentRoundXYToGrid);
+        Glyph_MergeComponent(&accumulated, part, mergeFlags, a, b);
         if (part != accumulated)
             Glyph_Release(part);
         if (!(componentFlags & kComponentMore))
