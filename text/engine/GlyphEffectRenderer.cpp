@@ -146,7 +146,7 @@ void GlyphEffectRenderer::BuildKernel()
             }
             if (factor != 1.0)
                 weight = std::trunc(weight * factor);
-            weight = weight < 0 ? 0 : weight > 255 ? 255 : weight;
+            weight = !(weight > 0) ? 0 : weight > 255 ? 255 : weight; // NaN weighs nothing
             mKernel[count++] = {int8_t(dx), int8_t(dy), uint8_t(weight)};
         }
     mKernel[count].dx = 127;
@@ -193,8 +193,10 @@ void GlyphEffectRenderer::StampGlyph(bool draw)
     if (!RenderGlyph())
         return;
     const GlyphScaler* s = mGlyphSource;
-    const int32_t x0 = (s->left >> 6) + mOriginX + mState.offsetX;
-    const int32_t y0 = mOriginY + mState.offsetY - (s->top >> 6);
+    // Far outside the canvas (offsets from the program) nothing lands; positions stay in range.
+    const auto place = [](int64_t v) { return int32_t(v < -(1 << 20) ? -(1 << 20) : v > (1 << 20) ? (1 << 20) : v); };
+    const int32_t x0 = place(int64_t(s->left >> 6) + mOriginX + mState.offsetX);
+    const int32_t y0 = place(int64_t(mOriginY) + mState.offsetY - (s->top >> 6));
     if (!s->image || s->width <= 0 || s->height <= 0) {
         if (mMinX == INT_MAX) {
             mMinX = mMaxX = mOriginX;
@@ -239,8 +241,9 @@ void GlyphEffectRenderer::StampGlyph(bool draw)
     }
     int32_t growLeft = 0, growRight = 0;
     if (!draw) {
-        growLeft = mState.kernelSize / 2;
-        growRight = mState.kernelSize - mState.kernelSize / 2;
+        const int32_t size = mState.kernelSize < -(1 << 20) ? -(1 << 20) : mState.kernelSize > (1 << 20) ? (1 << 20) : mState.kernelSize;
+        growLeft = size / 2;
+        growRight = size - size / 2;
     }
     const auto low = [](int32_t& v, int32_t x) { v = x < v ? x : v; };
     const auto high = [](int32_t& v, int32_t x) { v = x > v ? x : v; };
@@ -280,7 +283,7 @@ void GlyphEffectRenderer::BlurCoverage(float radius, float strength, int32_t pas
     rounded = rounded < 0 || rounded != rounded ? 0 : rounded > 4096 ? 4096 : rounded;
     const int32_t r = int32_t(rounded);
     const double weight = double(strength) / (double(2 * r + 1) * double(2 * r + 1));
-    for (int32_t pass = 0; pass < passes && pass < 64; ++pass) {
+    for (int32_t pass = 0; pass < passes && pass < 16; ++pass) { // at most 16 passes of the canvas
         if (!mIntegral.Resize(w, h))
             return;
         uint32_t* S = mIntegral.mPixels;
@@ -300,8 +303,10 @@ void GlyphEffectRenderer::BlurCoverage(float radius, float strength, int32_t pas
                     uint8_t(v >= 255 ? 255 : v <= 0 || v != v ? 0 : v);
             }
     }
-    if (passes > 0)
-        mSpread += Truncate(double(passes) * double(radius) * double(strength) * 0.5);
+    if (passes > 0) {
+        const int64_t spread = int64_t(mSpread) + Truncate(double(passes) * double(radius) * double(strength) * 0.5);
+        mSpread = int32_t(spread < -65536 ? -65536 : spread > 65536 ? 65536 : spread);
+    }
 }
 
 void GlyphEffectRenderer::ColouriseCoverage()
@@ -362,7 +367,9 @@ bool GlyphEffectRenderer::Run(GlyphScaler* glyphSource, uint16_t glyphIndex)
             break; // arguments cut off by the program's end
         switch (opcode) {
         case 1:
-            mBorder = int32_t(arg(0)) < 0 ? 0 : int32_t(arg(0)) > 4096 ? 4096 : int32_t(arg(0));
+            // Programs come from other subsystems: a border past 256 pixels would make canvases
+            // of hundreds of megabytes, so it stops there.
+            mBorder = int32_t(arg(0)) < 0 ? 0 : int32_t(arg(0)) > 256 ? 256 : int32_t(arg(0));
             mState.maxSpread = int32_t(arg(1));
             break;
         case 2: mState.minWeight = int32_t(arg(0)); break;
@@ -409,15 +416,15 @@ bool GlyphEffectRenderer::Run(GlyphScaler* glyphSource, uint16_t glyphIndex)
         mMinX = mMaxX = mOriginX == INT_MAX ? 0 : mOriginX;
         mMinY = mMaxY = mOriginY == INT_MAX ? 0 : mOriginY;
     }
-    const int32_t spread = mSpread < mState.maxSpread ? mSpread : mState.maxSpread;
-    mMinX -= spread;
-    mMinY -= spread;
-    mMaxX += spread;
-    mMaxY += spread;
-    mMinX = mMinX < 0 ? 0 : mMinX;
-    mMinY = mMinY < 0 ? 0 : mMinY;
-    mMaxX = mMaxX > mCoverage.mWidth ? mCoverage.mWidth : mMaxX;
-    mMaxY = mMaxY > mCoverage.mHeight ? mCoverage.mHeight : mMaxY;
+    const int64_t spread = mSpread < mState.maxSpread ? mSpread : mState.maxSpread;
+    // The bounds end inside the canvas, whatever the program's spread and offsets.
+    const auto clamp = [](int64_t v, int64_t high) { return int32_t(v < 0 ? 0 : v > high ? high : v); };
+    mMinX = clamp(int64_t(mMinX) - spread, mCoverage.mWidth);
+    mMinY = clamp(int64_t(mMinY) - spread, mCoverage.mHeight);
+    mMaxX = clamp(int64_t(mMaxX) + spread, mCoverage.mWidth);
+    mMaxY = clamp(int64_t(mMaxY) + spread, mCoverage.mHeight);
+    mMaxX = mMaxX < mMinX ? mMinX : mMaxX;
+    mMaxY = mMaxY < mMinY ? mMinY : mMaxY;
     const float advance = glyphSource && glyphSource->hasHorizontalMetrics ? float(glyphSource->advanceX) / 65536.0f : 0.0f;
     mResultWidth = float(mMaxX - mMinX);
     mResultHeight = float(mMaxY - mMinY);
@@ -426,7 +433,7 @@ bool GlyphEffectRenderer::Run(GlyphScaler* glyphSource, uint16_t glyphIndex)
     mResultAdvance = advance;
     if (mResultWidth != 0 && advance != 0) {
         mResultLeft += float(mState.marginLeft);
-        mResultAdvance = float(mState.marginRight + mState.marginLeft) + advance;
+        mResultAdvance = float(mState.marginRight) + float(mState.marginLeft) + advance;
     }
     mRenderedLevel = 0;
     return true;

@@ -107,8 +107,8 @@ void OutlineFont::DropEngine(int error)
     mFont = nullptr;
     mMemory = nullptr;
     mGlyphImage = GlyphImage();
-    if (mFace && !mFace->IsUsable())
-        mFace->Lost();
+    // A failure raised on the face's own context leaves that context failed, not gone: the
+    // face data stays unusable and frees it at its end.
 }
 
 bool OutlineFont::SetUpFace(int32_t faceIndex, bool describe)
@@ -134,10 +134,12 @@ bool OutlineFont::SetUpFace(int32_t faceIndex, bool describe)
             return false;
         mFont = FontObject_Open(mMemory, int16_t(kind), faceIndex, mFace->mStream, nullptr, nullptr, &error);
         if (!mFont) {
-            if (error == kFontErrorBadData && mMemory->state == kFontMemorySound)
-                mError = error; // a kind the engine cannot open keeps the context
-            else
+            // A kind the engine has no reader for keeps the context; a failed sfnt took it.
+            const bool sfnt = kind == kFontKindTrueType || kind == kFontKindTrueTypeAlt || kind == kFontKindOpenType;
+            if (sfnt)
                 DropEngine(error);
+            else
+                mError = error;
             return false;
         }
         // Every size is fitted: the font's own smallest recommended size is not applied.
