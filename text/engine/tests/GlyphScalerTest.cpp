@@ -438,6 +438,9 @@ TEST_F(GlyphScalerTest, SizesBelowTheLowestRecommendedAreNotFitted)
 #include "text/fonts/FontDescription.h"
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -591,4 +594,88 @@ TEST_F(GlyphScalerTest, EffectRunStopsWhenTheRenderFails)
     EXPECT_EQ(renderer.mResultAdvance, 0.0f);
     mMem = nullptr;
     mStream = nullptr;
+}
+
+namespace {
+
+// The effect model's glyph: 5 x 4 grey pixels at left 1, top 3.
+class cFixtureImageConverter : public IScanConverter
+{
+public:
+    void Render(FontMemory* mem, const ScanConverterInput&, ScanConverterOutput* out) override
+    {
+        static const uint8_t kImage[20] = {0, 64, 255, 64, 0, 32, 200, 255, 200, 32, 0, 128, 255, 128, 0, 10, 0, 90, 0, 250};
+        out->width = 5;
+        out->height = 4;
+        out->rowBytes = 5;
+        out->image = static_cast<uint8_t*>(FontMemory_GetScratch(mem, 20, kScratchImage));
+        std::memcpy(out->image, kImage, 20);
+        out->imageOwned = true;
+        out->left26 = 64;
+        out->top26 = 192;
+    }
+};
+
+} // namespace
+
+TEST_F(GlyphScalerTest, EffectCanvasesAgreeWithTheModel)
+{
+    std::ifstream expected(FixturePath("effects.expected"));
+    ASSERT_TRUE(expected) << "the effect model's output is missing";
+    cFixtureImageConverter converter;
+    SetScanConverter(&converter);
+    GlyphScaler* scaler = Scaler(kBoxFace, 16);
+    scaler->greyDepth8 = 1;
+    int cases = 0;
+    for (std::string line; std::getline(expected, line);) {
+        std::istringstream caseLine(line);
+        std::string key, name;
+        caseLine >> key >> name;
+        ASSERT_EQ(key, "case");
+        std::vector<uint32_t> program;
+        for (uint32_t word; caseLine >> word;)
+            program.push_back(word);
+        GlyphEffectRenderer renderer;
+        renderer.AppendProgram(program.data(), int32_t(program.size()));
+        ASSERT_TRUE(renderer.Run(scaler, 1)) << name;
+
+        std::string resultLine, coverageLine, colourLine;
+        std::getline(expected, resultLine);
+        std::getline(expected, coverageLine);
+        std::getline(expected, colourLine);
+        std::istringstream result(resultLine);
+        float width, height, left, top, advance;
+        result >> key >> width >> height >> left >> top >> advance;
+        EXPECT_EQ(renderer.mResultWidth, width) << name;
+        EXPECT_EQ(renderer.mResultHeight, height) << name;
+        EXPECT_EQ(renderer.mResultLeft, left) << name;
+        EXPECT_EQ(renderer.mResultTop, top) << name;
+        EXPECT_EQ(renderer.mResultAdvance, advance) << name;
+
+        std::istringstream coverage(coverageLine);
+        int32_t w, h;
+        coverage >> key >> w >> h;
+        ASSERT_EQ(renderer.mCoverage.mWidth, w) << name;
+        ASSERT_EQ(renderer.mCoverage.mHeight, h) << name;
+        int mismatches = 0;
+        for (int32_t i = 0; i < w * h; ++i) {
+            int value;
+            coverage >> value;
+            mismatches += renderer.mCoverage.mPixels[i] != value;
+        }
+        EXPECT_EQ(mismatches, 0) << name << " coverage";
+        std::istringstream colour(colourLine);
+        colour >> key >> std::hex;
+        mismatches = 0;
+        for (int32_t i = 0; i < w * h; ++i) {
+            uint32_t value;
+            colour >> value;
+            mismatches += renderer.mColour.mPixels[i] != value;
+        }
+        EXPECT_EQ(mismatches, 0) << name << " colour";
+        ++cases;
+    }
+    EXPECT_EQ(cases, 5);
+    SetScanConverter(&mConverter);
+    Done(scaler);
 }
