@@ -9,6 +9,7 @@
 #include "text/engine/GlyphScaler.h"
 #include "text/fonts/FaceData.h"
 #include "text/fonts/FontServer.h"
+#include "text/engine/tests/support/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +23,7 @@ using namespace ZoText;
 
 namespace {
 
-std::string Fixture(const std::string& name)
-{
-    const char* dir = std::getenv("QM_ENGINE_FIXTURES");
-    return std::string(dir ? dir : "fixtures") + "/" + name;
-}
+std::string Fixture(const std::string& name) { return ZoTextEngineTest::FixturePath(name); }
 
 // A stream over a copy of the file's bytes (null when it cannot be read).
 Zo::IO::IStream* FileBytes(const std::string& path)
@@ -254,6 +251,33 @@ TEST(OutlineFontServer, CollectionsRegisterEachFaceUpToThirtyTwo)
     EXPECT_EQ(Family(d), u"FixtureThree02");
     EXPECT_EQ(d.mSize, 20.0f);
     font->Release();
+}
+
+TEST(OutlineFontServer, FontsOfOneFaceShareItsFaceData)
+{
+    FontServer server;
+    Zo::IO::IStream* stream = FileBytes(Fixture("cmap4.ttf"));
+    ASSERT_EQ(server.AddFontStream(stream, kFontKindOutline), 1u);
+    stream->Release();
+    ZoText::TextStyle request;
+    request.SetFamily("Fixture");
+    request.mSize = 10;
+    Font* small = server.GetFont(&request, nullptr, 0, 0x41, -1, true);
+    request.mSize = 30;
+    Font* large = server.GetFont(&request, nullptr, 0, 0x41, -1, true);
+    ASSERT_NE(small, nullptr);
+    ASSERT_NE(large, nullptr);
+    ASSERT_NE(small, large);
+    FaceData* face = static_cast<OutlineFont*>(small)->GetFaceData();
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(static_cast<OutlineFont*>(large)->GetFaceData(), face);
+    // The entry, both fonts (and the entry's references to them) hold the face data.
+    EXPECT_GE(face->mRefCount.load(), 3);
+    EXPECT_EQ(small->GetSize(), 10.0f);
+    EXPECT_EQ(large->GetSize(), 30.0f);
+    small->Release();
+    large->Release();
+    EXPECT_EQ(server.RemoveFamily(u"Fixture"), 1u);
 }
 
 TEST(OutlineFontServer, InitRegistersTheBuiltInFont)
