@@ -204,6 +204,10 @@ protected:
     ~ITextLayout() = default;
 };
 
+// Opens a resource record's bytes as a stream (the caller gets one reference), null when the
+// record cannot be read; the program gives the engine one where it has the resource database.
+using ResourceStreamOpener = Zo::IO::IStream* (*)(const Zo::ResourceKey& key);
+
 class ITextEngine
 {
 public:
@@ -218,6 +222,11 @@ public:
     // The server made by CreateFontServer that is the text library's current one; null when
     // none is. The caller holds no reference.
     virtual IFontServer* GetCurrentFontServer() { return nullptr; }
+    // Where the font servers' AddFontResource reads records from.
+    virtual void SetResourceStreamOpener(ResourceStreamOpener /*opener*/) {}
+    // Whether outline glyphs get images (a glyph rasteriser is installed); without one they
+    // have metrics only.
+    virtual bool HasGlyphRasteriser() { return false; }
 
 protected:
     ~ITextEngine() = default;

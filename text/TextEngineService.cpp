@@ -1,5 +1,7 @@
 #include "text/TextEngineService.h"
 
+#include "Core/AxlKernel/io/IStream.h"
+#include "text/engine/ScanConverter.h"
 #include "text/fonts/Font.h"
 #include "text/fonts/FontServer.h"
 #include "text/layout/GlyphCache.h"
@@ -9,6 +11,7 @@
 #include "compat/win32/windows.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -16,6 +19,8 @@
 namespace ZoText {
 
 namespace {
+
+std::atomic<ResourceStreamOpener> gResourceOpener{nullptr};
 
 class ServedFontServer final : public IFontServer
 {
@@ -48,8 +53,17 @@ public:
     {
         return path ? mServer.AddFontFile(path, kind) : 0;
     }
-    // Packaged fonts are outline fonts, which the engine does not read yet.
-    bool AddFontResource(const Zo::ResourceKey& /*key*/) override { return false; }
+    // A packaged font: the record's bytes read as an outline font file.
+    bool AddFontResource(const Zo::ResourceKey& key) override
+    {
+        const ResourceStreamOpener opener = gResourceOpener.load();
+        Zo::IO::IStream* stream = opener ? opener(key) : nullptr;
+        if (!stream)
+            return false;
+        const uint32_t faces = mServer.AddFontStream(stream, kFontKindOutline);
+        stream->Release();
+        return faces > 0;
+    }
     void SetGlyphCache(IGlyphCache* cache) override;
     void Shutdown() override { mServer.Clear(); }
     void Release() override { delete this; }
@@ -287,6 +301,10 @@ void ServedFontServer::SetGlyphCache(IGlyphCache* cache)
 } // namespace
 
 IFontServer* TextEngineService::CreateFontServer() { return new ServedFontServer(); }
+
+void TextEngineService::SetResourceStreamOpener(ResourceStreamOpener opener) { gResourceOpener.store(opener); }
+
+bool TextEngineService::HasGlyphRasteriser() { return GetScanConverter() != nullptr; }
 
 IFontServer* TextEngineService::GetCurrentFontServer()
 {

@@ -18,6 +18,9 @@ public:
     ITextLayout* CreateLayout() override;
     IGlyphCache* CreateMemoryGlyphCache(Zo::ICoreAllocator* allocator) override;
     IFontServer* GetCurrentFontServer() override;
+    void SetResourceStreamOpener(ResourceStreamOpener opener) override;
+    // True once the program installed a scan converter for the font engine.
+    bool HasGlyphRasteriser() override;
 };
 
 // The program's set-up: the Windows folder (UTF-8, empty: unknown) that the system fonts

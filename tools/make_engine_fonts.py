@@ -218,6 +218,46 @@ def values(path, extra=(), font_number=None):
     return "\n".join(lines) + "\n"
 
 
+def layout_values(path):
+    """What fontTools reads of a face's GSUB and GDEF: the script list, the features of the
+    default language system of "arab", each lookup's type, flag, subtable count and the
+    coverage of its first single, multiple or ligature subtable, and the lam-alef ligatures."""
+    font = TTFont(str(path))
+    gsub = font["GSUB"].table
+    features = gsub.FeatureList.FeatureRecord
+    lines = ["scripts " + " ".join(s.ScriptTag.replace(" ", "_") for s in gsub.ScriptList.ScriptRecord)]
+    for record in gsub.ScriptList.ScriptRecord:
+        if record.ScriptTag == "arab":
+            for index in record.Script.DefaultLangSys.FeatureIndex:
+                lines.append("feature %s %s" % (features[index].FeatureTag,
+                                                " ".join(str(i) for i in features[index].Feature.LookupListIndex)))
+            lines.append("langsys " + " ".join(r.LangSysTag.strip() for r in record.Script.LangSysRecord))
+    for index, lookup in enumerate(gsub.LookupList.Lookup):
+        line = "lookup %d %d %d %d" % (index, lookup.LookupType, lookup.LookupFlag, lookup.SubTableCount)
+        if lookup.LookupType in (1, 2, 4):
+            table = lookup.SubTable[0]
+            covered = list(table.mapping) if lookup.LookupType in (1, 2) else list(table.ligatures)
+            ids = sorted(font.getGlyphID(g) for g in covered)
+            line += " %d %d %d" % (len(ids), ids[0], ids[-1])
+        lines.append(line)
+        if lookup.LookupType == 4:
+            for table in lookup.SubTable:
+                for first, ligatures in table.ligatures.items():
+                    for ligature in ligatures:
+                        if first in ("uniFEDF", "uniFEE0") and ligature.Component in (["uniFE8E"], ["uniFE88"]):
+                            lines.append("ligature %d %d %s %d" % (
+                                index, font.getGlyphID(first),
+                                " ".join(str(font.getGlyphID(c)) for c in ligature.Component),
+                                font.getGlyphID(ligature.LigGlyph)))
+    gdef = font["GDEF"].table
+    classes = gdef.GlyphClassDef.classDefs
+    lines.append("gdef %d %d" % (gdef.Version * 0x10000 if isinstance(gdef.Version, float) else gdef.Version,
+                                  len(classes)))
+    for name in ("uni0644", "uni0627", "uni064E", "uniFEFB"):
+        lines.append("class %d %d" % (font.getGlyphID(name), classes.get(name, 0)))
+    return "\n".join(lines) + "\n"
+
+
 def main():
     out = Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
@@ -263,6 +303,20 @@ def main():
     font["fvar"] = fvar
     faces["fvar"] = (font, [])
 
+    # Outline font faces: a full name with the style words and clear style flags; a fixed-pitch
+    # face and a proportional one with the same kerning pair.
+    font = base_face("FixtureNames")
+    font["name"].setName("FixtureNames Bold Italic", 4, 3, 1, 0x409)
+    font["head"].macStyle = 0
+    faces["names"] = (font, [])
+    font = base_face("FixtureFixed")
+    font["post"].isFixedPitch = 1
+    font["kern"] = kern_table({("A", "B"): -40})
+    faces["fixedkern"] = (font, [])
+    font = base_face("FixtureKerned")
+    font["kern"] = kern_table({("A", "B"): -40})
+    faces["kerned"] = (font, [])
+
     for name, (font, extra) in faces.items():
         path = out / (name + ".ttf")
         font.save(str(path))
@@ -274,6 +328,24 @@ def main():
     for index in (0, 1):
         (out / ("collection-%d.values" % index)).write_text(values(out / "collection.ttc", font_number=index))
 
+    # Collections of three and of forty faces, each face a family of its own.
+    for name, count in (("three", 3), ("forty", 40)):
+        collection = TTCollection()
+        collection.fonts = [base_face("Fixture%s%02d" % (name.capitalize(), i)) for i in range(count)]
+        collection.save(str(out / (name + ".ttc")))
+
+    # A composite glyph whose first component names the glyph itself (Acomp, glyph 6): written
+    # as a sound composite, then its component's glyph index patched in the file.
+    path = out / "selfref.ttf"
+    base_face("FixtureSelf").save(str(path))
+    font = TTFont(str(path))
+    glyf_offset = font.reader.tables["glyf"].offset
+    acomp = font["loca"][ORDER.index("Acomp")]
+    data = bytearray(path.read_bytes())
+    at = glyf_offset + acomp + 10 + 2
+    data[at:at + 2] = struct.pack(">H", ORDER.index("Acomp"))
+    path.write_bytes(bytes(data))
+
     # The Debian faces found, one "path stem" a line, each with its .values.
     found = []
     for system in SYSTEM_FACES:
@@ -282,6 +354,9 @@ def main():
             (out / (path.stem + ".values")).write_text(values(path))
             found.append("%s %s\n" % (path, path.stem))
     (out / "system-faces.txt").write_text("".join(found))
+    dejavu = Path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
+    if dejavu.exists():
+        (out / "DejaVuSans.layout").write_text(layout_values(dejavu))
 
 
 if __name__ == "__main__":

@@ -51,5 +51,12 @@ GlyphRecord* Glyph_NewEmpty(FontMemory* mem, int16_t lsb, int16_t advanceWidth, 
 void Glyph_AllocatePoints(GlyphRecord* glyph, int32_t n);
 // Gives back the point arrays, contour arrays, instructions, components and the record.
 void Glyph_Release(GlyphRecord* glyph);
+// Adds a scaled component glyph to the glyph a composite is built in: the first component
+// becomes *accumulated; later ones are appended (points, contours, flags). With
+// ARGS_ARE_XY_VALUES the component moves by (a, b) in 26.6 (whole pixels with
+// ROUND_XY_TO_GRID); otherwise point a of the accumulated glyph is matched with point b of the
+// component, and a point number outside either glyph fails with 10025. The accumulated phantom
+// points stay unless USE_MY_METRICS. More points than a glyph holds fail with 10025.
+void Glyph_MergeComponent(GlyphRecord** accumulated, GlyphRecord* component, uint16_t flags, int32_t a, int32_t b);
 
 } // namespace ZoText

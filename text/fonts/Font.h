@@ -20,6 +20,8 @@ class IStream;
 
 namespace ZoText {
 
+class OpenTypeLayout;
+
 class Font : public IFont
 {
 public:
@@ -71,7 +73,8 @@ public:
     // The glyph's image until UnlockGlyph; false when there is none.
     bool LockGlyph(GlyphImage** out, uint16_t glyph, uint32_t unused, float xOffset, float yOffset) override = 0;
     void UnlockGlyph() override = 0;
-    virtual void* GetLayoutTables() { return nullptr; }
+    // The font's OpenType layout tables (text/engine/OpenTypeLayout.h); null for fonts without.
+    virtual OpenTypeLayout* GetLayoutTables() { return nullptr; }
 
     // The web views' forms of the operations above.
     bool GetDescription(FontDescription& out) override { return GetDescription(&out); }

@@ -3,8 +3,12 @@
 #include "Core/AxlKernel/io/DirectoryIterator.h"
 #include "Core/AxlKernel/io/FileStream.h"
 #include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/io/MemoryStream.h"
 #include "text/TextEngine.h"
 #include "text/fonts/BmpFont.h"
+#include "text/fonts/EmbeddedFont.h"
+#include "text/fonts/FaceData.h"
+#include "text/fonts/OutlineFont.h"
 #include "text/fonts/Font.h"
 #include "text/fonts/PolygonFont.h"
 #include "text/fonts/TextHelpers.h"
@@ -100,6 +104,8 @@ FaceEntry::FaceEntry(const FaceEntry& other)
         mStream->AddRef();
     for (Font* font : mInstances)
         font->AddRef();
+    if (mFaceData)
+        mFaceData->AddRef();
 }
 
 FaceEntry& FaceEntry::operator=(const FaceEntry& other)
@@ -122,6 +128,8 @@ FaceEntry::~FaceEntry()
         font->Release();
     if (mStream)
         mStream->Release();
+    if (mFaceData)
+        mFaceData->Release();
 }
 
 FontServer::FontServer(Zo::ICoreAllocator* allocator) : mAllocator(allocator ? allocator : ZoText::GetAllocator()) {}
@@ -138,8 +146,14 @@ bool FontServer::Init()
     std::lock_guard lock(mLock);
     if (!mInitialised) {
         mInitialised = true;
-        // The built-in outline font registers once outline fonts exist; until then there is
-        // no face to add.
+        // The built-in font, from the program's own data.
+        auto* stream = new (std::nothrow) Zo::IO::MemoryStream(const_cast<uint8_t*>(kEmbeddedFontData),
+                                                               kEmbeddedFontSize, true, false);
+        if (stream) {
+            stream->AddRef();
+            AddFontStream(stream, kFontKindOutline);
+            stream->Release();
+        }
     }
     return true;
 }
@@ -177,6 +191,9 @@ Font* FontServer::CreateFont(int32_t kind)
     } else if (kind == kFontKindPolygon) {
         block = mAllocator->Alloc(sizeof(PolygonFont), "ZoText/PolygonFont", 0);
         font = block ? ::new (block) PolygonFont(mAllocator) : nullptr;
+    } else if (kind == kFontKindOutline) {
+        block = mAllocator->Alloc(sizeof(OutlineFont), "ZoText/OutlineFont", 0);
+        font = block ? ::new (block) OutlineFont(mAllocator) : nullptr;
     }
     if (!font)
         return nullptr;
@@ -223,8 +240,27 @@ uint32_t FontServer::AddFontStream(Zo::IO::IStream* stream, int32_t kind)
         font.SetOption(Font::kOptionMetricsOnly, 1);
         if (font.Open(stream) && font.GetDescription(&entry.mDescription) && RegisterFaceEntry(&entry))
             count = 1;
+    } else if (kind == kFontKindOutline) {
+        // Every face of a collection (at most 32), one for a plain file.
+        int32_t faces = 32;
+        for (int32_t i = 0; i < faces; ++i) {
+            OutlineFont font(mAllocator);
+            font.SetOption(Font::kOptionLayoutTables, 1);
+            FaceData* face = FaceData::Create(mAllocator, stream, nullptr, 0, i);
+            if (!face)
+                break;
+            font.SetFaceData(face);
+            face->Release();
+            const bool described = font.Open(stream, i) && font.GetDescription(&entry.mDescription);
+            if (i == 0 && described)
+                faces = std::min<int32_t>(std::max<int32_t>(font.GetFaceCount(), 1), 32);
+            if (!described)
+                break;
+            entry.mFaceIndex = uint32_t(i);
+            if (RegisterFaceEntry(&entry))
+                ++count;
+        }
     }
-    // Outline faces register once the outline font kind is built.
     stream->Release();
     return count;
 }
@@ -385,7 +421,6 @@ int32_t FontServer::ScoreFace(const FontDescription* face, const TextStyle* requ
 Font* FontServer::OpenFace(FaceEntry* entry, const TextStyle* request, bool keep)
 {
     std::lock_guard lock(mLock);
-    (void)request; // size and rendering settings apply to outline fonts; the others have one size
     if (!entry)
         return nullptr;
     Font* font = CreateFont(entry->mKind);
@@ -419,6 +454,22 @@ Font* FontServer::OpenFace(FaceEntry* entry, const TextStyle* request, bool keep
         }
     } else if (entry->mKind == kFontKindPolygon) {
         opened = entry->mStream && static_cast<PolygonFont*>(font)->Open(entry->mStream);
+    } else if (entry->mKind == kFontKindOutline) {
+        auto* outline = static_cast<OutlineFont*>(font);
+        outline->SetFaceData(entry->mFaceData);
+        opened = entry->mStream && outline->Open(entry->mStream, int32_t(entry->mFaceIndex));
+        if (opened) {
+            if (!entry->mFaceData && outline->GetFaceData()) {
+                entry->mFaceData = outline->GetFaceData();
+                entry->mFaceData->AddRef();
+            }
+            const TextStyle& style = request ? *request : mDefaultRequest;
+            outline->SetSize(style.mSize, 0, 0);
+            outline->SetSmooth(style.mSmooth);
+            if (style.mEffect)
+                outline->SetEffect(style.mEffect, style.mEffectParam1, style.mEffectParam2, style.mEffectColor1,
+                                   style.mEffectColor2, style.mEffectColor3);
+        }
     }
     if (!opened) {
         font->Release();

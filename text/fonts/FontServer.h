@@ -25,6 +25,7 @@ class IStream;
 
 namespace ZoText {
 
+class FaceData;
 class Font;
 class GlyphCache;
 
@@ -41,7 +42,7 @@ struct FaceEntry
     FontDescription mDescription;
     uint32_t mFaceIndex = 0;
     std::vector<Font*> mInstances; // fonts opened from the face and kept for reuse
-    void* mFaceData = nullptr;     // shared engine data of outline faces
+    FaceData* mFaceData = nullptr; // shared engine data of outline faces, counted
 };
 
 struct FontFamily
@@ -104,8 +105,7 @@ public:
 
     void SetAllocator(Zo::ICoreAllocator* allocator);
     Zo::ICoreAllocator* GetAllocator() const { return mAllocator; }
-    // A new unopened font (kinds 1 and 4; outline fonts are not built in yet) with one
-    // reference; null otherwise.
+    // A new unopened font (kinds 1, 2 and 4) with one reference; null otherwise.
     Font* CreateFont(int32_t kind);
     void AddEffect(uint32_t id, const uint32_t* words, uint32_t count);
     void RemoveEffect(uint32_t id);

@@ -296,4 +296,5 @@ TEST(TextLibraryGlobals, FontEngineMemoryGoesThroughTheHooks)
     EXPECT_EQ(gHookCalls, 3);
     SetFontEngineMemoryHooks(nullptr, nullptr, nullptr);
     EXPECT_DEATH(FontEngineAlloc(16), "before its hooks were set");
+    SetFontEngineMemoryHooks(&std::malloc, &std::free, &std::realloc); // for the tests after this one
 }

@@ -8,6 +8,8 @@
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/io/PathUtil.h"
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -178,4 +180,41 @@ TEST(TextEngineService, LaidOutGlyphsOfABitmapFontAreDrawnFromItsPage)
     fonts->Release();
     cache->Shutdown();
     cache->Release();
+}
+
+namespace {
+
+Zo::ResourceKey gOpenedKey{};
+
+// Opens DejaVu Sans for any key (null for the key it is told to refuse).
+Zo::IO::IStream* OpenDejaVu(const Zo::ResourceKey& key)
+{
+    gOpenedKey = key;
+    if (key.mInstance == 1)
+        return nullptr;
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto* stream = new Zo::IO::MemoryStream(bytes.data(), uint32_t(bytes.size()), false);
+    stream->AddRef();
+    return stream;
+}
+
+} // namespace
+
+TEST(TextEngineService, PackagedFontsAreReadThroughTheResourceOpener)
+{
+    TextEngineService engine;
+    IFontServer* fonts = engine.CreateFontServer();
+    const Zo::ResourceKey key{0x7EC39112, 0x027C5CEF, 0x0248E873};
+    EXPECT_FALSE(fonts->AddFontResource(key)); // no opener yet
+    engine.SetResourceStreamOpener(&OpenDejaVu);
+    EXPECT_TRUE(fonts->AddFontResource(key));
+    EXPECT_EQ(gOpenedKey, key);
+    EXPECT_FALSE(fonts->AddFontResource(Zo::ResourceKey{1, 0x027C5CEF, 0x0248E873}));
+    FontDescription faces[4];
+    ASSERT_EQ(fonts->EnumerateFaces(faces, 4), 2u); // with the built-in font
+    EXPECT_FALSE(engine.HasGlyphRasteriser());
+    engine.SetResourceStreamOpener(nullptr);
+    fonts->Shutdown();
+    fonts->Release();
 }

@@ -8,10 +8,12 @@
 // "Audio.manifest" under the key it names), and the animation state definitions of Animation/
 // in "Animation.package" (each "<name>.<type>" file under instance = the name's id, its
 // hexadecimal type, and the "animState" group), and the editor's sample creature of
-// Editor/SampleCreature.crt in "Editor.package" (as XML, and as a binary copy), and, given a
-// folder of animation files (written from AnimationFiles/SampleAnimations.json), those files in
-// "AnimationFiles.package" (each "<name>.anim" under instance = the name's id, the animation
-// type 0xEE17C6AD and group 0).
+// Editor/SampleCreature.crt in "Editor.package" (as XML, and as a binary copy), the stand-in
+// faces of the packaged game fonts that Fonts/GameFonts.txt names in "Fonts.package" (type
+// 0x027C5CEF, group 0x0248E873, the lower-case FNV-1 of the font's name as instance), and,
+// given a folder of animation files (written from AnimationFiles/SampleAnimations.json), those
+// files in "AnimationFiles.package" (each "<name>.anim" under instance = the name's id, the
+// animation type 0xEE17C6AD and group 0).
 //   make_default_data <source folder> <output folder> [<animation file folder>]
 
 #include "app/shell/DefaultData.h"
@@ -167,6 +169,24 @@ int main(int argc, char** argv)
     if (fs::exists(source / "Editor" / "SampleCreature.crt", error) &&
         !BuildEditorSamplePackage((source / "Editor" / "SampleCreature.crt").string(),
                                   (output / "Editor.package").string(), message)) {
+        std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
+        return 1;
+    }
+    // The game fonts: "<name> <face file>" lines, '#' comments.
+    std::vector<cPackedFile> fonts;
+    std::ifstream gameFonts(source / "Fonts" / "GameFonts.txt");
+    for (std::string line; std::getline(gameFonts, line);) {
+        std::istringstream fields(line);
+        std::string name, face;
+        if (line.empty() || line[0] == '#' || !(fields >> name >> face))
+            continue;
+        if (!fs::is_regular_file(face, error)) {
+            std::fprintf(stderr, "make_default_data: the face of %s is missing: %s\n", name.c_str(), face.c_str());
+            return 1;
+        }
+        fonts.push_back({face, Zo::StdC::FNV1HashString8NoCase(name.c_str()), 0x027C5CEFu, 0x0248E873u});
+    }
+    if (!fonts.empty() && !BuildFilePackage(fonts, (output / "Fonts.package").string(), message)) {
         std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
         return 1;
     }

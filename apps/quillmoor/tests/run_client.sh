@@ -60,6 +60,12 @@ grep -q "effects renderer system: started" "$work/first.log" &&
   grep -q "effects renderer: the main viewer is the mode's viewer" "$work/first.log" &&
   ! grep -q "effects renderer.*: absent, skipped" "$work/first.log" ||
   fail "the effects renderer lines are missing: $(grep "effects renderer" "$work/first.log")"
+# The system fonts and the packaged game fonts register as outline fonts; without a glyph
+# rasteriser their glyphs have metrics only, which the text system says once.
+grep -q "text system: started" "$work/first.log" && ! grep -q "missing, skipped" "$work/first.log" ||
+  fail "fonts are missing: $(grep "text system" "$work/first.log")"
+[ "$(grep -c "text system: glyph rasteriser absent, outline glyphs have metrics only" "$work/first.log")" = 1 ] ||
+  fail "the glyph rasteriser line is not there once: $(grep "text system" "$work/first.log")"
 # Without a game client the Loading mode still hands over to the game mode.
 for _ in $(seq 1 100); do
   grep -q "the game mode is active" "$work/first.log" && break

@@ -2,7 +2,12 @@
 
 #include "Core/AxlKernel/io/PathUtil.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "Core/AxlKernel/io/FileStream.h"
+#include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/io/MemoryStream.h"
 #include "app/kernel/AppServiceTables.h"
+#include "app/resources/IDatabase.h"
+#include "app/resources/ResourceManager.h"
 #include "graphics/core/text/GlyphPages.h"
 
 #include <fstream>
@@ -33,6 +38,33 @@ std::string Trim(const std::string& text)
         return {};
     const size_t last = text.find_last_not_of(" \t\r");
     return text.substr(first, last - first + 1);
+}
+
+// A packaged font's record, its bytes copied into a memory stream (the record is closed
+// again); null when no package holds it.
+Zo::IO::IStream* OpenFontRecord(const Zo::ResourceKey& key)
+{
+    ResourceManager* resources = ResourceManager::Get();
+    IDatabase* package = resources ? resources->FindRecordKey(key, nullptr, nullptr) : nullptr;
+    IDatabaseRecord* record = nullptr;
+    if (!package || !package->OpenRecord(key, &record, Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, true,
+                                         nullptr) ||
+        !record)
+        return nullptr;
+    Zo::IO::IStream* source = record->GetStream();
+    std::vector<uint8_t> bytes;
+    const uint32_t size = source ? source->GetSize() : Zo::IO::kSizeTypeError;
+    if (size != Zo::IO::kSizeTypeError && size > 0 && source->SetPosition(0)) {
+        bytes.resize(size);
+        bytes.resize(source->Read(bytes.data(), size) == size ? size : 0);
+    }
+    record->Close();
+    record->Release();
+    if (bytes.empty())
+        return nullptr;
+    auto* stream = new Zo::IO::MemoryStream(bytes.data(), uint32_t(bytes.size()), false);
+    stream->AddRef();
+    return stream;
 }
 
 } // namespace
@@ -83,6 +115,7 @@ bool cTextSystem::Start(ZoText::ITextEngine* engine, Settings settings)
     mSettings = std::move(settings);
 
     mFonts = engine->CreateFontServer();
+    engine->SetResourceStreamOpener(&OpenFontRecord);
     if (mFonts) {
         std::vector<std::pair<std::string, std::string>> table;
         if (!mSettings.fontTable.empty()) {
@@ -109,6 +142,8 @@ bool cTextSystem::Start(ZoText::ITextEngine* engine, Settings settings)
             if (!mFonts->AddFontResource(key))
                 Log(std::string("text system: font ") + name + " missing, skipped");
         }
+        if (!engine->HasGlyphRasteriser())
+            Log("text system: glyph rasteriser absent, outline glyphs have metrics only");
     }
 
     mStyles = engine->CreateStyleManager();

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -178,6 +180,9 @@ TEST_F(TextSystemTest, StartRegistersFontsStylesAndTheCache)
     for (const std::string& line : mLog)
         skipped += line.find("missing, skipped") != std::string::npos;
     EXPECT_EQ(skipped, 13);
+    // The fake engine has no glyph rasteriser: said once.
+    EXPECT_EQ(std::count(mLog.begin(), mLog.end(), "text system: glyph rasteriser absent, outline glyphs have metrics only"),
+              1);
     ASSERT_EQ(mEngine.mFontKeys.size(), 3u);
     // FNV-1 of "zopirulen-rgds".
     EXPECT_EQ(mEngine.mFontKeys[0], (Zo::ResourceKey{0x7EC39112, 0x027C5CEF, 0x0248E873}));

@@ -1,0 +1,396 @@
+// Rendering one glyph at the scaler's size and transformation: the outline is read, composite
+// glyphs are resolved component by component, the points are scaled to 26.6 pixels, the
+// advances come from the phantom points, and the scan converter (when the program has one)
+// makes the image.
+#include "text/engine/FixedPoint.h"
+#include "text/engine/FontEngineExit.h"
+#include "text/engine/FontMemory.h"
+#include "text/engine/FontObject.h"
+#include "text/engine/GlyphRecord.h"
+#include "text/engine/GlyphScaler.h"
+#include "text/engine/ScanConverter.h"
+#include "text/engine/CharacterMap.h"
+#include "text/engine/SfntTables.h"
+#include "text/engine/TrueTypeGlyph.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace ZoText {
+
+namespace {
+
+std::atomic<IScanConverter*> gScanConverter{nullptr};
+
+int32_t ShiftLeft(int32_t v, int bits) { return int32_t(uint32_t(v) << bits); }
+
+// The glyphs of the composite chain being rendered, outermost first.
+struct ComponentChain
+{
+    uint16_t glyphs[kMaxComponentDepth + 1];
+    int32_t depth;
+};
+
+struct SavedTransform
+{
+    int32_t xx, xy, yx, yy, isIdentity;
+};
+
+SavedTransform SaveTransform(const GlyphScaler* s) { return {s->xx, s->xy, s->yx, s->yy, s->isIdentity}; }
+
+void RestoreTransform(GlyphScaler* s, const SavedTransform& t)
+{
+    s->xx = t.xx;
+    s->xy = t.xy;
+    s->yx = t.yx;
+    s->yy = t.yy;
+    s->isIdentity = t.isIdentity;
+}
+
+// Whether the outline can be grid fitted: TrueType outlines of a usable size.
+bool CanGridFit(const GlyphScaler* scaler)
+{
+    const FontObject* font = scaler->font;
+    if (!font->head)
+        return false;
+    const int16_t format = font->head->glyphDataFormat;
+    if (format >= 2000 && format <= 2002)
+        return false;
+    if (FontObject_FindTable(font, SfntTag('C', 'F', 'F', ' ')))
+        return false;
+    return scaler->pixelsPerEmX >= font->head->lowestRecPPEM && scaler->pixelsPerEmY >= font->head->lowestRecPPEM;
+}
+
+int32_t UnitsToPixels26(int32_t units, int32_t ppem, int32_t unitsPerEm)
+{
+    return int32_t((int64_t(ppem) * units * 64 + unitsPerEm / 2) / unitsPerEm);
+}
+
+void ReleaseOutput(GlyphScaler* scaler)
+{
+    Glyph_Release(scaler->glyph);
+    scaler->glyph = nullptr;
+    if (scaler->image && scaler->imageOwned)
+        FontMemory_ReleaseScratch(scaler->memory, scaler->image, kScratchImage);
+    scaler->image = nullptr;
+    scaler->imageOwned = 0;
+}
+
+void RenderOutline(GlyphScaler* scaler, uint16_t code, uint8_t level, uint16_t flags, ComponentChain& chain);
+
+// Resolves a composite glyph whose record was just read: renders every component at the next
+// depth and merges them; returns the merged glyph (the scaler's glyph).
+GlyphRecord* RenderComposite(GlyphScaler* scaler, GlyphRecord* composite, uint16_t flags, bool gridFit,
+                             int16_t advanceWidth, ComponentChain& chain)
+{
+    FontMemory* mem = scaler->memory;
+    int16_t* components = composite->components;
+    const int32_t length = composite->componentLength;
+    uint8_t* instructions = composite->instructions;
+    const int32_t instructionLength = composite->instructionLength;
+    composite->components = nullptr;
+    composite->instructions = nullptr;
+    Glyph_Release(composite);
+    scaler->glyph = nullptr;
+
+    const SavedTransform saved = SaveTransform(scaler);
+    const int32_t unitsPerEm = scaler->unitsPerEm ? scaler->unitsPerEm : 2048;
+    GlyphRecord* accumulated = nullptr;
+    uint16_t allFlags = 0;
+    int32_t i = 0;
+    while (i + 3 <= length) {
+        const uint16_t componentFlags = uint16_t(components[i]);
+        const uint16_t glyph = uint16_t(components[i + 1]);
+        int32_t a, b;
+        if (componentFlags & kComponentArgsAreWords) {
+            if (i + 4 > length)
+                break;
+            a = components[i + 2];
+            b = components[i + 3];
+            i += 4;
+        } else {
+            const uint16_t both = uint16_t(components[i + 2]);
+            if (componentFlags & kComponentArgsAreXY) {
+                a = int8_t(both >> 8);
+                b = int8_t(both & 0xFF);
+            } else {
+                a = both >> 8;
+                b = both & 0xFF;
+            }
+            i += 3;
+        }
+        allFlags |= componentFlags;
+        if (componentFlags & kComponentArgsAreXY) {
+            a = UnitsToPixels26(a, scaler->pixelsPerEmX, unitsPerEm);
+            b = UnitsToPixels26(b, scaler->pixelsPerEmY, unitsPerEm);
+        }
+        int32_t xx = 0x10000, xy = 0, yx = 0, yy = 0x10000;
+        if (componentFlags & kComponentHaveScale) {
+            if (i + 1 > length)
+                break;
+            xx = yy = int32_t(components[i]) * 4;
+            i += 1;
+        } else if (componentFlags & kComponentHaveXYScale) {
+            if (i + 2 > length)
+                break;
+            xx = int32_t(components[i]) * 4;
+            yy = int32_t(components[i + 1]) * 4;
+            i += 2;
+        } else if (componentFlags & kComponentHaveTwoByTwo) {
+            if (i + 4 > length)
+                break;
+            xx = int32_t(components[i]) * 4;
+            yx = int32_t(components[i + 1]) * 4;
+            xy = int32_t(components[i + 2]) * 4;
+            yy = int32_t(components[i + 3]) * 4;
+            i += 4;
+        }
+        // A chain deeper than the bound, or a component that is one of the glyphs it is part
+        // of, would never end.
+        if (chain.depth + 1 > kMaxComponentDepth)
+            FontMemory_Fail(mem, kFontErrorNoOutline);
+        for (int32_t k = 0; k <= chain.depth; ++k)
+            if (chain.glyphs[k] == glyph)
+                FontMemory_Fail(mem, kFontErrorNoOutline);
+        scaler->xx = xx;
+        scaler->xy = xy;
+        scaler->yx = yx;
+        scaler->yy = yy;
+        scaler->isIdentity = xx == 0x10000 && xy == 0 && yx == 0 && yy == 0x10000;
+        ++chain.depth;
+        chain.glyphs[chain.depth] = glyph;
+        RenderOutline(scaler, glyph, 0, uint16_t((flags & 0x9D) | 0x0C), chain);
+        --chain.depth;
+        RestoreTransform(scaler, saved);
+        GlyphRecord* part = scaler->glyph;
+        scaler->glyph = nullptr;
+        if (!part)
+            continue;
+        // Offsets snap to whole pixels only in a fitted render; an unfitted one keeps the
+        // outline as designed.
+        const uint16_t mergeFlags = gridFit ? componentFlags : uint16_t(componentFlags & ~kComponentRoundXYToGrid);
+        Glyph_MergeComponent(&accumulated, part, mergeFlags, a, b);
+        if (part != accumulated)
+            Glyph_Release(part);
+        if (!(componentFlags & kComponentMore))
+            break;
+    }
+    FontMemory_Free(mem, components);
+    if (!accumulated)
+        accumulated = Glyph_NewEmpty(mem, 0, advanceWidth, 0, 0);
+    scaler->glyph = accumulated;
+    if (accumulated->instructions)
+        FontMemory_ReleaseScratch(mem, accumulated->instructions, kScratchInstructions);
+    accumulated->instructions = instructions;
+    accumulated->instructionLength = instructions ? instructionLength : 0;
+    accumulated->contourCount = accumulated->contourCount < 0 ? 0 : accumulated->contourCount;
+
+    const int32_t n = accumulated->pointCount;
+    if (!(allFlags & kComponentUseMyMetrics)) {
+        accumulated->fontX[n] = 0;
+        accumulated->x[n] = 0;
+        accumulated->fontX[n + 1] = advanceWidth;
+        int32_t x = UnitsToPixels26(advanceWidth, scaler->pixelsPerEmX, unitsPerEm);
+        if (gridFit)
+            x = (x + 32) & ~63;
+        accumulated->x[n + 1] = x;
+    }
+    if (gridFit) {
+        const int32_t toUnitsX = FixDiv(unitsPerEm, int32_t(scaler->pixelsPerEmX) * 64);
+        const int32_t toUnitsY = FixDiv(unitsPerEm, int32_t(scaler->pixelsPerEmY) * 64);
+        for (int32_t p = 0; p < n + kGlyphPhantomPoints; ++p) {
+            accumulated->fontX[p] = int16_t(FixMul(accumulated->x[p], toUnitsX));
+            accumulated->fontY[p] = int16_t(FixMul(accumulated->y[p], toUnitsY));
+        }
+        // The composite's own instructions run here once the engine has a hinting state.
+    }
+    return accumulated;
+}
+
+void RenderOutline(GlyphScaler* scaler, uint16_t code, uint8_t level, uint16_t flags, ComponentChain& chain)
+{
+    FontMemory* mem = scaler->memory;
+    FontObject* font = scaler->font;
+    const bool gridFit = (flags & kRenderGridFit) && CanGridFit(scaler);
+    if (level > 5)
+        FontMemory_Fail(mem, kFontErrorBadLevel);
+    ReleaseOutput(scaler);
+    font->scaleX = scaler->scaleX;
+    font->scaleY = scaler->scaleY;
+
+    const uint16_t index = (flags & kRenderGlyphIndex) ? code : FontObject_CharToGlyph(font, code);
+    int16_t advanceWidth = 0;
+    FontVerticalOut vertical{};
+    GlyphRecord* glyph = FontObject_GetGlyph(font, index, uint8_t(gridFit), &advanceWidth, &vertical);
+    if (!glyph)
+        FontMemory_Fail(mem, kFontErrorNoOutline);
+    if (chain.depth == 0) {
+        scaler->glyphIndex = index;
+        scaler->bitsPerPixel = level == 0 ? 1 : scaler->greyDepth8 ? 8 : 7;
+        chain.glyphs[0] = index;
+    }
+    scaler->glyph = glyph;
+    if (!glyph->pointBlock) {
+        // An outline of no contours still carries its metrics in the phantom points.
+        Glyph_AllocatePoints(glyph, 0);
+        glyph->pointCount = 0;
+        glyph->fontX[1] = advanceWidth;
+    }
+
+    if (glyph->contourCount < 0) {
+        glyph = RenderComposite(scaler, glyph, flags, gridFit, advanceWidth, chain);
+    } else {
+        // Scaled (and, with a hinting state, fitted by the glyph's instructions).
+        for (int32_t p = 0; p < glyph->pointCount + kGlyphPhantomPoints; ++p) {
+            glyph->x[p] = GlyphScaler_Apply(scaler->xScaling, glyph->fontX[p]);
+            glyph->y[p] = GlyphScaler_Apply(scaler->yScaling, glyph->fontY[p]);
+        }
+    }
+
+    // Metrics from the phantom points.
+    const int32_t n = glyph->pointCount;
+    int32_t* x = glyph->x;
+    int32_t* y = glyph->y;
+    int32_t linearX = ShiftLeft(uint16_t(advanceWidth), 16);
+    int32_t verticalLinearY = ShiftLeft(uint16_t(vertical.advanceHeight), 16);
+    int32_t linearY = 0, verticalLinearX = 0;
+    if (chain.depth == 0) {
+        const int32_t ox = x[n], oy = y[n];
+        if (ox || oy)
+            for (int32_t p = 0; p < n + kGlyphPhantomPoints; ++p) {
+                x[p] -= ox;
+                y[p] -= oy;
+            }
+        x[n] = (x[n] + 32) & ~63;
+        x[n + 1] = x[n] + ((x[n + 1] - x[n] + 32) & ~63);
+    }
+    linearX = FixMul(linearX, scaler->scaleX);
+    verticalLinearY = FixMul(verticalLinearY, scaler->scaleY);
+    for (int32_t p = n; p < n + kGlyphPhantomPoints; ++p) {
+        x[p] = ShiftLeft(x[p], 10);
+        y[p] = ShiftLeft(y[p], 10);
+    }
+    if (!scaler->isIdentity) {
+        const bool mixed = scaler->xy != 0 || scaler->yx != 0;
+        for (int32_t p = 0; p < n + kGlyphPhantomPoints; ++p) {
+            if (mixed) {
+                const int32_t px = x[p], py = y[p];
+                x[p] = FixMul(scaler->xy, py) + FixMul(scaler->xx, px);
+                y[p] = FixMul(scaler->yy, py) + FixMul(scaler->yx, px);
+            } else {
+                x[p] = FixMul(scaler->xx, x[p]);
+                y[p] = FixMul(scaler->yy, y[p]);
+            }
+        }
+        const int32_t linX = linearX, linY = verticalLinearY;
+        linearX = FixMul(scaler->xx, linX);
+        linearY = FixMul(scaler->yx, linX);
+        verticalLinearX = FixMul(scaler->xy, linY);
+        verticalLinearY = FixMul(scaler->yy, linY);
+    }
+    scaler->linearAdvanceX = linearX;
+    scaler->linearAdvanceY = linearY;
+    scaler->verticalLinearAdvanceX = verticalLinearX;
+    scaler->verticalLinearAdvanceY = verticalLinearY;
+    scaler->advanceX = x[n + 1] - x[n];
+    scaler->advanceY = y[n + 1] - y[n];
+    scaler->verticalAdvanceX = x[n + 2] - x[n + 3];
+    scaler->verticalAdvanceY = y[n + 2] - y[n + 3];
+    for (int32_t p = n; p < n + kGlyphPhantomPoints; ++p) {
+        x[p] >>= 10;
+        y[p] >>= 10;
+    }
+    scaler->width = scaler->height = scaler->rowBytes = 0;
+    scaler->image = nullptr;
+    scaler->imageOwned = 0;
+    scaler->top = scaler->left = scaler->verticalTop = scaler->verticalLeft = 0;
+
+    // Drop-out control: on, rules (1, 0), up to 255 pixels (a hinting state's scan-control
+    // word would refine it).
+    glyph->dropoutControl = 1;
+    const bool rule1 = true, rule2 = false;
+    const int32_t threshold = 255;
+    if (scaler->pixelsPerEmX > threshold)
+        glyph->dropoutControl = 0;
+
+    IScanConverter* converter = gScanConverter.load();
+    if ((flags & kRenderImage) && n > 0 && glyph->imageMarker <= 0 && converter) {
+        bool dropoutA = glyph->dropoutControl, dropoutB = glyph->dropoutControl;
+        DropoutCache* cache = scaler->dropoutCache;
+        const bool cached = level == 0 && scaler->isIdentity && index < 2048 && cache && index / 8 < cache->bytes;
+        const uint8_t bit = uint8_t(1u << (index & 7));
+        if (cached) {
+            if (cache->bits[0] && (cache->bits[0][index / 8] & bit))
+                dropoutA = false;
+            if (cache->bits[1] && (cache->bits[1][index / 8] & bit))
+                dropoutB = false;
+        }
+        ScanConverterInput in{};
+        in.contourCount = glyph->contourCount;
+        in.startPoints = glyph->startPoints;
+        in.endPoints = glyph->endPoints;
+        in.x = x;
+        in.y = y;
+        in.onCurve = glyph->onCurve;
+        in.level = level;
+        in.curveOrder = glyph->curveOrder;
+        in.dropoutA = dropoutA;
+        in.dropoutB = dropoutB;
+        in.rule1 = rule1;
+        in.rule2 = rule2;
+        in.minOversampling = scaler->minOversampling;
+        in.greyDepth8 = scaler->greyDepth8 != 0;
+        ScanConverterOutput out{};
+        converter->Render(mem, in, &out);
+        scaler->width = out.width;
+        scaler->height = out.height;
+        scaler->rowBytes = out.rowBytes;
+        scaler->imageOwned = out.imageOwned;
+        if (cached) {
+            if (!out.usedDropoutA && cache->bits[0])
+                cache->bits[0][index / 8] |= bit;
+            if (!out.usedDropoutB && cache->bits[1])
+                cache->bits[1][index / 8] |= bit;
+        }
+        scaler->verticalLeft = out.left26 - x[n + 2];
+        scaler->verticalTop = out.top26 - y[n + 2];
+        scaler->image = out.image;
+        scaler->left = (out.left26 - x[n]) & ~63;
+        scaler->top = (out.top26 - y[n]) & ~63;
+    }
+    if (!(flags & kRenderKeepGlyph)) {
+        Glyph_Release(glyph);
+        scaler->glyph = nullptr;
+    }
+}
+
+} // namespace
+
+IScanConverter* GetScanConverter() { return gScanConverter.load(); }
+
+IScanConverter* SetScanConverter(IScanConverter* converter) { return gScanConverter.exchange(converter); }
+
+void GlyphScaler_RenderGlyph(GlyphScaler* scaler, uint16_t code, int32_t offsetX, int32_t offsetY, uint8_t level,
+                             uint16_t flags, int* errorOut)
+{
+    (void)offsetX;
+    (void)offsetY;
+    FontMemory* mem = scaler->memory;
+    FontEngine_ArmedVoid(mem, errorOut, [&] {
+        if (mem->state != kFontMemorySound)
+            FontMemory_Fail(mem, kFontErrorNotSound);
+        FontObject* font = scaler->font;
+        font->gridFitRequested = (flags & kRenderGridFit) ? 1 : 0;
+        font->renderLevel = level;
+        flags = uint16_t(flags & ~kRenderAccepted);
+        // Embedded bitmaps: the font kinds that carry them have no readers in the engine yet,
+        // so embeddedBitmaps is never set and every glyph takes the outline path.
+        scaler->usedEmbeddedBitmap = 0;
+        ComponentChain chain{};
+        RenderOutline(scaler, code, level, flags, chain);
+        scaler->hasHorizontalMetrics = 1;
+        scaler->hasVerticalMetrics = 0;
+    });
+}
+
+} // namespace ZoText

@@ -1,0 +1,304 @@
+// Outline fonts over the font engine's test faces (fixtures made by fontTools) and the Debian
+// faces, and the font server registering them.
+
+#include "text/fonts/OutlineFont.h"
+
+#include "Core/AxlKernel/io/FileStream.h"
+#include "Core/AxlKernel/io/MemoryStream.h"
+#include "text/engine/GlyphEffectRenderer.h"
+#include "text/engine/GlyphScaler.h"
+#include "text/fonts/FaceData.h"
+#include "text/fonts/FontServer.h"
+#include "text/engine/tests/support/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using namespace ZoText;
+
+namespace {
+
+std::string Fixture(const std::string& name) { return ZoTextEngineTest::FixturePath(name); }
+
+// A stream over a copy of the file's bytes (null when it cannot be read).
+Zo::IO::IStream* FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty())
+        return nullptr;
+    auto* stream = new Zo::IO::MemoryStream(bytes.data(), uint32_t(bytes.size()), false);
+    stream->AddRef();
+    return stream;
+}
+
+std::u16string Family(const FontDescription& d) { return std::u16string(d.mFamily); }
+
+// An outline font opened on the file at face index, at 72 dots per inch (a point a pixel).
+struct OpenedFont
+{
+    explicit OpenedFont(const std::string& path, int32_t face = 0)
+    {
+        font.SetOption(Font::kOptionResolution, 72);
+        stream = FileBytes(path);
+        opened = stream && font.Open(stream, face);
+    }
+    ~OpenedFont()
+    {
+        font.Close();
+        if (stream)
+            stream->Release();
+    }
+    Zo::IO::IStream* stream = nullptr;
+    OutlineFont font;
+    bool opened = false;
+};
+
+} // namespace
+
+TEST(OutlineFont, CollectionFaceAndStyleFromTheFullName)
+{
+    OpenedFont second(Fixture("collection.ttc"), 1);
+    ASSERT_TRUE(second.opened);
+    FontDescription d;
+    ASSERT_TRUE(second.font.GetDescription(&d));
+    EXPECT_EQ(Family(d), u"FixtureSix");
+    EXPECT_EQ(second.font.GetKind(), kFontKindOutline);
+
+    OpenedFont named(Fixture("names.ttf"));
+    ASSERT_TRUE(named.opened);
+    ASSERT_TRUE(named.font.GetDescription(&d));
+    EXPECT_EQ(d.mStyle, 2);
+    EXPECT_EQ(d.mWeight, 700.0f);
+    EXPECT_EQ(Family(d), u"FixtureNames");
+    OpenedFont plain(Fixture("cmap4.ttf"));
+    ASSERT_TRUE(plain.font.GetDescription(&d));
+    EXPECT_EQ(d.mStyle, 0);
+    EXPECT_EQ(d.mWeight, 400.0f);
+    EXPECT_EQ(d.mFixedPitch, 0);
+
+    OutlineFont notAFont;
+    const uint8_t junk[64] = {1, 2, 3};
+    EXPECT_FALSE(notAFont.OpenMemory(junk, sizeof junk, 0));
+    EXPECT_EQ(notAFont.GetKind(), 0);
+}
+
+TEST(OutlineFont, SizeAndLineMetrics)
+{
+    // Ascender 800, descender -200, line gap 90, underline thickness 55 at 1,000 units per em.
+    OpenedFont opened(Fixture("cmap4.ttf"));
+    ASSERT_TRUE(opened.opened);
+    OutlineFont& font = opened.font;
+    ASSERT_TRUE(font.SetSize(16, 0, 0));
+    EXPECT_EQ(font.GetSize(), 16.0f);
+    FontMetrics m;
+    ASSERT_TRUE(font.GetFontMetrics(&m));
+    EXPECT_EQ(m.mSize, 16.0f);
+    // Pixels per unit in 16.16: 16 / 1000 truncates to 1048 / 65536, so 800 units are
+    // 838400 / 65536 pixels.
+    EXPECT_EQ(m.mAscent, 800 * 1048 / 65536.0f);
+    EXPECT_EQ(m.mDescent, -200 * 1048 / 65536.0f);
+    EXPECT_EQ(m.mLeading, 90 * 1048 / 65536.0f);
+    EXPECT_FLOAT_EQ(m.mLineHeight, m.mLeading + m.mAscent - m.mDescent);
+    EXPECT_EQ(m.mUnderlineThickness, 1.0f); // 0.88 pixel raised to 1
+    EXPECT_EQ(m.mLineThroughThickness, 1.0f);
+
+    // At the default 96 dots per inch 16 points are 21.33 pixels.
+    OpenedFont dpi96(Fixture("cmap4.ttf"));
+    dpi96.font.SetOption(Font::kOptionResolution, 96);
+    ASSERT_TRUE(dpi96.font.SetSize(16, 0, 0));
+    ASSERT_TRUE(dpi96.font.GetFontMetrics(&m));
+    EXPECT_NEAR(m.mAscent, 800 * 16 * 96 / 72 / 1000.0f, 2e-3);
+}
+
+TEST(OutlineFont, GlyphsMetricsAndTheIgnorableGlyph)
+{
+    OpenedFont opened(Fixture("cmap4.ttf"));
+    ASSERT_TRUE(opened.opened);
+    OutlineFont& font = opened.font;
+    ASSERT_TRUE(font.SetSize(16, 0, 0));
+    uint16_t ids[2] = {};
+    ASSERT_EQ(font.GetGlyphIds(u"AB", 2, ids, false, 2, false), 2u);
+    EXPECT_EQ(ids[0], 2);
+    EXPECT_EQ(ids[1], 3);
+    GlyphMetrics metrics;
+    ASSERT_TRUE(font.GetGlyphMetrics(2, &metrics));
+    EXPECT_EQ(metrics.mAdvance, 8.0f); // 520 units at 16 pixels: 8.32, a whole 8 fitted
+    GlyphImage* image = nullptr;
+    ASSERT_TRUE(font.LockGlyph(&image, kGlyphIgnorable, 0, 0, 0));
+    EXPECT_EQ(image->mPixels, nullptr);
+    EXPECT_EQ(image->mWidth, 0);
+    EXPECT_EQ(image->mFormat, 1);
+    EXPECT_EQ(image->mMetrics.mAdvance, 0.0f);
+    font.UnlockGlyph();
+    ASSERT_TRUE(font.LockGlyph(&image, 2, 0, 0, 0));
+    EXPECT_EQ(image->mMetrics.mAdvance, 8.0f);
+    font.UnlockGlyph();
+    EXPECT_EQ(font.GetRenderedGlyphs(), 1);
+}
+
+TEST(OutlineFont, EffectKindThreeRendersWithoutAProgram)
+{
+    OpenedFont opened(Fixture("cmap4.ttf"));
+    ASSERT_TRUE(opened.opened);
+    OutlineFont& font = opened.font;
+    font.SetEffect(3, 1, 1, 0xFFFFFFFF, 0xFF000000, 0);
+    ASSERT_TRUE(font.SetSize(16, 0, 0));
+    EXPECT_EQ(font.GetGlyphImageFormat(), 32);
+    GlyphImage* image = nullptr;
+    ASSERT_TRUE(font.LockGlyph(&image, 2, 0, 0, 0));
+    EXPECT_EQ(image->mFormat, 32);
+    ASSERT_NE(font.GetEffectRenderer(), nullptr);
+    EXPECT_EQ(font.GetEffectRenderer()->GetProgramLength(), 0);
+    font.UnlockGlyph();
+}
+
+TEST(OutlineFont, OutlineAndShadowPrograms)
+{
+    const auto words = [](uint32_t kind, float p1, float p2) {
+        OpenedFont opened(Fixture("cmap4.ttf"));
+        opened.font.SetEffect(kind, p1, p2, 0xFF0000FF, 0xFF00FF00, 0);
+        opened.font.SetSize(16, 0, 0);
+        FontMetrics m;
+        opened.font.GetFontMetrics(&m); // builds the effect
+        const GlyphEffectRenderer* r = opened.font.GetEffectRenderer();
+        return std::vector<uint32_t>(r->GetProgram(), r->GetProgram() + r->GetProgramLength());
+    };
+    const uint32_t half = 0x3F000000u, one = 0x3F800000u, two = 0x40000000u, blur = 0x3F8CCCCDu;
+    EXPECT_EQ(words(1, 2.7f, 0),
+              (std::vector<uint32_t>{3, 0xFF00FF00, 8, 0, 5, half, one, 11, 17, 14, 3, 0xFF0000FF, 13, 17, 5, 1, 0}));
+    EXPECT_EQ(words(2, 2.0f, -1.0f),
+              (std::vector<uint32_t>{3, 0xFF00FF00, 4, 2, uint32_t(-1), 13, 16, two, blur, 2, 17, 14, 3, 0xFF0000FF, 4,
+                                     0, 0, 13, 17, 5, 1, 0}));
+}
+
+TEST(OutlineFont, KerningOnlyForProportionalFaces)
+{
+    float out[2] = {9, 9};
+    OpenedFont fixed(Fixture("fixedkern.ttf"));
+    ASSERT_TRUE(fixed.opened);
+    ASSERT_TRUE(fixed.font.SetSize(16, 0, 0));
+    EXPECT_FALSE(fixed.font.GetKerning(2, 3, out, 0, 0));
+    EXPECT_EQ(out[0], 0.0f);
+    EXPECT_EQ(out[1], 0.0f);
+    OpenedFont kerned(Fixture("kerned.ttf"));
+    ASSERT_TRUE(kerned.font.SetSize(16, 0, 0));
+    ASSERT_TRUE(kerned.font.GetKerning(2, 3, out, 0, 0));
+    EXPECT_EQ(out[0], -40 * 1048 / 65536.0f); // -40 units at 16 pixels
+    EXPECT_FALSE(kerned.font.GetKerning(2, 3, out, 1, 0)); // reversed: (B, A) has none
+}
+
+TEST(OutlineFont, AFailedRenderFailsOnlyThatGlyph)
+{
+    // Glyph 6 is a composite that holds itself: its render fails and takes the font's engine
+    // context; the font sets the face up again and the next glyph renders.
+    OpenedFont opened(Fixture("selfref.ttf"));
+    ASSERT_TRUE(opened.opened);
+    OutlineFont& font = opened.font;
+    ASSERT_TRUE(font.SetSize(16, 0, 0));
+    GlyphMetrics metrics;
+    EXPECT_FALSE(font.GetGlyphMetrics(6, &metrics));
+    EXPECT_EQ(font.GetError(), 10005);
+    EXPECT_EQ(font.GetScaler(), nullptr);
+    GlyphImage* image = nullptr;
+    EXPECT_FALSE(font.LockGlyph(&image, 6, 0, 0, 0));
+    ASSERT_TRUE(font.LockGlyph(&image, 2, 0, 0, 0));
+    EXPECT_EQ(image->mMetrics.mAdvance, 8.0f);
+    font.UnlockGlyph();
+    ASSERT_TRUE(font.GetGlyphMetrics(3, &metrics));
+    FontMetrics m;
+    ASSERT_TRUE(font.GetFontMetrics(&m));
+    EXPECT_EQ(m.mAscent, 800 * 1048 / 65536.0f); // the size came back with the new scaler
+}
+
+TEST(OutlineFont, LayoutTablesWithTheOption)
+{
+    OpenedFont without("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    if (!without.opened)
+        GTEST_SKIP() << "fonts-dejavu-core not installed";
+    EXPECT_FALSE(without.font.GetLayoutTables()->IsLoaded());
+    Zo::IO::IStream* stream = FileBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    OutlineFont font;
+    font.SetOption(Font::kOptionLayoutTables, 1);
+    ASSERT_TRUE(font.Open(stream, 0));
+    EXPECT_TRUE(font.GetLayoutTables()->SupportsScript("arab", nullptr));
+    font.Close();
+    stream->Release();
+}
+
+TEST(OutlineFontServer, CollectionsRegisterEachFaceUpToThirtyTwo)
+{
+    FontServer server;
+    for (const auto& [file, expected] : {std::pair<const char*, uint32_t>{"three.ttc", 3}, {"forty.ttc", 32}}) {
+        Zo::IO::IStream* stream = FileBytes(Fixture(file));
+        ASSERT_NE(stream, nullptr) << file;
+        EXPECT_EQ(server.AddFontStream(stream, kFontKindOutline), expected) << file;
+        stream->Release();
+    }
+    EXPECT_EQ(server.EnumerateFaces(nullptr, 0), 35u);
+    ZoText::TextStyle request;
+    request.SetFamily("FixtureThree02");
+    request.mSize = 20;
+    Font* font = server.GetFont(&request, nullptr, 0, 0x41, -1, false);
+    ASSERT_NE(font, nullptr);
+    FontDescription d;
+    ASSERT_TRUE(font->GetDescription(&d));
+    EXPECT_EQ(Family(d), u"FixtureThree02");
+    EXPECT_EQ(d.mSize, 20.0f);
+    font->Release();
+}
+
+TEST(OutlineFontServer, FontsOfOneFaceShareItsFaceData)
+{
+    FontServer server;
+    Zo::IO::IStream* stream = FileBytes(Fixture("cmap4.ttf"));
+    ASSERT_EQ(server.AddFontStream(stream, kFontKindOutline), 1u);
+    stream->Release();
+    ZoText::TextStyle request;
+    request.SetFamily("Fixture");
+    request.mSize = 10;
+    Font* small = server.GetFont(&request, nullptr, 0, 0x41, -1, true);
+    request.mSize = 30;
+    Font* large = server.GetFont(&request, nullptr, 0, 0x41, -1, true);
+    ASSERT_NE(small, nullptr);
+    ASSERT_NE(large, nullptr);
+    ASSERT_NE(small, large);
+    FaceData* face = static_cast<OutlineFont*>(small)->GetFaceData();
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(static_cast<OutlineFont*>(large)->GetFaceData(), face);
+    // The entry, both fonts (and the entry's references to them) hold the face data.
+    EXPECT_GE(face->mRefCount.load(), 3);
+    EXPECT_EQ(small->GetSize(), 10.0f);
+    EXPECT_EQ(large->GetSize(), 30.0f);
+    small->Release();
+    large->Release();
+    EXPECT_EQ(server.RemoveFamily(u"Fixture"), 1u);
+}
+
+TEST(OutlineFontServer, InitRegistersTheBuiltInFont)
+{
+    FontServer server;
+    server.Init();
+    server.AddFontFile(u"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0);
+    server.Clear();
+    server.Init();
+    FontDescription faces[4];
+    ASSERT_EQ(server.EnumerateFaces(faces, 4), 1u);
+    EXPECT_EQ(Family(faces[0]), u"Embedded");
+    EXPECT_EQ(faces[0].mStyle, 0);
+    EXPECT_EQ(faces[0].mWeight, 400.0f);
+    ZoText::TextStyle request;
+    request.SetFamily("Embedded");
+    Font* font = server.GetFont(&request, nullptr, 0, 0x41, -1, false);
+    ASSERT_NE(font, nullptr);
+    uint16_t glyph = 0;
+    EXPECT_EQ(font->GetGlyphIds(u"~", 1, &glyph, false, 2, true), 1u);
+    EXPECT_NE(glyph, kGlyphMissing);
+    EXPECT_TRUE(font->HasGlyph(0xA0, -1));
+    font->Release();
+}
