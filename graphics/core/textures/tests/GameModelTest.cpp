@@ -204,4 +204,36 @@ TEST(PlaceholderKeysTest, ModelTexturesMapToPlaceholdersByGroupLetter)
     }
 }
 
+// The stream form of a material information: a texture set of count 0 binds nothing; a
+// count of 9 is refused.
+TEST(MaterialInfoStream, TextureSetCountsAreBoundedByTheEightSlots)
+{
+    for (uint32_t count : {0u, 9u}) {
+        Bytes bytes;
+        LE(bytes, 1);   // one entry
+        LE(bytes, 525); // the texture set
+        LE(bytes, count);
+        for (uint32_t i = 0; i < count; ++i) {
+            bytes.insert(bytes.end(), 16, 0);
+            LE(bytes, 1);
+            LE(bytes, 2);
+        }
+        Zo::IO::MemoryStream stream(bytes.data(), uint32_t(bytes.size()), true, false);
+        cMaterialInfo* info = ReadMaterialInfo(&stream, {});
+        if (count > 8) {
+            EXPECT_EQ(info, nullptr);
+            continue;
+        }
+        ASSERT_NE(info, nullptr);
+        ASSERT_EQ(info->GetEntries().size(), 1u);
+        const auto* set = static_cast<const cMITextureSetData*>(info->GetEntries()[0]);
+        EXPECT_EQ(set->mSet.mCount, 0u);
+        for (const cMITextureSet::cSlot& slot : set->mSet.mSlots) {
+            EXPECT_EQ(slot.mTexture, nullptr);
+            EXPECT_EQ(slot.mOptions, 0);
+        }
+        info->Release();
+    }
+}
+
 } // namespace
