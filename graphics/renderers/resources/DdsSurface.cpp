@@ -96,8 +96,9 @@ bool ReadDdsBuffer(Zo::IO::IStream* stream, DdsStaging& staging)
     }
     if (total > UINT32_MAX)
         return false;
+    // The data must be there before anything is allocated for it.
     uint32_t left = 0;
-    if (Zo::IO::GetBytesLeft(stream, left) && left < total)
+    if (!Zo::IO::GetBytesLeft(stream, left) || left < total)
         return false;
     staging.mDesc = desc;
     for (uint32_t i = 0; i < desc.mMipCount; ++i)

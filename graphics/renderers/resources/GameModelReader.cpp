@@ -324,7 +324,8 @@ void Bounds(const F::Box& box, float* min, float* max)
 const char* CopyText(uint8_t* block, size_t offset, std::string_view text)
 {
     auto* out = reinterpret_cast<char*>(block + offset);
-    std::memcpy(out, text.data(), text.size());
+    if (!text.empty())
+        std::memcpy(out, text.data(), text.size());
     out[text.size()] = 0;
     return out;
 }
@@ -374,7 +375,8 @@ const cModelMaterialParam* SharedParameters(const cRelocatableView& view, const 
     for (uint32_t p = 0; p < count; ++p) {
         const std::string_view name = m.parameterNames[p];
         const size_t chars = std::min<size_t>(name.size(), kParameterNameChars);
-        std::memcpy(params[p].mName, name.data(), chars);
+        if (chars)
+            std::memcpy(params[p].mName, name.data(), chars);
         params[p].mName[chars] = 0;
         for (int w = 0; w < 3; ++w)
             params[p].mValues[w] =

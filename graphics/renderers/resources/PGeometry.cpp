@@ -262,7 +262,8 @@ bool ReadPGeometry(const char* text, size_t length, std::vector<Vertex>& vertice
     bool more = in.NextLine();
     if (more && in.FirstIs("PointAttrib")) {
         for (int64_t i = 0; i < pointAttribs; ++i)
-            in.NextLine();
+            if (!in.NextLine())
+                return false;
         more = in.NextLine();
     }
     std::vector<float> positions;
@@ -277,7 +278,8 @@ bool ReadPGeometry(const char* text, size_t length, std::vector<Vertex>& vertice
     }
     if (more && in.FirstIs("VertexAttrib")) {
         for (int64_t i = 0; i < vertexAttribs; ++i)
-            in.NextLine();
+            if (!in.NextLine())
+                return false;
         more = in.NextLine();
     }
     int64_t shopPosition = -1;
