@@ -55,7 +55,8 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 class Reader
 {
 public:
-    Reader(const char* text, size_t length) : mAt(text), mEnd(text + length), mLine(kLineBytes) {}
+    // The text ends at its first zero character, if any.
+    Reader(const char* text, size_t length) : mAt(text), mEnd(text + strnlen(text, length)), mLine(kLineBytes) {}
 
     // The next line (leading blanks skipped, at most the buffer less one character), then the
     // line breaks after it; false at the end of the text.
@@ -66,7 +67,7 @@ public:
         if (mAt >= mEnd)
             return false;
         size_t n = 0;
-        while (mAt < mEnd && *mAt != '\n' && *mAt != '\r' && *mAt != 0) {
+        while (mAt < mEnd && *mAt != '\n' && *mAt != '\r') {
             if (n + 1 < mLine.size())
                 mLine[n++] = *mAt;
             ++mAt;
