@@ -167,6 +167,17 @@ TEST_F(GameModelTest, Version8HasNoPresentFlagsAndWritingKeepsAtMostOneBlockPerG
     EXPECT_EQ(Write(), ModelRecord(written));
 }
 
+TEST_F(GameModelTest, ThirtyTwoBitIndicesReadWithFormat102)
+{
+    ModelShape wide;
+    wide.indexBits = 32;
+    ASSERT_TRUE(Read(ModelRecord(wide)));
+    ASSERT_EQ(mModel->mIndexBuffers.size(), 1u);
+    EXPECT_EQ(mModel->mIndexBuffers[0]->format, 102u);
+    EXPECT_EQ(mModel->mIndexBuffers[0]->count, 3u);
+    EXPECT_EQ(Write(), ModelRecord(wide));
+}
+
 TEST_F(GameModelTest, BrokenRecordsAreRefused)
 {
     ModelShape eightBits;
