@@ -1,12 +1,14 @@
 // The game-model reader over the files written by tests/data/make_game_models.py; the values
 // checked are the ones that script writes.
 #include "graphics/renderers/resources/GameModelReader.h"
+#include "graphics/renderers/resources/GameModelRayQuery.h"
 
 #include "graphics/renderers/resources/tests/support/ResourceTestSupport.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/memory/RelocatableBuffer.h"
+#include "graphics/core/maths/Transform.h"
 #include "graphics/core/system/GraphicsObjects.h"
 #include "graphics/core/textures/GameModel.h"
 #include "graphics/core/textures/Texture.h"
@@ -344,6 +346,32 @@ TEST_F(GameModelReaderTest, LoadingTheTexturesLoadsEachUnloadedOne)
     // Rasters entered in memory count as loaded: nothing to do, and nothing breaks.
     GameModelReader::LoadLevelModelTextures(*mAsset, mContext);
     EXPECT_TRUE(mMetalTexture->GetState() & cTexture::kStateLoaded);
+}
+
+// The box's face x = -1 faces -x; its first triangle (corners 0, 1, 3, id 100) holds the
+// points of that face with z > y.
+TEST_F(GameModelReaderTest, SegmentsHitTheNearestTriangleOfThePlacedTree)
+{
+    ASSERT_TRUE(Read("box.bmdl"));
+    Transform placed;
+    const float offset[3] = {10.0f, 0.0f, 0.0f};
+    placed.SetPosition(offset);
+    const float start[3] = {5.0f, 0.1f, 0.2f}, end[3] = {15.0f, 0.1f, 0.2f};
+    float t = 0;
+    uint32_t id = 0;
+    ASSERT_TRUE(GameModelReader::RayQueryGameModel(*mAsset, placed, start, end, &t, &id));
+    EXPECT_NEAR(t, 0.4f, 1e-5f) << "x = 9 of 5 to 15";
+    EXPECT_EQ(id, 100u);
+    // Scale 2: both points taken into the model's space, (-10..10) / 2.
+    Transform scaled;
+    scaled.SetScale(2.0f);
+    const float wideStart[3] = {-10.0f, 0.2f, 0.4f}, wideEnd[3] = {10.0f, 0.2f, 0.4f};
+    ASSERT_TRUE(GameModelReader::RayQueryGameModel(*mAsset, scaled, wideStart, wideEnd, &t, nullptr));
+    EXPECT_NEAR(t, 0.4f, 1e-5f);
+    const float missStart[3] = {5.0f, 5.0f, 0.2f}, missEnd[3] = {15.0f, 5.0f, 0.2f};
+    EXPECT_FALSE(GameModelReader::RayQueryGameModel(*mAsset, placed, missStart, missEnd, &t, &id));
+    ASSERT_TRUE(Read("empty.bmdl"));
+    EXPECT_FALSE(GameModelReader::RayQueryGameModel(*mAsset, placed, start, end, &t, &id)) << "no tree";
 }
 
 // The relocatable view on its own: entries at the edges of the data area.
