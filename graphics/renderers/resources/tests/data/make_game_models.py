@@ -250,10 +250,26 @@ def files():
     out["tree_not_full.bmdl"] = box_model(nodes=[(1, 0, 1, 0.5, 2, -0.5), (0, 0, 6, 0, 0, 0), (0, 6, 6, 0, 0, 0),
                                                  (0, 0, 1, 0, 0, 0)]).image()
     out["negative_count.bmdl"] = empty_model_negative().image()
+    # An array running past the data area: 1,000 materials of 44 bytes.
+    out["array_past_data.bmdl"] = box_model_materials(1000).image()
+    # A name text without its terminator at the end of the data area.
+    a = empty_model()
+    a.align(4)
+    a.ref(16 + 32, len(a.data))
+    a.data += b"open"
+    out["text_unterminated.bmdl"] = a.image()
     # Too many custom floats and textures: cut to 64 and 8.
     out["many_floats.bmdl"] = box_model(floats=[float(i) for i in range(70)],
                                         textures=[0xAAAA0000 + i for i in range(9)]).image()
     return out
+
+
+def box_model_materials(count):
+    a = Area()
+    m = a.add(bytes(44))
+    material(a, m, "Only", 0, 0, [], [], [])
+    model(a, name="Many", materials=[m], material_count=count)
+    return a
 
 
 def empty_model_negative():
