@@ -423,7 +423,8 @@ void FillElement(tz::graphics::VertexElement& element, const F::Element& stored)
 }
 
 // The mesh's declarations and buffers; false when the vertex data falls short of count x
-// stride or the graphics core refuses an object (what was made stays for Clear).
+// stride (or has no stride), an index names no vertex, or the graphics core refuses an object
+// (what was made stays for Clear).
 bool FillMesh(const cRelocatableView& view, const MeshPlan& m, LevelModelMesh& out)
 {
     const uint32_t n = m.elementCount;
@@ -457,8 +458,15 @@ bool FillMesh(const cRelocatableView& view, const MeshPlan& m, LevelModelMesh& o
     if (!out.mDeclaration->Finalize() || !out.mInstancedDeclaration->Finalize())
         return false;
     const uint64_t vertexBytes = uint64_t(out.mDeclaration->stride) * m.record.vertexCount;
-    if (vertexBytes && !view.Holds(m.vertices, vertexBytes))
+    if ((m.record.vertexCount && !vertexBytes) || (vertexBytes && !view.Holds(m.vertices, vertexBytes)))
         return false;
+    // Every index names a vertex of the mesh.
+    for (uint32_t i = 0; i < m.record.indexCount; ++i) {
+        uint16_t index;
+        std::memcpy(&index, view.Data() + m.indices + 2 * size_t(i), 2);
+        if (index >= m.record.vertexCount)
+            return false;
+    }
     if (vertexBytes) {
         out.mVertexBuffer = CreateVertexBuffer(out.mDeclaration, m.record.vertexCount, 0);
         void* data = out.mVertexBuffer ? out.mVertexBuffer->Lock(tz::graphics::kLockWrite, 0, uint32_t(vertexBytes))

@@ -4,7 +4,8 @@
 // Refused (false, the asset left empty): a wrong magic, header word or version; a data area
 // or relocation table outside the bytes read; a relocation entry out of range; a broken or
 // missing slot, a negative count, or an array or text outside the data area; an element list
-// without its terminator; vertex data shorter than count x stride; a mesh or material index
+// without its terminator; vertex data shorter than count x stride, or an index naming no
+// vertex; a mesh or material index
 // out of range; an item range past its mesh's indices; collision nodes that do not form the
 // full depth-first tree, or triangles naming vertices that do not exist. More than 64 custom
 // floats or 8 textures are cut to 64 and 8.

@@ -328,7 +328,7 @@ TEST_F(GameModelReaderTest, BrokenFilesAreRefusedAndLeaveTheAssetEmpty)
                              "data_past_file.bmdl",    "no_terminator.bmdl",     "short_vertices.bmdl",
                              "bad_mesh_index.bmdl",    "bad_material_index.bmdl", "item_past_indices.bmdl",
                              "tree_child_outside.bmdl", "tree_not_full.bmdl",     "negative_count.bmdl",
-                             "array_past_data.bmdl",    "text_unterminated.bmdl"};
+                             "array_past_data.bmdl",    "text_unterminated.bmdl", "index_past_vertices.bmdl"};
     for (const char* name : refused) {
         EXPECT_FALSE(Read(name)) << name;
         EXPECT_EQ(mAsset->mModel, nullptr) << name;

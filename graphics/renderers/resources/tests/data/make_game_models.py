@@ -179,7 +179,7 @@ def box_model(nodes=TREE7, **over):
              float_count=over.get("float_count"), texture_count=over.get("texture_count"))
     material(a, arr + 44, "NoSuchMaterial", 0x1234, 0, [], [], [])
     mesh_at = mesh(a, "BoxMesh", over.get("elements", BOX_ELEMENTS), vertex_bytes(), over.get("vertex_count", 8),
-                   BOX_TRIANGLES, terminate=over.get("terminate", True))
+                   over.get("indices", BOX_TRIANGLES), terminate=over.get("terminate", True))
     items = over.get("items", [[(0, 0, 18)], [(1, 18, 18)]])
     group_at = groups(a, [(over.get("mesh_index", 0), items[0]), (0, items[1])])
     named_at = named(a, [("door", 5), ("light", 9)])
@@ -243,6 +243,8 @@ def files():
     out["no_terminator.bmdl"] = box_model(terminate=False).image()
     # A vertex count whose count x stride bytes run past the data area.
     out["short_vertices.bmdl"] = box_model(vertex_count=100).image()
+    # Eight vertices, an index of 8.
+    out["index_past_vertices.bmdl"] = box_model(indices=BOX_TRIANGLES[:-1] + [8]).image()
     out["bad_mesh_index.bmdl"] = box_model(mesh_index=1).image()
     out["bad_material_index.bmdl"] = box_model(items=[[(2, 0, 18)], [(1, 18, 18)]]).image()
     out["item_past_indices.bmdl"] = box_model(items=[[(0, 0, 18)], [(1, 19, 18)]]).image()
