@@ -604,11 +604,20 @@ bool ReadRecordCopy(cJob* job, void* data)
             op.mOk = op.mFactory->ReadFromStream(memory, op.mStoredType, op.mResult, op.mKey.mType);
             memory->Release();
         }
-        const GameReaderHooks hooks = GameReaders();
-        if (op.mOk && op.mKey.mType == kRelocatableModelType && hooks.loadModelTextures)
-            hooks.loadModelTextures(op.mResult, op.mFactory->GetModelContext());
     }
     op.mBytes = {};
+    // A relocatable model completes in its own step, once the read lock is let go.
+    return op.mKey.mType == kRelocatableModelType ? true : FinishRecordLoad(job, op);
+}
+
+// A relocatable model's textures, loaded after the read lock is let go (the next model may be
+// read meanwhile); then the request completes.
+bool LoadModelTexturesStep(cJob* job, void* data)
+{
+    auto& op = *static_cast<cRecordLoadOp*>(data);
+    const GameReaderHooks hooks = GameReaders();
+    if (op.mOk && op.mResult && hooks.loadModelTextures)
+        hooks.loadModelTextures(op.mResult, op.mFactory->GetModelContext());
     return FinishRecordLoad(job, op);
 }
 
@@ -628,15 +637,19 @@ bool CopyRecordLocked(cJob* job, void* data)
 
 // Runs `function` as a new job holding `op` (the caller's reference, given up here), files the job as the
 // request for `key` and hands the request to `request` (or drops it). With `readLock`, the job runs while
-// holding that lock. False (nothing started) when no job can be made.
+// holding that lock. With `after`, a second job on the main thread runs that step once the first job (and
+// its lock) is done, and is the one filed as the request. False (nothing started) when no job can be made.
 template <class tOp>
 bool SubmitLoadJob(IJobManager* jobs, cAsyncRequestManager* requests, tOp* op, const Zo::ResourceKey& key,
                    JobFunction function, uint32_t classMask, const char* name, cJobSerializer* readLock,
-                   void** request)
+                   void** request, JobFunction after = nullptr)
 {
     jobs->Lock();
     cJob* job = nullptr;
-    if (!jobs->CreateJob(&job)) {
+    cJob* last = nullptr;
+    if (!jobs->CreateJob(&job) || (after && !jobs->CreateJob(&last))) {
+        if (job)
+            job->Release();
         jobs->Unlock();
         op->Release();
         return false;
@@ -646,21 +659,36 @@ bool SubmitLoadJob(IJobManager* jobs, cAsyncRequestManager* requests, tOp* op, c
     job->mFunction = function;
     job->mClassMask = classMask;
     job->mName = name;
+    if (last) {
+        last->mAttachment = op;
+        last->mUserData = op;
+        last->mFunction = after;
+        last->mClassMask = kJobClassMain;
+        last->mName = name;
+    }
     cJob* acquire = nullptr;
     cJob* release = nullptr;
     if (readLock && CreateJobLock(readLock, &acquire, &release)) {
         job->AddDependency(acquire);
         release->AddDependency(job);
+        if (last)
+            last->AddDependency(release);
         acquire->Submit();
         release->Submit();
         acquire->Release();
         release->Release();
+    } else if (last) {
+        last->AddDependency(job);
     }
     cAsyncRequest* made = nullptr;
-    requests->FindOrAddRequest(key, &made, job);
+    requests->FindOrAddRequest(key, &made, last ? last : job);
     job->Submit();
+    if (last)
+        last->Submit();
     jobs->Unlock();
     job->Release();
+    if (last)
+        last->Release();
     op->Release();
     if (request)
         *reinterpret_cast<cAsyncRequest**>(request) = made;
@@ -684,7 +712,8 @@ bool StartRecordLoad(cGraphicsFactory* factory, void** request, IDatabaseRecord*
                          fromArena ? &RequestArena : copied ? &CopyRecordLocked : &ReadRecordBytes,
                          fromArena ? kJobClassGeneral : kJobClassWorker,
                          fromArena ? "GraphicsFactory/ArenaRaster" : "GraphicsFactory/Record",
-                         copied ? factory->GetReadLock() : nullptr, request);
+                         copied ? factory->GetReadLock() : nullptr, request,
+                         key.mType == kRelocatableModelType ? &LoadModelTexturesStep : nullptr);
 }
 
 } // namespace

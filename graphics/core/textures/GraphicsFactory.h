@@ -27,7 +27,7 @@
 // an arena waits for the arena's own request; relocatable models, models from geometry text
 // and mesh or description lists are copied into memory on the loading runner under the
 // factory's read lock (shared with game models) and read on the main thread, a relocatable
-// model's textures loaded after it. The table record takes the request manager's path.
+// model's textures loaded on the main thread once the lock is let go. The table record takes the request manager's path.
 
 #include "app/resources/IResourceFactory.h"
 #include "graphics/core/textures/GameModel.h"

@@ -209,16 +209,13 @@ TEST_F(GameGraphicsFactoryTest, TwoGameModelsRequestedTogetherArePulledAndBuiltO
     ASSERT_NE(second, nullptr);
     cJobThread* loading = mJobs.CreateThread(kJobClassWorker, false, -1);
     cJobThread* main = mJobs.CreateThread(kJobClassMain, false, -1);
-    auto pass = [&] {
-        mJobs.RunJobs(loading, nullptr, true);
-        mJobs.RunJobs(loading, nullptr, true);
-        mJobs.RunJobs(main, nullptr, true);
-    };
-    pass();
-    EXPECT_NE(first->IsDone(), second->IsDone()) << "one model holds the read lock";
-    mJobs.RunJobs(mAll, nullptr, true); // the lock's release
-    pass();
-    mJobs.RunJobs(mAll, nullptr, true);
+    // One model is pulled (loading thread) and built (main thread) holding the read lock, then its
+    // textures load; the other waits for the lock and is not pulled meanwhile.
+    mJobs.RunJobs(loading, nullptr, true);
+    mJobs.RunJobs(main, nullptr, true);
+    EXPECT_NE(first->IsDone(), second->IsDone()) << "one model after the other";
+    mJobs.RunJobs(loading, nullptr, true);
+    mJobs.RunJobs(main, nullptr, true);
     ASSERT_TRUE(first->IsDone());
     ASSERT_TRUE(second->IsDone());
     IResourceObject* object = nullptr;
