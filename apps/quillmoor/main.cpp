@@ -23,6 +23,7 @@
 #include "client/cameras/ModeCameras.h"
 #include "gameplay/rules/GameWorld.h"
 #include "graphics/renderers/pipeline/RenderLuaLibrary.h"
+#include "graphics/renderers/resources/GameGraphicsReaders.h"
 #include "graphics/renderers/shaderdata/GameShaderData.h"
 #include "lua/LuaCrashSection.h"
 #include "lua/ScriptSystemInstall.h"
@@ -98,6 +99,10 @@ int main(int argc, char** argv)
     AppLog("navigation: path-finding kit over Recast and Detour");
     InstallClientScriptSystems();
     InstallRenderPipelines();
+    // The game's graphics formats (relocatable models, DDS, geometry text, mesh lists), read by
+    // the graphics factory once the graphics system starts.
+    GameGraphicsReaders::Install();
+    AppLog("game graphics readers: relocatable models, DDS, geometry text and mesh lists");
     // The creature and agent behaviour trees server-mode simulators give their agents.
     InstallBuiltInBehaviorTrees();
     // The script tables every simulator's Lua state gets.

@@ -67,6 +67,9 @@ grep -q "text system: started" "$work/first.log" && ! grep -q "missing, skipped"
   fail "fonts are missing: $(grep "text system" "$work/first.log")"
 [ "$(grep -c "text system: glyph rasteriser absent, outline glyphs have metrics only" "$work/first.log")" = 1 ] ||
   fail "the glyph rasteriser line is not there once: $(grep "text system" "$work/first.log")"
+# The graphics factory serves its twelve types, the game's own formats through the game readers.
+grep -q "graphics factories: registered, 12 graphics types (0x2F4E681B 0x2F4E681C 0x046194D0 0x065EA4EC 0x2F7D0004 0x17952E6C 0x17639120 0x00E6BCE5 0x268CF698 0x01C135DA 0x02CB4F2F 0x72047DE2), game readers installed" "$work/first.log" ||
+  fail "the graphics factory line is wrong: $(grep "graphics factories" "$work/first.log")"
 # Without a game client the Loading mode still hands over to the game mode.
 for _ in $(seq 1 100); do
   grep -q "the game mode is active" "$work/first.log" && break

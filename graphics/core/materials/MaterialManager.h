@@ -95,6 +95,7 @@ public:
 
     bool IsMaterialAvailable(uint32_t id, uint32_t group);
     bool IsMaterialLoaded(uint32_t id);
+    bool HasMaterial(uint32_t id) override { return IsMaterialLoaded(id); }
     // Never null: the record of id, made on first use (not loaded: state 0 is the invalid
     // state).
     cMaterial* GetMaterial(uint32_t id);

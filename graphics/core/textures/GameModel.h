@@ -65,6 +65,13 @@ public:
     // The arena resource leaves the resource cache: the materials made from its compiled
     // states are unloaded and its container let go.
     virtual void ReleaseArenaContainer(const cObjectArenaResource* arena) { (void)arena; }
+    // Whether a loaded material of the id exists (the game models fall back to
+    // "InvalidMaterial" when not).
+    virtual bool HasMaterial(uint32_t id)
+    {
+        (void)id;
+        return false;
+    }
 
 protected:
     ~IGameModelMaterials() = default;

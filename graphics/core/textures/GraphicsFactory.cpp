@@ -34,14 +34,33 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
 
 constexpr uint32_t kTypes[cGraphicsFactory::kTypeCount] = {
-    kObjectArenaType, kRasterResourceType, kPngImageExportType, kPngImageExportNoAlphaType,
-    kPngImageFileType, kGameModelType,     kDescriptionListType, kTableRecordType};
-constexpr uint32_t kRasterSources[] = {kRasterResourceType, kPngImageFileType, kObjectArenaType};
+    kObjectArenaType,   kRasterResourceType, kPngImageExportType,  kPngImageExportNoAlphaType,
+    kPngImageFileType,  kDdsFileType,        kKeyOnlyRasterType,   kGameModelType,
+    kGeometryTextType,  kGameMeshListType,   kTableRecordType,     kRelocatableModelType};
+constexpr uint32_t kRasterSources[] = {kRasterResourceType, kPngImageFileType, kObjectArenaType, kDdsFileType,
+                                       kKeyOnlyRasterType};
+constexpr uint32_t kModelSources[] = {kGameModelType, kGeometryTextType};
+
+std::mutex gGameReadersLock;
+GameReaderHooks gGameReaders;
+
+GameReaderHooks GameReaders()
+{
+    std::lock_guard<std::mutex> lock(gGameReadersLock);
+    return gGameReaders;
+}
+
+// Whether a 0x01C135DA object is read and written as a description list (else a mesh list).
+bool IsDescriptionList(IResourceObject* object)
+{
+    return dynamic_cast<cDescriptionList*>(object) != nullptr;
+}
 constexpr uint32_t kArenaCacheClass = 2;
 constexpr uint32_t kPngRasterFlags = 8;
 constexpr uint32_t kPngRasterFormat = 21; // A8R8G8B8
@@ -407,6 +426,7 @@ public:
     RasterRecord mLevels;
     cAsyncRequest* mPending = nullptr;
     IResourceObject* mResult = nullptr;
+    void* mDdsStaging = nullptr; // a parsed DDS file not made into its raster yet
     bool mOk = true;
 
     void CloseRecord()
@@ -419,6 +439,10 @@ public:
 private:
     ~cRecordLoadOp() override
     {
+        if (mDdsStaging) {
+            if (const GameReaderHooks hooks = GameReaders(); hooks.discardDds)
+                hooks.discardDds(mDdsStaging);
+        }
         CloseRecord();
         if (mPending)
             mPending->Release();
@@ -457,11 +481,21 @@ bool MakeRecordObject(cJob* job, void* data)
             if (op.mOk)
                 arena->RegisterWith(op.mFactory->GetModelContext().textures);
         } else {
-            tz::graphics::Raster* raster = op.mStoredType == kRasterResourceType
-                                               ? CreateRasterFromRecord(op.mLevels)
-                                               : cGraphicsFactory::CreatePngRaster(op.mWidth, op.mHeight, op.mBytes);
-            op.mOk = raster != nullptr;
-            if (raster) {
+            tz::graphics::Raster* raster = nullptr;
+            if (op.mStoredType == kKeyOnlyRasterType) {
+                // The key only: no raster.
+            } else if (op.mStoredType == kDdsFileType) {
+                const GameReaderHooks hooks = GameReaders();
+                void* staging = op.mDdsStaging;
+                op.mDdsStaging = nullptr;
+                op.mOk = hooks.createDds && hooks.createDds(staging, &raster);
+            } else {
+                raster = op.mStoredType == kRasterResourceType
+                             ? CreateRasterFromRecord(op.mLevels)
+                             : cGraphicsFactory::CreatePngRaster(op.mWidth, op.mHeight, op.mBytes);
+                op.mOk = raster != nullptr;
+            }
+            if (op.mOk) {
                 auto* resource = new cRasterResource(raster);
                 resource->AddRef();
                 resource->SetResourceKey(op.mKey);
@@ -489,6 +523,12 @@ bool ReadRecordBytes(cJob* job, void* data)
             }
         } else if (op.mStoredType == kRasterResourceType) {
             op.mOk = ReadRasterRecord(stream, op.mLevels);
+        } else if (op.mStoredType == kKeyOnlyRasterType) {
+            // Nothing to read.
+        } else if (op.mStoredType == kDdsFileType) {
+            const GameReaderHooks hooks = GameReaders();
+            op.mDdsStaging = hooks.parseDds ? hooks.parseDds(stream) : nullptr;
+            op.mOk = op.mDdsStaging != nullptr;
         } else {
             op.mOk = cGraphicsFactory::DecodePng(stream, op.mWidth, op.mHeight, op.mBytes);
         }
@@ -548,31 +588,41 @@ bool RequestArena(cJob* job, void* data)
     return Continue(job, kJobClassMain, &FindArenaRaster, data);
 }
 
-// A description list: read from its copy in memory with the factory's reader, on the main
-// thread.
-bool ReadDescriptionListCopy(cJob* job, void* data)
+// A record read from its copy in memory by the factory's own reader, on the main thread:
+// description and mesh lists, relocatable models (their textures loaded after them) and game
+// models from geometry text.
+bool ReadRecordCopy(cJob* job, void* data)
 {
     auto& op = *static_cast<cRecordLoadOp*>(data);
-    const DescriptionListHooks& hooks = op.mFactory->GetDescriptionListHooks();
-    if (op.mOk && hooks.create && hooks.read) {
-        op.mResult = hooks.create(op.mKey.mType);
+    if (op.mOk) {
+        op.mResult = op.mFactory->CreateEmpty(op.mKey.mType);
         op.mOk = op.mResult != nullptr;
         if (op.mOk) {
             op.mResult->SetResourceKey(op.mKey);
             auto* memory = new Zo::IO::MemoryStream(op.mBytes.data(), uint32_t(op.mBytes.size()), true, false);
             memory->AddRef();
-            op.mOk = hooks.read(memory, op.mResult, op.mKey.mType, op.mFactory->GetModelContext().materials);
+            op.mOk = op.mFactory->ReadFromStream(memory, op.mStoredType, op.mResult, op.mKey.mType);
             memory->Release();
         }
-    } else {
-        op.mOk = false;
     }
     op.mBytes = {};
+    // A relocatable model completes in its own step, once the read lock is let go.
+    return op.mKey.mType == kRelocatableModelType ? true : FinishRecordLoad(job, op);
+}
+
+// A relocatable model's textures, loaded after the read lock is let go (the next model may be
+// read meanwhile); then the request completes.
+bool LoadModelTexturesStep(cJob* job, void* data)
+{
+    auto& op = *static_cast<cRecordLoadOp*>(data);
+    const GameReaderHooks hooks = GameReaders();
+    if (op.mOk && op.mResult && hooks.loadModelTextures)
+        hooks.loadModelTextures(op.mResult, op.mFactory->GetModelContext());
     return FinishRecordLoad(job, op);
 }
 
 // Copies the rest of the record into memory (the factory's read lock held).
-bool CopyDescriptionList(cJob* job, void* data)
+bool CopyRecordLocked(cJob* job, void* data)
 {
     auto& op = *static_cast<cRecordLoadOp*>(data);
     Zo::IO::IStream* stream = op.mRecord->GetStream();
@@ -582,20 +632,24 @@ bool CopyDescriptionList(cJob* job, void* data)
         op.mBytes.resize(left);
         op.mOk = left == 0 || Zo::IO::ReadBytes(stream, op.mBytes.data(), left);
     }
-    return Continue(job, kJobClassMain, &ReadDescriptionListCopy, data);
+    return Continue(job, kJobClassMain, &ReadRecordCopy, data);
 }
 
 // Runs `function` as a new job holding `op` (the caller's reference, given up here), files the job as the
 // request for `key` and hands the request to `request` (or drops it). With `readLock`, the job runs while
-// holding that lock. False (nothing started) when no job can be made.
+// holding that lock. With `after`, a second job on the main thread runs that step once the first job (and
+// its lock) is done, and is the one filed as the request. False (nothing started) when no job can be made.
 template <class tOp>
 bool SubmitLoadJob(IJobManager* jobs, cAsyncRequestManager* requests, tOp* op, const Zo::ResourceKey& key,
                    JobFunction function, uint32_t classMask, const char* name, cJobSerializer* readLock,
-                   void** request)
+                   void** request, JobFunction after = nullptr)
 {
     jobs->Lock();
     cJob* job = nullptr;
-    if (!jobs->CreateJob(&job)) {
+    cJob* last = nullptr;
+    if (!jobs->CreateJob(&job) || (after && !jobs->CreateJob(&last))) {
+        if (job)
+            job->Release();
         jobs->Unlock();
         op->Release();
         return false;
@@ -605,21 +659,36 @@ bool SubmitLoadJob(IJobManager* jobs, cAsyncRequestManager* requests, tOp* op, c
     job->mFunction = function;
     job->mClassMask = classMask;
     job->mName = name;
+    if (last) {
+        last->mAttachment = op;
+        last->mUserData = op;
+        last->mFunction = after;
+        last->mClassMask = kJobClassMain;
+        last->mName = name;
+    }
     cJob* acquire = nullptr;
     cJob* release = nullptr;
     if (readLock && CreateJobLock(readLock, &acquire, &release)) {
         job->AddDependency(acquire);
         release->AddDependency(job);
+        if (last)
+            last->AddDependency(release);
         acquire->Submit();
         release->Submit();
         acquire->Release();
         release->Release();
+    } else if (last) {
+        last->AddDependency(job);
     }
     cAsyncRequest* made = nullptr;
-    requests->FindOrAddRequest(key, &made, job);
+    requests->FindOrAddRequest(key, &made, last ? last : job);
     job->Submit();
+    if (last)
+        last->Submit();
     jobs->Unlock();
     job->Release();
+    if (last)
+        last->Release();
     op->Release();
     if (request)
         *reinterpret_cast<cAsyncRequest**>(request) = made;
@@ -628,7 +697,8 @@ bool SubmitLoadJob(IJobManager* jobs, cAsyncRequestManager* requests, tOp* op, c
     return true;
 }
 
-bool StartRecordLoad(cGraphicsFactory* factory, void** request, IDatabaseRecord* record, const Zo::ResourceKey& key)
+bool StartRecordLoad(cGraphicsFactory* factory, void** request, IDatabaseRecord* record, const Zo::ResourceKey& key,
+                     bool copied)
 {
     auto* requests = static_cast<cAsyncRequestManager*>(GetAsyncRequestManager());
     IJobManager* jobs = GetJobManager();
@@ -636,14 +706,14 @@ bool StartRecordLoad(cGraphicsFactory* factory, void** request, IDatabaseRecord*
         return false;
     auto* op = new cRecordLoadOp(factory, record, key);
     const bool fromArena = key.mType == kRasterResourceType && op->mStoredType == kObjectArenaType;
-    const bool descriptions = key.mType == kDescriptionListType;
-    // A description list reads its record holding the factory's read lock: one description list (or game
-    // model) reads at a time.
+    // A copied record is read holding the factory's read lock: one such record (or game model)
+    // reads at a time.
     return SubmitLoadJob(jobs, requests, op, key,
-                         fromArena ? &RequestArena : descriptions ? &CopyDescriptionList : &ReadRecordBytes,
+                         fromArena ? &RequestArena : copied ? &CopyRecordLocked : &ReadRecordBytes,
                          fromArena ? kJobClassGeneral : kJobClassWorker,
                          fromArena ? "GraphicsFactory/ArenaRaster" : "GraphicsFactory/Record",
-                         descriptions ? factory->GetReadLock() : nullptr, request);
+                         copied ? factory->GetReadLock() : nullptr, request,
+                         key.mType == kRelocatableModelType ? &LoadModelTexturesStep : nullptr);
 }
 
 } // namespace
@@ -657,15 +727,23 @@ bool cGraphicsFactory::StartAsyncCreate(void** request, void*, IDatabaseRecord* 
     IJobManager* jobs = GetJobManager();
     if (!record || !requests || !jobs)
         return false;
+    const uint32_t storedType = record->GetKey().mType;
+    const GameReaderHooks hooks = GameReaders();
+    const Zo::ResourceKey wanted = key ? *key : record->GetKey();
     if (type == kObjectArenaType ||
-        (type == kRasterResourceType && CanConvert(record->GetKey().mType, kRasterResourceType)) ||
-        (type == kDescriptionListType && mDescriptionHooks.create && mDescriptionHooks.read))
-        return StartRecordLoad(this, request, record, key ? *key : record->GetKey());
+        (type == kRasterResourceType && CanConvert(storedType, kRasterResourceType) &&
+         (storedType != kDdsFileType || (hooks.parseDds && hooks.createDds))))
+        return StartRecordLoad(this, request, record, wanted, false);
+    const bool copied = (type == kDescriptionListType && ((hooks.createMeshList && hooks.readMeshList) ||
+                                                         (mDescriptionHooks.create && mDescriptionHooks.read))) ||
+                        (type == kRelocatableModelType && hooks.createModel && hooks.readModel) ||
+                        (type == kGameModelType && storedType == kGeometryTextType && hooks.importGeometry);
+    if (copied)
+        return StartRecordLoad(this, request, record, wanted, true);
     if (type != kGameModelType)
         return false;
     if (!record->Reopen())
         return false;
-    const Zo::ResourceKey wanted = key ? *key : record->GetKey();
     auto* op = new cGraphicsLoadOp(this, record, wanted);
     return SubmitLoadJob(jobs, requests, op, wanted, &ReadModelDependenciesStep, kJobClassWorker,
                          "GraphicsFactory/GameModel", nullptr, request);
@@ -693,8 +771,10 @@ bool cGraphicsFactory::Initialize()
     }
     Pixor::RegisterPNGReader();
     Pixor::RegisterPNGWriter();
-    if (ResourceManager* resources = ResourceManager::Get())
-        resources->SetTypeAliases(kRasterResourceType, kRasterSources, 3);
+    if (ResourceManager* resources = ResourceManager::Get()) {
+        resources->SetTypeAliases(kRasterResourceType, kRasterSources, uint32_t(std::size(kRasterSources)));
+        resources->SetTypeAliases(kGameModelType, kModelSources, uint32_t(std::size(kModelSources)));
+    }
     cGraphicsFactory* none = nullptr;
     if (gArenaListener.compare_exchange_strong(none, this))
         AddCacheListener(kObjectArenaType, &OnArenaCached);
@@ -723,9 +803,28 @@ uint32_t cGraphicsFactory::GetTypeIds(uint32_t* types, uint32_t capacity)
 
 bool cGraphicsFactory::CanConvert(uint32_t storedType, uint32_t requestedType)
 {
+    if (requestedType == kGameModelType)
+        return storedType == kGameModelType || storedType == kGeometryTextType;
     if (requestedType != kRasterResourceType)
         return false;
-    return storedType == kRasterResourceType || storedType == kPngImageFileType || storedType == kObjectArenaType;
+    return storedType == kObjectArenaType || storedType == kRasterResourceType || storedType == kKeyOnlyRasterType ||
+           storedType == kDdsFileType || storedType == kPngImageFileType;
+}
+
+void cGraphicsFactory::SetGameReaders(const GameReaderHooks& hooks)
+{
+    std::lock_guard<std::mutex> lock(gGameReadersLock);
+    gGameReaders = hooks;
+}
+
+GameReaderHooks cGraphicsFactory::GetGameReaders()
+{
+    return GameReaders();
+}
+
+const uint32_t* cGraphicsFactory::TypeIds()
+{
+    return kTypes;
 }
 
 IResourceObject* cGraphicsFactory::MakeEmpty(uint32_t type)
@@ -736,7 +835,16 @@ IResourceObject* cGraphicsFactory::MakeEmpty(uint32_t type)
     case kTableRecordType: object = new cTableRecord; break;
     case kRasterResourceType: object = new cRasterResource(static_cast<tz::graphics::Raster*>(nullptr)); break;
     case kGameModelType: object = new cGameModel; break;
-    case kDescriptionListType: return mDescriptionHooks.create ? mDescriptionHooks.create(type) : nullptr;
+    case kDescriptionListType: {
+        const GameReaderHooks hooks = GameReaders();
+        if (hooks.createMeshList)
+            return hooks.createMeshList();
+        return mDescriptionHooks.create ? mDescriptionHooks.create(type) : nullptr;
+    }
+    case kRelocatableModelType: {
+        const GameReaderHooks hooks = GameReaders();
+        return hooks.createModel && hooks.readModel ? hooks.createModel() : nullptr;
+    }
     default: return nullptr;
     }
     object->AddRef();
@@ -783,9 +891,17 @@ bool cGraphicsFactory::ReadInto(IDatabaseRecord* record, IResourceObject* object
         owner->Release();
         return true;
     }
-    Zo::IO::IStream* stream = record->GetStream();
-    if (!stream)
+    if (type == kRasterResourceType && storedType == kKeyOnlyRasterType)
+        return cRasterResource::From(object) != nullptr; // the key only: nothing is read
+    return ReadFromStream(record->GetStream(), storedType, object, type);
+}
+
+bool cGraphicsFactory::ReadFromStream(Zo::IO::IStream* stream, uint32_t storedType, IResourceObject* object,
+                                      uint32_t type)
+{
+    if (!stream || !object)
         return false;
+    const GameReaderHooks hooks = GameReaders();
     switch (type) {
     case kObjectArenaType: {
         auto* arena = dynamic_cast<cObjectArenaResource*>(object);
@@ -800,20 +916,39 @@ bool cGraphicsFactory::ReadInto(IDatabaseRecord* record, IResourceObject* object
     }
     case kGameModelType: {
         auto* model = dynamic_cast<cGameModel*>(object);
-        return model && ReadGameModelRecord(stream, *model, mModelContext);
+        if (!model)
+            return false;
+        if (storedType == kGeometryTextType)
+            return hooks.importGeometry && hooks.importGeometry(stream, *model, mModelContext);
+        return ReadGameModelRecord(stream, *model, mModelContext);
     }
-    case kDescriptionListType: return mDescriptionHooks.read && mDescriptionHooks.read(stream, object, type, mModelContext.materials);
+    case kDescriptionListType:
+        if (IsDescriptionList(object) || !hooks.readMeshList)
+            return mDescriptionHooks.read && mDescriptionHooks.read(stream, object, type, mModelContext.materials);
+        return hooks.readMeshList(stream, object, mModelContext.materials);
+    case kRelocatableModelType:
+        return hooks.readModel && hooks.readModel(stream, object, object->GetResourceKey(), mModelContext);
     case kRasterResourceType: {
         cRasterResource* into = cRasterResource::From(object);
         if (!into)
             return false;
         tz::graphics::Raster* raster = nullptr;
+        if (storedType == kKeyOnlyRasterType)
+            return true; // the key only: nothing is read
         if (storedType == kRasterResourceType) {
             RasterRecord levels;
             if (ReadRasterRecord(stream, levels))
                 raster = CreateRasterFromRecord(levels);
         } else if (storedType == kPngImageFileType) {
             raster = ReadPngRaster(stream);
+        } else if (storedType == kDdsFileType) {
+            void* staging = hooks.parseDds && hooks.createDds ? hooks.parseDds(stream) : nullptr;
+            // A volume texture reads without a raster.
+            if (!staging || !hooks.createDds(staging, &raster))
+                return false;
+            if (raster)
+                into->Replace(raster);
+            return true;
         }
         if (!raster)
             return false;
@@ -853,7 +988,12 @@ bool cGraphicsFactory::WriteResource(IResourceObject* object, IDatabaseRecord* r
         auto* model = dynamic_cast<cGameModel*>(object);
         return model && WriteGameModel(*model, stream, mModelContext);
     }
-    case kDescriptionListType: return mDescriptionHooks.write && mDescriptionHooks.write(object, stream, type, mModelContext.materials);
+    case kDescriptionListType: {
+        const GameReaderHooks hooks = GameReaders();
+        if (IsDescriptionList(object) || !hooks.writeMeshList)
+            return mDescriptionHooks.write && mDescriptionHooks.write(object, stream, type, mModelContext.materials);
+        return hooks.writeMeshList(object, stream, mModelContext.materials);
+    }
     default: return false;
     }
 }

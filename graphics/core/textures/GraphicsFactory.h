@@ -3,23 +3,31 @@
 // database into the renderer's resources and back. Types served, in this order:
 //   0x2F4E681B object arena          read and written (ObjectArenaResource.h)
 //   0x2F4E681C raster                from a raster record (RasterRecord.h), a PNG image file
-//                                    (0x2F7D0004, decoded to 32 bits per pixel) or the first
-//                                    raster of an arena record; written as a raster record
+//                                    (0x2F7D0004, decoded to 32 bits per pixel), the first
+//                                    raster of an arena record, a DDS file (0x17952E6C) or a
+//                                    key only (0x17639120: nothing read, no raster); written as
+//                                    a raster record
 //   0x046194D0 PNG export with alpha, 0x065EA4EC without: written only (cImageExport)
-//   0x2F7D0004 PNG image file (a source type only)
+//   0x2F7D0004 PNG image file, 0x17952E6C DDS file, 0x17639120 key only (source types only)
 //   0x00E6BCE5 game model (GameModel.h), read and written with the neighbours of
-//              SetModelContext
-//   0x01C135DA description list (DescriptionList.h): through the reader and writer
-//              installed with SetDescriptionListHooks
+//              SetModelContext; also built from geometry text (0x268CF698)
+//   0x268CF698 geometry text (a source type only)
+//   0x01C135DA game mesh list through the game readers; without them the description list
+//              (DescriptionList.h) through the hooks of SetDescriptionListHooks
 //   0x02CB4F2F table record (TableRecord.h), read only
+//   0x72047DE2 relocatable game model, through the game readers
+// The game's own formats (DDS, geometry text, mesh lists, relocatable models) are read by the
+// game readers that the client's start-up installs (SetGameReaders); without them those
+// types are not read.
 // Asynchronous loads of game models run as one job in steps: the version and dependency list
 // read on the loading runner, every dependency requested (waiting for requests in flight) on
 // the job threads, the rest of the record copied into memory on the loading runner, the body
-// read on the main thread. Raster records, PNG files and arena images are read on the loading
-// runner and made on the main thread; a raster from an arena waits for the arena's own
-// request; a description list is copied into memory on the loading runner under the
-// factory's read lock (shared with game models) and read on the main thread. The table
-// record takes the request manager's path.
+// read on the main thread. Raster records, PNG and DDS files and arena images are read on the
+// loading runner and made on the main thread; a key-only raster reads nothing; a raster from
+// an arena waits for the arena's own request; relocatable models, models from geometry text
+// and mesh or description lists are copied into memory on the loading runner under the
+// factory's read lock (shared with game models) and read on the main thread, a relocatable
+// model's textures loaded on the main thread once the lock is let go. The table record takes the request manager's path.
 
 #include "app/resources/IResourceFactory.h"
 #include "graphics/core/textures/GameModel.h"
@@ -42,6 +50,11 @@ inline constexpr uint32_t kPngImageExportNoAlphaType = 0x065EA4EC;
 inline constexpr uint32_t kPngImageFileType = 0x2F7D0004;
 inline constexpr uint32_t kGameModelType = 0x00E6BCE5;
 inline constexpr uint32_t kDescriptionListType = 0x01C135DA;
+inline constexpr uint32_t kGameMeshListType = 0x01C135DA;
+inline constexpr uint32_t kDdsFileType = 0x17952E6C;
+inline constexpr uint32_t kKeyOnlyRasterType = 0x17639120;
+inline constexpr uint32_t kGeometryTextType = 0x268CF698;
+inline constexpr uint32_t kRelocatableModelType = 0x72047DE2;
 // Posted (no parameters) when an image export has been written.
 inline constexpr uint32_t kMsgImageExportWritten = 0x04755BCF;
 
@@ -70,10 +83,40 @@ struct DescriptionListHooks
                   IGameModelMaterials* materials) = nullptr;
 };
 
+// The game's readers, which the graphics core cannot link: installed once by the client's
+// start-up for every factory of the process. A null entry leaves its type unread.
+struct GameReaderHooks
+{
+    // The empty relocatable model, one reference.
+    IResourceObject* (*createModel)() = nullptr;
+    bool (*readModel)(Zo::IO::IStream* stream, IResourceObject* model, const Zo::ResourceKey& key,
+                      const GameModelContext& context) = nullptr;
+    // Loads the model's textures not loaded yet.
+    void (*loadModelTextures)(IResourceObject* model, const GameModelContext& context) = nullptr;
+    // A DDS file in two halves: parsed into staging (any thread; null on a bad file), then the
+    // raster made of it (the main thread; the staging consumed; true with a null raster for a
+    // volume texture). discardDds frees staging that is not used.
+    void* (*parseDds)(Zo::IO::IStream* stream) = nullptr;
+    bool (*createDds)(void* staging, tz::graphics::Raster** raster) = nullptr;
+    void (*discardDds)(void* staging) = nullptr;
+    // A game model built from geometry text.
+    bool (*importGeometry)(Zo::IO::IStream* stream, cGameModel& model, const GameModelContext& context) = nullptr;
+    // The empty mesh list, one reference; its reader and writer.
+    IResourceObject* (*createMeshList)() = nullptr;
+    bool (*readMeshList)(Zo::IO::IStream* stream, IResourceObject* list, IGameModelMaterials* materials) = nullptr;
+    bool (*writeMeshList)(IResourceObject* list, Zo::IO::IStream* stream, IGameModelMaterials* materials) = nullptr;
+};
+
 class cGraphicsFactory final : public IResourceFactory
 {
 public:
-    static constexpr uint32_t kTypeCount = 8;
+    static constexpr uint32_t kTypeCount = 12;
+
+    // The game readers of every factory (empty hooks take them away).
+    static void SetGameReaders(const GameReaderHooks& hooks);
+    static GameReaderHooks GetGameReaders();
+    // The type ids in order (kTypeCount of them).
+    static const uint32_t* TypeIds();
 
     cGraphicsFactory();
     ~cGraphicsFactory() override;
@@ -81,8 +124,8 @@ public:
     int32_t AddRef() override { return ++mRefCount; }
     int32_t Release() override;
     int32_t GetRefCount() override { return mRefCount; }
-    // Registers the raster object type with the platform core and the three source types of
-    // rasters with the resource manager, and listens to the resource cache for arenas: one
+    // Registers the raster object type with the platform core, the five source types of
+    // rasters and the two of game models with the resource manager, and listens to the resource cache for arenas: one
     // entered is registered with the model context's texture manager; one that leaves is
     // unregistered and the context's materials let go of its container.
     bool Initialize() override;
@@ -94,14 +137,17 @@ public:
                       uint32_t requestedType) override;
     bool WriteResource(IResourceObject* object, IDatabaseRecord* record, void* parameters, uint32_t type) override;
     // The load as a chain of jobs (the request, tied to its last job, in request); false for
-    // the table record and unknown types, description lists without a reader, or without a
-    // job manager or request manager.
+    // the table record and unknown types, a source type CanConvert refuses, types whose reader
+    // is not installed, or without a job manager or request manager.
     bool StartAsyncCreate(void** request, void* hint, IDatabaseRecord* record, void* parameters, uint32_t type,
                           const Zo::ResourceKey* key) override;
-    // 8 without an array; the eight types with room for them; 0 with less room.
+    // 12 without an array; the twelve types with room for them; 0 (nothing copied) with less.
     uint32_t GetTypeIds(uint32_t* types, uint32_t capacity) override;
-    // True only for rasters from a raster record, a PNG file or an arena record.
+    // Whether a record stored as storedType is read as requestedType in another form: rasters
+    // from an arena, a raster record, a key only, a DDS or a PNG file, and game models from
+    // their record or from geometry text.
     bool CanConvert(uint32_t storedType, uint32_t requestedType) override;
+    bool CanRead(uint32_t requestedType, uint32_t storedType) { return CanConvert(storedType, requestedType); }
 
     // The job lock that lets one game model read its record at a time.
     cJobSerializer* GetReadLock() const { return mReadLock; }
@@ -145,6 +191,15 @@ private:
     // The empty object for the type; null for types not served.
     IResourceObject* MakeEmpty(uint32_t type);
     bool ReadInto(IDatabaseRecord* record, IResourceObject* object, uint32_t type);
+
+public:
+    // Reads a record's bytes (the stream, stored as storedType) into an object made by
+    // CreateEmpty for type: what the synchronous read and the copies of asynchronous loads
+    // share. Not for arena rasters.
+    bool ReadFromStream(Zo::IO::IStream* stream, uint32_t storedType, IResourceObject* object, uint32_t type);
+    IResourceObject* CreateEmpty(uint32_t type) { return MakeEmpty(type); }
+
+private:
 
     std::atomic<int32_t> mRefCount{0};
     cJobSerializer* mReadLock = nullptr;

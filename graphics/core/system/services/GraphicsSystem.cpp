@@ -231,7 +231,18 @@ bool cGraphicsSystem::Initialize()
     }
     mFactory->Initialize();
     mImageFactory->Initialize();
-    Log("graphics factories: registered");
+    {
+        // The graphics factory names its types; the game's formats are read once the client's
+        // start-up has installed the game readers.
+        std::string types;
+        for (uint32_t i = 0; i < cGraphicsFactory::kTypeCount; ++i) {
+            char id[16];
+            std::snprintf(id, sizeof id, "%s0x%08X", i ? " " : "", cGraphicsFactory::TypeIds()[i]);
+            types += id;
+        }
+        Log("graphics factories: registered, %u graphics types (%s), game readers %s", cGraphicsFactory::kTypeCount,
+            types.c_str(), cGraphicsFactory::GetGameReaders().readModel ? "installed" : "absent");
+    }
     Log(mSettings.imageDataCodec ? "image data: read and written in its stored form"
                                  : "image data: no reader or writers, absent, skipped");
     mDevice = new cGraphicsDevice(mSettings.messageServer);

@@ -303,6 +303,36 @@ TEST_F(RecordAsyncTest, ReadsRunOnTheLoadingThreadAndObjectsAreMadeOnTheMainThre
     EXPECT_EQ(mRequests->GetRequestCount(), 0u);
 }
 
+TEST_F(RecordAsyncTest, AKeyOnlyRasterCompletesWithoutARaster)
+{
+    mDatabase.Put({11, kKeyOnlyRasterType, 2}, Bytes{});
+    const Zo::ResourceKey wanted{11, kRasterResourceType, 2};
+    cAsyncRequest* request = nullptr;
+    IResourceObject* object = nullptr;
+    ASSERT_TRUE(mResources.GetResourceAsync(wanted, &request, &object));
+    ASSERT_NE(request, nullptr);
+    RunJobs();
+    ASSERT_TRUE(request->IsDone());
+    ASSERT_TRUE(request->GetResult(&object));
+    cRasterResource* raster = cRasterResource::From(object);
+    ASSERT_NE(raster, nullptr);
+    EXPECT_EQ(raster->GetRaster(), nullptr);
+    EXPECT_EQ(object->GetResourceKey(), wanted);
+    object->Release();
+    request->Release();
+}
+
+TEST_F(RecordAsyncTest, AnImageOfTheUnreadImageFormFailsAtOnce)
+{
+    mDatabase.Put({12, 0x2F7D0007, 2}, Bytes(16, 0));
+    IDatabaseRecord* record = nullptr;
+    ASSERT_TRUE(mDatabase.OpenRecord({12, 0x2F7D0007, 2}, &record, 0, 0, false, nullptr));
+    void* request = nullptr;
+    EXPECT_FALSE(mFactory->StartAsyncCreate(&request, nullptr, record, nullptr, kRasterResourceType, nullptr));
+    EXPECT_EQ(request, nullptr);
+    record->Release();
+}
+
 TEST_F(RecordAsyncTest, ARasterFromAnArenaWaitsForTheArenasRequest)
 {
     // The arena is read through its own request; an arena without a raster serves none.

@@ -167,6 +167,17 @@ TEST_F(GameModelTest, Version8HasNoPresentFlagsAndWritingKeepsAtMostOneBlockPerG
     EXPECT_EQ(Write(), ModelRecord(written));
 }
 
+TEST_F(GameModelTest, ThirtyTwoBitIndicesReadWithFormat102)
+{
+    ModelShape wide;
+    wide.indexBits = 32;
+    ASSERT_TRUE(Read(ModelRecord(wide)));
+    ASSERT_EQ(mModel->mIndexBuffers.size(), 1u);
+    EXPECT_EQ(mModel->mIndexBuffers[0]->format, 102u);
+    EXPECT_EQ(mModel->mIndexBuffers[0]->count, 3u);
+    EXPECT_EQ(Write(), ModelRecord(wide));
+}
+
 TEST_F(GameModelTest, BrokenRecordsAreRefused)
 {
     ModelShape eightBits;
@@ -201,6 +212,38 @@ TEST(PlaceholderKeysTest, ModelTexturesMapToPlaceholdersByGroupLetter)
             EXPECT_EQ(mapped, (Zo::ResourceKey{c.instance, 0, 0x40002700})) << std::hex << c.group;
         else
             EXPECT_EQ(mapped, key) << std::hex << c.group;
+    }
+}
+
+// The stream form of a material information: a texture set of count 0 binds nothing; a
+// count of 9 is refused.
+TEST(MaterialInfoStream, TextureSetCountsAreBoundedByTheEightSlots)
+{
+    for (uint32_t count : {0u, 9u}) {
+        Bytes bytes;
+        LE(bytes, 1);   // one entry
+        LE(bytes, 525); // the texture set
+        LE(bytes, count);
+        for (uint32_t i = 0; i < count; ++i) {
+            bytes.insert(bytes.end(), 16, 0);
+            LE(bytes, 1);
+            LE(bytes, 2);
+        }
+        Zo::IO::MemoryStream stream(bytes.data(), uint32_t(bytes.size()), true, false);
+        cMaterialInfo* info = ReadMaterialInfo(&stream, {});
+        if (count > 8) {
+            EXPECT_EQ(info, nullptr);
+            continue;
+        }
+        ASSERT_NE(info, nullptr);
+        ASSERT_EQ(info->GetEntries().size(), 1u);
+        const auto* set = static_cast<const cMITextureSetData*>(info->GetEntries()[0]);
+        EXPECT_EQ(set->mSet.mCount, 0u);
+        for (const cMITextureSet::cSlot& slot : set->mSet.mSlots) {
+            EXPECT_EQ(slot.mTexture, nullptr);
+            EXPECT_EQ(slot.mOptions, 0);
+        }
+        info->Release();
     }
 }
 

@@ -309,14 +309,15 @@ TEST_F(GraphicsFactoryTest, TableRecordsReadInTheMarkersByteOrder)
 
 TEST_F(GraphicsFactoryTest, TypeListAndConversions)
 {
-    EXPECT_EQ(mFactory->GetTypeIds(nullptr, 0), 8u);
-    uint32_t types[8] = {};
-    EXPECT_EQ(mFactory->GetTypeIds(types, 7), 0u);
-    EXPECT_EQ(types[0], 0u);
-    ASSERT_EQ(mFactory->GetTypeIds(types, 8), 8u);
-    const uint32_t expected[8] = {0x2F4E681B, 0x2F4E681C, 0x046194D0, 0x065EA4EC,
-                                  0x2F7D0004, 0x00E6BCE5, 0x01C135DA, 0x02CB4F2F};
-    for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(mFactory->GetTypeIds(nullptr, 0), 12u);
+    uint32_t types[12] = {};
+    EXPECT_EQ(mFactory->GetTypeIds(types, 11), 0u);
+    for (uint32_t type : types)
+        EXPECT_EQ(type, 0u) << "nothing copied";
+    ASSERT_EQ(mFactory->GetTypeIds(types, 12), 12u);
+    const uint32_t expected[12] = {0x2F4E681B, 0x2F4E681C, 0x046194D0, 0x065EA4EC, 0x2F7D0004, 0x17952E6C,
+                                   0x17639120, 0x00E6BCE5, 0x268CF698, 0x01C135DA, 0x02CB4F2F, 0x72047DE2};
+    for (int i = 0; i < 12; ++i)
         EXPECT_EQ(types[i], expected[i]) << i;
 
     struct Case
@@ -326,15 +327,48 @@ TEST_F(GraphicsFactoryTest, TypeListAndConversions)
     };
     const Case cases[] = {
         {0x2F4E681B, 0x2F4E681C, true},  {0x2F4E681C, 0x2F4E681C, true},  {0x2F7D0004, 0x2F4E681C, true},
+        {0x17952E6C, 0x2F4E681C, true},  {0x17639120, 0x2F4E681C, true},  {0x2F7D0007, 0x2F4E681C, false},
+        {0x2F7D0006, 0x2F4E681C, false}, {0x00E6BCE5, 0x00E6BCE5, true},  {0x268CF698, 0x00E6BCE5, true},
         {0x00E6BCE5, 0x2F4E681C, false}, {0x2F4E681B, 0x2F4E681B, false}, {0x2F7D0004, 0x046194D0, false},
+        {0x72047DE2, 0x72047DE2, false}, {0x01C135DA, 0x01C135DA, false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(mFactory->CanConvert(c.stored, c.requested), c.can) << std::hex << c.stored;
+    for (const Case& c : cases) {
+        EXPECT_EQ(mFactory->CanConvert(c.stored, c.requested), c.can) << std::hex << c.stored << " " << c.requested;
+        EXPECT_EQ(mFactory->CanRead(c.requested, c.stored), c.can);
+    }
 
     cBytesRecord record({1, 0x12345678, 2}, Bytes{0});
     IResourceObject* object = nullptr;
     EXPECT_FALSE(mFactory->CreateResource(&record, &object, nullptr, 0x12345678));
     EXPECT_EQ(object, nullptr);
+}
+
+TEST_F(GraphicsFactoryTest, AKeyOnlyRasterReadsNothingAndHasNoRaster)
+{
+    cBytesRecord record({0x77, kKeyOnlyRasterType, 0x12}, Bytes{1, 2, 3, 4});
+    IResourceObject* object = nullptr;
+    ASSERT_TRUE(mFactory->CreateResource(&record, &object, nullptr, kRasterResourceType));
+    cRasterResource* raster = cRasterResource::From(object);
+    ASSERT_NE(raster, nullptr);
+    EXPECT_EQ(raster->GetRaster(), nullptr);
+    EXPECT_EQ(object->GetResourceKey(), (Zo::ResourceKey{0x77, kRasterResourceType, 0x12}));
+    EXPECT_EQ(record.GetStream()->GetPosition(Zo::IO::kPositionTypeBegin), 0) << "nothing was read";
+    object->Release();
+}
+
+TEST_F(GraphicsFactoryTest, TheGameFormatsAreNotReadWithoutTheGameReaders)
+{
+    ASSERT_EQ(cGraphicsFactory::GetGameReaders().readModel, nullptr);
+    for (const Zo::ResourceKey& key : {Zo::ResourceKey{1, kDdsFileType, 2}, Zo::ResourceKey{1, kGeometryTextType, 2},
+                                       Zo::ResourceKey{1, kRelocatableModelType, 2}}) {
+        cBytesRecord record(key, Bytes(200, 0));
+        const uint32_t requested = key.mType == kDdsFileType         ? kRasterResourceType
+                                   : key.mType == kGeometryTextType ? kGameModelType
+                                                                      : kRelocatableModelType;
+        IResourceObject* object = nullptr;
+        EXPECT_FALSE(mFactory->CreateResource(&record, &object, nullptr, requested)) << std::hex << key.mType;
+        EXPECT_EQ(object, nullptr);
+    }
 }
 
 TEST_F(GraphicsFactoryTest, ArenaRecordsAreConsumedExactlyAndWrittenAgain)

@@ -1,0 +1,1 @@
+qm_add_bench(game_graphics_resources ${CMAKE_CURRENT_SOURCE_DIR}/GameGraphicsResourcesBench.cpp GameGraphicsResources)

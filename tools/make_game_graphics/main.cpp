@@ -1,0 +1,270 @@
+// make_game_graphics <data folder>: writes the sample game graphics into
+// <data folder>/Graphics/SampleGraphics.package (group "SampleGraphics"):
+//   "SampleBox"   a relocatable game model (0x72047DE2): a box with two materials (one with two
+//                 textures and four custom floats), two draw groups, two named values and a
+//                 collision tree of three nodes;
+//   "SampleTiles" a 64 x 64 DXT1 DDS texture (0x17952E6C) with its seven mip levels;
+//   "SampleRoom"  a geometry text (0x268CF698): a floor and a wall of two shop materials.
+// Each is read back with the game's readers before the package is written.
+#include "app/shell/DefaultData.h"
+
+#include "Core/AxlKernel/io/MemoryStream.h"
+#include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "compat/d3d9/D3D9Control.h"
+#include "graphics/core/textures/GameModel.h"
+#include "graphics/renderers/resources/DdsSurface.h"
+#include "graphics/renderers/resources/GameModelImageBuilder.h"
+#include "graphics/renderers/resources/GameModelReader.h"
+#include "graphics/renderers/resources/GeometryImport.h"
+#include "platform/src/graphics/core/device/target/dx9/DeviceLifetime.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t kModelType = 0x72047DE2;
+constexpr uint32_t kDdsType = 0x17952E6C;
+constexpr uint32_t kGeometryType = 0x268CF698;
+
+uint32_t Hash(const char* name)
+{
+    return Zo::StdC::FNV1HashString8(name, Zo::StdC::kFNV1OffsetBasis, Zo::StdC::kFNV1CaseLower);
+}
+
+using Area = cGameModelImageBuilder;
+
+void Box(Area& a, uint32_t at, float half)
+{
+    for (int i = 0; i < 3; ++i)
+        a.Float(at + 16 + 4 * uint32_t(i), half);
+}
+
+std::vector<uint8_t> SampleModel()
+{
+    Area a;
+    const uint32_t materials = a.Zeros(88);
+    a.Ref(materials, a.Text("SampleMetal"));
+    a.Word(materials + 4, 0x600D);
+    a.Word(materials + 8, 0x200);
+    const uint32_t parameter = a.Zeros(16);
+    a.Ref(parameter, a.Text("gloss"));
+    a.Word(parameter + 4, 1);
+    a.Word(materials + 12, 1);
+    a.Ref(materials + 16, parameter);
+    const float floats[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    a.Word(materials + 20, 4);
+    a.Ref(materials + 24, a.Add(floats, sizeof floats));
+    const uint32_t textures = a.Zeros(32);
+    a.Word(textures + 12, Hash("SampleTiles"));
+    a.Word(textures + 28, Hash("SampleTilesNormal"));
+    a.Word(materials + 28, 2);
+    a.Ref(materials + 32, textures);
+    a.Ref(materials + 44, a.Text("SamplePlain"));
+
+    // Eight corners: position, normal, texture coordinate.
+    std::vector<float> vertices;
+    for (int i = 0; i < 8; ++i) {
+        const float x = i & 4 ? 1.0f : -1.0f, y = i & 2 ? 1.0f : -1.0f, z = i & 1 ? 1.0f : -1.0f;
+        vertices.insert(vertices.end(), {x, y, z, x, y, z, (x + 1) / 2, (y + 1) / 2});
+    }
+    const uint16_t indices[36] = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
+                                  2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+    const uint8_t elements[] = {0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0,
+                                0, 0, 0, 0, 1, 0, 4, 0, 0xFF, 0, 0, 0, 17, 0, 0, 0};
+    const uint32_t mesh = a.Zeros(68);
+    Box(a, mesh, 1.0f);
+    a.Ref(mesh + 32, a.Text("SampleBoxMesh"));
+    a.Ref(mesh + 48, a.Add(elements, sizeof elements));
+    a.Ref(mesh + 52, a.Add(vertices.data(), vertices.size() * 4));
+    a.Ref(mesh + 56, a.Add(indices, sizeof indices, 2));
+    a.Word(mesh + 60, 8);
+    a.Word(mesh + 64, 36);
+
+    const uint32_t groups = a.Zeros(88);
+    for (uint32_t g = 0; g < 2; ++g) {
+        Box(a, groups + 44 * g, 1.0f);
+        const uint32_t item = a.Zeros(44);
+        Box(a, item, 1.0f);
+        a.Word(item + 32, g);
+        a.Word(item + 36, 18 * g);
+        a.Word(item + 40, 18);
+        a.Word(groups + 44 * g + 36, 1);
+        a.Ref(groups + 44 * g + 40, item);
+    }
+    const uint32_t named = a.Zeros(16);
+    a.Ref(named, a.Text("door"));
+    a.Word(named + 4, 1);
+    a.Ref(named + 8, a.Text("light"));
+    a.Word(named + 12, 2);
+
+    // The collision tree: one branch splitting x at 0, two leaves of six triangles.
+    std::vector<uint32_t> triangles;
+    for (uint32_t t = 0; t < 12; ++t)
+        triangles.insert(triangles.end(), {indices[3 * t], indices[3 * t + 1], indices[3 * t + 2], t});
+    std::vector<float> corners;
+    for (size_t v = 0; v < 8; ++v)
+        corners.insert(corners.end(), {vertices[v * 8], vertices[v * 8 + 1], vertices[v * 8 + 2]});
+    const uint32_t nodes[18] = {1, 0, 1, 0, 2, 0, 0, 0, 6, 0, 0, 0, 0, 6, 6, 0, 0, 0};
+    const uint32_t collision = a.Zeros(48);
+    for (int i = 0; i < 3; ++i) {
+        a.Float(collision + 4 * uint32_t(i), -1.0f);
+        a.Float(collision + 12 + 4 * uint32_t(i), 1.0f);
+    }
+    a.Word(collision + 24, 8);
+    a.Ref(collision + 28, a.Add(corners.data(), corners.size() * 4));
+    a.Word(collision + 32, 12);
+    a.Ref(collision + 36, a.Add(triangles.data(), triangles.size() * 4));
+    a.Word(collision + 40, 3);
+    a.Ref(collision + 44, a.Add(nodes, sizeof nodes));
+
+    const uint32_t model = a.Zeros(76);
+    Box(a, model, 1.0f);
+    a.Ref(model + 32, a.Text("SampleBox"));
+    a.Word(model + 40, 2);
+    a.Ref(model + 44, materials);
+    a.Word(model + 48, 1);
+    a.Ref(model + 52, mesh);
+    a.Word(model + 56, 2);
+    a.Ref(model + 60, groups);
+    a.Word(model + 64, 2);
+    a.Ref(model + 68, named);
+    a.Ref(model + 72, collision);
+    a.Ref(0, model);
+    return a.Image();
+}
+
+// 64 x 64 DXT1 with its seven levels: each level's blocks one colour of its own.
+std::vector<uint8_t> SampleTexture()
+{
+    std::vector<uint8_t> out(128, 0);
+    const uint32_t header[] = {0x20534444, 124, 0x000A1007, 64, 64, 2048, 0, 7};
+    std::memcpy(out.data(), header, sizeof header);
+    const uint32_t format[] = {32, 4, 0x31545844};
+    std::memcpy(out.data() + 76, format, sizeof format);
+    const uint32_t caps = 0x401008;
+    std::memcpy(out.data() + 108, &caps, 4);
+    static const uint16_t colours[7] = {0xF800, 0x07E0, 0x001F, 0xFFE0, 0xF81F, 0x07FF, 0xFFFF};
+    uint32_t side = 64;
+    for (uint16_t colour : colours) {
+        const uint32_t blocks = ((side + 3) / 4) * ((side + 3) / 4);
+        for (uint32_t b = 0; b < blocks; ++b) {
+            const uint8_t block[8] = {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour), uint8_t(colour >> 8),
+                                      0, 0, 0, 0};
+            out.insert(out.end(), block, block + 8);
+        }
+        side = side > 1 ? side / 2 : 1;
+    }
+    return out;
+}
+
+// A floor (two triangles) and a wall (a quad) of two shop materials.
+std::string SampleRoom()
+{
+    return "PGEOMETRY V5\n"
+           "NPoints 6 NPrims 3\n"
+           "NPointGroups 0 NPrimGroups 0\n"
+           "NPointAttrib 0 NVertexAttrib 1 NPrimAttrib 1 NAttrib 0\n"
+           "0 0 0 1\n4 0 0 1\n4 0 4 1\n0 0 4 1\n0 3 0 1\n4 3 0 1\n"
+           "VertexAttrib\nuv 3 float 0 0 0\n"
+           "PrimitiveAttrib\n"
+           "shop_materialpath 1 index 2 /shop/levelshop_floor /shop/levelshop_wall\n"
+           "Run 3 Poly\n"
+           "3 < 0 (0 0 0) 1 (1 0 0) 2 (1 1 0) [0]\n"
+           "3 < 0 (0 0 0) 2 (1 1 0) 3 (0 1 0) [0]\n"
+           "4 < 0 (0 0 0) 4 (0 1 0) 5 (1 1 0) 1 (1 0 0) [1]\n";
+}
+
+// Reads the three back with the game's readers on the headless device.
+bool ReadBack(const std::vector<uint8_t>& model, const std::vector<uint8_t>& texture, const std::string& room,
+              std::string& error)
+{
+    compat::d3d9::ResetConfig();
+    if (tz::graphics::Initialize() != 1) {
+        error = "no graphics core";
+        return false;
+    }
+    tz::graphics::DeviceSettings settings{};
+    settings.InitForResolution(4);
+    if (tz::graphics::CreateDevice(settings) != 1) {
+        error = "no headless device";
+        return false;
+    }
+    bool ok = true;
+    auto* asset = new cGameModelAsset;
+    asset->AddRef();
+    if (!GameModelReader::ReadGameModelImage(model.data(), model.size(), *asset, {}) || !asset->mModel ||
+        asset->mModel->mTotalItemCount != 2 || !asset->mCollision) {
+        error = "the sample model does not read back";
+        ok = false;
+    }
+    asset->Release();
+    std::vector<uint8_t> ddsBytes = texture;
+    Zo::IO::MemoryStream dds(ddsBytes.data(), uint32_t(ddsBytes.size()), true, false);
+    DdsStaging staging;
+    if (ok && (!ReadDdsBuffer(&dds, staging) || staging.mDesc.mMipCount != 7)) {
+        error = "the sample texture does not read back";
+        ok = false;
+    }
+    auto* old = new cGameModel;
+    old->AddRef();
+    if (ok && (!GeometryImport::ImportGeometryText(room.data(), room.size(), *old, {}) || old->mGeometries.size() != 2)) {
+        error = "the sample geometry does not import";
+        ok = false;
+    }
+    old->Release();
+    tz::graphics::Shutdown();
+    return ok;
+}
+
+bool WriteFile(const fs::path& path, const void* bytes, size_t size)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(bytes), std::streamsize(size));
+    return bool(out);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_game_graphics <data folder>\n");
+        return 2;
+    }
+    const std::vector<uint8_t> model = SampleModel();
+    const std::vector<uint8_t> texture = SampleTexture();
+    const std::string room = SampleRoom();
+    std::string error;
+    if (!ReadBack(model, texture, room, error)) {
+        std::fprintf(stderr, "make_game_graphics: %s\n", error.c_str());
+        return 1;
+    }
+    const fs::path folder = fs::path(argv[1]) / "Graphics";
+    std::error_code code;
+    fs::create_directories(folder, code);
+    const fs::path files[3] = {folder / "SampleBox.bmdl", folder / "SampleTiles.dds", folder / "SampleRoom.geo"};
+    if (!WriteFile(files[0], model.data(), model.size()) || !WriteFile(files[1], texture.data(), texture.size()) ||
+        !WriteFile(files[2], room.data(), room.size())) {
+        std::fprintf(stderr, "make_game_graphics: cannot write into %s\n", folder.string().c_str());
+        return 1;
+    }
+    const uint32_t group = Hash("SampleGraphics");
+    const std::vector<cPackedFile> packed = {{files[0].string(), Hash("SampleBox"), kModelType, group},
+                                             {files[1].string(), Hash("SampleTiles"), kDdsType, group},
+                                             {files[2].string(), Hash("SampleRoom"), kGeometryType, group}};
+    const bool built = BuildFilePackage(packed, (folder / "SampleGraphics.package").string(), error);
+    for (const fs::path& file : files)
+        fs::remove(file, code);
+    if (!built) {
+        std::fprintf(stderr, "make_game_graphics: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
