@@ -37,6 +37,9 @@ public:
     ServedFontServer() : mServer(this)
     {
         mServer.SetAllocator(ZoText::GetAllocator());
+        // Outline fonts read their OpenType layout tables, which the typesetter shapes
+        // Arabic with.
+        mServer.SetOption(FontServer::kOptionLayoutTables, 1);
         mServer.Init();
         mServer.SetOption(FontServer::kOptionSearchAllFamilies, 1);
         // The first one (the renderer's) becomes the library's current server; later ones

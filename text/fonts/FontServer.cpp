@@ -656,6 +656,8 @@ FontServer* GetFontServer(bool create)
         if (!block)
             return nullptr;
         gOwnedServer = ::new (block) FontServer(nullptr);
+        // The typesetter shapes Arabic with the outline fonts' layout tables.
+        gOwnedServer->SetOption(FontServer::kOptionLayoutTables, 1);
     }
     gCurrentServer = gOwnedServer;
     gCurrentServer->Init();

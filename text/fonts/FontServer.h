@@ -136,7 +136,7 @@ private:
 };
 
 // The current font server; with create and none current, one the library owns is made,
-// made current and initialised.
+// made current and initialised, with the layout tables option on.
 FontServer* GetFontServer(bool create);
 // Makes server current; an owned server that stops being current is destroyed.
 FontServer* SetFontServer(FontServer* server);

@@ -65,8 +65,8 @@ public:
 // Where the shaper finds a font's substitution tables; null when the font has none.
 using SubstitutionSource = IGlyphSubstitution* (*)(Font* font, void* context);
 
-// The program's source: no font on this build carries layout tables yet, so every font is
-// shaped without them.
+// A source that gives no font tables, so every font is shaped without them. The typesetter's
+// own source answers a font's layout tables (text/layout/LayoutTablesSubstitution.h).
 IGlyphSubstitution* NoSubstitutionTables(Font* font, void* context);
 
 // Four characters packed big-endian ("arab").

@@ -80,8 +80,8 @@ Typesetter::~Typesetter() { mContext.ClearFonts(); }
 
 void Typesetter::SetSubstitutionSource(SubstitutionSource source, void* context)
 {
-    mSubstitutionSource = source ? source : &NoSubstitutionTables;
-    mSubstitutionContext = context;
+    mSubstitutionSource = source ? source : &FontLayoutTables;
+    mSubstitutionContext = source ? context : &mFontTables;
 }
 
 FontServer* Typesetter::Server()

@@ -14,6 +14,7 @@
 // outlive the paragraph. One thread at a time.
 
 #include "text/layout/GlyphSubstitution.h"
+#include "text/layout/LayoutTablesSubstitution.h"
 #include "text/layout/LineLayout.h"
 #include "text/layout/TextContext.h"
 
@@ -105,6 +106,8 @@ public:
 
     // null: the library's current font server (made when needed).
     void SetFontServer(FontServer* server) { mFontServer = server; }
+    // Where Arabic runs find their font's substitution tables; null: the font's own OpenType
+    // layout tables (outline fonts that read them), which is where a typesetter starts.
     void SetSubstitutionSource(SubstitutionSource source, void* context);
     // An overflowing single line ends in an ellipsis; NextLine and the resets clear it.
     void SetSingleLine(bool singleLine) { mSingleLine = singleLine ? 1 : 0; }
@@ -173,8 +176,9 @@ private:
     std::vector<BidiRun> mRuns;
     uint8_t mComplex = 0;
     float mPenX = 0.0f, mMaxX = 0.0f;
-    SubstitutionSource mSubstitutionSource = &NoSubstitutionTables;
-    void* mSubstitutionContext = nullptr;
+    LayoutTablesSubstitution mFontTables;
+    SubstitutionSource mSubstitutionSource = &FontLayoutTables;
+    void* mSubstitutionContext = &mFontTables;
 };
 
 } // namespace ZoText

@@ -5,10 +5,14 @@
 // so only glyph ids and clusters are compared; HarfBuzz puts a right-to-left line in visual
 // order (reversed here), sorts Hebrew points by combining class (the inputs are given in that
 // order), composes letters and points into presentation forms where the font has them, and
-// draws no dotted circle under a leading point (neither is compared).
+// draws no dotted circle under a leading point (neither is compared). The same words go also
+// through the program's own path: DejaVu Sans as an outline font of the served font server,
+// its GSUB and GDEF tables as the font read them, and the typesetter's own substitution source.
 
 #include "support/FreeTypeTestFont.h"
 #include "support/LayoutTestFonts.h"
+#include "text/TextEngineService.h"
+#include "text/engine/OpenTypeLayout.h"
 #include "text/fonts/FontServer.h"
 #include "text/layout/Typesetter.h"
 
@@ -64,6 +68,38 @@ Shaped HarfBuzz(const std::u16string& text)
     return shaped;
 }
 
+const std::u16string kArabicWords[] = {
+    u"\u0628\u0628\u0628",             // BEH between BEHs: medial
+    u"\u0628\u0627",                   // ALEF after BEH: final
+    u"\u0644\u0627",                   // LAM ALEF: one glyph
+    u"\u0628\u0644\u0627",             // the ligature at the end of the line
+    u"\u0633\u0644\u0627\u0645",       // salaam
+    u"\u0645\u0631\u062D\u0628\u0627", // marhaba
+    u"\u0643\u062A\u0627\u0628 \u0639\u0631\u0628\u064A",
+};
+
+// The typesetter's glyphs and clusters of a single line, in logical order.
+Shaped LaidOut(Typesetter& typesetter, const TextStyle& style, const std::u16string& text)
+{
+    typesetter.LayoutSingleLine(text.data(), uint32_t(text.size()), 0, 0, &style);
+    const LineLayout& line = typesetter.GetLineLayout();
+    return {{line.mGlyphIds.begin(), line.mGlyphIds.end()}, {line.mGlyphToChar.begin(), line.mGlyphToChar.end()}};
+}
+
+void ExpectArabicWordsAsHarfBuzz(Typesetter& typesetter, const TextStyle& style)
+{
+    for (const std::u16string& word : kArabicWords) {
+        const Shaped ours = LaidOut(typesetter, style, word), theirs = HarfBuzz(word);
+        ASSERT_FALSE(theirs.mGlyphs.empty());
+        EXPECT_EQ(ours.mGlyphs, theirs.mGlyphs);
+        EXPECT_EQ(ours.mClusters, theirs.mClusters);
+    }
+    // The lam-alef ligature covers two characters.
+    const Shaped lamAlef = LaidOut(typesetter, style, u"\u0644\u0627");
+    ASSERT_EQ(lamAlef.mGlyphs.size(), 1u);
+    EXPECT_EQ(typesetter.GetLineLayout().mGlyphInfo[0].mCharCount, 2u);
+}
+
 class ShapingReferencesTest : public ::testing::Test
 {
 protected:
@@ -82,12 +118,7 @@ protected:
         }, &mTables);
     }
     void TearDown() override { mServer.Clear(); }
-    Shaped Ours(const std::u16string& text)
-    {
-        mTypesetter.LayoutSingleLine(text.data(), uint32_t(text.size()), 0, 0, &mStyle);
-        const LineLayout& line = mTypesetter.GetLineLayout();
-        return {{line.mGlyphIds.begin(), line.mGlyphIds.end()}, {line.mGlyphToChar.begin(), line.mGlyphToChar.end()}};
-    }
+    Shaped Ours(const std::u16string& text) { return LaidOut(mTypesetter, mStyle, text); }
 
     FreeTypeTestFont mFont;
     FontServer mServer;
@@ -100,25 +131,7 @@ protected:
 
 TEST_F(ShapingReferencesTest, ArabicWordsAsHarfBuzzShapesThem)
 {
-    const std::u16string words[] = {
-        u"\u0628\u0628\u0628",             // BEH between BEHs: medial
-        u"\u0628\u0627",                   // ALEF after BEH: final
-        u"\u0644\u0627",                   // LAM ALEF: one glyph
-        u"\u0628\u0644\u0627",             // the ligature at the end of the line
-        u"\u0633\u0644\u0627\u0645",       // salaam
-        u"\u0645\u0631\u062D\u0628\u0627", // marhaba
-        u"\u0643\u062A\u0627\u0628 \u0639\u0631\u0628\u064A",
-    };
-    for (const std::u16string& word : words) {
-        const Shaped ours = Ours(word), theirs = HarfBuzz(word);
-        ASSERT_FALSE(theirs.mGlyphs.empty());
-        EXPECT_EQ(ours.mGlyphs, theirs.mGlyphs);
-        EXPECT_EQ(ours.mClusters, theirs.mClusters);
-    }
-    // The lam-alef ligature covers two characters.
-    const Shaped lamAlef = Ours(u"\u0644\u0627");
-    ASSERT_EQ(lamAlef.mGlyphs.size(), 1u);
-    EXPECT_EQ(mTypesetter.GetLineLayout().mGlyphInfo[0].mCharCount, 2u);
+    ExpectArabicWordsAsHarfBuzz(mTypesetter, mStyle);
 }
 
 TEST_F(ShapingReferencesTest, HebrewClustersAsHarfBuzzShapesThem)
@@ -133,4 +146,67 @@ TEST_F(ShapingReferencesTest, HebrewClustersAsHarfBuzzShapesThem)
         EXPECT_EQ(ours.mGlyphs, theirs.mGlyphs);
         EXPECT_EQ(ours.mClusters, theirs.mClusters);
     }
+}
+
+namespace {
+
+// The program's text engine: its font server (made current) with DejaVu Sans added as an
+// outline font file, and a typesetter left on its own font server and substitution source.
+class OutlineShapingReferencesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mFonts = mEngine.CreateFontServer();
+        ASSERT_NE(mFonts, nullptr);
+        ASSERT_EQ(mFonts->AddFontFile(u"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0), 1u);
+        mStyle.SetFamily("DejaVu Sans");
+        mStyle.mSize = 16.0f;
+    }
+    void TearDown() override
+    {
+        if (mFonts) {
+            mFonts->Shutdown();
+            mFonts->Release();
+        }
+    }
+    Shaped Ours(const std::u16string& text) { return LaidOut(mTypesetter, mStyle, text); }
+
+    TextEngineService mEngine;
+    IFontServer* mFonts = nullptr;
+    TextStyle mStyle;
+    Typesetter mTypesetter;
+};
+
+} // namespace
+
+TEST_F(OutlineShapingReferencesTest, TheServersOutlineFontReadsItsLayoutTables)
+{
+    FontServer* server = GetFontServer(false);
+    ASSERT_NE(server, nullptr);
+    Font* font = server->GetFont(&mStyle, nullptr, 0, 0x0628, -1, false);
+    ASSERT_NE(font, nullptr);
+    OpenTypeLayout* tables = font->GetLayoutTables();
+    ASSERT_NE(tables, nullptr);
+    EXPECT_TRUE(tables->IsLoaded());
+    EXPECT_TRUE(tables->SupportsScript("arab", nullptr));
+    font->Release();
+}
+
+TEST_F(OutlineShapingReferencesTest, ArabicWordsAsHarfBuzzShapesThem)
+{
+    ExpectArabicWordsAsHarfBuzz(mTypesetter, mStyle);
+}
+
+TEST_F(OutlineShapingReferencesTest, WithoutTablesArabicKeepsItsIsolatedForms)
+{
+    // The same font shaped without its tables: BEH BEH BEH stays three isolated BEHs, which
+    // hb-shape gives for each BEH alone.
+    mTypesetter.SetSubstitutionSource(&NoSubstitutionTables, nullptr);
+    const Shaped beh = HarfBuzz(u"\u0628");
+    ASSERT_EQ(beh.mGlyphs.size(), 1u);
+    EXPECT_EQ(Ours(u"\u0628\u0628\u0628").mGlyphs, std::vector<uint16_t>(3, beh.mGlyphs[0]));
+    // Back on the typesetter's own source, the forms join again.
+    mTypesetter.SetSubstitutionSource(nullptr, nullptr);
+    EXPECT_EQ(Ours(u"\u0628\u0628\u0628").mGlyphs, HarfBuzz(u"\u0628\u0628\u0628").mGlyphs);
 }
