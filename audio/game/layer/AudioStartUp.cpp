@@ -9,9 +9,8 @@
 
 #include "audio/middleware/interface/AudioCoreInterface.h"
 
-#include "app/kernel/AppServiceTables.h"
+#include "audio/game/layer/IAudioResources.h"
 #include "app/resources/IDatabase.h"
-#include "app/resources/ResourceManager.h"
 
 
 namespace Audio
@@ -28,7 +27,7 @@ constexpr uint32_t kDacTag = tz::audio::core::MakeTag("Dac0");
 bool AudioSystem::Initialize()
 {
     mSoundList.ResetAppliedMute();
-    if (ResourceManager* resources = GetResourceManager(); resources != nullptr && resources != mLentManager)
+    if (Audio::IAudioResources* resources = Audio::GetAudioResources(); resources != nullptr && resources != mLentManager)
     {
         // The readers of voice templates, samples and sample maps answer the manager's loads.
         ReleaseResourceFactories();
@@ -83,7 +82,7 @@ bool AudioSystem::Initialize()
         ApplyMute(mute, true);
     ConnectSubmixSends();
     mHandles.FillInternalRing();
-    if (ResourceManager* resources = GetResourceManager())
+    if (Audio::IAudioResources* resources = Audio::GetAudioResources())
     {
         // Preloads come from packed resources only: loose files are read when asked for.
         const Zo::ResourceKey key{kSystemConfiguration, kConfigurationType, kAudioGroup};
@@ -145,7 +144,7 @@ void AudioSystem::ReleaseResourceFactories()
 {
     for (IResourceFactory* factory : mLentFactories)
     {
-        if (GetResourceManager() == mLentManager)
+        if (Audio::GetAudioResources() == mLentManager)
             mLentManager->RegisterFactory(false, factory, 0);
         factory->Release();
     }

@@ -140,7 +140,7 @@ void AudioSystem::PreloadSounds(const uint8_t* ids, uint32_t size)
         for (uint32_t sample : samples)
         {
             SampleResource* data = nullptr;
-            cAsyncRequest* request = nullptr;
+            Audio::IAudioLoadRequest* request = nullptr;
             RequestSampleData(Zo::ResourceKey{sample, kSampleType, kAudioGroup}, data, request);
             if (data)
                 data->Release();

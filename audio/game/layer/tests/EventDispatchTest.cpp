@@ -6,7 +6,6 @@
 #include "audio/game/layer/SampleResource.h"
 #include "audio/game/layer/Sound.h"
 
-#include "app/kernel/AppServiceTables.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +51,7 @@ public:
         out->AddRef();
         return true;
     }
-    uint8_t RequestSampleData(const Zo::ResourceKey& key, SampleResource*& out, cAsyncRequest*& request) override
+    uint8_t RequestSampleData(const Zo::ResourceKey& key, SampleResource*& out, Audio::IAudioLoadRequest*& request) override
     {
         mPreloads.push_back(key.mInstance);
         out = nullptr;
@@ -75,8 +74,6 @@ struct Fixture
 {
     Fixture()
     {
-        mPrevious = GetResourceManager();
-        SetResourceManager(nullptr);
         list->AddRef();
         system.Samples().SetSampleKind(kSoundId, 0);
         const uint32_t group = 0x00A4B1E5;
@@ -94,7 +91,6 @@ struct Fixture
             s = next;
         }
         list->Release();
-        SetResourceManager(mPrevious);
     }
     // Each event is written, then read back and handed to the system.
     bool Send(EventBuffer& events)
@@ -107,7 +103,6 @@ struct Fixture
         return result;
     }
 
-    ResourceManager* mPrevious = nullptr;
     cDispatchSystem system;
     ResourceConfiguration* list = new ResourceConfiguration;
     EventBuffer events;
