@@ -101,14 +101,7 @@ void AudioSystem::Shutdown()
     ReleaseControls();
     ReleaseTimers();
     StopAllSounds(true);
-    {
-        mUpdateList.BeginPass();
-        for (IUpdatable* object = mUpdateList.Current(); object; object = mUpdateList.Current())
-        {
-            mUpdateList.Advance();
-            object->Update(1000000.0f, 1000000.0f);
-        }
-    }
+    RunFinalUpdatePass();
     mUpdatePassStart = 0.0;
     ReleaseGroups();
     ReleaseSubmixes();
@@ -125,6 +118,9 @@ void AudioSystem::Shutdown()
             mCoreProvider.mRelease(mCoreProvider.mUser, mCore);
         mCore = nullptr;
         mOwnsCore = false;
+        // A voice stopped above keeps itself until the middleware has run its teardown; with the
+        // middleware gone there is none left to run, and a last pass lets it go.
+        RunFinalUpdatePass();
     }
     mUpdateList.Clear();
     mSampleCache.Clear();
@@ -138,6 +134,16 @@ void AudioSystem::Shutdown()
     mPausedGroups.clear();
     mFailedThisPass.clear();
     ReleaseResourceFactories();
+}
+
+void AudioSystem::RunFinalUpdatePass()
+{
+    mUpdateList.BeginPass();
+    for (IUpdatable* object = mUpdateList.Current(); object; object = mUpdateList.Current())
+    {
+        mUpdateList.Advance();
+        object->Update(1000000.0f, 1000000.0f);
+    }
 }
 
 void AudioSystem::ReleaseResourceFactories()

@@ -487,6 +487,8 @@ private:
     void UnregisterFactory();
     // Takes the audio resource readers back from the manager the start-up lent them to.
     void ReleaseResourceFactories();
+    // One update of every updatable object with a step long enough to end whatever it waits for.
+    void RunFinalUpdatePass();
     void SendControlValue(IControl& control);
     static void Pass(void* context, double time, double step);
 
