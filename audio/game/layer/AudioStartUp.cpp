@@ -27,7 +27,7 @@ constexpr uint32_t kDacTag = tz::audio::core::MakeTag("Dac0");
 bool AudioSystem::Initialize()
 {
     mSoundList.ResetAppliedMute();
-    if (Audio::IAudioResources* resources = Audio::GetAudioResources(); resources != nullptr && resources != mLentManager)
+    if (IAudioResources* resources = GetAudioResources(); resources != nullptr && resources != mLentManager)
     {
         // The readers of voice templates, samples and sample maps answer the manager's loads.
         ReleaseResourceFactories();
@@ -82,7 +82,7 @@ bool AudioSystem::Initialize()
         ApplyMute(mute, true);
     ConnectSubmixSends();
     mHandles.FillInternalRing();
-    if (Audio::IAudioResources* resources = Audio::GetAudioResources())
+    if (IAudioResources* resources = GetAudioResources())
     {
         // Preloads come from packed resources only: loose files are read when asked for.
         const Zo::ResourceKey key{kSystemConfiguration, kConfigurationType, kAudioGroup};
@@ -150,7 +150,7 @@ void AudioSystem::ReleaseResourceFactories()
 {
     for (IResourceFactory* factory : mLentFactories)
     {
-        if (Audio::GetAudioResources() == mLentManager)
+        if (GetAudioResources() == mLentManager)
             mLentManager->RegisterFactory(false, factory, 0);
         factory->Release();
     }

@@ -151,7 +151,7 @@ void AudioSystem::SetConfiguration(IPropertyList* configuration)
 
 void AudioSystem::LoadSystemConfiguration()
 {
-    Audio::IAudioResources* resources = Audio::GetAudioResources();
+    IAudioResources* resources = GetAudioResources();
     if (resources == nullptr)
         return; // no resource manager: the configuration stays as it is
     if (mFactory == nullptr)

@@ -27,7 +27,7 @@ bool ReadAudioTextVersion(Zo::IO::IStream* stream)
 
 bool ReadAudioRecord(const Zo::ResourceKey& key, bool (*read)(void* context, Zo::IO::IStream* stream), void* context)
 {
-    Audio::IAudioResources* resources = Audio::GetAudioResources();
+    IAudioResources* resources = GetAudioResources();
     IDatabase* database = resources != nullptr ? resources->FindDatabase(key) : nullptr;
     IDatabaseRecord* record = nullptr;
     if (database == nullptr || !database->OpenRecord(key, &record, 1, 3, true, nullptr) || record == nullptr)

@@ -54,7 +54,7 @@ ResmanProvider::~ResmanProvider()
 void* ResmanProvider::Open(const char* path, uint32_t flags, tz::core::FileHandle**)
 {
     OperationTimer timer(mTotalMilliseconds);
-    Audio::IAudioResources* resources = Audio::GetAudioResources();
+    IAudioResources* resources = GetAudioResources();
     Zo::ResourceKey key;
     if (!resources || !DecodeResmanName(path, key))
         return nullptr;

@@ -133,7 +133,7 @@ bool ReadText16(Zo::IO::IStream* stream, std::u16string& out)
 
 ResourceConfiguration* LookupInResourceManager(const Zo::ResourceKey& key, void*)
 {
-    Audio::IAudioResources* resources = Audio::GetAudioResources();
+    IAudioResources* resources = GetAudioResources();
     IResourceObject* object = nullptr;
     if (resources == nullptr || !resources->GetResource(key, &object) || object == nullptr)
         return nullptr;

@@ -171,7 +171,7 @@ bool ResourceConfigurationFactory::ReadResource(IDatabaseRecord* record, IResour
         if (parentKey.mType == 0 || parentKey.mType == 0xFFFFFFFFu)
             parentKey.mType = kConfigurationType;
         IResourceObject* found = nullptr;
-        Audio::IAudioResources* resources = Audio::GetAudioResources();
+        IAudioResources* resources = GetAudioResources();
         if (resources && resources->GetResource(parentKey, &found) && found)
         {
             parent = dynamic_cast<ResourceConfiguration*>(found);
@@ -214,12 +214,12 @@ bool KeyName(Zo::ResourceKey key, IDatabase* database, std::string& out)
     key.mGroup = ResourceConfigurationFactory::kAudioGroup;
     key.mType = ResourceConfigurationFactory::kConfigurationType;
     std::u16string name;
-    if (Audio::IAudioResources* resources = Audio::GetAudioResources())
+    if (IAudioResources* resources = GetAudioResources())
         resources->GetKeyName(key, name);
     if (name.empty() || name.find(u'!') != std::u16string::npos)
     {
         std::u16string path;
-        Audio::IAudioResources* resources = Audio::GetAudioResources();
+        IAudioResources* resources = GetAudioResources();
         if (resources != nullptr && resources->GetRecordFilePath(key, path, database))
             name = path;
     }

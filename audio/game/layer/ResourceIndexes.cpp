@@ -140,7 +140,7 @@ void ResourceIndexes::IndexType(uint32_t instance, uint32_t type)
 
 void ResourceIndexes::BuildResourceIndex()
 {
-    Audio::IAudioResources* resources = Audio::GetAudioResources();
+    IAudioResources* resources = GetAudioResources();
     if (!resources)
         return;
     PriorityFilter filter(mPriorities);
@@ -155,7 +155,7 @@ void ResourceIndexes::BuildResourceIndex()
 
 void ResourceIndexes::BuildPackageIndex()
 {
-    Audio::IAudioResources* resources = Audio::GetAudioResources();
+    IAudioResources* resources = GetAudioResources();
     if (!resources)
         return;
     SoundDataFilter filter;
@@ -174,7 +174,7 @@ bool ResourceIndexes::MountAudioFolder(const Zo::ResourceKey& key, const char16_
 {
     if (!path || !*path || std::char_traits<char16_t>::length(path) > kMaxFolderPath)
         return false;
-    Audio::IAudioResources* resources = Audio::GetAudioResources();
+    IAudioResources* resources = GetAudioResources();
     if (!resources)
     {
         mOwnManager = CreateOwnAudioResources();
@@ -238,7 +238,7 @@ bool ResourceIndexes::MountAudioFolder(const Zo::ResourceKey& key, const char16_
 
 void ResourceIndexes::LoadPreloadConfigurations()
 {
-    Audio::IAudioResources* resources = Audio::GetAudioResources();
+    IAudioResources* resources = GetAudioResources();
     if (!resources)
         return;
     std::map<Zo::ResourceKey, ResourceConfiguration*, ResourceKeyLess> loaded;
@@ -299,7 +299,7 @@ void ResourceIndexes::LoadPreloadConfigurations()
 
 void ResourceIndexes::LoadSampleHeaderIndex()
 {
-    Audio::IAudioResources* resources = Audio::GetAudioResources();
+    IAudioResources* resources = GetAudioResources();
     if (!resources)
         return;
     const Zo::ResourceKey key{kSampleHeaderIndexInstance, kSampleHeaderIndexType, kAudioResourceGroup};

@@ -77,7 +77,7 @@ bool SampleCache::GetSampleData(const Zo::ResourceKey& key, SampleResource*& out
     return true;
 }
 
-uint8_t SampleCache::RequestSampleData(const Zo::ResourceKey& key, SampleResource*& out, Audio::IAudioLoadRequest*& request)
+uint8_t SampleCache::RequestSampleData(const Zo::ResourceKey& key, SampleResource*& out, IAudioLoadRequest*& request)
 {
     out = nullptr;
     request = nullptr;
@@ -221,7 +221,7 @@ bool SampleCache::GetOrLoadResource(const Zo::ResourceKey& key, IResourceObject*
         out = found->second;
         return true;
     }
-    Audio::IAudioResources* resources = Audio::GetAudioResources();
+    IAudioResources* resources = GetAudioResources();
     IResourceObject* object = nullptr;
     if (!resources || !resources->GetResource(key, &object))
         object = nullptr;
@@ -241,7 +241,7 @@ IPropertyList* SampleCache::PropertyListOf(IResourceObject* object)
 bool SampleCache::LoadPropertyList(uint32_t instance, uint32_t group, IPropertyList*& out)
 {
     out = nullptr;
-    Audio::IAudioResources* resources = Audio::GetAudioResources();
+    IAudioResources* resources = GetAudioResources();
     IResourceObject* object = nullptr;
     if (!resources || !resources->GetResource({instance, kPropertyListType, group}, &object) || !object)
         return false;

@@ -61,7 +61,7 @@ public:
     // Without blocking: 1 with the cached object (out request null) or with the request of a
     // load in flight, started now or earlier (with a reference for the caller); 0 when no load
     // could be started.
-    uint8_t RequestSampleData(const Zo::ResourceKey& key, SampleResource*& out, Audio::IAudioLoadRequest*& request);
+    uint8_t RequestSampleData(const Zo::ResourceKey& key, SampleResource*& out, IAudioLoadRequest*& request);
     // Caches an object whose load finished and forgets its pending entry.
     void CacheSampleData(SampleResource* object);
     // Moves every finished load into the cache.
@@ -123,7 +123,7 @@ private:
     uint32_t mMisses = 0;
     CacheMap mCache; // with a reference each
     CacheMap::iterator mCursor;
-    std::unordered_map<Zo::ResourceKey, Audio::IAudioLoadRequest*, ResourceKeyHash> mPending; // with a reference
+    std::unordered_map<Zo::ResourceKey, IAudioLoadRequest*, ResourceKeyHash> mPending; // with a reference
     std::unordered_map<Zo::ResourceKey, IResourceObject*, ResourceKeyHash> mLoaded; // with a reference
     std::unordered_map<uint32_t, int32_t> mSampleKinds;
     std::unordered_map<uint32_t, int32_t> mMapKinds;

@@ -370,7 +370,7 @@ bool SampleVoice::RequestResources()
     return true;
 }
 
-bool SampleVoice::TakeRequest(Audio::IAudioLoadRequest*& request, SampleResource*& out, bool& failed)
+bool SampleVoice::TakeRequest(IAudioLoadRequest*& request, SampleResource*& out, bool& failed)
 {
     failed = false;
     if (!request->IsDone())

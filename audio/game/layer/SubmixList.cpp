@@ -90,7 +90,7 @@ bool SubmixList::BuildBuiltIn(bool master)
 
 bool SubmixList::CreateSubmixes()
 {
-    if (Audio::IAudioResources* resources = Audio::GetAudioResources())
+    if (IAudioResources* resources = GetAudioResources())
     {
         std::vector<Zo::ResourceKey> keys;
         SubmixFilter filter;
