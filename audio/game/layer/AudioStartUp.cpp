@@ -9,9 +9,8 @@
 
 #include "audio/middleware/interface/AudioCoreInterface.h"
 
-#include "app/kernel/AppServiceTables.h"
+#include "audio/game/layer/IAudioResources.h"
 #include "app/resources/IDatabase.h"
-#include "app/resources/ResourceManager.h"
 
 
 namespace Audio
@@ -28,7 +27,7 @@ constexpr uint32_t kDacTag = tz::audio::core::MakeTag("Dac0");
 bool AudioSystem::Initialize()
 {
     mSoundList.ResetAppliedMute();
-    if (ResourceManager* resources = GetResourceManager(); resources != nullptr && resources != mLentManager)
+    if (IAudioResources* resources = GetAudioResources(); resources != nullptr && resources != mLentManager)
     {
         // The readers of voice templates, samples and sample maps answer the manager's loads.
         ReleaseResourceFactories();
@@ -83,7 +82,7 @@ bool AudioSystem::Initialize()
         ApplyMute(mute, true);
     ConnectSubmixSends();
     mHandles.FillInternalRing();
-    if (ResourceManager* resources = GetResourceManager())
+    if (IAudioResources* resources = GetAudioResources())
     {
         // Preloads come from packed resources only: loose files are read when asked for.
         const Zo::ResourceKey key{kSystemConfiguration, kConfigurationType, kAudioGroup};
@@ -102,14 +101,7 @@ void AudioSystem::Shutdown()
     ReleaseControls();
     ReleaseTimers();
     StopAllSounds(true);
-    {
-        mUpdateList.BeginPass();
-        for (IUpdatable* object = mUpdateList.Current(); object; object = mUpdateList.Current())
-        {
-            mUpdateList.Advance();
-            object->Update(1000000.0f, 1000000.0f);
-        }
-    }
+    RunFinalUpdatePass();
     mUpdatePassStart = 0.0;
     ReleaseGroups();
     ReleaseSubmixes();
@@ -126,6 +118,9 @@ void AudioSystem::Shutdown()
             mCoreProvider.mRelease(mCoreProvider.mUser, mCore);
         mCore = nullptr;
         mOwnsCore = false;
+        // A voice stopped above keeps itself until the middleware has run its teardown; with the
+        // middleware gone there is none left to run, and a last pass lets it go.
+        RunFinalUpdatePass();
     }
     mUpdateList.Clear();
     mSampleCache.Clear();
@@ -141,11 +136,21 @@ void AudioSystem::Shutdown()
     ReleaseResourceFactories();
 }
 
+void AudioSystem::RunFinalUpdatePass()
+{
+    mUpdateList.BeginPass();
+    for (IUpdatable* object = mUpdateList.Current(); object; object = mUpdateList.Current())
+    {
+        mUpdateList.Advance();
+        object->Update(1000000.0f, 1000000.0f);
+    }
+}
+
 void AudioSystem::ReleaseResourceFactories()
 {
     for (IResourceFactory* factory : mLentFactories)
     {
-        if (GetResourceManager() == mLentManager)
+        if (GetAudioResources() == mLentManager)
             mLentManager->RegisterFactory(false, factory, 0);
         factory->Release();
     }

@@ -16,8 +16,7 @@
 
 #include "audio/middleware/interface/AudioCoreInterface.h"
 
-#include "app/kernel/AppServiceTables.h"
-#include "app/resources/ResourceManager.h"
+#include "audio/game/layer/IAudioResources.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "platform/src/core/FileSystem.h"
@@ -152,7 +151,7 @@ void AudioSystem::SetConfiguration(IPropertyList* configuration)
 
 void AudioSystem::LoadSystemConfiguration()
 {
-    ResourceManager* resources = GetResourceManager();
+    IAudioResources* resources = GetAudioResources();
     if (resources == nullptr)
         return; // no resource manager: the configuration stays as it is
     if (mFactory == nullptr)

@@ -38,7 +38,6 @@
 #include <vector>
 
 class IResourceFactory;
-class ResourceManager;
 
 namespace tz::core
 {
@@ -53,6 +52,9 @@ class StreamPoolRef;
 
 namespace Audio
 {
+
+class IAudioLoadRequest;
+class IAudioResources;
 
 class IPropertyList;
 class IListedSound;
@@ -380,7 +382,7 @@ public:
 
     // ---- sample data and resources (see SampleCache)
     virtual bool GetSampleData(const Zo::ResourceKey& key, SampleResource*& out) { return mSampleCache.GetSampleData(key, out); }
-    virtual uint8_t RequestSampleData(const Zo::ResourceKey& key, SampleResource*& out, cAsyncRequest*& request)
+    virtual uint8_t RequestSampleData(const Zo::ResourceKey& key, SampleResource*& out, IAudioLoadRequest*& request)
     {
         return mSampleCache.RequestSampleData(key, out, request);
     }
@@ -485,6 +487,8 @@ private:
     void UnregisterFactory();
     // Takes the audio resource readers back from the manager the start-up lent them to.
     void ReleaseResourceFactories();
+    // One update of every updatable object with a step long enough to end whatever it waits for.
+    void RunFinalUpdatePass();
     void SendControlValue(IControl& control);
     static void Pass(void* context, double time, double step);
 
@@ -528,8 +532,8 @@ private:
     int32_t mHandlerRefCount = 0;
     IPropertyList* mConfiguration = nullptr; // with a reference
     ResourceConfigurationFactory* mFactory = nullptr; // with a reference
-    ResourceManager* mFactoryManager = nullptr;        // where mFactory is registered
-    ResourceManager* mLentManager = nullptr;             // holds the readers below
+    IAudioResources* mFactoryManager = nullptr; // where mFactory is registered
+    IAudioResources* mLentManager = nullptr;    // holds the readers below
     std::vector<IResourceFactory*> mLentFactories;       // lent to mLentManager, with a reference each
     tz::audio::core::IAudioCore* mCore = nullptr;
     bool mPassBegun = false;

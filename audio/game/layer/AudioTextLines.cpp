@@ -1,8 +1,7 @@
 #include "audio/game/layer/AudioTextLines.h"
 
-#include "app/kernel/AppServiceTables.h"
+#include "audio/game/layer/IAudioResources.h"
 #include "app/resources/IDatabase.h"
-#include "app/resources/ResourceManager.h"
 #include "Core/AxlKernel/io/EndianStream.h"
 #include "Core/AxlKernel/resources/ResourceKey.h"
 
@@ -28,7 +27,7 @@ bool ReadAudioTextVersion(Zo::IO::IStream* stream)
 
 bool ReadAudioRecord(const Zo::ResourceKey& key, bool (*read)(void* context, Zo::IO::IStream* stream), void* context)
 {
-    ResourceManager* resources = GetResourceManager();
+    IAudioResources* resources = GetAudioResources();
     IDatabase* database = resources != nullptr ? resources->FindDatabase(key) : nullptr;
     IDatabaseRecord* record = nullptr;
     if (database == nullptr || !database->OpenRecord(key, &record, 1, 3, true, nullptr) || record == nullptr)

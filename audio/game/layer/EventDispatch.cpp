@@ -1,6 +1,7 @@
 // The audio thread's handling of the events the game sends: each event id with the records it
 // reads and what it does. Records that are missing leave their defaults; ids of 0 reach nothing.
 #include "audio/game/layer/AudioSystem.h"
+#include "audio/game/layer/IAudioResources.h"
 
 #include "audio/game/layer/MessageEvents.h"
 #include "audio/game/layer/PropertyList.h"
@@ -140,10 +141,12 @@ void AudioSystem::PreloadSounds(const uint8_t* ids, uint32_t size)
         for (uint32_t sample : samples)
         {
             SampleResource* data = nullptr;
-            cAsyncRequest* request = nullptr;
+            IAudioLoadRequest* request = nullptr;
             RequestSampleData(Zo::ResourceKey{sample, kSampleType, kAudioGroup}, data, request);
             if (data)
                 data->Release();
+            if (request)
+                request->Release(); // the cache's pending table keeps the load going
         }
     }
 }

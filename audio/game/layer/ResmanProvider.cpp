@@ -2,9 +2,8 @@
 
 #include "audio/game/layer/ResmanName.h"
 
-#include "app/kernel/AppServiceTables.h"
+#include "audio/game/layer/IAudioResources.h"
 #include "app/resources/IDatabase.h"
-#include "app/resources/ResourceManager.h"
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/time/Stopwatch.h"
 
@@ -55,7 +54,7 @@ ResmanProvider::~ResmanProvider()
 void* ResmanProvider::Open(const char* path, uint32_t flags, tz::core::FileHandle**)
 {
     OperationTimer timer(mTotalMilliseconds);
-    ResourceManager* resources = GetResourceManager();
+    IAudioResources* resources = GetAudioResources();
     Zo::ResourceKey key;
     if (!resources || !DecodeResmanName(path, key))
         return nullptr;

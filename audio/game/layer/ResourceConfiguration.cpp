@@ -1,7 +1,7 @@
 #include "audio/game/layer/ResourceConfiguration.h"
 
-#include "app/kernel/AppServiceTables.h"
-#include "app/resources/ResourceManager.h"
+#include "audio/game/layer/IAudioResources.h"
+#include "app/resources/ResourceKeyOrder.h"
 
 #include "Core/AxlKernel/io/EndianStream.h"
 #include "Core/AxlKernel/io/IStream.h"
@@ -133,7 +133,7 @@ bool ReadText16(Zo::IO::IStream* stream, std::u16string& out)
 
 ResourceConfiguration* LookupInResourceManager(const Zo::ResourceKey& key, void*)
 {
-    ResourceManager* resources = GetResourceManager();
+    IAudioResources* resources = GetAudioResources();
     IResourceObject* object = nullptr;
     if (resources == nullptr || !resources->GetResource(key, &object) || object == nullptr)
         return nullptr;

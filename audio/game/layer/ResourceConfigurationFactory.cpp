@@ -3,10 +3,9 @@
 #include "audio/game/layer/AudioSystem.h"
 #include "audio/game/layer/ResourceConfiguration.h"
 
-#include "app/kernel/AppServiceTables.h"
-#include "app/resources/DatabaseDirectoryFiles.h"
+#include "audio/game/layer/IAudioResources.h"
+#include "audio/game/layer/ResourceIndexes.h"
 #include "app/resources/IDatabase.h"
-#include "app/resources/ResourceManager.h"
 
 #include "Core/AxlKernel/io/EndianStream.h"
 #include "Core/AxlKernel/io/IStream.h"
@@ -148,7 +147,7 @@ bool ResourceConfigurationFactory::ReadResource(IDatabaseRecord* record, IResour
     bool result = false;
     IDatabase* database = record->GetDatabase();
     // Loose files hold the text form, which is not read here.
-    if (database == nullptr || database->GetType() != DatabaseDirectoryFiles::kType)
+    if (database == nullptr || database->GetType() != ResourceIndexes::kDirectoryDatabaseType)
         result = configuration->Read(record->GetStream());
 
     // A parent named in the binary header stays unless the configuration names one itself:
@@ -172,7 +171,7 @@ bool ResourceConfigurationFactory::ReadResource(IDatabaseRecord* record, IResour
         if (parentKey.mType == 0 || parentKey.mType == 0xFFFFFFFFu)
             parentKey.mType = kConfigurationType;
         IResourceObject* found = nullptr;
-        ResourceManager* resources = GetResourceManager();
+        IAudioResources* resources = GetAudioResources();
         if (resources && resources->GetResource(parentKey, &found) && found)
         {
             parent = dynamic_cast<ResourceConfiguration*>(found);
@@ -215,12 +214,13 @@ bool KeyName(Zo::ResourceKey key, IDatabase* database, std::string& out)
     key.mGroup = ResourceConfigurationFactory::kAudioGroup;
     key.mType = ResourceConfigurationFactory::kConfigurationType;
     std::u16string name;
-    if (ResourceManager* resources = GetResourceManager())
+    if (IAudioResources* resources = GetAudioResources())
         resources->GetKeyName(key, name);
     if (name.empty() || name.find(u'!') != std::u16string::npos)
     {
         std::u16string path;
-        if (GetRecordFilePath(key, path, database))
+        IAudioResources* resources = GetAudioResources();
+        if (resources != nullptr && resources->GetRecordFilePath(key, path, database))
             name = path;
     }
     if (name.empty() || name.find(u'!') != std::u16string::npos)

@@ -7,10 +7,8 @@
 #include "audio/game/layer/SampleCache.h"
 #include "audio/game/layer/SampleResource.h"
 
-#include "app/kernel/AppServiceTables.h"
-#include "app/resources/DatabaseDirectoryFiles.h"
+#include "audio/game/layer/IAudioResources.h"
 #include "app/resources/IDatabase.h"
-#include "app/resources/ResourceManager.h"
 #include "Core/AxlKernel/io/ByteOrder.h"
 #include "Core/AxlKernel/io/CaseInsensitivePath.h"
 #include "Core/AxlKernel/io/IStream.h"
@@ -142,7 +140,7 @@ void ResourceIndexes::IndexType(uint32_t instance, uint32_t type)
 
 void ResourceIndexes::BuildResourceIndex()
 {
-    ResourceManager* resources = GetResourceManager();
+    IAudioResources* resources = GetAudioResources();
     if (!resources)
         return;
     PriorityFilter filter(mPriorities);
@@ -157,7 +155,7 @@ void ResourceIndexes::BuildResourceIndex()
 
 void ResourceIndexes::BuildPackageIndex()
 {
-    ResourceManager* resources = GetResourceManager();
+    IAudioResources* resources = GetAudioResources();
     if (!resources)
         return;
     SoundDataFilter filter;
@@ -176,12 +174,12 @@ bool ResourceIndexes::MountAudioFolder(const Zo::ResourceKey& key, const char16_
 {
     if (!path || !*path || std::char_traits<char16_t>::length(path) > kMaxFolderPath)
         return false;
-    ResourceManager* resources = GetResourceManager();
+    IAudioResources* resources = GetAudioResources();
     if (!resources)
     {
-        mOwnManager = new ResourceManager;
-        mOwnManager->Initialize();
-        ResourceManager::Set(mOwnManager);
+        mOwnManager = CreateOwnAudioResources();
+        if (mOwnManager == nullptr)
+            return false;
         resources = mOwnManager;
         IResourceFactory* factories[] = {mSystem.GetConfigurationFactory(), mSystem.Samples().Factory()};
         for (IResourceFactory* factory : factories)
@@ -205,7 +203,9 @@ bool ResourceIndexes::MountAudioFolder(const Zo::ResourceKey& key, const char16_
         }
     if (!database)
     {
-        auto* created = new DatabaseDirectoryFiles(path); // with our reference
+        IDatabase* created = resources->CreateFolderDatabase(path); // with our reference
+        if (created == nullptr)
+            return false;
         created->Init();
         created->Open(1, 6, false);
         resources->RegisterDatabase(true, created, 0);
@@ -238,7 +238,7 @@ bool ResourceIndexes::MountAudioFolder(const Zo::ResourceKey& key, const char16_
 
 void ResourceIndexes::LoadPreloadConfigurations()
 {
-    ResourceManager* resources = GetResourceManager();
+    IAudioResources* resources = GetAudioResources();
     if (!resources)
         return;
     std::map<Zo::ResourceKey, ResourceConfiguration*, ResourceKeyLess> loaded;
@@ -299,7 +299,7 @@ void ResourceIndexes::LoadPreloadConfigurations()
 
 void ResourceIndexes::LoadSampleHeaderIndex()
 {
-    ResourceManager* resources = GetResourceManager();
+    IAudioResources* resources = GetAudioResources();
     if (!resources)
         return;
     const Zo::ResourceKey key{kSampleHeaderIndexInstance, kSampleHeaderIndexType, kAudioResourceGroup};
@@ -344,10 +344,7 @@ void ResourceIndexes::Clear()
             factory->Release();
         }
         mOwnFactories.clear();
-        if (ResourceManager::Get() == mOwnManager)
-            ResourceManager::Set(nullptr);
-        mOwnManager->Shutdown();
-        mOwnManager->Release();
+        ReleaseOwnAudioResources(mOwnManager);
         mOwnManager = nullptr;
     }
 }

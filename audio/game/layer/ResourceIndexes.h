@@ -13,12 +13,12 @@
 
 class IDatabase;
 class IResourceFactory;
-class ResourceManager;
 
 namespace Audio
 {
 
 class AudioSystem;
+class IAudioResources;
 class ResourceConfiguration;
 class SampleCache;
 
@@ -69,7 +69,7 @@ private:
     AudioSystem& mSystem;
     std::map<uint32_t, int32_t> mPriorities;
     std::vector<ResourceConfiguration*> mPreloads; // with a reference each
-    ResourceManager* mOwnManager = nullptr;      // made by MountAudioFolder when none existed
+    IAudioResources* mOwnManager = nullptr;      // made by MountAudioFolder when none existed
     std::vector<IResourceFactory*> mOwnFactories; // registered with it, with a reference each
 };
 

@@ -4,10 +4,8 @@
 #include "audio/game/layer/PropertyList.h"
 #include "audio/game/layer/SampleResource.h"
 
-#include "app/kernel/AppServiceTables.h"
-#include "app/kernel/AsyncRequestManager.h"
+#include "audio/game/layer/IAudioResources.h"
 #include "app/resources/IDatabase.h"
-#include "app/resources/ResourceManager.h"
 #include "Core/AxlKernel/time/Stopwatch.h"
 
 #include <algorithm>
@@ -79,7 +77,7 @@ bool SampleCache::GetSampleData(const Zo::ResourceKey& key, SampleResource*& out
     return true;
 }
 
-uint8_t SampleCache::RequestSampleData(const Zo::ResourceKey& key, SampleResource*& out, cAsyncRequest*& request)
+uint8_t SampleCache::RequestSampleData(const Zo::ResourceKey& key, SampleResource*& out, IAudioLoadRequest*& request)
 {
     out = nullptr;
     request = nullptr;
@@ -103,15 +101,15 @@ uint8_t SampleCache::RequestSampleData(const Zo::ResourceKey& key, SampleResourc
         return 1;
     }
     ++mMisses;
-    auto* loader = static_cast<cAsyncRequestManager*>(GetAsyncRequestManager());
+    IAudioLoader* loader = GetAudioLoader();
     auto* database = static_cast<IDatabase*>(mSystem.FindPackageOfResource(key));
     if (!loader || !database)
         return 0;
     IDatabaseRecord* record = nullptr;
     if (!database->OpenRecord(key, &record, 1, 3, true, nullptr) || !record)
         return 0;
-    cAsyncRequest* started = nullptr;
-    const bool ok = loader->StartRequest(mFactory, &started, nullptr, record, nullptr, &key, false);
+    IAudioLoadRequest* started = nullptr;
+    const bool ok = loader->StartLoad(mFactory, record, key, &started);
     record->Close();
     record->Release();
     if (!ok || !started)
@@ -223,7 +221,7 @@ bool SampleCache::GetOrLoadResource(const Zo::ResourceKey& key, IResourceObject*
         out = found->second;
         return true;
     }
-    ResourceManager* resources = GetResourceManager();
+    IAudioResources* resources = GetAudioResources();
     IResourceObject* object = nullptr;
     if (!resources || !resources->GetResource(key, &object))
         object = nullptr;
@@ -243,7 +241,7 @@ IPropertyList* SampleCache::PropertyListOf(IResourceObject* object)
 bool SampleCache::LoadPropertyList(uint32_t instance, uint32_t group, IPropertyList*& out)
 {
     out = nullptr;
-    ResourceManager* resources = GetResourceManager();
+    IAudioResources* resources = GetAudioResources();
     IResourceObject* object = nullptr;
     if (!resources || !resources->GetResource({instance, kPropertyListType, group}, &object) || !object)
         return false;

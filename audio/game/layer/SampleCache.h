@@ -15,11 +15,12 @@
 #include <cstdint>
 #include <unordered_map>
 
-class cAsyncRequest;
 class IResourceObject;
 
 namespace Audio
 {
+
+class IAudioLoadRequest;
 
 class AudioSystem;
 struct AudioSettings;
@@ -60,7 +61,7 @@ public:
     // Without blocking: 1 with the cached object (out request null) or with the request of a
     // load in flight, started now or earlier (with a reference for the caller); 0 when no load
     // could be started.
-    uint8_t RequestSampleData(const Zo::ResourceKey& key, SampleResource*& out, cAsyncRequest*& request);
+    uint8_t RequestSampleData(const Zo::ResourceKey& key, SampleResource*& out, IAudioLoadRequest*& request);
     // Caches an object whose load finished and forgets its pending entry.
     void CacheSampleData(SampleResource* object);
     // Moves every finished load into the cache.
@@ -122,7 +123,7 @@ private:
     uint32_t mMisses = 0;
     CacheMap mCache; // with a reference each
     CacheMap::iterator mCursor;
-    std::unordered_map<Zo::ResourceKey, cAsyncRequest*, ResourceKeyHash> mPending; // with a reference
+    std::unordered_map<Zo::ResourceKey, IAudioLoadRequest*, ResourceKeyHash> mPending; // with a reference
     std::unordered_map<Zo::ResourceKey, IResourceObject*, ResourceKeyHash> mLoaded; // with a reference
     std::unordered_map<uint32_t, int32_t> mSampleKinds;
     std::unordered_map<uint32_t, int32_t> mMapKinds;

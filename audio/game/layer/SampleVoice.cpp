@@ -2,12 +2,12 @@
 
 #include "audio/game/layer/AudioSystem.h"
 #include "audio/game/layer/CoreLock.h"
+#include "audio/game/layer/IAudioResources.h"
 #include "audio/game/layer/PropertyList.h"
 #include "audio/game/layer/SampleResource.h"
 #include "audio/game/layer/Submix.h"
 #include "audio/game/layer/VoiceTemplateText.h"
 
-#include "app/kernel/AsyncRequestManager.h"
 
 #include <cmath>
 #include <cstring>
@@ -370,7 +370,7 @@ bool SampleVoice::RequestResources()
     return true;
 }
 
-bool SampleVoice::TakeRequest(cAsyncRequest*& request, SampleResource*& out, bool& failed)
+bool SampleVoice::TakeRequest(IAudioLoadRequest*& request, SampleResource*& out, bool& failed)
 {
     failed = false;
     if (!request->IsDone())

@@ -21,10 +21,10 @@
 
 #include <cstdint>
 
-class cAsyncRequest;
-
 namespace Audio
 {
+
+class IAudioLoadRequest;
 
 class AudioSystem;
 class SampleResource;
@@ -164,7 +164,7 @@ private:
     void ReleaseHeader();
     void ReleaseSeekTable();
     // True while a request is still loading; a finished one yields its object (or failure).
-    bool TakeRequest(cAsyncRequest*& request, SampleResource*& out, bool& failed);
+    bool TakeRequest(IAudioLoadRequest*& request, SampleResource*& out, bool& failed);
     bool CoreDone() const;
     void SendPlayerCommand(uint32_t command, const void* record);
     // A finite value for the chain: a non-finite one gives the last finite value instead.
@@ -177,8 +177,8 @@ private:
     IPropertyList* mSource = nullptr;       // with a reference
     SampleResource* mHeader = nullptr;      // with a reference
     SampleResource* mSeekTable = nullptr;   // with a reference
-    cAsyncRequest* mHeaderRequest = nullptr; // with a reference
-    cAsyncRequest* mSeekRequest = nullptr;   // with a reference
+    IAudioLoadRequest* mHeaderRequest = nullptr; // with a reference
+    IAudioLoadRequest* mSeekRequest = nullptr;   // with a reference
     bool mStreamed = false;
     PluginChain mChain;
     uint64_t mCompletionStamp = 0;

@@ -8,7 +8,8 @@
 #include "audio/game/layer/PropertyOverlay.h"
 #include "audio/game/layer/Sound.h"
 
-#include "app/kernel/ResourceKeyText.h"
+#include "Core/AxlKernel/resources/ResourceKey.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
 #include "Core/AxlKernel/time/ProgramRand.h"
 
 #include <cstring>
@@ -180,8 +181,11 @@ bool AudioSystem::StartSoundById(uint32_t soundId, uint32_t handle, IPropertyLis
 
 bool AudioSystem::StartSoundByName(const char* name, uint32_t handle, IPropertyList* list, double startTime)
 {
+    if (name == nullptr || *name == 0)
+        return false;
+    const std::u16string wide = ConvertToString16(name);
     Zo::ResourceKey key;
-    if (!ResourceKeyFromNarrowString(key, name, 0, 0) || key.mInstance == 0)
+    if (wide.empty() || !ResourceKeyFromString(key, wide.c_str(), 0, 0) || key.mInstance == 0)
         return false;
     return StartSoundById(key.mInstance, handle, list, startTime);
 }

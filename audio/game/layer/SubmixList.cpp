@@ -6,9 +6,8 @@
 #include "audio/game/layer/SampleCache.h"
 #include "audio/game/layer/Submix.h"
 
-#include "app/kernel/AppServiceTables.h"
+#include "audio/game/layer/IAudioResources.h"
 #include "app/resources/IDatabase.h"
-#include "app/resources/ResourceManager.h"
 
 namespace Audio
 {
@@ -91,7 +90,7 @@ bool SubmixList::BuildBuiltIn(bool master)
 
 bool SubmixList::CreateSubmixes()
 {
-    if (ResourceManager* resources = GetResourceManager())
+    if (IAudioResources* resources = GetAudioResources())
     {
         std::vector<Zo::ResourceKey> keys;
         SubmixFilter filter;

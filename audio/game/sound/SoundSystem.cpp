@@ -23,6 +23,7 @@
 #include "audio/game/layer/ResourceConfigurationFactory.h"
 #include "audio/game/layer/SampleCache.h"
 #include "audio/game/layer/Sound.h"
+#include "audio/game/resources/AppAudioResources.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/PropertyList.h"
@@ -142,6 +143,8 @@ int KindCategory(int32_t kind)
 
 cSystem::cSystem()
 {
+    // The layer reads the App's resource manager and loader.
+    Audio::InstallAppAudioResources();
     // Patch bundles rank after the sample maps, configurations and sample data of the layer.
     SetResourceTypePriority(0x022D2C83, 3);
 }

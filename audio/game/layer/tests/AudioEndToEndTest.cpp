@@ -4,7 +4,6 @@
 #include "audio/game/layer/ResourceConfiguration.h"
 #include "audio/game/layer/Voice.h"
 
-#include "app/kernel/AppServiceTables.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
 
 #include <gtest/gtest.h>
@@ -68,8 +67,6 @@ void Frame(AudioSystem& system, double time)
 
 TEST(AudioEndToEnd, StartPropertyAndStopComeBackAsNotifications)
 {
-    ResourceManager* previous = GetResourceManager();
-    SetResourceManager(nullptr);
     {
         AudioSystem system;
         system.Handles().FillGameRings();
@@ -104,15 +101,12 @@ TEST(AudioEndToEnd, StartPropertyAndStopComeBackAsNotifications)
         EXPECT_EQ(system.Handles().VoiceRing().Count(), free + 1);
         list->Release();
     }
-    SetResourceManager(previous);
 }
 
 // A positional start whose position is not a number: nothing that is not a number reaches the
 // voice, in the pass of the start or in the passes after it.
 TEST(AudioEndToEnd, NaNPositionOfAStartNeverReachesTheVoice)
 {
-    ResourceManager* previous = GetResourceManager();
-    SetResourceManager(nullptr);
     {
         AudioSystem system;
         system.Handles().FillGameRings();
@@ -145,5 +139,4 @@ TEST(AudioEndToEnd, NaNPositionOfAStartNeverReachesTheVoice)
         system.StopAllSounds(true);
         list->Release();
     }
-    SetResourceManager(previous);
 }

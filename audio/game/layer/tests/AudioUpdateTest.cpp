@@ -3,7 +3,6 @@
 #include "audio/game/layer/AudioSystem.h"
 #include "audio/game/layer/EventBuffer.h"
 
-#include "app/kernel/AppServiceTables.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/time/ClockSource.h"
@@ -32,11 +31,7 @@ struct Fixture
 {
     Fixture()
     {
-        mPrevious = GetResourceManager();
-        SetResourceManager(nullptr);
     }
-    ~Fixture() { SetResourceManager(mPrevious); }
-    ResourceManager* mPrevious = nullptr;
     AudioSystem system;
 };
 
@@ -175,8 +170,6 @@ TEST(AudioUpdate, EventSliceStopsAfterEveryThirdSlowEvent)
         Zo::Time::cManualClock& mClock;
         int mHandled = 0;
     };
-    ResourceManager* previous = GetResourceManager();
-    SetResourceManager(nullptr);
     {
         cSlowSystem system(clock);
         for (int i = 0; i < 7; ++i)
@@ -194,7 +187,6 @@ TEST(AudioUpdate, EventSliceStopsAfterEveryThirdSlowEvent)
             EXPECT_EQ(system.DrainedBatches(), pass == 2 ? 1u : 0u) << pass;
         }
     }
-    SetResourceManager(previous);
 }
 
 // A pass over five slow objects spans two updates: the tracked objects hear of its start and

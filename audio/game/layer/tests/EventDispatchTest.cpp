@@ -2,11 +2,11 @@
 // failed starts and a shutdown that waits for the end of the pass.
 #include "audio/game/layer/AudioSystem.h"
 #include "audio/game/layer/EventBuffer.h"
+#include "audio/game/layer/IAudioResources.h"
 #include "audio/game/layer/ResourceConfiguration.h"
 #include "audio/game/layer/SampleResource.h"
 #include "audio/game/layer/Sound.h"
 
-#include "app/kernel/AppServiceTables.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +43,17 @@ public:
     std::vector<PauseCall>& mPauses;
 };
 
+// A load still running, counting its references.
+class cPendingLoad final : public IAudioLoadRequest
+{
+public:
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override { return --mRefs; }
+    bool IsDone() override { return false; }
+    bool GetResult(IResourceObject**) override { return false; }
+    int32_t mRefs = 1; // the test's
+};
+
 class cDispatchSystem final : public AudioSystem
 {
 public:
@@ -52,12 +63,16 @@ public:
         out->AddRef();
         return true;
     }
-    uint8_t RequestSampleData(const Zo::ResourceKey& key, SampleResource*& out, cAsyncRequest*& request) override
+    uint8_t RequestSampleData(const Zo::ResourceKey& key, SampleResource*& out, Audio::IAudioLoadRequest*& request) override
     {
         mPreloads.push_back(key.mInstance);
         out = nullptr;
         request = nullptr;
-        return 0;
+        if (mPending == nullptr)
+            return 0;
+        mPending->AddRef(); // the caller's
+        request = mPending;
+        return 1;
     }
     void Shutdown() override
     {
@@ -67,6 +82,7 @@ public:
     }
     std::vector<PauseCall> mPauses;
     std::vector<uint32_t> mPreloads;
+    cPendingLoad* mPending = nullptr; // answered to every request when set
     int mShutdowns = 0;
     bool mGroupAtShutdown = false;
 };
@@ -75,8 +91,6 @@ struct Fixture
 {
     Fixture()
     {
-        mPrevious = GetResourceManager();
-        SetResourceManager(nullptr);
         list->AddRef();
         system.Samples().SetSampleKind(kSoundId, 0);
         const uint32_t group = 0x00A4B1E5;
@@ -94,7 +108,6 @@ struct Fixture
             s = next;
         }
         list->Release();
-        SetResourceManager(mPrevious);
     }
     // Each event is written, then read back and handed to the system.
     bool Send(EventBuffer& events)
@@ -107,7 +120,6 @@ struct Fixture
         return result;
     }
 
-    ResourceManager* mPrevious = nullptr;
     cDispatchSystem system;
     ResourceConfiguration* list = new ResourceConfiguration;
     EventBuffer events;
@@ -157,6 +169,22 @@ TEST(EventDispatch, PreloadReadsWholeIds)
     f.events.EndEvent();
     f.Send(f.events);
     EXPECT_EQ(f.system.mPreloads, (std::vector<uint32_t>{1, 2}));
+}
+
+// A preload that joins or starts a load keeps no reference to it: the load goes on by itself.
+TEST(EventDispatch, APreloadGivesBackTheLoadItStarted)
+{
+    Fixture f;
+    cPendingLoad load;
+    f.system.mPending = &load;
+    const uint8_t ids[8] = {0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00};
+    f.events.BeginEvent(0x060C62F5);
+    f.events.AddBlob(0x060C631D, ids, sizeof ids);
+    f.events.EndEvent();
+    f.Send(f.events);
+    EXPECT_EQ(f.system.mPreloads, (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(load.mRefs, 1);
+    f.system.mPending = nullptr;
 }
 
 TEST(EventDispatch, WatchesEndWithTheLastProperty)

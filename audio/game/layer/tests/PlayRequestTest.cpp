@@ -4,7 +4,6 @@
 #include "audio/game/layer/ResourceConfiguration.h"
 #include "audio/game/layer/SampleVoice.h"
 
-#include "app/kernel/AppServiceTables.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
 
 #include <gtest/gtest.h>
@@ -26,14 +25,11 @@ struct Fixture
 {
     Fixture()
     {
-        mPrevious = GetResourceManager();
-        SetResourceManager(nullptr);
         list->AddRef();
     }
     ~Fixture()
     {
         list->Release();
-        SetResourceManager(mPrevious);
     }
     void Set(uint32_t id, const ZoVariant& value) { list->SetValue(id, value); }
     void SetText(uint32_t id, const std::string& text)
@@ -46,8 +42,6 @@ struct Fixture
     {
         return system.FillPlayRequest(request, kSoundId, 1001, *list, position);
     }
-
-    ResourceManager* mPrevious = nullptr;
     AudioSystem system;
     ResourceConfiguration* list = new ResourceConfiguration;
 };

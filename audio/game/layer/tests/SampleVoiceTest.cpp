@@ -8,8 +8,6 @@
 #include "audio/game/tests/support/FakeAudioCore.h"
 #include "audio/game/tests/support/MiddlewareTypes.h"
 
-#include "app/kernel/AppServiceTables.h"
-#include "app/resources/ResourceManager.h"
 #include "Core/AxlKernel/io/MemoryStream.h"
 
 #include <gtest/gtest.h>
@@ -43,8 +41,6 @@ struct Fixture
 {
     Fixture()
     {
-        mPrevious = GetResourceManager();
-        SetResourceManager(nullptr);
         kTypes.Register(core);
         system.SetCore(&core);
     }
@@ -53,7 +49,6 @@ struct Fixture
         system.Samples().Clear();
         system.Updatables().Clear();
         system.SetCore(nullptr);
-        SetResourceManager(mPrevious);
     }
     // Puts a sample record of these bytes into the cache under the instance.
     void AddSample(uint32_t instance, const std::vector<uint8_t>& bytes)
@@ -79,8 +74,6 @@ struct Fixture
         return voice;
     }
     std::vector<AudioSystem::PendingNotification>& Notifications() { return system.PendingNotifications(); }
-
-    ResourceManager* mPrevious = nullptr;
     cFakeAudioCore core;
     AudioSystem system;
 };

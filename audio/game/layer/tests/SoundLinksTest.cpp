@@ -9,7 +9,6 @@
 #include "audio/game/layer/ValueCombiner.h"
 #include "audio/game/layer/Voice.h"
 
-#include "app/kernel/AppServiceTables.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
 
 #include <gtest/gtest.h>
@@ -92,8 +91,6 @@ struct Fixture
 {
     Fixture()
     {
-        mPrevious = GetResourceManager();
-        SetResourceManager(nullptr);
         gLastVoice = nullptr;
         system.RegisterVoiceType(kVoiceType, [](AudioSystem&) -> IVoice* { return gLastVoice = new cVoice; });
         list->AddRef();
@@ -111,7 +108,6 @@ struct Fixture
             sound->Release();
         }
         list->Release();
-        SetResourceManager(mPrevious);
     }
     void Set(uint32_t id, const ZoVariant& value) { list->SetValue(id, value); }
     Sound* Make(uint32_t handle = 1001)
@@ -141,8 +137,6 @@ struct Fixture
         Set(kMinDistance, ZoVariant(1.0f));
         Set(kMaxDistance, ZoVariant(maxDistance));
     }
-
-    ResourceManager* mPrevious = nullptr;
     AudioSystem system;
     ResourceConfiguration* list = new ResourceConfiguration;
     std::vector<Sound*> mSounds;

@@ -6,7 +6,6 @@
 #include "audio/game/tests/support/FakeAudioCore.h"
 #include "audio/game/tests/support/MiddlewareTypes.h"
 
-#include "app/kernel/AppServiceTables.h"
 
 #include <gtest/gtest.h>
 
@@ -274,8 +273,6 @@ TEST(SoundList, SearchesByIdStartTimeAndDistance)
 
 TEST(SoundList, MuteFadesTheMasterOrSwitchesItsOutput)
 {
-    ResourceManager* previous = GetResourceManager();
-    SetResourceManager(nullptr);
     Testing::MiddlewareTypes types;
     tz::audio::core::PluginDescriptor& fader = types.mDescriptors.emplace_back(types.mDescriptors.front());
     fader.mName = "GaF0";
@@ -339,5 +336,4 @@ TEST(SoundList, MuteFadesTheMasterOrSwitchesItsOutput)
         f.system.ReleaseSubmixes();
         f.system.SetCore(nullptr);
     }
-    SetResourceManager(previous);
 }

@@ -5,7 +5,6 @@
 #include "audio/game/layer/ResourceConfiguration.h"
 #include "audio/game/layer/Sound.h"
 
-#include "app/kernel/AppServiceTables.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "Core/AxlKernel/time/ProgramRand.h"
 
@@ -24,8 +23,6 @@ struct Fixture
 {
     Fixture()
     {
-        mPrevious = GetResourceManager();
-        SetResourceManager(nullptr);
         list->AddRef();
         system.Samples().SetSampleKind(kSoundId, 0); // category A
     }
@@ -40,15 +37,12 @@ struct Fixture
             s = next;
         }
         list->Release();
-        SetResourceManager(mPrevious);
     }
     void Set(uint32_t id, const ZoVariant& value) { list->SetValue(id, value); }
     bool Start(uint32_t handle, Sound** out = nullptr)
     {
         return system.StartSound(kSoundId, handle, list, nullptr, out);
     }
-
-    ResourceManager* mPrevious = nullptr;
     AudioSystem system;
     ResourceConfiguration* list = new ResourceConfiguration;
 };

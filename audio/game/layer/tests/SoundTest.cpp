@@ -7,7 +7,6 @@
 #include "audio/game/layer/Sound.h"
 #include "audio/game/layer/Voice.h"
 
-#include "app/kernel/AppServiceTables.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "Core/AxlKernel/time/ProgramRand.h"
 
@@ -80,8 +79,6 @@ struct Fixture
 {
     Fixture()
     {
-        mPrevious = GetResourceManager();
-        SetResourceManager(nullptr);
         gReady = true;
         gLastVoice = nullptr;
         system.RegisterVoiceType(kVoiceType, [](AudioSystem&) -> IVoice* {
@@ -101,7 +98,6 @@ struct Fixture
         for (Sound* sound : mSounds)
             sound->Release();
         list->Release();
-        SetResourceManager(mPrevious);
     }
     void Set(uint32_t id, const ZoVariant& value) { list->SetValue(id, value); }
     void Positional(float maxDistance)
@@ -128,8 +124,6 @@ struct Fixture
                 return true;
         return false;
     }
-
-    ResourceManager* mPrevious = nullptr;
     AudioSystem system;
     ResourceConfiguration* list = new ResourceConfiguration;
     std::vector<Sound*> mSounds;

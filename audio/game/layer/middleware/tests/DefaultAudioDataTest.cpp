@@ -298,6 +298,28 @@ TEST(DefaultAudioData, TheLevelMusicIsHeardAndLoops)
     }
 }
 
+// The level music still playing when the program ends: shutting the audio system down stops
+// it and gives back its voice, its sample and its stream (the leak checker of the checked build
+// finds nothing left when this program ends).
+TEST(DefaultAudioData, ALoopedSoundPlayingAtShutdownIsReleasedWithIt)
+{
+    Fixture f;
+    ASSERT_TRUE(f.system.Initialize());
+    const uint32_t handle = f.system.AllocateVoiceHandle();
+    f.system.BeginEvent(kStartSound);
+    f.system.AddInt(kSoundIdRecord, int32_t(0x169F0A5D)); // "test_music", looped
+    f.system.AddInt(kHandleRecord, int32_t(handle));
+    f.system.SendEvent();
+    for (int frame = 0; frame < 125; ++frame) // 2.5 s: past the end of its 2 s sample, looping
+        f.Frame();
+    ASSERT_NE(f.system.FindSound(handle), nullptr);
+    EXPECT_GT(f.mPeak, 0.02f) << "heard up to the shutdown";
+    EXPECT_GT(f.Core().GetSystem()->GetVoiceCount(), 2u) << "the submixes and the music's voice";
+    f.system.Shutdown();
+    EXPECT_EQ(f.system.FindSound(handle), nullptr);
+    EXPECT_EQ(f.system.GetCore(), nullptr) << "the middleware it made is released";
+}
+
 // Each voice line the client's feedback events play (the announcer's lines of the feedback event
 // table, by sound id) is heard and ends, so the feedback's queue moves on to its next line.
 TEST(DefaultAudioData, EveryFeedbackVoiceLineIsHeardAndEnds)

@@ -1,4 +1,5 @@
 #include "audio/game/layer/AudioSystem.h"
+#include "audio/game/layer/IAudioResources.h"
 #include "audio/game/layer/LooseFileKey.h"
 #include "audio/game/layer/ResmanName.h"
 #include "audio/game/layer/ResmanProvider.h"
@@ -276,8 +277,8 @@ TEST_F(SampleCacheTest, TwoRequestsForAPendingKeyShareOneRequest)
     SetAsyncRequestManager(requests);
 
     SampleResource* object = nullptr;
-    cAsyncRequest* first = nullptr;
-    cAsyncRequest* second = nullptr;
+    Audio::IAudioLoadRequest* first = nullptr;
+    Audio::IAudioLoadRequest* second = nullptr;
     EXPECT_EQ(mSystem.RequestSampleData(kSample, object, first), 1);
     EXPECT_EQ(mSystem.RequestSampleData(kSample, object, second), 1);
     ASSERT_NE(first, nullptr);
@@ -288,7 +289,7 @@ TEST_F(SampleCacheTest, TwoRequestsForAPendingKeyShareOneRequest)
     mSystem.Samples().CompletePendingLoads();
     EXPECT_TRUE(mSystem.Samples().IsPending(kSample)) << "not done yet";
 
-    cAsyncRequest* none = nullptr;
+    Audio::IAudioLoadRequest* none = nullptr;
     EXPECT_EQ(mSystem.RequestSampleData({0x5555, kSampleDataType, kAudioResourceGroup}, object, none), 0);
     EXPECT_EQ(none, nullptr);
 
