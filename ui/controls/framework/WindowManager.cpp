@@ -1,5 +1,8 @@
 #include "ui/controls/framework/WindowManager.h"
 
+#include "ui/controls/framework/Image.h"
+#include "ui/controls/framework/TextureResource.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -52,7 +55,9 @@ WindowManager* GetWindowManager()
 
 bool RegisterCoreClasses()
 {
-    return RegisterWinFactory(gWindowFactory);
+    const bool window = RegisterWinFactory(gWindowFactory);
+    const bool image = RegisterImageClass();
+    return window && image;
 }
 
 WindowManager::WindowManager() = default;
@@ -1336,6 +1341,9 @@ void WindowManager::Replay(const WinRect& viewport)
 
 void WindowManager::Draw(const WinRect& viewport)
 {
+    // Texture uploads and releases asked for since the last frame run here, on the thread
+    // that draws.
+    RunTextureWork();
     mDisplayLock.Lock();
     TakeOver();
     mDisplayLock.Unlock();
