@@ -1,0 +1,96 @@
+#include "ui/controls/framework/ShadowParams.h"
+
+#include <cmath>
+
+namespace Zo::AxlWin {
+
+namespace {
+
+uint32_t gShadowQuality[2] = {3, 3};
+
+struct Strength
+{
+    float mBias;
+    float mScale;
+};
+constexpr Strength kStrengths[9] = {{0.0004f, 0.25f}, {0.0003f, 0.5f}, {0.0002f, 0.75f}, {0.0001f, 1.0f}, {0.0f, 1.25f},
+                                    {0.0f, 1.5f},     {0.0f, 1.85f},   {0.0f, 2.35f},    {0.0f, 3.15f}};
+
+} // namespace
+
+void ShadowParams::SetSpreadLevel(uint32_t level)
+{
+    mSpreadLevel = level;
+    if (level >= 1 && level <= 9)
+        mRadiusX = mRadiusY = float(level);
+}
+
+void ShadowParams::SetStrengthLevel(uint32_t level)
+{
+    mStrengthLevel = level;
+    if (level >= 1 && level <= 9)
+    {
+        mAlphaBias = kStrengths[level - 1].mBias;
+        mAlphaScale = kStrengths[level - 1].mScale;
+    }
+}
+
+void SetShadowQuality(int32_t level, uint32_t index)
+{
+    if (index > 1)
+        return;
+    gShadowQuality[index] = level <= 0 ? 0u : level >= 3 ? 3u : uint32_t(level);
+}
+
+uint32_t GetShadowQuality(uint32_t index)
+{
+    return index <= 1 ? gShadowQuality[index] : 3u;
+}
+
+void ApplyShadowQuality(ShadowParams& out, const ShadowParams& authored, uint32_t index)
+{
+    out = authored;
+    switch (GetShadowQuality(index))
+    {
+    case 0:
+        out.mSpreadLevel = 0;
+        out.mOffsetX = out.mOffsetY = 0.0f;
+        out.mRadiusX = out.mRadiusY = 0.0f;
+        break;
+    case 1:
+        out.SetStrengthLevel(authored.mStrengthLevel + 1 > 9 ? 9 : authored.mStrengthLevel + 1);
+        out.mSpreadLevel = 0;
+        out.mRadiusX = out.mRadiusY = 0.0f;
+        if (authored.mRadiusX > 0.0f)
+            out.mOffsetX = 1.0f;
+        if (authored.mRadiusY > 0.0f)
+            out.mOffsetY = 1.0f;
+        break;
+    case 2:
+    {
+        out.SetStrengthLevel(authored.mStrengthLevel + 2 > 9 ? 9 : authored.mStrengthLevel + 2);
+        out.mSpreadLevel = 0;
+        auto half = [](float r) { return r > 0.0f ? std::fmax(std::floor(r * 0.5f), 1.0f) : std::floor(r * 0.5f); };
+        out.mRadiusX = half(authored.mRadiusX);
+        out.mRadiusY = half(authored.mRadiusY);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+uint32_t MixColor(uint32_t a, uint32_t b, float t)
+{
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        const float ca = float((a >> shift) & 0xFFu);
+        const float cb = float((b >> shift) & 0xFFu);
+        const int32_t c = int32_t(std::trunc(ca + (cb - ca) * t));
+        out |= (uint32_t(c) & 0xFFu) << shift;
+    }
+    return out;
+}
+
+} // namespace Zo::AxlWin
