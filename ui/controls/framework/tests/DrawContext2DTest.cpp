@@ -3,6 +3,7 @@
 #include "ui/controls/framework/Renderable2D.h"
 #include "ui/controls/framework/ShadowParams.h"
 #include "ui/controls/framework/WindowManager.h"
+#include "ui/controls/framework/tests/RenderableReader.h"
 #include "ui/controls/framework/tests/TextTestFonts.h"
 
 #include "text/layout/GlyphCache.h"
@@ -16,19 +17,8 @@
 namespace Zo::AxlWin {
 namespace {
 
-// What a renderable holds, command by command, with its glyph batches.
-struct Recorded
-{
-    struct Command
-    {
-        uint32_t mKind;
-        Image* mpTexture;
-        std::vector<Vertex2D> mVertices;
-    };
-    std::vector<Command> mCommands;
-    std::vector<GlyphBatch> mBatches;
-    std::vector<GlyphRecord> mRecords;
-};
+using Testing::Bounds;
+using Testing::Recorded;
 
 class DrawContext2DTest : public ::testing::Test
 {
@@ -44,34 +34,7 @@ protected:
         mDc.reset();
         Shutdown();
     }
-    // Closes the batch and reads it back through the renderer's iteration (glyphs unresolved
-    // keep the coordinates the context wrote, as nothing asks the atlas).
-    Recorded Take()
-    {
-        Recorded out;
-        Zo::COM::IRefCount* batch = mDc->TakeBatch();
-        if (!batch)
-            return out;
-        auto* r = static_cast<Renderable2D*>(batch);
-        for (const Vertex2D* v = r->mpVerticesBegin; v != r->mpVerticesEnd;)
-            for (const DrawCommand* c = r->mpCommandsBegin; c != r->mpCommandsEnd; ++c)
-            {
-                out.mCommands.push_back({c->mKind, c->mpTexture, std::vector<Vertex2D>(v, v + c->mCount)});
-                v += c->mCount;
-            }
-        out.mBatches.assign(r->mpBatchesBegin, r->mpBatchesEnd);
-        out.mRecords.assign(r->mpRecordsBegin, r->mpRecordsEnd);
-        batch->Release();
-        return out;
-    }
-    static WinRect Bounds(const std::vector<Vertex2D>& v)
-    {
-        WinRect r{1e9f, 1e9f, -1e9f, -1e9f};
-        for (const Vertex2D& p : v)
-            r = {std::min(r.mLeft, p.mX), std::min(r.mTop, p.mY), std::max(r.mRight, p.mX),
-                 std::max(r.mBottom, p.mY)};
-        return r;
-    }
+    Recorded Take() { return Testing::TakeRecorded(*mDc); }
 
     std::unique_ptr<ZoText::MemoryGlyphCache> mCache;
     Testing::cTextTestFonts mFonts;
