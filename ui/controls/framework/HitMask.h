@@ -49,6 +49,7 @@ public:
     // Takes over a ready list; the old one goes back to the caller in exchange.
     void SetData(const int32_t size[2], std::vector<uint32_t>& list);
     const std::vector<uint32_t>& Transitions() const { return mTransitions; }
+    int32_t RefCount() const { return mCount.Get(); }
 
 private:
     template <typename Solid>

@@ -1,6 +1,10 @@
 #include "ui/controls/framework/ShadowParams.h"
 
 #include <cmath>
+#include <cstddef>
+#include <iterator>
+
+#include "ui/controls/framework/SerializationTypes.h"
 
 namespace Zo::AxlWin {
 
@@ -91,6 +95,56 @@ uint32_t MixColor(uint32_t a, uint32_t b, float t)
         out |= (uint32_t(c) & 0xFFu) << shift;
     }
     return out;
+}
+
+namespace {
+
+const PropertyDescriptor kShadowProperties[] = {
+    {"SpreadLevel", nullptr, 1, kTypeUInt32, offsetof(ShadowParams, mSpreadLevel), 1},
+    {"StrengthLevel", nullptr, 2, kTypeUInt32, offsetof(ShadowParams, mStrengthLevel), 1},
+    {"ThirdLevel", nullptr, 3, kTypeUInt32, offsetof(ShadowParams, mThirdLevel), 1},
+    {"OffsetX", nullptr, 4, kTypeFloat, offsetof(ShadowParams, mOffsetX), 1},
+    {"OffsetY", nullptr, 5, kTypeFloat, offsetof(ShadowParams, mOffsetY), 1},
+    {"RadiusX", nullptr, 6, kTypeFloat, offsetof(ShadowParams, mRadiusX), 1},
+    {"RadiusY", nullptr, 7, kTypeFloat, offsetof(ShadowParams, mRadiusY), 1},
+    {"AlphaBias", nullptr, 8, kTypeFloat, offsetof(ShadowParams, mAlphaBias), 1},
+    {"AlphaScale", nullptr, 9, kTypeFloat, offsetof(ShadowParams, mAlphaScale), 1},
+    {"Color", nullptr, 10, kTypeUInt32, offsetof(ShadowParams, mColor), 1},
+};
+const TypeRecord kShadowRecord{kRecordStruct, kStructShadowParams, sizeof(ShadowParams), kShadowProperties,
+                               uint32_t(std::size(kShadowProperties)), nullptr, nullptr, nullptr};
+const StructAccessor kShadowAccessor = MakeStructAccessor(&kShadowRecord);
+
+const PropertyDescriptor kMarginProperties[] = {
+    {"Left", nullptr, 1, kTypeFloat, offsetof(Margins, mLeft), 1},
+    {"Top", nullptr, 2, kTypeFloat, offsetof(Margins, mTop), 1},
+    {"Right", nullptr, 3, kTypeFloat, offsetof(Margins, mRight), 1},
+    {"Bottom", nullptr, 4, kTypeFloat, offsetof(Margins, mBottom), 1},
+};
+const TypeRecord kMarginsRecord{kRecordStruct, 0x8F45B09Eu, sizeof(Margins), kMarginProperties,
+                                uint32_t(std::size(kMarginProperties)), nullptr, nullptr, nullptr};
+const StructAccessor kMarginsAccessor = MakeStructAccessor(&kMarginsRecord);
+
+} // namespace
+
+const TypeRecord& ShadowParamsRecord()
+{
+    return kShadowRecord;
+}
+
+const StructAccessor& ShadowParamsAccessor()
+{
+    return kShadowAccessor;
+}
+
+const TypeRecord& MarginsRecord()
+{
+    return kMarginsRecord;
+}
+
+const StructAccessor& MarginsAccessor()
+{
+    return kMarginsAccessor;
 }
 
 } // namespace Zo::AxlWin

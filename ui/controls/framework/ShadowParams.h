@@ -38,3 +38,26 @@ void ApplyShadowQuality(ShadowParams& out, const ShadowParams& authored, uint32_
 uint32_t MixColor(uint32_t a, uint32_t b, float t);
 
 } // namespace Zo::AxlWin
+
+namespace Zo::AxlWin {
+
+struct TypeRecord;
+struct StructAccessor;
+
+// The serialized form of ShadowParams (structure 0x039E3195) and its property accessor.
+const TypeRecord& ShadowParamsRecord();
+const StructAccessor& ShadowParamsAccessor();
+inline constexpr uint32_t kPropShadow = 0x039A69E6u;
+
+// Four floats (left, top, right, bottom) serialized as the structure 0x8F45B09E, members 1 to 4.
+struct Margins
+{
+    float mLeft = 0.0f;
+    float mTop = 0.0f;
+    float mRight = 0.0f;
+    float mBottom = 0.0f;
+};
+const TypeRecord& MarginsRecord();
+const StructAccessor& MarginsAccessor();
+
+} // namespace Zo::AxlWin

@@ -1,5 +1,6 @@
 #include "ui/controls/framework/WindowManager.h"
 
+#include "ui/controls/framework/Drawables.h"
 #include "ui/controls/framework/Image.h"
 #include "ui/controls/framework/TextureResource.h"
 
@@ -57,7 +58,8 @@ bool RegisterCoreClasses()
 {
     const bool window = RegisterWinFactory(gWindowFactory);
     const bool image = RegisterImageClass();
-    return window && image;
+    const bool drawables = RegisterDrawableClasses();
+    return window && image && drawables;
 }
 
 WindowManager::WindowManager() = default;
