@@ -3,8 +3,8 @@
 #include "ui/controls/framework/Renderable2D.h"
 #include "ui/controls/framework/ShadowParams.h"
 #include "ui/controls/framework/WindowManager.h"
-#include "ui/controls/framework/tests/RenderableReader.h"
-#include "ui/controls/framework/tests/TextTestFonts.h"
+#include "ui/controls/framework/testing/RenderableReader.h"
+#include "ui/controls/framework/testing/TextTestFonts.h"
 
 #include "text/layout/GlyphCache.h"
 #include "text/layout/LineLayout.h"

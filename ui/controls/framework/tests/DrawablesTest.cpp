@@ -3,7 +3,7 @@
 #include "ui/controls/framework/Image.h"
 #include "ui/controls/framework/Renderable2D.h"
 #include "ui/controls/framework/ShadowParams.h"
-#include "ui/controls/framework/tests/RenderableReader.h"
+#include "ui/controls/framework/testing/RenderableReader.h"
 
 #include <gtest/gtest.h>
 
