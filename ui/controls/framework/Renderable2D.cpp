@@ -355,12 +355,7 @@ bool Startup(ZoText::GlyphCache* cache)
     }
     if (IRenderState* services = GetRenderServices())
     {
-        struct IOpenable : IClassObject
-        {
-            virtual bool Open() = 0;
-            virtual void Close() = 0;
-        };
-        auto* view = static_cast<IOpenable*>(services->AsInterface(kIID_RenderServicesOpen));
+        auto* view = static_cast<IRenderServicesOpen*>(services->AsInterface(kIID_RenderServicesOpen));
         if (view && !view->Open())
         {
             m.mbDefaultStyleMade = false;
@@ -377,13 +372,8 @@ void Shutdown()
         return;
     if (IRenderState* services = GetRenderServices())
     {
-        struct IOpenable : IClassObject
-        {
-            virtual bool Open() = 0;
-            virtual void Close() = 0;
-        };
         SetRenderServices(nullptr);
-        if (auto* view = static_cast<IOpenable*>(services->AsInterface(kIID_RenderServicesOpen)))
+        if (auto* view = static_cast<IRenderServicesOpen*>(services->AsInterface(kIID_RenderServicesOpen)))
             view->Close();
     }
     m.mAtlasImage.DropTexture();

@@ -17,6 +17,7 @@
 #include <type_traits>
 
 #include "Core/AxlKernel/memory/IRefCount.h"
+#include "Core/AxlKernel/system/IClassFactory.h"
 #include "graphics/core/maths/PolygonClipper.h"
 
 namespace ZoText {
@@ -37,6 +38,14 @@ inline constexpr uint32_t kPrimQuads = 2;
 
 // The cast id of the render-services view that is opened at start-up and closed at shutdown.
 inline constexpr uint32_t kIID_RenderServicesOpen = 0x00838293u;
+
+// That view: Open says whether the renderer is ready; Close is told of the shutdown.
+class IRenderServicesOpen : public Zo::IClassObject
+{
+public:
+    virtual bool Open() = 0;
+    virtual void Close() = 0;
+};
 
 // Command info flags.
 inline constexpr uint32_t kCommandBlend = 0x1;       // the texture image's flag 0x4 is clear

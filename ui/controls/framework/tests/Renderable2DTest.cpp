@@ -1,5 +1,7 @@
 #include "ui/controls/framework/Image.h"
+#include "ui/controls/framework/IRenderState.h"
 #include "ui/controls/framework/Renderable2D.h"
+#include "ui/controls/framework/WindowManager.h"
 #include "ui/controls/framework/tests/FreeTypeGlyphPage.h"
 
 #include "text/layout/GlyphCache.h"
@@ -334,6 +336,58 @@ TEST_F(Renderable2DTest, ASecondStartupOnlyCountsAndItsShutdownLeavesEverything)
     EXPECT_NE(GetGlyphAtlasImage()->GetTexture(), nullptr);
     EXPECT_EQ(GetGlyphAtlasImage()->Fields().mWidth, 256);
     other.Shutdown();
+}
+
+} // namespace
+} // namespace Zo::AxlWin
+
+namespace Zo::AxlWin {
+namespace {
+
+// A render-services object whose renderer may not be ready.
+class cServices final : public IRenderState, public IRenderServicesOpen
+{
+public:
+    int32_t AddRef() override { return 2; }
+    int32_t Release() override { return 1; }
+    void* AsInterface(uint32_t id) override
+    {
+        if (id == kIID_RenderServicesOpen)
+            return static_cast<IRenderServicesOpen*>(this);
+        return id == kIID_IRenderState ? static_cast<IRenderState*>(this) : nullptr;
+    }
+    void BeginRender() override {}
+    void DrawRenderable(void*, Zo::COM::IRefCount*) override {}
+    void EndRender() override {}
+    bool UsesHalfPixelOffset() override { return false; }
+    bool Open() override
+    {
+        ++mOpens;
+        return mbReady;
+    }
+    void Close() override { ++mCloses; }
+    bool mbReady = true;
+    int mOpens = 0;
+    int mCloses = 0;
+};
+
+TEST(Renderable2DStartupTest, TheRenderServicesAreOpenedAndClosed)
+{
+    cServices services;
+    SetRenderServices(&services);
+    ZoText::MemoryGlyphCache cache(nullptr, 8);
+    ASSERT_TRUE(Startup(&cache));
+    EXPECT_EQ(services.mOpens, 1);
+    Shutdown();
+    EXPECT_EQ(services.mCloses, 1);
+    EXPECT_EQ(GetRenderServices(), nullptr) << "let go at shutdown";
+    EXPECT_EQ(StartupCount(), 0u);
+    // Not ready: the start-up fails (and still counts, for its Shutdown).
+    services.mbReady = false;
+    SetRenderServices(&services);
+    EXPECT_FALSE(Startup(&cache));
+    Shutdown();
+    EXPECT_EQ(services.mCloses, 2);
 }
 
 } // namespace
