@@ -183,6 +183,29 @@ TEST_F(DrawContext2DTest, DrawImageCutAtTheClipMovesItsTextureCoordinates)
     EXPECT_TRUE(Take().mCommands.empty());
 }
 
+TEST_F(DrawContext2DTest, TexturedPrimitivesMapTheirUvAndSkipWholeWhenCut)
+{
+    cTexture texture;
+    Image part(&texture, 32, 16, 0.5f, 0.0f, 0.5f, 0.5f, 0);
+    part.AddRef();
+    const Vertex2D quads[8] = {{0, 0, 1, 0, 0}, {4, 0, 2, 1, 0}, {4, 4, 3, 1, 1}, {0, 4, 4, 0, 1},
+                               {8, 0, 5, 0, 0}, {12, 0, 6, 1, 0}, {12, 4, 7, 1, 1}, {8, 4, 8, 0, 1}};
+    mDc->SetColor(0x80808080u);
+    mDc->SetClipRect(true, {0, 0, 10, 10});
+    mDc->DrawTexturedQuads(quads, 2, &part);
+    const Recorded r = Take();
+    ASSERT_EQ(r.mCommands.size(), 1u);
+    EXPECT_EQ(r.mCommands[0].mKind, kPrimQuads);
+    ASSERT_EQ(r.mCommands[0].mVertices.size(), 4u) << "the second quad reaches past the clip";
+    // u = 0.5 + u * 0.5, v = v * 0.5; colours as given.
+    EXPECT_EQ(r.mCommands[0].mVertices[1].mU, 1.0f);
+    EXPECT_EQ(r.mCommands[0].mVertices[0].mU, 0.5f);
+    EXPECT_EQ(r.mCommands[0].mVertices[2].mV, 0.5f);
+    EXPECT_EQ(r.mCommands[0].mVertices[2].mColor, 3u);
+    mDc->DrawTexturedTriangles(quads, 1, &part);
+    EXPECT_EQ(Take().mCommands.at(0).mKind, kPrimTriangles);
+}
+
 TEST_F(DrawContext2DTest, LinesAreOffsetByHalfAPixelAndNeverClipped)
 {
     mDc->SetClipRect(true, {0, 0, 1, 1});

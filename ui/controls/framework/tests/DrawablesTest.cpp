@@ -5,6 +5,9 @@
 #include "ui/controls/framework/ShadowParams.h"
 #include "ui/controls/framework/testing/RenderableReader.h"
 
+#include "Core/AxlKernel/system/ClassFactoryRegistry.h"
+#include "ui/controls/framework/WindowManager.h"
+
 #include <gtest/gtest.h>
 
 namespace Zo::AxlWin {
@@ -243,6 +246,32 @@ TEST_F(DrawablesTest, HitTestsMapIntoTheMaskByDrawMode)
     EXPECT_TRUE(mStd.HitTest({0, 0, 90, 1}, tiled, {})) << "33 mod 30 = 3";
     mStd.SetHitMask(nullptr);
     EXPECT_EQ(mask.RefCount(), 1);
+}
+
+TEST(DrawableClassesTest, RegisterCoreClassesMakesImagesAndDrawablesByIdAndName)
+{
+    Zo::ClassFactoryRegistry registry;
+    Zo::ClassFactoryRegistry* before = Zo::SetClassFactoryRegistry(&registry);
+    ASSERT_TRUE(RegisterCoreClasses());
+    const struct
+    {
+        uint32_t classId, view;
+        const char* name;
+    } cases[] = {{kCID_Image, kIID_Image, "Image"},
+                 {kCID_ImageDrawable, kIID_IDrawable, "ImageDrawable"},
+                 {kCID_StdDrawable, kIID_IStdDrawable, "StdDrawable"}};
+    for (const auto& c : cases)
+    {
+        auto* object = static_cast<IClassObject*>(registry.CreateInterfaceById(c.classId, kIID_RefCounted, nullptr));
+        ASSERT_NE(object, nullptr) << c.name;
+        object->AddRef();
+        EXPECT_NE(object->AsInterface(c.view), nullptr) << c.name;
+        object->Release();
+        uint32_t id = 0;
+        EXPECT_NE(registry.FindFactoryByName(c.name, &id), nullptr);
+        EXPECT_EQ(id, c.classId);
+    }
+    Zo::SetClassFactoryRegistry(before);
 }
 
 TEST_F(DrawablesTest, FactoriesMakeTheDrawablesWithTheirViews)
