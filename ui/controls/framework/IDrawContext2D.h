@@ -14,6 +14,8 @@ class IRefCount;
 
 namespace Zo::AxlWin {
 
+class DrawContext2D;
+
 class IDrawContext2D
 {
 public:
@@ -28,6 +30,8 @@ public:
     // The open batch as a counted renderable (the caller owns its reference), or null when
     // nothing was recorded since the last one.
     virtual Zo::COM::IRefCount* TakeBatch() = 0;
+    // The full drawing interface of the framework's own draw context; null for other ones.
+    virtual DrawContext2D* AsDrawContext2D() { return nullptr; }
 };
 
 } // namespace Zo::AxlWin

@@ -1,5 +1,9 @@
 #include "ui/controls/framework/WindowManager.h"
 
+#include "ui/controls/framework/Drawables.h"
+#include "ui/controls/framework/Image.h"
+#include "ui/controls/framework/TextureResource.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -52,7 +56,10 @@ WindowManager* GetWindowManager()
 
 bool RegisterCoreClasses()
 {
-    return RegisterWinFactory(gWindowFactory);
+    const bool window = RegisterWinFactory(gWindowFactory);
+    const bool image = RegisterImageClass();
+    const bool drawables = RegisterDrawableClasses();
+    return window && image && drawables;
 }
 
 WindowManager::WindowManager() = default;
@@ -1336,6 +1343,9 @@ void WindowManager::Replay(const WinRect& viewport)
 
 void WindowManager::Draw(const WinRect& viewport)
 {
+    // Texture uploads and releases asked for since the last frame run here, on the thread
+    // that draws.
+    RunTextureWork();
     mDisplayLock.Lock();
     TakeOver();
     mDisplayLock.Unlock();

@@ -1,0 +1,1 @@
+qm_add_bench(renderable2d ${CMAKE_CURRENT_SOURCE_DIR}/Renderable2DBench.cpp AxlWinFrameworkTestSupport)
