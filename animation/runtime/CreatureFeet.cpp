@@ -286,3 +286,106 @@ void cCreatureInstance::UpdateJointVelocities(float dt)
         }
     }
 }
+
+float SpeedLeanAngle(float speed)
+{
+    const float x = std::clamp(speed / 10.0f, 0.0f, 1.0f);
+    return (1 - std::pow(1 - x, 2.3f)) * 0.17453294f;
+}
+
+float TurnLeanAngle(float turnRate)
+{
+    const float x = std::clamp(std::fabs(turnRate) / 3.14159265f, 0.0f, 1.0f);
+    const float a = (1 - std::pow(1 - x, 2.3f)) * 0.22689281f;
+    return turnRate > 0 ? -a : a;
+}
+
+float cCreatureInstance::LeanGain() const
+{
+    return std::clamp(smoothedMotionMeasure * slopeFactor * 0.075f / scale, 0.0f, 1.0f);
+}
+
+void cCreatureInstance::ApplyLimbLean(float dt)
+{
+    if (!driver || dt < kTiny || slopeFactor < kTiny)
+        return;
+    const float c = LeanGain();
+    const float g = std::exp(-0.2231435f * 30.0f * dt);
+    const float s = std::sqrt(planarVelocity[0] * planarVelocity[0] + planarVelocity[1] * planarVelocity[1]);
+    // The turn lean: about (0, -1, 0).
+    const float turn = TurnLeanAngle(stepTurnRate);
+    const float turnRotation[4] = {0, -std::sin(turn / 2), 0, std::cos(turn / 2)};
+    for (int32_t i = 0; i < driver->LimbCount(); ++i)
+    {
+        ProceduralAnim::DriverLimbEntry& limb = *driver->Limb(i);
+        if (limb.joint < 0 || size_t(limb.joint) >= joints.size())
+            continue;
+        CreatureJoint& joint = joints[size_t(limb.joint)];
+        if (joint.gaitWeight <= 0 || (joint.block->capabilities.flags & kCapFlagPsft))
+            continue;
+        limb.decay = g;
+        float offset[3] = {0, 0, 0};
+        if (s > kTiny)
+        {
+            const float a = SpeedLeanAngle(s);
+            const float length = joint.block->pathLength;
+            const float k = planarVelocity[1] < 0 ? 1.0f : 0.25f;
+            offset[0] = length * planarVelocity[0] / s * 0.25f * std::sin(a);
+            offset[1] = length * planarVelocity[1] / s * k * std::sin(a);
+            offset[2] = length * (std::cos(a) - 1);
+        }
+        joint.sums.AddPositionOffset(touchBits, limb.joint, offset, c, joint.block->position, scale);
+        joint.sums.AddRotationOffset(touchBits, limb.joint, turnRotation, c, joint.block->orientation);
+    }
+}
+
+void cCreatureInstance::PlantFoot(int32_t footEntry)
+{
+    if (!driver || footEntry < 0 || footEntry >= driver->FootCount())
+        return;
+    const int32_t index = driver->Foot(footEntry)->joint;
+    if (index < 0 || size_t(index) >= joints.size())
+        return;
+    float h = 0, contact = 0;
+    GetGroundContact(h, contact);
+    if (!mGaitEnabled || contact <= kTiny)
+        return;
+    CreatureJoint& joint = joints[size_t(index)];
+    float p[3], q[4];
+    ComputeFootPlant(joint, p, q, h, contact, false);
+    for (int k = 0; k < 3; ++k)
+        joint.sums.positionSum[k] = p[k] * joint.sums.positionWeight;
+    for (int k = 0; k < 4; ++k)
+        joint.sums.rotationSum[k] = q[k] * joint.sums.rotationWeight;
+}
+
+void cCreatureInstance::BlendSolverPose(float a, float b, bool blend)
+{
+    for (CreatureJoint& joint : joints)
+    {
+        if (!blend)
+            continue; // the solver's pose stands as it is
+        for (int k = 0; k < 3; ++k)
+            joint.newPosition[k] = joint.position[k] * a + joint.newPosition[k] * b;
+        float dot = 0;
+        for (int k = 0; k < 4; ++k)
+            dot += joint.rotation[k] * joint.newRotation[k];
+        const float sign = dot >= 0 ? 1.0f : -1.0f;
+        for (int k = 0; k < 4; ++k)
+            joint.newRotation[k] = joint.rotation[k] * a + sign * joint.newRotation[k] * b;
+        QuatNormalize(joint.newRotation, nullptr);
+    }
+}
+
+void cCreatureInstance::TakeSolverPose(float dt, float smoothing, bool keep)
+{
+    if (!keep)
+    {
+        for (CreatureJoint& joint : joints)
+            joint.moved = 1;
+        UpdateJointVelocities(dt);
+    }
+    for (CreatureJoint& joint : joints)
+        for (int k = 0; k < 3; ++k)
+            joint.smoothedPosition[k] = joint.smoothedPosition[k] * smoothing + joint.position[k] * (1 - smoothing);
+}

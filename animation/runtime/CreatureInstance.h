@@ -29,6 +29,12 @@ struct CreatureGroundQuery
     void* userData = nullptr;
 };
 
+// The lean angles of the body: with the planar speed (up to 10 degrees at speed 10) and the
+// turn rate (up to 13 degrees at pi per second, leaning against the turn), along the curve
+// 1 - (1 - x)^2.3.
+float SpeedLeanAngle(float speed);
+float TurnLeanAngle(float turnRate);
+
 // One weighted channel: translation and rotation with their accumulated weights.
 struct CreatureChannel
 {
@@ -127,7 +133,20 @@ public:
                           float contact, bool isFoot);
     void LiftBelowGround();
     void MergeContacts();
+    // The lean gain of this frame: clamp(smoothed motion measure x slope factor x 0.075 /
+    // scale, 0, 1).
+    float LeanGain() const;
+    // Limbs lean with the planar speed and the turn (the driver's limb entries).
+    void ApplyLimbLean(float dt);
+    // Plants one foot entry's joint on the ground, without the foot projection.
+    void PlantFoot(int32_t footEntry);
+    // Each joint's new pose = keyframe pose x a + solver pose x b (rotations sign-corrected);
+    // without pose blending the solver pose is taken as it is.
+    void BlendSolverPose(float keyframeWeight, float solverWeight, bool blend);
     void UpdateJointVelocities(float dt);
+    // Unless keep is set every joint takes the solver's pose (marked moved); the smoothed
+    // positions then follow with factor s.
+    void TakeSolverPose(float dt, float smoothing, bool keep);
 
     // --- Hit springs ---
     void ApplyHit(int32_t joint, const float impulse[3], int32_t chainOption, bool sameJointOnly, float duration);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -197,6 +198,74 @@ TEST_F(CreatureFeetTest, JointsNotMovedFollowTheirParentsAndMovedOnesGetAVelocit
     EXPECT_FLOAT_EQ(root.velocity[0], 2.0f);
     EXPECT_FLOAT_EQ(leg.velocity[0], 0.0f);
     EXPECT_NEAR(leg.position[0], root.position[0] + restOffset, 1e-6f);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CreatureLeanCurves, TheLeanAnglesFollowTheirCurves)
+{
+    // (1 - (1 - x)^2.3) x limit, worked out with Python.
+    EXPECT_NEAR(SpeedLeanAngle(5), 0.13909174f, 1e-6f);
+    EXPECT_NEAR(SpeedLeanAngle(12), 0.17453294f, 1e-7f);
+    EXPECT_EQ(SpeedLeanAngle(0), 0.0f);
+    EXPECT_NEAR(TurnLeanAngle(3.14159265f / 2), -0.18081925f, 1e-6f);
+    EXPECT_NEAR(TurnLeanAngle(-3.14159265f / 2), 0.18081925f, 1e-6f);
+    EXPECT_NEAR(TurnLeanAngle(10), -0.22689281f, 1e-7f);
+}
+
+TEST_F(CreatureFeetTest, ALimbLeansWithTheSpeedByTheLeanGain)
+{
+    cCreatureRig* rig = LoadRig("plant.blocks");
+    cCreatureInstance& body = *NewBody(rig);
+    FakeBlockDriver& driver = *mFake.mLastDriver;
+    ASSERT_FALSE(driver.mLimbs.empty());
+    ProceduralAnim::DriverLimbEntry& limb = driver.mLimbs[0];
+    CreatureJoint& joint = body.joints[size_t(limb.joint)];
+    // Shifting limbs (psft) lean by their own step; this one is made a plain limb.
+    rig->blocks[size_t(limb.joint)].capabilities.flags &= ~kCapFlagPsft;
+    joint.gaitWeight = 1;
+    body.planarVelocity[1] = -12; // full speed lean, forward
+    body.smoothedMotionMeasure = 100; // gain clamps to 1
+    body.ApplyLimbLean(0.1f);
+    EXPECT_NEAR(limb.decay, std::exp(-0.2231435f * 3.0f), 1e-6f);
+    const float a = 0.17453294f;
+    const float length = joint.block->pathLength;
+    EXPECT_FLOAT_EQ(joint.sums.positionWeight, 1.0f);
+    EXPECT_NEAR(joint.sums.positionSum[1], joint.block->position[1] - length * std::sin(a), 1e-5f);
+    EXPECT_NEAR(joint.sums.positionSum[2], joint.block->position[2] + length * (std::cos(a) - 1), 1e-5f);
+
+    // A still body with no motion measure adds nothing.
+    joint.sums = JointAccumulators();
+    body.smoothedMotionMeasure = 0;
+    body.ApplyLimbLean(0.1f);
+    EXPECT_EQ(joint.sums.positionWeight, 0.0f);
+}
+
+TEST_F(CreatureFeetTest, TakingTheSolverPoseMovesEveryJointAndSmoothsTheirPositions)
+{
+    cCreatureInstance& body = Quadruped();
+    for (CreatureJoint& joint : body.joints)
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            joint.newPosition[k] = joint.position[k] + 1;
+            joint.smoothedPosition[k] = joint.position[k];
+        }
+        std::memcpy(joint.newRotation, joint.rotation, sizeof(joint.rotation));
+    }
+    const float before = body.joints[0].position[0];
+    body.TakeSolverPose(0.5f, 0.25f, false);
+    EXPECT_FLOAT_EQ(body.joints[0].position[0], before + 1);
+    EXPECT_FLOAT_EQ(body.joints[0].velocity[0], 2.0f);
+    EXPECT_FLOAT_EQ(body.joints[0].smoothedPosition[0], before * 0.25f + (before + 1) * 0.75f);
+
+    // Blending half and half.
+    CreatureJoint& root = body.joints[0];
+    root.newPosition[0] = root.position[0] + 2;
+    body.BlendSolverPose(0.5f, 0.5f, true);
+    EXPECT_FLOAT_EQ(root.newPosition[0], root.position[0] + 1);
 }
 
 } // namespace
