@@ -136,6 +136,17 @@ public:
     virtual void UpdateRowsAndContacts() = 0;
     // The speed ratio (gait speed / stride), accelerations, then the advance by dt.
     virtual void Advance(float speedRatio, const float acceleration[3], float turnAcceleration, float dt) = 0;
+    // The lean record of a row sampled at a phase (0 to 100): its joint and the position and
+    // rotation its curves give; false when the row has no lean record or no curves.
+    virtual bool SampleRowLean(int32_t row, float phase, int32_t& outJoint, float outPosition[3], float outRotation[4])
+    {
+        (void)row;
+        (void)phase;
+        (void)outJoint;
+        (void)outPosition;
+        (void)outRotation;
+        return false;
+    }
 };
 
 // The follow solver's answer for one target.

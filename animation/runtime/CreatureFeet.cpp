@@ -389,3 +389,25 @@ void cCreatureInstance::TakeSolverPose(float dt, float smoothing, bool keep)
         for (int k = 0; k < 3; ++k)
             joint.smoothedPosition[k] = joint.smoothedPosition[k] * smoothing + joint.position[k] * (1 - smoothing);
 }
+
+void cCreatureInstance::ApplyBodyCurves(float dt)
+{
+    if (!driver || !gaitState || dt < kTiny || slopeFactor < kTiny)
+        return;
+    const float c = LeanGain();
+    for (int32_t row = 0; row < driver->RowCount(); ++row)
+    {
+        const ProceduralAnim::GaitRow* state = gaitState->Row(row);
+        int32_t index = -1;
+        float p[3], q[4];
+        if (!state || !driver->SampleRowLean(row, state->phase * 100.0f, index, p, q))
+            continue;
+        if (index < 0 || size_t(index) >= joints.size() || joints[size_t(index)].gaitWeight <= 0)
+            continue;
+        CreatureJoint& joint = joints[size_t(index)];
+        for (float& v : p)
+            v *= scale;
+        joint.sums.AddPositionOffset(touchBits, index, p, c, joint.block->position, scale);
+        joint.sums.AddRotationOffset(touchBits, index, q, c, joint.block->orientation);
+    }
+}

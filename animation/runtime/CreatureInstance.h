@@ -136,6 +136,8 @@ public:
     // The lean gain of this frame: clamp(smoothed motion measure x slope factor x 0.075 /
     // scale, 0, 1).
     float LeanGain() const;
+    // The rows' lean curves, sampled at their phase, move their joints by the lean gain.
+    void ApplyBodyCurves(float dt);
     // Limbs lean with the planar speed and the turn (the driver's limb entries).
     void ApplyLimbLean(float dt);
     // Plants one foot entry's joint on the ground, without the foot projection.

@@ -269,3 +269,40 @@ TEST_F(CreatureFeetTest, TakingTheSolverPoseMovesEveryJointAndSmoothsTheirPositi
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CreatureFeetTest, TheRowLeanCurvesMoveTheirJointByTheLeanGain)
+{
+    ProceduralAnim::DriverRow row;
+    mFake.mDriverRows = {row, row};
+    cCreatureInstance& body = Quadruped();
+    FakeBlockDriver& driver = *mFake.mLastDriver;
+    FakeGaitState& state = *mFake.mLastGaitState;
+    const int32_t head = JointNamed("head");
+    FakeBlockDriver::RowLean lean;
+    lean.joint = head;
+    lean.position[0] = 0.4f;
+    driver.mRowLeans[1] = lean;
+    state.Row(1)->phase = 0.5f;
+    body.joints[size_t(head)].gaitWeight = 1;
+    const float s = 2;
+    body.SetTransform(nullptr, nullptr, &s);
+    body.UpdateTracking(0);
+    // Gain: measure 10 x slope 1 x 0.075 / scale 2 = 0.375.
+    body.smoothedMotionMeasure = 10;
+    body.ApplyBodyCurves(0.1f);
+    EXPECT_EQ(driver.mSampledPhases, std::vector<float>{50.0f});
+    const CreatureJoint& joint = body.joints[size_t(head)];
+    EXPECT_FLOAT_EQ(joint.sums.positionWeight, 0.375f);
+    // (rest x scale + 0.4 x 0.5 x scale) x weight.
+    EXPECT_FLOAT_EQ(joint.sums.positionSum[0], (joint.block->position[0] * 2 + 0.4f) * 0.375f);
+    EXPECT_FLOAT_EQ(joint.sums.rotationWeight, 0.375f);
+
+    // No time, or a joint without gait weight: nothing.
+    driver.mSampledPhases.clear();
+    body.ApplyBodyCurves(0);
+    EXPECT_TRUE(driver.mSampledPhases.empty());
+}
+
+} // namespace

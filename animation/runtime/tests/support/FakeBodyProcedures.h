@@ -147,6 +147,30 @@ public:
         mAdvanced += dt;
     }
 
+    // Row leans: a joint and a position and rotation per row, the position scaled by the phase
+    // the row is sampled at (the phases asked for are kept).
+    struct RowLean
+    {
+        int32_t joint = -1;
+        float position[3] = {0, 0, 0};
+        float rotation[4] = {0, 0, 0, 1};
+    };
+    bool SampleRowLean(int32_t row, float phase, int32_t& outJoint, float outPosition[3], float outRotation[4]) override
+    {
+        const auto found = mRowLeans.find(row);
+        if (found == mRowLeans.end())
+            return false;
+        mSampledPhases.push_back(phase);
+        outJoint = found->second.joint;
+        for (int k = 0; k < 3; ++k)
+            outPosition[k] = found->second.position[k] * phase / 100.0f;
+        for (int k = 0; k < 4; ++k)
+            outRotation[k] = found->second.rotation[k];
+        return true;
+    }
+    std::map<int32_t, RowLean> mRowLeans;
+    std::vector<float> mSampledPhases;
+
     const cCreatureRig* mRig = nullptr;
     bool mReadRig = false;
     std::vector<ProceduralAnim::DriverFootEntry> mFeet;
