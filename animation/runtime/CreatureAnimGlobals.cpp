@@ -5,8 +5,8 @@
 #include "animation/runtime/AnimInstance.h"
 #include "animation/runtime/AnimReader.h"
 #include "animation/runtime/AnimUseStamp.h"
-#include "animation/runtime/CreatureAttachment.h"
 #include "animation/runtime/Animation.h"
+#include "animation/runtime/CreatureAttachment.h"
 #include "animation/runtime/CreatureRig.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"

@@ -23,6 +23,29 @@ std::vector<CreatureAttachment*>* Pool()
     return globals ? &globals->attachmentPool : nullptr;
 }
 
+// Keeps a counted body alive while its table is walked: an entry may hold the last reference
+// to its own body. A body nobody holds yet (being made or reset) is walked as it is.
+class BodyHold
+{
+public:
+    explicit BodyHold(cCreatureInstance& body) : mBody(body), mHeld(body.RefCount() > 0)
+    {
+        if (mHeld)
+            mBody.AddRef();
+    }
+    ~BodyHold()
+    {
+        if (mHeld)
+            mBody.Release();
+    }
+    BodyHold(const BodyHold&) = delete;
+    BodyHold& operator=(const BodyHold&) = delete;
+
+private:
+    cCreatureInstance& mBody;
+    bool mHeld;
+};
+
 void RemoveNode(cCreatureInstance& instance, AttachmentTable::Node* node)
 {
     CreatureAttachment* entry = node->value;
@@ -209,17 +232,19 @@ void ReleaseAttachment(cCreatureInstance& instance, CreatureAttachment* entry)
 {
     if (!entry)
         return;
+    BodyHold hold(instance);
     AttachmentTable& table = instance.Attachments();
     for (AttachmentTable::Node* node = table.Find(entry->key); node && node->key == entry->key; node = node->next)
         if (node->value == entry)
         {
             RemoveNode(instance, node);
-            return;
+            break;
         }
 }
 
 void ClearAttachments(cCreatureInstance& instance)
 {
+    BodyHold hold(instance);
     AttachmentTable& table = instance.Attachments();
     while (AttachmentTable::Node* node = table.First())
         RemoveNode(instance, node);
@@ -227,6 +252,7 @@ void ClearAttachments(cCreatureInstance& instance)
 
 void PurgeAttachments(cCreatureInstance& instance, int32_t argument)
 {
+    BodyHold hold(instance);
     AttachmentTable& table = instance.Attachments();
     AttachmentTable::Node* node = table.First();
     while (node)

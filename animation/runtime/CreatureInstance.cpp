@@ -73,11 +73,16 @@ cCreatureInstance::~cCreatureInstance()
 
 int32_t cCreatureInstance::Release()
 {
+    // A reference the body's own entries hold on it is dropped while it is being destroyed:
+    // that one must not destroy it a second time.
+    if (mDestroying)
+        return 0;
     const int32_t count = mRefCount - 1 > 0 ? mRefCount - 1 : 0;
     mRefCount = count;
     if (count == 0)
     {
         mRefCount = 1;
+        mDestroying = true;
         delete this;
         return 0;
     }

@@ -83,6 +83,8 @@ public:
 
     int32_t AddRef() { return ++mRefCount; }
     int32_t Release();
+    // The references held (0 also while the body is being destroyed).
+    int32_t RefCount() const { return mDestroying ? 0 : mRefCount; }
     cCreatureRig* GetRig() const { return mRig; }
 
     // --- Lifecycle ---
@@ -252,4 +254,5 @@ private:
     AttachmentTable mAttachments;
     int32_t mRefCount = 0;
     uint8_t mBound = 0;
+    bool mDestroying = false;
 };

@@ -78,6 +78,25 @@ TEST_F(CreatureBodyTest, AResetBodyKeepsNoRigAndNoLinkedBody)
     EXPECT_EQ(body.mGaitEnabled, 1);
 }
 
+TEST_F(CreatureBodyTest, AnEntryHoldingItsOwnBodyDoesNotDestroyItTwice)
+{
+    cCreatureRig* rig = LoadRig("quadruped.blocks");
+    cCreatureInstance* body = new cCreatureInstance();
+    body->AddRef();
+    const float origin[3] = {0, 0, 0};
+    const float identity[4] = {0, 0, 0, 1};
+    ASSERT_TRUE(body->Bind(rig, origin, identity, nullptr));
+    CreatureAttachment* entry = AcquireAttachment(*body, 1, false, nullptr);
+    entry->SetTarget(0, body, 1); // a mouth entry targets its own body
+    EXPECT_EQ(body->AddRef(), 3);
+    body->Release();
+    body->Release();
+    // The last outside reference goes: only the entry's own one is left, so the owner detaches
+    // everything, which ends the body once.
+    ClearAttachments(*body);
+    EXPECT_EQ(rig->refCount, 1);
+}
+
 TEST_F(CreatureBodyTest, TwoBodiesMadeOneAfterAnotherCountFramesApart)
 {
     cCreatureInstance* a = NewBody();
