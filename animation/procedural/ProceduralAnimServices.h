@@ -4,7 +4,10 @@
 // publishes one implementation; until it does, none is installed, every capability has an
 // empty parameter list, every name gives id 0 and no capability implies another.
 
+#include "animation/procedural/BodyProcedures.h"
+
 #include <cstdint>
+#include <memory>
 #include <span>
 
 struct DeformationTables;
@@ -83,6 +86,37 @@ public:
     virtual bool GetDeformationTables(DeformationTables& out)
     {
         (void)out;
+        return false;
+    }
+
+    // A creature body's gait state and block driver (null: the body walks without gaits).
+    virtual std::unique_ptr<IGaitState> CreateGaitState() { return nullptr; }
+    virtual std::unique_ptr<IBlockDriver> CreateBlockDriver() { return nullptr; }
+    // The settle value of bodies with feet.
+    virtual float FootSettleValue() { return 0.0f; }
+    // Solves a follow entry against one target; false when it cannot. scratch is the entry's
+    // solver state, kept between frames.
+    virtual bool FollowSolve(const FollowSolveRequest& request, float scratch[8], FollowSolveResult& out)
+    {
+        (void)request;
+        (void)scratch;
+        (void)out;
+        return false;
+    }
+    // The ray (origin, direction) against an oriented box (centre, 3x3 rotation row by row
+    // carrying column vectors, half extents): true with the distance along the ray and the
+    // box normal at the hit.
+    virtual bool RayOrientedBoxTest(const float origin[3], const float direction[3], const float centre[3],
+                                    const float rotation[9], const float extents[3], float& outDistance,
+                                    float outNormal[3])
+    {
+        (void)origin;
+        (void)direction;
+        (void)centre;
+        (void)rotation;
+        (void)extents;
+        (void)outDistance;
+        (void)outNormal;
         return false;
     }
 };

@@ -59,6 +59,22 @@ void QuatRelative(float out[4], const float a[4], const float b[4])
     out[3] = aw * bw - (ax * bx + ay * by + az * bz);
 }
 
+void QuatMultiply(float out[4], const float a[4], const float b[4])
+{
+    const float ax = a[0], ay = a[1], az = a[2], aw = a[3];
+    const float bx = b[0], by = b[1], bz = b[2], bw = b[3];
+    out[0] = aw * bx + bw * ax + (ay * bz - az * by);
+    out[1] = aw * by + bw * ay + (az * bx - ax * bz);
+    out[2] = aw * bz + bw * az + (ax * by - ay * bx);
+    out[3] = aw * bw - (ax * bx + ay * by + az * bz);
+}
+
+void QuatRotate(float out[3], const float q[4], const float v[3])
+{
+    const float conjugate[4] = {-q[0], -q[1], -q[2], q[3]};
+    QuatRotateInverse(out, conjugate, v);
+}
+
 void QuatRotateInverse(float out[3], const float q[4], const float v[3])
 {
     // v + w t + u x t with u = -q.xyz and t = 2 u x v.

@@ -18,6 +18,10 @@ void QuatNormalize(float q[4], float* outLength);
 void QuatNormalized(float out[4], const float q[4], float* outLength);
 // out = conjugate(a) * b: the rotation from a to b. out may alias a or b.
 void QuatRelative(float out[4], const float a[4], const float b[4]);
+// out = a * b (Hamilton product: b applied first). out may alias a or b.
+void QuatMultiply(float out[4], const float a[4], const float b[4]);
+// v rotated by q. out may be v.
+void QuatRotate(float out[3], const float q[4], const float v[3]);
 // v rotated by conjugate(q): a world direction seen in q's frame.
 void QuatRotateInverse(float out[3], const float q[4], const float v[3]);
 // a + b when a . b >= 0, else a - b: sums rotations that may sit on either hemisphere.

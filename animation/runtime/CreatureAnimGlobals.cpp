@@ -6,6 +6,7 @@
 #include "animation/runtime/AnimReader.h"
 #include "animation/runtime/AnimUseStamp.h"
 #include "animation/runtime/Animation.h"
+#include "animation/runtime/CreatureAttachment.h"
 #include "animation/runtime/CreatureRig.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
@@ -90,6 +91,9 @@ void ShutdownAnimGlobals()
             instance->Release();
     gGlobals->animInstances.clear();
     gGlobals->gaitCache.clear();
+    for (CreatureAttachment* entry : gGlobals->attachmentPool)
+        delete entry;
+    gGlobals->attachmentPool.clear();
     if (ProceduralAnim::IProceduralAnimServices* procedural = Procedural())
         procedural->ClearProcedural();
     gGlobals.reset();

@@ -14,6 +14,7 @@ class cAnimation;
 class cAnimBinding;
 class cAnimInstance;
 class cCreatureRig;
+struct CreatureAttachment;
 
 namespace ProceduralAnim {
 struct GaitDescription;
@@ -60,6 +61,8 @@ struct CreatureAnimGlobals
     std::map<uint32_t, cAnimation*> heldAnimations;
     // Loaded gaits by id; emptied when a gait resource is reloaded.
     std::map<uint32_t, std::shared_ptr<ProceduralAnim::GaitDescription>> gaitCache;
+    // Free attachment entries (reset), handed out from the end; deleted at shutdown.
+    std::vector<CreatureAttachment*> attachmentPool;
 };
 
 // Brings the globals up (true when they already are). Reads the binding threshold and asks

@@ -207,6 +207,13 @@ public:
     int32_t isPlant = 0;
     uint8_t finishListEmpty = 0;
     uint8_t ignoreGait = 0;
+    // Body-wide switches of the creature bodies: a body rig (feet planted by the body
+    // solver), a static rig (no locomotion), the unused mark cleared when a body binds, and
+    // the stride length of its gaits.
+    uint8_t bodyFlag = 0;
+    uint8_t isStatic = 0;
+    uint8_t unused = 1;
+    float strideLength = 0;
 
     // Owned by the finishing step.
     int32_t rawBlockCount = 0;

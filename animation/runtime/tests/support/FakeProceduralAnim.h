@@ -8,6 +8,10 @@
 #include "animation/procedural/ProceduralAnimServices.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "animation/runtime/AnimFormat.h"
+#include "animation/runtime/tests/support/FakeBodyProcedures.h"
+
+#include <cmath>
+#include <string>
 
 #include <cstring>
 #include <map>
@@ -74,6 +78,80 @@ public:
     void WorkBlocks(float seconds) override { mWorkedSeconds += seconds; }
     void StopInstanceBlocks(const cAnimInstance&) override { ++mInstanceStops; }
 
+    // Bodies get a gait state over mGaits and a driver with copies of mDriverRows (both kept
+    // only while bodyProcedures is set; the last ones made are remembered).
+    std::unique_ptr<ProceduralAnim::IGaitState> CreateGaitState() override
+    {
+        if (!mBodyProcedures)
+            return nullptr;
+        auto state = std::make_unique<FakeGaitState>(&mGaits);
+        mLastGaitState = state.get();
+        return state;
+    }
+    std::unique_ptr<ProceduralAnim::IBlockDriver> CreateBlockDriver() override
+    {
+        if (!mBodyProcedures)
+            return nullptr;
+        auto driver = std::make_unique<FakeBlockDriver>(mDriverRows);
+        mLastDriver = driver.get();
+        return driver;
+    }
+    float FootSettleValue() override { return 0.25f; }
+    // The follow solver answers the target body's position (and its orientation when asked)
+    // shifted by mFollowShift; it fails while mFollowFails is set.
+    bool FollowSolve(const ProceduralAnim::FollowSolveRequest& request, float scratch[8],
+                     ProceduralAnim::FollowSolveResult& out) override;
+    // A slab test of the ray against the box (local frame from the rotation's columns).
+    bool RayOrientedBoxTest(const float origin[3], const float direction[3], const float centre[3],
+                            const float rotation[9], const float extents[3], float& outDistance,
+                            float outNormal[3]) override
+    {
+        float tNear = -1e30f, tFar = 1e30f;
+        int nearAxis = 0;
+        float nearSign = 1;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            const float u[3] = {rotation[axis], rotation[3 + axis], rotation[6 + axis]};
+            const float o = (origin[0] - centre[0]) * u[0] + (origin[1] - centre[1]) * u[1] + (origin[2] - centre[2]) * u[2];
+            const float d = direction[0] * u[0] + direction[1] * u[1] + direction[2] * u[2];
+            if (std::fabs(d) < 1e-12f)
+            {
+                if (std::fabs(o) > extents[axis])
+                    return false;
+                continue;
+            }
+            float t0 = (-extents[axis] - o) / d, t1 = (extents[axis] - o) / d;
+            float sign = -1;
+            if (t0 > t1)
+            {
+                std::swap(t0, t1);
+                sign = 1;
+            }
+            if (t0 > tNear)
+            {
+                tNear = t0;
+                nearAxis = axis;
+                nearSign = sign;
+            }
+            tFar = std::min(tFar, t1);
+            if (tNear > tFar)
+                return false;
+        }
+        outDistance = tNear;
+        for (int k = 0; k < 3; ++k)
+            outNormal[k] = rotation[3 * k + nearAxis] * nearSign;
+        return true;
+    }
+
+    bool mBodyProcedures = false;
+    std::map<std::string, ProceduralAnim::GaitDescription> mGaits;
+    std::vector<ProceduralAnim::DriverRow> mDriverRows;
+    FakeGaitState* mLastGaitState = nullptr;
+    FakeBlockDriver* mLastDriver = nullptr;
+    float mFollowShift[3] = {0, 0, 0};
+    bool mFollowFails = false;
+    int mFollowSolves = 0;
+
     int mLookups = 0;
     bool mDefinitionsLoad = true;
     float mWorkedSeconds = 0.0f;
@@ -84,3 +162,21 @@ private:
     std::map<uint32_t, uint32_t> mNames;
     std::map<uint32_t, std::vector<uint32_t>> mImplied;
 };
+
+#include "animation/runtime/CreatureInstance.h"
+
+inline bool FakeProceduralAnim::FollowSolve(const ProceduralAnim::FollowSolveRequest& request, float scratch[8],
+                                            ProceduralAnim::FollowSolveResult& out)
+{
+    (void)scratch;
+    ++mFollowSolves;
+    if (mFollowFails || !request.target)
+        return false;
+    for (int k = 0; k < 3; ++k)
+        out.position[k] = request.target->position[k] + mFollowShift[k];
+    if (request.wantRotation)
+        for (int k = 0; k < 4; ++k)
+            out.rotation[k] = request.target->orientation[k];
+    out.scale = request.target->scale;
+    return true;
+}

@@ -1,0 +1,171 @@
+#pragma once
+// What a creature body uses of procedural creature animation: its gait state (rows of up to
+// four gait variants with their weights and a blend counter), its block driver (foot, contact
+// and limb entries, the gait rows of the legs), the follow solver of attachment entries and the
+// ray test against an oriented box. The body reads the state back through the plain records
+// below; procedural animation owns how they move.
+
+#include <cstdint>
+#include <memory>
+
+class cCreatureInstance;
+class cCreatureRig;
+
+namespace ProceduralAnim {
+
+struct GaitDescription;
+
+constexpr int32_t kGaitVariants = 4;
+
+// One row of a gait state.
+struct GaitRow
+{
+    const GaitDescription* variants[kGaitVariants] = {};
+    float weights[kGaitVariants] = {};
+    float previousWeights[kGaitVariants] = {};
+    float variantSpeeds[kGaitVariants] = {};
+    int32_t loadedCount = 0;
+    int32_t blendCounter = 0;
+    float phase = 0;
+};
+
+class IGaitState
+{
+public:
+    virtual ~IGaitState() = default;
+    virtual void CreateRows(int32_t rows, int32_t variants) = 0;
+    // Rows created (0 before CreateRows).
+    virtual int32_t CreatedRows() const = 0;
+    // Rows in use: raised by the body as gaits are assigned.
+    virtual int32_t& UsedRows() = 0;
+    virtual GaitRow* Row(int32_t row) = 0;
+    // The gait of the name for a row and variant (registered copies included), or null.
+    virtual const GaitDescription* FindGait(const char* name, uint32_t rowKey, int32_t variant) = 0;
+    // Registers a copy under the (lower-cased FNV-1) hash and name; the state owns it.
+    virtual void RegisterGait(uint32_t hash, const char* name, std::unique_ptr<GaitDescription> gait) = 0;
+    // False when the row or variant cannot take the gait.
+    virtual bool AssignGait(int32_t row, int32_t variant, const GaitDescription* gait) = 0;
+    // The creature's planar motion, passed on every frame.
+    virtual void SetPlanarMotion(const float velocity[2], float turnRate) = 0;
+    // The state's current gait speed.
+    virtual float Speed() const = 0;
+    // Advances a row's phase with the total weight.
+    virtual void AdvanceRowPhase(int32_t row, float totalWeight) = 0;
+};
+
+// A foot entry of the block driver: its joint, rest pose, the target the gait gives it, the
+// position the foot is locked at and the contact it reports.
+struct DriverFootEntry
+{
+    int32_t joint = -1;
+    float restPosition[3] = {0, 0, 0};
+    float restRotation[4] = {0, 0, 0, 1};
+    float target[3] = {0, 0, 0};
+    float targetRotation[4] = {0, 0, 0, 1};
+    float lockedPosition[3] = {0, 0, 0};
+    uint32_t contactId = 0;
+    int32_t contactKind = 0;
+    float contactAmount = 0;
+    float contactWeight = 0;
+    float value = 0; // the value the body passes through to every foot
+};
+
+struct DriverContactEntry
+{
+    int32_t joint = -1;
+    float restPosition[3] = {0, 0, 0};
+    float restRotation[4] = {0, 0, 0, 1};
+    uint32_t contactId = 0;
+    int32_t contactKind = 0;
+    float amount = 0;
+    float secondAmount = 0;
+    float weight = 0;
+};
+
+struct DriverLimbEntry
+{
+    int32_t spineEntry = -1;
+    int32_t joint = -1;
+    float restPosition[3] = {0, 0, 0};
+    float restRotation[4] = {0, 0, 0, 1};
+    float words[4] = {1, 0, 0, 1};
+    int32_t block = -1;
+    float decay = 0;
+};
+
+// One gait row of the driver (a leg group).
+struct DriverRow
+{
+    int32_t gaitIndex = 0; // 0 to 6 name "gait<n>"; 7 uses "default"
+    uint32_t key = 0;
+    int32_t firstJoint = -1;
+    int32_t lastJoint = -1;
+    int32_t joint = -1;
+};
+
+class IBlockDriver
+{
+public:
+    virtual ~IBlockDriver() = default;
+    virtual void Init(const cCreatureRig& rig) = 0;
+    virtual void ReadRig(cCreatureInstance& body) = 0;
+    // Adds a foot entry (initialised) or a contact entry for a joint; its index.
+    virtual int32_t AddFootEntry(int32_t joint, const float position[3], const float rotation[4]) = 0;
+    virtual int32_t AddContactEntry(int32_t joint, const float position[3], const float rotation[4]) = 0;
+    virtual int32_t AddLimbEntry(const DriverLimbEntry& entry) = 0;
+    // Registers a limb entry as a shifting limb; the index of its driver record.
+    virtual int32_t RegisterShiftLimb(int32_t limbEntry) = 0;
+    virtual void SettleFeet(float value) = 0;
+    virtual void SettleFootless(float value, cCreatureInstance& body) = 0;
+    virtual void PrepareEntries() = 0;
+    virtual void LinkEntries(cCreatureInstance& body) = 0;
+    virtual void FinishSetup() = 0;
+    virtual int32_t FootCount() const = 0;
+    virtual DriverFootEntry* Foot(int32_t i) = 0;
+    virtual int32_t ContactCount() const = 0;
+    virtual DriverContactEntry* Contact(int32_t i) = 0;
+    virtual int32_t LimbCount() const = 0;
+    virtual DriverLimbEntry* Limb(int32_t i) = 0;
+    virtual int32_t RowCount() const = 0;
+    virtual DriverRow* Row(int32_t i) = 0;
+    virtual int32_t StepRecordCount() const = 0;
+    virtual void SetGaitState(IGaitState* state) = 0;
+    virtual void BindRow(int32_t row, cCreatureInstance& body) = 0;
+    // The per-frame steps: step velocity and turn, rows and contacts.
+    virtual void SetStep(const float localVelocity[3], float turnRate) = 0;
+    virtual void UpdateRowsAndContacts() = 0;
+    // The speed ratio (gait speed / stride), accelerations, then the advance by dt.
+    virtual void Advance(float speedRatio, const float acceleration[3], float turnAcceleration, float dt) = 0;
+    // The lean record of a row sampled at a phase (0 to 100): its joint and the position and
+    // rotation its curves give; false when the row has no lean record or no curves.
+    virtual bool SampleRowLean(int32_t row, float phase, int32_t& outJoint, float outPosition[3], float outRotation[4])
+    {
+        (void)row;
+        (void)phase;
+        (void)outJoint;
+        (void)outPosition;
+        (void)outRotation;
+        return false;
+    }
+};
+
+// The follow solver's answer for one target.
+struct FollowSolveRequest
+{
+    uint32_t flags = 0;
+    int32_t mode = 0;
+    float value = 0;
+    const cCreatureInstance* body = nullptr;
+    const cCreatureInstance* target = nullptr;
+    int32_t targetBlock = -1;
+    bool wantRotation = false;
+    float scale = 1;
+};
+struct FollowSolveResult
+{
+    float position[3] = {0, 0, 0};
+    float rotation[4] = {0, 0, 0, 1};
+    float scale = 1;
+};
+
+} // namespace ProceduralAnim

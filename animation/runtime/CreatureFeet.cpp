@@ -1,0 +1,413 @@
+// Ground adaptation of a body: locked feet, feet planted on the ground and turned to its
+// slope, joints lifted out of the ground, merged mouth contacts and joint velocities.
+#include "animation/runtime/AnimMaths.h"
+#include "animation/runtime/CreatureAttachment.h"
+#include "animation/runtime/CreatureInstance.h"
+#include "animation/runtime/CreatureRig.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+using namespace CreatureAnim;
+
+namespace {
+
+constexpr float kTiny = 1e-6f;
+constexpr float kFootLockRadius = 0.04f;
+constexpr float kGroundPushGain = 20.0f;
+constexpr float kFootSizeFactor = 1.3f;
+
+float Dot3(const float a[3], const float b[3])
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+} // namespace
+
+void cCreatureInstance::LockFeet()
+{
+    if (!mGaitEnabled || !driver || !mRig || mRig->isStatic || footEntryCount <= 0)
+        return;
+    for (int32_t i = 0; i < driver->FootCount(); ++i)
+    {
+        ProceduralAnim::DriverFootEntry& foot = *driver->Foot(i);
+        if (foot.joint < 0 || size_t(foot.joint) >= joints.size())
+            continue;
+        CreatureJoint& joint = joints[size_t(foot.joint)];
+        if (joint.keyframeWeight > 0)
+            continue;
+        float d[3];
+        for (int k = 0; k < 3; ++k)
+            d[k] = foot.lockedPosition[k] - foot.target[k];
+        const float d2 = Dot3(d, d);
+        const float outer = 2 * kFootLockRadius;
+        if (d2 > outer * outer)
+            continue;
+        if (d2 <= kFootLockRadius * kFootLockRadius)
+            std::memcpy(foot.lockedPosition, foot.target, sizeof(foot.lockedPosition));
+        else
+        {
+            const float t = (std::sqrt(d2) - kFootLockRadius) / kFootLockRadius;
+            for (int k = 0; k < 3; ++k)
+                foot.lockedPosition[k] = foot.target[k] * (1 - t) + foot.lockedPosition[k] * t;
+        }
+        joint.moved = 1;
+    }
+}
+
+void cCreatureInstance::ComputeFootPlant(CreatureJoint& joint, float outPosition[3], float outRotation[4],
+                                         float bodyHeight, float contact, bool isFoot)
+{
+    const RigBlock& block = *joint.block;
+    float localPosition[3];
+    float localRotation[4];
+    if (joint.sums.positionWeight > kTiny)
+        for (int k = 0; k < 3; ++k)
+            localPosition[k] = joint.sums.positionSum[k] / joint.sums.positionWeight;
+    else
+        for (int k = 0; k < 3; ++k)
+            localPosition[k] = block.position[k] * scale;
+    if (joint.sums.rotationWeight > kTiny)
+        QuatNormalized(localRotation, joint.sums.rotationSum, nullptr);
+    else
+        std::memcpy(localRotation, block.orientation, sizeof(localRotation));
+    float world[3];
+    QuatRotate(world, orientation, localPosition);
+    for (int k = 0; k < 3; ++k)
+        world[k] += position[k];
+    float worldRotation[4];
+    QuatMultiply(worldRotation, orientation, localRotation);
+
+    float normal[3];
+    const float footGround = GroundQuery(world, normal);
+    float footUp[3];
+    GetUp(world, footUp);
+    for (int k = 0; k < 3; ++k)
+        world[k] += footUp[k] * (footGround - bodyHeight) * contact;
+
+    const float extents[3] = {block.halfExtents[0] * scale, block.halfExtents[1] * scale, block.halfExtents[2] * scale};
+    const float footSize = kFootSizeFactor * std::sqrt(Dot3(extents, extents));
+    const float height = Dot3(world, footUp) - footGround;
+    if (footSize > height)
+    {
+        float tilt[4];
+        QuatFromTo(tilt, footUp, normal, nullptr);
+        const float w = 1 - SmoothStep(0, footSize, height); // full on the ground, none at the foot size
+        const float sign = tilt[3] >= 0 ? 1.0f : -1.0f;
+        for (int k = 0; k < 3; ++k)
+            tilt[k] *= w;
+        tilt[3] = tilt[3] * w + sign * (1 - w);
+        QuatNormalize(tilt, nullptr);
+        QuatMultiply(worldRotation, tilt, worldRotation);
+    }
+    if (isFoot)
+    {
+        const float drop = Dot3(world, footUp) - footGround;
+        float planted[3];
+        for (int k = 0; k < 3; ++k)
+            planted[k] = world[k] - footUp[k] * drop - position[k];
+        QuatRotateInverse(joint.plantPosition, orientation, planted);
+        QuatRotateInverse(joint.plantNormal, orientation, normal);
+        joint.plantValid = 1;
+    }
+    float relative[3];
+    for (int k = 0; k < 3; ++k)
+        relative[k] = world[k] - position[k];
+    QuatRotateInverse(outPosition, orientation, relative);
+    const float conjugate[4] = {-orientation[0], -orientation[1], -orientation[2], orientation[3]};
+    QuatMultiply(outRotation, conjugate, worldRotation);
+}
+
+void cCreatureInstance::PlantFeet()
+{
+    float h = 0, contact = 0;
+    GetGroundContact(h, contact);
+    if (!mGaitEnabled || contact <= kTiny)
+        return;
+    for (CreatureJoint& joint : joints)
+    {
+        const JointAccumulators& sums = joint.sums;
+        if (sums.positionWeight <= 0 && sums.rotationWeight <= 0 && sums.hitPositionWeight <= 0)
+            continue;
+        const uint32_t flags = joint.block->capabilities.flags;
+        if (!(flags & (kCapFlagFoot | kCapFlagPsft)))
+            continue;
+        float p[3], q[4];
+        ComputeFootPlant(joint, p, q, h, contact, (flags & kCapFlagFoot) != 0);
+        for (int k = 0; k < 3; ++k)
+            joint.sums.positionSum[k] = p[k] * joint.sums.positionWeight;
+        for (int k = 0; k < 4; ++k)
+            joint.sums.rotationSum[k] = q[k] * joint.sums.rotationWeight;
+    }
+}
+
+void cCreatureInstance::LiftBelowGround()
+{
+    if (!groundFeet || !mRig)
+        return;
+    float normal[3];
+    QuatRotateInverse(normal, orientation, groundNormal);
+    float relative[3];
+    for (int k = 0; k < 3; ++k)
+        relative[k] = groundPoint[k] - position[k];
+    float point[3];
+    QuatRotateInverse(point, orientation, relative);
+    const float planeOffset = Dot3(point, normal);
+    for (CreatureJoint& joint : joints)
+    {
+        const RigBlock& block = *joint.block;
+        const uint32_t flags = block.capabilities.flags;
+        if (block.position[2] < 0)
+            continue;
+        if (mRig->bodyFlag && (flags & (kCapFlagPsft | kCapFlagSpin)))
+            continue;
+        const float* planeNormal = joint.plantValid ? joint.plantNormal : normal;
+        float v = joint.plantValid ? Dot3(joint.plantPosition, joint.plantNormal) : planeOffset;
+        if (!joint.plantValid && (flags & kCapFlagFoot))
+            v += block.position[2] * scale;
+        const float distance = Dot3(joint.position, planeNormal);
+        if (distance >= v)
+            continue;
+        const float w = std::min((v - distance) * kGroundPushGain, 1.0f);
+        joint.groundWeight = w;
+        const bool endJoint = !joint.parent || !joint.firstChild || (flags & (kCapFlagFoot | kCapFlagMout));
+        if (endJoint)
+        {
+            float up[3];
+            const float axis[3] = {0, 0, 1};
+            QuatRotate(up, joint.rotation, axis);
+            float turn[4];
+            QuatFromTo(turn, up, planeNormal, nullptr);
+            const float sign = turn[3] >= 0 ? 1.0f : -1.0f;
+            for (int k = 0; k < 3; ++k)
+                turn[k] *= w;
+            turn[3] = turn[3] * w + sign * (1 - w);
+            QuatNormalize(turn, nullptr);
+            QuatMultiply(joint.rotation, turn, joint.rotation);
+            for (int k = 0; k < 3; ++k)
+                joint.position[k] += planeNormal[k] * (v - distance);
+        }
+        else
+        {
+            // Onto the plane, keeping the distance to the parent.
+            float bone[3];
+            for (int k = 0; k < 3; ++k)
+                bone[k] = joint.position[k] - joint.parent->position[k];
+            const float length = std::sqrt(Dot3(bone, bone));
+            const float parentHeight = Dot3(joint.parent->position, planeNormal);
+            const float rise = v - parentHeight;
+            float moved[3];
+            for (int k = 0; k < 3; ++k)
+                moved[k] = joint.position[k] + planeNormal[k] * (v - distance);
+            if (length > kTiny && std::fabs(rise) <= length)
+            {
+                float planar[3];
+                for (int k = 0; k < 3; ++k)
+                    planar[k] = bone[k] - planeNormal[k] * Dot3(bone, planeNormal);
+                const float planarLength = std::sqrt(Dot3(planar, planar));
+                const float keep = std::sqrt(length * length - rise * rise);
+                if (planarLength > kTiny)
+                    for (int k = 0; k < 3; ++k)
+                        moved[k] = joint.parent->position[k] + planar[k] / planarLength * keep + planeNormal[k] * rise;
+            }
+            float newBone[3];
+            for (int k = 0; k < 3; ++k)
+                newBone[k] = moved[k] - joint.parent->position[k];
+            float turn[4];
+            QuatFromTo(turn, bone, newBone, nullptr);
+            QuatMultiply(joint.rotation, turn, joint.rotation);
+            std::memcpy(joint.position, moved, sizeof(moved));
+        }
+        joint.moved = 1;
+    }
+}
+
+void cCreatureInstance::MergeContacts()
+{
+    for (CreatureJoint& joint : joints)
+    {
+        if (!(joint.block->capabilities.flags & kCapFlagMout))
+            continue;
+        DeformChannelList& list = joint.sums.contacts;
+        const int32_t mouth = list.Find(kMouthContactId);
+        if (mouth < 0)
+            continue;
+        const int32_t merged = list.Find(kMouthMergedContactId);
+        if (merged < 0)
+        {
+            list.entries[mouth].channelId = kMouthMergedContactId;
+            list.entries[mouth].kind &= ~1;
+            continue;
+        }
+        list.entries[merged].amount += list.entries[mouth].amount;
+        list.entries[merged].weight += list.entries[mouth].weight;
+        for (int32_t i = mouth; i + 1 < list.count; ++i)
+            list.entries[i] = list.entries[i + 1];
+        --list.count;
+    }
+}
+
+void cCreatureInstance::UpdateJointVelocities(float dt)
+{
+    for (CreatureJoint& joint : joints)
+    {
+        if (joint.moved)
+        {
+            for (int k = 0; k < 3; ++k)
+                joint.velocity[k] = dt > kTiny ? (joint.newPosition[k] - joint.position[k]) / dt : 0.0f;
+            std::memcpy(joint.position, joint.newPosition, sizeof(joint.position));
+            std::memcpy(joint.rotation, joint.newRotation, sizeof(joint.rotation));
+            continue;
+        }
+        joint.velocity[0] = joint.velocity[1] = joint.velocity[2] = 0;
+        const RigBlock& block = *joint.block;
+        if (joint.parent)
+        {
+            const RigBlock& parentBlock = *joint.parent->block;
+            float offset[3];
+            for (int k = 0; k < 3; ++k)
+                offset[k] = (block.position[k] - parentBlock.position[k]) * scale;
+            float restInParent[3];
+            QuatRotateInverse(restInParent, parentBlock.orientation, offset);
+            float rotated[3];
+            QuatRotate(rotated, joint.parent->rotation, restInParent);
+            for (int k = 0; k < 3; ++k)
+                joint.position[k] = joint.parent->position[k] + rotated[k];
+            float relative[4];
+            QuatRelative(relative, parentBlock.orientation, block.orientation);
+            QuatMultiply(joint.rotation, joint.parent->rotation, relative);
+        }
+        else
+        {
+            for (int k = 0; k < 3; ++k)
+                joint.position[k] = block.position[k] * scale;
+            std::memcpy(joint.rotation, block.orientation, sizeof(joint.rotation));
+        }
+    }
+}
+
+float SpeedLeanAngle(float speed)
+{
+    const float x = std::clamp(speed / 10.0f, 0.0f, 1.0f);
+    return (1 - std::pow(1 - x, 2.3f)) * 0.17453294f;
+}
+
+float TurnLeanAngle(float turnRate)
+{
+    const float x = std::clamp(std::fabs(turnRate) / 3.14159265f, 0.0f, 1.0f);
+    const float a = (1 - std::pow(1 - x, 2.3f)) * 0.22689281f;
+    return turnRate > 0 ? -a : a;
+}
+
+float cCreatureInstance::LeanGain() const
+{
+    return std::clamp(smoothedMotionMeasure * slopeFactor * 0.075f / scale, 0.0f, 1.0f);
+}
+
+void cCreatureInstance::ApplyLimbLean(float dt)
+{
+    if (!driver || dt < kTiny || slopeFactor < kTiny)
+        return;
+    const float c = LeanGain();
+    const float g = std::exp(-0.2231435f * 30.0f * dt);
+    const float s = std::sqrt(planarVelocity[0] * planarVelocity[0] + planarVelocity[1] * planarVelocity[1]);
+    // The turn lean: about (0, -1, 0).
+    const float turn = TurnLeanAngle(stepTurnRate);
+    const float turnRotation[4] = {0, -std::sin(turn / 2), 0, std::cos(turn / 2)};
+    for (int32_t i = 0; i < driver->LimbCount(); ++i)
+    {
+        ProceduralAnim::DriverLimbEntry& limb = *driver->Limb(i);
+        if (limb.joint < 0 || size_t(limb.joint) >= joints.size())
+            continue;
+        CreatureJoint& joint = joints[size_t(limb.joint)];
+        if (joint.gaitWeight <= 0 || (joint.block->capabilities.flags & kCapFlagPsft))
+            continue;
+        limb.decay = g;
+        float offset[3] = {0, 0, 0};
+        if (s > kTiny)
+        {
+            const float a = SpeedLeanAngle(s);
+            const float length = joint.block->pathLength;
+            const float k = planarVelocity[1] < 0 ? 1.0f : 0.25f;
+            offset[0] = length * planarVelocity[0] / s * 0.25f * std::sin(a);
+            offset[1] = length * planarVelocity[1] / s * k * std::sin(a);
+            offset[2] = length * (std::cos(a) - 1);
+        }
+        joint.sums.AddPositionOffset(touchBits, limb.joint, offset, c, joint.block->position, scale);
+        joint.sums.AddRotationOffset(touchBits, limb.joint, turnRotation, c, joint.block->orientation);
+    }
+}
+
+void cCreatureInstance::PlantFoot(int32_t footEntry)
+{
+    if (!driver || footEntry < 0 || footEntry >= driver->FootCount())
+        return;
+    const int32_t index = driver->Foot(footEntry)->joint;
+    if (index < 0 || size_t(index) >= joints.size())
+        return;
+    float h = 0, contact = 0;
+    GetGroundContact(h, contact);
+    if (!mGaitEnabled || contact <= kTiny)
+        return;
+    CreatureJoint& joint = joints[size_t(index)];
+    float p[3], q[4];
+    ComputeFootPlant(joint, p, q, h, contact, false);
+    for (int k = 0; k < 3; ++k)
+        joint.sums.positionSum[k] = p[k] * joint.sums.positionWeight;
+    for (int k = 0; k < 4; ++k)
+        joint.sums.rotationSum[k] = q[k] * joint.sums.rotationWeight;
+}
+
+void cCreatureInstance::BlendSolverPose(float a, float b, bool blend)
+{
+    for (CreatureJoint& joint : joints)
+    {
+        if (!blend)
+            continue; // the solver's pose stands as it is
+        for (int k = 0; k < 3; ++k)
+            joint.newPosition[k] = joint.position[k] * a + joint.newPosition[k] * b;
+        float dot = 0;
+        for (int k = 0; k < 4; ++k)
+            dot += joint.rotation[k] * joint.newRotation[k];
+        const float sign = dot >= 0 ? 1.0f : -1.0f;
+        for (int k = 0; k < 4; ++k)
+            joint.newRotation[k] = joint.rotation[k] * a + sign * joint.newRotation[k] * b;
+        QuatNormalize(joint.newRotation, nullptr);
+    }
+}
+
+void cCreatureInstance::TakeSolverPose(float dt, float smoothing, bool keep)
+{
+    if (!keep)
+    {
+        for (CreatureJoint& joint : joints)
+            joint.moved = 1;
+        UpdateJointVelocities(dt);
+    }
+    for (CreatureJoint& joint : joints)
+        for (int k = 0; k < 3; ++k)
+            joint.smoothedPosition[k] = joint.smoothedPosition[k] * smoothing + joint.position[k] * (1 - smoothing);
+}
+
+void cCreatureInstance::ApplyBodyCurves(float dt)
+{
+    if (!driver || !gaitState || dt < kTiny || slopeFactor < kTiny)
+        return;
+    const float c = LeanGain();
+    for (int32_t row = 0; row < driver->RowCount(); ++row)
+    {
+        const ProceduralAnim::GaitRow* state = gaitState->Row(row);
+        int32_t index = -1;
+        float p[3], q[4];
+        if (!state || !driver->SampleRowLean(row, state->phase * 100.0f, index, p, q))
+            continue;
+        if (index < 0 || size_t(index) >= joints.size() || joints[size_t(index)].gaitWeight <= 0)
+            continue;
+        CreatureJoint& joint = joints[size_t(index)];
+        for (float& v : p)
+            v *= scale;
+        joint.sums.AddPositionOffset(touchBits, index, p, c, joint.block->position, scale);
+        joint.sums.AddRotationOffset(touchBits, index, q, c, joint.block->orientation);
+    }
+}

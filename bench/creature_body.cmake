@@ -1,0 +1,1 @@
+qm_add_bench(creature_body ${CMAKE_CURRENT_SOURCE_DIR}/CreatureBodyBench.cpp CreatureAnimRuntime)
