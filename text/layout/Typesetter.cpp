@@ -450,8 +450,23 @@ void Typesetter::FitLine()
                     last = e;
                     lastWidth = we;
                 }
-                end = last > previous ? last : f;
-                width = lastWidth;
+                // Spaces after the last cluster that fits hang at the end of this line, past
+                // the box, instead of starting the next line (which would hold only them).
+                if (last > previous)
+                    while (last < f && mLine.Text()[last] == 0x0020)
+                        ++last;
+                if (last > previous) {
+                    end = last;
+                    width = lastWidth;
+                } else if (hasPrevious) {
+                    // Nothing of the segment fits after an earlier break that does: the line
+                    // ends at that break rather than running the whole segment past the box.
+                    end = previous;
+                    width = previousWidth;
+                } else {
+                    end = f;
+                    width = lastWidth;
+                }
             } else {
                 end = previous;
                 width = previousWidth;

@@ -40,6 +40,20 @@ TEST_F(TypesetterTest, NormalWrapBreaksALongWordBetweenClusters)
     EXPECT_EQ(Lines(u"ab abcdefgh", 50.0f), (std::vector<std::u16string>{u"ab ", u"abcde", u"fgh"}));
 }
 
+TEST_F(TypesetterTest, SpacesAfterABrokenWordHangAtTheEndOfItsLine)
+{
+    // "abc " is 40 units in a 35-unit box: the word is broken between clusters, and its space
+    // stays with it instead of making a line of its own.
+    for (uint32_t mode : {1u, 2u, 4u}) {
+        mStyle.mWrap = mode;
+        EXPECT_EQ(Lines(u"abc def", 35.0f), (std::vector<std::u16string>{u"abc ", u"def"})) << mode;
+        EXPECT_EQ(Lines(u"abc   def", 35.0f), (std::vector<std::u16string>{u"abc   ", u"def"})) << mode;
+    }
+    // A word that does not fit at all still breaks, and only its own spaces follow it.
+    mStyle.mWrap = 4;
+    EXPECT_EQ(Lines(u"abcdef gh", 35.0f), (std::vector<std::u16string>{u"abc", u"def ", u"gh"}));
+}
+
 TEST_F(TypesetterTest, HardWrapKeepsALongWordWhole)
 {
     // The line runs to the break after the segment that overflows.
