@@ -166,8 +166,11 @@ cAnimation* LoadAnimationCached(const char* path, uint32_t id, const char* name)
             return nullptr;
         char full[PATH_MAX];
         const char* resolved = realpath(path, full) ? full : path;
+        // The id is taken over at most 511 characters of the full path.
         char hashed[512];
-        std::snprintf(hashed, sizeof hashed, "%s", resolved);
+        const size_t kept = std::min(std::strlen(resolved), sizeof hashed - 1);
+        std::memcpy(hashed, resolved, kept);
+        hashed[kept] = '\0';
         id = Zo::StdC::FNV1HashString8NoCase(hashed);
     }
     cAnimation*& slot = gGlobals->animationCache[id];

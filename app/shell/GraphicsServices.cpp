@@ -4,6 +4,7 @@
 #include "app/kernel/ResourceCache.h"
 #include "app/resources/ResourceManager.h"
 #include "app/shell/AppFramework.h"
+#include "app/shell/CaptureEffects.h"
 #include "app/kernel/AppLog.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/window/CanvasWindow.h"
@@ -188,10 +189,13 @@ bool cGraphicsServices::Start(uint32_t width, uint32_t height, bool fullScreen)
         AppLog("viewer: the camera could not be made");
     }
     mCaptureServices = std::make_unique<OV::Graphics::ViewerCaptureServices>(mSystem, settings.messageServer);
+    mCaptureEffects = std::make_unique<cCaptureEffects>();
+    mCaptureServices->SetEffectHooks([effects = mCaptureEffects.get()](uint32_t id) { effects->Start(id); },
+                                     [effects = mCaptureEffects.get()](uint32_t id) { effects->Stop(id); });
     mCapture = std::make_unique<OV::Graphics::SceneCapture>(mCaptureServices.get());
     mCaptureServices->SetCapture(mCapture.get());
     mCapture->Start(settings.messageServer);
-    AppLog("scene capture: started (no effects manager: the snapshot effect is skipped)");
+    AppLog("scene capture: started, its snapshot effect played through the effects manager");
     return true;
 }
 
@@ -235,6 +239,7 @@ void cGraphicsServices::Stop()
         mCapture->Shutdown();
         mCapture.reset();
         mCaptureServices.reset();
+        mCaptureEffects.reset();
         AppLog("scene capture: shut down");
     }
     if (mViewer)

@@ -11,6 +11,7 @@
 #include <memory>
 
 class cAppFramework;
+class cCaptureEffects;
 class cGraphicsSystem;
 class cRenderer;
 class cTextureManager;
@@ -61,4 +62,6 @@ private:
     // Snapshots and cube-map captures, drawn through viewers of their own.
     std::unique_ptr<OV::Graphics::ViewerCaptureServices> mCaptureServices;
     std::unique_ptr<OV::Graphics::SceneCapture> mCapture;
+    // The capture's effects, played through the effects manager.
+    std::unique_ptr<cCaptureEffects> mCaptureEffects;
 };

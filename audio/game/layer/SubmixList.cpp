@@ -8,6 +8,7 @@
 
 #include "audio/game/layer/IAudioResources.h"
 #include "app/resources/IDatabase.h"
+#include "app/resources/IResourceFactory.h"
 
 namespace Audio
 {

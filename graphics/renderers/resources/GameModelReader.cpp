@@ -100,7 +100,7 @@ bool TextAt(const cRelocatableView& view, uint32_t slot, std::string_view& text)
 
 struct MaterialPlan
 {
-    F::Material record;
+    F::Material record{};
     uint32_t offset;
     std::string_view name;
     uint32_t parameters = 0;
@@ -111,7 +111,7 @@ struct MaterialPlan
 
 struct MeshPlan
 {
-    F::Mesh record;
+    F::Mesh record{};
     uint32_t offset;
     std::string_view name;
     uint32_t elements = 0;
@@ -122,20 +122,20 @@ struct MeshPlan
 
 struct GroupPlan
 {
-    F::Group record;
+    F::Group record{};
     uint32_t items = 0;
 };
 
 struct NamedPlan
 {
-    F::NamedValue record;
+    F::NamedValue record{};
     uint32_t offset;
     std::string_view name;
 };
 
 struct Plan
 {
-    F::Model model;
+    F::Model model{};
     uint32_t modelOffset = 0;
     std::string_view name;
     std::vector<MaterialPlan> materials;
@@ -143,7 +143,7 @@ struct Plan
     std::vector<GroupPlan> groups;
     std::vector<NamedPlan> named;
     bool collision = false;
-    F::Collision collisionRecord;
+    F::Collision collisionRecord{};
     uint32_t collisionVertices = 0, collisionTriangles = 0, collisionNodes = 0;
 };
 
@@ -184,7 +184,7 @@ bool PlanMeshes(const cRelocatableView& view, Plan& plan, uint32_t array)
         if (view.Slot(Field(m.offset, offsetof(F::Mesh, elements)), m.elements) != eSlot::kTarget)
             return false;
         for (m.elementCount = 0;; ++m.elementCount) {
-            F::Element element;
+            F::Element element{};
             if (m.elementCount > kMostElements ||
                 !Record(view, m.elements + m.elementCount * uint32_t(sizeof(F::Element)), element))
                 return false;
@@ -212,7 +212,7 @@ bool PlanGroups(const cRelocatableView& view, Plan& plan, uint32_t array)
             return false;
         const F::Mesh& mesh = plan.meshes[g.record.meshIndex].record;
         for (int32_t k = 0; k < g.record.itemCount; ++k) {
-            F::Item item;
+            F::Item item{};
             Record(view, g.items + uint32_t(k) * uint32_t(sizeof(F::Item)), item);
             if (item.materialIndex >= plan.materials.size() ||
                 uint64_t(item.firstIndex) + item.indexCount > mesh.indexCount)
@@ -239,7 +239,7 @@ bool CheckTree(const cRelocatableView& view, uint32_t nodes, uint32_t count, uin
         stack.pop_back();
         if (at.index != next || at.index >= count || at.depth > tz::collision::kMaxTreeDepth)
             return false;
-        F::Node node;
+        F::Node node{};
         Record(view, nodes + at.index * uint32_t(sizeof(F::Node)), node);
         ++next;
         if (node.kind == 0) {
@@ -436,7 +436,7 @@ bool FillMesh(const cRelocatableView& view, const MeshPlan& m, LevelModelMesh& o
         return false;
     uint8_t textureSets = 0;
     for (uint32_t j = 0; j < n; ++j) {
-        F::Element stored;
+        F::Element stored{};
         Record(view, m.elements + j * uint32_t(sizeof(F::Element)), stored);
         FillElement(out.mDeclaration->Elements()[j], stored);
         FillElement(out.mInstancedDeclaration->Elements()[j], stored);
@@ -509,7 +509,7 @@ bool BuildCollision(const cRelocatableView& view, const Plan& plan, cGameModelAs
     std::vector<uint32_t> outputIndex(c.nodeCount, 0);
     uint32_t k = 0;
     for (uint32_t i = 0; i < c.nodeCount; ++i) {
-        F::Node node;
+        F::Node node{};
         Record(view, plan.collisionNodes + i * uint32_t(sizeof(F::Node)), node);
         if (node.kind == 0)
             continue;
@@ -522,7 +522,7 @@ bool BuildCollision(const cRelocatableView& view, const Plan& plan, cGameModelAs
         branch.child1Min = node.rightBound;
         const uint32_t children[2] = {node.wordB, node.rightChild};
         for (int side = 0; side < 2; ++side) {
-            F::Node child;
+            F::Node child{};
             Record(view, plan.collisionNodes + children[side] * uint32_t(sizeof(F::Node)), child);
             if (child.kind == 0) {
                 branch.child[side] = {child.wordB, child.wordA};
@@ -595,7 +595,7 @@ bool Build(const cRelocatableView& view, const Plan& plan, cGameModelAsset& asse
         out.mItemCount = uint32_t(g.record.itemCount);
         out.mItems = PartAt<LevelModelItem>(block, groupItems[i], out.mItemCount);
         for (uint32_t k = 0; k < out.mItemCount; ++k) {
-            F::Item item;
+            F::Item item{};
             Record(view, g.items + k * uint32_t(sizeof(F::Item)), item);
             Bounds(item.box, out.mItems[k].mBoxMin, out.mItems[k].mBoxMax);
             out.mItems[k].mMaterial = &model->mMaterials[item.materialIndex];
@@ -616,7 +616,7 @@ bool Build(const cRelocatableView& view, const Plan& plan, cGameModelAsset& asse
 bool ReadGameModelImage(const uint8_t* image, size_t size, cGameModelAsset& asset, const GameModelContext& context)
 {
     asset.Clear();
-    F::Header header;
+    F::Header header{};
     if (!image || size < sizeof header)
         return false;
     std::memcpy(&header, image, sizeof header);
@@ -630,7 +630,7 @@ bool ReadGameModelImage(const uint8_t* image, size_t size, cGameModelAsset& asse
         asset.Clear();
         return false;
     }
-    F::Root root;
+    F::Root root{};
     Record(view, 0, root);
     asset.mRootWords[0] = root.word1;
     asset.mRootWords[1] = root.word2;

@@ -6,11 +6,13 @@
 // viewer to the pass's target rectangle (and its depth raster, when it names one), clears
 // colour, depth and stencil, shifts the projection by the pass's fraction of a pixel and draws
 // the pass's three layer lists through it, each enabled layer with its record's value and
-// order, the renderer's other viewers beside it. No effects manager exists to reset between
-// the lists or to start the snapshot effect: those steps do nothing.
+// order, the renderer's other viewers beside it. The capture's effects (the snapshot effect)
+// start and stop through the hooks its owner sets (none: those steps do nothing).
 
 #include "graphics/core/renderer/capture/system/CaptureServices.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 class cViewer;
@@ -26,8 +28,22 @@ public:
     bool PrepareSnapshotViewer(float aspect) override;
     bool GetCameraPosition(float (&position)[3]) override;
     void DrawPass(const CapturePass& pass) override;
-    void StartEffect(uint32_t) override {}
-    void StopEffect(uint32_t) override {}
+    void StartEffect(uint32_t effect) override
+    {
+        if (mStartEffect)
+            mStartEffect(effect);
+    }
+    void StopEffect(uint32_t effect) override
+    {
+        if (mStopEffect)
+            mStopEffect(effect);
+    }
+    // Who starts and stops an effect by id for the capture (the effects system, above this layer).
+    void SetEffectHooks(std::function<void(uint32_t)> start, std::function<void(uint32_t)> stop)
+    {
+        mStartEffect = std::move(start);
+        mStopEffect = std::move(stop);
+    }
 
     // The viewer a pass of face (-1: the snapshot) draws through, null before its first use.
     cViewer* GetPassViewer(int32_t face) const;
@@ -40,6 +56,8 @@ private:
 
     std::unique_ptr<cViewer> mSnapshotViewer;
     std::unique_ptr<cViewer> mFaceViewers[6];
+    std::function<void(uint32_t)> mStartEffect;
+    std::function<void(uint32_t)> mStopEffect;
 };
 
 } // namespace OV::Graphics
