@@ -1,0 +1,332 @@
+// The paint system over renderer frames: requests started, run, restarted, cancelled and
+// reported done, with recording neighbours.
+#include "skinner/paint/PaintSystem.h"
+
+#include "app/kernel/JobManager.h"
+#include "skinner/paint/MeshAORender.h"
+#include "skinner/paint/PaintScheduler.h"
+#include "skinner/paint/SkinPainter.h"
+#include "skinner/paint/tests/PaintMeshes.h"
+#include "skinner/paint/tests/PaintSystemFakes.h"
+#include "skinner/paint/tests/PaintTestSupport.h"
+
+#include "graphics/core/renderer/tests/support/TestViewer.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+using namespace Skinner;
+using namespace Skinner::Testing;
+
+namespace {
+
+class cMessageCounter final : public Zo::Messaging::IHandler
+{
+public:
+    bool HandleMessage(uint32_t id, Zo::Messaging::IMessageRC*) override
+    {
+        ++mCounts[id];
+        return false;
+    }
+    std::map<uint32_t, int32_t> mCounts;
+};
+
+class PaintSystemTest : public PaintGraphicsTest
+{
+protected:
+    void SetUp() override
+    {
+        PaintGraphicsTest::SetUp();
+        mServices.mEffects = &mEffects;
+        mServices.mBakeJobs = &mBakeJobs;
+        mServices.mPartMeshes = &mPartMeshes;
+        mSystem_ = new PaintSystem();
+        mSystem_->AddRef();
+        ASSERT_TRUE(mSystem_->Init(mServices));
+        mServer.AddHandler(&mCounter, kMsgPaintRequestDone);
+        mServer.AddHandler(&mCounter, kMsgRestartPainting);
+        mMesh = new cSkinMesh();
+        MakeGrid(*mMesh, 2, 2);
+        mSkin = MakeSkin({Record(kPartKindTorso, -1)}, mMesh);
+    }
+    void TearDown() override
+    {
+        for (uint32_t id : {kPropAOSizeLimit, kPropMaskOutput, kPropAOEnabled})
+            AppPropertyList().RemoveProperty(id);
+        mServer.RemoveHandler(&mCounter, kMsgPaintRequestDone, 0);
+        mServer.RemoveHandler(&mCounter, kMsgRestartPainting, 0);
+        mSystem_->Shutdown();
+        mSystem_->Release();
+        for (PaintRequest* r : mRequests)
+            r->Release();
+        mSkin->Release();
+        PaintGraphicsTest::TearDown();
+    }
+    PaintRequest* MakeRequest(std::initializer_list<std::pair<uint32_t, uint32_t>> effects = {})
+    {
+        auto* r = new PaintRequest();
+        r->AddRef();
+        r->SetSkin(mSkin);
+        r->mSize = 16;
+        r->mOutputKey = {0x5000, 0, 0x40001234};
+        int slot = 0;
+        for (auto [id, seed] : effects) {
+            r->mEffectIds[slot] = id;
+            r->mEffectSeeds[slot] = seed;
+            ++slot;
+        }
+        mRequests.push_back(r);
+        return r;
+    }
+    void Frame()
+    {
+        cRenderer* renderer = mSystem->GetRenderer();
+        renderer->EndScene();
+        renderer->SetViewer(0, &mViewer);
+        renderer->Render(0);
+        renderer->SetViewer(0, nullptr);
+        mServer.ProcessQueue();
+        renderer->BeginScene();
+    }
+    // Updates and frames until the request has ended; the number of updates.
+    int32_t RunToEnd(PaintRequest* r, int32_t limit = 300)
+    {
+        int32_t n = 0;
+        for (; n < limit && !r->mDone; ++n) {
+            mSystem_->Update(16);
+            Frame();
+        }
+        return n;
+    }
+
+    PaintSystemServices mServices;
+    cFakeEffectsFactory mEffects;
+    cFakeBakeJobs mBakeJobs;
+    cFakePartMeshes mPartMeshes;
+    cMessageCounter mCounter;
+    PaintSystem* mSystem_ = nullptr;
+    cSkinMesh* mMesh = nullptr;
+    cCreatureSkin* mSkin = nullptr;
+    std::vector<PaintRequest*> mRequests;
+    cTestViewer mViewer;
+};
+
+TEST_F(PaintSystemTest, InitMakesItsWorldInRunState4AndShutdownRemovesIt)
+{
+    ASSERT_EQ(mEffects.mCreatedIds.size(), 1u);
+    EXPECT_EQ(mEffects.mCreatedIds[0], std::make_pair(kPaintEffectWorldId, 0));
+    EXPECT_EQ(mEffects.mWorld.mStates, std::vector<int32_t>{4});
+    EXPECT_EQ(mEffects.mWorld.mRefCount, 1);
+    mSystem_->Shutdown();
+    EXPECT_EQ(mEffects.mRemovedIds, std::vector<uint32_t>{kPaintEffectWorldId});
+    EXPECT_EQ(mEffects.mWorld.mRefCount, 0);
+}
+
+TEST_F(PaintSystemTest, ARequestWithoutEffectsRunsTheFinalPassAndEndsOnceWithTheMessage)
+{
+    PaintRequest* r = MakeRequest();
+    ASSERT_TRUE(mSystem_->StartRequest(r));
+    EXPECT_TRUE(mSystem_->IsBusy()) << "the final pass is still owed";
+    mSystem_->Update(16);
+    EXPECT_TRUE(mSystem_->IsSchedulerRunning()) << "the final pass starts on the first update";
+    EXPECT_EQ(mEffects.mWorld.mAttempts.size(), 0u);
+    const int32_t updates = RunToEnd(r);
+    EXPECT_TRUE(r->mDone);
+    EXPECT_GT(updates, 5) << "the scheduler ran its stages over frames";
+    EXPECT_EQ(mCounter.mCounts[kMsgPaintRequestDone], 1);
+    EXPECT_NE(r->GetTexture(0), nullptr) << "the final pass captured the diffuse output";
+    EXPECT_EQ(mSystem_->GetRequest(), nullptr);
+    EXPECT_EQ(mSystem_->GetSkinMesh(), nullptr);
+    for (int i = 0; i < 5; ++i)
+        mSystem_->Update(16);
+    EXPECT_EQ(mCounter.mCounts[kMsgPaintRequestDone], 1) << "sent once";
+    EXPECT_FALSE(mSystem_->IsBusy());
+}
+
+TEST_F(PaintSystemTest, RunArgumentsTakeTheOutputGroupWithLowBytes012)
+{
+    struct Case
+    {
+        bool maskProperty;
+        int32_t captureCode;
+        int32_t expectMask;
+        uint8_t expectDrop;
+    };
+    for (const Case& c : {Case{false, -1, 0, 0}, Case{true, 550, 0x40001202, 1}}) {
+        AppPropertyList().SetBool(kPropMaskOutput, c.maskProperty);
+        PaintRequest* r = MakeRequest();
+        r->mCaptureCode = c.captureCode;
+        ASSERT_TRUE(mSystem_->StartRequest(r));
+        const PaintRunArguments& run = mSystem_->GetRunArguments();
+        EXPECT_EQ(run.mOutputInstance, 0x5000);
+        EXPECT_EQ(run.mDiffuseGroup, 0x40001200);
+        EXPECT_EQ(run.mSpecularGroup, 0x40001201);
+        EXPECT_EQ(run.mMaskGroup, c.expectMask);
+        EXPECT_EQ(run.mCaptureCode, c.captureCode);
+        EXPECT_EQ(run.mDropFlag, c.expectDrop);
+        mSystem_->CancelRequest(r);
+    }
+}
+
+TEST_F(PaintSystemTest, TheAORenderSizeIsAtLeast64AndCappedByTheLimitProperty)
+{
+    struct Case
+    {
+        int32_t size;
+        bool setLimit;
+        int32_t limit;
+        int32_t expected;
+    };
+    for (const Case& c : {Case{32, false, 0, 64}, Case{8192, false, 0, 4096}, Case{8192, true, 8192, 8192}}) {
+        if (c.setLimit)
+            AppPropertyList().SetInt32(kPropAOSizeLimit, c.limit);
+        mBakeJobs.mRequests.clear();
+        PaintRequest* r = MakeRequest();
+        r->mSize = c.size;
+        r->mAOEnabled = 1;
+        ASSERT_TRUE(mSystem_->StartRequest(r));
+        mSystem_->GetPainter()->CreateTargets(16); // small targets; the AO size reads the request
+        mSystem_->Update(16);
+        ASSERT_EQ(mBakeJobs.mRequests.size(), 1u) << c.size;
+        const AmbientOcclusionRequest& ao = mBakeJobs.mRequests[0];
+        EXPECT_EQ(ao.mSize, c.expected);
+        EXPECT_EQ(ao.mHookInstance, kAOHookInstance);
+        EXPECT_EQ(ao.mHookGroup, kAOHookGroup);
+        EXPECT_EQ(ao.mDoneMessage, kMsgAmbientOcclusionDone);
+        EXPECT_EQ(ao.mSettingsId, kAOSettingsCreature);
+        EXPECT_EQ(ao.mBoundsMax[0], 2.0f);
+        EXPECT_TRUE(mSystem_->IsAORequested());
+        mSystem_->CancelRequest(r);
+    }
+}
+
+TEST_F(PaintSystemTest, EffectsPlayInQueueOrderSeededFromTheRequestAndSkipMissingOnes)
+{
+    mEffects.mWorld.mMissing[0xB] = true;
+    PaintRequest* r = MakeRequest({{0xA, 11}, {0xB, 22}, {0xC, 33}});
+    ASSERT_TRUE(mSystem_->StartRequest(r));
+    mSystem_->Update(16);
+    ASSERT_EQ(mEffects.mWorld.mCreated.size(), 1u);
+    EXPECT_EQ(mEffects.mWorld.mCreated[0].mId, 0xAu);
+    EXPECT_EQ(mEffects.mWorld.mCreated[0].mSharedState, 11u);
+    *mEffects.mWorld.mCreated[0].mRunning = false;
+    mSystem_->Update(16);
+    mSystem_->Update(16);
+    EXPECT_EQ(mEffects.mWorld.mAttempts, (std::vector<uint32_t>{0xA, 0xB, 0xC}));
+    ASSERT_EQ(mEffects.mWorld.mCreated.size(), 2u);
+    EXPECT_EQ(mEffects.mWorld.mCreated[1].mSharedState, 33u);
+    EXPECT_EQ(mEffects.mWorld.mAdvances.front(), std::make_pair(0.25f, 0.25f));
+    EXPECT_FALSE(mEffects.mWorld.mDirtyStatistics);
+    *mEffects.mWorld.mCreated[1].mRunning = false;
+    RunToEnd(r);
+    EXPECT_TRUE(r->mDone);
+    EXPECT_EQ(mCounter.mCounts[kMsgPaintRequestDone], 1);
+}
+
+TEST_F(PaintSystemTest, TheRestartNoticeStartsTheQueueOverAndOtherListenersStillHearIt)
+{
+    PaintRequest* r = MakeRequest({{0xA, 11}, {0xC, 33}});
+    ASSERT_TRUE(mSystem_->StartRequest(r));
+    mSystem_->Update(16);
+    *mEffects.mWorld.mCreated[0].mRunning = false;
+    mSystem_->Update(16);
+    mSystem_->Update(16);
+    ASSERT_EQ(mEffects.mWorld.mCreated.size(), 2u);
+    mServer.Send(kMsgRestartPainting, nullptr);
+    EXPECT_EQ(mCounter.mCounts[kMsgRestartPainting], 1) << "not consumed by the paint system";
+    EXPECT_EQ(mSystem_->GetQueueCursor(), 0u);
+    EXPECT_EQ(mSystem_->GetQueueSize(), 2u);
+    mSystem_->Update(16);
+    ASSERT_EQ(mEffects.mWorld.mCreated.size(), 3u);
+    EXPECT_EQ(mEffects.mWorld.mCreated[2].mId, 0xAu);
+    EXPECT_EQ(mEffects.mWorld.mCreated[2].mSharedState, 11u) << "the same seed";
+}
+
+TEST_F(PaintSystemTest, ABusySystemRefusesAndCancellingAnotherRequestOnlyMarksIt)
+{
+    PaintRequest* first = MakeRequest({{0xA, 1}});
+    PaintRequest* second = MakeRequest();
+    ASSERT_TRUE(mSystem_->StartRequest(first));
+    EXPECT_FALSE(mSystem_->StartRequest(second));
+    mSystem_->CancelRequest(second);
+    EXPECT_TRUE(second->mCancelled);
+    EXPECT_EQ(mSystem_->GetRequest(), first);
+    mSystem_->CancelRequest(first);
+    EXPECT_TRUE(first->mCancelled);
+    EXPECT_EQ(mSystem_->GetRequest(), nullptr);
+    EXPECT_FALSE(mSystem_->IsBusy());
+    EXPECT_TRUE(mSystem_->StartRequest(second));
+}
+
+TEST_F(PaintSystemTest, TheSharedGeneratorIsTheCallersAroundEachUpdate)
+{
+    PaintRequest* r = MakeRequest({{0xA, 777}});
+    ASSERT_TRUE(mSystem_->StartRequest(r));
+    ProgramRandomState() = 0xDEADBEEF;
+    uint32_t seenInside = 0;
+    mEffects.mWorld.mOnAdvance = [&] { seenInside = ProgramRandomState(); };
+    mSystem_->Update(16);
+    EXPECT_EQ(ProgramRandomState(), 0xDEADBEEFu);
+    EXPECT_EQ(seenInside, 1234u) << "the paint system's own state inside";
+    mSystem_->Update(16);
+    EXPECT_EQ(ProgramRandomState(), 0xDEADBEEFu);
+    EXPECT_EQ(seenInside, 777u) << "the effect's seed carried to the next update";
+}
+
+TEST_F(PaintSystemTest, RequestOutputsTakeThePainterValuesTimesTheFactors)
+{
+    AppPropertyList().SetFloat(kPropPhongFactor, 2.0f);
+    PaintRequest* r = MakeRequest({{0xA, 1}});
+    ASSERT_TRUE(mSystem_->StartRequest(r));
+    mSystem_->Update(16);
+    const PainterSettings& s = mSystem_->GetPainter()->GetSettings();
+    EXPECT_EQ(r->mSpecularExponentOut, s.mSpecularExponent);
+    EXPECT_EQ(r->mPhongOut, s.mPhong * 2.0f);
+    EXPECT_EQ(r->mGlossOut, s.mGloss);
+    AppPropertyList().RemoveProperty(kPropPhongFactor);
+}
+
+// The gather on a job thread, held inside its step until the main thread cancels.
+TEST_F(PaintSystemTest, CancellingDuringTheGatherWaitsForIt)
+{
+    cJobManager jobs;
+    ASSERT_TRUE(jobs.Init(1, nullptr));
+    IJobManager* previous = SetJobManager(&jobs);
+    std::mutex lock;
+    std::condition_variable changed;
+    bool inside = false, release = false;
+    std::atomic<bool> left{false};
+    mPartMeshes.GiveTriangle(0, {{0, 0}, {1, 0}, {0, 1}});
+    mPartMeshes.mOnAppend = [&] {
+        std::unique_lock<std::mutex> hold(lock);
+        inside = true;
+        changed.notify_all();
+        changed.wait(hold, [&] { return release; });
+        left = true;
+    };
+    PaintRequest* r = MakeRequest();
+    ASSERT_TRUE(mSystem_->StartRequest(r));
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [&] { return inside; });
+    }
+    EXPECT_TRUE(mSystem_->IsGatherRunning());
+    EXPECT_TRUE(mSystem_->IsBusy());
+    std::thread releaser([&] {
+        std::lock_guard<std::mutex> hold(lock);
+        release = true;
+        changed.notify_all();
+    });
+    mSystem_->CancelRequest(r);
+    EXPECT_TRUE(left) << "the step had ended before the mesh went";
+    EXPECT_FALSE(mSystem_->IsGatherRunning());
+    EXPECT_EQ(mSystem_->GetSkinMesh(), nullptr);
+    releaser.join();
+    mSystem_->Shutdown();
+    SetJobManager(previous);
+    jobs.Shutdown();
+}
+
+} // namespace
