@@ -201,7 +201,8 @@ void PaintSystem::AssignVertexRegions()
     cSkinMesh& mesh = *mPaintMesh;
     const size_t positions = mesh.mPositions.size();
     const size_t triangles = size_t(mesh.TriangleCount());
-    if (!mSourceSkin) {
+    // Without the skin's blob field there is nothing to tell the regions by.
+    if (!mSourceSkin || !mSourceSkin->mSkinSurface) {
         mesh.mPositionAttributes.assign(positions, kRegionNoSkin);
         mesh.mTriangleRegions.assign(triangles, kRegionNoSkin);
         return;
@@ -210,7 +211,7 @@ void PaintSystem::AssignVertexRegions()
     const std::vector<SkinPartRecord>* records =
         mSourceSkin->mPartData ? &mSourceSkin->mPartData->mRecords : nullptr;
     std::vector<SkinBlobContribution> contributions;
-    for (size_t p = 0; p < positions && mSourceSkin->mSkinSurface && records; ++p) {
+    for (size_t p = 0; p < positions && records; ++p) {
         contributions.clear();
         const SkinVector3& v = mesh.mPositions[p];
         const float point[3] = {v.x, v.y, v.z};
