@@ -6,6 +6,7 @@
 #include "skinner/paint/MeshAORender.h"
 #include "skinner/paint/PaintScheduler.h"
 #include "skinner/paint/SkinPainter.h"
+#include "skinner/paint/SkinPaintFlood.h"
 #include "skinner/paint/tests/PaintSystemFixture.h"
 
 #include <atomic>
@@ -232,6 +233,33 @@ TEST_F(PaintSystemTest, CancellingDuringTheGatherWaitsForIt)
     mSystem_->Shutdown();
     SetJobManager(previous);
     jobs.Shutdown();
+}
+
+TEST_F(PaintSystemTest, AFloodPaintsOncePerStartWithTheRequestsColour)
+{
+    PaintRequest* r = MakeRequest({{0xA, 1}});
+    r->mColours[1][0] = 1.0f, r->mColours[1][1] = 0.5f, r->mColours[1][2] = 0.0f;
+    ASSERT_TRUE(mSystem_->StartRequest(r));
+    SetPaintSystem(mSystem_);
+    auto* flood = new SkinPaintFloodDescription();
+    flood->mColorIndex = 1;
+    flood->AddRef();
+    Plexa::IComponent* effect = FloodComponentType().createInstance(flood);
+    ASSERT_NE(effect, nullptr);
+    cPaintStampMesh& building = mSystem_->GetPainter()->GetBuildingMesh();
+    effect->Update(0.25f, 0.25f, nullptr);
+    EXPECT_TRUE(building.mVertices.empty()) << "never started";
+    effect->Start(0);
+    effect->Start(0);
+    effect->Update(0.25f, 0.25f, nullptr);
+    effect->Update(0.25f, 0.25f, nullptr);
+    EXPECT_FALSE(effect->IsActive());
+    ASSERT_EQ(building.mVertices.size(), 24u) << "once: eight triangles";
+    EXPECT_EQ(building.mBatches.size(), 1u);
+    EXPECT_EQ(building.mVertices[0].mColour0, 0xFFFF8000u) << "colour 2, HSV (30, 1, 1)";
+    effect->Release();
+    flood->Release();
+    SetPaintSystem(nullptr);
 }
 
 } // namespace
