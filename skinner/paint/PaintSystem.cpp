@@ -417,8 +417,28 @@ void PaintSystem::StopJob(cJob*& job)
 
 void PaintSystem::StartParticleJob()
 {
-    // The walk's step comes with the particles; until then the list is handed back as walked.
-    mParticleCursor = int32_t(mParticles.size());
+    IJobManager* jobs = GetJobManager();
+    cJob* job = nullptr;
+    if (!mParticleStep || !jobs || !jobs->CreateJob(&job) || !job) {
+        mParticleCursor = int32_t(mParticles.size());
+        return;
+    }
+    if (mParticleJob)
+        mParticleJob->Release();
+    job->AddRef();
+    job->mFunction = mParticleStep;
+    job->mUserData = this;
+    job->mClassMask = kJobClassGeneral;
+    job->mName = "PaintParticles";
+    mParticleJob = job;
+    job->Submit();
+}
+
+void PaintSystem::WaitForJobs()
+{
+    for (cJob* job : {mGatherJob, mParticleJob})
+        if (job && JobRunning(job))
+            job->Wait();
 }
 
 void PaintSystem::DropCurrentEffect()

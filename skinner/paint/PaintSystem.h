@@ -188,6 +188,12 @@ public:
     size_t GetQueueSize() const { return mQueue.size(); }
     const PaintInheritNode* AllocateInheritNodeForTest() { return static_cast<PaintInheritNode*>(mNodePool.Allocate()); }
 
+    // The particle walk's step, run by the particle job with the paint system as its data
+    // (until one is set, the particles are handed back as walked).
+    void SetParticleStep(bool (*step)(cJob* job, void* system)) { mParticleStep = step; }
+    // Blocks until the gather and particle jobs have ended.
+    void WaitForJobs();
+
     // The gather job's step (run on a job thread; see PaintGather.cpp).
     static bool GatherStep(cJob* job, void* system);
     bool GatherOne();
@@ -243,6 +249,7 @@ private:
     cJob* mParticleJob = nullptr;
     cJob* mGatherJob = nullptr;
     int32_t mGatherNext = 0; // the gather job's next record
+    bool (*mParticleStep)(cJob* job, void* system) = nullptr;
     std::atomic<cTexture*> mAOTexture{nullptr};
     cSkinMesh* mWorkMesh = nullptr;
     Zo::StdC::GrowablePool mNodePool;

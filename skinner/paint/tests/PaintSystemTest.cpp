@@ -262,4 +262,59 @@ TEST_F(PaintSystemTest, AFloodPaintsOncePerStartWithTheRequestsColour)
     SetPaintSystem(nullptr);
 }
 
+// The particle step of this test: held until released, then the particles are walked.
+struct HeldParticleStep
+{
+    static bool Step(cJob*, void* system)
+    {
+        std::unique_lock<std::mutex> hold(sLock);
+        sInside = true;
+        sChanged.notify_all();
+        sChanged.wait(hold, [] { return sRelease; });
+        static_cast<PaintSystem*>(system)->Particles().clear();
+        return true;
+    }
+    static inline std::mutex sLock;
+    static inline std::condition_variable sChanged;
+    static inline bool sInside = false, sRelease = false;
+};
+
+TEST_F(PaintSystemTest, StampListsChangeHandsOnlyWhileTheParticleJobIsIdle)
+{
+    cJobManager jobs;
+    ASSERT_TRUE(jobs.Init(1, nullptr));
+    IJobManager* previous = SetJobManager(&jobs);
+    HeldParticleStep::sInside = HeldParticleStep::sRelease = false;
+    mSystem_->SetParticleStep(&HeldParticleStep::Step);
+    PaintRequest* r = MakeRequest({{0xA, 1}});
+    ASSERT_TRUE(mSystem_->StartRequest(r));
+    mSystem_->WaitForJobs(); // the gather
+    mSystem_->Update(16);    // the effect starts
+    mSystem_->Particles().push_back(PaintParticle{});
+    mSystem_->Update(16); // particles remain: the job starts
+    {
+        std::unique_lock<std::mutex> hold(HeldParticleStep::sLock);
+        HeldParticleStep::sChanged.wait(hold, [] { return HeldParticleStep::sInside; });
+    }
+    ASSERT_TRUE(mSystem_->IsParticleJobRunning());
+    cPaintStampMesh& building = mSystem_->GetPainter()->GetBuildingMesh();
+    building.mBatches.push_back(PaintBatch{});
+    mSystem_->Update(16);
+    EXPECT_FALSE(mSystem_->IsSchedulerRunning()) << "no swap while the job writes the building list";
+    EXPECT_EQ(building.mBatches.size(), 1u);
+    {
+        std::lock_guard<std::mutex> hold(HeldParticleStep::sLock);
+        HeldParticleStep::sRelease = true;
+        HeldParticleStep::sChanged.notify_all();
+    }
+    mSystem_->WaitForJobs();
+    mSystem_->Update(16);
+    EXPECT_TRUE(mSystem_->IsSchedulerRunning());
+    EXPECT_TRUE(building.mBatches.empty()) << "handed to the drawing list";
+    mSystem_->CancelRequest(r);
+    mSystem_->Shutdown();
+    SetJobManager(previous);
+    jobs.Shutdown();
+}
+
 } // namespace
