@@ -517,6 +517,10 @@ bool PaintSystem::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* m
     }
     if (messageId == kMsgRestartPainting) {
         if (IsBusy()) {
+            // Starting over repaints the same mesh: a gather under way finishes first rather
+            // than leaving the mesh without the parts it had not reached.
+            if (IsGatherRunning())
+                mGatherJob->Wait();
             std::vector<QueueEntry> queue = mQueue;
             Reset();
             mQueue = std::move(queue);

@@ -317,4 +317,48 @@ TEST_F(PaintSystemTest, StampListsChangeHandsOnlyWhileTheParticleJobIsIdle)
     jobs.Shutdown();
 }
 
+TEST_F(PaintSystemTest, TheRestartNoticeDuringTheGatherLetsItFinish)
+{
+    cJobManager jobs;
+    ASSERT_TRUE(jobs.Init(1, nullptr));
+    IJobManager* previous = SetJobManager(&jobs);
+    std::mutex lock;
+    std::condition_variable changed;
+    bool inside = false, release = false;
+    mPartMeshes.GiveTriangle(1, {{0, 0}, {1, 0}, {0, 1}});
+    mPartMeshes.mOnAppend = [&] {
+        std::unique_lock<std::mutex> hold(lock);
+        inside = true;
+        changed.notify_all();
+        changed.wait(hold, [&] { return release; });
+    };
+    cSkinMesh* mesh = new cSkinMesh();
+    MakeStrip(*mesh, 1);
+    for (int i = 0; i < 2; ++i)
+        mesh->mCharts.push_back(new cSkinChart());
+    mSkin->Release();
+    mSkin = MakeSkin({Record(kPartKindTorso, -1), Record(kPartKindDetail, 0)}, mesh);
+    PaintRequest* r = MakeRequest({{0xA, 1}});
+    ASSERT_TRUE(mSystem_->StartRequest(r));
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [&] { return inside; });
+    }
+    std::thread releaser([&] {
+        std::lock_guard<std::mutex> hold(lock);
+        release = true;
+        changed.notify_all();
+    });
+    mServer.Send(kMsgRestartPainting, nullptr);
+    releaser.join();
+    EXPECT_FALSE(mSystem_->IsGatherRunning());
+    EXPECT_EQ(mSystem_->GetSkinMesh()->TriangleCount(), 2) << "the part was gathered";
+    EXPECT_EQ(mSystem_->GetCornerMap().size(), 7u);
+    EXPECT_EQ(mSystem_->GetQueueSize(), 1u);
+    mSystem_->CancelRequest(r);
+    mSystem_->Shutdown();
+    SetJobManager(previous);
+    jobs.Shutdown();
+}
+
 } // namespace
