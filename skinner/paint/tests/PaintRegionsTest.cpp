@@ -1,6 +1,7 @@
 // Body regions and the rigid part gather, through SetModel on creature skins made of records.
 #include "skinner/paint/PaintRegions.h"
 
+#include "skinner/SkinSurface.h"
 #include "skinner/paint/tests/PaintSystemFixture.h"
 
 #include <cmath>
@@ -161,6 +162,50 @@ TEST_F(PaintRegionsTest, WithoutTheSkinsFieldEveryWordIs3AndLateIndicesNameNoJoi
     EXPECT_EQ(GetPaintRegion(-1), nullptr);
     PaintRegionTable().clear();
     EXPECT_EQ(GetRegionOfWord(0x19), nullptr) << "an empty table";
+}
+
+TEST_F(PaintRegionsTest, EachPositionTakesTheWordOfItsStrongestBlob)
+{
+    auto* mesh = new cSkinMesh();
+    MakeGrid(*mesh, 2, 1); // positions (x, y) at index y * 3 + x
+    cCreatureSkin* skin =
+        MakeSkin({Record(kPartKindTorso, -1), Record(kPartKindLimb, 0), Record(kPartKindDetail, 0)}, mesh);
+    mSkins.push_back(skin);
+    auto* surface = new cSkinSurface(0.01f);
+    const float torso[3] = {0, 0, 0}, limb[3] = {2, 0, 0}, detail[3] = {0, 1, 0};
+    surface->AddBlob(torso, 1.0f, 1.5f, 0);
+    surface->AddBlob(limb, 1.0f, 1.5f, 0x80000000u | 0u); // joint 0, which belongs to record 1
+    surface->AddBlob(detail, 1.0f, 0.6f, 2);
+    ASSERT_TRUE(surface->BuildCells(0.25f));
+    skin->SetSkinSurface(surface);
+    skin->mJointRecords = {1};
+    mSystem_->SetModel(skin, false);
+    const cSkinMesh& paint = *mSystem_->GetSkinMesh();
+    ASSERT_EQ(paint.mPositionAttributes.size(), 6u);
+    EXPECT_EQ(paint.mPositionAttributes[0], 0x19u) << "torso 0: 0x19 | 0 << 8 | 0 << 16";
+    EXPECT_EQ(paint.mPositionAttributes[2], 0x22u | 1u << 16) << "limb 1 under torso 0";
+    EXPECT_EQ(paint.mPositionAttributes[5], 0x22u | 1u << 16);
+    EXPECT_EQ(paint.mPositionAttributes[3], 0u) << "a detail part has no region";
+    ASSERT_EQ(paint.mTriangleRegions.size(), 4u);
+    EXPECT_EQ(paint.mTriangleRegions[0], 0x19u) << "the word of the first corner";
+    EXPECT_EQ(paint.mTriangleRegions[1], 0x19u);
+}
+
+TEST_F(PaintRegionsTest, JointsPast127KeepTheirParentAndRoot)
+{
+    std::vector<SkinPartRecord> records;
+    for (int16_t i = 0; i < 130; ++i)
+        records.push_back(Record(kPartKindTorso, int16_t(i - 1)));
+    records.push_back(Record(kPartKindLimb, 129));
+    records.push_back(Record(kPartKindLimb, 130));
+    Model(records);
+    const std::vector<PaintRegionJoint>& table = PaintRegionTable();
+    ASSERT_EQ(table.size(), 132u);
+    EXPECT_EQ(table[129].mParent, 128);
+    EXPECT_EQ(table[129].mRoot, 129);
+    EXPECT_EQ(table[130].mRoot, 129);
+    EXPECT_EQ(table[131].mParent, 130);
+    EXPECT_EQ(table[131].mRoot, 129);
 }
 
 // Gather ------------------------------------------------------------------------------------
