@@ -11,6 +11,7 @@
 #include "effects/IEffectsWorld.h"
 #include "graphics/core/system/services/GraphicsSystem.h"
 #include "graphics/core/textures/Texture.h"
+#include "graphics/core/textures/TextureManager.h"
 #include "graphics/lighting/IThumbnailRenderer.h"
 #include "skinner/CreatureSkin.h"
 #include "skinner/SkinMesh.h"
@@ -537,9 +538,13 @@ bool PaintSystem::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* m
 tz::graphics::Raster* PaintSystem::GetAOTexture()
 {
     cTexture* ao = mAOTexture.load();
-    if (mRequest && mRequest->mAOResultWanted && ao && ao->GetRaster())
-        return ao->GetRaster();
     cGraphicsSystem* graphics = GetGraphicsSystem();
+    if (mRequest && mRequest->mAOResultWanted && ao) {
+        if (!(ao->GetState() & cTexture::kStateLoaded) && graphics && graphics->GetTextureManager())
+            graphics->GetTextureManager()->LoadTexture(ao);
+        if (ao->GetRaster())
+            return ao->GetRaster();
+    }
     return graphics ? graphics->GetDefaultRaster() : nullptr;
 }
 

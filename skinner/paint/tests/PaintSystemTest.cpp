@@ -361,4 +361,27 @@ TEST_F(PaintSystemTest, TheRestartNoticeDuringTheGatherLetsItFinish)
     jobs.Shutdown();
 }
 
+TEST_F(PaintSystemTest, TheAODoneMessageMarksTheAOReadyAndTheDefaultRasterStandsIn)
+{
+    EXPECT_EQ(mSystem_->GetAOTexture(), mSystem->GetDefaultRaster()) << "no request";
+    PaintRequest* r = MakeRequest({{0xA, 1}});
+    r->mAOEnabled = 1;
+    ASSERT_TRUE(mSystem_->StartRequest(r));
+    mSystem_->Update(16);
+    ASSERT_TRUE(mSystem_->IsAORequested());
+    mServer.Send(kMsgAmbientOcclusionDone, nullptr);
+    EXPECT_TRUE(mSystem_->IsAOReady());
+    EXPECT_FALSE(mSystem_->IsAORequested());
+    EXPECT_EQ(mSystem_->GetAOTexture(), mSystem->GetDefaultRaster()) << "the request does not keep the result";
+    mSystem_->Update(16);
+    EXPECT_EQ(mBakeJobs.mRequests.size(), 1u) << "asked once";
+    mBakeJobs.mAccept = false;
+    mServer.Send(kMsgRestartPainting, nullptr);
+    EXPECT_FALSE(mSystem_->IsAOReady());
+    mSystem_->Update(16);
+    mSystem_->Update(16);
+    EXPECT_EQ(mBakeJobs.mRequests.size(), 3u) << "a refused request is asked again";
+    EXPECT_GE(mBakeJobs.mCancels, 1) << "the restart dropped the pending work";
+}
+
 } // namespace
