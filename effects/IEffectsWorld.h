@@ -41,3 +41,43 @@ public:
     // Takes a running instance out of the world (the caller keeps its own reference).
     virtual void RemoveEffect(IEffectInstance* instance) { (void)instance; }
 };
+
+namespace Plexa
+{
+struct FrameStatistics;
+}
+
+// A played effect as the skin paint system runs it: started, asked whether it still runs,
+// stopped.
+class IPlayedEffect : public Zo::COM::IRefCount
+{
+public:
+    virtual bool Start(int32_t mode) = 0;
+    // False once the effect has finished.
+    virtual bool IsRunning() = 0;
+    virtual bool Stop(int32_t mode) = 0;
+};
+
+// An effects world that its owner advances itself.
+class IOwnedEffectsWorld : public Zo::COM::IRefCount
+{
+public:
+    virtual void SetRunState(int32_t state) = 0;
+    // One step of every effect of the world; the caller zeroes the statistics.
+    virtual void AdvanceWorld(float a, float b, Plexa::FrameStatistics& statistics) = 0;
+    // The effect of the id (one reference in out); false when there is none.
+    virtual bool CreateEffect(uint32_t effectId, int32_t flags, IPlayedEffect*& out) = 0;
+};
+
+// The effects manager's worlds by id.
+class IEffectsWorldFactory
+{
+public:
+    // A new, initialised world stored under the id (the caller takes its own reference), or
+    // null.
+    virtual IOwnedEffectsWorld* CreateWorld(uint32_t worldId, int32_t flags) = 0;
+    virtual void RemoveWorld(uint32_t worldId) = 0;
+
+protected:
+    ~IEffectsWorldFactory() = default;
+};

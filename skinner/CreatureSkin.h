@@ -56,6 +56,7 @@ public:
     // The editor model, part code and bake pipeline the build asks (not owned; may be null:
     // then the parts keep their order, all in the leading group, with no block data).
     void SetBuildServices(ISkinBuildServices* services) { mServices = services; }
+    ISkinBuildServices* GetBuildServices() const { return mServices; }
 
     // Reduces the parts to records in the part data. False for no parts, for a part of more
     // than 32 capabilities (the records built before it are kept) and for more than 255
@@ -77,6 +78,7 @@ public:
     void SetSkinSurface(cSkinSurface* surface);
     // The model kind of the creature ("crt" turns on the torso falloff of the weights).
     void SetModelKind(uint32_t kind) { mModelKind = kind; }
+    uint32_t GetModelKind() const { return mModelKind; }
 
     cSkinPartData* mPartData = nullptr; // held
     std::vector<cPropertyList*> mPartPropertyLists; // held, one per record

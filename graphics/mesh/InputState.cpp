@@ -1,5 +1,7 @@
 #include "graphics/mesh/InputState.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 
@@ -132,6 +134,35 @@ float* HueToRgb(float* out, float hue, float saturation, float value)
         out[(g + 1) % 3] = (1.0f - saturation) * value;
         out[(g + 2) % 3] = (1.0f - h * saturation) * value;
     }
+    return out;
+}
+
+float* RgbToHsv(float* out, float red, float green, float blue)
+{
+    const float high = std::max(red, std::max(green, blue));
+    const float low = std::min(red, std::min(green, blue));
+    const float range = high - low;
+    out[2] = high;
+    if (!(range > 1.0f / 65536.0f))
+    {
+        out[0] = 0.0f;
+        out[1] = 0.0f;
+        return out;
+    }
+    out[1] = range / high;
+    float hue;
+    if (red == high)
+        hue = (green - blue) / range;
+    else if (green == high)
+        hue = 2.0f + (blue - red) / range;
+    else
+        hue = 4.0f + (red - green) / range;
+    hue *= 60.0f;
+    if (hue < 0.0f)
+        hue += 360.0f;
+    if (hue >= 360.0f)
+        hue -= 360.0f;
+    out[0] = hue;
     return out;
 }
 

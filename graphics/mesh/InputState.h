@@ -43,6 +43,9 @@ void ClearInputRecord(InputState& state);
 // Hue in degrees (any value; one that is not finite counts as 0), saturation and value in
 // [0, 1] to red, green, blue; returns out.
 float* HueToRgb(float* out, float hue, float saturation, float value);
+// Red, green, blue to hue in degrees [0, 360), saturation (max - min) / max and value max;
+// hue and saturation 0 when max - min is 2^-16 or less. Returns out.
+float* RgbToHsv(float* out, float red, float green, float blue);
 
 // Four rows of four 32-bit words, row r at out + r x stride bytes: word k of row r is
 // source[(s >> 2k) & 3] with s the byte r of selector.
