@@ -1,10 +1,14 @@
 #include "graphics/renderers/models/Animation.h"
 #include "graphics/renderers/models/tests/AnimationTestSupport.h"
+#include "graphics/core/textures/GameModel.h"
+#include "graphics/renderers/resources/GameModelReader.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -283,6 +287,44 @@ TEST(Animation, BrokenTracksAreSkippedAndTheRestPlays)
     a->SetTime(0.0f);
     ExpectRow(a.World(0) + 0, 1, 0, 0);
     ExpectRow(a.World(0) + 12, 7, 8, 9);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Animation, TheSampleAnimatedModelReadsAndPlaysThroughTheReader)
+{
+    std::ifstream file(QM_GAME_MODEL_DATA "/animated.bmdl", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    auto* asset = new cGameModelAsset;
+    asset->AddRef();
+    ASSERT_TRUE(GameModelReader::ReadGameModelImage(bytes.data(), bytes.size(), *asset, {}));
+    auto* anim = new Animation(asset);
+    anim->AddRef();
+    ASSERT_TRUE(anim->HasData());
+    EXPECT_EQ(anim->GetNodeCount(), 3);
+    EXPECT_EQ(anim->GetTrackCount(0), 4);
+    EXPECT_EQ(anim->FindClip(11), 0);
+    anim->SetTime(0.5f);
+    // Node 0 at (1.5, 0, 0); node 1 turned 45 degrees about z at (1.5, 1, 0); node 2 one unit
+    // along node 1's turned y: (1.5 - 0.70711, 1.70711, 0).
+    const float h = std::sqrt(0.5f);
+    const float* w = anim->GetWorldMatrices()[1].m;
+    ExpectRow(w + 0, h, h, 0);
+    ExpectRow(w + 4, -h, h, 0);
+    ExpectRow(w + 12, 1.5f, 1, 0);
+    ExpectRow(anim->GetWorldMatrices()[2].m + 12, 1.5f - h, 1 + h, 0);
+    // Node 1's palette: its bind (y = 1) undone, then its world: rows (c, -s, 0, 1.5 + s),
+    // (s, c, 0, 1 - c), (0, 0, 1, 0).
+    const Animation::PaletteEntry& p = anim->GetPalette()[1];
+    const float expected[3][4] = {{h, -h, 0, 1.5f + h}, {h, h, 0, 1 - h}, {0, 0, 1, 0}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(p.rows[r].v[c], expected[r][c], kEps) << r << "," << c;
+    anim->Release();
+    asset->Release();
 }
 
 } // namespace
