@@ -1,6 +1,12 @@
 #include "graphics/renderers/models/OccluderManager.h"
 
+#include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "app/kernel/AppServiceTables.h"
 #include "gameplay/rules/SphereTree.h"
+#include "graphics/core/materials/MaterialManager.h"
+#include "graphics/core/renderer/draw/BufferDraw.h"
+#include "graphics/world/Viewer.h"
+#include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 #include "graphics/core/maths/Matrix.h"
 #include "graphics/core/maths/Vector.h"
 
@@ -229,4 +235,70 @@ uint32_t OccluderManager::BuildOcclusionFrusta(const cFrustum& cameraFrustum, co
     }
     mCandidateCount = n;
     return n;
+}
+
+namespace {
+
+// One corner of the immediate-draw format "V3FN3FC4BT2F" (36 bytes).
+struct QuadVertex
+{
+    float position[3];
+    float normal[3];
+    uint32_t colour;
+    float uv[2];
+};
+static_assert(sizeof(QuadVertex) == 36);
+
+uint32_t QuadFormatSlot()
+{
+    for (uint32_t i = 0; i < Materials::kBufferDrawFormats; ++i)
+        if (std::strcmp(Materials::BufferDrawFormatName(i), "V3FN3FC4BT2F") == 0)
+            return i;
+    return Materials::kBufferDrawNoFormat;
+}
+
+} // namespace
+
+void OccluderManager::RenderOccluders(uint32_t flags, int32_t, cViewer** viewers, cDrawStatistics* statistics)
+{
+    if (!viewers || !viewers[0])
+        return;
+    cViewer& viewer = *viewers[0];
+    Materials::cMaterial* material = nullptr;
+    if (auto* materials = static_cast<Materials::cMaterialManager*>(GetMaterialManager()))
+        material = materials->GetMaterial(Zo::StdC::FNV1HashString8NoCase("tarnSimple"));
+    if (flags & 1) {
+        cFrustum frustum;
+        frustum.SetFromMatrix(viewer.GetViewProjection());
+        float eye[3], forward[3], up[3], right[3];
+        viewer.GetAxes(eye, forward, up, right);
+        static cFrustum frusta[kMostCandidates];
+        BuildOcclusionFrusta(frustum, viewer.GetView(), viewer.GetCameraMatrix(), eye, up, viewer.GetNearClip(),
+                             viewer.GetFarClip(), frusta, kMostCandidates, false);
+    }
+    if (!viewer.BeginUpdate())
+        return;
+    Materials::cBufferDraw* draw = Materials::GetBufferDraw();
+    const uint32_t format = QuadFormatSlot();
+    static const QuadVertex kQuad[4] = {{{-0.5f, -0.5f, 0}, {0, 0, 1}, 0xFFFFFFFFu, {0, 0}},
+                                        {{0.5f, -0.5f, 0}, {0, 0, 1}, 0xFFFFFFFFu, {1, 0}},
+                                        {{0.5f, 0.5f, 0}, {0, 0, 1}, 0xFFFFFFFFu, {1, 1}},
+                                        {{-0.5f, 0.5f, 0}, {0, 0, 1}, 0xFFFFFFFFu, {0, 1}}};
+    for (uint32_t i = 0; draw && i < mCandidateCount; ++i) {
+        const Occluder* o = mCandidates[i];
+        if (!(o->mFlags & kFlagDrawn))
+            continue;
+        D3DMATRIX world{};
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                world.m[r][c] = o->mWorld[r * 4 + c];
+        tz::graphics::SetWorldMatrix(world, 1);
+        void* vertices = nullptr;
+        uint32_t stride = 0;
+        if (!draw->LockVertices(format, 4, &vertices, &stride) || !vertices)
+            continue;
+        std::memcpy(vertices, kQuad, sizeof kQuad);
+        draw->DrawMaterial(Materials::kDrawQuads, material, statistics);
+    }
+    viewer.EndUpdate();
 }

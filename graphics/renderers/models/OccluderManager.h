@@ -2,7 +2,8 @@
 // OccluderManager: the level's occluders, flat rectangles behind which models need not be
 // drawn. Each frame the model renderer asks for the marked occluders in view that face the
 // camera, each turned into an occlusion frustum: the volume behind the rectangle as seen from
-// the camera, out to the far plane. 
+// the camera, out to the far plane. The manager also draws its
+// occluders as flat quads.
 //
 // An occluder's rectangle is the square (-0.5, -0.5, 0) to (0.5, 0.5, 0) of its local x-y
 // plane stretched by its width and height; it faces a camera on its local +z side. Records
@@ -15,6 +16,8 @@
 #include <cstdint>
 
 struct Matrix4;
+class cViewer;
+struct cDrawStatistics;
 namespace Gameplay {
 class SphereTree;
 struct SphereTreeNode;
@@ -62,6 +65,11 @@ public:
     uint32_t BuildOcclusionFrusta(const cFrustum& cameraFrustum, const Matrix4& view, const Matrix4& camera,
                                   const float cameraPosition[3], const float cameraUp[3], float nearClip,
                                   float farClip, cFrustum* outFrusta, uint32_t maximum, bool markedOnly);
+
+    // The pipeline's renderOccluders: with flags bit 0 a fresh query of every occluder in
+    // viewer 0's view, else the candidates of the last query; draws those with flag 0x01 as
+    // flat quads with the material "tarnSimple".
+    void RenderOccluders(uint32_t flags, int32_t ignored, cViewer** viewers, cDrawStatistics* statistics);
 
     uint32_t GetUsedCount() const { return mPool.Used(); }
     uint32_t GetCandidateCount() const { return mCandidateCount; }
