@@ -7,11 +7,13 @@
 #include "app/kernel/PropertyList.h"
 #include "app/resources/ResourceManager.h"
 #include "gameplay/rules/SphereTree.h"
+#include "graphics/world/Frustum.h"
 #include "graphics/core/maths/Vector.h"
 #include "graphics/renderers/models/Animation.h"
 #include "graphics/renderers/resources/GameModelAsset.h"
 #include "graphics/renderers/resources/GameModelReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -38,6 +40,13 @@ void ReleaseResource(cGameModelAsset*& resource)
 
 ModelRenderer::ModelRenderer(Gameplay::SphereTree* tree) : mTree(tree)
 {
+    for (auto& list : mLists) {
+        list = std::make_unique<ModelDrawLists::List>();
+        list->Clear();
+    }
+    mVisible = std::make_unique<cModel*[]>(kMostVisible);
+    mDepthPairs = std::make_unique<DepthPair[]>(kMostVisible);
+    mTreeValues = std::make_unique<uint32_t[]>(kMostVisible);
     if (!mTree) {
         mOwnTree = Gameplay::SphereTree::Create(Gameplay::SphereTree::NodesForLeaves(kOwnTreeLeaves));
         mTree = mOwnTree;
@@ -481,6 +490,108 @@ void ModelRenderer::FlushReleasedModels()
 {
     while (mReleased)
         DestroyModel(mReleased);
+    CurrentLists().Clear();
+}
+
+uint32_t ModelRenderer::CollectVisible(const VisibilityQuery& query, cModel** outOrder)
+{
+    if (!mTree || !query.frustum || !outOrder)
+        return 0;
+    Gameplay::SphereTreePlane planes[6];
+    for (uint32_t i = 0; i < 6; ++i) {
+        const cFrustum::PlaneRecord& p = query.frustum->GetPlane(i);
+        planes[i] = {{p.a, p.b, p.c}, p.d};
+    }
+    uint32_t* ids = mTreeValues.get();
+    const uint32_t found = mTree->QueryVolume(planes, ids, kMostVisible, kTreeType);
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < found; ++i)
+        if (cModel* m = ModelOfSlot(ids[i]))
+            mVisible[n++] = m;
+
+    uint32_t items = 0;
+    for (uint32_t i = n; i-- > 0;) {
+        cModel* m = mVisible[i];
+        bool drop = (!m->mResource && UpdateLoad(m) != 1) || !LevelModelOf(m) || !(m->mFlags & kFlagVisible) ||
+                    (query.pass == 8 && !(m->mFlags & kFlagPass8)) ||
+                    (!mShowHidden && query.pass != 8 && (m->mFlags & kFlagHidden));
+        if (!drop && query.occluderCount) {
+            float lo[3], hi[3];
+            std::memcpy(lo, m->mBoundsMin, 12);
+            std::memcpy(hi, m->mBoundsMax, 12);
+            Transform::TransformBox(m->mTransform, lo, hi);
+            for (uint32_t o = 0; o < query.occluderCount && !drop; ++o)
+                drop = query.occluders[o].ClassifyBox(lo, hi, 0) == cFrustum::kInside;
+        }
+        if (drop) {
+            mVisible[i] = mVisible[--n];
+            continue;
+        }
+        items += LevelModelOf(m)->mTotalItemCount;
+    }
+
+    if (items >= kDepthSortItems) {
+        for (uint32_t i = 0; i < n; ++i) {
+            const float* s = mVisible[i]->mWorldSphere;
+            const float depth = s[0] * query.depth[0] + s[1] * query.depth[1] + s[2] * query.depth[2] +
+                                query.depth[3] - s[3];
+            mDepthPairs[i] = {depth, int32_t(i)};
+        }
+        std::sort(mDepthPairs.get(), mDepthPairs.get() + n,
+                  [](const DepthPair& a, const DepthPair& b) { return a.depth > b.depth; });
+        for (uint32_t i = 0; i < n; ++i)
+            outOrder[i] = mVisible[size_t(mDepthPairs[n - 1 - i].index)];
+    } else {
+        for (uint32_t i = 0; i < n; ++i)
+            outOrder[i] = mVisible[n - 1 - i];
+    }
+    return n;
+}
+
+cModel* ModelRenderer::GetFirstDrawnModel(int32_t& index) const
+{
+    index = 0;
+    const ModelDrawLists::List& list = *mLists[mCurrentList];
+    return list.drawnCount < 1 ? nullptr : list.drawn[0];
+}
+
+cModel* ModelRenderer::GetNextDrawnModel(int32_t& index) const
+{
+    const ModelDrawLists::List& list = *mLists[mCurrentList];
+    ++index;
+    return index >= 0 && index < list.drawnCount ? list.drawn[index] : nullptr;
+}
+
+cModel* ModelRenderer::FindDrawnModelByName(const char* name, int32_t& index) const
+{
+    if (!name)
+        return nullptr;
+    const uint32_t id = Zo::StdC::FNV1HashString8NoCase(name);
+    const ModelDrawLists::List& list = *mLists[mCurrentList];
+    for (int32_t i = 0; i < list.drawnCount; ++i) {
+        uint32_t own;
+        if (NameIdOf(list.drawn[i], own) && own == id) {
+            index = i;
+            return list.drawn[i];
+        }
+    }
+    return nullptr;
+}
+
+cModel* ModelRenderer::FindNextDrawnModelByName(int32_t& index) const
+{
+    const ModelDrawLists::List& list = *mLists[mCurrentList];
+    uint32_t id;
+    if (index < 0 || index >= list.drawnCount - 1 || !NameIdOf(list.drawn[index], id))
+        return nullptr;
+    for (int32_t i = index + 1; i < list.drawnCount; ++i) {
+        uint32_t own;
+        if (NameIdOf(list.drawn[i], own) && own == id) {
+            index = i;
+            return list.drawn[i];
+        }
+    }
+    return nullptr;
 }
 
 bool ModelRenderer::NameIdOf(const cModel* model, uint32_t& out)

@@ -7,15 +7,19 @@
 // own list until the next flush. Main thread only.
 
 #include "graphics/core/maths/Transform.h"
+#include "graphics/renderers/models/ModelDrawLists.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class Animation;
 class cAsyncRequest;
 class cGameModelAsset;
 class cMaterialInfo;
+class cFrustum;
 class cPropertyList;
+class OccluderManager;
 struct LevelModel;
 namespace Gameplay {
 class SphereTree;
@@ -96,7 +100,7 @@ public:
                         const float* scale, uint32_t flags, float radius, const float* bounds);
     void ReleaseModel(cModel* model);
     void DestroyModel(cModel* model);
-    // Destroys every released model.
+    // Destroys every released model and clears the current list set.
     void FlushReleasedModels();
     // 1 loaded with a level model, -1 without one, 0 while the load is pending.
     int32_t UpdateLoad(cModel* model);
@@ -129,6 +133,46 @@ public:
     cModel* FindModelByName(const char* name) const;
     cModel* FindNextModelByName(const cModel* model) const;
 
+    // What the visibility step tests against: the view frustum, the depth vector (a point p
+    // is at depth p . depth + depth[3]), the occlusion frusta and the render pass.
+    struct VisibilityQuery
+    {
+        const cFrustum* frustum;
+        float depth[4];
+        const cFrustum* occluders;
+        uint32_t occluderCount;
+        uint32_t pass;
+    };
+    static constexpr uint32_t kMostVisible = 8192;
+    static constexpr uint32_t kDepthSortItems = 1024;
+    // The models in the frustum that are loaded, visible, let through by the pass and not
+    // wholly behind an occluder, in queueing order: nearest first once their items reach
+    // 1024, else the reverse of the tree's order. Returns their number; writes at most 8192.
+    uint32_t CollectVisible(const VisibilityQuery& query, cModel** outOrder);
+
+    // The lists of the current list set; the shadow viewer draws on set 1.
+    ModelDrawLists::List& CurrentLists() { return *mLists[mCurrentList]; }
+    int32_t GetCurrentListSet() const { return mCurrentList; }
+    void UseSecondaryLists()
+    {
+        if (mCurrentList == 0)
+            mCurrentList = 1;
+    }
+    void UsePrimaryLists()
+    {
+        if (mCurrentList == 1)
+            mCurrentList = 0;
+    }
+    cModel* GetFirstDrawnModel(int32_t& index) const;
+    cModel* GetNextDrawnModel(int32_t& index) const;
+    cModel* FindDrawnModelByName(const char* name, int32_t& index) const;
+    cModel* FindNextDrawnModelByName(int32_t& index) const;
+
+    void SetStencilQuadMode(bool on) { mStencilQuadMode = on; }
+    void SetShowHidden(bool on) { mShowHidden = on; }
+    void SetOccluderManager(OccluderManager* occluders) { mOccluders = occluders; }
+    OccluderManager* GetOccluderManager() const { return mOccluders; }
+
     cModel* GetFirstModel() const { return mModels; }
     cModel* GetFirstReleasedModel() const { return mReleased; }
     int32_t GetModelCount() const { return mModelCount; }
@@ -152,4 +196,17 @@ protected:
     int32_t mModelCount = 0;
     std::vector<cModel*> mSlots;
     std::vector<uint32_t> mFreeSlots;
+    OccluderManager* mOccluders = nullptr;
+    bool mStencilQuadMode = false;
+    bool mShowHidden = false;
+    int32_t mCurrentList = 0;
+    std::unique_ptr<ModelDrawLists::List> mLists[2];
+    struct DepthPair
+    {
+        float depth;
+        int32_t index;
+    };
+    std::unique_ptr<cModel*[]> mVisible;
+    std::unique_ptr<DepthPair[]> mDepthPairs;
+    std::unique_ptr<uint32_t[]> mTreeValues;
 };

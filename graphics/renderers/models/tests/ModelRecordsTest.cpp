@@ -10,6 +10,7 @@
 #include "app/kernel/tests/FakePropertyManager.h"
 #include "app/resources/ResourceManager.h"
 #include "gameplay/rules/SphereTree.h"
+#include "graphics/world/Frustum.h"
 #include "graphics/core/textures/GameModel.h"
 #include "graphics/renderers/models/Animation.h"
 #include "graphics/renderers/models/tests/AnimationTestSupport.h"
@@ -333,6 +334,110 @@ TEST_F(ModelRecordsTest, ReleasedModelsWaitForTheFlushAndLeaveTheNameLookups)
     EXPECT_EQ(mRenderer->GetFirstModel(), bare);
     mBox->AddRef();
     EXPECT_EQ(mBox->Release(), 2); // the test's and a's
+}
+
+// A frustum that is the box lo .. hi.
+cFrustum BoxFrustum(float lo, float hi)
+{
+    cFrustum f;
+    f.SetPlane(0, -1, 0, 0, lo);
+    f.SetPlane(1, 1, 0, 0, -hi);
+    f.SetPlane(2, 0, -1, 0, lo);
+    f.SetPlane(3, 0, 1, 0, -hi);
+    f.SetPlane(4, 0, 0, -1, lo);
+    f.SetPlane(5, 0, 0, 1, -hi);
+    return f;
+}
+
+TEST_F(ModelRecordsTest, FewItemsQueueInReverseTreeOrderManyNearestFirst)
+{
+    std::vector<cModel*> made;
+    for (float y : {50.0f, 10.0f, 30.0f}) {
+        const float offset[3] = {0, y, 0};
+        made.push_back(mRenderer->CreateModel(0x10, 0x5, offset, nullptr, nullptr, 0, 0, nullptr));
+    }
+    const cFrustum view = BoxFrustum(-1000, 1000);
+    ModelRenderer::VisibilityQuery query{&view, {0, 1, 0, 0}, nullptr, 0, 0};
+    cModel* order[ModelRenderer::kMostVisible];
+    ASSERT_EQ(mRenderer->CollectVisible(query, order), 3u);
+    // The tree's own order, reversed.
+    Gameplay::SphereTreePlane planes[6];
+    for (uint32_t i = 0; i < 6; ++i) {
+        const cFrustum::PlaneRecord& p = view.GetPlane(i);
+        planes[i] = {{p.a, p.b, p.c}, p.d};
+    }
+    uint32_t ids[8];
+    ASSERT_EQ(mRenderer->GetSphereTree()->QueryVolume(planes, ids, 8, 2), 3u);
+    for (uint32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(order[i], mRenderer->ModelOfSlot(ids[2 - i])) << i;
+
+    mBox->mModel->mTotalItemCount = 400; // 1,200 items in view: nearest first
+    ASSERT_EQ(mRenderer->CollectVisible(query, order), 3u);
+    EXPECT_EQ(order[0], made[1]);
+    EXPECT_EQ(order[1], made[2]);
+    EXPECT_EQ(order[2], made[0]);
+}
+
+TEST_F(ModelRecordsTest, HiddenPassEightAndOccludedModelsAreLeftOut)
+{
+    const float at[3] = {0, 0, 0}, away[3] = {100, 0, 0};
+    cModel* plain = mRenderer->CreateModel(0x10, 0x5, at, nullptr, nullptr, 0, 0, nullptr);
+    cModel* hidden = mRenderer->CreateModel(0x10, 0x5, away, nullptr, nullptr, 0, 0, nullptr);
+    mRenderer->SetModelHidden(hidden, true);
+    cModel* invisible = mRenderer->CreateModel(0x10, 0x5, away, nullptr, nullptr, ModelRenderer::kCreateHidden, 0,
+                                               nullptr);
+    mRenderer->CreateModel(0x20, 0x5, away, nullptr, nullptr, 0, 0, nullptr); // no level model
+    ASSERT_TRUE(plain && hidden && invisible);
+    const cFrustum view = BoxFrustum(-1000, 1000);
+    cModel* order[ModelRenderer::kMostVisible];
+    ModelRenderer::VisibilityQuery query{&view, {0, 1, 0, 0}, nullptr, 0, 0};
+    ASSERT_EQ(mRenderer->CollectVisible(query, order), 1u);
+    EXPECT_EQ(order[0], plain);
+    mRenderer->SetShowHidden(true);
+    EXPECT_EQ(mRenderer->CollectVisible(query, order), 2u);
+    query.pass = 8; // only pass-8 models, hidden or not
+    EXPECT_EQ(mRenderer->CollectVisible(query, order), 0u);
+    mRenderer->SetModelPass8(hidden, true);
+    mRenderer->SetShowHidden(false);
+    ASSERT_EQ(mRenderer->CollectVisible(query, order), 1u);
+    EXPECT_EQ(order[0], hidden);
+    // An occlusion frustum around the first model's box (centre (0, 1, 2), half extents 1, 2, 3).
+    const cFrustum behind = BoxFrustum(-10, 10);
+    query = {&view, {0, 1, 0, 0}, &behind, 1, 0};
+    EXPECT_EQ(mRenderer->CollectVisible(query, order), 0u);
+    const cFrustum small = BoxFrustum(-1, 1);
+    query.occluders = &small;
+    EXPECT_EQ(mRenderer->CollectVisible(query, order), 1u);
+}
+
+TEST_F(ModelRecordsTest, DrawnModelsIterateAndTheFlushClearsThem)
+{
+    cModel* a = mRenderer->CreateModel(0x10, 0x5, nullptr, nullptr, nullptr, 0, 0, nullptr);
+    cModel* b = mRenderer->CreateModel(0x10, 0x5, nullptr, nullptr, nullptr, 0, 0, nullptr);
+    mBox->mModel->mValue = Zo::StdC::FNV1HashString8NoCase("Crate");
+    ModelDrawLists::List& lists = mRenderer->CurrentLists();
+    lists.drawn[0] = a;
+    lists.drawn[1] = b;
+    lists.drawn[2] = a;
+    lists.drawnCount = 3;
+    int32_t index = -1;
+    EXPECT_EQ(mRenderer->GetFirstDrawnModel(index), a);
+    EXPECT_EQ(mRenderer->GetNextDrawnModel(index), b);
+    EXPECT_EQ(mRenderer->GetNextDrawnModel(index), a);
+    EXPECT_EQ(mRenderer->GetNextDrawnModel(index), nullptr);
+    EXPECT_EQ(mRenderer->FindDrawnModelByName("crate", index), a);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(mRenderer->FindNextDrawnModelByName(index), b);
+    EXPECT_EQ(mRenderer->FindNextDrawnModelByName(index), a);
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(mRenderer->FindNextDrawnModelByName(index), nullptr);
+    // The secondary set is its own.
+    mRenderer->UseSecondaryLists();
+    EXPECT_EQ(mRenderer->GetFirstDrawnModel(index), nullptr);
+    mRenderer->UsePrimaryLists();
+    mRenderer->ReleaseModel(b);
+    mRenderer->FlushReleasedModels();
+    EXPECT_EQ(mRenderer->GetFirstDrawnModel(index), nullptr);
 }
 
 } // namespace
