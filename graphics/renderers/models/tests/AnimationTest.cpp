@@ -17,7 +17,7 @@ constexpr float kEps = 1e-5f;
 // One reference on the asset and one on the animation, both dropped at the end.
 struct Anim
 {
-    explicit Anim(const AnimModelSpec& spec) : asset(MakeAnimatedAsset(spec)), anim(new Animation(asset))
+    explicit Anim(const AnimModelDesc& desc) : asset(MakeAnimatedAsset(desc)), anim(new Animation(asset))
     {
         anim->AddRef();
     }
@@ -33,12 +33,12 @@ struct Anim
     Animation* anim;
 };
 
-AnimModelSpec OneNode(std::vector<AnimTrackSpec> tracks, float length = 30.0f)
+AnimModelDesc OneNode(std::vector<AnimTrackDesc> tracks, float length = 30.0f)
 {
-    AnimModelSpec spec;
-    spec.nodes = {AnimNode(-1)};
-    spec.clips = {{"walk", 7, length, std::move(tracks)}};
-    return spec;
+    AnimModelDesc desc;
+    desc.nodes = {AnimNode(-1)};
+    desc.clips = {{"walk", 7, length, std::move(tracks)}};
+    return desc;
 }
 
 void ExpectRow(const float* row, float x, float y, float z)
@@ -105,10 +105,10 @@ TEST(Animation, NearbyRotationKeysBlendLinearlyAndStayFinite)
 
 TEST(Animation, AChildOfAScaledParentKeepsItsSizeButItsOffsetScales)
 {
-    AnimModelSpec spec;
-    spec.nodes = {AnimNode(-1), AnimNode(0)};
-    spec.clips = {{"grow", 1, 30, {{0, Animation::kScale, {0}, {2, 2, 2}}, {1, Animation::kTranslation, {0}, {1, 0.5f, 0}}}}};
-    Anim a(spec);
+    AnimModelDesc desc;
+    desc.nodes = {AnimNode(-1), AnimNode(0)};
+    desc.clips = {{"grow", 1, 30, {{0, Animation::kScale, {0}, {2, 2, 2}}, {1, Animation::kTranslation, {0}, {1, 0.5f, 0}}}}};
+    Anim a(desc);
     a->SetTime(0.0f);
     ExpectRow(a.World(0) + 0, 2, 0, 0);
     ExpectRow(a.World(1) + 0, 1, 0, 0);
@@ -119,10 +119,10 @@ TEST(Animation, AChildOfAScaledParentKeepsItsSizeButItsOffsetScales)
 
 TEST(Animation, ThePaletteIsTheInverseBindTimesTheWorldTransposed)
 {
-    AnimModelSpec spec;
-    spec.nodes = {AnimNode(-1, -1, 0, 0)}; // bound at x = 1
-    spec.clips = {{"move", 1, 30, {{0, Animation::kTranslation, {0}, {3, 0, 0}}}}};
-    Anim a(spec);
+    AnimModelDesc desc;
+    desc.nodes = {AnimNode(-1, -1, 0, 0)}; // bound at x = 1
+    desc.clips = {{"move", 1, 30, {{0, Animation::kTranslation, {0}, {3, 0, 0}}}}};
+    Anim a(desc);
     // Before any evaluation: identity palette, world = the bind matrix.
     const Animation::PaletteEntry* p = a->GetPalette();
     ASSERT_NE(p, nullptr);
@@ -138,10 +138,10 @@ TEST(Animation, ThePaletteIsTheInverseBindTimesTheWorldTransposed)
 
 TEST(Animation, ASingularBindMatrixGivesAZeroWorld)
 {
-    AnimModelSpec spec;
-    spec.nodes = {{-1, {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 5, 5, 1}}};
-    spec.clips = {{"c", 1, 30, {}}};
-    Anim a(spec);
+    AnimModelDesc desc;
+    desc.nodes = {{-1, {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 5, 5, 1}}};
+    desc.clips = {{"c", 1, 30, {}}};
+    Anim a(desc);
     ASSERT_TRUE(a->HasData());
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(a.World(0)[i], 0.0f);
@@ -203,9 +203,9 @@ TEST(Animation, StoppingRespectsTheDirectionAndTheRewindBit)
 
 TEST(Animation, ClipInfoReportsSecondsAndFindsClips)
 {
-    AnimModelSpec spec = OneNode({}, 45);
-    spec.clips.push_back({"idle", 9, 60, {}});
-    Anim a(spec);
+    AnimModelDesc desc = OneNode({}, 45);
+    desc.clips.push_back({"idle", 9, 60, {}});
+    Anim a(desc);
     const char* name = nullptr;
     int32_t id = 0;
     float length = 0;
@@ -225,12 +225,12 @@ TEST(Animation, ClipInfoReportsSecondsAndFindsClips)
 
 TEST(Animation, AResourceWithoutSkeletonOrClipsHasNoData)
 {
-    AnimModelSpec noSkeleton = OneNode({});
+    AnimModelDesc noSkeleton = OneNode({});
     noSkeleton.noSkeleton = true;
-    AnimModelSpec noClips = OneNode({});
+    AnimModelDesc noClips = OneNode({});
     noClips.clips.clear();
-    for (const AnimModelSpec& spec : {noSkeleton, noClips}) {
-        Anim a(spec);
+    for (const AnimModelDesc& desc : {noSkeleton, noClips}) {
+        Anim a(desc);
         EXPECT_FALSE(a->HasData());
         const char* name = nullptr;
         a->GetClipInfo(0, &name, nullptr, nullptr);
@@ -248,23 +248,23 @@ TEST(Animation, AResourceWithoutSkeletonOrClipsHasNoData)
 
 TEST(Animation, TablesThatDoNotFitTheDataAreaAreRefused)
 {
-    AnimModelSpec manyNodes = OneNode({});
+    AnimModelDesc manyNodes = OneNode({});
     manyNodes.nodeCountOverride = 1000000;
-    AnimModelSpec hugeNodes = OneNode({});
+    AnimModelDesc hugeNodes = OneNode({});
     hugeNodes.nodeCountOverride = 0x7FFFFFFF;
-    AnimModelSpec negativeNodes = OneNode({});
+    AnimModelDesc negativeNodes = OneNode({});
     negativeNodes.nodeCountOverride = -2;
-    AnimModelSpec manyClips = OneNode({});
+    AnimModelDesc manyClips = OneNode({});
     manyClips.clipCountOverride = 50000;
-    AnimModelSpec badParent;
+    AnimModelDesc badParent;
     badParent.nodes = {AnimNode(-1), AnimNode(1)}; // its own index
     badParent.clips = {{"c", 1, 30, {}}};
-    AnimModelSpec negativeParent = badParent;
+    AnimModelDesc negativeParent = badParent;
     negativeParent.nodes[1].parent = -1;
     int index = 0;
-    for (const AnimModelSpec& spec : {manyNodes, hugeNodes, negativeNodes, manyClips, badParent, negativeParent}) {
+    for (const AnimModelDesc& desc : {manyNodes, hugeNodes, negativeNodes, manyClips, badParent, negativeParent}) {
         SCOPED_TRACE(index++);
-        Anim a(spec);
+        Anim a(desc);
         EXPECT_FALSE(a->HasData());
         EXPECT_EQ(a->GetPalette(), nullptr);
     }
@@ -272,15 +272,15 @@ TEST(Animation, TablesThatDoNotFitTheDataAreaAreRefused)
 
 TEST(Animation, BrokenTracksAreSkippedAndTheRestPlays)
 {
-    const AnimTrackSpec good{0, Animation::kTranslation, {0}, {7, 8, 9}};
-    const AnimTrackSpec badNode{3, Animation::kTranslation, {0}, {1, 1, 1}};
-    const AnimTrackSpec negativeNode{-1, Animation::kTranslation, {0}, {1, 1, 1}};
-    const AnimTrackSpec noKeys{0, Animation::kScale, {}, {}};
-    const AnimTrackSpec tooManyKeys{0, Animation::kScale, {0}, {5, 5, 5}, 100000};
+    const AnimTrackDesc good{0, Animation::kTranslation, {0}, {7, 8, 9}};
+    const AnimTrackDesc badNode{3, Animation::kTranslation, {0}, {1, 1, 1}};
+    const AnimTrackDesc negativeNode{-1, Animation::kTranslation, {0}, {1, 1, 1}};
+    const AnimTrackDesc noKeys{0, Animation::kScale, {}, {}};
+    const AnimTrackDesc tooManyKeys{0, Animation::kScale, {0}, {5, 5, 5}, 100000};
     // The last arrays of the data area: two rotation keys with one key's values.
-    const AnimTrackSpec shortValues{0, Animation::kRotation, {0, 1}, {0, 0, 0, 1}};
-    const AnimTrackSpec badKind{0, 4, {0}, {1, 1, 1}};
-    const AnimTrackSpec fallingTimes{0, Animation::kScale, {5, 1}, {3, 3, 3, 4, 4, 4}};
+    const AnimTrackDesc shortValues{0, Animation::kRotation, {0, 1}, {0, 0, 0, 1}};
+    const AnimTrackDesc badKind{0, 4, {0}, {1, 1, 1}};
+    const AnimTrackDesc fallingTimes{0, Animation::kScale, {5, 1}, {3, 3, 3, 4, 4, 4}};
     Anim a(OneNode({badNode, good, negativeNode, noKeys, tooManyKeys, badKind, fallingTimes, shortValues}));
     ASSERT_TRUE(a->HasData());
     EXPECT_EQ(a->GetTrackCount(0), 1);

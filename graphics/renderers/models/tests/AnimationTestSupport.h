@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-struct AnimTrackSpec
+struct AnimTrackDesc
 {
     int32_t node;
     int32_t kind;
@@ -19,53 +19,53 @@ struct AnimTrackSpec
     int32_t keyCountOverride = -1; // stored instead of the number of times
 };
 
-struct AnimClipSpec
+struct AnimClipDesc
 {
     std::string name;
     int32_t id;
     float length; // frames
-    std::vector<AnimTrackSpec> tracks;
+    std::vector<AnimTrackDesc> tracks;
 };
 
-struct AnimNodeSpec
+struct AnimNodeDesc
 {
     int32_t parent;
     float inverseBind[16];
 };
 
-inline AnimNodeSpec AnimNode(int32_t parent, float tx = 0, float ty = 0, float tz = 0)
+inline AnimNodeDesc AnimNode(int32_t parent, float tx = 0, float ty = 0, float tz = 0)
 {
     return {parent, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, tx, ty, tz, 1}};
 }
 
-struct AnimModelSpec
+struct AnimModelDesc
 {
-    std::vector<AnimNodeSpec> nodes;
-    std::vector<AnimClipSpec> clips;
+    std::vector<AnimNodeDesc> nodes;
+    std::vector<AnimClipDesc> clips;
     std::optional<int32_t> nodeCountOverride; // stored instead of the number of nodes
     std::optional<int32_t> clipCountOverride;
     bool noSkeleton = false;
 };
 
 // A new asset with one reference.
-inline cGameModelAsset* MakeAnimatedAsset(const AnimModelSpec& spec)
+inline cGameModelAsset* MakeAnimatedAsset(const AnimModelDesc& desc)
 {
     cGameModelImageBuilder b;
     uint32_t skeleton = 0;
-    if (!spec.noSkeleton) {
-        std::vector<uint8_t> nodes(80 * spec.nodes.size(), 0);
-        for (size_t i = 0; i < spec.nodes.size(); ++i) {
-            std::memcpy(&nodes[80 * i + 8], &spec.nodes[i].parent, 4);
-            std::memcpy(&nodes[80 * i + 16], spec.nodes[i].inverseBind, 64);
+    if (!desc.noSkeleton) {
+        std::vector<uint8_t> nodes(80 * desc.nodes.size(), 0);
+        for (size_t i = 0; i < desc.nodes.size(); ++i) {
+            std::memcpy(&nodes[80 * i + 8], &desc.nodes[i].parent, 4);
+            std::memcpy(&nodes[80 * i + 16], desc.nodes[i].inverseBind, 64);
         }
         const uint32_t nodesAt = nodes.empty() ? 0 : b.Add(nodes.data(), nodes.size(), 16);
         skeleton = b.Zeros(8);
-        b.Word(skeleton, uint32_t(spec.nodeCountOverride.value_or(int32_t(spec.nodes.size()))));
+        b.Word(skeleton, uint32_t(desc.nodeCountOverride.value_or(int32_t(desc.nodes.size()))));
         b.Ref(skeleton + 4, nodesAt);
     }
-    const uint32_t clips = b.Zeros(20 * spec.clips.size());
-    for (size_t c = 0; c < spec.clips.size(); ++c) {
-        const AnimClipSpec& clip = spec.clips[c];
+    const uint32_t clips = b.Zeros(20 * desc.clips.size());
+    for (size_t c = 0; c < desc.clips.size(); ++c) {
+        const AnimClipDesc& clip = desc.clips[c];
         const uint32_t at = clips + uint32_t(20 * c);
         b.Ref(at, b.Text(clip.name.c_str()));
         b.Word(at + 4, uint32_t(clip.id));
@@ -74,7 +74,7 @@ inline cGameModelAsset* MakeAnimatedAsset(const AnimModelSpec& spec)
         const uint32_t tracks = b.Zeros(20 * clip.tracks.size());
         b.Ref(at + 16, tracks);
         for (size_t t = 0; t < clip.tracks.size(); ++t) {
-            const AnimTrackSpec& track = clip.tracks[t];
+            const AnimTrackDesc& track = clip.tracks[t];
             const uint32_t tat = tracks + uint32_t(20 * t);
             b.Word(tat, uint32_t(track.node));
             b.Word(tat + 4, uint32_t(track.kind));
@@ -88,8 +88,8 @@ inline cGameModelAsset* MakeAnimatedAsset(const AnimModelSpec& spec)
     auto* asset = new cGameModelAsset;
     asset->AddRef();
     asset->mRootWords[0] = skeleton;
-    asset->mRootWords[1] = uint32_t(spec.clipCountOverride.value_or(int32_t(spec.clips.size())));
-    asset->mRootWords[2] = spec.clips.empty() ? 0 : clips;
+    asset->mRootWords[1] = uint32_t(desc.clipCountOverride.value_or(int32_t(desc.clips.size())));
+    asset->mRootWords[2] = desc.clips.empty() ? 0 : clips;
     asset->mFileImage = b.Image();
     std::memcpy(&asset->mDataOffset, asset->mFileImage.data() + 12, 4);
     return asset;

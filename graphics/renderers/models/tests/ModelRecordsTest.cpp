@@ -296,10 +296,10 @@ TEST_F(ModelRecordsTest, VisibilityTimeAndFlags)
 
 TEST_F(ModelRecordsTest, AnAnimationOfAnotherResourceIsRefused)
 {
-    AnimModelSpec spec;
-    spec.nodes = {AnimNode(-1)};
-    spec.clips = {{"c", 1, 30, {}}};
-    cGameModelAsset* other = MakeAnimatedAsset(spec);
+    AnimModelDesc desc;
+    desc.nodes = {AnimNode(-1)};
+    desc.clips = {{"c", 1, 30, {}}};
+    cGameModelAsset* other = MakeAnimatedAsset(desc);
     auto* foreign = new Animation(other);
     foreign->AddRef();
     cModel* m = mRenderer->CreateModel(0x10, 0x5, nullptr, nullptr, nullptr, 0, 0, nullptr);
