@@ -57,6 +57,19 @@ public:
     static constexpr uint32_t GetCapacity() { return Capacity; }
     // Record i of those in use (i below Used()).
     Record* At(uint32_t i) const { return mPointers[i]; }
+    // A record's fixed place in the pool's storage (a stable id while it lives), and back;
+    // Capacity for a record of another pool, null for an index past the storage.
+    uint32_t StorageIndex(const Record* record) const
+    {
+        return record >= mRecords && record < mRecords + Capacity ? uint32_t(record - mRecords) : Capacity;
+    }
+    Record* FromStorageIndex(uint32_t index) { return index < Capacity ? &mRecords[index] : nullptr; }
+    // Whether the record is of this pool and in use.
+    bool InUse(const Record* record) const
+    {
+        const uint32_t at = StorageIndex(record);
+        return at < Capacity && record->mPoolIndex < mUsed && mPointers[record->mPoolIndex] == record;
+    }
 
 private:
     Record mRecords[Capacity];

@@ -42,6 +42,7 @@ struct LevelModelMaterial
     cMaterialInfo mInfo;
     uint32_t mParameterCount;
     const cModelMaterialParam* mParameters; // shared through the parameter cache
+    uint32_t mStencil;                      // written by the model renderer each frame
 };
 
 struct LevelModelMesh

@@ -112,7 +112,7 @@ protected:
 
 TEST_F(GameModelReaderTest, GoldenFilesAreThePythonScriptsOutput)
 {
-    EXPECT_TRUE(MatchesScriptOutput("make_game_models.py", {"box.bmdl", "empty.bmdl", "leaf_kept.bmdl",
+    EXPECT_TRUE(MatchesScriptOutput("make_game_models.py", {"box.bmdl", "empty.bmdl", "leaf_kept.bmdl", "animated.bmdl",
                                                             "reloc_last_slot.bmdl", "many_floats.bmdl"}));
 }
 

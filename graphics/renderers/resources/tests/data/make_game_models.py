@@ -6,6 +6,7 @@ area (root block at 0). Usage: make_game_models.py [output folder]; by default t
 beside this script. The tests compare what they read with the values written here."""
 
 import os
+import math
 import struct
 import sys
 
@@ -204,8 +205,41 @@ def shared_params_model(name):
     return a
 
 
+def animated_model():
+    """Three nodes in a chain (bound at y = 0, 1, 2) and one clip "wave" (id 11, 30 frames):
+    node 0 moves from (0, 0, 0) to (3, 0, 0), node 1 sits at (0, 1, 0) of its parent and turns
+    from 0 to 90 degrees about z, node 2 at (0, 1, 0) of node 1."""
+    a = Area()
+    model(a, name="Waver", value=12, root_words=(0, 0, 0))
+    nodes = bytearray()
+    for parent, bind_y in ((0, 0.0), (0, -1.0), (1, -2.0)):
+        nodes += struct.pack("<iiii", 0, 0, parent, 0)
+        nodes += struct.pack("<16f", 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, bind_y, 0, 1)
+    nodes_at = a.add(bytes(nodes), 16)
+    skeleton = a.add(struct.pack("<iI", 3, 0))
+    a.ref(skeleton + 4, nodes_at)
+    h = math.sqrt(0.5)
+    tracks = [(0, 1, [0.0, 30.0], [0, 0, 0, 3, 0, 0]), (1, 1, [0.0], [0, 1, 0]),
+              (1, 2, [0.0, 30.0], [0, 0, 0, 1, 0, 0, h, h]), (2, 1, [0.0], [0, 1, 0])]
+    tracks_at = a.add(bytes(20 * len(tracks)))
+    for i, (node, kind, times, values) in enumerate(tracks):
+        at = tracks_at + 20 * i
+        struct.pack_into("<iii", a.data, at, node, kind, len(times))
+        a.ref(at + 12, a.add(struct.pack("<%df" % len(times), *times)))
+        a.ref(at + 16, a.add(struct.pack("<%df" % len(values), *values)))
+    clip = a.add(bytes(20))
+    a.ref(clip, a.text("wave"))
+    struct.pack_into("<ifi", a.data, clip + 4, 11, 30.0, len(tracks))
+    a.ref(clip + 16, tracks_at)
+    a.ref(4, skeleton)
+    struct.pack_into("<I", a.data, 8, 1)
+    a.ref(12, clip)
+    return a
+
+
 def files():
     out = {}
+    out["animated.bmdl"] = animated_model().image()
     out["box.bmdl"] = box_model().image()
     out["empty.bmdl"] = empty_model().image()
     # Root word 1 names the model name text (listed): the file image stays with the asset.

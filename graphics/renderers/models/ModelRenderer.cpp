@@ -1,0 +1,630 @@
+#include "graphics/renderers/models/ModelRenderer.h"
+
+#include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/AsyncRequestManager.h"
+#include "app/kernel/IPropertyManager.h"
+#include "app/kernel/PropertyList.h"
+#include "app/resources/ResourceManager.h"
+#include "gameplay/rules/SphereTree.h"
+#include "graphics/world/Frustum.h"
+#include "graphics/core/maths/Vector.h"
+#include "graphics/renderers/models/Animation.h"
+#include "graphics/renderers/resources/GameModelAsset.h"
+#include "graphics/renderers/resources/GameModelReader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr float kEmptyMin = 3.4028235e38f;
+constexpr float kDegreesToRadians = 0.017453292f;
+constexpr uint32_t kMostCustomFloats = 64;
+
+cGameModelAsset* AsGameModel(IResourceObject* object)
+{
+    return dynamic_cast<cGameModelAsset*>(object);
+}
+
+void ReleaseResource(cGameModelAsset*& resource)
+{
+    if (resource)
+        resource->Release();
+    resource = nullptr;
+}
+
+} // namespace
+
+ModelRenderer::ModelRenderer(Gameplay::SphereTree* tree) : mTree(tree)
+{
+    for (auto& list : mLists) {
+        list = std::make_unique<ModelDrawLists::List>();
+        list->Clear();
+    }
+    mVisible = std::make_unique<cModel*[]>(kMostVisible);
+    mDepthPairs = std::make_unique<DepthPair[]>(kMostVisible);
+    mTreeValues = std::make_unique<uint32_t[]>(kMostVisible);
+    if (!mTree) {
+        mOwnTree = Gameplay::SphereTree::Create(Gameplay::SphereTree::NodesForLeaves(kOwnTreeLeaves));
+        mTree = mOwnTree;
+    }
+}
+
+ModelRenderer::~ModelRenderer()
+{
+    while (mModels)
+        DestroyModel(mModels);
+    while (mReleased)
+        DestroyModel(mReleased);
+    if (mOwnTree)
+        Gameplay::SphereTree::Destroy(mOwnTree);
+    mOwnTree = nullptr;
+    mTree = nullptr;
+}
+
+const LevelModel* ModelRenderer::LevelModelOf(const cModel* model)
+{
+    return model && model->mResource ? model->mResource->mModel : nullptr;
+}
+
+void ModelRenderer::SetFlag(cModel* model, uint32_t flag, bool on)
+{
+    if (on)
+        model->mFlags |= flag;
+    else
+        model->mFlags &= ~flag;
+}
+
+void ModelRenderer::RebuildMatrix(cModel* model)
+{
+    const Transform& t = model->mTransform;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c)
+            model->mWorld[r * 4 + c] = t.mRotation.Row(r)[c] * t.mScale;
+        model->mWorld[r * 4 + 3] = 0.0f;
+    }
+    for (int c = 0; c < 3; ++c)
+        model->mWorld[12 + c] = t.mPosition[c];
+    model->mWorld[15] = 1.0f;
+    if (t.mScale != 1.0f)
+        model->mMatrixClass = 2;
+    else if (t.mFlags & (Transform::kFlagRotation | Transform::kFlagPosition))
+        model->mMatrixClass = 3;
+    else
+        model->mMatrixClass = 4;
+}
+
+cModel* ModelRenderer::CreateModel(uint32_t instance, uint32_t group, const float* offset, const Matrix3* rotation,
+                                   const float* scale, uint32_t flags, float radius, const float* bounds)
+{
+    auto* model = new (std::nothrow) cModel{};
+    if (!model)
+        return nullptr;
+    model->mRadius = radius;
+    for (float& c : model->mColour)
+        c = 1.0f;
+    model->mOwner = this;
+    model->mQuaternion[3] = 1.0f;
+    model->mMatrixClass = 4;
+    for (int c = 0; c < 3; ++c) {
+        model->mBoundsMin[c] = kEmptyMin;
+        model->mBoundsMax[c] = -kEmptyMin;
+    }
+    if (bounds) {
+        std::memcpy(model->mBoundsMin, bounds, 12);
+        std::memcpy(model->mBoundsMax, bounds + 3, 12);
+        model->mFlags |= kFlagBounds;
+    }
+
+    Zo::ResourceKey key{instance, kGameModelAssetType, group};
+    if (IPropertyManager* properties = GetPropertyManager())
+        properties->GetPropertyList(instance, group, model->mProperties);
+    const cPropertyList* list = model->mProperties;
+    Transform& t = model->mTransform;
+    if (list) {
+        Zo::ResourceKey named;
+        if (cPropertyList::GetKey(list, kPropResourceKey, named)) {
+            key = named;
+            model->mFlags |= kFlagKeyFromProperties;
+        }
+        float value = 0.0f;
+        if (cPropertyList::GetFloat(list, kPropRadius, value)) {
+            model->mRadius = value;
+            model->mFlags |= kFlagRadiusFromProperties;
+        }
+        float box[6];
+        if (cPropertyList::GetBBox(list, kPropBounds, box)) {
+            std::memcpy(model->mBoundsMin, box, 12);
+            std::memcpy(model->mBoundsMax, box + 3, 12);
+            model->mFlags |= kFlagBounds;
+        }
+    }
+    float vector[3];
+    if (offset || (list && cPropertyList::GetVector3(list, kPropOffset, vector))) {
+        std::memcpy(t.mPosition, offset ? offset : vector, 12);
+        t.mFlags |= Transform::kFlagPosition;
+        ++t.mChangeCount;
+    }
+    float scaleValue = 1.0f;
+    if (scale || (list && cPropertyList::GetFloat(list, kPropScale, scaleValue))) {
+        t.mScale = scale ? *scale : scaleValue;
+        ++t.mChangeCount;
+    }
+    Matrix3 turn;
+    bool turned = false;
+    if (rotation) {
+        turn = *rotation;
+        turned = true;
+    } else if (list && cPropertyList::GetVector3(list, kPropRotation, vector)) {
+        const float angles[3] = {vector[0] * kDegreesToRadians, vector[1] * kDegreesToRadians,
+                                 vector[2] * kDegreesToRadians};
+        Matrix3FromEulerAngles(turn, angles);
+        turned = true;
+    }
+    if (turned) {
+        t.mRotation = turn;
+        t.mFlags |= Transform::kFlagRotation;
+        ++t.mChangeCount;
+        Matrix3ToQuaternion(model->mQuaternion, turn, 0.0f);
+    }
+    RebuildMatrix(model);
+    if (flags & kCreateAnimated)
+        model->mFlags |= kFlagMakeAnimation;
+    model->mKey[0] = key.mInstance;
+    model->mKey[1] = key.mType;
+    model->mKey[2] = key.mGroup;
+
+    ResourceManager* resources = GetResourceManager();
+    IResourceObject* object = nullptr;
+    bool got = false;
+    if (resources) {
+        if (flags & kCreateAsync)
+            got = resources->GetResourceAsync(key, &model->mRequest, &object);
+        else
+            got = resources->GetResource(key, &object);
+    }
+    if (object) {
+        model->mResource = AsGameModel(object);
+        if (!model->mResource)
+            object->Release();
+    }
+    if (!got || (!(flags & kCreateAsync) && !model->mResource) ||
+        ((flags & kCreateAsync) && !model->mRequest && !model->mResource)) {
+        // A refused get keeps nothing.
+        if (model->mRequest)
+            model->mRequest->Release();
+        ReleaseResource(model->mResource);
+        if (model->mProperties)
+            model->mProperties->Release();
+        delete model;
+        return nullptr;
+    }
+    if (model->mResource)
+        OnModelLoaded(model);
+
+    if (!(flags & kCreateHidden))
+        model->mFlags |= kFlagVisible;
+    model->mSlot = AllocateSlot(model);
+    if (mTree)
+        model->mLeaf = mTree->Insert(model->mTransform.mPosition, 0.5f, model->mSlot, kTreeType);
+    const Transform own = model->mTransform;
+    SetModelTransform(model, own, true);
+    model->mNext = mModels;
+    if (mModels)
+        mModels->mPrevious = model;
+    mModels = model;
+    ++mModelCount;
+    return model;
+}
+
+uint32_t ModelRenderer::AllocateSlot(cModel* model)
+{
+    if (!mFreeSlots.empty()) {
+        const uint32_t slot = mFreeSlots.back();
+        mFreeSlots.pop_back();
+        mSlots[slot] = model;
+        return slot;
+    }
+    mSlots.push_back(model);
+    return uint32_t(mSlots.size() - 1);
+}
+
+cModel* ModelRenderer::ModelOfSlot(uint32_t slot) const
+{
+    return slot < mSlots.size() ? mSlots[slot] : nullptr;
+}
+
+void ModelRenderer::OnModelLoaded(cModel* model)
+{
+    if (model->mRequest) {
+        model->mRequest->Release();
+        model->mRequest = nullptr;
+    }
+    if (!model->mResource)
+        return;
+    model->mTime = 0.0f;
+    const LevelModel* level = LevelModelOf(model);
+    if (!level)
+        return;
+    if (ResourceManager* resources = GetResourceManager()) {
+        for (uint32_t i = 0; i < level->mNamedValueCount; ++i) {
+            const Zo::ResourceKey key{level->mNamedValues[i].mValue, model->mKey[1], model->mKey[2]};
+            cAsyncRequest* request = nullptr;
+            IResourceObject* object = nullptr;
+            resources->GetResourceAsync(key, &request, &object);
+            if (request)
+                request->Release();
+            if (object)
+                object->Release();
+        }
+    }
+    if (!model->mInfos && level->mMaterialCount) {
+        model->mInfos = new cMaterialInfo*[level->mMaterialCount];
+        model->mInfoCount = level->mMaterialCount;
+        for (uint32_t i = 0; i < level->mMaterialCount; ++i)
+            model->mInfos[i] = &level->mMaterials[i].mInfo;
+    }
+    float colour[4];
+    if (model->mProperties && cPropertyList::GetColorRGBA(model->mProperties, kPropColour, colour))
+        SetMaterialParam(model, kParamDiffuseTint, colour, 4);
+    if (!(model->mFlags & kFlagBounds)) {
+        std::memcpy(model->mBoundsMin, level->mBoxMin, 12);
+        std::memcpy(model->mBoundsMax, level->mBoxMax, 12);
+        model->mFlags |= kFlagBounds;
+    }
+    const Transform own = model->mTransform;
+    SetModelTransform(model, own, true);
+    if (model->mFlags & kFlagMakeAnimation) {
+        model->mFlags &= ~kFlagMakeAnimation;
+        auto* animation = new Animation(model->mResource);
+        animation->AddRef();
+        if (animation->HasData())
+            AttachAnimation(model, animation);
+        animation->Release();
+    }
+}
+
+int32_t ModelRenderer::UpdateLoad(cModel* model)
+{
+    if (model->mRequest) {
+        if (!model->mRequest->IsDone())
+            return 0;
+        IResourceObject* object = nullptr;
+        model->mRequest->GetResult(&object);
+        ReleaseResource(model->mResource);
+        model->mResource = AsGameModel(object);
+        if (object && !model->mResource)
+            object->Release();
+        OnModelLoaded(model);
+        if (model->mRequest) {
+            model->mRequest->Release();
+            model->mRequest = nullptr;
+        }
+    }
+    return LevelModelOf(model) ? 1 : -1;
+}
+
+void ModelRenderer::SetModelTransform(cModel* model, const Transform& transform, bool forced)
+{
+    Transform& t = model->mTransform;
+    if (!forced && transform.mScale == t.mScale && transform.mPosition[0] == t.mPosition[0] &&
+        transform.mPosition[1] == t.mPosition[1] && transform.mPosition[2] == t.mPosition[2] &&
+        !Matrix3::NotEqual(transform.mRotation, t.mRotation))
+        return;
+    if (&transform != &t) {
+        t.Copy(transform);
+        Matrix3ToQuaternion(model->mQuaternion, t.mRotation, 0.0f);
+        RebuildMatrix(model);
+    }
+    if (!model->mLeaf || !mTree)
+        return;
+    const LevelModel* level = LevelModelOf(model);
+    if (model->mRadius == 0.0f && level) {
+        float d2 = 0.0f;
+        for (int c = 0; c < 3; ++c) {
+            const float e = level->mBoxMax[c] - level->mBoxMin[c];
+            d2 += e * e;
+        }
+        model->mRadius = 0.5f * std::sqrt(d2);
+    }
+    const float r = model->mRadius != 0.0f ? model->mRadius : 0.5f;
+    float centre[3] = {0, 0, 0};
+    if (!(model->mBoundsMin[0] > model->mBoundsMax[0]))
+        for (int c = 0; c < 3; ++c)
+            centre[c] = 0.5f * (model->mBoundsMin[c] + model->mBoundsMax[c]);
+    if (t.mFlags & Transform::kFlagRotation) {
+        float turned[3];
+        for (int c = 0; c < 3; ++c)
+            turned[c] = centre[0] * t.mRotation.Row(0)[c] + centre[1] * t.mRotation.Row(1)[c] +
+                        centre[2] * t.mRotation.Row(2)[c];
+        std::memcpy(centre, turned, sizeof centre);
+    }
+    for (int c = 0; c < 3; ++c)
+        model->mWorldSphere[c] = centre[c] * t.mScale + t.mPosition[c];
+    model->mWorldSphere[3] = r * t.mScale;
+    mTree->Move(model->mLeaf, model->mWorldSphere, model->mWorldSphere[3]);
+}
+
+bool ModelRenderer::SetMaterialParam(cModel* model, uint32_t parameter, const float* values, uint32_t count)
+{
+    if (!model->mResource && UpdateLoad(model) != 1)
+        return false;
+    const LevelModel* level = LevelModelOf(model);
+    if (!level || !model->mInfos)
+        return false;
+    bool matched = false;
+    for (uint32_t j = 0; j < level->mMaterialCount && j < model->mInfoCount; ++j) {
+        const LevelModelMaterial& material = level->mMaterials[j];
+        for (uint32_t p = 0; p < material.mParameterCount; ++p) {
+            const cModelMaterialParam& param = material.mParameters[p];
+            if (param.mValues[0] != parameter)
+                continue;
+            if (model->mInfos[j] == &material.mInfo) {
+                auto* copy = new cMaterialInfo;
+                copy->AddRef();
+                copy->CopyMissingData(material.mInfo.GetEntries());
+                model->mInfos[j] = copy;
+            }
+            const int32_t index = model->mInfos[j]->FindData(GameModelReader::kShaderDataCustomParams);
+            if (index >= 0) {
+                auto* block = dynamic_cast<cMIDataBlock*>(model->mInfos[j]->GetEntries()[size_t(index)]);
+                if (block && block->Bytes()) {
+                    // Never past the values given, the 64th float or the block's own floats.
+                    uint32_t room = block->mPayloadSize / 4;
+                    if (room > kMostCustomFloats)
+                        room = kMostCustomFloats;
+                    const uint32_t first = param.mValues[1];
+                    uint32_t n = param.mValues[2] < count ? param.mValues[2] : count;
+                    if (first < room) {
+                        if (n > room - first)
+                            n = room - first;
+                        if (values && n)
+                            std::memcpy(block->Bytes() + 4 * first, values, 4 * size_t(n));
+                    }
+                }
+            }
+            model->mFlags |= kFlagPrivateMaterials;
+            matched = true;
+        }
+    }
+    return matched;
+}
+
+bool ModelRenderer::AttachAnimation(cModel* model, Animation* animation)
+{
+    if (!animation || animation->GetResource() != model->mResource)
+        return false;
+    if (animation == model->mAnimation)
+        return true;
+    animation->AddRef();
+    Animation* old = model->mAnimation;
+    model->mAnimation = animation;
+    if (old)
+        old->Release();
+    return true;
+}
+
+void ModelRenderer::SetModelVisible(cModel* model, bool visible)
+{
+    if (visible == ((model->mFlags & kFlagVisible) != 0))
+        return;
+    SetFlag(model, kFlagVisible, visible);
+    model->mTime = 0.0f;
+}
+
+void ModelRenderer::SetModelMaterialInfo(cModel* model, cMaterialInfo* info)
+{
+    if (info)
+        info->AddRef();
+    cMaterialInfo* old = model->mModelInfo;
+    model->mModelInfo = info;
+    if (old)
+        old->Release();
+}
+
+void ModelRenderer::ReleaseModel(cModel* model)
+{
+    if (!model || model->mOwner != this)
+        return;
+    if (model->mPrevious)
+        model->mPrevious->mNext = model->mNext;
+    else if (mModels == model)
+        mModels = model->mNext;
+    if (model->mNext)
+        model->mNext->mPrevious = model->mPrevious;
+    model->mNext = mReleased;
+    model->mPrevious = nullptr;
+    if (mReleased)
+        mReleased->mPrevious = model;
+    mReleased = model;
+}
+
+void ModelRenderer::DestroyModel(cModel* model)
+{
+    if (!model)
+        return;
+    // Unlink from whichever list holds it.
+    if (model->mPrevious)
+        model->mPrevious->mNext = model->mNext;
+    else if (mModels == model)
+        mModels = model->mNext;
+    else if (mReleased == model)
+        mReleased = model->mNext;
+    if (model->mNext)
+        model->mNext->mPrevious = model->mPrevious;
+    const LevelModel* level = LevelModelOf(model);
+    if (model->mInfos) {
+        for (uint32_t i = 0; i < model->mInfoCount; ++i) {
+            cMaterialInfo* info = model->mInfos[i];
+            if (info && !(level && i < level->mMaterialCount && info == &level->mMaterials[i].mInfo))
+                info->Release();
+        }
+        delete[] model->mInfos;
+        model->mInfos = nullptr;
+    }
+    if (model->mLeaf && mTree)
+        mTree->Remove(model->mLeaf);
+    model->mLeaf = nullptr;
+    if (model->mSlot < mSlots.size() && mSlots[model->mSlot] == model) {
+        mSlots[model->mSlot] = nullptr;
+        mFreeSlots.push_back(model->mSlot);
+    }
+    if (model->mProperties)
+        model->mProperties->Release();
+    model->mOwner = nullptr;
+    --mModelCount;
+    if (model->mAnimation)
+        model->mAnimation->Release();
+    if (model->mModelInfo)
+        model->mModelInfo->Release();
+    if (model->mRequest)
+        model->mRequest->Release();
+    ReleaseResource(model->mResource);
+    delete model;
+}
+
+void ModelRenderer::FlushReleasedModels()
+{
+    while (mReleased)
+        DestroyModel(mReleased);
+    CurrentLists().Clear();
+}
+
+uint32_t ModelRenderer::CollectVisible(const VisibilityQuery& query, cModel** outOrder)
+{
+    if (!mTree || !query.frustum || !outOrder)
+        return 0;
+    Gameplay::SphereTreePlane planes[6];
+    for (uint32_t i = 0; i < 6; ++i) {
+        const cFrustum::PlaneRecord& p = query.frustum->GetPlane(i);
+        planes[i] = {{p.a, p.b, p.c}, p.d};
+    }
+    uint32_t* ids = mTreeValues.get();
+    const uint32_t found = mTree->QueryVolume(planes, ids, kMostVisible, kTreeType);
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < found; ++i)
+        if (cModel* m = ModelOfSlot(ids[i]))
+            mVisible[n++] = m;
+
+    uint32_t items = 0;
+    for (uint32_t i = n; i-- > 0;) {
+        cModel* m = mVisible[i];
+        bool drop = (!m->mResource && UpdateLoad(m) != 1) || !LevelModelOf(m) || !(m->mFlags & kFlagVisible) ||
+                    (query.pass == 8 && !(m->mFlags & kFlagPass8)) ||
+                    (!mShowHidden && query.pass != 8 && (m->mFlags & kFlagHidden));
+        if (!drop && query.occluderCount) {
+            float lo[3], hi[3];
+            std::memcpy(lo, m->mBoundsMin, 12);
+            std::memcpy(hi, m->mBoundsMax, 12);
+            Transform::TransformBox(m->mTransform, lo, hi);
+            for (uint32_t o = 0; o < query.occluderCount && !drop; ++o)
+                drop = query.occluders[o].ClassifyBox(lo, hi, 0) == cFrustum::kInside;
+        }
+        if (drop) {
+            mVisible[i] = mVisible[--n];
+            continue;
+        }
+        items += LevelModelOf(m)->mTotalItemCount;
+    }
+
+    if (items >= kDepthSortItems) {
+        for (uint32_t i = 0; i < n; ++i) {
+            const float* s = mVisible[i]->mWorldSphere;
+            const float depth = s[0] * query.depth[0] + s[1] * query.depth[1] + s[2] * query.depth[2] +
+                                query.depth[3] - s[3];
+            mDepthPairs[i] = {depth, int32_t(i)};
+        }
+        std::sort(mDepthPairs.get(), mDepthPairs.get() + n,
+                  [](const DepthPair& a, const DepthPair& b) { return a.depth > b.depth; });
+        for (uint32_t i = 0; i < n; ++i)
+            outOrder[i] = mVisible[size_t(mDepthPairs[n - 1 - i].index)];
+    } else {
+        for (uint32_t i = 0; i < n; ++i)
+            outOrder[i] = mVisible[n - 1 - i];
+    }
+    return n;
+}
+
+cModel* ModelRenderer::GetFirstDrawnModel(int32_t& index) const
+{
+    index = 0;
+    const ModelDrawLists::List& list = *mLists[mCurrentList];
+    return list.drawnCount < 1 ? nullptr : list.drawn[0];
+}
+
+cModel* ModelRenderer::GetNextDrawnModel(int32_t& index) const
+{
+    const ModelDrawLists::List& list = *mLists[mCurrentList];
+    ++index;
+    return index >= 0 && index < list.drawnCount ? list.drawn[index] : nullptr;
+}
+
+cModel* ModelRenderer::FindDrawnModelByName(const char* name, int32_t& index) const
+{
+    if (!name)
+        return nullptr;
+    const uint32_t id = Zo::StdC::FNV1HashString8NoCase(name);
+    const ModelDrawLists::List& list = *mLists[mCurrentList];
+    for (int32_t i = 0; i < list.drawnCount; ++i) {
+        uint32_t own;
+        if (NameIdOf(list.drawn[i], own) && own == id) {
+            index = i;
+            return list.drawn[i];
+        }
+    }
+    return nullptr;
+}
+
+cModel* ModelRenderer::FindNextDrawnModelByName(int32_t& index) const
+{
+    const ModelDrawLists::List& list = *mLists[mCurrentList];
+    uint32_t id;
+    if (index < 0 || index >= list.drawnCount - 1 || !NameIdOf(list.drawn[index], id))
+        return nullptr;
+    for (int32_t i = index + 1; i < list.drawnCount; ++i) {
+        uint32_t own;
+        if (NameIdOf(list.drawn[i], own) && own == id) {
+            index = i;
+            return list.drawn[i];
+        }
+    }
+    return nullptr;
+}
+
+bool ModelRenderer::NameIdOf(const cModel* model, uint32_t& out)
+{
+    const LevelModel* level = LevelModelOf(model);
+    if (!level)
+        return false;
+    out = level->mValue;
+    return true;
+}
+
+cModel* ModelRenderer::FindModelByName(const char* name) const
+{
+    if (!name)
+        return nullptr;
+    const uint32_t id = Zo::StdC::FNV1HashString8NoCase(name);
+    for (cModel* m = mModels; m; m = m->mNext) {
+        uint32_t own;
+        if (NameIdOf(m, own) && own == id)
+            return m;
+    }
+    return nullptr;
+}
+
+cModel* ModelRenderer::FindNextModelByName(const cModel* model) const
+{
+    uint32_t id;
+    if (!model || !NameIdOf(model, id))
+        return nullptr;
+    for (cModel* m = model->mNext; m; m = m->mNext) {
+        uint32_t own;
+        if (NameIdOf(m, own) && own == id)
+            return m;
+    }
+    return nullptr;
+}
