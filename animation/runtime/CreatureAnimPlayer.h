@@ -50,6 +50,20 @@ public:
     void RemoveLayer(int32_t position);
     void MakeMain(uint32_t handle);
 
+    // --- Frame ---
+    // Envelope timers, end detection and per-loop renewal of the layer slots (logic frame).
+    void UpdateSlotStates(float dt);
+    // The pending slot the handle names takes over from its placeholder once it can.
+    void HandOverPendingSlot(uint32_t handle, float dt);
+    // Tries the pending slot's candidates (loading them at once) and hands over with dt 0.
+    bool ForceResolvePending(uint32_t handle);
+    // The pose frame: cross-fade and stillness, starts, envelopes and weights, advances, and the
+    // slots' whole-body channels into the body.
+    void Evaluate(float dt, bool keyframesOff, bool applyBlocks);
+    // Whether the slot has reached its end by its loop count (the fraction of a zero-length
+    // animation counts 0, its blend-out share 1).
+    static bool SlotEnded(const AnimSlot& slot);
+
     // --- Setters (slot and its linked partner; false when neither exists) ---
     bool SetWeight(uint32_t handle, float value);
     bool SetLayerParam(uint32_t handle, float value);
