@@ -92,6 +92,30 @@ public:
     // A creature body's gait state and block driver (null: the body walks without gaits).
     virtual std::unique_ptr<IGaitState> CreateGaitState() { return nullptr; }
     virtual std::unique_ptr<IBlockDriver> CreateBlockDriver() { return nullptr; }
+    // The body drive of the animation player: one body-solver pass over the body's joints; the
+    // body simulation stepped by dt; the foot contacts of a moving body played in the effects
+    // world; the events an animation instance fired handed to their consumers.
+    virtual void RunBodySolver(cCreatureInstance& body) { (void)body; }
+    virtual void StepBodySimulation(cCreatureInstance& body, float dt)
+    {
+        (void)body;
+        (void)dt;
+    }
+    virtual void FootContactStep(void* effectsWorld, cCreatureInstance& body)
+    {
+        (void)effectsWorld;
+        (void)body;
+    }
+    virtual void DispatchAnimEvents(void* effectsWorld, cCreatureInstance& body, cAnimInstance& instance,
+                                    uint32_t levelMask, float distance)
+    {
+        (void)effectsWorld;
+        (void)body;
+        (void)instance;
+        (void)levelMask;
+        (void)distance;
+    }
+
     // The settle value of bodies with feet.
     virtual float FootSettleValue() { return 0.0f; }
     // Solves a follow entry against one target; false when it cannot. scratch is the entry's

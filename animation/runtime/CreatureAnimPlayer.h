@@ -64,6 +64,19 @@ public:
     // animation counts 0, its blend-out share 1).
     static bool SlotEnded(const AnimSlot& slot);
 
+    // --- Body drive ---
+    // The standing and moving slots' speed-blend weights from the body's speed.
+    void SetSpeedBlendWeights();
+    // The motion and gait pass: tracking, the slots' joint targets (layered ones last), gaits
+    // and hit springs.
+    void UpdateMotion(float dt, bool keyframesOff);
+    // The solver and event pass.
+    void UpdateBody(void* effectsWorld, float dt, float damping, bool keyframesOff, bool blocks, uint32_t levelMask,
+                    float distance, int32_t displayFlag);
+    // The speed blend's moving share for a speed factor b (0 to 1): sin(b^0.7 pi/2), 0 below
+    // 0.001.
+    static float SpeedBlendShare(float b);
+
     // --- Setters (slot and its linked partner; false when neither exists) ---
     bool SetWeight(uint32_t handle, float value);
     bool SetLayerParam(uint32_t handle, float value);

@@ -97,6 +97,14 @@ public:
         return driver;
     }
     float FootSettleValue() override { return 0.25f; }
+    // The body drive steps are recorded in order ("solver", "simulate", "contacts", "events").
+    void RunBodySolver(cCreatureInstance&) override { mBodySteps.push_back("solver"); }
+    void StepBodySimulation(cCreatureInstance&, float) override { mBodySteps.push_back("simulate"); }
+    void FootContactStep(void*, cCreatureInstance&) override { mBodySteps.push_back("contacts"); }
+    void DispatchAnimEvents(void*, cCreatureInstance&, cAnimInstance&, uint32_t, float) override
+    {
+        mBodySteps.push_back("events");
+    }
     // The follow solver answers the target body's position (and its orientation when asked)
     // shifted by mFollowShift; it fails while mFollowFails is set.
     bool FollowSolve(const ProceduralAnim::FollowSolveRequest& request, float scratch[8],
@@ -144,6 +152,7 @@ public:
     }
 
     bool mBodyProcedures = false;
+    std::vector<std::string> mBodySteps;
     std::map<std::string, ProceduralAnim::GaitDescription> mGaits;
     std::vector<ProceduralAnim::DriverRow> mDriverRows;
     FakeGaitState* mLastGaitState = nullptr;
