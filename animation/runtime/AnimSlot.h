@@ -3,10 +3,14 @@
 // was filled with, its envelope (blend in, play, blend out) and what the game set on it.
 
 #include <cstdint>
+#include <memory>
 
 class cAnimInstance;
 class cAnimation;
 class cCreatureAnimPlayer;
+namespace ProceduralAnim {
+class IAnimBlock;
+}
 
 // A candidate animation of a slot; instanceId 0 is an empty candidate.
 struct AnimChoice
@@ -39,6 +43,7 @@ using AnimSlotChooser = void (*)(uintptr_t, cCreatureAnimPlayer*, AnimChoice*, i
 struct AnimSlot
 {
     cAnimInstance* mAnimInstance = nullptr; // held
+    std::shared_ptr<ProceduralAnim::IAnimBlock> mBlock;
     AnimChoice mChoices[kAnimSlotChoices];
     uint32_t mChoiceIndex = 0;
     uint32_t mLinkedHandle = 0;

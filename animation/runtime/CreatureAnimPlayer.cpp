@@ -1,5 +1,6 @@
 #include "animation/runtime/CreatureAnimPlayer.h"
 
+#include "animation/procedural/ProceduralAnimServices.h"
 #include "animation/runtime/AnimBinding.h"
 #include "animation/runtime/AnimInstance.h"
 #include "animation/runtime/AnimList.h"
@@ -289,6 +290,8 @@ int32_t cCreatureAnimPlayer::AllocateSlot()
 void cCreatureAnimPlayer::ResetSlot(AnimSlot& slot)
 {
     ReturnPooledAnimInstance(slot.mAnimInstance);
+    slot.mAnimInstance = nullptr;
+    slot.mBlock.reset();
     const uint32_t serial = slot.mSerial;
     slot = AnimSlot();
     slot.mSerial = serial; // old handles keep failing only by generation

@@ -89,7 +89,6 @@ void cCreatureAnimPlayer::UpdateMotion(float dt, bool keyframesOff)
 void cCreatureAnimPlayer::UpdateBody(void* effectsWorld, float dt, float damping, bool keyframesOff, bool blocks,
                                      uint32_t levelMask, float distance, int32_t displayFlag)
 {
-    (void)blocks; // procedural blocks are not made yet
     if (!mInstance)
         return;
     cCreatureInstance& body = *mInstance;
@@ -103,6 +102,17 @@ void cCreatureAnimPlayer::UpdateBody(void* effectsWorld, float dt, float damping
         }
         const float w = std::clamp(mTotalBlockWeight, 0.0f, 1.0f);
         body.BlendSolverPose(1 - w, w, true);
+        if (blocks && mTotalBlockWeight > 0)
+            for (int32_t p = 0; p < kAnimSlotCount; ++p)
+            {
+                if (mLayers[p] < 0)
+                    continue;
+                AnimSlot& slot = mSlots[mLayers[p]];
+                if (!slot.Started() || !slot.mAnimInstance || !slot.mBlock || !(slot.mAppliedBlockWeight > 0))
+                    continue;
+                const float r = slot.mAppliedBlockWeight / mTotalBlockWeight;
+                slot.mBlock->SolverStep(slot.mBlock->WeightScale() * slot.mPhase, body, 1, 1 - r, r);
+            }
         if (body.mGaitEnabled)
             body.BeginGaitFrame();
         body.UpdateJointVelocities(dt);

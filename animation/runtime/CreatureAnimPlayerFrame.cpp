@@ -1,5 +1,6 @@
 // The animation player's frame: envelopes, handovers and the blending step.
 
+#include "animation/procedural/ProceduralAnimServices.h"
 #include "animation/runtime/AnimInstance.h"
 #include "animation/runtime/AnimMaths.h"
 #include "animation/runtime/ChannelApplication.h"
@@ -89,6 +90,7 @@ void cCreatureAnimPlayer::UpdateSlotStates(float dt)
                 SetLayer(copyPosition, copyIndex);
             ReturnPooledAnimInstance(slot.mAnimInstance);
             slot.mAnimInstance = nullptr;
+            slot.mBlock.reset();
             for (AnimChoice& choice : slot.mChoices)
                 choice = AnimChoice();
             slot.mChoiceIndex = 0;
@@ -215,7 +217,6 @@ bool cCreatureAnimPlayer::ForceResolvePending(uint32_t handle)
 
 void cCreatureAnimPlayer::Evaluate(float dt, bool keyframesOff, bool applyBlocks)
 {
-    (void)applyBlocks; // procedural blocks are not made yet
     mTotalWeight = mTotalBlockWeight = 0;
     const float F = mFadeTime;
     mFadeTimer = keyframesOff ? std::max(mFadeTimer - dt, 0.0f) : std::min(mFadeTimer + dt, F);
@@ -309,7 +310,14 @@ void cCreatureAnimPlayer::Evaluate(float dt, bool keyframesOff, bool applyBlocks
         }
         else
             slot.mAnimApplied = 0;
-        slot.mBlockApplied = 0;
+        if (applyBlocks && slot.mAppliedBlockWeight > 0 && slot.mBlock && mInstance)
+        {
+            slot.mBlock->Apply(slot.mBlock->WeightScale() * slot.mPhase, *mInstance, *slot.mAnimInstance,
+                               slot.mAppliedBlockWeight, 1, 0, !slot.mBlockApplied);
+            slot.mBlockApplied = 1;
+        }
+        else
+            slot.mBlockApplied = 0;
     }
     if (mInstance)
         mInstance->FinishChannels();

@@ -1,6 +1,8 @@
 // The layer list, the pending queue and the main slot of the animation player.
 
+#include "animation/procedural/ProceduralAnimServices.h"
 #include "animation/runtime/AnimInstance.h"
+#include "animation/runtime/CreatureInstance.h"
 #include "animation/runtime/CreatureAnimPlayer.h"
 
 #include <algorithm>
@@ -246,7 +248,6 @@ void cCreatureAnimPlayer::SubstituteMainSlot(int32_t position)
 
 void cCreatureAnimPlayer::StartSlot(int32_t position, bool makeBlock)
 {
-    (void)makeBlock; // procedural blocks are not made yet
     if (position < 0 || position >= kAnimSlotCount || mLayers[position] < 0)
         return;
     if (mSlots[mLayers[position]].mStartDelay > 0)
@@ -285,6 +286,17 @@ void cCreatureAnimPlayer::StartSlot(int32_t position, bool makeBlock)
                 BeginStop(*main, true, false);
         }
         mMainSlot = index;
+    }
+    if (makeBlock)
+    {
+        ProceduralAnim::IProceduralAnimServices* library = ProceduralAnim::GetProceduralAnimServices();
+        const cCreatureRig* rig = mInstance ? mInstance->GetRig() : nullptr;
+        S.mBlock.reset();
+        if (library)
+        {
+            library->PrepareBlock(rig, S.mAnimInstance->animation, S.mStartFlags, 0);
+            S.mBlock = library->FindBlock(rig, S.mAnimInstance->animation, S.mStartFlags);
+        }
     }
 }
 

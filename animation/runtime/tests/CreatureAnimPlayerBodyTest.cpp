@@ -147,3 +147,35 @@ TEST_F(PlayerTest, WithKeyframesOffOnlyTrackingQueuePopAndEventsRun)
     EXPECT_EQ(mFake.mBodySteps[1], "simulate");
     EXPECT_EQ(mFake.mBodySteps.back(), "events");
 }
+
+TEST_F(PlayerTest, StartedSlotsGetTheirBlockAndApplyItWithTheCrossFade)
+{
+    const uint32_t a = Play(102, kSlotImmediate);
+    mPlayer->SetStartFlags(a, 0);
+    // Keyframes off over 0.1 s of a 0.2 s fade: b = 1 - smoothstep(0, 0.2, 0.1) = 0.5.
+    mPlayer->Evaluate(0.1f, true, true);
+    ASSERT_EQ(mFake.mBlocks.size(), 1u);
+    const auto& [key, block] = *mFake.mBlocks.begin();
+    EXPECT_EQ(std::get<0>(key), mRig);
+    EXPECT_EQ(std::get<1>(key), FindCachedAnimation(102));
+    EXPECT_EQ(Slot(a).mBlock.get(), block.get());
+    EXPECT_GT(block->useStamp, 0u);
+    EXPECT_NEAR(Slot(a).mAppliedBlockWeight, 0.5f, 1e-6f);
+    EXPECT_EQ(block->applies, 1);
+    EXPECT_TRUE(block->lastFirst);
+    EXPECT_NEAR(block->lastWeight, 0.5f, 1e-6f);
+    mPlayer->Evaluate(0.0f, true, true); // paused: the switch is instant, b = 1
+    EXPECT_EQ(block->applies, 2);
+    EXPECT_FALSE(block->lastFirst);
+    // The solver step shares the block weight: one block takes all of it.
+    block->weightScale = 2.0f;
+    Slot(a).mPhase = 0.25f;
+    mPlayer->UpdateBody(nullptr, 0.0f, 0.5f, false, true, 0, 1.0f, 0);
+    EXPECT_EQ(block->solverSteps, 1);
+    EXPECT_FLOAT_EQ(block->lastDrive, 0.5f);
+    EXPECT_FLOAT_EQ(block->lastBlockWeight, 1.0f);
+    EXPECT_FLOAT_EQ(block->lastSolverWeight, 0.0f);
+    // Resetting the slot lets the block go.
+    mPlayer->ResetSlot(Slot(a));
+    EXPECT_EQ(block.use_count(), 1);
+}
