@@ -165,3 +165,50 @@ TEST_F(PlayerTest, NoFreeSlotAtALoopRenewalEndsThatFramesUpdateThere)
     EXPECT_EQ(Slot(a).mLoopsDone, 1);
     EXPECT_EQ(Slot(layered).mStateTimer, timer); // not reached this frame
 }
+
+TEST_F(PlayerTest, ForceResolvePendingHandsOverOnceACandidateIsThere)
+{
+    EXPECT_FALSE(mPlayer->ForceResolvePending(0));
+    const uint32_t plain = Play(102, kSlotLayered);
+    EXPECT_TRUE(mPlayer->ForceResolvePending(plain)); // no link: nothing to resolve
+    const AnimChoice choice{kMissing, -1.0f, 1.0f};
+    const uint32_t handle = mPlayer->FillSlot(Fallback(), &choice, 1);
+    ASSERT_TRUE(mPlayer->TriggerSlot(handle));
+    EXPECT_FALSE(mPlayer->ForceResolvePending(handle)); // cannot be loaded here
+    Slot(handle).mChoiceIndex = 0;
+    MakeResident(kMissing);
+    EXPECT_TRUE(mPlayer->ForceResolvePending(handle));
+    EXPECT_EQ(Slot(handle).mLinkedHandle, 0u);
+    ASSERT_NE(Slot(handle).mAnimInstance, nullptr);
+    EXPECT_EQ(Slot(handle).mAnimInstance->animation, FindCachedAnimation(kMissing));
+}
+
+TEST_F(PlayerTest, ALoopWithAChooserRenewsWhileAFadingCopyPlaysItOut)
+{
+    const uint32_t a = Play(102, kSlotImmediate);
+    mPlayer->SetLoop(a, true);
+    mPlayer->SetLoopCount(a, -1);
+    mPlayer->Evaluate(0.0f, false, false);
+    mPlayer->SetChooser(
+        a,
+        [](uintptr_t, cCreatureAnimPlayer*, AnimChoice* choices, int32_t, cAnimation**) {
+            choices[0] = {104, -1.0f, 1.0f};
+        },
+        0);
+    mPlayer->SetBlendInTime(a, 0.2f); // the copy fades over the slot's blend-in
+    cAnimInstance* played = Slot(a).mAnimInstance;
+    played->time = 0.9;
+    mPlayer->UpdateSlotStates(0.0f);
+    EXPECT_EQ(Slot(a).mLoopsDone, 1);
+    EXPECT_EQ(Slot(a).mState, kSlotIdle);
+    ASSERT_NE(Slot(a).mAnimInstance, nullptr);
+    EXPECT_EQ(Slot(a).mAnimInstance->animation, FindCachedAnimation(104));
+    // The copy shares the old instance, fades over the slot's blend-in and has no chooser.
+    ASSERT_GE(mPlayer->mLayers[1], 0);
+    const AnimSlot& copy = mPlayer->mSlots[mPlayer->mLayers[1]];
+    EXPECT_EQ(copy.mAnimInstance, played);
+    EXPECT_EQ(copy.mChooser, nullptr);
+    EXPECT_EQ(copy.mState, kSlotBlendingOut);
+    EXPECT_NEAR(copy.mStateTimer, 0.2f, 1e-6f);
+    EXPECT_EQ(mPlayer->mLayers[0], Index(a));
+}
