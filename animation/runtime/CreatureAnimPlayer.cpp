@@ -425,3 +425,17 @@ uint32_t cCreatureAnimPlayer::StartAnimation(const AnimListEntry* entry, uint32_
     }
     return handle;
 }
+
+uint32_t cCreatureAnimPlayer::StartListAnimation(uint32_t listId, int32_t* choiceIndex)
+{
+    cCreatureAnimManager* manager = GetRunningCreatureAnimManager();
+    if (!manager)
+        return 0;
+    return StartAnimation(manager->FindAnimList(listId), listId, manager->GetDefaultAnimation(), choiceIndex);
+}
+
+uint32_t cCreatureAnimPlayer::PlayListAnimation(uint32_t listId, int32_t* choiceIndex)
+{
+    const uint32_t handle = StartListAnimation(listId, choiceIndex);
+    return handle != 0 && TriggerSlot(handle) ? handle : 0;
+}

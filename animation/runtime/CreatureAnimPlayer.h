@@ -39,6 +39,11 @@ public:
     // free slot). choiceIndex, when given, picks the choice (-1 or out of range draws one) and
     // receives the one taken.
     uint32_t StartAnimation(const AnimListEntry* entry, uint32_t listId, cAnimation* fallback, int32_t* choiceIndex);
+    // The same for a list id of the running animation manager (its entry and its default
+    // animation); 0 while there is no manager, no such entry or no default animation.
+    uint32_t StartListAnimation(uint32_t listId, int32_t* choiceIndex);
+    // StartListAnimation, then TriggerSlot with the handle (0 when the trigger fails).
+    uint32_t PlayListAnimation(uint32_t listId, int32_t* choiceIndex);
     // Fills a slot with up to eight candidates; 0 without a fallback or a free slot.
     uint32_t FillSlot(cAnimation* fallback, const AnimChoice* candidates, int32_t count);
     // Activates the slot (and its placeholder pair) a handle names, once. False when nothing was

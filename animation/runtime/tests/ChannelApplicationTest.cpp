@@ -232,3 +232,23 @@ TEST_F(ChannelApplicationTest, WholeBodyChannelsFeedTheBodyChannelsAndTheirDelta
     // Nothing for w <= 0.
     EXPECT_EQ(ApplyAnimationToBody(*mBody, *mInstance, 0.0f, true, true, false, 0.0f), 0);
 }
+
+TEST_F(ChannelApplicationTest, AHittingChannelHitsTheChosenBlockOfTheOtherBody)
+{
+    cCreatureInstance* other = NewBody(mRig);
+    mBody->hitMode = 2;
+    mBody->hitTarget = other;
+    mBody->hitSelector = {3, 1, 0, 0}; // block 1
+    const int32_t before = other->hitChainJoint;
+    ASSERT_NE(before, 1);
+    State().flags = kChannelStateHit | kChannelStateSkipHit;
+    ApplyAnimationToJoints(*mBody, *mInstance, 1.0f, 1.0f, 0.0f);
+    EXPECT_EQ(other->hitChainJoint, before); // held back
+    State().flags = kChannelStateHit;
+    mBody->hitMode = 1;
+    ApplyAnimationToJoints(*mBody, *mInstance, 1.0f, 1.0f, 0.0f);
+    EXPECT_EQ(other->hitChainJoint, before); // not in hit mode 2
+    mBody->hitMode = 2;
+    ApplyAnimationToJoints(*mBody, *mInstance, 1.0f, 1.0f, 0.0f);
+    EXPECT_EQ(other->hitChainJoint, 1);
+}

@@ -41,6 +41,9 @@ TEST_F(PlayerTest, RequestsWithoutAnEntryOrADefaultAnimationFillNothing)
     EXPECT_EQ(mPlayer->StartAnimation(&entry, 0x77, nullptr, nullptr), 0u);
     const AnimListEntry empty = Entry({{}});
     EXPECT_EQ(mPlayer->StartAnimation(&empty, 0x77, Fallback(), nullptr), 0u);
+    // No animation manager runs here: list ids name nothing.
+    EXPECT_EQ(mPlayer->StartListAnimation(0x77, nullptr), 0u);
+    EXPECT_EQ(mPlayer->PlayListAnimation(0x77, nullptr), 0u);
     EXPECT_FALSE(AnySlotFilled(*mPlayer));
     EXPECT_EQ(mPlayer->mAllocCursor, -1);
 }
