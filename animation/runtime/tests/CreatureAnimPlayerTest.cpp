@@ -338,3 +338,20 @@ TEST_F(PlayerTest, AQueueOfResetSlotsPopsNothingAndSupersedesNothing)
     EXPECT_NE(Slot(layered).mState, kSlotBlendingOut);
     EXPECT_EQ(mPlayer->mLayers[1], Index(layered));
 }
+
+TEST_F(PlayerTest, PooledInstancesComeBackWithoutTheirLastChannelFlags)
+{
+    const AnimChoice choice{102, -1.0f, 1.0f};
+    const uint32_t a = mPlayer->FillSlot(Fallback(), &choice, 1);
+    cAnimInstance* instance = Slot(a).mAnimInstance;
+    ASSERT_NE(instance, nullptr);
+    instance->channelStates[0].flags = kChannelStateAdditive;
+    instance->channelStates[0].previousPosition[0] = 3;
+    mPlayer->ResetSlot(Slot(a));
+    ASSERT_FALSE(GetAnimGlobals()->animInstances.empty());
+    EXPECT_EQ(GetAnimGlobals()->animInstances.back(), instance);
+    const uint32_t b = mPlayer->FillSlot(Fallback(), &choice, 1);
+    ASSERT_EQ(Slot(b).mAnimInstance, instance); // the pool hands it out again
+    EXPECT_EQ(instance->channelStates[0].flags, 0u);
+    EXPECT_EQ(instance->channelStates[0].previousPosition[0], 0.0f);
+}
