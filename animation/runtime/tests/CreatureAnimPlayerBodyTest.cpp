@@ -179,3 +179,24 @@ TEST_F(PlayerTest, StartedSlotsGetTheirBlockAndApplyItWithTheCrossFade)
     mPlayer->ResetSlot(Slot(a));
     EXPECT_EQ(block.use_count(), 1);
 }
+
+TEST_F(SpeedBlendTest, TheGaitPassHandsTheGaitStateThePlanarMotion)
+{
+    ASSERT_NE(mFake.mLastGaitState, nullptr);
+    mDriver->mStepRecords = 3;
+    mPlayer->Evaluate(0.0f, false, false);
+    ASSERT_GT(mPlayer->mTotalWeight, 1e-6f);
+    // The body moved: tracking derives its planar velocity, which the gait state then gets.
+    const float moved[3] = {1, 0, 0};
+    mWalker->SetTransform(moved, nullptr, nullptr);
+    mPlayer->UpdateMotion(0.5f, false);
+    ASSERT_NE(mWalker->planarVelocity[0], 0.0f);
+    EXPECT_EQ(mFake.mLastGaitState->mVelocity[0], mWalker->planarVelocity[0]);
+    EXPECT_EQ(mFake.mLastGaitState->mVelocity[1], mWalker->planarVelocity[1]);
+    EXPECT_GT(mFake.mLastGaitState->CreatedRows(), 0);
+    // Without step records it gets nothing.
+    mFake.mLastGaitState->mVelocity[0] = 0;
+    mDriver->mStepRecords = 0;
+    mPlayer->UpdateMotion(0.5f, false);
+    EXPECT_EQ(mFake.mLastGaitState->mVelocity[0], 0.0f);
+}
