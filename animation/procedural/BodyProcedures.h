@@ -134,6 +134,15 @@ public:
     // The per-frame steps: step velocity and turn, rows and contacts.
     virtual void SetStep(const float localVelocity[3], float turnRate) = 0;
     virtual void UpdateRowsAndContacts() = 0;
+    // The driver's current speed: the larger of its step speed and its turn rate times the
+    // turn factor.
+    virtual float DriverSpeed() const { return 0.0f; }
+    // A row's phase in its step cycle (0 to 1).
+    virtual float RowPhase(int32_t row) const
+    {
+        (void)row;
+        return 0.0f;
+    }
     // The speed ratio (gait speed / stride), accelerations, then the advance by dt.
     virtual void Advance(float speedRatio, const float acceleration[3], float turnAcceleration, float dt) = 0;
     // The lean record of a row sampled at a phase (0 to 100): its joint and the position and

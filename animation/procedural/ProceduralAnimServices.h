@@ -19,6 +19,20 @@ class cCreatureRig;
 
 namespace ProceduralAnim {
 
+// A procedural block made for one animation on one rig: it weighs and applies the animation's
+// procedural part on a body and contributes to the body solver.
+class IAnimBlock
+{
+public:
+    virtual ~IAnimBlock() = default;
+    // The factor the player's drive (the slot's phase) is scaled by.
+    virtual float WeightScale() const = 0;
+    virtual void Apply(float drive, cCreatureInstance& body, cAnimInstance& instance, float weight, int32_t one,
+                       int32_t zero, bool firstApplication) = 0;
+    virtual void SolverStep(float drive, cCreatureInstance& body, int32_t one, float solverWeight,
+                            float blockWeight) = 0;
+};
+
 struct GaitDescription;
 
 // One parameter of a capability: its id and a word of flags (bits 0 and 1 reach the animation
@@ -92,6 +106,47 @@ public:
     // A creature body's gait state and block driver (null: the body walks without gaits).
     virtual std::unique_ptr<IGaitState> CreateGaitState() { return nullptr; }
     virtual std::unique_ptr<IBlockDriver> CreateBlockDriver() { return nullptr; }
+    // The block library: prepares the block of (rig, animation, start flags) and finds it (null
+    // when the library has none).
+    virtual void PrepareBlock(const cCreatureRig* rig, cAnimation* animation, uint32_t flags, int32_t last)
+    {
+        (void)rig;
+        (void)animation;
+        (void)flags;
+        (void)last;
+    }
+    virtual std::shared_ptr<IAnimBlock> FindBlock(const cCreatureRig* rig, const cAnimation* animation, uint32_t flags)
+    {
+        (void)rig;
+        (void)animation;
+        (void)flags;
+        return nullptr;
+    }
+
+    // The body drive of the animation player: one body-solver pass over the body's joints; the
+    // body simulation stepped by dt; the foot contacts of a moving body played in the effects
+    // world; the events an animation instance fired handed to their consumers.
+    virtual void RunBodySolver(cCreatureInstance& body) { (void)body; }
+    virtual void StepBodySimulation(cCreatureInstance& body, float dt)
+    {
+        (void)body;
+        (void)dt;
+    }
+    virtual void FootContactStep(void* effectsWorld, cCreatureInstance& body)
+    {
+        (void)effectsWorld;
+        (void)body;
+    }
+    virtual void DispatchAnimEvents(void* effectsWorld, cCreatureInstance& body, cAnimInstance& instance,
+                                    uint32_t levelMask, float distance)
+    {
+        (void)effectsWorld;
+        (void)body;
+        (void)instance;
+        (void)levelMask;
+        (void)distance;
+    }
+
     // The settle value of bodies with feet.
     virtual float FootSettleValue() { return 0.0f; }
     // Solves a follow entry against one target; false when it cannot. scratch is the entry's

@@ -1,7 +1,10 @@
 #include "animation/runtime/AnimIOStream.h"
 
+#include "Core/AxlKernel/io/CaseInsensitivePath.h"
+
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 void AnimFileStream::Seek(int64_t offset, int origin)
 {
@@ -64,4 +67,25 @@ int64_t AnimMemoryStream::Write(const void* data, int64_t length)
     std::memcpy(mBytes.data() + mPosition, data, size_t(length));
     mPosition += length;
     return length;
+}
+
+bool FileAnimStream::Open(const char* path, const char* mode)
+{
+    Close();
+    if (!path || !mode || !*mode)
+        return false;
+    const bool writing = std::strpbrk(mode, "wa+") != nullptr;
+    std::string resolved;
+    Zo::IO::CaseInsensitivePath::Resolve(path, resolved,
+                                         writing ? Zo::IO::CaseInsensitivePath::Mode::kCreate
+                                                 : Zo::IO::CaseInsensitivePath::Mode::kExisting);
+    mFile = std::fopen(resolved.c_str(), mode);
+    return mFile != nullptr;
+}
+
+void FileAnimStream::Close()
+{
+    if (mFile)
+        std::fclose(mFile);
+    mFile = nullptr;
 }

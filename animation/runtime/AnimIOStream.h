@@ -22,7 +22,7 @@ public:
 };
 
 // Over a file the caller opened (or null); the caller closes it.
-class AnimFileStream final : public AnimIOStream
+class AnimFileStream : public AnimIOStream
 {
 public:
     explicit AnimFileStream(std::FILE* file) : mFile(file) {}
@@ -32,8 +32,25 @@ public:
     int64_t Write(const void* data, int64_t length) override;
     int64_t GetSize() override;
 
-private:
+protected:
     std::FILE* mFile;
+};
+
+// Over a file of game data it opens itself: the name is found through the case-insensitive
+// path resolver (either slash, any case); writing modes may create the last component. Closed
+// by Close or the destructor; every operation reports -1 while no file is open.
+class FileAnimStream final : public AnimFileStream
+{
+public:
+    FileAnimStream() : AnimFileStream(nullptr) {}
+    ~FileAnimStream() override { Close(); }
+    FileAnimStream(const FileAnimStream&) = delete;
+    FileAnimStream& operator=(const FileAnimStream&) = delete;
+
+    // Closes any open file, then opens path with the fopen mode; false when it does not open.
+    bool Open(const char* path, const char* mode);
+    void Close();
+    bool IsOpen() const { return mFile != nullptr; }
 };
 
 // Over a byte vector: reads from it, writes append at the position (growing it).

@@ -111,6 +111,11 @@ bool cAnimInstance::Assign(cAnimation* newAnimation, cCreatureInstance* newCreat
         state.channel = &animation->Channel(i);
         state.firedCycle.assign(state.channel->keyCount, 0u);
         state.previousKeyFlags = state.sample.info.keyFlags;
+        // What the last player of a pooled instance set on its channels does not carry over.
+        state.flags = 0;
+        state.previousPosition[0] = state.previousPosition[1] = state.previousPosition[2] = 0;
+        state.previousRotation[0] = state.previousRotation[1] = state.previousRotation[2] = 0;
+        state.previousRotation[3] = 1;
     }
     looping = animation->IsLooping();
     if (newBinding)

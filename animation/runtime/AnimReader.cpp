@@ -125,13 +125,10 @@ cAnimation* LoadAnimationFile(const char* path, uint32_t instanceId)
 {
     if (!path)
         return nullptr;
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file)
+    FileAnimStream stream;
+    if (!stream.Open(path, "rb"))
         return nullptr;
-    AnimFileStream stream(file);
-    cAnimation* animation = ReadAnimation(stream, path, instanceId);
-    std::fclose(file);
-    return animation;
+    return ReadAnimation(stream, path, instanceId);
 }
 
 void ResolveOutputSlots(cAnimation& animation)

@@ -18,12 +18,25 @@ struct FiredEvent
     uint32_t keyIndex = 0;
 };
 
+// Channel state flags, set by whoever plays the instance (the player's slots, procedural
+// blocks): the channel's look target receives contacts, the channel adds onto the pose
+// (feet take its full weight, the root gives its weight up), the channel hits the other body,
+// and the hit is held back.
+constexpr uint32_t kChannelStateLookContact = 1u << 0;
+constexpr uint32_t kChannelStateAdditive = 1u << 1;
+constexpr uint32_t kChannelStateHit = 1u << 2;
+constexpr uint32_t kChannelStateSkipHit = 1u << 3;
+
 // One channel of a playing animation.
 struct AnimChannelState
 {
     const AnimChannel* channel = nullptr;
     AnimSample sample{};
     uint32_t previousKeyFlags = 0;
+    uint32_t flags = 0; // kChannelState* bits
+    // The last body-relative target of a whole-body channel (position, rotation).
+    float previousPosition[3] = {0, 0, 0};
+    float previousRotation[4] = {0, 0, 0, 1};
     float runtime[7] = {0, 0, 0, 0, 0, 0, 1.0f};
     // Per key: the instance cycle in which its events were last fired.
     std::vector<uint32_t> firedCycle;

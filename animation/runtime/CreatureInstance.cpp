@@ -139,6 +139,15 @@ void cCreatureInstance::Reset(bool flag)
     lookPoint[2] = 2;
     Identity(lookRotation);
     lookMode = 0;
+    remainingRootWeight = 1;
+    bodyFlags[0] = bodyFlags[1] = 0;
+    animationBodyMode = 0;
+    hitMode = 0;
+    hitTarget = nullptr;
+    hitSelector = BlockSelector{};
+    hitDuration = 1.5f;
+    bindingValue = 0;
+    hasBindingValue = 0;
     if (mLinkedBody)
         mLinkedBody->Release();
     mLinkedBody = nullptr;

@@ -190,6 +190,21 @@ public:
     float animatedScale = 0;
     float animatedScaleWeight = 0;
     CreatureChannel channels[4]; // channels 1 to 4
+    // Written by the animation channels: the weight the root has left to give, the two body
+    // flags of whole-body channels (scopes 0x100000 and 0x100001), and whether the last
+    // animation applied to the body evaluates in body mode.
+    float remainingRootWeight = 1;
+    uint8_t bodyFlags[2] = {0, 0};
+    uint8_t animationBodyMode = 0;
+    // Channels that hit: in hit mode 2 the first block of hitTarget's rig chosen by
+    // hitSelector takes a hit lasting hitDuration seconds.
+    int32_t hitMode = 0;
+    cCreatureInstance* hitTarget = nullptr;
+    BlockSelector hitSelector{};
+    float hitDuration = 1.5f;
+    // The value the binding threshold is compared with (none until given).
+    float bindingValue = 0;
+    uint8_t hasBindingValue = 0;
     JointTouchBits touchBits;
     uint8_t mGaitEnabled = 1;
     float motionMeasure = 0;

@@ -214,6 +214,8 @@ public:
     uint8_t isStatic = 0;
     uint8_t unused = 1;
     float strideLength = 0;
+    // The speed at which a creature's moving animation has fully replaced its standing one.
+    float referenceSpeed = 1.0f;
 
     // Owned by the finishing step.
     int32_t rawBlockCount = 0;

@@ -81,6 +81,12 @@ class FakeBlockDriver final : public ProceduralAnim::IBlockDriver
 public:
     explicit FakeBlockDriver(std::vector<ProceduralAnim::DriverRow> rows) : mRows(std::move(rows)) {}
 
+    // The speed and the row phase tests set.
+    float DriverSpeed() const override { return mSpeed; }
+    float RowPhase(int32_t) const override { return mPhase; }
+    float mSpeed = 0;
+    float mPhase = 0;
+
     void Init(const cCreatureRig& rig) override { mRig = &rig; }
     void ReadRig(cCreatureInstance&) override { mReadRig = true; }
     int32_t AddFootEntry(int32_t joint, const float position[3], const float rotation[4]) override

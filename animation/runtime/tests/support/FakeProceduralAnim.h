@@ -12,10 +12,40 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include <cstring>
 #include <map>
 #include <vector>
+
+// A block of the fake library: records what the player asks of it.
+struct FakeAnimBlock final : public ProceduralAnim::IAnimBlock
+{
+    float WeightScale() const override { return weightScale; }
+    void Apply(float drive, cCreatureInstance&, cAnimInstance&, float weight, int32_t, int32_t, bool first) override
+    {
+        ++applies;
+        lastDrive = drive;
+        lastWeight = weight;
+        lastFirst = first;
+    }
+    void SolverStep(float drive, cCreatureInstance&, int32_t, float solverWeight, float blockWeight) override
+    {
+        ++solverSteps;
+        lastDrive = drive;
+        lastSolverWeight = solverWeight;
+        lastBlockWeight = blockWeight;
+    }
+    float weightScale = 1;
+    uint32_t useStamp = 0;
+    int32_t applies = 0;
+    int32_t solverSteps = 0;
+    float lastDrive = 0;
+    float lastWeight = 0;
+    bool lastFirst = false;
+    float lastSolverWeight = 0;
+    float lastBlockWeight = 0;
+};
 
 class FakeProceduralAnim final : public ProceduralAnim::IProceduralAnimServices
 {
@@ -97,6 +127,35 @@ public:
         return driver;
     }
     float FootSettleValue() override { return 0.25f; }
+    // The block library keeps one block per (rig, animation, flags), stamped at each use.
+    using BlockKey = std::tuple<const cCreatureRig*, const cAnimation*, uint32_t>;
+    void PrepareBlock(const cCreatureRig* rig, cAnimation* animation, uint32_t flags, int32_t) override
+    {
+        std::shared_ptr<FakeAnimBlock>& block = mBlocks[BlockKey(rig, animation, flags)];
+        if (!block)
+            block = std::make_shared<FakeAnimBlock>();
+        block->useStamp = ++mBlockStamp;
+    }
+    std::shared_ptr<ProceduralAnim::IAnimBlock> FindBlock(const cCreatureRig* rig, const cAnimation* animation,
+                                                          uint32_t flags) override
+    {
+        auto found = mBlocks.find(BlockKey(rig, animation, flags));
+        if (found == mBlocks.end())
+            return nullptr;
+        found->second->useStamp = ++mBlockStamp;
+        return found->second;
+    }
+    std::map<BlockKey, std::shared_ptr<FakeAnimBlock>> mBlocks;
+    uint32_t mBlockStamp = 0;
+
+    // The body drive steps are recorded in order ("solver", "simulate", "contacts", "events").
+    void RunBodySolver(cCreatureInstance&) override { mBodySteps.push_back("solver"); }
+    void StepBodySimulation(cCreatureInstance&, float) override { mBodySteps.push_back("simulate"); }
+    void FootContactStep(void*, cCreatureInstance&) override { mBodySteps.push_back("contacts"); }
+    void DispatchAnimEvents(void*, cCreatureInstance&, cAnimInstance&, uint32_t, float) override
+    {
+        mBodySteps.push_back("events");
+    }
     // The follow solver answers the target body's position (and its orientation when asked)
     // shifted by mFollowShift; it fails while mFollowFails is set.
     bool FollowSolve(const ProceduralAnim::FollowSolveRequest& request, float scratch[8],
@@ -144,6 +203,7 @@ public:
     }
 
     bool mBodyProcedures = false;
+    std::vector<std::string> mBodySteps;
     std::map<std::string, ProceduralAnim::GaitDescription> mGaits;
     std::vector<ProceduralAnim::DriverRow> mDriverRows;
     FakeGaitState* mLastGaitState = nullptr;

@@ -1,0 +1,1 @@
+qm_add_bench(creature_anim_player ${CMAKE_CURRENT_SOURCE_DIR}/CreatureAnimPlayerBench.cpp CreatureAnimRuntime)
