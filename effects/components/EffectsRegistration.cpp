@@ -6,6 +6,7 @@
 #include "effects/components/SmallDescriptions.h"
 #include "effects/core/CollectionResource.h"
 #include "effects/resources/LightData.h"
+#include "effects/resources/MapDescription.h"
 #include "effects/resources/MaterialDescription.h"
 
 namespace Plexa
@@ -21,6 +22,7 @@ void RegisterEffectsTypes()
     RegisterSmallDescriptionTypes();
     RegisterLightDescriptionType();
     RegisterMaterialDescriptionType();
+    RegisterMapDescriptionType();
     for (uint32_t type = 0; type < kComponentTypeCount; ++type)
         if (ComponentTypes()[type].initType)
             ComponentTypes()[type].initType(true);
