@@ -3,6 +3,7 @@
 #include "effects/ComponentRegistry.h"
 #include "effects/IGraphicsHost.h"
 #include "effects/components/EmitterDescriptions.h"
+#include "effects/components/ParticlesDescription.h"
 #include "effects/components/SmallDescriptions.h"
 #include "effects/core/CollectionResource.h"
 #include "effects/resources/LightData.h"
@@ -18,6 +19,7 @@ void RegisterEffectsTypes()
     if (registered)
         return;
     registered = true;
+    RegisterParticlesDescription();
     RegisterEmitterDescriptionTypes();
     RegisterSmallDescriptionTypes();
     RegisterLightDescriptionType();
