@@ -227,3 +227,76 @@ TEST(ParticlesDescription, TileCountsArePowersOfTwo)
         EXPECT_EQ(ParticlesDescription::TileCount(n), want[n]) << int(n);
     EXPECT_EQ(ParticlesDescription::TileCount(255), 128u);
 }
+
+#include "effects/components/EffectsRegistration.h"
+#include "effects/resources/MapDescription.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace
+{
+
+std::vector<uint8_t> Fixture(const char* name)
+{
+    const char* folder = std::getenv("QM_TEST_DATA");
+    std::ifstream file(std::string(folder ? folder : ".") + "/" + name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
+}
+
+} // namespace
+
+// Written by the collection tests' Python writer (effects/tests/support/make_collections.py).
+TEST(ParticlesDescription, CollectionWithParticlesAndAMapFromTheReferenceWriter)
+{
+    RegisterEffectsTypes();
+    std::vector<uint8_t> bytes = Fixture("particles_and_map.collection");
+    ASSERT_FALSE(bytes.empty());
+    auto* collection = new cEffectCollection;
+    collection->AddRef();
+    Zo::IO::MemoryStream stream(bytes.data(), uint32_t(bytes.size()), true, false);
+    ASSERT_TRUE(collection->Read(stream));
+    ASSERT_EQ(collection->DescriptionCount(1), 2u);
+
+    auto* bare = dynamic_cast<ParticlesDescription*>(collection->GetDescription(0, 1));
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->mFlags, 0x300000001ull); // high word of all ones: 3
+    EXPECT_EQ(bare->mRateCurve, (std::vector<float>{30.0f}));
+    EXPECT_EQ(bare->mColorCurve.size(), 1u);
+    EXPECT_EQ(bare->mLoopDelay[1], -1.0f);
+
+    auto* full = dynamic_cast<ParticlesDescription*>(collection->GetDescription(1, 1));
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->mFlags, 0x280000004ull);
+    EXPECT_EQ(full->mLife[0], 1.5f);
+    EXPECT_EQ(full->mEmitDirMax[1], 0.5f);
+    EXPECT_EQ(full->mSizeCurve, (std::vector<float>{1.0f, 2.0f}));
+    EXPECT_EQ(full->mRotateOffset, 0.125f);
+    EXPECT_EQ(full->mColorCurve[0][2], 0.25f);
+    EXPECT_EQ(full->mColorVariation[2], 0.3f);
+    EXPECT_EQ(full->mDrawSettings.mFirstKey, 0x5151u);
+    EXPECT_EQ(full->mDrawSettings.mLayer, 2);
+    EXPECT_EQ(full->mFramesU, 4);
+    EXPECT_EQ(full->mFrameRate, 8.0f);
+    EXPECT_EQ(full->mForce[2], -9.8f);
+    EXPECT_EQ(full->mDrag, 0.5f);
+    ASSERT_EQ(full->mWaves.size(), 1u);
+    EXPECT_EQ(full->mWaves[0].mAmplitude[2], 0.5f);
+    EXPECT_EQ(full->mCollideMapKey, 0x7A7Au);
+    EXPECT_EQ(full->mWalk.mTurnVariation, 0.25f);
+    EXPECT_EQ(full->mAttractor.mRange, 1.0f);
+
+    ASSERT_EQ(collection->ResourceDescriptionCount(0), 1u);
+    auto* map = dynamic_cast<MapDescription*>(collection->GetResourceDescription(0, 0));
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->mMapId, 0x7A7Au);
+    EXPECT_EQ(map->mFlags, 0x4Bu);
+    EXPECT_EQ(map->mMapType, 6u);
+    EXPECT_EQ(map->mBounds[2], 2.0f);
+    EXPECT_EQ(map->mOperation, 2);
+    EXPECT_EQ(map->mInputIds[1], 0x99u);
+    EXPECT_EQ(map->mInputConstants[0][0], 2.0f);
+    collection->Release();
+}
