@@ -64,6 +64,7 @@ const T* SlotValues(const ParamSlot* slots, int32_t slotCount, const std::vector
 
 cVisualEffect::~cVisualEffect()
 {
+    ReleaseBindings();
     ReleaseSlots();
     delete mParams;
 }
@@ -123,6 +124,7 @@ void cVisualEffect::Detach()
     if (mFlags & kFlagStarted)
         Stop(1);
     ReleaseSlots();
+    ReleaseBindings();
     delete mParams;
     mParams = nullptr;
     mDescription = nullptr;
@@ -146,6 +148,27 @@ void cVisualEffect::Detach()
     mLocalTransform = Transform();
 }
 
+void cVisualEffect::ReleaseBindings()
+{
+    SetBinding(nullptr, 0);
+    SetBinding(nullptr, 1);
+}
+
+void cVisualEffect::SetBinding(IEffectBinding* binding, int32_t which)
+{
+    IEffectBinding*& slot = which == 1 ? mTargetBinding : mSourceBinding;
+    if (binding)
+        binding->AddRef();
+    if (slot)
+        slot->Release();
+    slot = binding;
+    (which == 1 ? mTargetBindingState : mSourceBindingState) = 0;
+    if (mSourceBinding || mTargetBinding || (mFlags & kFlagFollows))
+        mFlags |= kFlagAttached;
+    else
+        mFlags &= ~kFlagAttached;
+}
+
 void cVisualEffect::BindDescription(const EffectRecord* description)
 {
     mDescription = description;
@@ -161,6 +184,8 @@ void cVisualEffect::BindDescription(const EffectRecord* description)
         mFlags |= kFlagTakesParams;
     if (description->mFlags & kFollowRecordBits)
         mFlags |= kFlagFollows | kFlagAttached;
+    if (mSourceBinding || mTargetBinding)
+        mFlags |= kFlagAttached;
     if (!description->mLodDistances.empty())
         mWorldFlags |= kFlagUsesLod;
 }
@@ -475,6 +500,10 @@ void cVisualEffect::UpdateTransformsIfNeeded()
         CopyView(*view, mPlacement);
         recompute = true;
     }
+    if (mSourceBinding && mSourceBinding->UpdateTransform(1.0f, mSourceBindingState, mParent))
+        recompute = true;
+    if (mTargetBinding && mTargetBinding->UpdateTransform(1.0f, mTargetBindingState, mPlacement))
+        recompute = true;
     if (recompute)
         UpdateTransforms();
 }

@@ -15,6 +15,7 @@
 // kept apart in mWorldFlags.
 
 #include "effects/IComponent.h"
+#include "effects/IEffectBinding.h"
 #include "effects/IEffectHost.h"
 #include "effects/core/EffectRecord.h"
 
@@ -181,6 +182,12 @@ public:
         mMessageId = id;
         mMessageData = data;
     }
+    // which 1: the target's binding, else the source's. The binding is referenced (the old one
+    // released) and its state word starts at 0.
+    void SetBinding(IEffectBinding* binding, int32_t which);
+    IEffectBinding* GetBinding(int32_t which) const { return which == 1 ? mTargetBinding : mSourceBinding; }
+    void GetSourceTransform(Transform& out) const { out.Copy(mParent); }
+    void GetTargetTransform(Transform& out) const { out.Copy(mPlacement); }
     // Releases every slot's component (Stop at once, Detach, Release); the slots are emptied.
     void ReleaseSlots();
 
@@ -214,6 +221,10 @@ public:
     cEffectsWorld* mWorld = nullptr;
     cEffectsManager* mManager = nullptr;
     IEffectHost* mHost = nullptr;
+    IEffectBinding* mSourceBinding = nullptr;
+    IEffectBinding* mTargetBinding = nullptr;
+    uint32_t mSourceBindingState = 0;
+    uint32_t mTargetBindingState = 0;
 
 private:
     ~cVisualEffect() override;
@@ -223,6 +234,7 @@ private:
     // The target's offset carried through the source (rotation, scale, offset).
     void WorldPositionOf(float out[3]) const;
     bool ParamsRefused() const;
+    void ReleaseBindings();
 
     int32_t mRefs = 0;
 };

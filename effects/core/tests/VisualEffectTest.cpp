@@ -419,3 +419,49 @@ TEST_F(VisualEffectTest, VariantParameterHandsTheEntryToVariantSlots)
 }
 
 } // namespace
+
+namespace
+{
+
+class cMovingBinding final : public Plexa::IEffectBinding
+{
+public:
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override { return --mRefs; }
+    bool UpdateTransform(float weight, uint32_t& state, Transform& transform) override
+    {
+        mWeights.push_back(weight);
+        if (state == mMoves)
+            return false;
+        state = mMoves;
+        const float p[3] = {float(mMoves), 0.0f, 0.0f};
+        transform.SetPosition(p);
+        return true;
+    }
+    int32_t mRefs = 0;
+    uint32_t mMoves = 0;
+    std::vector<float> mWeights;
+};
+
+} // namespace
+
+TEST_F(VisualEffectTest, BindingsPlaceTheEffectWhenTheyReportAChange)
+{
+    cLoggingComponent* c = Make();
+    cMovingBinding binding;
+    mEffect->SetBinding(&binding, 0);
+    EXPECT_EQ(binding.mRefs, 1);
+    EXPECT_EQ(mEffect->GetBinding(0), &binding);
+    EXPECT_EQ(mEffect->GetBinding(1), nullptr);
+    EXPECT_TRUE(mEffect->mFlags & cVisualEffect::kFlagAttached);
+    mEffect->UpdateTransformsIfNeeded();
+    EXPECT_EQ(c->mTransformCalls, 0); // state 0 is the binding's own: no change
+    binding.mMoves = 3;
+    mEffect->UpdateTransformsIfNeeded();
+    EXPECT_EQ(c->mTransformCalls, 1);
+    EXPECT_EQ(c->mParent.mPosition[0], 3.0f);
+    EXPECT_EQ(binding.mWeights.front(), 1.0f);
+    mEffect->SetBinding(nullptr, 0);
+    EXPECT_EQ(binding.mRefs, 0);
+    EXPECT_FALSE(mEffect->mFlags & cVisualEffect::kFlagAttached);
+}
