@@ -41,7 +41,8 @@ public:
     {
         if (!mOk || (size && mStream.Read(out, size) != size)) {
             mOk = false;
-            std::memset(out, 0, size);
+            if (size)
+                std::memset(out, 0, size);
             return false;
         }
         return true;

@@ -3,9 +3,11 @@
 #include "effects/ComponentRegistry.h"
 #include "effects/IGraphicsHost.h"
 #include "effects/components/EmitterDescriptions.h"
+#include "effects/components/ParticlesDescription.h"
 #include "effects/components/SmallDescriptions.h"
 #include "effects/core/CollectionResource.h"
 #include "effects/resources/LightData.h"
+#include "effects/resources/MapDescription.h"
 #include "effects/resources/MaterialDescription.h"
 
 namespace Plexa
@@ -17,10 +19,12 @@ void RegisterEffectsTypes()
     if (registered)
         return;
     registered = true;
+    RegisterParticlesDescription();
     RegisterEmitterDescriptionTypes();
     RegisterSmallDescriptionTypes();
     RegisterLightDescriptionType();
     RegisterMaterialDescriptionType();
+    RegisterMapDescriptionType();
     for (uint32_t type = 0; type < kComponentTypeCount; ++type)
         if (ComponentTypes()[type].initType)
             ComponentTypes()[type].initType(true);

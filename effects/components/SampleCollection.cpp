@@ -1,9 +1,11 @@
 #include "effects/components/SampleCollection.h"
 
 #include "effects/components/EmitterDescriptions.h"
+#include "effects/components/ParticlesDescription.h"
 #include "effects/components/SmallDescriptions.h"
 #include "effects/core/EffectCollection.h"
 #include "effects/resources/LightData.h"
+#include "effects/resources/MapDescription.h"
 #include "effects/resources/MaterialDescription.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
@@ -117,6 +119,66 @@ void BuildSampleCollection(cEffectCollection& collection)
     game->mText = "overdrive_end";
     const int32_t gameIndex = Add(collection, game);
 
+    // Two maps: the procedural test pattern and an 8-bit height map over a 16-unit square.
+    auto* pattern = new MapDescription;
+    pattern->mMapId = Zo::StdC::FNV1HashString8NoCase("sample_pattern");
+    pattern->mMapType = MapDescription::kTestPattern;
+    collection.AddResourceDescription(MapDescription::kResourceType, pattern);
+    auto* heights = new MapDescription;
+    heights->mMapId = Zo::StdC::FNV1HashString8NoCase("sample_heights");
+    heights->mMapType = MapDescription::kImage8;
+    heights->mImageId = Zo::StdC::FNV1HashString8NoCase("sample_heights");
+    heights->mFlags = MapDescription::kFlagWrap;
+    for (int i = 0; i < 2; ++i)
+        heights->mBounds[i] = -8.0f, heights->mBounds[2 + i] = 8.0f;
+    collection.AddResourceDescription(MapDescription::kResourceType, heights);
+
+    // Particles: frost flakes injected over the pattern map, a splash ring and tiled sparks.
+    auto* frost = new ParticlesDescription;
+    frost->mFlags = ParticlesDescription::kInject | ParticlesDescription::kMapEmitHeight;
+    frost->mRateCurve = {12.0f};
+    frost->mLoopCount = 1;
+    frost->mLife[0] = 0.6f, frost->mLife[1] = 1.0f;
+    frost->mSourceBoxMin = {-0.3f, -0.3f, 0.0f};
+    frost->mSourceBoxMax = {0.3f, 0.3f, 0.1f};
+    frost->mSizeCurve = {0.2f, 0.05f};
+    frost->mAlphaCurve = {1.0f, 0.0f};
+    frost->mColorCurve = {{0.8f, 0.9f, 1.0f}};
+    frost->mDrawSettings.mFirstKey = textureSnow;
+    frost->mEmitMapKey = pattern->mMapId;
+    const int32_t frostIndex = Add(collection, frost);
+    auto* splash = new ParticlesDescription;
+    splash->mFlags = ParticlesDescription::kInject;
+    splash->mRateCurve = {24.0f};
+    splash->mLoopCount = 1;
+    splash->mSourceRadius = 0.0f; // a flat ring
+    splash->mSourceBoxMin = {-0.5f, -0.5f, 0.0f};
+    splash->mSourceBoxMax = {0.5f, 0.5f, 0.0f};
+    splash->mSpeed[0] = 2.0f, splash->mSpeed[1] = 3.5f;
+    splash->mForce = {0.0f, 0.0f, -9.8f};
+    splash->mDrag = 0.4f;
+    splash->mSizeCurve = {0.3f, 0.6f};
+    splash->mAlphaCurve = {0.8f, 0.0f};
+    splash->mDrawSettings.mFirstKey = textureSnow;
+    splash->mCollideMapKey = heights->mMapId;
+    const int32_t splashIndex = Add(collection, splash);
+    auto* sparks = new ParticlesDescription;
+    sparks->mRateCurve = {40.0f, 10.0f};
+    sparks->mLoopDuration = 0.5f;
+    sparks->mLoopCount = 2;
+    sparks->mLife[0] = 0.3f, sparks->mLife[1] = 0.5f;
+    sparks->mEmitDirMin = {-1.0f, -1.0f, 0.5f};
+    sparks->mEmitDirMax = {1.0f, 1.0f, 1.0f};
+    sparks->mSpeed[0] = 4.0f, sparks->mSpeed[1] = 6.0f;
+    sparks->mStretch = 0.05f;
+    sparks->mFramesU = 4;
+    sparks->mFramesV = 2;
+    sparks->mFrameRate = 16.0f;
+    sparks->mColorCurve = {{1.0f, 0.9f, 0.5f}, {1.0f, 0.3f, 0.1f}};
+    sparks->mDrawSettings.mFirstKey = textureSpark;
+    sparks->mDrawSettings.mDrawMode = 4; // additive
+    const int32_t sparksIndex = Add(collection, sparks);
+
     // Effects whose names the game plays; the sequence refers to the effect index of
     // "puddle_stomp" (3, added in this order).
     auto* sequence = new SequenceDescription;
@@ -129,16 +191,20 @@ void BuildSampleCollection(cEffectCollection& collection)
     AddEffect(collection, "broken_effect", {Use(LightData::kComponentType, -1)});
     AddEffect(collection, "hazard_blizzard", {Use(MetaParticlesDescription::kComponentType, metaIndex),
                                               Use(FastParticlesDescription::kComponentType, snowIndex)});
-    AddEffect(collection, "cryosfootstep", {Use(DecalDescription::kComponentType, decalIndex)});
-    AddEffect(collection, "puddle_stomp", {Use(DistributeDescription::kComponentType, distributeIndex)});
+    AddEffect(collection, "cryosfootstep", {Use(DecalDescription::kComponentType, decalIndex),
+                                            Use(ParticlesDescription::kComponentType, frostIndex)});
+    AddEffect(collection, "puddle_stomp", {Use(DistributeDescription::kComponentType, distributeIndex),
+                                           Use(ParticlesDescription::kComponentType, splashIndex)});
     AddEffect(collection, "diving_water_splash", {Use(SequenceDescription::kComponentType, sequenceIndex),
-                                                  Use(0, 3)});
+                                                  Use(0, 3),
+                                                  Use(ParticlesDescription::kComponentType, splashIndex)});
     AddEffect(collection, "wading_water_foam", {Use(ScreenDescription::kComponentType, screenIndex)});
     AddEffect(collection, "overdrive_end", {Use(SoundDescription::kComponentType, soundIndex),
                                             Use(ShakeDescription::kComponentType, shakeIndex),
                                             Use(GameDescription::kComponentType, gameIndex)});
     AddEffect(collection, "sample_spark", {Use(LightData::kComponentType, lightIndex),
-                                           Use(CameraDescription::kComponentType, cameraIndex)});
+                                           Use(CameraDescription::kComponentType, cameraIndex),
+                                           Use(ParticlesDescription::kComponentType, sparksIndex)});
 
     // An effect with three LOD bands: snow near, the light in the first two bands, the decal
     // only while application flag 0 is set, and a probability group choosing the shake or the

@@ -460,7 +460,7 @@ float SampleCurve(const float* values, uint32_t count, float t)
         return 0.0f;
     if (count == 1)
         return values[0];
-    const float x = float(count - 1) * std::clamp(t, 0.0f, 1.0f);
+    const float x = float(count - 1) * (t >= 0.0f ? std::min(t, 1.0f) : 0.0f); // NaN: 0
     const uint32_t i = std::min(uint32_t(x), count - 1);
     const float f = x - float(i);
     if (f > 0.0f && i + 1 < count)
@@ -480,7 +480,7 @@ Float3 SampleColorCurve(const std::vector<Float3>& curve, float t)
     const uint32_t n = uint32_t(curve.size());
     if (n == 1)
         return curve[0];
-    const float x = float(n - 1) * std::clamp(t, 0.0f, 1.0f);
+    const float x = float(n - 1) * (t >= 0.0f ? std::min(t, 1.0f) : 0.0f); // NaN: 0
     const uint32_t i = std::min(uint32_t(x), n - 1);
     const float f = x - float(i);
     if (!(f > 0.0f) || i + 1 >= n)

@@ -2,7 +2,7 @@
 // placed and stopped as its LOD level and the application flags change.
 
 #include "effects/ComponentRegistry.h"
-#include "effects/world/EffectParams.h"
+#include "effects/core/EffectParams.h"
 #include "effects/world/EffectsManager.h"
 #include "effects/world/EffectsWorld.h"
 
@@ -137,7 +137,7 @@ int32_t cEffectsWorld::ActivateLevel(cVisualEffect* instance, int32_t level, int
                 if ((instance->mFlags & cVisualEffect::kFlagStarted) && !(instance->mFlags & cVisualEffect::kFlagStopping)) {
                     slot.mComponent->Start(startArg);
                     if (startArg == 1)
-                        instance->mFlags |= cVisualEffect::kFlagZeroUpdateWhilePaused;
+                        instance->mWorldFlags |= cVisualEffect::kFlagZeroUpdateWhilePaused;
                 }
                 instance->mSlots.push_back(std::move(slot));
             }
@@ -180,6 +180,7 @@ void cEffectsWorld::CreateSlotComponent(const EffectComponentEntry& entry, Compo
     } else {
         cVisualEffect* child = AllocateInstance();
         child->Attach(this, mManager, params);
+        child->Init(this);
         if (entry.mDescriptionIndex >= 0 && mManager) {
             child->mEffectIndex = mManager->ResolveReference(entry.mDescriptionIndex, collection);
             if (child->mEffectIndex >= 0)

@@ -1,5 +1,7 @@
 #include "effects/world/EffectsManager.h"
 
+#include "effects/resources/MapDescription.h"
+
 #include "effects/ComponentRegistry.h"
 #include "effects/IGraphicsHost.h"
 #include "effects/core/EffectCollection.h"
@@ -28,6 +30,7 @@ uint64_t PairKey(uint32_t nameId, uint32_t groupId)
 
 cEffectsManager::cEffectsManager()
 {
+    MapSourceSlot() = [](cEffectsManager* manager) -> IMapSource* { return manager; };
     mWorlds.max_load_factor(1.0f);
     mWorlds.rehash(1);
 }
@@ -39,8 +42,43 @@ cEffectsManager::~cEffectsManager()
         if (mCollections[slot])
             mCollections[slot]->Release();
     mCollections.clear();
+    for (auto& entry : mMaps)
+        entry.second->Release();
+    mMaps.clear();
     if (mRegistry)
         mRegistry->Release();
+}
+
+bool cEffectsManager::FindImage(int32_t, uint64_t, int32_t& handle)
+{
+    handle = -1;
+    return false;
+}
+
+bool cEffectsManager::GetImage(int32_t, MapImage&)
+{
+    return false;
+}
+
+void cEffectsManager::ReleaseImage(int32_t) {}
+
+IMapInfo* cEffectsManager::FindMap(uint64_t id)
+{
+    const auto it = mMaps.find(id);
+    return it == mMaps.end() ? nullptr : it->second;
+}
+
+void cEffectsManager::RegisterMap(uint64_t id, IMapInfo* map)
+{
+    if (map)
+        map->AddRef();
+    const auto it = mMaps.find(id);
+    if (it != mMaps.end()) {
+        it->second->Release();
+        mMaps.erase(it);
+    }
+    if (map)
+        mMaps.emplace(id, map);
 }
 
 int32_t cEffectsManager::Release()

@@ -12,6 +12,7 @@
 // table (the name's case-folded FNV-1 id, group 0), the id table first. External references
 // (top byte 0x7F) index the collection's import table (64-bit ids, group high).
 
+#include "effects/IMapInfo.h"
 #include "effects/ResourceTypes.h"
 #include "effects/world/CountedRef.h"
 #include "effects/world/EffectsWorld.h"
@@ -47,7 +48,7 @@ struct EffectsOptions
     int32_t mDistributionBudget = 0;
 };
 
-class cEffectsManager final : public EffectsManager
+class cEffectsManager final : public EffectsManager, public IMapSource
 {
 public:
     static constexpr int32_t kDecalManagerCount = 12;
@@ -156,6 +157,14 @@ public:
     IEffectsWorld* GetDefaultEffectsWorld() override { return GetDefaultWorld(); }
     bool CreateEffect(uint32_t effectId, IEffectInstance*& out) override;
 
+    // The maps of the added collections, registered by their descriptions under their ids.
+    // No image source is connected yet: image maps sample their zero image.
+    bool FindImage(int32_t kind, uint64_t id, int32_t& handle) override;
+    bool GetImage(int32_t handle, MapImage& out) override;
+    void ReleaseImage(int32_t handle) override;
+    IMapInfo* FindMap(uint64_t id) override;
+    void RegisterMap(uint64_t id, IMapInfo* map) override;
+
 private:
     using NameMap = std::unordered_map<uint64_t, int32_t>;
 
@@ -191,6 +200,7 @@ private:
     std::unordered_map<uint32_t, tCountedRef<cEffectsWorld>> mWorlds;
     tCountedRef<cEffectsWorld> mDefaultWorld;
     ParticleMotionCallback mMotionCallbacks[kMotionCallbackSlots] = {};
+    std::unordered_map<uint64_t, IMapInfo*> mMaps; // one reference each
 };
 
 } // namespace Plexa

@@ -1,7 +1,7 @@
 #include "effects/world/EffectsWorld.h"
 
 #include "effects/ComponentRegistry.h"
-#include "effects/world/EffectParams.h"
+#include "effects/core/EffectParams.h"
 #include "effects/world/EffectsManager.h"
 
 #include "Core/AxlKernel/text/TextUtil.h"
@@ -94,6 +94,7 @@ bool cEffectsWorld::CreateEffect(uint32_t nameId, uint32_t groupId, cVisualEffec
         return false;
     cVisualEffect* instance = AllocateInstance();
     instance->Attach(this, mManager, nullptr);
+    instance->Init(this);
     instance->mEffectIndex = index;
     instance->mNameId = nameId;
     instance->mGroupId = groupId;
@@ -247,6 +248,7 @@ cVisualEffect* cEffectsWorld::CreateEffectByIndex(int32_t index, int32_t collect
         return nullptr;
     cVisualEffect* instance = AllocateInstance();
     instance->Attach(this, mManager, nullptr);
+    instance->Init(this);
     instance->mFlags |= cVisualEffect::kFlagInternal;
     if (params)
         instance->mParams = new EffectParams(*params);
@@ -275,6 +277,26 @@ IComponent* cEffectsWorld::CreateComponent(int32_t type, int32_t descIndex, int3
     component->Attach(this, mManager, params);
     ApplyParams(params, component);
     return component;
+}
+
+const EffectViewData* cEffectsWorld::GetEffectView()
+{
+    const GlobalEffectSettings::View& view = mSettings->mView;
+    mEffectView.mViewProjection = view.mViewer;
+    mEffectView.mCameraRows = view.mCameraRows;
+    for (int i = 0; i < 3; ++i)
+        mEffectView.mCameraPosition[i] = view.mCameraPosition[i];
+    mEffectView.mButtons = mSettings->mPointer.mButtons;
+    mEffectView.mButtonsChanged = mSettings->mPointer.mButtonsChanged;
+    return &mEffectView;
+}
+
+const EffectComponentEntry* cEffectsWorld::GetComponentEntry(int32_t effectRef, int32_t entryIndex)
+{
+    const EffectRecord* record = mManager ? mManager->GetEffectDescription(effectRef) : nullptr;
+    if (!record || entryIndex < 0 || size_t(entryIndex) >= record->mComponents.size())
+        return nullptr;
+    return &record->mComponents[size_t(entryIndex)];
 }
 
 void cEffectsWorld::PruneFinished()
@@ -443,7 +465,7 @@ void cEffectsWorld::Update(float gameDt, float realDt, EffectCounters* counters)
                 instance.RefreshFromAttachments();
             else if (instance.mFlags & cVisualEffect::kFlagTransformDirty)
                 instance.RefreshTransform();
-            if (instance.mFlags & cVisualEffect::kFlagUsesLod)
+            if (instance.mWorldFlags & cVisualEffect::kFlagUsesLod)
                 SelectLevel(instance);
             else if (instance.mLodLevel == 0)
                 ActivateLevel(&instance, 1, instance.mStartArg);
@@ -454,7 +476,7 @@ void cEffectsWorld::Update(float gameDt, float realDt, EffectCounters* counters)
             if (!instance.mDescription || (instance.mFlags & cVisualEffect::kFlagChild) || !instance.IsRunning())
                 continue;
             if (instance.IsPaused()) {
-                if (instance.mFlags & cVisualEffect::kFlagZeroUpdateWhilePaused)
+                if (instance.mWorldFlags & cVisualEffect::kFlagZeroUpdateWhilePaused)
                     instance.Update(0.0f, 0.0f, counters);
                 continue;
             }

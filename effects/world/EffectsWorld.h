@@ -17,7 +17,7 @@
 #include "effects/IEffectsWorld.h"
 #include "effects/world/CountedRef.h"
 #include "effects/world/GlobalEffectSettings.h"
-#include "effects/world/VisualEffect.h"
+#include "effects/core/VisualEffect.h"
 
 #include "graphics/objects/IEffectsViewProvider.h"
 
@@ -52,7 +52,7 @@ struct EffectListEntry
     tCountedRef<cVisualEffect> mEffect;
 };
 
-class cEffectsWorld final : public IEffectsWorld
+class cEffectsWorld final : public IEffectsWorld, public IEffectHost
 {
 public:
     static constexpr uint32_t kOverrideQuality = 0x01; // also leaves the density control
@@ -109,6 +109,12 @@ public:
     IComponent* CreateComponent(int32_t type, int32_t descIndex, int32_t collection, const EffectParams* params);
     void PruneFinished();
 
+    // What its instances ask of it: the view from the world's settings, its state, and the
+    // entries of the manager's effects.
+    const EffectViewData* GetEffectView() override;
+    int32_t GetHostState() const override { return int32_t(mState); }
+    const EffectComponentEntry* GetComponentEntry(int32_t effectRef, int32_t entryIndex) override;
+
     // Component activation.
     int32_t ActivateLevel(cVisualEffect* instance, int32_t level, int32_t startArg);
     void CreateSlotComponent(const EffectComponentEntry& entry, ComponentSlot& slot, IComponent*& chain,
@@ -158,6 +164,7 @@ private:
     std::vector<uint32_t> mActive;
     std::vector<uint32_t> mFree;
     uint32_t mActiveCount = 0;
+    EffectViewData mEffectView;
     std::unordered_map<uint32_t, tCountedRef<Zo::COM::IRefCount>> mNamedObjects;
 };
 

@@ -1,9 +1,9 @@
 #include "effects/world/Surfaces.h"
 
 #include "effects/core/EffectMaths.h"
-#include "effects/world/EffectParams.h"
+#include "effects/core/EffectParams.h"
 #include "effects/world/EffectsManager.h"
-#include "effects/world/VisualEffect.h"
+#include "effects/core/VisualEffect.h"
 
 #include "app/kernel/assets/RandomHelpers.h"
 

@@ -46,6 +46,12 @@ TEST(SampleEffectsPackage, LoadsThroughTheResourceManagerWithTheHubsNames)
     for (uint32_t type : {2u, 3u, 4u, 5u, 6u, 7u, 9u, 10u, 11u, 12u, 13u})
         EXPECT_EQ(collection->DescriptionCount(type), 1u) << type;
     EXPECT_EQ(collection->ResourceDescriptionCount(1), 1u);
+    EXPECT_EQ(collection->DescriptionCount(1), 3u); // frost, splash, sparks
+    EXPECT_EQ(collection->ResourceDescriptionCount(0), 2u); // the pattern and the height map
+    for (const char* name : {"cryosfootstep", "puddle_stomp", "diving_water_splash", "sample_spark"}) {
+        const EffectRecord& record = collection->Effects()[size_t(collection->FindEffectIndex(name))];
+        EXPECT_EQ(record.mComponents.back().mType, 1u) << name;
+    }
     // The banded effect: four LOD distances, a flag-conditioned entry and a two-entry group.
     const EffectRecord& banded = collection->Effects()[size_t(collection->FindEffectIndex("sample_banded"))];
     EXPECT_EQ(banded.mLodDistances.size(), 4u);

@@ -341,9 +341,11 @@ TEST_F(EffectCollection, GetEffectCollectionGoesThroughTheResourceManager)
     SetResourceManager(nullptr);
     EXPECT_EQ(GetEffectCollection(0x10), nullptr);
 
+    // Package and cache outlive the manager, which releases them.
+    MaterialTest::cMemoryPackage package;
+    KeepingCache cache;
     ResourceManager resources;
     ASSERT_TRUE(resources.Initialize());
-    MaterialTest::cMemoryPackage package;
     package.mRecords[{0x10, kCollectionType, kCollectionGroup}] = Fixture("same_content.collection");
     resources.RegisterDatabase(true, &package, 0);
     IResourceFactory* factory = MakeCollectionResourceFactory();
@@ -351,7 +353,6 @@ TEST_F(EffectCollection, GetEffectCollectionGoesThroughTheResourceManager)
     SetResourceManager(&resources);
     EXPECT_EQ(GetEffectCollection(0x10), nullptr); // no cache keeps it: nothing outlives the call
 
-    KeepingCache cache;
     resources.RegisterCache(true, &cache, 0);
 
     cEffectCollection* collection = GetEffectCollection(0x10);

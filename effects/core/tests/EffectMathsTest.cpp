@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <vector>
 
@@ -151,6 +153,19 @@ TEST(EffectMaths, SampleCurveMatchesLinearInterpolation)
     const float expected[] = {0.0f, 0.6f, 1.5f, 3.8f, 5.0f};
     for (int i = 0; i < 5; ++i)
         EXPECT_NEAR(SampleCurve(four, ts[i]), expected[i], 1e-5f) << ts[i];
+}
+
+TEST(EffectMaths, CurvesOutsideTheirRangeAndEmptyCurves)
+{
+    const std::vector<float> four = {0.0f, 2.0f, 1.0f, 5.0f};
+    EXPECT_EQ(SampleCurve(four, -3.0f), 0.0f);
+    EXPECT_EQ(SampleCurve(four, 7.0f), 5.0f); // t = 1: the last key
+    EXPECT_EQ(SampleCurve(four, std::numeric_limits<float>::quiet_NaN()), 0.0f);
+    EXPECT_EQ(SampleCurve(std::vector<float>{}, 0.5f), 0.0f);
+    const std::vector<Float3> colours = {{0.0f, 0.0f, 0.0f}, {1.0f, 2.0f, 3.0f}};
+    EXPECT_EQ(SampleColorCurve(colours, 1.0f)[2], 3.0f);
+    EXPECT_EQ(SampleColorCurve(colours, std::numeric_limits<float>::quiet_NaN())[2], 0.0f);
+    EXPECT_EQ(SampleColorCurve(std::vector<Float3>{}, 0.5f)[0], 0.0f);
 }
 
 TEST(EffectMaths, FollowPathReachesItsKeyAndEndsWithItsLife)

@@ -6,6 +6,9 @@ apart from our own writer: numbers big-endian, the raw float groups little-endia
   skipped_block.collection  a block of a version above the reader's maximum, then a block read,
                             two effects, the id and name tables and one import
   same_content.collection   the same without the skipped block (what our writer writes)
+  particles_and_map.collection (for the component tests) one particle description (type 1,
+                            version 1) with empty curves and a high flag word of all ones, one
+                            with every field set, and one map description (resource type 0)
 
 The test component type 60 stores one big-endian u32 a description (versions 1 to 1).
 With --check the files are compared with the checked-in ones instead (exit 1 on a difference)."""
@@ -63,6 +66,54 @@ def content(with_skipped):
     return b + tail(effects, [(3, 0x1122334455667788)], [(0, 'hazard_blizzard'), (1, '')],
                     [0xFFFFFFFFFFFFFFFF])
 
+def curve(*keys): return u32(len(keys)) + b''.join(f32(k) for k in keys)
+def colours(*keys): return u32(len(keys)) + b''.join(raw(*k) for k in keys)
+
+def particle(high=0, low=0, filled=True):
+    """A particle description in stored order: the defaults, or (filled) a value per field."""
+    f = filled
+    b = u32(high) + u32(low)
+    b += raw(1.5, 2.5) if f else raw(2.0, 2.0)                  # life
+    b += f32(0.5 if f else 0.0)                                  # preroll
+    b += raw(-1, -1) + raw(0.25, 0.75 if f else -1)              # start and loop delays
+    b += raw(0, 0, 1) + raw(0, 0.5 if f else 0, 1)               # emit directions
+    b += raw(1, 2) + raw(-1, -1, 0) + raw(1, 1, 0)               # speed, source box
+    b += f32(-1.0)                                               # source radius
+    b += curve(10.0, 20.0) if f else curve()                     # rate
+    b += f32(1.0) + u16(3 if f else 0) + f32(0.0)                # loop duration, count, speed emission
+    b += curve(1.0, 2.0) if f else curve()                       # size
+    b += f32(0.1) + (curve(0.5) if f else curve()) + f32(0.0)    # size variation, aspect, variation
+    b += f32(0.0) + f32(0.125)                                   # rotate variation, offset
+    b += curve(0.0, 1.0) if f else curve()                       # rotate
+    b += curve(1.0, 0.0) if f else curve()                       # alpha
+    b += f32(0.0) + (colours((1, 0.5, 0.25)) if f else colours()) + raw(0.1, 0.2, 0.3)
+    b += u64(0x5151) + u8(0) + u8(0) + u8(0) + u8(2) + u16(0) + f32(0.0) + u64(0xFFFFFFFFFFFFFFFF)  # draw
+    b += u8(0) + u8(0) + u8(4) + u8(2) + u8(0) + u8(1) + u8(0) + u8(0)  # physics .. random frames
+    b += f32(8.0) + raw(0, 0, -9.8) + f32(0) + f32(0) + f32(0) + raw(0, 0, 0)
+    b += f32(0.5) + f32(0.0) + f32(0.0)                          # drag, stretch, warp
+    b += u32(1) + f32(2.0) + raw(1, 0, 0) + raw(0, 0, 0.5) if f else u32(0)  # waves
+    b += u8(0) + u8(255) + u8(0) + u8(255) + colours() + curve() + u32(0)   # edge fade, loop box, surfaces
+    b += b''.join(f32(v) for v in (1.0, 0.0, 0.0, 0.0, 0.0, -1.0e9, 0.0)) + raw(-10000, 10000)
+    b += u64(0x7A7A if f else 0xFFFFFFFFFFFFFFFF) + u64(0xFFFFFFFFFFFFFFFF) * 2
+    b += raw(5, 5) + raw(0, 0) + f32(0.25) + f32(0) + f32(0) + curve() + u8(2)  # walk
+    b += raw(0, 0, 0) + curve() + f32(1.0) + f32(0.0) + u32(0)   # attractor point, attractor, path
+    return b
+
+def map_description(map_id, flags, type_, image, bounds, channel=4, operation=0, inputs=(), constants=()):
+    ids = list(inputs) + [0xFFFFFFFFFFFFFFFF] * (4 - len(inputs))
+    consts = list(constants) + [(0, 0, 0, 0)] * (4 - len(constants))
+    b = u64(map_id) + u32(flags) + u8(type_) + u64(image) + raw(*bounds) + u8(channel) + u8(operation)
+    return b + b''.join(u64(i) for i in ids) + b''.join(raw(*c) for c in consts)
+
+def particles_and_map():
+    b = u16(4) + block(1, 1, [particle(0xFFFFFFFF, 0x1, False), particle(0x2, 0x80000004, True)])
+    b += u16(0xFFFF)
+    b += block(0, 0, [map_description(0x7A7A, 0x4B, 6, 0xFFFFFFFFFFFFFFFF, (-2, -2, 2, 2), 4, 2,
+                                      (0xFFFFFFFFFFFFFFFF, 0x99), ((2, 0, 0, 0),))])
+    b += u16(0xFFFF)
+    effects = [effect([entry(1, 0), entry(1, 1)])]
+    return b + tail(effects, [], [(0, 'sparks')], [])
+
 def main():
     check = '--check' in sys.argv
     args = [a for a in sys.argv[1:] if a != '--check']
@@ -72,6 +123,8 @@ def main():
         'skipped_block.collection': content(True),
         'same_content.collection': content(False),
     }
+    components = os.path.join(os.path.dirname(os.path.abspath(__file__)), '../../components/tests/data')
+    files[os.path.join(components, 'particles_and_map.collection')] = particles_and_map()
     for name, data in files.items():
         path = os.path.join(out, name)
         if check:

@@ -1,5 +1,7 @@
 #include "support/EffectsWorldFixture.h"
 
+#include "effects/IMapInfo.h"
+#include "effects/resources/MapDescription.h"
 #include "effects/world/Surfaces.h"
 
 #include "app/kernel/assets/AssetPreloadSet.h"
@@ -272,3 +274,29 @@ TEST_F(ManagerTest, InitRegistersTheFourBuiltInSurfaces)
 }
 
 } // namespace
+
+TEST_F(ManagerTest, MapsOfACollectionAreFoundByIdWhileItIsAdded)
+{
+    RegisterMapDescriptionType();
+    auto* map = new MapDescription;
+    map->mMapId = 0x4242;
+    map->mMapType = MapDescription::kTestPattern;
+    mCollection->AddResourceDescription(MapDescription::kResourceType, map);
+    Load();
+    IMapInfo* found = mManager->FindMap(0x4242);
+    ASSERT_NE(found, nullptr);
+    EXPECT_FALSE(found->Contains(-1.0f, 0.0f));
+    EXPECT_EQ(mManager->FindMap(0x4343), nullptr);
+    ASSERT_TRUE(mManager->RemoveCollection(mCollection));
+    EXPECT_EQ(mManager->FindMap(0x4242), nullptr);
+
+    auto* image = new MapDescription; // no image source yet: the zero image
+    image->mMapId = 0x4343;
+    image->mMapType = MapDescription::kImage8;
+    mCollection->AddResourceDescription(MapDescription::kResourceType, image);
+    ASSERT_TRUE(mManager->AddCollection(mCollection));
+    IMapInfo* zero = mManager->FindMap(0x4343);
+    ASSERT_NE(zero, nullptr);
+    const float p[3] = {0.0f, 0.0f, 0.0f};
+    EXPECT_EQ(zero->SampleValue(p), 0.0f);
+}

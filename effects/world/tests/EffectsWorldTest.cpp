@@ -1,6 +1,6 @@
 #include "support/EffectsWorldFixture.h"
 
-#include "effects/world/EffectParams.h"
+#include "effects/core/EffectParams.h"
 
 using namespace PlexaTest;
 

@@ -1,4 +1,4 @@
-#include "effects/world/EffectParams.h"
+#include "effects/core/EffectParams.h"
 #include "effects/world/GlobalEffectSettings.h"
 
 #include <gtest/gtest.h>

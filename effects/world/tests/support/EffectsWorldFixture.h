@@ -9,7 +9,7 @@
 #include "effects/core/EffectCollection.h"
 #include "effects/world/EffectsManager.h"
 #include "effects/world/EffectsWorld.h"
-#include "effects/world/VisualEffect.h"
+#include "effects/core/VisualEffect.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 
