@@ -8,6 +8,7 @@
 // once through the message manager (EditorModelMessages.h). Main thread only.
 
 #include "editor/model/EditorAllocation.h"
+#include "editor/parts/PartBox.h"
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
 
@@ -121,6 +122,25 @@ public:
     static bool AnyPartHasFlag45(const cEditorModel* model);
     // Update (elapsed milliseconds) on every part.
     void UpdateRigblocks(uint32_t elapsedMs);
+
+    // ---- geometry (model space; part boxes without fixed boxes or children)
+    // The union of the parts' boxes; with onlyBody, only parts in or under the body (flag 7, 8 or
+    // 35 on them or an ancestor), though the first part always counts. Empty without parts.
+    PartBox GetBoundingBox(bool onlyBody) const;
+    // Six floats a part: the stored list when one was set, else each part's own box (fixed
+    // boxes allowed; a flag-10 part's grown by 1.1) carried by its transform.
+    void GetRigblockBoxes(tEditorVector<float>& out) const;
+    void SetRigblockBoxes(const tEditorVector<float>& boxes) { mRigblockBoxes = boxes; }
+    // The body part (flag 7) whose surface (its position less its segment radius) is nearest the
+    // point; the earlier on a tie; null when there is none.
+    cEditorRigblock* FindNearestFlag7Rigblock(const float point[3]) const;
+    // The representative point of the parts nearest the reference (their positions, or with
+    // useBoxes a blend of their box corners that face the reference), skipping the excluded
+    // part, its twin and the descendants of both; distances are measured after projecting onto
+    // the plane through the origin with the normal when projectOnPlane. (-1, -1, -1) when no part
+    // counts. Returns out.
+    float* FindExtremePoint(float out[3], const float reference[3], const cEditorRigblock* excluded, bool useBoxes,
+                            bool projectOnPlane, const float normal[3]) const;
 
     Zo::ResourceKey mKey;
     uint8_t mbRigblocksReady = 0;
