@@ -205,6 +205,51 @@ float* BarycentricWeights(float out[3], const float c0[3], const float c1[3], co
     return out;
 }
 
+float* GetDirectionToNearestPart(float out[3], const cEditorRigblock* part)
+{
+    out[0] = out[1] = out[2] = 0.0f;
+    if (!part || !part->GetModel())
+        return out;
+    float nearest[3];
+    part->GetModel()->FindExtremePoint(nearest, part->mPosition, part, false, false, kAxisZ);
+    float d[3];
+    const bool none = nearest[0] == -1.0f && nearest[1] == -1.0f && nearest[2] == -1.0f;
+    for (int i = 0; i < 3; ++i)
+        d[i] = none ? -part->mPosition[i] : nearest[i] - part->mPosition[i];
+    return Vector3Normalize(out, d);
+}
+
+void GetPlacementNormal(const cEditorRigblock* part, const float viewDirection[3], float anchor[3], float normal[3])
+{
+    const cEditorModel* model = part->GetModel();
+    const float s = Vector3Dot(viewDirection, kAxisY);
+    if (model && model->GetMirrorEdits() && part->HasFlag(cEditorRigblock::kFlagOnPlane) && std::fabs(s) < 0.8f)
+    {
+        std::memcpy(normal, kAxisX, sizeof(float) * 3);
+        std::memcpy(anchor, kZero, sizeof(float) * 3);
+        return;
+    }
+    const float away[3] = {-viewDirection[0], -viewDirection[1], 0};
+    Vector3Normalize(normal, away);
+    if (!part->IsFloating())
+    {
+        std::memcpy(anchor, part->mPosition, sizeof(float) * 3);
+        return;
+    }
+    float nearest[3] = {-1, -1, -1};
+    if (model)
+        model->FindExtremePoint(nearest, part->mPosition, part, true, true, kAxisZ);
+    if (nearest[0] == -1.0f && nearest[1] == -1.0f && nearest[2] == -1.0f)
+    {
+        const float w = model ? model->GetBoundsWidth() : 0.0f;
+        anchor[0] = -viewDirection[0] * w / 2.0f;
+        anchor[1] = -viewDirection[1] * w / 2.0f;
+        anchor[2] = 0.0f;
+        return;
+    }
+    std::memcpy(anchor, nearest, sizeof(float) * 3);
+}
+
 float* GetStackOffset(float out[3], const cEditorRigblock* part)
 {
     out[0] = out[1] = out[2] = 0.0f;

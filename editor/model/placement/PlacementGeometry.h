@@ -51,6 +51,15 @@ bool IntersectGroundPlane(const float start[3], const float direction[3], float 
 // Area weights of the point for the three corners, summing to 1 (positive outside the triangle
 // too); (0.33, 0.33, 0.33) for a triangle with a zero edge or no area.
 float* BarycentricWeights(float out[3], const float c0[3], const float c1[3], const float c2[3], const float point[3]);
+// The unit direction from the part to the nearest position of another part (not its twin, nor a
+// descendant of either), or towards the origin when there is none; zero without a part or model.
+float* GetDirectionToNearestPart(float out[3], const cEditorRigblock* part);
+// Where a part placed while looking along the view direction is anchored and which way it faces:
+// a part on the mirror plane of a mirroring model, looked at from the side, faces X from the
+// origin; a part resting on a surface faces away from the view at its own position; a floating
+// part anchors at the nearest box point of the other parts on the ground plane (or at the edge
+// of the build volume towards the viewer).
+void GetPlacementNormal(const cEditorRigblock* part, const float viewDirection[3], float anchor[3], float normal[3]);
 // The offset of a part above the point it stands on: a lift of 5% of the build width for
 // stacking parts (flag 20), the position above the box floor for chain members (flag 31).
 float* GetStackOffset(float out[3], const cEditorRigblock* part);

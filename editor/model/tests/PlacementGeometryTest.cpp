@@ -224,4 +224,99 @@ TEST(StackOffset, LiftAndChainMember)
     EXPECT_EQ(out[2], 0.0f);
 }
 
+TEST(NearestPart, DirectionSkipsTheTwinAndFallsBackToTheOrigin)
+{
+    PartTestTree tree;
+    float out[3] = {7, 7, 7};
+    GetDirectionToNearestPart(out, nullptr);
+    EXPECT_EQ(out[0], 0.0f);
+
+    cEditorRigblock* part = tree.Make();
+    part->mPosition[1] = 3.0f;
+    part->mPosition[2] = 4.0f;
+    tree.mModel->AddRigblock(part);
+    GetDirectionToNearestPart(out, part);
+    EXPECT_NEAR(out[1], -0.6f, 1e-6f);
+    EXPECT_NEAR(out[2], -0.8f, 1e-6f);
+
+    cEditorRigblock* twin = tree.Make();
+    twin->mPosition[1] = 3.0f;
+    twin->mPosition[2] = 4.5f;
+    tree.mModel->AddRigblock(twin);
+    PartTestTree::Twin(part, twin);
+    cEditorRigblock* other = tree.Make();
+    other->mPosition[0] = 2.0f;
+    other->mPosition[1] = 3.0f;
+    other->mPosition[2] = 4.0f;
+    tree.mModel->AddRigblock(other);
+    GetDirectionToNearestPart(out, part);
+    EXPECT_NEAR(out[0], 1.0f, 1e-6f);
+    EXPECT_NEAR(out[2], 0.0f, 1e-6f);
+}
+
+TEST(PlacementNormal, MirrorPlaneRestingAndFloatingParts)
+{
+    PartTestTree tree;
+    tree.mModel->SetBoundsWidth(4.0f);
+    tree.Mirror(true);
+    cEditorRigblock* onPlane = tree.Make({cEditorRigblock::kFlagOnPlane});
+    onPlane->mPosition[2] = 1.0f;
+    tree.mModel->AddRigblock(onPlane);
+    float anchor[3] = {7, 7, 7}, normal[3] = {7, 7, 7};
+    const float sideways[3] = {1, 0, 0};
+    GetPlacementNormal(onPlane, sideways, anchor, normal);
+    EXPECT_EQ(normal[0], 1.0f);
+    EXPECT_EQ(anchor[2], 0.0f);
+    // Looked at along Y it is placed as any resting part: facing the viewer, at its position.
+    const float along[3] = {0, 1, 0};
+    GetPlacementNormal(onPlane, along, anchor, normal);
+    EXPECT_NEAR(normal[1], -1.0f, 1e-6f);
+    EXPECT_EQ(anchor[2], 1.0f);
+
+    // Floating alone: the edge of the build volume towards the viewer.
+    cEditorRigblock* floating = tree.Make();
+    floating->SetFloating(true);
+    floating->mPosition[2] = 1.0f;
+    tree.mModel->AddRigblock(floating);
+    onPlane->SetModel(nullptr); // out of the search below
+    tree.mModel->DetachRigblock(onPlane, false, false);
+    const float view[3] = {0.6f, 0.8f, -0.5f};
+    GetPlacementNormal(floating, view, anchor, normal);
+    EXPECT_NEAR(normal[0], -0.6f, 1e-6f);
+    EXPECT_NEAR(normal[1], -0.8f, 1e-6f);
+    EXPECT_NEAR(anchor[0], -1.2f, 1e-6f);
+    EXPECT_NEAR(anchor[1], -1.6f, 1e-6f);
+    EXPECT_EQ(anchor[2], 0.0f);
+
+    // With another part: its box corners facing the part, projected onto z = 0. A part of no
+    // known block has the box +-0.1, so the four corners at x = 1.9 blend to (1.9, 0, 0).
+    cEditorRigblock* other = tree.Make();
+    other->mPosition[0] = 2.0f;
+    tree.mModel->AddRigblock(other);
+    GetPlacementNormal(floating, view, anchor, normal);
+    EXPECT_NEAR(anchor[0], 1.9f, 1e-5f);
+    EXPECT_NEAR(anchor[1], 0.0f, 1e-5f);
+    EXPECT_NEAR(anchor[2], 0.0f, 1e-5f);
+}
+
+TEST(SmallHelpers, BoxesOverlapWithTheOtherGrown)
+{
+    // Parts of no known block have the box +-0.1: the other's grows to +-0.11.
+    PartTestTree tree;
+    cEditorRigblock* part = tree.Make();
+    cEditorRigblock* other = tree.Make();
+    EXPECT_FALSE(BoxesOverlapInflated(part, nullptr));
+    struct Case
+    {
+        float x;
+        bool overlap;
+    };
+    const Case cases[] = {{0.0f, true}, {0.2f, true}, {0.205f, true}, {0.215f, false}, {-0.215f, false}};
+    for (const Case& c : cases)
+    {
+        other->mPosition[0] = c.x;
+        EXPECT_EQ(BoxesOverlapInflated(part, other), c.overlap) << c.x;
+    }
+}
+
 } // namespace
