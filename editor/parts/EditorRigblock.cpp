@@ -127,6 +127,11 @@ void cEditorRigblock::Shutdown()
     ReleaseAndClear(mpDirectionHandle);
     for (IRigblockHandle*& handle : mHandles)
         ReleaseAndClear(handle);
+    if (mpAttachment)
+        mpAttachment->Reset();
+    for (RigblockSlot& slot : mSlots)
+        if (slot.mpAttachment)
+            slot.mpAttachment->Reset();
     if (mbPairedPrimary && mpPaired)
     {
         mpPaired->mbPairedPrimary = 1;
@@ -138,6 +143,9 @@ void cEditorRigblock::Shutdown()
 
 cEditorRigblock::~cEditorRigblock()
 {
+    delete mpAttachment;
+    for (RigblockSlot& slot : mSlots)
+        delete slot.mpAttachment;
     if (mpModelInstance && mpModelWorld)
         mpModelWorld->RemoveInstance(mpModelInstance, 0);
     mObserverWord = 0;

@@ -9,6 +9,7 @@
 // to 1 and then deletes the part. Main thread only.
 
 #include "editor/model/EditorAllocation.h"
+#include "editor/model/handles/EditorSurfaceAttachment.h"
 #include "editor/parts/ICastRefCount.h"
 #include "editor/parts/PartBox.h"
 
@@ -27,6 +28,7 @@ class cEditorRigblock;
 class cEditorModelObserver;
 class cPropertyList;
 class IEditorModelWorld;
+class IEditorTriangleTracker;
 class IRigblockHandle;
 class IEffectInstance;
 class IPartSkins;
@@ -39,6 +41,20 @@ struct RigblockPaint
     float mColor1[3] = {1, 1, 1};
     float mColor2[3] = {1, 1, 1};
 };
+
+// An attachment slot a part offers its children: the outward edge direction and the slot point
+// (the part's frame), the attachment that keeps the point on the surface (owned by the part) and
+// a flag byte.
+struct RigblockSlot
+{
+    float mEdgeDirection[3] = {0, 0, 0};
+    float mPoint[3] = {0, 0, 0};
+    cEditorSurfaceAttachment* mpAttachment = nullptr;
+    uint8_t mbFlag = 0;
+};
+
+// The angle in radians between two vectors (each normalised; the cosine clamped to [-1, 1]).
+float AngleBetween(const float u[3], const float v[3]);
 
 // The part's preview player (driven by the preview code); the part only tears it down.
 struct cRigblockPreview
@@ -202,6 +218,44 @@ public:
     float GetMinReach() const;
     float GetMaxReach() const;
 
+    // ---- attachment to the parent
+    // The placement direction, kept in the parent's frame: given in model space unless
+    // inParentFrame (or without a parent); read back in model space when inWorld.
+    void SetAttachDirection(float x, float y, float z, bool inParentFrame);
+    void GetAttachDirection(bool inWorld, float out[3]) const;
+    // The picked point, kept relative to the position: given absolute unless relative; read back
+    // absolute when absolute.
+    void SetAttachPoint(float x, float y, float z, bool relative);
+    void GetAttachPoint(bool absolute, float out[3]) const;
+    // The unit direction towards where the part meets its parent, in the parent's frame (towards
+    // the surface in model space while the part's tracked point lies on its triangle); zero for
+    // a part at its parent's position, (-1, -1, -1) without a parent.
+    void GetParentDirection(float out[3]) const;
+    // Pins the part (position and base orientation as they are) to the parent's tracked triangle
+    // at the point of the weights; only with a parent.
+    void AttachToSurfacePoint(IEditorTriangleTracker* tracker, float w0, float w1, float w2);
+    // Pins the part at a point of the parent's surface and keeps the point and direction; only
+    // with a parent that has a model world and an instance, and a tracker.
+    void AttachAtPoint(IEditorTriangleTracker* tracker, const float point[3], const float direction[3]);
+    // Binds the attachment to a triangle of the parent and attaches there.
+    void AttachToParentTriangle(int32_t triangle, const float point[3], const float direction[3], int32_t bindFlag);
+    IEditorTriangleTracker* GetAttachmentTracker() const;
+    void SetAttachmentTracker(IEditorTriangleTracker* tracker);
+    bool BindAttachment(int32_t triangle, int32_t flag);
+    // The attachment's barycentric weights ((0, 0, 0) without one).
+    const float* GetAttachmentWeights() const;
+    // The attachment, made on first use.
+    cEditorSurfaceAttachment& Attachment();
+    // The frame a part takes when placed while looking along (dx, dy).
+    Matrix3 GetAttachFrame(float dx, float dy) const;
+    // Slots: the record at an index, or the default record for an index out of range.
+    int32_t GetSlotCount() const { return static_cast<int32_t>(mSlots.size()); }
+    const RigblockSlot& GetSlot(int32_t index) const;
+    // Moves each slot whose attachment is pinned to where it lies now (the instance's frame).
+    void UpdateSlots();
+    // Whether the orientation is within the tolerance (times mEdgeFactor2) of its symmetric form.
+    bool IsOrientationWithinSymmetricTolerance(const Matrix3& m, float tolerance) const;
+
     // ---- bounds and sides
     // space 0: model space; 1: part space scaled by mScale about the box centre; else part
     // space unscaled.
@@ -353,6 +407,8 @@ public:
     uint32_t mLinkedBlockKey[3] = {0, 0, 0};
     cRigblockPreview mPreviewAnim;
     int32_t mModelIndex = 0;
+    cEditorSurfaceAttachment* mpAttachment = nullptr; // owned, made on first use
+    tEditorVector<RigblockSlot> mSlots;               // their attachments owned
 
 protected:
     ~cEditorRigblock() override;
