@@ -109,6 +109,15 @@ void cEditorPartHandle::ReleaseModels()
     LetGo(mpModelB);
 }
 
+void cEditorPartHandle::JoinLayer(EditorInstance* model, uint32_t layerId) const
+{
+    if (!model || !mpPart || !mpPart->mpModelWorld)
+        return;
+    const int32_t bit = mpPart->mpModelWorld->GetTagBit(layerId);
+    if (bit >= 0 && bit < 64)
+        model->mLayerMask |= uint64_t(1) << bit;
+}
+
 EditorInstance* cEditorPartHandle::MakeModel(uint32_t instanceId, bool modelB)
 {
     if (!mpPart || !mpPart->mpModelWorld)

@@ -108,6 +108,8 @@ protected:
     // colour and brightness of the current state; null when the world makes none.
     EditorInstance* MakeModel(uint32_t instanceId, bool modelB);
     void ReleaseModels();
+    // Puts the model into the render layer of the id (the part's world gives its bit).
+    void JoinLayer(EditorInstance* model, uint32_t layerId) const;
 
 private:
     int32_t mRefCount = 0;

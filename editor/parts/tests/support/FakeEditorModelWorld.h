@@ -80,6 +80,17 @@ public:
         return true;
     }
 
+    // Tag bits in the order the ids are first asked for.
+    int32_t GetTagBit(uint32_t tagId) override
+    {
+        for (size_t i = 0; i < mTags.size(); ++i)
+            if (mTags[i] == tagId)
+                return static_cast<int32_t>(i);
+        mTags.push_back(tagId);
+        return static_cast<int32_t>(mTags.size() - 1);
+    }
+    uint64_t TagMask(uint32_t tagId) { return uint64_t(1) << GetTagBit(tagId); }
+
     // A triangle of every instance (instance space), and a tracker of it held by the world.
     void PlaceTriangle(int32_t triangle, const std::array<float, 9>& corners) { mTriangles[triangle] = corners; }
     FakeTriangleTracker* NewTracker(int32_t triangle)
@@ -117,5 +128,6 @@ public:
     std::vector<EditorInstance*> mAnchored;
     std::vector<uint32_t> mUnregistered;
     std::map<int32_t, std::array<float, 9>> mTriangles;
+    std::vector<uint32_t> mTags;
     std::vector<std::unique_ptr<FakeTriangleTracker>> mTrackers;
 };
