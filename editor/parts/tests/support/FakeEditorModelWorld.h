@@ -48,7 +48,7 @@ public:
         --instance->mUseCount;
         mFreed.push_back(instance);
     }
-    void RefreshInstance(EditorInstance*) override {}
+    void RefreshInstance(EditorInstance* instance) override { mRefreshed.push_back(instance); }
     void SetInstanceAnchor(EditorInstance* instance, const Transform*, int32_t) override
     {
         mAnchored.push_back(instance);
@@ -79,6 +79,27 @@ public:
         out->AddRef();
         return true;
     }
+
+    // Morph channels: every instance has mChannelCount of them with the one range; written
+    // values and refreshes are recorded.
+    int32_t GetChannelCount(EditorInstance*) override { return mChannelCount; }
+    uint32_t GetChannelId(EditorInstance*, int32_t index) override { return 0xC000u + uint32_t(index); }
+    bool GetChannelRange(EditorInstance*, int32_t, float& low, float& high) override
+    {
+        low = mChannelLow;
+        high = mChannelHigh;
+        return true;
+    }
+    void SetChannelValue(EditorInstance* instance, int32_t index, float value, float) override
+    {
+        mChannelWrites.push_back({instance, index, value});
+    }
+    struct ChannelWrite
+    {
+        EditorInstance* mpInstance;
+        int32_t mIndex;
+        float mValue;
+    };
 
     // Tag bits in the order the ids are first asked for.
     int32_t GetTagBit(uint32_t tagId) override
@@ -129,5 +150,10 @@ public:
     std::vector<uint32_t> mUnregistered;
     std::map<int32_t, std::array<float, 9>> mTriangles;
     std::vector<uint32_t> mTags;
+    int32_t mChannelCount = 0;
+    float mChannelLow = 0;
+    float mChannelHigh = 1;
+    std::vector<ChannelWrite> mChannelWrites;
+    std::vector<EditorInstance*> mRefreshed;
     std::vector<std::unique_ptr<FakeTriangleTracker>> mTrackers;
 };
