@@ -53,6 +53,15 @@ struct RigblockSlot
     uint8_t mbFlag = 0;
 };
 
+// A block pattern (instance word, second word, group word): it matches a key with its group
+// whose first two words are 0 or equal (MatchBlockId).
+struct BlockPattern
+{
+    uint32_t mWords[3] = {0, 0, 0};
+};
+
+class cEditorDeformHandle;
+
 // The angle in radians between two vectors (each normalised; the cosine clamped to [-1, 1]).
 float AngleBetween(const float u[3], const float v[3]);
 
@@ -256,6 +265,60 @@ public:
     // Whether the orientation is within the tolerance (times mEdgeFactor2) of its symmetric form.
     bool IsOrientationWithinSymmetricTolerance(const Matrix3& m, float tolerance) const;
 
+    // ---- block data queries
+    // Related by a pattern of the kind's list matching other's key; otherwise the editor's
+    // relation callback decides (false while it is not set).
+    bool RelatesTo(const cEditorRigblock* other, uint32_t kind) const;
+    // other matches the tag list (an empty one allows all) and not the deny list, and the two are
+    // not both priced parts.
+    bool CanRestOn(const cEditorRigblock* other) const;
+    // 1 for skin tags, 0 for the other surface tags (the last wins), 3 for neither; without
+    // tags 1, or 0 for a segment part.
+    int32_t GetSurfaceKind() const;
+    // The value of the first capability with the id and its index (index past the end, value
+    // 0, when none).
+    int32_t GetCapability(uint32_t id, int32_t* index = nullptr) const;
+    uint32_t GetKeyParam(uint32_t propertyId) const;
+    // The editor's price callback for the part's price ids, else the stored price.
+    int32_t GetPrice() const;
+    bool HasBlockValue() const { return mPreviewAnimId != 0 || mFreeChannelId != 0; }
+    bool GetKeyProperty00F9EFBB(Zo::ResourceKey& out) const;
+    float GetFloatProperty0536() const;
+    float GetModelValue() const { return mModelValue; }
+    void SetInitialUp(float x, float y, float z);
+    Transform* GetBoneTransformA() { return &mBoneTransformA; }
+    const uint32_t* GetMatchKey() const { return mMatchKey; }
+    void SetParentSurfaceIndex(int32_t index) { mParentSurfaceIndex = index; }
+    int32_t GetParentSurfaceIndex() const { return mParentSurfaceIndex; }
+    void SetPairedPrimary(bool primary) { mbPairedPrimary = primary ? 1 : 0; }
+    bool IsPairedPrimary() const { return mbPairedPrimary != 0; }
+    // Entries 0 to 2 of the handles, else null.
+    IRigblockHandle* GetHandle(int32_t i) const;
+    void SetStyle(cEditorModelObserver* record);
+    void ClearStyle();
+
+    // ---- deform handle access (with a display instance the handles', else the saved values)
+    int32_t GetDeformHandleCount() const;
+    float GetDeformWeight(int32_t i) const;
+    uint32_t GetDeformChannel(int32_t i) const;
+    cEditorDeformHandle* GetDeformHandle(int32_t i) const;
+    int32_t FindDeformHandle(uint32_t channel) const;
+    // The first handle of the primary channel, 0 when none.
+    int32_t FindPrimaryHandle() const;
+    int32_t IndexOfDeformHandle(const IRigblockHandle* handle) const;
+    // The handle at mSizeHandleIndex; the first for -1.
+    cEditorDeformHandle* GetSizeHandle() const;
+    cEditorDeformHandle* GetBaseJointHandle() const;
+    cEditorDeformHandle* GetMiddleHandle() const;
+    // The index of the first channel of the instance that no handle carries; false when the
+    // instance reports no channels.
+    bool FindUnhandledChannel(int32_t& index) const;
+    void StartWobble(int32_t i);
+    // FollowSurface on every handle (not for a segment part), or on all but one (and its
+    // partner).
+    void FollowSurfaceAll();
+    void FollowSurfaceExcept(int32_t i, bool withPartner);
+
     // ---- bounds and sides
     // space 0: model space; 1: part space scaled by mScale about the box centre; else part
     // space unscaled.
@@ -408,6 +471,17 @@ public:
     cRigblockPreview mPreviewAnim;
     int32_t mModelIndex = 0;
     cEditorSurfaceAttachment* mpAttachment = nullptr; // owned, made on first use
+    // Block data: relation patterns by list (6 is the tag list), the deny list, capabilities
+    // (id, value) and the instance ids of three key properties.
+    tEditorVector<BlockPattern> mRelationLists[8];
+    tEditorVector<BlockPattern> mDenyList;
+    tEditorVector<std::pair<uint32_t, int32_t>> mCapabilities;
+    uint32_t mKeyIds[3] = {0, 0, 0};
+    uint32_t mPreviewAnimId = 0;
+    uint32_t mFreeChannelId = 0;
+    float mInitialUp[3] = {0, 0, 1};
+    float mWobbleTime = 0;
+    float mWobbleBase = 0;
     tEditorVector<RigblockSlot> mSlots;               // their attachments owned
 
 protected:
