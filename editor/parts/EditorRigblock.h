@@ -164,6 +164,49 @@ public:
     // The key under which the effect player keeps the part's effects (unique, never 0).
     uint32_t GetEffectKey() const { return mEffectKey; }
 
+    // ---- display state (codes on the instances and the size handle, the hover copy, hiding
+    // and showing with children and twin, handle animations, draw modes, preview stop)
+    static constexpr uint8_t kCodeSelected = 5;
+    static constexpr uint8_t kCodeMode1 = 6;
+    static constexpr uint8_t kCodeHovered = 7;
+    static constexpr uint8_t kCodeHoveredSelected = 8;
+    static constexpr uint8_t kCodeMode2 = 9;
+    static constexpr uint8_t kCodeNeither = 10;
+    static constexpr uint8_t kCodeMode4 = 11;
+    static constexpr uint8_t kCodeMode5 = 12;
+    // Stores the mode; when the inputs changed (or forced) applies the display code of the
+    // selected and hovered inputs in the mode and answers true.
+    bool ApplyDisplayState(uint32_t mode, bool force);
+    // False for a hidden part or no change; the caller re-applies the display state after.
+    bool SetHovered(bool hovered, bool hideAll);
+    bool SetSelected(bool selected);
+    // Hides or shows the part (its children by the body rules, and the twin when asked).
+    void Hide(bool withTwin, bool withChildren);
+    void Show(bool withTwin, bool withChildren);
+    bool IsShown() const { return mbShown != 0; }
+    // The tinted copy of the part's model drawn while hovered (or selected in mode 3).
+    bool MakeHoverInstance(float r, float g, float b);
+    void UpdateHoverInstance();
+    void RemoveHoverInstance();
+    void FlashHandles();
+    void RevealHandles();
+    void HideOptionalHandles();
+    // Hides every handle but except (the size-handle reset of a chain with hideAll is not done
+    // here).
+    void HideHandles(const IRigblockHandle* except, bool hideAll);
+    // Handle scales from the model's build width.
+    void ScaleHandles();
+    void SetDrawMode(uint8_t mode);
+    void SetDrawModeUnlessFlag47(uint8_t mode, bool force);
+    void RestoreDrawMode();
+    void SetInstanceFlag(uint32_t bit, bool on);
+    void SetInstanceColour(const float colour[3]);
+    void SetInstanceBrightness(float value);
+    void StopPreview();
+    void StopPreviewMirrored();
+    bool IsPreviewPlaying(uint32_t mode) const;
+    bool IsPreviewActive() const;
+
     // ---- per frame
     void Update(uint32_t elapsedMs);
 
@@ -482,6 +525,7 @@ public:
     float mInitialUp[3] = {0, 0, 1};
     float mWobbleTime = 0;
     float mWobbleBase = 0;
+    uint8_t mbNoHoverInstance = 0;
     tEditorVector<RigblockSlot> mSlots;               // their attachments owned
 
 protected:
