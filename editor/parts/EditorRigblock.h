@@ -362,6 +362,17 @@ public:
     void FollowSurfaceAll();
     void FollowSurfaceExcept(int32_t i, bool withPartner);
 
+    // Whether the part may stay at the point (its position for null): body parts always may;
+    // others not when set aside (42), under a hidden parent, or outside the build volume (unless
+    // exempt by 51) without flag 20; a free part outside the body counts as outside.
+    bool IsPlacementValid(const float* point) const;
+    // The part's local box to its axis handles; their targets, placement and channels brought up
+    // to date (live instances only); both after the world's box of the instance is refreshed.
+    void SetHandleBoxes();
+    void UpdateHandles();
+    void RefreshHandleBounds();
+    void RefreshHandleBoundsMirrored();
+
     // ---- bounds and sides
     // space 0: model space; 1: part space scaled by mScale about the box centre; else part
     // space unscaled.
