@@ -3,6 +3,7 @@
 #include "editor/model/EditorEffectPlayer.h"
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorSingletons.h"
+#include "editor/model/handles/EditorPartHandle.h"
 #include "editor/parts/IPartSkins.h"
 #include "editor/parts/IRigblockHandle.h"
 
@@ -105,6 +106,8 @@ void cEditorRigblock::Shutdown()
     }
     SetFlag(kFlagHidden, true);
     mpModel = nullptr;
+    // The handles let their models go while the world they came from is still held.
+    DetachHandles();
     ReleaseAndClear(mpPropList);
     FreeInstance(mpModelInstance, true);
     FreeInstance(mpHoverInstance, false);
@@ -139,6 +142,20 @@ void cEditorRigblock::Shutdown()
     }
     SetPaired(nullptr);
     SetTwin(nullptr);
+}
+
+void cEditorRigblock::DetachHandles()
+{
+    auto detach = [](IRigblockHandle* held) {
+        if (auto* handle = held ? static_cast<cEditorPartHandle*>(held->Cast(cEditorPartHandle::kTypeId)) : nullptr)
+            handle->Detach();
+    };
+    detach(mpSizeHandle);
+    detach(mpDirectionHandle);
+    for (IRigblockHandle* held : mHandles)
+        detach(held);
+    for (IRigblockHandle* held : mDeformHandles)
+        detach(held);
 }
 
 cEditorRigblock::~cEditorRigblock()

@@ -556,6 +556,8 @@ private:
     void RefreshSizeHandle();
     void RefreshHandles(bool deformModelsOnly);
     void PlaceOffsetInstance();
+    // Detaches every handle object (their models go back to the world).
+    void DetachHandles();
 
     int32_t mRefCount = 0;
     uint32_t mEffectKey;

@@ -93,4 +93,30 @@ TEST(RigblockPlacement, AxisHandlesTakeThePartsBox)
     EXPECT_GT(handle->mTargetValue, 0.0f);
 }
 
+TEST(RigblockPlacement, ShutdownDetachesHandlesBeforeLettingTheWorldGo)
+{
+    FakeEditorModelWorld world;
+    world.mChannelCount = 1;
+    PartTestTree tree;
+    cEditorRigblock* part = tree.Make();
+    world.Attach(*part);
+    auto* handle = new cEditorAxisHandle;
+    handle->AddRef();
+    part->mHandles[1] = handle; // the part's reference
+    handle->AddRef();           // one held elsewhere
+    cEditorAxisHandle::AttachRecord record;
+    record.mpPart = part;
+    record.mModelId = 0xA1;
+    handle->Attach(record);
+    EditorInstance* model = handle->GetModelA();
+    ASSERT_NE(model, nullptr);
+    const int32_t worldRefs = world.mRefCount;
+    part->Shutdown();
+    EXPECT_EQ(handle->GetPart(), nullptr);
+    EXPECT_EQ(handle->GetModelA(), nullptr);
+    EXPECT_EQ(model->mUseCount, 0);
+    EXPECT_EQ(world.mRefCount, worldRefs - 1);
+    EXPECT_EQ(handle->Release(), 0);
+}
+
 } // namespace
