@@ -61,7 +61,8 @@ public:
     // Null when the index is not below the count.
     cEditorRigblock* GetRigblock(uint32_t index) const;
     const tEditorVector<cEditorRigblock*>& GetRigblocks() const { return mRigblocks; }
-    // Null and listed parts are left alone; otherwise the model owns the part and holds it.
+    // Null and listed parts are left alone; otherwise the model owns the part and holds it, and
+    // the part's handles take the model's scale.
     void AddRigblock(cEditorRigblock* part);
     // Removes (children first when recursive) and shuts the part down; true.
     bool RemoveRigblock(cEditorRigblock* part, bool recursive);
@@ -122,6 +123,14 @@ public:
     static bool AnyPartHasFlag45(const cEditorModel* model);
     // Update (elapsed milliseconds) on every part.
     void UpdateRigblocks(uint32_t elapsedMs);
+    // Over the parts with a block value: a preview playing in mode 1, or any active one.
+    bool IsAnyPreviewPlaying() const;
+    bool IsAnyPreviewActive() const;
+    // Stops every active preview (and the twins').
+    void StopActivePreviews();
+    // Every part's draw mode restored, or set (unless its flag 47 asks for its shadow mode).
+    void RestoreDrawModes();
+    void SetDrawModes(uint8_t mode);
 
     // ---- geometry (model space; part boxes without fixed boxes or children)
     // The union of the parts' boxes; with onlyBody, only parts in or under the body (flag 7, 8 or
