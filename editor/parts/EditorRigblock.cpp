@@ -250,6 +250,11 @@ void cEditorRigblock::RemoveChild(cEditorRigblock* child)
     }
     if (child->mpParent == this)
         child->SetParent(nullptr);
+    if (cEditorSurfaceAttachment* attachment = child->mpAttachment)
+    {
+        attachment->Reset();
+        attachment->mTriangle = -1;
+    }
     child->Release();
 }
 
@@ -338,6 +343,30 @@ void cEditorRigblock::CopyPaintsFrom(const cEditorRigblock* other)
 
 // ---- visibility
 
+bool cEditorRigblock::SetDisplayModeTree(uint32_t mode, bool force, bool withAttached)
+{
+    // The parts attached below take their modes once the collections of attached parts exist;
+    // until then the mode reaches this part only.
+    (void)withAttached;
+    return ApplyDisplayState(mode, force);
+}
+
+bool cEditorRigblock::SetSelectedTree(bool value)
+{
+    if (!SetSelected(value))
+        return false;
+    SetDisplayModeTree(mDisplayMode, false, true);
+    return true;
+}
+
+bool cEditorRigblock::SetHoveredTree(bool value, bool hideAll)
+{
+    if (!SetHovered(value, hideAll))
+        return false;
+    SetDisplayModeTree(mDisplayMode, false, true);
+    return true;
+}
+
 void cEditorRigblock::SetVisible(bool visible, IPartSkins* skins)
 {
     const bool wasHidden = HasFlag(kFlagHidden);
@@ -350,10 +379,7 @@ void cEditorRigblock::SetVisible(bool visible, IPartSkins* skins)
     placed.SetScale(box.DiagonalLength());
     if (!visible)
     {
-        // Applying the hidden display mode to the part and its attached parts is the display
-        // state's; the requested mode is kept for it.
-        mDisplayMode = 1;
-        mbRefreshPending = 1;
+        SetDisplayModeTree(1, false, true);
         if (skins && HasFlag(kFlagOwnSkin))
             skins->SetMaterialForPart(this, kMaterialPartHidden);
         if (mbShown && player)
@@ -372,9 +398,7 @@ void cEditorRigblock::SetVisible(bool visible, IPartSkins* skins)
         }
         return;
     }
-    mDisplayMode = 0;
-    if (mAppliedSelected != mbSelected || mAppliedHovered != mbHovered || mAppliedDisplayMode != mDisplayMode)
-        mbRefreshPending = 1;
+    ApplyDisplayState(0, false);
     if (skins && HasFlag(kFlagOwnSkin))
         skins->SetMaterialForPart(this, kMaterialPartShown);
     SetFlag(kFlagShown, true);

@@ -161,6 +161,11 @@ public:
     // material, and while the part is shown the hide or show effect plays at its box, kept under
     // the part's effect key. skins may be null.
     void SetVisible(bool visible, IPartSkins* skins);
+    // Applies the display mode (the part's attached parts are not reached yet).
+    bool SetDisplayModeTree(uint32_t mode, bool force, bool withAttached);
+    // SetSelected or SetHovered, then the display mode re-applied when it changed.
+    bool SetSelectedTree(bool value);
+    bool SetHoveredTree(bool value, bool hideAll);
     // The key under which the effect player keeps the part's effects (unique, never 0).
     uint32_t GetEffectKey() const { return mEffectKey; }
 

@@ -208,4 +208,37 @@ TEST_F(RigblockDisplayTest, DrawModesAndInstanceFields)
     EXPECT_EQ(part->mPreviewAnim.mTime, 0.0f);
 }
 
+TEST_F(RigblockDisplayTest, VisibilityAndTheTreeSettersApplyTheDisplayState)
+{
+    cEditorRigblock* part = Make();
+    part->SetVisible(false, nullptr);
+    EXPECT_EQ(part->mDisplayMode, 1u);
+    EXPECT_EQ(part->mpModelInstance->mDisplayCode, cEditorRigblock::kCodeMode1);
+    part->SetVisible(true, nullptr);
+    EXPECT_EQ(part->mDisplayMode, 0u);
+    EXPECT_EQ(part->mpModelInstance->mDisplayCode, cEditorRigblock::kCodeNeither);
+
+    EXPECT_TRUE(part->SetSelectedTree(true));
+    EXPECT_EQ(part->mpModelInstance->mDisplayCode, cEditorRigblock::kCodeSelected);
+    EXPECT_FALSE(part->SetSelectedTree(true));
+    EXPECT_TRUE(part->SetHoveredTree(true, false));
+    EXPECT_EQ(part->mpModelInstance->mDisplayCode, cEditorRigblock::kCodeHoveredSelected);
+}
+
+TEST_F(RigblockDisplayTest, RemovingAChildLetsItsAttachmentGo)
+{
+    cEditorRigblock* parent = Make();
+    cEditorRigblock* child = Make();
+    parent->AddChild(child);
+    mWorld.PlaceTriangle(2, {0, 0, 0, 1, 0, 0, 0, 1, 0});
+    ASSERT_TRUE(child->BindAttachment(2, 0));
+    FakeTriangleTracker* tracker = mWorld.mTrackers.back().get();
+    EXPECT_EQ(tracker->mRefCount, 1);
+    parent->RemoveChild(child);
+    EXPECT_EQ(tracker->mRefCount, 0);
+    EXPECT_EQ(child->GetAttachmentTracker(), nullptr);
+    EXPECT_EQ(child->mpAttachment->mpPart, nullptr);
+    EXPECT_EQ(child->mpAttachment->mTriangle, -1);
+}
+
 } // namespace
