@@ -48,7 +48,7 @@ public:
     void Detach() override;
     void Flash() override;
     Zo::ResourceKey GetTuningKey() const override;
-    bool HasHandleModel() override { return mpModelA != nullptr; }
+    bool HasHandleModel() override { return mpModelA != nullptr || mpModelB != nullptr; }
 
     // The point at weight t (-1: the current weight), in model space.
     void GetPointAt(float t, float out[3]) const;

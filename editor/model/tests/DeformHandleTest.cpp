@@ -193,4 +193,15 @@ TEST_F(DeformHandleTest, LockedKindDropsTheLockedComponent)
     ExpectPoint(stayed, after[0], after[1], after[2]);
 }
 
+TEST_F(DeformHandleTest, AHandleModelIsEitherOfTheTwo)
+{
+    mHandle->Attach(mPart, mSpec, false);
+    EXPECT_FALSE(mHandle->HasHandleModel());
+    mHandle->mpModelB = mWorld.CreateInstance(0xB1, 0, 2);
+    EXPECT_TRUE(mHandle->HasHandleModel());
+    EXPECT_NE(mHandle->Cast(cEditorPartHandle::kDeformHandleTypeId), nullptr);
+    EXPECT_NE(mHandle->Cast(cEditorPartHandle::kTypeId), nullptr);
+    EXPECT_EQ(mHandle->Cast(cEditorPartHandle::kAxisHandleTypeId), nullptr);
+}
+
 } // namespace
