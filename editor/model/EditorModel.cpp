@@ -69,6 +69,7 @@ void cEditorModel::AddRigblock(cEditorRigblock* part)
     if (!part || std::find(mRigblocks.begin(), mRigblocks.end(), part) != mRigblocks.end())
         return;
     part->SetModel(this);
+    part->ScaleHandles();
     part->AddRef();
     mRigblocks.push_back(part);
     mbRigblocksChanged = 1;
@@ -274,4 +275,39 @@ void cEditorModel::UpdateRigblocks(uint32_t elapsedMs)
 {
     for (cEditorRigblock* part : mRigblocks)
         part->Update(elapsedMs);
+}
+
+bool cEditorModel::IsAnyPreviewPlaying() const
+{
+    for (const cEditorRigblock* part : mRigblocks)
+        if (part->HasBlockValue() && part->IsPreviewPlaying(1))
+            return true;
+    return false;
+}
+
+bool cEditorModel::IsAnyPreviewActive() const
+{
+    for (const cEditorRigblock* part : mRigblocks)
+        if (part->HasBlockValue() && part->IsPreviewActive())
+            return true;
+    return false;
+}
+
+void cEditorModel::StopActivePreviews()
+{
+    for (cEditorRigblock* part : mRigblocks)
+        if (part->IsPreviewActive())
+            part->StopPreviewMirrored();
+}
+
+void cEditorModel::RestoreDrawModes()
+{
+    for (cEditorRigblock* part : mRigblocks)
+        part->RestoreDrawMode();
+}
+
+void cEditorModel::SetDrawModes(uint8_t mode)
+{
+    for (cEditorRigblock* part : mRigblocks)
+        part->SetDrawModeUnlessFlag47(mode, false);
 }

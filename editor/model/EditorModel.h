@@ -8,6 +8,7 @@
 // once through the message manager (EditorModelMessages.h). Main thread only.
 
 #include "editor/model/EditorAllocation.h"
+#include "editor/parts/PartBox.h"
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
 
@@ -60,7 +61,8 @@ public:
     // Null when the index is not below the count.
     cEditorRigblock* GetRigblock(uint32_t index) const;
     const tEditorVector<cEditorRigblock*>& GetRigblocks() const { return mRigblocks; }
-    // Null and listed parts are left alone; otherwise the model owns the part and holds it.
+    // Null and listed parts are left alone; otherwise the model owns the part and holds it, and
+    // the part's handles take the model's scale.
     void AddRigblock(cEditorRigblock* part);
     // Removes (children first when recursive) and shuts the part down; true.
     bool RemoveRigblock(cEditorRigblock* part, bool recursive);
@@ -121,6 +123,33 @@ public:
     static bool AnyPartHasFlag45(const cEditorModel* model);
     // Update (elapsed milliseconds) on every part.
     void UpdateRigblocks(uint32_t elapsedMs);
+    // Over the parts with a block value: a preview playing in mode 1, or any active one.
+    bool IsAnyPreviewPlaying() const;
+    bool IsAnyPreviewActive() const;
+    // Stops every active preview (and the twins').
+    void StopActivePreviews();
+    // Every part's draw mode restored, or set (unless its flag 47 asks for its shadow mode).
+    void RestoreDrawModes();
+    void SetDrawModes(uint8_t mode);
+
+    // ---- geometry (model space; part boxes without fixed boxes or children)
+    // The union of the parts' boxes; with onlyBody, only parts in or under the body (flag 7, 8 or
+    // 35 on them or an ancestor), though the first part always counts. Empty without parts.
+    PartBox GetBoundingBox(bool onlyBody) const;
+    // Six floats a part: the stored list when one was set, else each part's own box (fixed
+    // boxes allowed; a flag-10 part's grown by 1.1) carried by its transform.
+    void GetRigblockBoxes(tEditorVector<float>& out) const;
+    void SetRigblockBoxes(const tEditorVector<float>& boxes) { mRigblockBoxes = boxes; }
+    // The body part (flag 7) whose surface (its position less its segment radius) is nearest the
+    // point; the earlier on a tie; null when there is none.
+    cEditorRigblock* FindNearestFlag7Rigblock(const float point[3]) const;
+    // The representative point of the parts nearest the reference (their positions, or with
+    // useBoxes a blend of their box corners that face the reference), skipping the excluded
+    // part, its twin and the descendants of both; distances are measured after projecting onto
+    // the plane through the origin with the normal when projectOnPlane. (-1, -1, -1) when no part
+    // counts. Returns out.
+    float* FindExtremePoint(float out[3], const float reference[3], const cEditorRigblock* excluded, bool useBoxes,
+                            bool projectOnPlane, const float normal[3]) const;
 
     Zo::ResourceKey mKey;
     uint8_t mbRigblocksReady = 0;

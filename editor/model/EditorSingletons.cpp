@@ -8,7 +8,7 @@ struct EditorSingletonSlots
     IBlockDataManager* mBlockDataManager = nullptr;
     cSwatchManager* mSwatchManager = nullptr;
     cEditorEffectPlayer* mEffectPlayer = nullptr;
-    cEditorUIAnimator* mUIAnimator = nullptr;
+    IEditorUIAnimator* mUIAnimator = nullptr;
     cEditorTuning* mTuning = nullptr;
     PaintSystem* mPaintSystem = nullptr;
     cEditorUIHelper* mUIHelper = nullptr;
@@ -27,8 +27,8 @@ cSwatchManager* GetSwatchManager() { return gEditorSlots.mSwatchManager; }
 void SetSwatchManager(cSwatchManager* object) { gEditorSlots.mSwatchManager = object; }
 cEditorEffectPlayer* GetEditorEffectPlayer() { return gEditorSlots.mEffectPlayer; }
 void SetEditorEffectPlayer(cEditorEffectPlayer* object) { gEditorSlots.mEffectPlayer = object; }
-cEditorUIAnimator* GetEditorUIAnimator() { return gEditorSlots.mUIAnimator; }
-void SetEditorUIAnimator(cEditorUIAnimator* object) { gEditorSlots.mUIAnimator = object; }
+IEditorUIAnimator* GetEditorUIAnimator() { return gEditorSlots.mUIAnimator; }
+void SetEditorUIAnimator(IEditorUIAnimator* object) { gEditorSlots.mUIAnimator = object; }
 cEditorTuning* GetEditorTuning() { return gEditorSlots.mTuning; }
 void SetEditorTuning(cEditorTuning* object) { gEditorSlots.mTuning = object; }
 PaintSystem* GetPaintSystem() { return gEditorSlots.mPaintSystem; }

@@ -58,6 +58,14 @@ public:
     Zo::ResourceKey mHandleModelKey4;
     // Seconds a highlight takes to fade fully; 0 switches at once.
     float mHighlightFadeTime = 0.2f;
+
+    // The handle kinds' tuning list keys, in the record's order of the five: deform, deform for
+    // the style 0x503283AA, size, direction, axis.
+    const Zo::ResourceKey& GetDeformHandleKey() const { return mHandleModelKey; }
+    const Zo::ResourceKey& GetStyledDeformHandleKey() const { return mHandleModelKeyAlt; }
+    const Zo::ResourceKey& GetSizeHandleKey() const { return mHandleModelKey2; }
+    const Zo::ResourceKey& GetDirectionHandleKey() const { return mHandleModelKey3; }
+    const Zo::ResourceKey& GetAxisHandleKey() const { return mHandleModelKey4; }
 };
 
 // The record in the editor singleton slot, or one of constructor defaults while it is empty.

@@ -3,6 +3,7 @@
 #include "editor/model/EditorEffectPlayer.h"
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorSingletons.h"
+#include "editor/model/handles/EditorPartHandle.h"
 #include "editor/parts/IPartSkins.h"
 #include "editor/parts/IRigblockHandle.h"
 
@@ -105,6 +106,8 @@ void cEditorRigblock::Shutdown()
     }
     SetFlag(kFlagHidden, true);
     mpModel = nullptr;
+    // The handles let their models go while the world they came from is still held.
+    DetachHandles();
     ReleaseAndClear(mpPropList);
     FreeInstance(mpModelInstance, true);
     FreeInstance(mpHoverInstance, false);
@@ -127,6 +130,11 @@ void cEditorRigblock::Shutdown()
     ReleaseAndClear(mpDirectionHandle);
     for (IRigblockHandle*& handle : mHandles)
         ReleaseAndClear(handle);
+    if (mpAttachment)
+        mpAttachment->Reset();
+    for (RigblockSlot& slot : mSlots)
+        if (slot.mpAttachment)
+            slot.mpAttachment->Reset();
     if (mbPairedPrimary && mpPaired)
     {
         mpPaired->mbPairedPrimary = 1;
@@ -136,8 +144,25 @@ void cEditorRigblock::Shutdown()
     SetTwin(nullptr);
 }
 
+void cEditorRigblock::DetachHandles()
+{
+    auto detach = [](IRigblockHandle* held) {
+        if (auto* handle = held ? static_cast<cEditorPartHandle*>(held->Cast(cEditorPartHandle::kTypeId)) : nullptr)
+            handle->Detach();
+    };
+    detach(mpSizeHandle);
+    detach(mpDirectionHandle);
+    for (IRigblockHandle* held : mHandles)
+        detach(held);
+    for (IRigblockHandle* held : mDeformHandles)
+        detach(held);
+}
+
 cEditorRigblock::~cEditorRigblock()
 {
+    delete mpAttachment;
+    for (RigblockSlot& slot : mSlots)
+        delete slot.mpAttachment;
     if (mpModelInstance && mpModelWorld)
         mpModelWorld->RemoveInstance(mpModelInstance, 0);
     mObserverWord = 0;
@@ -225,6 +250,11 @@ void cEditorRigblock::RemoveChild(cEditorRigblock* child)
     }
     if (child->mpParent == this)
         child->SetParent(nullptr);
+    if (cEditorSurfaceAttachment* attachment = child->mpAttachment)
+    {
+        attachment->Reset();
+        attachment->mTriangle = -1;
+    }
     child->Release();
 }
 
@@ -313,6 +343,30 @@ void cEditorRigblock::CopyPaintsFrom(const cEditorRigblock* other)
 
 // ---- visibility
 
+bool cEditorRigblock::SetDisplayModeTree(uint32_t mode, bool force, bool withAttached)
+{
+    // The parts attached below take their modes once the collections of attached parts exist;
+    // until then the mode reaches this part only.
+    (void)withAttached;
+    return ApplyDisplayState(mode, force);
+}
+
+bool cEditorRigblock::SetSelectedTree(bool value)
+{
+    if (!SetSelected(value))
+        return false;
+    SetDisplayModeTree(mDisplayMode, false, true);
+    return true;
+}
+
+bool cEditorRigblock::SetHoveredTree(bool value, bool hideAll)
+{
+    if (!SetHovered(value, hideAll))
+        return false;
+    SetDisplayModeTree(mDisplayMode, false, true);
+    return true;
+}
+
 void cEditorRigblock::SetVisible(bool visible, IPartSkins* skins)
 {
     const bool wasHidden = HasFlag(kFlagHidden);
@@ -325,10 +379,7 @@ void cEditorRigblock::SetVisible(bool visible, IPartSkins* skins)
     placed.SetScale(box.DiagonalLength());
     if (!visible)
     {
-        // Applying the hidden display mode to the part and its attached parts is the display
-        // state's; the requested mode is kept for it.
-        mDisplayMode = 1;
-        mbRefreshPending = 1;
+        SetDisplayModeTree(1, false, true);
         if (skins && HasFlag(kFlagOwnSkin))
             skins->SetMaterialForPart(this, kMaterialPartHidden);
         if (mbShown && player)
@@ -347,9 +398,7 @@ void cEditorRigblock::SetVisible(bool visible, IPartSkins* skins)
         }
         return;
     }
-    mDisplayMode = 0;
-    if (mAppliedSelected != mbSelected || mAppliedHovered != mbHovered || mAppliedDisplayMode != mDisplayMode)
-        mbRefreshPending = 1;
+    ApplyDisplayState(0, false);
     if (skins && HasFlag(kFlagOwnSkin))
         skins->SetMaterialForPart(this, kMaterialPartShown);
     SetFlag(kFlagShown, true);

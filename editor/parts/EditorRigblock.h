@@ -9,6 +9,7 @@
 // to 1 and then deletes the part. Main thread only.
 
 #include "editor/model/EditorAllocation.h"
+#include "editor/model/handles/EditorSurfaceAttachment.h"
 #include "editor/parts/ICastRefCount.h"
 #include "editor/parts/PartBox.h"
 
@@ -27,6 +28,7 @@ class cEditorRigblock;
 class cEditorModelObserver;
 class cPropertyList;
 class IEditorModelWorld;
+class IEditorTriangleTracker;
 class IRigblockHandle;
 class IEffectInstance;
 class IPartSkins;
@@ -39,6 +41,29 @@ struct RigblockPaint
     float mColor1[3] = {1, 1, 1};
     float mColor2[3] = {1, 1, 1};
 };
+
+// An attachment slot a part offers its children: the outward edge direction and the slot point
+// (the part's frame), the attachment that keeps the point on the surface (owned by the part) and
+// a flag byte.
+struct RigblockSlot
+{
+    float mEdgeDirection[3] = {0, 0, 0};
+    float mPoint[3] = {0, 0, 0};
+    cEditorSurfaceAttachment* mpAttachment = nullptr;
+    uint8_t mbFlag = 0;
+};
+
+// A block pattern (instance word, second word, group word): it matches a key with its group
+// whose first two words are 0 or equal (MatchBlockId).
+struct BlockPattern
+{
+    uint32_t mWords[3] = {0, 0, 0};
+};
+
+class cEditorDeformHandle;
+
+// The angle in radians between two vectors (each normalised; the cosine clamped to [-1, 1]).
+float AngleBetween(const float u[3], const float v[3]);
 
 // The part's preview player (driven by the preview code); the part only tears it down.
 struct cRigblockPreview
@@ -136,8 +161,56 @@ public:
     // material, and while the part is shown the hide or show effect plays at its box, kept under
     // the part's effect key. skins may be null.
     void SetVisible(bool visible, IPartSkins* skins);
+    // Applies the display mode (the part's attached parts are not reached yet).
+    bool SetDisplayModeTree(uint32_t mode, bool force, bool withAttached);
+    // SetSelected or SetHovered, then the display mode re-applied when it changed.
+    bool SetSelectedTree(bool value);
+    bool SetHoveredTree(bool value, bool hideAll);
     // The key under which the effect player keeps the part's effects (unique, never 0).
     uint32_t GetEffectKey() const { return mEffectKey; }
+
+    // ---- display state (codes on the instances and the size handle, the hover copy, hiding
+    // and showing with children and twin, handle animations, draw modes, preview stop)
+    static constexpr uint8_t kCodeSelected = 5;
+    static constexpr uint8_t kCodeMode1 = 6;
+    static constexpr uint8_t kCodeHovered = 7;
+    static constexpr uint8_t kCodeHoveredSelected = 8;
+    static constexpr uint8_t kCodeMode2 = 9;
+    static constexpr uint8_t kCodeNeither = 10;
+    static constexpr uint8_t kCodeMode4 = 11;
+    static constexpr uint8_t kCodeMode5 = 12;
+    // Stores the mode; when the inputs changed (or forced) applies the display code of the
+    // selected and hovered inputs in the mode and answers true.
+    bool ApplyDisplayState(uint32_t mode, bool force);
+    // False for a hidden part or no change; the caller re-applies the display state after.
+    bool SetHovered(bool hovered, bool hideAll);
+    bool SetSelected(bool selected);
+    // Hides or shows the part (its children by the body rules, and the twin when asked).
+    void Hide(bool withTwin, bool withChildren);
+    void Show(bool withTwin, bool withChildren);
+    bool IsShown() const { return mbShown != 0; }
+    // The tinted copy of the part's model drawn while hovered (or selected in mode 3).
+    bool MakeHoverInstance(float r, float g, float b);
+    void UpdateHoverInstance();
+    void RemoveHoverInstance();
+    void FlashHandles();
+    void RevealHandles();
+    void HideOptionalHandles();
+    // Hides every handle but except (the size-handle reset of a chain with hideAll is not done
+    // here).
+    void HideHandles(const IRigblockHandle* except, bool hideAll);
+    // Handle scales from the model's build width.
+    void ScaleHandles();
+    void SetDrawMode(uint8_t mode);
+    void SetDrawModeUnlessFlag47(uint8_t mode, bool force);
+    void RestoreDrawMode();
+    void SetInstanceFlag(uint32_t bit, bool on);
+    void SetInstanceColour(const float colour[3]);
+    void SetInstanceBrightness(float value);
+    void StopPreview();
+    void StopPreviewMirrored();
+    bool IsPreviewPlaying(uint32_t mode) const;
+    bool IsPreviewActive() const;
 
     // ---- per frame
     void Update(uint32_t elapsedMs);
@@ -201,6 +274,109 @@ public:
     // The part's scale times the length of its minimum or maximum reach vector.
     float GetMinReach() const;
     float GetMaxReach() const;
+
+    // ---- attachment to the parent
+    // The placement direction, kept in the parent's frame: given in model space unless
+    // inParentFrame (or without a parent); read back in model space when inWorld.
+    void SetAttachDirection(float x, float y, float z, bool inParentFrame);
+    void GetAttachDirection(bool inWorld, float out[3]) const;
+    // The picked point, kept relative to the position: given absolute unless relative; read back
+    // absolute when absolute.
+    void SetAttachPoint(float x, float y, float z, bool relative);
+    void GetAttachPoint(bool absolute, float out[3]) const;
+    // The unit direction towards where the part meets its parent, in the parent's frame (towards
+    // the surface in model space while the part's tracked point lies on its triangle); zero for
+    // a part at its parent's position, (-1, -1, -1) without a parent.
+    void GetParentDirection(float out[3]) const;
+    // Pins the part (position and base orientation as they are) to the parent's tracked triangle
+    // at the point of the weights; only with a parent.
+    void AttachToSurfacePoint(IEditorTriangleTracker* tracker, float w0, float w1, float w2);
+    // Pins the part at a point of the parent's surface and keeps the point and direction; only
+    // with a parent that has a model world and an instance, and a tracker.
+    void AttachAtPoint(IEditorTriangleTracker* tracker, const float point[3], const float direction[3]);
+    // Binds the attachment to a triangle of the parent and attaches there.
+    void AttachToParentTriangle(int32_t triangle, const float point[3], const float direction[3], int32_t bindFlag);
+    IEditorTriangleTracker* GetAttachmentTracker() const;
+    void SetAttachmentTracker(IEditorTriangleTracker* tracker);
+    bool BindAttachment(int32_t triangle, int32_t flag);
+    // The attachment's barycentric weights ((0, 0, 0) without one).
+    const float* GetAttachmentWeights() const;
+    // The attachment, made on first use.
+    cEditorSurfaceAttachment& Attachment();
+    // The frame a part takes when placed while looking along (dx, dy).
+    Matrix3 GetAttachFrame(float dx, float dy) const;
+    // Slots: the record at an index, or the default record for an index out of range.
+    int32_t GetSlotCount() const { return static_cast<int32_t>(mSlots.size()); }
+    const RigblockSlot& GetSlot(int32_t index) const;
+    // Moves each slot whose attachment is pinned to where it lies now (the instance's frame).
+    void UpdateSlots();
+    // Whether the orientation is within the tolerance (times mEdgeFactor2) of its symmetric form.
+    bool IsOrientationWithinSymmetricTolerance(const Matrix3& m, float tolerance) const;
+
+    // ---- block data queries
+    // Related by a pattern of the kind's list matching other's key; otherwise the editor's
+    // relation callback decides (false while it is not set).
+    bool RelatesTo(const cEditorRigblock* other, uint32_t kind) const;
+    // other matches the tag list (an empty one allows all) and not the deny list, and the two are
+    // not both priced parts.
+    bool CanRestOn(const cEditorRigblock* other) const;
+    // 1 for skin tags, 0 for the other surface tags (the last wins), 3 for neither; without
+    // tags 1, or 0 for a segment part.
+    int32_t GetSurfaceKind() const;
+    // The value of the first capability with the id and its index (index past the end, value
+    // 0, when none).
+    int32_t GetCapability(uint32_t id, int32_t* index = nullptr) const;
+    uint32_t GetKeyParam(uint32_t propertyId) const;
+    // The editor's price callback for the part's price ids, else the stored price.
+    int32_t GetPrice() const;
+    bool HasBlockValue() const { return mPreviewAnimId != 0 || mFreeChannelId != 0; }
+    bool GetKeyProperty00F9EFBB(Zo::ResourceKey& out) const;
+    float GetFloatProperty0536() const;
+    float GetModelValue() const { return mModelValue; }
+    void SetInitialUp(float x, float y, float z);
+    Transform* GetBoneTransformA() { return &mBoneTransformA; }
+    const uint32_t* GetMatchKey() const { return mMatchKey; }
+    void SetParentSurfaceIndex(int32_t index) { mParentSurfaceIndex = index; }
+    int32_t GetParentSurfaceIndex() const { return mParentSurfaceIndex; }
+    void SetPairedPrimary(bool primary) { mbPairedPrimary = primary ? 1 : 0; }
+    bool IsPairedPrimary() const { return mbPairedPrimary != 0; }
+    // Entries 0 to 2 of the handles, else null.
+    IRigblockHandle* GetHandle(int32_t i) const;
+    void SetStyle(cEditorModelObserver* record);
+    void ClearStyle();
+
+    // ---- deform handle access (with a display instance the handles', else the saved values)
+    int32_t GetDeformHandleCount() const;
+    float GetDeformWeight(int32_t i) const;
+    uint32_t GetDeformChannel(int32_t i) const;
+    cEditorDeformHandle* GetDeformHandle(int32_t i) const;
+    int32_t FindDeformHandle(uint32_t channel) const;
+    // The first handle of the primary channel, 0 when none.
+    int32_t FindPrimaryHandle() const;
+    int32_t IndexOfDeformHandle(const IRigblockHandle* handle) const;
+    // The handle at mSizeHandleIndex; the first for -1.
+    cEditorDeformHandle* GetSizeHandle() const;
+    cEditorDeformHandle* GetBaseJointHandle() const;
+    cEditorDeformHandle* GetMiddleHandle() const;
+    // The index of the first channel of the instance that no handle carries; false when the
+    // instance reports no channels.
+    bool FindUnhandledChannel(int32_t& index) const;
+    void StartWobble(int32_t i);
+    // FollowSurface on every handle (not for a segment part), or on all but one (and its
+    // partner).
+    void FollowSurfaceAll();
+    void FollowSurfaceExcept(int32_t i, bool withPartner);
+
+    // Whether the part may stay at the point (its position for null): body parts always may;
+    // others not when set aside (42), under a hidden parent, or outside the build volume (unless
+    // exempt by 51) without flag 20; a free part outside the body counts as outside.
+    bool IsPlacementValid(const float* point) const;
+    // The part's local box to its axis handles; their targets, placement and channels brought up
+    // to date (live instances only); both after the world's box of the instance is refreshed.
+    void SetHandleBoxes();
+    void UpdateHandles();
+    void RefreshHandleBounds();
+    void RefreshHandleBoundsMirrored();
 
     // ---- bounds and sides
     // space 0: model space; 1: part space scaled by mScale about the box centre; else part
@@ -353,6 +529,20 @@ public:
     uint32_t mLinkedBlockKey[3] = {0, 0, 0};
     cRigblockPreview mPreviewAnim;
     int32_t mModelIndex = 0;
+    cEditorSurfaceAttachment* mpAttachment = nullptr; // owned, made on first use
+    // Block data: relation patterns by list (6 is the tag list), the deny list, capabilities
+    // (id, value) and the instance ids of three key properties.
+    tEditorVector<BlockPattern> mRelationLists[8];
+    tEditorVector<BlockPattern> mDenyList;
+    tEditorVector<std::pair<uint32_t, int32_t>> mCapabilities;
+    uint32_t mKeyIds[3] = {0, 0, 0};
+    uint32_t mPreviewAnimId = 0;
+    uint32_t mFreeChannelId = 0;
+    float mInitialUp[3] = {0, 0, 1};
+    float mWobbleTime = 0;
+    float mWobbleBase = 0;
+    uint8_t mbNoHoverInstance = 0;
+    tEditorVector<RigblockSlot> mSlots;               // their attachments owned
 
 protected:
     ~cEditorRigblock() override;
@@ -371,6 +561,8 @@ private:
     void RefreshSizeHandle();
     void RefreshHandles(bool deformModelsOnly);
     void PlaceOffsetInstance();
+    // Detaches every handle object (their models go back to the world).
+    void DetachHandles();
 
     int32_t mRefCount = 0;
     uint32_t mEffectKey;

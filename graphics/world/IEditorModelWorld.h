@@ -168,6 +168,13 @@ public:
         out = nullptr;
         return false;
     }
+    // The bit of a render layer or tag id in an instance's 64-bit layer mask (the model world
+    // manager's tag bits); -1 when there is none.
+    virtual int32_t GetTagBit(uint32_t tagId)
+    {
+        (void)tagId;
+        return -1;
+    }
     // Gives the instance a material of a kind (the material object stays the caller's).
     virtual void SetMaterial(EditorInstance* instance, Zo::COM::IRefCount* material, int32_t kind)
     {

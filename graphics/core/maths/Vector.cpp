@@ -42,6 +42,14 @@ float* Vector3Normalize(float dst[3], const float src[3])
     return dst;
 }
 
+float* NormalizeVector3(float dst[3], const float src[3])
+{
+    const float scale = 1.0f / std::sqrt(src[0] * src[0] + src[1] * src[1] + src[2] * src[2] + 1e-8f);
+    for (int i = 0; i < 3; ++i)
+        dst[i] = src[i] * scale;
+    return dst;
+}
+
 float* Vector3Perpendicular(float out[3], const float v[3])
 {
     const float x = v[0], y = v[1], z = v[2];

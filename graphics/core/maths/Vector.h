@@ -43,6 +43,9 @@ inline float Vector3Distance(const V& a, const V& b)
 float* Vector3Cross(float out[3], const float a[3], const float b[3]);
 // dst = src / |src|; src must not have length zero.
 float* Vector3Normalize(float dst[3], const float src[3]);
+// dst = src / sqrt(|src|^2 + 1e-8): safe for every input, a zero vector stays zero (and a
+// vector shorter than about 1e-4 comes out shorter than 1).
+float* NormalizeVector3(float dst[3], const float src[3]);
 // A vector perpendicular to v, not normalised: (0, v.z, -v.y) when |v.y| > |v.x| and
 // |v.x| < |v.z|; (-v.z, 0, v.x) when |v.y| <= |v.x| and |v.y| < |v.z|; else (v.y, -v.x, 0).
 float* Vector3Perpendicular(float out[3], const float v[3]);

@@ -1,6 +1,7 @@
 #include "graphics/objects/effects_renderer/EffectsDrawHelpers.h"
 
 #include "graphics/core/maths/Transform.h"
+#include "graphics/core/maths/Vector.h"
 
 #include <cmath>
 #include <cstring>
@@ -58,13 +59,6 @@ bool IsEmptyBox(const float box[6])
     return box[0] == kEmptyBoxValue || box[0] == -kEmptyBoxValue;
 }
 
-void NormalizeVector3Eps(float dst[3], const float src[3])
-{
-    const float scale = 1.0f / std::sqrt(src[0] * src[0] + src[1] * src[1] + src[2] * src[2] + 1e-8f);
-    for (int i = 0; i < 3; ++i)
-        dst[i] = src[i] * scale;
-}
-
 void MaxVector3(float dst[3], const float a[3], const float b[3])
 {
     for (int i = 0; i < 3; ++i)
@@ -81,7 +75,7 @@ void AbsMatrix3(const Matrix3& src, Matrix3& dst)
 uint32_t PackUnitVector(const float v[3], float w)
 {
     float n[3];
-    NormalizeVector3Eps(n, v);
+    NormalizeVector3(n, v);
     auto pack = [](float value) { return uint32_t(int32_t(std::lround(value * 127.0f)) + 127) & 0xFF; };
     return pack(n[0]) | pack(n[1]) << 8 | pack(n[2]) << 16 | pack(w) << 24;
 }

@@ -19,7 +19,6 @@ void FastSinCos(float x, float& sine, float& cosine);
 void MakeEmptyBox(float box[6]);
 // A box is empty while its minimum x is either of the empty values.
 bool IsEmptyBox(const float box[6]);
-void NormalizeVector3Eps(float dst[3], const float src[3]);
 void MaxVector3(float dst[3], const float a[3], const float b[3]);
 void AbsMatrix3(const Matrix3& src, Matrix3& dst);
 // round(component x 127) + 127 for x, y, z of the normalised vector, then w.

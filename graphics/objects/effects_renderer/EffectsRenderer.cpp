@@ -15,6 +15,7 @@
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/core/text/TextDrawer.h"
 #include "graphics/core/textures/MaterialInfo.h"
+#include "graphics/core/maths/Vector.h"
 #include "graphics/objects/effects_renderer/EffectsDrawHelpers.h"
 #include "graphics/objects/effects_renderer/EffectsModel.h"
 #include "graphics/objects/effects_renderer/EffectsRendererSystem.h"
@@ -814,7 +815,7 @@ void cEffectsRenderer::FillViewData(EffectsViewCamera& record)
             float direction[3];
             for (int i = 0; i < 3; ++i)
                 direction[i] = (p[3] != 0.0f ? p[i] / p[3] : p[i]) - record.mCameraPosition[i];
-            NormalizeVector3Eps(record.mPointerDirection, direction);
+            NormalizeVector3(record.mPointerDirection, direction);
             std::copy(record.mCameraPosition, record.mCameraPosition + 3, record.mPointerOrigin);
             record.mPointerValid = 1;
             record.mChangedButtons = mButtons ^ mPreviousButtons;

@@ -267,6 +267,12 @@ bool cEditorModelWorld::CreateTriangleTracker(EditorInstance* instance, int32_t 
     return true;
 }
 
+int32_t cEditorModelWorld::GetTagBit(uint32_t tagId)
+{
+    auto* manager = static_cast<cModelWorldManager*>(GetModelManager());
+    return manager ? manager->GetTagBit(tagId, nullptr) : -1;
+}
+
 IEditorModelWorld* MakeEditorModelWorld(uint32_t worldId)
 {
     auto* manager = static_cast<cModelWorldManager*>(GetModelManager());

@@ -39,6 +39,8 @@ public:
     bool RayQuery(const float start[3], const float end[3], const EditorRayQuery& query, EditorRayHit& hit) override;
     bool CreateTriangleTracker(EditorInstance* instance, int32_t triangle, int32_t flag,
                                IEditorTriangleTracker*& out) override;
+    // The running model world manager's bit of the tag; -1 without a manager.
+    int32_t GetTagBit(uint32_t tagId) override;
 
     cModelWorld* GetWorld() const { return mpWorld; }
     // The model of an instance of this world (kNoModel for another's).

@@ -1,11 +1,32 @@
 #pragma once
 // A scripted model world for part tests: instances it makes keep their use count and the
-// boxes the test gives them; every removal, free, unregister and anchor is recorded.
+// boxes the test gives them; every removal, free, unregister and anchor is recorded. Triangles
+// the test places can be tracked; deforming one moves the corners its trackers report.
 
 #include "graphics/world/IEditorModelWorld.h"
 
+#include <array>
+#include <map>
 #include <memory>
 #include <vector>
+
+// A tracked triangle whose corners the fake world moves; it lives as long as the world.
+class FakeTriangleTracker final : public IEditorTriangleTracker
+{
+public:
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override { return --mRefCount; }
+    bool GetCorners(float corners[9]) override
+    {
+        for (int i = 0; i < 9; ++i)
+            corners[i] = mCorners[i];
+        return true;
+    }
+
+    int32_t mRefCount = 0;
+    int32_t mTriangle = -1;
+    std::array<float, 9> mCorners{};
+};
 
 class FakeEditorModelWorld final : public IEditorModelWorld
 {
@@ -27,7 +48,7 @@ public:
         --instance->mUseCount;
         mFreed.push_back(instance);
     }
-    void RefreshInstance(EditorInstance*) override {}
+    void RefreshInstance(EditorInstance* instance) override { mRefreshed.push_back(instance); }
     void SetInstanceAnchor(EditorInstance* instance, const Transform*, int32_t) override
     {
         mAnchored.push_back(instance);
@@ -48,6 +69,68 @@ public:
             box[i] = mComputedBox[i];
     }
 
+    bool CreateTriangleTracker(EditorInstance*, int32_t triangle, int32_t, IEditorTriangleTracker*& out) override
+    {
+        out = nullptr;
+        const auto found = mTriangles.find(triangle);
+        if (found == mTriangles.end())
+            return false;
+        out = NewTracker(triangle);
+        out->AddRef();
+        return true;
+    }
+
+    // Morph channels: every instance has mChannelCount of them with the one range; written
+    // values and refreshes are recorded.
+    int32_t GetChannelCount(EditorInstance*) override { return mChannelCount; }
+    uint32_t GetChannelId(EditorInstance*, int32_t index) override { return 0xC000u + uint32_t(index); }
+    bool GetChannelRange(EditorInstance*, int32_t, float& low, float& high) override
+    {
+        low = mChannelLow;
+        high = mChannelHigh;
+        return true;
+    }
+    void SetChannelValue(EditorInstance* instance, int32_t index, float value, float) override
+    {
+        mChannelWrites.push_back({instance, index, value});
+    }
+    struct ChannelWrite
+    {
+        EditorInstance* mpInstance;
+        int32_t mIndex;
+        float mValue;
+    };
+
+    // Tag bits in the order the ids are first asked for.
+    int32_t GetTagBit(uint32_t tagId) override
+    {
+        for (size_t i = 0; i < mTags.size(); ++i)
+            if (mTags[i] == tagId)
+                return static_cast<int32_t>(i);
+        mTags.push_back(tagId);
+        return static_cast<int32_t>(mTags.size() - 1);
+    }
+    uint64_t TagMask(uint32_t tagId) { return uint64_t(1) << GetTagBit(tagId); }
+
+    // A triangle of every instance (instance space), and a tracker of it held by the world.
+    void PlaceTriangle(int32_t triangle, const std::array<float, 9>& corners) { mTriangles[triangle] = corners; }
+    FakeTriangleTracker* NewTracker(int32_t triangle)
+    {
+        mTrackers.push_back(std::make_unique<FakeTriangleTracker>());
+        FakeTriangleTracker* tracker = mTrackers.back().get();
+        tracker->mTriangle = triangle;
+        tracker->mCorners = mTriangles[triangle];
+        return tracker;
+    }
+    // The model deforms: the triangle and every tracker of it take the new corners.
+    void DeformTriangle(int32_t triangle, const std::array<float, 9>& corners)
+    {
+        mTriangles[triangle] = corners;
+        for (const auto& tracker : mTrackers)
+            if (tracker->mTriangle == triangle)
+                tracker->mCorners = corners;
+    }
+
     // A part given an instance of this world, holding a reference on the world.
     template <class Part>
     EditorInstance* Attach(Part& part)
@@ -65,4 +148,12 @@ public:
     std::vector<EditorInstance*> mFreed;
     std::vector<EditorInstance*> mAnchored;
     std::vector<uint32_t> mUnregistered;
+    std::map<int32_t, std::array<float, 9>> mTriangles;
+    std::vector<uint32_t> mTags;
+    int32_t mChannelCount = 0;
+    float mChannelLow = 0;
+    float mChannelHigh = 1;
+    std::vector<ChannelWrite> mChannelWrites;
+    std::vector<EditorInstance*> mRefreshed;
+    std::vector<std::unique_ptr<FakeTriangleTracker>> mTrackers;
 };

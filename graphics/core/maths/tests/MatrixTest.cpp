@@ -186,6 +186,32 @@ TEST(Vector3, Perpendicular)
     }
 }
 
+TEST(Vector3, NormalizeVector3AddsASmallTermUnderTheRoot)
+{
+    struct Case
+    {
+        float v[3];
+        float expected[3];
+    };
+    // 1e-4 along x: 1e-4 / sqrt(1e-8 + 1e-8) = 1 / sqrt(2).
+    const Case cases[] = {
+        {{3, 4, 0}, {0.6f, 0.8f, 0}},
+        {{0, 0, -2}, {0, 0, -1}},
+        {{0, 0, 0}, {0, 0, 0}},
+        {{1e-4f, 0, 0}, {0.70710678f, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        float out[3];
+        NormalizeVector3(out, c.v);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(out[i], c.expected[i], 1e-6f) << i;
+    }
+    float inPlace[3] = {0, 5, 0};
+    NormalizeVector3(inPlace, inPlace);
+    EXPECT_FLOAT_EQ(inPlace[1], 1.0f);
+}
+
 } // namespace
 
 TEST(Quaternion, SlerpIsLinearWithinCosFiveDegrees)

@@ -106,4 +106,18 @@ TEST_F(EditorModelWorldTest, TheMakerIsPublishedWithTheManagerAndMakesTheWorldOf
     SetModelManager(previous);
 }
 
+TEST_F(EditorModelWorldTest, TagBitsAreTheManagersAndNoneWithoutOne)
+{
+    void* previous = GetModelManager();
+    SetModelManager(mManager);
+    const int32_t first = mEditor->GetTagBit(0x31390732u);
+    EXPECT_GE(first, 0);
+    EXPECT_EQ(mEditor->GetTagBit(0x31390732u), first);
+    EXPECT_EQ(mManager->FindTagBit(0x31390732u), first);
+    EXPECT_NE(mEditor->GetTagBit(0x022FFF11u), first);
+    SetModelManager(nullptr);
+    EXPECT_EQ(mEditor->GetTagBit(0x900C6CDDu), -1);
+    SetModelManager(previous);
+}
+
 } // namespace
