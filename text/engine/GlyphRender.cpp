@@ -196,11 +196,11 @@ GlyphRecord* RenderComposite(GlyphScaler* scaler, GlyphRecord* composite, uint16
         accumulated->x[n + 1] = x;
     }
     if (gridFit) {
-        const int32_t toUnitsX = FixDiv(unitsPerEm, int32_t(scaler->pixelsPerEmX) * 64);
-        const int32_t toUnitsY = FixDiv(unitsPerEm, int32_t(scaler->pixelsPerEmY) * 64);
+        const int32_t toUnitsX = FixedDiv(unitsPerEm, int32_t(scaler->pixelsPerEmX) * 64);
+        const int32_t toUnitsY = FixedDiv(unitsPerEm, int32_t(scaler->pixelsPerEmY) * 64);
         for (int32_t p = 0; p < n + kGlyphPhantomPoints; ++p) {
-            accumulated->fontX[p] = int16_t(FixMul(accumulated->x[p], toUnitsX));
-            accumulated->fontY[p] = int16_t(FixMul(accumulated->y[p], toUnitsY));
+            accumulated->fontX[p] = int16_t(FixedMul(accumulated->x[p], toUnitsX));
+            accumulated->fontY[p] = int16_t(FixedMul(accumulated->y[p], toUnitsY));
         }
         // The composite's own instructions run here once the engine has a hinting state.
     }
@@ -264,8 +264,8 @@ void RenderOutline(GlyphScaler* scaler, uint16_t code, uint8_t level, uint16_t f
         x[n] = (x[n] + 32) & ~63;
         x[n + 1] = x[n] + ((x[n + 1] - x[n] + 32) & ~63);
     }
-    linearX = FixMul(linearX, scaler->scaleX);
-    verticalLinearY = FixMul(verticalLinearY, scaler->scaleY);
+    linearX = FixedMul(linearX, scaler->scaleX);
+    verticalLinearY = FixedMul(verticalLinearY, scaler->scaleY);
     for (int32_t p = n; p < n + kGlyphPhantomPoints; ++p) {
         x[p] = ShiftLeft(x[p], 10);
         y[p] = ShiftLeft(y[p], 10);
@@ -275,18 +275,18 @@ void RenderOutline(GlyphScaler* scaler, uint16_t code, uint8_t level, uint16_t f
         for (int32_t p = 0; p < n + kGlyphPhantomPoints; ++p) {
             if (mixed) {
                 const int32_t px = x[p], py = y[p];
-                x[p] = FixMul(scaler->xy, py) + FixMul(scaler->xx, px);
-                y[p] = FixMul(scaler->yy, py) + FixMul(scaler->yx, px);
+                x[p] = FixedMul(scaler->xy, py) + FixedMul(scaler->xx, px);
+                y[p] = FixedMul(scaler->yy, py) + FixedMul(scaler->yx, px);
             } else {
-                x[p] = FixMul(scaler->xx, x[p]);
-                y[p] = FixMul(scaler->yy, y[p]);
+                x[p] = FixedMul(scaler->xx, x[p]);
+                y[p] = FixedMul(scaler->yy, y[p]);
             }
         }
         const int32_t linX = linearX, linY = verticalLinearY;
-        linearX = FixMul(scaler->xx, linX);
-        linearY = FixMul(scaler->yx, linX);
-        verticalLinearX = FixMul(scaler->xy, linY);
-        verticalLinearY = FixMul(scaler->yy, linY);
+        linearX = FixedMul(scaler->xx, linX);
+        linearY = FixedMul(scaler->yx, linX);
+        verticalLinearX = FixedMul(scaler->xy, linY);
+        verticalLinearY = FixedMul(scaler->yy, linY);
     }
     scaler->linearAdvanceX = linearX;
     scaler->linearAdvanceY = linearY;
