@@ -1,6 +1,8 @@
 #include "text/engine/FontObject.h"
 
+
 #include "text/engine/CharacterMap.h"
+#include "text/engine/CompactGlyph.h"
 #include "text/engine/FontEngineExit.h"
 #include "text/engine/FontMemory.h"
 #include "text/engine/FontStream.h"
@@ -218,8 +220,7 @@ GlyphRecord* GetSfntGlyph(FontObject* font, int32_t index, uint8_t hinting, int1
             FontMemory_Fail(mem, kFontErrorBadData);
         FontStream* bytes = FontStream_NewSub(mem, font->stream, glyf->offset + offset, next - offset, true, nullptr);
         if (font->head->glyphDataFormat == 2000) {
-            // The private compressed glyph format has no reader in the engine yet.
-            glyph = Glyph_NewEmpty(mem, lsb, advanceWidth, tsb, advanceHeight);
+            glyph = ReadCompactGlyph(mem, bytes, lsb, advanceWidth, tsb, advanceHeight);
         } else {
             glyph = TrueType_ReadGlyph(bytes, mem, hinting, lsb, advanceWidth, tsb, advanceHeight);
         }
