@@ -8,6 +8,7 @@
 #include "text/engine/FontObject.h"
 #include "text/engine/GlyphRecord.h"
 #include "text/engine/GlyphScaler.h"
+#include "text/engine/OutlineScanConverter.h"
 #include "text/engine/ScanConverter.h"
 #include "text/engine/CharacterMap.h"
 #include "text/engine/SfntTables.h"
@@ -20,7 +21,7 @@ namespace ZoText {
 
 namespace {
 
-std::atomic<IScanConverter*> gScanConverter{nullptr};
+std::atomic<IScanConverter*> gScanConverter{OutlineScanConverter()};
 
 int32_t ShiftLeft(int32_t v, int bits) { return int32_t(uint32_t(v) << bits); }
 
