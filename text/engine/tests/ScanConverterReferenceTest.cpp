@@ -62,7 +62,7 @@ protected:
     // Our image of the loaded outline.
     Image Ours(uint8_t mode, bool dropout)
     {
-        const FT_Outline& o = mFace->glyph->outline;
+        const FT_Outline& o = Current();
         std::vector<int32_t> x(size_t(o.n_points)), y(size_t(o.n_points));
         std::vector<uint8_t> on(size_t(o.n_points));
         std::vector<int16_t> starts(size_t(o.n_contours)), ends(size_t(o.n_contours));
@@ -78,7 +78,7 @@ protected:
         Image image;
         EXPECT_EQ(Run([&] {
                       ScanConverter* sc = ScanConverter::Create(mMem, o.n_contours, starts.data(), ends.data(), x.data(),
-                                                                y.data(), on.data(), mode, 2, dropout, dropout, false, false,
+                                                                y.data(), on.data(), mode, mCubic.points.empty() ? 2 : 3, dropout, dropout, false, false,
                                                                 0, false);
                       ScanConverter::Render(sc, false, nullptr, nullptr, false, nullptr, 0);
                       image.left = sc->left;
@@ -108,7 +108,7 @@ protected:
         image.set.clear();
         const int32_t w = frame.width + 2, h = frame.height + 2;
         FT_Outline copy{};
-        const FT_Outline& o = mFace->glyph->outline;
+        const FT_Outline& o = Current();
         EXPECT_EQ(FT_Outline_New(mLibrary, FT_UInt(o.n_points), o.n_contours, &copy), 0);
         FT_Outline_Copy(&o, &copy);
         copy.flags |= FT_OUTLINE_IGNORE_DROPOUTS;
@@ -202,8 +202,63 @@ protected:
     bool Load(char32_t code, int32_t pixels, bool)
     {
         mEdge.clear();
+        mCubic = {};
         return Load(code, pixels);
     }
+    // The loaded outline with each conic raised to the cubic of the same curve (control points
+    // rounded to whole units); Ours and Theirs then take it.
+    void MakeCubic()
+    {
+        const FT_Outline& o = mFace->glyph->outline;
+        int first = 0;
+        for (int c = 0; c < o.n_contours; ++c) {
+            const int last = o.contours[c], n = last - first + 1;
+            std::vector<std::pair<FT_Vector, bool>> seq;
+            for (int i = 0; i < n; ++i) {
+                const FT_Vector a = o.points[first + i], b = o.points[first + (i + 1) % n];
+                const bool aOn = FT_CURVE_TAG(o.tags[first + i]) == FT_CURVE_TAG_ON;
+                const bool bOn = FT_CURVE_TAG(o.tags[first + (i + 1) % n]) == FT_CURVE_TAG_ON;
+                seq.push_back({a, aOn});
+                if (!aOn && !bOn)
+                    seq.push_back({{(a.x + b.x) / 2, (a.y + b.y) / 2}, true});
+            }
+            size_t s = 0;
+            while (!seq[s].second)
+                ++s;
+            std::rotate(seq.begin(), seq.begin() + long(s), seq.end());
+            const size_t m = seq.size();
+            for (size_t i = 0; i < m; ++i) {
+                if (seq[i].second) {
+                    mCubic.points.push_back(seq[i].first);
+                    mCubic.tags.push_back(FT_CURVE_TAG_ON);
+                    continue;
+                }
+                const FT_Vector a = seq[i - 1].first, b = seq[i].first, e = seq[(i + 1) % m].first;
+                const auto third = [](FT_Pos from, FT_Pos to) { return FT_Pos(std::lround(from + 2.0 * (to - from) / 3.0)); };
+                mCubic.points.push_back({third(a.x, b.x), third(a.y, b.y)});
+                mCubic.points.push_back({third(e.x, b.x), third(e.y, b.y)});
+                mCubic.tags.push_back(FT_CURVE_TAG_CUBIC);
+                mCubic.tags.push_back(FT_CURVE_TAG_CUBIC);
+            }
+            mCubic.contours.push_back(short(mCubic.points.size() - 1));
+            first = last + 1;
+        }
+        mCubic.outline = {};
+        mCubic.outline.n_points = short(mCubic.points.size());
+        mCubic.outline.n_contours = short(mCubic.contours.size());
+        mCubic.outline.points = mCubic.points.data();
+        mCubic.outline.tags = mCubic.tags.data();
+        mCubic.outline.contours = mCubic.contours.data();
+    }
+    const FT_Outline& Current() const { return mCubic.points.empty() ? mFace->glyph->outline : mCubic.outline; }
+
+    struct Cubic
+    {
+        std::vector<FT_Vector> points;
+        std::vector<char> tags;
+        std::vector<short> contours;
+        FT_Outline outline{};
+    } mCubic;
 
     std::vector<std::pair<double, double>> mEdge;
     FT_Library mLibrary = nullptr;
@@ -258,6 +313,32 @@ TEST_F(ScanConverterReferenceTest, OneBitImagesAgreeWithFreeType)
     EXPECT_LT(onEdgeDifferences, glyphs);
     RecordProperty("onEdgeDifferences", onEdgeDifferences);
     RecordProperty("dropoutPixels", dropoutDifferences);
+}
+
+TEST_F(ScanConverterReferenceTest, CubicOutlinesAgreeWithFreeType)
+{
+    // The same glyphs as cubic curves, one-bit without drop-out control.
+    int32_t glyphs = 0;
+    for (const int32_t pixels : {12, 23, 40}) {
+        for (const char32_t* code = kSample; *code; ++code) {
+            if (!Load(*code, pixels, true))
+                continue;
+            MakeCubic();
+            ++glyphs;
+            const Image ours = Ours(0, false);
+            const Image theirs = Theirs(ours, false);
+            for (const Pixels* side : {&ours.set, &theirs.set}) {
+                const Pixels& other = side == &ours.set ? theirs.set : ours.set;
+                for (const auto& p : *side)
+                    if (!other.count(p))
+                        EXPECT_LE(EdgeDistance(p.first, p.second), kTolerance)
+                            << "U+" << std::hex << uint32_t(*code) << std::dec << " at " << pixels << " px: ("
+                            << p.first << ", " << p.second << ") in " << (side == &ours.set ? "ours" : "FreeType's")
+                            << " only";
+            }
+        }
+    }
+    EXPECT_GT(glyphs, 100);
 }
 
 TEST_F(ScanConverterReferenceTest, GreyImagesAgreeWithFreeType)
