@@ -1,0 +1,245 @@
+// Embedded bitmap location and scaling tables spelled out byte by byte as the sfnt formats lay
+// them out: strikes at 12 and 15 ppem, every index subtable format, and damaged records.
+#include "text/engine/EmbeddedBitmaps.h"
+#include "text/engine/FontMemory.h"
+#include "text/engine/tests/support/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace ZoText;
+using namespace ZoTextEngineTest;
+
+namespace {
+
+struct Subtable
+{
+    uint16_t first, last;
+    Bytes body; // from the index format on
+    bool outside = false; // the entry points past the table's end
+};
+
+struct Strike
+{
+    uint8_t ppem, depth;
+    std::vector<Subtable> subtables;
+    uint16_t first, last;
+    int8_t ascender = 10, descender = -3, caretNumerator = 1, caretDenominator = 1, minAfterBL = 0;
+    uint8_t widthMax = 9;
+};
+
+Bytes Header(uint16_t indexFormat, uint16_t imageFormat, uint32_t imageDataOffset)
+{
+    Bytes b;
+    Put16(b, indexFormat);
+    Put16(b, imageFormat);
+    Put32(b, imageDataOffset);
+    return b;
+}
+
+Bytes LineMetrics(const Strike& k)
+{
+    return {uint8_t(k.ascender), uint8_t(k.descender), k.widthMax, uint8_t(k.caretNumerator), uint8_t(k.caretDenominator),
+            0, 0, 0, 0, uint8_t(k.minAfterBL), 0, 0};
+}
+
+Bytes Location(const std::vector<Strike>& strikes, uint32_t version = 0x00020000)
+{
+    Bytes out;
+    Put32(out, version);
+    Put32(out, uint32_t(strikes.size()));
+    uint32_t arrays = uint32_t(8 + 48 * strikes.size());
+    std::vector<Bytes> blocks;
+    for (const Strike& k : strikes) {
+        Bytes array, tables;
+        const uint32_t arraySize = uint32_t(8 * k.subtables.size());
+        for (const Subtable& t : k.subtables) {
+            Put16(array, t.first);
+            Put16(array, t.last);
+            Put32(array, t.outside ? 0x10000 : arraySize + uint32_t(tables.size()));
+            tables.insert(tables.end(), t.body.begin(), t.body.end());
+        }
+        Put32(out, arrays);
+        Put32(out, uint32_t(array.size() + tables.size()));
+        Put32(out, uint32_t(k.subtables.size()));
+        Put32(out, 0);
+        const Bytes m = LineMetrics(k);
+        out.insert(out.end(), m.begin(), m.end());
+        out.insert(out.end(), m.begin(), m.end());
+        Put16(out, k.first);
+        Put16(out, k.last);
+        out.insert(out.end(), {k.ppem, k.ppem, k.depth, 1});
+        array.insert(array.end(), tables.begin(), tables.end());
+        arrays += uint32_t(array.size());
+        blocks.push_back(array);
+    }
+    for (const Bytes& b : blocks)
+        out.insert(out.end(), b.begin(), b.end());
+    return out;
+}
+
+Bytes BigMetrics() { return {5, 4, 0, 5, 5, 0xFE, 0, 6}; }
+
+// Strike 12: glyphs 1-2 (format 1, offsets 0, 8, 8: glyph 2 has no image), 3 (format 2,
+// 10-byte images), 5-4 (backwards: dropped). Strike 15: 1-2 (format 3), 6-9 (format 4 with
+// glyphs 6 and 8), 10-12 (format 5 with 10 and 12), one entry past the table. Strike 0: dropped.
+std::vector<Strike> Strikes()
+{
+    Strike twelve{12, 1, {}, 1, 5};
+    Bytes f1 = Header(1, 1, 100);
+    for (uint32_t o : {0u, 8u, 8u})
+        Put32(f1, o);
+    Bytes f2 = Header(2, 5, 200);
+    Put32(f2, 10);
+    const Bytes big = BigMetrics();
+    f2.insert(f2.end(), big.begin(), big.end());
+    twelve.subtables = {{1, 2, f1}, {3, 3, f2}, {5, 4, Header(1, 1, 300)}};
+    Strike fifteen{15, 2, {}, 1, 12};
+    Bytes f3 = Header(3, 1, 400);
+    for (uint16_t o : {4, 12, 20})
+        Put16(f3, o);
+    Put16(f3, 0); // padding to 32 bits
+    Bytes f4 = Header(4, 1, 500);
+    Put32(f4, 2);
+    for (uint16_t v : {6, 0, 8, 6, 0, 14})
+        Put16(f4, v);
+    Bytes f5 = Header(5, 5, 600);
+    Put32(f5, 7);
+    f5.insert(f5.end(), big.begin(), big.end());
+    Put32(f5, 2);
+    Put16(f5, 10);
+    Put16(f5, 12);
+    fifteen.subtables = {{1, 2, f3}, {6, 9, f4}, {10, 12, f5}, {13, 13, Header(1, 1, 0), true}};
+    Strike none{0, 1, {{1, 1, f1}}, 1, 1};
+    return {twelve, fifteen, none};
+}
+
+// An 'EBSC' table with one record: 11 ppem stands in for by 12.
+Bytes Scaling()
+{
+    Bytes out;
+    Put32(out, 0x00020000);
+    Put32(out, 1);
+    for (int i = 0; i < 24; ++i)
+        Put8(out, 0);
+    out.insert(out.end(), {11, 11, 12, 12});
+    return out;
+}
+
+class EmbeddedBitmapsTest : public EngineTest
+{
+protected:
+    template <class tCheck>
+    void With(const Bytes& location, bool allowNearest, tCheck check)
+    {
+        const Bytes scaling = Scaling();
+        EXPECT_EQ(Run([&] {
+                      FontStream* s = Stream(location);
+                      FontStream* e = Stream(scaling);
+                      EmbeddedBitmaps* tables = EmbeddedBitmaps_Open(mMem, allowNearest, s);
+                      BitmapScaling* scale = EmbeddedBitmaps_ReadScaling(mMem, e);
+                      check(tables, scale);
+                      EmbeddedBitmaps_Free(tables);
+                      EmbeddedBitmaps_FreeScaling(mMem, scale);
+                      FontStream_Release(e, nullptr);
+                      FontStream_Release(s, nullptr);
+                  }),
+                  0);
+    }
+};
+
+} // namespace
+
+TEST_F(EmbeddedBitmapsTest, StrikesAndDamagedRecordsDropped)
+{
+    With(Location(Strikes()), true, [](EmbeddedBitmaps* t, BitmapScaling*) {
+        ASSERT_NE(t, nullptr);
+        ASSERT_EQ(t->strikeCount, 2u); // the ppem 0 strike is dropped
+        EXPECT_EQ(t->strikes[0].ppemX, 12);
+        EXPECT_EQ(t->strikes[0].indexCount, 2u); // the backwards range is dropped
+        EXPECT_EQ(t->strikes[1].indexCount, 3u); // so is the subtable past the table
+    });
+}
+
+TEST_F(EmbeddedBitmapsTest, StrikeChoice)
+{
+    const struct { uint8_t request; bool nearest; int chosen; } cases[] = {
+        {12, false, 12}, {15, false, 15}, {13, true, 15}, // 15 costs 2 + 2, 12 costs 4 + 4
+        {13, false, 0}, {11, false, 12},                  // 11 stands in for by 12
+        {20, true, 15}, {1, true, 12},
+    };
+    for (const auto& c : cases)
+        With(Location(Strikes()), c.nearest, [&](EmbeddedBitmaps* t, BitmapScaling* scaling) {
+            const BitmapStrike* k = EmbeddedBitmaps_ChooseStrike(t, scaling, c.request, c.request);
+            EXPECT_EQ(k ? k->ppemX : 0, c.chosen) << int(c.request);
+        });
+}
+
+TEST_F(EmbeddedBitmapsTest, LineMetricsScaleToTheRequest)
+{
+    With(Location(Strikes()), true, [](EmbeddedBitmaps* t, BitmapScaling* scaling) {
+        ScaledLineMetrics h{}, v{};
+        ASSERT_TRUE(EmbeddedBitmaps_LineMetrics(t, scaling, 13, 13, &h, &v));
+        // From the 15 strike: (13 x value + 7) / 15.
+        EXPECT_EQ(h.ascender, 9);   // 137 / 15
+        EXPECT_EQ(h.descender, -2); // -32 / 15
+        EXPECT_EQ(h.widthMax, 8);   // 124 / 15
+        // The caret pair (1, 1) doubles while it stays within 0xFFFF.
+        EXPECT_EQ(h.caretSlopeNumerator, 0x8000);
+        EXPECT_EQ(h.caretSlopeDenominator, 0x8000);
+        EXPECT_EQ(v.ascender, 9);
+        ASSERT_TRUE(EmbeddedBitmaps_LineMetrics(t, scaling, 12, 12, &h, &v));
+        EXPECT_EQ(h.ascender, 10);
+    });
+    // A positive descender with a negative minimum after the baseline turns round.
+    std::vector<Strike> strikes = Strikes();
+    strikes[0].descender = 3;
+    strikes[0].minAfterBL = -3;
+    With(Location(strikes), false, [](EmbeddedBitmaps* t, BitmapScaling* scaling) {
+        ScaledLineMetrics h{}, v{};
+        ASSERT_TRUE(EmbeddedBitmaps_LineMetrics(t, scaling, 12, 12, &h, &v));
+        EXPECT_EQ(h.descender, -3);
+        EXPECT_EQ(v.descender, -3);
+        EXPECT_FALSE(EmbeddedBitmaps_LineMetrics(t, scaling, 14, 14, &h, &v));
+    });
+}
+
+TEST_F(EmbeddedBitmapsTest, GlyphLocationsOfEveryIndexFormat)
+{
+    const struct { uint8_t ppem; uint16_t glyph; bool found; uint32_t offset, length; uint16_t imageFormat; bool metrics; } cases[] = {
+        {12, 1, true, 100, 8, 1, false}, // format 1
+        {12, 2, false, 0, 0, 0, false},  // equal offsets: no image
+        {12, 3, true, 200, 10, 5, true}, // format 2
+        {12, 5, false, 0, 0, 0, false},  // its subtable was dropped
+        {15, 2, true, 412, 8, 1, false}, // format 3
+        {15, 6, true, 500, 6, 1, false}, // format 4
+        {15, 8, true, 506, 8, 1, false},
+        {15, 7, false, 0, 0, 0, false},
+        {15, 12, true, 607, 7, 5, true}, // format 5: second in its list
+        {15, 11, false, 0, 0, 0, false},
+        {15, 13, false, 0, 0, 0, false}, // past the table
+        {15, 40, false, 0, 0, 0, false}, // outside the strike
+        {11, 1, true, 100, 8, 1, false}, // through the scaling table
+    };
+    for (const auto& c : cases)
+        With(Location(Strikes()), false, [&](EmbeddedBitmaps* t, BitmapScaling* scaling) {
+            BitmapGlyphLocation at{};
+            ASSERT_EQ(EmbeddedBitmaps_Locate(t, scaling, c.glyph, c.ppem, c.ppem, &at), c.found)
+                << int(c.ppem) << " " << c.glyph;
+            if (!c.found)
+                return;
+            EXPECT_EQ(at.offset, c.offset) << c.glyph;
+            EXPECT_EQ(at.length, c.length) << c.glyph;
+            EXPECT_EQ(at.imageFormat, c.imageFormat) << c.glyph;
+            EXPECT_EQ(at.hasMetrics, c.metrics) << c.glyph;
+            EXPECT_EQ(at.requestedX, c.ppem);
+            if (c.metrics)
+                EXPECT_EQ(at.metrics.horiAdvance, 5);
+        });
+}
+
+TEST_F(EmbeddedBitmapsTest, OtherVersionsGiveNoStrikes)
+{
+    With(Location(Strikes(), 0x00010000), true, [](EmbeddedBitmaps* t, BitmapScaling*) { EXPECT_EQ(t, nullptr); });
+}
