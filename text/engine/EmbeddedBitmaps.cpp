@@ -375,3 +375,214 @@ bool EmbeddedBitmaps_Locate(const EmbeddedBitmaps* t, const BitmapScaling* scali
 }
 
 } // namespace ZoText
+
+namespace ZoText {
+
+namespace {
+
+uint8_t Convert(uint32_t v, uint32_t depth, int32_t level)
+{
+    if (level < 0)
+        return uint8_t(v);
+    switch (depth) {
+    case 1:
+        return v ? uint8_t(level) : 0;
+    case 2:
+        return uint8_t(int32_t(v) * level / 3);
+    case 4:
+        return level == 126 ? uint8_t(v * 8 + ((v >> 1) & 6)) : uint8_t(v * 17);
+    default:
+        return level == 126 ? uint8_t((v * 126 + 127) / 255) : uint8_t(v);
+    }
+}
+
+bool TopBit(uint32_t v, uint32_t depth) { return (v >> (depth - 1)) & 1; }
+
+bool OneBit(int32_t level) { return level == 0; }
+
+int32_t Stride(int32_t width, int32_t level) { return OneBit(level) ? (width + 7) / 8 : width; }
+
+void Put(BitmapGlyphImage* img, int32_t level, int32_t x, int32_t y, uint8_t value, bool merge)
+{
+    if (x < 0 || y < 0 || x >= img->width || y >= img->height)
+        return;
+    uint8_t* line = img->bitmap + size_t(y) * size_t(img->stride);
+    if (OneBit(level)) {
+        if (value)
+            line[x >> 3] = uint8_t(line[x >> 3] | (0x80 >> (x & 7)));
+    } else if (!merge || value > line[x]) {
+        line[x] = value;
+    }
+}
+
+uint8_t Get(const BitmapGlyphImage* img, int32_t level, int32_t x, int32_t y)
+{
+    const uint8_t* line = img->bitmap + size_t(y) * size_t(img->stride);
+    return OneBit(level) ? uint8_t((line[x >> 3] >> (7 - (x & 7))) & 1) : line[x];
+}
+
+void Allocate(FontMemory* mem, BitmapGlyphImage* img, int32_t level)
+{
+    img->stride = Stride(img->width, level);
+    img->size = uint32_t(img->stride) * uint32_t(img->height);
+    img->bitmap = static_cast<uint8_t*>(FontMemory_Alloc(mem, img->size ? img->size : 1));
+    std::memset(img->bitmap, 0, img->size ? img->size : 1);
+}
+
+bool Decode(const EmbeddedBitmaps* t, const BitmapScaling* scaling, const BitmapGlyphLocation& at, FontStream* s,
+            int32_t level, bool wantImage, int32_t depth, BitmapGlyphImage* out)
+{
+    const uint32_t length = FontStream_Length(s);
+    const uint32_t format = at.imageFormat;
+    const bool small = format == 1 || format == 2 || format == 8;
+    const bool big = format == 6 || format == 7 || format == 9;
+    if (!small && !big && !(format == 5 && at.hasMetrics))
+        return false;
+    uint64_t head = small ? 5 : big ? 8 : 0;
+    if (format == 8)
+        ++head; // pad byte
+    if (uint64_t(at.offset) + head > length)
+        return false;
+    FontStream_Seek(s, at.offset);
+    BitmapGlyphImage img{};
+    if (small) {
+        img.height = FontStream_ReadUInt8(s);
+        img.width = FontStream_ReadUInt8(s);
+        img.horiBearingX = img.vertBearingX = int8_t(FontStream_ReadUInt8(s));
+        img.horiBearingY = img.vertBearingY = int8_t(FontStream_ReadUInt8(s));
+        img.horiAdvance = img.vertAdvance = FontStream_ReadUInt8(s);
+    } else {
+        BitmapBigMetrics m{};
+        if (big)
+            ReadBigMetrics(s, &m);
+        else
+            m = at.metrics;
+        img.height = m.height;
+        img.width = m.width;
+        img.horiBearingX = m.horiBearingX;
+        img.horiBearingY = m.horiBearingY;
+        img.horiAdvance = m.horiAdvance;
+        img.vertBearingX = m.vertBearingX;
+        img.vertBearingY = m.vertBearingY;
+        img.vertAdvance = m.vertAdvance;
+    }
+    if (format == 8)
+        FontStream_ReadUInt8(s);
+    const uint32_t bits = at.bitDepth == 2 || at.bitDepth == 4 || at.bitDepth == 8 ? at.bitDepth : 1;
+    const uint64_t dataStart = uint64_t(at.offset) + head;
+    if (format == 8 || format == 9) {
+        if (dataStart + 2 > length)
+            return false;
+        const uint32_t count = FontStream_ReadUInt16(s);
+        if (dataStart + 2 + 4 * uint64_t(count) > length)
+            return false;
+        if (!wantImage) {
+            *out = img;
+            return true;
+        }
+        Allocate(t->memory, &img, level);
+        for (uint32_t c = 0; c < count && depth < kBitmapCompositeDepth; ++c) {
+            FontStream_Seek(s, uint32_t(dataStart + 2 + 4 * c));
+            const uint16_t glyph = FontStream_ReadUInt16(s);
+            const int32_t dx = int8_t(FontStream_ReadUInt8(s));
+            const int32_t dy = int8_t(FontStream_ReadUInt8(s));
+            BitmapGlyphLocation part{};
+            BitmapGlyphImage piece{};
+            if (!EmbeddedBitmaps_Locate(t, scaling, glyph, at.strikeX, at.strikeY, &part) ||
+                !Decode(t, scaling, part, s, level, true, depth + 1, &piece))
+                continue;
+            for (int32_t y = 0; y < piece.height; ++y)
+                for (int32_t x = 0; x < piece.width; ++x)
+                    Put(&img, level, x + dx, y + dy, Get(&piece, level, x, y), true);
+            EmbeddedBitmaps_FreeBitmap(t->memory, &piece);
+        }
+        *out = img;
+        return true;
+    }
+    const bool bitAligned = format == 2 || format == 5 || format == 7;
+    const uint64_t rowBits = uint64_t(img.width) * bits;
+    const uint64_t dataBytes = bitAligned ? (rowBits * uint64_t(img.height) + 7) / 8 : (rowBits + 7) / 8 * uint64_t(img.height);
+    if (dataStart + dataBytes > length)
+        return false;
+    if (!wantImage) {
+        *out = img;
+        return true;
+    }
+    Allocate(t->memory, &img, level);
+    auto* data = static_cast<uint8_t*>(FontMemory_Alloc(t->memory, uint32_t(dataBytes ? dataBytes : 1)));
+    FontStream_Seek(s, uint32_t(dataStart));
+    FontStream_ReadBytes(s, data, int32_t(dataBytes));
+    for (int32_t y = 0; y < img.height; ++y)
+        for (int32_t x = 0; x < img.width; ++x) {
+            const uint64_t bit = bitAligned ? (uint64_t(y) * rowBits + uint64_t(x) * bits)
+                                            : (uint64_t(y) * ((rowBits + 7) / 8) * 8 + uint64_t(x) * bits);
+            const uint32_t v = (data[bit >> 3] >> (8 - bits - (bit & 7))) & ((1u << bits) - 1);
+            Put(&img, level, x, y, OneBit(level) ? uint8_t(TopBit(v, bits)) : Convert(v, bits, level), false);
+        }
+    FontMemory_Free(t->memory, data);
+    *out = img;
+    return true;
+}
+
+int32_t ScaleMetric(int32_t value, int32_t requested, int32_t strike) { return (strike / 2 + requested * value) / strike; }
+
+int32_t Source(int32_t k, int32_t oldSize, int32_t newSize)
+{
+    const int64_t n = int64_t(oldSize / 2) + int64_t(k) * oldSize;
+    const int64_t up = (n + newSize - 1) / newSize;
+    return int32_t(up - 1 > 0 ? up - 1 : 0);
+}
+
+} // namespace
+
+bool EmbeddedBitmaps_GetBitmap(const EmbeddedBitmaps* tables, const BitmapScaling* scaling, const BitmapGlyphLocation& at,
+                               FontStream* s, int32_t level, bool wantImage, uint16_t requestFlags, BitmapGlyphImage* out)
+{
+    *out = {};
+    BitmapGlyphImage img{};
+    if (!tables || !Decode(tables, scaling, at, s, level, wantImage, 0, &img))
+        return false;
+    const bool rescale = level >= 0 && (at.strikeX != at.requestedX || at.strikeY != at.requestedY || (requestFlags & 0xF000));
+    if (!rescale || at.strikeX == 0 || at.strikeY == 0) {
+        *out = img;
+        return true;
+    }
+    int32_t rx = at.requestedX, sx = at.strikeX, ry = at.requestedY, sy = at.strikeY;
+    if (requestFlags & 0x3000)
+        rx *= 3;
+    if (requestFlags & 0xC000)
+        ry *= 3;
+    BitmapGlyphImage scaled = img;
+    scaled.width = ScaleMetric(img.width, rx, sx);
+    scaled.height = ScaleMetric(img.height, ry, sy);
+    scaled.horiBearingX = ScaleMetric(img.horiBearingX, rx, sx);
+    scaled.vertBearingX = ScaleMetric(img.vertBearingX, rx, sx);
+    scaled.horiAdvance = ScaleMetric(img.horiAdvance, at.requestedX, sx);
+    scaled.horiBearingY = ScaleMetric(img.horiBearingY, ry, sy);
+    scaled.vertBearingY = ScaleMetric(img.vertBearingY, ry, sy);
+    scaled.vertAdvance = ScaleMetric(img.vertAdvance, at.requestedY, sy);
+    scaled.bitmap = nullptr;
+    if (img.bitmap) {
+        Allocate(tables->memory, &scaled, level);
+        for (int32_t y = 0; y < scaled.height; ++y)
+            for (int32_t x = 0; x < scaled.width; ++x)
+                Put(&scaled, level, x, y, Get(&img, level, Source(x, img.width, scaled.width), Source(y, img.height, scaled.height)),
+                    false);
+        EmbeddedBitmaps_FreeBitmap(tables->memory, &img);
+    } else {
+        scaled.stride = Stride(scaled.width, level);
+        scaled.size = uint32_t(scaled.stride) * uint32_t(scaled.height);
+    }
+    *out = scaled;
+    return true;
+}
+
+void EmbeddedBitmaps_FreeBitmap(FontMemory* mem, BitmapGlyphImage* image)
+{
+    if (image && image->bitmap) {
+        FontMemory_Free(mem, image->bitmap);
+        image->bitmap = nullptr;
+    }
+}
+
+} // namespace ZoText

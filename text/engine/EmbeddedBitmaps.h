@@ -116,3 +116,32 @@ bool EmbeddedBitmaps_Locate(const EmbeddedBitmaps* tables, const BitmapScaling* 
                             uint8_t ppemY, BitmapGlyphLocation* out);
 
 } // namespace ZoText
+
+namespace ZoText {
+
+// A strike glyph's image: one-bit rows ((width + 7) / 8 bytes, most significant bit first) for
+// level 0, else a byte per pixel (0..level, 0..126 at 126, 0..255 for deep strikes at other
+// levels, the stored values for level -1).
+struct BitmapGlyphImage
+{
+    int32_t height, width;
+    int32_t horiBearingX, horiBearingY, horiAdvance;
+    int32_t vertBearingX, vertBearingY, vertAdvance;
+    int32_t stride;
+    uint8_t* bitmap; // a block of the memory context, or null
+    uint32_t size;
+};
+
+inline constexpr int kBitmapCompositeDepth = 16;
+
+// The image of the located glyph from the data table (s covers it): its metrics and, with
+// wantImage, its bitmap, assembled from components and scaled to the requested size (or
+// tripled across by request flags 0x3000 and 0xC000) unless raw. False, with nothing
+// allocated, when the data lie outside the table or the format is unknown: the glyph then
+// falls back to its outline.
+bool EmbeddedBitmaps_GetBitmap(const EmbeddedBitmaps* tables, const BitmapScaling* scaling,
+                               const BitmapGlyphLocation& at, FontStream* s, int32_t level, bool wantImage,
+                               uint16_t requestFlags, BitmapGlyphImage* out);
+void EmbeddedBitmaps_FreeBitmap(FontMemory* mem, BitmapGlyphImage* image);
+
+} // namespace ZoText

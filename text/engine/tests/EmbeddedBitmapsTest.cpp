@@ -243,3 +243,141 @@ TEST_F(EmbeddedBitmapsTest, OtherVersionsGiveNoStrikes)
 {
     With(Location(Strikes(), 0x00010000), true, [](EmbeddedBitmaps* t, BitmapScaling*) { EXPECT_EQ(t, nullptr); });
 }
+
+namespace {
+
+// Data tables for decoding: images at the offsets a location names.
+struct Data
+{
+    Bytes bytes = Bytes(4, 0); // the version word
+    uint32_t Add(const Bytes& image)
+    {
+        const uint32_t at = uint32_t(bytes.size());
+        bytes.insert(bytes.end(), image.begin(), image.end());
+        return at;
+    }
+};
+
+BitmapGlyphLocation At(uint32_t offset, uint16_t format, uint8_t depth, uint8_t strike = 12, uint8_t requested = 12)
+{
+    BitmapGlyphLocation at{};
+    at.offset = offset;
+    at.imageFormat = format;
+    at.bitDepth = depth;
+    at.strikeX = at.strikeY = strike;
+    at.requestedX = at.requestedY = requested;
+    return at;
+}
+
+class BitmapDecodeTest : public EngineTest
+{
+protected:
+    // Decodes at from data with tables whose strike 12 holds glyph 1 at component (one-bit).
+    std::vector<int> Pixels(const Data& data, const BitmapGlyphLocation& at, int32_t level, uint16_t flags = 0,
+                            int32_t* width = nullptr, int32_t* height = nullptr, bool* found = nullptr)
+    {
+        std::vector<int> out;
+        EXPECT_EQ(Run([&] {
+                      FontStream* s = Stream(data.bytes);
+                      const Bytes location = Location(Strikes());
+                      FontStream* l = Stream(location);
+                      EmbeddedBitmaps* tables = EmbeddedBitmaps_Open(mMem, false, l);
+                      BitmapGlyphImage image{};
+                      const bool ok = EmbeddedBitmaps_GetBitmap(tables, nullptr, at, s, level, true, flags, &image);
+                      if (found)
+                          *found = ok;
+                      if (ok) {
+                          for (int32_t y = 0; y < image.height; ++y)
+                              for (int32_t x = 0; x < image.width; ++x) {
+                                  const uint8_t* line = image.bitmap + y * image.stride;
+                                  out.push_back(level == 0 ? (line[x >> 3] >> (7 - (x & 7))) & 1 : line[x]);
+                              }
+                          if (width)
+                              *width = image.width;
+                          if (height)
+                              *height = image.height;
+                      }
+                      EmbeddedBitmaps_FreeBitmap(mMem, &image);
+                      EmbeddedBitmaps_Free(tables);
+                      FontStream_Release(l, nullptr);
+                      FontStream_Release(s, nullptr);
+                  }),
+                  0);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(BitmapDecodeTest, DepthsToLevels)
+{
+    Data data;
+    // Format 2 (small metrics, bit-aligned), 2 bits: 0 1 2 3 in one byte.
+    const uint32_t two = data.Add({1, 4, 0, 1, 4, 0x1B});
+    // Format 1 (byte-aligned), 4 bits: 15 and 8.
+    const uint32_t four = data.Add({1, 2, 0, 1, 2, 0xF8});
+    EXPECT_EQ(Pixels(data, At(two, 2, 2), 126), (std::vector<int>{0, 42, 84, 126}));
+    EXPECT_EQ(Pixels(data, At(two, 2, 2), 255), (std::vector<int>{0, 85, 170, 255}));
+    EXPECT_EQ(Pixels(data, At(two, 2, 2), 0), (std::vector<int>{0, 0, 1, 1})); // the depth's top bit
+    EXPECT_EQ(Pixels(data, At(two, 2, 2), -1), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(Pixels(data, At(four, 1, 4), 126), (std::vector<int>{126, 68}));
+    EXPECT_EQ(Pixels(data, At(four, 1, 4), 200), (std::vector<int>{255, 136}));
+}
+
+TEST_F(BitmapDecodeTest, BitAlignedRowsContinueByteAlignedRowsRestart)
+{
+    Data data;
+    // 3 x 2 one-bit: rows 101 and 011.
+    const uint32_t bitAligned = data.Add({2, 3, 0, 2, 3, 0xAC}); // 101 011 00
+    const uint32_t byteAligned = data.Add({2, 3, 0, 2, 3, 0xA0, 0x60});
+    const std::vector<int> expected = {255, 0, 255, 0, 255, 255};
+    EXPECT_EQ(Pixels(data, At(bitAligned, 2, 1), 255), expected);
+    EXPECT_EQ(Pixels(data, At(byteAligned, 1, 1), 255), expected);
+    // Big metrics (format 7) take the same rows after their eight bytes.
+    const uint32_t big = data.Add({2, 3, 0, 2, 3, 0, 0, 3, 0xAC});
+    EXPECT_EQ(Pixels(data, At(big, 7, 1), 255), expected);
+}
+
+TEST_F(BitmapDecodeTest, CompositeComponentsDrawAtTheirOffsets)
+{
+    // The tables' strike 12 glyph 1 lies at data offset 100 (format 1): a 2 x 1 one-bit image,
+    // both pixels set. The composite (format 8) is 3 x 1 with that component at x = -1: its
+    // first column is dropped.
+    Data data;
+    data.bytes.resize(100, 0);
+    data.Add({1, 2, 0, 1, 2, 0xC0, 0, 0});
+    const uint32_t composite = data.Add({1, 3, 0, 1, 3, 0, 0, 1, 0, 1, 0xFF, 0});
+    EXPECT_EQ(Pixels(data, At(composite, 8, 1), 0), (std::vector<int>{1, 0, 0}));
+    EXPECT_EQ(Pixels(data, At(composite, 8, 1), 126), (std::vector<int>{126, 0, 0}));
+}
+
+TEST_F(BitmapDecodeTest, ScaledToTheRequestByNearestNeighbour)
+{
+    // A 1 x 12 8-bit column of 0, 10, ..., 110 from strike 12 at 11 ppem: 11 rows, source row
+    // k = ceil((6 + 12k) / 11) - 1, which skips row 6.
+    Data data;
+    Bytes image = {12, 1, 0, 12, 1};
+    for (int i = 0; i < 12; ++i)
+        image.push_back(uint8_t(10 * i));
+    const uint32_t at = data.Add(image);
+    int32_t width = 0, height = 0;
+    EXPECT_EQ(Pixels(data, At(at, 1, 8, 12, 11), 255, 0, &width, &height),
+              (std::vector<int>{0, 10, 20, 30, 40, 50, 70, 80, 90, 100, 110}));
+    EXPECT_EQ(width, 1);
+    EXPECT_EQ(height, 11);
+    // Raw output is never scaled; flag 0x1000 triples the width.
+    EXPECT_EQ(Pixels(data, At(at, 1, 8, 12, 11), -1).size(), 12u);
+    EXPECT_EQ(Pixels(data, At(at, 1, 8), 255, 0x1000, &width, &height).size(), 36u);
+    EXPECT_EQ(width, 3);
+}
+
+TEST_F(BitmapDecodeTest, DataOutsideTheTableGivesNoBitmap)
+{
+    Data data;
+    const uint32_t cut = data.Add({4, 4, 0, 4, 4, 0xFF}); // 16 bits wanted, 8 there
+    bool found = true;
+    EXPECT_TRUE(Pixels(data, At(cut, 2, 1), 255, 0, nullptr, nullptr, &found).empty());
+    EXPECT_FALSE(found);
+    EXPECT_TRUE(Pixels(data, At(5000, 1, 1), 255, 0, nullptr, nullptr, &found).empty());
+    EXPECT_FALSE(found);
+}
