@@ -3,6 +3,7 @@
 
 #include "text/engine/CharacterMap.h"
 #include "text/engine/CompactGlyph.h"
+#include "text/engine/EmbeddedBitmaps.h"
 #include "text/engine/FontEngineExit.h"
 #include "text/engine/FontMemory.h"
 #include "text/engine/FontStream.h"
@@ -159,6 +160,8 @@ void Delete(FontObject* font)
     Sfnt_DeleteLocationSegments(font->locationSegments);
     CharacterMap_Delete(font->characterMap);
     Kerning_Delete(font->kerning);
+    EmbeddedBitmaps_Free(font->bitmapLocations);
+    EmbeddedBitmaps_FreeScaling(mem, font->bitmapScaling);
     FontMemory_Free(mem, font->cacheKeys);
     FontMemory_Free(mem, font->cacheValues);
     FontMemory_Free(mem, font);

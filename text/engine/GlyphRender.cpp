@@ -2,10 +2,12 @@
 // glyphs are resolved component by component, the points are scaled to 26.6 pixels, the
 // advances come from the phantom points, and the scan converter (when the program has one)
 // makes the image.
+#include "text/engine/EmbeddedBitmaps.h"
 #include "text/engine/FixedPoint.h"
 #include "text/engine/FontEngineExit.h"
 #include "text/engine/FontMemory.h"
 #include "text/engine/FontObject.h"
+#include "text/engine/FontStream.h"
 #include "text/engine/GlyphRecord.h"
 #include "text/engine/GlyphScaler.h"
 #include "text/engine/OutlineScanConverter.h"
@@ -365,6 +367,53 @@ void RenderOutline(GlyphScaler* scaler, uint16_t code, uint8_t level, uint16_t f
     }
 }
 
+// The glyph from an embedded strike at the scaler's size: its image (one bit at level 0, else
+// 0..126, or 0..255 with greyDepth8) and its metrics. False when the size or the glyph has no
+// strike image; the outline is then rendered.
+bool RenderStrikeGlyph(GlyphScaler* scaler, uint16_t code, uint8_t level, uint16_t flags)
+{
+    FontObject* font = scaler->font;
+    const int32_t ppemX = scaler->pixelsPerEmX, ppemY = scaler->pixelsPerEmY;
+    if (!font->bitmapLocations || ppemX <= 0 || ppemY <= 0 || ppemX > 255 || ppemY > 255)
+        return false;
+    const uint16_t index = (flags & kRenderGlyphIndex) ? code : FontObject_CharToGlyph(font, code);
+    BitmapGlyphLocation at{};
+    if (!EmbeddedBitmaps_Locate(font->bitmapLocations, font->bitmapScaling, index, uint8_t(ppemX), uint8_t(ppemY), &at))
+        return false;
+    FontMemory* mem = scaler->memory;
+    FontStream* data = FontStream_NewSub(mem, font->stream, font->bitmapDataOffset, font->bitmapDataLength, false, nullptr);
+    BitmapGlyphImage image{};
+    const int32_t outputLevel = level == 0 ? 0 : (scaler->greyDepth8 ? 255 : 126);
+    const bool found = EmbeddedBitmaps_GetBitmap(font->bitmapLocations, font->bitmapScaling, at, data, outputLevel,
+                                                 true, flags, &image);
+    FontStream_Release(data, nullptr);
+    if (!found)
+        return false;
+    ReleaseOutput(scaler);
+    scaler->glyphIndex = index;
+    scaler->image = image.bitmap;
+    scaler->imageOwned = image.bitmap != nullptr;
+    scaler->width = image.width;
+    scaler->height = image.height;
+    scaler->rowBytes = image.stride;
+    scaler->left = image.horiBearingX * 64;
+    scaler->top = image.horiBearingY * 64;
+    scaler->advanceX = image.horiAdvance << 16;
+    scaler->advanceY = 0;
+    scaler->linearAdvanceX = scaler->advanceX;
+    scaler->linearAdvanceY = 0;
+    scaler->verticalLeft = image.vertBearingX * 64;
+    scaler->verticalTop = image.vertBearingY * 64;
+    scaler->verticalAdvanceX = 0;
+    scaler->verticalAdvanceY = image.vertAdvance << 16;
+    scaler->verticalLinearAdvanceX = 0;
+    scaler->verticalLinearAdvanceY = scaler->verticalAdvanceY;
+    scaler->usedEmbeddedBitmap = 1;
+    scaler->hasHorizontalMetrics = 1;
+    scaler->hasVerticalMetrics = 1;
+    return true;
+}
+
 } // namespace
 
 IScanConverter* GetScanConverter() { return gScanConverter.load(); }
@@ -384,9 +433,9 @@ void GlyphScaler_RenderGlyph(GlyphScaler* scaler, uint16_t code, int32_t offsetX
         font->gridFitRequested = (flags & kRenderGridFit) ? 1 : 0;
         font->renderLevel = level;
         flags = uint16_t(flags & ~kRenderAccepted);
-        // Embedded bitmaps: the font kinds that carry them have no readers in the engine yet,
-        // so embeddedBitmaps is never set and every glyph takes the outline path.
         scaler->usedEmbeddedBitmap = 0;
+        if ((flags & kRenderImage) && scaler->embeddedBitmaps && RenderStrikeGlyph(scaler, code, level, flags))
+            return;
         ComponentChain chain{};
         RenderOutline(scaler, code, level, flags, chain);
         scaler->hasHorizontalMetrics = 1;

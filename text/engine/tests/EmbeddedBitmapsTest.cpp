@@ -2,10 +2,14 @@
 // them out: strikes at 12 and 15 ppem, every index subtable format, and damaged records.
 #include "text/engine/EmbeddedBitmaps.h"
 #include "text/engine/FontMemory.h"
+#include "text/engine/FontObject.h"
+#include "text/engine/GlyphScaler.h"
 #include "text/engine/tests/support/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
 #include <vector>
 
 using namespace ZoText;
@@ -380,4 +384,67 @@ TEST_F(BitmapDecodeTest, DataOutsideTheTableGivesNoBitmap)
     EXPECT_FALSE(found);
     EXPECT_TRUE(Pixels(data, At(5000, 1, 1), 255, 0, nullptr, nullptr, &found).empty());
     EXPECT_FALSE(found);
+}
+
+namespace {
+
+// A face whose strikes at 12 and 15 ppem draw glyph 1 (12: a 2 x 1 one-bit image at data offset
+// 100), with empty outline glyphs when withOutlines.
+Bytes StrikeFace(bool withOutlines)
+{
+    Data data;
+    data.bytes.resize(100, 0);
+    data.Add({1, 2, 0, 1, 2, 0xC0, 0, 0});
+    std::map<std::string, Bytes> tables = {{"head", HeadTable(1024, 1)},
+                                           {"maxp", MaxpTable(13)},
+                                           {"hhea", HheaTable(800, -200, 0, 13)},
+                                           {"hmtx", Bytes(52, 0)},
+                                           {"EBLC", Location(Strikes())},
+                                           {"EBDT", data.bytes}};
+    if (withOutlines) {
+        Bytes loca;
+        for (int i = 0; i < 14; ++i)
+            Put32(loca, 0);
+        tables["loca"] = loca;
+        tables["glyf"] = Bytes(4, 0);
+    }
+    return BuildSfnt(tables);
+}
+
+} // namespace
+
+TEST_F(EmbeddedBitmapsTest, TheRendererTakesStrikeImages)
+{
+    for (const bool withOutlines : {true, false}) {
+        const Bytes face = StrikeFace(withOutlines);
+        int error = -1;
+        FontObject* font = Open(face, kFontKindTrueType, &error);
+        ASSERT_EQ(error, 0) << withOutlines;
+        GlyphScaler* scaler = GlyphScaler_New(mMem, font, &error);
+        ASSERT_EQ(error, 0);
+        const struct { int32_t pixels; bool strike; } cases[] = {
+            {12, true},
+            {11, !withOutlines}, // the nearest strike (12, scaled) only in a face without outlines
+            {13, false},         // the nearest is 15, whose image lies past the data table
+        };
+        for (const auto& c : cases) {
+            const int32_t matrix[4] = {c.pixels << 16, 0, 0, c.pixels << 16};
+            GlyphScaler_SetTransform(scaler, 1, 72, 72, matrix, 1, &error);
+            ASSERT_EQ(error, 0);
+            GlyphScaler_RenderGlyph(scaler, 1, 0, 0, 0, kRenderImage | kRenderGlyphIndex, &error);
+            ASSERT_EQ(error, 0);
+            EXPECT_EQ(scaler->usedEmbeddedBitmap, c.strike ? 1 : 0) << c.pixels << " " << withOutlines;
+            if (!c.strike)
+                continue;
+            // 2 x 1 at 12; at 11: (6 + 11 x 2) / 12 = 2 wide, (6 + 11) / 12 = 1 high.
+            EXPECT_EQ(scaler->width, 2);
+            EXPECT_EQ(scaler->height, 1);
+            ASSERT_NE(scaler->image, nullptr);
+            EXPECT_EQ(scaler->image[0], 0xC0);
+            EXPECT_EQ(scaler->advanceX, (c.pixels == 12 ? 2 : (6 + 11 * 2) / 12) << 16);
+        }
+        GlyphScaler_Delete(scaler, &error);
+        ASSERT_EQ(error, 0);
+        Close(font);
+    }
 }
