@@ -2,6 +2,7 @@
 // with metrics from the first bytes, rendered by the engine's scan converter at three sizes,
 // one-bit and grey, with drop-out control (up to 255 pixels) and without. Only the engine's
 // public entries are called: a failure ends with an error code and the context gone.
+#include "fuzz/FuzzSfnt.h"
 #include "text/engine/FontEngineHooks.h"
 #include "text/engine/FontMemory.h"
 #include "text/engine/FontObject.h"
@@ -18,75 +19,18 @@ using namespace ZoText;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void Put16(Bytes& out, uint32_t v)
-{
-    out.push_back(uint8_t(v >> 8));
-    out.push_back(uint8_t(v));
-}
-void Put32(Bytes& out, uint32_t v)
-{
-    Put16(out, v >> 16);
-    Put16(out, v & 0xFFFF);
-}
+using QmFuzz::Bytes;
 
 Bytes Face(const uint8_t* glyph, size_t size, uint16_t unitsPerEm, uint16_t advance, uint16_t bearing)
 {
     std::map<std::string, Bytes> tables;
-    Bytes& head = tables["head"];
-    Put32(head, 0x00010000);
-    Put32(head, 0x00010000);
-    Put32(head, 0);
-    Put32(head, 0x5F0F3CF5);
-    Put16(head, 0);
-    Put16(head, unitsPerEm);
-    for (int i = 0; i < 8; ++i)
-        Put32(head, 0);
-    Put16(head, 0);
-    Put16(head, 8);
-    Put16(head, 2);
-    Put16(head, 1);    // long offsets
-    Put16(head, 2000); // compact glyphs
-    Bytes& maxp = tables["maxp"];
-    Put32(maxp, 0x00005000);
-    Put16(maxp, 2);
-    Bytes& hhea = tables["hhea"];
-    Put32(hhea, 0x00010000);
-    for (const uint32_t v : {800u, 0xFF38u, 0u, 1000u, 0u, 0u, 0u, 1u, 0u, 0u, 0u, 0u, 0u, 0u, 0u})
-        Put16(hhea, v);
-    Put16(hhea, 2);
-    Bytes& hmtx = tables["hmtx"];
-    for (int g = 0; g < 2; ++g) {
-        Put16(hmtx, advance);
-        Put16(hmtx, bearing);
-    }
+    QmFuzz::AddBasicTables(tables, unitsPerEm, 2000, 2, advance, bearing);
     Bytes& loca = tables["loca"];
-    Put32(loca, 0);
-    Put32(loca, 0);
-    Put32(loca, uint32_t(size));
+    QmFuzz::Put32(loca, 0);
+    QmFuzz::Put32(loca, 0);
+    QmFuzz::Put32(loca, uint32_t(size));
     tables["glyf"] = Bytes(glyph, glyph + size);
-    Bytes out;
-    Put32(out, 0x00010000);
-    Put16(out, uint32_t(tables.size()));
-    Put16(out, 0);
-    Put16(out, 0);
-    Put16(out, 0);
-    uint32_t offset = uint32_t(12 + 16 * tables.size());
-    for (const auto& [tag, data] : tables) {
-        Put32(out, uint32_t(uint8_t(tag[0])) << 24 | uint32_t(uint8_t(tag[1])) << 16 | uint32_t(uint8_t(tag[2])) << 8 |
-                       uint8_t(tag[3]));
-        Put32(out, 0);
-        Put32(out, offset);
-        Put32(out, uint32_t(data.size()));
-        offset += uint32_t((data.size() + 3) & ~size_t(3));
-    }
-    for (const auto& [tag, data] : tables) {
-        out.insert(out.end(), data.begin(), data.end());
-        while (out.size() % 4)
-            out.push_back(0);
-    }
-    return out;
+    return QmFuzz::Sfnt(tables);
 }
 
 } // namespace
