@@ -282,7 +282,11 @@ int32_t FontObject_GetGlyphCount(const FontObject* font)
     if (!font->maxp)
         return 0;
     int32_t count = font->maxp->numGlyphs;
-    if (font->loca && font->loca->count <= count)
+    // A bitmap-only face may carry a placeholder 'loca' over an empty 'glyf': its glyphs are
+    // its strikes', as many as 'maxp' says.
+    const SfntTableEntry* glyf = FontObject_FindTable(font, SfntTag('g', 'l', 'y', 'f'));
+    const bool bitmapOnly = font->bitmapLocations && (!glyf || glyf->length == 0);
+    if (font->loca && font->loca->count <= count && !bitmapOnly)
         count = font->loca->count - 1;
     return count;
 }

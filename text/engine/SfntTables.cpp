@@ -394,8 +394,8 @@ int32_t Sfnt_ParseTables(FontObject* font, FontStream* s, int32_t fontIndex)
     // yet: their records stay null.
     // Embedded bitmaps: the nearest strike may stand in for a size only in fonts without
     // outlines.
-    const bool outlines = Sfnt_FindTable(font->directory, SfntTag('g', 'l', 'y', 'f')) ||
-                          Sfnt_FindTable(font->directory, SfntTag('C', 'F', 'F', ' '));
+    const SfntTableEntry* glyf = Sfnt_FindTable(font->directory, SfntTag('g', 'l', 'y', 'f'));
+    const bool outlines = (glyf && glyf->length > 0) || Sfnt_FindTable(font->directory, SfntTag('C', 'F', 'F', ' '));
     if ((t = OpenTable(font, s, SfntTag('E', 'B', 'L', 'C'))) || (t = OpenTable(font, s, SfntTag('b', 'l', 'o', 'c')))) {
         font->bitmapLocations = EmbeddedBitmaps_Open(mem, !outlines, t);
         FontStream_Release(t, nullptr);
