@@ -424,7 +424,10 @@ uint8_t Get(const BitmapGlyphImage* img, int32_t level, int32_t x, int32_t y)
 void Allocate(FontMemory* mem, BitmapGlyphImage* img, int32_t level)
 {
     img->stride = Stride(img->width, level);
-    img->size = uint32_t(img->stride) * uint32_t(img->height);
+    const uint64_t size = uint64_t(img->stride) * uint64_t(img->height);
+    if (size > 0x7FFFFFFFu) // a strike scaled far past what one block holds
+        FontMemory_Fail(mem, kFontErrorOutOfMemory);
+    img->size = uint32_t(size);
     img->bitmap = static_cast<uint8_t*>(FontMemory_Alloc(mem, img->size ? img->size : 1));
     std::memset(img->bitmap, 0, img->size ? img->size : 1);
 }

@@ -711,7 +711,11 @@ int32_t ScanConverter::Render(ScanConverter* sc, bool metricsOnly, AllocateFn al
     sc->stride = sc->mode != 0 ? width : (width + 7) / 8;
     if (metricsOnly)
         return sc->stride;
-    const uint32_t size = uint32_t(height) * uint32_t(sc->stride);
+    // Within the coordinate limit an image can still pass what one block holds.
+    const uint64_t wanted = uint64_t(height) * uint64_t(sc->stride);
+    if (wanted > 0x7FFFFFFFu)
+        FontMemory_Fail(sc->memory, kFontErrorOutOfMemory);
+    const uint32_t size = uint32_t(wanted);
     sc->bitmap = nullptr;
     if (allocate)
         sc->bitmap = static_cast<uint8_t*>(allocate(user, size));

@@ -271,6 +271,20 @@ TEST_F(ScanConverterTest, OutlinesBeyondTheCoordinateRangeFail)
               kFontErrorOutOfMemory);
 }
 
+TEST_F(ScanConverterTest, ImagesLargerThanABlockFail)
+{
+    // Inside the coordinate limit, but 262,143 pixels square: 8 GB of one-bit rows.
+    Outline square;
+    square.Box(0, 0, (1 << 24) - 64, (1 << 24) - 64);
+    EXPECT_EQ(Run([&] {
+                  ScanConverter* sc = Create(square, {});
+                  EXPECT_GT(ScanConverter::Render(sc, true, nullptr, nullptr, false, nullptr, 0), 0); // metrics alone
+                  ScanConverter::Render(sc, false, nullptr, nullptr, false, nullptr, 0);
+                  ADD_FAILURE() << "rendered";
+              }),
+              kFontErrorOutOfMemory);
+}
+
 TEST_F(ScanConverterTest, EmptyOutlineGivesAnEmptyBitmap)
 {
     EXPECT_EQ(Run([&] {
