@@ -9,14 +9,22 @@
 namespace ZoText {
 
 // a * b from four partial products of the 16-bit halves, truncated.
-int32_t FixMul(int32_t a, int32_t b);
+int32_t FixedMul(int32_t a, int32_t b);
+// a * b / 64 for 26.6 values (the hinting interpreter's multiply), truncated.
+int32_t FixedMulShift6(int32_t a, int32_t b);
+// a * f / 16384 for a 2.14 factor; only the product with a's low half is rounded.
+int32_t FixedMul2Dot14(int32_t a, int16_t f);
 // a / b; the remainder and divisor are halved while the remainder passes 16 bits. A zero
-// divisor gives the largest value of a's sign (0 for a 0).
-int32_t FixDiv(int32_t a, int32_t b);
+// divisor gives 0x7FFFFFFF with a's sign.
+int32_t FixedDiv(int32_t a, int32_t b);
 // Length of the vector (x, y): max + min / 2 refined by three averaging steps.
-int32_t FixLength(int32_t x, int32_t y);
+int32_t FixedLength(int32_t x, int32_t y);
 // Sine of an angle in degrees by a polynomial: 2 at 0 and below, 46343 at 45, 1.0 at and
 // above 90.
-int32_t FixSinDegrees(int32_t angle);
+int32_t FixedSinDegrees(int32_t angle);
+// Where line P0P1 meets line P2P3 (coordinates taken as their low 16 bits, signed); parallel
+// lines give the midpoint of P1 and P2.
+void IntersectLines(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3,
+                    int32_t* outX, int32_t* outY);
 
 } // namespace ZoText

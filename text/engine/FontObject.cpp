@@ -1,6 +1,9 @@
 #include "text/engine/FontObject.h"
 
+
 #include "text/engine/CharacterMap.h"
+#include "text/engine/CompactGlyph.h"
+#include "text/engine/EmbeddedBitmaps.h"
 #include "text/engine/FontEngineExit.h"
 #include "text/engine/FontMemory.h"
 #include "text/engine/FontStream.h"
@@ -157,6 +160,8 @@ void Delete(FontObject* font)
     Sfnt_DeleteLocationSegments(font->locationSegments);
     CharacterMap_Delete(font->characterMap);
     Kerning_Delete(font->kerning);
+    EmbeddedBitmaps_Free(font->bitmapLocations);
+    EmbeddedBitmaps_FreeScaling(mem, font->bitmapScaling);
     FontMemory_Free(mem, font->cacheKeys);
     FontMemory_Free(mem, font->cacheValues);
     FontMemory_Free(mem, font);
@@ -218,8 +223,7 @@ GlyphRecord* GetSfntGlyph(FontObject* font, int32_t index, uint8_t hinting, int1
             FontMemory_Fail(mem, kFontErrorBadData);
         FontStream* bytes = FontStream_NewSub(mem, font->stream, glyf->offset + offset, next - offset, true, nullptr);
         if (font->head->glyphDataFormat == 2000) {
-            // The private compressed glyph format has no reader in the engine yet.
-            glyph = Glyph_NewEmpty(mem, lsb, advanceWidth, tsb, advanceHeight);
+            glyph = ReadCompactGlyph(mem, bytes, lsb, advanceWidth, tsb, advanceHeight);
         } else {
             glyph = TrueType_ReadGlyph(bytes, mem, hinting, lsb, advanceWidth, tsb, advanceHeight);
         }
@@ -278,7 +282,11 @@ int32_t FontObject_GetGlyphCount(const FontObject* font)
     if (!font->maxp)
         return 0;
     int32_t count = font->maxp->numGlyphs;
-    if (font->loca && font->loca->count <= count)
+    // A bitmap-only face may carry a placeholder 'loca' over an empty 'glyf': its glyphs are
+    // its strikes', as many as 'maxp' says.
+    const SfntTableEntry* glyf = FontObject_FindTable(font, SfntTag('g', 'l', 'y', 'f'));
+    const bool bitmapOnly = font->bitmapLocations && (!glyf || glyf->length == 0);
+    if (font->loca && font->loca->count <= count && !bitmapOnly)
         count = font->loca->count - 1;
     return count;
 }

@@ -33,7 +33,7 @@ struct CffFont;
 struct PfrFont;
 struct FontStrikes;
 struct FontHorizontalMetrics;
-struct BitmapLocations;
+struct EmbeddedBitmaps;
 struct BitmapScaling;
 struct TrueTypeHinting;
 struct OutlineHinter;
@@ -95,9 +95,10 @@ struct FontObject
     SfntLocationSegments* locationSegments;
     FontStrikes* fontStrikes;
     FontHorizontalMetrics* fontHorizontalMetrics;
-    BitmapLocations* bitmapLocations;
-    BitmapScaling* bitmapScaling;
-    uint32_t bitmapDataOffset;
+    EmbeddedBitmaps* bitmapLocations; // 'EBLC' or 'bloc'
+    BitmapScaling* bitmapScaling;     // 'EBSC'
+    uint32_t bitmapDataOffset;        // 'EBDT' or 'bdat'
+    uint32_t bitmapDataLength;
     TrueTypeHinting* trueTypeHinting;
     OutlineHinter* outlineHinter;
     SfntCollection* collection;

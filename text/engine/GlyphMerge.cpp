@@ -114,6 +114,7 @@ void Glyph_MergeComponent(GlyphRecord** accumulated, GlyphRecord* component, uin
     into->endPoints = ends;
     into->contourCount = int16_t(contours);
     into->contoursAllocated = int16_t(contours);
+    into->curveOrder = component->curveOrder;
 }
 
 } // namespace ZoText

@@ -49,6 +49,23 @@ struct GlyphRecord
 GlyphRecord* Glyph_NewEmpty(FontMemory* mem, int16_t lsb, int16_t advanceWidth, int16_t tsb, int16_t advanceHeight);
 // Point arrays for n + 4 points in one block of (n + 4) x 13 bytes from scratch slot 1.
 void Glyph_AllocatePoints(GlyphRecord* glyph, int32_t n);
+// Appends a point in font units (on-curve 1 or 0), growing the point arrays to capacity +
+// capacity / 2 + 32 when full (the font-unit coordinates and flags are kept, the scaled ones
+// are filled after loading); returns the new point count. Past 32,767 points fails with 10025.
+int32_t Glyph_AddPoint(GlyphRecord* glyph, int32_t x, int32_t y, uint8_t onCurve);
+// Appends an on-curve point unless the glyph already ends with a point at (x, y).
+void Glyph_LineTo(GlyphRecord* glyph, int32_t x, int32_t y);
+// Closes the contour of the points added since the last close and returns the contour count;
+// 0 without points, and nothing changes when the last contour already ends at the last point.
+// A closing point equal to the contour's first (position and flag) is dropped.
+int32_t Glyph_EndContour(GlyphRecord* glyph);
+// Room for count contours (start and end arrays in one block once past the inline storage).
+void Glyph_ReserveContours(GlyphRecord* glyph, int32_t count);
+// Reverses each contour's points after its first: the scaled pair (scaled true) or the
+// font-unit pair, the flags staying in place.
+void Glyph_ReverseContours(GlyphRecord* glyph, bool scaled);
+// The same on the font-unit pair and the flags together.
+void Glyph_ReverseContoursWithFlags(GlyphRecord* glyph);
 // Gives back the point arrays, contour arrays, instructions, components and the record.
 void Glyph_Release(GlyphRecord* glyph);
 // Adds a scaled component glyph to the glyph a composite is built in: the first component

@@ -2,12 +2,15 @@
 // glyphs are resolved component by component, the points are scaled to 26.6 pixels, the
 // advances come from the phantom points, and the scan converter (when the program has one)
 // makes the image.
+#include "text/engine/EmbeddedBitmaps.h"
 #include "text/engine/FixedPoint.h"
 #include "text/engine/FontEngineExit.h"
 #include "text/engine/FontMemory.h"
 #include "text/engine/FontObject.h"
+#include "text/engine/FontStream.h"
 #include "text/engine/GlyphRecord.h"
 #include "text/engine/GlyphScaler.h"
+#include "text/engine/OutlineScanConverter.h"
 #include "text/engine/ScanConverter.h"
 #include "text/engine/CharacterMap.h"
 #include "text/engine/SfntTables.h"
@@ -20,7 +23,7 @@ namespace ZoText {
 
 namespace {
 
-std::atomic<IScanConverter*> gScanConverter{nullptr};
+std::atomic<IScanConverter*> gScanConverter{OutlineScanConverter()};
 
 int32_t ShiftLeft(int32_t v, int bits) { return int32_t(uint32_t(v) << bits); }
 
@@ -196,11 +199,11 @@ GlyphRecord* RenderComposite(GlyphScaler* scaler, GlyphRecord* composite, uint16
         accumulated->x[n + 1] = x;
     }
     if (gridFit) {
-        const int32_t toUnitsX = FixDiv(unitsPerEm, int32_t(scaler->pixelsPerEmX) * 64);
-        const int32_t toUnitsY = FixDiv(unitsPerEm, int32_t(scaler->pixelsPerEmY) * 64);
+        const int32_t toUnitsX = FixedDiv(unitsPerEm, int32_t(scaler->pixelsPerEmX) * 64);
+        const int32_t toUnitsY = FixedDiv(unitsPerEm, int32_t(scaler->pixelsPerEmY) * 64);
         for (int32_t p = 0; p < n + kGlyphPhantomPoints; ++p) {
-            accumulated->fontX[p] = int16_t(FixMul(accumulated->x[p], toUnitsX));
-            accumulated->fontY[p] = int16_t(FixMul(accumulated->y[p], toUnitsY));
+            accumulated->fontX[p] = int16_t(FixedMul(accumulated->x[p], toUnitsX));
+            accumulated->fontY[p] = int16_t(FixedMul(accumulated->y[p], toUnitsY));
         }
         // The composite's own instructions run here once the engine has a hinting state.
     }
@@ -264,8 +267,8 @@ void RenderOutline(GlyphScaler* scaler, uint16_t code, uint8_t level, uint16_t f
         x[n] = (x[n] + 32) & ~63;
         x[n + 1] = x[n] + ((x[n + 1] - x[n] + 32) & ~63);
     }
-    linearX = FixMul(linearX, scaler->scaleX);
-    verticalLinearY = FixMul(verticalLinearY, scaler->scaleY);
+    linearX = FixedMul(linearX, scaler->scaleX);
+    verticalLinearY = FixedMul(verticalLinearY, scaler->scaleY);
     for (int32_t p = n; p < n + kGlyphPhantomPoints; ++p) {
         x[p] = ShiftLeft(x[p], 10);
         y[p] = ShiftLeft(y[p], 10);
@@ -275,18 +278,18 @@ void RenderOutline(GlyphScaler* scaler, uint16_t code, uint8_t level, uint16_t f
         for (int32_t p = 0; p < n + kGlyphPhantomPoints; ++p) {
             if (mixed) {
                 const int32_t px = x[p], py = y[p];
-                x[p] = FixMul(scaler->xy, py) + FixMul(scaler->xx, px);
-                y[p] = FixMul(scaler->yy, py) + FixMul(scaler->yx, px);
+                x[p] = FixedMul(scaler->xy, py) + FixedMul(scaler->xx, px);
+                y[p] = FixedMul(scaler->yy, py) + FixedMul(scaler->yx, px);
             } else {
-                x[p] = FixMul(scaler->xx, x[p]);
-                y[p] = FixMul(scaler->yy, y[p]);
+                x[p] = FixedMul(scaler->xx, x[p]);
+                y[p] = FixedMul(scaler->yy, y[p]);
             }
         }
         const int32_t linX = linearX, linY = verticalLinearY;
-        linearX = FixMul(scaler->xx, linX);
-        linearY = FixMul(scaler->yx, linX);
-        verticalLinearX = FixMul(scaler->xy, linY);
-        verticalLinearY = FixMul(scaler->yy, linY);
+        linearX = FixedMul(scaler->xx, linX);
+        linearY = FixedMul(scaler->yx, linX);
+        verticalLinearX = FixedMul(scaler->xy, linY);
+        verticalLinearY = FixedMul(scaler->yy, linY);
     }
     scaler->linearAdvanceX = linearX;
     scaler->linearAdvanceY = linearY;
@@ -364,6 +367,53 @@ void RenderOutline(GlyphScaler* scaler, uint16_t code, uint8_t level, uint16_t f
     }
 }
 
+// The glyph from an embedded strike at the scaler's size: its image (one bit at level 0, else
+// 0..126, or 0..255 with greyDepth8) and its metrics. False when the size or the glyph has no
+// strike image; the outline is then rendered.
+bool RenderStrikeGlyph(GlyphScaler* scaler, uint16_t code, uint8_t level, uint16_t flags)
+{
+    FontObject* font = scaler->font;
+    const int32_t ppemX = scaler->pixelsPerEmX, ppemY = scaler->pixelsPerEmY;
+    if (!font->bitmapLocations || ppemX <= 0 || ppemY <= 0 || ppemX > 255 || ppemY > 255)
+        return false;
+    const uint16_t index = (flags & kRenderGlyphIndex) ? code : FontObject_CharToGlyph(font, code);
+    BitmapGlyphLocation at{};
+    if (!EmbeddedBitmaps_Locate(font->bitmapLocations, font->bitmapScaling, index, uint8_t(ppemX), uint8_t(ppemY), &at))
+        return false;
+    FontMemory* mem = scaler->memory;
+    FontStream* data = FontStream_NewSub(mem, font->stream, font->bitmapDataOffset, font->bitmapDataLength, false, nullptr);
+    BitmapGlyphImage image{};
+    const int32_t outputLevel = level == 0 ? 0 : (scaler->greyDepth8 ? 255 : 126);
+    const bool found = EmbeddedBitmaps_GetBitmap(font->bitmapLocations, font->bitmapScaling, at, data, outputLevel,
+                                                 true, flags, &image);
+    FontStream_Release(data, nullptr);
+    if (!found)
+        return false;
+    ReleaseOutput(scaler);
+    scaler->glyphIndex = index;
+    scaler->image = image.bitmap;
+    scaler->imageOwned = image.bitmap != nullptr;
+    scaler->width = image.width;
+    scaler->height = image.height;
+    scaler->rowBytes = image.stride;
+    scaler->left = image.horiBearingX * 64;
+    scaler->top = image.horiBearingY * 64;
+    scaler->advanceX = image.horiAdvance << 16;
+    scaler->advanceY = 0;
+    scaler->linearAdvanceX = scaler->advanceX;
+    scaler->linearAdvanceY = 0;
+    scaler->verticalLeft = image.vertBearingX * 64;
+    scaler->verticalTop = image.vertBearingY * 64;
+    scaler->verticalAdvanceX = 0;
+    scaler->verticalAdvanceY = image.vertAdvance << 16;
+    scaler->verticalLinearAdvanceX = 0;
+    scaler->verticalLinearAdvanceY = scaler->verticalAdvanceY;
+    scaler->usedEmbeddedBitmap = 1;
+    scaler->hasHorizontalMetrics = 1;
+    scaler->hasVerticalMetrics = 1;
+    return true;
+}
+
 } // namespace
 
 IScanConverter* GetScanConverter() { return gScanConverter.load(); }
@@ -383,9 +433,9 @@ void GlyphScaler_RenderGlyph(GlyphScaler* scaler, uint16_t code, int32_t offsetX
         font->gridFitRequested = (flags & kRenderGridFit) ? 1 : 0;
         font->renderLevel = level;
         flags = uint16_t(flags & ~kRenderAccepted);
-        // Embedded bitmaps: the font kinds that carry them have no readers in the engine yet,
-        // so embeddedBitmaps is never set and every glyph takes the outline path.
         scaler->usedEmbeddedBitmap = 0;
+        if ((flags & kRenderImage) && scaler->embeddedBitmaps && RenderStrikeGlyph(scaler, code, level, flags))
+            return;
         ComponentChain chain{};
         RenderOutline(scaler, code, level, flags, chain);
         scaler->hasHorizontalMetrics = 1;

@@ -47,8 +47,8 @@ void ScaleLineMetrics(GlyphScaler* scaler, const FontLineMetrics& in, ScalerLine
     out->caretRun = in.caretRun;
     out->caretRise = in.caretRise;
     if (!scaler->isIdentity) {
-        out->caretRun = FixMul(scaler->xx, in.caretRun) + FixMul(scaler->xy, in.caretRise);
-        out->caretRise = FixMul(scaler->yx, in.caretRun) + FixMul(scaler->yy, in.caretRise);
+        out->caretRun = FixedMul(scaler->xx, in.caretRun) + FixedMul(scaler->xy, in.caretRise);
+        out->caretRise = FixedMul(scaler->yx, in.caretRun) + FixedMul(scaler->yy, in.caretRise);
     }
     if (horizontal) {
         along(scaler, in.underlinePosition, &out->underlinePosition.x, &out->underlinePosition.y);
@@ -103,20 +103,20 @@ void SetTransform(GlyphScaler* scaler, int32_t setUpNow, int32_t resolutionX, in
     scaler->unitsPerEm = unitsPerEm;
     int32_t sx, sy;
     if (xy != 0 && yx != 0) {
-        sx = FixLength(xx, yx);
-        sy = FixLength(xy, yy);
+        sx = FixedLength(xx, yx);
+        sy = FixedLength(xy, yy);
     } else {
         sx = std::abs(xx);
         sy = std::abs(yy);
     }
     const int32_t dpiX = int32_t(int64_t(resolutionX) * 65536 / 72);
     const int32_t dpiY = int32_t(int64_t(resolutionY) * 65536 / 72);
-    scaler->sizeX = FixMul(sx, dpiX);
-    scaler->sizeY = FixMul(sy, dpiY);
+    scaler->sizeX = FixedMul(sx, dpiX);
+    scaler->sizeY = FixedMul(sy, dpiY);
     // Pixels per font unit; an em of 32,768 units or more does not fit the divisor's 16.16
     // form and is divided directly.
     const auto perUnit = [unitsPerEm](int32_t size) {
-        return unitsPerEm < 0x8000 ? FixDiv(size, int32_t(unitsPerEm) * 65536) : size / int32_t(unitsPerEm);
+        return unitsPerEm < 0x8000 ? FixedDiv(size, int32_t(unitsPerEm) * 65536) : size / int32_t(unitsPerEm);
     };
     scaler->scaleX = perUnit(scaler->sizeX);
     scaler->scaleY = perUnit(scaler->sizeY);
@@ -127,10 +127,10 @@ void SetTransform(GlyphScaler* scaler, int32_t setUpNow, int32_t resolutionX, in
     if (ppemX < 1 || ppemY < 1) {
         xx = xy = yx = yy = 0;
     } else {
-        xx = FixDiv(xx, sx);
-        yx = FixDiv(yx, sx);
-        xy = FixDiv(xy, sy);
-        yy = FixDiv(yy, sy);
+        xx = FixedDiv(xx, sx);
+        yx = FixedDiv(yx, sx);
+        xy = FixedDiv(xy, sy);
+        yy = FixedDiv(yy, sy);
     }
     font->pixelsPerEmX = ppemX;
     font->pixelsPerEmY = ppemY;
@@ -171,7 +171,7 @@ ScalingRecord GlyphScaler_MakeScaling(int32_t p, int32_t u)
         n /= 2;
         d /= 2;
     }
-    record.scale = FixDiv(n, d);
+    record.scale = FixedDiv(n, d);
     record.kind = 2;
     if (n < -32767 || n > 32767 || d <= 0)
         return record;
@@ -196,7 +196,7 @@ int32_t GlyphScaler_Apply(const ScalingRecord& record, int32_t v)
         return int32_t(e >= 0 ? (record.half + e) / record.denominator : -((record.half - e) / record.denominator));
     }
     default:
-        return FixMul(record.scale, v);
+        return FixedMul(record.scale, v);
     }
 }
 
@@ -312,25 +312,25 @@ int32_t GlyphScaler_GlyphExists(GlyphScaler* scaler, uint16_t code, uint16_t fla
 
 void GlyphScaler_ScaleHorizontal(const GlyphScaler* scaler, int32_t v, int32_t* x, int32_t* y)
 {
-    const int32_t b = FixMul(int32_t(uint32_t(v) << 16), scaler->scaleX);
+    const int32_t b = FixedMul(int32_t(uint32_t(v) << 16), scaler->scaleX);
     if (scaler->isIdentity) {
         *x = b;
         *y = 0;
     } else {
-        *x = FixMul(scaler->xx, b);
-        *y = FixMul(scaler->yx, b);
+        *x = FixedMul(scaler->xx, b);
+        *y = FixedMul(scaler->yx, b);
     }
 }
 
 void GlyphScaler_ScaleVertical(const GlyphScaler* scaler, int32_t v, int32_t* x, int32_t* y)
 {
-    const int32_t b = FixMul(int32_t(uint32_t(v) << 16), scaler->scaleY);
+    const int32_t b = FixedMul(int32_t(uint32_t(v) << 16), scaler->scaleY);
     if (scaler->isIdentity) {
         *x = 0;
         *y = b;
     } else {
-        *x = FixMul(scaler->xy, b);
-        *y = FixMul(scaler->yy, b);
+        *x = FixedMul(scaler->xy, b);
+        *y = FixedMul(scaler->yy, b);
     }
 }
 

@@ -48,7 +48,7 @@ struct ScalingRecord
     int32_t denominator;
     int32_t half;
     int32_t scale;
-    int16_t kind; // 0 power of two, 1 any divisor, 2 by FixMul
+    int16_t kind; // 0 power of two, 1 any divisor, 2 by FixedMul
 };
 
 struct DropoutCache

@@ -1,7 +1,8 @@
 #pragma once
 // The scan converter the renderer hands outlines to: scaled contours in, an image with its
-// bounds and the drop-out corrections it made out. The program installs one when it has one;
-// without one a render that asks for an image keeps the glyph's metrics and gives no image.
+// bounds and the drop-out corrections it made out. The engine's own converter is in place from
+// the start; tests install scripted ones. Without one (null) a render that asks for an image
+// keeps the glyph's metrics and gives no image.
 // The converter takes its image from scratch slot 5 of the memory context it is given (or a
 // block of its own, then imageOwned is 0), and fails through that context's error exit.
 

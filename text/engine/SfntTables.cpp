@@ -1,6 +1,7 @@
 #include "text/engine/SfntTables.h"
 
 #include "text/engine/CharacterMap.h"
+#include "text/engine/EmbeddedBitmaps.h"
 #include "text/engine/FontMemory.h"
 #include "text/engine/FontObject.h"
 #include "text/engine/FontStream.h"
@@ -46,6 +47,10 @@ void ReleaseTables(FontObject* font)
     Sfnt_DeleteLocations(font->loca);
     Sfnt_DeleteLocationSegments(font->locationSegments);
     Kerning_Delete(font->kerning);
+    EmbeddedBitmaps_Free(font->bitmapLocations);
+    EmbeddedBitmaps_FreeScaling(mem, font->bitmapScaling);
+    font->bitmapLocations = nullptr;
+    font->bitmapScaling = nullptr;
     font->collection = nullptr;
     font->directory = nullptr;
     font->head = nullptr;
@@ -385,9 +390,29 @@ int32_t Sfnt_ParseTables(FontObject* font, FontStream* s, int32_t fontIndex)
         FontStream_Seek(s, e->offset);
         font->locationSegments = Sfnt_ReadGlyphLocationSegments(mem, s);
     }
-    // 'ffst', 'ffhm', the embedded bitmaps ('EBLC'/'bloc', 'EBDT'/'bdat', 'EBSC') and the
-    // TrueType hinting state belong to readers the engine does not have yet: their records
-    // stay null.
+    // 'ffst', 'ffhm' and the TrueType hinting state belong to readers the engine does not have
+    // yet: their records stay null.
+    // Embedded bitmaps: the nearest strike may stand in for a size only in fonts without
+    // outlines.
+    const SfntTableEntry* glyf = Sfnt_FindTable(font->directory, SfntTag('g', 'l', 'y', 'f'));
+    const bool outlines = (glyf && glyf->length > 0) || Sfnt_FindTable(font->directory, SfntTag('C', 'F', 'F', ' '));
+    if ((t = OpenTable(font, s, SfntTag('E', 'B', 'L', 'C'))) || (t = OpenTable(font, s, SfntTag('b', 'l', 'o', 'c')))) {
+        font->bitmapLocations = EmbeddedBitmaps_Open(mem, !outlines, t);
+        FontStream_Release(t, nullptr);
+    }
+    if ((t = OpenTable(font, s, SfntTag('E', 'B', 'S', 'C')))) {
+        font->bitmapScaling = EmbeddedBitmaps_ReadScaling(mem, t);
+        FontStream_Release(t, nullptr);
+    }
+    const SfntTableEntry* data = Sfnt_FindTable(font->directory, SfntTag('E', 'B', 'D', 'T'));
+    if (!data)
+        data = Sfnt_FindTable(font->directory, SfntTag('b', 'd', 'a', 't'));
+    font->bitmapDataOffset = data ? data->offset : 0;
+    font->bitmapDataLength = data ? data->length : 0;
+    if (!data) { // strikes without their data draw nothing
+        EmbeddedBitmaps_Free(font->bitmapLocations);
+        font->bitmapLocations = nullptr;
+    }
 
     if (font->hhea && font->maxp) {
         if ((t = OpenTable(font, s, SfntTag('h', 'm', 't', 'x')))) {

@@ -36,39 +36,9 @@ void ReadInstructions(FontStream* s, GlyphRecord* glyph, uint8_t readInstruction
 
 void ReadComposite(FontStream* s, GlyphRecord* glyph, uint8_t readInstructions)
 {
-    FontMemory* mem = glyph->memory;
-    glyph->componentCapacity = 1024;
-    glyph->components = static_cast<int16_t*>(FontMemory_Alloc(mem, 1024 * 2));
-    int32_t used = 0;
-    uint16_t flags = 0;
-    do {
-        if (used >= glyph->componentCapacity - 10) {
-            glyph->componentCapacity += glyph->componentCapacity / 2;
-            glyph->components =
-                static_cast<int16_t*>(FontMemory_Realloc(mem, glyph->components, uint32_t(glyph->componentCapacity) * 2));
-        }
-        int16_t* out = glyph->components;
-        flags = FontStream_ReadUInt16(s);
-        out[used++] = int16_t(flags);
-        out[used++] = Read16(s); // glyph index
-        out[used++] = Read16(s); // both byte arguments, or the first word
-        if (flags & kComponentArgsAreWords)
-            out[used++] = Read16(s);
-        if (flags & kComponentHaveScale) {
-            out[used++] = Read16(s);
-        } else if (flags & kComponentHaveXYScale) {
-            out[used++] = Read16(s);
-            out[used++] = Read16(s);
-        } else if (flags & kComponentHaveTwoByTwo) {
-            for (int i = 0; i < 4; ++i)
-                out[used++] = Read16(s);
-        }
-    } while (flags & kComponentMore);
+    const uint16_t flags = TrueType_ReadComponents(s, glyph);
     if (flags & kComponentHaveInstructions)
         ReadInstructions(s, glyph, readInstructions);
-    Glyph_AllocatePoints(glyph, 0);
-    glyph->componentLength = used;
-    glyph->pointCount = 0;
 }
 
 void ReadSimple(FontStream* s, GlyphRecord* glyph, uint8_t readInstructions)
@@ -135,6 +105,42 @@ void ReadSimple(FontStream* s, GlyphRecord* glyph, uint8_t readInstructions)
 }
 
 } // namespace
+
+uint16_t TrueType_ReadComponents(FontStream* s, GlyphRecord* glyph)
+{
+    FontMemory* mem = glyph->memory;
+    glyph->componentCapacity = 1024;
+    glyph->components = static_cast<int16_t*>(FontMemory_Alloc(mem, 1024 * 2));
+    int32_t used = 0;
+    uint16_t flags = 0;
+    do {
+        if (used >= glyph->componentCapacity - 10) {
+            glyph->componentCapacity += glyph->componentCapacity / 2;
+            glyph->components =
+                static_cast<int16_t*>(FontMemory_Realloc(mem, glyph->components, uint32_t(glyph->componentCapacity) * 2));
+        }
+        int16_t* out = glyph->components;
+        flags = FontStream_ReadUInt16(s);
+        out[used++] = int16_t(flags);
+        out[used++] = Read16(s); // glyph index
+        out[used++] = Read16(s); // both byte arguments, or the first word
+        if (flags & kComponentArgsAreWords)
+            out[used++] = Read16(s);
+        if (flags & kComponentHaveScale) {
+            out[used++] = Read16(s);
+        } else if (flags & kComponentHaveXYScale) {
+            out[used++] = Read16(s);
+            out[used++] = Read16(s);
+        } else if (flags & kComponentHaveTwoByTwo) {
+            for (int i = 0; i < 4; ++i)
+                out[used++] = Read16(s);
+        }
+    } while (flags & kComponentMore);
+    Glyph_AllocatePoints(glyph, 0);
+    glyph->componentLength = used;
+    glyph->pointCount = 0;
+    return flags;
+}
 
 GlyphRecord* TrueType_ReadGlyph(FontStream* s, FontMemory* mem, uint8_t readInstructions, int16_t lsb, int16_t advanceWidth,
                                 int16_t tsb, int16_t advanceHeight)

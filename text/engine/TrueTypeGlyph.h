@@ -22,6 +22,10 @@ inline constexpr uint16_t kComponentHaveTwoByTwo = 0x0080;
 inline constexpr uint16_t kComponentHaveInstructions = 0x0100;
 inline constexpr uint16_t kComponentUseMyMetrics = 0x0200;
 
+// Copies a composite glyph's component records (flags, glyph, arguments, scales, while
+// MORE_COMPONENTS) word by word into glyph's component words and gives it a point block for
+// no points; returns the last record's flags.
+uint16_t TrueType_ReadComponents(FontStream* s, GlyphRecord* glyph);
 // s covers exactly the glyph's bytes. Contour end points that do not increase fail with 10025.
 GlyphRecord* TrueType_ReadGlyph(FontStream* s, FontMemory* mem, uint8_t readInstructions, int16_t lsb, int16_t advanceWidth,
                                 int16_t tsb, int16_t advanceHeight);

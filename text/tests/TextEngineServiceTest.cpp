@@ -213,7 +213,7 @@ TEST(TextEngineService, PackagedFontsAreReadThroughTheResourceOpener)
     EXPECT_FALSE(fonts->AddFontResource(Zo::ResourceKey{1, 0x027C5CEF, 0x0248E873}));
     FontDescription faces[4];
     ASSERT_EQ(fonts->EnumerateFaces(faces, 4), 2u); // with the built-in font
-    EXPECT_FALSE(engine.HasGlyphRasteriser());
+    EXPECT_TRUE(engine.HasGlyphRasteriser()); // the engine's scan converter
     engine.SetResourceStreamOpener(nullptr);
     fonts->Shutdown();
     fonts->Release();

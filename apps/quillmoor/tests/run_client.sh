@@ -61,12 +61,12 @@ grep -q "effects renderer system: started" "$work/first.log" &&
   grep -q "effects renderer: the main viewer is the mode's viewer" "$work/first.log" &&
   ! grep -q "effects renderer.*: absent, skipped" "$work/first.log" ||
   fail "the effects renderer lines are missing: $(grep "effects renderer" "$work/first.log")"
-# The system fonts and the packaged game fonts register as outline fonts; without a glyph
-# rasteriser their glyphs have metrics only, which the text system says once.
+# The system fonts and the packaged game fonts register as outline fonts, whose glyphs the
+# engine's scan converter draws: the text system has no metrics-only line.
 grep -q "text system: started" "$work/first.log" && ! grep -q "missing, skipped" "$work/first.log" ||
   fail "fonts are missing: $(grep "text system" "$work/first.log")"
-[ "$(grep -c "text system: glyph rasteriser absent, outline glyphs have metrics only" "$work/first.log")" = 1 ] ||
-  fail "the glyph rasteriser line is not there once: $(grep "text system" "$work/first.log")"
+! grep -q "text system: glyph rasteriser absent" "$work/first.log" ||
+  fail "the glyph rasteriser is missing: $(grep "text system" "$work/first.log")"
 # The graphics factory serves its twelve types, the game's own formats through the game readers.
 grep -q "graphics factories: registered, 12 graphics types (0x2F4E681B 0x2F4E681C 0x046194D0 0x065EA4EC 0x2F7D0004 0x17952E6C 0x17639120 0x00E6BCE5 0x268CF698 0x01C135DA 0x02CB4F2F 0x72047DE2), game readers installed" "$work/first.log" ||
   fail "the graphics factory line is wrong: $(grep "graphics factories" "$work/first.log")"

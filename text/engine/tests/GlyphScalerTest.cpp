@@ -308,7 +308,7 @@ TEST_F(GlyphScalerTest, SpaceGivesAdvancesAndNoImage)
     EXPECT_EQ(scaler->width, 0);
     EXPECT_EQ(scaler->image, nullptr);
     EXPECT_EQ(scaler->advanceX, 5 * kOne); // 600 units: 4.69 pixels rounded to 5
-    EXPECT_EQ(scaler->linearAdvanceX, FixMul(600 << 16, scaler->scaleX));
+    EXPECT_EQ(scaler->linearAdvanceX, FixedMul(600 << 16, scaler->scaleX));
     Done(scaler);
 }
 
@@ -368,7 +368,7 @@ TEST_F(GlyphScalerTest, CompositeOffsetsAndItsOwnAdvance)
     EXPECT_EQ(scaler->glyph->endPoints[1], 7);
     // Without USE_MY_METRICS: 1500 units is 11.72 pixels, a whole 12 once rounded.
     EXPECT_EQ(scaler->advanceX, 12 * kOne);
-    EXPECT_EQ(scaler->linearAdvanceX, FixMul(1500 << 16, scaler->scaleX));
+    EXPECT_EQ(scaler->linearAdvanceX, FixedMul(1500 << 16, scaler->scaleX));
     GlyphScaler_RenderGlyph(scaler, 2, 0, 0, 0, kRenderDefault, &error);
     ASSERT_EQ(error, 0);
     EXPECT_EQ(mConverter.mPoints, 8);
