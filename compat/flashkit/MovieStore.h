@@ -19,6 +19,7 @@
 #include "compat/flashkit/FlashValue.h"
 #include "compat/flashkit/KitLog.h"
 #include "compat/flashkit/MovieFixture.h"
+#include "compat/flashkit/MovieView.h"
 
 #include <cstdint>
 #include <map>
@@ -58,6 +59,8 @@ public:
 
     // The container movie's root clip (a managed display object).
     FlashValue GetContainer();
+    // The container's view: its input events and hit tests.
+    cMovieView& View() { return mView; }
     void SetCallbackSink(ICallbackSink* sink) { mpSink = sink; }
     void RegisterMovie(const cMovieFixture& fixture);
     // Completes the loads that wait for the next advance.
@@ -134,6 +137,7 @@ private:
     std::vector<std::pair<eFailure, std::pair<std::string, int32_t>>> mFailures;
     std::vector<cLogEntry> mLog;
     std::vector<std::string> mMisuses;
+    cMovieView mView;
     ICallbackSink* mpSink = nullptr;
     FlashValue* mpCallResult = nullptr;
     uint64_t mNextNode = 1;

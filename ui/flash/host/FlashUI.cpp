@@ -1,5 +1,7 @@
 #include "ui/flash/host/FlashUI.h"
 
+#include "ui/flash/host/FlashValueHelpers.h"
+
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 
 #include <string>
@@ -38,6 +40,7 @@ bool cFlashUI::Init(FlashKit::cMovieStore& kit)
 
 void cFlashUI::Shutdown()
 {
+    SetTextFocus(false);
     mContainer.SetNull();
     if (mpKit)
         mpKit->SetCallbackSink(nullptr);
@@ -101,7 +104,15 @@ void cFlashUI::DispatchCallback(const char* name, const FlashValue* arguments, u
 {
     if (!name)
         return;
-    const auto found = mCallbacks.find(CallbackId(name));
+    const uint32_t id = CallbackId(name);
+    // A focus call without a boolean leaves the focus as it was.
+    if (id == kTextInputFocusId)
+    {
+        const FlashValue& focus = FlashArgument(arguments, count, 0);
+        if (focus.IsBoolean())
+            SetTextFocus(focus.GetBool());
+    }
+    const auto found = mCallbacks.find(id);
     if (found == mCallbacks.end())
         return;
     // A copy: the function may unregister its own entry.
@@ -131,3 +142,93 @@ bool cFlashUI::CreateObject(FlashValue& out)
     out.Clear();
     return mpKit && mpKit->CreateObject(out);
 }
+
+void cFlashUI::SetTextFocus(bool focus)
+{
+    if (focus == mTextFocus)
+        return;
+    mTextFocus = focus;
+    if (!mpTextListeners)
+        return;
+    if (focus)
+        mpTextListeners->AddTextInputListener(this);
+    else
+        mpTextListeners->RemoveTextInputListener(this);
+}
+
+uint32_t cFlashUI::TranslateKeyCode(uint32_t keyCode)
+{
+    const auto in = [keyCode](uint32_t first, uint32_t last) { return keyCode >= first && keyCode <= last; };
+    if (in(0x30, 0x39) || in(0x41, 0x5A) || in(0x60, 0x69) || in(0x70, 0x7E))
+        return keyCode;
+    switch (keyCode)
+    {
+    case 8: case 9: case 12: case 13: case 16: case 17: case 18: case 19: case 20: case 27:
+    case 45: case 46: case 47: case 144: case 145:
+        return keyCode;
+    default:
+        break;
+    }
+    return in(32, 40) || in(186, 192) || in(219, 222) ? keyCode : 0;
+}
+
+uint32_t cFlashUI::TranslateModifiers(uint32_t modifiers)
+{
+    return (modifiers & 0x7u) | ((modifiers >> 2) & 0x38u);
+}
+
+bool cFlashUI::SendKey(uint32_t type, uint32_t keyCode, uint32_t modifiers)
+{
+    if (!mActive || !mTextFocus || !HasContainer())
+        return false;
+    const uint32_t code = TranslateKeyCode(keyCode);
+    if (code == 0)
+        return false;
+    FlashKit::cInputEvent event;
+    event.mType = type;
+    event.mKeyCode = code;
+    event.mModifiers = TranslateModifiers(modifiers);
+    mpKit->View().HandleEvent(event);
+    return true;
+}
+
+bool cFlashUI::OnKeyDown(uint32_t keyCode, uint32_t modifiers) { return SendKey(FlashKit::kEventKeyDown, keyCode, modifiers); }
+
+bool cFlashUI::OnKeyUp(uint32_t keyCode, uint32_t modifiers) { return SendKey(FlashKit::kEventKeyUp, keyCode, modifiers); }
+
+bool cFlashUI::OnChar(uint32_t character)
+{
+    if (!mActive || !mTextFocus || !HasContainer())
+        return false;
+    FlashKit::cInputEvent event;
+    event.mType = FlashKit::kEventChar;
+    event.mCharacter = character;
+    event.mKeyboard = 0;
+    mpKit->View().HandleEvent(event);
+    return true;
+}
+
+bool cFlashUI::SendMouse(uint32_t type, float x, float y)
+{
+    if (!HasContainer())
+        return false;
+    FlashKit::cMovieView& view = mpKit->View();
+    const bool onShape = view.HitTest(x, y, FlashKit::kHitTestShapes);
+    FlashKit::cInputEvent event;
+    event.mType = type;
+    event.mX = x;
+    event.mY = y;
+    event.mButton = 0;
+    view.HandleEvent(event);
+    if (onShape)
+        return true;
+    return view.HitTest(x, y, FlashKit::kHitTestButtonEvents);
+}
+
+bool cFlashUI::OnMouseDown(uint32_t, float x, float y, uint32_t) { return SendMouse(FlashKit::kEventMouseDown, x, y); }
+
+bool cFlashUI::OnMouseUp(uint32_t, float x, float y, uint32_t) { return SendMouse(FlashKit::kEventMouseUp, x, y); }
+
+bool cFlashUI::OnMouseMove(uint32_t, float x, float y, uint32_t) { return SendMouse(FlashKit::kEventMouseMove, x, y); }
+
+bool cFlashUI::OnMouseWheel(int32_t, float, float, uint32_t) { return false; }

@@ -7,6 +7,11 @@
 // only in letter case are one callback; registering a name again replaces the handler and
 // function; names nobody registered are ignored. A handler may unregister itself (or others)
 // while it is being served. Main thread only.
+//
+// Input: keys and characters reach the container only while the window is active and a text
+// field of a movie has the focus (the movie's "TextInputFocus" callback sets it); mouse buttons
+// and motion always reach it, as a left-button event at the point. Without a container every
+// input answers false.
 
 #include "compat/flashkit/MovieStore.h"
 
@@ -24,9 +29,33 @@ struct FlashCallbackEntry
     const char* mName;
 };
 
-class cFlashUI final : public FlashKit::ICallbackSink
+// Takes the characters typed while the application has focus.
+class IFlashCharInput
 {
 public:
+    virtual bool OnChar(uint32_t character) = 0;
+
+protected:
+    ~IFlashCharInput() = default;
+};
+
+// The list of text-input listeners the host joins while a movie's text field has the focus.
+class IFlashTextInputListeners
+{
+public:
+    virtual void AddTextInputListener(IFlashCharInput* listener) = 0;
+    virtual void RemoveTextInputListener(IFlashCharInput* listener) = 0;
+
+protected:
+    ~IFlashTextInputListeners() = default;
+};
+
+class cFlashUI final : public FlashKit::ICallbackSink, public IFlashCharInput
+{
+public:
+    // The callback id of "TextInputFocus".
+    static constexpr uint32_t kTextInputFocusId = 0xBA21E54C;
+
     // The one instance (the latest constructed), null when there is none.
     static cFlashUI* Get();
 
@@ -69,8 +98,33 @@ public:
     // The callback id of a name.
     static uint32_t CallbackId(const char* name);
 
+    // Where the host adds itself while a text field has the focus (may be null).
+    void SetTextInputListeners(IFlashTextInputListeners* listeners) { mpTextListeners = listeners; }
+    bool HasTextFocus() const { return mTextFocus; }
+    void SetActive(bool active) { mActive = active; }
+    bool IsActive() const { return mActive; }
+
+    // Window input; true when the container took it.
+    bool OnKeyDown(uint32_t keyCode, uint32_t modifiers);
+    bool OnKeyUp(uint32_t keyCode, uint32_t modifiers);
+    bool OnChar(uint32_t character) override;
+    bool OnMouseDown(uint32_t button, float x, float y, uint32_t modifiers);
+    bool OnMouseUp(uint32_t button, float x, float y, uint32_t modifiers);
+    bool OnMouseMove(uint32_t button, float x, float y, uint32_t modifiers);
+    // Wheel input is not given to the UI.
+    bool OnMouseWheel(int32_t delta, float x, float y, uint32_t modifiers);
+
+    // The kit's key code of a window key code (0: the kit does not take the key) and the kit's
+    // modifier bits of the window's.
+    static uint32_t TranslateKeyCode(uint32_t keyCode);
+    static uint32_t TranslateModifiers(uint32_t modifiers);
+
 private:
     void OnMovieCall(const char* name, const FlashValue* arguments, uint32_t count) override;
+    bool HasContainer() const { return mpKit && mContainer.IsObject(); }
+    bool SendKey(uint32_t type, uint32_t keyCode, uint32_t modifiers);
+    bool SendMouse(uint32_t type, float x, float y);
+    void SetTextFocus(bool focus);
 
     struct cEntry
     {
@@ -80,4 +134,7 @@ private:
     std::unordered_map<uint32_t, cEntry> mCallbacks;
     FlashKit::cMovieStore* mpKit = nullptr;
     FlashValue mContainer;
+    IFlashTextInputListeners* mpTextListeners = nullptr;
+    bool mActive = true;
+    bool mTextFocus = false;
 };

@@ -1,0 +1,73 @@
+#pragma once
+// The container movie's view in the headless kit: the input events the game sends it, in
+// order, and hit tests of a point against the shapes a test places on it. The kit's own
+// numbers (event codes, hit-test modes) are below.
+//
+// Hit tests: mode 0 asks whether the point lies inside the bounds of all the movie's content
+// (the union of its shapes), mode 3 whether it lies on a visible shape, mode 2 whether it lies
+// on a shape that takes button events. A shape's bounds include their edges.
+
+#include <cstdint>
+#include <vector>
+
+namespace FlashKit {
+
+enum : uint32_t
+{
+    kEventMouseMove = 1,
+    kEventMouseDown = 2,
+    kEventMouseUp = 3,
+    kEventKeyDown = 5,
+    kEventKeyUp = 6,
+    kEventChar = 13,
+};
+
+enum : uint32_t
+{
+    kHitTestBounds = 0,
+    kHitTestButtonEvents = 2,
+    kHitTestShapes = 3,
+};
+
+struct cInputEvent
+{
+    uint32_t mType = 0;
+    float mX = 0.0f;
+    float mY = 0.0f;
+    uint32_t mButton = 0;
+    uint32_t mKeyCode = 0;
+    uint32_t mCharacter = 0;
+    uint32_t mModifiers = 0;
+    uint32_t mKeyboard = 0;
+    bool operator==(const cInputEvent&) const = default;
+};
+
+struct cShape
+{
+    float mLeft = 0.0f;
+    float mTop = 0.0f;
+    float mRight = 0.0f;
+    float mBottom = 0.0f;
+    bool mVisible = true;
+    bool mButtonEvents = false;
+};
+
+class cMovieView
+{
+public:
+    void AddShape(const cShape& shape) { mShapes.push_back(shape); }
+    bool HitTest(float x, float y, uint32_t mode) const;
+    // Records the event; the kit answers whether it took it (always, headless).
+    bool HandleEvent(const cInputEvent& event);
+    const std::vector<cInputEvent>& Events() const { return mEvents; }
+    void ClearEvents() { mEvents.clear(); }
+    // Hit tests asked, in order, as the mode numbers.
+    const std::vector<uint32_t>& HitTests() const { return mHitTests; }
+
+private:
+    std::vector<cShape> mShapes;
+    std::vector<cInputEvent> mEvents;
+    mutable std::vector<uint32_t> mHitTests;
+};
+
+} // namespace FlashKit
