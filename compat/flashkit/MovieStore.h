@@ -111,6 +111,8 @@ public:
     bool SetElement(uint64_t node, uint32_t index, const FlashValue& value) override;
     bool GotoAndPlay(uint64_t node, bool isDisplayObject, const char* label) override;
     bool GetDisplayInfo(uint64_t node, cDisplayInfo& info) override;
+    bool SetDisplayInfo(uint64_t node, const cDisplayInfo& info) override;
+    bool SetColorTransform(uint64_t node, const cColorTransform& transform) override;
     bool SetDisplayMatrix3D(uint64_t node, const float matrix[16]) override;
 
 private:

@@ -83,6 +83,37 @@ bool FlashSetStringArray(const FlashValue& array, const std::vector<std::u16stri
     return true;
 }
 
+void FlashSetColorAdd(FlashValue clip, uint32_t argb)
+{
+    if (clip.IsUndefined() || clip.IsNull())
+        return;
+    FlashKit::cColorTransform transform;
+    transform.mAdd[0] = float((argb >> 16) & 0xFFu);
+    transform.mAdd[1] = float((argb >> 8) & 0xFFu);
+    transform.mAdd[2] = float(argb & 0xFFu);
+    transform.mAdd[3] = float(argb >> 24);
+    clip.SetColorTransform(transform);
+}
+
+void FlashSetVisible(FlashValue clip, bool visible)
+{
+    FlashKit::cDisplayInfo info;
+    if (clip.IsUndefined() || clip.IsNull() || !clip.GetDisplayInfo(info))
+        return;
+    info.mVisible = visible;
+    clip.SetDisplayInfo(info);
+}
+
+void FlashSetPosition(FlashValue clip, double x, double y)
+{
+    FlashKit::cDisplayInfo info;
+    if (clip.IsUndefined() || clip.IsNull() || !clip.GetDisplayInfo(info))
+        return;
+    info.mX = x;
+    info.mY = y;
+    clip.SetDisplayInfo(info);
+}
+
 void FlashSet3DTransform(FlashValue clip, const float position[3], const float rotationDegrees[3], float scale)
 {
     if (clip.IsUndefined() || clip.IsNull())
