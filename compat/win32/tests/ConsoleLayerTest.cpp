@@ -1,0 +1,131 @@
+#include "compat/win32/Win32Layer.h"
+#include "compat/win32/windows.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// A pseudo-terminal in raw mode: the layer writes to its terminal side, the test reads the
+// other side.
+class cTerminal
+{
+public:
+    cTerminal()
+    {
+        mMaster = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (mMaster < 0 || ::grantpt(mMaster) != 0 || ::unlockpt(mMaster) != 0)
+            return;
+        mSlave = ::open(::ptsname(mMaster), O_RDWR | O_NOCTTY);
+        termios mode{};
+        if (mSlave >= 0 && ::tcgetattr(mSlave, &mode) == 0)
+        {
+            ::cfmakeraw(&mode);
+            ::tcsetattr(mSlave, TCSANOW, &mode);
+        }
+    }
+    ~cTerminal()
+    {
+        if (mSlave >= 0)
+            ::close(mSlave);
+        if (mMaster >= 0)
+            ::close(mMaster);
+    }
+    int Slave() const { return mSlave; }
+    // Reads until the bytes expected have arrived (or nothing more comes within a second).
+    std::string Read(size_t expected)
+    {
+        std::string out;
+        while (out.size() < expected)
+        {
+            pollfd wait{mMaster, POLLIN, 0};
+            if (::poll(&wait, 1, 1000) <= 0)
+                break;
+            char buffer[256];
+            const ssize_t n = ::read(mMaster, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            out.append(buffer, size_t(n));
+        }
+        return out;
+    }
+
+private:
+    int mMaster = -1;
+    int mSlave = -1;
+};
+
+// What tput writes for "setaf n" on an xterm with 256 colours.
+std::string Tput(int colour)
+{
+    const std::string command = "TERM=xterm-256color tput setaf " + std::to_string(colour);
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return "(no tput)";
+    std::string out;
+    char buffer[64];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    ::pclose(pipe);
+    return out;
+}
+
+class ConsoleLayerTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { Win32Layer::SetConsoleOutput(-1); }
+};
+
+TEST_F(ConsoleLayerTest, ColoursAreTheTerminalsOwnSequences)
+{
+    // Attribute to the xterm colour number: red 1, green 2, blue 4 and intensity 8.
+    const std::pair<WORD, int> kColours[] = {{0x07, 7}, {0x0E, 11}, {0x0F, 15}, {0x0B, 14}, {0x00, 0},
+                                             {0x01, 4}, {0x04, 1},  {0x0C, 9},  {0x09, 12}};
+    for (const auto& [attributes, colour] : kColours)
+        EXPECT_EQ(Win32Layer::ConsoleColourSequence(attributes), Tput(colour)) << attributes;
+}
+
+TEST_F(ConsoleLayerTest, ATerminalTakesColoursAndUtf8)
+{
+    cTerminal terminal;
+    ASSERT_GE(terminal.Slave(), 0);
+    Win32Layer::SetConsoleOutput(terminal.Slave());
+    HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    ASSERT_TRUE(GetConsoleMode(console, &mode));
+    ASSERT_TRUE(SetConsoleTextAttribute(console, 0x0E));
+    const char16_t text[] = u"h\u00e9\u20ac";
+    DWORD written = 0;
+    ASSERT_TRUE(WriteConsoleW(console, text, 3, &written, nullptr));
+    EXPECT_EQ(written, 3u);
+    const std::string expected = Tput(11) + "h\xc3\xa9\xe2\x82\xac";
+    EXPECT_EQ(terminal.Read(expected.size()), expected);
+}
+
+TEST_F(ConsoleLayerTest, OutputThatIsNoTerminalHasNoConsoleMode)
+{
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    Win32Layer::SetConsoleOutput(pipeEnds[1]);
+    HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    EXPECT_FALSE(GetConsoleMode(console, &mode));
+    EXPECT_FALSE(SetConsoleTextAttribute(console, 7));
+    DWORD written = 5;
+    EXPECT_FALSE(WriteConsoleW(console, u"x", 1, &written, nullptr));
+    EXPECT_EQ(written, 0u);
+    EXPECT_EQ(GetStdHandle(7), INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(GetConsoleMode(INVALID_HANDLE_VALUE, &mode));
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+}
+
+} // namespace
