@@ -1,82 +1,15 @@
 #include "compat/win32/Win32Layer.h"
 #include "compat/win32/windows.h"
+#include "compat/win32/tests/support/PseudoTerminal.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <poll.h>
 #include <string>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
-
-// A pseudo-terminal in raw mode: the layer writes to its terminal side, the test reads the
-// other side.
-class cTerminal
-{
-public:
-    cTerminal()
-    {
-        mMaster = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (mMaster < 0 || ::grantpt(mMaster) != 0 || ::unlockpt(mMaster) != 0)
-            return;
-        mSlave = ::open(::ptsname(mMaster), O_RDWR | O_NOCTTY);
-        termios mode{};
-        if (mSlave >= 0 && ::tcgetattr(mSlave, &mode) == 0)
-        {
-            ::cfmakeraw(&mode);
-            ::tcsetattr(mSlave, TCSANOW, &mode);
-        }
-    }
-    ~cTerminal()
-    {
-        if (mSlave >= 0)
-            ::close(mSlave);
-        if (mMaster >= 0)
-            ::close(mMaster);
-    }
-    int Slave() const { return mSlave; }
-    // Reads until the bytes expected have arrived (or nothing more comes within a second).
-    std::string Read(size_t expected)
-    {
-        std::string out;
-        while (out.size() < expected)
-        {
-            pollfd wait{mMaster, POLLIN, 0};
-            if (::poll(&wait, 1, 1000) <= 0)
-                break;
-            char buffer[256];
-            const ssize_t n = ::read(mMaster, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            out.append(buffer, size_t(n));
-        }
-        return out;
-    }
-
-private:
-    int mMaster = -1;
-    int mSlave = -1;
-};
-
-// What tput writes for "setaf n" on an xterm with 256 colours.
-std::string Tput(int colour)
-{
-    const std::string command = "TERM=xterm-256color tput setaf " + std::to_string(colour);
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return "(no tput)";
-    std::string out;
-    char buffer[64];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    ::pclose(pipe);
-    return out;
-}
 
 class ConsoleLayerTest : public ::testing::Test
 {
@@ -90,12 +23,12 @@ TEST_F(ConsoleLayerTest, ColoursAreTheTerminalsOwnSequences)
     const std::pair<WORD, int> kColours[] = {{0x07, 7}, {0x0E, 11}, {0x0F, 15}, {0x0B, 14}, {0x00, 0},
                                              {0x01, 4}, {0x04, 1},  {0x0C, 9},  {0x09, 12}};
     for (const auto& [attributes, colour] : kColours)
-        EXPECT_EQ(Win32Layer::ConsoleColourSequence(attributes), Tput(colour)) << attributes;
+        EXPECT_EQ(Win32Layer::ConsoleColourSequence(attributes), TputColour(colour)) << attributes;
 }
 
 TEST_F(ConsoleLayerTest, ATerminalTakesColoursAndUtf8)
 {
-    cTerminal terminal;
+    cPseudoTerminal terminal;
     ASSERT_GE(terminal.Slave(), 0);
     Win32Layer::SetConsoleOutput(terminal.Slave());
     HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -106,7 +39,7 @@ TEST_F(ConsoleLayerTest, ATerminalTakesColoursAndUtf8)
     DWORD written = 0;
     ASSERT_TRUE(WriteConsoleW(console, text, 3, &written, nullptr));
     EXPECT_EQ(written, 3u);
-    const std::string expected = Tput(11) + "h\xc3\xa9\xe2\x82\xac";
+    const std::string expected = TputColour(11) + "h\xc3\xa9\xe2\x82\xac";
     EXPECT_EQ(terminal.Read(expected.size()), expected);
 }
 
