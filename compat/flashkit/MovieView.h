@@ -22,6 +22,26 @@ enum : uint32_t
     kEventChar = 13,
 };
 
+// Scale modes and alignments of the view.
+enum : uint32_t
+{
+    kScaleNoScale = 0,
+    kScaleShowAll = 1,
+    kScaleExactFit = 2,
+    kScaleNoBorder = 3,
+    kAlignCenter = 0,
+    kAlignTopLeft = 5,
+};
+
+struct cViewport
+{
+    int32_t mLeft = 0;
+    int32_t mTop = 0;
+    int32_t mWidth = 0;
+    int32_t mHeight = 0;
+    bool operator==(const cViewport&) const = default;
+};
+
 enum : uint32_t
 {
     kHitTestBounds = 0,
@@ -64,10 +84,30 @@ public:
     // Hit tests asked, in order, as the mode numbers.
     const std::vector<uint32_t>& HitTests() const { return mHitTests; }
 
+    // The frames: each advance's seconds, in order, and the number of displays.
+    void Advance(float seconds) { mAdvances.push_back(seconds); }
+    void Display() { ++mDisplays; }
+    const std::vector<float>& Advances() const { return mAdvances; }
+    int32_t Displays() const { return mDisplays; }
+    void SetBackgroundAlpha(float alpha) { mBackgroundAlpha = alpha; }
+    float GetBackgroundAlpha() const { return mBackgroundAlpha; }
+    void SetViewport(const cViewport& viewport) { mViewport = viewport; }
+    const cViewport& GetViewport() const { return mViewport; }
+    void SetScaleMode(uint32_t mode) { mScaleMode = mode; }
+    uint32_t GetScaleMode() const { return mScaleMode; }
+    void SetAlignment(uint32_t alignment) { mAlignment = alignment; }
+    uint32_t GetAlignment() const { return mAlignment; }
+
 private:
     std::vector<cShape> mShapes;
     std::vector<cInputEvent> mEvents;
     mutable std::vector<uint32_t> mHitTests;
+    std::vector<float> mAdvances;
+    int32_t mDisplays = 0;
+    float mBackgroundAlpha = 1.0f;
+    cViewport mViewport;
+    uint32_t mScaleMode = kScaleShowAll;
+    uint32_t mAlignment = kAlignCenter;
 };
 
 } // namespace FlashKit

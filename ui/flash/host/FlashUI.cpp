@@ -2,6 +2,8 @@
 
 #include "ui/flash/host/FlashValueHelpers.h"
 
+#include "graphics/core/materials/RenderTime.h"
+
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 
 #include <string>
@@ -27,7 +29,7 @@ cFlashUI::~cFlashUI()
         gFlashUI = nullptr;
 }
 
-bool cFlashUI::Init(FlashKit::cMovieStore& kit)
+bool cFlashUI::Init(FlashKit::cMovieStore& kit, int32_t viewportWidth, int32_t viewportHeight)
 {
     Shutdown();
     mContainer = kit.GetContainer();
@@ -35,12 +37,88 @@ bool cFlashUI::Init(FlashKit::cMovieStore& kit)
         return false;
     mpKit = &kit;
     kit.SetCallbackSink(this);
+    FlashKit::cMovieView& view = kit.View();
+    view.Advance(0.0f);
+    view.SetBackgroundAlpha(0.0f);
+    view.SetViewport(FlashKit::cViewport{0, 0, viewportWidth, viewportHeight});
+    view.SetScaleMode(FlashKit::kScaleExactFit);
+    view.SetAlignment(FlashKit::kAlignTopLeft);
+    mContainerFlags = kDisplayFlag;
+    mContainerScalar = 0.0f;
+    mRendered = false;
+    EnableAdvance();
+    return true;
+}
+
+void cFlashUI::Render() { Render(GetRenderTimeSeconds()); }
+
+void cFlashUI::Render(float now)
+{
+    const float step = mRendered ? now - mLastRenderTime : 0.0f;
+    mLastRenderTime = now;
+    mRendered = true;
+    if (!HasContainer())
+        return;
+    FlashKit::cMovieView& view = mpKit->View();
+    if (mContainerFlags & kAdvanceFlag)
+        view.Advance(step);
+    if (mContainerFlags & kDisplayFlag)
+        view.Display();
+}
+
+bool cFlashUI::EnableAdvance()
+{
+    if (!HasContainer())
+        return false;
+    mContainerFlags |= kAdvanceFlag;
+    return true;
+}
+
+bool cFlashUI::DisableAdvance()
+{
+    if (!HasContainer())
+        return false;
+    mContainerFlags &= ~kAdvanceFlag;
+    return true;
+}
+
+bool cFlashUI::SetContainerScalar(float value)
+{
+    if (!HasContainer())
+        return false;
+    mContainerScalar = value;
+    return true;
+}
+
+bool cFlashUI::IsAdvancing() const { return HasContainer() && (mContainerFlags & kAdvanceFlag) != 0; }
+
+bool cFlashUI::HitTest(float x, float y) const
+{
+    return HasContainer() && mpKit->View().HitTest(x, y, FlashKit::kHitTestBounds);
+}
+
+bool cFlashUI::LocalToScreen(float point[2]) const { return HasContainer() && point != nullptr; }
+
+bool cFlashUI::GetViewport(int32_t* left, int32_t* top, int32_t* width, int32_t* height) const
+{
+    if (!HasContainer())
+        return false;
+    const FlashKit::cViewport& viewport = mpKit->View().GetViewport();
+    if (left)
+        *left = viewport.mLeft;
+    if (top)
+        *top = viewport.mTop;
+    if (width)
+        *width = viewport.mWidth;
+    if (height)
+        *height = viewport.mHeight;
     return true;
 }
 
 void cFlashUI::Shutdown()
 {
     SetTextFocus(false);
+    mContainerFlags = 0;
     mContainer.SetNull();
     if (mpKit)
         mpKit->SetCallbackSink(nullptr);

@@ -65,8 +65,10 @@ public:
     cFlashUI& operator=(const cFlashUI&) = delete;
 
     // Takes the kit's container and becomes the receiver of the movies' calls; false when the
-    // kit has no container.
-    bool Init(FlashKit::cMovieStore& kit);
+    // kit has no container. The container view is advanced by 0 seconds, gets a transparent
+    // background, the viewport of the back buffer's size at the origin, exact-fit scaling and
+    // top-left alignment, and advances from then on.
+    bool Init(FlashKit::cMovieStore& kit, int32_t viewportWidth = 0, int32_t viewportHeight = 0);
     // Releases the container and leaves the kit.
     void Shutdown();
 
@@ -97,6 +99,25 @@ public:
 
     // The callback id of a name.
     static uint32_t CallbackId(const char* name);
+
+    // Once a frame: advances the container by the render time passed since the last frame (0
+    // the first time), when advancing is on, and displays it. now is the render time in
+    // seconds.
+    void Render(float now);
+    // The same at the renderer's current time.
+    void Render();
+    // The container's flags (bit 0 advance, bit 1 display) and scalar; each false without a
+    // container.
+    bool EnableAdvance();
+    bool DisableAdvance();
+    bool SetContainerScalar(float value);
+    bool IsAdvancing() const;
+    // The point against the bounds of the container's content.
+    bool HitTest(float x, float y) const;
+    // The container's local-to-screen transform is the identity.
+    bool LocalToScreen(float point[2]) const;
+    // Each output may be null.
+    bool GetViewport(int32_t* left, int32_t* top, int32_t* width, int32_t* height) const;
 
     // Where the host adds itself while a text field has the focus (may be null).
     void SetTextInputListeners(IFlashTextInputListeners* listeners) { mpTextListeners = listeners; }
@@ -135,6 +156,13 @@ private:
     FlashKit::cMovieStore* mpKit = nullptr;
     FlashValue mContainer;
     IFlashTextInputListeners* mpTextListeners = nullptr;
+    // The container record: bit 0 advance each frame, bit 1 display each frame.
+    static constexpr uint32_t kAdvanceFlag = 1;
+    static constexpr uint32_t kDisplayFlag = 2;
+    uint32_t mContainerFlags = 0;
+    float mContainerScalar = 0.0f;
+    float mLastRenderTime = 0.0f;
+    bool mRendered = false;
     bool mActive = true;
     bool mTextFocus = false;
 };
