@@ -39,7 +39,7 @@ bool cMovieView::HitTest(float x, float y, uint32_t mode) const
     return false;
 }
 
-bool cMovieView::HandleEvent(const cInputEvent& event)
+bool cMovieView::HandleEvent(const cViewEvent& event)
 {
     mEvents.push_back(event);
     return true;

@@ -49,7 +49,7 @@ enum : uint32_t
     kHitTestShapes = 3,
 };
 
-struct cInputEvent
+struct cViewEvent
 {
     uint32_t mType = 0;
     float mX = 0.0f;
@@ -59,7 +59,7 @@ struct cInputEvent
     uint32_t mCharacter = 0;
     uint32_t mModifiers = 0;
     uint32_t mKeyboard = 0;
-    bool operator==(const cInputEvent&) const = default;
+    bool operator==(const cViewEvent&) const = default;
 };
 
 struct cShape
@@ -78,8 +78,8 @@ public:
     void AddShape(const cShape& shape) { mShapes.push_back(shape); }
     bool HitTest(float x, float y, uint32_t mode) const;
     // Records the event; the kit answers whether it took it (always, headless).
-    bool HandleEvent(const cInputEvent& event);
-    const std::vector<cInputEvent>& Events() const { return mEvents; }
+    bool HandleEvent(const cViewEvent& event);
+    const std::vector<cViewEvent>& Events() const { return mEvents; }
     void ClearEvents() { mEvents.clear(); }
     // Hit tests asked, in order, as the mode numbers.
     const std::vector<uint32_t>& HitTests() const { return mHitTests; }
@@ -100,7 +100,7 @@ public:
 
 private:
     std::vector<cShape> mShapes;
-    std::vector<cInputEvent> mEvents;
+    std::vector<cViewEvent> mEvents;
     mutable std::vector<uint32_t> mHitTests;
     std::vector<float> mAdvances;
     int32_t mDisplays = 0;

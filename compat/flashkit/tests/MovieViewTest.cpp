@@ -33,10 +33,10 @@ TEST(MovieViewTest, HitTestsByModeAgainstTheShapes)
 TEST(MovieViewTest, EventsAreRecordedInOrder)
 {
     cMovieView view;
-    cInputEvent down;
+    cViewEvent down;
     down.mType = kEventMouseDown;
     down.mX = 3.0f;
-    cInputEvent key;
+    cViewEvent key;
     key.mType = kEventKeyDown;
     key.mKeyCode = 0x41;
     EXPECT_TRUE(view.HandleEvent(down));

@@ -5,6 +5,9 @@
 #include "graphics/core/materials/RenderTime.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
+
+#include <charconv>
 
 #include <string>
 
@@ -141,21 +144,25 @@ bool cFlashUI::LoadMovie(const char* file, const char* movieName, double depth, 
     return mContainer.Invoke("LoadMovie", nullptr, arguments, 3);
 }
 
-bool cFlashUI::UnloadMovie(const char* movieName)
+void cFlashUI::UnloadMovie(const char* movieName)
 {
     if (!movieName)
-        return false;
+        return;
     const std::string nameText = movieName;
     UnregisterCallback((nameText + ".OnLoadComplete").c_str());
+    mMovies.erase(CallbackId(movieName));
     FlashValue argument(nameText.c_str());
-    return mContainer.Invoke("UnloadMovie", nullptr, &argument, 1);
+    mContainer.Invoke("UnloadMovie", nullptr, &argument, 1);
 }
 
 void cFlashUI::RegisterCallback(void* handler, const char* name, FlashCallbackFunction function)
 {
     if (!name || !function)
         return;
-    mCallbacks[CallbackId(name)] = cEntry{function, handler};
+    const uint32_t id = CallbackId(name);
+    mCallbacks[id] = cEntry{function, handler};
+    if (function != &TextCallback)
+        mTextCallbacks.erase(id);
 }
 
 void cFlashUI::RegisterCallbacks(void* handler, const FlashCallbackEntry* entries, uint32_t count)
@@ -164,10 +171,13 @@ void cFlashUI::RegisterCallbacks(void* handler, const FlashCallbackEntry* entrie
         RegisterCallback(handler, entries[i].mName, entries[i].mFunction);
 }
 
-void cFlashUI::UnregisterCallback(const char* name)
+bool cFlashUI::UnregisterCallback(const char* name)
 {
-    if (name)
-        mCallbacks.erase(CallbackId(name));
+    if (!name)
+        return false;
+    const uint32_t id = CallbackId(name);
+    mTextCallbacks.erase(id);
+    return mCallbacks.erase(id) != 0;
 }
 
 void cFlashUI::UnregisterCallbacks(const FlashCallbackEntry* entries, uint32_t count)
@@ -195,7 +205,13 @@ void cFlashUI::DispatchCallback(const char* name, const FlashValue* arguments, u
         return;
     // A copy: the function may unregister its own entry.
     const cEntry entry = found->second;
+    const FlashValue* outerArguments = mpCallArguments;
+    const uint32_t outerCount = mCallCount;
+    mpCallArguments = arguments;
+    mCallCount = count;
     entry.mFunction(entry.mHandler, name, arguments, count);
+    mpCallArguments = outerArguments;
+    mCallCount = outerCount;
 }
 
 void cFlashUI::OnMovieCall(const char* name, const FlashValue* arguments, uint32_t count)
@@ -262,7 +278,7 @@ bool cFlashUI::SendKey(uint32_t type, uint32_t keyCode, uint32_t modifiers)
     const uint32_t code = TranslateKeyCode(keyCode);
     if (code == 0)
         return false;
-    FlashKit::cInputEvent event;
+    FlashKit::cViewEvent event;
     event.mType = type;
     event.mKeyCode = code;
     event.mModifiers = TranslateModifiers(modifiers);
@@ -278,7 +294,7 @@ bool cFlashUI::OnChar(uint32_t character)
 {
     if (!mActive || !mTextFocus || !HasContainer())
         return false;
-    FlashKit::cInputEvent event;
+    FlashKit::cViewEvent event;
     event.mType = FlashKit::kEventChar;
     event.mCharacter = character;
     event.mKeyboard = 0;
@@ -292,7 +308,7 @@ bool cFlashUI::SendMouse(uint32_t type, float x, float y)
         return false;
     FlashKit::cMovieView& view = mpKit->View();
     const bool onShape = view.HitTest(x, y, FlashKit::kHitTestShapes);
-    FlashKit::cInputEvent event;
+    FlashKit::cViewEvent event;
     event.mType = type;
     event.mX = x;
     event.mY = y;
@@ -310,3 +326,167 @@ bool cFlashUI::OnMouseUp(uint32_t, float x, float y, uint32_t) { return SendMous
 bool cFlashUI::OnMouseMove(uint32_t, float x, float y, uint32_t) { return SendMouse(FlashKit::kEventMouseMove, x, y); }
 
 bool cFlashUI::OnMouseWheel(int32_t, float, float, uint32_t) { return false; }
+
+bool cFlashUI::OnInput(const cInputEvent& event)
+{
+    const float x = float(event.mX), y = float(event.mY);
+    switch (event.mKind)
+    {
+    case cInputEvent::kKeyDown:
+        return OnKeyDown(event.mCode, event.mModifiers);
+    case cInputEvent::kKeyUp:
+        return OnKeyUp(event.mCode, event.mModifiers);
+    case cInputEvent::kMouseDown:
+        return OnMouseDown(event.mCode, x, y, event.mModifiers);
+    case cInputEvent::kMouseUp:
+        return OnMouseUp(event.mCode, x, y, event.mModifiers);
+    case cInputEvent::kMouseMove:
+        return OnMouseMove(event.mCode, x, y, event.mModifiers);
+    case cInputEvent::kMouseWheel:
+        return OnMouseWheel(event.mDelta, x, y, event.mModifiers);
+    default:
+        return false;
+    }
+}
+
+std::u16string cFlashUI::ValueText(const FlashValue& value)
+{
+    if (value.IsString())
+        return ConvertToString16(value.GetString() ? value.GetString() : "");
+    if (value.IsStringW())
+        return value.GetStringW() ? std::u16string(value.GetStringW()) : std::u16string();
+    if (value.IsBoolean())
+        return value.GetBool() ? u"true" : u"false";
+    if (value.IsNumber())
+    {
+        char buffer[32];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value.GetNumber());
+        return ConvertToString16(std::string(buffer, result.ptr).c_str());
+    }
+    return {};
+}
+
+void cFlashUI::TextCallback(void* context, const char* name, const FlashValue* arguments, uint32_t count)
+{
+    auto* ui = static_cast<cFlashUI*>(context);
+    const auto found = ui->mTextCallbacks.find(CallbackId(name));
+    if (found == ui->mTextCallbacks.end())
+        return;
+    const cTextEntry entry = found->second;
+    std::vector<std::u16string> texts;
+    for (uint32_t i = 0; i < count; ++i)
+        texts.push_back(ValueText(FlashArgument(arguments, count, i)));
+    entry.mFunction(entry.mTarget, texts);
+}
+
+bool cFlashUI::RegisterCallback(void* target, const char* fullName, FlashCallback fn)
+{
+    if (!fullName || !fn)
+        return false;
+    const uint32_t id = CallbackId(fullName);
+    const bool isNew = mCallbacks.count(id) == 0;
+    RegisterCallback(this, fullName, &TextCallback);
+    mTextCallbacks[id] = cTextEntry{fn, target};
+    return isNew;
+}
+
+void cFlashUI::MovieLoaded(void* context, const char*, const FlashValue* arguments, uint32_t count)
+{
+    auto* movie = static_cast<cFrontEndMovie*>(context);
+    movie->mClip = FlashArgument(arguments, count, 0);
+    movie->mObject = FlashArgument(arguments, count, 1);
+    if (!movie->mOnLoaded)
+        return;
+    std::vector<std::u16string> texts;
+    for (uint32_t i = 0; i < count; ++i)
+        texts.push_back(ValueText(FlashArgument(arguments, count, i)));
+    movie->mOnLoaded(movie->mTarget, texts);
+}
+
+bool cFlashUI::LoadMovie(const char* file, const char* instance, int32_t depth, FlashCallback onLoaded, void* target)
+{
+    if (!file || !instance)
+        return false;
+    auto movie = std::make_unique<cFrontEndMovie>();
+    movie->mpUI = this;
+    movie->mName = instance;
+    movie->mOnLoaded = onLoaded;
+    movie->mTarget = target;
+    cFrontEndMovie* record = movie.get();
+    mMovies[CallbackId(instance)] = std::move(movie);
+    return LoadMovie(file, instance, double(depth), &MovieLoaded, record);
+}
+
+bool cFlashUI::Invoke(const char* movie, const char* method, const std::vector<std::u16string>& arguments)
+{
+    if (!movie || !method)
+        return false;
+    const auto found = mMovies.find(CallbackId(movie));
+    if (found == mMovies.end() || !found->second->mObject.IsObject())
+        return false;
+    std::vector<FlashValue> values;
+    for (const std::u16string& argument : arguments)
+        values.emplace_back(argument.c_str());
+    return found->second->mObject.Invoke(method, nullptr, values.data(), uint32_t(values.size()));
+}
+
+bool cFlashUI::InvokeForNumbers(const char* movie, const char* method, const std::vector<const char*>& members,
+                                std::vector<double>& values)
+{
+    values.assign(members.size(), 0.0);
+    if (!movie || !method)
+        return false;
+    const auto found = mMovies.find(CallbackId(movie));
+    if (found == mMovies.end() || !found->second->mObject.IsObject())
+        return false;
+    FlashValue result;
+    if (!found->second->mObject.Invoke(method, &result, nullptr, 0))
+        return false;
+    for (size_t i = 0; i < members.size(); ++i)
+    {
+        FlashValue member;
+        if (members[i] && result.GetMember(members[i], &member) && member.IsNumber())
+            values[i] = member.GetNumber();
+    }
+    return true;
+}
+
+void cFlashUI::SetMovieVisible(const char* instance, bool visible)
+{
+    const auto found = instance ? mMovies.find(CallbackId(instance)) : mMovies.end();
+    if (found != mMovies.end())
+        FlashSetVisible(found->second->mClip, visible);
+}
+
+void cFlashUI::PlaceMovie3D(const char* instance, const float position[3], const float rotation[3], float scale)
+{
+    const auto found = instance ? mMovies.find(CallbackId(instance)) : mMovies.end();
+    if (found != mMovies.end() && position && rotation)
+        FlashSet3DTransform(found->second->mClip, position, rotation, scale);
+}
+
+void cFlashUI::SetCallbackResult(bool value) { SetCallbackResult(FlashValue(value)); }
+
+void cFlashUI::SetCallbackResultText(const std::u16string& value)
+{
+    const std::string text = ConvertToString8FromString16(value);
+    SetCallbackResult(FlashValue(text.c_str()));
+}
+
+bool cFlashUI::GetCallbackArray(size_t index, std::vector<std::u16string>& elements)
+{
+    elements.clear();
+    if (index >= mCallCount)
+        return false;
+    const FlashValue& array = FlashArgument(mpCallArguments, mCallCount, uint32_t(index));
+    if (array.GetKind() != FlashKit::kValueArray)
+        return false;
+    const uint32_t size = array.GetArraySize();
+    for (uint32_t i = 0; i < size; ++i)
+    {
+        FlashValue element;
+        array.GetElement(i, &element);
+        elements.push_back(ValueText(element));
+    }
+    return true;
+}

@@ -14,9 +14,13 @@
 // input answers false.
 
 #include "compat/flashkit/MovieStore.h"
+#include "ui/flash/IGameUI.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 // A callback: (the handler given at registration, the name the movie used, the arguments,
 // their count). A callback that answers the movie calls SetCallbackResult before it returns.
@@ -50,7 +54,7 @@ protected:
     ~IFlashTextInputListeners() = default;
 };
 
-class cFlashUI final : public FlashKit::ICallbackSink, public IFlashCharInput
+class cFlashUI final : public IFlashUI, public FlashKit::ICallbackSink, public IFlashCharInput
 {
 public:
     // The callback id of "TextInputFocus".
@@ -76,12 +80,14 @@ public:
     // container to load the file under that name at the depth. False when the container
     // refused (no such movie, no container).
     bool LoadMovie(const char* file, const char* movieName, double depth, FlashCallbackFunction onLoaded, void* handler);
-    // Drops the load-complete callback and asks the container to unload the movie.
-    bool UnloadMovie(const char* movieName);
+    // Drops the load-complete callback and asks the container to unload the movie (also one
+    // that was never loaded).
+    void UnloadMovie(const char* movieName) override;
 
     void RegisterCallback(void* handler, const char* name, FlashCallbackFunction function);
     void RegisterCallbacks(void* handler, const FlashCallbackEntry* entries, uint32_t count);
-    void UnregisterCallback(const char* name);
+    // True when the name was registered.
+    bool UnregisterCallback(const char* name) override;
     void UnregisterCallbacks(const FlashCallbackEntry* entries, uint32_t count);
     bool IsRegistered(const char* name) const;
     size_t CallbackCount() const { return mCallbacks.size(); }
@@ -99,6 +105,26 @@ public:
 
     // The callback id of a name.
     static uint32_t CallbackId(const char* name);
+
+    // The front end's view (IFlashUI): input events go to the input slots; callbacks get their
+    // arguments as texts (numbers in their shortest form, booleans "true" and "false", other
+    // kinds empty); a movie loaded here is invoked by its name on the script object its
+    // load-complete call delivered. A second registration of a name replaces the first (the
+    // answer is false then).
+    bool OnInput(const cInputEvent& event) override;
+    bool RegisterCallback(void* target, const char* fullName, FlashCallback fn) override;
+    bool Invoke(const char* movie, const char* method, const std::vector<std::u16string>& arguments) override;
+    bool LoadMovie(const char* file, const char* instance, int32_t depth, FlashCallback onLoaded,
+                   void* target) override;
+    bool InvokeForNumbers(const char* movie, const char* method, const std::vector<const char*>& members,
+                          std::vector<double>& values) override;
+    void SetMovieVisible(const char* instance, bool visible) override;
+    void SetCallbackResult(bool value) override;
+    void PlaceMovie3D(const char* instance, const float position[3], const float rotation[3], float scale) override;
+    bool GetCallbackArray(size_t index, std::vector<std::u16string>& elements) override;
+    void SetCallbackResultText(const std::u16string& value) override;
+    // A value as the front end's callbacks see it.
+    static std::u16string ValueText(const FlashValue& value);
 
     // Once a frame: advances the container by the render time passed since the last frame (0
     // the first time), when advancing is on, and displays it. now is the render time in
@@ -146,6 +172,28 @@ private:
     bool SendKey(uint32_t type, uint32_t keyCode, uint32_t modifiers);
     bool SendMouse(uint32_t type, float x, float y);
     void SetTextFocus(bool focus);
+    static void TextCallback(void* context, const char* name, const FlashValue* arguments, uint32_t count);
+    static void MovieLoaded(void* context, const char* name, const FlashValue* arguments, uint32_t count);
+
+    struct cTextEntry
+    {
+        FlashCallback mFunction = nullptr;
+        void* mTarget = nullptr;
+    };
+    // A movie loaded through the front end's view: its clip and script object once loaded.
+    struct cFrontEndMovie
+    {
+        cFlashUI* mpUI = nullptr;
+        std::string mName;
+        FlashCallback mOnLoaded = nullptr;
+        void* mTarget = nullptr;
+        FlashValue mClip;
+        FlashValue mObject;
+    };
+    std::unordered_map<uint32_t, cTextEntry> mTextCallbacks;
+    std::unordered_map<uint32_t, std::unique_ptr<cFrontEndMovie>> mMovies;
+    const FlashValue* mpCallArguments = nullptr;
+    uint32_t mCallCount = 0;
 
     struct cEntry
     {

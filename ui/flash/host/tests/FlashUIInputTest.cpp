@@ -34,7 +34,7 @@ protected:
         mKit.View().AddShape({300.0f, 300.0f, 320.0f, 320.0f, false, true});
     }
     void Focus(const std::vector<cLoggedValue>& arguments) { mKit.CallFromMovie("TextInputFocus", arguments); }
-    const std::vector<cInputEvent>& Events() { return mKit.View().Events(); }
+    const std::vector<cViewEvent>& Events() { return mKit.View().Events(); }
 
     cListeners mListeners; // outlives the host, which leaves it at shutdown
     cMovieStore mKit;

@@ -114,7 +114,7 @@ TEST_F(FlashUITest, LoadAndUnloadGoThroughTheContainerWithTheLoadCompleteCallbac
     // The copies hold their references after the callback.
     EXPECT_EQ(mKit.References("HarloArenaResults"), 1);
     screen.mValues.clear();
-    ASSERT_TRUE(mUI.UnloadMovie("HarloArenaResults"));
+    mUI.UnloadMovie("HarloArenaResults");
     EXPECT_FALSE(mUI.IsRegistered("HarloArenaResults.OnLoadComplete"));
     ASSERT_TRUE(mUI.LoadMovie("PvPResults.swf", "HarloArenaResults", 62.0, &OnLoaded, &screen));
     EXPECT_EQ(screen.mCompletions, 2);
