@@ -1,11 +1,16 @@
 // Fuzz target of the Flash bridges: a name mapped through the path prefixes, reduced to its
-// base name and hashed, and a movie file of the remaining bytes read, skipped and sought by
+// base name and hashed, asked of the image loader as an image address and of the translator
+// as a "^" key, and a movie file of the remaining bytes read, skipped and sought by
 // the first bytes' commands. Every position stays inside the file.
 #include "ui/flash/host/FlashFileOpener.h"
+#include "ui/flash/host/FlashImageLoader.h"
 #include "ui/flash/host/FlashMapPath.h"
+#include "ui/flash/host/FlashTranslator.h"
 #include "ui/flash/host/SwfResource.h"
 
 #include "app/kernel/AppDirectories.h"
+
+#include "Core/AxlKernel/text/TextEncoding.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +39,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     (void)FlashBaseName(name);
     (void)FlashMovieInstance(name.c_str());
+
+    // Every texture exists, so each address that parses is wrapped (once) by the stock renderer.
+    struct cAnyTexture : IFlashTextureSource
+    {
+        int mDevice = 0;
+        bool FindTexture(uint32_t, uint32_t, cFlashGameTexture& out) override
+        {
+            out = cFlashGameTexture{&mDevice, 4, 4};
+            return true;
+        }
+    } textures;
+    FlashKit::cStockRenderer renderer;
+    {
+        cFlashImageLoader images(&textures);
+        images.SetRenderer(&renderer);
+        for (int32_t i = 0; i < 2; ++i)
+            if (FlashKit::cKitImage* image = images.LoadImage(name.c_str()))
+                image->Release();
+        if (images.EntryCount() > 1)
+            std::abort();
+    }
+    cFlashTranslator translator;
+    std::u16string translated;
+    const std::u16string key = u"^" + ConvertToString16FromString8(name);
+    (void)translator.Translate(key.c_str(), translated);
 
     const uint8_t* rest = data + 1 + nameLength;
     const size_t restSize = size - 1 - nameLength;
