@@ -1,6 +1,16 @@
 #include "ui/flash/host/FlashUI.h"
 
+#include "ui/flash/host/FlashFileOpener.h"
+#include "ui/flash/host/FlashFonts.h"
+#include "ui/flash/host/FlashImageLoader.h"
+#include "ui/flash/host/FlashLog.h"
+#include "ui/flash/host/FlashMapPath.h"
+#include "ui/flash/host/FlashTranslator.h"
 #include "ui/flash/host/FlashValueHelpers.h"
+#include "ui/flash/host/SwfFactory.h"
+#include "ui/flash/host/SwfResource.h"
+
+#include "app/resources/ResourceManager.h"
 
 #include "graphics/core/materials/RenderTime.h"
 
@@ -27,6 +37,8 @@ cFlashUI::cFlashUI()
 
 cFlashUI::~cFlashUI()
 {
+    if (mpLoader)
+        Stop();
     Shutdown();
     if (gFlashUI == this)
         gFlashUI = nullptr;
@@ -488,5 +500,106 @@ bool cFlashUI::GetCallbackArray(size_t index, std::vector<std::u16string>& eleme
         array.GetElement(i, &element);
         elements.push_back(ValueText(element));
     }
+    return true;
+}
+
+bool cFlashUI::Start(const cFlashStart& start)
+{
+    using FlashKit::eLoaderState;
+    if (mpLoader || !start.mpKit)
+        return false;
+    mpResources = start.mpResources;
+    if (mpResources)
+    {
+        mpFactory = new cSwfFactory;
+        mpFactory->AddRef();
+        mpResources->RegisterFactory(true, mpFactory, 0);
+    }
+    mpSystem = start.mpSystem;
+    if (mpSystem)
+        mpSystem->Init(FlashKit::cHeapDescription{});
+
+    mpLog = std::make_unique<cFlashLog>();
+    mpLoader = std::make_unique<FlashKit::cLoader>();
+    mpLoader->Attach(eLoaderState::kLog, mpLog.get());
+    mpFileOpener = std::make_unique<cFlashFileOpener>(mpResources);
+    mpImageLoader = std::make_unique<cFlashImageLoader>(start.mpTextures);
+    mpTranslator = std::make_unique<cFlashTranslator>();
+    // The image creator asks the image loader for images of files.
+    mpLoader->Attach(eLoaderState::kImageCreator, mpImageLoader.get());
+    mpLoader->Attach(eLoaderState::kParameter, this);
+    mpLoader->Attach(eLoaderState::kFileOpener, mpFileOpener.get());
+    mpLoader->Attach(eLoaderState::kImageLoader, mpImageLoader.get());
+    mpLoader->Attach(eLoaderState::kTranslator, mpTranslator.get());
+
+    mFontMap = FlashKit::cFontMap{};
+    FillFlashFontMap(mFontMap, start.mLanguage);
+    mpLoader->Attach(eLoaderState::kFontMap, &mFontMap);
+    mpLoader->Attach(eLoaderState::kFontLibrary, &mFontMap);
+    // The font movie is read whole; a language without one keeps the installed fonts.
+    if (FlashKit::IFile* fonts = mpFileOpener->OpenFile(FlashFontMoviePath(start.mLanguage.substr(0, 2)).c_str(),
+                                                        FlashKit::kFileOpenRead))
+        fonts->Release();
+    mpLoader->Attach(eLoaderState::kExternalInterface, this);
+
+    if (!start.mpRenderer)
+        return false;
+    mpImageLoader->SetRenderer(start.mpRenderer);
+    mpLoader->Attach(eLoaderState::kRenderConfig, start.mpRenderer);
+    mpFileOpener->SetPreferUnpacked(start.mPreferUnpacked);
+
+    const char* container =
+        start.mPreferUnpacked ? "data:\\UI\\Scaleform\\Container.swf" : "data:\\UI\\Scaleform\\Packed\\Container.gfx";
+    char16_t path[260] = {};
+    if (!FlashMapPath(container, path, 260))
+        path[0] = u'\0';
+    FlashKit::IFile* file = mpFileOpener->OpenFile(ConvertToString8(path).c_str(), FlashKit::kFileOpenRead);
+    if (!file)
+    {
+        mpLog->LogMessage(FlashKit::kLogMessage, "Flash UI: the container %s cannot be loaded\n", container);
+        return false;
+    }
+    file->Release();
+    return Init(*start.mpKit, start.mWidth, start.mHeight);
+}
+
+bool cFlashUI::Stop()
+{
+    using FlashKit::eLoaderState;
+    Shutdown();
+    if (mpImageLoader)
+    {
+        mpImageLoader->Clear();
+        mpImageLoader->SetRenderer(nullptr);
+    }
+    if (mpLoader)
+    {
+        for (const eLoaderState state :
+             {eLoaderState::kLog, eLoaderState::kImageCreator, eLoaderState::kParameter, eLoaderState::kFileOpener,
+              eLoaderState::kImageLoader, eLoaderState::kTranslator, eLoaderState::kFontMap,
+              eLoaderState::kFontLibrary, eLoaderState::kExternalInterface, eLoaderState::kRenderConfig})
+            mpLoader->Detach(state);
+        mStoppedLoaderCalls = mpLoader->Calls();
+        mpLoader.reset();
+    }
+    mpFileOpener.reset();
+    mpImageLoader.reset();
+    mpTranslator.reset();
+    mpLog.reset();
+    if (mpSystem)
+        mpSystem->Destroy();
+    mpSystem = nullptr;
+    if (mpResources && mpFactory)
+    {
+        // Only this host's own factory: another one registered in front for the movies stays.
+        IResourceFactory* registered = mpResources->FindFactory(kFlashTypeGfx, kFlashTypeGfx);
+        auto* ours = dynamic_cast<cSwfFactory*>(registered);
+        if (ours && ours == mpFactory && ours->GetFactoryId() == cSwfFactory::kFactoryId)
+            mpResources->RegisterFactory(false, ours, 0);
+    }
+    if (mpFactory)
+        mpFactory->Release();
+    mpFactory = nullptr;
+    mpResources = nullptr;
     return true;
 }

@@ -13,6 +13,8 @@
 // and motion always reach it, as a left-button event at the point. Without a container every
 // input answers false.
 
+#include "compat/flashkit/KitFontMap.h"
+#include "compat/flashkit/KitLoader.h"
 #include "compat/flashkit/MovieStore.h"
 #include "ui/flash/IGameUI.h"
 
@@ -31,6 +33,34 @@ struct FlashCallbackEntry
 {
     FlashCallbackFunction mFunction;
     const char* mName;
+};
+
+class ResourceManager;
+class IFlashTextureSource;
+class cFlashLog;
+class cFlashFileOpener;
+class cFlashImageLoader;
+class cFlashTranslator;
+class cSwfFactory;
+namespace FlashKit {
+class IKitRenderer;
+}
+
+// What the start of the kit needs: the kit with its container, the kit system, the resource
+// manager the movies come from, the textures and renderer of the images, the language of the
+// fonts, the back buffer's size and two settings.
+struct cFlashStart
+{
+    FlashKit::cMovieStore* mpKit = nullptr;
+    FlashKit::cKitSystem* mpSystem = nullptr;
+    ResourceManager* mpResources = nullptr;
+    IFlashTextureSource* mpTextures = nullptr;
+    FlashKit::IKitRenderer* mpRenderer = nullptr;
+    std::u16string mLanguage = u"en";
+    int32_t mWidth = 0;
+    int32_t mHeight = 0;
+    bool mPreferUnpacked = false; // "Container.swf" and "swf" records first
+    bool mRenderConfigFlag = false;
 };
 
 // Takes the characters typed while the application has focus.
@@ -75,6 +105,21 @@ public:
     bool Init(FlashKit::cMovieStore& kit, int32_t viewportWidth = 0, int32_t viewportHeight = 0);
     // Releases the container and leaves the kit.
     void Shutdown();
+
+    // Starts the kit: registers the movie factory, starts the system, attaches the states to
+    // the loader (log, image creator, parameters, file opener, image loader, translator, font
+    // map, font library, external interface, render configuration, in this order), reads the
+    // language's font movie and loads the container through the file opener. False without a
+    // renderer (the states attached so far stay) or when the container cannot be read.
+    bool Start(const cFlashStart& start);
+    // Stops what Start made: the container released, the states detached in their order, the
+    // system stopped, and the movie factory unregistered when the one registered for "gfx"
+    // is this host's. True.
+    bool Stop();
+    // The loader while started; the calls it was asked, up to the last Stop.
+    FlashKit::cLoader* GetLoader() const { return mpLoader.get(); }
+    const std::vector<std::string>& GetStoppedLoaderCalls() const { return mStoppedLoaderCalls; }
+    const FlashKit::cFontMap& GetFontMap() const { return mFontMap; }
 
     // Registers onLoaded for the handler under "<movieName>.OnLoadComplete", then asks the
     // container to load the file under that name at the depth. False when the container
@@ -190,6 +235,17 @@ private:
         FlashValue mClip;
         FlashValue mObject;
     };
+    // The kit's start-up.
+    std::unique_ptr<FlashKit::cLoader> mpLoader;
+    std::unique_ptr<cFlashLog> mpLog;
+    std::unique_ptr<cFlashFileOpener> mpFileOpener;
+    std::unique_ptr<cFlashImageLoader> mpImageLoader;
+    std::unique_ptr<cFlashTranslator> mpTranslator;
+    FlashKit::cFontMap mFontMap;
+    std::vector<std::string> mStoppedLoaderCalls;
+    FlashKit::cKitSystem* mpSystem = nullptr;
+    ResourceManager* mpResources = nullptr;
+    cSwfFactory* mpFactory = nullptr;
     std::unordered_map<uint32_t, cTextEntry> mTextCallbacks;
     std::unordered_map<uint32_t, std::unique_ptr<cFrontEndMovie>> mMovies;
     const FlashValue* mpCallArguments = nullptr;
