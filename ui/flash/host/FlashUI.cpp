@@ -79,6 +79,8 @@ void cFlashUI::Render(float now)
         view.Advance(step);
     if (mContainerFlags & kDisplayFlag)
         view.Display();
+    if (mpImageLoader)
+        mpImageLoader->Prune(false);
 }
 
 bool cFlashUI::EnableAdvance()

@@ -118,6 +118,8 @@ public:
     bool Stop();
     // The loader while started; the calls it was asked, up to the last Stop.
     FlashKit::cLoader* GetLoader() const { return mpLoader.get(); }
+    // The image loader while started (null otherwise); Render prunes its cache.
+    cFlashImageLoader* GetImageLoader() const { return mpImageLoader.get(); }
     const std::vector<std::string>& GetStoppedLoaderCalls() const { return mStoppedLoaderCalls; }
     const FlashKit::cFontMap& GetFontMap() const { return mFontMap; }
 
@@ -172,8 +174,8 @@ public:
     static std::u16string ValueText(const FlashValue& value);
 
     // Once a frame: advances the container by the render time passed since the last frame (0
-    // the first time), when advancing is on, and displays it. now is the render time in
-    // seconds.
+    // the first time), when advancing is on, displays it and lets the image loader prune its
+    // cache. now is the render time in seconds.
     void Render(float now);
     // The same at the renderer's current time.
     void Render();

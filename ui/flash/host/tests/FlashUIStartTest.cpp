@@ -1,5 +1,6 @@
 #include "ui/flash/host/FlashUI.h"
 #include "ui/flash/host/FlashFileOpener.h"
+#include "ui/flash/host/FlashImageLoader.h"
 #include "ui/flash/host/SwfFactory.h"
 #include "ui/flash/host/SwfResource.h"
 #include "ui/flash/host/tests/support/MovieDatabase.h"
@@ -88,6 +89,32 @@ TEST_F(FlashUIStartTest, StartAttachesTheStatesInOrderAndLoadsTheContainer)
     EXPECT_FALSE(mSystem.IsRunning());
     EXPECT_FALSE(ui.IsAdvancing());
     EXPECT_EQ(mManager.FindFactory(kFlashTypeGfx, kFlashTypeGfx), nullptr);
+}
+
+TEST_F(FlashUIStartTest, RenderPrunesTheImageCacheEvery122ndFrame)
+{
+    struct cTexture : IFlashTextureSource
+    {
+        int mDevice = 0;
+        bool FindTexture(uint32_t, uint32_t, cFlashGameTexture& out) override
+        {
+            out = cFlashGameTexture{&mDevice, 8, 8};
+            return true;
+        }
+    } textures;
+    mStart.mpTextures = &textures;
+    mDatabase.Add(Zo::ResourceKey{kContainer, kFlashTypeGfx, 0}, {'C'});
+    cFlashUI ui;
+    ASSERT_TRUE(ui.Start(mStart));
+    ASSERT_NE(ui.GetImageLoader(), nullptr);
+    cKitImage* image = ui.GetImageLoader()->LoadImage("img://0x00000001!0x00000002.dds");
+    ASSERT_NE(image, nullptr);
+    image->Release();
+    for (int32_t frame = 1; frame <= 121; ++frame)
+        ui.Render(float(frame));
+    EXPECT_EQ(ui.GetImageLoader()->EntryCount(), 1u);
+    ui.Render(122.0f);
+    EXPECT_EQ(ui.GetImageLoader()->EntryCount(), 0u);
 }
 
 TEST_F(FlashUIStartTest, UnpackedMoviesAreTriedFirstWhenPreferred)
