@@ -16,6 +16,7 @@
 #include "compat/flashkit/KitFontMap.h"
 #include "compat/flashkit/KitLoader.h"
 #include "compat/flashkit/MovieStore.h"
+#include "app/script/modes/ICharacterInput.h"
 #include "ui/flash/IGameUI.h"
 
 #include <cstdint>
@@ -64,14 +65,7 @@ struct cFlashStart
 };
 
 // Takes the characters typed while the application has focus.
-class IFlashCharInput
-{
-public:
-    virtual bool OnChar(uint32_t character) = 0;
-
-protected:
-    ~IFlashCharInput() = default;
-};
+using IFlashCharInput = ICharacterInput;
 
 // The list of text-input listeners the host joins while a movie's text field has the focus.
 class IFlashTextInputListeners
