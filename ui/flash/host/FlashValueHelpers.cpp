@@ -3,6 +3,10 @@
 #include "graphics/core/maths/Matrix.h"
 #include "graphics/core/maths/Transform.h"
 
+#include "app/kernel/LocalizedAssetString.h"
+#include "app/kernel/StringDetokenizer.h"
+
+#include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 
 #include <cmath>
@@ -81,6 +85,26 @@ bool FlashSetStringArray(const FlashValue& array, const std::vector<std::u16stri
         array.SetElement(i, FlashValue(text.c_str()));
     }
     return true;
+}
+
+bool FlashSetLocalizedIntArray(const FlashValue& array, const int32_t* values, uint32_t count, const char* tokenName,
+                               uint32_t table, uint32_t stringId)
+{
+    std::vector<std::u16string> texts;
+    const uint32_t tokenId = Zo::StdC::FNV1HashString8NoCase(tokenName ? tokenName : "");
+    cStringDetokenizer detokenizer;
+    for (uint32_t i = 0; values && i < count; ++i)
+    {
+        cLocalizedAssetString text;
+        text.Set(table, stringId);
+        const cStringDetokenizer::Override value{tokenId, ConvertToString16(std::to_string(values[i]).c_str())};
+        detokenizer.SetOverrides(&value, 1);
+        std::u16string shown;
+        detokenizer.DetokenizeToString(text.GetSourceText() ? text.GetSourceText() : u"", shown);
+        detokenizer.SetOverrides(nullptr, 0);
+        texts.push_back(std::move(shown));
+    }
+    return FlashSetStringArray(array, texts);
 }
 
 void FlashSetColorAdd(FlashValue clip, uint32_t argb)

@@ -33,6 +33,10 @@ bool FlashSetNumberArray(const FlashValue& array, const double* values, uint32_t
 bool FlashSetIntArray(const FlashValue& array, const int32_t* values, uint32_t count);
 bool FlashSetBoolArray(const FlashValue& array, const bool* values, uint32_t count);
 bool FlashSetStringArray(const FlashValue& array, const std::vector<std::u16string>& values);
+// For each integer the localized text (table, string id) with the token of the name (matched
+// by the FNV-1 of its lower-cased name) replaced by the integer in decimal, set as the array.
+bool FlashSetLocalizedIntArray(const FlashValue& array, const int32_t* values, uint32_t count, const char* tokenName,
+                               uint32_t table, uint32_t stringId);
 
 // The display setters: each does nothing on an undefined or null value but release it, and
 // releases the value it was given.

@@ -1,8 +1,7 @@
 #include "ui/flash/host/FlashTranslator.h"
+#include "ui/flash/host/tests/support/StringTables.h"
 
 #include "app/kernel/AppServiceTables.h"
-#include "app/kernel/StringTable.h"
-#include "app/resources/ResourceManager.h"
 
 #include <gtest/gtest.h>
 
@@ -14,37 +13,6 @@ namespace {
 // FNV-1 of the lower-cased "hudtext", worked out by a script. Numbers in keys have eight
 // hexadecimal digits.
 constexpr uint32_t kHudText = 0x3F850929u;
-
-// Serves the string tables by instance id.
-class cTableManager : public ResourceManager
-{
-public:
-    bool GetResource(const Zo::ResourceKey& key, IResourceObject** object, void*, IDatabase*, IResourceFactory*,
-                     const Zo::ResourceKey*) override
-    {
-        for (cStringTable* table : mTables)
-            if (table->GetResourceKey().mInstance == key.mInstance && key.mType == cStringTable::kTypeId)
-            {
-                table->AddRef();
-                *object = table;
-                return true;
-            }
-        return false;
-    }
-    void Add(uint32_t instance, const std::string& file)
-    {
-        auto* table = new cStringTable;
-        table->Parse(file.c_str(), file.size());
-        table->SetResourceKey({instance, cStringTable::kTypeId, cStringTable::kGroupId});
-        mTables.push_back(table);
-    }
-    ~cTableManager() override
-    {
-        for (cStringTable* table : mTables)
-            table->Release();
-    }
-    std::vector<cStringTable*> mTables;
-};
 
 class FlashTranslatorTest : public ::testing::Test
 {
@@ -87,6 +55,33 @@ TEST_F(FlashTranslatorTest, OtherTextsStayAsTheyAre)
     }
     std::u16string result;
     EXPECT_FALSE(mTranslator.Translate(nullptr, result));
+}
+
+} // namespace
+
+#include "ui/flash/host/FlashUI.h"
+#include "ui/flash/host/FlashValueHelpers.h"
+
+namespace {
+
+TEST_F(FlashTranslatorTest, LocalizedIntArraysReplaceTheirTokenByEachNumber)
+{
+    mManager.Add(0x77, "0x5 Level ~Level~ reached\n");
+    FlashKit::cMovieStore kit;
+    cFlashUI ui;
+    ASSERT_TRUE(ui.Init(kit, 800, 600));
+    FlashValue array;
+    ASSERT_TRUE(ui.CreateArray(array));
+    const int32_t levels[3] = {3, -12, 0};
+    ASSERT_TRUE(FlashSetLocalizedIntArray(array, levels, 3, "LEVEL", 0x77, 5));
+    ASSERT_EQ(array.GetArraySize(), 3u);
+    const char* kExpected[] = {"Level 3 reached", "Level -12 reached", "Level 0 reached"};
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        FlashValue element;
+        ASSERT_TRUE(array.GetElement(i, &element));
+        EXPECT_STREQ(element.GetString(), kExpected[i]);
+    }
 }
 
 } // namespace
