@@ -82,6 +82,10 @@ class IKitRenderer
 public:
     // A kit texture of the device texture (one reference), or null.
     virtual cKitTexture* CreateTexture(void* deviceTexture, uint32_t width, uint32_t height) = 0;
+    // The device was lost: the renderer gives back what it made on it.
+    virtual void ReleaseResources() = 0;
+    // The device is back (or new): the renderer binds to it with the back buffer's size.
+    virtual void Bind(uint32_t width, uint32_t height) = 0;
 
 protected:
     ~IKitRenderer() = default;
@@ -102,6 +106,11 @@ public:
             return nullptr;
         }
         return new cKitTexture(deviceTexture, width, height);
+    }
+    void ReleaseResources() override { mCalls.push_back("ReleaseResources"); }
+    void Bind(uint32_t width, uint32_t height) override
+    {
+        mCalls.push_back("Bind(" + std::to_string(width) + "x" + std::to_string(height) + ")");
     }
     void FailNextTextures(int32_t count) { mFailTextures = count; }
     const std::vector<std::string>& Calls() const { return mCalls; }

@@ -17,6 +17,7 @@
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include <string>
@@ -547,7 +548,17 @@ bool cFlashUI::Start(const cFlashStart& start)
     if (!start.mpRenderer)
         return false;
     mpImageLoader->SetRenderer(start.mpRenderer);
+    mpRenderer = start.mpRenderer;
+    mBackBufferWidth = start.mWidth;
+    mBackBufferHeight = start.mHeight;
+    mpRenderer->Bind(uint32_t(std::max(start.mWidth, 0)), uint32_t(std::max(start.mHeight, 0)));
     mpLoader->Attach(eLoaderState::kRenderConfig, start.mpRenderer);
+    mpMessages = start.mpMessages;
+    if (mpMessages)
+    {
+        mpMessages->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgDeviceLost);
+        mpMessages->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgDeviceReset);
+    }
     mpFileOpener->SetPreferUnpacked(start.mPreferUnpacked);
 
     const char* container =
@@ -565,9 +576,33 @@ bool cFlashUI::Start(const cFlashStart& start)
     return Init(*start.mpKit, start.mWidth, start.mHeight);
 }
 
+bool cFlashUI::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC*)
+{
+    if (messageId == kMsgDeviceLost)
+    {
+        if (mpRenderer)
+            mpRenderer->ReleaseResources();
+        return true;
+    }
+    if (messageId == kMsgDeviceReset)
+    {
+        if (mpRenderer)
+            mpRenderer->Bind(uint32_t(std::max(mBackBufferWidth, 0)), uint32_t(std::max(mBackBufferHeight, 0)));
+        return true;
+    }
+    return false;
+}
+
 bool cFlashUI::Stop()
 {
     using FlashKit::eLoaderState;
+    if (mpMessages)
+    {
+        mpMessages->RemoveHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgDeviceLost, Zo::Messaging::kPriorityAny);
+        mpMessages->RemoveHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgDeviceReset, Zo::Messaging::kPriorityAny);
+    }
+    mpMessages = nullptr;
+    mpRenderer = nullptr;
     Shutdown();
     if (mpImageLoader)
     {

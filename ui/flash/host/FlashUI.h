@@ -16,6 +16,7 @@
 #include "compat/flashkit/KitFontMap.h"
 #include "compat/flashkit/KitLoader.h"
 #include "compat/flashkit/MovieStore.h"
+#include "Core/AxlKernel/messaging/MessageServer.h"
 #include "app/script/modes/ICharacterInput.h"
 #include "ui/flash/IGameUI.h"
 
@@ -55,6 +56,8 @@ struct cFlashStart
     FlashKit::cMovieStore* mpKit = nullptr;
     FlashKit::cKitSystem* mpSystem = nullptr;
     ResourceManager* mpResources = nullptr;
+    // Where the device-lost and device-reset messages arrive (may be null).
+    Zo::Messaging::MessageServer* mpMessages = nullptr;
     IFlashTextureSource* mpTextures = nullptr;
     FlashKit::IKitRenderer* mpRenderer = nullptr;
     std::u16string mLanguage = u"en";
@@ -78,9 +81,18 @@ protected:
     ~IFlashTextInputListeners() = default;
 };
 
-class cFlashUI final : public IFlashUI, public FlashKit::ICallbackSink, public IFlashCharInput
+class cFlashUI final : public IFlashUI,
+                       public FlashKit::ICallbackSink,
+                       public IFlashCharInput,
+                       public Zo::Messaging::IHandler
 {
 public:
+    // Sent by the graphics device before it is reset (lost) and after (reset).
+    static constexpr uint32_t kMsgDeviceLost = 0x044EDD9A;
+    static constexpr uint32_t kMsgDeviceReset = 0x044EDD9C;
+    // Device lost: the renderer gives back its device resources; reset: it binds again. True
+    // for these two, false for other messages.
+    bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
     // The callback id of "TextInputFocus".
     static constexpr uint32_t kTextInputFocusId = 0xBA21E54C;
 
@@ -241,6 +253,10 @@ private:
     std::vector<std::string> mStoppedLoaderCalls;
     FlashKit::cKitSystem* mpSystem = nullptr;
     ResourceManager* mpResources = nullptr;
+    Zo::Messaging::MessageServer* mpMessages = nullptr;
+    FlashKit::IKitRenderer* mpRenderer = nullptr;
+    int32_t mBackBufferWidth = 0;
+    int32_t mBackBufferHeight = 0;
     cSwfFactory* mpFactory = nullptr;
     std::unordered_map<uint32_t, cTextEntry> mTextCallbacks;
     std::unordered_map<uint32_t, std::unique_ptr<cFrontEndMovie>> mMovies;

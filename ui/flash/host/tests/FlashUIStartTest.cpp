@@ -117,6 +117,25 @@ TEST_F(FlashUIStartTest, RenderPrunesTheImageCacheEvery122ndFrame)
     EXPECT_EQ(ui.GetImageLoader()->EntryCount(), 0u);
 }
 
+TEST_F(FlashUIStartTest, DeviceLossReleasesTheRenderersResourcesAndResetRebindsIt)
+{
+    Zo::Messaging::MessageServer server;
+    ASSERT_TRUE(server.Init());
+    mStart.mpMessages = &server;
+    mDatabase.Add(Zo::ResourceKey{kContainer, kFlashTypeGfx, 0}, {'C'});
+    cFlashUI ui;
+    ASSERT_TRUE(ui.Start(mStart));
+    server.Send(cFlashUI::kMsgDeviceLost, nullptr);
+    server.Send(cFlashUI::kMsgDeviceReset, nullptr);
+    EXPECT_EQ(mRenderer.Calls(), (std::vector<std::string>{"Bind(1024x768)", "ReleaseResources", "Bind(1024x768)"}));
+    EXPECT_FALSE(ui.HandleMessage(0x12345, nullptr));
+    EXPECT_TRUE(ui.HandleMessage(cFlashUI::kMsgDeviceLost, nullptr));
+    ui.Stop();
+    // Stopped: the server no longer reaches the host.
+    server.Send(cFlashUI::kMsgDeviceLost, nullptr);
+    EXPECT_EQ(mRenderer.Calls().size(), 4u);
+}
+
 TEST_F(FlashUIStartTest, UnpackedMoviesAreTriedFirstWhenPreferred)
 {
     // Only the unpacked container exists: found either way, "swf" first when preferred.
