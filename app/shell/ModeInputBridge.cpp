@@ -28,8 +28,12 @@ bool cModeInputBridge::HandleMessage(uint32_t messageId, Zo::Messaging::IMessage
     auto* canvas = dynamic_cast<CanvasMessage*>(message);
     if (messageId != kCanvasMsgInput || !canvas || !canvas->GetPayload() || !mpModes)
         return false;
+    const CanvasInputEvent& event = *canvas->Payload<CanvasInputEvent>();
+    // Characters go to the text-input listeners, whatever the mode.
+    if (event.kind == CanvasInputEvent::kKindCharacter)
+        return mpModes->DispatchCharacter(event.character.unit);
     auto* mode = dynamic_cast<IGameAppMode*>(mpModes->GetCurrentMode());
-    return mode && Dispatch(*mode, *canvas->Payload<CanvasInputEvent>());
+    return mode && Dispatch(*mode, event);
 }
 
 bool cModeInputBridge::Dispatch(IGameAppMode& mode, const CanvasInputEvent& event)

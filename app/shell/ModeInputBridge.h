@@ -1,7 +1,8 @@
 #pragma once
 // cModeInputBridge: hands the main window's input events (kCanvasMsgInput) to the current
 // application mode when that is a game mode: key presses and releases, mouse buttons, the
-// wheel and pointer moves. Character input is no mode operation; the UI layers take it.
+// wheel and pointer moves. Characters are no mode operation: they go to every text-input
+// listener of the mode manager.
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
 

@@ -166,6 +166,16 @@ bool FlashValue::GetDisplayInfo(cDisplayInfo& info) const
     return IsObject() && IsDisplayObject() && mpObjects->GetDisplayInfo(mPayload.mNode, info);
 }
 
+bool FlashValue::SetDisplayInfo(const cDisplayInfo& info) const
+{
+    return IsObject() && IsDisplayObject() && mpObjects->SetDisplayInfo(mPayload.mNode, info);
+}
+
+bool FlashValue::SetColorTransform(const cColorTransform& transform) const
+{
+    return IsObject() && IsDisplayObject() && mpObjects->SetColorTransform(mPayload.mNode, transform);
+}
+
 bool FlashValue::SetDisplayMatrix3D(const float matrix[16]) const
 {
     return IsObject() && IsDisplayObject() && mpObjects->SetDisplayMatrix3D(mPayload.mNode, matrix);

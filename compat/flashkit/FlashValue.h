@@ -36,6 +36,13 @@ struct cDisplayInfo
     bool mVisible = true;
 };
 
+// A clip's colour transform: each channel (red, green, blue, alpha) multiplied, then added to.
+struct cColorTransform
+{
+    float mMultiply[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float mAdd[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+};
+
 } // namespace FlashKit
 
 class FlashValue;
@@ -60,6 +67,8 @@ public:
     virtual bool SetElement(uint64_t node, uint32_t index, const FlashValue& value) = 0;
     virtual bool GotoAndPlay(uint64_t node, bool isDisplayObject, const char* label) = 0;
     virtual bool GetDisplayInfo(uint64_t node, FlashKit::cDisplayInfo& info) = 0;
+    virtual bool SetDisplayInfo(uint64_t node, const FlashKit::cDisplayInfo& info) = 0;
+    virtual bool SetColorTransform(uint64_t node, const FlashKit::cColorTransform& transform) = 0;
     // A 4x4 matrix, row by row, the translation in elements 12 to 14.
     virtual bool SetDisplayMatrix3D(uint64_t node, const float matrix[16]) = 0;
 
@@ -125,6 +134,8 @@ public:
     bool SetElement(uint32_t index, const FlashValue& value) const;
     bool GotoAndPlay(const char* label) const;
     bool GetDisplayInfo(FlashKit::cDisplayInfo& info) const;
+    bool SetDisplayInfo(const FlashKit::cDisplayInfo& info) const;
+    bool SetColorTransform(const FlashKit::cColorTransform& transform) const;
     bool SetDisplayMatrix3D(const float matrix[16]) const;
 
 private:

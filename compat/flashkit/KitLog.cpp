@@ -144,6 +144,10 @@ std::string cLogEntry::Text() const
         return mTarget + ".gotoAndPlay(" + Quoted(mName) + ")";
     case kSetMatrix:
         return mTarget + ".SetMatrix3D(" + Joined(mArguments) + ")";
+    case kSetDisplayInfo:
+        return mTarget + ".SetDisplayInfo(" + Joined(mArguments) + ")";
+    case kSetColorTransform:
+        return mTarget + ".SetColorTransform(" + Joined(mArguments) + ")";
     default:
         return mTarget + "." + mName + "(" + Joined(mArguments) + ")";
     }

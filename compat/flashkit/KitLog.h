@@ -51,6 +51,8 @@ struct cLogEntry
         kSetMember,
         kGotoAndPlay,
         kSetMatrix,
+        kSetDisplayInfo,    // x, y, visible
+        kSetColorTransform, // the four multipliers, then the four additions
     };
     Kind mKind = kInvoke;
     std::string mTarget; // the node's path

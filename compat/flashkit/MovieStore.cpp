@@ -579,6 +579,36 @@ bool cMovieStore::GetDisplayInfo(uint64_t nodeId, cDisplayInfo& info)
     return true;
 }
 
+bool cMovieStore::SetDisplayInfo(uint64_t nodeId, const cDisplayInfo& info)
+{
+    cNode* node = Live(nodeId, "SetDisplayInfo");
+    if (!node || node->mKind != kValueDisplayObject)
+        return false;
+    node->mDisplay = info;
+    cLogEntry entry;
+    entry.mKind = cLogEntry::kSetDisplayInfo;
+    entry.mTarget = node->mPath;
+    entry.mArguments = {cLoggedValue::Number(info.mX), cLoggedValue::Number(info.mY), cLoggedValue::Boolean(info.mVisible)};
+    mLog.push_back(std::move(entry));
+    return true;
+}
+
+bool cMovieStore::SetColorTransform(uint64_t nodeId, const cColorTransform& transform)
+{
+    cNode* node = Live(nodeId, "SetColorTransform");
+    if (!node || node->mKind != kValueDisplayObject)
+        return false;
+    cLogEntry entry;
+    entry.mKind = cLogEntry::kSetColorTransform;
+    entry.mTarget = node->mPath;
+    for (float value : transform.mMultiply)
+        entry.mArguments.push_back(cLoggedValue::Number(double(value)));
+    for (float value : transform.mAdd)
+        entry.mArguments.push_back(cLoggedValue::Number(double(value)));
+    mLog.push_back(std::move(entry));
+    return true;
+}
+
 bool cMovieStore::SetDisplayMatrix3D(uint64_t nodeId, const float matrix[16])
 {
     cNode* node = Live(nodeId, "SetDisplayMatrix3D");

@@ -19,6 +19,7 @@
 #include "compat/flashkit/FlashValue.h"
 #include "compat/flashkit/KitLog.h"
 #include "compat/flashkit/MovieFixture.h"
+#include "compat/flashkit/MovieView.h"
 
 #include <cstdint>
 #include <map>
@@ -58,6 +59,8 @@ public:
 
     // The container movie's root clip (a managed display object).
     FlashValue GetContainer();
+    // The container's view: its input events and hit tests.
+    cMovieView& View() { return mView; }
     void SetCallbackSink(ICallbackSink* sink) { mpSink = sink; }
     void RegisterMovie(const cMovieFixture& fixture);
     // Completes the loads that wait for the next advance.
@@ -108,6 +111,8 @@ public:
     bool SetElement(uint64_t node, uint32_t index, const FlashValue& value) override;
     bool GotoAndPlay(uint64_t node, bool isDisplayObject, const char* label) override;
     bool GetDisplayInfo(uint64_t node, cDisplayInfo& info) override;
+    bool SetDisplayInfo(uint64_t node, const cDisplayInfo& info) override;
+    bool SetColorTransform(uint64_t node, const cColorTransform& transform) override;
     bool SetDisplayMatrix3D(uint64_t node, const float matrix[16]) override;
 
 private:
@@ -134,6 +139,7 @@ private:
     std::vector<std::pair<eFailure, std::pair<std::string, int32_t>>> mFailures;
     std::vector<cLogEntry> mLog;
     std::vector<std::string> mMisuses;
+    cMovieView mView;
     ICallbackSink* mpSink = nullptr;
     FlashValue* mpCallResult = nullptr;
     uint64_t mNextNode = 1;

@@ -26,6 +26,13 @@ std::vector<MSG> QueuedMessages();
 std::vector<std::string> CallLog();
 bool IsClassRegistered(const char16_t* className);
 
+// --- console (ConsoleLayer.cpp) ---
+// Standard output's handle names this descriptor from now on (a negative one: standard
+// output again).
+void SetConsoleOutput(int descriptor);
+// The ANSI sequence SetConsoleTextAttribute writes for the attributes.
+std::string ConsoleColourSequence(uint16_t attributes);
+
 // --- environment ---
 // GetKeyState and GetAsyncKeyState report the key held.
 void SetKeyDown(int virtualKey, bool down);

@@ -451,3 +451,23 @@ BOOL ChangeClipboardChain(HWND remove, HWND next);
 UINT GetWindowsDirectoryW(char16_t* buffer, UINT size);
 // Sets the folder GetWindowsDirectoryW answers (null or empty: unknown again).
 void Win32SetWindowsDirectory(const char16_t* folder);
+
+// The console (ConsoleLayer.cpp): the process's standard output. GetConsoleMode fails when the
+// output is no terminal; SetConsoleTextAttribute writes the ANSI colour sequence of the
+// attribute's foreground (blue 1, green 2, red 4, intensity 8); WriteConsoleW writes the
+// 16-bit text as UTF-8.
+using HANDLE = void*;
+using WORD = uint16_t;
+inline constexpr DWORD STD_INPUT_HANDLE = DWORD(-10);
+inline constexpr DWORD STD_OUTPUT_HANDLE = DWORD(-11);
+inline constexpr DWORD STD_ERROR_HANDLE = DWORD(-12);
+inline const HANDLE INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(intptr_t(-1));
+inline constexpr WORD FOREGROUND_BLUE = 0x1;
+inline constexpr WORD FOREGROUND_GREEN = 0x2;
+inline constexpr WORD FOREGROUND_RED = 0x4;
+inline constexpr WORD FOREGROUND_INTENSITY = 0x8;
+// The handle of standard input, output or error; INVALID_HANDLE_VALUE for another id.
+HANDLE GetStdHandle(DWORD id);
+BOOL GetConsoleMode(HANDLE console, DWORD* mode);
+BOOL SetConsoleTextAttribute(HANDLE console, WORD attributes);
+BOOL WriteConsoleW(HANDLE console, const void* text, DWORD length, DWORD* written, void* reserved);

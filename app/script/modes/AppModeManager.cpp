@@ -311,12 +311,12 @@ void* AppModeManager::GetTopObject()
     return mObjectStack.empty() ? nullptr : mObjectStack.back();
 }
 
-void AppModeManager::AddListEntry(void* object)
+void AppModeManager::AddListEntry(ICharacterInput* object)
 {
     mObjectList.push_back(object);
 }
 
-void AppModeManager::RemoveListEntry(void* object)
+void AppModeManager::RemoveListEntry(ICharacterInput* object)
 {
     auto it = std::find(mObjectList.rbegin(), mObjectList.rend(), object);
     if (it != mObjectList.rend())
@@ -328,9 +328,20 @@ int32_t AppModeManager::GetListCount()
     return int32_t(mObjectList.size());
 }
 
-void* const* AppModeManager::GetListData()
+ICharacterInput* const* AppModeManager::GetListData()
 {
     return mObjectList.data();
+}
+
+bool AppModeManager::DispatchCharacter(uint32_t character)
+{
+    // A copy: a listener may leave the list while it is served.
+    const std::vector<ICharacterInput*> listeners = mObjectList;
+    bool used = false;
+    for (ICharacterInput* listener : listeners)
+        if (std::find(mObjectList.begin(), mObjectList.end(), listener) != mObjectList.end() && listener)
+            used = listener->OnChar(character) || used;
+    return used;
 }
 
 void AppModeManager::SetViewer(IViewer* viewer)

@@ -9,6 +9,7 @@
 //
 // Main thread only; the reference count is not atomic.
 
+#include "app/script/modes/ICharacterInput.h"
 #include "app/script/modes/ModeSelectMessage.h"
 #include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -67,10 +68,15 @@ public:
     virtual void PushObject(void* object);
     virtual void RemoveObject(void* object);
     virtual void* GetTopObject();
-    virtual void AddListEntry(void* object);
-    virtual void RemoveListEntry(void* object);
+    // The text-input listeners: each character typed goes to every one of them
+    // (DispatchCharacter), in the order they were added; a listener may remove itself while it
+    // is served. Removing takes the last entry of the object.
+    virtual void AddListEntry(ICharacterInput* object);
+    virtual void RemoveListEntry(ICharacterInput* object);
     virtual int32_t GetListCount();
-    virtual void* const* GetListData();
+    virtual ICharacterInput* const* GetListData();
+    // True when a listener used the character.
+    bool DispatchCharacter(uint32_t character);
     virtual ICameraManager* GetCameraManager() { return mpCameraManager; }
     virtual void SetViewer(IViewer* viewer);
     virtual IViewer* GetViewer() { return mpViewer; }
@@ -96,7 +102,7 @@ private:
     std::vector<Entry> mModes;
     int32_t mCurrent = -1;
     std::vector<void*> mObjectStack;
-    std::vector<void*> mObjectList;
+    std::vector<ICharacterInput*> mObjectList;
     ICameraManager* mpCameraManager = nullptr;
     IViewer* mpViewer = nullptr;
 };

@@ -238,9 +238,37 @@ TEST_F(Modes, ModeConsoleCommand)
     EXPECT_EQ(manager->GetCurrentModeId(), 3u);
 }
 
+struct cCharacters : ICharacterInput
+{
+    std::vector<uint32_t> mSeen;
+    AppModeManager* mpLeaveFrom = nullptr;
+    bool OnChar(uint32_t character) override
+    {
+        mSeen.push_back(character);
+        if (mpLeaveFrom)
+            mpLeaveFrom->RemoveListEntry(this);
+        return true;
+    }
+};
+
+TEST_F(Modes, CharactersReachEveryTextInputListener)
+{
+    cCharacters first, second;
+    EXPECT_FALSE(manager->DispatchCharacter(u'a'));
+    manager->AddListEntry(&first);
+    manager->AddListEntry(&second);
+    first.mpLeaveFrom = manager; // leaves while it is served
+    EXPECT_TRUE(manager->DispatchCharacter(u'a'));
+    EXPECT_TRUE(manager->DispatchCharacter(u'b'));
+    EXPECT_EQ(first.mSeen, std::vector<uint32_t>{u'a'});
+    EXPECT_EQ(second.mSeen, (std::vector<uint32_t>{u'a', u'b'}));
+    manager->RemoveListEntry(&second);
+}
+
 TEST_F(Modes, ObjectStackAndList)
 {
     int x = 0, y = 0;
+    cCharacters xc, yc;
     manager->PushObject(&x);
     manager->PushObject(&y);
     manager->PushObject(&x);
@@ -249,13 +277,13 @@ TEST_F(Modes, ObjectStackAndList)
     manager->RemoveObject(&y);
     EXPECT_EQ(manager->GetTopObject(), &x);
     manager->RemoveObject(&y);
-    manager->AddListEntry(&x);
-    manager->AddListEntry(&y);
-    manager->AddListEntry(&x);
-    manager->RemoveListEntry(&x);
+    manager->AddListEntry(&xc);
+    manager->AddListEntry(&yc);
+    manager->AddListEntry(&xc);
+    manager->RemoveListEntry(&xc);
     ASSERT_EQ(manager->GetListCount(), 2);
-    EXPECT_EQ(manager->GetListData()[0], &x);
-    EXPECT_EQ(manager->GetListData()[1], &y);
+    EXPECT_EQ(manager->GetListData()[0], &xc);
+    EXPECT_EQ(manager->GetListData()[1], &yc);
 }
 
 } // namespace

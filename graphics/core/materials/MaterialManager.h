@@ -8,6 +8,7 @@
 // data every frame. The material and id maps are guarded by a recursive lock, since model
 // loading on job threads asks for materials.
 
+#include "graphics/core/materials/RenderTime.h"
 #include "graphics/core/materials/Material.h"
 #include "graphics/core/materials/IRenderPipeline.h"
 #include "graphics/core/textures/GameModel.h"
@@ -47,7 +48,6 @@ inline constexpr uint32_t kGroupFragments = 0x40212002u;
 inline constexpr uint32_t kGroupShaders = 0x40212004u;
 inline constexpr uint32_t kGroupPipelines = 0x40212005u;
 inline constexpr uint32_t kFirstDynamicMaterial = 512;
-inline constexpr uint32_t kShaderDataTime = 515;
 inline constexpr uint32_t kShaderDataScreen = 516;
 // App properties.
 inline constexpr uint32_t kPropRuntimeShaders = 0x05FB85A3u;

@@ -1,6 +1,24 @@
 #include "ui/flash/host/FlashUI.h"
 
+#include "ui/flash/host/FlashFileOpener.h"
+#include "ui/flash/host/FlashFonts.h"
+#include "ui/flash/host/FlashImageLoader.h"
+#include "ui/flash/host/FlashLog.h"
+#include "ui/flash/host/FlashMapPath.h"
+#include "ui/flash/host/FlashTranslator.h"
+#include "ui/flash/host/FlashValueHelpers.h"
+#include "ui/flash/host/SwfFactory.h"
+#include "ui/flash/host/SwfResource.h"
+
+#include "app/resources/ResourceManager.h"
+
+#include "graphics/core/materials/RenderTime.h"
+
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
+
+#include <algorithm>
+#include <charconv>
 
 #include <string>
 
@@ -20,12 +38,14 @@ cFlashUI::cFlashUI()
 
 cFlashUI::~cFlashUI()
 {
+    if (mpLoader)
+        Stop();
     Shutdown();
     if (gFlashUI == this)
         gFlashUI = nullptr;
 }
 
-bool cFlashUI::Init(FlashKit::cMovieStore& kit)
+bool cFlashUI::Init(FlashKit::cMovieStore& kit, int32_t viewportWidth, int32_t viewportHeight)
 {
     Shutdown();
     mContainer = kit.GetContainer();
@@ -33,11 +53,90 @@ bool cFlashUI::Init(FlashKit::cMovieStore& kit)
         return false;
     mpKit = &kit;
     kit.SetCallbackSink(this);
+    FlashKit::cMovieView& view = kit.View();
+    view.Advance(0.0f);
+    view.SetBackgroundAlpha(0.0f);
+    view.SetViewport(FlashKit::cViewport{0, 0, viewportWidth, viewportHeight});
+    view.SetScaleMode(FlashKit::kScaleExactFit);
+    view.SetAlignment(FlashKit::kAlignTopLeft);
+    mContainerFlags = kDisplayFlag;
+    mContainerScalar = 0.0f;
+    mRendered = false;
+    EnableAdvance();
+    return true;
+}
+
+void cFlashUI::Render() { Render(GetRenderTimeSeconds()); }
+
+void cFlashUI::Render(float now)
+{
+    const float step = mRendered ? now - mLastRenderTime : 0.0f;
+    mLastRenderTime = now;
+    mRendered = true;
+    if (!HasContainer())
+        return;
+    FlashKit::cMovieView& view = mpKit->View();
+    if (mContainerFlags & kAdvanceFlag)
+        view.Advance(step);
+    if (mContainerFlags & kDisplayFlag)
+        view.Display();
+    if (mpImageLoader)
+        mpImageLoader->Prune(false);
+}
+
+bool cFlashUI::EnableAdvance()
+{
+    if (!HasContainer())
+        return false;
+    mContainerFlags |= kAdvanceFlag;
+    return true;
+}
+
+bool cFlashUI::DisableAdvance()
+{
+    if (!HasContainer())
+        return false;
+    mContainerFlags &= ~kAdvanceFlag;
+    return true;
+}
+
+bool cFlashUI::SetContainerScalar(float value)
+{
+    if (!HasContainer())
+        return false;
+    mContainerScalar = value;
+    return true;
+}
+
+bool cFlashUI::IsAdvancing() const { return HasContainer() && (mContainerFlags & kAdvanceFlag) != 0; }
+
+bool cFlashUI::HitTest(float x, float y) const
+{
+    return HasContainer() && mpKit->View().HitTest(x, y, FlashKit::kHitTestBounds);
+}
+
+bool cFlashUI::LocalToScreen(float point[2]) const { return HasContainer() && point != nullptr; }
+
+bool cFlashUI::GetViewport(int32_t* left, int32_t* top, int32_t* width, int32_t* height) const
+{
+    if (!HasContainer())
+        return false;
+    const FlashKit::cViewport& viewport = mpKit->View().GetViewport();
+    if (left)
+        *left = viewport.mLeft;
+    if (top)
+        *top = viewport.mTop;
+    if (width)
+        *width = viewport.mWidth;
+    if (height)
+        *height = viewport.mHeight;
     return true;
 }
 
 void cFlashUI::Shutdown()
 {
+    SetTextFocus(false);
+    mContainerFlags = 0;
     mContainer.SetNull();
     if (mpKit)
         mpKit->SetCallbackSink(nullptr);
@@ -60,21 +159,25 @@ bool cFlashUI::LoadMovie(const char* file, const char* movieName, double depth, 
     return mContainer.Invoke("LoadMovie", nullptr, arguments, 3);
 }
 
-bool cFlashUI::UnloadMovie(const char* movieName)
+void cFlashUI::UnloadMovie(const char* movieName)
 {
     if (!movieName)
-        return false;
+        return;
     const std::string nameText = movieName;
     UnregisterCallback((nameText + ".OnLoadComplete").c_str());
+    mMovies.erase(CallbackId(movieName));
     FlashValue argument(nameText.c_str());
-    return mContainer.Invoke("UnloadMovie", nullptr, &argument, 1);
+    mContainer.Invoke("UnloadMovie", nullptr, &argument, 1);
 }
 
 void cFlashUI::RegisterCallback(void* handler, const char* name, FlashCallbackFunction function)
 {
     if (!name || !function)
         return;
-    mCallbacks[CallbackId(name)] = cEntry{function, handler};
+    const uint32_t id = CallbackId(name);
+    mCallbacks[id] = cEntry{function, handler};
+    if (function != &TextCallback)
+        mTextCallbacks.erase(id);
 }
 
 void cFlashUI::RegisterCallbacks(void* handler, const FlashCallbackEntry* entries, uint32_t count)
@@ -83,10 +186,13 @@ void cFlashUI::RegisterCallbacks(void* handler, const FlashCallbackEntry* entrie
         RegisterCallback(handler, entries[i].mName, entries[i].mFunction);
 }
 
-void cFlashUI::UnregisterCallback(const char* name)
+bool cFlashUI::UnregisterCallback(const char* name)
 {
-    if (name)
-        mCallbacks.erase(CallbackId(name));
+    if (!name)
+        return false;
+    const uint32_t id = CallbackId(name);
+    mTextCallbacks.erase(id);
+    return mCallbacks.erase(id) != 0;
 }
 
 void cFlashUI::UnregisterCallbacks(const FlashCallbackEntry* entries, uint32_t count)
@@ -101,12 +207,26 @@ void cFlashUI::DispatchCallback(const char* name, const FlashValue* arguments, u
 {
     if (!name)
         return;
-    const auto found = mCallbacks.find(CallbackId(name));
+    const uint32_t id = CallbackId(name);
+    // A focus call without a boolean leaves the focus as it was.
+    if (id == kTextInputFocusId)
+    {
+        const FlashValue& focus = FlashArgument(arguments, count, 0);
+        if (focus.IsBoolean())
+            SetTextFocus(focus.GetBool());
+    }
+    const auto found = mCallbacks.find(id);
     if (found == mCallbacks.end())
         return;
     // A copy: the function may unregister its own entry.
     const cEntry entry = found->second;
+    const FlashValue* outerArguments = mpCallArguments;
+    const uint32_t outerCount = mCallCount;
+    mpCallArguments = arguments;
+    mCallCount = count;
     entry.mFunction(entry.mHandler, name, arguments, count);
+    mpCallArguments = outerArguments;
+    mCallCount = outerCount;
 }
 
 void cFlashUI::OnMovieCall(const char* name, const FlashValue* arguments, uint32_t count)
@@ -130,4 +250,393 @@ bool cFlashUI::CreateObject(FlashValue& out)
 {
     out.Clear();
     return mpKit && mpKit->CreateObject(out);
+}
+
+void cFlashUI::SetTextFocus(bool focus)
+{
+    if (focus == mTextFocus)
+        return;
+    mTextFocus = focus;
+    if (!mpTextListeners)
+        return;
+    if (focus)
+        mpTextListeners->AddTextInputListener(this);
+    else
+        mpTextListeners->RemoveTextInputListener(this);
+}
+
+uint32_t cFlashUI::TranslateKeyCode(uint32_t keyCode)
+{
+    const auto in = [keyCode](uint32_t first, uint32_t last) { return keyCode >= first && keyCode <= last; };
+    if (in(0x30, 0x39) || in(0x41, 0x5A) || in(0x60, 0x69) || in(0x70, 0x7E))
+        return keyCode;
+    switch (keyCode)
+    {
+    case 8: case 9: case 12: case 13: case 16: case 17: case 18: case 19: case 20: case 27:
+    case 45: case 46: case 47: case 144: case 145:
+        return keyCode;
+    default:
+        break;
+    }
+    return in(32, 40) || in(186, 192) || in(219, 222) ? keyCode : 0;
+}
+
+uint32_t cFlashUI::TranslateModifiers(uint32_t modifiers)
+{
+    return (modifiers & 0x7u) | ((modifiers >> 2) & 0x38u);
+}
+
+bool cFlashUI::SendKey(uint32_t type, uint32_t keyCode, uint32_t modifiers)
+{
+    if (!mActive || !mTextFocus || !HasContainer())
+        return false;
+    const uint32_t code = TranslateKeyCode(keyCode);
+    if (code == 0)
+        return false;
+    FlashKit::cViewEvent event;
+    event.mType = type;
+    event.mKeyCode = code;
+    event.mModifiers = TranslateModifiers(modifiers);
+    mpKit->View().HandleEvent(event);
+    return true;
+}
+
+bool cFlashUI::OnKeyDown(uint32_t keyCode, uint32_t modifiers) { return SendKey(FlashKit::kEventKeyDown, keyCode, modifiers); }
+
+bool cFlashUI::OnKeyUp(uint32_t keyCode, uint32_t modifiers) { return SendKey(FlashKit::kEventKeyUp, keyCode, modifiers); }
+
+bool cFlashUI::OnChar(uint32_t character)
+{
+    if (!mActive || !mTextFocus || !HasContainer())
+        return false;
+    FlashKit::cViewEvent event;
+    event.mType = FlashKit::kEventChar;
+    event.mCharacter = character;
+    event.mKeyboard = 0;
+    mpKit->View().HandleEvent(event);
+    return true;
+}
+
+bool cFlashUI::SendMouse(uint32_t type, float x, float y)
+{
+    if (!HasContainer())
+        return false;
+    FlashKit::cMovieView& view = mpKit->View();
+    const bool onShape = view.HitTest(x, y, FlashKit::kHitTestShapes);
+    FlashKit::cViewEvent event;
+    event.mType = type;
+    event.mX = x;
+    event.mY = y;
+    event.mButton = 0;
+    view.HandleEvent(event);
+    if (onShape)
+        return true;
+    return view.HitTest(x, y, FlashKit::kHitTestButtonEvents);
+}
+
+bool cFlashUI::OnMouseDown(uint32_t, float x, float y, uint32_t) { return SendMouse(FlashKit::kEventMouseDown, x, y); }
+
+bool cFlashUI::OnMouseUp(uint32_t, float x, float y, uint32_t) { return SendMouse(FlashKit::kEventMouseUp, x, y); }
+
+bool cFlashUI::OnMouseMove(uint32_t, float x, float y, uint32_t) { return SendMouse(FlashKit::kEventMouseMove, x, y); }
+
+bool cFlashUI::OnMouseWheel(int32_t, float, float, uint32_t) { return false; }
+
+bool cFlashUI::OnInput(const cInputEvent& event)
+{
+    const float x = float(event.mX), y = float(event.mY);
+    switch (event.mKind)
+    {
+    case cInputEvent::kKeyDown:
+        return OnKeyDown(event.mCode, event.mModifiers);
+    case cInputEvent::kKeyUp:
+        return OnKeyUp(event.mCode, event.mModifiers);
+    case cInputEvent::kMouseDown:
+        return OnMouseDown(event.mCode, x, y, event.mModifiers);
+    case cInputEvent::kMouseUp:
+        return OnMouseUp(event.mCode, x, y, event.mModifiers);
+    case cInputEvent::kMouseMove:
+        return OnMouseMove(event.mCode, x, y, event.mModifiers);
+    case cInputEvent::kMouseWheel:
+        return OnMouseWheel(event.mDelta, x, y, event.mModifiers);
+    default:
+        return false;
+    }
+}
+
+std::u16string cFlashUI::ValueText(const FlashValue& value)
+{
+    if (value.IsString())
+        return ConvertToString16(value.GetString() ? value.GetString() : "");
+    if (value.IsStringW())
+        return value.GetStringW() ? std::u16string(value.GetStringW()) : std::u16string();
+    if (value.IsBoolean())
+        return value.GetBool() ? u"true" : u"false";
+    if (value.IsNumber())
+    {
+        char buffer[32];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value.GetNumber());
+        return ConvertToString16(std::string(buffer, result.ptr).c_str());
+    }
+    return {};
+}
+
+void cFlashUI::TextCallback(void* context, const char* name, const FlashValue* arguments, uint32_t count)
+{
+    auto* ui = static_cast<cFlashUI*>(context);
+    const auto found = ui->mTextCallbacks.find(CallbackId(name));
+    if (found == ui->mTextCallbacks.end())
+        return;
+    const cTextEntry entry = found->second;
+    std::vector<std::u16string> texts;
+    for (uint32_t i = 0; i < count; ++i)
+        texts.push_back(ValueText(FlashArgument(arguments, count, i)));
+    entry.mFunction(entry.mTarget, texts);
+}
+
+bool cFlashUI::RegisterCallback(void* target, const char* fullName, FlashCallback fn)
+{
+    if (!fullName || !fn)
+        return false;
+    const uint32_t id = CallbackId(fullName);
+    const bool isNew = mCallbacks.count(id) == 0;
+    RegisterCallback(this, fullName, &TextCallback);
+    mTextCallbacks[id] = cTextEntry{fn, target};
+    return isNew;
+}
+
+void cFlashUI::MovieLoaded(void* context, const char*, const FlashValue* arguments, uint32_t count)
+{
+    auto* movie = static_cast<cFrontEndMovie*>(context);
+    movie->mClip = FlashArgument(arguments, count, 0);
+    movie->mObject = FlashArgument(arguments, count, 1);
+    if (!movie->mOnLoaded)
+        return;
+    std::vector<std::u16string> texts;
+    for (uint32_t i = 0; i < count; ++i)
+        texts.push_back(ValueText(FlashArgument(arguments, count, i)));
+    movie->mOnLoaded(movie->mTarget, texts);
+}
+
+bool cFlashUI::LoadMovie(const char* file, const char* instance, int32_t depth, FlashCallback onLoaded, void* target)
+{
+    if (!file || !instance)
+        return false;
+    auto movie = std::make_unique<cFrontEndMovie>();
+    movie->mpUI = this;
+    movie->mName = instance;
+    movie->mOnLoaded = onLoaded;
+    movie->mTarget = target;
+    cFrontEndMovie* record = movie.get();
+    mMovies[CallbackId(instance)] = std::move(movie);
+    return LoadMovie(file, instance, double(depth), &MovieLoaded, record);
+}
+
+bool cFlashUI::Invoke(const char* movie, const char* method, const std::vector<std::u16string>& arguments)
+{
+    if (!movie || !method)
+        return false;
+    const auto found = mMovies.find(CallbackId(movie));
+    if (found == mMovies.end() || !found->second->mObject.IsObject())
+        return false;
+    std::vector<FlashValue> values;
+    for (const std::u16string& argument : arguments)
+        values.emplace_back(argument.c_str());
+    return found->second->mObject.Invoke(method, nullptr, values.data(), uint32_t(values.size()));
+}
+
+bool cFlashUI::InvokeForNumbers(const char* movie, const char* method, const std::vector<const char*>& members,
+                                std::vector<double>& values)
+{
+    values.assign(members.size(), 0.0);
+    if (!movie || !method)
+        return false;
+    const auto found = mMovies.find(CallbackId(movie));
+    if (found == mMovies.end() || !found->second->mObject.IsObject())
+        return false;
+    FlashValue result;
+    if (!found->second->mObject.Invoke(method, &result, nullptr, 0))
+        return false;
+    for (size_t i = 0; i < members.size(); ++i)
+    {
+        FlashValue member;
+        if (members[i] && result.GetMember(members[i], &member) && member.IsNumber())
+            values[i] = member.GetNumber();
+    }
+    return true;
+}
+
+void cFlashUI::SetMovieVisible(const char* instance, bool visible)
+{
+    const auto found = instance ? mMovies.find(CallbackId(instance)) : mMovies.end();
+    if (found != mMovies.end())
+        FlashSetVisible(found->second->mClip, visible);
+}
+
+void cFlashUI::PlaceMovie3D(const char* instance, const float position[3], const float rotation[3], float scale)
+{
+    const auto found = instance ? mMovies.find(CallbackId(instance)) : mMovies.end();
+    if (found != mMovies.end() && position && rotation)
+        FlashSet3DTransform(found->second->mClip, position, rotation, scale);
+}
+
+void cFlashUI::SetCallbackResult(bool value) { SetCallbackResult(FlashValue(value)); }
+
+void cFlashUI::SetCallbackResultText(const std::u16string& value)
+{
+    const std::string text = ConvertToString8FromString16(value);
+    SetCallbackResult(FlashValue(text.c_str()));
+}
+
+bool cFlashUI::GetCallbackArray(size_t index, std::vector<std::u16string>& elements)
+{
+    elements.clear();
+    if (index >= mCallCount)
+        return false;
+    const FlashValue& array = FlashArgument(mpCallArguments, mCallCount, uint32_t(index));
+    if (array.GetKind() != FlashKit::kValueArray)
+        return false;
+    const uint32_t size = array.GetArraySize();
+    for (uint32_t i = 0; i < size; ++i)
+    {
+        FlashValue element;
+        array.GetElement(i, &element);
+        elements.push_back(ValueText(element));
+    }
+    return true;
+}
+
+bool cFlashUI::Start(const cFlashStart& start)
+{
+    using FlashKit::eLoaderState;
+    if (mpLoader || !start.mpKit)
+        return false;
+    mpResources = start.mpResources;
+    if (mpResources)
+    {
+        mpFactory = new cSwfFactory;
+        mpFactory->AddRef();
+        mpResources->RegisterFactory(true, mpFactory, 0);
+    }
+    mpSystem = start.mpSystem;
+    if (mpSystem)
+        mpSystem->Init(FlashKit::cHeapDescription{});
+
+    mpLog = std::make_unique<cFlashLog>();
+    mpLoader = std::make_unique<FlashKit::cLoader>();
+    mpLoader->Attach(eLoaderState::kLog, mpLog.get());
+    mpFileOpener = std::make_unique<cFlashFileOpener>(mpResources);
+    mpImageLoader = std::make_unique<cFlashImageLoader>(start.mpTextures);
+    mpTranslator = std::make_unique<cFlashTranslator>();
+    // The image creator asks the image loader for images of files.
+    mpLoader->Attach(eLoaderState::kImageCreator, mpImageLoader.get());
+    mpLoader->Attach(eLoaderState::kParameter, this);
+    mpLoader->Attach(eLoaderState::kFileOpener, mpFileOpener.get());
+    mpLoader->Attach(eLoaderState::kImageLoader, mpImageLoader.get());
+    mpLoader->Attach(eLoaderState::kTranslator, mpTranslator.get());
+
+    mFontMap = FlashKit::cFontMap{};
+    FillFlashFontMap(mFontMap, start.mLanguage);
+    mpLoader->Attach(eLoaderState::kFontMap, &mFontMap);
+    mpLoader->Attach(eLoaderState::kFontLibrary, &mFontMap);
+    // The font movie is read whole; a language without one keeps the installed fonts.
+    if (FlashKit::IFile* fonts = mpFileOpener->OpenFile(FlashFontMoviePath(start.mLanguage.substr(0, 2)).c_str(),
+                                                        FlashKit::kFileOpenRead))
+        fonts->Release();
+    mpLoader->Attach(eLoaderState::kExternalInterface, this);
+
+    if (!start.mpRenderer)
+        return false;
+    mpImageLoader->SetRenderer(start.mpRenderer);
+    mpRenderer = start.mpRenderer;
+    mBackBufferWidth = start.mWidth;
+    mBackBufferHeight = start.mHeight;
+    mpRenderer->Bind(uint32_t(std::max(start.mWidth, 0)), uint32_t(std::max(start.mHeight, 0)));
+    mpLoader->Attach(eLoaderState::kRenderConfig, start.mpRenderer);
+    mpMessages = start.mpMessages;
+    if (mpMessages)
+    {
+        mpMessages->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgDeviceLost);
+        mpMessages->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgDeviceReset);
+    }
+    mpFileOpener->SetPreferUnpacked(start.mPreferUnpacked);
+
+    const char* container =
+        start.mPreferUnpacked ? "data:\\UI\\Scaleform\\Container.swf" : "data:\\UI\\Scaleform\\Packed\\Container.gfx";
+    char16_t path[260] = {};
+    if (!FlashMapPath(container, path, 260))
+        path[0] = u'\0';
+    FlashKit::IFile* file = mpFileOpener->OpenFile(ConvertToString8(path).c_str(), FlashKit::kFileOpenRead);
+    if (!file)
+    {
+        mpLog->LogMessage(FlashKit::kLogMessage, "Flash UI: the container %s cannot be loaded\n", container);
+        return false;
+    }
+    file->Release();
+    return Init(*start.mpKit, start.mWidth, start.mHeight);
+}
+
+bool cFlashUI::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC*)
+{
+    if (messageId == kMsgDeviceLost)
+    {
+        if (mpRenderer)
+            mpRenderer->ReleaseResources();
+        return true;
+    }
+    if (messageId == kMsgDeviceReset)
+    {
+        if (mpRenderer)
+            mpRenderer->Bind(uint32_t(std::max(mBackBufferWidth, 0)), uint32_t(std::max(mBackBufferHeight, 0)));
+        return true;
+    }
+    return false;
+}
+
+bool cFlashUI::Stop()
+{
+    using FlashKit::eLoaderState;
+    if (mpMessages)
+    {
+        mpMessages->RemoveHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgDeviceLost, Zo::Messaging::kPriorityAny);
+        mpMessages->RemoveHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgDeviceReset, Zo::Messaging::kPriorityAny);
+    }
+    mpMessages = nullptr;
+    mpRenderer = nullptr;
+    Shutdown();
+    if (mpImageLoader)
+    {
+        mpImageLoader->Clear();
+        mpImageLoader->SetRenderer(nullptr);
+    }
+    if (mpLoader)
+    {
+        for (const eLoaderState state :
+             {eLoaderState::kLog, eLoaderState::kImageCreator, eLoaderState::kParameter, eLoaderState::kFileOpener,
+              eLoaderState::kImageLoader, eLoaderState::kTranslator, eLoaderState::kFontMap,
+              eLoaderState::kFontLibrary, eLoaderState::kExternalInterface, eLoaderState::kRenderConfig})
+            mpLoader->Detach(state);
+        mStoppedLoaderCalls = mpLoader->Calls();
+        mpLoader.reset();
+    }
+    mpFileOpener.reset();
+    mpImageLoader.reset();
+    mpTranslator.reset();
+    mpLog.reset();
+    if (mpSystem)
+        mpSystem->Destroy();
+    mpSystem = nullptr;
+    if (mpResources && mpFactory)
+    {
+        // Only this host's own factory: another one registered in front for the movies stays.
+        IResourceFactory* registered = mpResources->FindFactory(kFlashTypeGfx, kFlashTypeGfx);
+        auto* ours = dynamic_cast<cSwfFactory*>(registered);
+        if (ours && ours == mpFactory && ours->GetFactoryId() == cSwfFactory::kFactoryId)
+            mpResources->RegisterFactory(false, ours, 0);
+    }
+    if (mpFactory)
+        mpFactory->Release();
+    mpFactory = nullptr;
+    mpResources = nullptr;
+    return true;
 }

@@ -7,11 +7,24 @@
 // only in letter case are one callback; registering a name again replaces the handler and
 // function; names nobody registered are ignored. A handler may unregister itself (or others)
 // while it is being served. Main thread only.
+//
+// Input: keys and characters reach the container only while the window is active and a text
+// field of a movie has the focus (the movie's "TextInputFocus" callback sets it); mouse buttons
+// and motion always reach it, as a left-button event at the point. Without a container every
+// input answers false.
 
+#include "compat/flashkit/KitFontMap.h"
+#include "compat/flashkit/KitLoader.h"
 #include "compat/flashkit/MovieStore.h"
+#include "Core/AxlKernel/messaging/MessageServer.h"
+#include "app/script/modes/ICharacterInput.h"
+#include "ui/flash/IGameUI.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 // A callback: (the handler given at registration, the name the movie used, the arguments,
 // their count). A callback that answers the movie calls SetCallbackResult before it returns.
@@ -24,9 +37,65 @@ struct FlashCallbackEntry
     const char* mName;
 };
 
-class cFlashUI final : public FlashKit::ICallbackSink
+class ResourceManager;
+class IFlashTextureSource;
+class cFlashLog;
+class cFlashFileOpener;
+class cFlashImageLoader;
+class cFlashTranslator;
+class cSwfFactory;
+namespace FlashKit {
+class IKitRenderer;
+}
+
+// What the start of the kit needs: the kit with its container, the kit system, the resource
+// manager the movies come from, the textures and renderer of the images, the language of the
+// fonts, the back buffer's size and two settings.
+struct cFlashStart
+{
+    FlashKit::cMovieStore* mpKit = nullptr;
+    FlashKit::cKitSystem* mpSystem = nullptr;
+    ResourceManager* mpResources = nullptr;
+    // Where the device-lost and device-reset messages arrive (may be null).
+    Zo::Messaging::MessageServer* mpMessages = nullptr;
+    IFlashTextureSource* mpTextures = nullptr;
+    FlashKit::IKitRenderer* mpRenderer = nullptr;
+    std::u16string mLanguage = u"en";
+    int32_t mWidth = 0;
+    int32_t mHeight = 0;
+    bool mPreferUnpacked = false; // "Container.swf" and "swf" records first
+    bool mRenderConfigFlag = false;
+};
+
+// Takes the characters typed while the application has focus.
+using IFlashCharInput = ICharacterInput;
+
+// The list of text-input listeners the host joins while a movie's text field has the focus.
+class IFlashTextInputListeners
 {
 public:
+    virtual void AddTextInputListener(IFlashCharInput* listener) = 0;
+    virtual void RemoveTextInputListener(IFlashCharInput* listener) = 0;
+
+protected:
+    ~IFlashTextInputListeners() = default;
+};
+
+class cFlashUI final : public IFlashUI,
+                       public FlashKit::ICallbackSink,
+                       public IFlashCharInput,
+                       public Zo::Messaging::IHandler
+{
+public:
+    // Sent by the graphics device before it is reset (lost) and after (reset).
+    static constexpr uint32_t kMsgDeviceLost = 0x044EDD9A;
+    static constexpr uint32_t kMsgDeviceReset = 0x044EDD9C;
+    // Device lost: the renderer gives back its device resources; reset: it binds again. True
+    // for these two, false for other messages.
+    bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
+    // The callback id of "TextInputFocus".
+    static constexpr uint32_t kTextInputFocusId = 0xBA21E54C;
+
     // The one instance (the latest constructed), null when there is none.
     static cFlashUI* Get();
 
@@ -36,21 +105,42 @@ public:
     cFlashUI& operator=(const cFlashUI&) = delete;
 
     // Takes the kit's container and becomes the receiver of the movies' calls; false when the
-    // kit has no container.
-    bool Init(FlashKit::cMovieStore& kit);
+    // kit has no container. The container view is advanced by 0 seconds, gets a transparent
+    // background, the viewport of the back buffer's size at the origin, exact-fit scaling and
+    // top-left alignment, and advances from then on.
+    bool Init(FlashKit::cMovieStore& kit, int32_t viewportWidth = 0, int32_t viewportHeight = 0);
     // Releases the container and leaves the kit.
     void Shutdown();
+
+    // Starts the kit: registers the movie factory, starts the system, attaches the states to
+    // the loader (log, image creator, parameters, file opener, image loader, translator, font
+    // map, font library, external interface, render configuration, in this order), reads the
+    // language's font movie and loads the container through the file opener. False without a
+    // renderer (the states attached so far stay) or when the container cannot be read.
+    bool Start(const cFlashStart& start);
+    // Stops what Start made: the container released, the states detached in their order, the
+    // system stopped, and the movie factory unregistered when the one registered for "gfx"
+    // is this host's. True.
+    bool Stop();
+    // The loader while started; the calls it was asked, up to the last Stop.
+    FlashKit::cLoader* GetLoader() const { return mpLoader.get(); }
+    // The image loader while started (null otherwise); Render prunes its cache.
+    cFlashImageLoader* GetImageLoader() const { return mpImageLoader.get(); }
+    const std::vector<std::string>& GetStoppedLoaderCalls() const { return mStoppedLoaderCalls; }
+    const FlashKit::cFontMap& GetFontMap() const { return mFontMap; }
 
     // Registers onLoaded for the handler under "<movieName>.OnLoadComplete", then asks the
     // container to load the file under that name at the depth. False when the container
     // refused (no such movie, no container).
     bool LoadMovie(const char* file, const char* movieName, double depth, FlashCallbackFunction onLoaded, void* handler);
-    // Drops the load-complete callback and asks the container to unload the movie.
-    bool UnloadMovie(const char* movieName);
+    // Drops the load-complete callback and asks the container to unload the movie (also one
+    // that was never loaded).
+    void UnloadMovie(const char* movieName) override;
 
     void RegisterCallback(void* handler, const char* name, FlashCallbackFunction function);
     void RegisterCallbacks(void* handler, const FlashCallbackEntry* entries, uint32_t count);
-    void UnregisterCallback(const char* name);
+    // True when the name was registered.
+    bool UnregisterCallback(const char* name) override;
     void UnregisterCallbacks(const FlashCallbackEntry* entries, uint32_t count);
     bool IsRegistered(const char* name) const;
     size_t CallbackCount() const { return mCallbacks.size(); }
@@ -69,8 +159,109 @@ public:
     // The callback id of a name.
     static uint32_t CallbackId(const char* name);
 
+    // The front end's view (IFlashUI): input events go to the input slots; callbacks get their
+    // arguments as texts (numbers in their shortest form, booleans "true" and "false", other
+    // kinds empty); a movie loaded here is invoked by its name on the script object its
+    // load-complete call delivered. A second registration of a name replaces the first (the
+    // answer is false then).
+    bool OnInput(const cInputEvent& event) override;
+    bool RegisterCallback(void* target, const char* fullName, FlashCallback fn) override;
+    bool Invoke(const char* movie, const char* method, const std::vector<std::u16string>& arguments) override;
+    bool LoadMovie(const char* file, const char* instance, int32_t depth, FlashCallback onLoaded,
+                   void* target) override;
+    bool InvokeForNumbers(const char* movie, const char* method, const std::vector<const char*>& members,
+                          std::vector<double>& values) override;
+    void SetMovieVisible(const char* instance, bool visible) override;
+    void SetCallbackResult(bool value) override;
+    void PlaceMovie3D(const char* instance, const float position[3], const float rotation[3], float scale) override;
+    bool GetCallbackArray(size_t index, std::vector<std::u16string>& elements) override;
+    void SetCallbackResultText(const std::u16string& value) override;
+    // A value as the front end's callbacks see it.
+    static std::u16string ValueText(const FlashValue& value);
+
+    // Once a frame: advances the container by the render time passed since the last frame (0
+    // the first time), when advancing is on, displays it and lets the image loader prune its
+    // cache. now is the render time in seconds.
+    void Render(float now);
+    // The same at the renderer's current time.
+    void Render();
+    // The container's flags (bit 0 advance, bit 1 display) and scalar; each false without a
+    // container.
+    bool EnableAdvance();
+    bool DisableAdvance();
+    bool SetContainerScalar(float value);
+    bool IsAdvancing() const;
+    // The point against the bounds of the container's content.
+    bool HitTest(float x, float y) const;
+    // The container's local-to-screen transform is the identity.
+    bool LocalToScreen(float point[2]) const;
+    // Each output may be null.
+    bool GetViewport(int32_t* left, int32_t* top, int32_t* width, int32_t* height) const;
+
+    // Where the host adds itself while a text field has the focus (may be null).
+    void SetTextInputListeners(IFlashTextInputListeners* listeners) { mpTextListeners = listeners; }
+    bool HasTextFocus() const { return mTextFocus; }
+    void SetActive(bool active) { mActive = active; }
+    bool IsActive() const { return mActive; }
+
+    // Window input; true when the container took it.
+    bool OnKeyDown(uint32_t keyCode, uint32_t modifiers);
+    bool OnKeyUp(uint32_t keyCode, uint32_t modifiers);
+    bool OnChar(uint32_t character) override;
+    bool OnMouseDown(uint32_t button, float x, float y, uint32_t modifiers);
+    bool OnMouseUp(uint32_t button, float x, float y, uint32_t modifiers);
+    bool OnMouseMove(uint32_t button, float x, float y, uint32_t modifiers);
+    // Wheel input is not given to the UI.
+    bool OnMouseWheel(int32_t delta, float x, float y, uint32_t modifiers);
+
+    // The kit's key code of a window key code (0: the kit does not take the key) and the kit's
+    // modifier bits of the window's.
+    static uint32_t TranslateKeyCode(uint32_t keyCode);
+    static uint32_t TranslateModifiers(uint32_t modifiers);
+
 private:
     void OnMovieCall(const char* name, const FlashValue* arguments, uint32_t count) override;
+    bool HasContainer() const { return mpKit && mContainer.IsObject(); }
+    bool SendKey(uint32_t type, uint32_t keyCode, uint32_t modifiers);
+    bool SendMouse(uint32_t type, float x, float y);
+    void SetTextFocus(bool focus);
+    static void TextCallback(void* context, const char* name, const FlashValue* arguments, uint32_t count);
+    static void MovieLoaded(void* context, const char* name, const FlashValue* arguments, uint32_t count);
+
+    struct cTextEntry
+    {
+        FlashCallback mFunction = nullptr;
+        void* mTarget = nullptr;
+    };
+    // A movie loaded through the front end's view: its clip and script object once loaded.
+    struct cFrontEndMovie
+    {
+        cFlashUI* mpUI = nullptr;
+        std::string mName;
+        FlashCallback mOnLoaded = nullptr;
+        void* mTarget = nullptr;
+        FlashValue mClip;
+        FlashValue mObject;
+    };
+    // The kit's start-up.
+    std::unique_ptr<FlashKit::cLoader> mpLoader;
+    std::unique_ptr<cFlashLog> mpLog;
+    std::unique_ptr<cFlashFileOpener> mpFileOpener;
+    std::unique_ptr<cFlashImageLoader> mpImageLoader;
+    std::unique_ptr<cFlashTranslator> mpTranslator;
+    FlashKit::cFontMap mFontMap;
+    std::vector<std::string> mStoppedLoaderCalls;
+    FlashKit::cKitSystem* mpSystem = nullptr;
+    ResourceManager* mpResources = nullptr;
+    Zo::Messaging::MessageServer* mpMessages = nullptr;
+    FlashKit::IKitRenderer* mpRenderer = nullptr;
+    int32_t mBackBufferWidth = 0;
+    int32_t mBackBufferHeight = 0;
+    cSwfFactory* mpFactory = nullptr;
+    std::unordered_map<uint32_t, cTextEntry> mTextCallbacks;
+    std::unordered_map<uint32_t, std::unique_ptr<cFrontEndMovie>> mMovies;
+    const FlashValue* mpCallArguments = nullptr;
+    uint32_t mCallCount = 0;
 
     struct cEntry
     {
@@ -80,4 +271,14 @@ private:
     std::unordered_map<uint32_t, cEntry> mCallbacks;
     FlashKit::cMovieStore* mpKit = nullptr;
     FlashValue mContainer;
+    IFlashTextInputListeners* mpTextListeners = nullptr;
+    // The container record: bit 0 advance each frame, bit 1 display each frame.
+    static constexpr uint32_t kAdvanceFlag = 1;
+    static constexpr uint32_t kDisplayFlag = 2;
+    uint32_t mContainerFlags = 0;
+    float mContainerScalar = 0.0f;
+    float mLastRenderTime = 0.0f;
+    bool mRendered = false;
+    bool mActive = true;
+    bool mTextFocus = false;
 };

@@ -3,6 +3,10 @@
 #include "graphics/core/maths/Matrix.h"
 #include "graphics/core/maths/Transform.h"
 
+#include "app/kernel/LocalizedAssetString.h"
+#include "app/kernel/StringDetokenizer.h"
+
+#include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 
 #include <cmath>
@@ -81,6 +85,57 @@ bool FlashSetStringArray(const FlashValue& array, const std::vector<std::u16stri
         array.SetElement(i, FlashValue(text.c_str()));
     }
     return true;
+}
+
+bool FlashSetLocalizedIntArray(const FlashValue& array, const int32_t* values, uint32_t count, const char* tokenName,
+                               uint32_t table, uint32_t stringId)
+{
+    std::vector<std::u16string> texts;
+    const uint32_t tokenId = Zo::StdC::FNV1HashString8NoCase(tokenName ? tokenName : "");
+    cStringDetokenizer detokenizer;
+    for (uint32_t i = 0; values && i < count; ++i)
+    {
+        cLocalizedAssetString text;
+        text.Set(table, stringId);
+        const cStringDetokenizer::Override value{tokenId, ConvertToString16(std::to_string(values[i]).c_str())};
+        detokenizer.SetOverrides(&value, 1);
+        std::u16string shown;
+        detokenizer.DetokenizeToString(text.GetSourceText() ? text.GetSourceText() : u"", shown);
+        detokenizer.SetOverrides(nullptr, 0);
+        texts.push_back(std::move(shown));
+    }
+    return FlashSetStringArray(array, texts);
+}
+
+void FlashSetColorAdd(FlashValue clip, uint32_t argb)
+{
+    if (clip.IsUndefined() || clip.IsNull())
+        return;
+    FlashKit::cColorTransform transform;
+    transform.mAdd[0] = float((argb >> 16) & 0xFFu);
+    transform.mAdd[1] = float((argb >> 8) & 0xFFu);
+    transform.mAdd[2] = float(argb & 0xFFu);
+    transform.mAdd[3] = float(argb >> 24);
+    clip.SetColorTransform(transform);
+}
+
+void FlashSetVisible(FlashValue clip, bool visible)
+{
+    FlashKit::cDisplayInfo info;
+    if (clip.IsUndefined() || clip.IsNull() || !clip.GetDisplayInfo(info))
+        return;
+    info.mVisible = visible;
+    clip.SetDisplayInfo(info);
+}
+
+void FlashSetPosition(FlashValue clip, double x, double y)
+{
+    FlashKit::cDisplayInfo info;
+    if (clip.IsUndefined() || clip.IsNull() || !clip.GetDisplayInfo(info))
+        return;
+    info.mX = x;
+    info.mY = y;
+    clip.SetDisplayInfo(info);
 }
 
 void FlashSet3DTransform(FlashValue clip, const float position[3], const float rotationDegrees[3], float scale)

@@ -33,6 +33,19 @@ bool FlashSetNumberArray(const FlashValue& array, const double* values, uint32_t
 bool FlashSetIntArray(const FlashValue& array, const int32_t* values, uint32_t count);
 bool FlashSetBoolArray(const FlashValue& array, const bool* values, uint32_t count);
 bool FlashSetStringArray(const FlashValue& array, const std::vector<std::u16string>& values);
+// For each integer the localized text (table, string id) with the token of the name (matched
+// by the FNV-1 of its lower-cased name) replaced by the integer in decimal, set as the array.
+bool FlashSetLocalizedIntArray(const FlashValue& array, const int32_t* values, uint32_t count, const char* tokenName,
+                               uint32_t table, uint32_t stringId);
+
+// The display setters: each does nothing on an undefined or null value but release it, and
+// releases the value it was given.
+// Multiplies every channel by 1 and adds the colour's bytes: red bits 16-23, green 8-15,
+// blue 0-7, alpha 24-31.
+void FlashSetColorAdd(FlashValue clip, uint32_t argb);
+// Changes only the visible flag, or only the position, of the clip's display information.
+void FlashSetVisible(FlashValue clip, bool visible);
+void FlashSetPosition(FlashValue clip, double x, double y);
 
 // Places a clip in 3D: the rotation from the three angles in degrees (about x, then y, then
 // z), the scale times 0.05, the position times 20 in each axis, set as the clip's 3D matrix.

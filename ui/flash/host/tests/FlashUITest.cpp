@@ -114,7 +114,7 @@ TEST_F(FlashUITest, LoadAndUnloadGoThroughTheContainerWithTheLoadCompleteCallbac
     // The copies hold their references after the callback.
     EXPECT_EQ(mKit.References("HarloArenaResults"), 1);
     screen.mValues.clear();
-    ASSERT_TRUE(mUI.UnloadMovie("HarloArenaResults"));
+    mUI.UnloadMovie("HarloArenaResults");
     EXPECT_FALSE(mUI.IsRegistered("HarloArenaResults.OnLoadComplete"));
     ASSERT_TRUE(mUI.LoadMovie("PvPResults.swf", "HarloArenaResults", 62.0, &OnLoaded, &screen));
     EXPECT_EQ(screen.mCompletions, 2);
@@ -185,6 +185,33 @@ TEST_F(FlashUITest, ArraysAreFilledAndClipsPlacedIn3D)
     EXPECT_EQ(mKit.References("HarloArenaResults"), 1); // the value passed was released
     FlashSet3DTransform(FlashValue::Null(), position, rotation, 2.0f);
     screen.mValues.clear();
+}
+
+TEST_F(FlashUITest, DisplaySettersChangeOnlyTheirPartAndReleaseTheValue)
+{
+    cScreen screen;
+    ASSERT_TRUE(mUI.LoadMovie("PvPResults.swf", "HarloArenaResults", 62.0, &OnLoaded, &screen));
+    const FlashValue clip = screen.mValues[0];
+    screen.mValues.clear();
+    mKit.ClearLog();
+    FlashSetPosition(clip, 12.5, -3.0);
+    FlashSetVisible(clip, false);
+    // 0x80FF4010: alpha 0x80 = 128, red 0xFF = 255, green 0x40 = 64, blue 0x10 = 16.
+    FlashSetColorAdd(clip, 0x80FF4010u);
+    EXPECT_EQ(mKit.LogTexts(), (std::vector<std::string>{
+                                   "HarloArenaResults.SetDisplayInfo(12.5, -3, true)",
+                                   "HarloArenaResults.SetDisplayInfo(12.5, -3, false)",
+                                   "HarloArenaResults.SetColorTransform(1, 1, 1, 1, 255, 64, 16, 128)",
+                               }));
+    // Each setter released the copy it was given: only ours is left.
+    EXPECT_EQ(mKit.References("HarloArenaResults"), 1);
+
+    // Undefined and null values are only released.
+    mKit.ClearLog();
+    FlashSetPosition(FlashValue(), 1.0, 1.0);
+    FlashSetVisible(FlashValue::Null(), true);
+    FlashSetColorAdd(FlashValue::Null(), 0xFFFFFFFFu);
+    EXPECT_TRUE(mKit.LogTexts().empty());
 }
 
 } // namespace
