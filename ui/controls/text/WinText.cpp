@@ -9,6 +9,7 @@
 #include "text/layout/TextStyle.h"
 #include "text/layout/Typesetter.h"
 #include "ui/controls/framework/DrawContext2D.h"
+#include "ui/controls/framework/EffectBase.h"
 #include "ui/controls/framework/PaintContext.h"
 #include "ui/controls/framework/WinClassFactory.h"
 #include "ui/controls/framework/WinMessage.h"
@@ -68,7 +69,10 @@ cWinClassFactory gWinTextFactory(kCID_WinText, "WinText", &CreateWinTextObject);
 
 bool RegisterControlClasses()
 {
-    return RegisterWinFactory(gWinTextFactory);
+    bool ok = RegisterFadeEffect();
+    ok = RegisterWinFactory(gWinTextFactory) && ok;
+    ok = RegisterInflateEffect() && ok;
+    return ok;
 }
 
 const TypeRecord& WinText::Record()

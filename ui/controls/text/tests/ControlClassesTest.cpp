@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "Core/AxlKernel/system/ClassFactoryRegistry.h"
+#include "ui/controls/framework/EffectBase.h"
+#include "ui/controls/text/ControlClasses.h"
+
+namespace Zo::AxlWin {
+namespace {
+
+TEST(ControlClassesTest, EffectsAreMadeByName)
+{
+    ClassFactoryRegistry registry;
+    ClassFactoryRegistry* before = SetClassFactoryRegistry(&registry);
+    ASSERT_TRUE(RegisterControlClasses());
+    struct Case
+    {
+        const char* mName;
+        uint32_t mClassId;
+    };
+    for (const Case& c : {Case{"FadeEffect", kCID_FadeEffect}, Case{"InflateEffect", kCID_InflateEffect}})
+    {
+        uint32_t id = 0;
+        ASSERT_NE(registry.FindFactoryByName(c.mName, &id), nullptr) << c.mName;
+        EXPECT_EQ(id, c.mClassId);
+        auto* procedure = static_cast<IWinProc*>(registry.CreateInterfaceByName(c.mName, kIID_IWinProc, nullptr));
+        ASSERT_NE(procedure, nullptr) << c.mName;
+        procedure->AddRef();
+        auto* serializable = static_cast<ISerializable*>(procedure->AsInterface(kIID_ISerializable));
+        ASSERT_NE(serializable, nullptr);
+        EXPECT_EQ(serializable->GetClassID(), c.mClassId);
+        procedure->Release();
+    }
+    SetClassFactoryRegistry(before);
+}
+
+} // namespace
+} // namespace Zo::AxlWin
