@@ -10,6 +10,7 @@
 #include "text/layout/Typesetter.h"
 #include "ui/controls/framework/DrawContext2D.h"
 #include "ui/controls/framework/EffectBase.h"
+#include "ui/controls/framework/Layouts.h"
 #include "ui/controls/framework/PaintContext.h"
 #include "ui/controls/framework/WinClassFactory.h"
 #include "ui/controls/framework/WinMessage.h"
@@ -72,6 +73,8 @@ bool RegisterControlClasses()
     bool ok = RegisterFadeEffect();
     ok = RegisterWinFactory(gWinTextFactory) && ok;
     ok = RegisterInflateEffect() && ok;
+    ok = RegisterSimpleLayout() && ok;
+    ok = RegisterProportionalLayout() && ok;
     return ok;
 }
 

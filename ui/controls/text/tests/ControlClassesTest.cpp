@@ -4,12 +4,13 @@
 
 #include "Core/AxlKernel/system/ClassFactoryRegistry.h"
 #include "ui/controls/framework/EffectBase.h"
+#include "ui/controls/framework/Layouts.h"
 #include "ui/controls/text/ControlClasses.h"
 
 namespace Zo::AxlWin {
 namespace {
 
-TEST(ControlClassesTest, EffectsAreMadeByName)
+TEST(ControlClassesTest, ProceduresAreMadeByName)
 {
     ClassFactoryRegistry registry;
     ClassFactoryRegistry* before = SetClassFactoryRegistry(&registry);
@@ -19,7 +20,8 @@ TEST(ControlClassesTest, EffectsAreMadeByName)
         const char* mName;
         uint32_t mClassId;
     };
-    for (const Case& c : {Case{"FadeEffect", kCID_FadeEffect}, Case{"InflateEffect", kCID_InflateEffect}})
+    for (const Case& c : {Case{"FadeEffect", kCID_FadeEffect}, Case{"InflateEffect", kCID_InflateEffect},
+                          Case{"SimpleLayout", kCID_SimpleLayout}, Case{"ProportionalLayout", kCID_ProportionalLayout}})
     {
         uint32_t id = 0;
         ASSERT_NE(registry.FindFactoryByName(c.mName, &id), nullptr) << c.mName;
