@@ -11,6 +11,7 @@
 #include "ui/controls/framework/DrawContext2D.h"
 #include "ui/controls/framework/EffectBase.h"
 #include "ui/controls/framework/Layouts.h"
+#include "ui/controls/framework/Navigators.h"
 #include "ui/controls/framework/PaintContext.h"
 #include "ui/controls/framework/WinClassFactory.h"
 #include "ui/controls/framework/WinMessage.h"
@@ -75,6 +76,8 @@ bool RegisterControlClasses()
     ok = RegisterInflateEffect() && ok;
     ok = RegisterSimpleLayout() && ok;
     ok = RegisterProportionalLayout() && ok;
+    ok = RegisterExplicitNavigator() && ok;
+    ok = RegisterRelativeNavigator() && ok;
     return ok;
 }
 

@@ -5,6 +5,7 @@
 #include "Core/AxlKernel/system/ClassFactoryRegistry.h"
 #include "ui/controls/framework/EffectBase.h"
 #include "ui/controls/framework/Layouts.h"
+#include "ui/controls/framework/Navigators.h"
 #include "ui/controls/text/ControlClasses.h"
 
 namespace Zo::AxlWin {
@@ -21,7 +22,9 @@ TEST(ControlClassesTest, ProceduresAreMadeByName)
         uint32_t mClassId;
     };
     for (const Case& c : {Case{"FadeEffect", kCID_FadeEffect}, Case{"InflateEffect", kCID_InflateEffect},
-                          Case{"SimpleLayout", kCID_SimpleLayout}, Case{"ProportionalLayout", kCID_ProportionalLayout}})
+                          Case{"SimpleLayout", kCID_SimpleLayout}, Case{"ProportionalLayout", kCID_ProportionalLayout},
+                          Case{"ExplicitNavigator", kCID_ExplicitNavigator},
+                          Case{"RelativeNavigator", kCID_RelativeNavigator}})
     {
         uint32_t id = 0;
         ASSERT_NE(registry.FindFactoryByName(c.mName, &id), nullptr) << c.mName;
