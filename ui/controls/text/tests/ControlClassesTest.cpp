@@ -3,9 +3,11 @@
 #include <cstdint>
 
 #include "Core/AxlKernel/system/ClassFactoryRegistry.h"
+#include "ui/controls/framework/CascadeEffect.h"
 #include "ui/controls/framework/EffectBase.h"
 #include "ui/controls/framework/Layouts.h"
 #include "ui/controls/framework/Navigators.h"
+#include "ui/controls/framework/TransformEffects.h"
 #include "ui/controls/text/ControlClasses.h"
 
 namespace Zo::AxlWin {
@@ -24,7 +26,11 @@ TEST(ControlClassesTest, ProceduresAreMadeByName)
     for (const Case& c : {Case{"FadeEffect", kCID_FadeEffect}, Case{"InflateEffect", kCID_InflateEffect},
                           Case{"SimpleLayout", kCID_SimpleLayout}, Case{"ProportionalLayout", kCID_ProportionalLayout},
                           Case{"ExplicitNavigator", kCID_ExplicitNavigator},
-                          Case{"RelativeNavigator", kCID_RelativeNavigator}})
+                          Case{"RelativeNavigator", kCID_RelativeNavigator},
+                          Case{"RotateEffect", kCID_RotateEffect}, Case{"GlideEffect", kCID_GlideEffect},
+                          Case{"ModulateEffect", kCID_ModulateEffect},
+                          Case{"PerspectiveEffect", kCID_PerspectiveEffect},
+                          Case{"CascadeEffect", kCID_CascadeEffect}})
     {
         uint32_t id = 0;
         ASSERT_NE(registry.FindFactoryByName(c.mName, &id), nullptr) << c.mName;
