@@ -22,8 +22,16 @@ const PropertyDescriptor kCascadeProperties[] = {
     {"Delay", nullptr, kPropCascadeDelay, kTypeFloat, offsetof(CascadeFields, mDelay), 1},
     {"Interval", nullptr, kPropCascadeInterval, kTypeFloat, offsetof(CascadeFields, mInterval), 1},
 };
+// Loaded values follow the setters' rules.
+void CascadePostLoad(ISerializable* object)
+{
+    auto* effect = static_cast<CascadeEffect*>(static_cast<WinProcBase*>(object));
+    effect->SetDelay(effect->GetDelay());
+    effect->SetInterval(effect->GetInterval());
+}
+
 const TypeRecord kCascadeRecord{kRecordClass, kCID_CascadeEffect, sizeof(CascadeFields), kCascadeProperties,
-                                uint32_t(std::size(kCascadeProperties)), nullptr, nullptr, nullptr};
+                                uint32_t(std::size(kCascadeProperties)), nullptr, nullptr, &CascadePostLoad};
 
 IClassObject* CreateCascade(ICoreAllocator* allocator)
 {

@@ -13,7 +13,11 @@
 #include "app/resources/DatabaseDirectoryFiles.h"
 #include "app/resources/ResourceManager.h"
 #include "testing/paths/TestPaths.h"
+#include "ui/controls/framework/CascadeEffect.h"
 #include "ui/controls/framework/EffectBase.h"
+#include "ui/controls/framework/Layouts.h"
+#include "ui/controls/framework/Navigators.h"
+#include "ui/controls/framework/TransformEffects.h"
 #include "ui/controls/framework/LayoutGraph.h"
 #include "ui/controls/framework/ResourceReloadWatcher.h"
 #include "ui/controls/framework/SerializationService.h"
@@ -107,6 +111,12 @@ protected:
         mpRegistryBefore = SetClassFactoryRegistry(&mRegistry);
         ASSERT_TRUE(RegisterFadeEffect());
         ASSERT_TRUE(RegisterInflateEffect());
+        ASSERT_TRUE(RegisterCoreClasses());
+        for (bool (*registration)() : {&RegisterRotateEffect, &RegisterSimpleLayout, &RegisterProportionalLayout,
+                                       &RegisterExplicitNavigator, &RegisterRelativeNavigator,
+                                       &RegisterPerspectiveEffect, &RegisterCascadeEffect, &RegisterModulateEffect,
+                                       &RegisterGlideEffect})
+            ASSERT_TRUE(registration());
         mParser = GetKeyTextParser();
         mPrinter = GetKeyTextPrinter();
         SetKeyTextFunctions(&DefaultParseKeyText, &DefaultPrintKeyText);
@@ -191,6 +201,40 @@ TEST_F(LayoutGraphTest, LoadsTheEffectsOfItsDocument)
     EXPECT_EQ(graph.GetName(), u"0x00000000!0x00000050.0x2F7D0004");
     EXPECT_FALSE(graph.IsWatching());
     EXPECT_TRUE(gReported.empty());
+}
+
+TEST_F(LayoutGraphTest, WindowsComeWithTheirProcedures)
+{
+    mScratch.WriteFile(kLayoutFile, Fixture("procedures.xml"));
+    LayoutGraph graph;
+    graph.SetService(&mService, 0);
+    ASSERT_TRUE(graph.SetKeyAndLoad(kLayoutKey)) << (gReported.empty() ? 0 : gReported[0]);
+    ASSERT_EQ(graph.GetObjects().size(), 2u);
+    auto* first = static_cast<IWindow*>(graph.GetObjects()[0]->AsInterface(kIID_IWindow));
+    auto* second = static_cast<IWindow*>(graph.GetObjects()[1]->AsInterface(kIID_IWindow));
+    ASSERT_TRUE(first && second);
+    std::vector<uint32_t> classes;
+    IExplicitNavigatorTarget* target = nullptr;
+    ICascadeEffect* cascade = nullptr;
+    for (IWinProc* p = first->GetNextWinProc(nullptr); p; p = first->GetNextWinProc(p))
+    {
+        classes.push_back(static_cast<ISerializable*>(p->AsInterface(kIID_ISerializable))->GetClassID());
+        if (!target && classes.back() == kCID_ExplicitNavigator)
+            target = static_cast<IExplicitNavigatorTarget*>(p->AsInterface(kIID_INavigatorTarget));
+        if (!cascade)
+            cascade = static_cast<ICascadeEffect*>(p->AsInterface(kIID_CascadeParameters));
+    }
+    // All at priority 0: the list keeps the document's order.
+    EXPECT_EQ(classes, (std::vector<uint32_t>{kCID_FadeEffect, kCID_SimpleLayout, kCID_RelativeNavigator,
+                                              kCID_ExplicitNavigator, kCID_RotateEffect, kCID_CascadeEffect}));
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->GetTarget(), second);
+    ASSERT_NE(cascade, nullptr);
+    EXPECT_EQ(cascade->GetDelay(), 0.0f); // -1 in the document
+    uint32_t count = 0;
+    for (IWinProc* p = second->GetNextWinProc(nullptr); p; p = second->GetNextWinProc(p))
+        ++count;
+    EXPECT_EQ(count, 4u);
 }
 
 TEST_F(LayoutGraphTest, FailuresAreReportedByCode)
