@@ -6,6 +6,7 @@
 #include "Core/AxlKernel/system/ClassFactoryRegistry.h"
 #include "ui/controls/framework/CascadeEffect.h"
 #include "ui/controls/framework/EffectBase.h"
+#include "ui/controls/framework/ImageCursorProvider.h"
 #include "ui/controls/framework/Layouts.h"
 #include "ui/controls/framework/Navigators.h"
 #include "ui/controls/framework/TransformEffects.h"
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         auto* made = new Zo::ClassFactoryRegistry;
         Zo::SetClassFactoryRegistry(made);
         RegisterCoreClasses();
-        // The procedures: effects, layouts and navigators.
+        // The procedures (effects, layouts, navigators) and the cursor provider.
         RegisterFadeEffect();
         RegisterInflateEffect();
         RegisterRotateEffect();
@@ -39,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         RegisterCascadeEffect();
         RegisterModulateEffect();
         RegisterGlideEffect();
+        RegisterImageCursorProvider();
         Testing::RegisterTestClasses();
         return made;
     }();

@@ -11,6 +11,7 @@
 #include "ui/controls/framework/DrawContext2D.h"
 #include "ui/controls/framework/CascadeEffect.h"
 #include "ui/controls/framework/EffectBase.h"
+#include "ui/controls/framework/ImageCursorProvider.h"
 #include "ui/controls/framework/Layouts.h"
 #include "ui/controls/framework/Navigators.h"
 #include "ui/controls/framework/TransformEffects.h"
@@ -86,6 +87,7 @@ bool RegisterControlClasses()
     ok = RegisterCascadeEffect() && ok;
     ok = RegisterModulateEffect() && ok;
     ok = RegisterGlideEffect() && ok;
+    ok = RegisterImageCursorProvider() && ok;
     return ok;
 }
 

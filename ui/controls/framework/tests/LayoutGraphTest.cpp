@@ -15,6 +15,7 @@
 #include "testing/paths/TestPaths.h"
 #include "ui/controls/framework/CascadeEffect.h"
 #include "ui/controls/framework/EffectBase.h"
+#include "ui/controls/framework/ImageCursorProvider.h"
 #include "ui/controls/framework/Layouts.h"
 #include "ui/controls/framework/Navigators.h"
 #include "ui/controls/framework/TransformEffects.h"
@@ -115,7 +116,7 @@ protected:
         for (bool (*registration)() : {&RegisterRotateEffect, &RegisterSimpleLayout, &RegisterProportionalLayout,
                                        &RegisterExplicitNavigator, &RegisterRelativeNavigator,
                                        &RegisterPerspectiveEffect, &RegisterCascadeEffect, &RegisterModulateEffect,
-                                       &RegisterGlideEffect})
+                                       &RegisterGlideEffect, &RegisterImageCursorProvider})
             ASSERT_TRUE(registration());
         mParser = GetKeyTextParser();
         mPrinter = GetKeyTextPrinter();
@@ -235,6 +236,22 @@ TEST_F(LayoutGraphTest, WindowsComeWithTheirProcedures)
     for (IWinProc* p = second->GetNextWinProc(nullptr); p; p = second->GetNextWinProc(p))
         ++count;
     EXPECT_EQ(count, 4u);
+}
+
+TEST_F(LayoutGraphTest, ACursorTableOfSeventyLoads)
+{
+    mScratch.WriteFile(kLayoutFile, Fixture("cursors.xml"));
+    LayoutGraph graph;
+    graph.SetService(&mService, 0);
+    ASSERT_TRUE(graph.SetKeyAndLoad(kLayoutKey)) << (gReported.empty() ? 0 : gReported[0]);
+    ASSERT_EQ(graph.GetObjects().size(), 4u);
+    auto* provider = static_cast<ICursorProvider*>(graph.GetObjects()[3]->AsInterface(kIID_ICursorProvider));
+    ASSERT_NE(provider, nullptr);
+    auto* cursors = static_cast<ImageCursorProvider*>(provider);
+    EXPECT_EQ(cursors->GetCursorCount(), 70u);
+    EXPECT_TRUE(provider->HasCursor(1));
+    EXPECT_TRUE(provider->HasCursor(70));
+    EXPECT_FALSE(provider->HasCursor(71)); // its record has no image
 }
 
 TEST_F(LayoutGraphTest, FailuresAreReportedByCode)

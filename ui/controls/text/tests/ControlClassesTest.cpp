@@ -5,6 +5,7 @@
 #include "Core/AxlKernel/system/ClassFactoryRegistry.h"
 #include "ui/controls/framework/CascadeEffect.h"
 #include "ui/controls/framework/EffectBase.h"
+#include "ui/controls/framework/ImageCursorProvider.h"
 #include "ui/controls/framework/Layouts.h"
 #include "ui/controls/framework/Navigators.h"
 #include "ui/controls/framework/TransformEffects.h"
@@ -43,6 +44,12 @@ TEST(ControlClassesTest, ProceduresAreMadeByName)
         EXPECT_EQ(serializable->GetClassID(), c.mClassId);
         procedure->Release();
     }
+    auto* cursors = static_cast<ISerializable*>(
+        registry.CreateInterfaceByName("ImageCursorProvider", kIID_ISerializable, nullptr));
+    ASSERT_NE(cursors, nullptr);
+    cursors->AddRef();
+    EXPECT_EQ(cursors->GetClassID(), kCID_ImageCursorProvider);
+    cursors->Release();
     SetClassFactoryRegistry(before);
 }
 
