@@ -13,6 +13,7 @@
 #include "app/resources/DatabaseDirectoryFiles.h"
 #include "app/resources/ResourceManager.h"
 #include "testing/paths/TestPaths.h"
+#include "ui/controls/framework/AnimationCurves.h"
 #include "ui/controls/framework/CascadeEffect.h"
 #include "ui/controls/framework/EffectBase.h"
 #include "ui/controls/framework/ImageCursorProvider.h"
@@ -252,6 +253,30 @@ TEST_F(LayoutGraphTest, ACursorTableOfSeventyLoads)
     EXPECT_TRUE(provider->HasCursor(1));
     EXPECT_TRUE(provider->HasCursor(70));
     EXPECT_FALSE(provider->HasCursor(71)); // its record has no image
+}
+
+TEST_F(LayoutGraphTest, CurvesAndPathsLoadTheirKeysInOrder)
+{
+    mScratch.WriteFile(kLayoutFile, Fixture("curves.xml"));
+    LayoutGraph graph;
+    graph.SetService(&mService, 0);
+    ASSERT_TRUE(graph.SetKeyAndLoad(kLayoutKey)) << (gReported.empty() ? 0 : gReported[0]);
+    ASSERT_EQ(graph.GetObjects().size(), 2u);
+    auto* curve = static_cast<AnimationCurve*>(graph.GetObjects()[0]->AsInterface(kIID_IAnimationCurve));
+    ASSERT_NE(curve, nullptr);
+    CurveKey keys[3];
+    ASSERT_EQ(curve->GetKeys(keys, 3), 3u);
+    EXPECT_EQ(keys[0].mTime, 0.5f); // not sorted by time
+    EXPECT_EQ(keys[1].mValue, -1.0f);
+    EXPECT_EQ(keys[2].mValue, 4.25f);
+    EXPECT_EQ(curve->GetMode(), 3);
+    auto* path = static_cast<AnimationPath2D*>(graph.GetObjects()[1]->AsInterface(kIID_IAnimationPath2D));
+    ASSERT_NE(path, nullptr);
+    PathKey points[2];
+    ASSERT_EQ(path->GetKeys(points, 2), 2u);
+    EXPECT_EQ(points[1].mPosition[0], -5.0f);
+    EXPECT_EQ(points[1].mPosition[1], 7.5f);
+    EXPECT_EQ(path->GetMode(), 1);
 }
 
 TEST_F(LayoutGraphTest, FailuresAreReportedByCode)
