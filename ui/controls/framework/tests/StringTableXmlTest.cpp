@@ -12,6 +12,7 @@
 #include "app/resources/DatabaseDirectoryFiles.h"
 #include "app/resources/ResourceManager.h"
 #include "testing/paths/TestPaths.h"
+#include "ui/controls/framework/StringMan.h"
 #include "ui/controls/framework/StringTableXml.h"
 #include "ui/controls/framework/WinClassFactory.h"
 
@@ -127,6 +128,22 @@ TEST_F(StringTableXmlTest, AnEmptyStringStoresNothing)
     EXPECT_EQ(std::u16string(table->GetString(4)), u"Load "); // markup inside is passed over
     EXPECT_EQ(table->GetCount(), 1048576u);
     EXPECT_EQ(table->GetName(), nullptr);
+    table->Release();
+}
+
+TEST_F(StringTableXmlTest, TheStringManagerKeepsTablesUntilCleared)
+{
+    StringTableXml* table = ReadText(mFactory, "<StringTable><String>a</String></StringTable>");
+    ASSERT_NE(table, nullptr);
+    StringMan manager(nullptr);
+    StringMan* before = SetStringManager(&manager);
+    EXPECT_EQ(GetStringManager(), &manager);
+    manager.Keep(table);
+    manager.Keep(table); // once
+    EXPECT_EQ(table->GetRefCount(), 2);
+    manager.Clear();
+    EXPECT_EQ(table->GetRefCount(), 1);
+    EXPECT_EQ(SetStringManager(before), &manager);
     table->Release();
 }
 
