@@ -10,15 +10,8 @@ namespace Zo::AxlWin {
 
 namespace {
 
-bool LocateProcedureBase(ValueRef& out, const ValueRef& object, const PropertyDescriptor&, LayoutDeserializer*)
-{
-    out = {&WinProcBase::Record(), object.mpAddress, 1};
-    return true;
-}
-
-const PropertyAccessor kBaseAccessor{nullptr, nullptr, &LocateProcedureBase};
 const PropertyDescriptor kCascadeProperties[] = {
-    {nullptr, &kBaseAccessor, 0, kTypeBaseLink, 0, 0},
+    {nullptr, &kWinProcBaseLink, 0, kTypeBaseLink, 0, 0},
     {"Delay", nullptr, kPropCascadeDelay, kTypeFloat, offsetof(CascadeFields, mDelay), 1},
     {"Interval", nullptr, kPropCascadeInterval, kTypeFloat, offsetof(CascadeFields, mInterval), 1},
 };

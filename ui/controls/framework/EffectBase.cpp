@@ -16,16 +16,8 @@ namespace {
 constexpr uint32_t kEffectBaseMask = 0x10459u;
 constexpr float kSettled = 0.001f;
 
-bool LocateProcedureBase(ValueRef& out, const ValueRef& object, const PropertyDescriptor&, LayoutDeserializer*)
-{
-    out = {&WinProcBase::Record(), object.mpAddress, 1};
-    return true;
-}
-
-const PropertyAccessor kProcedureBaseAccessor{nullptr, nullptr, &LocateProcedureBase};
-
 const PropertyDescriptor kEffectProperties[] = {
-    {nullptr, &kProcedureBaseAccessor, 0, kTypeBaseLink, 0, 0},
+    {nullptr, &kWinProcBaseLink, 0, kTypeBaseLink, 0, 0},
     {"Period", nullptr, kPropEffectPeriod, kTypeFloat, offsetof(EffectFields, mPeriod), 1},
     {"Trigger", nullptr, kPropEffectTrigger, kTypeUInt32, offsetof(EffectFields, mTrigger), 1},
     {"Interpolation", nullptr, kPropEffectInterpolation, kTypeUInt32, offsetof(EffectFields, mInterpolation), 1},

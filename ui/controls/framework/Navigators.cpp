@@ -10,16 +10,8 @@ namespace Zo::AxlWin {
 
 namespace {
 
-bool LocateProcedureBase(ValueRef& out, const ValueRef& object, const PropertyDescriptor&, LayoutDeserializer*)
-{
-    out = {&WinProcBase::Record(), object.mpAddress, 1};
-    return true;
-}
-
-const PropertyAccessor kProcedureBaseAccessor{nullptr, nullptr, &LocateProcedureBase};
-
 const PropertyDescriptor kNavigatorProperties[] = {
-    {nullptr, &kProcedureBaseAccessor, 0, kTypeBaseLink, 0, 0},
+    {nullptr, &kWinProcBaseLink, 0, kTypeBaseLink, 0, 0},
     {"Key", nullptr, kPropNavigatorKey, kTypeUInt32, offsetof(NavigatorFields, mKey), 1},
     {"Scope", nullptr, kPropNavigatorScope, kTypeUInt32, offsetof(NavigatorFields, mScope), 1},
 };

@@ -26,12 +26,6 @@ bool LocateEffectBlock(ValueRef& out, const ValueRef& object, const PropertyDesc
     return true;
 }
 
-bool LocateProcedureBase(ValueRef& out, const ValueRef& object, const PropertyDescriptor&, LayoutDeserializer*)
-{
-    out = {&WinProcBase::Record(), object.mpAddress, 1};
-    return true;
-}
-
 const PropertyAccessor kRotateBase{nullptr, nullptr, &LocateEffectBlock<RotateFields>};
 const PropertyDescriptor kRotateProperties[] = {
     {nullptr, &kRotateBase, 0, kTypeBaseLink, 0, 0},
@@ -60,9 +54,8 @@ const PropertyDescriptor kModulateProperties[] = {
 const TypeRecord kModulateRecord{kRecordClass, kCID_ModulateEffect, sizeof(ModulateFields), kModulateProperties,
                                  uint32_t(std::size(kModulateProperties)), nullptr, nullptr, nullptr};
 
-const PropertyAccessor kPerspectiveBase{nullptr, nullptr, &LocateProcedureBase};
 const PropertyDescriptor kPerspectiveProperties[] = {
-    {nullptr, &kPerspectiveBase, 0, kTypeBaseLink, 0, 0},
+    {nullptr, &kWinProcBaseLink, 0, kTypeBaseLink, 0, 0},
     {"Distance", nullptr, kPropPerspectiveDistance, kTypeFloat, offsetof(PerspectiveFields, mDistance), 1},
 };
 const TypeRecord kPerspectiveRecord{kRecordClass, kCID_PerspectiveEffect, sizeof(PerspectiveFields),

@@ -6,8 +6,18 @@
 namespace Zo::AxlWin {
 
 namespace {
+
 const TypeRecord kWinProcBaseRecord{kRecordClass, 0, 0, nullptr, 0, nullptr, nullptr, nullptr};
+
+bool LocateWinProcBase(ValueRef& out, const ValueRef& object, const PropertyDescriptor&, LayoutDeserializer*)
+{
+    out = {&kWinProcBaseRecord, object.mpAddress, 1};
+    return true;
+}
+
 } // namespace
+
+const PropertyAccessor kWinProcBaseLink{nullptr, nullptr, &LocateWinProcBase};
 
 const TypeRecord& WinProcBase::Record()
 {

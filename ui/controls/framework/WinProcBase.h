@@ -21,6 +21,9 @@ namespace Zo::AxlWin {
 
 class WinTransform;
 
+// The base link of a procedure class's record to the procedure base's record (no properties).
+extern const PropertyAccessor kWinProcBaseLink;
+
 class WinProcBase : public IWinProc, public ISerializable
 {
 public:

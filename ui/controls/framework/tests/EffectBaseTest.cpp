@@ -3,31 +3,19 @@
 #include <cstdint>
 #include <vector>
 
-#include "Core/AxlKernel/time/ClockSource.h"
-#include "Core/AxlKernel/time/TimerCalibration.h"
 #include "ui/controls/framework/EffectBase.h"
 #include "ui/controls/framework/WinClassFactory.h"
 #include "ui/controls/framework/WinTransform.h"
 #include "ui/controls/framework/WindowManager.h"
+#include "ui/controls/framework/testing/VirtualTime.h"
 #include "ui/controls/framework/testing/WindowFakes.h"
 
 namespace Zo::AxlWin {
 namespace {
 
-using Testing::cRecordingWinProc;
+using Testing::VirtualTime;
 
-// Virtual time, measured afresh by the stopwatches made under it.
-struct VirtualTime
-{
-    VirtualTime() { Zo::StdC::ResetTimerCalibration(); }
-    ~VirtualTime() { Zo::StdC::ResetTimerCalibration(); }
-    Zo::Time::cManualClock mClock;
-    Zo::Time::cScopedClock mScope{mClock};
-    struct Recalibrate
-    {
-        Recalibrate() { Zo::StdC::ResetTimerCalibration(); }
-    } mRecalibrate;
-};
+using Testing::cRecordingWinProc;
 
 template <typename T>
 T* MakeEffect()

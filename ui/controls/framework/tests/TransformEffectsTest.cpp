@@ -4,16 +4,17 @@
 #include <cstdint>
 #include <vector>
 
-#include "Core/AxlKernel/time/ClockSource.h"
-#include "Core/AxlKernel/time/TimerCalibration.h"
 #include "ui/controls/framework/CascadeEffect.h"
 #include "ui/controls/framework/TransformEffects.h"
 #include "ui/controls/framework/WinClassFactory.h"
 #include "ui/controls/framework/WinTransform.h"
 #include "ui/controls/framework/WindowManager.h"
+#include "ui/controls/framework/testing/VirtualTime.h"
 
 namespace Zo::AxlWin {
 namespace {
+
+using Testing::VirtualTime;
 
 template <typename T>
 T* Make()
@@ -107,18 +108,6 @@ TEST(TransformEffectsTest, GlideModulateAndPerspective)
     perspective->Release();
     window->Release();
 }
-
-struct VirtualTime
-{
-    VirtualTime() { Zo::StdC::ResetTimerCalibration(); }
-    ~VirtualTime() { Zo::StdC::ResetTimerCalibration(); }
-    Zo::Time::cManualClock mClock;
-    Zo::Time::cScopedClock mScope{mClock};
-    struct Recalibrate
-    {
-        Recalibrate() { Zo::StdC::ResetTimerCalibration(); }
-    } mRecalibrate;
-};
 
 // A hidden window w with three hidden children under the root, a cascade on w.
 class CascadeEffectTest : public ::testing::Test
