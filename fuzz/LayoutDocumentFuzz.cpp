@@ -4,6 +4,12 @@
 // window manager's tree for one frame of input, Update and Draw.
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/system/ClassFactoryRegistry.h"
+#include "ui/controls/framework/CascadeEffect.h"
+#include "ui/controls/framework/EffectBase.h"
+#include "ui/controls/framework/ImageCursorProvider.h"
+#include "ui/controls/framework/Layouts.h"
+#include "ui/controls/framework/Navigators.h"
+#include "ui/controls/framework/TransformEffects.h"
 #include "ui/controls/framework/WindowManager.h"
 #include "ui/controls/framework/XmlLayoutReader.h"
 #include "ui/controls/framework/testing/DrawFakes.h"
@@ -22,6 +28,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         auto* made = new Zo::ClassFactoryRegistry;
         Zo::SetClassFactoryRegistry(made);
         RegisterCoreClasses();
+        // The procedures (effects, layouts, navigators) and the cursor provider.
+        RegisterFadeEffect();
+        RegisterInflateEffect();
+        RegisterRotateEffect();
+        RegisterSimpleLayout();
+        RegisterProportionalLayout();
+        RegisterExplicitNavigator();
+        RegisterRelativeNavigator();
+        RegisterPerspectiveEffect();
+        RegisterCascadeEffect();
+        RegisterModulateEffect();
+        RegisterGlideEffect();
+        RegisterImageCursorProvider();
         Testing::RegisterTestClasses();
         return made;
     }();

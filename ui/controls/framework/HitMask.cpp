@@ -170,4 +170,10 @@ uint32_t HitMaskFactory::GetTypeIds(uint32_t* types, uint32_t capacity)
     return count;
 }
 
+bool HitMaskFactory::CanConvert(uint32_t storedType, uint32_t requestedType)
+{
+    return requestedType == kHitMaskResourceType &&
+           std::find(std::begin(kMaskFileTypes), std::end(kMaskFileTypes), storedType) != std::end(kMaskFileTypes);
+}
+
 } // namespace Zo::AxlWin

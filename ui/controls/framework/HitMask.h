@@ -84,6 +84,8 @@ public:
     bool WriteResource(IResourceObject*, IDatabaseRecord*, void*, uint32_t) override { return false; }
     // Writes at most capacity of the six image file types; returns 6.
     uint32_t GetTypeIds(uint32_t* types, uint32_t capacity) override;
+    // A picture of one of those types into a hit mask (0x019AEF76).
+    bool CanConvert(uint32_t storedType, uint32_t requestedType) override;
 
 private:
     tRefCount<true> mCount;

@@ -130,13 +130,17 @@ public:
     virtual bool HandleMessage(WinMessage& message) = 0;
 };
 
-// The layout view of a procedure (cast id 0xCF3DF10B): turns a wanted real area back into
-// the area that its layout of the window produces from it.
-class ILayoutView
+// The layout view of a procedure (cast id 0xCF3DF10B). Areas are left, top, right, bottom in
+// the parent's coordinates; the parent area is the parent's real area.
+class ILayout : public IClassObject
 {
 public:
-    virtual ~ILayoutView() = default;
-    virtual void RemoveLayout(const WinRect& parentRealArea, WinRect& rect) = 0;
+    virtual IWinProc* GetProcedure() = 0;
+    // Adjusts the area for a parent whose own area is parentArea.
+    virtual void ApplyLayout(const WinRect& parentArea, WinRect& area) = 0;
+    // The exact inverse of ApplyLayout: turns a wanted real area back into the area that
+    // produces it. True when it did.
+    virtual bool RemoveLayout(const WinRect& parentArea, WinRect& area) = 0;
 };
 
 } // namespace Zo::AxlWin

@@ -91,8 +91,10 @@ uint32_t MixColor(uint32_t a, uint32_t b, float t)
     {
         const float ca = float((a >> shift) & 0xFFu);
         const float cb = float((b >> shift) & 0xFFu);
-        const int32_t c = int32_t(std::trunc(ca + (cb - ca) * t));
-        out |= (uint32_t(c) & 0xFFu) << shift;
+        // Past the ends (a spring overshoots) a channel stays at 0 ... 255 instead of wrapping.
+        const float mixed = std::trunc(ca + (cb - ca) * t);
+        const uint32_t c = mixed >= 255.0f ? 255u : mixed > 0.0f ? uint32_t(mixed) : 0u;
+        out |= c << shift;
     }
     return out;
 }

@@ -25,11 +25,11 @@ bool WinHandlerBase::HandleMessage(WinMessage& m)
     case kMsgMouseWheel:
         return OnMouseWheel(m.GetFloat(0), m.GetFloat(1), m.GetUInt(2), m.GetInt(3));
     case kMsgFocusChanged:
-        return OnFocusChanged(m.GetUInt(0), m.Get<IWindow>(3));
+        return OnFocusChanged(m.GetUInt(0), WindowParam(m, 3));
     case kMsgPreferredSize:
         return GetPreferredSize(m.GetUInt(0), m.Get<float>(3));
     case kMsgCaptureChanged:
-        return OnCaptureChanged(m.GetUInt(0), m.Get<IWindow>(3));
+        return OnCaptureChanged(m.GetUInt(0), WindowParam(m, 3));
     case kMsgUpdate:
         return OnUpdate();
     case kMsgAttached:
@@ -56,9 +56,9 @@ bool WinHandlerBase::HandleMessage(WinMessage& m)
     case kMsgInput25:
         return OnInput25(m.GetUInt(0), m.GetUInt(1));
     case kMsgGainedFocus:
-        return OnGainedFocus(m.GetUInt(0), m.Get<IWindow>(3));
+        return OnGainedFocus(m.GetUInt(0), WindowParam(m, 3));
     case kMsgLostFocus:
-        return OnLostFocus(m.GetUInt(0), m.Get<IWindow>(3));
+        return OnLostFocus(m.GetUInt(0), WindowParam(m, 3));
     default:
         return Window::HandleMessage(m);
     }

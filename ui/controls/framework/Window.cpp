@@ -213,7 +213,7 @@ void Window::SetLayoutArea(const WinRect& wanted)
             IWinProc* procedure = it->mpProcedure;
             if (!procedure)
                 continue;
-            auto* layout = static_cast<ILayoutView*>(procedure->AsInterface(kIID_Layout));
+            auto* layout = static_cast<ILayout*>(procedure->AsInterface(kIID_Layout));
             if (!layout)
                 continue;
             procedure->AddRef();

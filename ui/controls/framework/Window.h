@@ -347,4 +347,11 @@ inline const Window* ToWindow(const IWindow* window)
     return static_cast<const Window*>(window);
 }
 
+// The window in a parameter slot of the manager's focus and capture messages: the slot holds
+// a Window pointer, whose IWindow view lies at another address.
+inline IWindow* WindowParam(const WinMessage& message, int index)
+{
+    return message.Get<Window>(index);
+}
+
 } // namespace Zo::AxlWin

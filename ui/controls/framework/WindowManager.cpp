@@ -1,5 +1,6 @@
 #include "ui/controls/framework/WindowManager.h"
 
+#include "ui/controls/framework/AnimationCurves.h"
 #include "ui/controls/framework/Drawables.h"
 #include "ui/controls/framework/Image.h"
 #include "ui/controls/framework/TextureResource.h"
@@ -58,8 +59,10 @@ bool RegisterCoreClasses()
 {
     const bool window = RegisterWinFactory(gWindowFactory);
     const bool image = RegisterImageClass();
+    const bool curve = RegisterAnimationCurve();
+    const bool path = RegisterAnimationPath2D();
     const bool drawables = RegisterDrawableClasses();
-    return window && image && drawables;
+    return window && image && curve && path && drawables;
 }
 
 WindowManager::WindowManager() = default;

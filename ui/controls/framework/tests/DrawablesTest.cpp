@@ -70,6 +70,10 @@ TEST(ShadowParamsTest, LevelsSetRadiiAndStrengths)
     EXPECT_EQ(p.mAlphaScale, 3.15f);
     // MixColor per channel: 0x10 + (0x90 - 0x10) * 0.5 = 0x50; 0xFF -> 0x00 at 0.25: 191.25.
     EXPECT_EQ(MixColor(0xFF10FF00u, 0x00900000u, 0.25f), 0xBF30BF00u);
+    // Past the ends each channel stops at 0 or 255: 0x80 + 0x7F x 1.5 = 318, 0x80 - 0x80 x 1.5 < 0.
+    EXPECT_EQ(MixColor(0x80808080u, 0xFFFFFFFFu, 1.5f), 0xFFFFFFFFu);
+    EXPECT_EQ(MixColor(0x80808080u, 0x00000000u, 1.5f), 0x00000000u);
+    EXPECT_EQ(MixColor(0x10203040u, 0xFFFFFFFFu, -0.5f), 0x00000000u);
 }
 
 TEST(ShadowParamsTest, QualityLevelsAdjustTheAuthoredShadow)

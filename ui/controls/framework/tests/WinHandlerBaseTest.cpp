@@ -33,7 +33,11 @@ public:
         mSource = source;
         return Log("Command", id);
     }
-    bool OnLostFocus(uint32_t index, IWindow*) override { return Log("LostFocus", index); }
+    bool OnLostFocus(uint32_t index, IWindow* window) override
+    {
+        mFocusWindow = window;
+        return Log("LostFocus", index);
+    }
 
     template <typename... Args>
     bool Log(const char* name, Args... args)
@@ -46,6 +50,7 @@ public:
 
     bool mAnswer = true;
     IWindow* mSource = nullptr;
+    IWindow* mFocusWindow = nullptr;
     std::vector<std::string> mLog;
 };
 
@@ -96,6 +101,18 @@ TEST(WinHandlerBaseTest, EachMessageReachesItsOperationWithItsParameters)
             EXPECT_TRUE(control->mLog.empty()) << message.mType;
     }
     EXPECT_EQ(control->mSource, static_cast<IWindow*>(control));
+    control->Release();
+}
+
+TEST(WinHandlerBaseTest, FocusMessagesHandOverTheWindowViewOfTheirWindow)
+{
+    // The manager's focus messages carry the Window pointer in p3.
+    auto* control = NewAllocated<cLoggingControl>("AxlWin/TestControl", nullptr);
+    control->AddRef();
+    WinMessage lost = MakeMessage(kMsgLostFocus, control);
+    lost.SetPointer(3, static_cast<Window*>(control));
+    control->HandleMessage(lost);
+    EXPECT_EQ(control->mFocusWindow, static_cast<IWindow*>(control));
     control->Release();
 }
 

@@ -277,7 +277,7 @@ TEST(WindowStateTest, AStateChangeNotifiesTheParentWithNewAndOld)
 }
 
 // A layout procedure whose RemoveLayout logs its call and moves the rect by its offset.
-class cLayoutProc final : public IWinProc, public ILayoutView
+class cLayoutProc final : public IWinProc, public ILayout
 {
 public:
     cLayoutProc(int32_t priority, float offset, std::vector<float>* log)
@@ -289,18 +289,21 @@ public:
     void* AsInterface(uint32_t id) override
     {
         if (id == kIID_Layout)
-            return static_cast<ILayoutView*>(this);
+            return static_cast<ILayout*>(this);
         return id == kIID_IWinProc ? static_cast<IWinProc*>(this) : nullptr;
     }
     int32_t GetPriority() override { return mPriority; }
     uint32_t GetEventMask() override { return kMaskLayout; }
     bool HandleMessage(WinMessage&) override { return false; }
-    void RemoveLayout(const WinRect& parent, WinRect& rect) override
+    IWinProc* GetProcedure() override { return this; }
+    void ApplyLayout(const WinRect&, WinRect&) override {}
+    bool RemoveLayout(const WinRect& parent, WinRect& rect) override
     {
         mpLog->push_back(mOffset);
         mpLog->push_back(parent.Width());
         rect.mLeft += mOffset;
         rect.mRight += mOffset;
+        return true;
     }
 
     int32_t mCount = 0;
