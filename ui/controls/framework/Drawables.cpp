@@ -79,6 +79,26 @@ bool SetImages(const ValueRef& object, const ValueRef& value, const PropertyDesc
     return SetCountedViews<Image>(object, value, descriptor, kIID_Image);
 }
 
+// Hit-mask properties name the hit-mask record, so that a key written for them reaches the
+// hit-mask key resolver.
+bool GetHitMasks(ValueRef& out, const ValueRef& object, const PropertyDescriptor& descriptor,
+                 ICoreAllocator* allocator)
+{
+    if (!GetPointers(out, object, descriptor, allocator))
+        return false;
+    out.mpType = &HitMaskTypeRecord();
+    return true;
+}
+
+bool LocateHitMasks(ValueRef& out, const ValueRef& object, const PropertyDescriptor& descriptor,
+                    LayoutDeserializer*)
+{
+    if (!object.mpAddress)
+        return false;
+    out = {&HitMaskTypeRecord(), static_cast<char*>(object.mpAddress) + descriptor.mOffset, descriptor.mCount};
+    return true;
+}
+
 bool SetHitMasks(const ValueRef& object, const ValueRef& value, const PropertyDescriptor& descriptor,
                  LayoutDeserializer*)
 {
@@ -174,7 +194,7 @@ cWinClassFactory gStdDrawableFactory(kCID_StdDrawable, "StdDrawable", &CreateStd
 } // namespace
 
 const PropertyAccessor kImagePropertyAccessor{&SetImages, &GetPointers, &LocatePointers};
-const PropertyAccessor kHitMaskPropertyAccessor{&SetHitMasks, &GetPointers, &LocatePointers};
+const PropertyAccessor kHitMaskPropertyAccessor{&SetHitMasks, &GetHitMasks, &LocateHitMasks};
 const PropertyAccessor kDrawablePropertyAccessor{&SetDrawables, &GetPointers, &LocatePointers};
 
 bool RegisterDrawableClasses()

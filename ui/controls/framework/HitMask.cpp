@@ -10,6 +10,7 @@
 #include "app/resources/IDatabase.h"
 #include "graphics/core/pixor/ImageReader.h"
 #include "graphics/core/pixor/PixorTypes.h"
+#include "ui/controls/framework/SerializationTypes.h"
 #include "ui/controls/framework/TextureResource.h"
 #include "ui/controls/framework/WinClassFactory.h"
 
@@ -35,6 +36,13 @@ HitMaskResource* AsHitMask(IClassObject* object)
 {
     return object ? static_cast<HitMaskResource*>(static_cast<IClassObject*>(object->AsInterface(kIID_HitMask)))
                   : nullptr;
+}
+
+const TypeRecord& HitMaskTypeRecord()
+{
+    static const TypeRecord record{kRecordClass, kIID_HitMask, sizeof(IClassObject*), nullptr, 0, nullptr, nullptr,
+                                   nullptr};
+    return record;
 }
 
 bool HitMaskResource::TestPixel(const int32_t point[2]) const

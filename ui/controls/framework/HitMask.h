@@ -17,6 +17,8 @@
 
 namespace Zo::AxlWin {
 
+struct TypeRecord;
+
 inline constexpr uint32_t kIID_HitMask = 0xF074E1C8u;
 inline constexpr uint32_t kHitMaskResourceType = 0x019AEF76u;
 
@@ -62,6 +64,10 @@ private:
 };
 
 HitMaskResource* AsHitMask(IClassObject* object);
+
+// The type record of hit-mask properties: a class record of the hit-mask view whose elements
+// are object slots. A property located through it is one the hit-mask key resolver fills.
+const TypeRecord& HitMaskTypeRecord();
 
 class HitMaskFactory final : public IResourceFactory
 {

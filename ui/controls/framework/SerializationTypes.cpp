@@ -82,8 +82,9 @@ bool TypesCompatible(uint16_t written, uint16_t declared)
         default: return code;
         }
     };
+    // A key type goes into an object property, or into a property declared with that type.
     if (written >= kTypeImage && written <= kTypeHitMask)
-        return declared == kTypeObject;
+        return declared == kTypeObject || declared == written;
     return pairOf(written) == pairOf(declared);
 }
 

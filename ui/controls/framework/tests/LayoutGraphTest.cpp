@@ -12,10 +12,14 @@
 #include "app/kernel/ResourceKeyText.h"
 #include "app/resources/DatabaseDirectoryFiles.h"
 #include "app/resources/ResourceManager.h"
+#include "graphics/core/pixor/CodecRegistry.h"
 #include "testing/paths/TestPaths.h"
 #include "ui/controls/framework/AnimationCurves.h"
 #include "ui/controls/framework/CascadeEffect.h"
+#include "ui/controls/framework/Drawables.h"
 #include "ui/controls/framework/EffectBase.h"
+#include "ui/controls/framework/HitMask.h"
+#include "ui/controls/framework/HitMaskKeyResolver.h"
 #include "ui/controls/framework/ImageCursorProvider.h"
 #include "ui/controls/framework/Layouts.h"
 #include "ui/controls/framework/Navigators.h"
@@ -25,6 +29,7 @@
 #include "ui/controls/framework/SerializationService.h"
 #include "ui/controls/framework/WindowManager.h"
 #include "ui/controls/framework/XmlLayoutReaderPlugin.h"
+#include "ui/controls/framework/tests/TestPictures.h"
 
 namespace Zo::AxlWin {
 namespace {
@@ -452,6 +457,62 @@ TEST_F(LayoutGraphTest, AChangeAfterTheWatcherIsGoneReachesNothing)
     Rewrite(Fixture("graph_effects.xml"));
     mManager.ProcessMessages();
     EXPECT_EQ(listener.mCalls, 0);
+}
+
+// The same folder also holds the 4 x 2 mask picture as record 0x70, made into masks by the
+// real hit-mask factory; the service has the hit-mask key resolver after the XML reader.
+class LayoutGraphHitMaskTest : public LayoutGraphTest
+{
+protected:
+    void SetUp() override
+    {
+        Pixor::RegisterBuiltInCodecs();
+        const std::vector<uint8_t> png = Testing::PictureBytes("mask4x2.png");
+        ASSERT_FALSE(png.empty());
+        mScratch.WriteFile("layouts/0x00000000!0x00000070.0x2F7D0004", std::string(png.begin(), png.end()));
+        LayoutGraphTest::SetUp();
+        mpFactory = new HitMaskFactory;
+        ASSERT_TRUE(mResources.RegisterFactory(true, mpFactory, 0));
+        mService.AddPlugin(HitMaskKeyResolver::Create());
+    }
+
+    void TearDown() override
+    {
+        LayoutGraphTest::TearDown();
+        mResources.RegisterFactory(false, mpFactory, 0);
+    }
+
+    HitMaskFactory* mpFactory = nullptr;
+};
+
+TEST_F(LayoutGraphHitMaskTest, AHitMaskKeyGivesTheDrawableTheMaskOfItsPicture)
+{
+    mScratch.WriteFile(kLayoutFile, Fixture("hitmask_window.xml"));
+    LayoutGraph graph;
+    graph.SetService(&mService, 0);
+    ASSERT_TRUE(graph.SetKeyAndLoad(kLayoutKey)) << (gReported.empty() ? 0 : gReported[0]);
+    EXPECT_TRUE(gReported.empty());
+    ASSERT_EQ(graph.GetObjects().size(), 1u);
+    auto* window = static_cast<IWindow*>(graph.GetObjects()[0]->AsInterface(kIID_IWindow));
+    ASSERT_NE(window, nullptr);
+    IDrawable* drawable = window->GetDrawable();
+    ASSERT_NE(drawable, nullptr);
+    auto* standard = static_cast<StdDrawable*>(drawable->AsInterface(kIID_IStdDrawable));
+    ASSERT_NE(standard, nullptr);
+    HitMaskResource* mask = standard->GetHitMask();
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(mask->GetSize()[0], 4);
+    EXPECT_EQ(mask->GetSize()[1], 2);
+    // The first transition Pillow found starts a solid run, the second ends it.
+    const std::vector<uint32_t> transitions = Testing::ReadTransitions("mask4x2");
+    ASSERT_GE(transitions.size(), 2u);
+    ASSERT_GT(transitions[0], 0u);
+    ASSERT_LT(transitions[0] + 1, transitions[1]);
+    EXPECT_TRUE(mask->TestPixel(int32_t(transitions[0] % 4), int32_t(transitions[0] / 4)));
+    EXPECT_FALSE(mask->TestPixel(int32_t(transitions[1] % 4), int32_t(transitions[1] / 4)));
+    EXPECT_FALSE(mask->TestPixel(int32_t((transitions[0] - 1) % 4), int32_t((transitions[0] - 1) / 4)));
+    // The load is over: the drawable holds the mask's only reference.
+    EXPECT_EQ(mask->RefCount(), 1);
 }
 
 } // namespace
