@@ -10,30 +10,6 @@ namespace {
 
 constexpr float kNoExit = 3.402823e38f;
 
-void WalkCross(const float (&a)[3], const float (&b)[3], float (&out)[3])
-{
-    const float x = a[1] * b[2] - a[2] * b[1];
-    const float y = a[2] * b[0] - a[0] * b[2];
-    const float z = a[0] * b[1] - a[1] * b[0];
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
-}
-
-float WalkDot(const float (&a)[3], const float (&b)[3])
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-void WalkNormalise(float (&v)[3])
-{
-    const float length = std::sqrt(WalkDot(v, v));
-    if (length > 0.0f) {
-        for (float& c : v)
-            c /= length;
-    }
-}
-
 bool WalkIsZero(const float (&v)[3])
 {
     return v[0] == 0.0f && v[1] == 0.0f && v[2] == 0.0f;
@@ -60,8 +36,8 @@ void TriangleNormal(const cSkinMesh& mesh, int32_t triangle, float (&normal)[3])
     WalkCorner(mesh, triangle * 3 + 2, p2);
     const float e1[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
     const float e2[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
-    WalkCross(e1, e2, normal);
-    const float scale = 1.0f / std::sqrt(WalkDot(normal, normal) + 1e-8f);
+    ParticleCross(e1, e2, normal);
+    const float scale = 1.0f / std::sqrt(ParticleDot(normal, normal) + 1e-8f);
     for (float& c : normal)
         c *= scale;
 }
@@ -74,14 +50,14 @@ void TangentFrame(const float (&n)[3], const float (&d)[3], float (&t)[3], float
         return;
     }
     float c[3];
-    WalkCross(n, d, c);
+    ParticleCross(n, d, c);
     if (!WalkIsZero(c)) {
         b[0] = c[0];
         b[1] = c[1];
         b[2] = c[2];
-        WalkNormalise(b);
-        WalkCross(b, n, t);
-        WalkNormalise(t);
+        ParticleNormalise(b);
+        ParticleCross(b, n, t);
+        ParticleNormalise(t);
         return;
     }
     float e[3] = {1.0f, 1.0f, 1.0f};
@@ -92,10 +68,10 @@ void TangentFrame(const float (&n)[3], const float (&d)[3], float (&t)[3], float
         e[1] = 0.0f;
     else
         e[2] = 0.0f;
-    WalkCross(n, e, t);
-    WalkNormalise(t);
-    WalkCross(n, t, b);
-    WalkNormalise(b);
+    ParticleCross(n, e, t);
+    ParticleNormalise(t);
+    ParticleCross(n, t, b);
+    ParticleNormalise(b);
 }
 
 ParticleStepExit SolveParticleStep(const float (&p0)[3], const float (&p1)[3], const float (&p2)[3], float u, float v,
@@ -104,7 +80,7 @@ ParticleStepExit SolveParticleStep(const float (&p0)[3], const float (&p1)[3], c
     ParticleStepExit out;
     const float e1[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
     const float e2[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
-    const double a = WalkDot(e1, e1), b = WalkDot(e1, e2), c = WalkDot(e2, e2);
+    const double a = ParticleDot(e1, e1), b = ParticleDot(e1, e2), c = ParticleDot(e2, e2);
     if (a <= 1e-8 || c <= 1e-8) {
         out.mDegenerate = true;
         return out;
@@ -116,7 +92,7 @@ ParticleStepExit SolveParticleStep(const float (&p0)[3], const float (&p1)[3], c
         out.mDegenerate = true;
         return out;
     }
-    const double se1 = WalkDot(s, e1), se2 = WalkDot(s, e2);
+    const double se1 = ParticleDot(s, e1), se2 = ParticleDot(s, e2);
     const float du = float((c * se1 - b * se2) / det);
     const float dv = float((a * se2 - b * se1) / det);
     const float dw = -du - dv;
