@@ -11,6 +11,11 @@
 #include "effects/core/EffectCollection.h"
 #include "effects/world/EffectsManager.h"
 #include "graphics/mesh/InputState.h"
+#include "app/kernel/JobManager.h"
+#include "Core/AxlKernel/time/ClockSource.h"
+
+#include <condition_variable>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -143,6 +148,104 @@ TEST_F(PaintParticleWalkTest, TheSliceStopsPastTheVertexLimit)
     Building().mVertices.resize(kParticleVertexLimit + 1);
     EXPECT_TRUE(mSystem_->RunParticleSlice(kLongSlice));
     Building().mVertices.clear();
+}
+
+// A virtual clock whose performance counter moves 0.2 ms on every reading (at the system
+// clock's frequency, which the stopwatches' units were set up from).
+class cSteppingClock final : public Zo::Time::IClockSource
+{
+public:
+    uint32_t TickCount() override { return mBase.TickCount(); }
+    uint64_t PerformanceCounter() override { return mCounter += mFrequency / 5000; }
+    uint64_t PerformanceFrequency() override { return mFrequency; }
+    uint64_t TimeStampCounter() override { return mBase.TimeStampCounter(); }
+    int64_t WallTimeMicroseconds() override { return mBase.WallTimeMicroseconds(); }
+    void Sleep(uint32_t milliseconds) override { mBase.Sleep(milliseconds); }
+
+private:
+    Zo::Time::cManualClock mBase;
+    uint64_t mFrequency = Zo::Time::SystemClock().PerformanceFrequency();
+    uint64_t mCounter = 1'000'000'000;
+};
+
+TEST_F(PaintParticleWalkTest, ASpentSliceKeepsItsPlaceAndTheNextRunGoesOnFromIt)
+{
+    SkinPaintParticleDescription* d = Description();
+    for (int i = 0; i < 16; ++i)
+        mSystem_->SpawnParticleAt(d, 0, 0.1f, 0.01f * float(i + 1), uint32_t(i));
+    std::vector<float> start;
+    for (const PaintParticle& p : mSystem_->Particles())
+        start.push_back(Place(p).x);
+    int32_t cursor = 0;
+    {
+        cSteppingClock clock;
+        Zo::Time::cScopedClock scoped(clock);
+        EXPECT_FALSE(mSystem_->RunParticleSlice(1000));
+        cursor = mSystem_->GetParticleCursor();
+    }
+    ASSERT_GT(cursor, 0);
+    ASSERT_LT(cursor, 16);
+    for (int32_t i = 0; i < 16; ++i)
+        EXPECT_NEAR(Place(mSystem_->Particles()[size_t(i)]).x, start[size_t(i)] + (i < cursor ? 0.02f : 0.0f), 1e-5f) << i;
+    {
+        Zo::Time::cManualClock still;
+        Zo::Time::cScopedClock scoped(still);
+        mSystem_->RunParticleSlice(1000);
+    }
+    EXPECT_EQ(mSystem_->GetParticleCursor(), 0);
+    for (int32_t i = 0; i < 16; ++i)
+        EXPECT_NEAR(Place(mSystem_->Particles()[size_t(i)]).x, start[size_t(i)] + 0.02f, 1e-5f) << "each once: " << i;
+}
+
+// The particle job of this test: held until released, then done.
+struct HeldWalk
+{
+    static bool Step(cJob*, void*)
+    {
+        std::unique_lock<std::mutex> hold(sLock);
+        sInside = true;
+        sChanged.notify_all();
+        sChanged.wait(hold, [] { return sRelease; });
+        return true;
+    }
+    static inline std::mutex sLock;
+    static inline std::condition_variable sChanged;
+    static inline bool sInside = false, sRelease = false;
+};
+
+TEST_F(PaintParticleWalkTest, SpawnsWaitWhileTheParticleJobRuns)
+{
+    cJobManager jobs;
+    ASSERT_TRUE(jobs.Init(1, nullptr));
+    IJobManager* previous = SetJobManager(&jobs);
+    HeldWalk::sInside = HeldWalk::sRelease = false;
+    mSystem_->SetParticleStep(&HeldWalk::Step);
+    SkinPaintParticleDescription* d = Description();
+    mSystem_->SpawnParticleAt(d, 0, 0.2f, 0.1f, 1);
+    mSystem_->Update(16); // the particle job starts and is held
+    {
+        std::unique_lock<std::mutex> hold(HeldWalk::sLock);
+        HeldWalk::sChanged.wait(hold, [] { return HeldWalk::sInside; });
+    }
+    ASSERT_TRUE(mSystem_->IsParticleJobRunning());
+    mSystem_->SpawnParticleAt(d, 0, 0.2f, 0.1f, 2);
+    EXPECT_EQ(mSystem_->GetPendingSpawnCount(), 1u);
+    EXPECT_TRUE(mSystem_->HasParticleWork());
+    {
+        std::lock_guard<std::mutex> hold(HeldWalk::sLock);
+        HeldWalk::sRelease = true;
+        HeldWalk::sChanged.notify_all();
+    }
+    mSystem_->WaitForJobs();
+    mSystem_->SetParticleStep(nullptr); // the next start hands the particles back as walked
+    mSystem_->Update(16);
+    EXPECT_EQ(mSystem_->GetPendingSpawnCount(), 0u);
+    ASSERT_EQ(mSystem_->Particles().size(), 2u);
+    EXPECT_EQ(mSystem_->Particles()[1].mSeed, 2u);
+    mSystem_->CancelRequest(mRequest);
+    mSystem_->Reset();
+    SetJobManager(previous);
+    jobs.Shutdown();
 }
 
 // Chains resolve through the effects manager's collections.
