@@ -4,7 +4,10 @@
 // stamps, its delay and life, and the description it chains into when it ends. Collections
 // store it as component type 38, version 1.
 
+#include "effects/ComponentRegistry.h"
 #include "effects/Description.h"
+#include "effects/IComponent.h"
+#include "graphics/core/maths/Transform.h"
 #include "skinner/paint/PaintVarProgram.h"
 
 #include <cstdint>
@@ -13,6 +16,7 @@
 namespace Skinner {
 
 inline constexpr uint32_t kParticleComponentType = 38;
+inline constexpr uint32_t kParticleVersion = 1;
 
 // Description flags.
 inline constexpr uint32_t kParticleBrushRandom = 0x1;
@@ -64,6 +68,41 @@ public:
     PaintVarProgram mProgram;
     uint8_t mDiffuseBlend = 0, mSpecularBlend = 0, mBumpBlend = 0;
     mutable int32_t mCollectionIndex = -1; // not stored; set before a spawn and by chaining
+};
+
+// Null when the bytes run short or name anything out of place (a brush count past the block,
+// a colour index from 3 to 127, a program outside its tables). collectionIndex reads as -1.
+Plexa::cDescription* ReadParticleDescription(Plexa::cStreamReader& in, uint32_t version);
+bool WriteParticleDescription(const Plexa::cDescription& description, Plexa::cStreamWriter& out);
+// The particle's entry of the component type table.
+Plexa::ComponentTypeRegistration ParticleComponentType();
+
+// One use of a particle description in a playing effect: spawns one particle at the skin point
+// closest to its place and runs until the paint system has no particle work left.
+class SkinPaintParticleEffect final : public Plexa::IComponent
+{
+public:
+    SkinPaintParticleEffect(SkinPaintParticleDescription* description, int32_t collectionIndex);
+
+    // Puts the place back to identity and allows a new spawn.
+    void Reset();
+    void Start(int32_t) override {}
+    void Stop(int32_t) override {}
+    bool IsActive() const override;
+    void Update(float dt, float strength, Plexa::FrameStatistics* statistics) override;
+    // The place becomes local followed by parent.
+    void SetTransforms(const Transform& local, const Transform& parent) override;
+
+    const Transform& GetPlacement() const { return mPlacement; }
+    bool HasSpawned() const { return mSpawned != 0; }
+
+private:
+    ~SkinPaintParticleEffect() override;
+
+    Transform mPlacement;
+    SkinPaintParticleDescription* mDescription;
+    int32_t mCollectionIndex;
+    uint8_t mSpawned = 0;
 };
 
 } // namespace Skinner
