@@ -122,6 +122,7 @@ Plexa::IComponent* CreateParticleInstance(Plexa::cDescription* description)
 Plexa::ComponentTypeRegistration ParticleComponentType()
 {
     Plexa::ComponentTypeRegistration entry;
+    entry.registerCommands = &RegisterParticleCommands;
     entry.createInstance = &CreateParticleInstance;
     entry.readDescription = &ReadParticleDescription;
     entry.writeDescription = &WriteParticleDescription;

@@ -74,6 +74,9 @@ public:
 // a colour index from 3 to 127, a program outside its tables). collectionIndex reads as -1.
 Plexa::cDescription* ReadParticleDescription(Plexa::cStreamReader& in, uint32_t version);
 bool WriteParticleDescription(const Plexa::cDescription& description, Plexa::cStreamWriter& out);
+// Adds "ovSkinPaintParticle" to the effect block (a use by name) and to the top level (a
+// definition block); the effect block's context is the description parser.
+void RegisterParticleCommands(LineScript::CommandBlock& effectBlock, LineScript::Parser& topLevel);
 // The particle's entry of the component type table.
 Plexa::ComponentTypeRegistration ParticleComponentType();
 

@@ -3,9 +3,13 @@
 // that spawns one particle from a playing effect.
 #include "skinner/paint/SkinPaintParticle.h"
 
+#include "skinner/paint/tests/PaintScriptFakes.h"
 #include "skinner/paint/tests/PaintSystemFixture.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
+#include "Core/AxlKernel/script/LineScriptError.h"
+#include "app/script/linescript/CommandBlock.h"
+#include "app/script/linescript/Parser.h"
 #include "app/kernel/assets/RandomHelpers.h"
 #include "effects/EffectStream.h"
 
@@ -172,4 +176,130 @@ TEST(ParticleComponent, WithoutASkinPointItStillCountsAsSpawned)
     EXPECT_TRUE(component->IsActive());
     component->Release();
     d->Release();
+}
+
+// The script block through the recording description parser. Brush ids are FNV-1 of the
+// lower-cased names (worked out with a Python loop: "a" 0x050C5D7E, "b" 0x050C5D7D, "c"
+// 0x050C5D7C).
+namespace LineScript {
+Parser* CreateParser();
+}
+
+namespace {
+
+class ParticleScriptTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mParser = LineScript::CreateParser();
+        mParser->AddRef();
+        mParser->RegisterCommands();
+        mEffectBlock = new LineScript::CommandBlock();
+        mEffectBlock->AddRef();
+        mEffectBlock->SetParser(mParser, &mDescriptions);
+        ParticleComponentType().registerCommands(*mEffectBlock, *mParser);
+    }
+    void TearDown() override
+    {
+        mParser->EndParse(true);
+        mEffectBlock->Release();
+        mParser->Release();
+    }
+    // The particle "p" made of the lines.
+    SkinPaintParticleDescription* Particle(std::initializer_list<const char*> lines)
+    {
+        mParser->ParseLine("ovSkinPaintParticle p");
+        for (const char* line : lines)
+            mParser->ParseLine(line);
+        mParser->ParseLine("end");
+        SkinPaintParticleDescription* d = mDescriptions.Named("p");
+        EXPECT_NE(d, nullptr);
+        return d;
+    }
+    tFakeDescriptionParser<SkinPaintParticleDescription> mDescriptions;
+    LineScript::Parser* mParser = nullptr;
+    LineScript::CommandBlock* mEffectBlock = nullptr;
+};
+
+} // namespace
+
+TEST_F(ParticleScriptTest, BrushesTimesDirectionsAndInheritance)
+{
+    SkinPaintParticleDescription* d =
+        Particle({"brush a b", "brush c", "delay 2 -vary 0.5", "life 3", "attract 0,0,2 0.5 -bone", "align 0,3,4",
+                  "initDir alongspine", "inherit size diffuseColor", "chain later"});
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->mBrushIds, (std::vector<uint32_t>{0x050C5D7E, 0x050C5D7D, 0x050C5D7C}));
+    EXPECT_FLOAT_EQ(d->mDelayMin, 1.0f);
+    EXPECT_FLOAT_EQ(d->mDelayMax, 3.0f);
+    EXPECT_FLOAT_EQ(d->mLifeMin, 3.0f);
+    EXPECT_FLOAT_EQ(d->mLifeMax, 3.0f);
+    EXPECT_EQ(d->mAttractMode, kDirectionBone);
+    EXPECT_FLOAT_EQ(d->mAttractVector[2], 1.0f);
+    EXPECT_FLOAT_EQ(d->mAttractStrength, 0.5f);
+    EXPECT_EQ(d->mAlignMode, kDirectionVector);
+    EXPECT_FLOAT_EQ(d->mAlignVector[1], 0.6f);
+    EXPECT_FLOAT_EQ(d->mAlignVector[2], 0.8f);
+    EXPECT_EQ(d->mInitDirMode, kDirectionAlongSpine);
+    EXPECT_FLOAT_EQ(d->mInitDirVector[1], 1.0f);
+    EXPECT_EQ(d->mInheritMask, 0x381u);
+    EXPECT_EQ(d->mChainIndex, -1) << "not defined yet";
+    EXPECT_EQ(mDescriptions.mRegisteredTypes, std::vector<uint32_t>{kParticleComponentType});
+}
+
+TEST_F(ParticleScriptTest, RangesModesFlagsAndChains)
+{
+    struct Case
+    {
+        const char* line;
+        float delayMin, delayMax;
+        uint8_t align;
+        uint32_t flags;
+    };
+    const Case cases[] = {
+        {"delay 1 4", 1, 4, 0, 0},
+        {"align dir", 0, 0, kDirectionMove, 0},
+        {"align move -reverse", 0, 0, kDirectionMove, kParticleAlignReverse},
+        {"restrict 1,0,0", 0, 0, 0, kParticleRestrict},
+        {"brush x y -random", 0, 0, 0, kParticleBrushRandom},
+        {"curve 1 2 3 -random", 0, 0, 0, kParticleCurveRandom},
+        {"diffuseColor color2 -identity", 0, 0, 0, kParticleColorIdentity},
+    };
+    for (const Case& c : cases) {
+        mDescriptions.mNamed.clear();
+        mDescriptions.mOrder.clear();
+        SkinPaintParticleDescription* d = Particle({c.line});
+        ASSERT_NE(d, nullptr) << c.line;
+        EXPECT_FLOAT_EQ(d->mDelayMin, c.delayMin) << c.line;
+        EXPECT_FLOAT_EQ(d->mDelayMax, c.delayMax) << c.line;
+        EXPECT_EQ(d->mAlignMode, c.align) << c.line;
+        EXPECT_EQ(d->mFlags, c.flags) << c.line;
+        d->Release();
+    }
+    // A chain names a particle defined before: its place among them.
+    mDescriptions.mNamed.clear();
+    mDescriptions.mOrder.clear();
+    mParser->ParseLine("ovSkinPaintParticle first");
+    mParser->ParseLine("end");
+    SkinPaintParticleDescription* d = Particle({"chain first"});
+    EXPECT_EQ(d->mChainIndex, 0);
+}
+
+TEST_F(ParticleScriptTest, TheAttractStrengthIsCheckedAndEffectsUseParticlesByName)
+{
+    mParser->ParseLine("ovSkinPaintParticle p");
+    try {
+        mParser->ParseLine("attract aroundbone 1.5");
+        ADD_FAILURE() << "no range error";
+    } catch (const Zo::LineScript::cError& error) {
+        const std::string message = error.GetMessage();
+        EXPECT_EQ(message.rfind("argument out of range: expecting [0..1], got 1.5", 0), 0u) << message;
+    }
+    mParser->EndParse(true);
+    EXPECT_EQ(mDescriptions.Named("p"), nullptr);
+    mParser->PushBlock(mEffectBlock);
+    mParser->ParseLine("ovSkinPaintParticle strokes");
+    ASSERT_EQ(mDescriptions.mUses.size(), 1u);
+    EXPECT_EQ(mDescriptions.mUses[0], std::make_pair(std::string("strokes"), kParticleComponentType));
 }
