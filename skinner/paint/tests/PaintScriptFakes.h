@@ -19,6 +19,8 @@ public:
     {
         for (auto& [name, d] : mNamed)
             d->Release();
+        for (auto& [type, d] : mInline)
+            d->Release();
     }
     // The name's place among the names registered so far, or -1.
     int32_t FindNamedDescriptionIndex(const char* name, uint32_t) override
@@ -50,7 +52,11 @@ public:
     {
         mUses.push_back({name, type});
     }
-    void AddInlineComponent(LineScript::Line&, uint32_t, Plexa::cDescription*, bool) override {}
+    void AddInlineComponent(LineScript::Line&, uint32_t type, Plexa::cDescription* description, bool) override
+    {
+        description->AddRef();
+        mInline.push_back({type, description});
+    }
     float ParseFloat(const char*) override { return 0; }
     int32_t ParseInt(const char*) override { return 0; }
     bool ParseBool(const char*) override { return false; }
@@ -64,6 +70,7 @@ public:
 
     std::map<std::string, Plexa::cDescription*> mNamed;
     std::vector<std::string> mOrder;
+    std::vector<std::pair<uint32_t, Plexa::cDescription*>> mInline;
     std::vector<uint32_t> mRegisteredTypes, mFindTypes;
     std::vector<std::pair<std::string, uint32_t>> mUses;
 };
