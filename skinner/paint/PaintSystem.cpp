@@ -99,12 +99,14 @@ void PaintRequest::SetTexture(int32_t output, cTexture* texture)
 
 // PaintSystem ---------------------------------------------------------------------------------
 
-PaintSystem::PaintSystem() = default;
+PaintSystem::PaintSystem() : mParticleStep(&PaintSystem::ParticleStep) {}
 
 PaintSystem::~PaintSystem()
 {
     StopJob(mGatherJob);
     StopJob(mParticleJob);
+    mParticles.clear(); // their inherit nodes go back to the pool before it goes
+    DropPendingSpawns();
     if (mWorkMesh)
         mWorkMesh->Release();
     if (cTexture* ao = mAOTexture.exchange(nullptr))
@@ -201,6 +203,8 @@ void PaintSystem::Shutdown()
         if (mServices.mEffects)
             mServices.mEffects->RemoveWorld(kPaintEffectWorldId);
     }
+    mParticles.clear();
+    DropPendingSpawns();
     mNodePool.FreeAllMemory();
     std::vector<PaintRegionJoint>().swap(PaintRegionTable());
     if (Zo::Messaging::MessageServer* server = GetMessageManager()) {
@@ -351,7 +355,7 @@ void PaintSystem::UpdateStep(int32_t milliseconds)
     cPaintStampMesh& building = mPainter->GetBuildingMesh();
     if (!building.mBatches.empty())
         mStampsPending = 1;
-    const bool finalPass = mEffectRunning && particlesIdle && mParticles.empty() && building.mStamps.empty() &&
+    const bool finalPass = mEffectRunning && particlesIdle && mParticles.empty() && mPendingSpawns.empty() && building.mStamps.empty() &&
                            !mCurrentEffect && mQueueCursor >= mQueue.size() && !IsGatherRunning();
     if (finalPass)
         mStampsPending = 1;
@@ -377,6 +381,7 @@ void PaintSystem::UpdateStep(int32_t milliseconds)
     }
 
     if (!mStampsPending && !IsParticleJobRunning()) {
+        JoinPendingSpawns();
         if (size_t(mParticleCursor) < mParticles.size() || !building.mStamps.empty()) {
             StartParticleJob();
         } else if (!mCurrentEffect && !IsGatherRunning()) {
@@ -463,6 +468,7 @@ void PaintSystem::Reset()
     mQueue.clear();
     mQueueCursor = 0;
     mParticles.clear();
+    DropPendingSpawns();
     mParticleCursor = mParticleCounter = 0;
     ResetNodePool();
     if (mPainter) {

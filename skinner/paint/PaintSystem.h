@@ -109,17 +109,48 @@ struct PaintSystemServices
     IPartMeshSource* mPartMeshes = nullptr;
 };
 
-// One particle of the particle walk; its fields come with the walk.
-struct PaintParticle
-{
-    int32_t mTriangle = -1;
-};
+class SkinPaintParticleDescription;
 
-// The items of the particle node pool: the variables a chained particle inherits.
+inline constexpr float kParticleStepLength = 0.02f;    // model units per step
+inline constexpr float kParticleStepsPerSecond = 50.0f; // for delays and lives
+inline constexpr size_t kParticleVertexLimit = 150000;  // building paint vertices that stop the job
+
+// The items of the particle node pool: the paint variables a chained particle inherits, shared
+// by the copies of the particle; the last release gives the node back to its pool.
 struct PaintInheritNode
 {
     float mVariables[19];
-    uint32_t mMask;
+    int32_t mRefCount;
+    Zo::StdC::GrowablePool* mPool;
+};
+
+// One particle of the particle walk: a place on a paint-mesh triangle (barycentric weights u, v
+// of corners 1 and 2), a unit direction in the triangle's plane and its stamping and life
+// counters. Copies share the description and the inherit node (each holds a reference).
+struct PaintParticle
+{
+    PaintParticle() = default;
+    PaintParticle(const PaintParticle& other);
+    PaintParticle& operator=(const PaintParticle& other);
+    ~PaintParticle();
+
+    void SetDescription(SkinPaintParticleDescription* description);
+    // Takes a reference to the node (null drops the one held).
+    void SetInherited(PaintInheritNode* node);
+
+    int32_t mTriangle = -1;
+    float mU = 0.0f, mV = 0.0f;
+    float mDirection[3] = {0, 0, 0};
+    float mSpacingLeft = 0.0f;
+    int32_t mStampCount = 0;
+    int32_t mStepCounter = 0; // negative while the particle waits for its delay
+    int32_t mLife = 1;
+    uint32_t mSeed = 0;
+    SkinPaintParticleDescription* mDescription = nullptr;
+    int32_t mState = 0; // non-zero stops it; 2 or more also forbids chaining
+    PaintInheritNode* mInherited = nullptr;
+    int32_t mChainLinks = 0;      // chain links followed since the spawn
+    float mLastVariables[19] = {}; // the paint variables of its last stamp
 };
 
 class PaintSystem final : public Zo::Messaging::IHandler, public Zo::RefCounted, public IPaintContext
@@ -186,11 +217,34 @@ public:
     bool IsAORequested() const { return mAORequested != 0; }
     size_t GetQueueCursor() const { return mQueueCursor; }
     size_t GetQueueSize() const { return mQueue.size(); }
-    const PaintInheritNode* AllocateInheritNodeForTest() { return static_cast<PaintInheritNode*>(mNodePool.Allocate()); }
+    // A node of the particle node pool with no reference yet, or null.
+    PaintInheritNode* AllocateInheritNode();
 
-    // The particle walk's step, run by the particle job with the paint system as its data
-    // (until one is set, the particles are handed back as walked).
+    // The particle job's step (ParticleStep unless a test sets another; with none, the
+    // particles are handed back as walked).
     void SetParticleStep(bool (*step)(cJob* job, void* system)) { mParticleStep = step; }
+
+    // Particle spawns from the effects (main thread). While the particle job runs they wait and
+    // join the particles when it is idle.
+    void SpawnParticleAt(SkinPaintParticleDescription* description, int32_t triangle, float u, float v, uint32_t seed);
+    // At the paint mesh's closest point; nothing without one. False when nothing was spawned.
+    bool SpawnParticleNear(const float (&point)[3], SkinPaintParticleDescription* description, uint32_t seed);
+    // Particles remain or wait, or the building stamp mesh has queued stamps.
+    bool HasParticleWork() const;
+    void InitParticle(PaintParticle& particle, SkinPaintParticleDescription* description, int32_t triangle, float u,
+                      float v, uint32_t seed);
+    // One stamp of the particle; its paint variables are left in variables.
+    void StampParticle(PaintParticle& particle, float (&variables)[19]);
+    // The unit direction of a direction mode at the particle's place.
+    void ResolveParticleDirection(uint8_t mode, const float (&vector)[3], int32_t triangle, float u, float v,
+                                  const SkinPaintParticleDescription& description, float (&out)[3]) const;
+    // The particle job's step: queued stamps are built, then the particles walk, in a 1 ms
+    // slice; true when done.
+    static bool ParticleStep(cJob* job, void* system);
+    // One slice until the deadline (microseconds from now); true when done.
+    bool RunParticleSlice(uint32_t microseconds);
+    int32_t GetParticleCursor() const { return mParticleCursor; }
+    size_t GetPendingSpawnCount() const { return mPendingSpawns.size(); }
     // Blocks until the gather and particle jobs have ended.
     void WaitForJobs();
 
@@ -200,6 +254,22 @@ public:
     void FinishGather();
 
 private:
+    struct PendingSpawn
+    {
+        SkinPaintParticleDescription* mDescription; // holds a reference
+        int32_t mTriangle;
+        float mU, mV;
+        uint32_t mSeed;
+    };
+    // Moves the waiting spawns into the particles (only while the particle job is idle).
+    void JoinPendingSpawns();
+    void DropPendingSpawns();
+    // Walks one particle; true when it reached its end step.
+    bool WalkParticle(PaintParticle& particle);
+    // The end step's chaining; false when the particle is to be removed.
+    bool ChainParticle(PaintParticle& particle);
+    void PartFrame(uint32_t word, bool torso, float (&rotation)[9], float (&centre)[3]) const;
+
     struct QueueEntry
     {
         uint32_t mEffectId;
@@ -227,6 +297,7 @@ private:
     float mBoxMin[3] = {3.402823e38f, 3.402823e38f, 3.402823e38f};
     float mBoxMax[3] = {-3.402823e38f, -3.402823e38f, -3.402823e38f};
     std::vector<PaintParticle> mParticles;
+    std::vector<PendingSpawn> mPendingSpawns;
     int32_t mParticleCursor = 0;
     uint32_t mParticleState = 1234;
     uint32_t mSavedSeed = 1234;

@@ -171,8 +171,12 @@ void SkinPaintFloodEffect::Update(float, float, Plexa::FrameStatistics*)
 {
     if (!mRunning)
         return;
-    mRunning = false;
     PaintSystem* system = GetPaintSystem();
+    // The particle job writes the building stamp list and draws from the particle generator:
+    // the flood waits for a frame in which the job is idle.
+    if (system && system->IsParticleJobRunning())
+        return;
+    mRunning = false;
     if (!system || !mDescription || !system->GetPainter() || !system->GetSkinMesh())
         return;
     cSkinMesh& mesh = *system->GetSkinMesh();

@@ -61,7 +61,8 @@ public:
     void Start(int32_t) override { mRunning = true; }
     void Stop(int32_t) override { mRunning = false; }
     bool IsActive() const override { return mRunning; }
-    // Paints once per start, into the published paint system's building stamp mesh.
+    // Paints once per start, into the published paint system's building stamp mesh, in the
+    // first update in which its particle job is idle.
     void Update(float dt, float strength, Plexa::FrameStatistics* statistics) override;
 
 private:

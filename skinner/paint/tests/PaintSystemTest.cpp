@@ -317,6 +317,52 @@ TEST_F(PaintSystemTest, StampListsChangeHandsOnlyWhileTheParticleJobIsIdle)
     jobs.Shutdown();
 }
 
+TEST_F(PaintSystemTest, AFloodWaitsWhileTheParticleJobWritesTheBuildingList)
+{
+    cJobManager jobs;
+    ASSERT_TRUE(jobs.Init(1, nullptr));
+    IJobManager* previous = SetJobManager(&jobs);
+    HeldParticleStep::sInside = HeldParticleStep::sRelease = false;
+    mSystem_->SetParticleStep(&HeldParticleStep::Step);
+    PaintRequest* r = MakeRequest({{0xA, 1}});
+    ASSERT_TRUE(mSystem_->StartRequest(r));
+    SetPaintSystem(mSystem_);
+    mSystem_->WaitForJobs(); // the gather
+    mSystem_->Update(16);
+    mSystem_->Particles().push_back(PaintParticle{});
+    mSystem_->Update(16); // the particle job starts and is held
+    {
+        std::unique_lock<std::mutex> hold(HeldParticleStep::sLock);
+        HeldParticleStep::sChanged.wait(hold, [] { return HeldParticleStep::sInside; });
+    }
+    auto* flood = new SkinPaintFloodDescription();
+    flood->AddRef();
+    Plexa::IComponent* effect = FloodComponentType().createInstance(flood);
+    ASSERT_NE(effect, nullptr);
+    cPaintStampMesh& building = mSystem_->GetPainter()->GetBuildingMesh();
+    const size_t before = building.mVertices.size();
+    effect->Start(0);
+    effect->Update(0.25f, 0.25f, nullptr);
+    EXPECT_EQ(building.mVertices.size(), before) << "nothing written beside the job";
+    EXPECT_TRUE(effect->IsActive()) << "the flood is still to paint";
+    {
+        std::lock_guard<std::mutex> hold(HeldParticleStep::sLock);
+        HeldParticleStep::sRelease = true;
+        HeldParticleStep::sChanged.notify_all();
+    }
+    mSystem_->WaitForJobs();
+    effect->Update(0.25f, 0.25f, nullptr);
+    EXPECT_EQ(building.mVertices.size(), before + 24u) << "painted once the job is idle";
+    EXPECT_FALSE(effect->IsActive());
+    effect->Release();
+    flood->Release();
+    mSystem_->CancelRequest(r);
+    mSystem_->Shutdown();
+    SetPaintSystem(nullptr);
+    SetJobManager(previous);
+    jobs.Shutdown();
+}
+
 TEST_F(PaintSystemTest, TheRestartNoticeDuringTheGatherLetsItFinish)
 {
     cJobManager jobs;

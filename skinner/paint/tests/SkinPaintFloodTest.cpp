@@ -13,6 +13,7 @@
 #include "graphics/mesh/InputState.h"
 #include "skinner/paint/PaintStampMesh.h"
 #include "skinner/paint/tests/PaintMeshes.h"
+#include "skinner/paint/tests/PaintScriptFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -28,53 +29,7 @@ Parser* CreateParser();
 
 namespace {
 
-// Named descriptions kept by name, component uses recorded.
-class cFakeDescriptionParser final : public Plexa::IDescriptionParser
-{
-public:
-    ~cFakeDescriptionParser()
-    {
-        for (auto& [name, d] : mNamed)
-            d->Release();
-    }
-    int32_t FindNamedDescriptionIndex(const char* name, uint32_t) override { return mNamed.count(name) ? 0 : -1; }
-    Plexa::cDescription* FindNamedDescription(const char* const* arguments, int32_t count, uint32_t type) override
-    {
-        mFindTypes.push_back(type);
-        if (count <= 2)
-            return nullptr;
-        auto it = mNamed.find(arguments[2]);
-        return it == mNamed.end() ? nullptr : it->second;
-    }
-    void RegisterNamedDescription(const char* name, uint32_t type, Plexa::cDescription* description) override
-    {
-        mRegisteredTypes.push_back(type);
-        if (mNamed.count(name))
-            return;
-        description->AddRef();
-        mNamed[name] = description;
-    }
-    uint64_t FindResourceId(uint32_t, const char*) override { return ~0ull; }
-    void AddNamedComponent(LineScript::Line&, const char* name, uint32_t type, bool) override
-    {
-        mUses.push_back({name, type});
-    }
-    void AddInlineComponent(LineScript::Line&, uint32_t, Plexa::cDescription*, bool) override {}
-    float ParseFloat(const char*) override { return 0; }
-    int32_t ParseInt(const char*) override { return 0; }
-    bool ParseBool(const char*) override { return false; }
-    void ParseVector3(float out[3], const char*) override { out[0] = out[1] = out[2] = 0; }
-
-    SkinPaintFloodDescription* Named(const char* name)
-    {
-        auto it = mNamed.find(name);
-        return it == mNamed.end() ? nullptr : static_cast<SkinPaintFloodDescription*>(it->second);
-    }
-
-    std::map<std::string, Plexa::cDescription*> mNamed;
-    std::vector<uint32_t> mRegisteredTypes, mFindTypes;
-    std::vector<std::pair<std::string, uint32_t>> mUses;
-};
+using cFakeDescriptionParser = tFakeDescriptionParser<SkinPaintFloodDescription>;
 
 class FloodScriptTest : public ::testing::Test
 {

@@ -1,0 +1,75 @@
+#include "skinner/paint/SkinPaintDistribute.h"
+
+#include "effects/EffectStream.h"
+
+namespace Skinner {
+
+Plexa::cDescription* ReadDistributeDescription(Plexa::cStreamReader& in, uint32_t version)
+{
+    if (version < 1 || version > 2)
+        return nullptr;
+    auto* d = new SkinPaintDistributeDescription();
+    d->AddRef();
+    in.Text(d->mEffectName);
+    d->mParticleIndex = in.I32();
+    d->mSpacing = in.Float();
+    d->mLimit = in.I32();
+    d->mRegionFlags = in.U32();
+    d->mBackCos = in.Float();
+    d->mBellyCos = in.Float();
+    float range[2];
+    in.Raw(range, 2);
+    d->mBodyRangeMin = range[0], d->mBodyRangeMax = range[1];
+    d->mInverse = in.U8() != 0;
+    d->mCenterOnly = in.U8() != 0;
+    d->mCover = in.U8() != 0;
+    d->mOrdered = in.U8() != 0;
+    bool ok = true;
+    if (version >= 2) {
+        const int32_t count = in.I32();
+        ok = in.Ok() && count >= 0 && in.Fits(uint64_t(count), 8);
+        if (ok) {
+            d->mSelection.resize(size_t(count));
+            for (auto& [index, probability] : d->mSelection) {
+                index = in.I32();
+                probability = in.Float();
+            }
+        }
+        d->mSelectAll = in.U8();
+    }
+    if (!ok || !in.Ok()) {
+        in.Fail();
+        d->Release();
+        return nullptr;
+    }
+    return d;
+}
+
+bool WriteDistributeDescription(const Plexa::cDescription& description, Plexa::cStreamWriter& out)
+{
+    const auto* d = dynamic_cast<const SkinPaintDistributeDescription*>(&description);
+    if (!d)
+        return false;
+    out.Text(d->mEffectName);
+    out.U32(uint32_t(d->mParticleIndex));
+    out.Float(d->mSpacing);
+    out.U32(uint32_t(d->mLimit));
+    out.U32(d->mRegionFlags);
+    out.Float(d->mBackCos);
+    out.Float(d->mBellyCos);
+    const float range[2] = {d->mBodyRangeMin, d->mBodyRangeMax};
+    out.Raw(range, 2);
+    out.U8(d->mInverse ? 1 : 0);
+    out.U8(d->mCenterOnly ? 1 : 0);
+    out.U8(d->mCover ? 1 : 0);
+    out.U8(d->mOrdered ? 1 : 0);
+    out.U32(uint32_t(d->mSelection.size()));
+    for (const auto& [index, probability] : d->mSelection) {
+        out.U32(uint32_t(index));
+        out.Float(probability);
+    }
+    out.U8(d->mSelectAll);
+    return out.Ok();
+}
+
+} // namespace Skinner
