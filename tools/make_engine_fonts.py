@@ -3,7 +3,7 @@
 folder named on the command line (run with the system Python, which has fontTools).
 
 Faces: one per character-map format (0, 2, 4, 6, and the engine's own format 9999 written byte
-by byte), a two-face 'ttcf' collection, both forms of 'kern' (16-bit and 32-bit versioned), a
+by byte), two-face 'ttcf' collections (one with DejaVu Sans as its second face), both forms of 'kern' (16-bit and 32-bit versioned), a
 face with the engine's 'sloc' glyph locations, composite glyphs, an 'fvar' face, and 8-bit and
 16-bit 'name' strings. Beside each face, <face>.values holds what fontTools reads from it, one
 record a line ("key value value ..."); the Debian faces of fonts-dejavu-core and
@@ -357,6 +357,11 @@ def main():
     dejavu = Path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
     if dejavu.exists():
         (out / "DejaVuSans.layout").write_text(layout_values(dejavu))
+        # DejaVu Sans (with its 'arab' GSUB) as the second face of a collection, behind a face
+        # without layout tables.
+        collection = TTCollection()
+        collection.fonts = [TTFont(str(out / "cmap4.ttf")), TTFont(str(dejavu))]
+        collection.save(str(out / "dejavu-second.ttc"))
 
 
 if __name__ == "__main__":

@@ -525,7 +525,7 @@ void OpenTypeLayout::ArenaFree(void* block, void* context)
     static_cast<OpenTypeLayout*>(context)->mAllocator->Free(block, 0);
 }
 
-bool OpenTypeLayout::Load(Zo::IO::IStream* s)
+bool OpenTypeLayout::Load(Zo::IO::IStream* s, int32_t faceIndex)
 {
     if (mLoaded || !s)
         return false;
@@ -537,7 +537,19 @@ bool OpenTypeLayout::Load(Zo::IO::IStream* s)
     uint8_t header[12];
     if (!s->SetPosition(0) || !Zo::IO::ReadBytes(s, header, 12))
         return false;
-    const uint32_t version = uint32_t(header[0]) << 24 | uint32_t(header[1]) << 16 | uint32_t(header[2]) << 8 | header[3];
+    uint32_t version = uint32_t(header[0]) << 24 | uint32_t(header[1]) << 16 | uint32_t(header[2]) << 8 | header[3];
+    if (version == 0x74746366u /* ttcf */) {
+        // The collection header: tag, version, face count, then each face's directory offset.
+        const uint32_t count = uint32_t(header[8]) << 24 | uint32_t(header[9]) << 16 | uint32_t(header[10]) << 8 | header[11];
+        const uint64_t slot = 12 + 4 * uint64_t(uint32_t(faceIndex));
+        uint32_t directory = 0;
+        if (faceIndex < 0 || uint32_t(faceIndex) >= count || slot > uint64_t(INT32_MAX) ||
+            !s->SetPosition(int32_t(slot)) ||
+            !Zo::IO::ReadUint32(s, directory, Zo::IO::kEndianBig) || directory > uint32_t(INT32_MAX) ||
+            !s->SetPosition(int32_t(directory)) || !Zo::IO::ReadBytes(s, header, 12))
+            return false;
+        version = uint32_t(header[0]) << 24 | uint32_t(header[1]) << 16 | uint32_t(header[2]) << 8 | header[3];
+    }
     if (version != 0x00010000u)
         return false;
     const uint16_t numTables = uint16_t(header[4] << 8 | header[5]);

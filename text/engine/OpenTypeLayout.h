@@ -234,9 +234,11 @@ public:
     OpenTypeLayout& operator=(const OpenTypeLayout&) = delete;
 
     void SetAllocator(Zo::ICoreAllocator* allocator);
-    // Reads the tables of the sfnt on s (kept with a reference until Release). False for a
-    // second load and for a stream that is not a TrueType-flavoured sfnt.
-    bool Load(Zo::IO::IStream* s);
+    // Reads the tables of the sfnt on s (kept with a reference until Release); in a 'ttcf'
+    // collection, those of face faceIndex (ignored for a single face). False for a second load,
+    // for a face index past the collection's count and for a face that is not a
+    // TrueType-flavoured sfnt.
+    bool Load(Zo::IO::IStream* s, int32_t faceIndex = 0);
     // Gives back the stream and every record; the tables read as empty again.
     void Release();
 

@@ -228,7 +228,7 @@ bool OutlineFont::OpenFace(Zo::IO::IStream* stream, const uint8_t* data, uint32_
                 mSource = stream;
                 if (mLayoutTablesOption) {
                     mLayout.SetAllocator(mAllocator);
-                    mLayout.Load(stream);
+                    mLayout.Load(stream, faceIndex);
                 }
             }
         }

@@ -13,12 +13,14 @@
 #include "support/LayoutTestFonts.h"
 #include "text/TextEngineService.h"
 #include "text/engine/OpenTypeLayout.h"
+#include "text/engine/tests/support/EngineTestSupport.h"
 #include "text/fonts/FontServer.h"
 #include "text/layout/Typesetter.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -191,6 +193,36 @@ TEST_F(OutlineShapingReferencesTest, TheServersOutlineFontReadsItsLayoutTables)
     EXPECT_TRUE(tables->IsLoaded());
     EXPECT_TRUE(tables->SupportsScript("arab", nullptr));
     font->Release();
+}
+
+TEST(OutlineShapingReferences, ACollectionFaceReadsItsOwnLayoutTables)
+{
+    // The engine's fixture collection: a face without layout tables, then DejaVu Sans.
+    const std::string path = ZoTextEngineTest::FixturePath("dejavu-second.ttc");
+    if (!std::ifstream(path))
+        GTEST_SKIP() << "fonts-dejavu-core not installed";
+    TextEngineService engine;
+    IFontServer* fonts = engine.CreateFontServer();
+    ASSERT_NE(fonts, nullptr);
+    const std::u16string path16(path.begin(), path.end());
+    EXPECT_EQ(fonts->AddFontFile(path16.c_str(), 0), 2u);
+    TextStyle style;
+    style.SetFamily("DejaVu Sans");
+    style.mSize = 16.0f;
+    FontServer* server = GetFontServer(false);
+    ASSERT_NE(server, nullptr);
+    Font* font = server->GetFont(&style, nullptr, 0, 0x0628, -1, false);
+    ASSERT_NE(font, nullptr);
+    FontDescription d;
+    ASSERT_TRUE(font->GetDescription(&d));
+    EXPECT_EQ(std::u16string(d.mFamily), u"DejaVu Sans");
+    OpenTypeLayout* tables = font->GetLayoutTables();
+    ASSERT_NE(tables, nullptr);
+    EXPECT_TRUE(tables->IsLoaded());
+    EXPECT_TRUE(tables->SupportsScript("arab", nullptr));
+    font->Release();
+    fonts->Shutdown();
+    fonts->Release();
 }
 
 TEST_F(OutlineShapingReferencesTest, ArabicWordsAsHarfBuzzShapesThem)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -24,10 +25,10 @@ Zo::IO::MemoryStream* StreamOver(const Bytes& bytes)
     return stream;
 }
 
-bool LoadBytes(OpenTypeLayout& layout, const Bytes& bytes)
+bool LoadBytes(OpenTypeLayout& layout, const Bytes& bytes, int32_t faceIndex = 0)
 {
     Zo::IO::MemoryStream* stream = StreamOver(bytes);
-    const bool loaded = layout.Load(stream);
+    const bool loaded = layout.Load(stream, faceIndex);
     stream->Release();
     return loaded;
 }
@@ -405,6 +406,32 @@ void CoverageSpan(const LayoutCoverage& coverage, int* count, int* low, int* hig
 }
 
 } // namespace
+
+TEST(OpenTypeLayout, CollectionFacesReadTheirOwnDirectory)
+{
+    // A face without layout tables, then DejaVu Sans (fontTools builds the collection).
+    const Bytes collection = ReadFile(FixturePath("dejavu-second.ttc"));
+    if (collection.empty())
+        GTEST_SKIP() << "fonts-dejavu-core not installed";
+    OpenTypeLayout second;
+    ASSERT_TRUE(LoadBytes(second, collection, 1));
+    EXPECT_TRUE(second.HeadIsValid());
+    EXPECT_NE(second.GetTable(OpenTypeLayout::kTableGsub).tag, 0u);
+    EXPECT_TRUE(second.SupportsScript("arab", nullptr));
+    EXPECT_NE(ScriptList_FindLangSys(&second.GetGsub().scriptList, LayoutTag("arab"), 0, true), nullptr);
+
+    OpenTypeLayout first;
+    ASSERT_TRUE(LoadBytes(first, collection, 0));
+    EXPECT_TRUE(first.HeadIsValid());
+    EXPECT_EQ(first.GetTable(OpenTypeLayout::kTableGsub).tag, 0u);
+    EXPECT_FALSE(first.SupportsScript("arab", nullptr));
+
+    for (const int32_t index : {2, -1, INT32_MAX}) {
+        OpenTypeLayout past;
+        EXPECT_FALSE(LoadBytes(past, collection, index)) << index;
+        EXPECT_FALSE(past.SupportsScript("arab", nullptr)) << index;
+    }
+}
 
 TEST(OpenTypeLayout, DejaVuSansAgreesWithFontTools)
 {
