@@ -30,6 +30,7 @@ public:
     static constexpr int32_t kIntParamCount = 10;
     static constexpr int32_t kOverrideCount = 9;
     static constexpr int32_t kFloatParamViewRay = 11;
+    static constexpr int32_t kFloatParamTransparency = 4;
     static constexpr int32_t kFloatParamColor = 5;
     // Not a table entry: the two points of a component's current LOD level.
     static constexpr int32_t kFloatParamLevelPoints = 257;

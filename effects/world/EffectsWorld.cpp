@@ -27,7 +27,8 @@ float Clamp01(float v)
     return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 }
 
-// The model worlds' handle on an instance: mode 0 at once, 1 let it finish.
+// The model worlds' handle on an instance: mode 0 at once, 1 let it finish. Once its world
+// takes the instance out (RemoveEffect) the handle is inert: every call does nothing.
 class cEffectHandle final : public IEffectInstance
 {
 public:
@@ -43,17 +44,41 @@ public:
     }
     bool Start(int32_t mode) override
     {
+        if (!mEffect)
+            return false;
         mEffect->Start(mode == 0 ? 1 : 0);
         return mEffect->IsRunning();
     }
     bool Stop(int32_t mode) override
     {
+        if (!mEffect)
+            return false;
         mEffect->Stop(mode == 0 ? 1 : 0);
         return true;
     }
-    void SetTransform(const Transform& transform) override { mEffect->SetPlacement(transform); }
-    void SetHidden(bool hidden) override { mEffect->SetHidden(hidden); }
+    void SetTransform(const Transform& transform) override
+    {
+        if (mEffect)
+            mEffect->SetPlacement(transform);
+    }
+    void SetHidden(bool hidden) override
+    {
+        if (mEffect)
+            mEffect->SetHidden(hidden);
+    }
     void SetOwner(int32_t kind, void* owner) override { (void)kind, (void)owner; }
+    // The colour parameter takes r, g, b and the transparency parameter a.
+    void SetColour(const float rgba[4]) override
+    {
+        if (!mEffect || !rgba)
+            return;
+        mEffect->SetFloatParam(EffectParams::kFloatParamColor, rgba, 3);
+        mEffect->SetFloatParam(EffectParams::kFloatParamTransparency, rgba + 3, 1);
+    }
+
+    cVisualEffect* Effect() const { return mEffect.Get(); }
+    // The instance, no longer reached through this handle.
+    void Forget() { mEffect.Reset(nullptr); }
 
 private:
     ~cEffectHandle() override = default;
@@ -63,6 +88,50 @@ private:
 };
 
 } // namespace
+
+cVisualEffect* cEffectsWorld::EffectOfHandle(IEffectInstance* instance) const
+{
+    auto* handle = dynamic_cast<cEffectHandle*>(instance);
+    cVisualEffect* effect = handle ? handle->Effect() : nullptr;
+    return effect && effect->mWorld == this ? effect : nullptr;
+}
+
+void cEffectsWorld::RefreshPlacement(cVisualEffect& instance)
+{
+    if (instance.mFlags & cVisualEffect::kFlagAttached)
+        instance.RefreshFromAttachments();
+    else if (instance.mFlags & cVisualEffect::kFlagTransformDirty)
+        instance.RefreshTransform();
+}
+
+void cEffectsWorld::UpdateEffect(IEffectInstance* instance)
+{
+    if (cVisualEffect* effect = EffectOfHandle(instance))
+        RefreshPlacement(*effect);
+}
+
+void cEffectsWorld::RemoveEffect(IEffectInstance* instance)
+{
+    cVisualEffect* effect = EffectOfHandle(instance);
+    if (!effect)
+        return;
+    effect->Stop(1);
+    static_cast<cEffectHandle*>(instance)->Forget();
+    // While the lists are walked, or while someone else still holds it, the stopped instance
+    // waits for the next prune.
+    if (mUpdating || mBusy || effect->RefCount() != 1)
+        return;
+    uint32_t slot = 0;
+    while (slot < mInstances.size() && mInstances[slot].Get() != effect)
+        ++slot;
+    if (slot == mInstances.size())
+        return;
+    std::erase(mPending, slot);
+    std::erase(mActive, slot);
+    mActiveCount = uint32_t(mActive.size());
+    effect->Detach();
+    mFree.push_back(slot);
+}
 
 cEffectsWorld::cEffectsWorld(cEffectsManager* manager, const GlobalEffectSettings& settings)
     : mManager(manager), mSettings(std::make_unique<GlobalEffectSettings>(settings))
@@ -425,6 +494,7 @@ void cEffectsWorld::Update(float gameDt, float realDt, EffectCounters* counters)
 {
     if (mState == WorldState::kSuspended || mState == WorldState::kHidden || mState == WorldState::kShutdown)
         return;
+    mUpdating = true;
     if (mViewProvider && (mOverrideMask & kOverrideOwnView))
         mViewProvider->FillViewSettings(*mSettings);
     if (mManager) {
@@ -461,10 +531,7 @@ void cEffectsWorld::Update(float gameDt, float realDt, EffectCounters* counters)
             cVisualEffect& instance = *mInstances[mActive[p]].Get();
             if (!instance.mDescription)
                 continue;
-            if (instance.mFlags & cVisualEffect::kFlagAttached)
-                instance.RefreshFromAttachments();
-            else if (instance.mFlags & cVisualEffect::kFlagTransformDirty)
-                instance.RefreshTransform();
+            RefreshPlacement(instance);
             if (instance.mWorldFlags & cVisualEffect::kFlagUsesLod)
                 SelectLevel(instance);
             else if (instance.mLodLevel == 0)
@@ -501,6 +568,7 @@ void cEffectsWorld::Update(float gameDt, float realDt, EffectCounters* counters)
         count = countOf();
     }
     PruneFinished();
+    mUpdating = false;
     if (counters)
         counters->mWords[0] += mActiveCount;
 }

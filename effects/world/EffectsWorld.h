@@ -71,6 +71,13 @@ public:
     bool CreateEffect(uint32_t nameId, uint32_t groupId, cVisualEffect** out);
     // The model worlds' form: the effect (key, group 0) behind a handle.
     bool CreateEffect(uint32_t keyInstance, IEffectInstance*& out) override;
+    // A handle of this world was moved: its instance's frames are recomputed at once (others
+    // are ignored).
+    void UpdateEffect(IEffectInstance* instance) override;
+    // The handle's instance is stopped hard and the handle let go of it (it does nothing from
+    // then on); unless the world is walking its lists or someone else holds the instance, it
+    // is reset and its slot freed at once, else the next prune recycles it.
+    void RemoveEffect(IEffectInstance* instance) override;
     void SetState(WorldState state);
     WorldState GetState() const { return mState; }
     // 1 game time, 0 real time.
@@ -142,6 +149,10 @@ private:
     ~cEffectsWorld() override;
 
     void Merge();
+    // The instance of a handle this world made, null for anything else.
+    cVisualEffect* EffectOfHandle(IEffectInstance* instance) const;
+    // Placement from the attachments, or the frames again when they changed.
+    void RefreshPlacement(cVisualEffect& instance);
     void SelectLevel(cVisualEffect& instance);
     // The start argument of a level change: 1 with description bit 20, 0 with bit 21, else
     // the manager's default.
@@ -157,6 +168,7 @@ private:
     tCountedRef<IEffectsViewProvider> mViewProvider;
     WorldState mState = WorldState::kActive;
     bool mBusy = false;
+    bool mUpdating = false; // inside Update
     int32_t mTimeSource = 1;
     uint32_t mCachedAppFlags = 0;
     std::vector<tCountedRef<cVisualEffect>> mInstances;

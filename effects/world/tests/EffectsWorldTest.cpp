@@ -320,4 +320,140 @@ TEST_F(WorldTest, ModelWorldsCreateEffectsThroughTheirInterface)
     EXPECT_FALSE(mManager->HasEffect(NameId("spark") + 1));
 }
 
+// A handle made through the model worlds' interface, with the instance behind it (slot 0).
+IEffectInstance* CreateHandle(cEffectsWorld& world, const char* name)
+{
+    IEffectInstance* handle = nullptr;
+    EXPECT_TRUE(static_cast<IEffectsWorld&>(world).CreateEffect(NameId(name), handle)) << name;
+    return handle;
+}
+
+std::vector<float> FloatParam(const cVisualEffect* effect, int32_t kind)
+{
+    int32_t count = 0;
+    const float* values = effect->GetFloatParam(kind, count);
+    return values ? std::vector<float>(values, values + count) : std::vector<float>{};
+}
+
+TEST_F(WorldTest, HandleColourIsTheColourAndTransparencyParameters)
+{
+    AddEffect("glow", OneComponent(0));
+    Load();
+    IEffectInstance* handle = CreateHandle(World(), "glow");
+    ASSERT_NE(handle, nullptr);
+    const float rgba[4] = {0.25f, 0.5f, 0.75f, 0.6f};
+    handle->SetColour(rgba);
+    ASSERT_TRUE(handle->Start(0));
+    Frame();
+    const cVisualEffect* effect = World().GetInstance(0);
+    EXPECT_EQ(FloatParam(effect, 5), (std::vector<float>{0.25f, 0.5f, 0.75f}));
+    EXPECT_EQ(FloatParam(effect, 4), std::vector<float>{0.6f});
+    // A new colour replaces the old one.
+    const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    handle->SetColour(red);
+    EXPECT_EQ(FloatParam(effect, 5), (std::vector<float>{1.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(FloatParam(effect, 4), std::vector<float>{1.0f});
+    ASSERT_EQ(ComponentsOf(0).size(), 1u);
+    const auto& seen = ComponentsOf(0)[0]->mFloatParams;
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), (std::pair<int32_t, std::vector<float>>{4, {1.0f}})) << "the running component hears it";
+    handle->Release();
+}
+
+TEST_F(WorldTest, AMovedHandleIsPlacedAtOnce)
+{
+    AddEffect("glow", OneComponent(0));
+    Load();
+    IEffectInstance* handle = CreateHandle(World(), "glow");
+    ASSERT_NE(handle, nullptr);
+    handle->Start(0);
+    Frame();
+    cVisualEffect* effect = World().GetInstance(0);
+    Transform moved;
+    const float position[3] = {3.0f, -4.0f, 5.0f};
+    moved.SetPosition(position);
+    handle->SetTransform(moved);
+    EXPECT_TRUE(effect->mFlags & cVisualEffect::kFlagTransformDirty);
+    World().UpdateEffect(handle);
+    EXPECT_FALSE(effect->mFlags & cVisualEffect::kFlagTransformDirty);
+    EXPECT_EQ(std::vector<float>(effect->mPosition, effect->mPosition + 3), (std::vector<float>{3.0f, -4.0f, 5.0f}));
+
+    // Another world's handle, a null one: nothing happens to them.
+    cEffectsWorld* other = mManager->CreateWorld(7, "other");
+    IEffectInstance* foreign = CreateHandle(*other, "glow");
+    ASSERT_NE(foreign, nullptr);
+    foreign->SetTransform(moved);
+    World().UpdateEffect(foreign);
+    World().UpdateEffect(nullptr);
+    EXPECT_TRUE(other->GetInstance(0)->mFlags & cVisualEffect::kFlagTransformDirty);
+    EXPECT_EQ(other->GetInstance(0)->mPosition[0], 0.0f);
+    World().RemoveEffect(foreign);
+    EXPECT_TRUE(foreign->Start(0)) << "still its own world's";
+    foreign->Release();
+    handle->Release();
+}
+
+TEST_F(WorldTest, ARemovedHandleLeavesTheWorldAndDoesNothingAfter)
+{
+    AddEffect("glow", OneComponent(0));
+    Load();
+    IEffectInstance* handle = CreateHandle(World(), "glow");
+    ASSERT_NE(handle, nullptr);
+    handle->Start(0);
+    Frame();
+    ASSERT_EQ(ComponentsOf(0).size(), 1u);
+    const std::vector<std::string> log = ComponentsOf(0)[0]->mLog;
+    World().RemoveEffect(handle);
+    EXPECT_TRUE(ComponentsOf(0).empty()) << "reset: its component went";
+    EXPECT_TRUE(World().GetActive().empty());
+    EXPECT_TRUE(World().GetPending().empty());
+    EXPECT_EQ(World().GetFree(), std::vector<uint32_t>{0});
+    std::vector<EffectListEntry> listed;
+    World().ListEffects(listed, nullptr, 2);
+    EXPECT_TRUE(listed.empty());
+
+    // The slot goes to the next effect; the old handle reaches nothing.
+    cVisualEffect* next = Play("glow");
+    ASSERT_EQ(next, World().GetInstance(0));
+    EXPECT_FALSE(handle->Start(0));
+    EXPECT_FALSE(handle->Stop(0));
+    const float rgba[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    handle->SetColour(rgba);
+    Transform moved;
+    const float position[3] = {9.0f, 9.0f, 9.0f};
+    moved.SetPosition(position);
+    handle->SetTransform(moved);
+    handle->SetHidden(true);
+    World().UpdateEffect(handle);
+    World().RemoveEffect(handle);
+    EXPECT_TRUE(FloatParam(next, 5).empty());
+    EXPECT_FALSE(next->IsHidden());
+    EXPECT_TRUE(next->IsRunning());
+    EXPECT_EQ(next->mPlacement.mPosition[0], 0.0f);
+    handle->Release();
+    next->Release();
+}
+
+TEST_F(WorldTest, ARemovedInstanceSomeoneStillHoldsWaitsForThePrune)
+{
+    AddEffect("glow", OneComponent(0));
+    Load();
+    IEffectInstance* handle = CreateHandle(World(), "glow");
+    ASSERT_NE(handle, nullptr);
+    handle->Start(0);
+    Frame();
+    std::vector<EffectListEntry> listed;
+    World().ListEffects(listed, nullptr, 2);
+    ASSERT_EQ(listed.size(), 1u);
+    World().RemoveEffect(handle);
+    EXPECT_FALSE(listed[0].mEffect->IsRunning()) << "stopped hard";
+    EXPECT_EQ(World().GetActive().size(), 1u) << "held by the listing";
+    EXPECT_FALSE(handle->Start(0));
+    listed.clear();
+    Frame();
+    EXPECT_TRUE(World().GetActive().empty());
+    EXPECT_EQ(World().GetFree(), std::vector<uint32_t>{0});
+    handle->Release();
+}
+
 } // namespace
