@@ -1,6 +1,7 @@
 #pragma once
 // The audio system's voice operations that creature attachment entries use: a voice is known
-// by its handle (0 none). An absent audio system leaves every voice silent.
+// by its handle (0 none). The game's sound system installs its operations while it runs; an
+// absent audio system leaves every voice silent.
 
 #include <cstdint>
 

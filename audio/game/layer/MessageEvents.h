@@ -40,6 +40,9 @@ constexpr uint32_t kSoundProperty = 0x03475376;
 constexpr uint32_t kSoundById = 0x03475331;
 constexpr uint32_t kSoundData = 0x0347537A;
 constexpr uint32_t kShutdown = 0x0435B26D;
+// A property of a sound reported back to the game after every pass, and the end of that.
+constexpr uint32_t kWatchProperty = 0x0407AB38;
+constexpr uint32_t kUnwatchProperty = 0x0407AB40;
 } // namespace EventIds
 
 namespace RecordIds

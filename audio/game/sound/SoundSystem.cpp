@@ -151,6 +151,8 @@ cSystem::cSystem()
 
 cSystem::~cSystem()
 {
+    if (Audio::GetAttachmentVoices() == &mAttachmentVoices)
+        Audio::SetAttachmentVoices(nullptr);
     for (auto& [handle, entry] : mCurves)
         ReleaseCurve(entry);
     if (mSocket)
@@ -277,6 +279,7 @@ bool cSystem::Init(CommandLine& commandLine)
     }
     mPreferences->Apply();
     RegisteredModelSounds() = this;
+    Audio::SetAttachmentVoices(&mAttachmentVoices);
     Sound::UnregisterSoundConsoleCommands(GetCheatManager());
     Sound::RegisterSoundConsoleCommands(*this, GetCheatManager());
     return true;
@@ -328,6 +331,8 @@ bool cSystem::Stop()
 {
     if (RegisteredModelSounds() == this)
         RegisteredModelSounds() = nullptr;
+    if (Audio::GetAttachmentVoices() == &mAttachmentVoices)
+        Audio::SetAttachmentVoices(nullptr);
     mSoundRegistration.Remove();
     mRunning = false;
     AddRef(); // the stop may drop the singleton's hold; this one keeps the object to the end

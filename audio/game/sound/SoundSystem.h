@@ -1,9 +1,10 @@
 // Sound::cSystem: the game's sound system, the audio system with the game's additions: the
 // command line and preferences at start, window-focus muting, game state and sound context,
-// the listener and the mix modes, the looping sounds of models, voice admission by sound type,
-// projected distance, parameter curves and a small datagram sender. The App reaches it as
-// Sound::ISystem, the game states and the client as ::ISoundSystem, the model manager as
-// Sound::IModelSounds.
+// the listener and the mix modes, the looping sounds of models, the voices of creature
+// attachments, voice admission by sound type, projected distance, parameter curves and a small
+// datagram sender. The App reaches it as Sound::ISystem, the game states and the client as
+// ::ISoundSystem, the model manager as Sound::IModelSounds, creature attachments as
+// Audio::IAttachmentVoices (installed from Init to Stop).
 //
 // The patch engine runs on the audio thread: OnGameStartUp creates it with the voice manager
 // as its voice host, UpdatePatchEngine runs the queued bundle loads and one engine update at
@@ -13,6 +14,7 @@
 #include "audio/game/ISoundSystem.h"
 #include "audio/game/SoundSystem.h"
 #include "audio/game/layer/AudioSystem.h"
+#include "audio/game/sound/AttachmentVoices.h"
 #include "audio/game/sound/PatchAllocator.h"
 #include "graphics/world/IModelSounds.h"
 
@@ -263,6 +265,7 @@ private:
     std::shared_ptr<cPatchBundleQueue> mBundles;
     float mPatchSchedulerStep = 0.0f;
     float mPatchLatency = 0.01f;
+    cAttachmentVoices mAttachmentVoices{*this}; // installed while the system runs
 };
 
 // Makes the sound system with one reference; null when it cannot be made.

@@ -238,9 +238,11 @@ TEST_F(SoundSystem, InitReadsItsSwitchesAndStopUndoesTheSingleton)
     EXPECT_EQ(first.Float(Records::kValue), 0.0f);
     EXPECT_NE(mSystem.GetMixModeHandler(), nullptr);
     EXPECT_EQ(RegisteredModelSounds(), static_cast<IModelSounds*>(&mSystem));
+    EXPECT_NE(dynamic_cast<cAttachmentVoices*>(Audio::GetAttachmentVoices()), nullptr);
     EXPECT_TRUE(mSystem.Stop());
     EXPECT_EQ(cSystem::Get(), nullptr);
     EXPECT_EQ(RegisteredModelSounds(), nullptr);
+    EXPECT_EQ(Audio::GetAttachmentVoices(), nullptr);
     EXPECT_EQ(mSystem.GetMixModeHandler(), nullptr);
 }
 
