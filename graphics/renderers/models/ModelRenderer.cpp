@@ -803,7 +803,8 @@ void ModelRenderer::Render(uint32_t flags, int32_t, cViewer** viewers, cDrawStat
 
         // A failed lock makes no batch: every item is then drawn alone.
         GameRender::cVertexLockRecord lock;
-        auto* records = GameRender::LockVertexRange(mInstanceBuffers[mCurrentList], tz::graphics::kLockDiscard, lock,
+        auto* records = GameRender::LockVertexRange(mInstanceBuffers[mCurrentList],
+                                                    tz::graphics::kLockWrite | tz::graphics::kLockDiscard, lock,
                                                     0, 0)
                             ? static_cast<ModelDrawLists::InstanceRecord*>(lock.mData)
                             : nullptr;
