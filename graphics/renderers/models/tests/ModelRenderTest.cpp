@@ -10,17 +10,30 @@
 #include "graphics/world/Viewer.h"
 #include "graphics/world/tests/GraphicsWorldFixture.h"
 #include "graphics/world/tests/HeadlessDevice.h"
+#include "compat/d3d9/D3D9Control.h"
+#include "compat/d3d9/d3d9.h"
+#include "graphics/core/system/GraphicsObjects.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
+#include "platform/src/graphics/core/device/target/dx9/RenderStateDescription.h"
 #include "platform/src/graphics/core/device/target/dx9/VertexBuffer.h"
+#include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <vector>
 
 namespace {
+
+struct AlignedFree
+{
+    void operator()(void* p) const { std::free(p); }
+};
 
 // Game models by instance, got at once.
 class Resources : public ResourceManager
@@ -92,6 +105,10 @@ protected:
     void TearDown() override
     {
         delete mRenderer;
+        for (tz::graphics::RenderStateBlock* block : mBlocks)
+            DestroyRenderStateBlock(block);
+        for (auto& d : mDescriptions)
+            reinterpret_cast<tz::graphics::RenderStateDescription*>(d.get())->Clear();
         if (mBox && mBox->mModel)
             for (uint32_t i = 0; i < mSavedMaterials.size(); ++i)
                 mBox->mModel->mMaterials[i].mMaterial = mSavedMaterials[i];
@@ -124,6 +141,39 @@ protected:
         return n;
     }
 
+    // Gives every material a state to draw with (it sets only the depth test) and the bucket
+    // and flags given; the draw step then runs.
+    void Drawable(uint32_t flags0, uint32_t flags1)
+    {
+        using tz::graphics::RenderStateDescription;
+        const uint32_t size = RenderStateDescription::GetSizeRequirements(2).kinds[0].size;
+        mDescriptions.emplace_back(std::aligned_alloc(16, (size + 15) & ~15u));
+        RenderStateDescription* d = RenderStateDescription::Init(mDescriptions.back().get(), 0, 2);
+        d->SetRenderState(D3DRS_ZENABLE, 1, false);
+        mBlocks.push_back(CreateRenderStateBlock(d));
+        ASSERT_NE(mBlocks.back(), nullptr);
+        for (Materials::cMaterial& m : mCompiled)
+            for (auto*& state : m.mStates)
+                state = mBlocks.back();
+        mBox->mModel->mMaterials[0].mFlags = flags0;
+        mBox->mModel->mMaterials[1].mFlags = flags1;
+        mViewer.mAllow = true;
+        ASSERT_EQ(mDevice->BeginScene(), D3D_OK);
+        compat::d3d9::ClearCallLog();
+    }
+    static size_t Draws() { return compat::d3d9::CountCalls("DrawIndexedPrimitive"); }
+    // The cull modes sent to the device, in order.
+    static std::vector<uint64_t> CullModes()
+    {
+        std::vector<uint64_t> out;
+        for (const auto& c : compat::d3d9::CallsNamed("SetRenderState"))
+            if (c.args[0] == D3DRS_CULLMODE)
+                out.push_back(c.args[1]);
+        return out;
+    }
+
+    std::vector<std::unique_ptr<void, AlignedFree>> mDescriptions;
+    std::vector<tz::graphics::RenderStateBlock*> mBlocks;
     CountingViewer mViewer;
     cViewer* mViewers[4] = {};
     Resources mResources;
@@ -224,6 +274,51 @@ TEST_F(ModelRenderTest, TheSecondaryListsAreBuiltApart)
     EXPECT_EQ(mRenderer->CurrentLists().itemCount, 0);
     mRenderer->UsePrimaryLists();
     EXPECT_EQ(mRenderer->CurrentLists().itemCount, primary);
+}
+
+TEST_F(ModelRenderTest, BatchesDrawInstancedAndAHighlightedModelDrawsAlone)
+{
+    Drawable(1, 2);
+    Place(0, 20, 0);
+    Place(1, 30, -1);
+    mRenderer->SetModelHighlighted(Place(-1, 25, 0), true);
+    mRenderer->Render(0, 0, mViewers, nullptr);
+    EXPECT_EQ(mRenderer->CurrentLists().batchCount, 2);
+    EXPECT_EQ(Singles(), 2);
+    // Two instanced draws of two and the highlighted model's two items.
+    EXPECT_EQ(Draws(), 4u);
+    size_t instanced = 0;
+    for (const auto& c : compat::d3d9::CallsNamed("SetStreamSourceFreq"))
+        instanced += c.args[0] == 0 && c.args[1] == (D3DSTREAMSOURCE_INDEXEDDATA | 2u);
+    EXPECT_EQ(instanced, 2u);
+
+    // Only bucket 2: its one batch and its one single item.
+    compat::d3d9::ClearCallLog();
+    mRenderer->Render(ModelRenderer::kRenderReuseLists | ModelRenderer::kRenderOneBucket | 2, 0, mViewers, nullptr);
+    EXPECT_EQ(Draws(), 2u);
+}
+
+TEST_F(ModelRenderTest, PassEightCullsInvertedModelsTheOtherWayAndLeavesCullModeTwo)
+{
+    constexpr uint32_t kPass8 = ModelDrawLists::kPass8Material;
+    Drawable(kPass8 | 1, 2); // the second material does not take part in pass 8
+    for (Materials::cMaterial& m : mCompiled)
+        m.mPasses[8].mEnabled = 1;
+    mViewer.SetRenderPass(8, 0);
+    cModel* plain = Place(0, 20, 0);
+    cModel* inverted = Place(0, 30, 0);
+    Place(0, 40, 0); // without the pass-8 flag
+    mRenderer->SetModelPass8(plain, true);
+    mRenderer->SetModelPass8(inverted, true);
+    mRenderer->SetModelInvertedWinding(inverted, true);
+    mRenderer->SetModelHighlighted(plain, true); // both drawn alone
+    mRenderer->Render(0, 0, mViewers, nullptr);
+    EXPECT_EQ(mRenderer->CurrentLists().itemCount, 2);
+    EXPECT_EQ(Draws(), 2u);
+    const std::vector<uint64_t> modes = CullModes();
+    ASSERT_FALSE(modes.empty());
+    EXPECT_NE(std::find(modes.begin(), modes.end(), 3u), modes.end());
+    EXPECT_EQ(tz::graphics::Driver().requested.renderStates[D3DRS_CULLMODE], 2u);
 }
 
 } // namespace
