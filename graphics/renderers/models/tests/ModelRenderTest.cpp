@@ -13,12 +13,14 @@
 #include "compat/d3d9/D3D9Control.h"
 #include "compat/d3d9/d3d9.h"
 #include "graphics/core/system/GraphicsObjects.h"
+#include "graphics/renderers/models/OccluderManager.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateDescription.h"
 #include "platform/src/graphics/core/device/target/dx9/VertexBuffer.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -162,12 +164,12 @@ protected:
         compat::d3d9::ClearCallLog();
     }
     static size_t Draws() { return compat::d3d9::CountCalls("DrawIndexedPrimitive"); }
-    // The cull modes sent to the device, in order.
-    static std::vector<uint64_t> CullModes()
+    // The values of a render state sent to the device, in order.
+    static std::vector<uint64_t> SentStates(uint64_t state)
     {
         std::vector<uint64_t> out;
         for (const auto& c : compat::d3d9::CallsNamed("SetRenderState"))
-            if (c.args[0] == D3DRS_CULLMODE)
+            if (c.args[0] == state)
                 out.push_back(c.args[1]);
         return out;
     }
@@ -315,10 +317,76 @@ TEST_F(ModelRenderTest, PassEightCullsInvertedModelsTheOtherWayAndLeavesCullMode
     mRenderer->Render(0, 0, mViewers, nullptr);
     EXPECT_EQ(mRenderer->CurrentLists().itemCount, 2);
     EXPECT_EQ(Draws(), 2u);
-    const std::vector<uint64_t> modes = CullModes();
+    const std::vector<uint64_t> modes = SentStates(D3DRS_CULLMODE);
     ASSERT_FALSE(modes.empty());
     EXPECT_NE(std::find(modes.begin(), modes.end(), 3u), modes.end());
     EXPECT_EQ(tz::graphics::Driver().requested.renderStates[D3DRS_CULLMODE], 2u);
+}
+
+TEST_F(ModelRenderTest, AModelDrawnAloneBecomesTheWorldMatrix)
+{
+    Drawable(1, 1);
+    cModel* m = Place(1, 30, -1);
+    mRenderer->SetModelHighlighted(m, true);
+    mRenderer->Render(0, 0, mViewers, nullptr);
+    EXPECT_EQ(Draws(), 2u);
+    const D3DMATRIX& world = tz::graphics::Driver().requested.ff.world;
+    EXPECT_EQ(world.m[3][0], 1.0f);
+    EXPECT_EQ(world.m[3][1], 30.0f);
+    EXPECT_EQ(world.m[3][2], -1.0f);
+    EXPECT_EQ(world.m[0][0], 1.0f);
+    EXPECT_EQ(world.m[1][1], 1.0f);
+    EXPECT_EQ(world.m[2][2], 1.0f);
+    EXPECT_EQ(tz::graphics::Driver().requested.ff.matrixKind, uint32_t(m->mMatrixClass));
+}
+
+TEST_F(ModelRenderTest, StencilQuadMaterialsDrawTheScreenQuadWithTheirValueInPassZero)
+{
+    Drawable(ModelDrawLists::kStencilQuadMaterial | 1, 1);
+    mRenderer->SetModelHighlighted(Place(0, 20, 0), true);
+    mRenderer->SetStencilQuadMode(true);
+    mRenderer->Render(0, 0, mViewers, nullptr);
+    EXPECT_EQ(mBox->mModel->mMaterials[0].mStencil, 5u);
+    EXPECT_EQ(SentStates(D3DRS_STENCILREF), std::vector<uint64_t>{5u});
+    // The quad: 4 vertices, 2 triangles; the other item draws its own 18 indices (6 triangles).
+    const auto draws = compat::d3d9::CallsNamed("DrawIndexedPrimitive");
+    ASSERT_EQ(draws.size(), 2u);
+    std::vector<uint64_t> triangles{draws[0].args[5], draws[1].args[5]};
+    std::sort(triangles.begin(), triangles.end());
+    EXPECT_EQ(triangles, (std::vector<uint64_t>{2u, 6u}));
+
+    // Without the mode the material draws as itself.
+    mRenderer->SetStencilQuadMode(false);
+    compat::d3d9::ClearCallLog();
+    mRenderer->Render(0, 0, mViewers, nullptr);
+    EXPECT_EQ(Draws(), 2u);
+    EXPECT_EQ(SentStates(D3DRS_STENCILREF), std::vector<uint64_t>{});
+}
+
+TEST_F(ModelRenderTest, AModelWhollyBehindAMarkedOccluderIsNotDrawn)
+{
+    Drawable(1, 1);
+    Place(0, 50, 0);
+    mRenderer->Render(0, 0, mViewers, nullptr);
+    EXPECT_EQ(Draws(), 2u) << "no occluder manager: nothing occluded";
+
+    OccluderManager occluders(nullptr);
+    Occluder* o = occluders.CreateOccluder();
+    occluders.SetPosition(o, 0, 10, 0);
+    occluders.SetSize(o, 8, 8);
+    const float h = std::sqrt(0.5f);
+    occluders.SetRotation(o, h, 0, 0, h); // facing the camera
+    occluders.SetFlags(o, OccluderManager::kFlagOccludes, true);
+    mRenderer->SetOccluderManager(&occluders);
+    compat::d3d9::ClearCallLog();
+    mRenderer->Render(0, 0, mViewers, nullptr);
+    EXPECT_EQ(Draws(), 0u);
+    EXPECT_EQ(mRenderer->CurrentLists().itemCount, 0);
+    // Unmarked it never occludes.
+    occluders.SetFlags(o, OccluderManager::kFlagOccludes, false);
+    mRenderer->Render(0, 0, mViewers, nullptr);
+    EXPECT_EQ(Draws(), 2u);
+    mRenderer->SetOccluderManager(nullptr);
 }
 
 } // namespace
