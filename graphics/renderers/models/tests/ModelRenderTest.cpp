@@ -118,6 +118,7 @@ protected:
             mBox->Release();
         SetResourceManager(mPreviousResources);
         AppPropertyList().SetBool(ModelRenderer::kAppPropReuseLists, false);
+        AppPropertyList().SetBool(ModelRenderer::kAppPropFreezeCulling, false);
         mViewer.Shutdown();
         DetachBackBuffer();
         GraphicsWorldFixture::TearDown();
@@ -262,6 +263,31 @@ TEST_F(ModelRenderTest, ReusedListsStayAsBuiltAndTheFlushEmptiesThem)
     mRenderer->Render(ModelRenderer::kRenderReuseLists, 0, mViewers, nullptr);
     EXPECT_EQ(mRenderer->CurrentLists().itemCount, 0);
     EXPECT_EQ(mRenderer->CurrentLists().batchCount, 0);
+}
+
+TEST_F(ModelRenderTest, TheAppPropertyFreezesTheMainViewsCullingOnly)
+{
+    Place(0, 20, 0);
+    mRenderer->Render(0, 0, mViewers, nullptr);
+    const int32_t inView = mRenderer->CurrentLists().itemCount;
+    ASSERT_GT(inView, 0);
+    Matrix4 turned; // looking along -y: the model is behind the camera
+    turned.m[5] = -1.0f;
+    turned.m[0] = -1.0f;
+    mViewer.SetCameraMatrix(turned);
+    mViewer.BeginUpdate();
+    mViewer.EndUpdate();
+
+    AppPropertyList().SetBool(ModelRenderer::kAppPropFreezeCulling, true);
+    mRenderer->Render(0, 0, mViewers, nullptr);
+    EXPECT_EQ(mRenderer->CurrentLists().itemCount, inView) << "culled with the frozen frustum";
+    mRenderer->UseSecondaryLists();
+    mRenderer->Render(0, 0, mViewers, nullptr);
+    EXPECT_EQ(mRenderer->CurrentLists().itemCount, 0) << "the secondary lists cull with the viewer's own";
+    mRenderer->UsePrimaryLists();
+    AppPropertyList().SetBool(ModelRenderer::kAppPropFreezeCulling, false);
+    mRenderer->Render(0, 0, mViewers, nullptr);
+    EXPECT_EQ(mRenderer->CurrentLists().itemCount, 0);
 }
 
 TEST_F(ModelRenderTest, TheSecondaryListsAreBuiltApart)
