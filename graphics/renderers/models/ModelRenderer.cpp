@@ -80,35 +80,6 @@ float sModelTime = 0;
 cFrustum sMainFrustum;
 float sMainSphere[4] = {};
 
-// The sphere around the eight corners of the clip volume (x, y in [-1, 1], z in [0, 1]).
-void FrustumSphere(const Matrix4& inverse, float out[4])
-{
-    float corners[8][3];
-    float centre[3] = {};
-    for (uint32_t i = 0; i < 8; ++i) {
-        const float p[4] = {i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : 0.0f, 1.0f};
-        float q[4] = {};
-        for (uint32_t c = 0; c < 4; ++c)
-            for (uint32_t r = 0; r < 4; ++r)
-                q[c] += p[r] * inverse.m[r * 4 + c];
-        const float w = q[3] != 0 ? q[3] : 1.0f;
-        for (uint32_t c = 0; c < 3; ++c) {
-            corners[i][c] = q[c] / w;
-            centre[c] += corners[i][c] / 8;
-        }
-    }
-    float most = 0;
-    for (const auto& c : corners) {
-        const float d = (c[0] - centre[0]) * (c[0] - centre[0]) + (c[1] - centre[1]) * (c[1] - centre[1]) +
-                        (c[2] - centre[2]) * (c[2] - centre[2]);
-        most = std::max(most, d);
-    }
-    out[0] = centre[0];
-    out[1] = centre[1];
-    out[2] = centre[2];
-    out[3] = std::sqrt(most);
-}
-
 cGameModelAsset* AsGameModel(IResourceObject* object)
 {
     return dynamic_cast<cGameModelAsset*>(object);
@@ -770,11 +741,11 @@ void ModelRenderer::Render(uint32_t flags, int32_t, cViewer** viewers, cDrawStat
         float sphere[4];
         if (mCurrentList != 0) {
             frustum.SetFromMatrix(vp);
-            FrustumSphere(viewer.GetInverseViewProjection(), sphere);
+            Gameplay::SphereTree::PrepareFrustumQuery(viewer.GetInverseViewProjection().m, sphere);
         } else {
             if (!(app && app->GetBool(kAppPropFreezeCulling))) {
                 sMainFrustum.SetFromMatrix(vp);
-                FrustumSphere(viewer.GetInverseViewProjection(), sMainSphere);
+                Gameplay::SphereTree::PrepareFrustumQuery(viewer.GetInverseViewProjection().m, sMainSphere);
             }
             frustum = sMainFrustum;
             std::memcpy(sphere, sMainSphere, sizeof(sphere));
