@@ -349,6 +349,17 @@ TEST_F(ModelRenderTest, PassEightCullsInvertedModelsTheOtherWayAndLeavesCullMode
     EXPECT_EQ(tz::graphics::Driver().requested.renderStates[D3DRS_CULLMODE], 2u);
 }
 
+TEST_F(ModelRenderTest, PassOneQueuesMaterialsOfPassZeroButDrawsOnlyThoseOfPassOne)
+{
+    Drawable(1, 1);
+    mCompiled[0].mPasses[1].mEnabled = 1; // the first material in passes 0 and 1, the second in 0
+    mViewer.SetRenderPass(1, 0);
+    mRenderer->SetModelHighlighted(Place(0, 20, 0), true);
+    mRenderer->Render(0, 0, mViewers, nullptr);
+    EXPECT_EQ(mRenderer->CurrentLists().itemCount, 2);
+    EXPECT_EQ(Draws(), 1u);
+}
+
 TEST_F(ModelRenderTest, AModelDrawnAloneBecomesTheWorldMatrix)
 {
     Drawable(1, 1);
