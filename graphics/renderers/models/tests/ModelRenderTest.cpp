@@ -326,6 +326,21 @@ TEST_F(ModelRenderTest, BatchesDrawInstancedAndAHighlightedModelDrawsAlone)
     EXPECT_EQ(Draws(), 2u);
 }
 
+TEST_F(ModelRenderTest, AFailedLockOfTheInstanceBufferDrawsEveryItemAlone)
+{
+    Drawable(1, 2);
+    Place(0, 20, 0);
+    Place(1, 30, -1);
+    compat::d3d9::FailNth("VB.Lock", 1);
+    mRenderer->Render(0, 0, mViewers, nullptr);
+    compat::d3d9::ClearFailures();
+    EXPECT_EQ(mRenderer->CurrentLists().batchCount, 0);
+    EXPECT_EQ(Singles(), 4);
+    EXPECT_EQ(Draws(), 4u);
+    for (const auto& c : compat::d3d9::CallsNamed("SetStreamSourceFreq"))
+        EXPECT_FALSE(c.args[0] == 0 && (c.args[1] & D3DSTREAMSOURCE_INDEXEDDATA)) << "no instanced draw";
+}
+
 TEST_F(ModelRenderTest, PassEightCullsInvertedModelsTheOtherWayAndLeavesCullModeTwo)
 {
     constexpr uint32_t kPass8 = ModelDrawLists::kPass8Material;
