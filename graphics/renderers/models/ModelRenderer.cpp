@@ -103,6 +103,7 @@ ModelRenderer::ModelRenderer(Gameplay::SphereTree* tree) : mTree(tree)
     mVisible = std::make_unique<cModel*[]>(kMostVisible);
     mDepthPairs = std::make_unique<DepthPair[]>(kMostVisible);
     mTreeValues = std::make_unique<uint32_t[]>(kMostVisible);
+    mQueueOrder.resize(kMostVisible);
     if (!mTree) {
         mOwnTree = Gameplay::SphereTree::Create(Gameplay::SphereTree::NodesForLeaves(kOwnTreeLeaves));
         mTree = mOwnTree;
@@ -766,7 +767,6 @@ void ModelRenderer::Render(uint32_t flags, int32_t, cViewer** viewers, cDrawStat
         lists.Clear();
         // The visible array is compacted in place; the queueing order goes to its own array.
         std::vector<cModel*>& queue = mQueueOrder;
-        queue.resize(kMostVisible);
         const uint32_t n = CollectVisible(query, queue.data());
         ModelDrawLists::View view{pass, &frustum, {sphere[0], sphere[1], sphere[2], sphere[3]}, occluders,
                                   occluderCount};
