@@ -1,6 +1,7 @@
 #include "gameplay/rules/SphereTree.h"
 #include "graphics/core/maths/Vector.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -471,5 +472,34 @@ bool IsSphereOutsidePlanes(const SphereTreePlane planes[6], const float centre[3
     }
     return false;
 }
+
+void SphereTree::PrepareFrustumQuery(const float inverse[16], float out[4])
+{
+    float corners[8][3];
+    float centre[3] = {};
+    for (uint32_t i = 0; i < 8; ++i) {
+        const float p[4] = {i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : 0.0f, 1.0f};
+        float q[4] = {};
+        for (uint32_t c = 0; c < 4; ++c)
+            for (uint32_t r = 0; r < 4; ++r)
+                q[c] += p[r] * inverse[r * 4 + c];
+        const float w = q[3] != 0 ? q[3] : 1.0f;
+        for (uint32_t c = 0; c < 3; ++c) {
+            corners[i][c] = q[c] / w;
+            centre[c] += corners[i][c] / 8;
+        }
+    }
+    float most = 0;
+    for (const auto& c : corners) {
+        const float d = (c[0] - centre[0]) * (c[0] - centre[0]) + (c[1] - centre[1]) * (c[1] - centre[1]) +
+                        (c[2] - centre[2]) * (c[2] - centre[2]);
+        most = std::max(most, d);
+    }
+    out[0] = centre[0];
+    out[1] = centre[1];
+    out[2] = centre[2];
+    out[3] = std::sqrt(most);
+}
+
 
 } // namespace Gameplay

@@ -66,6 +66,10 @@ public:
     static void Destroy(SphereTree* tree);
     // Forgets every node at once.
     void Clear();
+    // The sphere for a frustum query: centred on the mean of the frustum's eight corners (the
+    // clip volume x, y in [-1, 1], z in [0, 1] taken through the inverse view-projection, a
+    // row-major matrix of row vectors), its radius the distance to the farthest corner.
+    static void PrepareFrustumQuery(const float inverseViewProjection[16], float outSphere[4]);
 
     // The new pending leaf, or null when the pool could not place it (the tree is unchanged).
     SphereTreeNode* Insert(const float centre[3], float radius, uint32_t userValue, uint32_t mask);

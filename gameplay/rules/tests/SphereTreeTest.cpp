@@ -301,3 +301,36 @@ TEST(SphereTree, QueriesDeeperThanTheStackStillFindEverything)
     std::vector<uint32_t> out(kLeaves);
     EXPECT_EQ(tree->QuerySegment(o, x, out.data(), kLeaves, 1e9f, ~0u), kLeaves);
 }
+
+namespace {
+
+TEST(SphereTreeFrustumQuery, TheSphereHoldsTheFrustumsCornersAroundTheirMean)
+{
+    // The identity: corners (+-1, +-1, 0) and (+-1, +-1, 1), mean (0, 0, 0.5), radius
+    // sqrt(1 + 1 + 0.25) = 1.5.
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float s[4];
+    SphereTree::PrepareFrustumQuery(identity, s);
+    EXPECT_FLOAT_EQ(s[0], 0.0f);
+    EXPECT_FLOAT_EQ(s[1], 0.0f);
+    EXPECT_FLOAT_EQ(s[2], 0.5f);
+    EXPECT_FLOAT_EQ(s[3], 1.5f);
+
+    // Scaled by (2, 4, 6) and moved by (10, 20, 30): corners x 10 +- 2, y 20 +- 4, z 30 or 36;
+    // mean (10, 20, 33), radius sqrt(4 + 16 + 9) = sqrt(29).
+    const float moved[16] = {2, 0, 0, 0, 0, 4, 0, 0, 0, 0, 6, 0, 10, 20, 30, 1};
+    SphereTree::PrepareFrustumQuery(moved, s);
+    EXPECT_FLOAT_EQ(s[0], 10.0f);
+    EXPECT_FLOAT_EQ(s[1], 20.0f);
+    EXPECT_FLOAT_EQ(s[2], 33.0f);
+    EXPECT_FLOAT_EQ(s[3], std::sqrt(29.0f));
+
+    // A perspective inverse divides by w: w = 1 + z doubles the far corners' distance from 0.
+    const float perspective[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1};
+    SphereTree::PrepareFrustumQuery(perspective, s);
+    // Near corners (+-1, +-1, 0), far corners (+-0.5, +-0.5, 0) (z maps to 0, w = 2).
+    EXPECT_FLOAT_EQ(s[2], 0.0f);
+    EXPECT_FLOAT_EQ(s[3], std::sqrt(2.0f));
+}
+
+} // namespace

@@ -7,9 +7,23 @@
 #include "app/kernel/PropertyList.h"
 #include "app/resources/ResourceManager.h"
 #include "gameplay/rules/SphereTree.h"
+#include "app/kernel/DirectPropertyList.h"
+#include "graphics/core/materials/Material.h"
+#include "graphics/core/system/GraphicsObjects.h"
+#include "graphics/core/system/ShaderData.h"
+#include "graphics/core/textures/MaterialInfo.h"
+#include "graphics/renderers/common/RenderHelpers.h"
+#include "graphics/world/DrawEntries.h"
 #include "graphics/world/Frustum.h"
+#include "graphics/world/VertexFormats.h"
+#include "graphics/world/Viewer.h"
+#include "platform/src/graphics/core/device/target/dx9/IndexBuffer.h"
+#include "platform/src/graphics/core/device/target/dx9/Raster.h"
+#include "platform/src/graphics/core/device/target/dx9/VertexBuffer.h"
+#include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 #include "graphics/core/maths/Vector.h"
 #include "graphics/renderers/models/Animation.h"
+#include "graphics/renderers/models/OccluderManager.h"
 #include "graphics/renderers/resources/GameModelAsset.h"
 #include "graphics/renderers/resources/GameModelReader.h"
 
@@ -23,6 +37,48 @@ namespace {
 constexpr float kEmptyMin = 3.4028235e38f;
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr uint32_t kMostCustomFloats = 64;
+constexpr uint32_t kInstanceBufferUsage = 9; // dynamic, not shared
+constexpr uint32_t kIndex16 = 101;
+constexpr uint32_t kTriangleList = 4;
+constexpr uint32_t kCullModeState = 22;
+constexpr uint32_t kStencilRefState = 57;
+constexpr uint32_t kCullClockwise = 2;
+constexpr uint32_t kCullCounterClockwise = 3;
+constexpr uint32_t kParallelProjection = 2;
+constexpr uint32_t kStencilQuadPass = 15;
+constexpr uint32_t kShaderDataSkinning = 4;
+constexpr uint32_t kShaderDataSkinningMode = 3;
+// A clip-space square whose third coordinate is the corner number.
+constexpr float kQuadCorners[4][3] = {{-1, -1, 0}, {-1, 1, 1}, {1, -1, 2}, {1, 1, 3}};
+constexpr uint16_t kQuadIndices[6] = {0, 2, 3, 0, 3, 1};
+
+// The state a material draws with in a render pass: its pass's state when the pass is on,
+// else its base state.
+tz::graphics::RenderStateBlock* PassVariant(const Materials::cMaterial* material, uint32_t pass)
+{
+    if (!material || pass >= Materials::kMaterialStates)
+        return nullptr;
+    const Materials::cMaterialPass& p = material->mPasses[pass];
+    const uint32_t index = p.mEnabled ? p.mStateIndex : 0;
+    return index < Materials::kMaterialStates ? material->mStates[index] : nullptr;
+}
+
+// The skinning record of the individual draws: word 1 the node count, word 4 the palette.
+struct SkinningRecord
+{
+    uint32_t reserved0;
+    uint32_t nodeCount;
+    uint32_t reserved2;
+    uint32_t reserved3;
+    const void* palette;
+};
+SkinningRecord sSkinning{};
+const uint32_t kSkinningMode = 4;
+float sModelTime = 0;
+
+// The main view's culling frustum and its bounding sphere, kept while culling is frozen.
+cFrustum sMainFrustum;
+float sMainSphere[4] = {};
 
 cGameModelAsset* AsGameModel(IResourceObject* object)
 {
@@ -47,9 +103,32 @@ ModelRenderer::ModelRenderer(Gameplay::SphereTree* tree) : mTree(tree)
     mVisible = std::make_unique<cModel*[]>(kMostVisible);
     mDepthPairs = std::make_unique<DepthPair[]>(kMostVisible);
     mTreeValues = std::make_unique<uint32_t[]>(kMostVisible);
+    mQueueOrder.resize(kMostVisible);
     if (!mTree) {
         mOwnTree = Gameplay::SphereTree::Create(Gameplay::SphereTree::NodesForLeaves(kOwnTreeLeaves));
         mTree = mOwnTree;
+    }
+    // Without a graphics core the buffers stay null: nothing is batched and nothing drawn.
+    mInstanceFormat = ParseVertexFormat("STRT4FT4F");
+    if (mInstanceFormat)
+        for (auto& buffer : mInstanceBuffers)
+            buffer = CreateVertexBuffer(mInstanceFormat, ModelDrawLists::kMostInstances, kInstanceBufferUsage);
+    mQuadFormat = ParseVertexFormat("V3F");
+    if (mQuadFormat) {
+        mQuadVertices = CreateVertexBuffer(mQuadFormat, 4, 0);
+        mQuadIndices = CreateIndexBuffer(&kIndex16, 0, 6, 0, kTriangleList);
+    }
+    if (mQuadVertices)
+        if (void* data = mQuadVertices->Lock(tz::graphics::kLockWrite, 0, 0)) {
+            std::memcpy(data, kQuadCorners, sizeof(kQuadCorners));
+            mQuadVertices->Unlock();
+        }
+    if (mQuadIndices) {
+        tz::graphics::IndexBufferLock lock{};
+        if (mQuadIndices->Lock(tz::graphics::kLockWrite, &lock) && lock.data) {
+            std::memcpy(lock.data, kQuadIndices, sizeof(kQuadIndices));
+            mQuadIndices->Unlock(&lock);
+        }
     }
 }
 
@@ -63,6 +142,14 @@ ModelRenderer::~ModelRenderer()
         Gameplay::SphereTree::Destroy(mOwnTree);
     mOwnTree = nullptr;
     mTree = nullptr;
+    DestroyIndexBuffer(mQuadIndices);
+    DestroyVertexBuffer(mQuadVertices);
+    if (mQuadFormat)
+        DestroyVertexDeclaration(mQuadFormat);
+    DestroyVertexBuffer(mInstanceBuffers[1]);
+    DestroyVertexBuffer(mInstanceBuffers[0]);
+    if (mInstanceFormat)
+        DestroyVertexDeclaration(mInstanceFormat);
 }
 
 const LevelModel* ModelRenderer::LevelModelOf(const cModel* model)
@@ -627,4 +714,182 @@ cModel* ModelRenderer::FindNextModelByName(const cModel* model) const
             return m;
     }
     return nullptr;
+}
+
+void ModelRenderer::Render(uint32_t flags, int32_t, cViewer** viewers, cDrawStatistics* statistics)
+{
+    if (!mModels || !viewers || !viewers[0])
+        return;
+    cViewer& viewer = *viewers[0];
+    const cDirectPropertyList* app = &AppPropertyList();
+    if (app && app->GetBool(kAppPropReuseLists))
+        flags |= kRenderReuseLists;
+    const uint32_t pass = uint32_t(viewer.GetPassNumber());
+    ModelDrawLists::List& lists = CurrentLists();
+
+    if (!(flags & kRenderReuseLists)) {
+        const Matrix4& vp = viewer.GetViewProjection();
+        float depth[4];
+        if (viewer.GetProjectionType() == kParallelProjection) {
+            const float range = viewer.GetFarClip() - viewer.GetNearClip();
+            for (uint32_t r = 0; r < 4; ++r)
+                depth[r] = vp.m[r * 4 + 2] * range;
+        } else {
+            for (uint32_t r = 0; r < 4; ++r)
+                depth[r] = vp.m[r * 4 + 3];
+        }
+        cFrustum frustum;
+        float sphere[4];
+        if (mCurrentList != 0) {
+            frustum.SetFromMatrix(vp);
+            Gameplay::SphereTree::PrepareFrustumQuery(viewer.GetInverseViewProjection().m, sphere);
+        } else {
+            if (!(app && app->GetBool(kAppPropFreezeCulling))) {
+                sMainFrustum.SetFromMatrix(vp);
+                Gameplay::SphereTree::PrepareFrustumQuery(viewer.GetInverseViewProjection().m, sMainSphere);
+            }
+            frustum = sMainFrustum;
+            std::memcpy(sphere, sMainSphere, sizeof(sphere));
+        }
+
+        cFrustum occluders[kMostOcclusionFrusta];
+        uint32_t occluderCount = 0;
+        if (mOccluders) {
+            float eye[3], forward[3], up[3], right[3];
+            viewer.GetAxes(eye, forward, up, right);
+            occluderCount = mOccluders->BuildOcclusionFrusta(frustum, viewer.GetView(), viewer.GetCameraMatrix(), eye,
+                                                             up, viewer.GetNearClip(), viewer.GetFarClip(), occluders,
+                                                             kMostOcclusionFrusta, true);
+        }
+
+        const VisibilityQuery query{&frustum, {depth[0], depth[1], depth[2], depth[3]}, occluders, occluderCount,
+                                    pass};
+        lists.Clear();
+        // The visible array is compacted in place; the queueing order goes to its own array.
+        std::vector<cModel*>& queue = mQueueOrder;
+        const uint32_t n = CollectVisible(query, queue.data());
+        ModelDrawLists::View view{pass, &frustum, {sphere[0], sphere[1], sphere[2], sphere[3]}, occluders,
+                                  occluderCount};
+        ModelDrawLists::QueueItems(lists, queue.data(), n, view);
+
+        // A failed lock makes no batch: every item is then drawn alone.
+        GameRender::cVertexLockRecord lock;
+        auto* records = GameRender::LockVertexRange(mInstanceBuffers[mCurrentList],
+                                                    tz::graphics::kLockWrite | tz::graphics::kLockDiscard, lock,
+                                                    0, 0)
+                            ? static_cast<ModelDrawLists::InstanceRecord*>(lock.mData)
+                            : nullptr;
+        ModelDrawLists::SortAndBatch(lists, pass, records, records ? ModelDrawLists::kMostInstances : 0);
+        GameRender::UnlockVertexRecord(lock);
+    }
+
+    if (!viewer.BeginUpdate())
+        return;
+    DrawLists(flags, pass, statistics);
+    viewer.EndUpdate();
+}
+
+bool ModelRenderer::DrawStencilQuad(const LevelModelMaterial& material, const cMaterialInfo* info, uint32_t pass,
+                                    cDrawStatistics* statistics)
+{
+    if (!mStencilQuadMode || pass != 0 || !(material.mFlags & ModelDrawLists::kStencilQuadMaterial) ||
+        material.mStencil == 0)
+        return false;
+    tz::graphics::SetRenderState(kStencilRefState, material.mStencil);
+    if (tz::graphics::RenderStateBlock* variant = PassVariant(material.mMaterial, kStencilQuadPass))
+        OV::Draw5(variant, info, mQuadVertices, mQuadIndices, 0, 6, statistics);
+    return true;
+}
+
+void ModelRenderer::DrawLists(uint32_t flags, uint32_t pass, cDrawStatistics* statistics)
+{
+    const ModelDrawLists::List& lists = CurrentLists();
+    int32_t firstBatch = 0, batchCount = lists.batchCount, firstItem = 0, itemCount = lists.itemCount;
+    if (flags & kRenderOneBucket) {
+        const uint32_t b = flags & 0xFF;
+        if (b >= ModelDrawLists::kBuckets)
+            return;
+        firstBatch = lists.batchStart[b];
+        batchCount = lists.batchesInBucket[b];
+        firstItem = lists.itemStart[b];
+        itemCount = lists.itemsInBucket[b];
+    }
+    static const uint32_t kOne = 1;
+    const auto cullFor = [pass](const cModel* model) {
+        if (pass == 8)
+            tz::graphics::SetRenderState(kCullModeState, (model->mFlags & kFlagInvertedWinding)
+                                                             ? kCullCounterClockwise
+                                                             : kCullClockwise);
+    };
+    const auto infoOf = [](const cModel* model, const LevelModelMaterial* material) -> const cMaterialInfo* {
+        const LevelModel* level = LevelModelOf(model);
+        const ptrdiff_t index = material - level->mMaterials;
+        if (index >= 0 && uint32_t(index) < model->mInfoCount && model->mInfos && model->mInfos[index])
+            return model->mInfos[index];
+        return &material->mInfo;
+    };
+
+    for (int32_t i = firstBatch; i < firstBatch + batchCount; ++i) {
+        const ModelDrawLists::InstanceBatch& batch = lists.batches[i];
+        const LevelModelMaterial* m = batch.item->mMaterial;
+        if (!m || !m->mMaterial || (pass != 8 && !ModelDrawLists::DrawsInPass(*m, pass)))
+            continue;
+        PushShaderDataScope("ModelRenderer::Render");
+        SetShaderData(kShaderDataInstanced, &kOne);
+        cullFor(batch.model);
+        if (batch.model->mModelInfo)
+            batch.model->mModelInfo->ApplyShaderData();
+        const cMaterialInfo* mi = infoOf(batch.model, m);
+        if (!DrawStencilQuad(*m, mi, pass, statistics)) {
+            const LevelModel* level = LevelModelOf(batch.model);
+            const LevelModelMesh& mesh = level->mMeshes[batch.group->mMeshIndex];
+            if (tz::graphics::RenderStateBlock* variant = PassVariant(m->mMaterial, pass))
+                OV::Draw3(variant, mi, mesh.mInstancedDeclaration, mesh.mVertexBuffer, mesh.mIndexBuffer,
+                          batch.item->mFirstIndex, batch.item->mIndexCount, mInstanceBuffers[mCurrentList],
+                          uint32_t(batch.first), uint32_t(batch.count), statistics);
+        }
+        PopShaderDataScope("ModelRenderer::Render");
+    }
+
+    const cModel* previous = nullptr;
+    for (int32_t i = firstItem; i < firstItem + itemCount; ++i) {
+        const ModelDrawLists::QueuedItem& queued = lists.items[i];
+        if (!queued.item)
+            continue;
+        const LevelModelMaterial* m = queued.item->mMaterial;
+        if (!m || !m->mMaterial || (pass != 8 && !ModelDrawLists::DrawsInPass(*m, pass)))
+            continue;
+        cModel* model = queued.model;
+        PushShaderDataScope("ModelRenderer::Render");
+        if (m->mFlags & ModelDrawLists::kTimeMaterial) {
+            sModelTime = model->mTime;
+            SetShaderData(kShaderDataModelTime, &sModelTime, true);
+        }
+        cullFor(model);
+        if (model->mModelInfo)
+            model->mModelInfo->ApplyShaderData();
+        if (model->mAnimation && model->mAnimation->GetPalette()) {
+            sSkinning.nodeCount = uint32_t(model->mAnimation->GetNodeCount());
+            sSkinning.palette = model->mAnimation->GetPalette();
+            SetShaderData(kShaderDataSkinning, &sSkinning, true);
+            SetShaderData(kShaderDataSkinningMode, &kSkinningMode);
+        }
+        if (model != previous) {
+            D3DMATRIX world;
+            std::memcpy(&world, model->mWorld, sizeof(world));
+            tz::graphics::SetWorldMatrix(world, uint32_t(model->mMatrixClass));
+            previous = model;
+        }
+        const cMaterialInfo* mi = infoOf(model, m);
+        if (!DrawStencilQuad(*m, mi, pass, statistics)) {
+            const LevelModel* level = LevelModelOf(model);
+            const LevelModelMesh& mesh = level->mMeshes[queued.group->mMeshIndex];
+            if (tz::graphics::RenderStateBlock* variant = PassVariant(m->mMaterial, pass))
+                OV::Draw5(variant, mi, mesh.mVertexBuffer, mesh.mIndexBuffer, queued.item->mFirstIndex,
+                          queued.item->mIndexCount, statistics);
+        }
+        PopShaderDataScope("ModelRenderer::Render");
+    }
+    if (pass == 8)
+        tz::graphics::SetRenderState(kCullModeState, kCullClockwise);
 }

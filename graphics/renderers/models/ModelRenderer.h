@@ -19,8 +19,16 @@ class cGameModelAsset;
 class cMaterialInfo;
 class cFrustum;
 class cPropertyList;
+class cViewer;
 class OccluderManager;
+struct cDrawStatistics;
+namespace tz::graphics {
+struct IndexBuffer;
+struct VertexBuffer;
+struct VertexDeclaration;
+} // namespace tz::graphics
 struct LevelModel;
+struct LevelModelMaterial;
 namespace Gameplay {
 class SphereTree;
 struct SphereTreeNode;
@@ -150,6 +158,21 @@ public:
     // 1024, else the reverse of the tree's order. Returns their number; writes at most 8192.
     uint32_t CollectVisible(const VisibilityQuery& query, cModel** outOrder);
 
+    // Render flags: draw only the bucket of the low 8 bits; draw the previous call's lists.
+    static constexpr uint32_t kRenderOneBucket = 0x10000;
+    static constexpr uint32_t kRenderReuseLists = 0x40000;
+    // App direct properties: reuse the lists; freeze the main view's culling frustum.
+    static constexpr uint32_t kAppPropReuseLists = 87;
+    static constexpr uint32_t kAppPropFreezeCulling = 100;
+    static constexpr uint32_t kShaderDataInstanced = 694;
+    static constexpr uint32_t kShaderDataModelTime = 724;
+    static constexpr uint32_t kMostOcclusionFrusta = 4;
+    // The pipeline's renderModels: finds what is visible through viewers[0] (unless told to
+    // reuse the lists), queues, sorts and batches it, then draws the batches and the items
+    // left alone with the variant of the viewer's render pass. Nothing without models.
+    void Render(uint32_t flags, int32_t ignored, cViewer** viewers, cDrawStatistics* statistics);
+    tz::graphics::VertexBuffer* GetInstanceBuffer(int32_t set) const { return mInstanceBuffers[set & 1]; }
+
     // The lists of the current list set; the shadow viewer draws on set 1.
     ModelDrawLists::List& CurrentLists() { return *mLists[mCurrentList]; }
     int32_t GetCurrentListSet() const { return mCurrentList; }
@@ -188,6 +211,9 @@ protected:
     // A model's name id: its level model's value; false without one.
     static bool NameIdOf(const cModel* model, uint32_t& out);
     uint32_t AllocateSlot(cModel* model);
+    void DrawLists(uint32_t flags, uint32_t pass, cDrawStatistics* statistics);
+    bool DrawStencilQuad(const LevelModelMaterial& material, const cMaterialInfo* info, uint32_t pass,
+                         cDrawStatistics* statistics);
 
     cModel* mModels = nullptr;
     cModel* mReleased = nullptr;
@@ -209,4 +235,10 @@ protected:
     std::unique_ptr<cModel*[]> mVisible;
     std::unique_ptr<DepthPair[]> mDepthPairs;
     std::unique_ptr<uint32_t[]> mTreeValues;
+    std::vector<cModel*> mQueueOrder;
+    tz::graphics::VertexDeclaration* mInstanceFormat = nullptr;
+    tz::graphics::VertexBuffer* mInstanceBuffers[2] = {};
+    tz::graphics::VertexDeclaration* mQuadFormat = nullptr;
+    tz::graphics::VertexBuffer* mQuadVertices = nullptr;
+    tz::graphics::IndexBuffer* mQuadIndices = nullptr;
 };
