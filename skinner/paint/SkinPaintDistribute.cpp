@@ -73,3 +73,19 @@ bool WriteDistributeDescription(const Plexa::cDescription& description, Plexa::c
 }
 
 } // namespace Skinner
+
+namespace Skinner {
+
+Plexa::ComponentTypeRegistration DistributeComponentType()
+{
+    Plexa::ComponentTypeRegistration entry;
+    entry.registerCommands = &RegisterDistributeCommands;
+    entry.readDescription = &ReadDistributeDescription;
+    entry.writeDescription = &WriteDistributeDescription;
+    entry.minVersion = 1;
+    entry.maxVersion = kDistributeVersion;
+    entry.keyword = "ovSkinPaintDistribute";
+    return entry;
+}
+
+} // namespace Skinner

@@ -3,6 +3,7 @@
 // a minimum spacing. Collections store its description as component type 35, versions 1 and 2
 // (version 2 adds the particle selection).
 
+#include "effects/ComponentRegistry.h"
 #include "effects/Description.h"
 
 #include <cstdint>
@@ -42,5 +43,14 @@ public:
 Plexa::cDescription* ReadDistributeDescription(Plexa::cStreamReader& in, uint32_t version);
 // Always the version 2 layout.
 bool WriteDistributeDescription(const Plexa::cDescription& description, Plexa::cStreamWriter& out);
+// Adds the "ovSkinPaintDistribute" definition block to the top level and the line that uses or
+// makes a distribute to the effect block (its context is the description parser).
+void RegisterDistributeCommands(LineScript::CommandBlock& effectBlock, LineScript::Parser& topLevel);
+// Closes a particle selection: without "select all" the unspecified probabilities share what the
+// given ones leave and every entry then holds the running sum. Raises the parser's error for an
+// empty selection or given probabilities past 1.
+void CloseDistributeSelection(SkinPaintDistributeDescription& description);
+// The script side, reader and writer of type 35 (no instance factory yet).
+Plexa::ComponentTypeRegistration DistributeComponentType();
 
 } // namespace Skinner
