@@ -5,6 +5,7 @@
 
 #include "effects/ComponentRegistry.h"
 #include "effects/Description.h"
+#include "effects/IComponent.h"
 
 #include <cstdint>
 #include <string>
@@ -36,6 +37,8 @@ public:
     // (particle index, cumulative probability)
     std::vector<std::pair<int32_t, float>> mSelection;
     uint8_t mSelectAll = 0;
+    // The collection the description was read from (not stored); -1 for script descriptions.
+    int32_t mCollectionIndex = -1;
 };
 
 // Versions 1 and 2; null when the bytes run short or the selection count is negative or runs
@@ -50,7 +53,26 @@ void RegisterDistributeCommands(LineScript::CommandBlock& effectBlock, LineScrip
 // given ones leave and every entry then holds the running sum. Raises the parser's error for an
 // empty selection or given probabilities past 1.
 void CloseDistributeSelection(SkinPaintDistributeDescription& description);
-// The script side, reader and writer of type 35 (no instance factory yet).
 Plexa::ComponentTypeRegistration DistributeComponentType();
+
+// The running distribute: each Start runs one placement pass over the published paint system's
+// skin mesh at the next Update; it stays active while the paint system has particle work.
+class SkinPaintDistributeEffect final : public Plexa::IComponent
+{
+public:
+    SkinPaintDistributeEffect(SkinPaintDistributeDescription* description, int32_t collectionIndex);
+
+    void Start(int32_t) override { mStarted = 1; }
+    void Stop(int32_t) override { mStarted = 0; }
+    bool IsActive() const override;
+    void Update(float dt, float strength, Plexa::FrameStatistics* statistics) override;
+
+private:
+    ~SkinPaintDistributeEffect() override;
+
+    SkinPaintDistributeDescription* mDescription;
+    int32_t mCollectionIndex;
+    uint8_t mStarted = 0;
+};
 
 } // namespace Skinner

@@ -60,9 +60,8 @@ TEST_F(RegistrationTest, TheTypesGetTheirNamesVersionsAndHooks)
         uint32_t type;
         const char* keyword;
         uint32_t minVersion, maxVersion;
-        bool running = true; // the distribute's run-time side is not built yet
     };
-    for (const Case& c : {Case{34, "ovSkinPaintClear", 4, 4}, Case{35, "ovSkinPaintDistribute", 1, 2, false},
+    for (const Case& c : {Case{34, "ovSkinPaintClear", 4, 4}, Case{35, "ovSkinPaintDistribute", 1, 2},
                           Case{38, "ovSkinPaintParticle", 1, 1}, Case{39, "OVSkinPaintFlood", 1, 1}}) {
         const Plexa::ComponentTypeRegistration& entry = Plexa::ComponentTypes()[c.type];
         ASSERT_NE(entry.keyword, nullptr) << c.type;
@@ -70,7 +69,7 @@ TEST_F(RegistrationTest, TheTypesGetTheirNamesVersionsAndHooks)
         EXPECT_EQ(entry.minVersion, c.minVersion) << c.type;
         EXPECT_EQ(entry.maxVersion, c.maxVersion) << c.type;
         EXPECT_NE(entry.registerCommands, nullptr) << c.type;
-        EXPECT_EQ(entry.createInstance != nullptr, c.running) << c.type;
+        EXPECT_NE(entry.createInstance, nullptr) << c.type;
         EXPECT_NE(entry.readDescription, nullptr) << c.type;
         EXPECT_NE(entry.writeDescription, nullptr) << c.type;
     }
