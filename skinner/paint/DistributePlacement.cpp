@@ -164,7 +164,7 @@ int32_t RunDistributePlacement(const SkinPaintDistributeDescription& d, const Di
             std::swap(order[size_t(i)], order[size_t(i) + local.RandomLimit(uint32_t(T - i))]);
 
     std::vector<uint8_t> covered(order.size(), 0), visited(order.size(), 0);
-    std::vector<int32_t> stack;
+    std::vector<int32_t> stack, touched;
     std::vector<int32_t> kept;
     kept.reserve(8);
     const bool hasTwins = mesh.mCornerTwin.size() >= size_t(3 * T);
@@ -225,7 +225,10 @@ int32_t RunDistributePlacement(const SkinPaintDistributeDescription& d, const Di
         V3 average{0, 0, 0};
         if (pass.HasNormals(t))
             average = Normalise(Add(Add(pass.CornerNormal(t, 0), pass.CornerNormal(t, 1)), pass.CornerNormal(t, 2)));
-        std::fill(visited.begin(), visited.end(), 0);
+        // Only the triangles the last flood marked need clearing.
+        for (int32_t p : touched)
+            visited[size_t(p)] = 0;
+        touched.clear();
         stack.assign(1, t);
         const float spacing2 = d.mSpacing * d.mSpacing;
         while (!stack.empty()) {
@@ -245,6 +248,7 @@ int32_t RunDistributePlacement(const SkinPaintDistributeDescription& d, const Di
             }
             covered[size_t(p)] = 1;
             visited[size_t(p)] = 1;
+            touched.push_back(p);
             if (hasTwins)
                 for (int32_t j = 0; j < 3; ++j) {
                     const int32_t twin = mesh.mCornerTwin[size_t(3 * p + j)];
