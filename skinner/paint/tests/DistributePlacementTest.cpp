@@ -3,6 +3,8 @@
 // particle draw.
 #include "skinner/paint/DistributePlacement.h"
 
+#include "skinner/paint/PaintSystem.h"
+
 #include "skinner/SkinPartData.h"
 #include "skinner/paint/SkinPaintDistribute.h"
 #include "skinner/paint/SkinPaintParticle.h"
@@ -165,4 +167,38 @@ TEST_F(PlacementTest, TheSelectionDrawPicksTheFirstCumulativeAtOrAboveIt)
     ASSERT_EQ(mSpawns.size(), 2u);
     EXPECT_EQ(mSpawns[0].particle, 0);
     EXPECT_EQ(mSpawns[1].particle, 2);
+}
+
+TEST(DistributeComponent, EachStartRunsOnePassAtTheNextUpdate)
+{
+    SetPaintSystem(nullptr);
+    auto* d = new SkinPaintDistributeDescription();
+    d->AddRef();
+    Plexa::IComponent* component = DistributeComponentType().createInstance(d);
+    ASSERT_NE(component, nullptr);
+    EXPECT_FALSE(component->IsActive()) << "not started";
+    component->Start(0);
+    EXPECT_TRUE(component->IsActive());
+    // Without a paint system the pass stops at once and the start is used up.
+    component->Update(0.1f, 1.0f, nullptr);
+    EXPECT_FALSE(component->IsActive());
+    component->Start(0);
+    component->Stop(1);
+    EXPECT_FALSE(component->IsActive());
+    component->Release();
+    d->Release();
+}
+
+TEST_F(PlacementTest, CenterOnlyPlacesOnTheCentreLineAtTheProjectedPoint)
+{
+    // Shifted so that triangle 0's centroid lies at x = 0.05: its point on x = 0 is
+    // (u, v) = (1/3 - 0.05, 1/3); every other centroid lies past x = 0.1.
+    for (SkinVector3& p : mMesh.mPositions)
+        p.x -= 1.0f / 3.0f - 0.05f;
+    mDistribute.mCenterOnly = 1;
+    EXPECT_EQ(Run(), 1);
+    ASSERT_EQ(mSpawns.size(), 1u);
+    EXPECT_EQ(mSpawns[0].triangle, 0);
+    EXPECT_NEAR(mSpawns[0].u, 1.0f / 3.0f - 0.05f, 1e-5f);
+    EXPECT_NEAR(mSpawns[0].v, 1.0f / 3.0f, 1e-5f);
 }
