@@ -1,6 +1,16 @@
 #include "skinner/paint/SkinPaintDistribute.h"
 
+#include "skinner/CreatureSkin.h"
+#include "skinner/SkinMesh.h"
+#include "skinner/SkinSurface.h"
+#include "skinner/paint/DistributePlacement.h"
+#include "skinner/paint/PaintSystem.h"
+#include "skinner/paint/SkinPaintParticle.h"
+
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/assets/RandomHelpers.h"
 #include "effects/EffectStream.h"
+#include "effects/world/EffectsManager.h"
 
 namespace Skinner {
 
@@ -42,6 +52,7 @@ Plexa::cDescription* ReadDistributeDescription(Plexa::cStreamReader& in, uint32_
         d->Release();
         return nullptr;
     }
+    d->mCollectionIndex = -1;
     return d;
 }
 
@@ -70,6 +81,99 @@ bool WriteDistributeDescription(const Plexa::cDescription& description, Plexa::c
     }
     out.U8(d->mSelectAll);
     return out.Ok();
+}
+
+} // namespace Skinner
+
+namespace Skinner {
+
+namespace {
+
+Plexa::IComponent* CreateDistributeInstance(Plexa::cDescription* description)
+{
+    auto* distribute = dynamic_cast<SkinPaintDistributeDescription*>(description);
+    if (!distribute)
+        return nullptr;
+    auto* effect = new SkinPaintDistributeEffect(distribute, distribute->mCollectionIndex);
+    effect->AddRef();
+    return effect;
+}
+
+} // namespace
+
+SkinPaintDistributeEffect::SkinPaintDistributeEffect(SkinPaintDistributeDescription* description,
+                                                     int32_t collectionIndex)
+    : mDescription(description), mCollectionIndex(collectionIndex)
+{
+    if (mDescription)
+        mDescription->AddRef();
+}
+
+SkinPaintDistributeEffect::~SkinPaintDistributeEffect()
+{
+    if (mDescription)
+        mDescription->Release();
+}
+
+bool SkinPaintDistributeEffect::IsActive() const
+{
+    if (mStarted)
+        return true;
+    const PaintSystem* system = GetPaintSystem();
+    return system && system->HasParticleWork();
+}
+
+void SkinPaintDistributeEffect::Update(float, float, Plexa::FrameStatistics*)
+{
+    if (!mStarted)
+        return;
+    mStarted = 0;
+    PaintSystem* system = GetPaintSystem();
+    cSkinMesh* mesh = system ? system->GetSkinMesh() : nullptr;
+    if (!mesh || !mDescription)
+        return;
+    DistributePlacementInputs inputs;
+    inputs.mMesh = mesh;
+    int32_t partCount = 0;
+    inputs.mParts = system->GetPartRecords(partCount);
+    inputs.mPartCount = inputs.mParts ? partCount : 0;
+    cCreatureSkin* skin = system->GetSourceSkin();
+    if (skin) {
+        inputs.mJointRecords = &skin->mJointRecords;
+        if (skin->mSkinSurface)
+            inputs.mContributions = [surface = skin->mSkinSurface](const float* p,
+                                                                  std::vector<SkinBlobContribution>& out) {
+                surface->GetContributions(p, out);
+            };
+    }
+    inputs.mRandomState = &ProgramRandomState();
+    const int32_t collection = mCollectionIndex;
+    inputs.mParticle = [collection](int32_t index) -> SkinPaintParticleDescription* {
+        auto* manager = dynamic_cast<Plexa::cEffectsManager*>(GetEffectsManager());
+        if (!manager || collection < 0)
+            return nullptr;
+        auto* particle = dynamic_cast<SkinPaintParticleDescription*>(
+            manager->GetComponentDescription(int32_t(kParticleComponentType), index, collection));
+        if (particle)
+            particle->mCollectionIndex = collection;
+        return particle;
+    };
+    inputs.mSpawn = [system](SkinPaintParticleDescription* particle, int32_t triangle, float u, float v,
+                             uint32_t seed) { system->SpawnParticleAt(particle, triangle, u, v, seed); };
+    RunDistributePlacement(*mDescription, inputs);
+}
+
+Plexa::ComponentTypeRegistration DistributeComponentType()
+{
+    Plexa::ComponentTypeRegistration entry;
+    entry.registerCommands = &RegisterDistributeCommands;
+    entry.createInstance = &CreateDistributeInstance;
+    entry.readDescription = &ReadDistributeDescription;
+    entry.writeDescription = &WriteDistributeDescription;
+    entry.minVersion = 1;
+    entry.maxVersion = kDistributeVersion;
+    entry.keyword = "ovSkinPaintDistribute";
+    return entry;
 }
 
 } // namespace Skinner

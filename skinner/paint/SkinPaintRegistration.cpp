@@ -1,6 +1,7 @@
 #include "skinner/paint/SkinPaintRegistration.h"
 
 #include "skinner/paint/SkinPaintClear.h"
+#include "skinner/paint/SkinPaintDistribute.h"
 #include "skinner/paint/SkinPaintFlood.h"
 #include "skinner/paint/SkinPaintParticle.h"
 
@@ -17,6 +18,7 @@ void RegisterSkinPaintComponents()
     };
     const Type types[] = {
         {kClearComponentType, ClearComponentType()},
+        {kDistributeComponentType, DistributeComponentType()},
         {kParticleComponentType, ParticleComponentType()},
         {kFloodComponentType, FloodComponentType()},
     };

@@ -3,6 +3,7 @@
 #include "skinner/paint/SkinPaintRegistration.h"
 
 #include "skinner/paint/SkinPaintClear.h"
+#include "skinner/paint/SkinPaintDistribute.h"
 #include "skinner/paint/SkinPaintFlood.h"
 #include "skinner/paint/SkinPaintParticle.h"
 
@@ -32,7 +33,7 @@ protected:
         for (size_t i = 0; i < mSaved.size(); ++i)
             Plexa::ComponentTypes()[kTypes[i]] = mSaved[i];
     }
-    static constexpr uint32_t kTypes[] = {34, 38, 39};
+    static constexpr uint32_t kTypes[] = {34, 35, 38, 39};
     std::vector<Plexa::ComponentTypeRegistration> mSaved;
 };
 
@@ -60,8 +61,8 @@ TEST_F(RegistrationTest, TheTypesGetTheirNamesVersionsAndHooks)
         const char* keyword;
         uint32_t minVersion, maxVersion;
     };
-    for (const Case& c : {Case{34, "ovSkinPaintClear", 4, 4}, Case{38, "ovSkinPaintParticle", 1, 1},
-                          Case{39, "OVSkinPaintFlood", 1, 1}}) {
+    for (const Case& c : {Case{34, "ovSkinPaintClear", 4, 4}, Case{35, "ovSkinPaintDistribute", 1, 2},
+                          Case{38, "ovSkinPaintParticle", 1, 1}, Case{39, "OVSkinPaintFlood", 1, 1}}) {
         const Plexa::ComponentTypeRegistration& entry = Plexa::ComponentTypes()[c.type];
         ASSERT_NE(entry.keyword, nullptr) << c.type;
         EXPECT_STREQ(entry.keyword, c.keyword);
@@ -85,7 +86,11 @@ TEST_F(RegistrationTest, EachDescriptionReadsBackWhatItWrote)
     particle.mColorIndex = 2;
     SkinPaintFloodDescription flood;
     flood.mColorIndex = 0;
-    const std::pair<uint32_t, Plexa::cDescription*> samples[] = {{34, &clear}, {38, &particle}, {39, &flood}};
+    SkinPaintDistributeDescription distribute;
+    distribute.mEffectName = "dots";
+    distribute.mSelection = {{1, 0.5f}, {2, 1.0f}};
+    const std::pair<uint32_t, Plexa::cDescription*> samples[] = {
+        {34, &clear}, {35, &distribute}, {38, &particle}, {39, &flood}};
     for (auto [type, d] : samples) {
         d->AddRef();
         const Plexa::ComponentTypeRegistration& entry = Plexa::ComponentTypes()[type];

@@ -1,0 +1,1 @@
+qm_add_bench(distribute_placement ${CMAKE_CURRENT_SOURCE_DIR}/DistributePlacementBench.cpp SkinPaint)
