@@ -1,0 +1,660 @@
+#include "effects/components/Particles.h"
+
+#include "Core/AxlKernel/time/RandomLCG.h"
+#include "effects/core/EffectMaths.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace Plexa
+{
+
+namespace
+{
+
+constexpr float kBig = 3.402823e38f;
+constexpr float kTeleport2 = 35.0f * 35.0f;
+constexpr float kEmitStep = 1.0f / 15.0f;
+
+float Lerp(const float range[2], float t) { return range[0] + (range[1] - range[0]) * t; }
+
+float LargestKey(const std::vector<float>& curve)
+{
+    if (curve.empty())
+        return 0.0f;
+    return *std::max_element(curve.begin(), curve.end());
+}
+
+float FirstKey(const std::vector<float>& curve) { return curve.empty() ? 0.0f : curve[0]; }
+
+} // namespace
+
+cParticles::cParticles(const ParticlesDescription* description, void* creationContext)
+    : mDescription(description), mCreationContext(creationContext)
+{
+    EmptyBounds();
+    if (mDescription)
+        ApplyDescription();
+}
+
+cParticles::~cParticles()
+{
+    KillAllToPool();
+    if (mPartner)
+        mPartner->Release();
+}
+
+void cParticles::KillAllToPool()
+{
+    while (Particle* p = mParticles.Head()) {
+        mParticles.Remove(p);
+        cParticlePool::Shared().Free(p);
+    }
+}
+
+void cParticles::ApplyDescription()
+{
+    const ParticlesDescription& d = *mDescription;
+    mLoopRate = 1.0 / (std::max(double(d.mLoopDuration) - 0.000001, 0.0) + 0.000001);
+    mMapValueRange[0] = d.mMapValue[0];
+    mMapValueRange[1] = d.mMapValue[1];
+    mBaseFrame = d.mBaseFrame;
+    if (d.Has(ParticlesDescription::kAttractorPoint)) {
+        mAttractionWeight = 1.0f;
+    } else {
+        mAttractionPoint[0] = mAttractionPoint[1] = mAttractionPoint[2] = 0.0f;
+        mAttractionWeight = 0.0f;
+    }
+    for (int i = 0; i < 3; ++i) {
+        mSourceBox[i] = d.mSourceBoxMin[i];
+        mSourceBox[3 + i] = d.mSourceBoxMax[i];
+    }
+    mMaximumSize = LargestKey(d.mSizeCurve);
+}
+
+void cParticles::EmptyBounds()
+{
+    mBounds[0] = mBounds[1] = mBounds[2] = kBig;
+    mBounds[3] = mBounds[4] = mBounds[5] = -kBig;
+}
+
+void cParticles::GrowBounds(const float p[3])
+{
+    for (int i = 0; i < 3; ++i) {
+        mBounds[i] = std::min(mBounds[i], p[i]);
+        mBounds[3 + i] = std::max(mBounds[3 + i], p[i]);
+    }
+}
+
+void cParticles::Start(int32_t restart)
+{
+    if (!mDescription)
+        return;
+    const ParticlesDescription& d = *mDescription;
+    if (restart && d.mLoopCount != 0 && !d.Has(ParticlesDescription::kStayInLastLoop) &&
+        !d.Has(ParticlesDescription::kHold))
+        return;
+    mRunning = true;
+    mStopping = false;
+    mLoopTime = 0.0;
+    mClock = 0.0;
+    std::copy(mEmitter.mPosition, mEmitter.mPosition + 3, mLastPosition);
+    mLoopIndex = 0;
+    mRemainder = 0.0f;
+    if (d.mStartDelay[0] >= 0.0f)
+        mStartDelay = RandomBetween(d.mStartDelay[0], d.mStartDelay[1]);
+    else if (d.mLoopDelay[0] >= 0.0f)
+        mStartDelay = RandomBetween(d.mLoopDelay[0], d.mLoopDelay[1]);
+    else
+        mStartDelay = 0.0f;
+    mFirstUpdate = restart != 0;
+}
+
+void cParticles::Stop(int32_t hard)
+{
+    if (!mRunning)
+        return;
+    if (mPartner && mParticles.Empty())
+        mPartner->Stop(hard);
+    mStopping = hard == 0;
+    if (hard) {
+        mRunning = false;
+        KillAll();
+    }
+}
+
+void cParticles::KillAll()
+{
+    while (Particle* p = mParticles.Head())
+        Die(p, false);
+}
+
+void cParticles::Die(Particle* particle, bool aged)
+{
+    mParticles.Remove(particle);
+    bool handOver = false;
+    if (mPartner && mPartner->mDescription) {
+        const ParticlesDescription& d = *mDescription;
+        if (d.Has(ParticlesDescription::kHandOverAll))
+            handOver = true;
+        else
+            handOver = aged != d.Has(ParticlesDescription::kHandOverNotAged);
+    }
+    if (!handOver) {
+        cParticlePool::Shared().Free(particle);
+        return;
+    }
+    mPartner->Receive(particle, mLifeScale);
+    if (mParticles.Empty() && mStopping)
+        mPartner->Stop(0);
+}
+
+void cParticles::Receive(Particle* particle, float lifeScale)
+{
+    const ParticlesDescription& d = *mDescription;
+    particle->mAge = 0.0f;
+    particle->mLife = RandomBetween(d.mLife[0], d.mLife[1]) * lifeScale;
+    if (!mRunning)
+        Start(0);
+    if (d.Has(ParticlesDescription::kReinitialiseHandOvers) && !BirthParticle(*particle)) {
+        cParticlePool::Shared().Free(particle);
+        return;
+    }
+    mParticles.PushBack(particle);
+}
+
+bool cParticles::Integrate(Particle& particle, float h)
+{
+    const ParticlesDescription& d = *mDescription;
+    IntegrationContext c;
+    c.mPhysicsMode = d.mPhysicsMode;
+    c.mDrag = d.mDrag;
+    std::copy(mForce, mForce + 3, c.mForce);
+    if (d.Has(ParticlesDescription::kAttractor))
+        c.mAttractor = &d.mAttractor;
+    std::copy(mAttractionPoint, mAttractionPoint + 3, c.mAttractionPoint);
+    c.mAttractionWeight = mAttractionWeight;
+    c.mOwner = this;
+    return IntegrateParticle(particle, h, c);
+}
+
+void cParticles::Adopt(Particle* particle, float h)
+{
+    if (!Integrate(*particle, h)) {
+        cParticlePool::Shared().Free(particle);
+        return;
+    }
+    mParticles.PushBack(particle);
+    GrowBounds(particle->mPosition);
+}
+
+void cParticles::Update(float dt, float strength, FrameStatistics* statistics)
+{
+    if (!mRunning || !mDescription)
+        return;
+    const ParticlesDescription& d = *mDescription;
+    if (mFirstUpdate) {
+        if (d.Has(ParticlesDescription::kHold))
+            mLoopTime = 1.0;
+        else
+            dt += d.mPreroll;
+        mFirstUpdate = false;
+    }
+    if (dt < 0.0f)
+        return;
+    if (d.Has(ParticlesDescription::kHold) && !mStopping) {
+        dt = std::min(dt, float((1.0 - mLoopTime) * d.mLoopDuration - 0.01));
+        if (!(dt > 0.0f))
+            dt = 0.0f;
+    }
+    float offset[3];
+    std::copy(mEmitter.mPosition, mEmitter.mPosition + 3, offset);
+    float jump2 = 0.0f;
+    for (int i = 0; i < 3; ++i)
+        jump2 += (offset[i] - mLastPosition[i]) * (offset[i] - mLastPosition[i]);
+    if (jump2 > kTeleport2)
+        std::copy(offset, offset + 3, mLastPosition);
+
+    mFrameEmitScale = Lerp(mEmitRange, strength) * mEmitScaleParameter;
+    const float s = Lerp(mSizeRange, strength) * mSizeParameter;
+    mDrawAlphaScale = Lerp(mAlphaRange, strength) * mAlphaParameter;
+    std::copy(mColourParameter, mColourParameter + 3, mDrawColourScale);
+    if (d.Has(ParticlesDescription::kSizeScaleAtDraw))
+        mBirthSizeScale = 1.0f, mDrawSizeScale = s;
+    else
+        mBirthSizeScale = s, mDrawSizeScale = 1.0f;
+    if (d.Has(ParticlesDescription::kSizeByScale))
+        mBirthSizeScale *= mEmitter.mScale;
+
+    if (d.Has(ParticlesDescription::kAttractorPoint)) {
+        float p[3] = {d.mAttractorPoint[0], d.mAttractorPoint[1], d.mAttractorPoint[2]};
+        mEmitter.ApplyToPoint(p);
+        std::copy(p, p + 3, mAttractionPoint);
+        mAttractionWeight = 1.0f;
+    }
+    mClock += dt;
+    for (int i = 0; i < 3; ++i)
+        mForce[i] = d.mForce[i];
+
+    EmptyBounds();
+    for (Particle* p = mParticles.Head(); p;) {
+        Particle* next = p->mNext;
+        if (Integrate(*p, dt))
+            GrowBounds(p->mPosition);
+        else
+            Die(p, p->mAge >= p->mLife);
+        p = next;
+    }
+    if (!mStopping && !mIsPartner)
+        Emit(dt);
+
+    const bool models = d.Has(ParticlesDescription::kModels);
+    if (!mParticles.Empty() || !mStopping) {
+        std::copy(offset, offset + 3, mLastPosition);
+        if (statistics)
+            (*statistics)[models ? FrameStatistics::kLiveModelParticles : FrameStatistics::kLiveTextureParticles] +=
+                uint32_t(mParticles.Count());
+        return;
+    }
+    mRunning = false;
+    if (mPartner)
+        mPartner->Stop(0);
+}
+
+void cParticles::Emit(float dt)
+{
+    const ParticlesDescription& d = *mDescription;
+    if (mStartDelay > 0.0f) {
+        mStartDelay -= dt;
+        if (mStartDelay > 0.0f)
+            return;
+        dt = -mStartDelay;
+        mStartDelay = 0.0f;
+    }
+    if (d.mPreroll > 0.01f)
+        dt = std::min(dt, d.mPreroll - 0.01f);
+    const bool loopDelay = d.mLoopDelay[0] >= 0.0f;
+    if (d.Has(ParticlesDescription::kInject)) {
+        mLoopTime += dt * mLoopRate;
+        if (mLoopTime < mLoopIndex)
+            return;
+        const float wanted = std::ceil(FirstKey(d.mRateCurve) * mFrameEmitScale);
+        const int32_t n = wanted > 0.0f ? int32_t(std::min(wanted, 1.0e6f)) : 0;
+        while (mLoopTime >= mLoopIndex) {
+            if (d.Has(ParticlesDescription::kKillOnNewLoop))
+                KillAll();
+            const float e = float((mLoopTime - mLoopIndex) * d.mLoopDuration);
+            if (e < d.mLife[1] && n > 0) {
+                for (int32_t k = 0; k < n; ++k) {
+                    Particle* p = cParticlePool::Shared().Acquire();
+                    if (!p)
+                        break;
+                    if (BirthParticle(*p))
+                        Adopt(p, e);
+                    else
+                        cParticlePool::Shared().Free(p);
+                }
+            }
+            ++mLoopIndex;
+            if (d.mLoopCount != 0 && mLoopIndex >= d.mLoopCount) {
+                if (!d.Has(ParticlesDescription::kHold))
+                    StopSelf();
+                return;
+            }
+            if (loopDelay) {
+                mLoopTime -= RandomBetween(d.mLoopDelay[0], d.mLoopDelay[1]) * mLoopRate;
+                if (mLoopTime < mLoopIndex) {
+                    mStartDelay = float(d.mLoopDuration * (mLoopIndex - mLoopTime));
+                    mLoopTime = mLoopIndex;
+                    return;
+                }
+            }
+        }
+        return;
+    }
+    if (d.Has(ParticlesDescription::kMaintain)) {
+        mLoopTime += dt * mLoopRate;
+        if (mLoopTime < mLoopIndex)
+            return;
+        const float wanted = std::ceil(FirstKey(d.mRateCurve) * mFrameEmitScale);
+        const int32_t target = wanted > 0.0f ? int32_t(std::min(wanted, 1.0e6f)) : 0;
+        for (int32_t k = mParticles.Count(); k < target; ++k) {
+            Particle* p = cParticlePool::Shared().Acquire();
+            if (!p)
+                break;
+            if (BirthParticle(*p))
+                Adopt(p, dt);
+            else
+                cParticlePool::Shared().Free(p);
+        }
+        return;
+    }
+
+    float rate = mFrameEmitScale;
+    const float scale = mEmitter.mScale;
+    if (d.Has(ParticlesDescription::kRateByScale))
+        rate *= scale;
+    else if (d.Has(ParticlesDescription::kRateByScale2))
+        rate *= scale * scale;
+    else if (d.Has(ParticlesDescription::kRateByScale3))
+        rate *= scale * scale * scale;
+    float moved[3];
+    for (int i = 0; i < 3; ++i)
+        moved[i] = mEmitter.mPosition[i] - mLastPosition[i];
+    if (d.mSpeedEmission > 0.0f && dt > 0.0f) {
+        const float distance = std::sqrt(moved[0] * moved[0] + moved[1] * moved[1] + moved[2] * moved[2]);
+        rate *= 1.0f + distance / dt * d.mSpeedEmission;
+    }
+    const float total = dt;
+    float left = dt;
+    while (left > 0.0f) {
+        const float fullStep = std::min(left, kEmitStep);
+        float step = fullStep;
+        const float r = left; // emission time still left at the start of this step
+        const int32_t before = mLoopIndex;
+        mLoopTime += step * mLoopRate;
+        bool delayAfter = false;
+        if (mLoopTime >= before + 1) {
+            mLoopIndex = int32_t(std::floor(mLoopTime));
+            if (d.Has(ParticlesDescription::kKillOnNewLoop))
+                KillAll();
+            if (d.mLoopCount != 0 && mLoopIndex >= d.mLoopCount) {
+                if (d.Has(ParticlesDescription::kStayInLastLoop)) {
+                    mLoopIndex = d.mLoopCount - 1;
+                    mLoopTime = d.mLoopCount - 0.000001;
+                } else {
+                    if (!d.Has(ParticlesDescription::kHold))
+                        StopSelf();
+                    return;
+                }
+            } else if (loopDelay) {
+                step -= float((mLoopTime - mLoopIndex) * d.mLoopDuration);
+                mLoopTime = mLoopIndex;
+                delayAfter = true;
+            }
+        }
+        mRemainder += SampleCurve(d.mRateCurve, float(mLoopTime - mLoopIndex)) * step * rate;
+        const int32_t n = int32_t(std::min(mRemainder, 1.0e6f));
+        mRemainder -= float(n);
+        for (int32_t k = 0; k < n; ++k) {
+            const float a = r - float(k) * step / float(n);
+            Particle* p = cParticlePool::Shared().Acquire();
+            if (!p)
+                break;
+            if (!BirthParticle(*p)) {
+                cParticlePool::Shared().Free(p);
+                continue;
+            }
+            if (total > 0.0f)
+                for (int i = 0; i < 3; ++i)
+                    p->mPosition[i] -= moved[i] * a / total;
+            Adopt(p, a);
+        }
+        left -= fullStep;
+        if (delayAfter) {
+            left -= RandomBetween(d.mLoopDelay[0], d.mLoopDelay[1]);
+            if (left < 0.0f) {
+                mStartDelay = -left;
+                return;
+            }
+        }
+    }
+}
+
+bool cParticles::BirthParticle(Particle& particle)
+{
+    const ParticlesDescription& d = *mDescription;
+    particle.mAge = 0.0f;
+    particle.mLife = RandomBetween(d.mLife[0], d.mLife[1]) * mLifeScale;
+    uint32_t tile = uint32_t(mBaseFrame);
+    if (d.mRandomFrames > 0) {
+        static Zo::StdC::RandomLCG generator;
+        uint32_t r = generator.RandomLimit(d.mRandomFrames);
+        if (d.mFrameStep)
+            r *= d.mFrameStep;
+        tile += r;
+    }
+    particle.mFirstTile = uint8_t(tile);
+
+    const float* boxMin = mSourceBox;
+    const float* boxMax = mSourceBox + 3;
+    if (d.mSourceRadius < 0.0f) {
+        if (d.Has(ParticlesDescription::kEllipsoidSource))
+            RandomPointInBoxBall(particle.mPosition, boxMin, boxMax);
+        else
+            for (int i = 0; i < 3; ++i)
+                particle.mPosition[i] = RandomBetween(boxMin[i], boxMax[i]);
+    } else {
+        RandomPointInRing(particle.mPosition, boxMin, boxMax, d.mSourceRadius);
+    }
+    if (d.Has(ParticlesDescription::kMapEmitHeight) || d.Has(ParticlesDescription::kMapValueRange) ||
+        d.Has(ParticlesDescription::kMapValueChance))
+        return false; // map emission needs an emit map; none is held
+
+    float direction[3];
+    for (int i = 0; i < 3; ++i)
+        direction[i] = RandomBetween(d.mEmitDirMin[i], d.mEmitDirMax[i]);
+    const float speed = RandomBetween(d.mSpeed[0], d.mSpeed[1]) * mSpeedScale;
+    const float length =
+        std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2] + 1e-8f);
+    for (int i = 0; i < 3; ++i)
+        particle.mVelocity[i] = direction[i] * speed / length;
+    if (d.mRadialSpeed != 0.0f) {
+        float off[3];
+        for (int i = 0; i < 3; ++i)
+            off[i] = particle.mPosition[i] - d.mRadialCentre[i];
+        const float distance = std::sqrt(off[0] * off[0] + off[1] * off[1] + off[2] * off[2]);
+        if (distance != 0.0f)
+            for (int i = 0; i < 3; ++i)
+                particle.mVelocity[i] += off[i] * d.mRadialSpeed / distance;
+    }
+    particle.mSize = RandomBetween(1.0f - d.mSizeVariation, 1.0f + d.mSizeVariation) * mBirthSizeScale;
+    particle.mAspect = RandomBetween(1.0f - d.mAspectVariation, 1.0f + d.mAspectVariation);
+    particle.mAlpha = RandomBetween(1.0f - d.mAlphaVariation, 1.0f + d.mAlphaVariation);
+    for (int i = 0; i < 3; ++i)
+        particle.mColor[i] = RandomBetween(1.0f - d.mColorVariation[i], 1.0f + d.mColorVariation[i]);
+    particle.mRotation = d.mRotateVariation > 0.0f ? SignedVariation(d.mRotateVariation) : 1.0f;
+
+    // Into simulation space: rotated, then the position scaled and moved.
+    if (mEmitter.mFlags & Transform::kFlagRotation) {
+        for (float* v : {particle.mPosition, particle.mVelocity}) {
+            float out[3];
+            for (int c = 0; c < 3; ++c)
+                out[c] = v[0] * mEmitter.mRotation.m[c] + v[1] * mEmitter.mRotation.m[3 + c] +
+                         v[2] * mEmitter.mRotation.m[6 + c];
+            std::copy(out, out + 3, v);
+        }
+    }
+    for (int i = 0; i < 3; ++i)
+        particle.mPosition[i] = particle.mPosition[i] * mEmitter.mScale + mEmitter.mPosition[i];
+    return true;
+}
+
+void cParticles::BringCountTo(int32_t n)
+{
+    while (mParticles.Count() > n)
+        Die(mParticles.Head(), false);
+    while (mParticles.Count() < n) {
+        Particle* p = cParticlePool::Shared().Acquire();
+        if (!p)
+            return;
+        if (!BirthParticle(*p)) {
+            cParticlePool::Shared().Free(p);
+            return;
+        }
+        mParticles.PushBack(p);
+        GrowBounds(p->mPosition);
+    }
+}
+
+void cParticles::SetTransforms(const Transform& emitter, const Transform& world)
+{
+    const bool changed = uint16_t(emitter.mChangeCount + world.mChangeCount) !=
+                         uint16_t(mEmitter.mChangeCount + mWorld.mChangeCount);
+    mEmitter.Copy(emitter);
+    mWorld.Copy(world);
+    if (!changed)
+        return;
+    float p[3] = {emitter.mPosition[0], emitter.mPosition[1], emitter.mPosition[2]};
+    mWorld.ApplyToPoint(p);
+    if (mBounds[0] <= mBounds[3])
+        for (int i = 0; i < 3; ++i) {
+            mBounds[i] += p[i] - mEmitterPosition[i];
+            mBounds[3 + i] += p[i] - mEmitterPosition[i];
+        }
+    std::copy(p, p + 3, mEmitterPosition);
+}
+
+bool cParticles::SetFloatParam(int32_t id, const float* data, int32_t count)
+{
+    // Every id reads a fixed number of values; fewer is refused.
+    auto need = [&](int32_t n) { return data != nullptr && count >= n; };
+    switch (id) {
+    case 0: return need(1) ? (mSpeedScale = data[0], true) : false;
+    case 1:
+        if (!need(1))
+            return false;
+        if (count == 1)
+            mSizeParameter = data[0];
+        return true;
+    case 2: return need(1) ? (mLifeScale = data[0], true) : false;
+    case 3: return need(1) ? (mEmitScaleParameter = data[0], true) : false;
+    case 4: return need(1) ? (mAlphaParameter = data[0], true) : false;
+    case 5:
+        if (!need(3))
+            return false;
+        std::copy(data, data + 3, mColourParameter);
+        return true;
+    case 6:
+    case 13: {
+        if (!mDescription || count < 0 || (count > 0 && !data))
+            return false;
+        if (id == 13 && mDescription->Has(ParticlesDescription::kBirthOnPath)) {
+            std::vector<Float3> points(size_t(count / 3));
+            for (size_t i = 0; i < points.size(); ++i)
+                points[i] = {data[3 * i], data[3 * i + 1], data[3 * i + 2]};
+            Transform combined;
+            Transform::Compose(combined, mEmitter, mWorld);
+            BuildPath(mPath, points.data(), uint32_t(points.size()), mDescription->mSpeed[0], combined);
+            return true;
+        }
+        BringCountTo(count / 3);
+        const float* v = data;
+        for (Particle* p = mParticles.Head(); p && v + 3 <= data + count; p = p->mNext, v += 3)
+            std::copy(v, v + 3, id == 6 ? p->mColor : p->mPosition);
+        return true;
+    }
+    case 7:
+        if (!data) {
+            mHasAimTarget = false;
+            return true;
+        }
+        std::copy(data, data + 3, mAimTarget);
+        mHasAimTarget = true;
+        return true;
+    case 9:
+        if (!need(3))
+            return false;
+        std::copy(data, data + 3, mAttractionPoint);
+        return true;
+    case 10: return need(1) ? (mAttractionWeight = data[0], true) : false;
+    case 11: {
+        if (!need(6))
+            return false;
+        const float* p = data;
+        const float* dir = data + 3;
+        const float dd = dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2];
+        if (!(dd > 0.0f))
+            return false;
+        float t = 0.0f;
+        for (int i = 0; i < 3; ++i)
+            t += (mEmitterPosition[i] - p[i]) * dir[i];
+        t /= dd;
+        float point[3];
+        for (int i = 0; i < 3; ++i)
+            point[i] = p[i] + dir[i] * t;
+        mWorld.InverseTransformPoint(point);
+        std::copy(point, point + 3, mAttractionPoint);
+        mAttractionWeight = t >= 0.0f ? 1.0f : 0.0f;
+        return true;
+    }
+    case 12:
+        if (!need(6))
+            return false;
+        std::copy(data, data + 6, mSourceBox);
+        return true;
+    case 14: return false; // shader data goes to the renderer's set; none is held
+    case 16:
+        if (!need(2))
+            return false;
+        if (count == 2 || (count >= 3 && mDescription && std::lround(data[2]) == mDescription->mParameterChannel)) {
+            mMapValueRange[0] = data[0];
+            mMapValueRange[1] = data[1];
+        }
+        return true;
+    case 18: return need(1) ? (mMapStrengthParameter = data[0], true) : false;
+    case 0x101:
+        if (!need(6))
+            return false;
+        mEmitRange[0] = data[0], mSizeRange[0] = data[1], mAlphaRange[0] = data[2];
+        mEmitRange[1] = data[3], mSizeRange[1] = data[4], mAlphaRange[1] = data[5];
+        return true;
+    default: return false;
+    }
+}
+
+bool cParticles::SetIntParam(int32_t kind, const int32_t* data, int32_t count)
+{
+    if (kind < 0 || kind > 2)
+        return false;
+    if (!data || count < 1)
+        return false;
+    if (kind == 2) {
+        mBaseFrame = data[0];
+        return true;
+    }
+    if (count < 2 || (mDescription && data[1] == mDescription->mParameterChannel))
+        if (uint64_t(uint32_t(data[0])) != mKeyOverride)
+            mKeyOverride = uint32_t(data[0]);
+    return true;
+}
+
+void cParticles::SetVisible(bool visible)
+{
+    mVisible = visible;
+    if (visible)
+        std::copy(mEmitter.mPosition, mEmitter.mPosition + 3, mLastPosition);
+}
+
+void cParticles::SetPartner(void* partner)
+{
+    cParticles* next = static_cast<cParticles*>(partner);
+    if (next == mPartner)
+        return;
+    if (next) {
+        next->AddRef();
+        next->mIsPartner = true;
+    }
+    if (mPartner)
+        mPartner->Release();
+    mPartner = next;
+}
+
+void cParticles::SetDescription(void* description)
+{
+    if (!description)
+        return;
+    mDescription = static_cast<const ParticlesDescription*>(description);
+    ApplyDescription();
+}
+
+IComponent* CreateParticles(const cDescription* description, void* creationContext)
+{
+    auto* particles = dynamic_cast<const ParticlesDescription*>(description);
+    if (!particles)
+        return nullptr;
+    return new (std::nothrow) cParticles(particles, creationContext);
+}
+
+} // namespace Plexa

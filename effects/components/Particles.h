@@ -1,0 +1,149 @@
+#pragma once
+// cParticles: the run-time object of one particle component inside a running visual effect.
+// Each update it ages and moves its living particles, drops the dead ones (handing them to a
+// partner component when its flags say so), emits new ones by the description's mode (rate,
+// inject or maintain) and keeps the box of the living particles in simulation space.
+//
+// Lifecycle: stopped -> Start -> running -> soft Stop -> stopping (no emission, particles live
+// out) -> finished when the last particle is gone (the partner is then stopped softly). A hard
+// Stop kills every particle at once. A component chosen as another's partner never emits: it
+// only carries handed-over particles and is started by the first of them.
+
+#include "effects/IComponent.h"
+#include "effects/components/ParticleIntegration.h"
+#include "effects/components/ParticlePool.h"
+#include "effects/components/ParticlesDescription.h"
+#include "graphics/core/maths/Transform.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Plexa
+{
+
+class cParticles final : public IComponent
+{
+public:
+    cParticles(const ParticlesDescription* description, void* creationContext);
+
+    void Start(int32_t restart) override;
+    // 1: at once (kills the particles); 0: let them live out.
+    void Stop(int32_t hard) override;
+    bool IsActive() const override { return mRunning; }
+    void Update(float dt, float strength, FrameStatistics* statistics) override;
+    void SetTransforms(const Transform& emitter, const Transform& world) override;
+    bool SetFloatParam(int32_t id, const float* values, int32_t count) override;
+    bool SetIntParam(int32_t kind, const int32_t* values, int32_t count) override;
+    void SetVisible(bool visible) override;
+    // A cParticles or null.
+    void SetPartner(void* partner) override;
+    // A ParticlesDescription; the settings it gives are applied again.
+    void SetDescription(void* description) override;
+
+    // Emission step of one update (not while stopping or as a partner).
+    void Emit(float dt);
+    // Samples a new particle; false: no particle.
+    bool BirthParticle(Particle& particle);
+
+    // Read access for the owner's tools and tests.
+    const cParticleList& Particles() const { return mParticles; }
+    bool IsStopping() const { return mStopping; }
+    bool IsPartner() const { return mIsPartner; }
+    double LoopTime() const { return mLoopTime; }
+    int32_t LoopIndex() const { return mLoopIndex; }
+    double LoopRate() const { return mLoopRate; }
+    float StartDelay() const { return mStartDelay; }
+    float SpeedScale() const { return mSpeedScale; }
+    float LifeScale() const { return mLifeScale; }
+    float EmitScale() const { return mEmitScaleParameter; }
+    float SizeParameter() const { return mSizeParameter; }
+    float AlphaParameter() const { return mAlphaParameter; }
+    const float* ColourParameter() const { return mColourParameter; }
+    const float* AttractionPoint() const { return mAttractionPoint; }
+    float AttractionWeight() const { return mAttractionWeight; }
+    const float* SourceBox() const { return mSourceBox; }
+    const float* MapValueRange() const { return mMapValueRange; }
+    const float* Bounds() const { return mBounds; }
+    bool HasAimTarget() const { return mHasAimTarget; }
+    const float* AimTarget() const { return mAimTarget; }
+    uint64_t KeyOverride() const { return mKeyOverride; }
+    int32_t BaseFrame() const { return mBaseFrame; }
+    float FrameEmitScale() const { return mFrameEmitScale; }
+    float BirthSizeScale() const { return mBirthSizeScale; }
+    float DrawSizeScale() const { return mDrawSizeScale; }
+    float DrawAlphaScale() const { return mDrawAlphaScale; }
+    void* CreationContext() const { return mCreationContext; }
+    double Clock() const { return mClock; }
+
+private:
+    ~cParticles() override;
+
+    void ApplyDescription();
+    bool Integrate(Particle& particle, float h);
+    // Newborn particle: integrated for h, then listed (or returned to the pool).
+    void Adopt(Particle* particle, float h);
+    // A particle leaving the list: handed to the partner or returned to the pool.
+    void Die(Particle* particle, bool aged);
+    void Receive(Particle* particle, float lifeScale);
+    void KillAll();
+    void KillAllToPool();
+    // Brings the particle count to n: births without integration appended, surplus killed from
+    // the head.
+    void BringCountTo(int32_t n);
+    void EmptyBounds();
+    void GrowBounds(const float p[3]);
+    void StopSelf() { Stop(0); }
+
+    const ParticlesDescription* mDescription;
+    void* mCreationContext;
+    bool mRunning = false;
+    bool mStopping = false;
+    bool mVisible = true;
+    bool mFirstUpdate = false;
+    bool mIsPartner = false;
+    cParticleList mParticles;
+    double mClock = 0.0;
+    double mLoopTime = 0.0;
+    int32_t mLoopIndex = 0;
+    double mLoopRate = -1.0;
+    float mRemainder = 0.0f;
+    float mForce[3] = {0.0f, 0.0f, 0.0f};
+    float mAttractionPoint[3] = {0.0f, 0.0f, 0.0f};
+    float mAttractionWeight = 0.0f;
+    float mStartDelay = 0.0f;
+    float mBounds[6] = {};
+    float mMaximumSize = 1.0f;
+    float mEmitterPosition[3] = {0.0f, 0.0f, 0.0f};
+    Transform mEmitter;
+    Transform mWorld;
+    float mLastPosition[3] = {0.0f, 0.0f, 0.0f};
+    float mEmitRange[2] = {1.0f, 1.0f};
+    float mSizeRange[2] = {1.0f, 1.0f};
+    float mAlphaRange[2] = {1.0f, 1.0f};
+    float mSpeedScale = 1.0f;
+    float mEmitScaleParameter = 1.0f;
+    float mLifeScale = 1.0f;
+    float mSizeParameter = 1.0f;
+    float mAlphaParameter = 1.0f;
+    float mColourParameter[3] = {1.0f, 1.0f, 1.0f};
+    float mMapStrengthParameter = 1.0f;
+    int32_t mBaseFrame = 0;
+    float mMapValueRange[2] = {-10000.0f, 10000.0f};
+    float mFrameEmitScale = 1.0f;
+    float mBirthSizeScale = 1.0f;
+    float mDrawSizeScale = 1.0f;
+    float mDrawAlphaScale = 1.0f;
+    float mDrawColourScale[3] = {1.0f, 1.0f, 1.0f};
+    float mSourceBox[6] = {};
+    uint64_t mKeyOverride = ~0ull;
+    // The aim target is copied: a caller's point may not outlive the call.
+    bool mHasAimTarget = false;
+    float mAimTarget[3] = {0.0f, 0.0f, 0.0f};
+    std::vector<PathKey> mPath;
+    cParticles* mPartner = nullptr;
+};
+
+// The registration entry's constructor for component type 1.
+IComponent* CreateParticles(const cDescription* description, void* creationContext);
+
+} // namespace Plexa
