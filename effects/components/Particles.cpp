@@ -200,6 +200,13 @@ void cParticles::Update(float dt, float strength, FrameStatistics* statistics)
         else
             dt += d.mPreroll;
         mFirstUpdate = false;
+    } else if (mStreamCounter != mSeenCounter) {
+        const uint16_t draws = uint16_t(mStreamCounter - mSeenCounter);
+        if (statistics)
+            (*statistics)[d.Has(ParticlesDescription::kModels) ? FrameStatistics::kDrawnModelParticles
+                                                                : FrameStatistics::kDrawnTextureParticles] +=
+                uint32_t(draws) * uint32_t(mParticles.Count());
+        mSeenCounter = mStreamCounter;
     }
     if (dt < 0.0f)
         return;
@@ -620,6 +627,49 @@ bool cParticles::SetIntParam(int32_t kind, const int32_t* data, int32_t count)
     return true;
 }
 
+void cParticles::SetVertexKind(uint8_t kind, const int32_t layout[8])
+{
+    mVertexKind = kind;
+    std::copy(layout, layout + 8, mLayout);
+}
+
+void cParticles::StreamVertices(IParticleVertexSink* sink)
+{
+    if (mDescription && sink)
+        if (ParticleKernel kernel = FindParticleKernel(mVertexKind)) {
+            ParticleStreamInput input;
+            input.mDescription = mDescription;
+            input.mParticles = &mParticles;
+            input.mEmitter = &mEmitter;
+            input.mWorld = &mWorld;
+            input.mView = mView;
+            input.mClock = float(mClock);
+            input.mDrawSizeScale = mDrawSizeScale;
+            input.mDrawAlphaScale = mDrawAlphaScale;
+            std::copy(mDrawColourScale, mDrawColourScale + 3, input.mDrawColourScale);
+            std::copy(mLayout, mLayout + 8, input.mLayout);
+            kernel(input, *sink);
+        }
+    ++mStreamCounter;
+}
+
+void cParticles::StreamInstances(IModelInstanceSink* sink)
+{
+    if (mDescription && sink) {
+        ParticleStreamInput input;
+        input.mDescription = mDescription;
+        input.mParticles = &mParticles;
+        input.mEmitter = &mEmitter;
+        input.mWorld = &mWorld;
+        input.mView = mView;
+        input.mDrawSizeScale = mDrawSizeScale;
+        input.mDrawAlphaScale = mDrawAlphaScale;
+        std::copy(mDrawColourScale, mDrawColourScale + 3, input.mDrawColourScale);
+        StreamModelInstances(input, *sink);
+    }
+    ++mStreamCounter;
+}
+
 void cParticles::SetVisible(bool visible)
 {
     mVisible = visible;
@@ -629,7 +679,8 @@ void cParticles::SetVisible(bool visible)
 
 void cParticles::SetPartner(void* partner)
 {
-    cParticles* next = static_cast<cParticles*>(partner);
+    // The world chains components as IComponent pointers; only particle components take part.
+    cParticles* next = partner ? dynamic_cast<cParticles*>(static_cast<IComponent*>(partner)) : nullptr;
     if (next == mPartner)
         return;
     if (next) {
@@ -655,6 +706,14 @@ IComponent* CreateParticles(const cDescription* description, void* creationConte
     if (!particles)
         return nullptr;
     return new (std::nothrow) cParticles(particles, creationContext);
+}
+
+IComponent* CreateParticlesInstance(cDescription* description)
+{
+    IComponent* component = CreateParticles(description, nullptr);
+    if (component)
+        component->AddRef();
+    return component;
 }
 
 } // namespace Plexa

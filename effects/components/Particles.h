@@ -11,6 +11,7 @@
 
 #include "effects/IComponent.h"
 #include "effects/components/ParticleIntegration.h"
+#include "effects/components/ParticleKernels.h"
 #include "effects/components/ParticlePool.h"
 #include "effects/components/ParticlesDescription.h"
 #include "graphics/core/maths/Transform.h"
@@ -21,7 +22,7 @@
 namespace Plexa
 {
 
-class cParticles final : public IComponent
+class cParticles final : public IComponent, public IParticleSetOwner
 {
 public:
     cParticles(const ParticlesDescription* description, void* creationContext);
@@ -39,6 +40,15 @@ public:
     void SetPartner(void* partner) override;
     // A ParticlesDescription; the settings it gives are applied again.
     void SetDescription(void* description) override;
+
+    // Drawing: the kernel of the particle vertex kind writes the particles (a kind without one
+    // writes nothing); either way the draw is counted for the next update's statistics.
+    void StreamVertices(IParticleVertexSink* sink) override;
+    void StreamInstances(IModelInstanceSink* sink) override;
+    // The vertex kind and its element offsets the renderer chose for this set.
+    void SetVertexKind(uint8_t kind, const int32_t layout[8]);
+    // The world's view of this frame (null: none).
+    void SetView(const EffectViewData* view) { mView = view; }
 
     // Emission step of one update (not while stopping or as a partner).
     void Emit(float dt);
@@ -140,10 +150,17 @@ private:
     bool mHasAimTarget = false;
     float mAimTarget[3] = {0.0f, 0.0f, 0.0f};
     std::vector<PathKey> mPath;
+    const EffectViewData* mView = nullptr;
+    uint16_t mStreamCounter = 0;
+    uint16_t mSeenCounter = 0;
+    uint8_t mVertexKind = 0;
+    int32_t mLayout[8] = {0, 12, 16, 0, 0, 0, 0, 0};
     cParticles* mPartner = nullptr;
 };
 
 // The registration entry's constructor for component type 1.
 IComponent* CreateParticles(const cDescription* description, void* creationContext);
+// The same with the caller's reference taken (the registration entry's form).
+IComponent* CreateParticlesInstance(cDescription* description);
 
 } // namespace Plexa

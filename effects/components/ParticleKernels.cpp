@@ -1,0 +1,192 @@
+#include "effects/components/ParticleKernels.h"
+
+#include "effects/components/ParticleTiles.h"
+#include "effects/core/EffectMaths.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Plexa
+{
+
+namespace
+{
+
+
+ParticleKernel gKernels[kParticleKernelSlots] = {};
+
+uint32_t Byte(float x)
+{
+    const float c = std::clamp(x, 0.0f, 1.0f) * 255.0f;
+    return uint32_t(std::lround(std::min(c, 255.0f)));
+}
+
+float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// p by the rotation rows (when flagged).
+void Rotate(const Transform& t, float p[3])
+{
+    if (!(t.mFlags & Transform::kFlagRotation))
+        return;
+    const float* m = t.mRotation.m;
+    const float out[3] = {p[0] * m[0] + p[1] * m[3] + p[2] * m[6], p[0] * m[1] + p[1] * m[4] + p[2] * m[7],
+                          p[0] * m[2] + p[1] * m[5] + p[2] * m[8]};
+    std::memcpy(p, out, sizeof(out));
+}
+
+} // namespace
+
+uint32_t PackParticleColour(const float rgb[3], float alpha)
+{
+    return (Byte(alpha) << 24) | (Byte(rgb[0]) << 16) | (Byte(rgb[1]) << 8) | Byte(rgb[2]);
+}
+
+void InitParticlesModule()
+{
+    std::fill(std::begin(gKernels), std::end(gKernels), nullptr);
+    gKernels[0] = &StreamQuadsExpanded;
+}
+
+ParticleKernel FindParticleKernel(uint32_t kind) { return kind < kParticleKernelSlots ? gKernels[kind] : nullptr; }
+
+void StreamQuadsExpanded(const ParticleStreamInput& input, IParticleVertexSink& sink)
+{
+    const ParticlesDescription& d = *input.mDescription;
+    const Transform& world = *input.mWorld;
+    const ParticleTiles tiles(d.mFramesU, d.mFramesV);
+    float first[3] = {1.0f, 0.0f, 0.0f};
+    float second[3] = {0.0f, 0.0f, 1.0f};
+    if (input.mView) {
+        const float* rows = input.mView->mCameraRows.m;
+        std::memcpy(first, rows, sizeof(first));
+        std::memcpy(second, rows + 6, sizeof(second));
+    }
+    const int32_t* layout = input.mLayout;
+    int32_t remaining = input.mParticles->Count();
+    const Particle* p = input.mParticles->Head();
+    while (remaining > 0 && p) {
+        void* memory = nullptr;
+        uint32_t stride = 0;
+        const uint32_t granted = sink.ReserveVertices(uint32_t(remaining), &memory, &stride);
+        if (granted == 0 || !memory)
+            return; // the sink has no room left this draw
+        auto* out = static_cast<uint8_t*>(memory);
+        for (uint32_t i = 0; i < granted && p; ++i, p = p->mNext) {
+            const float t = p->mLife > 0.0f ? std::min(p->mAge / p->mLife, 1.0f) : 1.0f;
+            const float aspect = SampleCurve(d.mAspectCurve, t) * p->mAspect;
+            float size = p->mSize * input.mDrawSizeScale * SampleCurve(d.mSizeCurve, t);
+            const float rotation = SampleCurve(d.mRotateCurve, t) * p->mRotation + d.mRotateOffset;
+            const Float3 curveColour = SampleColorCurve(d.mColorCurve, t);
+            float colour[3];
+            for (int c = 0; c < 3; ++c)
+                colour[c] = curveColour[c] * p->mColor[c] * input.mDrawColourScale[c];
+            const float alpha = SampleCurve(d.mAlphaCurve, t) * p->mAlpha * input.mDrawAlphaScale;
+
+            float position[3] = {p->mPosition[0], p->mPosition[1], p->mPosition[2]};
+            Rotate(world, position);
+            for (int c = 0; c < 3; ++c)
+                position[c] = position[c] * world.mScale + world.mPosition[c];
+            size *= world.mScale;
+            const uint32_t packed = PackParticleColour(colour, alpha);
+
+            float U[3] = {first[0], first[1], first[2]};
+            float R[3] = {second[0], second[1], second[2]};
+            if (d.mStretch != 0.0f) {
+                float v[3] = {p->mVelocity[0], p->mVelocity[1], p->mVelocity[2]};
+                Rotate(world, v);
+                const float a = Dot(v, R), b = Dot(v, U);
+                const float L = std::sqrt(a * a + b * b);
+                if (L > 1e-6f) {
+                    const float s = a / L, c = b / L;
+                    float R2[3], U2[3];
+                    for (int k = 0; k < 3; ++k) {
+                        R2[k] = R[k] * s + U[k] * c;
+                        U2[k] = U[k] * s - R[k] * c;
+                    }
+                    if (d.mStretch < L)
+                        for (float& x : R2)
+                            x *= L / d.mStretch;
+                    std::memcpy(R, R2, sizeof(R));
+                    std::memcpy(U, U2, sizeof(U));
+                }
+            }
+            if (std::fabs(rotation) > 1e-6f) {
+                const float theta = kTwoPi * rotation;
+                const float cs = FastCos(theta), sn = FastSin(theta);
+                float R2[3], U2[3];
+                for (int k = 0; k < 3; ++k) {
+                    R2[k] = R[k] * cs - U[k] * sn;
+                    U2[k] = U[k] * cs + R[k] * sn;
+                }
+                std::memcpy(R, R2, sizeof(R));
+                std::memcpy(U, U2, sizeof(U));
+            }
+            float W[3], H[3], base[3];
+            for (int k = 0; k < 3; ++k) {
+                W[k] = R[k] * size;
+                H[k] = U[k] * size * aspect;
+                base[k] = position[k] - (W[k] + H[k]) * 0.5f;
+            }
+            float corners[4][3];
+            for (int k = 0; k < 3; ++k) {
+                corners[0][k] = base[k] + W[k];
+                corners[1][k] = base[k];
+                corners[2][k] = base[k] + H[k];
+                corners[3][k] = base[k] + H[k] + W[k];
+            }
+            float uv[4][2];
+            tiles.Corners(ParticleTiles::TileAt(d.mFrameRate, p->mAge, d.mFrameStep, p->mFirstTile), uv);
+            for (int v = 0; v < 4; ++v, out += stride) {
+                std::memcpy(out + layout[0], corners[v], sizeof(corners[v]));
+                std::memcpy(out + layout[1], &packed, sizeof(packed));
+                std::memcpy(out + layout[2], uv[v], sizeof(uv[v]));
+            }
+        }
+        remaining -= int32_t(granted);
+        sink.Flush();
+    }
+}
+
+void StreamModelInstances(const ParticleStreamInput& input, IModelInstanceSink& sink)
+{
+    const ParticlesDescription& d = *input.mDescription;
+    const Transform& world = *input.mWorld;
+    int32_t remaining = input.mParticles->Count();
+    const Particle* p = input.mParticles->Head();
+    while (remaining > 0 && p) {
+        uint32_t stride = 0;
+        ModelInstanceRecord* records = sink.GetInstanceBuffer(uint32_t(remaining), &stride);
+        if (!records || stride < sizeof(ModelInstanceRecord))
+            return;
+        const uint32_t granted = std::min<uint32_t>(uint32_t(remaining), 2500u);
+        auto* out = reinterpret_cast<uint8_t*>(records);
+        for (uint32_t i = 0; i < granted && p; ++i, p = p->mNext, out += stride) {
+            const float t = p->mLife > 0.0f ? std::min(p->mAge / p->mLife, 1.0f) : 1.0f;
+            const Float3 curveColour = SampleColorCurve(d.mColorCurve, t);
+            ModelInstanceRecord record{};
+            for (int c = 0; c < 3; ++c)
+                record.mColor[c] = curveColour[c] * p->mColor[c] * input.mDrawColourScale[c];
+            record.mColor[3] = SampleCurve(d.mAlphaCurve, t) * p->mAlpha * input.mDrawAlphaScale;
+            const float size = SampleCurve(d.mSizeCurve, t) * p->mSize * input.mDrawSizeScale;
+
+            Transform particle;
+            particle.SetPosition(p->mPosition);
+            particle.SetScale(size);
+            const float turn = SampleCurve(d.mRotateCurve, t) * p->mRotation + d.mRotateOffset;
+            if (turn != 0.0f)
+                particle.RotateZ(kTwoPi * turn);
+            particle.ConcatParent(world);
+            Matrix4 m;
+            particle.ToMatrix4(m);
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                    record.mMatrix[r][c] = m.m[r * 4 + c];
+            std::memcpy(out, &record, sizeof(record));
+        }
+        remaining -= int32_t(granted);
+        sink.DrawInstances();
+    }
+}
+
+} // namespace Plexa

@@ -1,0 +1,232 @@
+#include "effects/components/Particles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace Plexa;
+
+namespace
+{
+
+// Grants at most mGrant particles a call (all when 0 is not asked for) into its own memory.
+class RecordingSink final : public IParticleVertexSink
+{
+public:
+    static constexpr uint32_t kStride = 24; // V3F C4B T2F
+
+    explicit RecordingSink(uint32_t grant) : mGrant(grant) {}
+
+    uint32_t ReserveVertices(uint32_t particleCount, void** vertices, uint32_t* stride) override
+    {
+        ++mReserves;
+        const uint32_t granted = std::min(particleCount, mGrant);
+        mChunks.emplace_back(size_t(granted) * 4 * kStride, uint8_t(0));
+        *vertices = mChunks.back().data();
+        *stride = kStride;
+        mGranted += granted;
+        return granted;
+    }
+    bool ReserveIndexed(uint32_t, void**, uint32_t*, uint32_t, uint16_t**) override { return false; }
+    void Flush() override { ++mFlushes; }
+
+    std::vector<uint8_t> Vertices() const
+    {
+        std::vector<uint8_t> all;
+        for (const auto& c : mChunks)
+            all.insert(all.end(), c.begin(), c.end());
+        return all;
+    }
+
+    uint32_t mGrant;
+    uint32_t mReserves = 0;
+    uint32_t mFlushes = 0;
+    uint32_t mGranted = 0;
+    std::vector<std::vector<uint8_t>> mChunks;
+};
+
+class RecordingInstances final : public IModelInstanceSink
+{
+public:
+    ModelInstanceRecord* GetInstanceBuffer(uint32_t count, uint32_t* stride) override
+    {
+        mRecords.resize(count);
+        *stride = sizeof(ModelInstanceRecord);
+        return mRecords.data();
+    }
+    void DrawInstances() override { ++mDraws; }
+
+    std::vector<ModelInstanceRecord> mRecords;
+    uint32_t mDraws = 0;
+};
+
+struct Held
+{
+    explicit Held(const ParticlesDescription& d) : mComponent(new cParticles(&d, nullptr)) { mComponent->AddRef(); }
+    ~Held() { mComponent->Release(); }
+    cParticles* operator->() const { return mComponent; }
+    cParticles* mComponent;
+};
+
+ParticlesDescription Still()
+{
+    ParticlesDescription d;
+    d.mRateCurve = {0.0f};
+    d.mLife[0] = d.mLife[1] = 10.0f;
+    return d;
+}
+
+const int32_t kLayout[8] = {0, 12, 16, 0, 0, 0, 0, 0};
+
+// Particles of size factor 2 at the given points, scales of one update applied.
+void Populate(cParticles* c, const std::vector<float>& points)
+{
+    InitParticlesModule();
+    c->SetVertexKind(0, kLayout);
+    const float two = 2.0f;
+    c->SetFloatParam(1, &two, 1);
+    c->Start(0);
+    c->Update(0.0f, 0.0f, nullptr);
+    ASSERT_TRUE(c->SetFloatParam(13, points.data(), int32_t(points.size())));
+}
+
+struct Vertex
+{
+    float mPosition[3];
+    uint32_t mColour;
+    float mUv[2];
+};
+
+Vertex At(const std::vector<uint8_t>& bytes, size_t index)
+{
+    Vertex v;
+    std::memcpy(&v, bytes.data() + index * RecordingSink::kStride, sizeof(v));
+    return v;
+}
+
+} // namespace
+
+// Without a view the first axis is X and the second Z; size 2 gives W = (0, 0, 2) and H =
+// (2, 0, 0) around (1, 2, 3): corners base + W, base, base + H, base + H + W, base = (0, 2, 2).
+TEST(ParticleKernels, ExpandedQuadCornersAndUnturnedAxes)
+{
+    struct Case
+    {
+        const char* name;
+        float rotateOffset;
+        float stretch;
+    };
+    for (Case k : {Case{"plain", 0.0f, 0.0f}, Case{"tiny turn", 5e-7f, 0.0f}, Case{"stretch at rest", 0.0f, 1.0f}}) {
+        ParticlesDescription d = Still();
+        d.mRotateOffset = k.rotateOffset;
+        d.mStretch = k.stretch;
+        Held c(d);
+        Populate(c.mComponent, {1.0f, 2.0f, 3.0f});
+        RecordingSink sink(100);
+        c->StreamVertices(&sink);
+        ASSERT_EQ(sink.mGranted, 1u) << k.name;
+        const std::vector<uint8_t> bytes = sink.Vertices();
+        const float expected[4][3] = {{0, 2, 4}, {0, 2, 2}, {2, 2, 2}, {2, 2, 4}};
+        const float uv[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        for (size_t v = 0; v < 4; ++v) {
+            const Vertex got = At(bytes, v);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(got.mPosition[i], expected[v][i], 1e-5f) << k.name << " vertex " << v << " axis " << i;
+            EXPECT_EQ(got.mUv[0], uv[v][0]) << k.name;
+            EXPECT_EQ(got.mUv[1], uv[v][1]) << k.name;
+            EXPECT_EQ(got.mColour, 0xFFFFFFFFu) << k.name;
+        }
+    }
+}
+
+TEST(ParticleKernels, ColourIsPackedAlphaRedGreenBlue)
+{
+    const float rgb[3] = {0.5f, 0.25f, 2.0f};
+    EXPECT_EQ(PackParticleColour(rgb, 1.0f), 0xFF8040FFu); // 127.5 -> 128, 63.75 -> 64
+    const float black[3] = {-1.0f, 0.0f, 0.0f};
+    EXPECT_EQ(PackParticleColour(black, 0.0f), 0u);
+}
+
+TEST(ParticleKernels, TilesFollowTheFirstTile)
+{
+    struct Case
+    {
+        int32_t tile;
+        float u, v;
+    };
+    for (Case k : {Case{5, 0.25f, 0.5f}, Case{8, 0.0f, 0.0f}}) {
+        ParticlesDescription d = Still();
+        d.mFramesU = 4;
+        d.mFramesV = 2;
+        Held c(d);
+        ASSERT_TRUE(c->SetIntParam(2, &k.tile, 1));
+        Populate(c.mComponent, {0.0f, 0.0f, 0.0f});
+        RecordingSink sink(100);
+        c->StreamVertices(&sink);
+        const std::vector<uint8_t> bytes = sink.Vertices();
+        ASSERT_EQ(bytes.size(), 4u * RecordingSink::kStride);
+        EXPECT_EQ(At(bytes, 0).mUv[0], k.u) << k.tile;
+        EXPECT_EQ(At(bytes, 0).mUv[1], k.v) << k.tile;
+        EXPECT_EQ(At(bytes, 2).mUv[0], k.u + 0.25f) << k.tile;
+        EXPECT_EQ(At(bytes, 2).mUv[1], k.v + 0.5f) << k.tile;
+    }
+}
+
+TEST(ParticleKernels, StreamStopsWhenTheSinkGrantsNothing)
+{
+    ParticlesDescription d = Still();
+    Held c(d);
+    Populate(c.mComponent, {0, 0, 0, 1, 1, 1, 2, 2, 2});
+    RecordingSink none(0);
+    c->StreamVertices(&none);
+    EXPECT_EQ(none.mReserves, 1u);
+    EXPECT_EQ(none.mFlushes, 0u);
+
+    RecordingSink ones(1);
+    c->StreamVertices(&ones);
+    EXPECT_EQ(ones.mReserves, 3u);
+    EXPECT_EQ(ones.mFlushes, 3u);
+    const std::vector<uint8_t> bytes = ones.Vertices();
+    EXPECT_NEAR(At(bytes, 4 * 2 + 1).mPosition[0], 2.0f - 1.0f, 1e-5f); // oldest first: third is at x = 2
+}
+
+TEST(ParticleKernels, KindWithoutKernelDrawsNothingButCountsADraw)
+{
+    ParticlesDescription d = Still();
+    Held c(d);
+    Populate(c.mComponent, {0, 0, 0, 1, 1, 1});
+    c->SetVertexKind(4, kLayout);
+    RecordingSink sink(100);
+    c->StreamVertices(&sink);
+    c->StreamVertices(&sink);
+    EXPECT_EQ(sink.mReserves, 0u);
+    FrameStatistics stats;
+    c->Update(0.0f, 0.0f, &stats);
+    EXPECT_EQ(stats[FrameStatistics::kDrawnTextureParticles], 4u); // two draws of two particles
+    FrameStatistics again;
+    c->Update(0.0f, 0.0f, &again);
+    EXPECT_EQ(again[FrameStatistics::kDrawnTextureParticles], 0u);
+}
+
+TEST(ParticleKernels, ModelInstancesCarryScaledRowsAndThePosition)
+{
+    ParticlesDescription d = Still();
+    d.mFlags = ParticlesDescription::kModels;
+    d.mColorCurve = {{0.5f, 0.25f, 1.0f}};
+    Held c(d);
+    Populate(c.mComponent, {1.0f, 2.0f, 3.0f});
+    RecordingInstances sink;
+    c->StreamInstances(&sink);
+    ASSERT_EQ(sink.mRecords.size(), 1u);
+    EXPECT_EQ(sink.mDraws, 1u);
+    float bytes[20];
+    std::memcpy(bytes, &sink.mRecords[0], sizeof(bytes));
+    const float expected[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 2, 3, 1};
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(bytes[i], expected[i], 1e-6f) << i;
+    EXPECT_EQ(bytes[16], 0.5f);
+    EXPECT_EQ(bytes[17], 0.25f);
+    EXPECT_EQ(bytes[18], 1.0f);
+    EXPECT_EQ(bytes[19], 1.0f);
+}
