@@ -40,6 +40,7 @@ cParticles::cParticles(const ParticlesDescription* description, void* creationCo
 
 cParticles::~cParticles()
 {
+    ReleaseSet();
     KillAllToPool();
     if (mPartner)
         mPartner->Release();
@@ -87,6 +88,72 @@ void cParticles::GrowBounds(const float p[3])
     }
 }
 
+void cParticles::Attach(cEffectsWorld*, cEffectsManager*, const EffectParams*)
+{
+    EmptyBounds();
+    if (mDescription)
+        ApplyDescription();
+}
+
+void cParticles::AttachRenderer(IEffectsDraw* renderer)
+{
+    ReleaseSet();
+    mRenderer = renderer;
+    CreateSet();
+}
+
+void cParticles::CreateSet()
+{
+    if (!mRenderer || !mDescription)
+        return;
+    DrawSettings settings = mDescription->mDrawSettings;
+    if (mKeyOverride != ~0ull)
+        settings.mFirstKey = mKeyOverride;
+    uint8_t kind = 0;
+    if (mDescription->Has(ParticlesDescription::kModels)) {
+        kind = kModelParticleKind;
+        if (!mRenderer->CreateModelParticleSet(this, settings, mModelSet))
+            mModelSet = -1;
+    } else if (!mRenderer->CreateTextureParticleSet(this, settings, mTextureSet)) {
+        mTextureSet = -1;
+    }
+    int32_t layout[8] = {0, 12, 16, -1, -1, -1, -1, -1};
+    mRenderer->GetParticleVertexLayout(kind, layout);
+    SetVertexKind(kind, layout);
+    if (mRunning)
+        SetActive(mVisible);
+}
+
+void cParticles::ReleaseSet()
+{
+    if (!mRenderer)
+        return;
+    if (mModelSet >= 0)
+        mRenderer->ReleaseModelParticleSet(mModelSet);
+    if (mTextureSet >= 0)
+        mRenderer->ReleaseTextureParticleSet(mTextureSet);
+    mModelSet = mTextureSet = -1;
+}
+
+void cParticles::SetActive(bool active)
+{
+    if (!mRenderer)
+        return;
+    if (mModelSet >= 0)
+        mRenderer->SetModelParticleSetActive(mModelSet, active);
+    if (mTextureSet >= 0)
+        mRenderer->SetTextureParticleSetActive(mTextureSet, active);
+}
+
+void cParticles::Detach()
+{
+    if (mRunning)
+        Stop(1);
+    ReleaseSet();
+    mRenderer = nullptr;
+    mDescription = nullptr;
+}
+
 void cParticles::Start(int32_t restart)
 {
     if (!mDescription)
@@ -109,6 +176,7 @@ void cParticles::Start(int32_t restart)
     else
         mStartDelay = 0.0f;
     mFirstUpdate = restart != 0;
+    SetActive(mVisible);
 }
 
 void cParticles::Stop(int32_t hard)
@@ -121,6 +189,7 @@ void cParticles::Stop(int32_t hard)
     if (hard) {
         mRunning = false;
         KillAll();
+        SetActive(false);
     }
 }
 
@@ -134,7 +203,7 @@ void cParticles::Die(Particle* particle, bool aged)
 {
     mParticles.Remove(particle);
     bool handOver = false;
-    if (mPartner && mPartner->mDescription) {
+    if (mPartner && mPartner->mDescription && mDescription) {
         const ParticlesDescription& d = *mDescription;
         if (d.Has(ParticlesDescription::kHandOverAll))
             handOver = true;
@@ -257,6 +326,17 @@ void cParticles::Update(float dt, float strength, FrameStatistics* statistics)
         Emit(dt);
 
     const bool models = d.Has(ParticlesDescription::kModels);
+    if (mRenderer && (mModelSet >= 0 || mTextureSet >= 0)) {
+        float box[6];
+        std::copy(mBounds, mBounds + 6, box);
+        if (box[0] <= box[3])
+            Transform::TransformBox(mWorld, box, box + 3);
+        const float size = mMaximumSize * mWorld.mScale * mDrawSizeScale * mBirthSizeScale;
+        if (mModelSet >= 0)
+            mRenderer->SetModelParticleSetBounds(mModelSet, box, size);
+        else
+            mRenderer->SetTextureParticleSetBounds(mTextureSet, box, size);
+    }
     if (!mParticles.Empty() || !mStopping) {
         std::copy(offset, offset + 3, mLastPosition);
         if (statistics)
@@ -265,6 +345,7 @@ void cParticles::Update(float dt, float strength, FrameStatistics* statistics)
         return;
     }
     mRunning = false;
+    SetActive(false);
     if (mPartner)
         mPartner->Stop(0);
 }
@@ -591,7 +672,17 @@ bool cParticles::SetFloatParam(int32_t id, const float* data, int32_t count)
             return false;
         std::copy(data, data + 6, mSourceBox);
         return true;
-    case 14: return false; // shader data goes to the renderer's set; none is held
+    case 14: {
+        const int32_t handle = mModelSet >= 0 ? mModelSet : mTextureSet;
+        if (!mRenderer || handle < 0 || count < 0 || (count > 0 && !data))
+            return false;
+        EntryShaderDataTarget target;
+        target.mKind = mModelSet >= 0 ? 1u : EntryShaderDataTarget::kTextureParticleSet;
+        target.mHandle = handle;
+        target.mWordCount = uint32_t(count);
+        target.mWords = reinterpret_cast<const uint32_t*>(data);
+        return mRenderer->SetEntryShaderData(target);
+    }
     case 16:
         if (!need(2))
             return false;
@@ -622,8 +713,14 @@ bool cParticles::SetIntParam(int32_t kind, const int32_t* data, int32_t count)
         return true;
     }
     if (count < 2 || (mDescription && data[1] == mDescription->mParameterChannel))
-        if (uint64_t(uint32_t(data[0])) != mKeyOverride)
+        if (uint64_t(uint32_t(data[0])) != mKeyOverride) {
             mKeyOverride = uint32_t(data[0]);
+            const bool had = kind == 0 ? mModelSet >= 0 : mTextureSet >= 0;
+            if (had) {
+                ReleaseSet();
+                CreateSet();
+            }
+        }
     return true;
 }
 
@@ -675,6 +772,8 @@ void cParticles::SetVisible(bool visible)
     mVisible = visible;
     if (visible)
         std::copy(mEmitter.mPosition, mEmitter.mPosition + 3, mLastPosition);
+    if (mRunning)
+        SetActive(visible);
 }
 
 void cParticles::SetPartner(void* partner)

@@ -27,6 +27,13 @@ class cParticles final : public IComponent, public IParticleSetOwner
 public:
     cParticles(const ParticlesDescription* description, void* creationContext);
 
+    // Applies the description; the renderer comes through AttachRenderer.
+    void Attach(cEffectsWorld* world, cEffectsManager* resources, const EffectParams* parameters) override;
+    // Stops hard, releases the renderer's set and forgets the description.
+    void Detach() override;
+    // Creates this component's particle set (model set with flag 21, else texture set) and
+    // takes the layout of its vertex kind. Null: nothing is drawn.
+    void AttachRenderer(IEffectsDraw* renderer);
     void Start(int32_t restart) override;
     // 1: at once (kills the particles); 0: let them live out.
     void Stop(int32_t hard) override;
@@ -76,6 +83,8 @@ public:
     const float* Bounds() const { return mBounds; }
     bool HasAimTarget() const { return mHasAimTarget; }
     const float* AimTarget() const { return mAimTarget; }
+    int32_t TextureSet() const { return mTextureSet; }
+    int32_t ModelSet() const { return mModelSet; }
     uint64_t KeyOverride() const { return mKeyOverride; }
     int32_t BaseFrame() const { return mBaseFrame; }
     float FrameEmitScale() const { return mFrameEmitScale; }
@@ -103,6 +112,9 @@ private:
     void EmptyBounds();
     void GrowBounds(const float p[3]);
     void StopSelf() { Stop(0); }
+    void CreateSet();
+    void ReleaseSet();
+    void SetActive(bool active);
 
     const ParticlesDescription* mDescription;
     void* mCreationContext;
@@ -151,6 +163,9 @@ private:
     float mAimTarget[3] = {0.0f, 0.0f, 0.0f};
     std::vector<PathKey> mPath;
     const EffectViewData* mView = nullptr;
+    IEffectsDraw* mRenderer = nullptr;
+    int32_t mModelSet = -1;
+    int32_t mTextureSet = -1;
     uint16_t mStreamCounter = 0;
     uint16_t mSeenCounter = 0;
     uint8_t mVertexKind = 0;
