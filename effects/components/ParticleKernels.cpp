@@ -46,23 +46,103 @@ void InitParticlesModule()
 {
     std::fill(std::begin(gKernels), std::end(gKernels), nullptr);
     gKernels[0] = &StreamQuadsExpanded;
+    gKernels[2] = &StreamQuadsCentred;
+    gKernels[3] = &StreamQuadsCentredPacked;
 }
 
 ParticleKernel FindParticleKernel(uint32_t kind) { return kind < kParticleKernelSlots ? gKernels[kind] : nullptr; }
 
-void StreamQuadsExpanded(const ParticleStreamInput& input, IParticleVertexSink& sink)
+namespace
+{
+
+// What every quad kernel computes for one particle before it writes its vertices.
+struct QuadParticle
+{
+    float mT;
+    float mAspect;
+    float mSize;
+    float mPosition[3];
+    uint32_t mColour;
+    float mU[3];
+    float mR[3];
+};
+
+struct QuadSetup
+{
+    explicit QuadSetup(const ParticleStreamInput& input)
+    {
+        if (input.mView) {
+            const float* rows = input.mView->mCameraRows.m;
+            std::memcpy(mFirst, rows, sizeof(mFirst));
+            std::memcpy(mSecond, rows + 6, sizeof(mSecond));
+        }
+    }
+    float mFirst[3] = {1.0f, 0.0f, 0.0f};
+    float mSecond[3] = {0.0f, 0.0f, 1.0f};
+};
+
+void ComputeQuad(const ParticleStreamInput& input, const QuadSetup& setup, const Particle& p, QuadParticle& q)
 {
     const ParticlesDescription& d = *input.mDescription;
     const Transform& world = *input.mWorld;
-    const ParticleTiles tiles(d.mFramesU, d.mFramesV);
-    float first[3] = {1.0f, 0.0f, 0.0f};
-    float second[3] = {0.0f, 0.0f, 1.0f};
-    if (input.mView) {
-        const float* rows = input.mView->mCameraRows.m;
-        std::memcpy(first, rows, sizeof(first));
-        std::memcpy(second, rows + 6, sizeof(second));
+    q.mT = p.mLife > 0.0f ? std::min(p.mAge / p.mLife, 1.0f) : 1.0f;
+    const float t = q.mT;
+    q.mAspect = SampleCurve(d.mAspectCurve, t) * p.mAspect;
+    q.mSize = p.mSize * input.mDrawSizeScale * SampleCurve(d.mSizeCurve, t);
+    const float rotation = SampleCurve(d.mRotateCurve, t) * p.mRotation + d.mRotateOffset;
+    const Float3 curveColour = SampleColorCurve(d.mColorCurve, t);
+    float colour[3];
+    for (int c = 0; c < 3; ++c)
+        colour[c] = curveColour[c] * p.mColor[c] * input.mDrawColourScale[c];
+    const float alpha = SampleCurve(d.mAlphaCurve, t) * p.mAlpha * input.mDrawAlphaScale;
+
+    std::memcpy(q.mPosition, p.mPosition, sizeof(q.mPosition));
+    Rotate(world, q.mPosition);
+    for (int c = 0; c < 3; ++c)
+        q.mPosition[c] = q.mPosition[c] * world.mScale + world.mPosition[c];
+    q.mSize *= world.mScale;
+    q.mColour = PackParticleColour(colour, alpha);
+
+    float* U = q.mU;
+    float* R = q.mR;
+    std::memcpy(U, setup.mFirst, sizeof(q.mU));
+    std::memcpy(R, setup.mSecond, sizeof(q.mR));
+    if (d.mStretch != 0.0f) {
+        float v[3] = {p.mVelocity[0], p.mVelocity[1], p.mVelocity[2]};
+        Rotate(world, v);
+        const float a = Dot(v, R), b = Dot(v, U);
+        const float L = std::sqrt(a * a + b * b);
+        if (L > 1e-6f) {
+            const float s = a / L, c = b / L;
+            float R2[3], U2[3];
+            for (int k = 0; k < 3; ++k) {
+                R2[k] = R[k] * s + U[k] * c;
+                U2[k] = U[k] * s - R[k] * c;
+            }
+            if (d.mStretch < L)
+                for (float& x : R2)
+                    x *= L / d.mStretch;
+            std::memcpy(R, R2, sizeof(R2));
+            std::memcpy(U, U2, sizeof(U2));
+        }
     }
-    const int32_t* layout = input.mLayout;
+    if (std::fabs(rotation) > 1e-6f) {
+        const float theta = kTwoPi * rotation;
+        const float cs = FastCos(theta), sn = FastSin(theta);
+        float R2[3], U2[3];
+        for (int k = 0; k < 3; ++k) {
+            R2[k] = R[k] * cs - U[k] * sn;
+            U2[k] = U[k] * cs + R[k] * sn;
+        }
+        std::memcpy(R, R2, sizeof(R2));
+        std::memcpy(U, U2, sizeof(U2));
+    }
+}
+
+// The stream loop: whole particles reserved, oldest first, until done or the sink grants none.
+template <class WriteParticle>
+void StreamQuads(const ParticleStreamInput& input, IParticleVertexSink& sink, WriteParticle write)
+{
     int32_t remaining = input.mParticles->Count();
     const Particle* p = input.mParticles->Head();
     while (remaining > 0 && p) {
@@ -72,80 +152,86 @@ void StreamQuadsExpanded(const ParticleStreamInput& input, IParticleVertexSink& 
         if (granted == 0 || !memory)
             return; // the sink has no room left this draw
         auto* out = static_cast<uint8_t*>(memory);
-        for (uint32_t i = 0; i < granted && p; ++i, p = p->mNext) {
-            const float t = p->mLife > 0.0f ? std::min(p->mAge / p->mLife, 1.0f) : 1.0f;
-            const float aspect = SampleCurve(d.mAspectCurve, t) * p->mAspect;
-            float size = p->mSize * input.mDrawSizeScale * SampleCurve(d.mSizeCurve, t);
-            const float rotation = SampleCurve(d.mRotateCurve, t) * p->mRotation + d.mRotateOffset;
-            const Float3 curveColour = SampleColorCurve(d.mColorCurve, t);
-            float colour[3];
-            for (int c = 0; c < 3; ++c)
-                colour[c] = curveColour[c] * p->mColor[c] * input.mDrawColourScale[c];
-            const float alpha = SampleCurve(d.mAlphaCurve, t) * p->mAlpha * input.mDrawAlphaScale;
-
-            float position[3] = {p->mPosition[0], p->mPosition[1], p->mPosition[2]};
-            Rotate(world, position);
-            for (int c = 0; c < 3; ++c)
-                position[c] = position[c] * world.mScale + world.mPosition[c];
-            size *= world.mScale;
-            const uint32_t packed = PackParticleColour(colour, alpha);
-
-            float U[3] = {first[0], first[1], first[2]};
-            float R[3] = {second[0], second[1], second[2]};
-            if (d.mStretch != 0.0f) {
-                float v[3] = {p->mVelocity[0], p->mVelocity[1], p->mVelocity[2]};
-                Rotate(world, v);
-                const float a = Dot(v, R), b = Dot(v, U);
-                const float L = std::sqrt(a * a + b * b);
-                if (L > 1e-6f) {
-                    const float s = a / L, c = b / L;
-                    float R2[3], U2[3];
-                    for (int k = 0; k < 3; ++k) {
-                        R2[k] = R[k] * s + U[k] * c;
-                        U2[k] = U[k] * s - R[k] * c;
-                    }
-                    if (d.mStretch < L)
-                        for (float& x : R2)
-                            x *= L / d.mStretch;
-                    std::memcpy(R, R2, sizeof(R));
-                    std::memcpy(U, U2, sizeof(U));
-                }
-            }
-            if (std::fabs(rotation) > 1e-6f) {
-                const float theta = kTwoPi * rotation;
-                const float cs = FastCos(theta), sn = FastSin(theta);
-                float R2[3], U2[3];
-                for (int k = 0; k < 3; ++k) {
-                    R2[k] = R[k] * cs - U[k] * sn;
-                    U2[k] = U[k] * cs + R[k] * sn;
-                }
-                std::memcpy(R, R2, sizeof(R));
-                std::memcpy(U, U2, sizeof(U));
-            }
-            float W[3], H[3], base[3];
-            for (int k = 0; k < 3; ++k) {
-                W[k] = R[k] * size;
-                H[k] = U[k] * size * aspect;
-                base[k] = position[k] - (W[k] + H[k]) * 0.5f;
-            }
-            float corners[4][3];
-            for (int k = 0; k < 3; ++k) {
-                corners[0][k] = base[k] + W[k];
-                corners[1][k] = base[k];
-                corners[2][k] = base[k] + H[k];
-                corners[3][k] = base[k] + H[k] + W[k];
-            }
-            float uv[4][2];
-            tiles.Corners(ParticleTiles::TileAt(d.mFrameRate, p->mAge, d.mFrameStep, p->mFirstTile), uv);
-            for (int v = 0; v < 4; ++v, out += stride) {
-                std::memcpy(out + layout[0], corners[v], sizeof(corners[v]));
-                std::memcpy(out + layout[1], &packed, sizeof(packed));
-                std::memcpy(out + layout[2], uv[v], sizeof(uv[v]));
-            }
-        }
+        for (uint32_t i = 0; i < granted && p; ++i, p = p->mNext, out += 4 * size_t(stride))
+            write(*p, out, stride);
         remaining -= int32_t(granted);
         sink.Flush();
     }
+}
+
+} // namespace
+
+void StreamQuadsExpanded(const ParticleStreamInput& input, IParticleVertexSink& sink)
+{
+    const ParticlesDescription& d = *input.mDescription;
+    const ParticleTiles tiles(d.mFramesU, d.mFramesV);
+    const QuadSetup setup(input);
+    const int32_t* layout = input.mLayout;
+    StreamQuads(input, sink, [&](const Particle& p, uint8_t* out, uint32_t stride) {
+        QuadParticle q;
+        ComputeQuad(input, setup, p, q);
+        float W[3], H[3], base[3];
+        for (int k = 0; k < 3; ++k) {
+            W[k] = q.mR[k] * q.mSize;
+            H[k] = q.mU[k] * q.mSize * q.mAspect;
+            base[k] = q.mPosition[k] - (W[k] + H[k]) * 0.5f;
+        }
+        float corners[4][3];
+        for (int k = 0; k < 3; ++k) {
+            corners[0][k] = base[k] + W[k];
+            corners[1][k] = base[k];
+            corners[2][k] = base[k] + H[k];
+            corners[3][k] = base[k] + H[k] + W[k];
+        }
+        float uv[4][2];
+        tiles.Corners(ParticleTiles::TileAt(d.mFrameRate, p.mAge, d.mFrameStep, p.mFirstTile), uv);
+        for (int v = 0; v < 4; ++v, out += stride) {
+            std::memcpy(out + layout[0], corners[v], sizeof(corners[v]));
+            std::memcpy(out + layout[1], &q.mColour, sizeof(q.mColour));
+            std::memcpy(out + layout[2], uv[v], sizeof(uv[v]));
+        }
+    });
+}
+
+namespace
+{
+
+template <bool kPacked>
+void StreamCentred(const ParticleStreamInput& input, IParticleVertexSink& sink)
+{
+    const QuadSetup setup(input);
+    const int32_t* layout = input.mLayout;
+    static constexpr float kCorners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    static constexpr uint32_t kPackedCorners[4] = {0x000000u, 0xFF0000u, 0xFFFF00u, 0x00FF00u};
+    StreamQuads(input, sink, [&](const Particle& p, uint8_t* out, uint32_t stride) {
+        QuadParticle q;
+        ComputeQuad(input, setup, p, q);
+        const float centre[4] = {q.mPosition[0], q.mPosition[1], q.mPosition[2], q.mT};
+        const float axis[4] = {q.mR[0] * q.mSize, q.mR[1] * q.mSize, q.mR[2] * q.mSize, q.mSize};
+        for (int v = 0; v < 4; ++v, out += stride) {
+            std::memcpy(out + layout[0], centre, sizeof(centre));
+            std::memcpy(out + layout[1], axis, sizeof(axis));
+            std::memcpy(out + layout[2], &q.mColour, sizeof(q.mColour));
+            if constexpr (kPacked) {
+                const uint32_t corner = (uint32_t(p.mFirstTile) << 24) | kPackedCorners[v];
+                std::memcpy(out + layout[3], &corner, sizeof(corner));
+            } else {
+                std::memcpy(out + layout[3], kCorners[v], sizeof(kCorners[v]));
+            }
+        }
+    });
+}
+
+} // namespace
+
+void StreamQuadsCentred(const ParticleStreamInput& input, IParticleVertexSink& sink)
+{
+    StreamCentred<false>(input, sink);
+}
+
+void StreamQuadsCentredPacked(const ParticleStreamInput& input, IParticleVertexSink& sink)
+{
+    StreamCentred<true>(input, sink);
 }
 
 void StreamModelInstances(const ParticleStreamInput& input, IModelInstanceSink& sink)

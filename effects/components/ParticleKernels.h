@@ -45,6 +45,8 @@ void InitParticlesModule();
 ParticleKernel FindParticleKernel(uint32_t kind);
 
 void StreamQuadsExpanded(const ParticleStreamInput& input, IParticleVertexSink& sink);
+void StreamQuadsCentred(const ParticleStreamInput& input, IParticleVertexSink& sink);
+void StreamQuadsCentredPacked(const ParticleStreamInput& input, IParticleVertexSink& sink);
 void StreamModelInstances(const ParticleStreamInput& input, IModelInstanceSink& sink);
 
 // r, g, b and alpha clamped to [0, 1], scaled to 255 and rounded: alpha << 24 | r << 16 | g << 8 | b.

@@ -16,15 +16,15 @@ class RecordingSink final : public IParticleVertexSink
 public:
     static constexpr uint32_t kStride = 24; // V3F C4B T2F
 
-    explicit RecordingSink(uint32_t grant) : mGrant(grant) {}
+    explicit RecordingSink(uint32_t grant, uint32_t stride = kStride) : mGrant(grant), mStride(stride) {}
 
     uint32_t ReserveVertices(uint32_t particleCount, void** vertices, uint32_t* stride) override
     {
         ++mReserves;
         const uint32_t granted = std::min(particleCount, mGrant);
-        mChunks.emplace_back(size_t(granted) * 4 * kStride, uint8_t(0));
+        mChunks.emplace_back(size_t(granted) * 4 * mStride, uint8_t(0));
         *vertices = mChunks.back().data();
-        *stride = kStride;
+        *stride = mStride;
         mGranted += granted;
         return granted;
     }
@@ -40,6 +40,7 @@ public:
     }
 
     uint32_t mGrant;
+    uint32_t mStride;
     uint32_t mReserves = 0;
     uint32_t mFlushes = 0;
     uint32_t mGranted = 0;
@@ -229,4 +230,49 @@ TEST(ParticleKernels, ModelInstancesCarryScaledRowsAndThePosition)
     EXPECT_EQ(bytes[17], 0.25f);
     EXPECT_EQ(bytes[18], 1.0f);
     EXPECT_EQ(bytes[19], 1.0f);
+}
+
+// Centred kinds: (centre, t), (second axis x size, size), colour, then the corner as two floats
+// (kind 2) or as bytes below the first tile (kind 3).
+TEST(ParticleKernels, CentredQuadsCarryCentreAxisAndCorner)
+{
+    for (uint8_t kind : {uint8_t(2), uint8_t(3)}) {
+        ParticlesDescription d = Still();
+        Held c(d);
+        const int32_t tile = 5;
+        ASSERT_TRUE(c->SetIntParam(2, &tile, 1));
+        Populate(c.mComponent, {1.0f, 2.0f, 3.0f});
+        const int32_t layout[8] = {0, 16, 32, 36, -1, -1, -1, -1};
+        c->SetVertexKind(kind, layout);
+        const uint32_t stride = kind == 2 ? 44 : 40;
+        RecordingSink sink(100, stride);
+        c->StreamVertices(&sink);
+        const std::vector<uint8_t> bytes = sink.Vertices();
+        ASSERT_EQ(bytes.size(), 4u * stride);
+        const float centre[4] = {1, 2, 3, 0};
+        const float axis[4] = {0, 0, 2, 2};
+        const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        const uint32_t packed[4] = {0x05000000u, 0x05FF0000u, 0x05FFFF00u, 0x0500FF00u};
+        for (size_t v = 0; v < 4; ++v) {
+            float f[8];
+            std::memcpy(f, bytes.data() + v * stride, sizeof(f));
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_FLOAT_EQ(f[i], centre[i]) << int(kind) << " " << v;
+                EXPECT_FLOAT_EQ(f[4 + i], axis[i]) << int(kind) << " " << v;
+            }
+            uint32_t colour = 0;
+            std::memcpy(&colour, bytes.data() + v * stride + 32, 4);
+            EXPECT_EQ(colour, 0xFFFFFFFFu);
+            if (kind == 2) {
+                float corner[2];
+                std::memcpy(corner, bytes.data() + v * stride + 36, sizeof(corner));
+                EXPECT_EQ(corner[0], corners[v][0]);
+                EXPECT_EQ(corner[1], corners[v][1]);
+            } else {
+                uint32_t corner = 0;
+                std::memcpy(&corner, bytes.data() + v * stride + 36, 4);
+                EXPECT_EQ(corner, packed[v]) << v;
+            }
+        }
+    }
 }
