@@ -312,6 +312,8 @@ void cParticles::Update(float dt, float strength, FrameStatistics* statistics)
     mClock += dt;
     for (int i = 0; i < 3; ++i)
         mForce[i] = d.mForce[i];
+    if (mHasAimTarget)
+        AimAtTarget(mAimTarget);
 
     EmptyBounds();
     for (Particle* p = mParticles.Head(); p;) {
@@ -488,6 +490,35 @@ void cParticles::Emit(float dt)
             }
         }
     }
+}
+
+void cParticles::AimAtTarget(const float target[3])
+{
+    const ParticlesDescription& d = *mDescription;
+    float point[3] = {target[0], target[1], target[2]};
+    mWorld.InverseTransformPoint(point);
+    const float t = (d.mLife[0] + d.mLife[1]) * 0.5f;
+    float aim[3];
+    for (int i = 0; i < 3; ++i)
+        aim[i] = point[i] - mEmitter.mPosition[i] - mForce[i] * t * t * 0.5f;
+    const float length = std::sqrt(aim[0] * aim[0] + aim[1] * aim[1] + aim[2] * aim[2]);
+    float u[3];
+    for (int i = 0; i < 3; ++i)
+        u[i] = aim[i] / (length + 0.000001f);
+    Matrix3 towards;
+    AlignX(towards, u);
+    mSpeedScale = length / ((d.mSpeed[0] + d.mSpeed[1]) * 0.5f * t + 0.000001f);
+    float e[3];
+    for (int i = 0; i < 3; ++i)
+        e[i] = (d.mEmitDirMin[i] + d.mEmitDirMax[i]) * 0.5f;
+    const float el = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2] + 1e-8f);
+    for (float& x : e)
+        x /= el;
+    Matrix3 mean, rotation;
+    AlignX(mean, e);
+    Matrix3::Transpose(rotation, mean);
+    rotation *= towards;
+    mEmitter.SetRotation(rotation);
 }
 
 bool cParticles::BirthParticle(Particle& particle)

@@ -59,6 +59,9 @@ public:
 
     // Emission step of one update (not while stopping or as a partner).
     void Emit(float dt);
+    // Turns the emitter so its mean emission direction, at the mean speed and life, reaches the
+    // world point, and scales the speed to match.
+    void AimAtTarget(const float target[3]);
     // Samples a new particle; false: no particle.
     bool BirthParticle(Particle& particle);
 
@@ -83,6 +86,7 @@ public:
     const float* Bounds() const { return mBounds; }
     bool HasAimTarget() const { return mHasAimTarget; }
     const float* AimTarget() const { return mAimTarget; }
+    const Transform& Emitter() const { return mEmitter; }
     int32_t TextureSet() const { return mTextureSet; }
     int32_t ModelSet() const { return mModelSet; }
     uint64_t KeyOverride() const { return mKeyOverride; }

@@ -346,3 +346,23 @@ TEST(Particles, CreateParticlesTakesOnlyParticleDescriptions)
     cDescription other;
     EXPECT_EQ(CreateParticles(&other, nullptr), nullptr);
 }
+
+// Mean direction +z aimed at (4, 0, 0) two seconds away at speed 1: the emitter turns +z onto
+// +x and the speed doubles.
+TEST(ParticlesEmission, AimTargetTurnsTheMeanDirectionOntoTheTarget)
+{
+    ParticlesDescription d;
+    d.mRateCurve = {100.0f};
+    d.mSpeed[0] = d.mSpeed[1] = 1.0f;
+    Held c(d);
+    const float target[3] = {4.0f, 0.0f, 0.0f};
+    ASSERT_TRUE(c->SetFloatParam(7, target, 3));
+    c->Start(0);
+    c->Update(0.05f, 0.0f, nullptr);
+    EXPECT_NEAR(c->SpeedScale(), 2.0f, 1e-5f);
+    ASSERT_GT(c->Particles().Count(), 0);
+    const Particle* p = c->Particles().Tail();
+    EXPECT_NEAR(p->mVelocity[0], 2.0f, 1e-4f);
+    EXPECT_NEAR(p->mVelocity[1], 0.0f, 1e-5f);
+    EXPECT_NEAR(p->mVelocity[2], 0.0f, 1e-5f);
+}
