@@ -366,3 +366,33 @@ TEST(ParticlesEmission, AimTargetTurnsTheMeanDirectionOntoTheTarget)
     EXPECT_NEAR(p->mVelocity[1], 0.0f, 1e-5f);
     EXPECT_NEAR(p->mVelocity[2], 0.0f, 1e-5f);
 }
+
+namespace
+{
+void* NoMemory(size_t) { return nullptr; }
+} // namespace
+
+TEST(ParticlesEmission, PoolThatCannotGrowMakesNoParticle)
+{
+    cParticlePool& pool = cParticlePool::Shared();
+    // Use up what the pool holds so that the next birth needs a new block.
+    std::vector<Particle*> taken;
+    while (pool.FreeCount() > 0)
+        taken.push_back(pool.Acquire());
+    pool.SetBlockAllocator(&NoMemory);
+    ParticlesDescription d;
+    d.mRateCurve = {100.0f};
+    d.mLife[0] = d.mLife[1] = 10.0f;
+    {
+        Held c(d);
+        c->Start(0);
+        c->Update(0.05f, 0.0f, nullptr);
+        EXPECT_EQ(c->Particles().Count(), 0);
+        const std::vector<float> colours(9, 1.0f);
+        EXPECT_TRUE(c->SetFloatParam(6, colours.data(), 9));
+        EXPECT_EQ(c->Particles().Count(), 0);
+    }
+    pool.SetBlockAllocator(nullptr);
+    for (Particle* p : taken)
+        pool.Free(p);
+}
