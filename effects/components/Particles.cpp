@@ -521,21 +521,9 @@ void cParticles::AimAtTarget(const float target[3])
     mEmitter.SetRotation(rotation);
 }
 
-bool cParticles::BirthParticle(Particle& particle)
+bool cParticles::PlaceNewborn(Particle& particle, float& speed)
 {
     const ParticlesDescription& d = *mDescription;
-    particle.mAge = 0.0f;
-    particle.mLife = RandomBetween(d.mLife[0], d.mLife[1]) * mLifeScale;
-    uint32_t tile = uint32_t(mBaseFrame);
-    if (d.mRandomFrames > 0) {
-        static Zo::StdC::RandomLCG generator;
-        uint32_t r = generator.RandomLimit(d.mRandomFrames);
-        if (d.mFrameStep)
-            r *= d.mFrameStep;
-        tile += r;
-    }
-    particle.mFirstTile = uint8_t(tile);
-
     const float* boxMin = mSourceBox;
     const float* boxMax = mSourceBox + 3;
     if (d.mSourceRadius < 0.0f) {
@@ -554,7 +542,7 @@ bool cParticles::BirthParticle(Particle& particle)
     float direction[3];
     for (int i = 0; i < 3; ++i)
         direction[i] = RandomBetween(d.mEmitDirMin[i], d.mEmitDirMax[i]);
-    const float speed = RandomBetween(d.mSpeed[0], d.mSpeed[1]) * mSpeedScale;
+    speed = RandomBetween(d.mSpeed[0], d.mSpeed[1]) * mSpeedScale;
     const float length =
         std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2] + 1e-8f);
     for (int i = 0; i < 3; ++i)
@@ -567,6 +555,39 @@ bool cParticles::BirthParticle(Particle& particle)
         if (distance != 0.0f)
             for (int i = 0; i < 3; ++i)
                 particle.mVelocity[i] += off[i] * d.mRadialSpeed / distance;
+    }
+    return true;
+}
+
+bool cParticles::BirthParticle(Particle& particle)
+{
+    const ParticlesDescription& d = *mDescription;
+    particle.mAge = 0.0f;
+    particle.mLife = RandomBetween(d.mLife[0], d.mLife[1]) * mLifeScale;
+    uint32_t tile = uint32_t(mBaseFrame);
+    if (d.mRandomFrames > 0) {
+        static Zo::StdC::RandomLCG generator;
+        uint32_t r = generator.RandomLimit(d.mRandomFrames);
+        if (d.mFrameStep)
+            r *= d.mFrameStep;
+        tile += r;
+    }
+    particle.mFirstTile = uint8_t(tile);
+
+    const bool onPath = d.Has(ParticlesDescription::kBirthOnPath);
+    float speed = 0.0f;
+    if (onPath) {
+        const std::vector<PathKey>& path = mPath.empty() ? d.mPathKeys : mPath;
+        if (!path.empty() && path.front().mTime == 0.0f) {
+            for (int i = 0; i < 3; ++i) {
+                particle.mPosition[i] = path.front().mPosition[i];
+                particle.mVelocity[i] = path.front().mVelocity[i];
+            }
+            if (path.back().mTime > 0.0f)
+                particle.mLife = path.back().mTime;
+        }
+    } else if (!PlaceNewborn(particle, speed)) {
+        return false;
     }
     particle.mSize = RandomBetween(1.0f - d.mSizeVariation, 1.0f + d.mSizeVariation) * mBirthSizeScale;
     particle.mAspect = RandomBetween(1.0f - d.mAspectVariation, 1.0f + d.mAspectVariation);
@@ -587,6 +608,24 @@ bool cParticles::BirthParticle(Particle& particle)
     }
     for (int i = 0; i < 3; ++i)
         particle.mPosition[i] = particle.mPosition[i] * mEmitter.mScale + mEmitter.mPosition[i];
+
+    // Streaks start at the emitter: moved forward by half their drawn length.
+    if (!onPath && d.Has(ParticlesDescription::kStreakFromEmitter) && mView && speed > 0.0f) {
+        const float* right = mView->mCameraRows.Row(0);
+        const float* up = mView->mCameraRows.Row(2);
+        const float* v = particle.mVelocity;
+        const float a = v[0] * up[0] + v[1] * up[1] + v[2] * up[2];
+        float b = v[0] * right[0] + v[1] * right[1] + v[2] * right[2];
+        if (d.mStretch == 0.0f)
+            b *= FirstKey(d.mAspectCurve) * particle.mAspect;
+        const float L = std::sqrt(a * a + b * b);
+        const float k = d.mStretch == 0.0f ? speed : std::min(d.mStretch, speed);
+        if (k > 0.0f) {
+            const float move = 0.5f * FirstKey(d.mSizeCurve) * L / (k * speed);
+            for (int i = 0; i < 3; ++i)
+                particle.mPosition[i] += v[i] * move;
+        }
+    }
     return true;
 }
 

@@ -102,6 +102,8 @@ private:
     ~cParticles() override;
 
     void ApplyDescription();
+    // Source position and velocity of a newborn (emitter space); false: no particle.
+    bool PlaceNewborn(Particle& particle, float& speed);
     bool Integrate(Particle& particle, float h);
     // Newborn particle: integrated for h, then listed (or returned to the pool).
     void Adopt(Particle* particle, float h);

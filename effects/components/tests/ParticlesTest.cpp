@@ -396,3 +396,39 @@ TEST(ParticlesEmission, PoolThatCannotGrowMakesNoParticle)
     for (Particle* p : taken)
         pool.Free(p);
 }
+
+TEST(ParticlesEmission, PathBirthTakesTheFirstKeyAndTheLastTime)
+{
+    ParticlesDescription d = Quiet(1.0f);
+    d.mFlags = Flag::kBirthOnPath;
+    PathKey first, last;
+    first.mPosition = {1.0f, 2.0f, 3.0f};
+    first.mVelocity = {0.0f, 1.0f, 0.0f};
+    last.mTime = 4.0f;
+    d.mPathKeys = {first, last};
+    Held c(d);
+    const float colour[3] = {1.0f, 1.0f, 1.0f};
+    ASSERT_TRUE(c->SetFloatParam(6, colour, 3));
+    ASSERT_EQ(c->Particles().Count(), 1);
+    const Particle* p = c->Particles().Head();
+    EXPECT_EQ(p->mPosition[0], 1.0f);
+    EXPECT_EQ(p->mPosition[2], 3.0f);
+    EXPECT_EQ(p->mVelocity[1], 1.0f);
+    EXPECT_EQ(p->mLife, 4.0f);
+}
+
+// Speed 2 along the view's up row, no stretch, size key 1: moved by v x 1/2 x 1 x 2 / (2 x 2).
+TEST(ParticlesEmission, StreaksStartAtTheEmitter)
+{
+    ParticlesDescription d = Quiet(1.0f);
+    d.mFlags = Flag::kStreakFromEmitter;
+    d.mSpeed[0] = d.mSpeed[1] = 2.0f;
+    Held c(d);
+    EffectViewData view; // camera rows: right X, view Y, up Z
+    c->SetView(&view);
+    const float colour[3] = {1.0f, 1.0f, 1.0f};
+    ASSERT_TRUE(c->SetFloatParam(6, colour, 3));
+    ASSERT_EQ(c->Particles().Count(), 1);
+    EXPECT_NEAR(c->Particles().Head()->mPosition[2], 0.5f, 1e-6f);
+    EXPECT_NEAR(c->Particles().Head()->mPosition[0], 0.0f, 1e-6f);
+}
