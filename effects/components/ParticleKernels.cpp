@@ -67,9 +67,22 @@ struct QuadParticle
     float mR[3];
 };
 
+// Screen-edge fades: floor = byte / 255, ramp = byte x 16 / 255; skipped when both ramps are 0.
+struct EdgeFade
+{
+    explicit EdgeFade(const uint8_t bytes[4])
+        : mAlphaRamp(float(bytes[0]) * 16.0f / 255.0f), mAlphaFloor(float(bytes[1]) / 255.0f),
+          mSizeRamp(float(bytes[2]) * 16.0f / 255.0f), mSizeFloor(float(bytes[3]) / 255.0f),
+          mOn(bytes[0] != 0 || bytes[2] != 0)
+    {
+    }
+    float mAlphaRamp, mAlphaFloor, mSizeRamp, mSizeFloor;
+    bool mOn;
+};
+
 struct QuadSetup
 {
-    explicit QuadSetup(const ParticleStreamInput& input)
+    explicit QuadSetup(const ParticleStreamInput& input) : mFade(input.mDescription->mEdgeFade)
     {
         if (input.mView) {
             const float* rows = input.mView->mCameraRows.m;
@@ -79,10 +92,74 @@ struct QuadSetup
     }
     float mFirst[3] = {1.0f, 0.0f, 0.0f};
     float mSecond[3] = {0.0f, 0.0f, 1.0f};
+    EdgeFade mFade;
 };
+
+// Warp, waves and the loop box, in simulation space around the emitter.
+void Displace(const ParticleStreamInput& input, float p[3], float colour[3], float& alpha)
+{
+    const ParticlesDescription& d = *input.mDescription;
+    const float* o = input.mEmitter->mPosition;
+    if (d.mWarp != 0.0f) {
+        const float r[3] = {p[0] - o[0], p[1] - o[1], p[2] - o[2]};
+        const float angle = d.Has(ParticlesDescription::kWarpByDistance) ? d.mWarp * std::sqrt(r[0] * r[0] + r[1] * r[1])
+                                                                          : d.mWarp * r[2];
+        const float cs = std::cos(angle), sn = std::sin(angle);
+        p[0] = r[0] * cs - r[1] * sn + o[0];
+        p[1] = r[0] * sn + r[1] * cs + o[1];
+    }
+    for (const WaveSettings& w : d.mWaves) {
+        const float phase = w.mWave[0] * (p[0] - o[0]) + w.mWave[1] * (p[1] - o[1]) + w.mWave[2] * (p[2] - o[2]) +
+                            w.mSpeed * input.mClock;
+        const float sn = std::sin(phase);
+        for (int i = 0; i < 3; ++i)
+            p[i] += w.mAmplitude[i] * sn;
+    }
+    if (d.Has(ParticlesDescription::kLoopBox)) {
+        const float* boxMin = &d.mSourceBoxMin[0];
+        const float* boxMax = &d.mSourceBoxMax[0];
+        const float* row1 = input.mEmitter->mRotation.Row(1);
+        float frac[3];
+        for (int i = 0; i < 3; ++i) {
+            const float extent = boxMax[i] - boxMin[i];
+            const float f = extent != 0.0f ? (p[i] - o[i] - boxMin[i]) / extent : 0.0f;
+            frac[i] = f - std::floor(f);
+        }
+        const float g = row1[0] * (frac[0] - 0.5f) + row1[1] * (frac[1] - 0.5f) + row1[2] * (frac[2] - 0.5f) + 0.5f;
+        const float u = std::clamp(g, 0.0f, 1.0f);
+        if (!d.mLoopBoxColorCurve.empty()) {
+            const Float3 c = SampleColorCurve(d.mLoopBoxColorCurve, u);
+            for (int i = 0; i < 3; ++i)
+                colour[i] *= c[i];
+        }
+        if (!d.mLoopBoxAlphaCurve.empty())
+            alpha *= SampleCurve(d.mLoopBoxAlphaCurve, u);
+        for (int i = 0; i < 3; ++i)
+            p[i] = o[i] + boxMin[i] + (boxMax[i] - boxMin[i]) * frac[i];
+    }
+}
+
+void FadeAtEdges(const ParticleStreamInput& input, const EdgeFade& fade, const float p[3], float& size, float& alpha)
+{
+    if (!fade.mOn || !input.mView)
+        return;
+    const float* m = input.mView->mViewProjection.m;
+    const float x = p[0] * m[0] + p[1] * m[4] + p[2] * m[8] + m[12];
+    const float y = p[0] * m[1] + p[1] * m[5] + p[2] * m[9] + m[13];
+    const float w = p[0] * m[3] + p[1] * m[7] + p[2] * m[11] + m[15];
+    const float D = w != 0.0f ? 1.0f - std::max(std::fabs(x / w), std::fabs(y / w)) : 0.0f;
+    if (D > 0.0f) {
+        alpha *= std::min(1.0f, fade.mAlphaRamp * D + fade.mAlphaFloor);
+        size *= std::min(1.0f, fade.mSizeRamp * D + fade.mSizeFloor);
+    } else {
+        alpha *= fade.mAlphaFloor;
+        size *= fade.mSizeFloor;
+    }
+}
 
 void ComputeQuad(const ParticleStreamInput& input, const QuadSetup& setup, const Particle& p, QuadParticle& q)
 {
+    const EdgeFade& fade = setup.mFade;
     const ParticlesDescription& d = *input.mDescription;
     const Transform& world = *input.mWorld;
     q.mT = p.mLife > 0.0f ? std::min(p.mAge / p.mLife, 1.0f) : 1.0f;
@@ -94,13 +171,15 @@ void ComputeQuad(const ParticleStreamInput& input, const QuadSetup& setup, const
     float colour[3];
     for (int c = 0; c < 3; ++c)
         colour[c] = curveColour[c] * p.mColor[c] * input.mDrawColourScale[c];
-    const float alpha = SampleCurve(d.mAlphaCurve, t) * p.mAlpha * input.mDrawAlphaScale;
+    float alpha = SampleCurve(d.mAlphaCurve, t) * p.mAlpha * input.mDrawAlphaScale;
 
     std::memcpy(q.mPosition, p.mPosition, sizeof(q.mPosition));
+    Displace(input, q.mPosition, colour, alpha);
     Rotate(world, q.mPosition);
     for (int c = 0; c < 3; ++c)
         q.mPosition[c] = q.mPosition[c] * world.mScale + world.mPosition[c];
     q.mSize *= world.mScale;
+    FadeAtEdges(input, fade, q.mPosition, q.mSize, alpha);
     q.mColour = PackParticleColour(colour, alpha);
 
     float* U = q.mU;

@@ -276,3 +276,74 @@ TEST(ParticleKernels, CentredQuadsCarryCentreAxisAndCorner)
         }
     }
 }
+
+namespace
+{
+
+// One particle drawn as a centred quad: its centre and packed colour.
+void DrawCentred(const ParticlesDescription& d, const std::vector<float>& at, const EffectViewData* view,
+                 float (&centre)[4], uint32_t& colour)
+{
+    Held c(d);
+    c->SetView(view);
+    Populate(c.mComponent, at);
+    const int32_t layout[8] = {0, 16, 32, 36, -1, -1, -1, -1};
+    c->SetVertexKind(2, layout);
+    RecordingSink sink(100, 44);
+    c->StreamVertices(&sink);
+    const std::vector<uint8_t> bytes = sink.Vertices();
+    ASSERT_EQ(bytes.size(), 4u * 44u);
+    std::memcpy(centre, bytes.data(), sizeof(centre));
+    std::memcpy(&colour, bytes.data() + 32, sizeof(colour));
+}
+
+} // namespace
+
+TEST(ParticleKernels, EdgeFades)
+{
+    EffectViewData view; // identity projection: (1, 2, 3) lies off screen (|y / w| = 2)
+    struct Case
+    {
+        uint8_t fade[4];
+        uint32_t colour;
+    };
+    for (Case k : {Case{{0, 51, 0, 100}, 0xFFFFFFFFu}, Case{{8, 51, 0, 255}, 0x33FFFFFFu}}) {
+        ParticlesDescription d = Still();
+        std::memcpy(d.mEdgeFade, k.fade, 4);
+        float centre[4];
+        uint32_t colour = 0;
+        DrawCentred(d, {1.0f, 2.0f, 3.0f}, &view, centre, colour);
+        EXPECT_EQ(colour, k.colour) << int(k.fade[0]);
+    }
+}
+
+// Warp 1 turns (1, 0, pi / 2) by pi / 2 about the emitter's Z axis: (0, 1, pi / 2).
+TEST(ParticleKernels, WarpTurnsAboutTheEmitter)
+{
+    ParticlesDescription d = Still();
+    d.mWarp = 1.0f;
+    float centre[4];
+    uint32_t colour = 0;
+    DrawCentred(d, {1.0f, 0.0f, 1.5707963f}, nullptr, centre, colour);
+    EXPECT_NEAR(centre[0], 0.0f, 1e-5f);
+    EXPECT_NEAR(centre[1], 1.0f, 1e-5f);
+    EXPECT_NEAR(centre[2], 1.5707963f, 1e-6f);
+}
+
+// The loop box wraps positions into the box around the emitter: x = 5 in [0, 2) becomes 1.
+TEST(ParticleKernels, LoopBoxWrapsPositions)
+{
+    ParticlesDescription d = Still();
+    d.mFlags = ParticlesDescription::kLoopBox;
+    d.mSourceBoxMin = {0.0f, 0.0f, 0.0f};
+    d.mSourceBoxMax = {2.0f, 2.0f, 2.0f};
+    d.mLoopBoxAlphaCurve = {0.0f, 1.0f};
+    float centre[4];
+    uint32_t colour = 0;
+    DrawCentred(d, {5.0f, 1.5f, -0.5f}, nullptr, centre, colour);
+    EXPECT_NEAR(centre[0], 1.0f, 1e-6f);
+    EXPECT_NEAR(centre[1], 1.5f, 1e-6f);
+    EXPECT_NEAR(centre[2], 1.5f, 1e-6f);
+    // u = row 1 of the emitter (0, 1, 0) . (frac - 1/2) + 1/2 = 0.75: alpha 0.75 -> 191.25 -> 191.
+    EXPECT_EQ(colour >> 24, 191u);
+}
