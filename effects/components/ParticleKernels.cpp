@@ -2,6 +2,7 @@
 
 #include "effects/components/ParticleTiles.h"
 #include "effects/core/EffectMaths.h"
+#include "graphics/core/maths/Vector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,15 +85,29 @@ struct QuadSetup
 {
     explicit QuadSetup(const ParticleStreamInput& input) : mFade(input.mDescription->mEdgeFade)
     {
+        const ParticlesDescription& d = *input.mDescription;
+        BillboardView view;
         if (input.mView) {
-            const float* rows = input.mView->mCameraRows.m;
-            std::memcpy(mFirst, rows, sizeof(mFirst));
-            std::memcpy(mSecond, rows + 6, sizeof(mSecond));
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    view.mCameraRows[r][c] = input.mView->mCameraRows.Row(r)[c];
+            std::memcpy(mCamera, input.mView->mCameraPosition, sizeof(mCamera));
+        } else {
+            // Without a view the camera looks along Y: right X, up Z.
+            view.mCameraRows[1] = {0.0f, 1.0f, 0.0f};
+            view.mCameraRows[2] = {0.0f, 0.0f, 1.0f};
         }
+        float direction[3];
+        for (int i = 0; i < 3; ++i)
+            direction[i] = (d.mEmitDirMin[i] + d.mEmitDirMax[i]) * 0.5f;
+        BillboardAxes(d.mAlignMode, *input.mEmitter, *input.mWorld, direction, view, mSecond, mFirst);
+        mFacingCamera = d.mAlignMode == 8;
     }
     float mFirst[3] = {1.0f, 0.0f, 0.0f};
     float mSecond[3] = {0.0f, 0.0f, 1.0f};
     EdgeFade mFade;
+    float mCamera[3] = {0.0f, 0.0f, 0.0f};
+    bool mFacingCamera = false;
 };
 
 // Warp, waves and the loop box, in simulation space around the emitter.
@@ -186,6 +201,19 @@ void ComputeQuad(const ParticleStreamInput& input, const QuadSetup& setup, const
     float* R = q.mR;
     std::memcpy(U, setup.mFirst, sizeof(q.mU));
     std::memcpy(R, setup.mSecond, sizeof(q.mR));
+    if (setup.mFacingCamera) {
+        const float dv[3] = {q.mPosition[0] - setup.mCamera[0], q.mPosition[1] - setup.mCamera[1],
+                             q.mPosition[2] - setup.mCamera[2]};
+        float n[3];
+        Vector3Cross(n, dv, R);
+        float l = std::sqrt(Dot(n, n) + 1e-8f);
+        for (int k = 0; k < 3; ++k)
+            U[k] = n[k] / l;
+        Vector3Cross(n, U, dv);
+        l = std::sqrt(Dot(n, n) + 1e-8f);
+        for (int k = 0; k < 3; ++k)
+            R[k] = n[k] / l;
+    }
     if (d.mStretch != 0.0f) {
         float v[3] = {p.mVelocity[0], p.mVelocity[1], p.mVelocity[2]};
         Rotate(world, v);

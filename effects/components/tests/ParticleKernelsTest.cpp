@@ -347,3 +347,25 @@ TEST(ParticleKernels, LoopBoxWrapsPositions)
     // u = row 1 of the emitter (0, 1, 0) . (frac - 1/2) + 1/2 = 0.75: alpha 0.75 -> 191.25 -> 191.
     EXPECT_EQ(colour >> 24, 191u);
 }
+
+// Align mode 1 with the mean direction X: first axis X x Z = (0, -1, 0), second Z x first =
+// (1, 0, 0), so the centred axis is (2, 0, 0) for size 2.
+TEST(ParticleKernels, AlignModeOneFacesAcrossTheDirection)
+{
+    ParticlesDescription d = Still();
+    d.mAlignMode = 1;
+    d.mEmitDirMin = d.mEmitDirMax = {1.0f, 0.0f, 0.0f};
+    Held c(d);
+    Populate(c.mComponent, {0.0f, 0.0f, 0.0f});
+    const int32_t layout[8] = {0, 16, 32, 36, -1, -1, -1, -1};
+    c->SetVertexKind(2, layout);
+    RecordingSink sink(100, 44);
+    c->StreamVertices(&sink);
+    const std::vector<uint8_t> bytes = sink.Vertices();
+    ASSERT_EQ(bytes.size(), 4u * 44u);
+    float axis[4];
+    std::memcpy(axis, bytes.data() + 16, sizeof(axis));
+    EXPECT_NEAR(axis[0], 2.0f, 1e-6f);
+    EXPECT_NEAR(axis[1], 0.0f, 1e-6f);
+    EXPECT_NEAR(axis[2], 0.0f, 1e-6f);
+}
