@@ -366,6 +366,22 @@ void StreamModelInstances(const ParticleStreamInput& input, IModelInstanceSink& 
             Transform particle;
             particle.SetPosition(p->mPosition);
             particle.SetScale(size);
+            if (d.mAlignMode >= 2 && d.mAlignMode <= 4) {
+                // The model's axis of the mode along the direction of flight.
+                float dir[3] = {p->mVelocity[0], p->mVelocity[1], p->mVelocity[2]};
+                const float length = std::sqrt(Dot(dir, dir));
+                if (length > 0.0f)
+                    for (float& x : dir)
+                        x /= length;
+                Matrix3 rotation;
+                if (d.mAlignMode == 2)
+                    AlignX(rotation, dir);
+                else if (d.mAlignMode == 3)
+                    AlignY(rotation, dir);
+                else
+                    AlignZ(rotation, dir);
+                particle.SetRotation(rotation);
+            }
             const float turn = SampleCurve(d.mRotateCurve, t) * p->mRotation + d.mRotateOffset;
             if (turn != 0.0f)
                 particle.RotateZ(kTwoPi * turn);

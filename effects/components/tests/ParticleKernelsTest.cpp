@@ -369,3 +369,22 @@ TEST(ParticleKernels, AlignModeOneFacesAcrossTheDirection)
     EXPECT_NEAR(axis[1], 0.0f, 1e-6f);
     EXPECT_NEAR(axis[2], 0.0f, 1e-6f);
 }
+
+// Mode 2 along +y: rows (0, 1, 0), (-1, 0, 0) and their cross product (0, 0, 1), times size 2.
+TEST(ParticleKernels, ModelInstancesAlignAlongTheirFlight)
+{
+    ParticlesDescription d = Still();
+    d.mFlags = ParticlesDescription::kModels;
+    d.mAlignMode = 2;
+    d.mSpeed[0] = d.mSpeed[1] = 1.0f;
+    d.mEmitDirMin = d.mEmitDirMax = {0.0f, 1.0f, 0.0f};
+    Held c(d);
+    Populate(c.mComponent, {1.0f, 2.0f, 3.0f});
+    RecordingInstances sink;
+    c->StreamInstances(&sink);
+    ASSERT_EQ(sink.mRecords.size(), 1u);
+    const float expected[4][4] = {{0, 2, 0, 0}, {-2, 0, 0, 0}, {0, 0, 2, 0}, {1, 2, 3, 1}};
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(sink.mRecords[0].mMatrix[r][k], expected[r][k], 1e-5f) << r << " " << k;
+}
