@@ -16,6 +16,7 @@ namespace
 constexpr float kBig = 3.402823e38f;
 constexpr float kTeleport2 = 35.0f * 35.0f;
 constexpr float kEmitStep = 1.0f / 15.0f;
+constexpr double kLoopRebase = 1.0e9;
 
 float Lerp(const float range[2], float t) { return range[0] + (range[1] - range[0]) * t; }
 
@@ -446,6 +447,11 @@ void cParticles::Emit(float dt)
         mLoopTime += step * mLoopRate;
         bool delayAfter = false;
         if (mLoopTime >= before + 1) {
+            if (d.mLoopCount == 0 && mLoopTime > kLoopRebase) {
+                // Endless loops: only the position in the loop matters, so the count restarts
+                // before it outgrows the loop index.
+                mLoopTime -= std::floor(mLoopTime) - 1.0;
+            }
             mLoopIndex = int32_t(std::floor(mLoopTime));
             if (d.Has(ParticlesDescription::kKillOnNewLoop))
                 KillAll();

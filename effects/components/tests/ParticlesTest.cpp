@@ -432,3 +432,18 @@ TEST(ParticlesEmission, StreaksStartAtTheEmitter)
     EXPECT_NEAR(c->Particles().Head()->mPosition[2], 0.5f, 1e-6f);
     EXPECT_NEAR(c->Particles().Head()->mPosition[0], 0.0f, 1e-6f);
 }
+
+// A million loops a second for an hour outgrows a 32-bit loop index unless the count restarts.
+TEST(ParticlesEmission, EndlessFastLoopsKeepTheirIndexInRange)
+{
+    ParticlesDescription d = Quiet(1.0f);
+    d.mLoopDuration = 0.0f;
+    Held c(d);
+    c->Start(0);
+    for (int i = 0; i < 3600 * 15; ++i)
+        c->Update(1.0f / 15.0f, 0.0f, nullptr);
+    EXPECT_TRUE(c->IsActive());
+    EXPECT_GE(c->LoopIndex(), 0);
+    EXPECT_GE(c->LoopTime(), double(c->LoopIndex()));
+    EXPECT_LT(c->LoopTime(), double(c->LoopIndex()) + 1.0);
+}
