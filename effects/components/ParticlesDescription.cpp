@@ -1,5 +1,7 @@
 #include "effects/components/ParticlesDescription.h"
 
+#include "effects/components/Particles.h"
+
 #include "effects/ComponentRegistry.h"
 #include "effects/components/DescriptionTransfer.h"
 
@@ -144,6 +146,11 @@ void RegisterParticlesDescription()
     entry.readDescription = &ReadTransferred<ParticlesDescription>;
     entry.writeDescription = &WriteTransferred<ParticlesDescription>;
     entry.listResources = &ListParticlesResources;
+    entry.createInstance = &CreateParticlesInstance;
+    entry.initType = [](bool starting) {
+        if (starting)
+            InitParticlesModule();
+    };
     entry.minVersion = ParticlesDescription::kMinVersion;
     entry.maxVersion = ParticlesDescription::kMaxVersion;
 }

@@ -1,0 +1,1 @@
+qm_add_bench(particles ${CMAKE_CURRENT_SOURCE_DIR}/ParticlesBench.cpp PlexaComponents)

@@ -1,0 +1,112 @@
+#pragma once
+// A recording effects renderer for component tests: particle sets get handles from 0 up and
+// their calls are kept; the rest of the draw interface does nothing.
+
+#include "graphics/objects/IEffectsRenderer.h"
+
+#include <cstring>
+#include <vector>
+
+namespace Plexa::Testing
+{
+
+class cFakeEffectsDraw final : public IEffectsDraw
+{
+public:
+    struct Set
+    {
+        IParticleSetOwner* mOwner = nullptr;
+        DrawSettings mSettings;
+        bool mModels = false;
+        bool mReleased = false;
+        bool mActive = false;
+        float mBounds[6] = {};
+        float mSize = 0.0f;
+    };
+
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override { return --mRefs; }
+    uint32_t GetParticleVertexLayout(uint32_t kind, int32_t offsets[8]) override
+    {
+        mLayoutKinds.push_back(kind);
+        const int32_t layout[8] = {0, 12, 16, -1, -1, -1, -1, -1};
+        std::memcpy(offsets, layout, sizeof(layout));
+        return 3;
+    }
+    bool CreateTextureParticleSet(IParticleSetOwner* owner, const DrawSettings& settings, int32_t& handle) override
+    {
+        return Create(owner, settings, false, handle);
+    }
+    bool CreateModelParticleSet(IParticleSetOwner* owner, const DrawSettings& settings, int32_t& handle) override
+    {
+        return Create(owner, settings, true, handle);
+    }
+    void ReleaseTextureParticleSet(int32_t handle) override { mSets.at(size_t(handle)).mReleased = true; }
+    void ReleaseModelParticleSet(int32_t handle) override { mSets.at(size_t(handle)).mReleased = true; }
+    void SetTextureParticleSetBounds(int32_t handle, const float box[6], float size) override { Bounds(handle, box, size); }
+    void SetModelParticleSetBounds(int32_t handle, const float box[6], float size) override { Bounds(handle, box, size); }
+    void SetTextureParticleSetActive(int32_t handle, bool active) override { mSets.at(size_t(handle)).mActive = active; }
+    void SetModelParticleSetActive(int32_t handle, bool active) override { mSets.at(size_t(handle)).mActive = active; }
+    bool SetEntryShaderData(const EntryShaderDataTarget& target) override
+    {
+        mShaderData.push_back(target);
+        return true;
+    }
+    void FillViewData(EffectsViewCamera&) override { }
+    uint32_t ChooseParticleKind(const uint32_t*) override { return 0; }
+    void SetTextureParticleSetTint(int32_t, const float*, float) override { }
+    void SetModelParticleSetTint(int32_t, const float*, float) override { }
+    bool CreateSingleModel(uint64_t, int32_t&, float) override { return false; }
+    void ReleaseSingleModel(int32_t) override { }
+    void SetSingleModelVisible(int32_t, bool) override { }
+    void SetSingleModelTransform(int32_t, const Transform&) override { }
+    void SetSingleModelColor(int32_t, const float*, float) override { }
+    void SetSingleModelCustom(int32_t, uint32_t, float) override { }
+    void SetSingleModelMaterial(int32_t, uint64_t) override { }
+    void SetSingleModelOwner(int32_t, Zo::COM::IRefCount*) override { }
+    void OffsetView(float, float) override { }
+    ICameraLink* GetCameraLink() override { return nullptr; }
+    bool StartScreenFilter(const uint8_t*, int32_t&) override { return false; }
+    void SetScreenFilterParams(int32_t, const float*, float, float) override { }
+    void SetScreenGrab(int32_t, int32_t) override { }
+    void StopScreenFilter(int32_t) override { }
+    bool Initialize(uint32_t) override { return false; }
+    bool Shutdown() override { return false; }
+    void UpdateScreenFilters(uint32_t) override { }
+    void SetViewer(cViewer*, IGameCameraControl*) override { }
+    void SetLayerTarget(uint32_t, uint64_t) override { }
+    void SetLightRegistry(ILightSampleRegistry*) override { }
+    void SetPointer(int32_t, int32_t, bool, bool, bool) override { }
+    void SetUseDefaults(bool) override { }
+    void SetUsePositionOverride(bool) override { }
+    void SetPositionOverride(const float*) override { }
+    ILightSampleRegistry* GetLightRegistry() override { return nullptr; }
+    uint32_t GetActiveScreenFilters(int32_t*, uint32_t) override { return 0; }
+    uint64_t GetLayerTarget() override { return 0; }
+    IEffectsStageHook* GetStageHook() override { return nullptr; }
+    uint32_t ChooseMaterialVertexKind(uint64_t, uint32_t, uint32_t, uint32_t) override { return 0; }
+    int32_t mRefs = 1;
+    std::vector<Set> mSets;
+    std::vector<uint32_t> mLayoutKinds;
+    std::vector<EntryShaderDataTarget> mShaderData;
+
+private:
+    bool Create(IParticleSetOwner* owner, const DrawSettings& settings, bool models, int32_t& handle)
+    {
+        Set set;
+        set.mOwner = owner;
+        set.mSettings = settings;
+        set.mModels = models;
+        mSets.push_back(set);
+        handle = int32_t(mSets.size() - 1);
+        return true;
+    }
+    void Bounds(int32_t handle, const float box[6], float size)
+    {
+        Set& set = mSets.at(size_t(handle));
+        std::memcpy(set.mBounds, box, sizeof(set.mBounds));
+        set.mSize = size;
+    }
+};
+
+} // namespace Plexa::Testing
