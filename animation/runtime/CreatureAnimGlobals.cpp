@@ -69,7 +69,7 @@ bool InitAnimGlobals()
     if (!procedural)
     {
         if (!gReportedNoProcedural)
-            AppLog("procedural animation: absent, skipped");
+            AppLog("procedural animation: absent, skipped (its block library is not built yet)");
         gReportedNoProcedural = true;
         return true;
     }

@@ -1,6 +1,7 @@
 #include "effects/resources/LightDescription.h"
 
 #include "effects/IDescriptionParser.h"
+#include "effects/UseNamedComponent.h"
 
 #include "app/script/linescript/Line.h"
 #include "app/script/linescript/Parser.h"
@@ -40,26 +41,6 @@ public:
 private:
     KeywordFunction mFunction;
     LightDescription* mOwner = nullptr;
-};
-
-// "light name" inside an effect definition.
-class cAddLightDescription final : public LineScript::Command
-{
-public:
-    void SetParser(LineScript::Parser* parser, void* context) override
-    {
-        LineScript::Command::SetParser(parser, context);
-        mParser = static_cast<IDescriptionParser*>(context);
-    }
-    void ParseLine(LineScript::Line& line) override
-    {
-        const char* const* arguments = line.GetArguments(1);
-        if (mParser)
-            mParser->AddNamedComponent(line, arguments[0], LightData::kComponentType, false);
-    }
-
-private:
-    IDescriptionParser* mParser = nullptr;
 };
 
 // A count argument of an option that may have none: -1 when absent or given without one.
@@ -263,7 +244,7 @@ void RegisterLightCommands(LineScript::CommandBlock& effectBlock, LineScript::Pa
 {
     auto* parser = static_cast<IDescriptionParser*>(effectBlock.GetContext());
     topLevel.AddCommand("light", new LightDescription(parser));
-    effectBlock.AddCommand("light", new cAddLightDescription);
+    effectBlock.AddCommand("light", new cUseNamedComponent(LightData::kComponentType));
 }
 
 } // namespace Plexa

@@ -7,6 +7,7 @@
 #include "app/script/linescript/Line.h"
 #include "app/script/linescript/Parser.h"
 #include "effects/IDescriptionParser.h"
+#include "effects/UseNamedComponent.h"
 #include "graphics/mesh/InputState.h"
 #include "skinner/paint/SkinPaintFlood.h"
 
@@ -162,33 +163,13 @@ private:
     PaintVarScriptState mState;
 };
 
-// "OVSkinPaintFlood name" inside an effect definition.
-class cUseFlood final : public LineScript::Command
-{
-public:
-    void SetParser(LineScript::Parser* parser, void* context) override
-    {
-        LineScript::Command::SetParser(parser, context);
-        mParser = static_cast<Plexa::IDescriptionParser*>(context);
-    }
-    void ParseLine(LineScript::Line& line) override
-    {
-        const char* const* args = line.GetArguments(1);
-        if (mParser)
-            mParser->AddNamedComponent(line, args[0], kFloodComponentType, false);
-    }
-
-private:
-    Plexa::IDescriptionParser* mParser = nullptr;
-};
-
 } // namespace
 
 void RegisterFloodCommands(LineScript::CommandBlock& effectBlock, LineScript::Parser& topLevel)
 {
     auto* parser = static_cast<Plexa::IDescriptionParser*>(effectBlock.GetContext());
     topLevel.AddCommand("OVSkinPaintFlood", new cFloodBlock(parser));
-    effectBlock.AddCommand("OVSkinPaintFlood", new cUseFlood);
+    effectBlock.AddCommand("OVSkinPaintFlood", new Plexa::cUseNamedComponent(kFloodComponentType));
 }
 
 } // namespace Skinner

@@ -9,6 +9,7 @@
 #include "app/script/linescript/Line.h"
 #include "app/script/linescript/Parser.h"
 #include "effects/IDescriptionParser.h"
+#include "effects/UseNamedComponent.h"
 #include "graphics/mesh/InputState.h"
 #include "skinner/paint/SkinPaintParticle.h"
 
@@ -343,33 +344,13 @@ private:
     PaintVarScriptState mState;
 };
 
-// "ovSkinPaintParticle name" inside an effect definition.
-class cUseParticle final : public LineScript::Command
-{
-public:
-    void SetParser(LineScript::Parser* parser, void* context) override
-    {
-        LineScript::Command::SetParser(parser, context);
-        mParser = static_cast<Plexa::IDescriptionParser*>(context);
-    }
-    void ParseLine(LineScript::Line& line) override
-    {
-        const char* const* args = line.GetArguments(1);
-        if (mParser)
-            mParser->AddNamedComponent(line, args[0], kParticleComponentType, false);
-    }
-
-private:
-    Plexa::IDescriptionParser* mParser = nullptr;
-};
-
 } // namespace
 
 void RegisterParticleCommands(LineScript::CommandBlock& effectBlock, LineScript::Parser& topLevel)
 {
     auto* parser = static_cast<Plexa::IDescriptionParser*>(effectBlock.GetContext());
     topLevel.AddCommand("ovSkinPaintParticle", new cParticleBlock(parser));
-    effectBlock.AddCommand("ovSkinPaintParticle", new cUseParticle);
+    effectBlock.AddCommand("ovSkinPaintParticle", new Plexa::cUseNamedComponent(kParticleComponentType));
 }
 
 } // namespace Skinner
