@@ -17,6 +17,9 @@ constexpr float kBig = 3.402823e38f;
 constexpr float kTeleport2 = 35.0f * 35.0f;
 constexpr float kEmitStep = 1.0f / 15.0f;
 constexpr double kLoopRebase = 1.0e9;
+// Injection bursts made in one update at most: loops far shorter than a frame (a loop
+// duration of 0 runs a million loops a second) keep only their newest bursts.
+constexpr int32_t kMaxInjectBursts = 16;
 
 float Lerp(const float range[2], float t) { return range[0] + (range[1] - range[0]) * t; }
 
@@ -372,6 +375,22 @@ void cParticles::Emit(float dt)
             return;
         const float wanted = std::ceil(FirstKey(d.mRateCurve) * mFrameEmitScale);
         const int32_t n = wanted > 0.0f ? int32_t(std::min(wanted, 1.0e6f)) : 0;
+        const double pending = std::floor(mLoopTime) - double(mLoopIndex) + 1.0;
+        if (pending > double(kMaxInjectBursts)) {
+            const double skip = pending - double(kMaxInjectBursts);
+            if (d.mLoopCount != 0) {
+                const double last = std::min(std::floor(mLoopTime), double(d.mLoopCount) - 1.0);
+                mLoopIndex = std::max(mLoopIndex, int32_t(last) - kMaxInjectBursts + 1);
+            } else {
+                // Endless loops: only the position in the loop matters, so the count
+                // restarts at the first burst kept.
+                mLoopTime -= double(mLoopIndex) - 1.0 + skip;
+                mLoopIndex = 1;
+            }
+        } else if (d.mLoopCount == 0 && mLoopIndex > kLoopRebase) {
+            mLoopTime -= double(mLoopIndex) - 1.0;
+            mLoopIndex = 1;
+        }
         while (mLoopTime >= mLoopIndex) {
             if (d.Has(ParticlesDescription::kKillOnNewLoop))
                 KillAll();

@@ -295,6 +295,31 @@ TEST(ParticlesEmission, InjectLoopOlderThanLifeEmitsNothing)
     }
 }
 
+TEST(ParticlesEmission, InjectLoopsShorterThanAFrameKeepTheirNewestBursts)
+{
+    // A loop of 0 s runs a million loops a second: 1/30 s holds 33,333 bursts of 10, of
+    // which only the newest 16 are made, each update.
+    ParticlesDescription d;
+    d.mFlags = Flag::kInject;
+    d.mRateCurve = {10.0f};
+    d.mLife[0] = d.mLife[1] = 100.0f;
+    d.mLoopDuration = 0.0f;
+    Held endless(d);
+    endless->Start(0);
+    endless->Update(1.0f / 30.0f, 0.0f, nullptr);
+    EXPECT_EQ(endless->Particles().Count(), 160);
+    endless->Update(1.0f / 30.0f, 0.0f, nullptr);
+    EXPECT_EQ(endless->Particles().Count(), 320);
+    EXPECT_LE(endless->LoopIndex(), 17);
+
+    d.mLoopCount = 40000; // the last 16 loops of the count, then the effect stops
+    Held counted(d);
+    counted->Start(0);
+    counted->Update(1.0f, 0.0f, nullptr);
+    EXPECT_EQ(counted->Particles().Count(), 160);
+    EXPECT_EQ(counted->LoopIndex(), 40000);
+}
+
 TEST(ParticlesEmission, MapEmissionWithoutEmitMapGivesNoParticle)
 {
     for (uint64_t flags : {uint64_t(Flag::kMapEmitHeight), uint64_t(Flag::kMapValueRange),
