@@ -17,6 +17,8 @@ namespace Plexa
 class cEffectsWorld;
 class cEffectsManager;
 class EffectParams;
+class IEffectsDraw;
+struct EffectViewData;
 
 // Nineteen 32-bit counters; an effect world zeroes them before its update.
 struct FrameStatistics
@@ -70,6 +72,9 @@ public:
         (void)world, (void)resources, (void)parameters;
     }
     virtual void Detach() {}
+    // Right after Attach: the world's draw interface (null: nothing is drawn) and the view
+    // record it refreshes each frame (valid while the world lives).
+    virtual void AttachDrawing(IEffectsDraw* draw, const EffectViewData* view) { (void)draw, (void)view; }
     virtual void Start(int32_t value) = 0;
     // value 1: at once; 0: let it finish.
     virtual void Stop(int32_t value) = 0;

@@ -84,9 +84,11 @@ bool cFrameworkEffects::Start(ResourceManager* resources)
             ++surfaces;
     AppLog("effects manager: started, default world 0, %d built-in surfaces", surfaces);
     // The effects renderer gives the manager and its default world their view once a frame.
-    if (GetEffectsRenderer()) {
+    if (void* renderer = GetEffectsRenderer()) {
         mManager->SetViewProvider(new cRendererViewProvider);
-        AppLog("effects manager: the effects renderer is its view provider");
+        // Its components draw through it: every world the manager makes is handed it.
+        mManager->SetEffectsDraw(static_cast<Plexa::IEffectsDraw*>(renderer));
+        AppLog("effects manager: the effects renderer is its view provider and draws its components");
     }
     LoadPacks(resources);
     return true;
@@ -174,6 +176,7 @@ void cFrameworkEffects::Stop()
         pack->Release();
     }
     mPacks.clear();
+    mManager->SetEffectsDraw(nullptr);
     mManager->Shutdown();
     mManager->Release();
     mManager = nullptr;

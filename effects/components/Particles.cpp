@@ -99,6 +99,13 @@ void cParticles::Attach(cEffectsWorld*, cEffectsManager*, const EffectParams*)
         ApplyDescription();
 }
 
+void cParticles::AttachDrawing(IEffectsDraw* draw, const EffectViewData* view)
+{
+    SetView(view);
+    if (draw)
+        AttachRenderer(draw);
+}
+
 void cParticles::AttachRenderer(IEffectsDraw* renderer)
 {
     ReleaseSet();

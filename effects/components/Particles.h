@@ -34,6 +34,7 @@ public:
     // Creates this component's particle set (model set with flag 21, else texture set) and
     // takes the layout of its vertex kind. Null: nothing is drawn.
     void AttachRenderer(IEffectsDraw* renderer);
+    void AttachDrawing(IEffectsDraw* draw, const EffectViewData* view) override;
     void Start(int32_t restart) override;
     // 1: at once (kills the particles); 0: let them live out.
     void Stop(int32_t hard) override;

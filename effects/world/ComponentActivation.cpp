@@ -169,6 +169,7 @@ void cEffectsWorld::CreateSlotComponent(const EffectComponentEntry& entry, Compo
         }
         if (slot.mComponent) {
             slot.mComponent->Attach(this, mManager, params);
+            slot.mComponent->AttachDrawing(mDraw, GetEffectView());
             if (entry.mFlags & kEntryChain) {
                 if (chain)
                     chain->SetPartner(slot.mComponent);

@@ -95,6 +95,7 @@ cEffectsWorld* cEffectsManager::MakeWorld()
     auto* world = new cEffectsWorld(this, mSettings);
     world->Init();
     world->SetViewProvider(mViewProvider.Get());
+    world->SetEffectsDraw(mDraw);
     return world;
 }
 
@@ -170,6 +171,14 @@ void cEffectsManager::SetViewProvider(IEffectsViewProvider* provider)
     mViewProvider.Reset(provider);
     if (cEffectsWorld* world = GetWorld(0))
         world->SetViewProvider(provider);
+}
+
+void cEffectsManager::SetEffectsDraw(IEffectsDraw* draw)
+{
+    mDraw = draw;
+    for (auto& entry : mWorlds)
+        if (entry.second)
+            entry.second->SetEffectsDraw(draw);
 }
 
 void cEffectsManager::SetDecalManager(IDecalManager* manager, int32_t index)

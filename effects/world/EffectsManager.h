@@ -74,6 +74,9 @@ public:
     // Held, and passed to the default world when one exists.
     void SetViewProvider(IEffectsViewProvider* provider);
     IEffectsViewProvider* GetViewProvider() const { return mViewProvider.Get(); }
+    // The effects renderer's draw interface, handed to every world (those made later too).
+    void SetEffectsDraw(IEffectsDraw* draw);
+    IEffectsDraw* GetEffectsDraw() const { return mDraw; }
     // index < 0: the default; 0 to 11 one of the twelve; 12 and above: ignored.
     void SetDecalManager(IDecalManager* manager, int32_t index);
     // The one at index when set, else the default.
@@ -182,6 +185,7 @@ private:
     std::vector<cEffectCollection*> mCollections; // one reference each; null: a removed slot
     std::vector<NameMap> mNameMaps;               // beside the collections
     tCountedRef<IEffectsViewProvider> mViewProvider;
+    IEffectsDraw* mDraw = nullptr;
     IGraphicsHost* mRegistry = nullptr; // one reference
     tCountedRef<Zo::COM::IRefCount> mQuery;
     int32_t mDefaultHard = 0;

@@ -344,6 +344,7 @@ IComponent* cEffectsWorld::CreateComponent(int32_t type, int32_t descIndex, int3
     if (!component)
         return nullptr;
     component->Attach(this, mManager, params);
+    component->AttachDrawing(mDraw, GetEffectView());
     ApplyParams(params, component);
     return component;
 }
@@ -514,6 +515,7 @@ void cEffectsWorld::Update(float gameDt, float realDt, EffectCounters* counters)
             mCachedAppFlags = appFlags;
         }
     }
+    GetEffectView(); // the view record the components hold, refreshed for this frame
     Merge();
     const float dt = mTimeSource == 1 ? gameDt : realDt;
     const int32_t limit = mSettings->mQuality.mMaxEffectsPerUpdate;

@@ -32,6 +32,7 @@ namespace Plexa
 
 class cEffectsManager;
 class EffectParams;
+class IEffectsDraw;
 
 enum class WorldState : int32_t
 {
@@ -86,6 +87,10 @@ public:
     // A provider already set first kills every instance.
     void SetViewProvider(IEffectsViewProvider* provider);
     IEffectsViewProvider* GetViewProvider() const { return mViewProvider.Get(); }
+    // The effects renderer's draw interface the components of this world draw through (null:
+    // nothing is drawn). Components attached before it was set keep what they had.
+    void SetEffectsDraw(IEffectsDraw* draw) { mDraw = draw; }
+    IEffectsDraw* GetEffectsDraw() const { return mDraw; }
     void SetOverrideMask(uint32_t mask) { mOverrideMask = mask; }
     uint32_t GetOverrideMask() const { return mOverrideMask; }
     GlobalEffectSettings* GetSettings() { return mSettings.get(); }
@@ -166,6 +171,7 @@ private:
     cEffectsManager* mManager;
     std::unique_ptr<GlobalEffectSettings> mSettings;
     tCountedRef<IEffectsViewProvider> mViewProvider;
+    IEffectsDraw* mDraw = nullptr;
     WorldState mState = WorldState::kActive;
     bool mBusy = false;
     bool mUpdating = false; // inside Update

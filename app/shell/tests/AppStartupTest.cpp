@@ -7,6 +7,9 @@
 #include "graphics/world/Viewer.h"
 #include "effects/world/EffectsManager.h"
 #include "effects/world/GlobalEffectSettings.h"
+#include "effects/components/SampleCollection.h"
+#include "effects/core/EffectCollection.h"
+#include "effects/core/VisualEffect.h"
 #include "app/shell/AppFramework.h"
 #include "app/shell/GraphicsServices.h"
 #include "app/kernel/AppLog.h"
@@ -1224,6 +1227,39 @@ TEST_F(AppStartupTest, TheEffectsRendererGivesTheEffectsManagerItsView)
     app.Shutdown();
     App::SetEffectsManagerCreator(nullptr);
     EXPECT_TRUE(Logged("effects manager: shut down"));
+}
+
+// A particle effect played in the manager's default world draws through the global effects
+// renderer: the world hands its components the renderer the framework gave the manager.
+TEST_F(AppStartupTest, ParticlesOfThePlayedEffectsHaveASetInTheEffectsRenderer)
+{
+    App::SetEffectsManagerCreator([]() -> Plexa::cEffectsManager* { return new Plexa::cEffectsManager(); });
+    CommandLine commandLine = Arguments();
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    auto* manager = static_cast<Plexa::cEffectsManager*>(GetEffectsManager());
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->GetEffectsDraw(), static_cast<Plexa::IEffectsDraw*>(GetEffectsRenderer()));
+    auto* collection = new Plexa::cEffectCollection();
+    collection->AddRef();
+    Plexa::BuildSampleCollection(*collection);
+    ASSERT_TRUE(manager->AddCollection(collection));
+    // The scratch data folder has none of the sample textures: the renderer's stand-ins draw.
+    GetGlobalEffectsRenderer()->SetUseDefaults(true);
+    const size_t before = GetGlobalEffectsRenderer()->GetTextureSets().size();
+    Plexa::cVisualEffect* effect = nullptr;
+    ASSERT_TRUE(manager->CreateEffect(Zo::StdC::FNV1HashString8NoCase("puddle_stomp"), 0, &effect));
+    effect->Start(0);
+    manager->Update(0.05f, 0.05f);
+    const auto& sets = GetGlobalEffectsRenderer()->GetTextureSets();
+    ASSERT_GT(sets.size(), before) << "the splash particles made their set";
+    EXPECT_NE(sets.back().mOwner, nullptr);
+    effect->Stop(1);
+    effect->Release();
+    manager->RemoveCollection(collection);
+    collection->Release();
+    app.Shutdown();
+    App::SetEffectsManagerCreator(nullptr);
 }
 
 TEST_F(AppStartupTest, TheLightingManagerIsPublishedWhileTheGraphicsSystemRuns)

@@ -53,6 +53,38 @@ TEST_F(ActivationTest, RangesAcrossALevelChange)
     effect->Release();
 }
 
+// The manager's draw interface reaches the components of its worlds, those made after it was
+// set too, with the view record the world refreshes each frame.
+TEST_F(ActivationTest, ComponentsDrawThroughTheManagersDrawInterface)
+{
+    EffectRecord record;
+    record.mComponents = {Entry(1)};
+    AddEffect("drawn", record);
+    Load();
+    cVisualEffect* before = Play("drawn");
+    World().ActivateLevel(before, 1, 0);
+    ASSERT_EQ(ComponentsOf(1).size(), 1u);
+    EXPECT_EQ(ComponentsOf(1)[0]->mDraw, nullptr) << "no renderer yet: nothing is drawn";
+    EXPECT_NE(ComponentsOf(1)[0]->mView, nullptr) << "the view is there all the same";
+
+    auto* draw = reinterpret_cast<IEffectsDraw*>(uintptr_t(0x1000)); // only compared
+    mManager->SetEffectsDraw(draw);
+    cEffectsWorld* other = mManager->CreateWorld(7, "other");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->GetEffectsDraw(), draw);
+    EXPECT_EQ(World().GetEffectsDraw(), draw);
+    IComponent* made = other->CreateComponent(int32_t(kRecordingType), 2, 0, nullptr);
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(ComponentsOf(2).size(), 1u);
+    EXPECT_EQ(ComponentsOf(2)[0]->mDraw, draw);
+    EXPECT_EQ(ComponentsOf(2)[0]->mView, other->GetEffectView());
+    made->Release();
+    mManager->SetEffectsDraw(nullptr);
+    EXPECT_EQ(other->GetEffectsDraw(), nullptr);
+    EXPECT_TRUE(mManager->DestroyWorld(7));
+    before->Release();
+}
+
 // Level-point lists shorter than the range repeat their last point.
 TEST_F(ActivationTest, ShortPointListRepeatsItsLastPoint)
 {

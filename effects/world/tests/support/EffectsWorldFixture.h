@@ -53,6 +53,11 @@ public:
 
     void Attach(cEffectsWorld* world, cEffectsManager*, const EffectParams*) override { mWorld = world; }
     void Detach() override { mLog.push_back("detach"); }
+    void AttachDrawing(IEffectsDraw* draw, const EffectViewData* view) override
+    {
+        mDraw = draw;
+        mView = view;
+    }
     void Start(int32_t arg) override
     {
         mLog.push_back("start " + std::to_string(arg));
@@ -99,6 +104,8 @@ public:
     int mId;
     uint32_t mParticles;
     cEffectsWorld* mWorld = nullptr;
+    IEffectsDraw* mDraw = nullptr;
+    const EffectViewData* mView = nullptr;
     bool mActive = false;
     int mUpdates = 0;
     float mLastDt = -1.0f;
