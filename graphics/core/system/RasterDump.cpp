@@ -1,11 +1,8 @@
 #include "graphics/core/system/RasterDump.h"
 
-#include "graphics/core/pixor/CodecRegistry.h"
 #include "graphics/core/pixor/DXTDecode.h"
-#include "graphics/core/pixor/ImageWriter.h"
-#include "graphics/core/pixor/PixorTypes.h"
+#include "graphics/core/system/TgaWriter.h"
 
-#include "Core/AxlKernel/io/FileStream.h"
 #include "compat/d3d9/d3d9.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 
@@ -22,39 +19,12 @@ constexpr uint32_t kFaceCells[6][2] = {{2, 1}, {0, 1}, {1, 0}, {1, 2}, {1, 1}, {
 
 bool Write(const char* path, uint32_t width, uint32_t height, const void* pixels, int32_t bits)
 {
-    if (!path || !pixels || width == 0 || height == 0)
+    if (!path || !pixels || width == 0 || height == 0 || width > 0xFFFF || height > 0xFFFF)
         return false;
-    Pixor::RegisterBuiltInCodecs();
-    auto* stream = new Zo::IO::FileStream(path);
-    stream->AddRef();
-    bool ok = stream->Open(Zo::IO::kAccessFlagReadWrite, Zo::IO::kDispositionCreateAlways);
-    if (ok)
-    {
-        Pixor::ImageInfo info;
-        std::memset(&info, 0, sizeof info);
-        info.mSize = Pixor::kImageInfoSize;
-        info.mVersion = Pixor::kPixorLibraryVersion;
-        info.mWidth = int32_t(width);
-        info.mHeight = int32_t(height);
-        info.mBitsPerPixel = bits;
-        info.mFileBitsPerPixel = bits;
-        info.mRedBits = info.mGreenBits = info.mBlueBits = 8;
-        if (bits == 8)
-        {
-            info.mPaletteCount = 256;
-            for (int i = 0; i < 256; ++i)
-                info.mPalette[i] = {uint8_t(i), uint8_t(i), uint8_t(i), 255};
-        }
-        else
-            info.mAlphaBits = 8;
-        Pixor::ImageWriter writer;
-        ok = writer.AttachStream(stream) && writer.Open(Pixor::kPixorCodecTGA, 1) &&
-             writer.WriteImage(&info, pixels, int32_t(width) * (bits / 8));
-        ok = writer.Close() && ok;
-    }
-    stream->Close();
-    stream->Release();
-    return ok;
+    TgaHeader header;
+    InitTgaHeader(header, pixels, uint16_t(width), uint16_t(height), uint8_t(bits));
+    header.mImageType = bits == 8 ? 3 : 2; // grey or true colour
+    return WriteTgaFile(path, header) == kTgaOk;
 }
 
 // Level 0 of the raster's current face as 32-bit pixels; false for a format it cannot read.

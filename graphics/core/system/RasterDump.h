@@ -1,6 +1,6 @@
 #pragma once
 // Raster dumps for debugging: a raster, or a block of 32-bit or 8-bit pixels, written as an
-// uncompressed TGA file (true colour for 32 bits, greyscale for 8). DXT rasters are decoded
+// uncompressed TGA file (true colour for 32 bits, greyscale for 8; see TgaWriter.h). DXT rasters are decoded
 // to 32 bits; a cube raster becomes one image of 4 x 3 faces laid out as a cross on grey
 // (127, 127, 127, 255): face 0 at cell (2, 1), 1 at (0, 1), 2 at (1, 0), 3 at (1, 2), 4 at
 // (1, 1), 5 at (3, 1) (column, row).

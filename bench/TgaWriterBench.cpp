@@ -1,0 +1,98 @@
+// The TGA writer on a 1024 x 1024 32-bit picture with flat bands and noise, as type 10 (run
+// length) and type 2 (raw), beside the image library's TGA codec writing the same pixels into
+// a file. Each run writes the whole file.
+#include "graphics/core/system/TgaWriter.h"
+
+#include "graphics/core/pixor/CodecRegistry.h"
+#include "graphics/core/pixor/ImageWriter.h"
+#include "graphics/core/pixor/PixorTypes.h"
+
+#include "Core/AxlKernel/io/FileStream.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int kSize = 1024;
+
+const std::vector<uint8_t>& Picture()
+{
+    static const std::vector<uint8_t> pixels = [] {
+        std::vector<uint8_t> p(size_t(kSize) * kSize * 4);
+        uint32_t state = 12345;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                uint8_t* q = &p[(size_t(y) * kSize + x) * 4];
+                state = state * 1103515245u + 12345u;
+                const bool flat = ((x / 128) + (y / 128)) % 2 == 0;
+                q[0] = flat ? 40 : uint8_t(state >> 16);
+                q[1] = flat ? 80 : uint8_t(state >> 24);
+                q[2] = uint8_t(y / 4);
+                q[3] = 255;
+            }
+        return p;
+    }();
+    return pixels;
+}
+
+std::string Path(const char* name) { return "/tmp/qm_bench_" + std::string(name) + std::to_string(::getpid()) + ".tga"; }
+
+void WriterOfType(benchmark::State& state, uint8_t type)
+{
+    const std::string path = Path("writer");
+    GraphicsCore::TgaHeader header;
+    GraphicsCore::InitTgaHeader(header, Picture().data(), kSize, kSize, 32);
+    header.mImageType = type;
+    for (auto _ : state)
+        if (GraphicsCore::WriteTgaFile(path.c_str(), header) != 0)
+            state.SkipWithError("write failed");
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Picture().size()));
+    std::remove(path.c_str());
+}
+
+void BM_TgaWriterRunLength(benchmark::State& state) { WriterOfType(state, 10); }
+void BM_TgaWriterRaw(benchmark::State& state) { WriterOfType(state, 2); }
+
+void BM_ImageLibraryTgaCodec(benchmark::State& state)
+{
+    const std::string path = Path("codec");
+    Pixor::RegisterBuiltInCodecs();
+    Pixor::ImageInfo info;
+    std::memset(&info, 0, sizeof info);
+    info.mSize = Pixor::kImageInfoSize;
+    info.mVersion = Pixor::kPixorLibraryVersion;
+    info.mWidth = info.mHeight = kSize;
+    info.mBitsPerPixel = info.mFileBitsPerPixel = 32;
+    info.mRedBits = info.mGreenBits = info.mBlueBits = info.mAlphaBits = 8;
+    for (auto _ : state) {
+        auto* stream = new Zo::IO::FileStream(path.c_str());
+        stream->AddRef();
+        bool ok = stream->Open(Zo::IO::kAccessFlagReadWrite, Zo::IO::kDispositionCreateAlways);
+        if (ok) {
+            Pixor::ImageWriter writer;
+            ok = writer.AttachStream(stream) && writer.Open(Pixor::kPixorCodecTGA, 1) &&
+                 writer.WriteImage(&info, Picture().data(), kSize * 4);
+            ok = writer.Close() && ok;
+        }
+        stream->Close();
+        stream->Release();
+        if (!ok)
+            state.SkipWithError("write failed");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Picture().size()));
+    std::remove(path.c_str());
+}
+
+} // namespace
+
+BENCHMARK(BM_TgaWriterRunLength)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TgaWriterRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageLibraryTgaCodec)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,174 @@
+#include "graphics/core/system/TgaWriter.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace GraphicsCore {
+
+namespace {
+
+constexpr char kFooterSignature[] = "TRUEVISION-XFILE."; // written with its zero byte
+
+class cOut
+{
+public:
+    explicit cOut(std::FILE* file) : mFile(file) {}
+    bool Bytes(const void* data, size_t size) { return size == 0 || std::fwrite(data, 1, size, mFile) == size; }
+    bool U8(uint8_t v) { return Bytes(&v, 1); }
+    bool U16(uint16_t v)
+    {
+        const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
+        return Bytes(b, 2);
+    }
+    bool U32(uint32_t v)
+    {
+        const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+        return Bytes(b, 4);
+    }
+
+private:
+    std::FILE* mFile;
+};
+
+bool IsColorMapped(uint8_t type) { return type == 1 || type == 9; }
+
+// One row run-length encoded: pixels of `size` bytes compared byte for byte.
+bool WriteRow(cOut& out, const uint8_t* row, uint32_t width, uint32_t size)
+{
+    auto same = [&](uint32_t a, uint32_t b) { return std::memcmp(row + a * size, row + b * size, size) == 0; };
+    // Two equal pixels start a run; one-byte pixels need three.
+    auto runStarts = [&](uint32_t q) {
+        if (q + 1 >= width || !same(q, q + 1))
+            return false;
+        return size != 1 || (q + 2 < width && same(q, q + 2));
+    };
+    uint32_t p = 0;
+    while (p < width) {
+        const uint32_t left = width - p;
+        if (runStarts(p)) {
+            uint32_t count = 2;
+            while (p + count < width && count < 128 && same(p, p + count))
+                ++count;
+            if (!out.U8(uint8_t(0x80 | (count - 1))) || !out.Bytes(row + p * size, size))
+                return false;
+            p += count;
+            continue;
+        }
+        uint32_t count = left < 2 ? left : 2;
+        if (left > 2)
+            while (p + count < width && count < 128 && !runStarts(p + count))
+                ++count;
+        if (!out.U8(uint8_t(count - 1)) || !out.Bytes(row + p * size, size_t(count) * size))
+            return false;
+        p += count;
+    }
+    return true;
+}
+
+} // namespace
+
+TgaHeader& InitTgaHeader(TgaHeader& header, const void* pixels, uint16_t width, uint16_t height, uint8_t depth)
+{
+    header = TgaHeader{};
+    header.mWidth = width;
+    header.mHeight = height;
+    header.mPixelDepth = depth;
+    header.mPixels = pixels;
+    return header;
+}
+
+int32_t WriteTga(std::FILE* file, const TgaHeader& h)
+{
+    if (!file)
+        return kTgaWriteFailed;
+    cOut out(file);
+    if (!out.U8(h.mIdLength) || !out.U8(h.mColorMapType))
+        return kTgaWriteFailed;
+    if (h.mColorMapType > 1)
+        return kTgaBadColorMapType;
+    if (!out.U8(h.mImageType))
+        return kTgaWriteFailed;
+    switch (h.mImageType) {
+    case 0:
+        return kTgaNoImageType;
+    case 1: case 2: case 3: case 9: case 10: case 11:
+        break;
+    default:
+        return kTgaUnsupportedImageType;
+    }
+    const bool mapped = IsColorMapped(h.mImageType);
+    if (mapped) {
+        if (h.mColorMapType != 1)
+            return kTgaMissingColorMap;
+        if (h.mColorMapLength == 0)
+            return kTgaEmptyColorMap;
+        if (h.mColorMapEntrySize != 16 && h.mColorMapEntrySize != 24 && h.mColorMapEntrySize != 32)
+            return kTgaBadColorMapEntrySize;
+    } else if (h.mColorMapType != 0) {
+        return kTgaUnexpectedColorMap;
+    }
+    if (!out.U16(h.mColorMapFirst) || !out.U16(h.mColorMapLength) || !out.U8(h.mColorMapEntrySize) ||
+        !out.U16(h.mOriginX) || !out.U16(h.mOriginY) || !out.U16(h.mWidth) || !out.U16(h.mHeight))
+        return kTgaWriteFailed;
+    if (h.mWidth == 0 || h.mHeight == 0)
+        return kTgaEmptyImage;
+    const uint8_t depth = h.mPixelDepth;
+    if ((depth != 8 && depth != 16 && depth != 24 && depth != 32) || (mapped && depth != 8))
+        return kTgaBadPixelDepth;
+    if (!out.U8(depth) || !out.U8(h.mDescriptor))
+        return kTgaWriteFailed;
+    if (h.mIdLength != 0 && (!h.mIdData || !out.Bytes(h.mIdData, h.mIdLength)))
+        return kTgaWriteFailed;
+    if (h.mColorMapType == 1) {
+        const size_t entry = h.mColorMapEntrySize / 8;
+        if (!h.mColorMap ||
+            !out.Bytes(static_cast<const uint8_t*>(h.mColorMap) + entry * h.mColorMapFirst, entry * h.mColorMapLength))
+            return kTgaWriteFailed;
+    }
+    if (!h.mPixels)
+        return kTgaWriteFailed;
+    const uint32_t size = depth / 8;
+    const auto* pixels = static_cast<const uint8_t*>(h.mPixels);
+    const size_t rowBytes = size_t(h.mWidth) * size;
+    if (h.mImageType >= 9) {
+        for (uint32_t y = 0; y < h.mHeight; ++y)
+            if (!WriteRow(out, pixels + y * rowBytes, h.mWidth, size))
+                return kTgaWriteFailed;
+    } else if (!out.Bytes(pixels, rowBytes * h.mHeight)) {
+        return kTgaWriteFailed;
+    }
+    if (!out.U32(0) || !out.U32(0) || !out.Bytes(kFooterSignature, sizeof kFooterSignature))
+        return kTgaWriteFailed;
+    return kTgaOk;
+}
+
+int32_t WriteTgaFile(const char* path, const TgaHeader& header)
+{
+    if (!path || !*path)
+        return kTgaOpenFailed;
+    std::string temporary = std::string(path) + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return kTgaOpenFailed;
+    ::fchmod(fd, 0644);
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (!file) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return kTgaOpenFailed;
+    }
+    int32_t result = WriteTga(file, header);
+    if (std::fclose(file) != 0 && result == kTgaOk)
+        result = kTgaWriteFailed;
+    if (result == kTgaOk && std::rename(temporary.c_str(), path) != 0)
+        result = kTgaWriteFailed;
+    if (result != kTgaOk)
+        ::unlink(temporary.c_str());
+    return result;
+}
+
+} // namespace GraphicsCore
