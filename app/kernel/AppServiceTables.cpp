@@ -13,6 +13,7 @@ void* GetMainWindow() { return gAppServiceTable.mMainWindow; }
 void SetMainWindow(void* service) { gAppServiceTable.mMainWindow = service; }
 void SetHTTPServer(HTTPServer* service) { gAppServiceTable.mHTTPServer = service; }
 CheatManager* GetCheatManager() { return gAppServiceTable.mCheatManager; }
+CheatManager* GetCheatManagerForward() { return GetCheatManager(); }
 void SetCheatManager(CheatManager* service) { gAppServiceTable.mCheatManager = service; }
 IPropertyManager* GetPropertyManager() { return gAppServiceTable.mPropertyManager; }
 void SetPropertyManager(IPropertyManager* service) { gAppServiceTable.mPropertyManager = service; }

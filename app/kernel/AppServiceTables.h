@@ -111,6 +111,8 @@ void SetMainWindow(void* service);
 void SetHTTPServer(HTTPServer* service);
 CheatManager* GetCheatManager();
 void SetCheatManager(CheatManager* service);
+// GetCheatManager for callers that reach the kernel through a plain function pointer.
+CheatManager* GetCheatManagerForward();
 IPropertyManager* GetPropertyManager();
 void SetPropertyManager(IPropertyManager* service);
 void* GetAppFramework();

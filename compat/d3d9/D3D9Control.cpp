@@ -88,6 +88,11 @@ AdapterConfig DefaultAdapter()
                         D3DFMT_A8, D3DFMT_L8, D3DFMT_A8L8, D3DFMT_DXT1, D3DFMT_DXT3, D3DFMT_DXT5,
                         D3DFMT_R16F, D3DFMT_R32F, D3DFMT_A16B16G16R16F, D3DFMT_G16R16};
     a.autoGenMipFormats = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5};
+    // Half floats filter and blend; full floats are not promised.
+    a.filterFormats = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4,
+                       D3DFMT_A8,       D3DFMT_L8,       D3DFMT_A8L8,   D3DFMT_DXT1,     D3DFMT_DXT3,
+                       D3DFMT_DXT5,     D3DFMT_R16F,     D3DFMT_A16B16G16R16F, D3DFMT_G16R16};
+    a.blendingFormats = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_R16F, D3DFMT_A16B16G16R16F};
     // With the depth formats read as textures (drawn into as depth, sampled as their depth).
     a.depthFormats = {D3DFMT_D24S8, D3DFMT_D24X8, D3DFMT_D16, D3DFMT_INTZ, D3DFMT_DF16, D3DFMT_DF24, D3DFMT_RAWZ};
     a.renderTargetFormats = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_R32F,

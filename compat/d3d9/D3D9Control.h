@@ -22,6 +22,8 @@ struct AdapterConfig
     std::vector<D3DDISPLAYMODE> modes;      // every format; EnumAdapterModes filters
     std::set<D3DFORMAT> textureFormats;     // CheckDeviceFormat without special usage
     std::set<D3DFORMAT> autoGenMipFormats;  // ... with D3DUSAGE_AUTOGENMIPMAP
+    std::set<D3DFORMAT> filterFormats;      // ... with D3DUSAGE_QUERY_FILTER
+    std::set<D3DFORMAT> blendingFormats;    // ... with D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING
     std::set<D3DFORMAT> depthFormats;       // ... with D3DUSAGE_DEPTHSTENCIL, and the depth match
     std::set<D3DFORMAT> renderTargetFormats;
     std::set<D3DFORMAT> surfaceFormats; // ... of surface resources without special usage (e.g. "INST")

@@ -79,6 +79,10 @@ HRESULT cDirect3D::CheckDeviceFormat(uint32_t adapter, D3DDEVTYPE type, D3DFORMA
         set = &a.renderTargetFormats;
     else if (usage & D3DUSAGE_AUTOGENMIPMAP)
         set = &a.autoGenMipFormats;
+    else if (usage & D3DUSAGE_QUERY_FILTER)
+        set = &a.filterFormats;
+    else if (usage & D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING)
+        set = &a.blendingFormats;
     else if (resourceType == D3DRTYPE_SURFACE)
         set = &a.surfaceFormats;
     return set->count(checkFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;

@@ -6,8 +6,8 @@
 namespace {
 
 // Usage flags of the format queries.
-constexpr uint32_t kUsageQueryFilter = 0x00020000;
-constexpr uint32_t kUsageQueryPostPixelShaderBlending = 0x00080000;
+constexpr uint32_t kUsageQueryFilter = D3DUSAGE_QUERY_FILTER;
+constexpr uint32_t kUsageQueryPostPixelShaderBlending = D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING;
 constexpr D3DFORMAT kModeFormats[] = {35, 22, 24, 23};
 
 } // namespace

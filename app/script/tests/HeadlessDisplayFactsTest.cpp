@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <unistd.h>
 
 namespace {
@@ -57,7 +58,7 @@ TEST_F(Headless, DeviceFactsComeFromTheLayer)
     EXPECT_EQ(tables[0].mFormat, 22u);
     EXPECT_EQ(tables[0].mModes.size(), 6u);
     EXPECT_EQ(tables[1].mFormat, 23u);
-    // A16B16G16R16F is a texture format of the layer, A32B32G32R32F is not.
+    // The layer filters and blends A16B16G16R16F, not A32B32G32R32F.
     EXPECT_EQ(facts.GetFloatBlendingLevel(), 16);
     EXPECT_EQ(facts.GetFloatFilteringLevel(), 16);
     EXPECT_EQ(facts.GetAvailableTextureMemory(), 128ull << 20);
@@ -66,6 +67,35 @@ TEST_F(Headless, DeviceFactsComeFromTheLayer)
     EXPECT_FALSE(none.GetDevice(device));
     EXPECT_EQ(none.GetAdapterCount(), 0u);
     EXPECT_EQ(none.GetFloatBlendingLevel(), 0);
+}
+
+// The probes answer from the layer's filtering and blending sets, each of its own: 32 with the
+// full-float format, else 16 with the half-float one, else 0.
+TEST_F(Headless, FloatProbesAnswerFromTheirOwnFormatSets)
+{
+    const struct
+    {
+        std::set<D3DFORMAT> filter, blend;
+        int32_t filtering, blending;
+    } cases[] = {
+        {{}, {}, 0, 0},
+        {{D3DFMT_A16B16G16R16F}, {}, 16, 0},
+        {{}, {D3DFMT_A16B16G16R16F}, 0, 16},
+        {{D3DFMT_A32B32G32R32F}, {D3DFMT_A16B16G16R16F, D3DFMT_A32B32G32R32F}, 32, 32},
+        {{D3DFMT_R32F, D3DFMT_A8R8G8B8}, {D3DFMT_R16F}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        auto& adapter = compat::d3d9::GetConfig().adapters.at(0);
+        adapter.filterFormats = c.filter;
+        adapter.blendingFormats = c.blend;
+        adapter.textureFormats.insert(D3DFMT_A32B32G32R32F); // plain texture support says nothing
+        IDirect3D9* layer = Direct3DCreate9(D3D_SDK_VERSION); // reads the sets when made
+        ASSERT_NE(layer, nullptr);
+        HeadlessDisplayFacts facts(layer);
+        EXPECT_EQ(facts.GetFloatFilteringLevel(), c.filtering);
+        EXPECT_EQ(facts.GetFloatBlendingLevel(), c.blending);
+        layer->Release();
+    }
 }
 
 TEST_F(Headless, ConfigurationMatchesTheHeadlessCard)
