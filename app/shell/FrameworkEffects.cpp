@@ -6,7 +6,11 @@
 #include "app/resources/ResourceManager.h"
 #include "app/shell/RendererViewProvider.h"
 
+#include "app/script/console/CheatManager.h"
+
 #include "effects/IGraphicsHost.h"
+#include "effects/console/EffectCommand.h"
+#include "effects/console/EffectsManagerCommand.h"
 #include "effects/core/CollectionResource.h"
 #include "effects/core/EffectCollection.h"
 #include "effects/world/EffectsManager.h"
@@ -42,6 +46,24 @@ bool ReadWord(uint32_t id, uint16_t type, uint32_t& word)
     return true;
 }
 
+// The console's "effectsManager" and "effect" commands over manager (null: they say there is
+// none); a later call replaces them.
+void RegisterEffectCommands(Plexa::cEffectsManager* manager)
+{
+    if (CheatManager* cheats = GetCheatManager()) {
+        cheats->RegisterCommand(Plexa::kEffectsManagerCommandName, Plexa::CreateEffectsManagerCommand(manager), false);
+        cheats->RegisterCommand(Plexa::kEffectCommandName, Plexa::CreateEffectCommand(manager), false);
+    }
+}
+
+void UnregisterEffectCommands()
+{
+    if (CheatManager* cheats = GetCheatManager()) {
+        cheats->UnregisterCommand(Plexa::kEffectsManagerCommandName);
+        cheats->UnregisterCommand(Plexa::kEffectCommandName);
+    }
+}
+
 } // namespace
 
 void cFrameworkEffects::SetCreator(EffectsManagerCreator creator)
@@ -61,6 +83,8 @@ bool cFrameworkEffects::Start(ResourceManager* resources)
     Plexa::cEffectsManager* manager = gCreator ? gCreator() : nullptr;
     if (!manager) {
         AppLog("effects manager: absent, skipped (no effects manager is installed)");
+        RegisterEffectCommands(nullptr);
+        mCommands = true;
         return false;
     }
     mManager = manager; // the creator's reference
@@ -91,6 +115,8 @@ bool cFrameworkEffects::Start(ResourceManager* resources)
         AppLog("effects manager: the effects renderer is its view provider and draws its components");
     }
     LoadPacks(resources);
+    RegisterEffectCommands(mManager);
+    mCommands = true;
     return true;
 }
 
@@ -167,6 +193,10 @@ void cFrameworkEffects::Update(float gameSeconds, float realSeconds)
 
 void cFrameworkEffects::Stop()
 {
+    if (mCommands) {
+        UnregisterEffectCommands();
+        mCommands = false;
+    }
     if (!mManager)
         return;
     if (GetEffectsManager() == mManager)

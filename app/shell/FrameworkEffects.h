@@ -63,4 +63,5 @@ private:
     Plexa::cEffectsManager* mManager = nullptr;
     uint32_t mWords[7] = {};
     std::vector<IResourceObject*> mPacks; // one reference each
+    bool mCommands = false; // the console's effect commands are registered
 };

@@ -17,6 +17,7 @@
 #include "audio/game/layer/middleware/MiddlewareCore.h"
 #include "audio/game/sound/SoundSystem.h"
 #include "client/game/ClientLuaSteps.h"
+#include "effects/console/EffectsManagerCommand.h"
 #include "effects/world/EffectsManager.h"
 #include "client/game/GameClientStart.h"
 #include "app/shell/states/ClientParts.h"
@@ -120,7 +121,7 @@ int main(int argc, char** argv)
     ZoText::InstallTextEngine(GetAppSettings().GetOr("WindowsFolder", "").c_str());
     AppLog("text engine: installed");
     // The effects manager: the framework makes it once the graphics exist and publishes it.
-    App::SetEffectsManagerCreator([]() -> Plexa::cEffectsManager* { return new Plexa::cEffectsManager(); });
+    App::SetEffectsManagerCreator(&Plexa::CreateEffectsManager);
     // The game sound system: the App creates and starts it when the audio data allows; its
     // audio thread makes the audio middleware's core.
     App::SetSoundSystemFactory([]() -> Sound::ISystem* {

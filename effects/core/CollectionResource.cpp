@@ -97,6 +97,12 @@ uint32_t cCollectionResourceFactory::GetTypeIds(uint32_t* types, uint32_t capaci
     return 1;
 }
 
+void cCollectionResource::SetResourceKey(const Zo::ResourceKey& key)
+{
+    mKey = key;
+    mCollection->SetIdentity(key.mInstance);
+}
+
 IResourceFactory* MakeCollectionResourceFactory()
 {
     auto* factory = new cCollectionResourceFactory;

@@ -29,7 +29,8 @@ public:
     int32_t AddRef() override;
     int32_t Release() override;
     const Zo::ResourceKey& GetResourceKey() const override { return mKey; }
-    void SetResourceKey(const Zo::ResourceKey& key) override { mKey = key; }
+    // The collection takes the key's instance as its identity.
+    void SetResourceKey(const Zo::ResourceKey& key) override;
 
     cEffectCollection& Collection() const { return *mCollection; }
 

@@ -103,6 +103,9 @@ public:
     const std::unordered_map<int32_t, uint64_t>& EffectIds() const { return mEffectIds; }
     const std::vector<uint64_t>& Imports() const { return mImports; }
     size_t EffectNameCount() const { return mEffectNames.size(); }
+    // The instance of the resource it was read from (0: made in memory).
+    uint32_t GetIdentity() const { return mIdentity; }
+    void SetIdentity(uint32_t identity) { mIdentity = identity; }
 
 private:
     struct NameHash
@@ -129,6 +132,7 @@ private:
     std::unordered_map<int32_t, uint64_t> mEffectIds;
     std::vector<int32_t> mIdOrder;
     std::vector<uint64_t> mImports;
+    uint32_t mIdentity = 0;
 };
 
 } // namespace Plexa

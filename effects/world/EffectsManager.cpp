@@ -173,6 +173,22 @@ void cEffectsManager::SetViewProvider(IEffectsViewProvider* provider)
         world->SetViewProvider(provider);
 }
 
+void cEffectsManager::SetNameResolver(NameResolver resolver, void* context)
+{
+    mResolver = resolver;
+    mResolverContext = context;
+}
+
+bool cEffectsManager::ResolveName(uint32_t kind, const char* name, uint64_t& id) const
+{
+    if (!name || !*name)
+        return false;
+    if (mResolver)
+        return mResolver(mResolverContext, kind, name, id);
+    id = Zo::StdC::FNV1HashString8NoCase(name);
+    return true;
+}
+
 void cEffectsManager::SetEffectsDraw(IEffectsDraw* draw)
 {
     mDraw = draw;

@@ -35,6 +35,7 @@ namespace Plexa
 class cDescription;
 class cEffectCollection;
 class IGraphicsHost;
+class IEffectsGroundQuery;
 class ISurface;
 
 struct EffectsOptions
@@ -132,6 +133,17 @@ public:
     bool OpenEffectSource(const EffectListEntry* entry) const;
     bool GetExportName(uint32_t nameId, uint32_t groupId, std::string* out) const;
 
+    // The level's ground (not owned; null: none).
+    void SetGroundQuery(IEffectsGroundQuery* ground) { mGround = ground; }
+    IEffectsGroundQuery* GetGroundQuery() const { return mGround; }
+    // Names of resources (kind: the description parser's resource kinds, 19 an effect, 17 a
+    // collection) to their 64-bit ids: through the resolver when one is set, otherwise the
+    // lower-case FNV-1 of the name, the way effects, collections, models and textures are
+    // keyed here. False for a null or empty name or when the resolver does not know it.
+    using NameResolver = bool (*)(void* context, uint32_t kind, const char* name, uint64_t& id);
+    void SetNameResolver(NameResolver resolver, void* context);
+    bool ResolveName(uint32_t kind, const char* name, uint64_t& id) const;
+
     // Null text: the default world; a text not starting with a digit: null; otherwise the key
     // read as decimal, 0x hexadecimal or leading-zero octal.
     cEffectsWorld* GetWorldByName(const char* text) const;
@@ -186,6 +198,9 @@ private:
     std::vector<NameMap> mNameMaps;               // beside the collections
     tCountedRef<IEffectsViewProvider> mViewProvider;
     IEffectsDraw* mDraw = nullptr;
+    IEffectsGroundQuery* mGround = nullptr;
+    NameResolver mResolver = nullptr;
+    void* mResolverContext = nullptr;
     IGraphicsHost* mRegistry = nullptr; // one reference
     tCountedRef<Zo::COM::IRefCount> mQuery;
     int32_t mDefaultHard = 0;

@@ -1240,6 +1240,12 @@ TEST_F(AppStartupTest, ParticlesOfThePlayedEffectsHaveASetInTheEffectsRenderer)
     auto* manager = static_cast<Plexa::cEffectsManager*>(GetEffectsManager());
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(manager->GetEffectsDraw(), static_cast<Plexa::IEffectsDraw*>(GetEffectsRenderer()));
+    // The console's effect commands work on this manager.
+    ASSERT_NE(GetCheatManager(), nullptr);
+    EXPECT_NE(GetCheatManager()->FindCommand("effect"), nullptr);
+    ASSERT_NE(GetCheatManager()->FindCommand("effectsManager"), nullptr);
+    EXPECT_TRUE(GetCheatManager()->ExecuteLine("effectsManager -appFlag 5 1"));
+    EXPECT_TRUE(manager->GetAppFlag(5));
     auto* collection = new Plexa::cEffectCollection();
     collection->AddRef();
     Plexa::BuildSampleCollection(*collection);
