@@ -314,8 +314,8 @@ void cEffectsManager::ControlDensity()
 
 cEffectsWorld* cEffectsManager::CreateWorld(uint32_t key, const char* debugName)
 {
-    (void)debugName;
     cEffectsWorld* world = MakeWorld();
+    world->SetDebugName(debugName);
     mWorlds[key].Reset(world);
     return world;
 }

@@ -90,6 +90,9 @@ public:
     // The effects renderer's draw interface the components of this world draw through (null:
     // nothing is drawn). Components attached before it was set keep what they had.
     void SetEffectsDraw(IEffectsDraw* draw) { mDraw = draw; }
+    // The name the console and the listings show (empty for the manager's default world).
+    void SetDebugName(const char* name) { mDebugName = name ? name : ""; }
+    const std::string& GetDebugName() const { return mDebugName; }
     IEffectsDraw* GetEffectsDraw() const { return mDraw; }
     void SetOverrideMask(uint32_t mask) { mOverrideMask = mask; }
     uint32_t GetOverrideMask() const { return mOverrideMask; }
@@ -172,6 +175,7 @@ private:
     std::unique_ptr<GlobalEffectSettings> mSettings;
     tCountedRef<IEffectsViewProvider> mViewProvider;
     IEffectsDraw* mDraw = nullptr;
+    std::string mDebugName;
     WorldState mState = WorldState::kActive;
     bool mBusy = false;
     bool mUpdating = false; // inside Update

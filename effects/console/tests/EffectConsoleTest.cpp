@@ -167,6 +167,11 @@ TEST_F(EffectConsole, WorldListingsAndTheirTags)
     mManager->Update(0.05f, 0.05f);
     Run("effectsManager -createWorld 7");
     ASSERT_NE(mManager->GetWorld(7), nullptr);
+    EXPECT_EQ(mManager->GetWorld(7)->GetDebugName(), "CommandLine");
+    Run("effectsManager -createWorld 8 fog");
+    ASSERT_NE(mManager->GetWorld(8), nullptr);
+    EXPECT_EQ(mManager->GetWorld(8)->GetDebugName(), "fog");
+    Run("effectsManager -removeWorld 8");
 
     // Held by the world, the command's slot and the listing: no tag. Only the distribute's
     // particles make a component (quad particles); the distribute has no run-time type here.
