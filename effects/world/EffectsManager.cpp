@@ -316,7 +316,17 @@ cEffectsWorld* cEffectsManager::CreateWorld(uint32_t key, const char* debugName)
 {
     cEffectsWorld* world = MakeWorld();
     world->SetDebugName(debugName);
+    tCountedRef<cEffectsWorld> replaced;
+    if (const auto found = mWorlds.find(key); found != mWorlds.end())
+        replaced.Reset(found->second.Get());
     mWorlds[key].Reset(world);
+    if (replaced) {
+        // The world it replaces is shut down, so no effect of it outlives the collections
+        // (RemoveCollection reaches only the worlds of the table); the default follows.
+        if (mDefaultWorld.Get() == replaced.Get())
+            mDefaultWorld.Reset(world);
+        replaced->Shutdown();
+    }
     return world;
 }
 

@@ -91,8 +91,9 @@ public:
     void Update(float gameDt, float realDt) override;
     void UpdateMs(uint32_t gameMs, uint32_t realMs) { Update(float(gameMs) * 0.001f, float(realMs) * 0.001f); }
     void ResetDensity() { mSettings.mQuality.mDensity = mMaxDensity; }
-    // A new initialised world under key (one already there is released without a Shutdown);
-    // the pointer carries no reference of its own.
+    // A new initialised world under key; one already there is shut down and released (and when
+    // it was the default world, the new one is the default). The pointer carries no reference
+    // of its own.
     cEffectsWorld* CreateWorld(uint32_t key, const char* debugName);
     bool DestroyWorld(uint32_t key);
     cEffectsWorld* GetWorld(uint32_t key) const;

@@ -217,6 +217,28 @@ TEST_F(ManagerTest, WorldsByKeyAndName)
     EXPECT_EQ(mManager->FindEffectsWorld(0x20), nullptr);
 }
 
+// A world made under a key in use replaces the old one, which is shut down with its effects, so
+// no effect outlives a collection removed later; the default world follows the key.
+TEST_F(ManagerTest, AWorldMadeUnderAKeyInUseShutsTheOldOneDown)
+{
+    EffectRecord record;
+    record.mComponents = {Entry(0)};
+    AddEffect("spark", record);
+    Load();
+    cVisualEffect* effect = Play("spark");
+    ASSERT_NE(effect, nullptr);
+    cEffectsWorld* old = &World();
+    old->AddRef();
+    cEffectsWorld* fresh = mManager->CreateWorld(0, "again");
+    EXPECT_EQ(mManager->GetWorld(0), fresh);
+    EXPECT_EQ(mManager->GetDefaultWorld(), fresh);
+    EXPECT_EQ(old->GetState(), WorldState::kShutdown);
+    EXPECT_FALSE(effect->IsRunning()) << "stopped with its world";
+    EXPECT_TRUE(mManager->RemoveCollection(mCollection));
+    effect->Release();
+    old->Release();
+}
+
 TEST_F(ManagerTest, ViewProviderFillsTheMasterAndTheDefaultWorldKeepsIt)
 {
     cRecordingViewProvider view;
