@@ -8,6 +8,9 @@
 #include "effects/world/EffectsManager.h"
 #include "effects/world/GlobalEffectSettings.h"
 #include "effects/components/SampleCollection.h"
+#include "graphics/core/maths/Transform.h"
+#include "graphics/core/renderer/draw/BufferDraw.h"
+#include "platform/src/graphics/core/device/target/dx9/VertexBuffer.h"
 #include "effects/core/EffectCollection.h"
 #include "effects/core/VisualEffect.h"
 #include "app/shell/AppFramework.h"
@@ -1255,11 +1258,48 @@ TEST_F(AppStartupTest, ParticlesOfThePlayedEffectsHaveASetInTheEffectsRenderer)
     const size_t before = GetGlobalEffectsRenderer()->GetTextureSets().size();
     Plexa::cVisualEffect* effect = nullptr;
     ASSERT_TRUE(manager->CreateEffect(Zo::StdC::FNV1HashString8NoCase("puddle_stomp"), 0, &effect));
+    // Ten units in front of the mode's camera (camera rows: 1 forward, 3 the position).
+    auto* viewer = static_cast<cViewer*>(app.GetFramework()->GetGraphicsServices()->GetViewer());
+    ASSERT_NE(viewer, nullptr);
+    const Matrix4& camera = viewer->GetCameraMatrix();
+    float ahead[3];
+    for (int i = 0; i < 3; ++i)
+        ahead[i] = camera.m[12 + i] + 10.0f * camera.m[4 + i];
+    Transform placed;
+    placed.SetPosition(ahead);
+    effect->SetParentTransform(placed);
     effect->Start(0);
     manager->Update(0.05f, 0.05f);
     const auto& sets = GetGlobalEffectsRenderer()->GetTextureSets();
     ASSERT_GT(sets.size(), before) << "the splash particles made their set";
     EXPECT_NE(sets.back().mOwner, nullptr);
+
+    // Drawn through the renderer, the splash writes its 24 injected particles as quads of the
+    // textured format (position, colour, texture coordinates: 24 bytes) into the immediate
+    // buffer, all within two units of where the effect stands.
+    // (App property 3 switches effect drawing on; the default data sets it, this scratch data
+    // folder has no App properties.)
+    AppPropertyList().SetBool(3, true);
+    Materials::cBufferDraw* draw = Materials::GetBufferDraw();
+    ASSERT_NE(draw, nullptr);
+    constexpr uint32_t kTextured = 2;
+    const uint32_t start = draw->WritePosition(kTextured);
+
+    GetGlobalEffectsRenderer()->Draw(Plexa::kPassMain, 0, viewer);
+    const uint32_t written = draw->WritePosition(kTextured) - start;
+    EXPECT_EQ(written, 24u * 4u);
+    ASSERT_EQ(Materials::BufferDrawFormatStride(kTextured), 24u);
+    tz::graphics::VertexBuffer* buffer = draw->Buffer(kTextured);
+    ASSERT_NE(buffer, nullptr);
+    const auto* bytes = static_cast<const uint8_t*>(buffer->Lock(tz::graphics::kBufferRead, 0, 0));
+    ASSERT_NE(bytes, nullptr);
+    for (uint32_t v = start; v < start + written; ++v) {
+        float position[3];
+        std::memcpy(position, bytes + size_t(v) * 24, sizeof position);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(position[i], ahead[i], 2.0f) << "vertex " << v << " axis " << i;
+    }
+    buffer->Unlock();
     effect->Stop(1);
     effect->Release();
     manager->RemoveCollection(collection);
