@@ -23,6 +23,9 @@ struct AdapterConfig
     std::set<D3DFORMAT> textureFormats;     // CheckDeviceFormat without special usage
     std::set<D3DFORMAT> autoGenMipFormats;  // ... with D3DUSAGE_AUTOGENMIPMAP
     std::set<D3DFORMAT> depthFormats;       // ... with D3DUSAGE_DEPTHSTENCIL, and the depth match
+    // ... with D3DUSAGE_DEPTHSTENCIL on a texture resource: the depth textures (the FOURCC
+    // codes "DF16", "DF24", "INTZ" and "RAWZ" among them), apart from depth surfaces.
+    std::set<D3DFORMAT> depthTextureFormats;
     std::set<D3DFORMAT> renderTargetFormats;
     std::set<D3DFORMAT> surfaceFormats; // ... of surface resources without special usage (e.g. "INST")
 };
