@@ -225,6 +225,8 @@ void cGameGraphics::Init()
     mHighlightMaterial = kHighlightMaterial;
     auto* materials = static_cast<Materials::cMaterialManager*>(GetMaterialManager());
     mHasHighlightMaterial = materials && materials->HasMaterial(kHighlightMaterial);
+    if (!mHasHighlightMaterial)
+        AppLog("game graphics: the highlight material tarnHighlight absent, no highlight frame");
     for (auto& colour : mHighlightColours)
         std::fill(colour, colour + 4, 0.0f);
     const float colours[3][4] = {{0.0f, 0.4f, 0.0f, 1.0f}, {0.4f, 0.2f, 0.0f, 1.0f}, {0.5f, 0.5f, 0.0f, 1.0f}};
