@@ -15,6 +15,7 @@
 #include "graphics/objects/hub/GameGraphicsMaths.h"
 
 #include "app/kernel/ObjectPool.h"
+#include "data/descriptors/tables/LevelLights.h"
 
 #include <cstdint>
 #include <memory>
@@ -37,6 +38,8 @@ class ILightRenderer;
 class IMiniMapRenderer;
 class IPaintEffects;
 class IRenderLayer;
+class IViewer;
+struct FrameStatistics;
 class IRendererCheats;
 class IShadowRenderer;
 class IStatTrackingListener;
@@ -65,10 +68,11 @@ struct cPathPoint
 };
 static_assert(sizeof(cPathPoint) == 28);
 
-// The light record pool: 32 records of a marker's parallel light (84 bytes) and their indices.
+// The light record pool: 32 records, each a marker's parallel light followed by the record's
+// pool index.
 struct cLightRecord
 {
-    uint8_t mData[84];
+    OV::cParallelLightData mData;
     int32_t mPoolIndex;
 };
 
@@ -218,6 +222,19 @@ private:
     void Init();
     void Shutdown();
     void RegisterStages(Materials::cScriptRenderer& pipeline);
+
+public:
+    // The game's stages in their registration order: name, function and context.
+    struct cStage
+    {
+        const char* mName;
+        void (*mFunction)(void* context, uint32_t flags, int32_t spare, IViewer* const* viewers,
+                          FrameStatistics* statistics);
+        void* mContext;
+    };
+    std::vector<cStage> GetStages() const;
+
+private:
 
     cGameRendererMakers& mMakers;
     uint32_t mFrameNumber = 0;

@@ -9,6 +9,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/script/config/ConfigManager.h"
+#include "app/shell/states/NeighbourServices.h"
 #include "compat/d3d9/d3d9.h"
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/materials/ScriptRenderer.h"
@@ -21,6 +22,7 @@
 #include "graphics/renderers/models/ModelRenderer.h"
 #include "graphics/world/models/ModelWorld.h"
 #include "graphics/world/models/ModelWorldManager.h"
+#include "ui/flash/IGameUI.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
@@ -83,16 +85,14 @@ Materials::cScriptRenderer* cGameGraphics::GetPipeline() const
     return materials ? dynamic_cast<Materials::cScriptRenderer*>(materials->GetPipeline(mPipelineId)) : nullptr;
 }
 
-void cGameGraphics::RegisterStages(Materials::cScriptRenderer& pipeline)
+std::vector<cGameGraphics::cStage> cGameGraphics::GetStages() const
 {
     using namespace GameGraphicsStages;
     IRenderLayer* webView = mWebLayer ? mWebLayer->GetView() : nullptr;
-    const struct
-    {
-        const char* mName;
-        tStage mFunction;
-        void* mContext;
-    } stages[] = {
+    IGameUI* ui = gNeighbourServices.mGameUI;
+    IFlashUI* flash = ui ? ui->GetFlashUI() : nullptr;
+    auto* self = const_cast<cGameGraphics*>(this);
+    return {
         {"renderModels", &RenderModels, mModelRenderer.get()},
         {"renderModelsDebug", &RenderModelsDebug, mModelRenderer.get()},
         {"renderGlobalShadows", &RenderGlobalShadows, mLightRenderer.get()},
@@ -110,20 +110,24 @@ void cGameGraphics::RegisterStages(Materials::cScriptRenderer& pipeline)
         {"setupCamera", &SetupCamera, mCameraObject},
         {"saveMap", &SaveMap, mCameraObject},
         {"drawStateMachine", &DrawStateMachine, nullptr},
-        {"DrawBlocksMode", &DrawBlocksMode, this},
+        {"DrawBlocksMode", &DrawBlocksMode, self},
         {"DrawDebug", &Nothing, nullptr},
         {"setStencilRef", &SetStencilRef, nullptr},
-        {"renderFlashUI", &RenderFlashUI, nullptr},
+        {"renderFlashUI", &RenderFlashUI, flash},
         {"renderWebView", &RenderWebView, webView},
-        {"beginStats", &Nothing, this},
-        {"endStats", &Nothing, this},
+        {"beginStats", &Nothing, self},
+        {"endStats", &Nothing, self},
         {"tickTelemetry", &TickTelemetry, nullptr},
         {"renderArrow", &RenderArrow, nullptr},
         {"renderHighlight", &RenderHighlight, nullptr},
         {"setupDebugSD", &SetupDebugSD, nullptr},
         {"renderOccluders", &RenderOccluders, mOccluderManager.get()},
     };
-    for (const auto& stage : stages)
+}
+
+void cGameGraphics::RegisterStages(Materials::cScriptRenderer& pipeline)
+{
+    for (const cStage& stage : GetStages())
         pipeline.RegisterCallback(stage.mName, stage.mFunction, stage.mContext);
 }
 

@@ -284,6 +284,14 @@ TEST_F(PipelineTest, TheStagesRegisterWithTheirContexts)
         {"setupDebugSD", nullptr},
         {"renderOccluders", mHub->GetOccluderManager()},
     };
+    // In the table's order.
+    const std::vector<cGameGraphics::cStage> stages = mHub->GetStages();
+    ASSERT_EQ(stages.size(), std::size(expected));
+    for (size_t i = 0; i < stages.size(); ++i)
+    {
+        EXPECT_STREQ(stages[i].mName, expected[i].name) << i;
+        EXPECT_EQ(stages[i].mContext, expected[i].context) << expected[i].name;
+    }
     const auto& callbacks = pipeline->GetCallbacks();
     EXPECT_EQ(callbacks.size(), 29u);
     for (const auto& e : expected)

@@ -4,10 +4,11 @@
 // its tag, and a fixture with a started effects manager, a model world manager, a material
 // manager and a message server published as the App's services.
 
+// The effects fixture first: its names are Plexa's (FrameStatistics among them).
+#include "effects/world/tests/support/EffectsWorldFixture.h"
+
 #include "graphics/objects/hub/GameGraphics.h"
 #include "graphics/objects/hub/GameRendererMakers.h"
-
-#include "effects/world/tests/support/EffectsWorldFixture.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
