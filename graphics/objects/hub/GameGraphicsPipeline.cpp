@@ -147,7 +147,12 @@ void cGameGraphics::SetPipeline(uint32_t id)
     if (mStatListener)
         mStatListener->SetPipelineId(id);
     if (!pipeline)
+    {
+        if (id != 0)
+            AppLog("game graphics: no render pipeline 0x%08X, its stages are not bound", id);
         return;
+    }
+    AppLog("game graphics: render pipeline 0x%08X bound with %zu stages", id, GetStages().size());
     // 4. The start, and the toon control for the "ToonShading" stage.
     pipeline->Initialize(nullptr, 0, 0);
     static const uint32_t kToonShading = NameId("ToonShading");
