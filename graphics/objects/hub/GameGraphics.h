@@ -195,6 +195,7 @@ public:
     const cObjectPoolT& GetEffectsObjectPool() const { return mEffectsObjectPool; }
     const cObjectPoolT& GetAttachmentPool() const { return mAttachmentPool; }
     const std::vector<Plexa::cVisualEffect*>& GetRecentEffects() const { return mRecentEffects; }
+    const cLootModelMessageHandler* GetLootHandler() const { return mLootHandler; }
     // Shadow capability flags (hardware shadow maps, "DF24", "DF16") and the depth format.
     bool GetShadowFlag(int32_t i) const { return mShadowFlags[i] != 0; }
     uint32_t GetShadowFormat() const { return mShadowFormat; }

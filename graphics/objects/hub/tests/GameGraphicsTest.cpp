@@ -7,6 +7,7 @@
 #include "graphics/objects/hub/TerrainSurface.h"
 
 #include "app/shell/states/NeighbourServices.h"
+#include "client/game/GameGraphicsCreator.h"
 #include "effects/world/EffectsWorld.h"
 #include "graphics/world/models/ModelWorld.h"
 
@@ -263,4 +264,33 @@ TEST_F(GameGraphicsTest, ActivateMakesTheWorldsCurrent)
     EXPECT_FALSE(mHub->GetModelWorld()->IsEnabled());
     EXPECT_EQ(mHub->GetEffectsWorld()->GetState(), Plexa::WorldState::kSuspended);
     EXPECT_EQ(mHub->GetPipelineId(), 0u);
+}
+
+TEST_F(GameGraphicsTest, TheEffectsModelMessagesReachTheHandler)
+{
+    MakeHub();
+    mServer.Send(kMessageEffectsModelLoaded, nullptr);
+    mServer.Send(kMessageEffectsModelOwner, nullptr);
+    mServer.Send(0x12345678, nullptr);
+    ASSERT_NE(mHub->GetLootHandler(), nullptr);
+    EXPECT_EQ(mHub->GetLootHandler()->GetHandledCount(), 2u);
+}
+
+TEST_F(GameGraphicsTest, TheInstalledCreatorPublishesTheHub)
+{
+    const sGameGraphicsCreator saved = gGameGraphicsCreator;
+    InstallGameGraphics();
+    ASSERT_NE(gGameGraphicsCreator.mCreate, nullptr);
+    IGameGraphics* graphics = gGameGraphicsCreator.mCreate();
+    ASSERT_NE(graphics, nullptr);
+    EXPECT_EQ(gNeighbourServices.mGameGraphics, graphics);
+    EXPECT_EQ(cGameGraphics::Get(), graphics);
+    // The shipped makers: the model renderer and the occluders exist, the others are null.
+    EXPECT_NE(cGameGraphics::Get()->GetModelRenderer(), nullptr);
+    EXPECT_NE(cGameGraphics::Get()->GetOccluderManager(), nullptr);
+    EXPECT_EQ(cGameGraphics::Get()->GetLightRenderer(), nullptr);
+    gGameGraphicsCreator.mDestroy(graphics);
+    EXPECT_EQ(gNeighbourServices.mGameGraphics, nullptr);
+    EXPECT_EQ(cGameGraphics::Get(), nullptr);
+    gGameGraphicsCreator = saved;
 }
