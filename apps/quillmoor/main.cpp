@@ -23,6 +23,7 @@
 #include "app/shell/states/ClientParts.h"
 #include "client/cameras/ModeCameras.h"
 #include "gameplay/rules/GameWorld.h"
+#include "graphics/objects/hub/GameGraphics.h"
 #include "graphics/renderers/pipeline/RenderLuaLibrary.h"
 #include "graphics/renderers/resources/GameGraphicsReaders.h"
 #include "graphics/renderers/shaderdata/GameShaderData.h"
@@ -113,6 +114,8 @@ int main(int argc, char** argv)
     InstallClientParts();
     static const cGameClientStarter kGameClientStarter = {&StartGameClient, &StopGameClient};
     SetGameClientStarter(&kGameClientStarter);
+    // The game graphics hub: the game client creates it when it starts and destroys it at exit.
+    InstallGameGraphics();
     // The XML reader of the game's document readers (the sound system's track and patch lists).
     ZoText::SetXmlReaderFactory(&ZoText::CreateTokenXmlReader);
     AppLog("XML reader: started");

@@ -30,6 +30,7 @@
 #include "app/kernel/AppLog.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "client/game/ClientPartsFactory.h"
+#include "client/game/GameGraphicsCreator.h"
 #include "client/game/ClientLuaSteps.h"
 #include "app/shell/states/StateMachine.h"
 #include "gameplay/rules/ClientObjectManager.h"
@@ -134,6 +135,9 @@ bool cGameClient::CreateGameSystems()
     mNavigationStarted = Gameplay::StartNavigation();
     if (mNavigationStarted)
         AppLog("GameClient: the path-finding kit started; the simulator gets its navigation space");
+    // The game's graphics before the simulator, whose object manager keeps them.
+    if (gGameGraphicsCreator.mCreate && !gNeighbourServices.mGameGraphics)
+        mGameGraphics = gGameGraphicsCreator.mCreate();
     // The client simulator with its object manager (owned by the simulator from here on).
     auto* objects = new (std::nothrow) Gameplay::cOrvelTarnClientObjectManager(this, gNeighbourServices.mGameGraphics);
     mSimulator = objects ? cGameSimulator::CreateClient(objects, 0) : nullptr;
@@ -319,6 +323,13 @@ void cGameClient::ShutdownGameSystems()
     {
         Gameplay::StopNavigation();
         mNavigationStarted = false;
+    }
+    // The game's graphics last: the simulator's objects have released theirs.
+    if (mGameGraphics)
+    {
+        if (gGameGraphicsCreator.mDestroy)
+            gGameGraphicsCreator.mDestroy(mGameGraphics);
+        mGameGraphics = nullptr;
     }
     delete mAnimationStateMachine;
     mAnimationStateMachine = nullptr;

@@ -35,6 +35,7 @@
 #include <utility>
 
 class cGameSimulator;
+class IGameGraphics;
 class cTarnCollectableItems;
 class cSimPlayer;
 class cGameObject;
@@ -276,6 +277,7 @@ private:
 
     cGameSimulator* mSimulator = nullptr;
     bool mNavigationStarted = false; // this client started the path-finding kit
+    IGameGraphics* mGameGraphics = nullptr; // made by the installed creator, destroyed at shutdown
     std::unique_ptr<cClientSimulatorFace> mSimulatorFace;
     std::unique_ptr<cClientWorld> mClientWorld;
     std::unique_ptr<cLevelModels> mLevelModels;

@@ -95,6 +95,7 @@ AdapterConfig DefaultAdapter()
     a.blendingFormats = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_R16F, D3DFMT_A16B16G16R16F};
     // With the depth formats read as textures (drawn into as depth, sampled as their depth).
     a.depthFormats = {D3DFMT_D24S8, D3DFMT_D24X8, D3DFMT_D16, D3DFMT_INTZ, D3DFMT_DF16, D3DFMT_DF24, D3DFMT_RAWZ};
+    a.depthTextureFormats = a.depthFormats;
     a.renderTargetFormats = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_R32F,
                              D3DFMT_A16B16G16R16F};
     return a;

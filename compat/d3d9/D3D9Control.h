@@ -25,6 +25,9 @@ struct AdapterConfig
     std::set<D3DFORMAT> filterFormats;      // ... with D3DUSAGE_QUERY_FILTER
     std::set<D3DFORMAT> blendingFormats;    // ... with D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING
     std::set<D3DFORMAT> depthFormats;       // ... with D3DUSAGE_DEPTHSTENCIL, and the depth match
+    // ... with D3DUSAGE_DEPTHSTENCIL on a texture resource: the depth textures (the FOURCC
+    // codes "DF16", "DF24", "INTZ" and "RAWZ" among them), apart from depth surfaces.
+    std::set<D3DFORMAT> depthTextureFormats;
     std::set<D3DFORMAT> renderTargetFormats;
     std::set<D3DFORMAT> surfaceFormats; // ... of surface resources without special usage (e.g. "INST")
 };

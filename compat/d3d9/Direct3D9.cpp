@@ -73,7 +73,9 @@ HRESULT cDirect3D::CheckDeviceFormat(uint32_t adapter, D3DDEVTYPE type, D3DFORMA
         return D3DERR_INVALIDCALL;
     const AdapterConfig& a = mAdapters[adapter];
     const std::set<D3DFORMAT>* set = &a.textureFormats;
-    if (usage & D3DUSAGE_DEPTHSTENCIL)
+    if ((usage & D3DUSAGE_DEPTHSTENCIL) && resourceType == D3DRTYPE_TEXTURE)
+        set = &a.depthTextureFormats;
+    else if (usage & D3DUSAGE_DEPTHSTENCIL)
         set = &a.depthFormats;
     else if (usage & D3DUSAGE_RENDERTARGET)
         set = &a.renderTargetFormats;

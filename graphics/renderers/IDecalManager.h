@@ -8,4 +8,7 @@ class IDecalManager : public Zo::COM::IRefCount
 {
 public:
     virtual void UpdateFrame() = 0;
+    // The start and the end of its owner's use (the game graphics hub's).
+    virtual void Startup() {}
+    virtual void Shutdown() {}
 };

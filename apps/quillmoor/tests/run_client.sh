@@ -36,9 +36,10 @@ grep -q "sound system: started, the audio system running" "$work/first.log" ||
 # The sound system's documents are read through the program's XML reader.
 grep -q "XML reader: started" "$work/first.log" && ! grep -q "no XML reader" "$work/first.log" ||
   fail "the XML reader did not start: $(cat "$work/first.log")"
-# The default material set holds the program's own 6 materials, the effects renderer's 17
-# (15 particle kinds, "GenericStatic" and the default cube's) and the skin paint's 29.
-grep -q "material manager: materials of set 0 loaded, 52 materials" "$work/first.log" ||
+# The default material set holds the program's own 8 materials (the game's highlight and
+# handle overdraw among them), the effects renderer's 17 (15 particle kinds, "GenericStatic"
+# and the default cube's) and the skin paint's 29.
+grep -q "material manager: materials of set 0 loaded, 54 materials" "$work/first.log" ||
   fail "the default material set was not loaded whole: $(grep "material manager" "$work/first.log")"
 # The model data factory is registered and reads the sample creature in both its forms.
 grep -q "model data factory: registered, 8 types" "$work/first.log" &&
@@ -76,6 +77,13 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 grep -q "the game mode is active" "$work/first.log" || fail "the game mode was not reached: $(cat "$work/first.log")"
+# The game client makes the game graphics hub with the model renderer and its occluders; each
+# game renderer not built yet is one start-up line, as is the absent animation world.
+grep -q "game graphics: started" "$work/first.log" &&
+  grep -q "game graphics: the light renderer absent, skipped" "$work/first.log" &&
+  grep -q "game graphics: the animation world GameAnimWorld absent, skipped" "$work/first.log" &&
+  ! grep -q "game graphics: the highlight material tarnHighlight absent" "$work/first.log" ||
+  fail "the game graphics hub lines are wrong: $(grep "game graphics" "$work/first.log")"
 
 "$exe" "${args[@]}" 2>"$work/second.log"
 code=$?
@@ -93,6 +101,8 @@ kill -INT "$first"
 wait "$first"
 code=$?
 [ "$code" -eq 0 ] || fail "SIGINT ended the run with $code"
+# The game client destroyed the game graphics hub on the way out.
+grep -q "game graphics: shut down" "$work/first.log" || fail "the game graphics hub was not shut down: $(grep "game graphics" "$work/first.log")"
 # Its mix went to the headless sound device, which wrote what it played.
 [ "$(head -c 4 "$work/first.wav" 2>/dev/null)" = "RIFF" ] || fail "the mix was not written to the sound device's WAV sink"
 # And it is heard: the game mode's ambience lifts the mix above -50 dBFS RMS, without clipping.

@@ -44,6 +44,8 @@ constexpr uint32_t kCompareGreater = 5;
 constexpr uint32_t kDepthTested = 0, kDepthInverted = 1, kDepthOff = 2;
 // The effects renderer's default cube draws with the material of this id.
 constexpr uint32_t kEffectsCubeMaterialId = 0x9473A597;
+// The material the game gives the overdraw models of handles.
+constexpr uint32_t kHandleOverdrawMaterialId = 0x9D50081F;
 
 // The fallback shaders: positions through the world-view-projection matrix (shader data
 // 6 in c0-c3), every pixel magenta so that what lacks a shader shows.
@@ -163,6 +165,15 @@ const std::vector<cDefaultMaterial>& DefaultMaterials()
          {{D3DRS_ZENABLE, 0}, {D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, kBlendSourceAlpha},
           {D3DRS_DESTBLEND, kBlendInverseSourceAlpha}, {D3DRS_CULLMODE, kCullNone}}},
         {"ui_web_browser_opaque", {{D3DRS_ZENABLE, 0}, {D3DRS_ALPHABLENDENABLE, 0}, {D3DRS_CULLMODE, kCullNone}}},
+        // The game's highlight frame, added over the scene; the handles' overdraw models,
+        // blended (known by its id alone).
+        {"tarnHighlight",
+         {{D3DRS_ZENABLE, 1}, {D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, kBlendSourceAlpha},
+          {D3DRS_DESTBLEND, kBlendOne}, {D3DRS_CULLMODE, kCullNone}}},
+        {"HandleOverdraw",
+         {{D3DRS_ZENABLE, 1}, {D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, kBlendSourceAlpha},
+          {D3DRS_DESTBLEND, kBlendInverseSourceAlpha}, {D3DRS_CULLMODE, kCullNone}},
+         kHandleOverdrawMaterialId},
         {"Particles_Decal", ParticleStates(kBlendSourceAlpha, kBlendInverseSourceAlpha, kDepthTested)},
         {"Particles_DecalInvertDepth", ParticleStates(kBlendSourceAlpha, kBlendInverseSourceAlpha, kDepthInverted)},
         {"Particles_DecalIgnoreDepth", ParticleStates(kBlendSourceAlpha, kBlendInverseSourceAlpha, kDepthOff)},

@@ -1,6 +1,7 @@
 #pragma once
 // The default material set: the few materials the program needs before any game data is
-// present ("InvalidMaterial", "generic2D", the web-view materials, the effects renderer's
+// present ("InvalidMaterial", "generic2D", the web-view materials, the game's highlight and
+// handle overdraw materials, the effects renderer's
 // particle materials, "GenericStatic" and its default cube's material, the skin paint's
 // materials), each with one compiled
 // state and no textures, an empty pipeline record, and compiled shader 256 (the fallback

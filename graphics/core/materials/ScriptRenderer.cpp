@@ -278,21 +278,28 @@ cScriptRendererEnvironment& ScriptRendererEnvironment()
     return environment;
 }
 
-void cShaderCallbackRegistry::Register(uint32_t id, tPluginCreate create, tPluginDestroy destroy)
+void cShaderCallbackRegistry::Register(uint32_t id, tPluginCreate create, tPluginDestroy destroy,
+                                       tPluginSetData setData)
 {
-    mPlugins[id] = {create, destroy};
+    mPlugins[id] = {create, destroy, setData};
 }
 
 tPluginCreate cShaderCallbackRegistry::FindCreate(uint32_t id) const
 {
     auto it = mPlugins.find(id);
-    return it == mPlugins.end() ? nullptr : it->second.first;
+    return it == mPlugins.end() ? nullptr : it->second.mCreate;
 }
 
 tPluginDestroy cShaderCallbackRegistry::FindDestroy(uint32_t id) const
 {
     auto it = mPlugins.find(id);
-    return it == mPlugins.end() ? nullptr : it->second.second;
+    return it == mPlugins.end() ? nullptr : it->second.mDestroy;
+}
+
+tPluginSetData cShaderCallbackRegistry::FindSetData(uint32_t id) const
+{
+    auto it = mPlugins.find(id);
+    return it == mPlugins.end() ? nullptr : it->second.mSetData;
 }
 
 cScriptRenderer::cScriptRenderer()
@@ -700,6 +707,30 @@ bool cScriptRenderer::GetBindingHandle(uint32_t& handle, uint32_t plugin) const
             return true;
         }
     return false;
+}
+
+bool cScriptRenderer::FindNamedObject(uint32_t& handle, uint32_t id) const
+{
+    for (const cBinding& b : mBindings)
+        if (b.mPlugin == id && b.mActive)
+        {
+            handle = b.mHandle;
+            return true;
+        }
+    return false;
+}
+
+bool cScriptRenderer::SetNamedObjectData(uint32_t id, void* data)
+{
+    uint32_t handle = 0;
+    if (!FindNamedObject(handle, id))
+        return false;
+    cShaderCallbackRegistry* registry = ScriptRendererEnvironment().mRegistry;
+    tPluginSetData setData = registry ? registry->FindSetData(id) : nullptr;
+    if (!setData)
+        return false;
+    setData(handle, this, data);
+    return true;
 }
 
 void cScriptRenderer::SetCamera(const float position[3], const float orientation[4], float fieldOfView,

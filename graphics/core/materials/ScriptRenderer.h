@@ -97,18 +97,28 @@ class cScriptRenderer;
 using tPluginCreate = bool (*)(uint32_t* handle, IRenderPipeline* pipeline, const std::string* arguments,
                                uint32_t count);
 using tPluginDestroy = void (*)(uint32_t handle, IRenderPipeline* pipeline);
+// Hands an attached plug-in (handle) the data its user keeps for it (the address of a record
+// the plug-in reads each frame); optional.
+using tPluginSetData = void (*)(uint32_t handle, IRenderPipeline* pipeline, void* data);
 
 class cShaderCallbackRegistry
 {
 public:
-    void Register(uint32_t id, tPluginCreate create, tPluginDestroy destroy);
+    void Register(uint32_t id, tPluginCreate create, tPluginDestroy destroy, tPluginSetData setData = nullptr);
     tPluginCreate FindCreate(uint32_t id) const;
     tPluginDestroy FindDestroy(uint32_t id) const;
+    tPluginSetData FindSetData(uint32_t id) const;
     void PipelineStarted(IRenderPipeline*) {}
     void PipelineStopped(IRenderPipeline*) {}
 
 private:
-    std::map<uint32_t, std::pair<tPluginCreate, tPluginDestroy>> mPlugins;
+    struct cPlugin
+    {
+        tPluginCreate mCreate = nullptr;
+        tPluginDestroy mDestroy = nullptr;
+        tPluginSetData mSetData = nullptr;
+    };
+    std::map<uint32_t, cPlugin> mPlugins;
 };
 
 // Process-wide neighbours of every pipeline (null: their commands do nothing).
@@ -219,6 +229,15 @@ public:
     void SetSwitch(uint32_t id, bool value);
     void GetSwitchList(std::vector<std::string>& names, std::vector<uint32_t>& ids) const;
     bool GetBindingHandle(uint32_t& handle, uint32_t plugin) const;
+    // Stages by id, as the game drives them: whether the switch is on (false for an unknown
+    // id), and switching it (passes are rebuilt only when the value changes).
+    bool IsStageEnabled(uint32_t id) const { return GetSwitch(id); }
+    void SetStageEnabled(uint32_t id, bool on) { SetSwitch(id, on); }
+    // The handle of the attached plug-in bound under id; false when none is attached.
+    bool FindNamedObject(uint32_t& handle, uint32_t id) const;
+    // Hands data to the attached plug-in bound under id (through its registered set-data
+    // function); false when none is attached or it takes no data.
+    bool SetNamedObjectData(uint32_t id, void* data);
     const char* GetPassLabel() const { return mPassLabel.c_str(); }
     void SetCamera(const float position[3], const float orientation[4], float fieldOfView, float nearClip,
                    float farClip);

@@ -83,6 +83,55 @@ Matrix4& Matrix4::Transpose(Matrix4& out, const Matrix4& m)
     return out;
 }
 
+float Matrix3::Determinant(const Matrix3& a)
+{
+    const float* m = a.m;
+    return m[0] * m[4] * m[8] + m[1] * m[5] * m[6] + m[2] * m[3] * m[7] - m[2] * m[4] * m[6] - m[1] * m[3] * m[8] -
+           m[0] * m[5] * m[7];
+}
+
+Matrix3& Matrix3::Inverse(Matrix3& out, const Matrix3& m, float* determinant)
+{
+    const float det = Determinant(m);
+    if (determinant)
+        *determinant = det;
+    if (det == 0.0f)
+        return out;
+    // The columns of the inverse are the cross products of the other two rows.
+    float columns[3][3];
+    Vector3Cross(columns[0], m.Row(1), m.Row(2));
+    Vector3Cross(columns[1], m.Row(2), m.Row(0));
+    Vector3Cross(columns[2], m.Row(0), m.Row(1));
+    const float inverse = 1.0f / det;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            out.m[3 * r + c] = columns[c][r] * inverse;
+    return out;
+}
+
+void Matrix4::TransformBoxProjected(const Matrix4& m, float min[3], float max[3])
+{
+    float low[3], high[3];
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const float p[3] = {(corner & 1) ? max[0] : min[0], (corner & 2) ? max[1] : min[1],
+                            (corner & 4) ? max[2] : min[2]};
+        const float w = p[0] * m.m[3] + p[1] * m.m[7] + p[2] * m.m[11] + m.m[15];
+        const float scale = 1.0f / w;
+        for (int i = 0; i < 3; ++i)
+        {
+            const float v = (p[0] * m.m[i] + p[1] * m.m[4 + i] + p[2] * m.m[8 + i] + m.m[12 + i]) * scale;
+            low[i] = corner == 0 ? v : std::fmin(low[i], v);
+            high[i] = corner == 0 ? v : std::fmax(high[i], v);
+        }
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        min[i] = low[i];
+        max[i] = high[i];
+    }
+}
+
 Matrix3& Matrix3FromEulerAngles(Matrix3& out, const float angles[3])
 {
     const float cx = std::cos(angles[0]), sx = std::sin(angles[0]);

@@ -26,6 +26,11 @@ struct Matrix3
     // row 0 = row 1 x row 2; when rows 1 and 2 were nearly parallel, row 2 becomes a
     // perpendicular of row 1 and row 0 is made again.
     static void Orthonormalize(Matrix3& m);
+    // The determinant (rule of Sarrus).
+    static float Determinant(const Matrix3& m);
+    // out = m inverted; *determinant (when given) receives m's determinant. A singular m (a
+    // determinant of 0) leaves out untouched. out may be m. Returns out.
+    static Matrix3& Inverse(Matrix3& out, const Matrix3& m, float* determinant);
 };
 static_assert(sizeof(Matrix3) == 36);
 
@@ -42,6 +47,9 @@ struct Matrix4
     static Matrix4& Multiply(Matrix4& out, const Matrix4& a, const Matrix4& b);
     // out = m transposed (out may be m). Returns out.
     static Matrix4& Transpose(Matrix4& out, const Matrix4& m);
+    // The box (min, max; in place) replaced by the bounds of its eight corners carried by m
+    // with the perspective divide (each corner p M divided by its w, p M's fourth column).
+    static void TransformBoxProjected(const Matrix4& m, float min[3], float max[3]);
 };
 static_assert(sizeof(Matrix4) == 64);
 

@@ -134,6 +134,19 @@ int32_t cMaterialInfo::AddData(cMaterialInfoData* entry)
     return int32_t(mEntries.size() - 1);
 }
 
+bool cMaterialInfo::RemoveData(uint16_t id)
+{
+    const int32_t index = FindData(id);
+    if (index < 0)
+        return false;
+    delete mEntries[size_t(index)];
+    if (mEntries.size() == 1)
+        mEntries.clear();
+    else
+        mEntries.erase(mEntries.begin() + index);
+    return true;
+}
+
 cMaterialInfoData* cMaterialInfo::CloneData(const cMaterialInfoData& entry)
 {
     if (entry.mId == kShaderDataScalarArray)

@@ -59,6 +59,9 @@ public:
     int32_t FindData(uint16_t id) const;
     // Takes ownership; the index of the appended entry.
     int32_t AddData(cMaterialInfoData* entry);
+    // Deletes the first entry with the id (an only entry leaves the list empty); false when
+    // there is none.
+    bool RemoveData(uint16_t id);
     // Appends a clone of every source entry whose id is not present yet.
     void CopyMissingData(const std::vector<cMaterialInfoData*>& source);
     // A copy of the entry: null for id 512 (scalar arrays are not copied), a texture set with

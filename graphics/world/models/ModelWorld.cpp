@@ -242,8 +242,14 @@ void cModelWorld::SetupSpatialIndex(const float bounds[6], float minCellSize, fl
         r->gridHandle = -1;
     if (bounds[0] > bounds[3])
         return;
-    const float coarse = float(uint32_t(std::ceil(2.0f * size / (maxCellSize + 1e-8f))));
-    const float fine = float(uint32_t(std::ceil(2.0f * size / (minCellSize + 1e-8f))));
+    // Cells across the bounds for a cell size; a size of 0 asks for the finest grid (the count
+    // is capped before it is made whole, so that it stays a representable count).
+    auto cellsAcross = [size](float cellSize) {
+        const float cells = std::ceil(2.0f * size / (cellSize + 1e-8f));
+        return cells < 2147483648.0f ? float(uint32_t(cells)) : 2147483648.0f;
+    };
+    const float coarse = cellsAcross(maxCellSize);
+    const float fine = cellsAcross(minCellSize);
     int exponent = 0;
     int32_t shallow = 0;
     if (coarse >= 2.0f) {

@@ -58,6 +58,8 @@ constexpr cNamedId kIds[] = {
     {"WebView3D", 0xAD1F77BFu},
     {"ui_web_browser_transparent", 0xB73DE786u},
     {"ui_web_browser_opaque", 0x8E8D51C1u},
+    {"tarnHighlight", 0xA4C53608u},
+    {"HandleOverdraw", 0x9D50081Fu}, // known by its id alone
     {"Particles_Decal", 0xA8EB12DCu},
     {"Particles_DecalInvertDepth", 0xCECF09CFu},
     {"Particles_DecalIgnoreDepth", 0x46894195u},

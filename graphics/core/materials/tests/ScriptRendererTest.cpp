@@ -264,6 +264,45 @@ TEST_F(ScriptRendererTest, CallbacksAreKeptByNameHash)
     pipeline->Release();
 }
 
+TEST_F(ScriptRendererTest, StagesAndNamedObjectsByBinding)
+{
+    // The stored pipeline's binding is plug-in 0x1234; its one switch "bloom" (0x77) is on.
+    static void* handed = nullptr;
+    cShaderCallbackRegistry registry;
+    registry.Register(
+        0x1234,
+        [](uint32_t* handle, IRenderPipeline*, const std::string*, uint32_t) {
+            *handle = 9;
+            return true;
+        },
+        [](uint32_t, IRenderPipeline*) {}, [](uint32_t, IRenderPipeline*, void* data) { handed = data; });
+    ScriptRendererEnvironment().mRegistry = &registry;
+    cBytes layers;
+    layers.U32(0);
+    cScriptRenderer* pipeline = new cScriptRenderer();
+    ASSERT_TRUE(Read(pipeline, Pipeline(5, layers)));
+    uint32_t handle = 0;
+    int data = 0;
+    // Not attached before the start.
+    EXPECT_FALSE(pipeline->FindNamedObject(handle, 0x1234));
+    EXPECT_FALSE(pipeline->SetNamedObjectData(0x1234, &data));
+    pipeline->Initialize(nullptr, 4, 4);
+    EXPECT_TRUE(pipeline->FindNamedObject(handle, 0x1234));
+    EXPECT_EQ(handle, 9u);
+    EXPECT_FALSE(pipeline->FindNamedObject(handle, 0x4321));
+    EXPECT_TRUE(pipeline->SetNamedObjectData(0x1234, &data));
+    EXPECT_EQ(handed, &data);
+    EXPECT_TRUE(pipeline->IsStageEnabled(0x77));
+    EXPECT_FALSE(pipeline->IsStageEnabled(0x78));
+    pipeline->SetStageEnabled(0x77, false);
+    EXPECT_FALSE(pipeline->IsStageEnabled(0x77));
+    pipeline->SetStageEnabled(0x78, true); // unknown: nothing
+    EXPECT_FALSE(pipeline->IsStageEnabled(0x78));
+    pipeline->Shutdown();
+    pipeline->Release();
+    ScriptRendererEnvironment().mRegistry = nullptr;
+}
+
 TEST_F(ScriptRendererTest, OwnersHoldTheLayers)
 {
     cBytes layers;

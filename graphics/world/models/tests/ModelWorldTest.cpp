@@ -66,6 +66,17 @@ TEST_F(ModelWorldLifecycleTest, UnknownMessagesAreRefused)
     EXPECT_TRUE(world->HandleMessage(cModelWorld::kLightingChangedMessage, nullptr));
 }
 
+TEST_F(ModelWorldLifecycleTest, ZeroCellSizeAsksForTheFinestGrid)
+{
+    // A cube of 512 with cell sizes 0 and 1e10: from one cell (level 0) down to the finest
+    // level asked (7), which the grid caps at its deepest (6): 7 levels; the cell counts never
+    // overflow.
+    cModelWorld* world = MakeWorld();
+    const float box[6] = {-256, -256, -256, 256, 256, 256};
+    world->SetupSpatialIndex(box, 0.0f, 1e10f);
+    EXPECT_EQ(world->GetGrid().GetLevelCount(), 7);
+}
+
 TEST_F(ModelWorldLifecycleTest, EmptyBoxLeavesTheGridEmpty)
 {
     cModelWorld* world = MakeWorld();

@@ -1,0 +1,310 @@
+#pragma once
+// cGameGraphics: the one object that owns what the client needs to draw a match: the game
+// renderers (made through cGameRendererMakers, each a null member while its owner does not
+// exist: every use skips a null member), the effects world "GameEffectsWorld", the model world
+// "GameModelWorld", the animation world "GameAnimWorld" (null while no animation runtime
+// offers it), the per-object pools, the shadow targets, the minimap and path lists and the
+// binding of the game's stage callbacks into a render pipeline. The game client creates it
+// at start (through the creator InstallGameGraphics registers) and destroys it at exit; Get
+// reaches the current one and the front end finds it in the neighbour table.
+//
+// Frame number: raised at the start of every Update and never 0 (0xFFFFFFFF is followed by 1).
+// Main thread only.
+
+#include "graphics/objects/IGameGraphics.h"
+#include "graphics/objects/hub/GameGraphicsMaths.h"
+
+#include "app/kernel/ObjectPool.h"
+#include "data/descriptors/tables/LevelLights.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class cGameRendererMakers;
+class cLootModelMessageHandler;
+class cMaterialInfo;
+class cModelWorld;
+class cTerrainSurface;
+class cTexture;
+class IAuraRenderer;
+class ICameraCapture;
+class IDecalManager;
+class IDecalRenderer;
+class IGammaRamp;
+class IGrassRenderer;
+class ILightRenderer;
+class IMiniMapRenderer;
+class IPaintEffects;
+class IRenderLayer;
+class IViewer;
+struct FrameStatistics;
+class IRendererCheats;
+class IShadowRenderer;
+class IStatTrackingListener;
+class IWaterRenderer;
+class IWebLayer;
+class ModelRenderer;
+class OccluderManager;
+namespace Materials {
+class cScriptRenderer;
+}
+namespace Plexa {
+class cEffectsManager;
+class cEffectsWorld;
+class cVisualEffect;
+} // namespace Plexa
+namespace tz::graphics {
+struct Raster;
+}
+
+// A point of the path drawn towards the objective (28 bytes).
+struct cPathPoint
+{
+    float mPosition[3];
+    float mDirection[3];
+    float mDistance;
+};
+static_assert(sizeof(cPathPoint) == 28);
+
+// The light record pool: 32 records, each a marker's parallel light followed by the record's
+// pool index.
+struct cLightRecord
+{
+    OV::cParallelLightData mData;
+    int32_t mPoolIndex;
+};
+
+// The simulation clock the update reads: the current game simulator's unless a test sets its
+// own.
+struct cGameGraphicsClock
+{
+    float (*mSimulationSeconds)() = nullptr;
+    bool (*mPaused)() = nullptr;
+};
+
+class cGameGraphics final : public IGameGraphics
+{
+public:
+    static constexpr uint32_t kEffectsWorldId = 0x06B8D4B0;
+    static constexpr uint32_t kModelWorldId = 0x06B8D4B1;
+    static constexpr uint32_t kSurfaceIds[3] = {0x2E892928, 0x2E89292A, 0x2E892929};
+    static constexpr uint32_t kMaxObjects = 8192;
+    static constexpr uint32_t kMaxEffectsObjects = 512;
+    static constexpr uint32_t kMaxRecentEffects = 48;
+    static constexpr uint32_t kLightRecords = 32;
+    static constexpr int32_t kHighlightColours = 7;
+
+    // The hub made with the makers (null: the shipped ones) and initialised; null when it
+    // could not be allocated.
+    static cGameGraphics* Create(cGameRendererMakers* makers = nullptr);
+    // Shutdown, then the members, then the memory. Null does nothing.
+    static void Destroy(cGameGraphics* hub);
+    static cGameGraphics* Get();
+    // Stores the hub (or none) as the current one and publishes it in the neighbour table.
+    static void SetCurrent(cGameGraphics* hub);
+    // Null: the current game simulator's clock.
+    static void SetClock(const cGameGraphicsClock* clock);
+
+    // Makes the hub's worlds current and binds the stage callbacks to the pipeline.
+    void Activate(uint32_t pipelineId);
+    // One frame of game graphics.
+    void Update(bool advanceAnimation);
+    void ResetLevel();
+    void ClearLevelCaches();
+    // Binds the stage callbacks to the pipeline with that id (0 or an unknown id binds
+    // nothing; the id is kept either way).
+    void SetPipeline(uint32_t id);
+    void CreateShadowTargets();
+    void ReleaseShadowTargets();
+    void CreateModelWorld();
+    void ReleaseEffects();
+    void DeactivateWorlds();
+
+    // Without a hub these do nothing. Removing moves the last handle into the removed one's
+    // place; an absent handle is ignored.
+    static void TrackOnMinimap(uint32_t handle, bool add);
+    static void AddMinimapMarker(uint32_t value, bool first);
+    static void SetPathPoints(const std::vector<cPathPoint>& points);
+
+    // IGameGraphics.
+    void Deactivate() override { DeactivateWorlds(); }
+    void SendEvent(uint32_t id) override { Activate(id); }
+    void PreFrame() override {}
+    void FrameStep(int32_t step) override { Update(step != 0); }
+    void StartScreenFade(int32_t, float) override {}
+    bool IsFadeFinished() override { return true; }
+    void ResetScreenFade() override {}
+    void SetScreenEffect(int32_t, bool) override {}
+    void SetDrawFlag() override;
+    void PreloadLevelGraphics(OV::cAsset*) override {}
+    bool AreLevelGraphicsLoaded() override { return true; }
+    bool IsFadedOut() override { return false; }
+    void SetMinimapFlag(bool shown) override { mMinimapFlag = shown ? 1 : 0; }
+    void SetOverdriveEffect(float) override {}
+    void SetPathPoints(const float* points, uint32_t count) override;
+    void QueueOverheadLabel(uint32_t, const std::u16string&) override {}
+    void ClearObjectMarks() override {}
+    void ResetEffects() override;
+    bool RequestCreatureAsset(OV::cAsset*, uint64_t, bool) override { return false; }
+    void PrepareCreatureGraphics(OV::cAsset*) override {}
+    void ReleaseIdleGraphicsResources() override {}
+
+    // State the stages, the tests and the later parts read.
+    uint32_t GetFrameNumber() const { return mFrameNumber; }
+    void SetFrameNumber(uint32_t frame) { mFrameNumber = frame; }
+    uint32_t GetPipelineId() const { return mPipelineId; }
+    Materials::cScriptRenderer* GetPipeline() const;
+    ModelRenderer* GetModelRenderer() const { return mModelRenderer.get(); }
+    ILightRenderer* GetLightRenderer() const { return mLightRenderer.get(); }
+    IShadowRenderer* GetGlobalShadowRenderer() const { return mGlobalShadowRenderer.get(); }
+    IShadowRenderer* GetSpotShadowRenderer() const { return mSpotShadowRenderer.get(); }
+    IWaterRenderer* GetWaterRenderer() const { return mWaterRenderer.get(); }
+    IGrassRenderer* GetGrassRenderer() const { return mGrassRenderer.get(); }
+    IDecalRenderer* GetDecalRenderer() const { return mDecalRenderer.get(); }
+    IMiniMapRenderer* GetMiniMapRenderer() const { return mMiniMapRenderer.get(); }
+    IAuraRenderer* GetAuraRenderer() const { return mAuraRenderer.get(); }
+    IGammaRamp* GetGammaRamp() const { return mGammaRamp.get(); }
+    OccluderManager* GetOccluderManager() const { return mOccluderManager.get(); }
+    IWebLayer* GetWebLayer() const { return mWebLayer.get(); }
+    IDecalManager* GetDecalManager() const { return mDecalManager; }
+    ICameraCapture* GetCameraObject() const { return mCameraObject; }
+    void SetCameraObject(ICameraCapture* camera) { mCameraObject = camera; }
+    cModelWorld* GetModelWorld() const { return mModelWorld; }
+    Plexa::cEffectsWorld* GetEffectsWorld() const { return mEffectsWorld; }
+    // The animation world's render layer (none while no animation runtime offers
+    // "GameAnimWorld").
+    IRenderLayer* GetAnimationWorld() const { return mAnimationWorld; }
+    void SetAnimationWorld(IRenderLayer* world) { mAnimationWorld = world; }
+    const uint32_t* GetToonControl() const { return mToonControl; }
+    const float* GetHighlightColour(int32_t index) const { return mHighlightColours[index]; }
+    uint32_t GetHighlightMaterial() const { return mHighlightMaterial; }
+    bool HasHighlightMaterial() const { return mHasHighlightMaterial; }
+    uint32_t GetHighlightTarget() const { return mHighlightTarget; }
+    void SetHighlightTarget(uint32_t handle) { mHighlightTarget = handle; }
+    uint32_t GetCandidateCount() const { return mCandidateCount; }
+    void SetCandidateCount(uint32_t count) { mCandidateCount = count; }
+    const std::vector<uint32_t>& GetTrackedObjects() const { return mTrackedObjects; }
+    const std::vector<uint32_t>& GetMinimapMarkers(bool first) const { return first ? mMarkers[0] : mMarkers[1]; }
+    const std::vector<cPathPoint>& GetPathPoints() const { return mPathPoints; }
+    const float* GetViewRectangle() const { return mViewRectangle; }
+    uint32_t GetLightRecordsInUse() const { return mLightRecordsInUse; }
+    const cLightRecord* GetLightRecord(uint32_t i) const { return mLightRecordPointers[i]; }
+    const cObjectPoolT& GetObjectGraphicsPool() const { return mObjectGraphicsPool; }
+    const cObjectPoolT& GetEffectsObjectPool() const { return mEffectsObjectPool; }
+    const cObjectPoolT& GetAttachmentPool() const { return mAttachmentPool; }
+    const std::vector<Plexa::cVisualEffect*>& GetRecentEffects() const { return mRecentEffects; }
+    const cLootModelMessageHandler* GetLootHandler() const { return mLootHandler; }
+    // Shadow capability flags (hardware shadow maps, "DF24", "DF16") and the depth format.
+    bool GetShadowFlag(int32_t i) const { return mShadowFlags[i] != 0; }
+    uint32_t GetShadowFormat() const { return mShadowFormat; }
+    cTexture* GetShadowTarget() const { return mShadowTarget; }
+    cTexture* GetSpotDepthTarget() const { return mSpotDepthTarget; }
+    cTexture* GetSpotColourTarget() const { return mSpotColourTarget; }
+    tz::graphics::Raster* GetSpotDepthStencil() const { return mSpotDepthStencil; }
+    // The frame number of the last update that advanced animation (0: none yet), and of the
+    // last update that ran the time-based step.
+    uint32_t GetLastAnimationFrame() const { return mLastAnimationFrame; }
+    uint32_t GetLastTimedFrame() const { return mLastTimedFrame; }
+    uint32_t GetLastCollectFrame() const { return mLastCollectFrame; }
+    float GetSimulationTime() const { return mSimulationTime; }
+    // Where a material entry's value pointer lives and whether it is highlighted: see the
+    // model world operations (GameModelWorld.h).
+    bool IsInitialised() const { return mInitialised; }
+
+private:
+    friend class cGameGraphicsAccess;
+    explicit cGameGraphics(cGameRendererMakers& makers);
+    ~cGameGraphics();
+    cGameGraphics(const cGameGraphics&) = delete;
+    cGameGraphics& operator=(const cGameGraphics&) = delete;
+
+    void Init();
+    void Shutdown();
+    void RegisterStages(Materials::cScriptRenderer& pipeline);
+
+public:
+    // The game's stages in their registration order: name, function and context.
+    struct cStage
+    {
+        const char* mName;
+        void (*mFunction)(void* context, uint32_t flags, int32_t spare, IViewer* const* viewers,
+                          FrameStatistics* statistics);
+        void* mContext;
+    };
+    std::vector<cStage> GetStages() const;
+
+private:
+
+    cGameRendererMakers& mMakers;
+    uint32_t mFrameNumber = 0;
+    Plexa::cEffectsWorld* mEffectsWorld = nullptr; // one reference
+    cModelWorld* mModelWorld = nullptr;            // one reference
+    IRenderLayer* mAnimationWorld = nullptr;       // none: no animation runtime offers it
+    cTexture* mFogTexture = nullptr;
+    cTexture* mBlendFogTexture = nullptr;
+    std::unique_ptr<IStatTrackingListener> mStatListener;
+    std::unique_ptr<IPaintEffects> mPaintEffects;
+    std::unique_ptr<ModelRenderer> mModelRenderer;
+    std::unique_ptr<ILightRenderer> mLightRenderer;
+    std::unique_ptr<IShadowRenderer> mGlobalShadowRenderer;
+    std::unique_ptr<IShadowRenderer> mSpotShadowRenderer;
+    std::unique_ptr<IWaterRenderer> mWaterRenderer;
+    std::unique_ptr<IGrassRenderer> mGrassRenderer;
+    std::unique_ptr<IDecalRenderer> mDecalRenderer;
+    std::unique_ptr<IMiniMapRenderer> mMiniMapRenderer;
+    std::unique_ptr<IAuraRenderer> mAuraRenderer;
+    std::unique_ptr<IGammaRamp> mGammaRamp;
+    IDecalManager* mDecalManager = nullptr; // one reference
+    std::vector<Plexa::cVisualEffect*> mRecentEffects; // one reference each
+    std::unique_ptr<OccluderManager> mOccluderManager;
+    ICameraCapture* mCameraObject = nullptr;
+    uint32_t mCandidateCount = 0;
+    std::unique_ptr<IWebLayer> mWebLayer;
+    std::unique_ptr<IRendererCheats> mCheats;
+    cLightRecord mLightRecords[kLightRecords] = {};
+    cLightRecord* mLightRecordPointers[kLightRecords] = {};
+    uint32_t mLightRecordsInUse = 0;
+    cLootModelMessageHandler* mLootHandler = nullptr; // one reference
+    cTerrainSurface* mSurfaces[3] = {};               // one reference each
+    uint8_t mShadowFlags[3] = {};
+    uint32_t mShadowFormat = 0;
+    cTexture* mShadowTarget = nullptr;
+    cTexture* mSpotDepthTarget = nullptr;
+    cTexture* mSpotColourTarget = nullptr;
+    tz::graphics::Raster* mSpotDepthStencil = nullptr;
+    int32_t mShadowMode = 0;
+    uint32_t mPipelineId = 0;
+    cObjectPoolT mObjectGraphicsPool;
+    cObjectPoolT mEffectsObjectPool;
+    cObjectPoolT mAttachmentPool;
+    uint32_t mToonControl[3] = {};
+    float mRedTinge[3] = {};
+    int32_t mFadeMode = 0;
+    float mFadeDuration = 0;
+    float mFadeElapsed = 0;
+    uint32_t mHazardWord = 0;
+    std::vector<cPathPoint> mPathPoints;
+    float mViewRectangle[4] = {};
+    float mLastArrowPoint[3] = {};
+    std::vector<uint32_t> mTrackedObjects;
+    std::vector<uint32_t> mMarkers[2];
+    uint8_t mMinimapFlag = 0;
+    uint8_t mScreenByte = 0;
+    std::vector<cTexture*> mCachedRefs;
+    uint32_t mHighlightMaterial = 0;
+    bool mHasHighlightMaterial = false;
+    float mHighlightColours[kHighlightColours][4] = {};
+    uint32_t mHighlightTarget = 0;
+    uint32_t mLastAnimationFrame = 0;
+    uint32_t mLastTimedFrame = 0;
+    uint32_t mLastCollectFrame = 0;
+    float mSimulationTime = 0.0f;
+    bool mAnimatorPools = false;
+    bool mInitialised = false;
+};
+
+// Registers the game client's creator of the hub (the client makes it at start, publishes it
+// and destroys it at exit).
+void InstallGameGraphics();

@@ -1,0 +1,198 @@
+#include "graphics/objects/hub/GameGraphicsStages.h"
+
+#include "graphics/objects/hub/GameGraphics.h"
+
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/DirectPropertyList.h"
+#include "client/telemetry/GameTelemetry.h"
+#include "compat/d3d9/d3d9.h"
+#include "graphics/core/materials/ScriptRenderer.h"
+#include "graphics/core/renderer/RenderLayer.h"
+#include "graphics/core/renderer/Renderer.h"
+#include "graphics/core/system/ShaderData.h"
+#include "graphics/renderers/IGameRenderers.h"
+#include "graphics/renderers/models/ModelRenderer.h"
+#include "graphics/renderers/models/OccluderManager.h"
+#include "graphics/world/Viewer.h"
+#include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
+
+#include "Core/AxlKernel/memory/FNV1Hash.h"
+
+#include <cmath>
+
+namespace GameGraphicsStages {
+
+namespace {
+
+constexpr uint32_t kWaterProperty = 0x693AB126;
+constexpr int32_t kViewerCount = 4;
+
+// The pass's viewers as the renderers take them (an entry that is not a model-world viewer
+// is null).
+struct cViewers
+{
+    explicit cViewers(IViewer* const* viewers)
+    {
+        for (int32_t i = 0; i < kViewerCount; ++i)
+            mViewers[i] = viewers ? dynamic_cast<cViewer*>(viewers[i]) : nullptr;
+    }
+    cViewer* mViewers[kViewerCount] = {};
+};
+
+} // namespace
+
+uint32_t DebugRenderSubmixId()
+{
+    static const uint32_t id = Zo::StdC::FNV1HashString8NoCase("DebugRenderSubmix");
+    return id;
+}
+
+void RenderModels(void* context, uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics*)
+{
+    if (!context)
+        return;
+    cViewers list(viewers);
+    static_cast<ModelRenderer*>(context)->Render(flags, spare, list.mViewers, nullptr);
+}
+
+void RenderModelsDebug(void*, uint32_t, int32_t, IViewer* const*, FrameStatistics*) {}
+
+void RenderGlobalShadows(void* context, uint32_t flags, int32_t spare, IViewer* const* viewers,
+                         FrameStatistics* statistics)
+{
+    if (context)
+        static_cast<ILightRenderer*>(context)->RenderGlobalShadows(flags, spare, viewers, statistics);
+}
+
+void RenderGlobalLights(void* context, uint32_t flags, int32_t spare, IViewer* const* viewers,
+                        FrameStatistics* statistics)
+{
+    if (context)
+        static_cast<ILightRenderer*>(context)->RenderGlobalLights(flags, spare, viewers, statistics);
+}
+
+void RenderLocalLights(void* context, uint32_t flags, int32_t spare, IViewer* const* viewers,
+                       FrameStatistics* statistics)
+{
+    if (context)
+        static_cast<ILightRenderer*>(context)->RenderLocalLights(flags, spare, viewers, statistics);
+}
+
+void RenderPass(void* context, uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics* statistics)
+{
+    if (context)
+        static_cast<IGameRenderPass*>(context)->Render(flags, spare, viewers, statistics);
+}
+
+void RenderWater(void* context, uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics* statistics)
+{
+    if (context && AppPropertyList().GetBool(kWaterProperty))
+        static_cast<IGameRenderPass*>(context)->Render(flags, spare, viewers, statistics);
+}
+
+void SetMinimapData(void* context, uint32_t flags, int32_t spare, IViewer* const* viewers,
+                    FrameStatistics* statistics)
+{
+    if (context)
+        static_cast<IMiniMapRenderer*>(context)->SetData(flags, spare, viewers, statistics);
+}
+
+void BuildMinimap(void* context, uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics* statistics)
+{
+    if (context)
+        static_cast<IMiniMapRenderer*>(context)->Build(flags, spare, viewers, statistics);
+}
+
+void RenderMinimapFloor(void* context, uint32_t flags, int32_t spare, IViewer* const* viewers,
+                        FrameStatistics* statistics)
+{
+    if (context)
+        static_cast<IMiniMapRenderer*>(context)->RenderFloor(flags, spare, viewers, statistics);
+}
+
+void RenderMinimapMarkers(void* context, uint32_t flags, int32_t spare, IViewer* const* viewers,
+                          FrameStatistics* statistics)
+{
+    if (context)
+        static_cast<IMiniMapRenderer*>(context)->RenderMarkers(flags, spare, viewers, statistics);
+}
+
+void GammaRamp(void* context, uint32_t flags, int32_t, IViewer* const*, FrameStatistics*)
+{
+    if (context)
+        static_cast<IGammaRamp*>(context)->Apply(flags);
+}
+
+void SetupCamera(void* context, uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics* statistics)
+{
+    if (context)
+        static_cast<ICameraCapture*>(context)->Setup(flags, spare, viewers, statistics);
+}
+
+void SaveMap(void* context, uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics* statistics)
+{
+    if (context)
+        static_cast<ICameraCapture*>(context)->SaveMap(flags, spare, viewers, statistics);
+}
+
+void DrawStateMachine(void*, uint32_t, int32_t, IViewer* const*, FrameStatistics*) {}
+
+void DrawBlocksMode(void* context, uint32_t flags, int32_t spare, IViewer* const* viewers,
+                    FrameStatistics* statistics)
+{
+    auto* hub = static_cast<cGameGraphics*>(context);
+    IRenderLayer* world = hub ? hub->GetAnimationWorld() : nullptr;
+    if (world)
+        world->Render(flags, uint32_t(spare), viewers, statistics);
+}
+
+void Nothing(void*, uint32_t, int32_t, IViewer* const*, FrameStatistics*) {}
+
+void SetStencilRef(void*, uint32_t flags, int32_t, IViewer* const*, FrameStatistics*)
+{
+    if (IDirect3DDevice9* device = tz::graphics::D3DDevice())
+        device->SetRenderState(D3DRENDERSTATETYPE(kStencilRefState), flags);
+}
+
+void RenderFlashUI(void*, uint32_t, int32_t, IViewer* const*, FrameStatistics*) {}
+
+void RenderWebView(void* context, uint32_t flags, int32_t spare, IViewer* const* viewers,
+                   FrameStatistics* statistics)
+{
+    if (context)
+        static_cast<IRenderLayer*>(context)->Render(flags, uint32_t(spare), viewers, statistics);
+}
+
+void TickTelemetry(void*, uint32_t, int32_t, IViewer* const*, FrameStatistics*)
+{
+    auto* renderer = static_cast<cRenderer*>(GetRenderer());
+    if (!renderer)
+        return;
+    FrameStatistics frame;
+    renderer->GetFrameStatistics(frame);
+    TelemetryLogValue(kFrameRateTelemetry, int32_t(std::lround(frame.mLastFrameRate)));
+}
+
+void RenderArrow(void*, uint32_t, int32_t, IViewer* const*, FrameStatistics*) {}
+
+void RenderHighlight(void*, uint32_t, int32_t, IViewer* const*, FrameStatistics*) {}
+
+void SetupDebugSD(void*, uint32_t, int32_t, IViewer* const*, FrameStatistics*)
+{
+    cGameGraphics* hub = cGameGraphics::Get();
+    Materials::cScriptRenderer* pipeline = hub ? hub->GetPipeline() : nullptr;
+    if (!pipeline)
+        return;
+    const uint8_t on = pipeline->IsStageEnabled(DebugRenderSubmixId()) ? 1 : 0;
+    SetShaderData(kShaderDataDebugSubmix, &on, false);
+}
+
+void RenderOccluders(void* context, uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics*)
+{
+    if (!context)
+        return;
+    cViewers list(viewers);
+    static_cast<OccluderManager*>(context)->RenderOccluders(flags, spare, list.mViewers, nullptr);
+}
+
+} // namespace GameGraphicsStages

@@ -1,0 +1,32 @@
+#pragma once
+// A collision surface of the level (kind 1, 2 or 3) that the hub registers with the effects
+// manager so that particles can meet the level. Until the level's segment test is reached
+// through the physics world it reports no contact.
+
+#include "effects/world/Surfaces.h"
+
+#include <atomic>
+#include <cstdint>
+
+class cTerrainSurface final : public Plexa::ISurface
+{
+public:
+    explicit cTerrainSurface(int32_t kind) : mKind(kind) {}
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override;
+    int32_t GetKind() const { return mKind; }
+
+    bool Collide(float, const float*, float*, float*, void*, void*) override { return false; }
+    float Distance(const float*, void*, void*) override { return 0.0f; }
+    bool ClosestPoint(const float*, float*, float*, float*, void*, void*) override { return false; }
+    bool Slide(const float*, float*, float*, float*, void*, void*) override { return false; }
+    int32_t DataSize() const override { return 0; }
+    void Setup(const Plexa::SurfaceReference*, const Transform*, const Transform*, void*) override {}
+    int32_t AuxSize() const override { return 0; }
+    void InitAux(const Plexa::SurfaceReference*, void*, Plexa::cVisualEffect*) override {}
+
+private:
+    ~cTerrainSurface() override = default;
+    std::atomic<int32_t> mRefs{0};
+    int32_t mKind;
+};

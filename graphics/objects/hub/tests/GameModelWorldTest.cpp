@@ -1,0 +1,275 @@
+// The game model world's flags and layers, the material entries, the highlight, attachment
+// effects, loot placement and the creature bake key.
+
+#include "graphics/objects/hub/GameModelWorld.h"
+#include "graphics/objects/hub/LootModelMessageHandler.h"
+#include "graphics/objects/hub/tests/HubTestSupport.h"
+
+#include "client/game/ClientNeighbours.h"
+#include "effects/world/EffectsWorld.h"
+#include "graphics/core/textures/MaterialInfo.h"
+#include "graphics/world/models/ModelWorld.h"
+#include "sharing/ISharedAssetCache.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+using namespace HubTest;
+using namespace GameModelWorld;
+
+namespace {
+
+struct GameModelWorldTest : HubFixture
+{
+    uint64_t FlagsOf(std::initializer_list<int32_t> flags)
+    {
+        uint64_t mask = 0;
+        for (int32_t flag : flags)
+            mask |= uint64_t(1) << mModels->FindTagBit(FlagId(flag));
+        return mask;
+    }
+    std::vector<int32_t> LayersDrawing(uint64_t flags)
+    {
+        std::vector<int32_t> layers;
+        for (int32_t layer = 0; layer < 8; ++layer)
+            if (LayerDraws(*mHub->GetModelWorld(), layer, flags))
+                layers.push_back(layer);
+        return layers;
+    }
+};
+
+class cOneAssetCache final : public ISharedAssetCache
+{
+public:
+    bool Lookup(uint64_t contentId, Zo::ResourceKey* out) override
+    {
+        if (contentId != 77)
+            return false;
+        *out = {1, 2, 3};
+        return true;
+    }
+    bool LookupByKey(uint64_t, uint32_t, Zo::ResourceKey*) override { return false; }
+    bool IsPending(uint64_t) override { return false; }
+    void Store(uint64_t, const Zo::ResourceKey&) override {}
+    void Refresh(uint64_t) override {}
+};
+
+} // namespace
+
+TEST_F(GameModelWorldTest, FlagsRegisterInOrder)
+{
+    MakeHub();
+    const struct
+    {
+        uint32_t id;
+        const char* name;
+    } expected[] = {{0x0420B420, "PostEffects"},           {0x06669387, "NoShadowCast"},
+                    {0x24D41DFC, "Emissive"},              {0x130FEAA1, "Overdraw"},
+                    {0x58EF1E42, "Translucent"},           {0xAD68447A, "Stealth"},
+                    {0xF7FB3017, "TechStealthTransition"}, {0xC4272633, "FullDeferred"}};
+    for (int32_t i = 0; i < kFlagCount; ++i)
+    {
+        EXPECT_STREQ(FlagName(i), expected[i].name);
+        EXPECT_EQ(FlagId(i), expected[i].id);
+        EXPECT_EQ(mModels->FindTagBit(FlagId(i)), i) << expected[i].name;
+    }
+}
+
+TEST_F(GameModelWorldTest, LayersDrawTheirModels)
+{
+    MakeHub();
+    EXPECT_EQ(LayersDrawing(FlagsOf({kTranslucent, kNoShadowCast})), (std::vector<int32_t>{1}));
+    EXPECT_EQ(LayersDrawing(0), (std::vector<int32_t>{0, 3, 5}));
+    EXPECT_EQ(LayersDrawing(FlagsOf({kPostEffects})), (std::vector<int32_t>{2, 3}));
+    EXPECT_EQ(LayersDrawing(FlagsOf({kFullDeferred})), (std::vector<int32_t>{0, 3, 4}));
+    EXPECT_EQ(LayersDrawing(FlagsOf({kEmissive})), (std::vector<int32_t>{0, 3, 5, 6}));
+    EXPECT_EQ(LayersDrawing(FlagsOf({kOverdraw, kStealth})), (std::vector<int32_t>{1, 7}));
+}
+
+TEST_F(GameModelWorldTest, LayerThreeIsLayerZeroForShadowCasters)
+{
+    MakeHub();
+    uint64_t include0 = 0, exclude0 = 0, include3 = 0, exclude3 = 0;
+    mHub->GetModelWorld()->GetPassTagMasks(&include0, &exclude0, 0);
+    mHub->GetModelWorld()->GetPassTagMasks(&include3, &exclude3, 3);
+    EXPECT_EQ(include3, include0);
+    EXPECT_EQ(exclude3, (exclude0 & ~FlagsOf({kPostEffects})) | FlagsOf({kNoShadowCast}));
+    EXPECT_EQ(exclude3, FlagsOf({kTranslucent, kStealth, kNoShadowCast}));
+}
+
+TEST(GameModelWorldMasks, BitsPastSixtyThreeAreIgnored)
+{
+    const int32_t bits[kFlagCount] = {0, 64, -1, 3, 70, 5, 6, 63};
+    EXPECT_EQ(MaskOf(bits, {kPostEffects, kNoShadowCast, kEmissive, kOverdraw, kTranslucent, kFullDeferred}),
+              (uint64_t(1) << 0) | (uint64_t(1) << 3) | (uint64_t(1) << 63));
+}
+
+TEST(GameModelWorldEntries, EntriesAreMadeOnceWithTheirSizes)
+{
+    cMaterialInfo info;
+    float* team = nullptr;
+    EXPECT_FALSE(GetOrAddMaterialEntry682(info, team));
+    EXPECT_EQ(team[0], 0.0f);
+    EXPECT_EQ(team[1], 1.0f);
+    EXPECT_EQ(team[3], 1.0f);
+    team[0] = 0.5f;
+    float* again = nullptr;
+    EXPECT_TRUE(GetOrAddMaterialEntry682(info, again));
+    EXPECT_EQ(again, team);
+    EXPECT_EQ(info.GetEntries().size(), 1u);
+    EXPECT_EQ(info.GetEntries()[0]->mPayloadSize, 16u);
+    uint8_t* marker = nullptr;
+    EXPECT_FALSE(GetOrAddMaterialEntry710(info, marker));
+    EXPECT_EQ(info.GetEntries()[1]->mPayloadSize, 1u);
+}
+
+TEST(GameModelWorldEntries, StateEntryIsOneHot)
+{
+    const struct
+    {
+        bool flags[3];
+        float expected[4];
+        bool has710, has711;
+    } cases[] = {
+        {{true, true, true}, {1, 0, 0, 0}, true, false},
+        {{false, true, true}, {0, 1, 0, 0}, false, true},
+        {{false, false, true}, {0, 0, 1, 0}, false, false},
+        {{false, false, false}, {0, 0, 0, 1}, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        cMaterialInfo info;
+        WriteStateEntry(info, c.flags);
+        float* value = nullptr;
+        ASSERT_TRUE(GetOrAddMaterialEntry684(info, value));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(value[i], c.expected[i]);
+        EXPECT_EQ(info.FindData(kEntryState0) >= 0, c.has710);
+        EXPECT_EQ(info.FindData(kEntryState1) >= 0, c.has711);
+    }
+}
+
+TEST(GameModelWorldEntries, TeamEntryTakesTheHighlightOrTheTeam)
+{
+    cMaterialInfo info;
+    WriteTeamEntry(info, 0, 51.0f);
+    float* value = nullptr;
+    GetOrAddMaterialEntry682(info, value);
+    EXPECT_FLOAT_EQ(value[0], 0.2f);
+    EXPECT_EQ(value[1], 1.0f);
+    EXPECT_EQ(value[2], 0.0f);
+    WriteTeamEntry(info, 5, 51.0f);
+    EXPECT_FLOAT_EQ(value[0], 5.0f / 255.0f);
+    EXPECT_EQ(value[1], 0.0f);
+    EXPECT_EQ(value[2], 1.0f);
+    EXPECT_EQ(value[3], 1.0f);
+}
+
+TEST(GameModelWorldEntries, RemovingTheOnlyEntryClearsTheList)
+{
+    cMaterialInfo info;
+    float* value = nullptr;
+    GetOrAddMaterialEntry682(info, value);
+    EXPECT_FALSE(RemoveMaterialEntry(info, kEntryState));
+    EXPECT_TRUE(RemoveMaterialEntry(info, kEntryTeam));
+    EXPECT_TRUE(info.GetEntries().empty());
+    GetOrAddMaterialEntry682(info, value);
+    GetOrAddMaterialEntry684(info, value);
+    EXPECT_TRUE(RemoveMaterialEntry(info, kEntryTeam));
+    ASSERT_EQ(info.GetEntries().size(), 1u);
+    EXPECT_EQ(info.GetEntries()[0]->mId, kEntryState);
+}
+
+TEST_F(GameModelWorldTest, HighlightWithTheCurrentKindDoesNothing)
+{
+    MakeHub();
+    cMaterialInfo info;
+    float* value = nullptr;
+    GetOrAddMaterialEntry682(info, value);
+    cHighlightRecord record;
+    record.mObjectHandle = 42;
+    record.mHighlightKind = 4;
+    record.mAttachments.push_back({1, true, &info, nullptr, 10.0f});
+    SetHighlightKind(*mHub, record, 4);
+    EXPECT_EQ(mHub->GetHighlightTarget(), 0u);
+    EXPECT_EQ(value[0], 0.0f);
+    // Another kind without a pipeline only names the target.
+    SetHighlightKind(*mHub, record, 5);
+    EXPECT_EQ(mHub->GetHighlightTarget(), 42u);
+    EXPECT_EQ(record.mHighlightKind, 4);
+    EXPECT_EQ(value[0], 0.0f);
+}
+
+TEST_F(GameModelWorldTest, AnEffectTheWorldCannotMakeIsTheBrokenEffect)
+{
+    AddEffect("broken_effect", [] {
+        Plexa::EffectRecord record;
+        record.mComponents = {PlexaTest::Entry(3)};
+        return record;
+    }());
+    Load();
+    MakeHub();
+    Plexa::cVisualEffect* effect = CreateAttachmentEffect(mHub->GetEffectsWorld(), 0x12345678);
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->mNameId, 0xF11ADD3Au); // FNV-1 "broken_effect"
+    EXPECT_TRUE(effect->IsActive());
+    effect->Stop(1);
+    effect->Release();
+    EXPECT_EQ(CreateAttachmentEffect(nullptr, 1), nullptr);
+}
+
+TEST(GameModelWorldLoot, PlacementFitsTheDiagonal)
+{
+    const float boxMin[3] = {0, 0, 0};
+    // Diagonal 4 (a box 4 along x), size 1: 0.75 x 0.25 + 0.25 = 0.4375; 4 x 0.4375 = 1.75.
+    const float boxMax[3] = {4, 0, 0};
+    LootEffectEntry entry;
+    entry.mSize = 1.0f;
+    entry.mTilt = 0.5f;
+    float block[8];
+    ComputeLootPlacement(boxMin, boxMax, entry, block);
+    EXPECT_FLOAT_EQ(block[3], 0.4375f);
+    EXPECT_FLOAT_EQ(block[0], 2.0f);
+    EXPECT_FLOAT_EQ(block[1], 0.0f);
+    EXPECT_FLOAT_EQ(block[2], 0.0f);
+    EXPECT_FLOAT_EQ(block[4], std::cos(0.5f));
+    EXPECT_FLOAT_EQ(block[5], std::sin(0.5f));
+    EXPECT_EQ(block[6], 0.0f);
+    EXPECT_EQ(block[7], 0.5f);
+    // Size 40 on the same box: 7.75 is lowered to 2 / 4 = 0.5; size 0.01 is raised to 0.25.
+    entry.mSize = 40.0f;
+    ComputeLootPlacement(boxMin, boxMax, entry, block);
+    EXPECT_FLOAT_EQ(block[3], 0.5f);
+    entry.mSize = 0.01f;
+    ComputeLootPlacement(boxMin, boxMax, entry, block);
+    EXPECT_FLOAT_EQ(block[3], 0.25f);
+    // An explicit scale and pivot; a box without extent takes the size.
+    entry.mFlags = LootEffectEntry::kFlagExplicitScale | LootEffectEntry::kFlagExplicitPivot;
+    entry.mScale = 3.0f;
+    entry.mSize = 2.0f;
+    entry.mPivot[0] = 7.0f;
+    ComputeLootPlacement(boxMin, boxMax, entry, block);
+    EXPECT_FLOAT_EQ(block[3], 6.0f);
+    EXPECT_EQ(block[0], 7.0f);
+    entry.mFlags = 0;
+    ComputeLootPlacement(boxMin, boxMin, entry, block);
+    EXPECT_FLOAT_EQ(block[3], 2.0f);
+}
+
+TEST(GameModelWorldBake, UnknownCreatureGetsTheDefaultKey)
+{
+    Zo::ResourceKey key;
+    EXPECT_FALSE(GetCreatureBakeKey(key, 77));
+    EXPECT_EQ(key.mInstance, 0x6E76B39Au);
+    EXPECT_EQ(key.mType, 0x2B978C46u); // FNV-1 "crt"
+    EXPECT_EQ(key.mGroup, 0x40626200u);
+    cOneAssetCache cache;
+    gClientNeighbours.mSharedAssets = &cache;
+    EXPECT_TRUE(GetCreatureBakeKey(key, 77));
+    EXPECT_EQ(key, (Zo::ResourceKey{1, 2, 3}));
+    EXPECT_FALSE(GetCreatureBakeKey(key, 78));
+    EXPECT_EQ(key.mInstance, 0x6E76B39Au);
+    gClientNeighbours.mSharedAssets = nullptr;
+}

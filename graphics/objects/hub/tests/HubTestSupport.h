@@ -1,0 +1,325 @@
+#pragma once
+// Test tools of the game graphics hub: recording renderers and support objects (each logs its
+// calls and its deletion into one shared log), recording makers that log each creation with
+// its tag, and a fixture with a started effects manager, a model world manager, a material
+// manager and a message server published as the App's services.
+
+// The effects fixture first: its names are Plexa's (FrameStatistics among them).
+#include "effects/world/tests/support/EffectsWorldFixture.h"
+
+#include "graphics/objects/hub/GameGraphics.h"
+#include "graphics/objects/hub/GameRendererMakers.h"
+
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/DirectPropertyList.h"
+#include "graphics/core/materials/MaterialManager.h"
+#include "graphics/renderers/IGameRenderers.h"
+#include "graphics/renderers/models/ModelRenderer.h"
+#include "graphics/renderers/models/OccluderManager.h"
+#include "graphics/world/models/ModelWorldManager.h"
+
+#include "Core/AxlKernel/messaging/MessageServer.h"
+
+#include <string>
+#include <vector>
+
+namespace HubTest {
+
+using Log = std::vector<std::string>;
+
+inline std::string Pass(const char* what, uint32_t flags, int32_t spare, IViewer* const* viewers)
+{
+    return std::string(what) + " " + std::to_string(flags) + " " + std::to_string(spare) + (viewers ? " v" : " -");
+}
+
+struct cLogged
+{
+    cLogged(Log& log, std::string name) : mLog(log), mName(std::move(name)) {}
+    ~cLogged() { mLog.push_back("delete " + mName); }
+    Log& mLog;
+    std::string mName;
+};
+
+// One recording object per interface of the renderers the hub owns.
+template <class Interface>
+class tRecordingPass final : public Interface
+{
+public:
+    tRecordingPass(Log& log, const char* name) : mLogged(log, name) {}
+    void Render(uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics*) override
+    {
+        mLogged.mLog.push_back(Pass((mLogged.mName + " render").c_str(), flags, spare, viewers));
+    }
+    cLogged mLogged;
+};
+
+class cRecordingLights final : public ILightRenderer
+{
+public:
+    cRecordingLights(Log& log, const char* name) : mLogged(log, name) {}
+    void RenderGlobalShadows(uint32_t f, int32_t s, IViewer* const* v, FrameStatistics*) override
+    {
+        mLogged.mLog.push_back(Pass("lights shadows", f, s, v));
+    }
+    void RenderGlobalLights(uint32_t f, int32_t s, IViewer* const* v, FrameStatistics*) override
+    {
+        mLogged.mLog.push_back(Pass("lights global", f, s, v));
+    }
+    void RenderLocalLights(uint32_t f, int32_t s, IViewer* const* v, FrameStatistics*) override
+    {
+        mLogged.mLog.push_back(Pass("lights local", f, s, v));
+    }
+    void AssignParallelSlot(const char* name, int32_t index) override
+    {
+        mLogged.mLog.push_back(std::string("lights slot ") + name + " " + std::to_string(index));
+    }
+    void SetShadowRenderers(IShadowRenderer* global, IShadowRenderer* spot) override
+    {
+        mLogged.mLog.push_back(std::string("lights shadow renderers") + (global ? " global" : "") + (spot ? " spot" : ""));
+    }
+    cLogged mLogged;
+};
+
+class cRecordingShadows final : public IShadowRenderer
+{
+public:
+    cRecordingShadows(Log& log, const char* name) : mLogged(log, name) {}
+    void SetTargets(cTexture* depth, tz::graphics::Raster*, cTexture* colour, uint32_t format, ModelRenderer* models,
+                    cModelWorld* world) override
+    {
+        mLogged.mLog.push_back(mLogged.mName + " targets" + (depth ? " depth" : "") + (colour ? " colour" : "") + " " +
+                               std::to_string(format) + (models ? " models" : "") + (world ? " world" : ""));
+    }
+    void SetCasterFilter(void*) override {}
+    cLogged mLogged;
+};
+
+class cRecordingMiniMap final : public IMiniMapRenderer
+{
+public:
+    cRecordingMiniMap(Log& log, const char* name) : mLogged(log, name) {}
+    void SetData(uint32_t f, int32_t s, IViewer* const* v, FrameStatistics*) override
+    {
+        mLogged.mLog.push_back(Pass("minimap data", f, s, v));
+    }
+    void Build(uint32_t f, int32_t s, IViewer* const* v, FrameStatistics*) override
+    {
+        mLogged.mLog.push_back(Pass("minimap build", f, s, v));
+    }
+    void RenderFloor(uint32_t f, int32_t s, IViewer* const* v, FrameStatistics*) override
+    {
+        mLogged.mLog.push_back(Pass("minimap floor", f, s, v));
+    }
+    void RenderMarkers(uint32_t f, int32_t s, IViewer* const* v, FrameStatistics*) override
+    {
+        mLogged.mLog.push_back(Pass("minimap markers", f, s, v));
+    }
+    cLogged mLogged;
+};
+
+class cRecordingGamma final : public IGammaRamp
+{
+public:
+    cRecordingGamma(Log& log, const char* name) : mLogged(log, name) {}
+    void Apply(uint32_t flags) override { mLogged.mLog.push_back("gamma " + std::to_string(flags)); }
+    cLogged mLogged;
+};
+
+class cRecordingDecals final : public IDecalManager
+{
+public:
+    explicit cRecordingDecals(Log& log) : mLog(log) {}
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override
+    {
+        mLog.push_back("decal manager release");
+        return --mRefs;
+    }
+    void UpdateFrame() override {}
+    void Startup() override { mLog.push_back("decal manager startup"); }
+    void Shutdown() override { mLog.push_back("decal manager shutdown"); }
+    Log& mLog;
+    int32_t mRefs = 1;
+};
+
+class cRecordingWeb final : public IWebLayer
+{
+public:
+    cRecordingWeb(Log& log, const char* name) : mLogged(log, name) {}
+    void Start() override { mLogged.mLog.push_back("web start"); }
+    void Update() override { mLogged.mLog.push_back("web update"); }
+    void Stop() override { mLogged.mLog.push_back("web stop"); }
+    void Shutdown() override { mLogged.mLog.push_back("web shutdown"); }
+    IRenderLayer* GetView() override { return nullptr; }
+    cLogged mLogged;
+};
+
+class cRecordingCheats final : public IRendererCheats
+{
+public:
+    cRecordingCheats(Log& log, const char* name) : mLogged(log, name) {}
+    void SetCurrentRenderers(ModelRenderer* models, ILightRenderer* lights) override
+    {
+        mLogged.mLog.push_back(std::string("cheats current") + (models ? " models" : "") + (lights ? " lights" : ""));
+    }
+    void Unregister() override { mLogged.mLog.push_back("cheats unregister lr mr"); }
+    cLogged mLogged;
+};
+
+class cRecordingListener final : public IStatTrackingListener
+{
+public:
+    cRecordingListener(Log& log, const char* name) : mLogged(log, name) {}
+    void SetPipelineId(uint32_t id) override { mLogged.mLog.push_back("listener pipeline " + std::to_string(id)); }
+    cLogged mLogged;
+};
+
+class cRecordingPaint final : public IPaintEffects
+{
+public:
+    cRecordingPaint(Log& log, const char* name) : mLogged(log, name) {}
+    cLogged mLogged;
+};
+
+// The real model renderer and occluder manager, their deletion logged.
+class cLoggedModelRenderer final : public ModelRenderer
+{
+public:
+    explicit cLoggedModelRenderer(Log& log) : ModelRenderer(nullptr), mLogged(log, "model renderer") {}
+    cLogged mLogged;
+};
+
+// Every maker logs "make <tag>" and returns a recording object (none when mNull lists the tag).
+class cRecordingMakers final : public cGameRendererMakers
+{
+public:
+    explicit cRecordingMakers(Log& log) : mLog(log) {}
+    bool Made(const char* tag)
+    {
+        mLog.push_back(std::string("make ") + tag);
+        for (const std::string& skipped : mNull)
+            if (skipped == tag)
+                return false;
+        return true;
+    }
+    IStatTrackingListener* MakeStatTrackingListener(const char* tag) override
+    {
+        return Made(tag) ? new cRecordingListener(mLog, "listener") : nullptr;
+    }
+    IPaintEffects* MakePaintEffects(const char* tag) override
+    {
+        return Made(tag) ? new cRecordingPaint(mLog, "paint effects") : nullptr;
+    }
+    ModelRenderer* MakeModelRenderer(const char* tag) override
+    {
+        return Made(tag) ? new cLoggedModelRenderer(mLog) : nullptr;
+    }
+    ILightRenderer* MakeLightRenderer(const char* tag) override
+    {
+        return Made(tag) ? new cRecordingLights(mLog, "light renderer") : nullptr;
+    }
+    IShadowRenderer* MakeGlobalShadowRenderer(const char* tag) override
+    {
+        return Made(tag) ? new cRecordingShadows(mLog, "global shadow renderer") : nullptr;
+    }
+    IShadowRenderer* MakeSpotShadowRenderer(const char* tag) override
+    {
+        return Made(tag) ? new cRecordingShadows(mLog, "spot shadow renderer") : nullptr;
+    }
+    IWaterRenderer* MakeWaterRenderer(const char* tag) override
+    {
+        return Made(tag) ? new tRecordingPass<IWaterRenderer>(mLog, "water renderer") : nullptr;
+    }
+    IGrassRenderer* MakeGrassRenderer(const char* tag) override
+    {
+        return Made(tag) ? new tRecordingPass<IGrassRenderer>(mLog, "grass renderer") : nullptr;
+    }
+    IDecalRenderer* MakeDecalRenderer(const char* tag) override
+    {
+        return Made(tag) ? new tRecordingPass<IDecalRenderer>(mLog, "decal renderer") : nullptr;
+    }
+    IMiniMapRenderer* MakeMiniMapRenderer(const char* tag) override
+    {
+        return Made(tag) ? new cRecordingMiniMap(mLog, "minimap renderer") : nullptr;
+    }
+    IAuraRenderer* MakeAuraRenderer(const char* tag) override
+    {
+        return Made(tag) ? new tRecordingPass<IAuraRenderer>(mLog, "aura renderer") : nullptr;
+    }
+    IGammaRamp* MakeGammaRamp(const char* tag) override
+    {
+        return Made(tag) ? new cRecordingGamma(mLog, "gamma ramp") : nullptr;
+    }
+    IDecalManager* MakeDecalManager(const char* tag, IDecalRenderer* decals) override
+    {
+        mLog.push_back(std::string("make ") + tag + (decals ? " with decal renderer" : ""));
+        return &mDecals;
+    }
+    OccluderManager* MakeOccluderManager(const char* tag) override
+    {
+        return Made(tag) ? new OccluderManager(nullptr) : nullptr;
+    }
+    IWebLayer* MakeWebLayer(const char* tag) override
+    {
+        return Made(tag) ? new cRecordingWeb(mLog, "web layer") : nullptr;
+    }
+    IRendererCheats* MakeRendererCheats(const char* tag) override
+    {
+        return Made(tag) ? new cRecordingCheats(mLog, "cheats") : nullptr;
+    }
+
+    Log& mLog;
+    std::vector<std::string> mNull;
+    cRecordingDecals mDecals{mLog};
+};
+
+// A started effects manager (PlexaTest's) with a model world manager, a material manager and
+// a message server as the App's services; the hub is made by each test.
+class HubFixture : public PlexaTest::EffectsFixture
+{
+protected:
+    void SetUp() override
+    {
+        EffectsFixture::SetUp();
+        SetEffectsManager(mManager);
+        mModels = new cModelWorldManager;
+        mModels->AddRef();
+        SetModelManager(static_cast<IGraphicsManager*>(mModels));
+        mMaterials = new Materials::cMaterialManager();
+        SetMaterialManager(mMaterials);
+        mPreviousServer = Zo::Messaging::SetMessageServer(&mServer);
+    }
+    void TearDown() override
+    {
+        DestroyHub();
+        Zo::Messaging::SetMessageServer(mPreviousServer);
+        SetMaterialManager(nullptr);
+        mMaterials->Release();
+        SetModelManager(nullptr);
+        mModels->Shutdown();
+        mModels->Release();
+        SetEffectsManager(nullptr);
+        EffectsFixture::TearDown();
+    }
+    cGameGraphics& MakeHub()
+    {
+        mHub = cGameGraphics::Create(&mMakers);
+        return *mHub;
+    }
+    void DestroyHub()
+    {
+        if (!mHub)
+            return;
+        cGameGraphics::Destroy(mHub);
+        mHub = nullptr;
+    }
+    Log mLog;
+    cRecordingMakers mMakers{mLog};
+    cGameGraphics* mHub = nullptr;
+    cModelWorldManager* mModels = nullptr;
+    Materials::cMaterialManager* mMaterials = nullptr;
+    Zo::Messaging::MessageServer mServer;
+    Zo::Messaging::MessageServer* mPreviousServer = nullptr;
+};
+
+} // namespace HubTest

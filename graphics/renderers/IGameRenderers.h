@@ -1,0 +1,131 @@
+#pragma once
+// The game renderers and support objects the game graphics hub owns, as the hub and its
+// pipeline stages drive them: each made by the hub with its allocation tag and deleted by it.
+// A renderer that does not exist yet is a null member the hub skips. Every render pass takes
+// the pipeline stage's arguments (flags, a spare word, the pass's viewers, the draw state).
+// Main thread only.
+
+#include "graphics/renderers/IDecalManager.h"
+
+#include <cstdint>
+
+class cModelWorld;
+class cTexture;
+class IRenderLayer;
+class IViewer;
+class ModelRenderer;
+struct FrameStatistics;
+namespace tz::graphics {
+struct Raster;
+}
+
+class IGameRenderPass
+{
+public:
+    virtual ~IGameRenderPass() = default;
+    virtual void Render(uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics* statistics) = 0;
+};
+
+// The shadow renderers (global and spot) draw casters into the targets the hub makes.
+class IShadowRenderer
+{
+public:
+    virtual ~IShadowRenderer() = default;
+    // Null targets are handed on as null.
+    virtual void SetTargets(cTexture* depth, tz::graphics::Raster* depthStencil, cTexture* colour, uint32_t format,
+                            ModelRenderer* models, cModelWorld* world) = 0;
+    virtual void SetCasterFilter(void* filter) = 0;
+};
+
+class ILightRenderer
+{
+public:
+    virtual ~ILightRenderer() = default;
+    virtual void RenderGlobalShadows(uint32_t flags, int32_t spare, IViewer* const* viewers,
+                                     FrameStatistics* statistics) = 0;
+    virtual void RenderGlobalLights(uint32_t flags, int32_t spare, IViewer* const* viewers,
+                                    FrameStatistics* statistics) = 0;
+    virtual void RenderLocalLights(uint32_t flags, int32_t spare, IViewer* const* viewers,
+                                   FrameStatistics* statistics) = 0;
+    // The parallel-light slot of that name takes the index.
+    virtual void AssignParallelSlot(const char* name, int32_t index) = 0;
+    virtual void SetShadowRenderers(IShadowRenderer* global, IShadowRenderer* spot) = 0;
+};
+
+// Water, grass, decals and auras: one render pass each.
+class IWaterRenderer : public IGameRenderPass
+{
+};
+class IGrassRenderer : public IGameRenderPass
+{
+};
+class IDecalRenderer : public IGameRenderPass
+{
+};
+class IAuraRenderer : public IGameRenderPass
+{
+};
+
+class IMiniMapRenderer
+{
+public:
+    virtual ~IMiniMapRenderer() = default;
+    // Publishes the minimap's view record (shader data 518).
+    virtual void SetData(uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics* statistics) = 0;
+    // Renders the floor texture when the minimap needs rebuilding.
+    virtual void Build(uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics* statistics) = 0;
+    virtual void RenderFloor(uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics* statistics) = 0;
+    virtual void RenderMarkers(uint32_t flags, int32_t spare, IViewer* const* viewers,
+                               FrameStatistics* statistics) = 0;
+};
+
+class IGammaRamp
+{
+public:
+    virtual ~IGammaRamp() = default;
+    virtual void Apply(uint32_t flags) = 0;
+};
+
+// The level heat-map camera: its set-up while it holds a capture, and the save of the
+// captured images.
+class ICameraCapture
+{
+public:
+    virtual ~ICameraCapture() = default;
+    virtual void Setup(uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics* statistics) = 0;
+    virtual void SaveMap(uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics* statistics) = 0;
+};
+
+class IPaintEffects
+{
+public:
+    virtual ~IPaintEffects() = default;
+};
+
+class IWebLayer
+{
+public:
+    virtual ~IWebLayer() = default;
+    virtual void Start() = 0;
+    virtual void Update() = 0;
+    virtual void Stop() = 0;
+    virtual void Shutdown() = 0;
+    // The view the "renderWebView" stage draws (null: none).
+    virtual IRenderLayer* GetView() = 0;
+};
+
+// The "mr" and "lr" cheats of the model and light renderers.
+class IRendererCheats
+{
+public:
+    virtual ~IRendererCheats() = default;
+    virtual void SetCurrentRenderers(ModelRenderer* models, ILightRenderer* lights) = 0;
+    virtual void Unregister() = 0;
+};
+
+class IStatTrackingListener
+{
+public:
+    virtual ~IStatTrackingListener() = default;
+    virtual void SetPipelineId(uint32_t id) = 0;
+};
