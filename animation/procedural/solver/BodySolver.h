@@ -115,9 +115,12 @@ void PermuteList(int32_t* order, int32_t k, int32_t iteration, int32_t subPass);
 void FitChains(cCreatureInstance& instance, const float q[4], const float rootOffset[3]);
 // Gaussian elimination with partial pivoting of m (4 x 4, row by row) against columns
 // right-hand sides rhs[4][columns]; false when a pivot is below 1e-6.
-bool SolveLinear4(float m[16], float* rhs, int32_t columns);
-// The quintic Hermite basis H0..H5 at t and its derivative.
-void HermiteBasis(float t, float h[6]);
+// Built for float and double.
+template <class T>
+bool SolveLinear4(T m[16], T* rhs, int32_t columns);
+// The quintic Hermite basis H0..H5 at t (float and double) and its derivative.
+template <class T>
+void HermiteBasis(T t, T h[6]);
 void HermiteDerivative(float t, float h[6]);
 
 // --- Orientation, limbs and the final pass ---

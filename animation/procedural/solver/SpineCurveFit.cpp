@@ -16,29 +16,38 @@ namespace ProceduralAnim::BodySolver {
 using namespace SolverMaths;
 using SpineCurve::Curve;
 
-void HermiteBasis(float t, float h[6])
+// The basis in factored form: the same polynomials, without the cancellation of the expanded
+// sums near t = 1 (where H4 and H5 are small and the fit is sensitive to them).
+template <class T>
+void HermiteBasis(T t, T h[6])
 {
-    const float t2 = t * t, t3 = t2 * t, t4 = t3 * t, t5 = t4 * t;
-    h[0] = 1 - 10 * t3 + 15 * t4 - 6 * t5;
-    h[1] = 10 * t3 - 15 * t4 + 6 * t5;
-    h[2] = t - 6 * t3 + 8 * t4 - 3 * t5;
-    h[3] = -4 * t3 + 7 * t4 - 3 * t5;
-    h[4] = (t2 - 3 * t3 + 3 * t4 - t5) * 0.5f;
-    h[5] = (t3 - 2 * t4 + t5) * 0.5f;
+    const T u = 1 - t;
+    const T t2 = t * t, t3 = t2 * t;
+    h[1] = t3 * (10 - 15 * t + 6 * t2);
+    h[0] = 1 - h[1];
+    h[2] = t * u * u * u * (1 + 3 * t);
+    h[3] = -t3 * u * (4 - 3 * t);
+    h[4] = t2 * u * u * u * T(0.5);
+    h[5] = t3 * u * u * T(0.5);
 }
+
+template void HermiteBasis<float>(float t, float h[6]);
+template void HermiteBasis<double>(double t, double h[6]);
 
 void HermiteDerivative(float t, float h[6])
 {
-    const float t2 = t * t, t3 = t2 * t, t4 = t3 * t;
-    h[0] = -30 * t2 + 60 * t3 - 30 * t4;
-    h[1] = 30 * t2 - 60 * t3 + 30 * t4;
-    h[2] = 1 - 18 * t2 + 32 * t3 - 15 * t4;
-    h[3] = -12 * t2 + 28 * t3 - 15 * t4;
-    h[4] = (2 * t - 9 * t2 + 12 * t3 - 5 * t4) * 0.5f;
-    h[5] = (3 * t2 - 8 * t3 + 5 * t4) * 0.5f;
+    const float u = 1 - t;
+    const float t2 = t * t;
+    h[1] = 30 * t2 * u * u;
+    h[0] = -h[1];
+    h[2] = u * u * (1 + 2 * t - 15 * t2);
+    h[3] = -t2 * (12 - 28 * t + 15 * t2);
+    h[4] = t * u * u * (2 - 5 * t) * 0.5f;
+    h[5] = t2 * u * (3 - 5 * t) * 0.5f;
 }
 
-bool SolveLinear4(float m[16], float* rhs, int32_t columns)
+template <class T>
+bool SolveLinear4(T m[16], T* rhs, int32_t columns)
 {
     for (int32_t c = 0; c < 4; ++c)
     {
@@ -46,7 +55,7 @@ bool SolveLinear4(float m[16], float* rhs, int32_t columns)
         for (int32_t r = c + 1; r < 4; ++r)
             if (std::fabs(m[4 * r + c]) > std::fabs(m[4 * pivot + c]))
                 pivot = r;
-        if (std::fabs(m[4 * pivot + c]) < 1e-6f)
+        if (std::fabs(m[4 * pivot + c]) < T(1e-6))
             return false;
         if (pivot != c)
         {
@@ -55,14 +64,14 @@ bool SolveLinear4(float m[16], float* rhs, int32_t columns)
             for (int32_t k = 0; k < columns; ++k)
                 std::swap(rhs[columns * c + k], rhs[columns * pivot + k]);
         }
-        const float inv = 1.0f / m[4 * c + c];
+        const T inv = T(1) / m[4 * c + c];
         for (int32_t k = 0; k < 4; ++k)
             m[4 * c + k] *= inv;
         for (int32_t k = 0; k < columns; ++k)
             rhs[columns * c + k] *= inv;
         for (int32_t r = c + 1; r < 4; ++r)
         {
-            const float f = m[4 * r + c];
+            const T f = m[4 * r + c];
             if (f == 0)
                 continue;
             for (int32_t k = 0; k < 4; ++k)
@@ -77,6 +86,9 @@ bool SolveLinear4(float m[16], float* rhs, int32_t columns)
                 rhs[columns * r + k] -= m[4 * r + c] * rhs[columns * c + k];
     return true;
 }
+
+template bool SolveLinear4<float>(float m[16], float* rhs, int32_t columns);
+template bool SolveLinear4<double>(double m[16], double* rhs, int32_t columns);
 
 namespace {
 
@@ -155,13 +167,17 @@ void FitLink(cCreatureInstance& instance, BodySolverLink& link, const float q[4]
     const bool fitted = link.segmentCount >= kMinFitSegments;
     if (fitted)
     {
-        float m[16] = {};
-        float r[12] = {};
+        // The normal equations are ill-conditioned (about 1e5 on a bent run of six segments):
+        // the basis, the sums and the solve are in double, which keeps the
+        // coefficients to 1e-4.
+        double m[16] = {};
+        double r[12] = {};
         SpineCurve::ForEachNode(link, [&](CreatureJoint& node, CreatureJoint& below, int32_t) {
-            float h[6], carried[3];
-            HermiteBasis(node.solver.chainParameter, h);
+            double h[6];
+            float carried[3];
+            HermiteBasis(double(node.solver.chainParameter), h);
             CarriedFromBelow(node, below, q, carried);
-            float base[3];
+            double base[3];
             for (int i = 0; i < 3; ++i)
                 base[i] = h[0] * curve.pb[i] + h[1] * curve.pa[i] - carried[i];
             for (int i = 0; i < 4; ++i)
@@ -174,12 +190,13 @@ void FitLink(cCreatureInstance& instance, BodySolverLink& link, const float q[4]
             return true;
         });
         if (SolveLinear4(m, r, 3))
-        {
-            Copy3(curve.db, r + 0);
-            Copy3(curve.da, r + 3);
-            Copy3(curve.kb, r + 6);
-            Copy3(curve.ka, r + 9);
-        }
+            for (int i = 0; i < 3; ++i)
+            {
+                curve.db[i] = float(r[i]);
+                curve.da[i] = float(r[3 + i]);
+                curve.kb[i] = float(r[6 + i]);
+                curve.ka[i] = float(r[9 + i]);
+            }
         else
         {
             // The chord's coefficients.
