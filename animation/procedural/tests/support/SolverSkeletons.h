@@ -8,7 +8,6 @@
 #include "animation/runtime/CreatureRig.h"
 #include "animation/runtime/AnimMaths.h"
 
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
