@@ -222,3 +222,27 @@ TEST(JointPlacement, TwoLayerLeafEstimatesItsParent)
     // The spine joint holds no estimate of its own, so the root stays at its bind offset.
     EXPECT_FLOAT_EQ(r.J(r.root).solver.solvedPosition[2], 1.0f);
 }
+
+TEST(JointPlacement, ChildEstimatesMoveTheBodyByThreeTenths)
+{
+    // A spine root with a plain leaf whose layer-A target implies the root 1 along x from
+    // rest: the leaf is absorbed and the root takes 0.3 of its estimate.
+    SkeletonBuilder b;
+    b.AddPoint("root", -1, 0, 0, 1, kCapFlagSpin);
+    const int32_t l = b.AddPoint("leaf", 0, 0, -0.3f, 1.1f);
+    std::vector<int32_t> index;
+    RigHandle rig = b.Build(&index);
+    BodyHandle body = MakeBody(*rig);
+    const int32_t leaf = index[size_t(l)];
+    const float p[3] = {1, -0.3f, 1.1f};
+    TargetA(*body, leaf, p);
+    float q[4] = {0, 0, 0, 1};
+    BodySolver::PrepareFull(*body, q);
+    const JointSolverFields& root = body->joints[0].solver;
+    EXPECT_NEAR(root.solvedPosition[0], 0.3f, 1e-6f);
+    EXPECT_NEAR(root.solvedPosition[1], 0.0f, 1e-6f);
+    EXPECT_NEAR(root.solvedPosition[2], 1.0f, 1e-6f);
+    EXPECT_EQ(body->joints[size_t(leaf)].solver.driveState.State(), 4);
+    // The root's direct children move rigidly with it.
+    EXPECT_NEAR(body->joints[size_t(leaf)].solver.particle[0], 1.3f, 1e-6f);
+}
