@@ -131,3 +131,25 @@ TEST(BodySolverDriver, TouchBitsOfTheBodyBecomeTargetBits)
     for (int32_t b = 0; b < 2 * int32_t(q.body->joints.size()); ++b)
         EXPECT_EQ((q.body->solverState.targetBits[b / 8] >> (b % 8)) & 1, b == bit ? 1 : 0) << b;
 }
+
+TEST(BodySolverDriver, RuntimeTargetsPoseTheFeet)
+{
+    // Targets added by the body's own accumulators (layer B, touch bit 2i + 1), gathered into
+    // the target bits and solved.
+    Quadruped q;
+    const float identity[4] = {0, 0, 0, 1};
+    for (int32_t f : q.feet)
+    {
+        const float* rest = q.rig->blocks[size_t(f)].position;
+        const float p[3] = {rest[0], rest[1] + 0.05f, rest[2]};
+        q.J(f).sums.Accumulate(q.body->touchBits, f, 1, p, identity);
+    }
+    BodySolver::GatherTargetBits(*q.body);
+    BodySolver::Solve(*q.body);
+    for (int32_t f : q.feet)
+    {
+        const float* rest = q.rig->blocks[size_t(f)].position;
+        EXPECT_NEAR(q.J(f).solver.solvedPosition[1], rest[1] + 0.05f, 1e-4f);
+        EXPECT_EQ(q.J(f).solver.driveState.State(), 0);
+    }
+}
