@@ -235,3 +235,47 @@ TEST(LimbPlacement, LongLinkListsStayInsideTheirBuffer)
         for (int i = 0; i < 3; ++i)
             EXPECT_TRUE(std::isfinite(j.solver.particle[i]));
 }
+
+TEST(LimbPlacement, BipedLegsReachTheirFeetWithinTheirAllowance)
+{
+    // A pelvis with a spine chest above it and two legs of two segments each (thigh joint at
+    // the hip, knee, foot); the feet step 0.15 apart along y.
+    SkeletonBuilder b;
+    b.AddPoint("pelvis", -1, 0, 0, 1);
+    b.AddPoint("chest", 0, 0, 0, 1.4f, kCapFlagSpin);
+    int32_t feet[2], knees[2];
+    for (int side = 0; side < 2; ++side)
+    {
+        const float x = side ? -0.15f : 0.15f;
+        const int32_t hip = b.AddPoint("hip", 0, x, 0, 1, kCapFlagLimb);
+        knees[side] = b.AddPoint("knee", hip, x, 0.02f, 0.55f, kCapFlagLimb);
+        feet[side] = b.AddPoint("foot", knees[side], x, 0, 0.1f, kCapFlagLimb | kCapFlagFoot);
+    }
+    std::vector<int32_t> index;
+    RigHandle rig = b.Build(&index);
+    BodyHandle body = MakeBody(*rig);
+    body->solverState.incrementalAllowed = 1;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        NewFrame(*body);
+        for (int side = 0; side < 2; ++side)
+        {
+            const float* rest = rig->blocks[size_t(index[size_t(feet[side])])].position;
+            const float step = (side ? -0.075f : 0.075f) * float(frame);
+            const float p[3] = {rest[0], rest[1] + step, rest[2]};
+            TargetB(*body, index[size_t(feet[side])], p);
+        }
+        BodySolver::Solve(*body);
+        for (int side = 0; side < 2; ++side)
+        {
+            const JointSolverFields& foot = body->joints[size_t(index[size_t(feet[side])])].solver;
+            const JointSolverFields& knee = body->joints[size_t(index[size_t(knees[side])])].solver;
+            const float* rest = rig->blocks[size_t(index[size_t(feet[side])])].position;
+            EXPECT_NEAR(foot.solvedPosition[1], rest[1] + (side ? -0.075f : 0.075f) * float(frame), 1e-4f);
+            EXPECT_NEAR(foot.solvedPosition[2], rest[2], 1e-4f);
+            const float d = Distance(foot.particle, knee.particle);
+            EXPECT_LE(d, 1.2f * foot.restSegmentLength + 1e-4f) << frame;
+            EXPECT_GE(d, 0.9f * foot.restSegmentLength - 1e-4f) << frame;
+        }
+    }
+}
