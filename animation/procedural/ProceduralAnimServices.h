@@ -16,6 +16,7 @@ struct BlockSelector;
 class cAnimation;
 class cAnimInstance;
 class cCreatureRig;
+struct RigBlock;
 
 namespace ProceduralAnim {
 
@@ -123,11 +124,12 @@ public:
         return nullptr;
     }
 
-    // The body drive of the animation player: one body-solver pass over the body's joints; the
-    // body simulation stepped by dt; the foot contacts of a moving body played in the effects
-    // world; the events an animation instance fired handed to their consumers.
-    virtual void RunBodySolver(cCreatureInstance& body) { (void)body; }
-    virtual void StepBodySimulation(cCreatureInstance& body, float dt)
+    // The body drive of the animation player: one body-solver pass over the body's joints
+    // (BodySolver::Solve); the jiggle of its soft parts advanced by dt (UpdateJiggle); the foot
+    // contacts of a moving body played in the effects world; the events an animation instance
+    // fired handed to their consumers.
+    virtual void SolveBody(cCreatureInstance& body) { (void)body; }
+    virtual void UpdateJiggle(cCreatureInstance& body, float dt)
     {
         (void)body;
         (void)dt;
@@ -145,6 +147,19 @@ public:
         (void)instance;
         (void)levelMask;
         (void)distance;
+    }
+
+    // The rig analysis' two jiggle terms of a block: its jiggle response (from its box) and
+    // whether it may jiggle without an authored flag (its capabilities).
+    virtual float ComputeJiggleResponse(const RigBlock& block)
+    {
+        (void)block;
+        return 1.0f;
+    }
+    virtual bool IsAutoJigglable(const RigBlock& block)
+    {
+        (void)block;
+        return false;
     }
 
     // The settle value of bodies with feet.

@@ -1,5 +1,6 @@
 #include "animation/runtime/CreatureAnimGlobals.h"
 
+#include "animation/procedural/BodySolverRecords.h"
 #include "animation/procedural/ProceduralAnimServices.h"
 #include "animation/runtime/AnimBinding.h"
 #include "animation/runtime/AnimInstance.h"
@@ -38,6 +39,7 @@ ProceduralAnim::IProceduralAnimServices* Procedural()
 void ReadBindingThreshold()
 {
     gBindingThreshold = 0.0f;
+    ProceduralAnim::SolverSettings() = ProceduralAnim::BodySolverSettings();
     IPropertyManager* properties = GetPropertyManager();
     cPropertyList* list = nullptr;
     if (!properties || !properties->GetPropertyList(kCreatureAnimPropertyList, 0, list) || !list)
@@ -45,6 +47,15 @@ void ReadBindingThreshold()
     float value = 0.0f;
     if (cPropertyList::GetFloat(list, kBindingThresholdProperty, value))
         gBindingThreshold = value;
+    // The body solver's variants: each 0 when its property is missing or of another type.
+    ProceduralAnim::BodySolverSettings& solver = ProceduralAnim::SolverSettings();
+    const auto readSetting = [list](uint32_t id) {
+        int32_t setting = 0;
+        return cPropertyList::GetInt32(list, id, setting) ? setting : 0;
+    };
+    solver.solverBendMode = readSetting(ProceduralAnim::kSolverBendModeProperty);
+    solver.solverCachedMode = readSetting(ProceduralAnim::kSolverCachedModeProperty);
+    solver.solverLinearRange = readSetting(ProceduralAnim::kSolverLinearRangeProperty);
     list->Release();
 }
 

@@ -106,8 +106,8 @@ void cCreatureAnimPlayer::UpdateBody(void* effectsWorld, float dt, float damping
     {
         if (mKeyframesVisible && services)
         {
-            services->RunBodySolver(body);
-            services->StepBodySimulation(body, dt);
+            services->SolveBody(body);
+            services->UpdateJiggle(body, dt);
         }
         const float w = std::clamp(mTotalBlockWeight, 0.0f, 1.0f);
         body.BlendSolverPose(1 - w, w, true);

@@ -97,6 +97,7 @@ void cCreatureInstance::Reset(bool flag)
     mRig = nullptr;
     creature = nullptr;
     joints.clear();
+    solverState = ProceduralAnim::BodySolverState();
     frameCounter = int32_t(uint32_t(reinterpret_cast<uintptr_t>(this) >> 4));
     mBound = 0;
     ClearAttachments(*this);
@@ -201,6 +202,7 @@ void cCreatureInstance::FillJoints()
 {
     const std::vector<RigBlock>& blocks = mRig->blocks;
     joints.assign(blocks.size(), CreatureJoint());
+    solverState = ProceduralAnim::BodySolverState();
     for (size_t i = 0; i < blocks.size(); ++i)
     {
         const RigBlock& block = blocks[i];

@@ -224,6 +224,8 @@ public:
     bool hasGround = false;
 
     std::vector<CreatureJoint> joints;
+    // The body solver's state (its links point into joints; a new joint list empties it).
+    ProceduralAnim::BodySolverState solverState;
     std::vector<CreaturePairRecord> pairRecords;
     cAnimatedCreature* creature = nullptr;
     float lookPoint[3] = {0, -10, 2};

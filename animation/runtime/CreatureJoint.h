@@ -1,8 +1,9 @@
 #pragma once
 // One joint record of a creature body: the rig block it stands for, its links, its pose, the
 // weights the animations and gaits give it, its weighted accumulators and the ground and plant
-// results of the foot steps.
+// results of the foot steps, and the fields the body solver and the jiggle of soft parts keep.
 
+#include "animation/procedural/BodySolverRecords.h"
 #include "animation/runtime/JointAccumulators.h"
 
 #include <cstdint>
@@ -37,6 +38,9 @@ struct CreatureJoint
     uint8_t plantValid = 0;
     float plantPosition[3] = {0, 0, 0};
     float plantNormal[3] = {0, 0, 1};
+    // The body solver's and the soft-part jiggle's fields of the joint.
+    ProceduralAnim::JointSolverFields solver;
+    ProceduralAnim::JointJiggleFields jiggle;
 
     // The per-frame accumulations back to zero.
     void ClearFrame()

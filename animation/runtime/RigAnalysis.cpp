@@ -2,6 +2,7 @@
 // lowest points, chain groups and limb chains. Every walk up the parent links stops at an
 // index outside the rig and after at most 255 steps.
 
+#include "animation/procedural/ProceduralAnimServices.h"
 #include "animation/runtime/AnimMaths.h"
 #include "animation/runtime/CreatureRig.h"
 #include "graphics/core/maths/Vector.h"
@@ -390,12 +391,21 @@ float cCreatureRig::PlanarDistance(int32_t form, float f, int32_t a, int32_t b) 
 
 void cCreatureRig::UpdateMassTerms()
 {
+    // The extent term is procedural animation's jiggle response of the block and the solver
+    // term (1 or 0) whether the block may jiggle without an authored flag, 0 when the extent
+    // term is below 0.001. Without procedural animation the box's volume stands for the
+    // extent term and the solver term stays 0.
+    ProceduralAnim::IProceduralAnimServices* services = ProceduralAnim::GetProceduralAnimServices();
     for (RigBlock& block : blocks)
     {
-        // The box's volume stands for the extent term; the solver's own term comes with the
-        // body solver and stays 0 until it exists.
-        block.extentTerm = 8.0f * block.halfExtents[0] * block.halfExtents[1] * block.halfExtents[2];
-        block.solverMassTerm = 0.0f;
+        if (!services)
+        {
+            block.extentTerm = 8.0f * block.halfExtents[0] * block.halfExtents[1] * block.halfExtents[2];
+            block.solverMassTerm = 0.0f;
+            continue;
+        }
+        block.extentTerm = services->ComputeJiggleResponse(block);
+        block.solverMassTerm = block.extentTerm >= 0.001f && services->IsAutoJigglable(block) ? 1.0f : 0.0f;
     }
 }
 

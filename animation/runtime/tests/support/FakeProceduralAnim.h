@@ -149,8 +149,8 @@ public:
     uint32_t mBlockStamp = 0;
 
     // The body drive steps are recorded in order ("solver", "simulate", "contacts", "events").
-    void RunBodySolver(cCreatureInstance&) override { mBodySteps.push_back("solver"); }
-    void StepBodySimulation(cCreatureInstance&, float) override { mBodySteps.push_back("simulate"); }
+    void SolveBody(cCreatureInstance&) override { mBodySteps.push_back("solver"); }
+    void UpdateJiggle(cCreatureInstance&, float) override { mBodySteps.push_back("simulate"); }
     void FootContactStep(void*, cCreatureInstance&) override { mBodySteps.push_back("contacts"); }
     void DispatchAnimEvents(void*, cCreatureInstance&, cAnimInstance&, uint32_t, float) override
     {
