@@ -92,6 +92,8 @@ AdapterConfig DefaultAdapter()
     a.depthFormats = {D3DFMT_D24S8, D3DFMT_D24X8, D3DFMT_D16, D3DFMT_INTZ, D3DFMT_DF16, D3DFMT_DF24, D3DFMT_RAWZ};
     a.renderTargetFormats = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_R32F,
                              D3DFMT_A16B16G16R16F};
+    // The depth-bounds test is on offer (tests remove the code to take it away).
+    a.surfaceFormats = {D3DFMT_NVDB};
     return a;
 }
 
