@@ -203,13 +203,15 @@ void LightRenderer::DrawLightWithGobo(cViewer& viewer, Light* light, cDrawStatis
         DrawLight(viewer, light, nullptr, 0, context);
 }
 
-void LightRenderer::DrawVolume(const Volume& volume, uint32_t slot, tz::graphics::Raster* const* textures,
+void LightRenderer::DrawVolume(const Light* light, const Volume& volume, uint32_t slot, tz::graphics::Raster* const* textures,
                                uint32_t textureCount, cDrawStatistics* context)
 {
     const Materials::cMaterial* material = slot < 6 ? volume.mMaterials[slot] : nullptr;
     tz::graphics::RenderStateBlock* block = GameRender::SelectMaterialPass(material, 0);
     if (!block || !volume.mVertices || !volume.mIndices)
         return;
+    if (mObserver)
+        mObserver(mObserverContext, light, slot);
     OV::Draw1(block, volume.mVertices, volume.mIndices, textures, textureCount, 0, volume.mIndexCount, context);
 }
 
@@ -251,7 +253,7 @@ void LightRenderer::DrawLight(cViewer& viewer, Light* light, tz::graphics::Raste
         device->SetRenderState(D3DRENDERSTATETYPE(kDepthMaxState), FloatBits(zmax));
         bounded = true;
     }
-    DrawVolume(mVolumes[light->mType], (mOptions & kOptionReverseTest) ? 1 : 0, textures, textureCount, context);
+    DrawVolume(light, mVolumes[light->mType], (mOptions & kOptionReverseTest) ? 1 : 0, textures, textureCount, context);
     if (bounded)
         device->SetRenderState(D3DRENDERSTATETYPE(kDepthBoundsState), 0);
     if (header)
@@ -270,7 +272,7 @@ void LightRenderer::DrawDebugLight(Light* light, cDrawStatistics* context)
     std::memcpy(&world, light->mVolume, sizeof world);
     tz::graphics::SetWorldMatrix(world, kWorldMatrixKind);
     SetShaderData(kIdLight, light, true);
-    DrawVolume(mVolumes[light->mType], 5, nullptr, 0, context);
+    DrawVolume(light, mVolumes[light->mType], 5, nullptr, 0, context);
     PopShaderDataScope("DrawDebugLight");
 }
 
@@ -324,9 +326,12 @@ void LightRenderer::RenderGlobalLights(uint32_t, int32_t, IViewer* const* viewer
         texture = TextureRaster(mGlobalTextureId, 0);
     const Volume& quad = mVolumes[kParallel];
     if (tz::graphics::RenderStateBlock* block = GameRender::SelectMaterialPass(quad.mMaterials[2], 0))
-        if (quad.mVertices && quad.mIndices)
+        if (quad.mVertices && quad.mIndices) {
+            if (mObserver)
+                mObserver(mObserverContext, nullptr, 2);
             OV::Draw1(block, quad.mVertices, quad.mIndices, texture ? &texture : nullptr, texture ? 1 : 0, 0, 6,
                       context);
+        }
     BindShadowTarget(false);
     viewer->EndUpdate();
     PopShaderDataScope("RenderGlobalLights");

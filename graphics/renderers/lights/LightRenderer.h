@@ -248,6 +248,15 @@ public:
     // The global-light block (id 675) and the shadow kinds of the slots (ids 726-728).
     const float* GetGlobalLightBlock() const { return mGlobalBlock; }
 
+    // Called before each volume draw with the light and the material slot it draws with
+    // (tools and tests watch the passes through it); null: none.
+    using tDrawObserver = void (*)(void* context, const Light* light, uint32_t slot);
+    void SetDrawObserver(tDrawObserver observer, void* context)
+    {
+        mObserver = observer;
+        mObserverContext = context;
+    }
+
     uint32_t GetOptions() const { return mOptions; }
     void SetOptions(uint32_t options) { mOptions = options; }
     void SetOption(uint32_t bit, bool on) { mOptions = on ? (mOptions | bit) : (mOptions & ~bit); }
@@ -270,7 +279,7 @@ private:
     void ReleaseVolume(Volume& volume);
     void RenderShadowedLocalLights(cViewer& viewer, Light* const* lights, uint32_t count, cDrawStatistics* context);
     void RenderPlainLocalLights(cViewer& viewer, Light* const* lights, uint32_t count, cDrawStatistics* context);
-    void DrawVolume(const Volume& volume, uint32_t slot, tz::graphics::Raster* const* textures, uint32_t textureCount,
+    void DrawVolume(const Light* light, const Volume& volume, uint32_t slot, tz::graphics::Raster* const* textures, uint32_t textureCount,
                     cDrawStatistics* context);
 
     Light* mLights = nullptr;
@@ -293,6 +302,8 @@ private:
     int32_t mShadowMode = 0;
     float mGlobalBlock[80] = {};
     uint32_t mShadowKinds[kGlobalSlots][4] = {};
+    tDrawObserver mObserver = nullptr;
+    void* mObserverContext = nullptr;
 };
 static_assert(offsetof(LightRenderer::Light, mTypeValue) == 12);
 static_assert(offsetof(LightRenderer::Light, mDistance) == 28);

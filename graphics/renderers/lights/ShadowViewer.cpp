@@ -103,12 +103,12 @@ void cShadowViewer::Render(int32_t pass, uint32_t flags, cDrawStatistics* contex
 
     IViewer* layerViewers[4] = {mViewer, nullptr, nullptr, nullptr};
     FrameStatistics* frameContext = nullptr;
-    if (IRenderLayer* layer = mCasters->GetRenderLayer()) {
+    if (IRenderLayer* layer = CasterLayer(mCasters)) {
         layer->Render(kCasterFlagsFirst, uint32_t(pass), layerViewers, frameContext);
         layer->Render(kCasterFlagsSecond, uint32_t(pass), layerViewers, frameContext);
     }
-    if (mCasters2 && mCasters2->IsEnabled())
-        if (IRenderLayer* layer = mCasters2->GetRenderLayer()) {
+    if (mCasters2 && CastersShown(mCasters2))
+        if (IRenderLayer* layer = CasterLayer(mCasters2)) {
             layer->Render(kCasterFlagsFirst, uint32_t(pass), layerViewers, frameContext);
             layer->Render(kCasterFlagsSecond, uint32_t(pass), layerViewers, frameContext);
         }
@@ -119,18 +119,34 @@ void cShadowViewer::Render(int32_t pass, uint32_t flags, cDrawStatistics* contex
         tz::graphics::SetRenderState(kColourWriteState, 15);
 }
 
-void cShadowViewer::WriteShadowMatrix()
+IRenderLayer* cShadowViewer::CasterLayer(cModelWorld* world)
 {
-    if (mWidth == 0.0f || mHeight == 0.0f)
-        return;
+    return world ? world->GetRenderLayer() : nullptr;
+}
+
+bool cShadowViewer::CastersShown(cModelWorld* world)
+{
+    return world && world->IsEnabled();
+}
+
+Matrix4 cShadowViewer::TextureSpaceMatrix(float width, float height, float bias)
+{
     Matrix4 t;
     t.m[0] = 0.5f;
     t.m[5] = -0.5f;
     t.m[10] = 1.0f;
-    t.m[12] = 0.5f - 0.5f / mWidth;
-    t.m[13] = 0.5f - 0.5f / mHeight;
-    t.m[14] = mDepthBias;
+    t.m[12] = 0.5f - 0.5f / width;
+    t.m[13] = 0.5f - 0.5f / height;
+    t.m[14] = bias;
     t.m[15] = 1.0f;
+    return t;
+}
+
+void cShadowViewer::WriteShadowMatrix()
+{
+    if (mWidth == 0.0f || mHeight == 0.0f)
+        return;
+    const Matrix4 t = TextureSpaceMatrix(mWidth, mHeight, mDepthBias);
     Matrix4 product, transposed;
     Matrix4::Multiply(product, mViewer->GetViewProjection(), t);
     Matrix4::Transpose(transposed, product);

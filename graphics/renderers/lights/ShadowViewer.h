@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class cModelWorld;
+class IRenderLayer;
 class cTexture;
 class cViewer;
 class IViewer;
@@ -76,7 +77,14 @@ public:
     float mExtra[2] = {};
     float mDepthBias = 0;
 
+    // Rows (0.5, 0, 0, 0), (0, -0.5, 0, 0), (0, 0, 1, 0), (0.5 - 0.5/width, 0.5 - 0.5/height,
+    // bias, 1): clip space to map coordinates, texel centres on the pixel grid.
+    static Matrix4 TextureSpaceMatrix(float width, float height, float bias);
+
 protected:
+    // The draw layer of a caster world and whether the world is shown.
+    virtual IRenderLayer* CasterLayer(cModelWorld* world);
+    virtual bool CastersShown(cModelWorld* world);
     // T = the texture-space matrix of the map's size and the depth bias; writes
     // transpose(view-projection x T) into the shared block. Nothing with a zero size.
     void WriteShadowMatrix();
