@@ -23,10 +23,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace LightRendererServices {
-cTextureManager* Textures();
-}
-
 namespace {
 
 constexpr uint32_t kIdLight = 674;

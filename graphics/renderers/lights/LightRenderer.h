@@ -44,6 +44,12 @@ struct VertexBuffer;
 struct VertexDeclaration;
 } // namespace tz::graphics
 
+// The neighbours the light renderers use: those set by SetServices, else the App's.
+namespace LightRendererServices {
+Materials::cMaterialManager* Materials();
+cTextureManager* Textures();
+} // namespace LightRendererServices
+
 class LightRenderer
 {
 public:

@@ -1,5 +1,7 @@
 #include "graphics/renderers/lights/ShadowViewer.h"
 
+#include "graphics/renderers/lights/LightRenderer.h"
+
 #include "compat/d3d9/d3d9.h"
 #include "graphics/core/renderer/RenderLayer.h"
 #include "graphics/core/textures/Texture.h"
@@ -12,10 +14,6 @@
 
 #include <cmath>
 #include <cstring>
-
-namespace LightRendererServices {
-cTextureManager* Textures();
-}
 
 namespace {
 
