@@ -3,6 +3,7 @@
 #include "graphics/renderers/pipeline/addons/ToonShadingAddOn.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
@@ -123,6 +124,16 @@ public:
     cEffectsLayer* mLayer = nullptr;
 };
 
+// One line the first time an add-on finds its neighbour missing.
+void NoteAbsent(bool& noted, const char* what)
+{
+    if (noted)
+        return;
+    noted = true;
+    AppLog("render add-ons: %s, skipped", what);
+}
+bool gNotedHub = false, gNotedUI = false, gNotedEffects = false;
+
 constexpr const char* kEffectsFunctions[4] = {"renderEffectsMain", "renderEffectsBackground",
                                               "renderEffectsForeground", "renderEffectsFramebuffer"};
 
@@ -194,8 +205,11 @@ bool CreateLightAddOn(uint32_t* instance, Materials::IRenderPipeline* pipeline, 
         // The hub's renderer: until the hub makes one the add-on stays off, as a missing
         // install does.
         renderer = Neighbours()->GetLightRenderer();
-        if (!renderer)
+        if (!renderer) {
+            NoteAbsent(gNotedHub, "\"LightRenderer\" \"default\": the game graphics hub's light renderer is absent (the "
+                                  "hub is not in this program)");
             return false;
+        }
     } else {
         renderer = new LightRenderer(nullptr);
         // The lights the key's list names; a list that is missing, or an entry from which no
@@ -238,8 +252,10 @@ bool CreateUIAddOn(uint32_t* instance, Materials::IRenderPipeline* pipeline, con
     if (!instance || !game || count != 0)
         return false;
     IRenderLayer* layer = Neighbours()->GetUILayerDraw();
-    if (!layer)
+    if (!layer) {
+        NoteAbsent(gNotedUI, "\"drawUI\": the UI layer manager has no draw object");
         return false;
+    }
     *instance = Adopt(new cUIAddOn);
     game->SetCustomLayer("drawUI", layer);
     return true;
@@ -261,8 +277,10 @@ bool CreateEffectsAddOn(uint32_t* instance, Materials::IRenderPipeline* pipeline
     if (!instance || !game || count != 0)
         return false;
     Plexa::IEffectsStageHook* hook = Neighbours()->GetEffectsDrawHook();
-    if (!hook)
+    if (!hook) {
+        NoteAbsent(gNotedEffects, "\"renderEffects\": the effects renderer's draw hook is absent");
         return false;
+    }
     auto* addOn = new cEffectsAddOn;
     addOn->mLayer = new cEffectsLayer(hook);
     *instance = Adopt(addOn);

@@ -6,7 +6,10 @@
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
+#include "app/kernel/PropertyTextReader.h"
 #include "app/kernel/tests/FakePropertyManager.h"
+#include "Core/AxlKernel/script/LineScriptSupport.h"
+#include "app/script/linescript/Parser.h"
 #include "graphics/core/renderer/RenderLayer.h"
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/core/textures/Texture.h"
@@ -16,10 +19,13 @@
 #include "graphics/renderers/pipeline/IGameRenderPipeline.h"
 #include "graphics/renderers/shaderdata/GameShaderData.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
+#include "testing/paths/TestPaths.h"
 
 #include <lauxlib.h>
 #include <lua.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -259,6 +265,29 @@ TEST_F(RenderAddOnsTest, TheEffectsPassesCallTheHookWithTheirCodes)
     fx->Deactivate();
 }
 
+TEST_F(RenderAddOnsTest, TheShippedDefaultPipelineSwitchesOnTheLightAndToonAddOns)
+{
+    std::ifstream file(QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/Scripts/luaclient/RenderPipelines.lua",
+                       std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    LightRenderer hub(nullptr);
+    mNeighbours.mLights = &hub;
+    Run(text.str());
+    RenderPipeline::IGameRenderPipeline* shipped = Handle("default");
+    ASSERT_NE(shipped, nullptr);
+    shipped->Activate(&mRenderer, 0, 0);
+    uint32_t light = 0, toon = 0;
+    EXPECT_TRUE(shipped->GetAddOn(light, kLightRendererId));
+    EXPECT_TRUE(shipped->GetAddOn(toon, kToonShadingId));
+    EXPECT_EQ(LightAddOnRenderer(light), &hub);
+    ASSERT_NE(ToonAddOn(toon), nullptr);
+    EXPECT_NE(ToonAddOn(toon)->mTexture, nullptr);
+    shipped->Deactivate();
+    EXPECT_EQ(LightAddOnRenderer(light), nullptr);
+}
+
 // ---- Toon shading -------------------------------------------------------------------------
 
 class ToonShadingTest : public RenderAddOnsTest
@@ -381,6 +410,54 @@ TEST_F(ToonShadingTest, ArraysOfDifferentLengthsLeaveEveryColumnAtTheDefaults)
     EXPECT_TRUE(toon->mColumns.empty());
     EXPECT_EQ(Texel(toon, 0, 0), 0x004C4C00u);
     DestroyToonShadingAddOn(instance, mHandle);
+}
+
+} // namespace
+
+namespace {
+
+// The sample lists of the default data folder, read as the data build reads them.
+class SampleRenderingDataTest : public ToonShadingTest
+{
+protected:
+    void Load(const char* file, uint32_t instance)
+    {
+        std::ifstream in(QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/Properties/Rendering/" + file,
+                         std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        ASSERT_FALSE(text.str().empty()) << file;
+        LineScript::Parser* parser = LineScript::CreateParser();
+        parser->AddRef();
+        cPropertyTextReader reader(false, &mManager);
+        reader.ReadText(text.str(), *parser, *List(instance));
+        parser->Release();
+    }
+};
+
+TEST_F(SampleRenderingDataTest, TheSampleLightsAndRenderingConfigRead)
+{
+    Load("SampleLights.txt", Id("SampleLights"));
+    for (const char* name : {"SampleLightPoint", "SampleLightSpot", "SampleLightLine", "SampleLightParallel"})
+        Load((std::string(name) + ".txt").c_str(), Id(name));
+    Load("DefaultRenderingConfig.txt", Id("DefaultRenderingConfig"));
+    uint32_t lights = 0, toon = 0;
+    ASSERT_TRUE(Create(&CreateLightAddOn, {"SampleLights"}, lights));
+    std::vector<std::string> names;
+    for (LightRenderer::Light* l = LightAddOnRenderer(lights)->GetFirstLight(); l; l = l->mNext) {
+        names.push_back(l->mName);
+        EXPECT_TRUE(LightRenderer::IsLightEnabled(l)) << l->mName;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"sampleSun", "sampleLine", "sampleSpot", "samplePoint"}));
+    const LightRenderer::Light* spot = LightAddOnRenderer(lights)->FindLightByName("sampleSpot");
+    ASSERT_NE(spot, nullptr);
+    EXPECT_NE(spot->mFlags & LightRenderer::kFlagCastsShadows, 0u);
+    EXPECT_EQ(spot->mDistance, 8.0f);
+    ASSERT_TRUE(Create(&CreateToonShadingAddOn, {}, toon));
+    EXPECT_EQ(ToonAddOn(toon)->mColumns.size(), 3u);
+    EXPECT_EQ(ToonAddOn(toon)->mColumns.at(Id("toonLevel")), 2u);
+    DestroyToonShadingAddOn(toon, mHandle);
+    DestroyLightAddOn(lights, mHandle);
 }
 
 } // namespace
