@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace GameRenderAddOns {
 
@@ -75,54 +76,73 @@ void cToonShadingAddOn::Fill()
     tz::graphics::RasterLock lock{};
     if (!raster || !raster->Lock(tz::graphics::kLockWrite, 0, &lock) || !lock.pixels)
         return;
-    auto texel = [&lock](uint32_t row, uint32_t column) -> uint32_t* {
-        return reinterpret_cast<uint32_t*>(lock.pixels + size_t(row) * lock.rowPitch) + column;
-    };
+    std::vector<uint32_t> texels(size_t(kRows) * kColumns);
+    cPropertyList* list = nullptr;
+    IPropertyManager* manager = GetPropertyManager();
+    if (!manager || !manager->GetPropertyList(mConfig.mInstance, mConfig.mGroup, list))
+        list = nullptr;
+    ReadConfig(list, texels.data(), mColumns);
+    if (list)
+        list->Release();
+    for (uint32_t row = 0; row < kRows; ++row)
+        std::memcpy(lock.pixels + size_t(row) * lock.rowPitch, texels.data() + size_t(row) * kColumns,
+                    kColumns * sizeof(uint32_t));
+    raster->Unlock(&lock);
+}
+
+uint32_t cToonShadingAddOn::ReadConfig(const cPropertyList* list, uint32_t* texels,
+                                       std::map<uint32_t, uint8_t>& columns)
+{
+    auto texel = [texels](uint32_t row, uint32_t column) -> uint32_t* { return texels + row * kColumns + column; };
     const uint32_t defaults[kRows] = {Pack(76, 76, 0, 0), Pack(0, 0, 0, 51), Pack(0, 255, 0, 51), Pack(0, 0, 0, 255)};
     for (uint32_t row = 0; row < kRows; ++row)
         for (uint32_t c = 0; c < kColumns; ++c)
             *texel(row, c) = defaults[row];
-
-    cPropertyList* list = nullptr;
-    IPropertyManager* manager = GetPropertyManager();
-    if (manager && manager->GetPropertyList(mConfig.mInstance, mConfig.mGroup, list) && list) {
-        const void* types = nullptr;
-        const void* internalColour = nullptr;
-        const void* internalWidth = nullptr;
-        const void* externalColour = nullptr;
-        const void* externalWidth = nullptr;
-        const void* sensitivity = nullptr;
-        const void* cleanup = nullptr;
-        const PropertyArrayRequest requests[] = {
-            {NameId("ToonType"), kVariantTypeKey, &types},
-            {NameId("ToonInternalColor"), kVariantTypeColorRGB, &internalColour},
-            {NameId("ToonInternalWidth"), kVariantTypeFloat, &internalWidth},
-            {NameId("ToonExternalColor"), kVariantTypeColorRGB, &externalColour},
-            {NameId("ToonExternalWidth"), kVariantTypeFloat, &externalWidth},
-            {NameId("ToonSensitivity"), kVariantTypeFloat, &sensitivity},
-            {NameId("ToonCleanup"), kVariantTypeFloat, &cleanup},
-            {0, 0, nullptr},
-        };
-        const uint32_t n = std::min(cPropertyList::GetArrays(list, requests), kColumns);
-        if (n && types && internalColour && internalWidth && externalColour && externalWidth && sensitivity &&
-            cleanup) {
-            const auto* keys = static_cast<const Zo::ResourceKey*>(types);
-            const auto* ic = static_cast<const float*>(internalColour);
-            const auto* iw = static_cast<const float*>(internalWidth);
-            const auto* ec = static_cast<const float*>(externalColour);
-            const auto* ew = static_cast<const float*>(externalWidth);
-            const auto* se = static_cast<const float*>(sensitivity);
-            const auto* cl = static_cast<const float*>(cleanup);
-            for (uint32_t i = 0; i < n; ++i) {
-                *texel(0, i) = Pack(ToByte(se[i] * 0.001f), ToByte(cl[i]), 0, 0);
-                *texel(1, i) = Pack(ToByte(ic[3 * i]), ToByte(ic[3 * i + 1]), ToByte(ic[3 * i + 2]), ToByte(iw[i] * 0.2f));
-                *texel(2, i) = Pack(ToByte(ec[3 * i]), ToByte(ec[3 * i + 1]), ToByte(ec[3 * i + 2]), ToByte(ew[i] * 0.2f));
-                mColumns[keys[i].mInstance] = uint8_t(i);
-            }
-        }
-        list->Release();
+    columns.clear();
+    if (!list)
+        return 0;
+    const void* types = nullptr;
+    const void* internalColour = nullptr;
+    const void* internalWidth = nullptr;
+    const void* externalColour = nullptr;
+    const void* externalWidth = nullptr;
+    const void* sensitivity = nullptr;
+    const void* cleanup = nullptr;
+    const PropertyArrayRequest requests[] = {
+        {NameId("ToonType"), kVariantTypeKey, &types},
+        {NameId("ToonInternalColor"), kVariantTypeColorRGB, &internalColour},
+        {NameId("ToonInternalWidth"), kVariantTypeFloat, &internalWidth},
+        {NameId("ToonExternalColor"), kVariantTypeColorRGB, &externalColour},
+        {NameId("ToonExternalWidth"), kVariantTypeFloat, &externalWidth},
+        {NameId("ToonSensitivity"), kVariantTypeFloat, &sensitivity},
+        {NameId("ToonCleanup"), kVariantTypeFloat, &cleanup},
+        {0, 0, nullptr},
+    };
+    const uint32_t n = std::min(cPropertyList::GetArrays(list, requests), kColumns);
+    // Elements are read at their type's size: a stored array of narrower elements is refused.
+    for (const PropertyArrayRequest& r : requests) {
+        const ZoVariant* value = nullptr;
+        const uint32_t need = r.mType == kVariantTypeKey ? 12u : r.mType == kVariantTypeColorRGB ? 12u : 4u;
+        if (r.mId && (!list->GetProperty(r.mId, value) || !value || value->GetElementSize() != need))
+            return 0;
     }
-    raster->Unlock(&lock);
+    if (!n || !types || !internalColour || !internalWidth || !externalColour || !externalWidth || !sensitivity ||
+        !cleanup)
+        return 0;
+    const auto* keys = static_cast<const Zo::ResourceKey*>(types);
+    const auto* ic = static_cast<const float*>(internalColour);
+    const auto* iw = static_cast<const float*>(internalWidth);
+    const auto* ec = static_cast<const float*>(externalColour);
+    const auto* ew = static_cast<const float*>(externalWidth);
+    const auto* se = static_cast<const float*>(sensitivity);
+    const auto* cl = static_cast<const float*>(cleanup);
+    for (uint32_t i = 0; i < n; ++i) {
+        *texel(0, i) = Pack(ToByte(se[i] * 0.001f), ToByte(cl[i]), 0, 0);
+        *texel(1, i) = Pack(ToByte(ic[3 * i]), ToByte(ic[3 * i + 1]), ToByte(ic[3 * i + 2]), ToByte(iw[i] * 0.2f));
+        *texel(2, i) = Pack(ToByte(ec[3 * i]), ToByte(ec[3 * i + 1]), ToByte(ec[3 * i + 2]), ToByte(ew[i] * 0.2f));
+        columns[keys[i].mInstance] = uint8_t(i);
+    }
+    return n;
 }
 
 void cToonShadingAddOn::SetRenderingConfig(const Zo::ResourceKey& key)

@@ -23,6 +23,7 @@
 #include <map>
 #include <string>
 
+class cPropertyList;
 class cTexture;
 
 namespace GameRenderAddOns {
@@ -51,6 +52,10 @@ public:
 
     // The byte a value is stored as.
     static uint8_t ToByte(float v);
+    // The texels (row-major, kRows x kColumns, 0xAARRGGBB) and the column of each toon type
+    // that a rendering config gives (null: the defaults and no column); the number of toon
+    // types read.
+    static uint32_t ReadConfig(const cPropertyList* config, uint32_t* texels, std::map<uint32_t, uint8_t>& columns);
 
     Zo::ResourceKey mConfig{};
     Zo::ResourceKey mPalette{};
