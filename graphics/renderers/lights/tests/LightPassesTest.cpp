@@ -6,6 +6,8 @@
 #include "compat/d3d9/D3D9Control.h"
 #include "compat/d3d9/d3d9.h"
 #include "graphics/core/materials/Material.h"
+#include "graphics/core/renderer/RenderLayer.h"
+#include "graphics/renderers/models/ModelRenderer.h"
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/system/GraphicsObjects.h"
 #include "graphics/core/system/ShaderData.h"
@@ -15,6 +17,7 @@
 #include "graphics/world/Viewer.h"
 #include "graphics/world/tests/GraphicsWorldFixture.h"
 #include "graphics/world/tests/HeadlessDevice.h"
+#include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateDescription.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
@@ -56,6 +59,26 @@ struct Drawn
     uint32_t slot;
     int32_t shadowByte;
     bool globalActive[3];
+    bool localShadowPass;
+    const void* shadowMatrix;
+    tz::graphics::Raster* shadowSampler;
+};
+
+// A caster layer that counts its draws, and a spot shadow renderer drawing it.
+class CountingLayer : public IRenderLayer
+{
+public:
+    int32_t AddRef() override { return 1; }
+    int32_t Release() override { return 1; }
+    void Render(uint32_t, uint32_t, IViewer* const*, FrameStatistics*) override { ++mDraws; }
+    int mDraws = 0;
+};
+class StubSpot : public SpotShadowRenderer
+{
+public:
+    IRenderLayer* CasterLayer(cModelWorld*) override { return &mLayer; }
+    bool CastersShown(cModelWorld*) override { return false; }
+    CountingLayer mLayer;
 };
 
 class LightPassesTest : public GraphicsWorldFixture
@@ -118,7 +141,8 @@ protected:
     {
         auto* self = static_cast<LightPassesTest*>(context);
         const auto* header = static_cast<const uint8_t*>(GetShaderData(676));
-        Drawn d{light, slot, header ? int32_t(header[0]) : -1, {}};
+        Drawn d{light, slot, header ? int32_t(header[0]) : -1, {}, GetShaderData(719) != nullptr, GetShaderData(685),
+                tz::graphics::Driver().requested.textures[13]};
         for (uint32_t i = 0; i < 3; ++i)
             d.globalActive[i] = GetShaderData(699 + i) != nullptr;
         self->mDrawn.push_back(d);
@@ -215,6 +239,40 @@ TEST_F(LightPassesTest, WithShadowModeZeroShadowedLightsDrawWithoutMapsInOneBrac
     AppPropertyList().SetBool(LightRenderer::kAppPropNoShadows, true);
     RenderLocal();
     EXPECT_TRUE(mDrawn.empty());
+}
+
+TEST_F(LightPassesTest, AShadowedSpotRendersItsMapAndDrawsWithIt)
+{
+    StubSpot spot;
+    ModelRenderer models(nullptr);
+    cTexture* map = mTextures.CreateTexture(0x77, 0, 256, 256, 1, tz::graphics::kRasterDepthTexture, 0x36314644, 0);
+    ASSERT_NE(map, nullptr);
+    spot.SetDepthTexture(map);
+    spot.SetModelRenderer(&models);
+    spot.SetCasters(reinterpret_cast<cModelWorld*>(uintptr_t(0x1000)));
+    mRenderer->SetSpotShadowRenderer(&spot);
+    mRenderer->SetShadowMode(2);
+    Light* light = Local(LightRenderer::kSpot, 0, 20, 0, true, true);
+    light->mShadowBias = -0.25f;
+    light->mFlags |= LightRenderer::kFlagShowFrustum;
+    RenderLocal();
+    EXPECT_EQ(spot.mLayer.mDraws, 2);
+    EXPECT_EQ(spot.mDepthBias, -0.25f);
+    EXPECT_EQ(spot.mUserValue, 20);
+    EXPECT_EQ(std::memcmp(spot.mLightMatrix.m, light->mVolume, sizeof light->mVolume), 0);
+    ASSERT_EQ(mDrawn.size(), 1u);
+    EXPECT_TRUE(mDrawn[0].localShadowPass);
+    EXPECT_EQ(mDrawn[0].shadowMatrix, SharedShadowMatrix());
+    EXPECT_EQ(mDrawn[0].shadowSampler, map->GetRaster());
+    // After the light the pass's ids are unset again.
+    EXPECT_EQ(GetShaderData(719), nullptr);
+    // Option bit 1 (the stage "SpotShadows" off) draws it without a map.
+    mDrawn.clear();
+    mRenderer->SetOption(LightRenderer::kOptionNoLocalShadows, true);
+    RenderLocal();
+    EXPECT_EQ(spot.mLayer.mDraws, 2);
+    ASSERT_EQ(mDrawn.size(), 1u);
+    EXPECT_FALSE(mDrawn[0].localShadowPass);
 }
 
 TEST_F(LightPassesTest, TheReverseTestDrawsEveryVolumeWithSlotOne)

@@ -2,6 +2,7 @@
 #include "graphics/renderers/lights/LightRenderer.h"
 #include "graphics/renderers/lights/ShadowViewer.h"
 
+#include "app/kernel/DirectPropertyList.h"
 #include "compat/d3d9/D3D9Control.h"
 #include "compat/d3d9/d3d9.h"
 #include "graphics/core/renderer/RenderLayer.h"
@@ -297,6 +298,41 @@ TEST_F(SunShadowTest, RenderUploadsTheCullBlockAroundTheDraw)
     mSun.Render(2, 0, nullptr);
     EXPECT_EQ(mSun.mFirst.mFlags.size(), 2u);
     EXPECT_EQ(GetShaderData(730), before);
+}
+
+TEST_F(SunShadowTest, TheGlobalShadowPassFeedsTheSunFromTheShadowHeader)
+{
+    AimScene();
+    LightRenderer lights(nullptr);
+    lights.SetGlobalShadowRenderer(&mSun);
+    IViewer* viewers[4] = {&mScene, nullptr, nullptr, nullptr};
+    // Shadow mode 0: nothing.
+    lights.RenderGlobalShadows(0, 2, viewers, nullptr);
+    EXPECT_TRUE(mSun.mFirst.mFlags.empty());
+    // The header's floats: direction 4-6, bias 9, view 10-15 and far = 16 + 15, cull 17-22.
+    float header[23] = {};
+    header[4] = 0, header[5] = 0, header[6] = -1;
+    header[9] = -0.5f;
+    for (int i = 10; i < 23; ++i)
+        header[i] = float(i);
+    SetShaderData(676, header, true);
+    lights.SetShadowMode(3);
+    AppPropertyList().SetBool(94, true);
+    AppPropertyList().SetBool(97, true);
+    lights.RenderGlobalShadows(0, 2, viewers, nullptr);
+    AppPropertyList().SetBool(94, false);
+    AppPropertyList().SetBool(97, false);
+    SetShaderData(676, nullptr, true);
+    EXPECT_EQ(mSun.mDirection[2], -1.0f);
+    EXPECT_EQ(mSun.mDepthBias, -0.5f);
+    EXPECT_EQ(std::vector<float>(mSun.mMargins, mSun.mMargins + 4), (std::vector<float>{10, 11, 12, 13}));
+    EXPECT_EQ(mSun.mViewHeight, 14.0f);
+    EXPECT_EQ(mSun.mExtra[0], 15.0f);
+    EXPECT_EQ(mSun.mExtra[1], 31.0f);
+    EXPECT_EQ(std::vector<float>(mSun.GetCullBlock(), mSun.GetCullBlock() + 6),
+              (std::vector<float>{17, 19, 18, 20, 21, 22}));
+    EXPECT_EQ(mSun.mUserValue, 33);
+    EXPECT_EQ(mSun.mFirst.mFlags.size(), 2u);
 }
 
 } // namespace
