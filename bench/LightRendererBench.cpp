@@ -186,9 +186,10 @@ void BM_BruteForceSphereCulling(benchmark::State& state)
     for (auto _ : state) {
         frustum.SetFromMatrix(scene.mViewer.GetViewProjection());
         visible.clear();
+        // Every sphere is classified; the first 256 inside are kept, as the index keeps them.
         for (Light* l : scene.mLights)
-            if (visible.size() < 256 &&
-                frustum.ClassifySphere(l->mBoundsCentre, l->mBoundsRadius, 0) != cFrustum::kOutside)
+            if (frustum.ClassifySphere(l->mBoundsCentre, l->mBoundsRadius, 0) != cFrustum::kOutside &&
+                visible.size() < 256)
                 visible.push_back(l);
         benchmark::DoNotOptimize(visible.data());
     }

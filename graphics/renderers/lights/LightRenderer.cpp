@@ -334,10 +334,10 @@ LightRenderer::Light* LightRenderer::CreateLight(int32_t type, const char* name)
     return light;
 }
 
-LightRenderer::Light* LightRenderer::CreatePointLight(const char* name, const OV::cPointLightData& d)
+// The fields the three level descriptions share, in their order.
+template <class Description>
+void LightRenderer::CopyDescription(Light* light, const Description& d)
 {
-    Light* light = CreateLight(kPoint, name);
-    SetLightRadius(light, d.mRadius);
     SetLightColor(light, d.mDiffuse_color.x, d.mDiffuse_color.y, d.mDiffuse_color.z);
     light->mDiffusePower = d.mDiffuse_lamp_power;
     light->mSpecularPower = d.mSpecular_lamp_power;
@@ -346,6 +346,13 @@ LightRenderer::Light* LightRenderer::CreatePointLight(const char* name, const OV
     SetFlag(light, kFlagSpecular, d.mHas_spec);
     SetFlag(light, kFlagEnabled, d.mEnable);
     SetFlag(light, kFlagDebugVolume, d.mShow_volume);
+}
+
+LightRenderer::Light* LightRenderer::CreatePointLight(const char* name, const OV::cPointLightData& d)
+{
+    Light* light = CreateLight(kPoint, name);
+    SetLightRadius(light, d.mRadius);
+    CopyDescription(light, d);
     return light;
 }
 
@@ -354,15 +361,8 @@ LightRenderer::Light* LightRenderer::CreateSpotLight(const char* name, const OV:
     Light* light = CreateLight(kSpot, name);
     SetLightRadius(light, d.mRadius);
     SetLightLength(light, d.mLength);
-    SetLightColor(light, d.mDiffuse_color.x, d.mDiffuse_color.y, d.mDiffuse_color.z);
-    light->mDiffusePower = d.mDiffuse_lamp_power;
-    light->mSpecularPower = d.mSpecular_lamp_power;
-    light->mInnerRadius = d.mInner_radius * d.mRadius;
+    CopyDescription(light, d);
     light->mSpotFalloff = d.mFalloff * d.mLength;
-    light->mGobo = d.mGoboKey.mInstance;
-    SetFlag(light, kFlagSpecular, d.mHas_spec);
-    SetFlag(light, kFlagEnabled, d.mEnable);
-    SetFlag(light, kFlagDebugVolume, d.mShow_volume);
     SetFlag(light, kFlagCastsShadows, d.mShadow_caster);
     SetFlag(light, kFlagShowFrustum, d.mShow_frustum);
     light->mShadowBias = d.mShadow_bias;
@@ -374,14 +374,7 @@ LightRenderer::Light* LightRenderer::CreateLineLight(const char* name, const OV:
     Light* light = CreateLight(kLine, name);
     SetLightRadius(light, d.mRadius);
     SetLightLength(light, d.mLength);
-    SetLightColor(light, d.mDiffuse_color.x, d.mDiffuse_color.y, d.mDiffuse_color.z);
-    light->mDiffusePower = d.mDiffuse_lamp_power;
-    light->mSpecularPower = d.mSpecular_lamp_power;
-    light->mInnerRadius = d.mInner_radius * d.mRadius;
-    light->mGobo = d.mGoboKey.mInstance;
-    SetFlag(light, kFlagSpecular, d.mHas_spec);
-    SetFlag(light, kFlagEnabled, d.mEnable);
-    SetFlag(light, kFlagDebugVolume, d.mShow_volume);
+    CopyDescription(light, d);
     return light;
 }
 

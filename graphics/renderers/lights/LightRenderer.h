@@ -279,6 +279,8 @@ private:
     {
         light->mFlags = on ? (light->mFlags | bit) : (light->mFlags & ~bit);
     }
+    template <class Description>
+    static void CopyDescription(Light* light, const Description& d);
     void UpdateLightBounds(Light* light);
     void UpdateDistance(Light* light);
     void BuildVolume(Volume& volume, const Mesh& mesh, int32_t type);
