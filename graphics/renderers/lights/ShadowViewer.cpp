@@ -38,8 +38,13 @@ float* SharedShadowMatrix()
 
 cShadowViewer::cShadowViewer()
 {
+    // Without a graphics core there is no camera: the renderer then has no viewer and its
+    // set-up and draw do nothing.
     mViewer = new cViewer;
-    mViewer->Initialize(false);
+    if (!mViewer->Initialize(false)) {
+        delete mViewer;
+        mViewer = nullptr;
+    }
 }
 
 cShadowViewer::~cShadowViewer()

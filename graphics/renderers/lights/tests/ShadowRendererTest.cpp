@@ -130,6 +130,24 @@ TEST_F(ShadowRendererTest, ASpotOfUnitWidthAndLengthTenGetsItsConeAndClipPlanes)
     EXPECT_EQ(v->GetPassNumber(), 8);
 }
 
+TEST_F(ShadowRendererTest, AMapWithoutASizeKeepsTheShadowMatrix)
+{
+    SetUpSpot();
+    const std::vector<float> before(SharedShadowMatrix(), SharedShadowMatrix() + 16);
+    tz::graphics::Raster* raster = mMap->mRaster;
+    mMap->mRaster = nullptr;
+    const float x[3] = {2, 0, 0}, y[3] = {0, 1, 0}, z[3] = {0, 0, 5}, p[3] = {0, 0, 0};
+    Matrix4 light;
+    SetRows(light, x, y, z, p);
+    mSpot.SetLightMatrix(light);
+    mSpot.Setup(&mScene);
+    mMap->mRaster = raster;
+    EXPECT_EQ(std::vector<float>(SharedShadowMatrix(), SharedShadowMatrix() + 16), before);
+    EXPECT_EQ(mSpot.mWidth, 0.0f);
+    mSpot.Render(2, 0, nullptr);
+    EXPECT_TRUE(mSpot.mFirst.mFlags.empty());
+}
+
 TEST_F(ShadowRendererTest, RenderBeforeAnySetupDrawsNothing)
 {
     compat::d3d9::ClearCallLog();
