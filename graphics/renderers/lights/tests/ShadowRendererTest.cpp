@@ -120,7 +120,7 @@ TEST_F(ShadowRendererTest, ASpotOfUnitWidthAndLengthTenGetsItsConeAndClipPlanes)
     SetUpSpot();
     EXPECT_EQ(mSpot.mWidth, 512.0f);
     cViewer* v = mSpot.GetViewer();
-    // 2 atan(0.11) = 12.5546 degrees (the Part's figure; Python).
+    // 2 atan(0.11) = 12.5546 degrees (worked out in Python).
     EXPECT_NEAR(v->GetFieldOfView(), 12.5546f, 1e-3f);
     EXPECT_NEAR(v->GetNearClip(), 1.0f, 1e-6f);
     EXPECT_NEAR(v->GetFarClip(), 10.0f, 1e-6f);
