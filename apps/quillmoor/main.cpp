@@ -25,6 +25,7 @@
 #include "gameplay/rules/GameWorld.h"
 #include "graphics/objects/hub/GameGraphics.h"
 #include "graphics/renderers/pipeline/RenderLuaLibrary.h"
+#include "graphics/renderers/pipeline/addons/GameRenderAddOns.h"
 #include "graphics/renderers/resources/GameGraphicsReaders.h"
 #include "graphics/renderers/shaderdata/GameShaderData.h"
 #include "lua/LuaCrashSection.h"
@@ -61,6 +62,13 @@ void InstallRenderPipelines()
     gClientLuaSteps.mOpened = [](lua_State* L) {
         RenderPipeline::RegisterRenderLuaLibrary(L);
         AppLog("render pipelines: the Render and RUtil tables in the client's Lua state");
+        // The game's four add-ons join the add-on registry before the client scripts
+        // register their pipelines.
+        if (GameRenderAddOns::RegisterGameRenderAddOns() == 4)
+            AppLog("render add-ons: LightRenderer 0x109919DE, drawUI 0xB7B7055A, renderEffects 0x77B7AF3C, "
+                   "ToonShading 0x13DCA2E1 registered");
+        else
+            AppLog("render add-ons: the add-on registry is absent (no graphics system), skipped");
     };
     gClientLuaSteps.mClosing = &RenderPipeline::ForgetRenderLuaState;
     GameShaderData::RegisterGameShaderData();

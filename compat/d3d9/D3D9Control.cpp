@@ -98,6 +98,8 @@ AdapterConfig DefaultAdapter()
     a.depthTextureFormats = a.depthFormats;
     a.renderTargetFormats = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_R32F,
                              D3DFMT_A16B16G16R16F};
+    // The depth-bounds test is on offer (tests remove the code to take it away).
+    a.surfaceFormats = {D3DFMT_NVDB};
     return a;
 }
 

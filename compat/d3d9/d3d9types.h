@@ -97,6 +97,9 @@ inline constexpr D3DFORMAT D3DFMT_INTZ = MakeFourCC('I', 'N', 'T', 'Z');
 inline constexpr D3DFORMAT D3DFMT_DF16 = MakeFourCC('D', 'F', '1', '6');
 inline constexpr D3DFORMAT D3DFMT_DF24 = MakeFourCC('D', 'F', '2', '4');
 inline constexpr D3DFORMAT D3DFMT_RAWZ = MakeFourCC('R', 'A', 'W', 'Z');
+// A surface format the adapter lists when the depth-bounds test is on offer (render state
+// D3DRS_ADAPTIVETESS_X set to it switches the test on, Z and W hold the bounds).
+inline constexpr D3DFORMAT D3DFMT_NVDB = MakeFourCC('N', 'V', 'D', 'B');
 
 // Render states.
 enum D3DRENDERSTATETYPE : uint32_t

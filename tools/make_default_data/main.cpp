@@ -72,6 +72,14 @@ int main(int argc, char** argv)
         {(source / "Properties/Lighting/SkyLighting.txt").string(), 0x572BA448u, 0x40200100u},
         // The creature animation runtime's tuning list.
         {(source / "Properties/CreatureAnimTuning.txt").string(), 0x1347BA4Du, 0u},
+        // The rendering config of the toon shading add-on, and a light add-on's config with
+        // the four light lists it names.
+        {(source / "Properties/Rendering/DefaultRenderingConfig.txt").string(), 0x809744DAu, 0u},
+        {(source / "Properties/Rendering/SampleLights.txt").string(), 0xCCC21264u, 0u},
+        {(source / "Properties/Rendering/SampleLightPoint.txt").string(), 0xA7777735u, 0u},
+        {(source / "Properties/Rendering/SampleLightSpot.txt").string(), 0xF3C9B0D5u, 0u},
+        {(source / "Properties/Rendering/SampleLightLine.txt").string(), 0xBCA9DBE7u, 0u},
+        {(source / "Properties/Rendering/SampleLightParallel.txt").string(), 0xEF0D3100u, 0u},
     };
     if (!BuildAppPropertiesPackage((source / "Properties/AppProperties.txt").string(),
                                    (source / "Properties/Preferences.txt").string(),

@@ -36,6 +36,14 @@ grep -q "sound system: started, the audio system running" "$work/first.log" ||
 # The sound system's documents are read through the program's XML reader.
 grep -q "XML reader: started" "$work/first.log" && ! grep -q "no XML reader" "$work/first.log" ||
   fail "the XML reader did not start: $(cat "$work/first.log")"
+# The game's four render add-ons join the add-on registry when the client's Lua state opens
+# (the game client opens it once start-up is done).
+for _ in $(seq 1 300); do
+  grep -q "render add-ons: " "$work/first.log" && break
+  sleep 0.1
+done
+grep -q "render add-ons: LightRenderer 0x109919DE, drawUI 0xB7B7055A, renderEffects 0x77B7AF3C, ToonShading 0x13DCA2E1 registered" "$work/first.log" ||
+  fail "the render add-ons were not registered: $(grep "render add-ons\|render pipelines" "$work/first.log")"
 # The default material set holds the program's own 8 materials (the game's highlight and
 # handle overdraw among them), the effects renderer's 17 (15 particle kinds, "GenericStatic"
 # and the default cube's) and the skin paint's 29.

@@ -758,3 +758,38 @@ TEST_F(D3D9DeviceTest, GetTextureGivesTheBoundTextureWithAReference)
     ASSERT_EQ(mDevice->SetTexture(13, nullptr), D3D_OK);
     t->Release();
 }
+
+TEST(D3D9Adapters, TheDepthBoundsCodeIsListedByDefaultAndCanBeTakenAway)
+{
+    ResetConfig();
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_SURFACE, D3DFMT_NVDB), D3D_OK);
+    d3d->Release();
+    GetConfig().adapters[0].surfaceFormats.erase(D3DFMT_NVDB);
+    d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_SURFACE, D3DFMT_NVDB),
+              D3DERR_NOTAVAILABLE);
+    d3d->Release();
+    ResetConfig();
+}
+
+TEST_F(D3D9DeviceTest, TheMirrorKeepsTheDepthBoundsStatesAndTheFetchCodes)
+{
+    // "NVDB" in state 180 with the bounds as float bits in 182 and 183; "GET4" and "GET1" in
+    // sampler state 8.
+    const uint32_t zmin = 0x3F000000, zmax = 0x3F400000;
+    ASSERT_EQ(mDevice->SetRenderState(D3DRS_ADAPTIVETESS_X, D3DFMT_NVDB), D3D_OK);
+    ASSERT_EQ(mDevice->SetRenderState(D3DRS_ADAPTIVETESS_Z, zmin), D3D_OK);
+    ASSERT_EQ(mDevice->SetRenderState(D3DRS_ADAPTIVETESS_W, zmax), D3D_OK);
+    uint32_t value = 0;
+    mDevice->GetRenderState(D3DRS_ADAPTIVETESS_X, &value);
+    EXPECT_EQ(value, 0x4244564Eu);
+    mDevice->GetRenderState(D3DRS_ADAPTIVETESS_Z, &value);
+    EXPECT_EQ(value, zmin);
+    mDevice->GetRenderState(D3DRS_ADAPTIVETESS_W, &value);
+    EXPECT_EQ(value, zmax);
+    ASSERT_EQ(mDevice->SetSamplerState(13, D3DSAMP_MIPMAPLODBIAS, 0x34544547), D3D_OK);
+    EXPECT_EQ(Mirror(mDevice).samplerStates[13][D3DSAMP_MIPMAPLODBIAS], 0x34544547u);
+    ASSERT_EQ(mDevice->SetSamplerState(13, D3DSAMP_MIPMAPLODBIAS, 0x31544547), D3D_OK);
+    EXPECT_EQ(Mirror(mDevice).samplerStates[13][D3DSAMP_MIPMAPLODBIAS], 0x31544547u);
+}

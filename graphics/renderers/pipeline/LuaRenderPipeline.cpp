@@ -20,7 +20,10 @@
 #include <lua.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace RenderPipeline {
 
@@ -684,8 +687,27 @@ void cLuaRenderPipeline::ClearCustom(const char* name)
         return;
     const int top = lua_gettop(L);
     PushCustomTable();
+    const int custom = lua_gettop(L);
+    // Names are taken without regard to case ("RenderLocalLights" removes
+    // "renderLocalLights"): every key that matches goes.
+    std::vector<std::string> matches;
     lua_pushnil(L);
-    lua_setfield(L, -2, name);
+    while (lua_next(L, custom) != 0) {
+        if (lua_type(L, -2) == LUA_TSTRING) {
+            const char* key = lua_tostring(L, -2);
+            const char* a = key;
+            const char* b = name;
+            while (*a && *b && std::tolower(static_cast<unsigned char>(*a)) == std::tolower(static_cast<unsigned char>(*b)))
+                ++a, ++b;
+            if (*a == 0 && *b == 0)
+                matches.emplace_back(key);
+        }
+        lua_pop(L, 1);
+    }
+    for (const std::string& key : matches) {
+        lua_pushnil(L);
+        lua_setfield(L, custom, key.c_str());
+    }
     lua_settop(L, top);
 }
 

@@ -315,6 +315,26 @@ TEST_F(PipelineFixture, CustomClosuresTakeFlagsAndLayerOnlyWhileBound)
     EXPECT_EQ(seen.mCalls, 2);
 }
 
+TEST_F(PipelineFixture, CustomEntriesAreRemovedWithoutRegardToCase)
+{
+    RegisterPass("{}", "n = 0 for k in pairs(Custom) do n = n + 1 end");
+    IGameRenderPipeline* handle = Handle();
+    handle->Activate(&mRenderer, 0, 0);
+    auto none = [](void*, uint32_t, uint32_t, IViewer* const*, FrameStatistics*) {};
+    handle->SetCustomFunction("renderLocalLights", none, nullptr);
+    handle->SetCustomFunction("RENDERLOCALLIGHTS", none, nullptr);
+    handle->SetCustomFunction("renderGlobalLights", none, nullptr);
+    DrawMain();
+    EXPECT_EQ(Global("n"), 3.0);
+    // Both spellings of the one name go; the other name stays.
+    handle->ClearCustom("RenderLocalLights");
+    DrawMain();
+    EXPECT_EQ(Global("n"), 1.0);
+    handle->ClearCustom("renderlocallightsX");
+    DrawMain();
+    EXPECT_EQ(Global("n"), 1.0);
+}
+
 TEST_F(PipelineFixture, APassThatDeactivatesOrReplacesItsOwnPipelineDrawsNothingMore)
 {
     RegisterPass("{ a = 21 }", "Render.beginR(t.a) Custom.stop() Render.clear({ z = true }) Render.texture(0, t.a) "

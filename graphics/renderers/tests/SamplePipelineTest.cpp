@@ -59,17 +59,23 @@ TEST_F(PipelineFixture, TheShippedDefaultPipelineRegistersAndDraws)
     std::vector<uint32_t> orders;
     for (uint32_t i = 0; mRenderer.GetLayerRecordAt(i, layer); ++i)
         orders.push_back(layer.mOrder);
-    EXPECT_EQ(orders, (std::vector<uint32_t>{0, 16, 33}));
+    EXPECT_EQ(orders, (std::vector<uint32_t>{0, 3, 16, 18, 33}));
 
-    std::vector<std::string> models, ui;
+    std::vector<std::string> models, ui, shadows, global, local;
     handle->SetCustomFunction("renderModels", &Note, &models);
     handle->SetCustomFunction("drawUI", &Note, &ui);
+    handle->SetCustomFunction("renderGlobalShadows", &Note, &shadows);
+    handle->SetCustomFunction("renderGlobalLights", &Note, &global);
+    handle->SetCustomFunction("renderLocalLights", &Note, &local);
     IViewer* viewers[4] = {&mPassViewer, nullptr, nullptr, nullptr};
     const int top = lua_gettop(L);
-    for (uint32_t type : {0u, 16u, 33u})
+    for (uint32_t type : {0u, 3u, 16u, 18u, 33u})
         handle->Render(0, type, viewers, nullptr);
     EXPECT_EQ(models.size(), 1u);
     EXPECT_EQ(ui.size(), 1u);
+    EXPECT_EQ(shadows.size(), 1u);
+    EXPECT_EQ(global.size(), 1u);
+    EXPECT_EQ(local.size(), 1u);
     EXPECT_EQ(lua_gettop(L), top);
     // Switching the UI off takes effect on the next frame without a rebuild.
     handle->SetOption(NameId("drawUI"), false);

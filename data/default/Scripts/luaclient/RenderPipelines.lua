@@ -23,6 +23,11 @@ default.defaultOptions = {
 }
 
 function default.onRegisterOrChange()
+    -- The game's add-ons: the hub's light renderer (rendering config "default") plugs in
+    -- renderGlobalLights and renderLocalLights, toon shading its "ToonControl" texture and
+    -- setToonType. One that cannot install stays off.
+    Render.AddOn("LightRenderer", "default")
+    Render.AddOn("ToonShading")
     local targets = {
         main = 21,               -- A8R8G8B8 at the screen size
         depth = {"INTZ", 0, 0},  -- a depth target that can be sampled
@@ -40,14 +45,30 @@ default.render = {
         Render.endR()
     end,
 
+    -- The sun's shadow map, drawn through the shadow renderer's own viewer.
+    shadowMap = function(t)
+        if default.options and not default.options.shadows then
+            return
+        end
+        Render.beginR(t.main, t.depth)
+        Call(default, "renderGlobalShadows")
+        Render.endR()
+    end,
+
     main = function(t)
         Render.beginR(t.main, t.depth)
         Render.clear({color = RUtil.color(0.1, 0.1, 0.12, 1), z = true})
-        if default.options and default.options.shadows then
-            Call(default, "renderGlobalShadows")
-        end
         Call(default, "renderModels")
         Call(default, "renderEffects")
+        Render.endR()
+    end,
+
+    -- The lights over what main drew: the global (parallel) lights, then the local light
+    -- volumes; then the picture goes to the screen.
+    postMain = function(t)
+        Render.beginR(t.main, t.depth)
+        Call(default, "renderGlobalLights")
+        Call(default, "renderLocalLights")
         Render.endR()
         if t.bloomHalf then
             Render.copyTexture(t.main, t.bloomHalf)

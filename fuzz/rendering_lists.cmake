@@ -1,0 +1,1 @@
+qm_add_fuzz(rendering_lists ${PROJECT_SOURCE_DIR}/fuzz/RenderingListsFuzz.cpp GameRenderers AppKernel)
