@@ -8,6 +8,7 @@
 #include "ui/controls/framework/Layouts.h"
 #include "ui/controls/framework/Navigators.h"
 #include "ui/controls/framework/TransformEffects.h"
+#include "ui/controls/scrollbar/WinScrollbar.h"
 #include "ui/controls/text/WinText.h"
 
 namespace Zo::AxlWin {
@@ -25,6 +26,8 @@ bool RegisterControlClasses()
     ok = RegisterRotateEffect() && ok;
     ok = RegisterSimpleLayout() && ok;
     ok = RegisterProportionalLayout() && ok;
+    ok = RegisterWinScrollbar() && ok;
+    ok = RegisterScrollbarDrawable() && ok;
     ok = RegisterExplicitNavigator() && ok;
     ok = RegisterRelativeNavigator() && ok;
     ok = RegisterPerspectiveEffect() && ok;
