@@ -10,6 +10,7 @@
 #include "ui/controls/framework/TransformEffects.h"
 #include "ui/controls/scrollbar/WinScrollbar.h"
 #include "ui/controls/text/WinText.h"
+#include "ui/controls/textedit/WinTextEdit.h"
 
 namespace Zo::AxlWin {
 
@@ -23,6 +24,7 @@ bool RegisterControlClasses()
     ok = RegisterWinButton() && ok;
     ok = RegisterButtonDrawableStandard() && ok;
     ok = RegisterButtonDrawableRadio() && ok;
+    ok = RegisterWinTextEdit() && ok;
     ok = RegisterRotateEffect() && ok;
     ok = RegisterSimpleLayout() && ok;
     ok = RegisterProportionalLayout() && ok;
