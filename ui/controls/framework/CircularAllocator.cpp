@@ -113,4 +113,12 @@ uint32_t CircularAllocator::GetLargestFree(uint32_t alignment) const
     return below > above ? below : above;
 }
 
+uint32_t CircularAllocator::GetCapacity(uint32_t alignment) const
+{
+    if (!mpBegin)
+        return 0;
+    const uint64_t first = AlignUp(1, EffectiveAlignment(alignment));
+    return first < mSize ? uint32_t(mSize - first) : 0u;
+}
+
 } // namespace Zo::AxlWin

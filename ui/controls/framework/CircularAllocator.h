@@ -38,6 +38,8 @@ public:
     void Free(void* block);
     // The largest size Allocate with this alignment accepts now (0 without a buffer).
     uint32_t GetLargestFree(uint32_t alignment) const;
+    // The largest size an empty buffer accepts with this alignment (0 without a buffer).
+    uint32_t GetCapacity(uint32_t alignment) const;
 
     uint32_t GetSize() const { return mSize; }
     char* GetBegin() const { return mpBegin; }

@@ -2,6 +2,7 @@
 
 #include "ui/controls/button/ButtonDrawables.h"
 #include "ui/controls/button/WinButton.h"
+#include "ui/controls/console/ConsoleWindow.h"
 #include "ui/controls/framework/CascadeEffect.h"
 #include "ui/controls/framework/EffectBase.h"
 #include "ui/controls/framework/ImageCursorProvider.h"
@@ -25,6 +26,7 @@ bool RegisterControlClasses()
     ok = RegisterButtonDrawableStandard() && ok;
     ok = RegisterButtonDrawableRadio() && ok;
     ok = RegisterWinTextEdit() && ok;
+    ok = RegisterConsoleWindow() && ok;
     ok = RegisterRotateEffect() && ok;
     ok = RegisterSimpleLayout() && ok;
     ok = RegisterProportionalLayout() && ok;

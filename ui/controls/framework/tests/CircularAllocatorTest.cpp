@@ -56,8 +56,10 @@ TEST(CircularAllocatorTest, LargestFreeAfterResetLeavesTheFirstAlignedPlace)
     EXPECT_EQ(heap.GetLargestFree(4), 100u - 8u) << "4 counts as 8";
     ASSERT_EQ(reinterpret_cast<uintptr_t>(heap.GetBegin()) % 16, 0u);
     EXPECT_EQ(heap.GetLargestFree(16), 100u - 16u);
+
     void* block = heap.Allocate(92, 8);
     EXPECT_EQ(OffsetOf(heap, block), 8);
+    EXPECT_EQ(heap.GetCapacity(8), 100u - 8u) << "whatever is in use";
 }
 
 TEST(CircularAllocatorTest, ASizeLargerThanTheBufferAnswersNull)
