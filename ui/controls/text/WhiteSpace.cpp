@@ -6,10 +6,15 @@ namespace Zo::AxlWin {
 
 bool IsWhiteSpace(char16_t c)
 {
-    const uint32_t space = ZoText::GetSpaceClass(c);
-    if (space & ZoText::kSpaceNoBreak)
+    using namespace ZoText;
+    const uint32_t space = GetSpaceClass(c);
+    if ((space & kSpaceNoBreak) || GetLineBreakClass(c) == kLineGL)
         return false;
-    return (space & (ZoText::kSpaceAdvancing | ZoText::kSpaceControl)) != 0;
+    constexpr uint32_t kSeparators = (1u << kCategoryZs) | (1u << kCategoryZl) | (1u << kCategoryZp);
+    if (IsCategoryInMask(c, kSeparators) || (space & (kSpaceAdvancing | kSpaceControl)))
+        return true;
+    // The next-line control.
+    return GetLineBreakClass(c) == kLineNL;
 }
 
 } // namespace Zo::AxlWin

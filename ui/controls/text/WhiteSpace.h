@@ -1,7 +1,7 @@
 #pragma once
-// White space of the controls (word moves, trimming): the characters the text engine's
-// Unicode tables give an advancing, breaking or control space class, without the no-break
-// spaces (which join words).
+// White space of the controls (word moves, trimming), from the text engine's Unicode
+// tables: the space, line and paragraph separators and the spacing controls (tab to carriage
+// return, next line), without the no-break spaces (which join words).
 
 namespace Zo::AxlWin {
 
