@@ -248,6 +248,7 @@ void WinTextEdit::SetTextStyleID(uint32_t id)
 
 void WinTextEdit::ApplyTextStyle()
 {
+    mLaid.clear();
     ZoText::StyleManager* styles = ZoText::GetStyleManager(true);
     if (!styles || !styles->GetStyle(GetTextStyleID(), &mStyle))
         mStyle = ZoText::TextStyle();
@@ -283,6 +284,7 @@ void WinTextEdit::SetMargins(float left, float top, float right, float bottom)
 void WinTextEdit::SetLineMode(uint32_t mode)
 {
     mE.mLineMode = mode;
+    mLaid.clear();
     mRefresh |= kRefreshLayout;
 }
 
@@ -295,7 +297,10 @@ void WinTextEdit::SetEditFlags(uint32_t mask, bool on)
         RestartBlink();
     mStyle.mPasswordMode = TestFlags(kEditPassword) ? 1u : 0u;
     if (changed & kEditPassword)
+    {
+        mLaid.clear();
         mRefresh |= kRefreshLayout;
+    }
     if (changed & (kEditOverwrite | kEditSelectionNeedsFocus | kEditNoCaret | kEditPassword))
         Invalidate();
 }
@@ -828,11 +833,24 @@ void WinTextEdit::LayOut()
         start = i + 1;
     }
     float top = 0.0f, widest = 0.0f;
-    for (Paragraph& p : mParagraphs)
+    const float width = mE.mLineMode == 2 ? std::max(1.0f, mTextRect.Width() - CaretWidth()) : kFarAway;
+    if (mLaid.size() > mParagraphs.size())
+        mLaid.resize(mParagraphs.size());
+    for (size_t index = 0; index < mParagraphs.size(); ++index)
     {
-        float wide = 0.0f;
-        LayParagraph(p, mLineStarts, nullptr, &wide);
-        p.mLineCount = uint32_t(mLineStarts.size());
+        Paragraph& p = mParagraphs[index];
+        const std::u16string_view text = t.substr(p.mStart, p.mLength);
+        if (index >= mLaid.size())
+            mLaid.emplace_back();
+        LaidParagraph& laid = mLaid[index];
+        if (laid.mStarts.empty() || laid.mWidth != width || laid.mText != text)
+        {
+            LayParagraph(p, laid.mStarts, nullptr, &laid.mWidest);
+            laid.mText.assign(text);
+            laid.mWidth = width;
+        }
+        const float wide = laid.mWidest;
+        p.mLineCount = uint32_t(laid.mStarts.size());
         p.mWidest = wide;
         p.mHeight = float(p.mLineCount) * mLineHeight;
         p.mTop = top;

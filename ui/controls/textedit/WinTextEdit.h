@@ -245,6 +245,14 @@ private:
         kRefreshLayout = 0x4,
     };
     using ActionList = std::deque<std::unique_ptr<UndoAction>>;
+    // The lines of a paragraph as last laid out, reused while its text and the box stay.
+    struct LaidParagraph
+    {
+        std::u16string mText;
+        float mWidth = 0.0f;
+        std::vector<uint32_t> mStarts;
+        float mWidest = 0.0f;
+    };
 
     void Apply(const UndoAction& action, bool forwards);
     void Changed();
@@ -297,6 +305,7 @@ private:
     ZoText::TextStyle mStyle;
     float mLineHeight = 0.0f;
     std::vector<uint32_t> mLineStarts;
+    std::vector<LaidParagraph> mLaid;
     ActionList mUndo;
     ActionList mRedo;
     WinScrollbar* mpBars[2] = {};

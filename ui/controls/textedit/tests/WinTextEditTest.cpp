@@ -528,6 +528,27 @@ TEST_F(WinTextEditTest, PreferredSizeAndParagraphQueries)
     EXPECT_EQ(mpEdit->ParagraphAtY(14.0f), 1u);
 }
 
+TEST_F(WinTextEditTest, WrappedParagraphsFollowEveryChange)
+{
+    mpEdit->SetArea({10, 10, 110, 60});
+    mpEdit->SetLineMode(2);
+    // 100 - 8 of margins - 1 of caret: nine glyphs of 10 to a line.
+    mpEdit->SetText(u"x\naaaa bbbb cccc", false);
+    float width = 0, height = 0;
+    mpEdit->GetContentSize(width, height);
+    EXPECT_EQ(height, 3 * 13.0f);
+    mpEdit->Replace(11, 5, nullptr, 0, false);
+    mpEdit->GetContentSize(width, height);
+    EXPECT_EQ(height, 2 * 13.0f) << "the shortened paragraph is laid out again";
+    mpEdit->Replace(2, 0, u"dddd eeee ", 10, false);
+    mpEdit->GetContentSize(width, height);
+    EXPECT_EQ(height, 4 * 13.0f);
+    mpEdit->SetLineMode(1);
+    mpEdit->GetContentSize(width, height);
+    EXPECT_EQ(height, 2 * 13.0f) << "no wrapping in line mode 1";
+    EXPECT_EQ(width, 190.0f);
+}
+
 TEST_F(WinTextEditTest, VerticalScrollBarsComeWhenTheTextOutgrowsTheWindow)
 {
     mpEdit->SetLineMode(1);
