@@ -39,6 +39,8 @@ void SetKeyDown(int virtualKey, bool down);
 // The value behind a SPI_GET* action (wheel lines, trails, shadow, sonar, screen saver).
 void SetSystemParameter(UINT getAction, int32_t value);
 int32_t GetSystemParameter(UINT getAction);
+// What GetDoubleClickTime answers (500 after Reset).
+void SetDoubleClickTime(UINT milliseconds);
 // SystemParametersInfoW fails for the action (get or set) while set.
 void FailSystemParameter(UINT action, bool fail);
 void SetWorkArea(const RECT& area);

@@ -56,6 +56,7 @@ struct Environment
     int cursorCount = 0;
     POINT cursorPosition{0, 0};
     DWORD executionState = 0;
+    UINT doubleClickTime = 500;
     std::set<std::pair<HWND, uintptr_t>> timers;
     std::vector<std::vector<DWORD>> monitors{{DISPLAY_DEVICE_ATTACHED_TO_DESKTOP | DISPLAY_DEVICE_PRIMARY_DEVICE}};
     int monitorWidthMm = 510;
@@ -1000,6 +1001,13 @@ int GetSystemMetrics(int index)
     }
 }
 
+UINT GetDoubleClickTime()
+{
+    Guard guard(State().lock);
+    Log("GetDoubleClickTime");
+    return State().environment.doubleClickTime;
+}
+
 DWORD SetThreadExecutionState(DWORD flags)
 {
     Guard guard(State().lock);
@@ -1061,6 +1069,12 @@ void Reset()
     Internal::ResetClipboard();
     Internal::ResetImm();
     Internal::ResetFileDialogs();
+}
+
+void SetDoubleClickTime(UINT milliseconds)
+{
+    Guard guard(State().lock);
+    State().environment.doubleClickTime = milliseconds;
 }
 
 void FailNextCreate()

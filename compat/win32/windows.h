@@ -381,6 +381,9 @@ BOOL GetCursorPos(POINT* point);
 // SPI_GETWORKAREA fills a RECT.
 BOOL SystemParametersInfoW(UINT action, UINT uiParam, void* pvParam, UINT winIni);
 int GetSystemMetrics(int index);
+// The longest time in milliseconds between the clicks of a double click (500 unless a test
+// sets another through Win32Layer.h).
+UINT GetDoubleClickTime();
 
 // Display devices: with device null the display adapters, with an adapter's name the monitors
 // attached to it, by index; FALSE past the last one.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -197,6 +199,17 @@ TEST_F(WindowsTest, TakingTheCaptureTellsTheWindowThatHadIt)
     EXPECT_EQ(GetCapture(), other);
     ReleaseCapture();
     EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(WindowsTest, TheDoubleClickTimeIsHalfASecondUnlessSet)
+{
+    EXPECT_EQ(GetDoubleClickTime(), 500u);
+    Win32Layer::SetDoubleClickTime(250);
+    EXPECT_EQ(GetDoubleClickTime(), 250u);
+    const std::vector<std::string> log = Win32Layer::CallLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "GetDoubleClickTime"), 2);
+    Win32Layer::Reset();
+    EXPECT_EQ(GetDoubleClickTime(), 500u);
 }
 
 TEST_F(WindowsTest, TheEnvironmentAnswersWhatTheTestSet)

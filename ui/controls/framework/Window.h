@@ -46,6 +46,9 @@ public:
     virtual void AttachSubtree(Window& window);
     virtual void DetachSubtree(Window& window);
     virtual Window* GetCapture(uint32_t) const { return nullptr; }
+    // The window takes the capture of the focus index / gives it back when it holds it.
+    virtual void SetCapture(uint32_t, Window*) {}
+    virtual void ReleaseCapture(uint32_t, Window*) {}
     // The window gets Update messages every frame (on) or no longer (off).
     virtual void SetUpdating(Window&, bool) {}
     // The cursor id of a window on the hover chain may have changed.

@@ -155,8 +155,8 @@ public:
     Window* GetCapture(uint32_t index) const override;
     // Bit i set when the window is the focus window of index i.
     uint32_t GetFocusMask(const Window* window) const;
-    void SetCapture(uint32_t index, Window* window);
-    void ReleaseCapture(uint32_t index, Window* window);
+    void SetCapture(uint32_t index, Window* window) override;
+    void ReleaseCapture(uint32_t index, Window* window) override;
 
     bool PushModal(Window* window, IModalCallback* callback);
     bool PopModal(Window* window, int32_t result);

@@ -9,17 +9,10 @@
 #include "text/layout/TextStyle.h"
 #include "text/layout/Typesetter.h"
 #include "ui/controls/framework/DrawContext2D.h"
-#include "ui/controls/framework/CascadeEffect.h"
-#include "ui/controls/framework/EffectBase.h"
-#include "ui/controls/framework/ImageCursorProvider.h"
-#include "ui/controls/framework/Layouts.h"
-#include "ui/controls/framework/Navigators.h"
-#include "ui/controls/framework/TransformEffects.h"
 #include "ui/controls/framework/PaintContext.h"
 #include "ui/controls/framework/WinClassFactory.h"
 #include "ui/controls/framework/WinMessage.h"
 #include "ui/controls/framework/WindowManager.h"
-#include "ui/controls/text/ControlClasses.h"
 
 namespace Zo::AxlWin {
 
@@ -72,23 +65,9 @@ cWinClassFactory gWinTextFactory(kCID_WinText, "WinText", &CreateWinTextObject);
 
 } // namespace
 
-bool RegisterControlClasses()
+bool RegisterWinText()
 {
-    // The order of the full control set, skipping the controls other libraries register.
-    bool ok = RegisterFadeEffect();
-    ok = RegisterWinFactory(gWinTextFactory) && ok;
-    ok = RegisterInflateEffect() && ok;
-    ok = RegisterRotateEffect() && ok;
-    ok = RegisterSimpleLayout() && ok;
-    ok = RegisterProportionalLayout() && ok;
-    ok = RegisterExplicitNavigator() && ok;
-    ok = RegisterRelativeNavigator() && ok;
-    ok = RegisterPerspectiveEffect() && ok;
-    ok = RegisterCascadeEffect() && ok;
-    ok = RegisterModulateEffect() && ok;
-    ok = RegisterGlideEffect() && ok;
-    ok = RegisterImageCursorProvider() && ok;
-    return ok;
+    return RegisterWinFactory(gWinTextFactory);
 }
 
 const TypeRecord& WinText::Record()

@@ -77,4 +77,7 @@ private:
     ZoText::LineLayout mLayoutResult;
 };
 
+// The factory (RegisterControlClasses registers it).
+bool RegisterWinText();
+
 } // namespace Zo::AxlWin

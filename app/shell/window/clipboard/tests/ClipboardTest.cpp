@@ -1,5 +1,5 @@
-#include "app/shell/window/ClipboardOperations.h"
-#include "app/shell/window/SystemClipboard.h"
+#include "app/shell/window/clipboard/ClipboardOperations.h"
+#include "app/shell/window/clipboard/SystemClipboard.h"
 
 #include "Core/AxlKernel/system/Clipboard.h"
 #include "Core/AxlKernel/system/ClipboardData.h"
@@ -170,6 +170,17 @@ TEST_F(ClipboardTest, SystemFailuresLoseNoBlockAndKeepTheEntry)
     EXPECT_TRUE(ClipboardSetText(clipboard, u"a", -1));
     EXPECT_EQ(StoredText(clipboard), u"a");
     EXPECT_EQ(Win32Layer::ClipboardText(), u"");
+
+    // Storing reports the system clipboard's refusal; the entry stays.
+    ClipboardData* refused = CreateClipboardText(u"r", 1);
+    Win32Layer::FailNextOpenClipboard();
+    EXPECT_FALSE(ClipboardSetData(clipboard, refused, true));
+    refused->Release();
+    EXPECT_EQ(StoredText(clipboard), u"r");
+    ClipboardData* kept = CreateClipboardText(u"k", 1);
+    EXPECT_TRUE(ClipboardSetData(clipboard, kept, true));
+    kept->Release();
+    EXPECT_EQ(Win32Layer::ClipboardText(), u"k");
 
     Win32Layer::FailNextSetClipboardData();
     EXPECT_FALSE(link->WriteText(u"b", 1));

@@ -1,6 +1,6 @@
-#include "app/shell/window/ClipboardOperations.h"
+#include "app/shell/window/clipboard/ClipboardOperations.h"
 
-#include "app/shell/window/SystemClipboard.h"
+#include "app/shell/window/clipboard/SystemClipboard.h"
 
 #include "Core/AxlKernel/system/Clipboard.h"
 #include "Core/AxlKernel/system/ClipboardData.h"
@@ -91,8 +91,10 @@ bool ClipboardSetData(Clipboard& clipboard, ClipboardData* data, bool clearFirst
         const uint32_t size = data->GetSize();
         data->AddRef(); // kept while the lock is let go
         guard.unlock(); // the system clipboard is written outside the lock
-        system->WriteText(static_cast<const char16_t*>(data->GetData()), size >= 2 ? size / 2 - 1 : 0);
+        const bool written =
+            system->WriteText(static_cast<const char16_t*>(data->GetData()), size >= 2 ? size / 2 - 1 : 0);
         data->Release();
+        return written;
     }
     return true;
 }

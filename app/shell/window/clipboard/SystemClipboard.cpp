@@ -1,6 +1,6 @@
-#include "app/shell/window/SystemClipboard.h"
+#include "app/shell/window/clipboard/SystemClipboard.h"
 
-#include "app/shell/window/ClipboardOperations.h"
+#include "app/shell/window/clipboard/ClipboardOperations.h"
 
 #include "Core/AxlKernel/system/Clipboard.h"
 

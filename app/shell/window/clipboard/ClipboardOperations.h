@@ -26,7 +26,8 @@ void ClipboardSetMode(Clipboard& clipboard, int32_t mode);
 void ClipboardShutdown(Clipboard& clipboard);
 // Stores the data (taking a reference) as the newest entry, in place of the entry of its
 // format; with all 32 in use the oldest goes. Text is written to the system clipboard when
-// linked. False for null data or format 0.
+// linked. False for null data or format 0, and when the linked system clipboard refuses the
+// text (the store keeps it: the program's own paste still has it).
 bool ClipboardSetData(Clipboard& clipboard, ClipboardData* data, bool clearFirst);
 // Stores the text as the only entry; false when its block cannot be made.
 bool ClipboardSetText(Clipboard& clipboard, const char16_t* text, int32_t length);

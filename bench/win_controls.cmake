@@ -1,0 +1,1 @@
+qm_add_bench(win_controls ${CMAKE_CURRENT_SOURCE_DIR}/WinControlsBench.cpp AxlWinControls AxlWinFrameworkTestSupport)

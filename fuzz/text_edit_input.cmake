@@ -1,0 +1,1 @@
+qm_add_fuzz(text_edit_input ${PROJECT_SOURCE_DIR}/fuzz/TextEditInputFuzz.cpp AxlWinControls AxlWinFrameworkTestSupport)
