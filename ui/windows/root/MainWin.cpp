@@ -85,6 +85,13 @@ MainWin::~MainWin()
         mpModes->Release();
 }
 
+Zo::Messaging::MessageServer* MainWin::Server()
+{
+    if (Zo::Messaging::MessageServer* server = ::GetMessageManager())
+        return server;
+    return Zo::Messaging::GetMessageServer();
+}
+
 void MainWin::SetScreenSize(uint32_t width, uint32_t height)
 {
     mScreenWidth = width;
@@ -215,7 +222,7 @@ bool MainWin::Initialize()
 
 void MainWin::RegisterMessageHandlers(bool add)
 {
-    Zo::Messaging::MessageServer* server = GetMessageManager();
+    Zo::Messaging::MessageServer* server = Server();
     if (add) {
         if (!server || mHandlersRegistered)
             return;

@@ -145,6 +145,9 @@ public:
     // IHandler
     bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
 
+    // The program-wide message server: the App's, else the process's.
+    static Zo::Messaging::MessageServer* Server();
+
 private:
     template <typename F>
     bool OfferToModes(F&& offer);

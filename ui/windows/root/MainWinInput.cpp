@@ -3,6 +3,7 @@
 // it) handed on to the application modes.
 
 #include "ui/windows/root/MainWin.h"
+#include "ui/windows/root/TextInputFilter.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
@@ -138,7 +139,14 @@ bool MainWin::FeedRawInput(const CanvasInputEvent& event)
             mRightDown = pressed;
     }
     WinMessage message;
-    if (!Translate(event, message)) {
+    if (Translate(event, message)) {
+        // Typed characters pass the text-input filter (the locale's characters the UI cannot show).
+        if (message.mType == kMsgChar) {
+            char16_t character = char16_t(message.GetUInt(1));
+            FilterTextInputChar(character);
+            message.SetUInt(1, character);
+        }
+    } else {
         // The mouse forms need the button states and the scale.
         const uint32_t held = (mLeftDown ? kHeldPrimary : 0u) | (mMiddleDown ? kHeldMiddle : 0u) |
                               (mRightDown ? kHeldSecondary : 0u);
@@ -294,7 +302,7 @@ void MainWin::RefreshMouseOver(bool post)
         if (mRefreshPending)
             return;
         mRefreshPending = true;
-        if (Zo::Messaging::MessageServer* server = GetMessageManager())
+        if (Zo::Messaging::MessageServer* server = Server())
             server->Post(kMsgRefreshMouseOver, nullptr, 0);
         return;
     }
@@ -326,7 +334,7 @@ void MainWin::OnWindowMessage(const WinMessage& message)
     switch (message.mType) {
     case kMsgWindowCommand:
         if (message.GetUInt(0) != 0 && message.mpSource) {
-            if (Zo::Messaging::MessageServer* server = GetMessageManager()) {
+            if (Zo::Messaging::MessageServer* server = Server()) {
                 auto* program = new OV::MessageBasicRC(message.mpSource->GetCommandID(), 3);
                 program->AddRef();
                 program->SetUInt32(0, message.mpSource->GetControlID());
@@ -339,7 +347,7 @@ void MainWin::OnWindowMessage(const WinMessage& message)
     case kMsgFocusChanged: {
         const bool root = WindowParam(message, 3) == static_cast<IWindow*>(this);
         if (message.GetUInt(0) == 1) {
-            if (Zo::Messaging::MessageServer* server = GetMessageManager()) {
+            if (Zo::Messaging::MessageServer* server = Server()) {
                 auto* hover = new OV::MessageBasicRC(kMsgRootHover, 3);
                 hover->AddRef();
                 hover->SetUInt32(0, root ? 1u : 0u);
