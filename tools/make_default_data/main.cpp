@@ -72,6 +72,8 @@ int main(int argc, char** argv)
         {(source / "Properties/Lighting/SkyLighting.txt").string(), 0x572BA448u, 0x40200100u},
         // The creature animation runtime's tuning list.
         {(source / "Properties/CreatureAnimTuning.txt").string(), 0x1347BA4Du, 0u},
+        // The game UI's settings: the "ui" list.
+        {(source / "Properties/UI.txt").string(), 0x5C770DB7u, 0u},
     };
     if (!BuildAppPropertiesPackage((source / "Properties/AppProperties.txt").string(),
                                    (source / "Properties/Preferences.txt").string(),

@@ -260,6 +260,19 @@ void PlacePopupNearWindow(IWindow* anchor, IWindow* popup, bool includeShownDesc
     popup->SetLayoutArea({local[0], local[1], local[0] + real.Width(), local[1] + real.Height()});
 }
 
+void FitTextWindow(IWindow* window, bool keepRightEdge, int32_t mode)
+{
+    auto* text = window ? static_cast<WinText*>(window->AsInterface(kIID_IWinText)) : nullptr;
+    if (!text)
+        return;
+    const float right = window->GetRealArea().mRight;
+    text->SizeToText(mode != 0);
+    if (keepRightEdge) {
+        const WinRect& real = window->GetRealArea();
+        window->SetLayoutArea({right - real.Width(), real.mTop, right, real.mBottom});
+    }
+}
+
 void SetWindowAlpha(IWindow* window, float alpha)
 {
     if (!window)

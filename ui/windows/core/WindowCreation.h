@@ -65,6 +65,10 @@ void AlignmentOffset(const WinRect& target, const WinRect& source, uint32_t flag
 // Above the anchor with a gap of 5, or below it near the top of the screen.
 void PlacePopupNearWindow(IWindow* anchor, IWindow* popup, bool includeShownDescendants);
 
+// Fits a text window to its text (mode non-zero: the height too); with keepRightEdge its right
+// edge stays where it was. Nothing for windows without the text view.
+void FitTextWindow(IWindow* window, bool keepRightEdge, int32_t mode);
+
 // Alpha is clamped to 0..1 before it becomes the shade colour's alpha byte (truncated); the
 // same byte again changes nothing.
 void SetWindowAlpha(IWindow* window, float alpha);

@@ -9,6 +9,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/IMainWindow.h"
+#include "app/kernel/LocalizedAssetString.h"
 #include "app/kernel/NamedMessages.h"
 #include "app/resources/IDatabase.h"
 #include "app/resources/ResourceManager.h"
@@ -259,8 +260,12 @@ void MainWin::RegisterCommands(bool add)
         mpColorLocalizedCommand =
             new UIRootCommands::cBoolCommand("Enable localized text colorize", "enable or disable", &mColorLocalized, this);
         mpColorLocalizedCommand->AddRef();
-        if (cheats)
+        // All three are the console's, so that a developer can use them.
+        if (cheats) {
             cheats->RegisterCommand(UIRootCommands::kToggleCaptureUI, mpCaptureCommand, false);
+            cheats->RegisterCommand(UIRootCommands::kShowPause, mpShowPauseCommand, false);
+            cheats->RegisterCommand(UIRootCommands::kColorLocalized, mpColorLocalizedCommand, false);
+        }
         return;
     }
     if (cheats) {
@@ -278,6 +283,7 @@ void MainWin::RegisterCommands(bool add)
 void MainWin::SetLocalizedTextMarked(bool on)
 {
     mColorLocalized = on;
+    cLocalizedAssetString::SetLocalizedTextColorize(on);
 }
 
 void MainWin::Update(uint32_t)
@@ -297,6 +303,8 @@ bool MainWin::Shutdown()
             if (Window* holder = mpWindowManager->GetCapture(slot))
                 mpWindowManager->ReleaseCapture(slot, holder);
     RegisterCommands(false);
+    if (mColorLocalized)
+        SetLocalizedTextMarked(false);
     mInitialized = false;
     RegisterMessageHandlers(false);
     mRefreshPending = false;

@@ -1,8 +1,8 @@
 #pragma once
 // The UI root's console commands: "toggleCaptureUI" (flips the capture-UI option and says
 // which way it went), "showPause" (whether the pause message shows the pause layout) and
-// "colorLocalized" (marks localized text in colour). Only "toggleCaptureUI" is registered with
-// the cheat manager; the root keeps the other two and removes all three names at shutdown.
+// "colorLocalized" (marks localized text in colour), all three registered with the cheat
+// manager by the root and removed at its shutdown.
 
 #include "app/script/linescript/Command.h"
 

@@ -161,13 +161,22 @@ TEST_F(UIRootCommandsTest, ToggleCaptureUIFlipsTheOptionAndSaysSo)
     EXPECT_EQ(mListener.mText, "capture UI is off\n");
 }
 
-TEST_F(UIRootCommandsTest, OnlyToggleCaptureUIIsRegisteredAndAllGoAtShutdown)
+TEST_F(UIRootCommandsTest, SettingCommandsAndShutdown)
 {
-    EXPECT_NE(mCheats->FindCommand("toggleCaptureUI"), nullptr);
-    EXPECT_EQ(mCheats->FindCommand("showPause"), nullptr);
-    EXPECT_EQ(mCheats->FindCommand("colorLocalized"), nullptr);
+    // Without the switch localized text is unmarked; the command turns the marking on.
+    EXPECT_FALSE(mRoot->IsLocalizedTextMarked());
+    mCheats->ExecuteLine("colorLocalized 1");
+    EXPECT_TRUE(mRoot->IsLocalizedTextMarked());
+    mCheats->ExecuteLine("colorLocalized 0");
+    EXPECT_FALSE(mRoot->IsLocalizedTextMarked());
+    EXPECT_TRUE(gUIShowPause);
+    mCheats->ExecuteLine("showPause 0");
+    EXPECT_FALSE(gUIShowPause);
+    mCheats->ExecuteLine("showPause 1");
+    EXPECT_TRUE(gUIShowPause);
     mRoot->Shutdown();
-    EXPECT_EQ(mCheats->FindCommand("toggleCaptureUI"), nullptr);
+    for (const char* name : {"toggleCaptureUI", "showPause", "colorLocalized"})
+        EXPECT_EQ(mCheats->FindCommand(name), nullptr) << name;
 }
 
 TEST(UIRootCommands, WithoutAConfigurationManagerNothingChanges)
