@@ -19,6 +19,7 @@
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -49,6 +50,19 @@ constexpr uint32_t kModAlt = 4;
 uint32_t ConvertModifiers(uint32_t raw)
 {
     return (raw & (kModShift | kModCtrl)) | ((raw & 0x1C) ? kModAlt : 0u);
+}
+
+// A position in UI units as the modes take it: whole units, held inside the 32-bit range (a raw
+// event may carry any pixel values), NaN as 0.
+int32_t WholeUnits(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483520.0f)
+        return INT32_MAX;
+    if (value <= -2147483648.0f)
+        return INT32_MIN;
+    return int32_t(value);
 }
 
 // The capture byte of a button code; -1 for codes without one.
@@ -477,7 +491,7 @@ bool MainWin::OnMouseDown(float x, float y, uint32_t button, uint32_t modifiers)
         mpWindowManager->SetFocus(1, this);
         mpWindowManager->SetFocus(0, this);
     }
-    if (!OfferToModes([&](IModeInputHandler& h) { return h.OnMouseDown(button, int32_t(x), int32_t(y), modifiers); }))
+    if (!OfferToModes([&](IModeInputHandler& h) { return h.OnMouseDown(button, WholeUnits(x), WholeUnits(y), modifiers); }))
         return false;
     const int32_t index = CaptureIndex(button);
     if (mpWindowManager && index >= 0) {
@@ -503,14 +517,14 @@ bool MainWin::OnMouseUp(float x, float y, uint32_t button, uint32_t modifiers)
         if (!any && mpWindowManager)
             mpWindowManager->ReleaseCapture(1, this);
     }
-    return OfferToModes([&](IModeInputHandler& h) { return h.OnMouseUp(button, int32_t(x), int32_t(y), modifiers); });
+    return OfferToModes([&](IModeInputHandler& h) { return h.OnMouseUp(button, WholeUnits(x), WholeUnits(y), modifiers); });
 }
 
 bool MainWin::OnMouseMove(float x, float y, uint32_t modifiers)
 {
     if (mInputLocked)
         return true;
-    return OfferToModes([&](IModeInputHandler& h) { return h.OnMouseMove(int32_t(x), int32_t(y), modifiers); });
+    return OfferToModes([&](IModeInputHandler& h) { return h.OnMouseMove(WholeUnits(x), WholeUnits(y), modifiers); });
 }
 
 bool MainWin::OnMouseWheel(float x, float y, uint32_t modifiers, int32_t delta)
@@ -518,7 +532,7 @@ bool MainWin::OnMouseWheel(float x, float y, uint32_t modifiers, int32_t delta)
     if (mInputLocked)
         return true;
     return OfferToModes(
-        [&](IModeInputHandler& h) { return h.OnMouseWheel(delta, int32_t(x), int32_t(y), modifiers); });
+        [&](IModeInputHandler& h) { return h.OnMouseWheel(delta, WholeUnits(x), WholeUnits(y), modifiers); });
 }
 
 void MainWin::ToggleMovieCapture()

@@ -322,3 +322,28 @@ TEST(StyleSheetFonts, ValueWithoutExtensionNamesTheWholeValue)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainWinTest, FarPositionsReachTheModesHeldInRange)
+{
+    Start();
+    mDefault.mAnswer = true;
+    // The root holds the capture, so a move far outside the screen still reaches it.
+    CanvasInputEvent press;
+    press.kind = CanvasInputEvent::kKindMouseButton;
+    press.button = {1000, 1, 10, 10, 0};
+    Send(kCanvasMsgInput, &press);
+    mRoot->Update(16);
+    ASSERT_EQ(mRoot->GetUIWindowManager()->GetCapture(1), mRoot);
+    UIScaleX = 4.0f;
+    CanvasInputEvent move;
+    move.kind = CanvasInputEvent::kKindMouseMove;
+    move.move = {INT32_MAX, INT32_MIN, 0, 0, 0};
+    Send(kCanvasMsgInput, &move);
+    mRoot->Update(16);
+    ASSERT_FALSE(mDefault.mCalls.empty());
+    EXPECT_EQ(mDefault.mCalls.back(), "default.move 2147483647 -2147483648 8");
+}
+
+} // namespace
