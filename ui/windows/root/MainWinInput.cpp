@@ -291,11 +291,15 @@ bool MainWin::HandleButtonClick(Zo::Messaging::IMessageRC* message)
         return true;
     }
     const uint32_t command = found->GetCommandID();
+    // The notification goes up from the window as its own would, so that its layout's
+    // procedures and, at the top, the root see it.
     WinMessage notification = MakeMessage(kMsgWindowCommand, found, found);
     notification.SetUInt(0, command != 0 ? command : found->GetControlID());
     notification.SetUInt(1, command);
     notification.SetUInt(2, (found->GetState() >> 2) & 1u);
-    mpWindowManager->PostMessage(notification);
+    found->AddRef();
+    found->SendNotification(notification);
+    found->Release();
     call->SetReply(0);
     return true;
 }

@@ -11,6 +11,7 @@
 #include "app/kernel/NamedMessages.h"
 #include "app/script/modes/AppModeManager.h"
 #include "app/shell/window/CanvasMessage.h"
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "ui/controls/framework/WindowManager.h"
 #include "ui/controls/framework/testing/VirtualTime.h"
 #include "ui/controls/framework/WinClassFactory.h"
@@ -193,6 +194,61 @@ TEST_F(MainWinTest, ScriptedButtonClick)
         mServer.Send(0x2703C9B, &call);
         EXPECT_EQ(call.GetReply(), c.reply) << (c.arguments.empty() ? "" : c.arguments[0]);
     }
+}
+
+// Counts the messages of the ids it is registered for and keeps the last one's first two slots.
+class cCounter final : public Zo::Messaging::IHandler
+{
+public:
+    bool HandleMessage(uint32_t, Zo::Messaging::IMessageRC* message) override
+    {
+        ++mCount;
+        if (auto* basic = dynamic_cast<OV::MessageBasicRC*>(message)) {
+            mParam0 = basic->GetUInt32(0);
+            mParam2 = basic->GetUInt32(2);
+        }
+        return false;
+    }
+    int mCount = 0;
+    uint32_t mParam0 = 0;
+    uint32_t mParam2 = 0;
+};
+
+TEST_F(MainWinTest, ClickedCommandIsSentProgramWide)
+{
+    Start();
+    auto* control = NewAllocated<cControlWindow>("test", nullptr);
+    control->SetControlID(16);
+    control->SetCommandID(0x1234);
+    control->SetState(4);
+    mRoot->AddChild(control);
+    cCounter counter;
+    mServer.AddHandler(static_cast<Zo::Messaging::IHandler*>(&counter), 0x1234);
+    cNamedMessageCall call({"0x10"});
+    mServer.Send(0x2703C9B, &call);
+    EXPECT_EQ(call.GetReply(), 0);
+    mServer.ProcessQueue();
+    EXPECT_EQ(counter.mCount, 1);
+    EXPECT_EQ(counter.mParam0, 16u);
+    EXPECT_EQ(counter.mParam2, 4u);
+    mServer.RemoveHandler(static_cast<Zo::Messaging::IHandler*>(&counter), 0x1234, Zo::Messaging::kPriorityAny);
+}
+
+TEST_F(MainWinTest, MouseOverRefreshRequestsCollapseIntoOne)
+{
+    Start();
+    cCounter counter;
+    mServer.AddHandler(static_cast<Zo::Messaging::IHandler*>(&counter), MainWin::kMsgRefreshMouseOver);
+    for (int i = 0; i < 3; ++i)
+        mRoot->RefreshMouseOver(true);
+    mServer.ProcessQueue();
+    EXPECT_EQ(counter.mCount, 1);
+    // Handled: the next request posts again.
+    mRoot->RefreshMouseOver(true);
+    mServer.ProcessQueue();
+    EXPECT_EQ(counter.mCount, 2);
+    mServer.RemoveHandler(static_cast<Zo::Messaging::IHandler*>(&counter), MainWin::kMsgRefreshMouseOver,
+                          Zo::Messaging::kPriorityAny);
 }
 
 TEST_F(MainWinTest, GapOfFourteenSecondsIsActiveFifteenIdle)
