@@ -23,6 +23,7 @@
 #include "ui/controls/framework/StringTableXml.h"
 #include "ui/controls/framework/WinClassFactory.h"
 #include "ui/controls/framework/WindowManager.h"
+#include "ui/controls/framework/XmlLayoutReaderPlugin.h"
 #include "ui/controls/text/ControlClasses.h"
 
 #include "Core/AxlKernel/io/IStream.h"
@@ -193,9 +194,16 @@ bool MainWin::Initialize()
     AppLog("UI root: layer manager, tooltip manager, layouts, image atlas and cursor manager absent, skipped (UI "
            "rendering, UI layouts and UI widgets are not built yet)");
 
-    // The serialization service; its property handlers and the layout reader come with the
-    // images, localized texts and layout streams.
+    // The serialization service with the framework's XML layout reader; the game's image,
+    // localized-text and binary layout handlers come with the images, localized texts and
+    // layout streams.
     mpSerialization = new (std::nothrow) SerializationService;
+    if (mpSerialization)
+        if (XmlLayoutReaderPlugin* reader = XmlLayoutReaderPlugin::Create(GetAllocator())) {
+            reader->AddRef();
+            mpSerialization->AddPlugin(reader);
+            reader->Release();
+        }
 
     RegisterMessageHandlers(true);
 

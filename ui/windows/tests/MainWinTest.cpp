@@ -14,6 +14,7 @@
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "ui/controls/framework/WindowManager.h"
 #include "ui/controls/framework/testing/VirtualTime.h"
+#include "ui/controls/framework/SerializationService.h"
 #include "ui/controls/framework/WinClassFactory.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,8 @@ TEST_F(MainWinTest, SecondInitializeCreatesNothing)
     EXPECT_EQ(manager->GetMainWindow(), mRoot);
     EXPECT_EQ(::GetWindowManager(), manager);
     EXPECT_EQ(mRoot->GetControlID(), 0xFFFFFFF0u);
+    ASSERT_NE(mRoot->GetSerializationService(), nullptr);
+    EXPECT_NE(mRoot->GetSerializationService()->FindPlugin(0xAFC46457), nullptr);
     EXPECT_TRUE(mRoot->Initialize());
     EXPECT_EQ(mRoot->GetUIWindowManager(), manager);
     EXPECT_EQ(mServer.GetHandlerCount(0x1EE1001), 1u);
