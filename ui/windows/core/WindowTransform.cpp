@@ -65,7 +65,11 @@ void cWindowTransform::Apply(WinTransform& transform) const
             }
         const float radians = mRotation[3] * std::numbers::pi_v<float> / 180.0f;
         if (count >= 2) {
-            transform.RotateAxis(mRotation, radians);
+            // The builder takes the axis as given: a unit axis keeps the turn a rotation.
+            const float length =
+                std::sqrt(mRotation[0] * mRotation[0] + mRotation[1] * mRotation[1] + mRotation[2] * mRotation[2]);
+            const float axis[3] = {mRotation[0] / length, mRotation[1] / length, mRotation[2] / length};
+            transform.RotateAxis(axis, radians);
         } else if (count == 1) {
             if (axis == 0)
                 transform.RotateX(radians);

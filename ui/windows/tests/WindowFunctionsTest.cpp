@@ -136,6 +136,58 @@ TEST(WindowCreation, PopupNearTheTopGoesBelowItsAnchor)
     manager.Shutdown();
 }
 
+bool RecordVisit(IWindow* window, void* data)
+{
+    auto* order = static_cast<std::vector<uint32_t>*>(data);
+    order->push_back(window->GetControlID());
+    return window->GetControlID() != 99; // 99 stops the walk
+}
+
+// root(1) { a(2) { c(4) }, b(3) { d(5) } }: areas in parent coordinates.
+TEST(WindowCreation, TreeWalksShownStateAndBounds)
+{
+    Window* root = NewAllocated<Window>("test", nullptr);
+    Held hold(root);
+    root->SetArea({0, 0, 400, 300});
+    root->SetControlID(1);
+    IWindow* a = CreateUIWindow(root);
+    a->SetArea({10, 10, 60, 40});
+    a->SetControlID(2);
+    IWindow* b = CreateUIWindow(root);
+    b->SetArea({100, 50, 150, 80});
+    b->SetControlID(3);
+    IWindow* c = CreateUIWindow(a);
+    c->SetArea({-5, 20, 5, 200}); // sticks out of a
+    c->SetControlID(4);
+    IWindow* d = CreateUIWindow(b);
+    d->SetArea({0, 0, 10, 10});
+    d->SetControlID(5);
+
+    std::vector<uint32_t> depth, breadth;
+    EXPECT_TRUE(VisitWindowTreeDepthFirst(root, &RecordVisit, &depth));
+    EXPECT_TRUE(VisitWindowTreeBreadthFirst(root, &RecordVisit, &breadth));
+    // Children in the framework's order: the one added last is in front, first.
+    EXPECT_EQ(depth, (std::vector<uint32_t>{1, 3, 5, 2, 4}));
+    EXPECT_EQ(breadth, (std::vector<uint32_t>{1, 3, 2, 5, 4}));
+    c->SetControlID(99);
+    depth.clear();
+    EXPECT_FALSE(VisitWindowTreeDepthFirst(root, &RecordVisit, &depth));
+    EXPECT_EQ(depth, (std::vector<uint32_t>{1, 3, 5, 2, 99}));
+
+    // a's subtree: c moved by a's corner (5, 30, 15, 210) united with a.
+    EXPECT_EQ(GetSubtreeBounds(a, false), (WinRect{5, 10, 60, 210}));
+    b->SetFlags(kWinVisible, false);
+    EXPECT_FALSE(IsWindowShown(d));
+    EXPECT_TRUE(IsWindowShown(c));
+    EXPECT_EQ(GetSubtreeBounds(b, true), (WinRect{}));
+    EXPECT_TRUE(IsSameOrAncestor(root, d));
+    EXPECT_TRUE(IsSameOrAncestor(d, d));
+    EXPECT_FALSE(IsSameOrAncestor(a, d));
+    EXPECT_FALSE(IsSameOrAncestor(nullptr, d));
+    EXPECT_TRUE(RectIsEmpty(WinRect{3, 4, 3, 4}));
+    EXPECT_FALSE(RectIsEmpty(WinRect{3, 4, 5, 4}));
+}
+
 TEST(WindowTransform, RotationAndScale)
 {
     auto* window = NewAllocated<cCountingWindow>("test", nullptr);
@@ -167,11 +219,6 @@ TEST(WindowTransform, AppliedMatrix)
     } cases[] = {
         {{0, 0, 0, 45}, [](WinTransform&) {}},
         {{0, 0, 1, 90}, [](WinTransform& m) { m.RotateZ(std::numbers::pi_v<float> / 2); }},
-        {{1, 1, 0, 90},
-         [](WinTransform& m) {
-             const float axis[3] = {1, 1, 0};
-             m.RotateAxis(axis, std::numbers::pi_v<float> / 2);
-         }},
         {{0, 5, 0, 180}, [](WinTransform& m) { m.RotateY(std::numbers::pi_v<float>); }},
     };
     (void)pi;
@@ -185,6 +232,28 @@ TEST(WindowTransform, AppliedMatrix)
         c.expected(want);
         for (int i = 0; i < 16; ++i)
             EXPECT_FLOAT_EQ(got.m[i], want.m[i]) << c.rotation[0] << c.rotation[1] << c.rotation[2] << " " << i;
+        transform->Release();
+    }
+    // A quarter turn about (1, 1, 0): the axis stays, (1, -1, 0) goes to (0, 0, -sqrt 2) (worked
+    // out by hand in the row-vector convention), lengths are kept.
+    {
+        cWindowTransform* transform = cWindowTransform::Create();
+        transform->AddRef();
+        const float rotation[4] = {1, 1, 0, 90};
+        for (int i = 0; i < 4; ++i)
+            transform->mRotation[i] = rotation[i];
+        WinTransform m;
+        transform->Apply(m);
+        const float axis[3] = {1, 1, 0}, across[3] = {1, -1, 0};
+        float a[3], b[3];
+        m.TransformPoint(a, axis);
+        m.TransformPoint(b, across);
+        EXPECT_NEAR(a[0], 1.0f, 1e-6f);
+        EXPECT_NEAR(a[1], 1.0f, 1e-6f);
+        EXPECT_NEAR(a[2], 0.0f, 1e-6f);
+        EXPECT_NEAR(b[0], 0.0f, 1e-6f);
+        EXPECT_NEAR(b[1], 0.0f, 1e-6f);
+        EXPECT_NEAR(b[2], -std::sqrt(2.0f), 1e-6f);
         transform->Release();
     }
     // A quarter turn about Z takes (1, 0) to (0, 1) in the row-vector convention.
