@@ -36,8 +36,6 @@ constexpr uint32_t kMsgAppDeactivated = 0x1EE1007;
 constexpr uint32_t kMsgFrameActivated = 0x1EE1010;
 constexpr uint32_t kMsgFrameDeactivated = 0x1EE1011;
 
-constexpr uint32_t kKeyEnter = 13;
-constexpr uint32_t kKeyEscape = 27;
 constexpr uint32_t kKeyHome = 0x24;
 constexpr uint32_t kKeyC = 67;
 constexpr uint32_t kKeyV = 0x56;
@@ -465,7 +463,6 @@ bool MainWin::OnKeyDown(uint32_t key, uint32_t modifiers)
         mpModes->SetModeById(mods == kModShift ? kModeShiftHome : kModeCtrlHome);
         return true;
     }
-    (void)kKeyEnter, (void)kKeyEscape;
     return false;
 }
 
