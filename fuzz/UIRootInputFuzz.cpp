@@ -17,10 +17,6 @@
 
 namespace {
 
-class cModes final : public AppModeManager
-{
-};
-
 class cAlternating final : public IModeInputHandler
 {
 public:
@@ -47,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Zo::Messaging::MessageServer server;
     SetMessageManager(&server);
     InstallUIAllocator();
-    auto* modes = new cModes;
+    auto* modes = new AppModeManager;
     cAlternating handler;
     modes->SetDefaultInputHandler(&handler);
     MainWin* root = MainWin::Create();

@@ -31,17 +31,13 @@ public:
     void* AsInterface(uint32_t id) override { return id == 0x8ED27E7A ? this : Window::AsInterface(id); }
 };
 
-class cModes final : public AppModeManager
-{
-};
-
 class MainWinTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         SetMessageManager(&mServer);
-        mModes = new cModes; // one reference, the test's
+        mModes = new AppModeManager; // one reference, the test's
         mModes->SetDefaultInputHandler(&mDefault);
         mRoot = MainWin::Create();
         mRoot->AddRef();
@@ -69,7 +65,7 @@ protected:
 
     Zo::AxlWin::Testing::VirtualTime mTime;
     Zo::Messaging::MessageServer mServer;
-    cModes* mModes = nullptr;
+    AppModeManager* mModes = nullptr;
     cRecordingInputHandler mDefault{"default"};
     MainWin* mRoot = nullptr;
 };

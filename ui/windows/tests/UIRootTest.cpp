@@ -26,10 +26,6 @@
 
 namespace {
 
-class cModes final : public AppModeManager
-{
-};
-
 // Takes every typed character.
 class cTyped final : public ICharacterInput
 {
@@ -62,7 +58,7 @@ TEST(UIRoot, PublishesTheWindowManagerViewWhileItRuns)
     EXPECT_TRUE(windows->IsFocusOnRootWindow());
 
     // A character typed under "zh-cn" reaches the modes' text-input target as "?".
-    auto* modes = new cModes;
+    auto* modes = new AppModeManager;
     cTyped typed;
     modes->SetTextInputTarget(&typed);
     root->SetModeManager(modes);
