@@ -16,6 +16,7 @@
 #include "app/shell/FrameCapture.h"
 #include "app/shell/FrameworkEffects.h"
 #include "app/shell/IFrameObject.h"
+#include "app/shell/IUIRoot.h"
 #include "app/shell/IShellConsole.h"
 #include "app/shell/LoadingMode.h"
 #include "app/shell/ModeInputBridge.h"
@@ -72,6 +73,7 @@ void ReleaseFrameObject(IFrameObject*& object)
 std::atomic<int> gQuitSignalled{0};
 Sound::ISystem* (*gSoundSystemFactory)() = nullptr;
 IFrameObject* (*gCreatureAnimationFactory)(bool demo) = nullptr;
+IUIRoot* (*gUIRootFactory)() = nullptr;
 bool gOnlineServicesEnabled = false;
 
 // The sound system as a frame object: frames in seconds, Stop at shutdown, published while
@@ -119,6 +121,11 @@ void App::SetSoundSystemFactory(Sound::ISystem* (*factory)())
 void App::SetCreatureAnimationFactory(IFrameObject* (*factory)(bool demo))
 {
     gCreatureAnimationFactory = factory;
+}
+
+void App::SetUIRootFactory(IUIRoot* (*factory)())
+{
+    gUIRootFactory = factory;
 }
 
 void App::SetEffectsManagerCreator(Plexa::cEffectsManager* (*creator)())
@@ -293,7 +300,8 @@ bool App::Init(CommandLine& commandLine)
         AppLog("creature animation manager: absent, skipped");
     }
     StartSoundSystem(commandLine);
-    AppLog("movie object, UI root: absent, skipped (the game UI manager that makes them is not built yet)");
+    AppLog("movie object: absent, skipped (the game UI manager that makes it is not built yet)");
+    StartUIRoot();
     StartSeedvaultClient();
     // The online SDK goes online at once; the attempt's outcome is logged from its idle.
     if (gOnlineServicesEnabled) {
@@ -427,10 +435,15 @@ bool App::Shutdown()
     StopModelDataFactory();
     // Its background loads end while the job threads still run.
     ReleaseFrameObject(mCreatureAnimation);
+    // The UI root goes while the modes, the console and the databases it saves into still run.
+    if (mUIRoot) {
+        IFrameObject* root = mUIRoot;
+        mUIRoot = nullptr;
+        ReleaseFrameObject(root);
+    }
     if (mFramework)
         mFramework->BeginShutdown();
     ReleaseFrameObject(mMovieObject);
-    ReleaseFrameObject(mUIRoot);
     ReleaseFrameObject(mSoundSystem);
     if (mPendingSound) { // a start-up that stopped between the two start steps
         mPendingSound->Release();
@@ -452,6 +465,29 @@ bool App::Shutdown()
     Gameplay::StopGlobalClock();
     AppLog("shutdown done");
     return true;
+}
+
+void App::StartUIRoot()
+{
+    IUIRoot* root = gUIRootFactory ? gUIRootFactory() : nullptr;
+    if (root == nullptr) {
+        AppLog("UI root: absent, skipped (the game UI window layer is not installed)");
+        return;
+    }
+    root->SetOptions(3);
+    cGraphicsServices* graphics = mFramework ? mFramework->GetGraphicsServices() : nullptr;
+    if (cRenderer* renderer = graphics ? graphics->GetRenderer() : nullptr) {
+        const uint32_t* size = renderer->GetBackBufferSize();
+        root->SetScreenSize(size[0], size[1]);
+    }
+    root->Initialize();
+    root->SetModeManager(mFramework ? mFramework->GetModeManager() : nullptr);
+    mUIRoot = root;
+    // The root routes the main window's input now: to the windows, then to the modes.
+    if (mModeInput) {
+        mModeInput->Detach();
+        mModeInput.reset();
+    }
 }
 
 // The content-sharing client: the job queue of every web API call and download, published in

@@ -28,6 +28,7 @@ namespace Zo {
 class ClassFactoryRegistry;
 }
 class cAppFramework;
+class IUIRoot;
 class cModeInputBridge;
 class cWindowConsole;
 struct CanvasRectChange;
@@ -77,6 +78,9 @@ public:
     // App property "demo" (none, or a null result: the game runs without creature animation).
     // The App updates it once a frame after the framework and shuts it down in reverse order.
     static void SetCreatureAnimationFactory(IFrameObject* (*factory)(bool demo));
+    // What Init makes the UI root with (none, or a null result: the game runs without its UI
+    // root, and the main window's input goes straight to the modes).
+    static void SetUIRootFactory(IUIRoot* (*factory)());
     // What the framework makes the effects manager with (none: the effects are absent).
     static void SetEffectsManagerCreator(Plexa::cEffectsManager* (*creator)());
     // Whether Init starts the online services (OnlineServices.h): the program does; tests of the
@@ -100,6 +104,9 @@ private:
     void StartSoundSystem(CommandLine& commandLine);
     void StartSeedvaultClient();
     void StopSeedvaultClient();
+    // Makes, sets up and hands the mode manager to the UI root; with it up the input bridge
+    // goes, since the root routes the main window's input.
+    void StartUIRoot();
     // Without -headless, a finished size change of the main window resets the device to the
     // new client size.
     void FollowWindowSize(const CanvasRectChange& change);
@@ -122,7 +129,7 @@ private:
     Zo::ClassFactoryRegistry* mpClassRegistry = nullptr;
     std::unique_ptr<cModeInputBridge> mModeInput;
     std::unique_ptr<cWindowConsole> mWindowConsole; // the main window's console, without -headless
-    IFrameObject* mUIRoot = nullptr;
+    IUIRoot* mUIRoot = nullptr;
     IFrameObject* mSoundSystem = nullptr;
     IFrameObject* mCreatureAnimation = nullptr;
     Sound::ISystem* mPendingSound = nullptr; // between the two start steps

@@ -4,6 +4,7 @@
 // consumer the modes hand input to (the script UI layer, the Flash UI, the trigger sets).
 
 #include "app/script/modes/IAppMode.h"
+#include "app/script/modes/IModeInputHandler.h"
 
 #include <cstdint>
 
@@ -37,18 +38,11 @@ protected:
     ~IInputConsumer() = default;
 };
 
-class IGameAppMode : public IAppMode
+class IGameAppMode : public IAppMode, public IModeInputHandler
 {
 public:
-    // The seven input operations; each answers whether the event was handled (the notify
-    // answer is ignored).
-    virtual bool OnInputNotify(uint32_t value) = 0;
-    virtual bool OnKeyDown(uint32_t key, uint32_t modifiers) = 0;
-    virtual bool OnKeyUp(uint32_t key, uint32_t modifiers) = 0;
-    virtual bool OnMouseDown(uint32_t button, int32_t x, int32_t y, uint32_t modifiers) = 0;
-    virtual bool OnMouseUp(uint32_t button, int32_t x, int32_t y, uint32_t modifiers) = 0;
-    virtual bool OnMouseMove(int32_t x, int32_t y, uint32_t modifiers) = 0;
-    virtual bool OnMouseWheel(int32_t delta, int32_t x, int32_t y, uint32_t modifiers) = 0;
+    // The seven input operations are IModeInputHandler's; each answers whether the event was
+    // handled (the notify answer is ignored).
     // Once per frame while the mode is current: game and real seconds of the frame.
     virtual void Update(float gameSeconds, float realSeconds) = 0;
 

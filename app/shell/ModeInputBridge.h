@@ -2,7 +2,9 @@
 // cModeInputBridge: hands the main window's input events (kCanvasMsgInput) to the current
 // application mode when that is a game mode: key presses and releases, mouse buttons, the
 // wheel and pointer moves. Characters are no mode operation: they go to every text-input
-// listener of the mode manager.
+// listener of the mode manager. With the UI root up the App does not attach it: the root routes
+// the main window's input through the windows to the modes; the bridge serves runs without a
+// root and the tests.
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
 

@@ -33,6 +33,7 @@
 #include "lua/bindings/GameBindings.h"
 #include "text/TextEngineService.h"
 #include "text/XmlReaderAdapter.h"
+#include "ui/windows/root/UIRoot.h"
 
 #include "Core/AxlKernel/system/CommandLine.h"
 
@@ -141,6 +142,9 @@ int main(int argc, char** argv)
             Audio::UseMiddlewareCore(*audio);
         return system;
     });
+    // The game UI's root window: the App makes it (with the UI allocator) once the graphics and
+    // the sound are up, and it routes the main window's input to the windows and the modes.
+    App::SetUIRootFactory(&CreateUIRoot);
     // The creature animation manager: the App starts it once the graphics are up.
     App::SetCreatureAnimationFactory(&StartCreatureAnimation);
     // The online SDK: the App goes online at start-up (the "-redirector:<host>[:<port>]" switch

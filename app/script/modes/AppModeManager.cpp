@@ -344,6 +344,38 @@ bool AppModeManager::DispatchCharacter(uint32_t character)
     return used;
 }
 
+bool AppModeManager::DispatchTextInput(uint32_t character)
+{
+    if (mpTextInputTarget)
+        return mpTextInputTarget->OnChar(character);
+    return DispatchCharacter(character);
+}
+
+void AppModeManager::PushInputHandler(IModeInputHandler* handler)
+{
+    if (handler)
+        mInputHandlers.push_back(handler);
+}
+
+bool AppModeManager::RemoveInputHandler(IModeInputHandler* handler)
+{
+    auto it = std::find(mInputHandlers.rbegin(), mInputHandlers.rend(), handler);
+    if (it == mInputHandlers.rend())
+        return false;
+    mInputHandlers.erase(std::next(it).base());
+    return true;
+}
+
+IModeInputHandler* AppModeManager::GetInputHandler(int32_t index) const
+{
+    return index >= 0 && size_t(index) < mInputHandlers.size() ? mInputHandlers[size_t(index)] : nullptr;
+}
+
+IModeInputHandler* AppModeManager::GetCurrentInputHandler()
+{
+    return dynamic_cast<IModeInputHandler*>(GetCurrentMode());
+}
+
 void AppModeManager::SetViewer(IViewer* viewer)
 {
     mpViewer = viewer;

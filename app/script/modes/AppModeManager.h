@@ -10,6 +10,7 @@
 // Main thread only; the reference count is not atomic.
 
 #include "app/script/modes/ICharacterInput.h"
+#include "app/script/modes/IModeInputHandler.h"
 #include "app/script/modes/ModeSelectMessage.h"
 #include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -77,6 +78,22 @@ public:
     virtual ICharacterInput* const* GetListData();
     // True when a listener used the character.
     bool DispatchCharacter(uint32_t character);
+    // The text-input target: while one is set it alone takes typed characters; otherwise they
+    // go to the listeners (DispatchCharacter). True when the character was used.
+    void SetTextInputTarget(ICharacterInput* target) { mpTextInputTarget = target; }
+    ICharacterInput* GetTextInputTarget() const { return mpTextInputTarget; }
+    bool DispatchTextInput(uint32_t character);
+    // The input-handler stack (borrowed; the UI root offers input to the last pushed first)
+    // and the default input handler, asked after the stack and before the current mode.
+    void PushInputHandler(IModeInputHandler* handler);
+    // Removes the last entry of the handler; false when it is not on the stack.
+    bool RemoveInputHandler(IModeInputHandler* handler);
+    int32_t GetInputHandlerCount() const { return int32_t(mInputHandlers.size()); }
+    IModeInputHandler* GetInputHandler(int32_t index) const;
+    void SetDefaultInputHandler(IModeInputHandler* handler) { mpDefaultInputHandler = handler; }
+    IModeInputHandler* GetDefaultInputHandler() const { return mpDefaultInputHandler; }
+    // The current mode's input handler (a mode that takes input), or null.
+    IModeInputHandler* GetCurrentInputHandler();
     virtual ICameraManager* GetCameraManager() { return mpCameraManager; }
     virtual void SetViewer(IViewer* viewer);
     virtual IViewer* GetViewer() { return mpViewer; }
@@ -103,6 +120,9 @@ private:
     int32_t mCurrent = -1;
     std::vector<void*> mObjectStack;
     std::vector<ICharacterInput*> mObjectList;
+    ICharacterInput* mpTextInputTarget = nullptr;
+    std::vector<IModeInputHandler*> mInputHandlers;
+    IModeInputHandler* mpDefaultInputHandler = nullptr;
     ICameraManager* mpCameraManager = nullptr;
     IViewer* mpViewer = nullptr;
 };

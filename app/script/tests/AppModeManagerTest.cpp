@@ -287,3 +287,63 @@ TEST_F(Modes, ObjectStackAndList)
 }
 
 } // namespace
+
+namespace {
+
+class TypingTarget : public ICharacterInput
+{
+public:
+    explicit TypingTarget(bool use) : mUse(use) {}
+    bool OnChar(uint32_t character) override
+    {
+        mTyped.push_back(character);
+        return mUse;
+    }
+    bool mUse;
+    std::vector<uint32_t> mTyped;
+};
+
+class NullHandler : public IModeInputHandler
+{
+public:
+    bool OnInputNotify(uint32_t) override { return false; }
+    bool OnKeyDown(uint32_t, uint32_t) override { return false; }
+    bool OnKeyUp(uint32_t, uint32_t) override { return false; }
+    bool OnMouseDown(uint32_t, int32_t, int32_t, uint32_t) override { return false; }
+    bool OnMouseUp(uint32_t, int32_t, int32_t, uint32_t) override { return false; }
+    bool OnMouseMove(int32_t, int32_t, uint32_t) override { return false; }
+    bool OnMouseWheel(int32_t, int32_t, int32_t, uint32_t) override { return false; }
+};
+
+} // namespace
+
+TEST_F(Modes, InputHandlerStackAndTextInputTarget)
+{
+    NullHandler first, second;
+    manager->PushInputHandler(&first);
+    manager->PushInputHandler(&second);
+    manager->PushInputHandler(&first);
+    manager->PushInputHandler(nullptr);
+    ASSERT_EQ(manager->GetInputHandlerCount(), 3);
+    // The last entry of a handler goes.
+    EXPECT_TRUE(manager->RemoveInputHandler(&first));
+    EXPECT_EQ(manager->GetInputHandler(0), &first);
+    EXPECT_EQ(manager->GetInputHandler(1), &second);
+    EXPECT_EQ(manager->GetInputHandler(2), nullptr);
+    EXPECT_TRUE(manager->RemoveInputHandler(&first));
+    EXPECT_FALSE(manager->RemoveInputHandler(&first));
+    manager->RemoveInputHandler(&second);
+    // A mode without input operations has no input handler.
+    manager->SetModeById(1);
+    EXPECT_EQ(manager->GetCurrentInputHandler(), nullptr);
+
+    TypingTarget listener(true), target(false);
+    manager->AddListEntry(&listener);
+    EXPECT_TRUE(manager->DispatchTextInput('a'));
+    manager->SetTextInputTarget(&target);
+    EXPECT_FALSE(manager->DispatchTextInput('b'));
+    EXPECT_EQ(target.mTyped, (std::vector<uint32_t>{'b'}));
+    EXPECT_EQ(listener.mTyped, (std::vector<uint32_t>{'a'}));
+    manager->SetTextInputTarget(nullptr);
+    manager->RemoveListEntry(&listener);
+}

@@ -30,6 +30,11 @@ wait_started() {
 QM_DSOUND_WAV="$work/first.wav" "$exe" "${args[@]}" 2>"$work/first.log" &
 first=$!
 wait_started "$work/first.log" || fail "the first instance did not start: $(cat "$work/first.log")"
+# The UI root sets up over the headless main window (its back buffer 638 x 458, one UI unit a
+# pixel); the movie object is still absent.
+grep -q "UI root: started, screen 638 x 458, UI scale 1 x 1" "$work/first.log" &&
+  grep -q "movie object: absent, skipped" "$work/first.log" && ! grep -q "UI root: absent" "$work/first.log" ||
+  fail "the UI root did not start: $(grep "UI root\|movie object" "$work/first.log")"
 # The default audio data starts the audio system on the audio middleware.
 grep -q "sound system: started, the audio system running" "$work/first.log" ||
   fail "the audio system did not start: $(cat "$work/first.log")"
@@ -139,6 +144,8 @@ wait "$quitter"
 code=$?
 [ "$code" -eq 7 ] || fail "quit 7 ended the run with $code: $(cat "$work/quit.log")"
 grep -q "effects manager: shut down" "$work/quit.log" || fail "the effects manager was not shut down: $(cat "$work/quit.log")"
+grep -q "UI root: shut down, [0-9]* active seconds saved" "$work/quit.log" ||
+  fail "the UI root did not save its active seconds: $(grep "UI root" "$work/quit.log")"
 
 # Console lines piped in are run (without a prompt); "quit 3" ends the run with 3.
 printf 'help\nprop nosuch\nquit 3\n' | timeout 60 "$exe" "${args[@]}" >"$work/piped.out" 2>"$work/piped.log"

@@ -1,0 +1,401 @@
+#include "ui/windows/root/MainWin.h"
+
+#include "ui/windows/root/StyleSheetFonts.h"
+#include "ui/windows/root/TextInputFilter.h"
+#include "ui/windows/root/UIRootCommands.h"
+
+#include "app/kernel/AppDatabases.h"
+#include "app/kernel/AppLog.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/IMainWindow.h"
+#include "app/kernel/LocalizedAssetString.h"
+#include "app/kernel/NamedMessages.h"
+#include "app/resources/IDatabase.h"
+#include "app/resources/ResourceManager.h"
+#include "app/script/console/CheatManager.h"
+#include "app/script/modes/AppModeManager.h"
+#include "compat/win32/windows.h"
+#include "text/TextEngine.h"
+#include "ui/controls/framework/HitMask.h"
+#include "ui/controls/framework/SerializationService.h"
+#include "ui/controls/framework/StringMan.h"
+#include "ui/controls/framework/StringTableXml.h"
+#include "ui/controls/framework/WinClassFactory.h"
+#include "ui/controls/framework/WindowManager.h"
+#include "ui/controls/framework/XmlLayoutReaderPlugin.h"
+#include "ui/controls/text/ControlClasses.h"
+
+#include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/system/CommandLine.h"
+
+#include <algorithm>
+#include <new>
+
+float UIScaleX = 1.0f;
+float UIScaleY = 1.0f;
+bool gUIShowPause = true;
+
+namespace {
+
+using namespace Zo::AxlWin;
+
+// The message ids the set-up registers the root for, in order.
+constexpr uint32_t kHandledMessages[] = {
+    MainWin::kMsgAppPropertiesChanged,
+    0x1EE1001, // raw input
+    0x1EE1003, // moved, resized or state changed
+    0x1EE100D, // display mode changed
+    0x1EE1006, // application activated
+    0x1EE1007, // application deactivated
+    0x1EE1010, // frame activated
+    0x1EE1011, // frame deactivated
+    0x1EE1008, // activated while minimized
+    0x1EE1002, // the mouse left the main window
+    MainWin::kMsgPause,
+    MainWin::kMsgRefreshMouseOver,
+};
+
+// A framework level of 0-3 from an App property value.
+uint32_t FrameworkLevel(int32_t value)
+{
+    return value <= 0 ? 0u : value > 2 ? 3u : uint32_t(value);
+}
+
+// The framework's two levels, kept where the framework's classes read them.
+uint32_t gFrameworkLevels[2] = {};
+
+} // namespace
+
+MainWin* MainWin::Create()
+{
+    return NewAllocated<MainWin>("OV_UI/MainWin", GetAllocator());
+}
+
+MainWin::MainWin() = default;
+
+MainWin::~MainWin()
+{
+    // What a shutdown that never ran left behind.
+    if (mpHitMaskFactory)
+        mpHitMaskFactory->Release();
+    if (mpStringTableFactory)
+        mpStringTableFactory->Release();
+    delete mpStringManager;
+    delete mpSerialization;
+    if (mpModes)
+        mpModes->Release();
+}
+
+Zo::Messaging::MessageServer* MainWin::Server()
+{
+    if (Zo::Messaging::MessageServer* server = ::GetMessageManager())
+        return server;
+    return Zo::Messaging::GetMessageServer();
+}
+
+void MainWin::SetScreenSize(uint32_t width, uint32_t height)
+{
+    mScreenWidth = width;
+    mScreenHeight = height;
+}
+
+void MainWin::SetModeManager(AppModeManager* modes)
+{
+    if (modes)
+        modes->AddRef();
+    if (mpModes)
+        mpModes->Release();
+    mpModes = modes;
+}
+
+void MainWin::ReadFrameworkLevels()
+{
+    int32_t a = 0, b = 0;
+    cPropertyList::GetInt32(&AppPropertyList(), kPropertyLevelA, a);
+    cPropertyList::GetInt32(&AppPropertyList(), kPropertyLevelB, b);
+    gFrameworkLevels[0] = FrameworkLevel(a);
+    gFrameworkLevels[1] = FrameworkLevel(b);
+}
+
+bool MainWin::Initialize()
+{
+    if (mInitialized)
+        return true;
+    mInitialized = true;
+
+    // Word-break dictionary, fonts and style sheets: the text engine's aliases when it is
+    // there; the dictionary and the style-sheet parser come with its fonts and styles.
+    if (ZoText::ITextEngine* text = ZoText::GetTextEngine()) {
+        if (ZoText::IFontServer* fonts = text->GetCurrentFontServer()) {
+            fonts->AddFamilyAlias(u"web-default", u"Palatino Sans Infl Com");
+            fonts->AddFamilyAlias(u"monospace", u"Lucida Console");
+        }
+        AppLog("UI root: no-word-break dictionary and style sheets: absent, skipped (the text engine's fonts and "
+               "styles are not built yet)");
+    } else {
+        AppLog("UI root: text engine absent: word-break dictionary, fonts and style sheets skipped");
+    }
+
+    ReadFrameworkLevels();
+
+    // The framework's classes, then its standard controls'; the game's own come with their
+    // registration.
+    RegisterCoreClasses();
+    RegisterControlClasses();
+
+    // Factories of UI records, and the UI string manager.
+    if (ResourceManager* resources = GetResourceManager()) {
+        mpHitMaskFactory = new (std::nothrow) HitMaskFactory;
+        if (mpHitMaskFactory) {
+            mpHitMaskFactory->AddRef();
+            mpHitMaskFactory->Initialize();
+            resources->RegisterFactory(true, mpHitMaskFactory, 1);
+        }
+        mpStringTableFactory = new (std::nothrow) FactoryStringTableXml;
+        if (mpStringTableFactory) {
+            mpStringTableFactory->AddRef();
+            resources->RegisterFactory(true, mpStringTableFactory, 1);
+        }
+        mpStringManager = new (std::nothrow) StringMan(resources);
+        if (mpStringManager)
+            Zo::AxlWin::SetStringManager(mpStringManager);
+    }
+
+    AppLog("UI root: renderer absent, skipped (UI rendering is not built yet)");
+
+    // The window manager, with the root as its main window.
+    mpWindowManager = new (std::nothrow) WindowManager;
+    if (mpWindowManager) {
+        uint32_t width = mScreenWidth, height = mScreenHeight;
+        if (width == 0 || height == 0) {
+            RECT client{};
+            if (IMainWindow* main = MainWindowInterface(); main && main->GetHandle())
+                ::GetClientRect(main->GetHandle(), &client);
+            width = uint32_t(std::max<int32_t>(0, client.right - client.left));
+            height = uint32_t(std::max<int32_t>(0, client.bottom - client.top));
+        }
+        mpWindowManager->PostScreenSize(float(width), float(height));
+        mpWindowManager->ProcessMessages();
+        mpWindowManager->Update();
+        SetControlID(kRootControlId);
+        mpWindowManager->SetMainWindow(this, true);
+    }
+
+    ComputeUIScale();
+    if (UIScaleX < 0.001f)
+        UIScaleX = 1.0f;
+    if (UIScaleY < 0.001f)
+        UIScaleY = 1.0f;
+
+    Zo::AxlWin::SetWindowManager(mpWindowManager);
+    ::SetWindowManager(mpWindowManager);
+
+    AppLog("UI root: layer manager, tooltip manager, layouts, image atlas and cursor manager absent, skipped (UI "
+           "rendering, UI layouts and UI widgets are not built yet)");
+
+    // The serialization service with the framework's XML layout reader; the game's image,
+    // localized-text and binary layout handlers come with the images, localized texts and
+    // layout streams.
+    mpSerialization = new (std::nothrow) SerializationService;
+    if (mpSerialization)
+        if (XmlLayoutReaderPlugin* reader = XmlLayoutReaderPlugin::Create(GetAllocator())) {
+            reader->AddRef();
+            mpSerialization->AddPlugin(reader);
+            reader->Release();
+        }
+
+    RegisterMessageHandlers(true);
+
+    AppLog("UI root: property editor and debug console absent, skipped (the developer tools are not built yet)");
+
+    RegisterCommands(true);
+    if (CommandLine* line = gAppServiceTable.mCommandLine; line && line->FindSwitch(u"colorLocalized") >= 0)
+        SetLocalizedTextMarked(true);
+
+    if (mOptions & kOptionTitleScreen)
+        AppLog("UI root: title screen and pause layout absent, skipped (UI layouts are not built yet)");
+    AppLog("UI root: input-method support absent, skipped (UI widgets are not built yet)");
+
+    SetCjkFilterForLocale();
+
+    if (mOptions & kOptionMovieRecordUI)
+        AppLog("UI root: movie record UI absent, skipped (the developer tools are not built yet)");
+
+    SetCursorID(kCursorDefault);
+    const WinRect& area = GetArea();
+    AppLog("UI root: started, screen %d x %d, UI scale %g x %g", int32_t(area.Width()), int32_t(area.Height()),
+           double(UIScaleX), double(UIScaleY));
+    return true;
+}
+
+void MainWin::RegisterMessageHandlers(bool add)
+{
+    Zo::Messaging::MessageServer* server = Server();
+    if (add) {
+        if (!server || mHandlersRegistered)
+            return;
+        for (uint32_t id : kHandledMessages)
+            server->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), id);
+        mNamedMessageRegistered = RegisterNamedMessage(kNamedMessageButtonClick, 1);
+        server->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), kNamedMessageButtonClick.mId);
+        mHandlersRegistered = true;
+        return;
+    }
+    if (!mHandlersRegistered)
+        return;
+    if (server) {
+        for (uint32_t id : kHandledMessages)
+            server->RemoveHandler(static_cast<Zo::Messaging::IHandler*>(this), id, Zo::Messaging::kPriorityAny);
+    }
+    if (mNamedMessageRegistered)
+        UnregisterNamedMessage(kNamedMessageButtonClick, 1);
+    if (server)
+        server->RemoveHandler(static_cast<Zo::Messaging::IHandler*>(this), kNamedMessageButtonClick.mId,
+                              Zo::Messaging::kPriorityAny);
+    mNamedMessageRegistered = false;
+    mHandlersRegistered = false;
+}
+
+void MainWin::RegisterCommands(bool add)
+{
+    CheatManager* cheats = GetCheatManager();
+    if (add) {
+        mpCaptureCommand = new UIRootCommands::cToggleCaptureUI;
+        mpCaptureCommand->AddRef();
+        mpShowPauseCommand = new UIRootCommands::cBoolCommand("Show pause screen", "show or hide", &gUIShowPause, nullptr);
+        mpShowPauseCommand->AddRef();
+        mpColorLocalizedCommand =
+            new UIRootCommands::cBoolCommand("Enable localized text colorize", "enable or disable", &mColorLocalized, this);
+        mpColorLocalizedCommand->AddRef();
+        // All three are the console's, so that a developer can use them.
+        if (cheats) {
+            cheats->RegisterCommand(UIRootCommands::kToggleCaptureUI, mpCaptureCommand, false);
+            cheats->RegisterCommand(UIRootCommands::kShowPause, mpShowPauseCommand, false);
+            cheats->RegisterCommand(UIRootCommands::kColorLocalized, mpColorLocalizedCommand, false);
+        }
+        return;
+    }
+    if (cheats) {
+        cheats->UnregisterCommand(UIRootCommands::kShowPause);
+        cheats->UnregisterCommand(UIRootCommands::kToggleCaptureUI);
+        cheats->UnregisterCommand(UIRootCommands::kColorLocalized);
+    }
+    for (LineScript::Command** command : {&mpCaptureCommand, &mpShowPauseCommand, &mpColorLocalizedCommand})
+        if (*command) {
+            (*command)->Release();
+            *command = nullptr;
+        }
+}
+
+void MainWin::SetLocalizedTextMarked(bool on)
+{
+    mColorLocalized = on;
+    cLocalizedAssetString::SetLocalizedTextColorize(on);
+}
+
+void MainWin::Update(uint32_t)
+{
+    if (!mpWindowManager)
+        return;
+    mpWindowManager->ProcessMessages();
+    mpWindowManager->Update();
+}
+
+bool MainWin::Shutdown()
+{
+    if (!mInitialized)
+        return true;
+    if (mpWindowManager)
+        for (uint32_t slot = 0; slot < IWindowHost::kFocusIndexCount; ++slot)
+            if (Window* holder = mpWindowManager->GetCapture(slot))
+                mpWindowManager->ReleaseCapture(slot, holder);
+    RegisterCommands(false);
+    if (mColorLocalized)
+        SetLocalizedTextMarked(false);
+    mInitialized = false;
+    RegisterMessageHandlers(false);
+    mRefreshPending = false;
+    SetModeManager(nullptr);
+
+    // The framework's window shutdown of the root itself: its procedures and children go.
+    Dispose();
+
+    if (mpWindowManager) {
+        mpWindowManager->SetMainWindow(nullptr, false);
+        mpWindowManager->Shutdown();
+    }
+    if (mpStringManager) {
+        if (Zo::AxlWin::GetStringManager() == mpStringManager)
+            Zo::AxlWin::SetStringManager(nullptr);
+        delete mpStringManager;
+        mpStringManager = nullptr;
+    }
+    ResourceManager* resources = GetResourceManager();
+    if (mpStringTableFactory) {
+        if (resources)
+            resources->RegisterFactory(false, mpStringTableFactory, 0);
+        mpStringTableFactory->Release();
+        mpStringTableFactory = nullptr;
+    }
+    if (mpHitMaskFactory) {
+        if (resources)
+            resources->RegisterFactory(false, mpHitMaskFactory, 0);
+        mpHitMaskFactory->Shutdown();
+        mpHitMaskFactory->Release();
+        mpHitMaskFactory = nullptr;
+    }
+    delete mpSerialization;
+    mpSerialization = nullptr;
+    if (Zo::AxlWin::GetWindowManager() == mpWindowManager)
+        Zo::AxlWin::SetWindowManager(nullptr);
+    if (::GetWindowManager() == mpWindowManager)
+        ::SetWindowManager(nullptr);
+    delete mpWindowManager;
+    mpWindowManager = nullptr;
+
+    mActiveTimeSaved = SaveActiveSeconds();
+    return true;
+}
+
+bool MainWin::SaveActiveSeconds()
+{
+    IDatabase* cache = GetAppDatabase(kAppDatabaseCache);
+    if (!cache)
+        return false;
+    IDatabaseRecord* record = nullptr;
+    const Zo::ResourceKey key{kActiveSecondsInstance, kActiveSecondsType, kActiveSecondsGroup};
+    if (!cache->OpenRecord(key, &record, 2, 6, false, nullptr) || !record)
+        return false;
+    uint8_t bytes[8];
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = uint8_t(mActiveSeconds >> (8 * i));
+    Zo::IO::IStream* stream = record->GetStream();
+    const bool written = stream && stream->Write(bytes, sizeof bytes);
+    record->Close();
+    record->Release();
+    return written;
+}
+
+double MainWin::GetClockSeconds() const
+{
+    return double(mClock.GetElapsedTicks()) * double(mClock.GetMultiplier());
+}
+
+void MainWin::SetArea(const WinRect& area)
+{
+    Window::SetArea(area);
+    ComputeUIScale();
+}
+
+void MainWin::ComputeUIScale()
+{
+    RECT client{};
+    if (IMainWindow* main = MainWindowInterface(); main && main->GetHandle())
+        ::GetClientRect(main->GetHandle(), &client);
+    const float clientWidth = float(client.right - client.left);
+    const float clientHeight = float(client.bottom - client.top);
+    const WinRect& area = GetArea();
+    UIScaleX = clientWidth > 0.0f ? area.Width() / clientWidth : clientWidth;
+    UIScaleY = clientHeight > 0.0f ? area.Height() / clientHeight : clientHeight;
+}

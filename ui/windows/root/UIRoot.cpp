@@ -1,0 +1,105 @@
+#include "ui/windows/root/UIRoot.h"
+
+#include "ui/windows/core/UIAllocator.h"
+#include "ui/windows/core/WindowCreation.h"
+#include "ui/windows/root/MainWin.h"
+
+#include "app/kernel/AppLog.h"
+#include "client/game/ClientNeighbours.h"
+#include "ui/controls/framework/WindowManager.h"
+
+cUIRoot::cUIRoot(MainWin* root) : mpRoot(root)
+{
+    mpRoot->AddRef();
+}
+
+cUIRoot::~cUIRoot()
+{
+    if (gClientNeighbours.mUIWindows == this)
+        gClientNeighbours.mUIWindows = nullptr;
+    mpRoot->Release();
+}
+
+void cUIRoot::SetOptions(uint32_t options)
+{
+    mpRoot->SetOptions(options);
+}
+
+void cUIRoot::SetScreenSize(uint32_t width, uint32_t height)
+{
+    mpRoot->SetScreenSize(width, height);
+}
+
+bool cUIRoot::Initialize()
+{
+    const bool ready = mpRoot->Initialize();
+    if (mpRoot->GetUIWindowManager())
+        gClientNeighbours.mUIWindows = this;
+    return ready;
+}
+
+void cUIRoot::SetModeManager(AppModeManager* modes)
+{
+    mpRoot->SetModeManager(modes);
+}
+
+uint64_t cUIRoot::GetActiveSeconds() const
+{
+    return mpRoot->GetActiveSeconds();
+}
+
+void cUIRoot::FrameUpdate(uint32_t elapsedMs)
+{
+    mpRoot->Update(elapsedMs);
+}
+
+void cUIRoot::Shutdown()
+{
+    if (!mpRoot->IsInitialized())
+        return;
+    if (gClientNeighbours.mUIWindows == this)
+        gClientNeighbours.mUIWindows = nullptr;
+    mpRoot->Shutdown();
+    const auto seconds = static_cast<unsigned long long>(mpRoot->GetActiveSeconds());
+    if (mpRoot->WasActiveTimeSaved())
+        AppLog("UI root: shut down, %llu active seconds saved", seconds);
+    else
+        AppLog("UI root: shut down, %llu active seconds not saved (no cache database)", seconds);
+}
+
+void cUIRoot::Release()
+{
+    delete this;
+    ShutdownUIAllocator();
+}
+
+void cUIRoot::GetMainWindowArea(float area[4])
+{
+    const Zo::AxlWin::WinRect& rect = mpRoot->GetArea();
+    area[0] = rect.mLeft;
+    area[1] = rect.mTop;
+    area[2] = rect.mRight;
+    area[3] = rect.mBottom;
+}
+
+void cUIRoot::GetCursorPosition(float& x, float& y)
+{
+    GetUICursorPosition(x, y);
+}
+
+bool cUIRoot::IsFocusOnRootWindow()
+{
+    Zo::AxlWin::WindowManager* manager = mpRoot->GetUIWindowManager();
+    return manager && manager->GetFocus(0) == mpRoot;
+}
+
+IUIRoot* CreateUIRoot()
+{
+    InstallUIAllocator();
+    MainWin* root = MainWin::Create();
+    if (!root) {
+        ShutdownUIAllocator();
+        return nullptr;
+    }
+    return new cUIRoot(root);
+}

@@ -1,0 +1,404 @@
+// The UI root: its set-up and shutdown, the raw input it turns into framework messages, the
+// input that reaches it and goes on to the modes, and the messages it answers.
+
+#include "ui/windows/root/MainWin.h"
+#include "ui/windows/root/StyleSheetFonts.h"
+#include "ui/windows/root/TextInputFilter.h"
+#include "ui/windows/testing/UIRootFakes.h"
+
+#include "app/kernel/AppDatabases.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/NamedMessages.h"
+#include "app/script/modes/AppModeManager.h"
+#include "app/shell/window/CanvasMessage.h"
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "ui/controls/framework/WindowManager.h"
+#include "ui/controls/framework/testing/VirtualTime.h"
+#include "ui/controls/framework/SerializationService.h"
+#include "ui/controls/framework/WinClassFactory.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Zo::AxlWin;
+using UIWindowsTesting::cRecordingInputHandler;
+
+// A window that answers the control view.
+class cControlWindow final : public Window
+{
+public:
+    void* AsInterface(uint32_t id) override { return id == 0x8ED27E7A ? this : Window::AsInterface(id); }
+};
+
+class MainWinTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetMessageManager(&mServer);
+        mModes = new AppModeManager; // one reference, the test's
+        mModes->SetDefaultInputHandler(&mDefault);
+        mRoot = MainWin::Create();
+        mRoot->AddRef();
+        mRoot->SetScreenSize(640, 480);
+    }
+    void TearDown() override
+    {
+        mRoot->Shutdown();
+        mRoot->Release();
+        mModes->Release();
+        SetMessageManager(nullptr);
+        SetMovieManager(nullptr);
+        UIScaleX = UIScaleY = 1.0f;
+    }
+    void Start()
+    {
+        mRoot->Initialize();
+        mRoot->SetModeManager(mModes);
+    }
+    void Send(uint32_t id, void* payload = nullptr)
+    {
+        CanvasMessage message(id, nullptr, payload);
+        mServer.Send(id, &message);
+    }
+
+    Zo::AxlWin::Testing::VirtualTime mTime;
+    Zo::Messaging::MessageServer mServer;
+    AppModeManager* mModes = nullptr;
+    cRecordingInputHandler mDefault{"default"};
+    MainWin* mRoot = nullptr;
+};
+
+TEST_F(MainWinTest, SecondInitializeCreatesNothing)
+{
+    Start();
+    WindowManager* manager = mRoot->GetUIWindowManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->GetMainWindow(), mRoot);
+    EXPECT_EQ(::GetWindowManager(), manager);
+    EXPECT_EQ(mRoot->GetControlID(), 0xFFFFFFF0u);
+    ASSERT_NE(mRoot->GetSerializationService(), nullptr);
+    EXPECT_NE(mRoot->GetSerializationService()->FindPlugin(0xAFC46457), nullptr);
+    EXPECT_TRUE(mRoot->Initialize());
+    EXPECT_EQ(mRoot->GetUIWindowManager(), manager);
+    EXPECT_EQ(mServer.GetHandlerCount(0x1EE1001), 1u);
+    EXPECT_EQ(FindNamedMessage(u"buttonclick"), 0x2703C9Bu);
+    mRoot->Shutdown();
+    EXPECT_EQ(::GetWindowManager(), nullptr);
+    EXPECT_EQ(mServer.GetHandlerCount(0x1EE1001), 0u);
+    EXPECT_EQ(FindNamedMessage(u"ButtonClick"), 0u);
+}
+
+TEST_F(MainWinTest, ZeroClientWidthGivesScaleZeroThenOne)
+{
+    // No main window: a client area of 0 x 0.
+    mRoot->ComputeUIScale();
+    EXPECT_EQ(UIScaleX, 0.0f);
+    Start();
+    EXPECT_EQ(UIScaleX, 1.0f);
+    EXPECT_EQ(UIScaleY, 1.0f);
+    EXPECT_EQ(mRoot->GetArea(), (WinRect{0, 0, 640, 480}));
+}
+
+TEST_F(MainWinTest, RawMoveIsScaledIntoUIUnits)
+{
+    Start();
+    UIScaleX = 0.5f;
+    UIScaleY = 2.0f;
+    CanvasInputEvent move;
+    move.kind = CanvasInputEvent::kKindMouseMove;
+    move.move = {100, 50, 0, 0, 0};
+    Send(kCanvasMsgInput, &move);
+    mRoot->Update(16);
+    float at[2];
+    mRoot->GetUIWindowManager()->GetMousePosition(at);
+    EXPECT_EQ(at[0], 50.0f);
+    EXPECT_EQ(at[1], 100.0f);
+    // The root took it and offered it to the modes in UI units.
+    ASSERT_FALSE(mDefault.mCalls.empty());
+    EXPECT_EQ(mDefault.mCalls.back(), "default.move 50 100 0");
+}
+
+TEST_F(MainWinTest, KeyRepeatAndModifiers)
+{
+    struct Case
+    {
+        uint16_t repeat;
+        uint8_t modifiers;
+        uint32_t expected;
+    } cases[] = {{1, 0, 0}, {2, 0, 0x40}, {1, 0x01 | 0x02, 0x03}, {1, 0x10, 0x04}, {3, 0x08, 0x44}};
+    for (const Case& c : cases) {
+        CanvasInputEvent key;
+        key.kind = CanvasInputEvent::kKindKey;
+        key.key = {65, c.modifiers, 1, c.repeat};
+        WinMessage message;
+        ASSERT_TRUE(MainWin::Translate(key, message));
+        EXPECT_EQ(message.mType, kMsgKeyDown);
+        EXPECT_EQ(message.GetUInt(1), 65u);
+        EXPECT_EQ(message.GetUInt(2), c.expected) << int(c.repeat) << " " << int(c.modifiers);
+    }
+}
+
+TEST_F(MainWinTest, CaptureHeldUntilTheLastRelease)
+{
+    Start();
+    mDefault.mAnswer = true;
+    WindowManager* manager = mRoot->GetUIWindowManager();
+    EXPECT_TRUE(mRoot->OnMouseDown(10, 10, 1000, 0));
+    EXPECT_TRUE(mRoot->OnMouseDown(10, 10, 1002, 0));
+    EXPECT_EQ(manager->GetCapture(1), mRoot);
+    mRoot->OnMouseUp(10, 10, 1000, 0);
+    EXPECT_EQ(manager->GetCapture(1), mRoot);
+    mRoot->OnMouseUp(10, 10, 1002, 0);
+    EXPECT_EQ(manager->GetCapture(1), nullptr);
+    // A code without a capture byte takes none.
+    EXPECT_TRUE(mRoot->OnMouseDown(10, 10, 1007, 0));
+    EXPECT_FALSE(mRoot->IsButtonCaptured(1007));
+    EXPECT_EQ(manager->GetCapture(1), nullptr);
+    mRoot->OnMouseUp(10, 10, 1007, 0);
+}
+
+TEST_F(MainWinTest, ButtonStatesFollowTheDecidedButtonCodes)
+{
+    Start();
+    CanvasInputEvent press;
+    press.kind = CanvasInputEvent::kKindMouseButton;
+    press.button = {1001, 1, 5, 5, 0};
+    Send(kCanvasMsgInput, &press);
+    EXPECT_TRUE(mRoot->IsButtonDown(1001));
+    EXPECT_FALSE(mRoot->IsButtonDown(1002));
+    press.button = {1003, 1, 5, 5, 0};
+    Send(kCanvasMsgInput, &press);
+    mRoot->Update(16);
+    // The middle button's held bit.
+    ASSERT_FALSE(mDefault.mCalls.empty());
+    EXPECT_EQ(mDefault.mCalls.back(), "default.mouseDown 1003 5 5 16");
+}
+
+TEST_F(MainWinTest, ScriptedButtonClick)
+{
+    Start();
+    auto* control = NewAllocated<cControlWindow>("test", nullptr);
+    control->SetControlID(16);
+    control->SetCommandID(0x1234);
+    mRoot->AddChild(control);
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        int32_t reply;
+    } cases[] = {{{"0x10"}, 0}, {{"16"}, 0}, {{"020"}, 0}, {{"17"}, 2}, {{"0x10", "1"}, 2}, {{}, 2}, {{"x"}, 2}};
+    for (const Case& c : cases) {
+        cNamedMessageCall call(c.arguments);
+        mServer.Send(0x2703C9B, &call);
+        EXPECT_EQ(call.GetReply(), c.reply) << (c.arguments.empty() ? "" : c.arguments[0]);
+    }
+}
+
+// Counts the messages of the ids it is registered for and keeps the last one's first two slots.
+class cCounter final : public Zo::Messaging::IHandler
+{
+public:
+    bool HandleMessage(uint32_t, Zo::Messaging::IMessageRC* message) override
+    {
+        ++mCount;
+        if (auto* basic = dynamic_cast<OV::MessageBasicRC*>(message)) {
+            mParam0 = basic->GetUInt32(0);
+            mParam2 = basic->GetUInt32(2);
+        }
+        return false;
+    }
+    int mCount = 0;
+    uint32_t mParam0 = 0;
+    uint32_t mParam2 = 0;
+};
+
+TEST_F(MainWinTest, ClickedCommandIsSentProgramWide)
+{
+    Start();
+    auto* control = NewAllocated<cControlWindow>("test", nullptr);
+    control->SetControlID(16);
+    control->SetCommandID(0x1234);
+    control->SetState(4);
+    mRoot->AddChild(control);
+    cCounter counter;
+    mServer.AddHandler(static_cast<Zo::Messaging::IHandler*>(&counter), 0x1234);
+    cNamedMessageCall call({"0x10"});
+    mServer.Send(0x2703C9B, &call);
+    EXPECT_EQ(call.GetReply(), 0);
+    mServer.ProcessQueue();
+    EXPECT_EQ(counter.mCount, 1);
+    EXPECT_EQ(counter.mParam0, 16u);
+    EXPECT_EQ(counter.mParam2, 4u);
+    mServer.RemoveHandler(static_cast<Zo::Messaging::IHandler*>(&counter), 0x1234, Zo::Messaging::kPriorityAny);
+}
+
+TEST_F(MainWinTest, MouseOverRefreshRequestsCollapseIntoOne)
+{
+    Start();
+    cCounter counter;
+    mServer.AddHandler(static_cast<Zo::Messaging::IHandler*>(&counter), MainWin::kMsgRefreshMouseOver);
+    for (int i = 0; i < 3; ++i)
+        mRoot->RefreshMouseOver(true);
+    mServer.ProcessQueue();
+    EXPECT_EQ(counter.mCount, 1);
+    // Handled: the next request posts again.
+    mRoot->RefreshMouseOver(true);
+    mServer.ProcessQueue();
+    EXPECT_EQ(counter.mCount, 2);
+    mServer.RemoveHandler(static_cast<Zo::Messaging::IHandler*>(&counter), MainWin::kMsgRefreshMouseOver,
+                          Zo::Messaging::kPriorityAny);
+}
+
+TEST_F(MainWinTest, GapOfFourteenSecondsIsActiveFifteenIdle)
+{
+    Start();
+    const WinMessage tick = MakeMessage(kMsgUpdate, mRoot);
+    mRoot->OnWindowMessage(tick);
+    const uint64_t active = mRoot->GetActiveSeconds();
+    mTime.mClock.AdvanceMilliseconds(14000);
+    mRoot->OnWindowMessage(tick);
+    EXPECT_EQ(mRoot->GetActiveSeconds(), active + 14);
+    mTime.mClock.AdvanceMilliseconds(15000);
+    mRoot->OnWindowMessage(tick);
+    EXPECT_EQ(mRoot->GetActiveSeconds(), active + 14);
+    EXPECT_EQ(mRoot->GetIdleSeconds(), 15u);
+}
+
+TEST_F(MainWinTest, LockedInputIsHandledAndNotForwarded)
+{
+    Start();
+    mRoot->SetInputLocked(true);
+    EXPECT_TRUE(mRoot->OnKeyDown(65, 0));
+    EXPECT_TRUE(mRoot->OnKeyUp(65, 0));
+    EXPECT_TRUE(mRoot->OnMouseDown(1, 1, 1000, 0));
+    EXPECT_TRUE(mRoot->OnMouseUp(1, 1, 1000, 0));
+    EXPECT_TRUE(mRoot->OnMouseMove(1, 1, 0));
+    EXPECT_TRUE(mRoot->OnMouseWheel(1, 1, 0, 120));
+    EXPECT_TRUE(mDefault.mCalls.empty());
+}
+
+TEST_F(MainWinTest, KeysReachTheModesOnlyWhileActive)
+{
+    Start();
+    cRecordingInputHandler stacked{"stacked"};
+    std::vector<std::string> order;
+    stacked.mpShared = mDefault.mpShared = &order;
+    mModes->PushInputHandler(&stacked);
+    EXPECT_FALSE(mRoot->AcceptsKey(112, 0));
+    EXPECT_TRUE(mRoot->AcceptsKey(65, 0));
+    EXPECT_FALSE(mRoot->OnKeyDown(65, 0));
+    EXPECT_EQ(order, (std::vector<std::string>{"stacked.keyDown 65 0", "default.keyDown 65 0"}));
+    order.clear();
+    Send(kCanvasMsgAppDeactivated);
+    EXPECT_FALSE(mRoot->IsAppActive());
+    EXPECT_FALSE(mRoot->OnKeyDown(65, 0));
+    EXPECT_EQ(order, (std::vector<std::string>{"default.focus 0"}));
+    Send(kCanvasMsgAppActivated);
+    mDefault.mAnswer = true;
+    EXPECT_TRUE(mRoot->OnKeyDown(65, 0));
+    mModes->RemoveInputHandler(&stacked);
+}
+
+TEST_F(MainWinTest, CtrlAltVStartsAndStopsMovieCapture)
+{
+    Start();
+    UIWindowsTesting::cRecordingMovieManager movies;
+    SetMovieManager(static_cast<IMovieManager*>(&movies));
+    EXPECT_TRUE(mRoot->OnKeyDown(0x56, 2 | 4));
+    EXPECT_TRUE(movies.mRecording);
+    EXPECT_EQ(movies.mName, u"Movie");
+    EXPECT_EQ(movies.mSettings.mWidth, 320);
+    EXPECT_EQ(movies.mSettings.mHeight, 240);
+    EXPECT_EQ(movies.mSettings.mFlags[3], 1);
+    EXPECT_TRUE(mRoot->OnKeyDown(0x56, 2 | 4));
+    EXPECT_FALSE(movies.mRecording);
+    EXPECT_EQ(movies.mLog, (std::vector<std::string>{"configure", "start", "stop"}));
+    // Ctrl+V alone is no capture key.
+    EXPECT_FALSE(mRoot->OnKeyDown(0x56, 2));
+}
+
+TEST_F(MainWinTest, ShutdownSavesTheActiveSeconds)
+{
+    UIWindowsTesting::cMemoryDatabase cache;
+    RegisterAppDatabase(kAppDatabaseCache, &cache, nullptr);
+    Start();
+    const WinMessage tick = MakeMessage(kMsgUpdate, mRoot);
+    mRoot->OnWindowMessage(tick);
+    for (int i = 0; i < 3; ++i) {
+        mTime.mClock.AdvanceMilliseconds(10000);
+        mRoot->OnWindowMessage(tick);
+    }
+    EXPECT_TRUE(mRoot->Shutdown());
+    EXPECT_TRUE(mRoot->WasActiveTimeSaved());
+    const std::vector<uint8_t>* bytes = cache.Find({1, 0x02C23DF7, 0x02C23DF7});
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(*bytes, (std::vector<uint8_t>{30, 0, 0, 0, 0, 0, 0, 0}));
+    RegisterAppDatabase(kAppDatabaseCache, nullptr, nullptr);
+}
+
+TEST_F(MainWinTest, LocalizedTextUnmarkedWithoutTheSwitch)
+{
+    Start();
+    EXPECT_FALSE(mRoot->IsLocalizedTextMarked());
+}
+
+TEST(TextInputFilter, ChineseLocaleReplacesIdeographs)
+{
+    struct Case
+    {
+        char16_t in;
+        char16_t chinese;
+    } cases[] = {{0x4E00, u'?'}, {0x4DC0, 0x4DC0}, {0x9FC0, 0x9FC0}, {0x9FBF, u'?'}, {0x2F00, u'?'},
+                 {0x2FE5, 0x2FE5}, {0x3041, u'?'}, {u'a', u'a'}, {0xFE4F, u'?'}, {0xFE50, 0xFE50}};
+    for (const Case& c : cases) {
+        SetCjkFilterForLocale(u"zh-CN");
+        char16_t ch = c.in;
+        EXPECT_TRUE(FilterTextInputChar(ch));
+        EXPECT_EQ(ch, c.chinese) << std::hex << int(c.in);
+        SetCjkFilterForLocale(u"en-us");
+        ch = c.in;
+        EXPECT_TRUE(FilterTextInputChar(ch));
+        EXPECT_EQ(ch, c.in);
+    }
+    SetCjkFilterForLocale(nullptr);
+}
+
+TEST(StyleSheetFonts, ValueWithoutExtensionNamesTheWholeValue)
+{
+    // FNV-1 of "palatino", worked out apart.
+    const Zo::ResourceKey plain = StyleSheetFonts::FontKey(u"Palatino", StyleSheetFonts::kFontType);
+    EXPECT_EQ(plain.mInstance, 0x737D1C09u);
+    EXPECT_EQ(plain.mType, 0x027C5CEFu);
+    EXPECT_EQ(plain.mGroup, 0x0248E873u);
+    EXPECT_EQ(StyleSheetFonts::FontKey(u"Palatino.ttf", StyleSheetFonts::kFontType).mInstance, 0x737D1C09u);
+    EXPECT_FALSE(StyleSheetFonts::OnStyleSheetFont(1, u"font", u"Palatino", false));
+    EXPECT_FALSE(StyleSheetFonts::OnStyleSheetFont(2, u"color", u"Palatino", false));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWinTest, FarPositionsReachTheModesHeldInRange)
+{
+    Start();
+    mDefault.mAnswer = true;
+    // The root holds the capture, so a move far outside the screen still reaches it.
+    CanvasInputEvent press;
+    press.kind = CanvasInputEvent::kKindMouseButton;
+    press.button = {1000, 1, 10, 10, 0};
+    Send(kCanvasMsgInput, &press);
+    mRoot->Update(16);
+    ASSERT_EQ(mRoot->GetUIWindowManager()->GetCapture(1), mRoot);
+    UIScaleX = 4.0f;
+    CanvasInputEvent move;
+    move.kind = CanvasInputEvent::kKindMouseMove;
+    move.move = {INT32_MAX, INT32_MIN, 0, 0, 0};
+    Send(kCanvasMsgInput, &move);
+    mRoot->Update(16);
+    ASSERT_FALSE(mDefault.mCalls.empty());
+    EXPECT_EQ(mDefault.mCalls.back(), "default.move 2147483647 -2147483648 8");
+}
+
+} // namespace

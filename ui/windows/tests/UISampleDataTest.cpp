@@ -1,0 +1,55 @@
+// The "ui" property list of the default data, read from the package as the program reads it.
+
+#include "ui/windows/core/ResourceStreams.h"
+
+#include "app/kernel/PropertyList.h"
+#include "app/resources/package/DatabasePackedFile.h"
+#include "Core/AxlKernel/io/FileStream.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
+#include "testing/paths/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(UISampleData, TheUIListHoldsItsSettingsAndAlternativeGroups)
+{
+    auto* package = new DatabasePackedFile();
+    package->AddRef();
+    package->Init();
+    const std::string path = QmTest::TestPath("QM_BUILD_DATA_DIR") + "/AppProperties.package";
+    package->SetPath(ConvertToString16FromString8(path).c_str());
+    ASSERT_TRUE(package->Open(Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, false)) << path;
+    IDatabaseRecord* record = nullptr;
+    ASSERT_TRUE(package->OpenRecord({kUIPropertyList, kPropertyListTypeId, 0}, &record, Zo::IO::kAccessFlagRead,
+                                    Zo::IO::kDispositionDefault, true, nullptr));
+    auto* list = new cPropertyList;
+    list->AddRef();
+    EXPECT_TRUE(list->Read(record->GetStream()));
+    record->Close();
+    record->Release();
+    package->Close();
+    package->Release();
+
+    // Esc presses control 2, Enter control 1; the style sheets have one alternative group.
+    struct Case
+    {
+        uint32_t id;
+        std::vector<uint32_t> values;
+    } cases[] = {{0x08AE332A, {2}}, {0x98051D6D, {1}}, {0x0248F226, {0x0248E874}}, {0x027C5CEF, {0x0248E874}}};
+    for (const Case& c : cases) {
+        uint32_t count = 0;
+        const uint32_t* data = nullptr;
+        ASSERT_TRUE(cPropertyList::GetArrayUInt32(list, c.id, count, data)) << std::hex << c.id;
+        EXPECT_EQ(std::vector<uint32_t>(data, data + count), c.values) << std::hex << c.id;
+    }
+    // "TooltipHoverTime" and the cursor-info offsets.
+    float hover = 0.0f, offset = 0.0f;
+    EXPECT_TRUE(cPropertyList::GetFloat(list, 0x89896BF3, hover));
+    EXPECT_EQ(hover, 0.5f);
+    EXPECT_TRUE(cPropertyList::GetFloat(list, 0x01BAE779, offset));
+    EXPECT_EQ(offset, 16.0f);
+    list->Release();
+}
+
+} // namespace
