@@ -8,6 +8,10 @@
 #include "graphics/core/textures/TextureManager.h"
 #include "graphics/renderers/pipeline/RenderLuaLibrary.h"
 #include "graphics/world/plexa/PlexaGraphicsHost.h"
+#include "compat/d3d9/d3d9.h"
+#include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
+
+#include <cstring>
 
 namespace SceneRender {
 
@@ -53,6 +57,13 @@ bool HasPass(const Materials::cMaterial* material, int32_t pass)
 bool AppSwitch(uint32_t id)
 {
     return AppPropertyList().GetBool(id);
+}
+
+void SetWorld(const float matrix[16])
+{
+    D3DMATRIX world;
+    std::memcpy(&world, matrix, sizeof world);
+    tz::graphics::SetWorldMatrix(world, 2); // a general matrix
 }
 
 uint32_t NameId(const char* name)

@@ -35,6 +35,8 @@ cTexture* FindTexture(uint32_t instance);
 bool HasPass(const Materials::cMaterial* material, int32_t pass);
 // The App property as a switch.
 bool AppSwitch(uint32_t id);
+// Makes the 4 x 4 matrix (row vectors, translation in row 3) the current world matrix.
+void SetWorld(const float matrix[16]);
 // FNV-1 of the lower-cased name, 0 for an empty or missing name.
 uint32_t NameId(const char* name);
 

@@ -127,7 +127,9 @@ void SceneFixture::RegisterMaterialEntry(uint32_t id)
 
 cTexture* SceneFixture::MakeTexture(uint32_t instance, uint32_t width, uint32_t height, uint32_t format)
 {
-    return mTextures.CreateTexture(instance, 0, width, height, 1, 0, format, 0);
+    cTexture* texture = mTextures.CreateTexture(instance, 0, width, height, 1, 8, format, 0);
+    EXPECT_NE(texture, nullptr);
+    return texture;
 }
 
 size_t SceneFixture::Draws()
