@@ -532,6 +532,13 @@ uint32_t AreaFlags(const AreaHandle& area)
     return poly ? poly->flags : 0u;
 }
 
+bool SetAreaFlags(const AreaHandle& area, uint32_t flags)
+{
+    Lock lock(gMutex);
+    Layer* layer = FindLayer(area);
+    return layer && area.IsValid() && dtStatusSucceed(layer->mesh->setPolyFlags(area.poly, uint16_t(flags)));
+}
+
 int32_t AreaCornerCount(const AreaHandle& area)
 {
     Lock lock(gMutex);

@@ -133,6 +133,8 @@ bool AreaClosestPoint(const AreaHandle& area, const float point[3], float out[3]
 // of its corners) and its outline corners in the kit's order. An invalid area has flags 0,
 // no centre and no corners.
 uint32_t AreaFlags(const AreaHandle& area);
+// Sets an area's flags (the low 16 bits); false for an invalid area.
+bool SetAreaFlags(const AreaHandle& area, uint32_t flags);
 bool AreaCentre(const AreaHandle& area, float out[3]);
 int32_t AreaCornerCount(const AreaHandle& area);
 // Corner i (0 to the count - 1); false past the count.

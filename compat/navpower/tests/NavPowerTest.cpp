@@ -623,6 +623,9 @@ TEST_F(NavPowerSpace, AnAreaTellsItsFlagsCentreAndOutline)
     const np::AreaHandle area = Area(-5, 2, 0);
     ASSERT_TRUE(area.IsValid());
     EXPECT_EQ(np::AreaFlags(area), 1u) << "the builder marks every polygon walkable";
+    EXPECT_TRUE(np::SetAreaFlags(area, 0x05));
+    EXPECT_EQ(np::AreaFlags(area), 0x05u);
+    EXPECT_FALSE(np::SetAreaFlags(np::AreaHandle{}, 0x05));
     const int32_t n = np::AreaCornerCount(area);
     ASSERT_GE(n, 3);
     float sum[3] = {0, 0, 0}, corner[3], centre[3];

@@ -171,7 +171,7 @@ void AuraRenderer::RenderAuras(uint32_t, int32_t, cViewer** viewers, cDrawStatis
                   [](const AuraRecord* a, const AuraRecord* b) { return a->mMaterialId < b->mMaterialId; });
 
         GameRender::cVertexLockRecord lock;
-        auto* out = GameRender::LockVertexRange(mInstances, tz::graphics::kLockWrite | tz::graphics::kLockDiscard, lock,
+        auto* out = GameRender::LockVertexRange(mInstances, tz::graphics::kBufferWrite | tz::graphics::kBufferDiscard, lock,
                                                 0, 0)
                         ? static_cast<AuraInstance*>(lock.mData)
                         : nullptr;

@@ -431,7 +431,7 @@ void DecalRenderer::RenderDecals(uint32_t, int32_t, cViewer** viewers, cDrawStat
 
     if (!SceneRender::AppSwitch(kAppPropNoBatches) && mEntryCount > 1) {
         GameRender::cVertexLockRecord lock;
-        auto* out = GameRender::LockVertexRange(mInstances, tz::graphics::kLockWrite | tz::graphics::kLockDiscard, lock,
+        auto* out = GameRender::LockVertexRange(mInstances, tz::graphics::kBufferWrite | tz::graphics::kBufferDiscard, lock,
                                                 0, 0)
                         ? static_cast<DecalInstance*>(lock.mData)
                         : nullptr;

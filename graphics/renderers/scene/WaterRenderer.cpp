@@ -129,7 +129,7 @@ cTexture* MakeMap()
 WaterRenderer::WaterRenderer() : mBodies(new cWaterBody[kMostBodies]())
 {
     sInstance = this;
-    mQuadFormat = GetVertexDeclaration("V2FT2F");
+    mQuadFormat = ParseVertexFormat("V2FT2F");
     if (mQuadFormat) {
         mQuadVertices = CreateVertexBuffer(mQuadFormat, 4, 0);
         mQuadIndices = CreateIndexBuffer(&kIndex16, 0, 6, 0, kTriangleList);
@@ -194,6 +194,7 @@ WaterRenderer::~WaterRenderer()
         TexturePtrAssign(t, nullptr);
     DestroyVertexBuffer(mQuadVertices);
     DestroyIndexBuffer(mQuadIndices);
+    DestroyVertexDeclaration(mQuadFormat);
     if (mViewerReady)
         mViewer->Shutdown();
     if (sInstance == this)
