@@ -268,6 +268,18 @@ uint32_t GrassRenderer::CountBlades(float density, const float size[3], uint32_t
     return columns * rows;
 }
 
+bool GrassRenderer::DensityMapOf(const cImageData& image, GrassDensityMap& map)
+{
+    map = {};
+    uint32_t w = 0, h = 0;
+    const uint8_t* data = nullptr;
+    image.GetImage(w, h, data);
+    if (image.GetFormat() != 2 || !data || w == 0 || h == 0 || uint64_t(w) * h * 4 > image.mPixels.size())
+        return false;
+    map = GrassDensityMap{w, h, data};
+    return true;
+}
+
 void GrassRenderer::GenerateBlades(const GrassPatch& patch, uint32_t columns, uint32_t rows, const GrassDensityMap* map,
                                    GrassBlade* out)
 {
@@ -313,14 +325,8 @@ void GrassRenderer::RegenerateGrassPatch(GrassPatch* patch)
         resources->GetResource(Zo::ResourceKey{patch->mDensityMapId, kDensityMapType, 0}, &object) && object)
         image = dynamic_cast<cImageData*>(object);
     GrassDensityMap map;
-    if (image) {
-        uint32_t w = 0, h = 0;
-        const uint8_t* data = nullptr;
-        image->GetImage(w, h, data);
-        // Only a 32-bit image whose pixels hold every texel counts as a map.
-        if (image->GetFormat() == 2 && data && w > 0 && h > 0 && uint64_t(w) * h * 4 <= image->mPixels.size())
-            map = GrassDensityMap{w, h, data};
-    }
+    if (image)
+        DensityMapOf(*image, map);
 
     uint32_t columns = 0, rows = 0;
     const uint32_t count = CountBlades(patch->mDensity, patch->mSize, columns, rows);

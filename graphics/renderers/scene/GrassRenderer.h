@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class cImageData;
 class cTexture;
 class cViewer;
 struct cDrawStatistics;
@@ -115,6 +116,9 @@ public:
     // The grid of a patch: columns, rows and blade count; 0 blades for a density or size that
     // is not a finite non-negative number, or when the blades' bytes would pass 32 bits.
     static uint32_t CountBlades(float density, const float size[3], uint32_t& columns, uint32_t& rows);
+    // The map of an image: a 32-bit image of a width and height above 0 whose pixels hold every
+    // texel; false (map cleared) for any other.
+    static bool DensityMapOf(const cImageData& image, GrassDensityMap& map);
     // Writes the patch's blades (count of them) into out from its seed; map may be null.
     static void GenerateBlades(const GrassPatch& patch, uint32_t columns, uint32_t rows, const GrassDensityMap* map,
                                GrassBlade* out);
