@@ -1,8 +1,9 @@
-// Fuzz target: bytes read as a water body's description (names not ended, any numbers),
+// Fuzz target: bytes read as a level's water record (names not ended, any numbers, flags),
 // followed by a position, a size, an angle and a query point. The body is made, moved, asked
 // about the point and stamped, then freed twice; nothing may crash and the pool stays whole.
 #include "graphics/renderers/scene/WaterRenderer.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,7 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     float numbers[9] = {};
     if (size < sizeof d)
         return 0;
-    std::memcpy(&d, data, sizeof d);
+    // Every field but the three flags as it comes; a flag is a byte that is 0 or not.
+    std::memcpy(&d, data, offsetof(cWaterBodyDescription, mSoft_edges));
+    d.mSoft_edges = data[300] != 0;
+    d.mEnable = data[301] != 0;
+    d.mDisplay_volume = data[302] != 0;
     std::memcpy(numbers, data + sizeof d, std::min(sizeof numbers, size - sizeof d));
     const float* position = numbers;
     const float* bodySize = numbers + 3;

@@ -396,19 +396,29 @@ cWaterBody* WaterRenderer::CreateBody(const float position[3], const float size[
     ReleaseBodyTextures(b);
     std::memset(b->mask, 0, sizeof b->mask);
 
+    const float colourA[3] = {d.mDiffuseTint.x, d.mDiffuseTint.y, d.mDiffuseTint.z};
+    const float colourB[3] = {d.mSpecularTint.x, d.mSpecularTint.y, d.mSpecularTint.z};
     for (int k = 0; k < 3; ++k) {
-        b->colourA[k] = d.colourA[k];
-        b->colourB[k] = d.colourB[k];
+        b->colourA[k] = colourA[k];
+        b->colourB[k] = colourB[k];
     }
     b->colourA[3] = b->colourB[3] = 1.0f;
-    std::memcpy(b->parameters3, d.group2, sizeof b->parameters3);
-    std::memcpy(b->parameters6, d.group3, sizeof b->parameters6);
-    std::memcpy(b->parameters7, d.group1, sizeof b->parameters7);
-    b->parameter8 = d.group3[4];
-    const float p9[4] = {d.group4[2], d.group4[3], d.group4[0], d.group4[1]};
+    // Group 1 the depth-fog colour, group 2 the tile, normal level and specular exponent,
+    // group 3 the Fresnel, refraction, reflection and fog levels, group 4 the three cue pairs.
+    const float group2[4] = {d.mTile.x, d.mTile.y, d.mNormalLevel, d.mSpecExponent};
+    const float group3[5] = {d.mFresnel_bias, d.mFresnel_power, d.mRefract_level, d.mReflect_level, d.mDepth_fog};
+    const float group4[6] = {d.mRefract_cue_bias, d.mRefract_cue_scale, d.mReflect_cue_bias,
+                             d.mReflect_cue_scale, d.mNormal_cue_bias,  d.mNormal_cue_scale};
+    std::memcpy(b->parameters3, group2, sizeof b->parameters3);
+    std::memcpy(b->parameters6, group3, sizeof b->parameters6);
+    b->parameters7[0] = d.mDepthFogColor.x;
+    b->parameters7[1] = d.mDepthFogColor.y;
+    b->parameters7[2] = d.mDepthFogColor.z;
+    b->parameter8 = group3[4];
+    const float p9[4] = {group4[2], group4[3], group4[0], group4[1]};
     std::memcpy(b->parameters9, p9, sizeof p9);
-    b->parameters10[0] = d.group4[4];
-    b->parameters10[1] = d.group4[5];
+    b->parameters10[0] = group4[4];
+    b->parameters10[1] = group4[5];
     b->reserved[0] = b->reserved[1] = 0;
     const auto texture = [](const char (&name)[64], uint32_t& storedId, cTexture*& holder) {
         const uint32_t id = SceneRender::NameId(FieldText(name).c_str());
@@ -417,11 +427,11 @@ cWaterBody* WaterRenderer::CreateBody(const float position[3], const float size[
             TexturePtrAssign(holder, id ? SceneRender::FindTexture(id) : nullptr);
         }
     };
-    texture(d.textureA, b->textureAId, b->textureA);
-    texture(d.textureB, b->textureBId, b->textureB);
-    SetBodyMask(b, SceneRender::NameId(FieldText(d.mask).c_str()));
-    b->mode = d.mode >= 0 && d.mode <= 3 ? d.mode : 0;
-    b->flags = (d.flag2 ? 4u : 0u) | (d.visible ? 1u : 0u) | (d.flag1 ? 2u : 0u);
+    texture(d.mReflection, b->textureAId, b->textureA);
+    texture(d.mNormal_mask, b->textureBId, b->textureB);
+    SetBodyMask(b, SceneRender::NameId(FieldText(d.mMask).c_str()));
+    b->mode = d.mSimulation >= 0 && d.mSimulation <= 3 ? d.mSimulation : 0;
+    b->flags = (d.mSoft_edges ? 4u : 0u) | (d.mEnable ? 1u : 0u) | (d.mDisplay_volume ? 2u : 0u);
     return b;
 }
 

@@ -9,6 +9,7 @@
 // thread only.
 
 #include "Core/AxlKernel/time/Random.h"
+#include "data/descriptors/tables/LevelGraphics.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,9 +18,6 @@
 class cTexture;
 class cViewer;
 struct cDrawStatistics;
-namespace OV {
-struct cWaterSimData;
-}
 namespace tz::graphics {
 struct IndexBuffer;
 struct VertexBuffer;
@@ -59,29 +57,9 @@ struct WaterBrush
 };
 static_assert(offsetof(WaterBrush, channel) == 28 && offsetof(WaterBrush, stamp) == 32);
 
-// The description the game graphics hub passes for a body (32-bit fields).
-struct cWaterBodyDescription
-{
-    float baseSize[2];
-    char textureA[64];
-    char mask[64];
-    char textureB[64];
-    float colourA[3];
-    float colourB[3];
-    float group1[3];
-    float group2[4];
-    float group3[5];
-    float group4[6];
-    int32_t mode;
-    uint8_t flag2;
-    uint8_t visible;
-    uint8_t flag1;
-    uint8_t reserved;
-};
-static_assert(sizeof(cWaterBodyDescription) == 304);
-static_assert(offsetof(cWaterBodyDescription, textureA) == 8 && offsetof(cWaterBodyDescription, colourA) == 200 &&
-              offsetof(cWaterBodyDescription, group4) == 272 && offsetof(cWaterBodyDescription, mode) == 296 &&
-              offsetof(cWaterBodyDescription, flag2) == 300);
+// The description of a body: the level's water record (size, the reflection, mask and normal
+// mask names, the colours and the shader's parameter groups, the ripple channel and three flags).
+using cWaterBodyDescription = OV::cWaterData;
 
 struct cWaterBody
 {

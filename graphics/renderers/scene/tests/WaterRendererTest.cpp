@@ -42,8 +42,8 @@ protected:
     cWaterBody* Body(float sx, float sy, const char* mask = "")
     {
         cWaterBodyDescription d{};
-        std::strncpy(d.mask, mask, sizeof d.mask);
-        d.visible = 1;
+        std::strncpy(d.mMask, mask, sizeof d.mMask);
+        d.mEnable = true;
         const float at[3] = {0, 0, 0}, size[2] = {sx, sy};
         return mWater->CreateBody(at, size, 0.0f, d);
     }
@@ -223,11 +223,11 @@ TEST_F(WaterRendererTest, TheMaskIsReadFlippedOnceAndANewMaskLeavesNoneOfTheOld)
 TEST_F(WaterRendererTest, StampsNeedStrengthAndTakeTheBodysModeAndFrame)
 {
     cWaterBodyDescription d{};
-    d.mode = 7;
+    d.mSimulation = 7;
     const float at[3] = {0, 0, 0}, size[2] = {4, 2};
     cWaterBody* b = mWater->CreateBody(at, size, 0.0f, d);
     EXPECT_EQ(b->mode, 0) << "mode 7 is out of range";
-    d.mode = 2;
+    d.mSimulation = 2;
     cWaterBody* c = mWater->CreateBody(at, size, 0.0f, d);
     EXPECT_EQ(c->mode, 2);
     const float p[3] = {1, 0.5f, 0}, s[2] = {2, 1};
@@ -243,6 +243,42 @@ TEST_F(WaterRendererTest, StampsNeedStrengthAndTakeTheBodysModeAndFrame)
     EXPECT_FLOAT_EQ(brush.height, 64.0f);
     EXPECT_EQ(brush.channel, 2);
     EXPECT_EQ(brush.cosine, 1.0f);
+}
+
+TEST_F(WaterRendererTest, TheLevelRecordFillsTheShaderBlockInItsOrder)
+{
+    cWaterBodyDescription d{};
+    d.mDiffuseTint = {1, 2, 3};
+    d.mSpecularTint = {4, 5, 6};
+    d.mDepthFogColor = {7, 8, 9};
+    d.mTile = {10, 11};
+    d.mNormalLevel = 12;
+    d.mSpecExponent = 13;
+    d.mFresnel_bias = 14;
+    d.mFresnel_power = 15;
+    d.mRefract_level = 16;
+    d.mReflect_level = 17;
+    d.mDepth_fog = 18;
+    d.mRefract_cue_bias = 19;
+    d.mRefract_cue_scale = 20;
+    d.mReflect_cue_bias = 21;
+    d.mReflect_cue_scale = 22;
+    d.mNormal_cue_bias = 23;
+    d.mNormal_cue_scale = 24;
+    d.mSoft_edges = true;
+    d.mDisplay_volume = true;
+    const float at[3] = {0, 0, 0}, size[2] = {4, 2};
+    const cWaterBody* b = mWater->CreateBody(at, size, 0.0f, d);
+    const float* block = b->colourA;
+    const float expected[32] = {1,  2,  3,  1,  4,  5,  6,  1,    10,   11, 12, 13, 4,  2,  0.25f, 0.5f,
+                                14, 15, 16, 17, 7,  8,  9,  18,   21,   22, 19, 20, 23, 24, 0,     0};
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(block[i], expected[i]) << i;
+    EXPECT_EQ(b->reserved[0], 0u);
+    EXPECT_EQ(b->flags, 4u | 2u) << "soft edges, display volume, not enabled";
+    EXPECT_FLOAT_EQ(b->world[0], 2.0f);
+    EXPECT_FLOAT_EQ(b->world[5], 1.0f);
+    EXPECT_FLOAT_EQ(b->inverseWorld[0], 0.5f);
 }
 
 TEST_F(WaterRendererTest, FreeingABodyTwiceLeavesTheLiveBodiesInPlace)
@@ -269,10 +305,10 @@ TEST_F(WaterRendererTest, VisibleBodiesInViewAreDrawnWithTheRippleMaps)
     DrawableMaterial(WaterRenderer::kWaterMaterial);
     const float front[3] = {0, 10, 0}, behind[3] = {0, -10, 0}, size[2] = {4, 2};
     cWaterBodyDescription d{};
-    d.visible = 1;
+    d.mEnable = true;
     mWater->CreateBody(front, size, 0.0f, d);
     mWater->CreateBody(behind, size, 0.0f, d);
-    d.visible = 0;
+    d.mEnable = false;
     mWater->CreateBody(front, size, 0.0f, d);
     mWater->RenderWaterCallback(0, 0, mViewers, nullptr);
     EXPECT_EQ(mWater->GetBodiesDrawn(), 1u);
