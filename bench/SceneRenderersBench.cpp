@@ -104,8 +104,8 @@ struct cScene
         mPrevious = GetResourceManager();
         SetResourceManager(&mResources);
         mGrass = new GrassRenderer;
-        const float at[3] = {0, 0, 0}, size[3] = {100, 100, 1};
-        mPatch = mGrass->CreateGrassPatch(at, size, 0.0f);
+        const float at[3] = {0, 0, 0}, extent[3] = {100, 100, 1};
+        mPatch = mGrass->CreateGrassPatch(at, extent, 0.0f);
         mPatch->mDensity = 1.0f;
         mPatch->mDensityMapId = kMap;
     }
