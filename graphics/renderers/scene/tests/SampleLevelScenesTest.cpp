@@ -1,11 +1,17 @@
 // The sample level's scene records as the renderers take them: the four water layers of the
 // global graphics marker, the pond's water body with its mask, a textured and a model-material
-// decal, and the meadow's grass patch with its density map.
+// decal, and the meadow's grass patch with its density map; and the small textures of the
+// default data's scene package.
 
 #include "SceneFixture.h"
 #include "SceneResources.h"
 
+#include "Core/AxlKernel/io/FileStream.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
 #include "app/kernel/AppServiceTables.h"
+#include "app/resources/package/DatabasePackedFile.h"
+#include "graphics/core/textures/ImageDataCodec.h"
+#include "graphics/core/textures/RasterRecord.h"
 #include "data/descriptors/tables/LevelGraphics.h"
 #include "data/descriptors/tables/LevelMarkers.h"
 #include "graphics/renderers/scene/DecalRenderer.h"
@@ -172,6 +178,106 @@ TEST_F(SampleLevelScenesTest, TheMeadowScattersItsBladesOverItsDensityMap)
     grass.RegenerateGrassPatch(patch);
     EXPECT_EQ(patch->mBladeCount, 12u * 8u) << "6 x 4 at density 2";
     EXPECT_GE(mResources.mAsked, 1);
+}
+
+} // namespace
+
+// ---- the scene textures of the default data's package, read back as the texture manager and
+// the image-data factory read them ----
+
+namespace {
+
+class SceneTexturesPackageTest : public SceneFixture
+{
+protected:
+    void SetUp() override
+    {
+        SceneFixture::SetUp();
+        mPackage = new DatabasePackedFile();
+        mPackage->AddRef();
+        mPackage->Init();
+        const std::string path = QmTest::TestPath("QM_BUILD_DATA_DIR") + "/SceneTextures.package";
+        mPackage->SetPath(ConvertToString16FromString8(path).c_str());
+        ASSERT_TRUE(mPackage->Open(Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, false)) << path;
+    }
+    void TearDown() override
+    {
+        if (mPackage) {
+            mPackage->Close();
+            mPackage->Release();
+        }
+        SceneFixture::TearDown();
+    }
+    // The raster of a raster record of the package, entered in the texture manager.
+    cTexture* Texture(const char* name, RasterRecord& record)
+    {
+        const uint32_t id = SceneRender::NameId(name);
+        IDatabaseRecord* r = nullptr;
+        if (!mPackage->OpenRecord({id, 0x2F4E681Cu, 0}, &r, 1, 6, true, nullptr) || !r)
+            return nullptr;
+        const bool read = ReadRasterRecord(r->GetStream(), record);
+        r->Close();
+        r->Release();
+        return read ? mTextures.AddRaster(id, 0, CreateRasterFromRecord(record), 0) : nullptr;
+    }
+
+    DatabasePackedFile* mPackage = nullptr;
+};
+
+TEST_F(SceneTexturesPackageTest, TheBrushAndTheMarkerIconsAreColourRasters)
+{
+    RasterRecord brush, nodes;
+    ASSERT_NE(Texture("round_brush", brush), nullptr);
+    EXPECT_EQ(brush.mWidth, 32u);
+    EXPECT_EQ(brush.mFormat, 21u);
+    // The centre opaque, the corner clear (alpha in the top byte of each little-endian texel).
+    EXPECT_GT(brush.mBlocks[0][(16 * 32 + 16) * 4 + 3], 240);
+    EXPECT_EQ(brush.mBlocks[0][3], 0);
+    ASSERT_NE(Texture("nodes", nodes), nullptr);
+    EXPECT_EQ(nodes.mWidth, 64u);
+    EXPECT_EQ(nodes.mHeight, 64u);
+}
+
+TEST_F(SceneTexturesPackageTest, ThePondMaskLoadsIntoTheBodysBitMask)
+{
+    RasterRecord record;
+    cTexture* mask = Texture("pond_mask", record);
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(record.mFormat, WaterRenderer::kMaskFormat);
+    WaterRenderer water;
+    cWaterBodyDescription d{};
+    std::strcpy(d.mMask, "pond_mask");
+    d.mEnable = true;
+    const float at[3] = {0, 0, 0}, size[2] = {8, 6};
+    cWaterBody* body = water.CreateBody(at, size, 0.0f, d);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->maskTexture, mask);
+    const float centre[3] = {0, 0, -1}, corner[3] = {3.9f, 2.9f, -1};
+    EXPECT_TRUE(water.IsInWater(body, centre, false));
+    EXPECT_FALSE(water.IsInWater(body, corner, false)) << "outside the ellipse";
+}
+
+TEST_F(SceneTexturesPackageTest, TheMeadowsDensityMapIsAThirtyTwoBitImage)
+{
+    IDatabaseRecord* r = nullptr;
+    ASSERT_TRUE(mPackage->OpenRecord({SceneRender::NameId("meadow_density"), GrassRenderer::kDensityMapType, 0}, &r,
+                                     1, 6, true, nullptr));
+    struct Image final : cImageData
+    {
+        Image() : cImageData(2) {}
+    };
+    auto* image = new Image;
+    image->AddRef();
+    cImageDataCodec codec;
+    ASSERT_TRUE(codec.ReadImageData(r->GetStream(), *image));
+    r->Close();
+    r->Release();
+    GrassDensityMap map;
+    ASSERT_TRUE(GrassRenderer::DensityMapOf(*image, map));
+    EXPECT_EQ(map.width, 16u);
+    EXPECT_EQ(map.height, 16u);
+    EXPECT_EQ(map.texels[3], 255) << "the first column at full height";
+    image->Release();
 }
 
 } // namespace
