@@ -508,6 +508,93 @@ bool AreaClosestPoint(const AreaHandle& area, const float point[3], float out[3]
     return true;
 }
 
+namespace {
+
+// The polygon of a valid area on its layer, or null.
+const dtPoly* AreaPoly(const AreaHandle& area, const dtMeshTile** tile)
+{
+    Layer* layer = FindLayer(area);
+    if (!layer || !area.IsValid())
+        return nullptr;
+    const dtPoly* poly = nullptr;
+    if (dtStatusFailed(layer->mesh->getTileAndPolyByRef(area.poly, tile, &poly)))
+        return nullptr;
+    return poly;
+}
+
+} // namespace
+
+uint32_t AreaFlags(const AreaHandle& area)
+{
+    Lock lock(gMutex);
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = AreaPoly(area, &tile);
+    return poly ? poly->flags : 0u;
+}
+
+bool SetAreaFlags(const AreaHandle& area, uint32_t flags)
+{
+    Lock lock(gMutex);
+    Layer* layer = FindLayer(area);
+    return layer && area.IsValid() && dtStatusSucceed(layer->mesh->setPolyFlags(area.poly, uint16_t(flags)));
+}
+
+int32_t AreaCornerCount(const AreaHandle& area)
+{
+    Lock lock(gMutex);
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = AreaPoly(area, &tile);
+    return poly ? int32_t(poly->vertCount) : 0;
+}
+
+bool AreaCorner(const AreaHandle& area, int32_t i, float out[3])
+{
+    Lock lock(gMutex);
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = AreaPoly(area, &tile);
+    if (!poly || i < 0 || i >= int32_t(poly->vertCount))
+        return false;
+    ToGame(&tile->verts[poly->verts[i] * 3], out);
+    return true;
+}
+
+bool AreaCentre(const AreaHandle& area, float out[3])
+{
+    Lock lock(gMutex);
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = AreaPoly(area, &tile);
+    if (!poly || poly->vertCount == 0)
+        return false;
+    float sum[3] = {0, 0, 0};
+    for (uint32_t v = 0; v < poly->vertCount; ++v)
+        for (int k = 0; k < 3; ++k)
+            sum[k] += tile->verts[poly->verts[v] * 3 + k];
+    for (float& c : sum)
+        c /= float(poly->vertCount);
+    ToGame(sum, out);
+    return true;
+}
+
+int32_t FindConnectedAreas(const AreaHandle& start, const float centre[3], float radius, int32_t max, AreaHandle* out)
+{
+    Lock lock(gMutex);
+    Layer* layer = FindLayer(start);
+    if (!layer || !start.IsValid() || !out || max <= 0 || !(radius > 0.0f) || !std::isfinite(radius) ||
+        !std::isfinite(centre[0]) || !std::isfinite(centre[1]) || !std::isfinite(centre[2]))
+        return 0;
+    float c[3];
+    ToDetour(centre, c);
+    const dtQueryFilter filter = MakeFilter(PathSpec{});
+    std::vector<dtPolyRef> refs(static_cast<size_t>(max));
+    int count = 0;
+    // Detour stops adding once its array is full and reports it; what it holds stays good.
+    layer->query->findPolysAroundCircle(static_cast<dtPolyRef>(start.poly), c, radius, &filter, refs.data(), nullptr,
+                                        nullptr, &count, max);
+    for (int i = 0; i < count; ++i)
+        out[i] = AreaHandle{start.space, start.layer, refs[size_t(i)]};
+    return count;
+}
+
 ProbeResult NavProbe(const AreaHandle& area, const float start[3], const float direction[3], float distance,
                      const PathSpec& spec)
 {

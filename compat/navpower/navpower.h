@@ -129,6 +129,21 @@ float SpaceLayerRadius(SpaceHandle space, int32_t layer);
 AreaHandle GetClosestArea(SpaceHandle space, const float point[3], int32_t layer, const PathSpec& spec);
 // The area's point nearest the given one; false for an invalid area.
 bool AreaClosestPoint(const AreaHandle& area, const float point[3], float out[3]);
+// What the kit tells of one area: its flags (the polygon's flag word), its centre (the mean
+// of its corners) and its outline corners in the kit's order. An invalid area has flags 0,
+// no centre and no corners.
+uint32_t AreaFlags(const AreaHandle& area);
+// Sets an area's flags (the low 16 bits); false for an invalid area.
+bool SetAreaFlags(const AreaHandle& area, uint32_t flags);
+bool AreaCentre(const AreaHandle& area, float out[3]);
+int32_t AreaCornerCount(const AreaHandle& area);
+// Corner i (0 to the count - 1); false past the count.
+bool AreaCorner(const AreaHandle& area, int32_t i, float out[3]);
+// The areas connected to start that a circle of radius about centre (horizontal) touches,
+// start first, at most max of them, into out; how many were written. 0 for an invalid start,
+// a radius that is not a positive number or a max of 0 or less.
+int32_t FindConnectedAreas(const AreaHandle& start, const float centre[3], float radius, int32_t max,
+                           AreaHandle* out);
 // Walks from start inside the mesh along direction (normalised here) over distance.
 ProbeResult NavProbe(const AreaHandle& area, const float start[3], const float direction[3], float distance,
                      const PathSpec& spec);

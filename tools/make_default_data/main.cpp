@@ -13,7 +13,8 @@
 // 0x027C5CEF, group 0x0248E873, the lower-case FNV-1 of the font's name as instance), and,
 // given a folder of animation files (written from AnimationFiles/SampleAnimations.json), those
 // files in "AnimationFiles.package" (each "<name>.anim" under instance = the name's id, the
-// animation type 0xEE17C6AD and group 0).
+// animation type 0xEE17C6AD and group 0), and the small textures of the scene renderers in
+// "SceneTextures.package" (rasters and a density-map image, instance = the name's id).
 //   make_default_data <source folder> <output folder> [<animation file folder>]
 
 #include "app/shell/DefaultData.h"
@@ -23,6 +24,8 @@
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +35,128 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+void PutLittle(std::string& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(char((v >> (8 * i)) & 0xFF));
+}
+
+void PutBig(std::string& out, uint32_t v)
+{
+    for (int i = 3; i >= 0; --i)
+        out.push_back(char((v >> (8 * i)) & 0xFF));
+}
+
+// A raster record of one level (raster flags 8, a texture): little-endian words, then the
+// level's byte count and bytes.
+std::string RasterRecordBytes(uint32_t width, uint32_t height, uint32_t format, const std::vector<uint8_t>& pixels)
+{
+    std::string out;
+    for (uint32_t word : {1u, width, height, 1u, 8u, format, uint32_t(pixels.size())})
+        PutLittle(out, word);
+    out.append(pixels.begin(), pixels.end());
+    return out;
+}
+
+// An image-data record: big-endian version 0, width, height, format and byte count, the bytes.
+std::string ImageDataBytes(uint32_t width, uint32_t height, uint32_t format, const std::vector<uint8_t>& pixels)
+{
+    std::string out;
+    for (uint32_t word : {0u, width, height, format, uint32_t(pixels.size())})
+        PutBig(out, word);
+    out.append(pixels.begin(), pixels.end());
+    return out;
+}
+
+void PutArgb(std::vector<uint8_t>& pixels, size_t at, uint32_t argb)
+{
+    for (int i = 0; i < 4; ++i)
+        pixels[at * 4 + size_t(i)] = uint8_t((argb >> (8 * i)) & 0xFF);
+}
+
+// The small textures of the scene renderers: the water's "round_brush" (32 x 32, white with
+// an alpha falling off from the centre), the minimap's "nodes" (64 x 64, four 32 x 32 icons:
+// a disc, a ring, a square and an arrow), the sample pond's "pond_mask" (256 x 256 L8, an
+// ellipse) and the sample meadow's "meadow_density" (a 16 x 16 image: height in alpha, a green
+// that darkens across the patch).
+bool BuildSceneTexturesPackage(const fs::path& output, std::string& message)
+{
+    constexpr uint32_t kRasterType = 0x2F4E681Cu, kDensityMapType = 0x03E421EDu;
+    constexpr uint32_t kArgb = 21, kL8 = 50, kImage32 = 2;
+    struct Entry
+    {
+        const char* name;
+        uint32_t type;
+        std::string bytes;
+    };
+    std::vector<Entry> entries;
+
+    std::vector<uint8_t> brush(32 * 32 * 4);
+    for (uint32_t y = 0; y < 32; ++y)
+        for (uint32_t x = 0; x < 32; ++x) {
+            const double r = std::hypot(double(x) - 15.5, double(y) - 15.5) / 16.0;
+            const uint32_t a = r >= 1.0 ? 0u : uint32_t((1.0 - r) * 255.0);
+            PutArgb(brush, y * 32 + x, (a << 24) | 0xFFFFFFu);
+        }
+    entries.push_back({"round_brush", kRasterType, RasterRecordBytes(32, 32, kArgb, brush)});
+
+    std::vector<uint8_t> nodes(64 * 64 * 4);
+    for (uint32_t y = 0; y < 64; ++y)
+        for (uint32_t x = 0; x < 64; ++x) {
+            const uint32_t icon = (y / 32) * 2 + x / 32;
+            const double u = double(x % 32) - 15.5, v = double(y % 32) - 15.5, r = std::hypot(u, v);
+            bool on = false;
+            if (icon == 0)
+                on = r < 12.0;
+            else if (icon == 1)
+                on = r < 13.0 && r > 9.0;
+            else if (icon == 2)
+                on = std::fabs(u) < 11.0 && std::fabs(v) < 11.0;
+            else
+                on = v > -13.0 && v < 13.0 && std::fabs(u) < (v + 13.0) * 0.45; // points up
+            PutArgb(nodes, y * 64 + x, on ? 0xFFFFFFFFu : 0x00FFFFFFu);
+        }
+    entries.push_back({"nodes", kRasterType, RasterRecordBytes(64, 64, kArgb, nodes)});
+
+    std::vector<uint8_t> mask(256 * 256);
+    for (uint32_t y = 0; y < 256; ++y)
+        for (uint32_t x = 0; x < 256; ++x) {
+            const double u = (double(x) - 127.5) / 120.0, v = (double(y) - 127.5) / 100.0;
+            mask[y * 256 + x] = u * u + v * v <= 1.0 ? 255 : 0;
+        }
+    entries.push_back({"pond_mask", kRasterType, RasterRecordBytes(256, 256, kL8, mask)});
+
+    std::vector<uint8_t> density(16 * 16 * 4);
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 16; ++x) {
+            const uint32_t height = 255 - x * 8, green = 255 - y * 6;
+            PutArgb(density, y * 16 + x, (height << 24) | (0x30u << 16) | (green << 8) | 0x20u);
+        }
+    entries.push_back({"meadow_density", kDensityMapType, ImageDataBytes(16, 16, kImage32, density)});
+
+    const fs::path staging = output / "SceneTextures.staging";
+    std::error_code error;
+    fs::create_directories(staging, error);
+    std::vector<cPackedFile> files;
+    for (const Entry& e : entries) {
+        const fs::path path = staging / e.name;
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file.write(e.bytes.data(), std::streamsize(e.bytes.size()));
+        if (!file) {
+            message = "cannot write " + path.string();
+            return false;
+        }
+        files.push_back({path.string(), Zo::StdC::FNV1HashString8NoCase(e.name), e.type, 0u});
+    }
+    const bool ok = BuildFilePackage(files, (output / "SceneTextures.package").string(), message);
+    fs::remove_all(staging, error);
+    return ok;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -198,6 +323,10 @@ int main(int argc, char** argv)
     }
     if (!fonts.empty() && !BuildFilePackage(fonts, (output / "Fonts.package").string(), message)) {
         std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
+        return 1;
+    }
+    if (!BuildSceneTexturesPackage(output, message)) {
+        std::fprintf(stderr, "make_default_data: no scene textures package: %s\n", message.c_str());
         return 1;
     }
     if (!Materials::BuildDefaultMaterialPackage((output / Materials::kDefaultMaterialPackageName).string(), message,

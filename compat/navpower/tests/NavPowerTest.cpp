@@ -615,3 +615,58 @@ TEST_F(NavPowerSpace, TheNextCornersLieOnTheWayThroughTheDoorway)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NavPowerSpace, AnAreaTellsItsFlagsCentreAndOutline)
+{
+    const np::AreaHandle area = Area(-5, 2, 0);
+    ASSERT_TRUE(area.IsValid());
+    EXPECT_EQ(np::AreaFlags(area), 1u) << "the builder marks every polygon walkable";
+    EXPECT_TRUE(np::SetAreaFlags(area, 0x05));
+    EXPECT_EQ(np::AreaFlags(area), 0x05u);
+    EXPECT_FALSE(np::SetAreaFlags(np::AreaHandle{}, 0x05));
+    const int32_t n = np::AreaCornerCount(area);
+    ASSERT_GE(n, 3);
+    float sum[3] = {0, 0, 0}, corner[3], centre[3];
+    float twiceArea = 0, previous[3];
+    ASSERT_TRUE(np::AreaCorner(area, n - 1, previous));
+    for (int32_t i = 0; i < n; ++i) {
+        ASSERT_TRUE(np::AreaCorner(area, i, corner));
+        for (int k = 0; k < 3; ++k)
+            sum[k] += corner[k];
+        EXPECT_NEAR(corner[2], 0.0f, 0.15f);
+        twiceArea += previous[0] * corner[1] - corner[0] * previous[1];
+        std::memcpy(previous, corner, sizeof previous);
+    }
+    EXPECT_NE(twiceArea, 0.0f) << "the corners go round the outline";
+    ASSERT_TRUE(np::AreaCentre(area, centre));
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(centre[k], sum[k] / float(n), 1e-4f);
+    EXPECT_FALSE(np::AreaCorner(area, n, corner));
+    EXPECT_FALSE(np::AreaCorner(area, -1, corner));
+    EXPECT_EQ(np::AreaCornerCount(np::AreaHandle{}), 0);
+    EXPECT_EQ(np::AreaFlags(np::AreaHandle{}), 0u);
+    EXPECT_FALSE(np::AreaCentre(np::AreaHandle{}, centre));
+}
+
+TEST_F(NavPowerSpace, ConnectedAreasStayWithinTheirCountAndLeaveTheOtherPlatformOut)
+{
+    const np::AreaHandle start = Area(-5, 2, 0);
+    ASSERT_TRUE(start.IsValid());
+    const float at[3] = {-5, 2, 0};
+    np::AreaHandle out[64];
+    const int32_t all = np::FindConnectedAreas(start, at, 40.0f, 64, out);
+    ASSERT_GE(all, 2);
+    EXPECT_EQ(out[0].poly, start.poly) << "the start first";
+    const np::AreaHandle platform = Area(22, 0, 5);
+    ASSERT_TRUE(platform.IsValid());
+    for (int32_t i = 0; i < all; ++i)
+        EXPECT_NE(out[i].poly, platform.poly) << "not connected";
+    EXPECT_EQ(np::FindConnectedAreas(start, at, 40.0f, 1, out), 1);
+    EXPECT_EQ(np::FindConnectedAreas(start, at, 0.0f, 64, out), 0);
+    EXPECT_EQ(np::FindConnectedAreas(start, at, std::nanf(""), 64, out), 0);
+    EXPECT_EQ(np::FindConnectedAreas(np::AreaHandle{}, at, 40.0f, 64, out), 0);
+}
+
+} // namespace

@@ -161,9 +161,10 @@ protected:
         cAsset* level = AssetCatalog::BindAssetName("Test.Level");
         ASSERT_NE(level, nullptr);
         mSim->LoadLevel(level, 1);
-        // The three markers of Test.Markerset and the rock of the one alternative set whose
-        // condition holds (the other needs condition 5).
-        ASSERT_EQ(mMarkers.GetObjects().size(), 4u);
+        // The three markers of Test.Markerset, its four scene markers (the pond, two decals and
+        // the meadow) and the rock of the one alternative set whose condition holds (the other
+        // needs condition 5).
+        ASSERT_EQ(mMarkers.GetObjects().size(), 8u);
         ASSERT_EQ(mMarkers.GetLoadedSets().size(), 2u);
 
         const cGraphicsControl* global = cGraphicsControl::GetGlobal();

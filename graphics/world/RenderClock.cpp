@@ -1,0 +1,14 @@
+#include "graphics/world/RenderClock.h"
+
+#include "Core/AxlKernel/time/ClockSource.h"
+
+double GetRenderClock()
+{
+    Zo::Time::IClockSource& clock = Zo::Time::Clock();
+    const uint64_t frequency = clock.PerformanceFrequency();
+    if (frequency == 0)
+        return 0.0;
+    const uint64_t counter = clock.PerformanceCounter();
+    // Whole seconds and the remainder apart, so a large counter keeps its fraction.
+    return double(counter / frequency) + double(counter % frequency) / double(frequency);
+}
