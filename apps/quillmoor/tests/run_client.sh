@@ -61,6 +61,9 @@ grep -q "effects renderer system: started" "$work/first.log" &&
   grep -q "effects renderer: the main viewer is the mode's viewer" "$work/first.log" &&
   ! grep -q "effects renderer.*: absent, skipped" "$work/first.log" ||
   fail "the effects renderer lines are missing: $(grep "effects renderer" "$work/first.log")"
+# The bake manager starts with the graphics system.
+grep -q "bake manager: started" "$work/first.log" && ! grep -q "bake manager: absent" "$work/first.log" ||
+  fail "the bake manager did not start: $(grep "bake manager" "$work/first.log")"
 # The system fonts and the packaged game fonts register as outline fonts, whose glyphs the
 # engine's scan converter draws: the text system has no metrics-only line.
 grep -q "text system: started" "$work/first.log" && ! grep -q "missing, skipped" "$work/first.log" ||
