@@ -4,6 +4,7 @@
 // at the origin looking along +y fits at y = 3 with near 1 and far 3).
 #include "graphics/lighting/bake/tests/BakeTestSupport.h"
 
+#include "app/kernel/render/MeshData.h"
 #include "graphics/lighting/bake/CameraFitter.h"
 #include "graphics/world/Frustum.h"
 
@@ -66,20 +67,27 @@ TEST(CameraFitterTest, TheFitTouchesTheBoxAsTheNumpyModelDoes)
     }
 }
 
-TEST_F(CameraFramingTest, ABoxAlreadyInsideStopsAtOnce)
+TEST_F(CameraFramingTest, TheFitBacksOffUntilTheBoxIsWhollyInside)
 {
     cViewer viewer;
     viewer.Initialize(false);
-    const Box box = MakeBox(-0.1f, -0.1f, -0.1f, 0.1f, 0.1f, 0.1f);
+    const Box box = MakeBox(-0.1f, 1.9f, -0.1f, 0.1f, 2.1f, 0.1f);
     mManager->FitCameraToBox(box, &viewer, 0, 0.0f);
     Transform camera;
     viewer.GetCameraTransform(camera);
-    // Placed at the centre less the viewing axis times the half diagonal, and left there.
-    const float r = 0.5f * std::sqrt(3.0f * 0.2f * 0.2f);
+    // Straight back along the viewing axis (+y) from the centre: no sideways steps for a
+    // centred box, and further than the half diagonal it starts from.
     EXPECT_NEAR(camera.mPosition[0], 0.0f, 1e-6f);
-    EXPECT_NEAR(camera.mPosition[1], -r, 1e-6f);
     EXPECT_NEAR(camera.mPosition[2], 0.0f, 1e-6f);
+    EXPECT_LT(camera.mPosition[1], 2.0f - 0.5f * std::sqrt(3.0f * 0.2f * 0.2f));
     cFrustum frustum;
+    frustum.SetFromMatrix(viewer.GetViewProjection());
+    EXPECT_EQ(frustum.ClassifyBox(box.min, box.max, 0), cFrustum::kInside);
+    // Half a turn about Z: the camera comes from the other side, looking along -y.
+    mManager->FitCameraToBox(box, &viewer, 0, 3.14159265f);
+    viewer.GetCameraTransform(camera);
+    EXPECT_GT(camera.mPosition[1], 2.0f + 0.5f * std::sqrt(3.0f * 0.2f * 0.2f));
+    EXPECT_NEAR(camera.mRotation.m[4], -1.0f, 1e-5f);
     frustum.SetFromMatrix(viewer.GetViewProjection());
     EXPECT_EQ(frustum.ClassifyBox(box.min, box.max, 0), cFrustum::kInside);
     viewer.Shutdown();
