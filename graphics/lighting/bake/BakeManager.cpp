@@ -10,6 +10,7 @@
 #include "graphics/world/models/ModelWorld.h"
 #include "graphics/world/models/ModelWorldManager.h"
 
+#include <algorithm>
 #include <new>
 
 namespace Bake {
@@ -101,6 +102,14 @@ bool cBakeManager::Shutdown()
     if (!mInitialised)
         return true;
     mInitialised = false;
+    // Chains still in flight are withdrawn and let go.
+    CancelAmbientOcclusion();
+    for (cQuadPassList* list : mFilterChains) {
+        WithdrawJob(list->GetQueuedJob());
+        list->Reset();
+        list->Release();
+    }
+    mFilterChains.clear();
     ReleaseBakeModel();
     if (cModelWorldManager* models = ModelManager(); models && mBakeWorld)
         models->DestroyWorld(kBakeWorldId);
@@ -264,6 +273,8 @@ void cBakeManager::OnChainDone(OV::MessageBasicRC* m)
         mBusy = false;
         mPending.clear();
     }
+    else if (!ForgetFilterChain(list))
+        return;
     if (list) {
         list->Reset();
         list->Release(); // the reference the chain's creator handed over
@@ -271,14 +282,24 @@ void cBakeManager::OnChainDone(OV::MessageBasicRC* m)
     Post(m->GetUInt32(0));
 }
 
+bool cBakeManager::ForgetFilterChain(cQuadPassList* list)
+{
+    const auto found = std::find(mFilterChains.begin(), mFilterChains.end(), list);
+    if (found == mFilterChains.end())
+        return false;
+    mFilterChains.erase(found);
+    return true;
+}
+
 void cBakeManager::OnPassListDone(OV::MessageBasicRC* m)
 {
     if (!m)
         return;
-    if (auto* list = static_cast<cQuadPassList*>(m->GetPointer(1))) {
-        list->Reset();
-        list->Release();
-    }
+    auto* list = static_cast<cQuadPassList*>(m->GetPointer(1));
+    if (!ForgetFilterChain(list))
+        return;
+    list->Reset();
+    list->Release();
     Post(m->GetUInt32(0));
 }
 

@@ -227,6 +227,8 @@ private:
     void Post(uint32_t id);
     void DrawImmediate(cQuadPass* pass, cViewer* viewer, FrameStatistics* context);
     void ReleaseThumbnailKeys(const ThumbnailTargets& targets);
+    // Forgets a filter chain that completed; false when it was not one of the manager's.
+    bool ForgetFilterChain(cQuadPassList* list);
 
     int32_t mRefCount = 0;
     bool mInitialised = false;
@@ -249,6 +251,7 @@ private:
     RenderTargetHandle mAccumulationTarget;
     cQuadPassList* mAccumulation = nullptr; // one reference
     cQuadPassList* mChain = nullptr;        // the occlusion post chain while queued (one reference)
+    std::vector<cQuadPassList*> mFilterChains; // other chains in flight (one reference each)
     std::vector<uint32_t> mPending;
     uint32_t mDirectionsInFlight = 0;
     uint32_t mCounters[2] = {};

@@ -154,7 +154,7 @@ void cBakeManager::FilterBakeTargets(uint32_t doneId)
     JobParams params;
     params.post = true;
     list->SetQueuedJob(QueueJob(list, params));
-    // The list's reference goes with its completion (OnPassListDone).
+    mFilterChains.push_back(list); // its reference goes with its completion (OnPassListDone)
 }
 
 void cBakeManager::OnFilterSplatter(OV::MessageBasicRC* m)
@@ -188,6 +188,7 @@ void cBakeManager::OnFilterSplatter(OV::MessageBasicRC* m)
     params.afterId = kMsgBakeChainDone;
     params.after = done;
     list->SetQueuedJob(QueueJob(list, params));
+    mFilterChains.push_back(list);
     done->Release();
 }
 
