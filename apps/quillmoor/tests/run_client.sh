@@ -37,8 +37,9 @@ grep -q "sound system: started, the audio system running" "$work/first.log" ||
 grep -q "XML reader: started" "$work/first.log" && ! grep -q "no XML reader" "$work/first.log" ||
   fail "the XML reader did not start: $(cat "$work/first.log")"
 # The default material set holds the program's own 6 materials, the effects renderer's 17
-# (15 particle kinds, "GenericStatic" and the default cube's) and the skin paint's 29.
-grep -q "material manager: materials of set 0 loaded, 52 materials" "$work/first.log" ||
+# (15 particle kinds, "GenericStatic" and the default cube's), the skin paint's 29 and the
+# bake manager's 22 pass materials.
+grep -q "material manager: materials of set 0 loaded, 74 materials" "$work/first.log" ||
   fail "the default material set was not loaded whole: $(grep "material manager" "$work/first.log")"
 # The model data factory is registered and reads the sample creature in both its forms.
 grep -q "model data factory: registered, 8 types" "$work/first.log" &&
