@@ -7,6 +7,17 @@
 #include "graphics/lighting/bake/BakeDirections.h"
 #include "graphics/lighting/bake/BakeMessages.h"
 
+#include "app/kernel/PropertyTextReader.h"
+#include "app/script/linescript/Parser.h"
+#include "testing/paths/TestPaths.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace LineScript {
+Parser* CreateParser();
+}
+
 namespace {
 
 using namespace BakeTest;
@@ -186,6 +197,33 @@ TEST_F(AmbientOcclusionTest, ACancelDuringThePostChainWithdrawsIt)
     EXPECT_EQ(mCounter.Count(kDone), 0);
     // Idle again: a new bake is accepted.
     EXPECT_TRUE(Bake());
+}
+
+TEST_F(AmbientOcclusionTest, TheSampleSettingsOfCreaturesAndFlora)
+{
+    // The default data folder's two lists, read from their property text.
+    auto read = [&](const char* name, uint32_t instance) {
+        std::ifstream file(QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/Properties/Bake/" + name);
+        EXPECT_TRUE(file) << name;
+        std::ostringstream text;
+        text << file.rdbuf();
+        auto* list = new cPropertyList;
+        list->SetResourceKey({instance, kPropertyListTypeId, kBakePropertyGroup});
+        LineScript::Parser* parser = LineScript::CreateParser();
+        parser->AddRef();
+        cPropertyTextReader reader(false, &mProperties);
+        reader.ReadText(text.str(), *parser, *list);
+        parser->Release();
+        mProperties.Add(list);
+    };
+    read("CreatureOcclusion.txt", 0xF1CF8A9D);
+    read("FloraOcclusion.txt", 0xF01F7F52);
+    ASSERT_TRUE(mManager->BakeAmbientOcclusion({}, nullptr, {}, kDone, 0xF1CF8A9D, false));
+    EXPECT_EQ(mManager->GetDirectionsInFlight(), 64u);
+    mManager->CancelAmbientOcclusion();
+    ASSERT_TRUE(mManager->BakeAmbientOcclusion({}, nullptr, {}, kDone, 0xF01F7F52, false));
+    EXPECT_EQ(mManager->GetDirectionsInFlight(), 32u);
+    EXPECT_GT(CameraOf(7).mPosition[2], 0.0f); // the fourth lower direction turned up
 }
 
 TEST_F(AmbientOcclusionTest, AnotherChainLeavesTheOcclusionBookkeepingAlone)
