@@ -243,19 +243,9 @@ void cQuadPass::Render(uint32_t, uint32_t, IViewer* const* viewers, FrameStatist
         const tz::graphics::Raster* target = camera ? camera->targets[0] : nullptr;
         const float w = target && target->width ? float(target->width) : 0.0f;
         const float h = target && target->height ? float(target->height) : 0.0f;
-        const float dx = w > 0.0f ? 2.0f * draw->mPixelOffset[0] / w : 0.0f;
-        const float dy = h > 0.0f ? 2.0f * draw->mPixelOffset[1] / h : 0.0f;
         float corners[4][2];
         GetCorners(corners);
-        const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-        const uint32_t white = 0xFFFFFFFFu;
-        auto* out = static_cast<uint8_t*>(data);
-        for (int i = 0; i < 4; ++i, out += stride) {
-            const float position[3] = {corners[i][0] - dx, 0.0f, corners[i][1] - dy};
-            std::memcpy(out, position, 12);
-            std::memcpy(out + 12, &white, 4);
-            std::memcpy(out + 16, uv[i], 8);
-        }
+        WriteVertices(corners, draw->mPixelOffset, w, h, data, stride);
         draw->DrawPlain(Materials::kDrawQuads, nullptr);
     } else if (draw) {
         draw->Unlock();
@@ -265,6 +255,22 @@ void cQuadPass::Render(uint32_t, uint32_t, IViewer* const* viewers, FrameStatist
     tz::graphics::SetRenderState(D3DRS_ZWRITEENABLE, savedWrite);
     tz::graphics::FlushAllStates();
     mViewer->EndUpdate();
+}
+
+void cQuadPass::WriteVertices(const float corners[4][2], const float pixelOffset[2], float width, float height,
+                              void* out, uint32_t stride)
+{
+    const float dx = width > 0.0f ? 2.0f * pixelOffset[0] / width : 0.0f;
+    const float dy = height > 0.0f ? 2.0f * pixelOffset[1] / height : 0.0f;
+    const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    const uint32_t white = 0xFFFFFFFFu;
+    auto* bytes = static_cast<uint8_t*>(out);
+    for (int i = 0; i < 4; ++i, bytes += stride) {
+        const float position[3] = {corners[i][0] - dx, 0.0f, corners[i][1] - dy};
+        std::memcpy(bytes, position, 12);
+        std::memcpy(bytes + 12, &white, 4);
+        std::memcpy(bytes + 16, uv[i], 8);
+    }
 }
 
 cQuadPassList::~cQuadPassList()

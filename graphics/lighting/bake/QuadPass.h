@@ -60,6 +60,10 @@ public:
 
     // The clip-space corners (x, z), in drawing order, before the pixel-offset correction.
     void GetCorners(float out[4][2]) const;
+    // The quad's four vertices (position (x, 0, z) less 2 px / width and 2 py / height,
+    // colour 0xFFFFFFFF, coordinates (0, 1), (1, 1), (1, 0), (0, 0)), stride bytes apart.
+    static void WriteVertices(const float corners[4][2], const float pixelOffset[2], float width, float height,
+                              void* out, uint32_t stride);
 
     bool IsSetUp() const { return mSetUp; }
     cViewer* GetViewer() const { return mViewer; }

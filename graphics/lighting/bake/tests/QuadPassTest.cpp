@@ -111,6 +111,33 @@ TEST_F(QuadPassTest, CornersCoverTheViewportOrTheQuadrant)
     pass->Release();
 }
 
+TEST(QuadPassVerticesTest, TheWholeQuadLessThePixelOffset)
+{
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    const float offset[2] = {0.5f, -0.5f};
+    struct Vertex
+    {
+        float position[3];
+        uint32_t colour;
+        float uv[2];
+    } vertices[4];
+    static_assert(sizeof(Vertex) == 24);
+    cQuadPass::WriteVertices(corners, offset, 64.0f, 32.0f, vertices, sizeof(Vertex));
+    // x less 2 x 0.5 / 64, z less 2 x -0.5 / 32.
+    const float expected[4][4] = {{-1.015625f, -0.96875f, 0, 1},
+                                  {0.984375f, -0.96875f, 1, 1},
+                                  {0.984375f, 1.03125f, 1, 0},
+                                  {-1.015625f, 1.03125f, 0, 0}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(vertices[i].position[0], expected[i][0]) << i;
+        EXPECT_EQ(vertices[i].position[1], 0.0f);
+        EXPECT_FLOAT_EQ(vertices[i].position[2], expected[i][1]) << i;
+        EXPECT_EQ(vertices[i].colour, 0xFFFFFFFFu);
+        EXPECT_EQ(vertices[i].uv[0], expected[i][2]);
+        EXPECT_EQ(vertices[i].uv[1], expected[i][3]);
+    }
+}
+
 TEST_F(QuadPassTest, AStepOfOneDrawsAPassAFrameAndPostsOnce)
 {
     constexpr uint32_t kDone = 0x7001;
