@@ -5,6 +5,7 @@
 #include "graphics/lighting/bake/tests/BakeTestSupport.h"
 
 #include "app/kernel/render/MeshData.h"
+#include "graphics/mesh/instance/ModelInstance.h"
 #include "graphics/lighting/bake/CameraFitter.h"
 #include "graphics/world/Frustum.h"
 
@@ -13,6 +14,18 @@
 namespace {
 
 using namespace BakeTest;
+
+// Every key loads a bare mesh instance of radius 2 (box +-2).
+bool LoadBare(uint32_t, uint32_t, cModelInstance*& out, uint32_t)
+{
+    auto* mesh = new cModelInstance;
+    mesh->AddRef();
+    mesh->radius = 2.0f;
+    for (int i = 0; i < 3; ++i)
+        mesh->boundsMin[i] = -2.0f, mesh->boundsMax[i] = 2.0f;
+    out = mesh;
+    return true;
+}
 using namespace Bake;
 
 class CameraFramingTest : public BakeFixture
@@ -155,10 +168,30 @@ TEST_F(CameraFramingTest, BoundsOfMeshesAndOfTheWorld)
     // A world whose models are not in its scene writes nothing.
     auto* models = static_cast<cModelWorldManager*>(GetModelManager());
     cModelWorld* world = models->CreateWorld(0x51, "bounds", true);
+    const ModelInstanceLoaders previous = SetModelInstanceLoaders({&LoadBare, nullptr});
+    // A model of the scene list whose flags lack 0x2000 (and one lacking the visible bit).
+    const ModelHandle detached = world->CreateModel(10, 0, 0);
+    ASSERT_NE(world->GetModel(detached), nullptr);
+    world->GetModel(detached)->state &= ~uint32_t(kModelInScene);
+    const ModelHandle hidden = world->CreateModel(11, 0, 0);
+    world->GetModel(hidden)->state &= ~uint32_t(kModelVisible);
     EXPECT_FALSE(BoundModelWorld(world, centre, radius));
     EXPECT_FALSE(BoundMeshes({}, centre, radius));
     EXPECT_EQ(centre[0], 7.0f);
     EXPECT_EQ(radius, 7.0f);
+    // A visible scene model: its box moved by its position.
+    const ModelHandle placed = world->CreateModel(12, 0, 0);
+    ModelRecord* record = world->GetModel(placed);
+    ASSERT_NE(record, nullptr);
+    record->state |= kModelInScene | kModelVisible;
+    record->transform.mPosition[0] = 10.0f;
+    ASSERT_TRUE(BoundModelWorld(world, centre, radius));
+    EXPECT_FLOAT_EQ(centre[0], 10.0f);
+    EXPECT_FLOAT_EQ(radius, 2.0f * std::sqrt(3.0f) + 1.0f);
+    world->GetModel(detached)->state |= kModelInScene;
+    for (ModelHandle h : {detached, hidden, placed})
+        world->DestroyModel(h, false);
+    SetModelInstanceLoaders(previous);
     cMeshData* mesh = cMeshData::Create();
     RefSlot32 slot;
     slot.mUsage = kUsagePosition, slot.mType = kTypeVector3;
