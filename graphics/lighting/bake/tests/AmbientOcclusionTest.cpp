@@ -11,6 +11,7 @@
 #include "app/script/linescript/Parser.h"
 #include "testing/paths/TestPaths.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -197,6 +198,34 @@ TEST_F(AmbientOcclusionTest, ACancelDuringThePostChainWithdrawsIt)
     EXPECT_EQ(mCounter.Count(kDone), 0);
     // Idle again: a new bake is accepted.
     EXPECT_TRUE(Bake());
+}
+
+TEST_F(AmbientOcclusionTest, TheSkinPaintsRequestBakesAModelIntoTheOcclusionTarget)
+{
+    Settings({{kPropCount, 2}});
+    AmbientOcclusionRequest request;
+    request.mHookInstance = 0x1234;
+    request.mHookGroup = 0x5678;
+    request.mBoundsMin[0] = request.mBoundsMin[1] = request.mBoundsMin[2] = -1;
+    request.mBoundsMax[0] = request.mBoundsMax[1] = request.mBoundsMax[2] = 1;
+    request.mDoneMessage = kDone;
+    request.mSettingsId = kList;
+    request.mSize = 128;
+    IThumbnailRenderer* renderer = mManager;
+    ASSERT_TRUE(renderer->RequestAmbientOcclusion(request));
+    EXPECT_EQ(mSystem->GetBakeSize(), 128u);
+    EXPECT_EQ(mManager->GetDirectionsInFlight(), 2u);
+    // Centre 0, radius half the diagonal + 1; the window and far clip from it.
+    const float radius = std::sqrt(3.0f) + 1.0f;
+    EXPECT_NEAR(CameraOf(0).mPosition[0], DirectionTable()[0][0] * radius, 1e-5f);
+    FramesUntil(kDone);
+    EXPECT_EQ(mCounter.Count(kDone), 1);
+    const std::vector<uint32_t>& words = mCounter.mPayloads[kMsgBakeAmbOccDirectionDone][0];
+    const RenderTargetHandle ao = mSystem->GetTargetHandle(cGraphicsSystem::kAORTT);
+    EXPECT_EQ(words[3], uint32_t(ao.mSlot));
+    EXPECT_EQ(words[4], uint32_t(ao.mPage));
+    renderer->CancelPendingWork();
+    EXPECT_FALSE(mManager->IsBusy());
 }
 
 TEST_F(AmbientOcclusionTest, TheSampleSettingsOfCreaturesAndFlora)
