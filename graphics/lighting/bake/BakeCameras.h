@@ -2,7 +2,8 @@
 // The cameras the bake manager frames with: the current camera, selection by id (which may
 // fail), the selected camera setting a viewer up, its refresh and the camera manager's
 // update with its own viewer. The running program reaches the mode manager's camera
-// manager (AppCameras); tests put their own in place.
+// manager (AppCameras; its viewer is the frame's main viewer, which the camera manager
+// updates every frame); tests put their own in place.
 
 #include <cstdint>
 

@@ -5,6 +5,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/script/modes/AppModeManager.h"
 #include "app/script/modes/ICameraManager.h"
+#include "graphics/core/renderer/Renderer.h"
 #include "graphics/lighting/bake/BakeCameras.h"
 #include "graphics/world/Frustum.h"
 #include "graphics/world/Viewer.h"
@@ -43,6 +44,16 @@ public:
     {
         if (ICameraManager* cameras = Manager())
             cameras->RefreshCurrentCamera();
+    }
+    // The cameras drive the frame's main viewer.
+    bool GetViewerCamera(Transform& out) override
+    {
+        cRenderer* renderer = BakeRenderer();
+        IViewer* viewer = renderer ? renderer->GetViewer(0) : nullptr;
+        if (!viewer)
+            return false;
+        viewer->GetCameraTransform(out);
+        return true;
     }
 
 private:

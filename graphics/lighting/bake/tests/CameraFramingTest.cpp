@@ -6,6 +6,7 @@
 
 #include "app/kernel/render/MeshData.h"
 #include "graphics/mesh/instance/ModelInstance.h"
+#include "app/script/modes/AppModeManager.h"
 #include "graphics/lighting/bake/CameraFitter.h"
 #include "graphics/world/Frustum.h"
 
@@ -160,6 +161,30 @@ TEST_F(CameraFramingTest, NoBoxesIsDoneAtOnceWithoutMoving)
     frustum.SetFromMatrix(viewer.GetViewProjection());
     EXPECT_EQ(frustum.ClassifyBox(boxes[0].min, boxes[0].max, 0), cFrustum::kInside);
     viewer.Shutdown();
+}
+
+TEST_F(CameraFramingTest, TheProgramsCamerasComeThroughTheModeManager)
+{
+    void* previous = GetModeManager();
+    SetModeManager(nullptr);
+    EXPECT_EQ(AppCameras(), nullptr);
+    auto* modes = new AppModeManager(); // made with one reference
+    SetModeManager(modes);
+    IBakeCameras* cameras = AppCameras();
+    ASSERT_NE(cameras, nullptr);
+    // No camera manager: no camera to select, the current one is 0.
+    EXPECT_FALSE(cameras->SelectCamera(5));
+    EXPECT_EQ(cameras->GetCurrentCamera(), 0u);
+    // The camera manager's viewer is the frame's main viewer.
+    Transform placed = LookingAlongY(1, 2, 3);
+    mFrameViewer.SetCameraTransform(placed);
+    mSystem->GetRenderer()->SetViewer(0, &mFrameViewer);
+    Transform read;
+    ASSERT_TRUE(cameras->GetViewerCamera(read));
+    EXPECT_EQ(read.mPosition[2], 3.0f);
+    mSystem->GetRenderer()->SetViewer(0, nullptr);
+    SetModeManager(previous);
+    modes->Release();
 }
 
 TEST_F(CameraFramingTest, BoundsOfMeshesAndOfTheWorld)
