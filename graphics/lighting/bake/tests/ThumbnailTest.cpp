@@ -229,6 +229,33 @@ TEST_F(ThumbnailTest, TheResultGetsTheThumbnailsPixelsWithoutPasses)
     EXPECT_EQ(pixels.back(), 0xFFFF0000u);
 }
 
+TEST_F(ThumbnailTest, AnEditorThumbnailFillsTheRequestersTextureAndLetsItGo)
+{
+    Count(0xB2);
+    cTexture* texture = Textures()->CreateTexture(0xB2, 0x40001234, 32, 32, 1, 520, 21, 8);
+    ASSERT_NE(texture, nullptr);
+    const int32_t uses = texture->GetUseCount();
+    EditorThumbnailRequest r;
+    r.size = 32;
+    r.doneId = 0xB2;
+    r.texture = texture;
+    r.style = 8;
+    r.p[0] = 0.5f, r.p[1] = 0.25f, r.p[2] = 0.1f;
+    r.fitScale = 0.9f;
+    Box b;
+    b.min[0] = b.min[1] = b.min[2] = -1;
+    b.max[0] = b.max[1] = b.max[2] = 1;
+    r.boxes.push_back(b);
+    mManager->RenderEditorThumbnail(mWorld, r);
+    EXPECT_EQ(texture->GetUseCount(), uses + 1); // held while the layer is in flight
+    // The editor's path always fits the camera to the boxes.
+    EXPECT_EQ(mCameras.mLog, (std::vector<std::string>{"set up 0", "refresh"}));
+    Frame();
+    EXPECT_EQ(mCounter.Count(0xB2), 1);
+    EXPECT_EQ(texture->GetUseCount(), uses);
+    EXPECT_EQ(mManager->GetThumbnailTarget(), (RenderTargetHandle{-1, -1}));
+}
+
 TEST_F(ThumbnailTest, FramingModeTwoLeavesTheCameraAndModeZeroAsksIt)
 {
     mManager->RenderThumbnail(mWorld, Request(0xC1, 0));
