@@ -110,6 +110,7 @@ bool cBakeManager::Shutdown()
         list->Release();
     }
     mFilterChains.clear();
+    mLayersInFlight.clear();
     ReleaseBakeModel();
     if (cModelWorldManager* models = ModelManager(); models && mBakeWorld)
         models->DestroyWorld(kBakeWorldId);
@@ -280,6 +281,15 @@ void cBakeManager::OnChainDone(OV::MessageBasicRC* m)
         list->Release(); // the reference the chain's creator handed over
     }
     Post(m->GetUInt32(0));
+}
+
+bool cBakeManager::ForgetLayer(const void* layer)
+{
+    const auto found = std::find(mLayersInFlight.begin(), mLayersInFlight.end(), layer);
+    if (!layer || found == mLayersInFlight.end())
+        return false;
+    mLayersInFlight.erase(found);
+    return true;
 }
 
 bool cBakeManager::ForgetFilterChain(cQuadPassList* list)

@@ -229,6 +229,8 @@ private:
     void ReleaseThumbnailKeys(const ThumbnailTargets& targets);
     // Forgets a filter chain that completed; false when it was not one of the manager's.
     bool ForgetFilterChain(cQuadPassList* list);
+    // Forgets a layer whose completion arrived; false when it was not one of the manager's.
+    bool ForgetLayer(const void* layer);
 
     int32_t mRefCount = 0;
     bool mInitialised = false;
@@ -252,6 +254,7 @@ private:
     cQuadPassList* mAccumulation = nullptr; // one reference
     cQuadPassList* mChain = nullptr;        // the occlusion post chain while queued (one reference)
     std::vector<cQuadPassList*> mFilterChains; // other chains in flight (one reference each)
+    std::vector<const void*> mLayersInFlight;  // thumbnail and tile layers awaiting completion
     std::vector<uint32_t> mPending;
     uint32_t mDirectionsInFlight = 0;
     uint32_t mCounters[2] = {};

@@ -205,6 +205,7 @@ int32_t cBakeManager::RenderLayerToTarget(cModelWorld* source, cViewer* viewer, 
     params.afterId = kMsgBakeLayerRenderDone;
     params.after = done;
     QueueJob(layer, params);
+    mLayersInFlight.push_back(layer);
     done->Release();
     return layer->Release();
 }
@@ -213,9 +214,11 @@ void cBakeManager::OnLayerRenderDone(OV::MessageBasicRC* m)
 {
     if (!m)
         return;
+    auto* layer = m->GetObjectParam<cTargetRenderLayer>(0);
+    if (!ForgetLayer(layer))
+        return; // not a layer of this manager's
     Send(m->GetUInt32(1));
-    if (auto* layer = m->GetObjectParam<cTargetRenderLayer>(0))
-        layer->ClearSetUp();
+    layer->ClearSetUp();
 }
 
 cTargetRenderLayer::~cTargetRenderLayer()

@@ -268,6 +268,7 @@ void cBakeManager::RenderThumbnail(cModelWorld* drawable, const ThumbnailRequest
     params.afterId = kMsgBakeThumbnailDone;
     params.after = done;
     QueueJob(layer, params);
+    mLayersInFlight.push_back(static_cast<cBakeJob*>(layer));
     done->Release();
     layer->Release();
 }
@@ -315,6 +316,7 @@ void cBakeManager::RenderEditorThumbnail(cModelWorld* drawable, const EditorThum
     params.afterId = kMsgBakeThumbnailDone;
     params.after = done;
     QueueJob(layer, params);
+    mLayersInFlight.push_back(static_cast<cBakeJob*>(layer));
     done->Release();
     layer->Release();
 }
@@ -323,9 +325,13 @@ void cBakeManager::OnThumbnailDone(OV::MessageBasicRC* m)
 {
     if (!m)
         return;
+    // Only the completion of a layer this manager queued.
+    auto* job = m->GetObjectParam<cBakeJob>(2);
+    if (!ForgetLayer(job))
+        return;
     const uint32_t doneId = m->GetUInt32(0);
     ThumbnailTargets targets;
-    if (auto* layer = dynamic_cast<cThumbnailLayer*>(m->GetObjectParam<cBakeJob>(2))) {
+    if (auto* layer = dynamic_cast<cThumbnailLayer*>(job)) {
         if (ThumbnailOutput* output = layer->GetOutput())
             targets = output->targets;
         layer->TearDown();

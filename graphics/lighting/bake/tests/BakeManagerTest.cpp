@@ -51,6 +51,21 @@ TEST_F(BakeManagerTest, AccumulationPassesDropTheFirstPendingJob)
     mManager->CancelAmbientOcclusion();
 }
 
+TEST_F(BakeManagerTest, CompletionsThatNameNothingOfTheManagersAreIgnored)
+{
+    constexpr uint32_t kRequester = 0x4242;
+    Count(kRequester);
+    // A number where a layer or list belongs, and no payload at all.
+    for (uint32_t id : {kMsgBakeThumbnailDone, kMsgBakeLayerRenderDone, kMsgBakePassListDone, kMsgBakeChainDone}) {
+        OV::MessageBasicRC* m = MakeWords(id, {kRequester, kRequester, 0x1234, 1});
+        EXPECT_TRUE(mManager->HandleMessage(id, m)) << std::hex << id;
+        m->Release();
+        EXPECT_TRUE(mManager->HandleMessage(id, nullptr));
+    }
+    mServer.ProcessQueue();
+    EXPECT_EQ(mCounter.Count(kRequester), 0);
+}
+
 TEST_F(BakeManagerTest, NoThumbnailTargetBeforeAThumbnail)
 {
     EXPECT_EQ(mManager->GetThumbnailTarget(), (RenderTargetHandle{-1, -1}));
