@@ -5,7 +5,7 @@
 // draws. Every job is queued on the renderer to run before the frame's layers (BakeJob.h);
 // the renderer's after-message comes back here and the manager sends or posts the id the
 // requester passed in, without payload. Made, initialised and published (App service entry
-// GetThumbnailRenderer) by the graphics system through the creator RegisterBakeManager
+// GetThumbnailRenderer, which holds the cBakeManager itself) by the graphics system through the creator RegisterBakeManager
 // installs; shut down before the graphics system's other managers below it. Main thread.
 //
 // Busy state: an ambient-occlusion bake owns the busy flag and the pending job list from its

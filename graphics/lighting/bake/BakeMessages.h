@@ -6,6 +6,7 @@
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace Bake {
 
