@@ -20,6 +20,7 @@
 #include "graphics/core/system/services/GraphicsSystem.h"
 #include "graphics/core/system/services/VertexDeclarationTable.h"
 #include "graphics/core/textures/TextureManager.h"
+#include "graphics/lighting/bake/BakeManager.h"
 #include "graphics/lighting/sh/SHRotation.h"
 #include "graphics/lighting/sh/manager/LightingManager.h"
 #include "graphics/world/EngineShaderData.h"
@@ -159,6 +160,7 @@ bool cGraphicsServices::Start(uint32_t width, uint32_t height, bool fullScreen)
     RegisterMeshBuilder();
     RegisterLightingManager();
     RegisterModelWorldManager();
+    Bake::RegisterBakeManager();
     // The effects types first, so the effects host registers the collection factory.
     Plexa::RegisterEffectsTypes();
     RegisterPlexaGraphicsHost();

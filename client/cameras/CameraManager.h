@@ -107,6 +107,17 @@ public:
     uint32_t GetActiveCameraId() override { return GetIdAt(GetCurrentIndex()); }
     // The current controller's GetFocus; false without a current controller.
     bool GetFocusPoint(float out[3]) override;
+    // The current controller's update of that viewer, with no time passing.
+    void SetUpViewer(IViewer* viewer) override
+    {
+        if (ICameraController* controller = viewer ? GetCurrentController() : nullptr)
+            controller->Update(0, viewer);
+    }
+    void RefreshCurrentCamera() override
+    {
+        if (GetCurrentController() && mpViewer)
+            ApplyViewSettings();
+    }
 
     // Once only (later calls answer true): the console command of the name (when a console
     // exists and the name is not empty), the null controller "null" as index 0 and id 0,

@@ -280,6 +280,19 @@ TEST_F(CameraManagerTest, UpdateNeedsAViewer)
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(CameraManagerTest, TheCurrentCameraSetsUpAnotherViewerWithoutTimePassing)
+{
+    Add(5, "five");
+    manager->SelectById(5);
+    log.clear();
+    cRecordingViewer other;
+    manager->SetUpViewer(&other);
+    EXPECT_EQ(log, std::vector<std::string>{"five update 0"});
+    log.clear();
+    manager->SetUpViewer(nullptr);
+    EXPECT_TRUE(log.empty());
+}
+
 class cListenerSound final : public ISoundSystem
 {
 public:

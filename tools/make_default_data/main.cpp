@@ -195,6 +195,10 @@ int main(int argc, char** argv)
         // The lighting setups (group 0x40200100): a plain one and a sky one.
         {(source / "Properties/Lighting/PlainLighting.txt").string(), 0x22769207u, 0x40200100u},
         {(source / "Properties/Lighting/SkyLighting.txt").string(), 0x572BA448u, 0x40200100u},
+        // The ambient-occlusion settings of the bake manager (group 0x40200100): creature and
+        // flora skins.
+        {(source / "Properties/Bake/CreatureOcclusion.txt").string(), 0xF1CF8A9Du, 0x40200100u},
+        {(source / "Properties/Bake/FloraOcclusion.txt").string(), 0xF01F7F52u, 0x40200100u},
         // The creature animation runtime's tuning list.
         {(source / "Properties/CreatureAnimTuning.txt").string(), 0x1347BA4Du, 0u},
         // The rendering config of the toon shading add-on, and a light add-on's config with

@@ -26,6 +26,11 @@ public:
     virtual bool SetActiveCameraByName(const char16_t*) { return false; }
     // The active camera's id; 0 for the built-in camera and before initialisation.
     virtual uint32_t GetActiveCameraId() { return 0; }
+    // The current camera places the viewer as it places its own (camera transform, field of
+    // view, clips); nothing where the manager has no current camera.
+    virtual void SetUpViewer(IViewer* viewer) { (void)viewer; }
+    // The current camera's refresh of its view settings.
+    virtual void RefreshCurrentCamera() {}
     // The point the current camera looks at (its controller's focus, zero where the controller
     // defines none); false when there is no current camera.
     virtual bool GetFocusPoint(float out[3])

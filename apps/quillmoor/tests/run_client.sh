@@ -51,8 +51,8 @@ grep -q "render add-ons: LightRenderer 0x109919DE, drawUI 0xB7B7055A, renderEffe
   fail "the render add-ons were not registered: $(grep "render add-ons\|render pipelines" "$work/first.log")"
 # The default material set holds the program's own 8 materials (the game's highlight and
 # handle overdraw among them), the effects renderer's 17 (15 particle kinds, "GenericStatic"
-# and the default cube's) and the skin paint's 29.
-grep -q "material manager: materials of set 0 loaded, 54 materials" "$work/first.log" ||
+# and the default cube's), the skin paint's 29 and the bake manager's 22 pass materials.
+grep -q "material manager: materials of set 0 loaded, 76 materials" "$work/first.log" ||
   fail "the default material set was not loaded whole: $(grep "material manager" "$work/first.log")"
 # The model data factory is registered and reads the sample creature in both its forms.
 grep -q "model data factory: registered, 8 types" "$work/first.log" &&
@@ -75,6 +75,9 @@ grep -q "effects renderer system: started" "$work/first.log" &&
   grep -q "effects renderer: the main viewer is the mode's viewer" "$work/first.log" &&
   ! grep -q "effects renderer.*: absent, skipped" "$work/first.log" ||
   fail "the effects renderer lines are missing: $(grep "effects renderer" "$work/first.log")"
+# The bake manager starts with the graphics system.
+grep -q "bake manager: started" "$work/first.log" && ! grep -q "bake manager: absent" "$work/first.log" ||
+  fail "the bake manager did not start: $(grep "bake manager" "$work/first.log")"
 # The system fonts and the packaged game fonts register as outline fonts, whose glyphs the
 # engine's scan converter draws: the text system has no metrics-only line.
 grep -q "text system: started" "$work/first.log" && ! grep -q "missing, skipped" "$work/first.log" ||

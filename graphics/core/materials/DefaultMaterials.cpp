@@ -146,6 +146,42 @@ std::vector<cDefaultMaterial> PaintMaterials()
     return m;
 }
 
+// The bake manager's pass materials: full-target quads drawn without depth and from both
+// sides, sampling their source at stage 0 and their extra sources after it. The
+// accumulation pass adds its weighted visibility to what the target holds; the others
+// replace it.
+std::vector<cDefaultMaterial> BakePassMaterials()
+{
+    const std::vector<cStateSetting> flat = {{D3DRS_ZENABLE, 0}, {D3DRS_ALPHABLENDENABLE, 0}, {D3DRS_CULLMODE, kCullNone}};
+    const std::vector<cStateSetting> add = {{D3DRS_ZENABLE, 0},           {D3DRS_CULLMODE, kCullNone},
+                                            {D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, kBlendOne},
+                                            {D3DRS_DESTBLEND, kBlendOne},  {D3DRS_BLENDOP, kBlendOpAdd}};
+    return {
+        {"BakePassCopy40", flat, 40, 1},
+        {"BakePassAccumulate45", add, 45, 1},
+        {"BakePassTint70", flat, 70, 1},
+        {"BakePassBlur100", flat, 100, 1},
+        {"BakePassBlur101", flat, 101, 1},
+        {"BakePassCombine203", flat, 203, 2},
+        {"BakePassCombine204", flat, 204, 2},
+        {"BakePassDilate210", flat, 210, 1},
+        {"BakePassDilate211", flat, 211, 1},
+        {"BakePassThreshold221", flat, 221, 1},
+        {"BakePassMask231", flat, 231, 2},
+        {"BakePassScaledCopy", flat, 0x88549F64, 1},
+        {"BakePassTargetCopy", flat, 0xDD6D0D15, 1},
+        {"BakePassBackground", flat, 0xF515BA42, 1},
+        {"BakePassFitCopy", flat, 0x0FA800F3, 1},
+        {"BakePassShadowCombine", flat, 0xAD3DD399, 2},
+        {"BakePassShear", flat, 0x2A4A174C, 1},
+        {"BakePassShearCombine", flat, 0xDA76C2BF, 2},
+        {"BakePassThresholdHigh", flat, 0x5B6FC7D2, 1},
+        {"BakePassThresholdLow", flat, 0x5B6FC7D1, 1},
+        {"BakePassPanel", flat, 0x050C0E26, 3},
+        {"BakePassFinal", flat, 0x4F8E3F8E, 2},
+    };
+}
+
 const std::vector<cDefaultMaterial>& DefaultMaterials()
 {
     // Overlays draw blended over everything, without depth and from both sides; 3-D web
@@ -277,6 +313,17 @@ const std::vector<uint32_t>& DefaultPaintMaterialIds()
     return kIds;
 }
 
+const std::vector<uint32_t>& DefaultBakeMaterialIds()
+{
+    static const std::vector<uint32_t> kIds = [] {
+        std::vector<uint32_t> ids;
+        for (const cDefaultMaterial& material : BakePassMaterials())
+            ids.push_back(material.mId);
+        return ids;
+    }();
+    return kIds;
+}
+
 const std::vector<const char*>& DefaultMaterialNames()
 {
     static const std::vector<const char*> kNames = [] {
@@ -323,6 +370,8 @@ bool WriteDefaultMaterials(IDatabase* package, uint32_t materialSet, const cShad
     std::vector<cMaterialBlock> blocks;
     std::vector<cDefaultMaterial> all = DefaultMaterials();
     for (cDefaultMaterial& m : PaintMaterials())
+        all.push_back(std::move(m));
+    for (cDefaultMaterial& m : BakePassMaterials())
         all.push_back(std::move(m));
     std::vector<std::vector<cChunk>> descriptions(all.size());
     std::vector<std::vector<cChunk>> storage(all.size());

@@ -3,7 +3,7 @@
 // present ("InvalidMaterial", "generic2D", the web-view materials, the game's highlight and
 // handle overdraw materials, the effects renderer's
 // particle materials, "GenericStatic" and its default cube's material, the skin paint's
-// materials), each with one compiled
+// materials, the bake manager's pass materials), each with one compiled
 // state and no textures, an empty pipeline record, and compiled shader 256 (the fallback
 // shaders every draw without shaders uses), made from two small shaders. The shader
 // fragments and the generated shaders made of them come from their text source
@@ -30,6 +30,9 @@ const std::vector<uint32_t>& DefaultMaterialIds();
 // defaults, the stamp pass's blend modes, the finishing passes and the AO bake's skin; the
 // sampled stages carry texture entries.
 const std::vector<uint32_t>& DefaultPaintMaterialIds();
+// The bake manager's pass materials that follow them (by id): the filters, copies,
+// accumulation and combinations of its quad passes.
+const std::vector<uint32_t>& DefaultBakeMaterialIds();
 
 // Writes the five records of the material set into package, with the fragments and
 // generated shaders of source (none: empty tables); false when one cannot be made or written.

@@ -47,6 +47,8 @@ enum : uint32_t
     kModelExplicitRadius = 0x8000,
     kModelHiddenByDescription = 0x10000,
     kModelEffectsInRange = 0x20000,
+    kModelIndexOverride = 0x10000000,
+    kModelSpeedOverride = 0x20000000,
     kModelIsGroup = 0x80000000u,
 };
 
@@ -78,6 +80,30 @@ struct ModelEffect
     uint32_t id = 0xFFFFFFFFu;  // the effect key's instance
     uint32_t tag = 0xFFFFFFFFu; // 0 once created
     bool enabled = true;
+};
+
+// A component a model carries (an effect, a sound, a behaviour): switched on and off with
+// the model's components and asked the model's component queries.
+class IModelComponent
+{
+public:
+    virtual void Activate(bool immediate) = 0;
+    virtual void Deactivate(bool immediate) = 0;
+    // The three component queries; false by default.
+    virtual bool QueryA(intptr_t, intptr_t, intptr_t) { return false; }
+    virtual bool QueryB(intptr_t, intptr_t, intptr_t) { return false; }
+    virtual bool QueryC(intptr_t, intptr_t) { return false; }
+
+protected:
+    ~IModelComponent() = default;
+};
+
+struct ModelComponentRecord
+{
+    uint32_t id = 0;
+    uint32_t flag = 0;
+    IModelComponent* component = nullptr; // not owned
+    bool active = false;
 };
 
 // The lights of a model (registered with the lighting environment by the world's update).
@@ -128,6 +154,15 @@ struct ModelRecord
     uint32_t lastSeenFrame = 0;
     void* lighting = nullptr;
     uint32_t creationFlags = 0;
+    // Settings of the world's accessors: a float and a word kept for the model's owner, the
+    // index override (byte, or the description's float array), the speed override.
+    float floatSetting = 0.0f;
+    uint32_t wordSetting = 0;
+    uint8_t indexOverride = 0;
+    std::vector<float> overrideArray;
+    bool overrideArrayHeld = false;
+    float speedOverride = 0.0f;
+    std::vector<ModelComponentRecord> components;
 
     // Bookkeeping of the pool (not part of the model's state).
     uint32_t generation = 1;

@@ -72,6 +72,8 @@ cModelWorld::~cModelWorld()
         }
     if (mConfig)
         mConfig->Release();
+    if (mOwner)
+        mOwner->Release();
     if (mLightSamples)
         mLightSamples->Release();
     for (int32_t set = 0; set < kPreloadSets; ++set) {

@@ -88,6 +88,12 @@ struct ModelWorldPass
     uint64_t excludeTags = 0;
     ILightingEnvironment* object = nullptr; // one reference, or null
     bool bind = true;
+    // What a bake world's pass draws into: a mode (-1 until set) with its value, and the
+    // colour and depth render-target keys ({-1, -1}: none).
+    int32_t mode = -1;
+    int32_t value = 0;
+    int32_t colourTarget[2] = {-1, -1};
+    int32_t depthTarget[2] = {-1, -1};
 };
 
 // One model of a draw list: the record, its distance from the camera and the mesh chosen for
@@ -360,6 +366,56 @@ public:
     void SetPassObject(ILightingEnvironment* object, int32_t pass, bool bind);
     ILightingEnvironment* GetPassObject(int32_t pass) const;
 
+    // Pass records of a bake world; an index outside the passes does nothing (reads -1 and 0).
+    // Setting the targets turns a mode still unset (negative) into 0.
+    void SetPassTargets(int32_t pass, const int32_t colour[2], const int32_t depth[2]);
+    void GetPassTargets(int32_t pass, int32_t colour[2], int32_t depth[2]) const;
+    void SetPassMode(int32_t pass, int32_t mode, int32_t value);
+    // Either output may be null; returns the value.
+    int32_t GetPassMode(int32_t pass, int32_t* mode, int32_t* value) const;
+
+    // World settings of the accessors.
+    void SetWorldFlag(uint8_t value) { mWorldFlag = value; }
+    uint8_t GetWorldFlag() const { return mWorldFlag; }
+    // Takes a reference on the new owner and lets go of the old one.
+    void SetWorldOwner(Zo::COM::IRefCount* owner);
+    Zo::COM::IRefCount* GetWorldOwner() const { return mOwner; }
+    float GetWorldFloatA() const { return mFloatA; }
+    void SetWorldFloatA(float value) { mFloatA = value; }
+    float GetWorldFloatB() const { return mFloatB; }
+    void SetWorldFloatB(float value) { mFloatB = value; }
+    void ClearStatistic() { mStatisticWord = 0; }
+    uint32_t GetStatistic() const { return mStatisticWord; }
+    // Queue 0 is the world's load queue; no other queue holds anything.
+    bool IsQueueEmpty(int32_t index) const { return index != 0 || mQueue.empty(); }
+
+    // Model settings of the accessors; a null or stale handle does nothing (reads 0).
+    void SetModelFloatSetting(ModelHandle handle, float value);
+    float GetModelFloatSetting(ModelHandle handle);
+    void SetModelWordSetting(ModelHandle handle, uint32_t value);
+    uint32_t GetModelWordSetting(ModelHandle handle);
+    // The number of leading mesh slots (of the four level-of-detail slots) that hold a mesh.
+    int32_t GetMeshInstanceCount(ModelHandle handle);
+    // value >= 0: the override bit, the value as the override byte, no array; below 0: the
+    // bit cleared and, unless an array is held, the description's float array 0x02E33A81.
+    void SetIndexOverride(ModelHandle handle, int32_t value);
+    // speed >= 0: the override bit and the speed; below 0: the bit cleared, then the
+    // description's float 0x02A907B8 when present, else 0.
+    void SetSpeedOverride(ModelHandle handle, float speed);
+    // Component records (null for a null model).
+    std::vector<ModelComponentRecord>* GetModelComponentList(ModelHandle handle);
+    // Each selected component (all, or with id not 0 the record of that id and flag 0): while
+    // the model's components are active (flag 0x20000) it is activated or deactivated with
+    // (flag == 0); the record keeps active.
+    void SetComponentsActive(ModelHandle handle, bool active, uint32_t flag, uint32_t id);
+    // True when any selected component answers true.
+    bool ComponentQueryA(ModelHandle handle, intptr_t a, intptr_t b, intptr_t c, uint32_t id);
+    bool ComponentQueryB(ModelHandle handle, intptr_t a, intptr_t b, intptr_t c, uint32_t id);
+    bool ComponentQueryC(ModelHandle handle, intptr_t a, intptr_t b, uint32_t id);
+
+    static constexpr uint32_t kIndexOverrideProperty = 0x02E33A81;
+    static constexpr uint32_t kSpeedOverrideProperty = 0x02A907B8;
+
     void SetUserValue(int32_t value) { mUserValue = value; }
     int32_t GetUserValue() const { return mUserValue; }
     void SetEnabled(bool enabled) { mEnabled = enabled; }
@@ -509,4 +565,27 @@ private:
     std::vector<ModelRecord*> mCandidateRecords;
     std::vector<ModelDrawEntry> mDrawLists[2];
     int32_t mDrawn[2] = {};
+    uint8_t mWorldFlag = 0;
+    Zo::COM::IRefCount* mOwner = nullptr; // one reference, or null
+    float mFloatA = 0.0f;
+    float mFloatB = 0.0f;
+    uint32_t mStatisticWord = 0;
 };
+
+// Helpers of the model world's code.
+namespace ModelWorldHelpers {
+// Whether the model's visible bit (0x1) is clear; a null record is hidden.
+bool IsModelHidden(const ModelRecord* record);
+// Whether the model lacks the flag 0x10; a null record is inactive.
+bool IsModelInactive(const ModelRecord* record);
+// a's sort depth greater than b's.
+inline bool CompareByDepth(const ModelDrawEntry& a, const ModelDrawEntry& b) { return a.distance > b.distance; }
+// Whether the squared distance from the centre to the box (min, max) is at most radius².
+bool SphereTouchesBox(const float centre[3], float radius, const float box[6]);
+// Packed run lists: a non-negative entry starts a run, a negative one continues it, a
+// non-negative entry with 0x40000000 ends the list. The index after the run at index, 0x3FFFFFFF at the end.
+inline constexpr int32_t kRunListEnd = 0x3FFFFFFF;
+int32_t NextRunStart(const int32_t* runs, int32_t index);
+// The number of runs that start at positions first .. last - 1.
+int32_t CountRuns(const int32_t* runs, int32_t first, int32_t last);
+} // namespace ModelWorldHelpers

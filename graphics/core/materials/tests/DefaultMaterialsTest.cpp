@@ -179,6 +179,34 @@ TEST_F(DefaultMaterialsTest, TheSkinPaintMaterialsAreInTheSet)
     EXPECT_EQ(flat->GetTexture(0), nullptr);
 }
 
+TEST_F(DefaultMaterialsTest, TheBakePassMaterialsAreInTheSet)
+{
+    ASSERT_TRUE(WriteDefaultMaterials(&mPackage));
+    ASSERT_TRUE(mManager->Load());
+    // Every id the bake manager's quad passes draw with.
+    const uint32_t ids[] = {40,         45,         70,         100,        101,        203,
+                            204,        210,        211,        221,        231,        0x88549F64,
+                            0xDD6D0D15, 0xF515BA42, 0x0FA800F3, 0xAD3DD399, 0x2A4A174C, 0xDA76C2BF,
+                            0x5B6FC7D2, 0x5B6FC7D1, 0x050C0E26, 0x4F8E3F8E};
+    EXPECT_EQ(DefaultBakeMaterialIds(), std::vector<uint32_t>(std::begin(ids), std::end(ids)));
+    for (uint32_t id : ids)
+        EXPECT_TRUE(mManager->IsMaterialLoaded(id)) << std::hex << id;
+    // A pass samples its source at stage 0; the panel pass has its two extra sources too.
+    tz::graphics::Raster raster{};
+    tz::graphics::RenderStateBlock* panel = mManager->GetMaterial(0x050C0E26)->mStates[0];
+    ASSERT_NE(panel, nullptr);
+    for (uint32_t stage : {0u, 2u}) {
+        panel->SetTexture(stage, &raster);
+        EXPECT_EQ(panel->GetTexture(stage), &raster) << stage;
+        panel->SetTexture(stage, nullptr);
+    }
+    // The accumulation adds into its target.
+    mManager->GetMaterial(45)->mStates[0]->Apply();
+    EXPECT_EQ(Mirror().renderStates[D3DRS_ALPHABLENDENABLE], 1u);
+    EXPECT_EQ(Mirror().renderStates[D3DRS_SRCBLEND], 2u);
+    EXPECT_EQ(Mirror().renderStates[D3DRS_DESTBLEND], 2u);
+}
+
 TEST_F(DefaultMaterialsTest, WithoutTheStateArenaTheLoadFailsWithTheAlert)
 {
     ASSERT_TRUE(WriteDefaultMaterials(&mPackage));
