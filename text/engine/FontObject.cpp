@@ -11,6 +11,7 @@
 #include "text/engine/Kerning.h"
 #include "text/engine/SfntTables.h"
 #include "text/engine/TrueTypeGlyph.h"
+#include "text/engine/TrueTypeHinter.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -148,6 +149,8 @@ FontObject* Open(FontMemory* mem, int16_t kind, int32_t fontIndex, FontStream* s
 void Delete(FontObject* font)
 {
     FontMemory* mem = font->memory;
+    TrueTypeHinting_Delete(font->trueTypeHinting);
+    font->trueTypeHinting = nullptr;
     Sfnt_DeleteCollection(font->collection);
     Sfnt_DeleteDirectory(font->directory);
     Sfnt_DeleteRecord(mem, font->head);
