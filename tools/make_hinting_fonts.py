@@ -17,7 +17,9 @@ component. stroke.values lists per glyph its advance and its centre-line contour
 after the loader's x8, worked out here from the moves this script encodes.
 """
 import array
+import shutil
 import struct
+import subprocess
 import sys
 from pathlib import Path
 
@@ -257,11 +259,22 @@ def write_with_glyf(path, data, blob):
     Path(path).write_bytes(out + bodies)
 
 
+def write_autohinted(out):
+    """A Debian face with the programs ttfautohint writes (when it is installed)."""
+    source = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+    tool = shutil.which("ttfautohint")
+    if not tool or not Path(source).exists():
+        return
+    subprocess.run([tool, "--no-info", source, str(out / "autohinted.ttf")], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
 def main():
     out = Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
     write_hinting(out)
     write_stroke(out)
+    write_autohinted(out)
 
 
 if __name__ == "__main__":

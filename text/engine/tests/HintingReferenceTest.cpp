@@ -39,7 +39,8 @@ namespace {
 
 struct Face
 {
-    const char* path;
+    const char* path; // a fixture's name when not absolute
+    int sizeStep = 1; // the sizes from 9 to 24 compared
 };
 
 // Scaled coordinates may differ by one unit before hinting (see ScalerReferenceTest).
@@ -54,9 +55,10 @@ class HintingReferenceTest : public EngineTest, public ::testing::WithParamInter
 TEST_P(HintingReferenceTest, HintedPointsEqualFreeTypeVersion35)
 {
     const Face face = GetParam();
-    const Bytes bytes = ReadFile(face.path);
+    const std::string path = face.path[0] == '/' ? std::string(face.path) : FixturePath(face.path);
+    const Bytes bytes = ReadFile(path);
     if (bytes.empty())
-        GTEST_SKIP() << face.path << " is not installed";
+        GTEST_SKIP() << path << " is not installed";
     FT_Library library = nullptr;
     ASSERT_EQ(FT_Init_FreeType(&library), 0);
     FT_UInt version = TT_INTERPRETER_VERSION_35;
@@ -74,7 +76,7 @@ TEST_P(HintingReferenceTest, HintedPointsEqualFreeTypeVersion35)
     std::ostringstream firstReport;
     int compared = 0;
     int histogram[4] = {};
-    for (int ppem = 9; ppem <= 24; ++ppem) {
+    for (int ppem = 9; ppem <= 24; ppem += face.sizeStep) {
         ASSERT_EQ(FT_Set_Pixel_Sizes(ft, FT_UInt(ppem), FT_UInt(ppem)), 0);
         const int32_t matrix[4] = {ppem << 16, 0, 0, ppem << 16};
         GlyphScaler_SetTransform(scaler, 1, 72, 72, matrix, 0, &error);
@@ -134,4 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Face{"/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"},
                       Face{"/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf"},
                       Face{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
-                      Face{"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"}));
+                      Face{"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"},
+                      Face{"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"},
+                      // ttfautohint's programs are long: four sizes.
+                      Face{"autohinted.ttf", 5}));
