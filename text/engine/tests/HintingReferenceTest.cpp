@@ -7,8 +7,13 @@
 //   through IUP and IP, and an interpolated point can end 2 to 7 units apart;
 // - rules of the engine's own: GETINFO answers version 1 (FreeType 35), opcode 0x28 pushes the
 //   advance width, MIRP applies the control value cut-in in every zone pairing, IUP divides
-//   in integers for short spans, IP measures original (not font-unit) positions, and the DELTA
-//   instructions stop at the first argument past the size;
+//   in integers for short spans, IP measures original (not font-unit) positions, so a point
+//   interpolated onto a rounding tie can round to the other pixel (Liberation Sans "Thorn" at
+//   9 pixels), and the DELTA instructions take their pairs as ascending from the deepest and
+//   stop at the first argument past the size, where DejaVu lists them descending (its Hebrew
+//   letters at 9 and 10 pixels);
+// - the renderer's rounding of composite offsets (DejaVu's combining marks), outside the
+//   interpreter;
 // - FreeType's own compatibility rules for old fonts.
 // Together these leave a small share of glyph sizes a pixel or more apart; the bounds below
 // are shares of all glyph sizes compared.
