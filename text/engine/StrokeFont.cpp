@@ -272,7 +272,8 @@ GlyphRecord* LoadStrokeGlyph(FontObject* font, GlyphRecord* accumulated, int32_t
                         sizes[0] = pair.first;
                         sizes[1] = pair.second;
                     }
-                    const int64_t points = int64_t(sizes[k % 2]) + 1;
+                    // Sizes are unsigned: 32 bits of groups can pass the sign bit.
+                    const int64_t points = int64_t(uint32_t(sizes[k % 2])) + 1;
                     // Stroking doubles the points: both counts must stay within 16 bits.
                     if (total + points > kMaxPoints / 2)
                         FontMemory_Fail(mem, kFontErrorBadData);

@@ -400,6 +400,8 @@ TEST_F(StrokeFontTest, BadGlyphDataFails)
         // One contour of 65,536 points: past 32,767 once stroked.
         {"too many points", {0x02, 0xF1, 0xF1, 0xF1, 0xF0}},
         {"points past the data", {0x02, 0x10, 0x00, 0x00}},
+        // A size of eight 4-bit groups passes the sign bit.
+        {"a size past 31 bits", {0x02, 0xF1, 0xF1, 0xF1, 0xF1, 0xF1, 0xF1, 0xF1, 0xF0}},
     };
     for (const Case& k : cases) {
         Fresh();
