@@ -60,7 +60,7 @@ inline void AddBasicTables(std::map<std::string, Bytes>& tables, uint16_t unitsP
     Put32(head, 0x5F0F3CF5);
     Put16(head, 0);
     Put16(head, unitsPerEm);
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 6; ++i) // created, modified, bounding box
         Put32(head, 0);
     Put16(head, 0);
     Put16(head, 8);

@@ -10,7 +10,9 @@
 #include "text/engine/GlyphRecord.h"
 #include "text/engine/Kerning.h"
 #include "text/engine/SfntTables.h"
+#include "text/engine/StrokeFont.h"
 #include "text/engine/TrueTypeGlyph.h"
+#include "text/engine/TrueTypeHinter.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -97,6 +99,12 @@ uint16_t UnitsPerEmAdvance(void* context, uint16_t /*glyph*/)
 
 void ChooseAdvanceLookup(FontObject* font)
 {
+    if (font->head && font->head->glyphDataFormat == 2002 && font->advanceProvider) {
+        // The compact advances of 'ffhm', through the cache.
+        font->advanceWidth = &FontObject_CachedAdvanceWidth;
+        font->advanceContext = font;
+        return;
+    }
     if (font->head && font->head->glyphDataFormat == 2002 && !font->advanceProvider && font->hmtx) {
         // Without the private metrics table a 2002 font gives every glyph the em.
         font->advanceWidth = &UnitsPerEmAdvance;
@@ -126,6 +134,9 @@ FontObject* Open(FontMemory* mem, int16_t kind, int32_t fontIndex, FontStream* s
     font->mapPlatform = -1;
     font->mapEncoding = -1;
     font->lastChar = 0xFFFF;
+    font->strokeWeight = 0x8000;
+    font->strokeSecond = 0x8000;
+    font->strokeOutline = 1;
     FontObject_SetMetricsHook(font, metricsHook);
     switch (kind) {
     case kFontKindOpenType:
@@ -148,6 +159,8 @@ FontObject* Open(FontMemory* mem, int16_t kind, int32_t fontIndex, FontStream* s
 void Delete(FontObject* font)
 {
     FontMemory* mem = font->memory;
+    TrueTypeHinting_Delete(font->trueTypeHinting);
+    font->trueTypeHinting = nullptr;
     Sfnt_DeleteCollection(font->collection);
     Sfnt_DeleteDirectory(font->directory);
     Sfnt_DeleteRecord(mem, font->head);
@@ -160,6 +173,8 @@ void Delete(FontObject* font)
     Sfnt_DeleteLocationSegments(font->locationSegments);
     CharacterMap_Delete(font->characterMap);
     Kerning_Delete(font->kerning);
+    FreeStrokeFontStyle(font->strokeStyle);
+    FreeStrokeFontAdvances(font->strokeAdvances);
     EmbeddedBitmaps_Free(font->bitmapLocations);
     EmbeddedBitmaps_FreeScaling(mem, font->bitmapScaling);
     FontMemory_Free(mem, font->cacheKeys);
@@ -337,8 +352,14 @@ GlyphRecord* FontObject_GetGlyph(FontObject* font, int32_t glyphIndex, uint8_t h
 {
     int16_t advance = 0;
     GlyphRecord* glyph = nullptr;
-    if (font->directory && font->head)
+    if (font->directory && font->head && font->head->glyphDataFormat == 2002) {
+        int16_t height = 0;
+        glyph = LoadStrokeGlyph(font, nullptr, glyphIndex, &advance, &height, 0);
+        if (verticalOut)
+            verticalOut->advanceHeight = height;
+    } else if (font->directory && font->head) {
         glyph = GetSfntGlyph(font, glyphIndex, hinting, &advance, verticalOut);
+    }
     if (!glyph) {
         glyph = Glyph_NewEmpty(font->memory, 0, 0, 0, 0);
         advance = 0;

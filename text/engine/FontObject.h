@@ -37,6 +37,8 @@ struct EmbeddedBitmaps;
 struct BitmapScaling;
 struct TrueTypeHinting;
 struct OutlineHinter;
+struct StrokeFontStyle;
+struct StrokeFontAdvances;
 
 enum : int16_t {
     kFontKindUnknown = -1,
@@ -129,6 +131,17 @@ struct FontObject
     FontMemory* memory;
     int32_t glyphCount;
     int32_t fontCount;
+    // Stroke fonts (glyph data format 2002): 'ffst' and 'ffhm', the stroke weight (16.16, 0.5 at
+    // open) and a second value, and the stroke path's options: snap edges (off at open), stroke
+    // the centre lines (on at open: an unstroked centre line draws nothing), and no pixel
+    // fitting of the width (off at open).
+    StrokeFontStyle* strokeStyle;
+    StrokeFontAdvances* strokeAdvances;
+    int32_t strokeWeight;
+    int32_t strokeSecond;
+    uint8_t strokeSnap;
+    uint8_t strokeOutline;
+    uint8_t strokeFittingOff;
 };
 
 // The kind of font the stream holds, the stream left rewound. A failure stores its code in

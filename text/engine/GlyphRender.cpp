@@ -15,6 +15,7 @@
 #include "text/engine/CharacterMap.h"
 #include "text/engine/SfntTables.h"
 #include "text/engine/TrueTypeGlyph.h"
+#include "text/engine/TrueTypeHinter.h"
 
 #include <atomic>
 #include <cstring>
@@ -62,6 +63,19 @@ bool CanGridFit(const GlyphScaler* scaler)
     if (FontObject_FindTable(font, SfntTag('C', 'F', 'F', ' ')))
         return false;
     return scaler->pixelsPerEmX >= font->head->lowestRecPPEM && scaler->pixelsPerEmY >= font->head->lowestRecPPEM;
+}
+
+// The font's hinter at the scaler's size, made on the first grid-fitted glyph.
+TrueTypeHinting* HinterAtSize(GlyphScaler* scaler)
+{
+    FontObject* font = scaler->font;
+    if (!font->trueTypeHinting)
+        font->trueTypeHinting = TrueTypeHinting_New(scaler->memory, font->stream, font);
+    TrueTypeHinting* hinter = font->trueTypeHinting;
+    hinter->global.transformFlags = ((scaler->xy != 0 || scaler->yx != 0) ? 1u : 0u) |
+                                    (scaler->pixelsPerEmX != scaler->pixelsPerEmY ? 2u : 0u);
+    TrueTypeHinting_SetSize(hinter, scaler->pixelsPerEmX, scaler->pixelsPerEmY);
+    return hinter;
 }
 
 int32_t UnitsToPixels26(int32_t units, int32_t ppem, int32_t unitsPerEm)
@@ -205,7 +219,7 @@ GlyphRecord* RenderComposite(GlyphScaler* scaler, GlyphRecord* composite, uint16
             accumulated->fontX[p] = int16_t(FixedMul(accumulated->x[p], toUnitsX));
             accumulated->fontY[p] = int16_t(FixedMul(accumulated->y[p], toUnitsY));
         }
-        // The composite's own instructions run here once the engine has a hinting state.
+        TrueTypeHinting_RunGlyph(HinterAtSize(scaler), accumulated);
     }
     return accumulated;
 }
@@ -243,11 +257,13 @@ void RenderOutline(GlyphScaler* scaler, uint16_t code, uint8_t level, uint16_t f
     if (glyph->contourCount < 0) {
         glyph = RenderComposite(scaler, glyph, flags, gridFit, advanceWidth, chain);
     } else {
-        // Scaled (and, with a hinting state, fitted by the glyph's instructions).
+        // Scaled and, when grid fitting, fitted by the glyph's instructions.
         for (int32_t p = 0; p < glyph->pointCount + kGlyphPhantomPoints; ++p) {
             glyph->x[p] = GlyphScaler_Apply(scaler->xScaling, glyph->fontX[p]);
             glyph->y[p] = GlyphScaler_Apply(scaler->yScaling, glyph->fontY[p]);
         }
+        if (gridFit)
+            TrueTypeHinting_RunGlyph(HinterAtSize(scaler), glyph);
     }
 
     // Metrics from the phantom points.
@@ -308,13 +324,22 @@ void RenderOutline(GlyphScaler* scaler, uint16_t code, uint8_t level, uint16_t f
     scaler->imageOwned = 0;
     scaler->top = scaler->left = scaler->verticalTop = scaler->verticalLeft = 0;
 
-    // Drop-out control: on, rules (1, 0), up to 255 pixels (a hinting state's scan-control
-    // word would refine it).
+    // Drop-out control: by the hinter's scan control and type for a fitted glyph, else on with
+    // the default type up to 255 pixels.
     glyph->dropoutControl = 1;
-    const bool rule1 = true, rule2 = false;
+    bool rule1 = true, rule2 = false;
     const int32_t threshold = 255;
     if (scaler->pixelsPerEmX > threshold)
         glyph->dropoutControl = 0;
+    if (gridFit && font->trueTypeHinting) {
+        const uint32_t word = TrueTypeHinting_ScanWord(font->trueTypeHinting);
+        const uint32_t type = word >> 16;
+        glyph->dropoutControl = (type & 1) && TrueTypeHinting_DropoutOn(word, scaler->pixelsPerEmX,
+                                                                      scaler->xy != 0 || scaler->yx != 0,
+                                                                      scaler->pixelsPerEmX != scaler->pixelsPerEmY);
+        rule1 = (type & 2) != 0;
+        rule2 = (type & 4) != 0;
+    }
 
     IScanConverter* converter = gScanConverter.load();
     if ((flags & kRenderImage) && n > 0 && glyph->imageMarker <= 0 && converter) {

@@ -1,4 +1,5 @@
 #include "text/engine/GlyphScaler.h"
+#include "text/engine/TrueTypeHinter.h"
 
 #include "text/engine/CharacterMap.h"
 #include "text/engine/FixedPoint.h"
@@ -142,7 +143,8 @@ void SetTransform(GlyphScaler* scaler, int32_t setUpNow, int32_t resolutionX, in
     scaler->pixelsPerEmX = int16_t(ppemX);
     scaler->pixelsPerEmY = int16_t(ppemY);
     if (setUpNow && (scaler->hintedSizeX != ppemX || scaler->hintedSizeY != ppemY)) {
-        // The TrueType hinting state takes the size here once the engine has one.
+        if (font->trueTypeHinting)
+            TrueTypeHinting_SetSize(font->trueTypeHinting, ppemX, ppemY);
         scaler->hintedSizeX = ppemX;
         scaler->hintedSizeY = ppemY;
     }

@@ -1,4 +1,5 @@
 #include "text/engine/SfntTables.h"
+#include "text/engine/StrokeFont.h"
 
 #include "text/engine/CharacterMap.h"
 #include "text/engine/EmbeddedBitmaps.h"
@@ -47,6 +48,10 @@ void ReleaseTables(FontObject* font)
     Sfnt_DeleteLocations(font->loca);
     Sfnt_DeleteLocationSegments(font->locationSegments);
     Kerning_Delete(font->kerning);
+    FreeStrokeFontStyle(font->strokeStyle);
+    FreeStrokeFontAdvances(font->strokeAdvances);
+    font->strokeStyle = nullptr;
+    font->strokeAdvances = nullptr;
     EmbeddedBitmaps_Free(font->bitmapLocations);
     EmbeddedBitmaps_FreeScaling(mem, font->bitmapScaling);
     font->bitmapLocations = nullptr;
@@ -390,8 +395,22 @@ int32_t Sfnt_ParseTables(FontObject* font, FontStream* s, int32_t fontIndex)
         FontStream_Seek(s, e->offset);
         font->locationSegments = Sfnt_ReadGlyphLocationSegments(mem, s);
     }
-    // 'ffst', 'ffhm' and the TrueType hinting state belong to readers the engine does not have
-    // yet: their records stay null.
+    // The stroke style ('ffst', defaults without one unless the font has CFF outlines) and the
+    // compact advances ('ffhm', not used outside versions 1.x).
+    if ((t = OpenTable(font, s, SfntTag('f', 'f', 's', 't')))) {
+        font->strokeStyle = ReadStrokeFontStyle(mem, t, FontStream_Length(t));
+        FontStream_Release(t, nullptr);
+    } else if (!Sfnt_FindTable(font->directory, SfntTag('C', 'F', 'F', ' '))) {
+        font->strokeStyle = ReadStrokeFontStyle(mem, nullptr, 0);
+    }
+    if ((t = OpenTable(font, s, SfntTag('f', 'f', 'h', 'm')))) {
+        font->strokeAdvances = ReadStrokeFontAdvances(mem, t);
+        FontStream_Release(t, nullptr);
+        if (font->strokeAdvances) {
+            font->advanceProvider = &StrokeFontAdvance;
+            font->advanceProviderContext = font->strokeAdvances;
+        }
+    }
     // Embedded bitmaps: the nearest strike may stand in for a size only in fonts without
     // outlines.
     const SfntTableEntry* glyf = Sfnt_FindTable(font->directory, SfntTag('g', 'l', 'y', 'f'));

@@ -302,3 +302,53 @@ TEST(OutlineFontServer, InitRegistersTheBuiltInFont)
     EXPECT_TRUE(font->HasGlyph(0xA0, -1));
     font->Release();
 }
+
+// The text system's outline fonts are grid fitted by the font's TrueType programs: the 12-pixel
+// "a" of Liberation Sans is the engine's hinted image, not its unhinted one.
+TEST(OutlineFont, TrueTypeGlyphsAreHintedByTheirPrograms)
+{
+    const std::string path = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+    OpenedFont opened(path);
+    if (!opened.opened)
+        GTEST_SKIP() << path << " is not installed";
+    OutlineFont& font = opened.font;
+    ASSERT_TRUE(font.SetSize(12, 0, 0));
+    uint16_t id = 0;
+    ASSERT_EQ(font.GetGlyphIds(u"a", 1, &id, false, 1, false), 1u);
+    GlyphImage* image = nullptr;
+    ASSERT_TRUE(font.LockGlyph(&image, id, 0, 0, 0));
+    ASSERT_EQ(image->mFormat, 1);
+    const std::vector<uint8_t> text(static_cast<const uint8_t*>(image->mPixels),
+                                    static_cast<const uint8_t*>(image->mPixels) + image->mStride * image->mHeight);
+    const int32_t width = image->mWidth, height = image->mHeight, stride = image->mStride;
+    font.UnlockGlyph();
+
+    // The engine's own renders of the glyph, with and without grid fitting.
+    const ZoTextEngineTest::Bytes bytes = ZoTextEngineTest::ReadFile(path);
+    int error = -1;
+    FontMemory* mem = FontMemory_Create(&error, 501);
+    ASSERT_EQ(error, 0);
+    FontStream* stream = FontStream_NewMemory(mem, bytes.data(), uint32_t(bytes.size()), nullptr);
+    FontObject* face = FontObject_Open(mem, kFontKindTrueType, 0, stream, nullptr, nullptr, &error);
+    ASSERT_EQ(error, 0);
+    GlyphScaler* scaler = GlyphScaler_New(mem, face, &error);
+    const int32_t matrix[4] = {12 << 16, 0, 0, 12 << 16};
+    GlyphScaler_SetTransform(scaler, 1, 72, 72, matrix, 1, &error);
+    ASSERT_EQ(error, 0);
+    const auto render = [&](uint16_t flags) {
+        GlyphScaler_RenderGlyph(scaler, id, 0, 0, 0, flags, &error);
+        EXPECT_EQ(error, 0);
+        return std::vector<uint8_t>(scaler->image, scaler->image + scaler->rowBytes * scaler->height);
+    };
+    const std::vector<uint8_t> hinted = render(kRenderDefault);
+    EXPECT_EQ(scaler->width, width);
+    EXPECT_EQ(scaler->height, height);
+    EXPECT_EQ(scaler->rowBytes, stride);
+    EXPECT_EQ(hinted, text);
+    const std::vector<uint8_t> unhinted = render(uint16_t(kRenderDefault & ~kRenderGridFit));
+    EXPECT_NE(unhinted, text);
+    GlyphScaler_Delete(scaler, &error);
+    FontObject_Delete(face, nullptr);
+    FontStream_Release(stream, nullptr);
+    FontMemory_Destroy(mem);
+}
