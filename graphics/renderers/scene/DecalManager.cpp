@@ -30,14 +30,13 @@ int32_t DecalManager::Release()
     return left;
 }
 
-bool DecalManager::Shutdown()
+void DecalManager::Shutdown()
 {
     mRenderer = nullptr;
     while (mUsed > 0) {
         mPointers[mUsed - 1]->decal = nullptr;
         Free(mPointers[mUsed - 1]);
     }
-    return true;
 }
 
 bool DecalManager::InUse(const DecalPlacement* record) const

@@ -45,7 +45,7 @@ public:
 
     bool Initialize() { return true; }
     // Forgets the renderer and returns every record to the pool (the renderer is not told).
-    bool Shutdown();
+    void Shutdown() override;
     int32_t AddRef() override { return ++mRefCount; }
     int32_t Release() override;
     // Null without a renderer, with a full pool, without a reference, for a texture that is

@@ -127,7 +127,7 @@ TEST_F(DecalManagerTest, AfterShutdownHeldRecordsAreLeftAloneAndASecondRemoveDoe
     EXPECT_TRUE(mManager->InUse(c));
     EXPECT_EQ(mRenderer->GetDecalCount(), 2u);
 
-    EXPECT_TRUE(mManager->Shutdown());
+    mManager->Shutdown();
     EXPECT_EQ(mManager->GetDecalCount(), 0u);
     mManager->UpdateDecal(b);
     mManager->RemoveDecal(c);
