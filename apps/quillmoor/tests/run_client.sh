@@ -93,10 +93,13 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 grep -q "the game mode is active" "$work/first.log" || fail "the game mode was not reached: $(cat "$work/first.log")"
-# The game client makes the game graphics hub with the model renderer and its occluders; each
-# game renderer not built yet is one start-up line, as is the absent animation world.
+# The game client makes the game graphics hub with the model, light, shadow and scene renderers,
+# the decal manager and the occluders; each object not built yet is one start-up line, as is the
+# absent animation world.
 grep -q "game graphics: started" "$work/first.log" &&
-  grep -q "game graphics: the light renderer absent, skipped" "$work/first.log" &&
+  ! grep -q "game graphics: the light renderer absent" "$work/first.log" &&
+  ! grep -q "game graphics: the decal manager absent" "$work/first.log" &&
+  ! grep -q "game graphics: the water renderer absent" "$work/first.log" &&
   grep -q "game graphics: the animation world GameAnimWorld absent, skipped" "$work/first.log" &&
   ! grep -q "game graphics: the highlight material tarnHighlight absent" "$work/first.log" ||
   fail "the game graphics hub lines are wrong: $(grep "game graphics" "$work/first.log")"

@@ -234,6 +234,7 @@ void cGameGraphics::Init()
         std::copy(colours[i], colours[i] + 4, mHighlightColours[4 + i]);
     // 21. The overdrive handler starts with the creature graphics.
     mInitialised = true;
+    SetGameRenderNeighbours(&mRenderNeighbours);
     AppLog("game graphics: started");
 }
 
@@ -242,6 +243,8 @@ void cGameGraphics::Shutdown()
     if (!mInitialised)
         return;
     mInitialised = false;
+    if (PublishedGameRenderNeighbours() == &mRenderNeighbours)
+        SetGameRenderNeighbours(nullptr);
     // 2. The object graphics.
     mObjectGraphicsPool.Release();
     // 3. The animation world (none).

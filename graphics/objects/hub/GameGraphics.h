@@ -13,6 +13,7 @@
 
 #include "graphics/objects/IGameGraphics.h"
 #include "graphics/objects/hub/GameGraphicsMaths.h"
+#include "graphics/objects/hub/HubRenderNeighbours.h"
 
 #include "app/kernel/ObjectPool.h"
 #include "data/descriptors/tables/LevelLights.h"
@@ -248,6 +249,7 @@ private:
     std::unique_ptr<IPaintEffects> mPaintEffects;
     std::unique_ptr<ModelRenderer> mModelRenderer;
     std::unique_ptr<ILightRenderer> mLightRenderer;
+    cHubRenderNeighbours mRenderNeighbours{*this}; // published while the hub runs
     std::unique_ptr<IShadowRenderer> mGlobalShadowRenderer;
     std::unique_ptr<IShadowRenderer> mSpotShadowRenderer;
     std::unique_ptr<IWaterRenderer> mWaterRenderer;

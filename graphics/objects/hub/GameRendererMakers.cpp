@@ -1,6 +1,8 @@
 #include "graphics/objects/hub/GameRendererMakers.h"
 
+#include "graphics/objects/hub/GameRendererAdapters.h"
 #include "graphics/renderers/IGameRenderers.h"
+#include "graphics/renderers/scene/DecalManager.h"
 #include "graphics/renderers/models/ModelRenderer.h"
 #include "graphics/renderers/models/OccluderManager.h"
 
@@ -37,42 +39,42 @@ ModelRenderer* cGameRendererMakers::MakeModelRenderer(const char*)
 
 ILightRenderer* cGameRendererMakers::MakeLightRenderer(const char*)
 {
-    return Absent<ILightRenderer>("the light renderer");
+    return new (std::nothrow) cLightRendererAdapter();
 }
 
 IShadowRenderer* cGameRendererMakers::MakeGlobalShadowRenderer(const char*)
 {
-    return Absent<IShadowRenderer>("the global shadow renderer");
+    return new (std::nothrow) cGlobalShadowRendererAdapter();
 }
 
 IShadowRenderer* cGameRendererMakers::MakeSpotShadowRenderer(const char*)
 {
-    return Absent<IShadowRenderer>("the spot shadow renderer");
+    return new (std::nothrow) cSpotShadowRendererAdapter();
 }
 
 IWaterRenderer* cGameRendererMakers::MakeWaterRenderer(const char*)
 {
-    return Absent<IWaterRenderer>("the water renderer");
+    return new (std::nothrow) cWaterRendererAdapter();
 }
 
 IGrassRenderer* cGameRendererMakers::MakeGrassRenderer(const char*)
 {
-    return Absent<IGrassRenderer>("the grass renderer");
+    return new (std::nothrow) cGrassRendererAdapter();
 }
 
 IDecalRenderer* cGameRendererMakers::MakeDecalRenderer(const char*)
 {
-    return Absent<IDecalRenderer>("the decal renderer");
+    return new (std::nothrow) cDecalRendererAdapter();
 }
 
 IMiniMapRenderer* cGameRendererMakers::MakeMiniMapRenderer(const char*)
 {
-    return Absent<IMiniMapRenderer>("the minimap renderer");
+    return new (std::nothrow) cMiniMapRendererAdapter();
 }
 
 IAuraRenderer* cGameRendererMakers::MakeAuraRenderer(const char*)
 {
-    return Absent<IAuraRenderer>("the aura renderer");
+    return new (std::nothrow) cAuraRendererAdapter();
 }
 
 IGammaRamp* cGameRendererMakers::MakeGammaRamp(const char*)
@@ -80,9 +82,15 @@ IGammaRamp* cGameRendererMakers::MakeGammaRamp(const char*)
     return Absent<IGammaRamp>("the gamma ramp");
 }
 
-IDecalManager* cGameRendererMakers::MakeDecalManager(const char*, IDecalRenderer*)
+IDecalManager* cGameRendererMakers::MakeDecalManager(const char*, IDecalRenderer* decals)
 {
-    return Absent<IDecalManager>("the decal manager");
+    auto* adapter = dynamic_cast<cDecalRendererAdapter*>(decals);
+    if (!adapter)
+        return Absent<IDecalManager>("the decal manager (no decal renderer)");
+    auto* manager = new (std::nothrow) DecalManager(&adapter->Renderer());
+    if (manager)
+        manager->AddRef(); // the hub's reference
+    return manager;
 }
 
 OccluderManager* cGameRendererMakers::MakeOccluderManager(const char*)

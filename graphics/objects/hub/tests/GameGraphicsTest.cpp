@@ -285,12 +285,19 @@ TEST_F(GameGraphicsTest, TheInstalledCreatorPublishesTheHub)
     ASSERT_NE(graphics, nullptr);
     EXPECT_EQ(gNeighbourServices.mGameGraphics, graphics);
     EXPECT_EQ(cGameGraphics::Get(), graphics);
-    // The shipped makers: the model renderer and the occluders exist, the others are null.
+    // The shipped makers: the model, light, shadow and scene renderers, the decal manager and
+    // the occluders exist.
     EXPECT_NE(cGameGraphics::Get()->GetModelRenderer(), nullptr);
     EXPECT_NE(cGameGraphics::Get()->GetOccluderManager(), nullptr);
-    EXPECT_EQ(cGameGraphics::Get()->GetLightRenderer(), nullptr);
+    EXPECT_NE(cGameGraphics::Get()->GetLightRenderer(), nullptr);
+    EXPECT_NE(cGameGraphics::Get()->GetWaterRenderer(), nullptr);
+    EXPECT_NE(cGameGraphics::Get()->GetDecalManager(), nullptr);
+    // While it runs, the hub is what the render add-ons reach: its light renderer.
+    ASSERT_NE(PublishedGameRenderNeighbours(), nullptr);
+    EXPECT_NE(PublishedGameRenderNeighbours()->GetLightRenderer(), nullptr);
     gGameGraphicsCreator.mDestroy(graphics);
     EXPECT_EQ(gNeighbourServices.mGameGraphics, nullptr);
     EXPECT_EQ(cGameGraphics::Get(), nullptr);
+    EXPECT_EQ(PublishedGameRenderNeighbours(), nullptr);
     gGameGraphicsCreator = saved;
 }

@@ -1,0 +1,56 @@
+#include "graphics/objects/hub/GameRendererAdapters.h"
+
+#include "graphics/world/Viewer.h"
+
+cStageViewers::cStageViewers(IViewer* const* viewers)
+{
+    for (int i = 0; i < kCount; ++i)
+        mViewers[i] = viewers ? dynamic_cast<cViewer*>(viewers[i]) : nullptr;
+}
+
+void cLightRendererAdapter::AssignParallelSlot(const char* name, int32_t index)
+{
+    if (!name || index < 0 || uint32_t(index) >= LightRenderer::kGlobalSlots)
+        return;
+    mParallelSlots.emplace_back(name, index);
+    ApplyParallelSlots();
+}
+
+void cLightRendererAdapter::ApplyParallelSlots()
+{
+    for (const auto& [name, index] : mParallelSlots)
+        if (LightRenderer::Light* light = mRenderer.FindLightByName(name.c_str()))
+            mRenderer.SetGlobalLight(uint32_t(index), light);
+}
+
+void cLightRendererAdapter::SetShadowRenderers(IShadowRenderer* global, IShadowRenderer* spot)
+{
+    auto* sun = dynamic_cast<cGlobalShadowRendererAdapter*>(global);
+    auto* cone = dynamic_cast<cSpotShadowRendererAdapter*>(spot);
+    mRenderer.SetGlobalShadowRenderer(sun ? &sun->Renderer() : nullptr);
+    mRenderer.SetSpotShadowRenderer(cone ? &cone->Renderer() : nullptr);
+}
+
+void cMiniMapRendererAdapter::SetData(uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics*)
+{
+    cStageViewers list(viewers);
+    mRenderer.SetMinimapData(flags, spare, list.mViewers, nullptr);
+}
+
+void cMiniMapRendererAdapter::Build(uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics*)
+{
+    cStageViewers list(viewers);
+    mRenderer.Build(flags, spare, list.mViewers, nullptr);
+}
+
+void cMiniMapRendererAdapter::RenderFloor(uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics*)
+{
+    cStageViewers list(viewers);
+    mRenderer.RenderFloor(flags, spare, list.mViewers, nullptr);
+}
+
+void cMiniMapRendererAdapter::RenderMarkers(uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics*)
+{
+    cStageViewers list(viewers);
+    mRenderer.RenderMarkers(flags, spare, list.mViewers, nullptr);
+}
