@@ -9,6 +9,7 @@
 #include "text/layout/StyleSheetParser.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include "Core/AxlKernel/io/MemoryStream.h"
 
@@ -24,6 +25,29 @@ namespace {
 std::string FontsFolder() { return QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/Fonts/"; }
 
 std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+// A size x size PNG written by libpng: RGBA of 8 bits a channel, or RGB of 16 (48 bits a pixel).
+std::string WritePng(uint32_t size, bool sixteenBit)
+{
+    std::string bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp p, png_bytep data, size_t n) {
+            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, size, size, sixteenBit ? 16 : 8, sixteenBit ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const std::vector<uint8_t> row(size_t(size) * (sixteenBit ? 6 : 4), 0x80);
+    for (uint32_t y = 0; y < size; ++y)
+        png_write_row(png, row.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
 
 } // namespace
 
@@ -118,6 +142,32 @@ TEST(SampleFonts, ATextureOfAnotherShapeIsRefused)
     third->Release();
     description->Release();
     image->Release();
+}
+
+TEST(SampleFonts, ATextureOfWiderPixelsIsRefused)
+{
+    // 64 x 64 as the texture line says, but 48 bits a pixel: its rows of 6 x 64 bytes would not
+    // fit the 64 x 64 32-bit pixels. The same image in 8-bit RGBA is read.
+    std::string text = "Family: Deep\nTexture0: 0 64 64 x.png\nGlyphMetricsMap: 1 65 0 0 0 1 1 0 0 1\n"
+                             "CharMapSet: 1 65 65\n";
+    for (bool sixteenBit : {false, true}) {
+        std::string png = WritePng(64, sixteenBit);
+        ASSERT_GT(png.size(), 8u);
+        auto* description = new Zo::IO::MemoryStream(text.data(), uint32_t(text.size()), true, false);
+        auto* image = new Zo::IO::MemoryStream(png.data(), uint32_t(png.size()), true, false);
+        description->AddRef();
+        image->AddRef();
+        Zo::IO::IStream* streams[2] = {description, image};
+        BmpFont font;
+        EXPECT_EQ(font.Open(streams, 2), !sixteenBit) << sixteenBit;
+        if (!sixteenBit) {
+            GlyphImage* glyphImage = nullptr;
+            EXPECT_TRUE(font.LockGlyph(&glyphImage, 65, 0, 0, 0));
+            font.UnlockGlyph();
+        }
+        description->Release();
+        image->Release();
+    }
 }
 
 TEST(SampleFonts, PolygonMeshesOfTheSample)
