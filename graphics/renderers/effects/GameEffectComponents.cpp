@@ -2,12 +2,15 @@
 
 #include "graphics/renderers/effects/TarnAura.h"
 #include "graphics/renderers/effects/TarnCreature.h"
+#include "graphics/renderers/effects/TarnModel.h"
 
 namespace GameEffects
 {
 
 void RegisterGameEffectTypes()
 {
+    RegisterTarnModelType();
+    RegisterTarnModelRuntime();
     RegisterTarnCreatureType();
     RegisterTarnCreatureRuntime();
     RegisterTarnAuraType();
