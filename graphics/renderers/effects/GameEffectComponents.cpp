@@ -1,5 +1,6 @@
 #include "graphics/renderers/effects/GameEffectComponents.h"
 
+#include "graphics/renderers/effects/EffectLight.h"
 #include "graphics/renderers/effects/TarnAura.h"
 #include "graphics/renderers/effects/TarnCreature.h"
 #include "graphics/renderers/effects/TarnModel.h"
@@ -15,6 +16,7 @@ void RegisterGameEffectTypes()
     RegisterTarnCreatureRuntime();
     RegisterTarnAuraType();
     RegisterTarnAuraRuntime();
+    RegisterEffectLights();
 }
 
 } // namespace GameEffects

@@ -8,7 +8,7 @@ namespace GameEffects
 {
 
 // The six registrations in order: model, creature, aura, description side before run-time
-// side for each.
+// side for each; then the effect lights' factory.
 void RegisterGameEffectTypes();
 
 } // namespace GameEffects
