@@ -90,6 +90,12 @@ TEST_F(AuraScript, OneColourIsFixedAndTwoAreACurve)
     const AuraParameters mid = BuildAuraParameters(*fade, 0.5f);
     EXPECT_EQ(mid.mColors[0], 0xFF7F007Fu) << "half red, half blue, alpha 1";
     EXPECT_EQ(BuildAuraParameters(*fade, 1.0f).mColors[0], 0xFFFF0000u);
+    // Over-bright and negative values are kept to [0, 1] before they are packed.
+    cTarnAuraData* bright = Aura("bright", {"color0 1.5,0,0", "glow0 1.5", "glow3 -1", "alpha2 2"});
+    const AuraParameters p = BuildAuraParameters(*bright, 0.0f);
+    EXPECT_EQ(p.mColors[0], 0xFF0000FFu);
+    EXPECT_EQ(p.mColors[2], 0xFFFFFFFFu);
+    EXPECT_EQ(p.mGlows, 0x000000FFu);
 }
 
 TEST_F(AuraScript, DefinitionsCopyTheirThirdArgumentAndListsTakeTheLastLine)

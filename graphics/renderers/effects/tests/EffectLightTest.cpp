@@ -99,6 +99,24 @@ TEST_F(EffectLightTest, RepeatCountsAndHolding)
     c->Release();
 }
 
+TEST_F(EffectLightTest, ALongUpdateRemovesWholeCyclesAndStaysOnTheCurve)
+{
+    Plexa::LightData d = Animated(2.0f, 0, 0);
+    cEffectLight* light = Run(d);
+    light->Update(5.5f, 0.0f, nullptr);
+    EXPECT_TRUE(light->IsActive());
+    EXPECT_FLOAT_EQ(light->Timer().mElapsed, 1.5f);
+    const float* color = LightRenderer::GetLightColor(light->GetLight());
+    EXPECT_FLOAT_EQ(color[1], 0.5f) << "t 0.75, not past the list";
+    EXPECT_FLOAT_EQ(color[2], 0.5f);
+    light->Release();
+    Plexa::LightData instant = Animated(0.0f, 0, 0);
+    cEffectLight* zero = Run(instant);
+    zero->Update(0.5f, 0.0f, nullptr);
+    EXPECT_EQ(LightRenderer::GetLightColor(zero->GetLight())[2], 1.0f) << "a life of 0 shows the last key";
+    zero->Release();
+}
+
 TEST_F(EffectLightTest, ThreeKeysAtThreeQuarters)
 {
     Plexa::LightData d = Animated(2.0f, 0, 0);
