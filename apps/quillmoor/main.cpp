@@ -24,6 +24,8 @@
 #include "client/cameras/ModeCameras.h"
 #include "gameplay/rules/GameWorld.h"
 #include "graphics/objects/hub/GameGraphics.h"
+#include "graphics/renderers/effects/EffectRenderers.h"
+#include "graphics/renderers/effects/GameEffectComponents.h"
 #include "graphics/renderers/pipeline/RenderLuaLibrary.h"
 #include "graphics/renderers/pipeline/addons/GameRenderAddOns.h"
 #include "graphics/renderers/resources/GameGraphicsReaders.h"
@@ -76,6 +78,20 @@ void InstallRenderPipelines()
     AppLog("game shader data: %u ids registered", GameShaderData::kRegisteredCount);
 }
 
+// The game's effect component types and the effect lights' factory join the effects system's
+// table before it starts; the effects system reads them from there. Their models go to the game
+// graphics' model renderer; no light renderer exists yet, so effect lights hold no light.
+void InstallGameEffectComponents()
+{
+    GameEffects::RegisterGameEffectTypes();
+    GameEffects::EffectRenderers().mModels = []() -> GameEffects::IEffectModels* {
+        cGameGraphics* graphics = cGameGraphics::Get();
+        return graphics ? GameEffects::ModelRendererAdapter(graphics->GetModelRenderer()) : nullptr;
+    };
+    AppLog("effect components: tarnModel 49, tarnCreature 50, tarnAura 51 registered");
+    AppLog("effect lights: light factory registered; the light renderer absent, skipped");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -125,6 +141,7 @@ int main(int argc, char** argv)
     SetGameClientStarter(&kGameClientStarter);
     // The game graphics hub: the game client creates it when it starts and destroys it at exit.
     InstallGameGraphics();
+    InstallGameEffectComponents();
     // The XML reader of the game's document readers (the sound system's track and patch lists).
     ZoText::SetXmlReaderFactory(&ZoText::CreateTokenXmlReader);
     AppLog("XML reader: started");

@@ -6,7 +6,7 @@
 namespace Plexa
 {
 
-cDescription* ReadLightData(cStreamReader& in, uint32_t)
+cDescription* ReadLightData(cStreamReader& in, uint32_t version)
 {
     auto* light = new LightData;
     light->AddRef();
@@ -17,6 +17,15 @@ cDescription* ReadLightData(cStreamReader& in, uint32_t)
     in.Colors(light->mColors);
     in.Floats(light->mStrengths);
     in.Floats(light->mSizes);
+    if (version < 4) {
+        // Older records carry the penumbra (the inner radius factor) alone.
+        light->mPenumbra = in.Float();
+        if (!in.Ok()) {
+            light->Release();
+            return nullptr;
+        }
+        return light;
+    }
     in.Raw(light->mDiffuseColor.data(), 3);
     in.Raw(light->mSpecularColor.data(), 3);
     in.Raw(light->mBaseColor.data(), 3);

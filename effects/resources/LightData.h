@@ -71,6 +71,7 @@ public:
 };
 
 // A new light (one reference for the caller) from the record, or null when it is cut short.
+// Records below version 4 end after the size curve with the penumbra alone.
 cDescription* ReadLightData(cStreamReader& in, uint32_t version);
 bool WriteLightData(const cDescription& description, cStreamWriter& out);
 // Fills entry 10 of the component table: reader, writer, versions 4 to 4, script commands.
