@@ -18,6 +18,7 @@
 #include "audio/game/sound/SoundSystem.h"
 #include "client/game/ClientLuaSteps.h"
 #include "effects/console/EffectsManagerCommand.h"
+#include "graphics/objects/IGameRenderNeighbours.h"
 #include "effects/world/EffectsManager.h"
 #include "client/game/GameClientStart.h"
 #include "app/shell/states/ClientParts.h"
@@ -80,7 +81,7 @@ void InstallRenderPipelines()
 
 // The game's effect component types and the effect lights' factory join the effects system's
 // table before it starts; the effects system reads them from there. Their models go to the game
-// graphics' model renderer; no light renderer exists yet, so effect lights hold no light.
+// graphics' model renderer and their lights to its light renderer (none while no hub runs).
 void InstallGameEffectComponents()
 {
     GameEffects::RegisterGameEffectTypes();
@@ -88,8 +89,12 @@ void InstallGameEffectComponents()
         cGameGraphics* graphics = cGameGraphics::Get();
         return graphics ? GameEffects::ModelRendererAdapter(graphics->GetModelRenderer()) : nullptr;
     };
+    GameEffects::EffectRenderers().mLights = []() -> LightRenderer* {
+        IGameRenderNeighbours* hub = PublishedGameRenderNeighbours();
+        return hub ? hub->GetLightRenderer() : nullptr;
+    };
     AppLog("effect components: tarnModel 49, tarnCreature 50, tarnAura 51 registered");
-    AppLog("effect lights: light factory registered; the light renderer absent, skipped");
+    AppLog("effect lights: light factory registered; lights go to the game graphics hub's light renderer");
 }
 
 } // namespace
