@@ -503,3 +503,71 @@ void PartCapabilities::ClearPartCapabilities()
 }
 
 } // namespace ProceduralAnim::Parts
+
+namespace ProceduralAnim::Parts {
+
+namespace {
+
+void PutBigEndian(std::vector<uint8_t>& out, uint32_t v)
+{
+    const uint8_t b[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+    out.insert(out.end(), b, b + 4);
+}
+
+void PutBigEndian(std::vector<uint8_t>& out, float f)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    PutBigEndian(out, bits);
+}
+
+} // namespace
+
+std::vector<uint8_t> BuildPartCapsImage(const PartCapabilities& caps, float priority)
+{
+    std::vector<uint8_t> out;
+    PutBigEndian(out, kPartCapsImageMagic);
+    PutBigEndian(out, uint32_t(4));
+    PutBigEndian(out, priority);
+    PutBigEndian(out, uint32_t(caps.Capabilities().size()));
+    for (const CapabilityRecord& record : caps.Capabilities())
+    {
+        const size_t length = std::min(record.name.size(), kPartCapsMaxString);
+        PutBigEndian(out, uint32_t(length));
+        out.insert(out.end(), record.name.begin(), record.name.begin() + std::ptrdiff_t(length));
+        PutBigEndian(out, record.code);
+    }
+    PutBigEndian(out, uint32_t(caps.CapabilityMap().size()));
+    for (const auto& [key, ref] : caps.CapabilityMap())
+    {
+        PutBigEndian(out, key);
+        PutBigEndian(out, ref.code);
+        PutBigEndian(out, uint32_t(ref.index));
+    }
+    PutBigEndian(out, uint32_t(caps.Aggregates().size()));
+    for (const auto& [member, codes] : caps.Aggregates())
+    {
+        PutBigEndian(out, member);
+        PutBigEndian(out, uint32_t(codes.size()));
+        for (uint32_t code : codes)
+            PutBigEndian(out, code);
+    }
+    PutBigEndian(out, uint32_t(caps.DeformSpecs().size()));
+    for (const auto& [code, spec] : caps.DeformSpecs())
+    {
+        PutBigEndian(out, code);
+        PutBigEndian(out, uint32_t(spec ? spec->size() : 0));
+        if (!spec)
+            continue;
+        for (const DeformEntry& entry : *spec)
+        {
+            PutBigEndian(out, entry.nameHash);
+            PutBigEndian(out, entry.param0);
+            PutBigEndian(out, entry.param1);
+            PutBigEndian(out, entry.flags);
+        }
+    }
+    return out;
+}
+
+} // namespace ProceduralAnim::Parts

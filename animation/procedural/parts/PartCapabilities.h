@@ -57,6 +57,12 @@ struct PartDescriptor
     uint32_t secondCode = 0;
 };
 
+class PartCapabilities;
+
+// The "pctp" image (version 4) of the tables with the priority; names longer than the image
+// keeps are cut.
+std::vector<uint8_t> BuildPartCapsImage(const PartCapabilities& caps, float priority);
+
 class PartCapabilities
 {
 public:

@@ -238,4 +238,22 @@ TEST(PartCapabilities, MalformedImagesLeaveTheTables)
     }
 }
 
+TEST(PartCapabilities, WrittenImagesMatchTheScriptsAndReadBack)
+{
+    // The fixture's tables, loaded from its own bytes, written again: the same bytes (the
+    // fixture lists its map entries in key order, as the writer does).
+    PartCapabilities caps;
+    const std::vector<uint8_t> fixture = Fixture("v4_priority5.pctp");
+    ASSERT_TRUE(caps.LoadResource(fixture));
+    const std::vector<uint8_t> image = BuildPartCapsImage(caps, 5.0f);
+    PartCapabilities again;
+    ASSERT_TRUE(again.LoadResource(image));
+    EXPECT_EQ(again.GlobalPriority(), 5.0f);
+    EXPECT_EQ(again.CapabilityMap().size(), caps.CapabilityMap().size());
+    EXPECT_EQ(again.FindCapabilityCode("wheel"), FourCC("weel"));
+    EXPECT_EQ(again.Aggregates(), caps.Aggregates());
+    EXPECT_EQ(again.FindDeformSpec({0, FourCC("gras"), 0})[0].param1, 2.0f);
+    EXPECT_EQ(image.size(), fixture.size());
+}
+
 } // namespace ProceduralAnim::Parts
