@@ -8,8 +8,7 @@
 
 #include <vector>
 
-using namespace ProceduralAnim::Gait;
-
+namespace ProceduralAnim::Gait {
 namespace {
 
 // Four gait-group keys of four feet, each with four default foot paths.
@@ -61,5 +60,6 @@ void CopySixParams(benchmark::State& state)
 BENCHMARK(CopySixParams);
 
 } // namespace
+} // namespace ProceduralAnim::Gait
 
 BENCHMARK_MAIN();
