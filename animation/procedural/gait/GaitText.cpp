@@ -1,6 +1,7 @@
 #include "animation/procedural/gait/GaitText.h"
 
 #include "animation/procedural/gait/GaitSet.h"
+#include "animation/procedural/gait/ScriptLines.h"
 
 #include "Core/AxlKernel/script/LineScriptError.h"
 #include "Core/AxlKernel/script/LineScriptSupport.h"
@@ -11,7 +12,6 @@
 
 #include <cmath>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace ProceduralAnim::Gait {
@@ -438,24 +438,7 @@ bool ParseGaitText(GaitSet& set, const char* text, size_t length)
     parser->AddCommand("gaitgroupkey", new GaitBlockCommand(kGaitGroupRecord));
     parser->AddCommand("rootmovementkey", new GaitBlockCommand(kRootMovementRecord));
 
-    bool failed = false;
-    std::string line;
-    size_t start = 0;
-    while (text && start < length)
-    {
-        size_t end = start;
-        while (end < length && text[end] != '\n')
-            ++end;
-        line.assign(text + start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        start = end + 1;
-        if (line.find('\0') != std::string::npos || !parser->TryParseLine(line.c_str()))
-        {
-            failed = true;
-            break;
-        }
-    }
+    const bool failed = !ParseScriptLines(*parser, text, length);
     parser->EndParse(failed);
     parser->Shutdown();
     parser->Release();

@@ -1,5 +1,6 @@
 #include "animation/procedural/parts/PartCapabilities.h"
 
+#include "animation/procedural/gait/ScriptLines.h"
 #include "animation/runtime/BlockCapabilities.h"
 #include "animation/runtime/ResourceRecords.h"
 
@@ -300,20 +301,8 @@ bool PartCapabilities::LoadText(std::span<const uint8_t> bytes)
     parser->AddCommand("remap", new PartsCommand(PartsKeyword::Remap));
     parser->AddCommand("deformSpec", new DeformSpecBlock);
 
-    const char* text = reinterpret_cast<const char*>(bytes.data());
-    bool failed = false;
-    std::string line;
-    for (size_t start = 0; start < bytes.size() && !failed;)
-    {
-        size_t end = start;
-        while (end < bytes.size() && text[end] != '\n')
-            ++end;
-        line.assign(text + start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        start = end + 1;
-        failed = line.find('\0') != std::string::npos || !parser->TryParseLine(line.c_str());
-    }
+    const bool failed =
+        !ParseScriptLines(*parser, reinterpret_cast<const char*>(bytes.data()), bytes.size());
     parser->EndParse(failed);
     parser->Shutdown();
     parser->Release();
@@ -424,7 +413,7 @@ const DeformSpec& PartCapabilities::FindDeformSpec(const PartDescriptor& part) c
     switch (part.flags & 0x100003u)
     {
     case 0: code = part.code; break;
-    case 1: code = FourCC("root"); break;
+    case 1: code = kCapabilityRoot; break;
     default: return mDefaultSpec;
     }
     const uint32_t second = part.flags & 0x801c00u;

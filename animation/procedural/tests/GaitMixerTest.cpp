@@ -1,21 +1,14 @@
 // The gait mixer: rows and variants evaluated at a speed.
 #include "animation/procedural/gait/GaitMixer.h"
 
+#include "animation/procedural/tests/support/GaitPaths.h"
+
 #include <gtest/gtest.h>
 
 namespace ProceduralAnim::Gait {
 
 namespace {
 
-GaitPath CompletePath(float x)
-{
-    GaitPath path;
-    path.posKeys.push_back(FreshPosKey());
-    path.posKeys[0].value[0] = x;
-    path.rotKeys.push_back(FreshRotKey());
-    path.bndKeys.push_back(FreshBndKey());
-    return path;
-}
 
 // Keys at speeds 1 and 3 (skew 1 and 3, step lengths 1 and 2, root paths x = 1 and 3).
 GaitSet TwoKeySet(bool completePaths)

@@ -1,6 +1,8 @@
 // The gait records: blending, lock-aware copying, sorted inserts and evaluation at a speed.
 #include "animation/procedural/gait/GaitSet.h"
 
+#include "animation/procedural/tests/support/GaitPaths.h"
+
 #include <gtest/gtest.h>
 
 namespace ProceduralAnim::Gait {
@@ -16,15 +18,6 @@ GaitParams Defined(int32_t taxon, size_t feet, float trigger = 0.2f)
     return p;
 }
 
-GaitPath OneKeyPath(float x)
-{
-    GaitPath path;
-    path.posKeys.push_back(FreshPosKey());
-    path.posKeys[0].value[0] = x;
-    path.rotKeys.push_back(FreshRotKey());
-    path.bndKeys.push_back(FreshBndKey());
-    return path;
-}
 
 } // namespace
 
@@ -50,7 +43,7 @@ TEST(GaitModel, DefaultsOfTheRecord)
 TEST(GaitModel, BlendWithAnUndefinedRecordCopiesTheDefinedOne)
 {
     GaitParams defined = Defined(4, 2);
-    defined.paths.push_back(OneKeyPath(3.0f));
+    defined.paths.push_back(CompletePath(3.0f));
     defined.stepheight = 0.4f;
     const GaitParams undefined;
     GaitParams out;
@@ -71,9 +64,9 @@ TEST(GaitModel, FourAndSixFeetBlendIntoFourKeepingTheDestinationsPaths)
 {
     GaitParams a = Defined(4, 4, 0.2f);
     GaitParams b = Defined(6, 6, 0.4f);
-    b.paths.push_back(OneKeyPath(9.0f));
+    b.paths.push_back(CompletePath(9.0f));
     GaitParams out = Defined(2, 6, 0.0f);
-    out.paths.push_back(OneKeyPath(1.0f));
+    out.paths.push_back(CompletePath(1.0f));
     out.stepheight = 0.3f;
     out.Blend(a, 0.5f, b);
     ASSERT_EQ(out.feet.size(), 4u);
@@ -125,9 +118,9 @@ TEST(GaitModel, CopyUnlockedNeverCopiesStepHeightAndFollowsTheMask)
     src.lockFlags = 0x40;
     src.Tuning(kFootTilt) = 1.0f;
     src.Tuning(kTiltPoint) = 2.0f;
-    src.paths = {OneKeyPath(5.0f), OneKeyPath(6.0f)};
+    src.paths = {CompletePath(5.0f), CompletePath(6.0f)};
     GaitParams dst = Defined(1, 1, 0.9f);
-    dst.paths = {OneKeyPath(1.0f)};
+    dst.paths = {CompletePath(1.0f)};
     dst.CopyUnlocked(src, kGaitTuningInfo[kFootTilt].lockBit | kGaitLockFeet | kGaitLockPaths);
     EXPECT_EQ(dst.stepheight, 1.0f);
     EXPECT_EQ(dst.taxon, 3);
@@ -176,14 +169,14 @@ TEST(GaitModel, EvaluationAtInnerLastAndBelowFirstKeys)
     GaitParams k1 = Defined(2, 4, 0.2f), k2 = Defined(5, 2, 0.6f), k3 = Defined(3, 3, 0.1f);
     k1.Tuning(kStepSkew) = 1.0f;
     k2.Tuning(kStepSkew) = 2.0f;
-    k3.paths.push_back(OneKeyPath(4.0f));
+    k3.paths.push_back(CompletePath(4.0f));
     GaitGroupKeys::Insert(keys, {1.0f, k1});
     GaitGroupKeys::Insert(keys, {2.0f, k2});
     GaitGroupKeys::Insert(keys, {3.0f, k3});
 
     GaitParams out;
     out.taxon = 1;
-    out.paths.push_back(OneKeyPath(8.0f));
+    out.paths.push_back(CompletePath(8.0f));
     out.exact = 0;
     GaitGroupKeys::Evaluate(keys, 1.0f, out);
     EXPECT_EQ(out.exact, 1);
@@ -212,14 +205,14 @@ TEST(GaitModel, RootEvaluationCopiesOnlyOutsideTheKeys)
     RootMovementKey a, b;
     a.speed = 1.0f;
     a.path.defined = 1;
-    a.path.path = OneKeyPath(1.0f);
+    a.path.path = CompletePath(1.0f);
     b.speed = 2.0f;
     b.path.defined = 1;
-    b.path.path = OneKeyPath(2.0f);
+    b.path.path = CompletePath(2.0f);
     RootMovementKeys::Insert(keys, b);
     RootMovementKeys::Insert(keys, a);
     RootPath out;
-    out.path = OneKeyPath(7.0f);
+    out.path = CompletePath(7.0f);
     RootMovementKeys::Evaluate(keys, 1.5f, out);
     EXPECT_EQ(out.path.posKeys[0].value[0], 7.0f);
     EXPECT_EQ(out.exact, 0);
@@ -265,7 +258,7 @@ TEST(GaitModel, NewSetHoldsOneDefaultKeyOfEachKindAndCopiesInDepth)
     EXPECT_EQ(set.stepLengthKeys[0].steplength, 0.8f);
     EXPECT_EQ(set.gaitGroupKeys[0].params.taxon, -1);
     EXPECT_EQ(set.rootMovementKeys[0].path.defined, 0);
-    set.gaitGroupKeys[0].params.paths.push_back(OneKeyPath(2.0f));
+    set.gaitGroupKeys[0].params.paths.push_back(CompletePath(2.0f));
     GaitSet copy;
     copy.CopyFrom(set);
     set.gaitGroupKeys[0].params.paths[0].posKeys[0].value[0] = 5.0f;
