@@ -4,6 +4,7 @@
 #include "animation/procedural/gait/GaitLibrary.h"
 #include "animation/procedural/locomotion/LegGroup.h"
 
+#include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,41 @@ TEST_F(GaitLibraryTest, ResourceForms)
     std::unique_ptr<GaitSet> oldSet = ReadGaitSet(old);
     ASSERT_NE(oldSet, nullptr);
     EXPECT_EQ(oldSet->stepLengthKeys.size(), 1u);
+}
+
+TEST_F(GaitLibraryTest, StreamsAreReadNoFurtherThanTheyHold)
+{
+    GaitSet authored;
+    GaitGroupKey key;
+    key.speed = 2.0f;
+    key.params.MakeDefault(2, 2);
+    GaitGroupKeys::Insert(authored.gaitGroupKeys, key);
+    std::vector<uint8_t> image = BuildGaitImage(authored);
+    Zo::IO::MemoryStream whole(image.data(), uint32_t(image.size()), true, false);
+    std::unique_ptr<GaitSet> read = ReadGaitSet(&whole);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->gaitGroupKeys.size(), 2u);
+    EXPECT_EQ(read->gaitGroupKeys[1].params.feet.size(), 2u);
+
+    // The declared size beyond the stream, below the header, or a version above 12: no set.
+    const struct
+    {
+        size_t offset;
+        uint32_t value;
+    } faults[] = {{4, uint32_t(image.size()) + 1}, {4, 27}, {8, 13}};
+    for (const auto& fault : faults)
+    {
+        std::vector<uint8_t> bad = image;
+        std::memcpy(bad.data() + fault.offset, &fault.value, 4);
+        Zo::IO::MemoryStream stream(bad.data(), uint32_t(bad.size()), true, false);
+        EXPECT_EQ(ReadGaitSet(&stream), nullptr) << fault.offset << " " << fault.value;
+    }
+    std::string text = "version 12\r\nsteplengthkey\r\nspeedi 1\r\nend\r\n";
+    Zo::IO::MemoryStream textStream(text.data(), uint32_t(text.size()), true, false);
+    std::unique_ptr<GaitSet> fromText = ReadGaitSet(&textStream);
+    ASSERT_NE(fromText, nullptr);
+    EXPECT_EQ(fromText->stepLengthKeys.size(), 2u);
+    EXPECT_EQ(ReadGaitSet(static_cast<Zo::IO::IStream*>(nullptr)), nullptr);
 }
 
 TEST_F(GaitLibraryTest, RootPathsAreCompletedOnlyWhenUndefined)
@@ -161,6 +197,22 @@ TEST_F(GaitLibraryTest, DefaultSetIsReplacedWhenItHasTooFewFeet)
     EXPECT_EQ(p.feet[5].dutyfactor, 0.65f);
     EXPECT_EQ(four->gaitGroupKeys[0].params.feet.size(), 4u); // the old set stays alive
     SetGaitSynthesisSeed(std::nullopt);
+}
+
+TEST_F(GaitLibraryTest, ARegisteredDefaultServesGroupsItHasFeetFor)
+{
+    auto registered = std::make_unique<GaitSet>();
+    GaitGroupKey key;
+    key.params.MakeDefault(7, 4);
+    GaitGroupKeys::Insert(registered->gaitGroupKeys, key);
+    GaitSet* four = mLibrary.RegisterGaitSet(Hash("default"), std::move(registered));
+    EXPECT_EQ(mLibrary.GetDefaultGaitSet(Group(4, 7)), four);
+    EXPECT_EQ(four->gaitGroupKeys[0].params.paths.size(), 4u); // default foot paths added
+    EXPECT_EQ(mOpened[Hash("default")], 0);
+    GaitSet* six = mLibrary.GetDefaultGaitSet(Group(6, 7));
+    EXPECT_NE(six, four);
+    EXPECT_EQ(mLibrary.Find(Hash("default")), six);
+    EXPECT_EQ(six->gaitGroupKeys[0].params.feet.size(), 6u);
 }
 
 TEST_F(GaitLibraryTest, SynthesisedTriggersLieNearAWholeCycle)

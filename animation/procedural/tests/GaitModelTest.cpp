@@ -18,7 +18,6 @@ GaitParams Defined(int32_t taxon, size_t feet, float trigger = 0.2f)
     return p;
 }
 
-
 } // namespace
 
 TEST(GaitModel, DefaultsOfTheRecord)
