@@ -51,10 +51,10 @@ public:
     // The parameters of the selector's capability (scope 0: its capability id; scope 1: "root";
     // the relation capability for the relations that name one); empty for any other selector
     // or an unknown capability. The span stays valid until the registry changes.
-    virtual std::span<const CapabilityParameter> GetCapabilityParameters(const BlockSelector& selector) = 0;
+    virtual std::span<const CapabilityParameter> FindDeformSpec(const BlockSelector& selector) = 0;
     // The capability id the name table holds for the name (looked up by its lower-cased FNV-1
     // hash); 0 for a null or unknown name.
-    virtual uint32_t CapabilityIdOfName(const char* name)
+    virtual uint32_t FindCapabilityCode(const char* name)
     {
         (void)name;
         return 0;
@@ -67,9 +67,9 @@ public:
         return {};
     }
 
-    // Loads the procedural definition file (the capability tables among them); false when it
-    // cannot be loaded, which keeps the animation runtime from starting.
-    virtual bool LoadProceduralDefinitions() { return true; }
+    // Loads the part capabilities (the capability tables among them); false when none can be
+    // loaded, which keeps the animation runtime from starting.
+    virtual bool LoadPartCapabilities() { return true; }
     // Empties the block library and the tables (the runtime's globals shut down).
     virtual void ClearProcedural() {}
     // Spends at most the given seconds on the block library's background work.

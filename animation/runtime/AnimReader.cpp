@@ -142,7 +142,7 @@ void ResolveOutputSlots(cAnimation& animation)
         if (services)
         {
             const std::span<const ProceduralAnim::CapabilityParameter> parameters =
-                services->GetCapabilityParameters(channel.primaryTarget);
+                services->FindDeformSpec(channel.primaryTarget);
             for (size_t i = 0; i < parameters.size() && i < 6; ++i)
             {
                 slotIds[3 + i] = parameters[i].id;

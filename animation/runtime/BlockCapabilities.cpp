@@ -82,7 +82,7 @@ uint32_t CapabilityIdOfName(const char* name)
     ProceduralAnim::IProceduralAnimServices* services = ProceduralAnim::GetProceduralAnimServices();
     if (!name || !services)
         return 0;
-    return services->CapabilityIdOfName(name);
+    return services->FindCapabilityCode(name);
 }
 
 void NormalizeCapabilities(BlockCapabilities& capabilities)

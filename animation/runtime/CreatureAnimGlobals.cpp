@@ -84,7 +84,7 @@ bool InitAnimGlobals()
         gReportedNoProcedural = true;
         return true;
     }
-    if (!procedural->LoadProceduralDefinitions())
+    if (!procedural->LoadPartCapabilities())
     {
         ShutdownAnimGlobals();
         return false;

@@ -7,7 +7,11 @@
 // Materials/Fragments.txt), the audio data of Audio/ in "Audio.package" (each file of
 // "Audio.manifest" under the key it names), and the animation state definitions of Animation/
 // in "Animation.package" (each "<name>.<type>" file under instance = the name's id, its
-// hexadecimal type, and the "animState" group), and the editor's sample creature of
+// hexadecimal type, and the "animState" group; with them the gait descriptions of
+// Animation/Gaits/ ("<name>.gait" under the name's id, the gait type and group 0; "gait4" and
+// "gait_robot2" as GAIT images) and the part capabilities of Animation/PartCaps/ (each
+// "<name>.txt" under the name's id, the partscaps type and group 0; "partscaps_override" as a
+// "pctp" image)), and the editor's sample creature of
 // Editor/SampleCreature.crt in "Editor.package" (as XML, and as a binary copy), the stand-in
 // faces of the packaged game fonts that Fonts/GameFonts.txt names in "Fonts.package" (type
 // 0x027C5CEF, group 0x0248E873, the lower-case FNV-1 of the font's name as instance), and,
@@ -17,6 +21,9 @@
 // "SceneTextures.package" (rasters and a density-map image, instance = the name's id).
 //   make_default_data <source folder> <output folder> [<animation file folder>]
 
+#include "animation/procedural/gait/GaitImage.h"
+#include "animation/procedural/gait/GaitLibrary.h"
+#include "animation/procedural/parts/PartCapabilities.h"
 #include "app/shell/DefaultData.h"
 #include "app/shell/ModelDataFactoryStartup.h"
 #include "graphics/core/materials/DefaultMaterials.h"
@@ -29,6 +36,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -37,6 +46,78 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+std::vector<uint8_t> ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+bool WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
+// The gait descriptions and part capabilities of the animation folder; the ones packed as
+// images are written into the staging folder first. False with a message.
+bool AddGaitAndPartCapFiles(const fs::path& animation, const fs::path& staging, std::vector<cPackedFile>& out,
+                            std::string& message)
+{
+    std::error_code error;
+    const struct
+    {
+        const char* folder;
+        const char* extension;
+        uint32_t type;
+    } kinds[] = {{"Gaits", ".gait", ProceduralAnim::Gait::kGaitResourceTypeId},
+                 {"PartCaps", ".txt", ProceduralAnim::Parts::kPartCapsResourceTypeId}};
+    for (const auto& kind : kinds)
+    {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(animation / kind.folder, error))
+            if (entry.is_regular_file() && entry.path().extension() == kind.extension)
+                files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const fs::path& file : files)
+        {
+            const std::string name = file.stem().string();
+            std::string path = file.string();
+            std::vector<uint8_t> image;
+            if (name == "gait4" || name == "gait_robot2")
+            {
+                std::unique_ptr<ProceduralAnim::Gait::GaitSet> set = ProceduralAnim::Gait::ReadGaitSet(ReadBytes(file));
+                if (set)
+                    image = ProceduralAnim::Gait::BuildGaitImage(*set);
+            }
+            else if (name == "partscaps_override")
+            {
+                ProceduralAnim::Parts::PartCapabilities caps([] { return std::vector<std::vector<uint8_t>>{}; });
+                if (caps.LoadResource(ReadBytes(file)))
+                {
+                    caps.FinishLoading();
+                    image = ProceduralAnim::Parts::BuildPartCapsImage(caps, caps.GlobalPriority());
+                }
+            }
+            else
+            {
+                out.push_back({path, Zo::StdC::FNV1HashString8NoCase(name.c_str()), kind.type, 0});
+                continue;
+            }
+            fs::create_directories(staging, error);
+            path = (staging / (name + ".image")).string();
+            if (image.empty() || !WriteBytes(path, image))
+            {
+                message = "cannot make the image of Animation/" + std::string(kind.folder) + "/" +
+                          file.filename().string();
+                return false;
+            }
+            out.push_back({path, Zo::StdC::FNV1HashString8NoCase(name.c_str()), kind.type, 0});
+        }
+    }
+    return true;
+}
 
 void PutLittle(std::string& out, uint32_t v)
 {
@@ -282,10 +363,14 @@ int main(int argc, char** argv)
                                  Zo::StdC::FNV1HashString8NoCase("animState")});
         }
     }
-    if (!animation.empty() && !BuildFilePackage(animation, (output / "Animation.package").string(), message)) {
+    const fs::path staging = output / ".animation_images";
+    if (!AddGaitAndPartCapFiles(source / "Animation", staging, animation, message) ||
+        (!animation.empty() && !BuildFilePackage(animation, (output / "Animation.package").string(), message))) {
         std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
+        fs::remove_all(staging, error);
         return 1;
     }
+    fs::remove_all(staging, error);
     // The animation files: "<name>.anim" under the id of the name (what an animation list's
     // path to it hashes to).
     if (argc == 4) {

@@ -58,7 +58,7 @@ public:
         mParameters[capability] = std::move(parameters);
     }
 
-    std::span<const ProceduralAnim::CapabilityParameter> GetCapabilityParameters(const BlockSelector& selector) override
+    std::span<const ProceduralAnim::CapabilityParameter> FindDeformSpec(const BlockSelector& selector) override
     {
         ++mLookups;
         const auto found = mParameters.find(SelectorCapability(selector));
@@ -77,7 +77,7 @@ public:
     }
     void AddImplication(uint32_t id, std::vector<uint32_t> implied) { mImplied[id] = std::move(implied); }
 
-    uint32_t CapabilityIdOfName(const char* name) override
+    uint32_t FindCapabilityCode(const char* name) override
     {
         const auto found = mNames.find(Zo::StdC::FNV1HashString8NoCase(name));
         return found == mNames.end() ? 0 : found->second;
@@ -96,7 +96,7 @@ public:
                uint32_t(uint8_t(text[3])) << 24;
     }
 
-    bool LoadProceduralDefinitions() override { return mDefinitionsLoad; }
+    bool LoadPartCapabilities() override { return mDefinitionsLoad; }
     // Bytes that start with "gait" read as an empty description.
     bool ReadGait(std::span<const uint8_t> bytes, ProceduralAnim::GaitDescription& out) override
     {
