@@ -3,6 +3,7 @@
 #include "effects/ComponentRegistry.h"
 #include "effects/IGraphicsHost.h"
 #include "effects/components/EmitterDescriptions.h"
+#include "effects/components/ModelComponent.h"
 #include "effects/components/ParticlesDescription.h"
 #include "effects/components/SmallDescriptions.h"
 #include "effects/core/CollectionResource.h"
@@ -22,6 +23,7 @@ void RegisterEffectsTypes()
     RegisterParticlesDescription();
     RegisterEmitterDescriptionTypes();
     RegisterSmallDescriptionTypes();
+    RegisterModelComponentType();
     RegisterLightDescriptionType();
     RegisterMaterialDescriptionType();
     RegisterMapDescriptionType();
