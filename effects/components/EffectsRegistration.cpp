@@ -5,6 +5,7 @@
 #include "effects/components/EmitterDescriptions.h"
 #include "effects/components/ModelComponent.h"
 #include "effects/components/ParticlesDescription.h"
+#include "effects/components/Ribbon.h"
 #include "effects/components/SmallDescriptions.h"
 #include "effects/core/CollectionResource.h"
 #include "effects/resources/LightData.h"
@@ -24,6 +25,7 @@ void RegisterEffectsTypes()
     RegisterEmitterDescriptionTypes();
     RegisterSmallDescriptionTypes();
     RegisterModelComponentType();
+    RegisterRibbonComponentType();
     RegisterLightDescriptionType();
     RegisterMaterialDescriptionType();
     RegisterMapDescriptionType();

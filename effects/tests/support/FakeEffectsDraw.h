@@ -57,7 +57,7 @@ public:
         return true;
     }
     void FillViewData(EffectsViewCamera&) override { }
-    uint32_t ChooseParticleKind(const uint32_t*) override { return 0; }
+    uint32_t ChooseParticleKind(const uint32_t*) override { return mChosenKind; }
     void SetTextureParticleSetTint(int32_t, const float*, float) override { }
     void SetModelParticleSetTint(int32_t, const float*, float) override { }
     bool CreateSingleModel(uint64_t key, int32_t& handle, float scale) override
@@ -129,6 +129,7 @@ public:
 
     int32_t mRefs = 1;
     bool mSingleModelsSucceed = true;
+    uint32_t mChosenKind = 0;
     std::vector<SingleModel> mSingleModels;
     std::vector<Set> mSets;
     std::vector<uint32_t> mLayoutKinds;
