@@ -24,6 +24,13 @@ public:
     virtual IComponent* CreateComponent(int32_t type, int32_t index, int32_t creationValue) = 0;
     // The description of the loaded collections (no reference added); null when unknown.
     virtual cDescription* FindDescription(int32_t type, int32_t index, int32_t creationValue) = 0;
+    // The creation value (collection slot) of the loaded collection holding the description of
+    // the type; fallback when none holds it.
+    virtual int32_t CreationValueOf(uint32_t type, const cDescription* description, int32_t fallback)
+    {
+        (void)type, (void)description;
+        return fallback;
+    }
 
 protected:
     ~IComponentHost() = default;
@@ -39,6 +46,7 @@ public:
     IMapInfo* GetMap(uint64_t key) override;
     IComponent* CreateComponent(int32_t type, int32_t index, int32_t creationValue) override;
     cDescription* FindDescription(int32_t type, int32_t index, int32_t creationValue) override;
+    int32_t CreationValueOf(uint32_t type, const cDescription* description, int32_t fallback) override;
 
 private:
     cEffectsWorld* mWorld = nullptr;

@@ -2,6 +2,7 @@
 
 #include "effects/ComponentRegistry.h"
 #include "effects/IGraphicsHost.h"
+#include "effects/components/Attach.h"
 #include "effects/components/EmitterDescriptions.h"
 #include "effects/components/ModelComponent.h"
 #include "effects/components/ParticlesDescription.h"
@@ -26,6 +27,7 @@ void RegisterEffectsTypes()
     RegisterSmallDescriptionTypes();
     RegisterModelComponentType();
     RegisterRibbonComponentType();
+    RegisterAttachComponentType();
     RegisterLightDescriptionType();
     RegisterMaterialDescriptionType();
     RegisterMapDescriptionType();
