@@ -3,6 +3,7 @@
 #include "effects/ComponentRegistry.h"
 #include "effects/IGraphicsHost.h"
 #include "effects/components/Attach.h"
+#include "effects/components/Distribute.h"
 #include "effects/components/EmitterDescriptions.h"
 #include "effects/components/ModelComponent.h"
 #include "effects/components/ParticlesDescription.h"
@@ -28,6 +29,7 @@ void RegisterEffectsTypes()
     RegisterModelComponentType();
     RegisterRibbonComponentType();
     RegisterAttachComponentType();
+    RegisterDistributeOperations();
     RegisterLightDescriptionType();
     RegisterMaterialDescriptionType();
     RegisterMapDescriptionType();
