@@ -196,6 +196,7 @@ void RegisterAttachComponentType()
     entry.listResources = &EnumerateAttachDependencies;
     entry.minVersion = 1;
     entry.maxVersion = 1;
+    entry.minStoredSize = 0;
 }
 
 } // namespace Plexa

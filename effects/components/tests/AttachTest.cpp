@@ -1,11 +1,14 @@
 #include "effects/components/Attach.h"
 #include "effects/ComponentRegistry.h"
+#include "effects/components/EffectsRegistration.h"
+#include "effects/core/EffectCollection.h"
 #include "effects/tests/support/InstanceFakes.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -225,4 +228,40 @@ TEST(AttachComponent, RegistrationReadsNoBytes)
     ASSERT_NE(c, nullptr);
     c->Release();
     read->Release();
+}
+
+// The attach block holds its count and no bytes: it reads back with the defaults, and a count
+// beyond any sane number is refused rather than allocated.
+TEST(AttachComponent, CollectionBlockOfDescriptionsWithoutBytes)
+{
+    RegisterEffectsTypes();
+    auto* collection = new cEffectCollection;
+    collection->AddRef();
+    auto* d = new AttachDescription;
+    d->mChildIndex = 5;
+    collection->AddDescription(15, d);
+    Zo::IO::MemoryStream first;
+    first.SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
+    ASSERT_TRUE(collection->Write(first));
+    collection->Release();
+    const auto* data = static_cast<const uint8_t*>(first.GetData());
+    std::vector<uint8_t> bytes(data, data + first.GetSize());
+    const uint8_t header[12] = {0, 15, 0, 1, 0, 0, 0, 4, 0, 0, 0, 1};
+    auto at = std::search(bytes.begin(), bytes.end(), header, header + 12);
+    ASSERT_NE(at, bytes.end());
+
+    Zo::IO::MemoryStream in(bytes.data(), uint32_t(bytes.size()), true, false);
+    auto* back = new cEffectCollection;
+    back->AddRef();
+    ASSERT_TRUE(back->Read(in));
+    ASSERT_EQ(back->DescriptionCount(15), 1u);
+    EXPECT_EQ(static_cast<const AttachDescription*>(back->GetDescription(0, 15))->mChildIndex, -1);
+    back->Release();
+
+    at[8] = 0x7F, at[9] = 0xFF, at[10] = 0xFF, at[11] = 0xFF;
+    Zo::IO::MemoryStream huge(bytes.data(), uint32_t(bytes.size()), true, false);
+    auto* refused = new cEffectCollection;
+    refused->AddRef();
+    EXPECT_FALSE(refused->Read(huge));
+    refused->Release();
 }
