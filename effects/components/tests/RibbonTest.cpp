@@ -1,4 +1,7 @@
 #include "effects/components/Ribbon.h"
+#include "effects/components/Attach.h"
+#include "effects/components/EffectsRegistration.h"
+#include "effects/components/ModelComponent.h"
 #include "effects/ComponentRegistry.h"
 #include "effects/IEffectHost.h"
 #include "effects/core/EffectCollection.h"
@@ -10,6 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <cstring>
 #include <vector>
 
@@ -345,4 +352,46 @@ TEST(RibbonComponent, RegistrationEntryAndDependencies)
     ASSERT_NE(c, nullptr);
     c->Release();
     d->Release();
+}
+
+// Written by the collection tests' Python writer (effects/tests/support/make_collections.py).
+TEST(RibbonDescription, CollectionFromTheReferenceWriter)
+{
+    RegisterEffectsTypes();
+    const char* folder = std::getenv("QM_TEST_DATA");
+    std::ifstream file(std::string(folder ? folder : ".") + "/ribbon_model_attach.collection", std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+    ASSERT_FALSE(bytes.empty());
+    Zo::IO::MemoryStream stream(bytes.data(), uint32_t(bytes.size()), true, false);
+    auto* collection = new cEffectCollection;
+    collection->AddRef();
+    ASSERT_TRUE(collection->Read(stream));
+    const auto* ribbon = dynamic_cast<const RibbonDescription*>(collection->GetDescription(0, 14));
+    ASSERT_NE(ribbon, nullptr);
+    EXPECT_EQ(ribbon->mFlags, 0x3FFFu);
+    EXPECT_EQ(ribbon->mLife[1], 3.0f);
+    EXPECT_EQ(ribbon->mWidthCurve, (std::vector<float>{0.5f, 1.5f}));
+    EXPECT_EQ(ribbon->mLengthColorCurve.size(), 2u);
+    EXPECT_EQ(ribbon->mEdgeColorCurve.size(), 1u); // empty in the data: the default key
+    EXPECT_EQ(ribbon->mEdgeAlphaCurve, std::vector<float>{1.0f});
+    EXPECT_EQ(ribbon->mSegments, 30);
+    EXPECT_EQ(ribbon->mDrawSettings.mFirstKey, 0x5151u);
+    EXPECT_EQ(ribbon->mTileSegments, 4);
+    EXPECT_EQ(ribbon->mUScale, 2.0f);
+    EXPECT_EQ(ribbon->mForce, (Float3{0, 0, 1}));
+    EXPECT_EQ(ribbon->mColorMapKey, 0x77u);
+    EXPECT_EQ(ribbon->mAdvectMapKey, kNoResource);
+    EXPECT_EQ(ribbon->mAdvectStrength, 1.5f);
+    const auto* model = dynamic_cast<const ModelDescription*>(collection->GetDescription(0, 8));
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->mFlags, 3u);
+    EXPECT_EQ(model->mModelId, 0x7F000000u);
+    EXPECT_EQ(model->mColor, (Float3{0.5f, 0.25f, 1.0f}));
+    ASSERT_EQ(model->mModulators.size(), 1u);
+    EXPECT_EQ(model->mModulators[0].mParameterId, 21u);
+    EXPECT_EQ(model->mModulators[0].mWrapMode, 2);
+    EXPECT_EQ(model->mMaterialId, 0x88u);
+    EXPECT_EQ(model->mOverrideSlot, 3);
+    EXPECT_NE(dynamic_cast<const AttachDescription*>(collection->GetDescription(0, 15)), nullptr);
+    collection->Release();
 }
