@@ -2,6 +2,8 @@
 #include "effects/ComponentRegistry.h"
 #include "effects/core/EffectCollection.h"
 #include "effects/core/EffectParams.h"
+#include "effects/core/VisualEffect.h"
+#include "effects/tests/support/InstanceFakes.h"
 #include "effects/tests/support/FakeEffectsDraw.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
@@ -151,6 +153,35 @@ TEST(ModelComponent, WrapModeTwoEndsTheComponentAfterItsFirstCycle)
     c->Update(0.6f, 0.0f, nullptr);
     EXPECT_FALSE(c->IsActive());
     EXPECT_FALSE(c.mDraw.mSingleModels[0].mVisible);
+}
+
+TEST(ModelComponent, EffectFinishesWhenTheWrappedModelStops)
+{
+    const ModelDescription d = OneModulator({0.0f, 1.0f}, 2);
+    PlexaTest::cFakeEffectHost host;
+    EffectRecord record;
+    auto* effect = new cVisualEffect();
+    effect->AddRef();
+    effect->Init(&host);
+    effect->mEffectIndex = 0x01000000;
+    effect->BindDescription(&record);
+    auto* model = new cModelComponent(&d);
+    model->AddRef();
+    cFakeEffectsDraw draw;
+    model->Attach(nullptr, nullptr, nullptr);
+    model->AttachDrawing(&draw, nullptr);
+    ComponentSlot slot;
+    slot.mComponent = model;
+    effect->mSlots.push_back(std::move(slot));
+    effect->Start(0);
+    EXPECT_TRUE(model->IsActive());
+    effect->Update(0.6f, 0.0f, nullptr);
+    EXPECT_FALSE(effect->IsFinished());
+    effect->Update(0.6f, 0.0f, nullptr);
+    EXPECT_FALSE(model->IsActive());
+    EXPECT_TRUE(effect->IsFinished());
+    model->Detach();
+    effect->Release();
 }
 
 TEST(ModelComponent, OneValueCurveSendsThatValueTimesTheAmplitude)
