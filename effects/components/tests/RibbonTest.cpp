@@ -395,3 +395,23 @@ TEST(RibbonDescription, CollectionFromTheReferenceWriter)
     EXPECT_NE(dynamic_cast<const AttachDescription*>(collection->GetDescription(0, 15)), nullptr);
     collection->Release();
 }
+
+// A negative segment count or a life of 0 from data: nothing is reserved past reason, the
+// life fraction stays finite, nothing is drawn.
+TEST(RibbonComponent, NegativeSegmentsAndZeroLife)
+{
+    RibbonDescription d = Plain();
+    d.mSegments = -3;
+    d.mLife[0] = d.mLife[1] = 0.0f;
+    Ribbon r(d);
+    EXPECT_EQ(r->InvLife(), 0.0f);
+    r.MoveTo(0, 0, 0);
+    r->Update(0.1f, 0.0f, nullptr);
+    EXPECT_FALSE(r->IsActive());
+    r.MoveTo(2, 0, 0);
+    r->Update(0.1f, 0.0f, nullptr);
+    EXPECT_EQ(r->Points().size(), 2u);
+    EXPECT_TRUE(r->TrailFull());
+    cRecordingVertexSink sink;
+    EXPECT_TRUE(r.Stream(sink).empty());
+}
