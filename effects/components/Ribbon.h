@@ -23,6 +23,7 @@
 #include "graphics/objects/IEffectsRenderer.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace Plexa

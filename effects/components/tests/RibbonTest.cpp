@@ -415,3 +415,20 @@ TEST(RibbonComponent, NegativeSegmentsAndZeroLife)
     cRecordingVertexSink sink;
     EXPECT_TRUE(r.Stream(sink).empty());
 }
+
+TEST(RibbonComponent, PointsDriftByTheForceAndTheEnvironment)
+{
+    RibbonDescription d = Plain();
+    d.mFlags = RibbonDescription::kMovePoints;
+    d.mForce = {0.0f, 0.0f, 1.0f};
+    d.mEnvironmentWeight1 = 2.0f;
+    Ribbon r(d);
+    r.mView.mEnvironment[0][1] = 0.5f;
+    r.MoveTo(0, 0, 0);
+    r->Update(0.1f, 0.0f, nullptr);
+    ASSERT_EQ(r->Points().size(), 2u);
+    for (const Float3& p : r->Points()) {
+        EXPECT_FLOAT_EQ(p[1], 0.1f);
+        EXPECT_FLOAT_EQ(p[2], 0.1f);
+    }
+}
