@@ -1,5 +1,6 @@
 #include "effects/components/Ribbon.h"
 #include "effects/IEffectHost.h"
+#include "effects/IMapInfo.h"
 #include "effects/tests/support/FakeEffectsDraw.h"
 #include "effects/tests/support/RecordingVertexSink.h"
 
@@ -7,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -284,4 +286,76 @@ TEST(RibbonGeometry, NormalKernelMatchesTheReferenceModel)
             EXPECT_NEAR(v[i].mUV[1], vv, 1e-6f);
         }
     }
+}
+
+namespace
+{
+
+// A map over x, y in [0, 10] that halves red and alpha, counting its uses.
+class cHalfMap final : public IMapInfo
+{
+public:
+    void GetBounds(float out[6]) const override
+    {
+        const float b[6] = {0, 10, 0, 10, 0, 0};
+        std::copy(b, b + 6, out);
+    }
+    bool Contains(float x, float y) const override { return x >= 0 && x <= 10 && y >= 0 && y <= 10; }
+    bool GetFlag() const override { return false; }
+    void SampleColor(const float*, float out[4]) const override
+    {
+        out[0] = 0.5f, out[1] = 1.0f, out[2] = 1.0f, out[3] = 0.5f;
+    }
+    void BeginUse() override { ++mUses; }
+    void EndUse() override { --mUses; }
+    int mUses = 0;
+};
+
+class cMapHost final : public IComponentHost
+{
+public:
+    IMapInfo* GetMap(uint64_t key) override
+    {
+        mAsked.push_back(key);
+        mMap.AddRef();
+        return &mMap;
+    }
+    IComponent* CreateComponent(int32_t, int32_t, int32_t) override { return nullptr; }
+    cDescription* FindDescription(int32_t, int32_t, int32_t) override { return nullptr; }
+    cHalfMap mMap;
+    std::vector<uint64_t> mAsked;
+};
+
+} // namespace
+
+TEST(RibbonGeometry, ColourMapTintsTheCentreWhereItCovers)
+{
+    RibbonDescription d = Flat();
+    d.mColorMapKey = 0x44;
+    cMapHost host;
+    host.mMap.AddRef(); // the host's own
+    auto* ribbon = new cRibbon(&d);
+    ribbon->AddRef();
+    ribbon->UseHost(&host);
+    ribbon->Attach(nullptr, nullptr, nullptr);
+    EXPECT_EQ(host.mAsked, std::vector<uint64_t>{0x44});
+    EXPECT_EQ(host.mMap.mUses, 1);
+    cFakeEffectsDraw draw;
+    ribbon->AttachDrawing(&draw, nullptr);
+    // Newest section inside the map, oldest outside it.
+    ribbon->SetTrail({{1, 1, 0}, {-5, 1, 0}}, {1.0f, 1.0f}, true);
+    Transform placement, parent;
+    const float head[3] = {1, 1, 0};
+    placement.SetPosition(head);
+    ribbon->SetTransforms(placement, parent);
+    cRecordingVertexSink sink;
+    ribbon->StreamVertices(&sink);
+    const auto v = sink.Vertices();
+    ASSERT_EQ(v.size(), 8u);
+    EXPECT_EQ(v[1].mColour, 0x80800000u | 0xFFFFu); // middle of section 0: red and alpha halved
+    EXPECT_EQ(v[0].mColour, 0xFFFFFFFFu);           // its edge keeps the edge colour
+    EXPECT_EQ(v[2].mColour, 0xFFFFFFFFu);           // middle of section 1, outside the map
+    ribbon->Detach();
+    EXPECT_EQ(host.mMap.mUses, 0);
+    ribbon->Release();
 }
