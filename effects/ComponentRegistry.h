@@ -31,6 +31,7 @@ class cEffectsManager;
 
 inline constexpr uint32_t kComponentTypeCount = 64;
 inline constexpr uint32_t kResourceDescriptionTypeCount = 32;
+inline constexpr uint32_t kMaxBytelessDescriptions = 65536;
 
 using ReadDescriptionFunction = cDescription* (*)(cStreamReader& in, uint32_t version);
 using WriteDescriptionFunction = bool (*)(const cDescription& description, cStreamWriter& out);
@@ -52,6 +53,9 @@ struct ComponentTypeRegistration
                               ResourceListElement* cursor, uint32_t room) = nullptr;
     uint32_t minVersion = 0;
     uint32_t maxVersion = 0;
+    // The fewest bytes one stored description takes; 0 for a type that stores none (its
+    // block's count is then held to kMaxBytelessDescriptions).
+    uint32_t minStoredSize = 1;
     const char* keyword = nullptr;
     // Called by the effects manager every frame with phase 0 before its worlds update and 1
     // after, with the game and real steps.

@@ -32,6 +32,7 @@ struct FrameStatistics
         kDrawnTextureParticles = 4,
         kLiveModelParticles = 5,
         kDrawnModelParticles = 6,
+        kModels = 7,           // word 8: the model components updated
         kMetaParticles = 8,    // word 9
         kDecals = 9,           // word 10
         kRibbonSegments = 11,  // word 12

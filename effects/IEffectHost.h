@@ -14,7 +14,7 @@ struct EffectComponentEntry;
 
 // The view an effect places itself by: the viewer (view-projection) matrix, the camera rows
 // (0 right, 1 forward, 2 up) and position, and the pointer's buttons with the ones that
-// changed this frame.
+// changed this frame, and the two environment vectors (wind, sun) that components weigh.
 struct EffectViewData
 {
     Matrix4 mViewProjection;
@@ -22,6 +22,7 @@ struct EffectViewData
     float mCameraPosition[3] = {0.0f, 0.0f, 0.0f};
     uint32_t mButtons = 0;
     uint32_t mButtonsChanged = 0;
+    float mEnvironment[2][3] = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
 };
 
 class IEffectHost

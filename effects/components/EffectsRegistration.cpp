@@ -2,8 +2,12 @@
 
 #include "effects/ComponentRegistry.h"
 #include "effects/IGraphicsHost.h"
+#include "effects/components/Attach.h"
+#include "effects/components/Distribute.h"
 #include "effects/components/EmitterDescriptions.h"
+#include "effects/components/ModelComponent.h"
 #include "effects/components/ParticlesDescription.h"
+#include "effects/components/Ribbon.h"
 #include "effects/components/SmallDescriptions.h"
 #include "effects/core/CollectionResource.h"
 #include "effects/resources/LightData.h"
@@ -22,6 +26,10 @@ void RegisterEffectsTypes()
     RegisterParticlesDescription();
     RegisterEmitterDescriptionTypes();
     RegisterSmallDescriptionTypes();
+    RegisterModelComponentType();
+    RegisterRibbonComponentType();
+    RegisterAttachComponentType();
+    RegisterDistributeOperations();
     RegisterLightDescriptionType();
     RegisterMaterialDescriptionType();
     RegisterMapDescriptionType();

@@ -1,7 +1,10 @@
 #include "effects/components/SampleCollection.h"
 
+#include "effects/components/Attach.h"
 #include "effects/components/EmitterDescriptions.h"
+#include "effects/components/ModelComponent.h"
 #include "effects/components/ParticlesDescription.h"
+#include "effects/components/Ribbon.h"
 #include "effects/components/SmallDescriptions.h"
 #include "effects/core/EffectCollection.h"
 #include "effects/resources/LightData.h"
@@ -91,6 +94,7 @@ void BuildSampleCollection(cEffectCollection& collection)
     auto* distribute = new DistributeDescription;
     distribute->mEmitCount = 6;
     distribute->mSizeCurve = {1.0f, 0.0f};
+    distribute->mDrawSettings.mFirstKey = textureSpark; // quads of the spark texture
     const int32_t distributeIndex = Add(collection, distribute);
 
     auto* sound = new SoundDescription;
@@ -226,6 +230,41 @@ void BuildSampleCollection(cEffectCollection& collection)
     shakeEntry.mProbability = soundEntry.mProbability = 32768;
     banded.mComponents = {nearEntry, lightEntry, flaggedEntry, shakeEntry, soundEntry};
     collection.SetEffectName("sample_banded", collection.AddEffect(banded));
+
+    // A trail of the spark texture, the renderer's built-in cube as a pulsing model, and an
+    // attach that carries "sample_spark" (effect 7) along three path keys.
+    auto* trail = new RibbonDescription;
+    trail->mDrawSettings.mFirstKey = textureSpark;
+    trail->mDrawSettings.mDrawMode = 4; // additive
+    trail->mSegments = 30;
+    trail->mSegmentLength = 0.1f;
+    trail->mWidthCurve = {0.3f, 0.05f};
+    trail->mLengthAlphaCurve = {1.0f, 0.0f};
+    trail->mColorCurve = {{1.0f, 0.9f, 0.5f}};
+    const int32_t trailIndex = Add(collection, trail);
+    AddEffect(collection, "sample_trail", {Use(RibbonDescription::kComponentType, trailIndex)});
+
+    auto* cube = new ModelDescription;
+    cube->mModelId = 0x7F000000; // the key of the renderer's default cube
+    cube->mColor = {0.6f, 0.8f, 1.0f};
+    ModelModulator pulse;
+    pulse.mPeriodRange[0] = 0.8f, pulse.mPeriodRange[1] = 1.2f;
+    pulse.mCurve = {0.0f, 1.0f, 0.0f};
+    pulse.mParameterId = 1;
+    cube->mModulators.push_back(pulse);
+    const int32_t cubeIndex = Add(collection, cube);
+    AddEffect(collection, "sample_model", {Use(ModelDescription::kComponentType, cubeIndex)});
+
+    auto* carry = new AttachDescription;
+    carry->mChildType = 0;
+    carry->mChildIndex = 7;
+    carry->mRepeatCount = 0;
+    carry->mPathKeys = {{{0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, 0.0f},
+                        {{1.0f, 1.0f, 0.5f}, {1.0f, 0.0f, 0.0f}, 1.0f},
+                        {{2.0f, 0.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, 2.0f}};
+    carry->mAlphaCurve = {1.0f, 0.0f};
+    const int32_t carryIndex = Add(collection, carry);
+    AddEffect(collection, "sample_attach", {Use(AttachDescription::kComponentType, carryIndex)});
 }
 
 } // namespace Plexa

@@ -188,12 +188,13 @@ bool cEffectCollection::ReadBlocks(cStreamReader& in, bool resources)
             return false;
         }
         ReadDescriptionFunction read = nullptr;
-        uint32_t minVersion = 0, maxVersion = 0;
+        uint32_t minVersion = 0, maxVersion = 0, minStoredSize = 1;
         if (resources) {
             if (const ResourceDescriptionTypeRegistration* r = FindResourceDescriptionType(type))
                 read = r->readDescription, minVersion = r->minVersion, maxVersion = r->maxVersion;
         } else if (const ComponentTypeRegistration* r = FindComponentType(type)) {
             read = r->readDescription, minVersion = r->minVersion, maxVersion = r->maxVersion;
+            minStoredSize = r->minStoredSize;
         }
         std::vector<uint8_t> block(size);
         if (!in.Bytes(block.data(), size))
@@ -202,8 +203,8 @@ bool cEffectCollection::ReadBlocks(cStreamReader& in, bool resources)
             continue; // skipped by its size
         Zo::IO::MemoryStream blockStream(block.data(), size, true, false);
         cStreamReader blockIn(blockStream);
-        const uint32_t count = blockIn.Count(1);
-        if (!blockIn.Ok()) {
+        const uint32_t count = minStoredSize > 0 ? blockIn.Count(minStoredSize) : blockIn.U32();
+        if (!blockIn.Ok() || (minStoredSize == 0 && count > kMaxBytelessDescriptions)) {
             ZO_TRACE("Plexa", 150, "Collection block of type %u holds a count larger than the block\n", type);
             return false;
         }

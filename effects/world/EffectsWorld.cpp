@@ -358,6 +358,10 @@ const EffectViewData* cEffectsWorld::GetEffectView()
         mEffectView.mCameraPosition[i] = view.mCameraPosition[i];
     mEffectView.mButtons = mSettings->mPointer.mButtons;
     mEffectView.mButtonsChanged = mSettings->mPointer.mButtonsChanged;
+    for (int i = 0; i < 3; ++i) {
+        mEffectView.mEnvironment[0][i] = mSettings->mDirections.mWind.mBase[i];
+        mEffectView.mEnvironment[1][i] = mSettings->mDirections.mSun.mBase[i];
+    }
     return &mEffectView;
 }
 

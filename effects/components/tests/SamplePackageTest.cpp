@@ -1,6 +1,9 @@
 // The sample effects package of the data folder loads through the resource manager.
 #include "effects/components/EffectsRegistration.h"
 #include "effects/components/SampleCollection.h"
+#include "effects/components/Attach.h"
+#include "effects/components/ModelComponent.h"
+#include "effects/components/Ribbon.h"
 
 #include "effects/IGraphicsHost.h"
 #include "effects/core/CollectionResource.h"
@@ -41,10 +44,15 @@ TEST(SampleEffectsPackage, LoadsThroughTheResourceManagerWithTheHubsNames)
     cEffectCollection* collection = GetEffectCollection(SampleCollectionInstance(), &resources);
     ASSERT_NE(collection, nullptr);
     for (const char* name : {"broken_effect", "hazard_blizzard", "cryosfootstep", "puddle_stomp",
-                             "diving_water_splash", "wading_water_foam", "overdrive_end", "sample_spark", "sample_banded"})
+                             "diving_water_splash", "wading_water_foam", "overdrive_end", "sample_spark", "sample_banded",
+                             "sample_trail", "sample_model", "sample_attach"})
         EXPECT_GE(collection->FindEffectIndex(name), 0) << name;
-    for (uint32_t type : {2u, 3u, 4u, 5u, 6u, 7u, 9u, 10u, 11u, 12u, 13u})
+    for (uint32_t type : {2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 15u})
         EXPECT_EQ(collection->DescriptionCount(type), 1u) << type;
+    // The attach block stores no bytes per description: it reads back with the defaults.
+    EXPECT_EQ(static_cast<const AttachDescription*>(collection->GetDescription(0, 15))->mChildIndex, -1);
+    EXPECT_EQ(static_cast<const RibbonDescription*>(collection->GetDescription(0, 14))->mSegments, 30);
+    EXPECT_EQ(static_cast<const ModelDescription*>(collection->GetDescription(0, 8))->mModulators.size(), 1u);
     EXPECT_EQ(collection->ResourceDescriptionCount(1), 1u);
     EXPECT_EQ(collection->DescriptionCount(1), 3u); // frost, splash, sparks
     EXPECT_EQ(collection->ResourceDescriptionCount(0), 2u); // the pattern and the height map

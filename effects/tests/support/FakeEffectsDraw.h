@@ -1,10 +1,14 @@
 #pragma once
-// A recording effects renderer for component tests: particle sets get handles from 0 up and
-// their calls are kept; the rest of the draw interface does nothing.
+// A recording effects renderer for component tests: particle sets and single models get
+// handles from 0 up and their calls are kept (model creation fails when the test says so);
+// the rest of the draw interface does nothing.
 
 #include "graphics/objects/IEffectsRenderer.h"
 
+#include "graphics/core/maths/Transform.h"
+
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace Plexa::Testing
@@ -53,17 +57,39 @@ public:
         return true;
     }
     void FillViewData(EffectsViewCamera&) override { }
-    uint32_t ChooseParticleKind(const uint32_t*) override { return 0; }
+    uint32_t ChooseParticleKind(const uint32_t*) override { return mChosenKind; }
     void SetTextureParticleSetTint(int32_t, const float*, float) override { }
     void SetModelParticleSetTint(int32_t, const float*, float) override { }
-    bool CreateSingleModel(uint64_t, int32_t&, float) override { return false; }
-    void ReleaseSingleModel(int32_t) override { }
-    void SetSingleModelVisible(int32_t, bool) override { }
-    void SetSingleModelTransform(int32_t, const Transform&) override { }
-    void SetSingleModelColor(int32_t, const float*, float) override { }
-    void SetSingleModelCustom(int32_t, uint32_t, float) override { }
-    void SetSingleModelMaterial(int32_t, uint64_t) override { }
-    void SetSingleModelOwner(int32_t, Zo::COM::IRefCount*) override { }
+    bool CreateSingleModel(uint64_t key, int32_t& handle, float scale) override
+    {
+        if (!mSingleModelsSucceed)
+            return false;
+        SingleModel model;
+        model.mKey = key;
+        model.mScale = scale;
+        mSingleModels.push_back(model);
+        handle = int32_t(mSingleModels.size() - 1);
+        return true;
+    }
+    void ReleaseSingleModel(int32_t handle) override { Model(handle).mReleased = true; }
+    void SetSingleModelVisible(int32_t handle, bool visible) override { Model(handle).mVisible = visible; }
+    void SetSingleModelTransform(int32_t handle, const Transform& transform) override
+    {
+        Model(handle).mTransform = transform;
+        ++Model(handle).mTransformCalls;
+    }
+    void SetSingleModelColor(int32_t handle, const float* color, float alpha) override
+    {
+        SingleModel& model = Model(handle);
+        std::memcpy(model.mColor, color, sizeof(model.mColor));
+        model.mAlpha = alpha;
+    }
+    void SetSingleModelCustom(int32_t handle, uint32_t id, float value) override
+    {
+        Model(handle).mCustom.push_back({id, value});
+    }
+    void SetSingleModelMaterial(int32_t handle, uint64_t key) override { Model(handle).mMaterial = key; }
+    void SetSingleModelOwner(int32_t handle, Zo::COM::IRefCount* owner) override { Model(handle).mOwner = owner; }
     void OffsetView(float, float) override { }
     ICameraLink* GetCameraLink() override { return nullptr; }
     bool StartScreenFilter(const uint8_t*, int32_t&) override { return false; }
@@ -85,7 +111,26 @@ public:
     uint64_t GetLayerTarget() override { return 0; }
     IEffectsStageHook* GetStageHook() override { return nullptr; }
     uint32_t ChooseMaterialVertexKind(uint64_t, uint32_t, uint32_t, uint32_t) override { return 0; }
+    struct SingleModel
+    {
+        uint64_t mKey = 0;
+        float mScale = 0.0f;
+        bool mReleased = false;
+        bool mVisible = false;
+        Transform mTransform;
+        int32_t mTransformCalls = 0;
+        float mColor[3] = {};
+        float mAlpha = 0.0f;
+        uint64_t mMaterial = ~0ull;
+        Zo::COM::IRefCount* mOwner = nullptr;
+        std::vector<std::pair<uint32_t, float>> mCustom;
+    };
+    SingleModel& Model(int32_t handle) { return mSingleModels.at(size_t(handle)); }
+
     int32_t mRefs = 1;
+    bool mSingleModelsSucceed = true;
+    uint32_t mChosenKind = 0;
+    std::vector<SingleModel> mSingleModels;
     std::vector<Set> mSets;
     std::vector<uint32_t> mLayoutKinds;
     std::vector<EntryShaderDataTarget> mShaderData;

@@ -9,6 +9,9 @@ apart from our own writer: numbers big-endian, the raw float groups little-endia
   particles_and_map.collection (for the component tests) one particle description (type 1,
                             version 1) with empty curves and a high flag word of all ones, one
                             with every field set, and one map description (resource type 0)
+  ribbon_model_attach.collection (component tests, fuzz corpus) a model description (type 8),
+                            a version-2 ribbon (type 14) and an attach block (type 15) of one
+                            description without bytes; ribbon_v1 the same with a version-1 ribbon
 
 The test component type 60 stores one big-endian u32 a description (versions 1 to 1).
 With --check the files are compared with the checked-in ones instead (exit 1 on a difference)."""
@@ -114,6 +117,29 @@ def particles_and_map():
     effects = [effect([entry(1, 0), entry(1, 1)])]
     return b + tail(effects, [], [(0, 'sparks')], [])
 
+def ribbon(version, flags=0xFFFF):
+    b = u32(flags) + raw(1.0, 3.0) + curve(0.0) + curve(0.5, 1.5) + f32(0.25) + f32(0.5) + f32(0.01)
+    b += colours((1, 0.5, 0.25)) + curve(1.0) + colours((1, 1, 1), (0.5, 0.5, 0.5)) + curve(1.0, 0.0)
+    b += colours() + curve() + curve(0.9) + curve(0.7)           # edge colour and alpha empty
+    b += i32(30) + f32(0.1)                                       # segments, segment length
+    b += u64(0x5151) + u8(0) + u8(4) + u8(0) + u8(1) + u16(0) + f32(0.0) + u64(0xFFFFFFFFFFFFFFFF)  # draw
+    b += i32(4) + f32(-999.0) + f32(0.5)                          # tile, slip curve, slip uv
+    if version >= 2:
+        b += f32(2.0)                                             # uScale
+    b += raw(0, 0, 1) + f32(0.5) + f32(0.25) + u64(0x77) + u64(0xFFFFFFFFFFFFFFFF) + f32(1.5)
+    return b
+
+def model():
+    b = u32(0xFFFFFFFF) + u64(0x7F000000) + f32(2.0) + raw(0.5, 0.25, 1.0) + f32(0.75)
+    b += u32(1) + raw(0.5, 1.5) + curve(0.0, 1.0, 0.0) + f32(0.1) + f32(0.0) + u32(21) + u8(2)
+    return b + u64(0x88) + u8(3)
+
+def ribbon_model_attach(ribbon_version):
+    b = u16(4) + block(8, 1, [model()]) + block(14, ribbon_version, [ribbon(ribbon_version)])
+    b += block(15, 1, [b'']) + u16(0xFFFF) + u16(0xFFFF)
+    effects = [effect([entry(8, 0), entry(14, 0), entry(15, 0)])]
+    return b + tail(effects, [], [(0, 'sample_trail')], [])
+
 def main():
     check = '--check' in sys.argv
     args = [a for a in sys.argv[1:] if a != '--check']
@@ -125,6 +151,10 @@ def main():
     }
     components = os.path.join(os.path.dirname(os.path.abspath(__file__)), '../../components/tests/data')
     files[os.path.join(components, 'particles_and_map.collection')] = particles_and_map()
+    corpus = os.path.join(os.path.dirname(os.path.abspath(__file__)), '../../../fuzz/corpus/effect_collection')
+    files[os.path.join(components, 'ribbon_model_attach.collection')] = ribbon_model_attach(2)
+    files[os.path.join(corpus, 'ribbon_model_attach')] = ribbon_model_attach(2)
+    files[os.path.join(corpus, 'ribbon_v1')] = ribbon_model_attach(1)
     for name, data in files.items():
         path = os.path.join(out, name)
         if check:

@@ -1,0 +1,1 @@
+qm_add_bench(ribbons ${CMAKE_CURRENT_SOURCE_DIR}/RibbonsBench.cpp PlexaComponents)

@@ -1,0 +1,184 @@
+#pragma once
+// The distribute component (type 13): placements (copies of a texture quad, a model or a child
+// component) scattered over surfaces. This file declares the instance with its fields and
+// builds the operations that shape placements after they are generated (size, rotation and
+// colour curves along the placement index, surface, colour and pin maps), manage its draw set
+// in the effects renderer, stream it (or its child distributes), play and stop it, forward
+// visibility and pausing to its children and post its clear message; with two geometric
+// helpers. Generation, Attach's map set-up, Update and the kernels of the table belong to
+// the effects core.
+
+#include "effects/IComponent.h"
+#include "effects/components/ComponentHost.h"
+#include "effects/components/EmitterDescriptions.h"
+
+#include "graphics/core/maths/Transform.h"
+#include "graphics/objects/IEffectsRenderer.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Plexa
+{
+
+class IMapInfo;
+class cEffectCollection;
+
+struct Placement
+{
+    Transform mTransform;
+    float mColor[4] = {1.0f, 1.0f, 1.0f, 1.0f}; // red, green, blue, alpha
+    int32_t mIndex = 0;                          // orders placements along the curves
+};
+
+Placement MakePlacement(const Transform& transform, int32_t index);
+// The transform with its change count, the colour and the index.
+void CopyPlacement(Placement& to, const Placement& from);
+
+// A held component reference: copies add one, assignment and destruction release the old.
+class cComponentRef
+{
+public:
+    cComponentRef() = default;
+    explicit cComponentRef(IComponent* component) : mComponent(component)
+    {
+        if (mComponent)
+            mComponent->AddRef();
+    }
+    cComponentRef(const cComponentRef& other) : cComponentRef(other.mComponent) {}
+    cComponentRef& operator=(const cComponentRef& other)
+    {
+        if (other.mComponent)
+            other.mComponent->AddRef();
+        if (mComponent)
+            mComponent->Release();
+        mComponent = other.mComponent;
+        return *this;
+    }
+    ~cComponentRef()
+    {
+        if (mComponent)
+            mComponent->Release();
+    }
+    IComponent* Get() const { return mComponent; }
+    IComponent* operator->() const { return mComponent; }
+
+private:
+    IComponent* mComponent = nullptr;
+};
+
+class cDistribute;
+// Streams a distribute's placements into the sink with the vertex layout.
+using DistributeKernel = void (*)(cDistribute& instance, IParticleVertexSink& sink, const int32_t layout[3]);
+inline constexpr uint32_t kDistributeKernelSlots = 32;
+// Indexed by particle vertex kind; the effects core fills it.
+DistributeKernel* DistributeKernels();
+
+class cDistribute final : public IComponent, public IParticleSetOwner
+{
+public:
+    enum eFlag : uint32_t
+    {
+        kRunning = 0x1,
+        kVisible = 0x2,
+        kCountAtStart = 0x4,
+        kRetransform = 0x40,
+        kMapsInParentSpace = 0x80,
+        kColorAtStored = 0x100,
+        kPinAtStored = 0x200,
+        kIgnoreMapChanges = 0x400,
+        kCountOnly = 0x800,
+        kChildrenComplete = 0x1000,
+        kDrawSetAtStart = 0x2000,
+        kModelSet = 0x4000,
+    };
+    // Description flags used here.
+    enum eDescriptionFlag : uint32_t
+    {
+        kHeightRange = 0x4,
+        kDensityTest = 0x8,
+        kSizeCurveOnly = 0x10,
+        kSizeAndRotation = 0x40,
+        kListDrawResources = 0x80,
+        kDrawModels = 0x100,
+        kSnapToMap = 0x400,
+        kChildDraws = 0x4000,
+    };
+    static constexpr uint64_t kNoKey = ~uint64_t(0);
+
+    cDistribute(const DistributeDescription* description, int32_t creationValue);
+
+    void Attach(cEffectsWorld* world, cEffectsManager* resources, const EffectParams* parameters) override;
+    void AttachDrawing(IEffectsDraw* draw, const EffectViewData* view) override;
+    void Start(int32_t value) override;
+    void Stop(int32_t value) override;
+    bool IsActive() const override { return (mFlags & kRunning) != 0; }
+    void SetTransforms(const Transform& placement, const Transform& parent) override;
+    void SetVisible(bool visible) override;
+    void SetPaused(bool paused) override;
+    void StreamVertices(IParticleVertexSink* sink) override;
+
+    uint64_t GetSurfaceKey() const;
+    bool MapVersionChanged() const;
+    void ApplySizeAndRotation(size_t first, size_t last);
+    void ApplyColours(size_t first, size_t last);
+    bool TestSurfaceMap(float point[3], float value, float scale) const;
+    void PinToMap(float point[3]) const;
+    void CreateDrawSet();
+    void ReleaseDrawSet();
+    void ClearPlacements(int32_t value);
+    void UpdateChildren(float dt, float strength, FrameStatistics* statistics);
+    void StreamChildren(IParticleVertexSink& sink);
+    // A host other than the world's (tests).
+    void UseHost(IComponentHost* host) { mHostOverride = host; }
+    // Held references (null releases).
+    void SetMaps(IMapInfo* surface, IMapInfo* colour, IMapInfo* pin);
+
+    // The instance's state (the core's generation and update fill it).
+    uint32_t mFlags = kVisible;
+    const DistributeDescription* mDescription;
+    int32_t mCreationValue;
+    Transform mPlacement;
+    Transform mParent;
+    std::vector<Placement> mPlacements;
+    int32_t mEmitted = 0;
+    int32_t mTarget = 0;
+    std::vector<cComponentRef> mChildren;
+    std::vector<Placement> mPending;
+    int32_t mDrawSet = -1;
+    uint8_t mParticleKind = 0;
+    int32_t mLayout[3] = {0, 12, 16};
+    uint64_t mKeyOverride = kNoKey;
+    float mValueRange[2] = {-10000.0f, 10000.0f};
+    uint32_t mStoredMapValue = 0;
+    float mEmitScale = 1.0f;
+    int32_t mMessageValues[2] = {0, 0};
+    uint16_t mStreamCounter = 0;
+    IEffectsDraw* mDraw = nullptr;
+    const EffectViewData* mView = nullptr;
+
+private:
+    ~cDistribute() override;
+
+    int32_t EmitTarget() const;
+    void SetSetActive(bool active);
+    // The curve parameter of a placement; false without placements to count along.
+    bool CurveParameter(const Placement& placement, float& t) const;
+
+    IMapInfo* mSurfaceMap = nullptr;
+    IMapInfo* mColorMap = nullptr;
+    IMapInfo* mPinMap = nullptr;
+    cWorldComponentHost mWorldHost;
+    IComponentHost* mHostOverride = nullptr;
+};
+
+uint32_t EnumerateDistributeDependencies(cEffectCollection& collection, const cDescription* description,
+                                         ResourceListElement* cursor, uint32_t room);
+// A unit direction on the cube face (0 and 1 on Z, 2 and 3 on X, 4 and 5 on Y).
+void DecodeFaceDirection(float x, float y, float face, float out[3]);
+// The square [0, 1]^2 onto a ring of inner radius 1 - inner and outer radius 1.
+void SquareToDisc(float u, float v, float inner, float out[2]);
+// Adds the type's dependency listing to entry 13 (its reader is registered with the emitters).
+void RegisterDistributeOperations();
+
+} // namespace Plexa
