@@ -5,6 +5,7 @@
 #include "editor/parts/EditorRigblock.h"
 #include "editor/tools/spine/SpineEndHandle.h"
 #include "editor/tools/spine/SpineMaths.h"
+#include "editor/tools/spine/SpineOutline.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"
@@ -341,6 +342,8 @@ void cSpinePhysics::Clear()
     DropEndHandles();
     Hold(mpHead, nullptr);
     Hold(mpTail, nullptr);
+    mpTopOutline.reset();
+    mpBottomOutline.reset();
 }
 
 void cSpinePhysics::Rebuild()

@@ -15,11 +15,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 class cEditorModel;
 class cEditorRigblock;
 class cSpineEndHandle;
+class cOutlinePath;
+class ISpineSkinSet;
 struct SpineBodyRecord;
 
 // Where a new vertebra would go: its centre in the side plane (y, z) and its radius.
@@ -123,6 +126,24 @@ public:
     // Places a child tree after its reference moved (modes 0, 1 and 2).
     static void MovePartTree(cEditorRigblock* part, const float reference[3], const float oldReference[3],
                              const Matrix3& r, float storedOffset[3], int32_t mode, bool first);
+    // ---- the outline in the side plane (nothing, false or the input while either is missing)
+    // Builds the top and bottom outlines and gives every vertebra its parameter.
+    bool BuildOutline();
+    void ComputeLimbParameters();
+    void ParameterOfPart(const cEditorRigblock* part, float& t, float& ratio) const;
+    void PlaceLimbAtParameter(cEditorRigblock* part, float t, float ratio, ISpineSkinSet* skins);
+    cEditorRigblock* FirstLimbPart() const;
+    cEditorRigblock* LastLimbPart() const;
+    // Both sorted ascending, of the same length.
+    void RemapLimbParameters(const std::vector<float>& oldBreaks, const std::vector<float>& newBreaks);
+    void PlaceLimbs(float low, float high, ISpineSkinSet* skins);
+    const cOutlinePath* GetTopOutline() const { return mpTopOutline.get(); }
+    const cOutlinePath* GetBottomOutline() const { return mpBottomOutline.get(); }
+    // A vertebra's body centre (its position plus the turned centre offset).
+    void GetVertebraCentre(const cEditorRigblock* part, float out[3]) const;
+    // The limb parts: children without flag bit 7 of the vertebrae, head first.
+    std::vector<cEditorRigblock*> GetLimbParts() const;
+
     // The number of vertebrae from the head to the tail.
     int32_t GetVertebraCount() const;
 
@@ -175,6 +196,8 @@ protected:
     cSpineEndHandle* mpTailHandle = nullptr; // counted
     std::vector<ISpineLimbChain*> mLimbChains; // owned
     std::map<cEditorRigblock*, SpineBodyRecord*> mRecords;
+    std::unique_ptr<cOutlinePath> mpTopOutline;
+    std::unique_ptr<cOutlinePath> mpBottomOutline;
     VertebraLoader mLoader;
     SpineLimbChainFactory mLimbFactory;
 
