@@ -118,6 +118,13 @@ public:
     void SetVertebraResource(const uint32_t key[3]);
     void SetVertebraLoader(VertebraLoader loader) { mLoader = std::move(loader); }
     void SetLimbChainFactory(SpineLimbChainFactory factory) { mLimbFactory = std::move(factory); }
+    // One limb chain per limb part of the spine, appended for the caller to own (none without a
+    // factory).
+    void MakeLimbChains(std::vector<ISpineLimbChain*>& out) const
+    {
+        if (mLimbFactory && mpHead)
+            mLimbFactory(mpHead, out);
+    }
     cSpineEndHandle* GetEndHandle(const cEditorRigblock* part) const;
     void ShowEndHandles(bool shown);
     SpineBodyRecord* FindBodyRecord(const cEditorRigblock* part) const;
