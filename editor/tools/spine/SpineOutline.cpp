@@ -47,6 +47,14 @@ int32_t IntersectLineCircle(const OutlinePoint& p, const OutlinePoint& d, const 
     return root > 0.0f ? 2 : 1;
 }
 
+float CrossRatio(const OutlinePoint& top, const OutlinePoint& bottom, const OutlinePoint& onSegment)
+{
+    const float length = Distance(top, bottom);
+    if (!(length > 0.0f))
+        return 0.0f;
+    return Distance(top, onSegment) / length;
+}
+
 bool IsRightOfLine(const OutlinePoint& a, const OutlinePoint& b, const OutlinePoint& p)
 {
     return (b.y - a.y) * (p.z - a.z) - (b.z - a.z) * (p.y - a.y) < 0.0f;

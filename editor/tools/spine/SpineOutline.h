@@ -40,6 +40,9 @@ struct cOutlineCircle
 int32_t IntersectCircles(const cOutlineCircle& a, const cOutlineCircle& b, OutlinePoint out[2]);
 // The parameters t (ascending) where p + t d meets the circle; returns the count.
 int32_t IntersectLineCircle(const OutlinePoint& p, const OutlinePoint& d, const cOutlineCircle& c, float t[2]);
+// How far along the cross segment from top to bottom the point on it lies (0 at the top, 1 at
+// the bottom); 0 for a segment whose two ends meet.
+float CrossRatio(const OutlinePoint& top, const OutlinePoint& bottom, const OutlinePoint& onSegment);
 // Whether p lies to the right of the directed line from a to b (cross product below 0, y first).
 bool IsRightOfLine(const OutlinePoint& a, const OutlinePoint& b, const OutlinePoint& p);
 // The contact of the circle reached first turning from the point (clockwise for direction 1,

@@ -273,15 +273,13 @@ void cSpinePhysics::ParameterOfPart(const cEditorRigblock* part, float& t, float
         }
     }
     float low = std::max(best - 0.15f, 0.0f), high = std::min(best + 0.15f, 1.0f);
-    OutlinePoint top = {}, nearest = {};
-    float length = 0;
+    OutlinePoint top = {}, bottom = {}, nearest = {};
     for (int round = 0; round < 64; ++round)
     {
         const float mid = (low + high) * 0.5f;
         top = mpTopOutline->PointAt(mid);
-        const OutlinePoint bottom = mpBottomOutline->PointAt(mid);
+        bottom = mpBottomOutline->PointAt(mid);
         nearest = Nearest(bottom, top, p);
-        length = Distance(top, bottom);
         if (Distance(nearest, p) <= 0.001f)
             break;
         if (IsRightOfLine(bottom, top, p))
@@ -292,8 +290,8 @@ void cSpinePhysics::ParameterOfPart(const cEditorRigblock* part, float& t, float
             break;
     }
     t = (low + high) * 0.5f;
-    // A cross segment whose two ends meet has no length to measure along.
-    ratio = length > 0.0f ? Distance(top, nearest) / length : 0.0f;
+    // A cross segment whose two ends meet has no length to measure along: ratio 0.
+    ratio = CrossRatio(top, bottom, nearest);
 }
 
 void cSpinePhysics::ComputeLimbParameters()

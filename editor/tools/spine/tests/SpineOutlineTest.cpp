@@ -154,6 +154,9 @@ TEST(SpineOutlinePrimitives, CrossingsAndSides)
     EXPECT_NEAR(t[1], 3.0f, 1e-6f);
     EXPECT_TRUE(IsRightOfLine({0, 0}, {0, 1}, {1, 0}));
     EXPECT_FALSE(IsRightOfLine({0, 0}, {0, 1}, {-1, 0}));
+    // The ratio along a cross segment, and 0 for one whose ends meet (no division by zero).
+    EXPECT_FLOAT_EQ(CrossRatio({0, 1}, {0, -1}, {0, 0.5f}), 0.25f);
+    EXPECT_EQ(CrossRatio({0.3f, 0.2f}, {0.3f, 0.2f}, {0.3f, 0.2f}), 0.0f);
     cOutlinePath empty;
     EXPECT_EQ(empty.PointAt(0.5f).y, 0.0f);
 }

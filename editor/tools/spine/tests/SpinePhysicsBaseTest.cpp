@@ -195,3 +195,44 @@ TEST_F(SpineTest, MovePartTreeModes)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SpineTest, InitFromPartsTakesTheModelsVertebrae)
+{
+    // Three vertebrae made by hand, linked head to tail, plus a part that is not one.
+    std::vector<cEditorRigblock*> made;
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* part = new cEditorRigblock;
+        part->AddRef();
+        part->SetModel(mModel);
+        part->SetFlag(cEditorRigblock::kFlagBody, true);
+        part->mScale = 0.5f;
+        const float p[3] = {0, -0.2f + 0.2f * float(i), 0.5f};
+        part->SetPosition(p);
+        mModel->AddRigblock(part);
+        if (!made.empty())
+            made.back()->AddChild(part);
+        part->Release();
+        made.push_back(part);
+    }
+    Hang(mModel, made[1], 0.0f);
+    auto* world = new cSpinePhysicsWorld;
+    world->AddRef();
+    mWorld = world;
+    world->InitFromParts(mModel, 0);
+    EXPECT_EQ(world->GetHead(), made[0]);
+    EXPECT_EQ(world->GetTail(), made[2]);
+    EXPECT_EQ(world->GetBodyRecords().size(), 3u);
+    EXPECT_EQ(CountHinges(world), 2);
+    EXPECT_NE(world->GetEndHandle(made[0]), nullptr);
+    EXPECT_EQ(world->GetEndHandle(made[1]), nullptr);
+    EXPECT_EQ(world->FindBodyRecord(made[2])->mChainIndex, 2);
+    world->Clear();
+    EXPECT_EQ(world->GetHead(), nullptr);
+    EXPECT_TRUE(world->GetBodyRecords().empty());
+    EXPECT_EQ(CountHinges(world), 0);
+}
+
+} // namespace
