@@ -3,6 +3,7 @@
 #include "editor/model/EditorModel.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/tools/EditorEventMessage.h"
+#include "editor/tools/spine/MirrorEditsOff.h"
 #include "editor/tools/spine/SpinePhysics.h"
 
 #include "graphics/core/maths/Transform.h"
@@ -197,14 +198,12 @@ bool cMoveCreatureTool::OnMouseMove(float x, float y, uint32_t)
         part->SetPosition(position);
     }
     {
-        const uint8_t saved = mpModel->GetMirrorEdits();
-        mpModel->SetMirrorEdits(0);
+        cMirrorEditsOff off(mpModel);
         for (ISpineLimbChain* chain : mLimbChains)
         {
             chain->ResetTargets(true);
             chain->Settle();
         }
-        mpModel->SetMirrorEdits(saved);
     }
     for (cEditorRigblock* part : mpModel->GetRigblocks())
     {
@@ -226,13 +225,10 @@ bool cMoveCreatureTool::OnMouseUp(int32_t, float, float, uint32_t)
         mpSpine->Rebuild();
         mpSpine->Update(0, mpModel);
     }
-    if (mpModel)
     {
-        const uint8_t saved = mpModel->GetMirrorEdits();
-        mpModel->SetMirrorEdits(0);
+        cMirrorEditsOff off(mpModel);
         for (ISpineLimbChain* chain : mLimbChains)
             chain->FinishParts();
-        mpModel->SetMirrorEdits(saved);
     }
     PostEditorEvent(kEditorEventCreatureMoved, nullptr, mpModel);
     return false;

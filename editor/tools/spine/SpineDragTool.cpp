@@ -7,6 +7,7 @@
 #include "editor/tools/EditorSounds.h"
 #include "editor/tools/PartBudget.h"
 #include "editor/tools/spine/ISpineSkinSet.h"
+#include "editor/tools/spine/MirrorEditsOff.h"
 #include "editor/tools/spine/SpineEndHandle.h"
 #include "editor/tools/spine/SpinePhysics.h"
 
@@ -17,28 +18,6 @@ namespace {
 
 constexpr float kEpsilon = 1.0f / 65536.0f;
 constexpr float kTwoPi = 6.28318530718f;
-
-// Clears the model's mirror-edits flag for a scope.
-class MirrorOff
-{
-public:
-    explicit MirrorOff(cEditorModel* model) : mpModel(model), mSaved(model ? model->GetMirrorEdits() : 0)
-    {
-        if (mpModel)
-            mpModel->SetMirrorEdits(0);
-    }
-    ~MirrorOff()
-    {
-        if (mpModel)
-            mpModel->SetMirrorEdits(mSaved);
-    }
-    MirrorOff(const MirrorOff&) = delete;
-    MirrorOff& operator=(const MirrorOff&) = delete;
-
-private:
-    cEditorModel* mpModel;
-    uint8_t mSaved;
-};
 
 bool IsLimbRootChild(const cEditorRigblock* child)
 {
@@ -215,7 +194,7 @@ void cSpineDragTool::Step()
     }
     if (mbChanged)
     {
-        MirrorOff off(mpSpine->GetModel());
+        cMirrorEditsOff off(mpSpine->GetModel());
         for (ISpineLimbChain* chain : mLimbChains)
         {
             chain->ResetTargets(true);
@@ -403,7 +382,7 @@ bool cSpineDragTool::OnMouseUp(int32_t, float, float, uint32_t)
         mpSpine->SetActive(false);
         if (cSpineEndHandle* handle = mpSpine->GetEndHandle(mpEndPart))
             handle->SetState(cSpineEndHandle::kStateShown, true);
-        MirrorOff off(mpSpine->GetModel());
+        cMirrorEditsOff off(mpSpine->GetModel());
         for (ISpineLimbChain* chain : mLimbChains)
             chain->FinishParts();
     }

@@ -3,6 +3,7 @@
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorTuning.h"
 #include "editor/parts/EditorRigblock.h"
+#include "editor/tools/spine/MirrorEditsOff.h"
 #include "editor/tools/spine/SpineEndHandle.h"
 #include "editor/tools/spine/SpineMaths.h"
 #include "editor/tools/spine/SpineOutline.h"
@@ -62,31 +63,6 @@ Matrix3 Transposed(const Matrix3& m)
     Matrix3::Transpose(out, m);
     return out;
 }
-
-// Restores the model's mirror-edits flag when it goes out of scope.
-class MirrorEditsOff
-{
-public:
-    explicit MirrorEditsOff(cEditorModel* model) : mpModel(model)
-    {
-        if (mpModel)
-        {
-            mSaved = mpModel->GetMirrorEdits();
-            mpModel->SetMirrorEdits(0);
-        }
-    }
-    ~MirrorEditsOff()
-    {
-        if (mpModel)
-            mpModel->SetMirrorEdits(mSaved);
-    }
-    MirrorEditsOff(const MirrorEditsOff&) = delete;
-    MirrorEditsOff& operator=(const MirrorEditsOff&) = delete;
-
-private:
-    cEditorModel* mpModel;
-    uint8_t mSaved = 0;
-};
 
 } // namespace
 
@@ -510,7 +486,7 @@ void cSpinePhysics::RemoveVertebra(cEditorRigblock* part)
 
 void cSpinePhysics::SyncPartsFromBodies()
 {
-    MirrorEditsOff off(mpModel);
+    cMirrorEditsOff off(mpModel);
     for (auto& [part, record] : mRecords)
     {
         if (!record)

@@ -2,6 +2,7 @@
 
 #include "editor/model/EditorModel.h"
 #include "editor/parts/EditorRigblock.h"
+#include "editor/tools/spine/MirrorEditsOff.h"
 #include "editor/tools/spine/SpineEndHandle.h"
 #include "editor/tools/spine/SpineMaths.h"
 
@@ -390,16 +391,12 @@ void cSpinePhysicsWorld::Update(uint32_t elapsedMs, cEditorModel* model)
     }
     SyncPartsFromBodies();
     {
-        const uint8_t saved = mpModel ? mpModel->GetMirrorEdits() : 0;
-        if (mpModel)
-            mpModel->SetMirrorEdits(0);
+        cMirrorEditsOff off(mpModel);
         for (ISpineLimbChain* chain : mLimbChains)
         {
             chain->ResetTargets(true);
             chain->Settle();
         }
-        if (mpModel)
-            mpModel->SetMirrorEdits(saved);
     }
     if (mpHeadHandle && mpTailHandle)
     {

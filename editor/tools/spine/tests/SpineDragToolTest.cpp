@@ -48,17 +48,6 @@ public:
     std::vector<SentCommand> mSent;
 };
 
-bool StraightRay(float x, float y, float origin[3], float direction[3])
-{
-    origin[0] = 5;
-    origin[1] = x;
-    origin[2] = y;
-    direction[0] = -1;
-    direction[1] = 0;
-    direction[2] = 0;
-    return true;
-}
-
 bool ParallelRay(float x, float y, float origin[3], float direction[3])
 {
     origin[0] = 5;
@@ -73,7 +62,7 @@ bool ParallelRay(float x, float y, float origin[3], float direction[3])
 class SpineDragToolTest : public SpineTest
 {
 protected:
-    cSpineDragTool* Tool(cEditorRigblock* end, EditorPointerRay ray = StraightRay)
+    cSpineDragTool* Tool(cEditorRigblock* end, EditorPointerRay ray = SideRay)
     {
         auto* tool = new cSpineDragTool;
         tool->AddRef();

@@ -13,17 +13,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-// A ray along -x from x = 5 that meets the plane x = 0 at (y, z).
-void RayAt(float y, float z, float origin[3], float direction[3])
-{
-    origin[0] = 5;
-    origin[1] = y;
-    origin[2] = z;
-    direction[0] = -1;
-    direction[1] = 0;
-    direction[2] = 0;
-}
-
 class RecordingLimbChain final : public ISpineLimbChain
 {
 public:
@@ -44,7 +33,7 @@ TEST_F(SpineTest, OneVertebraHasNoHingeAndDragsWithAHundredTimesItsMass)
     ASSERT_EQ(Chain().size(), 1u);
     EXPECT_EQ(CountHinges(world), 0);
     float o[3], d[3];
-    RayAt(0.3f, 1.0f, o, d);
+    SideRay(0.3f, 1.0f, o, d);
     EXPECT_TRUE(world->BeginDrag(world->GetHead(), o, d));
     ASSERT_NE(world->GetDragJoint(), nullptr);
     // r = max(0.04, 0.1 x 0.22453699) + 0.0372222 x 2 x 3 x 0.25 = 0.04 + 0.0558333; mass = pi r^2.
@@ -112,9 +101,9 @@ TEST_F(SpineTest, DragTargetIsClampedOntoTheRectangle)
 {
     cSpinePhysicsWorld* world = MakeWorld(3);
     float o[3], d[3];
-    RayAt(0.0f, 1.0f, o, d);
+    SideRay(0.0f, 1.0f, o, d);
     ASSERT_TRUE(world->BeginDrag(world->GetHead(), o, d));
-    RayAt(9.0f, -7.0f, o, d);
+    SideRay(9.0f, -7.0f, o, d);
     EXPECT_TRUE(world->Drag(world->GetHead(), o, d));
     // The rectangle is (-2, 2) across and (-2, 2) high for a model of size 4.
     EXPECT_FLOAT_EQ(world->GetDragJoint()->GetTarget().x, 2.0f);
@@ -129,7 +118,7 @@ TEST_F(SpineTest, LinearSpeedIsSoftened)
 {
     cSpinePhysicsWorld* world = MakeWorld(2);
     float o[3], d[3];
-    RayAt(0.0f, 1.0f, o, d);
+    SideRay(0.0f, 1.0f, o, d);
     ASSERT_TRUE(world->BeginDrag(world->GetHead(), o, d));
     b2Body* body = world->FindBodyRecord(world->GetHead())->mpBody;
     body->SetLinearVelocity(b2Vec2(0.005f, 0));
@@ -160,7 +149,7 @@ TEST_F(SpineTest, EndDragAnswersForKnownAndUnknownParts)
     EXPECT_FALSE(world->IsActive());
     EXPECT_TRUE(world->GetLimbChains().empty());
     float o[3], d[3];
-    RayAt(0.0f, 1.0f, o, d);
+    SideRay(0.0f, 1.0f, o, d);
     EXPECT_FALSE(world->BeginDrag(&stranger, o, d));
     EXPECT_FALSE(world->Drag(&stranger, o, d));
     stranger.Shutdown();
@@ -211,13 +200,13 @@ std::vector<float> DragRun(SpineTest& test, cSpinePhysicsWorld* world, const std
 {
     cEditorRigblock* middle = chain[10];
     float o[3], d[3];
-    RayAt(middle->mPosition[1], middle->mPosition[2], o, d);
+    SideRay(middle->mPosition[1], middle->mPosition[2], o, d);
     EXPECT_TRUE(world->BeginDrag(middle, o, d));
     worst = 0;
     for (int frame = 0; frame < 152; ++frame)
     {
         const float t = float(frame) * 0.033f;
-        RayAt(3.0f * std::cos(t * 2.0f), 3.0f * std::sin(t * 3.0f), o, d);
+        SideRay(3.0f * std::cos(t * 2.0f), 3.0f * std::sin(t * 3.0f), o, d);
         world->Drag(middle, o, d);
         world->Update(33, nullptr);
         for (cEditorRigblock* p : chain)

@@ -13,6 +13,18 @@
 
 #include <box2d/box2d.h>
 
+// A camera at x = 5 looking along -x: the screen point (x, y) is the plane point (y, z) = (x, y).
+inline bool SideRay(float x, float y, float origin[3], float direction[3])
+{
+    origin[0] = 5;
+    origin[1] = x;
+    origin[2] = y;
+    direction[0] = -1;
+    direction[1] = 0;
+    direction[2] = 0;
+    return true;
+}
+
 class SpineTest : public ::testing::Test
 {
 protected:

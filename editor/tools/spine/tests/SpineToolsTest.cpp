@@ -7,25 +7,13 @@
 
 namespace {
 
-// Every screen point looks along -x from x = 5, at (y, z) = (screen x, screen y).
-bool StraightRay(float x, float y, float origin[3], float direction[3])
-{
-    origin[0] = 5;
-    origin[1] = x;
-    origin[2] = y;
-    direction[0] = -1;
-    direction[1] = 0;
-    direction[2] = 0;
-    return true;
-}
-
 TEST_F(SpineTest, PhysicsDragPressAndReleaseWithoutMoveChangesNothing)
 {
     MakeWorld(3);
     mModel->SetMirrorEdits(1);
     auto* tool = new cSpinePhysicsDragTool;
     tool->AddRef();
-    tool->Setup(Chain()[1], 0, 0, 0, mWorld, mModel, StraightRay);
+    tool->Setup(Chain()[1], 0, 0, 0, mWorld, mModel, SideRay);
     EXPECT_NE(tool->Cast(cSpinePhysicsDragTool::kKindId), nullptr);
     EXPECT_NE(tool->Cast(kEditorToolCastId), nullptr);
     EXPECT_FALSE(tool->MouseDown(kEditorButtonLeft, 0.1f, 1.0f, 0));
@@ -47,7 +35,7 @@ TEST_F(SpineTest, PhysicsDragMoveHandsTheRayToTheWorld)
     MakeWorld(3);
     auto* tool = new cSpinePhysicsDragTool;
     tool->AddRef();
-    tool->Setup(Chain()[1], 0, 0.5f, 0, mWorld, mModel, StraightRay);
+    tool->Setup(Chain()[1], 0, 0.5f, 0, mWorld, mModel, SideRay);
     tool->MouseDown(kEditorButtonLeft, 0.0f, 1.0f, 0);
     // Beyond the drag threshold (2) of the press point.
     EXPECT_TRUE(tool->MouseMove(0.0f, -1.5f, 0));
