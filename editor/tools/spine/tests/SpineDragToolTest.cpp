@@ -4,6 +4,7 @@
 #include "editor/tools/spine/tests/SpineTestFixture.h"
 
 #include "editor/tools/EditorSounds.h"
+#include "editor/tools/spine/ISpineSkinSet.h"
 #include "editor/tools/spine/SpineDragTool.h"
 
 #include "app/shell/states/NeighbourServices.h"
@@ -48,6 +49,37 @@ public:
     std::vector<SentCommand> mSent;
 };
 
+class RecordingEffect final : public ISpineSkinEffect
+{
+public:
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override { return --mRefs; }
+    void SetProperty(uint32_t id) override { mProperty = id; }
+    void Mark() override { mbMarked = true; }
+    void SetOn(bool on) override { mbOn = on; }
+    void End() override { mbEnded = true; }
+    int32_t mRefs = 0;
+    uint32_t mProperty = 0;
+    bool mbMarked = false, mbOn = false, mbEnded = false;
+};
+
+class RecordingSkins final : public ISpineSkinSet
+{
+public:
+    void ResetPending() override {}
+    bool RayCast(const float*, const float*, float*, cEditorRigblock*&) override { return false; }
+    ISpineSkinEffect* CreateSkinPartEffect(cEditorRigblock* part, uint32_t number) override
+    {
+        mParts.push_back(part);
+        mNumbers.push_back(number);
+        mEffect.AddRef();
+        return &mEffect;
+    }
+    RecordingEffect mEffect;
+    std::vector<cEditorRigblock*> mParts;
+    std::vector<uint32_t> mNumbers;
+};
+
 bool ParallelRay(float x, float y, float origin[3], float direction[3])
 {
     origin[0] = 5;
@@ -62,11 +94,11 @@ bool ParallelRay(float x, float y, float origin[3], float direction[3])
 class SpineDragToolTest : public SpineTest
 {
 protected:
-    cSpineDragTool* Tool(cEditorRigblock* end, EditorPointerRay ray = SideRay)
+    cSpineDragTool* Tool(cEditorRigblock* end, EditorPointerRay ray = SideRay, ISpineSkinSet* skins = nullptr)
     {
         auto* tool = new cSpineDragTool;
         tool->AddRef();
-        tool->Setup(end, 0, 0, 0, mWorld, nullptr, nullptr, std::move(ray));
+        tool->Setup(end, 0, 0, 0, mWorld, skins, nullptr, std::move(ray));
         mTools.push_back(tool);
         return tool;
     }
@@ -144,12 +176,21 @@ TEST_F(SpineDragToolTest, LimbOnTheEndBlocksRemovalAndSoundsOnceASecond)
     limb->SetFlag(45, true);
     tail->AddChild(limb);
     limb->Release();
-    cSpineDragTool* tool = Tool(tail);
+    RecordingSkins skins;
+    cSpineDragTool* tool = Tool(tail, SideRay, &skins);
     tool->MouseDown(kEditorButtonLeft, -50.0f, 0.0f, 0);
     const auto blocked = [this] { return mSound.Count(0x03475365u, 0x03475381u, cSpineDragTool::kBlockedSound); };
     tool->Update(16.0f);
     EXPECT_EQ(blocked(), 1);
     EXPECT_FLOAT_EQ(tool->GetBlockedTimer(), 1.0f);
+    // The limb is highlighted on the skin, numbered from 0x20000000.
+    ASSERT_EQ(skins.mParts.size(), 1u);
+    EXPECT_EQ(skins.mParts[0], limb);
+    EXPECT_EQ(skins.mNumbers[0], 0x20000000u);
+    EXPECT_EQ(skins.mEffect.mProperty, cSpineDragTool::kLimbEffectProperty);
+    EXPECT_TRUE(skins.mEffect.mbMarked);
+    EXPECT_TRUE(skins.mEffect.mbOn);
+    EXPECT_EQ(limb->GetParent(), tail);
     for (int frame = 0; frame < 50; ++frame) // 0.8 s
         tool->Update(16.0f);
     EXPECT_EQ(blocked(), 1);
@@ -158,6 +199,10 @@ TEST_F(SpineDragToolTest, LimbOnTheEndBlocksRemovalAndSoundsOnceASecond)
     EXPECT_EQ(blocked(), 2);
     EXPECT_EQ(mWorld->GetVertebraCount(), 4);
     EXPECT_FALSE(tool->HasChanged());
+    tool->End();
+    EXPECT_FALSE(skins.mEffect.mbOn);
+    EXPECT_TRUE(skins.mEffect.mbEnded);
+    EXPECT_EQ(skins.mEffect.mRefs, 0);
 }
 
 TEST_F(SpineDragToolTest, ParallelRayGivesNoDragPointAndNoStep)
