@@ -146,10 +146,8 @@ void cSpineDragTool::Step()
     if (std::fabs(u) <= 2.0f * mpSpine->GetLinkHalfWidth())
         return;
     const int32_t count = mpSpine->GetVertebraCount();
-    if (u > 0.0f && count < kMaxVertebrae)
+    if (u > 0.0f && count < kMaxVertebrae && (!mpBudget || mpBudget->CanAddPart(mpEndPart)))
     {
-        if (mpBudget && !mpBudget->CanAddPart(mpEndPart))
-            return;
         float lower = 0, upper = 0;
         mpSpine->GetBendLimits(mpEndPart->mScale, mpEndPart->mScale, lower, upper);
         // The signed angle about x from o to v, in (-pi, pi].
@@ -164,15 +162,15 @@ void cSpineDragTool::Step()
         turn[7] = -std::sin(a);
         turn[8] = std::cos(a);
         const float direction[3] = {0, oy, oz};
-        cEditorRigblock* added = mpSpine->InsertVertebra(mpEndPart, direction, turn);
-        if (!added)
-            return;
-        mBlockedTimer = 0;
-        SetVertebraState(mpEndPart, false);
-        ClearLimbEffects();
-        mpEndPart = added;
-        Relayout();
-        ReportCount();
+        if (cEditorRigblock* added = mpSpine->InsertVertebra(mpEndPart, direction, turn))
+        {
+            mBlockedTimer = 0;
+            SetVertebraState(mpEndPart, false);
+            ClearLimbEffects();
+            mpEndPart = added;
+            Relayout();
+            ReportCount();
+        }
     }
     else if (u < 0.0f && count > kMinVertebrae)
     {
