@@ -7,16 +7,19 @@
 #include <cstddef>
 #include <cstdint>
 
-// One parameter of a sound command: an integer or a float under its parameter id.
+// One parameter of a sound command: an integer, a float or a text (sent with its terminating
+// zero; the caller keeps it for the call) under its parameter id.
 struct cSoundParameter
 {
     uint32_t mId = 0;
     bool mIsFloat = false;
     uint32_t mInt = 0;
     float mFloat = 0.0f;
+    const char* mText = nullptr;
 
-    static cSoundParameter Int(uint32_t id, uint32_t value) { return {id, false, value, 0.0f}; }
-    static cSoundParameter Float(uint32_t id, float value) { return {id, true, 0, value}; }
+    static cSoundParameter Int(uint32_t id, uint32_t value) { return {id, false, value, 0.0f, nullptr}; }
+    static cSoundParameter Float(uint32_t id, float value) { return {id, true, 0, value, nullptr}; }
+    static cSoundParameter Text(uint32_t id, const char* text) { return {id, false, 0, 0.0f, text}; }
 };
 
 class ISoundSystem

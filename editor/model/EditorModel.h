@@ -83,6 +83,9 @@ public:
     void GetStatistics(int32_t* out1, int32_t* out2, int32_t* out3, float* out4, int32_t* out5) const;
 
     uint8_t GetMirrorEdits() const { return mbMirrorEdits; }
+    // Set while the spine is dragged by its simulation; the undo steps clear it.
+    uint8_t GetSpineDragFlag() const { return mbSpineDrag; }
+    void SetSpineDragFlag(uint8_t value) { mbSpineDrag = value; }
     void SetMirrorEdits(uint8_t value) { mbMirrorEdits = value; }
     uint32_t GetSkinEffect(int i) const { return mSkinEffect[i]; }
     void SetSkinEffect(int i, uint32_t value) { mSkinEffect[i] = value; }
@@ -180,6 +183,7 @@ private:
     uint8_t mbPartEffectsA = 0;
     uint8_t mbPartEffectsB = 0;
     uint8_t mbMirrorEdits = 0;
+    uint8_t mbSpineDrag = 0;
     uint32_t mTypeFlags = 0;
     std::u16string mName;
     std::u16string mDescription;

@@ -543,6 +543,10 @@ public:
     float mWobbleBase = 0;
     uint8_t mbNoHoverInstance = 0;
     tEditorVector<RigblockSlot> mSlots;               // their attachments owned
+    // Where the part sits on the spine's outline: the parameter from head (0) to tail (1), and
+    // the ratio from the top outline (0) to the bottom one (1).
+    float mSpineParameter = 0;
+    float mCrossRatio = 0;
 
 protected:
     ~cEditorRigblock() override;

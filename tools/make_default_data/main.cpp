@@ -273,6 +273,8 @@ int main(int argc, char** argv)
         {(source / "Properties/Editor/PlacementWeightsJoint.txt").string(), 0x29B23B97u, 0x40606500u},
         {(source / "Properties/Editor/PlacementWeightsNearEnd.txt").string(), 0x34D61CCDu, 0x40606500u},
         {(source / "Properties/Editor/PlacementWeightsEndBlend.txt").string(), 0x14E0BE29u, 0x40606500u},
+        // The spine tuning of the editor's spine chain (group 0x40600100).
+        {(source / "Properties/Editor/SpineTuning.txt").string(), 0xBEF6F201u, 0x40600100u},
         // The lighting setups (group 0x40200100): a plain one and a sky one.
         {(source / "Properties/Lighting/PlainLighting.txt").string(), 0x22769207u, 0x40200100u},
         {(source / "Properties/Lighting/SkyLighting.txt").string(), 0x572BA448u, 0x40200100u},

@@ -573,7 +573,9 @@ void cSystem::SendCommand(uint32_t eventId, const cSoundParameter* parameters, s
     BeginEvent(eventId);
     for (size_t i = 0; i < count; ++i)
     {
-        if (parameters[i].mIsFloat)
+        if (parameters[i].mText)
+            AddString(parameters[i].mId, parameters[i].mText, uint32_t(std::strlen(parameters[i].mText) + 1));
+        else if (parameters[i].mIsFloat)
             AddFloat(parameters[i].mId, parameters[i].mFloat);
         else
             AddInt(parameters[i].mId, int32_t(parameters[i].mInt));

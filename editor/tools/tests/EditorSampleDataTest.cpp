@@ -6,14 +6,11 @@
 
 #include "editor/model/RigblockChainNode.h"
 #include "editor/parts/tests/support/PartTestTree.h"
+#include "editor/tools/tests/support/EditorDataPackage.h"
 
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/tests/FakePropertyManager.h"
-#include "app/resources/package/DatabasePackedFile.h"
 #include "Core/AxlKernel/io/FileStream.h"
-#include "Core/AxlKernel/io/IStream.h"
-#include "Core/AxlKernel/text/TextEncoding.h"
-#include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -26,30 +23,7 @@ constexpr float kDegrees = 3.14159265358979f / 180.0f;
 // Every property list of the package's groups 0x40410100 and 0x40606500, in the manager.
 void LoadEditorLists(KernelTest::FakePropertyManager& manager)
 {
-    auto* package = new DatabasePackedFile();
-    package->AddRef();
-    package->Init();
-    const std::string path = QmTest::TestPath("QM_BUILD_DATA_DIR") + "/AppProperties.package";
-    package->SetPath(ConvertToString16FromString8(path).c_str());
-    ASSERT_TRUE(package->Open(Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, false)) << path;
-    std::vector<Zo::ResourceKey> keys;
-    package->GetKeys(&keys, nullptr);
-    for (const Zo::ResourceKey& key : keys)
-    {
-        if (key.mType != kPropertyListTypeId || (key.mGroup != 0x40410100u && key.mGroup != 0x40606500u))
-            continue;
-        IDatabaseRecord* record = nullptr;
-        ASSERT_TRUE(package->OpenRecord(key, &record, Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, true,
-                                        nullptr));
-        KernelTest::Held<cPropertyList> list;
-        EXPECT_TRUE(list->Read(record->GetStream()));
-        list->SetResourceKey(key);
-        manager.Add(list.get());
-        record->Close();
-        record->Release();
-    }
-    package->Close();
-    package->Release();
+    LoadDefaultPropertyLists(manager, {0x40410100u, 0x40606500u});
 }
 
 TEST(EditorSampleData, TheEditorCameraList)

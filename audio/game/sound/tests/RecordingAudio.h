@@ -17,7 +17,7 @@ namespace SoundTesting
 struct RecordedRecord
 {
     uint32_t mId = 0;
-    char mKind = 'i'; // 'i' int, 'f' float, 'b' bytes
+    char mKind = 'i'; // 'i' int, 'f' float, 'b' bytes, 's' text (its bytes as given)
     int32_t mInt = 0;
     float mFloat = 0.0f;
     std::vector<uint8_t> mBytes;
@@ -70,6 +70,15 @@ public:
     {
         RecordedRecord r;
         r.mId = id, r.mKind = 'i', r.mInt = value;
+        mOpen.mRecords.push_back(r);
+        return uint32_t(mOpen.mRecords.size());
+    }
+    uint32_t AddString(uint32_t id, const char* text, uint32_t length = 0) override
+    {
+        RecordedRecord r;
+        r.mId = id, r.mKind = 's';
+        if (text)
+            r.mBytes.assign(text, text + (length ? length : std::strlen(text)));
         mOpen.mRecords.push_back(r);
         return uint32_t(mOpen.mRecords.size());
     }

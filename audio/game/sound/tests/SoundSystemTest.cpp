@@ -145,6 +145,23 @@ protected:
 
 } // namespace
 
+TEST_F(SoundSystem, CommandTextGoesOutWithItsZero)
+{
+    const cSoundParameter parameters[] = {cSoundParameter::Int(0x03475385u, 0xB07C3BBFu),
+                                          cSoundParameter::Text(0x034753B0u, "creature_spine"),
+                                          cSoundParameter::Float(0x034753AAu, 0.5f)};
+    mSystem.SendCommand(0x0347537Au, parameters, 3);
+    const std::vector<SoundTesting::RecordedEvent> sent = mSystem.Sent(0x0347537Au);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(uint32_t(sent[0].Int(0x03475385u)), 0xB07C3BBFu);
+    const SoundTesting::RecordedRecord* text = sent[0].Find(0x034753B0u);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->mKind, 's');
+    const char expected[] = "creature_spine";
+    EXPECT_EQ(text->mBytes, std::vector<uint8_t>(expected, expected + sizeof expected));
+    EXPECT_EQ(sent[0].Float(0x034753AAu), 0.5f);
+}
+
 TEST_F(SoundSystem, FocusMessagesMuteUnlessNoFocus)
 {
     struct Case

@@ -1,0 +1,126 @@
+// The spine's end handles: where they stand, how they turn, when they show and the tag bits of
+// their models.
+
+#include "editor/tools/spine/tests/SpineTestFixture.h"
+
+#include "editor/tools/spine/SpineEndHandle.h"
+#include "editor/parts/tests/support/FakeEditorModelWorld.h"
+
+namespace {
+
+class SpineEndHandleTest : public SpineTest
+{
+protected:
+    SpineEndHandleTest()
+    {
+        // The end handle's look: two models, both shown (the tuning's default key names it).
+        auto* list = new cPropertyList;
+        list->AddRef();
+        list->SetResourceKey(Zo::ResourceKey{0, 0, 0});
+        ZoVariant a, b;
+        a.SetKey({0x111, 0, 0});
+        b.SetKey({0x222, 0, 0});
+        list->SetProperty(cEditorPartHandle::kPropModelKeyA, a);
+        list->SetProperty(cEditorPartHandle::kPropModelKeyB, b);
+        list->SetProperty(cEditorPartHandle::kPropShowModelB, ZoVariant(true));
+        mManager.Add(list);
+        list->Release();
+    }
+    cEditorRigblock* Part(float y)
+    {
+        auto* part = new cEditorRigblock;
+        part->AddRef();
+        part->SetModel(mModel);
+        mModel->AddRigblock(part);
+        part->Release();
+        part->mpModelWorld = &mModelWorld;
+        mModelWorld.AddRef();
+        const float p[3] = {0, y, 1};
+        part->SetPosition(p);
+        return part;
+    }
+    FakeEditorModelWorld mModelWorld;
+};
+
+TEST_F(SpineEndHandleTest, WithoutPartOrModelsNothingHappens)
+{
+    auto* handle = new cSpineEndHandle;
+    handle->AddRef();
+    float p[3] = {9, 9, 9};
+    handle->GetWorldPosition(p);
+    EXPECT_EQ(p[0], 0.0f);
+    EXPECT_EQ(p[1], 0.0f);
+    EXPECT_EQ(p[2], 0.0f);
+    cEditorRigblock* part = Part(0.5f);
+    handle->SetPart(part);
+    EXPECT_EQ(handle->GetPart(), nullptr);
+    handle->UpdatePlacement();
+    handle->Release();
+    mModel->ClearRigblocks();
+}
+
+TEST_F(SpineEndHandleTest, PlacementRotationShowAndTags)
+{
+    cEditorRigblock* head = Part(0.5f);
+    cEditorRigblock* tail = Part(-0.5f);
+    auto* a = new cSpineEndHandle;
+    a->AddRef();
+    auto* b = new cSpineEndHandle;
+    b->AddRef();
+    const float headOffset[3] = {0, -1, 0}, tailOffset[3] = {0, 1, 0};
+    Matrix3 flip;
+    flip[4] = -1;
+    flip[8] = -1;
+    a->AttachToPart(head, headOffset, Matrix3{});
+    b->AttachToPart(tail, tailOffset, flip);
+    ASSERT_NE(a->GetModelA(), nullptr);
+    ASSERT_NE(a->GetModelB(), nullptr);
+    EXPECT_EQ(a->GetKind(), cSpineEndHandle::kKindId);
+    EXPECT_EQ(a->Cast(cSpineEndHandle::kKindId), a);
+    EXPECT_EQ(a->Cast(cEditorPartHandle::kTypeId), a);
+    EXPECT_EQ(a->Cast(0x12345678u), nullptr);
+
+    // The part's box is centred on it: the handle stands one unit beyond, along -y.
+    a->UpdatePlacement();
+    EXPECT_NEAR(a->GetModelA()->mTransform.mPosition[1], -0.5f, 1e-5f);
+    EXPECT_NEAR(a->GetModelB()->mTransform.mPosition[2], 1.0f, 1e-5f);
+    // The tail's rotation is the head's turned half about x.
+    b->UpdatePlacement();
+    const Matrix3& ra = a->GetModelA()->mTransform.mRotation;
+    const Matrix3& rb = b->GetModelA()->mTransform.mRotation;
+    EXPECT_FLOAT_EQ(rb[0], ra[0]);
+    EXPECT_FLOAT_EQ(rb[4], -ra[4]);
+    EXPECT_FLOAT_EQ(rb[8], -ra[8]);
+
+    // Shown already: a second show changes nothing, not even the placement.
+    const uint16_t changes = a->GetModelA()->mTransform.mChangeCount;
+    a->SetShown(true);
+    EXPECT_EQ(a->GetModelA()->mTransform.mChangeCount, changes);
+    a->SetShown(false);
+    EXPECT_EQ(a->GetState(), cEditorPartHandle::kStateHidden);
+
+    // Tags in the order asked: 0x31390734 bit 0 on model A, the other two bits 1 and 2 on B.
+    EXPECT_EQ(a->GetModelA()->mLayerMask, 0x1u);
+    EXPECT_EQ(a->GetModelB()->mLayerMask, 0x6u);
+    a->Release();
+    b->Release();
+    mModel->ClearRigblocks();
+}
+
+TEST_F(SpineEndHandleTest, NoTagBitsOnceAllAreTaken)
+{
+    for (uint32_t id = 1; id <= 64; ++id)
+        mModelWorld.GetTagBit(0x7000 + id);
+    cEditorRigblock* head = Part(0);
+    auto* a = new cSpineEndHandle;
+    a->AddRef();
+    const float offset[3] = {0, -1, 0};
+    a->AttachToPart(head, offset, Matrix3{});
+    ASSERT_NE(a->GetModelA(), nullptr);
+    EXPECT_EQ(a->GetModelA()->mLayerMask, 0u);
+    EXPECT_EQ(a->GetModelB()->mLayerMask, 0u);
+    a->Release();
+    mModel->ClearRigblocks();
+}
+
+} // namespace
