@@ -127,10 +127,14 @@ void cGameUI::SetUp()
     // 9. The three cursors.
     if (ICursorManager* cursors = GetCursorManagerInterface())
     {
-        cursors->RegisterCursor(kCursorCombatReady, u"cursor-combat_ready", 0);
-        cursors->RegisterCursor(kCursorPickup, u"cur-pickup", 0);
-        cursors->RegisterCursor(kCursorUtility, u"cursor_utility", 0);
+        bool registered = cursors->RegisterCursor(kCursorCombatReady, u"cursor-combat_ready", 0);
+        registered = cursors->RegisterCursor(kCursorPickup, u"cur-pickup", 0) && registered;
+        registered = cursors->RegisterCursor(kCursorUtility, u"cursor_utility", 0) && registered;
+        if (!registered)
+            AppLog("game UI: the cursor manager did not take the three cursors");
     }
+    else
+        AppLog("game UI: cursors: absent, skipped (no cursor manager)");
     // 10. The message handler, registered while it lives.
     mMessageHandler.reset(new (std::nothrow) cGameUIMessageHandler(*this, Zo::Messaging::GetMessageServer()));
 }

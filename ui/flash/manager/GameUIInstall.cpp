@@ -118,7 +118,7 @@ public:
     }
     IGameUILayouts* GetLayouts() override
     {
-        LogOnce(mLayoutsLogged, "game UI: layout visibility and cursors: absent, skipped (no window layer)");
+        LogOnce(mLayoutsLogged, "game UI: layout visibility: absent, skipped (no window layer)");
         return nullptr;
     }
     int32_t GetActiveWebScreen() override { return -1; }
@@ -238,6 +238,9 @@ IGameUI* CreateProgramGameUI()
         skipped += std::string(skipped.empty() ? "" : ", ") + name;
     AppLog("game UI: screens made: %s; skipped (not built yet): %s", made.empty() ? "none" : made.c_str(),
            skipped.c_str());
+    if (cTextAlerts* alerts = program->mpUI->GetTextAlerts(); alerts && !alerts->IsLoaded())
+        AppLog("game UI: the text-alert movie %s is not in the data; text alerts are dropped",
+               cTextAlerts::kMovieFile);
     if (auto* renderer = static_cast<cRenderer*>(GetRenderer()))
     {
         auto* layer = new cFlashUIRenderLayer();

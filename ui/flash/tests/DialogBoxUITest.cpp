@@ -53,8 +53,12 @@ protected:
 
 TEST_F(DialogBoxUITest, SetupDialogGetsTheFiveValuesOnceLoaded)
 {
+    EXPECT_TRUE(Invokes("LoadMovie").empty());
     mDialog->ShowDialog(u"Quit?", u"Really quit", 1, false, true, &Record, const_cast<char*>("quit"));
     EXPECT_TRUE(IsDialogShown(mDialog));
+    EXPECT_TRUE(mUI.IsRegistered(cDialogBoxUI::kResultCallback));
+    EXPECT_EQ(Invokes("LoadMovie"),
+              (std::vector<std::string>{"gContainer.LoadMovie(\"popupDialogue.swf\", \"HarloDialogBox\", 750)"}));
     EXPECT_TRUE(Invokes("SetupDialog").empty());
     mKit.Advance();
     EXPECT_TRUE(mDialog->IsLoaded());

@@ -107,6 +107,16 @@ protected:
     cScriptedAlertWorld mWorld;
 };
 
+TEST_F(TextAlertsTest, TheMovieIsAskedForAtCreationAtDepth800)
+{
+    EXPECT_EQ(Invokes("LoadMovie"),
+              (std::vector<std::string>{"gContainer.LoadMovie(\"HUD_Messages.swf\", \"HarloTextAlerts\", 800)"}));
+    EXPECT_FALSE(mAlerts->IsLoaded());
+    mKit.Advance();
+    EXPECT_TRUE(mAlerts->IsLoaded());
+    EXPECT_FALSE(mUI.IsRegistered("HarloTextAlerts.OnDialogResult"));
+}
+
 TEST_F(TextAlertsTest, AlertsBeforeTheLoadAreDroppedNotQueued)
 {
     DisplayTextAlert(mAlerts, u"early", 0);
