@@ -300,7 +300,7 @@ bool App::Init(CommandLine& commandLine)
         AppLog("creature animation manager: absent, skipped");
     }
     StartSoundSystem(commandLine);
-    AppLog("movie object: absent, skipped (the game UI manager that makes it is not built yet)");
+    AppLog("movie object: absent, skipped (the game UI does not make it yet)");
     StartUIRoot();
     StartSeedvaultClient();
     // The online SDK goes online at once; the attempt's outcome is logged from its idle.
@@ -512,8 +512,8 @@ void App::StartSeedvaultClient()
     AppLog(mWebServices->QueueBootstrap() ? "web services: started, bootstrap call queued"
                                           : "web services: started, the bootstrap call was not queued");
     // The game UI opens the web windows and makes the survey and bug pages.
-    AppLog("web windows, survey and bug pages: absent, skipped (the game UI manager that opens them is not built "
-           "yet)");
+    AppLog("web windows, survey and bug pages: absent, skipped (the game UI's signed-in screens that open them are "
+           "not built yet)");
 }
 
 void App::StopSeedvaultClient()

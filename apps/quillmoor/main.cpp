@@ -36,6 +36,7 @@
 #include "lua/bindings/GameBindings.h"
 #include "text/TextEngineService.h"
 #include "text/XmlReaderAdapter.h"
+#include "ui/flash/manager/GameUIInstall.h"
 #include "ui/windows/root/UIRoot.h"
 
 #include "Core/AxlKernel/system/CommandLine.h"
@@ -144,6 +145,8 @@ int main(int argc, char** argv)
     InstallClientParts();
     static const cGameClientStarter kGameClientStarter = {&StartGameClient, &StopGameClient};
     SetGameClientStarter(&kGameClientStarter);
+    // The game UI: the game client makes it with its game systems and destroys it with them.
+    InstallGameUI();
     // The game graphics hub: the game client creates it when it starts and destroys it at exit.
     InstallGameGraphics();
     InstallGameEffectComponents();

@@ -1,4 +1,5 @@
 #include "client/game/GameClient.h"
+#include "client/game/GameUICreator.h"
 
 #include "editor/mode/TarnCollectableItems.h"
 
@@ -243,6 +244,15 @@ bool cGameClient::CreateGameSystems()
     SetActionWorld(mActionWorld.get());
     cActionRequests::SetCurrent(mActionRequests.get());
     cLocalAbilityState::SetCurrent(mLocalAbilityState.get());
+
+    // The game UI last, once the simulator, its Lua system and the state machine exist.
+    if (gGameUICreator.mCreate && !mGameUI)
+    {
+        mGameUI = gGameUICreator.mCreate();
+        AppLog(mGameUI ? "GameClient: the game UI started" : "GameClient: the game UI could not be created");
+    }
+    else if (!gGameUICreator.mCreate)
+        AppLog("GameClient: the game UI: absent, skipped (no creator installed)");
     return true;
 }
 
@@ -258,6 +268,13 @@ void cGameClient::UnregisterMessages()
 
 void cGameClient::ShutdownGameSystems()
 {
+    // The game UI first: its screens and its Lua thread reach the systems below.
+    if (mGameUI)
+    {
+        if (gGameUICreator.mDestroy)
+            gGameUICreator.mDestroy(mGameUI);
+        mGameUI = nullptr;
+    }
     UnregisterMessages();
     if (cActionRequests::GetCurrent() == mActionRequests.get())
         cActionRequests::SetCurrent(nullptr);

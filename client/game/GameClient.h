@@ -36,6 +36,7 @@
 
 class cGameSimulator;
 class IGameGraphics;
+class IGameUI;
 class cTarnCollectableItems;
 class cSimPlayer;
 class cGameObject;
@@ -278,6 +279,7 @@ private:
     cGameSimulator* mSimulator = nullptr;
     bool mNavigationStarted = false; // this client started the path-finding kit
     IGameGraphics* mGameGraphics = nullptr; // made by the installed creator, destroyed at shutdown
+    IGameUI* mGameUI = nullptr;             // made by the installed creator, destroyed at shutdown
     std::unique_ptr<cClientSimulatorFace> mSimulatorFace;
     std::unique_ptr<cClientWorld> mClientWorld;
     std::unique_ptr<cLevelModels> mLevelModels;

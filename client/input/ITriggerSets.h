@@ -30,6 +30,13 @@ public:
     virtual bool IsButtonDown(uint32_t buttonId) = 0;
     // The mouse wheel's movement summed over this frame.
     virtual float GetMouseWheelDelta() const { return 0.0f; }
+    // The two axis values of an axis trigger (mouse motion 0x10000003) while it is active;
+    // false, the values untouched, otherwise.
+    virtual bool GetTriggerAxes(uint32_t triggerId, float& first, float& second)
+    {
+        (void)triggerId, (void)first, (void)second;
+        return false;
+    }
 
 protected:
     ~ITriggerSets() = default;

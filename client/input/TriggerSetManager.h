@@ -107,6 +107,14 @@ public:
     // The front end's face.
     bool OnInput(const cInputEvent& event) override;
     bool KeyWentDown(uint32_t keyCode) override { return WasKeyPressed(keyCode); }
+    // The mouse delta of the frame while the axis trigger is held.
+    bool GetTriggerAxes(uint32_t triggerId, float& first, float& second) override
+    {
+        if (!IsTriggerDown(triggerId))
+            return false;
+        GetMouseDelta(first, second);
+        return true;
+    }
     uint32_t CreateSet() override { return CreateTriggerSet(); }
     bool LoadTriggerFile(uint32_t setId, const char* name) override { return LoadTriggerSet(setId, name); }
     void ReleaseSet(uint32_t& setId) override { DestroyTriggerSet(setId); }

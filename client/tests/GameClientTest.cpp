@@ -5,6 +5,7 @@
 
 #include "client/game/EditorSetup.h"
 #include "client/game/GameClientMessages.h"
+#include "client/game/GameUICreator.h"
 #include "client/ILevelClient.h"
 #include "client/feedback/ClientFeedback.h"
 #include "app/shell/states/tests/support/FakeReplay.h"
@@ -320,6 +321,43 @@ TEST_F(GameClientObjectTest, ThePathFindingKitStartsBeforeTheSimulatorAndStopsAf
     cGameClient::Destroy(client);
     Gameplay::SetNavigationHooks(nullptr, nullptr);
     EXPECT_EQ(gNavigationLog, (std::vector<std::string>{"start", "stop"}));
+}
+
+} // namespace
+
+namespace {
+
+// The game UI's creator as a recorder: the order of its calls and whether a simulator was
+// current then.
+std::vector<std::string> gGameUILog;
+cCallLog gGameUICalls;
+cFakeGameUI gCreatedGameUI{gGameUICalls};
+
+IGameUI* RecordGameUICreate()
+{
+    gGameUILog.push_back(cGameSimulator::GetCurrent() ? "create with a simulator" : "create");
+    return &gCreatedGameUI;
+}
+
+void RecordGameUIDestroy(IGameUI* ui)
+{
+    gGameUILog.push_back(std::string(ui == &gCreatedGameUI ? "destroy the one made" : "destroy another") +
+                         (cGameSimulator::GetCurrent() ? " with a simulator" : ""));
+}
+
+TEST_F(GameClientObjectTest, TheGameUIIsMadeOnceWithTheSystemsAndDestroyedFirst)
+{
+    cGameClient::Destroy(mClient);
+    mClient = nullptr;
+    gGameUILog.clear();
+    gGameUICreator = {&RecordGameUICreate, &RecordGameUIDestroy};
+    cGameClient* client = cGameClient::Create();
+    ASSERT_NE(client, nullptr);
+    client->UpdateFrame(0);
+    EXPECT_EQ(gGameUILog, (std::vector<std::string>{"create with a simulator"}));
+    cGameClient::Destroy(client);
+    gGameUICreator = {};
+    EXPECT_EQ(gGameUILog, (std::vector<std::string>{"create with a simulator", "destroy the one made with a simulator"}));
 }
 
 } // namespace

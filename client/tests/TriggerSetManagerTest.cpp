@@ -378,3 +378,29 @@ TEST_F(TriggerSets, ControllerButtonReachesTheSetsWithItsControllerIndex)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TriggerSets, AnAxisTriggerGivesTheMouseDeltaOnlyWhileItIsHeld)
+{
+    constexpr uint32_t kMotion = 0x10000003;
+    mTriggers->AddBinding(mSet, kMotion, kLeft);
+    mWindows.mCursor[0] = 10.0f;
+    mWindows.mCursor[1] = 20.0f;
+    mTriggers->Update();
+    mWindows.mCursor[0] = 13.0f;
+    mWindows.mCursor[1] = 12.0f;
+    mTriggers->Update();
+    float first = 99.0f;
+    float second = 99.0f;
+    EXPECT_FALSE(mTriggers->GetTriggerAxes(kMotion, first, second));
+    EXPECT_FLOAT_EQ(first, 99.0f);
+    SetButton(kLeft, true);
+    mTriggers->OnMouseDown(kLeft, 0);
+    ASSERT_TRUE(mTriggers->GetTriggerAxes(kMotion, first, second));
+    // Previous minus current.
+    EXPECT_FLOAT_EQ(first, -3.0f);
+    EXPECT_FLOAT_EQ(second, 8.0f);
+}
+
+} // namespace

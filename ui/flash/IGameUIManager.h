@@ -22,6 +22,11 @@ public:
     // Web panel n in the embedded web view (0 the friends list, 5 the store, 6 the player
     // profile, 10 the leaderboards, 11 the manual); any other n hides the web view.
     virtual void ShowWebPanel(int32_t panel) = 0;
+    // The count of open modal screens (settings and options push and pop it); unbounded, a
+    // count below 1 is no modal screen.
+    virtual void PushModalScreen() {}
+    virtual void PopModalScreen() {}
+    virtual int32_t GetModalScreenCount() { return 0; }
 
 protected:
     ~IGameUIManager() = default;

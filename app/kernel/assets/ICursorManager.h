@@ -10,6 +10,12 @@ class ICursorManager
 public:
     // Makes the cursor of the id the current one; false when the id is not known.
     virtual bool SetActiveCursor(uint32_t cursorId) = 0;
+    // Registers a cursor of the 16-bit name under the id; false when the manager cannot.
+    virtual bool RegisterCursor(uint32_t cursorId, const char16_t* name, uint32_t flags)
+    {
+        (void)cursorId, (void)name, (void)flags;
+        return false;
+    }
 
 protected:
     ~ICursorManager() = default;

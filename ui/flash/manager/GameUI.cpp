@@ -1,0 +1,353 @@
+#include "ui/flash/manager/GameUI.h"
+
+#include "app/kernel/AppDirectories.h"
+#include "app/kernel/AppLog.h"
+#include "app/kernel/FrontEndText.h"
+#include "app/kernel/assets/ICursorManager.h"
+#include "app/shell/states/NeighbourServices.h"
+#include "app/shell/states/NewPlayerFlow.h"
+#include "client/input/TriggerSetManager.h"
+#include "effects/IEffectsWorld.h"
+#include "gameplay/rules/CombatData.h"
+#include "graphics/core/maths/Transform.h"
+#include "lua/ILuaSystem.h"
+#include "ui/flash/FlashScreenServices.h"
+#include "ui/flash/arena/FlashPvpScreens.h"
+#include "ui/flash/cashout/CashOutUI.h"
+#include "ui/flash/chat/ChatUI.h"
+#include "ui/flash/host/FlashUI.h"
+#include "ui/flash/manager/GameUIMessageHandler.h"
+#include "ui/flash/manager/GameUIWorld.h"
+#include "ui/flash/manager/WebEngine.h"
+#include "ui/flash/screens/DialogBoxUI.h"
+#include "ui/flash/screens/TextAlerts.h"
+#include "web/ui/UIWebWindowFactory.h"
+
+#include <algorithm>
+#include <map>
+#include <new>
+
+namespace {
+
+cGameUI* sInstance = nullptr;
+
+// The layouts whose shown state the frame update decides.
+constexpr uint32_t kManagedLayouts[] = {0x05B598F8, 0x05B598F6, 0x5F1BFC10, 0x2EDD95CA,
+                                        0xCBDF6E1D, 0x0614DE4C, 0x062EFC8C, 0xE9F70DF9};
+constexpr uint32_t kShownWithoutModal[] = {0x05B598FA, 0xE9F70DF9, 0x05B598F6, 0x5F1BFC10, 0x2EDD95CA, 0xCBDF6E1D};
+
+} // namespace
+
+const std::vector<const char*>& cGameUI::GetScreensSkipped()
+{
+    static const std::vector<const char*> kSkipped = {"party", "level results", "settings", "options", "rewards"};
+    return kSkipped;
+}
+
+cGameUI* cGameUI::Get() { return sInstance; }
+
+void cGameUI::SetInstance(cGameUI* ui)
+{
+    cGameUI* previous = sInstance;
+    if (previous && previous != ui && previous->mOwnTriggerSets &&
+        cTriggerSetManager::GetCurrent() == previous->mOwnTriggerSets.get())
+        cTriggerSetManager::SetCurrent(nullptr);
+    sInstance = ui;
+    if (ui && ui->mOwnTriggerSets)
+        cTriggerSetManager::SetCurrent(ui->mOwnTriggerSets.get());
+    // The front end's game UI and level UI, the screens' manager and the combat data's UI.
+    gNeighbourServices.mGameUI = ui;
+    gNeighbourServices.mLevelUI = ui;
+    gFlashScreenServices.mGameUI = ui;
+    Gameplay::SetCombatGameUI(ui);
+}
+
+cGameUI* cGameUI::Create(const cGameUIServices& services)
+{
+    auto* ui = new (std::nothrow) cGameUI(services);
+    if (ui)
+        ui->SetUp();
+    return ui;
+}
+
+void cGameUI::Destroy(cGameUI* ui)
+{
+    if (!ui)
+        return;
+    ui->ShutDown();
+    if (sInstance == ui)
+        SetInstance(nullptr);
+    delete ui;
+}
+
+cGameUI::cGameUI(const cGameUIServices& services) : mServices(services) { mScreens.reserve(size_t(kScreenRoom)); }
+
+cGameUI::~cGameUI() { DestroyIndicator(); }
+
+void cGameUI::SetUp()
+{
+    // 1. The global, and the pool (none yet) published.
+    SetInstance(this);
+    // 2. The Flash UI object on the kit's container (its result is not needed further).
+    mFlashUI.reset(new (std::nothrow) cFlashUI());
+    if (mFlashUI && mServices.mpKit)
+        mFlashUI->Init(*mServices.mpKit, mServices.mViewportWidth, mServices.mViewportHeight);
+    // 4. The trigger-set pool: the game's triggers' one when it runs, else the manager's own,
+    // published.
+    mTriggerSets = cTriggerSetManager::GetCurrent();
+    if (!mTriggerSets)
+    {
+        mOwnTriggerSets.reset(cTriggerSetManager::Create());
+        mTriggerSets = mOwnTriggerSets.get();
+        SetInstance(this);
+    }
+    // 5. The web engine with its base path, and the web windows' factory.
+    mWebEngine.reset(new (std::nothrow) cWebEngine());
+    if (mWebEngine)
+        mWebEngine->SetBasePath(GetAppDirectory() + u"UI/XHTML/tarn");
+    mWebWindowFactory.reset(new (std::nothrow) cUIWebWindowFactory());
+    // 7. The persistent screens, in order; those still to come are skipped.
+    mTextAlerts = cTextAlerts::Create();
+    if (mTextAlerts)
+        mScreensMade.push_back("text alerts");
+    mNewPlayerFlow = CreateNewPlayerFlow();
+    mDialogBox = cDialogBoxUI::Create();
+    if (mDialogBox)
+        mScreensMade.push_back("dialog box");
+    mChatUI = cChatUI::Create();
+    if (mChatUI)
+        mScreensMade.push_back("chat");
+    mPvpScreens.reset(new (std::nothrow) cFlashPvpScreens());
+    if (mPvpScreens && mPvpScreens->GetArenaResultsUI())
+        mScreensMade.push_back("arena results");
+    // 8. The UI's Lua thread in the client simulator's Lua system.
+    if (ILuaSystem* lua = mServices.mpWorld ? mServices.mpWorld->GetLuaSystem() : nullptr)
+        if (ILuaThread* thread = lua->CreateThread(1))
+            mUILuaThread = thread->GetHandle();
+    // 9. The three cursors.
+    if (ICursorManager* cursors = GetCursorManagerInterface())
+    {
+        bool registered = cursors->RegisterCursor(kCursorCombatReady, u"cursor-combat_ready", 0);
+        registered = cursors->RegisterCursor(kCursorPickup, u"cur-pickup", 0) && registered;
+        registered = cursors->RegisterCursor(kCursorUtility, u"cursor_utility", 0) && registered;
+        if (!registered)
+            AppLog("game UI: the cursor manager did not take the three cursors");
+    }
+    else
+        AppLog("game UI: cursors: absent, skipped (no cursor manager)");
+    // 10. The message handler, registered while it lives.
+    mMessageHandler.reset(new (std::nothrow) cGameUIMessageHandler(*this, Zo::Messaging::GetMessageServer()));
+}
+
+void cGameUI::ShutDown()
+{
+    // 2. The message handler (it unregisters itself).
+    mMessageHandler.reset();
+    // 3. The screens in reverse, then the new-player flow.
+    mPvpScreens.reset();
+    cChatUI::Destroy(mChatUI);
+    mChatUI = nullptr;
+    cDialogBoxUI::Destroy(mDialogBox);
+    mDialogBox = nullptr;
+    cTextAlerts::Destroy(mTextAlerts);
+    mTextAlerts = nullptr;
+    mNewPlayerFlow.reset();
+    mScreensMade.clear();
+    // 5. The UI's Lua thread and the ability indicator.
+    if (mUILuaThread)
+    {
+        ILuaSystem* lua = mServices.mpWorld ? mServices.mpWorld->GetLuaSystem() : nullptr;
+        if (ILuaThread* thread = lua ? lua->FindThread(mUILuaThread) : nullptr)
+            thread->Release();
+        mUILuaThread = 0;
+    }
+    DestroyIndicator();
+    // 6. The Flash UI object.
+    if (mFlashUI)
+        mFlashUI->Shutdown();
+    mFlashUI.reset();
+    // 7. The trigger-set pool (the manager's own only).
+    if (mOwnTriggerSets && cTriggerSetManager::GetCurrent() == mOwnTriggerSets.get())
+        cTriggerSetManager::SetCurrent(nullptr);
+    mOwnTriggerSets.reset();
+    mTriggerSets = nullptr;
+    // 9. The web engine.
+    if (mWebEngine)
+        mWebEngine->Shutdown();
+    mWebEngine.reset();
+    mWebWindowFactory.reset();
+}
+
+ITriggerSets* cGameUI::GetTriggerSets() { return mTriggerSets; }
+
+cArenaResultsUI* cGameUI::GetArenaResultsUI() { return mPvpScreens ? mPvpScreens->GetArenaResultsUI() : nullptr; }
+
+void cGameUI::RegisterScreen(IFlashScreen* screen) { mScreens.push_back(screen); }
+
+void cGameUI::UnregisterScreen(IFlashScreen* screen)
+{
+    const auto found = std::find(mScreens.begin(), mScreens.end(), screen);
+    if (found != mScreens.end())
+        mScreens.erase(found);
+}
+
+void cGameUI::Update()
+{
+    UpdateLayouts();
+    UpdateAbilityIndicator();
+    UpdateUILuaThread();
+    UpdateTargetHighlight();
+    if (mWebEngine)
+        mWebEngine->Update();
+    ::UpdateDeathAlerts(mTextAlerts, mServices.mpAlertWorld);
+    UpdateNewPlayerFlow(mNewPlayerFlow.get());
+}
+
+void cGameUI::UpdateLayouts()
+{
+    IGameUILayouts* layouts = mServices.mpWorld ? mServices.mpWorld->GetLayouts() : nullptr;
+    if (!layouts)
+        return;
+    std::map<uint32_t, bool> wanted;
+    for (uint32_t id : kManagedLayouts)
+        if (layouts->IsLayoutShown(id))
+            wanted[id] = false;
+    wanted[kAlwaysHiddenLayout] = false;
+    if (mModalScreenCount > 0)
+        wanted[kModalHiddenLayout] = false;
+    else
+        for (uint32_t id : kShownWithoutModal)
+            wanted[id] = true;
+    for (const auto& [id, show] : wanted)
+        if (layouts->IsLayoutShown(id) != show)
+            layouts->ShowLayout(id, show);
+}
+
+void cGameUI::DestroyIndicator()
+{
+    if (!mAbilityIndicator)
+        return;
+    IEffectInstance* indicator = mAbilityIndicator;
+    mAbilityIndicator = nullptr;
+    mAbilityIndicatorId = 0;
+    if (mServices.mpWorld)
+        mServices.mpWorld->DestroyEffect(indicator);
+    else
+        indicator->Release();
+}
+
+void cGameUI::UpdateAbilityIndicator()
+{
+    IGameUIWorld* world = mServices.mpWorld;
+    if (!world)
+        return;
+    const uint32_t wanted = world->GetWantedIndicatorEffect();
+    const Transform placement; // the identity placement, scale 1
+    if (wanted != mAbilityIndicatorId)
+    {
+        DestroyIndicator();
+        if (wanted != 0)
+            if (IEffectInstance* effect = world->CreateEffect(wanted))
+            {
+                mAbilityIndicator = effect;
+                mAbilityIndicatorId = wanted;
+                effect->SetTransform(placement);
+                effect->Start(0);
+            }
+    }
+    else if (mAbilityIndicator)
+        mAbilityIndicator->SetTransform(placement);
+}
+
+void cGameUI::UpdateUILuaThread()
+{
+    ILuaSystem* lua = mUILuaThread && mServices.mpWorld ? mServices.mpWorld->GetLuaSystem() : nullptr;
+    ILuaThread* thread = lua ? lua->FindThread(mUILuaThread) : nullptr;
+    if (!thread || !thread->IsSuspendedOrReady() || !thread->CanResume())
+        return;
+    thread->ClearWaitCondition();
+    thread->Resume();
+}
+
+void cGameUI::UpdateTargetHighlight()
+{
+    IGameUIWorld* world = mServices.mpWorld;
+    if (!world)
+        return;
+    const uint32_t target = world->GetTargetObject();
+    if (mHighlightedObject && mHighlightedObject != target)
+    {
+        if (world->ObjectExists(mHighlightedObject))
+            world->SetOutlineMode(mHighlightedObject, 0);
+        mHighlightedObject = 0;
+    }
+    const uint32_t local = world->GetLocalPlayerObject();
+    if (!target || !local || target == local || target == mHighlightedObject || !world->ObjectExists(target) ||
+        !world->ObjectExists(local))
+        return;
+    const int32_t mode = world->IsLootOrInteractable(target) ? 6 : world->IsOnLocalPlayerTeam(target) ? 4 : 5;
+    world->SetOutlineMode(target, mode);
+    mHighlightedObject = target;
+}
+
+bool cGameUI::ShowQuitConfirmation(void* context)
+{
+    const std::u16string title = FrontEndText(kQuitTable, kQuitTitle);
+    const std::u16string text = FrontEndText(kQuitTable, kQuitText);
+    ::ShowDialog(mDialogBox, title, text, 1, false, true, &OnQuitConfirmed, context);
+    return IsDialogShown(mDialogBox);
+}
+
+void cGameUI::OnQuitConfirmed(void*, int32_t result)
+{
+    cGameUI* ui = Get();
+    if (result == 1 && ui && ui->mServices.mpWorld)
+        ui->mServices.mpWorld->QuitGame();
+}
+
+void cGameUI::ShowScreen(int32_t screen)
+{
+    if (screen == kQuitConfirmationScreen && !IsDialogShown(mDialogBox))
+        ShowQuitConfirmation(nullptr);
+}
+
+void cGameUI::DisplayTextAlert(const std::u16string& text, int32_t kind) { ::DisplayTextAlert(mTextAlerts, text, kind); }
+
+IWebWindow* cGameUI::CreateWebWindow(const char* className, int32_t width, int32_t height)
+{
+    return mWebEngine ? CreateUIWebWindow(className, width, height) : nullptr;
+}
+
+bool cGameUI::ShowDialogBox(const std::u16string& title, const std::u16string& text, int32_t buttonSet, bool flag,
+                            bool informational, DialogAnswer answer, void* context)
+{
+    if (!mDialogBox || mDialogBox->IsShown())
+        return false;
+    mDialogBox->ShowDialog(title, text, buttonSet, flag, informational, answer, context);
+    return true;
+}
+
+void cGameUI::CloseDialogBox() { CloseDialog(mDialogBox); }
+
+IChatUI* cGameUI::GetChatUI() { return mChatUI; }
+
+IPvpScreens* cGameUI::GetPvpScreens() { return mPvpScreens.get(); }
+
+void cGameUI::SetChatMode(int32_t mode)
+{
+    if (mChatUI)
+        mChatUI->SetChatMode(mode);
+}
+
+void cGameUI::ResetChatMode() {}
+
+void* cGameUI::CreateCashOutScreen() { return cCashOutUI::Create(); }
+
+void cGameUI::SetCashOutRecord(void* screen, const uint8_t* record, size_t size)
+{
+    cCashOutUI::SetData(static_cast<cCashOutUI*>(screen), record, size);
+}
+
+void cGameUI::UpdateCashOutScreen(void* screen) { cCashOutUI::UpdatePlacement(static_cast<cCashOutUI*>(screen)); }
+
+void cGameUI::DestroyCashOutScreen(void* screen) { cCashOutUI::Destroy(static_cast<cCashOutUI*>(screen)); }

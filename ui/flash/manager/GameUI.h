@@ -1,0 +1,219 @@
+#pragma once
+// cGameUI: everything of the game's user interface that lives as long as a game client: the
+// Flash UI object, the input trigger-set pool, the web engine, the persistent screens (text
+// alerts, dialog box, chat, arena results and those still to come), the new-player flow, the
+// list of registered screens, the count of open modal screens and the message handler that
+// turns online notifications into web-page updates and the main window's close request into
+// the quit confirmation.
+//
+// There is one instance; Get reads it, so every getter is null before the manager exists and
+// after it is destroyed. The game client creates it while creating its game systems, calls
+// Update once a frame and destroys it while tearing them down. While it lives it is the front
+// end's game UI and level UI (the neighbour table) and the screens' manager. Main thread only.
+
+#include "compat/flashkit/MovieStore.h"
+#include "ui/flash/IGameUI.h"
+#include "ui/flash/IGameUIManager.h"
+#include "ui/flash/ILevelUI.h"
+#include "ui/flash/host/FlashUI.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class cTriggerSetManager;
+class cTextAlerts;
+class cDialogBoxUI;
+class cChatUI;
+class cFlashPvpScreens;
+class cArenaResultsUI;
+class cGameUIMessageHandler;
+class cWebEngine;
+class cUIWebWindowFactory;
+class IEffectInstance;
+class IFlashScreen;
+class IGameUIWorld;
+class ITextAlertWorld;
+
+// The screen ids shared by the screen switching and the UI time telemetry (-1 none).
+enum : int32_t
+{
+    kScreenNone = -1,
+    kScreenFriendsList = 0,
+    kScreenInventory = 2,
+    kScreenStore = 5,
+    kScreenPlayerProfile = 6,
+    kScreenOptions = 7,
+    kScreenLeaderboards = 10,
+    kScreenManual = 11,
+    kScreenCreatureProfile = 14,
+    kScreenSettings = 15,
+    kScreenLevelResults = 16,
+    kScreenRewards = 17,
+    kScreenArenaResults = 18,
+};
+
+// What the manager is made with: the Flash kit its host drives, the game it reads and the
+// text alerts' view of the match. Borrowed; a null member is an absent neighbour.
+struct cGameUIServices
+{
+    FlashKit::cMovieStore* mpKit = nullptr;
+    IGameUIWorld* mpWorld = nullptr;
+    ITextAlertWorld* mpAlertWorld = nullptr;
+    int32_t mViewportWidth = 0;
+    int32_t mViewportHeight = 0;
+};
+
+class cGameUI final : public IGameUI, public ILevelUI, public IGameUIManager
+{
+public:
+    static constexpr const char* kAllocationTag = "OV_OrvelTarn/cGameUI";
+    static constexpr uint32_t kQuitTable = 0x22307350;
+    static constexpr uint32_t kQuitTitle = 0x0AE24E7D;
+    static constexpr uint32_t kQuitText = 0x0AE24E7E;
+    static constexpr int32_t kQuitConfirmationScreen = 5;
+    static constexpr uint32_t kCursorCombatReady = 5000;
+    static constexpr uint32_t kCursorPickup = 5001;
+    static constexpr uint32_t kCursorUtility = 5002;
+    static constexpr uint32_t kModalHiddenLayout = 0x05B598FA;
+    static constexpr uint32_t kAlwaysHiddenLayout = 0x0614DE4C;
+    static constexpr int32_t kScreenRoom = 32;
+
+    // Made, set up and published; null when it could not be allocated.
+    static cGameUI* Create(const cGameUIServices& services);
+    static cGameUI* Get();
+    // Sets the global and publishes the ui's trigger-set pool (or none) to the trigger system.
+    static void SetInstance(cGameUI* ui);
+    // ShutDown, delete, and the global cleared; nothing for null.
+    static void Destroy(cGameUI* ui);
+
+    // The quit confirmation: the dialog box with the localized title and text, buttons 1, the
+    // flags false and true; an answer of 1 quits the game. True when a dialog is open after it.
+    bool ShowQuitConfirmation(void* context);
+    static void OnQuitConfirmed(void* context, int32_t result);
+
+    // Getters (each null when missing).
+    cFlashUI* GetFlashUI() override { return mFlashUI.get(); }
+    ITriggerSets* GetTriggerSets() override;
+    cWebEngine* GetWebEngine() { return mWebEngine.get(); }
+    cTextAlerts* GetTextAlerts() { return mTextAlerts; }
+    cNewPlayerFlow* GetNewPlayerFlow() override { return mNewPlayerFlow.get(); }
+    cDialogBoxUI* GetDialogBox() { return mDialogBox; }
+    cChatUI* GetChatScreen() { return mChatUI; }
+    cArenaResultsUI* GetArenaResultsUI();
+    IGameUIWorld* GetWorld() { return mServices.mpWorld; }
+    // The UI's Lua thread handle (0 none), the highlighted object, the indicator.
+    uint32_t GetUILuaThreadHandle() const { return mUILuaThread; }
+    uint32_t GetHighlightedObject() const { return mHighlightedObject; }
+    IEffectInstance* GetAbilityIndicator() const { return mAbilityIndicator; }
+    uint32_t GetAbilityIndicatorId() const { return mAbilityIndicatorId; }
+    const std::vector<IFlashScreen*>& GetScreens() const { return mScreens; }
+    // The screens made at set-up, and those skipped because they do not exist yet.
+    const std::vector<std::string>& GetScreensMade() const { return mScreensMade; }
+    static const std::vector<const char*>& GetScreensSkipped();
+
+    // Screens and the modal count (IGameUIManager).
+    void RegisterScreen(IFlashScreen* screen);
+    void UnregisterScreen(IFlashScreen* screen);
+    void AddScreen(IFlashScreen* screen) override { RegisterScreen(screen); }
+    void RemoveScreen(IFlashScreen* screen) override { UnregisterScreen(screen); }
+    void ShowWebPanel(int32_t panel) override { (void)panel; }
+    void PushModalScreen() override { ++mModalScreenCount; }
+    void PopModalScreen() override { --mModalScreenCount; }
+    int32_t GetModalScreenCount() override { return mModalScreenCount; }
+
+    // The per-frame work.
+    void Update() override;
+
+    // The front end's game UI (IGameUI). What belongs to screens still to come answers as
+    // without a game UI.
+    void DisplayTextAlert(const std::u16string& text, int32_t kind) override;
+    void CreateSignedInScreens() override {}
+    void DestroySignedInScreens() override {}
+    IWebWindow* CreateWebWindow(const char* className, int32_t width, int32_t height) override;
+    bool ShowDialogBox(const std::u16string& title, const std::u16string& text, int32_t buttonSet, bool flag,
+                       bool informational, DialogAnswer answer, void* context) override;
+    void CloseDialogBox() override;
+    void PartyUIAddMember(uint64_t, const std::u16string&) override {}
+    void PartyUIRemoveMember(uint64_t) override {}
+    void PartyUIRemoveAllMembers() override {}
+    IChatUI* GetChatUI() override;
+    void ShowGamePanel(int32_t) override {}
+    // Screen 5 is the quit confirmation.
+    void ShowScreen(int32_t screen) override;
+    void HideWebHost() override {}
+    IPvpScreens* GetPvpScreens() override;
+    void ToggleGameMenu() override {}
+    void EnsureGameplayHud() override {}
+    void DestroyGameplayHud() override {}
+    void RegisterPanel(IUIPanel*) override {}
+    void UnregisterPanel(IUIPanel*) override {}
+    void* CreateCollectionRoomScreen() override { return nullptr; }
+    void UpdateCollectionRoomScreen(void*) override {}
+    void DestroyCollectionRoomScreen(void*) override {}
+    void RebuildInventoryUnlessOpen() override {}
+    void ResetUIState() override {}
+    void SetArenaCountdown(float) override {}
+    void ShowLevelResults(const uint8_t*, size_t) override {}
+    void* CreateCashOutScreen() override;
+    void SetCashOutRecord(void* screen, const uint8_t* record, size_t size) override;
+    void UpdateCashOutScreen(void* screen) override;
+    void DestroyCashOutScreen(void* screen) override;
+    cUIWebWindowFactory* GetWebWindowFactory() override { return mWebWindowFactory.get(); }
+
+    // The level states' UI (ILevelUI): the gameplay screen and the HUD state are still to come.
+    void EnsureGameplayScreen() override {}
+    void ReleaseGameplayScreen() override {}
+    void ResetGameplayModeDisplay() override {}
+    void UpdateScoreboard(const uint8_t[7]) override {}
+    void UpdateHoverPanel(uint32_t) override {}
+    void SetChatMode(int32_t mode) override;
+    void ResetChatMode() override;
+    void ToggleInventory() override {}
+    void SetWatching(bool) override {}
+    void SetExtendedInformation(bool) override {}
+    void SetArenaValue(int32_t, uint32_t) override {}
+    void SetJuggernautValues(uint8_t, uint16_t, uint16_t, uint16_t) override {}
+    void CreateLetterbox() override {}
+    void CloseLetterbox() override {}
+    void CreateGameOverScreen() override {}
+    bool IsGameOverScreenClosed() override { return true; }
+    void CloseGameOverScreen() override {}
+
+    ~cGameUI();
+
+private:
+    explicit cGameUI(const cGameUIServices& services);
+    cGameUI(const cGameUI&) = delete;
+    cGameUI& operator=(const cGameUI&) = delete;
+    void SetUp();
+    void ShutDown();
+    void UpdateLayouts();
+    void UpdateAbilityIndicator();
+    void UpdateUILuaThread();
+    void UpdateTargetHighlight();
+    void DestroyIndicator();
+
+    cGameUIServices mServices;
+    std::unique_ptr<cFlashUI> mFlashUI;
+    // The trigger-set pool: the one the game's triggers made when there is one (borrowed),
+    // else the manager's own.
+    cTriggerSetManager* mTriggerSets = nullptr;
+    std::unique_ptr<cTriggerSetManager> mOwnTriggerSets;
+    std::unique_ptr<cWebEngine> mWebEngine;
+    std::unique_ptr<cUIWebWindowFactory> mWebWindowFactory;
+    cTextAlerts* mTextAlerts = nullptr;
+    std::unique_ptr<cNewPlayerFlow> mNewPlayerFlow;
+    std::vector<IFlashScreen*> mScreens;
+    cDialogBoxUI* mDialogBox = nullptr;
+    cChatUI* mChatUI = nullptr;
+    std::unique_ptr<cFlashPvpScreens> mPvpScreens;
+    std::unique_ptr<cGameUIMessageHandler> mMessageHandler;
+    IEffectInstance* mAbilityIndicator = nullptr;
+    uint32_t mAbilityIndicatorId = 0;
+    uint32_t mUILuaThread = 0;
+    uint32_t mHighlightedObject = 0;
+    int32_t mModalScreenCount = 0;
+    std::vector<std::string> mScreensMade;
+};

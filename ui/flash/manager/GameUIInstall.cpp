@@ -1,0 +1,279 @@
+#include "ui/flash/manager/GameUIInstall.h"
+
+#include "app/kernel/AppLog.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/effects/EffectsManager.h"
+#include "app/shell/states/NeighbourServices.h"
+#include "client/cameras/CameraManager.h"
+#include "client/cameras/IGameCameraController.h"
+#include "client/game/ClientNeighbours.h"
+#include "client/game/GameClient.h"
+#include "client/game/GameUICreator.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
+#include "effects/IEffectsWorld.h"
+#include "graphics/core/renderer/RenderLayer.h"
+#include "graphics/core/renderer/Renderer.h"
+#include "simulator/core/GameSimulator.h"
+#include "simulator/core/SimPlayer.h"
+#include "src/online/IOnlinePlatform.h"
+#include "ui/flash/host/FlashUI.h"
+#include "ui/flash/manager/GameUI.h"
+#include "ui/flash/manager/GameUIWorld.h"
+#include "ui/flash/screens/TextAlerts.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+namespace {
+
+// Logs a skipped neighbour once.
+void LogOnce(bool& logged, const char* text)
+{
+    if (!logged)
+        AppLog("%s", text);
+    logged = true;
+}
+
+// The game camera as the free-camera triggers move it.
+class cGameFreeCamera final : public IFreeCamera
+{
+public:
+    explicit cGameFreeCamera(IGameCameraController& camera) : mCamera(camera) {}
+    void Zoom(float amount) override
+    {
+        mCamera.SetViewValue(IGameCameraController::kViewDistance,
+                             mCamera.GetViewValue(IGameCameraController::kViewDistance) + amount, true);
+    }
+    void Move(float first, float second, float third) override
+    {
+        auto* controller = dynamic_cast<ICameraController*>(&mCamera);
+        float focus[3] = {0.0f, 0.0f, 0.0f};
+        if (!controller || !controller->GetFocus(focus))
+            return;
+        const float moved[3] = {focus[0] + first, focus[1] + second, focus[2] + third};
+        mCamera.SetFocusPoint(moved);
+    }
+    void Rotate(float yaw, float pitch, float) override
+    {
+        mCamera.SetViewValue(IGameCameraController::kViewYaw, mCamera.GetViewValue(IGameCameraController::kViewYaw) + yaw,
+                             true);
+        mCamera.SetViewValue(IGameCameraController::kViewPitch,
+                             mCamera.GetViewValue(IGameCameraController::kViewPitch) + pitch, true);
+    }
+
+private:
+    IGameCameraController& mCamera;
+};
+
+// The running game as the game UI reads it. What the game does not offer yet answers "none".
+class cProgramGameUIWorld final : public IGameUIWorld, public ITextAlertWorld
+{
+public:
+    uint32_t GetWantedIndicatorEffect() override
+    {
+        LogOnce(mIndicatorLogged, "game UI: the ability indicator: absent, skipped (no armed ability slot yet)");
+        return 0;
+    }
+    IEffectInstance* CreateEffect(uint32_t effectId) override
+    {
+        EffectsManager* effects = GetEffectsManager();
+        IEffectInstance* effect = nullptr;
+        return effects && effects->CreateEffect(effectId, effect) ? effect : nullptr;
+    }
+    void DestroyEffect(IEffectInstance* effect) override
+    {
+        if (!effect)
+            return;
+        effect->Stop(0);
+        effect->Release();
+    }
+    uint32_t GetTargetObject() override
+    {
+        LogOnce(mTargetLogged, "game UI: the target highlight: absent, skipped (no gameplay UI target yet)");
+        return 0;
+    }
+    uint32_t GetLocalPlayerObject() override
+    {
+        cGameClient* client = cGameClient::Get();
+        return client ? client->GetLocalPlayerObjectId() : 0;
+    }
+    bool ObjectExists(uint32_t) override { return false; }
+    bool IsLootOrInteractable(uint32_t) override { return false; }
+    bool IsOnLocalPlayerTeam(uint32_t) override { return false; }
+    void SetOutlineMode(uint32_t, int32_t) override {}
+    ILuaSystem* GetLuaSystem() override { return gClientNeighbours.mLuaSystem; }
+    IFreeCamera* GetFreeCamera() override
+    {
+        IGameClient* client = gNeighbourServices.mGameClient;
+        IGameCameraController* camera = client ? client->GetGameCameraController() : nullptr;
+        if (!camera)
+            return nullptr;
+        if (!mCamera || mCameraController != camera)
+        {
+            mCamera = std::make_unique<cGameFreeCamera>(*camera);
+            mCameraController = camera;
+        }
+        return mCamera.get();
+    }
+    IGameUILayouts* GetLayouts() override
+    {
+        LogOnce(mLayoutsLogged, "game UI: layout visibility: absent, skipped (no window layer)");
+        return nullptr;
+    }
+    int32_t GetActiveWebScreen() override { return -1; }
+    bool IsMainWebViewPage(Zo::Messaging::IMessageRC*) override { return false; }
+    void RunMainPageScript(const char*) override {}
+    void QuitGame() override
+    {
+        if (cGameClient* client = cGameClient::Get())
+            client->LeaveAndQuit();
+    }
+
+    // The text alerts' view: connected while the client is in a network game.
+    bool IsConnectedToGame() override
+    {
+        cGameClient* client = cGameClient::Get();
+        return client && client->GetMatchJoinState() == 3;
+    }
+    uint32_t GetPlayerCount() override
+    {
+        cGameClient* client = cGameClient::Get();
+        cGameSimulator* simulator = client ? client->GetSimulator() : nullptr;
+        uint8_t indices[8] = {};
+        return simulator ? simulator->ListPlayerIndices(indices, 8, false) : 0;
+    }
+    bool GetPlayer(uint32_t index, cAlertPlayer& player) override
+    {
+        cGameClient* client = cGameClient::Get();
+        cGameSimulator* simulator = client ? client->GetSimulator() : nullptr;
+        cSimPlayer* record = simulator ? simulator->FindPlayer(uint8_t(index)) : nullptr;
+        if (!record)
+            return false;
+        player.mIndex = uint8_t(index);
+        player.mAccountId = record->mPlayerOnlineId;
+        player.mLocal = record == client->GetLocalPlayer();
+        for (int32_t j = 0; j < 3; ++j)
+            player.mHealth[j] = record->GetDeckCreatureHealth(j);
+        return true;
+    }
+    std::u16string GetPlayerName(uint64_t accountId) override
+    {
+        cGameClient* client = cGameClient::Get();
+        const char* name = nullptr;
+        if (client && client->IsReplayAttached())
+            name = client->GetReplayPlayerName(accountId);
+        else if (nOrvelNet::IOnlinePlatform* platform = gNeighbourServices.mOnlinePlatform)
+            name = platform->GetUserName(accountId);
+        return name ? ConvertToString16(name) : std::u16string();
+    }
+
+private:
+    std::unique_ptr<cGameFreeCamera> mCamera;
+    IGameCameraController* mCameraController = nullptr;
+    bool mIndicatorLogged = false;
+    bool mTargetLogged = false;
+    bool mLayoutsLogged = false;
+};
+
+// Draws the Flash UI once a frame above the scene.
+class cFlashUIRenderLayer final : public IRenderLayer
+{
+public:
+    int32_t AddRef() override { return ++mCount; }
+    int32_t Release() override
+    {
+        const int32_t count = --mCount;
+        if (count == 0)
+            delete this;
+        return count;
+    }
+    void Render(uint32_t, uint32_t, IViewer* const*, FrameStatistics*) override
+    {
+        cGameUI* ui = cGameUI::Get();
+        if (cFlashUI* flash = ui ? ui->GetFlashUI() : nullptr)
+            flash->Render();
+    }
+
+private:
+    std::atomic<int32_t> mCount{0};
+};
+
+// Above every scene layer the pipelines set.
+constexpr uint32_t kFlashUILayerOrder = 0x7FFF0000;
+
+struct cProgramGameUI
+{
+    FlashKit::cMovieStore mKit;
+    cProgramGameUIWorld mWorld;
+    cGameUI* mpUI = nullptr;
+    bool mLayerAdded = false;
+};
+cProgramGameUI* sProgram = nullptr;
+
+IGameUI* CreateProgramGameUI()
+{
+    if (sProgram)
+        return sProgram->mpUI;
+    auto program = std::make_unique<cProgramGameUI>();
+    cGameUIServices services;
+    services.mpKit = &program->mKit;
+    services.mpWorld = &program->mWorld;
+    services.mpAlertWorld = &program->mWorld;
+    if (auto* renderer = static_cast<cRenderer*>(GetRenderer()))
+    {
+        services.mViewportWidth = int32_t(renderer->GetBackBufferSize()[0]);
+        services.mViewportHeight = int32_t(renderer->GetBackBufferSize()[1]);
+    }
+    program->mpUI = cGameUI::Create(services);
+    if (!program->mpUI)
+        return nullptr;
+    AppLog("Flash host: the Flash UI object is on the headless kit's container (%dx%d)", services.mViewportWidth,
+           services.mViewportHeight);
+    std::string made;
+    for (const std::string& name : program->mpUI->GetScreensMade())
+        made += (made.empty() ? "" : ", ") + name;
+    std::string skipped;
+    for (const char* name : cGameUI::GetScreensSkipped())
+        skipped += std::string(skipped.empty() ? "" : ", ") + name;
+    AppLog("game UI: screens made: %s; skipped (not built yet): %s", made.empty() ? "none" : made.c_str(),
+           skipped.c_str());
+    if (cTextAlerts* alerts = program->mpUI->GetTextAlerts(); alerts && !alerts->IsLoaded())
+        AppLog("game UI: the text-alert movie %s is not in the data; text alerts are dropped",
+               cTextAlerts::kMovieFile);
+    if (auto* renderer = static_cast<cRenderer*>(GetRenderer()))
+    {
+        auto* layer = new cFlashUIRenderLayer();
+        layer->AddRef();
+        renderer->SetLayer(layer, kFlashUILayerOrder, 0);
+        layer->Release();
+        program->mLayerAdded = true;
+        AppLog("game UI: the Flash UI is drawn by its own render layer above the scene (order 0x%08X)",
+               kFlashUILayerOrder);
+    }
+    else
+        AppLog("game UI: the Flash UI render layer: absent, skipped (no renderer)");
+    sProgram = program.release();
+    return sProgram->mpUI;
+}
+
+void DestroyProgramGameUI(IGameUI* ui)
+{
+    if (!sProgram || ui != sProgram->mpUI)
+        return;
+    if (sProgram->mLayerAdded)
+        if (auto* renderer = static_cast<cRenderer*>(GetRenderer()))
+            renderer->RemoveLayer(kFlashUILayerOrder);
+    cGameUI::Destroy(sProgram->mpUI);
+    delete sProgram;
+    sProgram = nullptr;
+    AppLog("game UI: shut down");
+}
+
+} // namespace
+
+void InstallGameUI()
+{
+    gGameUICreator.mCreate = &CreateProgramGameUI;
+    gGameUICreator.mDestroy = &DestroyProgramGameUI;
+}

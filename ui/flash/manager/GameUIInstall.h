@@ -1,0 +1,6 @@
+#pragma once
+// The program's game UI: InstallGameUI hands the game client the creator that makes the game
+// UI on a headless Flash kit, with the game's own views of the match, and adds the render
+// layer that draws the Flash UI above the scene (until the game graphics publish their pass).
+
+void InstallGameUI();
