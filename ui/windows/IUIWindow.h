@@ -85,6 +85,27 @@ public:
     virtual bool RemoveChild(IUIWindow* child) = 0;
     virtual void RequestRedraw() = 0;
 
+    // Text colour (ARGB) of a text window; shade colour (ARGB) that tints the window's drawing.
+    virtual void SetTextColor(uint32_t argb) { (void)argb; }
+    virtual void SetShadeColor(uint32_t argb) { (void)argb; }
+    // Shows the text as the window's tooltip while the pointer rests on it; false when the
+    // window takes no tooltip.
+    virtual bool AddTooltip(const std::u16string& text) { return (void)text, false; }
+    // Another interface of the window by id (kUIValueDisplayInterface...), null when it has none.
+    virtual void* CastInterface(uint32_t id) { return (void)id, nullptr; }
+
 protected:
     ~IUIWindow() = default;
+};
+
+// The value display of a window (shows a value from 0 to 100).
+inline constexpr uint32_t kUIValueDisplayInterface = 0x010EDF11u;
+
+class IUIValueDisplay
+{
+public:
+    virtual void SetDisplayValue(float value) = 0;
+
+protected:
+    ~IUIValueDisplay() = default;
 };
