@@ -93,9 +93,39 @@ public:
     virtual bool AddTooltip(const std::u16string& text) { return (void)text, false; }
     // Another interface of the window by id (kUIValueDisplayInterface...), null when it has none.
     virtual void* CastInterface(uint32_t id) { return (void)id, nullptr; }
+    // Adds a procedure that sees the window's UI messages first; false when the window takes none.
+    virtual bool AddWindowProcedure(class IUIWinProc* procedure) { return (void)procedure, false; }
+    virtual bool RemoveWindowProcedure(class IUIWinProc* procedure) { return (void)procedure, false; }
 
 protected:
     ~IUIWindow() = default;
+};
+
+// A UI message as the window manager delivers it to a window's procedures.
+inline constexpr uint32_t kUIMessageHoverChange = 10;
+
+struct sUIMessage
+{
+    IUIWindow* mpWindow = nullptr;
+    uint32_t mType = 0;
+    IUIWindow* mpSender = nullptr;
+    uint32_t mControl = 0;
+    int32_t mValue = 0;
+    uint32_t mKey = 0;
+    uint32_t mModifiers = 0;
+    uint32_t mButton = 0;
+    float mX = 0.0f;
+    float mY = 0.0f;
+};
+
+// A window procedure: true when it consumed the message.
+class IUIWinProc
+{
+public:
+    virtual bool HandleUIMessage(IUIWindow* window, const sUIMessage& message) = 0;
+
+protected:
+    ~IUIWinProc() = default;
 };
 
 // The value display of a window (shows a value from 0 to 100).

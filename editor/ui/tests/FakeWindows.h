@@ -44,6 +44,16 @@ public:
         return id == kUIValueDisplayInterface && mHasValueDisplay ? static_cast<IUIValueDisplay*>(this) : nullptr;
     }
     void SetDisplayValue(float value) override { mDisplayValues.push_back(value); }
+    bool AddWindowProcedure(IUIWinProc* procedure) override
+    {
+        mProcedures.push_back(procedure);
+        return true;
+    }
+    bool RemoveWindowProcedure(IUIWinProc* procedure) override
+    {
+        std::erase(mProcedures, procedure);
+        return true;
+    }
 
     int32_t mRefs = 1; // the layout's
     float mArea[4] = {0, 0, 0, 0};
@@ -54,6 +64,37 @@ public:
     std::vector<uint32_t> mShadeColours;
     bool mHasValueDisplay = false;
     std::vector<float> mDisplayValues;
+    std::vector<IUIWinProc*> mProcedures;
+};
+
+class FakeRollover : public IVerbIconRollover
+{
+public:
+    void SetFieldText(uint32_t field, const char16_t* text) override { mFields[field] = text ? text : u"(null)"; }
+    void SelectMode(uint32_t mode) override { mMode = mode; }
+    bool LoadAndLayout() override { return ++mLayouts, true; }
+    void ShowAt(float centreX, float centreY, float offsetX, float offsetY) override
+    {
+        mShown = {centreX, centreY, offsetX, offsetY};
+    }
+    void Hide() override { ++mHides; }
+    bool GetWindowWidth(float& width) override
+    {
+        width = mWidth;
+        return mHasWindow;
+    }
+    void Unload() override { ++mUnloads; }
+    void Release() override { ++mReleases; }
+
+    std::map<uint32_t, std::u16string> mFields;
+    uint32_t mMode = 0;
+    int mLayouts = 0;
+    std::vector<float> mShown;
+    int mHides = 0;
+    bool mHasWindow = true;
+    float mWidth = 0;
+    int mUnloads = 0;
+    int mReleases = 0;
 };
 
 class FakeLayout : public IUILayout
@@ -99,7 +140,15 @@ class FakeLayouts : public IUILayouts
 {
 public:
     IUILayout* CreateLayout(const char*) override { return &mLayout; }
+    IVerbIconRollover* CreateVerbIconRollover(const char*) override { return &mRollover; }
+    bool GetMainWindowSize(float& width, float& height) override
+    {
+        width = 800;
+        height = 600;
+        return true;
+    }
     FakeLayout mLayout;
+    FakeRollover mRollover;
 };
 
 } // namespace EditorUITest
