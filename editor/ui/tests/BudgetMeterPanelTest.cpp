@@ -13,20 +13,6 @@ using namespace EditorUITest;
 
 namespace {
 
-class Swatch : public IPaletteItemProcedure, public ISwatchItemKey
-{
-public:
-    void* Cast(uint32_t id) override { return id == kSwatchItemInterface ? static_cast<ISwatchItemKey*>(this) : nullptr; }
-    Zo::ResourceKey GetItemKey() const override { return mKey; }
-    Zo::ResourceKey mKey;
-};
-
-class NotASwatch : public IPaletteItemProcedure
-{
-public:
-    void* Cast(uint32_t) override { return nullptr; }
-};
-
 uint32_t White(double alpha)
 {
     return uint32_t(std::lround(alpha * 255)) << 24 | 0xFFFFFFu;

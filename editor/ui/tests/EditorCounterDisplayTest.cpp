@@ -18,20 +18,6 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kGreen = 0xFF66FF66u; // (0.4, 1, 0.4)
 constexpr uint32_t kRed = 0xFFFF6666u;   // (1, 0.4, 0.4)
 
-class Swatch : public IPaletteItemProcedure, public ISwatchItemKey
-{
-public:
-    void* Cast(uint32_t id) override { return id == kSwatchItemInterface ? static_cast<ISwatchItemKey*>(this) : nullptr; }
-    Zo::ResourceKey GetItemKey() const override { return mKey; }
-    Zo::ResourceKey mKey;
-};
-
-class NotASwatch : public IPaletteItemProcedure
-{
-public:
-    void* Cast(uint32_t) override { return nullptr; }
-};
-
 class EditorCounterDisplayTest : public ::testing::Test
 {
 protected:

@@ -1,8 +1,10 @@
 #pragma once
 // A small fake window tree of the UI window layer: windows that record their area, flags,
 // caption, text and shade colours, tooltips and value display; a layout that loads by key into
-// a tree of windows by id; and the layouts service that makes such layouts.
+// a tree of windows by id; the verb-icon rollover; the layouts service that makes them; and
+// palette item procedures with and without a swatch.
 
+#include "editor/ui/PaletteItemHoverMessage.h"
 #include "ui/windows/IUILayouts.h"
 #include "ui/windows/IUIWindow.h"
 
@@ -133,6 +135,21 @@ public:
     int mReleases = 0;
     IUIWindow* mParent = nullptr;
     std::map<uint32_t, std::unique_ptr<FakeWindow>> mWindows;
+};
+
+// A palette item procedure that is a swatch of an item, and one that is not.
+class Swatch : public IPaletteItemProcedure, public ISwatchItemKey
+{
+public:
+    void* Cast(uint32_t id) override { return id == kSwatchItemInterface ? static_cast<ISwatchItemKey*>(this) : nullptr; }
+    Zo::ResourceKey GetItemKey() const override { return mKey; }
+    Zo::ResourceKey mKey;
+};
+
+class NotASwatch : public IPaletteItemProcedure
+{
+public:
+    void* Cast(uint32_t) override { return nullptr; }
 };
 
 // Hands out its one layout.
