@@ -150,6 +150,7 @@ void cBudgetMeterPanel::Shutdown()
     Drop(mpBudget);
 }
 
+// The hover notices are observed, never consumed, so that the counter display sees them too.
 bool cBudgetMeterPanel::HandleMessage(uint32_t id, Zo::Messaging::IMessageRC* message)
 {
     if (id == kMsgPaletteItemEntered)
@@ -157,13 +158,9 @@ bool cBudgetMeterPanel::HandleMessage(uint32_t id, Zo::Messaging::IMessageRC* me
         if (ISwatchItemKey* swatch = SwatchOfHoverMessage(message))
             mPulseWanted =
                 mpBudget && mpBudget->CheckItem(swatch->GetItemKey(), nullptr) == cEditorBudget::kItemOverLimit;
-        return true;
     }
-    if (id == kMsgPaletteItemLeft)
-    {
+    else if (id == kMsgPaletteItemLeft)
         mPulseWanted = 0;
-        return true;
-    }
     return false;
 }
 

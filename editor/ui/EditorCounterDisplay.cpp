@@ -195,6 +195,8 @@ void cEditorCounterDisplay::Shutdown()
     }
 }
 
+// The notices are observed, never consumed: a send stops at the first handler that consumes
+// it, and the budget meter and the palette's swatches listen for the same notices.
 bool cEditorCounterDisplay::HandleMessage(uint32_t id, Zo::Messaging::IMessageRC* message)
 {
     switch (id)
@@ -209,14 +211,14 @@ bool cEditorCounterDisplay::HandleMessage(uint32_t id, Zo::Messaging::IMessageRC
         Entry& entry = it->second;
         entry.mTarget = mpSource->GetCount(change->GetCounterId());
         entry.mRate = float(std::abs(int64_t(entry.mShown) - int64_t(entry.mTarget)));
-        return true;
+        return false;
     }
     case kMsgPaletteItemEntered:
         if (ISwatchItemKey* swatch = SwatchOfHoverMessage(message))
             if (mpSource)
                 mRolloverLocked = mpSource->CheckItem(swatch->GetItemKey(), nullptr) == cEditorBudget::kItemNoCurrency;
-        return true;
-    case kMsgPaletteItemLeft: mRolloverLocked = 0; return true;
+        return false;
+    case kMsgPaletteItemLeft: mRolloverLocked = 0; return false;
     default: return false;
     }
 }

@@ -1,6 +1,7 @@
 #include "editor/ui/BudgetMeterPanel.h"
 
 #include "editor/ui/EditorBudget.h"
+#include "editor/ui/EditorCounterDisplay.h"
 #include "editor/ui/PaletteItemHoverMessage.h"
 #include "editor/ui/tests/EditorUIFixture.h"
 #include "editor/ui/tests/FakeWindows.h"
@@ -188,4 +189,33 @@ TEST_F(BudgetMeterPanelTest, ShutdownLetsGoOfEverything)
     EXPECT_EQ(mLayouts.mRollover.mUnloads, 1);
     Hover(&mOver, kMsgPaletteItemEntered); // no longer registered
     EXPECT_FALSE(mPanel->IsPulseWanted());
+}
+
+// The counter display and the meter listen for the same hover notice: each sees it, whichever
+// was registered first.
+TEST_F(BudgetMeterPanelTest, TheCounterDisplayAndTheMeterBothSeeAHover)
+{
+    FakeLayouts otherLayouts;
+    otherLayouts.mLayout.Add(0x100);
+    auto* display = new cEditorCounterDisplay;
+    display->AddRef();
+    ASSERT_TRUE(display->Init(&otherLayouts, {1, 2, 3}, mBudget, 0, &mParent, nullptr, 0x100, 0));
+    cPropertyList* both = mManager.Make(0x72, 0x60);
+    SetInt32(both, 0x3C652302u, 6); // over counter 1
+    SetInt32(both, 0x02166464u, 50); // and short of currency
+    mOver.mKey = {0x72, kListType, 0x60};
+    mBudget->SetCount(1, 20); // fits counter 1; counter 0 is short: state 2
+    Hover(&mOver, kMsgPaletteItemEntered);
+    EXPECT_TRUE(display->IsRolloverLocked()); // the meter, registered first, let it go on
+    EXPECT_FALSE(mPanel->IsPulseWanted());
+    mPanel->Shutdown(); // registered again: now after the display
+    mPanel->Init(&mLayouts, &mParent, mBudget);
+    mBudget->SetCount(1, 10); // over counter 1: state 3
+    Hover(&mOver, kMsgPaletteItemEntered);
+    EXPECT_TRUE(mPanel->IsPulseWanted()); // the display let it go on
+    EXPECT_FALSE(display->IsRolloverLocked());
+    Hover(&mOver, kMsgPaletteItemLeft);
+    EXPECT_FALSE(display->IsRolloverLocked());
+    display->Shutdown();
+    display->Release();
 }

@@ -212,3 +212,15 @@ TEST_F(EditorCounterDisplayTest, ALayoutThatDoesNotLoadLeavesTheCounterOut)
     EXPECT_EQ(mDisplay->FindEntry(1), nullptr);
     mDisplay->Update(16); // nothing to do, nothing breaks
 }
+
+TEST_F(EditorCounterDisplayTest, ACounterNoticeGoesOnToTheNextListener)
+{
+    ASSERT_TRUE(mDisplay->Init(&mLayouts, kLayoutKey, mBudget, 0, &mParent, nullptr, 0x100, 1));
+    RecordingHandler later; // a palette swatch refreshing on the notice
+    mServer->AddHandler(&later, kMsgCounterChanged);
+    mBudget->SetCount(1, 4);
+    EXPECT_EQ(mDisplay->FindEntry(1)->mTarget, 4);
+    ASSERT_EQ(later.mReceived.size(), 1u);
+    EXPECT_EQ(later.mReceived[0].mCounter, 1u);
+    mServer->RemoveHandler(&later, kMsgCounterChanged, -9999);
+}
