@@ -44,6 +44,13 @@ public:
         (void)properties;
         return 0;
     }
+    // The measure of a part's block from its property list, which the editor's budget counts
+    // against its measure counter (0 without one).
+    virtual float MeasurePropertyList(const cPropertyList* properties)
+    {
+        (void)properties;
+        return 0;
+    }
     // The block's property list (one reference for the caller), or null when it is not known.
     virtual cPropertyList* FindPartList(uint32_t instanceId, uint32_t groupId)
     {

@@ -74,9 +74,35 @@ protected:
     ~IMessageBoxHandler() = default;
 };
 
+// The verb-icon rollover of the window layer (layout "RolloverVerbIcon"): texts into its
+// fields by id, a mode by id, loaded and laid out, shown at a point with an offset.
+class IVerbIconRollover
+{
+public:
+    virtual void SetFieldText(uint32_t field, const char16_t* text) = 0;
+    virtual void SelectMode(uint32_t mode) = 0;
+    virtual bool LoadAndLayout() = 0;
+    virtual void ShowAt(float centreX, float centreY, float offsetX, float offsetY) = 0;
+    virtual void Hide() = 0;
+    // The width of its window; false when it has none.
+    virtual bool GetWindowWidth(float& width) = 0;
+    virtual void Unload() = 0;
+    virtual void Release() = 0;
+
+protected:
+    ~IVerbIconRollover() = default;
+};
+
 class IUILayouts
 {
 public:
+    // A new verb-icon rollover (one reference, the caller's); null when the layer has none.
+    virtual IVerbIconRollover* CreateVerbIconRollover(const char* allocationTag)
+    {
+        return (void)allocationTag, nullptr;
+    }
+    // The main window's width and height (the screen size); false without a main window.
+    virtual bool GetMainWindowSize(float& width, float& height) { return (void)width, (void)height, false; }
     // A new layout object (one reference, the caller's); null when it could not be made.
     virtual IUILayout* CreateLayout(const char* allocationTag) = 0;
     // Shows a message box (tag "OV_UI/cOVUIMessageBox") with the localized text of the string

@@ -85,6 +85,57 @@ public:
     virtual bool RemoveChild(IUIWindow* child) = 0;
     virtual void RequestRedraw() = 0;
 
+    // Text colour (ARGB) of a text window; shade colour (ARGB) that tints the window's drawing.
+    virtual void SetTextColor(uint32_t argb) { (void)argb; }
+    virtual void SetShadeColor(uint32_t argb) { (void)argb; }
+    // Shows the text as the window's tooltip while the pointer rests on it; false when the
+    // window takes no tooltip.
+    virtual bool AddTooltip(const std::u16string& text) { return (void)text, false; }
+    // Another interface of the window by id (kUIValueDisplayInterface...), null when it has none.
+    virtual void* CastInterface(uint32_t id) { return (void)id, nullptr; }
+    // Adds a procedure that sees the window's UI messages first; false when the window takes none.
+    virtual bool AddWindowProcedure(class IUIWinProc* procedure) { return (void)procedure, false; }
+    virtual bool RemoveWindowProcedure(class IUIWinProc* procedure) { return (void)procedure, false; }
+
 protected:
     ~IUIWindow() = default;
+};
+
+// A UI message as the window manager delivers it to a window's procedures.
+inline constexpr uint32_t kUIMessageHoverChange = 10;
+
+struct sUIMessage
+{
+    IUIWindow* mpWindow = nullptr;
+    uint32_t mType = 0;
+    IUIWindow* mpSender = nullptr;
+    uint32_t mControl = 0;
+    int32_t mValue = 0;
+    uint32_t mKey = 0;
+    uint32_t mModifiers = 0;
+    uint32_t mButton = 0;
+    float mX = 0.0f;
+    float mY = 0.0f;
+};
+
+// A window procedure: true when it consumed the message.
+class IUIWinProc
+{
+public:
+    virtual bool HandleUIMessage(IUIWindow* window, const sUIMessage& message) = 0;
+
+protected:
+    ~IUIWinProc() = default;
+};
+
+// The value display of a window (shows a value from 0 to 100).
+inline constexpr uint32_t kUIValueDisplayInterface = 0x010EDF11u;
+
+class IUIValueDisplay
+{
+public:
+    virtual void SetDisplayValue(float value) = 0;
+
+protected:
+    ~IUIValueDisplay() = default;
 };

@@ -1,0 +1,85 @@
+#pragma once
+// cPalette: the catalogue an editor panel shows: a named collection of pages of items, kept
+// sorted by page order, the categories of its pages in the editor catalogue's order, and its
+// sub-palettes sorted by their own order; its settings come from the palette's property list.
+// Reference counted.
+
+#include "Core/AxlKernel/resources/ResourceKey.h"
+#include "app/kernel/LocalizedAssetString.h"
+
+#include <cstdint>
+#include <vector>
+
+class cPalettePage;
+
+class cPalette
+{
+public:
+    // The group of a palette key whose group is 0.
+    static constexpr uint32_t kDefaultGroup = 0x406B0100u;
+    static constexpr uint32_t kNoPageValue = 0xFFFFFFFFu;
+
+    cPalette() = default;
+    cPalette(const cPalette&) = delete;
+    cPalette& operator=(const cPalette&) = delete;
+
+    int32_t AddRef() { return ++mRefCount; }
+    int32_t Release();
+    int32_t GetRefCount() const { return mRefCount; }
+
+    // Reads the settings from the palette's list (group 0 stands for kDefaultGroup); false when
+    // there is no such list.
+    virtual bool ReadProperties(const Zo::ResourceKey& key);
+    // The page loader belongs to the editor mode's palettes.
+    virtual bool LoadPages() { return false; }
+
+    cPalettePage* GetPage(int32_t index) const;
+    int32_t GetPageCount() const { return int32_t(mPages.size()); }
+    int32_t CountPagesOfCategory(uint32_t category) const;
+    cPalette* GetSubPalette(int32_t index) const;
+    int32_t GetSubPaletteCount() const { return int32_t(mSubPalettes.size()); }
+    bool HasSubPalette(const cPalette* palette) const;
+    // Depth first over the sub-palettes in order, each tested before its own sub-palettes.
+    cPalette* FindSubPalette(uint32_t instance) const;
+    // Inserts the sub-palette (one reference) after every one of the same or lower order.
+    void AddSubPalette(cPalette* sub);
+    // Inserts the page (one reference) after every one of the same or lower order, lists its
+    // category in catalogue order, and gives the page its value, which it returns.
+    uint32_t AddPage(cPalettePage* page);
+    // Every page's item step, then releases the pages and sub-palettes and forgets the
+    // categories.
+    void Clear();
+
+    const std::vector<uint32_t>& GetCategories() const { return mCategories; }
+
+    uint32_t mPanelLayoutId = 0x89845152u;
+    uint32_t mOrder = 0;
+    bool mHasColourPickers = false;
+    bool mExtraFlag1 = false;
+    uint32_t mPageValue = kNoPageValue;
+    uint32_t mPageValueFallback = kNoPageValue;
+    bool mTabTooltip = true;
+    cLocalizedAssetString mName;
+    bool mAlwaysShowPageTabs = false;
+    Zo::ResourceKey mKey;
+    uint32_t mExtraId1 = 0;
+    uint32_t mExtraId2 = 0;
+    Zo::ResourceKey mTabImageKey;
+    // The state images of a generated tab (inside the palette's property list; not counted).
+    const Zo::ResourceKey* mpTabImageList = nullptr;
+    bool mIsSubPalette = false;
+    uint32_t mColourPickerLayoutId = 0;
+    uint32_t mTabControlId = 0;
+    bool mRefreshNeeded = false;
+
+protected:
+    virtual ~cPalette();
+
+private:
+    int32_t mRefCount = 0;
+    std::vector<cPalettePage*> mPages;
+    std::vector<uint32_t> mCategories;
+    std::vector<cPalette*> mSubPalettes;
+    // Held while the tab image list points into it.
+    class cPropertyList* mpList = nullptr;
+};

@@ -1,0 +1,171 @@
+#pragma once
+// A small fake window tree of the UI window layer: windows that record their area, flags,
+// caption, text and shade colours, tooltips and value display; a layout that loads by key into
+// a tree of windows by id; the verb-icon rollover; the layouts service that makes them; and
+// palette item procedures with and without a swatch.
+
+#include "editor/ui/PaletteItemHoverMessage.h"
+#include "ui/windows/IUILayouts.h"
+#include "ui/windows/IUIWindow.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace EditorUITest {
+
+class FakeWindow final : public IUIWindow, public IUIValueDisplay
+{
+public:
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override { return --mRefs; }
+    void GetArea(float area[4]) override { std::copy(mArea, mArea + 4, area); }
+    void SetArea(const float area[4]) override { std::copy(area, area + 4, mArea); }
+    void SetSize(float width, float height) override
+    {
+        mArea[2] = mArea[0] + width;
+        mArea[3] = mArea[1] + height;
+    }
+    void SetFlag(uint32_t flag, bool on) override { mFlags = on ? mFlags | flag : mFlags & ~flag; }
+    void SetCaption(const std::u16string& text) override { mCaption = text; }
+    void SetMaterial(IUIMaterial*) override {}
+    void SetEventOwner(IUIWindowEvents*) override {}
+    bool AddChild(IUIWindow*) override { return true; }
+    bool RemoveChild(IUIWindow*) override { return true; }
+    void RequestRedraw() override {}
+    void SetTextColor(uint32_t argb) override { mTextColours.push_back(argb); }
+    void SetShadeColor(uint32_t argb) override { mShadeColours.push_back(argb); }
+    bool AddTooltip(const std::u16string& text) override
+    {
+        mTooltip = text;
+        return true;
+    }
+    void* CastInterface(uint32_t id) override
+    {
+        return id == kUIValueDisplayInterface && mHasValueDisplay ? static_cast<IUIValueDisplay*>(this) : nullptr;
+    }
+    void SetDisplayValue(float value) override { mDisplayValues.push_back(value); }
+    bool AddWindowProcedure(IUIWinProc* procedure) override
+    {
+        mProcedures.push_back(procedure);
+        return true;
+    }
+    bool RemoveWindowProcedure(IUIWinProc* procedure) override
+    {
+        std::erase(mProcedures, procedure);
+        return true;
+    }
+
+    int32_t mRefs = 1; // the layout's
+    float mArea[4] = {0, 0, 0, 0};
+    uint32_t mFlags = 0;
+    std::u16string mCaption;
+    std::u16string mTooltip;
+    std::vector<uint32_t> mTextColours;
+    std::vector<uint32_t> mShadeColours;
+    bool mHasValueDisplay = false;
+    std::vector<float> mDisplayValues;
+    std::vector<IUIWinProc*> mProcedures;
+};
+
+class FakeRollover : public IVerbIconRollover
+{
+public:
+    void SetFieldText(uint32_t field, const char16_t* text) override { mFields[field] = text ? text : u"(null)"; }
+    void SelectMode(uint32_t mode) override { mMode = mode; }
+    bool LoadAndLayout() override { return ++mLayouts, true; }
+    void ShowAt(float centreX, float centreY, float offsetX, float offsetY) override
+    {
+        mShown = {centreX, centreY, offsetX, offsetY};
+    }
+    void Hide() override { ++mHides; }
+    bool GetWindowWidth(float& width) override
+    {
+        width = mWidth;
+        return mHasWindow;
+    }
+    void Unload() override { ++mUnloads; }
+    void Release() override { ++mReleases; }
+
+    std::map<uint32_t, std::u16string> mFields;
+    uint32_t mMode = 0;
+    int mLayouts = 0;
+    std::vector<float> mShown;
+    int mHides = 0;
+    bool mHasWindow = true;
+    float mWidth = 0;
+    int mUnloads = 0;
+    int mReleases = 0;
+};
+
+class FakeLayout : public IUILayout
+{
+public:
+    bool Load(uint32_t key, uint32_t type, uint32_t group, bool visible, uint32_t parentId) override
+    {
+        mLoads.push_back({key, type, group, visible ? 1u : 0u, parentId});
+        return mLoadable;
+    }
+    void Unload() override { ++mUnloads; }
+    void SetVisible(bool) override {}
+    IWindowControl* FindControl(uint32_t) override { return nullptr; }
+    void AddWindowProcedure(IWindowProcedure*) override {}
+    void RemoveWindowProcedure(IWindowProcedure*) override {}
+    void Release() override { ++mReleases; }
+    bool AttachToParent(IUIWindow* parent, bool, uint32_t) override
+    {
+        mParent = parent;
+        return true;
+    }
+    IUIWindow* FindWindowByID(uint32_t id, bool) override
+    {
+        const auto it = mWindows.find(id);
+        return it == mWindows.end() ? nullptr : it->second.get();
+    }
+    FakeWindow* Add(uint32_t id)
+    {
+        mWindows[id] = std::make_unique<FakeWindow>();
+        return mWindows[id].get();
+    }
+
+    bool mLoadable = true;
+    std::vector<std::vector<uint32_t>> mLoads;
+    int mUnloads = 0;
+    int mReleases = 0;
+    IUIWindow* mParent = nullptr;
+    std::map<uint32_t, std::unique_ptr<FakeWindow>> mWindows;
+};
+
+// A palette item procedure that is a swatch of an item, and one that is not.
+class Swatch : public IPaletteItemProcedure, public ISwatchItemKey
+{
+public:
+    void* Cast(uint32_t id) override { return id == kSwatchItemInterface ? static_cast<ISwatchItemKey*>(this) : nullptr; }
+    Zo::ResourceKey GetItemKey() const override { return mKey; }
+    Zo::ResourceKey mKey;
+};
+
+class NotASwatch : public IPaletteItemProcedure
+{
+public:
+    void* Cast(uint32_t) override { return nullptr; }
+};
+
+// Hands out its one layout.
+class FakeLayouts : public IUILayouts
+{
+public:
+    IUILayout* CreateLayout(const char*) override { return &mLayout; }
+    IVerbIconRollover* CreateVerbIconRollover(const char*) override { return &mRollover; }
+    bool GetMainWindowSize(float& width, float& height) override
+    {
+        width = 800;
+        height = 600;
+        return true;
+    }
+    FakeLayout mLayout;
+    FakeRollover mRollover;
+};
+
+} // namespace EditorUITest
