@@ -67,7 +67,8 @@ void UILayoutCommand::Print(const char* format, const char* name)
 
 void UILayoutCommand::ParseLine(::LineScript::Line& line)
 {
-    if (line.GetArgumentCount() == 0)
+    // The first token is the command's own name.
+    if (line.GetArgumentCount() <= 1)
     {
         Print("List of loaded UI layouts:\n");
         if (mLayouts.empty())

@@ -405,6 +405,8 @@ LayoutObjects* UILayoutManager::LoadLayout(const ResourceKey& key)
         layout->Release();
         return nullptr;
     }
+    // The table keeps its own reference until the sweep; the caller has the first.
+    layout->AddRef();
     mLoaded[layout] = Loaded{false, 0.0f};
     StateChanged(true, layout);
     return layout;
