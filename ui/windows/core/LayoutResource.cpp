@@ -3,8 +3,12 @@
 #include <vector>
 
 #include "Core/AxlKernel/io/MemoryStream.h"
+#include "app/kernel/AppLog.h"
 #include "app/resources/IDatabase.h"
 #include "app/resources/ResourceManager.h"
+#include "app/script/xml/TokenIOContext.h"
+#include "app/script/xml/TokenStream.h"
+#include "ui/windows/core/LayoutXmlCompiler.h"
 
 namespace Zo::AxlWin {
 
@@ -113,13 +117,30 @@ bool OVUILayoutResourceFactory::ReadResource(IDatabaseRecord* record, IResourceO
     // A record that delivers fewer bytes than its size makes no resource.
     if (got != size)
         return false;
-    return resource->SetBytes(bytes.data(), size, IsStoredForm(storedType) ? storedType : kLayoutXmlType);
+    if (storedType == kLayoutBinaryType)
+        return resource->SetBytes(bytes.data(), size, kLayoutBinaryType);
+    // XML, as text or in the token form: read into tokens (blank text dropped) and compiled.
+    IO::MemoryStream source(bytes.data(), size, true, false);
+    source.AddRef();
+    Xml::cTokenIOContext context;
+    Xml::cXmlToken* tokens = nullptr;
+    if (!Xml::ReadTokenStream(&source, tokens, Xml::kTokenReadSkipBlankText, context))
+        return false;
+    std::vector<uint8_t> compiled;
+    std::string error;
+    if (!CompileLayoutXml(tokens, compiled, &error))
+    {
+        AppLog("UI layouts: layout 0x%08X does not compile: %s", record->GetKey().mInstance, error.c_str());
+        return false;
+    }
+    return resource->SetBytes(compiled.data(), uint32_t(compiled.size()), kLayoutBinaryType);
 }
 
 bool OVUILayoutResourceFactory::WriteResource(IResourceObject* object, IDatabaseRecord* record, void*, uint32_t type)
 {
+    // Every form is held compiled: only the binary form can be written back.
     auto* resource = dynamic_cast<cOVUILayoutResource*>(object);
-    if (!resource || !record || !IsStoredForm(type) || resource->GetStoredType() != type)
+    if (!resource || !record || type != kLayoutBinaryType || resource->GetStoredType() != type)
         return false;
     IO::IStream* out = record->GetStream();
     auto* in = static_cast<IO::MemoryStream*>(resource->GetStream());

@@ -3,7 +3,7 @@
 // 0x0510A95B) and the factory the resource manager builds it with from one of three stored
 // forms: a compiled binary layout stream (0x250FE9A2), XML in the token reader's token form
 // (0x050F4731) or XML text (0xEFBDA3FF). A binary record is kept as it is; an XML record is
-// kept as its bytes, which the serialization service's XML reader reads.
+// read into tokens and compiled into the binary form when it is loaded.
 
 #include <cstdint>
 

@@ -232,6 +232,21 @@ TEST_F(UILayouts, TheAlternateGroupIsTriedWhileItIsOn)
     EXPECT_FALSE(holder.Load({0x99, kLayoutResourceType, kLayoutGroup}, false, 0));
 }
 
+TEST_F(UILayouts, XmlTextRecordsAreCompiledWhenLoaded)
+{
+    const std::string xml = "<graph><object clsid=\"0x4EC1B8D8\">"
+                            "<prop propid=\"0xEEC1B001\" type=\"uint32\" value=\"0x400\"/>"
+                            "<prop propid=\"0xEEC1B005\" type=\"rectf\" value=\"0,0,8,8\"/>"
+                            "</object></graph>";
+    mDatabase.Add({0x14, kLayoutXmlType, kLayoutAlternateGroup}, std::vector<uint8_t>(xml.begin(), xml.end()));
+    mDatabase.Add({0x15, kLayoutXmlType, kLayoutAlternateGroup}, {'<', 'g', '>'});
+    UILayout holder;
+    ASSERT_TRUE(holder.Load({0x14, kLayoutResourceType, kLayoutGroup}, false, 0));
+    ASSERT_NE(holder.FindWindowByID(0x400, false), nullptr);
+    EXPECT_EQ(holder.FindWindowByID(0x400, false)->GetArea().Width(), 8.0f);
+    EXPECT_FALSE(holder.Load({0x15, kLayoutResourceType, kLayoutGroup}, false, 0));
+}
+
 TEST_F(UILayouts, TheFactoryAnswersItsForms)
 {
     uint32_t types[3] = {};
