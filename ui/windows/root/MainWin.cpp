@@ -29,6 +29,7 @@
 #include "ui/windows/core/GameWindowClasses.h"
 #include "ui/windows/core/LayoutResource.h"
 #include "ui/windows/core/LayoutStreamReader.h"
+#include "ui/windows/core/LocalizedTextPropertyHandler.h"
 #include "ui/windows/core/UILayout.h"
 #include "ui/windows/core/UILayoutCommand.h"
 #include "ui/windows/core/UILayoutManager.h"
@@ -205,11 +206,16 @@ bool MainWin::Initialize()
     AppLog("UI root: layer manager, tooltip manager, image atlas and cursor manager absent, skipped (UI "
            "rendering and UI widgets are not built yet)");
 
-    // The serialization service: the layout stream deserializer reads binary layouts and hands
-    // every other stream to the framework's XML layout reader; the game's image handler comes
-    // with the images.
+    // The serialization service: the localized-text handler, then the layout stream
+    // deserializer, which reads binary layouts and hands every other stream to the framework's
+    // XML layout reader; the game's image handler comes with the images.
     mpSerialization = new (std::nothrow) SerializationService;
     if (mpSerialization) {
+        if (LocalizedTextPropertyHandler* texts = LocalizedTextPropertyHandler::Create()) {
+            texts->AddRef();
+            mpSerialization->AddPlugin(texts);
+            texts->Release();
+        }
         if (LayoutStreamDeserializer* deserializer = LayoutStreamDeserializer::Create()) {
             deserializer->AddRef();
             mpSerialization->AddPlugin(deserializer);
