@@ -98,6 +98,19 @@ TEST_F(LayoutStreamReading, Version2ReadsHitMasksAsKeysWithoutAFormByte)
     EXPECT_EQ(Root(0)->mFields.mInt, -4);
 }
 
+TEST_F(LayoutStreamReading, Uint32IsAcceptedForInt32AndInt16IsSkipped)
+{
+    cLayoutStreamBuilder b;
+    b.Header(3, 0, 0, 0, 2).U32(kTestWidgetClassId).U32(kTestWidgetClassId);
+    b.Record(0, 0x8001).Property(kPropInt, 9, 1).U32(0x80000000u);
+    b.Record(1, 0x8002).Property(kPropInt, 4, 1).U16(77).Property(kPropBaseValue, 5, 1).U32(8);
+    ASSERT_TRUE(Read(b.Trailer().Bytes()));
+    ASSERT_EQ(mGraph.mObjects.size(), 2u);
+    EXPECT_EQ(Root(0)->mFields.mInt, INT32_MIN);
+    EXPECT_EQ(Root(1)->mFields.mInt, 0);
+    EXPECT_EQ(Root(1)->mFields.mBase.mBaseValue, 8);
+}
+
 TEST_F(LayoutStreamReading, CountWord0x8000MakesARootWithoutProperties)
 {
     cLayoutStreamBuilder b;
