@@ -4,6 +4,7 @@
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "app/kernel/AppServiceTables.h"
+#include "app/kernel/JobCategories.h"
 #include "app/resources/IResourceFactory.h"
 #include "app/resources/ResourceManager.h"
 #include "ui/controls/framework/SerializationService.h"
@@ -162,8 +163,10 @@ void LayoutObjects::SetCallback(LayoutCallback callback, UILayout* holder, void*
 
 void LayoutObjects::Reload()
 {
-    if (mpCallback)
-        Load();
+    if (!mpCallback)
+        return;
+    GetJobCategories().Complete(kLayoutJobCategory);
+    Load();
 }
 
 void LayoutObjects::RefreshWindows()
@@ -302,6 +305,8 @@ bool UILayoutManager::Init()
         server->AddHandler(static_cast<Messaging::IHandler*>(this), kMsgResourceFileChanged);
         mRegistered = true;
     }
+    GetJobCategories().Configure(kLayoutJobCategory, 64);
+    GetJobCategories().Configure(8, 32);
     for (size_t i = std::size(kLayerTable); i-- > 0;)
         CreateLayer(kLayerTable[i].mControlId, kLayerTable[i].mDepth);
     if (IWindow* loading = GetLayerWindow(kLayerLoading))
@@ -458,6 +463,7 @@ bool UILayoutManager::HandleMessage(uint32_t messageId, Messaging::IMessageRC* m
     const uint32_t type = basic->GetUInt32(0);
     if (type != kLayoutTokenType && type != kLayoutBinaryType && type != kLayoutXmlType)
         return true;
+    GetJobCategories().Complete(kLayoutJobCategory);
     if (Messaging::MessageServer* server = Server())
     {
         auto* copy = new OV::MessageBasicRC(kMsgLayoutSourceChanged, 3);

@@ -30,6 +30,8 @@ inline constexpr uint32_t kLayoutGroup = 0x40464100u;
 inline constexpr uint32_t kLayoutAlternateGroup = 0x40464200u;
 // The control id that marks the window filling the layout's parent.
 inline constexpr uint32_t kLayoutRootControlId = 0xFFFFFFFFu;
+// The job category of layout resource loads.
+inline constexpr uint32_t kLayoutJobCategory = 6;
 // A release older than this many seconds lets the sweep destroy the layout.
 inline constexpr float kLayoutReleaseDelay = 5.0f;
 

@@ -15,6 +15,7 @@
 #include "Core/AxlKernel/system/ClassFactoryRegistry.h"
 #include "app/resources/ResourceManager.h"
 #include "app/kernel/AppServiceTables.h"
+#include "app/kernel/JobCategories.h"
 #include "app/script/console/CheatManager.h"
 #include "app/script/linescript/Line.h"
 #include "app/script/tests/support/ConsoleTestSupport.h"
@@ -121,6 +122,8 @@ TEST_F(UILayouts, FourteenLayersWithTheLoadingLayerHidden)
     EXPECT_EQ(mpManager->GetLayerWindow(kLayerGeneric)->GetFlags() & kWinIgnoresMouse, kWinIgnoresMouse);
     EXPECT_EQ(mpManager->CreateLayer(kLayerGeneric, 5), mpManager->GetLayerWindow(kLayerGeneric));
     EXPECT_FALSE(mpManager->ShowLayer(0x1234, true));
+    EXPECT_EQ(GetJobCategories().GetCapacity(kLayoutJobCategory), 64u);
+    EXPECT_EQ(GetJobCategories().GetCapacity(8), 32u);
 }
 
 TEST_F(UILayouts, HideCountsNeedAShowForEachHide)
