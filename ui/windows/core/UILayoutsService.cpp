@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "ui/controls/framework/IWindow.h"
+#include "ui/controls/framework/WinClassFactory.h"
+#include "ui/windows/core/CallbackWinProc.h"
 
 namespace Zo::AxlWin {
 
@@ -75,7 +77,47 @@ void cUIWindowView::RequestRedraw()
 
 cUILayoutHandle::~cUILayoutHandle()
 {
+    DetachProcedures();
     DropViews();
+}
+
+bool cUILayoutHandle::OnWindowMessage(IWindow*, WinMessage& message, void* userData)
+{
+    if (message.mType != kWindowMessageCommand)
+        return false;
+    auto* self = static_cast<cUILayoutHandle*>(userData);
+    const uint32_t command = message.mpSource ? message.mpSource->GetCommandID() : message.GetUInt(0);
+    const std::vector<IWindowProcedure*> procedures = self->mProcedures;
+    for (IWindowProcedure* procedure : procedures)
+        if (procedure->HandleWindowMessage(message.mType, command))
+            return true;
+    return false;
+}
+
+void cUILayoutHandle::AttachProcedures()
+{
+    if (!mAttached.empty() || mProcedures.empty())
+        return;
+    for (IWindow* window : mHolder.GetWindows())
+    {
+        auto* procedure = NewAllocated<cCallbackWinProc>("OV_UI/cCallbackWinProc ", GetAllocator(),
+                                                         &cUILayoutHandle::OnWindowMessage, 0xFFFFFFFFu, 0, this);
+        if (!procedure)
+            continue;
+        procedure->AddRef();
+        window->AddWinProc(procedure);
+        mAttached.push_back({window, procedure});
+    }
+}
+
+void cUILayoutHandle::DetachProcedures()
+{
+    for (auto& [window, procedure] : mAttached)
+    {
+        window->RemoveWinProc(procedure);
+        procedure->Release();
+    }
+    mAttached.clear();
 }
 
 void cUILayoutHandle::DropViews()
@@ -87,15 +129,18 @@ void cUILayoutHandle::DropViews()
 
 bool cUILayoutHandle::Load(uint32_t key, uint32_t type, uint32_t group, bool visible, uint32_t parentId)
 {
+    DetachProcedures();
     DropViews();
     if (!mHolder.Load({key, type, group}, true, parentId))
         return false;
     mHolder.SetVisible(visible);
+    AttachProcedures();
     return true;
 }
 
 void cUILayoutHandle::Unload()
 {
+    DetachProcedures();
     DropViews();
     mHolder.Unload(true);
 }
@@ -109,6 +154,7 @@ void cUILayoutHandle::AddWindowProcedure(IWindowProcedure* procedure)
 {
     if (procedure && std::find(mProcedures.begin(), mProcedures.end(), procedure) == mProcedures.end())
         mProcedures.push_back(procedure);
+    AttachProcedures();
 }
 
 void cUILayoutHandle::RemoveWindowProcedure(IWindowProcedure* procedure)

@@ -10,6 +10,8 @@
 #include "ui/windows/IUIWindow.h"
 #include "ui/windows/core/UILayout.h"
 
+class cCallbackWinProc;
+
 namespace Zo::AxlWin {
 
 // One framework window as an IUIWindow; holds a reference to the window.
@@ -52,11 +54,13 @@ public:
     cUILayoutHandle(const cUILayoutHandle&) = delete;
     cUILayoutHandle& operator=(const cUILayoutHandle&) = delete;
 
-    // The parent id is the layer the layout attaches to.
+    // The parent id is the layer the layout attaches to. Window procedures added before stay.
     bool Load(uint32_t key, uint32_t type, uint32_t group, bool visible, uint32_t parentId) override;
     void Unload() override;
     void SetVisible(bool visible) override;
     IWindowControl* FindControl(uint32_t) override { return nullptr; }
+    // The procedures hear the command notifications that reach the layout's top-level windows,
+    // with the sending window's command id, in the order they were added, until one takes it.
     void AddWindowProcedure(IWindowProcedure* procedure) override;
     void RemoveWindowProcedure(IWindowProcedure* procedure) override;
     void Release() override;
@@ -68,8 +72,12 @@ public:
 
 private:
     void DropViews();
+    void AttachProcedures();
+    void DetachProcedures();
+    static bool OnWindowMessage(IWindow* window, WinMessage& message, void* userData);
 
     UILayout mHolder;
+    std::vector<std::pair<IWindow*, cCallbackWinProc*>> mAttached;
     std::map<IWindow*, cUIWindowView*> mViews;
     std::vector<IWindowProcedure*> mProcedures;
 };

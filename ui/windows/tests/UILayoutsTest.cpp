@@ -6,6 +6,7 @@
 #include "ui/windows/core/UILayout.h"
 #include "ui/windows/core/UILayoutCommand.h"
 #include "ui/windows/core/UILayoutManager.h"
+#include "ui/windows/core/UILayoutsService.h"
 #include "ui/windows/core/WindowCreation.h"
 
 #include "ui/windows/testing/LayoutStreamBuilder.h"
@@ -248,6 +249,51 @@ TEST_F(UILayouts, XmlTextRecordsAreCompiledWhenLoaded)
     ASSERT_NE(holder.FindWindowByID(0x400, false), nullptr);
     EXPECT_EQ(holder.FindWindowByID(0x400, false)->GetArea().Width(), 8.0f);
     EXPECT_FALSE(holder.Load({0x15, kLayoutResourceType, kLayoutGroup}, false, 0));
+}
+
+class cRecordingProcedure final : public IWindowProcedure
+{
+public:
+    bool HandleWindowMessage(uint32_t message, uint32_t command) override
+    {
+        mSeen.push_back({message, command});
+        return true;
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> mSeen;
+};
+
+TEST_F(UILayouts, TheFrontEndReachesLayoutsWindowsAndCommands)
+{
+    cUILayouts layouts;
+    IUILayout* layout = layouts.CreateLayout("OV_UI");
+    ASSERT_NE(layout, nullptr);
+    EXPECT_FALSE(layout->Load(0x99, kLayoutResourceType, kLayoutGroup, true, kLayerGeneric));
+    ASSERT_TRUE(layout->Load(kPlainLayout, kLayoutResourceType, kLayoutGroup, false, kLayerGeneric));
+    IUIWindow* window = layout->FindWindowByID(0x100, true);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(layout->FindWindowByID(0x100, true), window);
+    EXPECT_EQ(layout->FindWindowByID(0x999, true), nullptr);
+    float area[4];
+    window->GetArea(area);
+    EXPECT_EQ(area[2] - area[0], 40.0f);
+    EXPECT_EQ(layout->FindControl(0x100), nullptr);
+
+    cRecordingProcedure procedure;
+    layout->AddWindowProcedure(&procedure);
+    IWindow* framework = static_cast<cUIWindowView*>(window)->GetWindow();
+    framework->SetCommandID(0x4321);
+    WinMessage command = MakeMessage(kWindowMessageCommand, framework, framework);
+    // Without a window manager the window's procedure is asked directly.
+    IWinProc* attached = framework->GetNextWinProc(nullptr);
+    ASSERT_NE(attached, nullptr);
+    EXPECT_TRUE(attached->HandleMessage(command));
+    ASSERT_EQ(procedure.mSeen.size(), 1u);
+    EXPECT_EQ(procedure.mSeen[0].second, 0x4321u);
+    layout->RemoveWindowProcedure(&procedure);
+    EXPECT_FALSE(attached->HandleMessage(command));
+    layout->Unload();
+    EXPECT_EQ(mpManager->GetLoadedCount(), 0u);
+    layout->Release();
 }
 
 TEST_F(UILayouts, TheFactoryAnswersItsForms)
