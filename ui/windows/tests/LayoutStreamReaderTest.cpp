@@ -111,6 +111,21 @@ TEST_F(LayoutStreamReading, Uint32IsAcceptedForInt32AndInt16IsSkipped)
     EXPECT_EQ(Root(1)->mFields.mBase.mBaseValue, 8);
 }
 
+TEST_F(LayoutStreamReading, AStructureGivenToASetterKeepsNoReferencesOfItsOwn)
+{
+    cLayoutStreamBuilder b;
+    b.Header(3, 0, 0, 0, 2).U32(kTestPlainClassId).U32(kTestWidgetClassId);
+    b.Record(1, 0x8001).Property(kPropSetPoint, 20, 1).U32(2 + 12 + 10);
+    b.U16(2).Property(kPropPointX, 5, 1).U32(5).Property(kPropPointRef, 19, 1).U16(0);
+    ASSERT_TRUE(Read(b.Trailer().Bytes()));
+    ASSERT_EQ(mGraph.mObjects.size(), 1u);
+    cTestWidget* widget = Root(0);
+    EXPECT_EQ(widget->mSetPointX, 5);
+    ASSERT_NE(widget->mpSetPointRef, nullptr);
+    // Only the widget holds the object once the read has ended.
+    EXPECT_EQ(static_cast<cTestPlain*>(widget->mpSetPointRef)->Count(), 1);
+}
+
 TEST_F(LayoutStreamReading, CountWord0x8000MakesARootWithoutProperties)
 {
     cLayoutStreamBuilder b;
