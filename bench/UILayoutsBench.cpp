@@ -10,7 +10,7 @@
 #include "app/script/xml/TokenStream.h"
 #include "ui/controls/framework/IWindow.h"
 #include "ui/controls/framework/LayoutGraph.h"
-#include "ui/controls/framework/WindowManager.h"
+#include "ui/windows/testing/CoreClassRegistry.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,12 +23,7 @@ constexpr int kWindows = 2000;
 
 void Install()
 {
-    static Zo::ClassFactoryRegistry registry;
-    static const bool done = [] {
-        Zo::SetClassFactoryRegistry(&registry);
-        return Zo::AxlWin::RegisterCoreClasses();
-    }();
-    (void)done;
+    UIWindowsTesting::InstallCoreClassRegistry();
 }
 
 std::string LayoutXml()

@@ -5,21 +5,15 @@
 #include "ui/windows/core/LayoutStreamReader.h"
 #include "ui/windows/testing/UIRootFakes.h"
 
-#include "Core/AxlKernel/system/ClassFactoryRegistry.h"
 #include "ui/controls/framework/LayoutGraph.h"
-#include "ui/controls/framework/WindowManager.h"
+#include "ui/windows/testing/CoreClassRegistry.h"
 
 #include <cstdint>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Zo::ClassFactoryRegistry registry;
-    static const bool registered = [] {
-        Zo::SetClassFactoryRegistry(&registry);
-        return Zo::AxlWin::RegisterCoreClasses();
-    }();
-    (void)registered;
+    UIWindowsTesting::InstallCoreClassRegistry();
     if (size == 0)
         return 0;
     using namespace Zo::AxlWin;

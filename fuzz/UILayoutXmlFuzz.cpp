@@ -4,11 +4,10 @@
 #include "ui/windows/core/LayoutXmlCompiler.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
-#include "Core/AxlKernel/system/ClassFactoryRegistry.h"
 #include "app/script/xml/TokenIOContext.h"
 #include "app/script/xml/TokenStream.h"
 #include "ui/controls/framework/LayoutGraph.h"
-#include "ui/controls/framework/WindowManager.h"
+#include "ui/windows/testing/CoreClassRegistry.h"
 
 #include <cstdint>
 #include <string>
@@ -16,12 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Zo::ClassFactoryRegistry registry;
-    static const bool registered = [] {
-        Zo::SetClassFactoryRegistry(&registry);
-        return Zo::AxlWin::RegisterCoreClasses();
-    }();
-    (void)registered;
+    UIWindowsTesting::InstallCoreClassRegistry();
     Zo::IO::MemoryStream stream(const_cast<uint8_t*>(data), uint32_t(size), false);
     stream.AddRef();
     Zo::Xml::cTokenIOContext context;
