@@ -35,6 +35,11 @@ wait_started "$work/first.log" || fail "the first instance did not start: $(cat 
 grep -q "UI root: started, screen 638 x 458, UI scale 1 x 1" "$work/first.log" &&
   grep -q "movie object: absent, skipped" "$work/first.log" && ! grep -q "UI root: absent" "$work/first.log" ||
   fail "the UI root did not start: $(grep "UI root\|movie object" "$work/first.log")"
+# The layouts: the layer windows, the layout factory, the title screen from its binary record
+# and the pause layout compiled from its XML text.
+grep -q "UI layouts: 14 layer windows; layout factory for 0x250FE9A2, 0x050F4731, 0xEFBDA3FF" "$work/first.log" &&
+  grep -q "UI root: title screen shown" "$work/first.log" && grep -q "UI root: pause layout loaded" "$work/first.log" ||
+  fail "the UI layouts did not start: $(grep "UI layouts\|UI root" "$work/first.log")"
 # The default audio data starts the audio system on the audio middleware.
 grep -q "sound system: started, the audio system running" "$work/first.log" ||
   fail "the audio system did not start: $(cat "$work/first.log")"

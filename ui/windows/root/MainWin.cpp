@@ -25,6 +25,17 @@
 #include "ui/controls/framework/WindowManager.h"
 #include "ui/controls/framework/XmlLayoutReaderPlugin.h"
 #include "ui/controls/text/ControlClasses.h"
+#include "ui/windows/core/CallbackWinProc.h"
+#include "ui/windows/core/GameWindowClasses.h"
+#include "ui/windows/core/LayoutResource.h"
+#include "ui/windows/core/LayoutStreamReader.h"
+#include "ui/windows/core/LocalizedTextPropertyHandler.h"
+#include "ui/windows/core/UILayout.h"
+#include "ui/windows/core/UILayoutCommand.h"
+#include "ui/windows/core/UILayoutManager.h"
+#include "ui/windows/core/UILayoutsService.h"
+#include "ui/windows/core/WindowCreation.h"
+#include "app/shell/states/NeighbourServices.h"
 
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/system/CommandLine.h"
@@ -143,6 +154,7 @@ bool MainWin::Initialize()
     // registration.
     RegisterCoreClasses();
     RegisterControlClasses();
+    RegisterGameWindowClasses();
 
     // Factories of UI records, and the UI string manager.
     if (ResourceManager* resources = GetResourceManager()) {
@@ -191,21 +203,33 @@ bool MainWin::Initialize()
     Zo::AxlWin::SetWindowManager(mpWindowManager);
     ::SetWindowManager(mpWindowManager);
 
-    AppLog("UI root: layer manager, tooltip manager, layouts, image atlas and cursor manager absent, skipped (UI "
-           "rendering, UI layouts and UI widgets are not built yet)");
+    AppLog("UI root: layer manager, tooltip manager, image atlas and cursor manager absent, skipped (UI "
+           "rendering and UI widgets are not built yet)");
 
-    // The serialization service with the framework's XML layout reader; the game's image,
-    // localized-text and binary layout handlers come with the images, localized texts and
-    // layout streams.
+    // The serialization service: the localized-text handler, then the layout stream
+    // deserializer, which reads binary layouts and hands every other stream to the framework's
+    // XML layout reader; the game's image handler comes with the images.
     mpSerialization = new (std::nothrow) SerializationService;
-    if (mpSerialization)
+    if (mpSerialization) {
+        if (LocalizedTextPropertyHandler* texts = LocalizedTextPropertyHandler::Create()) {
+            texts->AddRef();
+            mpSerialization->AddPlugin(texts);
+            texts->Release();
+        }
+        if (LayoutStreamDeserializer* deserializer = LayoutStreamDeserializer::Create()) {
+            deserializer->AddRef();
+            mpSerialization->AddPlugin(deserializer);
+            deserializer->Release();
+        }
         if (XmlLayoutReaderPlugin* reader = XmlLayoutReaderPlugin::Create(GetAllocator())) {
             reader->AddRef();
             mpSerialization->AddPlugin(reader);
             reader->Release();
         }
+    }
 
     RegisterMessageHandlers(true);
+    StartLayouts();
 
     AppLog("UI root: property editor and debug console absent, skipped (the developer tools are not built yet)");
 
@@ -213,8 +237,12 @@ bool MainWin::Initialize()
     if (CommandLine* line = gAppServiceTable.mCommandLine; line && line->FindSwitch(u"colorLocalized") >= 0)
         SetLocalizedTextMarked(true);
 
-    if (mOptions & kOptionTitleScreen)
-        AppLog("UI root: title screen and pause layout absent, skipped (UI layouts are not built yet)");
+    if (mOptions & kOptionTitleScreen) {
+        ShowTitleScreen();
+        if (Zo::Messaging::MessageServer* server = Server())
+            server->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgHideTitleScreen);
+    }
+    LoadPauseLayout();
     AppLog("UI root: input-method support absent, skipped (UI widgets are not built yet)");
 
     SetCjkFilterForLocale();
@@ -313,10 +341,23 @@ bool MainWin::Shutdown()
     RegisterCommands(false);
     if (mColorLocalized)
         SetLocalizedTextMarked(false);
+    if (mpPauseLayout) {
+        mpPauseLayout->Unload(true);
+        mpPauseLayout->Release();
+        mpPauseLayout = nullptr;
+    }
     mInitialized = false;
     RegisterMessageHandlers(false);
     mRefreshPending = false;
     SetModeManager(nullptr);
+
+    if (mpTitleScreen) {
+        if (Zo::Messaging::MessageServer* server = Server())
+            server->RemoveHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgHideTitleScreen,
+                                  Zo::Messaging::kPriorityAny);
+        HideTitleScreen();
+    }
+    StopLayouts();
 
     // The framework's window shutdown of the root itself: its procedures and children go.
     Dispose();
@@ -356,6 +397,131 @@ bool MainWin::Shutdown()
 
     mActiveTimeSaved = SaveActiveSeconds();
     return true;
+}
+
+void MainWin::StartLayouts()
+{
+    if (!mpSerialization)
+        return;
+    mpLayoutManager = new UILayoutManager(mpSerialization);
+    mpLayoutManager->Init();
+    mpLayoutCommand = CreateUILayoutCommand();
+    if (ResourceManager* resources = GetResourceManager()) {
+        mpLayoutFactory = new OVUILayoutResourceFactory;
+        mpLayoutFactory->AddRef();
+        resources->RegisterFactory(true, mpLayoutFactory, 1);
+        mpLayoutFactory->Initialize();
+    }
+    mpLayouts = new cUILayouts;
+    gNeighbourServices.mUILayouts = mpLayouts;
+    AppLog("UI layouts: %u layer windows; layout factory for 0x%08X, 0x%08X, 0x%08X",
+           unsigned(mpLayoutManager->GetLayerCount()), kLayoutBinaryType, kLayoutTokenType, kLayoutXmlType);
+}
+
+void MainWin::StopLayouts()
+{
+    if (mpLayouts && gNeighbourServices.mUILayouts == mpLayouts)
+        gNeighbourServices.mUILayouts = nullptr;
+    delete mpLayouts;
+    mpLayouts = nullptr;
+    if (mpLayoutCommand) {
+        if (CheatManager* cheats = GetCheatManager())
+            cheats->UnregisterCommand(kUILayoutCommandName);
+        mpLayoutCommand->Release();
+        mpLayoutCommand = nullptr;
+    }
+    if (mpLayoutManager) {
+        mpLayoutManager->Shutdown();
+        delete mpLayoutManager;
+        mpLayoutManager = nullptr;
+    }
+    if (mpLayoutFactory) {
+        if (ResourceManager* resources = GetResourceManager())
+            resources->RegisterFactory(false, mpLayoutFactory, 0);
+        mpLayoutFactory->Shutdown();
+        mpLayoutFactory->Release();
+        mpLayoutFactory = nullptr;
+    }
+}
+
+void MainWin::ShowTitleScreen()
+{
+    if (!mpLayoutManager || mpTitleScreen)
+        return;
+    mpTitleScreen = new UILayout;
+    mpTitleScreen->AddRef();
+    if (!mpTitleScreen->LoadByName(u"TitleScreen", kLayoutGroup, true, kLayerGeneric)) {
+        AppLog("UI root: title screen layout could not be loaded");
+        return;
+    }
+    if (IWindow* screen = mpTitleScreen->FindWindowByID(kTitleScreenWindow, true)) {
+        const WinRect area = GetMainWindowArea();
+        screen->SetArea(area);
+        if (IWindow* picture = screen->FindChildByControlID(kTitleScreenPicture, false)) {
+            const float width = picture->GetArea().Width(), height = picture->GetArea().Height();
+            const float r = area.Height() > 0.0f ? height / area.Height() : 0.0f;
+            const float s = area.Width() > 0.0f ? width / area.Width() : 0.0f;
+            const float most = std::max(r, s);
+            if (most > 0.0f) {
+                picture->SetSize(width / most, height / most);
+                CenterWindowInRect(picture, area);
+            }
+        }
+    }
+    AppLog("UI root: title screen shown");
+}
+
+void MainWin::HideTitleScreen()
+{
+    if (!mpTitleScreen)
+        return;
+    mpTitleScreen->Unload(true);
+    mpTitleScreen->Release();
+    mpTitleScreen = nullptr;
+}
+
+namespace {
+
+// A click on the pause layout's button is the pause key.
+bool PauseButtonCallback(IWindow*, WinMessage& message, void* userData)
+{
+    if (message.mType == 6)
+        static_cast<MainWin*>(userData)->OnKeyDown(192, 0);
+    return false;
+}
+
+} // namespace
+
+void MainWin::LoadPauseLayout()
+{
+    if (!mpLayoutManager)
+        return;
+    mpPauseLayout = new UILayout;
+    mpPauseLayout->AddRef();
+    if (!mpPauseLayout->LoadByName(u"GlobalUIPause", kLayoutGroup, true, kPauseLayer)) {
+        AppLog("UI root: pause layout could not be loaded");
+        return;
+    }
+    mpPauseLayout->SetVisible(false);
+    AttachCallbackWinProc(mpPauseLayout->FindWindowByID(kPauseButton, true), &PauseButtonCallback, 1, 0, this);
+    AppLog("UI root: pause layout loaded");
+}
+
+void MainWin::ShowPauseLayout(bool show)
+{
+    if (!gUIShowPause || !mpPauseLayout)
+        return;
+    bool noPause = false;
+    cPropertyList::GetBool(&AppPropertyList(), kPropertyNoPause, noPause);
+    if (noPause)
+        return;
+    IWindow* root = mpPauseLayout->FindWindowByID(kLayoutRootControlId, true);
+    if (!root)
+        return;
+    if (IWindow* parent = root->GetParent())
+        parent->BringToFront(root);
+    mpPauseLayout->SetVisible(show);
+    root->SetFlags(kWinVisible, show);
 }
 
 bool MainWin::SaveActiveSeconds()

@@ -28,6 +28,11 @@ class SerializationService;
 class StringMan;
 class HitMaskFactory;
 class FactoryStringTableXml;
+class UILayoutManager;
+class OVUILayoutResourceFactory;
+class UILayoutCommand;
+class UILayout;
+class cUILayouts;
 } // namespace Zo::AxlWin
 
 namespace LineScript {
@@ -71,6 +76,11 @@ public:
     // Modes the Home key switches to (with Shift, with Ctrl).
     static constexpr uint32_t kModeShiftHome = 0x00DCF895;
     static constexpr uint32_t kModeCtrlHome = 0x02CCD1D2;
+    // The title screen's window and its picture; the pause layout's layer and button.
+    static constexpr uint32_t kTitleScreenWindow = 0x0362C790;
+    static constexpr uint32_t kTitleScreenPicture = 0x0362D0B0;
+    static constexpr uint32_t kPauseLayer = 0xA01A43C8;
+    static constexpr uint32_t kPauseButton = 0x03868D60;
 
     // Allocated from the framework allocator (alignment 8, "OV_UI/MainWin"); null on failure.
     static MainWin* Create();
@@ -98,6 +108,12 @@ public:
 
     Zo::AxlWin::WindowManager* GetUIWindowManager() const { return mpWindowManager; }
     Zo::AxlWin::SerializationService* GetSerializationService() const { return mpSerialization; }
+    Zo::AxlWin::UILayoutManager* GetLayoutManager() const { return mpLayoutManager; }
+    Zo::AxlWin::UILayout* GetTitleScreen() const { return mpTitleScreen; }
+    Zo::AxlWin::UILayout* GetPauseLayout() const { return mpPauseLayout; }
+    // The "TitleScreen" layout in the generic layer, its picture fitted to the screen.
+    void ShowTitleScreen();
+    void HideTitleScreen();
     uint64_t GetActiveSeconds() const { return mActiveSeconds; }
     uint64_t GetIdleSeconds() const { return mIdleSeconds; }
     // Whether the last shutdown wrote the active seconds into the cache database.
@@ -158,6 +174,10 @@ private:
     bool HandleButtonClick(Zo::Messaging::IMessageRC* message);
     void HandlePropertiesChanged();
     void ToggleMovieCapture();
+    void StartLayouts();
+    void StopLayouts();
+    void LoadPauseLayout();
+    void ShowPauseLayout(bool show);
     bool SaveActiveSeconds();
 
     bool mInitialized = false;
@@ -176,6 +196,12 @@ private:
     Zo::AxlWin::FactoryStringTableXml* mpStringTableFactory = nullptr;
     Zo::AxlWin::HitMaskFactory* mpHitMaskFactory = nullptr;
     Zo::AxlWin::StringMan* mpStringManager = nullptr;
+    Zo::AxlWin::UILayoutManager* mpLayoutManager = nullptr;
+    Zo::AxlWin::OVUILayoutResourceFactory* mpLayoutFactory = nullptr;
+    Zo::AxlWin::UILayoutCommand* mpLayoutCommand = nullptr;
+    Zo::AxlWin::cUILayouts* mpLayouts = nullptr;
+    Zo::AxlWin::UILayout* mpTitleScreen = nullptr;
+    Zo::AxlWin::UILayout* mpPauseLayout = nullptr;
     LineScript::Command* mpCaptureCommand = nullptr;
     LineScript::Command* mpShowPauseCommand = nullptr;
     LineScript::Command* mpColorLocalizedCommand = nullptr;

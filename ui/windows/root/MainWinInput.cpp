@@ -233,8 +233,12 @@ bool MainWin::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* messa
         }
         return false;
     case kMsgPause:
-        // The pause layout comes with the UI layouts; without it the message changes nothing.
+        // A message with data shows the pause layout, one without hides it.
+        ShowPauseLayout(message != nullptr);
         return false;
+    case kMsgHideTitleScreen:
+        HideTitleScreen();
+        return true;
     case kMsgRefreshMouseOver:
         if (mRefreshPending) {
             mRefreshPending = false;

@@ -2,6 +2,17 @@
 
 #include "ui/windows/core/ResourceStreams.h"
 
+#include "ui/windows/core/LayoutResource.h"
+#include "ui/windows/core/LayoutStreamReader.h"
+#include "ui/windows/core/UILayout.h"
+#include "ui/windows/core/UILayoutManager.h"
+#include "ui/windows/root/MainWin.h"
+
+#include "app/resources/ResourceManager.h"
+#include "Core/AxlKernel/system/ClassFactoryRegistry.h"
+#include "ui/controls/framework/SerializationService.h"
+#include "ui/controls/framework/WindowManager.h"
+
 #include "app/kernel/PropertyList.h"
 #include "app/resources/package/DatabasePackedFile.h"
 #include "Core/AxlKernel/io/FileStream.h"
@@ -50,6 +61,55 @@ TEST(UISampleData, TheUIListHoldsItsSettingsAndAlternativeGroups)
     EXPECT_TRUE(cPropertyList::GetFloat(list, 0x01BAE779, offset));
     EXPECT_EQ(offset, 16.0f);
     list->Release();
+}
+
+// The UI package of the data folder: the title screen as a binary record, the pause layout as
+// XML text compiled when it loads, both read into windows through the layout manager.
+TEST(UISampleData, TheUIPackageHoldsTheTitleScreenAndThePauseLayout)
+{
+    using namespace Zo::AxlWin;
+    Zo::ClassFactoryRegistry registry;
+    Zo::ClassFactoryRegistry* beforeRegistry = Zo::SetClassFactoryRegistry(&registry);
+    RegisterCoreClasses();
+    auto* resources = new ResourceManager;
+    ResourceManager* beforeResources = ResourceManager::Set(resources);
+    auto* package = new DatabasePackedFile();
+    package->AddRef();
+    package->Init();
+    const std::string path = QmTest::TestPath("QM_BUILD_DATA_DIR") + "/UI.package";
+    package->SetPath(ConvertToString16FromString8(path).c_str());
+    ASSERT_TRUE(package->Open(Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, false)) << path;
+    resources->RegisterDatabase(true, package, 100);
+    auto* factory = new OVUILayoutResourceFactory;
+    factory->AddRef();
+    resources->RegisterFactory(true, factory, 1);
+    factory->Initialize();
+    SerializationService service;
+    LayoutStreamDeserializer* reader = LayoutStreamDeserializer::Create();
+    service.AddPlugin(reader);
+    {
+        UILayoutManager manager(&service);
+        manager.Init();
+        UILayout title, pause;
+        ASSERT_TRUE(title.LoadByName(u"TitleScreen", kLayoutGroup, true, kLayerGeneric));
+        IWindow* screen = title.FindWindowByID(MainWin::kTitleScreenWindow, true);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_NE(screen->FindChildByControlID(MainWin::kTitleScreenPicture, false), nullptr);
+        ASSERT_TRUE(pause.LoadByName(u"GlobalUIPause", kLayoutGroup, true, MainWin::kPauseLayer));
+        IWindow* root = pause.FindWindowByID(kLayoutRootControlId, false);
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->GetParent(), manager.GetLayerWindow(MainWin::kPauseLayer));
+        EXPECT_NE(pause.FindWindowByID(MainWin::kPauseButton, true), nullptr);
+    }
+    service.RemoveAllPlugins();
+    resources->RegisterFactory(false, factory, 0);
+    factory->Release();
+    resources->RegisterDatabase(false, package, 100);
+    package->Close();
+    package->Release();
+    ResourceManager::Set(beforeResources);
+    resources->Release();
+    Zo::SetClassFactoryRegistry(beforeRegistry);
 }
 
 } // namespace

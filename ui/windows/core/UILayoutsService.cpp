@@ -1,0 +1,197 @@
+#include "ui/windows/core/UILayoutsService.h"
+
+#include <algorithm>
+
+#include "ui/controls/framework/IWindow.h"
+#include "ui/controls/framework/WinClassFactory.h"
+#include "ui/windows/core/CallbackWinProc.h"
+
+namespace Zo::AxlWin {
+
+cUIWindowView::cUIWindowView(IWindow* window) : mpWindow(window)
+{
+    mpWindow->AddRef();
+}
+
+cUIWindowView::~cUIWindowView()
+{
+    mpWindow->Release();
+}
+
+int32_t cUIWindowView::Release()
+{
+    const int32_t left = --mRefCount;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+void cUIWindowView::GetArea(float area[4])
+{
+    const WinRect& rect = mpWindow->GetArea();
+    area[0] = rect.mLeft;
+    area[1] = rect.mTop;
+    area[2] = rect.mRight;
+    area[3] = rect.mBottom;
+}
+
+void cUIWindowView::SetArea(const float area[4])
+{
+    mpWindow->SetArea({area[0], area[1], area[2], area[3]});
+}
+
+void cUIWindowView::SetSize(float width, float height)
+{
+    mpWindow->SetSize(width, height);
+}
+
+void cUIWindowView::SetFlag(uint32_t flag, bool on)
+{
+    mpWindow->SetFlags(flag, on);
+}
+
+void cUIWindowView::SetCaption(const std::u16string& text)
+{
+    mpWindow->SetCaption(text);
+}
+
+bool cUIWindowView::AddChild(IUIWindow* child)
+{
+    auto* view = dynamic_cast<cUIWindowView*>(child);
+    return view && mpWindow->AddChild(view->GetWindow());
+}
+
+bool cUIWindowView::RemoveChild(IUIWindow* child)
+{
+    auto* view = dynamic_cast<cUIWindowView*>(child);
+    if (!view || view->GetWindow()->GetParent() != mpWindow)
+        return false;
+    mpWindow->RemoveChild(view->GetWindow());
+    return true;
+}
+
+void cUIWindowView::RequestRedraw()
+{
+    mpWindow->Invalidate();
+}
+
+cUILayoutHandle::~cUILayoutHandle()
+{
+    DetachProcedures();
+    DropViews();
+}
+
+bool cUILayoutHandle::OnWindowMessage(IWindow*, WinMessage& message, void* userData)
+{
+    if (message.mType != kWindowMessageCommand)
+        return false;
+    auto* self = static_cast<cUILayoutHandle*>(userData);
+    const uint32_t command = message.mpSource ? message.mpSource->GetCommandID() : message.GetUInt(0);
+    const std::vector<IWindowProcedure*> procedures = self->mProcedures;
+    for (IWindowProcedure* procedure : procedures)
+        if (procedure->HandleWindowMessage(message.mType, command))
+            return true;
+    return false;
+}
+
+void cUILayoutHandle::AttachProcedures()
+{
+    if (!mAttached.empty() || mProcedures.empty())
+        return;
+    for (IWindow* window : mHolder.GetWindows())
+    {
+        auto* procedure = NewAllocated<cCallbackWinProc>("OV_UI/cCallbackWinProc ", GetAllocator(),
+                                                         &cUILayoutHandle::OnWindowMessage, 0xFFFFFFFFu, 0, this);
+        if (!procedure)
+            continue;
+        procedure->AddRef();
+        window->AddWinProc(procedure);
+        mAttached.push_back({window, procedure});
+    }
+}
+
+void cUILayoutHandle::DetachProcedures()
+{
+    for (auto& [window, procedure] : mAttached)
+    {
+        window->RemoveWinProc(procedure);
+        procedure->Release();
+    }
+    mAttached.clear();
+}
+
+void cUILayoutHandle::DropViews()
+{
+    for (auto& [window, view] : mViews)
+        view->Release();
+    mViews.clear();
+}
+
+bool cUILayoutHandle::Load(uint32_t key, uint32_t type, uint32_t group, bool visible, uint32_t parentId)
+{
+    DetachProcedures();
+    DropViews();
+    if (!mHolder.Load({key, type, group}, true, parentId))
+        return false;
+    mHolder.SetVisible(visible);
+    AttachProcedures();
+    return true;
+}
+
+void cUILayoutHandle::Unload()
+{
+    DetachProcedures();
+    DropViews();
+    mHolder.Unload(true);
+}
+
+void cUILayoutHandle::SetVisible(bool visible)
+{
+    mHolder.SetVisible(visible);
+}
+
+void cUILayoutHandle::AddWindowProcedure(IWindowProcedure* procedure)
+{
+    if (procedure && std::find(mProcedures.begin(), mProcedures.end(), procedure) == mProcedures.end())
+        mProcedures.push_back(procedure);
+    AttachProcedures();
+}
+
+void cUILayoutHandle::RemoveWindowProcedure(IWindowProcedure* procedure)
+{
+    mProcedures.erase(std::remove(mProcedures.begin(), mProcedures.end(), procedure), mProcedures.end());
+}
+
+void cUILayoutHandle::Release()
+{
+    delete this;
+}
+
+bool cUILayoutHandle::AttachToParent(IUIWindow* parent, bool mainWindow, uint32_t parentId)
+{
+    auto* view = dynamic_cast<cUIWindowView*>(parent);
+    if (parent && !view)
+        return false;
+    return mHolder.AttachToParent(view ? view->GetWindow() : nullptr, mainWindow, parentId);
+}
+
+IUIWindow* cUILayoutHandle::FindWindowByID(uint32_t windowId, bool recursive)
+{
+    IWindow* window = mHolder.FindWindowByID(windowId, recursive);
+    if (!window)
+        return nullptr;
+    cUIWindowView*& view = mViews[window];
+    if (!view)
+    {
+        view = new cUIWindowView(window);
+        view->AddRef();
+    }
+    return view;
+}
+
+IUILayout* cUILayouts::CreateLayout(const char*)
+{
+    return new cUILayoutHandle;
+}
+
+} // namespace Zo::AxlWin

@@ -1,0 +1,91 @@
+#pragma once
+// The layouts as the front end reaches them (IUILayouts): layouts behind IUILayout, their
+// windows behind IUIWindow. Message boxes come with the UI widgets.
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "ui/windows/IUILayouts.h"
+#include "ui/windows/IUIWindow.h"
+#include "ui/windows/core/UILayout.h"
+
+class cCallbackWinProc;
+
+namespace Zo::AxlWin {
+
+// One framework window as an IUIWindow; holds a reference to the window.
+class cUIWindowView final : public IUIWindow
+{
+public:
+    explicit cUIWindowView(IWindow* window);
+    ~cUIWindowView();
+    cUIWindowView(const cUIWindowView&) = delete;
+    cUIWindowView& operator=(const cUIWindowView&) = delete;
+
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override;
+    void GetArea(float area[4]) override;
+    void SetArea(const float area[4]) override;
+    void SetSize(float width, float height) override;
+    void SetFlag(uint32_t flag, bool on) override;
+    void SetCaption(const std::u16string& text) override;
+    // Materials come with the UI renderer: the material is not kept.
+    void SetMaterial(IUIMaterial*) override {}
+    void SetEventOwner(IUIWindowEvents* owner) override { mpOwner = owner; }
+    // Only windows of this layer join.
+    bool AddChild(IUIWindow* child) override;
+    bool RemoveChild(IUIWindow* child) override;
+    void RequestRedraw() override;
+
+    IWindow* GetWindow() const { return mpWindow; }
+
+private:
+    int32_t mRefCount = 0;
+    IWindow* mpWindow;
+    IUIWindowEvents* mpOwner = nullptr;
+};
+
+class cUILayoutHandle final : public IUILayout
+{
+public:
+    cUILayoutHandle() = default;
+    ~cUILayoutHandle();
+    cUILayoutHandle(const cUILayoutHandle&) = delete;
+    cUILayoutHandle& operator=(const cUILayoutHandle&) = delete;
+
+    // The parent id is the layer the layout attaches to. Window procedures added before stay.
+    bool Load(uint32_t key, uint32_t type, uint32_t group, bool visible, uint32_t parentId) override;
+    void Unload() override;
+    void SetVisible(bool visible) override;
+    IWindowControl* FindControl(uint32_t) override { return nullptr; }
+    // The procedures hear the command notifications that reach the layout's top-level windows,
+    // with the sending window's command id, in the order they were added, until one takes it.
+    void AddWindowProcedure(IWindowProcedure* procedure) override;
+    void RemoveWindowProcedure(IWindowProcedure* procedure) override;
+    void Release() override;
+    bool AttachToParent(IUIWindow* parent, bool mainWindow, uint32_t parentId) override;
+    // The view stays with the layout; callers that keep it take a reference.
+    IUIWindow* FindWindowByID(uint32_t windowId, bool recursive) override;
+
+    UILayout& GetHolder() { return mHolder; }
+
+private:
+    void DropViews();
+    void AttachProcedures();
+    void DetachProcedures();
+    static bool OnWindowMessage(IWindow* window, WinMessage& message, void* userData);
+
+    UILayout mHolder;
+    std::vector<std::pair<IWindow*, cCallbackWinProc*>> mAttached;
+    std::map<IWindow*, cUIWindowView*> mViews;
+    std::vector<IWindowProcedure*> mProcedures;
+};
+
+class cUILayouts final : public IUILayouts
+{
+public:
+    IUILayout* CreateLayout(const char* allocationTag) override;
+};
+
+} // namespace Zo::AxlWin

@@ -1,0 +1,459 @@
+// Layouts loaded from layout records through the resource manager, the layout factory and the
+// binary layout reader, into layer windows of the layout manager.
+
+#include "ui/windows/core/LayoutResource.h"
+#include "ui/windows/core/LayoutStreamReader.h"
+#include "ui/windows/core/UILayout.h"
+#include "ui/windows/core/UILayoutCommand.h"
+#include "ui/windows/core/UILayoutManager.h"
+#include "ui/windows/core/UILayoutsService.h"
+#include "ui/windows/core/WindowCreation.h"
+
+#include "ui/windows/testing/LayoutStreamBuilder.h"
+#include "ui/windows/testing/UIRootFakes.h"
+
+#include "Core/AxlKernel/io/MemoryStream.h"
+#include "Core/AxlKernel/system/ClassFactoryRegistry.h"
+#include "app/resources/ResourceManager.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/JobCategories.h"
+#include "app/script/console/CheatManager.h"
+#include "app/script/linescript/Line.h"
+#include "app/script/tests/support/ConsoleTestSupport.h"
+#include "ui/controls/framework/Layouts.h"
+#include "ui/controls/framework/SerializationService.h"
+#include "ui/controls/framework/Window.h"
+#include "ui/controls/framework/WindowManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstring>
+
+namespace {
+
+using namespace Zo::AxlWin;
+using UIWindowsTesting::cLayoutStreamBuilder;
+
+constexpr uint32_t kPlainLayout = 0x11;     // two windows at (10, 20) and (30, 5)
+constexpr uint32_t kFilledLayout = 0x12;    // a root of id -1 with a child
+constexpr uint32_t kAlternateOnly = 0x13;   // only under the alternate group
+
+std::vector<uint8_t> TwoWindows()
+{
+    cLayoutStreamBuilder b;
+    b.Header(3, 0, 0, 0, 2).U32(kCID_Window).U32(kCID_Window);
+    b.Window(0, true, 0x100, 10, 20, 50, 60).Window(1, true, 0x200, 30, 5, 40, 15);
+    return b.Trailer().Bytes();
+}
+
+std::vector<uint8_t> FilledLayout()
+{
+    cLayoutStreamBuilder b;
+    b.Header(3, 0, 0, 0, 2).U32(kCID_Window).U32(kCID_Window);
+    b.Window(0, true, 0xFFFFFFFFu, 7, 7, 20, 20);
+    // The child joins through the root's children property.
+    b.Record(0, 1).Property(0xEEC1B00Bu, 19, 1).U16(1);
+    b.Window(1, false, 0x300, 1, 1, 5, 5);
+    return b.Trailer().Bytes();
+}
+
+class UILayouts : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mpBeforeRegistry = Zo::SetClassFactoryRegistry(&mRegistry);
+        RegisterCoreClasses();
+        mpResources = new ResourceManager;
+        mpBeforeResources = ResourceManager::Set(mpResources);
+        mpResources->RegisterDatabase(true, &mDatabase, 100);
+        mpFactory = new OVUILayoutResourceFactory;
+        mpFactory->AddRef();
+        mpFactory->Initialize();
+        mpResources->RegisterFactory(true, mpFactory, 1);
+        mpDeserializer = LayoutStreamDeserializer::Create();
+        mService.AddPlugin(mpDeserializer);
+        mpManager = new UILayoutManager(&mService);
+        mpManager->SetClock([this] { return mNow; });
+        mpManager->Init();
+
+        mDatabase.Add({kPlainLayout, kLayoutBinaryType, kLayoutAlternateGroup}, TwoWindows());
+        mDatabase.Add({kFilledLayout, kLayoutBinaryType, kLayoutAlternateGroup}, FilledLayout());
+        mDatabase.Add({kAlternateOnly, kLayoutBinaryType, kLayoutAlternateGroup}, TwoWindows());
+        mpParent = CreateUIWindow(nullptr);
+        mpParent->AddRef();
+        mpParent->SetArea({0, 0, 640, 480});
+    }
+    void TearDown() override
+    {
+        delete mpManager;
+        mpParent->Release();
+        mService.RemoveAllPlugins();
+        mpResources->RegisterFactory(false, mpFactory, 0);
+        mpFactory->Release();
+        mpResources->RegisterDatabase(false, &mDatabase, 100);
+        ResourceManager::Set(mpBeforeResources);
+        mpResources->Release();
+        Zo::SetClassFactoryRegistry(mpBeforeRegistry);
+    }
+
+    Zo::ClassFactoryRegistry mRegistry;
+    Zo::ClassFactoryRegistry* mpBeforeRegistry = nullptr;
+    ResourceManager* mpResources = nullptr;
+    ResourceManager* mpBeforeResources = nullptr;
+    UIWindowsTesting::cMemoryDatabase mDatabase;
+    OVUILayoutResourceFactory* mpFactory = nullptr;
+    LayoutStreamDeserializer* mpDeserializer = nullptr;
+    SerializationService mService;
+    UILayoutManager* mpManager = nullptr;
+    IWindow* mpParent = nullptr;
+    float mNow = 100.0f;
+};
+
+TEST_F(UILayouts, FourteenLayersWithTheLoadingLayerHidden)
+{
+    EXPECT_EQ(mpManager->GetLayerCount(), 14u);
+    EXPECT_TRUE(mpManager->IsAlternateGroupEnabled());
+    for (const LayerInfo& layer : kLayerTable)
+        ASSERT_NE(mpManager->GetLayerWindow(layer.mControlId), nullptr) << layer.mpName;
+    EXPECT_FALSE(mpManager->IsLayerShown(kLayerLoading));
+    EXPECT_EQ(mpManager->GetLayerWindow(kLayerLoading)->GetFillColor(), 0xFF000000u);
+    EXPECT_EQ(mpManager->GetLayerWindow(kLayerGeneric)->GetFlags() & kWinIgnoresMouse, kWinIgnoresMouse);
+    EXPECT_EQ(mpManager->CreateLayer(kLayerGeneric, 5), mpManager->GetLayerWindow(kLayerGeneric));
+    EXPECT_FALSE(mpManager->ShowLayer(0x1234, true));
+    EXPECT_EQ(GetJobCategories().GetCapacity(kLayoutJobCategory), 64u);
+    EXPECT_EQ(GetJobCategories().GetCapacity(8), 32u);
+}
+
+TEST_F(UILayouts, HideCountsNeedAShowForEachHide)
+{
+    IWindow* layer = mpManager->GetLayerWindow(kLayerGeneric);
+    mpManager->ShowLayer(kLayerGeneric, true);
+    EXPECT_EQ(mpManager->GetLayerHideCount(kLayerGeneric), 0);
+    mpManager->ShowLayer(kLayerGeneric, false);
+    mpManager->ShowLayer(kLayerGeneric, false);
+    mpManager->ShowLayer(kLayerGeneric, true);
+    EXPECT_FALSE(mpManager->IsLayerShown(kLayerGeneric));
+    EXPECT_EQ(layer->GetFlags() & kWinVisible, 0u);
+    mpManager->ShowLayer(kLayerGeneric, true);
+    EXPECT_TRUE(mpManager->IsLayerShown(kLayerGeneric));
+    EXPECT_EQ(layer->GetFlags() & kWinVisible, kWinVisible);
+}
+
+TEST_F(UILayouts, ALayoutWithoutRootIsMovedToTheOrigin)
+{
+    UILayout holder;
+    ASSERT_TRUE(holder.Load({kPlainLayout, kLayoutResourceType, kLayoutGroup}, false, 0));
+    ASSERT_TRUE(holder.AttachToParent(mpParent, false, 0));
+    ASSERT_EQ(holder.GetWindows().size(), 2u);
+    const WinRect& a = holder.FindWindowByID(0x100, false)->GetArea();
+    const WinRect& b = holder.FindWindowByID(0x200, false)->GetArea();
+    // Leftmost edge 10, topmost 5.
+    EXPECT_EQ(a.mLeft, 0.0f);
+    EXPECT_EQ(a.mTop, 15.0f);
+    EXPECT_EQ(b.mLeft, 20.0f);
+    EXPECT_EQ(b.mTop, 0.0f);
+    EXPECT_EQ(holder.GetParent(), mpParent);
+    EXPECT_EQ(holder.FindWindowByID(0x100, false)->GetParent(), mpParent);
+}
+
+TEST_F(UILayouts, ALayoutWithRootFillsItsParent)
+{
+    UILayout holder;
+    ASSERT_TRUE(holder.Load({kFilledLayout, kLayoutResourceType, kLayoutGroup}, false, 0));
+    ASSERT_TRUE(holder.AttachToParent(mpParent, false, 0));
+    IWindow* root = holder.FindWindowByID(0xFFFFFFFFu, true);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetArea().mLeft, 0.0f);
+    EXPECT_EQ(root->GetArea().mTop, 0.0f);
+    EXPECT_EQ(root->GetArea().Width(), 640.0f);
+    EXPECT_EQ(root->GetArea().Height(), 480.0f);
+    EXPECT_EQ(root->GetFillColor(), 0u);
+    EXPECT_NE(holder.FindWindowByID(0x300, true), nullptr);
+    EXPECT_EQ(holder.FindWindowByID(0x300, false), nullptr);
+}
+
+TEST_F(UILayouts, UnloadWithoutImmediateHidesAndWaitsMoreThanFiveSeconds)
+{
+    UILayout holder;
+    ASSERT_TRUE(holder.Load({kPlainLayout, kLayoutResourceType, kLayoutGroup}, true, kLayerGeneric));
+    LayoutObjects* layout = holder.GetLayout();
+    layout->AddRef();
+    IWindow* window = holder.FindWindowByID(0x100, false);
+    EXPECT_EQ(window->GetParent(), mpManager->GetLayerWindow(kLayerGeneric));
+    EXPECT_TRUE(holder.Unload(false));
+    EXPECT_EQ(window->GetFlags() & kWinVisible, 0u);
+    EXPECT_TRUE(mpManager->IsLoaded(layout));
+    mNow += 5.0f;
+    mpManager->ReleaseLayout(nullptr, false);
+    EXPECT_TRUE(mpManager->IsLoaded(layout));
+    mNow += 0.5f;
+    mpManager->ReleaseLayout(nullptr, false);
+    EXPECT_FALSE(mpManager->IsLoaded(layout));
+    EXPECT_TRUE(layout->GetWindows().empty());
+    layout->Release();
+}
+
+TEST_F(UILayouts, UnloadImmediateGoesAtOnce)
+{
+    UILayout holder;
+    ASSERT_TRUE(holder.Load({kPlainLayout, kLayoutResourceType, kLayoutGroup}, true, kLayerGeneric));
+    EXPECT_TRUE(holder.Unload(true));
+    EXPECT_EQ(mpManager->GetLoadedCount(), 0u);
+    EXPECT_EQ(holder.GetLayout(), nullptr);
+    EXPECT_FALSE(holder.Unload(true));
+    EXPECT_FALSE(holder.SetVisible(true));
+    EXPECT_EQ(holder.FindWindowByID(0x100, true), nullptr);
+}
+
+TEST_F(UILayouts, OneKeyTwiceGivesTwoLayouts)
+{
+    UILayout first, second;
+    ASSERT_TRUE(first.Load({kPlainLayout, kLayoutResourceType, kLayoutGroup}, false, 0));
+    ASSERT_TRUE(second.Load({kPlainLayout, kLayoutResourceType, kLayoutGroup}, false, 0));
+    EXPECT_NE(first.GetLayout(), second.GetLayout());
+    EXPECT_NE(first.FindWindowByID(0x100, false), second.FindWindowByID(0x100, false));
+    EXPECT_EQ(mpManager->GetLoadedCount(), 2u);
+}
+
+TEST_F(UILayouts, LoadingAgainReleasesTheOldLayoutThroughTheManager)
+{
+    UILayout holder;
+    ASSERT_TRUE(holder.Load({kPlainLayout, kLayoutResourceType, kLayoutGroup}, false, 0));
+    ASSERT_TRUE(holder.Load({kFilledLayout, kLayoutResourceType, kLayoutGroup}, false, 0));
+    // The first one left the table at once: no freed layout waits there for a sweep.
+    EXPECT_EQ(mpManager->GetLoadedCount(), 1u);
+    EXPECT_TRUE(mpManager->IsLoaded(holder.GetLayout()));
+}
+
+TEST_F(UILayouts, TheAlternateGroupIsTriedWhileItIsOn)
+{
+    EXPECT_EQ(AlternateLayoutGroup(0x40464100u), 0x40464200u);
+    UILayout holder;
+    EXPECT_TRUE(holder.Load({kAlternateOnly, kLayoutResourceType, kLayoutGroup}, false, 0));
+    EXPECT_FALSE(holder.Load({0x99, kLayoutResourceType, kLayoutGroup}, false, 0));
+}
+
+TEST_F(UILayouts, XmlTextRecordsAreCompiledWhenLoaded)
+{
+    const std::string xml = "<graph><object clsid=\"0x4EC1B8D8\">"
+                            "<prop propid=\"0xEEC1B001\" type=\"uint32\" value=\"0x400\"/>"
+                            "<prop propid=\"0xEEC1B005\" type=\"rectf\" value=\"0,0,8,8\"/>"
+                            "</object></graph>";
+    mDatabase.Add({0x14, kLayoutXmlType, kLayoutAlternateGroup}, std::vector<uint8_t>(xml.begin(), xml.end()));
+    mDatabase.Add({0x15, kLayoutXmlType, kLayoutAlternateGroup}, {'<', 'g', '>'});
+    UILayout holder;
+    ASSERT_TRUE(holder.Load({0x14, kLayoutResourceType, kLayoutGroup}, false, 0));
+    ASSERT_NE(holder.FindWindowByID(0x400, false), nullptr);
+    EXPECT_EQ(holder.FindWindowByID(0x400, false)->GetArea().Width(), 8.0f);
+    EXPECT_FALSE(holder.Load({0x15, kLayoutResourceType, kLayoutGroup}, false, 0));
+}
+
+class cRecordingProcedure final : public IWindowProcedure
+{
+public:
+    bool HandleWindowMessage(uint32_t message, uint32_t command) override
+    {
+        mSeen.push_back({message, command});
+        return true;
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> mSeen;
+};
+
+TEST_F(UILayouts, TheFrontEndReachesLayoutsWindowsAndCommands)
+{
+    cUILayouts layouts;
+    IUILayout* layout = layouts.CreateLayout("OV_UI");
+    ASSERT_NE(layout, nullptr);
+    EXPECT_FALSE(layout->Load(0x99, kLayoutResourceType, kLayoutGroup, true, kLayerGeneric));
+    ASSERT_TRUE(layout->Load(kPlainLayout, kLayoutResourceType, kLayoutGroup, false, kLayerGeneric));
+    IUIWindow* window = layout->FindWindowByID(0x100, true);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(layout->FindWindowByID(0x100, true), window);
+    EXPECT_EQ(layout->FindWindowByID(0x999, true), nullptr);
+    float area[4];
+    window->GetArea(area);
+    EXPECT_EQ(area[2] - area[0], 40.0f);
+    EXPECT_EQ(layout->FindControl(0x100), nullptr);
+
+    cRecordingProcedure procedure;
+    layout->AddWindowProcedure(&procedure);
+    IWindow* framework = static_cast<cUIWindowView*>(window)->GetWindow();
+    framework->SetCommandID(0x4321);
+    WinMessage command = MakeMessage(kWindowMessageCommand, framework, framework);
+    // Without a window manager the window's procedure is asked directly.
+    IWinProc* attached = framework->GetNextWinProc(nullptr);
+    ASSERT_NE(attached, nullptr);
+    EXPECT_TRUE(attached->HandleMessage(command));
+    ASSERT_EQ(procedure.mSeen.size(), 1u);
+    EXPECT_EQ(procedure.mSeen[0].second, 0x4321u);
+    layout->RemoveWindowProcedure(&procedure);
+    EXPECT_FALSE(attached->HandleMessage(command));
+    layout->Unload();
+    EXPECT_EQ(mpManager->GetLoadedCount(), 0u);
+    layout->Release();
+}
+
+TEST_F(UILayouts, TheFactoryAnswersItsForms)
+{
+    uint32_t types[3] = {};
+    EXPECT_EQ(mpFactory->GetTypeIds(types, 2), 0u);
+    EXPECT_EQ(types[0], 0u);
+    EXPECT_EQ(mpFactory->GetTypeIds(nullptr, 0), 3u);
+    EXPECT_EQ(mpFactory->GetTypeIds(types, 3), 3u);
+    EXPECT_EQ(types[0], kLayoutXmlType);
+    EXPECT_EQ(types[1], kLayoutTokenType);
+    EXPECT_EQ(types[2], kLayoutBinaryType);
+    EXPECT_FALSE(mpFactory->CanConvert(kLayoutBinaryType, kLayoutTokenType));
+    EXPECT_TRUE(mpFactory->CanConvert(kLayoutXmlType, kLayoutResourceType));
+    EXPECT_EQ(mpFactory->GetFactoryID(), 0x050F42FDu);
+}
+
+// A stream that says it holds 16 bytes and gives 8 (or all 16 when whole).
+class cShortStream final : public Zo::IO::IStream
+{
+public:
+    int32_t AddRef() override { return 1; }
+    int32_t Release() override { return 1; }
+    uint32_t GetType() override { return 0; }
+    int32_t GetAccessFlags() override { return Zo::IO::kAccessFlagRead; }
+    int32_t GetState() override { return 0; }
+    bool Close() override { return true; }
+    uint32_t GetSize() override { return 16; }
+    bool SetSize(uint32_t) override { return false; }
+    int32_t GetPosition(int32_t) override { return mPosition; }
+    bool SetPosition(int32_t offset, int32_t) override { return (mPosition = offset), true; }
+    uint32_t GetAvailable() override { return 16 - uint32_t(mPosition); }
+    uint32_t Read(void* data, uint32_t size) override
+    {
+        const uint32_t n = std::min<uint32_t>(size, mWhole ? 16 : 8);
+        std::memset(data, 0, n);
+        mPosition += int32_t(n);
+        return n;
+    }
+    bool Flush() override { return true; }
+    bool Write(const void*, uint32_t) override { return false; }
+
+    bool mWhole = false;
+    int32_t mPosition = 0;
+};
+
+class cShortRecord final : public IDatabaseRecord
+{
+public:
+    int32_t AddRef() override { return 1; }
+    int32_t Release() override { return 1; }
+    int32_t GetRefCount() override { return 1; }
+    const Zo::ResourceKey& GetKey() override { return mKey; }
+    void SetKey(const Zo::ResourceKey& key) override { mKey = key; }
+    Zo::IO::IStream* GetStream() override { return &mStream; }
+    IDatabase* GetDatabase() override { return nullptr; }
+    bool Reopen() override { return true; }
+    bool Close() override { return true; }
+    void Detach() override {}
+
+    Zo::ResourceKey mKey{1, kLayoutBinaryType, kLayoutGroup};
+    cShortStream mStream;
+};
+
+TEST_F(UILayouts, AShortBinaryRecordMakesNoResource)
+{
+    cShortRecord record;
+    IResourceObject* object = nullptr;
+    EXPECT_FALSE(mpFactory->CreateResource(&record, &object, nullptr, kLayoutResourceType));
+    EXPECT_EQ(object, nullptr);
+    record.mStream.mWhole = true;
+    EXPECT_FALSE(mpFactory->CreateResource(&record, &object, nullptr, kLayoutBinaryType));
+    ASSERT_TRUE(mpFactory->CreateResource(&record, &object, nullptr, kLayoutResourceType));
+    EXPECT_EQ(object->GetResourceKey().mType, kLayoutResourceType);
+    EXPECT_EQ(object->GetResourceKey().mInstance, 1u);
+    object->Release();
+}
+
+
+class UILayoutCommands : public UILayouts
+{
+protected:
+    void SetUp() override
+    {
+        UILayouts::SetUp();
+        mCheats = new CheatManager;
+        mCheats->Init();
+        mCheats->AddListener(&mListener);
+        SetCheatManager(mCheats);
+        mpCommand = CreateUILayoutCommand();
+        mDatabase.Add({kPlainLayout, kLayoutBinaryType, kLayoutAlternateGroup}, TwoWindows());
+        mListener.mText.clear();
+    }
+    void TearDown() override
+    {
+        mCheats->UnregisterCommand(kUILayoutCommandName);
+        if (mpCommand)
+            mpCommand->Release();
+        SetCheatManager(nullptr);
+        mCheats->Shutdown();
+        mCheats->Release();
+        UILayouts::TearDown();
+    }
+    std::string Run(const std::string& line)
+    {
+        mListener.mText.clear();
+        mCheats->ExecuteLine((std::string(kUILayoutCommandName) + line).c_str());
+        return mListener.mText;
+    }
+
+    testsupport::RecordingListener mListener;
+    CheatManager* mCheats = nullptr;
+    UILayoutCommand* mpCommand = nullptr;
+};
+
+TEST_F(UILayoutCommands, LoadsListsAndUnloadsByName)
+{
+    ASSERT_NE(mpCommand, nullptr);
+    EXPECT_EQ(Run(""), "List of loaded UI layouts:\n\tNone found.\n");
+    EXPECT_EQ(Run(" -load 0x00000011"), "");
+    EXPECT_EQ(mpManager->GetLoadedCount(), 1u);
+    UILayout* holder = mpCommand->FindLoaded("0x00000011");
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->FindWindowByID(0x100, false)->GetParent(), mpManager->GetLayerWindow(kLayerGeneric));
+    char listed[64];
+    // The program's formatter writes pointers as bare hexadecimal digits.
+    std::snprintf(listed, sizeof listed, "\t Layout @ %" PRIxPTR "\n", reinterpret_cast<uintptr_t>(holder));
+    EXPECT_EQ(Run(""), std::string("List of loaded UI layouts:\n") + listed);
+    EXPECT_EQ(Run(" -load 0x00000011"), "\tUI layout '0x00000011' has already been loaded. \n");
+    EXPECT_EQ(mpManager->GetLoadedCount(), 1u);
+    EXPECT_EQ(Run(" -load 0x00000077"), "\tUI layout '0x00000077' failed to initialize. \n");
+    EXPECT_EQ(Run(" -unload 0x00000077"), "\tUI layout '0x00000077' not found. \n");
+    EXPECT_EQ(Run(" -unload 0x00000011"), "");
+    EXPECT_EQ(mpManager->GetLoadedCount(), 0u);
+    EXPECT_EQ(mpCommand->GetLoadedCount(), 0u);
+    EXPECT_EQ(Run(" -textures"), "");
+}
+
+TEST_F(UILayoutCommands, TheHelpTextIsExact)
+{
+    EXPECT_STREQ(mpCommand->GetDescription(::LineScript::kHelpDescription), "Manipulates UI layouts.");
+    EXPECT_STREQ(mpCommand->GetDescription(::LineScript::kHelpFull),
+                 "-load <layout_name:string>\n   Loads specified layout. Optional.\n-unload <layout_name:string>\n"
+                 "   Unloads specified layout. Optional.\n-textures [-onDisk]\n   Lists current UI textures, and "
+                 "total size.\n\nGiven no parameters, prints out the list of loaded layouts.\n");
+}
+
+TEST_F(UILayoutCommands, OnlyAWinProcJoinsTheWindow)
+{
+    // The window class is no win proc: it is released and the window keeps no procedure.
+    Run(" -load 0x00000011 0x100 0x4EC1B8D8");
+    IWindow* window = mpCommand->FindLoaded("0x00000011")->FindWindowByID(0x100, true);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetNextWinProc(nullptr), nullptr);
+    // A layout proc is one.
+    Run(" -unload 0x00000011");
+    RegisterSimpleLayout();
+    Run(" -load 0x00000011 0x100 0x2F418D72");
+    window = mpCommand->FindLoaded("0x00000011")->FindWindowByID(0x100, true);
+    ASSERT_NE(window->GetNextWinProc(nullptr), nullptr);
+}
+
+} // namespace
