@@ -162,11 +162,5 @@ bool cPartBudget::GetKeyCosts(const Zo::ResourceKey& partKey, cPartCosts& out)
 
 void cPartBudget::NotifyChanged(uint32_t i)
 {
-    Zo::Messaging::MessageServer* server = GetMessageManager();
-    if (!server)
-        return;
-    auto* message = new cPartBudgetMessage(this, i);
-    message->AddRef();
-    server->Send(kMsgPartBudgetChanged, message);
-    message->Release();
+    SendCounterChanged(this, i);
 }

@@ -9,13 +9,16 @@
 #include "Core/AxlKernel/resources/ResourceKey.h"
 #include "app/kernel/LocalizedAssetString.h"
 #include "editor/model/EditorAllocation.h"
+#include "editor/ui/CounterChangedMessage.h"
 
 #include <cstdint>
 #include <vector>
 
 class cEditorRigblock;
 
-inline constexpr uint32_t kMsgPartBudgetChanged = 0x03150C27u;
+// The notice is the counter-changed message the editor UI's counters read (its source is the
+// budget).
+inline constexpr uint32_t kMsgPartBudgetChanged = kMsgCounterChanged;
 // The "editor" string table and the texts of a part that does not fit.
 inline constexpr uint32_t kEditorStringTable = 0x496BFB26u;
 inline constexpr uint32_t kBudgetRefusalShortText = 257;
@@ -107,14 +110,3 @@ private:
 };
 
 // The change notice: the budget and the counter index.
-class cPartBudgetMessage : public Zo::Messaging::MessageRC, public cEditorAllocated
-{
-public:
-    cPartBudgetMessage(cPartBudget* budget, uint32_t counter) : mpBudget(budget), mCounter(counter) {}
-    cPartBudget* GetBudget() const { return mpBudget; }
-    uint32_t GetCounter() const { return mCounter; }
-
-private:
-    cPartBudget* mpBudget;
-    uint32_t mCounter;
-};

@@ -44,9 +44,9 @@ protected:
         for (size_t i = 0; i < mServer.mReceived.size(); ++i)
         {
             EXPECT_EQ(mServer.mReceived[i].first, 0x03150C27u);
-            const auto* message = mServer.Message<cPartBudgetMessage>(i);
-            EXPECT_EQ(message->GetBudget(), mBudget);
-            counters.push_back(message->GetCounter());
+            const auto* message = mServer.Message<cCounterChangedMessage>(i);
+            EXPECT_EQ(message->GetSource(), mBudget);
+            counters.push_back(message->GetCounterId());
         }
         return counters;
     }
