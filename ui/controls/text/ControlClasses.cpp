@@ -9,6 +9,7 @@
 #include "ui/controls/framework/Layouts.h"
 #include "ui/controls/framework/Navigators.h"
 #include "ui/controls/framework/TransformEffects.h"
+#include "ui/controls/grid/WinGrid.h"
 #include "ui/controls/scrollbar/WinScrollbar.h"
 #include "ui/controls/text/WinText.h"
 #include "ui/controls/textedit/WinTextEdit.h"
@@ -26,6 +27,7 @@ bool RegisterControlClasses()
     ok = RegisterButtonDrawableStandard() && ok;
     ok = RegisterButtonDrawableRadio() && ok;
     ok = RegisterWinTextEdit() && ok;
+    ok = RegisterWinGrid() && ok;
     ok = RegisterConsoleWindow() && ok;
     ok = RegisterRotateEffect() && ok;
     ok = RegisterSimpleLayout() && ok;
