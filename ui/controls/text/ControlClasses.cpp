@@ -2,6 +2,8 @@
 
 #include "ui/controls/button/ButtonDrawables.h"
 #include "ui/controls/button/WinButton.h"
+#include "ui/controls/combobox/ComboBoxDrawable.h"
+#include "ui/controls/combobox/WinComboBox.h"
 #include "ui/controls/console/ConsoleWindow.h"
 #include "ui/controls/framework/CascadeEffect.h"
 #include "ui/controls/framework/EffectBase.h"
@@ -34,6 +36,8 @@ bool RegisterControlClasses()
     ok = RegisterProportionalLayout() && ok;
     ok = RegisterWinScrollbar() && ok;
     ok = RegisterScrollbarDrawable() && ok;
+    ok = RegisterWinComboBox() && ok;
+    ok = RegisterComboBoxDrawable() && ok;
     ok = RegisterExplicitNavigator() && ok;
     ok = RegisterRelativeNavigator() && ok;
     ok = RegisterPerspectiveEffect() && ok;
