@@ -1442,15 +1442,21 @@ bool WinGrid::ScrollAxis(Axis axis, int32_t delta)
         const float extent = mCellsSize[columns ? 0 : 1];
         if (f >= 1)
         {
+            // The rows from f to the end must fill the view: walk forward once, then take
+            // earlier rows one at a time. Both walks are bounded (lines of no size never fill).
             float s = 0.0f;
-            do
+            int64_t i = f;
+            for (; i < end && s < extent && i - f < kVisibleWalkLimit; ++i)
+                s += MeasuredSize(axis, int32_t(i));
+            bool filled = s >= extent || (i < end && i - f >= kVisibleWalkLimit);
+            for (int64_t steps = 0; !filled && f >= 0 && steps < kVisibleWalkLimit; ++steps)
             {
-                s = 0.0f;
-                for (int64_t i = f; i < end && s < extent; ++i)
-                    s += MeasuredSize(axis, int32_t(i));
-                if (s < extent)
-                    f -= 1;
-            } while (!(s >= extent || f < 0));
+                f -= 1;
+                if (f < 0)
+                    break;
+                s += MeasuredSize(axis, int32_t(f));
+                filled = s >= extent;
+            }
         }
         if (f < 0)
             f = 0;

@@ -266,6 +266,43 @@ TEST_F(WinGridTest, ScrollingRowsFillsTheViewAtTheEnd)
     EXPECT_EQ(mpGrid->GetFirstRow(), 20) << "the last ten rows fill the 200 pixels";
 }
 
+TEST_F(WinGridTest, RowsOfNoHeightEndTheLayoutAndTheScroll)
+{
+    mpGrid->SetGridFlags(kGridOpenColumns | kGridOpenRows | kGridFixedRows);
+    mpGrid->SetDefaultRowHeight(0);
+    ASSERT_TRUE(mpGrid->Layout());
+    float columns = 0, rows = 0;
+    mpGrid->GetVisibleCounts(columns, rows);
+    EXPECT_GT(rows, 1000.0f) << "as many as the walk takes";
+    mpGrid->SetCounts(-1, 2147483647);
+    mpGrid->Layout();
+    ASSERT_TRUE(mpGrid->ScrollRows(2147483647));
+    EXPECT_GE(mpGrid->GetFirstRow(), 0);
+}
+
+TEST_F(WinGridTest, WithOneHeaderStripNothingThereIsClassified)
+{
+    mpGrid->SetGridFlags(kGridColumnHeaders | kGridOpenColumns | kGridOpenRows);
+    mpGrid->Layout();
+    int32_t area = -1;
+    int32_t cell[2] = {-1, -1};
+    EXPECT_FALSE(mpGrid->HitTestCell(20, 10, area, cell)) << "the column strip alone";
+    EXPECT_EQ(area, kGridAreaNone);
+    mpGrid->SetGridFlags(kGridColumnHeaders | kGridRowHeaders | kGridOpenColumns | kGridOpenRows);
+    mpGrid->Layout();
+    EXPECT_TRUE(mpGrid->HitTestCell(10, 10, area, cell));
+    EXPECT_EQ(area, kGridAreaCorner);
+    // The row strip: right of the margin, below the header height, left of 80.
+    EXPECT_TRUE(mpGrid->HitTestCell(20, 40, area, cell));
+    EXPECT_EQ(area, kGridAreaRowHeader);
+    EXPECT_EQ(cell[0], 0);
+    EXPECT_EQ(cell[1], 0) << "the first row spans 25 to 45";
+    EXPECT_TRUE(mpGrid->HitTestCell(95, 40, area, cell));
+    EXPECT_EQ(area, kGridAreaCells);
+    EXPECT_EQ(cell[0], 0);
+    EXPECT_EQ(cell[1], 0);
+}
+
 TEST_F(WinGridTest, FirstColumnKeepsNegativesFirstRowDoesNot)
 {
     mpGrid->SetFirstColumn(-3);
