@@ -192,7 +192,10 @@ public:
             it->second = value;
         }
         else
+        {
             ++mCount;
+            ++mColumnUse[column];
+        }
         return true;
     }
     // The element at (column, row) when there is one; false otherwise.
@@ -210,16 +213,16 @@ public:
         if (r->second.empty())
             mRows.erase(r);
         --mCount;
+        if (auto u = mColumnUse.find(column); u != mColumnUse.end() && --u->second == 0)
+            mColumnUse.erase(u);
         return true;
     }
     size_t Count() const { return mCount; }
     bool Empty() const { return mCount == 0; }
     uint32_t CountColumn(int32_t column) const
     {
-        uint32_t n = 0;
-        for (const auto& [row, cells] : mRows)
-            n += uint32_t(cells.count(column));
-        return n;
+        auto u = mColumnUse.find(column);
+        return u == mColumnUse.end() ? 0u : u->second;
     }
     uint32_t CountRect(const GridRange& range) const
     {
@@ -245,15 +248,10 @@ public:
     }
     bool UsedColumns(int32_t& lowest, int32_t& highest) const
     {
-        if (mRows.empty())
+        if (mColumnUse.empty())
             return false;
-        lowest = kGridMaxIndex;
-        highest = -kGridMaxIndex - 1;
-        for (const auto& [row, cells] : mRows)
-        {
-            lowest = std::min(lowest, cells.begin()->first);
-            highest = std::max(highest, cells.rbegin()->first);
-        }
+        lowest = mColumnUse.begin()->first;
+        highest = mColumnUse.rbegin()->first;
         return true;
     }
     bool RowColumns(int32_t row, int32_t& first, int32_t& last) const
@@ -282,13 +280,24 @@ public:
     void Clear()
     {
         mRows.clear();
+        mColumnUse.clear();
         mCount = 0;
     }
-    Rows& AllRows() { return mRows; }
+    // Read-only: changes go through Set and Erase, which keep the column counts.
     const Rows& AllRows() const { return mRows; }
+    // Values may be changed in place, keys not.
+    template <typename Fn>
+    void ForEach(Fn&& fn)
+    {
+        for (auto& [row, cells] : mRows)
+            for (auto& [column, value] : cells)
+                fn(column, row, value);
+    }
 
 private:
     Rows mRows;
+    // How many stored elements each column has (the used columns without a walk).
+    std::map<int32_t, uint32_t> mColumnUse;
     size_t mCount = 0;
     int32_t mMinRow = -2147483647;
     int32_t mMaxRow = 2147483647;

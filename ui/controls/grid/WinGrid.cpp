@@ -937,20 +937,18 @@ void WinGrid::ResetMeasured(Axis axis, int32_t first, int32_t count)
     if (count == kGridMaxIndex)
     {
         // Every record from first on (a reset: nothing is created).
-        for (auto& [row, infos] : table.AllRows())
-            for (auto& [column, info] : infos)
-                if ((axis == Axis::kColumns ? column : row) >= first)
-                    info.mMeasured = -1.0f;
+        table.ForEach([&](int32_t column, int32_t row, GridLineInfo& info) {
+            if ((axis == Axis::kColumns ? column : row) >= first)
+                info.mMeasured = -1.0f;
+        });
         return;
     }
     const int64_t end = int64_t(first) + std::max(count, 0);
-    for (auto& [row, infos] : table.AllRows())
-        for (auto& [column, info] : infos)
-        {
-            const int32_t index = axis == Axis::kColumns ? column : row;
-            if (index >= first && index < end)
-                info.mMeasured = -1.0f;
-        }
+    table.ForEach([&](int32_t column, int32_t row, GridLineInfo& info) {
+        const int32_t index = axis == Axis::kColumns ? column : row;
+        if (index >= first && index < end)
+            info.mMeasured = -1.0f;
+    });
 }
 
 bool WinGrid::SetColumnWidth(int32_t first, int32_t count, float w)

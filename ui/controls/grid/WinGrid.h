@@ -305,6 +305,8 @@ private:
     bool IsOpenPopup() const;
     void ResetPress();
     bool ResolveTextStyle(const GridCellStyle& style, ZoText::TextStyle& out) const;
+    // The sum of count line sizes from first, stopping once it reaches limit.
+    float LinesUpTo(bool columns, int32_t first, int64_t count, float limit);
     ZoText::Typesetter& Typesetter();
 
     WinGridFields mG;

@@ -159,6 +159,15 @@ struct GridPainter
     }
 };
 
+float WinGrid::LinesUpTo(bool columns, int32_t first, int64_t count, float limit)
+{
+    // The lines only matter while they end inside the view: stop once past it.
+    float sum = 0.0f;
+    for (int64_t i = first; i < int64_t(first) + count && sum < limit; ++i)
+        sum += columns ? ColumnWidth(int32_t(i)) : RowHeight(int32_t(i));
+    return sum;
+}
+
 bool WinGrid::Paint(PaintContext* context)
 {
     IDrawContext2D* draw = context ? context->GetDrawContext(nullptr) : nullptr;
@@ -190,15 +199,14 @@ bool WinGrid::Paint(PaintContext* context)
         if (painter.mVertical && (mG.mRowCount != -1 || !IsFlagSet(kGridOpenRows)))
         {
             const int64_t n = IsFlagSet(kGridOpenRows) ? mG.mRowCount : int64_t(any ? used.mBottom : 0) + 1;
-            const float h = GetRowsHeight(mFirstRow, int32_t(std::clamp<int64_t>(n - mFirstRow, 0, kGridMaxIndex)));
+            const float h = LinesUpTo(false, mFirstRow, n - mFirstRow, bottom - T);
             if (T + h < bottom)
                 bottom = T + h - 1.0f;
         }
         if (painter.mHorizontal && (mG.mColumnCount != -1 || !IsFlagSet(kGridOpenColumns)))
         {
             const int64_t n = IsFlagSet(kGridOpenColumns) ? mG.mColumnCount : int64_t(any ? used.mRight : 0) + 1;
-            const float w =
-                GetColumnsWidth(mFirstColumn, int32_t(std::clamp<int64_t>(n - mFirstColumn, 0, kGridMaxIndex)));
+            const float w = LinesUpTo(true, mFirstColumn, n - mFirstColumn, right - L);
             if (L + w < right)
                 right = L + w - 1.0f;
         }
