@@ -1,3 +1,4 @@
+#include "ui/controls/combobox/ComboBoxDrawable.h"
 #include "ui/controls/combobox/WinComboBox.h"
 #include "ui/controls/grid/WinGrid.h"
 #include "ui/controls/text/ControlClasses.h"
@@ -77,6 +78,31 @@ TEST(GridLayoutTest, TheGridAndTheComboBoxReadTheirPropertiesFromALayout)
     EXPECT_EQ(box->GetColor(5), 0xFF000006u);
     EXPECT_NE(box->GetPopupScrollbarDrawable(), nullptr) << "a scroll-bar drawable is kept";
     graph.Clear();
+    SetClassFactoryRegistry(before);
+}
+
+TEST(GridLayoutTest, TheControlClassesMakeTheGridTheComboBoxAndItsDrawableByName)
+{
+    ClassFactoryRegistry registry;
+    ClassFactoryRegistry* before = SetClassFactoryRegistry(&registry);
+    ASSERT_TRUE(RegisterControlClasses());
+    struct Case
+    {
+        const char* mName;
+        uint32_t mClassId;
+    };
+    for (const Case& c : {Case{"WinGrid", kCID_WinGrid}, Case{"WinComboBox", kCID_WinComboBox},
+                          Case{"ComboBoxDrawable", kCID_ComboBoxDrawable}})
+    {
+        uint32_t id = 0;
+        ASSERT_NE(registry.FindFactoryByName(c.mName, &id), nullptr) << c.mName;
+        EXPECT_EQ(id, c.mClassId);
+        auto* object = static_cast<ISerializable*>(registry.CreateInterfaceByName(c.mName, kIID_ISerializable, nullptr));
+        ASSERT_NE(object, nullptr) << c.mName;
+        object->AddRef();
+        EXPECT_EQ(object->GetClassID(), c.mClassId);
+        object->Release();
+    }
     SetClassFactoryRegistry(before);
 }
 

@@ -348,6 +348,19 @@ TEST_F(WinGridTest, ScrollBarsFollowTheVisibleCountsAndThePassRunsTwiceAtMost)
     EXPECT_EQ(mpGrid->GetVerticalScrollbar(), nullptr);
 }
 
+TEST_F(WinGridTest, TheScrollBarsMoveTheFirstCell)
+{
+    for (int r = 0; r < 40; ++r)
+        Text(0, r, u"x");
+    mpGrid->SetGridFlags(kGridVerticalScrollbar | kGridOpenColumns);
+    mpGrid->Layout();
+    WinScrollbar* bar = mpGrid->GetVerticalScrollbar();
+    ASSERT_NE(bar, nullptr);
+    bar->SetValue(7, true);
+    EXPECT_EQ(mpGrid->GetFirstRow(), 7);
+    EXPECT_TRUE(mpGrid->IsLayoutPending());
+}
+
 // ---- content -----------------------------------------------------------------------------
 
 TEST_F(WinGridTest, AppendPositionsFollowTheLastUsedCell)
