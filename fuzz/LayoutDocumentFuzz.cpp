@@ -1,5 +1,6 @@
 // Fuzz target: window layout documents (XML text, or the token form when the first two bytes
-// are zero) read into a graph with every framework class registered so far, the test classes
+// are zero) read into a graph with every framework class registered so far, the grid, combo
+// box and scroll bar classes with their string lists and style structures, the test classes
 // and three scripted providers (keys and a prologue handler). The loaded windows then join a
 // window manager's tree for one frame of input, Update and Draw.
 #include "Core/AxlKernel/io/MemoryStream.h"
@@ -14,6 +15,10 @@
 #include "ui/controls/framework/XmlLayoutReader.h"
 #include "ui/controls/framework/testing/DrawFakes.h"
 #include "ui/controls/framework/testing/LayoutFakes.h"
+#include "ui/controls/combobox/ComboBoxDrawable.h"
+#include "ui/controls/combobox/WinComboBox.h"
+#include "ui/controls/grid/WinGrid.h"
+#include "ui/controls/scrollbar/WinScrollbar.h"
 
 #include <cstdint>
 #include <vector>
@@ -41,6 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         RegisterModulateEffect();
         RegisterGlideEffect();
         RegisterImageCursorProvider();
+        // The grid, the combo box and the scroll bars their lists make.
+        RegisterWinGrid();
+        RegisterWinScrollbar();
+        RegisterScrollbarDrawable();
+        RegisterWinComboBox();
+        RegisterComboBoxDrawable();
         Testing::RegisterTestClasses();
         return made;
     }();
