@@ -326,6 +326,11 @@ void MainWin::Update(uint32_t)
 {
     if (!mpWindowManager)
         return;
+    // The UI renderer hides the title screen once its second frame is drawn. Until it exists
+    // the root counts its own frames, so the title screen does not cover the game's input.
+    if (mpTitleScreen && mFramesUpdated < 2 && ++mFramesUpdated == 2)
+        if (Zo::Messaging::MessageServer* server = ::GetMessageManager())
+            server->Send(kMsgHideTitleScreen, nullptr);
     mpWindowManager->ProcessMessages();
     mpWindowManager->Update();
 }

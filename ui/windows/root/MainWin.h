@@ -201,6 +201,7 @@ private:
     Zo::AxlWin::UILayoutCommand* mpLayoutCommand = nullptr;
     Zo::AxlWin::cUILayouts* mpLayouts = nullptr;
     Zo::AxlWin::UILayout* mpTitleScreen = nullptr;
+    uint32_t mFramesUpdated = 0; // frames counted for the title screen's end
     Zo::AxlWin::UILayout* mpPauseLayout = nullptr;
     LineScript::Command* mpCaptureCommand = nullptr;
     LineScript::Command* mpShowPauseCommand = nullptr;
