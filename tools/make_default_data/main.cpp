@@ -14,7 +14,8 @@
 // "pctp" image)), and the editor's sample creature of
 // Editor/SampleCreature.crt in "Editor.package" (as XML, and as a binary copy), the stand-in
 // faces of the packaged game fonts that Fonts/GameFonts.txt names in "Fonts.package" (type
-// 0x027C5CEF, group 0x0248E873, the lower-case FNV-1 of the font's name as instance), and,
+// 0x027C5CEF, group 0x0248E873, the lower-case FNV-1 of the font's name as instance) with
+// the UI's "UITextStyles" style sheet of Fonts/UITextStyles.styles (type 0x0248F226), and,
 // given a folder of animation files (written from AnimationFiles/SampleAnimations.json), those
 // files in "AnimationFiles.package" (each "<name>.anim" under instance = the name's id, the
 // animation type 0xEE17C6AD and group 0), and the small textures of the scene renderers in
@@ -412,6 +413,11 @@ int main(int argc, char** argv)
         }
         fonts.push_back({face, Zo::StdC::FNV1HashString8NoCase(name.c_str()), 0x027C5CEFu, 0x0248E873u});
     }
+    // The UI's "UITextStyles" style sheet (type 0x0248F226, the fonts' group, the lower-case
+    // FNV-1 of its name), beside the fonts it draws with.
+    if (fs::is_regular_file(source / "Fonts" / "UITextStyles.styles", error))
+        fonts.push_back({(source / "Fonts" / "UITextStyles.styles").string(),
+                         Zo::StdC::FNV1HashString8NoCase("UITextStyles"), 0x0248F226u, 0x0248E873u});
     if (!fonts.empty() && !BuildFilePackage(fonts, (output / "Fonts.package").string(), message)) {
         std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
         return 1;

@@ -17,6 +17,7 @@
 #include "app/script/modes/AppModeManager.h"
 #include "compat/win32/windows.h"
 #include "text/TextEngine.h"
+#include "text/fonts/FontServer.h"
 #include "ui/controls/framework/HitMask.h"
 #include "ui/controls/framework/SerializationService.h"
 #include "ui/controls/framework/StringMan.h"
@@ -135,18 +136,20 @@ bool MainWin::Initialize()
         return true;
     mInitialized = true;
 
-    // Word-break dictionary, fonts and style sheets: the text engine's aliases when it is
-    // there; the dictionary and the style-sheet parser come with its fonts and styles.
+    // Fonts and text styles: the font aliases when the text engine is there; the style sheets
+    // go into the text library's current style manager, the one the framework's windows take
+    // their text styles from, their font directives into the font server.
+    AppLog("UI root: no-word-break dictionary absent, skipped (the text engine has none)");
     if (ZoText::ITextEngine* text = ZoText::GetTextEngine()) {
         if (ZoText::IFontServer* fonts = text->GetCurrentFontServer()) {
             fonts->AddFamilyAlias(u"web-default", u"Palatino Sans Infl Com");
             fonts->AddFamilyAlias(u"monospace", u"Lucida Console");
         }
-        AppLog("UI root: no-word-break dictionary and style sheets: absent, skipped (the text engine's fonts and "
-               "styles are not built yet)");
     } else {
-        AppLog("UI root: text engine absent: word-break dictionary, fonts and style sheets skipped");
+        AppLog("UI root: text engine absent: font aliases and the style sheets' fonts skipped");
     }
+    AppLog("UI root: style sheets: %u loaded",
+           unsigned(StyleSheetFonts::LoadUIStyleSheets(ZoText::GetStyleManager(true))));
 
     ReadFrameworkLevels();
 

@@ -3,11 +3,14 @@
 #include "ui/windows/core/ResourceStreams.h"
 
 #include "text/TextEngine.h"
+#include "text/layout/StyleSheetParser.h"
 
+#include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 
 #include <string>
+#include <vector>
 
 namespace StyleSheetFonts {
 
@@ -45,6 +48,58 @@ bool OnStyleSheetFont(int32_t argumentCount, std::u16string_view name, std::u16s
     if (!taken)
         CloseResourceStream(handle);
     return taken;
+}
+
+namespace {
+
+// The parser's directive callback: the directive's words, the first its name.
+void OnDirective(uint32_t wordCount, const char16_t* const* words, void* context)
+{
+    if (wordCount == 0 || !words || !context)
+        return;
+    const std::u16string_view value = wordCount > 1 && words[1] ? std::u16string_view(words[1]) : std::u16string_view();
+    OnStyleSheetFont(int32_t(wordCount), words[0] ? std::u16string_view(words[0]) : std::u16string_view(), value,
+                     *static_cast<const bool*>(context));
+}
+
+} // namespace
+
+SheetLoad LoadStyleSheet(uint32_t instance, bool localized, ZoText::StyleManager* styles)
+{
+    Zo::IO::IStream* stream = nullptr;
+    const int32_t handle =
+        OpenResourceStreamLocalized(localized, Zo::ResourceKey{instance, kStyleSheetType, kStyleSheetGroup}, stream);
+    if (handle == -1)
+        return SheetLoad::kMissing;
+    std::vector<char> text;
+    if (stream) {
+        stream->SetPosition(0);
+        text.resize(stream->GetSize());
+        text.resize(text.empty() ? 0 : stream->Read(text.data(), uint32_t(text.size())));
+    }
+    CloseResourceStream(handle);
+
+    ZoText::StyleSheetParser parser(styles, text.data(), text.data() + text.size());
+    bool context = localized;
+    parser.mAtRuleCallback = &OnDirective;
+    parser.mAtRuleContext = &context;
+    const bool parsed = parser.Parse();
+    return parsed && parser.mLastError == 0 ? SheetLoad::kLoaded : SheetLoad::kFailed;
+}
+
+uint32_t LoadUIStyleSheets(ZoText::StyleManager* styles)
+{
+    static constexpr struct
+    {
+        uint32_t mInstance;
+        bool mLocalized;
+    } kSheets[] = {{kBaseStyleSheet, false}, {kBaseStyleSheet, true}, {kUITextStyleSheet, false},
+                   {kUITextStyleSheet, true}};
+    uint32_t loaded = 0;
+    for (const auto& sheet : kSheets)
+        if (LoadStyleSheet(sheet.mInstance, sheet.mLocalized, styles) == SheetLoad::kLoaded)
+            ++loaded;
+    return loaded;
 }
 
 } // namespace StyleSheetFonts

@@ -9,6 +9,7 @@
 #include "app/kernel/AppDatabases.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/NamedMessages.h"
+#include "app/resources/ResourceManager.h"
 #include "app/script/modes/AppModeManager.h"
 #include "app/shell/window/CanvasMessage.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -16,6 +17,8 @@
 #include "ui/controls/framework/testing/VirtualTime.h"
 #include "ui/controls/framework/SerializationService.h"
 #include "ui/controls/framework/WinClassFactory.h"
+#include "text/fonts/FontServer.h"
+#include "text/layout/StyleManager.h"
 
 #include <gtest/gtest.h>
 
@@ -335,6 +338,28 @@ TEST_F(MainWinTest, ShutdownSavesTheActiveSeconds)
     ASSERT_NE(bytes, nullptr);
     EXPECT_EQ(*bytes, (std::vector<uint8_t>{30, 0, 0, 0, 0, 0, 0, 0}));
     RegisterAppDatabase(kAppDatabaseCache, nullptr, nullptr);
+}
+
+TEST_F(MainWinTest, SetUpLoadsTheUIStyleSheetIntoTheTextStyleManager)
+{
+    // The "UITextStyles" sheet (FNV-1 of "uitextstyles" 0x0319C890, worked out apart).
+    UIWindowsTesting::cMemoryDatabase database;
+    const std::string sheet = "RootSheet(0x0E110001) { font-size: 33; }";
+    database.Add({0x0319C890, 0x0248F226, 0x0248E873}, {sheet.begin(), sheet.end()});
+    auto* resources = new ResourceManager;
+    resources->RegisterDatabase(true, &database, 100);
+    ResourceManager* before = GetResourceManager();
+    SetResourceManager(resources);
+    Start();
+    ZoText::StyleManager* styles = ZoText::GetStyleManager(true);
+    const ZoText::TextStyle* style = styles->GetStyle(0x0E110001, nullptr);
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->mSize, 33.0f);
+    styles->RemoveStyle(0x0E110001);
+    mRoot->Shutdown();
+    SetResourceManager(before);
+    resources->RegisterDatabase(false, &database, 100);
+    resources->Release();
 }
 
 TEST_F(MainWinTest, LocalizedTextUnmarkedWithoutTheSwitch)

@@ -7,6 +7,7 @@
 #include "ui/windows/core/UILayout.h"
 #include "ui/windows/core/UILayoutManager.h"
 #include "ui/windows/root/MainWin.h"
+#include "ui/windows/root/StyleSheetFonts.h"
 
 #include "app/resources/ResourceManager.h"
 #include "Core/AxlKernel/system/ClassFactoryRegistry.h"
@@ -14,6 +15,7 @@
 #include "ui/controls/framework/WindowManager.h"
 
 #include "app/kernel/PropertyList.h"
+#include "text/layout/StyleManager.h"
 #include "app/resources/package/DatabasePackedFile.h"
 #include "Core/AxlKernel/io/FileStream.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
@@ -110,6 +112,29 @@ TEST(UISampleData, TheUIPackageHoldsTheTitleScreenAndThePauseLayout)
     ResourceManager::Set(beforeResources);
     resources->Release();
     Zo::SetClassFactoryRegistry(beforeRegistry);
+}
+
+// The fonts package of the data folder holds the UI's "UITextStyles" sheet: it parses cleanly
+// into its four styles, a heading built on the body style.
+TEST(UISampleData, TheFontsPackageHoldsTheUITextStyles)
+{
+    auto* resources = new ResourceManager;
+    ResourceManager* beforeResources = ResourceManager::Set(resources);
+    auto* package = new DatabasePackedFile();
+    package->AddRef();
+    package->Init();
+    const std::string path = QmTest::TestPath("QM_BUILD_DATA_DIR") + "/Fonts.package";
+    package->SetPath(ConvertToString16FromString8(path).c_str());
+    ASSERT_TRUE(package->Open(Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, false)) << path;
+    resources->RegisterDatabase(true, package, 100);
+    ZoText::StyleManager styles;
+    EXPECT_EQ(StyleSheetFonts::LoadStyleSheet(0x0319C890, false, &styles), StyleSheetFonts::SheetLoad::kLoaded);
+    EXPECT_EQ(styles.Count(), 4u);
+    resources->RegisterDatabase(false, package, 100);
+    package->Close();
+    package->Release();
+    ResourceManager::Set(beforeResources);
+    resources->Release();
 }
 
 } // namespace

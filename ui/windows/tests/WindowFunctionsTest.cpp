@@ -4,6 +4,7 @@
 #include "ui/windows/core/ResourceStreams.h"
 #include "ui/windows/core/WindowCreation.h"
 #include "ui/windows/core/WindowTransform.h"
+#include "ui/windows/root/StyleSheetFonts.h"
 #include "ui/windows/testing/UIRootFakes.h"
 
 #include "app/kernel/AppServiceTables.h"
@@ -16,6 +17,7 @@
 #include "ui/controls/framework/WindowManager.h"
 
 #include "Core/AxlKernel/text/ZoVariant.h"
+#include "text/layout/StyleManager.h"
 
 #include <gtest/gtest.h>
 
@@ -371,6 +373,99 @@ TEST_F(ResourceStreams, AlternativeGroupsStopAtTheFirstThatOpens)
     CloseResourceStream(handle);
     // Without alternatives the key itself, which is not there.
     EXPECT_EQ(OpenResourceStreamLocalized(false, key, stream), -1);
+}
+
+// The UI's style sheets, read from the resource database into a style manager of their own.
+class StyleSheets : public ResourceStreams
+{
+protected:
+    static constexpr uint32_t kSheetType = 0x0248F226;
+    static constexpr uint32_t kGroup = 0x0248E873;
+    static constexpr uint32_t kLocalGroup = 0x0248E874;
+    // FNV-1 of "uitextstyles" and of "palatino", worked out apart.
+    static constexpr uint32_t kUITextStyles = 0x0319C890;
+    static constexpr uint32_t kPalatino = 0x737D1C09;
+
+    static std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+    // The "UI" list's alternative groups for one record type.
+    void SetAlternatives(uint32_t type, uint32_t group)
+    {
+        if (!mProperties.mpList) {
+            mProperties.mpList = new cPropertyList;
+            mProperties.mpList->AddRef();
+        }
+        ZoVariant array;
+        array.Assign(kVariantTypeUInt32, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy, &group, 4, 1);
+        mProperties.mpList->SetProperty(type, array);
+    }
+    bool Opened(const Zo::ResourceKey& key) const
+    {
+        for (const Zo::ResourceKey& opened : mDatabase.mOpened)
+            if (opened.mInstance == key.mInstance && opened.mType == key.mType && opened.mGroup == key.mGroup)
+                return true;
+        return false;
+    }
+    float SizeOf(uint32_t id)
+    {
+        const ZoText::TextStyle* style = mStyles.GetStyle(id, nullptr);
+        return style ? style->mSize : -1.0f;
+    }
+
+    ZoText::StyleManager mStyles;
+    const size_t mOpenBefore = GetOpenResourceStreamCount();
+};
+
+TEST_F(StyleSheets, TheUISheetsLoadInOrderTheLocalizedCopyLast)
+{
+    mDatabase.Add({kUITextStyles, kSheetType, kGroup}, Bytes("Menu(77) { font-size: 20; }\nHint(78) : Menu { }"));
+    mDatabase.Add({kUITextStyles, kSheetType, kLocalGroup}, Bytes("Menu(77) { font-size: 30; }"));
+    SetAlternatives(kSheetType, kLocalGroup);
+    // The base sheet 0x94DA47E5 is missing in both forms and skipped.
+    EXPECT_EQ(StyleSheetFonts::LoadUIStyleSheets(&mStyles), 2u);
+    EXPECT_EQ(SizeOf(77), 30.0f);
+    EXPECT_EQ(SizeOf(78), 20.0f);
+    ASSERT_EQ(mDatabase.mOpened.size(), 2u);
+    EXPECT_EQ(mDatabase.mOpened[0].mGroup, kGroup);
+    EXPECT_EQ(mDatabase.mOpened[1].mGroup, kLocalGroup);
+    EXPECT_EQ(GetOpenResourceStreamCount(), mOpenBefore);
+}
+
+TEST_F(StyleSheets, MissingBrokenAndEmptySheets)
+{
+    EXPECT_EQ(StyleSheetFonts::LoadStyleSheet(0x94DA47E5, true, &mStyles), StyleSheetFonts::SheetLoad::kMissing);
+    EXPECT_EQ(mStyles.Count(), 0u);
+    EXPECT_EQ(StyleSheetFonts::LoadUIStyleSheets(&mStyles), 0u);
+
+    // A bad rule stops the sheet; the rule before it stays.
+    mDatabase.Add({5, kSheetType, kGroup}, Bytes("A(9) { font-size: 14; }\n@font 12;"));
+    EXPECT_EQ(StyleSheetFonts::LoadStyleSheet(5, false, &mStyles), StyleSheetFonts::SheetLoad::kFailed);
+    EXPECT_EQ(SizeOf(9), 14.0f);
+    // An empty record is a sheet without rules.
+    mDatabase.Add({6, kSheetType, kGroup}, {});
+    EXPECT_EQ(StyleSheetFonts::LoadStyleSheet(6, false, &mStyles), StyleSheetFonts::SheetLoad::kLoaded);
+    EXPECT_EQ(GetOpenResourceStreamCount(), mOpenBefore);
+}
+
+TEST_F(StyleSheets, FontDirectivesOpenTheFontRecordWithTheSheetsLocalizedFlag)
+{
+    const std::vector<uint8_t> sheet = Bytes("@font \"Palatino.ttf\";\n@color \"Palatino.ttf\";\nB(3) { }");
+    mDatabase.Add({1, kSheetType, kGroup}, sheet);
+    // Only the second font type holds the font: the first is tried, then the second.
+    mDatabase.Add({kPalatino, 0x043B1EC5, kGroup}, {0});
+    EXPECT_EQ(StyleSheetFonts::LoadStyleSheet(1, false, &mStyles), StyleSheetFonts::SheetLoad::kLoaded);
+    EXPECT_TRUE(Opened({kPalatino, 0x043B1EC5, kGroup}));
+    EXPECT_NE(mStyles.GetStyle(3, nullptr), nullptr);
+    // Without a font server the font's stream is closed again.
+    EXPECT_EQ(GetOpenResourceStreamCount(), mOpenBefore);
+
+    // A localized sheet opens the localized copy of the font.
+    mDatabase.mOpened.clear();
+    SetAlternatives(0x027C5CEF, kLocalGroup);
+    mDatabase.Add({kPalatino, 0x027C5CEF, kLocalGroup}, {0});
+    EXPECT_EQ(StyleSheetFonts::LoadStyleSheet(1, true, &mStyles), StyleSheetFonts::SheetLoad::kLoaded);
+    EXPECT_TRUE(Opened({kPalatino, 0x027C5CEF, kLocalGroup}));
+    EXPECT_FALSE(Opened({kPalatino, 0x043B1EC5, kGroup}));
+    EXPECT_EQ(mDatabase.mOpens, 4);
 }
 
 } // namespace
