@@ -356,6 +356,25 @@ TEST_F(PaintParticleChainTest, TwelveCrossingsWithoutHeadwayInOneMoveEndTheWalk)
     }
 }
 
+TEST_F(PaintParticleChainTest, ALoopOfTwoEndsAfterTwoLinks)
+{
+    SkinPaintParticleDescription* a = Description(0.0f);
+    SkinPaintParticleDescription* b = Description(0.0f);
+    a->mChainIndex = 1;
+    b->mChainIndex = 0;
+    mCollection->AddDescription(kParticleComponentType, a);
+    mCollection->AddDescription(kParticleComponentType, b);
+    a->mCollectionIndex = Collect();
+    mSystem_->SpawnParticleAt(a, 0, 0.2f, 0.1f, 1000);
+    mSystem_->RunParticleSlice(kLongSlice); // a ends: the first link, to b
+    EXPECT_EQ(Only().mDescription, b);
+    mSystem_->RunParticleSlice(kLongSlice); // b ends: the second link, back to a
+    EXPECT_EQ(Only().mDescription, a);
+    EXPECT_EQ(Only().mSeed, 1000u + 2u * 12345u);
+    mSystem_->RunParticleSlice(kLongSlice); // a ends again: two links are the collection's two
+    EXPECT_TRUE(mSystem_->Particles().empty());
+}
+
 TEST_F(PaintParticleChainTest, AKillswitchOfTwoForbidsChaining)
 {
     SkinPaintParticleDescription* first = Description();
