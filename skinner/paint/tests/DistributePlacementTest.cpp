@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <vector>
 
 using namespace Skinner;
@@ -201,4 +202,84 @@ TEST_F(PlacementTest, CenterOnlyPlacesOnTheCentreLineAtTheProjectedPoint)
     EXPECT_EQ(mSpawns[0].triangle, 0);
     EXPECT_NEAR(mSpawns[0].u, 1.0f / 3.0f - 0.05f, 1e-5f);
     EXPECT_NEAR(mSpawns[0].v, 1.0f / 3.0f, 1e-5f);
+}
+
+// Joints: the contributions are summed per part (joint tags through the joint-to-record map)
+// and the triangle matches when the second heaviest part is a limb. Centroid x of the strip's
+// triangles: 1/3, 2/3, 4/3, 5/3, 7/3.
+TEST_F(PlacementTest, JointsMatchWhereALimbIsTheSecondHeaviestPart)
+{
+    mDistribute.mOrdered = 1;
+    mDistribute.mRegionFlags = 0x20;
+    mMesh.mTriangleRegions.assign(5, 0x20); // part record 0
+    SkinPartRecord parts[3]{};
+    parts[0].mKind = kPartKindTorso;
+    parts[1].mKind = kPartKindLimb;
+    parts[2].mKind = kPartKindDetail;
+    const std::vector<uint8_t> jointRecords{1, 1}; // both joints belong to the limb
+    mInputs.mParts = parts;
+    mInputs.mPartCount = 3;
+    mInputs.mJointRecords = &jointRecords;
+    constexpr uint32_t kJoint = 0x80000000u;
+    mInputs.mContributions = [](const float* point, std::vector<SkinBlobContribution>& out) {
+        switch (std::lround(point[0] * 3.0f)) { // 3 x centroid x: 1, 2, 4, 5, 7
+        case 1: // torso 0.6, limb 0.4
+            out = {{0u, 0.6f}, {1u, 0.4f}};
+            break;
+        case 2: // limb 0.6, torso 0.4: the second is the torso
+            out = {{1u, 0.6f}, {0u, 0.4f}};
+            break;
+        case 4: // the limb alone; a joint past the map names no part
+            out = {{1u, 1.0f}, {kJoint | 5u, 2.0f}};
+            break;
+        case 5: // the limb's two joints sum to 0.6, over the torso's 0.5: the second is the torso
+            out = {{0u, 0.5f}, {kJoint | 0u, 0.3f}, {kJoint | 1u, 0.3f}};
+            break;
+        default: // torso 0.5, limb 0.2 + 0.2, detail 0.3: the second is the limb
+            out = {{0u, 0.5f}, {2u, 0.3f}, {kJoint | 0u, 0.2f}, {kJoint | 1u, 0.2f}};
+            break;
+        }
+    };
+    Run();
+    EXPECT_EQ(Triangles(), (std::vector<int32_t>{0, 4}));
+    mDistribute.mInverse = 1;
+    Run();
+    EXPECT_EQ(Triangles(), (std::vector<int32_t>{1, 2, 3}));
+}
+
+// Body range: with n torso parts and b the torso index of the region word, a match stands
+// when n x min <= b <= n x max; the test runs only when min > 0 or max < 1.
+TEST_F(PlacementTest, TheBodyRangeKeepsTorsoIndicesWithinItsShareOfTheTorsoCount)
+{
+    mDistribute.mOrdered = 1;
+    mDistribute.mRegionFlags = 0x1;
+    SkinPartRecord parts[5]{};
+    for (int32_t i = 0; i < 4; ++i)
+        parts[i].mKind = kPartKindTorso;
+    parts[4].mKind = kPartKindLimb; // n = 4
+    mInputs.mParts = parts;
+    mInputs.mPartCount = 5;
+    mMesh.mTriangleRegions.clear();
+    for (uint32_t b = 0; b < 5; ++b)
+        mMesh.mTriangleRegions.push_back(0x1u | b << 8); // triangle t has b = t
+    struct Case
+    {
+        float min, max;
+        uint8_t inverse;
+        std::vector<int32_t> placed;
+    };
+    const Case cases[] = {
+        {0.0f, 1.0f, 0, {0, 1, 2, 3, 4}}, // the whole body: no range test
+        {0.25f, 0.5f, 0, {1, 2}},         // 1 <= b <= 2, both ends kept
+        {0.0f, 0.5f, 0, {0, 1, 2}},       // a lower maximum alone starts the test
+        {0.5f, 1.0f, 0, {2, 3, 4}},       // a higher minimum alone starts it too
+        {0.25f, 0.5f, 1, {0, 3, 4}},      // -inverse takes the triangles the range cut
+    };
+    for (const Case& c : cases) {
+        mDistribute.mBodyRangeMin = c.min;
+        mDistribute.mBodyRangeMax = c.max;
+        mDistribute.mInverse = c.inverse;
+        Run();
+        EXPECT_EQ(Triangles(), c.placed) << c.min << " " << c.max << " " << int(c.inverse);
+    }
 }

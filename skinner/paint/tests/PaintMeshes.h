@@ -1,9 +1,10 @@
 #pragma once
-// Small skin meshes for the paint tests: a flat grid and a strip of triangles in the z = 0
-// plane, normals +z, texture coordinates = position / extent, with their adjacency.
+// Small skin meshes for the paint tests: a flat grid, a strip of triangles and a fan in the
+// z = 0 plane, normals +z, texture coordinates = position / extent, with their adjacency.
 
 #include "skinner/SkinMesh.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace Skinner::Testing {
@@ -57,6 +58,31 @@ inline void MakeStrip(cSkinMesh& mesh, int32_t k)
             mesh.mCornerNormal.push_back(0);
         }
     }
+    mesh.BuildAdjacency();
+}
+
+// n triangles of radius 1 around the origin: triangle i is (0, 0), rim i, rim i + 1, rim i at
+// the angle i x 360 / n degrees, so the centre is corner 0 of every triangle.
+inline void MakeFan(cSkinMesh& mesh, int32_t n)
+{
+    mesh.Clear();
+    mesh.mPositions.push_back({0.0f, 0.0f, 0.0f});
+    mesh.mUvs.push_back({0.5f, 0.5f});
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const double angle = 6.283185307179586 * double(i) / double(n);
+        const float x = float(std::cos(angle)), y = float(std::sin(angle));
+        mesh.mPositions.push_back({x, y, 0.0f});
+        mesh.mUvs.push_back({0.5f + 0.5f * x, 0.5f + 0.5f * y});
+    }
+    mesh.mNormals.push_back({0.0f, 0.0f, 1.0f});
+    for (int32_t i = 0; i < n; ++i)
+        for (uint32_t p : {0u, uint32_t(1 + i), uint32_t(1 + (i + 1) % n)})
+        {
+            mesh.mCornerPosition.push_back(p);
+            mesh.mCornerUv.push_back(int32_t(p));
+            mesh.mCornerNormal.push_back(0);
+        }
     mesh.BuildAdjacency();
 }
 

@@ -14,6 +14,7 @@
 #include "app/kernel/JobManager.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 
@@ -315,6 +316,62 @@ TEST_F(PaintParticleChainTest, ASelfChainEndsAfterItsCollectionsCountOfLinks)
     ASSERT_EQ(mSystem_->Particles().size(), 1u) << "one link: the collection holds one particle";
     EXPECT_EQ(Only().mSeed, 1000u + 12345u);
     mSystem_->RunParticleSlice(kLongSlice);
+    EXPECT_TRUE(mSystem_->Particles().empty());
+}
+
+// On a fan of 32 triangles a particle at the centre heading into wedge k crosses k edges
+// with nothing of its step used (t = 0), going round counter-clockwise: eleven such crossings
+// go on and the particle moves in wedge 11; the twelfth ends the walk in wedge 11, where the
+// chained description takes the particle over at the centre.
+TEST_F(PaintParticleChainTest, TwelveCrossingsWithoutHeadwayInOneMoveEndTheWalk)
+{
+    MakeFan(*mSystem_->GetSkinMesh(), 32);
+    SkinPaintParticleDescription* first = Description();
+    SkinPaintParticleDescription* second = Description();
+    first->mChainIndex = 1;
+    first->mBrushIds = {0x1234};
+    mCollection->AddDescription(kParticleComponentType, first);
+    mCollection->AddDescription(kParticleComponentType, second);
+    first->mCollectionIndex = Collect();
+    struct Case
+    {
+        int32_t wedge;
+        bool ended;
+    };
+    for (const Case c : {Case{11, false}, Case{12, true}}) {
+        const double angle = (double(c.wedge) + 0.5) * 11.25 * 3.141592653589793 / 180.0;
+        first->mInitDirVector[0] = float(std::cos(angle)), first->mInitDirVector[1] = float(std::sin(angle));
+        mSystem_->SpawnParticleAt(first, 0, 0.0f, 0.0f, 7);
+        mSystem_->RunParticleSlice(kLongSlice);
+        const PaintParticle& p = Only();
+        EXPECT_EQ(p.mTriangle, 11) << c.wedge;
+        EXPECT_EQ(p.mDescription, c.ended ? second : first) << c.wedge;
+        const SkinVector3 at = Place(p);
+        const float moved = c.ended ? 0.0f : 0.02f;
+        EXPECT_NEAR(at.x, moved * float(std::cos(angle)), 1e-5f) << c.wedge;
+        EXPECT_NEAR(at.y, moved * float(std::sin(angle)), 1e-5f) << c.wedge;
+        EXPECT_EQ(Building().mStamps.size(), c.ended ? 0u : 1u) << "a stamp only where it moved";
+        mSystem_->Particles().clear();
+        Building().Clear();
+    }
+}
+
+TEST_F(PaintParticleChainTest, ALoopOfTwoEndsAfterTwoLinks)
+{
+    SkinPaintParticleDescription* a = Description(0.0f);
+    SkinPaintParticleDescription* b = Description(0.0f);
+    a->mChainIndex = 1;
+    b->mChainIndex = 0;
+    mCollection->AddDescription(kParticleComponentType, a);
+    mCollection->AddDescription(kParticleComponentType, b);
+    a->mCollectionIndex = Collect();
+    mSystem_->SpawnParticleAt(a, 0, 0.2f, 0.1f, 1000);
+    mSystem_->RunParticleSlice(kLongSlice); // a ends: the first link, to b
+    EXPECT_EQ(Only().mDescription, b);
+    mSystem_->RunParticleSlice(kLongSlice); // b ends: the second link, back to a
+    EXPECT_EQ(Only().mDescription, a);
+    EXPECT_EQ(Only().mSeed, 1000u + 2u * 12345u);
+    mSystem_->RunParticleSlice(kLongSlice); // a ends again: two links are the collection's two
     EXPECT_TRUE(mSystem_->Particles().empty());
 }
 
