@@ -45,6 +45,9 @@ struct ComponentTypeRegistration
     void (*registerCommands)(LineScript::CommandBlock& effectBlock, LineScript::Parser& topLevel) = nullptr;
     // The run-time object of one use of the description, with a reference for the caller.
     IComponent* (*createInstance)(cDescription* description) = nullptr;
+    // The same, told the collection slot the description comes from (the types whose instances
+    // look up further descriptions of their collection); used in place of createInstance when set.
+    IComponent* (*createInstanceInCollection)(cDescription* description, int32_t collection) = nullptr;
     ReadDescriptionFunction readDescription = nullptr;
     WriteDescriptionFunction writeDescription = nullptr;
     // Writes the description's resources at the cursor while room is left; returns how many it
@@ -92,6 +95,16 @@ inline ResourceDescriptionTypeRegistration* ResourceDescriptionTypes()
 inline ComponentTypeRegistration* FindComponentType(uint32_t type)
 {
     return type < kComponentTypeCount ? &ComponentTypes()[type] : nullptr;
+}
+
+// The registration's run-time object of a description of collection slot collection (null
+// without a factory); one reference for the caller.
+inline IComponent* CreateRegisteredInstance(const ComponentTypeRegistration& registration, cDescription* description,
+                                           int32_t collection)
+{
+    if (registration.createInstanceInCollection)
+        return registration.createInstanceInCollection(description, collection);
+    return registration.createInstance ? registration.createInstance(description) : nullptr;
 }
 
 inline ResourceDescriptionTypeRegistration* FindResourceDescriptionType(uint32_t type)

@@ -158,10 +158,11 @@ void cEffectsWorld::CreateSlotComponent(const EffectComponentEntry& entry, Compo
     const int32_t collection = effectIndex >> 24;
     if (entry.mType != 0) {
         const ComponentTypeRegistration* registration = FindComponentType(entry.mType);
-        if (registration && registration->createInstance && mManager) {
+        if (registration && (registration->createInstance || registration->createInstanceInCollection) &&
+            mManager) {
             cDescription* description = mManager->GetComponentDescription(int32_t(entry.mType),
                                                                           entry.mDescriptionIndex, collection);
-            if (IComponent* component = registration->createInstance(description)) {
+            if (IComponent* component = CreateRegisteredInstance(*registration, description, collection)) {
                 if (slot.mComponent)
                     slot.mComponent->Release();
                 slot.mComponent = component; // the creator's reference

@@ -337,10 +337,10 @@ IComponent* cEffectsWorld::CreateComponent(int32_t type, int32_t descIndex, int3
         return effect;
     }
     const ComponentTypeRegistration* registration = FindComponentType(uint32_t(type));
-    if (!registration || !registration->createInstance || !mManager)
+    if (!registration || !(registration->createInstance || registration->createInstanceInCollection) || !mManager)
         return nullptr;
     cDescription* description = mManager->GetComponentDescription(type, descIndex, collection);
-    IComponent* component = registration->createInstance(description);
+    IComponent* component = CreateRegisteredInstance(*registration, description, collection);
     if (!component)
         return nullptr;
     component->Attach(this, mManager, params);

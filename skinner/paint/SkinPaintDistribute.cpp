@@ -89,14 +89,21 @@ namespace Skinner {
 
 namespace {
 
-Plexa::IComponent* CreateDistributeInstance(Plexa::cDescription* description)
+Plexa::IComponent* CreateDistributeInstanceIn(Plexa::cDescription* description, int32_t collection)
 {
     auto* distribute = dynamic_cast<SkinPaintDistributeDescription*>(description);
     if (!distribute)
         return nullptr;
-    auto* effect = new SkinPaintDistributeEffect(distribute, distribute->mCollectionIndex);
+    auto* effect = new SkinPaintDistributeEffect(distribute, collection);
     effect->AddRef();
     return effect;
+}
+
+// Without a collection slot: the one the description was last given.
+Plexa::IComponent* CreateDistributeInstance(Plexa::cDescription* description)
+{
+    auto* distribute = dynamic_cast<SkinPaintDistributeDescription*>(description);
+    return distribute ? CreateDistributeInstanceIn(description, distribute->mCollectionIndex) : nullptr;
 }
 
 } // namespace
@@ -168,6 +175,7 @@ Plexa::ComponentTypeRegistration DistributeComponentType()
     Plexa::ComponentTypeRegistration entry;
     entry.registerCommands = &RegisterDistributeCommands;
     entry.createInstance = &CreateDistributeInstance;
+    entry.createInstanceInCollection = &CreateDistributeInstanceIn;
     entry.readDescription = &ReadDistributeDescription;
     entry.writeDescription = &WriteDistributeDescription;
     entry.minVersion = 1;

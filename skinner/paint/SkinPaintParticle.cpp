@@ -107,14 +107,21 @@ bool WriteParticleDescription(const Plexa::cDescription& description, Plexa::cSt
 
 namespace {
 
-Plexa::IComponent* CreateParticleInstance(Plexa::cDescription* description)
+Plexa::IComponent* CreateParticleInstanceIn(Plexa::cDescription* description, int32_t collection)
 {
     auto* particle = dynamic_cast<SkinPaintParticleDescription*>(description);
     if (!particle)
         return nullptr;
-    auto* effect = new SkinPaintParticleEffect(particle, particle->mCollectionIndex);
+    auto* effect = new SkinPaintParticleEffect(particle, collection);
     effect->AddRef();
     return effect;
+}
+
+// Without a collection slot: the one the description was last given.
+Plexa::IComponent* CreateParticleInstance(Plexa::cDescription* description)
+{
+    auto* particle = dynamic_cast<SkinPaintParticleDescription*>(description);
+    return particle ? CreateParticleInstanceIn(description, particle->mCollectionIndex) : nullptr;
 }
 
 } // namespace
@@ -124,6 +131,7 @@ Plexa::ComponentTypeRegistration ParticleComponentType()
     Plexa::ComponentTypeRegistration entry;
     entry.registerCommands = &RegisterParticleCommands;
     entry.createInstance = &CreateParticleInstance;
+    entry.createInstanceInCollection = &CreateParticleInstanceIn;
     entry.readDescription = &ReadParticleDescription;
     entry.writeDescription = &WriteParticleDescription;
     entry.minVersion = entry.maxVersion = kParticleVersion;

@@ -34,6 +34,7 @@ void RegisterSkinPaintComponents()
     for (const Type& t : types) {
         Plexa::ComponentTypeRegistration& entry = Plexa::ComponentTypes()[t.mType];
         entry.createInstance = t.mEntry.createInstance;
+        entry.createInstanceInCollection = t.mEntry.createInstanceInCollection;
         entry.readDescription = t.mEntry.readDescription;
         entry.minVersion = t.mEntry.minVersion;
         entry.maxVersion = t.mEntry.maxVersion;

@@ -85,6 +85,38 @@ TEST_F(ActivationTest, ComponentsDrawThroughTheManagersDrawInterface)
     before->Release();
 }
 
+// A type whose factory takes the collection slot is told the slot its description comes from.
+TEST_F(ActivationTest, FactoriesTakingTheCollectionAreToldItsSlot)
+{
+    static int32_t told = -2;
+    ComponentTypes()[kRecordingType].createInstanceInCollection = [](cDescription* description,
+                                                                     int32_t collection) -> IComponent* {
+        told = collection;
+        return CreateRecording(description);
+    };
+    auto* first = new cEffectCollection();
+    first->AddRef();
+    ASSERT_TRUE(mManager->AddCollection(first)); // slot 0: the fixture's collection goes to slot 1
+    EffectRecord record;
+    record.mComponents = {Entry(1)};
+    AddEffect("told", record);
+    Load();
+    cVisualEffect* effect = Play("told");
+    ASSERT_NE(effect, nullptr);
+    World().ActivateLevel(effect, 1, 0);
+    EXPECT_EQ(told, 1);
+    ASSERT_EQ(ComponentsOf(1).size(), 1u);
+    told = -2;
+    IComponent* made = World().CreateComponent(int32_t(kRecordingType), 2, 1, nullptr);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(told, 1);
+    made->Release();
+    effect->Release();
+    ComponentTypes()[kRecordingType].createInstanceInCollection = nullptr;
+    mManager->RemoveCollection(first);
+    first->Release();
+}
+
 // Level-point lists shorter than the range repeat their last point.
 TEST_F(ActivationTest, ShortPointListRepeatsItsLastPoint)
 {

@@ -135,8 +135,12 @@ TEST_F(PaintSystemTest, AParticleComponentSpawnsOnceNearItsPlace)
     auto* d = new SkinPaintParticleDescription();
     d->AddRef();
     d->mLifeMin = d->mLifeMax = 1.0f;
-    Plexa::IComponent* component = ParticleComponentType().createInstance(d);
+    // Made as the effect world makes it, told the collection slot its description comes from:
+    // the spawn hands the slot on, so chains look their next description up in that collection.
+    ASSERT_NE(ParticleComponentType().createInstanceInCollection, nullptr);
+    Plexa::IComponent* component = ParticleComponentType().createInstanceInCollection(d, 3);
     ASSERT_NE(component, nullptr);
+    EXPECT_EQ(d->mCollectionIndex, -1);
     Transform local, parent;
     const float at[3] = {0.75f, 0.25f, 0.5f}, offset[3] = {1.0f, 1.0f, 0.0f};
     local.SetPosition(at);
@@ -147,6 +151,7 @@ TEST_F(PaintSystemTest, AParticleComponentSpawnsOnceNearItsPlace)
     component->Update(0.1f, 1.0f, nullptr);
     component->Update(0.1f, 1.0f, nullptr);
     ASSERT_EQ(mSystem_->Particles().size(), 1u) << "once";
+    EXPECT_EQ(d->mCollectionIndex, 3);
     const PaintParticle& p = mSystem_->Particles()[0];
     const SkinVector3 q = mSystem_->GetSkinMesh()->InterpolatePosition(p.mTriangle, p.mU, p.mV);
     EXPECT_NEAR(q.x, 1.75f, 1e-5f); // straight below (1.75, 1.25, 0.5) on the grid
