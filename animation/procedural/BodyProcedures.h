@@ -91,6 +91,19 @@ struct DriverLimbEntry
     float words[4] = {1, 0, 0, 1};
     int32_t block = -1;
     float decay = 0;
+    int32_t row = -1; // the driver row the limb steps with; -1 for none
+    // A limb the driver places itself: the body adds this offset instead of its own lean.
+    bool hasTarget = false;
+    float target[3] = {0, 0, 0};
+};
+
+// What a row gives the limb lean's step terms: the height the row's feet lift by, its step
+// speed and the driver's ratio term, which scales the step lean's offset.
+struct StepLeanTerms
+{
+    float stepHeight = 0;
+    float stepSpeed = 0;
+    float ratio = 0;
 };
 
 // One gait row of the driver (a leg group).
@@ -154,6 +167,13 @@ public:
         (void)outJoint;
         (void)outPosition;
         (void)outRotation;
+        return false;
+    }
+    // The step-lean terms of a row; false when the row has none.
+    virtual bool GetLeanTerms(int32_t row, StepLeanTerms& out) const
+    {
+        (void)row;
+        (void)out;
         return false;
     }
 };

@@ -3,6 +3,7 @@
 #include "animation/runtime/CreatureAnimGlobals.h"
 #include "animation/runtime/CreatureInstance.h"
 #include "audio/game/IAttachmentVoices.h"
+#include "graphics/world/IAttachmentModels.h"
 
 namespace {
 
@@ -67,6 +68,10 @@ void CreatureAttachment::Reset()
     if (sound)
         if (Audio::IAttachmentVoices* voices = Audio::GetAttachmentVoices())
             voices->Release(sound);
+    if (model)
+        if (IAttachmentModels* models = GetAttachmentModels())
+            models->DestroyModel(model);
+    model = 0;
     for (cCreatureInstance*& target : targets)
         Hold(target, static_cast<cCreatureInstance*>(nullptr));
     Hold(lookTarget, static_cast<cCreatureInstance*>(nullptr));
@@ -91,7 +96,6 @@ void CreatureAttachment::Reset()
     lookTargetBlock = -1;
     lookState = FollowSolverScratch();
     objectValue = 0;
-    model = nullptr;
     sound = 0;
     lastSoundPosition[0] = lastSoundPosition[1] = lastSoundPosition[2] = 0;
     callback = nullptr;
@@ -214,6 +218,21 @@ void BindAttachmentObject(CreatureAttachment& entry, IAttachedObject* object, in
     entry.pointIndex = pointIndex;
     entry.blockIndex = blockIndex;
     entry.object = object;
+}
+
+bool BindAttachmentModel(CreatureAttachment& entry, uint32_t instance, uint32_t group, int32_t blockIndex,
+                         int32_t pointIndex)
+{
+    const uint32_t key = entry.key;
+    const uint8_t duplicates = entry.allowDuplicates;
+    entry.Reset();
+    entry.key = key;
+    entry.allowDuplicates = duplicates;
+    entry.pointIndex = pointIndex;
+    entry.blockIndex = blockIndex;
+    IAttachmentModels* models = GetAttachmentModels();
+    entry.model = models ? models->CreateModel(instance, group) : 0;
+    return entry.model != 0;
 }
 
 void BindAttachmentValue(CreatureAttachment& entry, int32_t value, int32_t blockIndex, int32_t pointIndex)

@@ -10,7 +10,6 @@
 #include <cstdint>
 
 class cCreatureInstance;
-class Transform;
 struct Matrix3;
 
 // followFlags bits.
@@ -91,8 +90,8 @@ struct CreatureAttachment
     IAttachedObject* object = nullptr; // held
     ICountedObject* callbackData = nullptr; // held
     int32_t objectValue = 0;
-    // A model's transform record (its position, rotation, flags and change counter), not held.
-    Transform* model = nullptr;
+    // A model of the creatures' model world (IAttachmentModels), held: destroyed with the entry.
+    uint64_t model = 0;
     uint32_t sound = 0; // voice handle, 0 none
     float lastSoundPosition[3] = {0, 0, 0};
     AttachmentCallback callback = nullptr;
@@ -113,6 +112,10 @@ void RecycleAttachmentEntry(CreatureAttachment* entry);
 // new node).
 CreatureAttachment* AcquireAttachment(cCreatureInstance& instance, uint32_t key, bool allowDuplicates,
                                       AttachmentTable::Node** outPosition);
+// Resets the entry fully, stores the indexes and creates the model of the key (instance id,
+// group id) in the creatures' model world; false, with no model, when none could be made.
+bool BindAttachmentModel(CreatureAttachment& entry, uint32_t instance, uint32_t group, int32_t blockIndex,
+                         int32_t pointIndex);
 // Resets the entry fully, stores the indexes and holds object.
 void BindAttachmentObject(CreatureAttachment& entry, IAttachedObject* object, int32_t blockIndex, int32_t pointIndex);
 void BindAttachmentValue(CreatureAttachment& entry, int32_t value, int32_t blockIndex, int32_t pointIndex);

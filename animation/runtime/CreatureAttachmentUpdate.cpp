@@ -6,6 +6,7 @@
 #include "animation/runtime/CreatureInstance.h"
 #include "animation/runtime/CreatureRig.h"
 #include "audio/game/IAttachmentVoices.h"
+#include "graphics/world/IAttachmentModels.h"
 #include "graphics/core/maths/Transform.h"
 
 #include <cstring>
@@ -193,8 +194,8 @@ bool cCreatureInstance::UpdateAttachment(CreatureAttachment& entry, int32_t flag
         }
         if (entry.model)
         {
-            entry.model->SetPosition(p);
-            entry.model->SetRotation(m);
+            if (IAttachmentModels* models = GetAttachmentModels())
+                models->PlaceModel(entry.model, p, m);
             alive = true;
         }
     }

@@ -305,6 +305,48 @@ float cCreatureInstance::LeanGain() const
     return std::clamp(smoothedMotionMeasure * slopeFactor * 0.075f / scale, 0.0f, 1.0f);
 }
 
+namespace {
+
+// The step lean of one limb. Its terms, in the body's frame (forward is -y, the side the speed
+// lean leans fully towards):
+//   H = max(max(rig z x scale, 0.1) x 0.75, 0.01), the joint's lever height,
+//   forward f = 50 x forward step acceleration + 0.01 x the row's step speed,
+//   sideways s = 50 x sideways (x) step acceleration,
+//   vertical u = 10 x the row's step height / H.
+// Term i goes along row i of the axis table: f along (0, 0, 1), s along (0, -1, 0) and u along
+// (-1, 0, 0). The offset is (f, s, u) through the table times the driver's ratio term; the
+// rotation turns by 0.005 f (yaw), -0.0111 s (pitch) and -0.0125 u (roll), each clamped to
+// +-pi/2, about the same axes and in that order.
+constexpr float kStepLeanAxes[3][3] = {{0, 0, 1}, {0, -1, 0}, {-1, 0, 0}};
+
+void StepLean(const ProceduralAnim::StepLeanTerms& terms, const float acceleration[3], float rigHeight,
+              float outOffset[3], float outRotation[4])
+{
+    const float lever = std::max(std::max(rigHeight, 0.1f) * 0.75f, 0.01f);
+    const float term[3] = {50.0f * -acceleration[1] + 0.01f * terms.stepSpeed, 50.0f * acceleration[0],
+                           10.0f * terms.stepHeight / lever};
+    const float gains[3] = {0.005f, -0.0111f, -0.0125f};
+    const float halfPi = 1.5707964f;
+    float rotation[4] = {0, 0, 0, 1};
+    for (int k = 0; k < 3; ++k)
+        outOffset[k] = 0;
+    for (int i = 0; i < 3; ++i)
+    {
+        for (int k = 0; k < 3; ++k)
+            outOffset[k] += kStepLeanAxes[i][k] * term[i] * terms.ratio;
+        const float angle = std::clamp(term[i] * gains[i], -halfPi, halfPi);
+        const float sn = std::sin(angle / 2);
+        const float turn[4] = {kStepLeanAxes[i][0] * sn, kStepLeanAxes[i][1] * sn, kStepLeanAxes[i][2] * sn,
+                               std::cos(angle / 2)};
+        float next[4];
+        QuatMultiply(next, rotation, turn);
+        std::memcpy(rotation, next, sizeof(rotation));
+    }
+    std::memcpy(outRotation, rotation, sizeof(rotation));
+}
+
+} // namespace
+
 void cCreatureInstance::ApplyLimbLean(float dt)
 {
     if (!driver || dt < kTiny || slopeFactor < kTiny)
@@ -324,18 +366,27 @@ void cCreatureInstance::ApplyLimbLean(float dt)
         if (joint.gaitWeight <= 0 || (joint.block->capabilities.flags & kCapFlagPsft))
             continue;
         limb.decay = g;
+        ProceduralAnim::StepLeanTerms terms;
+        const bool stepping = limb.row >= 0 && driver->GetLeanTerms(limb.row, terms);
         float offset[3] = {0, 0, 0};
-        if (s > kTiny)
+        float rotation[4] = {0, 0, 0, 1};
+        if (stepping)
+            StepLean(terms, stepLocalAcceleration, joint.block->position[2] * scale, offset, rotation);
+        if (limb.hasTarget)
+            std::memcpy(offset, limb.target, sizeof(offset));
+        else if (s > kTiny)
         {
             const float a = SpeedLeanAngle(s);
             const float length = joint.block->pathLength;
             const float k = planarVelocity[1] < 0 ? 1.0f : 0.25f;
-            offset[0] = length * planarVelocity[0] / s * 0.25f * std::sin(a);
-            offset[1] = length * planarVelocity[1] / s * k * std::sin(a);
-            offset[2] = length * (std::cos(a) - 1);
+            offset[0] += length * planarVelocity[0] / s * 0.25f * std::sin(a);
+            offset[1] += length * planarVelocity[1] / s * k * std::sin(a);
+            offset[2] += length * (std::cos(a) - 1);
         }
+        float leaned[4];
+        QuatMultiply(leaned, rotation, turnRotation);
         joint.sums.AddPositionOffset(touchBits, limb.joint, offset, c, joint.block->position, scale);
-        joint.sums.AddRotationOffset(touchBits, limb.joint, turnRotation, c, joint.block->orientation);
+        joint.sums.AddRotationOffset(touchBits, limb.joint, leaned, c, joint.block->orientation);
     }
 }
 

@@ -140,7 +140,8 @@ public:
     float LeanGain() const;
     // The rows' lean curves, sampled at their phase, move their joints by the lean gain.
     void ApplyBodyCurves(float dt);
-    // Limbs lean with the planar speed and the turn (the driver's limb entries).
+    // Limbs lean with the planar speed, the step (the rows' step-lean terms) and the turn (the
+    // driver's limb entries); a limb with its own target takes that offset instead.
     void ApplyLimbLean(float dt);
     // Plants one foot entry's joint on the ground, without the foot projection.
     void PlantFoot(int32_t footEntry);

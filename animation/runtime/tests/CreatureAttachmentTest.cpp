@@ -184,6 +184,65 @@ TEST_F(CreatureAttachmentTest, APlainEntryPastTheJointsHangsOnTheBody)
     EXPECT_NEAR(object.mTransform.mPosition[2], 3 + body.joints[0].position[2], 1e-5f);
 }
 
+TEST_F(CreatureAttachmentTest, AModelEntryMakesMovesAndDestroysItsModel)
+{
+    FakeModels models;
+    cCreatureRig* rig = LoadRig("quadruped.blocks");
+    const float p[3] = {1, 2, 3};
+    cCreatureInstance& body = *NewBody(rig, p);
+    const float q[4] = {0, 0, std::sqrt(0.5f), std::sqrt(0.5f)}; // a quarter turn about z
+    body.SetTransform(nullptr, q, nullptr);
+    CreatureAttachment* entry = AcquireAttachment(body, 7, false, nullptr);
+    ASSERT_TRUE(BindAttachmentModel(*entry, 0x1234, 0x40626000u, int32_t(body.joints.size()), 2));
+    EXPECT_EQ(entry->key, 7u);
+    EXPECT_EQ(entry->pointIndex, 2);
+    ASSERT_EQ(models.mModels.size(), 1u);
+    const IAttachmentModels::Handle handle = entry->model;
+    EXPECT_EQ(models.mModels[handle].instance, 0x1234u);
+    EXPECT_EQ(models.mModels[handle].group, 0x40626000u);
+
+    // Hung on the body: (1, 0, 0) turned a quarter about z is (0, 1, 0); the model alone keeps
+    // the entry alive.
+    entry->offset[0] = 1;
+    PurgeAttachments(body, 0);
+    ASSERT_EQ(Entries(body).size(), 1u);
+    const FakeModels::Model& model = models.mModels[handle];
+    ASSERT_EQ(model.positions.size(), 1u);
+    EXPECT_NEAR(model.positions[0][0], 1.0f, 1e-6f);
+    EXPECT_NEAR(model.positions[0][1], 3.0f, 1e-6f);
+    EXPECT_NEAR(model.positions[0][2], 3.0f, 1e-6f);
+    EXPECT_NEAR(model.rotation.m[0], 0.0f, 1e-6f);
+    EXPECT_NEAR(model.rotation.m[1], 1.0f, 1e-6f);
+
+    // Releasing the entry destroys the model; binding again destroys the old one first.
+    CreatureAttachment* second = AcquireAttachment(body, 8, false, nullptr);
+    ASSERT_TRUE(BindAttachmentModel(*second, 1, 2, 0, 0));
+    const IAttachmentModels::Handle first = second->model;
+    ASSERT_TRUE(BindAttachmentModel(*second, 3, 4, 0, 0));
+    EXPECT_FALSE(models.mModels[first].alive);
+    ReleaseAttachment(body, entry);
+    EXPECT_FALSE(models.mModels[handle].alive);
+    const IAttachmentModels::Handle last = second->model;
+    ClearAttachments(body);
+    EXPECT_FALSE(models.mModels[last].alive);
+}
+
+TEST_F(CreatureAttachmentTest, AModelThatCannotBeMadeLeavesTheEntryWithout)
+{
+    cCreatureInstance& body = *NewBody();
+    CreatureAttachment* entry = AcquireAttachment(body, 7, false, nullptr);
+    // No model world for creatures.
+    EXPECT_FALSE(BindAttachmentModel(*entry, 1, 2, 0, 0));
+    EXPECT_EQ(entry->model, 0u);
+    FakeModels models;
+    models.mRefuse = true;
+    EXPECT_FALSE(BindAttachmentModel(*entry, 1, 2, 0, 0));
+    EXPECT_EQ(entry->model, 0u);
+    // Nothing attached: the purge removes the entry.
+    PurgeAttachments(body, 0);
+    EXPECT_TRUE(Entries(body).empty());
+}
+
 TEST_F(CreatureAttachmentTest, TheMouthTagTakesItsWeightFromTheMode)
 {
     cCreatureRig* rig = LoadRigText(R"(version 4

@@ -243,6 +243,86 @@ TEST_F(CreatureFeetTest, ALimbLeansWithTheSpeedByTheLeanGain)
     EXPECT_EQ(joint.sums.positionWeight, 0.0f);
 }
 
+// A plain limb at (0, 0, 0.8) with the rest rotation, leaning at full gain (measure 100).
+ProceduralAnim::DriverLimbEntry& PlainLimb(cCreatureRig* rig, cCreatureInstance& body, FakeBlockDriver& driver)
+{
+    ProceduralAnim::DriverLimbEntry& limb = driver.mLimbs[0];
+    RigBlock& block = rig->blocks[size_t(limb.joint)];
+    block.capabilities.flags &= ~kCapFlagPsft;
+    const float position[3] = {0, 0, 0.8f};
+    const float rotation[4] = {0, 0, 0, 1};
+    std::memcpy(block.position, position, sizeof(position));
+    std::memcpy(block.orientation, rotation, sizeof(rotation));
+    body.joints[size_t(limb.joint)].gaitWeight = 1;
+    body.smoothedMotionMeasure = 100;
+    limb.row = 0;
+    return limb;
+}
+
+TEST_F(CreatureFeetTest, ALimbLeansWithItsRowsStepTerms)
+{
+    cCreatureRig* rig = LoadRig("plant.blocks");
+    cCreatureInstance& body = *NewBody(rig);
+    FakeBlockDriver& driver = *mFake.mLastDriver;
+    ASSERT_FALSE(driver.mLimbs.empty());
+    ProceduralAnim::DriverLimbEntry& limb = PlainLimb(rig, body, driver);
+    const CreatureJoint& joint = body.joints[size_t(limb.joint)];
+    // Lever 0.8 x 0.75 = 0.6; forward 50 x 0.04 + 0.01 x 100 = 3, sideways 50 x 0.02 = 1,
+    // vertical 10 x 0.12 / 0.6 = 2; along (0, 0, 1), (0, -1, 0), (-1, 0, 0), times ratio 0.5.
+    driver.mLeanTerms[0] = ProceduralAnim::StepLeanTerms{0.12f, 100.0f, 0.5f};
+    body.stepLocalAcceleration[0] = 0.02f;
+    body.stepLocalAcceleration[1] = -0.04f;
+    body.ApplyLimbLean(0.1f);
+    EXPECT_FLOAT_EQ(joint.sums.positionWeight, 1.0f);
+    EXPECT_NEAR(joint.sums.positionSum[0], -1.0f, 1e-5f);
+    EXPECT_NEAR(joint.sums.positionSum[1], -0.5f, 1e-5f);
+    EXPECT_NEAR(joint.sums.positionSum[2], 0.8f + 1.5f, 1e-5f);
+    // Yaw 0.015 about z, then pitch -0.0111 about -y, then roll -0.025 about -x (scipy).
+    const float step[4] = {0.01245751f, 0.00564313f, 0.00742986f, 0.99987887f};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(joint.sums.rotationSum[k], step[k], 1e-6f) << k;
+
+    // With a turn rate of pi/2 the turn lean (-0.18081925 about (0, -1, 0)) follows (scipy).
+    body.joints[size_t(limb.joint)].sums = JointAccumulators();
+    body.stepTurnRate = 3.14159265f / 2;
+    body.ApplyLimbLean(0.1f);
+    const float turned[4] = {0.01173581f, 0.09589565f, 0.00852426f, 0.9952857f};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(joint.sums.rotationSum[k], turned[k], 1e-6f) << k;
+}
+
+TEST_F(CreatureFeetTest, StepLeanAnglesClampAndATargetReplacesTheOffset)
+{
+    cCreatureRig* rig = LoadRig("plant.blocks");
+    cCreatureInstance& body = *NewBody(rig);
+    FakeBlockDriver& driver = *mFake.mLastDriver;
+    ASSERT_FALSE(driver.mLimbs.empty());
+    ProceduralAnim::DriverLimbEntry& limb = PlainLimb(rig, body, driver);
+    const CreatureJoint& joint = body.joints[size_t(limb.joint)];
+    // Forward 50 x 1000 = 50000: yaw 250 clamps to pi/2 about z.
+    driver.mLeanTerms[0] = ProceduralAnim::StepLeanTerms{0.0f, 0.0f, 1e-4f};
+    body.stepLocalAcceleration[1] = -1000;
+    body.planarVelocity[1] = -12; // a speed lean the target must replace
+    limb.hasTarget = true;
+    limb.target[0] = 0.1f;
+    limb.target[1] = 0.2f;
+    limb.target[2] = 0.3f;
+    body.ApplyLimbLean(0.1f);
+    EXPECT_NEAR(joint.sums.positionSum[0], 0.1f, 1e-6f);
+    EXPECT_NEAR(joint.sums.positionSum[1], 0.2f, 1e-6f);
+    EXPECT_NEAR(joint.sums.positionSum[2], 0.8f + 0.3f, 1e-6f);
+    EXPECT_NEAR(joint.sums.rotationSum[0], 0.0f, 1e-6f);
+    EXPECT_NEAR(joint.sums.rotationSum[2], std::sqrt(0.5f), 1e-6f);
+    EXPECT_NEAR(joint.sums.rotationSum[3], std::sqrt(0.5f), 1e-6f);
+
+    // A row without step terms gives no step lean: only the target.
+    body.joints[size_t(limb.joint)].sums = JointAccumulators();
+    driver.mLeanTerms.clear();
+    body.ApplyLimbLean(0.1f);
+    EXPECT_NEAR(joint.sums.rotationSum[3], 1.0f, 1e-6f);
+    EXPECT_NEAR(joint.sums.positionSum[2], 1.1f, 1e-6f);
+}
+
 TEST_F(CreatureFeetTest, TakingTheSolverPoseMovesEveryJointAndSmoothsTheirPositions)
 {
     cCreatureInstance& body = Quadruped();

@@ -3,6 +3,7 @@
 #include "graphics/objects/hub/GameRendererMakers.h"
 #include "graphics/objects/hub/LootModelMessageHandler.h"
 #include "graphics/objects/hub/TerrainSurface.h"
+#include "graphics/world/models/AttachmentModelWorld.h"
 
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
@@ -59,7 +60,11 @@ Plexa::IEffectsDraw* EffectsRenderer()
 
 cGameGraphics::cGameGraphics(cGameRendererMakers& makers) : mMakers(makers) {}
 
-cGameGraphics::~cGameGraphics() = default;
+cGameGraphics::~cGameGraphics()
+{
+    if (mAttachmentModels && GetAttachmentModels() == mAttachmentModels.get())
+        SetAttachmentModels(nullptr);
+}
 
 cGameGraphics* cGameGraphics::Create(cGameRendererMakers* makers)
 {
@@ -286,6 +291,9 @@ void cGameGraphics::Shutdown()
         mEffectsWorld->Release();
     mEffectsWorld = nullptr;
     // 6. The model world.
+    if (mAttachmentModels && GetAttachmentModels() == mAttachmentModels.get())
+        SetAttachmentModels(nullptr);
+    mAttachmentModels.reset();
     if (mModelWorld)
     {
         mModelWorld->SetEnabled(false);

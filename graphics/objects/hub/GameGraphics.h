@@ -26,6 +26,7 @@
 class cGameRendererMakers;
 class cLootModelMessageHandler;
 class cMaterialInfo;
+class cAttachmentModelWorld;
 class cModelWorld;
 class cTerrainSurface;
 class cTexture;
@@ -242,6 +243,9 @@ private:
     uint32_t mFrameNumber = 0;
     Plexa::cEffectsWorld* mEffectsWorld = nullptr; // one reference
     cModelWorld* mModelWorld = nullptr;            // one reference
+    // The model operations of creature attachment entries over mModelWorld, installed while it
+    // lives.
+    std::unique_ptr<cAttachmentModelWorld> mAttachmentModels;
     IRenderLayer* mAnimationWorld = nullptr;       // none: no animation runtime offers it
     cTexture* mFogTexture = nullptr;
     cTexture* mBlendFogTexture = nullptr;

@@ -20,6 +20,7 @@
 #include "graphics/core/textures/TextureManager.h"
 #include "graphics/renderers/IGameRenderers.h"
 #include "graphics/renderers/models/ModelRenderer.h"
+#include "graphics/world/models/AttachmentModelWorld.h"
 #include "graphics/world/models/ModelWorld.h"
 #include "graphics/world/models/ModelWorldManager.h"
 #include "ui/flash/IGameUI.h"
@@ -261,6 +262,9 @@ void cGameGraphics::CreateModelWorld()
     cModelWorld* world = models->CreateWorld(kModelWorldId, "GameModelWorld", false);
     if (world)
         world->AddRef();
+    if (mAttachmentModels && GetAttachmentModels() == mAttachmentModels.get())
+        SetAttachmentModels(nullptr);
+    mAttachmentModels.reset();
     if (mModelWorld)
         mModelWorld->Release();
     mModelWorld = world;
@@ -271,4 +275,7 @@ void cGameGraphics::CreateModelWorld()
     int32_t bits[GameModelWorld::kFlagCount];
     GameModelWorld::RegisterFlags(*models, bits);
     GameModelWorld::SetLayers(*world, bits);
+    // Creatures' attached models live in the game model world.
+    mAttachmentModels = std::make_unique<cAttachmentModelWorld>(*world);
+    SetAttachmentModels(mAttachmentModels.get());
 }

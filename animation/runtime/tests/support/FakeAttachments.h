@@ -1,10 +1,12 @@
 #pragma once
 // Recording stand-ins for what attachment entries hold: an attached object that keeps its
 // transform, parameters, stops and reference count, and the audio system's voices with their
-// playing state, position, level, stops and releases.
+// playing state, position, level, stops and releases, and the model world's models with their
+// key, placement and whether they still live.
 
 #include "animation/runtime/AttachedObject.h"
 #include "audio/game/IAttachmentVoices.h"
+#include "graphics/world/IAttachmentModels.h"
 #include "graphics/core/maths/Transform.h"
 
 #include <map>
@@ -71,4 +73,48 @@ public:
     void Release(uint32_t voice) override { ++mVoices[voice].releases; }
 
     std::map<uint32_t, Voice> mVoices;
+};
+
+class FakeModels final : public IAttachmentModels
+{
+public:
+    FakeModels() { SetAttachmentModels(this); }
+    ~FakeModels() override { SetAttachmentModels(nullptr); }
+
+    struct Model
+    {
+        uint32_t instance = 0;
+        uint32_t group = 0;
+        bool alive = true;
+        std::vector<std::vector<float>> positions;
+        Matrix3 rotation;
+    };
+
+    Handle CreateModel(uint32_t instance, uint32_t group) override
+    {
+        if (mRefuse)
+            return 0;
+        const Handle handle = ++mLast;
+        mModels[handle].instance = instance;
+        mModels[handle].group = group;
+        return handle;
+    }
+    void PlaceModel(Handle model, const float position[3], const Matrix3& rotation) override
+    {
+        const auto found = mModels.find(model);
+        if (found == mModels.end() || !found->second.alive)
+            return;
+        found->second.positions.push_back({position[0], position[1], position[2]});
+        found->second.rotation = rotation;
+    }
+    void DestroyModel(Handle model) override
+    {
+        const auto found = mModels.find(model);
+        if (found != mModels.end())
+            found->second.alive = false;
+    }
+
+    std::map<Handle, Model> mModels;
+    Handle mLast = 0;
+    bool mRefuse = false;
 };

@@ -175,6 +175,15 @@ public:
         return true;
     }
     std::map<int32_t, RowLean> mRowLeans;
+    bool GetLeanTerms(int32_t row, ProceduralAnim::StepLeanTerms& out) const override
+    {
+        const auto found = mLeanTerms.find(row);
+        if (found == mLeanTerms.end())
+            return false;
+        out = found->second;
+        return true;
+    }
+    std::map<int32_t, ProceduralAnim::StepLeanTerms> mLeanTerms;
     std::vector<float> mSampledPhases;
 
     const cCreatureRig* mRig = nullptr;

@@ -9,6 +9,7 @@
 #include "app/shell/states/NeighbourServices.h"
 #include "client/game/GameGraphicsCreator.h"
 #include "effects/world/EffectsWorld.h"
+#include "graphics/world/models/AttachmentModelWorld.h"
 #include "graphics/world/models/ModelWorld.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,17 @@ TEST_F(GameGraphicsTest, HighlightColoursAndToonControl)
             EXPECT_EQ(mHub->GetHighlightColour(i)[c], expected[i][c]) << i << " " << c;
     EXPECT_EQ(mHub->GetToonControl()[0], 0x809744DAu); // FNV-1 "defaultrenderingconfig"
     EXPECT_EQ(mHub->GetHighlightMaterial(), 0xA4C53608u); // FNV-1 "tarnhighlight"
+}
+
+TEST_F(GameGraphicsTest, CreaturesAttachedModelsGoToTheGameModelWorldWhileItLives)
+{
+    EXPECT_EQ(GetAttachmentModels(), nullptr);
+    MakeHub();
+    auto* models = dynamic_cast<cAttachmentModelWorld*>(GetAttachmentModels());
+    ASSERT_NE(models, nullptr);
+    EXPECT_EQ(models->CreateModel(0x1234, 0x5678), 0u); // no description of that key
+    DestroyHub();
+    EXPECT_EQ(GetAttachmentModels(), nullptr);
 }
 
 TEST_F(GameGraphicsTest, ShutdownReleasesInOrder)
