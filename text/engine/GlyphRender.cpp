@@ -377,6 +377,7 @@ void RenderOutline(GlyphScaler* scaler, uint16_t code, uint8_t level, uint16_t f
         in.rule2 = rule2;
         in.minOversampling = scaler->minOversampling;
         in.greyDepth8 = scaler->greyDepth8 != 0;
+        in.boundsOnly = (flags & kRenderMetricsOnly) != 0;
         // A sub-pixel render samples the outline at three times the resolution across the
         // stripes (0..126 grey, which the filter expects); the points are put back after.
         const uint16_t subpixel = chain.depth == 0 && level > 0 ? uint16_t(flags & kRenderSubpixelMask) : 0;
@@ -429,12 +430,17 @@ bool RenderStrikeGlyph(GlyphScaler* scaler, uint16_t code, uint8_t level, uint16
     FontMemory* mem = scaler->memory;
     FontStream* data = FontStream_NewSub(mem, font->stream, font->bitmapDataOffset, font->bitmapDataLength, false, nullptr);
     BitmapGlyphImage image{};
-    // A default sub-pixel request widens the strike image three times across, as 0x1000 does.
+    // A default sub-pixel request widens the strike image three times across, as 0x1000 does;
+    // the filter takes the engine's grey scale.
     const bool subpixel = level > 0 && (flags & kRenderSubpixelMask);
     const uint16_t requestFlags = uint16_t((flags & kSubpixelDefault) && !(flags & 0xF000) ? flags | kSubpixelRgb : flags);
-    const int32_t outputLevel = level == 0 ? 0 : (scaler->greyDepth8 && !subpixel ? 255 : 126);
+    int32_t outputLevel = 0;
+    if (level > 0)
+        outputLevel = subpixel || scaler->strikeLevel == 0 ? (scaler->greyDepth8 && !subpixel ? 255 : 126)
+                                                           : scaler->strikeLevel;
+    const bool wantImage = !(flags & kRenderMetricsOnly);
     const bool found = EmbeddedBitmaps_GetBitmap(font->bitmapLocations, font->bitmapScaling, at, data, outputLevel,
-                                                 true, level > 0 ? requestFlags : uint16_t(flags & ~kRenderSubpixelMask),
+                                                 wantImage, level > 0 ? requestFlags : uint16_t(flags & ~kRenderSubpixelMask),
                                                  &image);
     FontStream_Release(data, nullptr);
     if (!found)
@@ -446,6 +452,7 @@ bool RenderStrikeGlyph(GlyphScaler* scaler, uint16_t code, uint8_t level, uint16
     scaler->width = image.width;
     scaler->height = image.height;
     scaler->rowBytes = image.stride;
+    scaler->bitsPerPixel = outputLevel == 0 ? 1 : outputLevel == 126 ? 7 : 8;
     scaler->left = image.horiBearingX * 64;
     scaler->top = image.horiBearingY * 64;
     scaler->advanceX = image.horiAdvance << 16;
@@ -537,7 +544,7 @@ void GlyphScaler_RenderGlyph(GlyphScaler* scaler, uint16_t code, int32_t offsetX
         scaler->usedEmbeddedBitmap = 0;
         const bool subpixel = level > 0 && (flags & kRenderImage) && (flags & kRenderSubpixelMask);
         if ((flags & kRenderImage) && scaler->embeddedBitmaps && RenderStrikeGlyph(scaler, code, level, flags)) {
-            if (subpixel)
+            if (subpixel && scaler->image)
                 ApplySubpixelFilter(scaler, flags);
             return;
         }
