@@ -55,9 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (error)
             return 0;
         for (const uint8_t level : {uint8_t(0), uint8_t(4)})
-            for (const uint16_t extra : {uint16_t(0), uint16_t(0x1000), uint16_t(0x4000)})
+            for (const uint16_t extra : {uint16_t(0), uint16_t(0x0100), uint16_t(0x1000), uint16_t(0x4000), uint16_t(0x0020)})
                 for (uint16_t glyph = 0; glyph < 16; ++glyph) {
                     scaler->greyDepth8 = glyph & 1;
+                    scaler->strikeLevel = (glyph >> 1) % 3 == 0 ? 0 : (glyph >> 1) % 3 == 1 ? -1 : 200;
                     GlyphScaler_RenderGlyph(scaler, glyph, 0, 0, level, uint16_t(kRenderImage | kRenderGlyphIndex | extra),
                                             &error);
                     if (error)

@@ -545,6 +545,11 @@ bool EmbeddedBitmaps_GetBitmap(const EmbeddedBitmaps* tables, const BitmapScalin
     BitmapGlyphImage img{};
     if (!tables || !Decode(tables, scaling, at, s, level, wantImage, 0, &img))
         return false;
+    if (!img.bitmap) {
+        // Metrics only: the stride and size the image would have.
+        img.stride = Stride(img.width, level);
+        img.size = uint32_t(img.stride) * uint32_t(img.height);
+    }
     const bool rescale = level >= 0 && (at.strikeX != at.requestedX || at.strikeY != at.requestedY || (requestFlags & 0xF000));
     if (!rescale || at.strikeX == 0 || at.strikeY == 0) {
         *out = img;

@@ -14,6 +14,7 @@
 #include "text/engine/ScanConverter.h"
 #include "text/engine/CharacterMap.h"
 #include "text/engine/SfntTables.h"
+#include "text/engine/SubpixelFilter.h"
 #include "text/engine/TrueTypeGlyph.h"
 #include "text/engine/TrueTypeHinter.h"
 
@@ -81,6 +82,14 @@ TrueTypeHinting* HinterAtSize(GlyphScaler* scaler)
 int32_t UnitsToPixels26(int32_t units, int32_t ppem, int32_t unitsPerEm)
 {
     return int32_t((int64_t(ppem) * units * 64 + unitsPerEm / 2) / unitsPerEm);
+}
+
+// Three times v, held within what the scan converter rejects as too large rather than wrapped.
+int32_t TripleClamped(int32_t v)
+{
+    constexpr int64_t kLimit = int64_t(1) << 30;
+    const int64_t t = int64_t(v) * 3;
+    return int32_t(t > kLimit ? kLimit : t < -kLimit ? -kLimit : t);
 }
 
 void ReleaseOutput(GlyphScaler* scaler)
@@ -368,8 +377,21 @@ void RenderOutline(GlyphScaler* scaler, uint16_t code, uint8_t level, uint16_t f
         in.rule2 = rule2;
         in.minOversampling = scaler->minOversampling;
         in.greyDepth8 = scaler->greyDepth8 != 0;
+        in.boundsOnly = (flags & kRenderMetricsOnly) != 0;
+        // A sub-pixel render samples the outline at three times the resolution across the
+        // stripes (0..126 grey, which the filter expects); the points are put back after.
+        const uint16_t subpixel = chain.depth == 0 && level > 0 ? uint16_t(flags & kRenderSubpixelMask) : 0;
+        int32_t* across = (subpixel & (kSubpixelVertical | kSubpixelVerticalReversed)) ? y : x;
+        if (subpixel) {
+            in.greyDepth8 = false;
+            for (int32_t p = 0; p < n; ++p)
+                across[p] = TripleClamped(across[p]);
+        }
         ScanConverterOutput out{};
         converter->Render(mem, in, &out);
+        if (subpixel)
+            for (int32_t p = 0; p < n; ++p)
+                across[p] /= 3;
         scaler->width = out.width;
         scaler->height = out.height;
         scaler->rowBytes = out.rowBytes;
@@ -408,9 +430,18 @@ bool RenderStrikeGlyph(GlyphScaler* scaler, uint16_t code, uint8_t level, uint16
     FontMemory* mem = scaler->memory;
     FontStream* data = FontStream_NewSub(mem, font->stream, font->bitmapDataOffset, font->bitmapDataLength, false, nullptr);
     BitmapGlyphImage image{};
-    const int32_t outputLevel = level == 0 ? 0 : (scaler->greyDepth8 ? 255 : 126);
+    // A default sub-pixel request widens the strike image three times across, as 0x1000 does;
+    // the filter takes the engine's grey scale.
+    const bool subpixel = level > 0 && (flags & kRenderSubpixelMask);
+    const uint16_t requestFlags = uint16_t((flags & kSubpixelDefault) && !(flags & 0xF000) ? flags | kSubpixelRgb : flags);
+    int32_t outputLevel = 0;
+    if (level > 0)
+        outputLevel = subpixel || scaler->strikeLevel == 0 ? (scaler->greyDepth8 && !subpixel ? 255 : 126)
+                                                           : scaler->strikeLevel;
+    const bool wantImage = !(flags & kRenderMetricsOnly);
     const bool found = EmbeddedBitmaps_GetBitmap(font->bitmapLocations, font->bitmapScaling, at, data, outputLevel,
-                                                 true, flags, &image);
+                                                 wantImage, level > 0 ? requestFlags : uint16_t(flags & ~kRenderSubpixelMask),
+                                                 &image);
     FontStream_Release(data, nullptr);
     if (!found)
         return false;
@@ -421,6 +452,7 @@ bool RenderStrikeGlyph(GlyphScaler* scaler, uint16_t code, uint8_t level, uint16
     scaler->width = image.width;
     scaler->height = image.height;
     scaler->rowBytes = image.stride;
+    scaler->bitsPerPixel = outputLevel == 0 ? 1 : outputLevel == 126 ? 7 : 8;
     scaler->left = image.horiBearingX * 64;
     scaler->top = image.horiBearingY * 64;
     scaler->advanceX = image.horiAdvance << 16;
@@ -437,6 +469,57 @@ bool RenderStrikeGlyph(GlyphScaler* scaler, uint16_t code, uint8_t level, uint16
     scaler->hasHorizontalMetrics = 1;
     scaler->hasVerticalMetrics = 1;
     return true;
+}
+
+// The sub-pixel colour filter over the grey image just rendered (three samples per output pixel
+// across the stripes), chosen by the request's flags: the image becomes colour-cube indices of
+// the narrower (or shorter) size and the metrics follow it.
+void ApplySubpixelFilter(GlyphScaler* scaler, uint16_t flags)
+{
+    const uint16_t which = (flags & kSubpixelVerticalReversed)   ? kSubpixelVerticalReversed
+                           : (flags & kSubpixelVertical)         ? kSubpixelVertical
+                           : (flags & kSubpixelBgr)              ? kSubpixelBgr
+                           : (flags & kSubpixelRgb)              ? kSubpixelRgb
+                                                                 : kSubpixelDefault;
+    const bool vertical = which == kSubpixelVertical || which == kSubpixelVerticalReversed;
+    SubpixelImage image{};
+    image.bitmap = scaler->image;
+    image.engineOwned = scaler->image && scaler->imageOwned;
+    image.width = scaler->width;
+    image.height = scaler->height;
+    image.stride = scaler->rowBytes;
+    if (vertical) {
+        image.verticalLeft = scaler->top;
+        image.verticalTop = scaler->verticalTop;
+    } else {
+        image.left = scaler->left;
+        image.horizontalBearing = scaler->verticalLeft;
+        // The default filter takes the advances back from three times the resolution.
+        if (which == kSubpixelDefault) {
+            image.linearX = int32_t(int64_t(scaler->linearAdvanceX) * 3);
+            image.linearY = int32_t(int64_t(scaler->linearAdvanceY) * 3);
+            image.advance = int32_t(int64_t(scaler->advanceX) * 3);
+        }
+    }
+    SubpixelFilter_Apply(scaler->memory, &image, which, scaler->colourCube, nullptr, nullptr);
+    scaler->image = image.bitmap;
+    scaler->imageOwned = image.bitmap != nullptr;
+    scaler->width = image.width;
+    scaler->height = image.height;
+    scaler->rowBytes = image.stride;
+    scaler->bitsPerPixel = 8;
+    if (vertical) {
+        scaler->top = image.verticalLeft;
+        scaler->verticalTop = image.verticalTop;
+    } else {
+        scaler->left = image.left;
+        scaler->verticalLeft = image.horizontalBearing;
+        if (which == kSubpixelDefault) {
+            scaler->linearAdvanceX = image.linearX;
+            scaler->linearAdvanceY = image.linearY;
+            scaler->advanceX = image.advance;
+        }
+    }
 }
 
 } // namespace
@@ -459,12 +542,18 @@ void GlyphScaler_RenderGlyph(GlyphScaler* scaler, uint16_t code, int32_t offsetX
         font->renderLevel = level;
         flags = uint16_t(flags & ~kRenderAccepted);
         scaler->usedEmbeddedBitmap = 0;
-        if ((flags & kRenderImage) && scaler->embeddedBitmaps && RenderStrikeGlyph(scaler, code, level, flags))
+        const bool subpixel = level > 0 && (flags & kRenderImage) && (flags & kRenderSubpixelMask);
+        if ((flags & kRenderImage) && scaler->embeddedBitmaps && RenderStrikeGlyph(scaler, code, level, flags)) {
+            if (subpixel && scaler->image)
+                ApplySubpixelFilter(scaler, flags);
             return;
+        }
         ComponentChain chain{};
         RenderOutline(scaler, code, level, flags, chain);
         scaler->hasHorizontalMetrics = 1;
         scaler->hasVerticalMetrics = 0;
+        if (subpixel && scaler->image)
+            ApplySubpixelFilter(scaler, flags);
     });
 }
 

@@ -2,6 +2,7 @@
 #include "text/engine/TrueTypeHinter.h"
 
 #include "text/engine/CharacterMap.h"
+#include "text/engine/EmbeddedBitmaps.h"
 #include "text/engine/FixedPoint.h"
 #include "text/engine/FontEngineExit.h"
 #include "text/engine/FontMemory.h"
@@ -58,6 +59,36 @@ void ScaleLineMetrics(GlyphScaler* scaler, const FontLineMetrics& in, ScalerLine
         out->underlinePosition = {};
         out->underlineThickness = {};
     }
+}
+
+// Where the size's glyphs come from a strike, so do its line metrics (whole pixels, as 16.16):
+// ascender, descender and widest glyph, and the caret slope (rise, run). The line gap and the
+// underline, which strikes do not carry, stay the outline tables' own.
+void TakeStrikeLineMetrics(GlyphScaler* scaler)
+{
+    const FontObject* font = scaler->font;
+    const int32_t ppemX = scaler->pixelsPerEmX, ppemY = scaler->pixelsPerEmY;
+    if (!font->bitmapLocations || ppemX <= 0 || ppemY <= 0 || ppemX > 255 || ppemY > 255)
+        return;
+    ScaledLineMetrics horizontal{}, vertical{};
+    if (!EmbeddedBitmaps_LineMetrics(font->bitmapLocations, font->bitmapScaling, uint8_t(ppemX), uint8_t(ppemY),
+                                     &horizontal, &vertical))
+        return;
+    const auto whole = [](int32_t v) { return int32_t(uint32_t(v) << 16); };
+    ScalerLineMetrics& h = scaler->horizontalLine;
+    h.valid = 1;
+    h.ascender = {0, whole(horizontal.ascender)};
+    h.descender = {0, whole(horizontal.descender)};
+    h.maxAdvance = {whole(horizontal.widthMax), 0};
+    h.caretRise = horizontal.caretSlopeNumerator;
+    h.caretRun = horizontal.caretSlopeDenominator;
+    ScalerLineMetrics& v = scaler->verticalLine;
+    v.valid = 1;
+    v.ascender = {whole(vertical.ascender), 0};
+    v.descender = {whole(vertical.descender), 0};
+    v.maxAdvance = {0, whole(vertical.widthMax)};
+    v.caretRise = vertical.caretSlopeNumerator;
+    v.caretRun = vertical.caretSlopeDenominator;
 }
 
 void UpdateDropoutCache(GlyphScaler* scaler)
@@ -161,6 +192,8 @@ void SetTransform(GlyphScaler* scaler, int32_t setUpNow, int32_t resolutionX, in
     FontObject_GetLineMetrics(font, &horizontal, &vertical);
     ScaleLineMetrics(scaler, horizontal, &scaler->horizontalLine, true);
     ScaleLineMetrics(scaler, vertical, &scaler->verticalLine, false);
+    if (scaler->embeddedBitmaps)
+        TakeStrikeLineMetrics(scaler);
 }
 
 } // namespace
@@ -221,6 +254,11 @@ GlyphScaler* GlyphScaler_New(FontMemory* mem, FontObject* font, int* errorOut)
         scaler->firstChar = font->firstChar;
         scaler->lastChar = font->lastChar;
         scaler->hintedSizeX = scaler->hintedSizeY = -1;
+        for (int32_t r = 0; r < 13; ++r)
+            for (int32_t g = 0; g < 13; ++g)
+                for (int32_t b = 0; b < 13; ++b)
+                    scaler->colourCube[169 * r + 13 * g + b] =
+                        uint8_t(36 * ((r * 5 + 6) / 12) + 6 * ((g * 5 + 6) / 12) + (b * 5 + 6) / 12);
         font->mapPlatform = -1;
         font->mapEncoding = -1;
         return scaler;

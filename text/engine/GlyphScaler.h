@@ -21,7 +21,12 @@ inline constexpr uint16_t kRenderAccepted = 0x0001;
 inline constexpr uint16_t kRenderImage = 0x0002;
 inline constexpr uint16_t kRenderKeepGlyph = 0x0004;
 inline constexpr uint16_t kRenderGlyphIndex = 0x0008;
+// The image's size, bearings, advances and row stride without the image itself.
+inline constexpr uint16_t kRenderMetricsOnly = 0x0020;
 inline constexpr uint16_t kRenderGridFit = 0x0080;
+// Any of the sub-pixel colour filters (0x100 default, 0x1000 and 0x2000 horizontal in either
+// channel order, 0x4000 and 0x8000 vertical): a grey render becomes colour-cube indices.
+inline constexpr uint16_t kRenderSubpixelMask = 0xF100;
 // What the outline font and the effects renderer ask for: fitted image of a glyph index.
 inline constexpr uint16_t kRenderDefault = 0x008B;
 
@@ -98,6 +103,13 @@ struct GlyphScaler
     uint16_t unitsPerEm;
     FontObject* font;
     int32_t greyDepth8;
+    // The byte scale of a grey render taken from a strike: 0 the engine's own (0..126, or 0..255
+    // with greyDepth8); -1 the stored values as they are (unscaled, at the strike's size); any
+    // other L: 0..L from one- and two-bit strikes, 0..255 from deeper ones.
+    int32_t strikeLevel;
+    // The sub-pixel filter's 13 x 13 x 13 colour cube: the three channel levels (0..12 each) of
+    // entry 169 r + 13 g + b map to 36 R + 6 G + B of a 6 x 6 x 6 palette (levels 0..5).
+    uint8_t colourCube[13 * 13 * 13];
     uint32_t endStamp;
 };
 

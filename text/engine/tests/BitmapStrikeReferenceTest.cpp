@@ -53,6 +53,10 @@ TEST_F(BitmapStrikeReferenceTest, TerminusStrikesEqualFreeTypesBitmaps)
             const int32_t matrix[4] = {ppemX << 16, 0, 0, ppemY << 16};
             GlyphScaler_SetTransform(scaler, 1, 72, 72, matrix, 1, &error);
             ASSERT_EQ(error, 0);
+            // The strike's line metrics, as FreeType reads them for the selected size.
+            EXPECT_EQ(scaler->horizontalLine.ascender.y, int32_t(face->size->metrics.ascender) << 10) << file << " " << ppemY;
+            EXPECT_EQ(scaler->horizontalLine.descender.y, int32_t(face->size->metrics.descender) << 10)
+                << file << " " << ppemY;
             for (char32_t code = 0x21; code < 0x7F; ++code) {
                 ASSERT_EQ(FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_MONOCHROME | FT_LOAD_TARGET_MONO), 0);
                 const FT_Bitmap& theirs = face->glyph->bitmap;
@@ -72,6 +76,35 @@ TEST_F(BitmapStrikeReferenceTest, TerminusStrikesEqualFreeTypesBitmaps)
                         const int ft = (theirs.buffer[y * theirs.pitch + (x >> 3)] >> (7 - (x & 7))) & 1;
                         ASSERT_EQ(ours, ft) << where << " pixel " << x << ", " << y;
                     }
+                // Metrics only: the same size, bearings, advance and stride, and no image.
+                GlyphScaler_RenderGlyph(scaler, uint16_t(code), 0, 0, 0, kRenderImage | kRenderMetricsOnly, &error);
+                ASSERT_EQ(error, 0);
+                EXPECT_EQ(scaler->usedEmbeddedBitmap, 1) << where;
+                EXPECT_EQ(scaler->image, nullptr) << where;
+                EXPECT_EQ(scaler->width, int32_t(theirs.width)) << where;
+                EXPECT_EQ(scaler->height, int32_t(theirs.rows)) << where;
+                EXPECT_EQ(scaler->rowBytes, (int32_t(theirs.width) + 7) / 8) << where;
+                EXPECT_EQ(scaler->left, face->glyph->bitmap_left * 64) << where;
+                EXPECT_EQ(scaler->top, face->glyph->bitmap_top * 64) << where;
+                EXPECT_EQ(scaler->advanceX, int32_t(face->glyph->advance.x) << 10) << where;
+                // A byte per pixel: the stored bit at level -1, 0 or L at another level.
+                for (const int32_t strikeLevel : {-1, 200}) {
+                    scaler->strikeLevel = strikeLevel;
+                    GlyphScaler_RenderGlyph(scaler, uint16_t(code), 0, 0, 3, kRenderImage, &error);
+                    scaler->strikeLevel = 0;
+                    ASSERT_EQ(error, 0);
+                    ASSERT_EQ(scaler->usedEmbeddedBitmap, 1) << where;
+                    ASSERT_EQ(scaler->width, int32_t(theirs.width)) << where;
+                    ASSERT_EQ(scaler->height, int32_t(theirs.rows)) << where;
+                    EXPECT_EQ(scaler->bitsPerPixel, 8) << where;
+                    const int on = strikeLevel < 0 ? 1 : strikeLevel;
+                    for (int32_t y = 0; y < scaler->height; ++y)
+                        for (int32_t x = 0; x < scaler->width; ++x) {
+                            const int ft = (theirs.buffer[y * theirs.pitch + (x >> 3)] >> (7 - (x & 7))) & 1;
+                            ASSERT_EQ(scaler->image[y * scaler->rowBytes + x], ft * on)
+                                << where << " level " << strikeLevel << " pixel " << x << ", " << y;
+                        }
+                }
                 ++compared;
             }
         }

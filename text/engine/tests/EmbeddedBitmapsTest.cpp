@@ -422,15 +422,28 @@ TEST_F(EmbeddedBitmapsTest, TheRendererTakesStrikeImages)
         ASSERT_EQ(error, 0) << withOutlines;
         GlyphScaler* scaler = GlyphScaler_New(mMem, font, &error);
         ASSERT_EQ(error, 0);
-        const struct { int32_t pixels; bool strike; } cases[] = {
-            {12, true},
-            {11, !withOutlines}, // the nearest strike (12, scaled) only in a face without outlines
-            {13, false},         // the nearest is 15, whose image lies past the data table
+        // The line metrics follow the strike chosen for the size: its (10, -3, 9) at 12, scaled
+        // by (requested x value + strike / 2) / strike elsewhere; with no strike, 'hhea''s 800
+        // units of 1,024 (800 x pixels x 64 in 16.16).
+        const struct { int32_t pixels; bool strike; int32_t ascender, descender, widthMax; } cases[] = {
+            {12, true, 10 << 16, -3 << 16, 9 << 16},
+            // The nearest strike (12, scaled) only in a face without outlines: (110 + 6) / 12,
+            // (-33 + 6) / 12, (99 + 6) / 12.
+            {11, !withOutlines, withOutlines ? 800 * 11 * 64 : 9 << 16, withOutlines ? -200 * 11 * 64 : -2 << 16,
+             withOutlines ? -1 : 8 << 16},
+            // The nearest is 15, whose image lies past the data table; its metrics still hold:
+            // (130 + 7) / 15, (-39 + 7) / 15, (117 + 7) / 15.
+            {13, false, withOutlines ? 800 * 13 * 64 : 9 << 16, withOutlines ? -200 * 13 * 64 : -2 << 16,
+             withOutlines ? -1 : 8 << 16},
         };
         for (const auto& c : cases) {
             const int32_t matrix[4] = {c.pixels << 16, 0, 0, c.pixels << 16};
             GlyphScaler_SetTransform(scaler, 1, 72, 72, matrix, 1, &error);
             ASSERT_EQ(error, 0);
+            EXPECT_EQ(scaler->horizontalLine.ascender.y, c.ascender) << c.pixels << " " << withOutlines;
+            EXPECT_EQ(scaler->horizontalLine.descender.y, c.descender) << c.pixels << " " << withOutlines;
+            if (c.widthMax >= 0)
+                EXPECT_EQ(scaler->horizontalLine.maxAdvance.x, c.widthMax) << c.pixels << " " << withOutlines;
             GlyphScaler_RenderGlyph(scaler, 1, 0, 0, 0, kRenderImage | kRenderGlyphIndex, &error);
             ASSERT_EQ(error, 0);
             EXPECT_EQ(scaler->usedEmbeddedBitmap, c.strike ? 1 : 0) << c.pixels << " " << withOutlines;

@@ -96,6 +96,8 @@ public:
     void Render(FontMemory* mem, const ScanConverterInput& in, ScanConverterOutput* out) override
     {
         mCalls.push_back(in);
+        mSeenX.push_back(in.x[2]);
+        mSeenY.push_back(in.y[1]);
         mPoints = in.endPoints[in.contourCount - 1] + 1;
         out->width = 3;
         out->height = 2;
@@ -110,6 +112,7 @@ public:
         out->usedDropoutB = mUseDropout;
     }
     std::vector<ScanConverterInput> mCalls;
+    std::vector<int32_t> mSeenX, mSeenY; // x of point 2 and y of point 1 as the converter saw them
     int32_t mPoints = 0;
     bool mUseDropout = false;
 };
@@ -273,6 +276,52 @@ TEST_F(GlyphScalerTest, LevelAboveFiveFails)
 {
     GlyphScaler* scaler = Scaler(kBoxFace, 16);
     EXPECT_EQ(Fails(scaler, 1, 6), 10003);
+}
+
+// A sub-pixel request samples three times across the stripes and hands the grey image to the
+// colour filter; a grey request keeps its image. The scripted image rows are 128 129 130 and
+// 131 132 133: worked by hand, each row spreads to work entries 3 4 8 | 8 8 4 | 1 0 0, which
+// the renderer's cube (levels 0..12 to 0..5, 36 R + 6 G + B) turns into 51, 128 and 0.
+TEST_F(GlyphScalerTest, SubpixelRequestsGoThroughTheColourFilter)
+{
+    struct Case
+    {
+        uint16_t extra;
+        int32_t seenX, seenY;
+        int32_t width, height, left;
+        uint8_t bitsPerPixel;
+        std::vector<uint8_t> image;
+    };
+    const Case cases[] = {
+        {0, 400, 700, 3, 2, 64, 7, {0x80, 0x81, 0x82, 0x83, 0x84, 0x85}},
+        // Default filter: d = 3, m = (9 - 3 - 4) x 32 = 64, left (64 - 128 + 64 - 127) / 3 = -42.
+        {0x0100, 1200, 700, 3, 2, -42, 8, {51, 128, 0, 51, 128, 0}},
+        // Vertical: y tripled, (2 + 6) / 3 = 2 rows, the left edge untouched.
+        {0x4000, 400, 2100, 3, 2, 64, 8, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extra);
+        mConverter.mSeenX.clear();
+        mConverter.mSeenY.clear();
+        GlyphScaler* scaler = Scaler(kBoxFace, 16);
+        int error = -1;
+        GlyphScaler_RenderGlyph(scaler, 1, 0, 0, 3, uint16_t(kRenderDefault | c.extra), &error);
+        ASSERT_EQ(error, 0);
+        ASSERT_EQ(mConverter.mSeenX.size(), 1u);
+        EXPECT_EQ(mConverter.mSeenX[0], c.seenX);
+        EXPECT_EQ(mConverter.mSeenY[0], c.seenY);
+        EXPECT_EQ(scaler->width, c.width);
+        EXPECT_EQ(scaler->height, c.height);
+        EXPECT_EQ(scaler->left, c.left);
+        EXPECT_EQ(scaler->bitsPerPixel, c.bitsPerPixel);
+        EXPECT_EQ(scaler->advanceX, 8 * kOne);
+        EXPECT_EQ(scaler->linearAdvanceX, 8 * kOne);
+        if (!c.image.empty()) {
+            ASSERT_NE(scaler->image, nullptr);
+            EXPECT_EQ(std::vector<uint8_t>(scaler->image, scaler->image + 6), c.image);
+        }
+        Done(scaler);
+    }
 }
 
 TEST_F(GlyphScalerTest, SimpleGlyphScaledWithAdvancesAndImage)
