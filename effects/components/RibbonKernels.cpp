@@ -23,20 +23,6 @@ namespace
 RibbonKernel gNormal[kRibbonKernelSlots] = {};
 RibbonKernel gFast[kRibbonKernelSlots] = {};
 
-void Cross(const float a[3], const float b[3], float out[3])
-{
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
-void Normalise(float v[3])
-{
-    const float s = 1.0f / std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + 1e-8f);
-    for (int i = 0; i < 3; ++i)
-        v[i] *= s;
-}
-
 void ViewAxis(const cRibbon& r, float out[3])
 {
     if (const EffectViewData* view = r.View()) {
@@ -181,16 +167,16 @@ void SideAt(const cRibbon& r, const Section& from, const Section& to, const Sect
     const RibbonDescription& d = *r.Description();
     if (d.Has(RibbonDescription::kFaceCamera)) {
         float dir[3] = {to.mCentre[0] - from.mCentre[0], to.mCentre[1] - from.mCentre[1], to.mCentre[2] - from.mCentre[2]};
-        Normalise(dir);
+        NormaliseSoft(dir);
         if (first || d.Has(RibbonDescription::kCameraEachSegment)) {
-            Cross(view, dir, side);
+            Cross(side, view, dir);
         } else {
             float across[3];
-            Cross(dir, previousSide, across);
-            Normalise(across);
-            Cross(across, dir, side);
+            Cross(across, dir, previousSide);
+            NormaliseSoft(across);
+            Cross(side, across, dir);
         }
-        Normalise(side);
+        NormaliseSoft(side);
     } else if (d.Has(RibbonDescription::kSpreadX)) {
         side[0] = 1.0f, side[1] = 0.0f, side[2] = 0.0f;
     } else if (d.Has(RibbonDescription::kOrientations)) {
@@ -297,8 +283,8 @@ void FastQuadKernel(const cRibbon& r, IParticleVertexSink& sink, const int32_t l
         float dir[3] = {current.mCentre[0] - previous.mCentre[0], current.mCentre[1] - previous.mCentre[1],
                         current.mCentre[2] - previous.mCentre[2]};
         float side[3];
-        Cross(view, dir, side);
-        Normalise(side);
+        Cross(side, view, dir);
+        NormaliseSoft(side);
         float p[4][3];
         for (int i = 0; i < 3; ++i) {
             p[0][i] = previous.mCentre[i] - side[i] * previous.mHalf;
@@ -348,8 +334,8 @@ void FastStripKernel(const cRibbon& r, IParticleVertexSink& sink, const int32_t 
             dir[i] = k < S ? next.mCentre[i] - current.mCentre[i] : current.mCentre[i] - previous.mCentre[i];
         const float mean[3] = {previousDir[0] + dir[0], previousDir[1] + dir[1], previousDir[2] + dir[2]};
         float side[3];
-        Cross(view, mean, side);
-        Normalise(side);
+        Cross(side, view, mean);
+        NormaliseSoft(side);
         const float u = float(k) * d.mUScale / float(r.Segments()) + r.UVPhase();
         float a[3], b[3];
         for (int i = 0; i < 3; ++i) {

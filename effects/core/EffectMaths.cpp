@@ -282,6 +282,8 @@ void RowTimes(float out[3], const float v[3], const Matrix3& m)
         out[c] = x * m[c] + y * m[3 + c] + z * m[6 + c];
 }
 
+} // namespace
+
 void Cross(float out[3], const float* a, const float* b)
 {
     const float x = a[1] * b[2] - a[2] * b[1];
@@ -290,7 +292,12 @@ void Cross(float out[3], const float* a, const float* b)
     out[0] = x, out[1] = y, out[2] = z;
 }
 
-} // namespace
+void NormaliseSoft(float v[3])
+{
+    const float k = 1.0f / std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + 1e-8f);
+    for (int i = 0; i < 3; ++i)
+        v[i] *= k;
+}
 
 void PreRotateBy(Transform& t, const Matrix3& m)
 {

@@ -117,6 +117,13 @@ void DirectionToAngles(const float v[3], float& heading, float& pitch);
 float Clamp(float v, float lo, float hi);
 float SmoothClamp(float v, float lo, float hi);
 
+// ---- vectors
+
+// out = a x b; out may be a or b.
+void Cross(float out[3], const float* a, const float* b);
+// v scaled to unit length, with 1e-8 added under the root so a zero vector stays zero.
+void NormaliseSoft(float v[3]);
+
 // ---- transforms (row vectors: p rotation, then scale, then offset)
 
 // Rotation = m x rotation (m itself without a rotation); flag 0x2 set; change count + 1.

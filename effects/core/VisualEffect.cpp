@@ -30,13 +30,6 @@ void CopyView(const EffectViewData& view, Transform& out)
     out.Assign(t);
 }
 
-void Cross(const float a[3], const float b[3], float out[3])
-{
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
 bool Normalise(float v[3])
 {
     const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
@@ -592,9 +585,9 @@ void cVisualEffect::UpdateTransforms()
             mEffectTransform.InverseRotateVector(up);
             float side[3], third[3];
             if (Normalise(toCamera)) {
-                Cross(up, toCamera, side);
+                Cross(side, up, toCamera);
                 if (Normalise(side)) {
-                    Cross(toCamera, side, third);
+                    Cross(third, toCamera, side);
                     for (int i = 0; i < 3; ++i) {
                         facing.m[i] = toCamera[i];
                         facing.m[3 + i] = side[i];

@@ -1,23 +1,15 @@
 #include "effects/resources/MapInfo.h"
 
+#include "effects/core/EffectMaths.h"
+
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace Plexa
 {
 
 namespace
 {
-
-constexpr float kPi = std::numbers::pi_v<float>;
-
-void Normalise3(float v[3])
-{
-    const float k = 1.0f / std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + 1e-8f);
-    for (int i = 0; i < 3; ++i)
-        v[i] *= k;
-}
 
 float Lerp(float a, float b, float t)
 {
@@ -197,7 +189,7 @@ void cImageMapInfo::Normal(const float point[3], float out[3]) const
     out[0] = -0.5f * mScaleX * gx;
     out[1] = -0.5f * mScaleY * gy;
     out[2] = mKind == eKind::kBits ? 1.0f : 255.0f;
-    Normalise3(out);
+    NormaliseSoft(out);
 }
 
 float cImageMapInfo::CubeTexel(const float direction[3]) const
@@ -252,7 +244,7 @@ void cImageMapInfo::SampleDirection(const float point[3], float out[3]) const
     if (IsCube()) {
         for (int i = 0; i < 3; ++i)
             out[i] = point[i];
-        Normalise3(out);
+        NormaliseSoft(out);
         return;
     }
     if (mKind == eKind::kBits || mKind == eKind::kBytes) {
@@ -273,7 +265,7 @@ void cImageMapInfo::SampleVector(const float point[3], float out[3]) const
         out[2] = 0.0f;
     } else if (mKind == eKind::kVector) {
         const float alpha = SampleValue(point);
-        Normalise3(out);
+        NormaliseSoft(out);
         for (int i = 0; i < 3; ++i)
             out[i] *= alpha;
     }
@@ -318,7 +310,7 @@ void cTestPatternMap::SampleDirection(const float p[3], float out[3]) const
     out[0] = -0.3f * kPi * std::cos(kPi * p[0]);
     out[1] = -0.05f * kPi * std::cos(kPi * p[1] / 2.0f);
     out[2] = 1.0f;
-    Normalise3(out);
+    NormaliseSoft(out);
 }
 
 void cTestPatternMap::SampleVector(const float p[3], float out[3]) const
@@ -523,7 +515,7 @@ void cCombinationMap::SampleDirection(const float point[3], float out[3]) const
     if (!Combine(mOperation, in, 3, out))
         return;
     if (mOperation != MapDescription::kSet && mOperation != MapDescription::kMin && mOperation != MapDescription::kMax)
-        Normalise3(out);
+        NormaliseSoft(out);
 }
 
 void cCombinationMap::SampleVector(const float point[3], float out[3]) const

@@ -25,12 +25,6 @@ float Dot(const float* a, const float* b)
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-void CrossOf(float out[3], const float* a, const float* b)
-{
-    const float r[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-    std::memcpy(out, r, sizeof(r));
-}
-
 void Orientation(const float normal[3], float* out)
 {
     if (!out)
@@ -56,7 +50,7 @@ void RotationBetween(const float* a, const float* b, float out[4])
     }
     for (float& c : h)
         c /= lh;
-    CrossOf(out, ua, h);
+    Cross(out, ua, h);
     out[3] = Dot(ua, h);
 }
 
@@ -93,8 +87,8 @@ void SlideOn(const float normal[3], float* dir, float* outRotation)
     if (length < 1e-6f)
         return;
     float t1[3], t2[3];
-    CrossOf(t1, dir, normal);
-    CrossOf(t2, normal, t1);
+    Cross(t1, dir, normal);
+    Cross(t2, normal, t1);
     const float l2 = std::sqrt(Dot(t2, t2));
     if (l2 <= 1e-6f)
         return;
@@ -154,7 +148,7 @@ public:
             quad.mCorners[3][i] = P[i] + E2[i];
         }
         float n[3];
-        CrossOf(n, E1, E2);
+        Cross(n, E1, E2);
         const float k = 1.0f / std::sqrt(Dot(n, n) + 1e-8f);
         for (float& c : n)
             c *= k;
