@@ -128,7 +128,6 @@ void cEffectsWorld::RemoveEffect(IEffectInstance* instance)
         return;
     std::erase(mPending, slot);
     std::erase(mActive, slot);
-    mActiveCount = uint32_t(mActive.size());
     effect->Detach();
     mFree.push_back(slot);
 }
@@ -219,7 +218,6 @@ void cEffectsWorld::KillAll()
     mPending.clear();
     mActive.clear();
     mFree.clear();
-    mActiveCount = 0;
 }
 
 void cEffectsWorld::StopOrphans()
@@ -389,7 +387,6 @@ void cEffectsWorld::PruneFinished()
     }
     mActive.resize(kept);
     mBusy = false;
-    mActiveCount = uint32_t(kept);
 }
 
 void cEffectsWorld::SetState(WorldState state)
@@ -576,7 +573,7 @@ void cEffectsWorld::Update(float gameDt, float realDt, EffectCounters* counters)
     PruneFinished();
     mUpdating = false;
     if (counters)
-        counters->mWords[0] += mActiveCount;
+        counters->mWords[0] += uint32_t(mActive.size());
 }
 
 } // namespace Plexa

@@ -150,7 +150,7 @@ public:
     const std::vector<uint32_t>& GetActive() const { return mActive; }
     const std::vector<uint32_t>& GetPending() const { return mPending; }
     const std::vector<uint32_t>& GetFree() const { return mFree; }
-    uint32_t GetActiveCount() const { return mActiveCount; }
+    uint32_t GetActiveCount() const { return uint32_t(mActive.size()); }
     uint32_t GetCachedAppFlags() const { return mCachedAppFlags; }
 
 private:
@@ -185,7 +185,6 @@ private:
     std::vector<uint32_t> mPending;
     std::vector<uint32_t> mActive;
     std::vector<uint32_t> mFree;
-    uint32_t mActiveCount = 0;
     EffectViewData mEffectView;
     std::unordered_map<uint32_t, tCountedRef<Zo::COM::IRefCount>> mNamedObjects;
 };
