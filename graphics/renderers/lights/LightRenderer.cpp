@@ -616,9 +616,7 @@ void LightRenderer::SetLightLength(Light* light, float length)
 
 void LightRenderer::SetLightDirection(Light* light, const float v[3])
 {
-    const float r = 1.0f / std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + 1e-8f);
-    for (int i = 0; i < 3; ++i)
-        light->mPosition[i] = v[i] * r;
+    NormalizeVector3(light->mPosition, v);
 }
 
 void LightRenderer::SetLightTransform(Light* light, const Matrix4& matrix)
