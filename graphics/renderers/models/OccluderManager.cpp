@@ -198,8 +198,8 @@ uint32_t OccluderManager::BuildOcclusionFrusta(const cFrustum& cameraFrustum, co
                 keep = false;
                 break;
             }
-            const float r = 1.0f / std::sqrt(p[k][0] * p[k][0] + p[k][1] * p[k][1] + p[k][2] * p[k][2] + 1e-8f);
-            const float d[3] = {p[k][0] * r, p[k][1] * r, p[k][2] * r};
+            float d[3];
+            NormalizeVector3(d, p[k]);
             const float s = farClip / d[1];
             const float far[3] = {d[0] * s, d[1] * s, d[2] * s};
             TransformPoint(f[k], far, camera.m);
