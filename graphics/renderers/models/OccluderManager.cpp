@@ -260,9 +260,10 @@ void OccluderManager::RenderOccluders(uint32_t flags, int32_t, cViewer** viewers
     if (!viewers || !viewers[0])
         return;
     cViewer& viewer = *viewers[0];
+    static const uint32_t kQuadMaterial = Zo::StdC::FNV1HashString8NoCase("tarnSimple");
     Materials::cMaterial* material = nullptr;
     if (auto* materials = static_cast<Materials::cMaterialManager*>(GetMaterialManager()))
-        material = materials->GetMaterial(Zo::StdC::FNV1HashString8NoCase("tarnSimple"));
+        material = materials->GetMaterial(kQuadMaterial);
     if (flags & 1) {
         cFrustum frustum;
         frustum.SetFromMatrix(viewer.GetViewProjection());
