@@ -60,11 +60,6 @@ void ChannelMask(int32_t channel)
     SetShaderData(kShaderDataChannel, sChannelMask);
 }
 
-std::string FieldText(const char (&text)[64])
-{
-    return std::string(text, strnlen(text, sizeof text));
-}
-
 // The inverse by cofactors; false (out untouched) for a determinant of 0.
 bool Invert(const float m[16], float out[16])
 {
@@ -271,7 +266,7 @@ void WaterRenderer::SetLayerFromData(uint32_t l, const OV::cWaterSimData& d)
     SetLayerIntensityVariance(l, d.mWater_intensity_vari);
     SetLayerFrequency(l, d.mWater_freq);
     SetLayerFrequencyVariance(l, d.mWater_freq_vari);
-    SetLayerBrush(l, FieldText(d.mWater_brush).c_str());
+    SetLayerBrush(l, SceneRender::FieldText(d.mWater_brush).c_str());
 }
 
 void WaterRenderer::DrawQuad(uint32_t material, cTexture* const* textures, uint32_t count, cDrawStatistics* statistics)
@@ -421,7 +416,7 @@ cWaterBody* WaterRenderer::CreateBody(const float position[3], const float size[
     b->parameters10[1] = group4[5];
     b->reserved[0] = b->reserved[1] = 0;
     const auto texture = [](const char (&name)[64], uint32_t& storedId, cTexture*& holder) {
-        const uint32_t id = SceneRender::NameId(FieldText(name).c_str());
+        const uint32_t id = SceneRender::NameId(SceneRender::FieldText(name).c_str());
         if (id != storedId) {
             storedId = id;
             TexturePtrAssign(holder, id ? SceneRender::FindTexture(id) : nullptr);
@@ -429,7 +424,7 @@ cWaterBody* WaterRenderer::CreateBody(const float position[3], const float size[
     };
     texture(d.mReflection, b->textureAId, b->textureA);
     texture(d.mNormal_mask, b->textureBId, b->textureB);
-    SetBodyMask(b, SceneRender::NameId(FieldText(d.mMask).c_str()));
+    SetBodyMask(b, SceneRender::NameId(SceneRender::FieldText(d.mMask).c_str()));
     b->mode = d.mSimulation >= 0 && d.mSimulation <= 3 ? d.mSimulation : 0;
     b->flags = (d.mSoft_edges ? 4u : 0u) | (d.mEnable ? 1u : 0u) | (d.mDisplay_volume ? 2u : 0u);
     return b;
