@@ -1,5 +1,6 @@
 #include "graphics/renderers/effects/EffectLight.h"
 
+#include "graphics/core/maths/Vector.h"
 #include "graphics/renderers/effects/EffectRenderers.h"
 
 #include "effects/ComponentRegistry.h"
@@ -157,22 +158,21 @@ bool cEffectLight::HandleMessage(int32_t kind, const float* data)
     }
     const float* position = LightRenderer::GetLightPosition(mLight);
     float direction[3] = {position[0] - data[0], position[1] - data[1], position[2] - data[2]};
-    const float distance =
-        std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2]);
+    const float distance = Vector3Length(direction);
     for (float& v : direction)
         v *= 1.0f / (distance + 0.001f);
     // The frame: z along the direction, x and y from a fixed up vector (another when parallel).
     float up[3] = {0.0f, 0.0f, 1.0f};
     if (std::fabs(direction[2]) > 0.999f)
         up[0] = 0.0f, up[1] = 1.0f, up[2] = 0.0f;
-    float x[3] = {up[1] * direction[2] - up[2] * direction[1], up[2] * direction[0] - up[0] * direction[2],
-                  up[0] * direction[1] - up[1] * direction[0]};
-    const float xl = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+    float x[3];
+    Vector3Cross(x, up, direction);
+    const float xl = Vector3Length(x);
     if (xl > 0.0f)
         for (float& v : x)
             v /= xl;
-    const float y[3] = {direction[1] * x[2] - direction[2] * x[1], direction[2] * x[0] - direction[0] * x[2],
-                        direction[0] * x[1] - direction[1] * x[0]};
+    float y[3];
+    Vector3Cross(y, direction, x);
     const float radius = LightRenderer::GetLightRadius(mLight);
     const int32_t type = LightRenderer::GetLightType(mLight);
     const float zScale = type == LightRenderer::kSpot || type == LightRenderer::kLine ? radius + distance : radius;

@@ -1,5 +1,6 @@
 #include "graphics/renderers/lights/GlobalShadowRenderer.h"
 
+#include "graphics/core/maths/Vector.h"
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/world/Viewer.h"
 
@@ -56,9 +57,8 @@ void GlobalShadowRenderer::Setup(cViewer* scene)
     if (!scene || !mViewer)
         return;
     cShadowViewer::Setup(scene);
-    const float* d = mDirection;
-    const float s = 1.0f / std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + 1e-8f);
-    const float l[3] = {d[0] * s, d[1] * s, d[2] * s};
+    float l[3];
+    NormalizeVector3(l, mDirection);
 
     const float* m = scene->GetCameraMatrix().m;
     const float* right = m;

@@ -9,6 +9,7 @@
 #include "gameplay/rules/SphereTree.h"
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/maths/Matrix.h"
+#include "graphics/core/maths/Vector.h"
 #include "graphics/core/system/GraphicsObjects.h"
 #include "graphics/core/system/services/GraphicsSystem.h"
 #include "graphics/renderers/common/GeodesicSphere.h"
@@ -60,19 +61,6 @@ uint32_t TreeBit(int32_t type)
     case LightRenderer::kLine: return LightRenderer::kTreeBitLine;
     default: return LightRenderer::kTreeBitOther;
     }
-}
-
-void Cross(float out[3], const float a[3], const float b[3])
-{
-    const float r[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-    std::memcpy(out, r, sizeof r);
-}
-
-void Normalise(float v[3])
-{
-    const float r = 1.0f / std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + 1e-8f);
-    for (int i = 0; i < 3; ++i)
-        v[i] *= r;
 }
 
 bool ReadVector3(const cPropertyList* list, uint32_t id, float (&out)[3])
@@ -456,10 +444,8 @@ LightRenderer::Light* LightRenderer::CreateLightFromProperties(const Zo::Resourc
                 a[1] = 1, a[2] = 0;
             // Unit axes: the volume spans the whole radius whichever way the light points.
             float u[3], w[3];
-            Cross(u, a, n);
-            Normalise(u);
-            Cross(w, n, u);
-            Normalise(w);
+            NormalizeVector3(u, Vector3Cross(u, a, n));
+            NormalizeVector3(w, Vector3Cross(w, n, u));
             for (int i = 0; i < 3; ++i) {
                 m[i] = r * w[i];
                 m[4 + i] = r * u[i];
@@ -630,9 +616,7 @@ void LightRenderer::SetLightLength(Light* light, float length)
 
 void LightRenderer::SetLightDirection(Light* light, const float v[3])
 {
-    const float r = 1.0f / std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + 1e-8f);
-    for (int i = 0; i < 3; ++i)
-        light->mPosition[i] = v[i] * r;
+    NormalizeVector3(light->mPosition, v);
 }
 
 void LightRenderer::SetLightTransform(Light* light, const Matrix4& matrix)

@@ -3,6 +3,7 @@
 #include "graphics/renderers/lights/LightRenderer.h"
 
 #include "compat/d3d9/d3d9.h"
+#include "graphics/core/maths/Vector.h"
 #include "graphics/core/renderer/RenderLayer.h"
 #include "graphics/core/textures/Texture.h"
 #include "graphics/core/textures/TextureManager.h"
@@ -23,11 +24,6 @@ constexpr uint32_t kClearColour = 1, kClearDepth = 2, kClearStencil = 4;
 constexpr int32_t kShadowPass = 8;
 
 float gShadowMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-float Length(const float* v)
-{
-    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-}
 
 } // namespace
 
@@ -175,7 +171,7 @@ void SpotShadowRenderer::Setup(cViewer* sceneViewer)
     const float* x = mLightMatrix.m;
     const float* y = mLightMatrix.m + 4;
     const float* z = mLightMatrix.m + 8;
-    const float lx = Length(x), ly = Length(y), lz = Length(z);
+    const float lx = Vector3Length(x), ly = Vector3Length(y), lz = Vector3Length(z);
     Matrix4 camera;
     for (int i = 0; i < 3; ++i) {
         camera.m[i] = x[i] / lx;

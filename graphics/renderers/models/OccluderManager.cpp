@@ -31,11 +31,9 @@ void SetPlaneThrough(cFrustum& frustum, uint32_t index, const float* q0, const f
 {
     const float a[3] = {q1[0] - q0[0], q1[1] - q0[1], q1[2] - q0[2]};
     const float b[3] = {q2[0] - q0[0], q2[1] - q0[1], q2[2] - q0[2]};
-    float n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-    const float r = 1.0f / std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2] + 1e-8f);
-    for (float& v : n)
-        v *= r;
-    frustum.SetPlane(index, -n[0], -n[1], -n[2], n[0] * q0[0] + n[1] * q0[1] + n[2] * q0[2]);
+    float n[3];
+    NormalizeVector3(n, Vector3Cross(n, a, b));
+    frustum.SetPlane(index, -n[0], -n[1], -n[2], Vector3Dot(n, q0));
 }
 
 } // namespace
@@ -200,8 +198,8 @@ uint32_t OccluderManager::BuildOcclusionFrusta(const cFrustum& cameraFrustum, co
                 keep = false;
                 break;
             }
-            const float r = 1.0f / std::sqrt(p[k][0] * p[k][0] + p[k][1] * p[k][1] + p[k][2] * p[k][2] + 1e-8f);
-            const float d[3] = {p[k][0] * r, p[k][1] * r, p[k][2] * r};
+            float d[3];
+            NormalizeVector3(d, p[k]);
             const float s = farClip / d[1];
             const float far[3] = {d[0] * s, d[1] * s, d[2] * s};
             TransformPoint(f[k], far, camera.m);
@@ -210,9 +208,7 @@ uint32_t OccluderManager::BuildOcclusionFrusta(const cFrustum& cameraFrustum, co
         if (keep) {
             float v[3] = {o->mPosition[0] - cameraPosition[0], o->mPosition[1] - cameraPosition[1],
                           o->mPosition[2] - cameraPosition[2]};
-            const float r = 1.0f / std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + 1e-8f);
-            for (float& c : v)
-                c *= r;
+            NormalizeVector3(v, v);
             cFrustum built;
             SetPlaneThrough(built, 0, p[0], f[0], p[1]);
             SetPlaneThrough(built, 1, p[2], f[3], p[3]);
@@ -264,9 +260,10 @@ void OccluderManager::RenderOccluders(uint32_t flags, int32_t, cViewer** viewers
     if (!viewers || !viewers[0])
         return;
     cViewer& viewer = *viewers[0];
+    static const uint32_t kQuadMaterial = Zo::StdC::FNV1HashString8NoCase("tarnSimple");
     Materials::cMaterial* material = nullptr;
     if (auto* materials = static_cast<Materials::cMaterialManager*>(GetMaterialManager()))
-        material = materials->GetMaterial(Zo::StdC::FNV1HashString8NoCase("tarnSimple"));
+        material = materials->GetMaterial(kQuadMaterial);
     if (flags & 1) {
         cFrustum frustum;
         frustum.SetFromMatrix(viewer.GetViewProjection());

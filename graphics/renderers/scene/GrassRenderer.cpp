@@ -74,11 +74,6 @@ uint32_t Cell(float value, uint32_t n)
     return value >= float(n - 1) ? n - 1 : uint32_t(value);
 }
 
-std::string FieldText(const char (&text)[64])
-{
-    return std::string(text, strnlen(text, sizeof text));
-}
-
 } // namespace
 
 GrassPatch::~GrassPatch()
@@ -177,9 +172,9 @@ GrassPatch* GrassRenderer::CreateGrassPatchFromData(const float position[3], con
     p->mDensity = data.mDensity;
     p->mPositionVariance = data.mPosVari;
     p->mHeightVariance = data.mHeightVari;
-    SetGrassDiffuse(p, SceneRender::NameId(FieldText(data.mDiffuse).c_str()));
-    SetGrassNormal(p, SceneRender::NameId(FieldText(data.mNormal).c_str()));
-    p->mDensityMapId = SceneRender::NameId(FieldText(data.mMat).c_str());
+    SetGrassDiffuse(p, SceneRender::NameId(SceneRender::FieldText(data.mDiffuse).c_str()));
+    SetGrassNormal(p, SceneRender::NameId(SceneRender::FieldText(data.mNormal).c_str()));
+    p->mDensityMapId = SceneRender::NameId(SceneRender::FieldText(data.mMat).c_str());
     p->mFlags = data.mEnable ? (p->mFlags | kFlagEnabled) : (p->mFlags & ~kFlagEnabled);
     p->mFlags = data.mDisplay_volume ? (p->mFlags | kFlagDisplayVolume) : (p->mFlags & ~kFlagDisplayVolume);
     return p;

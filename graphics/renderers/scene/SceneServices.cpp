@@ -71,4 +71,9 @@ uint32_t NameId(const char* name)
     return name && name[0] ? Zo::StdC::FNV1HashString8NoCase(name) : 0u;
 }
 
+std::string FieldText(const char (&text)[64])
+{
+    return std::string(text, strnlen(text, sizeof text));
+}
+
 } // namespace SceneRender

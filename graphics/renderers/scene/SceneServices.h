@@ -4,6 +4,7 @@
 // registry (the graphics host's effect-material table) and the App's switches.
 
 #include <cstdint>
+#include <string>
 
 class cMaterialInfo;
 class cTexture;
@@ -39,5 +40,7 @@ bool AppSwitch(uint32_t id);
 void SetWorld(const float matrix[16]);
 // FNV-1 of the lower-cased name, 0 for an empty or missing name.
 uint32_t NameId(const char* name);
+// The text of a fixed 64-character field, up to its first null or its end.
+std::string FieldText(const char (&text)[64]);
 
 } // namespace SceneRender

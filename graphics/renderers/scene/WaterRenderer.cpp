@@ -2,6 +2,7 @@
 
 #include "data/descriptors/tables/LevelGraphics.h"
 #include "graphics/core/materials/Material.h"
+#include "graphics/core/maths/Matrix.h"
 #include "graphics/core/system/GraphicsObjects.h"
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/core/textures/Texture.h"
@@ -9,6 +10,7 @@
 #include "graphics/renderers/common/RenderHelpers.h"
 #include "graphics/renderers/scene/SceneServices.h"
 #include "graphics/world/DrawEntries.h"
+#include "graphics/world/GeometryHelpers.h"
 #include "graphics/world/Frustum.h"
 #include "graphics/world/RenderClock.h"
 #include "graphics/world/VertexFormats.h"
@@ -58,55 +60,6 @@ void ChannelMask(int32_t channel)
     for (int32_t i = 0; i < 4; ++i)
         sChannelMask[i] = i == channel ? 1.0f : 0.0f;
     SetShaderData(kShaderDataChannel, sChannelMask);
-}
-
-std::string FieldText(const char (&text)[64])
-{
-    return std::string(text, strnlen(text, sizeof text));
-}
-
-// The inverse by cofactors; false (out untouched) for a determinant of 0.
-bool Invert(const float m[16], float out[16])
-{
-    float inv[16];
-    inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] +
-             m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
-    inv[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] - m[8] * m[7] * m[14] -
-             m[12] * m[6] * m[11] + m[12] * m[7] * m[10];
-    inv[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] + m[8] * m[7] * m[13] +
-             m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
-    inv[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] - m[8] * m[6] * m[13] -
-              m[12] * m[5] * m[10] + m[12] * m[6] * m[9];
-    inv[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] - m[9] * m[3] * m[14] -
-             m[13] * m[2] * m[11] + m[13] * m[3] * m[10];
-    inv[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] + m[8] * m[3] * m[14] +
-             m[12] * m[2] * m[11] - m[12] * m[3] * m[10];
-    inv[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] - m[8] * m[3] * m[13] -
-             m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
-    inv[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] + m[8] * m[2] * m[13] +
-              m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
-    inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] +
-             m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
-    inv[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] - m[4] * m[3] * m[14] -
-             m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
-    inv[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] + m[4] * m[3] * m[13] +
-              m[12] * m[1] * m[7] - m[12] * m[3] * m[5];
-    inv[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] - m[4] * m[2] * m[13] -
-              m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
-    inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] - m[5] * m[3] * m[10] -
-             m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
-    inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] +
-             m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
-    inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] -
-              m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
-    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] +
-              m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
-    const float det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
-    if (det == 0.0f)
-        return false;
-    for (int i = 0; i < 16; ++i)
-        out[i] = inv[i] / det;
-    return true;
 }
 
 // (p, 1) x m: the local x and y.
@@ -271,7 +224,7 @@ void WaterRenderer::SetLayerFromData(uint32_t l, const OV::cWaterSimData& d)
     SetLayerIntensityVariance(l, d.mWater_intensity_vari);
     SetLayerFrequency(l, d.mWater_freq);
     SetLayerFrequencyVariance(l, d.mWater_freq_vari);
-    SetLayerBrush(l, FieldText(d.mWater_brush).c_str());
+    SetLayerBrush(l, SceneRender::FieldText(d.mWater_brush).c_str());
 }
 
 void WaterRenderer::DrawQuad(uint32_t material, cTexture* const* textures, uint32_t count, cDrawStatistics* statistics)
@@ -421,7 +374,7 @@ cWaterBody* WaterRenderer::CreateBody(const float position[3], const float size[
     b->parameters10[1] = group4[5];
     b->reserved[0] = b->reserved[1] = 0;
     const auto texture = [](const char (&name)[64], uint32_t& storedId, cTexture*& holder) {
-        const uint32_t id = SceneRender::NameId(FieldText(name).c_str());
+        const uint32_t id = SceneRender::NameId(SceneRender::FieldText(name).c_str());
         if (id != storedId) {
             storedId = id;
             TexturePtrAssign(holder, id ? SceneRender::FindTexture(id) : nullptr);
@@ -429,7 +382,7 @@ cWaterBody* WaterRenderer::CreateBody(const float position[3], const float size[
     };
     texture(d.mReflection, b->textureAId, b->textureA);
     texture(d.mNormal_mask, b->textureBId, b->textureB);
-    SetBodyMask(b, SceneRender::NameId(FieldText(d.mMask).c_str()));
+    SetBodyMask(b, SceneRender::NameId(SceneRender::FieldText(d.mMask).c_str()));
     b->mode = d.mSimulation >= 0 && d.mSimulation <= 3 ? d.mSimulation : 0;
     b->flags = (d.mSoft_edges ? 4u : 0u) | (d.mEnable ? 1u : 0u) | (d.mDisplay_volume ? 2u : 0u);
     return b;
@@ -486,8 +439,13 @@ void WaterRenderer::SetBodyTransform(cWaterBody* b, const float position[3], flo
             return;
     }
     std::memcpy(b->world, m, sizeof m);
-    if (!Invert(m, b->inverseWorld))
-        std::memcpy(b->inverseWorld, m, sizeof m);
+    // A zero size has no inverse (InvertMatrix4 gives the zero matrix): the transform itself
+    // stands in.
+    Matrix4 world, inverse;
+    std::memcpy(world.m, m, sizeof m);
+    InvertMatrix4(inverse, world);
+    const bool singular = std::all_of(inverse.m, inverse.m + 16, [](float v) { return v == 0.0f; });
+    std::memcpy(b->inverseWorld, singular ? m : inverse.m, sizeof m);
     b->inverseSize[0] = 1.0f / size[0];
     b->inverseSize[1] = 1.0f / size[1];
     const float ac = std::fabs(c), as = std::fabs(s);
