@@ -79,20 +79,6 @@ void Perpendicular(const float v[3], float out[3])
     Normalise(out);
 }
 
-cQuadPass* NewPass(uint32_t material, const RenderTargetHandle& from, const RenderTargetHandle& to)
-{
-    auto* pass = new cQuadPass;
-    pass->AddRef();
-    pass->SetUpCopy(material, from, to);
-    return pass;
-}
-
-void AddTo(cQuadPassList* list, cQuadPass* pass)
-{
-    list->Add(pass);
-    pass->Release();
-}
-
 } // namespace
 
 struct cBakeManager::AOSettings
@@ -197,11 +183,11 @@ bool cBakeManager::StartAmbientOcclusion(const AOSettings& s)
     const RenderTargetHandle visibility = scratch0;
     mAccumulationTarget = scratch1;
     const float weight = 1.0f / float(n);
-    cQuadPass* accumulate = NewPass(45, visibility, mAccumulationTarget);
+    cQuadPass* accumulate = NewCopyPass(45, visibility, mAccumulationTarget);
     accumulate->SetConstant(0, weight, weight, weight, 1.0f);
     accumulate->SetConstant(1, 0, 1, 1, 0);
     mAccumulation->Start();
-    AddTo(mAccumulation, accumulate);
+    mAccumulation->Adopt(accumulate);
     mPending.clear();
     mDirectionsInFlight = n;
 
@@ -304,18 +290,18 @@ void cBakeManager::OnDirectionsDone(OV::MessageBasicRC* m)
     auto* list = new cQuadPassList;
     list->AddRef();
     list->Start();
-    cQuadPass* pass = NewPass(231, acc, vis);
+    cQuadPass* pass = NewCopyPass(231, acc, vis);
     pass->AddSource(acc);
     pass->SetConstant(0, 1, 1, 1, 1);
     pass->SetConstant(1, 1, 1, 1, 0);
-    AddTo(list, pass);
-    AddTo(list, NewPass(221, vis, acc));
-    AddTo(list, NewPass(210, acc, vis));
-    pass = NewPass(210, vis, acc);
+    list->Adopt(pass);
+    list->Adopt(NewCopyPass(221, vis, acc));
+    list->Adopt(NewCopyPass(210, acc, vis));
+    pass = NewCopyPass(210, vis, acc);
     if (mSourceFlag)
         pass->SetClear(1, 1, 1, 1);
-    AddTo(list, pass);
-    pass = NewPass(101, acc, vis);
+    list->Adopt(pass);
+    pass = NewCopyPass(101, acc, vis);
     if (mSourceFlag) {
         pass->SetConstant(0, 1, kw, 0, 0);
         pass->SetClear(1, 1, 1, 1);
@@ -323,35 +309,35 @@ void cBakeManager::OnDirectionsDone(OV::MessageBasicRC* m)
         pass->SetConstant(0, 1, kw, kw, 0);
         pass->SetClear(0, 0, 0, 0);
     }
-    AddTo(list, pass);
-    pass = NewPass(101, vis, mSourceFlag ? ao : output);
+    list->Adopt(pass);
+    pass = NewCopyPass(101, vis, mSourceFlag ? ao : output);
     if (mSourceFlag) {
         pass->SetConstant(0, 1, kw, 0, 0);
         pass->SetClear(1, 1, 1, 1);
     }
-    AddTo(list, pass);
+    list->Adopt(pass);
     if (mSourceFlag) {
-        pass = NewPass(231, splatter, vis);
+        pass = NewCopyPass(231, splatter, vis);
         pass->AddSource(splatter);
         pass->SetConstant(0, 1, 1, 1, 1);
         pass->SetConstant(1, 1, 1, 1, 0);
-        AddTo(list, pass);
-        AddTo(list, NewPass(210, vis, acc));
-        AddTo(list, NewPass(210, acc, vis));
-        pass = NewPass(203, ao, acc);
+        list->Adopt(pass);
+        list->Adopt(NewCopyPass(210, vis, acc));
+        list->Adopt(NewCopyPass(210, acc, vis));
+        pass = NewCopyPass(203, ao, acc);
         pass->AddSource(vis);
         pass->SetConstant(0, ks, 1, 1, 1);
         pass->SetConstant(3, 0, 0, ko, 0);
         pass->SetClear(0, 0, 0, 0);
-        AddTo(list, pass);
-        pass = NewPass(0x4F8E3F8E, acc, output);
+        list->Adopt(pass);
+        pass = NewCopyPass(0x4F8E3F8E, acc, output);
         pass->AddSource(splatter);
-        AddTo(list, pass);
+        list->Adopt(pass);
         if (AppPropertyList().GetBool(kPropSmallCopy)) {
-            pass = NewPass(0x88549F64, output, small);
+            pass = NewCopyPass(0x88549F64, output, small);
             pass->SetConstant(0, 1.2f, 1, 1, 1);
             pass->SetConstant(1, 0, 1, 1, 0);
-            AddTo(list, pass);
+            list->Adopt(pass);
         }
     }
     OV::MessageBasicRC* done = MakeWords(kMsgBakeChainDone, {d.doneId, 0, 1});

@@ -290,6 +290,22 @@ int32_t cQuadPassList::Add(cQuadPass* pass)
     return int32_t(mPasses.size()) - 1;
 }
 
+int32_t cQuadPassList::Adopt(cQuadPass* pass)
+{
+    const int32_t index = Add(pass);
+    if (pass)
+        pass->Release();
+    return index;
+}
+
+cQuadPass* NewCopyPass(uint32_t material, const RenderTargetHandle& source, const RenderTargetHandle& destination)
+{
+    auto* pass = new cQuadPass;
+    pass->AddRef();
+    pass->SetUpCopy(material, source, destination);
+    return pass;
+}
+
 void cQuadPassList::DrawAll(uint32_t flags, uint32_t reserved, IViewer* const* viewers, FrameStatistics* context)
 {
     for (cQuadPass* pass : mPasses)
