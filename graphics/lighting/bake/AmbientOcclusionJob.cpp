@@ -20,11 +20,6 @@ namespace {
 constexpr uint32_t kCompareLessEqual = 4, kCompareAlways = 8;
 constexpr uint32_t kFilterPoint = 1, kAddressClamp = 3;
 
-bool IsSet(const RenderTargetHandle& key)
-{
-    return key.mPage != -1 && key.mSlot != -1;
-}
-
 void Bind(cViewer* viewer, const RenderTargetHandle& key)
 {
     BindTarget(viewer, key, true);
@@ -143,7 +138,7 @@ void cAmbOccJob::Render(uint32_t flags, uint32_t reserved, IViewer* const* viewe
     // Visibility: the depth target's raster at its stage, point-sampled and clamped.
     cGraphicsSystem* system = GetGraphicsSystem();
     cRenderTargetManager* targets = system ? system->GetRenderTargetManager() : nullptr;
-    tz::graphics::Raster* depth = targets && IsSet(mDepthTarget) ? targets->GetTargetRaster(mDepthTarget.mPage, mDepthTarget.mSlot) : nullptr;
+    tz::graphics::Raster* depth = targets && mDepthTarget.IsSet() ? targets->GetTargetRaster(mDepthTarget.mPage, mDepthTarget.mSlot) : nullptr;
     auto& requested = tz::graphics::Driver().requested;
     tz::graphics::Raster* savedTexture = tz::graphics::Driver().shadow.textures[kDepthStage];
     const uint32_t saved[4] = {requested.samplerStates[kDepthStage][D3DSAMP_MINFILTER],
