@@ -34,14 +34,6 @@ void DrawWorld(cModelWorld* world, uint32_t flags, cViewer* viewer, FrameStatist
         layer->Render(flags, 0, viewers, context);
 }
 
-void SetIdentityWorld()
-{
-    D3DMATRIX identity{};
-    for (int i = 0; i < 4; ++i)
-        identity.m[i][i] = 1.0f;
-    tz::graphics::SetWorldMatrix(identity, 4);
-}
-
 } // namespace
 
 cAmbOccJob::~cAmbOccJob()

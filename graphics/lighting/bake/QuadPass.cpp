@@ -59,6 +59,14 @@ uint32_t QueueJob(IRenderOperation* job, const JobParams& params)
     return renderer->QueueBeforeLayers(job, 0, p);
 }
 
+void SetIdentityWorld()
+{
+    D3DMATRIX identity{};
+    for (int i = 0; i < 4; ++i)
+        identity.m[i][i] = 1.0f;
+    tz::graphics::SetWorldMatrix(identity, 4);
+}
+
 void BindTarget(cViewer* viewer, const RenderTargetHandle& key, bool setViewport)
 {
     cRenderTargetManager* targets = Targets();
