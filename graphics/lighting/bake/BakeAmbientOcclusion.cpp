@@ -6,6 +6,7 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
+#include "graphics/core/maths/Vector.h"
 #include "graphics/core/system/services/GraphicsSystem.h"
 #include "graphics/lighting/bake/AmbientOcclusionJob.h"
 #include "graphics/lighting/bake/BakeDirections.h"
@@ -60,12 +61,6 @@ BakeProperties ReadProperties(uint32_t listId)
     return p;
 }
 
-void Normalise(float v[3])
-{
-    const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + 1e-8f);
-    v[0] /= l, v[1] /= l, v[2] /= l;
-}
-
 // A unit vector perpendicular to v.
 void Perpendicular(const float v[3], float out[3])
 {
@@ -76,7 +71,7 @@ void Perpendicular(const float v[3], float out[3])
         out[0] = v[2], out[1] = 0, out[2] = -v[0];
     else
         out[0] = -v[1], out[1] = v[0], out[2] = 0;
-    Normalise(out);
+    NormalizeVector3(out, out);
 }
 
 } // namespace
@@ -213,7 +208,7 @@ bool cBakeManager::StartAmbientOcclusion(const AOSettings& s)
         Perpendicular(axis, first);
         float third[3] = {first[1] * axis[2] - first[2] * axis[1], first[2] * axis[0] - first[0] * axis[2],
                           first[0] * axis[1] - first[1] * axis[0]};
-        Normalise(third);
+        NormalizeVector3(third, third);
         Transform camera;
         for (int c = 0; c < 3; ++c) {
             camera.mRotation.m[c] = first[c];
