@@ -1,5 +1,6 @@
 #include "graphics/lighting/sh/manager/LightingWorld.h"
 
+#include "graphics/core/maths/Vector.h"
 #include "graphics/core/system/GraphicsObjects.h"
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/lighting/sh/LightingSetup.h"
@@ -32,10 +33,6 @@ constexpr uint16_t kGenerationMask = 0x7FFF; // keeps handles positive
 constexpr int32_t kMaxRecordOrder = 5;       // a record holds 25 coefficients
 
 bool IsUsable(float v) { return std::isfinite(v) && (v == 0 || std::isnormal(v)); }
-
-float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-float LengthSquared(const float p[3]) { return Dot(p, p); }
 
 bool SameTransform(const Transform& a, const Transform& b)
 {
@@ -340,7 +337,7 @@ cLightingWorld::Object* cLightingWorld::AddObject(float distance, const float po
         object->lightFade = std::clamp((end - distance) / (end - start), 0.0f, 1.0f);
     object->record = &mDefaultRecord;
     mLiveObjects.insert(object);
-    if (mSkyMode && LengthSquared(object->position) >= 10)
+    if (mSkyMode && Vector3Dot(object->position, object->position) >= 10)
         AcquireCell(*object, object->lightFade < 0.5f ? -1 : CellIndex(object->position));
     if (!mGlobalLights.empty())
         LightObject(*object);
@@ -361,7 +358,7 @@ void cLightingWorld::UpdateObject(float distance, const float position[3], Objec
 
 void cLightingWorld::PlaceInCell(Object& object)
 {
-    if (mSkyMode && LengthSquared(object.position) >= 10)
+    if (mSkyMode && Vector3Dot(object.position, object.position) >= 10)
     {
         const int32_t index = object.lightFade < 0.5f ? -1 : CellIndex(object.position);
         if (!object.cell)
@@ -560,7 +557,7 @@ void cLightingWorld::ComputeCell(Cell& cell)
     float frame[9];
     LocalFrameAtPosition(p, frame);
     const float* up = frame + 6;
-    const float c = Dot(mSunDirection, up);
+    const float c = Vector3Dot(mSunDirection, up);
 
     SHCoefficient zonal[kSHMaxOrder] = {};
     const SHCoefficient* z0 = mSkyZonal[0];
@@ -584,11 +581,11 @@ void cLightingWorld::ComputeCell(Cell& cell)
 
     // The sky's colour towards the camera's side of the sun.
     float toCamera[3] = {mCameraPosition[0] - p[0], mCameraPosition[1] - p[1], mCameraPosition[2] - p[2]};
-    const float length = std::sqrt(LengthSquared(toCamera));
+    const float length = std::sqrt(Vector3Dot(toCamera, toCamera));
     const float inverse = length > 0 ? 1 / length : 0;
     for (float& v : toCamera)
         v *= inverse;
-    const float t = Dot(toCamera, mSunDirection);
+    const float t = Vector3Dot(toCamera, mSunDirection);
     float sky[3];
     for (int k = 0; k < 3; ++k)
         sky[k] = 0.282095f * zonal[0].v[k] + 0.488603f * zonal[1].v[k] * t +
@@ -597,9 +594,9 @@ void cLightingWorld::ComputeCell(Cell& cell)
     SHCoefficient sh[kSHMaxOrder * kSHMaxOrder] = {};
     if (night < 1)
     {
-        if (cell.index >= 0 && mGround && LengthSquared(p) > 10)
+        if (cell.index >= 0 && mGround && Vector3Dot(p, p) > 10)
         {
-            const float localSun[3] = {Dot(frame, mSunDirection), Dot(frame + 3, mSunDirection), c};
+            const float localSun[3] = {Vector3Dot(frame, mSunDirection), Vector3Dot(frame + 3, mSunDirection), c};
             SHCoefficient local[kSHMaxOrder * kSHMaxOrder] = {};
             SHEvaluateZonal(localSun, n, zonal, local);
             float ground[4] = {0, 0, 0, 0};
@@ -879,7 +876,7 @@ void cLightingWorld::UpdateSky()
     {
         float sun[3];
         mManager->GetSunDirection(sun);
-        if (Dot(mSunDirection, sun) < setup.mSunFollowCosine)
+        if (Vector3Dot(mSunDirection, sun) < setup.mSunFollowCosine)
         {
             std::copy(sun, sun + 3, mSunDirection);
             mSkyChanged = true;
