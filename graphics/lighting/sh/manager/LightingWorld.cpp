@@ -99,7 +99,6 @@ void cLightingWorld::Configure()
     if (cPropertyList::GetInt32(app, kOrderProperty, value))
     {
         mOrder = std::clamp(value, 1, kMaxRecordOrder);
-        mCoefficientCount = mOrder * mOrder;
     }
     if (cPropertyList::GetInt32(app, kCellsPerFrameProperty, value))
         mCellsPerFrame = std::max(value, 1);
@@ -397,7 +396,7 @@ void cLightingWorld::LightObject(Object& object)
     const SHLightingRecord& base = BaseRecord(object);
     object.lit = true;
     object.ownRecord = base;
-    object.ownRecord.coefficientCount = uint8_t(mCoefficientCount);
+    object.ownRecord.coefficientCount = uint8_t(CoefficientCount());
     object.ownList = SHPixelLightList{};
     const float e = mSkyMode ? base.skyColour[3] : 1.0f;
     const float g = object.lightFade * e;
@@ -631,16 +630,16 @@ void cLightingWorld::ComputeCell(Cell& cell)
     }
     SHToPolynomialForm(n, sh);
     SHLightingRecord& record = cell.record;
-    record.coefficientCount = uint8_t(mCoefficientCount);
+    record.coefficientCount = uint8_t(CoefficientCount());
     std::fill(std::begin(record.coefficients), std::end(record.coefficients), SHCoefficient{});
-    std::copy(sh, sh + mCoefficientCount, record.coefficients);
+    std::copy(sh, sh + CoefficientCount(), record.coefficients);
     std::copy(mSunDirection, mSunDirection + 3, record.sunDirection);
     record.dayNight = setup.mDayNight[0] + night * (setup.mDayNight[1] - setup.mDayNight[0]);
     record.skyColour[0] = sky[0];
     record.skyColour[1] = sky[1];
     record.skyColour[2] = sky[2];
     record.skyColour[3] = night;
-    const size_t shared = std::min(size_t(mCoefficientCount), setup.mSH.size());
+    const size_t shared = std::min(size_t(CoefficientCount()), setup.mSH.size());
     for (size_t i = 0; i < shared; ++i)
         for (int k = 0; k < 4; ++k)
             record.coefficients[i].v[k] += setup.mSH[i].v[k];
@@ -888,12 +887,12 @@ void cLightingWorld::UpdateSky()
     SHToPolynomialForm(mOrder, sh);
     SHLightingRecord& record = mDefaultRecord;
     std::fill(std::begin(record.coefficients), std::end(record.coefficients), SHCoefficient{});
-    std::copy(sh, sh + mCoefficientCount, record.coefficients);
+    std::copy(sh, sh + CoefficientCount(), record.coefficients);
     const size_t shared = std::min<size_t>(25, setup.mSH.size());
     for (size_t i = 0; i < shared; ++i)
         for (int k = 0; k < 4; ++k)
             record.coefficients[i].v[k] += setup.mSH[i].v[k];
-    record.coefficientCount = uint8_t(std::max<size_t>(size_t(mCoefficientCount), shared));
+    record.coefficientCount = uint8_t(std::max<size_t>(size_t(CoefficientCount()), shared));
     std::copy(mSunDirection, mSunDirection + 3, record.sunDirection);
     std::copy(record.coefficients[0].v, record.coefficients[0].v + 4, record.skyColour);
     mActiveDefault = &mDefaultRecord;
