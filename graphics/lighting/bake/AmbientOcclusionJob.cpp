@@ -20,11 +20,6 @@ namespace {
 constexpr uint32_t kCompareLessEqual = 4, kCompareAlways = 8;
 constexpr uint32_t kFilterPoint = 1, kAddressClamp = 3;
 
-bool IsSet(const RenderTargetHandle& key)
-{
-    return key.mPage != -1 && key.mSlot != -1;
-}
-
 void Bind(cViewer* viewer, const RenderTargetHandle& key)
 {
     BindTarget(viewer, key, true);
@@ -37,14 +32,6 @@ void DrawWorld(cModelWorld* world, uint32_t flags, cViewer* viewer, FrameStatist
     IViewer* viewers[4] = {viewer, nullptr, nullptr, nullptr};
     if (IRenderLayer* layer = world->GetRenderLayer())
         layer->Render(flags, 0, viewers, context);
-}
-
-void SetIdentityWorld()
-{
-    D3DMATRIX identity{};
-    for (int i = 0; i < 4; ++i)
-        identity.m[i][i] = 1.0f;
-    tz::graphics::SetWorldMatrix(identity, 4);
 }
 
 } // namespace
@@ -143,7 +130,7 @@ void cAmbOccJob::Render(uint32_t flags, uint32_t reserved, IViewer* const* viewe
     // Visibility: the depth target's raster at its stage, point-sampled and clamped.
     cGraphicsSystem* system = GetGraphicsSystem();
     cRenderTargetManager* targets = system ? system->GetRenderTargetManager() : nullptr;
-    tz::graphics::Raster* depth = targets && IsSet(mDepthTarget) ? targets->GetTargetRaster(mDepthTarget.mPage, mDepthTarget.mSlot) : nullptr;
+    tz::graphics::Raster* depth = targets && mDepthTarget.IsSet() ? targets->GetTargetRaster(mDepthTarget.mPage, mDepthTarget.mSlot) : nullptr;
     auto& requested = tz::graphics::Driver().requested;
     tz::graphics::Raster* savedTexture = tz::graphics::Driver().shadow.textures[kDepthStage];
     const uint32_t saved[4] = {requested.samplerStates[kDepthStage][D3DSAMP_MINFILTER],

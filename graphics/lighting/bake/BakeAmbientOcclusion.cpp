@@ -6,6 +6,7 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
+#include "graphics/core/maths/Vector.h"
 #include "graphics/core/system/services/GraphicsSystem.h"
 #include "graphics/lighting/bake/AmbientOcclusionJob.h"
 #include "graphics/lighting/bake/BakeDirections.h"
@@ -60,12 +61,6 @@ BakeProperties ReadProperties(uint32_t listId)
     return p;
 }
 
-void Normalise(float v[3])
-{
-    const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + 1e-8f);
-    v[0] /= l, v[1] /= l, v[2] /= l;
-}
-
 // A unit vector perpendicular to v.
 void Perpendicular(const float v[3], float out[3])
 {
@@ -76,21 +71,7 @@ void Perpendicular(const float v[3], float out[3])
         out[0] = v[2], out[1] = 0, out[2] = -v[0];
     else
         out[0] = -v[1], out[1] = v[0], out[2] = 0;
-    Normalise(out);
-}
-
-cQuadPass* NewPass(uint32_t material, const RenderTargetHandle& from, const RenderTargetHandle& to)
-{
-    auto* pass = new cQuadPass;
-    pass->AddRef();
-    pass->SetUpCopy(material, from, to);
-    return pass;
-}
-
-void AddTo(cQuadPassList* list, cQuadPass* pass)
-{
-    list->Add(pass);
-    pass->Release();
+    NormalizeVector3(out, out);
 }
 
 } // namespace
@@ -197,11 +178,11 @@ bool cBakeManager::StartAmbientOcclusion(const AOSettings& s)
     const RenderTargetHandle visibility = scratch0;
     mAccumulationTarget = scratch1;
     const float weight = 1.0f / float(n);
-    cQuadPass* accumulate = NewPass(45, visibility, mAccumulationTarget);
+    cQuadPass* accumulate = NewCopyPass(45, visibility, mAccumulationTarget);
     accumulate->SetConstant(0, weight, weight, weight, 1.0f);
     accumulate->SetConstant(1, 0, 1, 1, 0);
     mAccumulation->Start();
-    AddTo(mAccumulation, accumulate);
+    mAccumulation->Adopt(accumulate);
     mPending.clear();
     mDirectionsInFlight = n;
 
@@ -227,7 +208,7 @@ bool cBakeManager::StartAmbientOcclusion(const AOSettings& s)
         Perpendicular(axis, first);
         float third[3] = {first[1] * axis[2] - first[2] * axis[1], first[2] * axis[0] - first[0] * axis[2],
                           first[0] * axis[1] - first[1] * axis[0]};
-        Normalise(third);
+        NormalizeVector3(third, third);
         Transform camera;
         for (int c = 0; c < 3; ++c) {
             camera.mRotation.m[c] = first[c];
@@ -304,18 +285,18 @@ void cBakeManager::OnDirectionsDone(OV::MessageBasicRC* m)
     auto* list = new cQuadPassList;
     list->AddRef();
     list->Start();
-    cQuadPass* pass = NewPass(231, acc, vis);
+    cQuadPass* pass = NewCopyPass(231, acc, vis);
     pass->AddSource(acc);
     pass->SetConstant(0, 1, 1, 1, 1);
     pass->SetConstant(1, 1, 1, 1, 0);
-    AddTo(list, pass);
-    AddTo(list, NewPass(221, vis, acc));
-    AddTo(list, NewPass(210, acc, vis));
-    pass = NewPass(210, vis, acc);
+    list->Adopt(pass);
+    list->Adopt(NewCopyPass(221, vis, acc));
+    list->Adopt(NewCopyPass(210, acc, vis));
+    pass = NewCopyPass(210, vis, acc);
     if (mSourceFlag)
         pass->SetClear(1, 1, 1, 1);
-    AddTo(list, pass);
-    pass = NewPass(101, acc, vis);
+    list->Adopt(pass);
+    pass = NewCopyPass(101, acc, vis);
     if (mSourceFlag) {
         pass->SetConstant(0, 1, kw, 0, 0);
         pass->SetClear(1, 1, 1, 1);
@@ -323,35 +304,35 @@ void cBakeManager::OnDirectionsDone(OV::MessageBasicRC* m)
         pass->SetConstant(0, 1, kw, kw, 0);
         pass->SetClear(0, 0, 0, 0);
     }
-    AddTo(list, pass);
-    pass = NewPass(101, vis, mSourceFlag ? ao : output);
+    list->Adopt(pass);
+    pass = NewCopyPass(101, vis, mSourceFlag ? ao : output);
     if (mSourceFlag) {
         pass->SetConstant(0, 1, kw, 0, 0);
         pass->SetClear(1, 1, 1, 1);
     }
-    AddTo(list, pass);
+    list->Adopt(pass);
     if (mSourceFlag) {
-        pass = NewPass(231, splatter, vis);
+        pass = NewCopyPass(231, splatter, vis);
         pass->AddSource(splatter);
         pass->SetConstant(0, 1, 1, 1, 1);
         pass->SetConstant(1, 1, 1, 1, 0);
-        AddTo(list, pass);
-        AddTo(list, NewPass(210, vis, acc));
-        AddTo(list, NewPass(210, acc, vis));
-        pass = NewPass(203, ao, acc);
+        list->Adopt(pass);
+        list->Adopt(NewCopyPass(210, vis, acc));
+        list->Adopt(NewCopyPass(210, acc, vis));
+        pass = NewCopyPass(203, ao, acc);
         pass->AddSource(vis);
         pass->SetConstant(0, ks, 1, 1, 1);
         pass->SetConstant(3, 0, 0, ko, 0);
         pass->SetClear(0, 0, 0, 0);
-        AddTo(list, pass);
-        pass = NewPass(0x4F8E3F8E, acc, output);
+        list->Adopt(pass);
+        pass = NewCopyPass(0x4F8E3F8E, acc, output);
         pass->AddSource(splatter);
-        AddTo(list, pass);
+        list->Adopt(pass);
         if (AppPropertyList().GetBool(kPropSmallCopy)) {
-            pass = NewPass(0x88549F64, output, small);
+            pass = NewCopyPass(0x88549F64, output, small);
             pass->SetConstant(0, 1.2f, 1, 1, 1);
             pass->SetConstant(1, 0, 1, 1, 0);
-            AddTo(list, pass);
+            list->Adopt(pass);
         }
     }
     OV::MessageBasicRC* done = MakeWords(kMsgBakeChainDone, {d.doneId, 0, 1});

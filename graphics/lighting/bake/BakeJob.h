@@ -59,5 +59,7 @@ uint32_t QueueJob(IRenderOperation* job, const JobParams& params);
 void BindTarget(cViewer* viewer, const RenderTargetHandle& key, bool setViewport);
 // Withdraws a job not yet run; false when it ran or was never queued.
 bool WithdrawJob(uint32_t sequence);
+// The driver's world matrix becomes the identity (matrix kind 4).
+void SetIdentityWorld();
 
 } // namespace Bake

@@ -21,20 +21,6 @@ namespace {
 
 constexpr uint32_t kPropSmallCopy = 0x1A91189C;
 
-cQuadPass* NewPass(uint32_t material, const RenderTargetHandle& from, const RenderTargetHandle& to)
-{
-    auto* pass = new cQuadPass;
-    pass->AddRef();
-    pass->SetUpCopy(material, from, to);
-    return pass;
-}
-
-void AddTo(cQuadPassList* list, cQuadPass* pass)
-{
-    list->Add(pass);
-    pass->Release();
-}
-
 cQuadPassList* NewList()
 {
     auto* list = new cQuadPassList;
@@ -47,10 +33,10 @@ cQuadPassList* NewList()
 cQuadPassList* DilationList(const RenderTargetHandle& target, const RenderTargetHandle& scratch, bool third)
 {
     cQuadPassList* list = NewList();
-    AddTo(list, NewPass(210, target, scratch));
-    AddTo(list, NewPass(210, scratch, target));
-    AddTo(list, NewPass(210, target, scratch));
-    AddTo(list, NewPass(third ? 211 : 210, scratch, target));
+    list->Adopt(NewCopyPass(210, target, scratch));
+    list->Adopt(NewCopyPass(210, scratch, target));
+    list->Adopt(NewCopyPass(210, target, scratch));
+    list->Adopt(NewCopyPass(third ? 211 : 210, scratch, target));
     return list;
 }
 
@@ -127,24 +113,24 @@ void cBakeManager::FilterBakeTargets(uint32_t doneId)
     const RenderTargetHandle s0 = system->GetBakeBufferHandle(0), s1 = system->GetBakeBufferHandle(1);
     cQuadPassList* list = NewList();
     list->SetStep(1);
-    cQuadPass* pass = NewPass(231, s, s0);
+    cQuadPass* pass = NewCopyPass(231, s, s0);
     pass->AddSource(s);
     pass->SetConstant(0, 1, 1, 1, 1);
     pass->SetConstant(1, 1, 1, 1, 0);
-    AddTo(list, pass);
-    AddTo(list, NewPass(210, s0, s1));
-    AddTo(list, NewPass(210, s1, s0));
-    AddTo(list, NewPass(210, s, s1));
-    AddTo(list, NewPass(210, s1, s));
-    pass = NewPass(204, s0, f);
+    list->Adopt(pass);
+    list->Adopt(NewCopyPass(210, s0, s1));
+    list->Adopt(NewCopyPass(210, s1, s0));
+    list->Adopt(NewCopyPass(210, s, s1));
+    list->Adopt(NewCopyPass(210, s1, s));
+    pass = NewCopyPass(204, s0, f);
     pass->AddSource(s);
     pass->SetClear(0, 0, 0, 0);
-    AddTo(list, pass);
+    list->Adopt(pass);
     if (AppPropertyList().GetBool(kPropSmallCopy)) {
-        pass = NewPass(40, f, system->GetTargetHandle(cGraphicsSystem::kSmallFinalBakedRTT));
+        pass = NewCopyPass(40, f, system->GetTargetHandle(cGraphicsSystem::kSmallFinalBakedRTT));
         pass->SetConstant(0, 1, 1, 1, 1);
         pass->SetConstant(1, 0, 1, 1, 0);
-        AddTo(list, pass);
+        list->Adopt(pass);
     }
     OV::MessageBasicRC* done = MakeWords(kMsgBakePassListDone, {doneId, 0});
     done->SetPointer(1, list);
@@ -167,19 +153,19 @@ void cBakeManager::OnFilterSplatter(OV::MessageBasicRC* m)
     const RenderTargetHandle s = system->GetTargetHandle(cGraphicsSystem::kSplatterRTT);
     const RenderTargetHandle s0 = system->GetBakeBufferHandle(0), s1 = system->GetBakeBufferHandle(1);
     cQuadPassList* list = NewList();
-    cQuadPass* pass = NewPass(231, s, s0);
+    cQuadPass* pass = NewCopyPass(231, s, s0);
     pass->AddSource(s);
     pass->SetConstant(0, 1, 1, 1, 1);
     pass->SetConstant(1, 1, 1, 1, 0);
     pass->SetClear(0, 0, 0, 0);
-    AddTo(list, pass);
-    AddTo(list, NewPass(210, s0, s1));
-    AddTo(list, NewPass(210, s1, s0));
-    AddTo(list, NewPass(210, s0, s1));
-    AddTo(list, NewPass(210, s1, s0));
-    pass = NewPass(204, s0, t);
+    list->Adopt(pass);
+    list->Adopt(NewCopyPass(210, s0, s1));
+    list->Adopt(NewCopyPass(210, s1, s0));
+    list->Adopt(NewCopyPass(210, s0, s1));
+    list->Adopt(NewCopyPass(210, s1, s0));
+    pass = NewCopyPass(204, s0, t);
     pass->AddSource(s);
-    AddTo(list, pass);
+    list->Adopt(pass);
     // Not the occlusion bake's chain: its completion leaves the busy flag and the pending
     // list alone.
     OV::MessageBasicRC* done = MakeWords(kMsgBakeChainDone, {request.doneId, 0, 0});

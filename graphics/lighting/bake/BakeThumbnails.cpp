@@ -23,20 +23,6 @@ constexpr uint32_t kPropAutoFit = 0x05CB6033;
 constexpr uint32_t kBackgroundTexture = 0x918C362C;
 constexpr int32_t kFormat = 21;
 
-cQuadPass* NewPass(uint32_t material, const RenderTargetHandle& from, const RenderTargetHandle& to)
-{
-    auto* pass = new cQuadPass;
-    pass->AddRef();
-    pass->SetUpCopy(material, from, to);
-    return pass;
-}
-
-void AddTo(cQuadPassList* list, cQuadPass* pass)
-{
-    list->Add(pass);
-    pass->Release();
-}
-
 bool HasScript()
 {
     static const uint32_t id = Zo::StdC::FNV1HashString8NoCase(kThumbnailScriptName);
@@ -97,18 +83,18 @@ void cBakeManager::BuildStyleChain(int32_t style, cQuadPassList* list, bool auto
         cTexture* background = textures ? textures->GetTexture(kBackgroundTexture, kExportTextureGroup, 0) : nullptr;
         if (!background || !background->GetRaster())
             return;
-        cQuadPass* pass = NewPass(0xF515BA42, kNoTarget, thumbnail);
+        cQuadPass* pass = NewCopyPass(0xF515BA42, kNoTarget, thumbnail);
         pass->SetSourceRaster(background->GetRaster());
         pass->SetConstant(0, 6, 6, 5, 5);
         pass->SetClear(0, 0, 0, 0);
-        AddTo(list, pass);
+        list->Adopt(pass);
         return;
     }
     case 2: {
-        cQuadPass* pass = NewPass(70, thumbnail, thumbnail);
+        cQuadPass* pass = NewCopyPass(70, thumbnail, thumbnail);
         pass->SetConstant(0, 0.8f, 0.5f, 0.3f, 1.0f);
         pass->SetClear(0, 0, 0, 0);
-        AddTo(list, pass);
+        list->Adopt(pass);
         return;
     }
     case 5: {
@@ -130,12 +116,12 @@ void cBakeManager::BuildStyleChain(int32_t style, cQuadPassList* list, bool auto
             }
         targets.keys[1] = a1, targets.keys[2] = a2, targets.keys[3] = full;
         mKeys[1] = a1, mKeys[2] = a2, mKeys[3] = full;
-        cQuadPass* pass = NewPass(0x5B6FC7D2, thumbnail, a1);
+        cQuadPass* pass = NewCopyPass(0x5B6FC7D2, thumbnail, a1);
         pass->SetClear(0, 0, 0, 0);
-        AddTo(list, pass);
-        pass = NewPass(0x5B6FC7D1, thumbnail, a2);
+        list->Adopt(pass);
+        pass = NewCopyPass(0x5B6FC7D1, thumbnail, a2);
         pass->SetClear(0, 0, 0, 0);
-        AddTo(list, pass);
+        list->Adopt(pass);
         struct Panel
         {
             int32_t rect[4]; // left, top, right, bottom
@@ -153,7 +139,7 @@ void cBakeManager::BuildStyleChain(int32_t style, cQuadPassList* list, bool auto
         };
         for (int i = 0; i < 4; ++i) {
             const Panel& p = panels[i];
-            pass = NewPass(0x050C0E26, thumbnail, full);
+            pass = NewCopyPass(0x050C0E26, thumbnail, full);
             pass->AddSource(a1);
             pass->AddSource(a2);
             // The panel's numbers are its edges; the viewport takes its corner and size.
@@ -163,13 +149,13 @@ void cBakeManager::BuildStyleChain(int32_t style, cQuadPassList* list, bool auto
             pass->SetConstant(3, p.c3[0], p.c3[1], p.c3[2], 0);
             if (i == 0)
                 pass->SetClear(1, 1, 1, 1);
-            AddTo(list, pass);
+            list->Adopt(pass);
         }
-        pass = NewPass(40, full, thumbnail);
+        pass = NewCopyPass(40, full, thumbnail);
         pass->SetConstant(0, 1, 1, 1, 1);
         pass->SetConstant(1, 0, 1, 1, 0);
         pass->SetClear(1, 1, 1, 1);
-        AddTo(list, pass);
+        list->Adopt(pass);
         return;
     }
     case 6:
@@ -177,7 +163,7 @@ void cBakeManager::BuildStyleChain(int32_t style, cQuadPassList* list, bool auto
     case 8:
     case 9: {
         const RenderTargetHandle aux1 = targets.keys[1], aux2 = targets.keys[2];
-        cQuadPass* pass = NewPass(autoFitOff ? 0x88549F64 : 0x0FA800F3, large, style == 7 ? thumbnail : aux1);
+        cQuadPass* pass = NewCopyPass(autoFitOff ? 0x88549F64 : 0x0FA800F3, large, style == 7 ? thumbnail : aux1);
         if (autoFitOff) {
             pass->SetConstant(0, 1.2f, 1, 0, 1);
             pass->SetConstant(1, 0, 1, 1, 0);
@@ -186,33 +172,33 @@ void cBakeManager::BuildStyleChain(int32_t style, cQuadPassList* list, bool auto
             pass->SetConstant(1, 0, 1.2f, 1.2f, 0);
         }
         pass->SetClear(0, 0, 0, 0);
-        AddTo(list, pass);
+        list->Adopt(pass);
         const float wi = w ? 1.0f / float(w) : 0.0f, hi = h ? 1.0f / float(h) : 0.0f;
         if (style == 6) {
-            pass = NewPass(100, aux1, thumbnail);
+            pass = NewCopyPass(100, aux1, thumbnail);
             pass->SetConstant(0, 1, -1, -1, 0);
             pass->SetClear(0, 0, 0, 0);
-            AddTo(list, pass);
-            pass = NewPass(100, thumbnail, aux2);
+            list->Adopt(pass);
+            pass = NewCopyPass(100, thumbnail, aux2);
             pass->SetConstant(0, 1, -1, 1, 0);
             pass->SetClear(0, 0, 0, 0);
-            AddTo(list, pass);
-            pass = NewPass(0xAD3DD399, aux1, thumbnail);
+            list->Adopt(pass);
+            pass = NewCopyPass(0xAD3DD399, aux1, thumbnail);
             pass->AddSource(aux2);
             pass->SetConstant(0, wi, hi, 0, 0);
             pass->SetClear(0, 0, 0, 0);
-            AddTo(list, pass);
+            list->Adopt(pass);
         } else if (style == 8) {
-            pass = NewPass(0x2A4A174C, aux1, aux2);
+            pass = NewCopyPass(0x2A4A174C, aux1, aux2);
             pass->SetConstant(0, wi, hi, 0, 0);
             pass->SetClear(0, 0, 0, 0);
             const float lower[2] = {-0.2f * p0, -0.2f * p1}, upper[2] = {p0, p1};
             pass->SetCornerOffsets(lower, lower, upper, upper, p2);
-            AddTo(list, pass);
-            pass = NewPass(0xDA76C2BF, aux1, thumbnail);
+            list->Adopt(pass);
+            pass = NewCopyPass(0xDA76C2BF, aux1, thumbnail);
             pass->AddSource(aux2);
             pass->SetClear(0, 0, 0, 0);
-            AddTo(list, pass);
+            list->Adopt(pass);
         }
         return;
     }

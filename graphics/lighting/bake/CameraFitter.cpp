@@ -1,6 +1,7 @@
 #include "graphics/lighting/bake/CameraFitter.h"
 
 #include "app/kernel/render/MeshData.h"
+#include "graphics/core/maths/Vector.h"
 #include "graphics/world/models/ModelWorld.h"
 
 #include <algorithm>
@@ -24,11 +25,6 @@ void PreRotateX(Matrix3& r, float angle)
     }
     std::memcpy(r.m + 3, row1, sizeof row1);
     std::memcpy(r.m + 6, row2, sizeof row2);
-}
-
-float Dot(const float a[3], const float b[3])
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
 } // namespace
@@ -76,7 +72,7 @@ float HalfDiagonal(const Box& box)
     float d[3];
     for (int c = 0; c < 3; ++c)
         d[c] = box.max[c] - box.min[c];
-    return 0.5f * std::sqrt(Dot(d, d));
+    return 0.5f * std::sqrt(Vector3Dot(d, d));
 }
 
 bool BoundMeshes(const std::vector<cMeshData*>& meshes, float centre[3], float& radius)
@@ -143,11 +139,11 @@ void cCameraFitter::AddPoint(const float p[3])
     for (int c = 0; c < 3; ++c)
         d[c] = (p[c] - mFrame.mPosition[c]) / mFrame.mScale;
     // Into the frame: the coordinates along its three axes.
-    const float q[3] = {Dot(d, mFrame.mRotation.m), Dot(d, mFrame.mRotation.m + 3), Dot(d, mFrame.mRotation.m + 6)};
+    const float q[3] = {Vector3Dot(d, mFrame.mRotation.m), Vector3Dot(d, mFrame.mRotation.m + 3), Vector3Dot(d, mFrame.mRotation.m + 6)};
     mNearest = std::min(mNearest, q[2]);
     mFarthest = std::max(mFarthest, q[2]);
     for (int i = 0; i < 4; ++i)
-        mMinima[i] = std::min(mMinima[i], Dot(mNormals[i], q));
+        mMinima[i] = std::min(mMinima[i], Vector3Dot(mNormals[i], q));
     mAny = true;
 }
 

@@ -5,6 +5,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/script/modes/AppModeManager.h"
 #include "app/script/modes/ICameraManager.h"
+#include "graphics/core/maths/Vector.h"
 #include "graphics/core/renderer/Renderer.h"
 #include "graphics/lighting/bake/BakeCameras.h"
 #include "graphics/world/Frustum.h"
@@ -64,17 +65,11 @@ private:
     }
 };
 
-void Normalise(float v[3])
-{
-    const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + 1e-8f);
-    v[0] /= l, v[1] /= l, v[2] /= l;
-}
-
 // The camera's viewing axis (its second rotation row), normalised.
 void ViewingAxis(const Transform& t, float d[3])
 {
     d[0] = t.mRotation.m[3], d[1] = t.mRotation.m[4], d[2] = t.mRotation.m[5];
-    Normalise(d);
+    NormalizeVector3(d, d);
 }
 
 // Rotation and position turned together about the world Z axis.

@@ -37,11 +37,6 @@ cRenderTargetManager* Targets()
     return system ? system->GetRenderTargetManager() : nullptr;
 }
 
-bool IsSet(const RenderTargetHandle& key)
-{
-    return key.mPage != -1 && key.mSlot != -1;
-}
-
 } // namespace
 
 cRenderer* BakeRenderer()
@@ -64,12 +59,20 @@ uint32_t QueueJob(IRenderOperation* job, const JobParams& params)
     return renderer->QueueBeforeLayers(job, 0, p);
 }
 
+void SetIdentityWorld()
+{
+    D3DMATRIX identity{};
+    for (int i = 0; i < 4; ++i)
+        identity.m[i][i] = 1.0f;
+    tz::graphics::SetWorldMatrix(identity, 4);
+}
+
 void BindTarget(cViewer* viewer, const RenderTargetHandle& key, bool setViewport)
 {
     cRenderTargetManager* targets = Targets();
     if (!viewer)
         return;
-    tz::graphics::Raster* raster = targets && IsSet(key) ? targets->GetTargetRaster(key.mPage, key.mSlot) : nullptr;
+    tz::graphics::Raster* raster = targets && key.IsSet() ? targets->GetTargetRaster(key.mPage, key.mSlot) : nullptr;
     viewer->SetRenderTargetRaster(raster, false, 0);
     int32_t rect[4];
     if (raster && setViewport && targets->GetTargetRect(key.mPage, key.mSlot, rect))
@@ -179,7 +182,7 @@ void cQuadPass::Render(uint32_t, uint32_t, IViewer* const* viewers, FrameStatist
     if (auto* first = viewers ? dynamic_cast<cViewer*>(viewers[0]) : nullptr)
         mViewer->CopyFrom(*first, true, false); // the own viewer draws without depth
     cRenderTargetManager* targets = Targets();
-    if (IsSet(mDestination))
+    if (mDestination.IsSet())
         BindTarget(mViewer, mDestination, !(mViewportFlag || mKeepViewport));
     if (mViewportFlag)
         mViewer->SetViewportXYWH(mViewport[0], mViewport[1], mViewport[2], mViewport[3]);
@@ -199,7 +202,7 @@ void cQuadPass::Render(uint32_t, uint32_t, IViewer* const* viewers, FrameStatist
     int32_t width = 0, height = 0;
     if (source) {
         width = int32_t(source->width), height = int32_t(source->height);
-    } else if (targets && IsSet(mSource)) {
+    } else if (targets && mSource.IsSet()) {
         source = targets->GetTargetRaster(mSource.mPage, mSource.mSlot);
         int32_t x = 0, y = 0;
         if (!targets->GetTargetRectXYWH(mSource.mPage, mSource.mSlot, x, y, width, height))
@@ -288,6 +291,22 @@ int32_t cQuadPassList::Add(cQuadPass* pass)
     pass->AddRef();
     mPasses.push_back(pass);
     return int32_t(mPasses.size()) - 1;
+}
+
+int32_t cQuadPassList::Adopt(cQuadPass* pass)
+{
+    const int32_t index = Add(pass);
+    if (pass)
+        pass->Release();
+    return index;
+}
+
+cQuadPass* NewCopyPass(uint32_t material, const RenderTargetHandle& source, const RenderTargetHandle& destination)
+{
+    auto* pass = new cQuadPass;
+    pass->AddRef();
+    pass->SetUpCopy(material, source, destination);
+    return pass;
 }
 
 void cQuadPassList::DrawAll(uint32_t flags, uint32_t reserved, IViewer* const* viewers, FrameStatistics* context)

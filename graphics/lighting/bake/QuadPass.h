@@ -97,6 +97,9 @@ private:
     float mShear = 0.0f;
 };
 
+// A new copy pass (SetUpCopy) holding one reference for the caller.
+cQuadPass* NewCopyPass(uint32_t material, const RenderTargetHandle& source, const RenderTargetHandle& destination);
+
 class cQuadPassList final : public cBakeJob
 {
 public:
@@ -104,6 +107,8 @@ public:
 
     // Appends the pass with a reference; its index.
     int32_t Add(cQuadPass* pass);
+    // Appends the pass and takes over the caller's reference; its index (-1 for none).
+    int32_t Adopt(cQuadPass* pass);
     // Every pass in order with the same arguments.
     void DrawAll(uint32_t flags, uint32_t reserved, IViewer* const* viewers, FrameStatistics* context);
     // When started: tears down and lets go of every pass, clears the started flag.

@@ -21,16 +21,7 @@ namespace Bake {
 namespace {
 
 constexpr uint32_t kCompareLessEqual = 4, kCompareAlways = 8;
-constexpr uint32_t kIdentityKind = 4;
 constexpr const char* kScope = "cBESplatterJob::DrawLayer";
-
-void SetIdentityWorld()
-{
-    D3DMATRIX identity{};
-    for (int i = 0; i < 4; ++i)
-        identity.m[i][i] = 1.0f;
-    tz::graphics::SetWorldMatrix(identity, kIdentityKind);
-}
 
 void SetLayerWorld(const Transform& t)
 {

@@ -34,6 +34,8 @@ struct RenderTargetHandle
     int32_t mPage = -1;
     int32_t mSlot = -1;
     bool operator==(const RenderTargetHandle&) const = default;
+    // False for the empty key {-1, -1} (a stale key still counts as set).
+    bool IsSet() const { return mPage != -1 && mSlot != -1; }
 };
 
 class cRenderTargetManager final

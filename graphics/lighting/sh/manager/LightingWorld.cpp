@@ -1,5 +1,6 @@
 #include "graphics/lighting/sh/manager/LightingWorld.h"
 
+#include "graphics/core/maths/Vector.h"
 #include "graphics/core/system/GraphicsObjects.h"
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/lighting/sh/LightingSetup.h"
@@ -32,10 +33,6 @@ constexpr uint16_t kGenerationMask = 0x7FFF; // keeps handles positive
 constexpr int32_t kMaxRecordOrder = 5;       // a record holds 25 coefficients
 
 bool IsUsable(float v) { return std::isfinite(v) && (v == 0 || std::isnormal(v)); }
-
-float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-float LengthSquared(const float p[3]) { return Dot(p, p); }
 
 bool SameTransform(const Transform& a, const Transform& b)
 {
@@ -102,7 +99,6 @@ void cLightingWorld::Configure()
     if (cPropertyList::GetInt32(app, kOrderProperty, value))
     {
         mOrder = std::clamp(value, 1, kMaxRecordOrder);
-        mCoefficientCount = mOrder * mOrder;
     }
     if (cPropertyList::GetInt32(app, kCellsPerFrameProperty, value))
         mCellsPerFrame = std::max(value, 1);
@@ -340,7 +336,7 @@ cLightingWorld::Object* cLightingWorld::AddObject(float distance, const float po
         object->lightFade = std::clamp((end - distance) / (end - start), 0.0f, 1.0f);
     object->record = &mDefaultRecord;
     mLiveObjects.insert(object);
-    if (mSkyMode && LengthSquared(object->position) >= 10)
+    if (mSkyMode && Vector3Dot(object->position, object->position) >= 10)
         AcquireCell(*object, object->lightFade < 0.5f ? -1 : CellIndex(object->position));
     if (!mGlobalLights.empty())
         LightObject(*object);
@@ -361,7 +357,7 @@ void cLightingWorld::UpdateObject(float distance, const float position[3], Objec
 
 void cLightingWorld::PlaceInCell(Object& object)
 {
-    if (mSkyMode && LengthSquared(object.position) >= 10)
+    if (mSkyMode && Vector3Dot(object.position, object.position) >= 10)
     {
         const int32_t index = object.lightFade < 0.5f ? -1 : CellIndex(object.position);
         if (!object.cell)
@@ -400,7 +396,7 @@ void cLightingWorld::LightObject(Object& object)
     const SHLightingRecord& base = BaseRecord(object);
     object.lit = true;
     object.ownRecord = base;
-    object.ownRecord.coefficientCount = uint8_t(mCoefficientCount);
+    object.ownRecord.coefficientCount = uint8_t(CoefficientCount());
     object.ownList = SHPixelLightList{};
     const float e = mSkyMode ? base.skyColour[3] : 1.0f;
     const float g = object.lightFade * e;
@@ -560,7 +556,7 @@ void cLightingWorld::ComputeCell(Cell& cell)
     float frame[9];
     LocalFrameAtPosition(p, frame);
     const float* up = frame + 6;
-    const float c = Dot(mSunDirection, up);
+    const float c = Vector3Dot(mSunDirection, up);
 
     SHCoefficient zonal[kSHMaxOrder] = {};
     const SHCoefficient* z0 = mSkyZonal[0];
@@ -584,11 +580,11 @@ void cLightingWorld::ComputeCell(Cell& cell)
 
     // The sky's colour towards the camera's side of the sun.
     float toCamera[3] = {mCameraPosition[0] - p[0], mCameraPosition[1] - p[1], mCameraPosition[2] - p[2]};
-    const float length = std::sqrt(LengthSquared(toCamera));
+    const float length = std::sqrt(Vector3Dot(toCamera, toCamera));
     const float inverse = length > 0 ? 1 / length : 0;
     for (float& v : toCamera)
         v *= inverse;
-    const float t = Dot(toCamera, mSunDirection);
+    const float t = Vector3Dot(toCamera, mSunDirection);
     float sky[3];
     for (int k = 0; k < 3; ++k)
         sky[k] = 0.282095f * zonal[0].v[k] + 0.488603f * zonal[1].v[k] * t +
@@ -597,9 +593,9 @@ void cLightingWorld::ComputeCell(Cell& cell)
     SHCoefficient sh[kSHMaxOrder * kSHMaxOrder] = {};
     if (night < 1)
     {
-        if (cell.index >= 0 && mGround && LengthSquared(p) > 10)
+        if (cell.index >= 0 && mGround && Vector3Dot(p, p) > 10)
         {
-            const float localSun[3] = {Dot(frame, mSunDirection), Dot(frame + 3, mSunDirection), c};
+            const float localSun[3] = {Vector3Dot(frame, mSunDirection), Vector3Dot(frame + 3, mSunDirection), c};
             SHCoefficient local[kSHMaxOrder * kSHMaxOrder] = {};
             SHEvaluateZonal(localSun, n, zonal, local);
             float ground[4] = {0, 0, 0, 0};
@@ -634,16 +630,16 @@ void cLightingWorld::ComputeCell(Cell& cell)
     }
     SHToPolynomialForm(n, sh);
     SHLightingRecord& record = cell.record;
-    record.coefficientCount = uint8_t(mCoefficientCount);
+    record.coefficientCount = uint8_t(CoefficientCount());
     std::fill(std::begin(record.coefficients), std::end(record.coefficients), SHCoefficient{});
-    std::copy(sh, sh + mCoefficientCount, record.coefficients);
+    std::copy(sh, sh + CoefficientCount(), record.coefficients);
     std::copy(mSunDirection, mSunDirection + 3, record.sunDirection);
     record.dayNight = setup.mDayNight[0] + night * (setup.mDayNight[1] - setup.mDayNight[0]);
     record.skyColour[0] = sky[0];
     record.skyColour[1] = sky[1];
     record.skyColour[2] = sky[2];
     record.skyColour[3] = night;
-    const size_t shared = std::min(size_t(mCoefficientCount), setup.mSH.size());
+    const size_t shared = std::min(size_t(CoefficientCount()), setup.mSH.size());
     for (size_t i = 0; i < shared; ++i)
         for (int k = 0; k < 4; ++k)
             record.coefficients[i].v[k] += setup.mSH[i].v[k];
@@ -879,7 +875,7 @@ void cLightingWorld::UpdateSky()
     {
         float sun[3];
         mManager->GetSunDirection(sun);
-        if (Dot(mSunDirection, sun) < setup.mSunFollowCosine)
+        if (Vector3Dot(mSunDirection, sun) < setup.mSunFollowCosine)
         {
             std::copy(sun, sun + 3, mSunDirection);
             mSkyChanged = true;
@@ -891,12 +887,12 @@ void cLightingWorld::UpdateSky()
     SHToPolynomialForm(mOrder, sh);
     SHLightingRecord& record = mDefaultRecord;
     std::fill(std::begin(record.coefficients), std::end(record.coefficients), SHCoefficient{});
-    std::copy(sh, sh + mCoefficientCount, record.coefficients);
+    std::copy(sh, sh + CoefficientCount(), record.coefficients);
     const size_t shared = std::min<size_t>(25, setup.mSH.size());
     for (size_t i = 0; i < shared; ++i)
         for (int k = 0; k < 4; ++k)
             record.coefficients[i].v[k] += setup.mSH[i].v[k];
-    record.coefficientCount = uint8_t(std::max<size_t>(size_t(mCoefficientCount), shared));
+    record.coefficientCount = uint8_t(std::max<size_t>(size_t(CoefficientCount()), shared));
     std::copy(mSunDirection, mSunDirection + 3, record.sunDirection);
     std::copy(record.coefficients[0].v, record.coefficients[0].v + 4, record.skyColour);
     mActiveDefault = &mDefaultRecord;

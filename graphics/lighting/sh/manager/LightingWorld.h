@@ -162,6 +162,8 @@ public:
     // Takes the SH order and the cells per frame from the App property list when it has them.
     void Configure();
     int32_t GetOrder() const { return mOrder; }
+    // The coefficients of the order: its square.
+    int32_t CoefficientCount() const { return mOrder * mOrder; }
     int32_t GetCellsPerFrame() const { return mCellsPerFrame; }
 
     // Applies the current setup again (after the manager reread it).
@@ -242,7 +244,6 @@ private:
     int32_t mLayout = kLayoutPlain;
     float mBox[6] = {-100, -100, 0, 100, 100, 50};
     int32_t mOrder = 4;
-    int32_t mCoefficientCount = 16;
     int32_t mCellsPerFrame = 200;
     float mAmbient[3] = {0, 0, 0};
     std::vector<tz::graphics::Light*> mWorldLights; // the setup's directional lights
