@@ -17,21 +17,6 @@ float Dot4(const float a[4], const float b[4])
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
 }
 
-void Cross(float out[3], const float a[3], const float b[3])
-{
-    const float x = a[1] * b[2] - a[2] * b[1];
-    const float y = a[2] * b[0] - a[0] * b[2];
-    const float z = a[0] * b[1] - a[1] * b[0];
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
-}
-
-float Dot3(const float a[3], const float b[3])
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
 } // namespace
 
 void QuatNormalize(float q[4], float* outLength)
@@ -80,11 +65,11 @@ void QuatRotateInverse(float out[3], const float q[4], const float v[3])
     // v + w t + u x t with u = -q.xyz and t = 2 u x v.
     const float u[3] = {-q[0], -q[1], -q[2]};
     float t[3];
-    Cross(t, u, v);
+    Vector3Cross(t, u, v);
     for (float& c : t)
         c *= 2.0f;
     float ut[3];
-    Cross(ut, u, t);
+    Vector3Cross(ut, u, t);
     for (int i = 0; i < 3; ++i)
         out[i] = v[i] + q[3] * t[i] + ut[i];
 }
@@ -98,13 +83,13 @@ void QuatAddAligned(float out[4], const float a[4], const float b[4])
 
 void QuatFromTo(float out[4], const float from[3], const float to[3], const float* fallbackAxis)
 {
-    const float fromSq = Dot3(from, from);
-    const float toSq = Dot3(to, to);
-    const float r = std::sqrt(fromSq * toSq) + Dot3(from, to);
+    const float fromSq = Vector3Dot(from, from);
+    const float toSq = Vector3Dot(to, to);
+    const float r = std::sqrt(fromSq * toSq) + Vector3Dot(from, to);
     if (r >= 1e-6f)
     {
         float q[4];
-        Cross(q, from, to);
+        Vector3Cross(q, from, to);
         q[3] = r;
         QuatNormalized(out, q, nullptr);
         return;
@@ -252,12 +237,12 @@ uint32_t CompressBits(uint32_t a, uint32_t b)
 
 float LengthSquared(const float v[3])
 {
-    return Dot3(v, v);
+    return Vector3Dot(v, v);
 }
 
 void NormalizeVector(float out[3], const float v[3], float* outLength)
 {
-    const float length = std::sqrt(Dot3(v, v));
+    const float length = std::sqrt(Vector3Dot(v, v));
     if (outLength)
         *outLength = length;
     for (int i = 0; i < 3; ++i)
@@ -275,9 +260,9 @@ void OrthonormalBasis(const float v[3], float u[3], float w[3])
     else
         p[0] = 0.0f;
     float c[3];
-    Cross(c, p, v);
+    Vector3Cross(c, p, v);
     NormalizeVector(u, c, nullptr);
-    Cross(c, v, u);
+    Vector3Cross(c, v, u);
     NormalizeVector(w, c, nullptr);
 }
 
@@ -316,12 +301,12 @@ Matrix3 AxisAngleMatrix(const float axis[3], float c, float s)
 
 Matrix3 RotationBetween(const float a[3], const float b[3], float* outCosine, const float* fallbackAxis)
 {
-    const float c = Dot3(a, b);
+    const float c = Vector3Dot(a, b);
     if (outCosine)
         *outCosine = c;
     float n[3];
-    Cross(n, a, b);
-    const float s = std::sqrt(Dot3(n, n));
+    Vector3Cross(n, a, b);
+    const float s = std::sqrt(Vector3Dot(n, n));
     if (s > 0.0f)
     {
         const float axis[3] = {n[0] / s, n[1] / s, n[2] / s};

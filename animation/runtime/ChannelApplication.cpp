@@ -48,6 +48,29 @@ RecordComponents FindRecordComponents(const cAnimation& animation, const AnimCha
     return out;
 }
 
+// What the channel's target is worked out from: the record's mirroring, the sampled values of
+// the components found and their flags.
+ChannelTargetInput TargetInput(const BindingRecord& record, const AnimChannelState& state,
+                               const RecordComponents& found)
+{
+    const AnimChannel& channel = *state.channel;
+    ChannelTargetInput input;
+    input.channel = &channel;
+    input.mode = channel.secondaryMode;
+    input.mirrored = (record.recordFlags & kBindingMirror) != 0;
+    if (found.pos)
+    {
+        input.posFlags = found.pos->flags;
+        input.samplePosition = state.sample.pos.value;
+    }
+    if (found.rot)
+    {
+        input.rotFlags = found.rot->flags;
+        input.sampleRotation = state.sample.rot.quat;
+    }
+    return input;
+}
+
 void AddWeightedRotation(float sum[4], float& weight, const float q[4], float w)
 {
     const float scaled[4] = {q[0] * w, q[1] * w, q[2] * w, q[3] * w};
@@ -126,20 +149,7 @@ int32_t ApplyAnimationToJoints(cCreatureInstance& instance, cAnimInstance& animI
         bool added = false;
         if ((found.pos || found.rot) && e > 0)
         {
-            ChannelTargetInput input;
-            input.channel = &channel;
-            input.mode = channel.secondaryMode;
-            input.mirrored = (record.recordFlags & kBindingMirror) != 0;
-            if (found.pos)
-            {
-                input.posFlags = found.pos->flags;
-                input.samplePosition = state.sample.pos.value;
-            }
-            if (found.rot)
-            {
-                input.rotFlags = found.rot->flags;
-                input.sampleRotation = state.sample.rot.quat;
-            }
+            const ChannelTargetInput input = TargetInput(record, state, found);
             float target[3], targetRotation[4];
             ComputeChannelTarget(input, instance, J, referencePosition, referenceRotation, target, targetRotation);
             const float rest[3] = {block.position[0] * s, block.position[1] * s, block.position[2] * s};
@@ -287,20 +297,7 @@ int32_t ApplyAnimationToBody(cCreatureInstance& instance, cAnimInstance& animIns
         bool added = false;
         if (found.pos || found.rot)
         {
-            ChannelTargetInput input;
-            input.channel = &channel;
-            input.mode = channel.secondaryMode;
-            input.mirrored = (record.recordFlags & kBindingMirror) != 0;
-            if (found.pos)
-            {
-                input.posFlags = found.pos->flags;
-                input.samplePosition = state.sample.pos.value;
-            }
-            if (found.rot)
-            {
-                input.rotFlags = found.rot->flags;
-                input.sampleRotation = state.sample.rot.quat;
-            }
+            const ChannelTargetInput input = TargetInput(record, state, found);
             float p[3], q[4];
             ComputeChannelTarget(input, instance, 0, zero, identity, p, q);
             const bool bodyScope = scope == kScopeBody;

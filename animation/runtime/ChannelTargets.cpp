@@ -4,6 +4,7 @@
 #include "animation/runtime/AnimMaths.h"
 #include "animation/runtime/CreatureInstance.h"
 #include "animation/runtime/CreatureRig.h"
+#include "graphics/core/maths/Vector.h"
 
 #include <cmath>
 #include <cstring>
@@ -11,21 +12,6 @@
 using namespace CreatureAnim;
 
 namespace {
-
-float Dot(const float a[3], const float b[3])
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-void Cross(float out[3], const float a[3], const float b[3])
-{
-    const float x = a[1] * b[2] - a[2] * b[1];
-    const float y = a[2] * b[0] - a[0] * b[2];
-    const float z = a[0] * b[1] - a[1] * b[0];
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
-}
 
 void SetColumn(Matrix3& m, int32_t column, const float v[3])
 {
@@ -64,7 +50,7 @@ void BasisFromDirection(Matrix3& out, const float from[3], const float to[3], fl
                         int32_t upAxis, const float up[3])
 {
     const float d[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
-    const float length = std::sqrt(Dot(d, d));
+    const float length = std::sqrt(Vector3Dot(d, d));
     if (outLength)
         *outLength = length;
     float dir[3] = {1, 0, 0};
@@ -75,11 +61,11 @@ void BasisFromDirection(Matrix3& out, const float from[3], const float to[3], fl
         for (int k = 0; k < 3; ++k)
             dir[k] = d[k] / length;
         float across[3];
-        Cross(across, up, dir);
+        Vector3Cross(across, up, dir);
         float sideLength = 0;
         NormalizeVector(side, across, &sideLength);
         if (sideLength > 1e-6f)
-            Cross(third, dir, side);
+            Vector3Cross(third, dir, side);
         else
             OrthonormalBasis(dir, side, third);
     }
@@ -107,7 +93,7 @@ void LookAtFrame(Matrix3& out, const float q[4], const float delta[4], const flo
     const float toTarget[3] = {target[0] - p[0], target[1] - p[1], target[2] - p[2]};
     float d[3];
     NormalizeVector(d, toTarget, nullptr);
-    const float c = Dot(f, d);
+    const float c = Vector3Dot(f, d);
     if (c < 0.7f)
     {
         float k;
@@ -135,7 +121,7 @@ float ChannelAxisScale(const float v[3], uint32_t flags, const cCreatureInstance
         if (!rig)
             return 1e-8f;
         const float size[3] = {rig->boundsExtent[0] * s, rig->boundsExtent[1] * s, rig->boundsExtent[2] * s};
-        return Dot(v, size) + 1e-8f;
+        return Vector3Dot(v, size) + 1e-8f;
     }
     case 0x80:
     {
@@ -333,7 +319,7 @@ void ComputeChannelTarget(const ChannelTargetInput& in, const cCreatureInstance&
                 }
                 const float zUp[3] = {0, 0, 1};
                 float across[3], side[3];
-                Cross(across, d, zUp);
+                Vector3Cross(across, d, zUp);
                 NormalizeVector(side, across, nullptr);
                 const float k2 = ChannelAxisScale(side, P, instance, joint);
                 if (in.mirrored)

@@ -16,6 +16,15 @@ namespace {
 
 constexpr uint32_t kSerialMask = 0xFFFFFFu;
 
+// The first choice whose cumulative probability passes r; the first when none does.
+size_t ChoiceAt(const AnimListEntry& entry, float r)
+{
+    for (size_t c = 0; c < entry.mChoices.size(); ++c)
+        if (entry.mChoices[c].probability > r)
+            return c;
+    return 0;
+}
+
 // The per-loop chooser of list entries: a new choice of the entry named by the word.
 void ChooseListAnimationPerLoop(uintptr_t listId, cCreatureAnimPlayer*, AnimChoice* choices, int32_t count,
                                 cAnimation** fallback)
@@ -26,14 +35,7 @@ void ChooseListAnimationPerLoop(uintptr_t listId, cCreatureAnimPlayer*, AnimChoi
     const AnimListEntry* entry = manager ? manager->FindAnimList(uint32_t(listId)) : nullptr;
     if (!entry || entry->mChoices.empty())
         return;
-    const float r = AnimationRandomFloat();
-    size_t chosen = 0;
-    for (size_t c = 0; c < entry->mChoices.size(); ++c)
-        if (entry->mChoices[c].probability > r)
-        {
-            chosen = c;
-            break;
-        }
+    const size_t chosen = ChoiceAt(*entry, AnimationRandomFloat());
     const std::vector<AnimListAnimation>& animations = entry->mChoices[chosen].animations;
     for (int32_t i = 0; i < count && size_t(i) < animations.size(); ++i)
         choices[i] = {animations[size_t(i)].id, animations[size_t(i)].duration, animations[size_t(i)].durationScale};
@@ -376,16 +378,7 @@ uint32_t cCreatureAnimPlayer::StartAnimation(const AnimListEntry* entry, uint32_
     if (choiceCount >= 2)
     {
         if (!choiceIndex || *choiceIndex < 0 || *choiceIndex >= choiceCount)
-        {
-            const float r = AnimationRandomFloat();
-            chosen = 0;
-            for (int32_t c = 0; c < choiceCount; ++c)
-                if (entry->mChoices[size_t(c)].probability > r)
-                {
-                    chosen = c;
-                    break;
-                }
-        }
+            chosen = int32_t(ChoiceAt(*entry, AnimationRandomFloat()));
         else
             chosen = *choiceIndex;
     }

@@ -206,10 +206,12 @@ CreatureAttachment* AcquireAttachment(cCreatureInstance& instance, uint32_t key,
     return entry;
 }
 
-void BindAttachmentObject(CreatureAttachment& entry, IAttachedObject* object, int32_t blockIndex, int32_t pointIndex)
+namespace {
+
+// Every field back to its start but the key and the duplicates rule, which name the entry in
+// its table; then the block and point it is to stand at.
+void ResetForBinding(CreatureAttachment& entry, int32_t blockIndex, int32_t pointIndex)
 {
-    if (object)
-        object->AddRef(); // the reset may release the last other reference
     const uint32_t key = entry.key;
     const uint8_t duplicates = entry.allowDuplicates;
     entry.Reset();
@@ -217,19 +219,22 @@ void BindAttachmentObject(CreatureAttachment& entry, IAttachedObject* object, in
     entry.allowDuplicates = duplicates;
     entry.pointIndex = pointIndex;
     entry.blockIndex = blockIndex;
+}
+
+} // namespace
+
+void BindAttachmentObject(CreatureAttachment& entry, IAttachedObject* object, int32_t blockIndex, int32_t pointIndex)
+{
+    if (object)
+        object->AddRef(); // the reset may release the last other reference
+    ResetForBinding(entry, blockIndex, pointIndex);
     entry.object = object;
 }
 
 bool BindAttachmentModel(CreatureAttachment& entry, uint32_t instance, uint32_t group, int32_t blockIndex,
                          int32_t pointIndex)
 {
-    const uint32_t key = entry.key;
-    const uint8_t duplicates = entry.allowDuplicates;
-    entry.Reset();
-    entry.key = key;
-    entry.allowDuplicates = duplicates;
-    entry.pointIndex = pointIndex;
-    entry.blockIndex = blockIndex;
+    ResetForBinding(entry, blockIndex, pointIndex);
     IAttachmentModels* models = GetAttachmentModels();
     entry.model = models ? models->CreateModel(instance, group) : 0;
     return entry.model != 0;
@@ -237,13 +242,7 @@ bool BindAttachmentModel(CreatureAttachment& entry, uint32_t instance, uint32_t 
 
 void BindAttachmentValue(CreatureAttachment& entry, int32_t value, int32_t blockIndex, int32_t pointIndex)
 {
-    const uint32_t key = entry.key;
-    const uint8_t duplicates = entry.allowDuplicates;
-    entry.Reset();
-    entry.key = key;
-    entry.allowDuplicates = duplicates;
-    entry.pointIndex = pointIndex;
-    entry.blockIndex = blockIndex;
+    ResetForBinding(entry, blockIndex, pointIndex);
     entry.objectValue = value;
 }
 

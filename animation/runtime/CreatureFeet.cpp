@@ -4,6 +4,7 @@
 #include "animation/runtime/CreatureAttachment.h"
 #include "animation/runtime/CreatureInstance.h"
 #include "animation/runtime/CreatureRig.h"
+#include "graphics/core/maths/Vector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,11 +18,6 @@ constexpr float kTiny = 1e-6f;
 constexpr float kFootLockRadius = 0.04f;
 constexpr float kGroundPushGain = 20.0f;
 constexpr float kFootSizeFactor = 1.3f;
-
-float Dot3(const float a[3], const float b[3])
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
 
 } // namespace
 
@@ -40,7 +36,7 @@ void cCreatureInstance::LockFeet()
         float d[3];
         for (int k = 0; k < 3; ++k)
             d[k] = foot.lockedPosition[k] - foot.target[k];
-        const float d2 = Dot3(d, d);
+        const float d2 = Vector3Dot(d, d);
         const float outer = 2 * kFootLockRadius;
         if (d2 > outer * outer)
             continue;
@@ -87,8 +83,8 @@ void cCreatureInstance::ComputeFootPlant(CreatureJoint& joint, float outPosition
         world[k] += footUp[k] * (footGround - bodyHeight) * contact;
 
     const float extents[3] = {block.halfExtents[0] * scale, block.halfExtents[1] * scale, block.halfExtents[2] * scale};
-    const float footSize = kFootSizeFactor * std::sqrt(Dot3(extents, extents));
-    const float height = Dot3(world, footUp) - footGround;
+    const float footSize = kFootSizeFactor * std::sqrt(Vector3Dot(extents, extents));
+    const float height = Vector3Dot(world, footUp) - footGround;
     if (footSize > height)
     {
         float tilt[4];
@@ -103,7 +99,7 @@ void cCreatureInstance::ComputeFootPlant(CreatureJoint& joint, float outPosition
     }
     if (isFoot)
     {
-        const float drop = Dot3(world, footUp) - footGround;
+        const float drop = Vector3Dot(world, footUp) - footGround;
         float planted[3];
         for (int k = 0; k < 3; ++k)
             planted[k] = world[k] - footUp[k] * drop - position[k];
@@ -153,7 +149,7 @@ void cCreatureInstance::LiftBelowGround()
         relative[k] = groundPoint[k] - position[k];
     float point[3];
     QuatRotateInverse(point, orientation, relative);
-    const float planeOffset = Dot3(point, normal);
+    const float planeOffset = Vector3Dot(point, normal);
     for (CreatureJoint& joint : joints)
     {
         const RigBlock& block = *joint.block;
@@ -163,10 +159,10 @@ void cCreatureInstance::LiftBelowGround()
         if (mRig->bodyFlag && (flags & (kCapFlagPsft | kCapFlagSpin)))
             continue;
         const float* planeNormal = joint.plantValid ? joint.plantNormal : normal;
-        float v = joint.plantValid ? Dot3(joint.plantPosition, joint.plantNormal) : planeOffset;
+        float v = joint.plantValid ? Vector3Dot(joint.plantPosition, joint.plantNormal) : planeOffset;
         if (!joint.plantValid && (flags & kCapFlagFoot))
             v += block.position[2] * scale;
-        const float distance = Dot3(joint.position, planeNormal);
+        const float distance = Vector3Dot(joint.position, planeNormal);
         if (distance >= v)
             continue;
         const float w = std::min((v - distance) * kGroundPushGain, 1.0f);
@@ -194,8 +190,8 @@ void cCreatureInstance::LiftBelowGround()
             float bone[3];
             for (int k = 0; k < 3; ++k)
                 bone[k] = joint.position[k] - joint.parent->position[k];
-            const float length = std::sqrt(Dot3(bone, bone));
-            const float parentHeight = Dot3(joint.parent->position, planeNormal);
+            const float length = std::sqrt(Vector3Dot(bone, bone));
+            const float parentHeight = Vector3Dot(joint.parent->position, planeNormal);
             const float rise = v - parentHeight;
             float moved[3];
             for (int k = 0; k < 3; ++k)
@@ -204,8 +200,8 @@ void cCreatureInstance::LiftBelowGround()
             {
                 float planar[3];
                 for (int k = 0; k < 3; ++k)
-                    planar[k] = bone[k] - planeNormal[k] * Dot3(bone, planeNormal);
-                const float planarLength = std::sqrt(Dot3(planar, planar));
+                    planar[k] = bone[k] - planeNormal[k] * Vector3Dot(bone, planeNormal);
+                const float planarLength = std::sqrt(Vector3Dot(planar, planar));
                 const float keep = std::sqrt(length * length - rise * rise);
                 if (planarLength > kTiny)
                     for (int k = 0; k < 3; ++k)

@@ -3,6 +3,7 @@
 #include "animation/runtime/AnimMaths.h"
 #include "animation/runtime/CreatureInstance.h"
 #include "animation/runtime/CreatureRig.h"
+#include "graphics/core/maths/Vector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,11 +19,6 @@ constexpr float kStiffness = 100.0f;
 constexpr float kDamping = 8.0f;
 constexpr float kPushDelay = 0.03f;
 constexpr float kPushTime = 0.05f;
-
-float Dot3(const float a[3], const float b[3])
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
 
 } // namespace
 
@@ -76,7 +72,7 @@ void cCreatureInstance::ApplyHit(int32_t joint, const float impulse[3], int32_t 
         for (HitSpring& extra : extraSprings)
             InitSpring(extra, false);
     }
-    pushMagnitude = std::sqrt(Dot3(impulse, impulse));
+    pushMagnitude = std::sqrt(Vector3Dot(impulse, impulse));
     for (int k = 0; k < 3; ++k)
     {
         pushDirection[k] = impulse[k] / (pushMagnitude + 1e-8f);
@@ -214,7 +210,7 @@ void cCreatureInstance::StepSpring(HitSpring& spring, int32_t steps, float step,
             next[k] = spring.position[k] + spring.velocity[k] * step;
         }
         float d[3] = {next[0] - target[0], next[1] - target[1], next[2] - target[2]};
-        const float distance = std::sqrt(Dot3(d, d));
+        const float distance = std::sqrt(Vector3Dot(d, d));
         if (distance > radius && distance > 0)
         {
             for (int k = 0; k < 3; ++k)
@@ -222,8 +218,8 @@ void cCreatureInstance::StepSpring(HitSpring& spring, int32_t steps, float step,
                 d[k] /= distance;
                 next[k] = target[k] + d[k] * radius;
             }
-            const float outward = Dot3(spring.velocity, d);
-            if (Dot3(spring.velocity, spring.velocity) > 1e-4f && outward > 0)
+            const float outward = Vector3Dot(spring.velocity, d);
+            if (Vector3Dot(spring.velocity, spring.velocity) > 1e-4f && outward > 0)
                 for (int k = 0; k < 3; ++k)
                     spring.velocity[k] -= d[k] * outward;
         }

@@ -5,6 +5,7 @@
 #include "animation/procedural/ProceduralAnimServices.h"
 #include "animation/runtime/AnimMaths.h"
 #include "animation/runtime/CreatureRig.h"
+#include "graphics/core/maths/Vector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,13 +18,9 @@ namespace {
 constexpr float kTiny = 1e-6f;
 constexpr float kTwoPi = 6.28318530718f;
 
-float Dot3(const float a[3], const float b[3])
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
 void ZeroBelow(float v[3], float limit)
 {
-    if (Dot3(v, v) < limit)
+    if (Vector3Dot(v, v) < limit)
         v[0] = v[1] = v[2] = 0;
 }
 
@@ -85,7 +82,7 @@ void cCreatureInstance::SetLastStepTransform(const float p[3], const float q[4])
 
 float cCreatureInstance::GroundQuery(const float p[3], float outNormal[3]) const
 {
-    if (hasGround && ground.callback && !(ground.spherical && Dot3(p, p) <= kTiny))
+    if (hasGround && ground.callback && !(ground.spherical && Vector3Dot(p, p) <= kTiny))
         return ground.callback(ground.userData, mRig, p, outNormal, 0, 0);
     outNormal[0] = outNormal[1] = 0;
     outNormal[2] = 1;
@@ -97,13 +94,13 @@ void cCreatureInstance::GetUp(const float* p, float out[3]) const
     const float* at = p ? p : position;
     out[0] = out[1] = 0;
     out[2] = 1;
-    if (hasGround && ground.spherical && Dot3(at, at) > 0.01f)
+    if (hasGround && ground.spherical && Vector3Dot(at, at) > 0.01f)
         NormalizeVector(out, at, nullptr);
 }
 
 void cCreatureInstance::GetGroundContact(float& outHeight, float& outContact) const
 {
-    const float h = Dot3(position, up);
+    const float h = Vector3Dot(position, up);
     if (groundHeight >= h)
     {
         outHeight = h;
@@ -126,7 +123,7 @@ void cCreatureInstance::UpdateTracking(float dt)
 
     groundHeight = GroundQuery(position, groundNormal);
     GetUp(position, up);
-    const float along = groundHeight - Dot3(position, up);
+    const float along = groundHeight - Vector3Dot(position, up);
     for (int k = 0; k < 3; ++k)
         groundPoint[k] = position[k] + up[k] * along;
 
@@ -191,7 +188,7 @@ void cCreatureInstance::UpdateStep(float dt)
         float omega[3];
         for (int k = 0; k < 3; ++k)
             omega[k] = axis[k] * angle * r;
-        stepTurnRate = Dot3(omega, up);
+        stepTurnRate = Vector3Dot(omega, up);
     }
     stepTurnRate = std::clamp(stepTurnRate, -kTwoPi, kTwoPi);
 
@@ -203,7 +200,7 @@ void cCreatureInstance::UpdateStep(float dt)
             stepLocalAcceleration[i] = stepLocalAcceleration[i] * k + (stepLocalVelocity[i] - v0[i]) / dt * (1 - k);
         stepTurnAcceleration = stepTurnAcceleration * k + (stepTurnRate - w0) / dt * (1 - k);
     }
-    if (Dot3(stepLocalAcceleration, stepLocalAcceleration) < 1e-12f)
+    if (Vector3Dot(stepLocalAcceleration, stepLocalAcceleration) < 1e-12f)
         stepLocalAcceleration[0] = stepLocalAcceleration[1] = stepLocalAcceleration[2] = 0;
     if (stepTurnAcceleration * stepTurnAcceleration < 1e-12f)
         stepTurnAcceleration = 0;
@@ -226,12 +223,12 @@ void cCreatureInstance::UpdateMotionMeasure(float dt)
     const float zAxisLocal[3] = {0, 0, 1};
     float zAxis[3];
     QuatRotate(zAxis, orientation, zAxisLocal);
-    turnRate = Dot3(axis, zAxis) * angle / (dt + 1e-8f);
-    const float along = Dot3(rootTranslation, up);
+    turnRate = Vector3Dot(axis, zAxis) * angle / (dt + 1e-8f);
+    const float along = Vector3Dot(rootTranslation, up);
     float horizontal[3];
     for (int k = 0; k < 3; ++k)
         horizontal[k] = (rootTranslation[k] - up[k] * along) / (dt + 1e-8f);
-    motionMeasure = std::fabs(turnRate) + Dot3(horizontal, horizontal);
+    motionMeasure = std::fabs(turnRate) + Vector3Dot(horizontal, horizontal);
     const float e = std::exp(-1.0f * dt);
     smoothedMotionMeasure = motionMeasure * (1 - e) + smoothedMotionMeasure * e;
 }
@@ -292,7 +289,7 @@ void cCreatureInstance::ClampToReach(int32_t joint, const float point[3], float 
     float d[3];
     for (int k = 0; k < 3; ++k)
         d[k] = point[k] - joints[0].position[k];
-    const float length = std::sqrt(Dot3(d, d));
+    const float length = std::sqrt(Vector3Dot(d, d));
     if (length > reach && length > 0)
     {
         for (int k = 0; k < 3; ++k)

@@ -254,6 +254,17 @@ void GatherEstimates(CreatureJoint& p, Estimates& e, bool merge)
     }
 }
 
+// The joint's own targets, finished from pc, as one more estimate.
+void AddTargetEstimate(CreatureJoint& j, const float pc[3], Estimates& e)
+{
+    float offset[3], position[3], rotation[4];
+    ScaledParticleOffset(j, offset);
+    FinishTargets(j, pc, offset, position, rotation, true);
+    AddAligned4(e.rotation, rotation, 1.0f);
+    Add3(e.position, e.position, position);
+    ++e.count;
+}
+
 } // namespace
 
 void PlaceRoot(cCreatureInstance& instance, CreatureJoint& root, const float fallback[3], float outDelta[4])
@@ -346,12 +357,7 @@ void PlaceJoints(cCreatureInstance& instance, const float q[4], CreatureJoint& r
                 e.state.Finish(uint8_t(i));
                 if (targeted)
                 {
-                    float offset[3], position[3], rotation[4];
-                    ScaledParticleOffset(k, offset);
-                    FinishTargets(k, pc, offset, position, rotation, true);
-                    AddAligned4(e.rotation, rotation, 1.0f);
-                    Add3(e.position, e.position, position);
-                    ++e.count;
+                    AddTargetEstimate(k, pc, e);
                     s.placementMode = e.count == 1 ? 4 : 3;
                 }
                 else
@@ -503,12 +509,7 @@ void PlaceJointsIncremental(cCreatureInstance& instance, float q[4])
             GatherEstimates(k, e, false);
             if (mode == 3)
             {
-                float offset[3], position[3], rotation[4];
-                ScaledParticleOffset(k, offset);
-                FinishTargets(k, pc, offset, position, rotation, true);
-                AddAligned4(e.rotation, rotation, 1.0f);
-                Add3(e.position, e.position, position);
-                ++e.count;
+                AddTargetEstimate(k, pc, e);
             }
             if (e.count > 0)
             {
