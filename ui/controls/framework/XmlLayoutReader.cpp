@@ -462,40 +462,6 @@ private:
             return;
         ReleaseStructMembers(value, depth);
     }
-    void ReleaseStructMembers(const ValueRef& value, int depth)
-    {
-        const TypeRecord* record = value.mpType;
-        for (uint32_t k = 0; k < value.mCount; ++k)
-        {
-            char* element = static_cast<char*>(value.mpAddress) + size_t(record->mSize) * k;
-            for (uint32_t i = 0; i < record->mPropertyCount; ++i)
-            {
-                const PropertyDescriptor& member = record->mpProperties[i];
-                if (member.TypeCode() == kTypeBaseLink || member.IsVariableCount())
-                    continue;
-                if (member.mpAccessor && member.mpAccessor->mpSetter)
-                    continue;
-                if (member.TypeCode() == kTypeString)
-                    for (uint32_t j = 0; j < member.mCount; ++j)
-                        reinterpret_cast<WinString*>(element + member.mOffset)[j].Clear();
-                else if (member.TypeCode() == kTypeObject)
-                    for (uint32_t j = 0; j < member.mCount; ++j)
-                    {
-                        IClassObject*& slot = reinterpret_cast<IClassObject**>(element + member.mOffset)[j];
-                        if (slot)
-                            slot->Release();
-                        slot = nullptr;
-                    }
-                else if (member.TypeCode() == kTypeStruct && depth < kMaxLayoutNesting)
-                {
-                    ValueRef nested;
-                    if (Locate(member, ValueRef{record, element, 1}, nested))
-                        ReleaseStructMembers(nested, depth + 1);
-                }
-            }
-        }
-    }
-
     // Parses text by the type code into one element of temporary or field form.
     bool ParseValue(uint16_t code, const char16_t* text, void* element)
     {
@@ -1040,6 +1006,42 @@ bool LayoutDeserializer::Store(const PropertyDescriptor& descriptor, const Value
         return true;
     }
     return false;
+}
+
+void LayoutDeserializer::ReleaseStructMembers(const ValueRef& value, int depth)
+{
+    const TypeRecord* record = value.mpType;
+    if (!record || !value.mpAddress || depth > kMaxLayoutNesting)
+        return;
+    for (uint32_t k = 0; k < value.mCount; ++k)
+    {
+        char* element = static_cast<char*>(value.mpAddress) + size_t(record->mSize) * k;
+        for (uint32_t i = 0; i < record->mPropertyCount; ++i)
+        {
+            const PropertyDescriptor& member = record->mpProperties[i];
+            if (member.TypeCode() == kTypeBaseLink || member.IsVariableCount())
+                continue;
+            if (member.mpAccessor && member.mpAccessor->mpSetter)
+                continue;
+            if (member.TypeCode() == kTypeString)
+                for (uint32_t j = 0; j < member.mCount; ++j)
+                    reinterpret_cast<WinString*>(element + member.mOffset)[j].Clear();
+            else if (member.TypeCode() == kTypeObject)
+                for (uint32_t j = 0; j < member.mCount; ++j)
+                {
+                    IClassObject*& slot = reinterpret_cast<IClassObject**>(element + member.mOffset)[j];
+                    if (slot)
+                        slot->Release();
+                    slot = nullptr;
+                }
+            else if (member.TypeCode() == kTypeStruct)
+            {
+                ValueRef nested;
+                if (Locate(member, ValueRef{record, element, 1}, nested))
+                    ReleaseStructMembers(nested, depth + 1);
+            }
+        }
+    }
 }
 
 uint32_t ReadXmlLayout(IO::IStream* stream, const char16_t* name, ILayoutGraph* graph,

@@ -66,6 +66,9 @@ protected:
     // Hands the values to the descriptor's setter, or copies them into the field (texts
     // assigned, references taken); values already in the field are left as they are.
     bool Store(const PropertyDescriptor& descriptor, const ValueRef& object, const ValueRef& value);
+    // Clears the texts and drops the references the members of scratch structure elements
+    // hold (nested structures included), once a setter has taken its own copies.
+    void ReleaseStructMembers(const ValueRef& value, int depth);
 };
 
 // Reads one document from the stream's position into the graph (cleared first). 0 on

@@ -386,41 +386,6 @@ private:
         return committed;
     }
 
-    void ReleaseStructMembers(const ValueRef& value, int depth)
-    {
-        const TypeRecord* record = value.mpType;
-        if (!record || !value.mpAddress || depth > kMaxStructDepth)
-            return;
-        for (uint32_t k = 0; k < value.mCount; ++k)
-        {
-            char* element = static_cast<char*>(value.mpAddress) + size_t(record->mSize) * k;
-            for (uint32_t i = 0; i < record->mPropertyCount; ++i)
-            {
-                const PropertyDescriptor& member = record->mpProperties[i];
-                if (member.TypeCode() == kTypeBaseLink || member.IsVariableCount() ||
-                    (member.mpAccessor && member.mpAccessor->mpSetter))
-                    continue;
-                if (member.TypeCode() == kTypeString)
-                    for (uint32_t j = 0; j < member.mCount; ++j)
-                        reinterpret_cast<WinString*>(element + member.mOffset)[j].Clear();
-                else if (member.TypeCode() == kTypeObject)
-                    for (uint32_t j = 0; j < member.mCount; ++j)
-                    {
-                        IClassObject*& slot = reinterpret_cast<IClassObject**>(element + member.mOffset)[j];
-                        if (slot)
-                            slot->Release();
-                        slot = nullptr;
-                    }
-                else if (member.TypeCode() == kTypeStruct)
-                {
-                    ValueRef nested;
-                    if (Locate(member, ValueRef{record, element, 1}, nested))
-                        ReleaseStructMembers(nested, depth + 1);
-                }
-            }
-        }
-    }
-
     bool ReadValues(uint16_t type, uint32_t count, const ValueRef& value, int depth)
     {
         switch (type)
