@@ -425,44 +425,6 @@ private:
         }
     }
 
-    // The descriptor of the id in the record of object, bases searched where they stand.
-    const PropertyDescriptor* FindDescriptor(const ValueRef& object, uint32_t id, ValueRef& owner, int depth = 0)
-    {
-        const TypeRecord* record = object.mpType;
-        if (!record || depth > kMaxLayoutNesting)
-            return nullptr;
-        for (uint32_t i = 0; i < record->mPropertyCount; ++i)
-        {
-            const PropertyDescriptor& descriptor = record->mpProperties[i];
-            if (descriptor.TypeCode() == kTypeBaseLink)
-            {
-                ValueRef base;
-                if (descriptor.mpAccessor && descriptor.mpAccessor->mpLocate &&
-                    descriptor.mpAccessor->mpLocate(base, object, descriptor, this))
-                    if (const PropertyDescriptor* found = FindDescriptor(base, id, owner, depth + 1))
-                        return found;
-                continue;
-            }
-            if (descriptor.mId == id)
-            {
-                owner = object;
-                return &descriptor;
-            }
-        }
-        return nullptr;
-    }
-
-    // The destination of a descriptor's value in the object and its element record.
-    bool Locate(const PropertyDescriptor& descriptor, const ValueRef& object, ValueRef& located)
-    {
-        if (descriptor.mpAccessor && descriptor.mpAccessor->mpLocate)
-            return descriptor.mpAccessor->mpLocate(located, object, descriptor, this) && located.mpType;
-        located.mpType = BuiltInTypeRecord(descriptor.TypeCode());
-        located.mpAddress = object.mpAddress ? static_cast<char*>(object.mpAddress) + descriptor.mOffset : nullptr;
-        located.mCount = descriptor.mCount;
-        return located.mpType != nullptr;
-    }
-
     bool PrepareStorage(const PropertyDescriptor& descriptor, const ValueRef& object, uint32_t n, ValueRef& value)
     {
         if (!descriptor.IsVariableCount() && n != descriptor.mCount)
@@ -491,58 +453,6 @@ private:
         return true;
     }
 
-    bool Store(const PropertyDescriptor& descriptor, const ValueRef& object, const ValueRef& value)
-    {
-        if (descriptor.mpAccessor && descriptor.mpAccessor->mpSetter)
-            return descriptor.mpAccessor->mpSetter(object, value, descriptor, this);
-        if (descriptor.IsVariableCount() || value.mCount != descriptor.mCount)
-            return false;
-        ValueRef located;
-        if (!Locate(descriptor, object, located))
-            return false;
-        if (located.mpAddress == value.mpAddress)
-            return true;
-        if (!located.mpAddress || !value.mpAddress)
-            return false;
-        const uint16_t declared = descriptor.TypeCode();
-        if (declared == kTypeString)
-        {
-            auto* source = static_cast<const char16_t* const*>(value.mpAddress);
-            auto* destination = static_cast<WinString*>(located.mpAddress);
-            for (uint32_t i = 0; i < value.mCount; ++i)
-            {
-                if (!source[i] || !*source[i])
-                    destination[i].Clear();
-                else if (!destination[i].Assign(u16string_view(source[i])))
-                    return false;
-            }
-            return true;
-        }
-        if (declared == kTypeObject)
-        {
-            // The field keeps a reference of its own; its class releases it.
-            auto* source = static_cast<IClassObject* const*>(value.mpAddress);
-            auto* destination = static_cast<IClassObject**>(located.mpAddress);
-            for (uint32_t i = 0; i < value.mCount; ++i)
-            {
-                IClassObject* incoming = source[i];
-                if (incoming)
-                    incoming->AddRef();
-                IClassObject* old = destination[i];
-                destination[i] = incoming;
-                if (old)
-                    old->Release();
-            }
-            return true;
-        }
-        if (declared >= kTypeBool && declared <= kTypePointF)
-        {
-            std::memcpy(located.mpAddress, value.mpAddress, size_t(value.mCount) * FieldElementSize(declared));
-            return true;
-        }
-        return false;
-    }
-
     // Temporary structure elements (a structure property with a setter) give back the
     // strings and references their members took once the setter has copied them.
     void ReleaseTemporaryStructs(const PropertyDescriptor& descriptor, const ValueRef& value, int depth = 0)
@@ -552,40 +462,6 @@ private:
             return;
         ReleaseStructMembers(value, depth);
     }
-    void ReleaseStructMembers(const ValueRef& value, int depth)
-    {
-        const TypeRecord* record = value.mpType;
-        for (uint32_t k = 0; k < value.mCount; ++k)
-        {
-            char* element = static_cast<char*>(value.mpAddress) + size_t(record->mSize) * k;
-            for (uint32_t i = 0; i < record->mPropertyCount; ++i)
-            {
-                const PropertyDescriptor& member = record->mpProperties[i];
-                if (member.TypeCode() == kTypeBaseLink || member.IsVariableCount())
-                    continue;
-                if (member.mpAccessor && member.mpAccessor->mpSetter)
-                    continue;
-                if (member.TypeCode() == kTypeString)
-                    for (uint32_t j = 0; j < member.mCount; ++j)
-                        reinterpret_cast<WinString*>(element + member.mOffset)[j].Clear();
-                else if (member.TypeCode() == kTypeObject)
-                    for (uint32_t j = 0; j < member.mCount; ++j)
-                    {
-                        IClassObject*& slot = reinterpret_cast<IClassObject**>(element + member.mOffset)[j];
-                        if (slot)
-                            slot->Release();
-                        slot = nullptr;
-                    }
-                else if (member.TypeCode() == kTypeStruct && depth < kMaxLayoutNesting)
-                {
-                    ValueRef nested;
-                    if (Locate(member, ValueRef{record, element, 1}, nested))
-                        ReleaseStructMembers(nested, depth + 1);
-                }
-            }
-        }
-    }
-
     // Parses text by the type code into one element of temporary or field form.
     bool ParseValue(uint16_t code, const char16_t* text, void* element)
     {
@@ -1042,6 +918,131 @@ private:
 };
 
 } // namespace
+
+const PropertyDescriptor* LayoutDeserializer::FindDescriptor(const ValueRef& object, uint32_t id, ValueRef& owner,
+                                                             int depth)
+{
+    const TypeRecord* record = object.mpType;
+    if (!record || depth > kMaxLayoutNesting)
+        return nullptr;
+    for (uint32_t i = 0; i < record->mPropertyCount; ++i)
+    {
+        const PropertyDescriptor& descriptor = record->mpProperties[i];
+        if (descriptor.TypeCode() == kTypeBaseLink)
+        {
+            ValueRef base;
+            if (descriptor.mpAccessor && descriptor.mpAccessor->mpLocate &&
+                descriptor.mpAccessor->mpLocate(base, object, descriptor, this))
+                if (const PropertyDescriptor* found = FindDescriptor(base, id, owner, depth + 1))
+                    return found;
+            continue;
+        }
+        if (descriptor.mId == id)
+        {
+            owner = object;
+            return &descriptor;
+        }
+    }
+    return nullptr;
+}
+
+bool LayoutDeserializer::Locate(const PropertyDescriptor& descriptor, const ValueRef& object, ValueRef& located)
+{
+    if (descriptor.mpAccessor && descriptor.mpAccessor->mpLocate)
+        return descriptor.mpAccessor->mpLocate(located, object, descriptor, this) && located.mpType;
+    located.mpType = BuiltInTypeRecord(descriptor.TypeCode());
+    located.mpAddress = object.mpAddress ? static_cast<char*>(object.mpAddress) + descriptor.mOffset : nullptr;
+    located.mCount = descriptor.mCount;
+    return located.mpType != nullptr;
+}
+
+bool LayoutDeserializer::Store(const PropertyDescriptor& descriptor, const ValueRef& object, const ValueRef& value)
+{
+    if (descriptor.mpAccessor && descriptor.mpAccessor->mpSetter)
+        return descriptor.mpAccessor->mpSetter(object, value, descriptor, this);
+    if (descriptor.IsVariableCount() || value.mCount != descriptor.mCount)
+        return false;
+    ValueRef located;
+    if (!Locate(descriptor, object, located))
+        return false;
+    if (located.mpAddress == value.mpAddress)
+        return true;
+    if (!located.mpAddress || !value.mpAddress)
+        return false;
+    const uint16_t declared = descriptor.TypeCode();
+    if (declared == kTypeString)
+    {
+        auto* source = static_cast<const char16_t* const*>(value.mpAddress);
+        auto* destination = static_cast<WinString*>(located.mpAddress);
+        for (uint32_t i = 0; i < value.mCount; ++i)
+        {
+            if (!source[i] || !*source[i])
+                destination[i].Clear();
+            else if (!destination[i].Assign(std::u16string_view(source[i])))
+                return false;
+        }
+        return true;
+    }
+    if (declared == kTypeObject)
+    {
+        // The field keeps a reference of its own; its class releases it.
+        auto* source = static_cast<IClassObject* const*>(value.mpAddress);
+        auto* destination = static_cast<IClassObject**>(located.mpAddress);
+        for (uint32_t i = 0; i < value.mCount; ++i)
+        {
+            IClassObject* incoming = source[i];
+            if (incoming)
+                incoming->AddRef();
+            IClassObject* old = destination[i];
+            destination[i] = incoming;
+            if (old)
+                old->Release();
+        }
+        return true;
+    }
+    if (declared >= kTypeBool && declared <= kTypePointF)
+    {
+        std::memcpy(located.mpAddress, value.mpAddress, size_t(value.mCount) * FieldElementSize(declared));
+        return true;
+    }
+    return false;
+}
+
+void LayoutDeserializer::ReleaseStructMembers(const ValueRef& value, int depth)
+{
+    const TypeRecord* record = value.mpType;
+    if (!record || !value.mpAddress || depth > kMaxLayoutNesting)
+        return;
+    for (uint32_t k = 0; k < value.mCount; ++k)
+    {
+        char* element = static_cast<char*>(value.mpAddress) + size_t(record->mSize) * k;
+        for (uint32_t i = 0; i < record->mPropertyCount; ++i)
+        {
+            const PropertyDescriptor& member = record->mpProperties[i];
+            if (member.TypeCode() == kTypeBaseLink || member.IsVariableCount())
+                continue;
+            if (member.mpAccessor && member.mpAccessor->mpSetter)
+                continue;
+            if (member.TypeCode() == kTypeString)
+                for (uint32_t j = 0; j < member.mCount; ++j)
+                    reinterpret_cast<WinString*>(element + member.mOffset)[j].Clear();
+            else if (member.TypeCode() == kTypeObject)
+                for (uint32_t j = 0; j < member.mCount; ++j)
+                {
+                    IClassObject*& slot = reinterpret_cast<IClassObject**>(element + member.mOffset)[j];
+                    if (slot)
+                        slot->Release();
+                    slot = nullptr;
+                }
+            else if (member.TypeCode() == kTypeStruct)
+            {
+                ValueRef nested;
+                if (Locate(member, ValueRef{record, element, 1}, nested))
+                    ReleaseStructMembers(nested, depth + 1);
+            }
+        }
+    }
+}
 
 uint32_t ReadXmlLayout(IO::IStream* stream, const char16_t* name, ILayoutGraph* graph,
                        const std::vector<ISerializationProvider*>& providers, LayoutErrorCallback callback,

@@ -57,6 +57,18 @@ public:
 
 protected:
     ~LayoutDeserializer() = default;
+
+    // The entry for the id in the record of object, base tables searched where they stand;
+    // owner receives the object (or base) that holds it.
+    const PropertyDescriptor* FindDescriptor(const ValueRef& object, uint32_t id, ValueRef& owner, int depth = 0);
+    // The destination of a descriptor's value in the object and its element record.
+    bool Locate(const PropertyDescriptor& descriptor, const ValueRef& object, ValueRef& located);
+    // Hands the values to the descriptor's setter, or copies them into the field (texts
+    // assigned, references taken); values already in the field are left as they are.
+    bool Store(const PropertyDescriptor& descriptor, const ValueRef& object, const ValueRef& value);
+    // Clears the texts and drops the references the members of scratch structure elements
+    // hold (nested structures included), once a setter has taken its own copies.
+    void ReleaseStructMembers(const ValueRef& value, int depth);
 };
 
 // Reads one document from the stream's position into the graph (cleared first). 0 on

@@ -264,43 +264,6 @@ private:
         return true;
     }
 
-    // The entry for the id in the record, base tables searched where they stand.
-    const PropertyDescriptor* FindDescriptor(const ValueRef& object, uint32_t id, ValueRef& owner, int depth = 0)
-    {
-        const TypeRecord* record = object.mpType;
-        if (!record || depth > kMaxLayoutNesting)
-            return nullptr;
-        for (uint32_t i = 0; i < record->mPropertyCount; ++i)
-        {
-            const PropertyDescriptor& descriptor = record->mpProperties[i];
-            if (descriptor.TypeCode() == kTypeBaseLink)
-            {
-                ValueRef base;
-                if (descriptor.mpAccessor && descriptor.mpAccessor->mpLocate &&
-                    descriptor.mpAccessor->mpLocate(base, object, descriptor, this))
-                    if (const PropertyDescriptor* found = FindDescriptor(base, id, owner, depth + 1))
-                        return found;
-                continue;
-            }
-            if (descriptor.mId == id)
-            {
-                owner = object;
-                return &descriptor;
-            }
-        }
-        return nullptr;
-    }
-
-    bool Locate(const PropertyDescriptor& descriptor, const ValueRef& object, ValueRef& located)
-    {
-        if (descriptor.mpAccessor && descriptor.mpAccessor->mpLocate)
-            return descriptor.mpAccessor->mpLocate(located, object, descriptor, this) && located.mpType;
-        located.mpType = BuiltInTypeRecord(descriptor.TypeCode());
-        located.mpAddress = object.mpAddress ? static_cast<char*>(object.mpAddress) + descriptor.mOffset : nullptr;
-        located.mCount = descriptor.mCount;
-        return located.mpType != nullptr;
-    }
-
     // Where count values go: the field itself for plain types without a setter, else zeroed
     // scratch memory of the element form.
     bool Prepare(const PropertyDescriptor& descriptor, const ValueRef& object, uint32_t n, ValueRef& value)
@@ -327,52 +290,6 @@ private:
         std::memset(memory, 0, size_t(bytes));
         value.mpAddress = memory;
         return true;
-    }
-
-    bool Commit(const PropertyDescriptor& descriptor, const ValueRef& object, const ValueRef& value)
-    {
-        if (descriptor.mpAccessor && descriptor.mpAccessor->mpSetter)
-            return descriptor.mpAccessor->mpSetter(object, value, descriptor, this);
-        if (descriptor.IsVariableCount() || value.mCount != descriptor.mCount)
-            return false;
-        ValueRef located;
-        if (!Locate(descriptor, object, located))
-            return false;
-        if (located.mpAddress == value.mpAddress)
-            return true;
-        if (!located.mpAddress || !value.mpAddress)
-            return false;
-        const uint16_t declared = descriptor.TypeCode();
-        if (declared == kTypeString)
-        {
-            auto* source = static_cast<const char16_t* const*>(value.mpAddress);
-            auto* destination = static_cast<WinString*>(located.mpAddress);
-            for (uint32_t i = 0; i < value.mCount; ++i)
-            {
-                if (!source[i] || !*source[i])
-                    destination[i].Clear();
-                else if (!destination[i].Assign(std::u16string_view(source[i])))
-                    return false;
-            }
-            return true;
-        }
-        if (declared == kTypeObject)
-        {
-            auto* source = static_cast<IClassObject* const*>(value.mpAddress);
-            auto* destination = static_cast<IClassObject**>(located.mpAddress);
-            for (uint32_t i = 0; i < value.mCount; ++i)
-            {
-                IClassObject* incoming = source[i];
-                if (incoming)
-                    incoming->AddRef();
-                IClassObject* old = destination[i];
-                destination[i] = incoming;
-                if (old)
-                    old->Release();
-            }
-            return true;
-        }
-        return false;
     }
 
     bool SkipValues(uint16_t type, uint32_t count)
@@ -461,47 +378,12 @@ private:
         if (!Prepare(*descriptor, owner, count, value))
             return false;
         const bool read = count == 0 || ReadValues(type, count, value, depth);
-        const bool committed = read && Commit(*descriptor, owner, value);
+        const bool committed = read && Store(*descriptor, owner, value);
         // Structures handed to a setter are scratch copies: the texts and references their
         // members took go once the setter has taken its own.
         if (type == kTypeStruct && descriptor->mpAccessor && descriptor->mpAccessor->mpSetter)
             ReleaseStructMembers(value, 0);
         return committed;
-    }
-
-    void ReleaseStructMembers(const ValueRef& value, int depth)
-    {
-        const TypeRecord* record = value.mpType;
-        if (!record || !value.mpAddress || depth > kMaxStructDepth)
-            return;
-        for (uint32_t k = 0; k < value.mCount; ++k)
-        {
-            char* element = static_cast<char*>(value.mpAddress) + size_t(record->mSize) * k;
-            for (uint32_t i = 0; i < record->mPropertyCount; ++i)
-            {
-                const PropertyDescriptor& member = record->mpProperties[i];
-                if (member.TypeCode() == kTypeBaseLink || member.IsVariableCount() ||
-                    (member.mpAccessor && member.mpAccessor->mpSetter))
-                    continue;
-                if (member.TypeCode() == kTypeString)
-                    for (uint32_t j = 0; j < member.mCount; ++j)
-                        reinterpret_cast<WinString*>(element + member.mOffset)[j].Clear();
-                else if (member.TypeCode() == kTypeObject)
-                    for (uint32_t j = 0; j < member.mCount; ++j)
-                    {
-                        IClassObject*& slot = reinterpret_cast<IClassObject**>(element + member.mOffset)[j];
-                        if (slot)
-                            slot->Release();
-                        slot = nullptr;
-                    }
-                else if (member.TypeCode() == kTypeStruct)
-                {
-                    ValueRef nested;
-                    if (Locate(member, ValueRef{record, element, 1}, nested))
-                        ReleaseStructMembers(nested, depth + 1);
-                }
-            }
-        }
     }
 
     bool ReadValues(uint16_t type, uint32_t count, const ValueRef& value, int depth)
