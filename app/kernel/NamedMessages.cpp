@@ -1,5 +1,7 @@
 #include "app/kernel/NamedMessages.h"
 
+#include "Core/AxlKernel/text/CString.h"
+
 #include <string>
 
 namespace {
@@ -17,21 +19,7 @@ std::vector<Entry>& Entries()
     return entries;
 }
 
-bool SameName(const std::u16string& a, const char16_t* b)
-{
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i)
-    {
-        char16_t x = a[i], y = b[i];
-        if (x >= u'A' && x <= u'Z')
-            x = char16_t(x + 32);
-        if (y >= u'A' && y <= u'Z')
-            y = char16_t(y + 32);
-        if (x != y)
-            return false;
-    }
-    return i == a.size() && b[i] == 0;
-}
+bool SameName(const std::u16string& a, const char16_t* b) { return Zo::StdC::Stricmp16(a.c_str(), b) == 0; }
 
 Entry* Find(const char16_t* name)
 {

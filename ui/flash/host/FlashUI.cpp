@@ -381,6 +381,19 @@ std::u16string cFlashUI::ValueText(const FlashValue& value)
     return {};
 }
 
+namespace {
+
+// The arguments of a callback as the front end's callbacks see them.
+std::vector<std::u16string> ArgumentTexts(const FlashValue* arguments, uint32_t count)
+{
+    std::vector<std::u16string> texts;
+    for (uint32_t i = 0; i < count; ++i)
+        texts.push_back(cFlashUI::ValueText(FlashArgument(arguments, count, i)));
+    return texts;
+}
+
+} // namespace
+
 void cFlashUI::TextCallback(void* context, const char* name, const FlashValue* arguments, uint32_t count)
 {
     auto* ui = static_cast<cFlashUI*>(context);
@@ -388,10 +401,7 @@ void cFlashUI::TextCallback(void* context, const char* name, const FlashValue* a
     if (found == ui->mTextCallbacks.end())
         return;
     const cTextEntry entry = found->second;
-    std::vector<std::u16string> texts;
-    for (uint32_t i = 0; i < count; ++i)
-        texts.push_back(ValueText(FlashArgument(arguments, count, i)));
-    entry.mFunction(entry.mTarget, texts);
+    entry.mFunction(entry.mTarget, ArgumentTexts(arguments, count));
 }
 
 bool cFlashUI::RegisterCallback(void* target, const char* fullName, FlashCallback fn)
@@ -412,10 +422,7 @@ void cFlashUI::MovieLoaded(void* context, const char*, const FlashValue* argumen
     movie->mObject = FlashArgument(arguments, count, 1);
     if (!movie->mOnLoaded)
         return;
-    std::vector<std::u16string> texts;
-    for (uint32_t i = 0; i < count; ++i)
-        texts.push_back(ValueText(FlashArgument(arguments, count, i)));
-    movie->mOnLoaded(movie->mTarget, texts);
+    movie->mOnLoaded(movie->mTarget, ArgumentTexts(arguments, count));
 }
 
 bool cFlashUI::LoadMovie(const char* file, const char* instance, int32_t depth, FlashCallback onLoaded, void* target)

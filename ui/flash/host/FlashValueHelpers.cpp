@@ -93,14 +93,16 @@ bool FlashSetLocalizedIntArray(const FlashValue& array, const int32_t* values, u
     std::vector<std::u16string> texts;
     const uint32_t tokenId = Zo::StdC::FNV1HashString8NoCase(tokenName ? tokenName : "");
     cStringDetokenizer detokenizer;
+    // One look-up of the string serves every element.
+    cLocalizedAssetString text;
+    text.Set(table, stringId);
+    const char16_t* source = text.GetSourceText() ? text.GetSourceText() : u"";
     for (uint32_t i = 0; values && i < count; ++i)
     {
-        cLocalizedAssetString text;
-        text.Set(table, stringId);
         const cStringDetokenizer::Override value{tokenId, ConvertToString16(std::to_string(values[i]).c_str())};
         detokenizer.SetOverrides(&value, 1);
         std::u16string shown;
-        detokenizer.DetokenizeToString(text.GetSourceText() ? text.GetSourceText() : u"", shown);
+        detokenizer.DetokenizeToString(source, shown);
         detokenizer.SetOverrides(nullptr, 0);
         texts.push_back(std::move(shown));
     }
