@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr float kFarOut = 100.0f;
 constexpr float kChannelStep = 1.0f / 65536.0f;
 constexpr float kLengthToChannel = 0.28542858f;
 constexpr float kMaxRadius = 100.0f;
@@ -122,19 +121,9 @@ void cEditorAxisHandle::GetHandleDirection(bool oriented, float out[3]) const
 
 bool cEditorAxisHandle::BoxDistance(float& distance) const
 {
-    if (!mpPart)
-        return false;
-    const PartBox box = mpPart->GetBoundingBox(2, false, false);
-    const float boxArray[6] = {box.mMin[0], box.mMin[1], box.mMin[2], box.mMax[0], box.mMax[1], box.mMax[2]};
     float direction[3];
     GetHandleDirection(false, direction);
-    const float start[3] = {direction[0] * kFarOut, direction[1] * kFarOut, direction[2] * kFarOut};
-    const float origin[3] = {0, 0, 0};
-    float t = 0;
-    if (!SegmentIntersectsBox(start, origin, boxArray, &t))
-        return false;
-    distance = (1.0f - t) * kFarOut;
-    return true;
+    return cEditorPartHandle::BoxDistance(direction, distance);
 }
 
 void cEditorAxisHandle::MeasureSurfaceOffset()

@@ -7,13 +7,10 @@
 #include "editor/parts/EditorRigblock.h"
 
 #include "graphics/core/maths/Vector.h"
-#include "graphics/world/GeometryHelpers.h"
 #include "graphics/world/IEditorModelWorld.h"
 #include "ui/windows/IEditorUIAnimator.h"
 
 namespace {
-
-constexpr float kFarOut = 100.0f;
 
 // v M (row vector).
 void RowTimes(float out[3], const float v[3], const Matrix3& m)
@@ -41,21 +38,6 @@ void cEditorDirectionHandle::Attach(cEditorRigblock* part, float x, float y, flo
         mbActive = 0;
     if (!mbActive)
         Reset();
-}
-
-bool cEditorDirectionHandle::BoxDistance(const float unit[3], float& distance) const
-{
-    if (!mpPart)
-        return false;
-    const PartBox box = mpPart->GetBoundingBox(2, false, false);
-    const float boxArray[6] = {box.mMin[0], box.mMin[1], box.mMin[2], box.mMax[0], box.mMax[1], box.mMax[2]};
-    const float start[3] = {unit[0] * kFarOut, unit[1] * kFarOut, unit[2] * kFarOut};
-    const float origin[3] = {0, 0, 0};
-    float t = 0;
-    if (!SegmentIntersectsBox(start, origin, boxArray, &t))
-        return false;
-    distance = (1.0f - t) * kFarOut;
-    return true;
 }
 
 void cEditorDirectionHandle::MeasureSurface()
