@@ -10,18 +10,6 @@
 #include "graphics/world/IEditorModelWorld.h"
 #include "ui/windows/IEditorUIAnimator.h"
 
-namespace {
-
-// v M (row vector).
-void RowTimes(float out[3], const float v[3], const Matrix3& m)
-{
-    const float in[3] = {v[0], v[1], v[2]};
-    for (int c = 0; c < 3; ++c)
-        out[c] = in[0] * m.m[c] + in[1] * m.m[3 + c] + in[2] * m.m[6 + c];
-}
-
-} // namespace
-
 void cEditorDirectionHandle::Attach(cEditorRigblock* part, float x, float y, float z, bool makeModels)
 {
     cEditorPartHandle::Attach(part, makeModels, 0, 0);
@@ -71,7 +59,7 @@ void cEditorDirectionHandle::GetAnchorPoint(float out[3]) const
     const float reach = (mSurfaceDistance + distance) * mpPart->mScale;
     const float along[3] = {unit[0] * reach, unit[1] * reach, unit[2] * reach};
     float turned[3];
-    RowTimes(turned, along, mpPart->mOrientation);
+    Placement::RowTimesMatrix(turned, along, mpPart->mOrientation);
     for (int i = 0; i < 3; ++i)
         out[i] = mpPart->mPosition[i] + turned[i];
 }
@@ -102,8 +90,8 @@ void cEditorDirectionHandle::Flash()
     for (int i = 0; i < 3; ++i)
         start[i] = (mDirection[i] - 0.4f * unit[i]) * mpPart->mScale;
     float turned[3], turnedUnit[3];
-    RowTimes(turned, start, mpPart->mOrientation);
-    RowTimes(turnedUnit, unit, mpPart->mOrientation);
+    Placement::RowTimesMatrix(turned, start, mpPart->mOrientation);
+    Placement::RowTimesMatrix(turnedUnit, unit, mpPart->mOrientation);
     float position[3];
     for (int i = 0; i < 3; ++i)
         position[i] = mpPart->mPosition[i] + turned[i];
