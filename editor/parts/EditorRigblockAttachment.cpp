@@ -24,14 +24,6 @@ void IntoFrame(float out[3], const float v[3], const Matrix3& m)
         out[r] = Vector3Dot(in, m.Row(r));
 }
 
-// v M: v taken from the frame into model space.
-void OutOfFrame(float out[3], const float v[3], const Matrix3& m)
-{
-    const float in[3] = {v[0], v[1], v[2]};
-    for (int c = 0; c < 3; ++c)
-        out[c] = in[0] * m.m[c] + in[1] * m.m[3 + c] + in[2] * m.m[6 + c];
-}
-
 // d / |d|, or zero for a zero d.
 void UnitOrZero(float out[3], const float d[3])
 {
@@ -65,7 +57,7 @@ void cEditorRigblock::SetAttachDirection(float x, float y, float z, bool inParen
 void cEditorRigblock::GetAttachDirection(bool inWorld, float out[3]) const
 {
     if (inWorld && mpParent)
-        OutOfFrame(out, mTriangleDirection, mpParent->GetDisplayOrientation());
+        Placement::RowTimesMatrix(out, mTriangleDirection, mpParent->GetDisplayOrientation());
     else
         std::memcpy(out, mTriangleDirection, sizeof(mTriangleDirection));
 }

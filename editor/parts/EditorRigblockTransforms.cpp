@@ -1,6 +1,7 @@
 // The part's position and orientations, their mirrored setters, muscle scale, limb type, home
 // position and twin links.
 
+#include "editor/model/placement/PlacementGeometry.h"
 #include "editor/parts/EditorRigblock.h"
 
 #include "editor/model/EditorModel.h"
@@ -13,13 +14,6 @@
 #include <cmath>
 
 namespace {
-
-// v times m for a row vector.
-void RowTimesMatrix(float out[3], const float v[3], const Matrix3& m)
-{
-    for (int c = 0; c < 3; ++c)
-        out[c] = v[0] * m.m[c] + v[1] * m.m[3 + c] + v[2] * m.m[6 + c];
-}
 
 float ScaledLength(const float v[3], float scale)
 {
@@ -204,7 +198,7 @@ Transform cEditorRigblock::GetWorldBaseTransform() const
 void cEditorRigblock::GetOffsetInModel(float out[3]) const
 {
     const float scaled[3] = {mOffset[0] * mScale, mOffset[1] * mScale, mOffset[2] * mScale};
-    RowTimesMatrix(out, scaled, mOrientation);
+    Placement::RowTimesMatrix(out, scaled, mOrientation);
 }
 
 float cEditorRigblock::GetOffsetAtZeroLength() const

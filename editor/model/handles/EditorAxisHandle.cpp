@@ -3,6 +3,7 @@
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorSingletons.h"
 #include "editor/model/EditorTuning.h"
+#include "editor/model/placement/PlacementGeometry.h"
 #include "editor/parts/EditorRigblock.h"
 
 #include "graphics/core/maths/Transform.h"
@@ -17,17 +18,9 @@
 
 namespace {
 
-constexpr float kFarOut = 100.0f;
 constexpr float kChannelStep = 1.0f / 65536.0f;
 constexpr float kLengthToChannel = 0.28542858f;
 constexpr float kMaxRadius = 100.0f;
-
-void RowTimes(float out[3], const float v[3], const Matrix3& m)
-{
-    const float in[3] = {v[0], v[1], v[2]};
-    for (int c = 0; c < 3; ++c)
-        out[c] = in[0] * m.m[c] + in[1] * m.m[3 + c] + in[2] * m.m[6 + c];
-}
 
 void SetRow(Matrix3& m, int row, const float v[3], float sign = 1.0f)
 {
@@ -109,7 +102,7 @@ void cEditorAxisHandle::GetHandleDirection(bool oriented, float out[3]) const
         turn.SetRotation(mpPart->mOrientation);
     float axis[3];
     if (mpPart)
-        RowTimes(axis, mHandleAxis, mpPart->mOrientation);
+        Placement::RowTimesMatrix(axis, mHandleAxis, mpPart->mOrientation);
     else
         std::memcpy(axis, mHandleAxis, sizeof(axis));
     turn.PostRotateAxisAngle(axis, mAngle);
@@ -122,19 +115,9 @@ void cEditorAxisHandle::GetHandleDirection(bool oriented, float out[3]) const
 
 bool cEditorAxisHandle::BoxDistance(float& distance) const
 {
-    if (!mpPart)
-        return false;
-    const PartBox box = mpPart->GetBoundingBox(2, false, false);
-    const float boxArray[6] = {box.mMin[0], box.mMin[1], box.mMin[2], box.mMax[0], box.mMax[1], box.mMax[2]};
     float direction[3];
     GetHandleDirection(false, direction);
-    const float start[3] = {direction[0] * kFarOut, direction[1] * kFarOut, direction[2] * kFarOut};
-    const float origin[3] = {0, 0, 0};
-    float t = 0;
-    if (!SegmentIntersectsBox(start, origin, boxArray, &t))
-        return false;
-    distance = (1.0f - t) * kFarOut;
-    return true;
+    return cEditorPartHandle::BoxDistance(direction, distance);
 }
 
 void cEditorAxisHandle::MeasureSurfaceOffset()
@@ -234,14 +217,14 @@ void cEditorAxisHandle::Update()
     else if (mAlignId == kAlignBottom)
         offset[c] += box.mMin[c] - extentMin;
     float moved[3];
-    RowTimes(moved, offset, o);
+    Placement::RowTimesMatrix(moved, offset, o);
     float position[3];
     for (int i = 0; i < 3; ++i)
         position[i] = part.mPosition[i] + moved[i];
     Transform turn;
     turn.SetRotation(frame);
     float axis[3];
-    RowTimes(axis, mHandleAxis, o);
+    Placement::RowTimesMatrix(axis, mHandleAxis, o);
     turn.PostRotateAxisAngle(axis, mAngle);
     mpModelA->mTransform.SetPosition(position);
     mpModelA->mTransform.SetRotation(turn.mRotation);
@@ -318,7 +301,7 @@ void cEditorAxisHandle::RefreshTarget()
 void cEditorAxisHandle::GetAxis(bool oriented, float out[3]) const
 {
     if (oriented && mpPart)
-        RowTimes(out, mHandleAxis, mpPart->mOrientation);
+        Placement::RowTimesMatrix(out, mHandleAxis, mpPart->mOrientation);
     else
         std::memcpy(out, mHandleAxis, sizeof(mHandleAxis));
 }
@@ -326,7 +309,7 @@ void cEditorAxisHandle::GetAxis(bool oriented, float out[3]) const
 void cEditorAxisHandle::GetUp(bool oriented, float out[3]) const
 {
     if (oriented && mpPart)
-        RowTimes(out, mUpVector, mpPart->mOrientation);
+        Placement::RowTimesMatrix(out, mUpVector, mpPart->mOrientation);
     else
         std::memcpy(out, mUpVector, sizeof(mUpVector));
 }

@@ -19,13 +19,6 @@ namespace {
 constexpr float kNearlyParallel = 0.999f;
 constexpr float kProbeBack = 5.0f;
 
-void RowTimes(float out[3], const float v[3], const Matrix3& m)
-{
-    const float in[3] = {v[0], v[1], v[2]};
-    for (int c = 0; c < 3; ++c)
-        out[c] = in[0] * m.m[c] + in[1] * m.m[3 + c] + in[2] * m.m[6 + c];
-}
-
 // The unit vector, or zero for a zero vector.
 void Unit(float out[3], const float v[3])
 {
@@ -37,7 +30,7 @@ void Unit(float out[3], const float v[3])
 void Rotate(const Transform& t, float v[3])
 {
     if (t.mFlags & Transform::kFlagRotation)
-        RowTimes(v, v, t.mRotation);
+        Placement::RowTimesMatrix(v, v, t.mRotation);
 }
 
 } // namespace
@@ -243,7 +236,7 @@ void cEditorDeformHandle::FollowSurface()
     else
     {
         float offset[3];
-        RowTimes(offset, mKnobOffset, frame);
+        Placement::RowTimesMatrix(offset, mKnobOffset, frame);
         for (int i = 0; i < 3; ++i)
             knob[i] = p[i] + offset[i];
     }
@@ -252,7 +245,7 @@ void cEditorDeformHandle::FollowSurface()
         segment[i] = mSpec.mEnd[i] - mSpec.mStart[i];
     const float w = Vector3Length(segment);
     if (mFollowKind == kFollowTurnedSegment)
-        RowTimes(d, mSegDirInFrame, frame);
+        Placement::RowTimesMatrix(d, mSegDirInFrame, frame);
     else
         Unit(d, segment);
     const float t = mWeight;

@@ -7,23 +7,8 @@
 #include "editor/parts/EditorRigblock.h"
 
 #include "graphics/core/maths/Vector.h"
-#include "graphics/world/GeometryHelpers.h"
 #include "graphics/world/IEditorModelWorld.h"
 #include "ui/windows/IEditorUIAnimator.h"
-
-namespace {
-
-constexpr float kFarOut = 100.0f;
-
-// v M (row vector).
-void RowTimes(float out[3], const float v[3], const Matrix3& m)
-{
-    const float in[3] = {v[0], v[1], v[2]};
-    for (int c = 0; c < 3; ++c)
-        out[c] = in[0] * m.m[c] + in[1] * m.m[3 + c] + in[2] * m.m[6 + c];
-}
-
-} // namespace
 
 void cEditorDirectionHandle::Attach(cEditorRigblock* part, float x, float y, float z, bool makeModels)
 {
@@ -41,21 +26,6 @@ void cEditorDirectionHandle::Attach(cEditorRigblock* part, float x, float y, flo
         mbActive = 0;
     if (!mbActive)
         Reset();
-}
-
-bool cEditorDirectionHandle::BoxDistance(const float unit[3], float& distance) const
-{
-    if (!mpPart)
-        return false;
-    const PartBox box = mpPart->GetBoundingBox(2, false, false);
-    const float boxArray[6] = {box.mMin[0], box.mMin[1], box.mMin[2], box.mMax[0], box.mMax[1], box.mMax[2]};
-    const float start[3] = {unit[0] * kFarOut, unit[1] * kFarOut, unit[2] * kFarOut};
-    const float origin[3] = {0, 0, 0};
-    float t = 0;
-    if (!SegmentIntersectsBox(start, origin, boxArray, &t))
-        return false;
-    distance = (1.0f - t) * kFarOut;
-    return true;
 }
 
 void cEditorDirectionHandle::MeasureSurface()
@@ -89,7 +59,7 @@ void cEditorDirectionHandle::GetAnchorPoint(float out[3]) const
     const float reach = (mSurfaceDistance + distance) * mpPart->mScale;
     const float along[3] = {unit[0] * reach, unit[1] * reach, unit[2] * reach};
     float turned[3];
-    RowTimes(turned, along, mpPart->mOrientation);
+    Placement::RowTimesMatrix(turned, along, mpPart->mOrientation);
     for (int i = 0; i < 3; ++i)
         out[i] = mpPart->mPosition[i] + turned[i];
 }
@@ -120,8 +90,8 @@ void cEditorDirectionHandle::Flash()
     for (int i = 0; i < 3; ++i)
         start[i] = (mDirection[i] - 0.4f * unit[i]) * mpPart->mScale;
     float turned[3], turnedUnit[3];
-    RowTimes(turned, start, mpPart->mOrientation);
-    RowTimes(turnedUnit, unit, mpPart->mOrientation);
+    Placement::RowTimesMatrix(turned, start, mpPart->mOrientation);
+    Placement::RowTimesMatrix(turnedUnit, unit, mpPart->mOrientation);
     float position[3];
     for (int i = 0; i < 3; ++i)
         position[i] = mpPart->mPosition[i] + turned[i];

@@ -30,7 +30,4 @@ private:
     using cEditorPartHandle::Attach;
     // How far the direction's tip lies beyond the part's box (mSurfaceDistance).
     void MeasureSurface();
-    // Where the ray from far out along the direction towards the origin enters the part's box,
-    // as a distance from the origin; false when it misses.
-    bool BoxDistance(const float unit[3], float& distance) const;
 };

@@ -6,12 +6,14 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
+#include "graphics/world/GeometryHelpers.h"
 #include "graphics/world/IEditorModelWorld.h"
 #include "ui/windows/IEditorUIAnimator.h"
 
 namespace {
 
 constexpr int32_t kModelMode = 2;
+constexpr float kFarOut = 100.0f;
 constexpr uint32_t kMadeBit = 0x2;
 constexpr int32_t kAnimateMode = 1;
 
@@ -116,6 +118,21 @@ void cEditorPartHandle::JoinLayer(EditorInstance* model, uint32_t layerId) const
     const int32_t bit = mpPart->mpModelWorld->GetTagBit(layerId);
     if (bit >= 0 && bit < 64)
         model->mLayerMask |= uint64_t(1) << bit;
+}
+
+bool cEditorPartHandle::BoxDistance(const float unit[3], float& distance) const
+{
+    if (!mpPart)
+        return false;
+    const PartBox box = mpPart->GetBoundingBox(2, false, false);
+    const float boxArray[6] = {box.mMin[0], box.mMin[1], box.mMin[2], box.mMax[0], box.mMax[1], box.mMax[2]};
+    const float start[3] = {unit[0] * kFarOut, unit[1] * kFarOut, unit[2] * kFarOut};
+    const float origin[3] = {0, 0, 0};
+    float t = 0;
+    if (!SegmentIntersectsBox(start, origin, boxArray, &t))
+        return false;
+    distance = (1.0f - t) * kFarOut;
+    return true;
 }
 
 EditorInstance* cEditorPartHandle::MakeModel(uint32_t instanceId, bool modelB)

@@ -110,6 +110,9 @@ protected:
     void ReleaseModels();
     // Puts the model into the render layer of the id (the part's world gives its bit).
     void JoinLayer(EditorInstance* model, uint32_t layerId) const;
+    // Where the ray from far out along the unit direction towards the origin enters the part's
+    // box, as a distance from the origin; false without a part or when it misses.
+    bool BoxDistance(const float unit[3], float& distance) const;
 
 private:
     int32_t mRefCount = 0;

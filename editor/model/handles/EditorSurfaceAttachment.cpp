@@ -8,17 +8,6 @@
 #include "graphics/core/maths/Vector.h"
 #include "graphics/world/IEditorModelWorld.h"
 
-namespace {
-
-// v M (row vector); out must not be v.
-void RowTimes(float out[3], const float v[3], const Matrix3& m)
-{
-    for (int c = 0; c < 3; ++c)
-        out[c] = v[0] * m.m[c] + v[1] * m.m[3 + c] + v[2] * m.m[6 + c];
-}
-
-} // namespace
-
 cEditorSurfaceAttachment::~cEditorSurfaceAttachment()
 {
     SetTracker(nullptr);
@@ -90,7 +79,7 @@ void cEditorSurfaceAttachment::Attach(cEditorRigblock* part, IEditorTriangleTrac
     if (q)
     {
         const float d[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
-        RowTimes(mOffset, d, transposed);
+        Placement::RowTimesMatrix(mOffset, d, transposed);
         for (float& v : mOffset)
             v /= part->mScale;
     }
@@ -109,7 +98,7 @@ bool cEditorSurfaceAttachment::Evaluate(float point[3], Matrix3& orientation) co
     Matrix3 frame;
     Placement::FrameFromTriangle(frame, corners, corners + 3, corners + 6);
     float offset[3];
-    RowTimes(offset, mOffset, frame);
+    Placement::RowTimesMatrix(offset, mOffset, frame);
     for (int i = 0; i < 3; ++i)
         point[i] = mWeights[0] * corners[i] + mWeights[1] * corners[3 + i] + mWeights[2] * corners[6 + i] +
                    offset[i] * mpPart->mScale;

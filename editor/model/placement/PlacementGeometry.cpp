@@ -73,6 +73,14 @@ float* MirrorPoint(float out[3], const float point[3])
     return out;
 }
 
+float* RowTimesMatrix(float out[3], const float v[3], const Matrix3& m)
+{
+    const float in[3] = {v[0], v[1], v[2]};
+    for (int c = 0; c < 3; ++c)
+        out[c] = in[0] * m.m[c] + in[1] * m.m[3 + c] + in[2] * m.m[6 + c];
+    return out;
+}
+
 float GetSegmentRadiusA(float length)
 {
     return std::fmax(kMinSegmentRadius, length * 0.22453699f);

@@ -27,6 +27,8 @@ float SignOf(float x);
 // Any component a NaN (infinities are not).
 bool HasNanComponent(const float v[3]);
 float* MirrorPoint(float out[3], const float point[3]);
+// v M for a row vector v (out may be v).
+float* RowTimesMatrix(float out[3], const float v[3], const Matrix3& m);
 
 // Radii of a round body segment of the given length (its scale), never below 0.04.
 float GetSegmentRadiusA(float length);

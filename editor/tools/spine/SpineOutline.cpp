@@ -8,12 +8,12 @@ namespace {
 constexpr float kTwoPi = 6.28318530718f;
 constexpr float kEpsilon = 1.0f / 65536.0f;
 
-float Distance(const OutlinePoint& a, const OutlinePoint& b)
+} // namespace
+
+float OutlineDistance(const OutlinePoint& a, const OutlinePoint& b)
 {
     return std::hypot(a.y - b.y, a.z - b.z);
 }
-
-} // namespace
 
 int32_t IntersectCircles(const cOutlineCircle& a, const cOutlineCircle& b, OutlinePoint out[2])
 {
@@ -49,10 +49,10 @@ int32_t IntersectLineCircle(const OutlinePoint& p, const OutlinePoint& d, const 
 
 float CrossRatio(const OutlinePoint& top, const OutlinePoint& bottom, const OutlinePoint& onSegment)
 {
-    const float length = Distance(top, bottom);
+    const float length = OutlineDistance(top, bottom);
     if (!(length > 0.0f))
         return 0.0f;
-    return Distance(top, onSegment) / length;
+    return OutlineDistance(top, onSegment) / length;
 }
 
 bool IsRightOfLine(const OutlinePoint& a, const OutlinePoint& b, const OutlinePoint& p)
@@ -68,7 +68,7 @@ const OutlineContact* NextContact(const cOutlineCircle& circle, const OutlinePoi
     float bestAngle = kTwoPi * 2.0f;
     for (const OutlineContact& contact : circle.mContacts)
     {
-        if (Distance(contact.mPoint, from) < kEpsilon)
+        if (OutlineDistance(contact.mPoint, from) < kEpsilon)
             continue;
         const float at = std::atan2(contact.mPoint.z - circle.mCentre.z, contact.mPoint.y - circle.mCentre.y);
         float turn = direction == 1 ? start - at : at - start;
@@ -103,7 +103,7 @@ void cOutlinePath::AddLine(const OutlinePoint& a, const OutlinePoint& b)
     Segment s;
     s.mA = a;
     s.mB = b;
-    s.mLength = Distance(a, b);
+    s.mLength = OutlineDistance(a, b);
     mLength += s.mLength;
     mSegments.push_back(s);
 }

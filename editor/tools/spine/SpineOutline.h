@@ -13,6 +13,9 @@ struct OutlinePoint
     float z = 0;
 };
 
+// The straight-line distance of two points.
+float OutlineDistance(const OutlinePoint& a, const OutlinePoint& b);
+
 struct cOutlineCircle;
 
 // A point on a circle where the outline may turn: a crossing with another circle (kind 0), the

@@ -16,11 +16,6 @@ namespace {
 constexpr float kEpsilon = 1.0f / 65536.0f;
 constexpr float kPi = 3.14159265358979f;
 
-float Distance(const OutlinePoint& a, const OutlinePoint& b)
-{
-    return std::hypot(a.y - b.y, a.z - b.z);
-}
-
 OutlinePoint Unit(float y, float z)
 {
     const float l = std::hypot(y, z);
@@ -42,7 +37,7 @@ bool InsideOther(const std::vector<cOutlineCircle>& circles, const OutlinePoint&
                  float slack)
 {
     for (const cOutlineCircle& c : circles)
-        if (&c != own && Distance(p, c.mCentre) < c.mRadius + slack)
+        if (&c != own && OutlineDistance(p, c.mCentre) < c.mRadius + slack)
             return true;
     return false;
 }
@@ -104,7 +99,7 @@ bool Wrap(cOutlinePath& path, std::vector<cOutlineCircle>& circles, cOutlineCirc
         float l = 0;
         for (int32_t i = contact->mpOther->mIndex; i >= 0 && i < int32_t(circles.size()); i += step)
         {
-            const float d = Distance(circles[size_t(i)].mCentre, current->mCentre);
+            const float d = OutlineDistance(circles[size_t(i)].mCentre, current->mCentre);
             if (d >= r)
             {
                 target = &circles[size_t(i)];
@@ -214,7 +209,7 @@ bool cSpinePhysics::BuildOutline()
             if (other < 0 || other >= int32_t(circles.size()))
                 continue;
             const cOutlineCircle& o = circles[size_t(other)];
-            const float l = Distance(o.mCentre, circles[i].mCentre);
+            const float l = OutlineDistance(o.mCentre, circles[i].mCentre);
             if (!(l > circles[i].mRadius))
                 continue;
             const OutlinePoint u = Unit(o.mCentre.y - circles[i].mCentre.y, o.mCentre.z - circles[i].mCentre.z);
@@ -265,7 +260,7 @@ void cSpinePhysics::ParameterOfPart(const cEditorRigblock* part, float& t, float
     {
         const float at = 0.05f * float(k);
         const OutlinePoint a = mpTopOutline->PointAt(at), b = mpBottomOutline->PointAt(at);
-        const float d = Distance(Nearest(a, b, p), p);
+        const float d = OutlineDistance(Nearest(a, b, p), p);
         if (d < bestDistance)
         {
             bestDistance = d;
@@ -280,7 +275,7 @@ void cSpinePhysics::ParameterOfPart(const cEditorRigblock* part, float& t, float
         top = mpTopOutline->PointAt(mid);
         bottom = mpBottomOutline->PointAt(mid);
         nearest = Nearest(bottom, top, p);
-        if (Distance(nearest, p) <= 0.001f)
+        if (OutlineDistance(nearest, p) <= 0.001f)
             break;
         if (IsRightOfLine(bottom, top, p))
             low = mid;
@@ -308,7 +303,7 @@ void cSpinePhysics::PlaceLimbAtParameter(cEditorRigblock* part, float t, float r
         return;
     const OutlinePoint a = mpTopOutline->PointAt(t), b = mpBottomOutline->PointAt(t);
     const OutlinePoint target = {a.y + (b.y - a.y) * ratio, a.z + (b.z - a.z) * ratio};
-    const float e = std::fabs(ratio - 0.5f) * Distance(a, b);
+    const float e = std::fabs(ratio - 0.5f) * OutlineDistance(a, b);
     float reference[3];
     float h = 0;
     const cEditorRigblock* end = t < mpHead->mSpineParameter ? mpHead : t > mpTail->mSpineParameter ? mpTail : nullptr;
@@ -322,7 +317,7 @@ void cSpinePhysics::PlaceLimbAtParameter(cEditorRigblock* part, float t, float r
         reference[0] = 0;
         reference[1] = (a.y + b.y) * 0.5f;
         reference[2] = (a.z + b.z) * 0.5f;
-        h = Distance(a, b) * 0.5f;
+        h = OutlineDistance(a, b) * 0.5f;
     }
     const float x = e < h - kEpsilon ? std::sqrt(h * h - e * e) : 0.0f;
     const float side = float(cEditorRigblock::SideOf(part->mPosition[0]));
