@@ -15,7 +15,7 @@ bool Inside(float x, float y, float left, float top, float right, float bottom)
 
 bool cMovieView::HitTest(float x, float y, uint32_t mode) const
 {
-    mHitTests.push_back(mode);
+    Record(mHitTests, mode);
     if (mode == kHitTestBounds)
     {
         if (mShapes.empty())
@@ -41,7 +41,7 @@ bool cMovieView::HitTest(float x, float y, uint32_t mode) const
 
 bool cMovieView::HandleEvent(const cViewEvent& event)
 {
-    mEvents.push_back(event);
+    Record(mEvents, event);
     return true;
 }
 

@@ -7,6 +7,7 @@
 // (the union of its shapes), mode 3 whether it lies on a visible shape, mode 2 whether it lies
 // on a shape that takes button events. A shape's bounds include their edges.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -75,6 +76,10 @@ struct cShape
 class cMovieView
 {
 public:
+    // The records below keep at most this many newest entries each: a running program hit-tests
+    // and passes events on every pointer move and advances every frame.
+    static constexpr size_t kRecordLimit = 4096;
+
     void AddShape(const cShape& shape) { mShapes.push_back(shape); }
     bool HitTest(float x, float y, uint32_t mode) const;
     // Records the event; the kit answers whether it took it (always, headless).
@@ -85,7 +90,7 @@ public:
     const std::vector<uint32_t>& HitTests() const { return mHitTests; }
 
     // The frames: each advance's seconds, in order, and the number of displays.
-    void Advance(float seconds) { mAdvances.push_back(seconds); }
+    void Advance(float seconds) { Record(mAdvances, seconds); }
     void Display() { ++mDisplays; }
     const std::vector<float>& Advances() const { return mAdvances; }
     int32_t Displays() const { return mDisplays; }
@@ -99,6 +104,15 @@ public:
     uint32_t GetAlignment() const { return mAlignment; }
 
 private:
+    // Appends, first dropping the older half once the limit is reached.
+    template <class T>
+    static void Record(std::vector<T>& list, const T& value)
+    {
+        if (list.size() >= kRecordLimit)
+            list.erase(list.begin(), list.begin() + std::ptrdiff_t(kRecordLimit / 2));
+        list.push_back(value);
+    }
+
     std::vector<cShape> mShapes;
     std::vector<cViewEvent> mEvents;
     mutable std::vector<uint32_t> mHitTests;

@@ -45,3 +45,22 @@ TEST(MovieViewTest, EventsAreRecordedInOrder)
     EXPECT_EQ(view.Events()[0], down);
     EXPECT_EQ(view.Events()[1], key);
 }
+
+// A running program moves the pointer and advances every frame: the records keep only their
+// newest entries, so they stay bounded.
+TEST(MovieViewTest, RecordsKeepTheirNewestEntriesOnly)
+{
+    cMovieView view;
+    const size_t many = 3 * cMovieView::kRecordLimit;
+    for (size_t i = 0; i < many; ++i) {
+        view.HitTest(0.0f, 0.0f, uint32_t(i));
+        view.Advance(float(i));
+    }
+    EXPECT_LE(view.HitTests().size(), cMovieView::kRecordLimit);
+    EXPECT_LE(view.Advances().size(), cMovieView::kRecordLimit);
+    ASSERT_FALSE(view.HitTests().empty());
+    EXPECT_EQ(view.HitTests().back(), uint32_t(many - 1));
+    EXPECT_EQ(view.Advances().back(), float(many - 1));
+    // What is kept runs in order up to the newest.
+    EXPECT_EQ(view.HitTests().front(), uint32_t(many - view.HitTests().size()));
+}
