@@ -93,17 +93,7 @@ GlyphRecord* ReadCompactGlyph(FontMemory* mem, FontStream* s, int16_t lsb, int16
     }
     glyph->xMin = int16_t(xMin);
     glyph->yMax = int16_t(yMax);
-    const int32_t n = glyph->pointCount;
-    const int16_t originX = int16_t(xMin - lsb);
-    glyph->fontX[n] = originX;
-    glyph->fontY[n] = 0;
-    glyph->fontX[n + 1] = int16_t(originX + advanceWidth);
-    glyph->fontY[n + 1] = 0;
-    const int16_t middle = int16_t((int32_t(glyph->fontX[n]) + glyph->fontX[n + 1]) >> 1);
-    glyph->fontX[n + 2] = middle;
-    glyph->fontY[n + 2] = int16_t(yMax + tsb);
-    glyph->fontX[n + 3] = middle;
-    glyph->fontY[n + 3] = int16_t(yMax + tsb - advanceHeight);
+    TrueType_SetPhantomPoints(glyph, lsb, advanceWidth, tsb, advanceHeight);
     return glyph;
 }
 

@@ -1,5 +1,6 @@
 #include "text/engine/OpenTypeLayout.h"
 
+#include "Core/AxlKernel/io/ByteOrder.h"
 #include "Core/AxlKernel/io/EndianStream.h"
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/memory/ICoreAllocator.h"
@@ -537,10 +538,10 @@ bool OpenTypeLayout::Load(Zo::IO::IStream* s, int32_t faceIndex)
     uint8_t header[12];
     if (!s->SetPosition(0) || !Zo::IO::ReadBytes(s, header, 12))
         return false;
-    uint32_t version = uint32_t(header[0]) << 24 | uint32_t(header[1]) << 16 | uint32_t(header[2]) << 8 | header[3];
+    uint32_t version = Zo::IO::LoadBig32(header);
     if (version == 0x74746366u /* ttcf */) {
         // The collection header: tag, version, face count, then each face's directory offset.
-        const uint32_t count = uint32_t(header[8]) << 24 | uint32_t(header[9]) << 16 | uint32_t(header[10]) << 8 | header[11];
+        const uint32_t count = Zo::IO::LoadBig32(header + 8);
         const uint64_t slot = 12 + 4 * uint64_t(uint32_t(faceIndex));
         uint32_t directory = 0;
         if (faceIndex < 0 || uint32_t(faceIndex) >= count || slot > uint64_t(INT32_MAX) ||
@@ -548,11 +549,11 @@ bool OpenTypeLayout::Load(Zo::IO::IStream* s, int32_t faceIndex)
             !Zo::IO::ReadUint32(s, directory, Zo::IO::kEndianBig) || directory > uint32_t(INT32_MAX) ||
             !s->SetPosition(int32_t(directory)) || !Zo::IO::ReadBytes(s, header, 12))
             return false;
-        version = uint32_t(header[0]) << 24 | uint32_t(header[1]) << 16 | uint32_t(header[2]) << 8 | header[3];
+        version = Zo::IO::LoadBig32(header);
     }
     if (version != 0x00010000u)
         return false;
-    const uint16_t numTables = uint16_t(header[4] << 8 | header[5]);
+    const uint16_t numTables = Zo::IO::LoadBig16(header + 4);
     for (uint32_t i = 0; i < numTables; ++i) {
         LayoutTableEntry entry;
         if (!Zo::IO::ReadUint32(s, entry.tag, Zo::IO::kEndianBig) ||
@@ -569,7 +570,7 @@ bool OpenTypeLayout::Load(Zo::IO::IStream* s, int32_t faceIndex)
     if (!head.empty())
         std::memcpy(mHead, head.data(), std::min<size_t>(head.size(), sizeof mHead));
     mHeadValid = head.size() >= 16 &&
-                 (uint32_t(head[12]) << 24 | uint32_t(head[13]) << 16 | uint32_t(head[14]) << 8 | head[15]) == 0x5F0F3CF5u;
+                 Zo::IO::LoadBig32(head.data() + 12) == 0x5F0F3CF5u;
 
     const std::vector<uint8_t> gdef = ReadLayoutTable(s, mTables[kTableGdef]);
     if (!gdef.empty()) {

@@ -142,6 +142,21 @@ uint16_t TrueType_ReadComponents(FontStream* s, GlyphRecord* glyph)
     return flags;
 }
 
+void TrueType_SetPhantomPoints(GlyphRecord* glyph, int16_t lsb, int16_t advanceWidth, int16_t tsb, int16_t advanceHeight)
+{
+    const int32_t n = glyph->pointCount;
+    const int16_t originX = int16_t(glyph->xMin - lsb);
+    glyph->fontX[n] = originX;
+    glyph->fontY[n] = 0;
+    glyph->fontX[n + 1] = int16_t(originX + advanceWidth);
+    glyph->fontY[n + 1] = 0;
+    const int16_t middle = int16_t((int32_t(glyph->fontX[n]) + glyph->fontX[n + 1]) >> 1);
+    glyph->fontX[n + 2] = middle;
+    glyph->fontY[n + 2] = int16_t(glyph->yMax + tsb);
+    glyph->fontX[n + 3] = middle;
+    glyph->fontY[n + 3] = int16_t(glyph->yMax + tsb - advanceHeight);
+}
+
 GlyphRecord* TrueType_ReadGlyph(FontStream* s, FontMemory* mem, uint8_t readInstructions, int16_t lsb, int16_t advanceWidth,
                                 int16_t tsb, int16_t advanceHeight)
 {
@@ -162,17 +177,7 @@ GlyphRecord* TrueType_ReadGlyph(FontStream* s, FontMemory* mem, uint8_t readInst
     } else {
         ReadSimple(s, glyph, readInstructions);
     }
-    const int32_t n = glyph->pointCount;
-    const int16_t originX = int16_t(glyph->xMin - lsb);
-    glyph->fontX[n] = originX;
-    glyph->fontY[n] = 0;
-    glyph->fontX[n + 1] = int16_t(originX + advanceWidth);
-    glyph->fontY[n + 1] = 0;
-    const int16_t middle = int16_t((int32_t(glyph->fontX[n]) + glyph->fontX[n + 1]) >> 1);
-    glyph->fontX[n + 2] = middle;
-    glyph->fontY[n + 2] = int16_t(glyph->yMax + tsb);
-    glyph->fontX[n + 3] = middle;
-    glyph->fontY[n + 3] = int16_t(glyph->yMax + tsb - advanceHeight);
+    TrueType_SetPhantomPoints(glyph, lsb, advanceWidth, tsb, advanceHeight);
     return glyph;
 }
 

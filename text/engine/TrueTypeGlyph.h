@@ -26,6 +26,9 @@ inline constexpr uint16_t kComponentUseMyMetrics = 0x0200;
 // MORE_COMPONENTS) word by word into glyph's component words and gives it a point block for
 // no points; returns the last record's flags.
 uint16_t TrueType_ReadComponents(FontStream* s, GlyphRecord* glyph);
+// The four phantom points after the glyph's points: origin and advance on the baseline, then
+// top and bottom from the vertical metrics, placed from the glyph's xMin and yMax.
+void TrueType_SetPhantomPoints(GlyphRecord* glyph, int16_t lsb, int16_t advanceWidth, int16_t tsb, int16_t advanceHeight);
 // s covers exactly the glyph's bytes. Contour end points that do not increase fail with 10025.
 GlyphRecord* TrueType_ReadGlyph(FontStream* s, FontMemory* mem, uint8_t readInstructions, int16_t lsb, int16_t advanceWidth,
                                 int16_t tsb, int16_t advanceHeight);

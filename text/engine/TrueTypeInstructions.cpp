@@ -140,6 +140,19 @@ void Jump(TtExecContext* c, int32_t offset)
     c->ip = c->codeStart + target;
 }
 
+// Moves point p of zone z by (dx, dy) on every axis the freedom vector frees, touching those axes.
+void ShiftPoint(TtExecContext* c, TtZone* z, int32_t p, int32_t dx, int32_t dy)
+{
+    if (c->freeX) {
+        z->currentX[p] = Add(z->currentX[p], dx);
+        z->touch[p] |= kTtTouchX;
+    }
+    if (c->freeY) {
+        z->currentY[p] = Add(z->currentY[p], dy);
+        z->touch[p] |= kTtTouchY;
+    }
+}
+
 // The displacement of the reference point of SHP, SHC and SHZ along the freedom vector.
 void ReferenceShift(TtExecContext* c, TtZone** zone, int32_t* point, int32_t* dx, int32_t* dy)
 {
@@ -897,14 +910,7 @@ void Shp(TtExecContext* c)
     for (int32_t i = 0; i < n; ++i) {
         const int32_t p = Pop(c);
         CheckPoint(c, z, p);
-        if (c->freeX) {
-            z->currentX[p] = Add(z->currentX[p], dx);
-            z->touch[p] |= kTtTouchX;
-        }
-        if (c->freeY) {
-            z->currentY[p] = Add(z->currentY[p], dy);
-            z->touch[p] |= kTtTouchY;
-        }
+        ShiftPoint(c, z, p, dx, dy);
     }
 }
 
@@ -950,14 +956,7 @@ void Shz(TtExecContext* c)
     for (int32_t p = first; p <= last; ++p) {
         if (z == rz && p == rp)
             continue;
-        if (c->freeX) {
-            z->currentX[p] = Add(z->currentX[p], dx);
-            z->touch[p] |= kTtTouchX;
-        }
-        if (c->freeY) {
-            z->currentY[p] = Add(z->currentY[p], dy);
-            z->touch[p] |= kTtTouchY;
-        }
+        ShiftPoint(c, z, p, dx, dy);
     }
 }
 
@@ -970,14 +969,7 @@ void Shpix(TtExecContext* c)
     for (int32_t i = 0; i < n; ++i) {
         const int32_t p = Pop(c);
         CheckPoint(c, z, p);
-        if (c->freeX) {
-            z->currentX[p] = Add(z->currentX[p], dx);
-            z->touch[p] |= kTtTouchX;
-        }
-        if (c->freeY) {
-            z->currentY[p] = Add(z->currentY[p], dy);
-            z->touch[p] |= kTtTouchY;
-        }
+        ShiftPoint(c, z, p, dx, dy);
     }
 }
 

@@ -1,21 +1,16 @@
 #include "Core/AxlKernel/memory/RelocatableBuffer.h"
 
+#include "Core/AxlKernel/io/ByteOrder.h"
+
 #include <algorithm>
 
 namespace Zo {
 
-namespace {
-
-uint32_t LoadWord(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-} // namespace
+using IO::LoadLittle32;
 
 uint32_t cRelocatableView::Word(uint32_t offset) const
 {
-    return Holds(offset, 4) ? LoadWord(mData + offset) : 0;
+    return Holds(offset, 4) ? LoadLittle32(mData + offset) : 0;
 }
 
 float cRelocatableView::Float(uint32_t offset) const
@@ -36,7 +31,7 @@ cRelocatableView::eSlot cRelocatableView::Slot(uint32_t slotOffset, uint32_t& ta
     target = 0;
     if (!Holds(slotOffset, 4))
         return eSlot::kBroken;
-    const uint32_t value = LoadWord(mData + slotOffset);
+    const uint32_t value = LoadLittle32(mData + slotOffset);
     if (IsListed(slotOffset)) {
         target = value; // checked against the data size when the image was validated
         return eSlot::kTarget;
@@ -76,9 +71,9 @@ const uint8_t* FixupRelocatableBuffer(const void* image, size_t imageSize, cRelo
     const auto* bytes = static_cast<const uint8_t*>(image);
     if (!bytes || imageSize < cRelocatableView::kHeaderSize)
         return nullptr;
-    const uint32_t dataOffset = LoadWord(bytes + 12);
-    const uint32_t dataSize = LoadWord(bytes + 16);
-    const uint32_t count = LoadWord(bytes + 28);
+    const uint32_t dataOffset = LoadLittle32(bytes + 12);
+    const uint32_t dataSize = LoadLittle32(bytes + 16);
+    const uint32_t count = LoadLittle32(bytes + 28);
     if (uint64_t(dataOffset) + dataSize > imageSize)
         return nullptr;
     if (uint64_t(count) * 4 > imageSize - cRelocatableView::kHeaderSize)
@@ -87,11 +82,11 @@ const uint8_t* FixupRelocatableBuffer(const void* image, size_t imageSize, cRelo
     std::vector<uint32_t> listed;
     listed.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t slot = LoadWord(bytes + cRelocatableView::kHeaderSize + 4 * size_t(i));
+        const uint32_t slot = LoadLittle32(bytes + cRelocatableView::kHeaderSize + 4 * size_t(i));
         // Unsigned: a data area of fewer than 4 bytes holds no slot at all.
         if (dataSize < 4 || slot > dataSize - 4)
             return nullptr;
-        if (LoadWord(data + slot) > dataSize)
+        if (LoadLittle32(data + slot) > dataSize)
             return nullptr;
         listed.push_back(slot);
     }
