@@ -1101,6 +1101,10 @@ bool WinGrid::Layout()
 
 float WinGrid::CountVisible(Axis axis, float extent)
 {
+    // No room (a cells rectangle of no or negative size, or NaN from layout data) shows nothing;
+    // otherwise the partial line's share lies in [0, 1].
+    if (!(extent > 0.0f))
+        return 0.0f;
     const int32_t count = Count(axis);
     int64_t end = (count == 0 || count == -1) ? int64_t(kGridMaxIndex) : int64_t(count);
     if (!Open(axis))

@@ -247,6 +247,20 @@ TEST_F(WinGridTest, VisibleColumnsCountAFractionAbove5Hundredths)
     }
 }
 
+// An area smaller than its margins leaves a cells rectangle of negative size: nothing shows
+// (a negative share of a line once reached the scroll bars as a huge negative count).
+TEST_F(WinGridTest, ACellsAreaOfNegativeSizeShowsNothing)
+{
+    mpGrid->SetGridFlags(kGridOpenColumns | kGridOpenRows);
+    mpGrid->SetArea({0, 0, 4, 4});
+    mManager.ProcessMessages();
+    mpGrid->Layout();
+    float columns = -1, rows = -1;
+    mpGrid->GetVisibleCounts(columns, rows);
+    EXPECT_EQ(columns, 0.0f);
+    EXPECT_EQ(rows, 0.0f);
+}
+
 TEST_F(WinGridTest, ScrollingRowsFillsTheViewAtTheEnd)
 {
     mpGrid->SetGridFlags(kGridOpenColumns | kGridOpenRows);
