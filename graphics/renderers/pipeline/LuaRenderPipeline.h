@@ -107,6 +107,8 @@ public:
     std::string mName;
     std::vector<cPipelineOption> mOptions;
     std::vector<uint32_t> mRenderTypes;
+    // Ids the pipeline is published under besides its name's (the script's "publishedIds").
+    std::vector<uint32_t> mPublishedIds;
     std::vector<cPipelineTarget> mTargets;
     int mTargetsRef = kNoRef;
     int mCustomRef = kNoRef;

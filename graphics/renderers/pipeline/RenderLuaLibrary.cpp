@@ -116,6 +116,28 @@ void ReadRenderTypes(lua_State* L, int table, cLuaRenderPipeline& p)
     lua_pop(L, 1);
 }
 
+// "publishedIds": a list of further 32-bit ids; anything else in it is ignored.
+void ReadPublishedIds(lua_State* L, int table, cLuaRenderPipeline& p)
+{
+    lua_getfield(L, table, "publishedIds");
+    if (lua_istable(L, -1))
+    {
+        const lua_Integer count = lua_Integer(lua_objlen(L, -1));
+        for (lua_Integer i = 1; i <= count && i <= 16; ++i)
+        {
+            lua_rawgeti(L, -1, int(i));
+            if (lua_type(L, -1) == LUA_TNUMBER)
+            {
+                const lua_Number value = lua_tonumber(L, -1);
+                if (value >= 0 && value <= 4294967295.0 && value == lua_Number(uint32_t(value)))
+                    p.mPublishedIds.push_back(uint32_t(value));
+            }
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+}
+
 void Install(cLuaRenderPipeline* p)
 {
     cModule& m = Module();
@@ -135,7 +157,11 @@ void Install(cLuaRenderPipeline* p)
         p->Activate(renderer ? renderer : ServiceRenderer(), width, height);
     auto* handle = new cRenderPipelineHandle(p);
     if (Materials::cMaterialManager* materials = ServiceMaterials())
+    {
         materials->SetPipeline(NameId(p->mName.c_str()), handle);
+        for (uint32_t id : p->mPublishedIds)
+            materials->SetPipeline(id, handle);
+    }
     handle->Release();
     if (RenderLuaServices().mLog)
         AppLog("render pipelines: \"%s\" registered (%zu options, %zu render types)%s", p->mName.c_str(),
@@ -151,6 +177,7 @@ int Register(lua_State* L)
     lua_pushvalue(L, 2);
     p->mTableRef = luaL_ref(L, LUA_REGISTRYINDEX);
     ReadRenderTypes(L, 2, *p);
+    ReadPublishedIds(L, 2, *p);
     p->mName = lua_tostring(L, 1);
     Install(p);
     return 0;

@@ -59,6 +59,29 @@ TEST_F(PipelineFixture, RegisterNeedsExactlyANameAndATable)
     EXPECT_FALSE(handle->Write(nullptr));
 }
 
+TEST_F(PipelineFixture, PublishedIdsNameThePipelineToo)
+{
+    // Whole 32-bit numbers are kept; fractions, negatives, values past 32 bits and strings are not.
+    Run("Render.Register('test', { publishedIds = { 0xA6CA81CD, 0x38311BDC, 1.5, -1, 4294967296, 'x' } })");
+    IGameRenderPipeline* byName = Handle();
+    ASSERT_NE(byName, nullptr);
+    for (uint32_t id : {0xA6CA81CDu, 0x38311BDCu})
+    {
+        IGameRenderPipeline* byId = AsGameRenderPipeline(mMaterials->GetPipeline(id));
+        ASSERT_NE(byId, nullptr) << std::hex << id;
+        EXPECT_STREQ(byId->GetName(), "test");
+    }
+    EXPECT_EQ(mMaterials->GetPipeline(1), nullptr);
+    EXPECT_EQ(mMaterials->GetPipeline(0xFFFFFFFFu), nullptr);
+    EXPECT_EQ(mMaterials->GetPipeline(0), nullptr);
+
+    // Registering the script again moves the extra ids to the new pipeline.
+    Run("Render.Register('test', { publishedIds = { 0xA6CA81CD } })");
+    IGameRenderPipeline* again = AsGameRenderPipeline(mMaterials->GetPipeline(0xA6CA81CDu));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again, Handle());
+}
+
 TEST_F(PipelineFixture, DefaultOptionsAreReadByShapeAndSortedByteWise)
 {
     Run("calls = 0\n"

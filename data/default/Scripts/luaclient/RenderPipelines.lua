@@ -15,6 +15,10 @@ end
 
 local default = {}
 
+-- Also published as the game mode's pipeline (0xA6CA81CD, which the game graphics hub binds its
+-- stages to) and as the pipeline of the other modes (0x38311BDC).
+default.publishedIds = {0xA6CA81CD, 0x38311BDC}
+
 -- Option name = value, or {value, rebuild, flag}: "bloom" changes the targets, so it rebuilds.
 default.defaultOptions = {
     bloom = {true, true},
