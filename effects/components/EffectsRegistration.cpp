@@ -6,6 +6,7 @@
 #include "effects/components/Distribute.h"
 #include "effects/components/EmitterDescriptions.h"
 #include "effects/components/FastParticles.h"
+#include "effects/components/MetaParticles.h"
 #include "effects/components/ModelComponent.h"
 #include "effects/components/ParticlesDescription.h"
 #include "effects/components/Ribbon.h"
@@ -27,6 +28,7 @@ void RegisterEffectsTypes()
     RegisterParticlesDescription();
     RegisterEmitterDescriptionTypes();
     RegisterFastParticlesType();
+    RegisterMetaParticlesType();
     RegisterSmallDescriptionTypes();
     RegisterModelComponentType();
     RegisterRibbonComponentType();
