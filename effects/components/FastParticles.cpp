@@ -22,7 +22,6 @@ namespace
 {
 
 constexpr float kBig = 3.4028235e38f;
-constexpr float kMinimumLoopPeriod = 0.000001f;
 
 float Lerp(float a, float b, float t)
 {
@@ -63,7 +62,7 @@ void cFastParticlesRuntime::Bind()
     if (!mDescription)
         return;
     const FastParticlesDescription& d = *mDescription;
-    mClockRate = 1.0 / std::max(double(d.mLoopDuration), double(kMinimumLoopPeriod));
+    mEmission.SetLoopPeriod(d.mLoopDuration);
     for (int i = 0; i < 3; ++i) {
         mEmissionVolume[i] = d.mSourceBoxMin[i];
         mEmissionVolume[3 + i] = d.mSourceBoxMax[i];
@@ -150,16 +149,8 @@ void cFastParticlesRuntime::Start(int32_t preroll)
         mStopping = false;
     }
     mElapsed = 0.0;
-    mClock = 0.0;
     std::copy(mLocal.mPosition, mLocal.mPosition + 3, mPreviousPosition);
-    mLoopIndex = 0;
-    mRemainder = 0.0f;
-    if (d.mStartDelay[0] >= 0.0f)
-        mDelay = RandomBetween(d.mStartDelay[0], d.mStartDelay[1]);
-    else if (d.mLoopDelay[0] >= 0.0f)
-        mDelay = RandomBetween(d.mLoopDelay[0], d.mLoopDelay[1]);
-    else
-        mDelay = 0.0f;
+    mEmission.Restart(d.mStartDelay, d.mLoopDelay);
     mPrerollPending = preroll != 0;
     ShowDrawable(mVisible);
 }
@@ -227,7 +218,7 @@ void cFastParticlesRuntime::Update(float dt, float blend, FrameStatistics* count
     if (dt < 0.0f)
         return;
     if ((d.mFlags & kFirstLoopOnly) && !mStopping) {
-        const double limit = (1.0 - mClock) / mClockRate - 0.01;
+        const double limit = mEmission.FirstLoopLimit();
         dt = limit <= 0.0 ? 0.0f : std::min(dt, float(limit));
     }
     float moved = 0.0f;
@@ -295,24 +286,42 @@ void cFastParticlesRuntime::Update(float dt, float blend, FrameStatistics* count
     }
 }
 
+EmissionSettings cFastParticlesRuntime::Emission() const
+{
+    const FastParticlesDescription& d = *mDescription;
+    EmissionSettings e;
+    e.mMode = (d.mFlags & kMaintain) ? EmissionSettings::kMaintain
+              : (d.mFlags & kInject) ? EmissionSettings::kInject
+                                     : EmissionSettings::kRate;
+    e.mRateCurve = &d.mRateCurve;
+    e.mLoopCount = d.mLoopCount;
+    e.mHoldLastLoop = (d.mFlags & kHoldLastLoop) != 0;
+    e.mFirstLoopOnly = (d.mFlags & kFirstLoopOnly) != 0;
+    e.mKillAtLoop = (d.mFlags & kKillAtLoop) != 0;
+    e.mLoopDelay[0] = d.mLoopDelay[0], e.mLoopDelay[1] = d.mLoopDelay[1];
+    e.mLifeMaximum = d.mLife[1];
+    e.mPreroll = d.mPreroll;
+    return e;
+}
+
 void cFastParticlesRuntime::Emit(float dt)
 {
     const FastParticlesDescription& d = *mDescription;
-    if (mDelay > 0.0f) {
-        mDelay -= dt;
-        if (mDelay > 0.0f)
-            return;
-        dt = -mDelay;
-        mDelay = 0.0f;
+    const EmissionSettings settings = Emission();
+    float r = mRateMultiplier;
+    float pathLength = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        mEmitPath[i] = settings.mMode == EmissionSettings::kRate ? mLocal.mPosition[i] - mPreviousPosition[i] : 0.0f;
+        pathLength += mEmitPath[i] * mEmitPath[i];
     }
-    if (d.mPreroll > 0.01f)
-        dt = std::min(dt, d.mPreroll - 0.01f);
-    if (d.mFlags & kMaintain)
-        EmitMaintain(dt);
-    else if (d.mFlags & kInject)
-        EmitInject(dt);
-    else
-        EmitRate(dt);
+    mEmitDt = dt;
+    if (settings.mMode == EmissionSettings::kRate) {
+        r *= LocalScaleFactor();
+        const float speedRate = std::bit_cast<float>(d.mValue1);
+        if (speedRate > 0.0f && dt > 0.0f)
+            r *= 1.0f + speedRate * std::sqrt(pathLength) / dt;
+    }
+    mEmission.Emit(dt, r, settings, *this);
 }
 
 float cFastParticlesRuntime::LocalScaleFactor() const
@@ -326,118 +335,6 @@ float cFastParticlesRuntime::LocalScaleFactor() const
     if (flags & kRateByScaleCubed)
         return s * s * s;
     return 1.0f;
-}
-
-void cFastParticlesRuntime::EmitRate(float dt)
-{
-    if (!(dt > 0.0f))
-        return;
-    const FastParticlesDescription& d = *mDescription;
-    float r = mRateMultiplier * LocalScaleFactor();
-    float path[3];
-    float pathLength = 0.0f;
-    for (int i = 0; i < 3; ++i) {
-        path[i] = mLocal.mPosition[i] - mPreviousPosition[i];
-        pathLength += path[i] * path[i];
-    }
-    const float speedRate = std::bit_cast<float>(d.mValue1);
-    if (speedRate > 0.0f)
-        r *= 1.0f + speedRate * std::sqrt(pathLength) / dt;
-    const double period = 1.0 / mClockRate;
-    float remaining = dt;
-    while (remaining > 0.0f) {
-        float step = std::min(remaining, kEmitStep);
-        mClock += mClockRate * step;
-        bool delayFollows = false;
-        if (mClock >= double(mLoopIndex) + 1.0) {
-            ++mLoopIndex;
-            if (d.mFlags & kKillAtLoop)
-                FreeAll();
-            if (d.mLoopCount != 0 && int32_t(d.mLoopCount) == mLoopIndex) {
-                if (!(d.mFlags & kHoldLastLoop)) {
-                    if (!(d.mFlags & kFirstLoopOnly))
-                        Stop(0);
-                    return;
-                }
-                mLoopIndex = int32_t(d.mLoopCount) - 1;
-                mClock = double(d.mLoopCount) - 0.000001;
-            } else if (d.mLoopDelay[0] >= 0.0f) {
-                step -= float((mClock - mLoopIndex) * period);
-                mClock = mLoopIndex;
-                delayFollows = true;
-            }
-        }
-        const float rate = SampleCurve(d.mRateCurve, float(mClock - mLoopIndex));
-        const float wanted = rate * step * r + mRemainder;
-        const float whole = std::floor(std::max(wanted, 0.0f));
-        mRemainder = wanted - whole;
-        const int32_t n = int32_t(std::min(whole, 1.0e6f));
-        for (int32_t k = 0; k < n; ++k) {
-            const float s = remaining - float(k) * step / float(n);
-            const float back[3] = {path[0] * s / dt, path[1] * s / dt, path[2] * s / dt};
-            if (!Spawn(s, back))
-                return;
-        }
-        remaining -= step;
-        if (delayFollows) {
-            mDelay = RandomBetween(d.mLoopDelay[0], d.mLoopDelay[1]);
-            remaining -= mDelay;
-            if (remaining < 0.0f) {
-                mDelay = -remaining;
-                return;
-            }
-            mDelay = 0.0f;
-        }
-    }
-}
-
-void cFastParticlesRuntime::EmitInject(float dt)
-{
-    const FastParticlesDescription& d = *mDescription;
-    mClock += dt * mClockRate;
-    if (mClock < mLoopIndex)
-        return;
-    const float first = d.mRateCurve.empty() ? 0.0f : d.mRateCurve[0];
-    const int32_t n = int32_t(std::clamp(std::ceil(first * mRateMultiplier), 0.0f, 1.0e6f));
-    const float none[3] = {0.0f, 0.0f, 0.0f};
-    const double period = 1.0 / mClockRate;
-    while (mClock >= mLoopIndex) {
-        if (d.mFlags & kKillAtLoop)
-            FreeAll();
-        const float s = float((mClock - mLoopIndex) * period);
-        if (d.mLife[1] > s)
-            for (int32_t k = 0; k < n; ++k)
-                if (!Spawn(s, none))
-                    return;
-        ++mLoopIndex;
-        if (d.mLoopCount != 0 && mLoopIndex >= int32_t(d.mLoopCount)) {
-            if (!(d.mFlags & kFirstLoopOnly))
-                Stop(0);
-            return;
-        }
-        if (d.mLoopDelay[0] >= 0.0f) {
-            mClock -= double(RandomBetween(d.mLoopDelay[0], d.mLoopDelay[1])) * mClockRate;
-            if (mClock < mLoopIndex) {
-                mDelay = float((mLoopIndex - mClock) * period);
-                mClock = mLoopIndex;
-                return;
-            }
-        }
-    }
-}
-
-void cFastParticlesRuntime::EmitMaintain(float dt)
-{
-    const FastParticlesDescription& d = *mDescription;
-    mClock += dt * mClockRate;
-    if (mClock < mLoopIndex)
-        return;
-    const float first = d.mRateCurve.empty() ? 0.0f : d.mRateCurve[0];
-    const int32_t wanted = int32_t(std::clamp(std::ceil(first * mRateMultiplier), 0.0f, 1.0e6f));
-    const float none[3] = {0.0f, 0.0f, 0.0f};
-    for (int32_t k = mParticles.Count(); k < wanted; ++k)
-        if (!Spawn(dt, none))
-            return;
 }
 
 void cFastParticlesRuntime::Initialise(FastParticle& p)
@@ -478,14 +375,15 @@ void cFastParticlesRuntime::Initialise(FastParticle& p)
     p.mZero = 0;
 }
 
-bool cFastParticlesRuntime::Spawn(float s, const float pathOffset[3])
+bool cFastParticlesRuntime::Spawn(float s, int32_t, int32_t, float)
 {
     FastParticle* p = FastParticlePool::Shared().Acquire();
     if (!p)
         return false;
     Initialise(*p);
-    for (int i = 0; i < 3; ++i)
-        p->mPosition[i] -= pathOffset[i];
+    if (mEmitDt > 0.0f)
+        for (int i = 0; i < 3; ++i)
+            p->mPosition[i] -= mEmitPath[i] * s / mEmitDt;
     p->mAge += s;
     if (p->mAge >= p->mLife) {
         FastParticlePool::Shared().Free(p);

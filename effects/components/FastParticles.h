@@ -16,6 +16,7 @@
 // back to the pool.
 
 #include "effects/IComponent.h"
+#include "effects/components/EmissionClock.h"
 #include "effects/components/EmitterDescriptions.h"
 #include "effects/components/ParticleRecordPool.h"
 
@@ -43,7 +44,7 @@ struct FastParticle
 
 using FastParticlePool = tParticleRecordPool<FastParticle>;
 
-class cFastParticlesRuntime final : public IComponent, public IParticleSetOwner
+class cFastParticlesRuntime final : public IComponent, public IParticleSetOwner, private IEmissionSink
 {
 public:
     // Description flags.
@@ -91,9 +92,9 @@ public:
     const float* ColourMultiplier() const { return mColourMultiplier; }
     const float* Bounds() const { return mBounds; }
     const float* EmitterPosition() const { return mEmitterPosition; }
-    double Clock() const { return mClock; }
-    double ClockRate() const { return mClockRate; }
-    int32_t LoopIndex() const { return mLoopIndex; }
+    double Clock() const { return mEmission.Clock(); }
+    double ClockRate() const { return mEmission.Rate(); }
+    int32_t LoopIndex() const { return int32_t(mEmission.LoopIndex()); }
     double Elapsed() const { return mElapsed; }
     bool IsStopping() const { return mStopping; }
     int32_t DrawableId() const { return mDrawableId; }
@@ -108,12 +109,12 @@ private:
 
     void Bind();
     void Emit(float dt);
-    void EmitRate(float dt);
-    void EmitInject(float dt);
-    void EmitMaintain(float dt);
-    // Takes, initialises, moves back by the path offset, ages and integrates a new particle
-    // over s; false when the pool could not give one.
-    bool Spawn(float s, const float pathOffset[3]);
+    // The emission clock's sink: takes, initialises, moves back along the emitter's path (rate
+    // mode), ages and integrates a new particle over s; false when the pool could not give one.
+    bool Spawn(float s, int32_t k, int32_t n, float step) override;
+    void KillAll() override { FreeAll(); }
+    void StopSoftly() override { Stop(0); }
+    int32_t LiveCount() const override { return mParticles.Count(); }
     void Initialise(FastParticle& p);
     void Integrate(FastParticle& p, float dt) const;
     void FreeAll();
@@ -124,6 +125,7 @@ private:
     void RemoveDrawable();
     void ShowDrawable(bool shown);
     float LocalScaleFactor() const;
+    EmissionSettings Emission() const;
 
     const FastParticlesDescription* mDescription;
     cEffectsWorld* mWorld = nullptr;
@@ -136,12 +138,11 @@ private:
     bool mPrerollPending = false;
     tParticleList<FastParticle> mParticles;
     double mElapsed = 0.0;
-    double mClock = 0.0;
-    int32_t mLoopIndex = 0;
-    double mClockRate = 1.0;
-    float mRemainder = 0.0f;
+    cEmissionClock mEmission;
     float mAcceleration[3] = {};
-    float mDelay = 0.0f;
+    // While the emitter runs: the step and the emitter's move over it (none after a jump).
+    float mEmitDt = 0.0f;
+    float mEmitPath[3] = {};
     float mBounds[6] = {};
     float mSizePeak = 1.0f;
     float mEmitterPosition[3] = {};

@@ -18,7 +18,6 @@ namespace Plexa
 namespace
 {
 
-constexpr float kMinimumLoopPeriod = 0.000001f;
 
 float Lerp(float a, float b, float t)
 {
@@ -100,7 +99,7 @@ void cMetaParticlesRuntime::Bind()
         return;
     const MetaParticlesDescription& d = *mDescription;
     mTuning = MetaParticleTuning::From(d);
-    mClockRate = 1.0 / std::max(double(d.mLoopDuration), double(kMinimumLoopPeriod));
+    mEmission.SetLoopPeriod(d.mLoopDuration);
     for (int i = 0; i < 3; ++i) {
         mEmissionVolume[i] = d.mSourceBoxMin[i];
         mEmissionVolume[3 + i] = d.mSourceBoxMax[i];
@@ -157,10 +156,7 @@ void cMetaParticlesRuntime::Start(int32_t preroll)
         return;
     mElapsed = 0.0;
     mStopping = false;
-    mClock = 0.0;
     mRunning = true;
-    mLoopIndex = 0;
-    mRemainder = 0.0f;
     if (Flags() & kEmitterWalk)
         for (int i = 0; i < 2; ++i) {
             float direction[3];
@@ -168,12 +164,7 @@ void cMetaParticlesRuntime::Start(int32_t preroll)
                 direction[k] = RandomBetween(d.mEmitDirMin[k], d.mEmitDirMax[k]);
             WalkStart(mEmitterWalkers[i], d.mWalks[i], direction, (Flags() & kWalkStartMode) != 0);
         }
-    if (d.mStartDelay[0] >= 0.0f)
-        mDelay = RandomBetween(d.mStartDelay[0], d.mStartDelay[1]);
-    else if (d.mLoopDelay[0] >= 0.0f)
-        mDelay = RandomBetween(d.mLoopDelay[0], d.mLoopDelay[1]);
-    else
-        mDelay = 0.0f;
+    mEmission.Restart(d.mStartDelay, d.mLoopDelay);
     mStartArgument = preroll;
     mHardStop = 0;
     mPrerollPending = preroll != 0;
@@ -247,7 +238,7 @@ void cMetaParticlesRuntime::Update(float dt, float blend, FrameStatistics* count
         mPrerollPending = false;
     }
     if ((Flags() & kFirstLoopOnly) && !mStopping) {
-        const double limit = (1.0 - mClock) / mClockRate - 0.01;
+        const double limit = mEmission.FirstLoopLimit();
         dt = limit <= 0.0 ? 0.0f : std::min(dt, float(limit));
     }
     mElapsed += dt;
@@ -282,7 +273,7 @@ void cMetaParticlesRuntime::Update(float dt, float blend, FrameStatistics* count
     }
 
     if (!mStopping && !mSequenceMember && mRunning)
-        Emit(dt);
+        mEmission.Emit(dt, EmissionRate(), Emission(), *this);
 
     UpdateChildren(dt, blend, counters);
 
@@ -300,121 +291,33 @@ void cMetaParticlesRuntime::Update(float dt, float blend, FrameStatistics* count
     }
 }
 
-void cMetaParticlesRuntime::Emit(float dt)
+float cMetaParticlesRuntime::EmissionRate() const
 {
-    const MetaParticlesDescription& d = *mDescription;
-    if (mDelay > 0.0f) {
-        mDelay -= dt;
-        if (mDelay > 0.0f)
-            return;
-        dt = -mDelay;
-        mDelay = 0.0f;
-    }
-    if (d.mPreroll > 0.01f)
-        dt = std::min(dt, d.mPreroll - 0.01f);
+    // Maintain keeps the first rate key alive as it stands; rate mode also scales by placement.
     if (Flags() & kMaintain)
-        EmitMaintain(dt);
-    else if (Flags() & kInject)
-        EmitInject(dt);
-    else
-        EmitRate(dt);
+        return 1.0f;
+    if (Flags() & kInject)
+        return mRateMultiplier;
+    return mRateMultiplier * LocalScaleFactor();
 }
 
-void cMetaParticlesRuntime::EmitRate(float dt)
-{
-    if (!(dt > 0.0f))
-        return;
-    const MetaParticlesDescription& d = *mDescription;
-    const float r = mRateMultiplier * LocalScaleFactor();
-    const double period = 1.0 / mClockRate;
-    float remaining = dt;
-    while (remaining > 0.0f) {
-        float step = std::min(remaining, kSubStepLength);
-        mClock += mClockRate * step;
-        bool delayFollows = false;
-        if (mClock >= double(mLoopIndex) + 1.0) {
-            ++mLoopIndex;
-            if (Flags() & kKillAtLoop)
-                KillAll();
-            if (d.mLoopCount != 0 && uint32_t(d.mLoopCount) == mLoopIndex) {
-                if (!(Flags() & kHoldLastLoop)) {
-                    if (!(Flags() & kFirstLoopOnly))
-                        Stop(0);
-                    return;
-                }
-                mLoopIndex = uint32_t(d.mLoopCount) - 1;
-                mClock = double(d.mLoopCount) - 0.000001;
-            } else if (d.mLoopDelay[0] >= 0.0f) {
-                step -= float((mClock - mLoopIndex) * period);
-                mClock = mLoopIndex;
-                delayFollows = true;
-            }
-        }
-        const float wanted = SampleCurve(d.mRateCurve, float(mClock - mLoopIndex)) * step * r + mRemainder;
-        const float whole = std::floor(std::max(wanted, 0.0f));
-        mRemainder = wanted - whole;
-        const int32_t n = int32_t(std::min(whole, 1.0e6f));
-        for (int32_t k = 0; k < n; ++k)
-            if (!Spawn(remaining - float(k) * step / float(n)))
-                return;
-        remaining -= step;
-        if (delayFollows) {
-            mDelay = RandomBetween(d.mLoopDelay[0], d.mLoopDelay[1]);
-            remaining -= mDelay;
-            if (remaining < 0.0f) {
-                mDelay = -remaining;
-                return;
-            }
-            mDelay = 0.0f;
-        }
-    }
-}
-
-void cMetaParticlesRuntime::EmitInject(float dt)
+EmissionSettings cMetaParticlesRuntime::Emission() const
 {
     const MetaParticlesDescription& d = *mDescription;
-    mClock += dt * mClockRate;
-    if (mClock < mLoopIndex)
-        return;
-    const float first = d.mRateCurve.empty() ? 0.0f : d.mRateCurve[0];
-    const int32_t n = int32_t(std::clamp(std::ceil(first * mRateMultiplier), 0.0f, 1.0e6f));
-    const double period = 1.0 / mClockRate;
-    while (mClock >= mLoopIndex) {
-        if (Flags() & kKillAtLoop)
-            KillAll();
-        const float s = float((mClock - mLoopIndex) * period);
-        if (d.mLife[1] > s)
-            for (int32_t k = 0; k < n; ++k)
-                if (!Spawn(s))
-                    return;
-        ++mLoopIndex;
-        if (d.mLoopCount != 0 && mLoopIndex >= uint32_t(d.mLoopCount)) {
-            if (!(Flags() & kFirstLoopOnly))
-                Stop(0);
-            return;
-        }
-        if (d.mLoopDelay[0] >= 0.0f) {
-            mClock -= double(RandomBetween(d.mLoopDelay[0], d.mLoopDelay[1])) * mClockRate;
-            if (mClock < mLoopIndex) {
-                mDelay = float((mLoopIndex - mClock) * period);
-                mClock = mLoopIndex;
-                return;
-            }
-        }
-    }
-}
-
-void cMetaParticlesRuntime::EmitMaintain(float dt)
-{
-    const MetaParticlesDescription& d = *mDescription;
-    mClock += dt * mClockRate;
-    if (mClock < mLoopIndex)
-        return;
-    const float first = d.mRateCurve.empty() ? 0.0f : d.mRateCurve[0];
-    const int32_t wanted = int32_t(std::clamp(std::ceil(first), 0.0f, 1.0e6f));
-    for (int32_t k = mParticles.Count(); k < wanted; ++k)
-        if (!Spawn(dt))
-            return;
+    const uint32_t flags = Flags();
+    EmissionSettings e;
+    e.mMode = (flags & kMaintain) ? EmissionSettings::kMaintain
+              : (flags & kInject) ? EmissionSettings::kInject
+                                  : EmissionSettings::kRate;
+    e.mRateCurve = &d.mRateCurve;
+    e.mLoopCount = uint32_t(std::max(d.mLoopCount, 0));
+    e.mHoldLastLoop = (flags & kHoldLastLoop) != 0;
+    e.mFirstLoopOnly = (flags & kFirstLoopOnly) != 0;
+    e.mKillAtLoop = (flags & kKillAtLoop) != 0;
+    e.mLoopDelay[0] = d.mLoopDelay[0], e.mLoopDelay[1] = d.mLoopDelay[1];
+    e.mLifeMaximum = d.mLife[1];
+    e.mPreroll = d.mPreroll;
+    return e;
 }
 
 MetaParticle* cMetaParticlesRuntime::Take()
@@ -436,12 +339,12 @@ MetaParticle* cMetaParticlesRuntime::Take()
     return p;
 }
 
-bool cMetaParticlesRuntime::Spawn(float dt)
+bool cMetaParticlesRuntime::Spawn(float s, int32_t, int32_t, float)
 {
     MetaParticle* p = Take();
     if (!p)
         return false;
-    if (!Birth(*p) || !Move(*p, dt)) {
+    if (!Birth(*p) || !Move(*p, s)) {
         Retire(p);
         return true;
     }

@@ -25,6 +25,7 @@
 // clearance and kill probability.
 
 #include "effects/IComponent.h"
+#include "effects/components/EmissionClock.h"
 #include "effects/components/EmitterDescriptions.h"
 #include "effects/components/ParticleRecordPool.h"
 #include "effects/core/EffectMaths.h"
@@ -98,7 +99,7 @@ struct MetaParticleTuning
     static MetaParticleTuning From(const MetaParticlesDescription& d);
 };
 
-class cMetaParticlesRuntime final : public IComponent
+class cMetaParticlesRuntime final : public IComponent, private IEmissionSink
 {
 public:
     // Flags (the low word of the description's flags).
@@ -175,7 +176,7 @@ public:
     const std::vector<uint8_t>& ParticleSurfaceState() const { return mParticleState; }
     int32_t SurfaceSlotSize() const { return mSlotSize; }
     double Elapsed() const { return mElapsed; }
-    double Clock() const { return mClock; }
+    double Clock() const { return mEmission.Clock(); }
 
     // Birth and motion (MetaParticleMotion.cpp); false rejects or kills the particle.
     bool Birth(MetaParticle& p);
@@ -196,18 +197,19 @@ private:
     void BindSurfaces();
     void ReleaseMaps();
     void UpdateAcceleration();
-    void Emit(float dt);
-    void EmitRate(float dt);
-    void EmitInject(float dt);
-    void EmitMaintain(float dt);
-    // Takes a particle, births it, moves it by dt and lists it; false when the pool is empty.
-    bool Spawn(float dt);
+    EmissionSettings Emission() const;
+    float EmissionRate() const;
+    // The emission clock's sink: takes a particle, births it, moves it through the s seconds it
+    // has lived and lists it; false when the pool is empty.
+    bool Spawn(float s, int32_t k, int32_t n, float step) override;
+    void KillAll() override;
+    void StopSoftly() override { Stop(0); }
+    int32_t LiveCount() const override { return mParticles.Count(); }
     MetaParticle* Take();
     // Retires a particle already unlinked; the record is given back or handed on.
     void Retire(MetaParticle* p);
     // Gives the record and its surface slot back without effects (the destructor's form).
     void Discard(MetaParticle* p);
-    void KillAll();
     float LocalScaleFactor() const;
 
     // Maps and surfaces (MetaParticleMaps.cpp).
@@ -243,17 +245,13 @@ private:
     Transform mParent;
     double mElapsed = 0.0;
     bool mPrerollPending = false;
-    double mClock = 0.0;
-    uint32_t mLoopIndex = 0;
-    double mClockRate = -1.0;
-    float mRemainder = 0.0f;
+    cEmissionClock mEmission;
     float mAcceleration[3] = {};
     WalkState mEmitterWalkers[2] = {};
     float mAttractor[3] = {};
     float mAttractorIntensity = 0.0f;
     int32_t mStartArgument = 1;
     int32_t mHardStop = 0;
-    float mDelay = 0.0f;
     float mEmitterPosition[3] = {};
     float mEmitStrength = 1.0f;
     float mEmitRateScale = 1.0f;
