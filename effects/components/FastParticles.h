@@ -14,6 +14,11 @@
 // Start runs, a soft Stop ends emission and the component stops with its last particle, a hard
 // Stop or Detach frees every particle at once. The destructor gives any particle still listed
 // back to the pool.
+//
+// A texture override registers the drawable again with the new key; the vertex layout and the
+// writer then follow the draw mode of the new registration (when it is refused the component
+// simulates without drawing). The writer is the draw mode the material answers: a mode outside
+// 0 to 31 or without a writer draws nothing (the draw is still counted).
 
 #include "effects/IComponent.h"
 #include "effects/components/EmissionClock.h"
