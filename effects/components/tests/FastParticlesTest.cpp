@@ -201,6 +201,52 @@ TEST_F(FastParticlesTest, AJumpEmitsAtTheNewPlaceWhileASmallMoveSpreadsAlongTheP
     }
 }
 
+TEST_F(FastParticlesTest, InjectBurstsAtEveryLoopBoundaryUntilTheCount)
+{
+    mDescription.mFlags = cFastParticlesRuntime::kInject;
+    mDescription.mRateCurve = {5.0f};
+    mDescription.mLoopCount = 2;
+    cFastParticlesRuntime& runtime = Make();
+    runtime.Start(0);
+    runtime.Update(0.1f, 0.0f, nullptr); // the first burst, at once
+    EXPECT_EQ(runtime.Particles().Count(), 5);
+    Run(runtime, 0.8f, 0.1f);
+    EXPECT_EQ(runtime.Particles().Count(), 5);
+    Run(runtime, 0.2f, 0.1f); // the clock passes 1: the second and last burst
+    EXPECT_EQ(runtime.Particles().Count(), 10);
+    EXPECT_TRUE(runtime.IsStopping());
+    // Each burst particle was aged by the time since its boundary: the second burst's are at
+    // most one update old.
+    EXPECT_LE(runtime.Particles().Head()->mNext->mNext->mNext->mNext->mNext->mAge, 0.1f + 1e-5f);
+}
+
+TEST_F(FastParticlesTest, ALoopDelayPausesEmissionAtTheBoundary)
+{
+    mDescription.mLoopDelay[0] = mDescription.mLoopDelay[1] = 0.5f;
+    mDescription.mRateCurve = {30.0f};
+    cFastParticlesRuntime& runtime = Make();
+    runtime.Start(0); // no start delay: the loop delay waits first
+    runtime.Update(0.4f, 0.0f, nullptr);
+    EXPECT_EQ(runtime.Particles().Count(), 0);
+    Run(runtime, 1.1f, 0.1f); // 0.5 s delay, then one second of loop: 30
+    EXPECT_NEAR(runtime.Particles().Count(), 30, 1);
+    Run(runtime, 0.4f, 0.1f); // the next loop waits half a second
+    EXPECT_NEAR(runtime.Particles().Count(), 30, 1);
+}
+
+TEST_F(FastParticlesTest, ShaderParametersGoToTheDrawable)
+{
+    cFastParticlesRuntime& runtime = Make();
+    const float values[2] = {1.5f, 2.5f};
+    EXPECT_TRUE(runtime.SetFloatParam(14, values, 2));
+    ASSERT_EQ(mDraw.mShaderData.size(), 1u);
+    EXPECT_EQ(mDraw.mShaderData[0].mHandle, runtime.DrawableId());
+    EXPECT_EQ(mDraw.mShaderData[0].mWordCount, 2u);
+    cFastParticlesRuntime& undrawn = Make(false);
+    EXPECT_FALSE(undrawn.SetFloatParam(14, values, 2));
+    EXPECT_FALSE(undrawn.SetFloatParam(99, values, 2));
+}
+
 TEST_F(FastParticlesTest, PrerollAdvancesTheFirstUpdateByThePrerollTime)
 {
     mDescription.mPreroll = 2.0f;

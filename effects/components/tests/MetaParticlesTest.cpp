@@ -110,7 +110,17 @@ public:
     int32_t Release() override { return --mRefs; }
     bool Collide(float, const float*, float*, float*, void*, void*) override { return false; }
     float Distance(const float*, void*, void*) override { return 0.0f; }
-    bool ClosestPoint(const float*, float*, float*, float*, void*, void*) override { return false; }
+    // With mProject: the point straight below on z = 0, the normal up and a quarter turn about Z.
+    bool ClosestPoint(const float* pos, float* out, float* normal, float* orientation, void*, void*) override
+    {
+        if (!mProject)
+            return false;
+        out[0] = pos[0], out[1] = pos[1], out[2] = 0.0f;
+        normal[0] = normal[1] = 0.0f, normal[2] = 1.0f;
+        if (orientation)
+            orientation[0] = 0.0f, orientation[1] = 0.0f, orientation[2] = 0.70710678f, orientation[3] = 0.70710678f;
+        return true;
+    }
     bool Slide(const float*, float*, float*, float*, void*, void*) override { return false; }
     int32_t DataSize() const override { return 4; }
     void Setup(const SurfaceReference*, const Transform*, const Transform*, void*) override { ++mSetups; }
@@ -118,6 +128,7 @@ public:
     void InitAux(const SurfaceReference*, void* aux, cVisualEffect*) override { mAux.push_back(aux); }
 
     int32_t mRefs = 1;
+    bool mProject = false;
     int mSetups = 0;
     std::vector<void*> mAux;
 };
@@ -191,9 +202,11 @@ protected:
         for (float t = 0.0f; t + dt * 0.5f < seconds; t += dt)
             runtime.Update(dt, 0.0f, nullptr);
     }
-    void BindSurface(int i = 0)
+    void BindSurface(int i = 0, uint32_t flags = 0, float offset = 0.0f)
     {
         SurfaceReference reference;
+        reference.mFlags = flags;
+        reference.mValue = offset;
         reference.mSurfaceKey = kSurfaceId;
         D(i).mSurfaces = {reference};
     }
@@ -373,6 +386,41 @@ TEST_F(MetaParticlesTest, AReleasedComponentGivesItsParticlesAndChildrenBack)
     EXPECT_EQ(MetaParticlePool::Shared().Outstanding(), before);
     EXPECT_TRUE(cChild::Live().empty());
     EXPECT_EQ(World().GetPoolSize(), pool); // no death effects
+}
+
+TEST_F(MetaParticlesTest, ProjectionPutsNewParticlesOnTheSurfaceWithItsOrientation)
+{
+    struct Case
+    {
+        uint32_t mSecond;
+        float mOrientation[4];
+        float mVelocity[3];
+    };
+    // Born at z 3 moving along x; projected to z 0 plus the offset 0.5 along the normal.
+    const Case cases[] = {
+        {0, {0, 0, 0, 1}, {2, 0, 0}},                                  // no orientation asked
+        {cMetaParticlesRuntime::kOriented, {0, 0, 0.70710678f, 0.70710678f}, {0, 2, 0}}, // turned by it
+        {cMetaParticlesRuntime::kOriented | cMetaParticlesRuntime::kPlacementOrientation, {0, 0, 0, 1}, {2, 0, 0}},
+    };
+    mSurface.mProject = true;
+    for (const Case& c : cases) {
+        Flags(0, c.mSecond);
+        D().mSourceBoxMin = D().mSourceBoxMax = {1.0f, 2.0f, 3.0f};
+        D().mSpeed[0] = D().mSpeed[1] = 2.0f;
+        D().mEmitDirMin = D().mEmitDirMax = {1.0f, 0.0f, 0.0f};
+        BindSurface(0, 0x2, 0.5f); // sticks: a projection bit
+        cMetaParticlesRuntime& runtime = Make();
+        MetaParticle p{};
+        p.mSurfaceSlot = -1;
+        ASSERT_TRUE(runtime.Birth(p));
+        EXPECT_FLOAT_EQ(p.mPosition[0], 1.0f);
+        EXPECT_FLOAT_EQ(p.mPosition[2], 0.5f);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(p.mOrientation[i], c.mOrientation[i], 1e-5f) << c.mSecond << " " << i;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(p.mVelocity[i], c.mVelocity[i], 1e-5f) << c.mSecond << " " << i;
+        p.mChild->Release();
+    }
 }
 
 // ---- birth and motion
