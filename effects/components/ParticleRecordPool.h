@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <new>
 #include <type_traits>
 
@@ -36,9 +35,8 @@ public:
         void* memory = mPool.Allocate();
         if (!memory)
             return nullptr;
-        std::memset(memory, 0, sizeof(T));
         ++mOutstanding;
-        return new (memory) T;
+        return new (memory) T{};
     }
 
     void Free(T* record)
