@@ -108,7 +108,15 @@ class cSlotSurface final : public ISurface
 public:
     int32_t AddRef() override { return ++mRefs; }
     int32_t Release() override { return --mRefs; }
-    bool Collide(float, const float*, float*, float*, void*, void*) override { return false; }
+    // The floor z = 0 when mProject is set.
+    bool Collide(float, const float*, float* pos, float* normal, void*, void*) override
+    {
+        if (!mProject || pos[2] >= 0.0f)
+            return false;
+        pos[2] = 0.0f;
+        normal[0] = normal[1] = 0.0f, normal[2] = 1.0f;
+        return true;
+    }
     float Distance(const float*, void*, void*) override { return 0.0f; }
     // With mProject: the point straight below on z = 0, the normal up and a quarter turn about Z.
     bool ClosestPoint(const float* pos, float* out, float* normal, float* orientation, void*, void*) override
@@ -421,6 +429,26 @@ TEST_F(MetaParticlesTest, ProjectionPutsNewParticlesOnTheSurfaceWithItsOrientati
             EXPECT_NEAR(p.mVelocity[i], c.mVelocity[i], 1e-5f) << c.mSecond << " " << i;
         p.mChild->Release();
     }
+}
+
+TEST_F(MetaParticlesTest, ParticlesBounceOffBoundSurfacesAndTheirCollisionEffectsBecomeOrphans)
+{
+    OneAt(0.0f, 0.0f, 0.1f);
+    Flags(cMetaParticlesRuntime::kMaintain | cMetaParticlesRuntime::kCollideSurfaces);
+    BindSurface(0, 0x1);
+    const_cast<SurfaceReference&>(D().mSurfaces[0]).mCollisionEffect = mDeathEffect;
+    mSurface.mProject = true;
+    cMetaParticlesRuntime& runtime = Make();
+    runtime.Start(0);
+    runtime.Update(0.0f, 0.0f, nullptr);
+    const float down[3] = {0.0f, 0.0f, -3.0f};
+    std::copy(down, down + 3, First(runtime).mVelocity);
+    runtime.Update(1.0f / 15.0f, 0.0f, nullptr);
+    // Bounce 1, retention 1: the normal part reversed whole.
+    EXPECT_FLOAT_EQ(First(runtime).mVelocity[2], 3.0f);
+    EXPECT_FLOAT_EQ(First(runtime).mPosition[2], 0.0f);
+    ASSERT_EQ(runtime.Orphans().size(), 1u);
+    EXPECT_EQ(runtime.Orphans()[0]->mEffectIndex, mDeathEffect);
 }
 
 // ---- birth and motion
