@@ -1,94 +1,245 @@
-// One emitter of 10,000 particles integrated and streamed as expanded quads each frame, beside
-// a plain loop doing the same arithmetic over arrays.
-#include "effects/components/Particles.h"
+// The particle components side by side with plain loops doing the same arithmetic: one update
+// of 100,000 fast particles against integrating the same positions and velocities in arrays;
+// the expandable-quad writer filling 100,000 quads into a sink against a loop writing the same
+// floats; one update of 5,000 meta particles with children that only record the calls, against
+// a loop making the same four calls on 5,000 children.
+
+#include "effects/ComponentRegistry.h"
+#include "effects/IGraphicsHost.h"
+#include "effects/components/FastParticleWriters.h"
+#include "effects/components/FastParticles.h"
+#include "effects/components/MetaParticles.h"
+#include "effects/core/EffectCollection.h"
+#include "effects/world/EffectsManager.h"
+#include "effects/world/EffectsWorld.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstring>
 #include <vector>
 
 namespace
 {
 
-constexpr int kCount = 10000;
-constexpr float kDt = 1.0f / 60.0f;
+using namespace Plexa;
 
-class BufferSink final : public Plexa::IParticleVertexSink
+constexpr int32_t kFastParticles = 100000;
+constexpr int32_t kMetaParticles = 5000;
+constexpr float kDt = 1.0f / 30.0f;
+
+class cHost final : public IGraphicsHost
 {
 public:
-    uint32_t ReserveVertices(uint32_t particleCount, void** vertices, uint32_t* stride) override
+    int32_t AddRef() override { return 2; }
+    int32_t Release() override { return 1; }
+};
+
+// A child that keeps count of what it is told.
+class cCountingChild final : public IComponent
+{
+public:
+    void Start(int32_t) override { mActive = true; }
+    void Stop(int32_t) override { mActive = false; }
+    bool IsActive() const override { return mActive; }
+    void Update(float, float, FrameStatistics*) override { ++mCalls; }
+    void SetTransforms(const Transform& local, const Transform&) override { mCalls += local.mFlags & 1u; }
+    bool SetFloatParam(int32_t, const float* values, int32_t) override
     {
-        const uint32_t granted = std::min<uint32_t>(particleCount, 2048);
-        mBytes.resize(size_t(granted) * 4 * 24);
+        mLast = values[0];
+        return true;
+    }
+    bool mActive = false;
+    uint32_t mCalls = 0;
+    float mLast = 0.0f;
+};
+
+IComponent* MakeChild(cDescription*)
+{
+    auto* child = new cCountingChild();
+    child->AddRef();
+    return child;
+}
+
+// A sink over one preallocated block that grants everything.
+class cBlockSink final : public IParticleVertexSink
+{
+public:
+    explicit cBlockSink(size_t quads) : mBytes(quads * 4 * 44) {}
+    uint32_t ReserveVertices(uint32_t count, void** vertices, uint32_t* stride) override
+    {
         *vertices = mBytes.data();
-        *stride = 24;
-        return granted;
+        *stride = 44;
+        return count;
     }
     bool ReserveIndexed(uint32_t, void**, uint32_t*, uint32_t, uint16_t**) override { return false; }
-    void Flush() override { benchmark::DoNotOptimize(mBytes.data()); }
+    void Flush() override {}
     std::vector<uint8_t> mBytes;
 };
 
-void BM_ParticleEmitter(benchmark::State& state)
+FastParticlesDescription& FastDescription()
 {
-    Plexa::InitParticlesModule();
-    Plexa::ParticlesDescription d;
-    d.mFlags = Plexa::ParticlesDescription::kMaintain;
-    d.mRateCurve = {float(kCount)};
-    d.mLife[0] = d.mLife[1] = 1.0e9f;
-    d.mSpeed[0] = 1.0f, d.mSpeed[1] = 2.0f;
-    d.mForce = {0.0f, 0.0f, -9.8f};
-    auto* c = new Plexa::cParticles(&d, nullptr);
-    c->AddRef();
-    const int32_t layout[8] = {0, 12, 16, -1, -1, -1, -1, -1};
-    c->SetVertexKind(0, layout);
-    c->Start(0);
-    c->Update(kDt, 0.0f, nullptr);
-    BufferSink sink;
-    for (auto _ : state) {
-        c->Update(kDt, 0.0f, nullptr);
-        c->StreamVertices(&sink);
-    }
-    state.SetItemsProcessed(state.iterations() * kCount);
-    c->Release();
+    static FastParticlesDescription* d = [] {
+        auto* description = new FastParticlesDescription;
+        description->mFlags = cFastParticlesRuntime::kMaintain;
+        description->mRateCurve = {float(kFastParticles)};
+        description->mLife[0] = description->mLife[1] = 1.0e9f;
+        description->mSpeed[0] = 1.0f, description->mSpeed[1] = 3.0f;
+        description->mEmitDirMin = {-1.0f, -1.0f, 0.0f};
+        description->mEmitDirMax = {1.0f, 1.0f, 1.0f};
+        description->mForce = {0.0f, 0.0f, -9.8f};
+        description->mDrag = 0.2f;
+        description->AddRef();
+        return description;
+    }();
+    return *d;
 }
-BENCHMARK(BM_ParticleEmitter);
 
-void BM_PlainArrays(benchmark::State& state)
+cFastParticlesRuntime* MakeFast()
 {
-    std::vector<float> p(size_t(kCount) * 3, 0.0f), v(size_t(kCount) * 3, 1.0f), age(kCount, 0.0f);
-    std::vector<uint8_t> out(size_t(kCount) * 4 * 24);
-    const float force[3] = {0.0f, 0.0f, -9.8f};
-    for (auto _ : state) {
-        for (int i = 0; i < kCount; ++i) {
-            age[size_t(i)] += kDt;
-            for (int k = 0; k < 3; ++k) {
-                const size_t j = size_t(i) * 3 + size_t(k);
-                const float nv = v[j] + force[k] * kDt;
-                p[j] += (v[j] + nv) * kDt * 0.5f;
-                v[j] = nv;
-            }
-        }
-        for (int i = 0; i < kCount; ++i) {
-            const float* q = &p[size_t(i) * 3];
-            const float corners[4][3] = {{q[0] + 0.5f, q[1], q[2] - 0.5f},
-                                         {q[0] - 0.5f, q[1], q[2] - 0.5f},
-                                         {q[0] - 0.5f, q[1], q[2] + 0.5f},
-                                         {q[0] + 0.5f, q[1], q[2] + 0.5f}};
-            const uint32_t colour = 0xFFFFFFFFu;
-            const float uv[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-            uint8_t* o = &out[size_t(i) * 96];
-            for (int c = 0; c < 4; ++c, o += 24) {
-                std::memcpy(o, corners[c], 12);
-                std::memcpy(o + 12, &colour, 4);
-                std::memcpy(o + 16, uv[c], 8);
-            }
-        }
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetItemsProcessed(state.iterations() * kCount);
+    auto* runtime = static_cast<cFastParticlesRuntime*>(CreateFastParticles(&FastDescription()));
+    runtime->Attach(nullptr, nullptr, nullptr);
+    runtime->SetTransforms(Transform(), Transform());
+    runtime->Start(0);
+    runtime->Update(0.0f, 0.0f, nullptr);
+    return runtime;
 }
-BENCHMARK(BM_PlainArrays);
+
+void FastParticlesUpdate(benchmark::State& state)
+{
+    cFastParticlesRuntime* runtime = MakeFast();
+    for (auto _ : state)
+        runtime->Update(kDt, 0.0f, nullptr);
+    state.SetItemsProcessed(state.iterations() * kFastParticles);
+    runtime->Release();
+}
+
+void PlainIntegrationLoop(benchmark::State& state)
+{
+    std::vector<float> position(3 * size_t(kFastParticles)), velocity(3 * size_t(kFastParticles), 1.0f);
+    std::vector<float> age(static_cast<size_t>(kFastParticles)), bounds(6);
+    const float a[3] = {0.0f, 0.0f, -9.8f};
+    const float drag = 0.2f;
+    for (auto _ : state) {
+        for (int32_t i = 0; i < kFastParticles; ++i) {
+            age[size_t(i)] += kDt;
+            for (int c = 0; c < 3; ++c) {
+                float& p = position[3 * size_t(i) + c];
+                float& v = velocity[3 * size_t(i) + c];
+                const float next = (v + a[c] * kDt) * (1.0f - drag * kDt);
+                p += (v + next) * kDt * 0.5f;
+                v = next;
+                bounds[size_t(c)] = std::min(bounds[size_t(c)], p);
+                bounds[3 + size_t(c)] = std::max(bounds[3 + size_t(c)], p);
+            }
+        }
+        benchmark::DoNotOptimize(position.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kFastParticles);
+}
+
+void ExpandableQuadWriter(benchmark::State& state)
+{
+    InitFastParticleWriters();
+    cFastParticlesRuntime* runtime = MakeFast();
+    const int32_t layout[4] = {0, 16, 32, 36};
+    cBlockSink sink{static_cast<size_t>(kFastParticles)};
+    for (auto _ : state) {
+        FindFastParticleWriter(2)(*runtime, sink, layout);
+        benchmark::DoNotOptimize(sink.mBytes.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kFastParticles);
+    runtime->Release();
+}
+
+void PlainQuadLoop(benchmark::State& state)
+{
+    std::vector<float> position(3 * size_t(kFastParticles), 1.0f), velocity(3 * size_t(kFastParticles), 2.0f);
+    cBlockSink sink{static_cast<size_t>(kFastParticles)};
+    const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (auto _ : state) {
+        uint8_t* out = sink.mBytes.data();
+        for (int32_t i = 0; i < kFastParticles; ++i) {
+            const float first[4] = {position[3 * size_t(i)], position[3 * size_t(i) + 1], position[3 * size_t(i) + 2], 0.5f};
+            const float second[4] = {velocity[3 * size_t(i)], velocity[3 * size_t(i) + 1], velocity[3 * size_t(i) + 2], 1.0f};
+            const uint32_t colour = 0xFFFFFFFFu;
+            for (int corner = 0; corner < 4; ++corner, out += 44) {
+                std::memcpy(out, first, 16);
+                std::memcpy(out + 16, second, 16);
+                std::memcpy(out + 32, &colour, 4);
+                std::memcpy(out + 36, uv[corner], 8);
+            }
+        }
+        benchmark::DoNotOptimize(sink.mBytes.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kFastParticles);
+}
+
+constexpr uint32_t kChildType = 60;
+
+void MetaParticlesWithChildren(benchmark::State& state)
+{
+    ComponentTypes()[kChildType].createInstance = &MakeChild;
+    RegisterMetaParticlesType();
+    cHost host;
+    auto* manager = new cEffectsManager();
+    manager->SetResourceRegistry(&host);
+    manager->Init();
+    auto* collection = new cEffectCollection();
+    collection->AddRef();
+    auto* childDescription = new cDescription();
+    const int32_t childIndex = collection->AddDescription(kChildType, childDescription);
+    auto* d = new MetaParticlesDescription();
+    d->mFlags = cMetaParticlesRuntime::kMaintain;
+    d->mRateCurve = {float(kMetaParticles)};
+    d->mLife[0] = d->mLife[1] = 1.0e9f;
+    d->mSpeed[0] = d->mSpeed[1] = 1.0f;
+    d->mChildType = kChildType;
+    d->mChildIndex = childIndex;
+    const int32_t index = collection->AddDescription(MetaParticlesDescription::kComponentType, d);
+    manager->AddCollection(collection);
+    IComponent* runtime =
+        manager->GetDefaultWorld()->CreateComponent(MetaParticlesDescription::kComponentType, index, 0, nullptr);
+    runtime->SetTransforms(Transform(), Transform());
+    runtime->Start(0);
+    runtime->Update(0.0f, 0.0f, nullptr);
+    FrameStatistics counters;
+    for (auto _ : state)
+        runtime->Update(kDt, 0.0f, &counters);
+    state.SetItemsProcessed(state.iterations() * kMetaParticles);
+    runtime->Release();
+    manager->Release();
+    collection->Release();
+}
+
+void PlainChildCallLoop(benchmark::State& state)
+{
+    std::vector<IComponent*> children;
+    for (int32_t i = 0; i < kMetaParticles; ++i)
+        children.push_back(MakeChild(nullptr));
+    const Transform parent;
+    FrameStatistics counters;
+    for (auto _ : state) {
+        for (IComponent* child : children) {
+            const float alpha = 1.0f, colour[3] = {1.0f, 1.0f, 1.0f};
+            Transform local;
+            local.SetScale(1.5f);
+            child->SetFloatParam(4, &alpha, 1);
+            child->SetFloatParam(5, colour, 3);
+            child->SetTransforms(local, parent);
+            child->Update(kDt, 0.0f, &counters);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kMetaParticles);
+    for (IComponent* child : children)
+        child->Release();
+}
 
 } // namespace
+
+BENCHMARK(FastParticlesUpdate)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainIntegrationLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExpandableQuadWriter)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainQuadLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(MetaParticlesWithChildren)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainChildCallLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -5,6 +5,8 @@
 #include "effects/components/Attach.h"
 #include "effects/components/Distribute.h"
 #include "effects/components/EmitterDescriptions.h"
+#include "effects/components/FastParticles.h"
+#include "effects/components/MetaParticles.h"
 #include "effects/components/ModelComponent.h"
 #include "effects/components/ParticlesDescription.h"
 #include "effects/components/Ribbon.h"
@@ -25,6 +27,8 @@ void RegisterEffectsTypes()
     registered = true;
     RegisterParticlesDescription();
     RegisterEmitterDescriptionTypes();
+    RegisterFastParticlesType();
+    RegisterMetaParticlesType();
     RegisterSmallDescriptionTypes();
     RegisterModelComponentType();
     RegisterRibbonComponentType();

@@ -123,13 +123,7 @@ void Displace(const ParticleStreamInput& input, float p[3], float colour[3], flo
         p[0] = r[0] * cs - r[1] * sn + o[0];
         p[1] = r[0] * sn + r[1] * cs + o[1];
     }
-    for (const WaveSettings& w : d.mWaves) {
-        const float phase = w.mWave[0] * (p[0] - o[0]) + w.mWave[1] * (p[1] - o[1]) + w.mWave[2] * (p[2] - o[2]) +
-                            w.mSpeed * input.mClock;
-        const float sn = std::sin(phase);
-        for (int i = 0; i < 3; ++i)
-            p[i] += w.mAmplitude[i] * sn;
-    }
+    ApplyWaveOffsets(d.mWaves, input.mClock, o, p);
     if (d.Has(ParticlesDescription::kLoopBox)) {
         const float* boxMin = &d.mSourceBoxMin[0];
         const float* boxMax = &d.mSourceBoxMax[0];

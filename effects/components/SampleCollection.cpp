@@ -2,6 +2,7 @@
 
 #include "effects/components/Attach.h"
 #include "effects/components/EmitterDescriptions.h"
+#include "effects/components/MetaParticles.h"
 #include "effects/components/ModelComponent.h"
 #include "effects/components/ParticlesDescription.h"
 #include "effects/components/Ribbon.h"
@@ -10,6 +11,7 @@
 #include "effects/resources/LightData.h"
 #include "effects/resources/MapDescription.h"
 #include "effects/resources/MaterialDescription.h"
+#include "effects/world/EffectsManager.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 
@@ -265,6 +267,42 @@ void BuildSampleCollection(cEffectCollection& collection)
     carry->mAlphaCurve = {1.0f, 0.0f};
     const int32_t carryIndex = Add(collection, carry);
     AddEffect(collection, "sample_attach", {Use(AttachDescription::kComponentType, carryIndex)});
+
+    // Embers: a burst of meta particles each trailing a small fast-particle emitter, bouncing
+    // off a floor quad (which sometimes puts them out) and leaving "cryosfootstep" (effect 2)
+    // where they die.
+    auto* trailSparks = new FastParticlesDescription;
+    trailSparks->mRateCurve = {20.0f};
+    trailSparks->mLife[0] = 0.2f, trailSparks->mLife[1] = 0.4f;
+    trailSparks->mSizeCurve = {0.08f, 0.0f};
+    trailSparks->mColorCurve = {{1.0f, 0.7f, 0.3f}};
+    trailSparks->mAlphaCurve = {1.0f, 0.0f};
+    trailSparks->mDrawSettings.mFirstKey = textureSpark;
+    const int32_t trailSparksIndex = Add(collection, trailSparks);
+    auto* embers = new MetaParticlesDescription;
+    embers->mFlags = cMetaParticlesRuntime::kInject | cMetaParticlesRuntime::kCollideSurfaces;
+    embers->mRateCurve = {6.0f};
+    embers->mLoopCount = 1;
+    embers->mLife[0] = 0.8f, embers->mLife[1] = 1.2f;
+    embers->mEmitDirMin = {-0.5f, -0.5f, 1.0f};
+    embers->mEmitDirMax = {0.5f, 0.5f, 1.0f};
+    embers->mSpeed[0] = 3.0f, embers->mSpeed[1] = 5.0f;
+    embers->mSourceBoxMin = {0.0f, 0.0f, 0.5f};
+    embers->mSourceBoxMax = {0.0f, 0.0f, 0.5f};
+    embers->mForce = {0.0f, 0.0f, -9.8f};
+    embers->mChildType = FastParticlesDescription::kComponentType;
+    embers->mChildIndex = trailSparksIndex;
+    embers->mValue5 = 2; // the death effect
+    SurfaceReference floor;
+    floor.mFlags = 0x1; // bounce
+    floor.mSurfaceKey = uint64_t(cEffectsManager::kQuadSurfaceId);
+    floor.mBounce = 0.4f;
+    floor.mTangentialRetention = 0.8f;
+    floor.mKillProbability = 0.3f;
+    floor.mPoints = {{-5.0f, -5.0f, 0.0f}, {10.0f, 0.0f, 0.0f}, {0.0f, 10.0f, 0.0f}};
+    embers->mSurfaces.push_back(floor);
+    const int32_t embersIndex = Add(collection, embers);
+    AddEffect(collection, "sample_embers", {Use(MetaParticlesDescription::kComponentType, embersIndex)});
 }
 
 } // namespace Plexa

@@ -629,6 +629,17 @@ bool StartOnPath(PathState& state, const PathKey* keys, uint32_t count)
     return true;
 }
 
+void ApplyWaveOffsets(const std::vector<WaveSettings>& waves, float time, const float origin[3], float p[3])
+{
+    for (const WaveSettings& w : waves) {
+        const float phase = w.mWave[0] * (p[0] - origin[0]) + w.mWave[1] * (p[1] - origin[1]) +
+                            w.mWave[2] * (p[2] - origin[2]) + w.mSpeed * time;
+        const float sn = std::sin(phase);
+        for (int i = 0; i < 3; ++i)
+            p[i] += w.mAmplitude[i] * sn;
+    }
+}
+
 // ---- random walk and attractor
 
 namespace

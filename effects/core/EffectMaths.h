@@ -173,6 +173,9 @@ void SeekPath(PathState& state, float dt, const std::vector<PathKey>& keys, floa
 // False when there are no keys or the first is not at time 0.
 bool StartOnPath(PathState& state, const PathKey* keys, uint32_t count);
 
+// Moves p by each wave: amplitude x sin(wave . (p - origin) + speed x time).
+void ApplyWaveOffsets(const std::vector<WaveSettings>& waves, float time, const float origin[3], float p[3]);
+
 // ---- random walk and attractor
 
 void WalkStart(WalkState& state, const WalkSettings& settings, const float direction[3], bool randomStart);

@@ -2,6 +2,7 @@
 #include "effects/components/EffectsRegistration.h"
 #include "effects/components/SampleCollection.h"
 #include "effects/components/Attach.h"
+#include "effects/components/EmitterDescriptions.h"
 #include "effects/components/ModelComponent.h"
 #include "effects/components/Ribbon.h"
 
@@ -45,10 +46,18 @@ TEST(SampleEffectsPackage, LoadsThroughTheResourceManagerWithTheHubsNames)
     ASSERT_NE(collection, nullptr);
     for (const char* name : {"broken_effect", "hazard_blizzard", "cryosfootstep", "puddle_stomp",
                              "diving_water_splash", "wading_water_foam", "overdrive_end", "sample_spark", "sample_banded",
-                             "sample_trail", "sample_model", "sample_attach"})
+                             "sample_trail", "sample_model", "sample_attach", "sample_embers"})
         EXPECT_GE(collection->FindEffectIndex(name), 0) << name;
-    for (uint32_t type : {2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 15u})
+    for (uint32_t type : {3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 13u, 14u, 15u})
         EXPECT_EQ(collection->DescriptionCount(type), 1u) << type;
+    // The embers' meta particles (with their death effect and floor quad) and the fast
+    // particles they carry beside the blizzard's.
+    EXPECT_EQ(collection->DescriptionCount(2), 2u);
+    EXPECT_EQ(collection->DescriptionCount(12), 2u);
+    const auto* embers = static_cast<const MetaParticlesDescription*>(collection->GetDescription(1, 2));
+    EXPECT_EQ(embers->mValue5, 2);
+    ASSERT_EQ(embers->mSurfaces.size(), 1u);
+    EXPECT_EQ(embers->mSurfaces[0].mSurfaceKey, 0x8E88FAB0u);
     // The attach block stores no bytes per description: it reads back with the defaults.
     EXPECT_EQ(static_cast<const AttachDescription*>(collection->GetDescription(0, 15))->mChildIndex, -1);
     EXPECT_EQ(static_cast<const RibbonDescription*>(collection->GetDescription(0, 14))->mSegments, 30);

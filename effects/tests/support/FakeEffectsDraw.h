@@ -33,12 +33,16 @@ public:
     uint32_t GetParticleVertexLayout(uint32_t kind, int32_t offsets[8]) override
     {
         mLayoutKinds.push_back(kind);
-        const int32_t layout[8] = {0, 12, 16, -1, -1, -1, -1, -1};
-        std::memcpy(offsets, layout, sizeof(layout));
-        return 3;
+        std::memcpy(offsets, mLayout, sizeof(mLayout));
+        uint32_t count = 0;
+        while (count < 8 && mLayout[count] >= 0)
+            ++count;
+        return count;
     }
     bool CreateTextureParticleSet(IParticleSetOwner* owner, const DrawSettings& settings, int32_t& handle) override
     {
+        if (mRefuseTextureSets)
+            return false;
         return Create(owner, settings, false, handle);
     }
     bool CreateModelParticleSet(IParticleSetOwner* owner, const DrawSettings& settings, int32_t& handle) override
@@ -129,6 +133,9 @@ public:
 
     int32_t mRefs = 1;
     bool mSingleModelsSucceed = true;
+    bool mRefuseTextureSets = false;
+    // What GetParticleVertexLayout answers for every kind.
+    int32_t mLayout[8] = {0, 12, 16, -1, -1, -1, -1, -1};
     uint32_t mChosenKind = 0;
     std::vector<SingleModel> mSingleModels;
     std::vector<Set> mSets;
