@@ -39,7 +39,28 @@ WinRect CentrePixel(const Image& image)
     return {0.5f - 0.5f / w, 0.5f - 0.5f / h, 0.5f + 0.5f / w, 0.5f + 0.5f / h};
 }
 
-void Bevel(DrawContext2D& dc, const WinRect& a, uint32_t look)
+void Triangle(DrawContext2D& dc, const WinRect& a, uint32_t part, bool vertical, bool pressed)
+{
+    const float s = pressed ? 1.0f : 0.0f;
+    const float L = a.mLeft + s, T = a.mTop + s, R = a.mRight + s, B = a.mBottom + s;
+    const float ta = a.Width() * 0.2857143f, tb = a.Height() * 0.2857143f;
+    const float cx = (L + R) / 2.0f, cy = (T + B) / 2.0f;
+    WinPoint p1, p2, apex;
+    if (vertical && part == kPartLineUp)
+        p1 = {L + ta, B - tb}, p2 = {R - ta, B - tb}, apex = {cx, T + tb};
+    else if (vertical)
+        p1 = {R - ta, T + tb}, p2 = {L + ta, T + tb}, apex = {cx, B - tb};
+    else if (part == kPartLineUp)
+        p1 = {R - ta, T + tb}, p2 = {R - ta, B - tb}, apex = {L + ta, cy};
+    else
+        p1 = {L + ta, B - tb}, p2 = {L + ta, T + tb}, apex = {R - ta, cy};
+    dc.SetColor(0xFF000000u);
+    dc.FillQuad(p1, p2, apex, apex);
+}
+
+} // namespace
+
+void DrawArrowButtonBevel(DrawContext2D& dc, const WinRect& a, uint32_t look)
 {
     const float L = a.mLeft, T = a.mTop, R = a.mRight, B = a.mBottom;
     if (look == 3)
@@ -61,27 +82,6 @@ void Bevel(DrawContext2D& dc, const WinRect& a, uint32_t look)
     Fill(dc, 0xFFACA899u, L + 2, B - 2, R - 1, B - 1);
     Fill(dc, 0xFFACA899u, R - 2, T + 2, R - 1, B - 2);
 }
-
-void Triangle(DrawContext2D& dc, const WinRect& a, uint32_t part, bool vertical, bool pressed)
-{
-    const float s = pressed ? 1.0f : 0.0f;
-    const float L = a.mLeft + s, T = a.mTop + s, R = a.mRight + s, B = a.mBottom + s;
-    const float ta = a.Width() * 0.2857143f, tb = a.Height() * 0.2857143f;
-    const float cx = (L + R) / 2.0f, cy = (T + B) / 2.0f;
-    WinPoint p1, p2, apex;
-    if (vertical && part == kPartLineUp)
-        p1 = {L + ta, B - tb}, p2 = {R - ta, B - tb}, apex = {cx, T + tb};
-    else if (vertical)
-        p1 = {R - ta, T + tb}, p2 = {L + ta, T + tb}, apex = {cx, B - tb};
-    else if (part == kPartLineUp)
-        p1 = {R - ta, T + tb}, p2 = {R - ta, B - tb}, apex = {L + ta, cy};
-    else
-        p1 = {L + ta, B - tb}, p2 = {L + ta, T + tb}, apex = {R - ta, cy};
-    dc.SetColor(0xFF000000u);
-    dc.FillQuad(p1, p2, apex, apex);
-}
-
-} // namespace
 
 uint32_t StateColumn(uint32_t state)
 {
@@ -186,7 +186,7 @@ void ScrollbarDrawable::PaintInto(DrawContext2D& dc, const WinRect& area, const 
                 dc.DrawImage(area, image, column);
             return;
         }
-        Bevel(dc, area, look);
+        DrawArrowButtonBevel(dc, area, look);
         if (part != kPartThumb)
             Triangle(dc, area, part, (state.mVisualState & 0x80) != 0, look == 3);
         return;
