@@ -32,8 +32,9 @@ void Fill(DrawContext2D& dc, uint32_t colour, float l, float t, float r, float b
     dc.FillQuad({l, t}, {r, t}, {r, b}, {l, b});
 }
 
-// The inner rectangle of a nine-slice image that keeps one pixel in the middle stretching.
-WinRect CentrePixel(const Image& image)
+} // namespace
+
+WinRect CentrePixelInner(const Image& image)
 {
     const float w = float(image.Fields().mWidth), h = float(image.Fields().mHeight);
     return {0.5f - 0.5f / w, 0.5f - 0.5f / h, 0.5f + 0.5f / w, 0.5f + 0.5f / h};
@@ -57,8 +58,6 @@ void Triangle(DrawContext2D& dc, const WinRect& a, uint32_t part, bool vertical,
     dc.SetColor(0xFF000000u);
     dc.FillQuad(p1, p2, apex, apex);
 }
-
-} // namespace
 
 void DrawArrowButtonBevel(DrawContext2D& dc, const WinRect& a, uint32_t look)
 {
@@ -181,7 +180,7 @@ void ScrollbarDrawable::PaintInto(DrawContext2D& dc, const WinRect& area, const 
             const WinRect column{u, 0.0f, u + 0.25f, 1.0f};
             dc.SetColor(0xFFFFFFFFu);
             if (part == kPartThumb)
-                DrawImageNineSliceStretched(dc, area, column, image, CentrePixel(*image), 1.0f, 1.0f);
+                DrawImageNineSliceStretched(dc, area, column, image, CentrePixelInner(*image), 1.0f, 1.0f);
             else
                 dc.DrawImage(area, image, column);
             return;
@@ -194,7 +193,7 @@ void ScrollbarDrawable::PaintInto(DrawContext2D& dc, const WinRect& area, const 
         if (image)
         {
             dc.SetColor(0xFFFFFFFFu);
-            DrawImageNineSliceStretched(dc, area, WinRect{0.0f, 0.0f, 1.0f, 1.0f}, image, CentrePixel(*image), 1.0f,
+            DrawImageNineSliceStretched(dc, area, WinRect{0.0f, 0.0f, 1.0f, 1.0f}, image, CentrePixelInner(*image), 1.0f,
                                         1.0f);
             return;
         }
