@@ -11,6 +11,7 @@
 #include "ui/controls/framework/WinMessage.h"
 #include "ui/controls/framework/WindowManager.h"
 #include "ui/controls/framework/testing/RenderableReader.h"
+#include "ui/controls/framework/testing/TextureFakes.h"
 #include "ui/controls/framework/testing/WindowFakes.h"
 
 #include <gtest/gtest.h>
@@ -21,15 +22,7 @@
 namespace Zo::AxlWin {
 namespace {
 
-struct cTexture final : ITexture
-{
-    int32_t AddRef() override { return 2; }
-    int32_t Release() override { return 1; }
-    void* AsInterface(uint32_t id) override { return id == kIID_ITexture ? this : nullptr; }
-    bool Upload() override { return true; }
-    void Unload() override {}
-    void* GetRaster() override { return nullptr; }
-};
+using cTexture = Testing::cStaticTexture;
 
 // A dialog of 200 x 150 at (50, 40) on a 400 x 300 screen. With the standard look the frame
 // parts are 3 wide and the title bar 20 high.

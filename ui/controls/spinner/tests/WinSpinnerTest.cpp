@@ -8,6 +8,7 @@
 #include "ui/controls/framework/WinMessage.h"
 #include "ui/controls/framework/WindowManager.h"
 #include "ui/controls/framework/testing/RenderableReader.h"
+#include "ui/controls/framework/testing/TextureFakes.h"
 #include "ui/controls/framework/testing/VirtualTime.h"
 #include "ui/controls/framework/testing/WindowFakes.h"
 
@@ -18,15 +19,7 @@
 namespace Zo::AxlWin {
 namespace {
 
-struct cTexture final : ITexture
-{
-    int32_t AddRef() override { return 2; }
-    int32_t Release() override { return 1; }
-    void* AsInterface(uint32_t id) override { return id == kIID_ITexture ? this : nullptr; }
-    bool Upload() override { return true; }
-    void Unload() override {}
-    void* GetRaster() override { return nullptr; }
-};
+using cTexture = Testing::cStaticTexture;
 
 struct Change
 {
