@@ -187,6 +187,35 @@ TEST_F(WinTreeViewTest, AnEmptyTreeDrawsOnlyItsBackgroundAndFindsNothing)
     Shutdown();
 }
 
+TEST_F(WinTreeViewTest, RowsAreIndentedOnceAndLinkedToAGuideLine)
+{
+    ASSERT_TRUE(Startup(nullptr));
+    TreeNode* a = NewNode(u"A");
+    TreeNode* d = NewNode(u"D");
+    mpTree->GetRootNode()->AppendChild(a);
+    mpTree->GetRootNode()->AppendChild(d);
+    a->SetNodeFlags(kNodeSelected, true);
+    mManager.ProcessMessages();
+    DrawContext2D dc;
+    PaintContext paint(&dc);
+    ASSERT_TRUE(mpTree->Paint(&paint));
+    std::vector<WinRect> rects;
+    std::vector<uint32_t> colours;
+    const std::vector<Vertex2D> v = Testing::TakeRecorded(dc).AllVertices();
+    for (const Testing::QuadOut& q : Testing::Quads(v))
+        rects.push_back(q.mRect);
+    for (size_t i = 0; i < v.size(); i += 4)
+        colours.push_back(v[i].mColor);
+    // The root's row ends at the client top (4); half a row is 5 and the guide sits at
+    // 8 - floor(2 / 2) = 7 from the row's left (4). Each top-level row gets a bar from 13 to
+    // 24 - 2 past the left, the guide runs from 6 down to the last bar's bottom, and the
+    // selected row (indented to 28) is filled.
+    EXPECT_EQ(rects, (std::vector<WinRect>{{0, 0, 200, 100}, {13, 8, 26, 10}, {13, 18, 26, 20}, {11, 6, 13, 20},
+                                           {28, 4, 196, 14}}));
+    EXPECT_EQ(colours, (std::vector<uint32_t>{0xFFFFFFFFu, 0x30000000u, 0x30000000u, 0x30000000u, 0xFFC0C0FFu}));
+    Shutdown();
+}
+
 TEST_F(WinTreeViewTest, TheVerticalBarShowsOnlyWhenRowsOverflow)
 {
     EXPECT_EQ(mpTree->GetScrollbar(1), nullptr) << "policy 0 makes none";
