@@ -204,6 +204,18 @@ TEST_F(WinMessageBoxTest, ALongLineNarrowsInStepsOfTenUntilFourTimesItsHeight)
     capped->SizeToContent();
     EXPECT_EQ(capped->GetTextWindow()->GetArea().Width(), 138.0f);
     EXPECT_EQ(capped->GetTextWindow()->GetArea().Height(), 62.0f);
+
+    // A row of one button 300 wide: narrowing stops at the row's width, two lines high.
+    WinMessageBox* wide = NewBox();
+    wide->SetArea({0, 0, 400, 100});
+    wide->SetMinButtonSize(300, 30);
+    wide->SetText(u"aaaaa aaaaa aaaaa aaaaa aaaaa aaaaa aaaaa");
+    wide->SetMessageStyleID(kBoxStyle);
+    Show(wide);
+    ASSERT_EQ(wide->GetButtonRowWidth(), 300.0f);
+    wide->SizeToContent();
+    EXPECT_EQ(wide->GetTextWindow()->GetArea().Width(), 300.0f);
+    EXPECT_EQ(wide->GetTextWindow()->GetArea().Height(), 36.0f);
 }
 
 } // namespace
