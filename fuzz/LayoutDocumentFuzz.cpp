@@ -1,6 +1,8 @@
 // Fuzz target: window layout documents (XML text, or the token form when the first two bytes
 // are zero) read into a graph with every framework class registered so far, the grid, combo
-// box and scroll bar classes with their string lists and style structures, the test classes
+// box and scroll bar classes with their string lists and style structures, the dialogs,
+// message boxes, frame drawables, spinners, sliders, tree views with their node children
+// lists and watch windows, the test classes
 // and three scripted providers (keys and a prologue handler). The loaded windows then join a
 // window manager's tree for one frame of input, Update and Draw.
 #include "Core/AxlKernel/io/MemoryStream.h"
@@ -15,10 +17,24 @@
 #include "ui/controls/framework/XmlLayoutReader.h"
 #include "ui/controls/framework/testing/DrawFakes.h"
 #include "ui/controls/framework/testing/LayoutFakes.h"
+#include "ui/controls/button/ButtonDrawables.h"
 #include "ui/controls/combobox/ComboBoxDrawable.h"
 #include "ui/controls/combobox/WinComboBox.h"
+#include "ui/controls/dialog/DialogDrawable.h"
+#include "ui/controls/dialog/FrameDrawable.h"
+#include "ui/controls/dialog/WinDialog.h"
+#include "ui/controls/dialog/WinMessageBox.h"
 #include "ui/controls/grid/WinGrid.h"
 #include "ui/controls/scrollbar/WinScrollbar.h"
+#include "ui/controls/slider/SliderDrawable.h"
+#include "ui/controls/slider/WinSlider.h"
+#include "ui/controls/spinner/SpinnerDrawable.h"
+#include "ui/controls/spinner/WinSpinner.h"
+#include "ui/controls/tree/TreeExpanderDrawable.h"
+#include "ui/controls/tree/TreeNode.h"
+#include "ui/controls/tree/WinTreeView.h"
+#include "ui/controls/watch/WatchGraph.h"
+#include "ui/controls/watch/WatchWindow.h"
 
 #include <cstdint>
 #include <vector>
@@ -52,6 +68,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         RegisterScrollbarDrawable();
         RegisterWinComboBox();
         RegisterComboBoxDrawable();
+        // Dialogs, message boxes and their button drawables, frames, value controls, trees
+        // and watch windows.
+        RegisterButtonDrawableStandard();
+        RegisterButtonDrawableRadio();
+        RegisterFrameDrawable();
+        RegisterWinDialog();
+        RegisterDialogDrawable();
+        RegisterWinMessageBox();
+        RegisterWinSpinner();
+        RegisterSpinnerDrawable();
+        RegisterWinSlider();
+        RegisterSliderDrawable();
+        RegisterWinTreeView();
+        RegisterTreeNode();
+        RegisterTreeExpanderDrawable();
+        RegisterWatchGraph();
+        RegisterWatchWindow();
         Testing::RegisterTestClasses();
         return made;
     }();

@@ -32,34 +32,12 @@ void Fill(DrawContext2D& dc, uint32_t colour, float l, float t, float r, float b
     dc.FillQuad({l, t}, {r, t}, {r, b}, {l, b});
 }
 
-// The inner rectangle of a nine-slice image that keeps one pixel in the middle stretching.
-WinRect CentrePixel(const Image& image)
+} // namespace
+
+WinRect CentrePixelInner(const Image& image)
 {
     const float w = float(image.Fields().mWidth), h = float(image.Fields().mHeight);
     return {0.5f - 0.5f / w, 0.5f - 0.5f / h, 0.5f + 0.5f / w, 0.5f + 0.5f / h};
-}
-
-void Bevel(DrawContext2D& dc, const WinRect& a, uint32_t look)
-{
-    const float L = a.mLeft, T = a.mTop, R = a.mRight, B = a.mBottom;
-    if (look == 3)
-    {
-        Fill(dc, 0xFFECE9D8u, L + 1, T + 1, R - 1, B - 1);
-        Fill(dc, 0xFF716F64u, L, T, R, T + 1);
-        Fill(dc, 0xFF716F64u, L, T + 1, L + 1, B);
-        Fill(dc, 0xFF716F64u, R - 1, T + 1, R, B);
-        Fill(dc, 0xFF716F64u, L + 1, B - 1, R - 1, B);
-        return;
-    }
-    Fill(dc, look == 2 ? 0xFFFBFBF9u : 0xFFECE9D8u, L + 2, T + 2, R - 2, B - 2);
-    Fill(dc, 0xFFF1EFE2u, L, T, R, T + 1);
-    Fill(dc, 0xFFF1EFE2u, L, T + 1, L + 1, B);
-    Fill(dc, 0xFFFFFFFFu, L + 1, T + 1, R - 1, T + 2);
-    Fill(dc, 0xFFFFFFFFu, L + 1, T + 2, L + 2, B - 1);
-    Fill(dc, 0xFF716F64u, L + 1, B - 1, R, B);
-    Fill(dc, 0xFF716F64u, R - 1, T + 1, R, B - 1);
-    Fill(dc, 0xFFACA899u, L + 2, B - 2, R - 1, B - 1);
-    Fill(dc, 0xFFACA899u, R - 2, T + 2, R - 1, B - 2);
 }
 
 void Triangle(DrawContext2D& dc, const WinRect& a, uint32_t part, bool vertical, bool pressed)
@@ -81,7 +59,28 @@ void Triangle(DrawContext2D& dc, const WinRect& a, uint32_t part, bool vertical,
     dc.FillQuad(p1, p2, apex, apex);
 }
 
-} // namespace
+void DrawArrowButtonBevel(DrawContext2D& dc, const WinRect& a, uint32_t look)
+{
+    const float L = a.mLeft, T = a.mTop, R = a.mRight, B = a.mBottom;
+    if (look == 3)
+    {
+        Fill(dc, 0xFFECE9D8u, L + 1, T + 1, R - 1, B - 1);
+        Fill(dc, 0xFF716F64u, L, T, R, T + 1);
+        Fill(dc, 0xFF716F64u, L, T + 1, L + 1, B);
+        Fill(dc, 0xFF716F64u, R - 1, T + 1, R, B);
+        Fill(dc, 0xFF716F64u, L + 1, B - 1, R - 1, B);
+        return;
+    }
+    Fill(dc, look == 2 ? 0xFFFBFBF9u : 0xFFECE9D8u, L + 2, T + 2, R - 2, B - 2);
+    Fill(dc, 0xFFF1EFE2u, L, T, R, T + 1);
+    Fill(dc, 0xFFF1EFE2u, L, T + 1, L + 1, B);
+    Fill(dc, 0xFFFFFFFFu, L + 1, T + 1, R - 1, T + 2);
+    Fill(dc, 0xFFFFFFFFu, L + 1, T + 2, L + 2, B - 1);
+    Fill(dc, 0xFF716F64u, L + 1, B - 1, R, B);
+    Fill(dc, 0xFF716F64u, R - 1, T + 1, R, B - 1);
+    Fill(dc, 0xFFACA899u, L + 2, B - 2, R - 1, B - 1);
+    Fill(dc, 0xFFACA899u, R - 2, T + 2, R - 1, B - 2);
+}
 
 uint32_t StateColumn(uint32_t state)
 {
@@ -181,12 +180,12 @@ void ScrollbarDrawable::PaintInto(DrawContext2D& dc, const WinRect& area, const 
             const WinRect column{u, 0.0f, u + 0.25f, 1.0f};
             dc.SetColor(0xFFFFFFFFu);
             if (part == kPartThumb)
-                DrawImageNineSliceStretched(dc, area, column, image, CentrePixel(*image), 1.0f, 1.0f);
+                DrawImageNineSliceStretched(dc, area, column, image, CentrePixelInner(*image), 1.0f, 1.0f);
             else
                 dc.DrawImage(area, image, column);
             return;
         }
-        Bevel(dc, area, look);
+        DrawArrowButtonBevel(dc, area, look);
         if (part != kPartThumb)
             Triangle(dc, area, part, (state.mVisualState & 0x80) != 0, look == 3);
         return;
@@ -194,7 +193,7 @@ void ScrollbarDrawable::PaintInto(DrawContext2D& dc, const WinRect& area, const 
         if (image)
         {
             dc.SetColor(0xFFFFFFFFu);
-            DrawImageNineSliceStretched(dc, area, WinRect{0.0f, 0.0f, 1.0f, 1.0f}, image, CentrePixel(*image), 1.0f,
+            DrawImageNineSliceStretched(dc, area, WinRect{0.0f, 0.0f, 1.0f, 1.0f}, image, CentrePixelInner(*image), 1.0f,
                                         1.0f);
             return;
         }

@@ -70,4 +70,11 @@ private:
 // The state column (0 to 3) of a four-column strip for a visual state.
 uint32_t StateColumn(uint32_t visualState);
 
+// The code-drawn face of a control's button (scroll-bar arrows and thumbs, spinner buttons,
+// slider thumbs): look 3 a flat face inset 1 in a one-pixel dark frame, any other look a
+// raised two-pixel bevel round a face (lighter for look 2).
+void DrawArrowButtonBevel(DrawContext2D& dc, const WinRect& rect, uint32_t look);
+// The inner rectangle of a nine-slice image that keeps only its middle pixel stretching.
+WinRect CentrePixelInner(const Image& image);
+
 } // namespace Zo::AxlWin

@@ -205,6 +205,9 @@ bool cScriptedProvider::ResolveKey(const ValueRef& value, uint32_t written, cons
     mWrittenTypes.push_back(written);
     if (key.mInstance != mAcceptInstance || !value.mpAddress || value.mCount == 0)
         return false;
+    // A string's value is a text pointer: no instance number can stand in for it.
+    if (value.mpType && value.mpType->mKind == kTypeString)
+        return false;
     if (value.mpType && value.mpType->mKind == kTypeObject)
         std::memcpy(value.mpAddress, &mpObject, sizeof(mpObject));
     else

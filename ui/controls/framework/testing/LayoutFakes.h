@@ -145,8 +145,9 @@ public:
     std::map<uint32_t, IClassObject*> mKnown; // answered by Lookup, not counted
 };
 
-// Accepts keys whose instance is mAcceptInstance: object values get mpObject, others the
-// instance written into their first word. Offers mHandler for prologue mHandlerId.
+// Accepts keys whose instance is mAcceptInstance: object values get mpObject, strings
+// nothing (the key is refused), others the instance written into their first word. Offers
+// mHandler for prologue mHandlerId.
 class cScriptedProvider final : public ISerializationProvider
 {
 public:

@@ -1,0 +1,1 @@
+qm_add_bench(tree_watch ${CMAKE_CURRENT_SOURCE_DIR}/TreeWatchBench.cpp AxlWinControls AxlWinFrameworkTestSupport)

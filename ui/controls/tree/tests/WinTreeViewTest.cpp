@@ -1,0 +1,317 @@
+#include "ui/controls/scrollbar/WinScrollbar.h"
+#include "ui/controls/tree/TreeExpanderDrawable.h"
+#include "ui/controls/tree/TreeNode.h"
+#include "ui/controls/tree/WinTreeView.h"
+
+#include "ui/controls/framework/DrawContext2D.h"
+#include "ui/controls/framework/PaintContext.h"
+#include "ui/controls/framework/Renderable2D.h"
+#include "ui/controls/framework/WinClassFactory.h"
+#include "ui/controls/framework/WinMessage.h"
+#include "ui/controls/framework/WindowManager.h"
+#include "ui/controls/framework/testing/RenderableReader.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace Zo::AxlWin {
+namespace {
+
+class cCountingNode final : public TreeNode
+{
+public:
+    void OnFlagsChanged(uint32_t old, uint32_t now) override { mChanges.push_back({old, now}); }
+    std::vector<std::pair<uint32_t, uint32_t>> mChanges;
+};
+
+TreeNode* NewNode(const char16_t* text)
+{
+    TreeNode* node = NewAllocated<TreeNode>("test", nullptr);
+    node->SetText(text);
+    return node;
+}
+
+// A tree view of 200 x 100 with rows of 10: margins of 4 leave a client rect of
+// (4, 4, 196, 96); with the default style top-level rows are indented once (24).
+class WinTreeViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mManager.PostScreenSize(400.0f, 300.0f);
+        mManager.ProcessMessages();
+        mpRoot->AddRef();
+        ASSERT_TRUE(mManager.SetMainWindow(mpRoot, false));
+        mpTree = NewAllocated<WinTreeView>("test", nullptr);
+        mpTree->AddRef();
+        mpTree->SetRowHeight(10);
+        mpTree->SetArea({0, 0, 200, 100});
+        ASSERT_TRUE(mpRoot->AddChild(mpTree));
+        mManager.ProcessMessages();
+    }
+    void TearDown() override
+    {
+        mManager.Shutdown();
+        mpTree->Release();
+        mpRoot->Release();
+    }
+    void Mouse(uint32_t type, float x, float y, uint32_t held = 0)
+    {
+        WinMessage m = MakeMessage(type);
+        m.SetFloat(0, x).SetFloat(1, y).SetUInt(2, held).SetInt(3, kMouseButtonPrimary);
+        mManager.PostInput(m);
+        mManager.ProcessMessages();
+    }
+    void Click(float x, float y)
+    {
+        Mouse(kMsgMouseMove, x, y);
+        Mouse(kMsgMouseDown, x, y, kHeldPrimary);
+        Mouse(kMsgMouseUp, x, y);
+    }
+    // A (B (C1, C2, C3)), D under the root.
+    void Build()
+    {
+        TreeNode* root = mpTree->GetRootNode();
+        mpA = NewNode(u"A");
+        mpB = NewNode(u"B");
+        root->AppendChild(mpA);
+        mpA->AppendChild(mpB);
+        for (const char16_t* t : {u"C1", u"C2", u"C3"})
+            mpB->AppendChild(NewNode(t));
+        mpD = NewNode(u"D");
+        root->AppendChild(mpD);
+        mManager.ProcessMessages();
+    }
+
+    WindowManager mManager;
+    Window* mpRoot = Window::Create(nullptr);
+    WinTreeView* mpTree = nullptr;
+    TreeNode* mpA = nullptr;
+    TreeNode* mpB = nullptr;
+    TreeNode* mpD = nullptr;
+};
+
+TEST_F(WinTreeViewTest, RowCountsFollowExpansionUpTheChain)
+{
+    Build();
+    TreeNode* root = mpTree->GetRootNode();
+    // The root's own row, A, B, three Cs and D.
+    EXPECT_EQ(root->GetRowCount(), 7u);
+    mpB->Collapse();
+    EXPECT_EQ(mpB->GetRowCount(), 1u);
+    EXPECT_EQ(mpA->GetRowCount(), 2u);
+    EXPECT_EQ(root->GetRowCount(), 4u);
+    mpB->Expand();
+    EXPECT_EQ(mpB->GetRowCount(), 4u);
+    EXPECT_EQ(mpA->GetRowCount(), 5u);
+    EXPECT_EQ(root->GetRowCount(), 7u);
+    mpA->Collapse();
+    EXPECT_EQ(mpB->GetRowCount(), 4u) << "a child keeps its count";
+    EXPECT_EQ(root->GetRowCount(), 3u);
+    mpA->Expand();
+    EXPECT_EQ(root->GetRowCount(), 7u);
+    mManager.ProcessMessages();
+    float w = -1, h = -1;
+    mpTree->GetContentSize(w, h);
+    EXPECT_EQ(w, 0.0f);
+    EXPECT_EQ(h, 60.0f);
+}
+
+TEST_F(WinTreeViewTest, VisibilitySelectionAndHooks)
+{
+    Build();
+    TreeNode* root = mpTree->GetRootNode();
+    EXPECT_TRUE(mpA->IsVisible());
+    root->Collapse();
+    EXPECT_FALSE(mpA->IsVisible()) << "a top-level node follows the root";
+    root->Expand();
+    mpA->SetNodeFlags(kNodeSelected, true);
+    mpB->SetNodeFlags(kNodeSelected, true);
+    TreeNode* out[2] = {nullptr, nullptr};
+    EXPECT_EQ(mpTree->GetSelectedNodes(out, 0), 2u);
+    EXPECT_EQ(out[0], nullptr) << "capacity 0 writes nothing";
+    EXPECT_EQ(root->CollectSelected(out, 2), 2u);
+    EXPECT_EQ(out[0], mpA);
+    EXPECT_EQ(out[1], mpB);
+    root->SetNodeFlags(kNodeSelected, true);
+    EXPECT_EQ(root->CollectSelected(nullptr, 0), 2u) << "the root never counts";
+
+    cCountingNode counting;
+    counting.AddRef();
+    counting.SetNodeFlags(kNodeExpanded, true);
+    EXPECT_TRUE(counting.mChanges.empty()) << "equal flags call no hook";
+    counting.SetNodeFlags(kNodeSelected | 0x40, true);
+    EXPECT_EQ(counting.mChanges, (std::vector<std::pair<uint32_t, uint32_t>>{{0x2, 0x43}}));
+}
+
+TEST_F(WinTreeViewTest, AnInsertedSubtreeTakesItsNewOwnerAndCannotLoop)
+{
+    TreeNode* a = NewNode(u"a");
+    TreeNode* b = NewNode(u"b");
+    a->AddRef();
+    ASSERT_TRUE(a->AppendChild(b));
+    EXPECT_EQ(b->GetOwner(), nullptr);
+    ASSERT_TRUE(mpTree->GetRootNode()->AppendChild(a));
+    EXPECT_EQ(a->GetOwner(), mpTree);
+    EXPECT_EQ(b->GetOwner(), mpTree);
+    EXPECT_FALSE(b->AppendChild(a)) << "an ancestor";
+    EXPECT_FALSE(a->AppendChild(a)) << "itself";
+    EXPECT_FALSE(mpTree->GetRootNode()->AppendChild(b)) << "already in a list";
+    EXPECT_EQ(a->CountChildren(), 1u);
+    mpTree->GetRootNode()->RemoveAllChildren();
+    EXPECT_EQ(a->GetOwner(), nullptr);
+    EXPECT_EQ(b->GetOwner(), nullptr);
+    EXPECT_EQ(a->GetParent(), nullptr);
+    a->Release();
+}
+
+TEST_F(WinTreeViewTest, AnEmptyTreeDrawsOnlyItsBackgroundAndFindsNothing)
+{
+    ASSERT_TRUE(Startup(nullptr));
+    DrawContext2D dc;
+    PaintContext paint(&dc);
+    ASSERT_TRUE(mpTree->Paint(&paint));
+    const std::vector<Vertex2D> v = Testing::TakeRecorded(dc).AllVertices();
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_EQ(v[0].mColor, 0xFFFFFFFFu);
+    EXPECT_EQ(Testing::Bounds(v), (WinRect{0, 0, 200, 100}));
+    for (float y : {0.0f, 5.0f, 50.0f})
+    {
+        float offset = y;
+        EXPECT_EQ(mpTree->NodeAtOffset(offset), nullptr);
+    }
+    float w = -1, h = -1;
+    mpTree->GetContentSize(w, h);
+    EXPECT_EQ(h, 0.0f);
+    Shutdown();
+}
+
+TEST_F(WinTreeViewTest, RowsAreIndentedOnceAndLinkedToAGuideLine)
+{
+    ASSERT_TRUE(Startup(nullptr));
+    TreeNode* a = NewNode(u"A");
+    TreeNode* d = NewNode(u"D");
+    mpTree->GetRootNode()->AppendChild(a);
+    mpTree->GetRootNode()->AppendChild(d);
+    a->SetNodeFlags(kNodeSelected, true);
+    mManager.ProcessMessages();
+    DrawContext2D dc;
+    PaintContext paint(&dc);
+    ASSERT_TRUE(mpTree->Paint(&paint));
+    std::vector<WinRect> rects;
+    std::vector<uint32_t> colours;
+    const std::vector<Vertex2D> v = Testing::TakeRecorded(dc).AllVertices();
+    for (const Testing::QuadOut& q : Testing::Quads(v))
+        rects.push_back(q.mRect);
+    for (size_t i = 0; i < v.size(); i += 4)
+        colours.push_back(v[i].mColor);
+    // The root's row ends at the client top (4); half a row is 5 and the guide sits at
+    // 8 - floor(2 / 2) = 7 from the row's left (4). Each top-level row gets a bar from 13 to
+    // 24 - 2 past the left, the guide runs from 6 down to the last bar's bottom, and the
+    // selected row (indented to 28) is filled.
+    EXPECT_EQ(rects, (std::vector<WinRect>{{0, 0, 200, 100}, {13, 8, 26, 10}, {13, 18, 26, 20}, {11, 6, 13, 20},
+                                           {28, 4, 196, 14}}));
+    EXPECT_EQ(colours, (std::vector<uint32_t>{0xFFFFFFFFu, 0x30000000u, 0x30000000u, 0x30000000u, 0xFFC0C0FFu}));
+    Shutdown();
+}
+
+TEST_F(WinTreeViewTest, TheVerticalBarShowsOnlyWhenRowsOverflow)
+{
+    EXPECT_EQ(mpTree->GetScrollbar(1), nullptr) << "policy 0 makes none";
+    mpTree->SetScrollbarPolicy(1, 1);
+    mpTree->SetScrollbarPolicy(0, 1);
+    ASSERT_NE(mpTree->GetScrollbar(1), nullptr);
+    ASSERT_NE(mpTree->GetScrollbar(0), nullptr);
+    Build();
+    EXPECT_FALSE(mpTree->IsScrollbarVisible(1)) << "60 of content in 92";
+    for (int i = 0; i < 4; ++i)
+        mpTree->GetRootNode()->AppendChild(NewNode(u"E"));
+    mManager.ProcessMessages();
+    EXPECT_TRUE(mpTree->IsScrollbarVisible(1)) << "100 of content in 92";
+    EXPECT_FALSE(mpTree->IsScrollbarVisible(0)) << "the content is never wider";
+    // The bar's preferred width of 20 comes off the client rect.
+    EXPECT_EQ(mpTree->GetClientRect(), (WinRect{4, 4, 176, 96}));
+    EXPECT_EQ(mpTree->GetScrollbar(1)->GetArea(), (WinRect{180, 0, 200, 100}));
+    EXPECT_EQ(mpTree->GetScrollbar(1)->GetMaximum(), 100);
+    EXPECT_EQ(mpTree->GetScrollbar(1)->GetPageSize(), 92);
+    mpTree->SetScrollbarPolicy(1, 0);
+    EXPECT_EQ(mpTree->GetScrollbar(1), nullptr);
+}
+
+TEST_F(WinTreeViewTest, ClicksToggleExpandersSelectLabelsAndClearOnEmptySpace)
+{
+    auto* expander = NewAllocated<TreeExpanderDrawable>("test", nullptr);
+    expander->AddRef();
+    mpTree->SetExpanderDrawable(expander);
+    expander->Release();
+    Build();
+    // A's row is y 4 to 14; its box sits 4.5 either side of 8 - 24 from the row's indent.
+    Click(13, 8);
+    EXPECT_EQ(mpTree->GetHoverPart(), kTreeExpanderPart);
+    EXPECT_FALSE(mpA->IsExpanded());
+    EXPECT_FALSE(mpA->IsSelected()) << "the expander does not select";
+    Click(60, 8);
+    EXPECT_TRUE(mpA->IsSelected());
+    // D is the second row now.
+    Click(60, 18);
+    EXPECT_FALSE(mpA->IsSelected());
+    EXPECT_TRUE(mpD->IsSelected());
+    Click(60, 90);
+    EXPECT_EQ(mpTree->GetHoverNode(), nullptr);
+    EXPECT_FALSE(mpD->IsSelected()) << "empty space clears the selection";
+}
+
+TEST_F(WinTreeViewTest, RemovingASubtreeClearsAHoveredGrandchild)
+{
+    Build();
+    Mouse(kMsgMouseMove, 80, 19);
+    ASSERT_EQ(mpTree->GetHoverNode(), mpB);
+    mpTree->GetRootNode()->RemoveAllChildren();
+    EXPECT_EQ(mpTree->GetHoverNode(), nullptr);
+}
+
+TEST_F(WinTreeViewTest, NodesGivenByALayoutAreHeldOnlyByTheirList)
+{
+    TreeNode* node = NewNode(u"n");
+    node->AddRef();
+    IClassObject* objects[] = {static_cast<ISerializable*>(node), static_cast<ISerializable*>(node)};
+    mpTree->GetRootNode()->ReplaceChildren(objects, 2);
+    EXPECT_EQ(mpTree->GetRootNode()->CountChildren(), 1u) << "a node given twice joins once";
+    // Ours and the list's.
+    EXPECT_EQ(node->AddRef(), 3);
+    node->Release();
+    mpTree->GetRootNode()->ReplaceChildren(objects, 1);
+    EXPECT_EQ(node->AddRef(), 3) << "a current child given again survives";
+    node->Release();
+    mpTree->GetRootNode()->ReplaceChildren(nullptr, 0);
+    EXPECT_EQ(node->Release(), 0);
+}
+
+TEST(TreeExpanderDrawableTest, APlusWhenCollapsedAndAMinusWhenExpanded)
+{
+    ASSERT_TRUE(Startup(nullptr));
+    TreeExpanderDrawable look;
+    look.AddRef();
+    float size[2] = {0, 0};
+    EXPECT_TRUE(look.GetDimensions(size, 0, 0));
+    EXPECT_EQ(size[0], 9.0f);
+    DrawContext2D dc;
+    look.PaintInto(dc, {0, 0, 9, 9}, DrawState{0, 0, 0, 0xFFFFFFFFu});
+    const size_t collapsed = Testing::TakeRecorded(dc).AllVertices().size();
+    look.PaintInto(dc, {0, 0, 9, 9}, DrawState{0x8, 0, 0, 0xFFFFFFFFu});
+    const std::vector<Vertex2D> v = Testing::TakeRecorded(dc).AllVertices();
+    EXPECT_LT(v.size(), collapsed) << "no vertical bar";
+    // The shadow, then the face: white at the top left, 30 % darker at the bottom right.
+    ASSERT_GE(v.size(), 8u);
+    EXPECT_EQ(v[0].mColor, 0x20000000u);
+    EXPECT_EQ(v[4].mColor, 0xFFFFFFFFu);
+    bool corner = false;
+    for (size_t i = 4; i < 8; ++i)
+        corner = corner || v[i].mColor == 0xFFB2B2B2u;
+    EXPECT_TRUE(corner) << "255 - 255 x 0.3 = 178.5, truncated";
+    Shutdown();
+}
+
+} // namespace
+} // namespace Zo::AxlWin
