@@ -26,6 +26,7 @@
 #include "client/cameras/ModeCameras.h"
 #include "gameplay/rules/GameWorld.h"
 #include "graphics/objects/game_components/GameComponentTypes.h"
+#include "graphics/objects/game_components/ModelWorldGameModels.h"
 #include "graphics/objects/hub/GameGraphics.h"
 #include "graphics/renderers/effects/EffectLight.h"
 #include "graphics/renderers/effects/EffectRenderers.h"
@@ -102,6 +103,8 @@ void InstallGameEffectComponents()
     };
     static_assert(std::size(kRoutines) == GameComponents::kGameEffectRegistrationCount + 1);
     SetGameEffectComponentRegistrations(kRoutines, uint32_t(std::size(kRoutines)));
+    // The game models of effects live in the App's model worlds.
+    GameComponents::InstallModelWorldGameModels();
     GameEffects::RegisterGameEffectTypes();
     GameEffects::EffectRenderers().mModels = []() -> GameEffects::IEffectModels* {
         cGameGraphics* graphics = cGameGraphics::Get();

@@ -5,6 +5,8 @@
 #include "effects/world/EffectsManager.h"
 #include "effects/world/EffectsWorld.h"
 
+#include "app/kernel/AppLog.h"
+
 #include "Core/AxlKernel/time/Random.h"
 
 #include <cmath>
@@ -432,6 +434,8 @@ void InitGameModelType(bool starting)
     static constexpr uint32_t kEffectsTag = 0x73CB32C9; // "effects"
     int32_t& bit = cGameModelComponent::EffectsGroupBit();
     bit = starting && gWorlds ? gWorlds->GetTagBit(kEffectsTag) : -1;
+    if (starting)
+        AppLog("game models: the effects model group is tag bit %d%s", bit, gWorlds ? "" : " (no model worlds)");
 }
 
 } // namespace GameComponents
