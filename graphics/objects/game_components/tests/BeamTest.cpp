@@ -5,7 +5,9 @@
 #include "effects/IEffectHost.h"
 #include "effects/tests/support/RecordingVertexSink.h"
 
+#include <array>
 #include <cmath>
+#include <fstream>
 
 using namespace GameComponents;
 using GameComponentsTest::EffectScript;
@@ -234,6 +236,76 @@ TEST_F(BeamRun, StraightBandWithoutSlopeOrJitter)
     }
     EXPECT_EQ(sink.mFlushes, 1);
     EXPECT_EQ(beam.StreamCount(), 1);
+}
+
+} // namespace
+
+namespace
+{
+
+// The band against the numpy model of its Hermite points, tangents, side vector and jitter
+// (tests/beam_reference.py); the tangents' sines come from the table of the drawing helpers,
+// hence the tolerance.
+TEST(BeamBand, MatchesTheReferenceModel)
+{
+    InitBeamType(true);
+    std::ifstream in(std::string(QM_GAME_COMPONENTS_DATA) + "/beam_vertices.txt");
+    ASSERT_TRUE(in.good());
+    int cases = 0;
+    in >> cases;
+    ASSERT_EQ(cases, 2);
+    for (int c = 0; c < cases; ++c) {
+        SCOPED_TRACE(c);
+        float a[3], b[3], segments, slope[2], strength[2], roll[2], offset, view[3], scale, position[3], width, repeat;
+        in >> a[0] >> a[1] >> a[2] >> b[0] >> b[1] >> b[2] >> segments >> slope[0] >> slope[1] >> strength[0] >>
+            strength[1] >> roll[0] >> roll[1] >> offset >> view[0] >> view[1] >> view[2] >> scale >> position[0] >>
+            position[1] >> position[2] >> width >> repeat;
+        cBeamDescription description;
+        description.AddRef();
+        description.mEndPointA = {a[0], a[1], a[2]};
+        description.mEndPointB = {b[0], b[1], b[2]};
+        description.mSegments = int32_t(segments);
+        description.mShape.mSlopeA = slope[0], description.mShape.mSlopeB = slope[1];
+        description.mShape.mStrengthA = strength[0], description.mShape.mStrengthB = strength[1];
+        description.mShape.mRotateA = roll[0], description.mShape.mRotateB = roll[1];
+        description.mShape.mOffset = offset;
+        description.mTextureRepeat = repeat;
+        Plexa::Testing::cFakeEffectsDraw draw;
+        Plexa::EffectViewData record;
+        std::copy(view, view + 3, record.mCameraRows.Row(1));
+        auto* beam = static_cast<cBeam*>(CreateBeamComponent(&description));
+        beam->Attach(nullptr, nullptr, nullptr);
+        beam->AttachDrawing(&draw, &record);
+        Transform local, world;
+        world.SetScale(scale);
+        world.SetPosition(position);
+        beam->SetTransforms(local, world);
+        beam->SetFloatParam(1, &width, 1);
+        beam->Start(0);
+        beam->Update(0.0f, 0.0f, nullptr);
+        Plexa::Testing::cRecordingVertexSink sink;
+        beam->StreamVertices(&sink);
+        const std::vector<Plexa::Testing::PlainVertex> got = sink.Vertices();
+        const size_t n = size_t(segments);
+        ASSERT_EQ(got.size(), 4 * n);
+        std::vector<std::array<float, 5>> expected(2 * (n + 1));
+        for (auto& v : expected)
+            for (float& x : v)
+                in >> x;
+        for (size_t q = 0; q < n; ++q) {
+            // A quad: point q's upper and lower vertex, then point q + 1's lower and upper.
+            const size_t order[4] = {2 * q, 2 * q + 1, 2 * q + 3, 2 * q + 2};
+            for (size_t k = 0; k < 4; ++k) {
+                const Plexa::Testing::PlainVertex& v = got[4 * q + k];
+                const std::array<float, 5>& e = expected[order[k]];
+                for (int i = 0; i < 3; ++i)
+                    EXPECT_NEAR(v.mPosition[i], e[size_t(i)], 0.002f) << q << " " << k;
+                EXPECT_NEAR(v.mUV[0], e[3], 1e-6f);
+                EXPECT_EQ(v.mUV[1], e[4]);
+            }
+        }
+        beam->Release();
+    }
 }
 
 } // namespace

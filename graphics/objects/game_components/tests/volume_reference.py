@@ -6,6 +6,7 @@ texture coordinate), as a set in no particular order. The sweep under test must 
 points per plane. Run: python3 volume_reference.py > data/volume_slices.txt"""
 import math
 import random
+import sys
 
 EDGES = [(0, 1), (2, 3), (4, 5), (6, 7), (0, 2), (1, 3), (4, 6), (5, 7), (0, 4), (1, 5), (2, 6), (3, 7)]
 
@@ -42,7 +43,9 @@ def unit(rng):
 def main():
     rng = random.Random(158)
     cases = 100
-    print(cases)
+    out = []
+    print = out.append
+    print(str(cases))
     for _ in range(cases):
         box = corners(rng)
         view = unit(rng)
@@ -67,11 +70,16 @@ def main():
         print(" ".join("%.9g" % x for x in view + anchor + [spacing]))
         for pos, tex in box:
             print(" ".join("%.9g" % x for x in pos + tex))
-        print(len(planes))
+        print(str(len(planes)))
         for p, points in planes:
             print("%.9g %d" % (p, len(points)))
             for q in points:
                 print(" ".join("%.9g" % x for x in q))
+    text = "\n".join(out) + "\n"
+    if len(sys.argv) > 2 and sys.argv[1] == "--check":
+        with open(sys.argv[2]) as f:
+            sys.exit(0 if f.read() == text else 1)
+    sys.stdout.write(text)
 
 
 main()
