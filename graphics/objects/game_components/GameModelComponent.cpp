@@ -283,8 +283,10 @@ void cGameModelComponent::Update(float dt, float strength, Plexa::FrameStatistic
     }
     if (!mModel || !gWorlds)
         return;
+    // The model takes the placement at its size (as its pieces do).
     Transform placed;
     placed.Copy(mPlacement);
+    placed.SetScale(placed.mScale * mSize);
     if (mScaleRange[0] != 1.0f || mScaleRange[1] != 1.0f)
         placed.SetScale(placed.mScale * Lerp(mScaleRange, strength));
     gWorlds->SetPlacement(mModel, placed, mColor, mAlpha * Lerp(mAlphaRange, strength));

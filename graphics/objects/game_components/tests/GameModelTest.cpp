@@ -177,6 +177,30 @@ TEST_F(GameModelRun, AKeyInUseDoesNotRestart)
     EXPECT_EQ(mWorlds.mLog[4], "create 7 2 mode 1");
 }
 
+TEST_F(GameModelRun, ColourAndRangesNeedTheirValues)
+{
+    mDescription.mColor = {0.5f, 1.0f, 1.0f};
+    mDescription.mAlpha = 0.5f;
+    cGameModelComponent& model = Make();
+    const float two[2] = {0.1f, 0.2f};
+    EXPECT_FALSE(model.SetFloatParam(5, two, 2)); // three values or none
+    EXPECT_FALSE(model.SetFloatParam(257, two, 2));
+    EXPECT_EQ(model.Color()[0], 0.5f);
+    const float rgb[3] = {2.0f, 0.5f, 1.0f};
+    EXPECT_TRUE(model.SetFloatParam(5, rgb, 3));
+    EXPECT_EQ(model.Color()[0], 1.0f);
+    EXPECT_EQ(model.Color()[1], 0.5f);
+    const float half[1] = {0.5f};
+    EXPECT_TRUE(model.SetFloatParam(4, half, 1));
+    EXPECT_EQ(model.Alpha(), 0.25f);
+    const float ranges[6] = {0, 1, 1, 0, 3, 0};
+    EXPECT_TRUE(model.SetFloatParam(257, ranges, 6));
+    model.Start(0);
+    model.Update(0.0f, 0.5f, nullptr);
+    EXPECT_EQ(mWorlds.mScale, 2.0f);   // scale 1 to 3 at 0.5
+    EXPECT_EQ(mWorlds.mAlpha, 0.125f); // alpha 1 to 0 at 0.5, times 0.25
+}
+
 TEST_F(GameModelRun, TheCreationParametersGiveTheKey)
 {
     Plexa::EffectParams parameters;
