@@ -187,3 +187,5 @@ void BeamPlainLoop(benchmark::State& state)
 BENCHMARK(BeamPlainLoop);
 
 } // namespace
+
+BENCHMARK_MAIN();
