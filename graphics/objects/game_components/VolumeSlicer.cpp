@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace GameComponents
 {
@@ -18,6 +19,19 @@ struct RingEdge
     uint8_t mTo;
 };
 
+// The ring of cut edges: at most the twelve edges of the box.
+struct Ring
+{
+    RingEdge mEdges[12];
+    uint32_t mSize = 0;
+
+    void Push(RingEdge edge)
+    {
+        if (mSize < 12)
+            mEdges[mSize++] = edge;
+    }
+};
+
 double Dot(const float a[3], const float b[3])
 {
     return double(a[0]) * b[0] + double(a[1]) * b[1] + double(a[2]) * b[2];
@@ -25,7 +39,7 @@ double Dot(const float a[3], const float b[3])
 
 // The edges from corner c to its neighbours not yet passed, in c's cyclic order starting
 // after the neighbour from.
-void LeavingEdges(uint8_t c, int from, const bool passed[8], std::vector<RingEdge>& out)
+void LeavingEdges(uint8_t c, int from, const bool passed[8], Ring& out)
 {
     const uint8_t* n = cVolumeSlicer::kNeighbours[c];
     int start = 0;
@@ -35,7 +49,7 @@ void LeavingEdges(uint8_t c, int from, const bool passed[8], std::vector<RingEdg
     for (int k = 0; k < 3; ++k) {
         const uint8_t to = n[(start + k) % 3];
         if (!passed[to])
-            out.push_back({c, to});
+            out.Push({c, to});
     }
 }
 
@@ -68,10 +82,10 @@ void cVolumeSlicer::Slice(const VolumeCorner corners[8], const float view[3], co
     bool passed[8] = {};
     passed[order[0]] = true;
     int next = 1;
-    std::vector<RingEdge> ring;
+    Ring ring;
     LeavingEdges(order[0], -1, passed, ring);
-    std::vector<RingEdge> replacement;
-    std::vector<RingEdge> rebuilt;
+    Ring replacement;
+    Ring rebuilt;
 
     for (double k = first;; k -= 1.0) {
         const double plane = anchorDepth + k * step;
@@ -83,8 +97,8 @@ void cVolumeSlicer::Slice(const VolumeCorner corners[8], const float view[3], co
             passed[c] = true;
             // The ring edges that end at c, and where the first of them sits.
             int ending = 0, firstAt = -1;
-            for (size_t i = 0; i < ring.size(); ++i)
-                if (ring[i].mTo == c) {
+            for (uint32_t i = 0; i < ring.mSize; ++i)
+                if (ring.mEdges[i].mTo == c) {
                     ++ending;
                     if (firstAt < 0)
                         firstAt = int(i);
@@ -93,26 +107,27 @@ void cVolumeSlicer::Slice(const VolumeCorner corners[8], const float view[3], co
                 continue;
             // Two ending edges sitting at both ends of the ring are a cyclic pair: the later one
             // leads.
-            if (ending == 2 && firstAt == 0 && ring.back().mTo == c)
-                firstAt = int(ring.size()) - 1;
-            replacement.clear();
-            LeavingEdges(c, ring[size_t(firstAt)].mFrom, passed, replacement);
-            rebuilt.clear();
-            const size_t n = ring.size();
-            for (size_t step2 = 0; step2 < n; ++step2) {
-                const RingEdge& e = ring[(size_t(firstAt) + step2) % n];
-                if (step2 == 0)
-                    rebuilt.insert(rebuilt.end(), replacement.begin(), replacement.end());
+            if (ending == 2 && firstAt == 0 && ring.mEdges[ring.mSize - 1].mTo == c)
+                firstAt = int(ring.mSize) - 1;
+            replacement.mSize = 0;
+            LeavingEdges(c, ring.mEdges[firstAt].mFrom, passed, replacement);
+            rebuilt.mSize = 0;
+            for (uint32_t r = 0; r < replacement.mSize; ++r)
+                rebuilt.Push(replacement.mEdges[r]);
+            const uint32_t n = ring.mSize;
+            for (uint32_t i = 0; i < n; ++i) {
+                const RingEdge& e = ring.mEdges[(uint32_t(firstAt) + i) % n];
                 if (e.mTo != c)
-                    rebuilt.push_back(e);
+                    rebuilt.Push(e);
             }
-            ring.swap(rebuilt);
+            ring = rebuilt;
         }
-        if (ring.size() < 3)
+        if (ring.mSize < 3)
             break;
-        if (vertices.size() + ring.size() > kMaxVertices)
+        if (vertices.size() + ring.mSize > kMaxVertices)
             break;
-        for (const RingEdge& e : ring) {
+        for (uint32_t r = 0; r < ring.mSize; ++r) {
+            const RingEdge& e = ring.mEdges[r];
             const double span = depth[e.mFrom] - depth[e.mTo];
             const double t = span != 0.0 ? std::clamp((depth[e.mFrom] - plane) / span, 0.0, 1.0) : 0.0;
             const VolumeCorner& a = corners[e.mFrom];
@@ -124,7 +139,7 @@ void cVolumeSlicer::Slice(const VolumeCorner corners[8], const float view[3], co
             }
             vertices.push_back(v);
         }
-        sizes.push_back(int32_t(ring.size()));
+        sizes.push_back(int32_t(ring.mSize));
     }
 }
 
