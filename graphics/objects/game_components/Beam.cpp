@@ -326,18 +326,21 @@ void cBeam::Update(float dt, float strength, Plexa::FrameStatistics*)
         mDraw->SetTextureParticleSetBounds(mHandle, mBounds, mWorld.mScale * mWidth);
 
     mClock += mCycleRate * dt;
-    while (mClock >= float(mCycleIndex + 1)) {
-        ++mCycleIndex;
-        if (d.mRepeatCount != 0 && mCycleIndex >= int32_t(d.mRepeatCount)) {
-            if (d.mFlags & cBeamDescription::kFlagSustain) {
-                mCycleIndex = int32_t(d.mRepeatCount) - 1;
-                mClock = float(d.mRepeatCount) - 0.000001f;
-            } else {
-                Stop(0);
-            }
-            break;
+    // The completed cycles at once (a tiny cycle time over a long step is many of them).
+    if (!(mClock >= float(mCycleIndex + 1)))
+        return;
+    const double completed = std::floor(double(mClock));
+    if (d.mRepeatCount != 0 && completed >= double(d.mRepeatCount)) {
+        if (d.mFlags & cBeamDescription::kFlagSustain) {
+            mCycleIndex = int32_t(d.mRepeatCount) - 1;
+            mClock = float(d.mRepeatCount) - 0.000001f;
+        } else {
+            mCycleIndex = int32_t(d.mRepeatCount);
+            Stop(0);
         }
+        return;
     }
+    mCycleIndex = completed < 2147483647.0 ? int32_t(completed) : 2147483647;
 }
 
 void cBeam::StreamVertices(Plexa::IParticleVertexSink* sink)

@@ -157,6 +157,21 @@ TEST_F(BeamRun, RepeatsEndSoftlyOrSustain)
     EXPECT_FLOAT_EQ(beam.Clock(), 1.999999f);
 }
 
+TEST_F(BeamRun, ManyCyclesInOneStepAreCountedAtOnce)
+{
+    mDescription.mCycleTime = 0.0f; // the shortest cycle: a million a second
+    cBeam& beam = Make();
+    beam.Start(0);
+    beam.Update(1000.0f, 0.0f, nullptr);
+    EXPECT_TRUE(beam.IsActive());
+    EXPECT_GE(beam.Clock(), float(beam.CycleIndex()));
+    EXPECT_LT(beam.Clock() - float(beam.CycleIndex()), 1.0f);
+    mDescription.mRepeatCount = 3;
+    beam.SetDescription(&mDescription);
+    beam.Update(1.0f, 0.0f, nullptr);
+    EXPECT_FALSE(beam.IsActive());
+}
+
 TEST_F(BeamRun, FloatParametersAndTheirCounts)
 {
     cBeam& beam = Make();
