@@ -77,6 +77,10 @@ struct ResourceDescriptionTypeRegistration
     // As the component types': start-up (true) and shutdown (false), and the frame hook.
     void (*initType)(bool starting) = nullptr;
     void (*frameHook)(int32_t phase, float gameDt, float realDt) = nullptr;
+    // Adds the type's block command to the parser's top level (the block's context is the
+    // description parser the effect block carries).
+    void (*registerCommands)(LineScript::CommandBlock& effectBlock, LineScript::Parser& topLevel) = nullptr;
+    const char* keyword = nullptr;
 };
 
 inline ComponentTypeRegistration* ComponentTypes()

@@ -1,7 +1,8 @@
 // Fuzz target: an arbitrary stream read as an effect collection with every effects type and
-// the audio side's types registered. A stream that reads must write, read back and write the
+// the audio side's and the game object graphics' types registered. A stream that reads must write, read back and write the
 // same bytes again; one that does not read must fail cleanly.
 #include "audio/game/sound/EffectSound.h"
+#include "graphics/objects/game_components/GameComponentTypes.h"
 
 #include "effects/components/EffectsRegistration.h"
 #include "effects/core/EffectCollection.h"
@@ -28,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool registered = [] {
         Plexa::RegisterEffectsTypes();
         Sound::RegisterEffectComponentTypes();
+        GameComponents::RegisterGameEffectComponents();
         return true;
     }();
     (void)registered;

@@ -6,6 +6,7 @@
 #include "app/shell/AppFramework.h"
 #include "app/shell/CaptureEffects.h"
 #include "app/kernel/AppLog.h"
+#include "app/kernel/effects/GameEffectHooks.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/window/CanvasWindow.h"
 #include "graphics/core/textures/ImageDataCodec.h"
@@ -38,6 +39,7 @@
 #include "compat/win32/windows.h"
 
 #include <filesystem>
+#include <string>
 
 // The renderer's view of the main window and the framework.
 class cGraphicsServices::cHost final : public IRendererHost
@@ -101,6 +103,34 @@ cGraphicsServices::cGraphicsServices(cAppFramework* framework)
 {
 }
 
+namespace
+{
+
+// The game's component types (codes 34 and up) and resource-description types (2 and up) in
+// the effects system's tables, by name and code.
+void LogGameEffectTypes()
+{
+    std::string components, resources;
+    for (uint32_t type = 34; type < Plexa::kComponentTypeCount; ++type) {
+        const Plexa::ComponentTypeRegistration& entry = Plexa::ComponentTypes()[type];
+        if (!entry.readDescription && !entry.createInstance && !entry.createInstanceInCollection)
+            continue;
+        components += components.empty() ? "" : ", ";
+        components += (entry.keyword ? std::string(entry.keyword) + " " : std::string()) + std::to_string(type);
+    }
+    for (uint32_t type = 2; type < Plexa::kResourceDescriptionTypeCount; ++type) {
+        const Plexa::ResourceDescriptionTypeRegistration& entry = Plexa::ResourceDescriptionTypes()[type];
+        if (!entry.readDescription)
+            continue;
+        resources += resources.empty() ? "" : ", ";
+        resources += (entry.keyword ? std::string(entry.keyword) + " " : std::string()) + std::to_string(type);
+    }
+    AppLog("game effect types: components %s; resource descriptions %s", components.empty() ? "none" : components.c_str(),
+           resources.empty() ? "none" : resources.c_str());
+}
+
+} // namespace
+
 cGraphicsServices::~cGraphicsServices()
 {
     Stop();
@@ -161,8 +191,11 @@ bool cGraphicsServices::Start(uint32_t width, uint32_t height, bool fullScreen)
     RegisterLightingManager();
     RegisterModelWorldManager();
     Bake::RegisterBakeManager();
-    // The effects types first, so the effects host registers the collection factory.
+    // The effects types first, so the effects host registers the collection factory; then the
+    // game's own types, which the game object graphics hand the kernel's hooks.
     Plexa::RegisterEffectsTypes();
+    InstallGameEffectHooks();
+    LogGameEffectTypes();
     RegisterPlexaGraphicsHost();
     RegisterEffectsRenderer();
     mSystem->Initialize();

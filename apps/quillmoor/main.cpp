@@ -11,6 +11,7 @@
 #include "app/resources/StartupHelpers.h"
 #include "app/shell/App.h"
 #include "app/kernel/AppLog.h"
+#include "app/kernel/effects/GameEffectHooks.h"
 #include "app/shell/AppMain.h"
 #include "app/shell/TrundleMode.h"
 #include "app/shell/states/NeighbourServices.h"
@@ -24,7 +25,10 @@
 #include "app/shell/states/ClientParts.h"
 #include "client/cameras/ModeCameras.h"
 #include "gameplay/rules/GameWorld.h"
+#include "graphics/objects/game_components/GameComponentTypes.h"
+#include "graphics/objects/game_components/ModelWorldGameModels.h"
 #include "graphics/objects/hub/GameGraphics.h"
+#include "graphics/renderers/effects/EffectLight.h"
 #include "graphics/renderers/effects/EffectRenderers.h"
 #include "graphics/renderers/effects/GameEffectComponents.h"
 #include "graphics/renderers/pipeline/RenderLuaLibrary.h"
@@ -44,6 +48,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -85,6 +90,21 @@ void InstallRenderPipelines()
 // graphics' model renderer and their lights to its light renderer (none while no hub runs).
 void InstallGameEffectComponents()
 {
+    // The game object graphics' own types join at the framework's start-up, right after the
+    // effects system's; the game renderers' light factory then takes entry 10 again.
+    static const EffectComponentRegistration kRoutines[] = {
+        &GameComponents::RegisterGameModelScript,    &GameComponents::RegisterSplitterScript,
+        &GameComponents::RegisterVolumeScript,       &GameComponents::RegisterTextScript,
+        &GameComponents::RegisterLightDescriptionScript, &GameComponents::RegisterBeamScript,
+        &GameComponents::RegisterGameModelRuntime,   &GameComponents::RegisterSplitControllerRuntime,
+        &GameComponents::RegisterVolumeRuntime,      &GameComponents::RegisterTextRuntime,
+        &GameComponents::RegisterLightRuntime,       &GameComponents::RegisterBeamRuntime,
+        &GameEffects::RegisterEffectLights,
+    };
+    static_assert(std::size(kRoutines) == GameComponents::kGameEffectRegistrationCount + 1);
+    SetGameEffectComponentRegistrations(kRoutines, uint32_t(std::size(kRoutines)));
+    // The game models of effects live in the App's model worlds.
+    GameComponents::InstallModelWorldGameModels();
     GameEffects::RegisterGameEffectTypes();
     GameEffects::EffectRenderers().mModels = []() -> GameEffects::IEffectModels* {
         cGameGraphics* graphics = cGameGraphics::Get();

@@ -98,18 +98,16 @@ void cModelComponent::AttachDrawing(IEffectsDraw* draw, const EffectViewData*)
         mRenderer->SetSingleModelMaterial(mHandle, mDescription->mMaterialId);
 }
 
-void cModelComponent::InitModulators()
+void InitModulatorStates(const std::vector<ModelModulator>& modulators, std::vector<ModulatorState>& states,
+                         uint32_t mask)
 {
-    if (!mDescription)
-        return;
-    const std::vector<ModelModulator>& modulators = mDescription->mModulators;
-    mModulatorState.resize(modulators.size());
+    states.resize(modulators.size());
     uint32_t bit = 1;
     for (size_t j = 0; j < modulators.size(); ++j, bit = bit << 1 | bit >> 31) {
-        if (mOverrideMask & bit)
+        if (mask & bit)
             continue;
         const ModelModulator& m = modulators[j];
-        ModulatorState& state = mModulatorState[j];
+        ModulatorState& state = states[j];
         state.mPhase = 0.0f;
         const float period = RandomBetween(m.mPeriodRange[0], m.mPeriodRange[1]);
         state.mRate = period > 0.0f ? 1.0f / period : 0.0f;
@@ -117,29 +115,37 @@ void cModelComponent::InitModulators()
     }
 }
 
+bool AdvanceModulator(const ModelModulator& m, ModulatorState& state, float dt, float d)
+{
+    state.mPhase += m.mDistanceRate > 0.0f ? state.mRate * m.mDistanceRate * d : state.mRate * dt;
+    if (state.mPhase > 1.0f) {
+        if (m.mWrapMode == 1) {
+            state.mPhase = 1.0f;
+        } else if (m.mWrapMode == 2) {
+            return false;
+        } else {
+            state.mPhase = 0.0f;
+            const float period = RandomBetween(m.mPeriodRange[0], m.mPeriodRange[1]);
+            state.mRate = period > 0.0f ? 1.0f / period : 0.0f;
+        }
+    }
+    return true;
+}
+
+void cModelComponent::InitModulators()
+{
+    if (!mDescription)
+        return;
+    InitModulatorStates(mDescription->mModulators, mModulatorState, mOverrideMask);
+}
+
 bool cModelComponent::RunModulators(float dt, float d)
 {
     const std::vector<ModelModulator>& modulators = mDescription->mModulators;
-    for (size_t j = 0; j < modulators.size() && j < mModulatorState.size(); ++j) {
-        const ModelModulator& m = modulators[j];
-        ModulatorState& state = mModulatorState[j];
-        state.mPhase += m.mDistanceRate > 0.0f ? state.mRate * m.mDistanceRate * d : state.mRate * dt;
-        if (state.mPhase > 1.0f) {
-            if (m.mWrapMode == 1) {
-                state.mPhase = 1.0f;
-            } else if (m.mWrapMode == 2) {
-                return true;
-            } else {
-                state.mPhase = 0.0f;
-                const float period = RandomBetween(m.mPeriodRange[0], m.mPeriodRange[1]);
-                state.mRate = period > 0.0f ? 1.0f / period : 0.0f;
-            }
-        }
-        const float value = SampleCurve(m.mCurve, state.mPhase) * state.mAmplitude;
+    return AdvanceModulatorStates(modulators, mModulatorState, dt, d, [this, &modulators](size_t j, float value) {
         if (mRenderer && mHandle >= 0)
-            mRenderer->SetSingleModelCustom(mHandle, m.mParameterId, value);
-    }
-    return false;
+            mRenderer->SetSingleModelCustom(mHandle, modulators[j].mParameterId, value);
+    });
 }
 
 void cModelComponent::Detach()

@@ -13,6 +13,7 @@
 #include "effects/Description.h"
 #include "effects/IComponent.h"
 #include "effects/EffectStream.h"
+#include "effects/core/EffectMaths.h"
 
 #include "Core/AxlKernel/memory/IRefCount.h"
 #include "graphics/core/maths/Transform.h"
@@ -89,6 +90,31 @@ struct ModulatorState
     float mRate = 0.0f;
     float mAmplitude = 1.0f;
 };
+
+// Resizes states to the modulators; entries whose bit of mask is set keep their values, the
+// others restart at phase 0 with a random period of their range and amplitude of their jitter.
+void InitModulatorStates(const std::vector<ModelModulator>& modulators, std::vector<ModulatorState>& states,
+                         uint32_t mask);
+// Advances every modulator by dt (or by the distance d when it has a distance rate) and hands
+// its value (curve at the phase x amplitude) to send with its index; true, at once, when a
+// modulator of wrap mode 2 ended its cycle.
+template <class Send>
+bool AdvanceModulatorStates(const std::vector<ModelModulator>& modulators, std::vector<ModulatorState>& states,
+                            float dt, float d, Send&& send);
+// One modulator's step (the body of AdvanceModulatorStates): false when it ended (wrap mode 2).
+bool AdvanceModulator(const ModelModulator& modulator, ModulatorState& state, float dt, float d);
+
+template <class Send>
+bool AdvanceModulatorStates(const std::vector<ModelModulator>& modulators, std::vector<ModulatorState>& states,
+                            float dt, float d, Send&& send)
+{
+    for (size_t j = 0; j < modulators.size() && j < states.size(); ++j) {
+        if (!AdvanceModulator(modulators[j], states[j], dt, d))
+            return true;
+        send(j, SampleCurve(modulators[j].mCurve, states[j].mPhase) * states[j].mAmplitude);
+    }
+    return false;
+}
 
 class cModelComponent final : public IComponent
 {

@@ -163,6 +163,24 @@ struct EntryShaderDataTarget
     const uint32_t* mWords = nullptr;
 };
 
+// The effects renderer's text labels, which the game's text component calls beside the draw
+// interface (reached from it by dynamic_cast). space 1: the position is a world point; 0: a
+// screen position. Alignment: bits 0-1 horizontal (1 centre, 2 left, 0 right), bits 2-3
+// vertical (4 centre, 8 below, 0 above).
+class IEffectsTextLabels
+{
+public:
+    virtual bool CreateTextLabel(const char16_t* text, uint64_t fontKey, float size, uint32_t space,
+                                 uint32_t alignment, int32_t& handle) = 0;
+    virtual void ReleaseTextLabel(int32_t handle) = 0;
+    virtual void SetTextLabelVisible(int32_t handle, bool visible) = 0;
+    virtual void SetTextLabelPlacement(int32_t handle, const float position[3], float scale, float red, float green,
+                                       float blue, float alpha, float offsetX, float offsetY) = 0;
+
+protected:
+    ~IEffectsTextLabels() = default;
+};
+
 class IEffectsDraw
 {
 public:

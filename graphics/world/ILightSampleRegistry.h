@@ -24,4 +24,13 @@ public:
     virtual void RemoveSample(cLightSample* sample) = 0;
     // Refreshes every sample's value for drawing through the viewer.
     virtual void UpdateSamples(cViewer* viewer) = 0;
+    // A light of the colour, strength and size at the position, lighting what the samples
+    // read; its handle, -1 when none was made.
+    virtual int32_t AddLight(const float color[3], float strength, float size, const float position[3])
+    {
+        (void)color, (void)strength, (void)size, (void)position;
+        return -1;
+    }
+    virtual void MoveLight(int32_t handle, const float position[3]) { (void)handle, (void)position; }
+    virtual void RemoveLight(int32_t handle) { (void)handle; }
 };

@@ -75,6 +75,23 @@ void cLightSampleRegistry::RemoveSample(cLightSample* sample)
     mSamples.erase(found);
 }
 
+int32_t cLightSampleRegistry::AddLight(const float color[3], float strength, float size, const float position[3])
+{
+    return mLighting ? mLighting->AddLight(position, color, strength, size) : -1;
+}
+
+void cLightSampleRegistry::MoveLight(int32_t handle, const float position[3])
+{
+    if (mLighting && handle >= 0)
+        mLighting->MoveLight(handle, position);
+}
+
+void cLightSampleRegistry::RemoveLight(int32_t handle)
+{
+    if (mLighting && handle >= 0)
+        mLighting->RemoveLight(handle);
+}
+
 void cLightSampleRegistry::UpdateSamples(cViewer*)
 {
     for (auto& sample : mSamples) {

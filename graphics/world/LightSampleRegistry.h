@@ -21,6 +21,10 @@ public:
     void MoveSample(cLightSample* sample, const float point[3]) override;
     void RemoveSample(cLightSample* sample) override;
     void UpdateSamples(cViewer* viewer) override;
+    // Lights go to the lighting the values come from (none without it).
+    int32_t AddLight(const float color[3], float strength, float size, const float position[3]) override;
+    void MoveLight(int32_t handle, const float position[3]) override;
+    void RemoveLight(int32_t handle) override;
 
     // Takes the lighting the values come from (one reference); the samples take their
     // records from it at the next update.

@@ -4,6 +4,9 @@
 // loads at start-up, (0x4CF9B596, 0xEA5118B0, 0x40450200), in a package of the data folder.
 #include "app/shell/DefaultData.h"
 
+#include "graphics/objects/game_components/GameComponentSamples.h"
+#include "graphics/objects/game_components/GameComponentTypes.h"
+
 #include "effects/IGraphicsHost.h"
 #include "effects/components/EffectsRegistration.h"
 #include "effects/components/SampleCollection.h"
@@ -34,6 +37,9 @@ int main(int argc, char** argv)
     auto* collection = new Plexa::cEffectCollection;
     collection->AddRef();
     Plexa::BuildSampleCollection(*collection);
+    // The game's own types after the effects system's.
+    GameComponents::RegisterGameEffectComponents();
+    GameComponents::AddSampleEffects(*collection);
     Zo::IO::MemoryStream stream;
     stream.SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
     const bool written = collection->Write(stream);

@@ -211,7 +211,8 @@ TEST_F(EffectConsole, EffectNamesFlagsAndSwitches)
     const std::string two = Run("effectsManager -listEffects sample_*");
     EXPECT_NE(two.find(" sample_spark\n"), std::string::npos) << two;
     EXPECT_NE(two.find(" sample_banded\n"), std::string::npos) << two;
-    EXPECT_NE(two.find("6 total effects\n"), std::string::npos) << two; // spark, banded, trail, model, attach, embers
+    // spark, banded, trail, model, attach, embers, and the game's beam, text, volume and game model
+    EXPECT_NE(two.find("10 total effects\n"), std::string::npos) << two;
 
     EXPECT_EQ(Run("effectsManager -appFlag 3"), "off\n");
     EXPECT_EQ(Run("effectsManager -appFlag 3 1"), "");

@@ -1,7 +1,8 @@
 #pragma once
 // A recording effects renderer for component tests: particle sets and single models get
 // handles from 0 up and their calls are kept (model creation fails when the test says so);
-// the rest of the draw interface does nothing.
+// the light registry is the test's (none by default); the rest of the draw interface does
+// nothing. Tests may derive from it to add the renderer's other interfaces.
 
 #include "graphics/objects/IEffectsRenderer.h"
 
@@ -14,7 +15,7 @@
 namespace Plexa::Testing
 {
 
-class cFakeEffectsDraw final : public IEffectsDraw
+class cFakeEffectsDraw : public IEffectsDraw
 {
 public:
     struct Set
@@ -110,7 +111,7 @@ public:
     void SetUseDefaults(bool) override { }
     void SetUsePositionOverride(bool) override { }
     void SetPositionOverride(const float*) override { }
-    ILightSampleRegistry* GetLightRegistry() override { return nullptr; }
+    ILightSampleRegistry* GetLightRegistry() override { return mLightRegistry; }
     uint32_t GetActiveScreenFilters(int32_t*, uint32_t) override { return 0; }
     uint64_t GetLayerTarget() override { return 0; }
     IEffectsStageHook* GetStageHook() override { return nullptr; }
@@ -137,6 +138,7 @@ public:
     // What GetParticleVertexLayout answers for every kind.
     int32_t mLayout[8] = {0, 12, 16, -1, -1, -1, -1, -1};
     uint32_t mChosenKind = 0;
+    ILightSampleRegistry* mLightRegistry = nullptr;
     std::vector<SingleModel> mSingleModels;
     std::vector<Set> mSets;
     std::vector<uint32_t> mLayoutKinds;

@@ -113,7 +113,8 @@ class cEffectsRenderer final : public IEffectsDraw,
                                public IModelInstanceSink,
                                public ICameraLink,
                                public Zo::Messaging::IHandler,
-                               public IEffectsStageHook
+                               public IEffectsStageHook,
+                               public IEffectsTextLabels
 {
 public:
     static constexpr uint32_t kOwnerMessage = 0xC8ED28E4; // "MessageEffectsModelOwner"
@@ -223,11 +224,11 @@ public:
 
     // Text labels.
     bool CreateTextLabel(const char16_t* text, uint64_t fontKey, float size, uint32_t space, uint32_t alignment,
-                         int32_t& handle);
-    void ReleaseTextLabel(int32_t handle);
-    void SetTextLabelVisible(int32_t handle, bool visible);
+                         int32_t& handle) override;
+    void ReleaseTextLabel(int32_t handle) override;
+    void SetTextLabelVisible(int32_t handle, bool visible) override;
     void SetTextLabelPlacement(int32_t handle, const float position[3], float scale, float red, float green,
-                               float blue, float alpha, float offsetX, float offsetY);
+                               float blue, float alpha, float offsetX, float offsetY) override;
     void SetTextDrawer(cTextDrawer* drawer) { mTextDrawer = drawer; }
     // The size labels are placed on while the device has no back buffer.
     void SetScreenSize(float width, float height) { mScreenSize[0] = width, mScreenSize[1] = height; }

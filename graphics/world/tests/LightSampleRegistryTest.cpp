@@ -16,9 +16,17 @@ public:
     std::vector<std::unique_ptr<float[]>> mRecords;
     int32_t AddRef() override { return ++mRefs; }
     int32_t Release() override { return --mRefs; }
-    int32_t AddLight(const float*, const float*, float, float) override { return -1; }
-    void MoveLight(int32_t, const float*) override {}
-    void RemoveLight(int32_t) override {}
+    int32_t AddLight(const float* position, const float* colour, float intensity, float radius) override
+    {
+        mLog.push_back("light " + std::to_string(int(position[0])) + " " + std::to_string(int(colour[1])) + " " +
+                       std::to_string(int(intensity)) + " " + std::to_string(int(radius)));
+        return 7;
+    }
+    void MoveLight(int32_t light, const float* position) override
+    {
+        mLog.push_back("move light " + std::to_string(light) + " " + std::to_string(int(position[0])));
+    }
+    void RemoveLight(int32_t light) override { mLog.push_back("remove light " + std::to_string(light)); }
     void* AcquireModelLighting(float, const float centre[3], const void*) override
     {
         mRecords.push_back(std::make_unique<float[]>(4));
@@ -69,3 +77,23 @@ TEST(LightSampleRegistryTest, ValuesComeFromTheLightingRecordAtThePoint)
 }
 
 } // namespace
+
+TEST(LightSampleRegistryTest, LightsGoToTheLightingAndNowhereWithoutIt)
+{
+    const float colour[3] = {1, 2, 3}, at[3] = {4, 0, 0}, moved[3] = {9, 0, 0};
+    auto* alone = new cLightSampleRegistry;
+    EXPECT_EQ(alone->AddLight(colour, 5.0f, 6.0f, at), -1);
+    alone->MoveLight(-1, moved);
+    alone->RemoveLight(-1);
+    EXPECT_EQ(alone->Release(), 0);
+
+    PointLighting lighting;
+    auto* registry = new cLightSampleRegistry(&lighting);
+    const int32_t light = registry->AddLight(colour, 5.0f, 6.0f, at);
+    EXPECT_EQ(light, 7);
+    registry->MoveLight(light, moved);
+    registry->RemoveLight(light);
+    registry->RemoveLight(-1); // no light: nothing is asked
+    EXPECT_EQ(lighting.mLog, (std::vector<std::string>{"light 4 2 5 6", "move light 7 9", "remove light 7"}));
+    EXPECT_EQ(registry->Release(), 0);
+}

@@ -1,0 +1,76 @@
+#include "graphics/objects/game_components/GameComponentSamples.h"
+
+#include "graphics/objects/game_components/BeamDescription.h"
+#include "graphics/objects/game_components/GameModelDescription.h"
+#include "graphics/objects/game_components/SplitController.h"
+#include "graphics/objects/game_components/SplitterDescription.h"
+#include "graphics/objects/game_components/TextDescription.h"
+#include "graphics/objects/game_components/VolumeDescription.h"
+
+#include "effects/core/EffectCollection.h"
+
+#include "Core/AxlKernel/memory/FNV1Hash.h"
+
+namespace GameComponents
+{
+
+namespace
+{
+
+void AddEffect(Plexa::cEffectCollection& collection, const char* name, uint32_t type, int32_t index)
+{
+    Plexa::EffectComponentEntry entry;
+    entry.mType = type;
+    entry.mDescriptionIndex = index;
+    entry.mLodMin = 1;
+    entry.mLodMax = 255;
+    Plexa::EffectRecord record;
+    record.mComponents.push_back(entry);
+    collection.SetEffectName(name, collection.AddEffect(record));
+}
+
+} // namespace
+
+void AddSampleEffects(Plexa::cEffectCollection& collection)
+{
+    auto* beam = new cBeamDescription;
+    beam->mSegments = 16;
+    beam->mSizeCurve = {0.5f, 1.0f, 0.5f};
+    beam->mColorCurve = {{0.4f, 0.7f, 1.0f}};
+    beam->mFadeInRate = beam->mFadeOutRate = 4.0f;
+    beam->mShape.mOffset = 0.2f;
+    beam->mShape.mOffsetRate = 10.0f;
+    beam->mDrawSettings.mFirstKey = Zo::StdC::FNV1HashString8NoCase("spark");
+    AddEffect(collection, "sample_beam", kBeamType, collection.AddDescription(kBeamType, beam));
+
+    auto* text = new cTextDescription;
+    text->mText = u"Quillmoor";
+    text->mPointSize = 14.0f;
+    text->mLifeRate = 0.5f;
+    text->mFlags = cTextDescription::kFlagCentreH | cTextDescription::kFlagAligned;
+    text->mAlphaCurve = {1.0f, 0.0f};
+    AddEffect(collection, "sample_text", kTextType, collection.AddDescription(kTextType, text));
+
+    auto* volume = new cVolumeDescription;
+    volume->mSliceSpacing = 0.2f;
+    AddEffect(collection, "sample_volume", kVolumeType, collection.AddDescription(kVolumeType, volume));
+
+    auto* splitter = new cSplitterDescription;
+    splitter->mKernel.mKind = SplitKernel::kPlane;
+    splitter->mKernel.mBase.mValues[2] = 1.0f; // the plane z = 0
+    splitter->mKernel.mVary.mValues[3] = 0.1f;
+    const int32_t splitterIndex = collection.AddResourceDescription(kSplitterResourceType, splitter);
+    auto* model = new cGameModelDescription;
+    model->mModelInstance = 0x7F000000; // the key of the renderer's default cube
+    model->mModelGroup = 0;
+    model->mSplitters.push_back({splitterIndex, 2, 3});
+    GameModelSplit split;
+    split.mMode = GameModelSplit::kStatic;
+    split.mPieces = {0, 1};
+    model->mSplits.push_back(split);
+    AddEffect(collection, "sample_gameModel", kGameModelType, collection.AddDescription(kGameModelType, model));
+    // The controller a control split's child effect would carry; it stores no bytes.
+    collection.AddDescription(kSplitControllerType, new cSplitControllerDescription);
+}
+
+} // namespace GameComponents
