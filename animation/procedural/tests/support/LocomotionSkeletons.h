@@ -112,6 +112,30 @@ inline void Hexapod(SkeletonBuilder& b)
     b.Leg(rear, -0.3f, -0.8f);
 }
 
+// An eight-legged creature: four body joints along y, a pair of equal legs under each.
+inline void Octopod(SkeletonBuilder& b)
+{
+    int32_t parent = b.Body(-1, 0, 0.9f, 1);
+    for (int i = 0; i < 4; ++i)
+    {
+        const float y = 0.9f - 0.6f * float(i);
+        if (i > 0)
+            parent = b.Body(parent, 0, y, 1);
+        b.Leg(parent, 0.4f, y);
+        b.Leg(parent, -0.4f, y);
+    }
+}
+
+// A tripod: two legs from a front body joint, one from the root behind it.
+inline void Tripod(SkeletonBuilder& b)
+{
+    const int32_t root = b.Body(-1, 0, -0.5f, 1);
+    const int32_t front = b.Body(root, 0, 0.5f, 1);
+    b.Leg(front, 0.3f, 0.5f);
+    b.Leg(front, -0.3f, 0.5f);
+    b.Leg(root, 0, -0.5f);
+}
+
 // A wheeled creature: a wheel ("weel") on each side and a rotor ("rt00") on top.
 inline void Wheeled(SkeletonBuilder& b)
 {
