@@ -136,12 +136,13 @@ inline void Tripod(SkeletonBuilder& b)
     b.Leg(root, 0, -0.5f);
 }
 
-// A wheeled creature: a wheel ("weel") on each side and a rotor ("rt00") on top.
+// A wheeled creature: a wheel ("weel", standing as its feet) on each side and a rotor ("rt00")
+// on top.
 inline void Wheeled(SkeletonBuilder& b)
 {
     const int32_t root = b.Body(-1, 0, 0, 1);
-    b.Joint(root, 0.5f, 0, 0.4f, kCapFlagWeel, 0.4f);
-    b.Joint(root, -0.5f, 0, 0.4f, kCapFlagWeel, 0.4f);
+    b.Joint(root, 0.5f, 0, 0.4f, kCapFlagFoot | kCapFlagWeel, 0.4f);
+    b.Joint(root, -0.5f, 0, 0.4f, kCapFlagFoot | kCapFlagWeel, 0.4f);
     b.Joint(root, 0, 0, 1.5f, kCapFlagRt00, 0.2f);
 }
 
