@@ -25,6 +25,8 @@
 
 namespace ProceduralAnim {
 
+struct BakedPoseBody;
+
 constexpr uint32_t kBakedAnimMagic = 0x494E4142u; // "BANI"
 constexpr uint32_t kBakedAnimVersion = 7;
 constexpr uint32_t kBakedHeaderSize = 56;
@@ -133,6 +135,11 @@ public:
     void FindFrames(float time, int32_t& lo, int32_t& hi) const;
     void SampleRootMotion(float time, BakedRootSums& sums, float weight, bool applyToInstance, bool applyToPlayer,
                           bool firstSample);
+    // Poses the body's joints from the frames around the time: plain joints take their baked
+    // local pose, attached joints follow their parents, and each limb is solved again so its
+    // end reaches its baked place on the ground under it, or the runtime's own target. In
+    // blend mode the blended poses take keepWeight of the old and newWeight of the new.
+    void ApplyPose(float time, BakedPoseBody& body, bool blend, float keepWeight, float newWeight);
 
     int32_t FrameCount() const;
     int32_t JointCount() const;
