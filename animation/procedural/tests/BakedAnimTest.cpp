@@ -1,5 +1,6 @@
 // Baked animations: the "BANI" block, its packing, the bracketing frames and root motion.
 #include "animation/procedural/baked/BakedAnim.h"
+#include "animation/procedural/tests/support/BakedHandle.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +13,7 @@ namespace {
 
 using namespace ProceduralAnim;
 
-// Owned for a test, released at its end.
-struct BakedHandle
-{
-    cBakedAnim* anim = new cBakedAnim;
-    BakedHandle() { anim->AddRef(); }
-    ~BakedHandle() { anim->Release(); }
-    cBakedAnim* operator->() const { return anim; }
-};
+using BakedTest::BakedHandle;
 
 std::string Hex(std::span<const uint8_t> bytes)
 {

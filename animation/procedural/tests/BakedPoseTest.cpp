@@ -1,6 +1,7 @@
 // Posing a creature from baked frames: plain, attached and follower joints and the limb solve.
 #include "animation/procedural/baked/BakedAnim.h"
 #include "animation/procedural/baked/BakedPose.h"
+#include "animation/procedural/tests/support/BakedHandle.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,7 @@ namespace {
 
 using namespace ProceduralAnim;
 
-struct Baked
-{
-    cBakedAnim* anim = new cBakedAnim;
-    Baked() { anim->AddRef(); }
-    ~Baked() { anim->Release(); }
-};
+using Baked = BakedTest::BakedHandle;
 
 // A tree both as the storing side sees it and as playback does; a joint's children must be
 // added one after another.
