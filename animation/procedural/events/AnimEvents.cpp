@@ -1,0 +1,197 @@
+#include "animation/procedural/events/AnimEvents.h"
+
+#include "Core/AxlKernel/io/ByteOrder.h"
+
+#include <bit>
+
+namespace ProceduralAnim::Events {
+
+namespace {
+constexpr uint32_t kSuppressible = 1u << 3;
+constexpr uint32_t kTestPredicates = 1u << 24;
+constexpr uint32_t kProbability = 1u << 25;
+constexpr uint32_t kLinkRequired = 1u << 14;
+} // namespace
+
+uint32_t PackBits(uint32_t value, uint32_t mask)
+{
+    uint32_t out = 0;
+    int32_t at = 0;
+    for (int32_t bit = 0; bit < 32; ++bit)
+        if (mask >> bit & 1)
+            out |= (value >> bit & 1) << at++;
+    return out;
+}
+
+uint32_t AnimEventView::Word(size_t offset) const
+{
+    return Zo::IO::LoadLittle32(mBytes + offset);
+}
+
+float AnimEventView::LevelThreshold() const
+{
+    return std::bit_cast<float>(Word(72));
+}
+
+float GetEventParameter(uint32_t flags, int32_t parameterClass, uint32_t raw, float fallback,
+                        const std::function<bool(uint32_t key, float& value)>& channelValue)
+{
+    const uint32_t type = (flags >> (parameterClass == 0 ? 8 : 18)) & 3;
+    switch (type)
+    {
+    case 1:
+        return float(int32_t(raw));
+    case 2:
+        return std::bit_cast<float>(raw);
+    case 3:
+    {
+        float value = fallback;
+        if (channelValue && channelValue(raw, value))
+            return value;
+        return fallback;
+    }
+    default:
+        return fallback;
+    }
+}
+
+int32_t RunEventList(std::span<const uint8_t> bytes, int32_t count, const EventListContext& context,
+                     const std::function<void(const AnimEventView&)>& run)
+{
+    int32_t ran = 0;
+    bool caseMatched = false;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        // A slice that names records past the list runs nothing more.
+        if (size_t(i + 1) * kAnimEventSize > bytes.size())
+            break;
+        const AnimEventView event(bytes.subspan(size_t(i) * kAnimEventSize, kAnimEventSize));
+        const uint32_t flags = event.Flags();
+        if (context.suppress && (flags & kSuppressible))
+            continue;
+        if ((flags & kTestPredicates) &&
+            !(context.predicates && context.predicates(event.ConditionMask(), event.ConditionValues())))
+            continue;
+        if (!(context.level < event.LevelThreshold()) && !(context.kindMask & (1u << event.Kind())))
+            continue;
+        const int32_t caseValue = event.CaseValue();
+        if (caseValue != 0)
+        {
+            if (caseValue == context.caseValue)
+                caseMatched = true;
+            else if (caseValue == -1)
+            {
+                if (context.caseValue == 0 || caseMatched)
+                    continue;
+            }
+            else
+                continue;
+        }
+        if (flags & kProbability)
+        {
+            const float p = GetEventParameter(flags, 1, event.Parameter2(), 1.0f, nullptr);
+            const float r = context.random ? context.random() : 0.0f;
+            if (r > p)
+                continue;
+        }
+        run(event);
+        ++ran;
+    }
+    return ran;
+}
+
+void ResolveEventTarget(const EventTargetSource& source, const uint32_t key[2], uint32_t targetWord, int32_t argA,
+                        int32_t argB, EventTarget& out)
+{
+    out = EventTarget();
+    const uint32_t type = targetWord & 0xF;
+    const bool linkRequired = (targetWord & kLinkRequired) != 0;
+    const bool linked = source.linkMode == 2;
+    auto find = [&](const void* instance, const uint32_t* k) {
+        out.instance = instance;
+        out.multi = true;
+        out.jointCount = instance && source.findJoints ? source.findJoints(instance, k, out.joints) : 0;
+        out.jointCount = out.jointCount < 0 ? 0 : (out.jointCount > kMaxTargetJoints ? kMaxTargetJoints : out.jointCount);
+        out.count = out.jointCount;
+    };
+    switch (type)
+    {
+    case 1:
+        out.instance = source.instance;
+        out.count = 1;
+        break;
+    case 2:
+        out.instance = source.instance;
+        out.joints[0] = argA;
+        out.count = 1;
+        break;
+    case 3:
+        out.instance = source.instance;
+        out.joints[0] = argB;
+        out.count = argB == -1 ? 0 : 1;
+        break;
+    case 4:
+        find(source.instance, key);
+        break;
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+        if (!linked)
+        {
+            out.count = (type == 8 || !linkRequired) ? 1 : 0;
+            break;
+        }
+        if (!source.linkedInstance || (type == 8 && linkRequired))
+            break;
+        if (type == 7)
+        {
+            out.instance = source.linkedInstance;
+            out.count = 1;
+        }
+        else
+            find(source.linkedInstance, type == 6 ? key : source.linkKey);
+        break;
+    case 9:
+        out.count = 1;
+        break;
+    default:
+        break;
+    }
+    // The instance-state tests: 1 wants the byte set (and an instance), 2 clear (or none).
+    const int32_t shifts[3] = {22, 24, 26};
+    for (int32_t which = 0; which < 3 && out.count > 0; ++which)
+    {
+        const uint32_t test = (targetWord >> shifts[which]) & 3;
+        if (test != 1 && test != 2)
+            continue;
+        const bool set = out.instance && source.stateByte && source.stateByte(out.instance, which);
+        if ((test == 1 && !set) || (test == 2 && set))
+            out.count = 0;
+    }
+}
+
+bool EntryPasses(uint32_t targetWord, int32_t i, int32_t entry, int32_t selector, int32_t placeJoint)
+{
+    switch ((targetWord >> 4) & 7)
+    {
+    case 0:
+        return true;
+    case 1:
+        return i == 0;
+    case 2:
+        return i != 0;
+    case 3:
+        return selector == -1 || entry == selector;
+    case 4:
+        return selector == -1 || entry != selector;
+    case 5:
+        return entry == placeJoint;
+    case 6:
+        return entry != placeJoint;
+    default:
+        return false;
+    }
+}
+
+} // namespace ProceduralAnim::Events

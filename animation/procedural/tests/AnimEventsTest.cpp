@@ -1,0 +1,250 @@
+// Animation events: records, which events of a key fire, parameters, targets and filters.
+#include "animation/procedural/events/AnimEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using namespace ProceduralAnim::Events;
+
+// Event records written field by field, little-endian.
+struct EventBuilder
+{
+    std::vector<uint8_t> bytes;
+
+    size_t Add()
+    {
+        bytes.resize(bytes.size() + kAnimEventSize);
+        return bytes.size() / kAnimEventSize - 1;
+    }
+    void Word(size_t event, size_t offset, uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes[event * kAnimEventSize + offset + size_t(i)] = uint8_t(value >> (8 * i));
+    }
+    void Float(size_t event, size_t offset, float value) { Word(event, offset, std::bit_cast<uint32_t>(value)); }
+    int32_t Count() const { return int32_t(bytes.size() / kAnimEventSize); }
+};
+
+std::vector<uint32_t> Fired(const EventBuilder& b, const EventListContext& context)
+{
+    std::vector<uint32_t> ids;
+    RunEventList(b.bytes, b.Count(), context, [&](const AnimEventView& e) { ids.push_back(e.Id()); });
+    return ids;
+}
+
+TEST(AnimEvents, RecordFieldsAndKinds)
+{
+    EventBuilder b;
+    b.Add();
+    b.Word(0, 0, 0x20005); // kind bits 0-2 = 5, bit 17 = kind bit 3: kind 13
+    b.Word(0, 4, 0x1234);
+    b.Word(0, 32, 77);
+    b.Word(0, 52, uint32_t(-1));
+    b.Float(0, 72, 0.5f);
+    const AnimEventView e(b.bytes);
+    EXPECT_EQ(e.Kind(), 13);
+    EXPECT_EQ(e.TargetWord(0), 0x1234u);
+    EXPECT_EQ(e.TargetKey(2, 0), 77u);
+    EXPECT_EQ(e.CaseValue(), -1);
+    EXPECT_FLOAT_EQ(e.LevelThreshold(), 0.5f);
+    EXPECT_EQ(PackBits(0xF0, 0x30), 3u);
+    EXPECT_EQ(PackBits(0x20000, kKindBits), 8u);
+}
+
+TEST(AnimEvents, CasesFireTheMatchOrTheDefault)
+{
+    EventBuilder b;
+    for (const int32_t value : {5, -1})
+    {
+        const size_t e = b.Add();
+        b.Word(e, 52, uint32_t(value));
+        b.Word(e, 60, uint32_t(value == 5 ? 1 : 2));
+        b.Float(e, 72, 1.0f); // level 0 is below the threshold
+    }
+    EventListContext context;
+    context.caseValue = 5;
+    EXPECT_EQ(Fired(b, context), std::vector<uint32_t>({1}));
+    context.caseValue = 7;
+    EXPECT_EQ(Fired(b, context), std::vector<uint32_t>({2}));
+    context.caseValue = 0;
+    EXPECT_TRUE(Fired(b, context).empty());
+}
+
+TEST(AnimEvents, LevelsKindsSuppressionAndConditions)
+{
+    EventBuilder b;
+    const size_t e = b.Add();
+    b.Word(e, 0, 3 | (1u << 3)); // kind 3, suppressible
+    b.Word(e, 60, 9);
+    EventListContext context; // level 0, threshold 0: only the kind bit lets it through
+    EXPECT_TRUE(Fired(b, context).empty());
+    context.kindMask = 1u << 3;
+    EXPECT_EQ(Fired(b, context).size(), 1u);
+    context.suppress = true;
+    EXPECT_TRUE(Fired(b, context).empty());
+    context.suppress = false;
+    b.Word(e, 0, 3 | (1u << 24));
+    b.Word(e, 80, 0x5);
+    b.Word(e, 84, 0x1);
+    context.predicates = [](uint32_t mask, uint32_t values) { return (0x3u & mask) == values; };
+    EXPECT_EQ(Fired(b, context).size(), 1u);
+    b.Word(e, 84, 0x5);
+    EXPECT_TRUE(Fired(b, context).empty());
+}
+
+TEST(AnimEvents, Probabilities)
+{
+    EventBuilder b;
+    const size_t e = b.Add();
+    b.Word(e, 0, (1u << 25) | (2u << 18)); // parameter 2 is a float
+    b.Float(e, 72, 1.0f);
+    EventListContext context;
+    float next = 0.999f;
+    context.random = [&] { return next; };
+    b.Float(e, 76, 1.0f);
+    EXPECT_EQ(Fired(b, context).size(), 1u);
+    b.Float(e, 76, 0.0f);
+    EXPECT_TRUE(Fired(b, context).empty());
+    next = 0;
+    EXPECT_EQ(Fired(b, context).size(), 1u);
+}
+
+TEST(AnimEvents, SlicesPastTheRecordsRunNothingMore)
+{
+    EventBuilder b;
+    b.Add();
+    b.Float(0, 72, 1.0f);
+    EventListContext context;
+    int32_t ran = RunEventList(b.bytes, 40, context, [](const AnimEventView&) {});
+    EXPECT_EQ(ran, 1);
+    ran = RunEventList(std::span<const uint8_t>(b.bytes).subspan(0, 50), 1, context, [](const AnimEventView&) {});
+    EXPECT_EQ(ran, 0);
+}
+
+TEST(AnimEvents, Parameters)
+{
+    auto channel = [](uint32_t key, float& value) {
+        if (key != 42)
+            return false;
+        value = 0.75f;
+        return true;
+    };
+    EXPECT_FLOAT_EQ(GetEventParameter(0, 0, 123, 2.0f, channel), 2.0f);
+    EXPECT_FLOAT_EQ(GetEventParameter(1u << 8, 0, uint32_t(-3), 2.0f, channel), -3.0f);
+    EXPECT_FLOAT_EQ(GetEventParameter(2u << 8, 0, std::bit_cast<uint32_t>(1.5f), 2.0f, channel), 1.5f);
+    EXPECT_FLOAT_EQ(GetEventParameter(3u << 8, 0, 42, 2.0f, channel), 0.75f);
+    EXPECT_FLOAT_EQ(GetEventParameter(3u << 8, 0, 41, 2.0f, channel), 2.0f);
+    // Parameter 2 reads its own type bits.
+    EXPECT_FLOAT_EQ(GetEventParameter(1u << 8, 1, 5, 2.0f, channel), 2.0f);
+    EXPECT_FLOAT_EQ(GetEventParameter(1u << 18, 1, 5, 2.0f, channel), 5.0f);
+}
+
+class EventTargetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mSource.instance = &mOwn;
+        mSource.findJoints = [](const void*, const uint32_t key[2], int32_t* out) {
+            if (key[0] != 7)
+                return 0;
+            out[0] = 4;
+            out[1] = 9;
+            out[2] = 11;
+            return 3;
+        };
+        mSource.stateByte = [this](const void*, int32_t which) { return which == 1 && mEpic; };
+    }
+    char mOwn = 0, mOther = 0;
+    bool mEpic = false;
+    EventTargetSource mSource;
+    const uint32_t mKey[2] = {7, 0};
+};
+
+TEST_F(EventTargetTest, TypesResolveToInstancesAndJoints)
+{
+    EventTarget t;
+    ResolveEventTarget(mSource, mKey, 1, 0, 0, t);
+    EXPECT_EQ(t.instance, &mOwn);
+    EXPECT_EQ(t.count, 1);
+    EXPECT_EQ(t.joints[0], -1);
+    ResolveEventTarget(mSource, mKey, 2, 6, -1, t);
+    EXPECT_EQ(t.joints[0], 6);
+    ResolveEventTarget(mSource, mKey, 3, 6, -1, t);
+    EXPECT_EQ(t.count, 0);
+    // Type 4, filter mode 2: the second and the third of three matches.
+    const uint32_t word = 4 | (2u << 4);
+    ResolveEventTarget(mSource, mKey, word, 0, 0, t);
+    ASSERT_EQ(t.count, 3);
+    EXPECT_TRUE(t.multi);
+    std::vector<int32_t> passed;
+    for (int32_t i = 0; i < t.count; ++i)
+        if (EntryPasses(word, i, t.joints[i], -1, -1))
+            passed.push_back(t.joints[i]);
+    EXPECT_EQ(passed, std::vector<int32_t>({9, 11}));
+    ResolveEventTarget(mSource, mKey, 0, 0, 0, t);
+    EXPECT_EQ(t.count, 0);
+    ResolveEventTarget(mSource, mKey, 9, 0, 0, t);
+    EXPECT_EQ(t.count, 1);
+    EXPECT_EQ(t.instance, nullptr);
+    ResolveEventTarget(mSource, mKey, 12, 0, 0, t);
+    EXPECT_EQ(t.count, 0);
+}
+
+TEST_F(EventTargetTest, LinkedTargets)
+{
+    EventTarget t;
+    ResolveEventTarget(mSource, mKey, 7, 0, 0, t);
+    EXPECT_EQ(t.count, 1);
+    EXPECT_EQ(t.instance, nullptr);
+    ResolveEventTarget(mSource, mKey, 7 | (1u << 14), 0, 0, t);
+    EXPECT_EQ(t.count, 0);
+    ResolveEventTarget(mSource, mKey, 8 | (1u << 14), 0, 0, t);
+    EXPECT_EQ(t.count, 1);
+    mSource.linkMode = 2;
+    mSource.linkedInstance = &mOther;
+    ResolveEventTarget(mSource, mKey, 7, 0, 0, t);
+    EXPECT_EQ(t.instance, &mOther);
+    ResolveEventTarget(mSource, mKey, 6, 0, 0, t);
+    EXPECT_EQ(t.count, 3);
+    ResolveEventTarget(mSource, mKey, 5, 0, 0, t); // the link key finds none
+    EXPECT_EQ(t.count, 0);
+    ResolveEventTarget(mSource, mKey, 8 | (1u << 14), 0, 0, t);
+    EXPECT_EQ(t.count, 0);
+    mSource.linkedInstance = nullptr;
+    ResolveEventTarget(mSource, mKey, 7, 0, 0, t);
+    EXPECT_EQ(t.count, 0);
+}
+
+TEST_F(EventTargetTest, InstanceStateTestsAndFilters)
+{
+    EventTarget t;
+    ResolveEventTarget(mSource, mKey, 1 | (1u << 24), 0, 0, t); // wants the epic byte set
+    EXPECT_EQ(t.count, 0);
+    mEpic = true;
+    ResolveEventTarget(mSource, mKey, 1 | (1u << 24), 0, 0, t);
+    EXPECT_EQ(t.count, 1);
+    ResolveEventTarget(mSource, mKey, 1 | (2u << 24), 0, 0, t); // wants it clear
+    EXPECT_EQ(t.count, 0);
+    ResolveEventTarget(mSource, mKey, 1 | (3u << 24), 0, 0, t); // no test
+    EXPECT_EQ(t.count, 1);
+    struct Case
+    {
+        uint32_t mode;
+        int32_t i, entry, selector, place;
+        bool passes;
+    };
+    const Case cases[] = {{0, 3, 1, 0, 0, true},   {1, 0, 1, 0, 0, true},  {1, 1, 1, 0, 0, false},
+                          {3, 2, 5, -1, 0, true},  {3, 2, 5, 4, 0, false}, {4, 2, 5, 4, 0, true},
+                          {4, 2, 5, -1, 0, true},  {5, 0, 5, 0, 5, true},  {6, 0, 5, 0, 5, false},
+                          {7, 0, 5, -1, 5, false}, {2, 0, 5, 0, 0, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(EntryPasses(c.mode << 4, c.i, c.entry, c.selector, c.place), c.passes) << c.mode;
+}
+
+} // namespace
