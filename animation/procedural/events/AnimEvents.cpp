@@ -3,6 +3,7 @@
 #include "Core/AxlKernel/io/ByteOrder.h"
 
 #include <bit>
+#include <cmath>
 
 namespace ProceduralAnim::Events {
 
@@ -191,6 +192,71 @@ bool EntryPasses(uint32_t targetWord, int32_t i, int32_t entry, int32_t selector
         return entry != placeJoint;
     default:
         return false;
+    }
+}
+
+void ExecuteEvent(const AnimEventView& event, const PlacedEvent& at, IEventActions& actions)
+{
+    const uint32_t flags = event.Flags();
+    const auto channel = [&](uint32_t key, float& value) { return actions.ChannelValue(key, value); };
+    const auto parameter1 = [&](float fallback) { return GetEventParameter(flags, 0, event.Parameter1(), fallback, channel); };
+    const auto parameter2 = [&](float fallback) { return GetEventParameter(flags, 1, event.Parameter2(), fallback, channel); };
+    const bool all = (flags & (1u << 22)) != 0;
+    switch (event.Kind())
+    {
+    case 0:
+        if (event.NameSlot() != 0)
+            actions.PlaySound(event, event.NameSlot(), at, (flags & (1u << 10)) != 0);
+        break;
+    case 1:
+        actions.CreateEffect(event, at);
+        break;
+    case 2:
+        actions.AppendOutput(event.Id(), at.joint, event.Parameter1());
+        break;
+    case 3:
+    {
+        if (!at.hasScope || !at.scopeInstance)
+            break;
+        const float* d = at.secondPoint;
+        const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        if (!(length > 0))
+            break;
+        const float strength = parameter1(200.0f);
+        const float force[3] = {strength * d[0] / length, strength * d[1] / length, strength * d[2] / length};
+        actions.PushImpulse(at.scopeInstance, at.scopeJoint, force, 1.5f);
+        break;
+    }
+    case 4:
+        actions.StopEventInstances(event.InstanceTag(), all);
+        break;
+    case 5:
+        actions.SetEventInstanceValue(event.InstanceTag(), all, event.Parameter1());
+        break;
+    case 6:
+        actions.SetAudioProperty(event.Id(), parameter1(0.0f));
+        break;
+    case 7:
+        if (at.instance && at.joint >= 0)
+            actions.FootStep(at.instance, at.joint, parameter1(0.0f));
+        break;
+    case 8:
+        if (event.NameSlot() != 0)
+            actions.SelectGait(event.NameSlot(), int32_t(parameter1(0.0f)), parameter2(1.0f));
+        break;
+    case 9:
+    {
+        const uint32_t words[6] = {event.Id(), event.NameSlot(), actions.OwnerWord(), uint32_t(at.joint),
+                                   event.Parameter1(), event.Parameter2()};
+        actions.PostMessage(words);
+        break;
+    }
+    case 11:
+        // Parameter 2 read with parameter 1's type bits.
+        actions.Callback(event.Id(), parameter1(0.0f), GetEventParameter(flags, 0, event.Parameter2(), 0.0f, channel));
+        break;
+    default:
+        break;
     }
 }
 

@@ -104,4 +104,63 @@ void ResolveEventTarget(const EventTargetSource& source, const uint32_t key[2], 
 // Whether the entry at index i of a target's list passes the target word's filter.
 bool EntryPasses(uint32_t targetWord, int32_t i, int32_t entry, int32_t selector, int32_t placeJoint);
 
+// Where one combination of an event's targets was placed: the place target's instance and
+// joint (the event's own), the scope target's, and the placed values.
+struct PlacedEvent
+{
+    const void* instance = nullptr;
+    int32_t joint = -1;
+    const void* scopeInstance = nullptr;
+    int32_t scopeJoint = -1;
+    bool hasScope = false;
+    float position[3] = {0, 0, 0};
+    float secondPoint[3] = {0, 0, 0};
+    float orientation[4] = {0, 0, 0, 1};
+    float scale = 1;
+    float randomPoint[3] = {0, 0, 0};
+};
+
+// The actions of the event kinds, as the creature runtime, audio, effects, the message server
+// and gameplay provide them.
+class IEventActions
+{
+public:
+    virtual ~IEventActions() = default;
+    // Kind 0: plays the named sound; true when a sound started (an event instance records it).
+    virtual bool PlaySound(const AnimEventView& event, uint32_t name, const PlacedEvent& at, bool forced) = 0;
+    // Kind 1: creates the effect at the place (for the scope placement when there is one).
+    virtual bool CreateEffect(const AnimEventView& event, const PlacedEvent& at) = 0;
+    // Kind 2: false when there is no output buffer or it is full.
+    virtual bool AppendOutput(uint32_t id, int32_t joint, uint32_t parameter1) = 0;
+    // Kind 3: pushes the force into a joint of the scope instance (last argument 1.5).
+    virtual void PushImpulse(const void* instance, int32_t joint, const float force[3], float last) = 0;
+    // Kinds 4 and 5: over the event instances of the player (of the whole instance with all).
+    virtual void StopEventInstances(uint32_t tag, bool all) = 0;
+    virtual void SetEventInstanceValue(uint32_t tag, bool all, uint32_t value) = 0;
+    // Kind 6.
+    virtual void SetAudioProperty(uint32_t id, float value) = 0;
+    // Kind 7.
+    virtual void FootStep(const void* instance, int32_t joint, float value) = 0;
+    // Kind 8.
+    virtual void SelectGait(uint32_t name, int32_t slot, float weight) = 0;
+    // Kind 9: six 32-bit words: id, name, owner, joint, parameter 1, parameter 2.
+    virtual void PostMessage(const uint32_t words[6]) = 0;
+    // Kind 11 (nothing when the instance has no callback).
+    virtual void Callback(uint32_t id, float parameter1, float parameter2) = 0;
+    // The owner word of the event's instance (kind 9).
+    virtual uint32_t OwnerWord() { return 0; }
+    // A channel value on the target joint (parameters of type 3).
+    virtual bool ChannelValue(uint32_t key, float& value)
+    {
+        (void)key;
+        (void)value;
+        return false;
+    }
+};
+
+// The action of one kind for one combination of targets. Kind 11 reads parameter 2 with the
+// type bits of parameter 1, as stored animations have it. A sound or gait event without a
+// name, and an impulse without a direction, do nothing; kinds 10 and 12 to 15 do nothing.
+void ExecuteEvent(const AnimEventView& event, const PlacedEvent& at, IEventActions& actions);
+
 } // namespace ProceduralAnim::Events

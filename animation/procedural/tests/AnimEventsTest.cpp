@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -245,6 +247,147 @@ TEST_F(EventTargetTest, InstanceStateTestsAndFilters)
                           {7, 0, 5, -1, 5, false}, {2, 0, 5, 0, 0, false}};
     for (const Case& c : cases)
         EXPECT_EQ(EntryPasses(c.mode << 4, c.i, c.entry, c.selector, c.place), c.passes) << c.mode;
+}
+
+} // namespace
+
+namespace {
+
+class RecordingActions : public IEventActions
+{
+public:
+    bool PlaySound(const AnimEventView&, uint32_t name, const PlacedEvent&, bool forced) override
+    {
+        log.push_back("sound " + std::to_string(name) + (forced ? " forced" : ""));
+        return true;
+    }
+    bool CreateEffect(const AnimEventView& e, const PlacedEvent&) override
+    {
+        log.push_back("effect " + std::to_string(e.Id()));
+        return true;
+    }
+    bool AppendOutput(uint32_t id, int32_t joint, uint32_t p) override
+    {
+        log.push_back("output " + std::to_string(id) + " " + std::to_string(joint) + " " + std::to_string(p));
+        return true;
+    }
+    void PushImpulse(const void*, int32_t joint, const float f[3], float last) override
+    {
+        char b[96];
+        std::snprintf(b, sizeof(b), "push %d %.1f %.1f %.1f %.1f", joint, f[0], f[1], f[2], last);
+        log.push_back(b);
+    }
+    void StopEventInstances(uint32_t tag, bool all) override
+    {
+        log.push_back("stop " + std::to_string(tag) + (all ? " all" : ""));
+    }
+    void SetEventInstanceValue(uint32_t tag, bool, uint32_t value) override
+    {
+        log.push_back("value " + std::to_string(tag) + " " + std::to_string(value));
+    }
+    void SetAudioProperty(uint32_t id, float value) override
+    {
+        log.push_back("audio " + std::to_string(id) + " " + std::to_string(int(value)));
+    }
+    void FootStep(const void*, int32_t joint, float value) override
+    {
+        log.push_back("step " + std::to_string(joint) + " " + std::to_string(int(value)));
+    }
+    void SelectGait(uint32_t name, int32_t slot, float weight) override
+    {
+        char b[64];
+        std::snprintf(b, sizeof(b), "gait %u %d %.2f", name, slot, weight);
+        log.push_back(b);
+    }
+    void PostMessage(const uint32_t w[6]) override
+    {
+        log.push_back("message " + std::to_string(w[0]) + " " + std::to_string(w[2]) + " " + std::to_string(w[3]));
+    }
+    void Callback(uint32_t id, float p1, float p2) override
+    {
+        char b[64];
+        std::snprintf(b, sizeof(b), "callback %u %.2f %.2f", id, p1, p2);
+        log.push_back(b);
+    }
+    uint32_t OwnerWord() override { return 55; }
+    std::vector<std::string> log;
+};
+
+TEST(AnimEvents, KindsDispatchTheirActions)
+{
+    struct Case
+    {
+        uint32_t flags;
+        uint32_t name;
+        uint32_t p1;
+        uint32_t p2;
+        const char* expected; // empty: nothing happens
+    };
+    const uint32_t quarter = std::bit_cast<uint32_t>(0.25f);
+    const Case cases[] = {
+        {0, 5, 0, 0, "sound 5"},
+        {1u << 10, 5, 0, 0, "sound 5 forced"},
+        {0, 0, 0, 0, ""}, // a sound without a name
+        {1, 0, 0, 0, "effect 9"},
+        {2, 0, 17, 0, "output 9 4 17"},
+        {3, 0, 0, 0, "push 6 0.0 0.0 200.0 1.5"},
+        {3 | (1u << 8), 0, 10, 0, "push 6 0.0 0.0 10.0 1.5"},
+        {4 | (1u << 22), 0, 0, 0, "stop 33 all"},
+        {5, 0, 8, 0, "value 33 8"},
+        {6 | (1u << 8), 0, 3, 0, "audio 9 3"},
+        {7 | (1u << 8), 0, 2, 0, "step 4 2"},
+        {0x20000 | (1u << 8) | (2u << 18), 12, 2, quarter, "gait 12 2 0.25"}, // kind 8
+        {0x20000, 0, 0, 0, ""},                                               // a gait without a name
+        {0x20001, 0, 0, 0, "message 9 55 4"},                                 // kind 9
+        {0x20003 | (2u << 8), 0, quarter, quarter, "callback 9 0.25 0.25"},     // kind 11
+        {0x20002, 0, 0, 0, ""},                                               // kind 10
+        {0x20004, 0, 0, 0, ""},                                               // kind 12
+        {0x20007, 0, 0, 0, ""},                                               // kind 15
+    };
+    for (const Case& c : cases)
+    {
+        EventBuilder b;
+        b.Add();
+        b.Word(0, 0, c.flags);
+        b.Word(0, 56, 33);
+        b.Word(0, 60, 9);
+        b.Word(0, 64, c.name);
+        b.Word(0, 68, c.p1);
+        b.Word(0, 76, c.p2);
+        PlacedEvent at;
+        char creature = 0, scope = 0;
+        at.instance = &creature;
+        at.joint = 4;
+        at.hasScope = true;
+        at.scopeInstance = &scope;
+        at.scopeJoint = 6;
+        at.secondPoint[2] = 3;
+        RecordingActions actions;
+        ExecuteEvent(AnimEventView(b.bytes), at, actions);
+        if (*c.expected)
+            EXPECT_EQ(actions.log, std::vector<std::string>({c.expected})) << std::hex << c.flags;
+        else
+            EXPECT_TRUE(actions.log.empty()) << std::hex << c.flags;
+    }
+}
+
+TEST(AnimEvents, ImpulsesNeedADirectionAndFootStepsAJoint)
+{
+    EventBuilder b;
+    b.Add();
+    b.Word(0, 0, 3);
+    PlacedEvent at;
+    char scope = 0;
+    at.hasScope = true;
+    at.scopeInstance = &scope;
+    RecordingActions actions;
+    ExecuteEvent(AnimEventView(b.bytes), at, actions); // zero second point
+    EXPECT_TRUE(actions.log.empty());
+    b.Word(0, 0, 7);
+    at.instance = &scope;
+    at.joint = -1;
+    ExecuteEvent(AnimEventView(b.bytes), at, actions);
+    EXPECT_TRUE(actions.log.empty());
 }
 
 } // namespace
