@@ -52,21 +52,21 @@ void LegSubGroup::BodyOffset(const LegGroup& g, float out[3])
     float sums[3] = {0, 0, 0};
     for (const FootState* foot : feet)
     {
-        const SegmentPosition lat = SegmentAt(*foot, g.bodyMotion[kLateralPhaseOffset]);
+        const SegmentPosition lat = SegmentAt(*foot, g.BodyMotion(Gait::kLateralPhaseOffset));
         const float lateral = std::sin(lat.u * kPi) * foot->restPosition[0];
         sums[0] += lat.stance ? -lateral : lateral;
 
-        const SegmentPosition sag = SegmentAt(*foot, g.bodyMotion[kSagittalPhaseOffset]);
+        const SegmentPosition sag = SegmentAt(*foot, g.BodyMotion(Gait::kSagittalPhaseOffset));
         sums[1] += sag.stance ? (sag.u - 0.5f) * 2 * foot->halfStride[1] : std::cos(sag.u * kPi) * foot->halfStride[1];
 
-        const SegmentPosition ver = SegmentAt(*foot, g.bodyMotion[kVerticalPhaseOffset]);
+        const SegmentPosition ver = SegmentAt(*foot, g.BodyMotion(Gait::kVerticalPhaseOffset));
         const float d = foot->dutyFactor;
         const float m = (1 - d) * 2 / kPi;
         const float lo = -kBobDepth * m;
         const float hi = kBobDepth * (1 - m);
         const float t = ver.w < 0.5f ? ver.w : 1 - ver.w;
         if (foot->PathDriven())
-            sums[2] += PowerEase(t, 0, 0.5f, lo, hi, 1 - kPathBobShape * g.bodyMotion[kWalkRunShape]);
+            sums[2] += PowerEase(t, 0, 0.5f, lo, hi, 1 - kPathBobShape * g.BodyMotion(Gait::kWalkRunShape));
         else
         {
             const float logHalf = std::log(d / 2);
@@ -99,16 +99,16 @@ void LegSubGroup::BodyRotation(const LegGroup& g, float out[3]) const
     {
         const float f = foot->halfStride[1];
         const float* rest = foot->restPosition;
-        const SegmentPosition yaw = SegmentAt(*foot, g.bodyMotion[kYawPhaseOffset]);
+        const SegmentPosition yaw = SegmentAt(*foot, g.BodyMotion(Gait::kYawPhaseOffset));
         const float yawAlong = yaw.stance ? (yaw.u - 0.5f) * 2 * f + rest[1] : std::cos(yaw.u * kPi) * f + rest[1];
         out[0] += WrapTurn(std::atan2(yawAlong, rest[0]) - foot->restYaw);
 
-        const SegmentPosition pitch = SegmentAt(*foot, g.bodyMotion[kPitchPhaseOffset]);
+        const SegmentPosition pitch = SegmentAt(*foot, g.BodyMotion(Gait::kPitchPhaseOffset));
         const float pitchAlong =
             pitch.stance ? (pitch.u - 0.5f) * 2 * f + rest[1] : std::cos(pitch.u * kPi) * f + rest[1];
         out[1] += WrapTurn(std::atan2(za, pitchAlong) - foot->restPitch);
 
-        const SegmentPosition roll = SegmentAt(*foot, g.bodyMotion[kRollPhaseOffset]);
+        const SegmentPosition roll = SegmentAt(*foot, g.BodyMotion(Gait::kRollPhaseOffset));
         const float rise = roll.stance ? rest[2] : std::sin(roll.u * kPi) * g.stepHeight + rest[2];
         out[2] += WrapTurn(std::atan2(rise, rest[0]) - foot->restRoll);
     }

@@ -6,13 +6,14 @@
 // and rotation from its feet, and bends the spine of a legless body between its two
 // pseudo-feet.
 
+#include "animation/procedural/gait/GaitParams.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace ProceduralAnim::Gait {
 struct GaitMixerSlot;
-struct GaitPath;
 } // namespace ProceduralAnim::Gait
 
 namespace ProceduralAnim {
@@ -22,25 +23,9 @@ struct LocomotionBody;
 struct LegGroup;
 class cLocomotionController;
 
-// Positions of the body-motion gait keys.
-enum BodyMotionKey : int32_t
-{
-    kVerticalPhaseOffset,
-    kSagittalPhaseOffset,
-    kLateralPhaseOffset,
-    kMaxVerticalOffset,
-    kVerticalDist,
-    kWalkRunShape,
-    kMaxSagittalOffset,
-    kMaxLateralOffset,
-    kYawPhaseOffset,
-    kPitchPhaseOffset,
-    kRollPhaseOffset,
-    kMaxYawAngle,
-    kMaxPitchAngle,
-    kMaxRollAngle,
-    kBodyMotionKeys
-};
+// The body-motion gait keys, in the gait record's order from "verticalphaseoffset" to
+// "maxrollangle".
+constexpr int32_t kBodyMotionKeys = Gait::kMaxRollAngle - Gait::kVerticalPhaseOffset + 1;
 
 struct LegSubGroup
 {
@@ -111,6 +96,9 @@ struct LegGroup
     float lateralCentre[3] = {0, 0, 0};
 
     int32_t FootCount() const { return int32_t(footIndices.size()); }
+    // A body-motion key by its gait record index.
+    float BodyMotion(Gait::GaitTuning key) const { return bodyMotion[key - Gait::kVerticalPhaseOffset]; }
+    float& BodyMotion(Gait::GaitTuning key) { return bodyMotion[key - Gait::kVerticalPhaseOffset]; }
     float GetPhase() const { return phase; }
     float GetStepHeight() const { return stepHeight; }
     // The foot at a position of footIndices (in the owner's foot list).

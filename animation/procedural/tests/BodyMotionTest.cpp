@@ -35,17 +35,17 @@ TEST(LocomotionCurves, EasesAndBias)
     EXPECT_FLOAT_EQ(WrapTurn(1), 1);
 }
 
-class BodyMotionTest : public ::testing::Test
+class BodyMotionTest : public LocomotionFixture
 {
 protected:
     void Build(bool oneLeg)
     {
-        if (oneLeg)
-            mBuilder.Leg(mBuilder.Body(-1, 0, 0, 1), 0.2f, 0);
-        else
-            Biped(mBuilder);
-        mBody = mBuilder.Finish();
-        mController.Initialise(*mBody);
+        LocomotionFixture::Build([oneLeg](SkeletonBuilder& b) {
+            if (oneLeg)
+                b.Leg(b.Body(-1, 0, 0, 1), 0.2f, 0);
+            else
+                Biped(b);
+        });
         for (FootState& foot : mController.feet)
         {
             foot.footPhase = 0.25f;
@@ -55,16 +55,13 @@ protected:
     LegGroup& Group() { return mController.legGroups[0]; }
     LegSubGroup& Sub() { return Group().subGroups[0]; }
 
-    SkeletonBuilder mBuilder;
-    std::unique_ptr<LocomotionBody> mBody;
-    cLocomotionController mController;
 };
 
 TEST_F(BodyMotionTest, OneFootBobsSwaysAndSurges)
 {
     Build(true);
-    Group().bodyMotion[ProceduralAnim::kVerticalPhaseOffset] = 0;
-    Group().bodyMotion[ProceduralAnim::kSagittalPhaseOffset] = 0;
+    Group().BodyMotion(ProceduralAnim::Gait::kVerticalPhaseOffset) = 0;
+    Group().BodyMotion(ProceduralAnim::Gait::kSagittalPhaseOffset) = 0;
     float out[3];
     Sub().BodyOffset(Group(), out);
     // Lateral at w = 0.35 (swing, u = 0.2); sagittal at the start of swing; the bob of duty
@@ -82,8 +79,8 @@ TEST_F(BodyMotionTest, OneFootBobsSwaysAndSurges)
 TEST_F(BodyMotionTest, FeetInPhaseGiveATenthOfTheirMean)
 {
     Build(false);
-    Group().bodyMotion[ProceduralAnim::kVerticalPhaseOffset] = 0;
-    Group().bodyMotion[ProceduralAnim::kSagittalPhaseOffset] = 0;
+    Group().BodyMotion(ProceduralAnim::Gait::kVerticalPhaseOffset) = 0;
+    Group().BodyMotion(ProceduralAnim::Gait::kSagittalPhaseOffset) = 0;
     Sub().coherence = 1;
     float out[3];
     Sub().BodyOffset(Group(), out);

@@ -8,21 +8,13 @@ namespace {
 
 using namespace LocomotionTest;
 
-class FootStepTest : public ::testing::Test
+class FootStepTest : public LocomotionFixture
 {
 protected:
-    void SetUp() override
-    {
-        Biped(mBuilder);
-        mBody = mBuilder.Finish();
-        mController.Initialise(*mBody);
-    }
+    void SetUp() override { Build(Biped); }
     FootState& Foot() { return mController.feet[0]; }
     LegGroup& Group() { return mController.legGroups[0]; }
 
-    SkeletonBuilder mBuilder;
-    std::unique_ptr<LocomotionBody> mBody;
-    cLocomotionController mController;
 };
 
 TEST_F(FootStepTest, WithoutFrequencyTheFootStaysPut)

@@ -22,20 +22,11 @@ GaitMixerSlot Row(int32_t taxon, std::vector<GaitFoot> feet, float stepHeight = 
     return row;
 }
 
-class LegGroupTest : public ::testing::Test
+class LegGroupTest : public LocomotionFixture
 {
 protected:
-    void Build(void (*plan)(SkeletonBuilder&))
-    {
-        plan(mBuilder);
-        mBody = mBuilder.Finish();
-        mController.Initialise(*mBody);
-    }
     LegGroup& Group(size_t i = 0) { return mController.legGroups[i]; }
 
-    SkeletonBuilder mBuilder;
-    std::unique_ptr<LocomotionBody> mBody;
-    cLocomotionController mController;
 };
 
 TEST_F(LegGroupTest, UndefinedRowKeepsTheFeet)

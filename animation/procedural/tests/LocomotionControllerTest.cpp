@@ -8,19 +8,10 @@ namespace {
 
 using namespace LocomotionTest;
 
-class LocomotionControllerTest : public ::testing::Test
+class LocomotionControllerTest : public LocomotionFixture
 {
 protected:
-    void SetUp() override
-    {
-        Biped(mBuilder);
-        mBody = mBuilder.Finish();
-        mController.Initialise(*mBody);
-    }
-
-    SkeletonBuilder mBuilder;
-    std::unique_ptr<LocomotionBody> mBody;
-    cLocomotionController mController;
+    void SetUp() override { Build(Biped); }
 };
 
 TEST_F(LocomotionControllerTest, StandingStillStepsTwiceASecond)

@@ -45,15 +45,15 @@ TEST(FootReach, FromTheLegGeometry)
     }
 }
 
-class SpineBendTest : public ::testing::Test
+class SpineBendTest : public LocomotionFixture
 {
 protected:
     void SetUp() override
     {
         // Eight entries at height 0.5, one flagged run with pseudo-feet at both ends.
-        Snake(mBuilder, std::vector<float>(8, 0.5f), std::vector<uint8_t>(8, 1), {1, 0, 0, 0, 0, 0, 0, 1});
-        mBody = mBuilder.Finish();
-        mController.Initialise(*mBody);
+        Build([](SkeletonBuilder& b) {
+            Snake(b, std::vector<float>(8, 0.5f), std::vector<uint8_t>(8, 1), {1, 0, 0, 0, 0, 0, 0, 1});
+        });
     }
     LegGroup& Group() { return mController.legGroups[0]; }
     const JointAccumulators& Sums(int32_t entry)
@@ -61,9 +61,6 @@ protected:
         return mBody->joints[size_t(mController.spineEntries[size_t(entry)].joint)].sums;
     }
 
-    SkeletonBuilder mBuilder;
-    std::unique_ptr<LocomotionBody> mBody;
-    cLocomotionController mController;
 };
 
 TEST_F(SpineBendTest, TheMiddleEntrySagsAndTurnsBetweenTheFeet)
@@ -126,18 +123,10 @@ TEST_F(SpineBendTest, TheGroundPassRunsWithAPlantingSurface)
     EXPECT_EQ(Sums(3).positionWeight, 0.0f);
 }
 
-class WheelTest : public ::testing::Test
+class WheelTest : public LocomotionFixture
 {
 protected:
-    void SetUp() override
-    {
-        Wheeled(mBuilder);
-        mBody = mBuilder.Finish();
-        mController.Initialise(*mBody);
-    }
-    SkeletonBuilder mBuilder;
-    std::unique_ptr<LocomotionBody> mBody;
-    cLocomotionController mController;
+    void SetUp() override { Build(Wheeled); }
 };
 
 TEST_F(WheelTest, WheelsRollByTheDistanceTheirContactTravels)

@@ -10,7 +10,10 @@
 #include "animation/procedural/locomotion/LocomotionController.h"
 #include "animation/runtime/BlockCapabilities.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -163,5 +166,21 @@ inline void Snake(SkeletonBuilder& b, const std::vector<float>& heights, const s
     b.skeleton.bodySize[1] = 0.5f * float(heights.size());
     b.skeleton.bodySize[2] = 0.5f;
 }
+
+// A test whose body is built from a plan and set up.
+class LocomotionFixture : public ::testing::Test
+{
+protected:
+    void Build(const std::function<void(SkeletonBuilder&)>& plan)
+    {
+        plan(mBuilder);
+        mBody = mBuilder.Finish();
+        mController.Initialise(*mBody);
+    }
+
+    SkeletonBuilder mBuilder;
+    std::unique_ptr<LocomotionBody> mBody;
+    cLocomotionController mController;
+};
 
 } // namespace LocomotionTest
