@@ -1,6 +1,7 @@
 #include "animation/procedural/events/AnimEvents.h"
 
 #include "Core/AxlKernel/io/ByteOrder.h"
+#include "animation/procedural/events/EventPlacement.h"
 
 #include <bit>
 #include <cmath>
@@ -258,6 +259,121 @@ void ExecuteEvent(const AnimEventView& event, const PlacedEvent& at, IEventActio
     default:
         break;
     }
+}
+
+namespace {
+
+bool SameTarget(const AnimEventView& e, int32_t a, int32_t b)
+{
+    return e.TargetWord(a) == e.TargetWord(b) && e.TargetKey(a, 0) == e.TargetKey(b, 0) &&
+           e.TargetKey(a, 1) == e.TargetKey(b, 1);
+}
+
+// The entries of a target a pass visits: each list entry of a multi list, else the one
+// entry standing for the binding's own index.
+int32_t Entries(const EventTarget& t) { return t.count <= 0 ? 0 : (t.multi ? t.jointCount : 1); }
+
+} // namespace
+
+int32_t RunEvent(const AnimEventView& event, const EventTargetSource& source, const PlacementInstance* own,
+                 int32_t argA, int32_t argB, int32_t index, IEventHost& host)
+{
+    constexpr int32_t kPlace = 0, kTurn = 1, kSize = 2, kScope = 3;
+    auto resolve = [&](int32_t which, EventTarget& out) {
+        const uint32_t key[2] = {event.TargetKey(which, 0), event.TargetKey(which, 1)};
+        ResolveEventTarget(source, key, event.TargetWord(which), argA, argB, out);
+    };
+    EventTarget scope, place, turn, size;
+    resolve(kScope, scope);
+    resolve(kPlace, place);
+    const bool turnIsPlace = SameTarget(event, kTurn, kPlace);
+    if (!turnIsPlace)
+        resolve(kTurn, turn);
+    const bool sizeIsPlace = SameTarget(event, kSize, kPlace);
+    const bool sizeIsTurn = !sizeIsPlace && SameTarget(event, kSize, kTurn);
+    if (!sizeIsPlace && !sizeIsTurn)
+        resolve(kSize, size);
+    const EventTarget& turnTarget = turnIsPlace ? place : turn;
+    const EventTarget& sizeTarget = sizeIsPlace ? place : (sizeIsTurn ? turnTarget : size);
+    const uint32_t flags = event.Flags();
+    const bool secondFromPlace = !((flags & (1u << 15)) && !turnIsPlace);
+    const int32_t selector = host.JointSelector();
+    const float parameter1 = GetEventParameter(flags, 0, event.Parameter1(), 1.0f,
+                                               [&](uint32_t key, float& v) { return host.ChannelValue(key, v); });
+    auto passes = [&](const EventTarget& t, int32_t which, int32_t i, int32_t placeJoint) {
+        const int32_t at = t.multi ? i : index;
+        return EntryPasses(event.TargetWord(which), at, t.joints[t.multi ? i : 0], selector, placeJoint);
+    };
+    auto placeInto = [&](const EventTarget& t, int32_t which, int32_t entry, PlacedEvent& at, bool position,
+                         bool second, bool orientation, bool scale) {
+        float ignoredPosition[3], ignoredMotion[3];
+        PlacementOutputs out;
+        out.position = position ? at.position : ignoredPosition;
+        out.motion = second ? at.secondPoint : ignoredMotion;
+        out.orientation = orientation ? at.orientation : nullptr;
+        out.scale = scale ? &at.scale : nullptr;
+        out.randomPoint = at.randomPoint;
+        // A random point is drawn by the placement of the position, later passes reuse it.
+        return PlaceEventTarget(position, flags, event.TargetWord(which), &parameter1, own,
+                                host.Placement(t.instance), entry, out, at.position, at.secondPoint);
+    };
+
+    int32_t executed = 0;
+    for (int32_t p = 0; p < Entries(place); ++p)
+    {
+        const int32_t placeJoint = place.joints[place.multi ? p : 0];
+        if (!passes(place, kPlace, p, placeJoint))
+            continue;
+        PlacedEvent base;
+        base.instance = place.instance;
+        base.joint = placeJoint;
+        if (!placeInto(place, kPlace, placeJoint, base, true, secondFromPlace, turnIsPlace, sizeIsPlace))
+            continue;
+        const int32_t turns = turnIsPlace ? 1 : Entries(turnTarget);
+        for (int32_t t = 0; t < turns; ++t)
+        {
+            PlacedEvent turned = base;
+            if (!turnIsPlace)
+            {
+                const int32_t joint = turnTarget.joints[turnTarget.multi ? t : 0];
+                if (!passes(turnTarget, kTurn, t, placeJoint) ||
+                    !placeInto(turnTarget, kTurn, joint, turned, false, !secondFromPlace, true, sizeIsTurn))
+                    continue;
+            }
+            const int32_t sizes = (sizeIsPlace || sizeIsTurn) ? 1 : Entries(sizeTarget);
+            for (int32_t z = 0; z < sizes; ++z)
+            {
+                PlacedEvent sized = turned;
+                if (!sizeIsPlace && !sizeIsTurn)
+                {
+                    const int32_t joint = sizeTarget.joints[sizeTarget.multi ? z : 0];
+                    if (!passes(sizeTarget, kSize, z, placeJoint) ||
+                        !placeInto(sizeTarget, kSize, joint, sized, false, false, false, true))
+                        continue;
+                }
+                const int32_t kind = event.Kind();
+                if ((kind == 1 || kind == 3) && Entries(scope) > 0)
+                {
+                    for (int32_t s = 0; s < Entries(scope); ++s)
+                    {
+                        const int32_t joint = scope.joints[scope.multi ? s : 0];
+                        if (!passes(scope, kScope, s, placeJoint))
+                            continue;
+                        PlacedEvent scoped = sized;
+                        scoped.hasScope = true;
+                        scoped.scopeInstance = scope.instance;
+                        scoped.scopeJoint = joint;
+                        ExecuteEvent(event, scoped, host);
+                        ++executed;
+                    }
+                    continue;
+                }
+                ExecuteEvent(event, sized, host);
+                ++executed;
+            }
+        }
+    }
+    return executed;
 }
 
 } // namespace ProceduralAnim::Events

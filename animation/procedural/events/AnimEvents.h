@@ -158,6 +158,25 @@ public:
     }
 };
 
+struct PlacementInstance;
+
+// What running an event needs beyond its actions: the placement view of a resolved instance
+// (null for none) and the instance's event joint selector (-1 for none).
+class IEventHost : public IEventActions
+{
+public:
+    virtual const PlacementInstance* Placement(const void* instance) = 0;
+    virtual int32_t JointSelector() { return -1; }
+};
+
+// Resolves the event's scope, place, turn and size targets (a turn or size target equal to an
+// earlier one is not resolved again), places every combination of their entries that passes
+// the filters (Part of the event placement) and executes the event for each; kinds 1 and 3
+// run once per scope entry that passes the scope's filter (once without a filter for a scope
+// without entries). index is the binding's own index. Returns the number of executions.
+int32_t RunEvent(const AnimEventView& event, const EventTargetSource& source, const PlacementInstance* own,
+                 int32_t argA, int32_t argB, int32_t index, IEventHost& host);
+
 // The action of one kind for one combination of targets. Kind 11 reads parameter 2 with the
 // type bits of parameter 1, as stored animations have it. A sound or gait event without a
 // name, and an impulse without a direction, do nothing; kinds 10 and 12 to 15 do nothing.

@@ -1,5 +1,6 @@
 // Animation events: records, which events of a key fire, parameters, targets and filters.
 #include "animation/procedural/events/AnimEvents.h"
+#include "animation/procedural/events/EventPlacement.h"
 
 #include <gtest/gtest.h>
 
@@ -388,6 +389,117 @@ TEST(AnimEvents, ImpulsesNeedADirectionAndFootStepsAJoint)
     at.joint = -1;
     ExecuteEvent(AnimEventView(b.bytes), at, actions);
     EXPECT_TRUE(actions.log.empty());
+}
+
+} // namespace
+
+namespace {
+
+class RecordingHost : public IEventHost
+{
+public:
+    RecordingHost()
+    {
+        joints.resize(12);
+        for (size_t i = 0; i < joints.size(); ++i)
+            joints[i].position[0] = float(i);
+        creature.joints = joints;
+    }
+    const PlacementInstance* Placement(const void* instance) override { return instance ? &creature : nullptr; }
+    int32_t JointSelector() override { return selector; }
+    bool PlaySound(const AnimEventView&, uint32_t, const PlacedEvent&, bool) override { return true; }
+    bool CreateEffect(const AnimEventView&, const PlacedEvent& at) override
+    {
+        effects.push_back(at.hasScope ? at.scopeJoint : -100);
+        return true;
+    }
+    bool AppendOutput(uint32_t, int32_t, uint32_t) override { return true; }
+    void PushImpulse(const void*, int32_t joint, const float*, float) override { pushes.push_back(joint); }
+    void StopEventInstances(uint32_t, bool) override {}
+    void SetEventInstanceValue(uint32_t, bool, uint32_t) override {}
+    void SetAudioProperty(uint32_t, float) override {}
+    void FootStep(const void*, int32_t joint, float) override { steps.push_back(joint); }
+    void SelectGait(uint32_t, int32_t, float) override {}
+    void PostMessage(const uint32_t*) override {}
+    void Callback(uint32_t, float, float) override {}
+
+    std::vector<PlacementJoint> joints;
+    PlacementInstance creature;
+    int32_t selector = -1;
+    std::vector<int32_t> steps, effects, pushes;
+};
+
+struct RunEventTest : public ::testing::Test
+{
+    void SetUp() override
+    {
+        source.instance = &own;
+        source.findJoints = [](const void*, const uint32_t key[2], int32_t* out) {
+            if (key[0] != 7)
+                return 0;
+            out[0] = 4;
+            out[1] = 9;
+            out[2] = 11;
+            return 3;
+        };
+    }
+    // An event of a kind whose place, turn and size targets are the same word and key.
+    void Event(uint32_t flags, uint32_t word, uint32_t key)
+    {
+        b = EventBuilder();
+        b.Add();
+        b.Word(0, 0, flags);
+        for (int32_t which = 0; which < 3; ++which)
+        {
+            b.Word(0, size_t(4 + 12 * which), word);
+            b.Word(0, size_t(8 + 12 * which), key);
+        }
+    }
+    char own = 0;
+    EventTargetSource source;
+    EventBuilder b;
+    RecordingHost host;
+};
+
+TEST_F(RunEventTest, MultiTargetsActOnTheEntriesTheirFilterPasses)
+{
+    Event(7, 4 | (2u << 4), 7);
+    EXPECT_EQ(RunEvent(AnimEventView(b.bytes), source, nullptr, 0, 0, 0, host), 2);
+    EXPECT_EQ(host.steps, std::vector<int32_t>({9, 11}));
+    host.steps.clear();
+    // Filter mode 3 with the selector at -1 accepts all; at 9 only that joint.
+    Event(7, 4 | (3u << 4), 7);
+    RunEvent(AnimEventView(b.bytes), source, nullptr, 0, 0, 0, host);
+    EXPECT_EQ(host.steps, std::vector<int32_t>({4, 9, 11}));
+    host.steps.clear();
+    host.selector = 9;
+    RunEvent(AnimEventView(b.bytes), source, nullptr, 0, 0, 0, host);
+    EXPECT_EQ(host.steps, std::vector<int32_t>({9}));
+}
+
+TEST_F(RunEventTest, SingleTargetsUseTheBindingIndexForTheirFilter)
+{
+    Event(7, 2 | (1u << 4), 0); // the joint of argument A, only for binding 0
+    EXPECT_EQ(RunEvent(AnimEventView(b.bytes), source, nullptr, 5, 0, 0, host), 1);
+    EXPECT_EQ(RunEvent(AnimEventView(b.bytes), source, nullptr, 5, 0, 1, host), 0);
+    EXPECT_EQ(host.steps, std::vector<int32_t>({5}));
+}
+
+TEST_F(RunEventTest, EffectsAndImpulsesRunOncePerScopeEntry)
+{
+    Event(1, 2, 0);
+    b.Word(0, 40, 4); // scope: the three joints of key 7
+    b.Word(0, 44, 7);
+    EXPECT_EQ(RunEvent(AnimEventView(b.bytes), source, nullptr, 1, 0, 0, host), 3);
+    EXPECT_EQ(host.effects, std::vector<int32_t>({4, 9, 11}));
+    // Without scope entries the effect is made once, without a scope.
+    b.Word(0, 40, 0);
+    host.effects.clear();
+    RunEvent(AnimEventView(b.bytes), source, nullptr, 1, 0, 0, host);
+    EXPECT_EQ(host.effects, std::vector<int32_t>({-100}));
+    // Unplaceable targets (type 10 with an instance) execute nothing.
+    Event(7, 10, 0);
+    EXPECT_EQ(RunEvent(AnimEventView(b.bytes), source, nullptr, 1, 0, 0, host), 0);
 }
 
 } // namespace
