@@ -116,6 +116,14 @@ struct DriverRow
     int32_t joint = -1;
 };
 
+// The block driver is the locomotion controller (locomotion/LocomotionController.h): Init,
+// ReadRig, PrepareEntries, LinkEntries and FinishSetup are its set-up (ClearRecords,
+// ResetState, AddFoot with ComputeReach or the spine entries, AddWheel); SettleFeet and
+// SettleFootless are GroupFeetByStepLength and GroupSpineRuns (settle value: the ratio 2.0)
+// followed by ComputeStepRatios, FinishLegGroups and SetGroupFootCounts; BindRow is
+// LegGroup::ApplyGait with SetJointBuffer and UpdateCoherence; SetStep, UpdateRowsAndContacts
+// and Advance are the frame (TrackMotion to AdvanceGait); RowPhase is LegGroup::GetPhase,
+// DriverSpeed is SpeedMeasure, and the lean terms read the group's and feet's fields.
 class IBlockDriver
 {
 public:

@@ -212,7 +212,7 @@ void SetGaitSynthesisSeed(std::optional<uint32_t> seed)
 std::unique_ptr<GaitSet> SynthesizeGaitSet(const LegGroup& legGroup)
 {
     GaitParams params;
-    params.taxon = legGroup.footCountSlot;
+    params.taxon = legGroup.footCountClass;
     params.feet.reserve(size_t(legGroup.FootCount()));
     Zo::StdC::Random generator(SynthesisSeed().value_or(Zo::StdC::Random::kSeedFromCounter));
     for (const LegSubGroup& group : legGroup.subGroups)

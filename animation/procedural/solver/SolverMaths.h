@@ -1,7 +1,7 @@
 #pragma once
-// Small inline vector and quaternion steps of the body solver and the jiggle, over the
-// program's plain float arrays (vectors 3 floats, quaternions x, y, z, w). Private to
-// animation/procedural/solver/.
+// Small inline vector and quaternion steps of the body solver, the jiggle and baked pose
+// playback, over the program's plain float arrays (vectors 3 floats, quaternions x, y, z, w).
+// Private to procedural animation.
 
 #include "animation/runtime/AnimMaths.h"
 

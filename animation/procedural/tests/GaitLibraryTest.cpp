@@ -31,11 +31,14 @@ uint32_t Hash(const char* name)
 LegGroup Group(int32_t feet, int32_t slot)
 {
     LegGroup group;
-    group.footCountSlot = slot;
+    group.footCountClass = slot;
     group.dutyFactor = 0.65f;
     group.subGroups.resize(2);
     for (int32_t f = 0; f < feet; ++f)
-        group.subGroups[size_t(f % 2)].feet.push_back(f);
+    {
+        group.footIndices.push_back(f);
+        group.subGroups[size_t(f % 2)].feet.push_back(nullptr);
+    }
     return group;
 }
 

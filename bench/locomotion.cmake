@@ -1,0 +1,1 @@
+qm_add_bench(locomotion ${CMAKE_CURRENT_SOURCE_DIR}/LocomotionBench.cpp ProceduralAnimation)
