@@ -2,7 +2,9 @@
 
 #include "animation/procedural/ProceduralAnimServices.h"
 #include "animation/runtime/Animation.h"
+#include "animation/runtime/BlocksModeCommand.h"
 #include "animation/runtime/CreatureAnimGlobals.h"
+#include "animation/runtime/CreatureAnimWorld.h"
 #include "animation/runtime/CreatureRig.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -11,6 +13,7 @@
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
 #include "app/resources/IDatabase.h"
+#include "app/script/console/CheatManager.h"
 
 namespace {
 
@@ -47,6 +50,12 @@ cCreatureAnimManager::~cCreatureAnimManager()
     ReleaseRigs();
     if (mDefaultAnimation)
         mDefaultAnimation->Release();
+    std::vector<cCreatureAnimWorld*> worlds;
+    worlds.swap(mWorlds);
+    for (cCreatureAnimWorld* world : worlds)
+        world->Release();
+    if (mBlocksModeCommand)
+        mBlocksModeCommand->Release();
 }
 
 int32_t cCreatureAnimManager::Release()
@@ -86,25 +95,75 @@ bool cCreatureAnimManager::Init(bool demo)
         mRegistration.Register(server, this, kIds, 2);
     }
 
-    if (demo && properties)
-    {
-        cPropertyList* demoList = nullptr;
-        if (properties->GetPropertyList(kDemoPropertyList, 0, demoList) && demoList)
-        {
-            uint32_t count = 0;
-            const uint32_t* ids = nullptr;
-            if (cPropertyList::GetArrayUInt32(demoList, kDemoAnimListsProperty, count, ids))
-                for (uint32_t i = 0; i < count; ++i)
-                    LoadListAnimations(ids[i]);
-            demoList->Release();
-        }
-    }
+    if (demo)
+        PreloadDemoAnimations();
 
     uint32_t defaultList = 0;
     if (mProperties)
         cPropertyList::GetUInt32(mProperties, kDefaultAnimationProperty, defaultList);
     SetDefaultAnimation(defaultList);
+
+    if (CheatManager* cheats = GetCheatManager())
+    {
+        if (!mBlocksModeCommand)
+        {
+            mBlocksModeCommand = new cBlocksModeCommand(this);
+            mBlocksModeCommand->AddRef();
+        }
+        cheats->RegisterCommand(kBlocksModeCommandName, mBlocksModeCommand, false);
+    }
     return true;
+}
+
+void cCreatureAnimManager::PreloadDemoAnimations()
+{
+    IPropertyManager* properties = GetPropertyManager();
+    cPropertyList* demoList = nullptr;
+    if (!properties || !properties->GetPropertyList(kDemoPropertyList, 0, demoList) || !demoList)
+        return;
+    uint32_t count = 0;
+    const uint32_t* ids = nullptr;
+    if (cPropertyList::GetArrayUInt32(demoList, kDemoAnimListsProperty, count, ids))
+        for (uint32_t i = 0; i < count; ++i)
+            LoadListAnimations(ids[i]);
+    demoList->Release();
+}
+
+cCreatureAnimWorld* cCreatureAnimManager::CreateWorld(const char16_t* name)
+{
+    auto* world = new cCreatureAnimWorld(this, name);
+    world->AddRef();
+    mWorlds.push_back(world);
+    world->AddRef();
+    return world;
+}
+
+void cCreatureAnimManager::RemoveWorld(cCreatureAnimWorld* world)
+{
+    for (auto it = mWorlds.begin(); it != mWorlds.end(); ++it)
+        if (*it == world)
+        {
+            mWorlds.erase(it);
+            world->Release();
+            return;
+        }
+}
+
+cCreatureRig* cCreatureAnimManager::FindCachedRig(uint64_t key) const
+{
+    const auto found = mRigCache.find(key);
+    return found == mRigCache.end() ? nullptr : found->second;
+}
+
+void cCreatureAnimManager::PutRigInCache(uint64_t key, cCreatureRig* rig)
+{
+    if (!rig)
+        return;
+    rig->AddRef();
+    cCreatureRig*& slot = mRigCache[key];
+    if (slot)
+        slot->Release();
+    slot = rig;
 }
 
 void cCreatureAnimManager::ReleaseRigs()
@@ -120,6 +179,9 @@ void cCreatureAnimManager::ReleaseRigs()
 
 bool cCreatureAnimManager::Shutdown()
 {
+    if (CheatManager* cheats = GetCheatManager())
+        if (mBlocksModeCommand && cheats->FindCommand(kBlocksModeCommandName) == mBlocksModeCommand)
+            cheats->UnregisterCommand(kBlocksModeCommandName);
     mRegistration.Remove();
     while (!mPendingLoads.empty())
     {

@@ -96,6 +96,8 @@ void cCreatureInstance::Reset(bool flag)
         mRig->Release();
     mRig = nullptr;
     creature = nullptr;
+    modelInstance = nullptr;
+    lookTargetBody = nullptr;
     joints.clear();
     solverState = ProceduralAnim::BodySolverState();
     frameCounter = int32_t(uint32_t(reinterpret_cast<uintptr_t>(this) >> 4));

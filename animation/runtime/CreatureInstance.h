@@ -17,6 +17,7 @@
 
 class cCreatureRig;
 class cAnimatedCreature;
+class cCreatureModelInstance;
 struct CreatureAttachment;
 struct RigChainRecord;
 
@@ -229,6 +230,18 @@ public:
     ProceduralAnim::BodySolverState solverState;
     std::vector<CreaturePairRecord> pairRecords;
     cAnimatedCreature* creature = nullptr;
+    // The creature's model binding (owned by the animation world, not by the body).
+    cCreatureModelInstance* modelInstance = nullptr;
+    // What the creature hands over every frame: its switches and values, its level masks, and
+    // for a look target on another creature that creature's body (not counted: the creature
+    // holds its target), the value for kind 2 and the block selector it names.
+    uint8_t switches[3] = {1, 0, 0};
+    int32_t values[2] = {0, -1};
+    int32_t levelMasks[3] = {4, -1, -1};
+    cCreatureInstance* lookTargetBody = nullptr;
+    uint32_t lookTargetValue = 0;
+    BlockSelector lookSelector{};
+    int32_t skippedUpdates = 0;
     float lookPoint[3] = {0, -10, 2};
     float lookRotation[4] = {0, 0, 0, 1};
     int32_t lookMode = 0;

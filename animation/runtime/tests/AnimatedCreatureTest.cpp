@@ -1,0 +1,145 @@
+#include "animation/runtime/AnimatedCreature.h"
+
+#include "animation/runtime/AnimInstance.h"
+#include "animation/runtime/CreatureModelInstance.h"
+#include "animation/runtime/tests/support/WorldFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using AnimatedCreatureTest = WorldTest;
+
+TEST_F(AnimatedCreatureTest, ReleaseAtACountOfZeroDestroysTheCreatureAndLeavesANullEntry)
+{
+    cAnimatedCreature* first = FromRig("plant");
+    cAnimatedCreature* second = FromRig("plant");
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->mRefCount, 1);
+    EXPECT_EQ(second->mWorldIndex, 1);
+    first->mRefCount = 0; // behaves like a count of 1
+    Forget(first);
+    EXPECT_EQ(first->Release(), 0);
+    ASSERT_EQ(mWorld->GetCreatureList()->size(), 2u);
+    EXPECT_EQ((*mWorld->GetCreatureList())[0], nullptr);
+    // The next preparation drops the entry and renumbers the rest.
+    mWorld->PrepareCreatures(0.033f, nullptr);
+    ASSERT_EQ(mWorld->GetCreatureList()->size(), 1u);
+    EXPECT_EQ((*mWorld->GetCreatureList())[0], second);
+    EXPECT_EQ(second->mWorldIndex, 0);
+}
+
+TEST_F(AnimatedCreatureTest, PlayRequestsGoToTheCreaturesPlayer)
+{
+    cAnimatedCreature* creature = FromRig("plant");
+    ASSERT_TRUE(creature);
+    // An unknown list gives no handle and triggers nothing.
+    EXPECT_EQ(creature->PlayAnimation(0x99, nullptr), 0u);
+    EXPECT_EQ(creature->mPlayer->CountActive(), 0);
+    EXPECT_EQ(creature->mPlayer->GetPrimarySlot(), nullptr);
+
+    const uint32_t handle = creature->PlayAnimation(0x10, nullptr);
+    ASSERT_NE(handle, 0u);
+    EXPECT_EQ(creature->GetListCurrentTrack(), handle);
+    ASSERT_NE(creature->mPlayer->ResolveHandle(handle)->mAnimInstance, nullptr);
+    // Endless only for a loop count of exactly -1.
+    const struct
+    {
+        float loops;
+        bool endless;
+    } cases[] = {{-1.0f, true}, {-2.0f, false}, {-0.999f, false}, {1.0f, false}};
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE(creature->SetLoopCount(handle, c.loops));
+        EXPECT_EQ(creature->LoopsForever(handle), c.endless) << c.loops;
+    }
+    EXPECT_FALSE(creature->LoopsForever(handle + 256)); // a stale generation names nothing
+    EXPECT_FALSE(creature->SetLoopCount(0, 1.0f));
+}
+
+TEST_F(AnimatedCreatureTest, ListDurationNeedsExactlyOneChoiceGroup)
+{
+    cAnimatedCreature* creature = FromRig("plant");
+    ASSERT_TRUE(creature);
+    // The resident animation has eleven frames of 0.1 s.
+    const struct
+    {
+        uint32_t list;
+        float seconds;
+    } cases[] = {{0x10, 1.0f}, {0x11, 1.5f}, {0x30, 0.0f}, {0x99, 0.0f}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(creature->GetListAnimationDuration(c.list), c.seconds, 1e-5f) << std::hex << c.list;
+}
+
+TEST_F(AnimatedCreatureTest, MoveToKeepsTheBodysOffset)
+{
+    const float start[3] = {1, 2, 0};
+    cAnimatedCreature* creature = FromRig("plant", false, start);
+    ASSERT_TRUE(creature);
+    cCreatureInstance* body = creature->mInstance;
+    body->position[0] += 0.5f;
+    body->position[2] += 0.25f;
+    const float target[3] = {4, -1, 2};
+    creature->MoveTo(target, true);
+    EXPECT_FLOAT_EQ(creature->mPosition[0], 4);
+    EXPECT_FLOAT_EQ(body->position[0], 4.5f);
+    EXPECT_FLOAT_EQ(body->position[1], -1);
+    EXPECT_FLOAT_EQ(body->position[2], 2.25f);
+    EXPECT_FLOAT_EQ(body->setPosition[0], 4.5f);
+    EXPECT_FLOAT_EQ(body->lastStepPosition[0], 4.5f);
+}
+
+TEST_F(AnimatedCreatureTest, LevelColoursAreRedMagentaAndBlue)
+{
+    const struct
+    {
+        int32_t level;
+        float rgba[4];
+    } cases[] = {{0, {1, 0, 0, 1}}, {1, {1, 0, 1, 1}}, {2, {0, 0, 1, 1}}, {3, {0.5f, 0.5f, 0.5f, 0.5f}},
+                 {-1, {0.5f, 0.5f, 0.5f, 0.5f}}};
+    for (const auto& c : cases)
+    {
+        float colour[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+        cAnimatedCreature::LevelColor(c.level, colour);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(colour[i], c.rgba[i]) << c.level << " " << i;
+    }
+}
+
+TEST_F(AnimatedCreatureTest, ModelFlagsBelow64SetTheMaskAndEveryBitClearsThePartsDirtyBit)
+{
+    FakeModelFactory& factory = mFactory;
+    mWorld->SetModelFactory(&factory, true, 0, true, false);
+    // A creature of a rig file gets no binding of its own: the test gives it one by key.
+    cAnimatedCreature* creature = FromRig("plant");
+    ASSERT_TRUE(creature);
+    auto* binding = new cCreatureModelInstance();
+    ASSERT_TRUE(binding->InitFromKey(creature->mInstance, &factory, 7, 8, 9, false));
+    creature->mInstance->modelInstance = binding;
+    if (creature->mModel)
+        creature->mModel->Release();
+    creature->mModel = nullptr;
+    creature->EnsureModel();
+    ASSERT_EQ(creature->mModel, binding->model);
+    FakeFactoryModel* part = factory.Make();
+    binding->parts.resize(1);
+    binding->parts[0].model = part;
+
+    const struct
+    {
+        uint32_t bit;
+        bool on;
+        uint64_t mask;
+    } cases[] = {{3, true, 8}, {63, true, 8 | (uint64_t(1) << 63)}, {64, true, 8 | (uint64_t(1) << 63)},
+                 {200, false, 8 | (uint64_t(1) << 63)}, {3, false, uint64_t(1) << 63}};
+    for (const auto& c : cases)
+    {
+        part->flags = kModelFlagPartDirty | kModelFlagReady;
+        creature->SetModelFlag(c.bit, c.on);
+        EXPECT_EQ(creature->mModel->GetMask(), c.mask) << c.bit;
+        EXPECT_EQ(part->mask, c.mask) << c.bit;
+        EXPECT_EQ(part->flags, kModelFlagReady) << c.bit;
+    }
+}
+
+} // namespace
