@@ -142,4 +142,52 @@ TEST_F(AnimatedCreatureTest, ModelFlagsBelow64SetTheMaskAndEveryBitClearsThePart
     }
 }
 
+TEST_F(AnimatedCreatureTest, TheClientsTrackCallsReachTheSlotInItsOrder)
+{
+    cAnimatedCreature* creature = FromRig("plant");
+    ASSERT_TRUE(creature);
+    ICreatureAnimTracks& tracks = *creature;
+    // The client's order: stop others, create, kind, blend times, play, tag, clear flags, time.
+    tracks.StopOtherTracks();
+    const uint32_t track = tracks.CreateTrack(0x10);
+    ASSERT_NE(track, 0u);
+    EXPECT_TRUE(tracks.IsTrackKnown(track));
+    EXPECT_FALSE(tracks.HasTrackStarted(track));
+    tracks.SetTrackKind(track, ICreatureAnimTracks::kTrackBase);
+    tracks.SetTrackBlendIn(track, 0.25f);
+    tracks.SetTrackBlendOut(track, 0.5f);
+    tracks.PlayTrack(track);
+    tracks.SetTrackTag(track, 0x10);
+    tracks.ClearTrackFlags(track);
+    tracks.SetTrackStartTime(track, 0.1f);
+    const AnimSlot* slot = creature->mPlayer->ResolveHandle(track);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->mPlayMode, ICreatureAnimTracks::kTrackBase);
+    EXPECT_EQ(slot->mBlendInTime, 0.25f);
+    EXPECT_EQ(slot->mBlendOutTime, 0.5f);
+    EXPECT_EQ(slot->mTriggered, 1);
+    EXPECT_EQ(slot->mRequestId, 0x10u);
+    EXPECT_EQ(slot->mStartFlags, 0u);
+    EXPECT_EQ(slot->mStartTime, 0.1f);
+    EXPECT_EQ(tracks.GetTrackAnimId(track), 0x10u);
+    EXPECT_EQ(tracks.GetListCurrentTrack(), track);
+
+    // A frame starts it; its played fraction follows the instance.
+    mWorld->Update(0.1f, nullptr);
+    EXPECT_TRUE(tracks.HasTrackStarted(track));
+    EXPECT_FALSE(tracks.HasTrackEnded(track));
+    EXPECT_GE(tracks.GetPlayedFraction(track), 0.0f);
+    // The gait tracks are the player's moving and standing handles.
+    tracks.SetGaitOverlayTrack(track);
+    EXPECT_EQ(creature->mPlayer->mMoveHandle, track);
+    tracks.SetGaitBaseTrack(track + 1);
+    EXPECT_EQ(creature->mPlayer->mIdleHandle, track + 1);
+    tracks.SetRates(2.0f, 0.5f);
+    EXPECT_EQ(creature->mSpeedFactor, 2.0f);
+    EXPECT_EQ(creature->mScale, 0.5f);
+    tracks.StopTrack(track);
+    EXPECT_TRUE(creature->IsBlendingOut(track));
+    EXPECT_FALSE(tracks.IsTrackKnown(0));
+}
+
 } // namespace
