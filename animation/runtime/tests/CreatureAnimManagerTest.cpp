@@ -3,6 +3,7 @@
 #include "animation/runtime/AnimIOStream.h"
 #include "animation/runtime/AnimReader.h"
 #include "animation/runtime/CreatureAnimGlobals.h"
+#include "animation/runtime/CreatureAnimWorld.h"
 #include "animation/runtime/CreatureRig.h"
 
 #include "animation/runtime/tests/support/AnimBuilder.h"
@@ -11,7 +12,10 @@
 #include "animation/runtime/tests/support/ListFixtures.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/PropertyList.h"
 #include "app/resources/DatabaseDirectoryFiles.h"
+#include "app/script/console/CheatManager.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +147,42 @@ TEST_F(CreatureAnimManagerTest, UpdateTrimsOnlyUnusedRigsUpToTheTuningCount)
     EXPECT_EQ(mManager->GetRigCacheSize(), 1u);
     EXPECT_EQ(used->refCount, 2);
     used->Release();
+}
+
+TEST_F(CreatureAnimManagerTest, StartUpRegistersBlocksModeAndShutdownRemovesIt)
+{
+    auto* cheats = new CheatManager;
+    ASSERT_TRUE(cheats->Init());
+    CheatManager* previous = GetCheatManager();
+    SetCheatManager(cheats);
+    SetTuning(kDefaultAnimationProperty, 0); // makes the tuning list
+    ASSERT_TRUE(Start());
+    ASSERT_NE(cheats->FindCommand("blocksmode"), nullptr);
+    EXPECT_TRUE(cheats->ExecuteLine("blocksmode"));
+    int32_t boxes = 0, display = 0;
+    EXPECT_TRUE(cPropertyList::GetInt32(mTuning, 0xC2DAFABBu, boxes));
+    EXPECT_TRUE(cPropertyList::GetInt32(mTuning, 0x0DA61D1Cu, display));
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(display, -1);
+    mManager->Shutdown();
+    mStarted = false;
+    EXPECT_EQ(cheats->FindCommand("blocksmode"), nullptr);
+    SetCheatManager(previous);
+    cheats->Shutdown();
+    cheats->Release();
+}
+
+TEST_F(CreatureAnimManagerTest, WorldsAreKeptUntilTheirShutdown)
+{
+    ASSERT_TRUE(Start());
+    cCreatureAnimWorld* world = mManager->CreateWorld(u"GameAnimWorld");
+    ASSERT_EQ(mManager->GetWorlds().size(), 1u);
+    EXPECT_EQ(world->GetName(), u"GameAnimWorld");
+    EXPECT_EQ(world->mRefCount, 2); // the manager's and the caller's
+    EXPECT_TRUE(world->Shutdown());
+    EXPECT_TRUE(mManager->GetWorlds().empty());
+    EXPECT_EQ(world->mRefCount, 1);
+    world->Release();
 }
 
 TEST_F(CreatureAnimManagerTest, ReloadAndModeMessages)
