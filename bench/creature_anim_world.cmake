@@ -1,0 +1,1 @@
+qm_add_bench(creature_anim_world ${CMAKE_CURRENT_SOURCE_DIR}/CreatureAnimWorldBench.cpp CreatureAnimRuntime GraphicsWorldTestSupport)
