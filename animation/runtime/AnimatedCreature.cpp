@@ -368,6 +368,14 @@ void cAnimatedCreature::SetGaitEnabled(bool enabled)
         mInstance->SetGaitEnabled(enabled);
 }
 
+bool cAnimatedCreature::LoadGaitRows(const char* suffix)
+{
+    if (!mInstance)
+        return false;
+    mInstance->gaitSuffix = suffix ? suffix : "";
+    return mInstance->LoadAllGaitRows(mInstance->GaitSuffix(), 0);
+}
+
 void cAnimatedCreature::SetFollowGround(uint8_t value)
 {
     if (mInstance)

@@ -105,6 +105,9 @@ public:
     bool IsModelReady() const;
     void SetModelOwner(void* owner);
     void SetGaitEnabled(bool enabled);
+    // Keeps the gait suffix (null or empty: none) and loads every gait row of the body with it;
+    // false without a body or when the last row found no gait.
+    bool LoadGaitRows(const char* suffix);
     void SetFollowGround(uint8_t value);
     void EnsureModel();
     void ApplyModelState(bool colourByLevel, bool hide);

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class cCreatureRig;
@@ -119,6 +120,8 @@ public:
     bool GetGaitName(char* out, size_t outSize, const char* rowName, const char* suffix) const;
     bool LoadGaitRow(int32_t row, const char* suffix, int32_t variant);
     bool LoadAllGaitRows(const char* suffix, int32_t variant);
+    // The suffix the creature gave its gaits (LoadGaitRows of the animated creature), or null.
+    const char* GaitSuffix() const { return gaitSuffix.empty() ? nullptr : gaitSuffix.c_str(); }
     void SetGaitVariantWeight(const char* suffix, int32_t variant, float weight);
     void DistributeGaitWeight(float total);
     void CreateFootEntries();
@@ -250,6 +253,7 @@ public:
     uint8_t stepEvents = 1;
     int32_t footEntryCount = 0;
     int32_t limbEntryCount = 0;
+    std::string gaitSuffix;
     uint8_t robotGaits = 0;
     uint8_t epicGaits = 0;
     uint32_t rowLoaded[kGaitRows] = {};

@@ -142,6 +142,29 @@ TEST_F(AnimatedCreatureTest, ModelFlagsBelow64SetTheMaskAndEveryBitClearsThePart
     }
 }
 
+TEST_F(AnimatedCreatureTest, TheGaitSuffixIsKeptForTheRowsTheBodyLoadsLater)
+{
+    ProceduralAnim::DriverRow row;
+    row.gaitIndex = 2;
+    mFake.mDriverRows = {row};
+    mFake.mGaits["gait2"] = ProceduralAnim::GaitDescription();
+    cAnimatedCreature* creature = FromRig("quadruped");
+    ASSERT_TRUE(creature);
+    EXPECT_TRUE(creature->LoadGaitRows("run"));
+    FakeGaitState& state = *mFake.mLastGaitState;
+    EXPECT_EQ(state.mLookedUp.front(), "gait2_run");
+    // The body's first gait frame with no rows in use loads them with the creature's suffix.
+    state.UsedRows() = 0;
+    state.mLookedUp.clear();
+    creature->mInstance->BeginGaitFrame();
+    ASSERT_FALSE(state.mLookedUp.empty());
+    EXPECT_EQ(state.mLookedUp.front(), "gait2_run");
+    // An empty suffix is none.
+    EXPECT_TRUE(creature->LoadGaitRows(""));
+    EXPECT_EQ(state.mLookedUp.back(), "gait2");
+    EXPECT_EQ(creature->mInstance->GaitSuffix(), nullptr);
+}
+
 TEST_F(AnimatedCreatureTest, TheClientsTrackCallsReachTheSlotInItsOrder)
 {
     cAnimatedCreature* creature = FromRig("plant");
