@@ -297,7 +297,7 @@ LookTargetPlacement cCreatureModelInstance::GetLookTarget(const cCreatureInstanc
         float p[3];
         QuatRotate(p, body.orientation, body.lookPoint);
         for (int c = 0; c < 3; ++c)
-            out.position[c] = body.position[c] + p[c] * body.scale;
+            out.position[c] = body.position[c] + p[c];
         QuatMultiply(out.orientation, body.orientation, body.lookRotation);
         break;
     }

@@ -1,5 +1,8 @@
 #include "animation/runtime/CreatureModelInstance.h"
 
+#include "animation/runtime/AnimFormat.h"
+#include "animation/runtime/ChannelTargets.h"
+
 #include "animation/runtime/tests/support/FakeEditorModel.h"
 #include "animation/runtime/tests/support/WorldFixtures.h"
 
@@ -177,6 +180,26 @@ TEST_F(CreatureModelInstanceTest, LookTargetsByKind)
     target = cCreatureModelInstance::GetLookTarget(body);
     EXPECT_EQ(target.position[0], 0);
     EXPECT_EQ(target.orientation[3], 1);
+
+    // The root block of another body 5 along x: its joint sits 1 above that body.
+    cCreatureInstance& second = *other->mInstance;
+    second.position[0] = 5;
+    body.lookTargetBody = &second;
+    body.lookSelector = BlockSelector{1, 0, 0, 0};
+    target = cCreatureModelInstance::GetLookTarget(body);
+    EXPECT_NEAR(target.position[0], 5 + second.joints[0].position[0], 1e-6f);
+    EXPECT_NEAR(target.position[2], second.joints[0].position[2], 1e-6f);
+    EXPECT_NEAR(target.position[2], 1.0f, 1e-6f);
+
+    // A channel aiming at a point outside the rig reads the same target in the body's frame:
+    // (5, 0, 1) - (1, 2, 3) turned back by 90 degrees about z.
+    AnimChannel channel{};
+    channel.secondaryTarget.selectorFlags = 2;
+    float local[3];
+    WorldTargetPoint(local, body, channel, nullptr);
+    EXPECT_NEAR(local[0], -2, 1e-5f);
+    EXPECT_NEAR(local[1], -4, 1e-5f);
+    EXPECT_NEAR(local[2], -2, 1e-5f);
 }
 
 } // namespace
