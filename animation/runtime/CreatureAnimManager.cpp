@@ -13,6 +13,7 @@
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
 #include "app/resources/IDatabase.h"
+#include "graphics/core/materials/MaterialManager.h"
 #include "app/script/console/CheatManager.h"
 
 namespace {
@@ -79,6 +80,11 @@ bool cCreatureAnimManager::Init(bool demo)
         return false;
     }
     LoadAnimLists(true);
+
+    // The material the debugging views draw with.
+    if (!mDebugMaterial)
+        if (auto* materials = static_cast<Materials::cMaterialManager*>(GetMaterialManager()))
+            mDebugMaterial = materials->GetMaterial(kDebugMaterialId);
 
     if (mProperties)
     {
@@ -183,6 +189,7 @@ bool cCreatureAnimManager::Shutdown()
         if (mBlocksModeCommand && cheats->FindCommand(kBlocksModeCommandName) == mBlocksModeCommand)
             cheats->UnregisterCommand(kBlocksModeCommandName);
     mRegistration.Remove();
+    mDebugMaterial = nullptr;
     while (!mPendingLoads.empty())
     {
         auto entry = mPendingLoads.begin();

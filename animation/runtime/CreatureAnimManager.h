@@ -41,6 +41,8 @@ struct cMaterial;
 constexpr uint32_t kCreatureAnimPropertyList = 0x1347BA4Du;
 constexpr uint32_t kDefaultAnimationProperty = 0x213EB74Fu;
 constexpr uint32_t kRigTrimCountProperty = 0xCE55AEB1u;
+// The material manager's material of the debugging views (the blocks display, the debug switch).
+constexpr uint32_t kDebugMaterialId = 0xB660F636u;
 // The demo list and its array of animation-list ids made resident at start-up.
 constexpr uint32_t kDemoPropertyList = 0x5DE9BCFFu;
 constexpr uint32_t kDemoAnimListsProperty = 0xACDAB823u;
@@ -93,7 +95,8 @@ public:
     const std::vector<cCreatureAnimWorld*>& GetWorlds() const { return mWorlds; }
     // The runtime's tuning property list (not counted), or null before Init.
     cPropertyList* GetProperties() const { return mProperties; }
-    // The material the blocks display and the debug switch use (not owned), or null.
+    // The material the blocks display and the debug switch use (the material manager's, not
+    // owned; Init looks it up), or null.
     const Materials::cMaterial* GetDebugMaterial() const { return mDebugMaterial; }
     void SetDebugMaterial(const Materials::cMaterial* material) { mDebugMaterial = material; }
     // With the demo flag: the animation lists named by the demo list made resident.
