@@ -5,6 +5,7 @@
 #include "animation/runtime/AnimList.h"
 #include "animation/runtime/AnimMaths.h"
 #include "animation/runtime/Animation.h"
+#include "animation/runtime/BlockSelection.h"
 #include "animation/runtime/CreatureAnimGlobals.h"
 #include "animation/runtime/CreatureAnimManager.h"
 #include "animation/runtime/CreatureAnimPlayer.h"
@@ -117,6 +118,26 @@ bool cAnimatedCreature::SetDurationScale(uint32_t h, float s) { return mPlayer &
 bool cAnimatedCreature::SetStartFlags(uint32_t h, uint32_t f) { return mPlayer && mPlayer->SetStartFlags(h, f); }
 bool cAnimatedCreature::SetRequestId(uint32_t h, uint32_t id) { return mPlayer && mPlayer->SetRequestId(h, id); }
 bool cAnimatedCreature::SetStartDelay(uint32_t h, float s) { return mPlayer && mPlayer->SetStartDelay(h, s); }
+bool cAnimatedCreature::SetStartCallback(uint32_t h, AnimSlotStartCallback callback)
+{
+    return mPlayer && mPlayer->SetOnStart(h, callback);
+}
+bool cAnimatedCreature::SetStartCallbackArgs(uint32_t h, uintptr_t word1, uintptr_t word2)
+{
+    return mPlayer && mPlayer->SetOnStartData(h, word1, word2);
+}
+
+int32_t cAnimatedCreature::FindJoints(int32_t* out, int32_t maxCount, const cCreatureRig& rig,
+                                      const BlockSelector& selector)
+{
+    return SelectBlocks(out, maxCount, rig, selector, false, false);
+}
+
+AnimSlot* cAnimatedCreature::GetPrimarySlot(cCreatureAnimPlayer* player)
+{
+    return player ? player->GetPrimarySlot() : nullptr;
+}
+
 bool cAnimatedCreature::ForceResolveAnimation(uint32_t h) { return mPlayer && mPlayer->ForceResolvePending(h); }
 
 bool cAnimatedCreature::IsPrimaryFinished()

@@ -19,8 +19,10 @@ class cCreatureAnimWorld;
 class cCreatureInstance;
 class cCreatureModelInstance;
 class IFactoryModel;
+class cCreatureRig;
 struct AnimSlot;
-using AnimSlotStartCallbackFn = void (*)();
+struct BlockSelector;
+using AnimSlotStartCallback = void (*)(uintptr_t, uintptr_t, cCreatureAnimPlayer*, uint32_t);
 
 // Display flag bits.
 constexpr uint32_t kCreatureShowBlocks = 0x1;      // blocks shown when the display is per creature
@@ -74,6 +76,8 @@ public:
     bool SetStartFlags(uint32_t handle, uint32_t flags);
     bool SetRequestId(uint32_t handle, uint32_t id);
     bool SetStartDelay(uint32_t handle, float seconds);
+    bool SetStartCallback(uint32_t handle, AnimSlotStartCallback callback);
+    bool SetStartCallbackArgs(uint32_t handle, uintptr_t word1, uintptr_t word2);
     bool IsPrimaryFinished();
     // Clears the body's per-frame accumulations once per world frame (always when forced).
     void BeginFrame(bool force);
@@ -83,6 +87,10 @@ public:
     float GetListAnimationDuration(uint32_t listId);
     bool ForceResolveAnimation(uint32_t handle);
     cCreatureAnimWorld* GetWorld() const { return mWorld; }
+    // The rig's joint search (the creature itself is not used).
+    static int32_t FindJoints(int32_t* out, int32_t maxCount, const cCreatureRig& rig, const BlockSelector& selector);
+    // The primary slot of the player (the creature itself is not used).
+    static AnimSlot* GetPrimarySlot(cCreatureAnimPlayer* player);
 
     bool StopAnimation(uint32_t handle);
     bool IsMainAnimation(uint32_t handle);

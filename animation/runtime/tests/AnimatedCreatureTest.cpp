@@ -208,6 +208,11 @@ TEST_F(AnimatedCreatureTest, TheClientsTrackCallsReachTheSlotInItsOrder)
     tracks.SetRates(2.0f, 0.5f);
     EXPECT_EQ(creature->mSpeedFactor, 2.0f);
     EXPECT_EQ(creature->mScale, 0.5f);
+    // The start callback and its words reach the slot.
+    EXPECT_TRUE(creature->SetStartCallbackArgs(track, 7, 9));
+    EXPECT_EQ(creature->mPlayer->ResolveHandle(track)->mOnStartData[1], 9u);
+    EXPECT_EQ(cAnimatedCreature::GetPrimarySlot(creature->mPlayer), creature->mPlayer->ResolveHandle(track));
+    EXPECT_EQ(cAnimatedCreature::GetPrimarySlot(nullptr), nullptr);
     tracks.StopTrack(track);
     EXPECT_TRUE(creature->IsBlendingOut(track));
     EXPECT_FALSE(tracks.IsTrackKnown(0));
