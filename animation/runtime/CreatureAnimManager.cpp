@@ -13,8 +13,10 @@
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
 #include "app/resources/IDatabase.h"
-#include "graphics/core/materials/MaterialManager.h"
 #include "app/script/console/CheatManager.h"
+#include "graphics/core/materials/MaterialManager.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -223,17 +225,26 @@ void cCreatureAnimManager::TrimRigCache()
     uint32_t limit = 0;
     if (!mProperties || !cPropertyList::GetUInt32(mProperties, kRigTrimCountProperty, limit))
         return;
-    uint32_t freed = 0;
-    for (auto it = mRigCache.begin(); it != mRigCache.end() && freed < limit;)
+    ProceduralAnim::IProceduralAnimServices* procedural = ProceduralAnim::GetProceduralAnimServices();
+    uint32_t total = 0;
+    for (auto it = mRigCache.begin(); it != mRigCache.end() && total < limit;)
     {
         cCreatureRig* rig = it->second;
+        // A rig that only caches still use gives up their uses first.
+        if (rig->releasable)
+        {
+            const int32_t room = int32_t(std::min<uint32_t>(limit - total, 0x7FFFFFFFu));
+            total += uint32_t(ReleaseBindingsOfRig(rig, room));
+            if (procedural && total < limit)
+                total += uint32_t(procedural->ReleaseRigUses(rig, int32_t(limit - total)));
+        }
         // Only the cache holds it: no creature uses the rig any more.
         if (rig->refCount == 1)
         {
             it = mRigCache.erase(it);
             ReleaseBindingsOfRig(rig, -1);
             rig->Release();
-            ++freed;
+            ++total;
         }
         else
             ++it;

@@ -152,12 +152,18 @@ TEST_F(CreatureAnimWorldTest, DestroyingTheLastCreatureOfAnUncachedRigFreesItsBi
     // A cached rig stays, marked releasable, with the cache's reference only (and its bindings).
     cAnimatedCreature* cached = FromRig("plant", true);
     ASSERT_TRUE(cached);
+    ASSERT_NE(cached->PlayAnimation(0x10, nullptr), 0u);
     cCreatureRig* kept = cached->mInstance->GetRig();
+    ASSERT_GE(CountBindingsOfRig(kept), 1);
     Forget(cached);
     cached->Release();
     ASSERT_EQ(mManager->GetRigCacheSize(), 1u);
     EXPECT_EQ(kept->releasable, 1);
     EXPECT_EQ(kept->refCount, 1 + CountBindingsOfRig(kept));
+    // The manager's trim drops its bindings first, then the rig itself.
+    SetTuning(kRigTrimCountProperty, 5);
+    mManager->Update();
+    EXPECT_EQ(mManager->GetRigCacheSize(), 0u);
 }
 
 TEST_F(CreatureAnimWorldTest, LevelBudgetsHandTheLevelsOutInListOrder)
