@@ -154,7 +154,8 @@ public:
     void SetPosition(const float position[3]) override { MoveTo(position, false); }
     void AttachModel(ICreatureAnimTracks* other, int32_t slot) override;
     void SetRates(float rate, float scale) override;
-    void SetInstanceFlag(bool flag) override { mSkipUpdate = flag ? 1 : 0; }
+    // The flag the client raises for objects without locomotion: the body then runs no gaits.
+    void SetInstanceFlag(bool flag) override { SetGaitEnabled(!flag); }
     bool GetBoneTransform(uint32_t boneId, float out[16], uint32_t flags) override;
     void ReleaseAttachedChild() override;
     void GetPosition(float out[3]) override;

@@ -205,6 +205,10 @@ TEST_F(AnimatedCreatureTest, TheClientsTrackCallsReachTheSlotInItsOrder)
     EXPECT_EQ(creature->mPlayer->mMoveHandle, track);
     tracks.SetGaitBaseTrack(track + 1);
     EXPECT_EQ(creature->mPlayer->mIdleHandle, track + 1);
+    tracks.SetInstanceFlag(true);
+    EXPECT_EQ(creature->mInstance->mGaitEnabled, 0);
+    tracks.SetInstanceFlag(false);
+    EXPECT_EQ(creature->mInstance->mGaitEnabled, 1);
     tracks.SetRates(2.0f, 0.5f);
     EXPECT_EQ(creature->mSpeedFactor, 2.0f);
     EXPECT_EQ(creature->mScale, 0.5f);
