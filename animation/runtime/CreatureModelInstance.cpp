@@ -332,6 +332,27 @@ LookTargetPlacement cCreatureModelInstance::GetLookTarget(const cCreatureInstanc
     return out;
 }
 
+void cCreatureModelInstance::AddLookContact(const cCreatureInstance& body, const float world[3])
+{
+    cCreatureInstance* other = body.lookTargetBody;
+    const cCreatureRig* rig = other ? other->GetRig() : nullptr;
+    if (body.lookMode != 2 || !rig)
+        return;
+    int32_t chosen = -1;
+    if (SelectBlocks(&chosen, 1, *rig, body.lookSelector, false, false) < 1 || chosen < 0 ||
+        size_t(chosen) >= other->joints.size())
+        return;
+    CreatureJoint& joint = other->joints[size_t(chosen)];
+    const float delta[3] = {world[0] - other->position[0], world[1] - other->position[1], world[2] - other->position[2]};
+    float local[3];
+    QuatRotateInverse(local, other->orientation, delta);
+    for (int c = 0; c < 3; ++c)
+        joint.lookContactSum[c] += local[c];
+    ++joint.lookContactCount;
+    std::memcpy(joint.lookContactValues, joint.rotation, sizeof(joint.lookContactValues));
+    joint.lookContact = 1;
+}
+
 void cCreatureModelInstance::EyeCallback(void* context, float rows[3][3])
 {
     const auto* self = static_cast<const cCreatureModelInstance*>(context);

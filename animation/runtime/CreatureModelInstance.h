@@ -52,6 +52,9 @@ public:
     void Update(ModelBoneTransform* bones, float r, float g, float b, float alpha, bool full, bool force, bool mode);
     // The look target of the body in world space (the origin and the identity when none).
     static LookTargetPlacement GetLookTarget(const cCreatureInstance& body);
+    // For a look target on a block of another body: the world point joins that block's look
+    // contacts (in the other body's frame). Any other look target: nothing.
+    static void AddLookContact(const cCreatureInstance& body, const float world[3]);
 
     cCreatureInstance* body = nullptr;
     ICreatureModelFactory* factory = nullptr; // held

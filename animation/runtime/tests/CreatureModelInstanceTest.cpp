@@ -191,6 +191,22 @@ TEST_F(CreatureModelInstanceTest, LookTargetsByKind)
     EXPECT_NEAR(target.position[2], second.joints[0].position[2], 1e-6f);
     EXPECT_NEAR(target.position[2], 1.0f, 1e-6f);
 
+    // A point looked at joins the chosen block's look contacts, in the other body's frame.
+    const float seen[3] = {5, 1, 2};
+    cCreatureModelInstance::AddLookContact(body, seen);
+    cCreatureModelInstance::AddLookContact(body, seen);
+    EXPECT_EQ(second.joints[0].lookContactCount, 2);
+    EXPECT_EQ(second.joints[0].lookContact, 1);
+    EXPECT_NEAR(second.joints[0].lookContactSum[1], 2.0f, 1e-6f);
+    EXPECT_NEAR(second.joints[0].lookContactSum[2], 4.0f, 1e-6f);
+    EXPECT_EQ(second.joints[0].lookContactValues[3], second.joints[0].rotation[3]);
+    second.ClearFrame();
+    EXPECT_EQ(second.joints[0].lookContactCount, 0);
+    body.lookMode = 1; // a world point: no contact
+    cCreatureModelInstance::AddLookContact(body, seen);
+    EXPECT_EQ(second.joints[0].lookContactCount, 0);
+    body.lookMode = 2;
+
     // A channel aiming at a point outside the rig reads the same target in the body's frame:
     // (5, 0, 1) - (1, 2, 3) turned back by 90 degrees about z.
     AnimChannel channel{};
