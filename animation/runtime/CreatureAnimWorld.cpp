@@ -377,17 +377,18 @@ cAnimatedCreature* cCreatureAnimWorld::CreateCreature(const Source& source, int3
         }
     }
 
+    IEffectsWorld* effectsWorld = bound ? EffectsWorldOrDefault(mEffectsWorld) : nullptr;
     if (bound)
         for (size_t i = 0; i < rig->attachmentPoints.size(); ++i)
         {
             const RigAttachmentPoint& point = rig->attachmentPoints[i];
             IEffectInstance* effect = nullptr;
-            if (!PlayEffectAt(mEffectsWorld, point.id, nullptr, nullptr, &effect) || !effect)
+            if (!PlayEffectAt(effectsWorld, point.id, nullptr, nullptr, &effect) || !effect)
                 continue;
             CreatureAttachment* entry = AcquireAttachment(*body, kRigPointAttachmentKey, true, nullptr);
             if (entry)
             {
-                auto* holder = new cEffectAttachment(effect, mEffectsWorld);
+                auto* holder = new cEffectAttachment(effect, effectsWorld);
                 holder->AddRef();
                 BindAttachmentObject(*entry, holder, point.blockIndex, int32_t(i));
                 holder->Release();

@@ -2,6 +2,8 @@
 
 #include "animation/runtime/AnimMaths.h"
 
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/effects/EffectsManager.h"
 #include "effects/IEffectsWorld.h"
 
 // The colour and alpha parameters of an effect.
@@ -10,11 +12,20 @@ constexpr uint32_t kColourParameter = 5;
 constexpr uint32_t kAlphaParameter = 4;
 } // namespace
 
+IEffectsWorld* EffectsWorldOrDefault(IEffectsWorld* world)
+{
+    if (world)
+        return world;
+    EffectsManager* manager = GetEffectsManager();
+    return manager ? manager->GetDefaultEffectsWorld() : nullptr;
+}
+
 bool PlayEffectAt(IEffectsWorld* world, uint32_t effectId, const float* position, const float* orientation,
                   IEffectInstance** out)
 {
     if (out)
         *out = nullptr;
+    world = EffectsWorldOrDefault(world);
     IEffectInstance* effect = nullptr;
     if (!world || !world->CreateEffect(effectId, effect) || !effect)
         return false;

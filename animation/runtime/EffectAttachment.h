@@ -12,9 +12,12 @@
 class IEffectInstance;
 class IEffectsWorld;
 
-// Creates the effect of the id in the world, places it (when a position or an orientation is
-// given), starts it and hands it out with one reference in *out (released when out is null).
-// False without a world or when the effect cannot be made.
+// The world, or without one the effects manager's default world (null without either).
+IEffectsWorld* EffectsWorldOrDefault(IEffectsWorld* world);
+// Creates the effect of the id in the world (the effects manager's default world when none is
+// given), places it (when a position or an orientation is given), starts it and hands it out
+// with one reference in *out (released when out is null). False without a world or when the
+// effect cannot be made.
 bool PlayEffectAt(IEffectsWorld* world, uint32_t effectId, const float* position, const float* orientation,
                   IEffectInstance** out);
 

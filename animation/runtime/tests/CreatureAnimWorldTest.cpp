@@ -4,6 +4,9 @@
 #include "animation/runtime/CreatureModelInstance.h"
 #include "animation/runtime/tests/support/ModelBuilder.h"
 #include "animation/runtime/tests/support/WorldFixtures.h"
+#include "animation/runtime/CreatureAttachment.h"
+#include "animation/runtime/EffectAttachment.h"
+#include "graphics/world/models/tests/RecordingNeighbours.h"
 #include "skinner/tests/support/FakeCreatureModelLoader.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +130,52 @@ TEST_F(CreatureAnimWorldTest, AFailedModelBindingStillMakesTheCreature)
     ASSERT_TRUE(bound && bound->ModelBinding());
     EXPECT_FALSE(bound->mDisplayFlags & kCreatureAlwaysBlocks);
     EXPECT_EQ(bound->mModel, bound->ModelBinding()->model);
+}
+
+TEST_F(CreatureAnimWorldTest, BoundCreaturesPlayTheirRigPointsEffectsAndHoldThem)
+{
+    // An attachment point on the left foot (record 3): effect 0xA77A, half a unit along x, size 4.
+    ModelBuilder model = Creature();
+    model.attachments.resize(kModelAttachmentRecordSize, 0);
+    ModelBuilder::Put<int32_t>(model.attachments, 0, 3);
+    ModelBuilder::Put<uint32_t>(model.attachments, 4, 0xA77Au);
+    ModelBuilder::Put<float>(model.attachments, 8, 0.5f);
+    const float axes[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    std::memcpy(model.attachments.data() + 20, axes, sizeof axes);
+    ModelBuilder::Put<float>(model.attachments, 56, 4.0f);
+    mLoader.Add({0xBEEF, kModelType, kModelGroup}, model.Description());
+    ModelWorldTest::RecordingEffects effects; // the effects manager, its default world recording
+    mWorld->SetModelFactory(&mFactory, true, 0, true, false);
+    const float origin[3] = {0, 0, 0};
+    const float identity[4] = {0, 0, 0, 1};
+    cAnimatedCreature* creature =
+        mWorld->CreateCreatureFromKey(0xBEEF, kModelType, kModelGroup, 0, origin, identity, false);
+    ASSERT_TRUE(creature);
+    mHeld.push_back(creature);
+    ASSERT_EQ(creature->mInstance->GetRig()->attachmentPoints.size(), 1u);
+    EXPECT_EQ(effects.log, (std::vector<std::string>{"create 42874", "effect 42874 start 0"}));
+    AttachmentTable::Node* node = creature->mInstance->Attachments().Find(kRigPointAttachmentKey);
+    ASSERT_NE(node, nullptr);
+    const CreatureAttachment& entry = *node->value;
+    EXPECT_EQ(entry.blockIndex, creature->mInstance->GetRig()->attachmentPoints[0].blockIndex);
+    EXPECT_EQ(entry.pointIndex, 0);
+    EXPECT_FLOAT_EQ(entry.size, 4.0f);
+    EXPECT_FLOAT_EQ(entry.offset[0], creature->mInstance->GetRig()->attachmentPoints[0].position[0]);
+    EXPECT_EQ(entry.fromRigPoint, 1);
+    auto* held = dynamic_cast<cEffectAttachment*>(entry.object);
+    ASSERT_NE(held, nullptr);
+    EXPECT_NE(held->Effect(), nullptr);
+
+    // Without a model binding the points play nothing.
+    effects.log.clear();
+    mFactory.refuseKeys = true;
+    cAnimatedCreature* unbound =
+        mWorld->CreateCreatureFromKey(0xBEEF, kModelType, kModelGroup, 0, origin, identity, false);
+    ASSERT_TRUE(unbound);
+    mHeld.push_back(unbound);
+    EXPECT_TRUE(effects.log.empty());
+    EXPECT_EQ(unbound->mInstance->Attachments().Find(kRigPointAttachmentKey), nullptr);
+    mWorld->Shutdown(); // the effects go before their recorder
 }
 
 TEST_F(CreatureAnimWorldTest, WithoutAFactoryThereIsNoModelInstance)
