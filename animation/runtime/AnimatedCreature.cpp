@@ -1,6 +1,7 @@
 #include "animation/runtime/AnimatedCreature.h"
 
 #include "animation/runtime/AnimBinding.h"
+#include "animation/runtime/AnimFormat.h"
 #include "animation/runtime/AnimInstance.h"
 #include "animation/runtime/AnimList.h"
 #include "animation/runtime/AnimMaths.h"
@@ -560,14 +561,27 @@ bool cAnimatedCreature::GetBoneTransform(uint32_t boneId, float out[16], uint32_
     (void)flags;
     if (!mInstance || mInstance->joints.empty())
         return false;
-    // A bone is named by its block's prop instance id, else by its block index.
+    // A bone is named by a capability of its block ("root" the rig's root block), else by its
+    // block's prop instance id, else by its block index.
     const CreatureJoint* joint = nullptr;
+    if (boneId == kCapabilityRoot)
+        joint = &mInstance->joints[0];
     for (const CreatureJoint& j : mInstance->joints)
-        if (j.block && j.block->instanceId == boneId)
-        {
-            joint = &j;
+    {
+        if (joint)
             break;
-        }
+        if (!j.block)
+            continue;
+        for (uint32_t id : j.block->capabilities.ids)
+            if (id == boneId)
+            {
+                joint = &j;
+                break;
+            }
+    }
+    for (const CreatureJoint& j : mInstance->joints)
+        if (!joint && j.block && j.block->instanceId == boneId)
+            joint = &j;
     if (!joint && boneId < mInstance->joints.size())
         joint = &mInstance->joints[boneId];
     if (!joint)

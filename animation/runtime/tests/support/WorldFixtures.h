@@ -2,7 +2,8 @@
 // An animation-world test fixture: the services, procedural animation's stand-in with body
 // procedures, a running manager with three animation lists (0x10: one choice group of the
 // resident one-second animation 0x500, 0x11: the same with a 1.5 s duration, 0x30: two choice
-// groups), and a world "Test" of that manager. Creatures come from the checked-in rig files.
+// groups, 0x12: the animation once), and a world "Test" of that manager. Creatures come from the
+// checked-in rig files.
 
 #include "animation/runtime/AnimatedCreature.h"
 #include "animation/runtime/CreatureAnimManager.h"
@@ -34,7 +35,8 @@ protected:
         mDatabase.PutText({1, kAnimListResourceType, 0},
                           ListEntry(0x10, 1, Choice(Animation(0x500))) +
                               ListEntry(0x11, 2, Choice(Animation(0x500, "-duration 1.5"))) +
-                              ListEntry(0x30, 1, Choice(Animation(0x500)) + Choice(Animation(0x500))));
+                              ListEntry(0x30, 1, Choice(Animation(0x500)) + Choice(Animation(0x500))) +
+                              ListEntry(0x12, 0, Choice(Animation(0x500))));
         mDatabase.Put(AnimKey(0x500), AnimationBytes());
         SetTuning(kDefaultAnimationProperty, 0x10);
         ResetCreatureWorldTuning();
