@@ -42,6 +42,7 @@ struct CreatureEventRecord
     int32_t b = -1;
     int32_t c = 0;
 };
+static_assert(sizeof(CreatureEventRecord) == 12);
 
 class cAnimatedCreature final : public ICreatureAnimTracks
 {

@@ -224,6 +224,12 @@ void cCreatureAnimWorld::HandOver(cAnimatedCreature& creature)
     }
     std::memcpy(body.levelMasks, creature.mLevelMasks, sizeof(body.levelMasks));
     std::memcpy(body.values, creature.mBodyValues, sizeof(body.values));
+    body.eventTable = creature.mEvents;
+    body.eventRecordSize = int32_t(sizeof(CreatureEventRecord));
+    body.eventCount = &creature.mEventCount;
+    body.eventCapacity = int32_t(std::size(creature.mEvents));
+    for (int i = 0; i < 3; ++i)
+        body.tint[i] = creature.mTintFlag ? creature.mTint[i] : 1.0f;
 }
 
 void cCreatureAnimWorld::RootMotion(cAnimatedCreature& creature)

@@ -98,6 +98,10 @@ void cCreatureInstance::Reset(bool flag)
     creature = nullptr;
     modelInstance = nullptr;
     lookTargetBody = nullptr;
+    eventTable = nullptr;
+    eventRecordSize = 12;
+    eventCount = nullptr;
+    eventCapacity = 0;
     joints.clear();
     solverState = ProceduralAnim::BodySolverState();
     frameCounter = int32_t(uint32_t(reinterpret_cast<uintptr_t>(this) >> 4));

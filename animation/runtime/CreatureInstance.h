@@ -245,6 +245,13 @@ public:
     uint32_t lookTargetValue = 0;
     BlockSelector lookSelector{};
     int32_t skippedUpdates = 0;
+    // The creature's event records that procedural blocks append to while it is evaluated (its
+    // table, record size, count and capacity), and the tint the body is drawn with.
+    void* eventTable = nullptr;
+    int32_t eventRecordSize = 12;
+    int32_t* eventCount = nullptr;
+    int32_t eventCapacity = 0;
+    float tint[3] = {1, 1, 1};
     float lookPoint[3] = {0, -10, 2};
     float lookRotation[4] = {0, 0, 0, 1};
     int32_t lookMode = 0;

@@ -256,6 +256,37 @@ TEST_F(CreatureAnimWorldTest, LevelsFromOutsideTheirRangeAreIgnoredReadAsZeroOrC
     EXPECT_EQ(mWorld->GetLevelCount(0), 1);
 }
 
+TEST_F(CreatureAnimWorldTest, ThePreparationHandsTheCreaturesSettingsToItsBody)
+{
+    cAnimatedCreature* creature = FromRig("plant");
+    ASSERT_TRUE(creature);
+    creature->mScale = 2.0f;
+    creature->mDisplacement[0] = 0.5f;
+    creature->mDisplacement[2] = 1.0f;
+    creature->mTint[1] = 0.25f;
+    const float point[3] = {1, 2, 3};
+    creature->LookAtPoint(point, true);
+    mWorld->PrepareCreatures(0.033f, nullptr);
+    cCreatureInstance& body = *creature->mInstance;
+    EXPECT_EQ(body.baseScale, 2.0f);
+    EXPECT_EQ(body.displacementLength, 0.5f);
+    EXPECT_EQ(body.displacementDirection[1], 1.0f);
+    EXPECT_EQ(creature->mDisplacement[0], 0.0f); // consumed
+    EXPECT_EQ(body.lookMode, 1);                 // the marked point mode
+    EXPECT_EQ(body.lookPoint[2], 3.0f);
+    EXPECT_EQ(body.eventTable, creature->mEvents);
+    EXPECT_EQ(body.eventRecordSize, 12);
+    EXPECT_EQ(body.eventCount, &creature->mEventCount);
+    EXPECT_EQ(body.eventCapacity, 16);
+    EXPECT_EQ(body.tint[1], 1.0f); // white without the tint flag
+    EXPECT_EQ(body.levelMasks[0], 4);
+    creature->mTintFlag = 1;
+    creature->LookAtPoint(point, false);
+    mWorld->PrepareCreatures(0.033f, nullptr);
+    EXPECT_EQ(body.tint[1], 0.25f);
+    EXPECT_EQ(body.lookMode, 0); // a point in the body's frame
+}
+
 TEST_F(CreatureAnimWorldTest, AnEmptyWorldKeepsItsFrameNumber)
 {
     mWorld->Update(0.033f, nullptr);
