@@ -404,6 +404,24 @@ void cAnimatedCreature::SetFollowGround(uint8_t value)
         mInstance->followGround = value;
 }
 
+void cAnimatedCreature::SetGroundFeet(uint8_t value)
+{
+    if (mInstance)
+        mInstance->groundFeet = value;
+}
+
+void cAnimatedCreature::SetFootStepSound(int32_t id, uint8_t enabled, uint8_t second, int32_t value, int32_t last)
+{
+    if (mInstance)
+        mInstance->footStepSound = {id, enabled, second, value, last};
+}
+
+void cAnimatedCreature::SetEventCallback(void* callback)
+{
+    if (mInstance)
+        mInstance->eventCallback = callback;
+}
+
 void cAnimatedCreature::EnsureModel()
 {
     if (cCreatureModelInstance* binding = ModelBinding())

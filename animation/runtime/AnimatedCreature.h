@@ -117,7 +117,11 @@ public:
     // Keeps the gait suffix (null or empty: none) and loads every gait row of the body with it;
     // false without a body or when the last row found no gait.
     bool LoadGaitRows(const char* suffix);
+    // The body setters (nothing without a body).
     void SetFollowGround(uint8_t value);
+    void SetGroundFeet(uint8_t value);
+    void SetFootStepSound(int32_t id, uint8_t enabled, uint8_t second, int32_t value, int32_t last);
+    void SetEventCallback(void* callback);
     void EnsureModel();
     void ApplyModelState(bool colourByLevel, bool hide);
     // The level that counts: the override unless it is 4, else the requested level.

@@ -166,6 +166,7 @@ void cCreatureInstance::Reset(bool flag)
     Zero3(lastStepPosition);
     Identity(lastStepOrientation);
     followGround = groundFeet = stepEvents = 1;
+    footStepSound = FootStepSound();
     pairRecords.clear();
     ground = CreatureGroundQuery();
     hasGround = false;

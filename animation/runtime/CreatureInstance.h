@@ -245,6 +245,15 @@ public:
     uint32_t lookTargetValue = 0;
     BlockSelector lookSelector{};
     int32_t skippedUpdates = 0;
+    // The foot-step sound settings the game graphics give (a sound id, two switches, two values).
+    struct FootStepSound
+    {
+        int32_t id = -1;
+        uint8_t enabled = 1;
+        uint8_t second = 0;
+        int32_t value = 0;
+        int32_t last = 0;
+    } footStepSound;
     // The creature's event records that procedural blocks append to while it is evaluated (its
     // table, record size, count and capacity), and the tint the body is drawn with.
     void* eventTable = nullptr;

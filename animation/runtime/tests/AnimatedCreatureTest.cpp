@@ -89,6 +89,43 @@ TEST_F(AnimatedCreatureTest, MoveToKeepsTheBodysOffset)
     EXPECT_FLOAT_EQ(body->lastStepPosition[0], 4.5f);
 }
 
+TEST_F(AnimatedCreatureTest, BodySettersReachTheBodyAndNeedOne)
+{
+    cAnimatedCreature* creature = FromRig("plant");
+    ASSERT_TRUE(creature);
+    cCreatureInstance& body = *creature->mInstance;
+    EXPECT_EQ(body.footStepSound.id, -1);
+    EXPECT_EQ(body.footStepSound.enabled, 1);
+    creature->SetFootStepSound(5, 1, 0, 77, 1);
+    EXPECT_EQ(body.footStepSound.id, 5);
+    EXPECT_EQ(body.footStepSound.value, 77);
+    creature->SetFollowGround(0);
+    creature->SetGroundFeet(0);
+    int marker = 0;
+    creature->SetEventCallback(&marker);
+    EXPECT_EQ(body.followGround, 0);
+    EXPECT_EQ(body.groundFeet, 0);
+    EXPECT_EQ(body.eventCallback, &marker);
+    creature->SetGaitEnabled(false);
+    EXPECT_EQ(body.mGaitEnabled, 0);
+    const float red[3] = {1, 0, 0};
+    creature->SetCreatureColor(2, red);
+    creature->SetCreatureColor(3, red); // no fourth colour
+    EXPECT_EQ(body.GetRig()->colors[2][1], 0.0f);
+
+    // A creature whose world has gone keeps no body: every setter does nothing.
+    mWorld->Shutdown();
+    EXPECT_EQ(creature->mInstance, nullptr);
+    creature->SetFootStepSound(1, 1, 1, 1, 1);
+    creature->SetFollowGround(1);
+    creature->SetEventCallback(nullptr);
+    creature->SetCreatureColor(0, red);
+    EXPECT_FALSE(creature->LoadGaitRows("run"));
+    EXPECT_EQ(creature->GetInstancePosition(), nullptr);
+    EXPECT_EQ(creature->PlayAnimation(0x10, nullptr), 0u);
+    EXPECT_TRUE(creature->IsPrimaryFinished());
+}
+
 TEST_F(AnimatedCreatureTest, LevelColoursAreRedMagentaAndBlue)
 {
     const struct
