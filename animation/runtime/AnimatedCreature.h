@@ -131,6 +131,14 @@ public:
     cCreatureModelInstance* ModelBinding() const;
 
     // --- ICreatureAnimTracks: the client's and the editor's calls ---
+    // A track is a slot handle. Create, kind, play, tag, clear flags, time, weight, blend times,
+    // stop others, current main, endless and played fraction are the play requests above;
+    // the gait overlay and base tracks are the player's moving and standing handles. The others:
+    // the placement mode is kept; a position moves the creature keeping the body's offset; an
+    // attached model is another creature held by this one (released with the attached child);
+    // the instance flag turns the body's gaits off; a bone's transform is its joint record in
+    // world space (row vectors), the bone named by a capability of its block, its prop instance
+    // id or its index; the flag word is the display flags.
     uint32_t CreateTrack(uint32_t animId) override { return StartAnimation(animId, nullptr); }
     void SetTrackKind(uint32_t track, int32_t kind) override { SetPlayMode(track, kind); }
     void SetTrackBlendIn(uint32_t track, float seconds) override { SetBlendInTime(track, seconds); }
