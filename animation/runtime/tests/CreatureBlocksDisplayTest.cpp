@@ -159,6 +159,32 @@ TEST_F(CreatureViewTest, TheColourComesFromTheRigTheTintOrTheLevel)
     EXPECT_TRUE(Drawn().empty());
 }
 
+TEST_F(CreatureViewTest, TheMarkersFollowTheirSwitches)
+{
+    cAnimatedCreature* creature = FromRig("plant");
+    ASSERT_TRUE(creature);
+    Set(kBoxMode, int32_t(-1)); // no creature boxes: only the markers
+    Set(kLookMarker, int32_t(1));
+    Draw(0);
+    std::vector<DrawnBox> boxes = Drawn();
+    ASSERT_EQ(boxes.size(), 2u); // the target and the line to it
+    EXPECT_EQ(boxes[0].colour, 0xFFFF00FFu);
+    EXPECT_EQ(boxes[1].colour, 0xFFFF00FFu);
+    // Per creature: display flag bit 2.
+    Set(kLookMarker, int32_t(0));
+    Draw(0);
+    EXPECT_TRUE(Drawn().empty());
+    creature->mDisplayFlags |= kCreatureShowLookTarget;
+    Draw(0);
+    EXPECT_EQ(Drawn().size(), 2u);
+    Set(kLookMarker, int32_t(-1));
+    Set(kGroundMarker, int32_t(1));
+    Draw(0);
+    boxes = Drawn();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].colour, 0xFF00FF00u);
+}
+
 float Planet(void*, cAnimatedCreature*, int32_t, int32_t, int32_t, int32_t)
 {
     return 10.0f;
