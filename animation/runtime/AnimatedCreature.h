@@ -1,90 +1,235 @@
 #pragma once
-// What the game client uses of the creature animation runtime: the animation object of a
-// creature model with its tracks (tests stand a fake behind it), and the lookup that describes
-// animations by id (CreatureAnimLookup.h).
+// cAnimatedCreature: the game-facing handle of one animated creature. The animation world
+// creates it with its body (cCreatureInstance), its animation player and, when the world has a
+// model factory, its model binding (cCreatureModelInstance); the game graphics, the game
+// client and the editor hold it by reference. It keeps the creature's world transform and its
+// settings (scale, speed factor, tint, look target, animation level), forwards play requests to
+// the player and, every world frame, has its settings copied into the body and its models placed.
+//
+// Counted: the world hands it out with one reference; Release at zero (or below 1) destroys it
+// through the world. The client's and the editor's track calls reach it through
+// ICreatureAnimTracks.
 
-#include "animation/runtime/CreatureAnimLookup.h"
+#include "animation/runtime/CreatureAnimTracks.h"
 
 #include <cstdint>
 
-// The animation object of one creature model. Tracks are addressed by 32-bit handles; 0 is none.
-class cAnimatedCreature
+class cCreatureAnimPlayer;
+class cCreatureAnimWorld;
+class cCreatureInstance;
+class cCreatureModelInstance;
+class IFactoryModel;
+class cCreatureRig;
+struct AnimSlot;
+struct BlockSelector;
+using AnimSlotStartCallback = void (*)(uintptr_t, uintptr_t, cCreatureAnimPlayer*, uint32_t);
+
+// Display flag bits.
+constexpr uint32_t kCreatureShowBlocks = 0x1;      // blocks shown when the display is per creature
+constexpr uint32_t kCreatureAlwaysBlocks = 0x2;    // no model binding: blocks always shown
+constexpr uint32_t kCreatureShowLookTarget = 0x4;  // the look-target marker
+constexpr uint32_t kCreaturePlayerDisplay = 0x8;   // handed to the player's body pass
+
+// The built-in null model (FNV-1 of "null" in the group FNV-1 of "builtins").
+constexpr uint32_t kNullModelInstance = 0x2EBCD6A6u;
+constexpr uint32_t kNullModelGroup = 0xD94352EDu;
+// The boolean tuning property: colour by animation level.
+constexpr uint32_t kColourByLevelProperty = 0xE0E98B25u;
+
+struct CreatureEventRecord
+{
+    int32_t a = -1;
+    int32_t b = -1;
+    int32_t c = 0;
+};
+static_assert(sizeof(CreatureEventRecord) == 12);
+
+class cAnimatedCreature final : public ICreatureAnimTracks
 {
 public:
-    enum TrackKind : int32_t
-    {
-        kTrackMain = 0,
-        kTrackBase = 1,
-        kTrackOverlay = 2,
-    };
+    static constexpr int32_t kNoLevelOverride = 4;
 
-    virtual ~cAnimatedCreature() = default;
+    cAnimatedCreature(const float position[3], const float orientation[4]);
+    cAnimatedCreature(const cAnimatedCreature&) = delete;
+    cAnimatedCreature& operator=(const cAnimatedCreature&) = delete;
+    // The world's teardown: the body and the look target are let go.
+    ~cAnimatedCreature() override;
 
-    virtual uint32_t CreateTrack(uint32_t animId) = 0;
-    virtual void SetTrackKind(uint32_t track, int32_t kind) = 0;
-    virtual void SetTrackBlendIn(uint32_t track, float seconds) = 0;
-    virtual void SetTrackBlendOut(uint32_t track, float seconds) = 0;
-    virtual void PlayTrack(uint32_t track) = 0;
-    virtual void SetTrackTag(uint32_t track, uint32_t animId) = 0;
-    virtual void ClearTrackFlags(uint32_t track) = 0;
-    virtual void SetTrackStartTime(uint32_t track, float seconds) = 0;
-    virtual void SetTrackWeight(uint32_t track, float weight) = 0;
-    // Stops every track but the current main one.
-    virtual void StopOtherTracks() = 0;
-    // Registers an overlay track with the track list and stops the list's gait overlay.
-    virtual void RegisterOverlayTrack(uint32_t track) = 0;
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override;
 
-    virtual bool IsTrackKnown(uint32_t track) = 0;
-    virtual bool HasTrackStarted(uint32_t track) = 0;
-    virtual bool HasTrackEnded(uint32_t track) = 0;
-    virtual bool IsCurrentMainTrack(uint32_t track) = 0;
-    virtual bool IsTrackEndless(uint32_t track) = 0;
-    virtual float GetPlayedFraction(uint32_t track) = 0;
+    // --- Play requests (a handle is the player's slot handle, 0 none) ---
+    void SetModelFlag(uint32_t bit, bool on);
+    uint32_t PlayAnimation(uint32_t listId, int32_t* choiceIndex);
+    uint32_t StartAnimation(uint32_t listId, int32_t* choiceIndex);
+    bool SetPlayMode(uint32_t handle, int32_t mode);
+    bool SetIsMain(uint32_t handle, int32_t value);
+    bool SetBlendInTime(uint32_t handle, float seconds);
+    bool TriggerAnimation(uint32_t handle);
+    bool SetWeight(uint32_t handle, float weight);
+    bool SetLayerParam(uint32_t handle, float value);
+    bool SetLooping(uint32_t handle, int32_t flag);
+    bool SetLoopCount(uint32_t handle, float count);
+    bool SetStartTime(uint32_t handle, float seconds);
+    bool SetBlendOutTime(uint32_t handle, float seconds);
+    bool SetDuration(uint32_t handle, float seconds);
+    bool SetDurationScale(uint32_t handle, float scale);
+    bool SetStartFlags(uint32_t handle, uint32_t flags);
+    bool SetRequestId(uint32_t handle, uint32_t id);
+    bool SetStartDelay(uint32_t handle, float seconds);
+    bool SetStartCallback(uint32_t handle, AnimSlotStartCallback callback);
+    bool SetStartCallbackArgs(uint32_t handle, uintptr_t word1, uintptr_t word2);
+    bool IsPrimaryFinished();
+    // Clears the body's per-frame accumulations once per world frame (always when forced).
+    void BeginFrame(bool force);
+    void GetPrimaryAnimation(uint32_t* requestId, float* playTime, int32_t* loopsDone, uint32_t* handle);
+    bool GetAnimationTimes(uint32_t handle, float* duration, float* playTime);
+    // The list entry's length on this creature's rig (0 when it cannot tell).
+    float GetListAnimationDuration(uint32_t listId);
+    bool ForceResolveAnimation(uint32_t handle);
+    cCreatureAnimWorld* GetWorld() const { return mWorld; }
+    // The rig's joint search (the creature itself is not used).
+    static int32_t FindJoints(int32_t* out, int32_t maxCount, const cCreatureRig& rig, const BlockSelector& selector);
+    // The primary slot of the player (the creature itself is not used).
+    static AnimSlot* GetPrimarySlot(cCreatureAnimPlayer* player);
 
-    virtual uint32_t GetTrackAnimId(uint32_t track) = 0; // 0: unknown track
-    virtual void StopTrack(uint32_t track) = 0;
-    // The creature's track list: its current track, its gait overlay and gait base tracks.
-    virtual uint32_t GetListCurrentTrack() = 0;
-    virtual uint32_t GetGaitOverlayTrack() = 0;
-    virtual void SetGaitOverlayTrack(uint32_t track) = 0;
-    virtual uint32_t GetGaitBaseTrack() = 0;
-    virtual void SetGaitBaseTrack(uint32_t track) = 0;
+    bool StopAnimation(uint32_t handle);
+    bool IsMainAnimation(uint32_t handle);
+    bool IsRequestActive(uint32_t requestId);
+    void ClearQueuedAnimations();
+    bool IsBlendingOut(uint32_t handle);
+    bool LoopsForever(uint32_t handle);
+    float GetPlayPosition(uint32_t handle);
 
-    virtual void SetPlacementMode(int32_t mode) = 0;
-    virtual void SetPosition(const float position[3]) = 0;
-    // slot -1: the default attachment.
-    virtual void AttachModel(cAnimatedCreature* other, int32_t slot) = 0;
-    virtual void SetRates(float rate, float scale) = 0;
-    virtual void SetInstanceFlag(bool flag) = 0;
-    virtual bool GetBoneTransform(uint32_t boneId, float out[16], uint32_t flags) = 0;
-    virtual void ReleaseAttachedChild() = 0;
-    virtual int32_t AddRef() = 0;
-    virtual int32_t Release() = 0;
+    // --- Look target, transform, colours, model ---
+    void LookAtPoint(const float point[3], bool marked);
+    void LookAtCreature(cAnimatedCreature* target);
+    void LookAtCreatureJoint(cAnimatedCreature* target, uint32_t value);
+    void ClearLookTarget();
+    void SetSpeedScale(float factor) { mSpeedFactor = factor; }
+    void SyncTransform(bool settle);
+    void MoveTo(const float position[3], bool settle);
+    const float* GetInstancePosition() const;
+    void SetCreatureColor(int32_t index, const float colour[3]);
+    bool IsModelReady() const;
+    void SetModelOwner(void* owner);
+    void SetGaitEnabled(bool enabled);
+    // Keeps the gait suffix (null or empty: none) and loads every gait row of the body with it;
+    // false without a body or when the last row found no gait.
+    bool LoadGaitRows(const char* suffix);
+    // The body setters (nothing without a body).
+    void SetFollowGround(uint8_t value);
+    void SetGroundFeet(uint8_t value);
+    void SetFootStepSound(int32_t id, uint8_t enabled, uint8_t second, int32_t value, int32_t last);
+    void SetEventCallback(void* callback);
+    void EnsureModel();
+    void ApplyModelState(bool colourByLevel, bool hide);
+    // The level that counts: the override unless it is 4, else the requested level.
+    int32_t EffectiveLevel() const { return mLevelOverride == kNoLevelOverride ? mRequestedLevel : mLevelOverride; }
+    // Red, magenta and blue for levels 0, 1 and 2; any other level leaves colour as it is.
+    static void LevelColor(int32_t level, float colour[4]);
+    cCreatureModelInstance* ModelBinding() const;
 
-    // Placement and look of the creature in its scene.
-    virtual void GetPosition(float out[3]) = 0;
-    // The orientation quaternion (x, y, z, w).
-    virtual void GetOrientation(float out[4]) = 0;
-    virtual void SetOrientation(const float q[4]) = 0;
-    // 1: the creature looks at its look point as it is; 2: the look point follows the view.
-    virtual void SetLookMode(int32_t mode) = 0;
-    virtual void GetLookPoint(float out[3]) = 0;
-    virtual void SetLookPoint(const float point[3]) = 0;
-    // Whether the creature's head follows its look point at all.
-    virtual bool IsLookControlOn() = 0;
-    // The animation it plays now and how far into it (seconds); false when none.
-    virtual bool GetCurrentAnimation(uint32_t& animId, float& time) = 0;
-    // How far it is through the animation at that time (part of total); false when it cannot
-    // tell.
-    virtual bool GetProgress(float time, float& part, float& total) = 0;
-    // Brings the pose up to date with the position and orientation.
-    virtual void RefreshPose(int32_t mode) = 0;
-    // Whether an action (an animation the owner started) is under way.
-    virtual bool HasActiveAction() = 0;
-    // Whether the animation lets the head follow the look point.
-    virtual bool IsLookCapable(uint32_t animId) = 0;
-    // The byte the walk controller keeps in the creature, and its flag word.
-    virtual void SetControllerByte(uint8_t value) = 0;
-    virtual uint32_t GetFlagWord() = 0;
-    virtual void SetFlagWord(uint32_t flags) = 0;
+    // --- ICreatureAnimTracks: the client's and the editor's calls ---
+    // A track is a slot handle. Create, kind, play, tag, clear flags, time, weight, blend times,
+    // stop others, current main, endless and played fraction are the play requests above;
+    // the gait overlay and base tracks are the player's moving and standing handles. The others:
+    // the placement mode is kept; a position moves the creature keeping the body's offset; an
+    // attached model is another creature held by this one (released with the attached child);
+    // the instance flag turns the body's gaits off; a bone's transform is its joint record in
+    // world space (row vectors), the bone named by a capability of its block, its prop instance
+    // id or its index; the flag word is the display flags.
+    uint32_t CreateTrack(uint32_t animId) override { return StartAnimation(animId, nullptr); }
+    void SetTrackKind(uint32_t track, int32_t kind) override { SetPlayMode(track, kind); }
+    void SetTrackBlendIn(uint32_t track, float seconds) override { SetBlendInTime(track, seconds); }
+    void SetTrackBlendOut(uint32_t track, float seconds) override { SetBlendOutTime(track, seconds); }
+    void PlayTrack(uint32_t track) override { TriggerAnimation(track); }
+    void SetTrackTag(uint32_t track, uint32_t animId) override { SetRequestId(track, animId); }
+    void ClearTrackFlags(uint32_t track) override { SetStartFlags(track, 0); }
+    void SetTrackStartTime(uint32_t track, float seconds) override { SetStartTime(track, seconds); }
+    void SetTrackWeight(uint32_t track, float weight) override { SetLayerParam(track, weight); }
+    void StopOtherTracks() override { ClearQueuedAnimations(); }
+    void RegisterOverlayTrack(uint32_t track) override;
+    bool IsTrackKnown(uint32_t track) override;
+    bool HasTrackStarted(uint32_t track) override;
+    bool HasTrackEnded(uint32_t track) override;
+    bool IsCurrentMainTrack(uint32_t track) override { return IsMainAnimation(track); }
+    bool IsTrackEndless(uint32_t track) override { return LoopsForever(track); }
+    float GetPlayedFraction(uint32_t track) override { return GetPlayPosition(track); }
+    uint32_t GetTrackAnimId(uint32_t track) override;
+    void StopTrack(uint32_t track) override { StopAnimation(track); }
+    uint32_t GetListCurrentTrack() override;
+    uint32_t GetGaitOverlayTrack() override;
+    void SetGaitOverlayTrack(uint32_t track) override;
+    uint32_t GetGaitBaseTrack() override;
+    void SetGaitBaseTrack(uint32_t track) override;
+    void SetPlacementMode(int32_t mode) override { mPlacementMode = mode; }
+    void SetPosition(const float position[3]) override { MoveTo(position, false); }
+    void AttachModel(ICreatureAnimTracks* other, int32_t slot) override;
+    void SetRates(float rate, float scale) override;
+    // The flag the client raises for objects without locomotion: the body then runs no gaits.
+    void SetInstanceFlag(bool flag) override { SetGaitEnabled(!flag); }
+    bool GetBoneTransform(uint32_t boneId, float out[16], uint32_t flags) override;
+    void ReleaseAttachedChild() override;
+    void GetPosition(float out[3]) override;
+    void GetOrientation(float out[4]) override;
+    void SetOrientation(const float q[4]) override;
+    void SetLookMode(int32_t mode) override { mLookMode = mode; }
+    void GetLookPoint(float out[3]) override;
+    void SetLookPoint(const float point[3]) override;
+    bool IsLookControlOn() override { return mLookMode != 0 || mLookTarget != nullptr; }
+    bool GetCurrentAnimation(uint32_t& animId, float& time) override;
+    bool GetProgress(float time, float& part, float& total) override;
+    void RefreshPose(int32_t mode) override { SyncTransform(mode != 0); }
+    bool HasActiveAction() override;
+    bool IsLookCapable(uint32_t animId) override;
+    void SetControllerByte(uint8_t value) override { mControllerByte = value; }
+    uint32_t GetFlagWord() override { return mDisplayFlags; }
+    void SetFlagWord(uint32_t flags) override { mDisplayFlags = flags; }
+
+    // --- State (written by the world and read by its tests) ---
+    float mPosition[3];
+    float mOrientation[4];
+    float mMotionPosition[3] = {0, 0, 0};
+    float mMotionRotation[4] = {0, 0, 0, 1};
+    float mScale = 1.0f;
+    float mDisplacement[4] = {0, 0, 0, 0};
+    int32_t mRequestedLevel = 0;
+    int32_t mLevelOverride = kNoLevelOverride;
+    int32_t mLevel = 0;
+    int32_t mVisible = 0;
+    float mScreenSize = 0;
+    uint8_t mSkipUpdate = 0;
+    uint8_t mEnabled = 1;
+    int32_t mLevelMasks[3] = {4, -1, -1};
+    float mTint[4] = {1, 1, 1, 1};
+    uint8_t mTintFlag = 0;
+    uint32_t mDisplayFlags = 9;
+    CreatureEventRecord mEvents[16];
+    int32_t mEventCount = 0;
+    uint8_t mBodySwitches[3] = {1, 0, 0};
+    float mSpeedFactor = 1.0f;
+    int32_t mLookMode = 1;
+    int32_t mLookTargetKind = 0;
+    cAnimatedCreature* mLookTarget = nullptr; // held
+    uint32_t mLookTargetValue = 0;
+    float mLookPoint[3] = {0, -10, 1};
+    int32_t mBodyValues[2] = {0, -1};
+    int32_t mLastPoseFrame = 0;
+    cCreatureInstance* mInstance = nullptr;  // held
+    IFactoryModel* mModel = nullptr;         // held unless it is the binding's
+    cCreatureAnimPlayer* mPlayer = nullptr;  // owned (the world destroys it)
+    cCreatureAnimWorld* mWorld = nullptr;
+    int32_t mWorldIndex = 0;
+    int32_t mRefCount = 0;
+
+    // Kept for the track view.
+    int32_t mPlacementMode = 0;
+    uint8_t mControllerByte = 0;
+    cAnimatedCreature* mAttachedChild = nullptr; // held
+    int32_t mAttachedSlot = -2;
+
+private:
+    void LookAt(cAnimatedCreature* target, int32_t kind, uint32_t value);
+    AnimSlot* SlotOrPrimary(uint32_t handle);
 };

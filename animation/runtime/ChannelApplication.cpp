@@ -9,6 +9,7 @@
 #include "animation/runtime/ChannelTargets.h"
 #include "animation/runtime/CreatureAnimGlobals.h"
 #include "animation/runtime/CreatureInstance.h"
+#include "animation/runtime/CreatureModelInstance.h"
 #include "animation/runtime/CreatureRig.h"
 
 #include <cmath>
@@ -177,7 +178,17 @@ int32_t ApplyAnimationToJoints(cCreatureInstance& instance, cAnimInstance& animI
                 weight += pw;
                 instance.touchBits.Set(2 * J + (intoPose ? 1 : 0));
                 added = true;
-                // Look contacts on the body the channel looks at are kept by the model bridge.
+                // A channel aiming at a point outside the rig marks where it looks on the body
+                // it looks at.
+                if ((state.flags & kChannelStateLookContact) &&
+                    (channel.secondaryTarget.selectorFlags & 0x100003u) == 2)
+                {
+                    float world[3];
+                    QuatRotate(world, instance.orientation, clamped);
+                    for (int k = 0; k < 3; ++k)
+                        world[k] += instance.position[k];
+                    cCreatureModelInstance::AddLookContact(instance, world);
+                }
             }
             if (found.rot)
             {

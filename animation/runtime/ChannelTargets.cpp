@@ -3,6 +3,7 @@
 #include "animation/runtime/AnimFormat.h"
 #include "animation/runtime/AnimMaths.h"
 #include "animation/runtime/CreatureInstance.h"
+#include "animation/runtime/CreatureModelInstance.h"
 #include "animation/runtime/CreatureRig.h"
 #include "graphics/core/maths/Vector.h"
 
@@ -163,27 +164,13 @@ void ScaleChannelVector(float v[3], uint32_t flags, uint32_t mode, const cCreatu
     }
 }
 
-void BodyLookTarget(const cCreatureInstance& instance, float out[3])
-{
-    switch (instance.lookMode)
-    {
-    case 0:
-        QuatRotate(out, instance.orientation, instance.lookPoint);
-        for (int k = 0; k < 3; ++k)
-            out[k] += instance.position[k];
-        break;
-    case 1: std::memcpy(out, instance.lookPoint, sizeof(float) * 3); break;
-    default: out[0] = out[1] = out[2] = 0; break;
-    }
-}
-
 void WorldTargetPoint(float out[3], const cCreatureInstance& instance, const AnimChannel& channel,
                       const float storedPoint[3])
 {
     if ((channel.secondaryTarget.selectorFlags & 0x100003u) == 2)
     {
-        float world[3];
-        BodyLookTarget(instance, world);
+        const LookTargetPlacement target = cCreatureModelInstance::GetLookTarget(instance);
+        const float* world = target.position;
         const float local[3] = {world[0] - instance.position[0], world[1] - instance.position[1],
                                 world[2] - instance.position[2]};
         QuatRotateInverse(out, instance.orientation, local);

@@ -34,9 +34,6 @@ float ChannelAxisScale(const float v[3], uint32_t flags, const cCreatureInstance
 // v scaled by those bits in place (z left alone with a planar mode word).
 void ScaleChannelVector(float v[3], uint32_t flags, uint32_t mode, const cCreatureInstance& instance, int32_t joint);
 
-// The body's look target in world space: kind 0 the look point in the body's frame, kind 1 the
-// stored world point; any other kind the origin.
-void BodyLookTarget(const cCreatureInstance& instance, float out[3]);
 // The secondary point of a channel, in the body's frame: for a secondary target outside the
 // rig (scope 2) the body's look target; otherwise the stored point.
 void WorldTargetPoint(float out[3], const cCreatureInstance& instance, const AnimChannel& channel,

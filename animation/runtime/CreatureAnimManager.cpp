@@ -2,7 +2,9 @@
 
 #include "animation/procedural/ProceduralAnimServices.h"
 #include "animation/runtime/Animation.h"
+#include "animation/runtime/BlocksModeCommand.h"
 #include "animation/runtime/CreatureAnimGlobals.h"
+#include "animation/runtime/CreatureAnimWorld.h"
 #include "animation/runtime/CreatureRig.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -11,6 +13,10 @@
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
 #include "app/resources/IDatabase.h"
+#include "app/script/console/CheatManager.h"
+#include "graphics/core/materials/MaterialManager.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -47,6 +53,12 @@ cCreatureAnimManager::~cCreatureAnimManager()
     ReleaseRigs();
     if (mDefaultAnimation)
         mDefaultAnimation->Release();
+    std::vector<cCreatureAnimWorld*> worlds;
+    worlds.swap(mWorlds);
+    for (cCreatureAnimWorld* world : worlds)
+        world->Release();
+    if (mBlocksModeCommand)
+        mBlocksModeCommand->Release();
 }
 
 int32_t cCreatureAnimManager::Release()
@@ -71,6 +83,11 @@ bool cCreatureAnimManager::Init(bool demo)
     }
     LoadAnimLists(true);
 
+    // The material the debugging views draw with.
+    if (!mDebugMaterial)
+        if (auto* materials = static_cast<Materials::cMaterialManager*>(GetMaterialManager()))
+            mDebugMaterial = materials->GetMaterial(kDebugMaterialId);
+
     if (mProperties)
     {
         mProperties->Release();
@@ -86,25 +103,75 @@ bool cCreatureAnimManager::Init(bool demo)
         mRegistration.Register(server, this, kIds, 2);
     }
 
-    if (demo && properties)
-    {
-        cPropertyList* demoList = nullptr;
-        if (properties->GetPropertyList(kDemoPropertyList, 0, demoList) && demoList)
-        {
-            uint32_t count = 0;
-            const uint32_t* ids = nullptr;
-            if (cPropertyList::GetArrayUInt32(demoList, kDemoAnimListsProperty, count, ids))
-                for (uint32_t i = 0; i < count; ++i)
-                    LoadListAnimations(ids[i]);
-            demoList->Release();
-        }
-    }
+    if (demo)
+        PreloadDemoAnimations();
 
     uint32_t defaultList = 0;
     if (mProperties)
         cPropertyList::GetUInt32(mProperties, kDefaultAnimationProperty, defaultList);
     SetDefaultAnimation(defaultList);
+
+    if (CheatManager* cheats = GetCheatManager())
+    {
+        if (!mBlocksModeCommand)
+        {
+            mBlocksModeCommand = new cBlocksModeCommand(this);
+            mBlocksModeCommand->AddRef();
+        }
+        cheats->RegisterCommand(kBlocksModeCommandName, mBlocksModeCommand, false);
+    }
     return true;
+}
+
+void cCreatureAnimManager::PreloadDemoAnimations()
+{
+    IPropertyManager* properties = GetPropertyManager();
+    cPropertyList* demoList = nullptr;
+    if (!properties || !properties->GetPropertyList(kDemoPropertyList, 0, demoList) || !demoList)
+        return;
+    uint32_t count = 0;
+    const uint32_t* ids = nullptr;
+    if (cPropertyList::GetArrayUInt32(demoList, kDemoAnimListsProperty, count, ids))
+        for (uint32_t i = 0; i < count; ++i)
+            LoadListAnimations(ids[i]);
+    demoList->Release();
+}
+
+cCreatureAnimWorld* cCreatureAnimManager::CreateWorld(const char16_t* name)
+{
+    auto* world = new cCreatureAnimWorld(this, name);
+    world->AddRef();
+    mWorlds.push_back(world);
+    world->AddRef();
+    return world;
+}
+
+void cCreatureAnimManager::RemoveWorld(cCreatureAnimWorld* world)
+{
+    for (auto it = mWorlds.begin(); it != mWorlds.end(); ++it)
+        if (*it == world)
+        {
+            mWorlds.erase(it);
+            world->Release();
+            return;
+        }
+}
+
+cCreatureRig* cCreatureAnimManager::FindCachedRig(uint64_t key) const
+{
+    const auto found = mRigCache.find(key);
+    return found == mRigCache.end() ? nullptr : found->second;
+}
+
+void cCreatureAnimManager::PutRigInCache(uint64_t key, cCreatureRig* rig)
+{
+    if (!rig)
+        return;
+    rig->AddRef();
+    cCreatureRig*& slot = mRigCache[key];
+    if (slot)
+        slot->Release();
+    slot = rig;
 }
 
 void cCreatureAnimManager::ReleaseRigs()
@@ -120,7 +187,11 @@ void cCreatureAnimManager::ReleaseRigs()
 
 bool cCreatureAnimManager::Shutdown()
 {
+    if (CheatManager* cheats = GetCheatManager())
+        if (mBlocksModeCommand && cheats->FindCommand(kBlocksModeCommandName) == mBlocksModeCommand)
+            cheats->UnregisterCommand(kBlocksModeCommandName);
     mRegistration.Remove();
+    mDebugMaterial = nullptr;
     while (!mPendingLoads.empty())
     {
         auto entry = mPendingLoads.begin();
@@ -154,17 +225,26 @@ void cCreatureAnimManager::TrimRigCache()
     uint32_t limit = 0;
     if (!mProperties || !cPropertyList::GetUInt32(mProperties, kRigTrimCountProperty, limit))
         return;
-    uint32_t freed = 0;
-    for (auto it = mRigCache.begin(); it != mRigCache.end() && freed < limit;)
+    ProceduralAnim::IProceduralAnimServices* procedural = ProceduralAnim::GetProceduralAnimServices();
+    uint32_t total = 0;
+    for (auto it = mRigCache.begin(); it != mRigCache.end() && total < limit;)
     {
         cCreatureRig* rig = it->second;
+        // A rig that only caches still use gives up their uses first.
+        if (rig->releasable)
+        {
+            const int32_t room = int32_t(std::min<uint32_t>(limit - total, 0x7FFFFFFFu));
+            total += uint32_t(ReleaseBindingsOfRig(rig, room));
+            if (procedural && total < limit)
+                total += uint32_t(procedural->ReleaseRigUses(rig, int32_t(limit - total)));
+        }
         // Only the cache holds it: no creature uses the rig any more.
         if (rig->refCount == 1)
         {
             it = mRigCache.erase(it);
             ReleaseBindingsOfRig(rig, -1);
             rig->Release();
-            ++freed;
+            ++total;
         }
         else
             ++it;

@@ -20,6 +20,7 @@
 #include <vector>
 
 class cAnimation;
+class cCreatureAnimWorld;
 class cCreatureRig;
 class cJob;
 class cPropertyList;
@@ -29,11 +30,19 @@ namespace Zo::IO {
 class IStream;
 class MemoryStream;
 }
+namespace LineScript {
+class Command;
+}
+namespace Materials {
+struct cMaterial;
+}
 
 // The runtime's tuning property list and the properties the manager reads from it.
 constexpr uint32_t kCreatureAnimPropertyList = 0x1347BA4Du;
 constexpr uint32_t kDefaultAnimationProperty = 0x213EB74Fu;
 constexpr uint32_t kRigTrimCountProperty = 0xCE55AEB1u;
+// The material manager's material of the debugging views (the blocks display, the debug switch).
+constexpr uint32_t kDebugMaterialId = 0xB660F636u;
 // The demo list and its array of animation-list ids made resident at start-up.
 constexpr uint32_t kDemoPropertyList = 0x5DE9BCFFu;
 constexpr uint32_t kDemoAnimListsProperty = 0xACDAB823u;
@@ -74,6 +83,24 @@ public:
     // goes in); false for a null rig or a taken key.
     bool AddRigToCache(uint64_t key, cCreatureRig* rig);
     size_t GetRigCacheSize() const { return mRigCache.size(); }
+    // The rig cached under the key (not counted), or null.
+    cCreatureRig* FindCachedRig(uint64_t key) const;
+    // Caches the rig under the key, replacing (and releasing) what the key held.
+    void PutRigInCache(uint64_t key, cCreatureRig* rig);
+
+    // A new animation world of the name: the manager keeps a reference and the caller gets one.
+    cCreatureAnimWorld* CreateWorld(const char16_t* name);
+    // Drops the manager's reference to the world (Shutdown of the world).
+    void RemoveWorld(cCreatureAnimWorld* world);
+    const std::vector<cCreatureAnimWorld*>& GetWorlds() const { return mWorlds; }
+    // The runtime's tuning property list (not counted), or null before Init.
+    cPropertyList* GetProperties() const { return mProperties; }
+    // The material the blocks display and the debug switch use (the material manager's, not
+    // owned; Init looks it up), or null.
+    const Materials::cMaterial* GetDebugMaterial() const { return mDebugMaterial; }
+    void SetDebugMaterial(const Materials::cMaterial* material) { mDebugMaterial = material; }
+    // With the demo flag: the animation lists named by the demo list made resident.
+    void PreloadDemoAnimations();
 
     // Animation requests and background loading.
     void FlushAnimations();
@@ -133,7 +160,13 @@ private:
     AnimListTable mAnimLists;
     uint32_t mAnimListLoads = 0;
     cCreatureAnimation mLookup;
+    std::vector<cCreatureAnimWorld*> mWorlds;
+    const Materials::cMaterial* mDebugMaterial = nullptr;
+    LineScript::Command* mBlocksModeCommand = nullptr;
 };
+
+// The console command name of the blocks display switch.
+constexpr const char* kBlocksModeCommandName = "blocksmode";
 
 // Allocates a manager (count 0).
 cCreatureAnimManager* CreateCreatureAnimManager();

@@ -69,12 +69,11 @@ void cCreatureAnimPlayer::UpdateMotion(float dt, bool keyframesOff)
             }
     if (body.mGaitEnabled && mTotalWeight > 1e-6f)
     {
-        // A gait state without rows gets them, and its gaits (the creature's suffix is the
-        // animated creature's to give; the plain gaits serve until then).
+        // A gait state without rows gets them, and its gaits with the creature's suffix.
         if (body.gaitState && body.gaitState->CreatedRows() == 0)
         {
             body.gaitState->CreateRows(cCreatureInstance::kGaitRows, ProceduralAnim::kGaitVariants);
-            body.LoadAllGaitRows(nullptr, 0);
+            body.LoadAllGaitRows(body.GaitSuffix(), 0);
         }
         if (body.gaitState && body.driver && body.driver->StepRecordCount() > 0)
             body.gaitState->SetPlanarMotion(body.planarVelocity, body.turnRate);

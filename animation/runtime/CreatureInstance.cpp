@@ -96,6 +96,12 @@ void cCreatureInstance::Reset(bool flag)
         mRig->Release();
     mRig = nullptr;
     creature = nullptr;
+    modelInstance = nullptr;
+    lookTargetBody = nullptr;
+    eventTable = nullptr;
+    eventRecordSize = 12;
+    eventCount = nullptr;
+    eventCapacity = 0;
     joints.clear();
     solverState = ProceduralAnim::BodySolverState();
     frameCounter = int32_t(uint32_t(reinterpret_cast<uintptr_t>(this) >> 4));
@@ -160,6 +166,7 @@ void cCreatureInstance::Reset(bool flag)
     Zero3(lastStepPosition);
     Identity(lastStepOrientation);
     followGround = groundFeet = stepEvents = 1;
+    footStepSound = FootStepSound();
     pairRecords.clear();
     ground = CreatureGroundQuery();
     hasGround = false;

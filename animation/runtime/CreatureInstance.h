@@ -13,10 +13,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class cCreatureRig;
 class cAnimatedCreature;
+class cCreatureModelInstance;
 struct CreatureAttachment;
 struct RigChainRecord;
 
@@ -118,6 +120,8 @@ public:
     bool GetGaitName(char* out, size_t outSize, const char* rowName, const char* suffix) const;
     bool LoadGaitRow(int32_t row, const char* suffix, int32_t variant);
     bool LoadAllGaitRows(const char* suffix, int32_t variant);
+    // The suffix the creature gave its gaits (LoadGaitRows of the animated creature), or null.
+    const char* GaitSuffix() const { return gaitSuffix.empty() ? nullptr : gaitSuffix.c_str(); }
     void SetGaitVariantWeight(const char* suffix, int32_t variant, float weight);
     void DistributeGaitWeight(float total);
     void CreateFootEntries();
@@ -229,6 +233,34 @@ public:
     ProceduralAnim::BodySolverState solverState;
     std::vector<CreaturePairRecord> pairRecords;
     cAnimatedCreature* creature = nullptr;
+    // The creature's model binding (owned by the animation world, not by the body).
+    cCreatureModelInstance* modelInstance = nullptr;
+    // What the creature hands over every frame: its switches and values, its level masks, and
+    // for a look target on another creature that creature's body (not counted: the creature
+    // holds its target), the value for kind 2 and the block selector it names.
+    uint8_t switches[3] = {1, 0, 0};
+    int32_t values[2] = {0, -1};
+    int32_t levelMasks[3] = {4, -1, -1};
+    cCreatureInstance* lookTargetBody = nullptr;
+    uint32_t lookTargetValue = 0;
+    BlockSelector lookSelector{};
+    int32_t skippedUpdates = 0;
+    // The foot-step sound settings the game graphics give (a sound id, two switches, two values).
+    struct FootStepSound
+    {
+        int32_t id = -1;
+        uint8_t enabled = 1;
+        uint8_t second = 0;
+        int32_t value = 0;
+        int32_t last = 0;
+    } footStepSound;
+    // The creature's event records that procedural blocks append to while it is evaluated (its
+    // table, record size, count and capacity), and the tint the body is drawn with.
+    void* eventTable = nullptr;
+    int32_t eventRecordSize = 12;
+    int32_t* eventCount = nullptr;
+    int32_t eventCapacity = 0;
+    float tint[3] = {1, 1, 1};
     float lookPoint[3] = {0, -10, 2};
     float lookRotation[4] = {0, 0, 0, 1};
     int32_t lookMode = 0;
@@ -237,6 +269,7 @@ public:
     uint8_t stepEvents = 1;
     int32_t footEntryCount = 0;
     int32_t limbEntryCount = 0;
+    std::string gaitSuffix;
     uint8_t robotGaits = 0;
     uint8_t epicGaits = 0;
     uint32_t rowLoaded[kGaitRows] = {};

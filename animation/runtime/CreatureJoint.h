@@ -38,6 +38,12 @@ struct CreatureJoint
     uint8_t plantValid = 0;
     float plantPosition[3] = {0, 0, 0};
     float plantNormal[3] = {0, 0, 1};
+    // The points other bodies' channels aimed at this block in this frame (in this body's frame),
+    // how many, the block's rotation when the last arrived, and the contact flag.
+    float lookContactSum[3] = {0, 0, 0};
+    int32_t lookContactCount = 0;
+    float lookContactValues[4] = {0, 0, 0, 0};
+    uint8_t lookContact = 0;
     // The body solver's and the soft-part jiggle's fields of the joint.
     ProceduralAnim::JointSolverFields solver;
     ProceduralAnim::JointJiggleFields jiggle;
@@ -50,5 +56,8 @@ struct CreatureJoint
         moved = 0;
         groundWeight = 0;
         plantValid = 0;
+        lookContactSum[0] = lookContactSum[1] = lookContactSum[2] = 0;
+        lookContactCount = 0;
+        lookContact = 0;
     }
 };

@@ -216,6 +216,10 @@ public:
     float strideLength = 0;
     // The speed at which a creature's moving animation has fully replaced its standing one.
     float referenceSpeed = 1.0f;
+    // The creature's three colours (red, green, blue); the blocks display draws with the first.
+    float colors[3][3] = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}};
+    // Set when only caches still use the rig, so that the manager may trim and free it.
+    uint8_t releasable = 0;
 
     // Owned by the finishing step.
     int32_t rawBlockCount = 0;

@@ -374,7 +374,7 @@ void cCreatureInstance::BeginGaitFrame()
     {
         if (gaitState->CreatedRows() == 0)
             gaitState->CreateRows(kGaitRows, ProceduralAnim::kGaitVariants);
-        LoadAllGaitRows(nullptr, 0);
+        LoadAllGaitRows(GaitSuffix(), 0);
     }
     if (driver && gaitState && driver->RowCount() > 0)
         driver->SetGaitState(gaitState.get());

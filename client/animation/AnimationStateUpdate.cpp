@@ -4,7 +4,7 @@
 #include "client/animation/AnimationStateMachine.h"
 #include "client/animation/CreatureAnimState.h"
 
-#include "animation/runtime/AnimatedCreature.h"
+#include "animation/runtime/CreatureAnimTracks.h"
 #include "simulator/core/GameObject.h"
 
 namespace {
@@ -190,7 +190,7 @@ void AnimationStateMachine::UpdateBaseState(cCreatureAnimState& record, cGameObj
     }
 
     // The gait overlay of moving creatures.
-    cAnimatedCreature& creature = *record.creature;
+    ICreatureAnimTracks& creature = *record.creature;
     if (!moving)
     {
         if (const uint32_t overlay = creature.GetGaitOverlayTrack(); overlay != 0)

@@ -1,6 +1,6 @@
 #include "client/animation/CreatureAnimState.h"
 
-#include "animation/runtime/AnimatedCreature.h"
+#include "animation/runtime/CreatureAnimTracks.h"
 
 cCreatureAnimState::~cCreatureAnimState()
 {
@@ -19,7 +19,7 @@ const cCreatureAnimation* FindAnimation(uint32_t animId)
     return manager ? manager->FindAnimation(animId) : nullptr;
 }
 
-uint32_t StartTimedTrack(cAnimatedCreature& creature, uint32_t animId, int32_t kind, float startTime, float blendIn,
+uint32_t StartTimedTrack(ICreatureAnimTracks& creature, uint32_t animId, int32_t kind, float startTime, float blendIn,
                          float blendOut)
 {
     const uint32_t track = creature.CreateTrack(animId);
@@ -46,25 +46,25 @@ uint32_t StartMainTrack(cCreatureAnimState& record, uint32_t animId, float start
         return 0;
     if (cancelOthers)
         record.creature->StopOtherTracks();
-    return StartTimedTrack(*record.creature, animId, cAnimatedCreature::kTrackMain, startTime, blendIn, blendOut);
+    return StartTimedTrack(*record.creature, animId, ICreatureAnimTracks::kTrackMain, startTime, blendIn, blendOut);
 }
 
 uint32_t StartBaseTrack(cCreatureAnimState& record, uint32_t animId, float startTime, float blendIn, float blendOut)
 {
     if (!record.creature || !FindAnimation(animId))
         return 0;
-    return StartTimedTrack(*record.creature, animId, cAnimatedCreature::kTrackBase, startTime, blendIn, blendOut);
+    return StartTimedTrack(*record.creature, animId, ICreatureAnimTracks::kTrackBase, startTime, blendIn, blendOut);
 }
 
 uint32_t StartOverlayTrack(cCreatureAnimState& record, uint32_t animId, float weight)
 {
     if (!record.creature || !FindAnimation(animId))
         return 0;
-    cAnimatedCreature& creature = *record.creature;
+    ICreatureAnimTracks& creature = *record.creature;
     const uint32_t track = creature.CreateTrack(animId);
     if (track == 0)
         return 0;
-    creature.SetTrackKind(track, cAnimatedCreature::kTrackOverlay);
+    creature.SetTrackKind(track, ICreatureAnimTracks::kTrackOverlay);
     creature.PlayTrack(track);
     creature.SetTrackWeight(track, weight);
     creature.SetTrackTag(track, animId);
@@ -79,7 +79,7 @@ bool IsTrackDone(cCreatureAnimState& record, uint32_t track)
         return true;
     if (!record.creature)
         return false;
-    cAnimatedCreature& creature = *record.creature;
+    ICreatureAnimTracks& creature = *record.creature;
     if (!creature.IsTrackKnown(track))
         return true;
     if (!creature.HasTrackStarted(track))
@@ -104,7 +104,7 @@ void SetModelPosition(cCreatureAnimState& record, const float point[3])
     record.creature->SetPosition(point);
 }
 
-void AttachModel(cCreatureAnimState& record, cAnimatedCreature* other, int32_t slot)
+void AttachModel(cCreatureAnimState& record, ICreatureAnimTracks* other, int32_t slot)
 {
     if (record.creature && other)
         record.creature->AttachModel(other, slot < 0 ? -1 : slot);

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-class cAnimatedCreature;
+class ICreatureAnimTracks;
 class cGameObject;
 
 class cCreatureAnimState
@@ -35,7 +35,7 @@ public:
     cCreatureAnimState& operator=(const cCreatureAnimState&) = delete;
 
     cGameObject* object = nullptr;
-    cAnimatedCreature* creature = nullptr;
+    ICreatureAnimTracks* creature = nullptr;
     uint32_t mainCurrentMeta = 0;
     uint32_t mainCurrent = 0;
     uint32_t mainPendingMeta = 0;
@@ -59,8 +59,8 @@ public:
     bool characterOverlaysOn = false;
     bool mainCurrentFlag = false;
     bool mainPendingFlag = false;
-    cAnimatedCreature* attachment = nullptr; // held references, released with the record
-    cAnimatedCreature* secondAttachment = nullptr;
+    ICreatureAnimTracks* attachment = nullptr; // held references, released with the record
+    ICreatureAnimTracks* secondAttachment = nullptr;
     bool characterOverlaysEnabled = true;
     bool instanceFlagOff = false;
     float speed = 1.0f;
@@ -77,7 +77,7 @@ uint32_t StartOverlayTrack(cCreatureAnimState& record, uint32_t animId, float we
 bool IsTrackDone(cCreatureAnimState& record, uint32_t track);
 float GetAnimDuration(cCreatureAnimState& record, uint32_t animId);
 void SetModelPosition(cCreatureAnimState& record, const float point[3]);
-void AttachModel(cCreatureAnimState& record, cAnimatedCreature* other, int32_t slot);
+void AttachModel(cCreatureAnimState& record, ICreatureAnimTracks* other, int32_t slot);
 void SetRates(cCreatureAnimState& record, float rate, float scale);
 void SetInstanceFlag(cCreatureAnimState& record, bool flag);
 bool GetBoneTransform(cCreatureAnimState& record, uint32_t boneId, float out[16], uint32_t flags);

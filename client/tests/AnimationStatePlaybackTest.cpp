@@ -300,7 +300,7 @@ TEST_F(AnimationPlayback, FlaggedWindupRepeatedPlainlyEndsThroughItsOutro)
     const cFakeCreature::Track* outro = mCreature.Find(record.mainTrack);
     ASSERT_NE(outro, nullptr);
     EXPECT_EQ(outro->animId, 0x33u);
-    EXPECT_EQ(outro->kind, cAnimatedCreature::kTrackMain); // a follow-up from the intro
+    EXPECT_EQ(outro->kind, ICreatureAnimTracks::kTrackMain); // a follow-up from the intro
     EXPECT_FALSE(record.mainCurrentFlag);
 }
 
@@ -352,7 +352,7 @@ TEST_F(AnimationPlayback, OverlaySlotPlaysOverlayTracksAndClearsTheMainPendingFl
     EXPECT_TRUE(Frame(0.1f, AnimationStateMachine::kSlotOverlay));
     const cFakeCreature::Track* track = mCreature.Find(mRecord.overlayTrack);
     ASSERT_NE(track, nullptr);
-    EXPECT_EQ(track->kind, cAnimatedCreature::kTrackOverlay);
+    EXPECT_EQ(track->kind, ICreatureAnimTracks::kTrackOverlay);
     EXPECT_EQ(track->animId, 0x27u);
     EXPECT_EQ(mRecord.overlayCurrent, Id("cutter"));
     EXPECT_EQ(mRecord.mainCurrent, 0u);

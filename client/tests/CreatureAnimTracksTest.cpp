@@ -80,7 +80,7 @@ TEST_F(CreatureAnimTracks, MainTrackGetsKindTagTimeAndOnlyTheBlendsAsked)
         const uint32_t track = AnimTracks::StartMainTrack(mRecord, kHold, 0.4f, c.blendIn, c.blendOut, false);
         const cFakeCreature::Track* t = mCreature.Find(track);
         ASSERT_NE(t, nullptr);
-        EXPECT_EQ(t->kind, cAnimatedCreature::kTrackMain);
+        EXPECT_EQ(t->kind, ICreatureAnimTracks::kTrackMain);
         EXPECT_TRUE(t->playing);
         EXPECT_EQ(t->tag, kHold);
         EXPECT_EQ(t->flags, 0u);
@@ -90,7 +90,7 @@ TEST_F(CreatureAnimTracks, MainTrackGetsKindTagTimeAndOnlyTheBlendsAsked)
     }
     const uint32_t base = AnimTracks::StartBaseTrack(mRecord, kRepeat, 0.0f, -1.0f, 0.1f);
     ASSERT_NE(mCreature.Find(base), nullptr);
-    EXPECT_EQ(mCreature.Find(base)->kind, cAnimatedCreature::kTrackBase);
+    EXPECT_EQ(mCreature.Find(base)->kind, ICreatureAnimTracks::kTrackBase);
     EXPECT_FLOAT_EQ(AnimTracks::GetAnimDuration(mRecord, kRepeat), 0.5f);
 }
 
@@ -120,7 +120,7 @@ TEST_F(CreatureAnimTracks, OverlayTrackIsWeightedAndRegisteredWithoutBlendOrTime
     const uint32_t track = AnimTracks::StartOverlayTrack(mRecord, kRepeat, 0.5f);
     const cFakeCreature::Track* t = mCreature.Find(track);
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->kind, cAnimatedCreature::kTrackOverlay);
+    EXPECT_EQ(t->kind, ICreatureAnimTracks::kTrackOverlay);
     EXPECT_TRUE(t->playing);
     EXPECT_FLOAT_EQ(t->weight, 0.5f);
     EXPECT_TRUE(t->registered);

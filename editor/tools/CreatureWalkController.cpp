@@ -1,6 +1,6 @@
 #include "editor/tools/CreatureWalkController.h"
 
-#include "animation/runtime/AnimatedCreature.h"
+#include "animation/runtime/CreatureAnimTracks.h"
 #include "animation/runtime/CreatureAnimLookup.h"
 #include "graphics/world/GeometryHelpers.h"
 #include "graphics/world/models/ModelWorld.h"
@@ -91,7 +91,7 @@ int32_t cCreatureWalkController::Release()
     return 0;
 }
 
-void cCreatureWalkController::Attach(cAnimatedCreature* creature, IWalkGround* ground)
+void cCreatureWalkController::Attach(ICreatureAnimTracks* creature, IWalkGround* ground)
 {
     mpGround = ground;
     if (creature)
@@ -107,7 +107,7 @@ void cCreatureWalkController::Detach()
     mpGround = nullptr;
     if (mpCreature)
     {
-        cAnimatedCreature* creature = mpCreature;
+        ICreatureAnimTracks* creature = mpCreature;
         mpCreature = nullptr;
         creature->Release();
     }

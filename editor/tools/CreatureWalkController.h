@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-class cAnimatedCreature;
+class ICreatureAnimTracks;
 class cModelWorld;
 class cModelWorldManager;
 
@@ -51,7 +51,7 @@ public:
     int32_t Release();
 
     // Holds the creature (counted, the previous one released) and the ground; clears the flags.
-    void Attach(cAnimatedCreature* creature, IWalkGround* ground);
+    void Attach(ICreatureAnimTracks* creature, IWalkGround* ground);
     void Detach();
     // The creature's own action, else the busy flag the owner stored.
     bool IsBusy() const;
@@ -91,7 +91,7 @@ public:
     float GetGroundDelay() const { return mGroundDelay; }
     const float* GetLookTarget() const { return mLookTarget; }
     const float* GetLookGoal() const { return mLookGoal; }
-    cAnimatedCreature* GetCreature() const { return mpCreature; }
+    ICreatureAnimTracks* GetCreature() const { return mpCreature; }
     uint32_t GetFlags() const { return mFlags; }
 
     // Each float zero or a normal finite number.
@@ -105,7 +105,7 @@ private:
     void RotateByCreature(const float v[3], float out[3]) const;
 
     int32_t mRefCount = 0;
-    cAnimatedCreature* mpCreature = nullptr; // counted
+    ICreatureAnimTracks* mpCreature = nullptr; // counted
     IWalkGround* mpGround = nullptr;
     uint32_t mFlags = 0;
     uint32_t mSpare[2] = {0, 0};

@@ -3,14 +3,19 @@
 #include "animation/runtime/AnimIOStream.h"
 #include "animation/runtime/AnimReader.h"
 #include "animation/runtime/CreatureAnimGlobals.h"
+#include "animation/runtime/CreatureAnimWorld.h"
 #include "animation/runtime/CreatureRig.h"
 
 #include "animation/runtime/tests/support/AnimBuilder.h"
 #include "animation/runtime/tests/support/AnimTestDatabase.h"
 #include "animation/runtime/tests/support/FakeProceduralAnim.h"
+#include "animation/runtime/tests/support/ListFixtures.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/PropertyList.h"
 #include "app/resources/DatabaseDirectoryFiles.h"
+#include "app/script/console/CheatManager.h"
 
 #include <gtest/gtest.h>
 
@@ -19,43 +24,6 @@
 namespace {
 
 using namespace AnimTest;
-
-constexpr uint32_t kAnimType = 0xEE17C6ADu;
-
-Zo::ResourceKey AnimKey(uint32_t id)
-{
-    return {id, kAnimType, 0};
-}
-
-// The bytes of a built animation: eleven frames of 0.1 s, so a second long.
-Bytes AnimationBytes(int channels = 1)
-{
-    TestAnimation description;
-    for (int i = 0; i < channels; ++i)
-    {
-        TestChannel channel;
-        channel.primary = {1, 0, 0, 0};
-        channel.components = {RotComponent()};
-        description.channels.push_back(channel);
-    }
-    AnimationPtr animation = BuildTestAnimation(description);
-    return Bytes(animation->Block(), animation->Block() + animation->BlockSize());
-}
-
-std::string ListEntry(uint32_t id, int endMode, const std::string& choices)
-{
-    return "anim2 " + std::to_string(id) + " e\n  endMode " + std::to_string(endMode) + "\n" + choices + "end\n";
-}
-
-std::string Choice(const std::string& animations)
-{
-    return "  choice\n" + animations + "  end\n";
-}
-
-std::string Animation(uint32_t id, const std::string& options = "")
-{
-    return "    animation a -instanceId " + std::to_string(id) + " " + options + "\n";
-}
 
 OV::MessageBasicRC* Reloaded(uint32_t type, uint32_t instance)
 {
@@ -179,6 +147,42 @@ TEST_F(CreatureAnimManagerTest, UpdateTrimsOnlyUnusedRigsUpToTheTuningCount)
     EXPECT_EQ(mManager->GetRigCacheSize(), 1u);
     EXPECT_EQ(used->refCount, 2);
     used->Release();
+}
+
+TEST_F(CreatureAnimManagerTest, StartUpRegistersBlocksModeAndShutdownRemovesIt)
+{
+    auto* cheats = new CheatManager;
+    ASSERT_TRUE(cheats->Init());
+    CheatManager* previous = GetCheatManager();
+    SetCheatManager(cheats);
+    SetTuning(kDefaultAnimationProperty, 0); // makes the tuning list
+    ASSERT_TRUE(Start());
+    ASSERT_NE(cheats->FindCommand("blocksmode"), nullptr);
+    EXPECT_TRUE(cheats->ExecuteLine("blocksmode"));
+    int32_t boxes = 0, display = 0;
+    EXPECT_TRUE(cPropertyList::GetInt32(mTuning, 0xC2DAFABBu, boxes));
+    EXPECT_TRUE(cPropertyList::GetInt32(mTuning, 0x0DA61D1Cu, display));
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(display, -1);
+    mManager->Shutdown();
+    mStarted = false;
+    EXPECT_EQ(cheats->FindCommand("blocksmode"), nullptr);
+    SetCheatManager(previous);
+    cheats->Shutdown();
+    cheats->Release();
+}
+
+TEST_F(CreatureAnimManagerTest, WorldsAreKeptUntilTheirShutdown)
+{
+    ASSERT_TRUE(Start());
+    cCreatureAnimWorld* world = mManager->CreateWorld(u"GameAnimWorld");
+    ASSERT_EQ(mManager->GetWorlds().size(), 1u);
+    EXPECT_EQ(world->GetName(), u"GameAnimWorld");
+    EXPECT_EQ(world->mRefCount, 2); // the manager's and the caller's
+    EXPECT_TRUE(world->Shutdown());
+    EXPECT_TRUE(mManager->GetWorlds().empty());
+    EXPECT_EQ(world->mRefCount, 1);
+    world->Release();
 }
 
 TEST_F(CreatureAnimManagerTest, ReloadAndModeMessages)

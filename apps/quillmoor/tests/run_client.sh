@@ -186,6 +186,9 @@ printf 'help\nprop nosuch\nquit 3\n' | timeout 60 "$exe" "${args[@]}" >"$work/pi
 code=$?
 [ "$code" -eq 3 ] || fail "piped quit 3 ended the run with $code: $(cat "$work/piped.log")"
 grep -q "No such property: nosuch" "$work/piped.out" || fail "piped lines were not run: $(cat "$work/piped.out")"
+# The creature animation manager's console command is listed with its description.
+grep -q "^blocksmode *: Toggle creature blocks mode." "$work/piped.out" ||
+  fail "help does not list blocksmode: $(cat "$work/piped.out")"
 grep -q "^> " "$work/piped.out" && fail "piped input got a prompt"
 
 # noMP: every thread of the process keeps to one processor; jobPriority is taken.

@@ -185,7 +185,7 @@ void cFakeCreature::SetPosition(const float position[3])
     std::memcpy(mPosition, position, sizeof mPosition);
 }
 
-void cFakeCreature::AttachModel(cAnimatedCreature* other, int32_t slot)
+void cFakeCreature::AttachModel(ICreatureAnimTracks* other, int32_t slot)
 {
     mpChild = other;
     mAttachSlot = slot;

@@ -4,7 +4,7 @@
 // fraction, the current main track, the track list's gait overlay and gait base) advanced by a
 // test clock, so tests read the tracks back instead of counting calls.
 
-#include "animation/runtime/AnimatedCreature.h"
+#include "animation/runtime/CreatureAnimTracks.h"
 
 #include <cstdint>
 #include <map>
@@ -23,7 +23,7 @@ private:
     ICreatureAnimLookup* mpPrevious;
 };
 
-class cFakeCreature final : public cAnimatedCreature
+class cFakeCreature final : public ICreatureAnimTracks
 {
 public:
     static constexpr float kRuntimeBlend = 0.3f; // the runtime's own blend times
@@ -82,7 +82,7 @@ public:
     void SetGaitBaseTrack(uint32_t track) override { mGaitBaseTrack = track; }
     void SetPlacementMode(int32_t mode) override { mPlacementMode = mode; }
     void SetPosition(const float position[3]) override;
-    void AttachModel(cAnimatedCreature* other, int32_t slot) override;
+    void AttachModel(ICreatureAnimTracks* other, int32_t slot) override;
     void SetRates(float rate, float scale) override;
     void SetInstanceFlag(bool flag) override { mInstanceFlag = flag; }
     bool GetBoneTransform(uint32_t boneId, float out[16], uint32_t flags) override;
@@ -137,7 +137,7 @@ public:
     float mLookPoint[3] = {0, 0, 0};
     int32_t mLookMode = 0;
     uint32_t mFlagWord = 0;
-    cAnimatedCreature* mpChild = nullptr;
+    ICreatureAnimTracks* mpChild = nullptr;
     int32_t mAttachSlot = -2;
     float mRate = 0.0f;
     float mRateScale = 0.0f;

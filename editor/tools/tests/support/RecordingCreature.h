@@ -2,13 +2,13 @@
 // An animated creature that keeps what the walk controller gives it and answers what the test
 // sets, and an animation manager with hand-made records.
 
-#include "animation/runtime/AnimatedCreature.h"
+#include "animation/runtime/CreatureAnimTracks.h"
 #include "animation/runtime/CreatureAnimLookup.h"
 
 #include <map>
 #include <set>
 
-class RecordingCreature final : public cAnimatedCreature
+class RecordingCreature final : public ICreatureAnimTracks
 {
 public:
     uint32_t CreateTrack(uint32_t) override { return 0; }
@@ -41,7 +41,7 @@ public:
         for (int i = 0; i < 3; ++i)
             mPosition[i] = p[i];
     }
-    void AttachModel(cAnimatedCreature*, int32_t) override {}
+    void AttachModel(ICreatureAnimTracks*, int32_t) override {}
     void SetRates(float, float) override {}
     void SetInstanceFlag(bool) override {}
     bool GetBoneTransform(uint32_t, float[16], uint32_t) override { return false; }

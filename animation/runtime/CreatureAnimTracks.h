@@ -1,0 +1,90 @@
+#pragma once
+// What the game client and the editor's tools use of an animated creature: its tracks, its
+// placement and its look point (cAnimatedCreature implements it; tests stand a fake behind it),
+// and the lookup that describes animations by id (CreatureAnimLookup.h).
+
+#include "animation/runtime/CreatureAnimLookup.h"
+
+#include <cstdint>
+
+// The track view of one animated creature. Tracks are addressed by 32-bit handles; 0 is none.
+class ICreatureAnimTracks
+{
+public:
+    enum TrackKind : int32_t
+    {
+        kTrackMain = 0,
+        kTrackBase = 1,
+        kTrackOverlay = 2,
+    };
+
+    virtual ~ICreatureAnimTracks() = default;
+
+    virtual uint32_t CreateTrack(uint32_t animId) = 0;
+    virtual void SetTrackKind(uint32_t track, int32_t kind) = 0;
+    virtual void SetTrackBlendIn(uint32_t track, float seconds) = 0;
+    virtual void SetTrackBlendOut(uint32_t track, float seconds) = 0;
+    virtual void PlayTrack(uint32_t track) = 0;
+    virtual void SetTrackTag(uint32_t track, uint32_t animId) = 0;
+    virtual void ClearTrackFlags(uint32_t track) = 0;
+    virtual void SetTrackStartTime(uint32_t track, float seconds) = 0;
+    virtual void SetTrackWeight(uint32_t track, float weight) = 0;
+    // Stops every track but the current main one.
+    virtual void StopOtherTracks() = 0;
+    // Registers an overlay track with the track list and stops the list's gait overlay.
+    virtual void RegisterOverlayTrack(uint32_t track) = 0;
+
+    virtual bool IsTrackKnown(uint32_t track) = 0;
+    virtual bool HasTrackStarted(uint32_t track) = 0;
+    virtual bool HasTrackEnded(uint32_t track) = 0;
+    virtual bool IsCurrentMainTrack(uint32_t track) = 0;
+    virtual bool IsTrackEndless(uint32_t track) = 0;
+    virtual float GetPlayedFraction(uint32_t track) = 0;
+
+    virtual uint32_t GetTrackAnimId(uint32_t track) = 0; // 0: unknown track
+    virtual void StopTrack(uint32_t track) = 0;
+    // The creature's track list: its current track, its gait overlay and gait base tracks.
+    virtual uint32_t GetListCurrentTrack() = 0;
+    virtual uint32_t GetGaitOverlayTrack() = 0;
+    virtual void SetGaitOverlayTrack(uint32_t track) = 0;
+    virtual uint32_t GetGaitBaseTrack() = 0;
+    virtual void SetGaitBaseTrack(uint32_t track) = 0;
+
+    virtual void SetPlacementMode(int32_t mode) = 0;
+    virtual void SetPosition(const float position[3]) = 0;
+    // slot -1: the default attachment.
+    virtual void AttachModel(ICreatureAnimTracks* other, int32_t slot) = 0;
+    virtual void SetRates(float rate, float scale) = 0;
+    virtual void SetInstanceFlag(bool flag) = 0;
+    virtual bool GetBoneTransform(uint32_t boneId, float out[16], uint32_t flags) = 0;
+    virtual void ReleaseAttachedChild() = 0;
+    virtual int32_t AddRef() = 0;
+    virtual int32_t Release() = 0;
+
+    // Placement and look of the creature in its scene.
+    virtual void GetPosition(float out[3]) = 0;
+    // The orientation quaternion (x, y, z, w).
+    virtual void GetOrientation(float out[4]) = 0;
+    virtual void SetOrientation(const float q[4]) = 0;
+    // 1: the creature looks at its look point as it is; 2: the look point follows the view.
+    virtual void SetLookMode(int32_t mode) = 0;
+    virtual void GetLookPoint(float out[3]) = 0;
+    virtual void SetLookPoint(const float point[3]) = 0;
+    // Whether the creature's head follows its look point at all.
+    virtual bool IsLookControlOn() = 0;
+    // The animation it plays now and how far into it (seconds); false when none.
+    virtual bool GetCurrentAnimation(uint32_t& animId, float& time) = 0;
+    // How far it is through the animation at that time (part of total); false when it cannot
+    // tell.
+    virtual bool GetProgress(float time, float& part, float& total) = 0;
+    // Brings the pose up to date with the position and orientation.
+    virtual void RefreshPose(int32_t mode) = 0;
+    // Whether an action (an animation the owner started) is under way.
+    virtual bool HasActiveAction() = 0;
+    // Whether the animation lets the head follow the look point.
+    virtual bool IsLookCapable(uint32_t animId) = 0;
+    // The byte the walk controller keeps in the creature, and its flag word.
+    virtual void SetControllerByte(uint8_t value) = 0;
+    virtual uint32_t GetFlagWord() = 0;
+    virtual void SetFlagWord(uint32_t flags) = 0;
+};
