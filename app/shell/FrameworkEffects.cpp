@@ -3,6 +3,7 @@
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/effects/GameEffectHooks.h"
 #include "app/resources/ResourceManager.h"
 #include "app/shell/RendererViewProvider.h"
 
@@ -91,6 +92,7 @@ bool cFrameworkEffects::Start(ResourceManager* resources)
     mManager->SetResourceRegistry(GetPlexaGraphicsHost());
     mManager->Init();
     SetEffectsManager(mManager);
+    InstallParticleMotionCallbacks();
     const Plexa::EffectsOptions defaults;
     mWords[0] = std::bit_cast<uint32_t>(defaults.mMaxDensity);
     mWords[1] = std::bit_cast<uint32_t>(defaults.mSecondValue);

@@ -120,6 +120,16 @@ void SetGameEffectComponentRegistrations(const EffectComponentRegistration* rout
     gRegistrationCount = routines != nullptr ? count : 0;
 }
 
+bool InstallParticleMotionCallbacks()
+{
+    EffectsManager* effects = GetEffectsManager();
+    if (effects == nullptr)
+        return false;
+    effects->SetParticleMotionCallback(0, &BoxWrapMotion);
+    effects->SetParticleMotionCallback(1, &ViewConeMotion);
+    return true;
+}
+
 void InstallGameEffectHooks()
 {
     if (gRegistrationCount == 0)
@@ -127,12 +137,9 @@ void InstallGameEffectHooks()
     for (uint32_t i = 0; i < gRegistrationCount; ++i)
         if (gRegistrations[i] != nullptr)
             gRegistrations[i]();
-    if (EffectsManager* effects = GetEffectsManager()) {
-        effects->SetParticleMotionCallback(0, &BoxWrapMotion);
-        effects->SetParticleMotionCallback(1, &ViewConeMotion);
-    } else {
-        ZO_TRACE("Effects", Zo::Trace::kLevelInfo, "No effects manager: particle motion callbacks not installed");
-    }
+    if (!InstallParticleMotionCallbacks())
+        ZO_TRACE("Effects", Zo::Trace::kLevelInfo,
+                 "No effects manager yet: particle motion callbacks are installed when it starts");
     if (gTuningList != nullptr) {
         gTuningList->Release();
         gTuningList = nullptr;

@@ -37,6 +37,9 @@ void SetGameEffectComponentRegistrations(const EffectComponentRegistration* rout
 // Runs the registrations, sets motion callback 0 to BoxWrapMotion and 1 to ViewConeMotion,
 // takes the tuning list (releasing one still held) and reads it when it exists.
 void InstallGameEffectHooks();
+// The two particle motion callbacks on the current effects manager; false without one. The
+// framework calls it again once its manager has started.
+bool InstallParticleMotionCallbacks();
 // Clears both motion callbacks and releases the tuning list.
 void RemoveGameEffectHooks();
 // Each frame: reads the tuning again when the list's change count moved.

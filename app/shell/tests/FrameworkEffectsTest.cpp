@@ -2,6 +2,7 @@
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/effects/GameEffectHooks.h"
 
 #include "effects/world/EffectsManager.h"
 
@@ -51,6 +52,18 @@ TEST_F(FrameworkEffectsTest, NoCreatorNoManager)
     cFrameworkEffects effects;
     EXPECT_FALSE(effects.Start(nullptr));
     EXPECT_EQ(GetEffectsManager(), nullptr);
+}
+
+// The game's particle motion callbacks reach the manager when it starts, even though the
+// hooks were installed before it existed.
+TEST_F(FrameworkEffectsTest, StartInstallsTheParticleMotionCallbacks)
+{
+    cFrameworkEffects effects;
+    ASSERT_TRUE(effects.Start(nullptr));
+    Plexa::cEffectsManager* manager = effects.GetManager();
+    EXPECT_EQ(manager->GetParticleMotionCallback(0), &BoxWrapMotion);
+    EXPECT_EQ(manager->GetParticleMotionCallback(1), &ViewConeMotion);
+    EXPECT_EQ(manager->GetParticleMotionCallback(2), nullptr);
 }
 
 // The seven words and the four quality values from the App properties; a changed word reaches
