@@ -27,7 +27,7 @@ struct SfntMaxProfile;
 struct SfntLocations;
 struct SfntMetrics;
 struct SfntLocationSegments;
-// Records of the readers that are not part of the engine yet: always null here.
+// The readers' records (null for the kinds that do not use them).
 struct Type1Font;
 struct CffFont;
 struct PfrFont;
@@ -36,7 +36,7 @@ struct FontHorizontalMetrics;
 struct EmbeddedBitmaps;
 struct BitmapScaling;
 struct TrueTypeHinting;
-struct OutlineHinter;
+struct StemHinter;
 struct StrokeFontStyle;
 struct StrokeFontAdvances;
 
@@ -102,7 +102,7 @@ struct FontObject
     uint32_t bitmapDataOffset;        // 'EBDT' or 'bdat'
     uint32_t bitmapDataLength;
     TrueTypeHinting* trueTypeHinting;
-    OutlineHinter* outlineHinter;
+    StemHinter* stemHinter; // Type 1 glyphs' grid fitting
     SfntCollection* collection;
     SfntHead* head;
     SfntMaxProfile* maxp;

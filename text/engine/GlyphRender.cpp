@@ -14,9 +14,11 @@
 #include "text/engine/ScanConverter.h"
 #include "text/engine/CharacterMap.h"
 #include "text/engine/SfntTables.h"
+#include "text/engine/StemHinter.h"
 #include "text/engine/SubpixelFilter.h"
 #include "text/engine/TrueTypeGlyph.h"
 #include "text/engine/TrueTypeHinter.h"
+#include "text/engine/Type1Font.h"
 
 #include <atomic>
 #include <cstring>
@@ -52,10 +54,15 @@ void RestoreTransform(GlyphScaler* s, const SavedTransform& t)
     s->isIdentity = t.isIdentity;
 }
 
-// Whether the outline can be grid fitted: TrueType outlines of a usable size.
+// Whether the outline can be grid fitted: TrueType outlines of a usable size, and Type 1
+// outlines by their stem hints.
 bool CanGridFit(const GlyphScaler* scaler)
 {
     const FontObject* font = scaler->font;
+    if (font->type1)
+        return font->stemHinter != nullptr;
+    if (font->cff)
+        return false;
     if (!font->head)
         return false;
     const int16_t format = font->head->glyphDataFormat;
@@ -110,6 +117,7 @@ GlyphRecord* RenderComposite(GlyphScaler* scaler, GlyphRecord* composite, uint16
                              int16_t advanceWidth, ComponentChain& chain)
 {
     FontMemory* mem = scaler->memory;
+    const FontObject* font = scaler->font;
     int16_t* components = composite->components;
     const int32_t length = composite->componentLength;
     uint8_t* instructions = composite->instructions;
@@ -221,7 +229,7 @@ GlyphRecord* RenderComposite(GlyphScaler* scaler, GlyphRecord* composite, uint16
             x = (x + 32) & ~63;
         accumulated->x[n + 1] = x;
     }
-    if (gridFit) {
+    if (gridFit && !font->type1) {
         const int32_t toUnitsX = FixedDiv(unitsPerEm, int32_t(scaler->pixelsPerEmX) * 64);
         const int32_t toUnitsY = FixedDiv(unitsPerEm, int32_t(scaler->pixelsPerEmY) * 64);
         for (int32_t p = 0; p < n + kGlyphPhantomPoints; ++p) {
@@ -264,7 +272,17 @@ void RenderOutline(GlyphScaler* scaler, uint16_t code, uint8_t level, uint16_t f
     }
 
     if (glyph->contourCount < 0) {
+        if (gridFit && font->type1)
+            StemHinter::ResetGlyph(font->stemHinter); // the components are fitted by their own hints
         glyph = RenderComposite(scaler, glyph, flags, gridFit, advanceWidth, chain);
+    } else if (gridFit && font->type1) {
+        // Fitted by the stems the reader recorded, with the font's zones and widths.
+        StemHinter* hinter = font->stemHinter;
+        const Type1Font* t = font->type1;
+        StemHinter::SetScale(hinter, scaler->pixelsPerEmX, scaler->pixelsPerEmY);
+        StemHinter::SetFontHints(hinter, t->blueCount, t->blueFuzz, t->blueScale, t->blueShift, t->blueValues,
+                                 t->stdVW, t->stdHW, t->snapV, t->snapH, t->snapVCount, t->snapHCount);
+        StemHinter::FitGlyph(hinter, glyph->pointCount, kGlyphPhantomPoints, glyph);
     } else {
         // Scaled and, when grid fitting, fitted by the glyph's instructions.
         for (int32_t p = 0; p < glyph->pointCount + kGlyphPhantomPoints; ++p) {

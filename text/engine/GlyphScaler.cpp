@@ -317,8 +317,8 @@ void GlyphScaler_GetName(GlyphScaler* scaler, int16_t languageId, int16_t nameId
 {
     FontEngine_ArmedVoid(scaler->memory, errorOut, [&] {
         FreeNames(scaler);
-        // Type 1, bare CFF and PFR fonts name themselves from their records once the engine
-        // reads them; sfnt fonts from their 'name' table.
+        // Type 1 and bare CFF fonts name themselves from their records, sfnt fonts from their
+        // 'name' table.
         FontObject_GetNameString(scaler->font, languageId, nameId, &scaler->nameText8, &scaler->nameText16);
     });
 }
