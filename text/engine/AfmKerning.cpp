@@ -50,8 +50,10 @@ int32_t ReadValue(const char* text, uint32_t* p, uint32_t end)
 {
     const char* after = nullptr;
     const int32_t v = Type1ParseInteger(text + *p, text + end, &after);
+    // On to the end of the value's word: a line break ends it as a space does (stopping only at
+    // a space would carry the position into the next line and lose its pair).
     uint32_t q = uint32_t(after - text);
-    while (q < end && text[q] != ' ')
+    while (q < end && text[q] != ' ' && text[q] != '\r' && text[q] != '\n')
         ++q;
     *p = q;
     return v;

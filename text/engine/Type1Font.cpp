@@ -170,6 +170,8 @@ void ReadEncodingArray(Type1Font* font)
     font->encodingSize = size;
     font->encodingNames = static_cast<uint32_t*>(FontMemory_Alloc(mem, uint32_t(size + 1) * 4));
     font->encodingNameLengths = static_cast<uint8_t*>(FontMemory_Alloc(mem, uint32_t(size + 1)));
+    font->encodingOrder = static_cast<uint16_t*>(FontMemory_Alloc(mem, uint32_t(size + 1) * 2));
+    font->encodingEntries = 0;
     std::memset(font->encodingNames, 0, size_t(size + 1) * 4);
     std::memset(font->encodingNameLengths, 0, size_t(size + 1));
     uint32_t limit = FindText(text, "readonly", font->encodingPosition, end);
@@ -192,17 +194,20 @@ void ReadEncodingArray(Type1Font* font)
         if (code >= 0 && code < size && font->encodingNames[code] == 0) {
             font->encodingNames[code] = q;
             font->encodingNameLengths[code] = uint8_t(n);
+            font->encodingOrder[font->encodingEntries++] = uint16_t(code);
         }
         p = q + n;
     }
 }
 
+// The code of the first dup entry (in the text's order) that names the glyph, or -1.
 int32_t FindEncodingName(const Type1Font* font, const char* name, uint32_t length)
 {
-    for (int32_t code = 0; code < font->encodingSize; ++code)
-        if (font->encodingNames[code] && font->encodingNameLengths[code] == length &&
-            std::memcmp(font->text + font->encodingNames[code], name, length) == 0)
+    for (int32_t i = 0; i < font->encodingEntries; ++i) {
+        const uint16_t code = font->encodingOrder[i];
+        if (font->encodingNameLengths[code] == length && std::memcmp(font->text + font->encodingNames[code], name, length) == 0)
             return code;
+    }
     return -1;
 }
 
@@ -692,6 +697,7 @@ void Type1Font::Close(Type1Font* font)
     FontMemory_Free(mem, font->subrs);
     FontMemory_Free(mem, font->encodingNames);
     FontMemory_Free(mem, font->encodingNameLengths);
+    FontMemory_Free(mem, font->encodingOrder);
     GlyphLookupTable::Delete(font->lookup);
     FontMemory_Free(mem, font);
 }

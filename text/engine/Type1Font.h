@@ -57,6 +57,8 @@ struct Type1Font
     int32_t encodingSize;
     uint32_t* encodingNames; // per code of an explicit array: name offset in the text, 0 none
     uint8_t* encodingNameLengths;
+    uint16_t* encodingOrder; // the codes of the dup entries in the text's order
+    int32_t encodingEntries;
     int16_t glyphCount;
     Type1GlyphEntry* glyphs;
     char* names;

@@ -283,6 +283,12 @@ TEST(OutlineFontsReference, AfmPairsMatchFreeType)
         ++checked;
     }
     EXPECT_GT(checked, 100);
+    // As many pairs as the file's KPX lines.
+    const std::string text(afm.begin(), afm.end());
+    int32_t lines = 0;
+    for (size_t at = text.find("\nKPX "); at != std::string::npos; at = text.find("\nKPX ", at + 1))
+        ++lines;
+    EXPECT_EQ(checked, lines);
     FontObject_Delete(font, nullptr);
     FontStream_Release(stream, nullptr);
     FontStream_Release(aux, nullptr);
