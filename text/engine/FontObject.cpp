@@ -177,12 +177,11 @@ FontObject* Open(FontMemory* mem, int16_t kind, int32_t fontIndex, FontStream* s
             font->cff = CffFont::OpenInSfnt(mem, s, fontIndex, font->cffOffset, font->cffLength);
         break;
     case kFontKindType1:
+        // A kind with a reader fails as the sfnt kinds do, through the exit: a caller can tell
+        // a lost context (any kind with a reader) from a kept one (a kind without).
         font->type1 = Type1Font::Open(mem, s, FontStream_Length(s));
-        if (!font->type1) {
-            FontMemory_Free(mem, font);
-            *errorOut = kFontErrorBadData;
-            return nullptr;
-        }
+        if (!font->type1)
+            FontMemory_Fail(mem, kFontErrorBadData);
         OpenRecordFont(font);
         font->stemHinter = StemHinter::Create(mem, font->unitsPerEm);
         if (aux) {

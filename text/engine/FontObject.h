@@ -148,7 +148,8 @@ struct FontObject
 // *errorOut, destroys the stream's context and returns the code.
 int32_t FontObject_DetectKind(FontStream* s, int* errorOut);
 // Opens font fontIndex of the stream as kind; null with *errorOut 10025 (the context kept) for
-// a kind it cannot open, null with the context destroyed for any other failure.
+// a kind without a reader (PFR, unknown kinds), null with the context destroyed for any failure
+// of a kind with one (sfnt kinds, Type 1, bare CFF).
 FontObject* FontObject_Open(FontMemory* mem, int16_t kind, int32_t fontIndex, FontStream* s, FontStream* aux,
                             const FontMetricsHook* metricsHook, int* errorOut);
 void FontObject_Delete(FontObject* font, int* errorOut);

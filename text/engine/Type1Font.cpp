@@ -658,7 +658,8 @@ Type1Font* Type1Font::Open(FontMemory* mem, FontStream* stream, uint32_t textLen
     if (textLength >= 2 && data[0] == 0x80 && data[1] == 0x01)
         font->textEnd = JoinSegments(data, textLength, font->text);
     else {
-        std::memcpy(font->text, data, textLength);
+        if (textLength)
+            std::memcpy(font->text, data, textLength);
         font->textEnd = textLength;
     }
     font->text[font->textEnd] = 0;

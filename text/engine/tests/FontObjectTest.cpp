@@ -155,9 +155,8 @@ TEST_F(FontObjectTest, KindFiveOpensAsTwoAndOtherKindsKeepTheContext)
     EXPECT_EQ(font->glyphCount, 3);
     EXPECT_EQ(FontObject_GetUnitsPerEm(font), 1000);
     Close(font);
-    // A face that is not Type 1 text (no eexec section) and a kind without a reader keep the
-    // context.
-    for (int16_t kind : {4, 1, 3, -1}) {
+    // The kinds without a reader keep the context.
+    for (int16_t kind : {4, 3, -1}) {
         font = Open(face, kind, &error, 0, true);
         EXPECT_EQ(font, nullptr);
         EXPECT_EQ(error, 10025);
@@ -170,13 +169,20 @@ TEST_F(FontObjectTest, KindFiveOpensAsTwoAndOtherKindsKeepTheContext)
     mMem = nullptr; // without an error output the dispatcher destroys the context
 }
 
-TEST_F(FontObjectTest, BareCffKindOnAnotherFormatFailsWithItsVersion)
+TEST_F(FontObjectTest, ReadersOfOtherKindsFailWithTheContext)
 {
-    // The CFF reader sees major version 0 of a TrueType header: 10022, the context gone.
+    // The CFF reader sees major version 0 of a TrueType header (10022); the Type 1 reader finds
+    // no eexec section (10025). Both take the context, as a failed sfnt does.
     const Bytes face = MinimalFace({{"loca", Bytes(8, 0)}});
-    int error = -1;
-    EXPECT_EQ(Open(face, 22, &error), nullptr);
-    EXPECT_EQ(error, 10022);
+    const std::pair<int16_t, int> cases[] = {{22, 10022}, {1, 10025}};
+    for (const auto& [kind, code] : cases) {
+        if (!mMem)
+            EngineTest::SetUp();
+        int failure = -1;
+        EXPECT_EQ(Open(face, kind, &failure), nullptr);
+        EXPECT_EQ(failure, code);
+        EXPECT_EQ(mMem, nullptr);
+    }
 }
 
 TEST_F(FontObjectTest, AdvanceCacheSlotsAreGlyphModulo251)
