@@ -18,6 +18,9 @@ namespace {
 
 constexpr int32_t kMaxCallDepth = 9;
 
+// Sums of coordinates wrap rather than overflow: outside input decides them.
+int32_t Add(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
+
 bool Need(Type1Font* font, int32_t count)
 {
     if (font->depth >= count)
@@ -35,7 +38,7 @@ void RecordStem(Type1Font* font, StemHinter* hinter, int32_t axis, int32_t posit
     if (!hinter)
         return;
     const int32_t base = axis == 1 ? font->sby : font->sbx;
-    int32_t lo = base + position, hi = base + position + width;
+    int32_t lo = Add(base, position), hi = Add(lo, width);
     if (lo > hi) {
         const int32_t t = lo;
         lo = hi;
@@ -135,7 +138,7 @@ void CallOtherSubr(Type1Font* font, StemHinter* hinter, int32_t size)
         for (int32_t i = 0; i < k; ++i) {
             int32_t v = font->stack[top + i];
             for (int32_t j = 1; j < masters; ++j)
-                v += FixedMul(font->stack[top + k + i * (masters - 1) + (j - 1)], font->weights[j]);
+                v = Add(v, FixedMul(font->stack[top + k + i * (masters - 1) + (j - 1)], font->weights[j]));
             font->stack[top + i] = v;
         }
         font->depth = int16_t(top);
@@ -195,7 +198,7 @@ void Seac(Type1Font* font, int32_t asb, int32_t adx, int32_t ady, int32_t bchar,
     c[3] = 0;
     c[4] = 0x07;
     c[5] = int16_t(accent);
-    c[6] = int16_t(adx - (a - sbx));
+    c[6] = int16_t(int64_t(adx) - (int64_t(a) - sbx));
     c[7] = int16_t(ady);
     g->componentLength = 8;
     font->stopped = 1;
@@ -267,8 +270,8 @@ void Type1RunCharstring(Type1Font* font, const uint8_t* bytes, int32_t length, i
         case 21: // rmoveto
             if (!Need(font, 2))
                 break;
-            font->x += s[0];
-            font->y += s[1];
+            font->x = Add(font->x, s[0]);
+            font->y = Add(font->y, s[1]);
             if (!font->flex)
                 Glyph_EndContour(font->outline);
             break;
@@ -277,9 +280,9 @@ void Type1RunCharstring(Type1Font* font, const uint8_t* bytes, int32_t length, i
             if (!Need(font, 1))
                 break;
             if (op == 22)
-                font->x += s[0];
+                font->x = Add(font->x, s[0]);
             else
-                font->y += s[0];
+                font->y = Add(font->y, s[0]);
             if (!font->flex)
                 Glyph_EndContour(font->outline);
             AddPoint(font, font->x, font->y, 1);
@@ -288,8 +291,8 @@ void Type1RunCharstring(Type1Font* font, const uint8_t* bytes, int32_t length, i
             if (!Need(font, 2))
                 break;
             LineToCurrent(font);
-            font->x += s[0];
-            font->y += s[1];
+            font->x = Add(font->x, s[0]);
+            font->y = Add(font->y, s[1]);
             AddPoint(font, font->x, font->y, 1);
             break;
         case 6: // hlineto
@@ -298,41 +301,41 @@ void Type1RunCharstring(Type1Font* font, const uint8_t* bytes, int32_t length, i
                 break;
             LineToCurrent(font);
             if (op == 6)
-                font->x += s[0];
+                font->x = Add(font->x, s[0]);
             else
-                font->y += s[0];
+                font->y = Add(font->y, s[0]);
             AddPoint(font, font->x, font->y, 1);
             break;
         case 8: // rrcurveto
             if (!Need(font, 6))
                 break;
             LineToCurrent(font);
-            AddPoint(font, font->x + s[0], font->y + s[1], 0);
-            font->x += s[0] + s[2];
-            font->y += s[1] + s[3];
+            AddPoint(font, Add(font->x, s[0]), Add(font->y, s[1]), 0);
+            font->x = Add(font->x, Add(s[0], s[2]));
+            font->y = Add(font->y, Add(s[1], s[3]));
             AddPoint(font, font->x, font->y, 0);
-            font->x += s[4];
-            font->y += s[5];
+            font->x = Add(font->x, s[4]);
+            font->y = Add(font->y, s[5]);
             AddPoint(font, font->x, font->y, 1);
             break;
         case 30: // vhcurveto
             if (!Need(font, 4))
                 break;
             LineToCurrent(font);
-            AddPoint(font, font->x, font->y + s[0], 0);
-            font->y += s[0] + s[2];
-            AddPoint(font, font->x + s[1], font->y, 0);
-            font->x += s[1] + s[3];
+            AddPoint(font, font->x, Add(font->y, s[0]), 0);
+            font->y = Add(font->y, Add(s[0], s[2]));
+            AddPoint(font, Add(font->x, s[1]), font->y, 0);
+            font->x = Add(font->x, Add(s[1], s[3]));
             AddPoint(font, font->x, font->y, 1);
             break;
         case 31: // hvcurveto
             if (!Need(font, 4))
                 break;
             LineToCurrent(font);
-            AddPoint(font, font->x + s[0], font->y, 0);
-            font->x += s[0] + s[1];
-            AddPoint(font, font->x, font->y + s[2], 0);
-            font->y += s[2] + s[3];
+            AddPoint(font, Add(font->x, s[0]), font->y, 0);
+            font->x = Add(font->x, Add(s[0], s[1]));
+            AddPoint(font, font->x, Add(font->y, s[2]), 0);
+            font->y = Add(font->y, Add(s[2], s[3]));
             AddPoint(font, font->x, font->y, 1);
             break;
         case 9: // closepath

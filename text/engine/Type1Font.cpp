@@ -824,7 +824,7 @@ uint16_t FindStandardGlyphName(const char* name, int32_t length, uint16_t* stand
 {
     for (int32_t r = 0; r < kStandardGlyphNameCount; ++r) {
         const StandardGlyphName& entry = kStandardGlyphNames[r];
-        if (std::strncmp(entry.name, name, size_t(length)) == 0 && entry.name[length] == 0) {
+        if (length >= 0 && std::strlen(entry.name) == size_t(length) && std::memcmp(entry.name, name, size_t(length)) == 0) {
             if (standardCode)
                 *standardCode = entry.standardCode;
             if (latin1Code)

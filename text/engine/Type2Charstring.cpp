@@ -17,26 +17,29 @@ constexpr int32_t kMaxDepth = 10;
 
 int32_t Whole(int32_t v) { return v >> 16; }
 
+// Sums wrap rather than overflow: outside input decides them.
+int32_t Add(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
+
 void LineToCurrent(CffFont* f) { Glyph_LineTo(f->outline, Whole(f->x), Whole(f->y)); }
 
 void Curve(CffFont* f, int32_t dxa, int32_t dya, int32_t dxb, int32_t dyb, int32_t dxc, int32_t dyc)
 {
     GlyphRecord* g = f->outline;
-    f->x += dxa;
-    f->y += dya;
+    f->x = Add(f->x, dxa);
+    f->y = Add(f->y, dya);
     Glyph_AddPoint(g, Whole(f->x), Whole(f->y), 0);
-    f->x += dxb;
-    f->y += dyb;
+    f->x = Add(f->x, dxb);
+    f->y = Add(f->y, dyb);
     Glyph_AddPoint(g, Whole(f->x), Whole(f->y), 0);
-    f->x += dxc;
-    f->y += dyc;
+    f->x = Add(f->x, dxc);
+    f->y = Add(f->y, dyc);
     Glyph_AddPoint(g, Whole(f->x), Whole(f->y), 1);
 }
 
 void Line(CffFont* f, int32_t dx, int32_t dy)
 {
-    f->x += dx;
-    f->y += dy;
+    f->x = Add(f->x, dx);
+    f->y = Add(f->y, dy);
     Glyph_AddPoint(f->outline, Whole(f->x), Whole(f->y), 1);
 }
 
@@ -48,7 +51,7 @@ int32_t TakeWidth(CffFont* f, bool hasWidth)
         return 0;
     f->widthSeen = 1;
     if (hasWidth && f->depth > 0) {
-        f->width = f->nominalWidthX + Whole(f->stack[0]);
+        f->width = Add(f->nominalWidthX, Whole(f->stack[0]));
         return 1;
     }
     return 0;
@@ -145,11 +148,11 @@ void Type2RunCharstring(CffFont* f, uint32_t offset, uint32_t length, int32_t de
             }
             if (op == 21) {
                 if (n - first >= 2) {
-                    f->x += s[first];
-                    f->y += s[first + 1];
+                    f->x = Add(f->x, s[first]);
+                    f->y = Add(f->y, s[first + 1]);
                 }
             } else if (n - first >= 1) {
-                (op == 22 ? f->x : f->y) += s[first];
+                (op == 22 ? f->x : f->y) = Add(op == 22 ? f->x : f->y, s[first]);
             }
             f->depth = 0;
             break;
@@ -247,7 +250,7 @@ void Type2RunCharstring(CffFont* f, uint32_t offset, uint32_t length, int32_t de
             f->open = 1;
             if (n >= 7) {
                 Curve(f, s[0], 0, s[1], s[2], s[3], 0);
-                Curve(f, s[4], 0, s[5], -s[2], s[6], 0);
+                Curve(f, s[4], 0, s[5], int32_t(0u - uint32_t(s[2])), s[6], 0);
             }
             f->depth = 0;
             break;
@@ -256,7 +259,7 @@ void Type2RunCharstring(CffFont* f, uint32_t offset, uint32_t length, int32_t de
             f->open = 1;
             if (n >= 9) {
                 Curve(f, s[0], s[1], s[2], s[3], s[4], 0);
-                Curve(f, s[5], 0, s[6], s[7], s[8], -(s[1] + s[3] + s[7]));
+                Curve(f, s[5], 0, s[6], s[7], s[8], int32_t(0u - uint32_t(Add(Add(s[1], s[3]), s[7]))));
             }
             f->depth = 0;
             break;
@@ -266,12 +269,12 @@ void Type2RunCharstring(CffFont* f, uint32_t offset, uint32_t length, int32_t de
             if (n >= 11) {
                 int32_t dx = 0, dy = 0;
                 for (int32_t i = 0; i < 10; i += 2) {
-                    dx += s[i];
-                    dy += s[i + 1];
+                    dx = Add(dx, s[i]);
+                    dy = Add(dy, s[i + 1]);
                 }
-                const bool wide = (dx < 0 ? -dx : dx) > (dy < 0 ? -dy : dy);
+                const bool wide = (dx < 0 ? -int64_t(dx) : dx) > (dy < 0 ? -int64_t(dy) : dy);
                 Curve(f, s[0], s[1], s[2], s[3], s[4], s[5]);
-                Curve(f, s[6], s[7], s[8], s[9], wide ? s[10] : -dx, wide ? -dy : s[10]);
+                Curve(f, s[6], s[7], s[8], s[9], wide ? s[10] : int32_t(0u - uint32_t(dx)), wide ? int32_t(0u - uint32_t(dy)) : s[10]);
             }
             f->depth = 0;
             break;
@@ -299,7 +302,7 @@ void Type2RunCharstring(CffFont* f, uint32_t offset, uint32_t length, int32_t de
             for (int32_t i = 0; i < count; ++i) {
                 int32_t value = s[baseAt + i];
                 for (int32_t j = 1; j < k; ++j)
-                    value += FixedMul(f->top.weights[j], s[baseAt + count + (j - 1) * count + i]);
+                    value = Add(value, FixedMul(f->top.weights[j], s[baseAt + count + (j - 1) * count + i]));
                 s[baseAt + i] = value;
             }
             f->depth = baseAt + count;
@@ -321,11 +324,11 @@ void Type2RunCharstring(CffFont* f, uint32_t offset, uint32_t length, int32_t de
             break;
         case 1209:
             if (n >= 1 && s[n - 1] < 0)
-                s[n - 1] = -s[n - 1];
+                s[n - 1] = int32_t(0u - uint32_t(s[n - 1]));
             break;
         case 1214:
             if (n >= 1)
-                s[n - 1] = -s[n - 1];
+                s[n - 1] = int32_t(0u - uint32_t(s[n - 1]));
             break;
         case 1210:
         case 1211:
