@@ -1,5 +1,6 @@
 #include "text/engine/CharacterMap.h"
 #include "text/engine/CffFont.h"
+#include "text/engine/PfrFont.h"
 #include "text/engine/Type1Font.h"
 
 #include "text/engine/FontEngineExit.h"
@@ -278,13 +279,13 @@ void FontObject_LoadCharacterMap(FontObject* font)
 
 uint16_t FontObject_CharToGlyph(FontObject* font, uint16_t character)
 {
-    // Type 1 and bare CFF fonts answer from their own encodings; PFR fonts have no reader yet.
+    // Type 1, bare CFF and PFR fonts answer from their own records.
     if (font->type1)
         return Type1Font::GlyphForCode(font->type1, character);
     if (font->cff && !font->directory)
         return CffFont::GlyphForCode(font->cff, character);
     if (font->pfr)
-        return 0;
+        return PfrFont::GlyphForCode(font->pfr, character);
     FontObject_LoadCharacterMap(font);
     return CharacterMap_Lookup(font->characterMap, character);
 }

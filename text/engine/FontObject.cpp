@@ -10,6 +10,7 @@
 #include "text/engine/FontStream.h"
 #include "text/engine/GlyphRecord.h"
 #include "text/engine/Kerning.h"
+#include "text/engine/PfrFont.h"
 #include "text/engine/SfntTables.h"
 #include "text/engine/StemHinter.h"
 #include "text/engine/StrokeFont.h"
@@ -200,9 +201,28 @@ FontObject* Open(FontMemory* mem, int16_t kind, int32_t fontIndex, FontStream* s
         OpenRecordFont(font);
         font->glyphCount = font->cff->glyphCount;
         return font;
+    case kFontKindPfr: {
+        PfrFont* pfr = PfrFont::Open(mem, s, fontIndex);
+        font->pfr = pfr;
+        // A font without characters (no magic, an index past the directory) is refused.
+        if (pfr->characterCount <= 0)
+            FontMemory_Fail(mem, kFontErrorBadData);
+        font->unitsPerEm = uint16_t(pfr->metricsResolution);
+        font->isFixedPitch = (pfr->physicalFlags & 4) ? 0 : 1;
+        font->firstChar = pfr->firstCode;
+        font->lastChar = pfr->lastCode;
+        font->kerning = pfr->kerning;
+        pfr->kerning = nullptr;
+        font->stemHinter = StemHinter::Create(mem, pfr->metricsResolution);
+        font->advanceProvider = &PfrFont::GetAdvance;
+        font->advanceProviderContext = pfr;
+        font->advanceWidth = &FontObject_CachedAdvanceWidth;
+        font->advanceContext = font;
+        font->glyphCount = pfr->characterCount;
+        return font;
+    }
     default:
-        // PFR fonts have no reader in the engine yet: like any kind it cannot open, they give
-        // nothing and the context stays.
+        // A kind without a reader gives nothing and the context stays.
         FontMemory_Free(mem, font);
         *errorOut = kFontErrorBadData;
         return nullptr;
@@ -223,6 +243,8 @@ void Delete(FontObject* font)
     FontMemory* mem = font->memory;
     Type1Font::Close(font->type1);
     CffFont::Close(font->cff);
+    PfrFont::Close(font->pfr);
+    font->pfr = nullptr;
     StemHinter::Delete(font->stemHinter);
     font->type1 = nullptr;
     font->cff = nullptr;
@@ -364,6 +386,8 @@ int32_t FontObject_GetGlyphCount(const FontObject* font)
 {
     if (font->type1)
         return font->type1->glyphCount;
+    if (font->pfr)
+        return font->pfr->characterCount;
     if (font->cff && !font->directory)
         return font->cff->glyphCount;
     if (!font->maxp)
@@ -434,6 +458,11 @@ GlyphRecord* FontObject_GetGlyph(FontObject* font, int32_t glyphIndex, uint8_t h
                                       hinting ? size : 0);
         if (verticalOut)
             verticalOut->advanceHeight = height;
+    } else if (font->pfr) {
+        int32_t units = 0;
+        glyph = PfrFont::GetGlyph(font->pfr, glyphIndex, &advance, &units, hinting ? font->stemHinter : nullptr);
+        if (verticalOut)
+            verticalOut->advanceHeight = int16_t(units);
     } else if (font->cff) {
         int16_t height = 0;
         glyph = CffFont::BuildGlyph(font->cff, glyphIndex, &advance, &height);
@@ -486,6 +515,10 @@ void FontObject_GetLineMetrics(const FontObject* font, FontLineMetrics* horizont
             ascent = font->cff->ascent;
             descent = font->cff->descent;
             gap = font->cff->lineGap;
+        } else if (font->pfr) {
+            ascent = font->pfr->ascender;
+            descent = font->pfr->descender;
+            gap = font->pfr->lineGap;
         } else {
             return;
         }
@@ -493,7 +526,7 @@ void FontObject_GetLineMetrics(const FontObject* font, FontLineMetrics* horizont
         horizontal->ascender = int16_t(ascent);
         horizontal->descender = int16_t(descent);
         horizontal->lineGap = int16_t(gap);
-        horizontal->maxAdvance = int16_t(font->unitsPerEm);
+        horizontal->maxAdvance = int16_t(font->pfr ? font->pfr->maxSetWidth : font->unitsPerEm);
         horizontal->caretRise = 1;
         horizontal->underlinePosition = font->underlinePosition;
         horizontal->underlineThickness = font->underlineThickness;
@@ -511,6 +544,12 @@ void FontObject_GetNameString(FontObject* font, int16_t languageId, int16_t name
 {
     *out8 = nullptr;
     *out16 = nullptr;
+    if (font->pfr) {
+        // A PFR font's one name is its identification string.
+        if (nameId == 1 || nameId == 4)
+            *out8 = PfrFont::CopyIdentification(font->pfr);
+        return;
+    }
     if (font->type1 || (font->cff && !font->directory)) {
         // Name 1 is the family, 4 the full name.
         const int32_t kind = nameId == 1 ? 3 : nameId == 4 ? 4 : 0;

@@ -11,7 +11,10 @@ namespace ZoText {
 
 namespace {
 
-int32_t Round64(int32_t v) { return (v + 32) & -64; }
+// Positions wrap rather than overflow: outside input decides them.
+int32_t Wrap(int64_t v) { return int32_t(uint32_t(uint64_t(v))); }
+
+int32_t Round64(int32_t v) { return Wrap((int64_t(v) + 32) & -64); }
 
 void Append(StemHinter* hinter, int32_t axis, const StemHintItem& item)
 {
@@ -54,27 +57,27 @@ void BuildZones(StemHinter* hinter)
     hinter->zoneCount = 0;
     for (int32_t i = 0; 2 * i + 1 < hinter->blueCount && i < kStemHintMaxZones; ++i) {
         StemHintZone& z = hinter->zones[hinter->zoneCount++];
-        z.low = FixedMul(hinter->blueValues[2 * i] - fuzz, s);
-        z.high = FixedMul(hinter->blueValues[2 * i + 1] + fuzz, s);
+        z.low = FixedMul(Wrap(int64_t(hinter->blueValues[2 * i]) - fuzz), s);
+        z.high = FixedMul(Wrap(int64_t(hinter->blueValues[2 * i + 1]) + fuzz), s);
         z.target = i > 0 ? FixedMul(hinter->blueValues[2 * i], s) : 0;
     }
     SortZones(hinter);
     if (hinter->hintedPrograms > 0 && hinter->blueCount >= 2 && hinter->zoneCount > 0) {
         StemHintZone* z = hinter->zones;
         const int32_t n = hinter->zoneCount;
-        if (z[0].low > z[0].target - 16)
-            z[0].low = z[0].target - 16;
+        if (int64_t(z[0].low) > int64_t(z[0].target) - 16)
+            z[0].low = Wrap(int64_t(z[0].target) - 16);
         for (int32_t k = 0; k + 1 < n; ++k) {
-            const int32_t middle = (z[k].high + z[k + 1].low) / 2;
-            const int32_t up = middle < z[k].target + 16 ? middle : z[k].target + 16;
+            const int64_t middle = (int64_t(z[k].high) + z[k + 1].low) / 2;
+            const int32_t up = Wrap(middle < int64_t(z[k].target) + 16 ? middle : int64_t(z[k].target) + 16);
             if (z[k].high < up)
                 z[k].high = up;
-            const int32_t down = middle > z[k + 1].target - 16 ? middle : z[k + 1].target - 16;
+            const int32_t down = Wrap(middle > int64_t(z[k + 1].target) - 16 ? middle : int64_t(z[k + 1].target) - 16);
             if (z[k + 1].low > down)
                 z[k + 1].low = down;
         }
-        if (z[n - 1].high < z[n - 1].target + 16)
-            z[n - 1].high = z[n - 1].target + 16;
+        if (int64_t(z[n - 1].high) < int64_t(z[n - 1].target) + 16)
+            z[n - 1].high = Wrap(int64_t(z[n - 1].target) + 16);
         SortZones(hinter);
     }
     const int32_t scale = hinter->hintedPrograms == 0 ? FixedMul(hinter->blueScale, hinter->unitsPerEm) : hinter->blueScale;
@@ -89,13 +92,13 @@ void BuildWidths(StemHinter* hinter, int32_t axis)
     int32_t n = 0;
     for (int32_t i = 0; i < hinter->snapCount[axis]; ++i) {
         const int32_t c = FixedMul(hinter->snapWidths[axis][i], s);
-        StemWidthEntry entry{c - 16, c + 16, c};
+        StemWidthEntry entry{Wrap(int64_t(c) - 16), Wrap(int64_t(c) + 16), c};
         if (n > 0 && entry.low < table[n - 1].high) {
             StemWidthEntry& previous = table[n - 1];
             if (c < previous.high)
                 previous.high = c;
             const int32_t from = entry.low > previous.width ? entry.low : previous.width;
-            const int32_t middle = (from + previous.high) / 2;
+            const int32_t middle = Wrap((int64_t(from) + previous.high) / 2);
             previous.high = middle;
             entry.low = middle;
         }
@@ -105,10 +108,11 @@ void BuildWidths(StemHinter* hinter, int32_t axis)
     if (standard > 0) {
         const int32_t ws = FixedMul(standard, s);
         const int32_t r = ws >= 64 ? Round64(ws) : 64;
-        int32_t lo = r - 46 > ws - 23 ? r - 46 : ws - 23;
-        lo = ws < lo ? ws : lo;
-        int32_t hi = ws + 70 < r + 88 ? ws + 70 : r + 88;
-        hi = ws > hi ? ws : hi;
+        int64_t lo64 = int64_t(r) - 46 > int64_t(ws) - 23 ? int64_t(r) - 46 : int64_t(ws) - 23;
+        lo64 = ws < lo64 ? ws : lo64;
+        int64_t hi64 = int64_t(ws) + 70 < int64_t(r) + 88 ? int64_t(ws) + 70 : int64_t(r) + 88;
+        hi64 = ws > hi64 ? ws : hi64;
+        int32_t lo = Wrap(lo64), hi = Wrap(hi64);
         int32_t kept = 0;
         for (int32_t i = 0; i < n; ++i) {
             if (table[i].width >= lo && table[i].width <= hi) {
@@ -153,17 +157,17 @@ struct Fitted
 void FitCentred(const StemHinter* hinter, int32_t axis, Fitted& stem, int32_t f)
 {
     const int32_t s = axis == 0 ? hinter->scaleX : hinter->scaleY;
-    const int32_t centre = FixedMul((stem.lo + stem.hi + 1) >> 1, s);
-    stem.flo = (centre + 32 + (-f >> 1)) & -64;
-    stem.fhi = stem.flo + f;
+    const int32_t centre = FixedMul(Wrap((int64_t(stem.lo) + stem.hi + 1) >> 1), s);
+    stem.flo = Wrap((int64_t(centre) + 32 + (-int64_t(f) >> 1)) & -64);
+    stem.fhi = Wrap(int64_t(stem.flo) + f);
 }
 
 void FitFromReference(const StemHinter* hinter, int32_t axis, Fitted& stem, const Fitted& r, int32_t f)
 {
     const int32_t s = axis == 0 ? hinter->scaleX : hinter->scaleY;
-    const int32_t d = ((stem.lo + stem.hi) - (r.lo + r.hi)) >> 1;
-    stem.flo = (FixedMul(d, s) + 32 + ((r.flo + r.fhi - f) >> 1)) & -64;
-    stem.fhi = stem.flo + f;
+    const int32_t d = Wrap(((int64_t(stem.lo) + stem.hi) - (int64_t(r.lo) + r.hi)) >> 1);
+    stem.flo = Wrap((int64_t(FixedMul(d, s)) + 32 + ((int64_t(r.flo) + r.fhi - f) >> 1)) & -64);
+    stem.fhi = Wrap(int64_t(stem.flo) + f);
 }
 
 int32_t StemWidth(const StemHinter* hinter, int32_t axis, const Fitted& stem)
@@ -171,7 +175,7 @@ int32_t StemWidth(const StemHinter* hinter, int32_t axis, const Fitted& stem)
     if (axis == 1 && stem.lo == stem.hi)
         return 0;
     const int32_t s = axis == 0 ? hinter->scaleX : hinter->scaleY;
-    return StemHinter::FittedWidth(hinter, axis, FixedMul(stem.hi - stem.lo, s));
+    return StemHinter::FittedWidth(hinter, axis, FixedMul(Wrap(int64_t(stem.hi) - stem.lo), s));
 }
 
 void FitHorizontal(const StemHinter* hinter, Fitted& stem)
@@ -185,7 +189,7 @@ void FitHorizontal(const StemHinter* hinter, Fitted& stem)
         const int32_t e = FixedMul(stem.lo, s);
         if (e >= z.low && e <= z.high) {
             bottom = true;
-            fb = Round64(z.target) - (suppress ? 0 : ((z.target + 32 - e) & -64));
+            fb = Wrap(int64_t(Round64(z.target)) - (suppress ? 0 : ((int64_t(z.target) + 32 - e) & -64)));
         }
         const int32_t t = FixedMul(stem.hi, s);
         for (int32_t i = 1; i < hinter->zoneCount && !top; ++i) {
@@ -193,9 +197,9 @@ void FitHorizontal(const StemHinter* hinter, Fitted& stem)
             if (t < zone.low || t > zone.high)
                 continue;
             top = true;
-            const int32_t o = t - zone.target;
+            const int32_t o = Wrap(int64_t(t) - zone.target);
             const int32_t overshoot = suppress ? 0 : (o >= 32 || o < hinter->scaledBlueShift) ? Round64(o) : 64;
-            ft = Round64(zone.target) + overshoot;
+            ft = Wrap(int64_t(Round64(zone.target)) + overshoot);
         }
     }
     const int32_t f = StemWidth(hinter, 1, stem);
@@ -204,9 +208,9 @@ void FitHorizontal(const StemHinter* hinter, Fitted& stem)
         stem.fhi = ft;
     } else if (bottom) {
         stem.flo = fb;
-        stem.fhi = fb + f;
+        stem.fhi = Wrap(int64_t(fb) + f);
     } else if (top) {
-        stem.flo = ft - f;
+        stem.flo = Wrap(int64_t(ft) - f);
         stem.fhi = ft;
     } else {
         FitCentred(hinter, 1, stem, f);
@@ -305,9 +309,9 @@ void FitGroup(StemHinter* hinter, int32_t axis, const StemHintItem* items, int32
                 continue;
             const int32_t s = axis == 0 ? hinter->scaleX : hinter->scaleY;
             const int32_t scaled = FixedMul(item.hi, s);
-            const int32_t magnitude = scaled < 0 ? -scaled : scaled;
+            const int64_t magnitude = scaled < 0 ? -int64_t(scaled) : scaled;
             const int32_t move = magnitude >= 4 * item.threshold ? Round64(scaled) : 0;
-            edges.Push(edges.edge[item.reference] + item.hi, edges.fitted[item.reference] + move);
+            edges.Push(Wrap(int64_t(edges.edge[item.reference]) + item.hi), Wrap(int64_t(edges.fitted[item.reference]) + move));
         }
     }
     FontMemory_Free(mem, fitted);
@@ -340,16 +344,16 @@ void FitGroup(StemHinter* hinter, int32_t axis, const StemHintItem* items, int32
         }
         segments[m++] = {upper, slope, offset};
     };
-    add(edges.edge[0], s, edges.fitted[0] - FixedMul(edges.edge[0], s));
+    add(edges.edge[0], s, Wrap(int64_t(edges.fitted[0]) - FixedMul(edges.edge[0], s)));
     for (int32_t k = 1; k < edges.count; ++k) {
-        const int32_t de = edges.edge[k] - edges.edge[k - 1];
+        const int64_t de = int64_t(edges.edge[k]) - edges.edge[k - 1];
         if (de == 0)
             continue;
-        const int32_t slope = FixedDiv(edges.fitted[k] - edges.fitted[k - 1], de);
-        add(edges.edge[k], slope, edges.fitted[k] - FixedMul(edges.edge[k], slope));
+        const int32_t slope = FixedDiv(Wrap(int64_t(edges.fitted[k]) - edges.fitted[k - 1]), Wrap(de));
+        add(edges.edge[k], slope, Wrap(int64_t(edges.fitted[k]) - FixedMul(edges.edge[k], slope)));
     }
     const int32_t last = edges.count - 1;
-    add(INT_MAX, s, edges.fitted[last] - FixedMul(edges.edge[last], s));
+    add(INT_MAX, s, Wrap(int64_t(edges.fitted[last]) - FixedMul(edges.edge[last], s)));
     group.segments = segments;
     group.segmentCount = m;
     edges.Free();
@@ -396,14 +400,14 @@ int32_t MapPoint(const StemHinter* hinter, int32_t axis, int32_t point, int32_t 
         if (hinter->groups[axis][g].firstPoint <= point)
             found = &hinter->groups[axis][g];
     if (!found || found->segmentCount == 0)
-        return FixedMul(coordinate, s) + hinter->unhintedOffset[axis];
+        return Wrap(int64_t(FixedMul(coordinate, s)) + hinter->unhintedOffset[axis]);
     const StemHintSegment* segment = &found->segments[found->segmentCount - 1];
     for (int32_t k = 0; k < found->segmentCount; ++k)
         if (found->segments[k].upper >= coordinate) {
             segment = &found->segments[k];
             break;
         }
-    return FixedMul(coordinate, segment->slope) + segment->offset;
+    return Wrap(int64_t(FixedMul(coordinate, segment->slope)) + segment->offset);
 }
 
 void ClearLists(StemHinter* hinter)
@@ -476,7 +480,7 @@ void StemHinter::SetFontHints(StemHinter* hinter, int32_t blueCount, int32_t blu
 int32_t StemHinter::FittedWidth(const StemHinter* hinter, int32_t axis, int32_t scaledWidth)
 {
     const int32_t w = Lookup(hinter, axis, scaledWidth);
-    return w < hinter->minimumWidth ? hinter->minimumWidth : (w + hinter->roundAddend) & hinter->roundMask;
+    return w < hinter->minimumWidth ? hinter->minimumWidth : Wrap((int64_t(w) + hinter->roundAddend) & hinter->roundMask);
 }
 
 void StemHinter::FitGlyph(StemHinter* hinter, int32_t firstPhantom, int32_t phantomCount, GlyphRecord* glyph)
@@ -510,7 +514,7 @@ void StemHinter::Delete(StemHinter* hinter)
 
 void StemHinter::AddStem(StemHinter* hinter, int32_t axis, int32_t lo, int32_t hi, int32_t stamp)
 {
-    Append(hinter, axis & 1, {0, lo, hi, 0, 0, stamp});
+    Append(hinter, axis & 1, {0, int16_t(lo), int16_t(hi), 0, 0, stamp});
 }
 
 void StemHinter::AddMarker(StemHinter* hinter, int32_t axis, int32_t stamp)
@@ -520,13 +524,13 @@ void StemHinter::AddMarker(StemHinter* hinter, int32_t axis, int32_t stamp)
 
 void StemHinter::AddSecondaryStem(StemHinter* hinter, int32_t axis, int32_t lo, int32_t hi, int32_t stamp)
 {
-    Append(hinter, axis & 1, {1, lo, hi, 0, 0, stamp});
+    Append(hinter, axis & 1, {1, int16_t(lo), int16_t(hi), 0, 0, stamp});
 }
 
 void StemHinter::AddEdgeOffset(StemHinter* hinter, int32_t axis, int32_t threshold, int32_t offset, int32_t reference,
                                int32_t stamp)
 {
-    Append(hinter, axis & 1, {2, 0, offset, threshold, reference, stamp});
+    Append(hinter, axis & 1, {2, 0, int16_t(offset), threshold, reference, stamp});
 }
 
 void StemHinter::CountHintedProgram(StemHinter* hinter) { ++hinter->hintedPrograms; }

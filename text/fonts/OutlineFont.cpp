@@ -136,7 +136,7 @@ bool OutlineFont::SetUpFace(int32_t faceIndex, bool describe)
         if (!mFont) {
             // A kind the engine has no reader for keeps the context; a failed reader took it.
             const bool read = kind == kFontKindTrueType || kind == kFontKindTrueTypeAlt || kind == kFontKindOpenType ||
-                              kind == kFontKindType1 || kind == kFontKindBareCff;
+                              kind == kFontKindType1 || kind == kFontKindBareCff || kind == kFontKindPfr;
             if (read)
                 DropEngine(error);
             else

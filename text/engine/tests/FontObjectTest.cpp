@@ -156,7 +156,7 @@ TEST_F(FontObjectTest, KindFiveOpensAsTwoAndOtherKindsKeepTheContext)
     EXPECT_EQ(FontObject_GetUnitsPerEm(font), 1000);
     Close(font);
     // The kinds without a reader keep the context.
-    for (int16_t kind : {4, 3, -1}) {
+    for (int16_t kind : {4, -1}) {
         font = Open(face, kind, &error, 0, true);
         EXPECT_EQ(font, nullptr);
         EXPECT_EQ(error, 10025);
@@ -172,9 +172,10 @@ TEST_F(FontObjectTest, KindFiveOpensAsTwoAndOtherKindsKeepTheContext)
 TEST_F(FontObjectTest, ReadersOfOtherKindsFailWithTheContext)
 {
     // The CFF reader sees major version 0 of a TrueType header (10022); the Type 1 reader finds
-    // no eexec section (10025). Both take the context, as a failed sfnt does.
+    // no eexec section, the PFR reader no magic and so no characters (10025). They take the
+    // context, as a failed sfnt does.
     const Bytes face = MinimalFace({{"loca", Bytes(8, 0)}});
-    const std::pair<int16_t, int> cases[] = {{22, 10022}, {1, 10025}};
+    const std::pair<int16_t, int> cases[] = {{22, 10022}, {1, 10025}, {3, 10025}};
     for (const auto& [kind, code] : cases) {
         if (!mMem)
             EngineTest::SetUp();
