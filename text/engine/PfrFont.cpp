@@ -557,13 +557,16 @@ void ReadGlyphExtras(Run& run, Cursor& c)
     }
 }
 
-// One point of a version-0 command: x in bits 0-1, y in 2-3 of the format.
+// One point of a version-0 command: x in bits 0-1, y in 2-3 of the format. A control-value
+// index past its list marks the program bad (the glyph is then empty).
 void Argument(Cursor& c, uint32_t format, const int32_t* xs, int32_t xCount, const int32_t* ys, int32_t yCount,
               int32_t* x, int32_t* y)
 {
     switch (format & 3) {
     case 0: {
         const uint32_t i = c.U8();
+        if (int32_t(i) >= xCount && xs)
+            c.bad = true;
         *x = int32_t(i) < xCount ? xs[i] : 0;
         break;
     }
@@ -574,6 +577,8 @@ void Argument(Cursor& c, uint32_t format, const int32_t* xs, int32_t xCount, con
     switch ((format >> 2) & 3) {
     case 0: {
         const uint32_t i = c.U8();
+        if (int32_t(i) >= yCount && ys)
+            c.bad = true;
         *y = int32_t(i) < yCount ? ys[i] : 0;
         break;
     }
@@ -630,6 +635,16 @@ void RunSimple(Run& run, Cursor& c, uint32_t flags)
     if (f->version != 0)
         return; // the compact outline commands are not read
     int32_t x = 0, y = 0;
+    struct MarkDamaged
+    {
+        PfrFont* f;
+        Cursor& c;
+        ~MarkDamaged()
+        {
+            if (c.bad)
+                f->damaged = 1;
+        }
+    } mark{f, c};
     while (!c.bad) {
         const uint32_t command = c.U8();
         if (c.bad)
@@ -644,11 +659,19 @@ void RunSimple(Run& run, Cursor& c, uint32_t flags)
             AddPoint(f, x, y, 1);
             break;
         case 2:
-            x = int32_t(low) < xCount ? xs[low] : 0;
+            if (int32_t(low) >= xCount) {
+                f->damaged = 1;
+                return;
+            }
+            x = xs[low];
             AddPoint(f, x, y, 1);
             break;
         case 3:
-            y = int32_t(low) < yCount ? ys[low] : 0;
+            if (int32_t(low) >= yCount) {
+                f->damaged = 1;
+                return;
+            }
+            y = ys[low];
             AddPoint(f, x, y, 1);
             break;
         case 4:
@@ -811,6 +834,7 @@ PfrFont* PfrFont::Open(FontMemory* mem, FontStream* stream, int32_t logicalIndex
     h.at = 32;
     f->gpsSize = h.U24();
     f->gpsOffset = h.U24();
+    h.at = 41;
     f->maxPhysicalSize |= h.U8() << 16;
     f->headerFlags = uint8_t(h.U8());
     Cursor d{f->data, directory, f->length, false};
@@ -885,10 +909,16 @@ GlyphRecord* PfrFont::GetGlyph(PfrFont* f, int32_t glyph, int16_t* advance, int3
     f->outline = g;
     f->contourOpen = 0;
     int32_t width = 0;
+    f->damaged = 0;
     if (glyph >= 0 && glyph < f->characterCount) {
         Run run{f, hinter};
         RunProgram(run, f->characters[glyph].offset, f->characters[glyph].size, 0);
         width = f->setWidths[glyph];
+    }
+    if (f->damaged) {
+        // A program that ran past its bytes or named a control value it lacks: empty.
+        g->pointCount = 0;
+        g->contourCount = 0;
     }
     Glyph_EndContour(g);
     const int32_t n = g->pointCount;

@@ -89,6 +89,7 @@ struct PfrFont
     int32_t compactScale;
     GlyphRecord* outline;
     int32_t contourOpen;
+    int32_t damaged; // the glyph program being run went wrong
     int32_t found;
 
     // The font of the logical font index; a file without the "PFR" magic (or an index past the
