@@ -49,11 +49,12 @@ void Exercise(const uint8_t* data, size_t size, int32_t face)
     GlyphScaler* scaler = GlyphScaler_New(mem, font, &error);
     if (error)
         return;
-    const int32_t matrix[4] = {20 << 16, 0, 0, 20 << 16};
+    const int32_t matrix[4] = {10 << 16, 0, 0, 10 << 16};
     GlyphScaler_SetTransform(scaler, 1, 72, 72, matrix, 1, &error);
     if (error)
         return;
-    for (int32_t g = 0; g < count && g < 64; ++g) {
+    // A usual em only: 16-bit coordinates on a tiny em would ask for a huge image.
+    for (int32_t g = 0; g < count && g < 64 && font->unitsPerEm >= 500; ++g) {
         GlyphScaler_RenderGlyph(scaler, uint16_t(g), 0, 0, 4, uint16_t(kRenderDefault), &error);
         if (error)
             return;

@@ -1,6 +1,6 @@
 // Fuzz target of Type 1 fonts: any bytes as Type 1 text, the part from "StartFontMetrics" on
 // (when there is one) as its AFM second stream. Every glyph is built with and without the stem
-// hinter and rendered fitted at two sizes, every code mapped, the names read and the kerning
+// hinter and rendered fitted at two small sizes, every code mapped, the names read and the kerning
 // pairs looked up. Only the engine's public entries are called: after a failure the context is
 // gone and the target ends.
 #include "text/engine/CharacterMap.h"
@@ -67,7 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     GlyphScaler* scaler = GlyphScaler_New(mem, font, &error);
     if (error)
         return 0;
-    for (const int32_t pixels : {11, 40}) {
+    // Small sizes of a usual em only: a glyph of 16-bit coordinates on a tiny em would ask the
+    // scan converter for an image of hundreds of megabytes.
+    const bool render = font->unitsPerEm >= 500;
+    for (const int32_t pixels : {8, 13}) {
+        if (!render)
+            break;
         const int32_t matrix[4] = {pixels << 16, 0, 0, pixels << 16};
         GlyphScaler_SetTransform(scaler, 1, 72, 72, matrix, 1, &error);
         if (error)
