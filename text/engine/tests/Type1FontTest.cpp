@@ -37,9 +37,13 @@ Bytes Encrypt(const Bytes& plain, uint16_t key)
     return out;
 }
 
-// A charstring with its four random bytes, encrypted.
+bool gPlainCharstrings = false; // lenIV -1: charstrings stored as they are
+
+// A charstring with its four random bytes, encrypted (or the bare program with lenIV -1).
 Bytes Charstring(const Bytes& program)
 {
+    if (gPlainCharstrings)
+        return program;
     Bytes plain = {1, 2, 3, 4};
     plain.insert(plain.end(), program.begin(), program.end());
     return Encrypt(plain, 4330);
@@ -306,6 +310,19 @@ TEST_F(Type1Test, DamagedIndexesLeaveEntriesAbsent)
     ASSERT_NE(Open(past), nullptr);
     EXPECT_NE(font->glyphs[0].charstring, 0u);
     EXPECT_EQ(font->glyphs[1].charstring, 0u);
+}
+
+TEST_F(Type1Test, LenIVMinusOneMeansPlainCharstrings)
+{
+    FontText text;
+    text.privateText = "/lenIV -1 def\n";
+    text.glyphs = {{"a", Square(5, 5, 10)}};
+    gPlainCharstrings = true;
+    ASSERT_NE(Open(text), nullptr);
+    gPlainCharstrings = false;
+    EXPECT_EQ(font->lenIV, -1);
+    using P = std::vector<std::pair<int32_t, int32_t>>;
+    EXPECT_EQ(Points(0), (P{{5, 5}, {15, 5}, {15, 15}, {5, 15}}));
 }
 
 TEST_F(Type1Test, NumbersAndTheStack)
