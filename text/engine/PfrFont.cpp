@@ -56,14 +56,17 @@ struct Cursor
 
 void Fail(PfrFont* font) { FontMemory_Fail(font->memory, kFontErrorBadData); }
 
+// Sums wrap rather than overflow: outside input decides them.
+int32_t Wrap(int64_t v) { return int32_t(uint32_t(uint64_t(v))); }
+
 int32_t TransformX(const PfrFont* f, int32_t x, int32_t y)
 {
-    return FixedMul(x, f->transform[0]) + FixedMul(y, f->transform[2]) + f->tx;
+    return Wrap(int64_t(FixedMul(x, f->transform[0])) + FixedMul(y, f->transform[2]) + f->tx);
 }
 
 int32_t TransformY(const PfrFont* f, int32_t x, int32_t y)
 {
-    return FixedMul(x, f->transform[1]) + FixedMul(y, f->transform[3]) + f->ty;
+    return Wrap(int64_t(FixedMul(x, f->transform[1])) + FixedMul(y, f->transform[3]) + f->ty);
 }
 
 // A hint value through the glyph transform, as an x or a y coordinate.
@@ -424,7 +427,7 @@ void ReadControlValues0(Cursor& c, int32_t xCount, int32_t yCount, int32_t* xs, 
     for (int32_t i = 0; i < xCount + yCount; ++i) {
         if ((i & 7) == 0)
             mask = int32_t(c.U8());
-        value = (mask & 1) ? c.S16() : value + int32_t(c.U8());
+        value = (mask & 1) ? c.S16() : Wrap(int64_t(value) + int32_t(c.U8()));
         mask >>= 1;
         (i < xCount ? xs[i] : ys[i - xCount]) = value;
     }
@@ -492,7 +495,7 @@ void ReadControlValuesCompact(Cursor& c, uint32_t flags, int32_t* xCount, int32_
                 delta = int16_t(nib.Bits(16));
             else
                 delta = int32_t(nib.Bits(12) << 20) >> 20;
-            value += delta;
+            value = Wrap(int64_t(value) + delta);
             out[i] = value;
         }
     };
@@ -571,7 +574,7 @@ void Argument(Cursor& c, uint32_t format, const int32_t* xs, int32_t xCount, con
         break;
     }
     case 1: *x = c.S16(); break;
-    case 2: *x += c.S8(); break;
+    case 2: *x = Wrap(int64_t(*x) + c.S8()); break;
     default: break;
     }
     switch ((format >> 2) & 3) {
@@ -583,7 +586,7 @@ void Argument(Cursor& c, uint32_t format, const int32_t* xs, int32_t xCount, con
         break;
     }
     case 1: *y = c.S16(); break;
-    case 2: *y += c.S8(); break;
+    case 2: *y = Wrap(int64_t(*y) + c.S8()); break;
     default: break;
     }
 }
@@ -775,8 +778,8 @@ void RunCompound(Run& run, Cursor& c, uint32_t flags, int32_t depth)
             return;
         // The element's transform inside the current one.
         const int32_t saved[6] = {f->transform[0], f->transform[1], f->transform[2], f->transform[3], f->tx, f->ty};
-        f->tx += FixedMul(xOffset, f->transform[0]) + FixedMul(yOffset, f->transform[2]);
-        f->ty += FixedMul(xOffset, f->transform[1]) + FixedMul(yOffset, f->transform[3]);
+        f->tx = Wrap(int64_t(f->tx) + FixedMul(xOffset, f->transform[0]) + FixedMul(yOffset, f->transform[2]));
+        f->ty = Wrap(int64_t(f->ty) + FixedMul(xOffset, f->transform[1]) + FixedMul(yOffset, f->transform[3]));
         f->transform[0] = FixedMul(f->transform[0], xScale);
         f->transform[1] = FixedMul(f->transform[1], xScale);
         f->transform[2] = FixedMul(f->transform[2], yScale);
@@ -850,13 +853,13 @@ PfrFont* PfrFont::Open(FontMemory* mem, FontStream* stream, int32_t logicalIndex
     Cursor l{f->data, logicalOffset, logicalOffset + logicalSize, false};
     int32_t m[4];
     for (int32_t& v : m)
-        v = l.S24() * 256;
+        v = Wrap(int64_t(l.S24()) * 256);
     if (m[3] < 0)
-        m[3] = -m[3];
-    const auto magnitude = [](int32_t v) { return v < 0 ? -v : v; };
-    const int32_t ab = magnitude(m[0]) > magnitude(m[1]) ? magnitude(m[0]) : magnitude(m[1]);
-    const int32_t cd = magnitude(m[2]) > magnitude(m[3]) ? magnitude(m[2]) : magnitude(m[3]);
-    const int32_t norm = ab < cd ? ab : cd;
+        m[3] = Wrap(-int64_t(m[3]));
+    const auto magnitude = [](int32_t v) { return v < 0 ? -int64_t(v) : int64_t(v); };
+    const int64_t ab = magnitude(m[0]) > magnitude(m[1]) ? magnitude(m[0]) : magnitude(m[1]);
+    const int64_t cd = magnitude(m[2]) > magnitude(m[3]) ? magnitude(m[2]) : magnitude(m[3]);
+    const int32_t norm = int32_t((ab < cd ? ab : cd) > 0x7FFFFFFF ? 0x7FFFFFFF : (ab < cd ? ab : cd));
     if (norm == 0)
         Fail(f);
     for (int32_t i = 0; i < 4; ++i)
@@ -1035,10 +1038,10 @@ int32_t PfrFont::GetBitmapGlyph(PfrFont* f, uint16_t codeOrGlyph, bool isIndex, 
     }
     int32_t advance;
     switch ((format >> 4) & 3) {
-    case 0: advance = int32_t(int64_t(f->setWidths[glyph]) * ppemX * 65536 / f->metricsResolution); break;
+    case 0: advance = Wrap(int64_t(f->setWidths[glyph]) * ppemX * 65536 / f->metricsResolution); break;
     case 1: advance = c.S8() * 65536; break;
     case 2: advance = c.S16() * 256; break;
-    default: advance = int32_t(c.U24()) * 256; break;
+    default: advance = Wrap(int64_t(c.U24()) * 256); break;
     }
     if (c.bad)
         return 0;
