@@ -13,6 +13,7 @@
 #include "text/engine/FontObject.h"
 #include "text/engine/FontStream.h"
 #include "text/engine/GlyphRecord.h"
+#include "text/engine/GlyphScaler.h"
 #include "text/engine/Kerning.h"
 #include "text/engine/Type1Font.h"
 #include "text/engine/tests/support/EngineTestSupport.h"
@@ -210,6 +211,36 @@ void CompareType1(const Bytes& data)
 }
 
 TEST(OutlineFontsReference, Type1GlyphsMatchFreeType) { CompareType1(ReadFile(kType1)); }
+
+// Fitted by its stem hints at 16 pixels, the two edges of the stem of 'l' and its top and bottom
+// lie on whole pixels; unfitted, they do not.
+TEST(OutlineFontsReference, Type1StemsFitWholePixels)
+{
+    Engine engine(ReadFile(kType1), kFontKindType1);
+    ASSERT_EQ(engine.error, 0);
+    const int32_t l = Type1Font::GlyphForName(engine.font->type1, "l", 1);
+    int error = 0;
+    GlyphScaler* scaler = GlyphScaler_New(engine.mem, engine.font, &error);
+    const int32_t matrix[4] = {16 << 16, 0, 0, 16 << 16};
+    GlyphScaler_SetTransform(scaler, 1, 72, 72, matrix, 0, &error);
+    ASSERT_EQ(error, 0);
+    for (const bool fitted : {true, false}) {
+        const uint16_t flags = uint16_t(kRenderGlyphIndex | kRenderKeepGlyph | (fitted ? kRenderGridFit : 0));
+        GlyphScaler_RenderGlyph(scaler, uint16_t(l), 0, 0, 0, flags, &error);
+        ASSERT_EQ(error, 0);
+        const GlyphRecord* g = scaler->glyph;
+        ASSERT_NE(g, nullptr);
+        ASSERT_GE(g->pointCount, 4);
+        int32_t whole = 0;
+        for (int32_t p = 0; p < g->pointCount; ++p)
+            whole += (g->x[p] % 64 == 0) + (g->y[p] % 64 == 0);
+        if (fitted)
+            EXPECT_EQ(whole, 2 * g->pointCount);
+        else
+            EXPECT_LT(whole, 2 * g->pointCount);
+    }
+    GlyphScaler_Delete(scaler, &error);
+}
 
 TEST(OutlineFontsReference, PfbAndHexadecimalCopiesGiveTheSameGlyphs)
 {
