@@ -1045,6 +1045,14 @@ int32_t PfrFont::GetBitmapGlyph(PfrFont* f, uint16_t codeOrGlyph, bool isIndex, 
     }
     if (c.bad)
         return 0;
+    // An image its program's bytes cannot cover (packed bits, or runs of at most 15 and 15,
+    // or 255 and 255, pixels a byte or pair) passes its section: no bitmap, and no room asked
+    // for it.
+    const uint64_t left = c.end - c.at;
+    const uint32_t form = format >> 6;
+    const uint64_t coverable = form == 0 ? left * 8 : form == 1 ? left * 30 : form == 2 ? left / 2 * 510 : 0;
+    if (uint64_t(width) * height > coverable)
+        return 0;
     const uint32_t rowBytes = (width + 7) / 8;
     uint8_t* bits = nullptr;
     if (width && height) {
@@ -1085,6 +1093,10 @@ int32_t PfrFont::GetBitmapGlyph(PfrFont* f, uint16_t codeOrGlyph, bool isIndex, 
         } else {
             break;
         }
+    }
+    if (pixel < total) {
+        FontMemory_Free(f->memory, bits);
+        return 0;
     }
     out->bits = bits;
     out->width = int32_t(width);
