@@ -270,6 +270,37 @@ TEST(PfrFont, DamagedFonts)
         EXPECT_EQ(bad.font, nullptr);
         EXPECT_EQ(bad.error, kFontErrorBadData);
     }
+    const uint32_t gps = uint32_t(good[35]) << 16 | uint32_t(good[36]) << 8 | good[37];
+    // Glyph 0's line to the control values (x2, y0) names x value 9 of 3 (the byte at 35 of its
+    // program, after its counts, values, extra items and move): the glyph is empty.
+    Bytes index = good;
+    ASSERT_EQ(index[gps + 34], 0x10);
+    index[gps + 35] = 9;
+    {
+        Opened bad(index);
+        ASSERT_EQ(bad.error, 0);
+        EXPECT_TRUE(bad.Glyph(0).x.empty());
+        EXPECT_FALSE(bad.Glyph(2).x.empty());
+    }
+    // Glyph 1 (a compound of glyph 0 and of 'o') made to name itself as its first element: the
+    // nesting stops at eight levels, each adding one 'o' of 8 points.
+    Bytes self = good;
+    {
+        Opened probe(good);
+        const PfrCharacter b = probe.font->pfr->characters[1];
+        const uint32_t at = gps + b.offset;
+        ASSERT_EQ(self[at], 0x82);
+        self[at + 6] = uint8_t(b.size);
+        self[at + 7] = uint8_t(b.offset >> 8);
+        self[at + 8] = uint8_t(b.offset);
+    }
+    {
+        Opened nested(self);
+        ASSERT_EQ(nested.error, 0);
+        const Points p = nested.Glyph(1);
+        EXPECT_EQ(p.x.size(), 64u);
+        EXPECT_EQ(p.ends.size(), 8u);
+    }
     // Glyph programs cut short by the section size: the glyphs they lose are empty.
     Bytes cut = good;
     cut[32] = cut[33] = 0;
