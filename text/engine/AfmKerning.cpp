@@ -121,15 +121,22 @@ KerningFormat0* ReadAfmKerning(Type1Font* font, FontMemory* mem, const char* tex
             int kind; // 0 KP, 1 KPH, 2 KPX, 3 KPY
         };
         static const Form kForms[] = {{"KP ", 0}, {"KPH", 1}, {"KPX", 2}, {"KPY", 3}};
-        for (const Form& form : kForms) {
-            if (count >= announced)
-                break;
-            const uint32_t found = FindIn(text, at, form.key, window);
-            if (!found)
-                continue;
+        // Each round reads the line whose keyword comes first in the window: trying the
+        // keywords in a fixed order would step over an earlier line of another form and lose
+        // its pair.
+        const Form* form = nullptr;
+        uint32_t found = 0;
+        for (const Form& candidate : kForms) {
+            const uint32_t after = FindIn(text, at, candidate.key, window);
+            if (after && (!found || after < found)) {
+                found = after;
+                form = &candidate;
+            }
+        }
+        if (form) {
             uint32_t q = found;
             uint16_t left, right;
-            if (form.kind == 1) {
+            if (form->kind == 1) {
                 left = GlyphOfHexCode(font, text, &q, length);
                 right = GlyphOfHexCode(font, text, &q, length);
             } else {
@@ -139,7 +146,7 @@ KerningFormat0* ReadAfmKerning(Type1Font* font, FontMemory* mem, const char* tex
                 n = ReadName(text, &q, length, &name);
                 right = GlyphOfName(font, name, n);
             }
-            const int32_t value = form.kind == 3 ? 0 : ReadValue(text, &q, length);
+            const int32_t value = form->kind == 3 ? 0 : ReadValue(text, &q, length);
             table->pairs[count++] = {uint32_t(left) << 16 | right, int16_t(value)};
             matched = true;
             at = q;

@@ -472,6 +472,8 @@ TEST_F(Type1Test, AfmKerningPairs)
         // code resolve through the font's glyph names.
         {"StartKernPairs 3\nKPX A V -80\nKPY V A 35\nKPX Adieresis T -12\nEndKernPairs\n",
          {{0u << 16 | 1, -80}, {1u << 16 | 0, 0}, {3u << 16 | 2, -12}}},
+        // KPH names StandardEncoding codes in hexadecimal; KP gives x and y, the x kept.
+        {"StartKernPairs 2\nKPH <41> <56> -60\nKP T A -30 5\nEndKernPairs\n", {{0u << 16 | 1, -60}, {2u << 16 | 0, -30}}},
         // Five announced, two present.
         {"StartKernPairs 5\nKPX A V -80\nKPX T A -40\nEndKernPairs\n", {{0u << 16 | 1, -80}, {2u << 16 | 0, -40}}},
         // The last line has fewer than 11 characters before the end: the reading ends.
