@@ -4,6 +4,7 @@
 #include "text/engine/FixedPoint.h"
 #include "text/engine/FontMemory.h"
 #include "text/engine/FontStream.h"
+#include "text/engine/GlyphLookupTable.h"
 #include "text/engine/GlyphRecord.h"
 #include "text/engine/Type1Font.h"
 
@@ -333,7 +334,51 @@ bool Extreme(CffFont* font, uint16_t code, bool top, int32_t* out)
     return any;
 }
 
-CffFont* Open(FontMemory* mem, FontStream* stream, int32_t faceIndex, uint32_t offset, uint32_t length)
+// Whether name is the string of the SID: a standard string, or String INDEX entry SID - 391.
+int32_t CompareGlyphName(void* user, const char* name, uint16_t sid)
+{
+    const auto* font = static_cast<const CffFont*>(user);
+    const size_t length = std::strlen(name);
+    if (sid < kCffStandardStringCount)
+        return std::strcmp(kCffStandardStrings[sid], name) == 0;
+    const uint32_t i = sid - uint32_t(kCffStandardStringCount);
+    if (i >= font->strings.count)
+        return 0;
+    const uint32_t start = font->strings.offsets[i], end = font->strings.offsets[i + 1];
+    return end - start == length && std::memcmp(font->data + font->strings.dataBase + start, name, length) == 0;
+}
+
+// The name table (every standard string and the String INDEX entries up to the glyph count,
+// by SID, to the SID's glyph) and the code table (each encoded code's SID to the code).
+void MakeLookupTables(CffFont* font)
+{
+    FontMemory* mem = font->memory;
+    font->nameTable = GlyphLookupTable::Create(mem, font->glyphCount + kCffStandardStringCount, &CompareGlyphName, font);
+    char name[64];
+    const auto glyphOf = [&](uint16_t sid) {
+        const int32_t g = FindGlyphBySid(font, sid);
+        return int16_t(g < 0 ? -1 : g);
+    };
+    for (int32_t sid = 0; sid < kCffStandardStringCount; ++sid)
+        GlyphLookupTable::Insert(font->nameTable, kCffStandardStrings[sid], uint16_t(sid), glyphOf(uint16_t(sid)));
+    for (uint32_t i = 0; i < font->strings.count && int32_t(i) < font->glyphCount; ++i) {
+        const uint32_t start = font->strings.offsets[i], end = font->strings.offsets[i + 1];
+        const uint32_t n = end - start < 63 ? end - start : 63;
+        std::memcpy(name, font->data + font->strings.dataBase + start, n);
+        name[n] = 0;
+        // A name with a NUL inside could never be matched byte for byte: it has no entry.
+        if (std::strlen(name) != n)
+            continue;
+        const uint16_t sid = uint16_t(i + kCffStandardStringCount);
+        GlyphLookupTable::Insert(font->nameTable, name, sid, glyphOf(sid));
+    }
+    font->codeTable = GlyphLookupTable::Create(mem, 256, nullptr, nullptr);
+    for (int32_t code = 0; code < 256; ++code)
+        if (font->encoding[code] != 0xFFFF)
+            GlyphLookupTable::Insert(font->codeTable, nullptr, font->encoding[code], int16_t(code));
+}
+
+CffFont* Open(FontMemory* mem, FontStream* stream, int32_t faceIndex, uint32_t offset, uint32_t length, bool nameTables)
 {
     auto* font = static_cast<CffFont*>(FontMemory_Alloc(mem, sizeof(CffFont)));
     std::memset(font, 0, sizeof *font);
@@ -390,6 +435,8 @@ CffFont* Open(FontMemory* mem, FontStream* stream, int32_t faceIndex, uint32_t o
         font->descent = -250;
     const int32_t gap = font->unitsPerEm + font->descent - font->ascent;
     font->lineGap = gap < 0 ? 0 : gap;
+    if (nameTables)
+        MakeLookupTables(font);
     return font;
 }
 
@@ -464,14 +511,14 @@ int32_t CffReadOperand(CffFont* font, uint32_t* at, uint32_t end, int32_t expone
 
 CffFont* CffFont::OpenBare(FontMemory* mem, FontStream* stream, int32_t faceIndex)
 {
-    return Open(mem, stream, faceIndex, 0, FontStream_Length(stream));
+    return Open(mem, stream, faceIndex, 0, FontStream_Length(stream), true);
 }
 
 CffFont* CffFont::OpenInSfnt(FontMemory* mem, FontStream* stream, int32_t faceIndex, uint32_t offset, uint32_t length)
 {
     // An OpenType font holds one face in its CFF table.
     (void)faceIndex;
-    return Open(mem, stream, 0, offset, length);
+    return Open(mem, stream, 0, offset, length, false);
 }
 
 void CffFont::Close(CffFont* font)
@@ -483,6 +530,8 @@ void CffFont::Close(CffFont* font)
                             &font->localSubrs})
         FontMemory_Free(mem, index->offsets);
     FontMemory_Free(mem, font->charset);
+    GlyphLookupTable::Delete(font->nameTable);
+    GlyphLookupTable::Delete(font->codeTable);
     Glyph_Release(font->outline);
     FontMemory_Free(mem, font);
 }

@@ -77,8 +77,8 @@ struct CffFont
     uint16_t seed;
     GlyphRecord* outline;
     int32_t unitsPerEm, word32, ascent, descent, lineGap, unitsPerEm2, italicAngle;
-    GlyphLookupTable* nameTable;
-    GlyphLookupTable* codeTable;
+    GlyphLookupTable* nameTable; // bare fonts: name to glyph (by SID)
+    GlyphLookupTable* codeTable; // bare fonts: SID to character code
     int32_t found;
 
     static CffFont* OpenBare(FontMemory* mem, FontStream* stream, int32_t faceIndex);

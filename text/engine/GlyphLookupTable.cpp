@@ -34,7 +34,7 @@ int32_t GlyphLookupTable::SlotCountFor(int32_t n)
 
 GlyphLookupTable* GlyphLookupTable::Create(FontMemory* mem, int32_t expectedCount, GlyphNameCompareFn compare, void* user)
 {
-    if (expectedCount < 0 || expectedCount > 0x10000)
+    if (expectedCount < 0 || expectedCount > 0x20000)
         FontMemory_Fail(mem, kFontErrorBadData);
     auto* table = static_cast<GlyphLookupTable*>(FontMemory_Alloc(mem, sizeof(GlyphLookupTable)));
     std::memset(table, 0, sizeof *table);

@@ -1,6 +1,8 @@
 // The CFF reader and the Type 2 interpreter on CFF fonts the tests write byte by byte (the
 // published CFF and Type 2 layouts); expected values are worked out by hand.
 #include "text/engine/CffFont.h"
+#include "text/engine/CffStandardData.h"
+#include "text/engine/GlyphLookupTable.h"
 #include "text/engine/FontEngineExit.h"
 #include "text/engine/FontMemory.h"
 #include "text/engine/FontStream.h"
@@ -245,6 +247,14 @@ TEST_F(CffTest, CharsetEncodingAndPrivateValues)
     EXPECT_EQ(CffFont::GlyphForCode(font, 65), 0); // SID 200 has no glyph
     EXPECT_EQ(font->found, 0);
     EXPECT_EQ(CffFont::GlyphForCode(font, 300), 0);
+    // The lookup tables: the name of SID 101 to glyph 2, code 66 by its SID.
+    int32_t index = -1;
+    EXPECT_EQ(GlyphLookupTable::FindName(font->nameTable, kCffStandardStrings[101], &index), 1);
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(GlyphLookupTable::FindName(font->nameTable, kCffStandardStrings[5], &index), 1);
+    EXPECT_EQ(index, -1); // a standard string without a glyph
+    EXPECT_EQ(GlyphLookupTable::FindCode(font->codeTable, 101, &index), 1);
+    EXPECT_EQ(index, 66);
     EXPECT_EQ(font->subrsOffset, 10u);
     EXPECT_EQ(font->defaultWidthX, 300);
     EXPECT_EQ(font->nominalWidthX, 50);
