@@ -415,6 +415,11 @@ struct Run
 
 void AddPoint(PfrFont* f, int32_t x, int32_t y, uint8_t on)
 {
+    // Past what an outline holds the glyph is damaged (empty), not the font.
+    if (f->outline->pointCount >= kPfrMaxPoints) {
+        f->damaged = 1;
+        return;
+    }
     Glyph_AddPoint(f->outline, TransformX(f, x, y), TransformY(f, x, y), on);
 }
 
@@ -797,6 +802,13 @@ void RunCompound(Run& run, Cursor& c, uint32_t flags, int32_t depth)
 void RunProgram(Run& run, uint32_t offset, uint32_t size, int32_t depth)
 {
     PfrFont* f = run.font;
+    // A glyph runs at most so many programs: compounds of compounds would otherwise multiply
+    // their elements level by level. Past the budget the glyph is damaged (empty).
+    if (f->programBudget <= 0) {
+        f->damaged = 1;
+        return;
+    }
+    --f->programBudget;
     // Programs outside the section, and compounds nested past the bound, draw nothing.
     if (depth > kPfrMaxNesting || uint64_t(offset) + size > f->gpsSize ||
         uint64_t(f->gpsOffset) + offset + size > f->length || size == 0)
@@ -913,6 +925,7 @@ GlyphRecord* PfrFont::GetGlyph(PfrFont* f, int32_t glyph, int16_t* advance, int3
     f->contourOpen = 0;
     int32_t width = 0;
     f->damaged = 0;
+    f->programBudget = kPfrProgramBudget;
     if (glyph >= 0 && glyph < f->characterCount) {
         Run run{f, hinter};
         RunProgram(run, f->characters[glyph].offset, f->characters[glyph].size, 0);

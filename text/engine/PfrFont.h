@@ -50,6 +50,8 @@ struct PfrBitmap
 };
 
 inline constexpr int32_t kPfrMaxNesting = 8;
+inline constexpr int32_t kPfrProgramBudget = 256; // glyph programs one glyph may run
+inline constexpr int32_t kPfrMaxPoints = 0x7F00;
 
 struct PfrFont
 {
@@ -90,6 +92,7 @@ struct PfrFont
     GlyphRecord* outline;
     int32_t contourOpen;
     int32_t damaged; // the glyph program being run went wrong
+    int32_t programBudget;
     int32_t found;
 
     // The font of the logical font index; a file without the "PFR" magic (or an index past the

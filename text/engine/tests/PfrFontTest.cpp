@@ -283,7 +283,8 @@ TEST(PfrFont, DamagedFonts)
         EXPECT_FALSE(bad.Glyph(2).x.empty());
     }
     // Glyph 1 (a compound of glyph 0 and of 'o') made to name itself as its first element: the
-    // nesting stops at eight levels, each adding one 'o' of 8 points.
+    // nesting stops at eight levels, each adding one 'o' of 8 points (17 programs run, well
+    // within the budget of 256).
     Bytes self = good;
     {
         Opened probe(good);
@@ -300,6 +301,18 @@ TEST(PfrFont, DamagedFonts)
         const Points p = nested.Glyph(1);
         EXPECT_EQ(p.x.size(), 64u);
         EXPECT_EQ(p.ends.size(), 8u);
+        // Both elements naming the glyph: 511 programs over eight levels pass the budget of
+        // 256, and the glyph is empty rather than multiplied.
+        const PfrCharacter b = nested.font->pfr->characters[1];
+        const uint32_t at = gps + b.offset;
+        Bytes twice = self;
+        twice[at + 18] = uint8_t(b.size);
+        twice[at + 19] = uint8_t(b.offset >> 8);
+        twice[at + 20] = uint8_t(b.offset);
+        Opened doubled(twice);
+        ASSERT_EQ(doubled.error, 0);
+        EXPECT_TRUE(doubled.Glyph(1).x.empty());
+        EXPECT_FALSE(doubled.Glyph(0).x.empty());
     }
     // Glyph programs cut short by the section size: the glyphs they lose are empty.
     Bytes cut = good;
