@@ -548,6 +548,7 @@ GlyphRecord* CffFont::BuildGlyph(CffFont* font, int32_t glyph, int16_t* advanceW
     font->stems = 0;
     font->widthSeen = font->started = font->open = 0;
     font->depth = 0;
+    font->callBudget = kCffCallBudget;
     if (glyph >= 0 && uint32_t(glyph) < font->charStrings.count) {
         const CffIndex& cs = font->charStrings;
         const uint32_t start = cs.dataBase + cs.offsets[glyph];

@@ -16,6 +16,7 @@ struct GlyphLookupTable;
 
 inline constexpr int32_t kCffStackSize = 64;
 inline constexpr int32_t kCffTransientSize = 32;
+inline constexpr int32_t kCffCallBudget = 4096; // subroutine calls one glyph may make
 
 struct CffIndex
 {
@@ -73,6 +74,7 @@ struct CffFont
     int32_t stems;
     int32_t width;
     int32_t widthSeen, started, open;
+    int32_t callBudget; // subroutine calls left to the glyph being built
     int32_t transient[kCffTransientSize];
     uint16_t seed;
     GlyphRecord* outline;

@@ -369,6 +369,13 @@ void Type1RunCharstring(Type1Font* font, const uint8_t* bytes, int32_t length, i
             if (n < 0 || n >= font->subrCount || depth > kMaxCallDepth || !font->subrs[n].offset ||
                 int32_t(font->subrs[n].length) <= skip)
                 break;
+            // Calls are counted per glyph: subroutines that call others several times would
+            // otherwise multiply the work level by level.
+            if (font->callBudget <= 0) {
+                font->stopped = 1;
+                break;
+            }
+            --font->callBudget;
             const Type1SubrEntry& subr = font->subrs[n];
             Type1RunCharstring(font, font->text + subr.offset + skip, int32_t(subr.length) - skip, depth + 1, hinter,
                                size);

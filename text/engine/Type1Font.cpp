@@ -719,6 +719,8 @@ GlyphRecord* Type1Font::BuildGlyph(Type1Font* font, int32_t glyph, int16_t* adva
         font->flex = font->flexCount = 0;
         font->depth = 0;
         font->stopped = 0;
+        if (!font->inSeac)
+            font->callBudget = kType1CallBudget;
         const int32_t skip = font->lenIV > 0 ? font->lenIV : 0;
         if (int32_t(entry.length) > skip)
             Type1RunCharstring(font, font->text + entry.charstring + skip, int32_t(entry.length) - skip, 0, hinter,

@@ -20,6 +20,7 @@ struct Kerning;
 
 inline constexpr int32_t kType1StackSize = 32;
 inline constexpr int32_t kType1MaxMasters = 16;
+inline constexpr int32_t kType1CallBudget = 4096; // subroutine calls one glyph may make
 
 struct Type1GlyphEntry
 {
@@ -51,6 +52,7 @@ struct Type1Font
     int16_t depth;
     int32_t stopped;     // the running charstring met an error and ends
     int32_t inSeac;      // building a component of an accented character
+    int32_t callBudget;  // subroutine calls left to the glyph being built
     int16_t lenIV;
     uint32_t encodingPosition;
     int32_t explicitEncoding; // 1 explicit array, 0 StandardEncoding, 2 ISOLatin1Encoding

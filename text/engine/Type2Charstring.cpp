@@ -70,6 +70,11 @@ void CallSubr(CffFont* f, const CffIndex& index, int32_t bias, bool exists, int3
     const int64_t n = int64_t(Whole(f->stack[--f->depth])) + bias;
     if (!exists || n < 0 || n >= int64_t(index.count) || depth + 1 >= kMaxDepth)
         return;
+    // Calls are counted per glyph: subroutines that call others several times would otherwise
+    // multiply the work level by level.
+    if (f->callBudget <= 0)
+        return;
+    --f->callBudget;
     const uint32_t start = index.offsets[n], end = index.offsets[n + 1];
     if (end <= start)
         return;

@@ -348,12 +348,15 @@ TEST_F(Type1Test, NumbersAndTheStack)
 TEST_F(Type1Test, MovesLinesAndSubroutines)
 {
     FontText text;
-    // Subr 0 draws one unit to the right and calls itself.
-    text.subrs = {Cat({N(1), N(0), kRlineto, N(0), kCallsubr, kReturn})};
+    // Subr 0 draws one unit to the right and calls itself; subr 1 does so and calls itself
+    // three times (3^10 runs over ten levels).
+    text.subrs = {Cat({N(1), N(0), kRlineto, N(0), kCallsubr, kReturn}),
+                  Cat({N(1), N(0), kRlineto, N(1), kCallsubr, N(1), kCallsubr, N(1), kCallsubr, kReturn})};
     text.glyphs = {
         {"moves", Cat({N(0), N(500), kHsbw, N(50), N(50), kRmoveto, N(10), N(0), kRlineto, kEndchar})},
         {"hmove", Cat({N(0), N(500), kHsbw, N(50), kHmoveto, kEndchar})},
         {"deep", Cat({N(0), N(500), kHsbw, N(0), kCallsubr, kEndchar})},
+        {"wide", Cat({N(0), N(500), kHsbw, N(1), kCallsubr, kEndchar})},
     };
     ASSERT_NE(Open(text), nullptr);
     using P = std::vector<std::pair<int32_t, int32_t>>;
@@ -363,6 +366,8 @@ TEST_F(Type1Test, MovesLinesAndSubroutines)
     const P deep = Points(2);
     ASSERT_EQ(deep.size(), 11u);
     EXPECT_EQ(deep.back(), (std::pair<int32_t, int32_t>{10, 0}));
+    // The glyph's 4,096 subroutine calls run, one point each; the rest are not made.
+    EXPECT_EQ(Points(3).size(), 4097u);
 }
 
 // The flex of seven rmoveto-and-othersubr-2 pairs from (0, 0) over (10, 2), (20, 4), the joint
