@@ -106,7 +106,7 @@ struct FontText
     }
 };
 
-// Charstring pieces.
+// Charstring parts.
 Bytes N(int32_t v)
 {
     if (v >= -107 && v <= 107)
