@@ -76,11 +76,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int32_t kind = FontObject_DetectKind(stream, &error);
     if (error)
         return 0; // the context went with the failure
-    // The detected kind, then the sfnt kinds whatever the detection said. Only the sfnt kinds
-    // open yet; any other gives 10025 and keeps the context.
+    // The detected kind, then the sfnt kinds whatever the detection said. The kinds with a
+    // reader (sfnt, Type 1, PFR, bare CFF) take the context when they fail; any other gives
+    // 10025 and keeps it.
     const int16_t kinds[] = {int16_t(kind), kFontKindTrueType, kFontKindOpenType};
     for (int16_t k : kinds) {
-        const bool opens = k == kFontKindTrueType || k == kFontKindTrueTypeAlt || k == kFontKindOpenType;
+        const bool opens = k == kFontKindTrueType || k == kFontKindTrueTypeAlt || k == kFontKindOpenType ||
+                           k == kFontKindType1 || k == kFontKindBareCff || k == kFontKindPfr;
         FontObject* font = FontObject_Open(mem, k, 0, stream, nullptr, nullptr, &error);
         if (!font) {
             if (opens)

@@ -1,4 +1,7 @@
 #include "text/engine/CharacterMap.h"
+#include "text/engine/CffFont.h"
+#include "text/engine/PfrFont.h"
+#include "text/engine/Type1Font.h"
 
 #include "text/engine/FontEngineExit.h"
 #include "text/engine/FontMemory.h"
@@ -276,10 +279,13 @@ void FontObject_LoadCharacterMap(FontObject* font)
 
 uint16_t FontObject_CharToGlyph(FontObject* font, uint16_t character)
 {
-    // Type 1, bare CFF and PFR fonts answer from their own records, which the engine does not
-    // read yet.
-    if (font->type1 || font->pfr || (font->cff && !font->cffOffset))
-        return 0;
+    // Type 1, bare CFF and PFR fonts answer from their own records.
+    if (font->type1)
+        return Type1Font::GlyphForCode(font->type1, character);
+    if (font->cff && !font->directory)
+        return CffFont::GlyphForCode(font->cff, character);
+    if (font->pfr)
+        return PfrFont::GlyphForCode(font->pfr, character);
     FontObject_LoadCharacterMap(font);
     return CharacterMap_Lookup(font->characterMap, character);
 }

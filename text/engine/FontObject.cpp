@@ -1,6 +1,7 @@
 #include "text/engine/FontObject.h"
 
 
+#include "text/engine/CffFont.h"
 #include "text/engine/CharacterMap.h"
 #include "text/engine/CompactGlyph.h"
 #include "text/engine/EmbeddedBitmaps.h"
@@ -9,10 +10,13 @@
 #include "text/engine/FontStream.h"
 #include "text/engine/GlyphRecord.h"
 #include "text/engine/Kerning.h"
+#include "text/engine/PfrFont.h"
 #include "text/engine/SfntTables.h"
+#include "text/engine/StemHinter.h"
 #include "text/engine/StrokeFont.h"
 #include "text/engine/TrueTypeGlyph.h"
 #include "text/engine/TrueTypeHinter.h"
+#include "text/engine/Type1Font.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -120,6 +124,33 @@ void ChooseAdvanceLookup(FontObject* font)
     font->advanceContext = font;
 }
 
+// The font values a Type 1 or bare CFF font's record gives: units per em, pitch, character
+// range and the advance lookup (through the cache).
+void OpenRecordFont(FontObject* font)
+{
+    if (Type1Font* t = font->type1) {
+        font->unitsPerEm = uint16_t(t->unitsPerEm);
+        font->isFixedPitch = uint32_t(t->fixedPitch);
+        font->firstChar = t->firstChar;
+        font->lastChar = t->lastChar;
+        font->underlinePosition = int16_t(t->underlinePosition);
+        font->underlineThickness = int16_t(t->underlineThickness);
+        font->advanceProvider = &Type1Font::GetAdvance;
+        font->advanceProviderContext = t;
+    } else if (CffFont* c = font->cff) {
+        font->unitsPerEm = uint16_t(c->unitsPerEm);
+        font->isFixedPitch = uint32_t(c->top.isFixedPitch != 0);
+        font->firstChar = c->firstChar;
+        font->lastChar = c->lastChar;
+        font->underlinePosition = int16_t(c->top.underlinePosition);
+        font->underlineThickness = int16_t(c->top.underlineThickness);
+        font->advanceProvider = &CffFont::GetAdvance;
+        font->advanceProviderContext = c;
+    }
+    font->advanceWidth = &FontObject_CachedAdvanceWidth;
+    font->advanceContext = font;
+}
+
 FontObject* Open(FontMemory* mem, int16_t kind, int32_t fontIndex, FontStream* s, FontStream* aux,
                  const FontMetricsHook* metricsHook, int* errorOut)
 {
@@ -143,13 +174,64 @@ FontObject* Open(FontMemory* mem, int16_t kind, int32_t fontIndex, FontStream* s
     case kFontKindTrueType:
     case kFontKindTrueTypeAlt:
         Sfnt_ParseTables(font, s, fontIndex);
+        if (kind == kFontKindOpenType && font->cffOffset && !FontObject_FindTable(font, SfntTag('g', 'l', 'y', 'f')))
+            font->cff = CffFont::OpenInSfnt(mem, s, fontIndex, font->cffOffset, font->cffLength);
         break;
+    case kFontKindType1:
+        // A kind with a reader fails as the sfnt kinds do, through the exit: a caller can tell
+        // a lost context (any kind with a reader) from a kept one (a kind without).
+        font->type1 = Type1Font::Open(mem, s, FontStream_Length(s));
+        if (!font->type1)
+            FontMemory_Fail(mem, kFontErrorBadData);
+        OpenRecordFont(font);
+        font->stemHinter = StemHinter::Create(mem, font->unitsPerEm);
+        if (aux) {
+            const uint8_t* text = FontStream_GetWholeContents(aux);
+            Kerning* kerning = NewAfmKerningTable(font->type1, mem, reinterpret_cast<const char*>(text),
+                                                  FontStream_Length(aux));
+            if (kerning->subtables[0].data->nPairs == 0)
+                Kerning_Delete(kerning);
+            else
+                font->kerning = kerning;
+        }
+        font->glyphCount = font->type1->glyphCount;
+        return font;
+    case kFontKindBareCff:
+        font->cff = CffFont::OpenBare(mem, s, fontIndex);
+        OpenRecordFont(font);
+        font->glyphCount = font->cff->glyphCount;
+        return font;
+    case kFontKindPfr: {
+        PfrFont* pfr = PfrFont::Open(mem, s, fontIndex);
+        font->pfr = pfr;
+        // A font without characters (no magic, an index past the directory) is refused.
+        if (pfr->characterCount <= 0)
+            FontMemory_Fail(mem, kFontErrorBadData);
+        font->unitsPerEm = uint16_t(pfr->metricsResolution);
+        font->isFixedPitch = (pfr->physicalFlags & 4) ? 0 : 1;
+        font->firstChar = pfr->firstCode;
+        font->lastChar = pfr->lastCode;
+        font->kerning = pfr->kerning;
+        pfr->kerning = nullptr;
+        font->stemHinter = StemHinter::Create(mem, pfr->metricsResolution);
+        font->advanceProvider = &PfrFont::GetAdvance;
+        font->advanceProviderContext = pfr;
+        font->advanceWidth = &FontObject_CachedAdvanceWidth;
+        font->advanceContext = font;
+        font->glyphCount = pfr->characterCount;
+        return font;
+    }
     default:
-        // Type 1, PFR and bare CFF readers are not part of the engine yet: like any kind it
-        // cannot open, they give nothing and the context stays.
+        // A kind without a reader gives nothing and the context stays.
         FontMemory_Free(mem, font);
         *errorOut = kFontErrorBadData;
         return nullptr;
+    }
+    if (font->cff) {
+        // An OpenType font with CFF outlines: its advances still come from 'hmtx'.
+        font->unitsPerEm = uint16_t(font->cff->unitsPerEm);
+        font->advanceProvider = &CffFont::GetAdvance;
+        font->advanceProviderContext = font->cff;
     }
     ChooseAdvanceLookup(font);
     font->glyphCount = FontObject_GetGlyphCount(font);
@@ -159,6 +241,14 @@ FontObject* Open(FontMemory* mem, int16_t kind, int32_t fontIndex, FontStream* s
 void Delete(FontObject* font)
 {
     FontMemory* mem = font->memory;
+    Type1Font::Close(font->type1);
+    CffFont::Close(font->cff);
+    PfrFont::Close(font->pfr);
+    font->pfr = nullptr;
+    StemHinter::Delete(font->stemHinter);
+    font->type1 = nullptr;
+    font->cff = nullptr;
+    font->stemHinter = nullptr;
     TrueTypeHinting_Delete(font->trueTypeHinting);
     font->trueTypeHinting = nullptr;
     Sfnt_DeleteCollection(font->collection);
@@ -294,6 +384,12 @@ void FontObject_Delete(FontObject* font, int* errorOut)
 
 int32_t FontObject_GetGlyphCount(const FontObject* font)
 {
+    if (font->type1)
+        return font->type1->glyphCount;
+    if (font->pfr)
+        return font->pfr->characterCount;
+    if (font->cff && !font->directory)
+        return font->cff->glyphCount;
     if (!font->maxp)
         return 0;
     int32_t count = font->maxp->numGlyphs;
@@ -352,7 +448,32 @@ GlyphRecord* FontObject_GetGlyph(FontObject* font, int32_t glyphIndex, uint8_t h
 {
     int16_t advance = 0;
     GlyphRecord* glyph = nullptr;
-    if (font->directory && font->head && font->head->glyphDataFormat == 2002) {
+    if (font->type1) {
+        int16_t height = 0;
+        // Flexes are straightened by the smaller pixel size when both are set.
+        int32_t size = 0;
+        if (font->pixelsPerEmX > 0 && font->pixelsPerEmY > 0)
+            size = font->pixelsPerEmX < font->pixelsPerEmY ? font->pixelsPerEmX : font->pixelsPerEmY;
+        glyph = Type1Font::BuildGlyph(font->type1, glyphIndex, &advance, &height, hinting ? font->stemHinter : nullptr,
+                                      hinting ? size : 0);
+        if (verticalOut)
+            verticalOut->advanceHeight = height;
+    } else if (font->pfr) {
+        int32_t units = 0;
+        glyph = PfrFont::GetGlyph(font->pfr, glyphIndex, &advance, &units, hinting ? font->stemHinter : nullptr);
+        if (verticalOut)
+            verticalOut->advanceHeight = int16_t(units);
+    } else if (font->cff) {
+        int16_t height = 0;
+        glyph = CffFont::BuildGlyph(font->cff, glyphIndex, &advance, &height);
+        // In an OpenType font the advance is the 'hmtx' one.
+        if (font->hmtx && glyphIndex >= 0 && glyphIndex < font->hmtx->glyphCount) {
+            advance = int16_t(font->hmtx->advances[glyphIndex]);
+            glyph->fontX[glyph->pointCount + 1] = advance;
+        }
+        if (verticalOut)
+            verticalOut->advanceHeight = height;
+    } else if (font->directory && font->head && font->head->glyphDataFormat == 2002) {
         int16_t height = 0;
         glyph = LoadStrokeGlyph(font, nullptr, glyphIndex, &advance, &height, 0);
         if (verticalOut)
@@ -383,8 +504,34 @@ void FontObject_GetLineMetrics(const FontObject* font, FontLineMetrics* horizont
 {
     std::memset(horizontal, 0, sizeof(FontLineMetrics));
     std::memset(vertical, 0, sizeof(FontLineMetrics));
-    if (!font->directory)
+    if (!font->directory) {
+        // Type 1 and bare CFF fonts: the reader's metrics.
+        int32_t ascent = 0, descent = 0, gap = 0;
+        if (font->type1) {
+            ascent = font->type1->ascent;
+            descent = font->type1->descent;
+            gap = font->type1->lineGap;
+        } else if (font->cff) {
+            ascent = font->cff->ascent;
+            descent = font->cff->descent;
+            gap = font->cff->lineGap;
+        } else if (font->pfr) {
+            ascent = font->pfr->ascender;
+            descent = font->pfr->descender;
+            gap = font->pfr->lineGap;
+        } else {
+            return;
+        }
+        horizontal->valid = 1;
+        horizontal->ascender = int16_t(ascent);
+        horizontal->descender = int16_t(descent);
+        horizontal->lineGap = int16_t(gap);
+        horizontal->maxAdvance = int16_t(font->pfr ? font->pfr->maxSetWidth : font->unitsPerEm);
+        horizontal->caretRise = 1;
+        horizontal->underlinePosition = font->underlinePosition;
+        horizontal->underlineThickness = font->underlineThickness;
         return;
+    }
     horizontal->underlinePosition = font->underlinePosition;
     horizontal->underlineThickness = font->underlineThickness;
     if (font->hhea)
@@ -397,6 +544,18 @@ void FontObject_GetNameString(FontObject* font, int16_t languageId, int16_t name
 {
     *out8 = nullptr;
     *out16 = nullptr;
+    if (font->pfr) {
+        // A PFR font's one name is its identification string.
+        if (nameId == 1 || nameId == 4)
+            *out8 = PfrFont::CopyIdentification(font->pfr);
+        return;
+    }
+    if (font->type1 || (font->cff && !font->directory)) {
+        // Name 1 is the family, 4 the full name.
+        const int32_t kind = nameId == 1 ? 3 : nameId == 4 ? 4 : 0;
+        *out8 = font->type1 ? Type1Font::ReadName(font->type1, kind) : CffFont::ReadName(font->cff, kind);
+        return;
+    }
     const SfntTableEntry* entry = FontObject_FindTable(font, SfntTag('n', 'a', 'm', 'e'));
     if (!entry)
         return;

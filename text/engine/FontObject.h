@@ -27,7 +27,7 @@ struct SfntMaxProfile;
 struct SfntLocations;
 struct SfntMetrics;
 struct SfntLocationSegments;
-// Records of the readers that are not part of the engine yet: always null here.
+// The readers' records (null for the kinds that do not use them).
 struct Type1Font;
 struct CffFont;
 struct PfrFont;
@@ -36,7 +36,7 @@ struct FontHorizontalMetrics;
 struct EmbeddedBitmaps;
 struct BitmapScaling;
 struct TrueTypeHinting;
-struct OutlineHinter;
+struct StemHinter;
 struct StrokeFontStyle;
 struct StrokeFontAdvances;
 
@@ -102,7 +102,7 @@ struct FontObject
     uint32_t bitmapDataOffset;        // 'EBDT' or 'bdat'
     uint32_t bitmapDataLength;
     TrueTypeHinting* trueTypeHinting;
-    OutlineHinter* outlineHinter;
+    StemHinter* stemHinter; // Type 1 and PFR glyphs' grid fitting
     SfntCollection* collection;
     SfntHead* head;
     SfntMaxProfile* maxp;
@@ -148,7 +148,8 @@ struct FontObject
 // *errorOut, destroys the stream's context and returns the code.
 int32_t FontObject_DetectKind(FontStream* s, int* errorOut);
 // Opens font fontIndex of the stream as kind; null with *errorOut 10025 (the context kept) for
-// a kind it cannot open, null with the context destroyed for any other failure.
+// a kind without a reader, null with the context destroyed for any failure of a kind with one
+// (sfnt kinds, Type 1, PFR, bare CFF; a PFR font without characters is refused with 10025).
 FontObject* FontObject_Open(FontMemory* mem, int16_t kind, int32_t fontIndex, FontStream* s, FontStream* aux,
                             const FontMetricsHook* metricsHook, int* errorOut);
 void FontObject_Delete(FontObject* font, int* errorOut);

@@ -11,12 +11,15 @@
 #include "text/engine/GlyphRecord.h"
 #include "text/engine/GlyphScaler.h"
 #include "text/engine/OutlineScanConverter.h"
+#include "text/engine/PfrFont.h"
 #include "text/engine/ScanConverter.h"
 #include "text/engine/CharacterMap.h"
 #include "text/engine/SfntTables.h"
+#include "text/engine/StemHinter.h"
 #include "text/engine/SubpixelFilter.h"
 #include "text/engine/TrueTypeGlyph.h"
 #include "text/engine/TrueTypeHinter.h"
+#include "text/engine/Type1Font.h"
 
 #include <atomic>
 #include <cstring>
@@ -52,10 +55,15 @@ void RestoreTransform(GlyphScaler* s, const SavedTransform& t)
     s->isIdentity = t.isIdentity;
 }
 
-// Whether the outline can be grid fitted: TrueType outlines of a usable size.
+// Whether the outline can be grid fitted: TrueType outlines of a usable size, and Type 1
+// outlines by their stem hints.
 bool CanGridFit(const GlyphScaler* scaler)
 {
     const FontObject* font = scaler->font;
+    if (font->type1 || font->pfr)
+        return font->stemHinter != nullptr;
+    if (font->cff)
+        return false;
     if (!font->head)
         return false;
     const int16_t format = font->head->glyphDataFormat;
@@ -110,6 +118,7 @@ GlyphRecord* RenderComposite(GlyphScaler* scaler, GlyphRecord* composite, uint16
                              int16_t advanceWidth, ComponentChain& chain)
 {
     FontMemory* mem = scaler->memory;
+    const FontObject* font = scaler->font;
     int16_t* components = composite->components;
     const int32_t length = composite->componentLength;
     uint8_t* instructions = composite->instructions;
@@ -221,7 +230,7 @@ GlyphRecord* RenderComposite(GlyphScaler* scaler, GlyphRecord* composite, uint16
             x = (x + 32) & ~63;
         accumulated->x[n + 1] = x;
     }
-    if (gridFit) {
+    if (gridFit && !font->type1 && !font->pfr) {
         const int32_t toUnitsX = FixedDiv(unitsPerEm, int32_t(scaler->pixelsPerEmX) * 64);
         const int32_t toUnitsY = FixedDiv(unitsPerEm, int32_t(scaler->pixelsPerEmY) * 64);
         for (int32_t p = 0; p < n + kGlyphPhantomPoints; ++p) {
@@ -264,7 +273,20 @@ void RenderOutline(GlyphScaler* scaler, uint16_t code, uint8_t level, uint16_t f
     }
 
     if (glyph->contourCount < 0) {
+        if (gridFit && (font->type1 || font->pfr))
+            StemHinter::ResetGlyph(font->stemHinter); // the components are fitted by their own hints
         glyph = RenderComposite(scaler, glyph, flags, gridFit, advanceWidth, chain);
+    } else if (gridFit && (font->type1 || font->pfr)) {
+        // Fitted by the stems the reader recorded, with the font's zones and widths.
+        StemHinter* hinter = font->stemHinter;
+        StemHinter::SetScale(hinter, scaler->pixelsPerEmX, scaler->pixelsPerEmY);
+        if (const Type1Font* t = font->type1)
+            StemHinter::SetFontHints(hinter, t->blueCount, t->blueFuzz, t->blueScale, t->blueShift, t->blueValues,
+                                     t->stdVW, t->stdHW, t->snapV, t->snapH, t->snapVCount, t->snapHCount);
+        else if (const PfrFont* p = font->pfr)
+            StemHinter::SetFontHints(hinter, p->blueCount, p->blueFuzz, p->blueScale, p->blueShift, p->blueValues,
+                                     p->stdVW, p->stdHW, p->snapV, p->snapH, p->snapVCount, p->snapHCount);
+        StemHinter::FitGlyph(hinter, glyph->pointCount, kGlyphPhantomPoints, glyph);
     } else {
         // Scaled and, when grid fitting, fitted by the glyph's instructions.
         for (int32_t p = 0; p < glyph->pointCount + kGlyphPhantomPoints; ++p) {
@@ -471,6 +493,59 @@ bool RenderStrikeGlyph(GlyphScaler* scaler, uint16_t code, uint8_t level, uint16
     return true;
 }
 
+// The glyph from a PFR bitmap strike of exactly the scaler's size: one bit at level 0, else
+// bytes of 0 or full coverage (126, or 255 with greyDepth8). False when there is none.
+bool RenderPfrStrikeGlyph(GlyphScaler* scaler, uint16_t code, uint8_t level, uint16_t flags)
+{
+    FontObject* font = scaler->font;
+    PfrBitmap bitmap{};
+    if (!PfrFont::GetBitmapGlyph(font->pfr, code, (flags & kRenderGlyphIndex) != 0, scaler->pixelsPerEmX,
+                                 scaler->pixelsPerEmY, &bitmap))
+        return false;
+    FontMemory* mem = scaler->memory;
+    ReleaseOutput(scaler);
+    scaler->glyphIndex = (flags & kRenderGlyphIndex) ? code : PfrFont::GlyphForCode(font->pfr, code);
+    const bool wantImage = !(flags & kRenderMetricsOnly) && bitmap.bits;
+    scaler->width = bitmap.width;
+    scaler->height = bitmap.height;
+    if (level == 0) {
+        scaler->rowBytes = bitmap.rowBytes;
+        scaler->bitsPerPixel = 1;
+    } else {
+        scaler->rowBytes = bitmap.width;
+        scaler->bitsPerPixel = scaler->greyDepth8 ? 8 : 7;
+    }
+    if (wantImage) {
+        const uint32_t bytes = uint32_t(scaler->rowBytes) * uint32_t(bitmap.height);
+        auto* image = static_cast<uint8_t*>(FontMemory_GetScratch(mem, bytes ? bytes : 1, kScratchImage));
+        if (level == 0) {
+            std::memcpy(image, bitmap.bits, bytes);
+        } else {
+            const uint8_t full = scaler->greyDepth8 ? 255 : 126;
+            for (int32_t r = 0; r < bitmap.height; ++r)
+                for (int32_t c = 0; c < bitmap.width; ++c)
+                    image[r * bitmap.width + c] =
+                        (bitmap.bits[r * bitmap.rowBytes + c / 8] & (0x80 >> (c & 7))) ? full : 0;
+        }
+        scaler->image = image;
+        scaler->imageOwned = 1;
+    }
+    FontMemory_Free(mem, bitmap.bits);
+    scaler->left = bitmap.left & ~63;
+    scaler->top = bitmap.top & ~63;
+    scaler->advanceX = bitmap.advance;
+    scaler->advanceY = 0;
+    scaler->linearAdvanceX = bitmap.advance;
+    scaler->linearAdvanceY = 0;
+    scaler->verticalLeft = scaler->verticalTop = 0;
+    scaler->verticalAdvanceX = scaler->verticalAdvanceY = 0;
+    scaler->verticalLinearAdvanceX = scaler->verticalLinearAdvanceY = 0;
+    scaler->usedEmbeddedBitmap = 1;
+    scaler->hasHorizontalMetrics = 1;
+    scaler->hasVerticalMetrics = 0;
+    return true;
+}
+
 // The sub-pixel colour filter over the grey image just rendered (three samples per output pixel
 // across the stripes), chosen by the request's flags: the image becomes colour-cube indices of
 // the narrower (or shorter) size and the metrics follow it.
@@ -543,7 +618,9 @@ void GlyphScaler_RenderGlyph(GlyphScaler* scaler, uint16_t code, int32_t offsetX
         flags = uint16_t(flags & ~kRenderAccepted);
         scaler->usedEmbeddedBitmap = 0;
         const bool subpixel = level > 0 && (flags & kRenderImage) && (flags & kRenderSubpixelMask);
-        if ((flags & kRenderImage) && scaler->embeddedBitmaps && RenderStrikeGlyph(scaler, code, level, flags)) {
+        if ((flags & kRenderImage) && scaler->embeddedBitmaps &&
+            (scaler->font->pfr ? RenderPfrStrikeGlyph(scaler, code, level, flags)
+                               : RenderStrikeGlyph(scaler, code, level, flags))) {
             if (subpixel && scaler->image)
                 ApplySubpixelFilter(scaler, flags);
             return;

@@ -129,8 +129,8 @@ void SetTransform(GlyphScaler* scaler, int32_t setUpNow, int32_t resolutionX, in
         FontMemory_Fail(mem, kFontErrorBadResolution);
     FontObject* font = scaler->font;
     int32_t xx = matrix[0], xy = matrix[1], yx = matrix[2], yy = matrix[3];
-    // Type 1 and CFF fonts carry a matrix of their own; their records are not part of the
-    // engine yet, so no font has one to combine.
+    // Type 1 and CFF fonts carry a font matrix of their own; its scale is the em the readers
+    // report, and a skew or rotation in it is not applied.
     const uint16_t unitsPerEm = FontObject_GetUnitsPerEm(font);
     scaler->unitsPerEm = unitsPerEm;
     int32_t sx, sy;
@@ -317,8 +317,8 @@ void GlyphScaler_GetName(GlyphScaler* scaler, int16_t languageId, int16_t nameId
 {
     FontEngine_ArmedVoid(scaler->memory, errorOut, [&] {
         FreeNames(scaler);
-        // Type 1, bare CFF and PFR fonts name themselves from their records once the engine
-        // reads them; sfnt fonts from their 'name' table.
+        // Type 1 and bare CFF fonts name themselves from their records, sfnt fonts from their
+        // 'name' table.
         FontObject_GetNameString(scaler->font, languageId, nameId, &scaler->nameText8, &scaler->nameText16);
     });
 }

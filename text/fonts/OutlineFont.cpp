@@ -134,9 +134,10 @@ bool OutlineFont::SetUpFace(int32_t faceIndex, bool describe)
             return false;
         mFont = FontObject_Open(mMemory, int16_t(kind), faceIndex, mFace->mStream, nullptr, nullptr, &error);
         if (!mFont) {
-            // A kind the engine has no reader for keeps the context; a failed sfnt took it.
-            const bool sfnt = kind == kFontKindTrueType || kind == kFontKindTrueTypeAlt || kind == kFontKindOpenType;
-            if (sfnt)
+            // A kind the engine has no reader for keeps the context; a failed reader took it.
+            const bool read = kind == kFontKindTrueType || kind == kFontKindTrueTypeAlt || kind == kFontKindOpenType ||
+                              kind == kFontKindType1 || kind == kFontKindBareCff || kind == kFontKindPfr;
+            if (read)
                 DropEngine(error);
             else
                 mError = error;

@@ -303,6 +303,34 @@ TEST(OutlineFontServer, InitRegistersTheBuiltInFont)
     font->Release();
 }
 
+// The packaged fonts' CFF stand-in and a Type 1 text font open through the font server's outline
+// fonts and render images (the Type 1 glyph fitted by its stem hints).
+TEST(OutlineFont, CffAndType1FacesRender)
+{
+    for (const char* path : {"/usr/share/fonts/opentype/urw-base35/NimbusSansNarrow-Bold.otf",
+                             "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1"}) {
+        OpenedFont opened(path);
+        ASSERT_TRUE(opened.opened) << path;
+        OutlineFont& font = opened.font;
+        ASSERT_TRUE(font.SetSize(16, 0, 0));
+        uint16_t id = 0;
+        ASSERT_EQ(font.GetGlyphIds(u"H", 1, &id, false, 1, false), 1u);
+        EXPECT_NE(id, 0);
+        GlyphImage* image = nullptr;
+        ASSERT_TRUE(font.LockGlyph(&image, id, 0, 0, 0)) << path;
+        ASSERT_NE(image->mPixels, nullptr) << path;
+        EXPECT_GT(image->mWidth, 5) << path;
+        // A 16-pixel capital stands about 11 to 12 pixels tall (cap height 0.72 em).
+        EXPECT_GE(image->mHeight, 11) << path;
+        EXPECT_LE(image->mHeight, 13) << path;
+        int32_t ink = 0;
+        for (int32_t i = 0; i < image->mStride * image->mHeight; ++i)
+            ink += static_cast<const uint8_t*>(image->mPixels)[i] != 0;
+        EXPECT_GT(ink, 10) << path;
+        font.UnlockGlyph();
+    }
+}
+
 // The text system's outline fonts are grid fitted by the font's TrueType programs: the 12-pixel
 // "a" of Liberation Sans is the engine's hinted image, not its unhinted one.
 TEST(OutlineFont, TrueTypeGlyphsAreHintedByTheirPrograms)

@@ -118,18 +118,13 @@ TEST_F(FontObjectTest, DsigTrueTypeOpensWithoutCff)
     Close(font);
 }
 
-TEST_F(FontObjectTest, OpenTypeWithCffLocatesTheTable)
+TEST_F(FontObjectTest, OpenTypeWithCffReadsTheTable)
 {
-    // The CFF reader is not part of the engine yet: the sfnt opens with the table located and
-    // no CFF record.
+    // The CFF reader opens the located table: four zero bytes are major version 0, 10022.
     const Bytes face = MinimalFace({{"CFF ", Bytes(4, 0)}}, Tag("OTTO"));
     int error = -1;
-    FontObject* font = Open(face, 7, &error);
-    ASSERT_EQ(error, 0);
-    EXPECT_NE(font->cffOffset, 0u);
-    EXPECT_EQ(font->cffLength, 4u);
-    EXPECT_EQ(font->cff, nullptr);
-    Close(font);
+    EXPECT_EQ(Open(face, 7, &error), nullptr);
+    EXPECT_EQ(error, 10022);
 }
 
 TEST_F(FontObjectTest, PrivateFormat2002ScalesTheLineMetricsByEight)
@@ -160,7 +155,8 @@ TEST_F(FontObjectTest, KindFiveOpensAsTwoAndOtherKindsKeepTheContext)
     EXPECT_EQ(font->glyphCount, 3);
     EXPECT_EQ(FontObject_GetUnitsPerEm(font), 1000);
     Close(font);
-    for (int16_t kind : {4, 1, 3, 22, -1}) {
+    // The kinds without a reader keep the context.
+    for (int16_t kind : {4, -1}) {
         font = Open(face, kind, &error, 0, true);
         EXPECT_EQ(font, nullptr);
         EXPECT_EQ(error, 10025);
@@ -171,6 +167,23 @@ TEST_F(FontObjectTest, KindFiveOpensAsTwoAndOtherKindsKeepTheContext)
     }
     EXPECT_EQ(ZoText::FontObject_Open(mMem, 2, 0, nullptr, nullptr, nullptr, nullptr), nullptr);
     mMem = nullptr; // without an error output the dispatcher destroys the context
+}
+
+TEST_F(FontObjectTest, ReadersOfOtherKindsFailWithTheContext)
+{
+    // The CFF reader sees major version 0 of a TrueType header (10022); the Type 1 reader finds
+    // no eexec section, the PFR reader no magic and so no characters (10025). They take the
+    // context, as a failed sfnt does.
+    const Bytes face = MinimalFace({{"loca", Bytes(8, 0)}});
+    const std::pair<int16_t, int> cases[] = {{22, 10022}, {1, 10025}, {3, 10025}};
+    for (const auto& [kind, code] : cases) {
+        if (!mMem)
+            EngineTest::SetUp();
+        int failure = -1;
+        EXPECT_EQ(Open(face, kind, &failure), nullptr);
+        EXPECT_EQ(failure, code);
+        EXPECT_EQ(mMem, nullptr);
+    }
 }
 
 TEST_F(FontObjectTest, AdvanceCacheSlotsAreGlyphModulo251)
