@@ -87,4 +87,41 @@ public:
     virtual void SetControllerByte(uint8_t value) = 0;
     virtual uint32_t GetFlagWord() = 0;
     virtual void SetFlagWord(uint32_t flags) = 0;
+
+    // What the game graphics use; a creature that does not answer has no parts, no loaded
+    // model and no detail word.
+    // A part of the creature's body: its id, its rest position and the reference coordinate
+    // of its rest record (left of the body negative, right positive).
+    struct cPartInfo
+    {
+        uint32_t mId = 0;
+        float mRestPosition[3] = {0, 0, 0};
+        float mReference = 0.0f;
+    };
+    virtual int32_t GetPartCount() { return 0; }
+    virtual bool GetPart(int32_t index, cPartInfo& out)
+    {
+        (void)index, (void)out;
+        return false;
+    }
+    // The word of the creature record that orders and classes its detail requests.
+    virtual int32_t GetDetailWord() { return 0; }
+    // The detail the graphics assigned this frame: the animation control's time step and
+    // drawn flag, the player's level (0 to 3).
+    virtual void SetAnimationDetail(float timeStep, bool drawn, int32_t level) { (void)timeStep, (void)drawn, (void)level; }
+    // Whether its model is loaded, and the model's local bounds (min, max).
+    virtual bool IsModelLoaded() { return false; }
+    virtual bool GetModelBounds(float box[6])
+    {
+        (void)box;
+        return false;
+    }
+    // The distance along the unit direction from start at which the segment meets the body
+    // (within tolerance); false when it misses.
+    virtual bool TestBodySegment(const float start[3], const float direction[3], float length, float tolerance,
+                                 float& distance)
+    {
+        (void)start, (void)direction, (void)length, (void)tolerance, (void)distance;
+        return false;
+    }
 };

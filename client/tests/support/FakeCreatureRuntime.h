@@ -124,6 +124,32 @@ public:
     void SetControllerByte(uint8_t) override {}
     uint32_t GetFlagWord() override { return mFlagWord; }
     void SetFlagWord(uint32_t flags) override { mFlagWord = flags; }
+    // What the game graphics read and set: scripted parts, detail word and body hit, and the
+    // last detail assigned.
+    int32_t GetPartCount() override { return int32_t(mParts.size()); }
+    bool GetPart(int32_t index, cPartInfo& out) override
+    {
+        if (index < 0 || size_t(index) >= mParts.size())
+            return false;
+        out = mParts[size_t(index)];
+        return true;
+    }
+    int32_t GetDetailWord() override { return mDetailWord; }
+    void SetAnimationDetail(float timeStep, bool drawn, int32_t level) override
+    {
+        mDetailStep = timeStep;
+        mDetailDrawn = drawn;
+        mDetailLevel = level;
+    }
+    bool IsModelLoaded() override { return mModelLoaded; }
+    bool TestBodySegment(const float[3], const float[3], float, float tolerance, float& distance) override
+    {
+        mBodyTolerance = tolerance;
+        if (mBodyDistance < 0.0f)
+            return false;
+        distance = mBodyDistance;
+        return true;
+    }
 
     std::map<uint32_t, Track> mTracks;
     uint32_t mNextHandle = 1;
@@ -143,6 +169,14 @@ public:
     float mRateScale = 0.0f;
     bool mInstanceFlag = false;
     int32_t mRefCount = 1;
+    std::vector<cPartInfo> mParts;
+    int32_t mDetailWord = 0;
+    float mDetailStep = -1.0f;
+    bool mDetailDrawn = false;
+    int32_t mDetailLevel = -1;
+    bool mModelLoaded = false;
+    float mBodyDistance = -1.0f; // below 0: the segment misses the body
+    float mBodyTolerance = 0.0f;
 
 private:
     cFakeAnimManager& mManager;

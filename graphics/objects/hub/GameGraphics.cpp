@@ -1,12 +1,16 @@
 #include "graphics/objects/hub/GameGraphics.h"
 
+#include "graphics/objects/hub/AttachmentObjects.h"
 #include "graphics/objects/hub/GameRendererMakers.h"
+#include "graphics/objects/hub/ObjectGraphicsScene.h"
+#include "simulator/core/GameObject.h"
 #include "graphics/objects/hub/LootModelMessageHandler.h"
 #include "graphics/objects/hub/TerrainSurface.h"
 #include "graphics/world/models/AttachmentModelWorld.h"
 
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
+#include "app/kernel/ResourceObject.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "client/game/GameGraphicsCreator.h"
 #include "effects/world/EffectsManager.h"
@@ -39,7 +43,6 @@ cGameGraphics* sCurrent = nullptr;
 const cGameGraphicsClock* sClock = nullptr;
 
 constexpr uint32_t kShaderDataStartup = 688;
-constexpr uint32_t kRecentEffectsMaximum = cGameGraphics::kMaxRecentEffects;
 
 Plexa::cEffectsManager* Effects()
 {
@@ -138,8 +141,7 @@ void cGameGraphics::Init()
         if (effects)
             effects->SetDecalManager(mDecalManager, -1);
     }
-    // 4. The recent effects list.
-    mRecentEffects.reserve(kRecentEffectsMaximum);
+    // 4. The recent effects list (its room is kept from the start).
     // 5. The occluder manager, given to the model renderer.
     mOccluderManager.reset(mMakers.MakeOccluderManager(GameGraphicsTags::kOccluderManager));
     if (mModelRenderer)
@@ -190,7 +192,8 @@ void cGameGraphics::Init()
         AppLog("game graphics: the effects manager absent, no effects world");
     // 12. The effects object and object graphics pools.
     mEffectsObjectPool.Init(64, kMaxEffectsObjects, "OV_OrvelTarn/cStaticObjectPoolT/cEffectsObject");
-    mObjectGraphicsPool.Init(64, kMaxObjects, "OV_OrvelTarn/cStaticObjectPoolT/cGameObjectGraphics");
+    mObjectGraphicsPool.Init(uint32_t(sizeof(cGameObjectGraphics)), kMaxObjects,
+                             "OV_OrvelTarn/cStaticObjectPoolT/cGameObjectGraphics");
     // 13. The effects-model messages.
     mLootHandler = new cLootModelMessageHandler();
     mLootHandler->AddRef();
@@ -206,7 +209,24 @@ void cGameGraphics::Init()
     mAnimationWorld = nullptr;
     AppLog("game graphics: the animation world GameAnimWorld absent, skipped");
     // 16. The attachment pool.
-    mAttachmentPool.Init(64, kMaxObjects, "OV_OrvelTarn/cStaticObjectPoolT/cGraphicsAttachments");
+    mAttachmentPool.Init(uint32_t(sizeof(cGraphicsAttachments)), kMaxObjects,
+                         "OV_OrvelTarn/cStaticObjectPoolT/cGraphicsAttachments");
+    // The object pass's scene, the attachments' renderer objects, the frusta (everything in
+    // view until the view sets them), the death effects.
+    if (!mScene)
+        SetScene(nullptr);
+    if (!mObjects)
+        SetAttachmentObjects(nullptr);
+    for (int i = 0; i < 6; ++i)
+    {
+        // Planes in pairs (-x, +x, -y, +y, -z, +z), a million units out.
+        std::fill(mViewPlanes[i], mViewPlanes[i] + 4, 0.0f);
+        mViewPlanes[i][i / 2] = (i & 1) ? 1.0f : -1.0f;
+        mViewPlanes[i][3] = -1.0e6f;
+        std::copy(mViewPlanes[i], mViewPlanes[i] + 4, mNearPlanes[i]);
+    }
+    mDetailRequests.reserve(kMaxObjects);
+    LoadDeathTable();
     // 17. The shadow targets.
     CreateShadowTargets();
     // 18. Screen effects and hazards.
@@ -250,8 +270,25 @@ void cGameGraphics::Shutdown()
     mInitialised = false;
     if (PublishedGameRenderNeighbours() == &mRenderNeighbours)
         SetGameRenderNeighbours(nullptr);
-    // 2. The object graphics.
+    // 2. The object graphics: every record's attachments, then the records.
+    mObjectGraphicsPool.ForEachUsed([this](void* record) {
+        auto* graphics = static_cast<cGameObjectGraphics*>(record);
+        if (graphics->mOwner && graphics->mOwner->mGraphicsHandle == graphics->mHandle)
+            DestroyObjectGraphics(*graphics->mOwner);
+        else
+        {
+            DestroyAllAttachments(*graphics);
+            const uint32_t handle = graphics->mHandle;
+            graphics->~cGameObjectGraphics();
+            mObjectGraphicsPool.Free(handle);
+        }
+    });
+    mAttachmentPool.ForEachUsed([this](void* record) {
+        DestroyAttachment(static_cast<cGraphicsAttachments*>(record)->mHandle, true, false);
+    });
     mObjectGraphicsPool.Release();
+    mDrawnCount = 0;
+    mCandidateCount = 0;
     // 3. The animation world (none).
     mAnimationWorld = nullptr;
     // 4. The message handler, for both ids.
@@ -351,10 +388,11 @@ void cGameGraphics::Shutdown()
     mCachedRefs.clear();
     mHasHighlightMaterial = false;
     mStatListener.reset();
-    for (Plexa::cVisualEffect* effect : mRecentEffects)
-        if (effect)
-            effect->Release();
-    mRecentEffects.clear();
+    mRecentList.Clear();
+    for (IResourceObject* resource : mRequestedResources)
+        resource->Release();
+    mRequestedResources.clear();
+    mRequestedModelKeys.clear();
     mGammaRamp.reset();
     mAttachmentPool.Release();
     AppLog("game graphics: shut down");
@@ -400,21 +438,14 @@ void cGameGraphics::Update(bool advanceAnimation)
     if (mWebLayer)
         mWebLayer->Update();
     // 6. The recent effects list drops what stopped.
-    mRecentEffects.erase(std::remove_if(mRecentEffects.begin(), mRecentEffects.end(),
-                                        [](Plexa::cVisualEffect* effect) {
-                                            if (effect && effect->IsActive())
-                                                return false;
-                                            if (effect)
-                                                effect->Release();
-                                            return true;
-                                        }),
-                         mRecentEffects.end());
+    mRecentList.Prune();
     // 7. Animation and the time-based step only while the simulator runs.
     const bool advance = !paused && advanceAnimation;
     if (!paused)
         mLastTimedFrame = mFrameNumber;
     // 9. The object pass collects every frame.
     mLastCollectFrame = mFrameNumber;
+    ObjectPass(simulationTime);
     // 12. The animation world's update (none yet).
     if (advance)
         mLastAnimationFrame = mFrameNumber;
@@ -439,14 +470,7 @@ void cGameGraphics::ReleaseEffects()
     Plexa::cEffectsManager* effects = Effects();
     if (!effects)
         return;
-    for (Plexa::cVisualEffect* effect : mRecentEffects)
-        if (effect)
-        {
-            if (effect->IsActive())
-                effect->Stop(0);
-            effect->Release();
-        }
-    mRecentEffects.clear();
+    mRecentList.Clear();
     std::vector<uint32_t> keys;
     effects->GetWorldKeys(keys);
     for (uint32_t key : keys)

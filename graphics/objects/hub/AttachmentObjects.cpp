@@ -1,0 +1,249 @@
+#include "graphics/objects/hub/AttachmentObjects.h"
+
+#include "graphics/objects/hub/GameGraphics.h"
+#include "graphics/objects/hub/GameRendererAdapters.h"
+
+#include "app/kernel/AppLog.h"
+#include "data/descriptors/tables/LevelLights.h"
+#include "graphics/core/maths/Transform.h"
+#include "graphics/core/textures/MaterialInfo.h"
+#include "graphics/world/models/ModelRecord.h"
+#include "graphics/world/models/ModelWorld.h"
+
+#include <string>
+
+namespace {
+
+// A model of the game model world with its use count and its own material info.
+struct cWorldModel
+{
+    ModelHandle mHandle = kNoModel;
+    int32_t mUses = 1;
+    cMaterialInfo* mInfo = nullptr; // one reference
+    uint64_t mLayerMask = 0;
+};
+
+void LogAbsentOnce(bool& logged, const char* what)
+{
+    if (logged)
+        return;
+    logged = true;
+    AppLog("game graphics: %s absent, those attachments are skipped", what);
+}
+
+} // namespace
+
+class cHubAttachmentObjects final : public IAttachmentObjects
+{
+public:
+    explicit cHubAttachmentObjects(cGameGraphics& hub) : mHub(hub) {}
+
+    void* LoadModel(uint32_t instance, uint32_t group) override
+    {
+        cModelWorld* world = mHub.GetModelWorld();
+        if (!world)
+        {
+            LogAbsentOnce(mNoModelWorld, "the game model world");
+            return nullptr;
+        }
+        const ModelHandle handle = world->CreateModel(instance, group, 32);
+        if (handle == kNoModel)
+            return nullptr;
+        world->SetModelInScene(handle, true);
+        auto* model = new cWorldModel();
+        model->mHandle = handle;
+        return model;
+    }
+    void AddModelUse(void* model) override { ++static_cast<cWorldModel*>(model)->mUses; }
+    void ReleaseModel(void* model) override
+    {
+        auto* m = static_cast<cWorldModel*>(model);
+        if (--m->mUses > 0)
+            return;
+        if (cModelWorld* world = mHub.GetModelWorld())
+        {
+            world->SetMaterialOverride(m->mHandle, nullptr, -1);
+            world->DestroyModel(m->mHandle, false);
+        }
+        if (m->mInfo)
+            m->mInfo->Release();
+        delete m;
+    }
+    void SetModelTransform(void* model, const Transform& world) override
+    {
+        cModelWorld* w = mHub.GetModelWorld();
+        if (ModelRecord* record = w ? w->GetModel(static_cast<cWorldModel*>(model)->mHandle) : nullptr)
+            record->transform.Assign(world);
+    }
+    void SetModelHidden(void* model, bool hidden) override
+    {
+        if (cModelWorld* w = mHub.GetModelWorld())
+            w->SetModelInScene(static_cast<cWorldModel*>(model)->mHandle, !hidden);
+    }
+    cMaterialInfo* GetModelMaterialInfo(void* model) override
+    {
+        auto* m = static_cast<cWorldModel*>(model);
+        if (!m->mInfo)
+        {
+            m->mInfo = new cMaterialInfo();
+            m->mInfo->AddRef();
+            if (cModelWorld* w = mHub.GetModelWorld())
+                w->SetMaterialOverride(m->mHandle, m->mInfo, -1);
+        }
+        return m->mInfo;
+    }
+    void SetModelLayerMask(void* model, uint64_t mask) override { static_cast<cWorldModel*>(model)->mLayerMask = mask; }
+    void SetModelMaterial(void*, uint32_t) override {}
+    bool GetModelBounds(void* model, float box[6]) override
+    {
+        cModelWorld* w = mHub.GetModelWorld();
+        if (!w)
+            return false;
+        w->GetLocalBounds(static_cast<cWorldModel*>(model)->mHandle, box);
+        return true;
+    }
+    bool PickModel(void* model, const float start[3], const float end[3], float& fraction) override
+    {
+        cModelWorld* w = mHub.GetModelWorld();
+        return w && w->TestModelRay(start, end, static_cast<cWorldModel*>(model)->mHandle, &fraction, ModelFilter());
+    }
+
+    // The model renderer's models are made by the level's models, not by attachments yet.
+    void* CreateRendererModel(uint32_t, uint32_t) override
+    {
+        LogAbsentOnce(mNoRendererModels, "model-renderer models by key");
+        return nullptr;
+    }
+    void DestroyRendererModel(void*) override {}
+    void SetRendererModelTransform(void*, const Transform&) override {}
+    bool IsRendererModelLoaded(void*) override { return false; }
+    bool GetRendererModelSphere(void*, float[4]) override { return false; }
+    bool IsRendererModelVisible(void*) override { return false; }
+    void SetRendererModelVisible(void*, bool) override {}
+    cMaterialInfo* GetRendererModelMaterialInfo(void*) override { return nullptr; }
+    bool PickRendererModel(void*, const float[3], const float[3], float&) override { return false; }
+
+    void* CreateLight(int32_t type, const char* name, const void* data) override
+    {
+        auto* adapter = dynamic_cast<cLightRendererAdapter*>(mHub.GetLightRenderer());
+        if (!adapter)
+        {
+            LogAbsentOnce(mNoLights, "the light renderer");
+            return nullptr;
+        }
+        LightRenderer& lights = adapter->Renderer();
+        switch (type)
+        {
+        case 1:
+            return lights.CreatePointLight(name, *static_cast<const OV::cPointLightData*>(data));
+        case 2:
+            return lights.CreateSpotLight(name, *static_cast<const OV::cSpotLightData*>(data));
+        case 3:
+            return lights.CreateLineLight(name, *static_cast<const OV::cLineLightData*>(data));
+        default:
+            return nullptr;
+        }
+    }
+    void DestroyLight(void* light) override
+    {
+        if (auto* adapter = dynamic_cast<cLightRendererAdapter*>(mHub.GetLightRenderer()))
+            adapter->Renderer().DestroyLight(static_cast<LightRenderer::Light*>(light));
+    }
+    void GetLightShape(void* light, int32_t& type, float& radius, float& length, float position[3]) override
+    {
+        const auto* l = static_cast<const LightRenderer::Light*>(light);
+        type = l->mType;
+        radius = l->mRadius;
+        length = l->mLength;
+        for (int i = 0; i < 3; ++i)
+            position[i] = l->mPosition[i];
+    }
+    void SetLightHidden(void* light, bool hidden) override
+    {
+        LightRenderer::SetLightEnabled(static_cast<LightRenderer::Light*>(light), !hidden);
+    }
+    void SetLightMatrix(void* light, const Matrix4& matrix) override
+    {
+        LightRenderer::SetLightTransform(static_cast<LightRenderer::Light*>(light), matrix);
+    }
+    void SetLightTarget(void* light, const float target[3]) override
+    {
+        if (auto* adapter = dynamic_cast<cLightRendererAdapter*>(mHub.GetLightRenderer()))
+            adapter->Renderer().SetLightTarget(static_cast<LightRenderer::Light*>(light), target);
+    }
+    void SetLightPosition(void* light, const float position[3]) override
+    {
+        if (auto* adapter = dynamic_cast<cLightRendererAdapter*>(mHub.GetLightRenderer()))
+            adapter->Renderer().SetLightPosition(static_cast<LightRenderer::Light*>(light), position);
+    }
+
+    // The game client's sound emitters are not offered to the graphics yet.
+    void* CreateSound(const OV::SharedComponentData&, const float[3], const float[4]) override
+    {
+        LogAbsentOnce(mNoSounds, "the sound emitter pool");
+        return nullptr;
+    }
+    void MoveSound(void*, const float[3], const float[4]) override {}
+    void FreeSound(void*) override {}
+
+    void* CreateDecal(const Transform& world, const OV::cDecalData& data) override
+    {
+        auto* adapter = dynamic_cast<cDecalRendererAdapter*>(mHub.GetDecalRenderer());
+        if (!adapter)
+        {
+            LogAbsentOnce(mNoDecals, "the decal renderer");
+            return nullptr;
+        }
+        Matrix4 m;
+        world.ToMatrix4(m);
+        return adapter->Renderer().CreateDecalFromData(m.m, data);
+    }
+    void DestroyDecal(void* decal) override
+    {
+        if (auto* adapter = dynamic_cast<cDecalRendererAdapter*>(mHub.GetDecalRenderer()))
+            adapter->Renderer().ReleaseDecal(static_cast<DecalRecord*>(decal));
+    }
+    void PlaceDecal(void* decal, const float axes[9], const float position[3]) override
+    {
+        auto* adapter = dynamic_cast<cDecalRendererAdapter*>(mHub.GetDecalRenderer());
+        if (!adapter)
+            return;
+        float m[16] = {axes[0], axes[1], axes[2], 0, axes[3], axes[4], axes[5], 0,
+                       axes[6], axes[7], axes[8], 0, position[0], position[1], position[2], 1};
+        adapter->Renderer().SetDecalMatrix(static_cast<DecalRecord*>(decal), m, false);
+    }
+    void SetDecalVisible(void*, bool) override {}
+
+    // Water surfaces and occluders of markers wait for their renderers' marker operations.
+    void* CreateWater(const Transform&, const OV::cWaterData&) override
+    {
+        LogAbsentOnce(mNoWater, "water surfaces of markers");
+        return nullptr;
+    }
+    void DestroyWater(void*) override {}
+    void PlaceWater(void*, const float[3], float, const float[2]) override {}
+    void SetWaterVisible(void*, bool) override {}
+    void* CreateOccluder(const Transform&, const OV::cOccluderData&) override
+    {
+        LogAbsentOnce(mNoOccluders, "occluders of markers");
+        return nullptr;
+    }
+    void DestroyOccluder(void*) override {}
+    void PlaceOccluder(void*, const float[3], const float[4], const float[2]) override {}
+    void SetOccluderVisible(void*, bool) override {}
+
+private:
+    cGameGraphics& mHub;
+    bool mNoModelWorld = false;
+    bool mNoRendererModels = false;
+    bool mNoLights = false;
+    bool mNoSounds = false;
+    bool mNoDecals = false;
+    bool mNoWater = false;
+    bool mNoOccluders = false;
+};
+
+IAttachmentObjects* MakeHubAttachmentObjects(cGameGraphics& hub)
+{
+    return new cHubAttachmentObjects(hub);
+}

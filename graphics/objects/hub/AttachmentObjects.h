@@ -1,0 +1,94 @@
+#pragma once
+// IAttachmentObjects: the renderer objects behind the attachments of the object graphics, one
+// group of operations per kind. Every maker answers null when the object cannot be made, and
+// the attachment is then destroyed. cHubAttachmentObjects is the shipped one over the hub's
+// game model world and renderers; the test tools record.
+
+#include <cstdint>
+
+class cGameGraphics;
+class cMaterialInfo;
+struct Matrix4;
+class Transform;
+struct Matrix3;
+namespace OV {
+struct cDecalData;
+struct cWaterData;
+struct cOccluderData;
+struct SharedComponentData;
+} // namespace OV
+
+class IAttachmentObjects
+{
+public:
+    virtual ~IAttachmentObjects() = default;
+
+    // Kind 1: a model of the game model world by key (flags 32), with a use count of one.
+    virtual void* LoadModel(uint32_t instance, uint32_t group) = 0;
+    virtual void AddModelUse(void* model) = 0;
+    // Gives back one use; the last destroys the model.
+    virtual void ReleaseModel(void* model) = 0;
+    virtual void SetModelTransform(void* model, const Transform& world) = 0;
+    virtual void SetModelHidden(void* model, bool hidden) = 0;
+    // The model's own material info (made when missing), or null.
+    virtual cMaterialInfo* GetModelMaterialInfo(void* model) = 0;
+    virtual void SetModelLayerMask(void* model, uint64_t mask) = 0;
+    virtual void SetModelMaterial(void* model, uint32_t materialId) = 0;
+    // Local bounds (min x, y, z, max x, y, z); false when unknown.
+    virtual bool GetModelBounds(void* model, float box[6]) = 0;
+    // The fraction along start-end of the first hit; false when it misses.
+    virtual bool PickModel(void* model, const float start[3], const float end[3], float& fraction) = 0;
+
+    // Kind 2: a model of the model renderer.
+    virtual void* CreateRendererModel(uint32_t instance, uint32_t group) = 0;
+    virtual void DestroyRendererModel(void* model) = 0;
+    virtual void SetRendererModelTransform(void* model, const Transform& world) = 0;
+    virtual bool IsRendererModelLoaded(void* model) = 0;
+    // The world bounding sphere (centre, radius); false when the model has no bounds.
+    virtual bool GetRendererModelSphere(void* model, float sphere[4]) = 0;
+    virtual bool IsRendererModelVisible(void* model) = 0;
+    virtual void SetRendererModelVisible(void* model, bool visible) = 0;
+    virtual cMaterialInfo* GetRendererModelMaterialInfo(void* model) = 0;
+    virtual bool PickRendererModel(void* model, const float start[3], const float end[3], float& fraction) = 0;
+
+    // Kind 6: lights (type 1 point, 2 spot, 3 line) from their marker data.
+    virtual void* CreateLight(int32_t type, const char* name, const void* data) = 0;
+    virtual void DestroyLight(void* light) = 0;
+    // The light's type, radius, second size and position.
+    virtual void GetLightShape(void* light, int32_t& type, float& radius, float& length, float position[3]) = 0;
+    virtual void SetLightHidden(void* light, bool hidden) = 0;
+    virtual void SetLightMatrix(void* light, const Matrix4& matrix) = 0;
+    virtual void SetLightTarget(void* light, const float target[3]) = 0;
+    virtual void SetLightPosition(void* light, const float position[3]) = 0;
+
+    // Kind 8: sound emitters of the game client's pool.
+    virtual void* CreateSound(const OV::SharedComponentData& data, const float position[3],
+                              const float orientation[4]) = 0;
+    virtual void MoveSound(void* sound, const float position[3], const float orientation[4]) = 0;
+    virtual void FreeSound(void* sound) = 0;
+
+    // Kind 9: decals; the three axes are rows of three floats.
+    virtual void* CreateDecal(const Transform& world, const OV::cDecalData& data) = 0;
+    virtual void DestroyDecal(void* decal) = 0;
+    virtual void PlaceDecal(void* decal, const float axes[9], const float position[3]) = 0;
+    virtual void SetDecalVisible(void* decal, bool visible) = 0;
+
+    // Kind 10: water surfaces.
+    virtual void* CreateWater(const Transform& world, const OV::cWaterData& data) = 0;
+    virtual void DestroyWater(void* water) = 0;
+    virtual void PlaceWater(void* water, const float position[3], float heading, const float size[2]) = 0;
+    virtual void SetWaterVisible(void* water, bool visible) = 0;
+
+    // Kind 11: occluders.
+    virtual void* CreateOccluder(const Transform& world, const OV::cOccluderData& data) = 0;
+    virtual void DestroyOccluder(void* occluder) = 0;
+    virtual void PlaceOccluder(void* occluder, const float position[3], const float rotation[4],
+                               const float parameters[2]) = 0;
+    virtual void SetOccluderVisible(void* occluder, bool visible) = 0;
+};
+
+// The shipped objects: kind 1 over the hub's game model world, lights over its light
+// renderer and decals over its decal renderer when those are the game renderers' own; the
+// kinds whose owner the hub does not hold answer null (one line each, once).
+class cHubAttachmentObjects;
+IAttachmentObjects* MakeHubAttachmentObjects(cGameGraphics& hub);
