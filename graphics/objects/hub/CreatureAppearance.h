@@ -5,14 +5,23 @@
 // from its first need on. State: 0 or more = apply at the next update, -2 = applied at the
 // last one, -1 = idle.
 
-#include "Core/AxlKernel/memory/RefCountTemplate.h"
+#include "Core/AxlKernel/memory/IRefCount.h"
 
 #include <cstdint>
 
 struct cCreatureController;
 
-struct cCreatureAppearance final : public Zo::RefCountTemplate<int32_t>
+struct cCreatureAppearance final : public Zo::COM::IRefCount
 {
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override
+    {
+        const int32_t left = --mRefs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
     int32_t mState = -1;
     int32_t mMaterialState = -1;
     uint32_t mMaterialId = 0;
@@ -37,6 +46,10 @@ struct cCreatureAppearance final : public Zo::RefCountTemplate<int32_t>
     float mScaleValue = 1.0f;
     uint8_t mScaleSwitch = 0;
     uint8_t mActive = 1;
+
+private:
+    ~cCreatureAppearance() override = default;
+    int32_t mRefs = 0;
 };
 
 // The controller's appearance record, made on first need (the controller holds it).

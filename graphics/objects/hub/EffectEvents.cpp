@@ -80,9 +80,22 @@ bool IsZero(const OV::cOVVector3& v)
 }
 
 // The holder of an entry's label text (effect parameter 8).
-struct cEffectText final : public Zo::RefCountTemplate<int32_t>
+class cEffectText final : public Zo::COM::IRefCount
 {
+public:
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override
+    {
+        const int32_t left = --mRefs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
     std::string mText;
+
+private:
+    ~cEffectText() override = default;
+    int32_t mRefs = 0;
 };
 
 } // namespace
@@ -248,7 +261,7 @@ void cGameGraphics::PlayServerEvent(const OV::ServerEvent& event, uint32_t origi
         }
         if (entry.mBSetModelPointer && record)
             if (cCreatureController* controller = FindCreatureController(*this, *record))
-                effect->SetObjectParam(5, EnsureAttachmentListener(*controller));
+                effect->SetObjectParam(5, static_cast<Zo::COM::IRefCount*>(EnsureAttachmentListener(*controller)));
         Transform placement;
         placement.SetRotation(rotation);
         placement.SetPosition(at);
@@ -268,7 +281,7 @@ void cGameGraphics::PlayServerEvent(const OV::ServerEvent& event, uint32_t origi
                 std::snprintf(buffer, sizeof buffer, "%s %d", text->mText.c_str(), int(event.mTextValue));
                 text->mText = buffer;
             }
-            effect->SetObjectParam(8, text);
+            effect->SetObjectParam(8, static_cast<Zo::COM::IRefCount*>(text));
         }
         effect->Start(0);
         if (origin == 1)

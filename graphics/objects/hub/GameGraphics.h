@@ -166,6 +166,7 @@ public:
     void ClearObjectMarks() override {}
     void ResetEffects() override;
     bool RequestCreatureAsset(OV::cAsset*, uint64_t, bool) override { return false; }
+    void OnGameObjectCreated(cGameObject& object) override { CreateObjectGraphics(object); }
     void OnGameObjectDestroyed(cGameObject& object) override { DestroyObjectGraphics(object); }
     void RearmDeathEffect(cGameObject& object) override;
     void PlayServerEvent(const cServerEventRecord& event) override;
@@ -304,6 +305,9 @@ public:
     bool OnCreatureAnimEvent(cGameObject* object, uint32_t assetId, float eventKind, float damageKind);
     // The definition the death table gives for a damage kind and an element (null: none).
     OV::cAsset* GetDeathEffect(int32_t damageKind, int32_t element) const;
+    // One entry of the table (row: the damage kinds in order, column: bio, cyber, necro,
+    // plasma, spacetime), as start-up finds it by name.
+    void SetDeathEffect(int32_t row, int32_t column, OV::cAsset* definition) { mDeathTable[row][column] = definition; }
     BoundedEffectList& GetRecentEffectList() { return mRecentList; }
     cAnimationDetail& GetAnimationDetail() { return mDetail; }
     // The camera depth plane the creature order measures against (normal, distance).

@@ -195,7 +195,10 @@ void cGameGraphics::AttachLoot(cGraphicsAttachments& a, cGameObject* object)
     cPropertyList* list = nullptr;
     if (IPropertyManager* properties = GetPropertyManager())
         properties->GetPropertyList(item->mId, 0, list);
-    auto entry = std::make_unique<LootEffectEntry>();
+    auto* record = new cLootEffectRecord();
+    record->AddRef();
+    record->mOwnerEffect = effect;
+    LootEffectEntry* entry = &record->mEntry;
     if (list)
     {
         Zo::ResourceKey key;
@@ -205,7 +208,7 @@ void cGameGraphics::AttachLoot(cGraphicsAttachments& a, cGameObject* object)
             overrides->AddRef();
             overrides->mEntries[0].mResourceId = uint64_t(key.mGroup) << 32 | key.mInstance;
             overrides->mEntries[0].mSlot = 1;
-            effect->SetObjectParam(3, overrides);
+            effect->SetObjectParam(3, static_cast<Zo::COM::IRefCount*>(overrides));
             overrides->Release();
         }
         static const uint32_t kScale = IdOf("lootScale");
@@ -225,8 +228,8 @@ void cGameGraphics::AttachLoot(cGraphicsAttachments& a, cGameObject* object)
             entry->mFlags |= 2;
     }
     entry->mHandle = a.mHandle;
-    effect->SetObjectParam(1, entry.get());
-    a.mLoot = entry.release();
+    effect->SetObjectParam(1, static_cast<Zo::COM::IRefCount*>(record));
+    a.mLoot = record;
 }
 
 uint32_t cGameGraphics::BuildMarkerAttachment(uint32_t ownerHandle, const OV::cTarnMarker& marker, uint32_t state,
@@ -406,6 +409,7 @@ void cGameGraphics::DestroyCreatureController(cCreatureController* controller)
     }
     if (controller->mCreature)
         controller->mCreature->Release();
+    ReleaseAttachmentListener(*controller);
     delete controller;
 }
 
@@ -464,7 +468,7 @@ cGraphicsAttachments* cGameGraphics::NewEffectEntryAttachment(cGameObjectGraphic
     }
     cCreatureController* controller = FindCreatureController(*this, owner);
     if (entry.mBSetModelPointer && controller)
-        effect->SetObjectParam(5, EnsureAttachmentListener(*controller));
+        effect->SetObjectParam(5, static_cast<Zo::COM::IRefCount*>(EnsureAttachmentListener(*controller)));
     a->mKind = bodyPart < 0 || !controller ? kKindEffect : kKindObjectEffect;
     a->mObject = effect;
     return a;
@@ -524,7 +528,7 @@ void cGameGraphics::ShowAttachmentGroup(cGameObjectGraphics& record, uint8_t gro
         if (i >= record.mAttachments.Size())
             continue;
         cGraphicsAttachments* a = GetAttachment(record.mAttachments[i]);
-        if (a && a->mGroupTag == groupTag && !a->mDying)
+        if (a && a->mGroupTag == groupTag)
             DestroyAttachment(a->mHandle, immediate, false);
     }
 }

@@ -328,7 +328,8 @@ void cGameGraphics::DestroyAttachment(uint32_t handle, bool immediate, bool keep
     DestroyKindObject(*a, immediate, keepFading, keep);
     if (keep)
         return; // dying: the pass removes it once its instance ends
-    delete a->mLoot;
+    if (a->mLoot)
+        a->mLoot->Release();
     a->mLoot = nullptr;
     if (a->mAnimatedHandle && OV::AnimatorSystem::Exists())
         OV::AnimatorSystem::FreeAnimated(a->mAnimatedHandle);

@@ -17,7 +17,7 @@
 #include <cstdint>
 
 class cGameObject;
-struct LootEffectEntry;
+class cLootEffectRecord;
 namespace OV {
 class cAsset;
 }
@@ -161,6 +161,6 @@ struct cGraphicsAttachments
     int32_t mTargetPart = -1;
     uint32_t mSecondary = 0;
     uint8_t mTargetMode = 0;
-    // The loot placement handed to the effect (owned), or null.
-    LootEffectEntry* mLoot = nullptr;
+    // The loot entry handed to the effect (one reference), or null.
+    cLootEffectRecord* mLoot = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "graphics/objects/hub/ObjectGraphicsScene.h"
 
 #include "client/tests/support/FakeCreatureRuntime.h"
+#include "data/descriptors/RecordArena.h"
 #include "gameplay/IObjectManager.h"
 #include "gameplay/rules/SphereTree.h"
 #include "graphics/core/maths/Transform.h"
@@ -16,12 +17,24 @@
 #include "simulator/core/GameObject.h"
 
 #include <array>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace HubTest {
+
+// Records in the record arena (where the stored forms' slots point), zeroed; the arena keeps
+// them for the run.
+template <class T>
+T* ArenaNew(size_t count = 1)
+{
+    OV::cRecordArena& arena = OV::cRecordArena::Global();
+    void* memory = arena.Resolve(arena.Allocate(sizeof(T) * count));
+    std::memset(memory, 0, sizeof(T) * count);
+    return static_cast<T*>(memory);
+}
 
 // The objects of a test, each with a leaf of its handle in the tree.
 class cTestScene final : public IObjectGraphicsScene, public Gameplay::IObjectManager
