@@ -85,6 +85,32 @@ public:
     virtual void PlaceOccluder(void* occluder, const float position[3], const float rotation[4],
                                const float parameters[2]) = 0;
     virtual void SetOccluderVisible(void* occluder, bool visible) = 0;
+
+    // The level's water surfaces as the creatures' feedback reads them.
+    struct cWaterSurface
+    {
+        float mPosition[3] = {0, 0, 0}; // the surface height is z
+        float mHalfSize[2] = {0, 0};
+        float mAngle = 0.0f;
+    };
+    virtual uint32_t GetWaterSurfaceCount() { return 0; }
+    virtual bool GetWaterSurface(uint32_t index, cWaterSurface& out)
+    {
+        (void)index, (void)out;
+        return false;
+    }
+    // Whether the surface itself (its mask) holds the point.
+    virtual bool IsOnWaterSurface(uint32_t index, const float point[3])
+    {
+        (void)index, (void)point;
+        return false;
+    }
+    // A ripple of the named brush texture.
+    virtual void AddWaterRipple(uint32_t index, const char* texture, const float point[3], const float size[2],
+                                float strength)
+    {
+        (void)index, (void)texture, (void)point, (void)size, (void)strength;
+    }
 };
 
 // The shipped objects: kind 1 over the hub's game model world, lights over its light

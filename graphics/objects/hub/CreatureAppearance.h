@@ -10,6 +10,8 @@
 #include <cstdint>
 
 struct cCreatureController;
+class cAnimatedCreature;
+class cMaterialInfo;
 
 struct cCreatureAppearance final : public Zo::COM::IRefCount
 {
@@ -56,3 +58,6 @@ private:
 cCreatureAppearance* EnsureAttachmentListener(cCreatureController& controller);
 // Gives back the controller's reference.
 void ReleaseAttachmentListener(cCreatureController& controller);
+
+// The creature model's own material info, made and given to the model when it has none.
+cMaterialInfo* EnsureModelMaterialInfo(cAnimatedCreature& creature);

@@ -300,7 +300,9 @@ void cGameGraphics::Shutdown()
     if (mLootHandler)
         mLootHandler->Release();
     mLootHandler = nullptr;
-    // 5. The effects objects, the effects world and the surfaces.
+    // 5. The effect lists, the effects objects, the effects world and the surfaces.
+    mRecentList.Clear();
+    mFootsteps.Clear();
     mEffectsObjectPool.Release();
     Plexa::cEffectsManager* effects = Effects();
     if (mEffectsWorld)
@@ -471,6 +473,7 @@ void cGameGraphics::ReleaseEffects()
     if (!effects)
         return;
     mRecentList.Clear();
+    mFootsteps.Clear();
     std::vector<uint32_t> keys;
     effects->GetWorldKeys(keys);
     for (uint32_t key : keys)

@@ -17,6 +17,7 @@
 #include "graphics/objects/hub/ObjectGraphicsRecords.h"
 #include "graphics/objects/hub/AttachmentCulling.h"
 #include "graphics/objects/hub/BoundedEffectList.h"
+#include "graphics/objects/hub/FootstepState.h"
 
 #include "app/kernel/ObjectPool.h"
 #include "Core/AxlKernel/resources/ResourceKey.h"
@@ -34,6 +35,8 @@ class cGameObject;
 class IAttachmentObjects;
 class IObjectGraphicsScene;
 struct cCreatureController;
+struct cCreatureFootstep;
+class cAnimatedCreature;
 namespace OV {
 struct cTarnMarker;
 struct cEffectEventData;
@@ -297,6 +300,18 @@ public:
     void FreeLightRecord(cLightRecord* record);
     cCreatureController* CreateCreatureController(const Zo::ResourceKey& key, cGameObject* object);
     void DestroyCreatureController(cCreatureController* controller);
+    // Creatures: the kind-3 update, footsteps, water, overdrive and appearance.
+    cAnimatedCreature* CreateAnimatedCreature(const Zo::ResourceKey& key, cGameObject* object);
+    void UpdateCreature(cCreatureController& controller, cGraphicsAttachments& attachment, float time);
+    bool OnFootstepEvent(cCreatureFootstep& footstep);
+    void UpdateCreatureWater(cCreatureController& controller, cGameObject& object, const Transform& transform,
+                             float time);
+    void StartCreatureOverdrive(cCreatureController& controller, cGameObject& object);
+    void ApplyCreatureAppearance(cCreatureController& controller, cGameObjectGraphics& record);
+    cFootstepState& GetFootstepState() { return mFootsteps; }
+    // The level's footprint effect (0: none).
+    void SetLevelFootprintEffect(uint32_t id) { mLevelFootprintEffect = id; }
+    int32_t GetFlagBit(int32_t flag) const { return flag >= 0 && flag < 8 ? mFlagBits[flag] : -1; }
     // The rest transform of a body part of the record's creature; false without one.
     bool GetCreaturePartTransformOf(const cGameObjectGraphics& owner, int32_t part, Transform& out);
 
@@ -371,6 +386,10 @@ private:
     std::vector<uint64_t> mRequestedModelKeys;
     std::vector<IResourceObject*> mRequestedResources; // one reference each
     float mModelSwitch[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+    // The game model world's flag bits (-1: none), by flag.
+    int32_t mFlagBits[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    cFootstepState mFootsteps;
+    uint32_t mLevelFootprintEffect = 0;
     cAnimationDetail mDetail;
     std::vector<cDetailRequest> mDetailRequests;
     float mDepthPlane[4] = {0, 0, 0, 0};

@@ -388,16 +388,6 @@ uint32_t cGameGraphics::BuildMarkerAttachment(uint32_t ownerHandle, const OV::cT
     return handle;
 }
 
-cCreatureController* cGameGraphics::CreateCreatureController(const Zo::ResourceKey& key, cGameObject* object)
-{
-    auto* controller = new cCreatureController();
-    controller->mOwner = object;
-    controller->mModelInstance = key.mInstance;
-    controller->mModelGroup = key.mGroup;
-    controller->mDrawClass = 65;
-    return controller;
-}
-
 void cGameGraphics::DestroyCreatureController(cCreatureController* controller)
 {
     if (!controller)

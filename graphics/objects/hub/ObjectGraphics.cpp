@@ -7,6 +7,7 @@
 #include "simulator/components/Animators.h"
 #include "simulator/core/GameSimulator.h"
 #include "graphics/objects/hub/AttachmentObjects.h"
+#include "graphics/objects/hub/CreatureAppearance.h"
 #include "graphics/objects/hub/GameModelWorld.h"
 #include "graphics/objects/hub/ObjectGraphicsScene.h"
 #include "graphics/objects/hub/WindSway.h"
@@ -521,10 +522,17 @@ void cGameGraphics::RefreshAttachmentMaterials(cGameObjectGraphics& record)
         if (!a || !a->mNoun || !a->mObject)
             continue;
         cMaterialInfo* info = nullptr;
+        cCreatureController* controller = nullptr;
         if (a->mKind == kKindModel)
             info = mObjects->GetModelMaterialInfo(a->mObject);
         else if (a->mKind == kKindRendererModel)
             info = mObjects->GetRendererModelMaterialInfo(a->mObject);
+        else if (a->mKind == kKindCreature)
+        {
+            controller = static_cast<cCreatureController*>(a->mObject);
+            if (controller->mCreature)
+                info = EnsureModelMaterialInfo(*controller->mCreature);
+        }
         if (!info)
             continue;
         const bool states[3] = {false, false, false};
@@ -533,6 +541,17 @@ void cGameGraphics::RefreshAttachmentMaterials(cGameObjectGraphics& record)
         GameModelWorld::WriteRandomEntry(*info);
         if (a->mKind == kKindModel)
             mObjects->SetModelLayerMask(a->mObject, 0);
+        if (controller)
+        {
+            // Emissive, and what the appearance gives back when its effect stops.
+            uint64_t mask = 0;
+            const int32_t emissive = mFlagBits[GameModelWorld::kEmissive];
+            if (emissive >= 0 && emissive < 64)
+                mask |= uint64_t(1) << emissive;
+            controller->mCreature->SetLayerMask(mask);
+            controller->mSavedLayerMask[0] = uint32_t(mask);
+            controller->mSavedLayerMask[1] = uint32_t(mask >> 32);
+        }
     }
 }
 
@@ -642,6 +661,10 @@ void cGameGraphics::UpdateAttachment(cGraphicsAttachments& a, float time)
                                        owner->mOwner->mPosition.z};
             effect->SetFloatParam(7, position, 3);
         }
+        break;
+    case kKindCreature:
+        if (a.mObject)
+            UpdateCreature(*static_cast<cCreatureController*>(a.mObject), a, time);
         break;
     case kKindLight:
         UpdateLightAttachment(a.mObject, a, time);
@@ -887,6 +910,21 @@ void cGameGraphics::TeleportObject(cGameObject& object)
         return;
     OgCopyPlace(*record, object);
     record->mChangeFrame = mFrameNumber;
+    for (uint32_t k = record->mAttachments.Size(); k-- > 0;)
+    {
+        cGraphicsAttachments* a = k < record->mAttachments.Size() ? GetAttachment(record->mAttachments[k]) : nullptr;
+        auto* controller = a && a->mKind == kKindCreature ? static_cast<cCreatureController*>(a->mObject) : nullptr;
+        if (!controller || !controller->mCreature)
+            continue;
+        controller->mInWater = 0;
+        if (controller->mFoam)
+            DestroyAttachment(controller->mFoam, true, false);
+        controller->mFoam = 0;
+        const float q[4] = {record->mOrientation[1], -record->mOrientation[0], record->mOrientation[3],
+                            -record->mOrientation[2]};
+        controller->mCreature->SetPosition(record->mPosition);
+        controller->mCreature->SetOrientation(q);
+    }
 }
 
 void cGameGraphics::AssignCreatureDetail()

@@ -264,9 +264,24 @@ public:
     void PlaceOccluder(void*, const float[3], const float[4], const float[2]) override {}
     void SetOccluderVisible(void*, bool) override {}
 
+    uint32_t GetWaterSurfaceCount() override { return uint32_t(mWater.size()); }
+    bool GetWaterSurface(uint32_t index, cWaterSurface& out) override
+    {
+        if (index >= mWater.size())
+            return false;
+        out = mWater[index];
+        return true;
+    }
+    bool IsOnWaterSurface(uint32_t, const float[3]) override { return true; }
+    void AddWaterRipple(uint32_t index, const char* texture, const float[3], const float size[2], float) override
+    {
+        mLog.push_back("ripple " + std::to_string(index) + " " + texture + " " + std::to_string(size[0]));
+    }
+
     std::vector<std::string> mLog;
     std::vector<std::unique_ptr<cTestObject>> mObjects;
     std::vector<uint32_t> mMissingModels;
+    std::vector<cWaterSurface> mWater;
 };
 
 } // namespace HubTest
