@@ -113,6 +113,53 @@ public:
     }
 };
 
+// The objects of a hub without renderers: nothing is made, moved or found.
+class cNullAttachmentObjects : public IAttachmentObjects
+{
+public:
+    void* LoadModel(uint32_t, uint32_t) override { return nullptr; }
+    void AddModelUse(void*) override {}
+    void ReleaseModel(void*) override {}
+    void SetModelTransform(void*, const Transform&) override {}
+    void SetModelHidden(void*, bool) override {}
+    cMaterialInfo* GetModelMaterialInfo(void*) override { return nullptr; }
+    void SetModelLayerMask(void*, uint64_t) override {}
+    void SetModelMaterial(void*, uint32_t) override {}
+    bool GetModelBounds(void*, float[6]) override { return false; }
+    bool PickModel(void*, const float[3], const float[3], float&) override { return false; }
+    void* CreateRendererModel(uint32_t, uint32_t) override { return nullptr; }
+    void DestroyRendererModel(void*) override {}
+    void SetRendererModelTransform(void*, const Transform&) override {}
+    bool IsRendererModelLoaded(void*) override { return false; }
+    bool GetRendererModelSphere(void*, float[4]) override { return false; }
+    bool IsRendererModelVisible(void*) override { return false; }
+    void SetRendererModelVisible(void*, bool) override {}
+    cMaterialInfo* GetRendererModelMaterialInfo(void*) override { return nullptr; }
+    bool PickRendererModel(void*, const float[3], const float[3], float&) override { return false; }
+    void* CreateLight(int32_t, const char*, const void*) override { return nullptr; }
+    void DestroyLight(void*) override {}
+    void GetLightShape(void*, int32_t&, float&, float&, float[3]) override {}
+    void SetLightHidden(void*, bool) override {}
+    void SetLightMatrix(void*, const Matrix4&) override {}
+    void SetLightTarget(void*, const float[3]) override {}
+    void SetLightPosition(void*, const float[3]) override {}
+    void* CreateSound(const OV::SharedComponentData&, const float[3], const float[4]) override { return nullptr; }
+    void MoveSound(void*, const float[3], const float[4]) override {}
+    void FreeSound(void*) override {}
+    void* CreateDecal(const Transform&, const OV::cDecalData&) override { return nullptr; }
+    void DestroyDecal(void*) override {}
+    void PlaceDecal(void*, const float[9], const float[3]) override {}
+    void SetDecalVisible(void*, bool) override {}
+    void* CreateWater(const Transform&, const OV::cWaterData&) override { return nullptr; }
+    void DestroyWater(void*) override {}
+    void PlaceWater(void*, const float[3], float, const float[2]) override {}
+    void SetWaterVisible(void*, bool) override {}
+    void* CreateOccluder(const Transform&, const OV::cOccluderData&) override { return nullptr; }
+    void DestroyOccluder(void*) override {}
+    void PlaceOccluder(void*, const float[3], const float[4], const float[2]) override {}
+    void SetOccluderVisible(void*, bool) override {}
+};
+
 // The shipped objects: kind 1 over the hub's game model world, lights over its light
 // renderer and decals over its decal renderer when those are the game renderers' own; the
 // kinds whose owner the hub does not hold answer null (one line each, once).

@@ -362,6 +362,25 @@ TEST_F(MarkerTest, AnEffectListReplacesItsGroupAndAttachesByHardpoint)
     EXPECT_TRUE(record.mAttachments.Empty());
 }
 
+TEST_F(MarkerTest, AllSixteenEffectSlotsAreAttachedWithTheirTags)
+{
+    cGameObject& object = mScene.Add(0, 0, 0);
+    OV::cAsset* list = nullptr;
+    EffectList("slot.ServerEventDef", "spark", list);
+    for (cEffectSlot& slot : object.mEffectSlots)
+        slot.mEffectAsset = OV::AssetCatalog::SlotOf(list);
+    cGameObjectGraphics& record = *mHub->CreateObjectGraphics(object);
+    // The cylinder of the look, then one effect per slot tagged slot + 1.
+    ASSERT_EQ(record.mAttachments.Size(), 17u);
+    std::vector<int> tags;
+    for (uint32_t i = 1; i < record.mAttachments.Size(); ++i)
+        tags.push_back(Get(record.mAttachments[i]).mGroupTag);
+    std::vector<int> expected;
+    for (int tag = 1; tag <= 16; ++tag)
+        expected.push_back(tag);
+    EXPECT_EQ(tags, expected);
+}
+
 // Effect events.
 
 class EventTest : public MarkerTest
