@@ -1,6 +1,7 @@
-// The object pass of the game graphics over 8,192 objects, half of them in view, two model
-// attachments each, side by side with a plain loop over the same handles that computes the
-// same world transforms (attachment local, then the owner's transform).
+// The object pass of the game graphics over 4,096 objects, half of them in view, two model
+// attachments each (the 8,192 attachments of the hub's pool), side by side with a plain loop
+// over the same handles that computes the same world transforms (attachment local, then the
+// owner's transform).
 //
 // Creature detail: 1,000 sorted requests through AssignAnimationDetail, side by side with a
 // plain loop that only decrements the budgets.
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr uint32_t kObjects = 8192;
+constexpr uint32_t kObjects = 4096; // two attachments each fill the pool of 8,192
 
 // Models are plain tokens; everything else is made of nothing.
 class cTokenObjects final : public cNullAttachmentObjects
@@ -54,7 +55,9 @@ struct cPassWorld
             const float x = float(i % 64) * 4.0f + (i % 2 ? 5000.0f : 0.0f);
             cGameObject& object = mScene.Add(x, float(i / 64) * 2.0f, 0.0f);
             cGameObjectGraphics* record = mHub->CreateObjectGraphics(object); // the cylinder
-            cGraphicsAttachments* second = mHub->NewAttachment(record->mHandle);
+            cGraphicsAttachments* second = record ? mHub->NewAttachment(record->mHandle) : nullptr;
+            if (!second)
+                break;
             mHub->AttachFromKey(*second, 7, 0, 0);
             const float up[3] = {0, 0, 1};
             second->mLocal.SetPosition(up);

@@ -11,7 +11,6 @@
 #include "graphics/objects/hub/ObjectGraphicsScene.h"
 
 #include "animation/runtime/AnimatedCreature.h"
-#include "app/kernel/AppLog.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "client/creatures/CreatureController.h"
 #include "client/creatures/GroundSurface.h"
@@ -157,13 +156,7 @@ cAnimatedCreature* cGameGraphics::CreateAnimatedCreature(const Zo::ResourceKey& 
 {
     ICreatureFactory* factory = CreatureFactorySlot();
     if (!factory)
-    {
-        static bool sLogged = false;
-        if (!sLogged)
-            AppLog("game graphics: no creature animation runtime offers creatures, creature models are skipped");
-        sLogged = true;
-        return nullptr;
-    }
+        return nullptr; // said once at start-up
     float position[3] = {0, 0, 0};
     float q[4] = {0, 0, 0, 1};
     float scale = 1.0f;

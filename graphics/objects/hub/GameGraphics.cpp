@@ -4,6 +4,7 @@
 #include "graphics/objects/hub/GameRendererMakers.h"
 #include "graphics/objects/hub/ObjectGraphicsScene.h"
 #include "simulator/core/GameObject.h"
+#include "animation/runtime/AnimatedCreature.h"
 #include "graphics/objects/hub/LootModelMessageHandler.h"
 #include "graphics/objects/hub/TerrainSurface.h"
 #include "graphics/world/models/AttachmentModelWorld.h"
@@ -227,6 +228,11 @@ void cGameGraphics::Init()
     }
     mDetailRequests.reserve(kMaxObjects);
     LoadDeathTable();
+    AppLog("game graphics: object graphics: %u records and %u attachments pooled, objects of the client simulator "
+           "take their look from their markers",
+           mObjectGraphicsPool.GetCapacity(), mAttachmentPool.GetCapacity());
+    if (!CreatureFactorySlot())
+        AppLog("game graphics: creatures: absent, skipped (no animation runtime offers a creature factory)");
     // 17. The shadow targets.
     CreateShadowTargets();
     // 18. Screen effects and hazards.
