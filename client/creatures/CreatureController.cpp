@@ -32,4 +32,17 @@ bool Stop(cCreatureController& controller, uint32_t animationId)
     return true;
 }
 
+uint32_t SelectPartsById(cAnimatedCreature& creature, uint32_t id, int32_t* out, uint32_t max)
+{
+    uint32_t count = 0;
+    const int32_t parts = creature.GetPartCount();
+    for (int32_t i = 0; i < parts && count < max; ++i)
+    {
+        cAnimatedCreature::cPartInfo part;
+        if (creature.GetPart(i, part) && part.mId == id)
+            out[count++] = i;
+    }
+    return count;
+}
+
 } // namespace CreatureAnimationLayer

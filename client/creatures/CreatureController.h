@@ -38,4 +38,7 @@ bool Play(cCreatureController& controller, uint32_t animationId, int32_t mode, f
 // Stops the creature's current track when it plays that animation; false otherwise.
 bool Stop(cCreatureController& controller, uint32_t animationId);
 
+// The creature's parts of that id, by part index in part order, at most max of them; the count.
+uint32_t SelectPartsById(cAnimatedCreature& creature, uint32_t id, int32_t* out, uint32_t max);
+
 } // namespace CreatureAnimationLayer

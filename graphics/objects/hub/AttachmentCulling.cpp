@@ -324,6 +324,13 @@ uint32_t SelectCreatureParts(const cPartSelector* selector, cAnimatedCreature* c
         out.push_back(-1);
         return 1;
     }
+    if (selector->mKind == 4)
+    {
+        int32_t parts[255];
+        const uint32_t n = CreatureAnimationLayer::SelectPartsById(*creature, selector->mId, parts, 255);
+        out.assign(parts, parts + n);
+        return n;
+    }
     const int32_t count = creature->GetPartCount();
     int32_t smallest = -1;
     float smallestValue = FLT_MAX;
@@ -332,12 +339,6 @@ uint32_t SelectCreatureParts(const cPartSelector* selector, cAnimatedCreature* c
         cAnimatedCreature::cPartInfo part;
         if (!creature->GetPart(i, part) || part.mId != selector->mId)
             continue;
-        if (selector->mKind == 4)
-        {
-            if (out.size() < 255)
-                out.push_back(i);
-            continue;
-        }
         if (selector->mKind == 8)
         {
             if (part.mReference < smallestValue)

@@ -4,6 +4,8 @@
 #include "graphics/objects/hub/GameRendererAdapters.h"
 
 #include "app/kernel/AppLog.h"
+#include "client/audio/SoundTriggers.h"
+#include "data/descriptors/tables/ComponentDefRecords.h"
 #include "data/descriptors/tables/LevelLights.h"
 #include "graphics/core/maths/Transform.h"
 #include "graphics/core/textures/MaterialInfo.h"
@@ -177,14 +179,21 @@ public:
             adapter->Renderer().SetLightPosition(static_cast<LightRenderer::Light*>(light), position);
     }
 
-    // The game client's sound emitters are not offered to the graphics yet.
-    void* CreateSound(const OV::SharedComponentData&, const float[3], const float[4]) override
+    // Sound emitters are the game client's sound triggers (a pool of 128 with generations).
+    void* CreateSound(const OV::SharedComponentData& data, const float position[3], const float[4]) override
     {
-        LogAbsentOnce(mNoSounds, "the sound emitter pool");
-        return nullptr;
+        const OV::AudioTriggerDef* trigger = data.mAudioTrigger.Get();
+        const uint32_t handle = trigger ? CreateSoundTrigger(SoundTriggerDefFrom(*trigger), position, nullptr) : 0;
+        if (!handle)
+            LogAbsentOnce(mNoSounds, "room in the sound emitter pool");
+        return handle ? reinterpret_cast<void*>(uintptr_t(handle)) : nullptr;
     }
-    void MoveSound(void*, const float[3], const float[4]) override {}
-    void FreeSound(void*) override {}
+    void MoveSound(void* sound, const float position[3], const float orientation[4]) override
+    {
+        const OV::cOVQuaternion q{orientation[0], orientation[1], orientation[2], orientation[3]};
+        MoveSoundTrigger(uint32_t(reinterpret_cast<uintptr_t>(sound)), position, q);
+    }
+    void FreeSound(void* sound) override { DestroySoundTrigger(uint32_t(reinterpret_cast<uintptr_t>(sound))); }
 
     void* CreateDecal(const Transform& world, const OV::cDecalData& data) override
     {

@@ -8,7 +8,6 @@
 #include "graphics/objects/hub/ObjectGraphicsScene.h"
 
 #include "animation/runtime/AnimatedCreature.h"
-#include "app/kernel/AppLog.h"
 #include "client/creatures/CreatureController.h"
 #include "client/feedback/ServerEventFilter.h"
 #include "data/descriptors/tables/ClassRecords.h"
@@ -346,14 +345,10 @@ void cGameGraphics::PlayServerEvent(const cServerEventRecord& record)
     event.mSecondaryObjectId = record.mSource;
     event.mAttackerId = record.mSource;
     event.mTextValue = record.mAmount;
-    if (record.mDefinition)
-        event.mAsset.SetOffset(OV::AssetCatalog::SlotOf(record.mDefinition));
-    else
-    {
-        if (record.mDefinitionName && *record.mDefinitionName)
-            AppLog("game graphics: the server event %s has no definition", record.mDefinitionName);
+    // An event whose definition the data lacks plays nothing (the feedback named it already).
+    if (!record.mDefinition)
         return;
-    }
+    event.mAsset.SetOffset(OV::AssetCatalog::SlotOf(record.mDefinition));
     PlayServerEvent(event, 0);
 }
 

@@ -441,6 +441,7 @@ void cGameGraphics::Update(bool advanceAnimation)
         simulationTime = simulator->GetTimeSeconds();
         paused = simulator->IsPaused();
     }
+    const float previousTime = mSimulationTime;
     mSimulationTime = simulationTime;
     // 3. The web layer.
     if (mWebLayer)
@@ -453,7 +454,9 @@ void cGameGraphics::Update(bool advanceAnimation)
         mLastTimedFrame = mFrameNumber;
     // 9. The object pass collects every frame.
     mLastCollectFrame = mFrameNumber;
-    ObjectPass(simulationTime);
+    // The pass takes the frame's step of the simulation clock.
+    const float step = simulationTime > previousTime ? simulationTime - previousTime : 0.0f;
+    ObjectPass(paused ? 0.0f : step);
     // 12. The animation world's update (none yet).
     if (advance)
         mLastAnimationFrame = mFrameNumber;
