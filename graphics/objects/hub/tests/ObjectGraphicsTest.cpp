@@ -4,10 +4,13 @@
 
 #include "graphics/objects/hub/tests/ObjectGraphicsTestSupport.h"
 
+#include "graphics/objects/hub/AttachmentCulling.h"
 #include "graphics/objects/hub/GameModelWorld.h"
 #include "graphics/objects/hub/WindSway.h"
 
 #include "client/creatures/CreatureController.h"
+#include "data/descriptors/tables/LevelGraphics.h"
+#include "data/descriptors/tables/LevelLights.h"
 #include "data/descriptors/tables/LevelMarkers.h"
 #include "simulator/assets/Asset.h"
 #include "graphics/core/maths/Vector.h"
@@ -336,6 +339,88 @@ TEST_F(ObjectGraphicsTest, MaterialRefreshWritesTheModelEntries)
     EXPECT_EQ(model.mLayerMask, 0u);
 }
 
+TEST_F(ObjectGraphicsTest, ALightTakesItsScaledMatrixTargetAndPosition)
+{
+    cGameObject& object = mScene.Add(1, 2, 3);
+    cGameObjectGraphics& record = Graphics(object);
+    OV::cTarnMarker marker{};
+    auto* data = static_cast<OV::cSpotLightData*>(ArenaNew<OV::cSpotLightData>());
+    marker.mSpotLightData.Set(data);
+    cGraphicsAttachments& a = *mHub->GetAttachment(mHub->BuildMarkerAttachment(record.mHandle, marker, 0, &object, false, 0));
+    ASSERT_EQ(a.mKind, kKindLight);
+    cTestObject& light = cRecordingObjects::Of(a.mObject);
+    ASSERT_EQ(light.mType, 2);
+    mHub->SetFrameNumber(30);
+    mHub->UpdateLightAttachment(a.mObject, a, 0.0f);
+    // Radius 2 across, length 3 along; the target one length down the light's -z.
+    EXPECT_EQ(light.mMatrix[0], 2.0f);
+    EXPECT_EQ(light.mMatrix[5], 2.0f);
+    EXPECT_EQ(light.mMatrix[10], 3.0f);
+    EXPECT_EQ(light.mMatrix[12], 1.0f);
+    EXPECT_EQ(light.mTarget[0], 1.0f);
+    EXPECT_EQ(light.mTarget[1], 2.0f);
+    EXPECT_EQ(light.mTarget[2], 0.0f);
+    EXPECT_EQ(light.mPosition[2], 3.0f);
+    EXPECT_FALSE(light.mHidden);
+    record.mConcealed = 1;
+    mHub->UpdateLightAttachment(a.mObject, a, 0.0f);
+    EXPECT_TRUE(light.mHidden);
+}
+
+TEST_F(ObjectGraphicsTest, AWindBlownLightSwaysWithTheWindData)
+{
+    cGameObject& object = mScene.Add(1, 2, 5);
+    cGameObjectGraphics& record = Graphics(object);
+    OV::cTarnMarker marker{};
+    auto* data = ArenaNew<OV::cPointLightData>();
+    data->mWind_blown = true;
+    data->mWind_flex = 1.0f;
+    marker.mPointLightData.Set(data);
+    cGraphicsAttachments& a = *mHub->GetAttachment(mHub->BuildMarkerAttachment(record.mHandle, marker, 0, &object, false, 0));
+    static const float kWind[4] = {0, 0, 2, 0};
+    static const float kTime[4] = {0.5f, 0, 0, 0};
+    SetShaderData(677, kWind, true);
+    SetShaderData(584, kTime, true);
+    mHub->SetFrameNumber(31);
+    mHub->UpdateLightAttachment(a.mObject, a, 0.0f);
+    cTestObject& light = cRecordingObjects::Of(a.mObject);
+    EXPECT_EQ(light.mPosition[0], 1.0f) << "no time step: no sway";
+    mHub->UpdateLightAttachment(a.mObject, a, 0.1f);
+    EXPECT_NEAR(light.mPosition[0], 1.115317f, 1e-5f);
+    EXPECT_NEAR(light.mPosition[1], 2.247808f, 1e-5f);
+    EXPECT_NEAR(light.mPosition[2], 4.975136f, 1e-5f);
+    SetShaderData(677, nullptr, true);
+    SetShaderData(584, nullptr, true);
+}
+
+TEST_F(ObjectGraphicsTest, TeleportingMovesTheRecordAtOnce)
+{
+    cGameObject& object = mScene.Add(1, 2, 3);
+    cGameObjectGraphics& record = Graphics(object);
+    object.mPosition = {7, 8, 9};
+    object.mScale = 2.0f;
+    mHub->SetFrameNumber(40);
+    mHub->TeleportObject(object);
+    EXPECT_EQ(record.mPosition[0], 7.0f);
+    EXPECT_EQ(record.mScale, 2.0f);
+    EXPECT_EQ(record.mChangeFrame, 40u);
+}
+
+TEST_F(ObjectGraphicsTest, DecalsWaterAndOccludersShowWithTheirOwner)
+{
+    cGameObject& object = mScene.Add(0, 0, 0);
+    cGameObjectGraphics& record = Graphics(object);
+    OV::cTarnMarker marker{};
+    marker.mDecalData.Set(ArenaNew<OV::cDecalData>());
+    cGraphicsAttachments& a = *mHub->GetAttachment(mHub->BuildMarkerAttachment(record.mHandle, marker, 0, &object, false, 0));
+    cTestObject& decal = cRecordingObjects::Of(a.mObject);
+    EXPECT_FALSE(UpdateAttachmentVisibility(*mHub, a, true));
+    EXPECT_TRUE(decal.mVisible);
+    record.mHidden = 1;
+    EXPECT_FALSE(UpdateAttachmentVisibility(*mHub, a, true));
+    EXPECT_FALSE(decal.mVisible);
+}
+
 struct cSwayCase
 {
     float mPoint[3];
@@ -371,7 +456,7 @@ TEST(WindSway, FollowsTheReferenceModel)
 
 TEST(WindSway, WithoutTheWindDataThePointStays)
 {
-    ResetShaderDataState();
+    SetShaderData(677, nullptr, true);
     const float p[3] = {1, 2, 3}, c[3] = {0, 0, 0}, d[3] = {0, 0, 0};
     float out[3];
     EXPECT_FALSE(WindSwayPoint(out, p, c, d, 1.0f));
