@@ -8,10 +8,16 @@
 #include "data/descriptors/tables/ComponentDefRecords.h"
 #include "data/descriptors/tables/LevelLights.h"
 #include "graphics/core/maths/Transform.h"
+#include "graphics/core/maths/Vector.h"
+#include "graphics/renderers/models/OccluderManager.h"
+#include "data/descriptors/tables/LevelCameras.h"
+#include "data/descriptors/tables/LevelGraphics.h"
 #include "graphics/core/textures/MaterialInfo.h"
 #include "graphics/world/models/ModelRecord.h"
 #include "graphics/world/models/ModelWorld.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -24,6 +30,12 @@ struct cWorldModel
     cMaterialInfo* mInfo = nullptr; // one reference
     uint64_t mLayerMask = 0;
 };
+
+// The heading of a transform's rotated default direction (+Y).
+float Heading(const Transform& t)
+{
+    return std::atan2(t.mRotation[3], t.mRotation[4]);
+}
 
 void LogAbsentOnce(bool& logged, const char* what)
 {
@@ -223,23 +235,107 @@ public:
     }
     void SetDecalVisible(void*, bool) override {}
 
-    // Water surfaces and occluders of markers wait for their renderers' marker operations.
-    void* CreateWater(const Transform&, const OV::cWaterData&) override
+    // Water surfaces are bodies of the water renderer, made at the marker's place and heading.
+    WaterRenderer* Water()
     {
-        LogAbsentOnce(mNoWater, "water surfaces of markers");
-        return nullptr;
+        auto* adapter = dynamic_cast<cWaterRendererAdapter*>(mHub.GetWaterRenderer());
+        return adapter ? &adapter->Renderer() : nullptr;
     }
-    void DestroyWater(void*) override {}
-    void PlaceWater(void*, const float[3], float, const float[2]) override {}
-    void SetWaterVisible(void*, bool) override {}
-    void* CreateOccluder(const Transform&, const OV::cOccluderData&) override
+    void* CreateWater(const Transform& world, const OV::cWaterData& data) override
     {
-        LogAbsentOnce(mNoOccluders, "occluders of markers");
-        return nullptr;
+        WaterRenderer* water = Water();
+        if (!water)
+        {
+            LogAbsentOnce(mNoWater, "the water renderer");
+            return nullptr;
+        }
+        const float size[2] = {data.mSize.x * world.mScale, data.mSize.y * world.mScale};
+        return water->CreateBody(world.mPosition, size, Heading(world), data);
     }
-    void DestroyOccluder(void*) override {}
-    void PlaceOccluder(void*, const float[3], const float[4], const float[2]) override {}
-    void SetOccluderVisible(void*, bool) override {}
+    void DestroyWater(void* body) override
+    {
+        if (WaterRenderer* water = Water())
+            water->FreeBody(static_cast<cWaterBody*>(body));
+    }
+    void PlaceWater(void* body, const float position[3], float heading, const float size[2]) override
+    {
+        if (WaterRenderer* water = Water())
+            water->SetBodyTransform(static_cast<cWaterBody*>(body), position, heading, size, false);
+    }
+    void SetWaterVisible(void* body, bool visible) override
+    {
+        if (WaterRenderer* water = Water())
+            water->SetBodyFlags(static_cast<cWaterBody*>(body), 1, visible);
+    }
+    uint32_t GetWaterSurfaceCount() override
+    {
+        WaterRenderer* water = Water();
+        return water ? water->GetBodyCount() : 0;
+    }
+    bool GetWaterSurface(uint32_t index, cWaterSurface& out) override
+    {
+        WaterRenderer* water = Water();
+        const cWaterBody* body = water && index < water->GetBodyCount() ? water->GetBody(index) : nullptr;
+        if (!body)
+            return false;
+        std::copy(body->position, body->position + 3, out.mPosition);
+        out.mHalfSize[0] = 0.5f * body->size[0];
+        out.mHalfSize[1] = 0.5f * body->size[1];
+        out.mAngle = body->angle;
+        return true;
+    }
+    bool IsOnWaterSurface(uint32_t index, const float point[3]) override
+    {
+        WaterRenderer* water = Water();
+        return water && index < water->GetBodyCount() && water->IsInWater(water->GetBody(index), point, true);
+    }
+    // The brush texture is the renderer's own default (none named here).
+    void AddWaterRipple(uint32_t index, const char*, const float point[3], const float size[2],
+                        float strength) override
+    {
+        WaterRenderer* water = Water();
+        if (water && index < water->GetBodyCount())
+            water->AddStamp(water->GetBody(index), nullptr, point, size, strength, 0.0f);
+    }
+
+    // Occluders of the hub's occluder manager.
+    void* CreateOccluder(const Transform& world, const OV::cOccluderData& data) override
+    {
+        OccluderManager* occluders = mHub.GetOccluderManager();
+        Occluder* occluder = occluders ? occluders->CreateOccluder() : nullptr;
+        if (!occluder)
+        {
+            LogAbsentOnce(mNoOccluders, "room for occluders");
+            return nullptr;
+        }
+        const float size[2] = {float(data.mWidth), float(data.mHeight)};
+        float q[4];
+        Matrix3ToQuaternion(q, world.mRotation, 0.0f);
+        PlaceOccluder(occluder, world.mPosition, q, size);
+        occluders->SetFlags(occluder, OccluderManager::kFlagDrawn, data.mActive);
+        return occluder;
+    }
+    void DestroyOccluder(void* occluder) override
+    {
+        if (OccluderManager* occluders = mHub.GetOccluderManager())
+            occluders->DestroyOccluder(static_cast<Occluder*>(occluder));
+    }
+    void PlaceOccluder(void* occluder, const float position[3], const float rotation[4],
+                       const float parameters[2]) override
+    {
+        OccluderManager* occluders = mHub.GetOccluderManager();
+        if (!occluders)
+            return;
+        auto* o = static_cast<Occluder*>(occluder);
+        occluders->SetPosition(o, position[0], position[1], position[2]);
+        occluders->SetRotation(o, rotation[0], rotation[1], rotation[2], rotation[3]);
+        occluders->SetSizePair(o, parameters);
+    }
+    void SetOccluderVisible(void* occluder, bool visible) override
+    {
+        if (OccluderManager* occluders = mHub.GetOccluderManager())
+            occluders->SetFlags(static_cast<Occluder*>(occluder), OccluderManager::kFlagOccludes, visible);
+    }
 
 private:
     cGameGraphics& mHub;

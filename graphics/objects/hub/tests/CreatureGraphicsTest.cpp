@@ -9,6 +9,8 @@
 #include "client/creatures/CreatureController.h"
 #include "data/descriptors/TypeRegistry.h"
 #include "data/descriptors/tables/DifficultyTuning.h"
+#include "data/descriptors/tables/LevelCameras.h"
+#include "data/descriptors/tables/LevelGraphics.h"
 #include "data/descriptors/tables/LevelMarkers.h"
 #include "effects/core/VisualEffect.h"
 #include "graphics/core/textures/MaterialInfo.h"
@@ -283,6 +285,92 @@ TEST_F(CreatureGraphicsTest, ACreatureNounGetsAnAnimatedCreatureWithItsCallbacks
     EXPECT_NE(creature.GetModelMaterialInfo(), nullptr) << "the material refresh made its info";
     // Without a factory the creature attachment has no animated creature.
     mHub->DestroyObjectGraphics(object);
+}
+
+} // namespace
+
+namespace {
+
+// The shipped renderer objects of a hub whose water renderer and occluder manager are the real
+// ones (every other maker of the recording set).
+class cWaterMakers final : public cGameRendererMakers
+{
+public:
+    explicit cWaterMakers(cGameRendererMakers& others) : mOthers(others) {}
+    IStatTrackingListener* MakeStatTrackingListener(const char* tag) override { return mOthers.MakeStatTrackingListener(tag); }
+    IPaintEffects* MakePaintEffects(const char* tag) override { return mOthers.MakePaintEffects(tag); }
+    ModelRenderer* MakeModelRenderer(const char* tag) override { return mOthers.MakeModelRenderer(tag); }
+    ILightRenderer* MakeLightRenderer(const char* tag) override { return mOthers.MakeLightRenderer(tag); }
+    IShadowRenderer* MakeGlobalShadowRenderer(const char* tag) override { return mOthers.MakeGlobalShadowRenderer(tag); }
+    IShadowRenderer* MakeSpotShadowRenderer(const char* tag) override { return mOthers.MakeSpotShadowRenderer(tag); }
+    IGrassRenderer* MakeGrassRenderer(const char* tag) override { return mOthers.MakeGrassRenderer(tag); }
+    IDecalRenderer* MakeDecalRenderer(const char* tag) override { return mOthers.MakeDecalRenderer(tag); }
+    IMiniMapRenderer* MakeMiniMapRenderer(const char* tag) override { return mOthers.MakeMiniMapRenderer(tag); }
+    IAuraRenderer* MakeAuraRenderer(const char* tag) override { return mOthers.MakeAuraRenderer(tag); }
+    IGammaRamp* MakeGammaRamp(const char* tag) override { return mOthers.MakeGammaRamp(tag); }
+    IDecalManager* MakeDecalManager(const char* tag, IDecalRenderer* decals) override
+    {
+        return mOthers.MakeDecalManager(tag, decals);
+    }
+    IWebLayer* MakeWebLayer(const char* tag) override { return mOthers.MakeWebLayer(tag); }
+    IRendererCheats* MakeRendererCheats(const char* tag) override { return mOthers.MakeRendererCheats(tag); }
+    cGameRendererMakers& mOthers;
+};
+
+class ShippedWaterTest : public HubFixture
+{
+protected:
+    void SetUp() override
+    {
+        HubFixture::SetUp();
+        Load();
+        mHub = cGameGraphics::Create(&mWater);
+        mHub->SetScene(&mScene);
+    }
+    void TearDown() override
+    {
+        DestroyHub();
+        HubFixture::TearDown();
+    }
+    cWaterMakers mWater{mMakers};
+    cTestScene mScene;
+};
+
+TEST_F(ShippedWaterTest, AWaterMarkerIsABodyOfTheWaterRendererThatCreaturesFind)
+{
+    cGameObject& object = mScene.Add(4, 6, -1);
+    cGameObjectGraphics* record = mHub->CreateObjectGraphics(object);
+    while (!record->mAttachments.Empty())
+        mHub->DestroyAttachment(record->mAttachments.Back(), true, false);
+    OV::cTarnMarker marker{};
+    auto* water = ArenaNew<OV::cWaterData>();
+    water->mSize = {8, 6};
+    marker.mWaterData.Set(water);
+    const uint32_t handle = mHub->BuildMarkerAttachment(record->mHandle, marker, 0, &object, false, 0);
+    ASSERT_NE(handle, 0u);
+    IAttachmentObjects& objects = *mHub->GetAttachmentObjects();
+    ASSERT_EQ(objects.GetWaterSurfaceCount(), 1u);
+    IAttachmentObjects::cWaterSurface surface;
+    ASSERT_TRUE(objects.GetWaterSurface(0, surface));
+    EXPECT_EQ(surface.mPosition[0], 4.0f);
+    EXPECT_EQ(surface.mPosition[2], -1.0f);
+    EXPECT_EQ(surface.mHalfSize[0], 4.0f);
+    EXPECT_EQ(surface.mHalfSize[1], 3.0f);
+    mHub->DestroyAttachment(handle, true, false);
+    EXPECT_EQ(objects.GetWaterSurfaceCount(), 0u);
+    // An occluder marker is an occluder of the hub's manager.
+    OV::cTarnMarker wall{};
+    auto* occluder = ArenaNew<OV::cOccluderData>();
+    occluder->mWidth = 3;
+    occluder->mHeight = 2;
+    occluder->mActive = true;
+    wall.mOccluderData.Set(occluder);
+    const uint32_t blocker = mHub->BuildMarkerAttachment(record->mHandle, wall, 0, &object, false, 0);
+    ASSERT_NE(blocker, 0u);
+    EXPECT_EQ(mHub->GetOccluderManager()->GetUsedCount(), 1u);
+    EXPECT_EQ(mHub->GetAttachment(blocker)->mOccluder[0], 3.0f);
+    mHub->DestroyAttachment(blocker, true, false);
+    EXPECT_EQ(mHub->GetOccluderManager()->GetUsedCount(), 0u);
 }
 
 } // namespace
