@@ -7,6 +7,7 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "client/creatures/CreatureController.h"
 #include "effects/core/VisualEffect.h"
+#include "graphics/core/maths/Matrix.h"
 #include "gameplay/rules/CombatData.h"
 #include "gameplay/rules/ObjectKinds.h"
 #include "simulator/core/GameObject.h"
@@ -381,4 +382,79 @@ void SelectAttachmentFrames(const float a[4], const float b[4], float first[4], 
     }
     std::copy(x, x + 4, first);
     std::copy(y, y + 4, second);
+}
+
+bool SetAttachmentTransformValue(cGraphicsAttachments& a, uint32_t id, const float* values, int32_t count)
+{
+    if (!values)
+        return false;
+    if (id == kTransformRotation && count >= 3)
+    {
+        Matrix3 rotation;
+        Matrix3FromEulerAngles(rotation, values);
+        a.mLocal.SetRotation(rotation);
+        return true;
+    }
+    if (id == kTransformPosition && count >= 3)
+    {
+        a.mLocal.SetPosition(values);
+        return true;
+    }
+    if (id == kTransformScale && count >= 1)
+    {
+        a.mLocal.SetScale(values[0]);
+        return true;
+    }
+    return false;
+}
+
+void SetAttachmentColour(cGameGraphics& hub, const cGameObjectGraphics& record, const float colour[3])
+{
+    IAttachmentObjects* objects = hub.GetAttachmentObjects();
+    for (uint32_t i = record.mAttachments.Size(); i-- > 0;)
+    {
+        cGraphicsAttachments* a = hub.GetAttachment(record.mAttachments[i]);
+        if (!a || !a->mObject)
+            continue;
+        if (a->mKind == kKindLight && objects)
+            objects->SetLightColour(a->mObject, colour);
+        else if (a->mKind == kKindParallelLight)
+        {
+            auto* light = static_cast<cLightRecord*>(a->mObject);
+            light->mData.mDiffuse_color = {colour[0], colour[1], colour[2]};
+        }
+    }
+}
+
+cMaterialInfo* GetAttachmentMaterialInfo(cGameGraphics& hub, const cGraphicsAttachments& a)
+{
+    IAttachmentObjects* objects = hub.GetAttachmentObjects();
+    if (!a.mObject)
+        return nullptr;
+    switch (a.mKind)
+    {
+    case kKindModel:
+        return objects ? objects->GetModelMaterialInfo(a.mObject) : nullptr;
+    case kKindRendererModel:
+        return objects ? objects->GetRendererModelMaterialInfo(a.mObject) : nullptr;
+    case kKindCreature:
+    {
+        auto* controller = static_cast<cCreatureController*>(a.mObject);
+        return controller->mCreature ? controller->mCreature->GetModelMaterialInfo() : nullptr;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+void* GetAttachmentModel(cGameGraphics& hub, uint32_t handle)
+{
+    const cGraphicsAttachments* a = hub.GetAttachment(handle);
+    return a && a->mKind == kKindRendererModel ? a->mObject : nullptr;
+}
+
+void* FindEffectModelAttachment(cGameGraphics& hub, const cGameObjectGraphics& record)
+{
+    const cGraphicsAttachments* a = FindAttachmentOfKind(hub, record, kKindModel);
+    return a ? a->mObject : nullptr;
 }

@@ -95,3 +95,19 @@ bool IsPlainModelKind(uint32_t id);
 // Kind 2: first = a, second = b; kind 1: first = b, second = c; else first = b, second = a.
 void SelectAttachmentFrames(const float a[4], const float b[4], float first[4], float second[4], int32_t kind,
                             const float c[4]);
+
+// The small setters and finders over an attachment list.
+class cMaterialInfo;
+inline constexpr uint32_t kTransformRotation = 0x49f996db; // three Euler angles in radians
+inline constexpr uint32_t kTransformPosition = 0x5e19d274; // three floats
+inline constexpr uint32_t kTransformScale = 0x70e47545;    // one float
+// Sets a part of the attachment's local transform; false for another id or too few values.
+bool SetAttachmentTransformValue(cGraphicsAttachments& attachment, uint32_t id, const float* values, int32_t count);
+// Lights take the colour through the light renderer, parallel-light records store it.
+void SetAttachmentColour(cGameGraphics& hub, const cGameObjectGraphics& record, const float colour[3]);
+// Kind 1 and 2 models' material info, kind 3 the creature model's; else null.
+cMaterialInfo* GetAttachmentMaterialInfo(cGameGraphics& hub, const cGraphicsAttachments& attachment);
+// The model of a kind-2 attachment, else null.
+void* GetAttachmentModel(cGameGraphics& hub, uint32_t handle);
+// The payload of the last kind-1 attachment, else null.
+void* FindEffectModelAttachment(cGameGraphics& hub, const cGameObjectGraphics& record);

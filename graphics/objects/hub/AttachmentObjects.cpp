@@ -191,6 +191,11 @@ public:
             adapter->Renderer().SetLightPosition(static_cast<LightRenderer::Light*>(light), position);
     }
 
+    void SetLightColour(void* light, const float colour[3]) override
+    {
+        LightRenderer::SetLightColor(static_cast<LightRenderer::Light*>(light), colour[0], colour[1], colour[2]);
+    }
+
     // Sound emitters are the game client's sound triggers (a pool of 128 with generations).
     void* CreateSound(const OV::SharedComponentData& data, const float position[3], const float[4]) override
     {

@@ -60,6 +60,10 @@ public:
     virtual void SetLightMatrix(void* light, const Matrix4& matrix) = 0;
     virtual void SetLightTarget(void* light, const float target[3]) = 0;
     virtual void SetLightPosition(void* light, const float position[3]) = 0;
+    virtual void SetLightColour(void* light, const float colour[3])
+    {
+        (void)light, (void)colour;
+    }
 
     // Kind 8: sound emitters of the game client's pool.
     virtual void* CreateSound(const OV::SharedComponentData& data, const float position[3],

@@ -291,6 +291,35 @@ TEST(CreatureParts, KindsFollowThePartsReferenceCoordinate)
     EXPECT_EQ(out, (std::vector<int32_t>{-1}));
 }
 
+TEST_F(AttachmentCullingTest, SettersReachTheTransformTheLightsAndTheMaterials)
+{
+    cGameObjectGraphics& record = Bare(mScene.Add(0, 0, 0));
+    cGraphicsAttachments& model = Kind2(record);
+    const float position[3] = {1, 2, 3}, angles[3] = {0, 0, 1.5707963f}, scale = 4.0f;
+    EXPECT_TRUE(SetAttachmentTransformValue(model, kTransformPosition, position, 3));
+    EXPECT_TRUE(SetAttachmentTransformValue(model, kTransformScale, &scale, 1));
+    EXPECT_TRUE(SetAttachmentTransformValue(model, kTransformRotation, angles, 3));
+    EXPECT_FALSE(SetAttachmentTransformValue(model, kTransformPosition, position, 2));
+    EXPECT_FALSE(SetAttachmentTransformValue(model, 0x1234, position, 3));
+    EXPECT_EQ(model.mLocal.mPosition[2], 3.0f);
+    EXPECT_EQ(model.mLocal.mScale, 4.0f);
+    EXPECT_NEAR(model.mLocal.mRotation[1], 1.0f, 1e-6f) << "a quarter turn about z takes x to y";
+    EXPECT_EQ(GetAttachmentModel(*mHub, model.mHandle), model.mObject);
+    EXPECT_EQ(GetAttachmentMaterialInfo(*mHub, model), &cRecordingObjects::Of(model.mObject).mInfo);
+    // A light and a parallel-light record take the colour.
+    cGraphicsAttachments* light = mHub->NewAttachment(record.mHandle);
+    light->mKind = kKindLight;
+    light->mObject = mObjects.CreateLight(1, "lamp", nullptr);
+    cGraphicsAttachments* parallel = mHub->NewAttachment(record.mHandle);
+    parallel->mKind = kKindParallelLight;
+    parallel->mObject = mHub->AllocLightRecord();
+    const float colour[3] = {0.25f, 0.5f, 1.0f};
+    SetAttachmentColour(*mHub, record, colour);
+    EXPECT_EQ(mObjects.mLog.back(), "colour light 1 lamp 0.250000");
+    EXPECT_EQ(static_cast<cLightRecord*>(parallel->mObject)->mData.mDiffuse_color.y, 0.5f);
+    EXPECT_EQ(FindEffectModelAttachment(*mHub, record), nullptr) << "no kind-1 model";
+}
+
 TEST(AttachmentHelpers, PlainKindsAndFrames)
 {
     EXPECT_TRUE(IsPlainModelKind(0));

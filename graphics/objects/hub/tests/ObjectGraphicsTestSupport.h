@@ -151,6 +151,10 @@ public:
     {
         std::copy(position, position + 3, Of(light).mPosition);
     }
+    void SetLightColour(void* light, const float colour[3]) override
+    {
+        mLog.push_back("colour " + Of(light).mName + " " + std::to_string(colour[0]));
+    }
 
     void* CreateSound(const OV::SharedComponentData&, const float[3], const float[4]) override { return Make("sound"); }
     void MoveSound(void*, const float[3], const float[4]) override {}
