@@ -103,8 +103,7 @@ struct cGameObjectGraphics
     ObjectGraphics::cAttachmentHandles mAttachments;
     uint8_t mRefresh = 0;
     uint8_t mHidden = 0;
-    // Whether the record's plate shows in the HUD, and whether the owner's death effect played.
-    uint8_t mHasPlate = 0;
+    // Whether the owner's death effect played (cleared when it comes back to life).
     uint8_t mDeathEffectPlayed = 0;
 };
 
