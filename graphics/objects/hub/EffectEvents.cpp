@@ -8,6 +8,7 @@
 #include "graphics/objects/hub/ObjectGraphicsScene.h"
 
 #include "animation/runtime/AnimatedCreature.h"
+#include "client/audio/SoundCommands.h"
 #include "client/creatures/CreatureController.h"
 #include "client/feedback/ServerEventFilter.h"
 #include "data/descriptors/tables/ClassRecords.h"
@@ -201,6 +202,8 @@ void cGameGraphics::PlayServerEvent(const OV::ServerEvent& event, uint32_t origi
     }
     OV::tAssetReader<OV::ServerEventDef> reader(definitionAsset);
     const OV::ServerEventDef* definition = reader.Get();
+    if (definition)
+        PlayAttachmentSounds(*definition, position);
     if (!definition || !definition->mEffects)
         return;
     const OV::cEffectEventData* entries = definition->mEffects.Get();
@@ -288,6 +291,33 @@ void cGameGraphics::PlayServerEvent(const OV::ServerEvent& event, uint32_t origi
         effect->Release();
         if (text)
             text->Release();
+    }
+}
+
+void cGameGraphics::PlayAttachmentSounds(const OV::ServerEventDef& definition, const float position[3])
+{
+    const OV::cAudioEventData* sounds = definition.mAudio.Get();
+    for (uint32_t i = 0; sounds && i < definition.mAudioCount; ++i)
+    {
+        const OV::cAudioEventData& sound = sounds[i];
+        const char* name = sound.mSound.Get();
+        const uint32_t id = name && *name ? Zo::StdC::FNV1HashString8NoCase(name) : sound.mSoundKey.mInstance;
+        const uint32_t voice = id ? nAudio::NewVoice() : 0;
+        if (!voice)
+            continue;
+        if (!sound.mBIs3D)
+        {
+            nAudio::StartSound(voice, id);
+            continue;
+        }
+        float at[3] = {position[0], position[1], position[2]};
+        if (sound.mBHasLocalOffset)
+        {
+            at[0] += sound.mLocalOffset.x;
+            at[1] += sound.mLocalOffset.y;
+            at[2] += sound.mLocalOffset.z;
+        }
+        nAudio::StartSoundAt(voice, id, at);
     }
 }
 

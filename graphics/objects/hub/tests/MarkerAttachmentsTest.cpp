@@ -7,6 +7,9 @@
 #include "graphics/objects/hub/LootModelMessageHandler.h"
 
 #include "app/kernel/AppLog.h"
+#include "app/shell/states/NeighbourServices.h"
+#include "audio/game/ISoundSystem.h"
+#include "client/audio/SoundCommands.h"
 #include "client/creatures/CreatureController.h"
 #include "data/descriptors/tables/ClassRecords.h"
 #include "data/descriptors/tables/DifficultyTuning.h"
@@ -532,6 +535,52 @@ TEST_F(EventTest, WithoutADefinitionTheSimpleEffectPlays)
     mHub->PlayServerEvent(event, 0);
     Frame();
     EXPECT_EQ(Playing("spark").size(), 1u);
+}
+
+// Sounds of the sound system as the definition's sounds start them.
+class cRecordingSound final : public ISoundSystem
+{
+public:
+    cRecordingSound() { gNeighbourServices.mSoundSystem = this; }
+    ~cRecordingSound() { gNeighbourServices.mSoundSystem = nullptr; }
+    void SelectListener(uint32_t) override {}
+    void PostEvent(uint32_t, uint32_t, uint32_t, uint32_t, float) override {}
+    void SetListenerPosition(const float*) override {}
+    uint32_t NewVoice() override { return ++mVoices; }
+    void SendCommand(uint32_t eventId, const cSoundParameter* parameters, size_t count) override
+    {
+        if (eventId == nAudio::kEventStartSound)
+            mStarts.emplace_back(parameters, parameters + count);
+    }
+    uint32_t mVoices = 0;
+    std::vector<std::vector<cSoundParameter>> mStarts;
+};
+
+TEST_F(EventTest, TheDefinitionsSoundsStartAtTheEventsPlace)
+{
+    cRecordingSound sound;
+    cGameObject& object = mScene.Add(1, 2, 3);
+    Bare(object);
+    OV::cAsset* list = nullptr;
+    EffectList("chime.ServerEventDef", "spark", list);
+    auto* audio = ArenaNew<OV::cAudioEventData>(2);
+    audio[0].mSound.SetOffset(OV::cRecordArena::Global().NewText("chime"));
+    audio[0].mBIs3D = true;
+    audio[0].mBHasLocalOffset = true;
+    audio[0].mLocalOffset = {0, 0, 1};
+    audio[1].mSound.SetOffset(OV::cRecordArena::Global().NewText("gong"));
+    mDefinitions.back().mAudio.Set(audio);
+    mDefinitions.back().mAudioCount = 2;
+    OV::ServerEvent event = Event(&object);
+    event.mAsset.SetOffset(OV::AssetCatalog::SlotOf(list));
+    mHub->PlayServerEvent(event, 0);
+    ASSERT_EQ(sound.mStarts.size(), 2u);
+    EXPECT_EQ(sound.mStarts[0][0].mInt, Id("chime"));
+    ASSERT_EQ(sound.mStarts[0].size(), 5u) << "positional";
+    EXPECT_EQ(sound.mStarts[0][2].mFloat, 1.0f);
+    EXPECT_EQ(sound.mStarts[0][4].mFloat, 4.0f) << "the object's place and the offset";
+    EXPECT_EQ(sound.mStarts[1][0].mInt, Id("gong"));
+    EXPECT_EQ(sound.mStarts[1].size(), 2u) << "not positional";
 }
 
 class BoundedListTest : public MarkerTest
