@@ -276,18 +276,15 @@ void cGameGraphics::Shutdown()
     mInitialised = false;
     if (PublishedGameRenderNeighbours() == &mRenderNeighbours)
         SetGameRenderNeighbours(nullptr);
-    // 2. The object graphics: every record's attachments, then the records.
+    // 2. The object graphics: every record's attachments, then the records. The owners are
+    // not touched (they may be gone already); the handles they keep no longer resolve, since
+    // a later pool's serials never repeat these.
     mObjectGraphicsPool.ForEachUsed([this](void* record) {
         auto* graphics = static_cast<cGameObjectGraphics*>(record);
-        if (graphics->mOwner && graphics->mOwner->mGraphicsHandle == graphics->mHandle)
-            DestroyObjectGraphics(*graphics->mOwner);
-        else
-        {
-            DestroyAllAttachments(*graphics);
-            const uint32_t handle = graphics->mHandle;
-            graphics->~cGameObjectGraphics();
-            mObjectGraphicsPool.Free(handle);
-        }
+        DestroyAllAttachments(*graphics);
+        const uint32_t handle = graphics->mHandle;
+        graphics->~cGameObjectGraphics();
+        mObjectGraphicsPool.Free(handle);
     });
     mAttachmentPool.ForEachUsed([this](void* record) {
         DestroyAttachment(static_cast<cGraphicsAttachments*>(record)->mHandle, true, false);

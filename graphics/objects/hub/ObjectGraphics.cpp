@@ -403,6 +403,8 @@ cGameObjectGraphics* cGameGraphics::CreateObjectGraphics(cGameObject& object)
         record->mOwner = &object;
         object.mGraphicsHandle = handle;
     }
+    // Refreshing a record builds its look anew, not a second copy beside the first.
+    DestroyAllAttachments(*record);
     record->mHighlightKind = 0;
     OgCopyPlace(*record, object);
     record->mScaleMultiplier = 1.0f;

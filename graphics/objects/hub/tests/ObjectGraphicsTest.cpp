@@ -195,6 +195,16 @@ TEST_F(ObjectGraphicsTest, ANetworkStateEqualToTheOldOneDoesNotRebuild)
     EXPECT_EQ(rebuilt->mHidden, 0);
 }
 
+TEST_F(ObjectGraphicsTest, MakingTheGraphicsAgainRebuildsTheLookOnce)
+{
+    cGameObject& object = mScene.Add(0, 0, 0);
+    cGameObjectGraphics& record = Graphics(object);
+    ASSERT_EQ(record.mAttachments.Size(), 1u);
+    EXPECT_EQ(mHub->CreateObjectGraphics(object), &record);
+    EXPECT_EQ(record.mAttachments.Size(), 1u);
+    EXPECT_EQ(mHub->GetAttachmentPool().GetUsedCount(), 1u);
+}
+
 TEST_F(ObjectGraphicsTest, DestroyingTheGraphicsFreesRecordAndAttachments)
 {
     cGameObject& object = mScene.Add(0, 0, 0);
