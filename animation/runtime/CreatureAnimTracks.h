@@ -7,6 +7,31 @@
 
 #include <cstdint>
 
+class ICreatureAnimTracks;
+class cMaterialInfo;
+
+// A foot that touches the ground, as the animation runtime reports it: the creature, the
+// foot's offset from the creature's position in its own frame, the foot's width and length
+// (with the creature's scale), whether the foot is planted and in water; the game writes the
+// footstep kind back (2: in water) and the surface kind found under the foot (-1: none).
+struct cCreatureFootstep
+{
+    ICreatureAnimTracks* mCreature = nullptr;
+    float mFootOffset[3] = {0, 0, 0};
+    float mFootWidth = 0.0f;
+    float mFootLength = 0.0f;
+    float mScale = 1.0f;
+    bool mPlanted = false;
+    bool mInWater = false;
+    int32_t mFootstepKind = -1;
+    int32_t mSurfaceKind = -1;
+};
+using CreatureFootstepHandler = bool (*)(void* context, cCreatureFootstep& footstep);
+// An animation event: the asset it names, its kind (0 death, 1 an effect list) and the damage
+// kind of a death.
+using CreatureAnimEventHandler = bool (*)(void* context, ICreatureAnimTracks* creature, uint32_t assetId,
+                                          float kind, float damageKind);
+
 // The track view of one animated creature. Tracks are addressed by 32-bit handles; 0 is none.
 class ICreatureAnimTracks
 {
@@ -87,4 +112,73 @@ public:
     virtual void SetControllerByte(uint8_t value) = 0;
     virtual uint32_t GetFlagWord() = 0;
     virtual void SetFlagWord(uint32_t flags) = 0;
+
+    // What the game graphics use; a creature that does not answer has no parts, no loaded
+    // model and no detail word.
+    // A part of the creature's body: its id, its rest position and the reference coordinate
+    // of its rest record (left of the body negative, right positive).
+    struct cPartInfo
+    {
+        uint32_t mId = 0;
+        float mRestPosition[3] = {0, 0, 0};
+        float mReference = 0.0f;
+    };
+    virtual int32_t GetPartCount() { return 0; }
+    virtual bool GetPart(int32_t index, cPartInfo& out)
+    {
+        (void)index, (void)out;
+        return false;
+    }
+    // The word of the creature record that orders and classes its detail requests.
+    virtual int32_t GetDetailWord() { return 0; }
+    // The detail the graphics assigned this frame: the animation control's time step and
+    // drawn flag, the player's level (0 to 3).
+    virtual void SetAnimationDetail(float timeStep, bool drawn, int32_t level) { (void)timeStep, (void)drawn, (void)level; }
+    // Whether its model is loaded, and the model's local bounds (min, max).
+    virtual bool IsModelLoaded() { return false; }
+    virtual bool GetModelBounds(float box[6])
+    {
+        (void)box;
+        return false;
+    }
+    // The creature's settings at creation: the game object it belongs to (its handle), the
+    // footstep and animation-event callbacks (null: none) and the footstep sound id.
+    virtual void SetGameOwner(uint32_t handle) { (void)handle; }
+    virtual uint32_t GetGameOwner() { return 0; }
+    virtual void SetFootstepHandler(CreatureFootstepHandler handler, void* context) { (void)handler, (void)context; }
+    virtual void SetAnimEventHandler(CreatureAnimEventHandler handler, void* context) { (void)handler, (void)context; }
+    virtual void SetFootstepSound(uint32_t id) { (void)id; }
+    // The creature's model as the graphics dress it: its own material info (null: none yet),
+    // its colour, its 64-bit layer mask and its override material (0: none).
+    virtual cMaterialInfo* GetModelMaterialInfo() { return nullptr; }
+    virtual void SetModelMaterialInfo(cMaterialInfo* info) { (void)info; }
+    virtual void GetModelColour(float out[3]) { out[0] = out[1] = out[2] = 1.0f; }
+    virtual uint64_t GetLayerMask() { return 0; }
+    virtual void SetLayerMask(uint64_t mask) { (void)mask; }
+    virtual void SetOverrideMaterial(uint32_t materialId) { (void)materialId; }
+    // The distance along the unit direction from start at which the segment meets the body
+    // (within tolerance); false when it misses.
+    virtual bool TestBodySegment(const float start[3], const float direction[3], float length, float tolerance,
+                                 float& distance)
+    {
+        (void)start, (void)direction, (void)length, (void)tolerance, (void)distance;
+        return false;
+    }
 };
+
+// Makes the animated creatures of creature models (the animation runtime's factory); tests
+// install their own. None while no runtime offers one.
+class ICreatureFactory
+{
+public:
+    virtual ~ICreatureFactory() = default;
+    // A creature of the model key placed at position with the rotation (x, y, z, w as the
+    // runtime takes it) and scale, with one reference; null when the model is not available.
+    virtual ICreatureAnimTracks* CreateCreature(uint32_t instance, uint32_t group, const float position[3],
+                                              const float rotation[4], float scale) = 0;
+};
+inline ICreatureFactory*& CreatureFactorySlot()
+{
+    static ICreatureFactory* sFactory = nullptr;
+    return sFactory;
+}

@@ -25,6 +25,8 @@ void cOrvelTarnClientObjectManager::OnObjectCreated(cGameObject& object, const v
     cObjectManager::OnObjectCreated(object, marker);
     if (mClient)
         mClient->OnGameObjectCreated(object);
+    if (mGraphics)
+        mGraphics->OnGameObjectCreated(object);
 }
 
 void cOrvelTarnClientObjectManager::OnObjectDestroyed(cGameObject& object)

@@ -1,6 +1,7 @@
 #pragma once
 // cOrvelTarnClientObjectManager: the object manager of the game client's simulators. Creation
-// runs the base hook, then the client feedback's object-created reaction; destruction runs the
+// runs the base hook, then the client feedback's and the game graphics' object-created
+// reactions (the graphics make the object's look); destruction runs the
 // client feedback's and then the game graphics' object-destroyed reactions, then the base
 // hook. An absent neighbour is skipped.
 

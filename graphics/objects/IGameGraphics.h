@@ -69,6 +69,8 @@ public:
     virtual void PrepareCreatureGraphics(OV::cAsset* asset) = 0;
     // Drops cached resources when the block data manager is idle, then unused render targets.
     virtual void ReleaseIdleGraphicsResources() = 0;
+    // A game object of the client simulator was made: it gets its graphics.
+    virtual void OnGameObjectCreated(cGameObject& object) { (void)object; }
     // A game object of the client simulator is going: its graphics are released.
     virtual void OnGameObjectDestroyed(cGameObject& object) { (void)object; }
     // A creature came back from 0 hit points: its death effect plays again at its next death.

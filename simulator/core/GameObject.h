@@ -131,6 +131,11 @@ public:
     bool mActionFlag;
     uint32_t mActionAssets[2];
     struct cAttachment* mAttachment; // the record attaching this object, null for none
+    // Client only, off the first line: the handle of the object's record in the game graphics
+    // (0 = none) and its concealment byte (while set, the attachments that follow concealment
+    // are hidden; nothing sets it yet).
+    uint32_t mGraphicsHandle;
+    uint8_t mConcealment;
     // Server only: a snapshot of its own that abilities it uses start from (a copy); null for none.
     struct cAttributeSnapshot* mAttributeSnapshot;
 

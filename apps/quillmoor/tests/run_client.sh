@@ -131,6 +131,11 @@ grep -q "game graphics: started" "$work/first.log" &&
   grep -q "game graphics: the animation world GameAnimWorld absent, skipped" "$work/first.log" &&
   ! grep -q "game graphics: the highlight material tarnHighlight absent" "$work/first.log" ||
   fail "the game graphics hub lines are wrong: $(grep "game graphics" "$work/first.log")"
+# The hub pools the object graphics for the client simulator's objects; no animation runtime
+# offers creatures yet.
+grep -q "game graphics: object graphics: 8192 records and 8192 attachments pooled" "$work/first.log" &&
+  grep -q "game graphics: creatures: absent, skipped (no animation runtime offers a creature factory)" "$work/first.log" ||
+  fail "the object graphics lines are wrong: $(grep "game graphics" "$work/first.log")"
 
 "$exe" "${args[@]}" 2>"$work/second.log"
 code=$?

@@ -1,6 +1,49 @@
 #include "client/tests/support/FakeCreatureRuntime.h"
 
+#include "graphics/core/textures/MaterialInfo.h"
+
+#include <algorithm>
 #include <cstring>
+
+cFakeCreature::~cFakeCreature()
+{
+    if (mMaterialInfo)
+        mMaterialInfo->Release();
+}
+
+void cFakeCreature::SetModelMaterialInfo(cMaterialInfo* info)
+{
+    if (info)
+        info->AddRef();
+    if (mMaterialInfo)
+        mMaterialInfo->Release();
+    mMaterialInfo = info;
+}
+
+cFakeCreatureFactory::cFakeCreatureFactory(cFakeAnimManager& manager)
+    : mManager(manager), mPrevious(CreatureFactorySlot())
+{
+    CreatureFactorySlot() = this;
+}
+
+cFakeCreatureFactory::~cFakeCreatureFactory()
+{
+    CreatureFactorySlot() = mPrevious;
+}
+
+ICreatureAnimTracks* cFakeCreatureFactory::CreateCreature(uint32_t instance, uint32_t group, const float position[3],
+                                                        const float rotation[4], float scale)
+{
+    if (!mKnown.empty() && std::find(mKnown.begin(), mKnown.end(), instance) == mKnown.end())
+        return nullptr;
+    mCreatures.push_back(std::make_unique<cFakeCreature>(mManager));
+    cFakeCreature* creature = mCreatures.back().get();
+    creature->AddRef(); // the caller's
+    Made made{instance, group, {position[0], position[1], position[2]},
+              {rotation[0], rotation[1], rotation[2], rotation[3]}, scale, creature};
+    mMade.push_back(made);
+    return creature;
+}
 
 cFakeAnimManager::cFakeAnimManager() : mpPrevious(CurrentCreatureAnimLookup())
 {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 class cFakeAnimManager final : public ICreatureAnimLookup
@@ -48,6 +49,9 @@ public:
     };
 
     explicit cFakeCreature(cFakeAnimManager& manager) : mManager(manager) {}
+    ~cFakeCreature() override;
+    cFakeCreature(const cFakeCreature&) = delete;
+    cFakeCreature& operator=(const cFakeCreature&) = delete;
 
     // Moves every playing track on by the seconds.
     void Advance(float seconds);
@@ -124,6 +128,55 @@ public:
     void SetControllerByte(uint8_t) override {}
     uint32_t GetFlagWord() override { return mFlagWord; }
     void SetFlagWord(uint32_t flags) override { mFlagWord = flags; }
+    // What the game graphics read and set: scripted parts, detail word and body hit, and the
+    // last detail assigned.
+    int32_t GetPartCount() override { return int32_t(mParts.size()); }
+    bool GetPart(int32_t index, cPartInfo& out) override
+    {
+        if (index < 0 || size_t(index) >= mParts.size())
+            return false;
+        out = mParts[size_t(index)];
+        return true;
+    }
+    int32_t GetDetailWord() override { return mDetailWord; }
+    void SetAnimationDetail(float timeStep, bool drawn, int32_t level) override
+    {
+        mDetailStep = timeStep;
+        mDetailDrawn = drawn;
+        mDetailLevel = level;
+    }
+    bool IsModelLoaded() override { return mModelLoaded; }
+    void SetGameOwner(uint32_t handle) override { mGameOwner = handle; }
+    uint32_t GetGameOwner() override { return mGameOwner; }
+    void SetFootstepHandler(CreatureFootstepHandler handler, void* context) override
+    {
+        mFootstepHandler = handler;
+        mFootstepContext = context;
+    }
+    void SetAnimEventHandler(CreatureAnimEventHandler handler, void* context) override
+    {
+        mAnimEventHandler = handler;
+        mAnimEventContext = context;
+    }
+    // Holds a reference to the info.
+    cMaterialInfo* GetModelMaterialInfo() override { return mMaterialInfo; }
+    void SetModelMaterialInfo(cMaterialInfo* info) override;
+    void GetModelColour(float out[3]) override
+    {
+        for (int i = 0; i < 3; ++i)
+            out[i] = mColour[i];
+    }
+    uint64_t GetLayerMask() override { return mLayerMask; }
+    void SetLayerMask(uint64_t mask) override { mLayerMask = mask; }
+    void SetOverrideMaterial(uint32_t materialId) override { mOverrideMaterial = materialId; }
+    bool TestBodySegment(const float[3], const float[3], float, float tolerance, float& distance) override
+    {
+        mBodyTolerance = tolerance;
+        if (mBodyDistance < 0.0f)
+            return false;
+        distance = mBodyDistance;
+        return true;
+    }
 
     std::map<uint32_t, Track> mTracks;
     uint32_t mNextHandle = 1;
@@ -143,7 +196,52 @@ public:
     float mRateScale = 0.0f;
     bool mInstanceFlag = false;
     int32_t mRefCount = 1;
+    std::vector<cPartInfo> mParts;
+    int32_t mDetailWord = 0;
+    float mDetailStep = -1.0f;
+    bool mDetailDrawn = false;
+    int32_t mDetailLevel = -1;
+    bool mModelLoaded = false;
+    float mBodyDistance = -1.0f; // below 0: the segment misses the body
+    float mBodyTolerance = 0.0f;
+    uint32_t mGameOwner = 0;
+    CreatureFootstepHandler mFootstepHandler = nullptr;
+    void* mFootstepContext = nullptr;
+    CreatureAnimEventHandler mAnimEventHandler = nullptr;
+    void* mAnimEventContext = nullptr;
+    cMaterialInfo* mMaterialInfo = nullptr;
+    float mColour[3] = {1, 1, 1};
+    uint64_t mLayerMask = 0;
+    uint32_t mOverrideMaterial = 0;
 
 private:
     cFakeAnimManager& mManager;
+};
+
+// The animation runtime's creature factory for tests: installed while it lives, it makes fake
+// creatures of the models it knows (all of them unless mKnown lists some) and keeps them.
+class cFakeCreatureFactory final : public ICreatureFactory
+{
+public:
+    explicit cFakeCreatureFactory(cFakeAnimManager& manager);
+    ~cFakeCreatureFactory() override;
+    ICreatureAnimTracks* CreateCreature(uint32_t instance, uint32_t group, const float position[3],
+                                      const float rotation[4], float scale) override;
+
+    struct Made
+    {
+        uint32_t instance;
+        uint32_t group;
+        float position[3];
+        float rotation[4];
+        float scale;
+        cFakeCreature* creature;
+    };
+    std::vector<Made> mMade;
+    std::vector<uint32_t> mKnown;
+
+private:
+    cFakeAnimManager& mManager;
+    ICreatureFactory* mPrevious;
+    std::vector<std::unique_ptr<cFakeCreature>> mCreatures;
 };

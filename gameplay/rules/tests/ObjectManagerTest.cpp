@@ -190,8 +190,9 @@ TEST_F(ClientObjectManagerTest, ClientReactionsWrapTheBaseHooks)
                             [&](cObjectStepContext&) { mLog.Add("base destroyed"); });
     cGameObject* object = Spawn();
     mManager->DestroyObject(object->mHandle);
-    EXPECT_EQ(mLog.Lines(), (std::vector<std::string>{"base created", "client.objectCreated", "client.objectDestroyed",
-                                                      "graphics.objectDestroyed", "base destroyed"}));
+    EXPECT_EQ(mLog.Lines(), (std::vector<std::string>{"base created", "client.objectCreated", "graphics.objectCreated",
+                                                      "client.objectDestroyed", "graphics.objectDestroyed",
+                                                      "base destroyed"}));
 }
 
 TEST_F(ClientObjectManagerTest, AReplicatedComebackReachesTheManagersGraphics)

@@ -1,12 +1,17 @@
 #include "graphics/objects/hub/GameGraphics.h"
 
+#include "graphics/objects/hub/AttachmentObjects.h"
 #include "graphics/objects/hub/GameRendererMakers.h"
+#include "graphics/objects/hub/ObjectGraphicsScene.h"
+#include "simulator/core/GameObject.h"
+#include "animation/runtime/AnimatedCreature.h"
 #include "graphics/objects/hub/LootModelMessageHandler.h"
 #include "graphics/objects/hub/TerrainSurface.h"
 #include "graphics/world/models/AttachmentModelWorld.h"
 
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
+#include "app/kernel/ResourceObject.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "client/game/GameGraphicsCreator.h"
 #include "effects/world/EffectsManager.h"
@@ -39,7 +44,6 @@ cGameGraphics* sCurrent = nullptr;
 const cGameGraphicsClock* sClock = nullptr;
 
 constexpr uint32_t kShaderDataStartup = 688;
-constexpr uint32_t kRecentEffectsMaximum = cGameGraphics::kMaxRecentEffects;
 
 Plexa::cEffectsManager* Effects()
 {
@@ -138,8 +142,7 @@ void cGameGraphics::Init()
         if (effects)
             effects->SetDecalManager(mDecalManager, -1);
     }
-    // 4. The recent effects list.
-    mRecentEffects.reserve(kRecentEffectsMaximum);
+    // 4. The recent effects list (its room is kept from the start).
     // 5. The occluder manager, given to the model renderer.
     mOccluderManager.reset(mMakers.MakeOccluderManager(GameGraphicsTags::kOccluderManager));
     if (mModelRenderer)
@@ -190,7 +193,8 @@ void cGameGraphics::Init()
         AppLog("game graphics: the effects manager absent, no effects world");
     // 12. The effects object and object graphics pools.
     mEffectsObjectPool.Init(64, kMaxEffectsObjects, "OV_OrvelTarn/cStaticObjectPoolT/cEffectsObject");
-    mObjectGraphicsPool.Init(64, kMaxObjects, "OV_OrvelTarn/cStaticObjectPoolT/cGameObjectGraphics");
+    mObjectGraphicsPool.Init(uint32_t(sizeof(cGameObjectGraphics)), kMaxObjects,
+                             "OV_OrvelTarn/cStaticObjectPoolT/cGameObjectGraphics");
     // 13. The effects-model messages.
     mLootHandler = new cLootModelMessageHandler();
     mLootHandler->AddRef();
@@ -206,7 +210,29 @@ void cGameGraphics::Init()
     mAnimationWorld = nullptr;
     AppLog("game graphics: the animation world GameAnimWorld absent, skipped");
     // 16. The attachment pool.
-    mAttachmentPool.Init(64, kMaxObjects, "OV_OrvelTarn/cStaticObjectPoolT/cGraphicsAttachments");
+    mAttachmentPool.Init(uint32_t(sizeof(cGraphicsAttachments)), kMaxObjects,
+                         "OV_OrvelTarn/cStaticObjectPoolT/cGraphicsAttachments");
+    // The object pass's scene, the attachments' renderer objects, the frusta (everything in
+    // view until the view sets them), the death effects.
+    if (!mScene)
+        SetScene(nullptr);
+    if (!mObjects)
+        SetAttachmentObjects(nullptr);
+    for (int i = 0; i < 6; ++i)
+    {
+        // Planes in pairs (-x, +x, -y, +y, -z, +z), a million units out.
+        std::fill(mViewPlanes[i], mViewPlanes[i] + 4, 0.0f);
+        mViewPlanes[i][i / 2] = (i & 1) ? 1.0f : -1.0f;
+        mViewPlanes[i][3] = -1.0e6f;
+        std::copy(mViewPlanes[i], mViewPlanes[i] + 4, mNearPlanes[i]);
+    }
+    mDetailRequests.reserve(kMaxObjects);
+    LoadDeathTable();
+    AppLog("game graphics: object graphics: %u records and %u attachments pooled, objects of the client simulator "
+           "take their look from their markers",
+           mObjectGraphicsPool.GetCapacity(), mAttachmentPool.GetCapacity());
+    if (!CreatureFactorySlot())
+        AppLog("game graphics: creatures: absent, skipped (no animation runtime offers a creature factory)");
     // 17. The shadow targets.
     CreateShadowTargets();
     // 18. Screen effects and hazards.
@@ -250,8 +276,22 @@ void cGameGraphics::Shutdown()
     mInitialised = false;
     if (PublishedGameRenderNeighbours() == &mRenderNeighbours)
         SetGameRenderNeighbours(nullptr);
-    // 2. The object graphics.
+    // 2. The object graphics: every record's attachments, then the records. The owners are
+    // not touched (they may be gone already); the handles they keep no longer resolve, since
+    // a later pool's serials never repeat these.
+    mObjectGraphicsPool.ForEachUsed([this](void* record) {
+        auto* graphics = static_cast<cGameObjectGraphics*>(record);
+        DestroyAllAttachments(*graphics);
+        const uint32_t handle = graphics->mHandle;
+        graphics->~cGameObjectGraphics();
+        mObjectGraphicsPool.Free(handle);
+    });
+    mAttachmentPool.ForEachUsed([this](void* record) {
+        DestroyAttachment(static_cast<cGraphicsAttachments*>(record)->mHandle, true, false);
+    });
     mObjectGraphicsPool.Release();
+    mDrawnCount = 0;
+    mCandidateCount = 0;
     // 3. The animation world (none).
     mAnimationWorld = nullptr;
     // 4. The message handler, for both ids.
@@ -263,7 +303,9 @@ void cGameGraphics::Shutdown()
     if (mLootHandler)
         mLootHandler->Release();
     mLootHandler = nullptr;
-    // 5. The effects objects, the effects world and the surfaces.
+    // 5. The effect lists, the effects objects, the effects world and the surfaces.
+    mRecentList.Clear();
+    mFootsteps.Clear();
     mEffectsObjectPool.Release();
     Plexa::cEffectsManager* effects = Effects();
     if (mEffectsWorld)
@@ -351,10 +393,11 @@ void cGameGraphics::Shutdown()
     mCachedRefs.clear();
     mHasHighlightMaterial = false;
     mStatListener.reset();
-    for (Plexa::cVisualEffect* effect : mRecentEffects)
-        if (effect)
-            effect->Release();
-    mRecentEffects.clear();
+    mRecentList.Clear();
+    for (IResourceObject* resource : mRequestedResources)
+        resource->Release();
+    mRequestedResources.clear();
+    mRequestedModelKeys.clear();
     mGammaRamp.reset();
     mAttachmentPool.Release();
     AppLog("game graphics: shut down");
@@ -395,26 +438,22 @@ void cGameGraphics::Update(bool advanceAnimation)
         simulationTime = simulator->GetTimeSeconds();
         paused = simulator->IsPaused();
     }
+    const float previousTime = mSimulationTime;
     mSimulationTime = simulationTime;
     // 3. The web layer.
     if (mWebLayer)
         mWebLayer->Update();
     // 6. The recent effects list drops what stopped.
-    mRecentEffects.erase(std::remove_if(mRecentEffects.begin(), mRecentEffects.end(),
-                                        [](Plexa::cVisualEffect* effect) {
-                                            if (effect && effect->IsActive())
-                                                return false;
-                                            if (effect)
-                                                effect->Release();
-                                            return true;
-                                        }),
-                         mRecentEffects.end());
+    mRecentList.Prune();
     // 7. Animation and the time-based step only while the simulator runs.
     const bool advance = !paused && advanceAnimation;
     if (!paused)
         mLastTimedFrame = mFrameNumber;
     // 9. The object pass collects every frame.
     mLastCollectFrame = mFrameNumber;
+    // The pass takes the frame's step of the simulation clock.
+    const float step = simulationTime > previousTime ? simulationTime - previousTime : 0.0f;
+    ObjectPass(paused ? 0.0f : step);
     // 12. The animation world's update (none yet).
     if (advance)
         mLastAnimationFrame = mFrameNumber;
@@ -439,14 +478,8 @@ void cGameGraphics::ReleaseEffects()
     Plexa::cEffectsManager* effects = Effects();
     if (!effects)
         return;
-    for (Plexa::cVisualEffect* effect : mRecentEffects)
-        if (effect)
-        {
-            if (effect->IsActive())
-                effect->Stop(0);
-            effect->Release();
-        }
-    mRecentEffects.clear();
+    mRecentList.Clear();
+    mFootsteps.Clear();
     std::vector<uint32_t> keys;
     effects->GetWorldKeys(keys);
     for (uint32_t key : keys)

@@ -14,16 +14,36 @@
 #include "graphics/objects/IGameGraphics.h"
 #include "graphics/objects/hub/GameGraphicsMaths.h"
 #include "graphics/objects/hub/HubRenderNeighbours.h"
+#include "graphics/objects/hub/ObjectGraphicsRecords.h"
+#include "graphics/objects/hub/AttachmentCulling.h"
+#include "graphics/objects/hub/BoundedEffectList.h"
+#include "graphics/objects/hub/FootstepState.h"
 
 #include "app/kernel/ObjectPool.h"
+#include "Core/AxlKernel/resources/ResourceKey.h"
 #include "data/descriptors/tables/LevelLights.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 class cGameRendererMakers;
+class IResourceObject;
+class cGameObject;
+class IAttachmentObjects;
+class IObjectGraphicsScene;
+struct cCreatureController;
+struct cCreatureFootstep;
+class ICreatureAnimTracks;
+namespace OV {
+struct cTarnMarker;
+struct cEffectEventData;
+struct ServerEvent;
+struct ServerEventDef;
+struct cHardpointInfo;
+} // namespace OV
 class cLootModelMessageHandler;
 class cMaterialInfo;
 class cAttachmentModelWorld;
@@ -150,6 +170,12 @@ public:
     void ClearObjectMarks() override {}
     void ResetEffects() override;
     bool RequestCreatureAsset(OV::cAsset*, uint64_t, bool) override { return false; }
+    void OnGameObjectCreated(cGameObject& object) override { CreateObjectGraphics(object); }
+    void OnGameObjectDestroyed(cGameObject& object) override { DestroyObjectGraphics(object); }
+    void RearmDeathEffect(cGameObject& object) override;
+    void PlayServerEvent(const cServerEventRecord& event) override;
+    void ReplayModelAnimations(uint32_t handle) override;
+    bool PlayAnimationOnModels(uint32_t handle, uint32_t animationId, int32_t mode, float speed) override;
     void PrepareCreatureGraphics(OV::cAsset*) override {}
     void ReleaseIdleGraphicsResources() override {}
 
@@ -196,7 +222,7 @@ public:
     const cObjectPoolT& GetObjectGraphicsPool() const { return mObjectGraphicsPool; }
     const cObjectPoolT& GetEffectsObjectPool() const { return mEffectsObjectPool; }
     const cObjectPoolT& GetAttachmentPool() const { return mAttachmentPool; }
-    const std::vector<Plexa::cVisualEffect*>& GetRecentEffects() const { return mRecentEffects; }
+    const std::vector<Plexa::cVisualEffect*>& GetRecentEffects() const { return mRecentList.Effects(); }
     const cLootModelMessageHandler* GetLootHandler() const { return mLootHandler; }
     // Shadow capability flags (hardware shadow maps, "DF24", "DF16") and the depth format.
     bool GetShadowFlag(int32_t i) const { return mShadowFlags[i] != 0; }
@@ -211,6 +237,106 @@ public:
     uint32_t GetLastTimedFrame() const { return mLastTimedFrame; }
     uint32_t GetLastCollectFrame() const { return mLastCollectFrame; }
     float GetSimulationTime() const { return mSimulationTime; }
+    // Object graphics: records, attachments and the object pass.
+    static constexpr uint32_t kDrawnMaximum = ObjectGraphics::kPoolCapacity;
+    static constexpr uint32_t kPassPipelineId = 0xA6CA81CD;
+    // The simulator the object pass reads and the renderer objects of attachments (null: the
+    // shipped ones over the current client simulator and the hub's renderers).
+    void SetScene(IObjectGraphicsScene* scene);
+    void SetAttachmentObjects(IAttachmentObjects* objects);
+    IObjectGraphicsScene* GetScene() const { return mScene; }
+    IAttachmentObjects* GetAttachmentObjects() const { return mObjects; }
+    // The view frustum the queries and the culling use, and the near frustum of effects
+    // (six planes each, normals out; until set, both hold everything).
+    void SetViewFrusta(const float view[6][4], const float nearView[6][4]);
+    const float (*GetViewPlanes() const)[4] { return mViewPlanes; }
+    const float (*GetNearPlanes() const)[4] { return mNearPlanes; }
+
+    cGameObjectGraphics* CreateObjectGraphics(cGameObject& object);
+    void DestroyObjectGraphics(cGameObject& object);
+    void DestroyAttachment(uint32_t handle, bool immediate, bool keepFading);
+    cGraphicsAttachments* NewAttachment(uint32_t ownerHandle);
+    const Transform& GetAttachmentWorldTransform(cGraphicsAttachments& attachment);
+    void UpdateObjectGraphics(cGameObjectGraphics& record);
+    void UpdateAttachment(cGraphicsAttachments& attachment, float time);
+    void RefreshLook(cGameObjectGraphics& record);
+    void RefreshAttachmentMaterials(cGameObjectGraphics& record);
+    void ObjectPass(float time);
+    void OnNetworkObjectState(cGameObject& object, uint32_t state, uint64_t startTimeMs);
+    void TeleportObject(cGameObject& object);
+    void UpdateLightAttachment(void* light, cGraphicsAttachments& attachment, float time);
+    cGameObjectGraphics* GetObjectGraphics(uint32_t handle) const;
+    cGameObjectGraphics* GetObjectGraphicsUnchecked(uint32_t handle) const;
+    cGraphicsAttachments* GetAttachment(uint32_t handle) const;
+    cGameObjectGraphics* GraphicsOf(const cGameObject& object) const;
+    // The frame of an attach point: its offset followed by the owner's (or the parent's)
+    // transform.
+    void GetAttachPointFrame(const cGraphicsAttachments& attachment, Transform& out);
+    uint32_t GetDrawnCount() const { return mDrawnCount; }
+    uint32_t GetDrawnHandle(uint32_t i) const { return mDrawnHandles[i]; }
+    cGameObject* GetDrawnObject(uint32_t i) const { return mDrawnObjects[i]; }
+    uint32_t GetCandidateHandle(uint32_t i) const { return mCandidates[i]; }
+    // Appends while the list holds fewer than 8192 entries.
+    void AddDrawnObject(cGameObject& object);
+
+    // Attachments from markers, keys and effect lists.
+    uint32_t BuildMarkerAttachment(uint32_t ownerHandle, const OV::cTarnMarker& marker, uint32_t graphicsState,
+                                   cGameObject* object, bool isChild, int32_t depth, uint32_t parent = 0);
+    bool AttachFromKey(cGraphicsAttachments& attachment, uint32_t instance, uint32_t type, uint32_t group);
+    void* LoadAttachmentModel(uint32_t instance, uint32_t type, uint32_t group);
+    void AttachEffectEntry(cGameObject& object, const OV::cEffectEventData& entry, cGameObject* secondary,
+                           uint8_t groupTag, const float targetPoint[3], uint32_t attacker, bool critical);
+    cGraphicsAttachments* NewEffectEntryAttachment(cGameObjectGraphics& owner, int32_t bodyPart, uint8_t groupTag,
+                                                   const OV::cEffectEventData& entry, cGameObject* secondary);
+    void AttachEffectList(cGameObject& object, uint8_t groupTag, OV::cAsset* list);
+    void ShowAttachmentGroup(cGameObjectGraphics& record, uint8_t groupTag, bool immediate);
+    void ShowAttachmentGroupOnObject(cGameObject& object, uint8_t groupTag, bool immediate);
+    // Every entry of an effect list asset attached to the object.
+    void AttachEffectListEntries(cGameObject& object, OV::cAsset* list, cGameObject* secondary, uint8_t groupTag,
+                                 const float targetPoint[3]);
+    // The loot step of an effect attachment of a loot object.
+    void AttachLoot(cGraphicsAttachments& attachment, cGameObject* object);
+    // The light record pool: null when all 32 are taken.
+    cLightRecord* AllocLightRecord();
+    void FreeLightRecord(cLightRecord* record);
+    cCreatureController* CreateCreatureController(const Zo::ResourceKey& key, cGameObject* object);
+    void DestroyCreatureController(cCreatureController* controller);
+    // Creatures: the kind-3 update, footsteps, water, overdrive and appearance.
+    ICreatureAnimTracks* CreateAnimatedCreature(const Zo::ResourceKey& key, cGameObject* object);
+    void UpdateCreature(cCreatureController& controller, cGraphicsAttachments& attachment, float time);
+    bool OnFootstepEvent(cCreatureFootstep& footstep);
+    void UpdateCreatureWater(cCreatureController& controller, cGameObject& object, const Transform& transform,
+                             float time);
+    void StartCreatureOverdrive(cCreatureController& controller, cGameObject& object);
+    void ApplyCreatureAppearance(cCreatureController& controller, cGameObjectGraphics& record);
+    cFootstepState& GetFootstepState() { return mFootsteps; }
+    // The level's footprint effect (0: none).
+    void SetLevelFootprintEffect(uint32_t id) { mLevelFootprintEffect = id; }
+    int32_t GetFlagBit(int32_t flag) const { return flag >= 0 && flag < 8 ? mFlagBits[flag] : -1; }
+    // The rest transform of a body part of the record's creature; false without one.
+    bool GetCreaturePartTransformOf(const cGameObjectGraphics& owner, int32_t part, Transform& out);
+
+    // Effect events.
+    void PlayServerEvent(const OV::ServerEvent& event, uint32_t origin);
+    bool OnCreatureAnimEvent(cGameObject* object, uint32_t assetId, float eventKind, float damageKind);
+    // The definition's sounds at the position (without a sound system, none).
+    void PlayAttachmentSounds(const OV::ServerEventDef& definition, const float position[3]);
+    // The definition the death table gives for a damage kind and an element (null: none).
+    OV::cAsset* GetDeathEffect(int32_t damageKind, int32_t element) const;
+    // One entry of the table (row: the damage kinds in order, column: bio, cyber, necro,
+    // plasma, spacetime), as start-up finds it by name.
+    void SetDeathEffect(int32_t row, int32_t column, OV::cAsset* definition) { mDeathTable[row][column] = definition; }
+    BoundedEffectList& GetRecentEffectList() { return mRecentList; }
+    cAnimationDetail& GetAnimationDetail() { return mDetail; }
+    // The camera depth plane the creature order measures against (normal, distance).
+    void SetDepthPlane(const float plane[4]) { std::copy(plane, plane + 4, mDepthPlane); }
+    // The sphere of the second query (shadow casters); a distance of 0 makes no query.
+    void SetShadowCasterQuery(const float centre[3], float distance)
+    {
+        std::copy(centre, centre + 3, mShadowCasterCentre);
+        mShadowCasterDistance = distance;
+    }
+
     // Where a material entry's value pointer lives and whether it is highlighted: see the
     // model world operations (GameModelWorld.h).
     bool IsInitialised() const { return mInitialised; }
@@ -239,7 +365,39 @@ public:
 
 private:
 
+    void CollectObject(cGameObject& object);
+    void DestroyKindObject(cGraphicsAttachments& attachment, bool immediate, bool keepFading, bool& keep);
+    void BuildDefaultLook(cGameObjectGraphics& record, cGameObject& object, uint32_t state);
+    void AttachEffectSlots(cGameObjectGraphics& record, cGameObject& object);
+    void DestroyAllAttachments(cGameObjectGraphics& record);
+    void AssignCreatureDetail();
+    void LoadDeathTable();
+
     cGameRendererMakers& mMakers;
+    IObjectGraphicsScene* mScene = nullptr;
+    IAttachmentObjects* mObjects = nullptr;
+    std::unique_ptr<IObjectGraphicsScene> mShippedScene;
+    std::unique_ptr<IAttachmentObjects> mShippedObjects;
+    float mViewPlanes[6][4] = {};
+    float mNearPlanes[6][4] = {};
+    cGameObject* mDrawnObjects[kDrawnMaximum] = {};
+    uint32_t mDrawnHandles[kDrawnMaximum] = {};
+    uint32_t mDrawnCount = 0;
+    uint32_t mCandidates[kDrawnMaximum] = {};
+    BoundedEffectList mRecentList{kMaxRecentEffects};
+    OV::cAsset* mDeathTable[7][5] = {};
+    std::vector<uint64_t> mRequestedModelKeys;
+    std::vector<IResourceObject*> mRequestedResources; // one reference each
+    float mModelSwitch[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+    // The game model world's flag bits (-1: none), by flag.
+    int32_t mFlagBits[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    cFootstepState mFootsteps;
+    uint32_t mLevelFootprintEffect = 0;
+    cAnimationDetail mDetail;
+    std::vector<cDetailRequest> mDetailRequests;
+    float mDepthPlane[4] = {0, 0, 0, 0};
+    float mShadowCasterDistance = 0.0f;
+    float mShadowCasterCentre[3] = {0, 0, 0};
     uint32_t mFrameNumber = 0;
     Plexa::cEffectsWorld* mEffectsWorld = nullptr; // one reference
     cModelWorld* mModelWorld = nullptr;            // one reference
@@ -263,7 +421,6 @@ private:
     std::unique_ptr<IAuraRenderer> mAuraRenderer;
     std::unique_ptr<IGammaRamp> mGammaRamp;
     IDecalManager* mDecalManager = nullptr; // one reference
-    std::vector<Plexa::cVisualEffect*> mRecentEffects; // one reference each
     std::unique_ptr<OccluderManager> mOccluderManager;
     ICameraCapture* mCameraObject = nullptr;
     uint32_t mCandidateCount = 0;

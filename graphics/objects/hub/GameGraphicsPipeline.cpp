@@ -272,7 +272,7 @@ void cGameGraphics::CreateModelWorld()
         return;
     const float bounds[6] = {-256, -256, -256, 256, 256, 256};
     world->SetupSpatialIndex(bounds, 0.0f, 1e10f);
-    int32_t bits[GameModelWorld::kFlagCount];
+    int32_t* bits = mFlagBits;
     GameModelWorld::RegisterFlags(*models, bits);
     GameModelWorld::SetLayers(*world, bits);
     // Creatures' attached models live in the game model world.

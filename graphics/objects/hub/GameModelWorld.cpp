@@ -1,5 +1,7 @@
 #include "graphics/objects/hub/GameModelWorld.h"
 
+#include "Core/AxlKernel/time/ProgramRand.h"
+
 #include "graphics/objects/hub/GameGraphics.h"
 
 #include "client/game/ClientNeighbours.h"
@@ -100,6 +102,25 @@ bool GetOrAddMaterialEntry682(cMaterialInfo& info, float*& out)
         std::memcpy(out, initial, sizeof initial);
     }
     return existed;
+}
+
+bool GetOrAddMaterialEntryFloats(cMaterialInfo& info, uint16_t id, uint16_t size, float*& out)
+{
+    const bool existed = GetOrAddEntry(info, id, size, out);
+    if (!existed)
+        std::memset(out, 0, size);
+    return existed;
+}
+
+void WriteRandomEntry(cMaterialInfo& info)
+{
+    float* value = nullptr;
+    GetOrAddMaterialEntryFloats(info, kEntryRandom, 16, value);
+    float draws[4];
+    for (float& draw : draws)
+        draw = std::clamp(float(Zo::StdC::ProgramRand()) / float(Zo::StdC::kProgramRandMax), 0.0f, 1.0f);
+    for (int i = 0; i < 4; ++i)
+        value[i] = draws[3 - i];
 }
 
 bool GetOrAddMaterialEntry684(cMaterialInfo& info, float*& out)

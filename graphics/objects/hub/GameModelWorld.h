@@ -70,6 +70,12 @@ bool GetOrAddMaterialEntry711(cMaterialInfo& info, uint8_t*& out);
 void WriteTeamEntry(cMaterialInfo& info, int32_t highlightKind, float teamColour);
 // Entry 684 one-hot from the first set state flag (0 adds 710, 1 adds 711); none: component 3.
 void WriteStateEntry(cMaterialInfo& info, const bool stateFlags[3]);
+// Any entry of floats (zeroed when added with size bytes); whether it existed.
+bool GetOrAddMaterialEntryFloats(cMaterialInfo& info, uint16_t id, uint16_t size, float*& out);
+// Entry 731 (added when absent): four draws of the program's generator, each in [0, 1],
+// stored in the order fourth draw, third, second, first.
+inline constexpr uint16_t kEntryRandom = 731;
+void WriteRandomEntry(cMaterialInfo& info);
 // Removes the entry (an only entry clears the list); false when absent.
 bool RemoveMaterialEntry(cMaterialInfo& info, uint16_t id);
 

@@ -4,6 +4,7 @@
 // server for both ids by the hub's initialisation and removed by its shutdown. A loot model
 // is placed from its loot entry: the eight-float parameter block 14 of the effects model.
 
+#include "Core/AxlKernel/memory/IRefCount.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 
 #include <atomic>
@@ -24,6 +25,27 @@ struct LootEffectEntry
     float mSize = 1.0f;
     float mPivot[3] = {0, 0, 0};
     float mTilt = 0.0f;
+};
+
+// The loot entry an effect of a loot object receives (its parameter 1): reference-counted,
+// with the effect it belongs to (not held).
+class cLootEffectRecord final : public Zo::COM::IRefCount
+{
+public:
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override
+    {
+        const int32_t left = --mRefs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    void* mOwnerEffect = nullptr;
+    LootEffectEntry mEntry;
+
+private:
+    ~cLootEffectRecord() override = default;
+    int32_t mRefs = 0;
 };
 
 // The block (x, y, z, scale, cos tilt, sin tilt, 0, tilt) of a model whose bounding box is

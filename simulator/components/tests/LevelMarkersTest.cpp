@@ -161,10 +161,10 @@ protected:
         cAsset* level = AssetCatalog::BindAssetName("Test.Level");
         ASSERT_NE(level, nullptr);
         mSim->LoadLevel(level, 1);
-        // The three markers of Test.Markerset, its four scene markers (the pond, two decals and
-        // the meadow) and the rock of the one alternative set whose condition holds (the other
-        // needs condition 5).
-        ASSERT_EQ(mMarkers.GetObjects().size(), 8u);
+        // The three markers of Test.Markerset, its six scene markers (the pond, two decals, the
+        // meadow, the lamp post and the shrine) and the rock of the one alternative set whose
+        // condition holds (the other needs condition 5).
+        ASSERT_EQ(mMarkers.GetObjects().size(), 10u);
         ASSERT_EQ(mMarkers.GetLoadedSets().size(), 2u);
 
         const cGraphicsControl* global = cGraphicsControl::GetGlobal();

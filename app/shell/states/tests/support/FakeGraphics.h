@@ -17,6 +17,7 @@ class cFakeGameGraphics final : public IGameGraphics
 {
 public:
     explicit cFakeGameGraphics(cCallLog& log) : mLog(log) {}
+    void OnGameObjectCreated(cGameObject&) override { mLog.Add("graphics.objectCreated"); }
     void OnGameObjectDestroyed(cGameObject&) override { mLog.Add("graphics.objectDestroyed"); }
     void RearmDeathEffect(cGameObject&) override { mLog.Add("graphics.rearmDeathEffect"); }
     void Deactivate() override { mLog.Add("graphics.deactivate"); }

@@ -1,0 +1,1 @@
+qm_add_bench(object_graphics ${CMAKE_CURRENT_SOURCE_DIR}/ObjectGraphicsBench.cpp GameGraphics GameClientTestSupport)

@@ -1,0 +1,153 @@
+// The sample level in a client simulator with the hub: the client object manager gives every
+// placed object its graphics from its level marker, the object pass collects them from the
+// game world's tree, and destroying the simulator removes them again.
+
+#include "graphics/objects/hub/tests/ObjectGraphicsTestSupport.h"
+
+#include "gameplay/GameplayTuning.h"
+#include "gameplay/SimClock.h"
+#include "gameplay/rules/ClientObjectManager.h"
+#include "gameplay/rules/GameWorld.h"
+#include "simulator/assets/AssetCatalog.h"
+#include "simulator/assets/tests/AssetTestSupport.h"
+#include "simulator/core/GameSimulator.h"
+#include "simulator/core/tests/support/TestNeighbours.h"
+#include "testing/paths/TestPaths.h"
+
+#include "Core/AxlKernel/memory/FNV1Hash.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+using namespace HubTest;
+using namespace ObjectGraphics;
+
+namespace {
+
+class LevelGraphicsTest : public HubFixture
+{
+protected:
+    void SetUp() override
+    {
+        HubFixture::SetUp();
+        Load();
+        Gameplay::ResetGameplayTuning();
+        Gameplay::ResetWallTime();
+        Gameplay::AdvanceWallTime();
+        const std::filesystem::path from = QmTest::TestPath("QM_BUILD_DATA_DIR") + "/AssetData";
+        ASSERT_TRUE(std::filesystem::exists(from / "Binary/catalog_131.bin"));
+        std::filesystem::copy(from, mRoot.Path() + "AssetData",
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        OV::testing::StartCatalog(mRoot, true, true);
+        MakeHub();
+        mHub->SetAttachmentObjects(&mObjects);
+        mManager = new Gameplay::cOrvelTarnClientObjectManager(nullptr, mHub);
+        mNeighbours.mGameWorld.mObjects = mManager;
+        cSimulatorNeighbours neighbours = mNeighbours.Neighbours();
+        neighbours.mGameWorld = &mGameWorld;
+        mSim = cGameSimulator::Create(mManager, 0, true, neighbours);
+        cGameSimulator::SetCurrent(mSim);
+    }
+    void TearDown() override
+    {
+        if (mSim)
+            cGameSimulator::Destroy(mSim);
+        cGameSimulator::SetCurrent(nullptr);
+        DestroyHub();
+        OV::AssetCatalog::Shutdown();
+        HubFixture::TearDown();
+    }
+    // The view reaches everything: every marker waiting for it is placed.
+    void ViewAll()
+    {
+        Gameplay::SphereTreePlane planes[6];
+        for (int i = 0; i < 6; ++i)
+        {
+            planes[i] = {{0, 0, 0}, -1000.0f};
+            planes[i].mNormal[i / 2] = (i & 1) ? 1.0f : -1.0f;
+        }
+        const float centre[3] = {0, 0, 0};
+        mGameWorld.UpdateActivation(planes, centre, 1000.0f);
+    }
+    cGameObject* ObjectOfMarker(uint32_t id)
+    {
+        auto* manager = static_cast<Gameplay::cObjectManager*>(mManager);
+        return manager->FindObject(manager->FindObjectByMarkerId(id));
+    }
+    // The kinds of the object's attachments, in list order.
+    std::vector<int32_t> Kinds(cGameObject* object)
+    {
+        std::vector<int32_t> kinds;
+        cGameObjectGraphics* record = object ? mHub->GraphicsOf(*object) : nullptr;
+        for (uint32_t i = 0; record && i < record->mAttachments.Size(); ++i)
+            kinds.push_back(mHub->GetAttachment(record->mAttachments[i])->mKind);
+        return kinds;
+    }
+
+    cRecordingObjects mObjects;
+    OV::testing::ScratchRoot mRoot;
+    Gameplay::cGameWorld mGameWorld;
+    SimTest::cTestNeighbours mNeighbours;
+    Gameplay::IObjectManager* mManager = nullptr;
+    cGameSimulator* mSim = nullptr;
+};
+
+TEST_F(LevelGraphicsTest, PlacedObjectsGetTheirLookFromTheirMarkers)
+{
+    OV::cAsset* level = OV::AssetCatalog::BindAssetName("Test.Level");
+    ASSERT_NE(level, nullptr);
+    mSim->LoadLevel(level, 1);
+    // At load the client places the graphics control (1) and the team spawn (2); the noun
+    // carries no model or effect, so each shows the cylinder.
+    EXPECT_EQ(Kinds(ObjectOfMarker(1)), (std::vector<int32_t>{kKindModel}));
+    EXPECT_EQ(Kinds(ObjectOfMarker(2)), (std::vector<int32_t>{kKindModel}));
+    ViewAll();
+    // The scene markers: the pond's water, the two decals, the meadow's cylinder, the lamp's
+    // light, and the shrine's group of its two pillars.
+    EXPECT_EQ(Kinds(ObjectOfMarker(6)), (std::vector<int32_t>{kKindWater}));
+    EXPECT_EQ(Kinds(ObjectOfMarker(7)), (std::vector<int32_t>{kKindDecal}));
+    EXPECT_EQ(Kinds(ObjectOfMarker(8)), (std::vector<int32_t>{kKindDecal}));
+    EXPECT_EQ(Kinds(ObjectOfMarker(9)), (std::vector<int32_t>{kKindModel}));
+    EXPECT_EQ(Kinds(ObjectOfMarker(12)), (std::vector<int32_t>{kKindLight}));
+    EXPECT_EQ(Kinds(ObjectOfMarker(13)), (std::vector<int32_t>{kKindGroup, kKindModel, kKindModel}));
+    cGameObject* lamp = ObjectOfMarker(12);
+    ASSERT_NE(lamp, nullptr);
+    cGraphicsAttachments& light = *mHub->GetAttachment(mHub->GraphicsOf(*lamp)->mAttachments[0]);
+    EXPECT_EQ(light.mWindBlown, 1);
+    EXPECT_EQ(light.mWindFlex, 2.0f);
+    EXPECT_EQ(light.mWindPivotRot[2], 30.0f);
+    cGameObject* shrine = ObjectOfMarker(13);
+    cGameObjectGraphics& record = *mHub->GraphicsOf(*shrine);
+    cGraphicsAttachments& pillar = *mHub->GetAttachment(record.mAttachments[2]);
+    EXPECT_EQ(pillar.mParent, record.mAttachments[0]);
+    EXPECT_EQ(pillar.mLocal.mPosition[0], 1.0f);
+    EXPECT_EQ(pillar.mLocal.mScale, 0.5f);
+
+    // One frame: every object with graphics is listed once (new records join through the
+    // refresh walk when the tree does not give them).
+    const uint32_t records = mHub->GetObjectGraphicsPool().GetUsedCount();
+    mHub->Update(false);
+    EXPECT_EQ(mHub->GetDrawnCount(), records);
+    std::vector<uint32_t> drawn;
+    for (uint32_t i = 0; i < mHub->GetDrawnCount(); ++i)
+        drawn.push_back(mHub->GetDrawnHandle(i));
+    std::sort(drawn.begin(), drawn.end());
+    EXPECT_EQ(std::unique(drawn.begin(), drawn.end()), drawn.end());
+    // The decals and the water were placed by the pass; the light took its matrix and target.
+    EXPECT_EQ(std::count(mObjects.mLog.begin(), mObjects.mLog.end(), "make decal"), 2);
+    EXPECT_EQ(std::count(mObjects.mLog.begin(), mObjects.mLog.end(), "make water"), 1);
+    cTestObject& lampLight = cRecordingObjects::Of(light.mObject);
+    EXPECT_EQ(lampLight.mPosition[0], 2.0f);
+    EXPECT_EQ(lampLight.mPosition[1], -6.0f);
+
+    // The simulator's end destroys every object and with it every record and attachment.
+    cGameSimulator::Destroy(mSim);
+    mSim = nullptr;
+    EXPECT_EQ(mHub->GetObjectGraphicsPool().GetUsedCount(), 0u);
+    EXPECT_EQ(mHub->GetAttachmentPool().GetUsedCount(), 0u);
+}
+
+} // namespace
