@@ -509,8 +509,7 @@ void cGameGraphics::DeactivateWorlds()
     }
     if (mWebLayer)
         mWebLayer->Stop();
-    if (Materials::cScriptRenderer* pipeline = GetPipeline())
-        pipeline->Shutdown();
+    UnbindPipeline();
     mPipelineId = 0;
 }
 

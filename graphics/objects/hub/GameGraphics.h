@@ -69,6 +69,9 @@ class IWaterRenderer;
 class IWebLayer;
 class ModelRenderer;
 class OccluderManager;
+namespace RenderPipeline {
+class IGameRenderPipeline;
+}
 namespace Materials {
 class cScriptRenderer;
 }
@@ -138,6 +141,8 @@ public:
     // Binds the stage callbacks to the pipeline with that id (0 or an unknown id binds
     // nothing; the id is kept either way).
     void SetPipeline(uint32_t id);
+    // Stops the bound pipeline and takes the stages back out of it.
+    void UnbindPipeline();
     void CreateShadowTargets();
     void ReleaseShadowTargets();
     void CreateModelWorld();
@@ -184,6 +189,13 @@ public:
     void SetFrameNumber(uint32_t frame) { mFrameNumber = frame; }
     uint32_t GetPipelineId() const { return mPipelineId; }
     Materials::cScriptRenderer* GetPipeline() const;
+    // The bound pipeline when it is a Lua pipeline: the stages are its "Custom" functions and
+    // its options stand for the stage switches.
+    RenderPipeline::IGameRenderPipeline* GetGamePipeline() const;
+    // A stage switch of the bound pipeline (either kind); without one, or for an unknown id,
+    // false and nothing.
+    bool IsStageEnabled(uint32_t id) const;
+    void SetStageEnabled(uint32_t id, bool on);
     ModelRenderer* GetModelRenderer() const { return mModelRenderer.get(); }
     ILightRenderer* GetLightRenderer() const { return mLightRenderer.get(); }
     IShadowRenderer* GetGlobalShadowRenderer() const { return mGlobalShadowRenderer.get(); }
@@ -439,6 +451,8 @@ private:
     tz::graphics::Raster* mSpotDepthStencil = nullptr;
     int32_t mShadowMode = 0;
     uint32_t mPipelineId = 0;
+    // The stages plugged into a Lua pipeline (each entry is its function's context).
+    std::vector<cStage> mBoundStages;
     cObjectPoolT mObjectGraphicsPool;
     cObjectPoolT mEffectsObjectPool;
     cObjectPoolT mAttachmentPool;

@@ -19,6 +19,7 @@
 #include "graphics/core/textures/Texture.h"
 #include "graphics/core/textures/TextureManager.h"
 #include "graphics/renderers/IGameRenderers.h"
+#include "graphics/renderers/pipeline/IGameRenderPipeline.h"
 #include "graphics/renderers/models/ModelRenderer.h"
 #include "graphics/world/models/AttachmentModelWorld.h"
 #include "graphics/world/models/ModelWorld.h"
@@ -86,6 +87,44 @@ Materials::cScriptRenderer* cGameGraphics::GetPipeline() const
     return materials ? dynamic_cast<Materials::cScriptRenderer*>(materials->GetPipeline(mPipelineId)) : nullptr;
 }
 
+RenderPipeline::IGameRenderPipeline* cGameGraphics::GetGamePipeline() const
+{
+    if (mPipelineId == 0)
+        return nullptr;
+    auto* materials = static_cast<Materials::cMaterialManager*>(GetMaterialManager());
+    return materials ? RenderPipeline::AsGameRenderPipeline(materials->GetPipeline(mPipelineId)) : nullptr;
+}
+
+bool cGameGraphics::IsStageEnabled(uint32_t id) const
+{
+    if (Materials::cScriptRenderer* pipeline = GetPipeline())
+        return pipeline->IsStageEnabled(id);
+    if (RenderPipeline::IGameRenderPipeline* pipeline = GetGamePipeline())
+        return pipeline->GetOption(id);
+    return false;
+}
+
+void cGameGraphics::SetStageEnabled(uint32_t id, bool on)
+{
+    if (Materials::cScriptRenderer* pipeline = GetPipeline())
+        pipeline->SetStageEnabled(id, on);
+    else if (RenderPipeline::IGameRenderPipeline* pipeline = GetGamePipeline())
+        pipeline->SetOption(id, on);
+}
+
+namespace {
+
+// A stage as a Lua pipeline's custom function: the context is the bound stage.
+void CallBoundStage(void* context, uint32_t flags, uint32_t layer, IViewer* const* viewers,
+                    FrameStatistics* statistics)
+{
+    const auto* stage = static_cast<const cGameGraphics::cStage*>(context);
+    if (stage->mFunction)
+        stage->mFunction(stage->mContext, flags, int32_t(layer), viewers, statistics);
+}
+
+} // namespace
+
 std::vector<cGameGraphics::cStage> cGameGraphics::GetStages() const
 {
     using namespace GameGraphicsStages;
@@ -132,25 +171,57 @@ void cGameGraphics::RegisterStages(Materials::cScriptRenderer& pipeline)
         pipeline.RegisterCallback(stage.mName, stage.mFunction, stage.mContext);
 }
 
+void cGameGraphics::UnbindPipeline()
+{
+    if (Materials::cScriptRenderer* previous = GetPipeline())
+        previous->Shutdown();
+    else if (RenderPipeline::IGameRenderPipeline* previous = GetGamePipeline())
+    {
+        for (const cStage& stage : mBoundStages)
+            previous->ClearCustom(stage.mName);
+        previous->Deactivate();
+    }
+    mBoundStages.clear();
+}
+
 void cGameGraphics::SetPipeline(uint32_t id)
 {
     // 1. The previous pipeline stops.
-    if (Materials::cScriptRenderer* previous = GetPipeline())
-        previous->Shutdown();
+    UnbindPipeline();
     // 2. The stages of the new one.
     auto* materials = static_cast<Materials::cMaterialManager*>(GetMaterialManager());
-    Materials::cScriptRenderer* pipeline =
-        materials && id != 0 ? dynamic_cast<Materials::cScriptRenderer*>(materials->GetPipeline(id)) : nullptr;
+    Materials::IRenderPipeline* found = materials && id != 0 ? materials->GetPipeline(id) : nullptr;
+    Materials::cScriptRenderer* pipeline = dynamic_cast<Materials::cScriptRenderer*>(found);
+    RenderPipeline::IGameRenderPipeline* game = pipeline ? nullptr : RenderPipeline::AsGameRenderPipeline(found);
     if (pipeline)
         RegisterStages(*pipeline);
     // 3. The id, kept also when no pipeline has it.
     mPipelineId = id;
     if (mStatListener)
         mStatListener->SetPipelineId(id);
-    if (!pipeline)
+    if (!pipeline && !game)
     {
         if (id != 0)
             AppLog("game graphics: no render pipeline 0x%08X, its stages are not bound", id);
+        return;
+    }
+    static const uint32_t kNullDevice = NameId("NullDevice");
+    static const uint32_t kOff[] = {NameId("FlashUI"), NameId("ToonShading"), NameId("Glow"),
+                                    NameId("Bloom"),   NameId("Fog"),         NameId("DrawMinimap")};
+    const bool nullDevice = AppPropertyList().GetBool(kNullDevice);
+    if (game)
+    {
+        // A Lua pipeline: the stages go into its "Custom" table, it draws on screen, and its
+        // add-ons (the toon shading among them) bind themselves.
+        mBoundStages = GetStages();
+        for (const cStage& stage : mBoundStages)
+            game->SetCustomFunction(stage.mName, &CallBoundStage, const_cast<cStage*>(&stage));
+        game->Activate(static_cast<cRenderer*>(GetRenderer()), 0, 0);
+        if (nullDevice)
+            for (uint32_t option : kOff)
+                game->SetOption(option, false);
+        AppLog("game graphics: render pipeline 0x%08X (\"%s\") bound with %zu stages", id, game->GetName(),
+               mBoundStages.size());
         return;
     }
     AppLog("game graphics: render pipeline 0x%08X bound with %zu stages", id, GetStages().size());
@@ -159,14 +230,9 @@ void cGameGraphics::SetPipeline(uint32_t id)
     static const uint32_t kToonShading = NameId("ToonShading");
     pipeline->SetNamedObjectData(kToonShading, mToonControl);
     // 5. Without a device the screen stages are off.
-    static const uint32_t kNullDevice = NameId("NullDevice");
-    if (AppPropertyList().GetBool(kNullDevice))
-    {
-        static const uint32_t kOff[] = {NameId("FlashUI"), NameId("ToonShading"), NameId("Glow"),
-                                        NameId("Bloom"),   NameId("Fog"),         NameId("DrawMinimap")};
+    if (nullDevice)
         for (uint32_t stage : kOff)
             pipeline->SetStageEnabled(stage, false);
-    }
 }
 
 void cGameGraphics::CreateShadowTargets()

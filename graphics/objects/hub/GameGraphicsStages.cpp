@@ -180,10 +180,9 @@ void RenderHighlight(void*, uint32_t, int32_t, IViewer* const*, FrameStatistics*
 void SetupDebugSD(void*, uint32_t, int32_t, IViewer* const*, FrameStatistics*)
 {
     cGameGraphics* hub = cGameGraphics::Get();
-    Materials::cScriptRenderer* pipeline = hub ? hub->GetPipeline() : nullptr;
-    if (!pipeline)
+    if (!hub || (!hub->GetPipeline() && !hub->GetGamePipeline()))
         return;
-    const uint8_t on = pipeline->IsStageEnabled(DebugRenderSubmixId()) ? 1 : 0;
+    const uint8_t on = hub->IsStageEnabled(DebugRenderSubmixId()) ? 1 : 0;
     SetShaderData(kShaderDataDebugSubmix, &on, false);
 }
 

@@ -188,8 +188,7 @@ void SetHighlightKind(cGameGraphics& hub, cHighlightRecord& record, int32_t kind
     if (kind == record.mHighlightKind)
         return;
     hub.SetHighlightTarget(record.mObjectHandle);
-    Materials::cScriptRenderer* pipeline = hub.GetPipeline();
-    if (!pipeline)
+    if (!hub.GetPipeline() && !hub.GetGamePipeline())
         return;
     static const uint32_t kHighlightStage = Zo::StdC::FNV1HashString8NoCase("Highlight");
     for (size_t i = record.mAttachments.size(); i-- > 0;)
@@ -198,7 +197,7 @@ void SetHighlightKind(cGameGraphics& hub, cHighlightRecord& record, int32_t kind
         if (!attachment.mValid || attachment.mKind < 1 || attachment.mKind > 3 || !attachment.mInfo)
             continue;
         record.mHighlightKind = kind;
-        pipeline->SetStageEnabled(kHighlightStage, kind >= 4 && kind <= 6);
+        hub.SetStageEnabled(kHighlightStage, kind >= 4 && kind <= 6);
         if (attachment.mInfo->FindData(kEntryTeam) < 0)
             continue;
         if (ModelRenderer* models = hub.GetModelRenderer(); models && attachment.mModel)

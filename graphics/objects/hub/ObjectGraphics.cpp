@@ -805,13 +805,12 @@ void cGameGraphics::ObjectPass(float time)
     }
     // 7. Whether objects out of view may lose their graphics.
     bool mayDrop = OgAppBool(kPropertyDropOutOfView, false);
-    if (mayDrop)
-        if (Materials::cScriptRenderer* pipeline = GetPipeline())
-        {
-            static const uint32_t kCapture = Zo::StdC::FNV1HashString8NoCase("CapturePip");
-            static const uint32_t kDisplay = Zo::StdC::FNV1HashString8NoCase("DisplayPip");
-            mayDrop = !pipeline->IsStageEnabled(kCapture) && pipeline->IsStageEnabled(kDisplay);
-        }
+    if (mayDrop && (GetPipeline() || GetGamePipeline()))
+    {
+        static const uint32_t kCapture = Zo::StdC::FNV1HashString8NoCase("CapturePip");
+        static const uint32_t kDisplay = Zo::StdC::FNV1HashString8NoCase("DisplayPip");
+        mayDrop = !IsStageEnabled(kCapture) && IsStageEnabled(kDisplay);
+    }
     // 8. The previous frame's objects.
     for (uint32_t i = 0; i < mCandidateCount; ++i)
     {

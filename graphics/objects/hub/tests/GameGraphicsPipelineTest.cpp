@@ -18,6 +18,7 @@
 #include "graphics/core/renderer/RenderLayer.h"
 #include "graphics/core/renderer/Renderer.h"
 #include "graphics/core/system/ShaderData.h"
+#include "graphics/renderers/pipeline/IGameRenderPipeline.h"
 #include "graphics/world/tests/HeadlessDevice.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
@@ -26,6 +27,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <string>
 
 using namespace HubTest;
 using MaterialTest::cByteStream;
@@ -83,6 +86,58 @@ public:
         mLog.push_back("layer " + std::to_string(flags) + " " + std::to_string(order));
     }
     Log mLog;
+};
+
+// A Lua pipeline's game face that records what the hub does with it.
+class cRecordingGamePipeline final : public RenderPipeline::IGameRenderPipeline
+{
+public:
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override
+    {
+        const int32_t left = --mRefs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    Materials::IRenderPipeline* Merge(Materials::IRenderPipeline*) override { return this; }
+    bool Write(Zo::IO::IStream*) override { return false; }
+    bool HasStoredForm() const override { return false; }
+    void Render(uint32_t, uint32_t, IViewer* const*, FrameStatistics*) override {}
+    void Activate(cRenderer* renderer, int32_t width, int32_t height) override
+    {
+        mLog.push_back("activate " + std::string(renderer ? "renderer" : "off screen") + " " +
+                       std::to_string(width) + "x" + std::to_string(height));
+        mActive = true;
+    }
+    void Deactivate() override
+    {
+        mLog.push_back("deactivate");
+        mActive = false;
+    }
+    void SetCustomLayer(const char* name, IRenderLayer*) override { mLog.push_back(std::string("layer ") + name); }
+    void SetCustomFunction(const char* name, RenderPipeline::tCustomFunction function, void* context) override
+    {
+        mCustom[name] = {function, context};
+    }
+    void ClearCustom(const char* name) override { mCustom.erase(name); }
+    bool IsActive() override { return mActive; }
+    bool GetOptionFlag(uint32_t) override { return false; }
+    bool GetOption(uint32_t id) override { return mOptions.count(id) && mOptions[id]; }
+    void SetOption(uint32_t id, bool value) override
+    {
+        if (mOptions.count(id))
+            mOptions[id] = value;
+    }
+    void ListOptions(std::vector<std::string>&, std::vector<uint32_t>&) override {}
+    bool GetAddOn(uint32_t&, uint32_t) override { return false; }
+    const char* GetName() override { return "default"; }
+
+    int32_t mRefs = 1;
+    bool mActive = false;
+    Log mLog;
+    std::map<std::string, std::pair<RenderPipeline::tCustomFunction, void*>> mCustom;
+    std::map<uint32_t, bool> mOptions;
 };
 
 struct PipelineTest : HubFixture
@@ -304,6 +359,50 @@ TEST_F(PipelineTest, TheStagesRegisterWithTheirContexts)
     // The listener learns the id; the toon plug-in gets the hub's toon control.
     EXPECT_NE(std::find(mLog.begin(), mLog.end(), "listener pipeline " + std::to_string(kPipelineId)), mLog.end());
     EXPECT_EQ(gToonData, mHub->GetToonControl());
+}
+
+// The program's pipelines are Lua pipelines: the stages become its custom functions (each
+// reaching its stage with its context), it is switched on over the renderer, its options stand
+// for the stage switches, and unbinding takes the stages back out and switches it off.
+TEST_F(PipelineTest, ALuaPipelineTakesTheStagesAsCustomFunctions)
+{
+    auto* game = new cRecordingGamePipeline;
+    game->mOptions = {{Id("Highlight"), false}, {Id("FlashUI"), true}, {Id("Fog"), true}};
+    mMaterials->SetPipeline(kPipelineId, game);
+    game->Release(); // the material manager's reference keeps it
+    SetBool(Id("NullDevice"), true);
+    MakeHub();
+    mHub->SetPipeline(kPipelineId);
+    EXPECT_EQ(mHub->GetPipeline(), nullptr);
+    ASSERT_EQ(mHub->GetGamePipeline(), game);
+    EXPECT_EQ(game->mLog, (Log{"activate off screen 0x0"})) << "no renderer in this fixture";
+    EXPECT_EQ(game->mCustom.size(), 29u);
+    // Without a device the screen switches are off; the others keep their value.
+    EXPECT_FALSE(game->GetOption(Id("FlashUI")));
+    EXPECT_FALSE(game->GetOption(Id("Fog")));
+
+    // "renderOccluders" reaches the occluder manager through the stage's own function.
+    const auto occluders = game->mCustom.find("renderOccluders");
+    ASSERT_NE(occluders, game->mCustom.end());
+    const auto* stage = static_cast<const cGameGraphics::cStage*>(occluders->second.second);
+    EXPECT_STREQ(stage->mName, "renderOccluders");
+    EXPECT_EQ(stage->mContext, mHub->GetOccluderManager());
+    const auto stats = game->mCustom.find("beginStats");
+    ASSERT_NE(stats, game->mCustom.end());
+    EXPECT_EQ(static_cast<const cGameGraphics::cStage*>(stats->second.second)->mContext, mHub);
+
+    // The stage switches are the pipeline's options.
+    EXPECT_FALSE(mHub->IsStageEnabled(Id("Highlight")));
+    mHub->SetStageEnabled(Id("Highlight"), true);
+    EXPECT_TRUE(game->GetOption(Id("Highlight")));
+    EXPECT_TRUE(mHub->IsStageEnabled(Id("Highlight")));
+    EXPECT_FALSE(mHub->IsStageEnabled(Id("NoSuchStage")));
+
+    mHub->DeactivateWorlds();
+    EXPECT_TRUE(game->mCustom.empty());
+    EXPECT_FALSE(game->mActive);
+    EXPECT_EQ(mHub->GetGamePipeline(), nullptr);
+    EXPECT_FALSE(mHub->IsStageEnabled(Id("Highlight")));
 }
 
 TEST_F(PipelineTest, BindingTwiceStopsAndRegistersAgain)
