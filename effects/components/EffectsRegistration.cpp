@@ -41,6 +41,7 @@ void RegisterEffectsTypes()
     RegisterRibbonComponentType();
     RegisterAttachComponentType();
     RegisterDistributeOperations();
+    RegisterDistributeRuntime();
     // Row 5 is this system's sound runtime until the game's sound system installs its own.
     RegisterDecalRuntimeType();
     RegisterSequenceRuntimeType();
