@@ -143,7 +143,9 @@ bool cSoundRuntime::SetFloatParam(int32_t id, const float* values, int32_t count
 void RegisterSoundRuntimeType()
 {
     ComponentTypeRegistration& entry = ComponentTypes()[SoundDescription::kComponentType];
-    entry.createInstance = &CreateSoundRuntime;
+    // The game's sound system may have installed its creator first: it keeps the row.
+    if (!entry.createInstance)
+        entry.createInstance = &CreateSoundRuntime;
     entry.listResources = &ListSoundResources;
 }
 

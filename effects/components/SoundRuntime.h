@@ -9,7 +9,8 @@
 // 0 (an address cut to 32 bits could name two sounds alike).
 //
 // Row 5 of the component table creates this runtime; the game's sound system installs its own
-// creator for the same description when it starts, and that one serves while it runs.
+// creator for the same description when it starts, and that one serves from then on (this
+// registration never replaces it, whichever comes first).
 
 #include "effects/IComponent.h"
 #include "effects/SoundDescription.h"
@@ -50,7 +51,7 @@ public:
     float mLastSentParameter = 1.0f;
 };
 
-// Fills entry 5's run-time object and resource listing.
+// Fills entry 5's resource listing, and its run-time object unless one is installed.
 void RegisterSoundRuntimeType();
 
 } // namespace Plexa
