@@ -321,6 +321,7 @@ void QuadsKernel(cDistribute& instance, IParticleVertexSink& sink, const int32_t
 // The forwarding sink stops when the real sink grants nothing, instead of asking for ever.
 TEST(Distribute, ChildrenDrawWhatTheSinkGranted)
 {
+    const DistributeKernel installed = DistributeKernels()[0];
     DistributeKernels()[0] = &QuadsKernel;
     DistributeDescription parentDescription;
     parentDescription.mFlags = cDistribute::kChildDraws;
@@ -345,7 +346,7 @@ TEST(Distribute, ChildrenDrawWhatTheSinkGranted)
     EXPECT_EQ(vertices[12].mPosition[0], 10.0f); // the second child's first placement
     EXPECT_EQ(sink.mAsked, (std::vector<uint32_t>{6, 2}));
     EXPECT_EQ(sink.mFlushes, 2);
-    DistributeKernels()[0] = nullptr;
+    DistributeKernels()[0] = installed;
 }
 
 TEST(Distribute, DependenciesListSurfacesAndMaps)
