@@ -108,3 +108,5 @@ void BM_DivisionRadicalInverses(benchmark::State& state)
 BENCHMARK(BM_DivisionRadicalInverses)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+BENCHMARK_MAIN();
