@@ -155,6 +155,13 @@ void cDistribute::Attach(cEffectsWorld* world, cEffectsManager* resources, const
     }
     if (mSurfaceMap)
         mStoredMapValue = mSurfaceMap->GetExtraMemory();
+    mAttachments.clear();
+    if (resources && !d.mSurfaces.empty()) {
+        int32_t shared = 0, perInstance = 0;
+        BuildSurfaceBindings(*resources, d.mSurfaces, mAttachments, &shared, &perInstance, nullptr);
+        mAttachmentShared.assign(size_t(std::max(shared, 0)), 0);
+        mAttachmentPerInstanceSize = std::max(perInstance, 0);
+    }
     mFlags |= kVisible;
     mFlags = d.mChildIndex < 0 ? mFlags & ~uint32_t(kCountAtStart) : mFlags | kCountAtStart;
     const bool draws = d.mChildIndex < 0 && (d.mFlags & (kDrawModels | kListDrawResources)) != 0;

@@ -13,6 +13,7 @@
 #include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "effects/components/ComponentHost.h"
 #include "effects/components/EmitterDescriptions.h"
+#include "effects/world/Surfaces.h"
 
 #include "graphics/core/maths/Transform.h"
 #include "graphics/objects/IEffectsRenderer.h"
@@ -213,6 +214,14 @@ public:
     std::vector<float> mPhases;
     float mClock = 0.0f;
     std::vector<DistributePoint> mPoints;
+    // The description's surfaces as attachment points: bindings, their shared data and the
+    // per-instance data (instances x per-instance size).
+    std::vector<SurfaceBinding> mAttachments;
+    std::vector<uint8_t> mAttachmentShared;
+    std::vector<uint8_t> mAttachmentPerInstance;
+    int32_t mAttachmentPerInstanceSize = 0;
+    // Places the instances [first, last) on the first attachment of classes 1 to 3.
+    void PlaceOnAttachments(size_t first, size_t last);
 
 private:
     ~cDistribute() override;

@@ -312,6 +312,40 @@ void cDistribute::VolumeScatter(int32_t start, int32_t end)
     // Kinds above 6 have no volume mapping: nothing is generated.
 }
 
+void cDistribute::PlaceOnAttachments(size_t first, size_t last)
+{
+    const SurfaceBinding* binding = nullptr;
+    for (const SurfaceBinding& b : mAttachments)
+        if (b.mSurface && b.mReference && (b.mReference->mFlags & 0xE) != 0) {
+            binding = &b;
+            break;
+        }
+    if (!binding)
+        return;
+    const size_t stride = size_t(mAttachmentPerInstanceSize);
+    if (stride > 0 && mAttachmentPerInstance.size() < last * stride)
+        mAttachmentPerInstance.resize(last * stride, 0);
+    const bool scaled = (mDescription->mFlags & 0x8000) != 0;
+    for (size_t i = first; i < last; ++i) {
+        Transform& t = mPlacements[i].mTransform;
+        float position[3], direction[3], q[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        void* aux = stride > 0 ? mAttachmentPerInstance.data() + i * stride + binding->mAuxOffset : nullptr;
+        if (!binding->mSurface->ClosestPoint(t.mPosition, position, direction, q,
+                                             mAttachmentShared.data() + binding->mDataOffset, aux))
+            continue;
+        const float distance = binding->mReference->mValue * (scaled ? t.mScale : 1.0f);
+        for (int k = 0; k < 3; ++k)
+            t.mPosition[k] = position[k] + direction[k] * distance;
+        const float x = q[0], y = q[1], z = q[2], w = q[3];
+        const float m[9] = {1 - 2 * (y * y + z * z), 2 * (x * y + z * w),     2 * (x * z - y * w),
+                            2 * (x * y - z * w),     1 - 2 * (x * x + z * z), 2 * (y * z + x * w),
+                            2 * (x * z + y * w),     2 * (y * z - x * w),     1 - 2 * (x * x + y * y)};
+        std::copy(m, m + 9, t.mRotation.m);
+        t.mFlags |= Transform::kFlagRotation | Transform::kFlagPosition;
+        ++t.mChangeCount;
+    }
+}
+
 void cDistribute::PostCompletion()
 {
     Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer();
@@ -356,6 +390,8 @@ int32_t cDistribute::Generate(int32_t budget)
         else
             ClusteredScatter(start, end);
     }
+    if (!mAttachments.empty())
+        PlaceOnAttachments(before, mPlacements.size());
     if (d.mFlags & (kSizeCurveOnly | kSizeAndRotation))
         ApplySizeAndRotation(before, mPlacements.size());
     if (d.mFlags & 0x20)
@@ -467,6 +503,13 @@ void cDistribute::Update(float dt, float strength, FrameStatistics* statistics)
         else
             mDraw->SetTextureParticleSetTint(mDrawSet, mColour, mFade);
     }
+    if (!mAttachments.empty() && !(mFlags & kRetransform)) {
+        for (SurfaceBinding& binding : mAttachments)
+            if (binding.mSurface)
+                binding.mSurface->Setup(binding.mReference, &mPlacement, &mParent,
+                                        mAttachmentShared.data() + binding.mDataOffset);
+        mFlags |= kRetransform;
+    }
     if (mSurfaceMap && !(mFlags & kIgnoreMapChanges)) {
         const uint32_t version = mSurfaceMap->GetExtraMemory();
         if (version != mStoredMapValue) {
@@ -543,6 +586,10 @@ void cDistribute::Detach()
             if (child.Get())
                 child->Detach();
     mChildren.clear();
+    mAttachments.clear();
+    mAttachmentShared.clear();
+    mAttachmentPerInstance.clear();
+    mFlags &= ~uint32_t(kRetransform);
 }
 
 EffectParams& cDistribute::Params()

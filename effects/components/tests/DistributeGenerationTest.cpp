@@ -320,6 +320,69 @@ TEST(DistributeGeneration, GrowingChildrenGetTheirTransformsAgainOnlyWithoutShri
     EXPECT_FALSE(h.mHost.mChildren[1]->mRunning);
 }
 
+// Puts every point on the plane z = 5 with the normal +z and a quarter turn about z.
+class cFloorSurface final : public ISurface
+{
+public:
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override { return --mRefs; }
+    bool Collide(float, const float*, float*, float*, void*, void*) override { return false; }
+    float Distance(const float*, void*, void*) override { return 0.0f; }
+    bool ClosestPoint(const float* pos, float* outPos, float* outNormal, float* outOrientation, void*, void*) override
+    {
+        const float s = std::sqrt(0.5f);
+        const float q[4] = {0.0f, 0.0f, s, s};
+        outPos[0] = pos[0], outPos[1] = pos[1], outPos[2] = 5.0f;
+        outNormal[0] = 0.0f, outNormal[1] = 0.0f, outNormal[2] = 1.0f;
+        std::copy(q, q + 4, outOrientation);
+        return true;
+    }
+    bool Slide(const float*, float*, float*, float*, void*, void*) override { return false; }
+    int32_t DataSize() const override { return 0; }
+    void Setup(const SurfaceReference*, const Transform*, const Transform*, void*) override { ++mSetups; }
+    int32_t AuxSize() const override { return 0; }
+    void InitAux(const SurfaceReference*, void*, cVisualEffect*) override {}
+    int32_t mRefs = 1;
+    int32_t mSetups = 0;
+};
+
+TEST(DistributeGeneration, AttachmentsPlaceInstancesOnTheirSurface)
+{
+    cFloorSurface floor;
+    SurfaceReference other, placing;
+    other.mFlags = 0x1; // not a placing class
+    placing.mFlags = 0x4;
+    placing.mValue = 1.0f;
+    DistributeDescription d;
+    d.mEmitCount = 3;
+    d.mFlags = 0x8000; // the offset grows with the instance scale
+    d.mChildIndex = 0;
+    d.mChildType = 11;
+    Held h(d);
+    const float two = 2.0f;
+    for (const SurfaceReference* reference : {&other, &placing}) {
+        SurfaceBinding binding;
+        binding.mSurface = tCountedRef<ISurface>(&floor);
+        binding.mReference = reference;
+        h->mAttachments.push_back(binding);
+    }
+    h->mDrawSize = two;
+    h->Start(0);
+    h->Update(0.1f, 0.0f, nullptr);
+    EXPECT_EQ(floor.mSetups, 2);
+    ASSERT_EQ(h->mPlacements.size(), 3u);
+    for (const Placement& p : h->mPlacements) {
+        EXPECT_EQ(p.mTransform.mPosition[2], 7.0f); // 5 + 1 x scale 2
+        EXPECT_NEAR(p.mTransform.mRotation.m[1], 1.0f, 1e-6f); // row 0 = (0, 1, 0)
+        EXPECT_NEAR(p.mTransform.mRotation.m[3], -1.0f, 1e-6f);
+        EXPECT_TRUE(p.mTransform.mFlags & Transform::kFlagRotation);
+    }
+    h->Update(0.1f, 0.0f, nullptr);
+    EXPECT_EQ(floor.mSetups, 2); // set up once until the transforms change
+    h->Detach();
+    EXPECT_EQ(floor.mRefs, 1);
+}
+
 TEST(DistributeLayouts, RegularSquareAndCubeMappedSphere)
 {
     DistributeDescription d;
