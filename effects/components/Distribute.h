@@ -1,12 +1,16 @@
 #pragma once
 // The distribute component (type 13): placements (copies of a texture quad, a model or a child
-// component) scattered over surfaces. This file declares the instance with its fields and
-// builds the operations that shape placements after they are generated (size, rotation and
-// colour curves along the placement index, surface, colour and pin maps), manage its draw set
-// in the effects renderer, stream it (or its child distributes), play and stop it, forward
-// visibility and pausing to its children and post its clear message; with two geometric
-// helpers. Generation, Attach's map set-up, Update and the kernels of the table belong to
-// the effects core.
+// component) spread over a square, disc, ring, sphere, cube or box, or the attachment points of
+// surfaces, optionally filtered and pinned by maps. This file declares the instance with its
+// fields; Distribute.cpp shapes placements after they are generated (size, rotation and colour
+// curves along the placement index, surface, colour and pin maps), manages its draw set in the
+// effects renderer, plays and stops it and posts its restart message; DistributeGeneration.cpp
+// holds the per-frame update, the parameters and the four layouts; DistributeWriters.cpp the
+// quad and model instance writers and the type's registration.
+//
+// Two arrays hold placements: mPlacements are being generated, mPending are the drawn set (a
+// completed generation of a distribute without children is swapped in), so a regeneration
+// never disturbs what is drawn.
 
 #include "effects/IComponent.h"
 #include "Core/AxlKernel/memory/IRefCount.h"

@@ -7,6 +7,7 @@
 #include "effects/IMapInfo.h"
 #include "effects/components/EffectSlotsMessage.h"
 #include "effects/components/LowDiscrepancy.h"
+#include "effects/components/ModelComponent.h"
 #include "effects/components/ViewFalloff.h"
 #include "effects/core/EffectMaths.h"
 #include "effects/core/EffectParams.h"
@@ -782,6 +783,28 @@ bool cDistribute::SetIntParam(int32_t id, const int32_t* values, int32_t count)
 
 bool cDistribute::SetObjectParam(int32_t id, void* object)
 {
+    const bool batched = mDescription && (mDescription->mFlags & kChildDraws) != 0;
+    if (id == 3 && mDescription && ((mFlags & kDrawSetAtStart) || batched)) {
+        auto* overrides = dynamic_cast<ResourceOverrides*>(static_cast<Zo::COM::IRefCount*>(object));
+        uint32_t slot = mDescription->mByte6;
+        if (batched)
+            if (const auto* child = dynamic_cast<const DistributeDescription*>(
+                    Host().FindDescription(mDescription->mChildType, mDescription->mChildIndex, mCreationValue)))
+                slot = child->mByte6;
+        const uint64_t key = overrides ? overrides->FindForSlot(slot) : kNoKey;
+        if (key != mKeyOverride) {
+            mKeyOverride = key;
+            if ((mFlags & kRunning) && (mFlags & kDrawSetAtStart)) {
+                ReleaseDrawSet();
+                CreateDrawSet();
+            }
+        }
+        if (batched)
+            for (cComponentRef& child : mChildren)
+                if (child.Get())
+                    child->SetObjectParam(id, object);
+        return true;
+    }
     if (id == 4) {
         auto* shape = dynamic_cast<cDistributeSourceShape*>(static_cast<Zo::COM::IRefCount*>(object));
         if (shape)

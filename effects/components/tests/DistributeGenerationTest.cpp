@@ -1,6 +1,7 @@
 // The distribute component's generation, layouts, parameters, messages and vertex writers.
 #include "effects/components/Distribute.h"
 #include "effects/components/EffectSlotsMessage.h"
+#include "effects/components/ModelComponent.h"
 #include "effects/components/ParticleKernels.h"
 #include "effects/ComponentRegistry.h"
 #include "effects/IMapInfo.h"
@@ -381,6 +382,30 @@ TEST(DistributeGeneration, AttachmentsPlaceInstancesOnTheirSurface)
     EXPECT_EQ(floor.mSetups, 2); // set up once until the transforms change
     h->Detach();
     EXPECT_EQ(floor.mRefs, 1);
+}
+
+TEST(DistributeGeneration, AResourceOverrideOfTheSlotRegistersAgain)
+{
+    DistributeDescription d;
+    d.mFlags = 0x80; // draws quads
+    d.mByte6 = 2;
+    d.mEmitCount = 4;
+    d.mDrawSettings.mFirstKey = 0x11;
+    Held h(d);
+    h->Start(0);
+    ASSERT_EQ(h.mDraw.mSets.size(), 1u);
+    auto* overrides = new ResourceOverrides(2);
+    overrides->AddRef();
+    overrides->mEntries[0] = {0x55, 1};
+    overrides->mEntries[1] = {0x99, 2};
+    EXPECT_TRUE(h->SetObjectParam(3, static_cast<Zo::COM::IRefCount*>(overrides)));
+    ASSERT_EQ(h.mDraw.mSets.size(), 2u);
+    EXPECT_TRUE(h.mDraw.mSets[0].mReleased);
+    EXPECT_EQ(h.mDraw.mSets[1].mSettings.mFirstKey, 0x99u);
+    EXPECT_EQ(h->GetSurfaceKey(), 0x99u);
+    h->SetObjectParam(3, static_cast<Zo::COM::IRefCount*>(overrides)); // unchanged: no new set
+    EXPECT_EQ(h.mDraw.mSets.size(), 2u);
+    overrides->Release();
 }
 
 TEST(DistributeLayouts, RegularSquareAndCubeMappedSphere)
