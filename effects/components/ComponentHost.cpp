@@ -18,7 +18,13 @@ IMapInfo* cWorldComponentHost::GetMap(uint64_t key)
 
 IComponent* cWorldComponentHost::CreateComponent(int32_t type, int32_t index, int32_t creationValue)
 {
-    return mWorld ? mWorld->CreateComponent(type, index, creationValue, nullptr) : nullptr;
+    return CreateComponentWith(type, index, creationValue, nullptr);
+}
+
+IComponent* cWorldComponentHost::CreateComponentWith(int32_t type, int32_t index, int32_t creationValue,
+                                                     const EffectParams* params)
+{
+    return mWorld ? mWorld->CreateComponent(type, index, creationValue, params) : nullptr;
 }
 
 cDescription* cWorldComponentHost::FindDescription(int32_t type, int32_t index, int32_t creationValue)

@@ -10,6 +10,7 @@ namespace Plexa
 
 class IComponent;
 class IMapInfo;
+class EffectParams;
 class cDescription;
 class cEffectsWorld;
 class cEffectsManager;
@@ -22,6 +23,13 @@ public:
     // A new child of the type (0: a whole effect) already attached, with a reference for the
     // caller; null when the world cannot make it.
     virtual IComponent* CreateComponent(int32_t type, int32_t index, int32_t creationValue) = 0;
+    // The same, given the parameters the child receives (null: none).
+    virtual IComponent* CreateComponentWith(int32_t type, int32_t index, int32_t creationValue,
+                                            const EffectParams* params)
+    {
+        (void)params;
+        return CreateComponent(type, index, creationValue);
+    }
     // The description of the loaded collections (no reference added); null when unknown.
     virtual cDescription* FindDescription(int32_t type, int32_t index, int32_t creationValue) = 0;
     // The creation value (collection slot) of the loaded collection holding the description of
@@ -45,6 +53,8 @@ public:
 
     IMapInfo* GetMap(uint64_t key) override;
     IComponent* CreateComponent(int32_t type, int32_t index, int32_t creationValue) override;
+    IComponent* CreateComponentWith(int32_t type, int32_t index, int32_t creationValue,
+                                    const EffectParams* params) override;
     cDescription* FindDescription(int32_t type, int32_t index, int32_t creationValue) override;
     int32_t CreationValueOf(uint32_t type, const cDescription* description, int32_t fallback) override;
 

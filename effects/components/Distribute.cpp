@@ -2,7 +2,9 @@
 
 #include "effects/ComponentRegistry.h"
 #include "effects/IMapInfo.h"
-#include "effects/components/DistributeClearedMessage.h"
+#include "effects/components/EffectSlotsMessage.h"
+#include "effects/core/EffectParams.h"
+#include "effects/world/EffectsWorld.h"
 #include "effects/core/EffectCollection.h"
 #include "effects/core/EffectDescriptionParser.h"
 #include "effects/core/EffectMaths.h"
@@ -116,11 +118,54 @@ cDistribute::cDistribute(const DistributeDescription* description, int32_t creat
 cDistribute::~cDistribute()
 {
     SetMaps(nullptr, nullptr, nullptr);
+    delete mParams;
+    if (mSourceShape)
+        mSourceShape->Release();
+    if (mOwnShape)
+        mOwnShape->Release();
 }
 
 void cDistribute::Attach(cEffectsWorld* world, cEffectsManager* resources, const EffectParams*)
 {
     mWorldHost = cWorldComponentHost(world, resources);
+    if (world)
+        mSettings = world->GetSettings();
+    if (!mDescription)
+        return;
+    const DistributeDescription& d = *mDescription;
+    mValueRange[0] = d.mValueRange[0];
+    mValueRange[1] = d.mValueRange[1];
+    for (float& size : mSize)
+        size = d.mValue4;
+    IComponentHost& host = Host();
+    IMapInfo* maps[3] = {nullptr, nullptr, nullptr};
+    const uint64_t keys[3] = {d.mMapEmitKey, d.mMapColorKey, d.mMapPinKey};
+    for (int k = 0; k < 3; ++k)
+        if (keys[k] != kNoResource)
+            maps[k] = host.GetMap(keys[k]);
+    SetMaps(maps[0], maps[1], maps[2]);
+    static constexpr uint32_t kWorldSpace[3] = {kMapsInParentSpace, kColorAtStored, kPinAtStored};
+    for (int k = 0; k < 3; ++k) {
+        if (!maps[k])
+            continue;
+        maps[k]->BeginUse();
+        if (maps[k]->GetFlag())
+            mFlags |= kWorldSpace[k];
+        maps[k]->Release(); // SetMaps holds its own
+    }
+    if (mSurfaceMap)
+        mStoredMapValue = mSurfaceMap->GetExtraMemory();
+    mAttachments.clear();
+    if (resources && !d.mSurfaces.empty()) {
+        int32_t shared = 0, perInstance = 0;
+        BuildSurfaceBindings(*resources, d.mSurfaces, mAttachments, &shared, &perInstance, nullptr);
+        mAttachmentShared.assign(size_t(std::max(shared, 0)), 0);
+        mAttachmentPerInstanceSize = std::max(perInstance, 0);
+    }
+    mFlags |= kVisible;
+    mFlags = d.mChildIndex < 0 ? mFlags & ~uint32_t(kCountAtStart) : mFlags | kCountAtStart;
+    const bool draws = d.mChildIndex < 0 && (d.mFlags & (kDrawModels | kListDrawResources)) != 0;
+    mFlags = draws ? mFlags | kDrawSetAtStart : mFlags & ~uint32_t(kDrawSetAtStart);
 }
 
 void cDistribute::AttachDrawing(IEffectsDraw* draw, const EffectViewData* view)
@@ -396,7 +441,7 @@ void cDistribute::CreateDrawSet()
                 mParticleKind = uint8_t(kind);
                 int32_t layout[8] = {0, 12, 16, -1, -1, -1, -1, -1};
                 mDraw->GetParticleVertexLayout(kind, layout);
-                std::copy(layout, layout + 3, mLayout);
+                std::copy(layout, layout + 5, mLayout);
                 return;
             }
         }
@@ -421,14 +466,20 @@ void cDistribute::ClearPlacements(int32_t value)
 {
     if (mDescription && mDescription->mMessageId != 0 && (!mPlacements.empty() || !mPending.empty())) {
         if (Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer()) {
-            OV::MessageBasicRC* message = DistributeClearedMessage::Make(
-                mDescription->mMessageId, this, GetSurfaceKey(), mMessageValues[0], mMessageValues[1], value);
+            auto* message = new cEffectSlotsMessage();
+            message->AddRef();
+            message->SetPointer(cEffectSlotsMessage::kComponent, this);
+            message->SetWord(cEffectSlotsMessage::kDrawKey, GetSurfaceKey());
+            message->SetWord(cEffectSlotsMessage::kIndexBase, uint32_t(mMessageValues[0]));
+            message->SetWord(cEffectSlotsMessage::kIndexMultiplier, uint32_t(mMessageValues[1]));
+            message->SetWord(cEffectSlotsMessage::kReason, uint32_t(value));
             server->Send(mDescription->mMessageId, message);
             message->Release();
         }
     }
     mEmitted = 0;
     mPlacements.clear();
+    mPoints.clear();
 }
 
 void cDistribute::UpdateChildren(float dt, float strength, FrameStatistics* statistics)
@@ -452,7 +503,7 @@ void cDistribute::UpdateChildren(float dt, float strength, FrameStatistics* stat
                 auto* child = dynamic_cast<cDistribute*>(mChildren[i].Get());
                 if (!child)
                     continue;
-                for (Placement& p : child->mPlacements) {
+                for (Placement& p : child->mPending) {
                     if (i < mPlacements.size())
                         for (int k = 0; k < 4; ++k)
                             p.mColor[k] *= mPlacements[i].mColor[k];
@@ -495,7 +546,7 @@ void cDistribute::StreamChildren(IParticleVertexSink& sink)
     uint32_t total = 0;
     for (const cComponentRef& ref : mChildren)
         if (auto* child = dynamic_cast<cDistribute*>(ref.Get()))
-            total += uint32_t(child->mPlacements.size());
+            total += uint32_t(child->mPending.size());
     cForwardingSink forward(sink, total);
     for (const cComponentRef& ref : mChildren)
         if (auto* child = dynamic_cast<cDistribute*>(ref.Get()))

@@ -31,11 +31,13 @@ EffectComponentEntry Use(uint32_t type, int32_t index)
     return entry;
 }
 
-void AddEffect(cEffectCollection& collection, const char* name, std::vector<EffectComponentEntry> entries)
+int32_t AddEffect(cEffectCollection& collection, const char* name, std::vector<EffectComponentEntry> entries)
 {
     EffectRecord record;
     record.mComponents = std::move(entries);
-    collection.SetEffectName(name, collection.AddEffect(record));
+    const int32_t index = collection.AddEffect(record);
+    collection.SetEffectName(name, index);
+    return index;
 }
 
 // Adds the description of its type (a new one holds no reference until the collection's).
@@ -303,6 +305,35 @@ void BuildSampleCollection(cEffectCollection& collection)
     embers->mSurfaces.push_back(floor);
     const int32_t embersIndex = Add(collection, embers);
     AddEffect(collection, "sample_embers", {Use(MetaParticlesDescription::kComponentType, embersIndex)});
+
+    // A disc of 24 spark quads spread evenly (deterministic batches) over a radius of 2, a
+    // chime, and a sequence that plays the disc for 0.5 s and then the chime until it ends.
+    auto* disc = new DistributeDescription;
+    disc->mFlags = 0x80 | 0x2000; // draw quads, seed in batches of 256
+    disc->mEmitCount = 24;
+    disc->mByte3 = 1;     // disc
+    disc->mValue4 = 2.0f; // the layout size
+    disc->mColorCurve = {{1.0f, 0.9f, 0.6f}};
+    disc->mDrawSettings.mFirstKey = textureSpark;
+    disc->mDrawSettings.mDrawMode = 4; // additive
+    const int32_t discIndex = Add(collection, disc);
+    const int32_t discEffect =
+        AddEffect(collection, "sample_disc", {Use(DistributeDescription::kComponentType, discIndex)});
+    auto* chime = new SoundDescription;
+    chime->mSoundId = Zo::StdC::FNV1HashString8NoCase("sample_chime");
+    chime->mFlags = SoundDescription::kFlagStopMessage;
+    chime->mValue3 = 0x3F800000; // lasts 1.0 s
+    const int32_t chimeIndex = Add(collection, chime);
+    const int32_t chimeEffect =
+        AddEffect(collection, "sample_chime", {Use(SoundDescription::kComponentType, chimeIndex)});
+    auto* steps = new SequenceDescription;
+    steps->mSteps.resize(2);
+    steps->mSteps[0].mDuration[0] = steps->mSteps[0].mDuration[1] = 0.5f;
+    steps->mSteps[0].mEffectIndex = discEffect;
+    steps->mSteps[1].mDuration[0] = -1.0f;
+    steps->mSteps[1].mEffectIndex = chimeEffect;
+    const int32_t stepsIndex = Add(collection, steps);
+    AddEffect(collection, "sample_sequence", {Use(SequenceDescription::kComponentType, stepsIndex)});
 }
 
 } // namespace Plexa

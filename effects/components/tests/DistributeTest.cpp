@@ -1,7 +1,7 @@
 #include "effects/components/Distribute.h"
 #include "effects/ComponentRegistry.h"
 #include "effects/IMapInfo.h"
-#include "effects/components/DistributeClearedMessage.h"
+#include "effects/components/EffectSlotsMessage.h"
 #include "effects/core/EffectCollection.h"
 #include "effects/tests/support/FakeEffectsDraw.h"
 #include "effects/tests/support/RecordingVertexSink.h"
@@ -71,20 +71,24 @@ struct Received
     cDistribute* mInstance = nullptr;
     uint64_t mKey = 0;
     int32_t mFirst = 0, mSecond = 0, mValue = 0;
+    uint64_t mCountSlot = 0;
+    const void* mFirstInstance = nullptr;
 };
 
 bool Receive(uint32_t, Zo::Messaging::IMessageRC* message, void* context)
 {
     auto* r = static_cast<Received*>(context);
-    const auto* m = dynamic_cast<OV::MessageBasicRC*>(message);
+    const auto* m = dynamic_cast<cEffectSlotsMessage*>(message);
     if (!m)
         return false;
     ++r->mCount;
-    r->mInstance = DistributeClearedMessage::Instance(*m);
-    r->mKey = DistributeClearedMessage::Key(*m);
-    r->mFirst = DistributeClearedMessage::FirstValue(*m);
-    r->mSecond = DistributeClearedMessage::SecondValue(*m);
-    r->mValue = DistributeClearedMessage::Value(*m);
+    r->mInstance = static_cast<cDistribute*>(const_cast<void*>(m->Pointer(cEffectSlotsMessage::kComponent)));
+    r->mKey = m->Word(cEffectSlotsMessage::kDrawKey);
+    r->mFirst = m->Int(cEffectSlotsMessage::kIndexBase);
+    r->mSecond = m->Int(cEffectSlotsMessage::kIndexMultiplier);
+    r->mValue = m->Int(cEffectSlotsMessage::kReason);
+    r->mCountSlot = m->Word(cEffectSlotsMessage::kCount);
+    r->mFirstInstance = m->Pointer(cEffectSlotsMessage::kFirstInstance);
     return true;
 }
 
@@ -298,7 +302,7 @@ namespace
 // Streams one quad a placement, asking until the sink grants nothing.
 void QuadsKernel(cDistribute& instance, IParticleVertexSink& sink, const int32_t*)
 {
-    size_t left = instance.mPlacements.size();
+    size_t left = instance.mPending.size();
     while (left > 0) {
         void* memory = nullptr;
         uint32_t stride = 0;
@@ -307,7 +311,7 @@ void QuadsKernel(cDistribute& instance, IParticleVertexSink& sink, const int32_t
             return;
         auto* out = static_cast<Plexa::Testing::PlainVertex*>(memory);
         for (uint32_t i = 0; i < granted; ++i)
-            out[4 * i].mPosition[0] = float(instance.mPlacements[instance.mPlacements.size() - left + i].mIndex);
+            out[4 * i].mPosition[0] = float(instance.mPending[instance.mPending.size() - left + i].mIndex);
         left -= granted;
     }
 }
@@ -317,6 +321,7 @@ void QuadsKernel(cDistribute& instance, IParticleVertexSink& sink, const int32_t
 // The forwarding sink stops when the real sink grants nothing, instead of asking for ever.
 TEST(Distribute, ChildrenDrawWhatTheSinkGranted)
 {
+    const DistributeKernel installed = DistributeKernels()[0];
     DistributeKernels()[0] = &QuadsKernel;
     DistributeDescription parentDescription;
     parentDescription.mFlags = cDistribute::kChildDraws;
@@ -329,8 +334,8 @@ TEST(Distribute, ChildrenDrawWhatTheSinkGranted)
         children.push_back(child);
     }
     for (int i = 0; i < 3; ++i) {
-        children[0]->mPlacements.push_back(MakePlacement(Transform(), i));
-        children[1]->mPlacements.push_back(MakePlacement(Transform(), 10 + i));
+        children[0]->mPending.push_back(MakePlacement(Transform(), i));
+        children[1]->mPending.push_back(MakePlacement(Transform(), 10 + i));
     }
     cRecordingVertexSink sink;
     sink.mLimit = 4;
@@ -341,7 +346,7 @@ TEST(Distribute, ChildrenDrawWhatTheSinkGranted)
     EXPECT_EQ(vertices[12].mPosition[0], 10.0f); // the second child's first placement
     EXPECT_EQ(sink.mAsked, (std::vector<uint32_t>{6, 2}));
     EXPECT_EQ(sink.mFlushes, 2);
-    DistributeKernels()[0] = nullptr;
+    DistributeKernels()[0] = installed;
 }
 
 TEST(Distribute, DependenciesListSurfacesAndMaps)

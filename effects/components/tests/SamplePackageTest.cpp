@@ -5,6 +5,7 @@
 #include "effects/components/EmitterDescriptions.h"
 #include "effects/components/ModelComponent.h"
 #include "effects/components/Ribbon.h"
+#include "effects/components/SmallDescriptions.h"
 
 #include "effects/IGraphicsHost.h"
 #include "effects/core/CollectionResource.h"
@@ -46,10 +47,21 @@ TEST(SampleEffectsPackage, LoadsThroughTheResourceManagerWithTheHubsNames)
     ASSERT_NE(collection, nullptr);
     for (const char* name : {"broken_effect", "hazard_blizzard", "cryosfootstep", "puddle_stomp",
                              "diving_water_splash", "wading_water_foam", "overdrive_end", "sample_spark", "sample_banded",
-                             "sample_trail", "sample_model", "sample_attach", "sample_embers"})
+                             "sample_trail", "sample_model", "sample_attach", "sample_embers", "sample_disc",
+                             "sample_chime", "sample_sequence"})
         EXPECT_GE(collection->FindEffectIndex(name), 0) << name;
-    for (uint32_t type : {3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 13u, 14u, 15u})
+    for (uint32_t type : {3u, 6u, 7u, 8u, 9u, 10u, 11u, 14u, 15u})
         EXPECT_EQ(collection->DescriptionCount(type), 1u) << type;
+    // Two sequences, sounds and distributes: the splash's and the sample sequence's of the
+    // disc (effect 13) and the chime (effect 14).
+    for (uint32_t type : {4u, 5u, 13u})
+        EXPECT_EQ(collection->DescriptionCount(type), 2u) << type;
+    const auto* steps = static_cast<const SequenceDescription*>(collection->GetDescription(1, 4));
+    ASSERT_EQ(steps->mSteps.size(), 2u);
+    EXPECT_EQ(steps->mSteps[0].mEffectIndex, collection->FindEffectIndex("sample_disc"));
+    EXPECT_EQ(steps->mSteps[1].mEffectIndex, collection->FindEffectIndex("sample_chime"));
+    EXPECT_EQ(collection->FindEffectIndex("sample_disc"), 13);
+    EXPECT_EQ(static_cast<const DistributeDescription*>(collection->GetDescription(1, 13))->mByte3, 1);
     // The embers' meta particles (with their death effect and floor quad) and the fast
     // particles they carry beside the blizzard's.
     EXPECT_EQ(collection->DescriptionCount(2), 2u);

@@ -173,10 +173,11 @@ TEST_F(EffectConsole, WorldListingsAndTheirTags)
     EXPECT_EQ(mManager->GetWorld(8)->GetDebugName(), "fog");
     Run("effectsManager -removeWorld 8");
 
-    // Held by the world, the command's slot and the listing: no tag. Only the distribute's
-    // particles make a component (quad particles); the distribute has no run-time type here.
+    // Held by the world, the command's slot and the listing: no tag. Two active components:
+    // the distribute (it neither draws nor has children, so it generates nothing and keeps
+    // running) and the splash particles (quad particles).
     const std::string entry = "  " + Listed("puddle_stomp") +
-                              "                                                   0.000     1     1     0     1     0     0     0 \n";
+                              "                                                   0.000     1     2     0     1     0     0     0 \n";
     const std::string defaultWorld = "world 0x00000000 [active] [default]:\n";
     EXPECT_EQ(Run("effectsManager -listActive"), defaultWorld + kHeader + entry) << "world 7 has no effect";
     const std::string all = Run("effectsManager -list nomatch");
@@ -211,8 +212,9 @@ TEST_F(EffectConsole, EffectNamesFlagsAndSwitches)
     const std::string two = Run("effectsManager -listEffects sample_*");
     EXPECT_NE(two.find(" sample_spark\n"), std::string::npos) << two;
     EXPECT_NE(two.find(" sample_banded\n"), std::string::npos) << two;
-    // spark, banded, trail, model, attach, embers, and the game's beam, text, volume and game model
-    EXPECT_NE(two.find("10 total effects\n"), std::string::npos) << two;
+    // spark, banded, trail, model, attach, embers, disc, chime, sequence, and the game's beam,
+    // text, volume and game model
+    EXPECT_NE(two.find("13 total effects\n"), std::string::npos) << two;
 
     EXPECT_EQ(Run("effectsManager -appFlag 3"), "off\n");
     EXPECT_EQ(Run("effectsManager -appFlag 3 1"), "");

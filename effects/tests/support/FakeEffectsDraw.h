@@ -1,8 +1,10 @@
 #pragma once
 // A recording effects renderer for component tests: particle sets and single models get
 // handles from 0 up and their calls are kept (model creation fails when the test says so);
-// the light registry is the test's (none by default); the rest of the draw interface does
-// nothing. Tests may derive from it to add the renderer's other interfaces.
+// the light registry is the test's (none by default); view offsets, screen effects (refused
+// when the test says so) and their updates, signals and removals are kept, and the camera link
+// is the one the test gives; the rest does nothing. Tests may derive from it to add the
+// renderer's other interfaces.
 
 #include "graphics/objects/IEffectsRenderer.h"
 
@@ -95,12 +97,22 @@ public:
     }
     void SetSingleModelMaterial(int32_t handle, uint64_t key) override { Model(handle).mMaterial = key; }
     void SetSingleModelOwner(int32_t handle, Zo::COM::IRefCount* owner) override { Model(handle).mOwner = owner; }
-    void OffsetView(float, float) override { }
-    ICameraLink* GetCameraLink() override { return nullptr; }
-    bool StartScreenFilter(const uint8_t*, int32_t&) override { return false; }
-    void SetScreenFilterParams(int32_t, const float*, float, float) override { }
-    void SetScreenGrab(int32_t, int32_t) override { }
-    void StopScreenFilter(int32_t) override { }
+    void OffsetView(float x, float y) override { mOffsets.push_back({x, y}); }
+    ICameraLink* GetCameraLink() override { return mCamera; }
+    bool StartScreenFilter(const uint8_t* request, int32_t& handle) override
+    {
+        mScreenRequests.push_back(request);
+        if (mRefuseScreens)
+            return false;
+        handle = mNextScreen++;
+        return true;
+    }
+    void SetScreenFilterParams(int32_t handle, const float* colour, float strength, float second) override
+    {
+        mScreenUpdates.push_back({handle, {colour[0], colour[1], colour[2]}, strength, second});
+    }
+    void SetScreenGrab(int32_t handle, int32_t value) override { mScreenSignals.push_back({handle, value}); }
+    void StopScreenFilter(int32_t handle) override { mScreenRemovals.push_back(handle); }
     bool Initialize(uint32_t) override { return false; }
     bool Shutdown() override { return false; }
     void UpdateScreenFilters(uint32_t) override { }
@@ -132,7 +144,23 @@ public:
     };
     SingleModel& Model(int32_t handle) { return mSingleModels.at(size_t(handle)); }
 
+    struct ScreenUpdate
+    {
+        int32_t mHandle;
+        float mColour[3];
+        float mStrength;
+        float mSecond;
+    };
+
     int32_t mRefs = 1;
+    std::vector<std::pair<float, float>> mOffsets;
+    ICameraLink* mCamera = nullptr;
+    bool mRefuseScreens = false;
+    int32_t mNextScreen = 0;
+    std::vector<const uint8_t*> mScreenRequests;
+    std::vector<ScreenUpdate> mScreenUpdates;
+    std::vector<std::pair<int32_t, int32_t>> mScreenSignals;
+    std::vector<int32_t> mScreenRemovals;
     bool mSingleModelsSucceed = true;
     bool mRefuseTextureSets = false;
     // What GetParticleVertexLayout answers for every kind.

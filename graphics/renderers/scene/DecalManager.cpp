@@ -118,6 +118,49 @@ void DecalManager::RemoveDecal(DecalPlacement* record)
     Free(record);
 }
 
+DecalLayerRecord* DecalManager::CreateRecord(const DecalLayerRequest& layerRequest, const Transform& placement,
+                                            float spin)
+{
+    DecalRequest request;
+    request.reference = layerRequest.mKey;
+    request.layer = int16_t(layerRequest.mType);
+    DecalPlacement* record = AddDecal(request, placement, spin);
+    if (!record)
+        return nullptr;
+    DecalLayerRecord& layer = mLayerRecords[record - mRecords];
+    layer = DecalLayerRecord{};
+    layer.mTransform.Copy(placement);
+    layer.mSpin = spin;
+    return &layer;
+}
+
+DecalPlacement* DecalManager::PlacementOf(DecalLayerRecord* record)
+{
+    if (!record || record < mLayerRecords || record >= mLayerRecords + kMostDecals)
+        return nullptr;
+    DecalPlacement* placement = &mRecords[record - mLayerRecords];
+    return InUse(placement) ? placement : nullptr;
+}
+
+void DecalManager::SubmitRecord(DecalLayerRecord* record)
+{
+    DecalPlacement* placement = PlacementOf(record);
+    if (!placement)
+        return;
+    placement->placement.Copy(record->mTransform);
+    for (int k = 0; k < 3; ++k)
+        placement->colour[k] = record->mColour[k];
+    placement->colour[3] = (record->mFlags & DecalLayerRecord::kFlagVisible) ? record->mAlpha : 0.0f;
+    placement->spin = record->mSpin;
+    UpdateDecal(placement);
+}
+
+void DecalManager::RemoveRecord(DecalLayerRecord* record)
+{
+    if (DecalPlacement* placement = PlacementOf(record))
+        RemoveDecal(placement);
+}
+
 void DecalManager::Update()
 {
     if (!mRenderer)

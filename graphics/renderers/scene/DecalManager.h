@@ -59,6 +59,13 @@ public:
     void UpdateFrame() override { Update(); }
     uint32_t Reserved() const { return 0; }
 
+    // The decal layer of the effects' decal components: a record is a decal of the pool (the
+    // request's type is its renderer layer); a submit moves and recolours it (an invisible
+    // record is drawn with alpha 0); a remove frees it. Records of other managers are ignored.
+    DecalLayerRecord* CreateRecord(const DecalLayerRequest& request, const Transform& placement, float spin) override;
+    void SubmitRecord(DecalLayerRecord* record) override;
+    void RemoveRecord(DecalLayerRecord* record) override;
+
     uint32_t GetDecalCount() const { return mUsed; }
     bool InUse(const DecalPlacement* record) const;
     DecalRenderer* GetRenderer() const { return mRenderer; }
@@ -74,5 +81,7 @@ private:
     DecalRenderer* mRenderer;
     DecalPlacement mRecords[kMostDecals];
     DecalPlacement* mPointers[kMostDecals];
+    DecalLayerRecord mLayerRecords[kMostDecals]; // beside mRecords, index for index
+    DecalPlacement* PlacementOf(DecalLayerRecord* record);
     uint32_t mUsed = 0;
 };

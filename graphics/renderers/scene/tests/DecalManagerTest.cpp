@@ -137,3 +137,32 @@ TEST_F(DecalManagerTest, AfterShutdownHeldRecordsAreLeftAloneAndASecondRemoveDoe
 }
 
 } // namespace
+
+namespace {
+
+// The effects' decal layer: records made, recoloured, hidden and removed through the pool.
+TEST_F(DecalManagerTest, LayerRecordsAreDecalsOfThePool)
+{
+    DecalLayerRequest request;
+    request.mType = 2;
+    request.mKey = kDiffuse;
+    Transform placement;
+    IDecalManager* layer = mManager;
+    DecalLayerRecord* record = layer->CreateRecord(request, placement, 0.25f);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->mSpin, 0.25f);
+    EXPECT_EQ(mRenderer->GetDecalCount(), 1u);
+    record->mColour[1] = 0.5f;
+    record->mAlpha = 0.75f;
+    layer->SubmitRecord(record);
+    layer->RemoveRecord(record);
+    EXPECT_EQ(mRenderer->GetDecalCount(), 0u);
+    layer->RemoveRecord(record); // already gone: ignored
+    DecalLayerRecord stranger;
+    layer->SubmitRecord(&stranger);
+    layer->RemoveRecord(&stranger);
+    request.mKey = ~uint64_t(0);
+    EXPECT_EQ(layer->CreateRecord(request, placement, 0.0f), nullptr);
+}
+
+} // namespace
