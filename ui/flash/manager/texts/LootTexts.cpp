@@ -9,6 +9,7 @@
 #include "simulator/assets/AssetCatalog.h"
 #include "simulator/assets/AssetReader.h"
 #include "simulator/core/GameObject.h"
+#include "simulator/globaldata/TarnGlobalData.h"
 #include "ui/flash/manager/texts/AbilityTokenTranslator.h"
 #include "ui/flash/manager/texts/CountedTokenTranslator.h"
 #include "ui/flash/manager/texts/UITextHelpers.h"
@@ -239,4 +240,38 @@ void FormatRemainingTime(uint64_t startMs, uint64_t durationMs, uint64_t nowMs, 
     }
     const cStringDetokenizer::Override value{kTokenMinutes, FormatWhole16(double(minutes))};
     out = LocalizedText(kAbilityTextTable, kTextMinutes, &value, 1);
+}
+
+bool FormatAbilitySlotTexts(cAbilityTokenTranslator& translator, const cModifierSlot& slot, int32_t firstValue,
+                            bool showOverdrive, std::u16string& name, std::u16string& time,
+                            std::u16string& description, std::u16string& overdrive)
+{
+    const OV::ability* ability = OV::TarnGlobalData::FindAbility(slot.mAbilityId);
+    if (!ability)
+        return false;
+    GetAbilityName(*ability, name);
+    if (slot.mDurationMs != 0)
+    {
+        IUITextsWorld* world = GetUITextsWorld();
+        FormatRemainingTime(slot.mStartMs, slot.mDurationMs, world ? world->GetTimeMs() : 0, time);
+    }
+    // The caster and the third value keep the previous use's values.
+    translator.mAbility = ability;
+    translator.mRank = slot.mRank;
+    translator.mSecondValue = slot.mValue;
+    translator.mFirstValue = firstValue;
+    translator.mColorize = true;
+    description = u"<body>" +
+                  DetokenizeWith(AbilityText(Gameplay::GetAbilityDescriptionText(*ability, slot.mRank)), &translator) +
+                  u"</body>";
+    if (showOverdrive && ability->mLocalizedOverdriveDescription != 0)
+    {
+        translator.mAbility = ability;
+        translator.mRank = 3;
+        translator.mColorize = true;
+        overdrive = u"<body>" +
+                    DetokenizeWith(AbilityText(Gameplay::GetAbilityOverdriveDescriptionText(*ability)), &translator) +
+                    u"</body>";
+    }
+    return true;
 }

@@ -46,6 +46,23 @@ void FormatAbilityTooltipDescription(cAbilityTokenTranslator& translator, const 
 // The remaining time of a modifier that started at startMs and lasts durationMs, at nowMs.
 void FormatRemainingTime(uint64_t startMs, uint64_t durationMs, uint64_t nowMs, std::u16string& out);
 
+// A modifier of the buffs bar: its ability, rank, start and duration (ms, 0 for none) and value.
+struct cModifierSlot
+{
+    uint32_t mAbilityId = 0;
+    int32_t mRank = 1;
+    uint64_t mStartMs = 0;
+    uint64_t mDurationMs = 0;
+    int32_t mValue = 0;
+};
+// The four texts of a modifier's tooltip: the ability's name, the remaining time (only with a
+// duration), the description ("<body>" wrapped; first value = the creature-specific value) and
+// the overdrive description at rank 3 (only when the ability has one and showOverdrive is set).
+// False, nothing written, for an unknown ability.
+bool FormatAbilitySlotTexts(cAbilityTokenTranslator& translator, const cModifierSlot& slot, int32_t firstValue,
+                            bool showOverdrive, std::u16string& name, std::u16string& time,
+                            std::u16string& description, std::u16string& overdrive);
+
 // The ability and item texts.
 inline constexpr uint32_t kTextManaCost = 0x0891633E;
 inline constexpr uint32_t kTextRange = 0x08916340;

@@ -177,3 +177,45 @@ TEST_F(AbilityTextsTest, LevelTexts)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AbilityTextsTest, ModifierSlotTextsNameTimeAndDescription)
+{
+    mTables.Add(0x66, "0x1 Regrowth\n0x2 Heals ~healing~.\n0x3 Overdrive: ~healing~ more.\n");
+    OV::ability& ability = AddAbility("nHealOverTime", 0xABC);
+    ability.mLocalizedGroup = 0x66;
+    ability.mLocalizedName = 1;
+    ability.mLocalizedDescription[0] = 2;
+    ability.mLocalizedDescription[1] = 2;
+    ability.mLocalizedOverdriveDescription = 3;
+    mWorld.mScript.mAnswers["healing"] = 6.0;
+    mWorld.mTimeMs = 31000;
+    cAbilityTokenTranslator* translator = cAbilityTokenTranslator::Create();
+    translator->mCreature = 0x99; // kept from an earlier use
+    cModifierSlot slot;
+    slot.mAbilityId = 0xABC;
+    slot.mRank = 2;
+    slot.mStartMs = 1000;
+    slot.mDurationMs = 45500;
+    slot.mValue = 9;
+    std::u16string name, time, description, overdrive;
+    ASSERT_TRUE(FormatAbilitySlotTexts(*translator, slot, 4, true, name, time, description, overdrive));
+    EXPECT_EQ(name, u"Regrowth");
+    EXPECT_EQ(time, u"15 seconds");
+    EXPECT_EQ(description, u"<body>Heals <colorized>6</colorized>.</body>");
+    EXPECT_EQ(overdrive, u"<body>Overdrive: <colorized>6</colorized> more.</body>");
+    ASSERT_EQ(mWorld.mScript.mCalls.size(), 2u);
+    EXPECT_EQ(mWorld.mScript.mCalls[0].mRank, 2);
+    EXPECT_EQ(mWorld.mScript.mCalls[0].mSecond, 9);
+    EXPECT_EQ(mWorld.mScript.mCalls[1].mRank, 3) << "the overdrive text at rank 3";
+    EXPECT_EQ(translator->mCreature, 0x99u);
+    EXPECT_EQ(translator->mFirstValue, 4);
+    slot.mAbilityId = 0xBAD;
+    name = u"kept";
+    EXPECT_FALSE(FormatAbilitySlotTexts(*translator, slot, 4, true, name, time, description, overdrive));
+    EXPECT_EQ(name, u"kept");
+    translator->Release();
+}
+
+} // namespace
