@@ -11,6 +11,8 @@
 #include "app/kernel/PropertyList.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "simulator/core/GameObject.h"
+#include "data/descriptors/tables/ClassRecords.h"
+#include "simulator/core/tests/support/TestAssets.h"
 
 #include <memory>
 
@@ -310,6 +312,20 @@ TEST_F(NpcNameTest, TestsAreFalseWithoutModifiersOrNpcData)
     EXPECT_FALSE(IsNpcKind7(&object));
     EXPECT_FALSE(HasEliteModifier(nullptr));
     EXPECT_FALSE(IsNpcKind7(nullptr));
+}
+
+TEST_F(NpcNameTest, NpcDataOfKindSevenIsKindSeven)
+{
+    OV::NonPlayerClass npcClass{};
+    OV::cAsset* asset = SimTest::NewTestAsset("Sample.NonPlayerClass", &npcClass);
+    cGameObject object{};
+    object.mNpcClass = asset;
+    for (int32_t kind : {0, 6, 7, 8})
+    {
+        npcClass.mNPCType = kind;
+        EXPECT_EQ(IsNpcKind7(&object), kind == 7) << kind;
+    }
+    SimTest::FreeTestAsset(asset);
 }
 
 } // namespace
