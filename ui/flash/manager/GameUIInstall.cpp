@@ -21,6 +21,7 @@
 #include "ui/flash/manager/GameUIWorld.h"
 #include "ui/flash/screens/TextAlerts.h"
 #include "ui/flash/manager/texts/ProgramUITextsWorld.h"
+#include "ui/flash/manager/texts/LootTexts.h"
 #include "ui/flash/manager/texts/UITextsNaming.h"
 
 #include <atomic>
@@ -254,6 +255,9 @@ IGameUI* CreateProgramGameUI()
            program->mpUI->GetNpcNameTranslator() ? "registered with the string detokenizer"
                                                  : "absent, skipped (no string detokenizer)");
     AppLog("game UI: the account catalogs name loot with the UI's loot names");
+    std::u16string level;
+    FormatLevelText(level, 1, false);
+    AppLog("game UI: the UI texts read the item table: \"%s\"", ConvertToString8FromString16(level).c_str());
     if (cTextAlerts* alerts = program->mpUI->GetTextAlerts(); alerts && !alerts->IsLoaded())
         AppLog("game UI: the text-alert movie %s is not in the data; text alerts are dropped",
                cTextAlerts::kMovieFile);
