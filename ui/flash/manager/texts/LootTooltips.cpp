@@ -337,6 +337,90 @@ bool FillLootTooltip(cFlashUI& flash, cAbilityTokenTranslator* translator, Flash
     return MakeTooltipObject(flash, texts, out);
 }
 
+bool FillPlainLootTooltip(cFlashUI& flash, cAbilityTokenTranslator* translator, const cLootRecord& loot, FlashValue& out)
+{
+    return FillLootTooltip(flash, translator, out, loot, false, false, 0, nullptr);
+}
+
+bool ShowLootTooltip(cFlashUI& flash, cAbilityTokenTranslator* translator, const cLootRecord& loot,
+                     const cLootTooltipShow& show)
+{
+    const bool flair = show.mEntry && show.mEntry->mFlair;
+    const bool brief = flair || (show.mEntry && (show.mEntry->mStatus & 1));
+    FlashValue object;
+    if (!FillLootTooltip(flash, translator, object, loot, brief, flair, show.mCostMode, show.mEntry))
+        return false;
+    if (show.mParent)
+        object.SetMember("parent", *show.mParent);
+    if (show.mStatusText)
+    {
+        FlashValue status;
+        if (flash.CreateArray(status))
+        {
+            status.SetArraySize(2);
+            status.SetElement(0, Number(double(show.mStatusCode)));
+            status.SetElement(1, Text(*show.mStatusText));
+            object.SetMember("status", status);
+        }
+    }
+    Gameplay::cLootItemInfo compared;
+    Gameplay::cLootItemInfo shown;
+    if (show.mCompared && BuildLootItemInfo(*show.mCompared, compared) && BuildLootItemInfo(loot, shown))
+    {
+        std::vector<cTooltipLine> lines;
+        AppendDeltaLines(compared, shown, lines);
+        FlashValue delta;
+        if (flash.CreateArray(delta))
+        {
+            delta.SetArraySize(uint32_t(lines.size() * 2));
+            for (size_t i = 0; i < lines.size(); ++i)
+            {
+                delta.SetElement(uint32_t(2 * i), Number(double(lines[i].mColour)));
+                delta.SetElement(uint32_t(2 * i + 1), Text(lines[i].mText));
+            }
+            object.SetMember("deltaStats", delta);
+        }
+    }
+    if (show.mPosition)
+    {
+        object.SetMember("screenX", Number(double(show.mPosition[0])));
+        object.SetMember("screenY", Number(double(show.mPosition[1])));
+    }
+    if (show.mIdentifier)
+    {
+        FlashValue identifier;
+        identifier.SetString(show.mIdentifier);
+        object.SetMember("identifier", identifier);
+    }
+    const FlashValue* target = show.mTarget ? show.mTarget : flash.GetContainer();
+    if (target && show.mFunction)
+        target->Invoke(show.mFunction, show.mResult, &object, 1);
+    return true;
+}
+
+bool ShowEditorLootTooltip(cFlashUI& flash, cAbilityTokenTranslator* translator, const cLootRecord& loot,
+                           cLootTooltipShow show, bool cost)
+{
+    show.mFunction = "ShowEditorLootTooltip";
+    show.mParent = nullptr;
+    show.mCostMode = cost ? 1 : 0;
+    return ShowLootTooltip(flash, translator, loot, show);
+}
+
+bool ShowEditorComparisonLootTooltip(cFlashUI& flash, cAbilityTokenTranslator* translator, const cLootRecord& loot,
+                                     const cInventoryEntry* entry, const char* identifier,
+                                     const std::u16string* statusText, uint32_t statusCode, const FlashValue* parent)
+{
+    cLootTooltipShow show;
+    show.mFunction = "ShowEditorComparisonLootTooltip";
+    show.mEntry = entry;
+    show.mIdentifier = identifier;
+    show.mStatusText = statusText;
+    show.mStatusCode = statusCode;
+    show.mParent = parent;
+    return ShowLootTooltip(flash, translator, loot, show);
+}
+
 void ShowInGameLootTooltip(cFlashUI& flash, cAbilityTokenTranslator* translator, const cLootRecord& loot)
 {
     FlashValue object;

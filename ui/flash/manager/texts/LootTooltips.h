@@ -80,6 +80,38 @@ bool BuildLootTooltipTexts(cAbilityTokenTranslator* translator, const cLootRecor
 bool FillLootTooltip(cFlashUI& flash, cAbilityTokenTranslator* translator, FlashValue& out, const cLootRecord& loot,
                      bool brief, bool flair, int32_t costMode, const cInventoryEntry* entry);
 
+// The cash-out screen's loot list: the full tooltip without cost or entry.
+bool FillPlainLootTooltip(cFlashUI& flash, cAbilityTokenTranslator* translator, const cLootRecord& loot, FlashValue& out);
+
+// What a shown tooltip carries besides the item (each null or empty for none).
+struct cLootTooltipShow
+{
+    const FlashValue* mTarget = nullptr; // the container when null
+    const char* mFunction = nullptr;
+    const cInventoryEntry* mEntry = nullptr; // its flair byte and status bit 0 make the tooltip brief
+    const char* mIdentifier = nullptr;
+    const cLootRecord* mCompared = nullptr;
+    const std::u16string* mStatusText = nullptr;
+    uint32_t mStatusCode = 0;
+    int32_t mCostMode = 0;
+    const FlashValue* mParent = nullptr;
+    const float* mPosition = nullptr; // x, y
+    FlashValue* mResult = nullptr;
+};
+// Builds the tooltip with "parent", "status" ([code, text]), "deltaStats" (the compared item
+// first), "screenX"/"screenY" and "identifier" as given and invokes the function on the target
+// with it; false, nothing invoked, when the item description or the name cannot be made.
+bool ShowLootTooltip(cFlashUI& flash, cAbilityTokenTranslator* translator, const cLootRecord& loot,
+                     const cLootTooltipShow& show);
+// The editor's tooltips: "ShowEditorLootTooltip" (no parent; cost mode 1 with the cost flag)
+// and "ShowEditorComparisonLootTooltip" (identifier, status and parent; no comparison, cost,
+// position or result).
+bool ShowEditorLootTooltip(cFlashUI& flash, cAbilityTokenTranslator* translator, const cLootRecord& loot,
+                           cLootTooltipShow show, bool cost);
+bool ShowEditorComparisonLootTooltip(cFlashUI& flash, cAbilityTokenTranslator* translator, const cLootRecord& loot,
+                                     const cInventoryEntry* entry, const char* identifier,
+                                     const std::u16string* statusText, uint32_t statusCode, const FlashValue* parent);
+
 // On the container: "ShowInGameLootTooltip" with the brief tooltip object (undefined when it
 // cannot be made), "ShowInGameCrystalTooltip" with the crystal info of a crystal id and level,
 // "HideToolTip" with the tooltip's name.

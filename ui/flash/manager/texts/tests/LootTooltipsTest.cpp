@@ -288,3 +288,41 @@ TEST_F(LootTooltipsTest, InventoryCallbacksAnswerTheirThreeLists)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LootTooltipsTest, ShownTooltipsCarryTheirExtras)
+{
+    cLootRecord better = Loot(1);
+    better.mLootId = 78;
+    const std::u16string status = u"New!";
+    const float position[2] = {12.0f, 34.0f};
+    FlashValue parent;
+    ASSERT_TRUE(mFlash.CreateObject(parent));
+    cLootTooltipShow show;
+    show.mFunction = "ShowIt";
+    show.mCompared = &better;
+    show.mStatusText = &status;
+    show.mStatusCode = 3;
+    show.mParent = &parent;
+    show.mPosition = position;
+    show.mIdentifier = "slot7";
+    mKit.ClearLog();
+    ASSERT_TRUE(ShowLootTooltip(mFlash, mTranslator.get(), Loot(1), show));
+    ASSERT_EQ(mKit.LogTextsOf("ShowIt").size(), 1u);
+    const std::string call = mKit.LogTextsOf("ShowIt")[0];
+    for (const char* member : {"parent", "status", "deltaStats", "screenX", "screenY", "identifier", "name"})
+        EXPECT_NE(call.find(member), std::string::npos) << member << " in " << call;
+
+    cLootRecord missing = Loot(1);
+    missing.mPartAssetId = 0x12345678;
+    mKit.ClearLog();
+    EXPECT_FALSE(ShowLootTooltip(mFlash, mTranslator.get(), missing, show));
+    EXPECT_FALSE(ShowEditorComparisonLootTooltip(mFlash, mTranslator.get(), missing, nullptr, "x", nullptr, 0, nullptr));
+    EXPECT_TRUE(mKit.LogTextsOf("ShowIt").empty());
+    EXPECT_TRUE(mKit.LogTextsOf("ShowEditorComparisonLootTooltip").empty());
+    EXPECT_TRUE(ShowEditorLootTooltip(mFlash, mTranslator.get(), Loot(1), cLootTooltipShow{}, true));
+    EXPECT_EQ(mKit.LogTextsOf("ShowEditorLootTooltip").size(), 1u);
+}
+
+} // namespace
