@@ -72,6 +72,21 @@ public:
         return false;
     }
 
+    // The same with the texts as the first arguments and the integers after them.
+    virtual bool CallTextNumberFunction(const char* table, const char* function, const char* const* texts,
+                                        int32_t textCount, const int64_t* integers, int32_t integerCount,
+                                        double& result)
+    {
+        (void)table;
+        (void)function;
+        (void)texts;
+        (void)textCount;
+        (void)integers;
+        (void)integerCount;
+        (void)result;
+        return false;
+    }
+
 protected:
     ~ILuaSystem() = default;
 };

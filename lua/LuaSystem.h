@@ -89,6 +89,8 @@ public:
     cLuaThread* CreateThread(int32_t kind) override;
     bool CallNumberFunction(const char* table, const char* function, const int64_t* arguments, int32_t count,
                             double& result) override;
+    bool CallTextNumberFunction(const char* table, const char* function, const char* const* texts, int32_t textCount,
+                                const int64_t* integers, int32_t integerCount, double& result) override;
 
 private:
     friend class cLuaThread;

@@ -384,6 +384,31 @@ cLuaThread* cLuaSystem::CreateThread(int32_t kind)
     return CreateThread(kind != 0);
 }
 
+bool cLuaSystem::CallTextNumberFunction(const char* table, const char* function, const char* const* texts,
+                                        int32_t textCount, const int64_t* integers, int32_t integerCount,
+                                        double& result)
+{
+    std::vector<cLuaValue> values;
+    for (int32_t i = 0; i < textCount; ++i)
+    {
+        cLuaValue& value = values.emplace_back();
+        value.mKind = cLuaValue::kText;
+        value.mText = texts[i] ? texts[i] : "";
+    }
+    for (int32_t i = 0; i < integerCount; ++i)
+    {
+        cLuaValue& value = values.emplace_back();
+        value.mKind = cLuaValue::kInt;
+        value.mInt = int32_t(integers[i]);
+    }
+    cLuaValue answer;
+    if (!CallFunction(table, function, 0, values.data(), uint32_t(values.size()), &answer, 1) ||
+        answer.mKind != cLuaValue::kFloat)
+        return false;
+    result = answer.mFloat;
+    return true;
+}
+
 bool cLuaSystem::CallNumberFunction(const char* table, const char* function, const int64_t* arguments,
                                     int32_t count, double& result)
 {

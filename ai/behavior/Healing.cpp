@@ -414,6 +414,14 @@ float BasicDamageEstimate(cAttributeData* attributes, int32_t scaling, float v, 
     return std::max(0.0f, (1.0f + ScalingValue(*attributes, scaling) * ability->mDamageCoefficient) * v);
 }
 
+float PetDamageEstimate(cAttributeData* attributes, int32_t scaling, float v, const OV::ability* ability)
+{
+    if (!attributes || !ability)
+        return v;
+    const float basic = BasicDamageEstimate(attributes, scaling, v, ability);
+    return std::max(0.0f, basic * (1.0f + GetAttributeValue(*attributes, kAttribute_PetDamage)));
+}
+
 float HealingEstimate(cAttributeData* attributes, int32_t scaling, float v, const OV::ability* ability)
 {
     if (!attributes || !ability)

@@ -91,5 +91,8 @@ float DamageEstimate(cAttributeData* attributes, int32_t scalingAttribute, float
 float BasicDamageEstimate(cAttributeData* attributes, int32_t scalingAttribute, float v,
                           const OV::ability* ability);
 float HealingEstimate(cAttributeData* attributes, int32_t scalingAttribute, float v, const OV::ability* ability);
+// A pet's damage: the basic estimate raised by the caster's PetDamage (1 + the attribute), at
+// least 0.
+float PetDamageEstimate(cAttributeData* attributes, int32_t scalingAttribute, float v, const OV::ability* ability);
 
 } // namespace Gameplay

@@ -10,6 +10,7 @@ class IPickWorld;
 class ILuaSystem;
 class ISharedAssetCache;
 class IReplayPlaybackFactory;
+class IInventoryNaming;
 
 struct cClientNeighbours
 {
@@ -21,6 +22,8 @@ struct cClientNeighbours
     // The content-sharing client's metadata cache and the replay playback's factory.
     ISharedAssetCache* mSharedAssets = nullptr;
     IReplayPlaybackFactory* mReplayPlayback = nullptr;
+    // The UI's naming of loot items (the account catalogs' naming slot).
+    IInventoryNaming* mInventoryNaming = nullptr;
 };
 
 inline cClientNeighbours gClientNeighbours;

@@ -635,6 +635,7 @@ static cAccountServices AccountServices()
     services.mWeb = gNeighbourServices.mWebServices;
     services.mGraphics = gNeighbourServices.mGameGraphics;
     services.mBlockData = gNeighbourServices.mBlockData;
+    services.mNaming = gClientNeighbours.mInventoryNaming;
     return services;
 }
 

@@ -317,3 +317,18 @@ TEST_F(Threads, NumberFunctionsAnswerThroughTheFrontEndInterface)
     EXPECT_FALSE(lua.CallNumberFunction("nPick", "Text", nullptr, 0, result));
     EXPECT_FALSE(lua.CallNumberFunction("nPick", "Missing", nullptr, 0, result));
 }
+
+TEST_F(Threads, TextNumberFunctionsTakeTheTextsFirst)
+{
+    ASSERT_TRUE(Run("nAsk = { Token = function(a, t, r, v) if t == 'x' then return nil end"
+                    " return #a * 100 + #t * 10 + r + v end }"));
+    ILuaSystem& lua = mLua;
+    const char* texts[2] = {"ab", "cde"};
+    const int64_t integers[2] = {3, 4};
+    double result = 0;
+    EXPECT_TRUE(lua.CallTextNumberFunction("nAsk", "Token", texts, 2, integers, 2, result));
+    EXPECT_EQ(result, 237.0) << "2 x 100 + 3 x 10 + 3 + 4";
+    texts[1] = "x";
+    EXPECT_FALSE(lua.CallTextNumberFunction("nAsk", "Token", texts, 2, integers, 2, result)) << "nil is no number";
+    EXPECT_FALSE(lua.CallTextNumberFunction("nAsk", "Missing", texts, 2, integers, 2, result));
+}

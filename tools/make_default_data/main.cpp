@@ -1,6 +1,9 @@
 // Builds the default data folder: copies the text sources and writes the binary package of
 // the App property list, the default preferences, the camera settings, the camera lists, the
 // editor camera and the placement weights of the editor, made from their property text, the gameplay tuning list's package in the levels folder, and
+// the string tables of Locale/<locale>/ in "Locale/<locale>/Text.package" (each "<table>.txt"
+// in its text form under the string table type and group, instance = the table's id: the
+// name when it is written "0x" and hexadecimal, else its lower-case FNV-1),
 // the Lua scripts of Scripts/<folder>/ in "Scripts.package" (type "lua", the folder name's id
 // as group and the file name's, without ".lua", as instance), the default material set in
 // "Materials.package" (with the shader fragments and generated shaders of
@@ -25,6 +28,7 @@
 #include "animation/procedural/gait/GaitImage.h"
 #include "animation/procedural/gait/GaitLibrary.h"
 #include "animation/procedural/parts/PartCapabilities.h"
+#include "app/kernel/StringTable.h"
 #include "app/shell/DefaultData.h"
 #include "app/shell/ModelDataFactoryStartup.h"
 #include "graphics/core/materials/DefaultMaterials.h"
@@ -326,6 +330,32 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
         return 1;
     }
+    // The string tables of each locale folder.
+    if (fs::is_directory(source / "Locale", error))
+        for (const auto& locale : fs::directory_iterator(source / "Locale", error)) {
+            if (!locale.is_directory())
+                continue;
+            std::vector<fs::path> files;
+            for (const auto& entry : fs::directory_iterator(locale.path(), error))
+                if (entry.is_regular_file() && entry.path().extension() == ".txt")
+                    files.push_back(entry.path());
+            std::sort(files.begin(), files.end());
+            std::vector<cPackedFile> tables;
+            for (const fs::path& file : files) {
+                const std::string name = file.stem().string();
+                uint32_t instance = Zo::StdC::FNV1HashString8NoCase(name.c_str());
+                if (name.size() > 2 && name.size() <= 10 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X') &&
+                    name.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string::npos)
+                    instance = uint32_t(std::stoul(name.substr(2), nullptr, 16));
+                tables.push_back({file.string(), instance, cStringTable::kTypeId, cStringTable::kGroupId});
+            }
+            const fs::path folder = output / "Locale" / locale.path().filename();
+            fs::create_directories(folder, error);
+            if (!tables.empty() && !BuildFilePackage(tables, (folder / "Text.package").string(), message)) {
+                std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
+                return 1;
+            }
+        }
     // The audio data: "<file> <instance> <type> <group>" lines (hexadecimal), '#' comments.
     std::vector<cPackedFile> audio;
     std::ifstream manifest(source / "Audio" / "Audio.manifest");

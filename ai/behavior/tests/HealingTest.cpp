@@ -192,6 +192,10 @@ TEST_F(HealingTest, EstimatesFollowTheAttributes)
     EXPECT_EQ(HealingEstimate(attributes, kAttribute_DamageBuff, 10.0f, &a), 22.5f) << "10 x (1 + 1 + 0.25)";
     a.mDescriptors = kAbilityHealOverTime;
     EXPECT_EQ(HealingEstimate(attributes, kAttribute_DamageBuff, 10.0f, &a), 27.5f);
+    a.mDamageCoefficient = 2.0f;
+    Raise(*mTarget, kAttribute_PetDamage, 0.5f);
+    EXPECT_EQ(PetDamageEstimate(attributes, kAttribute_DamageBuff, 10.0f, &a), 30.0f) << "10 x (1 + 0.5 x 2) x 1.5";
+    EXPECT_EQ(PetDamageEstimate(nullptr, kAttribute_DamageBuff, 10.0f, &a), 10.0f);
 }
 
 namespace {

@@ -59,7 +59,9 @@ done
 grep -q "render add-ons: LightRenderer 0x109919DE, drawUI 0xB7B7055A, renderEffects 0x77B7AF3C, ToonShading 0x13DCA2E1 registered" "$work/first.log" ||
   fail "the render add-ons were not registered: $(grep "render add-ons\|render pipelines" "$work/first.log")"
 # The game client makes the game UI with its game systems: the Flash host on the headless
-# kit's container, the screens made and those not built yet, and the Flash UI's render layer.
+# kit's container, the screens made and those not built yet, the Flash UI's render layer, its
+# two token translators and the NPC name translator, the account catalogs' loot naming, and
+# the UI texts reading the default data's item string table.
 for _ in $(seq 1 300); do
   grep -q "GameClient: the game UI" "$work/first.log" && break
   sleep 0.1
@@ -67,7 +69,10 @@ done
 grep -q "GameClient: the game UI started" "$work/first.log" &&
   grep -q "Flash host: the Flash UI object is on the headless kit's container" "$work/first.log" &&
   grep -q "game UI: screens made: text alerts, dialog box, chat, arena results; skipped (not built yet): party, level results, settings, options, rewards" "$work/first.log" &&
-  grep -q "game UI: the Flash UI is drawn by its own render layer above the scene" "$work/first.log" ||
+  grep -q "game UI: the Flash UI is drawn by its own render layer above the scene" "$work/first.log" &&
+  grep -q "game UI: 2 token translators made (ability, plurality); the NPC name translator is registered with the string detokenizer" "$work/first.log" &&
+  grep -q "game UI: the account catalogs name loot with the UI's loot names" "$work/first.log" &&
+  grep -q 'game UI: the UI texts read the item table: "Level 1"' "$work/first.log" ||
   fail "the game UI did not start: $(grep "game UI\|Flash host" "$work/first.log")"
 # The default material set holds the program's own 8 materials (the game's highlight and
 # handle overdraw among them), the effects renderer's 17 (15 particle kinds, "GenericStatic"

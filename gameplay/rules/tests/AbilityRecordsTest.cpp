@@ -257,3 +257,33 @@ TEST_F(AbilityRecordsTest, CanUseModifierWithoutHookOrTargetIsTrue)
     EXPECT_TRUE(CanUseModifier(picky, 7, 0, 2));
     EXPECT_FALSE(CanUseModifier(failing, 7, 0, 2));
 }
+
+// The sample abilities answer the description tokens of the UI through nAbility.TranslateToken
+// (ability namespace, token in any case, rank, value); a token they do not know gives no number.
+TEST_F(AbilityRecordsTest, SampleAbilitiesAnswerTheirDescriptionTokens)
+{
+    struct Case
+    {
+        const char* mNamespace;
+        const char* mToken;
+        int64_t mRank;
+        double mExpected; // < 0: no number
+    };
+    const Case kCases[] = {
+        {"nBasicAttack", "minDamage", 1, 8.0},      {"nBasicAttack", "MAXDAMAGE", 1, 12.0},
+        {"nHealOverTime", "healing", 3, 7.0},       {"nHealOverTime", "duration", 2, 8.0},
+        {"nSampleAbility", "channelDuration", 1, 2.5}, {"nBasicAttack", "healing", 1, -1.0},
+        {"nNoSuchTable", "damage", 1, -1.0},
+    };
+    ILuaSystem& lua = mScripts.GetLuaSystem();
+    for (const Case& c : kCases)
+    {
+        const char* texts[2] = {c.mNamespace, c.mToken};
+        const int64_t integers[2] = {c.mRank, 0};
+        double result = -1.0;
+        const bool answered = lua.CallTextNumberFunction("nAbility", "TranslateToken", texts, 2, integers, 2, result);
+        EXPECT_EQ(answered, c.mExpected >= 0.0) << c.mNamespace << " " << c.mToken;
+        if (answered)
+            EXPECT_EQ(result, c.mExpected) << c.mNamespace << " " << c.mToken;
+    }
+}

@@ -19,6 +19,10 @@
 #include "ui/flash/manager/GameUIMessageHandler.h"
 #include "ui/flash/manager/GameUIWorld.h"
 #include "ui/flash/manager/WebEngine.h"
+#include "ui/flash/manager/texts/AbilityTokenTranslator.h"
+#include "ui/flash/manager/texts/NpcNameTranslator.h"
+#include "ui/flash/manager/texts/PluralityTokenTranslator.h"
+#include "app/kernel/LocalizedAssetString.h"
 #include "ui/flash/screens/DialogBoxUI.h"
 #include "ui/flash/screens/TextAlerts.h"
 #include "web/ui/UIWebWindowFactory.h"
@@ -82,7 +86,50 @@ void cGameUI::Destroy(cGameUI* ui)
 
 cGameUI::cGameUI(const cGameUIServices& services) : mServices(services) { mScreens.reserve(size_t(kScreenRoom)); }
 
-cGameUI::~cGameUI() { DestroyIndicator(); }
+cGameUI::~cGameUI()
+{
+    DestroyIndicator();
+    DropTranslators();
+}
+
+void cGameUI::CreateTranslators()
+{
+    // Each new reference replaces the previous one.
+    cAbilityTokenTranslator* ability = cAbilityTokenTranslator::Create();
+    cPluralityTokenTranslator* plurality = cPluralityTokenTranslator::Create();
+    DropTranslators();
+    mAbilityTokenTranslator = ability;
+    mPluralityTokenTranslator = plurality;
+    // The NPC name translator: one for the program, registered with its detokenizer (which
+    // takes a reference of its own) so every text with ~NPCName~ resolves it.
+    if (!::GetNpcNameTranslator())
+        if (cNpcNameTranslator* npc = cNpcNameTranslator::Create())
+        {
+            if (cStringDetokenizer* detokenizer = cLocalizedAssetString::GetDetokenizer())
+                detokenizer->AddTranslator(npc);
+            SetNpcNameTranslator(npc);
+            mNpcNameTranslator = npc;
+        }
+}
+
+void cGameUI::DropTranslators()
+{
+    if (mAbilityTokenTranslator)
+        mAbilityTokenTranslator->Release();
+    mAbilityTokenTranslator = nullptr;
+    if (mPluralityTokenTranslator)
+        mPluralityTokenTranslator->Release();
+    mPluralityTokenTranslator = nullptr;
+    if (mNpcNameTranslator)
+    {
+        if (::GetNpcNameTranslator() == mNpcNameTranslator)
+            SetNpcNameTranslator(nullptr);
+        if (cStringDetokenizer* detokenizer = cLocalizedAssetString::GetDetokenizer())
+            detokenizer->RemoveTranslator(mNpcNameTranslator);
+        mNpcNameTranslator->Release();
+        mNpcNameTranslator = nullptr;
+    }
+}
 
 void cGameUI::SetUp()
 {
@@ -106,6 +153,8 @@ void cGameUI::SetUp()
     if (mWebEngine)
         mWebEngine->SetBasePath(GetAppDirectory() + u"UI/XHTML/tarn");
     mWebWindowFactory.reset(new (std::nothrow) cUIWebWindowFactory());
+    // 6. The ability and plurality token translators (and the NPC name translator).
+    CreateTranslators();
     // 7. The persistent screens, in order; those still to come are skipped.
     mTextAlerts = cTextAlerts::Create();
     if (mTextAlerts)
@@ -176,6 +225,8 @@ void cGameUI::ShutDown()
         mWebEngine->Shutdown();
     mWebEngine.reset();
     mWebWindowFactory.reset();
+    // 8. The translators.
+    DropTranslators();
 }
 
 ITriggerSets* cGameUI::GetTriggerSets() { return mTriggerSets; }

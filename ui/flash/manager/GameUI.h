@@ -35,6 +35,9 @@ class IEffectInstance;
 class IFlashScreen;
 class IGameUIWorld;
 class ITextAlertWorld;
+class cAbilityTokenTranslator;
+class cPluralityTokenTranslator;
+class cNpcNameTranslator;
 
 // The screen ids shared by the screen switching and the UI time telemetry (-1 none).
 enum : int32_t
@@ -103,6 +106,12 @@ public:
     cChatUI* GetChatScreen() { return mChatUI; }
     cArenaResultsUI* GetArenaResultsUI();
     IGameUIWorld* GetWorld() { return mServices.mpWorld; }
+    // The two token translators made at set-up (the ability one is shared by every ability
+    // text), and the NPC name translator registered with the program's detokenizer while the
+    // manager lives; null before set-up and after shutdown.
+    cAbilityTokenTranslator* GetAbilityTokenTranslator() { return mAbilityTokenTranslator; }
+    cPluralityTokenTranslator* GetPluralityTokenTranslator() { return mPluralityTokenTranslator; }
+    cNpcNameTranslator* GetNpcNameTranslator() { return mNpcNameTranslator; }
     // The UI's Lua thread handle (0 none), the highlighted object, the indicator.
     uint32_t GetUILuaThreadHandle() const { return mUILuaThread; }
     uint32_t GetHighlightedObject() const { return mHighlightedObject; }
@@ -194,6 +203,8 @@ private:
     void UpdateUILuaThread();
     void UpdateTargetHighlight();
     void DestroyIndicator();
+    void CreateTranslators();
+    void DropTranslators();
 
     cGameUIServices mServices;
     std::unique_ptr<cFlashUI> mFlashUI;
@@ -201,6 +212,9 @@ private:
     // else the manager's own.
     cTriggerSetManager* mTriggerSets = nullptr;
     std::unique_ptr<cTriggerSetManager> mOwnTriggerSets;
+    cAbilityTokenTranslator* mAbilityTokenTranslator = nullptr;
+    cPluralityTokenTranslator* mPluralityTokenTranslator = nullptr;
+    cNpcNameTranslator* mNpcNameTranslator = nullptr;
     std::unique_ptr<cWebEngine> mWebEngine;
     std::unique_ptr<cUIWebWindowFactory> mWebWindowFactory;
     cTextAlerts* mTextAlerts = nullptr;

@@ -20,6 +20,9 @@
 #include "ui/flash/manager/GameUI.h"
 #include "ui/flash/manager/GameUIWorld.h"
 #include "ui/flash/screens/TextAlerts.h"
+#include "ui/flash/manager/texts/ProgramUITextsWorld.h"
+#include "ui/flash/manager/texts/LootTexts.h"
+#include "ui/flash/manager/texts/UITextsNaming.h"
 
 #include <atomic>
 #include <memory>
@@ -206,6 +209,8 @@ struct cProgramGameUI
 {
     FlashKit::cMovieStore mKit;
     cProgramGameUIWorld mWorld;
+    cProgramUITextsWorld mTextsWorld;
+    cUITextsNaming mNaming;
     cGameUI* mpUI = nullptr;
     bool mLayerAdded = false;
 };
@@ -225,9 +230,15 @@ IGameUI* CreateProgramGameUI()
         services.mViewportWidth = int32_t(renderer->GetBackBufferSize()[0]);
         services.mViewportHeight = int32_t(renderer->GetBackBufferSize()[1]);
     }
+    SetUITextsWorld(&program->mTextsWorld);
     program->mpUI = cGameUI::Create(services);
     if (!program->mpUI)
+    {
+        SetUITextsWorld(nullptr);
         return nullptr;
+    }
+    // The account catalogs name their loot with the UI's loot names.
+    gClientNeighbours.mInventoryNaming = &program->mNaming;
     AppLog("Flash host: the Flash UI object is on the headless kit's container (%dx%d)", services.mViewportWidth,
            services.mViewportHeight);
     std::string made;
@@ -238,6 +249,15 @@ IGameUI* CreateProgramGameUI()
         skipped += std::string(skipped.empty() ? "" : ", ") + name;
     AppLog("game UI: screens made: %s; skipped (not built yet): %s", made.empty() ? "none" : made.c_str(),
            skipped.c_str());
+    const int32_t translators = (program->mpUI->GetAbilityTokenTranslator() ? 1 : 0) +
+                                (program->mpUI->GetPluralityTokenTranslator() ? 1 : 0);
+    AppLog("game UI: %d token translators made (ability, plurality); the NPC name translator is %s", translators,
+           program->mpUI->GetNpcNameTranslator() ? "registered with the string detokenizer"
+                                                 : "absent, skipped (no string detokenizer)");
+    AppLog("game UI: the account catalogs name loot with the UI's loot names");
+    std::u16string level;
+    FormatLevelText(level, 1, false);
+    AppLog("game UI: the UI texts read the item table: \"%s\"", ConvertToString8FromString16(level).c_str());
     if (cTextAlerts* alerts = program->mpUI->GetTextAlerts(); alerts && !alerts->IsLoaded())
         AppLog("game UI: the text-alert movie %s is not in the data; text alerts are dropped",
                cTextAlerts::kMovieFile);
@@ -264,7 +284,10 @@ void DestroyProgramGameUI(IGameUI* ui)
     if (sProgram->mLayerAdded)
         if (auto* renderer = static_cast<cRenderer*>(GetRenderer()))
             renderer->RemoveLayer(kFlashUILayerOrder);
+    if (gClientNeighbours.mInventoryNaming == &sProgram->mNaming)
+        gClientNeighbours.mInventoryNaming = nullptr;
     cGameUI::Destroy(sProgram->mpUI);
+    SetUITextsWorld(nullptr);
     delete sProgram;
     sProgram = nullptr;
     AppLog("game UI: shut down");

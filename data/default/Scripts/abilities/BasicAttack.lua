@@ -10,6 +10,16 @@ function nBasicAttack.GetTimeToRelease(caster, rank, animation)
     return 0.25
 end
 
+-- The description's numbers: the swing's damage range.
+function nBasicAttack.TranslateToken(token, rank, value)
+    if token == "mindamage" then
+        return 8
+    elseif token == "maxdamage" then
+        return 12
+    end
+    return nil
+end
+
 nBasicAttack[2] = function(instance)
     nThread.WaitForXSeconds(nBasicAttack.GetTimeToRelease())
     nGameObject.TakeDamage(nAbility.GetAgentAttributeSnapshot(instance), nAbility.GetTargetID(), {8, 12}, 0x43, 0, 0, 0)

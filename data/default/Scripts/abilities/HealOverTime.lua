@@ -13,6 +13,16 @@ function nHealOverTime.GetTimeToRelease(caster, rank, animation)
     return 0.4
 end
 
+-- The description's numbers: the heal of each tick and the duration of the rank.
+function nHealOverTime.TranslateToken(token, rank, value)
+    if token == "healing" then
+        return 4 + rank
+    elseif token == "duration" then
+        return nHealOverTime.GetDuration(nil, nil, rank)
+    end
+    return nil
+end
+
 nHealOverTime[2] = function(instance)
 end
 

@@ -23,6 +23,12 @@ function nAbility.GetManaCost(namespace, caster, rank)
     return Ask(namespace, "GetManaCost", caster, rank)
 end
 
+-- The raw number of a ~token~ of the ability's description (the UI scales and rounds it);
+-- nil for a token the ability does not know, which then stays in the text.
+function nAbility.TranslateToken(namespace, token, rank, value)
+    return Ask(namespace, "TranslateToken", string.lower(token or ""), rank, value)
+end
+
 function nAbility.GetDuration(namespace, target, source, rank)
     return Ask(namespace, "GetDuration", target, source, rank)
 end

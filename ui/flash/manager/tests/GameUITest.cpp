@@ -10,6 +10,9 @@
 #include "ui/flash/chat/ChatUI.h"
 #include "ui/flash/manager/GameUIMessageHandler.h"
 #include "ui/flash/manager/tests/support/GameUIFakes.h"
+#include "ui/flash/manager/texts/NpcNameTranslator.h"
+#include "app/kernel/LocalizedAssetString.h"
+#include "app/kernel/StringDetokenizer.h"
 #include "ui/flash/screens/DialogBoxUI.h"
 #include "ui/flash/screens/TextAlerts.h"
 #include "ui/flash/tests/support/ScreenFakes.h"
@@ -135,6 +138,30 @@ TEST_F(GameUITest, TheGettersAreNullBeforeCreationAndAfterDestruction)
     EXPECT_EQ(gFlashScreenServices.mGameUI, nullptr);
     EXPECT_FALSE(mKit.IsMovieLoaded(cTextAlerts::kMovieName));
     EXPECT_FALSE(mKit.IsMovieLoaded(cChatUI::kMovieName));
+}
+
+// The manager makes its two token translators and registers the program's one NPC name
+// translator with the string detokenizer while it lives.
+TEST_F(GameUITest, TheTranslatorsLiveWithTheManager)
+{
+    cStringDetokenizer detokenizer;
+    cStringDetokenizer* previous = cLocalizedAssetString::GetDetokenizer();
+    cLocalizedAssetString::SetDetokenizer(&detokenizer);
+    cGameUI& ui = Make();
+    EXPECT_NE(ui.GetAbilityTokenTranslator(), nullptr);
+    EXPECT_NE(ui.GetPluralityTokenTranslator(), nullptr);
+    ASSERT_NE(ui.GetNpcNameTranslator(), nullptr);
+    EXPECT_EQ(GetNpcNameTranslator(), ui.GetNpcNameTranslator());
+    const auto& chain = detokenizer.GetTranslators();
+    EXPECT_EQ(std::count(chain.begin(), chain.end(), ui.GetNpcNameTranslator()), 1);
+    std::u16string text;
+    detokenizer.DetokenizeToString(u"***Elite (~NPCName~)***", text);
+    EXPECT_EQ(text, u"***Elite ()***") << "no NPC set: the empty name";
+    cGameUI::Destroy(mUI);
+    mUI = nullptr;
+    EXPECT_EQ(GetNpcNameTranslator(), nullptr);
+    EXPECT_EQ(detokenizer.GetTranslators().size(), 1u) << "only the detokenizer itself is left";
+    cLocalizedAssetString::SetDetokenizer(previous);
 }
 
 TEST_F(GameUITest, SetUpAndShutDownRunInOrder)
