@@ -1,0 +1,85 @@
+#pragma once
+// cLocomotionDriver: the locomotion controller behind a creature body's block driver. It reads
+// the body's skeleton once (ReadLocomotionSkeleton), sets the controller up when the body has
+// made its foot, contact and limb entries, gives every leg group a gait row (the gait set
+// "gait<n>" for a group of n feet, else the library's default set for the group) and, every
+// frame, evaluates the rows at the body's planar speed, runs the controller's frame and hands
+// each foot's position and orientation to the body as its foot entry's target.
+//
+// The body asks for movement while it moves or turns: the controller's move request is set
+// whenever the step velocity or the turn rate is not zero.
+
+#include "animation/procedural/BodyProcedures.h"
+#include "animation/procedural/gait/GaitMixer.h"
+#include "animation/procedural/locomotion/LocomotionController.h"
+
+#include <vector>
+
+namespace ProceduralAnim::Gait {
+class GaitLibrary;
+}
+
+namespace ProceduralAnim {
+
+class cLocomotionDriver final : public IBlockDriver
+{
+public:
+    // The library the rows' gait sets come from (null: every row takes a synthesised set of
+    // its own).
+    explicit cLocomotionDriver(Gait::GaitLibrary* library) : mLibrary(library) {}
+
+    void Init(const cCreatureRig& rig) override;
+    void ReadRig(cCreatureInstance& body) override;
+    int32_t AddFootEntry(int32_t joint, const float position[3], const float rotation[4]) override;
+    int32_t AddContactEntry(int32_t joint, const float position[3], const float rotation[4]) override;
+    int32_t AddLimbEntry(const DriverLimbEntry& entry) override;
+    int32_t RegisterShiftLimb(int32_t limbEntry) override;
+    void SettleFeet(float value) override { (void)value; }
+    void SettleFootless(float value, cCreatureInstance& body) override
+    {
+        (void)value;
+        (void)body;
+    }
+    void PrepareEntries() override {}
+    void LinkEntries(cCreatureInstance& body) override { (void)body; }
+    void FinishSetup() override;
+    int32_t FootCount() const override { return int32_t(mFeet.size()); }
+    DriverFootEntry* Foot(int32_t i) override;
+    int32_t ContactCount() const override { return int32_t(mContacts.size()); }
+    DriverContactEntry* Contact(int32_t i) override;
+    int32_t LimbCount() const override { return int32_t(mLimbs.size()); }
+    DriverLimbEntry* Limb(int32_t i) override;
+    int32_t RowCount() const override { return int32_t(mRows.size()); }
+    DriverRow* Row(int32_t i) override;
+    int32_t StepRecordCount() const override { return 0; }
+    void SetGaitState(IGaitState* state) override { (void)state; }
+    void BindRow(int32_t row, cCreatureInstance& body) override;
+    void SetStep(const float localVelocity[3], float turnRate) override;
+    void UpdateRowsAndContacts() override {}
+    float DriverSpeed() const override { return mController.SpeedMeasure(); }
+    float RowPhase(int32_t row) const override;
+    void Advance(float speedRatio, const float acceleration[3], float turnAcceleration, float dt) override;
+
+    const cLocomotionController& Controller() const { return mController; }
+    const Gait::GaitMixer& Mixer() const { return mMixer; }
+
+private:
+    void BindGaitSets();
+
+    Gait::GaitLibrary* mLibrary = nullptr;
+    // The body that owns the driver (it outlives it).
+    cCreatureInstance* mCreature = nullptr;
+    LocomotionSkeleton mSkeleton;
+    LocomotionBody mBody;
+    cLocomotionController mController;
+    Gait::GaitMixer mMixer;
+    std::vector<DriverFootEntry> mFeet;
+    std::vector<DriverContactEntry> mContacts;
+    std::vector<DriverLimbEntry> mLimbs;
+    std::vector<DriverRow> mRows;
+    float mVelocity[3] = {0, 0, 0};
+    float mTurnRate = 0;
+    bool mReady = false;
+};
+
+} // namespace ProceduralAnim
