@@ -104,9 +104,9 @@ public:
         return false;
     }
 
-    // A creature body's gait state and block driver (null: the body walks without gaits).
+    // A creature body's gait state and locomotion driver (null: the body walks without gaits).
     virtual std::unique_ptr<IGaitState> CreateGaitState() { return nullptr; }
-    virtual std::unique_ptr<IBlockDriver> CreateBlockDriver() { return nullptr; }
+    virtual std::unique_ptr<ILocomotionDriver> CreateLocomotionDriver() { return nullptr; }
     // The block library: prepares the block of (rig, animation, start flags) and finds it (null
     // when the library has none).
     virtual void PrepareBlock(const cCreatureRig* rig, cAnimation* animation, uint32_t flags, int32_t last)

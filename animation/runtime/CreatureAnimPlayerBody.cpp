@@ -20,7 +20,7 @@ float cCreatureAnimPlayer::SpeedBlendShare(float b)
 
 void cCreatureAnimPlayer::SetSpeedBlendWeights()
 {
-    ProceduralAnim::IBlockDriver* driver = mInstance ? mInstance->driver.get() : nullptr;
+    ProceduralAnim::ILocomotionDriver* driver = mInstance ? mInstance->driver.get() : nullptr;
     if (!driver || driver->RowCount() <= 0)
         return;
     AnimSlot* move = ResolveHandle(mMoveHandle);
@@ -34,12 +34,12 @@ void cCreatureAnimPlayer::SetSpeedBlendWeights()
     const cCreatureRig* rig = mInstance->GetRig();
     const float reference = rig ? rig->referenceSpeed : 0.0f;
     // A reference speed of (nearly) zero gives no share rather than a division by it.
-    const float b = reference > 1e-6f ? driver->DriverSpeed() / reference : 0.0f;
+    const float b = reference > 1e-6f ? driver->SpeedMeasure() / reference : 0.0f;
     const float s = SpeedBlendShare(b);
     idle->mSpeedBlendWeight = 1 - s;
     move->mSpeedBlendWeight = s;
     if (move->mAnimInstance)
-        move->mAnimInstance->time = double(driver->RowPhase(0)) * move->mAnimInstance->duration;
+        move->mAnimInstance->time = double(driver->GetPhase(0)) * move->mAnimInstance->duration;
     move->mBlendInTime = idle->mBlendInTime;
     move->mBlendOutTime = idle->mBlendOutTime;
     move->mStateTimer = idle->mStateTimer;

@@ -84,7 +84,7 @@ bool cCreatureInstance::LoadGaitRow(int32_t row, const char* suffix, int32_t var
             state->loadedCount = int32_t(rowLoaded[row]);
             std::memcpy(state->weights, rowWeights[row], sizeof(state->weights));
         }
-        driver->BindRow(row, *this);
+        driver->ApplyGait(row, *this);
     }
     return true;
 }
@@ -190,11 +190,11 @@ void cCreatureInstance::UpdateLocomotion(float dt)
     if (dt > kTiny)
     {
         UpdateStep(dt);
-        driver->SetStep(stepLocalVelocity, stepTurnRate);
+        driver->TrackMotion(stepLocalVelocity, stepTurnRate);
     }
-    driver->UpdateRowsAndContacts();
+    driver->UpdateState();
     if (mRig && mRig->strideLength > kTiny)
-        driver->Advance((gaitState ? gaitState->Speed() : 0.0f) / mRig->strideLength, stepLocalAcceleration,
+        driver->AdvanceGait((gaitState ? gaitState->Speed() : 0.0f) / mRig->strideLength, stepLocalAcceleration,
                         stepTurnAcceleration, dt);
 }
 

@@ -36,7 +36,7 @@ cCreatureInstance::cCreatureInstance()
     if (ProceduralAnim::IProceduralAnimServices* procedural = ProceduralAnim::GetProceduralAnimServices())
     {
         gaitState = procedural->CreateGaitState();
-        driver = procedural->CreateBlockDriver();
+        driver = procedural->CreateLocomotionDriver();
     }
     Reset();
 }
@@ -247,7 +247,7 @@ bool cCreatureInstance::Bind(cCreatureRig* rig, const float p[3], const float q[
     baseScale = scale = 1;
     FillJoints();
     if (driver)
-        driver->Init(*mRig);
+        driver->ClearRecords(*mRig);
     eventCallback = nullptr;
     ClearFrame();
     if (query)
@@ -258,7 +258,7 @@ bool cCreatureInstance::Bind(cCreatureRig* rig, const float p[3], const float q[
     footEntryCount = 0;
     limbEntryCount = 0;
     if (driver)
-        driver->ReadRig(*this);
+        driver->ResetState(*this);
 
     const bool hasFeet = mRig->footBlockCount > 0;
     int32_t created = 0;
@@ -280,12 +280,12 @@ bool cCreatureInstance::Bind(cCreatureRig* rig, const float p[3], const float q[
             ProceduralAnim::IProceduralAnimServices* procedural = ProceduralAnim::GetProceduralAnimServices();
             const float settle = procedural ? procedural->FootSettleValue() : 0.0f;
             if (hasFeet)
-                driver->SettleFeet(settle);
+                driver->GroupFeetByStepLength(settle);
             else
-                driver->SettleFootless(settle, *this);
-            driver->PrepareEntries();
-            driver->LinkEntries(*this);
-            driver->FinishSetup();
+                driver->GroupSpineRuns(settle, *this);
+            driver->ComputeReach();
+            driver->AddWheels(*this);
+            driver->FinishLegGroups();
         }
     }
 
@@ -328,7 +328,7 @@ void cCreatureInstance::CreateFootEntries()
         float p[3];
         for (int k = 0; k < 3; ++k)
             p[k] = block.position[k] * scale;
-        last = driver->AddFootEntry(int32_t(i), p, block.orientation);
+        last = driver->AddFoot(int32_t(i), p, block.orientation);
     }
     footEntryCount = last + 1;
 }

@@ -276,7 +276,7 @@ public:
     float rowWeights[kGaitRows][ProceduralAnim::kGaitVariants] = {};
     float rowCompanion[kGaitRows][ProceduralAnim::kGaitVariants] = {};
     std::unique_ptr<ProceduralAnim::IGaitState> gaitState;
-    std::unique_ptr<ProceduralAnim::IBlockDriver> driver;
+    std::unique_ptr<ProceduralAnim::ILocomotionDriver> driver;
 
     // Hit state.
     uint8_t springsEnabled = 1;

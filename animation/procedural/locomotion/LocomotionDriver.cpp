@@ -20,7 +20,7 @@ template <typename T> T* At(std::vector<T>& entries, int32_t i)
 
 } // namespace
 
-void cLocomotionDriver::Init(const cCreatureRig& rig)
+void cLocomotionDriver::ClearRecords(const cCreatureRig& rig)
 {
     mSkeleton = ReadLocomotionSkeleton(rig);
     mBody = LocomotionBody();
@@ -36,13 +36,13 @@ void cLocomotionDriver::Init(const cCreatureRig& rig)
     mReady = false;
 }
 
-void cLocomotionDriver::ReadRig(cCreatureInstance& body)
+void cLocomotionDriver::ResetState(cCreatureInstance& body)
 {
     mCreature = &body;
     mBody.scale = body.scale > kTiny ? body.scale : 1.0f;
 }
 
-int32_t cLocomotionDriver::AddFootEntry(int32_t joint, const float position[3], const float rotation[4])
+int32_t cLocomotionDriver::AddFoot(int32_t joint, const float position[3], const float rotation[4])
 {
     DriverFootEntry entry;
     entry.joint = joint;
@@ -76,7 +76,7 @@ int32_t cLocomotionDriver::RegisterShiftLimb(int32_t limbEntry)
     return At(mLimbs, limbEntry) ? limbEntry : -1;
 }
 
-void cLocomotionDriver::FinishSetup()
+void cLocomotionDriver::FinishLegGroups()
 {
     mController.Initialise(mBody);
     mRows.clear();
@@ -142,7 +142,7 @@ DriverRow* cLocomotionDriver::Row(int32_t i)
     return At(mRows, i);
 }
 
-void cLocomotionDriver::BindRow(int32_t row, cCreatureInstance& body)
+void cLocomotionDriver::ApplyGait(int32_t row, cCreatureInstance& body)
 {
     (void)body;
     if (!mReady || !At(mRows, row))
@@ -150,20 +150,20 @@ void cLocomotionDriver::BindRow(int32_t row, cCreatureInstance& body)
     mController.ApplyGaits(mMixer);
 }
 
-void cLocomotionDriver::SetStep(const float localVelocity[3], float turnRate)
+void cLocomotionDriver::TrackMotion(const float localVelocity[3], float turnRate)
 {
     std::memcpy(mVelocity, localVelocity, sizeof mVelocity);
     mTurnRate = turnRate;
 }
 
-float cLocomotionDriver::RowPhase(int32_t row) const
+float cLocomotionDriver::GetPhase(int32_t row) const
 {
     if (row < 0 || size_t(row) >= mController.legGroups.size())
         return 0.0f;
     return mController.legGroups[size_t(row)].GetPhase();
 }
 
-void cLocomotionDriver::Advance(float speedRatio, const float acceleration[3], float turnAcceleration, float dt)
+void cLocomotionDriver::AdvanceGait(float speedRatio, const float acceleration[3], float turnAcceleration, float dt)
 {
     (void)speedRatio;
     if (!mReady)

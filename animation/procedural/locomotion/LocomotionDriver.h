@@ -1,5 +1,5 @@
 #pragma once
-// cLocomotionDriver: the locomotion controller behind a creature body's block driver. It reads
+// cLocomotionDriver: the locomotion controller as a creature body's locomotion driver. It reads
 // the body's skeleton once (ReadLocomotionSkeleton), sets the controller up when the body has
 // made its foot, contact and limb entries, gives every leg group a gait row (the gait set
 // "gait<n>" for a group of n feet, else the library's default set for the group) and, every
@@ -21,28 +21,28 @@ class GaitLibrary;
 
 namespace ProceduralAnim {
 
-class cLocomotionDriver final : public IBlockDriver
+class cLocomotionDriver final : public ILocomotionDriver
 {
 public:
     // The library the rows' gait sets come from (null: every row takes a synthesised set of
     // its own).
     explicit cLocomotionDriver(Gait::GaitLibrary* library) : mLibrary(library) {}
 
-    void Init(const cCreatureRig& rig) override;
-    void ReadRig(cCreatureInstance& body) override;
-    int32_t AddFootEntry(int32_t joint, const float position[3], const float rotation[4]) override;
+    void ClearRecords(const cCreatureRig& rig) override;
+    void ResetState(cCreatureInstance& body) override;
+    int32_t AddFoot(int32_t joint, const float position[3], const float rotation[4]) override;
     int32_t AddContactEntry(int32_t joint, const float position[3], const float rotation[4]) override;
     int32_t AddLimbEntry(const DriverLimbEntry& entry) override;
     int32_t RegisterShiftLimb(int32_t limbEntry) override;
-    void SettleFeet(float value) override { (void)value; }
-    void SettleFootless(float value, cCreatureInstance& body) override
+    void GroupFeetByStepLength(float value) override { (void)value; }
+    void GroupSpineRuns(float value, cCreatureInstance& body) override
     {
         (void)value;
         (void)body;
     }
-    void PrepareEntries() override {}
-    void LinkEntries(cCreatureInstance& body) override { (void)body; }
-    void FinishSetup() override;
+    void ComputeReach() override {}
+    void AddWheels(cCreatureInstance& body) override { (void)body; }
+    void FinishLegGroups() override;
     int32_t FootCount() const override { return int32_t(mFeet.size()); }
     DriverFootEntry* Foot(int32_t i) override;
     int32_t ContactCount() const override { return int32_t(mContacts.size()); }
@@ -53,12 +53,12 @@ public:
     DriverRow* Row(int32_t i) override;
     int32_t StepRecordCount() const override { return 0; }
     void SetGaitState(IGaitState* state) override { (void)state; }
-    void BindRow(int32_t row, cCreatureInstance& body) override;
-    void SetStep(const float localVelocity[3], float turnRate) override;
-    void UpdateRowsAndContacts() override {}
-    float DriverSpeed() const override { return mController.SpeedMeasure(); }
-    float RowPhase(int32_t row) const override;
-    void Advance(float speedRatio, const float acceleration[3], float turnAcceleration, float dt) override;
+    void ApplyGait(int32_t row, cCreatureInstance& body) override;
+    void TrackMotion(const float localVelocity[3], float turnRate) override;
+    void UpdateState() override {}
+    float SpeedMeasure() const override { return mController.SpeedMeasure(); }
+    float GetPhase(int32_t row) const override;
+    void AdvanceGait(float speedRatio, const float acceleration[3], float turnAcceleration, float dt) override;
 
     const cLocomotionController& Controller() const { return mController; }
     const Gait::GaitMixer& Mixer() const { return mMixer; }

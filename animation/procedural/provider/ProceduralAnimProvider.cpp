@@ -74,7 +74,7 @@ void cProceduralAnimProvider::ClearProcedural()
     mCapabilities.ClearPartCapabilities();
 }
 
-std::unique_ptr<IBlockDriver> cProceduralAnimProvider::CreateBlockDriver()
+std::unique_ptr<ILocomotionDriver> cProceduralAnimProvider::CreateLocomotionDriver()
 {
     return std::make_unique<cLocomotionDriver>(&mGaits);
 }

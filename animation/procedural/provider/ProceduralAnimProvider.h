@@ -2,7 +2,7 @@
 // cProceduralAnimProvider: procedural creature animation as the animation runtime reaches it.
 // It owns the part capabilities (capability names, aggregates and deformation specs) and the
 // gait library, and answers the runtime's calls from them, from the body solver, the jiggle of
-// soft parts, the part queries and the locomotion controller (each body's block driver).
+// soft parts, the part queries and the locomotion controller (each body's locomotion driver).
 //
 // The program installs one (InstallProceduralAnimation) before the animation runtime starts;
 // the runtime's globals then load the part capabilities through it, and the start is logged
@@ -30,7 +30,7 @@ public:
     bool LoadPartCapabilities() override;
     void ClearProcedural() override;
 
-    std::unique_ptr<IBlockDriver> CreateBlockDriver() override;
+    std::unique_ptr<ILocomotionDriver> CreateLocomotionDriver() override;
     void SolveBody(cCreatureInstance& body) override;
     void UpdateJiggle(cCreatureInstance& body, float dt) override;
     float ComputeJiggleResponse(const RigBlock& block) override;

@@ -1,4 +1,4 @@
-// The locomotion controller behind a body's block driver: rows from the leg groups with the
+// The locomotion controller as a body's locomotion driver: rows from the leg groups with the
 // gait sets of their foot counts, and foot targets from the stepping feet.
 #include "animation/procedural/gait/GaitLibrary.h"
 #include "animation/procedural/locomotion/LocomotionDriver.h"
@@ -41,7 +41,7 @@ struct Biped
         for (const int32_t joint : feet)
         {
             const RigBlock& block = rig->blocks[size_t(joint)];
-            driver.AddFootEntry(joint, block.position, block.orientation);
+            driver.AddFoot(joint, block.position, block.orientation);
         }
     }
 };
@@ -66,9 +66,9 @@ TEST(LocomotionDriver, EachLegGroupGetsTheGaitOfItsFootCount)
         return hash == kGait2Hash ? WalkingBiped() : nullptr;
     });
     cLocomotionDriver driver(&library);
-    driver.Init(*biped.rig);
+    driver.ClearRecords(*biped.rig);
     biped.AddFeet(driver);
-    driver.FinishSetup();
+    driver.FinishLegGroups();
 
     ASSERT_EQ(driver.RowCount(), 1);
     EXPECT_EQ(driver.Row(0)->gaitIndex, 2);
@@ -86,9 +86,9 @@ TEST(LocomotionDriver, WithoutAnAuthoredGaitARowTakesTheDefaultSet)
     Gait::GaitLibrary library([](uint32_t) { return std::unique_ptr<Gait::GaitSet>(); });
     Gait::SetGaitSynthesisSeed(7);
     cLocomotionDriver driver(&library);
-    driver.Init(*biped.rig);
+    driver.ClearRecords(*biped.rig);
     biped.AddFeet(driver);
-    driver.FinishSetup();
+    driver.FinishLegGroups();
     Gait::SetGaitSynthesisSeed(std::nullopt);
     ASSERT_EQ(driver.RowCount(), 1);
     const Gait::GaitSet* set = driver.Mixer().GetGaitSet(0, 0);
@@ -101,17 +101,17 @@ TEST(LocomotionDriver, AMovingBodyStepsItsFeetAndAdvancesItsRow)
     Biped biped;
     Gait::GaitLibrary library([](uint32_t hash) { return hash == kGait2Hash ? WalkingBiped() : nullptr; });
     cLocomotionDriver driver(&library);
-    driver.Init(*biped.rig);
+    driver.ClearRecords(*biped.rig);
     biped.AddFeet(driver);
-    driver.FinishSetup();
+    driver.FinishLegGroups();
 
     const float velocity[3] = {0, 1.5f, 0};
     const float still[3] = {0, 0, 0};
     bool moved = false;
     for (int frame = 0; frame < 20; ++frame)
     {
-        driver.SetStep(velocity, 0);
-        driver.Advance(0, still, 0, 0.05f);
+        driver.TrackMotion(velocity, 0);
+        driver.AdvanceGait(0, still, 0, 0.05f);
         for (int32_t i = 0; i < driver.FootCount(); ++i)
         {
             const DriverFootEntry& foot = *driver.Foot(i);
@@ -122,9 +122,9 @@ TEST(LocomotionDriver, AMovingBodyStepsItsFeetAndAdvancesItsRow)
         }
     }
     EXPECT_TRUE(moved);
-    EXPECT_GT(driver.DriverSpeed(), 0.0f);
-    EXPECT_GT(driver.RowPhase(0), 0.0f);
-    EXPECT_EQ(driver.RowPhase(1), 0.0f);
+    EXPECT_GT(driver.SpeedMeasure(), 0.0f);
+    EXPECT_GT(driver.GetPhase(0), 0.0f);
+    EXPECT_EQ(driver.GetPhase(1), 0.0f);
     // Each foot entry carries the stepping foot of its own joint.
     for (const FootState& state : driver.Controller().feet)
         for (int32_t i = 0; i < driver.FootCount(); ++i)
@@ -136,7 +136,7 @@ TEST(LocomotionDriver, EntryAccessorsRefuseIndicesOutsideTheirLists)
 {
     Biped biped;
     cLocomotionDriver driver(nullptr);
-    driver.Init(*biped.rig);
+    driver.ClearRecords(*biped.rig);
     biped.AddFeet(driver);
     for (const int32_t i : {-1, 2})
     {
@@ -147,7 +147,7 @@ TEST(LocomotionDriver, EntryAccessorsRefuseIndicesOutsideTheirLists)
     EXPECT_EQ(driver.RegisterShiftLimb(0), -1);
     // Before the set-up a frame does nothing.
     const float zero[3] = {0, 0, 0};
-    driver.Advance(0, zero, 0, 0.1f);
+    driver.AdvanceGait(0, zero, 0, 0.1f);
     EXPECT_FLOAT_EQ(driver.Foot(0)->target[0], driver.Foot(0)->restPosition[0]);
 }
 

@@ -93,7 +93,7 @@ TEST_F(Provider, RayTestTakesHalfExtents)
 
 TEST_F(Provider, BodiesGetTheLocomotionControllerAsTheirDriver)
 {
-    std::unique_ptr<IBlockDriver> driver = provider.CreateBlockDriver();
+    std::unique_ptr<ILocomotionDriver> driver = provider.CreateLocomotionDriver();
     EXPECT_NE(dynamic_cast<cLocomotionDriver*>(driver.get()), nullptr);
     EXPECT_FLOAT_EQ(provider.FootSettleValue(), 2.0f);
 }

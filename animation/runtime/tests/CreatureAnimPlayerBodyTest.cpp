@@ -5,7 +5,7 @@
 
 namespace {
 
-// A player on a body whose block driver has one gait row.
+// A player on a body whose locomotion has one gait row.
 class SpeedBlendTest : public PlayerTest
 {
 protected:
@@ -26,7 +26,7 @@ protected:
         mPlayer->mMoveHandle = mMove;
     }
     cCreatureInstance* mWalker = nullptr;
-    FakeBlockDriver* mDriver = nullptr;
+    FakeLocomotionDriver* mDriver = nullptr;
     uint32_t mIdle = 0;
     uint32_t mMove = 0;
 };

@@ -128,7 +128,7 @@ TEST_F(CreatureGaitTest, SettingAVariantWeightCopiesTheWeightsAndStartsTheBlend)
 TEST_F(CreatureGaitTest, GaitWeightGoesToWhatTheKeyframesLeave)
 {
     cCreatureInstance& body = Walker({0});
-    FakeBlockDriver& driver = *mFake.mLastDriver;
+    FakeLocomotionDriver& driver = *mFake.mLastDriver;
     ASSERT_GE(driver.FootCount(), 2);
     const int32_t covered = driver.mFeet[0].joint;
     const int32_t half = driver.mFeet[1].joint;
@@ -156,7 +156,7 @@ TEST_F(CreatureGaitTest, TheBodyFlagScalesTheRootByTheFeetGaitShare)
     cCreatureInstance& body = Walker({0});
     cCreatureRig& rig = *body.GetRig();
     rig.bodyFlag = 1;
-    FakeBlockDriver& driver = *mFake.mLastDriver;
+    FakeLocomotionDriver& driver = *mFake.mLastDriver;
     const int32_t count = driver.FootCount();
     for (int32_t i = 0; i < count; ++i)
         body.joints[size_t(driver.mFeet[size_t(i)].joint)].keyframeWeight = i == 0 ? 0.0f : 1.0f;
@@ -174,7 +174,7 @@ TEST_F(CreatureGaitTest, TheLocomotionStepFeedsTheDriverAndTheTargetsTheJoints)
 {
     cCreatureInstance& body = Walker({0});
     body.GetRig()->strideLength = 2;
-    FakeBlockDriver& driver = *mFake.mLastDriver;
+    FakeLocomotionDriver& driver = *mFake.mLastDriver;
     mFake.mLastGaitState->mSpeed = 3;
     const float p[3] = {0, -1, 0};
     body.SetTransform(p, nullptr, nullptr);

@@ -1,7 +1,7 @@
 #pragma once
 // Stand-ins for what a creature body uses of procedural animation: a gait state with real rows
 // (variants, weights, previous weights, blend counter, speeds) over a shared table of named
-// gaits, and a block driver with real foot, contact and limb entries and gait rows. Tests read
+// gaits, and a locomotion driver with real foot, contact and limb entries and gait rows. Tests read
 // the state back rather than counting calls.
 
 #include "animation/procedural/BodyProcedures.h"
@@ -76,20 +76,20 @@ private:
     int32_t mUsedRows = 0;
 };
 
-class FakeBlockDriver final : public ProceduralAnim::IBlockDriver
+class FakeLocomotionDriver final : public ProceduralAnim::ILocomotionDriver
 {
 public:
-    explicit FakeBlockDriver(std::vector<ProceduralAnim::DriverRow> rows) : mRows(std::move(rows)) {}
+    explicit FakeLocomotionDriver(std::vector<ProceduralAnim::DriverRow> rows) : mRows(std::move(rows)) {}
 
     // The speed and the row phase tests set.
-    float DriverSpeed() const override { return mSpeed; }
-    float RowPhase(int32_t) const override { return mPhase; }
+    float SpeedMeasure() const override { return mSpeed; }
+    float GetPhase(int32_t) const override { return mPhase; }
     float mSpeed = 0;
     float mPhase = 0;
 
-    void Init(const cCreatureRig& rig) override { mRig = &rig; }
-    void ReadRig(cCreatureInstance&) override { mReadRig = true; }
-    int32_t AddFootEntry(int32_t joint, const float position[3], const float rotation[4]) override
+    void ClearRecords(const cCreatureRig& rig) override { mRig = &rig; }
+    void ResetState(cCreatureInstance&) override { mReadRig = true; }
+    int32_t AddFoot(int32_t joint, const float position[3], const float rotation[4]) override
     {
         ProceduralAnim::DriverFootEntry foot;
         foot.joint = joint;
@@ -121,11 +121,11 @@ public:
         mShiftLimbs.push_back(limbEntry);
         return limbEntry;
     }
-    void SettleFeet(float value) override { mSettled = value; mSettledWithFeet = true; }
-    void SettleFootless(float value, cCreatureInstance&) override { mSettled = value; mSettledWithFeet = false; }
-    void PrepareEntries() override { mSetupSteps.push_back("prepare"); }
-    void LinkEntries(cCreatureInstance&) override { mSetupSteps.push_back("link"); }
-    void FinishSetup() override { mSetupSteps.push_back("finish"); }
+    void GroupFeetByStepLength(float value) override { mSettled = value; mSettledWithFeet = true; }
+    void GroupSpineRuns(float value, cCreatureInstance&) override { mSettled = value; mSettledWithFeet = false; }
+    void ComputeReach() override { mSetupSteps.push_back("prepare"); }
+    void AddWheels(cCreatureInstance&) override { mSetupSteps.push_back("link"); }
+    void FinishLegGroups() override { mSetupSteps.push_back("finish"); }
     int32_t FootCount() const override { return int32_t(mFeet.size()); }
     ProceduralAnim::DriverFootEntry* Foot(int32_t i) override { return &mFeet.at(size_t(i)); }
     int32_t ContactCount() const override { return int32_t(mContacts.size()); }
@@ -139,15 +139,15 @@ public:
     ProceduralAnim::DriverRow* Row(int32_t i) override { return &mRows.at(size_t(i)); }
     int32_t StepRecordCount() const override { return mStepRecords; }
     void SetGaitState(ProceduralAnim::IGaitState* state) override { mGaitState = state; }
-    void BindRow(int32_t row, cCreatureInstance&) override { mBoundRows.push_back(row); }
-    void SetStep(const float localVelocity[3], float turnRate) override
+    void ApplyGait(int32_t row, cCreatureInstance&) override { mBoundRows.push_back(row); }
+    void TrackMotion(const float localVelocity[3], float turnRate) override
     {
         for (int k = 0; k < 3; ++k)
             mStepVelocity[k] = localVelocity[k];
         mStepTurn = turnRate;
     }
-    void UpdateRowsAndContacts() override { ++mRowUpdates; }
-    void Advance(float speedRatio, const float[3], float, float dt) override
+    void UpdateState() override { ++mRowUpdates; }
+    void AdvanceGait(float speedRatio, const float[3], float, float dt) override
     {
         mSpeedRatio = speedRatio;
         mAdvanced += dt;

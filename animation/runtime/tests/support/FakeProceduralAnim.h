@@ -118,11 +118,11 @@ public:
         mLastGaitState = state.get();
         return state;
     }
-    std::unique_ptr<ProceduralAnim::IBlockDriver> CreateBlockDriver() override
+    std::unique_ptr<ProceduralAnim::ILocomotionDriver> CreateLocomotionDriver() override
     {
         if (!mBodyProcedures)
             return nullptr;
-        auto driver = std::make_unique<FakeBlockDriver>(mDriverRows);
+        auto driver = std::make_unique<FakeLocomotionDriver>(mDriverRows);
         mLastDriver = driver.get();
         return driver;
     }
@@ -207,7 +207,7 @@ public:
     std::map<std::string, ProceduralAnim::GaitDescription> mGaits;
     std::vector<ProceduralAnim::DriverRow> mDriverRows;
     FakeGaitState* mLastGaitState = nullptr;
-    FakeBlockDriver* mLastDriver = nullptr;
+    FakeLocomotionDriver* mLastDriver = nullptr;
     float mFollowShift[3] = {0, 0, 0};
     bool mFollowFails = false;
     int mFollowSolves = 0;
