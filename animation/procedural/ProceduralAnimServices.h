@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 struct DeformationTables;
 
@@ -34,7 +35,9 @@ public:
                             float blockWeight) = 0;
 };
 
-struct GaitDescription;
+namespace Gait {
+class GaitSet;
+}
 
 // One parameter of a capability: its id and a word of flags (bits 0 and 1 reach the animation
 // components bound to it).
@@ -90,12 +93,18 @@ public:
         (void)maxCount;
         return 0;
     }
-    // Reads a gait resource's bytes into the description; false when they are no gait.
-    virtual bool ReadGait(std::span<const uint8_t> bytes, GaitDescription& out)
+    // A gait set read from a gait resource's bytes (a GAIT image or a gait description); null
+    // when they are no gait. The runtime keeps the set and hands it back, never reads it.
+    virtual std::shared_ptr<const Gait::GaitSet> ReadGaitSet(std::span<const uint8_t> bytes)
     {
         (void)bytes;
-        (void)out;
-        return false;
+        return nullptr;
+    }
+    // The GAIT image of a set ReadGaitSet gave; empty when it cannot be written.
+    virtual std::vector<uint8_t> WriteGaitImage(const Gait::GaitSet& set)
+    {
+        (void)set;
+        return {};
     }
     // Fills the deformation tables the deformation scripts loaded; false without any.
     virtual bool GetDeformationTables(DeformationTables& out)

@@ -1,5 +1,6 @@
 #include "animation/procedural/provider/ProceduralAnimProvider.h"
 
+#include "animation/procedural/gait/GaitImage.h"
 #include "animation/procedural/locomotion/LocomotionDriver.h"
 #include "animation/procedural/parts/PartQueries.h"
 #include "animation/procedural/solver/BodySolver.h"
@@ -72,6 +73,16 @@ void cProceduralAnimProvider::ClearProcedural()
 {
     mParameterLists.clear();
     mCapabilities.ClearPartCapabilities();
+}
+
+std::shared_ptr<const Gait::GaitSet> cProceduralAnimProvider::ReadGaitSet(std::span<const uint8_t> bytes)
+{
+    return Gait::ReadGaitSet(bytes);
+}
+
+std::vector<uint8_t> cProceduralAnimProvider::WriteGaitImage(const Gait::GaitSet& set)
+{
+    return Gait::BuildGaitImage(set);
 }
 
 std::unique_ptr<ILocomotionDriver> cProceduralAnimProvider::CreateLocomotionDriver()

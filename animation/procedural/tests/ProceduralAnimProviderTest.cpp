@@ -1,10 +1,16 @@
 // The provider answers the animation runtime from the part capabilities, the gait library and
 // the locomotion controller, and is what the program installs.
 #include "animation/procedural/provider/ProceduralAnimProvider.h"
+#include "animation/procedural/gait/GaitImage.h"
 #include "animation/procedural/locomotion/LocomotionDriver.h"
 #include "animation/runtime/AnimFormat.h"
 
+#include "testing/paths/TestPaths.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 #include <cstring>
 #include <string>
@@ -96,6 +102,27 @@ TEST_F(Provider, BodiesGetTheLocomotionControllerAsTheirDriver)
     std::unique_ptr<ILocomotionDriver> driver = provider.CreateLocomotionDriver();
     EXPECT_NE(dynamic_cast<cLocomotionDriver*>(driver.get()), nullptr);
     EXPECT_FLOAT_EQ(provider.FootSettleValue(), 2.0f);
+}
+
+TEST_F(Provider, GaitResourcesAreWrittenAsGaitImagesByTheOneWriter)
+{
+    // The shipped two-footed gait description.
+    std::ifstream in(QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/Animation/Gaits/gait2.gait", std::ios::binary);
+    ASSERT_TRUE(in.good());
+    const std::vector<uint8_t> text{std::istreambuf_iterator<char>(in), {}};
+    const std::shared_ptr<const Gait::GaitSet> set = provider.ReadGaitSet(text);
+    ASSERT_NE(set, nullptr);
+    const std::vector<uint8_t> image = provider.WriteGaitImage(*set);
+    EXPECT_EQ(image, Gait::BuildGaitImage(*set));
+    ASSERT_GE(image.size(), 4u);
+    EXPECT_EQ(std::string(image.begin(), image.begin() + 4), "GAIT");
+    // Read back from the image, the same keys.
+    const std::shared_ptr<const Gait::GaitSet> back = provider.ReadGaitSet(image);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->gaitGroupKeys.size(), set->gaitGroupKeys.size());
+    for (size_t i = 0; i < back->gaitGroupKeys.size(); ++i)
+        EXPECT_EQ(back->gaitGroupKeys[i].params, set->gaitGroupKeys[i].params);
+    EXPECT_EQ(provider.ReadGaitSet(Bytes("no gait here")), nullptr);
 }
 
 TEST(ProceduralAnimProvider, InstallingPublishesOneProvider)

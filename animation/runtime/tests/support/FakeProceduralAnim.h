@@ -97,14 +97,22 @@ public:
     }
 
     bool LoadPartCapabilities() override { return mDefinitionsLoad; }
-    // Bytes that start with "gait" read as an empty description.
-    bool ReadGait(std::span<const uint8_t> bytes, ProceduralAnim::GaitDescription& out) override
+    // Bytes that start with "gait" read as a gait set: an opaque token the runtime only hands
+    // back, which WriteGaitImage writes as a 12-byte GAIT header of version 12.
+    std::shared_ptr<const ProceduralAnim::Gait::GaitSet> ReadGaitSet(std::span<const uint8_t> bytes) override
     {
         if (bytes.size() < 4 || std::memcmp(bytes.data(), "gait", 4) != 0)
-            return false;
-        out = ProceduralAnim::GaitDescription();
-        return true;
+            return nullptr;
+        return std::shared_ptr<const ProceduralAnim::Gait::GaitSet>(
+            std::shared_ptr<const void>(), reinterpret_cast<const ProceduralAnim::Gait::GaitSet*>(&mGaitToken));
     }
+    std::vector<uint8_t> WriteGaitImage(const ProceduralAnim::Gait::GaitSet& set) override
+    {
+        if (reinterpret_cast<const void*>(&set) != &mGaitToken)
+            return {};
+        return {'G', 'A', 'I', 'T', 12, 0, 0, 0, 12, 0, 0, 0};
+    }
+    const int mGaitToken = 0;
     void WorkBlocks(float seconds) override { mWorkedSeconds += seconds; }
     void StopInstanceBlocks(const cAnimInstance&) override { ++mInstanceStops; }
 
