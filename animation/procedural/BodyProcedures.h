@@ -13,14 +13,18 @@ class cCreatureRig;
 
 namespace ProceduralAnim {
 
-struct GaitDescription;
+namespace Gait {
+class GaitSet;
+}
 
 constexpr int32_t kGaitVariants = 4;
 
-// One row of a gait state.
+// One row of a body's gait mixer as the body sets it: the gait set of each variant, the
+// variants' weights (and those the blend starts from), the speeds they were chosen at, how
+// many are loaded, the blend countdown and the row's phase.
 struct GaitRow
 {
-    const GaitDescription* variants[kGaitVariants] = {};
+    const Gait::GaitSet* variants[kGaitVariants] = {};
     float weights[kGaitVariants] = {};
     float previousWeights[kGaitVariants] = {};
     float variantSpeeds[kGaitVariants] = {};
@@ -29,25 +33,29 @@ struct GaitRow
     float phase = 0;
 };
 
-class IGaitState
+// A body's gait mixer (gait/GaitMixer.h behind it): rows of gait sets by variant, named sets
+// from the gait library, and the mixer's evaluation at the body's planar motion.
+class IGaitMixer
 {
 public:
-    virtual ~IGaitState() = default;
-    virtual void CreateRows(int32_t rows, int32_t variants) = 0;
-    // Rows created (0 before CreateRows).
+    virtual ~IGaitMixer() = default;
+    // Clears the rows and variants (at most 6 rows of 4 variants).
+    virtual void Reset(int32_t rows, int32_t variants) = 0;
+    // Rows made by Reset (0 before it).
     virtual int32_t CreatedRows() const = 0;
     // Rows in use: raised by the body as gaits are assigned.
     virtual int32_t& UsedRows() = 0;
     virtual GaitRow* Row(int32_t row) = 0;
-    // The gait of the name for a row and variant (registered copies included), or null.
-    virtual const GaitDescription* FindGait(const char* name, uint32_t rowKey, int32_t variant) = 0;
-    // Registers a copy under the (lower-cased FNV-1) hash and name; the state owns it.
-    virtual void RegisterGait(uint32_t hash, const char* name, std::unique_ptr<GaitDescription> gait) = 0;
-    // False when the row or variant cannot take the gait.
-    virtual bool AssignGait(int32_t row, int32_t variant, const GaitDescription* gait) = 0;
-    // The creature's planar motion, passed on every frame.
-    virtual void SetPlanarMotion(const float velocity[2], float turnRate) = 0;
-    // The state's current gait speed.
+    // The gait set of the name for a row and variant (registered copies included), or null.
+    virtual const Gait::GaitSet* GetGaitSet(const char* name, uint32_t rowKey, int32_t variant) = 0;
+    // Registers a copy of the set under the (lower-cased FNV-1) hash and name; the copy, which
+    // the mixer's library owns.
+    virtual const Gait::GaitSet* RegisterGaitSet(uint32_t hash, const char* name, const Gait::GaitSet& source) = 0;
+    // False when the row or variant cannot take the set.
+    virtual bool SetGaitSet(int32_t row, int32_t variant, const Gait::GaitSet* set) = 0;
+    // Evaluates the rows at the creature's planar motion, passed on every frame.
+    virtual void EvaluateForVelocity(const float velocity[2], float turnRate) = 0;
+    // The mixer's current gait speed.
     virtual float Speed() const = 0;
     // Advances a row's phase with the total weight.
     virtual void AdvanceRowPhase(int32_t row, float totalWeight) = 0;
@@ -151,7 +159,7 @@ public:
     virtual int32_t RowCount() const = 0;
     virtual DriverRow* Row(int32_t i) = 0;
     virtual int32_t StepRecordCount() const = 0;
-    virtual void SetGaitState(IGaitState* state) = 0;
+    virtual void SetGaitMixer(IGaitMixer* mixer) = 0;
     virtual void ApplyGait(int32_t row, cCreatureInstance& body) = 0;
     // The per-frame steps: step velocity and turn, rows and contacts.
     virtual void TrackMotion(const float localVelocity[3], float turnRate) = 0;

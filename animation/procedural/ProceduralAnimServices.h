@@ -114,7 +114,7 @@ public:
     }
 
     // A creature body's gait state and locomotion driver (null: the body walks without gaits).
-    virtual std::unique_ptr<IGaitState> CreateGaitState() { return nullptr; }
+    virtual std::unique_ptr<IGaitMixer> CreateGaitMixer() { return nullptr; }
     virtual std::unique_ptr<ILocomotionDriver> CreateLocomotionDriver() { return nullptr; }
     // The block library: prepares the block of (rig, animation, start flags) and finds it (null
     // when the library has none).

@@ -70,13 +70,13 @@ void cCreatureAnimPlayer::UpdateMotion(float dt, bool keyframesOff)
     if (body.mGaitEnabled && mTotalWeight > 1e-6f)
     {
         // A gait state without rows gets them, and its gaits with the creature's suffix.
-        if (body.gaitState && body.gaitState->CreatedRows() == 0)
+        if (body.gaitMixer && body.gaitMixer->CreatedRows() == 0)
         {
-            body.gaitState->CreateRows(cCreatureInstance::kGaitRows, ProceduralAnim::kGaitVariants);
+            body.gaitMixer->Reset(cCreatureInstance::kGaitRows, ProceduralAnim::kGaitVariants);
             body.LoadAllGaitRows(body.GaitSuffix(), 0);
         }
-        if (body.gaitState && body.driver && body.driver->StepRecordCount() > 0)
-            body.gaitState->SetPlanarMotion(body.planarVelocity, body.turnRate);
+        if (body.gaitMixer && body.driver && body.driver->StepRecordCount() > 0)
+            body.gaitMixer->EvaluateForVelocity(body.planarVelocity, body.turnRate);
         body.DistributeGaitWeight(mTotalWeight);
         body.UpdateLocomotion(dt);
         body.ApplyGaitTargets();

@@ -35,7 +35,7 @@ cCreatureInstance::cCreatureInstance()
 {
     if (ProceduralAnim::IProceduralAnimServices* procedural = ProceduralAnim::GetProceduralAnimServices())
     {
-        gaitState = procedural->CreateGaitState();
+        gaitMixer = procedural->CreateGaitMixer();
         driver = procedural->CreateLocomotionDriver();
     }
     Reset();
@@ -64,7 +64,7 @@ cCreatureInstance::~cCreatureInstance()
     pairRecords.clear();
     ClearAttachments(*this);
     driver.reset();
-    gaitState.reset();
+    gaitMixer.reset();
     joints.clear();
     if (mLinkedBody)
         mLinkedBody->Release();
@@ -159,8 +159,8 @@ void cCreatureInstance::Reset(bool flag)
         mLinkedBody->Release();
     mLinkedBody = nullptr;
     mGaitEnabled = 1;
-    if (gaitState && gaitState->CreatedRows() == 0)
-        gaitState->CreateRows(kGaitRows, ProceduralAnim::kGaitVariants);
+    if (gaitMixer && gaitMixer->CreatedRows() == 0)
+        gaitMixer->Reset(kGaitRows, ProceduralAnim::kGaitVariants);
     limbEntryCount = 0;
     footEntryCount = 0;
     Zero3(lastStepPosition);

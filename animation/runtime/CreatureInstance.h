@@ -275,7 +275,7 @@ public:
     uint32_t rowLoaded[kGaitRows] = {};
     float rowWeights[kGaitRows][ProceduralAnim::kGaitVariants] = {};
     float rowCompanion[kGaitRows][ProceduralAnim::kGaitVariants] = {};
-    std::unique_ptr<ProceduralAnim::IGaitState> gaitState;
+    std::unique_ptr<ProceduralAnim::IGaitMixer> gaitMixer;
     std::unique_ptr<ProceduralAnim::ILocomotionDriver> driver;
 
     // Hit state.

@@ -1,5 +1,6 @@
 #include "animation/procedural/locomotion/LocomotionDriver.h"
 
+#include "animation/procedural/gait/BodyGaitMixer.h"
 #include "animation/procedural/gait/GaitLibrary.h"
 #include "animation/runtime/CreatureInstance.h"
 
@@ -33,6 +34,7 @@ void cLocomotionDriver::ClearRecords(const cCreatureRig& rig)
     mLimbs.clear();
     mRows.clear();
     mMixer.Reset(Gait::GaitMixer::kRows, Gait::GaitMixer::kVariants);
+    mBodyMixer = nullptr;
     mReady = false;
 }
 
@@ -147,7 +149,17 @@ void cLocomotionDriver::ApplyGait(int32_t row, cCreatureInstance& body)
     (void)body;
     if (!mReady || !At(mRows, row))
         return;
-    mController.ApplyGaits(mMixer);
+    mController.ApplyGaits(Mixer());
+}
+
+void cLocomotionDriver::SetGaitMixer(IGaitMixer* mixer)
+{
+    mBodyMixer = dynamic_cast<Gait::cBodyGaitMixer*>(mixer);
+}
+
+Gait::GaitMixer& cLocomotionDriver::Mixer()
+{
+    return mBodyMixer ? mBodyMixer->Mixer() : mMixer;
 }
 
 void cLocomotionDriver::TrackMotion(const float localVelocity[3], float turnRate)
@@ -171,13 +183,14 @@ void cLocomotionDriver::AdvanceGait(float speedRatio, const float acceleration[3
     const bool moving = std::fabs(mVelocity[0]) > kTiny || std::fabs(mVelocity[1]) > kTiny ||
                         std::fabs(mVelocity[2]) > kTiny || std::fabs(mTurnRate) > kTiny;
     mBody.moveRequest = moving;
-    const bool gaits = mMixer.RowCount() > 0;
+    Gait::GaitMixer& mixer = Mixer();
+    const bool gaits = mixer.RowCount() > 0;
     float cycleRatio = 0;
     if (gaits)
     {
-        mMixer.EvaluateForVelocity(mVelocity, 0);
-        mController.ApplyGaits(mMixer);
-        if (const Gait::GaitMixerSlot* slot = mMixer.Slot(0, 0))
+        mixer.EvaluateForVelocity(mVelocity, 0);
+        mController.ApplyGaits(mixer);
+        if (const Gait::GaitMixerSlot* slot = mixer.Slot(0, 0))
             cycleRatio = slot->steplength;
     }
     // Each frame the feet step with the weight the body leaves to the gaits and otherwise

@@ -6,6 +6,9 @@
 // frame, evaluates the rows at the body's planar speed, runs the controller's frame and hands
 // each foot's position and orientation to the body as its foot entry's target.
 //
+// Until the body hands over its gait mixer (SetGaitMixer), the driver's own rows hold those
+// sets; from then on the body's mixer, whose gaits the body chose by name, drives the groups.
+//
 // The body asks for movement while it moves or turns: the controller's move request is set
 // whenever the step velocity or the turn rate is not zero.
 
@@ -17,6 +20,7 @@
 
 namespace ProceduralAnim::Gait {
 class GaitLibrary;
+class cBodyGaitMixer;
 }
 
 namespace ProceduralAnim {
@@ -52,7 +56,8 @@ public:
     int32_t RowCount() const override { return int32_t(mRows.size()); }
     DriverRow* Row(int32_t i) override;
     int32_t StepRecordCount() const override { return 0; }
-    void SetGaitState(IGaitState* state) override { (void)state; }
+    // The body's own mixer, when it is a body gait mixer, takes over from the driver's.
+    void SetGaitMixer(IGaitMixer* mixer) override;
     void ApplyGait(int32_t row, cCreatureInstance& body) override;
     void TrackMotion(const float localVelocity[3], float turnRate) override;
     void UpdateState() override {}
@@ -61,7 +66,8 @@ public:
     void AdvanceGait(float speedRatio, const float acceleration[3], float turnAcceleration, float dt) override;
 
     const cLocomotionController& Controller() const { return mController; }
-    const Gait::GaitMixer& Mixer() const { return mMixer; }
+    // The mixer the rows are evaluated from.
+    Gait::GaitMixer& Mixer();
 
 private:
     void BindGaitSets();
@@ -73,6 +79,7 @@ private:
     LocomotionBody mBody;
     cLocomotionController mController;
     Gait::GaitMixer mMixer;
+    Gait::cBodyGaitMixer* mBodyMixer = nullptr;
     std::vector<DriverFootEntry> mFeet;
     std::vector<DriverContactEntry> mContacts;
     std::vector<DriverLimbEntry> mLimbs;

@@ -1,5 +1,6 @@
 #include "animation/procedural/provider/ProceduralAnimProvider.h"
 
+#include "animation/procedural/gait/BodyGaitMixer.h"
 #include "animation/procedural/gait/GaitImage.h"
 #include "animation/procedural/locomotion/LocomotionDriver.h"
 #include "animation/procedural/parts/PartQueries.h"
@@ -83,6 +84,11 @@ std::shared_ptr<const Gait::GaitSet> cProceduralAnimProvider::ReadGaitSet(std::s
 std::vector<uint8_t> cProceduralAnimProvider::WriteGaitImage(const Gait::GaitSet& set)
 {
     return Gait::BuildGaitImage(set);
+}
+
+std::unique_ptr<IGaitMixer> cProceduralAnimProvider::CreateGaitMixer()
+{
+    return std::make_unique<Gait::cBodyGaitMixer>(mGaits);
 }
 
 std::unique_ptr<ILocomotionDriver> cProceduralAnimProvider::CreateLocomotionDriver()

@@ -33,6 +33,7 @@ public:
     std::shared_ptr<const Gait::GaitSet> ReadGaitSet(std::span<const uint8_t> bytes) override;
     std::vector<uint8_t> WriteGaitImage(const Gait::GaitSet& set) override;
 
+    std::unique_ptr<IGaitMixer> CreateGaitMixer() override;
     std::unique_ptr<ILocomotionDriver> CreateLocomotionDriver() override;
     void SolveBody(cCreatureInstance& body) override;
     void UpdateJiggle(cCreatureInstance& body, float dt) override;

@@ -182,7 +182,7 @@ TEST_F(PlayerTest, StartedSlotsGetTheirBlockAndApplyItWithTheCrossFade)
 
 TEST_F(SpeedBlendTest, TheGaitPassHandsTheGaitStateThePlanarMotion)
 {
-    ASSERT_NE(mFake.mLastGaitState, nullptr);
+    ASSERT_NE(mFake.mLastGaitMixer, nullptr);
     mDriver->mStepRecords = 3;
     mPlayer->Evaluate(0.0f, false, false);
     ASSERT_GT(mPlayer->mTotalWeight, 1e-6f);
@@ -191,12 +191,12 @@ TEST_F(SpeedBlendTest, TheGaitPassHandsTheGaitStateThePlanarMotion)
     mWalker->SetTransform(moved, nullptr, nullptr);
     mPlayer->UpdateMotion(0.5f, false);
     ASSERT_NE(mWalker->planarVelocity[0], 0.0f);
-    EXPECT_EQ(mFake.mLastGaitState->mVelocity[0], mWalker->planarVelocity[0]);
-    EXPECT_EQ(mFake.mLastGaitState->mVelocity[1], mWalker->planarVelocity[1]);
-    EXPECT_GT(mFake.mLastGaitState->CreatedRows(), 0);
+    EXPECT_EQ(mFake.mLastGaitMixer->mVelocity[0], mWalker->planarVelocity[0]);
+    EXPECT_EQ(mFake.mLastGaitMixer->mVelocity[1], mWalker->planarVelocity[1]);
+    EXPECT_GT(mFake.mLastGaitMixer->CreatedRows(), 0);
     // Without step records it gets nothing.
-    mFake.mLastGaitState->mVelocity[0] = 0;
+    mFake.mLastGaitMixer->mVelocity[0] = 0;
     mDriver->mStepRecords = 0;
     mPlayer->UpdateMotion(0.5f, false);
-    EXPECT_EQ(mFake.mLastGaitState->mVelocity[0], 0.0f);
+    EXPECT_EQ(mFake.mLastGaitMixer->mVelocity[0], 0.0f);
 }

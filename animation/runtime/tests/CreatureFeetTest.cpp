@@ -358,7 +358,7 @@ TEST_F(CreatureFeetTest, TheRowLeanCurvesMoveTheirJointByTheLeanGain)
     mFake.mDriverRows = {row, row};
     cCreatureInstance& body = Quadruped();
     FakeLocomotionDriver& driver = *mFake.mLastDriver;
-    FakeGaitState& state = *mFake.mLastGaitState;
+    FakeGaitMixer& state = *mFake.mLastGaitMixer;
     const int32_t head = JointNamed("head");
     FakeLocomotionDriver::RowLean lean;
     lean.joint = head;

@@ -5,19 +5,21 @@
 // the state back rather than counting calls.
 
 #include "animation/procedural/BodyProcedures.h"
-#include "animation/procedural/GaitDescription.h"
 
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-class FakeGaitState final : public ProceduralAnim::IGaitState
+// Gait sets are opaque to the runtime: the fake hands out the addresses of its own named
+// tokens as sets, and copies are new tokens.
+class FakeGaitMixer final : public ProceduralAnim::IGaitMixer
 {
 public:
-    explicit FakeGaitState(const std::map<std::string, ProceduralAnim::GaitDescription>* gaits) : mGaits(gaits) {}
+    using Set = ProceduralAnim::Gait::GaitSet;
+    explicit FakeGaitMixer(const std::map<std::string, int>* gaits) : mGaits(gaits) {}
 
-    void CreateRows(int32_t rows, int32_t variants) override
+    void Reset(int32_t rows, int32_t variants) override
     {
         mRows.assign(size_t(rows), ProceduralAnim::GaitRow());
         mVariants = variants;
@@ -28,28 +30,29 @@ public:
     {
         return row >= 0 && size_t(row) < mRows.size() ? &mRows[size_t(row)] : nullptr;
     }
-    const ProceduralAnim::GaitDescription* FindGait(const char* name, uint32_t, int32_t) override
+    const Set* GetGaitSet(const char* name, uint32_t, int32_t) override
     {
         mLookedUp.push_back(name);
-        const auto registered = mRegistered.find(name);
-        if (registered != mRegistered.end())
-            return registered->second.get();
+        if (const Set* registered = Registered(name))
+            return registered;
         const auto found = mGaits->find(name);
-        return found == mGaits->end() ? nullptr : &found->second;
+        return found == mGaits->end() ? nullptr : reinterpret_cast<const Set*>(&found->second);
     }
-    void RegisterGait(uint32_t hash, const char* name, std::unique_ptr<ProceduralAnim::GaitDescription> gait) override
+    const Set* RegisterGaitSet(uint32_t hash, const char* name, const Set& source) override
     {
         mRegisteredHashes.push_back(hash);
-        mRegistered[name] = std::move(gait);
+        mCopiedFrom[name] = &source;
+        mRegistered[name] = std::make_unique<int>(0);
+        return Registered(name);
     }
-    bool AssignGait(int32_t row, int32_t variant, const ProceduralAnim::GaitDescription* gait) override
+    bool SetGaitSet(int32_t row, int32_t variant, const Set* gait) override
     {
         if (row < 0 || size_t(row) >= mRows.size() || variant < 0 || variant >= mVariants)
             return false;
         mRows[size_t(row)].variants[variant] = gait;
         return true;
     }
-    void SetPlanarMotion(const float velocity[2], float turnRate) override
+    void EvaluateForVelocity(const float velocity[2], float turnRate) override
     {
         mVelocity[0] = velocity[0];
         mVelocity[1] = velocity[1];
@@ -61,16 +64,28 @@ public:
         if (ProceduralAnim::GaitRow* r = Row(row))
             r->phase += 0.1f * totalWeight;
     }
+    const Set* Registered(const std::string& name) const
+    {
+        const auto found = mRegistered.find(name);
+        return found == mRegistered.end() ? nullptr : reinterpret_cast<const Set*>(found->second.get());
+    }
+    // The set of a named token.
+    const Set* Named(const std::string& name) const
+    {
+        const auto found = mGaits->find(name);
+        return found == mGaits->end() ? nullptr : reinterpret_cast<const Set*>(&found->second);
+    }
 
     std::vector<std::string> mLookedUp;
     std::vector<uint32_t> mRegisteredHashes;
-    std::map<std::string, std::unique_ptr<ProceduralAnim::GaitDescription>> mRegistered;
+    std::map<std::string, std::unique_ptr<int>> mRegistered;
+    std::map<std::string, const Set*> mCopiedFrom;
     float mVelocity[2] = {0, 0};
     float mTurnRate = 0;
     float mSpeed = 0;
 
 private:
-    const std::map<std::string, ProceduralAnim::GaitDescription>* mGaits;
+    const std::map<std::string, int>* mGaits;
     std::vector<ProceduralAnim::GaitRow> mRows;
     int32_t mVariants = 0;
     int32_t mUsedRows = 0;
@@ -138,7 +153,7 @@ public:
     int32_t RowCount() const override { return int32_t(mRows.size()); }
     ProceduralAnim::DriverRow* Row(int32_t i) override { return &mRows.at(size_t(i)); }
     int32_t StepRecordCount() const override { return mStepRecords; }
-    void SetGaitState(ProceduralAnim::IGaitState* state) override { mGaitState = state; }
+    void SetGaitMixer(ProceduralAnim::IGaitMixer* state) override { mGaitState = state; }
     void ApplyGait(int32_t row, cCreatureInstance&) override { mBoundRows.push_back(row); }
     void TrackMotion(const float localVelocity[3], float turnRate) override
     {
@@ -198,7 +213,7 @@ public:
     float mSettled = -1;
     bool mSettledWithFeet = false;
     int32_t mStepRecords = 0;
-    ProceduralAnim::IGaitState* mGaitState = nullptr;
+    ProceduralAnim::IGaitMixer* mGaitState = nullptr;
     float mStepVelocity[3] = {0, 0, 0};
     float mStepTurn = 0;
     int mRowUpdates = 0;

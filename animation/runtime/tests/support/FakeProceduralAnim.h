@@ -4,7 +4,6 @@
 // an implication table, installed while it lives; its definitions load unless told otherwise,
 // and it counts the block library's work and the instance stops.
 
-#include "animation/procedural/GaitDescription.h"
 #include "animation/procedural/ProceduralAnimServices.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "animation/runtime/AnimFormat.h"
@@ -116,14 +115,14 @@ public:
     void WorkBlocks(float seconds) override { mWorkedSeconds += seconds; }
     void StopInstanceBlocks(const cAnimInstance&) override { ++mInstanceStops; }
 
-    // Bodies get a gait state over mGaits and a driver with copies of mDriverRows (both kept
+    // Bodies get a gait mixer over mGaits and a driver with copies of mDriverRows (both kept
     // only while bodyProcedures is set; the last ones made are remembered).
-    std::unique_ptr<ProceduralAnim::IGaitState> CreateGaitState() override
+    std::unique_ptr<ProceduralAnim::IGaitMixer> CreateGaitMixer() override
     {
         if (!mBodyProcedures)
             return nullptr;
-        auto state = std::make_unique<FakeGaitState>(&mGaits);
-        mLastGaitState = state.get();
+        auto state = std::make_unique<FakeGaitMixer>(&mGaits);
+        mLastGaitMixer = state.get();
         return state;
     }
     std::unique_ptr<ProceduralAnim::ILocomotionDriver> CreateLocomotionDriver() override
@@ -212,9 +211,10 @@ public:
 
     bool mBodyProcedures = false;
     std::vector<std::string> mBodySteps;
-    std::map<std::string, ProceduralAnim::GaitDescription> mGaits;
+    // Named gait sets (tokens: the runtime never reads a set).
+    std::map<std::string, int> mGaits;
     std::vector<ProceduralAnim::DriverRow> mDriverRows;
-    FakeGaitState* mLastGaitState = nullptr;
+    FakeGaitMixer* mLastGaitMixer = nullptr;
     FakeLocomotionDriver* mLastDriver = nullptr;
     float mFollowShift[3] = {0, 0, 0};
     bool mFollowFails = false;
