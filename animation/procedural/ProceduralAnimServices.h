@@ -100,6 +100,9 @@ public:
         (void)bytes;
         return nullptr;
     }
+    // Forgets the gait sets read so far: later lookups read the resources again (sets in use
+    // stay alive).
+    virtual void ReloadGaits() {}
     // The GAIT image of a set ReadGaitSet gave; empty when it cannot be written.
     virtual std::vector<uint8_t> WriteGaitImage(const Gait::GaitSet& set)
     {

@@ -4,7 +4,9 @@
 #include "animation/runtime/Animation.h"
 #include "animation/runtime/BlocksModeCommand.h"
 #include "animation/runtime/CreatureAnimGlobals.h"
+#include "animation/runtime/AnimatedCreature.h"
 #include "animation/runtime/CreatureAnimWorld.h"
+#include "animation/runtime/CreatureInstance.h"
 #include "animation/runtime/CreatureRig.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -265,6 +267,14 @@ void cCreatureAnimManager::ClearGaitCaches()
 {
     if (CreatureAnimGlobals* globals = GetAnimGlobals())
         globals->gaitCache.clear();
+    // Procedural animation reads the gait resources again, and every body picks its gaits anew.
+    if (ProceduralAnim::IProceduralAnimServices* procedural = ProceduralAnim::GetProceduralAnimServices())
+        procedural->ReloadGaits();
+    for (cCreatureAnimWorld* world : mWorlds)
+        if (world)
+            for (cAnimatedCreature* creature : *world->GetCreatureList())
+                if (creature && creature->mInstance)
+                    creature->mInstance->ResetGaitTables();
 }
 
 bool cCreatureAnimManager::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)

@@ -89,6 +89,14 @@ bool cCreatureInstance::LoadGaitRow(int32_t row, const char* suffix, int32_t var
     return true;
 }
 
+void cCreatureInstance::ResetGaitTables()
+{
+    std::memset(rowLoaded, 0, sizeof(rowLoaded));
+    std::memset(rowWeights, 0, sizeof(rowWeights));
+    if (gaitMixer)
+        gaitMixer->UsedRows() = 0;
+}
+
 bool cCreatureInstance::LoadAllGaitRows(const char* suffix, int32_t variant)
 {
     bool result = false;

@@ -32,6 +32,7 @@ public:
 
     std::shared_ptr<const Gait::GaitSet> ReadGaitSet(std::span<const uint8_t> bytes) override;
     std::vector<uint8_t> WriteGaitImage(const Gait::GaitSet& set) override;
+    void ReloadGaits() override { mGaits.ForgetNames(); }
 
     std::unique_ptr<IGaitMixer> CreateGaitMixer() override;
     std::unique_ptr<ILocomotionDriver> CreateLocomotionDriver() override;

@@ -48,6 +48,13 @@ TEST_F(BodyMixer, NamedSetsComeFromTheLibraryAndCopiesAreRegistered)
     EXPECT_EQ(library.Find(kGait2xHash), copy);
     ASSERT_EQ(copy->gaitGroupKeys.size(), plain->gaitGroupKeys.size());
     EXPECT_EQ(copy->gaitGroupKeys.back().params, plain->gaitGroupKeys.back().params);
+
+    // Forgotten names are read again; the sets read before stay alive for their users.
+    library.ForgetNames();
+    const GaitSet* again = mixer.GetGaitSet("gait2", 0, 0);
+    EXPECT_EQ(asked, (std::vector<uint32_t>{kGait2Hash, kGait2Hash}));
+    EXPECT_NE(again, plain);
+    EXPECT_EQ(plain->gaitGroupKeys.size(), again->gaitGroupKeys.size());
 }
 
 TEST_F(BodyMixer, RowsStayWithinTheTable)

@@ -92,6 +92,12 @@ TEST_F(CreatureGaitTest, AMissingSuffixedGaitFallsBackToThePlainOneAndIsCached)
     EXPECT_EQ(state.mRegisteredHashes.size(), 1u);
     EXPECT_EQ(body.rowLoaded[0], 1u) << "the same variant again counts once";
 
+    // A gait reload forgets the rows' gaits: nothing loaded, no weights, no row in use.
+    body.ResetGaitTables();
+    EXPECT_EQ(body.rowLoaded[0], 0u);
+    EXPECT_FLOAT_EQ(body.rowWeights[0][0], 0.0f);
+    EXPECT_EQ(state.UsedRows(), 0);
+
     // Neither the suffixed nor the plain gait: no gait.
     cCreatureInstance& other = Walker({4});
     EXPECT_FALSE(other.LoadGaitRow(0, "x", 0));

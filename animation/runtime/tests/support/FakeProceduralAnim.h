@@ -113,6 +113,8 @@ public:
     }
     const int mGaitToken = 0;
     void WorkBlocks(float seconds) override { mWorkedSeconds += seconds; }
+    void ReloadGaits() override { ++mGaitReloads; }
+    int32_t mGaitReloads = 0;
     void StopInstanceBlocks(const cAnimInstance&) override { ++mInstanceStops; }
 
     // Bodies get a gait mixer over mGaits and a driver with copies of mDriverRows (both kept
