@@ -76,21 +76,30 @@ public:
     // Empties the block library and the tables (the runtime's globals shut down).
     virtual void ClearProcedural() {}
     // Spends at most the given seconds on the block library's background work.
-    virtual void WorkBlocks(float seconds) { (void)seconds; }
+    virtual void BakeSlice(float seconds) { (void)seconds; }
     // Stops the procedural blocks running under the instance's serial.
-    virtual void StopInstanceBlocks(const cAnimInstance& instance) { (void)instance; }
+    virtual void StopPlayerEventInstances(const cAnimInstance& instance) { (void)instance; }
     // Drops up to maxCount of the block library's own uses of the animation (or of the rig);
     // returns how many it dropped.
-    virtual int32_t ReleaseAnimationUses(const cAnimation* animation, int32_t maxCount)
+    virtual int32_t PurgeAnimation(const cAnimation* animation, int32_t maxCount)
     {
         (void)animation;
         (void)maxCount;
         return 0;
     }
-    virtual int32_t ReleaseRigUses(const cCreatureRig* rig, int32_t maxCount)
+    virtual int32_t RemoveSkeleton(const cCreatureRig* rig, int32_t maxCount)
     {
         (void)rig;
         (void)maxCount;
+        return 0;
+    }
+    // Registers a rig the animation cache has just taken with the block library, which makes
+    // its own body of the rig for baking; a rig registered already stays as it is.
+    virtual void RegisterSkeleton(const cCreatureRig* rig) { (void)rig; }
+    // The references the block library holds on the rig (its entries and its body of the rig).
+    virtual int32_t CountSkeletonRefs(const cCreatureRig* rig)
+    {
+        (void)rig;
         return 0;
     }
     // A gait set read from a gait resource's bytes (a GAIT image or a gait description); null
@@ -121,14 +130,14 @@ public:
     virtual std::unique_ptr<ILocomotionDriver> CreateLocomotionDriver() { return nullptr; }
     // The block library: prepares the block of (rig, animation, start flags) and finds it (null
     // when the library has none).
-    virtual void PrepareBlock(const cCreatureRig* rig, cAnimation* animation, uint32_t flags, int32_t last)
+    virtual void RequestBake(const cCreatureRig* rig, cAnimation* animation, uint32_t flags, int32_t last)
     {
         (void)rig;
         (void)animation;
         (void)flags;
         (void)last;
     }
-    virtual std::shared_ptr<IAnimBlock> FindBlock(const cCreatureRig* rig, const cAnimation* animation, uint32_t flags)
+    virtual std::shared_ptr<IAnimBlock> FindBakedAnim(const cCreatureRig* rig, const cAnimation* animation, uint32_t flags)
     {
         (void)rig;
         (void)animation;
@@ -146,12 +155,12 @@ public:
         (void)body;
         (void)dt;
     }
-    virtual void FootContactStep(void* effectsWorld, cCreatureInstance& body)
+    virtual void DetectFootSteps(void* effectsWorld, cCreatureInstance& body)
     {
         (void)effectsWorld;
         (void)body;
     }
-    virtual void DispatchAnimEvents(void* effectsWorld, cCreatureInstance& body, cAnimInstance& instance,
+    virtual void RunPlayerEvents(void* effectsWorld, cCreatureInstance& body, cAnimInstance& instance,
                                     uint32_t levelMask, float distance)
     {
         (void)effectsWorld;
@@ -178,7 +187,7 @@ public:
     virtual float FootSettleValue() { return 0.0f; }
     // Solves a follow entry against one target; false when it cannot. scratch is the entry's
     // solver state, kept between frames.
-    virtual bool FollowSolve(const FollowSolveRequest& request, float scratch[8], FollowSolveResult& out)
+    virtual bool PlaceEventTarget(const FollowSolveRequest& request, float scratch[8], FollowSolveResult& out)
     {
         (void)request;
         (void)scratch;

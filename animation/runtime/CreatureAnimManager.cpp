@@ -218,7 +218,7 @@ void cCreatureAnimManager::Update()
 {
     ProcessFinishedLoads();
     if (ProceduralAnim::IProceduralAnimServices* procedural = ProceduralAnim::GetProceduralAnimServices())
-        procedural->WorkBlocks(mBlockTimeBudget);
+        procedural->BakeSlice(mBlockTimeBudget);
     TrimRigCache();
 }
 
@@ -238,7 +238,7 @@ void cCreatureAnimManager::TrimRigCache()
             const int32_t room = int32_t(std::min<uint32_t>(limit - total, 0x7FFFFFFFu));
             total += uint32_t(ReleaseBindingsOfRig(rig, room));
             if (procedural && total < limit)
-                total += uint32_t(procedural->ReleaseRigUses(rig, int32_t(limit - total)));
+                total += uint32_t(procedural->RemoveSkeleton(rig, int32_t(limit - total)));
         }
         // Only the cache holds it: no creature uses the rig any more.
         if (rig->refCount == 1)

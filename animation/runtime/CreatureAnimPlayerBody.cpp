@@ -125,7 +125,7 @@ void cCreatureAnimPlayer::UpdateBody(void* effectsWorld, float dt, float damping
             body.BeginGaitFrame();
         body.UpdateJointVelocities(dt);
         if (body.mGaitEnabled && (levelMask & 0x80u) && (mKeyframesVisible || body.epicGaits) && services)
-            services->FootContactStep(effectsWorld, body);
+            services->DetectFootSteps(effectsWorld, body);
         body.TakeSolverPose(dt, damping, true);
         if (body.groundFeet)
             body.LiftBelowGround();
@@ -140,6 +140,6 @@ void cCreatureAnimPlayer::UpdateBody(void* effectsWorld, float dt, float damping
             continue;
         AnimSlot& slot = mSlots[mLayers[p]];
         if (slot.Started() && slot.mAnimInstance && services)
-            services->DispatchAnimEvents(effectsWorld, body, *slot.mAnimInstance, levelMask, distance);
+            services->RunPlayerEvents(effectsWorld, body, *slot.mAnimInstance, levelMask, distance);
     }
 }

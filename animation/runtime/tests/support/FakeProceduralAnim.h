@@ -112,10 +112,19 @@ public:
         return {'G', 'A', 'I', 'T', 12, 0, 0, 0, 12, 0, 0, 0};
     }
     const int mGaitToken = 0;
-    void WorkBlocks(float seconds) override { mWorkedSeconds += seconds; }
+    void BakeSlice(float seconds) override { mWorkedSeconds += seconds; }
     void ReloadGaits() override { ++mGaitReloads; }
     int32_t mGaitReloads = 0;
-    void StopInstanceBlocks(const cAnimInstance&) override { ++mInstanceStops; }
+    void StopPlayerEventInstances(const cAnimInstance&) override { ++mInstanceStops; }
+    // Registered rigs; the block library's references per rig tests set.
+    void RegisterSkeleton(const cCreatureRig* rig) override { mRegisteredRigs.push_back(rig); }
+    int32_t CountSkeletonRefs(const cCreatureRig* rig) override
+    {
+        const auto found = mSkeletonRefs.find(rig);
+        return found == mSkeletonRefs.end() ? 0 : found->second;
+    }
+    std::vector<const cCreatureRig*> mRegisteredRigs;
+    std::map<const cCreatureRig*, int32_t> mSkeletonRefs;
 
     // Bodies get a gait mixer over mGaits and a driver with copies of mDriverRows (both kept
     // only while bodyProcedures is set; the last ones made are remembered).
@@ -138,14 +147,14 @@ public:
     float FootSettleValue() override { return 0.25f; }
     // The block library keeps one block per (rig, animation, flags), stamped at each use.
     using BlockKey = std::tuple<const cCreatureRig*, const cAnimation*, uint32_t>;
-    void PrepareBlock(const cCreatureRig* rig, cAnimation* animation, uint32_t flags, int32_t) override
+    void RequestBake(const cCreatureRig* rig, cAnimation* animation, uint32_t flags, int32_t) override
     {
         std::shared_ptr<FakeAnimBlock>& block = mBlocks[BlockKey(rig, animation, flags)];
         if (!block)
             block = std::make_shared<FakeAnimBlock>();
         block->useStamp = ++mBlockStamp;
     }
-    std::shared_ptr<ProceduralAnim::IAnimBlock> FindBlock(const cCreatureRig* rig, const cAnimation* animation,
+    std::shared_ptr<ProceduralAnim::IAnimBlock> FindBakedAnim(const cCreatureRig* rig, const cAnimation* animation,
                                                           uint32_t flags) override
     {
         auto found = mBlocks.find(BlockKey(rig, animation, flags));
@@ -160,14 +169,14 @@ public:
     // The body drive steps are recorded in order ("solver", "simulate", "contacts", "events").
     void SolveBody(cCreatureInstance&) override { mBodySteps.push_back("solver"); }
     void UpdateJiggle(cCreatureInstance&, float) override { mBodySteps.push_back("simulate"); }
-    void FootContactStep(void*, cCreatureInstance&) override { mBodySteps.push_back("contacts"); }
-    void DispatchAnimEvents(void*, cCreatureInstance&, cAnimInstance&, uint32_t, float) override
+    void DetectFootSteps(void*, cCreatureInstance&) override { mBodySteps.push_back("contacts"); }
+    void RunPlayerEvents(void*, cCreatureInstance&, cAnimInstance&, uint32_t, float) override
     {
         mBodySteps.push_back("events");
     }
     // The follow solver answers the target body's position (and its orientation when asked)
     // shifted by mFollowShift; it fails while mFollowFails is set.
-    bool FollowSolve(const ProceduralAnim::FollowSolveRequest& request, float scratch[8],
+    bool PlaceEventTarget(const ProceduralAnim::FollowSolveRequest& request, float scratch[8],
                      ProceduralAnim::FollowSolveResult& out) override;
     // A slab test of the ray against the box (local frame from the rotation's columns).
     bool RayOrientedBoxTest(const float origin[3], const float direction[3], const float centre[3],
@@ -235,7 +244,7 @@ private:
 
 #include "animation/runtime/CreatureInstance.h"
 
-inline bool FakeProceduralAnim::FollowSolve(const ProceduralAnim::FollowSolveRequest& request, float scratch[8],
+inline bool FakeProceduralAnim::PlaceEventTarget(const ProceduralAnim::FollowSolveRequest& request, float scratch[8],
                                             ProceduralAnim::FollowSolveResult& out)
 {
     (void)scratch;
