@@ -1,5 +1,5 @@
 #pragma once
-// What a creature body uses of procedural creature animation: its gait state (rows of up to
+// What a creature body uses of procedural creature animation: its gait mixer (rows of up to
 // four gait variants with their weights and a blend counter), its locomotion (foot, contact
 // and limb entries, the gait rows of the legs), the follow solver of attachment entries and the
 // ray test against an oriented box. The body reads the state back through the plain records

@@ -125,7 +125,7 @@ public:
         return false;
     }
 
-    // A creature body's gait state and locomotion driver (null: the body walks without gaits).
+    // A creature body's gait mixer and locomotion driver (null: the body walks without gaits).
     virtual std::unique_ptr<IGaitMixer> CreateGaitMixer() { return nullptr; }
     virtual std::unique_ptr<ILocomotionDriver> CreateLocomotionDriver() { return nullptr; }
     // The block library: prepares the block of (rig, animation, start flags) and finds it (null

@@ -69,7 +69,7 @@ void cCreatureAnimPlayer::UpdateMotion(float dt, bool keyframesOff)
             }
     if (body.mGaitEnabled && mTotalWeight > 1e-6f)
     {
-        // A gait state without rows gets them, and its gaits with the creature's suffix.
+        // A gait mixer without rows gets them, and its gaits with the creature's suffix.
         if (body.gaitMixer && body.gaitMixer->CreatedRows() == 0)
         {
             body.gaitMixer->Reset(cCreatureInstance::kGaitRows, ProceduralAnim::kGaitVariants);

@@ -186,7 +186,7 @@ TEST_F(SpeedBlendTest, TheGaitPassHandsTheGaitStateThePlanarMotion)
     mDriver->mStepRecords = 3;
     mPlayer->Evaluate(0.0f, false, false);
     ASSERT_GT(mPlayer->mTotalWeight, 1e-6f);
-    // The body moved: tracking derives its planar velocity, which the gait state then gets.
+    // The body moved: tracking derives its planar velocity, which the gait mixer then gets.
     const float moved[3] = {1, 0, 0};
     mWalker->SetTransform(moved, nullptr, nullptr);
     mPlayer->UpdateMotion(0.5f, false);

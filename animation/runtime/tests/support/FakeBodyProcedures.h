@@ -1,5 +1,5 @@
 #pragma once
-// Stand-ins for what a creature body uses of procedural animation: a gait state with real rows
+// Stand-ins for what a creature body uses of procedural animation: a gait mixer with real rows
 // (variants, weights, previous weights, blend counter, speeds) over a shared table of named
 // gaits, and a locomotion driver with real foot, contact and limb entries and gait rows. Tests read
 // the state back rather than counting calls.
