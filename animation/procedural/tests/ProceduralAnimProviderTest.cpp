@@ -2,7 +2,10 @@
 // the locomotion controller, and is what the program installs.
 #include "animation/procedural/provider/ProceduralAnimProvider.h"
 #include "animation/procedural/gait/GaitImage.h"
+#include "animation/procedural/gait/BodyGaitMixer.h"
 #include "animation/procedural/locomotion/LocomotionDriver.h"
+#include "animation/procedural/tests/support/SolverSkeletons.h"
+#include "animation/runtime/CreatureInstance.h"
 #include "animation/runtime/AnimFormat.h"
 
 #include "testing/paths/TestPaths.h"
@@ -12,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -123,6 +127,56 @@ TEST_F(Provider, GaitResourcesAreWrittenAsGaitImagesByTheOneWriter)
     for (size_t i = 0; i < back->gaitGroupKeys.size(); ++i)
         EXPECT_EQ(back->gaitGroupKeys[i].params, set->gaitGroupKeys[i].params);
     EXPECT_EQ(provider.ReadGaitSet(Bytes("no gait here")), nullptr);
+}
+
+TEST(ProceduralAnimProvider, ABodyOnARigWalksWithTheLocomotionControllerAndTheLibrarysGaits)
+{
+    constexpr uint32_t kGait2Hash = 0xb00eaf64u; // lower-case FNV-1 of "gait2"
+    cProceduralAnimProvider provider([] { return std::vector<std::vector<uint8_t>>{Bytes(kCaps)}; },
+                                     [](uint32_t hash) {
+                                         auto set = std::make_unique<Gait::GaitSet>();
+                                         Gait::GaitGroupKey key;
+                                         key.params.taxon = 2;
+                                         key.params.feet = {{0.0f, 0.6f, 0}, {0.5f, 0.6f, 0}};
+                                         Gait::GaitGroupKeys::Insert(set->gaitGroupKeys, key);
+                                         return hash == kGait2Hash ? std::move(set) : nullptr;
+                                     });
+    SetProceduralAnimServices(&provider);
+    SolverTest::SkeletonBuilder b;
+    const int32_t root = b.AddPoint("root", -1, 0, 0, 1, kCapFlagSpin);
+    for (const float x : {0.2f, -0.2f})
+    {
+        const int32_t knee = b.AddPoint("knee", root, x, 0, 0.5f);
+        b.AddPoint("foot", knee, x, 0, 0, kCapFlagFoot);
+    }
+    SolverTest::RigHandle rig = b.Build(nullptr);
+    rig->FindChainBases();
+    rig->ComputeLengths();
+    rig->strideLength = 1;
+    rig->footBlockCount = 2;
+    {
+        cCreatureInstance* raw = new cCreatureInstance(rig.get());
+        raw->AddRef();
+        SolverTest::BodyHandle body(raw);
+        auto* driver = dynamic_cast<cLocomotionDriver*>(body->driver.get());
+        ASSERT_NE(driver, nullptr);
+        EXPECT_EQ(driver->FootCount(), 2);
+        ASSERT_EQ(driver->RowCount(), 1);
+        EXPECT_EQ(driver->Row(0)->gaitIndex, 2);
+
+        // The body's first gait frame loads "gait2" into its mixer, which the driver then uses.
+        body->BeginGaitFrame();
+        auto* mixer = dynamic_cast<Gait::cBodyGaitMixer*>(body->gaitMixer.get());
+        ASSERT_NE(mixer, nullptr);
+        ASSERT_NE(mixer->Row(0), nullptr);
+        EXPECT_EQ(mixer->Row(0)->variants[0], provider.Gaits().Find(kGait2Hash));
+        EXPECT_EQ(&driver->Mixer(), &mixer->Mixer());
+        body->UpdateLocomotion(0.1f);
+        for (int32_t i = 0; i < driver->FootCount(); ++i)
+            for (const float v : driver->Foot(i)->target)
+                EXPECT_TRUE(std::isfinite(v));
+    }
+    SetProceduralAnimServices(nullptr);
 }
 
 TEST(ProceduralAnimProvider, InstallingPublishesOneProvider)
