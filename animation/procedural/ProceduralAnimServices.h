@@ -2,7 +2,19 @@
 // What the creature animation runtime calls of procedural creature animation: the capability
 // registry's parameter lists, its name table and its implication table. Procedural animation
 // publishes one implementation; until it does, none is installed, every capability has an
-// empty parameter list, every name gives id 0 and no capability implies another.
+// empty parameter list, every name gives id 0 and no capability implies another. The program
+// installs provider/ProceduralAnimProvider.h.
+//
+// Older code knew these operations by other names: LoadProceduralDefinitions, CapabilityIdOfName
+// and GetCapabilityParameters are LoadPartCapabilities, FindCapabilityCode and FindDeformSpec;
+// LoadGaitResource is ReadGaitSet; the gait state is the gait mixer (CreateRows is Reset,
+// FindGait and RegisterGait are GetGaitSet and RegisterGaitSet, AssignGait is SetGaitSet,
+// SetPlanarMotion is EvaluateForVelocity); the block library's Work, RegisterRig, CountRigUses,
+// ReleaseAnimation, ReleaseRig, PrepareBlock and FindBlock are BakeSlice, RegisterSkeleton,
+// CountSkeletonRefs, PurgeAnimation, RemoveSkeleton, RequestBake and FindBakedAnim;
+// DispatchAnimEvents, StopInstanceBlocks and FootContactStep are RunPlayerEvents,
+// StopPlayerEventInstances and DetectFootSteps; the follow solver's Solve is PlaceEventTarget;
+// the block driver is the locomotion driver (BodyProcedures.h).
 
 #include "animation/procedural/BodyProcedures.h"
 
