@@ -1,6 +1,6 @@
 #pragma once
-// What a creature body uses of procedural creature animation: its gait state (rows of up to
-// four gait variants with their weights and a blend counter), its block driver (foot, contact
+// What a creature body uses of procedural creature animation: its gait mixer (rows of up to
+// four gait variants with their weights and a blend counter), its locomotion (foot, contact
 // and limb entries, the gait rows of the legs), the follow solver of attachment entries and the
 // ray test against an oriented box. The body reads the state back through the plain records
 // below; procedural animation owns how they move.
@@ -13,14 +13,18 @@ class cCreatureRig;
 
 namespace ProceduralAnim {
 
-struct GaitDescription;
+namespace Gait {
+class GaitSet;
+}
 
 constexpr int32_t kGaitVariants = 4;
 
-// One row of a gait state.
+// One row of a body's gait mixer as the body sets it: the gait set of each variant, the
+// variants' weights (and those the blend starts from), the speeds they were chosen at, how
+// many are loaded, the blend countdown and the row's phase.
 struct GaitRow
 {
-    const GaitDescription* variants[kGaitVariants] = {};
+    const Gait::GaitSet* variants[kGaitVariants] = {};
     float weights[kGaitVariants] = {};
     float previousWeights[kGaitVariants] = {};
     float variantSpeeds[kGaitVariants] = {};
@@ -29,31 +33,35 @@ struct GaitRow
     float phase = 0;
 };
 
-class IGaitState
+// A body's gait mixer (gait/GaitMixer.h behind it): rows of gait sets by variant, named sets
+// from the gait library, and the mixer's evaluation at the body's planar motion.
+class IGaitMixer
 {
 public:
-    virtual ~IGaitState() = default;
-    virtual void CreateRows(int32_t rows, int32_t variants) = 0;
-    // Rows created (0 before CreateRows).
+    virtual ~IGaitMixer() = default;
+    // Clears the rows and variants (at most 6 rows of 4 variants).
+    virtual void Reset(int32_t rows, int32_t variants) = 0;
+    // Rows made by Reset (0 before it).
     virtual int32_t CreatedRows() const = 0;
     // Rows in use: raised by the body as gaits are assigned.
     virtual int32_t& UsedRows() = 0;
     virtual GaitRow* Row(int32_t row) = 0;
-    // The gait of the name for a row and variant (registered copies included), or null.
-    virtual const GaitDescription* FindGait(const char* name, uint32_t rowKey, int32_t variant) = 0;
-    // Registers a copy under the (lower-cased FNV-1) hash and name; the state owns it.
-    virtual void RegisterGait(uint32_t hash, const char* name, std::unique_ptr<GaitDescription> gait) = 0;
-    // False when the row or variant cannot take the gait.
-    virtual bool AssignGait(int32_t row, int32_t variant, const GaitDescription* gait) = 0;
-    // The creature's planar motion, passed on every frame.
-    virtual void SetPlanarMotion(const float velocity[2], float turnRate) = 0;
-    // The state's current gait speed.
+    // The gait set of the name for a row and variant (registered copies included), or null.
+    virtual const Gait::GaitSet* GetGaitSet(const char* name, uint32_t rowKey, int32_t variant) = 0;
+    // Registers a copy of the set under the (lower-cased FNV-1) hash and name; the copy, which
+    // the mixer's library owns.
+    virtual const Gait::GaitSet* RegisterGaitSet(uint32_t hash, const char* name, const Gait::GaitSet& source) = 0;
+    // False when the row or variant cannot take the set.
+    virtual bool SetGaitSet(int32_t row, int32_t variant, const Gait::GaitSet* set) = 0;
+    // Evaluates the rows at the creature's planar motion, passed on every frame.
+    virtual void EvaluateForVelocity(const float velocity[2], float turnRate) = 0;
+    // The mixer's current gait speed.
     virtual float Speed() const = 0;
     // Advances a row's phase with the total weight.
     virtual void AdvanceRowPhase(int32_t row, float totalWeight) = 0;
 };
 
-// A foot entry of the block driver: its joint, rest pose, the target the gait gives it, the
+// A foot entry of the locomotion: its joint, rest pose, the target the gait gives it, the
 // position the foot is locked at and the contact it reports.
 struct DriverFootEntry
 {
@@ -116,31 +124,32 @@ struct DriverRow
     int32_t joint = -1;
 };
 
-// The block driver is the locomotion controller (locomotion/LocomotionController.h): Init,
-// ReadRig, PrepareEntries, LinkEntries and FinishSetup are its set-up (ClearRecords,
-// ResetState, AddFoot with ComputeReach or the spine entries, AddWheel); SettleFeet and
-// SettleFootless are GroupFeetByStepLength and GroupSpineRuns (settle value: the ratio 2.0)
-// followed by ComputeStepRatios, FinishLegGroups and SetGroupFootCounts; BindRow is
-// LegGroup::ApplyGait with SetJointBuffer and UpdateCoherence; SetStep, UpdateRowsAndContacts
-// and Advance are the frame (TrackMotion to AdvanceGait); RowPhase is LegGroup::GetPhase,
-// DriverSpeed is SpeedMeasure, and the lean terms read the group's and feet's fields.
-class IBlockDriver
+// A body's locomotion: the locomotion controller (locomotion/LocomotionDriver.h) as its body
+// sees it. The body's block driver of older code maps onto it as follows: Init and ReadRig are
+// ClearRecords and ResetState, the foot entries AddFoot, PrepareEntries and LinkEntries are
+// ComputeReach and AddWheels, FinishSetup is FinishLegGroups (with ComputeStepRatios and
+// SetGroupFootCounts); SettleFeet and SettleFootless are GroupFeetByStepLength and
+// GroupSpineRuns (the settle value is the ratio 2.0); BindRow is ApplyGait (LegGroup::ApplyGait
+// with SetJointBuffer and UpdateCoherence); SetStep, UpdateRowsAndContacts and Advance are the
+// frame, TrackMotion, UpdateState and AdvanceGait; RowPhase is GetPhase (LegGroup::GetPhase)
+// and DriverSpeed SpeedMeasure; the lean terms read the group's and feet's fields.
+class ILocomotionDriver
 {
 public:
-    virtual ~IBlockDriver() = default;
-    virtual void Init(const cCreatureRig& rig) = 0;
-    virtual void ReadRig(cCreatureInstance& body) = 0;
+    virtual ~ILocomotionDriver() = default;
+    virtual void ClearRecords(const cCreatureRig& rig) = 0;
+    virtual void ResetState(cCreatureInstance& body) = 0;
     // Adds a foot entry (initialised) or a contact entry for a joint; its index.
-    virtual int32_t AddFootEntry(int32_t joint, const float position[3], const float rotation[4]) = 0;
+    virtual int32_t AddFoot(int32_t joint, const float position[3], const float rotation[4]) = 0;
     virtual int32_t AddContactEntry(int32_t joint, const float position[3], const float rotation[4]) = 0;
     virtual int32_t AddLimbEntry(const DriverLimbEntry& entry) = 0;
     // Registers a limb entry as a shifting limb; the index of its driver record.
     virtual int32_t RegisterShiftLimb(int32_t limbEntry) = 0;
-    virtual void SettleFeet(float value) = 0;
-    virtual void SettleFootless(float value, cCreatureInstance& body) = 0;
-    virtual void PrepareEntries() = 0;
-    virtual void LinkEntries(cCreatureInstance& body) = 0;
-    virtual void FinishSetup() = 0;
+    virtual void GroupFeetByStepLength(float value) = 0;
+    virtual void GroupSpineRuns(float value, cCreatureInstance& body) = 0;
+    virtual void ComputeReach() = 0;
+    virtual void AddWheels(cCreatureInstance& body) = 0;
+    virtual void FinishLegGroups() = 0;
     virtual int32_t FootCount() const = 0;
     virtual DriverFootEntry* Foot(int32_t i) = 0;
     virtual int32_t ContactCount() const = 0;
@@ -150,22 +159,22 @@ public:
     virtual int32_t RowCount() const = 0;
     virtual DriverRow* Row(int32_t i) = 0;
     virtual int32_t StepRecordCount() const = 0;
-    virtual void SetGaitState(IGaitState* state) = 0;
-    virtual void BindRow(int32_t row, cCreatureInstance& body) = 0;
+    virtual void SetGaitMixer(IGaitMixer* mixer) = 0;
+    virtual void ApplyGait(int32_t row, cCreatureInstance& body) = 0;
     // The per-frame steps: step velocity and turn, rows and contacts.
-    virtual void SetStep(const float localVelocity[3], float turnRate) = 0;
-    virtual void UpdateRowsAndContacts() = 0;
+    virtual void TrackMotion(const float localVelocity[3], float turnRate) = 0;
+    virtual void UpdateState() = 0;
     // The driver's current speed: the larger of its step speed and its turn rate times the
     // turn factor.
-    virtual float DriverSpeed() const { return 0.0f; }
+    virtual float SpeedMeasure() const { return 0.0f; }
     // A row's phase in its step cycle (0 to 1).
-    virtual float RowPhase(int32_t row) const
+    virtual float GetPhase(int32_t row) const
     {
         (void)row;
         return 0.0f;
     }
     // The speed ratio (gait speed / stride), accelerations, then the advance by dt.
-    virtual void Advance(float speedRatio, const float acceleration[3], float turnAcceleration, float dt) = 0;
+    virtual void AdvanceGait(float speedRatio, const float acceleration[3], float turnAcceleration, float dt) = 0;
     // The lean record of a row sampled at a phase (0 to 100): its joint and the position and
     // rotation its curves give; false when the row has no lean record or no curves.
     virtual bool SampleRowLean(int32_t row, float phase, int32_t& outJoint, float outPosition[3], float outRotation[4])

@@ -2,13 +2,26 @@
 // What the creature animation runtime calls of procedural creature animation: the capability
 // registry's parameter lists, its name table and its implication table. Procedural animation
 // publishes one implementation; until it does, none is installed, every capability has an
-// empty parameter list, every name gives id 0 and no capability implies another.
+// empty parameter list, every name gives id 0 and no capability implies another. The program
+// installs provider/ProceduralAnimProvider.h.
+//
+// Older code knew these operations by other names: LoadProceduralDefinitions, CapabilityIdOfName
+// and GetCapabilityParameters are LoadPartCapabilities, FindCapabilityCode and FindDeformSpec;
+// LoadGaitResource is ReadGaitSet; the gait state is the gait mixer (CreateRows is Reset,
+// FindGait and RegisterGait are GetGaitSet and RegisterGaitSet, AssignGait is SetGaitSet,
+// SetPlanarMotion is EvaluateForVelocity); the block library's Work, RegisterRig, CountRigUses,
+// ReleaseAnimation, ReleaseRig, PrepareBlock and FindBlock are BakeSlice, RegisterSkeleton,
+// CountSkeletonRefs, PurgeAnimation, RemoveSkeleton, RequestBake and FindBakedAnim;
+// DispatchAnimEvents, StopInstanceBlocks and FootContactStep are RunPlayerEvents,
+// StopPlayerEventInstances and DetectFootSteps; the follow solver's Solve is PlaceEventTarget;
+// the block driver is the locomotion driver (BodyProcedures.h).
 
 #include "animation/procedural/BodyProcedures.h"
 
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 struct DeformationTables;
 
@@ -34,7 +47,9 @@ public:
                             float blockWeight) = 0;
 };
 
-struct GaitDescription;
+namespace Gait {
+class GaitSet;
+}
 
 // One parameter of a capability: its id and a word of flags (bits 0 and 1 reach the animation
 // components bound to it).
@@ -73,29 +88,47 @@ public:
     // Empties the block library and the tables (the runtime's globals shut down).
     virtual void ClearProcedural() {}
     // Spends at most the given seconds on the block library's background work.
-    virtual void WorkBlocks(float seconds) { (void)seconds; }
+    virtual void BakeSlice(float seconds) { (void)seconds; }
     // Stops the procedural blocks running under the instance's serial.
-    virtual void StopInstanceBlocks(const cAnimInstance& instance) { (void)instance; }
+    virtual void StopPlayerEventInstances(const cAnimInstance& instance) { (void)instance; }
     // Drops up to maxCount of the block library's own uses of the animation (or of the rig);
     // returns how many it dropped.
-    virtual int32_t ReleaseAnimationUses(const cAnimation* animation, int32_t maxCount)
+    virtual int32_t PurgeAnimation(const cAnimation* animation, int32_t maxCount)
     {
         (void)animation;
         (void)maxCount;
         return 0;
     }
-    virtual int32_t ReleaseRigUses(const cCreatureRig* rig, int32_t maxCount)
+    virtual int32_t RemoveSkeleton(const cCreatureRig* rig, int32_t maxCount)
     {
         (void)rig;
         (void)maxCount;
         return 0;
     }
-    // Reads a gait resource's bytes into the description; false when they are no gait.
-    virtual bool ReadGait(std::span<const uint8_t> bytes, GaitDescription& out)
+    // Registers a rig the animation cache has just taken with the block library, which makes
+    // its own body of the rig for baking; a rig registered already stays as it is.
+    virtual void RegisterSkeleton(const cCreatureRig* rig) { (void)rig; }
+    // The references the block library holds on the rig (its entries and its body of the rig).
+    virtual int32_t CountSkeletonRefs(const cCreatureRig* rig)
+    {
+        (void)rig;
+        return 0;
+    }
+    // A gait set read from a gait resource's bytes (a GAIT image or a gait description); null
+    // when they are no gait. The runtime keeps the set and hands it back, never reads it.
+    virtual std::shared_ptr<const Gait::GaitSet> ReadGaitSet(std::span<const uint8_t> bytes)
     {
         (void)bytes;
-        (void)out;
-        return false;
+        return nullptr;
+    }
+    // Forgets the gait sets read so far: later lookups read the resources again (sets in use
+    // stay alive).
+    virtual void ReloadGaits() {}
+    // The GAIT image of a set ReadGaitSet gave; empty when it cannot be written.
+    virtual std::vector<uint8_t> WriteGaitImage(const Gait::GaitSet& set)
+    {
+        (void)set;
+        return {};
     }
     // Fills the deformation tables the deformation scripts loaded; false without any.
     virtual bool GetDeformationTables(DeformationTables& out)
@@ -104,19 +137,19 @@ public:
         return false;
     }
 
-    // A creature body's gait state and block driver (null: the body walks without gaits).
-    virtual std::unique_ptr<IGaitState> CreateGaitState() { return nullptr; }
-    virtual std::unique_ptr<IBlockDriver> CreateBlockDriver() { return nullptr; }
+    // A creature body's gait mixer and locomotion driver (null: the body walks without gaits).
+    virtual std::unique_ptr<IGaitMixer> CreateGaitMixer() { return nullptr; }
+    virtual std::unique_ptr<ILocomotionDriver> CreateLocomotionDriver() { return nullptr; }
     // The block library: prepares the block of (rig, animation, start flags) and finds it (null
     // when the library has none).
-    virtual void PrepareBlock(const cCreatureRig* rig, cAnimation* animation, uint32_t flags, int32_t last)
+    virtual void RequestBake(const cCreatureRig* rig, cAnimation* animation, uint32_t flags, int32_t last)
     {
         (void)rig;
         (void)animation;
         (void)flags;
         (void)last;
     }
-    virtual std::shared_ptr<IAnimBlock> FindBlock(const cCreatureRig* rig, const cAnimation* animation, uint32_t flags)
+    virtual std::shared_ptr<IAnimBlock> FindBakedAnim(const cCreatureRig* rig, const cAnimation* animation, uint32_t flags)
     {
         (void)rig;
         (void)animation;
@@ -134,12 +167,12 @@ public:
         (void)body;
         (void)dt;
     }
-    virtual void FootContactStep(void* effectsWorld, cCreatureInstance& body)
+    virtual void DetectFootSteps(void* effectsWorld, cCreatureInstance& body)
     {
         (void)effectsWorld;
         (void)body;
     }
-    virtual void DispatchAnimEvents(void* effectsWorld, cCreatureInstance& body, cAnimInstance& instance,
+    virtual void RunPlayerEvents(void* effectsWorld, cCreatureInstance& body, cAnimInstance& instance,
                                     uint32_t levelMask, float distance)
     {
         (void)effectsWorld;
@@ -166,7 +199,7 @@ public:
     virtual float FootSettleValue() { return 0.0f; }
     // Solves a follow entry against one target; false when it cannot. scratch is the entry's
     // solver state, kept between frames.
-    virtual bool FollowSolve(const FollowSolveRequest& request, float scratch[8], FollowSolveResult& out)
+    virtual bool PlaceEventTarget(const FollowSolveRequest& request, float scratch[8], FollowSolveResult& out)
     {
         (void)request;
         (void)scratch;

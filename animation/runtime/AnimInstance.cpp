@@ -30,7 +30,7 @@ template <class T> void Hold(T*& slot, T* object)
 void StopBlocks(const cAnimInstance& instance)
 {
     if (ProceduralAnim::IProceduralAnimServices* services = ProceduralAnim::GetProceduralAnimServices())
-        services->StopInstanceBlocks(instance);
+        services->StopPlayerEventInstances(instance);
 }
 
 } // namespace

@@ -1,4 +1,3 @@
-#include "animation/procedural/GaitDescription.h"
 #include "animation/procedural/ProceduralAnimServices.h"
 #include "animation/runtime/AnimCompaction.h"
 #include "animation/runtime/AnimIOStream.h"
@@ -6,7 +5,6 @@
 #include "animation/runtime/CreatureAnimGlobals.h"
 #include "animation/runtime/CreatureAnimManager.h"
 #include "animation/runtime/DeformationCache.h"
-#include "animation/runtime/GaitBlock.h"
 #include "animation/runtime/ResourceRecords.h"
 
 #include "Core/AxlKernel/io/IStream.h"
@@ -34,7 +32,7 @@ bool WriteRecord(IDatabase& database, const Zo::ResourceKey& key, const std::vec
 
 } // namespace
 
-std::unique_ptr<ProceduralAnim::GaitDescription> LoadGaitById(uint32_t id)
+std::shared_ptr<const ProceduralAnim::Gait::GaitSet> LoadGaitById(uint32_t id)
 {
     ProceduralAnim::IProceduralAnimServices* procedural = ProceduralAnim::GetProceduralAnimServices();
     if (!procedural)
@@ -44,10 +42,7 @@ std::unique_ptr<ProceduralAnim::GaitDescription> LoadGaitById(uint32_t id)
         return nullptr;
     const std::vector<uint8_t> bytes = ReadWholeStream(record->GetStream());
     CloseResource(record);
-    auto gait = std::make_unique<ProceduralAnim::GaitDescription>();
-    if (!procedural->ReadGait(bytes, *gait))
-        return nullptr;
-    return gait;
+    return procedural->ReadGaitSet(bytes);
 }
 
 bool cCreatureAnimManager::ResaveGaits(IDatabase* database)
@@ -59,18 +54,13 @@ bool cCreatureAnimManager::ResaveGaits(IDatabase* database)
     bool all = true;
     for (const Zo::ResourceKey& key : keys)
     {
-        std::unique_ptr<ProceduralAnim::GaitDescription> gait = LoadGaitById(key.mInstance);
+        const std::shared_ptr<const ProceduralAnim::Gait::GaitSet> gait = LoadGaitById(key.mInstance);
+        ProceduralAnim::IProceduralAnimServices* procedural = ProceduralAnim::GetProceduralAnimServices();
         std::vector<uint8_t> bytes;
-        if (gait)
-        {
-            const uint64_t size = GaitBlockSize(*gait);
-            if (size <= 0x7FFFFFFFu)
-            {
-                bytes.resize(size_t(size));
-                if (!WriteGaitBlock(*gait, bytes.data(), bytes.size(), uint32_t(size)))
-                    bytes.clear();
-            }
-        }
+        if (gait && procedural)
+            bytes = procedural->WriteGaitImage(*gait);
+        if (bytes.size() > 0x7FFFFFFFu)
+            bytes.clear();
         if (bytes.empty())
             continue; // nothing to write: the record stays as it was
         bool opened = false;

@@ -250,7 +250,7 @@ int32_t ReleaseAnimation(cAnimation* animation, int32_t maxCount)
     const uint32_t limit = maxCount < 0 ? UINT32_MAX : uint32_t(maxCount);
     uint32_t removed = 0;
     if (ProceduralAnim::IProceduralAnimServices* procedural = Procedural())
-        removed = uint32_t(std::max(0, procedural->ReleaseAnimationUses(animation, maxCount)));
+        removed = uint32_t(std::max(0, procedural->PurgeAnimation(animation, maxCount)));
     const uint32_t id = animation->Header().instanceId;
     std::map<BindingCacheKey, BindingCacheEntry>& bindings = gGlobals->bindingCache;
     for (auto it = bindings.begin(); it != bindings.end() && removed < limit;)
@@ -343,7 +343,7 @@ int32_t ReleaseBindingsOfRig(const cCreatureRig* rig, int32_t maxCount)
     const uint32_t limit = maxCount < 0 ? UINT32_MAX : uint32_t(maxCount);
     uint32_t removed = 0;
     if (ProceduralAnim::IProceduralAnimServices* procedural = Procedural())
-        removed = uint32_t(std::max(0, procedural->ReleaseRigUses(rig, maxCount)));
+        removed = uint32_t(std::max(0, procedural->RemoveSkeleton(rig, maxCount)));
     std::map<BindingCacheKey, BindingCacheEntry>& bindings = gGlobals->bindingCache;
     for (auto it = bindings.begin(); it != bindings.end() && removed < limit;)
     {

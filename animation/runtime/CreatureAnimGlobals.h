@@ -16,8 +16,8 @@ class cAnimInstance;
 class cCreatureRig;
 struct CreatureAttachment;
 
-namespace ProceduralAnim {
-struct GaitDescription;
+namespace ProceduralAnim::Gait {
+class GaitSet;
 }
 
 // The default animation budget in bytes.
@@ -60,7 +60,7 @@ struct CreatureAnimGlobals
     // Animations held for procedural animation by id (held); emptied with the animation cache.
     std::map<uint32_t, cAnimation*> heldAnimations;
     // Loaded gaits by id; emptied when a gait resource is reloaded.
-    std::map<uint32_t, std::shared_ptr<ProceduralAnim::GaitDescription>> gaitCache;
+    std::map<uint32_t, std::shared_ptr<const ProceduralAnim::Gait::GaitSet>> gaitCache;
     // Free attachment entries (reset), handed out from the end; deleted at shutdown.
     std::vector<CreatureAttachment*> attachmentPool;
 };
@@ -101,9 +101,9 @@ cAnimBinding* GetBinding(cCreatureRig* rig, cAnimation* animation);
 int32_t CountBindingsOfRig(const cCreatureRig* rig);
 int32_t ReleaseBindingsOfRig(const cCreatureRig* rig, int32_t maxCount);
 
-// The synchronous load of a gait resource (read by procedural animation); null when it cannot be
-// read or procedural animation is absent.
-std::unique_ptr<ProceduralAnim::GaitDescription> LoadGaitById(uint32_t id);
+// The synchronous load of a gait resource as procedural animation's gait set; null when it
+// cannot be read or procedural animation is absent.
+std::shared_ptr<const ProceduralAnim::Gait::GaitSet> LoadGaitById(uint32_t id);
 
 // The synchronous load of an animation resource by its instance id (the manager's pending
 // load when there is one, else the resource itself); null when it cannot be read.

@@ -4,7 +4,9 @@
 #include "animation/runtime/Animation.h"
 #include "animation/runtime/BlocksModeCommand.h"
 #include "animation/runtime/CreatureAnimGlobals.h"
+#include "animation/runtime/AnimatedCreature.h"
 #include "animation/runtime/CreatureAnimWorld.h"
+#include "animation/runtime/CreatureInstance.h"
 #include "animation/runtime/CreatureRig.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -216,7 +218,7 @@ void cCreatureAnimManager::Update()
 {
     ProcessFinishedLoads();
     if (ProceduralAnim::IProceduralAnimServices* procedural = ProceduralAnim::GetProceduralAnimServices())
-        procedural->WorkBlocks(mBlockTimeBudget);
+        procedural->BakeSlice(mBlockTimeBudget);
     TrimRigCache();
 }
 
@@ -236,7 +238,7 @@ void cCreatureAnimManager::TrimRigCache()
             const int32_t room = int32_t(std::min<uint32_t>(limit - total, 0x7FFFFFFFu));
             total += uint32_t(ReleaseBindingsOfRig(rig, room));
             if (procedural && total < limit)
-                total += uint32_t(procedural->ReleaseRigUses(rig, int32_t(limit - total)));
+                total += uint32_t(procedural->RemoveSkeleton(rig, int32_t(limit - total)));
         }
         // Only the cache holds it: no creature uses the rig any more.
         if (rig->refCount == 1)
@@ -265,6 +267,14 @@ void cCreatureAnimManager::ClearGaitCaches()
 {
     if (CreatureAnimGlobals* globals = GetAnimGlobals())
         globals->gaitCache.clear();
+    // Procedural animation reads the gait resources again, and every body picks its gaits anew.
+    if (ProceduralAnim::IProceduralAnimServices* procedural = ProceduralAnim::GetProceduralAnimServices())
+        procedural->ReloadGaits();
+    for (cCreatureAnimWorld* world : mWorlds)
+        if (world)
+            for (cAnimatedCreature* creature : *world->GetCreatureList())
+                if (creature && creature->mInstance)
+                    creature->mInstance->ResetGaitTables();
 }
 
 bool cCreatureAnimManager::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)

@@ -20,7 +20,7 @@ float cCreatureAnimPlayer::SpeedBlendShare(float b)
 
 void cCreatureAnimPlayer::SetSpeedBlendWeights()
 {
-    ProceduralAnim::IBlockDriver* driver = mInstance ? mInstance->driver.get() : nullptr;
+    ProceduralAnim::ILocomotionDriver* driver = mInstance ? mInstance->driver.get() : nullptr;
     if (!driver || driver->RowCount() <= 0)
         return;
     AnimSlot* move = ResolveHandle(mMoveHandle);
@@ -34,12 +34,12 @@ void cCreatureAnimPlayer::SetSpeedBlendWeights()
     const cCreatureRig* rig = mInstance->GetRig();
     const float reference = rig ? rig->referenceSpeed : 0.0f;
     // A reference speed of (nearly) zero gives no share rather than a division by it.
-    const float b = reference > 1e-6f ? driver->DriverSpeed() / reference : 0.0f;
+    const float b = reference > 1e-6f ? driver->SpeedMeasure() / reference : 0.0f;
     const float s = SpeedBlendShare(b);
     idle->mSpeedBlendWeight = 1 - s;
     move->mSpeedBlendWeight = s;
     if (move->mAnimInstance)
-        move->mAnimInstance->time = double(driver->RowPhase(0)) * move->mAnimInstance->duration;
+        move->mAnimInstance->time = double(driver->GetPhase(0)) * move->mAnimInstance->duration;
     move->mBlendInTime = idle->mBlendInTime;
     move->mBlendOutTime = idle->mBlendOutTime;
     move->mStateTimer = idle->mStateTimer;
@@ -69,14 +69,14 @@ void cCreatureAnimPlayer::UpdateMotion(float dt, bool keyframesOff)
             }
     if (body.mGaitEnabled && mTotalWeight > 1e-6f)
     {
-        // A gait state without rows gets them, and its gaits with the creature's suffix.
-        if (body.gaitState && body.gaitState->CreatedRows() == 0)
+        // A gait mixer without rows gets them, and its gaits with the creature's suffix.
+        if (body.gaitMixer && body.gaitMixer->CreatedRows() == 0)
         {
-            body.gaitState->CreateRows(cCreatureInstance::kGaitRows, ProceduralAnim::kGaitVariants);
+            body.gaitMixer->Reset(cCreatureInstance::kGaitRows, ProceduralAnim::kGaitVariants);
             body.LoadAllGaitRows(body.GaitSuffix(), 0);
         }
-        if (body.gaitState && body.driver && body.driver->StepRecordCount() > 0)
-            body.gaitState->SetPlanarMotion(body.planarVelocity, body.turnRate);
+        if (body.gaitMixer && body.driver && body.driver->StepRecordCount() > 0)
+            body.gaitMixer->EvaluateForVelocity(body.planarVelocity, body.turnRate);
         body.DistributeGaitWeight(mTotalWeight);
         body.UpdateLocomotion(dt);
         body.ApplyGaitTargets();
@@ -125,7 +125,7 @@ void cCreatureAnimPlayer::UpdateBody(void* effectsWorld, float dt, float damping
             body.BeginGaitFrame();
         body.UpdateJointVelocities(dt);
         if (body.mGaitEnabled && (levelMask & 0x80u) && (mKeyframesVisible || body.epicGaits) && services)
-            services->FootContactStep(effectsWorld, body);
+            services->DetectFootSteps(effectsWorld, body);
         body.TakeSolverPose(dt, damping, true);
         if (body.groundFeet)
             body.LiftBelowGround();
@@ -140,6 +140,6 @@ void cCreatureAnimPlayer::UpdateBody(void* effectsWorld, float dt, float damping
             continue;
         AnimSlot& slot = mSlots[mLayers[p]];
         if (slot.Started() && slot.mAnimInstance && services)
-            services->DispatchAnimEvents(effectsWorld, body, *slot.mAnimInstance, levelMask, distance);
+            services->RunPlayerEvents(effectsWorld, body, *slot.mAnimInstance, levelMask, distance);
     }
 }

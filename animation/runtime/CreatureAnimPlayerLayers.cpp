@@ -294,8 +294,8 @@ void cCreatureAnimPlayer::StartSlot(int32_t position, bool makeBlock)
         S.mBlock.reset();
         if (library)
         {
-            library->PrepareBlock(rig, S.mAnimInstance->animation, S.mStartFlags, 0);
-            S.mBlock = library->FindBlock(rig, S.mAnimInstance->animation, S.mStartFlags);
+            library->RequestBake(rig, S.mAnimInstance->animation, S.mStartFlags, 0);
+            S.mBlock = library->FindBakedAnim(rig, S.mAnimInstance->animation, S.mStartFlags);
         }
     }
 }

@@ -400,9 +400,11 @@ cAnimatedCreature* cCreatureAnimWorld::CreateCreature(const Source& source, int3
             effect->Release();
         }
 
-    // Registering a freshly cached rig with the block library belongs to procedural animation,
-    // whose services build their analysis body on first use of the rig.
-    (void)fromCache;
+    // A rig the cache has just taken is registered with the block library, where the world
+    // registers rigs at all.
+    if (!fromCache && mRegisterRigsWithBlocks && cache && mManager)
+        if (ProceduralAnim::IProceduralAnimServices* procedural = ProceduralAnim::GetProceduralAnimServices())
+            procedural->RegisterSkeleton(rig);
 
     auto* creature = new cAnimatedCreature(position, orientation);
     creature->mInstance = body;
@@ -469,7 +471,7 @@ void cCreatureAnimWorld::DestroyCreature(cAnimatedCreature* creature)
         // What still holds the rig besides the reference taken above: the block library, the
         // binding cache and, for a cached rig, the cache.
         ProceduralAnim::IProceduralAnimServices* procedural = ProceduralAnim::GetProceduralAnimServices();
-        const int32_t a = 0;
+        const int32_t a = procedural ? procedural->CountSkeletonRefs(rig) : 0;
         const int32_t b = CountBindingsOfRig(rig);
         const uint64_t key = uint64_t(rig->resourceKey[0]) | (uint64_t(rig->resourceKey[1]) << 32);
         const bool cached = mManager && mManager->FindCachedRig(key) == rig;
@@ -481,7 +483,7 @@ void cCreatureAnimWorld::DestroyCreature(cAnimatedCreature* creature)
             {
                 ReleaseBindingsOfRig(rig, -1);
                 if (procedural)
-                    procedural->ReleaseRigUses(rig, -1);
+                    procedural->RemoveSkeleton(rig, -1);
             }
         }
         rig->Release();

@@ -51,7 +51,7 @@ bool Solve(CreatureAttachment& entry, const cCreatureInstance& body, const cCrea
     request.targetBlock = block;
     request.wantRotation = wantRotation;
     request.scale = body.scale;
-    return procedural->FollowSolve(request, scratch, out);
+    return procedural->PlaceEventTarget(request, scratch, out);
 }
 
 } // namespace

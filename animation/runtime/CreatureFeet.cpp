@@ -439,12 +439,12 @@ void cCreatureInstance::TakeSolverPose(float dt, float smoothing, bool keep)
 
 void cCreatureInstance::ApplyBodyCurves(float dt)
 {
-    if (!driver || !gaitState || dt < kTiny || slopeFactor < kTiny)
+    if (!driver || !gaitMixer || dt < kTiny || slopeFactor < kTiny)
         return;
     const float c = LeanGain();
     for (int32_t row = 0; row < driver->RowCount(); ++row)
     {
-        const ProceduralAnim::GaitRow* state = gaitState->Row(row);
+        const ProceduralAnim::GaitRow* state = gaitMixer->Row(row);
         int32_t index = -1;
         float p[3], q[4];
         if (!state || !driver->SampleRowLean(row, state->phase * 100.0f, index, p, q))

@@ -1,6 +1,5 @@
 // Gait selection by name and variant, gait weights and the locomotion step of a body.
 #include "Core/AxlKernel/memory/FNV1Hash.h"
-#include "animation/procedural/GaitDescription.h"
 #include "animation/runtime/CreatureInstance.h"
 #include "animation/runtime/CreatureRig.h"
 
@@ -37,15 +36,15 @@ bool cCreatureInstance::GetGaitName(char* out, size_t outSize, const char* rowNa
 
 bool cCreatureInstance::LoadGaitRow(int32_t row, const char* suffix, int32_t variant)
 {
-    if (!gaitState || !driver || row < 0 || row >= driver->RowCount() || row >= kGaitRows || variant < 0 ||
+    if (!gaitMixer || !driver || row < 0 || row >= driver->RowCount() || row >= kGaitRows || variant < 0 ||
         variant >= ProceduralAnim::kGaitVariants)
         return false;
     ProceduralAnim::DriverRow& driverRow = *driver->Row(row);
-    const ProceduralAnim::GaitDescription* gait = nullptr;
+    const ProceduralAnim::Gait::GaitSet* gait = nullptr;
     char name[256];
     if (driverRow.gaitIndex == 7)
     {
-        gait = gaitState->FindGait("default", driverRow.key, variant);
+        gait = gaitMixer->GetGaitSet("default", driverRow.key, variant);
         if (!gait)
             return false;
     }
@@ -54,39 +53,48 @@ bool cCreatureInstance::LoadGaitRow(int32_t row, const char* suffix, int32_t var
         const char rowName[2] = {char('0' + (driverRow.gaitIndex & 7)), 0};
         if (!GetGaitName(name, sizeof(name), rowName, suffix))
             return false;
-        gait = gaitState->FindGait(name, driverRow.key, variant);
+        gait = gaitMixer->GetGaitSet(name, driverRow.key, variant);
         if (!gait)
         {
+            // The suffixed gait is missing: a copy of the plain one is registered under its name.
             const uint32_t hash = Zo::StdC::FNV1HashString8NoCase(name);
             char plain[256];
             if (!GetGaitName(plain, sizeof(plain), rowName, nullptr))
                 return false;
-            const ProceduralAnim::GaitDescription* found = gaitState->FindGait(plain, driverRow.key, variant);
+            const ProceduralAnim::Gait::GaitSet* found = gaitMixer->GetGaitSet(plain, driverRow.key, variant);
             if (!found)
                 return false;
-            auto copy = std::make_unique<ProceduralAnim::GaitDescription>(*found);
-            gait = copy.get();
-            gaitState->RegisterGait(hash, name, std::move(copy));
+            gait = gaitMixer->RegisterGaitSet(hash, name, *found);
+            if (!gait)
+                return false;
         }
     }
     if (uint32_t(variant) == rowLoaded[row])
         ++rowLoaded[row];
     rowWeights[row][variant] = variant == 0 ? 1.0f : 0.0f;
-    if (gaitState->AssignGait(row, variant, gait))
+    if (gaitMixer->SetGaitSet(row, variant, gait))
     {
-        int32_t& used = gaitState->UsedRows();
+        int32_t& used = gaitMixer->UsedRows();
         if (used < row + 1)
             used = row + 1;
-        if (ProceduralAnim::GaitRow* state = gaitState->Row(row))
+        if (ProceduralAnim::GaitRow* state = gaitMixer->Row(row))
         {
             const float planar = std::sqrt(planarVelocity[0] * planarVelocity[0] + planarVelocity[1] * planarVelocity[1]);
             state->variantSpeeds[variant] = planar / (scale > kTiny ? scale : 1.0f);
             state->loadedCount = int32_t(rowLoaded[row]);
             std::memcpy(state->weights, rowWeights[row], sizeof(state->weights));
         }
-        driver->BindRow(row, *this);
+        driver->ApplyGait(row, *this);
     }
     return true;
+}
+
+void cCreatureInstance::ResetGaitTables()
+{
+    std::memset(rowLoaded, 0, sizeof(rowLoaded));
+    std::memset(rowWeights, 0, sizeof(rowWeights));
+    if (gaitMixer)
+        gaitMixer->UsedRows() = 0;
 }
 
 bool cCreatureInstance::LoadAllGaitRows(const char* suffix, int32_t variant)
@@ -101,13 +109,13 @@ bool cCreatureInstance::LoadAllGaitRows(const char* suffix, int32_t variant)
 
 void cCreatureInstance::SetGaitVariantWeight(const char* suffix, int32_t variant, float weight)
 {
-    if (!driver || !gaitState || variant < 0 || variant >= ProceduralAnim::kGaitVariants)
+    if (!driver || !gaitMixer || variant < 0 || variant >= ProceduralAnim::kGaitVariants)
         return;
     for (int32_t row = 0; row < driver->RowCount() && row < kGaitRows; ++row)
     {
         if (uint32_t(variant) >= rowLoaded[row])
             LoadGaitRow(row, suffix, variant);
-        ProceduralAnim::GaitRow* state = gaitState->Row(row);
+        ProceduralAnim::GaitRow* state = gaitMixer->Row(row);
         if (!state)
             continue;
         for (uint32_t v = 0; v < rowLoaded[row] && v < uint32_t(ProceduralAnim::kGaitVariants); ++v)
@@ -190,11 +198,11 @@ void cCreatureInstance::UpdateLocomotion(float dt)
     if (dt > kTiny)
     {
         UpdateStep(dt);
-        driver->SetStep(stepLocalVelocity, stepTurnRate);
+        driver->TrackMotion(stepLocalVelocity, stepTurnRate);
     }
-    driver->UpdateRowsAndContacts();
+    driver->UpdateState();
     if (mRig && mRig->strideLength > kTiny)
-        driver->Advance((gaitState ? gaitState->Speed() : 0.0f) / mRig->strideLength, stepLocalAcceleration,
+        driver->AdvanceGait((gaitMixer ? gaitMixer->Speed() : 0.0f) / mRig->strideLength, stepLocalAcceleration,
                         stepTurnAcceleration, dt);
 }
 
@@ -234,8 +242,8 @@ void cCreatureInstance::ApplyGaitContacts()
 
 void cCreatureInstance::UpdateGaitRows(float total)
 {
-    if (!driver || !gaitState || !mRig || mRig->isStatic || driver->StepRecordCount() < 3)
+    if (!driver || !gaitMixer || !mRig || mRig->isStatic || driver->StepRecordCount() < 3)
         return;
     for (int32_t row = 0; row < driver->RowCount(); ++row)
-        gaitState->AdvanceRowPhase(row, total);
+        gaitMixer->AdvanceRowPhase(row, total);
 }

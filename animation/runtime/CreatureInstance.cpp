@@ -35,8 +35,8 @@ cCreatureInstance::cCreatureInstance()
 {
     if (ProceduralAnim::IProceduralAnimServices* procedural = ProceduralAnim::GetProceduralAnimServices())
     {
-        gaitState = procedural->CreateGaitState();
-        driver = procedural->CreateBlockDriver();
+        gaitMixer = procedural->CreateGaitMixer();
+        driver = procedural->CreateLocomotionDriver();
     }
     Reset();
 }
@@ -64,7 +64,7 @@ cCreatureInstance::~cCreatureInstance()
     pairRecords.clear();
     ClearAttachments(*this);
     driver.reset();
-    gaitState.reset();
+    gaitMixer.reset();
     joints.clear();
     if (mLinkedBody)
         mLinkedBody->Release();
@@ -159,8 +159,8 @@ void cCreatureInstance::Reset(bool flag)
         mLinkedBody->Release();
     mLinkedBody = nullptr;
     mGaitEnabled = 1;
-    if (gaitState && gaitState->CreatedRows() == 0)
-        gaitState->CreateRows(kGaitRows, ProceduralAnim::kGaitVariants);
+    if (gaitMixer && gaitMixer->CreatedRows() == 0)
+        gaitMixer->Reset(kGaitRows, ProceduralAnim::kGaitVariants);
     limbEntryCount = 0;
     footEntryCount = 0;
     Zero3(lastStepPosition);
@@ -247,7 +247,7 @@ bool cCreatureInstance::Bind(cCreatureRig* rig, const float p[3], const float q[
     baseScale = scale = 1;
     FillJoints();
     if (driver)
-        driver->Init(*mRig);
+        driver->ClearRecords(*mRig);
     eventCallback = nullptr;
     ClearFrame();
     if (query)
@@ -258,7 +258,7 @@ bool cCreatureInstance::Bind(cCreatureRig* rig, const float p[3], const float q[
     footEntryCount = 0;
     limbEntryCount = 0;
     if (driver)
-        driver->ReadRig(*this);
+        driver->ResetState(*this);
 
     const bool hasFeet = mRig->footBlockCount > 0;
     int32_t created = 0;
@@ -280,12 +280,12 @@ bool cCreatureInstance::Bind(cCreatureRig* rig, const float p[3], const float q[
             ProceduralAnim::IProceduralAnimServices* procedural = ProceduralAnim::GetProceduralAnimServices();
             const float settle = procedural ? procedural->FootSettleValue() : 0.0f;
             if (hasFeet)
-                driver->SettleFeet(settle);
+                driver->GroupFeetByStepLength(settle);
             else
-                driver->SettleFootless(settle, *this);
-            driver->PrepareEntries();
-            driver->LinkEntries(*this);
-            driver->FinishSetup();
+                driver->GroupSpineRuns(settle, *this);
+            driver->ComputeReach();
+            driver->AddWheels(*this);
+            driver->FinishLegGroups();
         }
     }
 
@@ -328,7 +328,7 @@ void cCreatureInstance::CreateFootEntries()
         float p[3];
         for (int k = 0; k < 3; ++k)
             p[k] = block.position[k] * scale;
-        last = driver->AddFootEntry(int32_t(i), p, block.orientation);
+        last = driver->AddFoot(int32_t(i), p, block.orientation);
     }
     footEntryCount = last + 1;
 }

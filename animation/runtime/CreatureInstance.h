@@ -120,6 +120,9 @@ public:
     bool GetGaitName(char* out, size_t outSize, const char* rowName, const char* suffix) const;
     bool LoadGaitRow(int32_t row, const char* suffix, int32_t variant);
     bool LoadAllGaitRows(const char* suffix, int32_t variant);
+    // Forgets the gaits the rows hold (their weights and load counts too); the next gait frame
+    // loads them again.
+    void ResetGaitTables();
     // The suffix the creature gave its gaits (LoadGaitRows of the animated creature), or null.
     const char* GaitSuffix() const { return gaitSuffix.empty() ? nullptr : gaitSuffix.c_str(); }
     void SetGaitVariantWeight(const char* suffix, int32_t variant, float weight);
@@ -275,8 +278,8 @@ public:
     uint32_t rowLoaded[kGaitRows] = {};
     float rowWeights[kGaitRows][ProceduralAnim::kGaitVariants] = {};
     float rowCompanion[kGaitRows][ProceduralAnim::kGaitVariants] = {};
-    std::unique_ptr<ProceduralAnim::IGaitState> gaitState;
-    std::unique_ptr<ProceduralAnim::IBlockDriver> driver;
+    std::unique_ptr<ProceduralAnim::IGaitMixer> gaitMixer;
+    std::unique_ptr<ProceduralAnim::ILocomotionDriver> driver;
 
     // Hit state.
     uint8_t springsEnabled = 1;

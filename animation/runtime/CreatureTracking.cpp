@@ -370,12 +370,12 @@ void cCreatureInstance::ResetMotion()
 void cCreatureInstance::BeginGaitFrame()
 {
     SetLastStepTransform(position, orientation);
-    if (gaitState && gaitState->UsedRows() == 0)
+    if (gaitMixer && gaitMixer->UsedRows() == 0)
     {
-        if (gaitState->CreatedRows() == 0)
-            gaitState->CreateRows(kGaitRows, ProceduralAnim::kGaitVariants);
+        if (gaitMixer->CreatedRows() == 0)
+            gaitMixer->Reset(kGaitRows, ProceduralAnim::kGaitVariants);
         LoadAllGaitRows(GaitSuffix(), 0);
     }
-    if (driver && gaitState && driver->RowCount() > 0)
-        driver->SetGaitState(gaitState.get());
+    if (driver && gaitMixer && driver->RowCount() > 0)
+        driver->SetGaitMixer(gaitMixer.get());
 }

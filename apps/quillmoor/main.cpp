@@ -6,6 +6,7 @@
 #include "ai/navigation/NavigationInstall.h"
 #include "ai/director/DirectorInstall.h"
 #include "ai/physics/PhysicsInstall.h"
+#include "animation/procedural/provider/ProceduralAnimProvider.h"
 #include "animation/runtime/CreatureAnimStartup.h"
 #include "app/kernel/AppSettings.h"
 #include "app/resources/StartupHelpers.h"
@@ -190,6 +191,9 @@ int main(int argc, char** argv)
     // The game UI's root window: the App makes it (with the UI allocator) once the graphics and
     // the sound are up, and it routes the main window's input to the windows and the modes.
     App::SetUIRootFactory(&CreateUIRoot);
+    // Procedural creature animation (part capabilities, gaits, locomotion, the body solver):
+    // the animation runtime reaches it from its start on.
+    ProceduralAnim::InstallProceduralAnimation();
     // The creature animation manager: the App starts it once the graphics are up.
     App::SetCreatureAnimationFactory(&StartCreatureAnimation);
     // The online SDK: the App goes online at start-up (the "-redirector:<host>[:<port>]" switch

@@ -72,6 +72,9 @@ public:
     // The registered set of the hash, or null (nothing is loaded).
     GaitSet* Find(uint32_t nameHash) const;
     size_t RegisteredCount() const { return mSets.size(); }
+    // Forgets every name (the next lookups load again); the sets stay alive, since creatures
+    // may still use them.
+    void ForgetNames() { mSets.clear(); }
 
 private:
     Source mSource;

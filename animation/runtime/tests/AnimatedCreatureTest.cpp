@@ -184,11 +184,11 @@ TEST_F(AnimatedCreatureTest, TheGaitSuffixIsKeptForTheRowsTheBodyLoadsLater)
     ProceduralAnim::DriverRow row;
     row.gaitIndex = 2;
     mFake.mDriverRows = {row};
-    mFake.mGaits["gait2"] = ProceduralAnim::GaitDescription();
+    mFake.mGaits["gait2"] = 0;
     cAnimatedCreature* creature = FromRig("quadruped");
     ASSERT_TRUE(creature);
     EXPECT_TRUE(creature->LoadGaitRows("run"));
-    FakeGaitState& state = *mFake.mLastGaitState;
+    FakeGaitMixer& state = *mFake.mLastGaitMixer;
     EXPECT_EQ(state.mLookedUp.front(), "gait2_run");
     // The body's first gait frame with no rows in use loads them with the creature's suffix.
     state.UsedRows() = 0;

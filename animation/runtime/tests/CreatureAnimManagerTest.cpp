@@ -209,7 +209,12 @@ TEST_F(CreatureAnimManagerTest, ReloadAndModeMessages)
     EXPECT_EQ(mManager->GetAnimListLoadCount(), loads + 1);
     message = Reloaded(kGaitResourceType, 1);
     GetAnimGlobals()->gaitCache[4] = nullptr;
-    EXPECT_FALSE(mManager->HandleMessage(kMsgResourceReloaded, message));
+    {
+        // A gait reload also has procedural animation read its gaits again.
+        FakeProceduralAnim procedural;
+        EXPECT_FALSE(mManager->HandleMessage(kMsgResourceReloaded, message));
+        EXPECT_EQ(procedural.mGaitReloads, 1);
+    }
     message->Release();
     EXPECT_TRUE(GetAnimGlobals()->gaitCache.empty());
 

@@ -5,7 +5,7 @@
 
 namespace {
 
-// A player on a body whose block driver has one gait row.
+// A player on a body whose locomotion has one gait row.
 class SpeedBlendTest : public PlayerTest
 {
 protected:
@@ -26,7 +26,7 @@ protected:
         mPlayer->mMoveHandle = mMove;
     }
     cCreatureInstance* mWalker = nullptr;
-    FakeBlockDriver* mDriver = nullptr;
+    FakeLocomotionDriver* mDriver = nullptr;
     uint32_t mIdle = 0;
     uint32_t mMove = 0;
 };
@@ -182,21 +182,21 @@ TEST_F(PlayerTest, StartedSlotsGetTheirBlockAndApplyItWithTheCrossFade)
 
 TEST_F(SpeedBlendTest, TheGaitPassHandsTheGaitStateThePlanarMotion)
 {
-    ASSERT_NE(mFake.mLastGaitState, nullptr);
+    ASSERT_NE(mFake.mLastGaitMixer, nullptr);
     mDriver->mStepRecords = 3;
     mPlayer->Evaluate(0.0f, false, false);
     ASSERT_GT(mPlayer->mTotalWeight, 1e-6f);
-    // The body moved: tracking derives its planar velocity, which the gait state then gets.
+    // The body moved: tracking derives its planar velocity, which the gait mixer then gets.
     const float moved[3] = {1, 0, 0};
     mWalker->SetTransform(moved, nullptr, nullptr);
     mPlayer->UpdateMotion(0.5f, false);
     ASSERT_NE(mWalker->planarVelocity[0], 0.0f);
-    EXPECT_EQ(mFake.mLastGaitState->mVelocity[0], mWalker->planarVelocity[0]);
-    EXPECT_EQ(mFake.mLastGaitState->mVelocity[1], mWalker->planarVelocity[1]);
-    EXPECT_GT(mFake.mLastGaitState->CreatedRows(), 0);
+    EXPECT_EQ(mFake.mLastGaitMixer->mVelocity[0], mWalker->planarVelocity[0]);
+    EXPECT_EQ(mFake.mLastGaitMixer->mVelocity[1], mWalker->planarVelocity[1]);
+    EXPECT_GT(mFake.mLastGaitMixer->CreatedRows(), 0);
     // Without step records it gets nothing.
-    mFake.mLastGaitState->mVelocity[0] = 0;
+    mFake.mLastGaitMixer->mVelocity[0] = 0;
     mDriver->mStepRecords = 0;
     mPlayer->UpdateMotion(0.5f, false);
-    EXPECT_EQ(mFake.mLastGaitState->mVelocity[0], 0.0f);
+    EXPECT_EQ(mFake.mLastGaitMixer->mVelocity[0], 0.0f);
 }

@@ -215,6 +215,32 @@ TEST_F(CreatureAnimWorldTest, DestroyingTheLastCreatureOfAnUncachedRigFreesItsBi
     EXPECT_EQ(mManager->GetRigCacheSize(), 0u);
 }
 
+TEST_F(CreatureAnimWorldTest, RigsTheCacheTakesAreRegisteredWithTheBlockLibraryOnce)
+{
+    FakeProceduralAnim& procedural = mFake;
+    cAnimatedCreature* first = FromRig("plant", true);
+    ASSERT_TRUE(first);
+    cCreatureRig* rig = first->mInstance->GetRig();
+    ASSERT_EQ(procedural.mRegisteredRigs, std::vector<const cCreatureRig*>{rig});
+    cAnimatedCreature* second = FromRig("plant", true);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(procedural.mRegisteredRigs.size(), 1u) << "the cached rig is not registered again";
+    cAnimatedCreature* uncached = FromRig("plant", false);
+    ASSERT_TRUE(uncached);
+    EXPECT_EQ(procedural.mRegisteredRigs.size(), 1u) << "a rig outside the cache is not registered";
+
+    // References the block library reports count as uses: the rig is not yet releasable.
+    procedural.mSkeletonRefs[rig] = 2;
+    for (cAnimatedCreature* creature : {first, second})
+    {
+        Forget(creature);
+        creature->Release();
+    }
+    EXPECT_EQ(rig->releasable, 0);
+    Forget(uncached);
+    uncached->Release();
+}
+
 TEST_F(CreatureAnimWorldTest, LevelBudgetsHandTheLevelsOutInListOrder)
 {
     Set(CreatureWorldProperty::kLevel2Budget, int32_t(1));

@@ -39,7 +39,7 @@ protected:
 TEST_F(CreatureFeetTest, ALockedFootNearItsTargetIsDrawnInAndAFarOneStays)
 {
     cCreatureInstance& body = Quadruped();
-    FakeBlockDriver& driver = *mFake.mLastDriver;
+    FakeLocomotionDriver& driver = *mFake.mLastDriver;
     ASSERT_GT(body.footEntryCount, 0);
     const struct
     {
@@ -219,7 +219,7 @@ TEST_F(CreatureFeetTest, ALimbLeansWithTheSpeedByTheLeanGain)
 {
     cCreatureRig* rig = LoadRig("plant.blocks");
     cCreatureInstance& body = *NewBody(rig);
-    FakeBlockDriver& driver = *mFake.mLastDriver;
+    FakeLocomotionDriver& driver = *mFake.mLastDriver;
     ASSERT_FALSE(driver.mLimbs.empty());
     ProceduralAnim::DriverLimbEntry& limb = driver.mLimbs[0];
     CreatureJoint& joint = body.joints[size_t(limb.joint)];
@@ -244,7 +244,7 @@ TEST_F(CreatureFeetTest, ALimbLeansWithTheSpeedByTheLeanGain)
 }
 
 // A plain limb at (0, 0, 0.8) with the rest rotation, leaning at full gain (measure 100).
-ProceduralAnim::DriverLimbEntry& PlainLimb(cCreatureRig* rig, cCreatureInstance& body, FakeBlockDriver& driver)
+ProceduralAnim::DriverLimbEntry& PlainLimb(cCreatureRig* rig, cCreatureInstance& body, FakeLocomotionDriver& driver)
 {
     ProceduralAnim::DriverLimbEntry& limb = driver.mLimbs[0];
     RigBlock& block = rig->blocks[size_t(limb.joint)];
@@ -263,7 +263,7 @@ TEST_F(CreatureFeetTest, ALimbLeansWithItsRowsStepTerms)
 {
     cCreatureRig* rig = LoadRig("plant.blocks");
     cCreatureInstance& body = *NewBody(rig);
-    FakeBlockDriver& driver = *mFake.mLastDriver;
+    FakeLocomotionDriver& driver = *mFake.mLastDriver;
     ASSERT_FALSE(driver.mLimbs.empty());
     ProceduralAnim::DriverLimbEntry& limb = PlainLimb(rig, body, driver);
     const CreatureJoint& joint = body.joints[size_t(limb.joint)];
@@ -295,7 +295,7 @@ TEST_F(CreatureFeetTest, StepLeanAnglesClampAndATargetReplacesTheOffset)
 {
     cCreatureRig* rig = LoadRig("plant.blocks");
     cCreatureInstance& body = *NewBody(rig);
-    FakeBlockDriver& driver = *mFake.mLastDriver;
+    FakeLocomotionDriver& driver = *mFake.mLastDriver;
     ASSERT_FALSE(driver.mLimbs.empty());
     ProceduralAnim::DriverLimbEntry& limb = PlainLimb(rig, body, driver);
     const CreatureJoint& joint = body.joints[size_t(limb.joint)];
@@ -357,10 +357,10 @@ TEST_F(CreatureFeetTest, TheRowLeanCurvesMoveTheirJointByTheLeanGain)
     ProceduralAnim::DriverRow row;
     mFake.mDriverRows = {row, row};
     cCreatureInstance& body = Quadruped();
-    FakeBlockDriver& driver = *mFake.mLastDriver;
-    FakeGaitState& state = *mFake.mLastGaitState;
+    FakeLocomotionDriver& driver = *mFake.mLastDriver;
+    FakeGaitMixer& state = *mFake.mLastGaitMixer;
     const int32_t head = JointNamed("head");
-    FakeBlockDriver::RowLean lean;
+    FakeLocomotionDriver::RowLean lean;
     lean.joint = head;
     lean.position[0] = 0.4f;
     driver.mRowLeans[1] = lean;

@@ -64,23 +64,24 @@ TEST_F(CreatureGaitTest, ANameThatDoesNotFitGivesNoGait)
     EXPECT_TRUE(body.GetGaitName(name, sizeof(name), "1", suffix.substr(1).c_str()));
     EXPECT_EQ(std::string(name).size(), 255u);
 
-    mFake.mGaits["gait1"] = ProceduralAnim::GaitDescription();
+    mFake.mGaits["gait1"] = 0;
     EXPECT_FALSE(body.LoadGaitRow(0, suffix.c_str(), 0));
-    EXPECT_EQ(mFake.mLastGaitState->mRegistered.size(), 0u) << "no copy under a cut name";
+    EXPECT_EQ(mFake.mLastGaitMixer->mRegistered.size(), 0u) << "no copy under a cut name";
 }
 
 TEST_F(CreatureGaitTest, AMissingSuffixedGaitFallsBackToThePlainOneAndIsCached)
 {
-    mFake.mGaits["gait2"] = ProceduralAnim::GaitDescription();
+    mFake.mGaits["gait2"] = 0;
     cCreatureInstance& body = Walker({2});
-    FakeGaitState& state = *mFake.mLastGaitState;
+    FakeGaitMixer& state = *mFake.mLastGaitMixer;
     state.mLookedUp.clear();
     ASSERT_TRUE(body.LoadGaitRow(0, "x", 0));
     EXPECT_EQ(state.mLookedUp, (std::vector<std::string>{"gait2_x", "gait2"}));
     ASSERT_EQ(state.mRegisteredHashes.size(), 1u);
     EXPECT_EQ(state.mRegisteredHashes[0], 0x33633E31u); // FNV-1 of "gait2_x" (a script)
     ASSERT_EQ(state.mRegistered.count("gait2_x"), 1u);
-    EXPECT_EQ(state.Row(0)->variants[0], state.mRegistered["gait2_x"].get());
+    EXPECT_EQ(state.Row(0)->variants[0], state.Registered("gait2_x"));
+    EXPECT_EQ(state.mCopiedFrom["gait2_x"], state.Named("gait2")); // a copy of the plain gait
     EXPECT_EQ(state.UsedRows(), 1);
     EXPECT_EQ(body.rowLoaded[0], 1u);
     EXPECT_FLOAT_EQ(body.rowWeights[0][0], 1.0f);
@@ -91,23 +92,29 @@ TEST_F(CreatureGaitTest, AMissingSuffixedGaitFallsBackToThePlainOneAndIsCached)
     EXPECT_EQ(state.mRegisteredHashes.size(), 1u);
     EXPECT_EQ(body.rowLoaded[0], 1u) << "the same variant again counts once";
 
+    // A gait reload forgets the rows' gaits: nothing loaded, no weights, no row in use.
+    body.ResetGaitTables();
+    EXPECT_EQ(body.rowLoaded[0], 0u);
+    EXPECT_FLOAT_EQ(body.rowWeights[0][0], 0.0f);
+    EXPECT_EQ(state.UsedRows(), 0);
+
     // Neither the suffixed nor the plain gait: no gait.
     cCreatureInstance& other = Walker({4});
     EXPECT_FALSE(other.LoadGaitRow(0, "x", 0));
     // Row index 7 uses the default gait.
-    mFake.mGaits["default"] = ProceduralAnim::GaitDescription();
+    mFake.mGaits["default"] = 0;
     cCreatureInstance& plain = Walker({7});
     EXPECT_TRUE(plain.LoadGaitRow(0, "x", 0));
-    EXPECT_EQ(mFake.mLastGaitState->mLookedUp.back(), "default");
+    EXPECT_EQ(mFake.mLastGaitMixer->mLookedUp.back(), "default");
 }
 
 TEST_F(CreatureGaitTest, SettingAVariantWeightCopiesTheWeightsAndStartsTheBlend)
 {
-    mFake.mGaits["gait0"] = ProceduralAnim::GaitDescription();
-    mFake.mGaits["gait1"] = ProceduralAnim::GaitDescription();
+    mFake.mGaits["gait0"] = 0;
+    mFake.mGaits["gait1"] = 0;
     cCreatureInstance& body = Walker({0, 1});
     ASSERT_TRUE(body.LoadAllGaitRows(nullptr, 0));
-    FakeGaitState& state = *mFake.mLastGaitState;
+    FakeGaitMixer& state = *mFake.mLastGaitMixer;
     body.SetGaitVariantWeight(nullptr, 1, 0.4f);
     for (int32_t row = 0; row < 2; ++row)
     {
@@ -128,7 +135,7 @@ TEST_F(CreatureGaitTest, SettingAVariantWeightCopiesTheWeightsAndStartsTheBlend)
 TEST_F(CreatureGaitTest, GaitWeightGoesToWhatTheKeyframesLeave)
 {
     cCreatureInstance& body = Walker({0});
-    FakeBlockDriver& driver = *mFake.mLastDriver;
+    FakeLocomotionDriver& driver = *mFake.mLastDriver;
     ASSERT_GE(driver.FootCount(), 2);
     const int32_t covered = driver.mFeet[0].joint;
     const int32_t half = driver.mFeet[1].joint;
@@ -156,7 +163,7 @@ TEST_F(CreatureGaitTest, TheBodyFlagScalesTheRootByTheFeetGaitShare)
     cCreatureInstance& body = Walker({0});
     cCreatureRig& rig = *body.GetRig();
     rig.bodyFlag = 1;
-    FakeBlockDriver& driver = *mFake.mLastDriver;
+    FakeLocomotionDriver& driver = *mFake.mLastDriver;
     const int32_t count = driver.FootCount();
     for (int32_t i = 0; i < count; ++i)
         body.joints[size_t(driver.mFeet[size_t(i)].joint)].keyframeWeight = i == 0 ? 0.0f : 1.0f;
@@ -174,8 +181,8 @@ TEST_F(CreatureGaitTest, TheLocomotionStepFeedsTheDriverAndTheTargetsTheJoints)
 {
     cCreatureInstance& body = Walker({0});
     body.GetRig()->strideLength = 2;
-    FakeBlockDriver& driver = *mFake.mLastDriver;
-    mFake.mLastGaitState->mSpeed = 3;
+    FakeLocomotionDriver& driver = *mFake.mLastDriver;
+    mFake.mLastGaitMixer->mSpeed = 3;
     const float p[3] = {0, -1, 0};
     body.SetTransform(p, nullptr, nullptr);
     body.UpdateLocomotion(0.5f);

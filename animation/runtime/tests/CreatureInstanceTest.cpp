@@ -133,7 +133,7 @@ TEST_F(CreatureBodyTest, BindingARigWithFeetMakesJointsFootAndContactEntries)
     }
     EXPECT_FLOAT_EQ(body.lastStepPosition[0], 4.0f);
     EXPECT_FLOAT_EQ(body.setPosition[1], 5.0f);
-    FakeBlockDriver& driver = *mFake.mLastDriver;
+    FakeLocomotionDriver& driver = *mFake.mLastDriver;
     EXPECT_EQ(driver.mRig, rig);
     int32_t feet = 0;
     for (const RigBlock& block : rig->blocks)
@@ -156,7 +156,7 @@ TEST_F(CreatureBodyTest, BindingARigWithoutFeetMakesLimbEntriesFromTheSpine)
     ASSERT_EQ(rig->footBlockCount, 0);
     ASSERT_FALSE(rig->spineList.empty());
     cCreatureInstance& body = *NewBody(rig);
-    FakeBlockDriver& driver = *mFake.mLastDriver;
+    FakeLocomotionDriver& driver = *mFake.mLastDriver;
     EXPECT_TRUE(driver.mFeet.empty());
     ASSERT_EQ(driver.mLimbs.size(), rig->spineList.size());
     for (size_t i = 0; i < driver.mLimbs.size(); ++i)

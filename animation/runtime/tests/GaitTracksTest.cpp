@@ -1,4 +1,3 @@
-#include "animation/runtime/GaitBlock.h"
 #include "animation/runtime/GaitTracks.h"
 
 #include <gtest/gtest.h>
@@ -230,86 +229,6 @@ TEST(GaitTracksTest, SmallHelpers)
     LerpTriple(l, p, 0.5f, q);
     EXPECT_EQ(l[0], 1.0f);
     EXPECT_EQ(l[2], 2.0f);
-}
-
-uint32_t U32(const std::vector<uint8_t>& b, size_t at)
-{
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
-
-TEST(GaitBlockTest, LayoutFieldByField)
-{
-    ProceduralAnim::GaitDescription gait;
-    gait.curve = {{1.0f, 2.0f, 77}};
-    ProceduralAnim::GaitEntry entry;
-    entry.position = 0.5f;
-    entry.params.value = 0xAAu;
-    entry.params.id = 0xBBu;
-    entry.params.floats[25] = 1.0f;
-    entry.curve = {{3.0f, 4.0f}};
-    GaitTrackSet set;
-    GaitVec3Key key;
-    key.kind = 0xDEADu;
-    key.time = 50;
-    key.value[0] = 2.0f;
-    key.tangents[2].inMode = 3;
-    key.tangents[2].tangentWord = 0x0102;
-    set.position = {key};
-    entry.trackSets = {set};
-    ProceduralAnim::GaitEntry unused;
-    unused.params.id = kGaitUnusedEntry;
-    unused.curve = {{9.0f, 9.0f}};
-    gait.entries = {entry, unused};
-    ProceduralAnim::GaitPoseEntry pose;
-    pose.inUse = true;
-    pose.position = 0.25f;
-    pose.rotationKeys = {GaitQuatKey{}};
-    gait.poses = {pose};
-
-    // 28 header, 8 curve, 124 entry, 8 entry curve, 12 + 68 track set, 16 + 88 pose.
-    EXPECT_EQ(GaitCurvesSize(gait), 8u);
-    EXPECT_EQ(GaitTrackSetsSize(gait), 80u);
-    EXPECT_EQ(GaitPosesSize(gait), 104u);
-    ASSERT_EQ(GaitBlockSize(gait), 352u);
-    std::vector<uint8_t> block(352, 0xCC);
-    ASSERT_TRUE(WriteGaitBlock(gait, block.data(), block.size(), 352));
-    EXPECT_EQ(std::memcmp(block.data(), "GAIT", 4), 0);
-    EXPECT_EQ(U32(block, 4), 352u);
-    EXPECT_EQ(U32(block, 8), 12u);
-    EXPECT_EQ(U32(block, 12), 1u);
-    EXPECT_EQ(U32(block, 16), 1u); // curve points
-    EXPECT_EQ(U32(block, 20), 1u); // the unused entry is left out
-    EXPECT_EQ(U32(block, 24), 1u);
-    EXPECT_EQ(U32(block, 28), 0x3F800000u); // 1.0
-    EXPECT_EQ(U32(block, 32), 0x40000000u); // 2.0
-    EXPECT_EQ(U32(block, 36), 0x3F000000u); // entry position 0.5
-    EXPECT_EQ(U32(block, 40), 0xAAu);
-    EXPECT_EQ(U32(block, 44), 0xBBu);
-    EXPECT_EQ(U32(block, 48 + 4 * 25), 0x3F800000u); // last float
-    EXPECT_EQ(U32(block, 152), 1u);                  // P
-    EXPECT_EQ(U32(block, 156), 1u);                  // T
-    EXPECT_EQ(U32(block, 160), 0x40400000u);         // 3.0
-    EXPECT_EQ(U32(block, 168), 1u);                  // position keys
-    EXPECT_EQ(U32(block, 172), 0u);
-    EXPECT_EQ(U32(block, 176), 0u);
-    EXPECT_EQ(U32(block, 180), 0u);         // kind word as zero
-    EXPECT_EQ(U32(block, 184), 50u);        // time
-    EXPECT_EQ(U32(block, 188), 0x40000000u); // value x
-    // Third tangent at 200 + 32: in mode 3 at byte 8, the word at byte 10.
-    EXPECT_EQ(block[232 + 8], 3);
-    EXPECT_EQ(block[232 + 10], 0x02);
-    EXPECT_EQ(block[232 + 11], 0x01);
-    EXPECT_EQ(U32(block, 248), 0x3E800000u); // pose position 0.25
-    EXPECT_EQ(U32(block, 252), 0u);
-    EXPECT_EQ(U32(block, 256), 1u);
-    EXPECT_EQ(U32(block, 260), 0u); // spare word
-    EXPECT_EQ(U32(block, 264 + 8 + 12), 0x3F800000u); // the rotation key's w
-    // Too small a buffer is refused; a first pose not in use writes no poses.
-    EXPECT_FALSE(WriteGaitBlock(gait, block.data(), 351, 352));
-    gait.poses[0].inUse = false;
-    EXPECT_EQ(GaitBlockSize(gait), 248u);
-    ASSERT_TRUE(WriteGaitBlock(gait, block.data(), block.size(), 248));
-    EXPECT_EQ(U32(block, 24), 0u);
 }
 
 } // namespace

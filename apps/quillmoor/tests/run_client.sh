@@ -87,6 +87,12 @@ grep -q "model data factory: registered, 8 types" "$work/first.log" &&
 # with the default animation the tuning list names: idle_breathe, FNV-1 0x7812cebd.
 grep -q "creature animation manager: started, 20 animation lists, default animation 0x7812cebd" "$work/first.log" ||
   fail "the creature animation manager line is missing: $(grep "creature animation\|procedural" "$work/first.log")"
+# Procedural animation starts on the default data's part capabilities: the higher-priority
+# tuned vocabulary (12 capabilities; leg, arm, hand and tail belong to aggregates; root, leg and
+# tail have deformation specs) replaces the base one.
+grep -q "procedural animation: started, 12 capabilities, 4 aggregates, 3 deformation specs" "$work/first.log" &&
+  ! grep -q "procedural animation: absent" "$work/first.log" ||
+  fail "the procedural animation line is missing: $(grep "procedural" "$work/first.log")"
 # The effects manager starts with its default world and the built-in surfaces, and takes the
 # data's effect pack.
 grep -q "effects manager: started, default world 0, 4 built-in surfaces" "$work/first.log" &&

@@ -1,23 +1,25 @@
 #pragma once
-// Stand-ins for what a creature body uses of procedural animation: a gait state with real rows
+// Stand-ins for what a creature body uses of procedural animation: a gait mixer with real rows
 // (variants, weights, previous weights, blend counter, speeds) over a shared table of named
-// gaits, and a block driver with real foot, contact and limb entries and gait rows. Tests read
+// gaits, and a locomotion driver with real foot, contact and limb entries and gait rows. Tests read
 // the state back rather than counting calls.
 
 #include "animation/procedural/BodyProcedures.h"
-#include "animation/procedural/GaitDescription.h"
 
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-class FakeGaitState final : public ProceduralAnim::IGaitState
+// Gait sets are opaque to the runtime: the fake hands out the addresses of its own named
+// tokens as sets, and copies are new tokens.
+class FakeGaitMixer final : public ProceduralAnim::IGaitMixer
 {
 public:
-    explicit FakeGaitState(const std::map<std::string, ProceduralAnim::GaitDescription>* gaits) : mGaits(gaits) {}
+    using Set = ProceduralAnim::Gait::GaitSet;
+    explicit FakeGaitMixer(const std::map<std::string, int>* gaits) : mGaits(gaits) {}
 
-    void CreateRows(int32_t rows, int32_t variants) override
+    void Reset(int32_t rows, int32_t variants) override
     {
         mRows.assign(size_t(rows), ProceduralAnim::GaitRow());
         mVariants = variants;
@@ -28,28 +30,29 @@ public:
     {
         return row >= 0 && size_t(row) < mRows.size() ? &mRows[size_t(row)] : nullptr;
     }
-    const ProceduralAnim::GaitDescription* FindGait(const char* name, uint32_t, int32_t) override
+    const Set* GetGaitSet(const char* name, uint32_t, int32_t) override
     {
         mLookedUp.push_back(name);
-        const auto registered = mRegistered.find(name);
-        if (registered != mRegistered.end())
-            return registered->second.get();
+        if (const Set* registered = Registered(name))
+            return registered;
         const auto found = mGaits->find(name);
-        return found == mGaits->end() ? nullptr : &found->second;
+        return found == mGaits->end() ? nullptr : reinterpret_cast<const Set*>(&found->second);
     }
-    void RegisterGait(uint32_t hash, const char* name, std::unique_ptr<ProceduralAnim::GaitDescription> gait) override
+    const Set* RegisterGaitSet(uint32_t hash, const char* name, const Set& source) override
     {
         mRegisteredHashes.push_back(hash);
-        mRegistered[name] = std::move(gait);
+        mCopiedFrom[name] = &source;
+        mRegistered[name] = std::make_unique<int>(0);
+        return Registered(name);
     }
-    bool AssignGait(int32_t row, int32_t variant, const ProceduralAnim::GaitDescription* gait) override
+    bool SetGaitSet(int32_t row, int32_t variant, const Set* gait) override
     {
         if (row < 0 || size_t(row) >= mRows.size() || variant < 0 || variant >= mVariants)
             return false;
         mRows[size_t(row)].variants[variant] = gait;
         return true;
     }
-    void SetPlanarMotion(const float velocity[2], float turnRate) override
+    void EvaluateForVelocity(const float velocity[2], float turnRate) override
     {
         mVelocity[0] = velocity[0];
         mVelocity[1] = velocity[1];
@@ -61,35 +64,47 @@ public:
         if (ProceduralAnim::GaitRow* r = Row(row))
             r->phase += 0.1f * totalWeight;
     }
+    const Set* Registered(const std::string& name) const
+    {
+        const auto found = mRegistered.find(name);
+        return found == mRegistered.end() ? nullptr : reinterpret_cast<const Set*>(found->second.get());
+    }
+    // The set of a named token.
+    const Set* Named(const std::string& name) const
+    {
+        const auto found = mGaits->find(name);
+        return found == mGaits->end() ? nullptr : reinterpret_cast<const Set*>(&found->second);
+    }
 
     std::vector<std::string> mLookedUp;
     std::vector<uint32_t> mRegisteredHashes;
-    std::map<std::string, std::unique_ptr<ProceduralAnim::GaitDescription>> mRegistered;
+    std::map<std::string, std::unique_ptr<int>> mRegistered;
+    std::map<std::string, const Set*> mCopiedFrom;
     float mVelocity[2] = {0, 0};
     float mTurnRate = 0;
     float mSpeed = 0;
 
 private:
-    const std::map<std::string, ProceduralAnim::GaitDescription>* mGaits;
+    const std::map<std::string, int>* mGaits;
     std::vector<ProceduralAnim::GaitRow> mRows;
     int32_t mVariants = 0;
     int32_t mUsedRows = 0;
 };
 
-class FakeBlockDriver final : public ProceduralAnim::IBlockDriver
+class FakeLocomotionDriver final : public ProceduralAnim::ILocomotionDriver
 {
 public:
-    explicit FakeBlockDriver(std::vector<ProceduralAnim::DriverRow> rows) : mRows(std::move(rows)) {}
+    explicit FakeLocomotionDriver(std::vector<ProceduralAnim::DriverRow> rows) : mRows(std::move(rows)) {}
 
     // The speed and the row phase tests set.
-    float DriverSpeed() const override { return mSpeed; }
-    float RowPhase(int32_t) const override { return mPhase; }
+    float SpeedMeasure() const override { return mSpeed; }
+    float GetPhase(int32_t) const override { return mPhase; }
     float mSpeed = 0;
     float mPhase = 0;
 
-    void Init(const cCreatureRig& rig) override { mRig = &rig; }
-    void ReadRig(cCreatureInstance&) override { mReadRig = true; }
-    int32_t AddFootEntry(int32_t joint, const float position[3], const float rotation[4]) override
+    void ClearRecords(const cCreatureRig& rig) override { mRig = &rig; }
+    void ResetState(cCreatureInstance&) override { mReadRig = true; }
+    int32_t AddFoot(int32_t joint, const float position[3], const float rotation[4]) override
     {
         ProceduralAnim::DriverFootEntry foot;
         foot.joint = joint;
@@ -121,11 +136,11 @@ public:
         mShiftLimbs.push_back(limbEntry);
         return limbEntry;
     }
-    void SettleFeet(float value) override { mSettled = value; mSettledWithFeet = true; }
-    void SettleFootless(float value, cCreatureInstance&) override { mSettled = value; mSettledWithFeet = false; }
-    void PrepareEntries() override { mSetupSteps.push_back("prepare"); }
-    void LinkEntries(cCreatureInstance&) override { mSetupSteps.push_back("link"); }
-    void FinishSetup() override { mSetupSteps.push_back("finish"); }
+    void GroupFeetByStepLength(float value) override { mSettled = value; mSettledWithFeet = true; }
+    void GroupSpineRuns(float value, cCreatureInstance&) override { mSettled = value; mSettledWithFeet = false; }
+    void ComputeReach() override { mSetupSteps.push_back("prepare"); }
+    void AddWheels(cCreatureInstance&) override { mSetupSteps.push_back("link"); }
+    void FinishLegGroups() override { mSetupSteps.push_back("finish"); }
     int32_t FootCount() const override { return int32_t(mFeet.size()); }
     ProceduralAnim::DriverFootEntry* Foot(int32_t i) override { return &mFeet.at(size_t(i)); }
     int32_t ContactCount() const override { return int32_t(mContacts.size()); }
@@ -138,16 +153,16 @@ public:
     int32_t RowCount() const override { return int32_t(mRows.size()); }
     ProceduralAnim::DriverRow* Row(int32_t i) override { return &mRows.at(size_t(i)); }
     int32_t StepRecordCount() const override { return mStepRecords; }
-    void SetGaitState(ProceduralAnim::IGaitState* state) override { mGaitState = state; }
-    void BindRow(int32_t row, cCreatureInstance&) override { mBoundRows.push_back(row); }
-    void SetStep(const float localVelocity[3], float turnRate) override
+    void SetGaitMixer(ProceduralAnim::IGaitMixer* state) override { mGaitState = state; }
+    void ApplyGait(int32_t row, cCreatureInstance&) override { mBoundRows.push_back(row); }
+    void TrackMotion(const float localVelocity[3], float turnRate) override
     {
         for (int k = 0; k < 3; ++k)
             mStepVelocity[k] = localVelocity[k];
         mStepTurn = turnRate;
     }
-    void UpdateRowsAndContacts() override { ++mRowUpdates; }
-    void Advance(float speedRatio, const float[3], float, float dt) override
+    void UpdateState() override { ++mRowUpdates; }
+    void AdvanceGait(float speedRatio, const float[3], float, float dt) override
     {
         mSpeedRatio = speedRatio;
         mAdvanced += dt;
@@ -198,7 +213,7 @@ public:
     float mSettled = -1;
     bool mSettledWithFeet = false;
     int32_t mStepRecords = 0;
-    ProceduralAnim::IGaitState* mGaitState = nullptr;
+    ProceduralAnim::IGaitMixer* mGaitState = nullptr;
     float mStepVelocity[3] = {0, 0, 0};
     float mStepTurn = 0;
     int mRowUpdates = 0;

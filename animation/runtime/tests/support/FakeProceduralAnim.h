@@ -4,7 +4,6 @@
 // an implication table, installed while it lives; its definitions load unless told otherwise,
 // and it counts the block library's work and the instance stops.
 
-#include "animation/procedural/GaitDescription.h"
 #include "animation/procedural/ProceduralAnimServices.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "animation/runtime/AnimFormat.h"
@@ -97,46 +96,65 @@ public:
     }
 
     bool LoadPartCapabilities() override { return mDefinitionsLoad; }
-    // Bytes that start with "gait" read as an empty description.
-    bool ReadGait(std::span<const uint8_t> bytes, ProceduralAnim::GaitDescription& out) override
+    // Bytes that start with "gait" read as a gait set: an opaque token the runtime only hands
+    // back, which WriteGaitImage writes as a 12-byte GAIT header of version 12.
+    std::shared_ptr<const ProceduralAnim::Gait::GaitSet> ReadGaitSet(std::span<const uint8_t> bytes) override
     {
         if (bytes.size() < 4 || std::memcmp(bytes.data(), "gait", 4) != 0)
-            return false;
-        out = ProceduralAnim::GaitDescription();
-        return true;
+            return nullptr;
+        return std::shared_ptr<const ProceduralAnim::Gait::GaitSet>(
+            std::shared_ptr<const void>(), reinterpret_cast<const ProceduralAnim::Gait::GaitSet*>(&mGaitToken));
     }
-    void WorkBlocks(float seconds) override { mWorkedSeconds += seconds; }
-    void StopInstanceBlocks(const cAnimInstance&) override { ++mInstanceStops; }
+    std::vector<uint8_t> WriteGaitImage(const ProceduralAnim::Gait::GaitSet& set) override
+    {
+        if (reinterpret_cast<const void*>(&set) != &mGaitToken)
+            return {};
+        return {'G', 'A', 'I', 'T', 12, 0, 0, 0, 12, 0, 0, 0};
+    }
+    const int mGaitToken = 0;
+    void BakeSlice(float seconds) override { mWorkedSeconds += seconds; }
+    void ReloadGaits() override { ++mGaitReloads; }
+    int32_t mGaitReloads = 0;
+    void StopPlayerEventInstances(const cAnimInstance&) override { ++mInstanceStops; }
+    // Registered rigs; the block library's references per rig tests set.
+    void RegisterSkeleton(const cCreatureRig* rig) override { mRegisteredRigs.push_back(rig); }
+    int32_t CountSkeletonRefs(const cCreatureRig* rig) override
+    {
+        const auto found = mSkeletonRefs.find(rig);
+        return found == mSkeletonRefs.end() ? 0 : found->second;
+    }
+    std::vector<const cCreatureRig*> mRegisteredRigs;
+    std::map<const cCreatureRig*, int32_t> mSkeletonRefs;
 
-    // Bodies get a gait state over mGaits and a driver with copies of mDriverRows (both kept
+    // Bodies get a gait mixer over mGaits and a driver with copies of mDriverRows (both kept
     // only while bodyProcedures is set; the last ones made are remembered).
-    std::unique_ptr<ProceduralAnim::IGaitState> CreateGaitState() override
+    std::unique_ptr<ProceduralAnim::IGaitMixer> CreateGaitMixer() override
     {
         if (!mBodyProcedures)
             return nullptr;
-        auto state = std::make_unique<FakeGaitState>(&mGaits);
-        mLastGaitState = state.get();
+        auto state = std::make_unique<FakeGaitMixer>(&mGaits);
+        mLastGaitMixer = state.get();
         return state;
     }
-    std::unique_ptr<ProceduralAnim::IBlockDriver> CreateBlockDriver() override
+    std::unique_ptr<ProceduralAnim::ILocomotionDriver> CreateLocomotionDriver() override
     {
         if (!mBodyProcedures)
             return nullptr;
-        auto driver = std::make_unique<FakeBlockDriver>(mDriverRows);
+        auto driver = std::make_unique<FakeLocomotionDriver>(mDriverRows);
         mLastDriver = driver.get();
         return driver;
     }
     float FootSettleValue() override { return 0.25f; }
     // The block library keeps one block per (rig, animation, flags), stamped at each use.
     using BlockKey = std::tuple<const cCreatureRig*, const cAnimation*, uint32_t>;
-    void PrepareBlock(const cCreatureRig* rig, cAnimation* animation, uint32_t flags, int32_t) override
+    void RequestBake(const cCreatureRig* rig, cAnimation* animation, uint32_t flags, int32_t) override
     {
         std::shared_ptr<FakeAnimBlock>& block = mBlocks[BlockKey(rig, animation, flags)];
         if (!block)
             block = std::make_shared<FakeAnimBlock>();
         block->useStamp = ++mBlockStamp;
     }
-    std::shared_ptr<ProceduralAnim::IAnimBlock> FindBlock(const cCreatureRig* rig, const cAnimation* animation,
+    std::shared_ptr<ProceduralAnim::IAnimBlock> FindBakedAnim(const cCreatureRig* rig, const cAnimation* animation,
                                                           uint32_t flags) override
     {
         auto found = mBlocks.find(BlockKey(rig, animation, flags));
@@ -151,14 +169,14 @@ public:
     // The body drive steps are recorded in order ("solver", "simulate", "contacts", "events").
     void SolveBody(cCreatureInstance&) override { mBodySteps.push_back("solver"); }
     void UpdateJiggle(cCreatureInstance&, float) override { mBodySteps.push_back("simulate"); }
-    void FootContactStep(void*, cCreatureInstance&) override { mBodySteps.push_back("contacts"); }
-    void DispatchAnimEvents(void*, cCreatureInstance&, cAnimInstance&, uint32_t, float) override
+    void DetectFootSteps(void*, cCreatureInstance&) override { mBodySteps.push_back("contacts"); }
+    void RunPlayerEvents(void*, cCreatureInstance&, cAnimInstance&, uint32_t, float) override
     {
         mBodySteps.push_back("events");
     }
     // The follow solver answers the target body's position (and its orientation when asked)
     // shifted by mFollowShift; it fails while mFollowFails is set.
-    bool FollowSolve(const ProceduralAnim::FollowSolveRequest& request, float scratch[8],
+    bool PlaceEventTarget(const ProceduralAnim::FollowSolveRequest& request, float scratch[8],
                      ProceduralAnim::FollowSolveResult& out) override;
     // A slab test of the ray against the box (local frame from the rotation's columns).
     bool RayOrientedBoxTest(const float origin[3], const float direction[3], const float centre[3],
@@ -204,10 +222,11 @@ public:
 
     bool mBodyProcedures = false;
     std::vector<std::string> mBodySteps;
-    std::map<std::string, ProceduralAnim::GaitDescription> mGaits;
+    // Named gait sets (tokens: the runtime never reads a set).
+    std::map<std::string, int> mGaits;
     std::vector<ProceduralAnim::DriverRow> mDriverRows;
-    FakeGaitState* mLastGaitState = nullptr;
-    FakeBlockDriver* mLastDriver = nullptr;
+    FakeGaitMixer* mLastGaitMixer = nullptr;
+    FakeLocomotionDriver* mLastDriver = nullptr;
     float mFollowShift[3] = {0, 0, 0};
     bool mFollowFails = false;
     int mFollowSolves = 0;
@@ -225,7 +244,7 @@ private:
 
 #include "animation/runtime/CreatureInstance.h"
 
-inline bool FakeProceduralAnim::FollowSolve(const ProceduralAnim::FollowSolveRequest& request, float scratch[8],
+inline bool FakeProceduralAnim::PlaceEventTarget(const ProceduralAnim::FollowSolveRequest& request, float scratch[8],
                                             ProceduralAnim::FollowSolveResult& out)
 {
     (void)scratch;

@@ -1,0 +1,144 @@
+#include "animation/procedural/provider/ProceduralAnimProvider.h"
+
+#include "animation/procedural/gait/BodyGaitMixer.h"
+#include "animation/procedural/gait/GaitImage.h"
+#include "animation/procedural/locomotion/LocomotionDriver.h"
+#include "animation/procedural/parts/PartQueries.h"
+#include "animation/procedural/solver/BodySolver.h"
+#include "animation/procedural/solver/Jiggle.h"
+#include "animation/runtime/AnimFormat.h"
+
+#include "app/kernel/AppLog.h"
+
+namespace ProceduralAnim {
+
+namespace {
+
+std::unique_ptr<cProceduralAnimProvider>& InstalledProvider()
+{
+    static std::unique_ptr<cProceduralAnimProvider> provider;
+    return provider;
+}
+
+} // namespace
+
+cProceduralAnimProvider::cProceduralAnimProvider(Parts::PartCapabilities::Source capabilities,
+                                                 Gait::GaitLibrary::Source gaits)
+    : mCapabilities(std::move(capabilities)), mGaits(std::move(gaits))
+{
+}
+
+std::span<const CapabilityParameter> cProceduralAnimProvider::FindDeformSpec(const BlockSelector& selector)
+{
+    const Parts::PartDescriptor part{selector.selectorFlags, selector.capabilityId, selector.relationCapabilityId};
+    const Parts::DeformSpec& spec = mCapabilities.FindDeformSpec(part);
+    auto [it, made] = mParameterLists.try_emplace(&spec);
+    if (made)
+        for (const Parts::DeformEntry& entry : spec)
+            it->second.push_back({entry.nameHash, entry.flags});
+    return it->second;
+}
+
+uint32_t cProceduralAnimProvider::FindCapabilityCode(const char* name)
+{
+    return mCapabilities.FindCapabilityCode(name);
+}
+
+std::span<const uint32_t> cProceduralAnimProvider::ImpliedCapabilities(uint32_t id)
+{
+    const auto& aggregates = mCapabilities.Aggregates();
+    const auto it = aggregates.find(id);
+    if (it == aggregates.end())
+        return {};
+    return it->second;
+}
+
+bool cProceduralAnimProvider::LoadPartCapabilities()
+{
+    mParameterLists.clear();
+    const bool loaded = mCapabilities.LoadPartCapabilities();
+    if (!mLogged)
+    {
+        if (loaded)
+            AppLog("procedural animation: started, %u capabilities, %u aggregates, %u deformation specs",
+                   unsigned(mCapabilities.Capabilities().size()), unsigned(mCapabilities.Aggregates().size()),
+                   unsigned(mCapabilities.DeformSpecs().size()));
+        else
+            AppLog("procedural animation: did not start (no part capabilities in the data)");
+        mLogged = loaded;
+    }
+    return loaded;
+}
+
+void cProceduralAnimProvider::ClearProcedural()
+{
+    mParameterLists.clear();
+    mCapabilities.ClearPartCapabilities();
+}
+
+std::shared_ptr<const Gait::GaitSet> cProceduralAnimProvider::ReadGaitSet(std::span<const uint8_t> bytes)
+{
+    return Gait::ReadGaitSet(bytes);
+}
+
+std::vector<uint8_t> cProceduralAnimProvider::WriteGaitImage(const Gait::GaitSet& set)
+{
+    return Gait::BuildGaitImage(set);
+}
+
+std::unique_ptr<IGaitMixer> cProceduralAnimProvider::CreateGaitMixer()
+{
+    return std::make_unique<Gait::cBodyGaitMixer>(mGaits);
+}
+
+std::unique_ptr<ILocomotionDriver> cProceduralAnimProvider::CreateLocomotionDriver()
+{
+    return std::make_unique<cLocomotionDriver>(&mGaits);
+}
+
+void cProceduralAnimProvider::SolveBody(cCreatureInstance& body)
+{
+    BodySolver::Solve(body);
+}
+
+void cProceduralAnimProvider::UpdateJiggle(cCreatureInstance& body, float dt)
+{
+    ProceduralAnim::UpdateJiggle(&body, dt);
+}
+
+float cProceduralAnimProvider::ComputeJiggleResponse(const RigBlock& block)
+{
+    return ProceduralAnim::ComputeJiggleResponse(block);
+}
+
+bool cProceduralAnimProvider::IsAutoJigglable(const RigBlock& block)
+{
+    return ProceduralAnim::IsAutoJigglable(block);
+}
+
+bool cProceduralAnimProvider::RayOrientedBoxTest(const float origin[3], const float direction[3],
+                                                 const float centre[3], const float rotation[9],
+                                                 const float extents[3], float& outDistance, float outNormal[3])
+{
+    return Parts::RayOrientedBoxTest(origin, direction, centre, rotation, 2 * extents[0], 2 * extents[1],
+                                     2 * extents[2], &outDistance, outNormal);
+}
+
+void InstallProceduralAnimation()
+{
+    std::unique_ptr<cProceduralAnimProvider>& provider = InstalledProvider();
+    if (provider)
+        return;
+    provider = std::make_unique<cProceduralAnimProvider>();
+    SetProceduralAnimServices(provider.get());
+}
+
+void UninstallProceduralAnimation()
+{
+    std::unique_ptr<cProceduralAnimProvider>& provider = InstalledProvider();
+    if (GetProceduralAnimServices() == provider.get())
+        SetProceduralAnimServices(nullptr);
+    provider.reset();
+}
+
+} // namespace ProceduralAnim

@@ -1,0 +1,65 @@
+#pragma once
+// cProceduralAnimProvider: procedural creature animation as the animation runtime reaches it.
+// It owns the part capabilities (capability names, aggregates and deformation specs) and the
+// gait library, and answers the runtime's calls from them, from the body solver, the jiggle of
+// soft parts, the part queries and the locomotion controller (each body's locomotion driver).
+//
+// The program installs one (InstallProceduralAnimation) before the animation runtime starts;
+// the runtime's globals then load the part capabilities through it, and the start is logged
+// with what was loaded.
+
+#include "animation/procedural/ProceduralAnimServices.h"
+#include "animation/procedural/gait/GaitLibrary.h"
+#include "animation/procedural/parts/PartCapabilities.h"
+
+#include <map>
+#include <vector>
+
+namespace ProceduralAnim {
+
+class cProceduralAnimProvider final : public IProceduralAnimServices
+{
+public:
+    // Without sources the resource database is asked for the "partscaps" and gait resources.
+    explicit cProceduralAnimProvider(Parts::PartCapabilities::Source capabilities = {},
+                                     Gait::GaitLibrary::Source gaits = {});
+
+    std::span<const CapabilityParameter> FindDeformSpec(const BlockSelector& selector) override;
+    uint32_t FindCapabilityCode(const char* name) override;
+    std::span<const uint32_t> ImpliedCapabilities(uint32_t id) override;
+    bool LoadPartCapabilities() override;
+    void ClearProcedural() override;
+
+    std::shared_ptr<const Gait::GaitSet> ReadGaitSet(std::span<const uint8_t> bytes) override;
+    std::vector<uint8_t> WriteGaitImage(const Gait::GaitSet& set) override;
+    void ReloadGaits() override { mGaits.ForgetNames(); }
+
+    std::unique_ptr<IGaitMixer> CreateGaitMixer() override;
+    std::unique_ptr<ILocomotionDriver> CreateLocomotionDriver() override;
+    void SolveBody(cCreatureInstance& body) override;
+    void UpdateJiggle(cCreatureInstance& body, float dt) override;
+    float ComputeJiggleResponse(const RigBlock& block) override;
+    bool IsAutoJigglable(const RigBlock& block) override;
+    // The ratio of step lengths that splits feet into leg groups.
+    float FootSettleValue() override { return 2.0f; }
+    bool RayOrientedBoxTest(const float origin[3], const float direction[3], const float centre[3],
+                            const float rotation[9], const float extents[3], float& outDistance,
+                            float outNormal[3]) override;
+
+    Parts::PartCapabilities& Capabilities() { return mCapabilities; }
+    Gait::GaitLibrary& Gaits() { return mGaits; }
+
+private:
+    Parts::PartCapabilities mCapabilities;
+    Gait::GaitLibrary mGaits;
+    // The parameter lists handed out, one per deformation spec (emptied with the tables).
+    std::map<const Parts::DeformSpec*, std::vector<CapabilityParameter>> mParameterLists;
+    bool mLogged = false;
+};
+
+// Makes the process's provider and installs it (once; later calls change nothing).
+void InstallProceduralAnimation();
+// Removes and destroys the installed provider.
+void UninstallProceduralAnimation();
+
+} // namespace ProceduralAnim
