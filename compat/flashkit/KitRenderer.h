@@ -6,6 +6,7 @@
 // The slot numbers of the kit's contract are given beside each call; slots without a body
 // here do nothing in a renderer that does not override them.
 
+#include "compat/flashkit/FlashValue.h"
 #include "compat/flashkit/KitImage.h"
 
 #include <cstdint>
@@ -18,13 +19,6 @@ namespace FlashKit {
 struct cRenderMatrix
 {
     float m[2][3] = {{1, 0, 0}, {0, 1, 0}};
-};
-
-// out = colour × mult + add, per channel (red, green, blue, alpha), in 0..1.
-struct cColorTransform
-{
-    float mult[4] = {1, 1, 1, 1};
-    float add[4] = {0, 0, 0, 0};
 };
 
 struct cRenderRect
@@ -172,6 +166,7 @@ public:
     // Slots 14-16.
     virtual void SetMatrix(const cRenderMatrix& matrix) = 0;
     virtual void SetUserMatrix(const cRenderMatrix& matrix) = 0;
+    // Colours are ARGB; the transform's channels are 0..1.
     virtual void SetColorTransform(const cColorTransform& cx) = 0;
     // Slots 17-20.
     virtual void PushBlendMode(int32_t mode) = 0;

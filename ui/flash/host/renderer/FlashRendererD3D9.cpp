@@ -675,7 +675,7 @@ void cFlashRendererD3D9::ColourOf(uint32_t argb, float out[4]) const
     const float in[4] = {float(argb >> 16 & 0xFF) / 255.0f, float(argb >> 8 & 0xFF) / 255.0f,
                          float(argb & 0xFF) / 255.0f, float(argb >> 24) / 255.0f};
     for (int i = 0; i < 4; ++i)
-        out[i] = std::clamp(in[i] * mCx.mult[i] + mCx.add[i], 0.0f, 1.0f);
+        out[i] = std::clamp(in[i] * mCx.mMultiply[i] + mCx.mAdd[i], 0.0f, 1.0f);
 }
 
 void cFlashRendererD3D9::TexGen(const cFillTexture& fill, float rows[2][4]) const
@@ -832,8 +832,8 @@ void cFlashRendererD3D9::DrawIndexedTriList(int32_t baseVertex, uint32_t minVert
     }
     else
     {
-        std::memcpy(shape.entry[0], mCx.mult, sizeof mCx.mult);
-        std::memcpy(shape.entry[1], mCx.add, sizeof mCx.add);
+        std::memcpy(shape.entry[0], mCx.mMultiply, sizeof mCx.mMultiply);
+        std::memcpy(shape.entry[1], mCx.mAdd, sizeof mCx.mAdd);
     }
     float gen[2][4] = {};
     if (fill != eFill::kSolid)
@@ -908,8 +908,8 @@ void cFlashRendererD3D9::DrawBitmaps(const cBitmapDesc* bitmaps, uint32_t start,
     shape.vertices = vertices.data();
     shape.vertexCount = count * 4;
     shape.indexCount = count * 6;
-    std::memcpy(shape.entry[0], mCx.mult, sizeof mCx.mult);
-    std::memcpy(shape.entry[1], mCx.add, sizeof mCx.add);
+    std::memcpy(shape.entry[0], mCx.mMultiply, sizeof mCx.mMultiply);
+    std::memcpy(shape.entry[1], mCx.mAdd, sizeof mCx.mAdd);
     float rows[4][4];
     PositionRows(rows);
     std::memcpy(shape.entry[5], rows, sizeof rows);

@@ -600,7 +600,7 @@ TEST_F(FlashRendererTest, StateChangesFlushTheBatchAndBatchingOffDrawsTheSamePic
         Begin();
         mRenderer->FillStyleColor(0xFF336699);
         cColorTransform cx;
-        cx.mult[0] = 0.5f;
+        cx.mMultiply[0] = 0.5f;
         mRenderer->SetColorTransform(cx);
         for (int i = 0; i < 3; ++i)
             Quad(int16_t(i * 2), 0);
