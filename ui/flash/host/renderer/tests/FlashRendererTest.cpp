@@ -1,5 +1,7 @@
 #include "ui/flash/host/renderer/FlashRendererD3D9.h"
 
+#include "compat/flashkit/DisplayWalk.h"
+
 #include "compat/d3d9/D3D9Control.h"
 #include "compat/d3dx9/D3DX9Control.h"
 #include "graphics/core/maths/Matrix.h"
@@ -7,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -771,4 +774,97 @@ TEST_F(FlashRendererTest, TexturesMadeOnAnotherThreadStayInTheLists)
     for (cKitTexture* t : targets)
         mRenderer->ReleaseTexture(t);
     EXPECT_EQ(mRenderer->GetTextureCount() + mRenderer->GetRenderTargetCount(), 0u);
+}
+
+TEST_F(FlashRendererTest, OneFrameOfTheSampleDisplayListTakesEveryPath)
+{
+    ASSERT_TRUE(Bind());
+    const cDisplayList sample = SampleDisplayList();
+    for (bool batching : {true, false})
+    {
+        if (batching)
+            SetSwitches({2, 3, 5, 6, 7});
+        else
+            SetSwitches({3, 5, 6, 7});
+        cDisplayWalk walk;
+        mRenderer->ResetStats();
+        d3d::ClearCallLog();
+        mDraws.clear();
+        walk.Draw(*mRenderer, {&sample}, cDisplayTarget{kW, kH, true});
+        // Solid, textured, Gouraud, two-texture, glyphs, three mask shapes, the masked shape, the
+        // multiply section's two and the clip in 3D: no two neighbours share a state.
+        EXPECT_EQ(Calls("DrawIndexedPrimitive"), 12u) << batching;
+        EXPECT_EQ(Calls("DrawPrimitive"), 1u) << batching;
+        cRenderStats stats;
+        mRenderer->GetRenderStats(stats, false);
+        EXPECT_EQ(stats.masks, 3u);
+        EXPECT_EQ(stats.lines, 4u);
+        EXPECT_EQ(mRenderer->GetStencilLevel(), 0);
+        EXPECT_EQ(mRenderer->GetBlendDepth(), 0u);
+        std::vector<IDirect3DPixelShader9*> programs;
+        for (const cDraw& d : mDraws)
+            if (std::find(programs.begin(), programs.end(), d.pixel) == programs.end())
+                programs.push_back(d.pixel);
+        // Programs 0, 1, 2, 3, 11 and 13.
+        EXPECT_EQ(programs.size(), 6u);
+        walk.Release();
+    }
+    EXPECT_EQ(mRenderer->GetTextureCount(), 0u);
+}
+
+// A frame drawn through Vulkan: a green left half, and red over the right half masked to its
+// top quarter (a new mask, then a nested level that the red shape must also pass).
+TEST_F(FlashRendererTest, MaskedFillsReachThePixelsThroughVulkan)
+{
+    mDevice->Release();
+    mD3D->Release();
+    d3d::GetConfig().renderer = d3d::eRenderer::kVulkan;
+    mDevice = MakeDevice();
+    d3d::GetConfig().renderer = d3d::eRenderer::kRecord;
+    ASSERT_NE(mDevice, nullptr) << d3d::RendererLine();
+    if (std::string(d3d::RendererOf(mDevice)) != "vulkan")
+        GTEST_SKIP() << "no Vulkan device";
+    ASSERT_TRUE(Bind());
+    SetSwitches({2, 3, 5, 6, 7});
+    mRenderer->BeginDisplay(0xFF000000, cDisplayTarget{kW, kH, true}, cRenderRect{0, 0, float(kW), float(kH)});
+    auto rect = [&](int16_t l, int16_t t, int16_t r, int16_t b) {
+        const cVertexXY16i v[4] = {{l, t}, {r, t}, {l, b}, {r, b}};
+        mRenderer->SetVertexData(v, 4, eVertexFormat::kXY16i);
+        mRenderer->SetIndexData(kQuadIndices, 6, eIndexFormat::k16);
+        mRenderer->DrawIndexedTriList(0, 0, 4, 0, 2);
+    };
+    mRenderer->FillStyleColor(0xFF00FF00);
+    rect(0, 0, 32, 32);
+    mRenderer->BeginSubmitMask(eMaskMode::kNew);
+    rect(32, 0, 64, 16);
+    mRenderer->EndSubmitMask();
+    mRenderer->BeginSubmitMask(eMaskMode::kIncrement);
+    rect(32, 0, 48, 32);
+    mRenderer->EndSubmitMask();
+    mRenderer->FillStyleColor(0xFFFF0000);
+    rect(32, 0, 64, 32);
+    mRenderer->DisableMask();
+    mRenderer->EndDisplay();
+    mDevice->Present(nullptr, nullptr, nullptr, nullptr);
+
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(mDevice->GetRenderTarget(0, &back), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    auto pixel = [&](uint32_t x, uint32_t y) {
+        uint32_t p = 0;
+        std::memcpy(&p, static_cast<const uint8_t*>(locked.pBits) + y * uint32_t(locked.Pitch) + x * 4, 4);
+        return p & 0xFFFFFF;
+    };
+    // Pixel centres well inside each region: green left; red where both masks are (x 32-47,
+    // y 0-15); black elsewhere on the right.
+    const struct
+    {
+        uint32_t x, y, rgb;
+    } cases[] = {{4, 4, 0x00FF00}, {20, 28, 0x00FF00}, {36, 4, 0xFF0000}, {44, 12, 0xFF0000},
+                 {52, 4, 0x000000}, {36, 24, 0x000000}, {60, 28, 0x000000}};
+    for (const auto& c : cases)
+        EXPECT_EQ(pixel(c.x, c.y), c.rgb) << c.x << "," << c.y << std::hex << " got " << pixel(c.x, c.y);
+    back->UnlockRect();
+    back->Release();
 }
