@@ -14,6 +14,8 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/resources/ResourceManager.h"
+#include "app/script/modes/AppModeManager.h"
+#include "app/script/modes/ICameraManager.h"
 #include "compat/flashkit/DisplayWalk.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 #include "ui/flash/host/renderer/FlashRendererD3D9.h"
@@ -31,6 +33,14 @@
 namespace {
 
 cFlashUI* gFlashUI = nullptr;
+
+// The Flash 3D perspective and view come from the mode manager's active camera.
+bool ModeManagerCamera(Matrix4& view, Matrix4& projection)
+{
+    auto* modes = static_cast<AppModeManager*>(GetModeManager());
+    ICameraManager* cameras = modes ? modes->GetCameraManager() : nullptr;
+    return cameras && cameras->GetViewMatrices(view, projection);
+}
 
 } // namespace
 
@@ -100,7 +110,7 @@ void cFlashUI::ChooseRenderer()
         AppLog("Flash renderer: the kit's");
         return;
     }
-    mpGameRenderer = std::make_unique<cFlashRendererD3D9>();
+    mpGameRenderer = std::make_unique<cFlashRendererD3D9>(ModeManagerCamera);
     mpDrawRenderer = mpGameRenderer.get();
     if (!mpMessages && (mpDeviceMessages = GetMessageManager()))
     {

@@ -1,8 +1,5 @@
 #include "ui/flash/host/renderer/FlashRendererD3D9.h"
 
-#include "app/kernel/AppServiceTables.h"
-#include "app/script/modes/AppModeManager.h"
-#include "app/script/modes/ICameraManager.h"
 #include "compat/d3dx9/d3dx9.h"
 #include "graphics/core/maths/Matrix.h"
 
@@ -12,13 +9,6 @@
 using namespace FlashKit;
 
 namespace FlashRenderer {
-
-bool ModeManagerCamera(Matrix4& view, Matrix4& projection)
-{
-    auto* modes = static_cast<AppModeManager*>(GetModeManager());
-    ICameraManager* cameras = modes ? modes->GetCameraManager() : nullptr;
-    return cameras && cameras->GetViewMatrices(view, projection);
-}
 
 namespace {
 

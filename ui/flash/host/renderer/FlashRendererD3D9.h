@@ -21,10 +21,9 @@ struct Matrix4;
 
 namespace FlashRenderer {
 
-// The active camera's view and projection (row vectors); false when there is none.
+// The active camera's view and projection (row vectors); false when there is none. The host
+// gives the mode manager's camera manager.
 using CameraSource = bool (*)(Matrix4& view, Matrix4& projection);
-// The mode manager's camera manager.
-bool ModeManagerCamera(Matrix4& view, Matrix4& projection);
 
 // The blend record of a kit blend mode (0-14; others record 0), and the records' states.
 struct cBlendRecord
@@ -73,7 +72,7 @@ public:
     // Bind flag bit 0: the caller brackets the scene itself.
     static constexpr uint32_t kBindOwnScene = 1;
 
-    explicit cFlashRendererD3D9(FlashRenderer::CameraSource camera = FlashRenderer::ModeManagerCamera);
+    explicit cFlashRendererD3D9(FlashRenderer::CameraSource camera = nullptr);
     ~cFlashRendererD3D9();
     cFlashRendererD3D9(const cFlashRendererD3D9&) = delete;
     cFlashRendererD3D9& operator=(const cFlashRendererD3D9&) = delete;
