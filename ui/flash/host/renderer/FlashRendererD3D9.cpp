@@ -802,7 +802,8 @@ void cFlashRendererD3D9::DrawIndexedTriList(int32_t baseVertex, uint32_t minVert
     }
     if (!ConvertVertices(uint32_t(first), vertexCount, layout, mConverted))
         return;
-    std::vector<uint16_t> indices(size_t(indexEnd - startIndex));
+    std::vector<uint16_t>& indices = mIndexScratch;
+    indices.resize(size_t(indexEnd - startIndex));
     for (size_t i = 0; i < indices.size(); ++i)
         indices[i] = uint16_t(mpIndexData[startIndex + i] - minVertex);
 
@@ -874,7 +875,8 @@ void cFlashRendererD3D9::DrawBitmaps(const cBitmapDesc* bitmaps, uint32_t start,
 {
     if (!DrawAllowed() || !mSwitches[kSwitchBitmaps] || !bitmaps || count == 0 || count > kQuadCount)
         return;
-    std::vector<uint8_t> vertices(size_t(count) * 4 * kStride[1]);
+    std::vector<uint8_t>& vertices = mConverted;
+    vertices.resize(size_t(count) * 4 * kStride[1]);
     for (uint32_t q = 0; q < count; ++q)
     {
         const cBitmapDesc& b = bitmaps[start + q];

@@ -274,7 +274,8 @@ private:
     std::vector<uint16_t> mStagedIndices;
     std::vector<uint8_t> mStagedBatch;
     uint32_t mStagedVertexCount = 0;
-    std::vector<uint8_t> mConverted;
+    std::vector<uint8_t> mConverted;       // the shape's vertices in the plain layout
+    std::vector<uint16_t> mIndexScratch; // the shape's indices from 0
 
     // c0-c11 while batching is on.
     float mShadow[12][4] = {};

@@ -310,17 +310,33 @@ TEST_F(FlashRendererTest, BeginDisplayLeavesTheStartingStatesAndClearsOnlyWithAB
     mRenderer->EndDisplay();
 
     SetSwitches({3, 5, 6, 7});
-    Begin(0x80102030);
+    // A view rectangle inside the target: only it is cleared.
+    mRenderer->BeginDisplay(0x80102030, cDisplayTarget{kW, kH, true}, cRenderRect{8, 4, 40, 20});
     EXPECT_EQ(State(D3DRS_FILLMODE), D3DFILL_SOLID);
+    EXPECT_EQ(m.viewport.X, 8u);
+    EXPECT_EQ(m.viewport.Y, 4u);
+    EXPECT_EQ(m.viewport.Width, 32u);
+    EXPECT_EQ(m.viewport.Height, 16u);
     const auto clears = d3d::CallsNamed("Clear");
     ASSERT_EQ(clears.size(), 1u);
     EXPECT_EQ(clears[0].args[0], 1u);
-    const auto* rect = reinterpret_cast<const D3DRECT*>(uintptr_t(clears[0].args[1]));
-    (void)rect; // the rectangle lived on the renderer's stack; its values went to the device
     EXPECT_EQ(clears[0].args[2], uint64_t(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL));
-    EXPECT_EQ(clears[0].args[3], 0x80102030u);
-    EXPECT_EQ(clears[0].args[4], d3d::Arg(1.0f));
-    EXPECT_EQ(clears[0].args[5], 0u);
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(mDevice->GetRenderTarget(0, &back), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    auto pixel = [&](uint32_t x, uint32_t y) {
+        uint32_t p = 0;
+        std::memcpy(&p, static_cast<const uint8_t*>(locked.pBits) + y * uint32_t(locked.Pitch) + x * 4, 4);
+        return p;
+    };
+    EXPECT_EQ(pixel(8, 4), 0x80102030u);
+    EXPECT_EQ(pixel(39, 19), 0x80102030u);
+    EXPECT_NE(pixel(7, 4), 0x80102030u);
+    EXPECT_NE(pixel(40, 19), 0x80102030u);
+    EXPECT_NE(pixel(8, 20), 0x80102030u);
+    back->UnlockRect();
+    back->Release();
     float depth = 0;
     uint32_t stencil = 7;
     IDirect3DSurface9* ds = nullptr;
