@@ -1088,7 +1088,10 @@ void cFlashRendererD3D9::BeginSubmitMask(eMaskMode mode)
             SetRenderState(D3DRS_STENCILREF, uint32_t(mStencilLevel));
             SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
             SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_DECR);
-            --mStencilLevel;
+            // A movie's unbalanced removal never takes the level below 0 (a reference of
+            // 0xFFFFFFFF would hide every later shape).
+            if (mStencilLevel > 0)
+                --mStencilLevel;
             break;
         }
         ++mStats.masks;

@@ -534,6 +534,11 @@ TEST_F(FlashRendererTest, MaskModesSetTheStencilStatesAndLevels)
     mRenderer->DisableMask();
     EXPECT_EQ(State(D3DRS_STENCILENABLE), 0u);
     EXPECT_EQ(mRenderer->GetStencilLevel(), 0);
+    // An unbalanced removal at level 0 leaves the level at 0.
+    mRenderer->BeginSubmitMask(eMaskMode::kDecrement);
+    mRenderer->EndSubmitMask();
+    EXPECT_EQ(mRenderer->GetStencilLevel(), 0);
+    EXPECT_EQ(State(D3DRS_STENCILREF), 0u);
     mRenderer->EndDisplay();
 }
 
