@@ -2,6 +2,7 @@
 // base name and hashed, asked of the image loader as an image address and of the translator
 // as a "^" key, and a movie file of the remaining bytes read, skipped and sought by
 // the first bytes' commands. Every position stays inside the file.
+#include "compat/flashkit/KitRenderer.h"
 #include "ui/flash/host/FlashFileOpener.h"
 #include "ui/flash/host/FlashImageLoader.h"
 #include "ui/flash/host/FlashMapPath.h"

@@ -10,6 +10,7 @@
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
 #include "app/script/console/CheatManager.h"
+#include "graphics/world/IViewer.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "audio/game/ISoundSystem.h"
 #include "graphics/world/IViewer.h"
@@ -203,6 +204,11 @@ bool cCameraManager::GetFocusPoint(float out[3])
     if (const float* focus = controller->GetFocus(out); focus && focus != out)
         std::memcpy(out, focus, 3 * sizeof(float));
     return true;
+}
+
+bool cCameraManager::GetViewMatrices(Matrix4& view, Matrix4& projection)
+{
+    return GetCurrentController() && mpViewer && mpViewer->GetViewAndProjection(view, projection);
 }
 
 bool cCameraManager::SelectByWideName(const char16_t* name)

@@ -113,6 +113,8 @@ public:
         if (ICameraController* controller = viewer ? GetCurrentController() : nullptr)
             controller->Update(0, viewer);
     }
+    // The viewer's camera matrices, which the current camera set.
+    bool GetViewMatrices(Matrix4& view, Matrix4& projection) override;
     void RefreshCurrentCamera() override
     {
         if (GetCurrentController() && mpViewer)

@@ -173,6 +173,20 @@ TEST_F(CameraManagerTest, InitOnceAddsTheNullController)
     fresh->Release();
 }
 
+TEST_F(CameraManagerTest, TheViewMatricesAreTheViewersOnceItHasACamera)
+{
+    Matrix4 view, projection;
+    EXPECT_FALSE(manager->GetViewMatrices(view, projection)) << "the viewer has no camera yet";
+    viewer.mHasCamera = true;
+    viewer.mView.m[12] = -5.0f;
+    viewer.mProjection.m[14] = 2.0f;
+    ASSERT_TRUE(manager->GetViewMatrices(view, projection));
+    EXPECT_EQ(view.m[12], -5.0f);
+    EXPECT_EQ(projection.m[14], 2.0f);
+    manager->SetViewer(nullptr);
+    EXPECT_FALSE(manager->GetViewMatrices(view, projection));
+}
+
 TEST_F(CameraManagerTest, UnknownIdsAndIndicesAreIgnored)
 {
     Add(5, "five");

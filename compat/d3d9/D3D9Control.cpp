@@ -55,7 +55,8 @@ AdapterConfig DefaultAdapter()
     c.DeviceType = D3DDEVTYPE_HAL;
     c.Caps2 = D3DCAPS2_CANAUTOGENMIPMAP;
     c.DevCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_PUREDEVICE;
-    c.PrimitiveMiscCaps = D3DPMISCCAPS_PERSTAGECONSTANT;
+    c.PrimitiveMiscCaps = D3DPMISCCAPS_PERSTAGECONSTANT | D3DPMISCCAPS_SEPARATEALPHABLEND;
+    c.TextureCaps = 0; // any texture size; tests set D3DPTEXTURECAPS_POW2 (and NONPOW2CONDITIONAL) per adapter
     c.RasterCaps = D3DPRASTERCAPS_FOGTABLE | D3DPRASTERCAPS_WFOG;
     c.SrcBlendCaps = 0x1FFF;
     c.DestBlendCaps = 0x1FFF;

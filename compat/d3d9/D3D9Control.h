@@ -51,6 +51,10 @@ struct Config
     // Bytes of the Vulkan back end's ring for a frame's constants, uploads and read-backs;
     // larger uploads and read-backs take a buffer of their own.
     uint64_t ringBytes = 64ull << 20;
+    // Called after every accepted draw, while the mirror still holds the draw's streams,
+    // declaration, shaders and constant registers (tests read them back; null: none).
+    void (*drawHook)(IDirect3DDevice9* device, void* user) = nullptr;
+    void* drawUser = nullptr;
     PresentHook presentHook = nullptr; // see SetPresentHook
     void* presentUser = nullptr;
 };

@@ -1150,7 +1150,10 @@ HRESULT cDevice::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint
     }
     if (HRESULT hr = CheckDraw("DrawPrimitive", startVertex + vertices); Failed(hr))
         return hr;
-    return mVulkan ? mVulkan->Draw(*this, type, startVertex, uint32_t(vertices), 0, 0, false) : D3D_OK;
+    const HRESULT drawn = mVulkan ? mVulkan->Draw(*this, type, startVertex, uint32_t(vertices), 0, 0, false) : D3D_OK;
+    if (!Failed(drawn) && GetConfig().drawHook)
+        GetConfig().drawHook(this, GetConfig().drawUser);
+    return drawn;
 }
 
 HRESULT cDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex, uint32_t minVertex,
@@ -1185,6 +1188,8 @@ HRESULT cDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex,
             Failed(hr))
             return hr;
     mMirror.lastDrawInstances = instances ? uint32_t(instances) : 1;
+    if (GetConfig().drawHook)
+        GetConfig().drawHook(this, GetConfig().drawUser);
     return D3D_OK;
 }
 

@@ -237,11 +237,31 @@ inline constexpr uint32_t D3DDEVCAPS2_STREAMOFFSET = 0x1;
 inline constexpr uint32_t D3DSTREAMSOURCE_INDEXEDDATA = 0x40000000u;
 inline constexpr uint32_t D3DSTREAMSOURCE_INSTANCEDATA = 0x80000000u;
 inline constexpr uint32_t D3DPMISCCAPS_PERSTAGECONSTANT = 0x8000;
+inline constexpr uint32_t D3DPMISCCAPS_SEPARATEALPHABLEND = 0x20000;
+// Texture capabilities: power-of-two sizes only, and non-power-of-two sizes allowed with
+// conditions (no wrap, no mip maps) where POW2 is also set.
+inline constexpr uint32_t D3DPTEXTURECAPS_POW2 = 0x2, D3DPTEXTURECAPS_NONPOW2CONDITIONAL = 0x100;
 inline constexpr uint32_t D3DPRASTERCAPS_FOGTABLE = 0x100, D3DPRASTERCAPS_WFOG = 0x100000;
 inline constexpr uint32_t D3DPBLENDCAPS_ONE = 0x2, D3DPBLENDCAPS_SRCALPHA = 0x10;
 
 constexpr uint32_t D3DPS_VERSION(uint32_t major, uint32_t minor) { return 0xFFFF0000u | major << 8 | minor; }
 constexpr uint32_t D3DVS_VERSION(uint32_t major, uint32_t minor) { return 0xFFFE0000u | major << 8 | minor; }
+
+// Render-state values: blend factors and operations, comparisons, stencil operations, fill
+// and cull modes, texture addressing.
+inline constexpr uint32_t D3DBLEND_ZERO = 1, D3DBLEND_ONE = 2, D3DBLEND_SRCCOLOR = 3, D3DBLEND_INVSRCCOLOR = 4,
+                          D3DBLEND_SRCALPHA = 5, D3DBLEND_INVSRCALPHA = 6, D3DBLEND_DESTALPHA = 7,
+                          D3DBLEND_INVDESTALPHA = 8, D3DBLEND_DESTCOLOR = 9, D3DBLEND_INVDESTCOLOR = 10;
+inline constexpr uint32_t D3DBLENDOP_ADD = 1, D3DBLENDOP_SUBTRACT = 2, D3DBLENDOP_REVSUBTRACT = 3,
+                          D3DBLENDOP_MIN = 4, D3DBLENDOP_MAX = 5;
+inline constexpr uint32_t D3DCMP_NEVER = 1, D3DCMP_LESS = 2, D3DCMP_EQUAL = 3, D3DCMP_LESSEQUAL = 4,
+                          D3DCMP_GREATER = 5, D3DCMP_NOTEQUAL = 6, D3DCMP_GREATEREQUAL = 7, D3DCMP_ALWAYS = 8;
+inline constexpr uint32_t D3DSTENCILOP_KEEP = 1, D3DSTENCILOP_ZERO = 2, D3DSTENCILOP_REPLACE = 3,
+                          D3DSTENCILOP_INCRSAT = 4, D3DSTENCILOP_DECRSAT = 5, D3DSTENCILOP_INVERT = 6,
+                          D3DSTENCILOP_INCR = 7, D3DSTENCILOP_DECR = 8;
+inline constexpr uint32_t D3DFILL_POINT = 1, D3DFILL_WIREFRAME = 2, D3DFILL_SOLID = 3;
+inline constexpr uint32_t D3DCULL_NONE = 1, D3DCULL_CW = 2, D3DCULL_CCW = 3;
+inline constexpr uint32_t D3DTADDRESS_WRAP = 1, D3DTADDRESS_MIRROR = 2, D3DTADDRESS_CLAMP = 3;
 
 struct D3DVSHADERCAPS2_0 { uint32_t Caps; int32_t DynamicFlowControlDepth, NumTemps, StaticFlowControlDepth; };
 struct D3DPSHADERCAPS2_0

@@ -37,6 +37,9 @@ public:
     {
     }
     void* GetDeviceTexture() const { return mpDeviceTexture; }
+    // The renderer that made the texture points it at its new device texture (null while the
+    // device is lost).
+    void SetDeviceTexture(void* deviceTexture) { mpDeviceTexture = deviceTexture; }
     uint32_t GetWidth() const { return mWidth; }
     uint32_t GetHeight() const { return mHeight; }
 
@@ -89,35 +92,6 @@ public:
 
 protected:
     ~IKitRenderer() = default;
-};
-
-// The kit's stock renderer, headless: it records what it is asked and draws nothing. Texture
-// creation fails on request.
-class cStockRenderer final : public IKitRenderer
-{
-public:
-    cKitTexture* CreateTexture(void* deviceTexture, uint32_t width, uint32_t height) override
-    {
-        mCalls.push_back("CreateTexture(" + std::to_string(width) + "x" + std::to_string(height) + ")");
-        if (!deviceTexture || mFailTextures > 0)
-        {
-            if (mFailTextures > 0)
-                --mFailTextures;
-            return nullptr;
-        }
-        return new cKitTexture(deviceTexture, width, height);
-    }
-    void ReleaseResources() override { mCalls.push_back("ReleaseResources"); }
-    void Bind(uint32_t width, uint32_t height) override
-    {
-        mCalls.push_back("Bind(" + std::to_string(width) + "x" + std::to_string(height) + ")");
-    }
-    void FailNextTextures(int32_t count) { mFailTextures = count; }
-    const std::vector<std::string>& Calls() const { return mCalls; }
-
-private:
-    std::vector<std::string> mCalls;
-    int32_t mFailTextures = 0;
 };
 
 } // namespace FlashKit

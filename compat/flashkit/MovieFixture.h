@@ -2,6 +2,7 @@
 // The movies the headless Flash kit's container can load: a file, the root clip's child clips
 // and members, the results its functions return and when its load completes.
 
+#include "compat/flashkit/DisplayWalk.h"
 #include "compat/flashkit/KitLog.h"
 
 #include <map>
@@ -36,6 +37,8 @@ struct cMovieFixture
     std::vector<std::pair<std::string, cLoggedValue>> mMembers;
     std::map<std::string, std::vector<cLoggedValue>> mResults;
     eLoadCompletion mCompletion = eLoadCompletion::kAtOnce;
+    // What the movie draws each frame while it is loaded.
+    cDisplayList mDisplay;
     double mX = 0.0;
     double mY = 0.0;
 };

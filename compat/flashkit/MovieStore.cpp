@@ -714,6 +714,15 @@ bool cMovieStore::IsMovieLoaded(const std::string& name) const
     return false;
 }
 
+std::vector<const cDisplayList*> cMovieStore::DisplayLists() const
+{
+    std::vector<const cDisplayList*> lists{&mContainerDisplay};
+    for (size_t i = 1; i < mMovies.size(); ++i)
+        if (mMovies[i]->mAlive && mMovies[i]->mCompleted && mMovies[i]->mFixture < mFixtures.size())
+            lists.push_back(&mFixtures[mMovies[i]->mFixture].mDisplay);
+    return lists;
+}
+
 cLoggedValue cMovieStore::ReadMember(const std::string& path, const std::string& member) const
 {
     const cNode* node = FindPath(path);

@@ -87,6 +87,10 @@ public:
     void ClearLog() { mLog.clear(); }
     const std::vector<std::string>& Misuses() const { return mMisuses; }
     bool IsMovieLoaded(const std::string& name) const;
+    // The container's own display list, and the lists drawn in a frame: the container's, then
+    // each loaded movie's in the order they were loaded.
+    cDisplayList& ContainerDisplay() { return mContainerDisplay; }
+    std::vector<const cDisplayList*> DisplayLists() const;
     // The live node at the path ("HarloChat/chatMC"): its member, its references, its 3D
     // matrix and the frame labels played; an undefined value, -1 or false when there is none.
     cLoggedValue ReadMember(const std::string& path, const std::string& member) const;
@@ -135,6 +139,7 @@ private:
 
     std::map<uint64_t, std::unique_ptr<cNode>> mNodes;
     std::vector<std::unique_ptr<cMovie>> mMovies; // index 0 the container
+    cDisplayList mContainerDisplay;
     std::vector<cMovieFixture> mFixtures;
     std::vector<std::pair<eFailure, std::pair<std::string, int32_t>>> mFailures;
     std::vector<cLogEntry> mLog;

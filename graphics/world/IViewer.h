@@ -41,6 +41,13 @@ public:
     // The view-projection matrix of the camera as last set (row vectors: [x y z 1] times the
     // matrix gives clip coordinates); false when the viewer has no camera yet.
     virtual bool GetViewProjection(Matrix4&) { return false; }
+    // The camera's view and projection matrices apart (their product is the view-projection);
+    // false when the viewer has no camera yet.
+    virtual bool GetViewAndProjection(Matrix4& view, Matrix4& projection)
+    {
+        (void)view, (void)projection;
+        return false;
+    }
 
     // The near and far points of the view under the screen point (UI coordinates); false when
     // the viewer has no camera yet.

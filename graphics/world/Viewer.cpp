@@ -526,6 +526,15 @@ bool cViewer::GetViewProjection(Matrix4& out)
     return true;
 }
 
+bool cViewer::GetViewAndProjection(Matrix4& view, Matrix4& projection)
+{
+    if (!mCamera)
+        return false;
+    view = mView;
+    projection = mProjection;
+    return true;
+}
+
 bool cViewer::GetSegmentUnderPoint(float x, float y, float nearPoint[3], float farPoint[3])
 {
     return mCamera && ScreenPointToSegment(x, y, nearPoint, farPoint);

@@ -123,6 +123,7 @@ public:
     void SetRenderPass(int32_t pass, int32_t flag) override;
     void SetViewDistances(const float distances[4]) override { SetDistances(distances); }
     bool GetViewProjection(Matrix4& out) override;
+    bool GetViewAndProjection(Matrix4& view, Matrix4& projection) override;
     bool GetSegmentUnderPoint(float x, float y, float nearPoint[3], float farPoint[3]) override;
     bool SegmentIntersectsBox(const float p0[3], const float p1[3], const float box[6], float& t) override;
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class IViewer;
+struct Matrix4;
 
 class ICameraManager
 {
@@ -36,6 +37,14 @@ public:
     virtual bool GetFocusPoint(float out[3])
     {
         (void)out;
+        return false;
+    }
+
+    // The active camera's view and projection matrices (row vectors); false where the manager
+    // has no current camera or its camera gives none.
+    virtual bool GetViewMatrices(Matrix4& view, Matrix4& projection)
+    {
+        (void)view, (void)projection;
         return false;
     }
 

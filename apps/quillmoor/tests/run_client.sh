@@ -74,6 +74,15 @@ grep -q "GameClient: the game UI started" "$work/first.log" &&
   grep -q "game UI: the account catalogs name loot with the UI's loot names" "$work/first.log" &&
   grep -q 'game UI: the UI texts read the item table: "Level 1"' "$work/first.log" ||
   fail "the game UI did not start: $(grep "game UI\|Flash host" "$work/first.log")"
+# The Flash UI draws the container through the game's own renderer, bound to the device with
+# its 8 declarations and 27 programs, and its first frame went to the device.
+for _ in $(seq 1 300); do
+  grep -q "Flash renderer: the container's first frame" "$work/first.log" && break
+  sleep 0.1
+done
+grep -q "Flash renderer: the game's own, bound (8 declarations, 8 vertex and 19 pixel programs)" "$work/first.log" &&
+  grep -q "Flash renderer: the container's first frame drawn through the game's own renderer" "$work/first.log" ||
+  fail "the Flash renderer did not draw: $(grep "Flash renderer" "$work/first.log")"
 # The default material set holds the program's own 8 materials (the game's highlight and
 # handle overdraw among them), the effects renderer's 17 (15 particle kinds, "GenericStatic"
 # and the default cube's), the skin paint's 29 and the bake manager's 22 pass materials.

@@ -3,6 +3,7 @@
 // and a scripted camera controller that logs its calls.
 
 #include "client/cameras/CameraManager.h"
+#include "graphics/core/maths/Matrix.h"
 #include "graphics/core/maths/Transform.h"
 #include "graphics/world/IViewer.h"
 
@@ -54,8 +55,16 @@ public:
     }
     bool GetSegmentUnderPoint(float, float, float[3], float[3]) override { return false; }
     bool SegmentIntersectsBox(const float[3], const float[3], const float[6], float&) override { return false; }
+    bool GetViewAndProjection(Matrix4& view, Matrix4& projection) override
+    {
+        view = mView;
+        projection = mProjection;
+        return mHasCamera;
+    }
 
     std::vector<std::string> mLog;
+    Matrix4 mView, mProjection;
+    bool mHasCamera = false;
     Transform mTransform;
     float mNear = 0, mFar = 0, mFov = 0;
     float mClearColor[4] = {};

@@ -218,8 +218,21 @@ TEST_F(D3D9DeviceTest, DrawsTheRuntimeWouldRefuseFailAndAreReported)
         {"DrawPrimitive past the end of stream 0", true, true, false, 0, 3},
         {"DrawIndexedPrimitive past the end of the indices", true, true, true, 3, 2},
     };
+    // The draw hook sees each draw taken, with the draw's streams still in the mirror.
+    struct Seen
+    {
+        uint32_t draws = 0;
+        IDirect3DVertexBuffer9* stream1 = nullptr;
+    } seen;
+    GetConfig().drawHook = [](IDirect3DDevice9* device, void* user) {
+        auto* s = static_cast<Seen*>(user);
+        ++s->draws;
+        s->stream1 = Mirror(device).streams[1].buffer;
+    };
+    GetConfig().drawUser = &seen;
     for (const Case& c : cases) {
         ClearFaults();
+        const uint32_t drawsBefore = seen.draws;
         ASSERT_EQ(mDevice->SetStreamSource(1, c.coloursBound ? colours : nullptr, 0, 4), D3D_OK);
         if (c.inScene) {
             ASSERT_EQ(mDevice->BeginScene(), D3D_OK);
@@ -232,7 +245,11 @@ TEST_F(D3D9DeviceTest, DrawsTheRuntimeWouldRefuseFailAndAreReported)
         const std::string what = c.fault ? c.fault : "taken";
         EXPECT_EQ(hr, c.fault ? D3DERR_INVALIDCALL : D3D_OK) << what;
         EXPECT_EQ(Faults(), c.fault ? std::vector<std::string>{c.fault} : std::vector<std::string>{}) << what;
+        EXPECT_EQ(seen.draws - drawsBefore, c.fault ? 0u : 1u) << what;
+        if (!c.fault)
+            EXPECT_EQ(seen.stream1, colours);
     }
+    GetConfig().drawHook = nullptr;
     mDevice->SetStreamSource(0, nullptr, 0, 0);
     mDevice->SetStreamSource(1, nullptr, 0, 0);
     mDevice->SetIndices(nullptr);

@@ -232,6 +232,8 @@ TEST_F(ViewerTest, TheViewProjectionFollowsTheCameraAndItsProjection)
 {
     Matrix4 viewProjection;
     EXPECT_FALSE(mViewer.GetViewProjection(viewProjection)) << "no camera yet";
+    Matrix4 noView, noProjection;
+    EXPECT_FALSE(mViewer.GetViewAndProjection(noView, noProjection));
 
     // A square back buffer, 90 degrees (window 1 x 1), near 1, far 100, the eye at (5, 0, 0)
     // looking along +y: clip x = x - 5, y = z, z = (100 / 99) (y - 1), w = y.
@@ -255,6 +257,13 @@ TEST_F(ViewerTest, TheViewProjectionFollowsTheCameraAndItsProjection)
     expected[14] = -100.0f / 99.0f;
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(viewProjection.m[i], expected[i], 1e-5f) << i;
+    // The view and the projection apart: the eye moved to the origin, and their product.
+    Matrix4 view, projection, product;
+    ASSERT_TRUE(mViewer.GetViewAndProjection(view, projection));
+    EXPECT_NEAR(view.m[12], -5.0f, 1e-5f);
+    Matrix4::Multiply(product, view, projection);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(product.m[i], expected[i], 1e-5f) << i;
 }
 
 TEST_F(ViewerTest, CopyFromTakesTheExtraTargetsUnlessKept)

@@ -10,7 +10,15 @@
 #include "ui/flash/host/SwfFactory.h"
 #include "ui/flash/host/SwfResource.h"
 
+#include "app/kernel/AppLog.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/DirectPropertyList.h"
 #include "app/resources/ResourceManager.h"
+#include "app/script/modes/AppModeManager.h"
+#include "app/script/modes/ICameraManager.h"
+#include "compat/flashkit/DisplayWalk.h"
+#include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
+#include "ui/flash/host/renderer/FlashRendererD3D9.h"
 
 #include "graphics/core/materials/RenderTime.h"
 
@@ -25,6 +33,14 @@
 namespace {
 
 cFlashUI* gFlashUI = nullptr;
+
+// The Flash 3D perspective and view come from the mode manager's active camera.
+bool ModeManagerCamera(Matrix4& view, Matrix4& projection)
+{
+    auto* modes = static_cast<AppModeManager*>(GetModeManager());
+    ICameraManager* cameras = modes ? modes->GetCameraManager() : nullptr;
+    return cameras && cameras->GetViewMatrices(view, projection);
+}
 
 } // namespace
 
@@ -41,6 +57,15 @@ cFlashUI::~cFlashUI()
     if (mpLoader)
         Stop();
     Shutdown();
+    if (mpDeviceMessages)
+    {
+        mpDeviceMessages->RemoveHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgDeviceLost,
+                                        Zo::Messaging::kPriorityAny);
+        mpDeviceMessages->RemoveHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgDeviceReset,
+                                        Zo::Messaging::kPriorityAny);
+    }
+    mpWalk.reset();
+    mpGameRenderer.reset();
     if (gFlashUI == this)
         gFlashUI = nullptr;
 }
@@ -62,8 +87,80 @@ bool cFlashUI::Init(FlashKit::cMovieStore& kit, int32_t viewportWidth, int32_t v
     mContainerFlags = kDisplayFlag;
     mContainerScalar = 0.0f;
     mRendered = false;
+    mBackBufferWidth = viewportWidth;
+    mBackBufferHeight = viewportHeight;
+    if (kit.ContainerDisplay().empty())
+        kit.ContainerDisplay() = FlashKit::SampleDisplayList();
+    ChooseRenderer();
     EnableAdvance();
     return true;
+}
+
+void cFlashUI::ChooseRenderer()
+{
+    if (mpDrawRenderer)
+        return;
+    bool game = false;
+    cPropertyList::GetBool(&AppPropertyList(), kPropertyGameRenderer, game);
+    mpWalk = std::make_unique<FlashKit::cDisplayWalk>();
+    if (!game)
+    {
+        mpStockRenderer = std::make_unique<FlashKit::cStockRenderer>();
+        mpDrawRenderer = mpStockRenderer.get();
+        AppLog("Flash renderer: the kit's");
+        return;
+    }
+    mpGameRenderer = std::make_unique<cFlashRendererD3D9>(ModeManagerCamera);
+    mpDrawRenderer = mpGameRenderer.get();
+    if (!mpMessages && (mpDeviceMessages = GetMessageManager()))
+    {
+        mpDeviceMessages->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgDeviceLost);
+        mpDeviceMessages->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgDeviceReset);
+    }
+    tz::graphics::DriverData& driver = tz::graphics::Driver();
+    // The render pass brackets the scene; the renderer draws inside it.
+    if (mpGameRenderer->SetDependentVideoMode(driver.device, &driver.present, cFlashRendererD3D9::kBindOwnScene,
+                                              driver.window))
+        AppLog("Flash renderer: the game's own, bound (%u declarations, %u vertex and %u pixel programs)",
+               mpGameRenderer->GetDeclarationCount(), mpGameRenderer->GetVertexProgramCount(),
+               mpGameRenderer->GetPixelProgramCount());
+    else
+        AppLog("Flash renderer: the game's own: binding to the device failed (%s); the UI draws nothing",
+               driver.device ? "its objects could not be made" : "no device");
+}
+
+void cFlashUI::DrawContainer()
+{
+    if (!mpDrawRenderer || !mpWalk)
+        return;
+    uint8_t switches[7] = {};
+    for (int i = 0; i < 7; ++i)
+    {
+        bool on = false;
+        cPropertyList::GetBool(&AppPropertyList(), kDrawSwitchProperties[i], on);
+        switches[i] = on ? 1 : 0;
+    }
+    mpDrawRenderer->SetDrawSwitches(switches);
+    if (!mpDrawRenderer->IsBound())
+        return;
+    const tz::graphics::DriverData& driver = tz::graphics::Driver();
+    FlashKit::cDisplayTarget target;
+    target.width = uint32_t(std::max(mBackBufferWidth, 0));
+    target.height = uint32_t(std::max(mBackBufferHeight, 0));
+    target.hasDepthStencil = !mpGameRenderer || driver.present.EnableAutoDepthStencil != 0;
+    mpWalk->Draw(*mpDrawRenderer, mpKit->DisplayLists(), target);
+    if (!mFirstFrameLogged)
+    {
+        mFirstFrameLogged = true;
+        FlashKit::cRenderStats stats;
+        mpDrawRenderer->GetRenderStats(stats, false);
+        AppLog("Flash renderer: the container's first frame drawn through %s renderer: %u draw calls, %u triangles, "
+               "%u lines, %u masks",
+               mpDrawRenderer->GetName(), stats.primitives, stats.triangles, stats.lines, stats.masks);
+    }
+    // The game's renderer set device states behind the driver's back.
+    if (mpGameRenderer && driver.device)
+        tz::graphics::InvalidateDeviceShadow();
 }
 
 void cFlashUI::Render() { Render(GetRenderTimeSeconds()); }
@@ -79,7 +176,10 @@ void cFlashUI::Render(float now)
     if (mContainerFlags & kAdvanceFlag)
         view.Advance(step);
     if (mContainerFlags & kDisplayFlag)
+    {
         view.Display();
+        DrawContainer();
+    }
     if (mpImageLoader)
         mpImageLoader->Prune(false);
 }
@@ -589,12 +689,17 @@ bool cFlashUI::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC*)
     {
         if (mpRenderer)
             mpRenderer->ReleaseResources();
+        if (mpGameRenderer && mpRenderer != mpGameRenderer.get())
+            mpGameRenderer->ReleaseResources();
         return true;
     }
     if (messageId == kMsgDeviceReset)
     {
+        const uint32_t width = uint32_t(std::max(mBackBufferWidth, 0)), height = uint32_t(std::max(mBackBufferHeight, 0));
         if (mpRenderer)
-            mpRenderer->Bind(uint32_t(std::max(mBackBufferWidth, 0)), uint32_t(std::max(mBackBufferHeight, 0)));
+            mpRenderer->Bind(width, height);
+        if (mpGameRenderer && mpRenderer != mpGameRenderer.get())
+            mpGameRenderer->Bind(width, height);
         return true;
     }
     return false;

@@ -46,7 +46,11 @@ class cFlashTranslator;
 class cSwfFactory;
 namespace FlashKit {
 class IKitRenderer;
-}
+class IRenderer;
+class cDisplayWalk;
+class cStockRenderer;
+} // namespace FlashKit
+class cFlashRendererD3D9;
 
 // What the start of the kit needs: the kit with its container, the kit system, the resource
 // manager the movies come from, the textures and renderer of the images, the language of the
@@ -111,6 +115,16 @@ public:
     bool Init(FlashKit::cMovieStore& kit, int32_t viewportWidth = 0, int32_t viewportHeight = 0);
     // Releases the container and leaves the kit.
     void Shutdown();
+
+    // App properties: the game's renderer instead of the kit's, and the renderer's seven draw
+    // switches in their order.
+    static constexpr uint32_t kPropertyGameRenderer = 0x0AB1AC8E;
+    static constexpr uint32_t kDrawSwitchProperties[7] = {0xA059C090, 0x992BF11C, 0x04ED92E2, 0xF5CD480F,
+                                                          0x43C35A9B, 0x3A52DC6B, 0xC99215F6};
+    // The renderer the container is drawn through (null before Init).
+    FlashKit::IRenderer* GetDrawRenderer() const { return mpDrawRenderer; }
+    // The game's renderer when Init chose it.
+    cFlashRendererD3D9* GetGameRenderer() const { return mpGameRenderer.get(); }
 
     // Starts the kit: registers the movie factory, starts the system, attaches the states to
     // the loader (log, image creator, parameters, file opener, image loader, translator, font
@@ -180,8 +194,10 @@ public:
     static std::u16string ValueText(const FlashValue& value);
 
     // Once a frame: advances the container by the render time passed since the last frame (0
-    // the first time), when advancing is on, displays it and lets the image loader prune its
-    // cache. now is the render time in seconds.
+    // the first time), when advancing is on, displays it (the container's and its movies'
+    // display lists drawn through the chosen renderer with the seven draw switches read from
+    // the App properties) and lets the image loader prune its cache. now is the render time
+    // in seconds.
     void Render(float now);
     // The same at the renderer's current time.
     void Render();
@@ -221,6 +237,8 @@ public:
 
 private:
     void OnMovieCall(const char* name, const FlashValue* arguments, uint32_t count) override;
+    void ChooseRenderer();
+    void DrawContainer();
     bool HasContainer() const { return mpKit && mContainer.IsObject(); }
     bool SendKey(uint32_t type, uint32_t keyCode, uint32_t modifiers);
     bool SendMouse(uint32_t type, float x, float y);
@@ -255,6 +273,14 @@ private:
     ResourceManager* mpResources = nullptr;
     Zo::Messaging::MessageServer* mpMessages = nullptr;
     FlashKit::IKitRenderer* mpRenderer = nullptr;
+    // The renderer the container is drawn through: the game's or the kit's, as Init chose.
+    std::unique_ptr<cFlashRendererD3D9> mpGameRenderer;
+    std::unique_ptr<FlashKit::cStockRenderer> mpStockRenderer;
+    FlashKit::IRenderer* mpDrawRenderer = nullptr;
+    std::unique_ptr<FlashKit::cDisplayWalk> mpWalk;
+    // Where the device messages reach the game's renderer when Start gave no message server.
+    Zo::Messaging::MessageServer* mpDeviceMessages = nullptr;
+    bool mFirstFrameLogged = false;
     int32_t mBackBufferWidth = 0;
     int32_t mBackBufferHeight = 0;
     cSwfFactory* mpFactory = nullptr;

@@ -1,4 +1,5 @@
 #include "ui/flash/host/FlashImageLoader.h"
+#include "compat/flashkit/KitRenderer.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "ui/flash/host/SwfResource.h"
 #include "ui/flash/host/tests/support/MovieDatabase.h"
 
-#include "compat/flashkit/KitImage.h"
+#include "compat/flashkit/KitRenderer.h"
 #include "compat/win32/Win32Layer.h"
 
 #include "app/kernel/AppDirectories.h"

@@ -1,0 +1,145 @@
+#include "ui/flash/host/FlashUI.h"
+
+#include "app/kernel/DirectPropertyList.h"
+#include "compat/d3d9/D3D9Control.h"
+#include "compat/flashkit/KitRenderer.h"
+#include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
+#include "ui/flash/host/renderer/FlashRendererD3D9.h"
+
+#include <gtest/gtest.h>
+
+using namespace FlashKit;
+
+namespace {
+
+// Sets an App bool property for the scope of a test.
+class cAppBool
+{
+public:
+    cAppBool(uint32_t id, bool value) : mId(id) { AppPropertyList().SetProperty(id, ZoVariant(value)); }
+    ~cAppBool() { AppPropertyList().RemoveProperty(mId); }
+
+private:
+    uint32_t mId;
+};
+
+TEST(FlashUIRendererTest, InitChoosesTheRendererByTheAppProperty)
+{
+    {
+        cAppBool stock(cFlashUI::kPropertyGameRenderer, false);
+        cMovieStore kit;
+        cFlashUI ui;
+        ASSERT_TRUE(ui.Init(kit, 320, 240));
+        ASSERT_NE(ui.GetDrawRenderer(), nullptr);
+        EXPECT_EQ(ui.GetGameRenderer(), nullptr);
+        EXPECT_STREQ(ui.GetDrawRenderer()->GetName(), "the kit's");
+        ui.Render(1.0f);
+        ui.Render(2.0f);
+        EXPECT_EQ(static_cast<cStockRenderer*>(ui.GetDrawRenderer())->Displays(), 2u);
+    }
+    {
+        // No device is open here: the game's renderer stays unbound and the UI draws nothing.
+        cAppBool game(cFlashUI::kPropertyGameRenderer, true);
+        cMovieStore kit;
+        cFlashUI ui;
+        ASSERT_TRUE(ui.Init(kit, 320, 240));
+        ASSERT_NE(ui.GetGameRenderer(), nullptr);
+        EXPECT_EQ(ui.GetDrawRenderer(), ui.GetGameRenderer());
+        EXPECT_FALSE(ui.GetGameRenderer()->IsBound());
+        ui.Render(1.0f);
+        FlashKit::cRenderStats stats;
+        ui.GetGameRenderer()->GetRenderStats(stats, false);
+        EXPECT_EQ(stats.primitives, 0u);
+    }
+}
+
+TEST(FlashUIRendererTest, EachFrameGivesTheRendererTheSevenSwitchesOfTheAppProperties)
+{
+    cAppBool game(cFlashUI::kPropertyGameRenderer, true);
+    cAppBool batching(0x992BF11C, true);
+    cAppBool masks(0x04ED92E2, false);
+    cAppBool wireframe(0xF5CD480F, true);
+    cAppBool lines(0xC99215F6, false);
+    cMovieStore kit;
+    cFlashUI ui;
+    ASSERT_TRUE(ui.Init(kit, 320, 240));
+    ui.Render(1.0f);
+    uint8_t switches[7] = {9, 9, 9, 9, 9, 9, 9};
+    ui.GetDrawRenderer()->GetDrawSwitches(switches);
+    const uint8_t expected[7] = {0, 1, 0, 1, 0, 0, 0};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(switches[i], expected[i]) << i;
+}
+
+} // namespace
+
+namespace {
+
+// The platform driver's device, as the graphics driver holds it while the program runs.
+class FlashUIDeviceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        compat::d3d9::ResetConfig();
+        mD3D = Direct3DCreate9(D3D_SDK_VERSION);
+        D3DPRESENT_PARAMETERS& pp = tz::graphics::Driver().present;
+        pp = D3DPRESENT_PARAMETERS{};
+        pp.BackBufferWidth = 320;
+        pp.BackBufferHeight = 240;
+        pp.BackBufferFormat = D3DFMT_A8R8G8B8;
+        pp.BackBufferCount = 1;
+        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        pp.Windowed = 1;
+        pp.EnableAutoDepthStencil = 1;
+        pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+        ASSERT_EQ(mD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &mDevice),
+                  D3D_OK);
+        tz::graphics::Driver().device = mDevice;
+    }
+    void TearDown() override
+    {
+        tz::graphics::Driver().device = nullptr;
+        if (mDevice)
+            mDevice->Release();
+        if (mD3D)
+            mD3D->Release();
+        compat::d3d9::ResetConfig();
+    }
+    IDirect3D9* mD3D = nullptr;
+    IDirect3DDevice9* mDevice = nullptr;
+};
+
+TEST_F(FlashUIDeviceTest, TheGameRendererDrawsTheContainerEachFrameAndFollowsTheDeviceMessages)
+{
+    cAppBool game(cFlashUI::kPropertyGameRenderer, true);
+    cAppBool triangles(0x43C35A9B, true);
+    cAppBool glyphs(0x3A52DC6B, true);
+    cAppBool lines(0xC99215F6, true);
+    cAppBool masks(0x04ED92E2, true);
+    cMovieStore kit;
+    cFlashUI ui;
+    ASSERT_TRUE(ui.Init(kit, 320, 240));
+    cFlashRendererD3D9* renderer = ui.GetGameRenderer();
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_TRUE(renderer->IsBound());
+    compat::d3d9::ClearCallLog();
+    ui.Render(1.0f);
+    // The container's sample list: twelve shapes and one line strip (no batch joins two).
+    EXPECT_EQ(compat::d3d9::CountCalls("DrawIndexedPrimitive"), 12u);
+    EXPECT_EQ(compat::d3d9::CountCalls("DrawPrimitive"), 1u);
+    // The render pass brackets the scene itself.
+    EXPECT_EQ(compat::d3d9::CountCalls("BeginScene"), 0u);
+
+    EXPECT_TRUE(ui.HandleMessage(cFlashUI::kMsgDeviceLost, nullptr));
+    EXPECT_FALSE(renderer->IsBound());
+    compat::d3d9::ClearCallLog();
+    ui.Render(2.0f);
+    EXPECT_EQ(compat::d3d9::CountCalls("DrawIndexedPrimitive"), 0u);
+    EXPECT_TRUE(ui.HandleMessage(cFlashUI::kMsgDeviceReset, nullptr));
+    EXPECT_TRUE(renderer->IsBound());
+    ui.Render(3.0f);
+    EXPECT_EQ(compat::d3d9::CountCalls("DrawIndexedPrimitive"), 12u);
+}
+
+} // namespace
