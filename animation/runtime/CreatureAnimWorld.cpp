@@ -9,6 +9,7 @@
 #include "animation/runtime/CreatureInstance.h"
 #include "animation/runtime/CreatureModelDescription.h"
 #include "animation/runtime/CreatureModelInstance.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
 #include "animation/runtime/CreatureRig.h"
 #include "animation/runtime/EffectAttachment.h"
 #include "animation/runtime/RigFile.h"
@@ -68,51 +69,15 @@ uint64_t RigKeyOfPath(const char* utf8Path)
 
 std::string RigFilePath(const char16_t* path)
 {
-    std::string out;
     constexpr size_t kMaxBytes = 260;
-    for (const char16_t* p = path; p && *p; ++p)
+    std::string out = ConvertToString8(path);
+    // The cut keeps whole characters.
+    if (out.size() > kMaxBytes)
     {
-        uint32_t c = *p;
-        // A surrogate pair is one character; a lone surrogate becomes U+FFFD.
-        if (c >= 0xD800 && c < 0xDC00 && p[1] >= 0xDC00 && p[1] < 0xE000)
-        {
-            c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(p[1]) - 0xDC00);
-            ++p;
-        }
-        else if (c >= 0xD800 && c < 0xE000)
-            c = 0xFFFD;
-        char bytes[4];
-        size_t n;
-        if (c < 0x80)
-        {
-            bytes[0] = char(c);
-            n = 1;
-        }
-        else if (c < 0x800)
-        {
-            bytes[0] = char(0xC0 | (c >> 6));
-            bytes[1] = char(0x80 | (c & 0x3F));
-            n = 2;
-        }
-        else if (c < 0x10000)
-        {
-            bytes[0] = char(0xE0 | (c >> 12));
-            bytes[1] = char(0x80 | ((c >> 6) & 0x3F));
-            bytes[2] = char(0x80 | (c & 0x3F));
-            n = 3;
-        }
-        else
-        {
-            bytes[0] = char(0xF0 | (c >> 18));
-            bytes[1] = char(0x80 | ((c >> 12) & 0x3F));
-            bytes[2] = char(0x80 | ((c >> 6) & 0x3F));
-            bytes[3] = char(0x80 | (c & 0x3F));
-            n = 4;
-        }
-        // The cut keeps whole characters.
-        if (out.size() + n > kMaxBytes)
-            break;
-        out.append(bytes, n);
+        size_t cut = kMaxBytes;
+        while (cut > 0 && (uint8_t(out[cut]) & 0xC0) == 0x80)
+            --cut;
+        out.resize(cut);
     }
     out += ".blocks";
     return out;
