@@ -37,6 +37,12 @@
 #include "ui/windows/core/UILayoutsService.h"
 #include "ui/windows/core/WindowCreation.h"
 #include "app/shell/states/NeighbourServices.h"
+#include "graphics/core/renderer/Renderer.h"
+#include "ui/controls/framework/DrawContext2D.h"
+#include "ui/windows/render/UIDeviceD3D9.h"
+#include "ui/windows/render/UILayerManager.h"
+#include "ui/windows/render/UIMaterial.h"
+#include "ui/windows/render/UIQuadRenderer.h"
 
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/system/CommandLine.h"
@@ -177,7 +183,7 @@ bool MainWin::Initialize()
             Zo::AxlWin::SetStringManager(mpStringManager);
     }
 
-    AppLog("UI root: renderer absent, skipped (UI rendering is not built yet)");
+    StartRenderer();
 
     // The window manager, with the root as its main window.
     mpWindowManager = new (std::nothrow) WindowManager;
@@ -206,8 +212,9 @@ bool MainWin::Initialize()
     Zo::AxlWin::SetWindowManager(mpWindowManager);
     ::SetWindowManager(mpWindowManager);
 
-    AppLog("UI root: layer manager, tooltip manager, image atlas and cursor manager absent, skipped (UI "
-           "rendering and UI widgets are not built yet)");
+    StartLayers();
+    AppLog("UI root: tooltip manager, image atlas and cursor manager absent, skipped (UI widgets are not built "
+           "yet)");
 
     // The serialization service: the localized-text handler, then the layout stream
     // deserializer, which reads binary layouts and hands every other stream to the framework's
@@ -329,11 +336,6 @@ void MainWin::Update(uint32_t)
 {
     if (!mpWindowManager)
         return;
-    // The UI renderer hides the title screen once its second frame is drawn. Until it exists
-    // the root counts its own frames, so the title screen does not cover the game's input.
-    if (mpTitleScreen && mFramesUpdated < 2 && ++mFramesUpdated == 2)
-        if (Zo::Messaging::MessageServer* server = ::GetMessageManager())
-            server->Send(kMsgHideTitleScreen, nullptr);
     mpWindowManager->ProcessMessages();
     mpWindowManager->Update();
 }
@@ -374,6 +376,9 @@ bool MainWin::Shutdown()
         mpWindowManager->SetMainWindow(nullptr, false);
         mpWindowManager->Shutdown();
     }
+    // After the window manager let its display lists go: their renderables live in the 2D
+    // drawing's memory.
+    StopRendering();
     if (mpStringManager) {
         if (Zo::AxlWin::GetStringManager() == mpStringManager)
             Zo::AxlWin::SetStringManager(nullptr);
@@ -405,6 +410,61 @@ bool MainWin::Shutdown()
 
     mActiveTimeSaved = SaveActiveSeconds();
     return true;
+}
+
+void MainWin::StartRenderer()
+{
+    mpRenderDevice = new OV::UI::UIDeviceD3D9;
+    OV::UI::RegisterUIShaderConstants();
+    mRendererStarted = OV::UI::CreateUIRenderer(*mpRenderDevice);
+    if (!mRendererStarted) {
+        delete mpRenderDevice;
+        mpRenderDevice = nullptr;
+        AppLog("UI renderer: absent, skipped (no graphics device or the UI shader does not compile)");
+    }
+}
+
+void MainWin::StartLayers()
+{
+    if (!mRendererStarted || !mpWindowManager)
+        return;
+    // Windows paint into the framework's draw context; the layer manager replays what they
+    // painted through the UI renderer, one pass per UI layer.
+    mpDrawContext = new DrawContext2D(mpWindowManager);
+    mpWindowManager->SetDrawContext(mpDrawContext);
+    mpLayerManager = new OV::UI::UILayerManager;
+    mpLayerManager->AddRef();
+    mpLayerManager->SetWindowManager(mpWindowManager);
+    mpLayerManager->SetDevice(mpRenderDevice);
+    auto* renderer = static_cast<cRenderer*>(::GetRenderer());
+    mpLayerManager->Initialize(renderer);
+    if (renderer)
+        AppLog("UI renderer: started, render layer %u", unsigned(OV::UI::kUIRenderLayerOrder));
+    else
+        AppLog("UI renderer: started; no renderer: render layer %u not registered, the UI is not drawn",
+               unsigned(OV::UI::kUIRenderLayerOrder));
+    AppLog("UI layers: %d UI layers; layered 3D objects and model views absent, skipped (model world 0x%08X not "
+           "made yet)",
+           OV::UI::kUILayerCount, unsigned(OV::UI::kUILayerModelWorldId));
+}
+
+void MainWin::StopRendering()
+{
+    if (mpLayerManager) {
+        mpLayerManager->Shutdown();
+        mpLayerManager->SetWindowManager(nullptr);
+        mpLayerManager->Release();
+        mpLayerManager = nullptr;
+    }
+    if (mpWindowManager && mpDrawContext)
+        mpWindowManager->SetDrawContext(nullptr);
+    delete mpDrawContext;
+    mpDrawContext = nullptr;
+    if (mRendererStarted)
+        OV::UI::DestroyUIRenderer();
+    mRendererStarted = false;
+    delete mpRenderDevice;
+    mpRenderDevice = nullptr;
 }
 
 void MainWin::StartLayouts()
