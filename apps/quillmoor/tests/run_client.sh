@@ -216,6 +216,24 @@ kill -TERM "$capture"
 wait "$capture"
 grep -q "frame 3 written to $work/frame.png" "$work/capture.log" || fail "no frame was captured: $(cat "$work/capture.log")"
 pngcheck -q "$work/frame.png" >/dev/null || fail "the captured frame is not a valid PNG"
+# The first frame shows the title screen drawn by the UI renderer: the 1024 x 768 picture
+# (0xFF202830) fitted to the 638 x 458 screen is 610.7 wide from x = 13 (floor of 13.7), on the
+# black screen window; by the fifth frame the second UI render has hidden it.
+for f in 1 5; do
+  "$exe" "${args[@]}" -multipleInstances "-capturePng:$work/ui$f.png" "-captureFrame:$f" 2>"$work/ui$f.log" &
+  ui=$!
+  for _ in $(seq 1 300); do
+    grep -q "frame $f written to" "$work/ui$f.log" && break
+    sleep 0.1
+  done
+  kill -TERM "$ui"
+  wait "$ui"
+done
+pixels=$(python3 "$(dirname "$0")/png_pixels.py" "$work/ui1.png" 12,229 14,229 319,229 319,5 625,229 2>&1)
+[ "$pixels" = "$(printf '12,229 000000\n14,229 202830\n319,229 202830\n319,5 202830\n625,229 000000')" ] ||
+  fail "the title screen is not drawn as laid out: $pixels"
+pixels=$(python3 "$(dirname "$0")/png_pixels.py" "$work/ui5.png" 319,229 2>&1)
+[ "$pixels" = "319,229 000000" ] || fail "the title screen still shows at frame 5: $pixels"
 "$exe" "${args[@]}" -multipleInstances -renderer:record 2>"$work/record.log" &
 record=$!
 wait_started "$work/record.log" || fail "the recording run did not start"
