@@ -40,6 +40,8 @@
 #include "graphics/core/renderer/Renderer.h"
 #include "ui/controls/framework/DrawContext2D.h"
 #include "ui/windows/render/UIDeviceD3D9.h"
+#include "ui/windows/render/UIImageAtlas.h"
+#include "ui/windows/render/UIImageHandler.h"
 #include "ui/windows/render/UILayerManager.h"
 #include "ui/windows/render/UIMaterial.h"
 #include "ui/windows/render/UIQuadRenderer.h"
@@ -213,14 +215,18 @@ bool MainWin::Initialize()
     ::SetWindowManager(mpWindowManager);
 
     StartLayers();
-    AppLog("UI root: tooltip manager, image atlas and cursor manager absent, skipped (UI widgets are not built "
-           "yet)");
+    AppLog("UI root: tooltip manager and cursor manager absent, skipped (UI widgets are not built yet)");
 
-    // The serialization service: the localized-text handler, then the layout stream
-    // deserializer, which reads binary layouts and hands every other stream to the framework's
-    // XML layout reader; the game's image handler comes with the images.
+    // The serialization service: the image handler, the localized-text handler, then the
+    // layout stream deserializer, which reads binary layouts and hands every other stream to
+    // the framework's XML layout reader.
     mpSerialization = new (std::nothrow) SerializationService;
     if (mpSerialization) {
+        if (OV::UI::UIImageHandler* images = OV::UI::UIImageHandler::Create()) {
+            images->AddRef();
+            mpSerialization->AddPlugin(images);
+            images->Release();
+        }
         if (LocalizedTextPropertyHandler* texts = LocalizedTextPropertyHandler::Create()) {
             texts->AddRef();
             mpSerialization->AddPlugin(texts);
@@ -240,6 +246,7 @@ bool MainWin::Initialize()
 
     RegisterMessageHandlers(true);
     StartLayouts();
+    AppLog("UI image atlas: %u images", unsigned(OV::UI::LoadImageAtlas()));
 
     AppLog("UI root: property editor and debug console absent, skipped (the developer tools are not built yet)");
 
@@ -368,6 +375,7 @@ bool MainWin::Shutdown()
         HideTitleScreen();
     }
     StopLayouts();
+    OV::UI::ClearImageAtlas();
 
     // The framework's window shutdown of the root itself: its procedures and children go.
     Dispose();
