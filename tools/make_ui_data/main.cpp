@@ -4,11 +4,16 @@
 // XML text (type 0xEFBDA3FF) and compile when the program loads them. All records are in the
 // group the layout manager's alternate group setting reads (0x40464200).
 //
+// The package also holds the UI image atlas record: two sample images ("ui_sample_left" and
+// "ui_sample_right", png type, the layouts' group) as the halves of one texture
+// ("ui_sample_atlas").
+//
 // Usage: make_ui_data <layouts folder> <output package> [--xml <name>...]
 
 #include "ui/windows/core/LayoutResource.h"
 #include "ui/windows/core/LayoutXmlCompiler.h"
 #include "ui/windows/core/UILayoutManager.h"
+#include "ui/windows/render/UIImageAtlas.h"
 
 #include "app/shell/DefaultData.h"
 #include "app/script/xml/TokenIOContext.h"
@@ -80,6 +85,21 @@ int main(int argc, char** argv)
             .write(reinterpret_cast<const char*>(compiled.data()), std::streamsize(compiled.size()));
         records.push_back({binary.string(), instance, Zo::AxlWin::kLayoutBinaryType, Zo::AxlWin::kLayoutAlternateGroup});
     }
+    {
+        constexpr uint32_t kPng = 0x2F7D0004u;
+        const uint32_t group = Zo::AxlWin::kLayoutGroup;
+        const Zo::ResourceKey texture{Zo::HashKeyName(u"ui_sample_atlas"), kPng, group};
+        const std::vector<OV::UI::UIImageAtlasEntry> entries = {
+            {{Zo::HashKeyName(u"ui_sample_left"), kPng, group}, texture, {0.0f, 0.0f, 0.5f, 1.0f}, 32, 64},
+            {{Zo::HashKeyName(u"ui_sample_right"), kPng, group}, texture, {0.5f, 0.0f, 1.0f, 1.0f}, 32, 64},
+        };
+        const std::vector<uint8_t> atlas = OV::UI::WriteImageAtlasRecord(entries);
+        const fs::path file = staging / "image_atlas.bin";
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(atlas.data()), std::streamsize(atlas.size()));
+        records.push_back({file.string(), OV::UI::kImageAtlasRecordKey.mInstance, OV::UI::kImageAtlasRecordKey.mType,
+                           OV::UI::kImageAtlasRecordKey.mGroup});
+    }
     std::string message;
     const bool ok = BuildFilePackage(records, output.string(), message);
     fs::remove_all(staging, error);
@@ -87,6 +107,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "make_ui_data: %s\n", message.c_str());
         return 1;
     }
-    std::printf("make_ui_data: %zu layouts in %s\n", records.size(), output.string().c_str());
+    std::printf("make_ui_data: %zu layouts and the image atlas in %s\n", records.size() - 1, output.string().c_str());
     return 0;
 }

@@ -57,6 +57,28 @@ bool UIImageAtlas::Insert(const UIImageAtlasEntry& entry)
     return mEntries.emplace(entry.mImage, entry).second;
 }
 
+std::vector<uint8_t> WriteImageAtlasRecord(const std::vector<UIImageAtlasEntry>& entries)
+{
+    std::vector<uint8_t> bytes(4 + entries.size() * kImageAtlasRecordBytes);
+    Zo::IO::StoreBig32(bytes.data(), kImageAtlasVersion);
+    uint8_t* r = bytes.data() + 4;
+    for (const UIImageAtlasEntry& e : entries) {
+        const uint32_t words[6] = {e.mImage.mType,   e.mImage.mGroup,   e.mImage.mInstance,
+                                   e.mTexture.mType, e.mTexture.mGroup, e.mTexture.mInstance};
+        for (int i = 0; i < 6; ++i)
+            Zo::IO::StoreBig32(r + 4 * i, words[i]);
+        for (int i = 0; i < 4; ++i) {
+            uint32_t word;
+            std::memcpy(&word, &e.mRect[i], sizeof word);
+            Zo::IO::StoreBig32(r + 24 + 4 * i, word);
+        }
+        Zo::IO::StoreBig32(r + 40, e.mWidth);
+        Zo::IO::StoreBig32(r + 44, e.mHeight);
+        r += kImageAtlasRecordBytes;
+    }
+    return bytes;
+}
+
 UIImageAtlas& GetImageAtlas()
 {
     static UIImageAtlas atlas;

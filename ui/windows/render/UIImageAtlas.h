@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 namespace OV::UI {
 
@@ -51,6 +52,9 @@ private:
     };
     std::unordered_map<Zo::ResourceKey, UIImageAtlasEntry, KeyHash> mEntries;
 };
+
+// The stored form of the entries (version 1, then one record each, in order).
+std::vector<uint8_t> WriteImageAtlasRecord(const std::vector<UIImageAtlasEntry>& entries);
 
 // The program-wide atlas.
 UIImageAtlas& GetImageAtlas();

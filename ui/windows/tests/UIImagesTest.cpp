@@ -95,6 +95,15 @@ TEST(UIImageAtlasTest, RecordsLoadToTheEndAndTheFirstOfARepeatedKeyStays)
     EXPECT_EQ(cut.Read(kAtlas.data(), 3), 0u);
 }
 
+TEST(UIImageAtlasTest, TheWriterGivesTheStoredForm)
+{
+    const std::vector<UIImageAtlasEntry> entries = {
+        {{0x11, kPng, 0x40}, {0x99, kPng, 0x40}, {0.0f, 0.5f, 0.25f, 1.0f}, 64, 32},
+        {{0x12, kPng, 0x40}, {0x99, kPng, 0x40}, {0.5f, 0.0f, 1.0f, 0.5f}, 128, 128},
+    };
+    EXPECT_EQ(WriteImageAtlasRecord(entries), std::vector<uint8_t>(kAtlas.begin(), kAtlas.begin() + 4 + 2 * 48));
+}
+
 class UIImageHandlerTest : public ::testing::Test
 {
 protected:
