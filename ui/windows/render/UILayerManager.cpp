@@ -91,8 +91,9 @@ void UILayerManager::DrawLayer(int32_t layer)
 
 namespace {
 
-// The window's own material, made first when it has none or the shared default.
-UIMaterial* OwnMaterial(Zo::AxlWin::Window* window)
+} // namespace
+
+UIMaterial* OwnUIMaterial(Zo::AxlWin::IWindow* window)
 {
     UIMaterial* material = AsUIMaterial(window->GetRenderState());
     if (!material || material == GetDefaultUIMaterial()) {
@@ -105,55 +106,57 @@ UIMaterial* OwnMaterial(Zo::AxlWin::Window* window)
     return material;
 }
 
-int32_t LayerOf(Zo::AxlWin::Window* window)
+namespace {
+
+int32_t LayerOf(Zo::AxlWin::IWindow* window)
 {
     UIMaterial* material = AsUIMaterial(window->GetRenderState());
     return material ? material->GetLayer() : 0;
 }
 
 template <typename F>
-void VisitSubtree(Zo::AxlWin::Window* window, bool recursive, F&& visit)
+void VisitSubtree(Zo::AxlWin::IWindow* window, bool recursive, F&& visit)
 {
     visit(window);
     if (!recursive)
         return;
-    for (Zo::AxlWin::Window* child : window->GetChildren())
-        if (child)
-            VisitSubtree(child, true, visit);
+    for (auto it = window->ChildrenBegin(); it != window->ChildrenEnd(); ++it)
+        if (*it)
+            VisitSubtree(*it, true, visit);
 }
 
 } // namespace
 
-void SetWindowLayer(Zo::AxlWin::Window* window, int32_t layer, bool recursive)
+void SetWindowLayer(Zo::AxlWin::IWindow* window, int32_t layer, bool recursive)
 {
     if (!window)
         return;
-    VisitSubtree(window, recursive, [layer](Zo::AxlWin::Window* w) { OwnMaterial(w)->SetLayer(layer); });
+    VisitSubtree(window, recursive, [layer](Zo::AxlWin::IWindow* w) { OwnUIMaterial(w)->SetLayer(layer); });
 }
 
-void GetWindowLayerRange(Zo::AxlWin::Window* window, bool recursive, int32_t& minimum, int32_t& maximum)
+void GetWindowLayerRange(Zo::AxlWin::IWindow* window, bool recursive, int32_t& minimum, int32_t& maximum)
 {
     minimum = 10000;
     maximum = -10000;
     if (!window)
         return;
-    VisitSubtree(window, recursive, [&](Zo::AxlWin::Window* w) {
+    VisitSubtree(window, recursive, [&](Zo::AxlWin::IWindow* w) {
         const int32_t layer = LayerOf(w);
         minimum = std::min(minimum, layer);
         maximum = std::max(maximum, layer);
     });
 }
 
-void ShiftWindowLayer(Zo::AxlWin::Window* window, int32_t lowest, bool recursive)
+void ShiftWindowLayer(Zo::AxlWin::IWindow* window, int32_t lowest, bool recursive)
 {
     int32_t minimum = 0, maximum = 0;
     GetWindowLayerRange(window, recursive, minimum, maximum);
     if (!window || lowest == minimum)
         return;
     const int32_t delta = lowest - minimum;
-    VisitSubtree(window, recursive, [delta](Zo::AxlWin::Window* w) {
+    VisitSubtree(window, recursive, [delta](Zo::AxlWin::IWindow* w) {
         const int32_t layer = LayerOf(w);
-        OwnMaterial(w)->SetLayer(layer + delta);
+        OwnUIMaterial(w)->SetLayer(layer + delta);
     });
 }
 

@@ -18,7 +18,7 @@
 class cRenderer;
 
 namespace Zo::AxlWin {
-class Window;
+class IWindow;
 class WindowManager;
 } // namespace Zo::AxlWin
 
@@ -70,10 +70,14 @@ private:
     UIDrawStatistics mStatistics;
 };
 
+// The window's own UI material: a window without one, or on the shared default, gets a fresh
+// one first (and is invalidated).
+class UIMaterial* OwnUIMaterial(Zo::AxlWin::IWindow* window);
+
 // The layer functions over window subtrees (recursive: the children too).
-void SetWindowLayer(Zo::AxlWin::Window* window, int32_t layer, bool recursive);
-void ShiftWindowLayer(Zo::AxlWin::Window* window, int32_t lowest, bool recursive);
+void SetWindowLayer(Zo::AxlWin::IWindow* window, int32_t layer, bool recursive);
+void ShiftWindowLayer(Zo::AxlWin::IWindow* window, int32_t lowest, bool recursive);
 // (minimum, maximum); (10000, -10000) for a null window.
-void GetWindowLayerRange(Zo::AxlWin::Window* window, bool recursive, int32_t& minimum, int32_t& maximum);
+void GetWindowLayerRange(Zo::AxlWin::IWindow* window, bool recursive, int32_t& minimum, int32_t& maximum);
 
 } // namespace OV::UI

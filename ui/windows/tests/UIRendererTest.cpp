@@ -3,6 +3,7 @@
 
 #include "ui/windows/render/UILayerManager.h"
 #include "ui/windows/render/UIMaterial.h"
+#include "ui/windows/render/UIMaterialWinProcs.h"
 #include "ui/windows/render/UIQuadRenderer.h"
 #include "ui/windows/render/UIShaderConstants.h"
 #include "ui/windows/testing/UIRenderFakes.h"
@@ -425,6 +426,57 @@ TEST_F(UILayerManagerTest, TheTitleScreenHideGoesOutOnceAtTheSecondRender)
     Frame();
     EXPECT_EQ(hides(), 1u);
     EXPECT_EQ(mpLayers->GetFramesDrawn(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UILayerManagerTest, LayoutProceduresSetMaterialsAndLayersWhenTheirWindowIsAttached)
+{
+    gDeclared = {{0x9F366B26u, 4, 0, kUIParamColor4}};
+    Zo::AxlWin::Window* panel = Make();
+    Zo::AxlWin::Window* inner = Make();
+    ASSERT_TRUE(panel->AddChild(inner));
+    // Made through the game's class factories, as a layout makes them.
+    auto* material = static_cast<Zo::AxlWin::IWinProc*>(
+        UIMaterialWinProcFactory()->CreateObject(kCID_UIMaterialWinProc, nullptr));
+    auto* layer =
+        static_cast<Zo::AxlWin::IWinProc*>(UILayerIdWinProcFactory()->CreateObject(kCID_UILayerIdWinProc, nullptr));
+    ASSERT_NE(material, nullptr);
+    ASSERT_NE(layer, nullptr);
+    auto* materialProc = static_cast<cOVUIMaterialWinProc*>(material);
+    materialProc->SetRecursive(true);
+    materialProc->SetText(u"ui_windowglow -tint 1 0 0 0.5");
+    auto* layerProc = static_cast<cOVUILayerIdWinProc*>(layer);
+    layerProc->GetFields() = {false, true, 6};
+    panel->AddWinProc(material);
+    panel->AddWinProc(layer);
+    EXPECT_EQ(panel->GetRenderState(), nullptr) << "nothing before the window is attached";
+
+    ASSERT_TRUE(mpRoot->AddChild(panel));
+    for (Zo::AxlWin::Window* w : {panel, inner}) {
+        UIMaterial* m = AsUIMaterial(w->GetRenderState());
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->GetName(), u"ui_windowglow");
+        EXPECT_EQ(m->GetParameterValue(7), 0.5f);
+        EXPECT_EQ(m->GetLayer(), 6);
+    }
+    EXPECT_NE(panel->GetRenderState(), inner->GetRenderState()) << "each window owns its material";
+
+    // A relative layer procedure shifts the subtree's lowest layer to its own.
+    auto* shift =
+        static_cast<Zo::AxlWin::IWinProc*>(UILayerIdWinProcFactory()->CreateObject(kCID_UILayerIdWinProc, nullptr));
+    static_cast<cOVUILayerIdWinProc*>(shift)->GetFields() = {true, true, 2};
+    SetWindowLayer(inner, 9, false);
+    panel->AddWinProc(shift);
+    int32_t low = 0, high = 0;
+    GetWindowLayerRange(panel, true, low, high);
+    EXPECT_EQ(low, 2);
+    EXPECT_EQ(high, 5);
+    mpRoot->RemoveChild(panel);
+    inner->Release();
+    panel->Release();
 }
 
 } // namespace
