@@ -2,6 +2,7 @@
 
 #include "Core/AxlKernel/system/ClassFactoryRegistry.h"
 #include "ui/windows/render/UIMaterialWinProcs.h"
+#include "ui/windows/render/UIStdDrawable.h"
 
 #include <iterator>
 
@@ -29,6 +30,8 @@ uint32_t RegisterGameWindowClasses()
     static IClassFactory* const kTable[] = {
         OV::UI::UIMaterialWinProcFactory(),
         OV::UI::UILayerIdWinProcFactory(),
+        OV::UI::UIStdDrawableFactory(),
+        OV::UI::UIStdDrawableImageInfoFactory(),
     };
     static bool sDone = false;
     return RegisterClassTable(kTable, std::size(kTable), sDone);
