@@ -145,12 +145,16 @@ wait "$first"
 code=$?
 [ "$code" -eq 0 ] || fail "SIGINT ended the run with $code"
 # The UI renderer drew the UI through the renderer's layer 33 (its second render hid the
-# title screen), and the image atlas of the sample data placed its two images.
+# title screen), the image atlas of the sample data placed its two images, and the cursor
+# manager registered the 36 standard cursors, loading the 27 it loads at once from their
+# cursor records.
 grep -q "UI renderer: started, render layer 33" "$work/first.log" &&
   grep -q "UI image atlas: 2 images" "$work/first.log" &&
+  grep -q "cursor manager: 36 cursors registered" "$work/first.log" &&
+  grep -q "cursor manager: 27 cursor handles loaded from their records" "$work/first.log" &&
   grep -q "UI root: title screen hidden at the second UI render" "$work/first.log" &&
   ! grep -q "UI renderer: absent" "$work/first.log" ||
-  fail "the UI renderer did not draw the UI: $(grep "UI renderer\|UI layers\|UI image\|title screen" "$work/first.log")"
+  fail "the UI renderer did not draw the UI: $(grep "UI renderer\|UI layers\|UI image\|cursor manager\|title screen" "$work/first.log")"
 # The game client destroyed the game graphics hub on the way out.
 grep -q "game graphics: shut down" "$work/first.log" || fail "the game graphics hub was not shut down: $(grep "game graphics" "$work/first.log")"
 # Its mix went to the headless sound device, which wrote what it played.

@@ -62,6 +62,7 @@ bool PropertyParameterSource(uint32_t instance, std::vector<UIMaterialParameter>
         if (cPropertyList::GetArrayUInt32(list, id, count, data) && count == 2 && data)
             out.push_back({id, data[0], 0, data[1]});
     }
+    list->Release();
     return true;
 }
 

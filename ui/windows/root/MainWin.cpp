@@ -45,6 +45,7 @@
 #include "ui/windows/render/UILayerManager.h"
 #include "ui/windows/render/UIMaterial.h"
 #include "ui/windows/render/UIQuadRenderer.h"
+#include "ui/windows/widgets/CursorManager.h"
 
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/system/CommandLine.h"
@@ -215,7 +216,7 @@ bool MainWin::Initialize()
     ::SetWindowManager(mpWindowManager);
 
     StartLayers();
-    AppLog("UI root: tooltip manager and cursor manager absent, skipped (UI widgets are not built yet)");
+    AppLog("UI root: tooltip manager absent, skipped (UI widgets are not built yet)");
 
     // The serialization service: the image handler, the localized-text handler, then the
     // layout stream deserializer, which reads binary layouts and hands every other stream to
@@ -247,6 +248,7 @@ bool MainWin::Initialize()
     RegisterMessageHandlers(true);
     StartLayouts();
     AppLog("UI image atlas: %u images", unsigned(OV::UI::LoadImageAtlas()));
+    StartCursors();
 
     AppLog("UI root: property editor and debug console absent, skipped (the developer tools are not built yet)");
 
@@ -374,6 +376,7 @@ bool MainWin::Shutdown()
                                   Zo::Messaging::kPriorityAny);
         HideTitleScreen();
     }
+    StopCursors();
     StopLayouts();
     OV::UI::ClearImageAtlas();
 
@@ -473,6 +476,36 @@ void MainWin::StopRendering()
     mRendererStarted = false;
     delete mpRenderDevice;
     mpRenderDevice = nullptr;
+}
+
+void MainWin::StartCursors()
+{
+    mpCursorManager = new OV::UI::cOVUICursorManager(mpLayoutManager);
+    mpCursorManager->AddRef();
+    ::SetCursorManager(static_cast<ICursorManager*>(mpCursorManager));
+    if (ResourceManager* resources = GetResourceManager())
+        resources->RegisterFactory(true, mpCursorManager, 1);
+    mpCursorManager->Initialize();
+    const uint32_t registered = mpCursorManager->RegisterStandardCursors();
+    if (mpWindowManager)
+        mpWindowManager->SetCursorSink(mpCursorManager->GetCursorControl());
+    AppLog("cursor manager: %u cursors registered", unsigned(registered));
+    AppLog("cursor manager: %u cursor handles loaded from their records", unsigned(mpCursorManager->GetLoadedCount()));
+}
+
+void MainWin::StopCursors()
+{
+    if (!mpCursorManager)
+        return;
+    if (mpWindowManager)
+        mpWindowManager->SetCursorSink(nullptr);
+    if (ResourceManager* resources = GetResourceManager())
+        resources->RegisterFactory(false, mpCursorManager, 0);
+    mpCursorManager->Shutdown();
+    if (::GetCursorManager() == static_cast<ICursorManager*>(mpCursorManager))
+        ::SetCursorManager(nullptr);
+    mpCursorManager->Release();
+    mpCursorManager = nullptr;
 }
 
 void MainWin::StartLayouts()

@@ -7,8 +7,8 @@
 // Life: constructed (nothing attached) -> Initialize (the set-up, once) -> Update every frame
 // -> Shutdown (once; saves the active seconds in the cache database) -> the last Release.
 // The UI renderer draws the windows through the layer manager, the renderer's UI layer.
-// Services that later parts of the UI bring (tooltips, image atlas, cursors, developer tools,
-// input-method support) are skipped with one log line each.
+// Services that later parts of the UI bring (tooltips, developer tools, input-method support)
+// are skipped with one log line each.
 //
 // Main thread only.
 
@@ -40,6 +40,7 @@ class DrawContext2D;
 namespace OV::UI {
 class UIDeviceD3D9;
 class UILayerManager;
+class cOVUICursorManager;
 } // namespace OV::UI
 
 namespace LineScript {
@@ -119,6 +120,7 @@ public:
     Zo::AxlWin::UILayout* GetTitleScreen() const { return mpTitleScreen; }
     Zo::AxlWin::UILayout* GetPauseLayout() const { return mpPauseLayout; }
     OV::UI::UILayerManager* GetLayerManager() const { return mpLayerManager; }
+    OV::UI::cOVUICursorManager* GetCursorManager() const { return mpCursorManager; }
     // The "TitleScreen" layout in the generic layer, its picture fitted to the screen.
     void ShowTitleScreen();
     void HideTitleScreen();
@@ -185,6 +187,8 @@ private:
     void StartRenderer();
     void StartLayers();
     void StopRendering();
+    void StartCursors();
+    void StopCursors();
     void StartLayouts();
     void StopLayouts();
     void LoadPauseLayout();
@@ -217,6 +221,7 @@ private:
     bool mRendererStarted = false;
     Zo::AxlWin::DrawContext2D* mpDrawContext = nullptr;
     OV::UI::UILayerManager* mpLayerManager = nullptr;
+    OV::UI::cOVUICursorManager* mpCursorManager = nullptr;
     LineScript::Command* mpCaptureCommand = nullptr;
     LineScript::Command* mpShowPauseCommand = nullptr;
     LineScript::Command* mpColorLocalizedCommand = nullptr;
