@@ -31,6 +31,7 @@ bool UILayerManager::Initialize(cRenderer* renderer)
     mpRenderer = renderer;
     if (mpRenderer)
         mpRenderer->SetLayer(this, kUIRenderLayerOrder, kLayerEnabled);
+    ::SetLayerManager(this);
     mInitialized = true;
     return true;
 }
@@ -41,6 +42,8 @@ bool UILayerManager::Shutdown()
         return true;
     if (mpRenderer && mpRenderer->GetLayer(kUIRenderLayerOrder) == this)
         mpRenderer->RemoveLayer(kUIRenderLayerOrder);
+    if (::GetLayerManager() == this)
+        ::SetLayerManager(nullptr);
     mpRenderer = nullptr;
     mInitialized = false;
     return true;

@@ -1,5 +1,6 @@
 #pragma once
-// UILayerManager: the renderer's UI render layer (order 33). Each frame it draws the UI in one
+// UILayerManager: the renderer's UI render layer (order 33), published in the UI service
+// table. Each frame it draws the UI in one
 // pass per UI layer in use (0-14): the window manager replays its display lists and the quad
 // renderer keeps only the geometry of materials on that layer. The first two UI renders
 // count for the title screen, whose hide message goes out at the second.
@@ -9,7 +10,7 @@
 //
 // Main thread only.
 
-#include "graphics/core/renderer/RenderLayer.h"
+#include "ui/windows/IUILayerManager.h"
 #include "ui/windows/render/UIQuadRenderer.h"
 
 #include <atomic>
@@ -33,7 +34,7 @@ inline constexpr uint32_t kMsgHideTitleScreen = 0x366B9AA;
 inline constexpr uint32_t kAppPropertyDrawUI = 2;
 inline constexpr uint32_t kAppPropertyUIScissor = 46;
 
-class UILayerManager final : public IRenderLayer
+class UILayerManager final : public LayerManager
 {
 public:
     UILayerManager() = default;
@@ -52,7 +53,7 @@ public:
 
     void Render(uint32_t flags, uint32_t order, IViewer* const* viewers, FrameStatistics* statistics) override;
 
-    int32_t GetCurrentLayer() const { return mCurrentLayer; }
+    int32_t GetCurrentLayer() const override { return mCurrentLayer; }
     uint32_t GetFramesDrawn() const { return mFramesDrawn; }
     const UIDrawStatistics& GetStatistics() const { return mStatistics; }
 

@@ -8,6 +8,7 @@
 #include "ui/windows/render/UIShaderConstants.h"
 #include "ui/windows/testing/UIRenderFakes.h"
 
+#include "app/kernel/AppServiceTables.h"
 #include "app/script/tests/support/ConsoleTestSupport.h"
 #include "ui/controls/framework/DrawContext2D.h"
 #include "ui/controls/framework/Image.h"
@@ -411,6 +412,16 @@ TEST_F(UILayerManagerTest, EachWindowIsDrawnOnlyInThePassOfItsLayer)
     EXPECT_EQ(GetCurrentUILayer(), -1);
     EXPECT_EQ(mpLayers->GetStatistics().mDraws, 2u);
     EXPECT_EQ(mpLayers->GetStatistics().mVertices, 8u);
+}
+
+TEST_F(UILayerManagerTest, TheManagerIsPublishedWhileItRuns)
+{
+    EXPECT_EQ(GetLayerManager(), nullptr);
+    ASSERT_TRUE(mpLayers->Initialize(nullptr));
+    EXPECT_EQ(GetLayerManager(), static_cast<LayerManager*>(mpLayers));
+    EXPECT_EQ(GetLayerManager()->GetCurrentLayer(), -1);
+    ASSERT_TRUE(mpLayers->Shutdown());
+    EXPECT_EQ(GetLayerManager(), nullptr);
 }
 
 TEST_F(UILayerManagerTest, TheTitleScreenHideGoesOutOnceAtTheSecondRender)
