@@ -1,6 +1,7 @@
 #include "ui/windows/render/UILayerManager.h"
 
 #include "ui/windows/render/UIDeviceD3D9.h"
+#include "ui/windows/render/UILayeredObject.h"
 #include "ui/windows/render/UIMaterial.h"
 
 #include "app/kernel/AppServiceTables.h"
@@ -9,12 +10,49 @@
 #include "ui/controls/framework/WindowManager.h"
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
+#include "graphics/world/IViewer.h"
 
 #include <algorithm>
 
 namespace OV::UI {
 
-UILayerManager::~UILayerManager() = default;
+UILayerManager::~UILayerManager()
+{
+    Shutdown();
+    while (!mLayeredObjects.empty())
+        RemoveLayeredObject(mLayeredObjects.back());
+    ReleaseRemoved();
+}
+
+cOVUILayeredObject* UILayerManager::CreateLayeredObject(IUIObjectViewer* viewer)
+{
+    auto* object = new cOVUILayeredObject(*this, viewer);
+    object->AddRef();
+    mLayeredObjects.push_back(object);
+    return object;
+}
+
+bool UILayerManager::RemoveLayeredObject(cOVUILayeredObject* object)
+{
+    const auto it = std::find(mLayeredObjects.begin(), mLayeredObjects.end(), object);
+    if (it == mLayeredObjects.end())
+        return false;
+    // The list's reference moves to the removed list: the object lives until the next UI
+    // render starts, so a removal from inside drawing is safe.
+    mRemovedObjects.push_back(object);
+    object->Detach();
+    *it = mLayeredObjects.back();
+    mLayeredObjects.pop_back();
+    return true;
+}
+
+void UILayerManager::ReleaseRemoved()
+{
+    std::vector<cOVUILayeredObject*> removed;
+    removed.swap(mRemovedObjects);
+    for (cOVUILayeredObject* object : removed)
+        object->Release();
+}
 
 int32_t UILayerManager::Release()
 {
@@ -44,12 +82,15 @@ bool UILayerManager::Shutdown()
         mpRenderer->RemoveLayer(kUIRenderLayerOrder);
     if (::GetLayerManager() == this)
         ::SetLayerManager(nullptr);
+    while (!mLayeredObjects.empty())
+        RemoveLayeredObject(mLayeredObjects.back());
+    ReleaseRemoved();
     mpRenderer = nullptr;
     mInitialized = false;
     return true;
 }
 
-void UILayerManager::Render(uint32_t, uint32_t, IViewer* const* viewers, FrameStatistics*)
+void UILayerManager::Render(uint32_t, uint32_t, IViewer* const* viewers, FrameStatistics* statistics)
 {
     if (!mpWindowManager)
         return;
@@ -65,6 +106,8 @@ void UILayerManager::Render(uint32_t, uint32_t, IViewer* const* viewers, FrameSt
         else if (Zo::Messaging::MessageServer* own = Zo::Messaging::GetMessageServer())
             own->Send(kMsgHideTitleScreen, nullptr);
     }
+    ReleaseRemoved();
+    mpFrameStatistics = statistics;
     if (mpDevice)
         mpDevice->SetViewer(viewers ? viewers[0] : nullptr);
     if (UIQuadRenderer* renderer = GetUIRenderer())
@@ -88,6 +131,26 @@ void UILayerManager::DrawLayer(int32_t layer)
         mpWindowManager->Draw(main->GetArea());
     if (renderer)
         renderer->SetStatistics(nullptr);
+    // The layer's 3D objects, after its windows.
+    if (main && mpWorld) {
+        const Zo::AxlWin::WinRect& area = main->GetArea();
+        const float mainArea[4] = {area.mLeft, area.mTop, area.mRight, area.mBottom};
+        const std::vector<cOVUILayeredObject*> objects = mLayeredObjects;
+        for (cOVUILayeredObject* object : objects) {
+            if (!object->IsVisible() || !object->PrepareForLayer(layer, mainArea))
+                continue;
+            IViewer* viewer = object->GetObjectViewer() ? object->GetObjectViewer()->GetViewer() : nullptr;
+            if (viewer)
+                viewer->Clear(IViewer::kClearDepth | IViewer::kClearStencil);
+            mpWorld->Render(viewer, mpFrameStatistics);
+            if (IRenderLayer* extra = object->GetExtraLayer()) {
+                IViewer* const own[4] = {viewer, viewer, viewer, viewer};
+                extra->Render(0, 0, own, mpFrameStatistics);
+            }
+            const std::vector<UIModelHandle>& models = object->GetModels();
+            mpWorld->SetModelsDrawn(models.data(), models.size(), false);
+        }
+    }
     SetCurrentUILayer(-1);
     mCurrentLayer = -1;
 }

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 class cRenderer;
 
@@ -26,6 +27,9 @@ class WindowManager;
 namespace OV::UI {
 
 class UIDeviceD3D9;
+class IUILayerWorld;
+class IUIObjectViewer;
+class cOVUILayeredObject;
 
 inline constexpr uint32_t kUIRenderLayerOrder = 33;
 inline constexpr uint32_t kUILayerModelWorldId = 0x032FAB08;
@@ -53,6 +57,17 @@ public:
 
     void Render(uint32_t flags, uint32_t order, IViewer* const* viewers, FrameStatistics* statistics) override;
 
+    // The UI model world the layered objects draw (null: they draw nothing).
+    void SetWorld(IUILayerWorld* world) { mpWorld = world; }
+    IUILayerWorld* GetWorld() const { return mpWorld; }
+    // A new layered object over the viewer (the object owns it), listed; the list holds the
+    // reference, the caller gets none.
+    cOVUILayeredObject* CreateLayeredObject(IUIObjectViewer* viewer);
+    // Unlisted and detached from its window; released at the start of the next UI render.
+    bool RemoveLayeredObject(cOVUILayeredObject* object);
+    const std::vector<cOVUILayeredObject*>& GetLayeredObjects() const { return mLayeredObjects; }
+    size_t GetRemovedCount() const { return mRemovedObjects.size(); }
+
     int32_t GetCurrentLayer() const override { return mCurrentLayer; }
     uint32_t GetFramesDrawn() const { return mFramesDrawn; }
     const UIDrawStatistics& GetStatistics() const { return mStatistics; }
@@ -60,6 +75,7 @@ public:
 private:
     ~UILayerManager() override;
     void DrawLayer(int32_t layer);
+    void ReleaseRemoved();
 
     std::atomic<int32_t> mCount{0};
     bool mInitialized = false;
@@ -69,6 +85,10 @@ private:
     UIDeviceD3D9* mpDevice = nullptr;
     cRenderer* mpRenderer = nullptr;
     UIDrawStatistics mStatistics;
+    IUILayerWorld* mpWorld = nullptr;
+    std::vector<cOVUILayeredObject*> mLayeredObjects;
+    std::vector<cOVUILayeredObject*> mRemovedObjects;
+    FrameStatistics* mpFrameStatistics = nullptr;
 };
 
 // The window's own UI material: a window without one, or on the shared default, gets a fresh

@@ -2,6 +2,7 @@
 // over a recording device.
 
 #include "ui/windows/render/UILayerManager.h"
+#include "ui/windows/render/UILayeredObject.h"
 #include "ui/windows/render/UIMaterial.h"
 #include "ui/windows/render/UIMaterialWinProcs.h"
 #include "ui/windows/render/UIQuadRenderer.h"
@@ -10,6 +11,7 @@
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/script/tests/support/ConsoleTestSupport.h"
+#include "graphics/world/IViewer.h"
 #include "ui/controls/framework/DrawContext2D.h"
 #include "ui/controls/framework/Image.h"
 #include "ui/controls/framework/Window.h"
@@ -17,8 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <vector>
 
 using namespace OV::UI;
@@ -488,6 +493,224 @@ TEST_F(UILayerManagerTest, LayoutProceduresSetMaterialsAndLayersWhenTheirWindowI
     mpRoot->RemoveChild(panel);
     inner->Release();
     panel->Release();
+}
+
+} // namespace
+
+namespace {
+
+// A viewer that records what layered objects ask of it.
+class cRecordingObjectViewer final : public IViewer, public IUIObjectViewer
+{
+public:
+    void Clear(uint32_t flags) override { mClears.push_back(flags); }
+    void SetNearClip(float distance) override { mNear = distance; }
+    void SetFarClip(float) override {}
+    void SetFieldOfView(float degrees) override { mFieldOfView = degrees; }
+    void SetCameraTransform(const Transform& transform) override
+    {
+        mCamera.Copy(transform);
+        ++mCameraSets;
+    }
+    void GetCameraTransform(Transform& out) override { out.Copy(mCamera); }
+    void SetClearColor(const float[4]) override {}
+    void SetRenderPass(int32_t, int32_t) override {}
+    void SetViewDistances(const float[4]) override {}
+    bool GetSegmentUnderPoint(float, float, float[3], float[3]) override { return false; }
+    bool SegmentIntersectsBox(const float[3], const float[3], const float[6], float&) override { return false; }
+
+    IViewer* GetViewer() override { return this; }
+    void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height) override
+    {
+        mViewports.push_back({x, y, width, height});
+    }
+    void SetAspectRatio(float ratio) override { mAspect = ratio; }
+
+    std::vector<uint32_t> mClears;
+    std::vector<std::vector<int32_t>> mViewports;
+    float mAspect = 0.0f, mNear = 0.0f, mFieldOfView = 0.0f;
+    int32_t mCameraSets = 0;
+    Transform mCamera;
+};
+
+// The UI model world: which models are drawn, and every render with the layer being drawn and
+// the number of 2D draws made before it.
+class cRecordingLayerWorld final : public IUILayerWorld
+{
+public:
+    explicit cRecordingLayerWorld(cRecordingUIDevice& device) : mDevice(device) {}
+    void SetModelsDrawn(const UIModelHandle* models, size_t count, bool drawn) override
+    {
+        for (size_t i = 0; i < count; ++i)
+            mDrawn[models[i]] = drawn;
+    }
+    void TintModels(const UIModelHandle*, size_t, const float rgba[4]) override
+    {
+        std::copy(rgba, rgba + 4, mTint);
+    }
+    bool GetModelBounds(const UIModelHandle*, size_t count, float box[6]) override
+    {
+        std::copy(mBox, mBox + 6, box);
+        return count > 0;
+    }
+    void ResetModel(UIModelHandle model) override { mDrawn[model] = false; }
+    void RemoveModel(UIModelHandle model) override { mDrawn.erase(model); }
+    void Render(IViewer*, FrameStatistics*) override
+    {
+        std::vector<UIModelHandle> drawn;
+        for (const auto& [model, on] : mDrawn)
+            if (on)
+                drawn.push_back(model);
+        mRenders.push_back({GetCurrentUILayer(), mDevice.mDraws.size(), drawn});
+    }
+
+    struct Rendered
+    {
+        int32_t mLayer;
+        size_t mDrawsBefore;
+        std::vector<UIModelHandle> mModels;
+    };
+    cRecordingUIDevice& mDevice;
+    std::map<UIModelHandle, bool> mDrawn;
+    std::vector<Rendered> mRenders;
+    float mTint[4] = {};
+    float mBox[6] = {-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
+};
+
+class UILayeredObjectTest : public UILayerManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        UILayerManagerTest::SetUp();
+        mpLayers->SetWorld(&mWorld);
+        mpTop->SetArea({0.0f, 0.0f, 20.0f, 20.0f});
+        mpTop->SetFillColor(0xFFFF0000u);
+        ASSERT_TRUE(mpRoot->AddChild(mpTop));
+        SetWindowLayer(mpTop, 4, false);
+        mpViewer = new cRecordingObjectViewer;
+        mpObject = mpLayers->CreateLayeredObject(mpViewer);
+        mpObject->BindToWindow(mpHigh, true);
+        mpObject->AddModel(7);
+        mpObject->SetFraming(true, true);
+    }
+    void TearDown() override
+    {
+        mpRoot->RemoveChild(mpTop);
+        mpTop->Release();
+        UILayerManagerTest::TearDown();
+    }
+
+    cRecordingLayerWorld mWorld{mDevice};
+    Zo::AxlWin::Window* mpTop = Make();
+    cRecordingObjectViewer* mpViewer = nullptr; // owned by the object
+    cOVUILayeredObject* mpObject = nullptr;
+};
+
+TEST_F(UILayeredObjectTest, AnObjectIsDrawnInItsWindowsLayerAfterItsWindowsBeforeTheNextLayers)
+{
+    Frame();
+    ASSERT_EQ(mDevice.mDraws.size(), 3u) << "the windows of layers 0, 3 and 4";
+    ASSERT_EQ(mWorld.mRenders.size(), 1u);
+    EXPECT_EQ(mWorld.mRenders[0].mLayer, 3);
+    EXPECT_EQ(mWorld.mRenders[0].mDrawsBefore, 2u) << "after layer 3's windows, before layer 4's";
+    EXPECT_EQ(mWorld.mRenders[0].mModels, (std::vector<UIModelHandle>{7}));
+    EXPECT_EQ(mDevice.mDraws[2].mLayer, 4);
+    EXPECT_FALSE(mWorld.mDrawn[7]) << "not drawable between the object's renders";
+    EXPECT_EQ(mpViewer->mClears, (std::vector<uint32_t>{6})) << "depth and stencil";
+    // The high window sits at (100, 50)-(150, 90).
+    EXPECT_EQ(mpViewer->mViewports, (std::vector<std::vector<int32_t>>{{100, 50, 50, 40}}));
+    EXPECT_EQ(mpViewer->mAspect, 1.25f);
+    // Tinted by the window's shade (opaque white).
+    EXPECT_EQ(mWorld.mTint[0], 1.0f);
+    EXPECT_EQ(mWorld.mTint[3], 1.0f);
+
+    // A hidden window is skipped.
+    mpHigh->SetFlags(Zo::AxlWin::kWinVisible, false);
+    Frame();
+    EXPECT_EQ(mWorld.mRenders.size(), 1u);
+}
+
+TEST_F(UILayeredObjectTest, AOnePixelMoveRecomputesTheViewportAndReframesTheCamera)
+{
+    Frame();
+    ASSERT_EQ(mpViewer->mCameraSets, 1);
+    // The bounds (-1..1)^3: centre 0, radius 1.8 x the diagonal (2 sqrt 3); the camera backs
+    // off along its rotation's row 1 (0, 1, 0).
+    EXPECT_NEAR(mpViewer->mCamera.mPosition[1], -1.8f * 2.0f * std::sqrt(3.0f), 1e-4f);
+    EXPECT_EQ(mpViewer->mFieldOfView, 50.0f);
+    EXPECT_EQ(mpViewer->mNear, 0.01f);
+    Frame();
+    EXPECT_EQ(mpViewer->mViewports.size(), 1u) << "unmoved: nothing recomputed";
+    EXPECT_EQ(mpViewer->mCameraSets, 1);
+    mpHigh->SetArea({101.0f, 50.0f, 151.0f, 90.0f});
+    Frame();
+    ASSERT_EQ(mpViewer->mViewports.size(), 2u);
+    EXPECT_EQ(mpViewer->mViewports[1], (std::vector<int32_t>{101, 50, 50, 40}));
+    EXPECT_EQ(mpViewer->mCameraSets, 2);
+    // Viewport only: no framing.
+    mpObject->SetFraming(true, false);
+    mpHigh->SetArea({102.0f, 50.0f, 152.0f, 90.0f});
+    Frame();
+    EXPECT_EQ(mpViewer->mViewports.size(), 3u);
+    EXPECT_EQ(mpViewer->mCameraSets, 2);
+}
+
+TEST_F(UILayeredObjectTest, ARemovedObjectLivesUntilTheNextUIRenderStarts)
+{
+    mpObject->AddRef(); // the test's own hold, to watch the count
+    EXPECT_TRUE(mpLayers->RemoveLayeredObject(mpObject));
+    EXPECT_FALSE(mpLayers->RemoveLayeredObject(mpObject));
+    EXPECT_EQ(mpLayers->GetRemovedCount(), 1u);
+    EXPECT_EQ(mpObject->GetWindow(), nullptr) << "detached at once";
+    EXPECT_EQ(mpObject->Release(), 1) << "still held by the removed list";
+    mpObject->AddRef();
+    Frame();
+    EXPECT_EQ(mpLayers->GetRemovedCount(), 0u);
+    EXPECT_TRUE(mWorld.mRenders.empty());
+    EXPECT_EQ(mpObject->Release(), 0);
+}
+
+TEST_F(UILayeredObjectTest, AWindowThatGoesAwayTakesItsObjectOut)
+{
+    mpRoot->RemoveChild(mpHigh);
+    EXPECT_TRUE(mpLayers->GetLayeredObjects().empty());
+    EXPECT_EQ(mpLayers->GetRemovedCount(), 1u);
+    ASSERT_TRUE(mpRoot->AddChild(mpHigh));
+}
+
+// A render layer that counts its renders and the UI layer each was made in.
+class cCountingLayer final : public IRenderLayer
+{
+public:
+    int32_t AddRef() override { return ++mCount; }
+    int32_t Release() override { return --mCount; }
+    void Render(uint32_t first, uint32_t second, IViewer* const*, FrameStatistics*) override
+    {
+        mLayers.push_back(GetCurrentUILayer());
+        mArguments = {first, second};
+    }
+    int32_t mCount = 1;
+    std::vector<int32_t> mLayers;
+    std::vector<uint32_t> mArguments;
+};
+
+TEST(UIModelViewTest, RendersInThePassOfLayer0Only)
+{
+    cCountingLayer layer;
+    {
+        UIModelView view(new cRecordingObjectViewer);
+        view.AddRenderLayer(&layer, 16, 0x7F00);
+        for (int32_t current : {-1, 1, 14, 0}) {
+            SetCurrentUILayer(current);
+            view.Render();
+        }
+        SetCurrentUILayer(-1);
+        EXPECT_EQ(layer.mLayers, (std::vector<int32_t>{0}));
+        EXPECT_EQ(layer.mArguments, (std::vector<uint32_t>{16, 0x7F00}));
+        EXPECT_EQ(layer.mCount, 2);
+    }
+    EXPECT_EQ(layer.mCount, 1) << "the view let its layer go";
 }
 
 } // namespace
