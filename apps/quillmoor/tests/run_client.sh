@@ -145,10 +145,11 @@ wait "$first"
 code=$?
 [ "$code" -eq 0 ] || fail "SIGINT ended the run with $code"
 # The UI renderer drew the UI through the renderer's layer 33 (its second render hid the
-# title screen), the image atlas of the sample data placed its two images, and the cursor
+# title screen), the layer manager made the UI model world, the image atlas of the sample data placed its two images, and the cursor
 # manager registered the 36 standard cursors, loading the 27 it loads at once from their
 # cursor records.
 grep -q "UI renderer: started, render layer 33" "$work/first.log" &&
+  grep -q "UI layers: model world 0x032FAB08" "$work/first.log" &&
   grep -q "UI image atlas: 2 images" "$work/first.log" &&
   grep -q "cursor manager: 36 cursors registered" "$work/first.log" &&
   grep -q "cursor manager: 27 cursor handles loaded from their records" "$work/first.log" &&

@@ -43,6 +43,7 @@
 #include "ui/windows/render/UIImageAtlas.h"
 #include "ui/windows/render/UIImageHandler.h"
 #include "ui/windows/render/UILayerManager.h"
+#include "ui/windows/render/UILayerModelWorld.h"
 #include "ui/windows/render/UIMaterial.h"
 #include "ui/windows/render/UIQuadRenderer.h"
 #include "ui/windows/widgets/CursorManager.h"
@@ -51,6 +52,7 @@
 #include "Core/AxlKernel/system/CommandLine.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 float UIScaleX = 1.0f;
@@ -454,9 +456,16 @@ void MainWin::StartLayers()
     else
         AppLog("UI renderer: started; no renderer: render layer %u not registered, the UI is not drawn",
                unsigned(OV::UI::kUIRenderLayerOrder));
-    AppLog("UI layers: %d UI layers; layered 3D objects and model views absent, skipped (model world 0x%08X not "
-           "made yet)",
-           OV::UI::kUILayerCount, unsigned(OV::UI::kUILayerModelWorldId));
+    std::unique_ptr<OV::UI::cUILayerModelWorld> world =
+        OV::UI::cUILayerModelWorld::Create(static_cast<cModelWorldManager*>(::GetModelManager()));
+    if (world) {
+        mpLayerWorld = world.release();
+        mpLayerManager->SetWorld(mpLayerWorld);
+        AppLog("UI layers: model world 0x%08X; lighting set absent, skipped (the UI world draws unlit)",
+               unsigned(OV::UI::kUILayerModelWorldId));
+    } else {
+        AppLog("UI layers: model world manager absent, skipped: layered 3D objects draw nothing");
+    }
 }
 
 void MainWin::StopRendering()
@@ -464,9 +473,12 @@ void MainWin::StopRendering()
     if (mpLayerManager) {
         mpLayerManager->Shutdown();
         mpLayerManager->SetWindowManager(nullptr);
+        mpLayerManager->SetWorld(nullptr);
         mpLayerManager->Release();
         mpLayerManager = nullptr;
     }
+    delete mpLayerWorld;
+    mpLayerWorld = nullptr;
     if (mpWindowManager && mpDrawContext)
         mpWindowManager->SetDrawContext(nullptr);
     delete mpDrawContext;

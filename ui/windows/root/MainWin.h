@@ -41,6 +41,7 @@ namespace OV::UI {
 class UIDeviceD3D9;
 class UILayerManager;
 class cOVUICursorManager;
+class cUILayerModelWorld;
 } // namespace OV::UI
 
 namespace LineScript {
@@ -221,6 +222,7 @@ private:
     bool mRendererStarted = false;
     Zo::AxlWin::DrawContext2D* mpDrawContext = nullptr;
     OV::UI::UILayerManager* mpLayerManager = nullptr;
+    OV::UI::cUILayerModelWorld* mpLayerWorld = nullptr;
     OV::UI::cOVUICursorManager* mpCursorManager = nullptr;
     LineScript::Command* mpCaptureCommand = nullptr;
     LineScript::Command* mpShowPauseCommand = nullptr;

@@ -3,6 +3,7 @@
 
 #include "ui/windows/render/UILayerManager.h"
 #include "ui/windows/render/UILayeredObject.h"
+#include "ui/windows/render/UILayerModelWorld.h"
 #include "ui/windows/render/UIMaterial.h"
 #include "ui/windows/render/UIMaterialWinProcs.h"
 #include "ui/windows/render/UIQuadRenderer.h"
@@ -12,6 +13,8 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/script/tests/support/ConsoleTestSupport.h"
 #include "graphics/world/IViewer.h"
+#include "graphics/world/models/ModelWorld.h"
+#include "graphics/world/models/ModelWorldManager.h"
 #include "ui/controls/framework/DrawContext2D.h"
 #include "ui/controls/framework/Image.h"
 #include "ui/controls/framework/Window.h"
@@ -24,6 +27,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
 #include <vector>
 
 using namespace OV::UI;
@@ -711,6 +715,33 @@ TEST(UIModelViewTest, RendersInThePassOfLayer0Only)
         EXPECT_EQ(layer.mCount, 2);
     }
     EXPECT_EQ(layer.mCount, 1) << "the view let its layer go";
+}
+
+} // namespace
+
+namespace {
+
+TEST(UILayerModelWorldTest, TheWorldDrawsOnlyModelsWithTheUITagAndGoesWithItsOwner)
+{
+    auto* manager = new cModelWorldManager;
+    manager->AddRef();
+    ASSERT_TRUE(manager->Initialize());
+    {
+        std::unique_ptr<cUILayerModelWorld> world = cUILayerModelWorld::Create(manager);
+        ASSERT_NE(world, nullptr);
+        EXPECT_EQ(manager->GetWorld(kUILayerModelWorldId), world->GetWorld());
+        const int32_t bit = manager->FindTagBit(kUILayerTag);
+        ASSERT_GE(bit, 0);
+        uint64_t include = 0, exclude = 0;
+        world->GetWorld()->GetPassTagMasks(&include, &exclude, 0);
+        EXPECT_EQ(include, uint64_t(1) << bit);
+        EXPECT_EQ(exclude, 0u);
+        float box[6];
+        EXPECT_FALSE(world->GetModelBounds(nullptr, 0, box)) << "no model counts";
+    }
+    EXPECT_EQ(manager->GetWorld(kUILayerModelWorldId), nullptr);
+    manager->Shutdown();
+    manager->Release();
 }
 
 } // namespace
