@@ -9,6 +9,7 @@
 #include "graphics/core/renderer/Renderer.h"
 #include "ui/controls/framework/WindowManager.h"
 
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "graphics/world/IViewer.h"
 
@@ -44,6 +45,21 @@ bool UILayerManager::RemoveLayeredObject(cOVUILayeredObject* object)
     *it = mLayeredObjects.back();
     mLayeredObjects.pop_back();
     return true;
+}
+
+void UILayerManager::SendWorldNotice(bool begin)
+{
+    Zo::Messaging::MessageServer* server = ::GetMessageManager();
+    if (!server)
+        server = Zo::Messaging::GetMessageServer();
+    if (!server)
+        return;
+    auto* message = new OV::MessageBasicRC(kMsgUILayerWorld, 3);
+    message->AddRef();
+    message->SetUInt32(0, begin ? 1u : 0u);
+    message->SetUInt64(1, uint64_t(reinterpret_cast<uintptr_t>(mpWorld)));
+    server->Send(kMsgUILayerWorld, message);
+    message->Release();
 }
 
 void UILayerManager::ReleaseRemoved()
@@ -131,7 +147,8 @@ void UILayerManager::DrawLayer(int32_t layer)
         mpWindowManager->Draw(main->GetArea());
     if (renderer)
         renderer->SetStatistics(nullptr);
-    // The layer's 3D objects, after its windows.
+    // The layer's 3D objects, after its windows, between the two notices of the layer's world.
+    SendWorldNotice(true);
     if (main && mpWorld) {
         const Zo::AxlWin::WinRect& area = main->GetArea();
         const float mainArea[4] = {area.mLeft, area.mTop, area.mRight, area.mBottom};
@@ -151,6 +168,7 @@ void UILayerManager::DrawLayer(int32_t layer)
             mpWorld->SetModelsDrawn(models.data(), models.size(), false);
         }
     }
+    SendWorldNotice(false);
     SetCurrentUILayer(-1);
     mCurrentLayer = -1;
 }

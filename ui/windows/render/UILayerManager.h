@@ -34,6 +34,9 @@ class cOVUILayeredObject;
 inline constexpr uint32_t kUIRenderLayerOrder = 33;
 inline constexpr uint32_t kUILayerModelWorldId = 0x032FAB08;
 inline constexpr uint32_t kMsgHideTitleScreen = 0x366B9AA;
+// Sent around each layer's 3D drawing: parameter 0 the begin flag (1, then 0), parameter 1 the
+// UI model world (IUILayerWorld*, null without one).
+inline constexpr uint32_t kMsgUILayerWorld = 0x24E5E7F;
 // App direct properties: draw the UI at all; hardware scissoring.
 inline constexpr uint32_t kAppPropertyDrawUI = 2;
 inline constexpr uint32_t kAppPropertyUIScissor = 46;
@@ -76,6 +79,7 @@ private:
     ~UILayerManager() override;
     void DrawLayer(int32_t layer);
     void ReleaseRemoved();
+    void SendWorldNotice(bool begin);
 
     std::atomic<int32_t> mCount{0};
     bool mInitialized = false;

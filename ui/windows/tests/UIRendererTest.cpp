@@ -437,14 +437,24 @@ TEST_F(UILayerManagerTest, TheTitleScreenHideGoesOutOnceAtTheSecondRender)
 {
     testsupport::ScopedMessageServer messages;
     messages.Listen(kMsgHideTitleScreen);
-    const auto hides = [&] { return messages.Recorder().mMessages.size(); };
+    messages.Listen(kMsgUILayerWorld);
+    const auto hidden = [&] {
+        return std::count_if(messages.Recorder().mMessages.begin(), messages.Recorder().mMessages.end(),
+                             [](const auto& m) { return m.mId == kMsgHideTitleScreen; });
+    };
     Frame();
-    EXPECT_EQ(hides(), 0u);
+    EXPECT_EQ(hidden(), 0) << "the first render hides nothing";
+    // Each used layer (0 and 3) is bracketed by the world notices: begin 1, then 0.
+    std::vector<uintptr_t> flags;
+    for (const auto& m : messages.Recorder().mMessages)
+        if (m.mId == kMsgUILayerWorld)
+            flags.push_back(m.mParams[0]);
+    EXPECT_EQ(flags, (std::vector<uintptr_t>{1, 0, 1, 0}));
     Frame();
-    EXPECT_EQ(hides(), 1u);
+    EXPECT_EQ(hidden(), 1);
     Frame();
     Frame();
-    EXPECT_EQ(hides(), 1u);
+    EXPECT_EQ(hidden(), 1);
     EXPECT_EQ(mpLayers->GetFramesDrawn(), 2u);
 }
 
