@@ -3,15 +3,14 @@
 #include "ui/windows/render/UIShaderConstants.h"
 
 #include "compat/d3d9/d3d9.h"
-#include "compat/d3dx9/d3dx9.h"
 #include "graphics/core/system/ShaderData.h"
+#include "graphics/core/system/ShaderHelpers.h"
 #include "graphics/world/IViewer.h"
 #include "platform/src/graphics/core/device/target/dx9/DriverLink.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
 #include <cstring>
-#include <string>
 
 namespace OV::UI {
 
@@ -50,18 +49,6 @@ constexpr const char* kPixelText =
     "    return c;\n"
     "}\n";
 
-bool Compile(const char* text, const char* profile, std::string& code)
-{
-    ID3DXBuffer* buffer = nullptr;
-    if (D3DXCompileShader(text, uint32_t(std::strlen(text)), nullptr, nullptr, "main", profile, 0, &buffer, nullptr,
-                          nullptr) != D3D_OK ||
-        !buffer)
-        return false;
-    code.assign(static_cast<const char*>(buffer->GetBufferPointer()), buffer->GetBufferSize());
-    buffer->Release();
-    return !code.empty();
-}
-
 template <typename T>
 void ReleaseObject(T*& object)
 {
@@ -89,11 +76,10 @@ bool UIDeviceD3D9::CreateResources()
         {0, 16, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
         {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
     };
-    std::string vertexCode, pixelCode;
-    bool ok = Compile(kVertexText, "vs_3_0", vertexCode) && Compile(kPixelText, "ps_3_0", pixelCode);
+    bool ok = GraphicsCore::CompileVertexShader(kVertexText, uint32_t(std::strlen(kVertexText)), 0x0300, 0, nullptr,
+                                                &mpVertexShader) &&
+              GraphicsCore::CompilePixelShader(kPixelText, uint32_t(std::strlen(kPixelText)), 0x0300, 0, &mpPixelShader);
     ok = ok && device->CreateVertexDeclaration(elements, &mpDeclaration) == D3D_OK;
-    ok = ok && device->CreateVertexShader(reinterpret_cast<const uint32_t*>(vertexCode.data()), &mpVertexShader) == D3D_OK;
-    ok = ok && device->CreatePixelShader(reinterpret_cast<const uint32_t*>(pixelCode.data()), &mpPixelShader) == D3D_OK;
     ok = ok && device->CreateVertexBuffer(kUIVertexCapacity * sizeof(UIVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
                                           D3DPOOL_DEFAULT, &mpVertices, nullptr) == D3D_OK;
     ok = ok && device->CreateIndexBuffer(kUIQuadCapacity * 6 * sizeof(uint16_t), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
