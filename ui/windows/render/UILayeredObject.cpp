@@ -208,6 +208,28 @@ UIModelView::~UIModelView()
     delete mpViewer;
 }
 
+UIModelView::ScreenSlot* UIModelView::AllocScreenSlot(Zo::AxlWin::IWindow* window)
+{
+    for (ScreenSlot& slot : mSlots) {
+        if (slot.mFlags != 0)
+            continue;
+        slot.mFlags = 1;
+        const Zo::AxlWin::WinRect r = GetWindowRootRectOrEmpty(window);
+        slot.mRect[0] = int32_t(std::min(r.mLeft, r.mRight));
+        slot.mRect[1] = int32_t(std::min(r.mTop, r.mBottom));
+        slot.mRect[2] = int32_t(std::max(r.mLeft, r.mRight));
+        slot.mRect[3] = int32_t(std::max(r.mTop, r.mBottom));
+        return &slot;
+    }
+    return nullptr;
+}
+
+void UIModelView::FreeScreenSlot(ScreenSlot* slot)
+{
+    if (slot)
+        slot->mFlags = 0;
+}
+
 void UIModelView::AddRenderLayer(IRenderLayer* layer, uint32_t first, uint32_t second)
 {
     if (!layer)

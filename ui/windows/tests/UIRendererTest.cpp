@@ -731,6 +731,38 @@ TEST(UIModelViewTest, RendersInThePassOfLayer0Only)
 
 namespace {
 
+TEST_F(UILayerManagerTest, ModelViewScreenSlotsHoldTheirWindowsRectangles)
+{
+    UIModelView view(new cRecordingObjectViewer);
+    mpHigh->SetArea({100.7f, 50.2f, 150.9f, 90.5f});
+    std::vector<UIModelView::ScreenSlot*> slots;
+    for (int i = 0; i < UIModelView::kScreenSlots; ++i)
+        slots.push_back(view.AllocScreenSlot(mpHigh));
+    EXPECT_EQ(view.AllocScreenSlot(mpHigh), nullptr) << "six at most";
+    ASSERT_NE(slots[0], nullptr);
+    EXPECT_EQ(std::vector<int32_t>(slots[0]->mRect, slots[0]->mRect + 4), (std::vector<int32_t>{100, 50, 150, 90}));
+    view.FreeScreenSlot(slots[2]);
+    EXPECT_EQ(view.AllocScreenSlot(mpLow), slots[2]) << "the freed slot serves again";
+    EXPECT_EQ(slots[2]->mRect[0], 10);
+}
+
+TEST(UIMaterialViewTest, NeighboursSetTheLayerTheMaterialAndTextures)
+{
+    UIMaterial* material = NewUIMaterial();
+    material->AddRef();
+    IUIMaterial* view = material->GetNeighbourView();
+    view->AddRef();
+    view->SetPass(2);
+    EXPECT_EQ(material->GetLayer(), 2);
+    view->SetMaterial("ui_web_browser_opaque");
+    EXPECT_EQ(material->GetName(), u"ui_web_browser_opaque");
+    EXPECT_EQ(material->GetMaterialId(), 0x8E8D51C1u) << "FNV-1 of the lower-case name";
+    view->SetTexture(1, nullptr);
+    EXPECT_EQ(material->GetTextureRaster(1), nullptr);
+    view->Release();
+    EXPECT_EQ(material->Release(), 0);
+}
+
 TEST(UILayerModelWorldTest, TheWorldDrawsOnlyModelsWithTheUITagAndGoesWithItsOwner)
 {
     auto* manager = new cModelWorldManager;
