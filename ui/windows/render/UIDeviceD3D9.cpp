@@ -3,6 +3,8 @@
 #include "ui/windows/render/UIShaderConstants.h"
 
 #include "compat/d3d9/d3d9.h"
+#include "app/kernel/AppServiceTables.h"
+#include "graphics/core/renderer/device/GraphicsDevice.h"
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/core/system/ShaderHelpers.h"
 #include "graphics/world/IViewer.h"
@@ -61,7 +63,37 @@ void ReleaseObject(T*& object)
 
 UIDeviceD3D9::~UIDeviceD3D9()
 {
+    ListenForResets(false);
     ReleaseResources();
+}
+
+bool UIDeviceD3D9::cResetHandler::HandleMessage(uint32_t id, Zo::Messaging::IMessageRC*)
+{
+    if (id == kMsgDeviceBeforeReset && mOwner.mpVertices) {
+        mOwner.ReleaseResources();
+        mOwner.mReleasedForReset = true;
+    } else if (id == kMsgDeviceAfterReset && mOwner.mReleasedForReset) {
+        mOwner.mReleasedForReset = false;
+        mOwner.CreateResources();
+    }
+    return false;
+}
+
+void UIDeviceD3D9::ListenForResets(bool on)
+{
+    if (on == (mpResetServer != nullptr))
+        return;
+    if (on) {
+        mpResetServer = ::GetMessageManager() ? ::GetMessageManager() : Zo::Messaging::GetMessageServer();
+        if (!mpResetServer)
+            return;
+        mpResetServer->AddHandler(&mResetHandler, kMsgDeviceBeforeReset);
+        mpResetServer->AddHandler(&mResetHandler, kMsgDeviceAfterReset);
+        return;
+    }
+    mpResetServer->RemoveHandler(&mResetHandler, kMsgDeviceBeforeReset, Zo::Messaging::kPriorityAny);
+    mpResetServer->RemoveHandler(&mResetHandler, kMsgDeviceAfterReset, Zo::Messaging::kPriorityAny);
+    mpResetServer = nullptr;
 }
 
 bool UIDeviceD3D9::CreateResources()
@@ -97,15 +129,32 @@ bool UIDeviceD3D9::CreateResources()
     }
     if (!ok)
         ReleaseResources();
+    else
+        ListenForResets(true);
     return ok;
 }
 
 void UIDeviceD3D9::ReleaseResources()
 {
+    // Nothing bound may keep pointing at what goes.
     if (mpVertices)
         tz::graphics::UnbindVertexBuffer(mpVertices);
     if (mpIndices)
         tz::graphics::UnbindIndices(mpIndices);
+    if (IDirect3DDevice9* device = tz::graphics::D3DDevice()) {
+        if (mpDeclaration) {
+            device->SetVertexDeclaration(nullptr);
+            tz::graphics::ForgetVertexDeclaration();
+        }
+        if (mpVertexShader && tz::graphics::link::ShadowVertexShader() == mpVertexShader) {
+            device->SetVertexShader(nullptr);
+            tz::graphics::link::ShadowVertexShader() = nullptr;
+        }
+        if (mpPixelShader && tz::graphics::link::ShadowPixelShader() == mpPixelShader) {
+            device->SetPixelShader(nullptr);
+            tz::graphics::link::ShadowPixelShader() = nullptr;
+        }
+    }
     ReleaseObject(mpVertices);
     ReleaseObject(mpIndices);
     ReleaseObject(mpDeclaration);

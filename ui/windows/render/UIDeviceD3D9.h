@@ -5,8 +5,12 @@
 // stage 0 for textured vertices and drops pixels outside the set's clip rectangle), a
 // 24-byte vertex declaration, the dynamic vertex buffer and the static quad index buffer.
 // States go through the driver's state cache, so that what the driver draws next sees them.
+// The buffers live in the device's default pool: they go before a device reset and come back
+// after it.
 
 #include "ui/windows/render/UIRenderDevice.h"
+
+#include "Core/AxlKernel/messaging/MessageServer.h"
 
 class IViewer;
 class IDirect3DVertexBuffer9;
@@ -44,6 +48,20 @@ public:
     bool DrawIndexed(uint32_t baseVertex, uint32_t vertexCount, uint32_t firstIndex, uint32_t primitives) override;
 
 private:
+    class cResetHandler final : public Zo::Messaging::IHandler
+    {
+    public:
+        explicit cResetHandler(UIDeviceD3D9& owner) : mOwner(owner) {}
+        bool HandleMessage(uint32_t id, Zo::Messaging::IMessageRC* message) override;
+
+    private:
+        UIDeviceD3D9& mOwner;
+    };
+    void ListenForResets(bool on);
+
+    cResetHandler mResetHandler{*this};
+    Zo::Messaging::MessageServer* mpResetServer = nullptr;
+    bool mReleasedForReset = false;
     IViewer* mpViewer = nullptr;
     bool mViewerBegun = false;
     IDirect3DVertexBuffer9* mpVertices = nullptr;
