@@ -6,6 +6,7 @@
 #include "app/kernel/AppServiceTables.h"
 
 struct HWND__;
+struct HCURSOR__;
 
 class IMainWindow
 {
@@ -13,6 +14,10 @@ public:
     virtual ~IMainWindow() = default;
     // The window of the compat window layer (null before it is made).
     virtual HWND__* GetHandle() const = 0;
+    // Shows or hides the system cursor over the window.
+    virtual void ShowCursor(bool show) { (void)show; }
+    // The cursor the window shows (null: none), applied on the window's thread.
+    virtual void SetCursorHandle(HCURSOR__* cursor) { (void)cursor; }
 };
 
 // The main window of the service table, or null while there is none.

@@ -59,6 +59,9 @@ struct DesktopState
     bool cursorShown = true;
     HCURSOR cursor = nullptr;
     std::map<uintptr_t, SDL_Cursor*> cursors;
+    // The desktop cursor of the cursor file shown last (made again when another one shows).
+    HCURSOR fileCursorHandle = nullptr;
+    SDL_Cursor* fileCursor = nullptr;
     std::u16string clipboardSeen;
     bool clipboardKnown = false;
     cWindowLayerInput input;
@@ -479,6 +482,24 @@ void ApplyCursor()
     SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
     if (!shown)
         return;
+    int32_t width = 0, height = 0, hotX = 0, hotY = 0;
+    const uint32_t* argb = nullptr;
+    if (Win32Layer::Internal::CursorPixels(d.cursor, width, height, argb, hotX, hotY)) {
+        if (d.fileCursorHandle != d.cursor || !d.fileCursor) {
+            if (d.fileCursor)
+                SDL_FreeCursor(d.fileCursor);
+            d.fileCursor = nullptr;
+            d.fileCursorHandle = d.cursor;
+            if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+                    const_cast<uint32_t*>(argb), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888)) {
+                d.fileCursor = SDL_CreateColorCursor(surface, hotX, hotY);
+                SDL_FreeSurface(surface);
+            }
+        }
+        if (d.fileCursor)
+            SDL_SetCursor(d.fileCursor);
+        return;
+    }
     const uintptr_t id = reinterpret_cast<uintptr_t>(d.cursor);
     SDL_Cursor*& cursor = d.cursors[id];
     if (!cursor)
@@ -555,6 +576,10 @@ void StopDesktop()
     for (auto& [id, cursor] : d.cursors)
         SDL_FreeCursor(cursor);
     d.cursors.clear();
+    if (d.fileCursor)
+        SDL_FreeCursor(d.fileCursor);
+    d.fileCursor = nullptr;
+    d.fileCursorHandle = nullptr;
     LetKeysGo();
     d.composing = false;
     d.running = false;

@@ -14,6 +14,10 @@ void Log(std::string text);
 void ResetClipboard();
 void ResetImm();
 void ResetFileDialogs();
+void ResetCursors();
+// A loaded cursor's pixels (ARGB) and hot spot, for the desktop; false for other handles.
+bool CursorPixels(HCURSOR cursor, int32_t& width, int32_t& height, const uint32_t*& argb, int32_t& hotX,
+                  int32_t& hotY);
 
 // A window was made (a top-level window of CreateWindowExW gets a desktop window), or is
 // going away.

@@ -130,4 +130,16 @@ struct FileDialogRecord
 // False before the first dialog since Reset.
 bool LastFileDialog(FileDialogRecord& out);
 
+// --- cursor files (CursorFiles.cpp) ---
+// The pixels of a loaded cursor (ARGB, rows top to bottom) and its hot spot; false for a
+// handle that is no loaded cursor.
+bool GetCursorImage(HCURSOR cursor, int32_t& width, int32_t& height, std::vector<uint32_t>& argb, int32_t& hotX,
+                    int32_t& hotY);
+// Cursors loaded and not destroyed.
+size_t LoadedCursorCount();
+// The next LoadImageW of a cursor fails.
+void FailNextCursorLoad();
+// Reads a cursor file's bytes as LoadImageW reads the file; null when they are no cursor.
+HCURSOR LoadCursorFromBytes(const uint8_t* bytes, size_t size);
+
 } // namespace Win32Layer

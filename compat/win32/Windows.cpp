@@ -1069,6 +1069,7 @@ void Reset()
     Internal::ResetClipboard();
     Internal::ResetImm();
     Internal::ResetFileDialogs();
+    Internal::ResetCursors();
 }
 
 void SetDoubleClickTime(UINT milliseconds)

@@ -455,6 +455,29 @@ UINT GetWindowsDirectoryW(char16_t* buffer, UINT size);
 // Sets the folder GetWindowsDirectoryW answers (null or empty: unknown again).
 void Win32SetWindowsDirectory(const char16_t* folder);
 
+// Cursor files (CursorFiles.cpp): LoadImageW with IMAGE_CURSOR and LR_LOADFROMFILE reads a
+// Windows cursor file (an icon directory of type 2 whose first entry is a BMP with its AND
+// mask, at 1, 4, 8 or 32 bits, or a PNG) into a cursor handle; GetIconInfo gives its hot
+// spot; DestroyCursor frees it. A truncated or inconsistent file gives null.
+inline constexpr UINT IMAGE_BITMAP = 0;
+inline constexpr UINT IMAGE_ICON = 1;
+inline constexpr UINT IMAGE_CURSOR = 2;
+inline constexpr UINT LR_LOADFROMFILE = 0x10;
+inline constexpr UINT LR_DEFAULTSIZE = 0x40;
+struct HBITMAP__;
+using HBITMAP = HBITMAP__*;
+struct ICONINFO
+{
+    BOOL fIcon;
+    DWORD xHotspot;
+    DWORD yHotspot;
+    HBITMAP hbmMask;
+    HBITMAP hbmColor;
+};
+void* LoadImageW(HINSTANCE instance, const char16_t* name, UINT type, int cx, int cy, UINT flags);
+BOOL GetIconInfo(HCURSOR cursor, ICONINFO* info);
+BOOL DestroyCursor(HCURSOR cursor);
+
 // The console (ConsoleLayer.cpp): the process's standard output. GetConsoleMode fails when the
 // output is no terminal; SetConsoleTextAttribute writes the ANSI colour sequence of the
 // attribute's foreground (blue 1, green 2, red 4, intensity 8); WriteConsoleW writes the

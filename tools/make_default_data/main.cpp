@@ -299,6 +299,8 @@ int main(int argc, char** argv)
         {(source / "Properties/Rendering/SampleLightParallel.txt").string(), 0xEF0D3100u, 0u},
         // The game UI's settings: the "ui" list.
         {(source / "Properties/UI.txt").string(), 0x5C770DB7u, 0u},
+        // The parameters of UI materials without a list of their own ("ui_material_default").
+        {(source / "Properties/ui_material_default.txt").string(), 0x598FADF3u, 0u},
     };
     if (!BuildAppPropertiesPackage((source / "Properties/AppProperties.txt").string(),
                                    (source / "Properties/Preferences.txt").string(),

@@ -4,11 +4,18 @@
 // XML text (type 0xEFBDA3FF) and compile when the program loads them. All records are in the
 // group the layout manager's alternate group setting reads (0x40464200).
 //
+// The package also holds the UI image atlas record: two sample images ("ui_sample_left" and
+// "ui_sample_right", png type, the layouts' group) as the halves of one texture
+// ("ui_sample_atlas"); and the standard cursors as Windows cursor files (type 0x02393756,
+// group 0x02393C07, instance the name's id) of this tool's own writer: 32 x 32, 32 bits, an
+// arrow with its hot spot at its tip, a cross and an I-beam with theirs at the centre.
+//
 // Usage: make_ui_data <layouts folder> <output package> [--xml <name>...]
 
 #include "ui/windows/core/LayoutResource.h"
 #include "ui/windows/core/LayoutXmlCompiler.h"
 #include "ui/windows/core/UILayoutManager.h"
+#include "ui/windows/render/UIImageAtlas.h"
 
 #include "app/shell/DefaultData.h"
 #include "app/script/xml/TokenIOContext.h"
@@ -28,6 +35,65 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// A Windows cursor file of one 32 x 32 image at 32 bits (BMP with its AND mask), little-endian.
+std::vector<uint8_t> WriteCursorFile(const std::vector<uint32_t>& argb, uint16_t hotX, uint16_t hotY)
+{
+    constexpr uint32_t kSide = 32;
+    std::vector<uint8_t> out;
+    auto u16 = [&out](uint32_t v) { out.push_back(uint8_t(v)), out.push_back(uint8_t(v >> 8)); };
+    auto u32 = [&u16](uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+    const uint32_t maskBytes = kSide * 4; // one 32-bit row a line
+    const uint32_t imageBytes = 40 + kSide * kSide * 4 + maskBytes;
+    u16(0), u16(2), u16(1);                                  // directory: a cursor, one image
+    out.push_back(uint8_t(kSide)), out.push_back(uint8_t(kSide)), out.push_back(0), out.push_back(0);
+    u16(hotX), u16(hotY), u32(imageBytes), u32(6 + 16);     // the entry
+    u32(40), u32(kSide), u32(kSide * 2), u16(1), u16(32);   // BITMAPINFOHEADER
+    u32(0), u32(kSide * kSide * 4), u32(0), u32(0), u32(0), u32(0);
+    for (uint32_t y = 0; y < kSide; ++y)                     // colours, bottom row first
+        for (uint32_t x = 0; x < kSide; ++x)
+            u32(argb[(kSide - 1 - y) * kSide + x]);
+    for (uint32_t y = 0; y < kSide; ++y) {                   // the mask: set where transparent
+        uint32_t bits = 0;
+        for (uint32_t x = 0; x < kSide; ++x)
+            if ((argb[(kSide - 1 - y) * kSide + x] >> 24) == 0)
+                bits |= 0x80000000u >> x;
+        out.push_back(uint8_t(bits >> 24)), out.push_back(uint8_t(bits >> 16));
+        out.push_back(uint8_t(bits >> 8)), out.push_back(uint8_t(bits));
+    }
+    return out;
+}
+
+enum class eShape { kArrow, kCross, kBeam };
+
+std::vector<uint32_t> DrawCursor(eShape shape, uint32_t tint)
+{
+    std::vector<uint32_t> argb(32 * 32, 0);
+    const uint32_t black = 0xFF000000u, body = 0xFF000000u | tint;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            uint32_t& p = argb[size_t(y * 32 + x)];
+            switch (shape) {
+            case eShape::kArrow:
+                if (x <= y && x + y < 30)
+                    p = (x == 0 || x == y || x + y == 29) ? black : body;
+                break;
+            case eShape::kCross:
+                if ((x >= 14 && x <= 16 && y >= 4 && y <= 26) || (y >= 14 && y <= 16 && x >= 4 && x <= 26))
+                    p = (x == 15 || y == 15) ? body : black;
+                break;
+            case eShape::kBeam:
+                if ((x >= 14 && x <= 16 && y >= 6 && y <= 24) || ((y <= 7 || y >= 23) && y >= 5 && y <= 25 && x >= 11 && x <= 19))
+                    p = black;
+                break;
+            }
+        }
+    return argb;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -80,6 +146,55 @@ int main(int argc, char** argv)
             .write(reinterpret_cast<const char*>(compiled.data()), std::streamsize(compiled.size()));
         records.push_back({binary.string(), instance, Zo::AxlWin::kLayoutBinaryType, Zo::AxlWin::kLayoutAlternateGroup});
     }
+    {
+        constexpr uint32_t kPng = 0x2F7D0004u;
+        const uint32_t group = Zo::AxlWin::kLayoutGroup;
+        const Zo::ResourceKey texture{Zo::HashKeyName(u"ui_sample_atlas"), kPng, group};
+        const std::vector<OV::UI::UIImageAtlasEntry> entries = {
+            {{Zo::HashKeyName(u"ui_sample_left"), kPng, group}, texture, {0.0f, 0.0f, 0.5f, 1.0f}, 32, 64},
+            {{Zo::HashKeyName(u"ui_sample_right"), kPng, group}, texture, {0.5f, 0.0f, 1.0f, 1.0f}, 32, 64},
+        };
+        const std::vector<uint8_t> atlas = OV::UI::WriteImageAtlasRecord(entries);
+        const fs::path file = staging / "image_atlas.bin";
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(atlas.data()), std::streamsize(atlas.size()));
+        records.push_back({file.string(), OV::UI::kImageAtlasRecordKey.mInstance, OV::UI::kImageAtlasRecordKey.mType,
+                           OV::UI::kImageAtlasRecordKey.mGroup});
+    }
+    {
+        struct Cursor
+        {
+            std::u16string mName;
+            eShape mShape;
+            uint32_t mTint;
+        };
+        std::vector<Cursor> cursors = {
+            {u"STD_None", eShape::kArrow, 0xFFFFFF},         {u"STD_Center", eShape::kCross, 0xFFFFFF},
+            {u"STD_IBeam", eShape::kBeam, 0xFFFFFF},         {u"cursor_link", eShape::kArrow, 0x80C0FF},
+            {u"STD_Help", eShape::kArrow, 0xFFFF80},         {u"STD_SizeNS", eShape::kCross, 0xE0E0E0},
+            {u"STD_SizeWE", eShape::kCross, 0xE0E0E0},       {u"STD_SizeNWSE", eShape::kCross, 0xE0E0E0},
+            {u"STD_SizeNESW", eShape::kCross, 0xE0E0E0},     {u"STD_SizeAll", eShape::kCross, 0xFFFFFF},
+            {u"cursor-dragselect", eShape::kArrow, 0xC0FFC0}, {u"cursor-default", eShape::kArrow, 0xFFFFFF},
+            {u"cursor-default-debug", eShape::kArrow, 0xFF8080}, {u"cursor-wait", eShape::kCross, 0xFFD040},
+            {u"cursor-active-wait", eShape::kArrow, 0xFFD040}, {u"cursor-magicwand", eShape::kArrow, 0xD0A0FF},
+            {u"cursor-paint", eShape::kArrow, 0xA0FFA0},     {u"cursor-eyedropper", eShape::kArrow, 0xA0E0FF},
+        };
+        for (int i = 1; i <= 9; ++i) {
+            const std::u16string digits = {char16_t(u'0' + i / 10), char16_t(u'0' + i % 10)};
+            cursors.push_back({u"cursor-default-alpha" + digits, eShape::kArrow, 0xFFFFFF});
+            cursors.push_back({u"STD_Center-alpha" + digits, eShape::kCross, 0xFFFFFF});
+        }
+        for (size_t i = 0; i < cursors.size(); ++i) {
+            const bool centred = cursors[i].mShape != eShape::kArrow;
+            const std::vector<uint8_t> file = WriteCursorFile(DrawCursor(cursors[i].mShape, cursors[i].mTint),
+                                                              centred ? 15 : 0, centred ? 15 : 0);
+            const fs::path path = staging / ("cursor" + std::to_string(i) + ".cur");
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+            records.push_back({path.string(), Zo::HashKeyName(cursors[i].mName), 0x02393756u, 0x02393C07u});
+        }
+        std::printf("make_ui_data: %zu cursors\n", cursors.size());
+    }
     std::string message;
     const bool ok = BuildFilePackage(records, output.string(), message);
     fs::remove_all(staging, error);
@@ -87,6 +202,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "make_ui_data: %s\n", message.c_str());
         return 1;
     }
-    std::printf("make_ui_data: %zu layouts in %s\n", records.size(), output.string().c_str());
+    std::printf("make_ui_data: the layouts, the image atlas and the cursors in %s\n", output.string().c_str());
     return 0;
 }

@@ -91,10 +91,10 @@ public:
     void SetInputSink(ICanvasInputSink* sink) { mInputSink = sink; }
     void SetCallback(Callback callback, void* userData);
     // Calls the system only when the value changes.
-    void ShowCursor(bool show);
+    void ShowCursor(bool show) override;
     // Both post to the window's queue, so any thread may call them.
     void SetCursorPosition(int16_t x, int16_t y);
-    void SetCursorHandle(HCURSOR cursor);
+    void SetCursorHandle(HCURSOR cursor) override;
     HCURSOR GetCursorHandle() const { return mCursor; }
     // One pass over the queue: false when the quit request was taken (messages behind it stay).
     virtual bool PumpMessages();

@@ -173,6 +173,18 @@ kill -INT "$first"
 wait "$first"
 code=$?
 [ "$code" -eq 0 ] || fail "SIGINT ended the run with $code"
+# The UI renderer drew the UI through the renderer's layer 33 (its second render hid the
+# title screen), the layer manager made the UI model world, the image atlas of the sample data placed its two images, and the cursor
+# manager registered the 36 standard cursors, loading the 27 it loads at once from their
+# cursor records.
+grep -q "UI renderer: started, render layer 33" "$work/first.log" &&
+  grep -q "UI layers: model world 0x032FAB08" "$work/first.log" &&
+  grep -q "UI image atlas: 2 images" "$work/first.log" &&
+  grep -q "cursor manager: 36 cursors registered" "$work/first.log" &&
+  grep -q "cursor manager: 27 cursor handles loaded from their records" "$work/first.log" &&
+  grep -q "UI root: title screen hidden at the second UI render" "$work/first.log" &&
+  ! grep -q "UI renderer: absent" "$work/first.log" ||
+  fail "the UI renderer did not draw the UI: $(grep "UI renderer\|UI layers\|UI image\|cursor manager\|title screen" "$work/first.log")"
 # The game client destroyed the game graphics hub on the way out.
 grep -q "game graphics: shut down" "$work/first.log" || fail "the game graphics hub was not shut down: $(grep "game graphics" "$work/first.log")"
 # Its mix went to the headless sound device, which wrote what it played.
@@ -242,6 +254,24 @@ kill -TERM "$capture"
 wait "$capture"
 grep -q "frame 3 written to $work/frame.png" "$work/capture.log" || fail "no frame was captured: $(cat "$work/capture.log")"
 pngcheck -q "$work/frame.png" >/dev/null || fail "the captured frame is not a valid PNG"
+# The first frame shows the title screen drawn by the UI renderer: the 1024 x 768 picture
+# (0xFF202830) fitted to the 638 x 458 screen is 610.7 wide from x = 13 (floor of 13.7), on the
+# black screen window; by the fifth frame the second UI render has hidden it.
+for f in 1 5; do
+  "$exe" "${args[@]}" -multipleInstances "-capturePng:$work/ui$f.png" "-captureFrame:$f" 2>"$work/ui$f.log" &
+  ui=$!
+  for _ in $(seq 1 300); do
+    grep -q "frame $f written to" "$work/ui$f.log" && break
+    sleep 0.1
+  done
+  kill -TERM "$ui"
+  wait "$ui"
+done
+pixels=$(python3 "$(dirname "$0")/png_pixels.py" "$work/ui1.png" 12,229 14,229 319,229 319,5 625,229 2>&1)
+[ "$pixels" = "$(printf '12,229 000000\n14,229 202830\n319,229 202830\n319,5 202830\n625,229 000000')" ] ||
+  fail "the title screen is not drawn as laid out: $pixels"
+pixels=$(python3 "$(dirname "$0")/png_pixels.py" "$work/ui5.png" 319,229 2>&1)
+[ "$pixels" = "319,229 000000" ] || fail "the title screen still shows at frame 5: $pixels"
 "$exe" "${args[@]}" -multipleInstances -renderer:record 2>"$work/record.log" &
 record=$!
 wait_started "$work/record.log" || fail "the recording run did not start"

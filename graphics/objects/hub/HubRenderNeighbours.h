@@ -1,8 +1,10 @@
 #pragma once
 // What the render pipeline's game add-ons reach through the hub while it runs: its light
-// renderer, no UI draw object yet, and the effects renderer's draw hook.
+// renderer, the UI layer manager of the UI service table, and the effects renderer's draw hook.
 
+#include "app/kernel/AppServiceTables.h"
 #include "graphics/objects/IGameRenderNeighbours.h"
+#include "ui/windows/IUILayerManager.h"
 
 class cGameGraphics;
 
@@ -11,7 +13,7 @@ class cHubRenderNeighbours final : public IGameRenderNeighbours
 public:
     explicit cHubRenderNeighbours(const cGameGraphics& hub) : mHub(hub) {}
     LightRenderer* GetLightRenderer() override;
-    IRenderLayer* GetUILayerDraw() override { return nullptr; }
+    IRenderLayer* GetUILayerDraw() override { return GetLayerManager(); }
     Plexa::IEffectsStageHook* GetEffectsDrawHook() override;
 
 private:

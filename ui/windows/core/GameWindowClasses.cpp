@@ -1,6 +1,10 @@
 #include "ui/windows/core/GameWindowClasses.h"
 
 #include "Core/AxlKernel/system/ClassFactoryRegistry.h"
+#include "ui/windows/render/UIMaterialWinProcs.h"
+#include "ui/windows/render/UIStdDrawable.h"
+
+#include <iterator>
 
 namespace Zo::AxlWin {
 
@@ -23,9 +27,14 @@ uint32_t RegisterGameWindowClasses()
 {
     // The game's classes in registration order; each enters with the part of the UI that
     // builds it (UI rendering, widgets, behaviours).
-    static IClassFactory* const* const kTable = nullptr;
+    static IClassFactory* const kTable[] = {
+        OV::UI::UIMaterialWinProcFactory(),
+        OV::UI::UILayerIdWinProcFactory(),
+        OV::UI::UIStdDrawableFactory(),
+        OV::UI::UIStdDrawableImageInfoFactory(),
+    };
     static bool sDone = false;
-    return RegisterClassTable(kTable, 0, sDone);
+    return RegisterClassTable(kTable, std::size(kTable), sDone);
 }
 
 } // namespace Zo::AxlWin

@@ -37,11 +37,22 @@
 #include "ui/windows/core/UILayoutsService.h"
 #include "ui/windows/core/WindowCreation.h"
 #include "app/shell/states/NeighbourServices.h"
+#include "graphics/core/renderer/Renderer.h"
+#include "ui/controls/framework/DrawContext2D.h"
+#include "ui/windows/render/UIDeviceD3D9.h"
+#include "ui/windows/render/UIImageAtlas.h"
+#include "ui/windows/render/UIImageHandler.h"
+#include "ui/windows/render/UILayerManager.h"
+#include "ui/windows/render/UILayerModelWorld.h"
+#include "ui/windows/render/UIMaterial.h"
+#include "ui/windows/render/UIQuadRenderer.h"
+#include "ui/windows/widgets/CursorManager.h"
 
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/system/CommandLine.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 float UIScaleX = 1.0f;
@@ -177,7 +188,7 @@ bool MainWin::Initialize()
             Zo::AxlWin::SetStringManager(mpStringManager);
     }
 
-    AppLog("UI root: renderer absent, skipped (UI rendering is not built yet)");
+    StartRenderer();
 
     // The window manager, with the root as its main window.
     mpWindowManager = new (std::nothrow) WindowManager;
@@ -206,14 +217,19 @@ bool MainWin::Initialize()
     Zo::AxlWin::SetWindowManager(mpWindowManager);
     ::SetWindowManager(mpWindowManager);
 
-    AppLog("UI root: layer manager, tooltip manager, image atlas and cursor manager absent, skipped (UI "
-           "rendering and UI widgets are not built yet)");
+    StartLayers();
+    AppLog("UI root: tooltip manager absent, skipped (UI widgets are not built yet)");
 
-    // The serialization service: the localized-text handler, then the layout stream
-    // deserializer, which reads binary layouts and hands every other stream to the framework's
-    // XML layout reader; the game's image handler comes with the images.
+    // The serialization service: the image handler, the localized-text handler, then the
+    // layout stream deserializer, which reads binary layouts and hands every other stream to
+    // the framework's XML layout reader.
     mpSerialization = new (std::nothrow) SerializationService;
     if (mpSerialization) {
+        if (OV::UI::UIImageHandler* images = OV::UI::UIImageHandler::Create()) {
+            images->AddRef();
+            mpSerialization->AddPlugin(images);
+            images->Release();
+        }
         if (LocalizedTextPropertyHandler* texts = LocalizedTextPropertyHandler::Create()) {
             texts->AddRef();
             mpSerialization->AddPlugin(texts);
@@ -233,6 +249,8 @@ bool MainWin::Initialize()
 
     RegisterMessageHandlers(true);
     StartLayouts();
+    AppLog("UI image atlas: %u images", unsigned(OV::UI::LoadImageAtlas()));
+    StartCursors();
 
     AppLog("UI root: property editor and debug console absent, skipped (the developer tools are not built yet)");
 
@@ -329,11 +347,6 @@ void MainWin::Update(uint32_t)
 {
     if (!mpWindowManager)
         return;
-    // The UI renderer hides the title screen once its second frame is drawn. Until it exists
-    // the root counts its own frames, so the title screen does not cover the game's input.
-    if (mpTitleScreen && mFramesUpdated < 2 && ++mFramesUpdated == 2)
-        if (Zo::Messaging::MessageServer* server = ::GetMessageManager())
-            server->Send(kMsgHideTitleScreen, nullptr);
     mpWindowManager->ProcessMessages();
     mpWindowManager->Update();
 }
@@ -365,7 +378,9 @@ bool MainWin::Shutdown()
                                   Zo::Messaging::kPriorityAny);
         HideTitleScreen();
     }
+    StopCursors();
     StopLayouts();
+    OV::UI::ClearImageAtlas();
 
     // The framework's window shutdown of the root itself: its procedures and children go.
     Dispose();
@@ -374,6 +389,9 @@ bool MainWin::Shutdown()
         mpWindowManager->SetMainWindow(nullptr, false);
         mpWindowManager->Shutdown();
     }
+    // After the window manager let its display lists go: their renderables live in the 2D
+    // drawing's memory.
+    StopRendering();
     if (mpStringManager) {
         if (Zo::AxlWin::GetStringManager() == mpStringManager)
             Zo::AxlWin::SetStringManager(nullptr);
@@ -405,6 +423,101 @@ bool MainWin::Shutdown()
 
     mActiveTimeSaved = SaveActiveSeconds();
     return true;
+}
+
+void MainWin::StartRenderer()
+{
+    mpRenderDevice = new OV::UI::UIDeviceD3D9;
+    OV::UI::RegisterUIShaderConstants();
+    mRendererStarted = OV::UI::CreateUIRenderer(*mpRenderDevice);
+    if (!mRendererStarted) {
+        delete mpRenderDevice;
+        mpRenderDevice = nullptr;
+        AppLog("UI renderer: absent, skipped (no graphics device or the UI shader does not compile)");
+    }
+}
+
+void MainWin::StartLayers()
+{
+    if (!mRendererStarted || !mpWindowManager)
+        return;
+    // Windows paint into the framework's draw context; the layer manager replays what they
+    // painted through the UI renderer, one pass per UI layer.
+    mpDrawContext = new DrawContext2D(mpWindowManager);
+    mpWindowManager->SetDrawContext(mpDrawContext);
+    mpLayerManager = new OV::UI::UILayerManager;
+    mpLayerManager->AddRef();
+    mpLayerManager->SetWindowManager(mpWindowManager);
+    mpLayerManager->SetDevice(mpRenderDevice);
+    auto* renderer = static_cast<cRenderer*>(::GetRenderer());
+    mpLayerManager->Initialize(renderer);
+    if (renderer)
+        AppLog("UI renderer: started, render layer %u", unsigned(OV::UI::kUIRenderLayerOrder));
+    else
+        AppLog("UI renderer: started; no renderer: render layer %u not registered, the UI is not drawn",
+               unsigned(OV::UI::kUIRenderLayerOrder));
+    std::unique_ptr<OV::UI::cUILayerModelWorld> world =
+        OV::UI::cUILayerModelWorld::Create(static_cast<cModelWorldManager*>(::GetModelManager()));
+    if (world) {
+        mpLayerWorld = world.release();
+        mpLayerManager->SetWorld(mpLayerWorld);
+        AppLog("UI layers: model world 0x%08X; lighting set absent, skipped (the UI world draws unlit)",
+               unsigned(OV::UI::kUILayerModelWorldId));
+    } else {
+        AppLog("UI layers: model world manager absent, skipped: layered 3D objects draw nothing");
+    }
+}
+
+void MainWin::StopRendering()
+{
+    if (mpLayerManager) {
+        mpLayerManager->Shutdown();
+        mpLayerManager->SetWindowManager(nullptr);
+        mpLayerManager->SetWorld(nullptr);
+        mpLayerManager->Release();
+        mpLayerManager = nullptr;
+    }
+    delete mpLayerWorld;
+    mpLayerWorld = nullptr;
+    if (mpWindowManager && mpDrawContext)
+        mpWindowManager->SetDrawContext(nullptr);
+    delete mpDrawContext;
+    mpDrawContext = nullptr;
+    if (mRendererStarted)
+        OV::UI::DestroyUIRenderer();
+    mRendererStarted = false;
+    delete mpRenderDevice;
+    mpRenderDevice = nullptr;
+}
+
+void MainWin::StartCursors()
+{
+    mpCursorManager = new OV::UI::cOVUICursorManager(mpLayoutManager);
+    mpCursorManager->AddRef();
+    ::SetCursorManager(static_cast<ICursorManager*>(mpCursorManager));
+    if (ResourceManager* resources = GetResourceManager())
+        resources->RegisterFactory(true, mpCursorManager, 1);
+    mpCursorManager->Initialize();
+    const uint32_t registered = mpCursorManager->RegisterStandardCursors();
+    if (mpWindowManager)
+        mpWindowManager->SetCursorSink(mpCursorManager->GetCursorControl());
+    AppLog("cursor manager: %u cursors registered", unsigned(registered));
+    AppLog("cursor manager: %u cursor handles loaded from their records", unsigned(mpCursorManager->GetLoadedCount()));
+}
+
+void MainWin::StopCursors()
+{
+    if (!mpCursorManager)
+        return;
+    if (mpWindowManager)
+        mpWindowManager->SetCursorSink(nullptr);
+    if (ResourceManager* resources = GetResourceManager())
+        resources->RegisterFactory(false, mpCursorManager, 0);
+    mpCursorManager->Shutdown();
+    if (::GetCursorManager() == static_cast<ICursorManager*>(mpCursorManager))
+        ::SetCursorManager(nullptr);
+    mpCursorManager->Release();
+    mpCursorManager = nullptr;
 }
 
 void MainWin::StartLayouts()

@@ -6,8 +6,9 @@
 //
 // Life: constructed (nothing attached) -> Initialize (the set-up, once) -> Update every frame
 // -> Shutdown (once; saves the active seconds in the cache database) -> the last Release.
-// Services that later parts of the UI bring (renderer, layer manager, tooltips, layouts,
-// cursors, developer tools, input-method support) are skipped with one log line each.
+// The UI renderer draws the windows through the layer manager, the renderer's UI layer.
+// Services that later parts of the UI bring (tooltips, developer tools, input-method support)
+// are skipped with one log line each.
 //
 // Main thread only.
 
@@ -33,7 +34,15 @@ class OVUILayoutResourceFactory;
 class UILayoutCommand;
 class UILayout;
 class cUILayouts;
+class DrawContext2D;
 } // namespace Zo::AxlWin
+
+namespace OV::UI {
+class UIDeviceD3D9;
+class UILayerManager;
+class cOVUICursorManager;
+class cUILayerModelWorld;
+} // namespace OV::UI
 
 namespace LineScript {
 class Command;
@@ -111,6 +120,8 @@ public:
     Zo::AxlWin::UILayoutManager* GetLayoutManager() const { return mpLayoutManager; }
     Zo::AxlWin::UILayout* GetTitleScreen() const { return mpTitleScreen; }
     Zo::AxlWin::UILayout* GetPauseLayout() const { return mpPauseLayout; }
+    OV::UI::UILayerManager* GetLayerManager() const { return mpLayerManager; }
+    OV::UI::cOVUICursorManager* GetCursorManager() const { return mpCursorManager; }
     // The "TitleScreen" layout in the generic layer, its picture fitted to the screen.
     void ShowTitleScreen();
     void HideTitleScreen();
@@ -174,6 +185,11 @@ private:
     bool HandleButtonClick(Zo::Messaging::IMessageRC* message);
     void HandlePropertiesChanged();
     void ToggleMovieCapture();
+    void StartRenderer();
+    void StartLayers();
+    void StopRendering();
+    void StartCursors();
+    void StopCursors();
     void StartLayouts();
     void StopLayouts();
     void LoadPauseLayout();
@@ -201,8 +217,13 @@ private:
     Zo::AxlWin::UILayoutCommand* mpLayoutCommand = nullptr;
     Zo::AxlWin::cUILayouts* mpLayouts = nullptr;
     Zo::AxlWin::UILayout* mpTitleScreen = nullptr;
-    uint32_t mFramesUpdated = 0; // frames counted for the title screen's end
     Zo::AxlWin::UILayout* mpPauseLayout = nullptr;
+    OV::UI::UIDeviceD3D9* mpRenderDevice = nullptr;
+    bool mRendererStarted = false;
+    Zo::AxlWin::DrawContext2D* mpDrawContext = nullptr;
+    OV::UI::UILayerManager* mpLayerManager = nullptr;
+    OV::UI::cUILayerModelWorld* mpLayerWorld = nullptr;
+    OV::UI::cOVUICursorManager* mpCursorManager = nullptr;
     LineScript::Command* mpCaptureCommand = nullptr;
     LineScript::Command* mpShowPauseCommand = nullptr;
     LineScript::Command* mpColorLocalizedCommand = nullptr;

@@ -3,6 +3,8 @@
 // it) handed on to the application modes.
 
 #include "ui/windows/root/MainWin.h"
+
+#include "app/kernel/AppLog.h"
 #include "ui/windows/root/TextInputFilter.h"
 
 #include "app/kernel/AppServiceTables.h"
@@ -237,6 +239,8 @@ bool MainWin::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* messa
         ShowPauseLayout(message != nullptr);
         return false;
     case kMsgHideTitleScreen:
+        if (mpTitleScreen)
+            AppLog("UI root: title screen hidden at the second UI render");
         HideTitleScreen();
         return true;
     case kMsgRefreshMouseOver:

@@ -3,6 +3,8 @@
 #include "ui/windows/core/UIAllocator.h"
 #include "ui/windows/core/WindowCreation.h"
 #include "ui/windows/root/MainWin.h"
+#include "ui/windows/render/UIMaterial.h"
+#include "ui/windows/render/UIQuadRenderer.h"
 
 #include "app/kernel/AppLog.h"
 #include "client/game/ClientNeighbours.h"
@@ -91,6 +93,15 @@ bool cUIRoot::IsFocusOnRootWindow()
 {
     Zo::AxlWin::WindowManager* manager = mpRoot->GetUIWindowManager();
     return manager && manager->GetFocus(0) == mpRoot;
+}
+
+IUIMaterial* cUIRoot::TakeMaterial()
+{
+    if (!OV::UI::GetUIRenderer())
+        return nullptr;
+    OV::UI::UIMaterial* material = OV::UI::NewUIMaterial();
+    material->AddRef();
+    return material->GetNeighbourView();
 }
 
 IUIRoot* CreateUIRoot()

@@ -31,6 +31,8 @@ public:
     void GetMainWindowArea(float area[4]) override;
     void GetCursorPosition(float& x, float& y) override;
     bool IsFocusOnRootWindow() override;
+    // A fresh UI material (the caller's reference), or null before the UI renderer exists.
+    IUIMaterial* TakeMaterial() override;
 
     MainWin* GetRoot() const { return mpRoot; }
 

@@ -1,5 +1,8 @@
 #include "graphics/renderers/pipeline/addons/GameRenderAddOns.h"
 
+#include "app/kernel/AppServiceTables.h"
+#include "ui/windows/IUILayerManager.h"
+
 #include "graphics/renderers/pipeline/addons/ToonShadingAddOn.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
@@ -15,6 +18,7 @@
 #include "graphics/renderers/lights/LightRenderer.h"
 #include "graphics/renderers/pipeline/IGameRenderPipeline.h"
 #include "graphics/renderers/pipeline/RenderLuaLibrary.h"
+#include "ui/windows/IUILayerManager.h"
 #include "graphics/world/Viewer.h"
 
 #include <memory>
@@ -30,13 +34,13 @@ std::vector<std::unique_ptr<cRenderAddOn>>& Table()
     return table;
 }
 
-// The App's neighbours while no hub publishes its own: no hub light renderer, no UI draw
-// object (the UI layer manager has none yet), the effects renderer's hook when it is up.
+// The App's neighbours while no hub publishes its own: no hub light renderer, the UI layer
+// manager of the UI service table, the effects renderer's hook when it is up.
 class cAppNeighbours final : public IGameRenderNeighbours
 {
 public:
     LightRenderer* GetLightRenderer() override { return nullptr; }
-    IRenderLayer* GetUILayerDraw() override { return nullptr; }
+    IRenderLayer* GetUILayerDraw() override { return GetLayerManager(); }
     Plexa::IEffectsStageHook* GetEffectsDrawHook() override
     {
         auto* effects = static_cast<Plexa::IEffectsDraw*>(GetEffectsRenderer());

@@ -1,0 +1,297 @@
+#include "ui/windows/behaviours/BehaviorTimeFunctions.h"
+
+#include "ui/controls/framework/IWindow.h"
+#include "ui/controls/framework/WinTransform.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace OV::UI {
+
+namespace {
+
+constexpr float kMinimumRamp = 1.0f / 65536.0f;
+const float kEnvelopeEnd = std::log(0.001f); // the envelope's end: about -6.9078
+
+} // namespace
+
+float* cOVUIBehaviorTimeFunctionBase::ParameterAddress(uint32_t kind)
+{
+    return const_cast<float*>(static_cast<const cOVUIBehaviorTimeFunctionBase*>(this)->ParameterAddress(kind));
+}
+
+const float* cOVUIBehaviorTimeFunctionBase::ParameterAddress(uint32_t kind) const
+{
+    switch (kind) {
+    case kTimeDuration: return &mDuration;
+    case kTimeFrequency: return &mFrequency;
+    case kTimeEaseIn: return &mEaseIn;
+    case kTimeEaseOut: return &mEaseOut;
+    case kTimeDamping: return &mDamping;
+    case kTimeStart: return &mStart;
+    case kTimeEnd: return &mEnd;
+    case 10:
+    case 11:
+    case 12:
+    case 13: return &mSpare[kind - 10];
+    default: return nullptr;
+    }
+}
+
+bool cOVUIBehaviorTimeFunctionBase::SetParameter(uint32_t kind, float value)
+{
+    float* place = ParameterAddress(kind);
+    if (!place)
+        return false;
+    *place = value;
+    mStale = true;
+    return true;
+}
+
+bool cOVUIBehaviorTimeFunctionBase::GetParameter(uint32_t kind, float& out)
+{
+    const float* place = ParameterAddress(kind);
+    if (!place)
+        return false;
+    out = *place;
+    return true;
+}
+
+void cOVUIBehaviorTimeFunctionBase::CommonRecompute()
+{
+    mStale = false;
+    mTime = 0.0f;
+    mStart = std::clamp(mStart, 0.0f, 1.0f);
+    mEnd = std::max(mEnd, 0.0f);
+    if (mStart + mEnd > 1.0f)
+        mEnd = 1.0f - mStart;
+    mEaseIn = std::clamp(mEaseIn, 0.0f, 1.0f);
+    mEaseOut = std::max(mEaseOut, 0.0f);
+    if (mEaseIn + mEaseOut > 1.0f)
+        mEaseOut = 1.0f - mEaseIn;
+    if (mDuration < 0.0f)
+        mDuration = kEndlessDuration;
+    mT0 = mDuration * mStart;
+    mT1 = (1.0f - mEnd) * mDuration;
+    if (mFrequency < 0.0f)
+        mFrequency = 0.0f;
+}
+
+void cOVUIBehaviorTimeFunctionBase::Recompute()
+{
+    OwnRecompute();
+}
+
+float cOVUIBehaviorTimeFunctionBase::ValueAt(float x)
+{
+    const float curve = Evaluate(x);
+    return mReversed ? 1.0f - curve : curve;
+}
+
+float cOVUIBehaviorTimeFunctionBase::Value()
+{
+    Fresh();
+    return ValueAt(mTime);
+}
+
+float cOVUIBehaviorTimeFunctionBase::FinalValue()
+{
+    Fresh();
+    return ValueAt(mDuration);
+}
+
+float cOVUIBehaviorTimeFunctionBase::InitialValue()
+{
+    Fresh();
+    return ValueAt(0.0f);
+}
+
+bool cOVUIBehaviorTimeFunctionBase::IsFinite()
+{
+    Fresh();
+    return mDuration < kEndlessDuration;
+}
+
+bool cOVUIBehaviorTimeFunctionBase::IsFinished()
+{
+    Fresh();
+    return mTime > mDuration;
+}
+
+void cOVUIBehaviorTimeFunctionBase::SetReversed(bool reversed)
+{
+    if (reversed == mReversed)
+        return;
+    const float value = Value();
+    mReversed = reversed;
+    float time = mT0;
+    float step = mDuration / 300.0f;
+    float current = ValueAt(time);
+    float before = current - value;
+    for (int round = 0; round < 333; ++round) {
+        if (std::fabs(value - current) <= 0.001f)
+            break;
+        time += step;
+        current = ValueAt(time);
+        const float difference = current - value;
+        if ((difference > 0.0f) != (before > 0.0f))
+            step *= -0.47f;
+        before = difference;
+    }
+    mTime = time;
+}
+
+void cOVUIBehaviorTimeFunctionRamp::OwnRecompute()
+{
+    if (mDuration >= 0.0f && mDuration < kMinimumRamp)
+        mDuration = kMinimumRamp;
+    CommonRecompute();
+}
+
+float cOVUIBehaviorTimeFunctionRamp::Evaluate(float x)
+{
+    Fresh();
+    if (x < mT0)
+        return 0.0f;
+    // A ramp of no length is a step at T0.
+    if (!(mT1 > mT0))
+        return 1.0f;
+    if (x > mT1)
+        return 1.0f;
+    return (x - mT0) / (mT1 - mT0);
+}
+
+float cOVUIBehaviorTimeFunctionSmoothRamp::Ease(float u) const
+{
+    if (u <= 0.0f || u >= 1.0f)
+        return u;
+    const float a = mEaseIn, b = mEaseOut;
+    if (a + b <= 0.0f)
+        return u;
+    const float c = 1.0f / (2.0f - a - b);
+    if (u < a)
+        return c / a * u * u;
+    if (u < 1.0f - b)
+        return (2.0f * u - a) * c;
+    return 1.0f - c / b * (1.0f - u) * (1.0f - u);
+}
+
+float cOVUIBehaviorTimeFunctionSmoothRamp::Evaluate(float x)
+{
+    return Ease(cOVUIBehaviorTimeFunctionRamp::Evaluate(x));
+}
+
+void cOVUIBehaviorTimeFunctionDampedPeriodic::OwnRecompute()
+{
+    if (mFrequency < 0.0f)
+        mFrequency = 0.0f;
+    CommonRecompute();
+    if (mDamping == 0.0f && mT1 - mT0 > 0.0f && mDuration < kEndlessDuration) {
+        mDamping = -kEnvelopeEnd / (mT1 - mT0);
+        CommonRecompute();
+    }
+    if (mDamping > 0.0f) {
+        const float span = mDamping * (1.0f - mStart - mEnd);
+        // Fractions that leave no length make the function endless, never infinite.
+        mDuration = span > 0.0f ? -kEnvelopeEnd / span : kEndlessDuration;
+        CommonRecompute();
+    }
+}
+
+float cOVUIBehaviorTimeFunctionDampedPeriodic::Evaluate(float x)
+{
+    Fresh();
+    float u = x - mT0;
+    if (u <= 0.0f)
+        return 0.0f;
+    float envelope = 1.0f;
+    if (mDamping > 0.0f)
+        envelope = std::exp(-mDamping * u);
+    else if (mDamping < 0.0f && x > mT1)
+        u = mT1 - mT0;
+    float periodic = mWaveform == 1 ? std::cos(6.2831853f * mFrequency * u) : 1.0f;
+    if (mHalfRange)
+        periodic = (periodic + 1.0f) * 0.5f;
+    return 1.0f - periodic * envelope;
+}
+
+bool cOVUIBehaviorTimeFunctionDampedPeriodic::IsFinished()
+{
+    Fresh();
+    if (mDamping < 0.0f)
+        return mTime > mDuration;
+    return mTime > mT0 && std::exp(-mDamping * (mTime - mT0)) < 0.001f && mTime > mDuration;
+}
+
+void cOVUIBehaviorTimeFunctionDampedPeriodic::SetReversed(bool reversed)
+{
+    Fresh();
+    if (mDamping <= 0.0f && mDuration >= kEndlessDuration)
+        return;
+    cOVUIBehaviorTimeFunctionBase::SetReversed(reversed);
+    mTime = 0.0f;
+}
+
+cOVUIBehaviorWinInterpolatorBase::~cOVUIBehaviorWinInterpolatorBase()
+{
+    SetWindow(nullptr);
+}
+
+void cOVUIBehaviorWinInterpolatorBase::SetWindow(Zo::AxlWin::IWindow* window)
+{
+    if (window)
+        window->AddRef();
+    if (mpWindow)
+        mpWindow->Release();
+    mpWindow = window;
+}
+
+void cOVUIBehaviorWinInterpolatorShadeColor::CaptureStart()
+{
+    if (mpWindow)
+        mStart = mpWindow->GetShadeColor();
+}
+
+void cOVUIBehaviorWinInterpolatorShadeColor::Apply(float value, Zo::AxlWin::WinTransform* transform)
+{
+    if (!mpWindow || transform)
+        return;
+    if (mFromCurrent && !mStarted) {
+        CaptureStart();
+        mStarted = true;
+    }
+    uint32_t colour = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const float start = float((mStart >> shift) & 0xFF), end = float((mEnd >> shift) & 0xFF);
+        const int32_t channel = int32_t((end - start) * value + start);
+        colour |= uint32_t(std::clamp(channel, 0, 255)) << shift;
+    }
+    mpWindow->SetShadeColor(colour);
+}
+
+void cOVUIBehaviorWinInterpolatorScale::Apply(float value, Zo::AxlWin::WinTransform* transform)
+{
+    if (!mpWindow)
+        return;
+    if (!transform) {
+        mApplied = true;
+        if (mFromCurrent && !mStarted) {
+            CaptureStart();
+            mStarted = true;
+        }
+        mpWindow->InvalidateTransform();
+        float s = (1.0f - value) * mStart + mEnd * value;
+        if (std::fabs(s) < 0.03f)
+            s = 0.03f;
+        else if (std::fabs(1.0f - s) < 0.03f)
+            s = 1.0f;
+        mScale = s;
+        return;
+    }
+    if (mApplied) {
+        const float scale[3] = {mScale, mScale, 1.0f};
+        transform->Scale(scale);
+    }
+}
+
+} // namespace OV::UI

@@ -1,0 +1,202 @@
+#pragma once
+// Behaviour time functions and interpolators: an interpolator action asks a time function for
+// a value from 0 to 1 as its clock advances and hands it to an interpolator that puts it on a
+// window (a shade colour blend, a scale). Time functions: the linear ramp, the eased ramp and
+// the damped oscillation, with a duration D, start and end fractions s and e (the curve runs
+// from T0 = D s to T1 = (1 - e) D) and a direction that turns without a jump.
+//
+// A ramp of zero length (s + e = 1) is a step: 0 before T0, 1 from T0 on. A damped function
+// whose fractions leave it no length is endless.
+//
+// Main thread only.
+
+#include <cstdint>
+
+namespace Zo::AxlWin {
+class IWindow;
+class WinTransform;
+} // namespace Zo::AxlWin
+
+namespace OV::UI {
+
+inline constexpr uint32_t kCID_TimeFunctionRamp = 0x0253ACD2u;
+inline constexpr uint32_t kCID_TimeFunctionSmoothRamp = 0x0253ADD9u;
+inline constexpr uint32_t kCID_TimeFunctionDampedPeriodic = 0x0269A661u;
+inline constexpr uint32_t kCID_InterpolatorShadeColor = 0x0254AA82u;
+inline constexpr uint32_t kCID_InterpolatorScale = 0x0269EFE5u;
+inline constexpr float kEndlessDuration = 1e9f;
+
+// Parameter kinds.
+enum : uint32_t
+{
+    kTimeDuration = 0,
+    kTimeFrequency = 1,
+    kTimeEaseIn = 2,
+    kTimeEaseOut = 3,
+    kTimeDamping = 4,
+    kTimeStart = 5,
+    kTimeEnd = 6,
+    kTimeSpare0 = 10,
+};
+
+class cOVUIBehaviorTimeFunctionBase
+{
+public:
+    virtual ~cOVUIBehaviorTimeFunctionBase() = default;
+
+    // The value at the current time, at D and at 0 (1 - the curve when reversed).
+    float Value();
+    float FinalValue();
+    float InitialValue();
+    void Reset() { mTime = 0.0f; }
+    float GetTime() const { return mTime; }
+    void Advance(float seconds) { mTime += seconds; }
+    // Turns the direction keeping the value: the time moves to where the new direction gives
+    // the same value.
+    virtual void SetReversed(bool reversed);
+    bool IsReversed() const { return mReversed; }
+    bool IsFinite();
+    virtual bool IsFinished();
+    // False for a missing kind (7-9, above 13); marks the function stale.
+    bool SetParameter(uint32_t kind, float value);
+    bool GetParameter(uint32_t kind, float& out);
+    bool HasParameter(uint32_t kind) const { return ParameterAddress(kind) != nullptr; }
+    // The derived times again (also after loading); the time goes back to 0.
+    void Recompute();
+    // The class's raw curve at x.
+    virtual float Evaluate(float x) = 0;
+    float GetStartTime() { return Fresh(), mT0; }
+    float GetEndTime() { return Fresh(), mT1; }
+
+protected:
+    virtual void OwnRecompute() { CommonRecompute(); }
+    void CommonRecompute();
+    void Fresh()
+    {
+        if (mStale)
+            Recompute();
+    }
+    float ValueAt(float x);
+    float* ParameterAddress(uint32_t kind);
+    const float* ParameterAddress(uint32_t kind) const;
+
+    float mDuration = 1.0f;
+    float mFrequency = 1.0f;
+    float mDamping = 0.0f;
+    float mEaseIn = 0.0f;
+    float mEaseOut = 0.0f;
+    float mStart = 0.0f;
+    float mEnd = 0.0f;
+    float mSpare[4] = {};
+    bool mReversed = false;
+    bool mStale = true;
+    float mTime = 0.0f;
+    float mT0 = 0.0f;
+    float mT1 = 0.0f;
+};
+
+class cOVUIBehaviorTimeFunctionRamp : public cOVUIBehaviorTimeFunctionBase
+{
+public:
+    float Evaluate(float x) override;
+
+protected:
+    void OwnRecompute() override;
+};
+
+class cOVUIBehaviorTimeFunctionSmoothRamp final : public cOVUIBehaviorTimeFunctionRamp
+{
+public:
+    cOVUIBehaviorTimeFunctionSmoothRamp()
+    {
+        mEaseIn = 0.5f;
+        mEaseOut = 0.5f;
+    }
+    float Evaluate(float x) override;
+    // The easing of a linear u (accelerate, constant speed, decelerate).
+    float Ease(float u) const;
+};
+
+class cOVUIBehaviorTimeFunctionDampedPeriodic final : public cOVUIBehaviorTimeFunctionBase
+{
+public:
+    float Evaluate(float x) override;
+    bool IsFinished() override;
+    void SetReversed(bool reversed) override;
+    void SetHalfRange(bool on)
+    {
+        mHalfRange = on;
+        mStale = true;
+    }
+    void SetWaveform(uint32_t waveform) { mWaveform = waveform; }
+
+protected:
+    void OwnRecompute() override;
+
+private:
+    bool mHalfRange = true;
+    uint32_t mWaveform = 1;
+};
+
+// Interpolators: the value of a time function onto a window.
+class cOVUIBehaviorWinInterpolatorBase
+{
+public:
+    virtual ~cOVUIBehaviorWinInterpolatorBase();
+    // The tick (no transform) or the draw message's transform.
+    virtual void Apply(float value, Zo::AxlWin::WinTransform* transform) = 0;
+    virtual void CaptureStart() = 0;
+    void SetWindow(Zo::AxlWin::IWindow* window);
+
+protected:
+    bool mStarted = false;
+    bool mFromCurrent = true;
+    Zo::AxlWin::IWindow* mpWindow = nullptr;
+};
+
+class cOVUIBehaviorWinInterpolatorShadeColor final : public cOVUIBehaviorWinInterpolatorBase
+{
+public:
+    void Apply(float value, Zo::AxlWin::WinTransform* transform) override;
+    void CaptureStart() override;
+    void SetTarget(uint32_t end)
+    {
+        mEnd = end;
+        mFromCurrent = true;
+    }
+    void SetRange(uint32_t start, uint32_t end)
+    {
+        mStart = start, mEnd = end;
+        mFromCurrent = false;
+    }
+
+private:
+    uint32_t mEnd = 0xFFFFFFFFu;
+    uint32_t mStart = 0xFF000000u;
+};
+
+class cOVUIBehaviorWinInterpolatorScale final : public cOVUIBehaviorWinInterpolatorBase
+{
+public:
+    void Apply(float value, Zo::AxlWin::WinTransform* transform) override;
+    void CaptureStart() override { mStart = 1.0f; }
+    void SetTarget(float end)
+    {
+        mEnd = end;
+        mFromCurrent = true;
+    }
+    void SetRange(float start, float end)
+    {
+        mStart = start, mEnd = end;
+        mFromCurrent = false;
+    }
+    float GetScale() const { return mScale; }
+
+private:
+    float mScale = 1.0f;
+    float mEnd = 1.0f;
+    float mStart = 1.0f;
+    bool mApplied = false;
+};
+
+} // namespace OV::UI
