@@ -83,6 +83,7 @@ public:
     void SetViewportXYWH(int32_t x, int32_t y, int32_t width, int32_t height);
     void GetViewportRect(int32_t rect[4]) const;
     void SetClearColor(float r, float g, float b, float a);
+    const float* GetClearColor() const { return mClearColor; }
     void SetDistances(const float distances[4]);
     void GetDistances(float out[4]) const;
 

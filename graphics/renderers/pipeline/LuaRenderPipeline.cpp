@@ -7,12 +7,14 @@
 #include "graphics/core/materials/CompiledShader.h"
 #include "graphics/core/materials/ScriptRenderer.h"
 #include "graphics/core/renderer/Renderer.h"
+#include "graphics/core/renderer/device/GraphicsDevice.h"
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/core/textures/Texture.h"
 #include "graphics/core/textures/TextureManager.h"
 #include "graphics/world/Viewer.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "app/kernel/AppServiceTables.h"
 #include "compat/d3d9/d3d9.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
@@ -204,6 +206,7 @@ cLuaRenderPipeline::cLuaRenderPipeline() = default;
 
 cLuaRenderPipeline::~cLuaRenderPipeline()
 {
+    ListenForResets(false);
     ReleaseTargets();
     if (mViewer)
     {
@@ -282,6 +285,7 @@ void cLuaRenderPipeline::Activate(cRenderer* renderer, int32_t width, int32_t he
     mRenderer = renderer;
     BackBufferSize(mActiveWidth, mActiveHeight);
     Configure(mActiveWidth, mActiveHeight, true);
+    ListenForResets(true);
 }
 
 void cLuaRenderPipeline::Deactivate()
@@ -291,6 +295,7 @@ void cLuaRenderPipeline::Deactivate()
     // A pass may deactivate its own pipeline (through a "Custom" function): its bracket closes
     // first, so that nothing draws through the viewer that goes.
     EndBracket();
+    ListenForResets(false);
     RemoveAddOns();
     if (!mExplicitSize)
         UnregisterLayers();
@@ -518,6 +523,49 @@ void cLuaRenderPipeline::RemoveAddOns()
     }
 }
 
+void cLuaRenderPipeline::FollowBackBufferSize()
+{
+    if (!mViewer || mExplicitSize || !mRenderer)
+        return;
+    int32_t width = 0, height = 0;
+    BackBufferSize(width, height);
+    if (width == mActiveWidth && height == mActiveHeight && !mReleasedForReset)
+        return;
+    mReleasedForReset = false;
+    // The screen changed size (a resized window resets the device): the targets sized from
+    // the screen are made again at the new size.
+    mActiveWidth = width;
+    mActiveHeight = height;
+    ReleaseTargets();
+    CreateTargetTextures(width, height);
+}
+
+bool cLuaRenderPipeline::cResetHandler::HandleMessage(uint32_t id, Zo::Messaging::IMessageRC*)
+{
+    if (id == kMsgDeviceBeforeReset && mOwner.mViewer && !mOwner.mExplicitSize)
+    {
+        mOwner.EndBracket();
+        mOwner.ReleaseTargets();
+        mOwner.mReleasedForReset = true;
+    }
+    return false;
+}
+
+void cLuaRenderPipeline::ListenForResets(bool on)
+{
+    if (on == (mResetServer != nullptr))
+        return;
+    if (on)
+    {
+        mResetServer = ::GetMessageManager() ? ::GetMessageManager() : Zo::Messaging::GetMessageServer();
+        if (mResetServer)
+            mResetServer->AddHandler(&mResetHandler, kMsgDeviceBeforeReset);
+        return;
+    }
+    mResetServer->RemoveHandler(&mResetHandler, kMsgDeviceBeforeReset, Zo::Messaging::kPriorityAny);
+    mResetServer = nullptr;
+}
+
 void cLuaRenderPipeline::RunPass(uint32_t renderType, IViewer* const* viewers, FrameStatistics* statistics)
 {
     lua_State* L = State();
@@ -525,6 +573,7 @@ void cLuaRenderPipeline::RunPass(uint32_t renderType, IViewer* const* viewers, F
     if (!L || !name)
         return;
     cHold hold(this);
+    FollowBackBufferSize();
     const int top = lua_gettop(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, mTableRef);
     if (lua_istable(L, -1))

@@ -10,6 +10,8 @@
 
 #include "graphics/renderers/pipeline/IGameRenderPipeline.h"
 
+#include "Core/AxlKernel/messaging/MessageServer.h"
+
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -133,6 +135,22 @@ private:
     void PublishOptions(int tableIndex);
     void ReadTargets(int tableIndex);
     void CreateTargetTextures(int32_t width, int32_t height);
+    // On screen: the targets follow the back buffer's size, checked before each pass, and are
+    // let go before the device resets (a reset needs every default-pool resource gone).
+    void FollowBackBufferSize();
+    void ListenForResets(bool on);
+    class cResetHandler final : public Zo::Messaging::IHandler
+    {
+    public:
+        explicit cResetHandler(cLuaRenderPipeline& owner) : mOwner(owner) {}
+        bool HandleMessage(uint32_t id, Zo::Messaging::IMessageRC* message) override;
+
+    private:
+        cLuaRenderPipeline& mOwner;
+    };
+    cResetHandler mResetHandler{*this};
+    Zo::Messaging::MessageServer* mResetServer = nullptr;
+    bool mReleasedForReset = false;
     void PublishTargetsTable();
     void RegisterLayers();
     void UnregisterLayers();

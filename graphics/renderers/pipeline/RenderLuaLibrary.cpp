@@ -19,6 +19,7 @@
 #include <lua.h>
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 #include <string>
 
@@ -183,6 +184,21 @@ int Register(lua_State* L)
     return 0;
 }
 
+// An add-on is named by its name's id, or by its id itself written "0x" and up to eight
+// hexadecimal digits (for the add-ons known only by id).
+uint32_t AddOnId(const std::string& name)
+{
+    if (name.size() > 2 && name.size() <= 10 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X'))
+    {
+        uint32_t id = 0;
+        const char* end = name.data() + name.size();
+        const auto [at, error] = std::from_chars(name.data() + 2, end, id, 16);
+        if (error == std::errc() && at == end)
+            return id;
+    }
+    return NameId(name.c_str());
+}
+
 int AddOn(lua_State* L)
 {
     cLuaRenderPipeline* p = CurrentPipeline(L);
@@ -194,7 +210,7 @@ int AddOn(lua_State* L)
             return 0;
     cPipelineAddOn addOn;
     addOn.mName = lua_tostring(L, 1);
-    addOn.mId = NameId(addOn.mName.c_str());
+    addOn.mId = AddOnId(addOn.mName);
     Materials::cShaderCallbackRegistry* registry = ServiceAddOns();
     Materials::tPluginCreate install = registry ? registry->FindCreate(addOn.mId) : nullptr;
     if (!install)

@@ -25,6 +25,7 @@
 #include <lauxlib.h>
 #include <lua.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -157,19 +158,23 @@ int Clear(lua_State* L)
     if (!p || lua_gettop(L) != 1 || !lua_istable(L, 1))
         return 0;
     uint32_t flags = 0;
+    // A packed colour, or true for the background colour of the viewer the pass draws for
+    // (the camera's: black when the pass has none).
     lua_getfield(L, 1, "color");
     const bool hasColour = !lua_isnil(L, -1);
-    if (hasColour && lua_type(L, -1) != LUA_TLIGHTUSERDATA)
+    const bool passColour = lua_type(L, -1) == LUA_TBOOLEAN && lua_toboolean(L, -1);
+    if (hasColour && !passColour && lua_type(L, -1) != LUA_TLIGHTUSERDATA)
     {
         lua_pop(L, 1);
         return 0;
     }
-    float colour[4] = {};
-    if (hasColour)
-    {
+    float colour[4] = {0, 0, 0, 1};
+    if (passColour && p->mPassViewer)
+        std::copy_n(p->mPassViewer->GetClearColor(), 4, colour);
+    else if (hasColour && !passColour)
         UnpackColour(reinterpret_cast<uintptr_t>(lua_touserdata(L, -1)), colour);
+    if (hasColour)
         flags |= IViewer::kClearColour;
-    }
     lua_pop(L, 1);
     lua_getfield(L, 1, "s");
     if (!lua_isnil(L, -1))
@@ -391,6 +396,12 @@ int ShaderData(lua_State* L)
     return 0;
 }
 
+tz::graphics::Raster* PassColourTarget(cLuaRenderPipeline& p)
+{
+    tz::graphics::Raster* target = p.mPassViewer ? p.mPassViewer->GetColorTarget() : nullptr;
+    return target ? target : &tz::graphics::Driver().backBuffer;
+}
+
 int CopyTexture(lua_State* L)
 {
     cLuaRenderPipeline* p = CurrentPipeline(L);
@@ -415,10 +426,12 @@ int CopyTexture(lua_State* L)
     }
     tz::graphics::Raster* source = rasters[0];
     tz::graphics::Raster* destination = rasters[1];
+    // The back buffer is the pass viewer's colour target (the device's back buffer when the
+    // viewer has none), not whatever target the last bracket left bound.
     if (back[0] && !back[1])
-        tz::graphics::CopyColourTargetToRaster(destination);
+        tz::graphics::CopyRenderTarget(PassColourTarget(*p), destination);
     else if (!back[0] && back[1])
-        tz::graphics::CopyRasterToColourTarget(source);
+        tz::graphics::CopyRenderTarget(source, PassColourTarget(*p));
     else if (!back[0] && !back[1])
     {
         const bool sourceTarget = source->Kind() == tz::graphics::kRasterRenderTexture;

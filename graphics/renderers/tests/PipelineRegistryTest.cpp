@@ -306,6 +306,25 @@ TEST_F(PipelineFixture, AddOnsInstallWhileAPipelineRunsAndAreRemovedOnDeactivati
     EXPECT_FALSE(handle->GetAddOn(instance, NameId("lights")));
 }
 
+// An add-on known only by its id is named by the id in hexadecimal ("0x12" is the id 0x12, not
+// the name "0x12"); a text that is not a whole "0x" number of at most eight digits is a name.
+TEST_F(PipelineFixture, AnAddOnMayBeNamedByItsId)
+{
+    gInstalls = gRemoves = 0;
+    mAddOns.Register(0xB7B7055Au, &InstallWithArguments, &Remove);
+    mAddOns.Register(NameId("0x12"), &InstallWithArguments, &Remove);
+    Run("Render.Register('test', { onRegisterOrChange = function() Render.AddOn('0xB7B7055A', 'a') "
+        "Render.AddOn('0x1B7B7055A', 'a') Render.AddOn('0xB7B7055G', 'a') Render.AddOn('0x', 'a') "
+        "Render.AddOn('0x12', 'a') return {} end })");
+    IGameRenderPipeline* handle = Handle();
+    handle->Activate(&mRenderer, 0, 0);
+    EXPECT_EQ(gInstalls, 1);
+    uint32_t instance = 0;
+    EXPECT_TRUE(handle->GetAddOn(instance, 0xB7B7055Au));
+    EXPECT_FALSE(handle->GetAddOn(instance, NameId("0xB7B7055A")));
+    handle->Deactivate();
+}
+
 TEST_F(PipelineFixture, CustomClosuresTakeFlagsAndLayerOnlyWhileBound)
 {
     struct cSeen

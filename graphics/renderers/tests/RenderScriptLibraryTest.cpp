@@ -7,6 +7,8 @@
 #include "graphics/core/textures/Texture.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "graphics/core/system/ShaderData.h"
+#include "graphics/core/renderer/device/GraphicsDevice.h"
+#include "Core/AxlKernel/messaging/MessageServer.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
 #include <lauxlib.h>
@@ -114,6 +116,29 @@ TEST_F(RenderLibraryTest, ClearTakesItsFlagsFromTheTable)
         if (call.name == "Clear")
             flags.push_back(call.args[2]);
     EXPECT_EQ(flags, (std::vector<uint64_t>{0, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL}));
+}
+
+// color = true clears with the background colour of the viewer the pass draws for; false is
+// refused like any other non-colour.
+TEST_F(RenderLibraryTest, ClearWithTrueTakesThePassViewersColour)
+{
+    mPassViewer.SetClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+    Pipeline("Render.beginR(t.c0) Render.clear({ color = false }) Render.clear({ color = true }) Render.endR()");
+    DrawMain();
+    std::vector<uint64_t> flags;
+    for (const compat::d3d9::Call& call : compat::d3d9::CallLog())
+        if (call.name == "Clear")
+            flags.push_back(call.args[2]);
+    EXPECT_EQ(flags, (std::vector<uint64_t>{D3DCLEAR_TARGET}));
+    tz::graphics::Raster* raster = nullptr;
+    for (const cPipelineTarget& t : Record()->mTargets)
+        if (t.mName == "c0")
+            raster = t.mTexture->GetRaster();
+    ASSERT_NE(raster, nullptr);
+    std::vector<uint32_t> pixels(raster->GetLevelSize(0) / 4);
+    ASSERT_TRUE(raster->GetPixels(pixels.data(), 0));
+    // (0.2, 0.4, 0.6, 1) is (51, 102, 153, 255) in A8R8G8B8.
+    EXPECT_EQ(pixels.front(), 0xFF336699u);
 }
 
 TEST_F(RenderLibraryTest, ClearWithAColourFillsTheTarget)
@@ -257,6 +282,55 @@ TEST_F(RenderLibraryTest, CopyTextureOnlyOutsideABracket)
     Pipeline("Render.copyTexture(-1, t.c0)");
     DrawMain();
     EXPECT_EQ(CountCalls("StretchRect"), 1u);
+}
+
+// The back buffer of a copy is the pass viewer's colour target, whatever target the last
+// bracket left bound: here c1 is bound last and the pass draws into c4.
+TEST_F(RenderLibraryTest, CopyTextureToTheBackBufferReachesThePassViewersTarget)
+{
+    Pipeline("Render.beginR(t.c0) Render.clear({ color = RUtil.color(1, 0, 0, 1) }) Render.endR() "
+             "Render.beginR(t.c1) Render.clear({ color = RUtil.color(0, 0, 1, 1) }) Render.endR() "
+             "Render.copyTexture(t.c0, -1)");
+    auto raster = [this](const char* name) -> tz::graphics::Raster* {
+        for (const cPipelineTarget& t : Record()->mTargets)
+            if (t.mName == name)
+                return t.mTexture->GetRaster();
+        return nullptr;
+    };
+    tz::graphics::Raster* target = raster("c4");
+    ASSERT_NE(target, nullptr);
+    mPassViewer.SetColorTarget(target);
+    DrawMain();
+    std::vector<uint32_t> pixels(target->GetLevelSize(0) / 4);
+    ASSERT_TRUE(target->GetPixels(pixels.data(), 0));
+    EXPECT_EQ(pixels.front(), 0xFFFF0000u);
+    ASSERT_TRUE(raster("c1")->GetPixels(pixels.data(), 0));
+    EXPECT_EQ(pixels.front(), 0xFF0000FFu) << "the target bound last keeps its own picture";
+    mPassViewer.SetColorTarget(nullptr);
+}
+
+// On screen, the targets are let go when the device is about to reset (a reset needs every
+// default-pool resource gone) and made again, at the back buffer's size, before the next pass.
+TEST_F(RenderLibraryTest, TargetsGoBeforeADeviceResetAndComeBackForTheNextPass)
+{
+    Zo::Messaging::MessageServer server;
+    Zo::Messaging::MessageServer* previous = Zo::Messaging::SetMessageServer(&server);
+    Run("Render.Register('screen', { onRegisterOrChange = function() return { half = {21, -1} } end, "
+        "render = { main = function(t) Render.beginR(t.half) Render.endR() end } })");
+    IGameRenderPipeline* handle = Handle("screen");
+    ASSERT_NE(handle, nullptr);
+    handle->Activate(&mRenderer, 0, 0);
+    auto half = [this]() { return Record("screen")->mTargets.at(0).mTexture; };
+    ASSERT_NE(half(), nullptr);
+    EXPECT_EQ(half()->GetRaster()->width, 640u); // half of 1280
+    server.Send(kMsgDeviceBeforeReset, nullptr);
+    EXPECT_EQ(half(), nullptr);
+    DrawMain("screen");
+    ASSERT_NE(half(), nullptr);
+    EXPECT_EQ(half()->GetRaster()->width, 640u);
+    handle->Deactivate();
+    server.Send(kMsgDeviceBeforeReset, nullptr); // no longer listening
+    Zo::Messaging::SetMessageServer(previous);
 }
 
 TEST_F(RenderLibraryTest, ColorPacksComponentsAsBytes)

@@ -29,9 +29,12 @@ default.defaultOptions = {
 function default.onRegisterOrChange()
     -- The game's add-ons: the hub's light renderer (rendering config "default") plugs in
     -- renderGlobalLights and renderLocalLights, toon shading its "ToonControl" texture and
-    -- setToonType. One that cannot install stays off.
+    -- setToonType, "drawUI" the UI layer manager's draw and "renderEffects" the effects
+    -- renderer's passes. One that cannot install stays off.
     Render.AddOn("LightRenderer", "default")
     Render.AddOn("ToonShading")
+    Render.AddOn("0xB7B7055A") -- drawUI
+    Render.AddOn("0x77B7AF3C") -- renderEffects
     local targets = {
         main = 21,               -- A8R8G8B8 at the screen size
         depth = {"INTZ", 0, 0},  -- a depth target that can be sampled
@@ -61,7 +64,8 @@ default.render = {
 
     main = function(t)
         Render.beginR(t.main, t.depth)
-        Render.clear({color = RUtil.color(0.1, 0.1, 0.12, 1), z = true})
+        -- The scene's background is the camera's background colour.
+        Render.clear({color = true, z = true})
         Call(default, "renderModels")
         Call(default, "renderEffects")
         Render.endR()

@@ -108,9 +108,9 @@ protected:
         SetShaderData(682, nullptr, true);
         PipelineFixture::TearDown();
     }
-    bool HasCustom(const char* name)
+    bool HasCustom(const char* name, const char* pipeline = "test")
     {
-        RenderPipeline::cLuaRenderPipeline* p = Record();
+        RenderPipeline::cLuaRenderPipeline* p = Record(pipeline);
         if (!p || p->mCustomRef == LUA_NOREF)
             return false;
         lua_rawgeti(L, LUA_REGISTRYINDEX, p->mCustomRef);
@@ -265,8 +265,10 @@ TEST_F(RenderAddOnsTest, TheEffectsPassesCallTheHookWithTheirCodes)
     fx->Deactivate();
 }
 
-TEST_F(RenderAddOnsTest, TheShippedDefaultPipelineSwitchesOnTheLightAndToonAddOns)
+TEST_F(RenderAddOnsTest, TheShippedDefaultPipelineSwitchesOnItsAddOns)
 {
+    mNeighbours.mUI = &mUI;
+    mNeighbours.mHook = &mHook;
     std::ifstream file(QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/Scripts/luaclient/RenderPipelines.lua",
                        std::ios::binary);
     std::ostringstream text;
@@ -281,6 +283,11 @@ TEST_F(RenderAddOnsTest, TheShippedDefaultPipelineSwitchesOnTheLightAndToonAddOn
     uint32_t light = 0, toon = 0;
     EXPECT_TRUE(shipped->GetAddOn(light, kLightRendererId));
     EXPECT_TRUE(shipped->GetAddOn(toon, kToonShadingId));
+    uint32_t ui = 0, effects = 0;
+    EXPECT_TRUE(shipped->GetAddOn(ui, kDrawUIId));
+    EXPECT_TRUE(shipped->GetAddOn(effects, kRenderEffectsId));
+    for (const char* name : {"drawUI", "renderEffects", "renderEffectsMain"})
+        EXPECT_TRUE(HasCustom(name, "default")) << name;
     EXPECT_EQ(LightAddOnRenderer(light), &hub);
     ASSERT_NE(ToonAddOn(toon), nullptr);
     EXPECT_NE(ToonAddOn(toon)->mTexture, nullptr);
