@@ -33,17 +33,6 @@ int32_t ChoiceArgument(const FlashValue* arguments, uint32_t count, uint32_t ind
 
 } // namespace
 
-void PlayShownLabel(cMovieValues& values, bool& shown, bool show, const char* intro, const char* outro)
-{
-    if (!values.mLoaded)
-        return;
-    if (show && !shown)
-        values.mClip.GotoAndPlay(intro);
-    else if (!show && shown)
-        values.mClip.GotoAndPlay(outro);
-    shown = show;
-}
-
 void cRoomControlsMovie::Load()
 {
     cFlashUI* ui = GetScreenFlashUI();

@@ -67,7 +67,4 @@ private:
     static void OnLoadComplete(void* handler, const char* name, const FlashValue* arguments, uint32_t count);
 };
 
-// The clip plays "intro" when show turns on and "outro" when it turns off (only while loaded).
-void PlayShownLabel(cMovieValues& values, bool& shown, bool show, const char* intro, const char* outro);
-
 } // namespace Collection

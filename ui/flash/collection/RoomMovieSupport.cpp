@@ -26,6 +26,17 @@ void cMovieValues::Release()
     mMovie.SetNull();
 }
 
+void PlayShownLabel(cMovieValues& values, bool& shown, bool show, const char* intro, const char* outro)
+{
+    if (!values.mLoaded)
+        return;
+    if (show && !shown)
+        values.mClip.GotoAndPlay(intro);
+    else if (!show && shown)
+        values.mClip.GotoAndPlay(outro);
+    shown = show;
+}
+
 cTarnAccountCatalogs* RoomCatalogs()
 {
     return gNeighbourServices.mGameClient ? gNeighbourServices.mGameClient->GetItemCatalogs() : nullptr;

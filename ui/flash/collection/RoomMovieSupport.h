@@ -29,6 +29,10 @@ struct cMovieValues
     void Release();
 };
 
+// The clip plays the intro label when show turns on and the outro label when it turns off; the
+// state follows show (nothing before the load completes).
+void PlayShownLabel(cMovieValues& values, bool& shown, bool show, const char* intro, const char* outro);
+
 // The account's catalogue from the game client; null without one.
 cTarnAccountCatalogs* RoomCatalogs();
 // The player's level and unlock allowance of the catalogue.
