@@ -1,0 +1,327 @@
+#include "ui/flash/collection/CollectionRoomUI.h"
+#include "ui/flash/collection/CollectionRoomWorld.h"
+#include "ui/flash/collection/GameObjectHandle.h"
+
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "data/descriptors/tables/DifficultyTuning.h"
+#include "simulator/core/GameObject.h"
+#include "simulator/core/GameSimulator.h"
+#include "simulator/core/tests/support/TestAssets.h"
+#include "simulator/core/tests/support/TestNeighbours.h"
+#include "simulator/core/tests/support/TestObjectManager.h"
+#include "ui/flash/tests/support/ScreenFixture.h"
+
+#include <map>
+#include <set>
+
+namespace {
+
+using namespace Collection;
+
+// The scene around the room as a recorder: asset names by noun, marker orders by handle, every
+// creature model loaded at once unless held, and the animations and events played.
+class cRecordingWorld final : public ICollectionRoomWorld
+{
+public:
+    bool SkipRoom() override { return mSkip; }
+    float FrameSeconds() override { return mFrame; }
+    bool InRoom() override { return true; }
+    const char* AssetNameOf(const cGameObject& object) override
+    {
+        const auto name = mNames.find(object.mNoun);
+        return name == mNames.end() ? nullptr : name->second.c_str();
+    }
+    bool MarkerOrder(const cGameObject& object, int32_t& order) override
+    {
+        const auto found = mOrders.find(object.mHandle);
+        if (found == mOrders.end())
+            return false;
+        order = found->second;
+        return true;
+    }
+    OV::cAsset* FindNoun(const char* name) override
+    {
+        for (const auto& [noun, text] : mNames)
+            if (text == name)
+                return noun;
+        return nullptr;
+    }
+    bool MouseSegment(float start[3], float end[3]) override
+    {
+        std::copy(mStart, mStart + 3, start);
+        std::copy(mEnd, mEnd + 3, end);
+        return mMouseInside;
+    }
+    uint32_t ObjectsOnSegment(const float*, const float*, uint32_t* out, uint32_t capacity) override
+    {
+        uint32_t n = 0;
+        for (uint32_t handle : mOnSegment)
+            if (n < capacity)
+                out[n++] = handle;
+        return n;
+    }
+    bool CreatureBox(const cGameObject&, float box[6]) override
+    {
+        const float unit[6] = {-1, -1, -1, 1, 1, 1};
+        std::copy(unit, unit + 6, box);
+        return true;
+    }
+    bool HitModels(const cGameObject&, const float*, const float*, float&) override { return false; }
+    bool IsCreatureModelReady(uint64_t assetId) override { return !mHeld.count(assetId); }
+    void PlayAnimation(uint32_t handle, uint32_t id) override { mAnimations.push_back({handle, id}); }
+    void TriggerEvent(uint32_t handle, const char* asset) override { mEvents.push_back({handle, asset}); }
+    void SetPedestalLight(uint32_t, const float*) override {}
+
+    bool mSkip = false;
+    float mFrame = 0.1f;
+    bool mMouseInside = false;
+    float mStart[3] = {}, mEnd[3] = {};
+    std::vector<uint32_t> mOnSegment;
+    std::map<OV::cAsset*, std::string> mNames;
+    std::map<uint32_t, int32_t> mOrders;
+    std::set<uint64_t> mHeld;
+    std::vector<std::pair<uint32_t, uint32_t>> mAnimations;
+    std::vector<std::pair<uint32_t, std::string>> mEvents;
+};
+
+class CollectionRoomUITest : public cScreenFixture
+{
+protected:
+    void SetUp() override
+    {
+        cScreenFixture::SetUp();
+        for (const char* file : {"Collection_SquadControls.swf", "Collection_Controls.swf", "Collection_Agent.swf",
+                                 cPlacardMovie::kMovieFile, cContextMenuMovie::kMovieFile, cEmptySlotMovie::kMovieFile})
+            mMovies[file].mFile = file;
+        RegisterMovies();
+        mSavedGame = gNeighbourServices.mGameClient;
+        gNeighbourServices.mGameClient = &mNeighbours.mClient;
+        mServer.Init();
+        mPreviousServer = Zo::Messaging::SetMessageServer(&mServer);
+        mOwner = new SimTest::cTestObjectManager();
+        mSimNeighbours.mGameWorld.mObjects = mOwner;
+        mSim = cGameSimulator::Create(mOwner, 0, true, mSimNeighbours.Neighbours());
+        cGameSimulator::SetCurrent(mSim);
+        for (const char* name : {"SpawnPoint_DeckCharacter.Noun", "SpawnPoint_CollectionCharacter.Noun",
+                                 "SpawnPoint_SquadControls.Noun", "SpawnPoint_CollectionControls.Noun",
+                                 "prefab_collectionPod.Noun"})
+            Noun(name);
+        Catalogs().mAccount.mLevel = 5;
+    }
+    void TearDown() override
+    {
+        DestroyCollectionRoomUI(mScreen);
+        cGameSimulator::Destroy(mSim);
+        cGameSimulator::SetCurrent(nullptr);
+        for (const auto& [noun, name] : mWorld.mNames)
+            SimTest::FreeTestAsset(noun);
+        Zo::Messaging::SetMessageServer(mPreviousServer);
+        gNeighbourServices.mGameClient = mSavedGame;
+        cScreenFixture::TearDown();
+    }
+    cTarnAccountCatalogs& Catalogs() { return mNeighbours.mClient.mCatalogs; }
+    OV::cAsset* Noun(const std::string& name)
+    {
+        OV::cAsset* noun = SimTest::NewTestAsset(name.c_str(), &mNounRecord);
+        mWorld.mNames[noun] = name;
+        return noun;
+    }
+    uint32_t Point(const char* name, float x, int32_t order)
+    {
+        cGameObject* object = mOwner->Create(x, 0, 0);
+        object->mNoun = mWorld.FindNoun(name);
+        mWorld.mOrders[object->mHandle] = order;
+        return object->mHandle;
+    }
+    // A room of carousel points at x = 10 order, deck points, a squad-controls anchor.
+    void Room(int32_t carouselPoints, int32_t deckPoints = 3)
+    {
+        // Made in reverse order: the marker order sorts them.
+        for (int32_t i = carouselPoints - 1; i >= 0; --i)
+            Point("SpawnPoint_CollectionCharacter.Noun", float(i) * 10.0f, i);
+        for (int32_t i = deckPoints - 1; i >= 0; --i)
+            Point("SpawnPoint_DeckCharacter.Noun", 100.0f + float(i), i);
+        Point("SpawnPoint_SquadControls.Noun", 50, 0);
+    }
+    // Creatures 1..count of the five genres, owned unless listed; squad 11 holds the members.
+    void Creatures(uint32_t count, std::set<uint32_t> unowned = {}, std::array<uint32_t, 3> members = {})
+    {
+        for (uint32_t key = 1; key <= count; ++key) {
+            AccountCreature& entry = Catalogs().FindCachedEntry(key);
+            entry.mCreatureId = 1000 + key;
+            entry.mOwned = !unowned.count(key);
+            entry.mCreatureType = int32_t(key % 5);
+            entry.mpNoun = Noun("Creature" + std::to_string(key) + ".Noun");
+            Catalogs().mHeroList.push_back(key);
+        }
+        AccountDeck& squad = Catalogs().mPveSquads.emplace_back();
+        squad.mDeckId = 11;
+        squad.mLocked = 0;
+        for (size_t i = 0; i < 3; ++i) {
+            squad.mCreatures[i] = members[i];
+            if (members[i])
+                Catalogs().FindCachedEntry(members[i]).mPveDeckId = 11;
+        }
+        Catalogs().mAccount.mDefaultDeckPveId = 11;
+    }
+    std::vector<std::string> LoadedNames() const
+    {
+        std::vector<std::string> names;
+        for (const std::string& line : mKit.LogTextsOf("LoadMovie")) {
+            const size_t first = line.find(", \"");
+            names.push_back(line.substr(first + 3, line.find('"', first + 3) - first - 3));
+        }
+        return names;
+    }
+    void Frames(int32_t count)
+    {
+        for (int32_t i = 0; i < count; ++i)
+            UpdateCollectionRoomUI(mScreen);
+    }
+
+    cRecordingWorld mWorld;
+    Zo::Messaging::MessageServer mServer;
+    Zo::Messaging::MessageServer* mPreviousServer = nullptr;
+    SimTest::cTestNeighbours mSimNeighbours;
+    SimTest::cTestObjectManager* mOwner = nullptr;
+    cGameSimulator* mSim = nullptr;
+    OV::Noun mNounRecord{};
+    IGameClient* mSavedGame = nullptr;
+    cCollectionRoomUI* mScreen = nullptr;
+};
+
+TEST_F(CollectionRoomUITest, MoviesAreNumberedFrom155InRoomOrder)
+{
+    Room(7);
+    Creatures(20, {}, {3, 0, 0});
+    mScreen = CreateCollectionRoomUI(mWorld);
+    const std::vector<std::string> expected = {
+        "CollectionRoomControls", "CollectionRoomAgent", "CollectionSquadControls",
+        "EmptySquadSlot_155", "EmptySquadSlot_156", "EmptySquadSlot_157",
+        "CollectionContextMenu_158", "PlacardSmall_159", "CollectionContextMenu_160", "PlacardSmall_161",
+        "CollectionContextMenu_162", "PlacardSmall_163", "CollectionContextMenu_164", "PlacardSmall_165",
+        "CollectionContextMenu_166", "PlacardSmall_167",
+        // The deck: slot 1, slot 0, slot 2, menu first.
+        "CollectionContextMenu_168", "PlacardSmall_169", "CollectionContextMenu_170", "PlacardSmall_171",
+        "CollectionContextMenu_172", "PlacardSmall_173",
+    };
+    EXPECT_EQ(LoadedNames(), expected);
+    // The points come by marker order, whatever order the pool holds them in.
+    ASSERT_EQ(mScreen->mCarouselPoints.size(), 7u);
+    for (size_t i = 0; i < 7; ++i)
+        EXPECT_EQ(ResolveGameObjectHandle(mScreen->mCarouselPoints[i])->mPosition.x, float(i) * 10.0f);
+    EXPECT_EQ(mScreen->mPods.size(), 5u);
+    // Creature 3 stands on the deck and leaves its pedestal empty.
+    ASSERT_EQ(mScreen->mRoomObjects.size(), 5u);
+    EXPECT_TRUE(mScreen->mRoomObjects[2].mParked);
+    EXPECT_EQ(mScreen->mDeckCreatures.size(), 3u);
+    EXPECT_NE(mScreen->mDeckCreatures[0], 0u);
+    Frames(1);
+    EXPECT_EQ(mScreen->mRoomObjects[2].mCreature, 0u);
+    EXPECT_NE(mScreen->mRoomObjects[1].mCreature, 0u);
+}
+
+TEST_F(CollectionRoomUITest, TheSkipFlagAndASmallRoomMakeNothing)
+{
+    Room(7);
+    Creatures(4);
+    mWorld.mSkip = true;
+    mScreen = CreateCollectionRoomUI(mWorld);
+    Frames(2);
+    EXPECT_TRUE(LoadedNames().empty());
+    EXPECT_TRUE(mScreen->mRoomObjects.empty() && mScreen->mPods.empty() && mScreen->mPlacards.empty());
+    DestroyCollectionRoomUI(mScreen);
+    mScreen = nullptr;
+}
+
+TEST_F(CollectionRoomUITest, FewerThanThreeCarouselPointsGiveNoPedestals)
+{
+    Room(2);
+    Creatures(4);
+    const size_t before = mOwner->mLog.size();
+    mScreen = CreateCollectionRoomUI(mWorld);
+    Frames(2);
+    EXPECT_TRUE(mScreen->mPods.empty());
+    EXPECT_EQ(mScreen->mSparePod, 0u);
+    EXPECT_TRUE(mScreen->mPlacards.empty() && mScreen->mContextMenus.empty());
+    // The deck still gets its three widget pairs and icons.
+    EXPECT_EQ(mScreen->mDeckPlacards.size(), 3u);
+    EXPECT_EQ(mScreen->mEmptySlots.size(), 3u);
+    EXPECT_EQ(mOwner->mLog.size(), before); // no creature on the deck, no pedestal: nothing made
+}
+
+TEST_F(CollectionRoomUITest, APageForwardWalksOneCreatureAtATime)
+{
+    Room(7);
+    Creatures(20);
+    mScreen = CreateCollectionRoomUI(mWorld);
+    Frames(1);
+    mKit.CallFromMovie("CollectionRoomControls.OnArrowButtonClicked",
+                       {FlashKit::cLoggedValue::Number(3), FlashKit::cLoggedValue::Boolean(true)});
+    mWorld.mFrame = 0.25f; // four frames per step at speed... the tuning's absence: 1 per second
+    Frames(1);
+    EXPECT_EQ(mScreen->mScroll.mTargetIndex, 5);
+    EXPECT_EQ(mScreen->mScroll.mFirstIndex, 1);
+    EXPECT_EQ(mScreen->mRoomObjects.size(), 6u);
+    Frames(60);
+    EXPECT_EQ(mScreen->mScroll.mMode, 0);
+    EXPECT_EQ(mScreen->mScroll.mFirstIndex, 5);
+    ASSERT_EQ(mScreen->mRoomObjects.size(), 5u);
+    EXPECT_EQ(mScreen->mRoomObjects[0].mKey, 6u);
+    EXPECT_EQ(mScreen->mPods.size(), 5u);
+    // The pedestals stand on the visible points again, the spare one at the origin.
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(ResolveGameObjectHandle(mScreen->mPods[i])->mPosition.x, float(i + 1) * 10.0f) << i;
+    EXPECT_EQ(ResolveGameObjectHandle(mScreen->mSparePod)->mPosition.x, 0.0f);
+}
+
+TEST_F(CollectionRoomUITest, AFilterChangeWaitsForItsPhases)
+{
+    Room(7);
+    Creatures(10, {2});
+    mScreen = CreateCollectionRoomUI(mWorld);
+    Frames(1);
+    mKit.CallFromMovie("CollectionRoomControls.OnFilterButtonClicked", {FlashKit::cLoggedValue::Number(1)});
+    mWorld.mFrame = 0.3f;
+    Frames(1);
+    EXPECT_EQ(mScreen->mFilterPhase, 1);
+    mWorld.mHeld.insert(1007); // creature 7 is genre 2, kind 1
+    Frames(2); // 0.6 s: still leaving
+    EXPECT_EQ(mScreen->mFilterPhase, 1);
+    Frames(1);
+    EXPECT_EQ(mScreen->mFilterPhase, 2);
+    EXPECT_EQ(mScreen->mCreatureList, (std::vector<uint32_t>{2, 7}));
+    Frames(3);
+    EXPECT_EQ(mScreen->mFilterPhase, 2); // its model has not loaded
+    mWorld.mHeld.clear();
+    Frames(1); // it spawns, the arrival starts
+    EXPECT_EQ(mScreen->mFilterPhase, 3);
+    Frames(1); // 0.3 s of the arrival's 0.28
+    EXPECT_EQ(mScreen->mFilterPhase, 0);
+}
+
+TEST_F(CollectionRoomUITest, ACollectedCreatureTakesItsNewIdAndMovesTheNewPlayerOn)
+{
+    Room(7);
+    Creatures(5, {2});
+    Catalogs().mAccount.mNewPlayerProgress = 3000;
+    mScreen = CreateCollectionRoomUI(mWorld);
+    Frames(1);
+    mKit.ClearLog();
+    auto* message = new OV::MessageBasicRC(kMsgCreatureCollected);
+    message->AddRef();
+    const uint64_t oldId = 1002, newId = 0x123456789ull;
+    message->SetUInt32(0, uint32_t(oldId));
+    message->SetUInt32(1, uint32_t(oldId >> 32));
+    message->SetUInt32(2, uint32_t(newId));
+    message->SetUInt32(3, uint32_t(newId >> 32));
+    mServer.Send(kMsgCreatureCollected, message);
+    message->Release();
+    EXPECT_EQ(mScreen->mRoomObjects[1].mAssetId, newId);
+    EXPECT_EQ(ResolveGameObjectHandle(mScreen->mRoomObjects[1].mCreature)->mObjectId, newId);
+    EXPECT_EQ(Catalogs().mAccount.mNewPlayerProgress, 4000);
+    EXPECT_EQ(Invokes("InitData_Default").size(), 1u);
+    EXPECT_GE(Invokes("InitData").size(), 5u);
+}
+
+} // namespace
