@@ -20,6 +20,7 @@
 #include "ui/flash/collection/CreatureFilter.h"
 #include "ui/flash/collection/GameObjectHandle.h"
 #include "ui/flash/collection/RoomMaths.h"
+#include "ui/flash/screens/DialogBoxUI.h"
 #include "web/IWebServices.h"
 
 #include <algorithm>
@@ -50,6 +51,9 @@ constexpr uint32_t kDeckSlots = 3;
 constexpr int32_t kDeckWidgetOrder[kDeckSlots] = {1, 0, 2};
 constexpr uint32_t kMaxPicked = 127;
 constexpr uint32_t kClickTriggers[2] = {1000, 1002};
+
+constexpr uint32_t kNoSquadTitle = 0x0B50FDF5;
+constexpr uint32_t kNoSquadText = 0x0B50FDF6;
 
 constexpr int32_t kProgressCollect = 3000;
 constexpr int32_t kProgressChoose = 4000;
@@ -289,6 +293,8 @@ void cCollectionRoomUI::Shutdown()
         mAgent.Unload();
         mRoomControls.Unload();
     }
+    cDialogBoxUI::Destroy(mDialog);
+    mDialog = nullptr;
     DestroyDeckCreatures();
     // A creature object left behind would stay in the spaceship's world after the room.
     for (const cRoomObject& object : mRoomObjects)
@@ -964,6 +970,12 @@ void cCollectionRoomUI::OnEditClicked(uint32_t creature)
         IGameClient* client = gNeighbourServices.mGameClient;
         client->OpenCreatureEditor(0, client->LookupSharedAssetInfo(entry->mCreatureId), entry->mCreatureId,
                                    entry->mpNoun);
+    } else if (catalogs && !catalogs->HasCompleteDeck()) {
+        // Editing needs a complete PvE squad to play the creature in.
+        if (!mDialog)
+            mDialog = cDialogBoxUI::Create();
+        ShowDialog(mDialog, RoomText(kCollectionTable, kNoSquadTitle, {}), RoomText(kCollectionTable, kNoSquadText, {}),
+                   1, false, false, nullptr, nullptr);
     }
     mHovered = 0;
     mHoverTime = 0.0f;

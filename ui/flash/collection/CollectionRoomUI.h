@@ -17,6 +17,7 @@
 #include <vector>
 
 class cGameObject;
+class cDialogBoxUI;
 struct AccountCreature;
 namespace OV {
 class cAsset;
@@ -141,7 +142,7 @@ private:
     ICollectionRoomWorld& mWorld;
     bool mRegistered = false;
     bool mHasSquadControls = false;
-    uint32_t mRolloverShown = 0;
+    cDialogBoxUI* mDialog = nullptr;
     float mDiasOffset[3] = {};
     float mMoveSpeed = 1.0f;
 };

@@ -325,3 +325,177 @@ TEST_F(CollectionRoomUITest, ACollectedCreatureTakesItsNewIdAndMovesTheNewPlayer
 }
 
 } // namespace
+
+namespace {
+
+using namespace Collection;
+
+class CollectionEditingTest : public CollectionRoomUITest
+{
+protected:
+    void SetUp() override
+    {
+        CollectionRoomUITest::SetUp();
+        mMovies["popupDialogue.swf"].mFile = "popupDialogue.swf";
+        RegisterMovies();
+    }
+    void MouseDown()
+    {
+        auto* message = new OV::MessageBasicRC(kMsgMouseDown);
+        message->AddRef();
+        mServer.Send(kMsgMouseDown, message);
+        message->Release();
+    }
+    uint32_t RoomCreature(uint32_t key) const
+    {
+        for (const cRoomObject& object : mScreen->mRoomObjects)
+            if (object.mKey == key)
+                return object.mCreature;
+        return 0;
+    }
+};
+
+TEST_F(CollectionEditingTest, SwappingAMemberWhosePedestalIsAwayDestroysIt)
+{
+    Room(3); // one pedestal: creature 1's
+    Creatures(3, {}, {3, 0, 0});
+    mScreen = CreateCollectionRoomUI(mWorld);
+    Frames(1);
+    const uint32_t member = mScreen->mDeckCreatures[0];
+    ASSERT_NE(member, 0u);
+    mScreen->OnSwapClicked(member);
+    EXPECT_EQ(mScreen->mEditState, 1);
+    EXPECT_EQ(Catalogs().FindDeck(11)->mEditBlocked, 1);
+    mWorld.mFrame = 0.7f;
+    Frames(1);
+    EXPECT_EQ(mScreen->mEditState, 0);
+    EXPECT_EQ(ResolveGameObjectHandle(member), nullptr);
+    EXPECT_EQ(Catalogs().FindDeck(11)->mCreatures[0], 0u);
+    EXPECT_EQ(Catalogs().FindDeck(11)->mEditBlocked, 0);
+    EXPECT_EQ(Catalogs().FindCachedEntry(3).mPveDeckId, -1);
+    EXPECT_TRUE(Catalogs().mDeckSelectionChanged);
+}
+
+TEST_F(CollectionEditingTest, ASwappedMemberWalksHomeToItsPedestal)
+{
+    Room(7);
+    Creatures(5, {}, {3, 0, 0});
+    mScreen = CreateCollectionRoomUI(mWorld);
+    Frames(1);
+    const uint32_t member = mScreen->mDeckCreatures[0];
+    mScreen->OnSwapClicked(member);
+    mWorld.mFrame = 0.7f;
+    Frames(1);
+    EXPECT_EQ(mScreen->mEditState, 2);
+    EXPECT_FALSE(mScreen->mRoomObjects[2].mParked);
+    EXPECT_EQ(mScreen->mRoomObjects[2].mCreature, member);
+    EXPECT_EQ(ResolveGameObjectHandle(member)->mPosition.x, 30.0f);
+    Frames(1);
+    EXPECT_EQ(mScreen->mEditState, 0);
+    EXPECT_EQ(mWorld.mAnimations.back(), (std::pair<uint32_t, uint32_t>{member, 0xF160424F}));
+}
+
+TEST_F(CollectionEditingTest, APressEndsTheSlotChoiceOnlyWhileChoosing)
+{
+    Room(7);
+    Creatures(5, {2}, {1, 0, 0});
+    mScreen = CreateCollectionRoomUI(mWorld);
+    Frames(1);
+    MouseDown(); // nothing is being placed
+    EXPECT_FALSE(mScreen->mClicked);
+    // Slot 1 is open; its icon is the second one.
+    mKit.CallFromMovie("EmptySquadSlot_156.OnSlotClicked", {});
+    ASSERT_EQ(mScreen->mEditState, 3);
+    EXPECT_EQ(mScreen->mEditSlot, 1);
+    // Free owned creatures (3, 4, 5) are ringed; 1 is a member, 2 is not owned.
+    int32_t ringed = 0;
+    for (const cRoomObject& object : mScreen->mRoomObjects)
+        ringed += object.mRinged;
+    EXPECT_EQ(ringed, 3);
+    MouseDown();
+    EXPECT_TRUE(mScreen->mClicked);
+    EXPECT_EQ(mScreen->mEditState, 3); // until the next frame
+    Frames(1);
+    EXPECT_EQ(mScreen->mEditState, 0);
+    for (const cRoomObject& object : mScreen->mRoomObjects)
+        EXPECT_FALSE(object.mRinged);
+}
+
+TEST_F(CollectionEditingTest, AChoiceInTheNewPlayerFlowCommitsTheSquads)
+{
+    Room(7);
+    Creatures(5, {}, {1, 0, 0});
+    Catalogs().mAccount.mNewPlayerProgress = 4000;
+    mScreen = CreateCollectionRoomUI(mWorld);
+    Frames(1);
+    mScreen->OnSlotClicked(2);
+    const uint32_t chosen = RoomCreature(4);
+    ASSERT_NE(chosen, 0u);
+    mScreen->ConfirmSwap(chosen);
+    EXPECT_EQ(mScreen->mEditState, 4);
+    EXPECT_EQ(mScreen->mSquadControls.mDisabled, false);
+    Frames(1);
+    EXPECT_TRUE(mScreen->mSquadControls.mDisabled); // disabled while editing
+    mWorld.mFrame = 0.7f;
+    Frames(1);
+    EXPECT_EQ(mScreen->mEditState, 5);
+    EXPECT_EQ(mScreen->mDeckCreatures[2], chosen);
+    EXPECT_EQ(ResolveGameObjectHandle(chosen)->mPosition.x, 102.0f); // the point itself
+    EXPECT_EQ(Catalogs().FindDeck(11)->mCreatures[2], 4u);
+    EXPECT_EQ(Catalogs().FindCachedEntry(4).mPveDeckId, 11);
+    EXPECT_EQ(Catalogs().mAccount.mNewPlayerProgress, 5000);
+    EXPECT_EQ(mNeighbours.mLog.Count("client.saveDecks"), 1u);
+    Frames(1);
+    EXPECT_EQ(mScreen->mEditState, 0);
+}
+
+TEST_F(CollectionEditingTest, EditingNeedsACompletePveSquad)
+{
+    Room(7);
+    Creatures(5, {}, {1, 0, 0});
+    mScreen = CreateCollectionRoomUI(mWorld);
+    Frames(1);
+    mScreen->OnEditClicked(RoomCreature(2));
+    EXPECT_TRUE(mKit.IsMovieLoaded("HarloDialogBox"));
+}
+
+TEST_F(CollectionEditingTest, TheHoveredCreatureKeepsTheHoverALittleOffItsBox)
+{
+    Room(7);
+    Creatures(1);
+    mScreen = CreateCollectionRoomUI(mWorld);
+    cGameObject* creature = mOwner->Create(0, 0, 0);
+    OV::cCombatantData* data = creature->mCombatantData;
+    alignas(16) static uint8_t stand[64];
+    creature->mCombatantData = reinterpret_cast<OV::cCombatantData*>(stand);
+    mWorld.mMouseInside = true;
+    mWorld.mOnSegment = {creature->mHandle};
+    struct Case
+    {
+        float x, z;
+        bool onDeck;
+        bool kept;
+    } cases[] = {{-5.4f, 0, false, true}, {-5.6f, 0, false, false}, {0, 2.4f, false, true},
+                 {0, 2.4f, true, false},  {1.2f, 0, false, false}};
+    for (const Case& c : cases) {
+        // A vertical segment through (x, z).
+        const float start[3] = {c.x, 10, c.z}, end[3] = {c.x, -10, c.z};
+        std::copy(start, start + 3, mWorld.mStart);
+        std::copy(end, end + 3, mWorld.mEnd);
+        EXPECT_EQ(mScreen->PickCreature(creature->mHandle, c.onDeck) == creature, c.kept) << c.x << " " << c.z;
+    }
+    // Not yet hovered: its plain box.
+    mWorld.mStart[0] = mWorld.mEnd[0] = -1.5f;
+    mWorld.mStart[2] = mWorld.mEnd[2] = 0.0f;
+    EXPECT_EQ(mScreen->PickCreature(0, false), nullptr);
+    mWorld.mStart[0] = mWorld.mEnd[0] = 0.5f;
+    EXPECT_EQ(mScreen->PickCreature(0, false), creature);
+    creature->mScale = 0.0f; // no local space: skipped
+    EXPECT_EQ(mScreen->PickCreature(0, false), nullptr);
+    mWorld.mMouseInside = false;
+    creature->mScale = 1.0f;
+    EXPECT_EQ(mScreen->PickCreature(creature->mHandle, false), nullptr);
+    creature->mCombatantData = data;
+}
+
+} // namespace
