@@ -499,3 +499,42 @@ TEST_F(CollectionEditingTest, TheHoveredCreatureKeepsTheHoverALittleOffItsBox)
 }
 
 } // namespace
+
+namespace {
+
+using namespace Collection;
+
+TEST_F(CollectionEditingTest, ALongHoverSwapsThePlacardForItsMenuOutsideSlotChoice)
+{
+    Room(7);
+    Creatures(5, {}, {1, 0, 0});
+    mScreen = CreateCollectionRoomUI(mWorld);
+    Frames(1);
+    cGameObject* creature = ResolveGameObjectHandle(mScreen->mRoomObjects[1].mCreature);
+    ASSERT_NE(creature, nullptr);
+    OV::cCombatantData* data = creature->mCombatantData;
+    alignas(16) static uint8_t stand[64];
+    creature->mCombatantData = reinterpret_cast<OV::cCombatantData*>(stand);
+    const float x = creature->mPosition.x;
+    mWorld.mMouseInside = true;
+    mWorld.mOnSegment = {creature->mHandle};
+    const float start[3] = {x, 10, 0}, end[3] = {x, -10, 0};
+    std::copy(start, start + 3, mWorld.mStart);
+    std::copy(end, end + 3, mWorld.mEnd);
+    mWorld.mFrame = 0.125f;
+    Frames(1); // the placards come up once the carousel rests; the hover starts
+    EXPECT_EQ(mKit.FramesPlayed("PlacardSmall_161"), std::vector<std::string>{"intro"});
+    Frames(4); // 0.5 s: not longer than the delay yet
+    EXPECT_TRUE(Invokes("SetVisibility").empty());
+    Frames(1);
+    EXPECT_EQ(Invokes("SetVisibility"), std::vector<std::string>{"CollectionContextMenu_160#movie.SetVisibility(true)"});
+    EXPECT_EQ(mKit.FramesPlayed("PlacardSmall_161"), (std::vector<std::string>{"intro", "outro"}));
+    // A slot choice closes the menu and brings the placard back.
+    mScreen->OnSlotClicked(1);
+    Frames(1);
+    EXPECT_EQ(Invokes("SetVisibility").back(), "CollectionContextMenu_160#movie.SetVisibility(false)");
+    EXPECT_EQ(mKit.FramesPlayed("PlacardSmall_161").back(), "intro");
+    creature->mCombatantData = data;
+}
+
+} // namespace
