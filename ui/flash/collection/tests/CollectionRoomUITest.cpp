@@ -1,5 +1,5 @@
 #include "ui/flash/collection/CollectionRoomUI.h"
-#include "ui/flash/collection/CollectionRoomWorld.h"
+#include "ui/flash/collection/tests/support/RecordingRoomWorld.h"
 #include "ui/flash/collection/GameObjectHandle.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -11,78 +11,11 @@
 #include "simulator/core/tests/support/TestObjectManager.h"
 #include "ui/flash/tests/support/ScreenFixture.h"
 
-#include <map>
 #include <set>
 
 namespace {
 
 using namespace Collection;
-
-// The scene around the room as a recorder: asset names by noun, marker orders by handle, every
-// creature model loaded at once unless held, and the animations and events played.
-class cRecordingWorld final : public ICollectionRoomWorld
-{
-public:
-    bool SkipRoom() override { return mSkip; }
-    float FrameSeconds() override { return mFrame; }
-    bool InRoom() override { return true; }
-    const char* AssetNameOf(const cGameObject& object) override
-    {
-        const auto name = mNames.find(object.mNoun);
-        return name == mNames.end() ? nullptr : name->second.c_str();
-    }
-    bool MarkerOrder(const cGameObject& object, int32_t& order) override
-    {
-        const auto found = mOrders.find(object.mHandle);
-        if (found == mOrders.end())
-            return false;
-        order = found->second;
-        return true;
-    }
-    OV::cAsset* FindNoun(const char* name) override
-    {
-        for (const auto& [noun, text] : mNames)
-            if (text == name)
-                return noun;
-        return nullptr;
-    }
-    bool MouseSegment(float start[3], float end[3]) override
-    {
-        std::copy(mStart, mStart + 3, start);
-        std::copy(mEnd, mEnd + 3, end);
-        return mMouseInside;
-    }
-    uint32_t ObjectsOnSegment(const float*, const float*, uint32_t* out, uint32_t capacity) override
-    {
-        uint32_t n = 0;
-        for (uint32_t handle : mOnSegment)
-            if (n < capacity)
-                out[n++] = handle;
-        return n;
-    }
-    bool CreatureBox(const cGameObject&, float box[6]) override
-    {
-        const float unit[6] = {-1, -1, -1, 1, 1, 1};
-        std::copy(unit, unit + 6, box);
-        return true;
-    }
-    bool HitModels(const cGameObject&, const float*, const float*, float&) override { return false; }
-    bool IsCreatureModelReady(uint64_t assetId) override { return !mHeld.count(assetId); }
-    void PlayAnimation(uint32_t handle, uint32_t id) override { mAnimations.push_back({handle, id}); }
-    void TriggerEvent(uint32_t handle, const char* asset) override { mEvents.push_back({handle, asset}); }
-    void SetPedestalLight(uint32_t, const float*) override {}
-
-    bool mSkip = false;
-    float mFrame = 0.1f;
-    bool mMouseInside = false;
-    float mStart[3] = {}, mEnd[3] = {};
-    std::vector<uint32_t> mOnSegment;
-    std::map<OV::cAsset*, std::string> mNames;
-    std::map<uint32_t, int32_t> mOrders;
-    std::set<uint64_t> mHeld;
-    std::vector<std::pair<uint32_t, uint32_t>> mAnimations;
-    std::vector<std::pair<uint32_t, std::string>> mEvents;
-};
 
 class CollectionRoomUITest : public cScreenFixture
 {
@@ -179,7 +112,7 @@ protected:
             UpdateCollectionRoomUI(mScreen);
     }
 
-    cRecordingWorld mWorld;
+    cRecordingRoomWorld mWorld;
     Zo::Messaging::MessageServer mServer;
     Zo::Messaging::MessageServer* mPreviousServer = nullptr;
     SimTest::cTestNeighbours mSimNeighbours;
@@ -256,9 +189,11 @@ TEST_F(CollectionRoomUITest, APageForwardWalksOneCreatureAtATime)
     Creatures(20);
     mScreen = CreateCollectionRoomUI(mWorld);
     Frames(1);
+    const uint32_t leaving = mScreen->mRoomObjects[0].mCreature;
+    ASSERT_NE(leaving, 0u);
     mKit.CallFromMovie("CollectionRoomControls.OnArrowButtonClicked",
                        {FlashKit::cLoggedValue::Number(3), FlashKit::cLoggedValue::Boolean(true)});
-    mWorld.mFrame = 0.25f; // four frames per step at speed... the tuning's absence: 1 per second
+    mWorld.mFrame = 0.25f; // without the tuning record a step takes a second: four frames
     Frames(1);
     EXPECT_EQ(mScreen->mScroll.mTargetIndex, 5);
     EXPECT_EQ(mScreen->mScroll.mFirstIndex, 1);
@@ -273,6 +208,8 @@ TEST_F(CollectionRoomUITest, APageForwardWalksOneCreatureAtATime)
     for (size_t i = 0; i < 5; ++i)
         EXPECT_EQ(ResolveGameObjectHandle(mScreen->mPods[i])->mPosition.x, float(i + 1) * 10.0f) << i;
     EXPECT_EQ(ResolveGameObjectHandle(mScreen->mSparePod)->mPosition.x, 0.0f);
+    // The creatures that walked off the row are gone from the world.
+    EXPECT_EQ(ResolveGameObjectHandle(leaving), nullptr);
 }
 
 TEST_F(CollectionRoomUITest, AFilterChangeWaitsForItsPhases)
