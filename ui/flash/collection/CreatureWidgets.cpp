@@ -9,6 +9,10 @@
 #include "ui/flash/host/FlashUI.h"
 #include "ui/flash/host/FlashValueHelpers.h"
 
+#include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "Core/AxlKernel/text/ZoVariant.h"
+#include "app/kernel/DirectPropertyList.h"
+
 #include <cstdio>
 
 namespace Collection {
@@ -23,6 +27,7 @@ constexpr uint32_t kUnlockLevelToken = 0x72A4739D;
 constexpr int32_t kProgressCollect = 3000;
 constexpr int32_t kProgressChoose = 4000;
 constexpr int32_t kProgressEdit = 5000;
+constexpr uint32_t kNewPlayerCreatureProperty = 0x5C47FA08;
 
 // One tuning family: the bases and the three arrays.
 struct cFamily
@@ -87,6 +92,17 @@ bool InSquadKind(cTarnAccountCatalogs& catalogs, int32_t squadId, const AccountC
     if (!squad)
         return false;
     return squad->mIsPvp ? creature.mPvpDeckId != -1 : creature.mPveDeckId != -1;
+}
+
+// In the editing step of the new-player flow only its own creature may be edited: the one whose
+// key is the FNV-1 of the lower-cased App property text.
+bool IsNewPlayerCreature(uint32_t key)
+{
+    const ZoVariant* value = nullptr;
+    if (!AppPropertyList().GetProperty(kNewPlayerCreatureProperty, value) || !value)
+        return false;
+    const std::string* text = const_cast<ZoVariant*>(value)->GetString8Ptr();
+    return text && Zo::StdC::FNV1HashString8(text->c_str(), Zo::StdC::kFNV1OffsetBasis, Zo::StdC::kFNV1CaseLower) == key;
 }
 
 } // namespace
@@ -280,7 +296,8 @@ void cContextMenuMovie::OnOption(void* handler, const char* name, const FlashVal
 
 void cContextMenuMovie::SendInitData()
 {
-    AccountCreature* creature = CreatureOfObject(mCreature);
+    uint32_t key = 0;
+    AccountCreature* creature = CreatureOfObject(mCreature, &key);
     cTarnAccountCatalogs* catalogs = RoomCatalogs();
     if (!mValues.mLoaded || !creature || !catalogs)
         return;
@@ -290,9 +307,8 @@ void cContextMenuMovie::SendInitData()
         values.Number(kUnlock);
     if (progress != kProgressCollect && progress != kProgressEdit && mOnDeck)
         values.Number(kSwap);
-    // In the editing step of the new-player flow only the flow's own creature may be edited,
-    // which this room does not know: the option stays away then.
-    if (creature->mOwned && progress != kProgressCollect && progress != kProgressChoose && progress != kProgressEdit)
+    if (creature->mOwned && progress != kProgressCollect && progress != kProgressChoose &&
+        (progress != kProgressEdit || IsNewPlayerCreature(key)))
         values.Number(kEdit);
     values.Number(kViewProfile);
     values.InvokeOn(mValues.mMovie, "InitData");

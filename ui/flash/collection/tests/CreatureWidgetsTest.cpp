@@ -1,5 +1,7 @@
 #include "ui/flash/collection/CreatureWidgets.h"
 
+#include "Core/AxlKernel/text/ZoVariant.h"
+#include "app/kernel/DirectPropertyList.h"
 #include "data/descriptors/RecordArena.h"
 #include "data/descriptors/tables/DifficultyTuning.h"
 #include "data/descriptors/tables/SpaceshipTuning.h"
@@ -164,6 +166,22 @@ TEST_F(CreatureWidgetsTest, MenusOfferTheirOptions)
         EXPECT_EQ(mRoom.mCalls.back(), "swap " + std::to_string(creature));
         ++number;
     }
+    // In the editing step only the flow's creature (the FNV-1 of the property's lower-cased
+    // text: "toad" is 0xc645b325) may be edited.
+    Catalogs().mAccount.mNewPlayerProgress = 5000;
+    ZoVariant name;
+    name.SetText("TOAD");
+    AppPropertyList().SetProperty(0x5C47FA08, name);
+    for (uint32_t key : {0xc645b325u, 0xc645b326u}) {
+        mKit.ClearLog();
+        cContextMenuMovie menu;
+        menu.Load(0, 171, mAnchor, Creature(key, true, 1), false, 11);
+        EXPECT_EQ(Invokes("InitData"), std::vector<std::string>{key == 0xc645b325u
+                                                                     ? "CollectionContextMenu_171#movie.InitData(3, 4)"
+                                                                     : "CollectionContextMenu_171#movie.InitData(4)"});
+        menu.Unload();
+    }
+    AppPropertyList().RemoveProperty(0x5C47FA08);
     // No allowance left: no unlock.
     Catalogs().mAccount.mCreatureRewards = 0;
     Catalogs().mAccount.mNewPlayerProgress = 0;
