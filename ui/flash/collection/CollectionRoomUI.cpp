@@ -37,6 +37,11 @@ constexpr const char* kSquadControlsPoint = "SpawnPoint_SquadControls.Noun";
 constexpr const char* kPod = "prefab_collectionPod.Noun";
 constexpr const char* kSlotRing = "character_filter_base_ring1_effect.ServerEventDef";
 constexpr const char* kEligibleRing = "character_filter_base_ring2_effect.ServerEventDef";
+constexpr const char* kLockedHologram = "character_filter_character_holo_effect_locked.ServerEventDef";
+constexpr const char* kHologram = "character_filter_character_holo_effect.ServerEventDef";
+constexpr const char* kGlow = "character_lobby_dias_glow_effect.ServerEventDef";
+constexpr int32_t kGlowSlot = 0;
+constexpr int32_t kRingSlot = 1;
 
 constexpr uint32_t kLeaveAnimation = 0x95F0C0F2;
 constexpr uint32_t kArriveAnimation = 0x63679D72;
@@ -296,9 +301,8 @@ void cCollectionRoomUI::Shutdown()
     cDialogBoxUI::Destroy(mDialog);
     mDialog = nullptr;
     DestroyDeckCreatures();
-    // A creature object left behind would stay in the spaceship's world after the room.
-    for (const cRoomObject& object : mRoomObjects)
-        DestroyObject(object.mCreature);
+    for (cRoomObject& object : mRoomObjects)
+        ReleaseRoomObject(object);
     mRoomObjects.clear();
     for (uint32_t pod : mPods)
         DestroyObject(pod);
@@ -349,9 +353,67 @@ void cCollectionRoomUI::BuildRoomObjects()
         mRoomObjects.push_back(MakeRoomObject(p - 1, p, p));
 }
 
+void cCollectionRoomUI::AttachEffect(cRoomObject& object, int32_t slot, const char* asset)
+{
+    ReleaseEffect(object, slot);
+    object.mEffectAsset[slot] = asset;
+    object.mEffect[slot] = mWorld.StartEffect(asset, object.mPosition, object.mOrientation);
+}
+
+void cCollectionRoomUI::ReleaseEffect(cRoomObject& object, int32_t slot)
+{
+    if (object.mEffect[slot])
+        mWorld.StopEffect(object.mEffect[slot]);
+    object.mEffect[slot] = 0;
+    object.mEffectAsset[slot] = nullptr;
+}
+
+void cCollectionRoomUI::ReleaseRoomObject(cRoomObject& object)
+{
+    ReleaseEffect(object, kGlowSlot);
+    ReleaseEffect(object, kRingSlot);
+    // A creature object left behind would stay in the spaceship's world after it left the row.
+    DestroyObject(object.mCreature);
+    object.mCreature = 0;
+}
+
+void cCollectionRoomUI::UpdateHoloEffects()
+{
+    cTarnAccountCatalogs* catalogs = RoomCatalogs();
+    for (cRoomObject& object : mRoomObjects) {
+        const AccountCreature* entry = EntryOf(object.mKey);
+        if (!entry || !catalogs || !ResolveGameObjectHandle(object.mCreature) || !mWorld.HasModels(object.mCreature))
+            continue;
+        const char* wanted = entry->mOwned                                ? nullptr
+                             : entry->mSortKey > PlayerLevel(*catalogs) ? kLockedHologram
+                                                                          : kHologram;
+        if (wanted != object.mHologram) {
+            object.mHologram = wanted;
+            mWorld.SetHologram(object.mCreature, wanted);
+        }
+    }
+}
+
+void cCollectionRoomUI::UpdateDiasGlow()
+{
+    cTarnAccountCatalogs* catalogs = RoomCatalogs();
+    for (cRoomObject& object : mRoomObjects) {
+        const AccountCreature* entry = object.mNoun ? EntryOf(object.mKey) : nullptr;
+        const bool glow = entry && catalogs && !entry->mOwned && entry->mSortKey <= PlayerLevel(*catalogs) &&
+                          UnlockAllowance(*catalogs) != 0;
+        if (glow && object.mEffectAsset[kGlowSlot] != kGlow)
+            AttachEffect(object, kGlowSlot, kGlow);
+        else if (!glow)
+            ReleaseEffect(object, kGlowSlot);
+    }
+}
+
 void cCollectionRoomUI::UpdateRoomObjects()
 {
     for (cRoomObject& object : mRoomObjects) {
+        for (uint32_t effect : object.mEffect)
+            if (effect)
+                mWorld.MoveEffect(effect, object.mPosition, object.mOrientation);
         if (!object.mLoading || !mWorld.IsCreatureModelReady(object.mAssetId))
             continue;
         object.mCreature = SpawnAt(object.mNoun, object.mAssetId, object.mScale, object.mPosition, object.mOrientation);
@@ -460,17 +522,21 @@ void cCollectionRoomUI::SelectDeckSlot(int32_t slot)
         ShowSlotHighlight();
     } else if (mEditState == 3 && slot != mEditSlot) {
         mEditSlot = slot;
-        if (size_t(slot) < mDeckPoints.size())
-            mWorld.TriggerEvent(mDeckPoints[size_t(slot)], kSlotRing);
-        mSlotHighlight = true;
+        if (mSlotHighlight)
+            mWorld.StopEffect(mSlotHighlight);
+        mSlotHighlight = 0;
+        float position[3], orientation[4];
+        if (size_t(slot) < mDeckPoints.size() && PointTransform(mDeckPoints[size_t(slot)], position, orientation))
+            mSlotHighlight = mWorld.StartEffect(kSlotRing, position, orientation);
     }
 }
 
 void cCollectionRoomUI::ShowSlotHighlight()
 {
-    if (mEditSlot >= 0 && size_t(mEditSlot) < mDeckPoints.size())
-        mWorld.TriggerEvent(mDeckPoints[size_t(mEditSlot)], kSlotRing);
-    mSlotHighlight = true;
+    float position[3], orientation[4];
+    if (mEditSlot >= 0 && size_t(mEditSlot) < mDeckPoints.size() &&
+        PointTransform(mDeckPoints[size_t(mEditSlot)], position, orientation))
+        mSlotHighlight = mWorld.StartEffect(kSlotRing, position, orientation);
     for (cRoomObject& object : mRoomObjects) {
         const AccountCreature* entry = EntryOf(object.mKey);
         if (!entry || !IsFree(*entry))
@@ -478,16 +544,17 @@ void cCollectionRoomUI::ShowSlotHighlight()
         object.mSpawnAnimation = kEligibleAnimation;
         if (ResolveGameObjectHandle(object.mCreature))
             mWorld.PlayAnimation(object.mCreature, kEligibleAnimation);
-        object.mRinged = true;
-        mWorld.TriggerEvent(object.mCreature, kEligibleRing);
+        AttachEffect(object, kRingSlot, kEligibleRing);
     }
 }
 
 void cCollectionRoomUI::ClearSlotHighlight()
 {
-    mSlotHighlight = false;
+    if (mSlotHighlight)
+        mWorld.StopEffect(mSlotHighlight);
+    mSlotHighlight = 0;
     for (cRoomObject& object : mRoomObjects) {
-        object.mRinged = false;
+        ReleaseEffect(object, kRingSlot);
         object.mSpawnAnimation = 0;
         if (ResolveGameObjectHandle(object.mCreature))
             mWorld.PlayAnimation(object.mCreature, 0);
@@ -655,8 +722,8 @@ void cCollectionRoomUI::UpdateFilterChange(float dt)
         mFilterKind = mRoomControls.mRequestedFilterKind;
         mShowLocked = mRoomControls.mRequestedShowLocked;
         mFilterPhase = 2;
-        for (const cRoomObject& object : mRoomObjects)
-            DestroyObject(object.mCreature);
+        for (cRoomObject& object : mRoomObjects)
+            ReleaseRoomObject(object);
         mRoomObjects.clear();
         BuildCreatureList();
         mScroll.Reset();
@@ -740,12 +807,12 @@ void cCollectionRoomUI::UpdateCarouselMotion(float dt, const OV::SpaceshipTuning
     // Every object arrived: the one that left the row goes, its pedestal becomes the spare.
     if (!mRoomObjects.empty() && !mPods.empty()) {
         if (mScroll.IsForward()) {
-            DestroyObject(mRoomObjects.front().mCreature);
+            ReleaseRoomObject(mRoomObjects.front());
             mRoomObjects.pop_front();
             mSparePod = mPods.front();
             mPods.pop_front();
         } else {
-            DestroyObject(mRoomObjects.back().mCreature);
+            ReleaseRoomObject(mRoomObjects.back());
             mRoomObjects.pop_back();
             mSparePod = mPods.back();
             mPods.pop_back();
@@ -824,6 +891,7 @@ void cCollectionRoomUI::Update()
         mHoverTime = 0.0f;
     }
     UpdateRoomObjects();
+    UpdateHoloEffects();
     if (tuning) {
         cTarnAccountCatalogs* catalogs = RoomCatalogs();
         for (size_t i = 0; i < mRoomObjects.size() && i < mPods.size(); ++i) {
@@ -842,6 +910,7 @@ void cCollectionRoomUI::Update()
     UpdateEditState(dt);
     UpdateSquadSwap(dt);
     UpdateFilterChange(dt);
+    UpdateDiasGlow();
 
     const int32_t n = int32_t(mCarouselPoints.size());
     const int32_t c = int32_t(mCreatureList.size());

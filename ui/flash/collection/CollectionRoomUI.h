@@ -45,7 +45,10 @@ struct cRoomObject
     int32_t mFromPoint = 0;
     int32_t mToPoint = 0;
     float mProgress = 0.0f;
-    bool mRinged = false; // the slot-choice ring under it
+    // Effect slots: 0 the pedestal glow, 1 the slot-choice ring; their assets and instances.
+    const char* mEffectAsset[2] = {};
+    uint32_t mEffect[2] = {};
+    const char* mHologram = nullptr; // the hologram it shows
     uint32_t mSpawnAnimation = 0;
     bool mParked = false; // a squad member: it stands on the deck
 };
@@ -95,7 +98,7 @@ public:
     int32_t mEditSlot = -1;
     uint32_t mEditCreature = 0;
     float mEditTimer = 0.0f;
-    bool mSlotHighlight = false;
+    uint32_t mSlotHighlight = 0; // the chosen slot's ring effect
     bool mClicked = false;
     cRoomControlsMovie mRoomControls;
     cSquadControlsMovie mSquadControls;
@@ -118,6 +121,12 @@ private:
     void SpawnDeckCreatures();
     void DestroyDeckCreatures();
     void UpdateRoomObjects();
+    void UpdateHoloEffects();
+    void UpdateDiasGlow();
+    void AttachEffect(cRoomObject& object, int32_t slot, const char* asset);
+    void ReleaseEffect(cRoomObject& object, int32_t slot);
+    // Stops its effects and removes its creature from the world.
+    void ReleaseRoomObject(cRoomObject& object);
     void UpdateWidgets(const OV::SpaceshipTuning* tuning);
     void UpdateEditState(float dt);
     void UpdateSquadSwap(float dt);

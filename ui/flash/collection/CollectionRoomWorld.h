@@ -47,6 +47,16 @@ public:
     virtual void TriggerEvent(uint32_t handle, const char* eventAsset) = 0;
     // The pedestal's light colour.
     virtual void SetPedestalLight(uint32_t handle, const float colour[3]) = 0;
+    // Whether the object has models to show effects and animations on.
+    virtual bool HasModels(uint32_t handle) = 0;
+    // The object's hologram effect (its effect slot 2): the ServerEventDef, or none for null.
+    virtual void SetHologram(uint32_t handle, const char* eventAsset) = 0;
+
+    // An effect instance of the first effect of the asset, placed and started: its id, 0 when
+    // none was made. Moved, and stopped and released, by that id.
+    virtual uint32_t StartEffect(const char* eventAsset, const float position[3], const float orientation[4]) = 0;
+    virtual void MoveEffect(uint32_t effect, const float position[3], const float orientation[4]) = 0;
+    virtual void StopEffect(uint32_t effect) = 0;
 
 protected:
     ~ICollectionRoomWorld() = default;

@@ -114,6 +114,7 @@ protected:
 
     cRecordingRoomWorld mWorld;
     Zo::Messaging::MessageServer mServer;
+
     Zo::Messaging::MessageServer* mPreviousServer = nullptr;
     SimTest::cTestNeighbours mSimNeighbours;
     SimTest::cTestObjectManager* mOwner = nullptr;
@@ -345,17 +346,16 @@ TEST_F(CollectionEditingTest, APressEndsTheSlotChoiceOnlyWhileChoosing)
     ASSERT_EQ(mScreen->mEditState, 3);
     EXPECT_EQ(mScreen->mEditSlot, 1);
     // Free owned creatures (3, 4, 5) are ringed; 1 is a member, 2 is not owned.
-    int32_t ringed = 0;
-    for (const cRoomObject& object : mScreen->mRoomObjects)
-        ringed += object.mRinged;
-    EXPECT_EQ(ringed, 3);
+    EXPECT_EQ(mWorld.LiveEffects("character_filter_base_ring2_effect.ServerEventDef"), 3u);
+    EXPECT_EQ(mWorld.LiveEffects("character_filter_base_ring1_effect.ServerEventDef"), 1u);
     MouseDown();
     EXPECT_TRUE(mScreen->mClicked);
     EXPECT_EQ(mScreen->mEditState, 3); // until the next frame
     Frames(1);
     EXPECT_EQ(mScreen->mEditState, 0);
-    for (const cRoomObject& object : mScreen->mRoomObjects)
-        EXPECT_FALSE(object.mRinged);
+    EXPECT_EQ(mWorld.LiveEffects("character_filter_base_ring2_effect.ServerEventDef"), 0u);
+    EXPECT_EQ(mWorld.LiveEffects("character_filter_base_ring1_effect.ServerEventDef"), 0u);
+    EXPECT_EQ(mWorld.mStrayEffectCalls, 0);
 }
 
 TEST_F(CollectionEditingTest, AChoiceInTheNewPlayerFlowCommitsTheSquads)
@@ -472,6 +472,36 @@ TEST_F(CollectionEditingTest, ALongHoverSwapsThePlacardForItsMenuOutsideSlotChoi
     EXPECT_EQ(Invokes("SetVisibility").back(), "CollectionContextMenu_160#movie.SetVisibility(false)");
     EXPECT_EQ(mKit.FramesPlayed("PlacardSmall_161").back(), "intro");
     creature->mCombatantData = data;
+}
+
+} // namespace
+
+namespace {
+
+using namespace Collection;
+
+TEST_F(CollectionRoomUITest, UnownedCreaturesShowHologramsAndCollectableOnesGlow)
+{
+    Room(7);
+    Creatures(5, {2, 4});
+    Catalogs().FindCachedEntry(2).mSortKey = 9; // above the player's level 5: locked
+    Catalogs().FindCachedEntry(4).mSortKey = 5; // collectable
+    Catalogs().mAccount.mCreatureRewards = 1;
+    mScreen = CreateCollectionRoomUI(mWorld);
+    Frames(2);
+    const uint32_t locked = mScreen->mRoomObjects[1].mCreature, collectable = mScreen->mRoomObjects[3].mCreature;
+    EXPECT_EQ(mWorld.mHolograms[locked], "character_filter_character_holo_effect_locked.ServerEventDef");
+    EXPECT_EQ(mWorld.mHolograms[collectable], "character_filter_character_holo_effect.ServerEventDef");
+    EXPECT_EQ(mWorld.mHolograms.count(mScreen->mRoomObjects[0].mCreature), 0u);
+    EXPECT_EQ(mWorld.LiveEffects("character_lobby_dias_glow_effect.ServerEventDef"), 1u);
+    // No unlock left: the glow goes.
+    Catalogs().mAccount.mCreatureRewards = 0;
+    Frames(1);
+    EXPECT_EQ(mWorld.LiveEffects("character_lobby_dias_glow_effect.ServerEventDef"), 0u);
+    DestroyCollectionRoomUI(mScreen);
+    mScreen = nullptr;
+    EXPECT_TRUE(mWorld.mLiveEffects.empty());
+    EXPECT_EQ(mWorld.mStrayEffectCalls, 0);
 }
 
 } // namespace

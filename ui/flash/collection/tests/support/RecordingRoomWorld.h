@@ -66,6 +66,31 @@ public:
     void PlayAnimation(uint32_t handle, uint32_t id) override { mAnimations.push_back({handle, id}); }
     void TriggerEvent(uint32_t handle, const char* asset) override { mEvents.push_back({handle, asset}); }
     void SetPedestalLight(uint32_t, const float*) override {}
+    bool HasModels(uint32_t) override { return true; }
+    void SetHologram(uint32_t handle, const char* asset) override { mHolograms[handle] = asset ? asset : ""; }
+    uint32_t StartEffect(const char* asset, const float*, const float*) override
+    {
+        mLiveEffects[++mLastEffect] = asset;
+        return mLastEffect;
+    }
+    void MoveEffect(uint32_t effect, const float*, const float*) override
+    {
+        if (!mLiveEffects.count(effect))
+            mStrayEffectCalls++;
+    }
+    void StopEffect(uint32_t effect) override
+    {
+        if (!mLiveEffects.erase(effect))
+            mStrayEffectCalls++;
+    }
+    // The live effects of an asset.
+    size_t LiveEffects(const std::string& asset) const
+    {
+        size_t count = 0;
+        for (const auto& [id, name] : mLiveEffects)
+            count += name == asset;
+        return count;
+    }
 
     bool mSkip = false;
     float mFrame = 0.1f;
@@ -77,6 +102,10 @@ public:
     std::set<uint64_t> mHeld;
     std::vector<std::pair<uint32_t, uint32_t>> mAnimations;
     std::vector<std::pair<uint32_t, std::string>> mEvents;
+    std::map<uint32_t, std::string> mHolograms; // "" when cleared
+    std::map<uint32_t, std::string> mLiveEffects;
+    uint32_t mLastEffect = 0;
+    int32_t mStrayEffectCalls = 0; // a move or stop of an effect that is not live
 };
 
 } // namespace Collection
