@@ -48,6 +48,7 @@ constexpr uint32_t kArriveAnimation = 0x63679D72;
 constexpr uint32_t kSettleAnimation = 0xF160424F;
 constexpr uint32_t kEligibleAnimation = 0x2593793E;
 constexpr uint32_t kUnlockAnimation = 0xF25E0E4F;
+constexpr uint32_t kIdleAnimations[3] = {0xB99003FC, 0x6C03F7DE, 0x9FFA30FF};
 
 constexpr float kDepartureSeconds = 0.625f;
 constexpr float kArrivalSeconds = 0.28f;
@@ -391,6 +392,31 @@ void cCollectionRoomUI::UpdateHoloEffects()
             object.mHologram = wanted;
             mWorld.SetHologram(object.mCreature, wanted);
         }
+    }
+}
+
+void cCollectionRoomUI::UpdateIdleAnimations()
+{
+    cTarnAccountCatalogs* catalogs = RoomCatalogs();
+    const auto isIdle = [](uint32_t id) {
+        return std::find(std::begin(kIdleAnimations), std::end(kIdleAnimations), id) != std::end(kIdleAnimations);
+    };
+    for (const cRoomObject& object : mRoomObjects) {
+        const AccountCreature* entry = EntryOf(object.mKey);
+        uint32_t current = 0, next = 0;
+        if (!entry || !catalogs || !ResolveGameObjectHandle(object.mCreature) || !mWorld.HasModels(object.mCreature) ||
+            !mWorld.ReadAnimationState(object.mCreature, entry->mOwned, current, next))
+            continue;
+        // Only a creature at rest changes its idle; one acting plays on.
+        if (current != 0 && !isIdle(current) && !isIdle(next))
+            continue;
+        uint32_t choice = kIdleAnimations[0];
+        if (entry->mOwned)
+            choice = mScroll.mMode != kScrollNone ? kIdleAnimations[0] : 0;
+        else if (entry->mSortKey > PlayerLevel(*catalogs))
+            choice = kIdleAnimations[1];
+        if (choice != current)
+            mWorld.PlayAnimation(object.mCreature, choice);
     }
 }
 
@@ -910,6 +936,7 @@ void cCollectionRoomUI::Update()
     UpdateEditState(dt);
     UpdateSquadSwap(dt);
     UpdateFilterChange(dt);
+    UpdateIdleAnimations();
     UpdateDiasGlow();
 
     const int32_t n = int32_t(mCarouselPoints.size());

@@ -123,6 +123,7 @@ private:
     void UpdateRoomObjects();
     void UpdateHoloEffects();
     void UpdateDiasGlow();
+    void UpdateIdleAnimations();
     void AttachEffect(cRoomObject& object, int32_t slot, const char* asset);
     void ReleaseEffect(cRoomObject& object, int32_t slot);
     // Stops its effects and removes its creature from the world.

@@ -49,6 +49,9 @@ public:
     virtual void SetPedestalLight(uint32_t handle, const float colour[3]) = 0;
     // Whether the object has models to show effects and animations on.
     virtual bool HasModels(uint32_t handle) = 0;
+    // The object's animation state: marks it as standing in the room with the owned flag and
+    // gives its current and next animation (0 none); false when it has no state.
+    virtual bool ReadAnimationState(uint32_t handle, bool owned, uint32_t& current, uint32_t& next) = 0;
     // The object's hologram effect (its effect slot 2): the ServerEventDef, or none for null.
     virtual void SetHologram(uint32_t handle, const char* eventAsset) = 0;
 

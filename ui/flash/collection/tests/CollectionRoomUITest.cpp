@@ -505,3 +505,27 @@ TEST_F(CollectionRoomUITest, UnownedCreaturesShowHologramsAndCollectableOnesGlow
 }
 
 } // namespace
+
+namespace {
+
+using namespace Collection;
+
+TEST_F(CollectionRoomUITest, IdleAnimationsFollowOwnershipAndRest)
+{
+    Room(7);
+    Creatures(4, {2, 3});
+    Catalogs().FindCachedEntry(2).mSortKey = 9; // locked
+    mScreen = CreateCollectionRoomUI(mWorld);
+    Frames(1);
+    const uint32_t owned = mScreen->mRoomObjects[0].mCreature, locked = mScreen->mRoomObjects[1].mCreature,
+                   collectable = mScreen->mRoomObjects[2].mCreature, busy = mScreen->mRoomObjects[3].mCreature;
+    mWorld.mAnimationStates[owned] = {0xB99003FC, 0};  // idling: back to the default pose at rest
+    mWorld.mAnimationStates[locked] = {0, 0};
+    mWorld.mAnimationStates[collectable] = {0xB99003FC, 0}; // already its idle
+    mWorld.mAnimationStates[busy] = {0x12345678, 0};         // acting: left alone
+    mWorld.mAnimations.clear();
+    Frames(1);
+    EXPECT_EQ(mWorld.mAnimations, (std::vector<std::pair<uint32_t, uint32_t>>{{owned, 0}, {locked, 0x6C03F7DE}}));
+}
+
+} // namespace

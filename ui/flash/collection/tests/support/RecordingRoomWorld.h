@@ -67,6 +67,15 @@ public:
     void TriggerEvent(uint32_t handle, const char* asset) override { mEvents.push_back({handle, asset}); }
     void SetPedestalLight(uint32_t, const float*) override {}
     bool HasModels(uint32_t) override { return true; }
+    bool ReadAnimationState(uint32_t handle, bool, uint32_t& current, uint32_t& next) override
+    {
+        const auto state = mAnimationStates.find(handle);
+        if (state == mAnimationStates.end())
+            return false;
+        current = state->second.first;
+        next = state->second.second;
+        return true;
+    }
     void SetHologram(uint32_t handle, const char* asset) override { mHolograms[handle] = asset ? asset : ""; }
     uint32_t StartEffect(const char* asset, const float*, const float*) override
     {
@@ -103,6 +112,7 @@ public:
     std::vector<std::pair<uint32_t, uint32_t>> mAnimations;
     std::vector<std::pair<uint32_t, std::string>> mEvents;
     std::map<uint32_t, std::string> mHolograms; // "" when cleared
+    std::map<uint32_t, std::pair<uint32_t, uint32_t>> mAnimationStates; // current, next
     std::map<uint32_t, std::string> mLiveEffects;
     uint32_t mLastEffect = 0;
     int32_t mStrayEffectCalls = 0; // a move or stop of an effect that is not live
