@@ -32,7 +32,6 @@ namespace {
 
 constexpr const char* kDeckPoint = "SpawnPoint_DeckCharacter.Noun";
 constexpr const char* kCarouselPoint = "SpawnPoint_CollectionCharacter.Noun";
-constexpr const char* kControlsPoint = "SpawnPoint_CollectionControls.Noun";
 constexpr const char* kSquadControlsPoint = "SpawnPoint_SquadControls.Noun";
 constexpr const char* kPod = "prefab_collectionPod.Noun";
 constexpr const char* kSlotRing = "character_filter_base_ring1_effect.ServerEventDef";
@@ -187,9 +186,8 @@ void cCollectionRoomUI::Init()
             else if (asset == kCarouselPoint)
                 mCarouselPoints.push_back(object->mHandle);
             else if (asset == kSquadControlsPoint)
-                anchor = object->mHandle;
-            else if (asset == kControlsPoint)
-                continue;
+                anchor = object->mHandle; // the last one found
+            // "SpawnPoint_CollectionControls.Noun" places nothing: the room controls are flat.
         }
     }
     // Points by their marker's order; a point without one never comes first.
