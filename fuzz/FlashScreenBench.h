@@ -15,6 +15,7 @@
 #include "ui/flash/cashout/CashOutUI.h"
 #include "ui/flash/chat/ChatUI.h"
 #include "ui/flash/tests/support/ScreenFakes.h"
+#include "fuzz/FlashFuzzValues.h"
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
 
@@ -114,42 +115,4 @@ public:
     cArenaResultsUI* mResults = nullptr;
     cChatUI* mChat = nullptr;
     cCashOutUI* mCashOut = nullptr;
-};
-
-// Reads the fuzz input front to back; past its end every read gives zeros.
-class cFuzzBytes
-{
-public:
-    cFuzzBytes(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
-    bool Empty() const { return mOffset >= mSize; }
-    uint8_t Byte() { return mOffset < mSize ? mData[mOffset++] : 0; }
-    double Double()
-    {
-        uint8_t bytes[8] = {};
-        for (uint8_t& b : bytes)
-            b = Byte();
-        double value = 0;
-        std::memcpy(&value, bytes, sizeof value);
-        return value;
-    }
-    std::string Text(size_t limit)
-    {
-        const size_t length = std::min<size_t>(Byte(), limit);
-        std::string text;
-        for (size_t i = 0; i < length && !Empty(); ++i)
-            text += char(Byte());
-        return text;
-    }
-    std::vector<uint8_t> Block(size_t length)
-    {
-        std::vector<uint8_t> block;
-        while (block.size() < length && !Empty())
-            block.push_back(Byte());
-        return block;
-    }
-
-private:
-    const uint8_t* mData;
-    size_t mSize;
-    size_t mOffset = 0;
 };

@@ -1,0 +1,1 @@
+qm_add_fuzz(flash_collection_callbacks ${PROJECT_SOURCE_DIR}/fuzz/FlashCollectionCallbacksFuzz.cpp FlashCollection FrontEndFakes SimulatorTestSupport)
