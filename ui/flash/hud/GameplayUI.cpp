@@ -1,0 +1,129 @@
+#include "ui/flash/hud/GameplayUI.h"
+
+#include "ui/flash/IGameUIManager.h"
+#include "ui/flash/UIState.h"
+#include "ui/flash/hud/HUDWidgets.h"
+#include "ui/flash/hud/HudWorld.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+// The catalogue positions of the widgets (the n-th loads at depth 149 + n).
+enum : int32_t
+{
+    kPositionBase = 1,
+};
+
+} // namespace
+
+cGameplayUI* cGameplayUI::Create(const cServices& services)
+{
+    if (!services.mpUI || !services.mpState)
+        return nullptr;
+    auto* hud = new (std::nothrow) cGameplayUI(services);
+    if (hud)
+        hud->Init();
+    return hud;
+}
+
+void cGameplayUI::Destroy(cGameplayUI* hud)
+{
+    if (!hud)
+        return;
+    hud->Shutdown();
+    delete hud;
+}
+
+cGameplayUI::~cGameplayUI() { Shutdown(); }
+
+void cGameplayUI::AddWidget(cHUDElement* widget, int32_t cataloguePosition)
+{
+    if (!widget)
+        return;
+    mWidgets.push_back(widget);
+    mPositions.push_back(cataloguePosition);
+}
+
+void cGameplayUI::Init()
+{
+    cFlashUI& ui = *mServices.mpUI;
+    // The widgets in catalogue order, then each loaded and registered in that order.
+    AddWidget(new (std::nothrow) cHUDBase(ui), kPositionBase);
+    for (size_t i = 0; i < mWidgets.size(); ++i)
+    {
+        mWidgets[i]->Load(kFirstDepth - 1 + mPositions[i]);
+        if (mServices.mpManager)
+            mServices.mpManager->AddScreen(mWidgets[i]);
+    }
+    mServices.mpState->ClearFrameRequests();
+    mServices.mpState->mScoreboardHeld = 0;
+    mServices.mpState->mShowCreatureSwap = 0;
+}
+
+void cGameplayUI::Shutdown()
+{
+    // The widgets from the back.
+    while (!mWidgets.empty())
+    {
+        cHUDElement* widget = mWidgets.back();
+        mWidgets.resize(mWidgets.size() - 1);
+        mPositions.resize(mPositions.size() - 1);
+        if (mServices.mpManager)
+            mServices.mpManager->RemoveScreen(widget);
+        widget->Unload();
+        delete widget;
+    }
+    if (mServices.mpWorld)
+    {
+        mServices.mpWorld->SetRedTinge(false);
+        mServices.mpWorld->SetGrayScale(false);
+    }
+    mServices.mpWorld = nullptr;
+}
+
+cHUDElement* cGameplayUI::FindWidget(const char* movieName) const
+{
+    for (cHUDElement* widget : mWidgets)
+        if (std::strcmp(widget->GetMovieName(), movieName) == 0)
+            return widget;
+    return nullptr;
+}
+
+void cGameplayUI::Update()
+{
+    for (cHUDElement* widget : mWidgets)
+        widget->Update();
+    IHudWorld* world = mServices.mpWorld;
+    if (world && world->IsLayoutShown() && world->HasLocalPlayer())
+        UpdateLootTooltip(*world);
+    mServices.mpState->ClearFrameRequests();
+}
+
+void cGameplayUI::SetHoverObject(uint32_t handle)
+{
+    IHudWorld* world = mServices.mpWorld;
+    if (handle != 0 && !(world && world->IsCursorInEdgeBand()))
+    {
+        mTargetTimer = 0.0f;
+        mTargetId = handle;
+    }
+    else if (mTargetId != 0)
+    {
+        mTargetTimer -= world ? world->GetFrameSeconds() : 0.0f;
+        if (mTargetTimer <= 0.0f)
+            mTargetId = 0;
+    }
+    mHoverLootId = handle != 0 && world && world->HasLootTooltip(handle) ? handle : 0;
+}
+
+void cGameplayUI::UpdateLootTooltip(IHudWorld& world)
+{
+    if (mShownLootId == mHoverLootId)
+        return;
+    mShownLootId = mHoverLootId;
+    world.HideLootTooltip();
+    if (mShownLootId != 0)
+        world.ShowLootTooltip(mShownLootId);
+}
