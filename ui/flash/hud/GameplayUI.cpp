@@ -2,6 +2,7 @@
 
 #include "ui/flash/IGameUIManager.h"
 #include "ui/flash/UIState.h"
+#include "ui/flash/hud/ActionBar.h"
 #include "ui/flash/hud/HUDWidgets.h"
 #include "ui/flash/hud/HudWorld.h"
 
@@ -14,6 +15,7 @@ namespace {
 enum : int32_t
 {
     kPositionBase = 1,
+    kPositionActionBar = 2,
 };
 
 } // namespace
@@ -50,7 +52,10 @@ void cGameplayUI::Init()
 {
     cFlashUI& ui = *mServices.mpUI;
     // The widgets in catalogue order, then each loaded and registered in that order.
+    cUIState& state = *mServices.mpState;
+    IHudGame* game = mServices.mpGame;
     AddWidget(new (std::nothrow) cHUDBase(ui), kPositionBase);
+    AddWidget(new (std::nothrow) cActionBar(ui, state, game), kPositionActionBar);
     for (size_t i = 0; i < mWidgets.size(); ++i)
     {
         mWidgets[i]->Load(kFirstDepth - 1 + mPositions[i]);

@@ -16,6 +16,7 @@ class cFlashUI;
 class cHUDElement;
 class IGameUIManager;
 class IHudWorld;
+class IHudGame;
 struct cUIState;
 
 class cGameplayUI
@@ -26,16 +27,18 @@ public:
     static constexpr size_t kWidgetRoom = 16;
     static constexpr const char* kLootTooltip = "InGameLoot";
 
-    // What the HUD is made with (borrowed; world and manager may be null).
+    // What the HUD is made with (borrowed).
     struct cServices
     {
         cFlashUI* mpUI = nullptr;
         cUIState* mpState = nullptr;
         IHudWorld* mpWorld = nullptr;
         IGameUIManager* mpManager = nullptr;
+        IHudGame* mpGame = nullptr;
     };
 
-    // Made and set up; null without the Flash UI or the state block.
+    // Made and set up; null without the Flash UI or the state block. World, manager and game
+    // may be null.
     static cGameplayUI* Create(const cServices& services);
     // Shut down and deleted; nothing for null.
     static void Destroy(cGameplayUI* hud);

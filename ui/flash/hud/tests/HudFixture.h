@@ -3,9 +3,12 @@
 // UI manager) with the HUD widgets' movies registered, a UI state block and a recording world.
 
 #include "ui/flash/UIState.h"
+#include "ui/flash/hud/HudGame.h"
 #include "ui/flash/hud/HudWorld.h"
 #include "ui/flash/tests/support/ScreenFixture.h"
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,97 @@ public:
     std::vector<std::string> mCalls;
 };
 
+// A scripted local player: a deck of up to three creatures, the current one's vitals, the
+// abilities of its slots and their cooldowns; what the widgets ask is recorded.
+class cScriptedHudGame final : public IHudGame
+{
+public:
+    struct Card
+    {
+        uint32_t mAsset = 0;
+        double mHealth = 100, mMaxHealth = 100, mMana = 50, mMaxMana = 50;
+        double mSwapEndMs = 0;
+        int32_t mSwapTest = 0;
+        std::string mImage;
+        int32_t mClassId = 0, mKind = 0;
+    };
+    bool HasLocalPlayer() override { return mPlayer; }
+    bool HasCreature() override { return mCreature; }
+    int32_t GetActiveDeckIndex() override { return mActive; }
+    int32_t GetDeckCount() override { return mDeckCount; }
+    uint32_t GetDeckAssetId(int32_t deck) override { return mCards[deck].mAsset; }
+    void GetCreatureVitals(double& health, double& maxHealth, double& mana, double& maxMana) override
+    {
+        health = mHealth, maxHealth = mMaxHealth, mana = mMana, maxMana = mMaxMana;
+    }
+    void GetStoredVitals(int32_t deck, double& health, double& maxHealth, double& mana, double& maxMana) override
+    {
+        const Card& card = mCards[deck];
+        health = card.mHealth, maxHealth = card.mMaxHealth, mana = card.mMana, maxMana = card.mMaxMana;
+    }
+    uint32_t GetAbilityId(int32_t slot) override
+    {
+        const auto found = mSlotAbility.find(slot);
+        return found == mSlotAbility.end() ? 0 : found->second + 1000 * uint32_t(mActive + 1);
+    }
+    bool GetAbility(uint32_t abilityId, cHudAbility& out) override
+    {
+        const auto found = mAbilities.find(abilityId);
+        if (found == mAbilities.end())
+            return false;
+        out = found->second;
+        return true;
+    }
+    std::string GetIconKeyText(uint32_t iconId) override { return "icon" + std::to_string(iconId); }
+    bool GetSlotState(int32_t slot) override { return !mHiddenSlots.count(slot); }
+    bool CanAct() override { return mCanAct; }
+    bool IsSlotAvailable(int32_t slot) override { return !mUnavailable.count(slot); }
+    bool HaveCooldownsChanged() override { return mCooldownsChanged; }
+    void ClearCooldownsChanged() override { mCooldownsChanged = false; }
+    bool TakeAbilityChanged(uint32_t abilityId) override { return mChanged.erase(abilityId) > 0; }
+    double GetCooldownRemainingMs(uint32_t) override { return mRemainingMs; }
+    double GetCooldownTotalMs(uint32_t) override { return mTotalMs; }
+    void SelectAbility(int32_t slot) override { mCalls.push_back("select " + std::to_string(slot)); }
+    void UseAbility(int32_t slot) override { mCalls.push_back("use " + std::to_string(slot)); }
+    bool CanSwap() override { return mCanSwap; }
+    int32_t TestSwap(int32_t deck) override { return mCards[deck].mSwapTest; }
+    void RequestSwap(int32_t deck) override { mCalls.push_back("swap " + std::to_string(deck)); }
+    double GetSwapCooldownEndMs(int32_t deck) override { return mCards[deck].mSwapEndMs; }
+    double GetSwapCooldownSeconds() override { return mSwapCooldownSeconds; }
+    std::string GetCreatureImageKey(int32_t deck) override { return mCards[deck].mImage; }
+    void GetCreatureClass(int32_t deck, int32_t& classId, int32_t& kind) override
+    {
+        classId = mCards[deck].mClassId, kind = mCards[deck].mKind;
+    }
+    double GetSimTimeMs() override { return mNowMs; }
+    double GetSimFrameSeconds() override { return mFrameSeconds; }
+
+    // The ability of a slot: id = base + 1000 x (active index + 1), so each creature has its own.
+    void SetSlotAbility(int32_t slot, uint32_t base, int32_t kind = 0)
+    {
+        mSlotAbility[slot] = base;
+        for (int32_t deck = 0; deck < 3; ++deck)
+        {
+            cHudAbility ability;
+            ability.mIconId = base;
+            ability.mTextId = "ability" + std::to_string(base);
+            ability.mActivationKind = kind;
+            mAbilities[base + 1000 * uint32_t(deck + 1)] = ability;
+        }
+    }
+
+    bool mPlayer = true, mCreature = true, mCanAct = true, mCanSwap = true, mCooldownsChanged = false;
+    int32_t mActive = 0, mDeckCount = 3;
+    double mHealth = 100, mMaxHealth = 100, mMana = 50, mMaxMana = 50;
+    double mRemainingMs = 0, mTotalMs = 0, mNowMs = 0, mFrameSeconds = 0, mSwapCooldownSeconds = 30;
+    Card mCards[3];
+    std::map<int32_t, uint32_t> mSlotAbility;
+    std::map<uint32_t, cHudAbility> mAbilities;
+    std::set<int32_t> mHiddenSlots, mUnavailable;
+    std::set<uint32_t> mChanged;
+    std::vector<std::string> mCalls;
+};
+
 class cHudFixture : public cScreenFixture
 {
 protected:
@@ -50,6 +144,17 @@ protected:
         }
     }
 
+    std::vector<std::string> TakeInvokes(const std::string& movie)
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : mKit.LogTexts())
+            if (line.rfind(movie + "#movie.", 0) == 0)
+                out.push_back(line.substr(movie.size() + 7));
+        mKit.ClearLog();
+        return out;
+    }
+
     cUIState mState;
     cRecordingHudWorld mWorld;
+    cScriptedHudGame mGame;
 };

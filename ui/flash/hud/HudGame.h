@@ -1,0 +1,77 @@
+#pragma once
+// What the HUD widgets read and ask of the game: the local player's deck and its current
+// creature, the abilities of its slots with their cooldowns, the swap rules and the clock of
+// the client simulator. Behind one interface so the widgets' rules can be checked against a
+// scripted fake; the program's form reads the game client. Without a local player every
+// answer is "none".
+
+#include <cstdint>
+#include <string>
+
+// An ability definition as the HUD shows it.
+struct cHudAbility
+{
+    uint32_t mIconId = 0;
+    std::string mTextId;
+    uint32_t mFlagMask = 0;
+    bool mGlobalCooldown = false;
+    int32_t mActivationKind = 0;
+    bool mCastBar = false;
+};
+
+class IHudGame
+{
+public:
+    // The local player record, and its current creature object.
+    virtual bool HasLocalPlayer() = 0;
+    virtual bool HasCreature() = 0;
+    // The active deck index (-1 none) and the number of creatures in the deck.
+    virtual int32_t GetActiveDeckIndex() = 0;
+    virtual int32_t GetDeckCount() = 0;
+    // The deck entry's asset id (0 none).
+    virtual uint32_t GetDeckAssetId(int32_t deck) = 0;
+    // The current creature's hit points and mana with their maxima.
+    virtual void GetCreatureVitals(double& health, double& maxHealth, double& mana, double& maxMana) = 0;
+    // A deck entry's stored values.
+    virtual void GetStoredVitals(int32_t deck, double& health, double& maxHealth, double& mana, double& maxMana) = 0;
+
+    // The ability id of a slot of the active creature, and its definition (false: none).
+    virtual uint32_t GetAbilityId(int32_t slot) = 0;
+    virtual bool GetAbility(uint32_t abilityId, cHudAbility& out) = 0;
+    // The icon's resource key in its text form (empty when it cannot be written).
+    virtual std::string GetIconKeyText(uint32_t iconId) = 0;
+    virtual bool GetSlotState(int32_t slot) = 0;
+    // The active creature is alive and free to use abilities; and the slot's own test.
+    virtual bool CanAct() = 0;
+    virtual bool IsSlotAvailable(int32_t slot) = 0;
+    // The local cast state's cooldowns-changed flag.
+    virtual bool HaveCooldownsChanged() = 0;
+    virtual void ClearCooldownsChanged() = 0;
+    // The ability's own cooldown record's changed byte: its value, cleared (the record made
+    // on first use).
+    virtual bool TakeAbilityChanged(uint32_t abilityId) = 0;
+    virtual double GetCooldownRemainingMs(uint32_t abilityId) = 0;
+    virtual double GetCooldownTotalMs(uint32_t abilityId) = 0;
+    // The action bar's selection: -1 clears it; an ability used at once.
+    virtual void SelectAbility(int32_t slot) = 0;
+    virtual void UseAbility(int32_t slot) = 0;
+
+    // Swapping: the client's test for the active creature, the player's test for a deck
+    // index (0: allowed), the request to the game server.
+    virtual bool CanSwap() = 0;
+    virtual int32_t TestSwap(int32_t deck) = 0;
+    virtual void RequestSwap(int32_t deck) = 0;
+    virtual double GetSwapCooldownEndMs(int32_t deck) = 0;
+    virtual double GetSwapCooldownSeconds() = 0;
+    // The creature image's key text of a deck entry (empty when its id is 0 or unknown to the
+    // content-sharing cache) and the creature's class id and kind.
+    virtual std::string GetCreatureImageKey(int32_t deck) = 0;
+    virtual void GetCreatureClass(int32_t deck, int32_t& classId, int32_t& kind) = 0;
+
+    // The simulator's time in milliseconds and its frame time in seconds.
+    virtual double GetSimTimeMs() = 0;
+    virtual double GetSimFrameSeconds() = 0;
+
+protected:
+    ~IHudGame() = default;
+};
