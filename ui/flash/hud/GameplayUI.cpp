@@ -4,6 +4,7 @@
 #include "ui/flash/UIState.h"
 #include "ui/flash/hud/ActionBar.h"
 #include "ui/flash/hud/HUDWidgets.h"
+#include "ui/flash/hud/PlayerDeck.h"
 #include "ui/flash/hud/HudWorld.h"
 
 #include <cstring>
@@ -16,6 +17,8 @@ enum : int32_t
 {
     kPositionBase = 1,
     kPositionActionBar = 2,
+    kPositionPlayerDeck = 5,
+    kPositionCardSelect = 16,
 };
 
 } // namespace
@@ -56,6 +59,8 @@ void cGameplayUI::Init()
     IHudGame* game = mServices.mpGame;
     AddWidget(new (std::nothrow) cHUDBase(ui), kPositionBase);
     AddWidget(new (std::nothrow) cActionBar(ui, state, game), kPositionActionBar);
+    AddWidget(new (std::nothrow) cPlayerDeck(ui, state, game), kPositionPlayerDeck);
+    AddWidget(new (std::nothrow) cCardSelectWindow(ui, state, game), kPositionCardSelect);
     for (size_t i = 0; i < mWidgets.size(); ++i)
     {
         mWidgets[i]->Load(kFirstDepth - 1 + mPositions[i]);
