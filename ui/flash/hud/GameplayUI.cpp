@@ -4,6 +4,7 @@
 #include "ui/flash/UIState.h"
 #include "ui/flash/hud/ActionBar.h"
 #include "ui/flash/hud/HUDWidgets.h"
+#include "ui/flash/hud/HudGame.h"
 #include "ui/flash/hud/PlayerDeck.h"
 #include "ui/flash/hud/HudWorld.h"
 
@@ -106,8 +107,21 @@ void cGameplayUI::Update()
     for (cHUDElement* widget : mWidgets)
         widget->Update();
     IHudWorld* world = mServices.mpWorld;
-    if (world && world->IsLayoutShown() && world->HasLocalPlayer())
-        UpdateLootTooltip(*world);
+    IHudGame* game = mServices.mpGame;
+    if (world && world->IsLayoutShown())
+    {
+        const uint32_t creature = game && game->HasLocalPlayer() ? game->GetCreatureHandle() : 0;
+        if (creature != 0 && creature != mPortraitCreature)
+        {
+            world->FillPortraits();
+            mPortraitCreature = creature;
+        }
+        if (game && game->HasLocalPlayer())
+        {
+            UpdateCreature(*world, *game);
+            UpdateLootTooltip(*world);
+        }
+    }
     mServices.mpState->ClearFrameRequests();
 }
 
@@ -136,4 +150,46 @@ void cGameplayUI::UpdateLootTooltip(IHudWorld& world)
     world.HideLootTooltip();
     if (mShownLootId != 0)
         world.ShowLootTooltip(mShownLootId);
+}
+
+void cGameplayUI::UpdateCreature(IHudWorld& world, IHudGame& game)
+{
+    if (!game.HasCreature() || game.GetActiveDeckIndex() == -1)
+        return;
+    double health = 0.0, maxHealth = 0.0, mana = 0.0, maxMana = 0.0;
+    game.GetCreatureVitals(health, maxHealth, mana, maxMana);
+    double fraction = HudFraction(health, maxHealth);
+    fraction = fraction < 0.0 ? 0.0 : fraction > 1.0 ? 1.0 : fraction;
+    const bool dead = fraction == 0.0;
+    world.SetGrayScale(dead);
+    mServices.mpState->mShowCreatureSwap = dead && game.HasCreatureLeft() ? 1 : 0;
+    UpdateCastBar(world, game);
+}
+
+void cGameplayUI::UpdateCastBar(IHudWorld& world, IHudGame& game)
+{
+    cHudCast cast;
+    cHudAbility ability;
+    const double now = game.GetSimTimeMs();
+    if (!game.GetCast(cast) || !game.GetAbility(cast.mAbilityId, ability) || !ability.mCastBar || !(now < cast.mEndMs))
+    {
+        world.SetWindowVisible(kCastBar, false);
+        return;
+    }
+    if (!world.IsWindowVisible(kCastBar))
+        world.SetWindowText(kCastBarName, ability.mName.empty() ? u"Unknown Ability Name" : ability.mName);
+    double fraction = 0.0;
+    if (!cast.mPending)
+    {
+        fraction = HudFraction(now - cast.mStartMs, cast.mEndMs - cast.mStartMs);
+        fraction = fraction < 0.01 ? 0.01 : fraction > 1.0 ? 1.0 : fraction;
+    }
+    world.SetWindowVisible(kCastBar, true);
+    float frame[4] = {};
+    float fill[4] = {};
+    if (world.GetWindowArea(kCastBarFrame, frame) && world.GetWindowArea(kCastBarFill, fill))
+    {
+        fill[0] = fill[2] - (frame[2] - frame[0]) * float(fraction);
+        world.SetWindowArea(kCastBarFill, fill);
+    }
 }

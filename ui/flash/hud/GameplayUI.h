@@ -26,6 +26,10 @@ public:
     static constexpr int32_t kFirstDepth = 150;
     static constexpr size_t kWidgetRoom = 16;
     static constexpr const char* kLootTooltip = "InGameLoot";
+    static constexpr uint32_t kCastBar = 0xA023A3D;
+    static constexpr uint32_t kCastBarFill = 0xA023A3F;
+    static constexpr uint32_t kCastBarFrame = 0xA023A44;
+    static constexpr uint32_t kCastBarName = 0xA023A41;
 
     // What the HUD is made with (borrowed).
     struct cServices
@@ -65,6 +69,8 @@ private:
     void Init();
     void Shutdown();
     void UpdateLootTooltip(IHudWorld& world);
+    void UpdateCreature(IHudWorld& world, IHudGame& game);
+    void UpdateCastBar(IHudWorld& world, IHudGame& game);
     void AddWidget(cHUDElement* widget, int32_t cataloguePosition);
 
     cServices mServices;
@@ -74,4 +80,5 @@ private:
     uint32_t mTargetId = 0;
     uint32_t mShownLootId = 0;
     uint32_t mHoverLootId = 0;
+    uint32_t mPortraitCreature = 0;
 };

@@ -8,6 +8,15 @@
 #include <cstdint>
 #include <string>
 
+// The local cast state: the ability being cast, else the pending one.
+struct cHudCast
+{
+    uint32_t mAbilityId = 0;
+    bool mPending = false;
+    double mStartMs = 0.0;
+    double mEndMs = 0.0;
+};
+
 // An ability definition as the HUD shows it.
 struct cHudAbility
 {
@@ -17,6 +26,7 @@ struct cHudAbility
     bool mGlobalCooldown = false;
     int32_t mActivationKind = 0;
     bool mCastBar = false;
+    std::u16string mName;
 };
 
 class IHudGame
@@ -30,6 +40,12 @@ public:
     virtual int32_t GetDeckCount() = 0;
     // The deck entry's asset id (0 none).
     virtual uint32_t GetDeckAssetId(int32_t deck) = 0;
+    // The current creature's object handle (0 none), and whether the player has a living
+    // creature left.
+    virtual uint32_t GetCreatureHandle() = 0;
+    virtual bool HasCreatureLeft() = 0;
+    // The ability being cast, else the pending one; false when neither.
+    virtual bool GetCast(cHudCast& out) = 0;
     // The current creature's hit points and mana with their maxima.
     virtual void GetCreatureVitals(double& health, double& maxHealth, double& mana, double& maxMana) = 0;
     // A deck entry's stored values.

@@ -193,11 +193,6 @@ public:
         LogOnce(mHudLayoutLogged, "game UI: the HUD layout: absent, skipped (no window layer); the HUD widgets run");
         return false;
     }
-    bool HasLocalPlayer() override
-    {
-        cGameClient* client = cGameClient::Get();
-        return client && client->GetLocalPlayer();
-    }
     void HideLootTooltip() override
     {
         cGameUI* ui = cGameUI::Get();
@@ -205,6 +200,12 @@ public:
             HideToolTip(*flash, cGameplayUI::kLootTooltip);
     }
     void ShowLootTooltip(uint32_t) override {}
+    bool GetWindowArea(uint32_t, float[4]) override { return false; }
+    void SetWindowArea(uint32_t, const float[4]) override {}
+    bool IsWindowVisible(uint32_t) override { return false; }
+    void SetWindowVisible(uint32_t, bool) override {}
+    void SetWindowText(uint32_t, const std::u16string&) override {}
+    void FillPortraits() override {}
     void SetGrayScale(bool) override {}
     void SetRedTinge(bool) override {}
 

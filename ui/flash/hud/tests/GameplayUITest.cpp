@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class cGameplayUITest : public cHudFixture
@@ -17,6 +19,7 @@ protected:
         services.mpState = &mState;
         services.mpWorld = &mWorld;
         services.mpManager = &mManager;
+        services.mpGame = &mGame;
         return cGameplayUI::Create(services);
     }
 };
@@ -90,6 +93,8 @@ TEST_F(cGameplayUITest, TheTargetIsKeptWhileHoveredOutsideTheEdgeBandAndDroppedO
 TEST_F(cGameplayUITest, MovingBetweenLootHidesAndShowsInOneFrameAndBareGroundOnlyHides)
 {
     cGameplayUI* hud = Make();
+    // No creature: only the tooltip step of the layout's work runs.
+    mGame.mCreature = false;
     mWorld.mLoot = {11, 12};
     hud->SetHoverObject(11);
     hud->Update();
@@ -110,6 +115,103 @@ TEST_F(cGameplayUITest, MovingBetweenLootHidesAndShowsInOneFrameAndBareGroundOnl
     hud->Update();
     EXPECT_TRUE(mWorld.mCalls.empty());
     cGameplayUI::Destroy(hud);
+}
+
+} // namespace
+
+namespace {
+
+class cGameplayFrameTest : public cHudFixture
+{
+protected:
+    void SetUp() override
+    {
+        cHudFixture::SetUp();
+        cGameplayUI::cServices services;
+        services.mpUI = &mUI;
+        services.mpState = &mState;
+        services.mpWorld = &mWorld;
+        services.mpManager = &mManager;
+        services.mpGame = &mGame;
+        mHud = cGameplayUI::Create(services);
+        ASSERT_NE(mHud, nullptr);
+        mWorld.mCalls.clear();
+    }
+    void TearDown() override
+    {
+        cGameplayUI::Destroy(mHud);
+        cHudFixture::TearDown();
+    }
+    cGameplayUI* mHud = nullptr;
+};
+
+TEST_F(cGameplayFrameTest, ACreatureAtZeroGreysTheScreenAndAsksForTheSwapWindowOnlyWithAnotherLeft)
+{
+    const struct
+    {
+        double health;
+        bool left;
+        const char* gray;
+        uint8_t swap;
+    } cases[] = {{0, true, "GrayScale on", 1}, {0, false, "GrayScale on", 0}, {0.5, true, "GrayScale off", 0}};
+    for (const auto& c : cases)
+    {
+        mGame.mHealth = c.health;
+        mGame.mCreatureLeft = c.left;
+        mWorld.mCalls.clear();
+        mHud->Update();
+        EXPECT_EQ(mWorld.mCalls.back(), c.gray) << c.health;
+        EXPECT_EQ(mState.mShowCreatureSwap, c.swap) << c.health << " " << c.left;
+    }
+}
+
+TEST_F(cGameplayFrameTest, ThePortraitsRefillOncePerCreatureChange)
+{
+    mHud->Update();
+    mHud->Update();
+    mGame.mCreatureHandle = 78;
+    mHud->Update();
+    mHud->Update();
+    EXPECT_EQ(std::count(mWorld.mCalls.begin(), mWorld.mCalls.end(), "portraits"), 2);
+}
+
+TEST_F(cGameplayFrameTest, ACastStartingNowShowsOnePercentAndAPendingAbilityAnEmptyFill)
+{
+    mGame.SetSlotAbility(0, 5);
+    cHudAbility& ability = mGame.mAbilities[1005];
+    ability.mCastBar = true;
+    // The frame is 200 wide (100..300); the fill's right edge is 300.
+    mWorld.mAreas[cGameplayUI::kCastBarFrame] = {100, 10, 300, 20};
+    mWorld.mAreas[cGameplayUI::kCastBarFill] = {100, 10, 300, 20};
+    mGame.mNowMs = 5000;
+    mGame.mCasting = true;
+    mGame.mCast = cHudCast{1005, false, 5000, 6000};
+    mHud->Update();
+    EXPECT_TRUE(mWorld.IsWindowVisible(cGameplayUI::kCastBar));
+    EXPECT_EQ(mWorld.mTexts[cGameplayUI::kCastBarName], u"Unknown Ability Name");
+    // 300 - 200 x 0.01
+    EXPECT_FLOAT_EQ(mWorld.mAreas[cGameplayUI::kCastBarFill][0], 298.0f);
+    mGame.mNowMs = 5500;
+    mHud->Update();
+    EXPECT_FLOAT_EQ(mWorld.mAreas[cGameplayUI::kCastBarFill][0], 200.0f);
+    mGame.mCast = cHudCast{1005, true, 0, 6000};
+    mHud->Update();
+    EXPECT_FLOAT_EQ(mWorld.mAreas[cGameplayUI::kCastBarFill][0], 300.0f);
+    // Past the end, or an ability without the cast-bar flag: hidden.
+    mGame.mNowMs = 6000;
+    mHud->Update();
+    EXPECT_FALSE(mWorld.IsWindowVisible(cGameplayUI::kCastBar));
+}
+
+TEST_F(cGameplayFrameTest, WithoutTheLayoutOnlyTheWidgetsRunAndTheRequestsAreCleared)
+{
+    mWorld.mLayoutShown = false;
+    mGame.mHealth = 0;
+    mState.mBlinks.mManaBlink = 1;
+    mHud->Update();
+    EXPECT_TRUE(mWorld.mCalls.empty());
+    EXPECT_EQ(mState.mShowCreatureSwap, 0);
+    EXPECT_EQ(mState.mBlinks.mManaBlink, 0);
 }
 
 } // namespace

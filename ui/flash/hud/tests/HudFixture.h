@@ -7,6 +7,7 @@
 #include "ui/flash/hud/HudWorld.h"
 #include "ui/flash/tests/support/ScreenFixture.h"
 
+#include <array>
 #include <map>
 #include <set>
 #include <string>
@@ -25,18 +26,43 @@ public:
         return false;
     }
     bool IsLayoutShown() override { return mLayoutShown; }
-    bool HasLocalPlayer() override { return mHasPlayer; }
     void HideLootTooltip() override { mCalls.push_back("Hide InGameLoot"); }
     void ShowLootTooltip(uint32_t handle) override { mCalls.push_back("Show " + std::to_string(handle)); }
+    bool GetWindowArea(uint32_t id, float area[4]) override
+    {
+        const auto found = mAreas.find(id);
+        if (found == mAreas.end())
+            return false;
+        for (int i = 0; i < 4; ++i)
+            area[i] = found->second[i];
+        return true;
+    }
+    void SetWindowArea(uint32_t id, const float area[4]) override
+    {
+        for (int i = 0; i < 4; ++i)
+            mAreas[id][i] = area[i];
+    }
+    bool IsWindowVisible(uint32_t id) override { return mVisible.count(id) > 0; }
+    void SetWindowVisible(uint32_t id, bool visible) override
+    {
+        if (visible)
+            mVisible.insert(id);
+        else
+            mVisible.erase(id);
+    }
+    void SetWindowText(uint32_t id, const std::u16string& text) override { mTexts[id] = text; }
+    void FillPortraits() override { mCalls.push_back("portraits"); }
     void SetGrayScale(bool on) override { mCalls.push_back(std::string("GrayScale ") + (on ? "on" : "off")); }
     void SetRedTinge(bool on) override { mCalls.push_back(std::string("RedTinge ") + (on ? "on" : "off")); }
 
     bool mLayoutShown = true;
-    bool mHasPlayer = true;
     float mFrameSeconds = 0.0f;
     bool mInEdgeBand = false;
     std::vector<uint32_t> mLoot;
     std::vector<std::string> mCalls;
+    std::map<uint32_t, std::array<float, 4>> mAreas;
+    std::set<uint32_t> mVisible;
+    std::map<uint32_t, std::u16string> mTexts;
 };
 
 // A scripted local player: a deck of up to three creatures, the current one's vitals, the
@@ -55,6 +81,13 @@ public:
     };
     bool HasLocalPlayer() override { return mPlayer; }
     bool HasCreature() override { return mCreature; }
+    uint32_t GetCreatureHandle() override { return mCreature ? mCreatureHandle : 0; }
+    bool HasCreatureLeft() override { return mCreatureLeft; }
+    bool GetCast(cHudCast& out) override
+    {
+        out = mCast;
+        return mCasting;
+    }
     int32_t GetActiveDeckIndex() override { return mActive; }
     int32_t GetDeckCount() override { return mDeckCount; }
     uint32_t GetDeckAssetId(int32_t deck) override { return mCards[deck].mAsset; }
@@ -118,6 +151,9 @@ public:
         }
     }
 
+    uint32_t mCreatureHandle = 77;
+    bool mCreatureLeft = true, mCasting = false;
+    cHudCast mCast;
     bool mPlayer = true, mCreature = true, mCanAct = true, mCanSwap = true, mCooldownsChanged = false;
     int32_t mActive = 0, mDeckCount = 3;
     double mHealth = 100, mMaxHealth = 100, mMana = 50, mMaxMana = 50;
