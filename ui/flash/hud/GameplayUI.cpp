@@ -4,6 +4,7 @@
 #include "ui/flash/UIState.h"
 #include "ui/flash/hud/ActionBar.h"
 #include "ui/flash/hud/HUDWidgets.h"
+#include "ui/flash/hud/NPCBar.h"
 #include "ui/flash/hud/HudGame.h"
 #include "ui/flash/hud/PlayerDeck.h"
 #include "ui/flash/hud/HudWorld.h"
@@ -18,6 +19,7 @@ enum : int32_t
 {
     kPositionBase = 1,
     kPositionActionBar = 2,
+    kPositionNPCBar = 4,
     kPositionPlayerDeck = 5,
     kPositionCardSelect = 16,
 };
@@ -60,6 +62,7 @@ void cGameplayUI::Init()
     IHudGame* game = mServices.mpGame;
     AddWidget(new (std::nothrow) cHUDBase(ui), kPositionBase);
     AddWidget(new (std::nothrow) cActionBar(ui, state, game), kPositionActionBar);
+    AddWidget(new (std::nothrow) cNPCBar(ui, game, [this] { return mTargetId; }), kPositionNPCBar);
     AddWidget(new (std::nothrow) cPlayerDeck(ui, state, game), kPositionPlayerDeck);
     AddWidget(new (std::nothrow) cCardSelectWindow(ui, state, game), kPositionCardSelect);
     for (size_t i = 0; i < mWidgets.size(); ++i)

@@ -29,6 +29,33 @@ struct cHudAbility
     std::u16string mName;
 };
 
+// What the NPC bar reads of the object it shows.
+struct cHudTarget
+{
+    bool mCombatant = false;       // has combatant data
+    bool mInteractive = false;     // an interactive object (asset type 0x977af61)
+    bool mHasInteraction = false;  // its interaction id is set
+    bool mUsedUp = false;          // its interactable state is used up
+    bool mCombatantByte = false;
+    double mHealth = 0.0;
+    double mMaxHealth = 0.0;
+    bool mElite = false;           // one of its modifiers is the global elite modifier
+    bool mHasNpcData = false;
+    int32_t mNpcKind = 0;
+    std::u16string mDisplayName;
+    std::u16string mEliteName;     // the elite name text with the target as the NPC
+    std::u16string mDescription;   // the NPC data's description
+    std::u16string mEliteModifiers; // the names of its elite modifiers
+    bool mHasType = false;
+    int32_t mTypeIndex = 0;
+    bool mHasAttributes = false;
+    float mKindAttributes[5] = {}; // attributes 43 to 47
+    bool mPlayerControlled = false;
+    bool mHasPlayerRecord = false;
+    int32_t mPlayerLevel = 0;
+    double mIdentifier = 0.0;
+};
+
 class IHudGame
 {
 public:
@@ -83,6 +110,12 @@ public:
     // content-sharing cache) and the creature's class id and kind.
     virtual std::string GetCreatureImageKey(int32_t deck) = 0;
     virtual void GetCreatureClass(int32_t deck, int32_t& classId, int32_t& kind) = 0;
+
+    // The object of a handle as the NPC bar shows it; false when it does not exist. The
+    // current creature's type record (false: none). The simulator's difficulty.
+    virtual bool GetTarget(uint32_t handle, cHudTarget& out) = 0;
+    virtual bool GetCreatureType(int32_t& typeIndex) = 0;
+    virtual void GetDifficulty(int32_t& major, int32_t& minor) = 0;
 
     // The simulator's time in milliseconds and its frame time in seconds.
     virtual double GetSimTimeMs() = 0;

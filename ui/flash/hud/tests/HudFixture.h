@@ -134,6 +134,24 @@ public:
     {
         classId = mCards[deck].mClassId, kind = mCards[deck].mKind;
     }
+    bool GetTarget(uint32_t handle, cHudTarget& out) override
+    {
+        const auto found = mTargets.find(handle);
+        if (found == mTargets.end())
+            return false;
+        out = found->second;
+        return true;
+    }
+    bool GetCreatureType(int32_t& typeIndex) override
+    {
+        typeIndex = mCreatureType;
+        return mCreatureType >= 0;
+    }
+    void GetDifficulty(int32_t& major, int32_t& minor) override
+    {
+        major = mDifficultyMajor;
+        minor = mDifficultyMinor;
+    }
     double GetSimTimeMs() override { return mNowMs; }
     double GetSimFrameSeconds() override { return mFrameSeconds; }
 
@@ -151,6 +169,8 @@ public:
         }
     }
 
+    std::map<uint32_t, cHudTarget> mTargets;
+    int32_t mCreatureType = 1, mDifficultyMajor = 2, mDifficultyMinor = 3;
     uint32_t mCreatureHandle = 77;
     bool mCreatureLeft = true, mCasting = false;
     cHudCast mCast;
