@@ -3,6 +3,7 @@
 #include "ui/flash/IGameUIManager.h"
 #include "ui/flash/UIState.h"
 #include "ui/flash/hud/ActionBar.h"
+#include "ui/flash/hud/Buffs.h"
 #include "ui/flash/hud/HUDWidgets.h"
 #include "ui/flash/hud/NPCBar.h"
 #include "ui/flash/hud/HudGame.h"
@@ -19,6 +20,7 @@ enum : int32_t
 {
     kPositionBase = 1,
     kPositionActionBar = 2,
+    kPositionBuffs = 3,
     kPositionNPCBar = 4,
     kPositionPlayerDeck = 5,
     kPositionCardSelect = 16,
@@ -62,6 +64,7 @@ void cGameplayUI::Init()
     IHudGame* game = mServices.mpGame;
     AddWidget(new (std::nothrow) cHUDBase(ui), kPositionBase);
     AddWidget(new (std::nothrow) cActionBar(ui, state, game), kPositionActionBar);
+    AddWidget(new (std::nothrow) cBuffs(ui, game), kPositionBuffs);
     AddWidget(new (std::nothrow) cNPCBar(ui, game, [this] { return mTargetId; }), kPositionNPCBar);
     AddWidget(new (std::nothrow) cPlayerDeck(ui, state, game), kPositionPlayerDeck);
     AddWidget(new (std::nothrow) cCardSelectWindow(ui, state, game), kPositionCardSelect);

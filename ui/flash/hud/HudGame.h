@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The local cast state: the ability being cast, else the pending one.
 struct cHudCast
@@ -27,6 +28,17 @@ struct cHudAbility
     int32_t mActivationKind = 0;
     bool mCastBar = false;
     std::u16string mName;
+};
+
+// One modifier of the creature's modifier table.
+struct cHudModifier
+{
+    uint32_t mKey = 0;
+    uint32_t mDefinitionId = 0;
+    int32_t mStartMs = 0;
+    int32_t mExtra = 0;
+    int32_t mDurationMs = 0;
+    int32_t mStackCount = 0;
 };
 
 // What the NPC bar reads of the object it shows.
@@ -116,6 +128,12 @@ public:
     virtual bool GetTarget(uint32_t handle, cHudTarget& out) = 0;
     virtual bool GetCreatureType(int32_t& typeIndex) = 0;
     virtual void GetDifficulty(int32_t& major, int32_t& minor) = 0;
+
+    // The current creature's modifier table in its iteration order (false: the creature or
+    // its table does not exist); a modifier's four tooltip texts (name, time remaining,
+    // description, overdrive description; false when the table lacks the key).
+    virtual bool GetModifiers(std::vector<cHudModifier>& out) = 0;
+    virtual bool GetModifierTooltip(uint32_t key, std::u16string texts[4]) = 0;
 
     // The simulator's time in milliseconds and its frame time in seconds.
     virtual double GetSimTimeMs() = 0;

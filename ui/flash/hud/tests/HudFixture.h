@@ -152,6 +152,22 @@ public:
         major = mDifficultyMajor;
         minor = mDifficultyMinor;
     }
+    bool GetModifiers(std::vector<cHudModifier>& out) override
+    {
+        out = mModifiers;
+        return mCreature;
+    }
+    bool GetModifierTooltip(uint32_t key, std::u16string texts[4]) override
+    {
+        for (const cHudModifier& modifier : mModifiers)
+            if (modifier.mKey == key)
+            {
+                const std::u16string k(1, char16_t(u'0' + key % 10));
+                texts[0] = u"name" + k, texts[1] = u"time" + k, texts[2] = u"desc" + k, texts[3] = u"od" + k;
+                return true;
+            }
+        return false;
+    }
     double GetSimTimeMs() override { return mNowMs; }
     double GetSimFrameSeconds() override { return mFrameSeconds; }
 
@@ -170,6 +186,7 @@ public:
     }
 
     std::map<uint32_t, cHudTarget> mTargets;
+    std::vector<cHudModifier> mModifiers;
     int32_t mCreatureType = 1, mDifficultyMajor = 2, mDifficultyMinor = 3;
     uint32_t mCreatureHandle = 77;
     bool mCreatureLeft = true, mCasting = false;
