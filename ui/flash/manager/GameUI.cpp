@@ -420,6 +420,7 @@ void cGameUI::CreateGameplayUI()
     services.mpUI = mFlashUI.get();
     services.mpState = &mUIState;
     services.mpWorld = mServices.mpHudWorld;
+    services.mpGame = mServices.mpHudGame;
     services.mpManager = this;
     mGameplayUI = cGameplayUI::Create(services);
     if (mGameplayUI)

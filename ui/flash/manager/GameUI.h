@@ -42,6 +42,7 @@ class cNpcNameTranslator;
 class cGameplayUI;
 class cLetterbox;
 class IHudWorld;
+class IHudGame;
 
 // The screen ids shared by the screen switching and the UI time telemetry (-1 none).
 enum : int32_t
@@ -69,6 +70,7 @@ struct cGameUIServices
     IGameUIWorld* mpWorld = nullptr;
     ITextAlertWorld* mpAlertWorld = nullptr;
     IHudWorld* mpHudWorld = nullptr;
+    IHudGame* mpHudGame = nullptr;
     int32_t mViewportWidth = 0;
     int32_t mViewportHeight = 0;
 };

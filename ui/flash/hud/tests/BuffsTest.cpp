@@ -1,7 +1,7 @@
 #include "ui/flash/hud/Buffs.h"
 
 #include "ui/flash/hud/HudGame.h"
-#include "ui/flash/hud/tests/HudFixture.h"
+#include "ui/flash/hud/tests/support/HudFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ui/flash/hud/HUDElement.h"
 #include "ui/flash/hud/HUDWidgets.h"
 
-#include "ui/flash/hud/tests/HudFixture.h"
+#include "ui/flash/hud/tests/support/HudFixture.h"
 
 #include <gtest/gtest.h>
 

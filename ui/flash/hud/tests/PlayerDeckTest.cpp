@@ -1,6 +1,6 @@
 #include "ui/flash/hud/PlayerDeck.h"
 
-#include "ui/flash/hud/tests/HudFixture.h"
+#include "ui/flash/hud/tests/support/HudFixture.h"
 
 #include <gtest/gtest.h>
 

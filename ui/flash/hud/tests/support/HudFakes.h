@@ -1,13 +1,12 @@
 #pragma once
-// The HUD's test bench: the Flash screens' bench (headless kit, real Flash UI, recording game
-// UI manager) with the HUD widgets' movies registered, a UI state block and a recording world.
+// The HUD's recording fakes: the world the gameplay UI drives (layout windows, tooltips,
+// screen effects) and a scripted local player with its deck, abilities, target and modifiers.
 
-#include "ui/flash/UIState.h"
 #include "ui/flash/hud/HudGame.h"
 #include "ui/flash/hud/HudWorld.h"
-#include "ui/flash/tests/support/ScreenFixture.h"
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -201,33 +200,4 @@ public:
     std::set<int32_t> mHiddenSlots, mUnavailable;
     std::set<uint32_t> mChanged;
     std::vector<std::string> mCalls;
-};
-
-class cHudFixture : public cScreenFixture
-{
-protected:
-    void SetUp() override
-    {
-        cScreenFixture::SetUp();
-        for (const char* file : {"HUD_Base.swf", "HUD_ActionBar.swf", "HUD_Modifiers.swf", "HUD_NPCBar.swf",
-                                 "HUD_PlayerDeck.swf", "HUD_SwapCreatures.swf", "letterbox.swf"})
-        {
-            mMovies[file].mFile = file;
-            mKit.RegisterMovie(mMovies[file]);
-        }
-    }
-
-    std::vector<std::string> TakeInvokes(const std::string& movie)
-    {
-        std::vector<std::string> out;
-        for (const std::string& line : mKit.LogTexts())
-            if (line.rfind(movie + "#movie.", 0) == 0)
-                out.push_back(line.substr(movie.size() + 7));
-        mKit.ClearLog();
-        return out;
-    }
-
-    cUIState mState;
-    cRecordingHudWorld mWorld;
-    cScriptedHudGame mGame;
 };
