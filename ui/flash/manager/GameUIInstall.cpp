@@ -22,6 +22,7 @@
 #include "ui/flash/manager/GameUI.h"
 #include "ui/flash/manager/texts/LootTooltips.h"
 #include "ui/flash/manager/GameUIWorld.h"
+#include "ui/flash/manager/ProgramHudGame.h"
 #include "ui/flash/screens/TextAlerts.h"
 #include "ui/flash/manager/texts/ProgramUITextsWorld.h"
 #include "ui/flash/manager/texts/LootTexts.h"
@@ -248,6 +249,7 @@ struct cProgramGameUI
 {
     FlashKit::cMovieStore mKit;
     cProgramGameUIWorld mWorld;
+    cProgramHudGame mHudGame;
     cProgramUITextsWorld mTextsWorld;
     cUITextsNaming mNaming;
     cGameUI* mpUI = nullptr;
@@ -265,6 +267,7 @@ IGameUI* CreateProgramGameUI()
     services.mpWorld = &program->mWorld;
     services.mpAlertWorld = &program->mWorld;
     services.mpHudWorld = &program->mWorld;
+    services.mpHudGame = &program->mHudGame;
     if (auto* renderer = static_cast<cRenderer*>(GetRenderer()))
     {
         services.mViewportWidth = int32_t(renderer->GetBackBufferSize()[0]);
