@@ -2,8 +2,10 @@
 // of movie calls, each naming a callback the game UI's screens register (or any text) with a
 // random argument array of every value kind, through the Flash host's dispatch. Dialogs are
 // opened between calls so their callbacks are live. No call may crash, misuse the kit or leave
-// a reference behind when the game UI goes.
+// a reference behind when the game UI goes. The gameplay HUD (on a scripted local player) and
+// the letterbox are made and destroyed between calls too.
 #include "fuzz/FlashScreenBench.h"
+#include "ui/flash/hud/tests/support/HudFakes.h"
 #include "ui/flash/manager/GameUI.h"
 #include "ui/flash/manager/tests/support/GameUIFakes.h"
 #include "ui/flash/screens/DialogBoxUI.h"
@@ -17,6 +19,12 @@ const char* const kCallbacks[] = {
     "HarloChat.GetChatSettings",     "HarloChat.SaveChatSettings",    "HarloChat.OnLoadComplete",
     "RequestArenaResults",           "OnContinueClicked",             "HarloArenaResults.OnLoadComplete",
     "TextInputFocus",
+    "HarloActionBar.OnAbilityClicked", "HarloActionBar.OnAbilitiesLoaded", "Buffs.GetModifierTooltipInfo",
+    "HarloPlayerDeck.OnCreatureCardsLoaded", "HarloPlayerDeck.OnCreatureClicked",
+    "HarloCardSelect.OnCreatureCardsLoaded", "HarloCardSelect.OnCreatureCardClicked",
+    "HarloHUDBase.OnLoadComplete", "HarloActionBar.OnLoadComplete", "HarloHUDBuffs.OnLoadComplete",
+    "HarloNPCBar.OnLoadComplete", "HarloPlayerDeck.OnLoadComplete", "HarloCardSelect.OnLoadComplete",
+    "HarloLetterbox.OnLoadComplete",
 };
 constexpr size_t kCallbackCount = sizeof kCallbacks / sizeof kCallbacks[0];
 const char* const kMembers[] = {"text", "value", "id", "name"};
@@ -98,11 +106,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                                    : FlashKit::eLoadCompletion::kAtOnce;
             kit.RegisterMovie(movie);
         }
+        for (const char* file : {"HUD_Base.swf", "HUD_ActionBar.swf", "HUD_Modifiers.swf", "HUD_NPCBar.swf",
+                                 "HUD_PlayerDeck.swf", "HUD_SwapCreatures.swf", "letterbox.swf"})
+        {
+            FlashKit::cMovieFixture movie;
+            movie.mFile = file;
+            kit.RegisterMovie(movie);
+        }
         cUILog log;
         cScriptedGameUIWorld world(log);
+        cRecordingHudWorld hudWorld;
+        cScriptedHudGame hudGame;
+        hudGame.SetSlotAbility(2, 20, 3);
+        hudGame.mCards[0].mImage = "card0";
+        hudGame.mModifiers.push_back(cHudModifier{1, 1020, 0, 0, 1000, 1});
         cGameUIServices services;
         services.mpKit = &kit;
         services.mpWorld = &world;
+        services.mpHudWorld = &hudWorld;
+        services.mpHudGame = &hudGame;
         cGameUI* ui = cGameUI::Create(services);
         if (!ui)
             Abort("no game UI");
@@ -115,6 +137,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                   &answers);
             if (step & 8)
                 kit.Advance();
+            if (step & 32)
+                ui->EnsureGameplayScreen();
+            if (step & 64)
+                ui->ReleaseGameplayScreen();
+            if (step & 128)
+                ((step & 2) ? ui->CloseLetterbox() : ui->CreateLetterbox()), ui->UpdateHoverPanel(step & 4 ? 9 : 0);
             const std::string name = (step & 16) ? bytes.Text(40) : kCallbacks[bytes.Byte() % kCallbackCount];
             std::vector<FlashKit::cLoggedValue> arguments;
             for (uint8_t n = bytes.Byte() % 6; n > 0; --n)

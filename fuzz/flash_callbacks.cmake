@@ -1,1 +1,1 @@
-qm_add_fuzz(flash_callbacks ${PROJECT_SOURCE_DIR}/fuzz/FlashCallbacksFuzz.cpp FlashUIManager FrontEndFakes SimulatorCore)
+qm_add_fuzz(flash_callbacks ${PROJECT_SOURCE_DIR}/fuzz/FlashCallbacksFuzz.cpp FlashUIManager FlashHUD FrontEndFakes SimulatorCore)

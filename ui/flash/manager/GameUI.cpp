@@ -16,6 +16,8 @@
 #include "ui/flash/cashout/CashOutUI.h"
 #include "ui/flash/chat/ChatUI.h"
 #include "ui/flash/host/FlashUI.h"
+#include "ui/flash/hud/GameplayUI.h"
+#include "ui/flash/hud/HUDWidgets.h"
 #include "ui/flash/manager/GameUIMessageHandler.h"
 #include "ui/flash/manager/GameUIWorld.h"
 #include "ui/flash/manager/WebEngine.h"
@@ -135,6 +137,8 @@ void cGameUI::SetUp()
 {
     // 1. The global, and the pool (none yet) published.
     SetInstance(this);
+    // 3. The UI state block.
+    mUIState.Reset();
     // 2. The Flash UI object on the kit's container (its result is not needed further).
     mFlashUI.reset(new (std::nothrow) cFlashUI());
     if (mFlashUI && mServices.mpKit)
@@ -190,6 +194,9 @@ void cGameUI::SetUp()
 
 void cGameUI::ShutDown()
 {
+    // 1. The HUD and the letterbox, while their Flash UI still exists.
+    DestroyGameplayUI();
+    CloseLetterbox();
     // 2. The message handler (it unregisters itself).
     mMessageHandler.reset();
     // 3. The screens in reverse, then the new-player flow.
@@ -248,6 +255,8 @@ void cGameUI::Update()
     UpdateAbilityIndicator();
     UpdateUILuaThread();
     UpdateTargetHighlight();
+    if (mGameplayUI)
+        mGameplayUI->Update();
     if (mWebEngine)
         mWebEngine->Update();
     ::UpdateDeathAlerts(mTextAlerts, mServices.mpAlertWorld);
@@ -402,3 +411,66 @@ void cGameUI::SetCashOutRecord(void* screen, const uint8_t* record, size_t size)
 void cGameUI::UpdateCashOutScreen(void* screen) { cCashOutUI::UpdatePlacement(static_cast<cCashOutUI*>(screen)); }
 
 void cGameUI::DestroyCashOutScreen(void* screen) { cCashOutUI::Destroy(static_cast<cCashOutUI*>(screen)); }
+
+void cGameUI::CreateGameplayUI()
+{
+    if (mGameplayUI)
+        return;
+    cGameplayUI::cServices services;
+    services.mpUI = mFlashUI.get();
+    services.mpState = &mUIState;
+    services.mpWorld = mServices.mpHudWorld;
+    services.mpGame = mServices.mpHudGame;
+    services.mpManager = this;
+    mGameplayUI = cGameplayUI::Create(services);
+    if (mGameplayUI)
+        AppLog("game UI: the gameplay HUD is made with %d widgets", int32_t(mGameplayUI->GetWidgets().size()));
+}
+
+void cGameUI::DestroyGameplayUI()
+{
+    cGameplayUI* hud = mGameplayUI;
+    mGameplayUI = nullptr;
+    if (!hud)
+        return;
+    cGameplayUI::Destroy(hud);
+    AppLog("game UI: the gameplay HUD is destroyed");
+}
+
+void cGameUI::EnsureGameplayScreen()
+{
+    CreateGameplayUI();
+    mUIState.mInLevel = 1;
+}
+
+void cGameUI::ReleaseGameplayScreen()
+{
+    DestroyGameplayUI();
+    mUIState.mInLevel = 0;
+}
+
+void cGameUI::UpdateHoverPanel(uint32_t handle)
+{
+    if (mGameplayUI)
+        mGameplayUI->SetHoverObject(handle);
+}
+
+void cGameUI::SetArenaValue(int32_t index, uint32_t value)
+{
+    if (index == 0)
+        mUIState.mCountdownSeconds = cUIState::FloatFromBits(value);
+    else if (index == 1)
+        mUIState.mSwapTimerSeconds = cUIState::FloatFromBits(value);
+}
+
+void cGameUI::CreateLetterbox()
+{
+    if (!mLetterbox)
+        mLetterbox = cLetterbox::Create(mFlashUI.get());
+}
+
+void cGameUI::CloseLetterbox()
+{
+    cLetterbox::Destroy(mLetterbox);
+    mLetterbox = nullptr;
+}

@@ -15,6 +15,7 @@
 #include "ui/flash/IGameUI.h"
 #include "ui/flash/IGameUIManager.h"
 #include "ui/flash/ILevelUI.h"
+#include "ui/flash/UIState.h"
 #include "ui/flash/host/FlashUI.h"
 
 #include <cstdint>
@@ -38,6 +39,10 @@ class ITextAlertWorld;
 class cAbilityTokenTranslator;
 class cPluralityTokenTranslator;
 class cNpcNameTranslator;
+class cGameplayUI;
+class cLetterbox;
+class IHudWorld;
+class IHudGame;
 
 // The screen ids shared by the screen switching and the UI time telemetry (-1 none).
 enum : int32_t
@@ -64,6 +69,8 @@ struct cGameUIServices
     FlashKit::cMovieStore* mpKit = nullptr;
     IGameUIWorld* mpWorld = nullptr;
     ITextAlertWorld* mpAlertWorld = nullptr;
+    IHudWorld* mpHudWorld = nullptr;
+    IHudGame* mpHudGame = nullptr;
     int32_t mViewportWidth = 0;
     int32_t mViewportHeight = 0;
 };
@@ -106,6 +113,14 @@ public:
     cChatUI* GetChatScreen() { return mChatUI; }
     cArenaResultsUI* GetArenaResultsUI();
     IGameUIWorld* GetWorld() { return mServices.mpWorld; }
+    // The UI state block (reset at set-up), the in-level HUD while a level is shown and the
+    // letterbox of a cinematic (each null when there is none).
+    cUIState* GetUIState() { return &mUIState; }
+    cGameplayUI* GetGameplayUI() { return mGameplayUI; }
+    cLetterbox* GetLetterbox() { return mLetterbox; }
+    // The HUD made when missing, and destroyed when there is one.
+    void CreateGameplayUI();
+    void DestroyGameplayUI();
     // The two token translators made at set-up (the ability one is shared by every ability
     // text), and the NPC name translator registered with the program's detokenizer while the
     // manager lives; null before set-up and after shutdown.
@@ -154,38 +169,46 @@ public:
     void HideWebHost() override {}
     IPvpScreens* GetPvpScreens() override;
     void ToggleGameMenu() override {}
-    void EnsureGameplayHud() override {}
-    void DestroyGameplayHud() override {}
+    void EnsureGameplayHud() override { CreateGameplayUI(); }
+    void DestroyGameplayHud() override { DestroyGameplayUI(); }
     void RegisterPanel(IUIPanel*) override {}
     void UnregisterPanel(IUIPanel*) override {}
     void* CreateCollectionRoomScreen() override { return nullptr; }
     void UpdateCollectionRoomScreen(void*) override {}
     void DestroyCollectionRoomScreen(void*) override {}
     void RebuildInventoryUnlessOpen() override {}
-    void ResetUIState() override {}
-    void SetArenaCountdown(float) override {}
+    void ResetUIState() override { mUIState.Reset(); }
+    void SetArenaCountdown(float seconds) override { mUIState.mCountdownSeconds = seconds; }
     void ShowLevelResults(const uint8_t*, size_t) override {}
     void* CreateCashOutScreen() override;
     void SetCashOutRecord(void* screen, const uint8_t* record, size_t size) override;
     void UpdateCashOutScreen(void* screen) override;
     void DestroyCashOutScreen(void* screen) override;
     cUIWebWindowFactory* GetWebWindowFactory() override { return mWebWindowFactory.get(); }
+    cUIBlinkFlags* GetBlinkFlags() override { return &mUIState.mBlinks; }
 
-    // The level states' UI (ILevelUI): the gameplay screen and the HUD state are still to come.
-    void EnsureGameplayScreen() override {}
-    void ReleaseGameplayScreen() override {}
+    // The level states' UI (ILevelUI): the gameplay screen is the HUD, made on entry (the
+    // block's in-level flag set) and destroyed on exit (cleared).
+    void EnsureGameplayScreen() override;
+    void ReleaseGameplayScreen() override;
     void ResetGameplayModeDisplay() override {}
     void UpdateScoreboard(const uint8_t[7]) override {}
-    void UpdateHoverPanel(uint32_t) override {}
+    void UpdateHoverPanel(uint32_t handle) override;
     void SetChatMode(int32_t mode) override;
     void ResetChatMode() override;
     void ToggleInventory() override {}
-    void SetWatching(bool) override {}
-    void SetExtendedInformation(bool) override {}
-    void SetArenaValue(int32_t, uint32_t) override {}
-    void SetJuggernautValues(uint8_t, uint16_t, uint16_t, uint16_t) override {}
-    void CreateLetterbox() override {}
-    void CloseLetterbox() override {}
+    void SetWatching(bool watching) override { mUIState.mWatching = watching ? 1 : 0; }
+    void SetExtendedInformation(bool shown) override { mUIState.mScoreboardHeld = shown ? 1 : 0; }
+    // Value 0 is the arena countdown, 1 the creature-swap timer, each in seconds carried as
+    // the bits of a float; other values are ignored.
+    void SetArenaValue(int32_t index, uint32_t value) override;
+    void SetJuggernautValues(uint8_t first, uint16_t a, uint16_t b, uint16_t c) override
+    {
+        mUIState.mStatus = cUIStatusRecord{first, {a, b, c}};
+    }
+    // The letterbox at depth 150, made once; and unloaded.
+    void CreateLetterbox() override;
+    void CloseLetterbox() override;
     void CreateGameOverScreen() override {}
     bool IsGameOverScreenClosed() override { return true; }
     void CloseGameOverScreen() override {}
@@ -230,4 +253,7 @@ private:
     uint32_t mHighlightedObject = 0;
     int32_t mModalScreenCount = 0;
     std::vector<std::string> mScreensMade;
+    cUIState mUIState;
+    cGameplayUI* mGameplayUI = nullptr;
+    cLetterbox* mLetterbox = nullptr;
 };

@@ -17,8 +17,12 @@
 #include "simulator/core/SimPlayer.h"
 #include "src/online/IOnlinePlatform.h"
 #include "ui/flash/host/FlashUI.h"
+#include "ui/flash/hud/GameplayUI.h"
+#include "ui/flash/hud/HudWorld.h"
 #include "ui/flash/manager/GameUI.h"
+#include "ui/flash/manager/texts/LootTooltips.h"
 #include "ui/flash/manager/GameUIWorld.h"
+#include "ui/flash/manager/ProgramHudGame.h"
 #include "ui/flash/screens/TextAlerts.h"
 #include "ui/flash/manager/texts/ProgramUITextsWorld.h"
 #include "ui/flash/manager/texts/LootTexts.h"
@@ -70,7 +74,7 @@ private:
 };
 
 // The running game as the game UI reads it. What the game does not offer yet answers "none".
-class cProgramGameUIWorld final : public IGameUIWorld, public ITextAlertWorld
+class cProgramGameUIWorld final : public IGameUIWorld, public ITextAlertWorld, public IHudWorld
 {
 public:
     uint32_t GetWantedIndicatorEffect() override
@@ -91,10 +95,12 @@ public:
         effect->Stop(0);
         effect->Release();
     }
+    // The HUD's NPC target (0 without a HUD).
     uint32_t GetTargetObject() override
     {
-        LogOnce(mTargetLogged, "game UI: the target highlight: absent, skipped (no gameplay UI target yet)");
-        return 0;
+        cGameUI* ui = cGameUI::Get();
+        cGameplayUI* hud = ui ? ui->GetGameplayUI() : nullptr;
+        return hud ? hud->GetTargetId() : 0;
     }
     uint32_t GetLocalPlayerObject() override
     {
@@ -171,11 +177,45 @@ public:
         return name ? ConvertToString16(name) : std::u16string();
     }
 
+    // The HUD's view: the frame time is the simulator's time passed since the last ask.
+    float GetFrameSeconds() override
+    {
+        cGameClient* client = cGameClient::Get();
+        cGameSimulator* simulator = client ? client->GetSimulator() : nullptr;
+        const float now = simulator ? simulator->GetTimeSeconds() : 0.0f;
+        const float passed = now > mLastHudTime ? now - mLastHudTime : 0.0f;
+        mLastHudTime = now;
+        return passed;
+    }
+    bool IsCursorInEdgeBand() override { return false; }
+    bool HasLootTooltip(uint32_t) override { return false; }
+    bool IsLayoutShown() override
+    {
+        LogOnce(mHudLayoutLogged, "game UI: the HUD layout: absent, skipped (no window layer); the HUD widgets run");
+        return false;
+    }
+    void HideLootTooltip() override
+    {
+        cGameUI* ui = cGameUI::Get();
+        if (cFlashUI* flash = ui ? ui->GetFlashUI() : nullptr)
+            HideToolTip(*flash, cGameplayUI::kLootTooltip);
+    }
+    void ShowLootTooltip(uint32_t) override {}
+    bool GetWindowArea(uint32_t, float[4]) override { return false; }
+    void SetWindowArea(uint32_t, const float[4]) override {}
+    bool IsWindowVisible(uint32_t) override { return false; }
+    void SetWindowVisible(uint32_t, bool) override {}
+    void SetWindowText(uint32_t, const std::u16string&) override {}
+    void FillPortraits() override {}
+    void SetGrayScale(bool) override {}
+    void SetRedTinge(bool) override {}
+
 private:
     std::unique_ptr<cGameFreeCamera> mCamera;
+    float mLastHudTime = 0.0f;
+    bool mHudLayoutLogged = false;
     IGameCameraController* mCameraController = nullptr;
     bool mIndicatorLogged = false;
-    bool mTargetLogged = false;
     bool mLayoutsLogged = false;
 };
 
@@ -209,6 +249,7 @@ struct cProgramGameUI
 {
     FlashKit::cMovieStore mKit;
     cProgramGameUIWorld mWorld;
+    cProgramHudGame mHudGame;
     cProgramUITextsWorld mTextsWorld;
     cUITextsNaming mNaming;
     cGameUI* mpUI = nullptr;
@@ -225,6 +266,8 @@ IGameUI* CreateProgramGameUI()
     services.mpKit = &program->mKit;
     services.mpWorld = &program->mWorld;
     services.mpAlertWorld = &program->mWorld;
+    services.mpHudWorld = &program->mWorld;
+    services.mpHudGame = &program->mHudGame;
     if (auto* renderer = static_cast<cRenderer*>(GetRenderer()))
     {
         services.mViewportWidth = int32_t(renderer->GetBackBufferSize()[0]);
@@ -255,6 +298,7 @@ IGameUI* CreateProgramGameUI()
            program->mpUI->GetNpcNameTranslator() ? "registered with the string detokenizer"
                                                  : "absent, skipped (no string detokenizer)");
     AppLog("game UI: the account catalogs name loot with the UI's loot names");
+    AppLog("game UI: the UI state block is reset; the gameplay HUD is made when a level state is entered");
     std::u16string level;
     FormatLevelText(level, 1, false);
     AppLog("game UI: the UI texts read the item table: \"%s\"", ConvertToString8FromString16(level).c_str());

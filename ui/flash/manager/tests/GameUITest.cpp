@@ -8,6 +8,7 @@
 #include "client/input/TriggerSetManager.h"
 #include "ui/flash/FlashScreenServices.h"
 #include "ui/flash/chat/ChatUI.h"
+#include "ui/flash/hud/GameplayUI.h"
 #include "ui/flash/manager/GameUIMessageHandler.h"
 #include "ui/flash/manager/tests/support/GameUIFakes.h"
 #include "ui/flash/manager/texts/NpcNameTranslator.h"
@@ -495,6 +496,84 @@ TEST_F(GameUITest, TextAlertsReachTheMovieThroughTheGameUI)
     ui.DisplayTextAlert(u"Watch out", 2);
     EXPECT_EQ(mKit.LogTextsOf("DisplayMessage"),
               (std::vector<std::string>{"HarloTextAlerts#movie.DisplayMessage(u\"Watch out\", 2)"}));
+}
+
+} // namespace
+
+namespace {
+
+// The level states reach the UI state block and the HUD through the manager.
+TEST_F(GameUITest, TheLevelSettersLandOnTheUIStateBlock)
+{
+    cGameUI& ui = Make();
+    cUIState& state = *ui.GetUIState();
+    ASSERT_EQ(ui.GetBlinkFlags(), &state.mBlinks);
+    ui.SetExtendedInformation(true);
+    EXPECT_EQ(state.mScoreboardHeld, 1);
+    // 0x40A00000 is 5.0f, 0x400CCCCD is 2.2f.
+    ui.SetArenaValue(0, 0x40A00000u);
+    ui.SetArenaValue(1, 0x400CCCCDu);
+    ui.SetArenaValue(2, 0x3F800000u);
+    EXPECT_EQ(state.mCountdownSeconds, 5.0f);
+    EXPECT_EQ(state.mSwapTimerSeconds, 2.2f);
+    ui.SetArenaCountdown(3.0f);
+    EXPECT_EQ(state.mCountdownSeconds, 3.0f);
+    ui.SetJuggernautValues(4, 10, 20, 30);
+    EXPECT_EQ(state.mStatus.mFirst, 4);
+    EXPECT_EQ(state.mStatus.mValues[2], 30);
+    ui.SetWatching(true);
+    EXPECT_EQ(state.mWatching, 1);
+    ui.ResetUIState();
+    EXPECT_EQ(state.mScoreboardHeld, 0);
+    EXPECT_EQ(state.mCountdownSeconds, 0.0f);
+    EXPECT_EQ(state.mStatus.mFirst, 0);
+}
+
+TEST_F(GameUITest, TheGameplayScreenIsTheHudMadeOnceAndGoneOnRelease)
+{
+    FlashKit::cMovieFixture movie;
+    movie.mFile = "HUD_Base.swf";
+    mKit.RegisterMovie(movie);
+    cGameUI& ui = Make();
+    EXPECT_EQ(ui.GetGameplayUI(), nullptr);
+    const size_t screens = ui.GetScreens().size();
+    ui.EnsureGameplayScreen();
+    cGameplayUI* hud = ui.GetGameplayUI();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(ui.GetUIState()->mInLevel, 1);
+    EXPECT_GT(ui.GetScreens().size(), screens);
+    ui.EnsureGameplayScreen();
+    EXPECT_EQ(ui.GetGameplayUI(), hud);
+    EXPECT_TRUE(mKit.IsMovieLoaded("HarloHUDBase"));
+    ui.GetBlinkFlags()->mAbilityBlink[0] = 1;
+    ui.Update();
+    EXPECT_EQ(ui.GetBlinkFlags()->mAbilityBlink[0], 0) << "the HUD's frame clears its requests";
+    ui.ReleaseGameplayScreen();
+    EXPECT_EQ(ui.GetGameplayUI(), nullptr);
+    EXPECT_EQ(ui.GetUIState()->mInLevel, 0);
+    EXPECT_EQ(ui.GetScreens().size(), screens);
+    EXPECT_FALSE(mKit.IsMovieLoaded("HarloHUDBase"));
+    // A HUD still there at destruction goes with the manager.
+    ui.EnsureGameplayHud();
+    EXPECT_NE(ui.GetGameplayUI(), nullptr);
+}
+
+TEST_F(GameUITest, TheLetterboxIsMadeOnceAtDepth150AndUnloadedOnClose)
+{
+    FlashKit::cMovieFixture movie;
+    movie.mFile = "letterbox.swf";
+    mKit.RegisterMovie(movie);
+    cGameUI& ui = Make();
+    ui.CreateLetterbox();
+    ui.CreateLetterbox();
+    const std::vector<std::string> loads = mKit.LogTextsOf("LoadMovie");
+    EXPECT_EQ(std::count(loads.begin(), loads.end(),
+                         "gContainer.LoadMovie(\"letterbox.swf\", \"HarloLetterbox\", 150)"),
+              1);
+    EXPECT_TRUE(mKit.IsMovieLoaded("HarloLetterbox"));
+    ui.CloseLetterbox();
+    EXPECT_FALSE(mKit.IsMovieLoaded("HarloLetterbox"));
+    ui.CloseLetterbox();
 }
 
 } // namespace
