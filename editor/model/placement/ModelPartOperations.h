@@ -43,3 +43,6 @@ float GetBodyMeasure(const cEditorModel* model);
 // Adds the offset to every part's position (only those in the body when asked) and to its saved
 // position, so that the move is no pending edit. A zero offset changes nothing.
 void OffsetParts(cEditorModel* model, const float offset[3], bool onlyBodyParts);
+// The part's position re-applied and every listed part moved by the part's change since the old
+// position.
+void CarryListWithPart(cEditorRigblock* part, const tEditorVector<cEditorRigblock*>& parts, const float oldPosition[3]);
