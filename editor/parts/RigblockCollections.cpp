@@ -1,6 +1,7 @@
 #include "editor/parts/RigblockCollections.h"
 
 #include "editor/model/EditorModel.h"
+#include "editor/model/placement/PartEvents.h"
 #include "editor/parts/EditorRigblock.h"
 
 #include <algorithm>
@@ -179,6 +180,19 @@ void CollectSameModelParts(const cEditorRigblock* part, tRigblockPointers& list)
         list.push_back(other);
         if (mirrors && other->GetTwin() && !ContainsPart(list, other->GetTwin()))
             list.push_back(other->GetTwin());
+    }
+}
+
+void PlayEffectOnFlaggedParts(tEditorVector<IEffectInstance*>& out, const cEditorModel* model, uint32_t effectId,
+                              const uint32_t* flags, int32_t count)
+{
+    tRigblockPointers found;
+    CollectPartsByFlags(found, model, false, flags, count, nullptr);
+    for (const cEditorRigblock* part : found)
+    {
+        IEffectInstance* effect = nullptr;
+        if (StartEffectAtPart(effectId, part, &effect))
+            out.push_back(effect);
     }
 }
 

@@ -10,6 +10,7 @@
 
 class cEditorModel;
 class cEditorRigblock;
+class IEffectInstance;
 
 // A counted list of parts: appending takes a reference, clearing or destroying releases each.
 class cRigblockList
@@ -56,6 +57,10 @@ void CollectPartsByFlags(tRigblockPointers& out, const cEditorModel* model, bool
 // The other parts of the model with the same negative-side model key (their twins too while the
 // model mirrors edits).
 void CollectSameModelParts(const cEditorRigblock* part, tRigblockPointers& list);
+// Starts the effect at each part CollectPartsByFlags finds (no twin skipping, no exclusion); each
+// started instance is appended with its reference.
+void PlayEffectOnFlaggedParts(tEditorVector<IEffectInstance*>& out, const cEditorModel* model, uint32_t effectId,
+                              const uint32_t* flags, int32_t count);
 // The price of the part, its descendants, its twin and the twin's descendants, each symmetric
 // pair once; mode 0 skips asymmetric parts, 1 counts them with a partner inside the subtree or
 // without any partner, 2 counts those with a partner.
