@@ -308,6 +308,12 @@ public:
     // Slots: the record at an index, or the default record for an index out of range.
     int32_t GetSlotCount() const { return static_cast<int32_t>(mSlots.size()); }
     const RigblockSlot& GetSlot(int32_t index) const;
+    // The slot whose sector about the part's centre holds the point (model space) and whose line
+    // lies nearest it; -1 without slots, without a sector match, or when the nearest lies at
+    // maxDistance or more (maxDistance 0 or less: no limit). FindSlot gives its record (the
+    // default record for -1).
+    int32_t FindSlotIndex(float x, float y, float z, float maxDistance) const;
+    const RigblockSlot& FindSlot(float x, float y, float z, float maxDistance) const;
     // Moves each slot whose attachment is pinned to where it lies now (the instance's frame).
     void UpdateSlots();
     // Whether the orientation is within the tolerance (times mEdgeFactor2) of its symmetric form.
