@@ -42,6 +42,19 @@ public:
     // matrix gives clip coordinates); false when the viewer has no camera yet.
     virtual bool GetViewProjection(Matrix4&) { return false; }
 
+    // The camera's position and its forward, up and right axes (all zero without a camera).
+    virtual void GetAxes(float eye[3], float forward[3], float up[3], float right[3]) const
+    {
+        for (int i = 0; i < 3; ++i)
+            eye[i] = forward[i] = up[i] = right[i] = 0;
+    }
+    // [x y z 1] times the view-projection, divided by w (zero without a camera).
+    virtual void ProjectPoint(const float point[3], float out[3]) const
+    {
+        (void)point;
+        out[0] = out[1] = out[2] = 0;
+    }
+
     // The near and far points of the view under the screen point (UI coordinates); false when
     // the viewer has no camera yet.
     virtual bool GetSegmentUnderPoint(float x, float y, float nearPoint[3], float farPoint[3]) = 0;
