@@ -429,9 +429,14 @@ void cEditorRigblock::Update(uint32_t elapsedMs)
                 mbSettling = 0;
             else if (mpParent)
             {
-                // Settling onto the parent's surface needs the picking code; until it is there an
-                // attempt counts as failed.
-                ++mSettleFrames;
+                float direction[3];
+                GetAttachDirection(true, direction);
+                const float point[3] = {mPosition[0] + mTrianglePickOrigin[0], mPosition[1] + mTrianglePickOrigin[1],
+                                        mPosition[2] + mTrianglePickOrigin[2]};
+                if (SnapToParentSurface(direction, point))
+                    mbSettling = 0;
+                else if (++mSettleFrames == 5)
+                    GetParentDirection(mTriangleDirection);
             }
         }
     }

@@ -293,7 +293,17 @@ public:
     void AttachToSurfacePoint(IEditorTriangleTracker* tracker, float w0, float w1, float w2);
     // Pins the part at a point of the parent's surface and keeps the point and direction; only
     // with a parent that has a model world and an instance, and a tracker.
-    void AttachAtPoint(IEditorTriangleTracker* tracker, const float point[3], const float direction[3]);
+    // mirrored: while the model mirrors edits a twin with a parent seats itself on its own
+    // parent's surface at the mirrored point and direction.
+    void AttachAtPoint(IEditorTriangleTracker* tracker, const float point[3], const float direction[3],
+                       bool mirrored = false);
+    // Casts from point - 10 direction along direction onto the parent (the part the ray meets
+    // adopts it) and pins the part at the hit; false without a parent with an instance (and
+    // without bit 10), on a miss or when the triangle cannot be bound.
+    bool SnapToParentSurface(const float direction[3], const float point[3]);
+    // Back to where the surface attachment says it sits on the parent (its slot and constraints
+    // applied); with moveAttached its attached parts follow.
+    void ReattachToParent(bool moveAttached);
     // Binds the attachment to a triangle of the parent and attaches there.
     void AttachToParentTriangle(int32_t triangle, const float point[3], const float direction[3], int32_t bindFlag);
     IEditorTriangleTracker* GetAttachmentTracker() const;

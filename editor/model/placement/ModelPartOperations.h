@@ -46,3 +46,6 @@ void OffsetParts(cEditorModel* model, const float offset[3], bool onlyBodyParts)
 // The part's position re-applied and every listed part moved by the part's change since the old
 // position.
 void CarryListWithPart(cEditorRigblock* part, const tEditorVector<cEditorRigblock*>& parts, const float oldPosition[3]);
+// Every attached part (a parent, neither bit 7 nor bit 31) seated again on its parent's surface
+// along its attach direction; true when every one of them succeeded (or none qualifies).
+bool ReseatAttachedRigblocks(cEditorModel* model);
