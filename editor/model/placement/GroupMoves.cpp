@@ -139,7 +139,14 @@ void cEditorRigblock::ReattachOrphanTwins()
             continue;
         cEditorRigblock* w = k->mpTwin;
         if (w && !w->mpParent)
-            AddChildMirrored(w); // reseating on the surface follows with the surface snap
+        {
+            AddChildMirrored(w);
+            float direction[3];
+            w->GetAttachDirection(true, direction);
+            float point[3];
+            w->GetAttachPoint(true, point);
+            w->SnapToParentSurface(direction, point);
+        }
         else
             k->ReattachOrphanTwins();
     }

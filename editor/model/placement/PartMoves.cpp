@@ -288,5 +288,13 @@ void cEditorRigblock::ReattachRecordedToTwinParent(const tEditorVector<ChildOffs
             continue;
         PlaceRecord(record, t);
         t->AddChildMirrored(k);
+        if (!t->HasFlag(kFlagOwnSkin))
+        {
+            float direction[3];
+            k->GetAttachDirection(true, direction);
+            float point[3];
+            k->GetAttachPoint(true, point);
+            k->SnapToParentSurface(direction, point);
+        }
     }
 }

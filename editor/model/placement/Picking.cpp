@@ -439,6 +439,59 @@ float SnapToStackHeight(const cEditorRigblock* part, const tEditorVector<cEditor
     return found ? best : -1;
 }
 
+float FindParentAttachment(const cEditorRigblock* part, float outPoint[3], Matrix3& outOrientation, int32_t& outSlot,
+                           float tolerance, bool allowCentreLine)
+{
+    const cEditorRigblock* parent = part ? part->GetParent() : nullptr;
+    if (!parent)
+        return -1;
+    const Matrix3& q = parent->mOrientation;
+    float d[3];
+    Local(d, part->mPosition, parent->mPosition, q);
+    float c[3];
+    parent->GetCentre(false, c);
+    const PartBox box = parent->GetBoundingBox(0, false, false);
+    const float limit = 0.08f * tolerance * std::hypot(box.mMax[0] - box.mMin[0], box.mMax[1] - box.mMin[1]);
+    const float h = std::hypot(d[0] - c[0], d[1] - c[1]);
+    bool haveLine = false;
+    float line[3];
+    if (allowCentreLine && h < limit)
+    {
+        const float l[3] = {c[0], c[1], d[2]};
+        Global(line, l, parent->mPosition, q);
+        haveLine = true;
+    }
+    bool haveSlot = false;
+    int32_t slot = -1;
+    float slotPoint[3];
+    Matrix3 slotOrientation;
+    float slotDistance = -1;
+    if (parent->GetSlotCount() > 0)
+    {
+        slot = parent->FindSlotIndex(part->mPosition[0], part->mPosition[1], part->mPosition[2], 0.25f * limit);
+        if (slot != -1)
+        {
+            GetSlotAttachment(parent, part->mPosition, part->mOrientation, slotPoint, slotOrientation, slot);
+            slotDistance = Distance(part->mPosition, slotPoint);
+            haveSlot = true;
+        }
+    }
+    if (part->HasFlag(28) && haveLine && part->RelatesTo(parent, 28))
+    {
+        Copy(outPoint, line);
+        outSlot = -1;
+        return h;
+    }
+    if (part->RelatesTo(parent, 29) && part->HasFlag(29) && haveSlot)
+    {
+        Copy(outPoint, slotPoint);
+        outOrientation = slotOrientation;
+        outSlot = slot;
+        return slotDistance;
+    }
+    return -1;
+}
+
 void GetSlotAttachment(const cEditorRigblock* parent, const float position[3], const Matrix3& m, float outPosition[3],
                        Matrix3& outOrientation, int32_t slot)
 {

@@ -45,6 +45,11 @@ float SnapToLocalGrid(const cEditorRigblock* part, const tEditorVector<cEditorRi
                       float tolerance);
 float SnapToStackHeight(const cEditorRigblock* part, const tEditorVector<cEditorRigblock*>& candidates, float out[3],
                         float tolerance);
+// The distance to the parent's centre line (bit 28, within 0.08 tolerance of the parent's
+// horizontal diagonal) or to the slot the part lies at (bit 29), with the point (and for a slot
+// the orientation and index) the part takes there; -1 for neither or without a parent.
+float FindParentAttachment(const cEditorRigblock* part, float outPoint[3], Matrix3& outOrientation, int32_t& outSlot,
+                           float tolerance, bool allowCentreLine);
 // The position and orientation a part takes at a slot of its parent (slot -1: the centre line).
 void GetSlotAttachment(const cEditorRigblock* parent, const float position[3], const Matrix3& m, float outPosition[3],
                        Matrix3& outOrientation, int32_t slot);

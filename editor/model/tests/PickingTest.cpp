@@ -229,4 +229,63 @@ TEST(Picking, BodySpanDefaultsStayFiniteOnALevelRay)
     EXPECT_NEAR(farPoint[1], -3.02f, 1e-6f);
 }
 
+TEST(Picking, TheCentreLineWinsOverASlotWithBit28)
+{
+    RelateAll relate;
+    struct Case
+    {
+        std::vector<int> bits;
+        float result;
+        int32_t slot;
+        float x;
+    };
+    // The parent's 0.2 cube: a limit of 0.08 x 10 x 0.2828 = 0.226; the part 0.05 off the centre
+    // line, on the line of the +x slot.
+    const Case cases[] = {
+        {{28, 29}, 0.05f, -1, 0.0f}, {{29}, 0.0f, 0, 0.05f}, {{}, -1, 7, 9}, {{28}, 0.05f, -1, 0.0f}};
+    for (const Case& c : cases)
+    {
+        PartTestTree tree;
+        cEditorRigblock* parent = tree.Make();
+        cEditorRigblock* part = tree.Make();
+        for (int bit : c.bits)
+            part->SetFlag(bit, true);
+        parent->AddChild(part);
+        const float edges[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+        for (const auto& e : edges)
+        {
+            RigblockSlot slot;
+            slot.mEdgeDirection[0] = slot.mPoint[0] = e[0];
+            slot.mEdgeDirection[1] = slot.mPoint[1] = e[1];
+            parent->mSlots.push_back(slot);
+        }
+        Place(part, 0.05f, 0, 0.3f);
+        float point[3] = {9, 9, 9};
+        Matrix3 orientation;
+        int32_t slot = 7;
+        EXPECT_NEAR(FindParentAttachment(part, point, orientation, slot, 10, true), c.result, 1e-6f);
+        EXPECT_EQ(slot, c.slot);
+        EXPECT_NEAR(point[0], c.x, 1e-6f);
+        parent->mSlots.clear();
+    }
+}
+
+TEST(Picking, NearestSegmentCentreAlongTheBodyChain)
+{
+    PartTestTree tree;
+    cEditorRigblock* head = tree.Make({cEditorRigblock::kFlagBody});
+    cEditorRigblock* middle = tree.Make({cEditorRigblock::kFlagBody});
+    cEditorRigblock* tail = tree.Make({cEditorRigblock::kFlagBody});
+    head->AddChild(middle);
+    middle->AddChild(tail);
+    Place(head, 0, 0, 0);
+    Place(middle, 0, 1, 0);
+    Place(tail, 0, 2, 0);
+    const float nearTail[3] = {0, 2.2f, 0};
+    EXPECT_EQ(FindNearestSegmentCentre(nearTail, head), tail);
+    const float nearMiddle[3] = {0.3f, 0.9f, 0};
+    EXPECT_EQ(FindNearestSegmentCentre(nearMiddle, head), middle);
+    EXPECT_EQ(FindNearestSegmentCentre(nearMiddle, nullptr), nullptr);
+}
+
 } // namespace
