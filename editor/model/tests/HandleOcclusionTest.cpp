@@ -155,4 +155,47 @@ TEST_F(HandleOcclusion, OwnPartParentAndSiblingsDoNotHideAHandle)
     }
 }
 
+TEST(HandleHits, ASharedSizeHandleResolvesToThePickedSide)
+{
+    PartTestTree tree;
+    cEditorRigblock* right = tree.Make();
+    cEditorRigblock* left = tree.Make();
+    right->mSide = 1;
+    left->mSide = -1;
+    PartTestTree::Twin(right, left);
+    EditorInstance modelRight;
+    EditorInstance modelLeft;
+    const float shared[3] = {0, 1, 2};
+    modelRight.mTransform.SetPosition(shared);
+    const float nearby[3] = {0.005f, 1, 2};
+    modelLeft.mTransform.SetPosition(nearby);
+    cEditorSizeHandle* handles[2] = {new cEditorSizeHandle, new cEditorSizeHandle};
+    cEditorRigblock* owners[2] = {right, left};
+    EditorInstance* models[2] = {&modelRight, &modelLeft};
+    for (int i = 0; i < 2; ++i)
+    {
+        handles[i]->AddRef();
+        handles[i]->cEditorPartHandle::Attach(owners[i], false, 0, 0);
+        handles[i]->mpModelA = models[i];
+        owners[i]->mpSizeHandle = handles[i];
+        handles[i]->AddRef();
+    }
+    EditorRayHit hit;
+    hit.mpInstance = &modelRight;
+    hit.mpOwnerObject = handles[0];
+    const float onLeft[3] = {-0.5f, 0, 0};
+    const float onRight[3] = {0.5f, 0, 0};
+    EXPECT_EQ(ResolveHandleHit(hit, onLeft), left);
+    EXPECT_EQ(ResolveHandleHit(hit, onRight), right);
+    modelLeft.mTransform.SetPosition(onRight); // no longer shared
+    EXPECT_EQ(ResolveHandleHit(hit, onLeft), right);
+    hit.mpOwnerObject = right; // not a handle
+    EXPECT_EQ(ResolveHandleHit(hit, onLeft), nullptr);
+    for (cEditorSizeHandle* handle : handles)
+    {
+        handle->mpModelA = nullptr;
+        handle->Release();
+    }
+}
+
 } // namespace
