@@ -1,4 +1,5 @@
 #include "editor/parts/EditorRigblock.h"
+#include "editor/parts/RigblockCollections.h"
 
 #include "editor/model/EditorEffectPlayer.h"
 #include "editor/model/EditorModel.h"
@@ -345,10 +346,16 @@ void cEditorRigblock::CopyPaintsFrom(const cEditorRigblock* other)
 
 bool cEditorRigblock::SetDisplayModeTree(uint32_t mode, bool force, bool withAttached)
 {
-    // The parts attached below take their modes once the collections of attached parts exist;
-    // until then the mode reaches this part only.
-    (void)withAttached;
-    return ApplyDisplayState(mode, force);
+    bool result = ApplyDisplayState(mode, force);
+    if (!withAttached || HasFlag(kFlagBody) || mode == 3)
+        return result;
+    const uint32_t below = mode == 0 ? ((mbHovered || mbSelected) ? 2u : 0u) : mode;
+    cRigblockList attached;
+    CollectDescendants(this, attached);
+    for (cEditorRigblock* part : attached.Parts())
+        if (part != this)
+            result = part->ApplyDisplayState(below, force) && result;
+    return result;
 }
 
 bool cEditorRigblock::SetSelectedTree(bool value)
