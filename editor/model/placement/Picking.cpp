@@ -10,6 +10,7 @@
 #include "graphics/core/maths/Vector.h"
 #include "graphics/world/GeometryHelpers.h"
 #include "graphics/world/IEditorModelWorld.h"
+#include "sharing/ICreatureBodyLineTest.h"
 
 #include <cfloat>
 #include <cmath>
@@ -301,8 +302,25 @@ void GetBodySpanAlongRay(const cEditorRigblock* part, const float start[3], cons
         farOut[i] = start[i] + reach * direction[i];
         nearOut[i] = start[i];
     }
-    // The body's own line test answers the rest once content sharing publishes it.
-    (void)part;
+    ICreatureBodyLineTest* body = CreatureBodyLineTestSlot();
+    if (!part || !body)
+        return;
+    const float d[3] = {part->mPosition[0] - start[0], part->mPosition[1] - start[1], part->mPosition[2] - start[2]};
+    const float l = Vector3Dot(d, direction);
+    const float k0[3] = {start[0] + l * direction[0], start[1] + l * direction[1], start[2] + l * direction[2]};
+    const float back[3] = {-direction[0], -direction[1], -direction[2]};
+    BodyLineQuery ahead = InitLineQuery(k0, direction);
+    BodyLineQuery behind = InitLineQuery(k0, back);
+    body->TestLineAgainstBody(ahead, part, part, k0, direction);
+    body->TestLineAgainstBody(behind, part, part, k0, back);
+    if (!ahead.mbHit || !behind.mbHit)
+        return;
+    const float u = part->GetHalfSize();
+    for (int i = 0; i < 3; ++i)
+    {
+        nearOut[i] = ahead.mHitPoint[i] - u * direction[i];
+        farOut[i] = behind.mHitPoint[i] + u * direction[i];
+    }
 }
 
 cEditorRigblock* FindNearestSegmentCentre(const float point[3], cEditorRigblock* part)

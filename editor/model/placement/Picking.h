@@ -33,8 +33,10 @@ cEditorRigblock* FindNearestSnapPart(const cEditorRigblock* part, const float po
 cEditorRigblock* FindAttachTargetAlongRay(cEditorRigblock* part, bool parentOnly,
                                           const tEditorVector<cEditorRigblock*>& excluded, const float start[3],
                                           const float direction[3], float out[3], bool requireEndFlags);
-// Where the ray enters and leaves the creature's body near the part; without a body answer the
-// start and the point just short of the ground (or 1000 along a level ray).
+// Where the ray enters and leaves the creature's body near the part (the body's line test from
+// the ray's point nearest the part, both ways, the part's half size off each hit); without both
+// hits or without a body test the start and the point just short of the ground (or 1000 along a
+// level ray).
 void GetBodySpanAlongRay(const cEditorRigblock* part, const float start[3], const float direction[3], float nearOut[3],
                          float farOut[3]);
 // The part of the body chain from part whose segment centre is nearest the point.

@@ -6,6 +6,8 @@
 #include "editor/parts/tests/support/FakeEditorModelWorld.h"
 #include "editor/parts/tests/support/PartTestTree.h"
 
+#include "sharing/ICreatureBodyLineTest.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -286,6 +288,46 @@ TEST(Picking, NearestSegmentCentreAlongTheBodyChain)
     const float nearMiddle[3] = {0.3f, 0.9f, 0};
     EXPECT_EQ(FindNearestSegmentCentre(nearMiddle, head), middle);
     EXPECT_EQ(FindNearestSegmentCentre(nearMiddle, nullptr), nullptr);
+}
+
+// The body lies between y = -1 and y = 3 along any line; lines along -y hit when mBack is set.
+class SlabBody final : public ICreatureBodyLineTest
+{
+public:
+    void TestLineAgainstBody(BodyLineQuery& query, const cEditorRigblock*, const cEditorRigblock*, const float origin[3],
+                             const float direction[3]) override
+    {
+        if (direction[1] < 0 && !mBack)
+            return;
+        query.mbHit = 1;
+        for (int i = 0; i < 3; ++i)
+            query.mHitPoint[i] = origin[i];
+        query.mHitPoint[1] = direction[1] > 0 ? 3.0f : -1.0f;
+    }
+    bool mBack = true;
+};
+
+TEST(Picking, BodySpanFromTheBodyLineTest)
+{
+    SlabBody body;
+    CreatureBodyLineTestSlot() = &body;
+    PartTestTree tree;
+    cEditorRigblock* part = tree.Make();
+    Place(part, 0.5f, 1, 2);
+    const float start[3] = {0, -5, 2};
+    const float along[3] = {0, 1, 0};
+    float nearPoint[3];
+    float farPoint[3];
+    GetBodySpanAlongRay(part, start, along, nearPoint, farPoint);
+    const float u = part->GetHalfSize();
+    EXPECT_FLOAT_EQ(nearPoint[1], 3 - u); // the hit ahead less the half size
+    EXPECT_FLOAT_EQ(farPoint[1], -1 + u);
+    EXPECT_EQ(nearPoint[0], 0.0f); // on the ray, at its point nearest the part
+    body.mBack = false;
+    GetBodySpanAlongRay(part, start, along, nearPoint, farPoint);
+    EXPECT_EQ(nearPoint[1], -5.0f);
+    EXPECT_EQ(farPoint[1], 995.0f);
+    CreatureBodyLineTestSlot() = nullptr;
 }
 
 } // namespace
