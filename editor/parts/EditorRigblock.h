@@ -403,6 +403,8 @@ public:
     // end-docked child (bit 12) goes to the end point with its subtree translated only.
     void CarryParts(const float oldPosition[3], const float newPosition[3], Matrix3 oldOrientation,
                     Matrix3 newOrientation, const tEditorVector<cEditorRigblock*>& parts);
+    // The orientation for a surface of the normal, passed through the part's move constraints.
+    Matrix3& AlignToSurfaceNormal(Matrix3& out, const float normal[3]);
     // Along the ray onto the plane (or to the height of the part's own lowest point when asked and
     // higher); a parallel ray or a plane behind keeps the position, the carry still runs.
     void DropOntoPlane(const float origin[3], const float direction[3], const float planePoint[3],

@@ -4,6 +4,7 @@
 #include "editor/parts/EditorRigblock.h"
 
 #include "editor/model/EditorModel.h"
+#include "editor/model/placement/OrientationFrames.h"
 #include "editor/model/placement/PlacementGeometry.h"
 #include "editor/parts/RigblockCollections.h"
 
@@ -185,6 +186,15 @@ void cEditorRigblock::CarryParts(const float oldPosition[3], const float newPosi
             }
         }
     }
+}
+
+Matrix3& cEditorRigblock::AlignToSurfaceNormal(Matrix3& out, const float normal[3])
+{
+    Placement::SurfaceOrientation(out, this, normal);
+    float position[3] = {mPosition[0], mPosition[1], mPosition[2]};
+    const float reference[3] = {mPosition[0], mPosition[1], mPosition[2]};
+    ConstrainMove(position, out, reference, false, false);
+    return out;
 }
 
 void cEditorRigblock::DropOntoPlane(const float origin[3], const float direction[3], const float planePoint[3],

@@ -1,5 +1,6 @@
 #include "editor/parts/EditorRigblock.h"
 
+#include "editor/model/placement/OrientationFrames.h"
 #include "editor/parts/tests/support/PartTestTree.h"
 
 #include "graphics/world/IEditorModelWorld.h"
@@ -231,6 +232,27 @@ TEST(PartMoves, CarriedPartsMoveAsARigidBody)
                 EXPECT_NEAR((Pos(parts[i]) - Pos(parts[j])).norm(), (before[i] - before[j]).norm(), 1e-4f);
         }
     }
+}
+
+TEST(PartMoves, AligningToANormalPassesThroughTheConstraints)
+{
+    PartTestTree tree;
+    cEditorRigblock* free = tree.Make({0});
+    const float normal[3] = {0, 0.6f, 0.8f};
+    Matrix3 expected;
+    Placement::SurfaceOrientation(expected, free, normal);
+    Matrix3 out;
+    free->AlignToSurfaceNormal(out, normal);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(out.m[i], expected.m[i]);
+    // Under a parent a part without bit 0 keeps its own base orientation.
+    cEditorRigblock* parent = tree.Make();
+    cEditorRigblock* child = tree.Make();
+    parent->AddChild(child);
+    child->SetTransform(AboutZ(0.4f));
+    child->AlignToSurfaceNormal(out, normal);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(out.m[i], child->mBaseOrientation.m[i]);
 }
 
 } // namespace
