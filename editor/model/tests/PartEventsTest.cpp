@@ -3,6 +3,7 @@
 #include "editor/model/EditorEffectPlayer.h"
 #include "editor/model/EditorSingletons.h"
 #include "editor/model/tests/support/FakeEffectsManager.h"
+#include "editor/parts/RigblockCollections.h"
 #include "editor/parts/tests/support/PartTestTree.h"
 
 #include "audio/game/sound/tests/RecordingAudio.h"
@@ -113,6 +114,29 @@ TEST(PartEvents, EditorSoundsGoToTheRunningAudioSystem)
     const int32_t second = audio.mSent[1].Int(0x03475385);
     EXPECT_NE(first, -999999);
     EXPECT_NE(first, second);
+}
+
+TEST(PartEvents, EffectsStartOnEveryFlaggedLimbPart)
+{
+    FakeEffectsManager effects;
+    PartTestTree tree;
+    cEditorRigblock* limb = tree.Make({cEditorRigblock::kFlagSegment});
+    cEditorRigblock* foot = tree.Make({44});
+    cEditorRigblock* bare = tree.Make();
+    limb->AddChild(foot);
+    limb->AddChild(bare);
+    const float at[3] = {0, 0, 4};
+    foot->SetPosition(at);
+    for (cEditorRigblock* p : {limb, foot, bare})
+        tree.mModel->AddRigblock(p);
+    tEditorVector<IEffectInstance*> started;
+    PlayEffectOnFlaggedParts(started, tree.mModel, 0x99, nullptr, 0);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(effects.mMade[0]->mId, 0x99u);
+    EXPECT_EQ(effects.mMade[0]->mTransform.mPosition[2], 4.0f);
+    EXPECT_EQ(effects.mMade[0]->mRefCount, 1); // the list's
+    started[0]->Release();
+    tree.mModel->ClearRigblocks();
 }
 
 } // namespace
