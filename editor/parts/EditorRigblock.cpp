@@ -1,4 +1,5 @@
 #include "editor/parts/EditorRigblock.h"
+#include "editor/parts/RigblockCollections.h"
 
 #include "editor/model/EditorEffectPlayer.h"
 #include "editor/model/EditorModel.h"
@@ -345,10 +346,16 @@ void cEditorRigblock::CopyPaintsFrom(const cEditorRigblock* other)
 
 bool cEditorRigblock::SetDisplayModeTree(uint32_t mode, bool force, bool withAttached)
 {
-    // The parts attached below take their modes once the collections of attached parts exist;
-    // until then the mode reaches this part only.
-    (void)withAttached;
-    return ApplyDisplayState(mode, force);
+    bool result = ApplyDisplayState(mode, force);
+    if (!withAttached || HasFlag(kFlagBody) || mode == 3)
+        return result;
+    const uint32_t below = mode == 0 ? ((mbHovered || mbSelected) ? 2u : 0u) : mode;
+    cRigblockList attached;
+    CollectDescendants(this, attached);
+    for (cEditorRigblock* part : attached.Parts())
+        if (part != this)
+            result = part->ApplyDisplayState(below, force) && result;
+    return result;
 }
 
 bool cEditorRigblock::SetSelectedTree(bool value)
@@ -429,9 +436,14 @@ void cEditorRigblock::Update(uint32_t elapsedMs)
                 mbSettling = 0;
             else if (mpParent)
             {
-                // Settling onto the parent's surface needs the picking code; until it is there an
-                // attempt counts as failed.
-                ++mSettleFrames;
+                float direction[3];
+                GetAttachDirection(true, direction);
+                const float point[3] = {mPosition[0] + mTrianglePickOrigin[0], mPosition[1] + mTrianglePickOrigin[1],
+                                        mPosition[2] + mTrianglePickOrigin[2]};
+                if (SnapToParentSurface(direction, point))
+                    mbSettling = 0;
+                else if (++mSettleFrames == 5)
+                    GetParentDirection(mTriangleDirection);
             }
         }
     }

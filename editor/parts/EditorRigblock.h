@@ -293,7 +293,17 @@ public:
     void AttachToSurfacePoint(IEditorTriangleTracker* tracker, float w0, float w1, float w2);
     // Pins the part at a point of the parent's surface and keeps the point and direction; only
     // with a parent that has a model world and an instance, and a tracker.
-    void AttachAtPoint(IEditorTriangleTracker* tracker, const float point[3], const float direction[3]);
+    // mirrored: while the model mirrors edits a twin with a parent seats itself on its own
+    // parent's surface at the mirrored point and direction.
+    void AttachAtPoint(IEditorTriangleTracker* tracker, const float point[3], const float direction[3],
+                       bool mirrored = false);
+    // Casts from point - 10 direction along direction onto the parent (the part the ray meets
+    // adopts it) and pins the part at the hit; false without a parent with an instance (and
+    // without bit 10), on a miss or when the triangle cannot be bound.
+    bool SnapToParentSurface(const float direction[3], const float point[3]);
+    // Back to where the surface attachment says it sits on the parent (its slot and constraints
+    // applied); with moveAttached its attached parts follow.
+    void ReattachToParent(bool moveAttached);
     // Binds the attachment to a triangle of the parent and attaches there.
     void AttachToParentTriangle(int32_t triangle, const float point[3], const float direction[3], int32_t bindFlag);
     IEditorTriangleTracker* GetAttachmentTracker() const;
@@ -308,6 +318,12 @@ public:
     // Slots: the record at an index, or the default record for an index out of range.
     int32_t GetSlotCount() const { return static_cast<int32_t>(mSlots.size()); }
     const RigblockSlot& GetSlot(int32_t index) const;
+    // The slot whose sector about the part's centre holds the point (model space) and whose line
+    // lies nearest it; -1 without slots, without a sector match, or when the nearest lies at
+    // maxDistance or more (maxDistance 0 or less: no limit). FindSlot gives its record (the
+    // default record for -1).
+    int32_t FindSlotIndex(float x, float y, float z, float maxDistance) const;
+    const RigblockSlot& FindSlot(float x, float y, float z, float maxDistance) const;
     // Moves each slot whose attachment is pinned to where it lies now (the instance's frame).
     void UpdateSlots();
     // Whether the orientation is within the tolerance (times mEdgeFactor2) of its symmetric form.
@@ -377,6 +393,66 @@ public:
     void UpdateHandles();
     void RefreshHandleBounds();
     void RefreshHandleBoundsMirrored();
+
+    // ---- moves (every placement ends in MoveTo; editor/model/placement)
+    // The part to the position and the matrix (its user orientation when user, else its base
+    // one), mirrored on the twin; its children carried rigidly, and on the twin's side the
+    // asymmetric parts that mirroring does not reach.
+    void MoveTo(const float position[3], const Matrix3& m, bool user);
+    // Moves the listed parts rigidly with the part from the old frame to its current one; an
+    // end-docked child (bit 12) goes to the end point with its subtree translated only.
+    void CarryParts(const float oldPosition[3], const float newPosition[3], Matrix3 oldOrientation,
+                    Matrix3 newOrientation, const tEditorVector<cEditorRigblock*>& parts);
+    // The orientation for a surface of the normal, passed through the part's move constraints.
+    Matrix3& AlignToSurfaceNormal(Matrix3& out, const float normal[3]);
+    // Along the ray onto the plane (or to the height of the part's own lowest point when asked and
+    // higher); a parallel ray or a plane behind keeps the position, the carry still runs.
+    void DropOntoPlane(const float origin[3], const float direction[3], const float planePoint[3],
+                       const float planeNormal[3], bool useOwnHeight);
+    // A part and its offset and base orientation in its parent's frame.
+    struct ChildOffset
+    {
+        cEditorRigblock* mpPart = nullptr;
+        Transform mOffset;
+    };
+    // Records the asymmetric children without size handles (and deeper ones when recurse).
+    void RecordAsymmetricChildOffsets(tEditorVector<ChildOffset>& list, bool recurse) const;
+    static void ReapplyRecordedOffsets(const tEditorVector<ChildOffset>& list);
+    static void ReattachRecordedToTwinParent(const tEditorVector<ChildOffset>& list);
+
+    // ---- group moves and mirroring
+    void SetSurfaceNormal(float x, float y, float z);
+    void GetSurfaceNormal(float out[3]) const;
+    // The set-aside offset, and its mirror on the twin (whether or not the model mirrors edits).
+    void SetSetAsideOffsetMirrored(const float offset[3]);
+    // The part to the position and base orientation, the list turned and moved with it.
+    void RotateWithParts(const tEditorVector<cEditorRigblock*>& parts, const float position[3], const Matrix3& base);
+    // The subtree (less asymmetric parts and their subtrees) reflected across x = c.
+    void ReflectSubtreeAcrossPlane(float c, bool skipFlag31Parts, bool swapSides);
+    // The offset from origin in frame m, mirrored in its first axis, placed in the transform.
+    void PlaceMirroredOffset(const float origin[3], const Matrix3& m, const Transform& t);
+    // Both orientations mirrored from frame m into the transform's rotation.
+    void MirrorOrientationsBetweenFrames(const Matrix3& m, const Transform& t);
+    // On a part on the mirror plane: the parentless twins of its children attached to it.
+    void ReattachOrphanTwins();
+    // Whether the user orientation (the part's own for null) may stay when the part is centred.
+    bool IsOrientationNearSymmetric(const Matrix3* user, float tolerance, bool force) const;
+
+    // ---- move constraints and centre snap
+    bool ConstrainMove(float position[3], Matrix3& m, const float reference[3], bool centred, bool socketMode);
+    bool TestCentreSnap(const float position[3], float out[3], uint8_t& orientationAllowed, float tolerance,
+                        bool force);
+    void ApplyCentreSnap(float position[3], Matrix3& base, Matrix3& user, bool apply);
+    bool SnapToCentrePlane(float position[3], Matrix3& base, Matrix3& user, bool apply, float tolerance, bool force,
+                           bool notify);
+    bool SnapToCentrePlaneAndMove(bool apply, float tolerance, bool force);
+    bool HasToolFlagOrFlag8() const { return mToolFlag != 0 || HasFlag(8); }
+
+    // ---- editor events
+    static constexpr uint32_t kEffectCentreSnap = 0x03F1BF55u;
+    static constexpr uint32_t kEffectCentreUnsnap = 0x03F1BF56u;
+    // The snap effect when the part became centred, the unsnap one when it stopped being so.
+    void PlayCentreSnapEffect(bool wasCentred);
 
     // ---- bounds and sides
     // space 0: model space; 1: part space scaled by mScale about the box centre; else part
@@ -507,6 +583,8 @@ public:
     int32_t mShadowMode = 4;
     uint8_t mbFloating = 0; // held away from the surface it would rest on
     uint8_t mbPairedPrimary = 0;
+    uint8_t mToolFlag = 0;  // set while a drop keeps the part at its own height
+    float mFloatParam = 0; // the standoff a part pressed against its parent keeps
     IRigblockHandle* mpSizeHandle = nullptr;      // counted
     IRigblockHandle* mpDirectionHandle = nullptr; // counted
     EditorInstance* mpOffsetInstance = nullptr;   // one use held

@@ -155,13 +155,24 @@ void cEditorRigblock::AttachToSurfacePoint(IEditorTriangleTracker* tracker, floa
         mTrianglePickOrigin[i] = p[i] - mPosition[i];
 }
 
-void cEditorRigblock::AttachAtPoint(IEditorTriangleTracker* tracker, const float point[3], const float direction[3])
+void cEditorRigblock::AttachAtPoint(IEditorTriangleTracker* tracker, const float point[3], const float direction[3],
+                                    bool mirrored)
 {
     if (!mpParent || !mpParent->mpModelWorld || !mpParent->mpModelInstance || !tracker)
         return;
     Attachment().Attach(mpParent, tracker, point, mPosition, &mBaseOrientation);
     SetAttachPoint(point[0], point[1], point[2], false);
     SetAttachDirection(direction[0], direction[1], direction[2], false);
+    if (mirrored && MirrorsEdits() && mpTwin->mpParent)
+    {
+        float along[3];
+        GetAttachDirection(true, along);
+        along[0] = -along[0];
+        float origin[3] = {mPosition[0] + mTrianglePickOrigin[0], mPosition[1] + mTrianglePickOrigin[1],
+                           mPosition[2] + mTrianglePickOrigin[2]};
+        origin[0] = -origin[0];
+        mpTwin->SnapToParentSurface(along, origin);
+    }
 }
 
 void cEditorRigblock::AttachToParentTriangle(int32_t triangle, const float point[3], const float direction[3],

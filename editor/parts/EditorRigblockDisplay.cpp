@@ -9,6 +9,8 @@
 #include "editor/model/handles/EditorAxisHandle.h"
 #include "editor/model/handles/EditorDeformHandle.h"
 #include "editor/model/handles/EditorDirectionHandle.h"
+#include "editor/model/placement/HandleOcclusion.h"
+#include "editor/model/placement/PartEvents.h"
 
 #include "app/kernel/PropertyList.h"
 #include "effects/IEffectsWorld.h"
@@ -19,6 +21,8 @@ namespace {
 constexpr int32_t kHoverMode = 6;
 constexpr uint32_t kHoverLayer = 0x023008D4u;
 constexpr uint32_t kDrawOverrideBit = 0x100;
+constexpr uint32_t kSoundHandlesFlashed = 0xA95D8242u;
+constexpr uint32_t kSoundHandlesRevealed = 0xD0A55625u;
 constexpr uint32_t kPropertyBoxWithAttachments = 0x00F9EFC0u;
 
 cEditorPartHandle* AsHandle(IRigblockHandle* handle)
@@ -244,15 +248,22 @@ void cEditorRigblock::FlashHandles()
         return;
     bool a, b;
     PartEffects(mpModel, a, b);
+    bool flashed = false;
     if (!HasFlag(25))
     {
         for (int i = 0; i < 3; ++i)
             if (auto* axis = static_cast<cEditorAxisHandle*>(
                     mHandles[i] ? mHandles[i]->Cast(cEditorPartHandle::kAxisHandleTypeId) : nullptr))
                 if (!axis->mbVisibleByProperty || a)
+                {
                     axis->Flash();
+                    flashed = true;
+                }
         if (cEditorPartHandle* direction = AsHandle(mHandles[3]))
+        {
             direction->Flash();
+            flashed = true;
+        }
     }
     if (!HasFlag(24))
         for (int32_t i = 0; i < static_cast<int32_t>(mDeformHandles.size()); ++i)
@@ -261,7 +272,10 @@ void cEditorRigblock::FlashHandles()
             if (!handle || (i == mSizeHandleIndex && HasFlag(kFlagSegment) && !b) || (handle->mbShown && !a))
                 continue;
             handle->Flash();
+            flashed = true;
         }
+    if (flashed)
+        PostEditorAudioEvent(kSoundHandlesFlashed);
 }
 
 void cEditorRigblock::RevealHandles()
@@ -272,17 +286,24 @@ void cEditorRigblock::RevealHandles()
     PartEffects(mpModel, a, b);
     if (!a)
         HideOptionalHandles();
+    bool revealed = false;
     if (!HasFlag(25))
     {
         for (int i = 0; i < 3; ++i)
             if (auto* axis = static_cast<cEditorAxisHandle*>(
                     mHandles[i] ? mHandles[i]->Cast(cEditorPartHandle::kAxisHandleTypeId) : nullptr))
                 if (!axis->mbVisibleByProperty || a)
+                {
                     axis->SetState(cEditorPartHandle::kStateFlashed, true);
+                    revealed = true;
+                }
         if (auto* direction = static_cast<cEditorDirectionHandle*>(
                 mHandles[3] ? mHandles[3]->Cast(cEditorPartHandle::kDirectionHandleTypeId) : nullptr))
             if (!direction->mbPivotFlag || a)
+            {
                 direction->SetState(cEditorPartHandle::kStateFlashed, true);
+                revealed = true;
+            }
     }
     if (!HasFlag(24))
         for (int32_t i = 0; i < static_cast<int32_t>(mDeformHandles.size()); ++i)
@@ -291,7 +312,10 @@ void cEditorRigblock::RevealHandles()
             if (!handle || (i == mSizeHandleIndex && HasFlag(kFlagSegment) && !b) || (handle->mbShown && !a))
                 continue;
             handle->SetState(cEditorPartHandle::kStateFlashed, true);
+            revealed = true;
         }
+    if (revealed)
+        PostEditorAudioEvent(kSoundHandlesRevealed);
 }
 
 void cEditorRigblock::HideOptionalHandles()
@@ -310,13 +334,15 @@ void cEditorRigblock::HideOptionalHandles()
             handle->SetState(cEditorPartHandle::kStateHidden, true);
 }
 
-void cEditorRigblock::HideHandles(const IRigblockHandle* except, bool)
+void cEditorRigblock::HideHandles(const IRigblockHandle* except, bool hideAll)
 {
     if (!HasFlag(25))
         for (int i = 0; i < 4; ++i)
             if (mHandles[i] != except)
                 if (cEditorPartHandle* handle = AsHandle(mHandles[i]))
                     handle->SetState(cEditorPartHandle::kStateHidden, true);
+    if (hideAll && InFlag8Or11Chain(this))
+        ResetSizeHandlesFromTop(this, except && except == mpSizeHandle);
     if (!HasFlag(24))
         for (IRigblockHandle* held : mDeformHandles)
             if (held != except)

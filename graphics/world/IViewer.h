@@ -5,6 +5,7 @@
 // exists the client's neighbour table holds none.
 
 #include <cstdint>
+#include <initializer_list>
 
 class Transform;
 struct Matrix4;
@@ -47,6 +48,21 @@ public:
     {
         (void)view, (void)projection;
         return false;
+    }
+
+    // The camera's position and its forward, up and right axes (all zero without a camera); a
+    // null output is skipped.
+    virtual void GetAxes(float eye[3], float forward[3], float up[3], float right[3]) const
+    {
+        for (float* out : {eye, forward, up, right})
+            if (out)
+                out[0] = out[1] = out[2] = 0;
+    }
+    // [x y z 1] times the view-projection, divided by w (zero without a camera).
+    virtual void ProjectPoint(const float point[3], float out[3]) const
+    {
+        (void)point;
+        out[0] = out[1] = out[2] = 0;
     }
 
     // The near and far points of the view under the screen point (UI coordinates); false when

@@ -54,7 +54,7 @@ public:
     void EndUpdate() override;
 
     void SetCameraMatrix(const Matrix4& matrix);
-    void GetAxes(float eye[3], float forward[3], float up[3], float right[3]) const;
+    void GetAxes(float eye[3], float forward[3], float up[3], float right[3]) const override;
     float GetNearClip() const;
     float GetFarClip() const;
     float GetFieldOfView() const;
@@ -91,7 +91,7 @@ public:
     void CopyViewFrom(const cViewer& other);
 
     // [x y z 1] x view-projection, divided by w.
-    void ProjectPoint(const float point[3], float out[3]) const;
+    void ProjectPoint(const float point[3], float out[3]) const override;
     bool ScreenPointToRay(float x, float y, float origin[3], float direction[3]) const;
     bool ScreenPointToSegment(float x, float y, float nearPoint[3], float farPoint[3]) const;
     // The same under the mouse cursor of the renderer's screen record; false without one.

@@ -300,4 +300,44 @@ void TransformTriangle(const Transform& transform, float p0[3], float p1[3], flo
     transform.ApplyToPoint(p2);
 }
 
+Matrix3& AimOrientation(Matrix3& out, const cEditorRigblock* part, const float target[3])
+{
+    const Matrix3 m = part->mOrientation;
+    float k[3];
+    part->GetCentre(true, k);
+    const float d[3] = {target[0] - k[0], target[1] - k[1], target[2] - k[2]};
+    float dir[3];
+    if (part->HasFlag(49))
+    {
+        dir[0] = -(m.Row(0)[0] * d[0] + m.Row(0)[1] * d[1] + m.Row(0)[2] * d[2]);
+        dir[1] = -(m.Row(1)[0] * d[0] + m.Row(1)[1] * d[1] + m.Row(1)[2] * d[2]);
+        dir[2] = 0;
+        Vector3Normalize(dir, dir);
+    }
+    else if (part->GetSlotCount() < 1)
+    {
+        out = Matrix3{};
+        return out;
+    }
+    else
+    {
+        const float* edge = part->FindSlot(target[0], target[1], target[2], 0).mEdgeDirection;
+        for (int i = 0; i < 3; ++i)
+            dir[i] = -edge[i];
+    }
+    const float down[3] = {0, 0, -1};
+    float row0[3];
+    Vector3Cross(row0, down, dir);
+    Matrix3 local;
+    for (int i = 0; i < 3; ++i)
+    {
+        local.Row(0)[i] = row0[i];
+        local.Row(1)[i] = down[i];
+        local.Row(2)[i] = dir[i];
+    }
+    out = local;
+    out *= m;
+    return out;
+}
+
 } // namespace Placement

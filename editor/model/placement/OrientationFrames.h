@@ -36,6 +36,9 @@ Matrix3& MakeOrientationSymmetric(Matrix3& out, const cEditorRigblock* part, con
 // m turned so that row 0 follows the normal of the plane of a and b: about row 1 when row 0 lies
 // in the plane, else rows 1 and 2 projected into it. out may be m.
 Matrix3& AlignFirstRowToPlane(Matrix3& out, const Matrix3& m, const float a[3], const float b[3]);
+// The part turned towards the target: by the horizontal direction to it with flag bit 49, else
+// facing out of the slot the target lies at; the identity for a part without slots.
+Matrix3& AimOrientation(Matrix3& out, const cEditorRigblock* part, const float target[3]);
 // The three points (in place) placed by the transform.
 void TransformTriangle(const Transform& transform, float p0[3], float p1[3], float p2[3]);
 // The part's axis order (p, o, q): (0, 1, 2); (2, 1, 0) with flag 19 or 40 and not 17; (1, 0, 2)

@@ -6,6 +6,7 @@
 #include "graphics/world/IEditorModelWorld.h"
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -100,6 +101,15 @@ public:
         int32_t mIndex;
         float mValue;
     };
+
+    // Ray queries: each recorded, answered by the test's script (a miss without one).
+    bool RayQuery(const float start[3], const float end[3], const EditorRayQuery& query, EditorRayHit& hit) override
+    {
+        mRayQueries.push_back(query);
+        return mRayAnswer ? mRayAnswer(start, end, query, hit) : false;
+    }
+    std::function<bool(const float*, const float*, const EditorRayQuery&, EditorRayHit&)> mRayAnswer;
+    std::vector<EditorRayQuery> mRayQueries;
 
     // Tag bits in the order the ids are first asked for.
     int32_t GetTagBit(uint32_t tagId) override

@@ -1,0 +1,82 @@
+#include "editor/model/placement/PartEvents.h"
+
+#include "editor/model/EditorEffectPlayer.h"
+#include "editor/model/EditorSingletons.h"
+#include "editor/parts/EditorRigblock.h"
+
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/IPropertyManager.h"
+#include "app/kernel/PropertyList.h"
+#include "app/kernel/effects/EffectsManager.h"
+#include "audio/game/layer/AudioSystem.h"
+#include "audio/game/layer/MessageEvents.h"
+#include "effects/IEffectsWorld.h"
+
+cEditorRigblock* CreateRigblockFromKey(const Zo::ResourceKey& key, const float* position, IEditorModelWorld* world,
+                                       cEditorModelObserver* observer, float modelValue)
+{
+    (void)world;
+    (void)observer;
+    (void)modelValue;
+    if (key.mInstance == 0 || key.mGroup == 0)
+        return nullptr;
+    cPropertyList* properties = nullptr;
+    if (IPropertyManager* manager = GetPropertyManager())
+        manager->GetPropertyList(key.mInstance, key.mGroup, properties);
+    const float x = position ? position[0] : 0.0f;
+    auto* part = new cEditorRigblock;
+    part->AddRef();
+    part->SetSide(cEditorRigblock::SideOf(x));
+    part->mBlockInstanceId = key.mInstance;
+    part->mBlockGroupId = key.mGroup;
+    part->SetFlag(20, true);
+    if (properties)
+        properties->Release();
+    return part;
+}
+
+void cEditorRigblock::PlayCentreSnapEffect(bool wasCentred)
+{
+    const bool centred = HasFlag(kFlagOnPlane);
+    if (centred == wasCentred)
+        return;
+    cEditorEffectPlayer* player = GetEditorEffectPlayer();
+    if (!player)
+        return;
+    if (IEffectInstance* effect =
+            player->PlayEffectAtRigblock(centred ? kEffectCentreSnap : kEffectCentreUnsnap, false, this, 0))
+        effect->Release();
+}
+
+bool StartEffectAtPart(uint32_t effectId, const cEditorRigblock* part, IEffectInstance** out)
+{
+    EffectsManager* manager = GetEffectsManager();
+    IEffectInstance* effect = nullptr;
+    if (!manager || !manager->CreateEffect(effectId, effect) || !effect)
+        return false;
+    Transform placed;
+    if (part)
+    {
+        placed.SetPosition(part->mPosition);
+        placed.SetRotation(part->mOrientation);
+    }
+    effect->SetTransform(placed);
+    effect->Start(0);
+    if (out)
+        *out = effect;
+    else
+        effect->Release();
+    return true;
+}
+
+void PostEditorAudioEvent(uint32_t soundId)
+{
+    Audio::AudioSystem* audio = Audio::AudioSystem::Get();
+    if (!audio)
+        return;
+    const uint32_t handle = audio->AllocateVoiceHandle();
+    audio->BeginEvent(Audio::EventIds::kStartSound);
+    audio->AddInt(Audio::RecordIds::kSoundId, static_cast<int32_t>(soundId));
+    audio->AddInt(Audio::RecordIds::kHandle, static_cast<int32_t>(handle));
+    audio->SendEvent();
+}
