@@ -143,7 +143,9 @@ xdotool mouseup 1
 xdotool windowsize "$window" 800 600
 wait_for logged "main window: sized to 800 x 600, the device reset to that size" || fail "the resize did not reset the device"
 wait_for shows 51 102 153 || fail "the resized window does not show the frame"
-head -2 "$work/frame.ppm" | tail -1 | grep -qx "800 600" || fail "the back buffer is not 800 x 600: $(head -2 "$work/frame.ppm" | tail -1)"
+# The window shows the colour at any size: wait for a frame presented at the new size.
+presented_size() { head -2 "$work/frame.ppm" | tail -1 | grep -qx "$1 $2"; }
+wait_for presented_size 800 600 || fail "the back buffer is not 800 x 600: $(head -2 "$work/frame.ppm" | tail -1)"
 
 type_line "quit 3"
 ended "quit 3 did not end the client"
