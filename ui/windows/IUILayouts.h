@@ -103,6 +103,8 @@ public:
     }
     // The main window's width and height (the screen size); false without a main window.
     virtual bool GetMainWindowSize(float& width, float& height) { return (void)width, (void)height, false; }
+    // The UI clock in seconds (0 without a UI root).
+    virtual float GetUITime() { return 0.0f; }
     // A new layout object (one reference, the caller's); null when it could not be made.
     virtual IUILayout* CreateLayout(const char* allocationTag) = 0;
     // Shows a message box (tag "OV_UI/cOVUIMessageBox") with the localized text of the string

@@ -108,7 +108,7 @@ public:
         return mLoadable;
     }
     void Unload() override { ++mUnloads; }
-    void SetVisible(bool) override {}
+    void SetVisible(bool visible) override { mVisible = visible; }
     IWindowControl* FindControl(uint32_t) override { return nullptr; }
     void AddWindowProcedure(IWindowProcedure*) override {}
     void RemoveWindowProcedure(IWindowProcedure*) override {}
@@ -130,6 +130,7 @@ public:
     }
 
     bool mLoadable = true;
+    bool mVisible = true;
     std::vector<std::vector<uint32_t>> mLoads;
     int mUnloads = 0;
     int mReleases = 0;
@@ -164,6 +165,8 @@ public:
         height = 600;
         return true;
     }
+    float GetUITime() override { return mTime; }
+    float mTime = 0.0f;
     FakeLayout mLayout;
     FakeRollover mRollover;
 };
