@@ -12,6 +12,10 @@
 #include "editor/ui/KillAllHintsCommand.h"
 #include "ui/windows/IUILayouts.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 HintManager::HintManager() : mWinProc(*this) {}
 
 HintManager::~HintManager()
@@ -413,7 +417,15 @@ IUIWindow* HintManager::FindWindow(uint32_t id) const
 
 IUIWindow* HintManager::GetTargetWindow() const
 {
-    return nullptr;
+    if (!mpCurrent || mpCurrent->mTargetWindowId == 0 || !mpLayouts)
+        return nullptr;
+    return mpLayouts->FindMainWindowDescendant(mpCurrent->mTargetWindowId);
+}
+
+void HintManager::ShowWindow(uint32_t id, bool show) const
+{
+    if (IUIWindow* window = FindWindow(id))
+        window->SetFlag(kWindowFlagVisible, show);
 }
 
 void HintManager::ShowHint(bool show, HintRecord* hint)
@@ -423,16 +435,159 @@ void HintManager::ShowHint(bool show, HintRecord* hint)
     mPulseTimer = 0.0f;
     if (!show)
     {
+        if (IUIWindow* target = GetTargetWindow())
+            target->SetShadeColor(mSavedTargetColour);
         mpCurrent = nullptr;
         return;
     }
     if (!hint)
         return;
     mpCurrent = hint;
+    IUIWindow* target = GetTargetWindow();
+    if (target)
+        mSavedTargetColour = target->GetShadeColor();
+
+    const bool alternate = hint->mbAlternateLayout;
+    ShowWindow(kFirstTextWindow, !alternate);
+    ShowWindow(kSecondTextWindow, !alternate);
+    ShowWindow(kFirstAltTextWindow, alternate);
+    ShowWindow(kSecondAltTextWindow, alternate);
+    ShowWindow(kAltDecorationWindow, alternate);
+    IUIWindow* first = FindWindow(alternate ? kFirstAltTextWindow : kFirstTextWindow);
+    IUIWindow* second = FindWindow(alternate ? kSecondAltTextWindow : kSecondTextWindow);
+    if (IUIWindow* root = FindWindow(kRootWindow))
+        root->BringToFront();
+
+    // The text, split around the icon marker.
+    std::u16string firstPart;
+    std::u16string secondPart;
+    bool hasSecond = false;
+    if (hint->mbHasText)
+    {
+        const char16_t* source = hint->mText.GetText();
+        const std::u16string text = source ? source : u"";
+        const size_t at = text.find(kIconMarker);
+        if (at == std::u16string::npos)
+            firstPart = text;
+        else
+        {
+            firstPart = text.substr(0, at);
+            secondPart = text.substr(at + std::char_traits<char16_t>::length(kIconMarker));
+            if (!text.empty() && text[0] == 0xFFFF)
+                secondPart.insert(secondPart.begin(), char16_t(0xFFFF));
+            hasSecond = true;
+        }
+    }
+    float screen[4] = {0, 0, 0, 0};
+    if (mpLayouts)
+        mpLayouts->GetMainWindowArea(screen);
+    const float screenWidth = screen[2] - screen[0];
+
+    float area[4];
+    float extraHeight = 0.0f;
+    float x = 0.0f;
+    float middle = 0.0f;
+    if (first)
+    {
+        first->SetCaption(firstPart);
+        first->SetShadeColor(hint->mTextColour);
+        first->FitToText(0);
+        first->GetScreenArea(area);
+        const float width = area[2] - area[0];
+        if (width + kTextMargin > screenWidth)
+        {
+            first->SetScreenSize(screenWidth - kTextMargin, 2.0f * mLineHeight);
+            extraHeight = mLineHeight;
+        }
+        else
+            first->SetScreenSize(width, mLineHeight);
+        first->GetScreenArea(area);
+        x = area[2];
+        middle = (area[1] + area[3]) * 0.5f;
+    }
+
+    if (IUIWindow* icon = FindWindow(kIconWindow))
+    {
+        if (hint->mIconKey == Zo::ResourceKey{})
+            icon->SetFlag(kWindowFlagVisible, false);
+        else
+        {
+            icon->SetFlag(kWindowFlagVisible, true);
+            if (icon->HasImageDrawable() && hint->mIconKey.mInstance != 0)
+                icon->SetDrawableImage(mpLayouts ? mpLayouts->LoadUIImage(hint->mIconKey) : nullptr);
+            icon->RequestRedraw();
+            icon->SetScreenArea(mIconRect);
+            x += kIconGap;
+            icon->GetScreenArea(area);
+            icon->SetScreenPosition(x, middle - (area[3] - area[1]) * 0.5f);
+            if (target)
+            {
+                float targetArea[4];
+                target->GetScreenArea(targetArea);
+                const float targetWidth = targetArea[2] - targetArea[0];
+                // A target of no width gives no proportions: the icon keeps its rectangle.
+                if (targetWidth != 0.0f)
+                {
+                    const float iconWidth = mIconRect[2] - mIconRect[0];
+                    const float centre = (mIconRect[1] + mIconRect[3]) * 0.5f;
+                    const float half = (targetArea[3] - targetArea[1]) * iconWidth * 0.5f / targetWidth;
+                    const float proportioned[4] = {x, centre - half, x + iconWidth, centre + half};
+                    icon->SetScreenArea(proportioned);
+                }
+            }
+            icon->GetScreenArea(area);
+            x += area[2] - area[0] + kIconGap;
+        }
+    }
+
+    if (second)
+    {
+        if (hasSecond)
+        {
+            second->SetFlag(kWindowFlagVisible, true);
+            second->SetCaption(secondPart);
+            second->SetShadeColor(hint->mTextColour);
+            second->FitToText(0);
+            second->GetScreenArea(area);
+            second->SetScreenPosition(x, area[1]);
+            x += area[2] - area[0];
+        }
+        else
+            second->SetFlag(kWindowFlagVisible, false);
+    }
+
+    if (IUIWindow* frame = FindWindow(kFrameWindow))
+    {
+        frame->SetScreenSize(x + kFrameMargin, mFrameHeight + extraHeight);
+        frame->GetScreenArea(area);
+        const float frameWidth = area[2] - area[0];
+        frame->GetArea(area);
+        frame->SetPositionInParent(std::floor(screen[0] + (screenWidth - frameWidth) * 0.5f), area[1]);
+    }
 }
 
 void HintManager::UpdateHintVisuals(HintRecord* hint, float dt)
 {
-    (void)hint;
-    (void)dt;
+    if (IUIWindow* target = GetTargetWindow())
+    {
+        mPulseTimer += dt;
+        const auto alpha = uint32_t((std::sin(10.0f * mPulseTimer) + 1.0f) * 0.5f * 255.0f);
+        target->SetShadeColor((alpha << 24) | 0xFFFFFFu);
+        target->RequestRedraw();
+    }
+    if (!hint)
+        return;
+    float fade = 1.0f;
+    if (hint->mState == kHintFadingIn)
+        fade = hint->mTimer;
+    else if (hint->mState == kHintFadingOutDismissed || hint->mState == kHintFadingOutExpired)
+        fade = 1.0f - hint->mTimer * 0.5f;
+    IUIWindow* first = FindWindow(kFirstTextWindow);
+    if (!first)
+        return;
+    const auto alpha = uint32_t(std::lround(std::clamp(fade, 0.0f, 1.0f) * 255.0f));
+    const uint32_t colour = (first->GetShadeColor() & 0xFFFFFFu) | (alpha << 24);
+    for (const uint32_t id : {kFirstTextWindow, kSecondTextWindow, kIconWindow})
+        if (IUIWindow* window = FindWindow(id))
+            window->SetShadeColor(colour);
 }

@@ -48,6 +48,12 @@ public:
     static constexpr uint32_t kIconWindow = 0x05244C08;
     static constexpr uint32_t kAltDecorationWindow = 0x06525790;
     static constexpr uint32_t kFrameWindow = 0x05246048;
+    static constexpr uint32_t kWindowFlagVisible = 1;
+    // The text marker the icon stands in, and the gaps of the window's layout.
+    static constexpr const char16_t* kIconMarker = u"<hinticon>";
+    static constexpr float kTextMargin = 20.0f;
+    static constexpr float kIconGap = 3.0f;
+    static constexpr float kFrameMargin = 10.0f;
 
     enum Mode : int32_t
     {
@@ -114,6 +120,7 @@ private:
     // Hides the current hint, which goes back to its starting state.
     void HideCurrent();
     IUIWindow* FindWindow(uint32_t id) const;
+    void ShowWindow(uint32_t id, bool show) const;
 
     int32_t mRefCount = 0;
     WinProc mWinProc;

@@ -4,6 +4,7 @@
 // a tree of windows by id; the verb-icon rollover; the layouts service that makes them; and
 // palette item procedures with and without a swatch.
 
+#include "Core/AxlKernel/resources/ResourceKey.h"
 #include "editor/ui/PaletteItemHoverMessage.h"
 #include "ui/windows/IUILayouts.h"
 #include "ui/windows/IUIWindow.h"
@@ -57,8 +58,27 @@ public:
         return true;
     }
 
+    uint32_t GetShadeColor() override { return mShadeColours.empty() ? mStartShade : mShadeColours.back(); }
+    void BringToFront() override { ++mFronts; }
+    // A text window fits its caption at mCharWidth per character on one line of its height.
+    bool FitToText(int32_t mode) override
+    {
+        if (mCharWidth <= 0.0f)
+            return false;
+        (void)mode;
+        mArea[2] = mArea[0] + mCharWidth * float(mCaption.size());
+        return true;
+    }
+    bool HasImageDrawable() override { return mHasDrawable; }
+    void SetDrawableImage(cTexture* image) override { mImages.push_back(image); }
+
     int32_t mRefs = 1; // the layout's
     float mArea[4] = {0, 0, 0, 0};
+    uint32_t mStartShade = 0xFFFFFFFF;
+    int mFronts = 0;
+    float mCharWidth = 0.0f;
+    bool mHasDrawable = false;
+    std::vector<cTexture*> mImages;
     uint32_t mFlags = 0;
     std::u16string mCaption;
     std::u16string mTooltip;
@@ -166,7 +186,20 @@ public:
         return true;
     }
     float GetUITime() override { return mTime; }
+    IUIWindow* FindMainWindowDescendant(uint32_t id) override
+    {
+        const auto it = mMainWindows.find(id);
+        return it == mMainWindows.end() ? nullptr : it->second.get();
+    }
+    cTexture* LoadUIImage(const Zo::ResourceKey& key) override
+    {
+        mImageLoads.push_back(key);
+        return mImage;
+    }
     float mTime = 0.0f;
+    std::map<uint32_t, std::unique_ptr<FakeWindow>> mMainWindows;
+    std::vector<Zo::ResourceKey> mImageLoads;
+    cTexture* mImage = nullptr;
     FakeLayout mLayout;
     FakeRollover mRollover;
 };
