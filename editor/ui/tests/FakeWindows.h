@@ -44,6 +44,8 @@ public:
     }
     void* CastInterface(uint32_t id) override
     {
+        if (id == kWindowControlInterface && mIsControl)
+            return this;
         return id == kUIValueDisplayInterface && mHasValueDisplay ? static_cast<IUIValueDisplay*>(this) : nullptr;
     }
     void SetDisplayValue(float value) override { mDisplayValues.push_back(value); }
@@ -78,6 +80,7 @@ public:
     int mFronts = 0;
     float mCharWidth = 0.0f;
     bool mHasDrawable = false;
+    bool mIsControl = false;
     std::vector<cTexture*> mImages;
     uint32_t mFlags = 0;
     std::u16string mCaption;

@@ -1,0 +1,338 @@
+// The callout manager: the queue shown one callout at a time, the target search, the box's
+// placement, the arrow aimed at the target and following it, switching callouts off, failed
+// loads, and the three timers on the frame processor.
+
+#include "editor/ui/CalloutManager.h"
+
+#include "Core/AxlKernel/time/ClockSource.h"
+#include "app/script/config/ConfigManager.h"
+#include "editor/ui/tests/EditorUIFixture.h"
+#include "editor/ui/tests/FakeWindows.h"
+#include "ui/flash/IUISounds.h"
+
+#include <array>
+#include <cmath>
+
+using namespace EditorUITest;
+
+namespace {
+
+using Area = std::array<float, 4>;
+void Place(FakeWindow* window, Area area) { std::copy(area.begin(), area.end(), window->mArea); }
+Area AreaOf(const FakeWindow* window) { return {window->mArea[0], window->mArea[1], window->mArea[2], window->mArea[3]}; }
+
+constexpr uint32_t kGroup = 0x40660000;
+
+class FakeBox final : public ICalloutBox
+{
+public:
+    FakeBox(ICalloutBoxOwner* owner, bool loadable) : mOwner(owner), mLoadable(loadable)
+    {
+        Place(&mMain, {0, 0, 100, 100});
+        Place(&mArrow, {0, 0, 20, 10});
+    }
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override { return --mRefs; }
+    bool Load(const Zo::ResourceKey& key) override
+    {
+        mKey = key;
+        return mLoadable;
+    }
+    void Open() override { ++mOpens; }
+    void Close() override { ++mCloses; }
+    IUIWindow* FindWindow(uint32_t id) override
+    {
+        return id == cCalloutManager::kBoxMainWindow ? &mMain : id == cCalloutManager::kArrowWindow ? &mArrow : nullptr;
+    }
+    void GetWindows(std::vector<IUIWindow*>& windows) override { windows = {&mMain, &mArrow}; }
+    bool GetParentArea(float area[4]) override
+    {
+        const float parent[4] = {0, 0, 800, 600};
+        std::copy(parent, parent + 4, area);
+        return true;
+    }
+    ICalloutBoxOwner* mOwner;
+    bool mLoadable;
+    int32_t mRefs = 1;
+    Zo::ResourceKey mKey{};
+    int mOpens = 0;
+    int mCloses = 0;
+    FakeWindow mMain;
+    FakeWindow mArrow;
+};
+
+class FakeLayer : public ICalloutLayer
+{
+public:
+    ICalloutBox* CreateCalloutBox(ICalloutBoxOwner* owner) override
+    {
+        mBoxes.push_back(std::make_unique<FakeBox>(owner, mLoadable.empty() || mLoadable[mBoxes.size() % mLoadable.size()]));
+        return mBoxes.back().get();
+    }
+    IUIWindow* GetMainWindow() override { return &mMain; }
+    IUIWindow* FindDescendant(IUIWindow* root, uint32_t id, bool secondRule) override
+    {
+        mSearches.push_back({id, secondRule ? 1u : 0u, root == &mMain ? 1u : 0u});
+        const auto it = mWindows.find(id);
+        return it == mWindows.end() ? nullptr : it->second.get();
+    }
+    void SetRotation(IUIWindow*, float radians) override { mRotations.push_back(radians); }
+    IUIWindow* GetCapture() override { return nullptr; }
+    void ReleaseCapture(IUIWindow*) override {}
+    FakeWindow* Add(uint32_t id, Area area)
+    {
+        mWindows[id] = std::make_unique<FakeWindow>();
+        Place(mWindows[id].get(), area);
+        return mWindows[id].get();
+    }
+    FakeWindow mMain;
+    std::map<uint32_t, std::unique_ptr<FakeWindow>> mWindows;
+    std::vector<std::unique_ptr<FakeBox>> mBoxes;
+    std::vector<bool> mLoadable;
+    std::vector<std::vector<uint32_t>> mSearches;
+    std::vector<float> mRotations;
+};
+
+class Sounds : public nAudio::IUISounds
+{
+public:
+    void StartSound(uint32_t id) override { mSounds.push_back(id); }
+    std::vector<uint32_t> mSounds;
+};
+
+class Closed : public ICalloutCloseListener
+{
+public:
+    void OnCalloutClosed() override { ++mCount; }
+    int mCount = 0;
+};
+
+class Config : public ConfigManager
+{
+public:
+    int32_t GetOption(uint32_t id) override { return id == cCalloutManager::kOptionCallouts ? mCallouts : 1; }
+    int32_t mCallouts = 1;
+};
+
+class CalloutManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CallbackSystem::Init();
+        mPreviousProperties = GetPropertyManager();
+        SetPropertyManager(&mProperties);
+        mConfig = new Config;
+        SetConfigManager(mConfig);
+        mManager = new cCalloutManager;
+        mManager->AddRef();
+        mManager->Init(&mLayer, &mSounds);
+    }
+    void TearDown() override
+    {
+        mManager->Shutdown();
+        mManager->ClearQueue();
+        mManager->Release();
+        SetConfigManager(nullptr);
+        mConfig->Release();
+        SetPropertyManager(mPreviousProperties);
+        CallbackSystem::Shutdown();
+    }
+    void Frame(uint32_t ms)
+    {
+        mClock.AdvanceMilliseconds(ms);
+        CallbackSystem::GetFrameProcessor()->Process();
+    }
+    void Queue(uint32_t instance, float x, float y, ICalloutCloseListener* onClose = nullptr)
+    {
+        mManager->QueueCallout(instance, 0, kGroup, onClose, nullptr, x, y, 0.0f, nullptr);
+    }
+
+    Zo::Time::cManualClock mClock;
+    Zo::Time::cScopedClock mScope{mClock};
+    IPropertyManager* mPreviousProperties = nullptr;
+    ListingPropertyManager mProperties;
+    Config* mConfig = nullptr;
+    ServerInPlace mServer;
+    FakeLayer mLayer;
+    Sounds mSounds;
+    cCalloutManager* mManager = nullptr;
+};
+
+TEST_F(CalloutManagerTest, ShowsQueuedCalloutsOneAfterTheOther)
+{
+    Closed first;
+    Queue(0x11, 300, 300, &first);
+    Queue(0x22, 300, 300);
+    EXPECT_TRUE(mManager->GetQueueTimer().IsRegistered());
+    Frame(1);
+    ASSERT_EQ(mLayer.mBoxes.size(), 1u);
+    EXPECT_EQ(mLayer.mBoxes[0]->mKey, (Zo::ResourceKey{0x11, 0, kGroup}));
+    EXPECT_EQ(mLayer.mBoxes[0]->mOpens, 1);
+    EXPECT_EQ(mSounds.mSounds, (std::vector<uint32_t>{0x2C1B3216}));
+    EXPECT_TRUE(mManager->GetCurrent().mShown);
+    EXPECT_EQ(mManager->GetQueue().size(), 2u);
+    Frame(5); // nothing more while the first is up
+    EXPECT_EQ(mLayer.mBoxes.size(), 1u);
+    // The player dismisses the box: the next queue step closes it and shows the second.
+    mLayer.mBoxes[0]->mOwner->OnCalloutBoxClosed(mLayer.mBoxes[0].get());
+    Frame(1);
+    EXPECT_EQ(first.mCount, 1);
+    EXPECT_EQ(mLayer.mBoxes[0]->mCloses, 1);
+    ASSERT_EQ(mLayer.mBoxes.size(), 2u);
+    EXPECT_EQ(mLayer.mBoxes[1]->mKey.mInstance, 0x22u);
+    EXPECT_EQ(mManager->GetQueue().size(), 1u);
+}
+
+TEST_F(CalloutManagerTest, ExplicitCoordinatesShowWithoutATargetSearch)
+{
+    Queue(0x11, 300, 200);
+    Frame(1);
+    EXPECT_TRUE(mLayer.mSearches.empty());
+    ASSERT_TRUE(mManager->GetCurrent().mShown);
+    EXPECT_EQ(mManager->GetCurrent().mpArrow, &mLayer.mBoxes[0]->mArrow);
+    EXPECT_FALSE(mLayer.mBoxes[0]->mArrow.mFlags & 1);
+    // Placed in the middle of its 800 x 600 parent by default.
+    EXPECT_EQ(AreaOf(&mLayer.mBoxes[0]->mMain), (Area{350, 250, 450, 350}));
+    // The box's windows carry the manager's procedure.
+    EXPECT_EQ(mLayer.mBoxes[0]->mMain.mProcedures, (std::vector<IUIWinProc*>{mManager->GetWindowProcedure()}));
+    EXPECT_TRUE(mManager->GetShowTimer().IsRegistered());
+}
+
+TEST_F(CalloutManagerTest, FindsTheTargetAndItsHighlightsFromTheList)
+{
+    cPropertyList* list = mProperties.Make(0x11, kGroup);
+    SetUInt32(list, cCalloutManager::kPropertyTarget, 0x500);
+    SetBool(list, cCalloutManager::kPropertySecondRule, true);
+    SetBool(list, cCalloutManager::kPropertyHighlightDescendants, false);
+    list->SetProperty(cCalloutManager::kPropertyHorizontal, ZoVariant(0.0f)); // right edge
+    list->SetProperty(cCalloutManager::kPropertyVertical, ZoVariant(1.0f));   // top
+    FakeWindow* target = mLayer.Add(0x500, {400, 300, 440, 340});
+    target->mIsControl = true;
+    Queue(0x11, -1, -1);
+    Frame(1);
+    const CalloutRequest& current = mManager->GetCurrent();
+    ASSERT_TRUE(current.mShown);
+    EXPECT_EQ(mLayer.mSearches[0], (std::vector<uint32_t>{0x500, 1, 1}));
+    EXPECT_EQ(current.mpTarget, target);
+    EXPECT_FLOAT_EQ(current.mX, 420.0f);
+    EXPECT_FLOAT_EQ(current.mY, 320.0f);
+    EXPECT_EQ(current.mHighlightWindows, (std::vector<IUIWindow*>{target}));
+    EXPECT_FALSE(current.mHighlightDescendants);
+    EXPECT_EQ(current.mpTargetWinProc, target);
+    EXPECT_EQ(target->mProcedures, (std::vector<IUIWinProc*>{mManager->GetWindowProcedure()}));
+    EXPECT_EQ(AreaOf(&mLayer.mBoxes[0]->mMain), (Area{700, 0, 800, 100}));
+}
+
+TEST_F(CalloutManagerTest, TheArrowAimsAtTheTargetsEdgeAndFollowsIt)
+{
+    FakeWindow* target = mLayer.Add(0x500, {400, 300, 440, 340});
+    cPropertyList* list = mProperties.Make(0x11, kGroup);
+    SetUInt32(list, cCalloutManager::kPropertyTarget, 0x500);
+    SetUInt32(list, cCalloutManager::kPropertyHorizontal, 0); // wrong type: centred
+    Queue(0x11, -1, -1);
+    Frame(1);
+    FakeBox& box = *mLayer.mBoxes[0];
+    Place(&box.mMain, {0, 0, 100, 100}); // the box's centre at (50, 50)
+    Frame(500);
+    // Worked out by a script of the walk: 20 x 10 arrow, target grown by 1.
+    EXPECT_TRUE(box.mArrow.mFlags & 1);
+    EXPECT_NEAR(box.mArrow.mArea[0], 378.797f, 0.01f);
+    EXPECT_NEAR(box.mArrow.mArea[1], 292.230f, 0.01f);
+    ASSERT_EQ(mLayer.mRotations.size(), 1u);
+    EXPECT_NEAR(mLayer.mRotations[0], 0.630401f, 1e-5f);
+    EXPECT_TRUE(mManager->GetAnimTimer().IsRegistered());
+    Place(target, {0, 400, 40, 440});
+    Frame(25);
+    EXPECT_NEAR(box.mArrow.mArea[0], 12.683f, 0.01f);
+    EXPECT_NEAR(box.mArrow.mArea[1], 381.908f, 0.01f);
+    ASSERT_EQ(mLayer.mRotations.size(), 2u);
+    EXPECT_NEAR(mLayer.mRotations[1], 1.651700f, 1e-5f);
+}
+
+TEST_F(CalloutManagerTest, AnAimPointAtTheBoxCentreKeepsTheArrow)
+{
+    Queue(0x11, 400, 300); // the centre of the box once placed
+    Frame(1);
+    FakeBox& box = *mLayer.mBoxes[0];
+    ASSERT_EQ(AreaOf(&box.mMain), (Area{350, 250, 450, 350}));
+    Place(&box.mArrow, {5, 6, 25, 16});
+    Frame(500);
+    EXPECT_EQ(AreaOf(&box.mArrow), (Area{5, 6, 25, 16}));
+    EXPECT_TRUE(mLayer.mRotations.empty());
+    EXPECT_FALSE(std::isnan(mManager->GetCurrent().mDirX));
+}
+
+TEST_F(CalloutManagerTest, SwitchingCalloutsOffDropsTheQueueOnTheNextOptionsMessage)
+{
+    Closed closed;
+    Queue(0x11, 300, 300, &closed);
+    Queue(0x22, 300, 300, &closed);
+    Frame(1);
+    mServer->Send(cCalloutManager::kMsgOptionsChanged, nullptr);
+    EXPECT_EQ(mManager->GetQueue().size(), 2u); // still on
+    mConfig->mCallouts = 0;
+    mServer->Send(cCalloutManager::kMsgOptionsChanged, nullptr);
+    EXPECT_TRUE(mManager->GetQueue().empty());
+    EXPECT_EQ(closed.mCount, 2);
+    EXPECT_EQ(mLayer.mBoxes[0]->mCloses, 1);
+    EXPECT_FALSE(mManager->GetCurrent().mShown);
+    EXPECT_FALSE(mManager->GetShowTimer().IsRegistered());
+}
+
+TEST_F(CalloutManagerTest, AFailedLoadClosesAndSkipsTheRequest)
+{
+    mLayer.mLoadable = {false, true};
+    Closed closed;
+    Queue(0x11, 300, 300, &closed);
+    Queue(0x22, 300, 300);
+    Frame(1);
+    EXPECT_EQ(closed.mCount, 1);
+    ASSERT_EQ(mLayer.mBoxes.size(), 2u);
+    EXPECT_EQ(mLayer.mBoxes[0]->mOpens, 0);
+    EXPECT_EQ(mLayer.mBoxes[1]->mOpens, 1);
+    EXPECT_EQ(mManager->GetQueue().size(), 1u);
+    EXPECT_EQ(mManager->GetCurrent().mKey.mInstance, 0x22u);
+}
+
+TEST_F(CalloutManagerTest, TimersRunOnTheFrameProcessorAndStopAtClose)
+{
+    struct Case
+    {
+        const Callback* mTimer;
+        int32_t mPeriod;
+    };
+    for (const Case& c : {Case{&mManager->GetShowTimer(), 500}, Case{&mManager->GetAnimTimer(), 25},
+                          Case{&mManager->GetQueueTimer(), 1}})
+    {
+        EXPECT_EQ(c.mTimer->GetPeriod(), c.mPeriod);
+        EXPECT_EQ(c.mTimer->GetProcessor(), kCallbackProcessorFrame);
+    }
+    FakeWindow* target = mLayer.Add(0x500, {400, 300, 440, 340});
+    target->mIsControl = true;
+    SetUInt32(mProperties.Make(0x11, kGroup), cCalloutManager::kPropertyTarget, 0x500);
+    Queue(0x11, -1, -1);
+    Frame(1);
+    Frame(500);
+    EXPECT_TRUE(mManager->GetAnimTimer().IsRegistered());
+    // The target's command closes the callout.
+    sUIMessage command;
+    command.mType = cCalloutManager::kWindowMessageCommand;
+    command.mpWindow = target;
+    EXPECT_FALSE(mManager->GetWindowProcedure()->HandleUIMessage(target, command));
+    EXPECT_FALSE(mManager->GetShowTimer().IsRegistered());
+    EXPECT_FALSE(mManager->GetAnimTimer().IsRegistered());
+    EXPECT_TRUE(mManager->GetQueue().empty());
+    EXPECT_EQ(mLayer.mBoxes[0]->mCloses, 1);
+}
+
+TEST_F(CalloutManagerTest, CastsAnswerTheManagerAndItsProcedure)
+{
+    void* procedure = static_cast<IUIWinProc*>(mManager->GetWindowProcedure());
+    EXPECT_EQ(mManager->Cast(0x0615D289), mManager);
+    EXPECT_EQ(mManager->Cast(0x2F009DD0), procedure);
+    EXPECT_EQ(mManager->Cast(0xEE3F516E), procedure);
+    EXPECT_EQ(mManager->Cast(0x889CDBFF), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,60 @@
+#pragma once
+// The game UI window layer as the callout manager reaches it: the callout message box (layout
+// by key, opened and closed, its windows), the main window and the two tree searches by
+// control id, the rotation of a window, and the window that holds the pointer.
+
+#include <cstdint>
+#include <vector>
+
+class IUIWindow;
+namespace Zo {
+struct ResourceKey;
+}
+
+class ICalloutBox
+{
+public:
+    virtual int32_t AddRef() = 0;
+    virtual int32_t Release() = 0;
+    // Loads the box's layout; false when it could not be loaded.
+    virtual bool Load(const Zo::ResourceKey& key) = 0;
+    virtual void Open() = 0;
+    virtual void Close() = 0;
+    // A window of the box by control id (searched through all of it); null when none.
+    virtual IUIWindow* FindWindow(uint32_t controlId) = 0;
+    // Every window of the box, its main window first.
+    virtual void GetWindows(std::vector<IUIWindow*>& windows) = 0;
+    // The screen area of the window the box stands in; false without one.
+    virtual bool GetParentArea(float area[4]) = 0;
+
+protected:
+    ~ICalloutBox() = default;
+};
+
+// Told when a box it owns closed by itself (the player dismissed it).
+class ICalloutBoxOwner
+{
+public:
+    virtual void OnCalloutBoxClosed(ICalloutBox* box) = 0;
+
+protected:
+    ~ICalloutBoxOwner() = default;
+};
+
+class ICalloutLayer
+{
+public:
+    // A new box ("OV_UI/CalloutMessageBox") reporting to the owner; one reference, the caller's.
+    virtual ICalloutBox* CreateCalloutBox(ICalloutBoxOwner* owner) = 0;
+    virtual IUIWindow* GetMainWindow() = 0;
+    // The descendant of root with the control id by the first or the second search rule.
+    virtual IUIWindow* FindDescendant(IUIWindow* root, uint32_t controlId, bool secondRule) = 0;
+    // Turns the window's drawing by the angle (radians).
+    virtual void SetRotation(IUIWindow* window, float radians) = 0;
+    // The window holding the pointer, and letting it go.
+    virtual IUIWindow* GetCapture() = 0;
+    virtual void ReleaseCapture(IUIWindow* window) = 0;
+
+protected:
+    ~ICalloutLayer() = default;
+};
