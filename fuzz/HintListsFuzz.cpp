@@ -1,15 +1,23 @@
 // Fuzz target: hint property lists made from the input (each property present or not, of its
 // own type or another) go to the hint manager's loader; the hints then run frames on a clock,
 // conditions and activations taken from the input. At most one hint may be on screen, and it
-// must be the current one.
+// must be the current one. Then a callout list made from the rest of the input goes to the
+// callout manager's target search and placement, with aim points from the input.
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
+#include "app/shell/CallbackSystem.h"
+#include "editor/ui/CalloutManager.h"
 #include "editor/ui/HintManager.h"
 #include "editor/ui/HintRecord.h"
 #include "editor/ui/IHintConditionEvaluator.h"
+#include "ui/windows/ICalloutLayer.h"
 #include "ui/windows/IUILayouts.h"
+#include "ui/windows/IUIWindow.h"
+
+#include <cmath>
+#include <memory>
 
 #include <cstdint>
 #include <cstdlib>
@@ -108,6 +116,84 @@ public:
     float mTime = 0.0f;
 };
 
+class Window final : public IUIWindow
+{
+public:
+    int32_t AddRef() override { return 1; }
+    int32_t Release() override { return 1; }
+    void GetArea(float area[4]) override { std::memcpy(area, mArea, sizeof mArea); }
+    void SetArea(const float area[4]) override { std::memcpy(mArea, area, sizeof mArea); }
+    void SetSize(float width, float height) override
+    {
+        mArea[2] = mArea[0] + width;
+        mArea[3] = mArea[1] + height;
+    }
+    void SetFlag(uint32_t, bool) override {}
+    void SetCaption(const std::u16string&) override {}
+    void SetMaterial(IUIMaterial*) override {}
+    void SetEventOwner(IUIWindowEvents*) override {}
+    bool AddChild(IUIWindow*) override { return true; }
+    bool RemoveChild(IUIWindow*) override { return true; }
+    void RequestRedraw() override {}
+    void* CastInterface(uint32_t id) override { return id == 0x8ED27E7A && mControl ? this : nullptr; }
+    float mArea[4] = {0, 0, 0, 0};
+    bool mControl = false;
+};
+
+class Box final : public ICalloutBox
+{
+public:
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override { return --mRefs; }
+    bool Load(const Zo::ResourceKey&) override { return mLoadable; }
+    void Open() override {}
+    void Close() override {}
+    IUIWindow* FindWindow(uint32_t id) override
+    {
+        return id == cCalloutManager::kBoxMainWindow ? &mMain : id == cCalloutManager::kArrowWindow ? &mArrow : nullptr;
+    }
+    void GetWindows(std::vector<IUIWindow*>& windows) override { windows = {&mMain, &mArrow}; }
+    bool GetParentArea(float area[4]) override
+    {
+        std::memcpy(area, mParent, sizeof mParent);
+        return true;
+    }
+    int32_t mRefs = 1;
+    bool mLoadable = true;
+    float mParent[4] = {0, 0, 800, 600};
+    Window mMain;
+    Window mArrow;
+};
+
+class Layer final : public ICalloutLayer
+{
+public:
+    ICalloutBox* CreateCalloutBox(ICalloutBoxOwner*) override
+    {
+        mBoxes.push_back(std::make_unique<Box>());
+        mBoxes.back()->mLoadable = mLoadable;
+        std::memcpy(mBoxes.back()->mMain.mArea, mBoxArea, sizeof mBoxArea);
+        return mBoxes.back().get();
+    }
+    IUIWindow* GetMainWindow() override { return &mMain; }
+    IUIWindow* FindDescendant(IUIWindow*, uint32_t id, bool) override
+    {
+        return id < 4 ? &mWindows[id] : nullptr;
+    }
+    void SetRotation(IUIWindow*, float radians) override
+    {
+        if (std::isnan(radians))
+            std::abort(); // an arrow turned by no angle
+    }
+    IUIWindow* GetCapture() override { return nullptr; }
+    void ReleaseCapture(IUIWindow*) override {}
+    Window mMain;
+    Window mWindows[4];
+    float mBoxArea[4] = {0, 0, 100, 100};
+    bool mLoadable = true;
+    std::vector<std::unique_ptr<Box>> mBoxes;
+};
+
 // One property of any of a few types from the input.
 void SetAny(Reader& in, cPropertyList* list, uint32_t id)
 {
@@ -204,6 +290,62 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     manager->Shutdown();
     manager->Release();
+
+    // A callout list from the rest of the input, its target among four windows.
+    static const bool started = CallbackSystem::Init();
+    (void)started;
+    Layer layer;
+    for (Window& window : layer.mWindows)
+    {
+        const float x = float(int8_t(in.Byte())) * 4.0f;
+        const float y = float(int8_t(in.Byte())) * 4.0f;
+        const float area[4] = {x, y, x + float(in.Byte()), y + float(in.Byte())};
+        window.SetArea(area);
+        window.mControl = in.Byte() & 1;
+    }
+    layer.mLoadable = (in.Byte() & 7) != 0;
+    cPropertyList* callout = properties.Make(0x77, 0x4066);
+    for (const uint32_t id : {cCalloutManager::kPropertySearchRoot, cCalloutManager::kPropertyTarget,
+                              cCalloutManager::kPropertySecondRule, cCalloutManager::kPropertyHighlights,
+                              cCalloutManager::kPropertyHighlightDescendants, cCalloutManager::kPropertyWinProcWindow,
+                              cCalloutManager::kPropertyHorizontal, cCalloutManager::kPropertyVertical,
+                              cCalloutManager::kPropertyText})
+    {
+        const uint8_t kind = in.Byte();
+        if (kind % 4 == 1)
+            callout->SetProperty(id, ZoVariant(uint32_t(in.Byte() % 6)));
+        else if (kind % 4 == 2)
+        {
+            std::vector<uint32_t> windows(in.Byte() % 6);
+            for (uint32_t& window : windows)
+                window = in.Byte() % 6;
+            ZoVariant array;
+            array.Assign(kVariantTypeUInt32, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy, windows.data(), 4,
+                         uint32_t(windows.size()));
+            callout->SetProperty(id, array);
+        }
+        else if (kind % 4 == 3)
+            SetAny(in, callout, id);
+    }
+    auto* callouts = new cCalloutManager;
+    callouts->AddRef();
+    callouts->Init(&layer, nullptr);
+    const uint8_t aim = in.Byte();
+    const float x = aim & 1 ? -1.0f : in.Float();
+    const float y = aim & 2 ? -1.0f : (aim & 4 ? 50.0f : in.Float());
+    callouts->QueueCallout(0x77, 0, 0x4066, nullptr, aim & 8 ? &layer.mWindows[0] : nullptr, x, y, 0.0f,
+                           aim & 16 ? [](cPropertyList*) { return 2u; } : nullptr);
+    callouts->ProcessQueue(false);
+    callouts->OnShowTimer();
+    for (int frame = 0; frame < 4 && in.More(); ++frame)
+    {
+        const float area[4] = {in.Float(), in.Float(), in.Float(), in.Float()};
+        layer.mWindows[in.Byte() % 4].SetArea(area);
+        callouts->OnAnimTimer(25);
+    }
+    callouts->Shutdown();
+    callouts->ClearQueue();
+    callouts->Release();
     SetPropertyManager(previous);
     return 0;
 }
