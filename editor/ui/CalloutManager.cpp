@@ -251,7 +251,7 @@ bool cCalloutManager::ShowCallout(CalloutRequest& request)
         return false;
     }
     if (mpSounds)
-        mpSounds->StartSound(kSoundOpen);
+        mpSounds->StartSound(kSoundOpen, mpSounds->GetCurrentValue());
     box->Open();
 
     cPropertyList* list = nullptr;

@@ -135,6 +135,15 @@ public:
     // (null: none).
     virtual bool HasImageDrawable() { return false; }
     virtual void SetDrawableImage(cTexture* image) { (void)image; }
+    // The window's control id, its parent, and a descendant by control id (searched through
+    // all of them); null when there is none.
+    virtual uint32_t GetControlID() { return 0; }
+    virtual IUIWindow* GetParent() { return nullptr; }
+    virtual IUIWindow* FindChild(uint32_t controlId) { return (void)controlId, nullptr; }
+    // The caption now shown (a text edit's text).
+    virtual std::u16string GetCaptionText() { return {}; }
+    // Enables or disables the window's input.
+    virtual void SetEnabled(bool enabled) { (void)enabled; }
 
 protected:
     ~IUIWindow() = default;
@@ -165,6 +174,19 @@ public:
 
 protected:
     ~IUIWinProc() = default;
+};
+
+// The text-edit interface of a text edit window: the caret (and the other end of the
+// selection) by character index, and a refresh of its drawing.
+inline constexpr uint32_t kUITextEditInterface = 0xCF428691u;
+
+class IUITextEdit
+{
+public:
+    virtual void SetSelection(int32_t caret, int32_t anchor) = 0;
+
+protected:
+    ~IUITextEdit() = default;
 };
 
 // The value display of a window (shows a value from 0 to 100).

@@ -96,7 +96,13 @@ public:
 class Sounds : public nAudio::IUISounds
 {
 public:
-    void StartSound(uint32_t id) override { mSounds.push_back(id); }
+    void StartSound(uint32_t id, uint32_t value) override
+    {
+        mSounds.push_back(id);
+        mValues.push_back(value);
+    }
+    uint32_t GetCurrentValue() override { return 0x77; }
+    std::vector<uint32_t> mValues;
     std::vector<uint32_t> mSounds;
 };
 
@@ -170,6 +176,7 @@ TEST_F(CalloutManagerTest, ShowsQueuedCalloutsOneAfterTheOther)
     EXPECT_EQ(mLayer.mBoxes[0]->mKey, (Zo::ResourceKey{0x11, 0, kGroup}));
     EXPECT_EQ(mLayer.mBoxes[0]->mOpens, 1);
     EXPECT_EQ(mSounds.mSounds, (std::vector<uint32_t>{0x2C1B3216}));
+    EXPECT_EQ(mSounds.mValues, (std::vector<uint32_t>{0x77})); // on the current voice
     EXPECT_TRUE(mManager->GetCurrent().mShown);
     EXPECT_EQ(mManager->GetQueue().size(), 2u);
     Frame(5); // nothing more while the first is up
