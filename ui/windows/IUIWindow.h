@@ -144,6 +144,8 @@ public:
     virtual std::u16string GetCaptionText() { return {}; }
     // Enables or disables the window's input.
     virtual void SetEnabled(bool enabled) { (void)enabled; }
+    // The window flags SetFlag sets (1: visible).
+    virtual uint32_t GetWindowFlags() { return 0; }
 
 protected:
     ~IUIWindow() = default;

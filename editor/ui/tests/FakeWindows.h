@@ -29,6 +29,8 @@ public:
         mArea[3] = mArea[1] + height;
     }
     void SetFlag(uint32_t flag, bool on) override { mFlags = on ? mFlags | flag : mFlags & ~flag; }
+    uint32_t GetWindowFlags() override { return mFlags; }
+    IUIWindow* GetParent() override { return mpParent; }
     void SetCaption(const std::u16string& text) override { mCaption = text; }
     void SetMaterial(IUIMaterial*) override {}
     void SetEventOwner(IUIWindowEvents*) override {}
@@ -81,6 +83,7 @@ public:
     float mCharWidth = 0.0f;
     bool mHasDrawable = false;
     bool mIsControl = false;
+    IUIWindow* mpParent = nullptr;
     std::vector<cTexture*> mImages;
     uint32_t mFlags = 0;
     std::u16string mCaption;
@@ -136,9 +139,10 @@ public:
     void AddWindowProcedure(IWindowProcedure*) override {}
     void RemoveWindowProcedure(IWindowProcedure*) override {}
     void Release() override { ++mReleases; }
-    bool AttachToParent(IUIWindow* parent, bool, uint32_t) override
+    bool AttachToParent(IUIWindow* parent, bool, uint32_t parentId) override
     {
         mParent = parent;
+        mParentIds.push_back(parentId);
         return true;
     }
     IUIWindow* FindWindowByID(uint32_t id, bool) override
@@ -158,6 +162,7 @@ public:
     int mUnloads = 0;
     int mReleases = 0;
     IUIWindow* mParent = nullptr;
+    std::vector<uint32_t> mParentIds;
     std::map<uint32_t, std::unique_ptr<FakeWindow>> mWindows;
 };
 
