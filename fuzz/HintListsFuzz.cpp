@@ -185,8 +185,12 @@ public:
         if (std::isnan(radians))
             std::abort(); // an arrow turned by no angle
     }
-    IUIWindow* GetCapture() override { return nullptr; }
-    void ReleaseCapture(IUIWindow*) override {}
+    IUIWindow* GetCapture() override { return mCapture; }
+    void SetCapture(IUIWindow* window) override { mCapture = window; }
+    void ReleaseCapture(IUIWindow*) override { mCapture = nullptr; }
+    IUIWindow* FindWindowAt(float, float) override { return mCapture ? nullptr : &mWindows[0]; }
+    void ResendInput(const sUIMessage&) override {}
+    IUIWindow* mCapture = nullptr;
     Window mMain;
     Window mWindows[4];
     float mBoxArea[4] = {0, 0, 100, 100};

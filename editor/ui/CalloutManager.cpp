@@ -419,9 +419,32 @@ bool cCalloutManager::WinProc::HandleUIMessage(IUIWindow* window, const sUIMessa
 
 bool cCalloutManager::HandleUIMessage(IUIWindow* window, const sUIMessage& message)
 {
-    if (!mCurrent.mpTargetWinProc)
+    IUIWindow* target = mCurrent.mpTargetWinProc;
+    if (!target)
         return false;
     IUIWindow* to = message.mpWindow ? message.mpWindow : window;
+    if (message.mType >= kMsgMouseFirst && message.mType <= kMsgMouseLast)
+    {
+        // The target keeps the pointer only while it is under it, so the box and the target
+        // both see the clicks meant for them.
+        if (!mpLayer)
+            return false;
+        IUIWindow* under = mpLayer->FindWindowAt(message.mX, message.mY);
+        bool resend = false;
+        if (to == target && mpLayer->GetCapture() == target && under != target)
+        {
+            mpLayer->ReleaseCapture(target);
+            resend = true;
+        }
+        else if (to != target && under == target)
+        {
+            mpLayer->SetCapture(target);
+            resend = true;
+        }
+        if (resend)
+            mpLayer->ResendInput(message);
+        return resend;
+    }
     if (message.mType == kWindowMessageCommand && to && to == mCurrent.mpTarget)
     {
         mQueueTimer.Stop();

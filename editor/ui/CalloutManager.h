@@ -30,6 +30,9 @@ public:
     static constexpr uint32_t kBoxMainWindow = 0x06318E78;
     static constexpr uint32_t kArrowWindow = 0x064BE838;
     static constexpr uint32_t kWindowMessageCommand = 0x287259F6;
+    // UI messages of the mouse buttons (down, up, double click).
+    static constexpr uint32_t kMsgMouseFirst = 6;
+    static constexpr uint32_t kMsgMouseLast = 8;
     static constexpr uint32_t kWinProcCast = 0x8ED27E7A;
     static constexpr uint32_t kCastBase = 0xEE3F516E;
     static constexpr uint32_t kCastWinProc = 0x2F009DD0;

@@ -1,12 +1,13 @@
 #pragma once
 // The game UI window layer as the callout manager reaches it: the callout message box (layout
 // by key, opened and closed, its windows), the main window and the two tree searches by
-// control id, the rotation of a window, and the window that holds the pointer.
+// control id, the rotation of a window, the window that holds the pointer, the window under a
+// point and mouse input handed in again.
+
+#include "ui/windows/IUIWindow.h"
 
 #include <cstdint>
 #include <vector>
-
-class IUIWindow;
 namespace Zo {
 struct ResourceKey;
 }
@@ -51,9 +52,14 @@ public:
     virtual IUIWindow* FindDescendant(IUIWindow* root, uint32_t controlId, bool secondRule) = 0;
     // Turns the window's drawing by the angle (radians).
     virtual void SetRotation(IUIWindow* window, float radians) = 0;
-    // The window holding the pointer, and letting it go.
+    // The window holding the pointer, taking it and letting it go.
     virtual IUIWindow* GetCapture() = 0;
+    virtual void SetCapture(IUIWindow* window) = 0;
     virtual void ReleaseCapture(IUIWindow* window) = 0;
+    // The window under a point of UI coordinates, or null.
+    virtual IUIWindow* FindWindowAt(float x, float y) = 0;
+    // Hands a mouse message to the window manager again as new input at its coordinates.
+    virtual void ResendInput(const sUIMessage& message) = 0;
 
 protected:
     ~ICalloutLayer() = default;

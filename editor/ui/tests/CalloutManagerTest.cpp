@@ -77,8 +77,18 @@ public:
         return it == mWindows.end() ? nullptr : it->second.get();
     }
     void SetRotation(IUIWindow*, float radians) override { mRotations.push_back(radians); }
-    IUIWindow* GetCapture() override { return nullptr; }
-    void ReleaseCapture(IUIWindow*) override {}
+    IUIWindow* GetCapture() override { return mCapture; }
+    void SetCapture(IUIWindow* window) override { mCapture = window; }
+    void ReleaseCapture(IUIWindow* window) override
+    {
+        if (mCapture == window)
+            mCapture = nullptr;
+    }
+    IUIWindow* FindWindowAt(float, float) override { return mUnder; }
+    void ResendInput(const sUIMessage& message) override { mResent.push_back(message.mType); }
+    IUIWindow* mCapture = nullptr;
+    IUIWindow* mUnder = nullptr;
+    std::vector<uint32_t> mResent;
     FakeWindow* Add(uint32_t id, Area area)
     {
         mWindows[id] = std::make_unique<FakeWindow>();
@@ -331,6 +341,38 @@ TEST_F(CalloutManagerTest, TimersRunOnTheFrameProcessorAndStopAtClose)
     EXPECT_FALSE(mManager->GetAnimTimer().IsRegistered());
     EXPECT_TRUE(mManager->GetQueue().empty());
     EXPECT_EQ(mLayer.mBoxes[0]->mCloses, 1);
+}
+
+TEST_F(CalloutManagerTest, TheTargetHoldsThePointerOnlyWhileItIsUnderIt)
+{
+    FakeWindow* target = mLayer.Add(0x500, {400, 300, 440, 340});
+    target->mIsControl = true;
+    SetUInt32(mProperties.Make(0x11, kGroup), cCalloutManager::kPropertyTarget, 0x500);
+    Queue(0x11, -1, -1);
+    Frame(1);
+    FakeWindow* box = &mLayer.mBoxes[0]->mMain;
+    IUIWinProc* procedure = mManager->GetWindowProcedure();
+    sUIMessage press;
+    press.mType = 6;
+    // A press on the box while the pointer is over the target: the target takes the pointer.
+    mLayer.mUnder = target;
+    press.mpWindow = box;
+    EXPECT_TRUE(procedure->HandleUIMessage(box, press));
+    EXPECT_EQ(mLayer.mCapture, target);
+    // The target, holding it, sees the pointer elsewhere: it lets go.
+    mLayer.mUnder = box;
+    press.mType = 7;
+    press.mpWindow = target;
+    EXPECT_TRUE(procedure->HandleUIMessage(target, press));
+    EXPECT_EQ(mLayer.mCapture, nullptr);
+    EXPECT_EQ(mLayer.mResent, (std::vector<uint32_t>{6, 7}));
+    // Nothing to change: not handled.
+    press.mpWindow = box;
+    EXPECT_FALSE(procedure->HandleUIMessage(box, press));
+    press.mType = 9;
+    mLayer.mUnder = target;
+    EXPECT_FALSE(procedure->HandleUIMessage(box, press));
+    EXPECT_EQ(mLayer.mResent.size(), 2u);
 }
 
 TEST_F(CalloutManagerTest, CastsAnswerTheManagerAndItsProcedure)
