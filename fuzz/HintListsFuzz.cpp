@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <map>
 #include <utility>
 #include <vector>
@@ -165,6 +166,18 @@ public:
     Window mArrow;
 };
 
+class Effect final : public IUIHighlightEffect
+{
+public:
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override { return --mRefs; }
+    void GetValues(float values[4]) override { std::copy(mValues, mValues + 4, values); }
+    void SetValues(const float values[4]) override { std::copy(values, values + 4, mValues); }
+    int32_t mRefs = 1;
+    float mValues[4] = {0.4f, 0.5f, 0.6f, 0.7f};
+    std::u16string mText;
+};
+
 class Layer final : public ICalloutLayer
 {
 public:
@@ -191,6 +204,30 @@ public:
     IUIWindow* FindWindowAt(float, float) override { return mCapture ? nullptr : &mWindows[0]; }
     void ResendInput(const sUIMessage&) override {}
     IUIWindow* mCapture = nullptr;
+    IUIHighlightEffect* CreateHighlightEffect(const std::u16string* text) override
+    {
+        mEffects.push_back(std::make_unique<Effect>());
+        mEffects.back()->mText = text ? *text : u"(plain)";
+        return mEffects.back().get();
+    }
+    void GetDescendants(IUIWindow* window, std::vector<IUIWindow*>& out) override
+    {
+        const auto it = mChildren.find(window);
+        if (it != mChildren.end())
+            out.insert(out.end(), it->second.begin(), it->second.end());
+    }
+    IUIHighlightEffect* GetWindowEffect(IUIWindow* window) override { return mWindowEffects[window]; }
+    void SetWindowEffect(IUIWindow* window, IUIHighlightEffect* effect) override { mWindowEffects[window] = effect; }
+    IUIHighlightEffect* GetEffectProperty(IUIWindow* window, uint32_t id) override { return mProperties[{window, id}]; }
+    void SetEffectProperty(IUIWindow* window, uint32_t id, IUIHighlightEffect* effect) override
+    {
+        mProperties[{window, id}] = effect;
+    }
+    std::vector<std::unique_ptr<Effect>> mEffects;
+    std::map<IUIWindow*, std::vector<IUIWindow*>> mChildren;
+    std::map<IUIWindow*, IUIHighlightEffect*> mWindowEffects;
+    std::map<std::pair<IUIWindow*, uint32_t>, IUIHighlightEffect*> mProperties;
+
     Window mMain;
     Window mWindows[4];
     float mBoxArea[4] = {0, 0, 100, 100};

@@ -37,6 +37,8 @@ cCalloutManager::cCalloutManager() : mWinProc(*this) {}
 
 cCalloutManager::~cCalloutManager()
 {
+    if (mpHighlight)
+        mpHighlight->Release();
     mShowTimer.Stop();
     mAnimTimer.Stop();
     mQueueTimer.Stop();
@@ -312,6 +314,19 @@ void cCalloutManager::CloseCallout(CalloutRequest& request)
     mAnimTimer.Stop();
     if (!request.mShown)
         return;
+    if (mpLayer)
+    {
+        std::vector<IUIWindow*> windows;
+        HighlightTargets(request, windows);
+        for (IUIWindow* window : windows)
+        {
+            if (!mpLayer->GetEffectProperty(window, kPropertyEffectPut))
+                continue;
+            mpLayer->SetWindowEffect(window, mpLayer->GetEffectProperty(window, kPropertyEffectBefore));
+            mpLayer->SetEffectProperty(window, kPropertyEffectPut, nullptr);
+            mpLayer->SetEffectProperty(window, kPropertyEffectBefore, nullptr);
+        }
+    }
     if (request.mpBox && request.mpBox == mCurrent.mpBox)
     {
         mCurrent = CalloutRequest{};
@@ -371,6 +386,30 @@ void cCalloutManager::OnShowTimer()
 {
     if (!mCurrent.mShown || !mCurrent.mpArrow || !mCurrent.mpBox || !mCurrent.mpBox->FindWindow(kBoxMainWindow))
         return;
+    if (mpLayer)
+    {
+        IUIHighlightEffect* effect = mpLayer->CreateHighlightEffect(mCurrent.mText.empty() ? nullptr : &mCurrent.mText);
+        if (mpHighlight)
+            mpHighlight->Release();
+        mpHighlight = effect;
+        std::vector<IUIWindow*> windows;
+        HighlightTargets(mCurrent, windows);
+        for (IUIWindow* window : windows)
+        {
+            IUIHighlightEffect* before = mpLayer->GetWindowEffect(window);
+            if (!effect || before == effect)
+                continue;
+            mpLayer->SetEffectProperty(window, kPropertyEffectPut, effect);
+            mpLayer->SetEffectProperty(window, kPropertyEffectBefore, before);
+            mpLayer->SetWindowEffect(window, effect);
+        }
+        if (effect)
+        {
+            effect->GetValues(mHighlightFrom);
+            const float full[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+            effect->SetValues(full);
+        }
+    }
     PlaceArrow(mCurrent);
     mCurrent.mpArrow->SetFlag(kWindowFlagVisible, true);
     float arrow[4];
@@ -409,6 +448,16 @@ void cCalloutManager::OnAnimTimer(int32_t elapsedMilliseconds)
             mArrowFrom[0] = mArrowRest[0] - mCurrent.mDirX * width;
             mArrowFrom[1] = mArrowRest[1] - mCurrent.mDirY * width;
         }
+    }
+}
+
+void cCalloutManager::HighlightTargets(const CalloutRequest& request, std::vector<IUIWindow*>& windows)
+{
+    for (IUIWindow* window : request.mHighlightWindows)
+    {
+        windows.push_back(window);
+        if (request.mHighlightDescendants && mpLayer)
+            mpLayer->GetDescendants(window, windows);
     }
 }
 

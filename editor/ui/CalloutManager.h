@@ -38,6 +38,9 @@ public:
     static constexpr uint32_t kCastWinProc = 0x2F009DD0;
     static constexpr uint32_t kCastManager = 0x0615D289;
     static constexpr uint32_t kWindowFlagVisible = 1;
+    // Window properties: the highlight put on a window and the effect it had before.
+    static constexpr uint32_t kPropertyEffectPut = 0x064E5A6A;
+    static constexpr uint32_t kPropertyEffectBefore = 0x064E5A6B;
     // The callout's property list.
     static constexpr uint32_t kPropertySearchRoot = 0x064BD8E9;
     static constexpr uint32_t kPropertyTarget = 0x0615A45E;
@@ -76,6 +79,7 @@ public:
 
     const std::deque<CalloutRequest>& GetQueue() const { return mQueue; }
     const CalloutRequest& GetCurrent() const { return mCurrent; }
+    IUIHighlightEffect* GetHighlight() const { return mpHighlight; }
     IUIWinProc* GetWindowProcedure() { return &mWinProc; }
     const Callback& GetShowTimer() const { return mShowTimer; }
     const Callback& GetAnimTimer() const { return mAnimTimer; }
@@ -96,6 +100,8 @@ private:
     bool ShowCallout(CalloutRequest& request);
     void CloseCallout(CalloutRequest& request);
     void PlaceArrow(CalloutRequest& request);
+    // The highlight windows of the request and, when it asks, their descendants.
+    void HighlightTargets(const CalloutRequest& request, std::vector<IUIWindow*>& windows);
     bool HandleUIMessage(IUIWindow* window, const sUIMessage& message);
 
     int32_t mRefCount = 0;
@@ -107,6 +113,8 @@ private:
     float mArrowFrom[2] = {};
     float mArrowRest[2] = {};
     float mArrowDistance = 0.0f;
+    float mHighlightFrom[4] = {};
+    IUIHighlightEffect* mpHighlight = nullptr;
     bool mFirstCycle = false;
     bool mHandlerAdded = false;
     Callback mShowTimer;

@@ -7,10 +7,25 @@
 #include "ui/windows/IUIWindow.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 namespace Zo {
 struct ResourceKey;
 }
+
+// A highlight effect of the window layer (plain, or carrying a text): four values from 0 to 1
+// that scale its look. Counted.
+class IUIHighlightEffect
+{
+public:
+    virtual int32_t AddRef() = 0;
+    virtual int32_t Release() = 0;
+    virtual void GetValues(float values[4]) = 0;
+    virtual void SetValues(const float values[4]) = 0;
+
+protected:
+    ~IUIHighlightEffect() = default;
+};
 
 class ICalloutBox
 {
@@ -60,6 +75,17 @@ public:
     virtual IUIWindow* FindWindowAt(float x, float y) = 0;
     // Hands a mouse message to the window manager again as new input at its coordinates.
     virtual void ResendInput(const sUIMessage& message) = 0;
+    // A new highlight effect, plain or with the text (null: plain); one reference, the caller's.
+    virtual IUIHighlightEffect* CreateHighlightEffect(const std::u16string* text) = 0;
+    // Appends every descendant of the window.
+    virtual void GetDescendants(IUIWindow* window, std::vector<IUIWindow*>& descendants) = 0;
+    // The effect a window draws with (null: none) and giving it one (the window takes a
+    // reference).
+    virtual IUIHighlightEffect* GetWindowEffect(IUIWindow* window) = 0;
+    virtual void SetWindowEffect(IUIWindow* window, IUIHighlightEffect* effect) = 0;
+    // A window property holding an effect (null: not set); setting null clears it.
+    virtual IUIHighlightEffect* GetEffectProperty(IUIWindow* window, uint32_t propertyId) = 0;
+    virtual void SetEffectProperty(IUIWindow* window, uint32_t propertyId, IUIHighlightEffect* effect) = 0;
 
 protected:
     ~ICalloutLayer() = default;

@@ -61,6 +61,18 @@ public:
     FakeWindow mArrow;
 };
 
+class Effect final : public IUIHighlightEffect
+{
+public:
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override { return --mRefs; }
+    void GetValues(float values[4]) override { std::copy(mValues, mValues + 4, values); }
+    void SetValues(const float values[4]) override { std::copy(values, values + 4, mValues); }
+    int32_t mRefs = 1;
+    float mValues[4] = {0.4f, 0.5f, 0.6f, 0.7f};
+    std::u16string mText;
+};
+
 class FakeLayer : public ICalloutLayer
 {
 public:
@@ -89,6 +101,30 @@ public:
     IUIWindow* mCapture = nullptr;
     IUIWindow* mUnder = nullptr;
     std::vector<uint32_t> mResent;
+    IUIHighlightEffect* CreateHighlightEffect(const std::u16string* text) override
+    {
+        mEffects.push_back(std::make_unique<Effect>());
+        mEffects.back()->mText = text ? *text : u"(plain)";
+        return mEffects.back().get();
+    }
+    void GetDescendants(IUIWindow* window, std::vector<IUIWindow*>& out) override
+    {
+        const auto it = mChildren.find(window);
+        if (it != mChildren.end())
+            out.insert(out.end(), it->second.begin(), it->second.end());
+    }
+    IUIHighlightEffect* GetWindowEffect(IUIWindow* window) override { return mWindowEffects[window]; }
+    void SetWindowEffect(IUIWindow* window, IUIHighlightEffect* effect) override { mWindowEffects[window] = effect; }
+    IUIHighlightEffect* GetEffectProperty(IUIWindow* window, uint32_t id) override { return mProperties[{window, id}]; }
+    void SetEffectProperty(IUIWindow* window, uint32_t id, IUIHighlightEffect* effect) override
+    {
+        mProperties[{window, id}] = effect;
+    }
+    std::vector<std::unique_ptr<Effect>> mEffects;
+    std::map<IUIWindow*, std::vector<IUIWindow*>> mChildren;
+    std::map<IUIWindow*, IUIHighlightEffect*> mWindowEffects;
+    std::map<std::pair<IUIWindow*, uint32_t>, IUIHighlightEffect*> mProperties;
+
     FakeWindow* Add(uint32_t id, Area area)
     {
         mWindows[id] = std::make_unique<FakeWindow>();
@@ -373,6 +409,43 @@ TEST_F(CalloutManagerTest, TheTargetHoldsThePointerOnlyWhileItIsUnderIt)
     mLayer.mUnder = target;
     EXPECT_FALSE(procedure->HandleUIMessage(box, press));
     EXPECT_EQ(mLayer.mResent.size(), 2u);
+}
+
+TEST_F(CalloutManagerTest, HighlightsTheTargetsWhileTheCalloutIsUp)
+{
+    FakeWindow* target = mLayer.Add(0x500, {400, 300, 440, 340});
+    FakeWindow* extra = mLayer.Add(0x501, {0, 0, 10, 10});
+    FakeWindow child;
+    mLayer.mChildren[target] = {&child};
+    cPropertyList* list = mProperties.Make(0x11, kGroup);
+    SetUInt32(list, cCalloutManager::kPropertyTarget, 0x500);
+    const std::vector<uint32_t> extras{0x501};
+    ZoVariant array;
+    array.Assign(kVariantTypeUInt32, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy, extras.data(), 4, 1);
+    list->SetProperty(cCalloutManager::kPropertyHighlights, array);
+    const std::u16string text = u"Click here";
+    ZoVariant textValue;
+    textValue.SetString16(&text);
+    list->SetProperty(cCalloutManager::kPropertyText, textValue);
+    Effect before;
+    mLayer.mWindowEffects[extra] = &before;
+    Queue(0x11, -1, -1);
+    Frame(1);
+    Frame(500);
+    ASSERT_EQ(mLayer.mEffects.size(), 1u);
+    Effect* effect = mLayer.mEffects[0].get();
+    EXPECT_EQ(effect->mText, u"Click here");
+    EXPECT_EQ(mManager->GetHighlight(), effect);
+    for (IUIWindow* window : {static_cast<IUIWindow*>(target), static_cast<IUIWindow*>(&child),
+                              static_cast<IUIWindow*>(extra)})
+        EXPECT_EQ(mLayer.mWindowEffects[window], effect);
+    EXPECT_EQ((mLayer.mProperties[{extra, cCalloutManager::kPropertyEffectBefore}]), &before);
+    EXPECT_EQ(std::vector<float>(effect->mValues, effect->mValues + 4), (std::vector<float>{1, 1, 1, 1}));
+    mManager->ClearQueue();
+    EXPECT_EQ(mLayer.mWindowEffects[extra], &before);
+    EXPECT_EQ(mLayer.mWindowEffects[target], nullptr);
+    EXPECT_EQ(mLayer.mWindowEffects[&child], nullptr);
+    EXPECT_EQ((mLayer.mProperties[{extra, cCalloutManager::kPropertyEffectPut}]), nullptr);
 }
 
 TEST_F(CalloutManagerTest, CastsAnswerTheManagerAndItsProcedure)
