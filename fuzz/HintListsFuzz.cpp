@@ -166,6 +166,21 @@ public:
     Window mArrow;
 };
 
+class Track final : public IUIInterpolator
+{
+public:
+    explicit Track(float duration) : mDuration(duration) {}
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override { return --mRefs; }
+    void Reset() override { mTime = 0.0f; }
+    void Advance(float seconds) override { mTime += seconds; }
+    bool IsRunning() override { return mTime < mDuration - 1e-6f; }
+    float GetValue() override { return std::min(mTime / mDuration, 1.0f); }
+    int32_t mRefs = 1;
+    float mDuration;
+    float mTime = 0.0f;
+};
+
 class Effect final : public IUIHighlightEffect
 {
 public:
@@ -223,6 +238,14 @@ public:
     {
         mProperties[{window, id}] = effect;
     }
+    IUIInterpolator* CreateInterpolator(const char*, float easeIn, float easeOut, float duration) override
+    {
+        mTracks.push_back(std::make_unique<Track>(duration));
+        mEases.push_back({easeIn, easeOut});
+        return mTracks.back().get();
+    }
+    std::vector<std::unique_ptr<Track>> mTracks;
+    std::vector<std::pair<float, float>> mEases;
     std::vector<std::unique_ptr<Effect>> mEffects;
     std::map<IUIWindow*, std::vector<IUIWindow*>> mChildren;
     std::map<IUIWindow*, IUIHighlightEffect*> mWindowEffects;

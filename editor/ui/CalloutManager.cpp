@@ -39,6 +39,9 @@ cCalloutManager::~cCalloutManager()
 {
     if (mpHighlight)
         mpHighlight->Release();
+    for (IUIInterpolator* track : mTrack)
+        if (track)
+            track->Release();
     mShowTimer.Stop();
     mAnimTimer.Stop();
     mQueueTimer.Stop();
@@ -78,6 +81,9 @@ void cCalloutManager::Init(ICalloutLayer* layer, nAudio::IUISounds* sounds)
         timer->SetPeriod(period);
         timer->SetJitter(0);
     }
+    for (int i = 0; i < 4; ++i)
+        if (!mTrack[i] && layer)
+            mTrack[i] = layer->CreateInterpolator("CalloutTimer", kTrackEaseIn, kTrackEaseOut, kTrackSeconds[i]);
     mQueue.clear();
     if (Zo::Messaging::MessageServer* server = GetMessageManager())
         mHandlerAdded = server->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgOptionsChanged);
@@ -410,6 +416,9 @@ void cCalloutManager::OnShowTimer()
             effect->SetValues(full);
         }
     }
+    for (IUIInterpolator* track : mTrack)
+        if (track)
+            track->Reset();
     PlaceArrow(mCurrent);
     mCurrent.mpArrow->SetFlag(kWindowFlagVisible, true);
     float arrow[4];
@@ -419,6 +428,9 @@ void cCalloutManager::OnShowTimer()
     const float width = arrow[2] - arrow[0];
     mArrowFrom[0] = mArrowRest[0] - mCurrent.mDirX * width;
     mArrowFrom[1] = mArrowRest[1] - mCurrent.mDirY * width;
+    // The first flight starts from the box's centre.
+    mCurrent.mpArrow->SetScreenPosition(mArrowRest[0] - mCurrent.mDirX * mArrowDistance,
+                                        mArrowRest[1] - mCurrent.mDirY * mArrowDistance);
     mFirstCycle = true;
     mAnimTimer.Start(false);
 }
@@ -449,6 +461,61 @@ void cCalloutManager::OnAnimTimer(int32_t elapsedMilliseconds)
             mArrowFrom[1] = mArrowRest[1] - mCurrent.mDirY * width;
         }
     }
+    if (!mTrack[0] || !mTrack[1] || !mTrack[2] || !mTrack[3])
+        return;
+    const float seconds = float(elapsedMilliseconds) * 0.001f;
+    float x = 0.0f;
+    float y = 0.0f;
+    if (mTrack[0]->IsRunning())
+    {
+        // Out from the start point to the rest point.
+        mTrack[0]->Advance(seconds);
+        const float t = mTrack[0]->GetValue();
+        const float startX = mFirstCycle ? mArrowRest[0] - mCurrent.mDirX * mArrowDistance : mArrowFrom[0];
+        const float startY = mFirstCycle ? mArrowRest[1] - mCurrent.mDirY * mArrowDistance : mArrowFrom[1];
+        x = startX + (mArrowRest[0] - startX) * t;
+        y = startY + (mArrowRest[1] - startY) * t;
+        if (!mTrack[0]->IsRunning())
+        {
+            mFirstCycle = false;
+            mTrack[1]->Reset();
+            mTrack[2]->Reset();
+        }
+    }
+    else
+    {
+        // Back towards the start, while the highlight pulses down and up again.
+        mTrack[1]->Advance(seconds);
+        const float t = mTrack[1]->GetValue();
+        x = mArrowRest[0] + (mArrowFrom[0] - mArrowRest[0]) * t;
+        y = mArrowRest[1] + (mArrowFrom[1] - mArrowRest[1]) * t;
+        float values[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        if (mTrack[2]->IsRunning())
+        {
+            mTrack[2]->Advance(seconds);
+            const float down = mTrack[2]->GetValue();
+            for (int i = 0; i < 4; ++i)
+                values[i] = down * (mHighlightFrom[i] - 1.0f) + 1.0f;
+            if (!mTrack[2]->IsRunning())
+                mTrack[3]->Reset();
+        }
+        else if (mTrack[3]->IsRunning())
+        {
+            mTrack[3]->Advance(seconds);
+            const float up = mTrack[3]->GetValue();
+            for (int i = 0; i < 4; ++i)
+                values[i] = mHighlightFrom[i] + up * (1.0f - mHighlightFrom[i]);
+        }
+        if (mpHighlight)
+            mpHighlight->SetValues(values);
+        if (!mTrack[1]->IsRunning())
+        {
+            if (mpSounds)
+                mpSounds->StartSound(kSoundArrowCycle, mpSounds->GetCurrentValue());
+            mTrack[0]->Reset();
+        }
+    }
+    mCurrent.mpArrow->SetScreenPosition(x, y);
 }
 
 void cCalloutManager::HighlightTargets(const CalloutRequest& request, std::vector<IUIWindow*>& windows)

@@ -55,6 +55,10 @@ public:
     static constexpr int32_t kShowDelay = 500;
     static constexpr int32_t kAnimPeriod = 25;
     static constexpr int32_t kQueuePeriod = 1;
+    // The arrow's tracks: out to its rest point, back, and the highlight's two halves.
+    static constexpr float kTrackSeconds[4] = {0.2f, 0.8f, 0.16f, 0.48f};
+    static constexpr float kTrackEaseIn = 0.0f;
+    static constexpr float kTrackEaseOut = 0.1f;
 
     cCalloutManager();
     cCalloutManager(const cCalloutManager&) = delete;
@@ -115,6 +119,7 @@ private:
     float mArrowDistance = 0.0f;
     float mHighlightFrom[4] = {};
     IUIHighlightEffect* mpHighlight = nullptr;
+    IUIInterpolator* mTrack[4] = {};
     bool mFirstCycle = false;
     bool mHandlerAdded = false;
     Callback mShowTimer;

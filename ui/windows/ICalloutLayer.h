@@ -27,6 +27,24 @@ protected:
     ~IUIHighlightEffect() = default;
 };
 
+// An ease-in/ease-out interpolator of the window layer: a value going from 0 to 1 over its
+// duration, eased at both ends. Counted.
+class IUIInterpolator
+{
+public:
+    virtual int32_t AddRef() = 0;
+    virtual int32_t Release() = 0;
+    // Starts again from 0.
+    virtual void Reset() = 0;
+    virtual void Advance(float seconds) = 0;
+    // True until the duration has passed.
+    virtual bool IsRunning() = 0;
+    virtual float GetValue() = 0;
+
+protected:
+    ~IUIInterpolator() = default;
+};
+
 class ICalloutBox
 {
 public:
@@ -75,6 +93,10 @@ public:
     virtual IUIWindow* FindWindowAt(float x, float y) = 0;
     // Hands a mouse message to the window manager again as new input at its coordinates.
     virtual void ResendInput(const sUIMessage& message) = 0;
+    // A new interpolator (fractions of the duration eased in and out, duration in seconds); one
+    // reference, the caller's.
+    virtual IUIInterpolator* CreateInterpolator(const char* allocationTag, float easeIn, float easeOut,
+                                                float duration) = 0;
     // A new highlight effect, plain or with the text (null: plain); one reference, the caller's.
     virtual IUIHighlightEffect* CreateHighlightEffect(const std::u16string* text) = 0;
     // Appends every descendant of the window.

@@ -61,6 +61,21 @@ public:
     FakeWindow mArrow;
 };
 
+class Track final : public IUIInterpolator
+{
+public:
+    explicit Track(float duration) : mDuration(duration) {}
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override { return --mRefs; }
+    void Reset() override { mTime = 0.0f; }
+    void Advance(float seconds) override { mTime += seconds; }
+    bool IsRunning() override { return mTime < mDuration - 1e-6f; }
+    float GetValue() override { return std::min(mTime / mDuration, 1.0f); }
+    int32_t mRefs = 1;
+    float mDuration;
+    float mTime = 0.0f;
+};
+
 class Effect final : public IUIHighlightEffect
 {
 public:
@@ -120,6 +135,14 @@ public:
     {
         mProperties[{window, id}] = effect;
     }
+    IUIInterpolator* CreateInterpolator(const char*, float easeIn, float easeOut, float duration) override
+    {
+        mTracks.push_back(std::make_unique<Track>(duration));
+        mEases.push_back({easeIn, easeOut});
+        return mTracks.back().get();
+    }
+    std::vector<std::unique_ptr<Track>> mTracks;
+    std::vector<std::pair<float, float>> mEases;
     std::vector<std::unique_ptr<Effect>> mEffects;
     std::map<IUIWindow*, std::vector<IUIWindow*>> mChildren;
     std::map<IUIWindow*, IUIHighlightEffect*> mWindowEffects;
@@ -288,19 +311,59 @@ TEST_F(CalloutManagerTest, TheArrowAimsAtTheTargetsEdgeAndFollowsIt)
     FakeBox& box = *mLayer.mBoxes[0];
     Place(&box.mMain, {0, 0, 100, 100}); // the box's centre at (50, 50)
     Frame(500);
-    // Worked out by a script of the walk: 20 x 10 arrow, target grown by 1.
+    // The arrow shows at the box's centre and flies out to its rest point in 0.2 s (linear
+    // tracks here); the rest point was worked out by a script of the walk (20 x 10 arrow,
+    // target grown by 1).
     EXPECT_TRUE(box.mArrow.mFlags & 1);
-    EXPECT_NEAR(box.mArrow.mArea[0], 378.797f, 0.01f);
-    EXPECT_NEAR(box.mArrow.mArea[1], 292.230f, 0.01f);
+    EXPECT_EQ(AreaOf(&box.mArrow), (Area{40, 45, 60, 55}));
     ASSERT_EQ(mLayer.mRotations.size(), 1u);
     EXPECT_NEAR(mLayer.mRotations[0], 0.630401f, 1e-5f);
     EXPECT_TRUE(mManager->GetAnimTimer().IsRegistered());
+    for (int tick = 0; tick < 4; ++tick)
+        Frame(25);
+    EXPECT_NEAR(box.mArrow.mArea[0], 40.0f + (378.797f - 40.0f) * 0.5f, 0.01f);
+    EXPECT_NEAR(box.mArrow.mArea[1], 45.0f + (292.230f - 45.0f) * 0.5f, 0.01f);
+    for (int tick = 0; tick < 4; ++tick)
+        Frame(25);
+    EXPECT_NEAR(box.mArrow.mArea[0], 378.797f, 0.01f);
+    EXPECT_NEAR(box.mArrow.mArea[1], 292.230f, 0.01f);
+    // The target moves: the arrow aims again and, 25 ms into its way back, stands 0.625 units
+    // (20 x 25 / 800) behind the new rest point.
     Place(target, {0, 400, 40, 440});
     Frame(25);
-    EXPECT_NEAR(box.mArrow.mArea[0], 12.683f, 0.01f);
-    EXPECT_NEAR(box.mArrow.mArea[1], 381.908f, 0.01f);
+    EXPECT_NEAR(box.mArrow.mArea[0], 12.7337f, 0.01f);
+    EXPECT_NEAR(box.mArrow.mArea[1], 381.2848f, 0.01f);
     ASSERT_EQ(mLayer.mRotations.size(), 2u);
     EXPECT_NEAR(mLayer.mRotations[1], 1.651700f, 1e-5f);
+}
+
+TEST_F(CalloutManagerTest, TheArrowCyclesAndTheHighlightPulses)
+{
+    Queue(0x11, 300, 300);
+    Frame(1);
+    FakeBox& box = *mLayer.mBoxes[0];
+    Frame(500);
+    ASSERT_EQ(mLayer.mTracks.size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_FLOAT_EQ(mLayer.mTracks[i]->mDuration, (std::array<float, 4>{0.2f, 0.8f, 0.16f, 0.48f})[i]);
+        EXPECT_EQ(mLayer.mEases[i], (std::pair<float, float>{0.0f, 0.1f}));
+    }
+    Effect* effect = mLayer.mEffects.at(0).get(); // start values 0.4, 0.5, 0.6, 0.7
+    for (int tick = 0; tick < 8; ++tick) // out to the rest point
+        Frame(25);
+    for (int tick = 0; tick < 16; ++tick) // 400 ms back: the pulse went down in 175 ms and up for 225
+        Frame(25);
+    EXPECT_NEAR(effect->mValues[0], 0.4f + 0.46875f * 0.6f, 1e-4f);
+    EXPECT_NEAR(effect->mValues[3], 0.7f + 0.46875f * 0.3f, 1e-4f);
+    EXPECT_EQ(mSounds.mSounds.size(), 1u); // the open sound only
+    for (int tick = 0; tick < 16; ++tick) // the way back ends: the cycle sound, and out again
+        Frame(25);
+    EXPECT_EQ(mSounds.mSounds.back(), 0x1104B3ABu);
+    EXPECT_EQ(mSounds.mSounds.size(), 2u);
+    EXPECT_TRUE(box.mArrow.mFlags & 1);
+    mManager->ClearQueue();
+    EXPECT_FALSE(mManager->GetAnimTimer().IsRegistered());
 }
 
 TEST_F(CalloutManagerTest, AnAimPointAtTheBoxCentreKeepsTheArrow)
