@@ -301,6 +301,11 @@ int main(int argc, char** argv)
         {(source / "Properties/UI.txt").string(), 0x5C770DB7u, 0u},
         // The parameters of UI materials without a list of their own ("ui_material_default").
         {(source / "Properties/ui_material_default.txt").string(), 0x598FADF3u, 0u},
+        // The creature editor's hints (group 0x0522DE06): a triggered one, a "normal" one with
+        // conditions and a kind-2 one with a target window and an icon in its text.
+        {(source / "Properties/Editor/Hints/HintDragPart.txt").string(), 0xB4300B0Fu, 0x0522DE06u},
+        {(source / "Properties/Editor/Hints/HintPaintNormal.txt").string(), 0xAF9F69ABu, 0x0522DE06u},
+        {(source / "Properties/Editor/Hints/HintPaletteIcon.txt").string(), 0xA8CBA50Cu, 0x0522DE06u},
     };
     if (!BuildAppPropertiesPackage((source / "Properties/AppProperties.txt").string(),
                                    (source / "Properties/Preferences.txt").string(),

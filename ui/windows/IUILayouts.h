@@ -6,6 +6,10 @@
 #include <cstdint>
 
 class IUIWindow;
+class cTexture;
+namespace Zo {
+struct ResourceKey;
+}
 
 // The command message a button sends to the window procedures of its layout.
 inline constexpr uint32_t kWindowMessageCommand = 0x287259F6;
@@ -103,6 +107,25 @@ public:
     }
     // The main window's width and height (the screen size); false without a main window.
     virtual bool GetMainWindowSize(float& width, float& height) { return (void)width, (void)height, false; }
+    // The UI clock in seconds (0 without a UI root).
+    virtual float GetUITime() { return 0.0f; }
+    // The main window's rectangle (left, top, right, bottom); false without a main window.
+    virtual bool GetMainWindowArea(float area[4])
+    {
+        float width = 0.0f;
+        float height = 0.0f;
+        if (!GetMainWindowSize(width, height))
+            return false;
+        area[0] = area[1] = 0.0f;
+        area[2] = width;
+        area[3] = height;
+        return true;
+    }
+    // The window of the control id among all descendants of the main window; null when none.
+    virtual IUIWindow* FindMainWindowDescendant(uint32_t controlId) { return (void)controlId, nullptr; }
+    // The UI image of the key at its own size; null when it could not be loaded. The layer's
+    // image cache keeps it.
+    virtual cTexture* LoadUIImage(const Zo::ResourceKey& key) { return (void)key, nullptr; }
     // A new layout object (one reference, the caller's); null when it could not be made.
     virtual IUILayout* CreateLayout(const char* allocationTag) = 0;
     // Shows a message box (tag "OV_UI/cOVUIMessageBox") with the localized text of the string

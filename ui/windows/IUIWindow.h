@@ -97,6 +97,56 @@ public:
     virtual bool AddWindowProcedure(class IUIWinProc* procedure) { return (void)procedure, false; }
     virtual bool RemoveWindowProcedure(class IUIWinProc* procedure) { return (void)procedure, false; }
 
+    // The shade colour (ARGB) now set.
+    virtual uint32_t GetShadeColor() { return 0xFFFFFFFF; }
+    // The window's rectangle on the screen (left, top, right, bottom) and its setters; a window
+    // that knows no parent answers its own area.
+    virtual void GetScreenArea(float area[4]) { GetArea(area); }
+    virtual void SetScreenArea(const float area[4]) { SetArea(area); }
+    // Moves the window to a screen point, keeping its size.
+    virtual void SetScreenPosition(float x, float y)
+    {
+        float area[4];
+        GetScreenArea(area);
+        const float moved[4] = {x, y, x + area[2] - area[0], y + area[3] - area[1]};
+        SetScreenArea(moved);
+    }
+    // Sizes the window on the screen, keeping its top left corner.
+    virtual void SetScreenSize(float width, float height)
+    {
+        float area[4];
+        GetScreenArea(area);
+        const float sized[4] = {area[0], area[1], area[0] + width, area[1] + height};
+        SetScreenArea(sized);
+    }
+    // Moves the window within its parent, keeping its size.
+    virtual void SetPositionInParent(float x, float y)
+    {
+        float area[4];
+        GetArea(area);
+        const float moved[4] = {x, y, x + area[2] - area[0], y + area[3] - area[1]};
+        SetArea(moved);
+    }
+    // Puts the window in front of its parent's other children.
+    virtual void BringToFront() {}
+    // A text window sizes itself to its caption (mode 0: one line); false for other windows.
+    virtual bool FitToText(int32_t mode) { return (void)mode, false; }
+    // True when the window draws through an image drawable; SetDrawableImage gives it the image
+    // (null: none).
+    virtual bool HasImageDrawable() { return false; }
+    virtual void SetDrawableImage(cTexture* image) { (void)image; }
+    // The window's control id, its parent, and a descendant by control id (searched through
+    // all of them); null when there is none.
+    virtual uint32_t GetControlID() { return 0; }
+    virtual IUIWindow* GetParent() { return nullptr; }
+    virtual IUIWindow* FindChild(uint32_t controlId) { return (void)controlId, nullptr; }
+    // The caption now shown (a text edit's text).
+    virtual std::u16string GetCaptionText() { return {}; }
+    // Enables or disables the window's input.
+    virtual void SetEnabled(bool enabled) { (void)enabled; }
+    // The window flags SetFlag sets (1: visible).
+    virtual uint32_t GetWindowFlags() { return 0; }
+
 protected:
     ~IUIWindow() = default;
 };
@@ -126,6 +176,19 @@ public:
 
 protected:
     ~IUIWinProc() = default;
+};
+
+// The text-edit interface of a text edit window: the caret (and the other end of the
+// selection) by character index, and a refresh of its drawing.
+inline constexpr uint32_t kUITextEditInterface = 0xCF428691u;
+
+class IUITextEdit
+{
+public:
+    virtual void SetSelection(int32_t caret, int32_t anchor) = 0;
+
+protected:
+    ~IUITextEdit() = default;
 };
 
 // The value display of a window (shows a value from 0 to 100).

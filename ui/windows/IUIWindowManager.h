@@ -3,6 +3,9 @@
 // UI coordinates, and whether the focus is on the root window (no text field or dialog has
 // it). Published in the client's neighbour table once the window layer exists.
 
+#include <cstdint>
+#include <string>
+
 class IUIWindowManager
 {
 public:
@@ -16,6 +19,19 @@ public:
     virtual void CaptureMouse(class IUIWindow* window, bool capture) { (void)window, (void)capture; }
     // A UI material instance from the layer's pool (one reference, the caller's), or null.
     virtual class IUIMaterial* TakeMaterial() { return nullptr; }
+    // Gives the keyboard focus (kind 0: the keyboard) to the window.
+    virtual void SetFocus(class IUIWindow* window, int32_t kind) { (void)window, (void)kind; }
+    // The window under a point of UI coordinates, or null.
+    virtual class IUIWindow* FindWindowAt(float x, float y) { return (void)x, (void)y, nullptr; }
+    // A raw input position (canvas pixels) in UI coordinates.
+    virtual void ConvertRawPosition(int32_t x, int32_t y, float& outX, float& outY)
+    {
+        outX = float(x);
+        outY = float(y);
+    }
+    // A generated creation name of the kind (the layer's name generator, made on first use);
+    // false when none could be made.
+    virtual bool GenerateName(uint32_t kind, std::u16string& name) { return (void)kind, (void)name, false; }
 
 protected:
     ~IUIWindowManager() = default;

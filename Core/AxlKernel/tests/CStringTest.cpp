@@ -147,6 +147,20 @@ TEST(CString, CaseConversionInPlace)
     EXPECT_EQ(s, u"xyz\u00C0");
 }
 
+TEST(CString, TrimWideStringRemovesOuterBlanksOnly)
+{
+    const std::pair<std::u16string, std::u16string> cases[] = {
+        {u"  Zorb  ", u"Zorb"}, {u"\t\r\nTwo words\v\f", u"Two words"}, {u"   ", u""}, {u"", u""},
+        {u"x", u"x"},           {u"\u00A0a\u00A0", u"\u00A0a\u00A0"}, // no-break spaces stay
+    };
+    for (const auto& [input, trimmed] : cases)
+    {
+        std::u16string text = input;
+        TrimWideString(text);
+        EXPECT_EQ(text, trimmed);
+    }
+}
+
 TEST(CString, OverlappingWideCopy)
 {
     char16_t buffer[8] = u"abcdef";

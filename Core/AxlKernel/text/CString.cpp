@@ -255,3 +255,16 @@ void WStringMakeLower(std::u16string& text)
         c = Zo::StdC::ToLowerAscii(c);
 }
 } // namespace zostl
+
+void TrimWideString(std::u16string& text)
+{
+    const auto blank = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+    size_t end = text.size();
+    while (end > 0 && blank(text[end - 1]))
+        --end;
+    size_t begin = 0;
+    while (begin < end && blank(text[begin]))
+        ++begin;
+    text.erase(end);
+    text.erase(0, begin);
+}

@@ -139,3 +139,7 @@ namespace zostl {
 // Lower-cases a 16-bit string: characters below 256 through the ASCII table, others unchanged.
 void WStringMakeLower(std::u16string& text);
 } // namespace zostl
+
+// Removes leading and trailing blanks (space, tab, line feed, carriage return, vertical tab,
+// form feed) from a 16-bit string in place; a string of blanks becomes empty.
+void TrimWideString(std::u16string& text);

@@ -4,6 +4,7 @@
 // a tree of windows by id; the verb-icon rollover; the layouts service that makes them; and
 // palette item procedures with and without a swatch.
 
+#include "Core/AxlKernel/resources/ResourceKey.h"
 #include "editor/ui/PaletteItemHoverMessage.h"
 #include "ui/windows/IUILayouts.h"
 #include "ui/windows/IUIWindow.h"
@@ -28,6 +29,8 @@ public:
         mArea[3] = mArea[1] + height;
     }
     void SetFlag(uint32_t flag, bool on) override { mFlags = on ? mFlags | flag : mFlags & ~flag; }
+    uint32_t GetWindowFlags() override { return mFlags; }
+    IUIWindow* GetParent() override { return mpParent; }
     void SetCaption(const std::u16string& text) override { mCaption = text; }
     void SetMaterial(IUIMaterial*) override {}
     void SetEventOwner(IUIWindowEvents*) override {}
@@ -43,6 +46,8 @@ public:
     }
     void* CastInterface(uint32_t id) override
     {
+        if (id == kWindowControlInterface && mIsControl)
+            return this;
         return id == kUIValueDisplayInterface && mHasValueDisplay ? static_cast<IUIValueDisplay*>(this) : nullptr;
     }
     void SetDisplayValue(float value) override { mDisplayValues.push_back(value); }
@@ -57,8 +62,29 @@ public:
         return true;
     }
 
+    uint32_t GetShadeColor() override { return mShadeColours.empty() ? mStartShade : mShadeColours.back(); }
+    void BringToFront() override { ++mFronts; }
+    // A text window fits its caption at mCharWidth per character on one line of its height.
+    bool FitToText(int32_t mode) override
+    {
+        if (mCharWidth <= 0.0f)
+            return false;
+        (void)mode;
+        mArea[2] = mArea[0] + mCharWidth * float(mCaption.size());
+        return true;
+    }
+    bool HasImageDrawable() override { return mHasDrawable; }
+    void SetDrawableImage(cTexture* image) override { mImages.push_back(image); }
+
     int32_t mRefs = 1; // the layout's
     float mArea[4] = {0, 0, 0, 0};
+    uint32_t mStartShade = 0xFFFFFFFF;
+    int mFronts = 0;
+    float mCharWidth = 0.0f;
+    bool mHasDrawable = false;
+    bool mIsControl = false;
+    IUIWindow* mpParent = nullptr;
+    std::vector<cTexture*> mImages;
     uint32_t mFlags = 0;
     std::u16string mCaption;
     std::u16string mTooltip;
@@ -108,14 +134,15 @@ public:
         return mLoadable;
     }
     void Unload() override { ++mUnloads; }
-    void SetVisible(bool) override {}
+    void SetVisible(bool visible) override { mVisible = visible; }
     IWindowControl* FindControl(uint32_t) override { return nullptr; }
     void AddWindowProcedure(IWindowProcedure*) override {}
     void RemoveWindowProcedure(IWindowProcedure*) override {}
     void Release() override { ++mReleases; }
-    bool AttachToParent(IUIWindow* parent, bool, uint32_t) override
+    bool AttachToParent(IUIWindow* parent, bool, uint32_t parentId) override
     {
         mParent = parent;
+        mParentIds.push_back(parentId);
         return true;
     }
     IUIWindow* FindWindowByID(uint32_t id, bool) override
@@ -130,10 +157,12 @@ public:
     }
 
     bool mLoadable = true;
+    bool mVisible = true;
     std::vector<std::vector<uint32_t>> mLoads;
     int mUnloads = 0;
     int mReleases = 0;
     IUIWindow* mParent = nullptr;
+    std::vector<uint32_t> mParentIds;
     std::map<uint32_t, std::unique_ptr<FakeWindow>> mWindows;
 };
 
@@ -164,6 +193,21 @@ public:
         height = 600;
         return true;
     }
+    float GetUITime() override { return mTime; }
+    IUIWindow* FindMainWindowDescendant(uint32_t id) override
+    {
+        const auto it = mMainWindows.find(id);
+        return it == mMainWindows.end() ? nullptr : it->second.get();
+    }
+    cTexture* LoadUIImage(const Zo::ResourceKey& key) override
+    {
+        mImageLoads.push_back(key);
+        return mImage;
+    }
+    float mTime = 0.0f;
+    std::map<uint32_t, std::unique_ptr<FakeWindow>> mMainWindows;
+    std::vector<Zo::ResourceKey> mImageLoads;
+    cTexture* mImage = nullptr;
     FakeLayout mLayout;
     FakeRollover mRollover;
 };

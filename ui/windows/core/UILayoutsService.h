@@ -86,6 +86,8 @@ class cUILayouts final : public IUILayouts
 {
 public:
     IUILayout* CreateLayout(const char* allocationTag) override;
+    // The root's clock.
+    float GetUITime() override;
 };
 
 } // namespace Zo::AxlWin

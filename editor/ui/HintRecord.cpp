@@ -1,0 +1,46 @@
+#include "editor/ui/HintRecord.h"
+
+#include "app/kernel/PropertyList.h"
+
+namespace {
+
+void ReadConditions(const cPropertyList* list, uint32_t id, std::vector<uint32_t>& out)
+{
+    uint32_t count = 0;
+    const Zo::ResourceKey* keys = nullptr;
+    if (!cPropertyList::GetArrayKey(list, id, count, keys) || !keys)
+        return;
+    for (uint32_t i = 0; i < count; ++i)
+        out.push_back(keys[i].mInstance);
+}
+
+} // namespace
+
+int32_t HintRecord::Release()
+{
+    const int32_t left = --mRefCount;
+    if (left <= 0)
+        delete this;
+    return left;
+}
+
+void HintRecord::Read(const cPropertyList* list)
+{
+    mHintId = list->GetResourceKey().mInstance;
+    ReadConditions(list, kHintPropertyRequired, mRequired);
+    ReadConditions(list, kHintPropertyExcluded, mExcluded);
+    ReadConditions(list, kHintPropertyDismiss, mDismiss);
+    cPropertyList::GetFloat(list, kHintPropertyDelay, mDelay);
+    cPropertyList::GetFloat(list, kHintPropertyConfirmTime, mConfirmTime);
+    cPropertyList::GetFloat(list, kHintPropertyDuration, mDuration);
+    cPropertyList::GetInt32(list, kHintPropertyPriority, mPriority);
+    if (cPropertyList::GetKey(list, kHintPropertyIcon, mIconKey))
+        mIconKey.mType = kHintIconType;
+    cPropertyList::GetKeyInstance(list, kHintPropertyTarget, mTargetWindowId);
+    cPropertyList::GetKeyInstance(list, kHintPropertyKind, mKind);
+    mbHasText = cPropertyList::GetText(list, kHintPropertyText, mText);
+    cPropertyList::GetBool(list, kHintPropertyShowWhenDisabled, mbShowWhenDisabled);
+    cPropertyList::GetBool(list, kHintPropertyAlternateLayout, mbAlternateLayout);
+    cPropertyList::GetUInt32(list, kHintPropertyTextColour, mTextColour);
+    mState = IsTriggered() ? kHintInactive : kHintWaiting;
+}
