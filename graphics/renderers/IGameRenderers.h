@@ -50,11 +50,42 @@ public:
     // The parallel-light slot of that name takes the index.
     virtual void AssignParallelSlot(const char* name, int32_t index) = 0;
     virtual void SetShadowRenderers(IShadowRenderer* global, IShadowRenderer* spot) = 0;
+    // Bit 0: global shadows are off; bit 1: spot shadows are off.
+    virtual void SetShadowFlags(uint32_t flags) { (void)flags; }
+    // The shadow mode, 0 to 7 (0 none; 2 and 3 plain, 4 and 5 16-bit, 6 and 7 hardware depth
+    // maps, the odd ones the finer of two qualities).
+    virtual void SetShadowMode(int32_t mode) { (void)mode; }
+    // The cloud-shadow texture by name (up to 63 characters kept); empty or null clears it.
+    virtual void SetCloudShadowTexture(const char* name) { (void)name; }
 };
 
 // Water, grass, decals and auras: one render pass each.
+// One layer of the water surfaces' waves (angles in radians).
+struct cWaterLayerParams
+{
+    float mWaveSpeed = 0.0f;
+    float mDampening = 0.0f;
+    float mNormalScale = 0.0f;
+    float mPosition[2] = {};
+    float mPositionVariation[2] = {};
+    float mSize[2] = {};
+    float mSizeVariation[2] = {};
+    float mAngle = 0.0f;
+    float mAngleVariation = 0.0f;
+    float mIntensity = 0.0f;
+    float mIntensityVariation = 0.0f;
+    float mFrequency = 0.0f;
+    float mFrequencyVariation = 0.0f;
+};
+
 class IWaterRenderer : public IGameRenderPass
 {
+public:
+    static constexpr int32_t kLayers = 4;
+    // The brush texture of layer 0-3 by name; empty or null: none.
+    virtual void SetLayerBrush(int32_t layer, const char* name) { (void)layer, (void)name; }
+    // The wave parameters of layer 0-3.
+    virtual void SetLayerParams(int32_t layer, const cWaterLayerParams& params) { (void)layer, (void)params; }
 };
 class IGrassRenderer : public IGameRenderPass
 {

@@ -34,6 +34,7 @@
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
+#include "Core/AxlKernel/time/ClockSource.h"
 
 #include <algorithm>
 #include <new>
@@ -440,9 +441,14 @@ void cGameGraphics::Update(bool advanceAnimation)
     }
     const float previousTime = mSimulationTime;
     mSimulationTime = simulationTime;
+    const double now = double(Zo::Time::GetPerformanceCounter()) / double(Zo::Time::Clock().PerformanceFrequency());
+    const float globalStep = mGlobalSeconds >= 0.0 && now > mGlobalSeconds ? float(now - mGlobalSeconds) : 0.0f;
+    mGlobalSeconds = now;
     // 3. The web layer.
     if (mWebLayer)
         mWebLayer->Update();
+    // 5. The option-driven stages.
+    UpdateOptionStages();
     // 6. The recent effects list drops what stopped.
     mRecentList.Prune();
     // 7. Animation and the time-based step only while the simulator runs.
@@ -454,9 +460,15 @@ void cGameGraphics::Update(bool advanceAnimation)
     // The pass takes the frame's step of the simulation clock.
     const float step = simulationTime > previousTime ? simulationTime - previousTime : 0.0f;
     ObjectPass(paused ? 0.0f : step);
+    // 10. The shadow mode and switches.
+    UpdateShadowMode();
+    UpdateShadowSwitches();
     // 12. The animation world's update (none yet).
     if (advance)
         mLastAnimationFrame = mFrameNumber;
+    // 13. The red tinge on the simulation clock, the fade on the global one.
+    UpdateRedTinge(paused ? 0.0f : step);
+    UpdateScreenFade(globalStep);
 }
 
 void cGameGraphics::ResetLevel()

@@ -155,14 +155,16 @@ public:
     void SendEvent(uint32_t id) override { Activate(id); }
     void PreFrame() override {}
     void FrameStep(int32_t step) override { Update(step != 0); }
-    void StartScreenFade(int32_t, float) override {}
-    bool IsFadeFinished() override { return true; }
-    void ResetScreenFade() override {}
-    void SetScreenEffect(int32_t, bool) override {}
+    void StartScreenFade(int32_t mode, float duration) override;
+    bool IsFadeFinished() override { return IsScreenFadeDone(); }
+    void ResetScreenFade() override { StopScreenFade(); }
+    // Kind 0 "GrayScale", 1 "RedTinge", 2 "TintScreen", 3 "ScreenClear", 4 "DrawArrow"; any
+    // other kind, or no pipeline, does nothing.
+    void SetScreenEffect(int32_t kind, bool on) override;
     void SetDrawFlag() override;
     void PreloadLevelGraphics(OV::cAsset*) override {}
     bool AreLevelGraphicsLoaded() override { return true; }
-    bool IsFadedOut() override { return false; }
+    bool IsFadedOut() override { return mFadeMode == kFadeOut; }
     void SetMinimapFlag(bool shown) override { mMinimapFlag = shown ? 1 : 0; }
     void SetOverdriveEffect(float) override {}
     void SetPathPoints(const float* points, uint32_t count) override;
@@ -174,10 +176,32 @@ public:
     void OnGameObjectDestroyed(cGameObject& object) override { DestroyObjectGraphics(object); }
     void RearmDeathEffect(cGameObject& object) override;
     void PlayServerEvent(const cServerEventRecord& event) override;
+    void SetHitFlashStrength(float strength) override { SetRedTingeFlash(strength); }
+    void SetLowHealthStrength(float strength) override { SetRedTingePulse(strength); }
     void ReplayModelAnimations(uint32_t handle) override;
     bool PlayAnimationOnModels(uint32_t handle, uint32_t animationId, int32_t mode, float speed) override;
     void PrepareCreatureGraphics(OV::cAsset*) override {}
     void ReleaseIdleGraphicsResources() override {}
+
+    // Screen effects: the fade (mode 0 none, 1 in, 2 out; starting the current mode changes
+    // nothing), the red tinge (a pulse held until set again and a flash that decays by 0.5 a
+    // second), the overdrive stage and the per-frame steps the update runs.
+    void StopScreenFade();
+    bool IsScreenFadeDone() const;
+    void SetRedTingePulse(float level);
+    void SetRedTingeFlash(float level);
+    void SetOverdriveStage(bool on);
+    void UpdateScreenFade(float frameTime);
+    void UpdateRedTinge(float frameTime);
+    void UpdateShadowSwitches();
+    void UpdateShadowMode();
+    // Rebuilds the option bits when the App property list changed and applies them to the
+    // five game pipelines.
+    void UpdateOptionStages();
+    void SetPipelineStageFlags(uint32_t pipelineId);
+    int32_t GetShadowMode() const { return mShadowMode; }
+    int32_t GetFadeMode() const { return mFadeMode; }
+    float GetRedTingeFlash() const { return mRedTinge[1]; }
 
     // State the stages, the tests and the later parts read.
     uint32_t GetFrameNumber() const { return mFrameNumber; }
@@ -365,6 +389,8 @@ public:
 
 private:
 
+    // Switches a stage of the bound pipeline (none: nothing).
+    void SwitchStage(uint32_t stageId, bool on);
     void CollectObject(cGameObject& object);
     void DestroyKindObject(cGraphicsAttachments& attachment, bool immediate, bool keepFading, bool& keep);
     void BuildDefaultLook(cGameObjectGraphics& record, cGameObject& object, uint32_t state);
@@ -447,6 +473,10 @@ private:
     int32_t mFadeMode = 0;
     float mFadeDuration = 0;
     float mFadeElapsed = 0;
+    // The option bits (bit 31: never applied) and the property change count seen last.
+    uint32_t mOptionBits = 0x80000000u;
+    uint32_t mOptionChangeCount = 0xFFFFFFFFu;
+    double mGlobalSeconds = -1.0; // the global clock at the last update (-1: none yet)
     uint32_t mHazardWord = 0;
     std::vector<cPathPoint> mPathPoints;
     float mViewRectangle[4] = {};
