@@ -455,6 +455,8 @@ void cGameGraphics::Update(bool advanceAnimation)
     const bool advance = !paused && advanceAnimation;
     if (!paused)
         mLastTimedFrame = mFrameNumber;
+    // 8. The atmosphere.
+    UpdateAtmosphere();
     // 9. The object pass collects every frame.
     mLastCollectFrame = mFrameNumber;
     // The pass takes the frame's step of the simulation clock.

@@ -200,6 +200,14 @@ public:
     void UpdateOptionStages();
     void SetPipelineStageFlags(uint32_t pipelineId);
     int32_t GetShadowMode() const { return mShadowMode; }
+    // The level's atmosphere into shader data, from the camera of the current mode's viewer
+    // (without one no local volume blends), or from the camera given (null: none).
+    void UpdateAtmosphere();
+    void UpdateAtmosphereAt(const float* camera);
+    // The eye of the current mode's viewer; false without one.
+    bool GetCameraPosition(float out[3]) const;
+    cTexture* GetFogTexture() const { return mFogTexture; }
+    cTexture* GetBlendFogTexture() const { return mBlendFogTexture; }
     int32_t GetFadeMode() const { return mFadeMode; }
     float GetRedTingeFlash() const { return mRedTinge[1]; }
 
