@@ -37,9 +37,26 @@ public:
     virtual void SetCasterFilter(void* filter) = 0;
 };
 
+// One of the light renderer's three global lights as the hub drives it.
+struct cGlobalLightState
+{
+    float mDirection[3] = {0.0f, 0.0f, -1.0f}; // normalised by the renderer
+    float mColour[3] = {};
+    float mScalar1 = 0.0f;
+    float mScalar2 = 0.0f;
+    float mVector[3] = {};
+    float mScalar3 = 0.0f;
+    float mScalar4 = 0.0f;
+    uint8_t mFlag = 0;
+    bool mShadow = false;       // shadow setting not 0
+    bool mSecondShadow = false; // shadow setting 2
+    bool mEnabled = false;
+};
+
 class ILightRenderer
 {
 public:
+    static constexpr int32_t kGlobalLights = 3;
     virtual ~ILightRenderer() = default;
     virtual void RenderGlobalShadows(uint32_t flags, int32_t spare, IViewer* const* viewers,
                                      FrameStatistics* statistics) = 0;
@@ -57,6 +74,10 @@ public:
     virtual void SetShadowMode(int32_t mode) { (void)mode; }
     // The cloud-shadow texture by name (up to 63 characters kept); empty or null clears it.
     virtual void SetCloudShadowTexture(const char* name) { (void)name; }
+    // Global light 0-2: false (and nothing written) for another index or a renderer without
+    // them.
+    virtual bool GetGlobalLight(int32_t index, cGlobalLightState& out) const { (void)index, (void)out; return false; }
+    virtual void SetGlobalLight(int32_t index, const cGlobalLightState& light) { (void)index, (void)light; }
 };
 
 // Water, grass, decals and auras: one render pass each.

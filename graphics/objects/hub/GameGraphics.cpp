@@ -455,8 +455,9 @@ void cGameGraphics::Update(bool advanceAnimation)
     const bool advance = !paused && advanceAnimation;
     if (!paused)
         mLastTimedFrame = mFrameNumber;
-    // 8. The atmosphere.
+    // 8. The atmosphere, then the light records.
     UpdateAtmosphere();
+    UpdateLightRecords();
     // 9. The object pass collects every frame.
     mLastCollectFrame = mFrameNumber;
     // The pass takes the frame's step of the simulation clock.

@@ -206,6 +206,10 @@ public:
     void UpdateAtmosphereAt(const float* camera);
     // The eye of the current mode's viewer; false without one.
     bool GetCameraPosition(float out[3]) const;
+    // The light records into the light renderer's global lights and shader data 712; the
+    // blend records (kinds 3-5) by their distance from the camera.
+    void UpdateLightRecords();
+    void BlendLightRecords(const float camera[3]);
     cTexture* GetFogTexture() const { return mFogTexture; }
     cTexture* GetBlendFogTexture() const { return mBlendFogTexture; }
     int32_t GetFadeMode() const { return mFadeMode; }

@@ -115,7 +115,20 @@ public:
     void SetShadowFlags(uint32_t flags) override { mShadowFlags = flags; }
     void SetShadowMode(int32_t mode) override { mShadowMode = mode; }
     void SetCloudShadowTexture(const char* name) override { mCloudTexture = name ? name : ""; }
+    bool GetGlobalLight(int32_t index, cGlobalLightState& out) const override
+    {
+        if (index < 0 || index >= kGlobalLights)
+            return false;
+        out = mLights[index];
+        return true;
+    }
+    void SetGlobalLight(int32_t index, const cGlobalLightState& light) override
+    {
+        if (index >= 0 && index < kGlobalLights)
+            mLights[index] = light;
+    }
     cLogged mLogged;
+    cGlobalLightState mLights[kGlobalLights];
     uint32_t mShadowFlags = 0xFFFFFFFF;
     int32_t mShadowMode = -1;
     std::string mCloudTexture = "unset";
