@@ -99,10 +99,22 @@ struct cWaterLayerParams
     float mFrequencyVariation = 0.0f;
 };
 
+// A water surface of the level: its centre (the height in z), its full size and its turn about
+// the vertical (radians).
+struct cWaterPlane
+{
+    float mCentre[3] = {};
+    float mSize[2] = {};
+    float mAngle = 0.0f;
+};
+
 class IWaterRenderer : public IGameRenderPass
 {
 public:
     static constexpr int32_t kLayers = 4;
+    // The water planes, in order (none by default).
+    virtual uint32_t GetWaterPlaneCount() const { return 0; }
+    virtual const cWaterPlane* GetWaterPlane(uint32_t index) const { (void)index; return nullptr; }
     // The brush texture of layer 0-3 by name; empty or null: none.
     virtual void SetLayerBrush(int32_t layer, const char* name) { (void)layer, (void)name; }
     // The wave parameters of layer 0-3.

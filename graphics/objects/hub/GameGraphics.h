@@ -66,6 +66,7 @@ class IRendererCheats;
 class IShadowRenderer;
 class IStatTrackingListener;
 class IWaterRenderer;
+class IGroundQuery;
 class IWebLayer;
 class ModelRenderer;
 class OccluderManager;
@@ -96,6 +97,14 @@ struct cLightRecord
 {
     OV::cParallelLightData mData;
     int32_t mPoolIndex;
+};
+
+// The water part of a ground query: with the water-only flag the answer is the water's height
+// (also written here), -256 where there is no water.
+struct cWaterQuery
+{
+    uint8_t mWaterOnly = 0;
+    float mWaterHeight = 0.0f;
 };
 
 // The simulation clock the update reads: the current game simulator's unless a test sets its
@@ -210,6 +219,19 @@ public:
     // blend records (kinds 3-5) by their distance from the camera.
     void UpdateLightRecords();
     void BlendLightRecords(const float camera[3]);
+    // Ground queries. The ground of the current simulator's physics world unless a test sets
+    // its own (null: the simulator's again).
+    void SetGroundQuery(IGroundQuery* ground) { mGround = ground; }
+    IGroundQuery* GetGround() const;
+    // The height of the first water plane over which the point lies; false when none.
+    bool GetWaterHeight(const float point[3], float& height) const;
+    // The ground (or, with includeWater, the higher water) under the point, its normal when
+    // asked; water only when the query says so.
+    float GetGroundHeight(const float point[3], float* normal, bool includeWater, cWaterQuery* query);
+    // Flag bit 0 the level along the ray over length + radius, bit 1 the water planes near the
+    // start: the higher contact of the two, moved by the radius; false when neither.
+    bool TestTerrainRay(uint32_t flags, const float start[3], const float direction[3], float radius, float length,
+                        float contact[3], float normal[3]);
     cTexture* GetFogTexture() const { return mFogTexture; }
     cTexture* GetBlendFogTexture() const { return mBlendFogTexture; }
     int32_t GetFadeMode() const { return mFadeMode; }
@@ -413,6 +435,7 @@ private:
 
     cGameRendererMakers& mMakers;
     IObjectGraphicsScene* mScene = nullptr;
+    IGroundQuery* mGround = nullptr;
     IAttachmentObjects* mObjects = nullptr;
     std::unique_ptr<IObjectGraphicsScene> mShippedScene;
     std::unique_ptr<IAttachmentObjects> mShippedObjects;

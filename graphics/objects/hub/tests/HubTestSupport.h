@@ -145,7 +145,13 @@ public:
     }
     void SetLayerBrush(int32_t layer, const char* name) override { mBrush[layer] = name ? name : ""; }
     void SetLayerParams(int32_t layer, const cWaterLayerParams& params) override { mParams[layer] = params; }
+    uint32_t GetWaterPlaneCount() const override { return uint32_t(mPlanes.size()); }
+    const cWaterPlane* GetWaterPlane(uint32_t index) const override
+    {
+        return index < mPlanes.size() ? &mPlanes[index] : nullptr;
+    }
     cLogged mLogged;
+    std::vector<cWaterPlane> mPlanes;
     std::string mBrush[kLayers];
     cWaterLayerParams mParams[kLayers];
 };
