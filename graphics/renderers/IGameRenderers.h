@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class cGameObject;
 class cModelWorld;
 class cTexture;
 class IRenderLayer;
@@ -141,6 +142,22 @@ public:
     virtual void RenderFloor(uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics* statistics) = 0;
     virtual void RenderMarkers(uint32_t flags, int32_t spare, IViewer* const* viewers,
                                FrameStatistics* statistics) = 0;
+
+    // What the hub hands over every frame: the transparency, whether the minimap shows, the
+    // player's game object (its navigation mover gives the position and area; none: null),
+    // and the markers (a position, a facing or null
+    // for a plain marker, a colour packed ARGB and three drawing arguments).
+    virtual void SetAlpha(float alpha) { (void)alpha; }
+    virtual void SetShown(bool shown) { (void)shown; }
+    virtual void ClearMarkers() {}
+    virtual void SetPlayer(const cGameObject* player) { (void)player; }
+    virtual void AddMarker(const float position[3], const float* facing, uint32_t colour, int32_t a, int32_t b,
+                           int32_t c)
+    {
+        (void)position, (void)facing, (void)colour, (void)a, (void)b, (void)c;
+    }
+    // The centre and size of the minimap's view; false while it has none.
+    virtual bool GetView(float centre[3], float& size) const { (void)centre, (void)size; return false; }
 };
 
 class IGammaRamp

@@ -466,12 +466,17 @@ void cGameGraphics::Update(bool advanceAnimation)
     // 10. The shadow mode and switches.
     UpdateShadowMode();
     UpdateShadowSwitches();
+    // 11. The minimap.
+    UpdateMinimap();
     // 12. The animation world's update (none yet).
     if (advance)
         mLastAnimationFrame = mFrameNumber;
     // 13. The red tinge on the simulation clock, the fade on the global one.
     UpdateRedTinge(paused ? 0.0f : step);
     UpdateScreenFade(globalStep);
+    float arrow[3];
+    UpdatePathArrow(paused ? 0.0f : step, arrow);
+    UpdateArrowStage();
 }
 
 void cGameGraphics::ResetLevel()
@@ -551,8 +556,11 @@ void cGameGraphics::TrackOnMinimap(uint32_t handle, bool add)
 
 void cGameGraphics::AddMinimapMarker(uint32_t value, bool first)
 {
+    // Each list holds at most the object limit: while the minimap is hidden nothing empties
+    // them, and later markers are dropped until a frame does.
     if (cGameGraphics* hub = sCurrent)
-        hub->mMarkers[first ? 0 : 1].push_back(value);
+        if (std::vector<uint32_t>& list = hub->mMarkers[first ? 0 : 1]; list.size() < kMaxObjects)
+            list.push_back(value);
 }
 
 void cGameGraphics::SetPathPoints(const std::vector<cPathPoint>& points)

@@ -91,6 +91,15 @@ struct cPathPoint
 };
 static_assert(sizeof(cPathPoint) == 28);
 
+// A world arrow queued for the "renderArrow" stage: its texture's name id, its position and
+// size for the arrow shader, and two more values.
+struct cArrowRecord
+{
+    uint32_t mTexture = 0;
+    float mPlacement[4] = {};
+    float mExtra[2] = {};
+};
+
 // The light record pool: 32 records, each a marker's parallel light followed by the record's
 // pool index.
 struct cLightRecord
@@ -232,6 +241,19 @@ public:
     // start: the higher contact of the two, moved by the radius; false when neither.
     bool TestTerrainRay(uint32_t flags, const float start[3], const float direction[3], float radius, float length,
                         float contact[3], float normal[3]);
+    // The minimap: transparency, visibility and markers every frame; the rim arrow along the
+    // path (the point it stored, the origin without a path or a view); the arrow stage on while
+    // world arrows are queued.
+    void UpdateMinimap();
+    void UpdatePathArrow(float frameTime, float out[3]);
+    void UpdateArrowStage();
+    void QueueArrow(const cArrowRecord& arrow);
+    // The "renderArrow" stage: each queued arrow's shader record, then the queue emptied.
+    void RenderArrows();
+    const std::vector<cArrowRecord>& GetArrowQueue() const { return mArrowQueue; }
+    void ClearPathPoints();
+    void SetViewRect(const float rect[4]);
+    const float* GetLastArrowPoint() const { return mLastArrowPoint; }
     cTexture* GetFogTexture() const { return mFogTexture; }
     cTexture* GetBlendFogTexture() const { return mBlendFogTexture; }
     int32_t GetFadeMode() const { return mFadeMode; }
@@ -516,6 +538,7 @@ private:
     std::vector<cPathPoint> mPathPoints;
     float mViewRectangle[4] = {};
     float mLastArrowPoint[3] = {};
+    std::vector<cArrowRecord> mArrowQueue;
     std::vector<uint32_t> mTrackedObjects;
     std::vector<uint32_t> mMarkers[2];
     uint8_t mMinimapFlag = 0;

@@ -190,7 +190,39 @@ public:
     {
         mLogged.mLog.push_back(Pass("minimap markers", f, s, v));
     }
+    // The per-frame settings are kept, not logged.
+    struct cMarker
+    {
+        float mPosition[3];
+        bool mFacing;
+        uint32_t mColour;
+        int32_t mArguments[3];
+    };
+    void SetAlpha(float alpha) override { mAlpha = alpha; }
+    void SetShown(bool shown) override { mShown = shown; }
+    void ClearMarkers() override { mMarkers.clear(); }
+    void SetPlayer(const cGameObject* player) override { mPlayer = player; }
+    void AddMarker(const float position[3], const float* facing, uint32_t colour, int32_t a, int32_t b,
+                   int32_t c) override
+    {
+        mMarkers.push_back({{position[0], position[1], position[2]}, facing != nullptr, colour, {a, b, c}});
+    }
+    bool GetView(float centre[3], float& size) const override
+    {
+        if (!mHasView)
+            return false;
+        std::copy(mCentre, mCentre + 3, centre);
+        size = mSize;
+        return true;
+    }
     cLogged mLogged;
+    float mAlpha = -1.0f;
+    bool mShown = false;
+    const cGameObject* mPlayer = nullptr;
+    std::vector<cMarker> mMarkers;
+    bool mHasView = false;
+    float mCentre[3] = {};
+    float mSize = 0.0f;
 };
 
 class cRecordingGamma final : public IGammaRamp
