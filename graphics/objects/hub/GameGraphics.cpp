@@ -307,6 +307,8 @@ void cGameGraphics::Shutdown()
     // 5. The effect lists, the effects objects, the effects world and the surfaces.
     mRecentList.Clear();
     mFootsteps.Clear();
+    DestroyAllEffectsObjects();
+    mHazardWord = 0;
     mEffectsObjectPool.Release();
     Plexa::cEffectsManager* effects = Effects();
     if (mEffectsWorld)
@@ -474,6 +476,7 @@ void cGameGraphics::Update(bool advanceAnimation)
     // 13. The red tinge on the simulation clock, the fade on the global one.
     UpdateRedTinge(paused ? 0.0f : step);
     UpdateScreenFade(globalStep);
+    UpdateHazard();
     float arrow[3];
     UpdatePathArrow(paused ? 0.0f : step, arrow);
     UpdateArrowStage();

@@ -254,6 +254,18 @@ public:
     void ClearPathPoints();
     void SetViewRect(const float rect[4]);
     const float* GetLastArrowPoint() const { return mLastArrowPoint; }
+    // Effects objects: a free-standing effect at the position (facing null or zero: none; up
+    // null or zero: the ground's), with an optional label; the handle is returned even when the
+    // effect cannot be made (0 only when the pool is full). Destroying stops and releases the
+    // instance and frees the record, with or without an instance.
+    uint32_t CreateEffectsObject(const float position[3], uint32_t effectId, const float facing[3],
+                                 const float up[3], const char* text);
+    void DestroyEffectsObject(uint32_t handle, bool immediate);
+    void DestroyAllEffectsObjects();
+    Plexa::cVisualEffect* GetEffectsObjectInstance(uint32_t handle) const;
+    // The blizzard follows the level settings' switch.
+    void UpdateHazard();
+    uint32_t GetHazardEffectsObject() const { return mHazardWord; }
     cTexture* GetFogTexture() const { return mFogTexture; }
     cTexture* GetBlendFogTexture() const { return mBlendFogTexture; }
     int32_t GetFadeMode() const { return mFadeMode; }
