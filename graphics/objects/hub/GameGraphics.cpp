@@ -309,6 +309,7 @@ void cGameGraphics::Shutdown()
     mFootsteps.Clear();
     DestroyAllEffectsObjects();
     mHazardWord = 0;
+    ClearPreloadState();
     mEffectsObjectPool.Release();
     Plexa::cEffectsManager* effects = Effects();
     if (mEffectsWorld)
@@ -394,6 +395,7 @@ void cGameGraphics::Shutdown()
     mAnimatorPools = false;
     GameGraphicsMaths::DropCachedRefs(mCachedRefs.data(), mCachedRefs.data() + mCachedRefs.size());
     mCachedRefs.clear();
+    ClearPreloadState();
     mHasHighlightMaterial = false;
     mStatListener.reset();
     mRecentList.Clear();
@@ -480,6 +482,8 @@ void cGameGraphics::Update(bool advanceAnimation)
     float arrow[3];
     UpdatePathArrow(paused ? 0.0f : step, arrow);
     UpdateArrowStage();
+    // 14. The preload cache's step.
+    mEffectQueue.Step();
 }
 
 void cGameGraphics::ResetLevel()
@@ -494,6 +498,7 @@ void cGameGraphics::ClearLevelCaches()
 {
     GameGraphicsMaths::DropCachedRefs(mCachedRefs.data(), mCachedRefs.data() + mCachedRefs.size());
     mCachedRefs.clear();
+    ClearPreloadState();
 }
 
 void cGameGraphics::ReleaseEffects()

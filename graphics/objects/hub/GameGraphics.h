@@ -20,12 +20,16 @@
 #include "graphics/objects/hub/FootstepState.h"
 
 #include "app/kernel/ObjectPool.h"
+#include "app/kernel/assets/EffectPreloadQueue.h"
 #include "Core/AxlKernel/resources/ResourceKey.h"
 #include "data/descriptors/tables/LevelLights.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <tuple>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -180,8 +184,8 @@ public:
     // other kind, or no pipeline, does nothing.
     void SetScreenEffect(int32_t kind, bool on) override;
     void SetDrawFlag() override;
-    void PreloadLevelGraphics(OV::cAsset*) override {}
-    bool AreLevelGraphicsLoaded() override { return true; }
+    void PreloadLevelGraphics(OV::cAsset* level) override;
+    bool AreLevelGraphicsLoaded() override { return IsPreloadComplete(); }
     bool IsFadedOut() override { return mFadeMode == kFadeOut; }
     void SetMinimapFlag(bool shown) override { mMinimapFlag = shown ? 1 : 0; }
     void SetOverdriveEffect(float) override {}
@@ -266,6 +270,26 @@ public:
     // The blizzard follows the level settings' switch.
     void UpdateHazard();
     uint32_t GetHazardEffectsObject() const { return mHazardWord; }
+    // Graphics preloading. Keys of the two model types are requested, "effect" keys queued;
+    // marker textures are requested by name id (0 for an empty name); an id is followed once
+    // (through the gameplay tables) until the level caches are cleared.
+    static constexpr uint32_t kPreloadModelType = 0x00E6BCE5;
+    static constexpr uint32_t kPreloadModelType2 = 0x72047DE2;
+    static constexpr uint32_t kPreloadTextureType = 0x2F4E681C;
+    using cPreloadKey = std::tuple<uint32_t, uint32_t, uint32_t>; // instance, type, group
+    void PreloadKey(const Zo::ResourceKey& key);
+    void PreloadMarkerTextures(const OV::cTarnMarker& marker);
+    // Markers with animator data are skipped.
+    void PreloadMarkers(const OV::cTarnMarker* markers, uint32_t count);
+    void PreloadById(uint32_t id);
+    void PreloadAnimationSet(uint32_t id);
+    void RequestPreloadedResources();
+    void ReleasePreloadedResources();
+    void ClearPreloadState();
+    bool IsPreloadComplete();
+    const std::set<cPreloadKey>& GetPreloadKeys() const { return mPreloadKeys; }
+    const cEffectPreloadQueue& GetEffectPreloadQueue() const { return mEffectQueue; }
+    size_t GetPreloadResourceCount() const { return mPreloadResources.size() + mPreloadTextures.size(); }
     cTexture* GetFogTexture() const { return mFogTexture; }
     cTexture* GetBlendFogTexture() const { return mBlendFogTexture; }
     int32_t GetFadeMode() const { return mFadeMode; }
@@ -551,6 +575,12 @@ private:
     float mViewRectangle[4] = {};
     float mLastArrowPoint[3] = {};
     std::vector<cArrowRecord> mArrowQueue;
+    std::set<cPreloadKey> mPreloadKeys;
+    std::vector<IResourceObject*> mPreloadResources; // one reference each
+    std::vector<cTexture*> mPreloadTextures;          // one use each
+    cEffectPreloadQueue mEffectQueue;
+    std::set<uint32_t> mPreloadedIds;
+    std::unordered_set<uint32_t> mPreloadedAnimationSets;
     std::vector<uint32_t> mTrackedObjects;
     std::vector<uint32_t> mMarkers[2];
     uint8_t mMinimapFlag = 0;
