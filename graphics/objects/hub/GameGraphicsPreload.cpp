@@ -3,6 +3,7 @@
 
 #include "graphics/objects/hub/GameGraphics.h"
 
+#include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/resources/ResourceManager.h"
 #include "client/game/LevelMarkersets.h"
@@ -175,4 +176,6 @@ void cGameGraphics::PreloadLevelGraphics(OV::cAsset* level)
     static const uint32_t kStandard = PreloadNameId("standard");
     PreloadById(kStandard);
     RequestPreloadedResources();
+    AppLog("game graphics: level preload: %zu keys, %zu held, %zu effects queued", mPreloadKeys.size(),
+           GetPreloadResourceCount(), mEffectQueue.GetQueued());
 }

@@ -1,13 +1,18 @@
-// The hub's ground queries over a scripted ground and the recording water renderer's planes.
+// The hub's ground queries over a scripted ground and the recording water renderer's planes,
+// and the terrain surfaces' frame.
 // Expected values are worked by hand.
 
 #include "graphics/objects/hub/tests/HubTestSupport.h"
 
+#include "graphics/objects/hub/TerrainSurface.h"
+
 #include "ai/physics/IGroundQuery.h"
+#include "effects/core/SurfaceReference.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 using namespace HubTest;
 
@@ -126,6 +131,52 @@ TEST_F(GroundQueriesTest, TheRayKeepsTheHigherContact)
             EXPECT_EQ(normal[2], 1.0f);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(TerrainSurface, SizeAndTheFrameQuery)
+{
+    cTerrainSurface* surface = new cTerrainSurface(3);
+    surface->AddRef();
+    EXPECT_EQ(surface->DataSize(), 68);
+    Transform local, parent;
+    const float at[3] = {1, 2, 3};
+    local.SetPosition(at);
+    local.SetScale(2.0f);
+    const float elsewhere[3] = {7, 8, 9};
+    parent.SetPosition(elsewhere);
+    Plexa::SurfaceReference reference;
+    struct
+    {
+        uint32_t flags;
+        bool points;
+        float position0;
+        float scale;
+        float point0;
+    } cases[] = {
+        // Inverted local: scale 1/2, position -(1, 2, 3) / 2.
+        {0x40 | 0x80, true, -0.5f, 0.5f, 4.0f},
+        {0x80, false, 7.0f, 1.0f, 0.0f},
+        {0, true, 0.0f, 1.0f, 4.0f},
+    };
+    for (const auto& c : cases)
+    {
+        reference.mFlags = c.flags;
+        reference.mPoints.clear();
+        if (c.points)
+            reference.mPoints.push_back({4, 5, 6});
+        alignas(cTerrainSurface::cFrame) unsigned char data[sizeof(cTerrainSurface::cFrame)];
+        std::memset(data, 0xCD, sizeof data);
+        surface->Setup(&reference, &local, &parent, data);
+        const auto* frame = reinterpret_cast<const cTerrainSurface::cFrame*>(data);
+        EXPECT_FLOAT_EQ(frame->mTransform.mPosition[0], c.position0) << c.flags;
+        EXPECT_FLOAT_EQ(frame->mTransform.mScale, c.scale) << c.flags;
+        EXPECT_EQ(frame->mPoint[0], c.point0) << c.flags;
+    }
+    surface->Release();
 }
 
 } // namespace
