@@ -457,15 +457,18 @@ void cGameGraphics::Update(bool advanceAnimation)
     mRecentList.Prune();
     // 7. Animation and the time-based step only while the simulator runs.
     const bool advance = !paused && advanceAnimation;
+    // The pass takes the frame's step of the simulation clock.
+    const float step = simulationTime > previousTime ? simulationTime - previousTime : 0.0f;
     if (!paused)
+    {
         mLastTimedFrame = mFrameNumber;
+        UpdateAnimatedTracks(step);
+    }
     // 8. The atmosphere, then the light records.
     UpdateAtmosphere();
     UpdateLightRecords();
     // 9. The object pass collects every frame.
     mLastCollectFrame = mFrameNumber;
-    // The pass takes the frame's step of the simulation clock.
-    const float step = simulationTime > previousTime ? simulationTime - previousTime : 0.0f;
     ObjectPass(paused ? 0.0f : step);
     // 10. The shadow mode and switches.
     UpdateShadowMode();

@@ -228,6 +228,8 @@ public:
     void UpdateAtmosphereAt(const float* camera);
     // The eye of the current mode's viewer; false without one.
     bool GetCameraPosition(float out[3]) const;
+    // Every animated-value track of the animator system advanced by the simulation's step.
+    void UpdateAnimatedTracks(float frameTime);
     // The light records into the light renderer's global lights and shader data 712; the
     // blend records (kinds 3-5) by their distance from the camera.
     void UpdateLightRecords();

@@ -1,4 +1,4 @@
-// The hub's scripted light records: kinds 0-2 set the light renderer's three global lights,
+// The hub's animated-value tracks and scripted light records. Light records: kinds 0-2 set the light renderer's three global lights,
 // kinds 3-5 blend into them by the camera's distance, kinds 6 and 7 fill the two ambient halves
 // of shader data 712.
 
@@ -7,6 +7,7 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/renderers/IGameRenderers.h"
+#include "simulator/components/Animators.h"
 
 #include <cmath>
 #include <cstring>
@@ -145,4 +146,14 @@ void cGameGraphics::BlendLightRecords(const float camera[3])
         }
         lights->SetGlobalLight(r.mType - 3, light);
     }
+}
+
+void cGameGraphics::UpdateAnimatedTracks(float frameTime)
+{
+    cObjectPoolT* pool = OV::AnimatorSystem::GetAnimators();
+    if (!pool)
+        return;
+    int32_t index = 0;
+    while (auto* animator = static_cast<OV::cAnimator*>(pool->Next(index)))
+        OV::AnimatorSystem::Evaluate(*animator, frameTime);
 }

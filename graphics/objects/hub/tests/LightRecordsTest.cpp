@@ -1,9 +1,12 @@
-// The hub's light records: the pool's limit, global lights by kind in pool order, the ambient
+// The hub's animated-value tracks and light records: the pool's limit, global lights by kind in pool order, the ambient
 // halves of shader data 712 and the blend records. Expected values are worked by hand.
 
 #include "graphics/objects/hub/tests/HubTestSupport.h"
 
 #include "graphics/core/system/ShaderData.h"
+#include "data/descriptors/RecordArena.h"
+#include "data/descriptors/tables/LevelCameras.h"
+#include "simulator/components/Animators.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +132,23 @@ TEST_F(LightRecordsTest, BlendRecordsAtHalfWeightBlendWithoutTheSettings)
         EXPECT_EQ(light.mEnabled, c.enabled || c.shadow) << c.enabled << c.x;
         EXPECT_EQ(light.mVector[2], c.enabled ? 9.0f : 0.0f);
     }
+}
+
+TEST_F(LightRecordsTest, TheUpdateAdvancesEveryTrack)
+{
+    // The hub made the animator system.
+    ASSERT_TRUE(OV::AnimatorSystem::Exists());
+    // First key at 0.5, period 1: at 0.25 from the last key's 4 towards 2 by 0.25 / (0.5 + 2^-16).
+    OV::cAnimatorData data{};
+    const uint32_t track = OV::cRecordArena::Global().NewText("0.5 2, 1 4");
+    data.mTrack.SetOffset(track);
+    data.mRate = 1.0f;
+    OV::cAnimator* animator = OV::AnimatorSystem::FindAnimator(OV::AnimatorSystem::CreateAnimator(&data));
+    ASSERT_NE(animator, nullptr);
+    mHub->UpdateAnimatedTracks(0.25f);
+    EXPECT_NEAR(animator->mOutputs[0], 4.0f - 2.0f * (0.25f / (0.5f + 1.0f / 65536.0f)), 1e-5f);
+    OV::AnimatorSystem::FreeAllAnimators();
+    OV::cRecordArena::Global().Free(track);
 }
 
 } // namespace
