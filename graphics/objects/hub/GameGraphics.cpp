@@ -466,6 +466,7 @@ void cGameGraphics::Update(bool advanceAnimation)
     }
     // 8. The atmosphere, then the light records.
     UpdateAtmosphere();
+    UpdateCullFrusta();
     UpdateLightRecords();
     // 9. The object pass collects every frame.
     mLastCollectFrame = mFrameNumber;

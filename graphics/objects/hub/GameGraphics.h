@@ -65,6 +65,7 @@ class IMiniMapRenderer;
 class IPaintEffects;
 class IRenderLayer;
 class IViewer;
+class cViewer;
 struct FrameStatistics;
 class IRendererCheats;
 class IShadowRenderer;
@@ -228,6 +229,12 @@ public:
     void UpdateAtmosphereAt(const float* camera);
     // The eye of the current mode's viewer; false without one.
     bool GetCameraPosition(float out[3]) const;
+    // The current mode's viewer while it has a camera (null otherwise).
+    cViewer* GetModeViewer() const;
+    // The view frustum from the viewer, and the near frustum from it with the far clip at 200
+    // when the view reaches past 200 (the viewer's far clip is restored).
+    void UpdateCullFrusta();
+    void UpdateCullFrustaFrom(cViewer& viewer);
     // Every animated-value track of the animator system advanced by the simulation's step.
     void UpdateAnimatedTracks(float frameTime);
     // The light records into the light renderer's global lights and shader data 712; the

@@ -14,6 +14,7 @@
 #include "graphics/core/textures/Texture.h"
 #include "graphics/core/textures/TextureManager.h"
 #include "graphics/renderers/IGameRenderers.h"
+#include "graphics/world/Frustum.h"
 #include "graphics/world/Viewer.h"
 #include "simulator/components/GraphicsControl.h"
 #include "simulator/core/ComponentPool.h"
@@ -75,10 +76,16 @@ void SetFogTexture(tz::graphics::RenderStateBlock* block, uint32_t stage, cTextu
 
 } // namespace
 
-bool cGameGraphics::GetCameraPosition(float out[3]) const
+cViewer* cGameGraphics::GetModeViewer() const
 {
     auto* modes = static_cast<AppModeManager*>(GetModeManager());
     auto* viewer = modes ? dynamic_cast<cViewer*>(modes->GetViewer()) : nullptr;
+    return viewer && viewer->GetCamera() ? viewer : nullptr;
+}
+
+bool cGameGraphics::GetCameraPosition(float out[3]) const
+{
+    cViewer* viewer = GetModeViewer();
     if (!viewer)
         return false;
     float forward[3], up[3], right[3];
@@ -166,4 +173,40 @@ void cGameGraphics::UpdateAtmosphereAt(const float* camera)
             mWaterRenderer->SetLayerBrush(k, brush.empty() ? nullptr : cName(brush).mText);
             mWaterRenderer->SetLayerParams(k, LayerParams(frame.mWater[k]));
         }
+}
+
+void cGameGraphics::UpdateCullFrusta()
+{
+    if (cViewer* viewer = GetModeViewer())
+        UpdateCullFrustaFrom(*viewer);
+}
+
+void cGameGraphics::UpdateCullFrustaFrom(cViewer& viewer)
+{
+    // The near frustum ends at 200 when the view reaches past it.
+    constexpr float kNearFar = 200.0f;
+    const Matrix4 view = viewer.GetViewProjection();
+    Matrix4 nearView = view;
+    const float nearClip = viewer.GetNearClip();
+    const float farClip = viewer.GetFarClip();
+    if (nearClip < kNearFar && kNearFar < farClip)
+    {
+        viewer.SetFarClip(kNearFar);
+        nearView = viewer.GetViewProjection();
+        viewer.SetFarClip(farClip);
+    }
+    cFrustum frusta[2];
+    frusta[0].SetFromMatrix(view);
+    frusta[1].SetFromMatrix(nearView);
+    float planes[2][6][4];
+    for (int32_t f = 0; f < 2; ++f)
+        for (uint32_t i = 0; i < 6; ++i)
+        {
+            const cFrustum::PlaneRecord& plane = frusta[f].GetPlane(i);
+            planes[f][i][0] = plane.a;
+            planes[f][i][1] = plane.b;
+            planes[f][i][2] = plane.c;
+            planes[f][i][3] = plane.d;
+        }
+    SetViewFrusta(planes[0], planes[1]);
 }

@@ -7,6 +7,8 @@
 #include "graphics/objects/hub/LevelAtmosphere.h"
 
 #include "graphics/core/system/ShaderData.h"
+#include "graphics/world/Viewer.h"
+#include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +221,34 @@ TEST_F(AtmosphereHubTest, WithoutAGlobalControlTheBlocksAreNoneAndBloomStays)
     EXPECT_EQ(GetShaderData(kDesaturationId), marker);
     SetShaderData(kBloomId, nullptr, true);
     SetShaderData(kDesaturationId, nullptr, true);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AtmosphereHubTest, TheNearFrustumEndsAt200WhenTheViewReachesPastIt)
+{
+    MakeHub();
+    tz::graphics::Driver().backBuffer.width = 640;
+    tz::graphics::Driver().backBuffer.height = 480;
+    cViewer viewer;
+    ASSERT_TRUE(viewer.Initialize(false));
+    viewer.SetNearClip(1.0f);
+    // The far plane's distance from the eye: 1000 for the view, 200 for the near frustum; a view
+    // that ends before 200 keeps its far clip in both.
+    for (auto [far, nearFar] : {std::pair{1000.0f, 200.0f}, std::pair{150.0f, 150.0f}})
+    {
+        viewer.SetFarClip(far);
+        mHub->UpdateCullFrustaFrom(viewer);
+        EXPECT_NEAR(std::fabs(mHub->GetViewPlanes()[5][3]), far, far * 1e-3f) << far;
+        EXPECT_NEAR(std::fabs(mHub->GetNearPlanes()[5][3]), nearFar, nearFar * 1e-3f) << far;
+        EXPECT_EQ(viewer.GetFarClip(), far);
+        // The side planes agree.
+        for (int32_t k = 0; k < 4; ++k)
+            EXPECT_NEAR(mHub->GetViewPlanes()[0][k], mHub->GetNearPlanes()[0][k], 1e-4f) << far;
+    }
+    viewer.Shutdown();
 }
 
 } // namespace
