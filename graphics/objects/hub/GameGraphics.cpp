@@ -471,6 +471,7 @@ void cGameGraphics::Update(bool advanceAnimation)
     // 9. The object pass collects every frame.
     mLastCollectFrame = mFrameNumber;
     ObjectPass(paused ? 0.0f : step);
+    UpdatePreloadedCreatures();
     // 10. The shadow mode and switches.
     UpdateShadowMode();
     UpdateShadowSwitches();

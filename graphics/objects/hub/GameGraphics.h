@@ -296,6 +296,12 @@ public:
     void ReleasePreloadedResources();
     void ClearPreloadState();
     bool IsPreloadComplete();
+    // Creatures made ahead of their first showing: a model key (instance, group) waits while
+    // the game client still downloads it and is tried every frame; made once.
+    void QueueCreaturePreload(uint32_t instance, uint32_t group);
+    void UpdatePreloadedCreatures();
+    size_t GetPendingCreatureCount() const { return mPendingCreatures.size(); }
+    size_t GetPreloadedCreatureCount() const { return mPreloadedCreatures.size(); }
     const std::set<cPreloadKey>& GetPreloadKeys() const { return mPreloadKeys; }
     const cEffectPreloadQueue& GetEffectPreloadQueue() const { return mEffectQueue; }
     size_t GetPreloadResourceCount() const { return mPreloadResources.size() + mPreloadTextures.size(); }
@@ -589,6 +595,9 @@ private:
     std::vector<cTexture*> mPreloadTextures;          // one use each
     cEffectPreloadQueue mEffectQueue;
     std::set<uint32_t> mPreloadedIds;
+    std::set<uint64_t> mPendingCreatures; // group << 32 | instance
+    std::set<uint64_t> mDoneCreatures;
+    std::vector<ICreatureAnimTracks*> mPreloadedCreatures; // one reference each
     std::unordered_set<uint32_t> mPreloadedAnimationSets;
     std::vector<uint32_t> mTrackedObjects;
     std::vector<uint32_t> mMarkers[2];

@@ -6,6 +6,9 @@
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/resources/ResourceManager.h"
+#include "animation/runtime/CreatureAnimTracks.h"
+#include "app/shell/states/NeighbourServices.h"
+#include "client/IGameClient.h"
 #include "client/game/LevelMarkersets.h"
 #include "simulator/assets/AssetReader.h"
 #include "app/kernel/ResourceObject.h"
@@ -148,9 +151,40 @@ void cGameGraphics::ReleasePreloadedResources()
     mPreloadResources.clear();
 }
 
+void cGameGraphics::QueueCreaturePreload(uint32_t instance, uint32_t group)
+{
+    const uint64_t key = uint64_t(group) << 32 | instance;
+    if (instance != 0 && !mDoneCreatures.count(key))
+        mPendingCreatures.insert(key);
+}
+
+void cGameGraphics::UpdatePreloadedCreatures()
+{
+    IGameClient* client = gNeighbourServices.mGameClient;
+    for (auto it = mPendingCreatures.begin(); it != mPendingCreatures.end();)
+    {
+        const uint64_t key = *it;
+        if (client && client->IsCreatureDownloadPending(key))
+        {
+            ++it; // tried again next frame
+            continue;
+        }
+        if (ICreatureAnimTracks* creature =
+                CreateAnimatedCreature(Zo::ResourceKey{uint32_t(key), 0, uint32_t(key >> 32)}, nullptr))
+            mPreloadedCreatures.push_back(creature);
+        mDoneCreatures.insert(key);
+        it = mPendingCreatures.erase(it);
+    }
+}
+
 void cGameGraphics::ClearPreloadState()
 {
     ReleasePreloadedResources();
+    for (ICreatureAnimTracks* creature : mPreloadedCreatures)
+        creature->Release();
+    mPreloadedCreatures.clear();
+    mPendingCreatures.clear();
+    mDoneCreatures.clear();
     mPreloadKeys.clear();
     mPreloadedIds.clear();
     mPreloadedAnimationSets.clear();

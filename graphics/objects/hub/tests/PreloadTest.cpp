@@ -7,6 +7,8 @@
 #include "data/descriptors/tables/LevelGraphics.h"
 #include "data/descriptors/tables/LevelMarkers.h"
 #include "gameplay/GraphicsIdTables.h"
+#include "app/shell/states/NeighbourServices.h"
+#include "app/shell/states/tests/support/FakeGameClient.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +102,32 @@ TEST_F(PreloadTest, AnIdIsFollowedOnceUntilTheCachesClear)
     mHub->ClearLevelCaches();
     mHub->PreloadById(1);
     EXPECT_EQ(mHub->GetEffectPreloadQueue().GetQueued(), 3u);
+}
+
+TEST_F(PreloadTest, ACreatureWaitsWhileItsModelDownloads)
+{
+    cCallLog calls;
+    cFakeGameClient client(calls);
+    IGameClient* previous = gNeighbourServices.mGameClient;
+    gNeighbourServices.mGameClient = &client;
+    const uint64_t key = uint64_t(3) << 32 | 0x1234;
+    client.mPendingDownloads.insert(key);
+    mHub->QueueCreaturePreload(0x1234, 3);
+    for (int32_t frame = 0; frame < 3; ++frame)
+    {
+        mHub->UpdatePreloadedCreatures();
+        EXPECT_EQ(mHub->GetPendingCreatureCount(), 1u) << frame;
+    }
+    client.mPendingDownloads.clear();
+    mHub->UpdatePreloadedCreatures();
+    EXPECT_EQ(mHub->GetPendingCreatureCount(), 0u);
+    // Made once: queueing it again does nothing until the caches clear.
+    mHub->QueueCreaturePreload(0x1234, 3);
+    EXPECT_EQ(mHub->GetPendingCreatureCount(), 0u);
+    mHub->ClearLevelCaches();
+    mHub->QueueCreaturePreload(0x1234, 3);
+    EXPECT_EQ(mHub->GetPendingCreatureCount(), 1u);
+    gNeighbourServices.mGameClient = previous;
 }
 
 } // namespace
