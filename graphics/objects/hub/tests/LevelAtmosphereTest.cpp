@@ -4,6 +4,7 @@
 
 #include "graphics/objects/hub/tests/HubTestSupport.h"
 
+#include "graphics/objects/hub/GameRendererAdapters.h"
 #include "graphics/objects/hub/LevelAtmosphere.h"
 
 #include "graphics/core/system/ShaderData.h"
@@ -249,6 +250,32 @@ TEST_F(AtmosphereHubTest, TheNearFrustumEndsAt200WhenTheViewReachesPastIt)
             EXPECT_NEAR(mHub->GetViewPlanes()[0][k], mHub->GetNearPlanes()[0][k], 1e-4f) << far;
     }
     viewer.Shutdown();
+}
+
+} // namespace
+
+namespace {
+
+TEST(AtmosphereAdapters, TheRealRenderersTakeTheLayersAndTheCloudTexture)
+{
+    cWaterRendererAdapter water;
+    cWaterLayerParams p;
+    p.mWaveSpeed = 3.0f;
+    p.mAngle = 0.5f;
+    p.mSize[0] = 12.0f;
+    p.mFrequency = 2.0f;
+    water.SetLayerParams(2, p);
+    const WaterSimLayer& layer = water.Renderer().GetLayer(2);
+    EXPECT_EQ(layer.waveSpeedSquared, 9.0f);
+    EXPECT_EQ(layer.angle, 0.5f);
+    EXPECT_EQ(layer.size[0], 12.0f);
+    EXPECT_EQ(layer.frequency, 2.0f);
+    cLightRendererAdapter lights;
+    lights.SetCloudShadowTexture("clouds");
+    EXPECT_STREQ(lights.Renderer().GetGlobalLightTexture(), "clouds");
+    EXPECT_EQ(lights.Renderer().GetGlobalLightTextureId(), HubTest::NameId("clouds"));
+    lights.SetCloudShadowTexture(nullptr);
+    EXPECT_STREQ(lights.Renderer().GetGlobalLightTexture(), "");
 }
 
 } // namespace
