@@ -72,3 +72,12 @@ void cWaterRendererAdapter::SetLayerParams(int32_t layer, const cWaterLayerParam
     mRenderer.SetLayerFrequency(k, p.mFrequency);
     mRenderer.SetLayerFrequencyVariance(k, p.mFrequencyVariation);
 }
+
+void cMiniMapRendererAdapter::AddMarker(const float position[3], const float* facing, uint32_t colour, int32_t a,
+                                        int32_t b, int32_t c)
+{
+    if (facing)
+        mRenderer.AddOrientedMarker(position, facing, int32_t(colour), a, b, uint32_t(c));
+    else
+        mRenderer.AddMarker(position, int32_t(colour), a, b, uint32_t(c));
+}

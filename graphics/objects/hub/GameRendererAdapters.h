@@ -125,6 +125,11 @@ public:
     void Build(uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics*) override;
     void RenderFloor(uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics*) override;
     void RenderMarkers(uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics*) override;
+    // The hub's markers: the three arguments are the inner kind, the edge kind and the flags.
+    void SetShown(bool shown) override { mRenderer.SetEnabled(shown); }
+    void ClearMarkers() override { mRenderer.ClearMarkers(); }
+    void AddMarker(const float position[3], const float* facing, uint32_t colour, int32_t a, int32_t b,
+                   int32_t c) override;
     MiniMapRenderer& Renderer() { return mRenderer; }
 
 private:

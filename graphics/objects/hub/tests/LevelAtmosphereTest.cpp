@@ -256,7 +256,7 @@ TEST_F(AtmosphereHubTest, TheNearFrustumEndsAt200WhenTheViewReachesPastIt)
 
 namespace {
 
-TEST(AtmosphereAdapters, TheRealRenderersTakeTheLayersAndTheCloudTexture)
+TEST(AtmosphereAdapters, TheRealRenderersTakeTheLayersTheCloudTextureAndTheMarkers)
 {
     cWaterRendererAdapter water;
     cWaterLayerParams p;
@@ -276,6 +276,17 @@ TEST(AtmosphereAdapters, TheRealRenderersTakeTheLayersAndTheCloudTexture)
     EXPECT_EQ(lights.Renderer().GetGlobalLightTextureId(), HubTest::NameId("clouds"));
     lights.SetCloudShadowTexture(nullptr);
     EXPECT_STREQ(lights.Renderer().GetGlobalLightTexture(), "");
+    // The minimap takes markers only while it shows.
+    cMiniMapRendererAdapter minimap;
+    const float at[3] = {1, 2, 0}, facing[3] = {0, 1, 0};
+    minimap.SetShown(true);
+    minimap.AddMarker(at, facing, 0xFF00FF00u, 0, 1, 2);
+    minimap.AddMarker(at, nullptr, 0xFF0000FFu, 2, -1, 4);
+    EXPECT_EQ(minimap.Renderer().GetMarkerCount(), 2u);
+    minimap.ClearMarkers();
+    minimap.SetShown(false);
+    minimap.AddMarker(at, nullptr, 0xFF0000FFu, 2, -1, 4);
+    EXPECT_EQ(minimap.Renderer().GetMarkerCount(), 0u);
 }
 
 } // namespace
