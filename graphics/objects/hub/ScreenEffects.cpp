@@ -12,7 +12,6 @@
 #include "graphics/renderers/IGameRenderers.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
-#include "Core/AxlKernel/text/ZoVariant.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,10 +62,8 @@ float sRedTinge[4] = {};
 // A boolean App property; missing or of another type counts as false.
 bool GraphicsOptionOn(uint32_t id)
 {
-    const ZoVariant* value = nullptr;
-    if (!AppPropertyList().GetProperty(id, value) || !value || value->GetType() != kVariantTypeBool)
-        return false;
-    return const_cast<ZoVariant*>(value)->GetBoolPtr() && *const_cast<ZoVariant*>(value)->GetBoolPtr();
+    bool on = false;
+    return cPropertyList::GetBool(&AppPropertyList(), id, on) && on;
 }
 
 Materials::cScriptRenderer* FindGamePipeline(uint32_t id)
