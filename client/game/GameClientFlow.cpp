@@ -3,6 +3,7 @@
 // creature editor.
 
 #include "client/game/GameClient.h"
+#include "client/game/LevelMarkersets.h"
 #include "client/game/LevelModels.h"
 #include "client/feedback/ClientFeedback.h"
 #include "client/actions/ActionRequests.h"
@@ -82,14 +83,6 @@ void SkipGraphicsViewUpdate()
     said = true;
 }
 
-bool HasSuffix(const OV::cAsset* asset, const char* suffix)
-{
-    if (!asset)
-        return false;
-    const std::string name = asset->mName.c_str();
-    const size_t length = std::strlen(suffix);
-    return name.size() >= length && name.compare(name.size() - length, length, suffix) == 0;
-}
 
 // The level's marker-set assets (a level is read as a level only when it is named as one).
 // The level's music: the sound whose id is the instance of the level record's music key; 0 for
@@ -108,26 +101,13 @@ void StopLevelSound(uint32_t& voice)
     voice = 0;
 }
 
-std::vector<OV::cAsset*> LevelMarkersets(OV::cAsset* level)
-{
-    std::vector<OV::cAsset*> sets;
-    if (!HasSuffix(level, ".Level"))
-        return sets;
-    OV::tAssetReader<OV::Level> reader(level);
-    const OV::Level* record = reader.Get();
-    const OV::LevelMarkerset* entries = record ? record->mMarkersets.Get() : nullptr;
-    for (uint32_t i = 0; entries && i < record->mMarkersetsCount; ++i)
-        if (OV::cAsset* set = OV::AssetCatalog::AssetAt(entries[i].mMarkersetAsset.Offset()))
-            sets.push_back(set);
-    return sets;
-}
 
 // Reads every asset the level's marker sets name, so that all are loaded before play.
 void PreloadLevel(OV::cAsset* level)
 {
     for (OV::cAsset* set : LevelMarkersets(level))
     {
-        if (!HasSuffix(set, ".Markerset"))
+        if (!AssetHasSuffix(set, ".Markerset"))
             continue;
         OV::tAssetReader<OV::Markerset> reader(set);
         const OV::Markerset* record = reader.Get();

@@ -325,31 +325,50 @@ bool Evaluate(cAnimator& animator, float frameSeconds)
         for (uint32_t i = 0; i < values; ++i)
             animator.mOutputs[i] = key[1 + i];
     };
-    if (animator.mTime < 0.0f || keyCount == 1 || !(animator.mLoopLength > 0.0f))
+    const float* last = keys + (keyCount - 1) * width;
+    if (animator.mTime < 0.0f || keyCount == 1)
     {
         take(keys);
         return true;
     }
+    // A loop that does not run (a period not above 0) holds at the last key.
+    if (!(animator.mLoopLength > 0.0f))
+    {
+        take(last);
+        return true;
+    }
+    // Spans are widened by 2^-16 so that keys at one time never divide by zero.
+    constexpr float kSpanGuard = 1.0f / 65536.0f;
+    auto blend = [&](const float* a, float aTime, const float* b, float bTime, float t) {
+        const float f = (t - aTime) / (bTime - aTime + kSpanGuard);
+        for (uint32_t i = 0; i < values; ++i)
+            animator.mOutputs[i] = a[1 + i] + (b[1 + i] - a[1 + i]) * f;
+    };
     const float t = std::fmod(animator.mTime, animator.mLoopLength);
     if (t < keys[0])
     {
-        take(keys);
+        // Before a first key later than 0: from a key at time 0 with the last key's values.
+        blend(last, 0.0f, keys, keys[0], t);
         return true;
     }
-    for (size_t k = 0; k + 1 < keyCount; ++k)
+    // The last key at or before t, by binary search; past the last key its values hold.
+    size_t lo = 0, hi = keyCount - 1;
+    while (lo < hi)
     {
-        const float* a = keys + k * width;
-        const float* b = a + width;
-        if (t < b[0])
-        {
-            const float span = b[0] - a[0];
-            const float f = span > 0.0f ? (t - a[0]) / span : 1.0f;
-            for (uint32_t i = 0; i < values; ++i)
-                animator.mOutputs[i] = a[1 + i] + (b[1 + i] - a[1 + i]) * f;
-            return true;
-        }
+        const size_t mid = (lo + hi + 1) / 2;
+        if (keys[mid * width] <= t)
+            lo = mid;
+        else
+            hi = mid - 1;
     }
-    take(keys + (keyCount - 1) * width);
+    if (lo + 1 < keyCount)
+    {
+        const float* a = keys + lo * width;
+        const float* b = a + width;
+        blend(a, a[0], b, b[0], t);
+        return true;
+    }
+    take(last);
     return true;
 }
 

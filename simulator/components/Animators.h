@@ -104,9 +104,11 @@ cAnimated* FindAnimated(uint32_t handle);
 void FreeAnimated(uint32_t handle);
 
 // Advances an animator by frameSeconds and writes its current values: time += rate x frame;
-// while the time is negative, or with a single key, the first key's values; otherwise the
-// values interpolated linearly at the time wrapped by the loop length. An animator whose
-// track did not parse is left alone (false).
+// while the time is negative, or with a single key, the first key's values; with a loop length
+// not above 0 the last key's values; otherwise the values interpolated linearly at the time
+// wrapped by the loop length, by (t - t0) / (t1 - t0 + 2^-16), before a first key later than 0
+// from a key at time 0 with the last key's values, past the last key its values. An animator
+// whose track did not parse is left alone (false).
 bool Evaluate(cAnimator& animator, float frameSeconds);
 
 } // namespace AnimatorSystem

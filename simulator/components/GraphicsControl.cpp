@@ -91,7 +91,7 @@ float cGraphicsControl::GetFarClip(float callerValue, const cOVVector3& callerPo
     while (const auto* control = pool ? static_cast<const cGraphicsControl*>(pool->Next(index)) : nullptr)
     {
         const cGraphicsData& data = control->mData;
-        if (data.mGlobal || !data.mCamera_blend || !control->mOwner)
+        if (control == global || !data.mCamera_blend || !control->mOwner)
             continue;
         const float distance = GraphicsVolumeDistance(control->mOwner->mPosition, point, withHeight);
         if (!GraphicsVolumeContains(data, distance))

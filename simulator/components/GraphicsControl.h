@@ -39,8 +39,8 @@ struct cGraphicsControl
 
     // The far clip plane for this frame. The point is the local player creature's position
     // when there is one (3D distance), else the caller's point with the vertical difference
-    // left out. Starts from the global control's camera_far_clip, then every local control in
-    // pool order that contains the point and has camera_blend set blends its own value over
+    // left out. Starts from the global control's camera_far_clip, then every other control in
+    // pool order (an earlier global one among them) that contains the point and has camera_blend set blends its own value over
     // the running one. Without a global control the caller's value comes back unchanged.
     static float GetFarClip(float callerValue, const cOVVector3& callerPoint, const cOVVector3* localPlayerPosition);
 };

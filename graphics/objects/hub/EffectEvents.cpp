@@ -5,6 +5,7 @@
 
 #include "graphics/objects/hub/AttachmentCulling.h"
 #include "graphics/objects/hub/CreatureAppearance.h"
+#include "graphics/objects/hub/EffectText.h"
 #include "graphics/objects/hub/ObjectGraphicsScene.h"
 
 #include "animation/runtime/CreatureAnimTracks.h"
@@ -79,24 +80,6 @@ bool IsZero(const OV::cOVVector3& v)
     return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
 }
 
-// The holder of an entry's label text (effect parameter 8).
-class cEffectText final : public Zo::COM::IRefCount
-{
-public:
-    int32_t AddRef() override { return ++mRefs; }
-    int32_t Release() override
-    {
-        const int32_t left = --mRefs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-    std::string mText;
-
-private:
-    ~cEffectText() override = default;
-    int32_t mRefs = 0;
-};
 
 } // namespace
 

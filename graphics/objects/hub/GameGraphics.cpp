@@ -34,6 +34,7 @@
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
+#include "Core/AxlKernel/time/ClockSource.h"
 
 #include <algorithm>
 #include <new>
@@ -306,6 +307,9 @@ void cGameGraphics::Shutdown()
     // 5. The effect lists, the effects objects, the effects world and the surfaces.
     mRecentList.Clear();
     mFootsteps.Clear();
+    DestroyAllEffectsObjects();
+    mHazardWord = 0;
+    ClearPreloadState();
     mEffectsObjectPool.Release();
     Plexa::cEffectsManager* effects = Effects();
     if (mEffectsWorld)
@@ -391,6 +395,7 @@ void cGameGraphics::Shutdown()
     mAnimatorPools = false;
     GameGraphicsMaths::DropCachedRefs(mCachedRefs.data(), mCachedRefs.data() + mCachedRefs.size());
     mCachedRefs.clear();
+    ClearPreloadState();
     mHasHighlightMaterial = false;
     mStatListener.reset();
     mRecentList.Clear();
@@ -440,23 +445,50 @@ void cGameGraphics::Update(bool advanceAnimation)
     }
     const float previousTime = mSimulationTime;
     mSimulationTime = simulationTime;
+    const double now = double(Zo::Time::GetPerformanceCounter()) / double(Zo::Time::Clock().PerformanceFrequency());
+    const float globalStep = mGlobalSeconds >= 0.0 && now > mGlobalSeconds ? float(now - mGlobalSeconds) : 0.0f;
+    mGlobalSeconds = now;
     // 3. The web layer.
     if (mWebLayer)
         mWebLayer->Update();
+    // 5. The option-driven stages.
+    UpdateOptionStages();
     // 6. The recent effects list drops what stopped.
     mRecentList.Prune();
     // 7. Animation and the time-based step only while the simulator runs.
     const bool advance = !paused && advanceAnimation;
-    if (!paused)
-        mLastTimedFrame = mFrameNumber;
-    // 9. The object pass collects every frame.
-    mLastCollectFrame = mFrameNumber;
     // The pass takes the frame's step of the simulation clock.
     const float step = simulationTime > previousTime ? simulationTime - previousTime : 0.0f;
+    if (!paused)
+    {
+        mLastTimedFrame = mFrameNumber;
+        UpdateAnimatedTracks(step);
+    }
+    // 8. The atmosphere, then the light records.
+    UpdateAtmosphere();
+    UpdateCullFrusta();
+    UpdateLightRecords();
+    // 9. The object pass collects every frame.
+    mLastCollectFrame = mFrameNumber;
     ObjectPass(paused ? 0.0f : step);
+    UpdatePreloadedCreatures();
+    // 10. The shadow mode and switches.
+    UpdateShadowMode();
+    UpdateShadowSwitches();
+    // 11. The minimap.
+    UpdateMinimap();
     // 12. The animation world's update (none yet).
     if (advance)
         mLastAnimationFrame = mFrameNumber;
+    // 13. The red tinge on the simulation clock, the fade on the global one.
+    UpdateRedTinge(paused ? 0.0f : step);
+    UpdateScreenFade(globalStep);
+    UpdateHazard();
+    float arrow[3];
+    UpdatePathArrow(paused ? 0.0f : step, arrow);
+    UpdateArrowStage();
+    // 14. The preload cache's step.
+    mEffectQueue.Step();
 }
 
 void cGameGraphics::ResetLevel()
@@ -471,6 +503,7 @@ void cGameGraphics::ClearLevelCaches()
 {
     GameGraphicsMaths::DropCachedRefs(mCachedRefs.data(), mCachedRefs.data() + mCachedRefs.size());
     mCachedRefs.clear();
+    ClearPreloadState();
 }
 
 void cGameGraphics::ReleaseEffects()
@@ -535,8 +568,11 @@ void cGameGraphics::TrackOnMinimap(uint32_t handle, bool add)
 
 void cGameGraphics::AddMinimapMarker(uint32_t value, bool first)
 {
+    // Each list holds at most the object limit: while the minimap is hidden nothing empties
+    // them, and later markers are dropped until a frame does.
     if (cGameGraphics* hub = sCurrent)
-        hub->mMarkers[first ? 0 : 1].push_back(value);
+        if (std::vector<uint32_t>& list = hub->mMarkers[first ? 0 : 1]; list.size() < kMaxObjects)
+            list.push_back(value);
 }
 
 void cGameGraphics::SetPathPoints(const std::vector<cPathPoint>& points)

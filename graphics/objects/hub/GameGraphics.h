@@ -20,12 +20,16 @@
 #include "graphics/objects/hub/FootstepState.h"
 
 #include "app/kernel/ObjectPool.h"
+#include "app/kernel/assets/EffectPreloadQueue.h"
 #include "Core/AxlKernel/resources/ResourceKey.h"
 #include "data/descriptors/tables/LevelLights.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <tuple>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -61,11 +65,13 @@ class IMiniMapRenderer;
 class IPaintEffects;
 class IRenderLayer;
 class IViewer;
+class cViewer;
 struct FrameStatistics;
 class IRendererCheats;
 class IShadowRenderer;
 class IStatTrackingListener;
 class IWaterRenderer;
+class IGroundQuery;
 class IWebLayer;
 class ModelRenderer;
 class OccluderManager;
@@ -93,12 +99,29 @@ struct cPathPoint
 };
 static_assert(sizeof(cPathPoint) == 28);
 
+// A world arrow queued for the "renderArrow" stage: its texture's name id, its position and
+// size for the arrow shader, and two more values.
+struct cArrowRecord
+{
+    uint32_t mTexture = 0;
+    float mPlacement[4] = {};
+    float mExtra[2] = {};
+};
+
 // The light record pool: 32 records, each a marker's parallel light followed by the record's
 // pool index.
 struct cLightRecord
 {
     OV::cParallelLightData mData;
     int32_t mPoolIndex;
+};
+
+// The water part of a ground query: with the water-only flag the answer is the water's height
+// (also written here), -256 where there is no water.
+struct cWaterQuery
+{
+    uint8_t mWaterOnly = 0;
+    float mWaterHeight = 0.0f;
 };
 
 // The simulation clock the update reads: the current game simulator's unless a test sets its
@@ -160,14 +183,16 @@ public:
     void SendEvent(uint32_t id) override { Activate(id); }
     void PreFrame() override {}
     void FrameStep(int32_t step) override { Update(step != 0); }
-    void StartScreenFade(int32_t, float) override {}
-    bool IsFadeFinished() override { return true; }
-    void ResetScreenFade() override {}
-    void SetScreenEffect(int32_t, bool) override {}
+    void StartScreenFade(int32_t mode, float duration) override;
+    bool IsFadeFinished() override { return IsScreenFadeDone(); }
+    void ResetScreenFade() override { StopScreenFade(); }
+    // Kind 0 "GrayScale", 1 "RedTinge", 2 "TintScreen", 3 "ScreenClear", 4 "DrawArrow"; any
+    // other kind, or no pipeline, does nothing.
+    void SetScreenEffect(int32_t kind, bool on) override;
     void SetDrawFlag() override;
-    void PreloadLevelGraphics(OV::cAsset*) override {}
-    bool AreLevelGraphicsLoaded() override { return true; }
-    bool IsFadedOut() override { return false; }
+    void PreloadLevelGraphics(OV::cAsset* level) override;
+    bool AreLevelGraphicsLoaded() override { return IsPreloadComplete(); }
+    bool IsFadedOut() override { return mFadeMode == kFadeOut; }
     void SetMinimapFlag(bool shown) override { mMinimapFlag = shown ? 1 : 0; }
     void SetOverdriveEffect(float) override {}
     void SetPathPoints(const float* points, uint32_t count) override;
@@ -179,10 +204,116 @@ public:
     void OnGameObjectDestroyed(cGameObject& object) override { DestroyObjectGraphics(object); }
     void RearmDeathEffect(cGameObject& object) override;
     void PlayServerEvent(const cServerEventRecord& event) override;
+    void SetHitFlashStrength(float strength) override { SetRedTingeFlash(strength); }
+    void SetLowHealthStrength(float strength) override { SetRedTingePulse(strength); }
     void ReplayModelAnimations(uint32_t handle) override;
     bool PlayAnimationOnModels(uint32_t handle, uint32_t animationId, int32_t mode, float speed) override;
     void PrepareCreatureGraphics(OV::cAsset*) override {}
     void ReleaseIdleGraphicsResources() override {}
+
+    // Screen effects: the fade (mode 0 none, 1 in, 2 out; starting the current mode changes
+    // nothing), the red tinge (a pulse held until set again and a flash that decays by 0.5 a
+    // second), the overdrive stage and the per-frame steps the update runs.
+    void StopScreenFade();
+    bool IsScreenFadeDone() const;
+    void SetRedTingePulse(float level);
+    void SetRedTingeFlash(float level);
+    void SetOverdriveStage(bool on);
+    void UpdateScreenFade(float frameTime);
+    void UpdateRedTinge(float frameTime);
+    void UpdateShadowSwitches();
+    void UpdateShadowMode();
+    // Rebuilds the option bits when the App property list changed and applies them to the
+    // five game pipelines.
+    void UpdateOptionStages();
+    void SetPipelineStageFlags(uint32_t pipelineId);
+    int32_t GetShadowMode() const { return mShadowMode; }
+    // The level's atmosphere into shader data, from the camera of the current mode's viewer
+    // (without one no local volume blends), or from the camera given (null: none).
+    void UpdateAtmosphere();
+    void UpdateAtmosphereAt(const float* camera);
+    // The eye of the current mode's viewer; false without one.
+    bool GetCameraPosition(float out[3]) const;
+    // The current mode's viewer while it has a camera (null otherwise).
+    cViewer* GetModeViewer() const;
+    // The view frustum from the viewer, and the near frustum from it with the far clip at 200
+    // when the view reaches past 200 (the viewer's far clip is restored).
+    void UpdateCullFrusta();
+    void UpdateCullFrustaFrom(cViewer& viewer);
+    // Every animated-value track of the animator system advanced by the simulation's step.
+    void UpdateAnimatedTracks(float frameTime);
+    // The light records into the light renderer's global lights and shader data 712; the
+    // blend records (kinds 3-5) by their distance from the camera.
+    void UpdateLightRecords();
+    void BlendLightRecords(const float camera[3]);
+    // Ground queries. The ground of the current simulator's physics world unless a test sets
+    // its own (null: the simulator's again).
+    void SetGroundQuery(IGroundQuery* ground) { mGround = ground; }
+    IGroundQuery* GetGround() const;
+    // The height of the first water plane over which the point lies; false when none.
+    bool GetWaterHeight(const float point[3], float& height) const;
+    // The ground (or, with includeWater, the higher water) under the point, its normal when
+    // asked; water only when the query says so.
+    float GetGroundHeight(const float point[3], float* normal, bool includeWater, cWaterQuery* query);
+    // Flag bit 0 the level along the ray over length + radius, bit 1 the water planes near the
+    // start: the higher contact of the two, moved by the radius; false when neither.
+    bool TestTerrainRay(uint32_t flags, const float start[3], const float direction[3], float radius, float length,
+                        float contact[3], float normal[3]);
+    // The minimap: transparency, visibility and markers every frame; the rim arrow along the
+    // path (the point it stored, the origin without a path or a view); the arrow stage on while
+    // world arrows are queued.
+    void UpdateMinimap();
+    void UpdatePathArrow(float frameTime, float out[3]);
+    void UpdateArrowStage();
+    void QueueArrow(const cArrowRecord& arrow);
+    // The "renderArrow" stage: each queued arrow's shader record, then the queue emptied.
+    void RenderArrows();
+    const std::vector<cArrowRecord>& GetArrowQueue() const { return mArrowQueue; }
+    void ClearPathPoints();
+    void SetViewRect(const float rect[4]);
+    const float* GetLastArrowPoint() const { return mLastArrowPoint; }
+    // Effects objects: a free-standing effect at the position (facing null or zero: none; up
+    // null or zero: the ground's), with an optional label; the handle is returned even when the
+    // effect cannot be made (0 only when the pool is full). Destroying stops and releases the
+    // instance and frees the record, with or without an instance.
+    uint32_t CreateEffectsObject(const float position[3], uint32_t effectId, const float facing[3],
+                                 const float up[3], const char* text);
+    void DestroyEffectsObject(uint32_t handle, bool immediate);
+    void DestroyAllEffectsObjects();
+    Plexa::cVisualEffect* GetEffectsObjectInstance(uint32_t handle) const;
+    // The blizzard follows the level settings' switch.
+    void UpdateHazard();
+    uint32_t GetHazardEffectsObject() const { return mHazardWord; }
+    // Graphics preloading. Keys of the two model types are requested, "effect" keys queued;
+    // marker textures are requested by name id (0 for an empty name); an id is followed once
+    // (through the gameplay tables) until the level caches are cleared.
+    static constexpr uint32_t kPreloadModelType = 0x00E6BCE5;
+    static constexpr uint32_t kPreloadModelType2 = 0x72047DE2;
+    static constexpr uint32_t kPreloadTextureType = 0x2F4E681C;
+    using cPreloadKey = std::tuple<uint32_t, uint32_t, uint32_t>; // instance, type, group
+    void PreloadKey(const Zo::ResourceKey& key);
+    void PreloadMarkerTextures(const OV::cTarnMarker& marker);
+    // Markers with animator data are skipped.
+    void PreloadMarkers(const OV::cTarnMarker* markers, uint32_t count);
+    void PreloadById(uint32_t id);
+    void PreloadAnimationSet(uint32_t id);
+    void RequestPreloadedResources();
+    void ReleasePreloadedResources();
+    void ClearPreloadState();
+    bool IsPreloadComplete();
+    // Creatures made ahead of their first showing: a model key (instance, group) waits while
+    // the game client still downloads it and is tried every frame; made once.
+    void QueueCreaturePreload(uint32_t instance, uint32_t group);
+    void UpdatePreloadedCreatures();
+    size_t GetPendingCreatureCount() const { return mPendingCreatures.size(); }
+    size_t GetPreloadedCreatureCount() const { return mPreloadedCreatures.size(); }
+    const std::set<cPreloadKey>& GetPreloadKeys() const { return mPreloadKeys; }
+    const cEffectPreloadQueue& GetEffectPreloadQueue() const { return mEffectQueue; }
+    size_t GetPreloadResourceCount() const { return mPreloadResources.size() + mPreloadTextures.size(); }
+    cTexture* GetFogTexture() const { return mFogTexture; }
+    cTexture* GetBlendFogTexture() const { return mBlendFogTexture; }
+    int32_t GetFadeMode() const { return mFadeMode; }
+    float GetRedTingeFlash() const { return mRedTinge[1]; }
 
     // State the stages, the tests and the later parts read.
     uint32_t GetFrameNumber() const { return mFrameNumber; }
@@ -377,6 +508,8 @@ public:
 
 private:
 
+    // Switches a stage of the bound pipeline (none: nothing).
+    void SwitchStage(uint32_t stageId, bool on);
     void CollectObject(cGameObject& object);
     void DestroyKindObject(cGraphicsAttachments& attachment, bool immediate, bool keepFading, bool& keep);
     void BuildDefaultLook(cGameObjectGraphics& record, cGameObject& object, uint32_t state);
@@ -387,6 +520,7 @@ private:
 
     cGameRendererMakers& mMakers;
     IObjectGraphicsScene* mScene = nullptr;
+    IGroundQuery* mGround = nullptr;
     IAttachmentObjects* mObjects = nullptr;
     std::unique_ptr<IObjectGraphicsScene> mShippedScene;
     std::unique_ptr<IAttachmentObjects> mShippedObjects;
@@ -461,10 +595,24 @@ private:
     int32_t mFadeMode = 0;
     float mFadeDuration = 0;
     float mFadeElapsed = 0;
+    // The option bits (bit 31: never applied) and the property change count seen last.
+    uint32_t mOptionBits = 0x80000000u;
+    uint32_t mOptionChangeCount = 0xFFFFFFFFu;
+    double mGlobalSeconds = -1.0; // the global clock at the last update (-1: none yet)
     uint32_t mHazardWord = 0;
     std::vector<cPathPoint> mPathPoints;
     float mViewRectangle[4] = {};
     float mLastArrowPoint[3] = {};
+    std::vector<cArrowRecord> mArrowQueue;
+    std::set<cPreloadKey> mPreloadKeys;
+    std::vector<IResourceObject*> mPreloadResources; // one reference each
+    std::vector<cTexture*> mPreloadTextures;          // one use each
+    cEffectPreloadQueue mEffectQueue;
+    std::set<uint32_t> mPreloadedIds;
+    std::set<uint64_t> mPendingCreatures; // group << 32 | instance
+    std::set<uint64_t> mDoneCreatures;
+    std::vector<ICreatureAnimTracks*> mPreloadedCreatures; // one reference each
+    std::unordered_set<uint32_t> mPreloadedAnimationSets;
     std::vector<uint32_t> mTrackedObjects;
     std::vector<uint32_t> mMarkers[2];
     uint8_t mMinimapFlag = 0;

@@ -173,7 +173,11 @@ void TickTelemetry(void*, uint32_t, int32_t, IViewer* const*, FrameStatistics*)
     TelemetryLogValue(kFrameRateTelemetry, int32_t(std::lround(frame.mLastFrameRate)));
 }
 
-void RenderArrow(void*, uint32_t, int32_t, IViewer* const*, FrameStatistics*) {}
+void RenderArrow(void*, uint32_t, int32_t, IViewer* const*, FrameStatistics*)
+{
+    if (cGameGraphics* hub = cGameGraphics::Get())
+        hub->RenderArrows();
+}
 
 void RenderHighlight(void*, uint32_t, int32_t, IViewer* const*, FrameStatistics*) {}
 

@@ -54,3 +54,30 @@ void cMiniMapRendererAdapter::RenderMarkers(uint32_t flags, int32_t spare, IView
     cStageViewers list(viewers);
     mRenderer.RenderMarkers(flags, spare, list.mViewers, nullptr);
 }
+
+void cWaterRendererAdapter::SetLayerParams(int32_t layer, const cWaterLayerParams& p)
+{
+    const uint32_t k = uint32_t(layer);
+    mRenderer.SetLayerWaveSpeed(k, p.mWaveSpeed);
+    mRenderer.SetLayerDampening(k, p.mDampening);
+    mRenderer.SetLayerNormalScale(k, p.mNormalScale);
+    mRenderer.SetLayerPosition(k, p.mPosition[0], p.mPosition[1]);
+    mRenderer.SetLayerPositionVariance(k, p.mPositionVariation[0], p.mPositionVariation[1]);
+    mRenderer.SetLayerSize(k, p.mSize[0], p.mSize[1]);
+    mRenderer.SetLayerSizeVariance(k, p.mSizeVariation[0], p.mSizeVariation[1]);
+    mRenderer.SetLayerAngle(k, p.mAngle);
+    mRenderer.SetLayerAngleVariance(k, p.mAngleVariation);
+    mRenderer.SetLayerIntensity(k, p.mIntensity);
+    mRenderer.SetLayerIntensityVariance(k, p.mIntensityVariation);
+    mRenderer.SetLayerFrequency(k, p.mFrequency);
+    mRenderer.SetLayerFrequencyVariance(k, p.mFrequencyVariation);
+}
+
+void cMiniMapRendererAdapter::AddMarker(const float position[3], const float* facing, uint32_t colour, int32_t a,
+                                        int32_t b, int32_t c)
+{
+    if (facing)
+        mRenderer.AddOrientedMarker(position, facing, int32_t(colour), a, b, uint32_t(c));
+    else
+        mRenderer.AddMarker(position, int32_t(colour), a, b, uint32_t(c));
+}

@@ -73,6 +73,8 @@ public:
     void AssignParallelSlot(const char* name, int32_t index) override;
     // Adapters of this file only; anything else counts as none.
     void SetShadowRenderers(IShadowRenderer* global, IShadowRenderer* spot) override;
+    // The cloud shadows are the global lights' texture.
+    void SetCloudShadowTexture(const char* name) override { mRenderer.SetGlobalLightTexture(name); }
     void ApplyParallelSlots();
     LightRenderer& Renderer() { return mRenderer; }
 
@@ -96,7 +98,22 @@ private:
     TRenderer mRenderer;
 };
 
-using cWaterRendererAdapter = tPassAdapter<WaterRenderer, &WaterRenderer::RenderWaterCallback, IWaterRenderer>;
+// The water renderer also takes the atmosphere's four wave layers.
+class cWaterRendererAdapter final : public IWaterRenderer
+{
+public:
+    void Render(uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics*) override
+    {
+        cStageViewers list(viewers);
+        mRenderer.RenderWaterCallback(flags, spare, list.mViewers, nullptr);
+    }
+    void SetLayerBrush(int32_t layer, const char* name) override { mRenderer.SetLayerBrush(uint32_t(layer), name); }
+    void SetLayerParams(int32_t layer, const cWaterLayerParams& p) override;
+    WaterRenderer& Renderer() { return mRenderer; }
+
+private:
+    WaterRenderer mRenderer;
+};
 using cGrassRendererAdapter = tPassAdapter<GrassRenderer, &GrassRenderer::RenderGrass, IGrassRenderer>;
 using cDecalRendererAdapter = tPassAdapter<DecalRenderer, &DecalRenderer::RenderDecals, IDecalRenderer>;
 using cAuraRendererAdapter = tPassAdapter<AuraRenderer, &AuraRenderer::RenderAuras, IAuraRenderer>;
@@ -108,6 +125,11 @@ public:
     void Build(uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics*) override;
     void RenderFloor(uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics*) override;
     void RenderMarkers(uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics*) override;
+    // The hub's markers: the three arguments are the inner kind, the edge kind and the flags.
+    void SetShown(bool shown) override { mRenderer.SetEnabled(shown); }
+    void ClearMarkers() override { mRenderer.ClearMarkers(); }
+    void AddMarker(const float position[3], const float* facing, uint32_t colour, int32_t a, int32_t b,
+                   int32_t c) override;
     MiniMapRenderer& Renderer() { return mRenderer; }
 
 private:

@@ -20,8 +20,19 @@ public:
     float Distance(const float*, void*, void*) override { return 0.0f; }
     bool ClosestPoint(const float*, float*, float*, float*, void*, void*) override { return false; }
     bool Slide(const float*, float*, float*, float*, void*, void*) override { return false; }
-    int32_t DataSize() const override { return 0; }
-    void Setup(const Plexa::SurfaceReference*, const Transform*, const Transform*, void*) override {}
+    // The per-component frame: a transform and a point (68 bytes).
+    struct cFrame
+    {
+        Transform mTransform;
+        float mPoint[3];
+    };
+    static constexpr uint32_t kUseLocalInverse = 0x40;
+    static constexpr uint32_t kUseParent = 0x80;
+    int32_t DataSize() const override { return int32_t(sizeof(cFrame)); }
+    // The frame: the local transform inverted (flag 0x40), else the parent's (flag 0x80), else
+    // the identity; the point the reference's first point, or the origin.
+    void Setup(const Plexa::SurfaceReference* reference, const Transform* local, const Transform* parent,
+               void* data) override;
     int32_t AuxSize() const override { return 0; }
     void InitAux(const Plexa::SurfaceReference*, void*, Plexa::cVisualEffect*) override {}
 
@@ -30,3 +41,4 @@ private:
     std::atomic<int32_t> mRefs{0};
     int32_t mKind;
 };
+static_assert(sizeof(cTerrainSurface::cFrame) == 68);

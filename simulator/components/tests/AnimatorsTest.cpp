@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -120,10 +122,41 @@ TEST_F(AnimatorSystemTest, AnAnimatorTakesItsNameRateDelayAndKeys)
     // While the clock is negative the first key holds: 1.5 s of delay at rate 2 takes 0.75 s.
     ASSERT_TRUE(AnimatorSystem::Evaluate(*animator, 0.5f));
     EXPECT_EQ(animator->mOutputs[0], 1.0f);
-    ASSERT_TRUE(AnimatorSystem::Evaluate(*animator, 0.75f)); // time 1: half way from 1 to 0.5
-    EXPECT_FLOAT_EQ(animator->mOutputs[0], 0.75f);
+    // Time 1: from 1 towards 0.5 by 1 / (2 + 2^-16).
+    const float half = 1.0f + (0.5f - 1.0f) * (1.0f / (2.0f + 1.0f / 65536.0f));
+    ASSERT_TRUE(AnimatorSystem::Evaluate(*animator, 0.75f));
+    EXPECT_FLOAT_EQ(animator->mOutputs[0], half);
+    EXPECT_GT(animator->mOutputs[0], 0.75f);
     ASSERT_TRUE(AnimatorSystem::Evaluate(*animator, 2.0f)); // time 5 wraps to 1
-    EXPECT_FLOAT_EQ(animator->mOutputs[0], 0.75f);
+    EXPECT_FLOAT_EQ(animator->mOutputs[0], half);
+}
+
+TEST_F(AnimatorSystemTest, KeysBeforeTheFirstAndLoopsThatDoNotRun)
+{
+    struct
+    {
+        const char* track;
+        float time;
+        float expected;
+    } cases[] = {
+        // First key at 0.5, period 1: at 0.25 from the last key's 4 (at time 0) to 2.
+        {"0.5 2, 1 4", 0.25f, 4.0f + (2.0f - 4.0f) * (0.25f / (0.5f + 1.0f / 65536.0f))},
+        // Period 0: the last key's values, not a division by zero.
+        {"0 1, 0 5", 0.5f, 5.0f},
+        {"0 1, 0 5", 7.0f, 5.0f},
+        // Two keys at one time: the later one starts the span.
+        {"0 1, 1 3, 1 9, 2 0", 1.0f, 9.0f},
+    };
+    for (const auto& c : cases)
+    {
+        const cAnimatorData data = Data("Track", c.track, 1.0f, 0.0f);
+        cAnimator* animator = AnimatorSystem::FindAnimator(AnimatorSystem::CreateAnimator(&data));
+        ASSERT_NE(animator, nullptr) << c.track;
+        ASSERT_TRUE(AnimatorSystem::Evaluate(*animator, c.time)) << c.track;
+        EXPECT_TRUE(std::isfinite(animator->mOutputs[0])) << c.track;
+        EXPECT_NEAR(animator->mOutputs[0], c.expected, 1e-5f) << c.track << " " << c.time;
+        AnimatorSystem::FreeAllAnimators();
+    }
 }
 
 TEST_F(AnimatorSystemTest, ATrackThatDoesNotParseLeavesAnAnimatorWithoutKeys)

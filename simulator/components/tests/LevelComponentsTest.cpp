@@ -121,6 +121,24 @@ TEST_F(LevelComponentsTest, TheFarClipBlendsTheGlobalValueAndTwoVolumesInPoolOrd
     EXPECT_NEAR(cGraphicsControl::GetFarClip(77.0f, camera, &player), 100.0f * (1.0f - w) + 200.0f * w, 1e-3f);
 }
 
+TEST_F(LevelComponentsTest, AnEarlierGlobalControlBlendsTheFarClipLikeAnyVolume)
+{
+    // Only the current global control is the starting value; an earlier one at the origin
+    // (radius 10, far clip 300, camera_blend) is a volume like the others.
+    cTarnMarker* earlier = Marker();
+    cGraphicsData* data = GraphicsData(earlier);
+    data->mGlobal = true, data->mRadius = 10.0f, data->mCamera_far_clip = 300.0f, data->mCamera_blend = true;
+    GraphicsControl(earlier, 0.0f, 0.0f, 0.0f);
+    cTarnMarker* current = Marker();
+    GraphicsData(current)->mGlobal = true;
+    current->mGraphicsData.Get()->mCamera_far_clip = 100.0f;
+    GraphicsControl(current, 500.0f, 500.0f, 0.0f);
+    // d = 0: w = 10 / 10.001.
+    const float w = 10.0f / 10.001f;
+    EXPECT_NEAR(cGraphicsControl::GetFarClip(77.0f, {0.0f, 0.0f, 0.0f}, nullptr), 100.0f * (1.0f - w) + 300.0f * w,
+                1e-3f);
+}
+
 TEST_F(LevelComponentsTest, AnObjectWithoutANounGetsNoComponent)
 {
     cTarnMarker* marker = Marker();

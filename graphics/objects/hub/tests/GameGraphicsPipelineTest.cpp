@@ -31,8 +31,6 @@
 #include <string>
 
 using namespace HubTest;
-using MaterialTest::cByteStream;
-using MaterialTest::cBytes;
 
 namespace {
 
@@ -60,20 +58,6 @@ void SetToonData(uint32_t handle, Materials::IRenderPipeline*, void* data)
 {
     gPluginLog->push_back("toon data " + std::to_string(handle));
     gToonData = data;
-}
-
-// A stored pipeline with the toon binding and the switches (name, default).
-cBytes StoredPipeline(std::initializer_list<std::pair<const char*, bool>> switches)
-{
-    cBytes b;
-    b.U32(5).Text("game");
-    b.U32(1).U32(Id("ToonShading")).U32(0);
-    b.U32(uint32_t(switches.size()));
-    for (const auto& [name, on] : switches)
-        b.Text(name).U32(Id(name)).U8(on ? 1 : 0);
-    b.U32(0); // targets
-    b.U32(0); // layers
-    return b;
 }
 
 class cRecordingLayer final : public IRenderLayer
@@ -168,12 +152,9 @@ struct PipelineTest : HubFixture
     }
     Materials::cScriptRenderer* AddPipeline(std::initializer_list<std::pair<const char*, bool>> switches)
     {
-        auto* pipeline = new Materials::cScriptRenderer();
-        cByteStream in(StoredPipeline(switches).mBytes);
-        EXPECT_TRUE(pipeline->Read(in.Get()));
-        mMaterials->SetPipeline(kPipelineId, pipeline);
-        pipeline->Release();
-        return dynamic_cast<Materials::cScriptRenderer*>(mMaterials->GetPipeline(kPipelineId));
+        Materials::cScriptRenderer* pipeline = AddStoredPipeline(*mMaterials, kPipelineId, switches);
+        EXPECT_NE(pipeline, nullptr);
+        return pipeline;
     }
     void SetBool(uint32_t id, bool on)
     {

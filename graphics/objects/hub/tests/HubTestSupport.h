@@ -13,11 +13,14 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "graphics/core/materials/MaterialManager.h"
+#include "graphics/core/materials/ScriptRenderer.h"
+#include "graphics/core/materials/tests/MaterialRecordBytes.h"
 #include "graphics/renderers/IGameRenderers.h"
 #include "graphics/renderers/models/ModelRenderer.h"
 #include "graphics/renderers/models/OccluderManager.h"
 #include "graphics/world/models/ModelWorldManager.h"
 
+#include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 
 #include <string>
@@ -26,6 +29,37 @@
 namespace HubTest {
 
 using Log = std::vector<std::string>;
+
+inline uint32_t NameId(const char* name)
+{
+    return Zo::StdC::FNV1HashString8NoCase(name);
+}
+
+// A stored pipeline with the toon binding and the switches (name, default).
+inline MaterialTest::cBytes StoredPipeline(std::initializer_list<std::pair<const char*, bool>> switches)
+{
+    MaterialTest::cBytes b;
+    b.U32(5).Text("game");
+    b.U32(1).U32(NameId("ToonShading")).U32(0);
+    b.U32(uint32_t(switches.size()));
+    for (const auto& [name, on] : switches)
+        b.Text(name).U32(NameId(name)).U8(on ? 1 : 0);
+    b.U32(0); // targets
+    b.U32(0); // layers
+    return b;
+}
+
+// Reads the stored pipeline and hands it to the material manager under id.
+inline Materials::cScriptRenderer* AddStoredPipeline(Materials::cMaterialManager& materials, uint32_t id,
+                                                     std::initializer_list<std::pair<const char*, bool>> switches)
+{
+    auto* pipeline = new Materials::cScriptRenderer();
+    MaterialTest::cByteStream in(StoredPipeline(switches).mBytes);
+    const bool read = pipeline->Read(in.Get());
+    materials.SetPipeline(id, pipeline);
+    pipeline->Release();
+    return read ? dynamic_cast<Materials::cScriptRenderer*>(materials.GetPipeline(id)) : nullptr;
+}
 
 inline std::string Pass(const char* what, uint32_t flags, int32_t spare, IViewer* const* viewers)
 {
@@ -77,7 +111,49 @@ public:
     {
         mLogged.mLog.push_back(std::string("lights shadow renderers") + (global ? " global" : "") + (spot ? " spot" : ""));
     }
+    // The per-frame settings are kept, not logged.
+    void SetShadowFlags(uint32_t flags) override { mShadowFlags = flags; }
+    void SetShadowMode(int32_t mode) override { mShadowMode = mode; }
+    void SetCloudShadowTexture(const char* name) override { mCloudTexture = name ? name : ""; }
+    bool GetGlobalLight(int32_t index, cGlobalLightState& out) const override
+    {
+        if (index < 0 || index >= kGlobalLights)
+            return false;
+        out = mLights[index];
+        return true;
+    }
+    void SetGlobalLight(int32_t index, const cGlobalLightState& light) override
+    {
+        if (index >= 0 && index < kGlobalLights)
+            mLights[index] = light;
+    }
     cLogged mLogged;
+    cGlobalLightState mLights[kGlobalLights];
+    uint32_t mShadowFlags = 0xFFFFFFFF;
+    int32_t mShadowMode = -1;
+    std::string mCloudTexture = "unset";
+};
+
+// The water renderer keeps the last brush and parameters of each layer.
+class cRecordingWater final : public IWaterRenderer
+{
+public:
+    cRecordingWater(Log& log, const char* name) : mLogged(log, name) {}
+    void Render(uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics*) override
+    {
+        mLogged.mLog.push_back(Pass("water renderer render", flags, spare, viewers));
+    }
+    void SetLayerBrush(int32_t layer, const char* name) override { mBrush[layer] = name ? name : ""; }
+    void SetLayerParams(int32_t layer, const cWaterLayerParams& params) override { mParams[layer] = params; }
+    uint32_t GetWaterPlaneCount() const override { return uint32_t(mPlanes.size()); }
+    const cWaterPlane* GetWaterPlane(uint32_t index) const override
+    {
+        return index < mPlanes.size() ? &mPlanes[index] : nullptr;
+    }
+    cLogged mLogged;
+    std::vector<cWaterPlane> mPlanes;
+    std::string mBrush[kLayers];
+    cWaterLayerParams mParams[kLayers];
 };
 
 class cRecordingShadows final : public IShadowRenderer
@@ -114,7 +190,39 @@ public:
     {
         mLogged.mLog.push_back(Pass("minimap markers", f, s, v));
     }
+    // The per-frame settings are kept, not logged.
+    struct cMarker
+    {
+        float mPosition[3];
+        bool mFacing;
+        uint32_t mColour;
+        int32_t mArguments[3];
+    };
+    void SetAlpha(float alpha) override { mAlpha = alpha; }
+    void SetShown(bool shown) override { mShown = shown; }
+    void ClearMarkers() override { mMarkers.clear(); }
+    void SetPlayer(const cGameObject* player) override { mPlayer = player; }
+    void AddMarker(const float position[3], const float* facing, uint32_t colour, int32_t a, int32_t b,
+                   int32_t c) override
+    {
+        mMarkers.push_back({{position[0], position[1], position[2]}, facing != nullptr, colour, {a, b, c}});
+    }
+    bool GetView(float centre[3], float& size) const override
+    {
+        if (!mHasView)
+            return false;
+        std::copy(mCentre, mCentre + 3, centre);
+        size = mSize;
+        return true;
+    }
     cLogged mLogged;
+    float mAlpha = -1.0f;
+    bool mShown = false;
+    const cGameObject* mPlayer = nullptr;
+    std::vector<cMarker> mMarkers;
+    bool mHasView = false;
+    float mCentre[3] = {};
+    float mSize = 0.0f;
 };
 
 class cRecordingGamma final : public IGammaRamp
@@ -228,7 +336,7 @@ public:
     }
     IWaterRenderer* MakeWaterRenderer(const char* tag) override
     {
-        return Made(tag) ? new tRecordingPass<IWaterRenderer>(mLog, "water renderer") : nullptr;
+        return Made(tag) ? new cRecordingWater(mLog, "water renderer") : nullptr;
     }
     IGrassRenderer* MakeGrassRenderer(const char* tag) override
     {

@@ -5,6 +5,7 @@
 #include "graphics/objects/hub/tests/ObjectGraphicsTestSupport.h"
 
 #include "gameplay/GameplayTuning.h"
+#include "graphics/core/system/ShaderData.h"
 #include "gameplay/SimClock.h"
 #include "gameplay/rules/ClientObjectManager.h"
 #include "gameplay/rules/GameWorld.h"
@@ -148,6 +149,44 @@ TEST_F(LevelGraphicsTest, PlacedObjectsGetTheirLookFromTheirMarkers)
     mSim = nullptr;
     EXPECT_EQ(mHub->GetObjectGraphicsPool().GetUsedCount(), 0u);
     EXPECT_EQ(mHub->GetAttachmentPool().GetUsedCount(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LevelGraphicsTest, TheSampleLevelsAtmosphereReachesTheShaders)
+{
+    OV::cAsset* level = OV::AssetCatalog::BindAssetName("Test.Level");
+    ASSERT_NE(level, nullptr);
+    mSim->LoadLevel(level, 1);
+    // The global control of Test.Markerset: bloom 2, wind (1, 0) at 0.5, the "clouds" cloud
+    // texture, fog density 0.25 in strips of 2, far clip 300, four water layers.
+    const float camera[3] = {0, 0, 10};
+    mHub->UpdateAtmosphereAt(camera);
+    const auto* fog = static_cast<const uint8_t*>(GetShaderData(680));
+    ASSERT_NE(fog, nullptr);
+    EXPECT_EQ(fog[0] & 0x02, 0x02);
+    float density;
+    std::memcpy(&density, fog + 28, sizeof density);
+    EXPECT_EQ(density, 0.25f);
+    const auto* bloom = static_cast<const float*>(GetShaderData(697));
+    ASSERT_NE(bloom, nullptr);
+    EXPECT_FLOAT_EQ(bloom[0], 0.09f / 16.0f);
+    EXPECT_FLOAT_EQ(bloom[1], 0.3481f / 16.0f);
+    const auto* wind = static_cast<const float*>(GetShaderData(677));
+    ASSERT_NE(wind, nullptr);
+    EXPECT_EQ(wind[0], 0.5f);
+    EXPECT_EQ(wind[1], 0.0f);
+    EXPECT_EQ(wind[2], 0.5f);
+    auto* lights = static_cast<cRecordingLights*>(mHub->GetLightRenderer());
+    EXPECT_EQ(lights->mCloudTexture, "clouds");
+    auto* water = static_cast<cRecordingWater*>(mHub->GetWaterRenderer());
+    EXPECT_EQ(water->mBrush[0], "round_brush");
+    EXPECT_EQ(water->mBrush[2], "");
+    EXPECT_NEAR(water->mParams[1].mAngle, 0.7853982f, 1e-6f);
+    for (uint32_t id : {676u, 677u, 678u, 680u, 681u, 689u, 697u, 707u, 713u})
+        SetShaderData(id, nullptr, true);
 }
 
 } // namespace

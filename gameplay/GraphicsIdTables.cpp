@@ -1,0 +1,11 @@
+#include "gameplay/GraphicsIdTables.h"
+
+namespace Gameplay {
+
+cGraphicsIdTables& GetGraphicsIdTables()
+{
+    static cGraphicsIdTables tables;
+    return tables;
+}
+
+} // namespace Gameplay
