@@ -8,6 +8,7 @@
 #include "app/script/config/ConfigManager.h"
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/materials/ScriptRenderer.h"
+#include "graphics/renderers/pipeline/IGameRenderPipeline.h"
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/renderers/IGameRenderers.h"
 
@@ -66,18 +67,23 @@ bool GraphicsOptionOn(uint32_t id)
     return cPropertyList::GetBool(&AppPropertyList(), id, on) && on;
 }
 
-Materials::cScriptRenderer* FindGamePipeline(uint32_t id)
+// A switch of the pipeline published under id: a script renderer's stage or a Lua pipeline's
+// option; nothing when no pipeline has the id.
+void SetPipelineSwitch(uint32_t id, uint32_t stage, bool on)
 {
     auto* materials = static_cast<Materials::cMaterialManager*>(GetMaterialManager());
-    return materials ? dynamic_cast<Materials::cScriptRenderer*>(materials->GetPipeline(id)) : nullptr;
+    Materials::IRenderPipeline* found = materials ? materials->GetPipeline(id) : nullptr;
+    if (auto* script = dynamic_cast<Materials::cScriptRenderer*>(found))
+        script->SetStageEnabled(stage, on);
+    else if (RenderPipeline::IGameRenderPipeline* game = RenderPipeline::AsGameRenderPipeline(found))
+        game->SetOption(stage, on);
 }
 
 } // namespace
 
 void cGameGraphics::SwitchStage(uint32_t stageId, bool on)
 {
-    if (Materials::cScriptRenderer* pipeline = GetPipeline())
-        pipeline->SetStageEnabled(stageId, on);
+    SetStageEnabled(stageId, on);
 }
 
 void cGameGraphics::SetScreenEffect(int32_t kind, bool on)
@@ -229,7 +235,7 @@ void cGameGraphics::UpdateShadowMode()
 
 void cGameGraphics::UpdateOptionStages()
 {
-    if (!GetPipeline())
+    if (!GetPipeline() && !GetGamePipeline())
         return;
     const uint32_t changes = AppPropertyList().GetChangeCount();
     if (changes == mOptionChangeCount)
@@ -253,17 +259,14 @@ void cGameGraphics::UpdateOptionStages()
 
 void cGameGraphics::SetPipelineStageFlags(uint32_t pipelineId)
 {
-    Materials::cScriptRenderer* pipeline = FindGamePipeline(pipelineId);
-    if (!pipeline)
-        return;
     const uint32_t bits = mOptionBits;
     const cScreenStages& s = ScreenStages();
-    pipeline->SetStageEnabled(s.mGlow, bits & 0x01);
-    pipeline->SetStageEnabled(s.mDistortion, bits & 0x02);
-    pipeline->SetStageEnabled(s.mSpotShadows, bits & 0x04);
-    pipeline->SetStageEnabled(s.mFog, bits & 0x08);
-    pipeline->SetStageEnabled(s.mToonShading, bits & 0x10);
-    pipeline->SetStageEnabled(0xc91a9ab1, (bits & 0x30) == 0x30);
-    pipeline->SetStageEnabled(0xcda19bef, bits & 0x40);
-    pipeline->SetStageEnabled(0xbf9455a7, bits & 0x80);
+    SetPipelineSwitch(pipelineId, s.mGlow, bits & 0x01);
+    SetPipelineSwitch(pipelineId, s.mDistortion, bits & 0x02);
+    SetPipelineSwitch(pipelineId, s.mSpotShadows, bits & 0x04);
+    SetPipelineSwitch(pipelineId, s.mFog, bits & 0x08);
+    SetPipelineSwitch(pipelineId, s.mToonShading, bits & 0x10);
+    SetPipelineSwitch(pipelineId, 0xc91a9ab1, (bits & 0x30) == 0x30);
+    SetPipelineSwitch(pipelineId, 0xcda19bef, bits & 0x40);
+    SetPipelineSwitch(pipelineId, 0xbf9455a7, bits & 0x80);
 }
