@@ -5,6 +5,7 @@
 #include "ui/controls/framework/IWindow.h"
 #include "ui/controls/framework/WinClassFactory.h"
 #include "ui/windows/core/CallbackWinProc.h"
+#include "ui/windows/widgets/MessageBox.h"
 
 namespace Zo::AxlWin {
 
@@ -192,6 +193,11 @@ IUIWindow* cUILayoutHandle::FindWindowByID(uint32_t windowId, bool recursive)
 IUILayout* cUILayouts::CreateLayout(const char*)
 {
     return new cUILayoutHandle;
+}
+
+bool cUILayouts::ShowMessageBox(IMessageBoxHandler* handler, void* context, uint32_t stringId, uint32_t stringTable)
+{
+    return OV::UI::ShowTextMessageBox(handler, context, stringId, stringTable);
 }
 
 } // namespace Zo::AxlWin

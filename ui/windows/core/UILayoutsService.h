@@ -1,6 +1,6 @@
 #pragma once
 // The layouts as the front end reaches them (IUILayouts): layouts behind IUILayout, their
-// windows behind IUIWindow. Message boxes come with the UI widgets.
+// windows behind IUIWindow, message boxes of one text and one button.
 
 #include <cstdint>
 #include <map>
@@ -86,6 +86,8 @@ class cUILayouts final : public IUILayouts
 {
 public:
     IUILayout* CreateLayout(const char* allocationTag) override;
+    // A message box of the default layout with the text and one button.
+    bool ShowMessageBox(IMessageBoxHandler* handler, void* context, uint32_t stringId, uint32_t stringTable) override;
 };
 
 } // namespace Zo::AxlWin

@@ -47,6 +47,7 @@
 #include "ui/windows/render/UIMaterial.h"
 #include "ui/windows/render/UIQuadRenderer.h"
 #include "ui/windows/widgets/CursorManager.h"
+#include "ui/windows/widgets/MessageBox.h"
 
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/system/CommandLine.h"
@@ -379,6 +380,8 @@ bool MainWin::Shutdown()
         HideTitleScreen();
     }
     StopCursors();
+    // Every message box still open closes (its caller hears the end) before the layouts go.
+    OV::UI::CloseAllMessageBoxes();
     StopLayouts();
     OV::UI::ClearImageAtlas();
 
