@@ -11,6 +11,7 @@
 #include "ui/windows/core/UILayoutsService.h"
 #include "ui/windows/core/WindowCreation.h"
 #include "ui/windows/testing/LayoutStreamBuilder.h"
+#include "ui/windows/testing/LayoutTestEnvironment.h"
 #include "ui/windows/testing/PropertyListFakes.h"
 #include "ui/windows/testing/UIRootFakes.h"
 
@@ -100,28 +101,7 @@ class MessageBoxes : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mpBeforeRegistry = Zo::SetClassFactoryRegistry(&mRegistry);
-        RegisterCoreClasses();
-        RegisterControlClasses();
-        mpResources = new ResourceManager;
-        mpBeforeResources = ResourceManager::Set(mpResources);
-        mpResources->RegisterDatabase(true, &mDatabase, 100);
-        mpFactory = new OVUILayoutResourceFactory;
-        mpFactory->AddRef();
-        mpFactory->Initialize();
-        mpResources->RegisterFactory(true, mpFactory, 1);
-        mService.AddPlugin(LayoutStreamDeserializer::Create());
-        mDatabase.Add({kMessageBoxDefaultLayout, kLayoutBinaryType, kLayoutAlternateGroup}, BoxLayout());
-
-        mpBeforeManager = Zo::AxlWin::SetWindowManager(&mManager);
-        mManager.PostScreenSize(800, 600);
-        mManager.ProcessMessages();
-        mpMain = NewAllocated<Window>("test", nullptr);
-        mpMain->AddRef();
-        mpMain->SetArea({0, 0, 800, 600});
-        ASSERT_TRUE(mManager.SetMainWindow(mpMain, false));
-        mpLayouts = new UILayoutManager(&mService);
-        mpLayouts->Init();
+        mEnv.AddLayout(kMessageBoxDefaultLayout, BoxLayout());
         SetPropertyManager(&mProperties);
     }
     void TearDown() override
@@ -131,18 +111,6 @@ protected:
         if (mpConfig)
             mpConfig->Release();
         SetPropertyManager(nullptr);
-        mpLayouts->Shutdown();
-        delete mpLayouts;
-        mManager.Shutdown();
-        mpMain->Release();
-        Zo::AxlWin::SetWindowManager(mpBeforeManager);
-        mService.RemoveAllPlugins();
-        mpResources->RegisterFactory(false, mpFactory, 0);
-        mpFactory->Release();
-        mpResources->RegisterDatabase(false, &mDatabase, 100);
-        ResourceManager::Set(mpBeforeResources);
-        mpResources->Release();
-        Zo::SetClassFactoryRegistry(mpBeforeRegistry);
     }
 
     cPropertyList& Description() { return mProperties.List(kDescription, kDescriptionGroup); }
@@ -161,17 +129,8 @@ protected:
     }
 
     Testing::VirtualTime mTime;
-    Zo::ClassFactoryRegistry mRegistry;
-    Zo::ClassFactoryRegistry* mpBeforeRegistry = nullptr;
-    ResourceManager* mpResources = nullptr;
-    ResourceManager* mpBeforeResources = nullptr;
-    UIWindowsTesting::cMemoryDatabase mDatabase;
-    OVUILayoutResourceFactory* mpFactory = nullptr;
-    SerializationService mService;
-    WindowManager mManager;
-    WindowManager* mpBeforeManager = nullptr;
-    Window* mpMain = nullptr;
-    UILayoutManager* mpLayouts = nullptr;
+    UIWindowsTesting::cLayoutTestEnvironment mEnv;
+    WindowManager& mManager = mEnv.mManager;
     cPropertyListStore mProperties;
     ConfigManager* mpConfig = nullptr;
 };
