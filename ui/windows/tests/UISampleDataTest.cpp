@@ -5,6 +5,7 @@
 #include "ui/windows/core/LayoutResource.h"
 #include "ui/windows/widgets/MessageBox.h"
 #include "ui/windows/widgets/ModalWindows.h"
+#include "ui/windows/widgets/Tooltips.h"
 #include "ui/controls/button/WinButton.h"
 #include "ui/controls/text/ControlClasses.h"
 #include "ui/windows/core/LayoutStreamReader.h"
@@ -107,6 +108,10 @@ TEST(UISampleData, TheUIPackageHoldsTheTitleScreenAndThePauseLayout)
         ASSERT_NE(root, nullptr);
         EXPECT_EQ(root->GetParent(), manager.GetLayerWindow(MainWin::kPauseLayer));
         EXPECT_NE(pause.FindWindowByID(MainWin::kPauseButton, true), nullptr);
+        // The standard tooltip's text window.
+        UILayout tooltip;
+        ASSERT_TRUE(tooltip.LoadByName(u"Tooltips", kLayoutGroup, true, OV::UI::kLayerTooltips));
+        EXPECT_NE(tooltip.FindWindowByID(OV::UI::kTooltipTextWindow, true), nullptr);
         // The standard message box: its box window with four hidden buttons, its texts and
         // the hidden close window and title bar.
         UILayout box;
