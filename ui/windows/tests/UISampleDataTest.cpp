@@ -6,6 +6,8 @@
 #include "ui/windows/widgets/MessageBox.h"
 #include "ui/windows/widgets/ModalWindows.h"
 #include "ui/windows/widgets/Tooltips.h"
+#include "ui/windows/widgets/ScrollFrameVertical.h"
+#include "ui/controls/scrollbar/WinScrollbar.h"
 #include "ui/controls/button/WinButton.h"
 #include "ui/controls/text/ControlClasses.h"
 #include "ui/windows/core/LayoutStreamReader.h"
@@ -112,6 +114,16 @@ TEST(UISampleData, TheUIPackageHoldsTheTitleScreenAndThePauseLayout)
         UILayout tooltip;
         ASSERT_TRUE(tooltip.LoadByName(u"Tooltips", kLayoutGroup, true, OV::UI::kLayerTooltips));
         EXPECT_NE(tooltip.FindWindowByID(OV::UI::kTooltipTextWindow, true), nullptr);
+        // The generic vertical scroll frame's four parts.
+        UILayout scroll;
+        ASSERT_TRUE(scroll.LoadByName(u"ScrollFrameVerticalGeneric", kLayoutGroup, true, kLayerGeneric));
+        IWindow* scrollFrame = scroll.FindWindowByID(OV::UI::kScrollFrameWindow, false);
+        ASSERT_NE(scrollFrame, nullptr);
+        for (uint32_t id : {OV::UI::kScrollFrameClip, OV::UI::kScrollFrameContent})
+            EXPECT_NE(scrollFrame->FindChildByControlID(id, true), nullptr) << std::hex << id;
+        IWindow* bar = scrollFrame->FindChildByControlID(OV::UI::kScrollFrameBar, true);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_NE(bar->AsInterface(kIID_IWinScrollbar), nullptr);
         // The standard message box: its box window with four hidden buttons, its texts and
         // the hidden close window and title bar.
         UILayout box;
