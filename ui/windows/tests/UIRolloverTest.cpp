@@ -2,6 +2,7 @@
 // and their values refreshed on the tick at most once per interval.
 
 #include "ui/windows/widgets/UIRollover.h"
+#include "ui/windows/widgets/UIRolloverWindow.h"
 
 #include "ui/windows/testing/LayoutStreamBuilder.h"
 #include "ui/windows/testing/LayoutTestEnvironment.h"
@@ -154,6 +155,42 @@ TEST_F(UIRollovers, AnAmountIsClampedToZeroToHundred)
         mpRollover->Refresh();
         EXPECT_EQ(amount->mAmount, c.shown);
     }
+}
+
+} // namespace
+
+namespace {
+
+// An editor popup: showing through the rollover's shown state, its own operation counted.
+class cTestRolloverWindow final : public OV::UI::UIRolloverWindow
+{
+public:
+    void ShowPopup(bool show) override { SetShown(show); }
+    void EditorOperation() override { ++mOperations; }
+    int mOperations = 0;
+};
+
+TEST_F(UIRollovers, TheRolloverWindowInterfaceReachesThePopup)
+{
+    auto* popup = NewAllocated<cTestRolloverWindow>("test", nullptr);
+    popup->AddRef();
+    popup->SetLayout(u"RolloverTest", kLayoutGroup);
+    auto* view = static_cast<IUIRolloverWindow*>(popup->AsInterface(kIID_UIRolloverWindow));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetPopupWindow(), nullptr); // not loaded yet
+    EXPECT_NE(popup->AsInterface(0x2F009DD0u), nullptr);
+    EXPECT_EQ(popup->AsInterface(kIID_IWindow), nullptr);
+    ASSERT_TRUE(popup->EnsureLoaded());
+    IWindow* window = view->GetPopupWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetControlID(), kRolloverWindow);
+    view->ShowPopup(false);
+    EXPECT_FALSE(window->GetFlags() & kWinVisible);
+    view->EditorOperation();
+    EXPECT_EQ(popup->mOperations, 1);
+    EXPECT_TRUE(view->UnloadPopup());
+    EXPECT_EQ(view->GetPopupWindow(), nullptr);
+    view->Release();
 }
 
 } // namespace
