@@ -1,6 +1,6 @@
 // Builds the UI package of the data folder: each layout source "<name>.xml" of the layouts
 // folder is compiled with the game's layout compiler into a binary layout record (instance =
-// the name's id, type 0x250FE9A2), except the layouts named after "--xml", which are kept as
+// the name's id, or the id a name "<name>.0x<8 hex digits>" ends with; type 0x250FE9A2), except the layouts named after "--xml", which are kept as
 // XML text (type 0xEFBDA3FF) and compile when the program loads them. All records are in the
 // group the layout manager's alternate group setting reads (0x40464200).
 //
@@ -122,7 +122,14 @@ int main(int argc, char** argv)
     for (const fs::path& file : files) {
         const std::string name = file.stem().string();
         const std::u16string wide(name.begin(), name.end());
-        const uint32_t instance = Zo::HashKeyName(wide);
+        uint32_t instance = Zo::HashKeyName(wide);
+        // "<name>.0x<8 hex digits>" names its instance outright (a layout the program asks for
+        // by a fixed id).
+        if (const size_t dot = name.rfind(".0x"); dot != std::string::npos && name.size() == dot + 11) {
+            const std::string digits = name.substr(dot + 3);
+            if (digits.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos)
+                instance = uint32_t(std::stoul(digits, nullptr, 16));
+        }
         if (keepXml.count(name)) {
             records.push_back({file.string(), instance, Zo::AxlWin::kLayoutXmlType, Zo::AxlWin::kLayoutAlternateGroup});
             continue;

@@ -453,6 +453,12 @@ void CheatManager::ToggleConsole(int32_t channel)
         listener->ToggleVisible(channel);
 }
 
+void CheatManager::NotifyConsoles(int32_t value)
+{
+    for (ConsoleListener* listener : mListeners)
+        listener->Notify(value);
+}
+
 void CheatManager::Print(const char* text)
 {
     if (!text)

@@ -71,6 +71,8 @@ public:
     virtual void ShowConsole(int32_t channel);
     virtual void HideConsole(int32_t channel);
     virtual void ToggleConsole(int32_t channel);
+    // Tells every listener the value (1: a modal window opened).
+    void NotifyConsoles(int32_t value);
 
     // Writes the text to every listener, in order.
     void Print(const char* text);

@@ -17,6 +17,8 @@ public:
     virtual void Clear() = 0;
     virtual void SetVisible(bool visible, int32_t channel) = 0;
     virtual void ToggleVisible(int32_t channel) = 0;
+    // A notification from the manager (1: a modal window opened); ignored by default.
+    virtual void Notify(int32_t value) { (void)value; }
 
 protected:
     virtual ~ConsoleListener() = default;

@@ -40,6 +40,9 @@ grep -q "UI root: started, screen 638 x 458, UI scale 1 x 1" "$work/first.log" &
 grep -q "UI layouts: 14 layer windows; layout factory for 0x250FE9A2, 0x050F4731, 0xEFBDA3FF" "$work/first.log" &&
   grep -q "UI root: title screen shown" "$work/first.log" && grep -q "UI root: pause layout loaded" "$work/first.log" ||
   fail "the UI layouts did not start: $(grep "UI layouts\|UI root" "$work/first.log")"
+# The tooltip manager reads its times from the "UI" list.
+grep -q "tooltips: hover 0.5 s, detail 3 s, time-out 20 s" "$work/first.log" ||
+  fail "the tooltip manager did not start: $(grep "tooltips\|UI root" "$work/first.log")"
 # The UI's "UITextStyles" sheet of the fonts package loads twice: as itself and as its
 # localized copy, which falls back to it when no locale group holds one.
 grep -q "UI root: style sheets: 2 loaded" "$work/first.log" ||

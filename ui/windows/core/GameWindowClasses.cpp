@@ -3,6 +3,7 @@
 #include "Core/AxlKernel/system/ClassFactoryRegistry.h"
 #include "ui/windows/render/UIMaterialWinProcs.h"
 #include "ui/windows/render/UIStdDrawable.h"
+#include "ui/windows/widgets/Tooltips.h"
 
 #include <iterator>
 
@@ -32,6 +33,7 @@ uint32_t RegisterGameWindowClasses()
         OV::UI::UILayerIdWinProcFactory(),
         OV::UI::UIStdDrawableFactory(),
         OV::UI::UIStdDrawableImageInfoFactory(),
+        OV::UI::TooltipWinProcFactory(),
     };
     static bool sDone = false;
     return RegisterClassTable(kTable, std::size(kTable), sDone);

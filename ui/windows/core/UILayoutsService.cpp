@@ -6,6 +6,7 @@
 #include "ui/controls/framework/WinClassFactory.h"
 #include "ui/windows/core/CallbackWinProc.h"
 #include "ui/windows/core/WindowCreation.h"
+#include "ui/windows/widgets/MessageBox.h"
 
 namespace Zo::AxlWin {
 
@@ -198,6 +199,11 @@ IUILayout* cUILayouts::CreateLayout(const char*)
 float cUILayouts::GetUITime()
 {
     return ::GetUITime();
+}
+
+bool cUILayouts::ShowMessageBox(IMessageBoxHandler* handler, void* context, uint32_t stringId, uint32_t stringTable)
+{
+    return OV::UI::ShowTextMessageBox(handler, context, stringId, stringTable);
 }
 
 } // namespace Zo::AxlWin

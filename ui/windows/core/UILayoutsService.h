@@ -1,6 +1,6 @@
 #pragma once
 // The layouts as the front end reaches them (IUILayouts): layouts behind IUILayout, their
-// windows behind IUIWindow. Message boxes come with the UI widgets.
+// windows behind IUIWindow, message boxes of one text and one button.
 
 #include <cstdint>
 #include <map>
@@ -88,6 +88,8 @@ public:
     IUILayout* CreateLayout(const char* allocationTag) override;
     // The root's clock.
     float GetUITime() override;
+    // A message box of the default layout with the text and one button.
+    bool ShowMessageBox(IMessageBoxHandler* handler, void* context, uint32_t stringId, uint32_t stringTable) override;
 };
 
 } // namespace Zo::AxlWin

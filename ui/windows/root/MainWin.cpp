@@ -47,6 +47,8 @@
 #include "ui/windows/render/UIMaterial.h"
 #include "ui/windows/render/UIQuadRenderer.h"
 #include "ui/windows/widgets/CursorManager.h"
+#include "ui/windows/widgets/MessageBox.h"
+#include "ui/windows/widgets/Tooltips.h"
 
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/system/CommandLine.h"
@@ -106,6 +108,8 @@ MainWin::~MainWin()
         mpStringTableFactory->Release();
     delete mpStringManager;
     delete mpSerialization;
+    if (mpTooltipManager)
+        DestroyAllocated(mpTooltipManager);
     if (mpModes)
         mpModes->Release();
 }
@@ -218,7 +222,13 @@ bool MainWin::Initialize()
     ::SetWindowManager(mpWindowManager);
 
     StartLayers();
-    AppLog("UI root: tooltip manager absent, skipped (UI widgets are not built yet)");
+    mpTooltipManager = NewAllocated<OV::UI::TooltipManager>("OV_UI/TooltipManager", GetAllocator());
+    if (mpTooltipManager) {
+        mpTooltipManager->Initialize();
+        const OV::UI::TooltipSettings& times = mpTooltipManager->GetSettings();
+        AppLog("tooltips: hover %g s, detail %g s, time-out %g s", double(times.mHoverTime),
+               double(times.mShowDetailTime), double(times.mTimeoutTime));
+    }
 
     // The serialization service: the image handler, the localized-text handler, then the
     // layout stream deserializer, which reads binary layouts and hands every other stream to
@@ -379,6 +389,14 @@ bool MainWin::Shutdown()
         HideTitleScreen();
     }
     StopCursors();
+    // Every message box still open closes (its caller hears the end) before the layouts go,
+    // and so does the tooltip.
+    OV::UI::CloseAllMessageBoxes();
+    if (mpTooltipManager) {
+        mpTooltipManager->Clear();
+        DestroyAllocated(mpTooltipManager);
+        mpTooltipManager = nullptr;
+    }
     StopLayouts();
     OV::UI::ClearImageAtlas();
 

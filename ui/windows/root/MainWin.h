@@ -7,7 +7,7 @@
 // Life: constructed (nothing attached) -> Initialize (the set-up, once) -> Update every frame
 // -> Shutdown (once; saves the active seconds in the cache database) -> the last Release.
 // The UI renderer draws the windows through the layer manager, the renderer's UI layer.
-// Services that later parts of the UI bring (tooltips, developer tools, input-method support)
+// Services that later parts of the UI bring (developer tools, input-method support)
 // are skipped with one log line each.
 //
 // Main thread only.
@@ -42,6 +42,7 @@ class UIDeviceD3D9;
 class UILayerManager;
 class cOVUICursorManager;
 class cUILayerModelWorld;
+class TooltipManager;
 } // namespace OV::UI
 
 namespace LineScript {
@@ -122,6 +123,7 @@ public:
     Zo::AxlWin::UILayout* GetPauseLayout() const { return mpPauseLayout; }
     OV::UI::UILayerManager* GetLayerManager() const { return mpLayerManager; }
     OV::UI::cOVUICursorManager* GetCursorManager() const { return mpCursorManager; }
+    OV::UI::TooltipManager* GetTooltipManager() const { return mpTooltipManager; }
     // The "TitleScreen" layout in the generic layer, its picture fitted to the screen.
     void ShowTitleScreen();
     void HideTitleScreen();
@@ -224,6 +226,7 @@ private:
     OV::UI::UILayerManager* mpLayerManager = nullptr;
     OV::UI::cUILayerModelWorld* mpLayerWorld = nullptr;
     OV::UI::cOVUICursorManager* mpCursorManager = nullptr;
+    OV::UI::TooltipManager* mpTooltipManager = nullptr;
     LineScript::Command* mpCaptureCommand = nullptr;
     LineScript::Command* mpShowPauseCommand = nullptr;
     LineScript::Command* mpColorLocalizedCommand = nullptr;

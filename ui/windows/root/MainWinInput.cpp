@@ -3,6 +3,7 @@
 // it) handed on to the application modes.
 
 #include "ui/windows/root/MainWin.h"
+#include "ui/windows/widgets/ModalWindows.h"
 
 #include "app/kernel/AppLog.h"
 #include "ui/windows/root/TextInputFilter.h"
@@ -456,8 +457,10 @@ bool MainWin::OnKeyDown(uint32_t key, uint32_t modifiers)
 {
     if (mInputLocked)
         return true;
-    // Esc and Enter without modifiers go to the modal windows first; they come with the UI
-    // widgets.
+    // Esc and Enter without modifiers press the modal window's button first.
+    if ((key == OV::UI::kKeyEscape || key == OV::UI::kKeyEnter) && !(modifiers & (kModShift | kModCtrl | kModAlt)) &&
+        OV::UI::PressModalButtonForKey(key))
+        return true;
     if (!mAppActive)
         return false;
     if (OfferToModes([&](IModeInputHandler& h) { return h.OnKeyDown(key, modifiers); }))

@@ -3,6 +3,13 @@
 #include "ui/windows/core/ResourceStreams.h"
 
 #include "ui/windows/core/LayoutResource.h"
+#include "ui/windows/widgets/MessageBox.h"
+#include "ui/windows/widgets/ModalWindows.h"
+#include "ui/windows/widgets/Tooltips.h"
+#include "ui/windows/widgets/ScrollFrameVertical.h"
+#include "ui/controls/scrollbar/WinScrollbar.h"
+#include "ui/controls/button/WinButton.h"
+#include "ui/controls/text/ControlClasses.h"
 #include "ui/windows/core/LayoutStreamReader.h"
 #include "ui/windows/core/UILayout.h"
 #include "ui/windows/core/UILayoutManager.h"
@@ -73,6 +80,7 @@ TEST(UISampleData, TheUIPackageHoldsTheTitleScreenAndThePauseLayout)
     Zo::ClassFactoryRegistry registry;
     Zo::ClassFactoryRegistry* beforeRegistry = Zo::SetClassFactoryRegistry(&registry);
     RegisterCoreClasses();
+    RegisterControlClasses();
     auto* resources = new ResourceManager;
     ResourceManager* beforeResources = ResourceManager::Set(resources);
     auto* package = new DatabasePackedFile();
@@ -102,6 +110,40 @@ TEST(UISampleData, TheUIPackageHoldsTheTitleScreenAndThePauseLayout)
         ASSERT_NE(root, nullptr);
         EXPECT_EQ(root->GetParent(), manager.GetLayerWindow(MainWin::kPauseLayer));
         EXPECT_NE(pause.FindWindowByID(MainWin::kPauseButton, true), nullptr);
+        // The standard tooltip's text window.
+        UILayout tooltip;
+        ASSERT_TRUE(tooltip.LoadByName(u"Tooltips", kLayoutGroup, true, OV::UI::kLayerTooltips));
+        EXPECT_NE(tooltip.FindWindowByID(OV::UI::kTooltipTextWindow, true), nullptr);
+        // The generic vertical scroll frame's four parts.
+        UILayout scroll;
+        ASSERT_TRUE(scroll.LoadByName(u"ScrollFrameVerticalGeneric", kLayoutGroup, true, kLayerGeneric));
+        IWindow* scrollFrame = scroll.FindWindowByID(OV::UI::kScrollFrameWindow, false);
+        ASSERT_NE(scrollFrame, nullptr);
+        for (uint32_t id : {OV::UI::kScrollFrameClip, OV::UI::kScrollFrameContent})
+            EXPECT_NE(scrollFrame->FindChildByControlID(id, true), nullptr) << std::hex << id;
+        IWindow* bar = scrollFrame->FindChildByControlID(OV::UI::kScrollFrameBar, true);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_NE(bar->AsInterface(kIID_IWinScrollbar), nullptr);
+        // The standard message box: its box window with four hidden buttons, its texts and
+        // the hidden close window and title bar.
+        UILayout box;
+        ASSERT_TRUE(box.Load({OV::UI::kMessageBoxDefaultLayout, kLayoutResourceType, kLayoutGroup}, true,
+                             OV::UI::kLayerMessageBoxes));
+        IWindow* frame = box.FindWindowByID(OV::UI::kMessageBoxWindow, false);
+        ASSERT_NE(frame, nullptr);
+        for (uint32_t id = 0x05107B17; id <= 0x05107B1A; ++id) {
+            IWindow* button = frame->FindChildByControlID(id, true);
+            ASSERT_NE(button, nullptr) << std::hex << id;
+            EXPECT_NE(button->AsInterface(kIID_IWinButton), nullptr);
+            EXPECT_FALSE(button->GetFlags() & kWinVisible);
+        }
+        for (uint32_t id : {OV::UI::kMessageBoxBody, OV::UI::kMessageBoxTitle})
+            EXPECT_NE(frame->FindChildByControlID(id, true), nullptr) << std::hex << id;
+        for (uint32_t id : {OV::UI::kMessageBoxCloseWindow, OV::UI::kMessageBoxTitleBar}) {
+            IWindow* hidden = frame->FindChildByControlID(id, true);
+            ASSERT_NE(hidden, nullptr) << std::hex << id;
+            EXPECT_FALSE(hidden->GetFlags() & kWinVisible);
+        }
     }
     service.RemoveAllPlugins();
     resources->RegisterFactory(false, factory, 0);

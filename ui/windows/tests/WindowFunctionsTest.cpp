@@ -5,6 +5,7 @@
 #include "ui/windows/core/WindowCreation.h"
 #include "ui/windows/core/WindowTransform.h"
 #include "ui/windows/root/StyleSheetFonts.h"
+#include "ui/windows/testing/PropertyListFakes.h"
 #include "ui/windows/testing/UIRootFakes.h"
 
 #include "app/kernel/AppServiceTables.h"
@@ -288,22 +289,6 @@ TEST(CallbackWinProc, NullCallbackAttachesNothing)
     EXPECT_EQ(count, 1);
 }
 
-// A property manager holding the "UI" list only.
-class cUIListProperties final : public IPropertyManager
-{
-public:
-    uint32_t GetPropertyType(uint32_t) override { return 0; }
-    bool GetPropertyList(uint32_t instance, uint32_t, cPropertyList*& list) override
-    {
-        if (instance != kUIPropertyList || !mpList)
-            return false;
-        mpList->AddRef();
-        list = mpList;
-        return true;
-    }
-    cPropertyList* mpList = nullptr;
-};
-
 class ResourceStreams : public ::testing::Test
 {
 protected:
@@ -320,12 +305,10 @@ protected:
         mResources->RegisterDatabase(false, &mDatabase, 100);
         SetResourceManager(nullptr);
         mResources->Release();
-        if (mProperties.mpList)
-            mProperties.mpList->Release();
     }
     UIWindowsTesting::cMemoryDatabase mDatabase;
     ResourceManager* mResources = nullptr;
-    cUIListProperties mProperties;
+    UIWindowsTesting::cPropertyListStore mProperties;
 };
 
 TEST_F(ResourceStreams, TwoOpensGiveTwoHandles)
@@ -358,12 +341,8 @@ TEST_F(ResourceStreams, AlternativeGroupsStopAtTheFirstThatOpens)
     const Zo::ResourceKey key{7, 0x0248F226, 0x0248E873};
     mDatabase.Add({7, 0x0248F226, 0x22}, {1});
     mDatabase.Add({7, 0x0248F226, 0x33}, {2});
-    mProperties.mpList = new cPropertyList;
-    mProperties.mpList->AddRef();
-    const uint32_t groups[3] = {0x11, 0x22, 0x33};
-    ZoVariant array;
-    array.Assign(kVariantTypeUInt32, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy, groups, 4, 3);
-    mProperties.mpList->SetProperty(0x0248F226, array);
+    UIWindowsTesting::cPropertyListStore::SetUInt32Array(mProperties.List(kUIPropertyList), 0x0248F226,
+                                                          {0x11, 0x22, 0x33});
     Zo::IO::IStream* stream = nullptr;
     const int32_t handle = OpenResourceStreamLocalized(true, key, stream);
     ASSERT_NE(handle, -1);
@@ -390,13 +369,7 @@ protected:
     // The "UI" list's alternative groups for one record type.
     void SetAlternatives(uint32_t type, uint32_t group)
     {
-        if (!mProperties.mpList) {
-            mProperties.mpList = new cPropertyList;
-            mProperties.mpList->AddRef();
-        }
-        ZoVariant array;
-        array.Assign(kVariantTypeUInt32, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy, &group, 4, 1);
-        mProperties.mpList->SetProperty(type, array);
+        UIWindowsTesting::cPropertyListStore::SetUInt32Array(mProperties.List(kUIPropertyList), type, {group});
     }
     bool Opened(const Zo::ResourceKey& key) const
     {
