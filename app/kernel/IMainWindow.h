@@ -13,6 +13,10 @@ public:
     virtual ~IMainWindow() = default;
     // The window of the compat window layer (null before it is made).
     virtual HWND__* GetHandle() const = 0;
+    // Whether the window shows full screen, and a switch between full screen and windowed
+    // mode asked of it (a window that cannot switch ignores it).
+    virtual bool IsFullScreen() const { return false; }
+    virtual void RequestToggleFullScreen() {}
 };
 
 // The main window of the service table, or null while there is none.

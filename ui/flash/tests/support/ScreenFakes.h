@@ -30,11 +30,17 @@ public:
     }
     ITriggerSets* GetTriggerSets() override { return mpTriggers; }
     void ShowWebPanel(int32_t panel) override { mWebPanels.push_back(panel); }
+    void PushModalScreen() override { ++mModalCount; }
+    void PopModalScreen() override { --mModalCount; }
+    int32_t GetModalScreenCount() override { return mModalCount; }
+    void DisplayScreenAndHideOthers(int32_t screenId) override { mDisplayed.push_back(screenId); }
 
     cFlashUI* mpUI = nullptr;
     ITriggerSets* mpTriggers = nullptr;
     std::vector<IFlashScreen*> mScreens;
     std::vector<int32_t> mWebPanels;
+    int32_t mModalCount = 0;
+    std::vector<int32_t> mDisplayed;
 };
 
 // The loot texts as a recorder: image keys "img<asset>", tooltips {asset, rarity} made on the
