@@ -24,6 +24,7 @@
 #include "ui/flash/manager/texts/PluralityTokenTranslator.h"
 #include "app/kernel/LocalizedAssetString.h"
 #include "ui/flash/screens/DialogBoxUI.h"
+#include "ui/flash/screens/TarnSettings.h"
 #include "ui/flash/screens/TextAlerts.h"
 #include "web/ui/UIWebWindowFactory.h"
 
@@ -44,7 +45,7 @@ constexpr uint32_t kShownWithoutModal[] = {0x05B598FA, 0xE9F70DF9, 0x05B598F6, 0
 
 const std::vector<const char*>& cGameUI::GetScreensSkipped()
 {
-    static const std::vector<const char*> kSkipped = {"party", "level results", "settings", "options", "rewards"};
+    static const std::vector<const char*> kSkipped = {"party", "level results", "options", "rewards"};
     return kSkipped;
 }
 
@@ -169,6 +170,9 @@ void cGameUI::SetUp()
     mPvpScreens.reset(new (std::nothrow) cFlashPvpScreens());
     if (mPvpScreens && mPvpScreens->GetArenaResultsUI())
         mScreensMade.push_back("arena results");
+    mSettings = cTarnSettings::Create();
+    if (mSettings)
+        mScreensMade.push_back("settings");
     // 8. The UI's Lua thread in the client simulator's Lua system.
     if (ILuaSystem* lua = mServices.mpWorld ? mServices.mpWorld->GetLuaSystem() : nullptr)
         if (ILuaThread* thread = lua->CreateThread(1))
@@ -193,6 +197,8 @@ void cGameUI::ShutDown()
     // 2. The message handler (it unregisters itself).
     mMessageHandler.reset();
     // 3. The screens in reverse, then the new-player flow.
+    cTarnSettings::Destroy(mSettings);
+    mSettings = nullptr;
     mPvpScreens.reset();
     cChatUI::Destroy(mChatUI);
     mChatUI = nullptr;
@@ -402,3 +408,10 @@ void cGameUI::SetCashOutRecord(void* screen, const uint8_t* record, size_t size)
 void cGameUI::UpdateCashOutScreen(void* screen) { cCashOutUI::UpdatePlacement(static_cast<cCashOutUI*>(screen)); }
 
 void cGameUI::DestroyCashOutScreen(void* screen) { cCashOutUI::Destroy(static_cast<cCashOutUI*>(screen)); }
+
+void cGameUI::DisplayScreenAndHideOthers(int32_t screenId)
+{
+    // The full-screen screens this manager has: the settings alone so far.
+    if (screenId == kScreenSettings && mSettings)
+        mSettings->Show(true);
+}

@@ -28,6 +28,7 @@ class cDialogBoxUI;
 class cChatUI;
 class cFlashPvpScreens;
 class cArenaResultsUI;
+class cTarnSettings;
 class cGameUIMessageHandler;
 class cWebEngine;
 class cUIWebWindowFactory;
@@ -131,6 +132,8 @@ public:
     void PushModalScreen() override { ++mModalScreenCount; }
     void PopModalScreen() override { --mModalScreenCount; }
     int32_t GetModalScreenCount() override { return mModalScreenCount; }
+    void DisplayScreenAndHideOthers(int32_t screenId) override;
+    cTarnSettings* GetSettingsScreen() { return mSettings; }
 
     // The per-frame work.
     void Update() override;
@@ -222,6 +225,7 @@ private:
     std::vector<IFlashScreen*> mScreens;
     cDialogBoxUI* mDialogBox = nullptr;
     cChatUI* mChatUI = nullptr;
+    cTarnSettings* mSettings = nullptr;
     std::unique_ptr<cFlashPvpScreens> mPvpScreens;
     std::unique_ptr<cGameUIMessageHandler> mMessageHandler;
     IEffectInstance* mAbilityIndicator = nullptr;
