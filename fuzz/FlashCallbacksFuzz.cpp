@@ -2,7 +2,8 @@
 // of movie calls, each naming a callback the game UI's screens register (or any text) with a
 // random argument array of every value kind, through the Flash host's dispatch. Dialogs are
 // opened between calls so their callbacks are live. No call may crash, misuse the kit or leave
-// a reference behind when the game UI goes.
+// a reference behind when the game UI goes. The settings and level results screens are
+// shown between calls too.
 #include "fuzz/FlashScreenBench.h"
 #include "ui/flash/manager/GameUI.h"
 #include "ui/flash/manager/tests/support/GameUIFakes.h"
@@ -17,6 +18,11 @@ const char* const kCallbacks[] = {
     "HarloChat.GetChatSettings",     "HarloChat.SaveChatSettings",    "HarloChat.OnLoadComplete",
     "RequestArenaResults",           "OnContinueClicked",             "HarloArenaResults.OnLoadComplete",
     "TextInputFocus",
+    "Options.Brightness",            "Options.VolumeChanged",         "Options.SpeakerModeChanged",
+    "Options.SoundQualityChanged",   "Options.VadirVOToggled",        "Options.MuteAllToggled",
+    "Options.GetGameSettings",       "Options.GetGraphicsSettings",   "Options.GetAudioSettings",
+    "Options.SaveSettings",          "Options.Close",                 "HarloTarnSettings.OnLoadComplete",
+    "RequestLevelResults",           "HarloLevelResults.OnLoadComplete",
 };
 constexpr size_t kCallbackCount = sizeof kCallbacks / sizeof kCallbacks[0];
 const char* const kMembers[] = {"text", "value", "id", "name"};
@@ -90,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const auto& [file, movie] : ScreenMovies())
             kit.RegisterMovie(movie);
         cFuzzBytes bytes(data, size);
-        for (const char* file : {cDialogBoxUI::kMovieFile, cTextAlerts::kMovieFile})
+        for (const char* file : {cDialogBoxUI::kMovieFile, cTextAlerts::kMovieFile, "Options.swf", "PlanetResults.swf"})
         {
             FlashKit::cMovieFixture movie;
             movie.mFile = file;
@@ -115,6 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                   &answers);
             if (step & 8)
                 kit.Advance();
+            // The settings and the level results screens shown now and then, so their
+            // callbacks are live.
+            if (step & 32)
+                ui->DisplayScreenAndHideOthers((step & 64) ? kScreenSettings : kScreenLevelResults);
             const std::string name = (step & 16) ? bytes.Text(40) : kCallbacks[bytes.Byte() % kCallbackCount];
             std::vector<FlashKit::cLoggedValue> arguments;
             for (uint8_t n = bytes.Byte() % 6; n > 0; --n)

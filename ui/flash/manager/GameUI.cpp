@@ -24,6 +24,7 @@
 #include "ui/flash/manager/texts/PluralityTokenTranslator.h"
 #include "app/kernel/LocalizedAssetString.h"
 #include "ui/flash/screens/DialogBoxUI.h"
+#include "ui/flash/screens/LevelResultsUI.h"
 #include "ui/flash/screens/TarnSettings.h"
 #include "ui/flash/screens/TextAlerts.h"
 #include "web/ui/UIWebWindowFactory.h"
@@ -45,7 +46,7 @@ constexpr uint32_t kShownWithoutModal[] = {0x05B598FA, 0xE9F70DF9, 0x05B598F6, 0
 
 const std::vector<const char*>& cGameUI::GetScreensSkipped()
 {
-    static const std::vector<const char*> kSkipped = {"party", "level results", "options", "rewards"};
+    static const std::vector<const char*> kSkipped = {"party", "options", "rewards"};
     return kSkipped;
 }
 
@@ -173,6 +174,9 @@ void cGameUI::SetUp()
     mSettings = cTarnSettings::Create();
     if (mSettings)
         mScreensMade.push_back("settings");
+    mLevelResults = cLevelResultsUI::Create();
+    if (mLevelResults)
+        mScreensMade.push_back("level results");
     // 8. The UI's Lua thread in the client simulator's Lua system.
     if (ILuaSystem* lua = mServices.mpWorld ? mServices.mpWorld->GetLuaSystem() : nullptr)
         if (ILuaThread* thread = lua->CreateThread(1))
@@ -197,6 +201,8 @@ void cGameUI::ShutDown()
     // 2. The message handler (it unregisters itself).
     mMessageHandler.reset();
     // 3. The screens in reverse, then the new-player flow.
+    cLevelResultsUI::Destroy(mLevelResults);
+    mLevelResults = nullptr;
     cTarnSettings::Destroy(mSettings);
     mSettings = nullptr;
     mPvpScreens.reset();
@@ -258,6 +264,7 @@ void cGameUI::Update()
         mWebEngine->Update();
     ::UpdateDeathAlerts(mTextAlerts, mServices.mpAlertWorld);
     UpdateNewPlayerFlow(mNewPlayerFlow.get());
+    cLevelResultsUI::UpdateContinue(mLevelResults);
 }
 
 void cGameUI::UpdateLayouts()
@@ -411,7 +418,15 @@ void cGameUI::DestroyCashOutScreen(void* screen) { cCashOutUI::Destroy(static_ca
 
 void cGameUI::DisplayScreenAndHideOthers(int32_t screenId)
 {
-    // The full-screen screens this manager has: the settings alone so far.
+    // The full-screen screens this manager has so far.
     if (screenId == kScreenSettings && mSettings)
         mSettings->Show(true);
+    if (screenId == kScreenLevelResults && mLevelResults)
+        mLevelResults->SetVisible(true);
+}
+
+void cGameUI::ShowLevelResults(const uint8_t* record, size_t size)
+{
+    if (!cLevelResultsUI::SetResults(mLevelResults, record, size))
+        AppLog("game UI: a level-results record of %zu bytes refused", size);
 }

@@ -29,6 +29,7 @@ class cChatUI;
 class cFlashPvpScreens;
 class cArenaResultsUI;
 class cTarnSettings;
+class cLevelResultsUI;
 class cGameUIMessageHandler;
 class cWebEngine;
 class cUIWebWindowFactory;
@@ -134,6 +135,7 @@ public:
     int32_t GetModalScreenCount() override { return mModalScreenCount; }
     void DisplayScreenAndHideOthers(int32_t screenId) override;
     cTarnSettings* GetSettingsScreen() { return mSettings; }
+    cLevelResultsUI* GetLevelResultsUI() { return mLevelResults; }
 
     // The per-frame work.
     void Update() override;
@@ -167,7 +169,8 @@ public:
     void RebuildInventoryUnlessOpen() override {}
     void ResetUIState() override {}
     void SetArenaCountdown(float) override {}
-    void ShowLevelResults(const uint8_t*, size_t) override {}
+    // The level state's results record (260 bytes) for the level results screen.
+    void ShowLevelResults(const uint8_t* record, size_t size) override;
     void* CreateCashOutScreen() override;
     void SetCashOutRecord(void* screen, const uint8_t* record, size_t size) override;
     void UpdateCashOutScreen(void* screen) override;
@@ -226,6 +229,7 @@ private:
     cDialogBoxUI* mDialogBox = nullptr;
     cChatUI* mChatUI = nullptr;
     cTarnSettings* mSettings = nullptr;
+    cLevelResultsUI* mLevelResults = nullptr;
     std::unique_ptr<cFlashPvpScreens> mPvpScreens;
     std::unique_ptr<cGameUIMessageHandler> mMessageHandler;
     IEffectInstance* mAbilityIndicator = nullptr;
