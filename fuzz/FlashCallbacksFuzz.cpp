@@ -2,12 +2,13 @@
 // of movie calls, each naming a callback the game UI's screens register (or any text) with a
 // random argument array of every value kind, through the Flash host's dispatch. Dialogs are
 // opened between calls so their callbacks are live. No call may crash, misuse the kit or leave
-// a reference behind when the game UI goes. The settings and level results screens are
-// shown between calls too.
+// a reference behind when the game UI goes. The settings, level results and rewards
+// screens are shown between calls too.
 #include "fuzz/FlashScreenBench.h"
 #include "ui/flash/manager/GameUI.h"
 #include "ui/flash/manager/tests/support/GameUIFakes.h"
 #include "ui/flash/screens/DialogBoxUI.h"
+#include "ui/flash/screens/RewardsUI.h"
 #include "ui/flash/screens/TextAlerts.h"
 
 namespace {
@@ -22,7 +23,8 @@ const char* const kCallbacks[] = {
     "Options.SoundQualityChanged",   "Options.VadirVOToggled",        "Options.MuteAllToggled",
     "Options.GetGameSettings",       "Options.GetGraphicsSettings",   "Options.GetAudioSettings",
     "Options.SaveSettings",          "Options.Close",                 "HarloTarnSettings.OnLoadComplete",
-    "RequestLevelResults",           "HarloLevelResults.OnLoadComplete",
+    "RequestLevelResults",           "HarloLevelResults.OnLoadComplete", "Rewards.GetData",
+    "Rewards.Closed",                "HarloRewardsUI.OnLoadComplete",
 };
 constexpr size_t kCallbackCount = sizeof kCallbacks / sizeof kCallbacks[0];
 const char* const kMembers[] = {"text", "value", "id", "name"};
@@ -96,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const auto& [file, movie] : ScreenMovies())
             kit.RegisterMovie(movie);
         cFuzzBytes bytes(data, size);
-        for (const char* file : {cDialogBoxUI::kMovieFile, cTextAlerts::kMovieFile, "Options.swf", "PlanetResults.swf"})
+        for (const char* file : {cDialogBoxUI::kMovieFile, cTextAlerts::kMovieFile, "Options.swf", "PlanetResults.swf",
+                                 cRewardsUI::kMovieFile})
         {
             FlashKit::cMovieFixture movie;
             movie.mFile = file;
@@ -124,7 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             // The settings and the level results screens shown now and then, so their
             // callbacks are live.
             if (step & 32)
-                ui->DisplayScreenAndHideOthers((step & 64) ? kScreenSettings : kScreenLevelResults);
+                ui->DisplayScreenAndHideOthers((step & 64)    ? kScreenSettings
+                                               : (step & 128) ? kScreenRewards
+                                                              : kScreenLevelResults);
             const std::string name = (step & 16) ? bytes.Text(40) : kCallbacks[bytes.Byte() % kCallbackCount];
             std::vector<FlashKit::cLoggedValue> arguments;
             for (uint8_t n = bytes.Byte() % 6; n > 0; --n)

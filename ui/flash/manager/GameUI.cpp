@@ -25,6 +25,7 @@
 #include "app/kernel/LocalizedAssetString.h"
 #include "ui/flash/screens/DialogBoxUI.h"
 #include "ui/flash/screens/LevelResultsUI.h"
+#include "ui/flash/screens/RewardsUI.h"
 #include "ui/flash/screens/TarnSettings.h"
 #include "ui/flash/screens/TextAlerts.h"
 #include "web/ui/UIWebWindowFactory.h"
@@ -46,7 +47,7 @@ constexpr uint32_t kShownWithoutModal[] = {0x05B598FA, 0xE9F70DF9, 0x05B598F6, 0
 
 const std::vector<const char*>& cGameUI::GetScreensSkipped()
 {
-    static const std::vector<const char*> kSkipped = {"party", "options", "rewards"};
+    static const std::vector<const char*> kSkipped = {"party", "options"};
     return kSkipped;
 }
 
@@ -177,6 +178,9 @@ void cGameUI::SetUp()
     mLevelResults = cLevelResultsUI::Create();
     if (mLevelResults)
         mScreensMade.push_back("level results");
+    mRewards = cRewardsUI::Create();
+    if (mRewards)
+        mScreensMade.push_back("rewards");
     // 8. The UI's Lua thread in the client simulator's Lua system.
     if (ILuaSystem* lua = mServices.mpWorld ? mServices.mpWorld->GetLuaSystem() : nullptr)
         if (ILuaThread* thread = lua->CreateThread(1))
@@ -201,6 +205,8 @@ void cGameUI::ShutDown()
     // 2. The message handler (it unregisters itself).
     mMessageHandler.reset();
     // 3. The screens in reverse, then the new-player flow.
+    cRewardsUI::Destroy(mRewards);
+    mRewards = nullptr;
     cLevelResultsUI::Destroy(mLevelResults);
     mLevelResults = nullptr;
     cTarnSettings::Destroy(mSettings);
@@ -423,6 +429,8 @@ void cGameUI::DisplayScreenAndHideOthers(int32_t screenId)
         mSettings->Show(true);
     if (screenId == kScreenLevelResults && mLevelResults)
         mLevelResults->SetVisible(true);
+    if (screenId == kScreenRewards && mRewards)
+        mRewards->SetVisible(true);
 }
 
 void cGameUI::ShowLevelResults(const uint8_t* record, size_t size)

@@ -30,6 +30,7 @@ class cFlashPvpScreens;
 class cArenaResultsUI;
 class cTarnSettings;
 class cLevelResultsUI;
+class cRewardsUI;
 class cGameUIMessageHandler;
 class cWebEngine;
 class cUIWebWindowFactory;
@@ -136,6 +137,7 @@ public:
     void DisplayScreenAndHideOthers(int32_t screenId) override;
     cTarnSettings* GetSettingsScreen() { return mSettings; }
     cLevelResultsUI* GetLevelResultsUI() { return mLevelResults; }
+    cRewardsUI* GetRewardsUI() { return mRewards; }
 
     // The per-frame work.
     void Update() override;
@@ -230,6 +232,7 @@ private:
     cChatUI* mChatUI = nullptr;
     cTarnSettings* mSettings = nullptr;
     cLevelResultsUI* mLevelResults = nullptr;
+    cRewardsUI* mRewards = nullptr;
     std::unique_ptr<cFlashPvpScreens> mPvpScreens;
     std::unique_ptr<cGameUIMessageHandler> mMessageHandler;
     IEffectInstance* mAbilityIndicator = nullptr;
