@@ -24,7 +24,8 @@ const char* const kCallbacks[] = {
     "Options.GetGameSettings",       "Options.GetGraphicsSettings",   "Options.GetAudioSettings",
     "Options.SaveSettings",          "Options.Close",                 "HarloTarnSettings.OnLoadComplete",
     "RequestLevelResults",           "HarloLevelResults.OnLoadComplete", "Rewards.GetData",
-    "Rewards.Closed",                "HarloRewardsUI.OnLoadComplete",
+    "Rewards.Closed",                "HarloRewardsUI.OnLoadComplete", "OptionsMM.ShouldEnableAbort",
+    "OptionsMM.Closed",              "HarloOptionsUI.OnLoadComplete",
 };
 constexpr size_t kCallbackCount = sizeof kCallbacks / sizeof kCallbacks[0];
 const char* const kMembers[] = {"text", "value", "id", "name"};
@@ -99,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             kit.RegisterMovie(movie);
         cFuzzBytes bytes(data, size);
         for (const char* file : {cDialogBoxUI::kMovieFile, cTextAlerts::kMovieFile, "Options.swf", "PlanetResults.swf",
-                                 cRewardsUI::kMovieFile})
+                                 cRewardsUI::kMovieFile, "OptionsMM.swf"})
         {
             FlashKit::cMovieFixture movie;
             movie.mFile = file;
@@ -126,7 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 kit.Advance();
             // The settings and the level results screens shown now and then, so their
             // callbacks are live.
-            if (step & 32)
+            if ((step & 48) == 48)
+                ui->ToggleGameMenu();
+            else if (step & 32)
                 ui->DisplayScreenAndHideOthers((step & 64)    ? kScreenSettings
                                                : (step & 128) ? kScreenRewards
                                                               : kScreenLevelResults);

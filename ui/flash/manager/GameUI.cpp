@@ -25,6 +25,7 @@
 #include "app/kernel/LocalizedAssetString.h"
 #include "ui/flash/screens/DialogBoxUI.h"
 #include "ui/flash/screens/LevelResultsUI.h"
+#include "ui/flash/screens/OptionsUI.h"
 #include "ui/flash/screens/RewardsUI.h"
 #include "ui/flash/screens/TarnSettings.h"
 #include "ui/flash/screens/TextAlerts.h"
@@ -47,7 +48,7 @@ constexpr uint32_t kShownWithoutModal[] = {0x05B598FA, 0xE9F70DF9, 0x05B598F6, 0
 
 const std::vector<const char*>& cGameUI::GetScreensSkipped()
 {
-    static const std::vector<const char*> kSkipped = {"party", "options"};
+    static const std::vector<const char*> kSkipped = {"party"};
     return kSkipped;
 }
 
@@ -181,6 +182,9 @@ void cGameUI::SetUp()
     mRewards = cRewardsUI::Create();
     if (mRewards)
         mScreensMade.push_back("rewards");
+    mOptions = cOptionsUI::Create();
+    if (mOptions)
+        mScreensMade.push_back("options");
     // 8. The UI's Lua thread in the client simulator's Lua system.
     if (ILuaSystem* lua = mServices.mpWorld ? mServices.mpWorld->GetLuaSystem() : nullptr)
         if (ILuaThread* thread = lua->CreateThread(1))
@@ -205,6 +209,8 @@ void cGameUI::ShutDown()
     // 2. The message handler (it unregisters itself).
     mMessageHandler.reset();
     // 3. The screens in reverse, then the new-player flow.
+    cOptionsUI::Destroy(mOptions);
+    mOptions = nullptr;
     cRewardsUI::Destroy(mRewards);
     mRewards = nullptr;
     cLevelResultsUI::Destroy(mLevelResults);
@@ -431,10 +437,19 @@ void cGameUI::DisplayScreenAndHideOthers(int32_t screenId)
         mLevelResults->SetVisible(true);
     if (screenId == kScreenRewards && mRewards)
         mRewards->SetVisible(true);
+    if (screenId == kScreenOptions && mOptions)
+        mOptions->SetVisible(true);
 }
 
 void cGameUI::ShowLevelResults(const uint8_t* record, size_t size)
 {
     if (!cLevelResultsUI::SetResults(mLevelResults, record, size))
         AppLog("game UI: a level-results record of %zu bytes refused", size);
+}
+
+void cGameUI::ToggleGameMenu()
+{
+    // A second press starts the menu's closing handshake.
+    if (mOptions)
+        mOptions->SetVisible(!mOptions->IsVisible());
 }

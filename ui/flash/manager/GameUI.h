@@ -31,6 +31,7 @@ class cArenaResultsUI;
 class cTarnSettings;
 class cLevelResultsUI;
 class cRewardsUI;
+class cOptionsUI;
 class cGameUIMessageHandler;
 class cWebEngine;
 class cUIWebWindowFactory;
@@ -138,6 +139,7 @@ public:
     cTarnSettings* GetSettingsScreen() { return mSettings; }
     cLevelResultsUI* GetLevelResultsUI() { return mLevelResults; }
     cRewardsUI* GetRewardsUI() { return mRewards; }
+    cOptionsUI* GetOptionsUI() { return mOptions; }
 
     // The per-frame work.
     void Update() override;
@@ -160,7 +162,8 @@ public:
     void ShowScreen(int32_t screen) override;
     void HideWebHost() override {}
     IPvpScreens* GetPvpScreens() override;
-    void ToggleGameMenu() override {}
+    // The menu key: the options menu shown, or its closing begun.
+    void ToggleGameMenu() override;
     void EnsureGameplayHud() override {}
     void DestroyGameplayHud() override {}
     void RegisterPanel(IUIPanel*) override {}
@@ -233,6 +236,7 @@ private:
     cTarnSettings* mSettings = nullptr;
     cLevelResultsUI* mLevelResults = nullptr;
     cRewardsUI* mRewards = nullptr;
+    cOptionsUI* mOptions = nullptr;
     std::unique_ptr<cFlashPvpScreens> mPvpScreens;
     std::unique_ptr<cGameUIMessageHandler> mMessageHandler;
     IEffectInstance* mAbilityIndicator = nullptr;
