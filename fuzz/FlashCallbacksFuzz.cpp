@@ -25,7 +25,8 @@ const char* const kCallbacks[] = {
     "Options.SaveSettings",          "Options.Close",                 "HarloTarnSettings.OnLoadComplete",
     "RequestLevelResults",           "HarloLevelResults.OnLoadComplete", "Rewards.GetData",
     "Rewards.Closed",                "HarloRewardsUI.OnLoadComplete", "OptionsMM.ShouldEnableAbort",
-    "OptionsMM.Closed",              "HarloOptionsUI.OnLoadComplete",
+    "OptionsMM.Closed",              "HarloOptionsUI.OnLoadComplete", "HarloParty.LeaveParty",
+    "HarloPartyMember0.OnCreatureCardLoaded", "HarloPartyMember1.KickFromParty", "HarloParty.OnLoadComplete",
 };
 constexpr size_t kCallbackCount = sizeof kCallbacks / sizeof kCallbacks[0];
 const char* const kMembers[] = {"text", "value", "id", "name"};
@@ -100,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             kit.RegisterMovie(movie);
         cFuzzBytes bytes(data, size);
         for (const char* file : {cDialogBoxUI::kMovieFile, cTextAlerts::kMovieFile, "Options.swf", "PlanetResults.swf",
-                                 cRewardsUI::kMovieFile, "OptionsMM.swf"})
+                                 cRewardsUI::kMovieFile, "OptionsMM.swf",
+                                 "Party.swf"})
         {
             FlashKit::cMovieFixture movie;
             movie.mFile = file;
@@ -127,6 +129,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 kit.Advance();
             // The settings and the level results screens shown now and then, so their
             // callbacks are live.
+            // Party members come and go, so cards and their names change hands.
+            if ((step & 6) == 6)
+                ui->PartyUIAddMember(step % 5, u"member");
+            else if ((step & 6) == 2)
+                ui->PartyUIRemoveMember(step % 5);
             if ((step & 48) == 48)
                 ui->ToggleGameMenu();
             else if (step & 32)

@@ -26,6 +26,7 @@
 #include "ui/flash/screens/DialogBoxUI.h"
 #include "ui/flash/screens/LevelResultsUI.h"
 #include "ui/flash/screens/OptionsUI.h"
+#include "ui/flash/screens/PartyUI.h"
 #include "ui/flash/screens/RewardsUI.h"
 #include "ui/flash/screens/TarnSettings.h"
 #include "ui/flash/screens/TextAlerts.h"
@@ -48,7 +49,7 @@ constexpr uint32_t kShownWithoutModal[] = {0x05B598FA, 0xE9F70DF9, 0x05B598F6, 0
 
 const std::vector<const char*>& cGameUI::GetScreensSkipped()
 {
-    static const std::vector<const char*> kSkipped = {"party"};
+    static const std::vector<const char*> kSkipped = {};
     return kSkipped;
 }
 
@@ -185,6 +186,9 @@ void cGameUI::SetUp()
     mOptions = cOptionsUI::Create();
     if (mOptions)
         mScreensMade.push_back("options");
+    mParty = cPartyUI::Create();
+    if (mParty)
+        mScreensMade.push_back("party");
     // 8. The UI's Lua thread in the client simulator's Lua system.
     if (ILuaSystem* lua = mServices.mpWorld ? mServices.mpWorld->GetLuaSystem() : nullptr)
         if (ILuaThread* thread = lua->CreateThread(1))
@@ -209,6 +213,8 @@ void cGameUI::ShutDown()
     // 2. The message handler (it unregisters itself).
     mMessageHandler.reset();
     // 3. The screens in reverse, then the new-player flow.
+    cPartyUI::Destroy(mParty);
+    mParty = nullptr;
     cOptionsUI::Destroy(mOptions);
     mOptions = nullptr;
     cRewardsUI::Destroy(mRewards);
@@ -277,6 +283,7 @@ void cGameUI::Update()
     ::UpdateDeathAlerts(mTextAlerts, mServices.mpAlertWorld);
     UpdateNewPlayerFlow(mNewPlayerFlow.get());
     cLevelResultsUI::UpdateContinue(mLevelResults);
+    UpdatePartyUI(mParty);
 }
 
 void cGameUI::UpdateLayouts()
@@ -453,3 +460,9 @@ void cGameUI::ToggleGameMenu()
     if (mOptions)
         mOptions->SetVisible(!mOptions->IsVisible());
 }
+
+void cGameUI::PartyUIAddMember(uint64_t accountId, const std::u16string& name) { AddPartyMember(mParty, accountId, name); }
+
+void cGameUI::PartyUIRemoveMember(uint64_t accountId) { RemovePartyMember(mParty, accountId); }
+
+void cGameUI::PartyUIRemoveAllMembers() { RemoveAllPartyMembers(mParty); }

@@ -32,6 +32,7 @@ class cTarnSettings;
 class cLevelResultsUI;
 class cRewardsUI;
 class cOptionsUI;
+class cPartyUI;
 class cGameUIMessageHandler;
 class cWebEngine;
 class cUIWebWindowFactory;
@@ -140,6 +141,7 @@ public:
     cLevelResultsUI* GetLevelResultsUI() { return mLevelResults; }
     cRewardsUI* GetRewardsUI() { return mRewards; }
     cOptionsUI* GetOptionsUI() { return mOptions; }
+    cPartyUI* GetPartyUI() { return mParty; }
 
     // The per-frame work.
     void Update() override;
@@ -153,9 +155,10 @@ public:
     bool ShowDialogBox(const std::u16string& title, const std::u16string& text, int32_t buttonSet, bool flag,
                        bool informational, DialogAnswer answer, void* context) override;
     void CloseDialogBox() override;
-    void PartyUIAddMember(uint64_t, const std::u16string&) override {}
-    void PartyUIRemoveMember(uint64_t) override {}
-    void PartyUIRemoveAllMembers() override {}
+    // The party manager's members, on the party window.
+    void PartyUIAddMember(uint64_t accountId, const std::u16string& name) override;
+    void PartyUIRemoveMember(uint64_t accountId) override;
+    void PartyUIRemoveAllMembers() override;
     IChatUI* GetChatUI() override;
     void ShowGamePanel(int32_t) override {}
     // Screen 5 is the quit confirmation.
@@ -237,6 +240,7 @@ private:
     cLevelResultsUI* mLevelResults = nullptr;
     cRewardsUI* mRewards = nullptr;
     cOptionsUI* mOptions = nullptr;
+    cPartyUI* mParty = nullptr;
     std::unique_ptr<cFlashPvpScreens> mPvpScreens;
     std::unique_ptr<cGameUIMessageHandler> mMessageHandler;
     IEffectInstance* mAbilityIndicator = nullptr;

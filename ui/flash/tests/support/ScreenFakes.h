@@ -145,6 +145,7 @@ inline bool FixtureTexts(uint32_t tableId, uint32_t stringId, std::u16string& te
         {"d50570e7:0aea2fbc", " ~playerName~"},
         {"4d666259:09bb55cc", " ~majorDifficulty~ ~minorDifficulty~"},
         {"d50570e7:0b5d3eb0", " ~unknown~"},
+        {"bd61f72b:0a792c32", " ~level~"},
         {"d50570e7:0aea2fbd", " ~heroName~"},
         {"d50570e7:0b5d3eb2", " ~unknown~"},
         {"d50570e7:0b5d3eb1", " ~unknown~"},
