@@ -69,8 +69,8 @@ public:
     virtual void SetSpeakerMode(uint32_t mode) { (void)mode; }
     virtual uint32_t GetSoundQuality() { return 3; }
     virtual void SetSoundQuality(uint32_t quality) { (void)quality; }
-    virtual bool GetMuteAll() { return false; }
-    virtual void SetMuteAll(bool mute) { (void)mute; }
+    virtual bool GetAllMuted() { return false; }
+    virtual void SetAllMuted(bool mute) { (void)mute; }
     // A float volume option by id; false, value untouched, when it is missing.
     virtual bool GetVolume(uint32_t volumeId, float& value) { return GetSettingsValue(volumeId, value); }
     // A global audio property.

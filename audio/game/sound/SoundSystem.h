@@ -135,8 +135,8 @@ public:
     void SetSpeakerMode(uint32_t mode) override { SetSpeakerModeOption(mode); }
     uint32_t GetSoundQuality() override { return GetSoundQualityOption(); }
     void SetSoundQuality(uint32_t quality) override { SetSoundQualityOption(quality); }
-    bool GetMuteAll() override { return GetMuteAllOption(); }
-    void SetMuteAll(bool mute) override { SetMuteAllOption(mute); }
+    bool GetAllMuted() override { return GetMuteAllOption(); }
+    void SetAllMuted(bool mute) override { SetMuteAllOption(mute); }
     bool GetVolume(uint32_t volumeId, float& value) override { return GetAudioOptionFloat(volumeId, value); }
     void SetGlobalProperty(uint32_t propertyId, float value) override;
 

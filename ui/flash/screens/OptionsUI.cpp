@@ -1,5 +1,7 @@
 #include "ui/flash/screens/OptionsUI.h"
 
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "Core/AxlKernel/messaging/MessagePosting.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/StateMachine.h"
@@ -54,6 +56,18 @@ int32_t ChoiceOf(const FlashValue& value)
     if (!std::isfinite(number) || std::fabs(number) > 1.0e6f)
         return 0;
     return int32_t(std::nearbyint(number));
+}
+
+// A message of the id without payload, posted for the main loop's dispatch.
+void PostPlain(uint32_t id)
+{
+    Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer();
+    if (!server)
+        return;
+    auto* message = new OV::MessageBasicRC(id, 0);
+    message->AddRef();
+    OV::PostBasicMessage(server, id, message);
+    message->Release();
 }
 
 } // namespace
@@ -153,7 +167,6 @@ void cOptionsUI::TakeChoice(int32_t choice)
 {
     LogScreenTelemetry("TARN_local_UI_TIME_STOP", "TARN_UI_TIME_OPTIONS");
     IGameClient* client = gNeighbourServices.mGameClient;
-    Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer();
     switch (choice)
     {
     case kChoiceSettings:
@@ -168,15 +181,13 @@ void cOptionsUI::TakeChoice(int32_t choice)
         LogQuitLevel("Menu_Quit");
         if (client)
             client->SignOut();
-        if (server)
-            server->Post(kMsgQuit, nullptr, 0);
+        PostPlain(kMsgQuit);
         break;
     case kChoiceLeaveLevel:
         switch (const int32_t type = CurrentStateType())
         {
         case kStateEditor:
-            if (server)
-                server->Post(kMsgLeaveLevel, nullptr, 0);
+            PostPlain(kMsgLeaveLevel);
             break;
         case kStatePlain4:
         case kStateReplay:

@@ -322,7 +322,7 @@ void cTarnSettings::OnVadirVOToggled(void*, const char*, const FlashValue*, uint
 void cTarnSettings::OnMuteAllToggled(void*, const char*, const FlashValue*, uint32_t)
 {
     if (ISoundSystem* sound = Sound())
-        sound->SetMuteAll(!sound->GetMuteAll());
+        sound->SetAllMuted(!sound->GetAllMuted());
 }
 
 void cTarnSettings::OnGetGameSettings(void* handler, const char*, const FlashValue*, uint32_t)
@@ -404,7 +404,7 @@ void cTarnSettings::GetAudioSettings(bool useDefaults)
     for (int32_t i = 0; i < 5; ++i)
         if (sound)
             sound->GetVolume(VolumeId(i), volumes[i]);
-    bool mute = sound && sound->GetMuteAll();
+    bool mute = sound && sound->GetAllMuted();
     if (useDefaults)
     {
         // A value the defaults lack keeps its current one.
@@ -423,7 +423,7 @@ void cTarnSettings::GetAudioSettings(bool useDefaults)
             sound->SetSoundQuality(quality);
             for (int32_t i = 0; i < 5; ++i)
                 sound->SetVolume(VolumeId(i), volumes[i]);
-            sound->SetMuteAll(false);
+            sound->SetAllMuted(false);
         }
     }
     else
@@ -498,7 +498,7 @@ void cTarnSettings::SendAudioTelemetry()
     if (!sound || !sound->HasSettingsList())
         return;
     char text[64];
-    LogScreenTelemetry("TARN_AUDIO_MUTE", sound->GetMuteAll() ? "mute=true" : "mute=false");
+    LogScreenTelemetry("TARN_AUDIO_MUTE", sound->GetAllMuted() ? "mute=true" : "mute=false");
     std::snprintf(text, sizeof text, "data=%d", int32_t(sound->GetSoundQuality()));
     LogScreenTelemetry("TARN_AUDIO_SOUNDQUALITY", text);
     const struct
@@ -538,7 +538,7 @@ void cTarnSettings::Close()
             sound->SetSoundQuality(mSavedQuality);
             for (int32_t i = 0; i < 5; ++i)
                 sound->SetVolume(VolumeId(i), mSavedVolumes[i]);
-            sound->SetMuteAll(mSavedMute);
+            sound->SetAllMuted(mSavedMute);
         }
     }
     SetVisible(false);

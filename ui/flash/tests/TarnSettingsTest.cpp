@@ -69,8 +69,8 @@ public:
     void SetSpeakerMode(uint32_t mode) override { mSpeakerMode = mode; }
     uint32_t GetSoundQuality() override { return mQuality; }
     void SetSoundQuality(uint32_t quality) override { mQuality = quality; }
-    bool GetMuteAll() override { return mMute; }
-    void SetMuteAll(bool mute) override { mMute = mute; }
+    bool GetAllMuted() override { return mMute; }
+    void SetAllMuted(bool mute) override { mMute = mute; }
     std::map<uint32_t, float> mVolumes;
     uint32_t mSpeakerMode = 0;
     uint32_t mQuality = 3;
