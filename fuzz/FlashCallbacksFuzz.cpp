@@ -3,12 +3,14 @@
 // random argument array of every value kind, through the Flash host's dispatch. Dialogs are
 // opened between calls so their callbacks are live. No call may crash, misuse the kit or leave
 // a reference behind when the game UI goes. The gameplay HUD (on a scripted local player) and
-// the letterbox are made and destroyed between calls too.
+// the letterbox are made and destroyed between calls, and the settings, level results and
+// rewards screens shown.
 #include "fuzz/FlashScreenBench.h"
 #include "ui/flash/hud/tests/support/HudFakes.h"
 #include "ui/flash/manager/GameUI.h"
 #include "ui/flash/manager/tests/support/GameUIFakes.h"
 #include "ui/flash/screens/DialogBoxUI.h"
+#include "ui/flash/screens/RewardsUI.h"
 #include "ui/flash/screens/TextAlerts.h"
 
 namespace {
@@ -25,6 +27,14 @@ const char* const kCallbacks[] = {
     "HarloHUDBase.OnLoadComplete", "HarloActionBar.OnLoadComplete", "HarloHUDBuffs.OnLoadComplete",
     "HarloNPCBar.OnLoadComplete", "HarloPlayerDeck.OnLoadComplete", "HarloCardSelect.OnLoadComplete",
     "HarloLetterbox.OnLoadComplete",
+    "Options.Brightness",            "Options.VolumeChanged",         "Options.SpeakerModeChanged",
+    "Options.SoundQualityChanged",   "Options.VadirVOToggled",        "Options.MuteAllToggled",
+    "Options.GetGameSettings",       "Options.GetGraphicsSettings",   "Options.GetAudioSettings",
+    "Options.SaveSettings",          "Options.Close",                 "HarloTarnSettings.OnLoadComplete",
+    "RequestLevelResults",           "HarloLevelResults.OnLoadComplete", "Rewards.GetData",
+    "Rewards.Closed",                "HarloRewardsUI.OnLoadComplete", "OptionsMM.ShouldEnableAbort",
+    "OptionsMM.Closed",              "HarloOptionsUI.OnLoadComplete", "HarloParty.LeaveParty",
+    "HarloPartyMember0.OnCreatureCardLoaded", "HarloPartyMember1.KickFromParty", "HarloParty.OnLoadComplete",
 };
 constexpr size_t kCallbackCount = sizeof kCallbacks / sizeof kCallbacks[0];
 const char* const kMembers[] = {"text", "value", "id", "name"};
@@ -98,7 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const auto& [file, movie] : ScreenMovies())
             kit.RegisterMovie(movie);
         cFuzzBytes bytes(data, size);
-        for (const char* file : {cDialogBoxUI::kMovieFile, cTextAlerts::kMovieFile})
+        for (const char* file : {cDialogBoxUI::kMovieFile, cTextAlerts::kMovieFile, "Options.swf", "PlanetResults.swf",
+                                 cRewardsUI::kMovieFile, "OptionsMM.swf",
+                                 "Party.swf"})
         {
             FlashKit::cMovieFixture movie;
             movie.mFile = file;
@@ -143,6 +155,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 ui->ReleaseGameplayScreen();
             if (step & 128)
                 ((step & 2) ? ui->CloseLetterbox() : ui->CreateLetterbox()), ui->UpdateHoverPanel(step & 4 ? 9 : 0);
+            // The settings and the level results screens shown now and then, so their
+            // callbacks are live.
+            // Party members come and go, so cards and their names change hands.
+            if ((step & 6) == 6)
+                ui->PartyUIAddMember(step % 5, u"member");
+            else if ((step & 6) == 2)
+                ui->PartyUIRemoveMember(step % 5);
+            if ((step & 48) == 48)
+                ui->ToggleGameMenu();
+            else if (step & 32)
+                ui->DisplayScreenAndHideOthers((step & 64)    ? kScreenSettings
+                                               : (step & 128) ? kScreenRewards
+                                                              : kScreenLevelResults);
             const std::string name = (step & 16) ? bytes.Text(40) : kCallbacks[bytes.Byte() % kCallbackCount];
             std::vector<FlashKit::cLoggedValue> arguments;
             for (uint8_t n = bytes.Byte() % 6; n > 0; --n)

@@ -18,6 +18,10 @@ public:
     virtual void ShowCursor(bool show) { (void)show; }
     // The cursor the window shows (null: none), applied on the window's thread.
     virtual void SetCursorHandle(HCURSOR__* cursor) { (void)cursor; }
+    // Whether the window shows full screen, and a switch between full screen and windowed
+    // mode asked of it (a window that cannot switch ignores it).
+    virtual bool IsFullScreen() const { return false; }
+    virtual void RequestToggleFullScreen() {}
 };
 
 // The main window of the service table, or null while there is none.

@@ -63,6 +63,16 @@ public:
         return false;
     }
     virtual void SetVolume(uint32_t propertyId, float value) { (void)propertyId, (void)value; }
+    // The audio options of the settings screens (a sound system without them keeps nothing
+    // and answers the defaults: speaker mode 0, quality 3, mute-all off, no volume).
+    virtual uint32_t GetSpeakerMode() { return 0; }
+    virtual void SetSpeakerMode(uint32_t mode) { (void)mode; }
+    virtual uint32_t GetSoundQuality() { return 3; }
+    virtual void SetSoundQuality(uint32_t quality) { (void)quality; }
+    virtual bool GetAllMuted() { return false; }
+    virtual void SetAllMuted(bool mute) { (void)mute; }
+    // A float volume option by id; false, value untouched, when it is missing.
+    virtual bool GetVolume(uint32_t volumeId, float& value) { return GetSettingsValue(volumeId, value); }
     // A global audio property.
     virtual void SetGlobalProperty(uint32_t propertyId, float value) { (void)propertyId, (void)value; }
 

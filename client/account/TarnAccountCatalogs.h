@@ -164,6 +164,8 @@ public:
     // The front end's flags: the game runs offline; PvP is open to the account.
     bool mOffline = false;
     bool mPvpUnlocked = false;
+    // The last player level whose rewards the rewards dialog listed (it reads and advances it).
+    int32_t mLastRewardsLevel = 0;
 
     // The map's entry of the key; an absent key gets a new entry.
     AccountCreature& FindCachedEntry(uint32_t key) { return mHeroes[key]; }

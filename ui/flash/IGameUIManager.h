@@ -27,6 +27,9 @@ public:
     virtual void PushModalScreen() {}
     virtual void PopModalScreen() {}
     virtual int32_t GetModalScreenCount() { return 0; }
+    // Shows the screen of the id and hides the other full-screen screens (a manager without
+    // the screen does nothing).
+    virtual void DisplayScreenAndHideOthers(int32_t screenId) { (void)screenId; }
 
 protected:
     ~IGameUIManager() = default;

@@ -80,7 +80,9 @@ public:
     void Activate(bool activate);
     bool IsVisible() const;
     void Show(bool show);
-    bool IsFullScreen() const { return mFullScreen; }
+    bool IsFullScreen() const override { return mFullScreen; }
+    // The settings screens' window-mode switch: at once, keeping the current size.
+    void RequestToggleFullScreen() override { SetFullScreen(!mFullScreen, 0, 0); }
     // Switches between the windowed frame and the full-screen popup frame; width and height
     // 0 keep the current size and position.
     void SetFullScreen(bool on, int32_t width, int32_t height);

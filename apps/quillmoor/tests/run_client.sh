@@ -71,7 +71,7 @@ for _ in $(seq 1 300); do
 done
 grep -q "GameClient: the game UI started" "$work/first.log" &&
   grep -q "Flash host: the Flash UI object is on the headless kit's container" "$work/first.log" &&
-  grep -q "game UI: screens made: text alerts, dialog box, chat, arena results; skipped (not built yet): party, level results, settings, options, rewards" "$work/first.log" &&
+  grep -q "game UI: screens made: text alerts, dialog box, chat, arena results, settings, level results, rewards, options, party; skipped (not built yet): none" "$work/first.log" &&
   grep -q "game UI: the Flash UI is drawn by its own render layer above the scene" "$work/first.log" &&
   grep -q "game UI: 2 token translators made (ability, plurality); the NPC name translator is registered with the string detokenizer" "$work/first.log" &&
   grep -q "game UI: the account catalogs name loot with the UI's loot names" "$work/first.log" &&

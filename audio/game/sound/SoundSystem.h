@@ -16,6 +16,7 @@
 #include "audio/game/layer/AudioSystem.h"
 #include "audio/game/sound/AttachmentVoices.h"
 #include "audio/game/sound/PatchAllocator.h"
+#include "audio/game/sound/AudioOptions.h"
 #include "graphics/world/IModelSounds.h"
 
 #include "Core/AxlKernel/messaging/HandlerRegistration.h"
@@ -130,6 +131,13 @@ public:
     bool HasSettingsList() override;
     bool GetSettingsValue(uint32_t propertyId, float& value) override;
     void SetVolume(uint32_t propertyId, float value) override;
+    uint32_t GetSpeakerMode() override { return GetSpeakerModeOption(); }
+    void SetSpeakerMode(uint32_t mode) override { SetSpeakerModeOption(mode); }
+    uint32_t GetSoundQuality() override { return GetSoundQualityOption(); }
+    void SetSoundQuality(uint32_t quality) override { SetSoundQualityOption(quality); }
+    bool GetAllMuted() override { return GetMuteAllOption(); }
+    void SetAllMuted(bool mute) override { SetMuteAllOption(mute); }
+    bool GetVolume(uint32_t volumeId, float& value) override { return GetAudioOptionFloat(volumeId, value); }
     void SetGlobalProperty(uint32_t propertyId, float value) override;
 
     // ---- Sound::IModelSounds

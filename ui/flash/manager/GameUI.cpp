@@ -26,6 +26,11 @@
 #include "ui/flash/manager/texts/PluralityTokenTranslator.h"
 #include "app/kernel/LocalizedAssetString.h"
 #include "ui/flash/screens/DialogBoxUI.h"
+#include "ui/flash/screens/LevelResultsUI.h"
+#include "ui/flash/screens/OptionsUI.h"
+#include "ui/flash/screens/PartyUI.h"
+#include "ui/flash/screens/RewardsUI.h"
+#include "ui/flash/screens/TarnSettings.h"
 #include "ui/flash/screens/TextAlerts.h"
 #include "web/ui/UIWebWindowFactory.h"
 
@@ -46,7 +51,7 @@ constexpr uint32_t kShownWithoutModal[] = {0x05B598FA, 0xE9F70DF9, 0x05B598F6, 0
 
 const std::vector<const char*>& cGameUI::GetScreensSkipped()
 {
-    static const std::vector<const char*> kSkipped = {"party", "level results", "settings", "options", "rewards"};
+    static const std::vector<const char*> kSkipped = {};
     return kSkipped;
 }
 
@@ -173,6 +178,21 @@ void cGameUI::SetUp()
     mPvpScreens.reset(new (std::nothrow) cFlashPvpScreens());
     if (mPvpScreens && mPvpScreens->GetArenaResultsUI())
         mScreensMade.push_back("arena results");
+    mSettings = cTarnSettings::Create();
+    if (mSettings)
+        mScreensMade.push_back("settings");
+    mLevelResults = cLevelResultsUI::Create();
+    if (mLevelResults)
+        mScreensMade.push_back("level results");
+    mRewards = cRewardsUI::Create();
+    if (mRewards)
+        mScreensMade.push_back("rewards");
+    mOptions = cOptionsUI::Create();
+    if (mOptions)
+        mScreensMade.push_back("options");
+    mParty = cPartyUI::Create();
+    if (mParty)
+        mScreensMade.push_back("party");
     // 8. The UI's Lua thread in the client simulator's Lua system.
     if (ILuaSystem* lua = mServices.mpWorld ? mServices.mpWorld->GetLuaSystem() : nullptr)
         if (ILuaThread* thread = lua->CreateThread(1))
@@ -200,6 +220,16 @@ void cGameUI::ShutDown()
     // 2. The message handler (it unregisters itself).
     mMessageHandler.reset();
     // 3. The screens in reverse, then the new-player flow.
+    cPartyUI::Destroy(mParty);
+    mParty = nullptr;
+    cOptionsUI::Destroy(mOptions);
+    mOptions = nullptr;
+    cRewardsUI::Destroy(mRewards);
+    mRewards = nullptr;
+    cLevelResultsUI::Destroy(mLevelResults);
+    mLevelResults = nullptr;
+    cTarnSettings::Destroy(mSettings);
+    mSettings = nullptr;
     mPvpScreens.reset();
     cChatUI::Destroy(mChatUI);
     mChatUI = nullptr;
@@ -261,6 +291,8 @@ void cGameUI::Update()
         mWebEngine->Update();
     ::UpdateDeathAlerts(mTextAlerts, mServices.mpAlertWorld);
     UpdateNewPlayerFlow(mNewPlayerFlow.get());
+    cLevelResultsUI::UpdateContinue(mLevelResults);
+    UpdatePartyUI(mParty);
 }
 
 void cGameUI::UpdateLayouts()
@@ -474,3 +506,35 @@ void cGameUI::CloseLetterbox()
     cLetterbox::Destroy(mLetterbox);
     mLetterbox = nullptr;
 }
+
+void cGameUI::DisplayScreenAndHideOthers(int32_t screenId)
+{
+    // The full-screen screens this manager has so far.
+    if (screenId == kScreenSettings && mSettings)
+        mSettings->Show(true);
+    if (screenId == kScreenLevelResults && mLevelResults)
+        mLevelResults->SetVisible(true);
+    if (screenId == kScreenRewards && mRewards)
+        mRewards->SetVisible(true);
+    if (screenId == kScreenOptions && mOptions)
+        mOptions->SetVisible(true);
+}
+
+void cGameUI::ShowLevelResults(const uint8_t* record, size_t size)
+{
+    if (!cLevelResultsUI::SetResults(mLevelResults, record, size))
+        AppLog("game UI: a level-results record of %zu bytes refused", size);
+}
+
+void cGameUI::ToggleGameMenu()
+{
+    // A second press starts the menu's closing handshake.
+    if (mOptions)
+        mOptions->SetVisible(!mOptions->IsVisible());
+}
+
+void cGameUI::PartyUIAddMember(uint64_t accountId, const std::u16string& name) { AddPartyMember(mParty, accountId, name); }
+
+void cGameUI::PartyUIRemoveMember(uint64_t accountId) { RemovePartyMember(mParty, accountId); }
+
+void cGameUI::PartyUIRemoveAllMembers() { RemoveAllPartyMembers(mParty); }

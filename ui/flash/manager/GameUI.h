@@ -29,6 +29,11 @@ class cDialogBoxUI;
 class cChatUI;
 class cFlashPvpScreens;
 class cArenaResultsUI;
+class cTarnSettings;
+class cLevelResultsUI;
+class cRewardsUI;
+class cOptionsUI;
+class cPartyUI;
 class cGameUIMessageHandler;
 class cWebEngine;
 class cUIWebWindowFactory;
@@ -146,6 +151,12 @@ public:
     void PushModalScreen() override { ++mModalScreenCount; }
     void PopModalScreen() override { --mModalScreenCount; }
     int32_t GetModalScreenCount() override { return mModalScreenCount; }
+    void DisplayScreenAndHideOthers(int32_t screenId) override;
+    cTarnSettings* GetSettingsScreen() { return mSettings; }
+    cLevelResultsUI* GetLevelResultsUI() { return mLevelResults; }
+    cRewardsUI* GetRewardsUI() { return mRewards; }
+    cOptionsUI* GetOptionsUI() { return mOptions; }
+    cPartyUI* GetPartyUI() { return mParty; }
 
     // The per-frame work.
     void Update() override;
@@ -159,16 +170,18 @@ public:
     bool ShowDialogBox(const std::u16string& title, const std::u16string& text, int32_t buttonSet, bool flag,
                        bool informational, DialogAnswer answer, void* context) override;
     void CloseDialogBox() override;
-    void PartyUIAddMember(uint64_t, const std::u16string&) override {}
-    void PartyUIRemoveMember(uint64_t) override {}
-    void PartyUIRemoveAllMembers() override {}
+    // The party manager's members, on the party window.
+    void PartyUIAddMember(uint64_t accountId, const std::u16string& name) override;
+    void PartyUIRemoveMember(uint64_t accountId) override;
+    void PartyUIRemoveAllMembers() override;
     IChatUI* GetChatUI() override;
     void ShowGamePanel(int32_t) override {}
     // Screen 5 is the quit confirmation.
     void ShowScreen(int32_t screen) override;
     void HideWebHost() override {}
     IPvpScreens* GetPvpScreens() override;
-    void ToggleGameMenu() override {}
+    // The menu key: the options menu shown, or its closing begun.
+    void ToggleGameMenu() override;
     void EnsureGameplayHud() override { CreateGameplayUI(); }
     void DestroyGameplayHud() override { DestroyGameplayUI(); }
     void RegisterPanel(IUIPanel*) override {}
@@ -179,7 +192,8 @@ public:
     void RebuildInventoryUnlessOpen() override {}
     void ResetUIState() override { mUIState.Reset(); }
     void SetArenaCountdown(float seconds) override { mUIState.mCountdownSeconds = seconds; }
-    void ShowLevelResults(const uint8_t*, size_t) override {}
+    // The level state's results record (260 bytes) for the level results screen.
+    void ShowLevelResults(const uint8_t* record, size_t size) override;
     void* CreateCashOutScreen() override;
     void SetCashOutRecord(void* screen, const uint8_t* record, size_t size) override;
     void UpdateCashOutScreen(void* screen) override;
@@ -245,6 +259,11 @@ private:
     std::vector<IFlashScreen*> mScreens;
     cDialogBoxUI* mDialogBox = nullptr;
     cChatUI* mChatUI = nullptr;
+    cTarnSettings* mSettings = nullptr;
+    cLevelResultsUI* mLevelResults = nullptr;
+    cRewardsUI* mRewards = nullptr;
+    cOptionsUI* mOptions = nullptr;
+    cPartyUI* mParty = nullptr;
     std::unique_ptr<cFlashPvpScreens> mPvpScreens;
     std::unique_ptr<cGameUIMessageHandler> mMessageHandler;
     IEffectInstance* mAbilityIndicator = nullptr;

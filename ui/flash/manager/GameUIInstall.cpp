@@ -291,7 +291,7 @@ IGameUI* CreateProgramGameUI()
     for (const char* name : cGameUI::GetScreensSkipped())
         skipped += std::string(skipped.empty() ? "" : ", ") + name;
     AppLog("game UI: screens made: %s; skipped (not built yet): %s", made.empty() ? "none" : made.c_str(),
-           skipped.c_str());
+           skipped.empty() ? "none" : skipped.c_str());
     const int32_t translators = (program->mpUI->GetAbilityTokenTranslator() ? 1 : 0) +
                                 (program->mpUI->GetPluralityTokenTranslator() ? 1 : 0);
     AppLog("game UI: %d token translators made (ability, plurality); the NPC name translator is %s", translators,

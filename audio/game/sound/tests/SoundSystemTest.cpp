@@ -210,6 +210,27 @@ TEST_F(SoundSystem, StoredSpeakerModeBeatsTheSwitches)
     EXPECT_EQ(Property(cSystem::kOutputMode), 3.0f);
 }
 
+TEST_F(SoundSystem, TheSettingsScreensReachThePlayersAudioOptions)
+{
+    ::ISoundSystem& sound = mSystem;
+    mPreferences.SetProperty(Preferences::kMuteAll, ZoVariant(true));
+    mPreferences.SetProperty(Preferences::kMusicVolume, ZoVariant(0.25f));
+    EXPECT_TRUE(sound.GetAllMuted());
+    float volume = -1.0f;
+    EXPECT_TRUE(sound.GetVolume(Preferences::kMusicVolume, volume));
+    EXPECT_FLOAT_EQ(volume, 0.25f);
+    volume = -1.0f;
+    EXPECT_FALSE(sound.GetVolume(Preferences::kSfxVolume, volume));
+    EXPECT_EQ(volume, -1.0f);
+    EXPECT_EQ(sound.GetSoundQuality(), 3u);
+    sound.SetSoundQuality(1);
+    EXPECT_EQ(sound.GetSoundQuality(), 1u);
+    sound.SetAllMuted(false);
+    EXPECT_FALSE(sound.GetAllMuted());
+    // The focus mute of the audio system is another flag.
+    EXPECT_FALSE(mSystem.MuteAll());
+}
+
 TEST_F(SoundSystem, LegacySpeakerModeMovesOnce)
 {
     mPreferences.SetProperty(Preferences::kSpeakerMode, ZoVariant(uint32_t(2)));

@@ -173,7 +173,7 @@ TEST_F(GameUITest, SetUpAndShutDownRunInOrder)
     // three cursors, the message handler.
     EXPECT_NE(ui.GetTriggerSets(), nullptr);
     EXPECT_EQ(static_cast<ITriggerSets*>(cTriggerSetManager::GetCurrent()), ui.GetTriggerSets());
-    EXPECT_EQ(ui.GetScreensMade(), (std::vector<std::string>{"text alerts", "dialog box", "chat", "arena results"}));
+    EXPECT_EQ(ui.GetScreensMade(), (std::vector<std::string>{"text alerts", "dialog box", "chat", "arena results", "settings", "level results", "rewards", "options", "party"}));
     ASSERT_FALSE(ui.GetScreens().empty());
     EXPECT_EQ(std::string(ui.GetScreens()[0]->GetMovieName()), cChatUI::kMovieName);
     EXPECT_TRUE(mKit.IsMovieLoaded(cTextAlerts::kMovieName));

@@ -30,11 +30,17 @@ public:
     }
     ITriggerSets* GetTriggerSets() override { return mpTriggers; }
     void ShowWebPanel(int32_t panel) override { mWebPanels.push_back(panel); }
+    void PushModalScreen() override { ++mModalCount; }
+    void PopModalScreen() override { --mModalCount; }
+    int32_t GetModalScreenCount() override { return mModalCount; }
+    void DisplayScreenAndHideOthers(int32_t screenId) override { mDisplayed.push_back(screenId); }
 
     cFlashUI* mpUI = nullptr;
     ITriggerSets* mpTriggers = nullptr;
     std::vector<IFlashScreen*> mScreens;
     std::vector<int32_t> mWebPanels;
+    int32_t mModalCount = 0;
+    std::vector<int32_t> mDisplayed;
 };
 
 // The loot texts as a recorder: image keys "img<asset>", tooltips {asset, rarity} made on the
@@ -137,6 +143,14 @@ inline bool FixtureTexts(uint32_t tableId, uint32_t stringId, std::u16string& te
         {"6b77251e:0ae92e40", " ~avatarLevel~"},
         {"6b77251e:0ae93732", " ~difficultyName~ ~minorLevel~"},
         {"d50570e7:0aea2fbc", " ~playerName~"},
+        {"4d666259:09bb55cc", " ~majorDifficulty~ ~minorDifficulty~"},
+        {"d50570e7:0b5d3eb0", " ~unknown~"},
+        {"bd61f72b:0a792c32", " ~level~"},
+        {"d50570e7:0aea2fbd", " ~heroName~"},
+        {"d50570e7:0b5d3eb2", " ~unknown~"},
+        {"d50570e7:0b5d3eb1", " ~unknown~"},
+        {"4d666259:08d9bc7b", " ~time~"},
+        {"4d666259:08d9bc7f", " ~dnaAmount~"},
         {"f85f1248:09e832b0", " ~playerName~"},
         {"f85f1248:09e832b1", " ~playerName~"},
         {"f85f1248:09e94915", " ~rarityChance~"},

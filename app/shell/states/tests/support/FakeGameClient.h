@@ -277,6 +277,14 @@ private:
 public:
     // Sign-in.
     void SignOut() override { mLog.Add("client.signOut"); }
+    // The player's position for telemetry, when mHasPlayerPosition.
+    bool GetTelemetryPlayerPosition(float& x, float& y, float& z) override
+    {
+        x = mPlayerPosition[0], y = mPlayerPosition[1], z = mPlayerPosition[2];
+        return mHasPlayerPosition;
+    }
+    bool mHasPlayerPosition = false;
+    float mPlayerPosition[3] = {};
 
     // The planet screen: shared-asset keys and creature levels as the test sets them.
     bool LookupSharedAssetKey(uint64_t creatureId, Zo::ResourceKey& key) override

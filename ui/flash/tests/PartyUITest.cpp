@@ -1,0 +1,128 @@
+#include "ui/flash/screens/PartyUI.h"
+#include "ui/flash/tests/support/ScreenFixture.h"
+
+#include "client/account/TarnAccountCatalogs.h"
+
+#include <map>
+
+namespace {
+
+using FlashKit::cLoggedValue;
+
+std::map<uint64_t, cPartyUI::cMemberView> gViews;
+cPartyUI::cMemberView TestView(uint64_t accountId) { return gViews[accountId]; }
+
+class PartyUITest : public cScreenFixture
+{
+protected:
+    void SetUp() override
+    {
+        cScreenFixture::SetUp();
+        FlashKit::cMovieFixture movie;
+        movie.mFile = "Party.swf";
+        mKit.RegisterMovie(movie);
+        gViews.clear();
+        cPartyUI::SetMemberSource(&TestView);
+        mNeighbours.mClient.mCatalogs.mAccount.mNewPlayerProgress = 7000;
+        mPanel = cPartyUI::Create();
+        ASSERT_NE(mPanel, nullptr);
+        ASSERT_TRUE(mPanel->IsLoaded());
+    }
+    void TearDown() override
+    {
+        cPartyUI::Destroy(mPanel);
+        cPartyUI::SetMemberSource(nullptr);
+        EXPECT_EQ(mUI.CallbackCount(), 0u);
+        cScreenFixture::TearDown();
+    }
+    // The movie loads the card of the callback name.
+    void LoadCard(const std::string& name)
+    {
+        mKit.CallFromMovie(name, {cLoggedValue::Object({{"card", cLoggedValue::Number(1)}})});
+    }
+    cPartyUI* mPanel = nullptr;
+};
+
+TEST_F(PartyUITest, AFourthMemberAndARepeatedIdAreIgnored)
+{
+    for (uint64_t id : {11u, 12u, 11u, 13u, 14u})
+        mPanel->AddMember(id, u"m" + std::u16string(1, char16_t(u'0' + id % 10)));
+    EXPECT_EQ(mPanel->GetMemberCount(), 3u);
+    EXPECT_EQ(Invokes("AddPartyMember"),
+              (std::vector<std::string>{"HarloParty#movie.AddPartyMember(0, 0, u\"m1\", u\"bd61f72b:0a792c32 1\")",
+                                        "HarloParty#movie.AddPartyMember(1, 0, u\"m2\", u\"bd61f72b:0a792c32 1\")",
+                                        "HarloParty#movie.AddPartyMember(2, 0, u\"m3\", u\"bd61f72b:0a792c32 1\")"}));
+    mKit.ClearLog();
+    mPanel->RemoveAllMembers();
+    EXPECT_EQ(Invokes("RemoveAllPartyMembers").size(), 3u);
+}
+
+TEST_F(PartyUITest, ACardKeepsItsNamesWhenAnEarlierOneGoesAndANewerOneTakesAShareOver)
+{
+    mPanel->AddMember(21, u"a");
+    mPanel->AddMember(22, u"b");
+    mPanel->RemoveMember(21);
+    EXPECT_EQ(Invokes("RemovePartyMember"), std::vector<std::string>{"HarloParty#movie.RemovePartyMember(0)"});
+    EXPECT_FALSE(mUI.IsRegistered("HarloPartyMember0.OnCreatureCardLoaded"));
+    // The remaining card still answers to its slot-1 names.
+    gViews[22].mReady = true;
+    LoadCard("HarloPartyMember1.OnCreatureCardLoaded");
+    mKit.ClearLog();
+    mPanel->Update();
+    EXPECT_EQ(Invokes("SetReady").size(), 1u);
+
+    // A new card gets slot 1 again and takes the names over; removing the old card leaves them.
+    mPanel->AddMember(23, u"c");
+    mPanel->RemoveMember(22);
+    EXPECT_TRUE(mUI.IsRegistered("HarloPartyMember1.OnCreatureCardLoaded"));
+    EXPECT_TRUE(mUI.IsRegistered("HarloPartyMember1.KickFromParty"));
+    gViews[23].mDisconnected = true;
+    LoadCard("HarloPartyMember1.OnCreatureCardLoaded");
+    mKit.ClearLog();
+    mPanel->Update();
+    EXPECT_EQ(Invokes("SetPlayerDisconnected").size(), 1u);
+}
+
+TEST_F(PartyUITest, ARemovedCreatureHidesTheBarsOnceAndTheNextShowsThem)
+{
+    mPanel->AddMember(31, u"a");
+    LoadCard("HarloPartyMember0.OnCreatureCardLoaded");
+    cPartyUI::cMemberView& view = gViews[31];
+    view.mFound = true;
+    view.mCreatureId = 5;
+    view.mIcon = "icon5";
+    view.mTypeA = 1;
+    view.mTypeB = 2;
+    view.mHasCreatureObject = true;
+    view.mHealth = 0.5;
+    mPanel->Update();
+    // The creature died and left the world.
+    view.mHasCreatureObject = false;
+    view.mAliveCount = 2;
+    mPanel->Update();
+    mPanel->Update();
+    view.mCreatureId = 6;
+    view.mIcon = "icon6";
+    view.mHasCreatureObject = true;
+    mPanel->Update();
+    EXPECT_EQ(Invokes("SetHealthAndManaVisibility"),
+              (std::vector<std::string>{"gContainer/argument0.SetHealthAndManaVisibility(true)",
+                                        "gContainer/argument0.SetHealthAndManaVisibility(false)",
+                                        "gContainer/argument0.SetHealthAndManaVisibility(true)"}));
+    EXPECT_EQ(Invokes("SetIconAndTypes"), (std::vector<std::string>{"gContainer/argument0.SetIconAndTypes(\"icon5\", 1, 2)",
+                                                                    "gContainer/argument0.SetIconAndTypes(\"icon6\", 1, 2)"}));
+    EXPECT_EQ(Invokes("SetHealthPercent"), std::vector<std::string>{"gContainer/argument0.SetHealthPercent(0.5)"});
+    EXPECT_EQ(Invokes("SetNumDeadCreatures"), std::vector<std::string>{"gContainer/argument0.SetNumDeadCreatures(1)"});
+}
+
+TEST_F(PartyUITest, TheInviteButtonFollowsTheProgressAndIsSentOnChangeOnly)
+{
+    mPanel->Update();
+    mPanel->Update();
+    mNeighbours.mClient.mCatalogs.mAccount.mNewPlayerProgress = 6999;
+    mPanel->Update();
+    EXPECT_EQ(Invokes("SetCanInvite"), (std::vector<std::string>{"HarloParty#movie.SetCanInvite(true)",
+                                                                 "HarloParty#movie.SetCanInvite(false)"}));
+}
+
+} // namespace
