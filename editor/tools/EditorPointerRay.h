@@ -10,3 +10,6 @@ class cViewer;
 using EditorPointerRay = std::function<bool(float x, float y, float origin[3], float direction[3])>;
 // The ray of a viewer's screen point.
 EditorPointerRay ViewerPointerRay(const cViewer* viewer);
+
+// Projects a world point to the screen (pixels); false when it cannot be seen.
+using EditorScreenProjection = std::function<bool(const float point[3], float& x, float& y)>;

@@ -8,6 +8,7 @@
 
 struct Matrix3;
 class cEditorRigblock;
+class ISpineSkinSet;
 
 class IPartEditOperations
 {
@@ -44,4 +45,52 @@ public:
     virtual void PrepareUnmirroredMove(const std::vector<cEditorRigblock*>& parts) = 0;
     // Ends the edit of the part (the model's bookkeeping after a gesture).
     virtual void EndPartEdit(cEditorRigblock* part) = 0;
+
+    // ---- placement over the body surface
+    // Moves the part (mirrored) to the pose: position and effective orientation.
+    virtual void MoveTo(cEditorRigblock* part, const float position[3], const Matrix3& orientation) = 0;
+    // The part whose surface (or baked skin) the ray meets first, ignoring the part and the
+    // ignored parts, with the point; null when none.
+    virtual cEditorRigblock* PickSurfaceUnderRay(cEditorRigblock* part, const float origin[3],
+                                                 const float direction[3], ISpineSkinSet* skins,
+                                                 const std::vector<cEditorRigblock*>& ignored, float point[3]) = 0;
+    // Places the part on the surface under the ray (attaching it there); whether it found one.
+    // point is where the part belongs when it did not, normal the surface normal when it did.
+    virtual bool PlaceRigblockOnSurface(cEditorRigblock* part, const std::vector<cEditorRigblock*>& attached,
+                                        const float origin[3], const float direction[3], ISpineSkinSet* skins,
+                                        float point[3], float normal[3]) = 0;
+    // The plane a part without a parent slides on, for the view direction.
+    virtual void ComputeSupportPlane(cEditorRigblock* part, const float direction[3], float normal[3],
+                                     float point[3]) = 0;
+    virtual void PlaceOnSupportPlane(cEditorRigblock* part, const float origin[3], const float direction[3],
+                                     const float normal[3], const float point[3]) = 0;
+    // Casts from the point along the direction against the part's parent; the hit when there is one.
+    virtual bool ProbeSurface(cEditorRigblock* part, const float from[3], const float direction[3],
+                              float hit[3]) = 0;
+    // Binds the part to the parent's surface socket at the point.
+    virtual void BindToSurfacePoint(cEditorRigblock* part, const float point[3]) = 0;
+    // Whether the part takes other parts placed on its top.
+    virtual bool TakesPartsOnTop(const cEditorRigblock* part) = 0;
+    // Fits the part onto its parent's surface (on top of it when asked).
+    virtual void FitOnParent(cEditorRigblock* part, bool onTop) = 0;
+    // The part's transform fitted to the symmetry plane with the tolerance factor: the
+    // orientation it should take (it may set or clear flag bit 15).
+    virtual void SetTransformScaled(cEditorRigblock* part, float tolerance, Matrix3& orientation) = 0;
+    virtual void AlignUpright(cEditorRigblock* part) = 0;
+    // The nearest other part (not the twin) that takes the part into a socket at the position.
+    virtual cEditorRigblock* FindSocketPart(cEditorRigblock* part, const float position[3]) = 0;
+    virtual void SnapToSocket(cEditorRigblock* part, cEditorRigblock* socket) = 0;
+    // The effect of arriving on or leaving the centre line, against the flag before the move.
+    virtual void PlayCentreEffect(cEditorRigblock* part, bool wasOnCentreLine) = 0;
+    // Turns a part without a parent to face the way free parts face.
+    virtual void GetFreeFacing(cEditorRigblock* part) = 0;
+    // The orientation (unit quaternion) of a part that has come off its parent, for the ray.
+    virtual void FreeOrientation(cEditorRigblock* part, const float origin[3], const float direction[3],
+                                 float rotation[4]) = 0;
+    // Moves the part to the other side (its variant for the side it now stands on).
+    virtual void SideChanged(cEditorRigblock* part) = 0;
+    // Updates the part's attachment record on its parent.
+    virtual void UpdateAttachment(cEditorRigblock* part) = 0;
+    // Lets the part refresh its facing on its parent after a release.
+    virtual void RefreshFacingOnParent(cEditorRigblock* part) = 0;
 };

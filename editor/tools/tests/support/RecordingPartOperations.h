@@ -5,6 +5,7 @@
 
 #include "editor/parts/EditorRigblock.h"
 #include "editor/tools/IPartEditOperations.h"
+#include "graphics/core/maths/Vector.h"
 
 #include <deque>
 #include <string>
@@ -82,6 +83,82 @@ public:
     }
     void EndPartEdit(cEditorRigblock*) override { mCalls.push_back("EndPartEdit"); }
 
+    void MoveTo(cEditorRigblock* part, const float position[3], const Matrix3& orientation) override
+    {
+        mCalls.push_back("MoveTo");
+        part->SetPosition(position);
+        part->mOrientation = orientation;
+    }
+    cEditorRigblock* PickSurfaceUnderRay(cEditorRigblock*, const float*, const float*, ISpineSkinSet*,
+                                         const std::vector<cEditorRigblock*>&, float point[3]) override
+    {
+        mCalls.push_back("PickSurfaceUnderRay");
+        for (int i = 0; i < 3; ++i)
+            point[i] = mSurfacePoint[i];
+        return mpSurfacePart;
+    }
+    // Over no surface the part comes off its parent and is placed in free space.
+    bool PlaceRigblockOnSurface(cEditorRigblock* part, const std::vector<cEditorRigblock*>&, const float*,
+                                const float*, ISpineSkinSet*, float point[3], float normal[3]) override
+    {
+        mCalls.push_back("PlaceRigblockOnSurface");
+        if (!mpSurfacePart)
+        {
+            if (part->GetParent())
+                part->GetParent()->RemoveChild(part);
+            return true;
+        }
+        for (int i = 0; i < 3; ++i)
+        {
+            point[i] = mSurfacePoint[i];
+            normal[i] = mSurfaceNormal[i];
+        }
+        part->SetPosition(mSurfacePoint);
+        return true;
+    }
+    void ComputeSupportPlane(cEditorRigblock*, const float*, float normal[3], float point[3]) override
+    {
+        mCalls.push_back("ComputeSupportPlane");
+        for (int i = 0; i < 3; ++i)
+        {
+            normal[i] = i == 2 ? 1.0f : 0.0f;
+            point[i] = mSupportPoint[i];
+        }
+    }
+    void PlaceOnSupportPlane(cEditorRigblock* part, const float*, const float*, const float*,
+                             const float point[3]) override
+    {
+        mCalls.push_back("PlaceOnSupportPlane");
+        part->SetPosition(point);
+    }
+    bool ProbeSurface(cEditorRigblock*, const float*, const float*, float hit[3]) override
+    {
+        mCalls.push_back("ProbeSurface");
+        (void)hit;
+        return false;
+    }
+    void BindToSurfacePoint(cEditorRigblock*, const float*) override { mCalls.push_back("BindToSurfacePoint"); }
+    bool TakesPartsOnTop(const cEditorRigblock*) override { return false; }
+    void FitOnParent(cEditorRigblock*, bool) override { mCalls.push_back("FitOnParent"); }
+    void SetTransformScaled(cEditorRigblock*, float tolerance, Matrix3&) override
+    {
+        mCalls.push_back("SetTransformScaled");
+        mScaledTolerance = tolerance;
+    }
+    void AlignUpright(cEditorRigblock*) override { mCalls.push_back("AlignUpright"); }
+    cEditorRigblock* FindSocketPart(cEditorRigblock*, const float*) override { return mpSocket; }
+    void SnapToSocket(cEditorRigblock*, cEditorRigblock*) override { mCalls.push_back("SnapToSocket"); }
+    void PlayCentreEffect(cEditorRigblock*, bool) override { mCalls.push_back("PlayCentreEffect"); }
+    void GetFreeFacing(cEditorRigblock*) override { mCalls.push_back("GetFreeFacing"); }
+    void FreeOrientation(cEditorRigblock* part, const float*, const float*, float rotation[4]) override
+    {
+        mCalls.push_back("FreeOrientation");
+        Matrix3ToQuaternion(rotation, part->mOrientation, 0.0f);
+    }
+    void SideChanged(cEditorRigblock*) override { mCalls.push_back("SideChanged"); }
+    void UpdateAttachment(cEditorRigblock*) override { mCalls.push_back("UpdateAttachment"); }
+    void RefreshFacingOnParent(cEditorRigblock*) override { mCalls.push_back("RefreshFacingOnParent"); }
+
     int Count(const std::string& name) const
     {
         int n = 0;
@@ -98,6 +175,11 @@ public:
     std::deque<float> mSymmetryAnswers;
     bool mbSymmetryMovesPoint = false;
     float mSymmetryPoint[3] = {0, 0, 0};
+    cEditorRigblock* mpSurfacePart = nullptr;
+    float mSurfacePoint[3] = {0, 0, 0};
+    float mSurfaceNormal[3] = {0, 0, 1};
+    float mSupportPoint[3] = {0, 0, 0};
+    cEditorRigblock* mpSocket = nullptr;
 
     // Recorded.
     std::vector<std::string> mCalls;
@@ -107,6 +189,7 @@ public:
     std::vector<cEditorRigblock*> mAlsoIgnored;
     std::vector<cEditorRigblock*> mReattachedTo;
     float mFloatingFactor = 0;
+    float mScaledTolerance = 0;
     std::vector<std::vector<float>> mMoves;
     bool mbFloorClamp = true;
     std::vector<cEditorRigblock*> mSnapshot;
