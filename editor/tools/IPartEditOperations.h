@@ -9,6 +9,7 @@
 struct Matrix3;
 class cEditorRigblock;
 class ISpineSkinSet;
+class IRigblockChain;
 
 class IPartEditOperations
 {
@@ -93,4 +94,13 @@ public:
     virtual void UpdateAttachment(cEditorRigblock* part) = 0;
     // Lets the part refresh its facing on its parent after a release.
     virtual void RefreshFacingOnParent(cEditorRigblock* part) = 0;
+
+    // ---- limb chains
+    // A new chain over the part: the part is its root, or (findLimbRoot) the root of its limb.
+    // The caller owns it; null when none can be built.
+    virtual IRigblockChain* BuildChain(cEditorRigblock* part, bool findLimbRoot) = 0;
+    // Every part's placement state re-applied (mirrored edits off meanwhile).
+    virtual void ReapplyPlacementStates(cEditorRigblock* part, ISpineSkinSet* skins) = 0;
+    // Rebuilds the twin of a one-sided part below its parent's twin.
+    virtual void RebuildTwinBelowParent(cEditorRigblock* part) = 0;
 };

@@ -8,6 +8,8 @@
 #include "graphics/core/maths/Vector.h"
 
 #include <deque>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -158,6 +160,17 @@ public:
     void SideChanged(cEditorRigblock*) override { mCalls.push_back("SideChanged"); }
     void UpdateAttachment(cEditorRigblock*) override { mCalls.push_back("UpdateAttachment"); }
     void RefreshFacingOnParent(cEditorRigblock*) override { mCalls.push_back("RefreshFacingOnParent"); }
+    IRigblockChain* BuildChain(cEditorRigblock* part, bool findLimbRoot) override
+    {
+        mCalls.push_back("BuildChain");
+        mChainsBuilt.emplace_back(part, findLimbRoot);
+        return mBuildChain ? mBuildChain(part, findLimbRoot) : nullptr;
+    }
+    void ReapplyPlacementStates(cEditorRigblock*, ISpineSkinSet*) override
+    {
+        mCalls.push_back("ReapplyPlacementStates");
+    }
+    void RebuildTwinBelowParent(cEditorRigblock*) override { mCalls.push_back("RebuildTwinBelowParent"); }
 
     int Count(const std::string& name) const
     {
@@ -180,6 +193,7 @@ public:
     float mSurfaceNormal[3] = {0, 0, 1};
     float mSupportPoint[3] = {0, 0, 0};
     cEditorRigblock* mpSocket = nullptr;
+    std::function<IRigblockChain*(cEditorRigblock*, bool)> mBuildChain;
 
     // Recorded.
     std::vector<std::string> mCalls;
@@ -193,4 +207,5 @@ public:
     std::vector<std::vector<float>> mMoves;
     bool mbFloorClamp = true;
     std::vector<cEditorRigblock*> mSnapshot;
+    std::vector<std::pair<cEditorRigblock*, bool>> mChainsBuilt;
 };
