@@ -11,6 +11,14 @@ class cEditorRigblock;
 class ISpineSkinSet;
 class IRigblockChain;
 
+// A child of a chain's root kept in the root's frame while the chain moves.
+struct RecordedChildPose
+{
+    cEditorRigblock* mpPart = nullptr;
+    float mPosition[3] = {0, 0, 0};
+    float mOrientation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+};
+
 class IPartEditOperations
 {
 public:
@@ -89,7 +97,7 @@ public:
     virtual void FreeOrientation(cEditorRigblock* part, const float origin[3], const float direction[3],
                                  float rotation[4]) = 0;
     // Moves the part to the other side (its variant for the side it now stands on).
-    virtual void SideChanged(cEditorRigblock* part) = 0;
+    virtual void ChangeSide(cEditorRigblock* part) = 0;
     // Updates the part's attachment record on its parent.
     virtual void UpdateAttachment(cEditorRigblock* part) = 0;
     // Lets the part refresh its facing on its parent after a release.
@@ -103,4 +111,17 @@ public:
     virtual void ReapplyPlacementStates(cEditorRigblock* part, ISpineSkinSet* skins) = 0;
     // Rebuilds the twin of a one-sided part below its parent's twin.
     virtual void RebuildTwinBelowParent(cEditorRigblock* part) = 0;
+    // The children of the root with flag bit 57 or 58 and no handle object, in its frame.
+    virtual void RecordChildPoses(cEditorRigblock* root, std::vector<RecordedChildPose>& out) = 0;
+    virtual void RestoreChildPoses(const std::vector<RecordedChildPose>& poses) = 0;
+    virtual void MirrorChildPoses(const std::vector<RecordedChildPose>& from,
+                                  const std::vector<RecordedChildPose>& onto) = 0;
+    // The part's offset above the floor it slides on.
+    virtual void GetGroundOffset(cEditorRigblock* part, float offset[3]) = 0;
+    // Where the ray enters and leaves the room the part may take; false when it misses.
+    virtual bool RayThroughPart(cEditorRigblock* part, const float origin[3], const float direction[3],
+                                float nearPoint[3], float farPoint[3]) = 0;
+    // Whether the side moved from one value to the other in a way that flips the part.
+    virtual bool SideChanged(int32_t before, int32_t after) = 0;
+    virtual bool IsLimbRoot(cEditorRigblock* part) = 0;
 };

@@ -7,6 +7,7 @@
 
 #include "editor/tools/EditorPointerRay.h"
 #include "editor/tools/EditorTool.h"
+#include "editor/tools/IPartEditOperations.h"
 #include "editor/tools/PlacementScorer.h"
 
 #include <cstdint>
@@ -21,6 +22,8 @@ class ISpineSkinSet;
 
 // The camera's up vector; false without a camera.
 using EditorCameraUp = std::function<bool(float up[3])>;
+// Whether the key of the virtual-key code is held (any modifiers).
+using EditorKeyDown = std::function<bool(uint32_t virtualKey)>;
 
 class cPartDragTool : public cEditorTool
 {
@@ -31,6 +34,11 @@ public:
     static constexpr uint32_t kModifierLimbBase = 0x08u;
     static constexpr uint32_t kModifierCameraPlane = 0x20u;
     static constexpr int kSampleCount = 400;
+    // The sound of a chain that reaches one of its limits.
+    static constexpr uint32_t kLimitSound = 0x11156337u;
+    // Told when the pressed part is moved onto another part: the message and its value.
+    static constexpr uint32_t kMsgPartReparented = 0x0052F180u;
+    static constexpr uint32_t kReparentedValue = 18;
 
     struct PathSample
     {
@@ -40,6 +48,9 @@ public:
     };
 
     cPartDragTool(IPartEditOperations* operations, EditorPointerRay ray, EditorCameraUp cameraUp);
+
+    // The keys Q, W and E nudge the part along z, y and x; none is held without a source.
+    void SetKeySource(EditorKeyDown keyDown) { mKeyDown = std::move(keyDown); }
 
     void Setup(cEditorPartHandle* handle, cEditorRigblock* part, ISpineSkinSet* skins, float offsetX, float offsetY,
                float offsetZ, uint32_t modifiers);
@@ -62,6 +73,17 @@ public:
     const float* GetGrabOffset() const { return mGrabOffset; }
     const float* GetPlanePoint() const { return mPlanePoint; }
     const float* GetPlaneNormal() const { return mPlaneNormal; }
+    const std::vector<PathSample>& GetSamples() const { return mSamples; }
+    int32_t GetBestSampleIndex() const { return mBestSampleIndex; }
+    const PathSample& GetBestSample() const { return mBestSample; }
+    const PathSample& GetWorstSample() const { return mWorstSample; }
+    bool IsLimitSoundLatched() const { return mbLimitSoundLatched; }
+
+    // Scores n candidates on the segment from the far point to the near point (and the point
+    // where it crosses x = 0 first, when it does or the part keeps to the centre line); the
+    // number of candidates scored.
+    int SamplePath(const cRigblockChainNode* node, const float nearPoint[3], const float farPoint[3],
+                   int count = kSampleCount);
 
     // The base of the part's limb: the highest ancestor reached from the parent through
     // consecutive ancestors with flag bit 11 or 8; the part itself when its parent has neither.
@@ -71,6 +93,24 @@ protected:
     ~cPartDragTool() override;
 
 private:
+    void UpdateFloorSlide(const float origin[3], const float direction[3], int32_t sideBefore);
+    void UpdateScoredPath(const float origin[3], const float direction[3], int32_t sideBefore);
+    void UpdateOnSurface(const float origin[3], const float direction[3]);
+    void UpdatePressedPart(const float origin[3], const float direction[3], int32_t sideBefore);
+    // The key held of Q, W and E, as the axis it nudges (2, 1, 0), or -1.
+    int NudgeAxis() const;
+    void LimitSound(bool limited);
+    void ClosingSequence();
+    void ChildPoses(bool sideChanged);
+    void MirrorTargetsToTwin();
+    void RebuildSideLinks();
+    void CrossLinkSideLinks();
+    static void MirrorSubtreeTargets(IRigblockChain* from, IRigblockChain* into);
+    int32_t FirstDragSide() const;
+    bool FlipSides(int32_t sideBefore, bool byNodes);
+    cEditorRigblock* FindOverPart(const float origin[3], const float direction[3], float hitPoint[3],
+                                  bool& wantParent);
+    float GetMaxFreeHeight() const;
     void ComputeFreeDragPlane();
     cEditorPartHandle* HandleObject() const;
     static void FillNodes(IRigblockChain* chain, const cEditorRigblock* part, std::vector<cRigblockChainNode*>& out);
@@ -79,6 +119,7 @@ private:
     IPartEditOperations* mpOperations = nullptr;
     EditorPointerRay mRay;
     EditorCameraUp mCameraUp;
+    EditorKeyDown mKeyDown;
     ISpineSkinSet* mpSkins = nullptr;
     cEditorPartHandle* mpHandle = nullptr; // counted
     IRigblockChain* mpChain = nullptr;
@@ -87,6 +128,10 @@ private:
     std::vector<cRigblockChainNode*> mDragNodes;
     std::vector<cRigblockChainNode*> mTwinNodes;
     std::vector<cRigblockChainNode*> mParentTwinNodes;
+    std::vector<RecordedChildPose> mAttachedA;
+    std::vector<RecordedChildPose> mAttachedB;
+    std::vector<cRigblockChainNode*> mSideLinksA;
+    std::vector<cRigblockChainNode*> mSideLinksB;
     cEditorRigblock* mpPart = nullptr;
     cEditorRigblock* mpStartParent = nullptr;
     float mMouseX = 0;

@@ -345,7 +345,7 @@ bool cPlacePartTool::OnMouseMove(float x, float y, uint32_t)
         mpPart->SetSide(side);
     else
     {
-        mpOperations->SideChanged(mpPart);
+        mpOperations->ChangeSide(mpPart);
         mpOperations->SnapshotTransforms(mpPart, mAttached);
     }
     if (cEditorEffectPlayer* effects = Effects())

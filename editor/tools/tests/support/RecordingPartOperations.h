@@ -157,7 +157,7 @@ public:
         mCalls.push_back("FreeOrientation");
         Matrix3ToQuaternion(rotation, part->mOrientation, 0.0f);
     }
-    void SideChanged(cEditorRigblock*) override { mCalls.push_back("SideChanged"); }
+    void ChangeSide(cEditorRigblock*) override { mCalls.push_back("ChangeSide"); }
     void UpdateAttachment(cEditorRigblock*) override { mCalls.push_back("UpdateAttachment"); }
     void RefreshFacingOnParent(cEditorRigblock*) override { mCalls.push_back("RefreshFacingOnParent"); }
     IRigblockChain* BuildChain(cEditorRigblock* part, bool findLimbRoot) override
@@ -171,6 +171,32 @@ public:
         mCalls.push_back("ReapplyPlacementStates");
     }
     void RebuildTwinBelowParent(cEditorRigblock*) override { mCalls.push_back("RebuildTwinBelowParent"); }
+    void RecordChildPoses(cEditorRigblock*, std::vector<RecordedChildPose>&) override
+    {
+        mCalls.push_back("RecordChildPoses");
+    }
+    void RestoreChildPoses(const std::vector<RecordedChildPose>&) override { mCalls.push_back("RestoreChildPoses"); }
+    void MirrorChildPoses(const std::vector<RecordedChildPose>&, const std::vector<RecordedChildPose>&) override
+    {
+        mCalls.push_back("MirrorChildPoses");
+    }
+    void GetGroundOffset(cEditorRigblock*, float offset[3]) override
+    {
+        for (int i = 0; i < 3; ++i)
+            offset[i] = mGroundOffset[i];
+    }
+    bool RayThroughPart(cEditorRigblock*, const float*, const float*, float nearPoint[3], float farPoint[3]) override
+    {
+        mCalls.push_back("RayThroughPart");
+        for (int i = 0; i < 3; ++i)
+        {
+            nearPoint[i] = mNear[i];
+            farPoint[i] = mFar[i];
+        }
+        return true;
+    }
+    bool SideChanged(int32_t before, int32_t after) override { return before != after && before != 0 && after != 0; }
+    bool IsLimbRoot(cEditorRigblock*) override { return mbLimbRoot; }
 
     int Count(const std::string& name) const
     {
@@ -194,6 +220,10 @@ public:
     float mSupportPoint[3] = {0, 0, 0};
     cEditorRigblock* mpSocket = nullptr;
     std::function<IRigblockChain*(cEditorRigblock*, bool)> mBuildChain;
+    float mGroundOffset[3] = {0, 0, 0};
+    float mNear[3] = {0, 0, 0};
+    float mFar[3] = {0, 0, 0};
+    bool mbLimbRoot = false;
 
     // Recorded.
     std::vector<std::string> mCalls;

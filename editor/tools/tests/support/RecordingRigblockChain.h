@@ -56,9 +56,63 @@ public:
     void Clear() override { ++mCounts["Clear"]; }
     void Destroy() override { ++mCounts["Destroy"]; }
 
+    // Targets start at the parts; the solver leaves them; ApplyToParts moves each part to its
+    // node's target. The clamps answer what the test sets.
+    void ResetTargets(bool) override
+    {
+        ++mCounts["ResetTargets"];
+        for (auto& node : mNodes)
+            for (int i = 0; i < 3; ++i)
+                node->mTarget[i] = node->mpPart->mPosition[i];
+    }
+    void SetNodeTarget(cRigblockChainNode* node, const float target[3]) override
+    {
+        ++mCounts["SetNodeTarget"];
+        for (int i = 0; i < 3; ++i)
+            node->mTarget[i] = target[i];
+    }
+    void PropagateTarget(cRigblockChainNode*) override { ++mCounts["PropagateTarget"]; }
+    void ShiftTargets(cRigblockChainNode*, const float*) override { ++mCounts["ShiftTargets"]; }
+    bool SnapToCentreLine(const std::vector<cRigblockChainNode*>&) override
+    {
+        ++mCounts["SnapToCentreLine"];
+        return false;
+    }
+    void SnapToSides(const std::vector<cRigblockChainNode*>&) override { ++mCounts["SnapToSides"]; }
+    bool ClampTargets(const std::vector<cRigblockChainNode*>&) override
+    {
+        ++mCounts["ClampTargets"];
+        return mbLimited;
+    }
+    bool ClampAll(bool) override
+    {
+        ++mCounts["ClampAll"];
+        return false;
+    }
+    void Solve() override { ++mCounts["Solve"]; }
+    void SettleJoints() override { ++mCounts["SettleJoints"]; }
+    void GroundJoints(bool) override { ++mCounts["GroundJoints"]; }
+    void GroundEnds(bool) override { ++mCounts["GroundEnds"]; }
+    void ApplyToParts() override
+    {
+        ++mCounts["ApplyToParts"];
+        for (auto& node : mNodes)
+            node->mpPart->SetPosition(node->mTarget);
+    }
+    void UpdateAttachments() override { ++mCounts["UpdateAttachments"]; }
+    void FlipSide(const std::vector<cRigblockChainNode*>&, bool) override { ++mCounts["FlipSide"]; }
+    void FlipSidePart(cEditorRigblock*, bool) override { ++mCounts["FlipSide"]; }
+    void RebaseRest(cEditorRigblock*) override { ++mCounts["RebaseRest"]; }
+    int GetJointCount() override { return mJoints; }
+    std::vector<cRigblockChainNode*> ListSideLinks() override { return {}; }
+    void RelinkToParent(cRigblockChainNode*) override {}
+    void CopyMirrored(const cRigblockChainNode*, cRigblockChainNode*) override {}
+
     std::vector<std::unique_ptr<cRigblockChainNode>> mNodes;
     cEditorRigblock* mpAnchor = nullptr;
     float mLowest = -1e9f;
+    bool mbLimited = false;
+    int mJoints = 0;
     cEditorRigblock* mRestPart = nullptr;
     std::map<std::string, int> mCounts;
 };
