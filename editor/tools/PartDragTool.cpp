@@ -73,14 +73,6 @@ float DistanceBetween(const float a[3], const float b[3])
     return Length(d);
 }
 
-// The value a part drag sends when the pressed part moves onto another part.
-class cValueMessage final : public Zo::Messaging::MessageRC
-{
-public:
-    explicit cValueMessage(uint32_t value) : mValue(value) {}
-    uint32_t mValue;
-};
-
 // The kept effect that highlights the dragged part.
 constexpr uint32_t kPartHighlightEffect = 0x03F1BF5Du;
 constexpr uint32_t kKeyQ = 'Q';
@@ -904,7 +896,7 @@ void cPartDragTool::UpdatePressedPart(const float origin[3], const float directi
                     mGrabOffset[i] += mpPart->mPosition[i] - hitPoint[i];
                 if (Zo::Messaging::MessageServer* server = GetMessageManager())
                 {
-                    auto* message = new cValueMessage(kReparentedValue);
+                    auto* message = new cPartDragValueMessage(kReparentedValue);
                     message->AddRef();
                     server->Send(kMsgPartReparented, message);
                     message->Release();

@@ -5,6 +5,7 @@
 // the mouse operations record the pointer and the release finishes the chains and posts the
 // editor event. The per-frame move belongs to Update.
 
+#include "Core/AxlKernel/messaging/MessageRC.h"
 #include "editor/tools/EditorPointerRay.h"
 #include "editor/tools/EditorTool.h"
 #include "editor/tools/IPartEditOperations.h"
@@ -19,6 +20,15 @@ class cRigblockChainNode;
 class IPartEditOperations;
 class IRigblockChain;
 class ISpineSkinSet;
+
+// The message the drag sends when the pressed part moves onto another part (kMsgPartReparented
+// of cPartDragTool), with its value.
+class cPartDragValueMessage final : public Zo::Messaging::MessageRC
+{
+public:
+    explicit cPartDragValueMessage(uint32_t value) : mValue(value) {}
+    uint32_t mValue;
+};
 
 // The camera's up vector; false without a camera.
 using EditorCameraUp = std::function<bool(float up[3])>;
