@@ -124,4 +124,19 @@ public:
     // Whether the side moved from one value to the other in a way that flips the part.
     virtual bool SideChanged(int32_t before, int32_t after) = 0;
     virtual bool IsLimbRoot(cEditorRigblock* part) = 0;
+
+    // ---- parts on the skin
+    // Moves the part and the parts that hang on it to the pose.
+    virtual void MoveWithAttached(cEditorRigblock* part, const std::vector<cEditorRigblock*>& attached,
+                                  const float position[3], const Matrix3& orientation) = 0;
+    // The surface of the parent met from the point along the direction: the point, the
+    // orientation there and the surface slot (-1 when none); false when it is missed.
+    virtual bool SurfaceFrame(cEditorRigblock* parent, const float from[3], const float direction[3], float point[3],
+                              Matrix3& orientation, int32_t& slot) = 0;
+    // Fits the part onto its parent at the pose (it may change both).
+    virtual void FitOnParentAt(cEditorRigblock* part, float point[3], Matrix3& orientation) = 0;
+    // Binds the part to the surface slot of its parent.
+    virtual void BindToSlot(cEditorRigblock* part, int32_t slot) = 0;
+    // The radius of a vertebra along the spine.
+    virtual float GetPartRadius(const cEditorRigblock* part) = 0;
 };

@@ -197,6 +197,29 @@ public:
     }
     bool SideChanged(int32_t before, int32_t after) override { return before != after && before != 0 && after != 0; }
     bool IsLimbRoot(cEditorRigblock*) override { return mbLimbRoot; }
+    void MoveWithAttached(cEditorRigblock* part, const std::vector<cEditorRigblock*>&, const float position[3],
+                          const Matrix3& orientation) override
+    {
+        mCalls.push_back("MoveWithAttached");
+        part->SetPosition(position);
+        part->mOrientation = orientation;
+    }
+    bool SurfaceFrame(cEditorRigblock*, const float from[3], const float direction[3], float point[3], Matrix3&,
+                      int32_t& slot) override
+    {
+        mCalls.push_back("SurfaceFrame");
+        for (int i = 0; i < 3; ++i)
+        {
+            mProbeFrom[i] = from[i];
+            mProbeDirection[i] = direction[i];
+        }
+        (void)point;
+        slot = -1;
+        return false;
+    }
+    void FitOnParentAt(cEditorRigblock*, float*, Matrix3&) override { mCalls.push_back("FitOnParentAt"); }
+    void BindToSlot(cEditorRigblock*, int32_t) override { mCalls.push_back("BindToSlot"); }
+    float GetPartRadius(const cEditorRigblock*) override { return mPartRadius; }
 
     int Count(const std::string& name) const
     {
@@ -224,6 +247,9 @@ public:
     float mNear[3] = {0, 0, 0};
     float mFar[3] = {0, 0, 0};
     bool mbLimbRoot = false;
+    float mPartRadius = 0.25f;
+    float mProbeFrom[3] = {0, 0, 0};
+    float mProbeDirection[3] = {0, 0, 0};
 
     // Recorded.
     std::vector<std::string> mCalls;
