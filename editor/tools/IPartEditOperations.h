@@ -139,4 +139,6 @@ public:
     virtual void BindToSlot(cEditorRigblock* part, int32_t slot) = 0;
     // The radius of a vertebra along the spine.
     virtual float GetPartRadius(const cEditorRigblock* part) = 0;
+    // Turns a limb part so that its link point moves from the old point to the new one.
+    virtual void RealignToLinkPoint(cEditorRigblock* part, const float from[3], const float to[3]) = 0;
 };

@@ -220,6 +220,10 @@ public:
     void FitOnParentAt(cEditorRigblock*, float*, Matrix3&) override { mCalls.push_back("FitOnParentAt"); }
     void BindToSlot(cEditorRigblock*, int32_t) override { mCalls.push_back("BindToSlot"); }
     float GetPartRadius(const cEditorRigblock*) override { return mPartRadius; }
+    void RealignToLinkPoint(cEditorRigblock*, const float*, const float*) override
+    {
+        mCalls.push_back("RealignToLinkPoint");
+    }
 
     int Count(const std::string& name) const
     {
