@@ -139,6 +139,11 @@ public:
     virtual void BindToSlot(cEditorRigblock* part, int32_t slot) = 0;
     // The radius of a vertebra along the spine.
     virtual float GetPartRadius(const cEditorRigblock* part) = 0;
+    // The part's rotation handle: the ring of the index (0 to 2), or the ball for -1; null when
+    // it has none.
+    virtual class IRotationHandle* FindRotationHandle(cEditorRigblock* part, int32_t ringIndex) = 0;
+    // The text the manipulation sound names for the part (empty: no sound).
+    virtual const char* GetSoundText(const cEditorRigblock* part) = 0;
     // Turns a limb part so that its link point moves from the old point to the new one.
     virtual void RealignToLinkPoint(cEditorRigblock* part, const float from[3], const float to[3]) = 0;
 };

@@ -220,6 +220,12 @@ public:
     void FitOnParentAt(cEditorRigblock*, float*, Matrix3&) override { mCalls.push_back("FitOnParentAt"); }
     void BindToSlot(cEditorRigblock*, int32_t) override { mCalls.push_back("BindToSlot"); }
     float GetPartRadius(const cEditorRigblock*) override { return mPartRadius; }
+    IRotationHandle* FindRotationHandle(cEditorRigblock*, int32_t ringIndex) override
+    {
+        mRotationHandleAsked.push_back(ringIndex);
+        return mpRotationHandle;
+    }
+    const char* GetSoundText(const cEditorRigblock*) override { return mSoundText; }
     void RealignToLinkPoint(cEditorRigblock*, const float*, const float*) override
     {
         mCalls.push_back("RealignToLinkPoint");
@@ -252,6 +258,9 @@ public:
     float mFar[3] = {0, 0, 0};
     bool mbLimbRoot = false;
     float mPartRadius = 0.25f;
+    class IRotationHandle* mpRotationHandle = nullptr;
+    std::vector<int32_t> mRotationHandleAsked;
+    const char* mSoundText = "";
     float mProbeFrom[3] = {0, 0, 0};
     float mProbeDirection[3] = {0, 0, 0};
 
