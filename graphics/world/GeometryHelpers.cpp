@@ -279,6 +279,22 @@ bool SegmentIntersectsBox(const float p0[3], const float p1[3], const float box[
     return true;
 }
 
+bool RayPlaneIntersect(const float origin[3], const float direction[3], const float point[3], const float normal[3],
+                       float out[3])
+{
+    const float denominator = direction[0] * normal[0] + direction[1] * normal[1] + direction[2] * normal[2];
+    if (denominator == 0.0f || !std::isfinite(denominator))
+        return false;
+    const float s = ((point[0] - origin[0]) * normal[0] + (point[1] - origin[1]) * normal[1] +
+                     (point[2] - origin[2]) * normal[2]) /
+                    denominator;
+    if (!(s >= 0.0f) || !std::isfinite(s))
+        return false;
+    for (int i = 0; i < 3; ++i)
+        out[i] = origin[i] + direction[i] * s;
+    return true;
+}
+
 bool RayIntersectsCylinder(const float origin[3], const float direction[3], const float base[3], const float axis[3],
                            float radius, float height, float* entry, float* exit)
 {

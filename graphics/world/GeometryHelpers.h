@@ -63,6 +63,10 @@ bool SegmentIntersectsBox(const float p0[3], const float p1[3], const float box[
 // for height; entry and exit (optional) receive the ray parameters on a hit.
 bool RayIntersectsCylinder(const float origin[3], const float direction[3], const float base[3], const float axis[3],
                            float radius, float height, float* entry, float* exit);
+// The ray origin + s direction against the plane through point with the normal: false (out
+// untouched) when the ray runs parallel to the plane or meets it behind the origin (s < 0).
+bool RayPlaneIntersect(const float origin[3], const float direction[3], const float point[3], const float normal[3],
+                       float out[3]);
 // Even-odd rule over points of 3 floats (x and y used); half-open, so a point on a left
 // edge is inside and one on a right edge outside.
 bool PointInPolygon2D(const float* points, uint32_t count, const float point[2]);

@@ -17,6 +17,8 @@ public:
     virtual class IUIWindow* GetMainWindow() { return nullptr; }
     // Mouse capture for a window on or off.
     virtual void CaptureMouse(class IUIWindow* window, bool capture) { (void)window, (void)capture; }
+    // Moves the system cursor to the point (whole pixels of the main window).
+    virtual void WarpCursor(int x, int y) { (void)x, (void)y; }
     // A UI material instance from the layer's pool (one reference, the caller's), or null.
     virtual class IUIMaterial* TakeMaterial() { return nullptr; }
     // Gives the keyboard focus (kind 0: the keyboard) to the window.

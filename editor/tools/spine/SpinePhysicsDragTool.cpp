@@ -3,15 +3,6 @@
 #include "editor/model/EditorModel.h"
 #include "editor/tools/spine/SpinePhysics.h"
 
-#include "graphics/world/Viewer.h"
-
-EditorPointerRay ViewerPointerRay(const cViewer* viewer)
-{
-    return [viewer](float x, float y, float origin[3], float direction[3]) {
-        return viewer && viewer->ScreenPointToRay(x, y, origin, direction);
-    };
-}
-
 void cSpinePhysicsDragTool::Setup(cEditorRigblock* part, float offsetX, float offsetY, float offsetZ,
                                   cSpinePhysics* spine, cEditorModel* model, EditorPointerRay ray)
 {

@@ -3,18 +3,11 @@
 // goes to the spine world, which moves the spine by simulation; the tool moves nothing. Mirrored
 // edits are off from the press to the release.
 
+#include "editor/tools/EditorPointerRay.h"
 #include "editor/tools/EditorTool.h"
-
-#include <functional>
 
 class cEditorModel;
 class cSpinePhysics;
-class cViewer;
-
-// Turns a screen point into a ray (origin, direction); false when there is none.
-using EditorPointerRay = std::function<bool(float x, float y, float origin[3], float direction[3])>;
-// The ray of a viewer's screen point.
-EditorPointerRay ViewerPointerRay(const cViewer* viewer);
 
 class cSpinePhysicsDragTool : public cEditorTool
 {

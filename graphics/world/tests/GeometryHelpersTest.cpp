@@ -221,3 +221,30 @@ TEST(GeometryHelpersTest, InversesAgreeWithEigen)
 }
 
 } // namespace
+
+TEST(GeometryHelpersTest, RayPlaneIntersectMissesParallelAndBehind)
+{
+    struct Case
+    {
+        float mOrigin[3];
+        float mDirection[3];
+        bool mHit;
+        float mPoint[3];
+    };
+    // The plane z = 1 (through (0, 0, 1), normal (0, 0, 1)); hits worked out by hand.
+    const Case cases[] = {
+        {{0, 0, 5}, {0, 0, -1}, true, {0, 0, 1}},
+        {{2, 3, 3}, {0.6f, 0, -0.8f}, true, {3.5f, 3, 1}}, // s = 2 / 0.8 = 2.5
+        {{0, 0, 5}, {1, 0, 0}, false, {}},                 // parallel
+        {{0, 0, 5}, {0, 0, 1}, false, {}},                 // behind the origin
+        {{0, 0, 1}, {0, 1, 0}, false, {}},                 // in the plane: parallel
+    };
+    const float point[3] = {0, 0, 1}, normal[3] = {0, 0, 1};
+    for (const Case& c : cases)
+    {
+        float out[3] = {-7, -7, -7};
+        EXPECT_EQ(RayPlaneIntersect(c.mOrigin, c.mDirection, point, normal, out), c.mHit);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FLOAT_EQ(out[i], c.mHit ? c.mPoint[i] : -7.0f);
+    }
+}

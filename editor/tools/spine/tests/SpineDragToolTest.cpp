@@ -6,6 +6,7 @@
 #include "editor/tools/EditorSounds.h"
 #include "editor/tools/spine/ISpineSkinSet.h"
 #include "editor/tools/spine/SpineDragTool.h"
+#include "editor/tools/tests/support/RecordingSoundSystem.h"
 
 #include "app/shell/states/NeighbourServices.h"
 #include "audio/game/ISoundSystem.h"
@@ -13,41 +14,6 @@
 #include <string>
 
 namespace {
-
-struct SentCommand
-{
-    uint32_t mEvent;
-    std::vector<cSoundParameter> mParameters;
-    std::string mText;
-};
-
-class RecordingSound final : public ISoundSystem
-{
-public:
-    RecordingSound() { gNeighbourServices.mSoundSystem = this; }
-    ~RecordingSound() { gNeighbourServices.mSoundSystem = nullptr; }
-    void SelectListener(uint32_t) override {}
-    void PostEvent(uint32_t, uint32_t, uint32_t, uint32_t, float) override {}
-    void SetListenerPosition(const float*) override {}
-    void SendCommand(uint32_t eventId, const cSoundParameter* parameters, size_t count) override
-    {
-        SentCommand sent{eventId, {parameters, parameters + count}, {}};
-        for (size_t i = 0; i < count; ++i)
-            if (parameters[i].mText)
-                sent.mText = parameters[i].mText;
-        mSent.push_back(sent);
-    }
-    int Count(uint32_t eventId, uint32_t soundParam, uint32_t soundId) const
-    {
-        int n = 0;
-        for (const SentCommand& s : mSent)
-            if (s.mEvent == eventId)
-                for (const cSoundParameter& p : s.mParameters)
-                    n += p.mId == soundParam && p.mInt == soundId ? 1 : 0;
-        return n;
-    }
-    std::vector<SentCommand> mSent;
-};
 
 class RecordingEffect final : public ISpineSkinEffect
 {
