@@ -31,12 +31,6 @@ float LargestKey(const std::vector<float>& keys)
     return largest;
 }
 
-void RotateRow(const Transform& t, float v[3])
-{
-    if (t.mFlags & Transform::kFlagRotation)
-        Plexa::RotatePointByTransform(t, v);
-}
-
 } // namespace
 
 cBeam::Kernel* cBeam::Kernels()
@@ -401,7 +395,7 @@ void cBeam::StreamBand(const cBeam& beam, Plexa::IParticleVertexSink& sink, cons
     if (const Plexa::EffectViewData* record = beam.View())
         std::memcpy(view, record->mCameraRows.Row(1), sizeof(view));
     float worldDir[3] = {dir[0], dir[1], dir[2]};
-    RotateRow(world, worldDir);
+    Plexa::RotatePointByTransform(world, worldDir);
     float side[3];
     Plexa::Cross(side, view, worldDir);
     const float sideLength = std::sqrt(side[0] * side[0] + side[1] * side[1] + side[2] * side[2] + 1e-8f);
