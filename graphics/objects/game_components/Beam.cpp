@@ -31,18 +31,6 @@ float LargestKey(const std::vector<float>& keys)
     return largest;
 }
 
-void Cross(const float a[3], const float b[3], float out[3])
-{
-    const float c[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-    std::memcpy(out, c, sizeof(c));
-}
-
-void RotateRow(const Transform& t, float v[3])
-{
-    if (t.mFlags & Transform::kFlagRotation)
-        Plexa::RotatePointByTransform(t, v);
-}
-
 } // namespace
 
 cBeam::Kernel* cBeam::Kernels()
@@ -377,7 +365,7 @@ void cBeam::StreamBand(const cBeam& beam, Plexa::IParticleVertexSink& sink, cons
     else
         v1[0] = 0.0f, v1[1] = 1.0f;
     float v3[3];
-    Cross(v1, dir, v3);
+    Plexa::Cross(v3, v1, dir);
     auto tangent = [&](float strength, float slope, float roll, float out[3]) {
         float sinSlope, cosSlope, sinRoll, cosRoll;
         Plexa::FastSinCos(slope, sinSlope, cosSlope);
@@ -407,9 +395,9 @@ void cBeam::StreamBand(const cBeam& beam, Plexa::IParticleVertexSink& sink, cons
     if (const Plexa::EffectViewData* record = beam.View())
         std::memcpy(view, record->mCameraRows.Row(1), sizeof(view));
     float worldDir[3] = {dir[0], dir[1], dir[2]};
-    RotateRow(world, worldDir);
+    Plexa::RotatePointByTransform(world, worldDir);
     float side[3];
-    Cross(view, worldDir, side);
+    Plexa::Cross(side, view, worldDir);
     const float sideLength = std::sqrt(side[0] * side[0] + side[1] * side[1] + side[2] * side[2] + 1e-8f);
     for (float& c : side)
         c /= sideLength;

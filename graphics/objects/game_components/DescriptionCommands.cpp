@@ -41,10 +41,7 @@ const char* const* OptionRange(LineScript::Line& line, const char* name, int32_t
                                int32_t maximum)
 {
     count = 0;
-    if (!line.HasOption(name))
-        return nullptr;
-    const char* const* arguments = line.GetOptionRange(name, &count, minimum, maximum);
-    return arguments;
+    return line.GetOptionRange(name, &count, minimum, maximum);
 }
 
 Plexa::cEffectDescriptionParser* ConcreteParser(Plexa::IDescriptionParser* parser)

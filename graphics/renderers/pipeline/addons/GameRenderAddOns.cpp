@@ -1,8 +1,5 @@
 #include "graphics/renderers/pipeline/addons/GameRenderAddOns.h"
 
-#include "app/kernel/AppServiceTables.h"
-#include "ui/windows/IUILayerManager.h"
-
 #include "graphics/renderers/pipeline/addons/ToonShadingAddOn.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
