@@ -21,12 +21,14 @@
 #include "skinner/CreatureModelLoading.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
 CreatureWorldTuning gTuning;
 
-void HoldCounted(ICreatureModelFactory*& slot, ICreatureModelFactory* value)
+template <class T>
+void HoldCounted(T*& slot, std::type_identity_t<T>* value)
 {
     if (slot == value)
         return;
@@ -162,13 +164,7 @@ bool cCreatureAnimWorld::SetMakeModelBinding(bool flag)
 
 void cCreatureAnimWorld::SetEffectsWorld(IEffectsWorld* world)
 {
-    if (world == mEffectsWorld)
-        return;
-    if (world)
-        world->AddRef();
-    if (mEffectsWorld)
-        mEffectsWorld->Release();
-    mEffectsWorld = world;
+    HoldCounted(mEffectsWorld, world);
 }
 
 bool cCreatureAnimWorld::SetModelFactory(ICreatureModelFactory* factory, bool makeBinding, int32_t unused,

@@ -22,33 +22,6 @@
 using namespace CreatureAnim;
 using namespace CreatureWorldProperty;
 
-namespace {
-
-// The Hamilton product a (x) b, written out as the root motion composes it.
-void Hamilton(float out[4], const float a[4], const float b[4])
-{
-    const float x = a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1];
-    const float y = a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0];
-    const float z = a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3];
-    const float w = a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2];
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
-    out[3] = w;
-}
-
-// v + 2 (w (u x v) + u x (u x v)), u = (x, y, z).
-void RotateByUnit(float out[3], const float q[4], const float v[3])
-{
-    const float u[3] = {q[0], q[1], q[2]};
-    const float uv[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-    const float uuv[3] = {u[1] * uv[2] - u[2] * uv[1], u[2] * uv[0] - u[0] * uv[2], u[0] * uv[1] - u[1] * uv[0]};
-    for (int i = 0; i < 3; ++i)
-        out[i] = v[i] + 2 * (q[3] * uv[i] + uuv[i]);
-}
-
-} // namespace
-
 void cCreatureAnimWorld::Update(float dt, cViewer* viewer)
 {
     if (mCreatures.empty())
@@ -244,27 +217,19 @@ void cCreatureAnimWorld::RootMotion(cAnimatedCreature& creature)
     std::memcpy(creature.mMotionPosition, root.translation, sizeof(creature.mMotionPosition));
     std::memcpy(creature.mMotionRotation, root.rotation, sizeof(creature.mMotionRotation));
     float moved[3];
-    RotateByUnit(moved, creature.mOrientation, creature.mMotionPosition);
+    QuatRotate(moved, creature.mOrientation, creature.mMotionPosition);
     for (int i = 0; i < 3; ++i)
         creature.mPosition[i] += moved[i];
-    Hamilton(creature.mOrientation, creature.mOrientation, creature.mMotionRotation);
+    QuatMultiply(creature.mOrientation, creature.mOrientation, creature.mMotionRotation);
     if ((body.frameCounter & 31) == 0)
-    {
-        const float length = std::sqrt(creature.mOrientation[0] * creature.mOrientation[0] +
-                                       creature.mOrientation[1] * creature.mOrientation[1] +
-                                       creature.mOrientation[2] * creature.mOrientation[2] +
-                                       creature.mOrientation[3] * creature.mOrientation[3]);
-        if (length > 0)
-            for (float& v : creature.mOrientation)
-                v /= length;
-    }
+        QuatNormalize(creature.mOrientation, nullptr);
     std::memcpy(body.setPosition, creature.mPosition, sizeof(body.setPosition));
     std::memcpy(body.setOrientation, creature.mOrientation, sizeof(body.setOrientation));
     float animated[3];
-    RotateByUnit(animated, creature.mOrientation, offset.translation);
+    QuatRotate(animated, creature.mOrientation, offset.translation);
     for (int i = 0; i < 3; ++i)
         body.position[i] = creature.mPosition[i] + animated[i];
-    Hamilton(body.orientation, creature.mOrientation, offset.rotation);
+    QuatMultiply(body.orientation, creature.mOrientation, offset.rotation);
     if (body.followGround)
     {
         const float h1 = body.GroundQuery(body.position, normal);

@@ -13,6 +13,7 @@
 #include "animation/runtime/CreatureRig.h"
 
 #include "compat/d3d9/d3d9.h"
+#include "graphics/core/maths/Vector.h"
 #include "graphics/core/renderer/draw/BufferDraw.h"
 #include "graphics/world/Viewer.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
@@ -54,26 +55,6 @@ void SetWorld(const Matrix3& rotation, const float position[3], float scale)
         world.m[3][c] = position[c];
     world.m[3][3] = 1;
     tz::graphics::SetWorldMatrix(world, 2);
-}
-
-float SmoothStep3(float e0, float e1, float x)
-{
-    return SmoothStep(e0, e1, x);
-}
-
-float Dot(const float a[3], const float b[3])
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-void Cross(float out[3], const float a[3], const float b[3])
-{
-    const float x = a[1] * b[2] - a[2] * b[1];
-    const float y = a[2] * b[0] - a[0] * b[2];
-    const float z = a[0] * b[1] - a[1] * b[0];
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
 }
 
 } // namespace
@@ -223,7 +204,7 @@ void cCreatureAnimWorld::DrawCreatureBlocks(uint8_t pass, int32_t colourSource, 
             R = mCullCallback ? mCullCallback(mCullContext, creature, 0, 0, 0, 1) : 0.0f;
             float camera[3];
             viewer->GetAxes(camera, nullptr, nullptr, nullptr);
-            const float e = std::sqrt(Dot(camera, camera));
+            const float e = std::sqrt(Vector3Dot(camera, camera));
             for (int i = 0; i < 3; ++i)
                 n[i] = -camera[i] / (e + 1e-8f);
             if (!mCullCallback || e * e - R * R <= 0)
@@ -240,20 +221,20 @@ void cCreatureAnimWorld::DrawCreatureBlocks(uint8_t pass, int32_t colourSource, 
             QuatRotate(centre, body.orientation, local);
             for (int i = 0; i < 3; ++i)
                 centre[i] += body.position[i];
-            const float bn = Dot(centre, n);
+            const float bn = Vector3Dot(centre, n);
             if (bn > H)
                 continue;
             if (bn > H - 3)
-                fade = 1 - SmoothStep3(H - 3, H, bn);
+                fade = 1 - SmoothStep(H - 3, H, bn);
             const float* p = body.position;
-            const float pp = Dot(p, p);
+            const float pp = Vector3Dot(p, p);
             if (R * R < pp)
             {
                 const float* g = body.groundNormal;
                 float pxg[3], q[3];
-                Cross(pxg, p, g);
-                Cross(q, g, pxg);
-                const float qq = Dot(q, q);
+                Vector3Cross(pxg, p, g);
+                Vector3Cross(q, g, pxg);
+                const float qq = Vector3Dot(q, q);
                 if (qq < 1e-5f)
                 {
                     if (pp > (R + 0.1f) * (R + 0.1f))
@@ -263,7 +244,7 @@ void cCreatureAnimWorld::DrawCreatureBlocks(uint8_t pass, int32_t colourSource, 
                 {
                     const float inv = FastInverseSqrt(qq);
                     const float qh[3] = {q[0] * inv, q[1] * inv, q[2] * inv};
-                    const float l = Dot(qh, p);
+                    const float l = Vector3Dot(qh, p);
                     const float N = l * l - (pp - R * R);
                     if (N < 0)
                         continue;
@@ -329,7 +310,7 @@ void cCreatureAnimWorld::DrawCreatureBlocks(uint8_t pass, int32_t colourSource, 
                                 target.position[2] - body.position[2]};
             const float zAxis[3] = {0, 0, 1};
             const float zero[3] = {0, 0, 0};
-            const float thin[3] = {0.025f, 0.025f, std::sqrt(Dot(d, d))};
+            const float thin[3] = {0.025f, 0.025f, std::sqrt(Vector3Dot(d, d))};
             DrawBox(material, RotationBetweenVectors(zAxis, d, nullptr, nullptr), body.position, 1, zero, thin,
                     kMarkerColour, context);
         }

@@ -83,8 +83,6 @@ void SkipGraphicsViewUpdate()
     said = true;
 }
 
-
-// The level's marker-set assets (a level is read as a level only when it is named as one).
 // The level's music: the sound whose id is the instance of the level record's music key; 0 for
 // none (or a level without its record).
 uint32_t LevelMusicSound(OV::cAsset* level)
@@ -100,7 +98,6 @@ void StopLevelSound(uint32_t& voice)
         nAudio::StopSound(voice, 0);
     voice = 0;
 }
-
 
 // Reads every asset the level's marker sets name, so that all are loaded before play.
 void PreloadLevel(OV::cAsset* level)

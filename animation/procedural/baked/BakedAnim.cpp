@@ -42,15 +42,8 @@ WeightedTransform LoadTransform(const uint8_t* p)
     return t;
 }
 
-float Dot4(const float a[4], const float b[4]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3]; }
-
 // sum += q, or -= q when they lie on opposite hemispheres.
-void AddAligned(float sum[4], const float q[4])
-{
-    const float s = Dot4(sum, q) < 0 ? -1.0f : 1.0f;
-    for (int i = 0; i < 4; ++i)
-        sum[i] += s * q[i];
-}
+void AddAligned(float sum[4], const float q[4]) { CreatureAnim::QuatAddAligned(sum, sum, q); }
 
 // Translation and rotation divided out by their positive weights (which become 1); a
 // rotation without weight becomes the identity, its weight kept.
@@ -64,10 +57,7 @@ void NormaliseTransform(WeightedTransform& t)
     }
     if (t.rotationWeight > 0)
     {
-        const float l = std::sqrt(Dot4(t.rotation, t.rotation));
-        if (l > 0)
-            for (float& v : t.rotation)
-                v /= l;
+        CreatureAnim::QuatNormalize(t.rotation, nullptr);
         t.rotationWeight = 1;
     }
     else
@@ -90,9 +80,7 @@ WeightedTransform BlendTransform(const WeightedTransform& lo, float m, const Wei
         a[i] = m * lo.rotation[i];
         b[i] = l * hi.rotation[i];
     }
-    const float s = Dot4(a, b) < 0 ? -1.0f : 1.0f;
-    for (int i = 0; i < 4; ++i)
-        r.rotation[i] = a[i] + s * b[i];
+    CreatureAnim::QuatAddAligned(r.rotation, a, b);
     return r;
 }
 

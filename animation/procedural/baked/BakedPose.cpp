@@ -28,9 +28,7 @@ void BlendRotation(float o[4], const float a[4], float wa, const float b[4], flo
         x[i] = a[i] * wa;
         y[i] = b[i] * wb;
     }
-    const float s = Dot4(x, y) < 0 ? -1.0f : 1.0f;
-    for (int i = 0; i < 4; ++i)
-        o[i] = x[i] + s * y[i];
+    CreatureAnim::QuatAddAligned(o, x, y);
     CreatureAnim::QuatNormalize(o, nullptr);
 }
 

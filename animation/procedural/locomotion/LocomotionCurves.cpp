@@ -66,21 +66,9 @@ float BiasFactor(float b)
     return std::exp2(b);
 }
 
-float WrapTurn(float a)
-{
-    constexpr float kTurn = 2 * kPi;
-    if (a > kPi)
-        return a - kTurn * std::trunc((a + kPi) / kTurn);
-    if (a <= -kPi)
-        return a - kTurn * std::trunc((a - kPi) / kTurn);
-    return a;
-}
+float WrapTurn(float a) { return CreatureAnim::WrapAngle(a, 2 * kPi); }
 
-float Frac(float x)
-{
-    const float f = x - std::floor(x);
-    return f < 1.0f ? f : 0.0f;
-}
+float Frac(float x) { return CreatureAnim::WrapFraction(x); }
 
 void RotateAboutLocalAxis(float q[4], int32_t axis, float a)
 {

@@ -31,7 +31,7 @@ float SpeedSaturation(float x);
 float BiasFactor(float bias);
 // An angle brought into (-pi, pi] by whole turns.
 float WrapTurn(float a);
-// The fractional part (x - floor x).
+// The fractional part (x - floor x), kept in [0, 1).
 float Frac(float x);
 // q (x) the rotation by a about q's own axis (0 x, 1 y, 2 z).
 void RotateAboutLocalAxis(float q[4], int32_t axis, float a);

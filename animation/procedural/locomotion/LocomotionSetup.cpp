@@ -3,6 +3,7 @@
 #include "animation/procedural/locomotion/LocomotionController.h"
 #include "animation/procedural/locomotion/LocomotionCurves.h"
 #include "animation/runtime/BlockCapabilities.h"
+#include "graphics/core/maths/Vector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,12 +15,6 @@ using namespace Locomotion;
 namespace {
 
 constexpr float kSettleRatio = 2.0f;
-
-float Distance(const float a[3], const float b[3])
-{
-    const float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-    return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-}
 
 float PlanarDistance(const float a[3], const float b[3])
 {
@@ -230,7 +225,7 @@ int32_t cLocomotionController::AddSpineLegGroup(const LocomotionBody& b, int32_t
         };
         auto distanceTo = [&](int32_t k) {
             const SpineEntry& other = spineEntries[size_t(k)];
-            return b.skeleton->rawHeights ? other.position[2] * 0.5f : Distance(other.position, own.position);
+            return b.skeleton->rawHeights ? other.position[2] * 0.5f : Vector3Distance(other.position, own.position);
         };
         float back = 0, ahead = 0;
         for (int32_t k = first - 1; k >= 0; --k)
@@ -260,11 +255,11 @@ int32_t cLocomotionController::AddSpineLegGroup(const LocomotionBody& b, int32_t
     const LocomotionSkeleton& skeleton = *b.skeleton;
     float path = 0;
     for (int32_t k = first; k < last; ++k)
-        path += Distance(skeleton.joints[size_t(spineEntries[size_t(k)].joint)].restPosition,
-                         skeleton.joints[size_t(spineEntries[size_t(k + 1)].joint)].restPosition);
+        path += Vector3Distance(skeleton.joints[size_t(spineEntries[size_t(k)].joint)].restPosition,
+                                skeleton.joints[size_t(spineEntries[size_t(k + 1)].joint)].restPosition);
     SpineEntry& a = spineEntries[size_t(first)];
     SpineEntry& z = spineEntries[size_t(last)];
-    const float l = 0.625f * path + 0.375f * Distance(a.position, z.position);
+    const float l = 0.625f * path + 0.375f * Vector3Distance(a.position, z.position);
     for (int32_t f : group.footIndices)
     {
         feet[size_t(f)].lateralReach = 0.25f * l;

@@ -1,6 +1,7 @@
 #include "animation/procedural/parts/PartQueries.h"
 
 #include "animation/runtime/CreatureRig.h"
+#include "graphics/core/maths/Vector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +12,6 @@ namespace {
 
 constexpr float kParallel = 0.000001f;
 constexpr float kLargest = 3.4028235e38f;
-
-float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 bool FirstBlockYDown(const cCreatureRig& skeleton)
 {
@@ -51,17 +50,17 @@ bool RayOrientedBoxTest(const float origin[3], const float direction[3], const f
     {
         const float axis[3] = {axes[k], axes[k + 3], axes[k + 6]};
         // Parallel to this pair of faces: inside their slab or a miss.
-        if (std::fabs(Dot(direction, axis)) <= kParallel)
+        if (std::fabs(Vector3Dot(direction, axis)) <= kParallel)
         {
-            if (std::fabs(Dot(origin, axis) - Dot(centre, axis)) > h[k])
+            if (std::fabs(Vector3Dot(origin, axis) - Vector3Dot(centre, axis)) > h[k])
                 return false;
             continue;
         }
         for (const float s : {-1.0f, 1.0f})
         {
             const float n[3] = {s * axis[0], s * axis[1], s * axis[2]};
-            const float l = Dot(direction, n);
-            const float t = (h[k] - Dot(centre, n) + Dot(origin, n)) * (-1 / l);
+            const float l = Vector3Dot(direction, n);
+            const float t = (h[k] - Vector3Dot(centre, n) + Vector3Dot(origin, n)) * (-1 / l);
             if (l < 0)
                 exit = std::min(exit, t);
             else if (t > enter)
