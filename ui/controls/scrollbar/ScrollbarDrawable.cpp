@@ -32,14 +32,6 @@ void Fill(DrawContext2D& dc, uint32_t colour, float l, float t, float r, float b
     dc.FillQuad({l, t}, {r, t}, {r, b}, {l, b});
 }
 
-} // namespace
-
-WinRect CentrePixelInner(const Image& image)
-{
-    const float w = float(image.Fields().mWidth), h = float(image.Fields().mHeight);
-    return {0.5f - 0.5f / w, 0.5f - 0.5f / h, 0.5f + 0.5f / w, 0.5f + 0.5f / h};
-}
-
 void Triangle(DrawContext2D& dc, const WinRect& a, uint32_t part, bool vertical, bool pressed)
 {
     const float s = pressed ? 1.0f : 0.0f;
@@ -57,6 +49,14 @@ void Triangle(DrawContext2D& dc, const WinRect& a, uint32_t part, bool vertical,
         p1 = {L + ta, B - tb}, p2 = {L + ta, T + tb}, apex = {R - ta, cy};
     dc.SetColor(0xFF000000u);
     dc.FillQuad(p1, p2, apex, apex);
+}
+
+} // namespace
+
+WinRect CentrePixelInner(const Image& image)
+{
+    const float w = float(image.Fields().mWidth), h = float(image.Fields().mHeight);
+    return {0.5f - 0.5f / w, 0.5f - 0.5f / h, 0.5f + 0.5f / w, 0.5f + 0.5f / h};
 }
 
 void DrawArrowButtonBevel(DrawContext2D& dc, const WinRect& a, uint32_t look)

@@ -16,8 +16,6 @@ namespace Zo::AxlWin {
 
 namespace {
 
-constexpr uint32_t kIID_WinProc = 0x2F009DD0u;
-
 uint32_t ParseHex(const char* text)
 {
     uint32_t value = 0;
@@ -117,7 +115,7 @@ void UILayoutCommand::LoadLayout(const char* const* values, int32_t count)
         return;
     object->AddRef();
     // Only an object that is a win proc joins the window.
-    if (auto* procedure = static_cast<IWinProc*>(object->AsInterface(kIID_WinProc)))
+    if (auto* procedure = static_cast<IWinProc*>(object->AsInterface(kIID_IWinProc)))
         window->AddWinProc(procedure);
     object->Release();
 }

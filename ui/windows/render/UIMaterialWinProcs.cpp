@@ -48,12 +48,10 @@ const TypeRecord kLayerRecord{kRecordClass,
                               nullptr,
                               nullptr};
 
-constexpr uint32_t kIID_WinProc = 0x2F009DD0u;
-
 tGameWindowClassFactory<cOVUIMaterialWinProc> gMaterialFactory(kCID_UIMaterialWinProc, "cOVUIMaterialWinProc",
-                                                               "AxlWin/cOVUIMaterialWinProc", 8, kIID_WinProc);
+                                                               "AxlWin/cOVUIMaterialWinProc", 8, kIID_IWinProc);
 tGameWindowClassFactory<cOVUILayerIdWinProc> gLayerFactory(kCID_UILayerIdWinProc, "cOVUILayerIdWinProc",
-                                                           "AxlWin/cOVUILayerIdWinProc", 8, kIID_WinProc);
+                                                           "AxlWin/cOVUILayerIdWinProc", 8, kIID_IWinProc);
 
 template <typename F>
 void Visit(IWindow* window, bool recursive, F&& visit)

@@ -186,7 +186,8 @@ void UIQuadRenderer::SubmitRenderable(const UISubmitContext& context, const Zo::
         return;
     Zo::AxlWin::Renderable2DIterator it;
     Zo::AxlWin::BeginIteration(it, renderable);
-    std::vector<UIDrawItem> items;
+    std::vector<UIDrawItem>& items = mItems;
+    items.clear();
     bool setAppended = false;
     for (;;) {
         UIDrawItem info;

@@ -16,6 +16,7 @@
 #include "ui/controls/framework/WinTransform.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace OV::UI {
 
@@ -93,6 +94,8 @@ private:
     uint32_t mFlags = 0;
     void* mpCurrentTexture = nullptr;
     Command mCommands[kMaxQueuedCommands] = {};
+    // The items of the renderable being submitted, kept so that each submission reuses the storage.
+    std::vector<UIDrawItem> mItems;
     UIConstantBlock mConstants = {};
     uint32_t mWritePosition = 0;
     bool mScissorMode = false;

@@ -12,18 +12,15 @@
 #include "app/kernel/PropertyList.h"
 #include "app/resources/IDatabase.h"
 #include "app/resources/ResourceManager.h"
+#include "compat/win32/Win32Layer.h"
 #include "compat/win32/windows.h"
 #include "ui/controls/framework/Window.h"
 
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/resources/ResourceKey.h"
-#include "Core/AxlKernel/text/TextEncoding.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace OV::UI {
@@ -74,18 +71,6 @@ void MainWindowShowCursor(bool show)
         main->ShowCursor(show);
 }
 
-// The folder for the temporary cursor file: the user's runtime folder, else the temporary one.
-std::string TemporaryFolder()
-{
-    for (const char* variable : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
-        const char* value = std::getenv(variable);
-        struct stat info{};
-        if (value && *value && ::stat(value, &info) == 0 && S_ISDIR(info.st_mode))
-            return value;
-    }
-    return "/tmp";
-}
-
 // The record's bytes, or false when it delivers fewer than its size.
 bool ReadRecord(IDatabaseRecord* record, std::vector<uint8_t>& bytes)
 {
@@ -99,31 +84,6 @@ bool ReadRecord(IDatabaseRecord* record, std::vector<uint8_t>& bytes)
     bytes.resize(size);
     stream->SetPosition(0);
     return (size ? stream->Read(bytes.data(), size) : 0) == size;
-}
-
-// Loads the bytes as a cursor file through a private temporary file.
-HCURSOR LoadThroughFile(const std::vector<uint8_t>& bytes)
-{
-    std::string path = TemporaryFolder() + "/qm-cursor-XXXXXX.tmp";
-    // mkstemps creates the file exclusively, readable and writable by this user only.
-    const int descriptor = ::mkstemps(path.data(), 4);
-    if (descriptor < 0)
-        return nullptr;
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(descriptor, bytes.data() + written, bytes.size() - written);
-        if (n <= 0)
-            break;
-        written += size_t(n);
-    }
-    const bool closed = ::close(descriptor) == 0;
-    HCURSOR cursor = nullptr;
-    if (written == bytes.size() && closed) {
-        const std::u16string wide = ConvertToString16(path.c_str());
-        cursor = static_cast<HCURSOR>(LoadImageW(nullptr, wide.c_str(), IMAGE_CURSOR, 0, 0, LR_LOADFROMFILE));
-    }
-    ::unlink(path.c_str());
-    return cursor;
 }
 
 } // namespace
@@ -276,7 +236,7 @@ bool cOVUICursorManager::ReadResource(IDatabaseRecord* record, IResourceObject* 
     std::vector<uint8_t> bytes;
     if (!resource || requestedType != kCursorResourceType || !ReadRecord(record, bytes))
         return false;
-    HCURSOR cursor = LoadThroughFile(bytes);
+    HCURSOR cursor = Win32Layer::LoadCursorFromBytes(bytes.data(), bytes.size());
     resource->SetHandle(cursor);
     return cursor != nullptr;
 }

@@ -104,8 +104,7 @@ public:
     uint32_t GetFactoryID() const { return kCursorFactoryId; }
     bool CreateResource(IDatabaseRecord* record, IResourceObject** object, void* parameters,
                         uint32_t requestedType) override;
-    // The record written to a temporary file (created exclusively, readable by this user only,
-    // in the runtime or temporary folder, removed whatever happens) and loaded as a cursor.
+    // The record's bytes read as a cursor file, straight from memory.
     bool ReadResource(IDatabaseRecord* record, IResourceObject* object, void* parameters,
                       uint32_t requestedType) override;
     bool WriteResource(IResourceObject*, IDatabaseRecord*, void*, uint32_t) override { return false; }

@@ -48,18 +48,12 @@ const TypeRecord kTooltipRecord{kRecordClass,
                                 nullptr,
                                 &TooltipPostLoad};
 
-constexpr uint32_t kIID_WinProc = 0x2F009DD0u;
 tGameWindowClassFactory<cOVUITooltipWinProc> gTooltipFactory(kCID_TooltipWinProc, "cOVUITooltipWinProc",
-                                                             "AxlWin/cOVUITooltipWinProc", 4, kIID_WinProc);
+                                                             "AxlWin/cOVUITooltipWinProc", 4, kIID_IWinProc);
 
 Zo::ResourceKey LayoutKeyOf(const std::u16string& name)
 {
     return Zo::ResourceKey{Zo::HashKeyName(name), kLayoutResourceType, kLayoutGroup};
-}
-
-bool SameKey(const Zo::ResourceKey& a, const Zo::ResourceKey& b)
-{
-    return a.mInstance == b.mInstance && a.mType == b.mType && a.mGroup == b.mGroup;
 }
 
 } // namespace
@@ -199,7 +193,7 @@ void TooltipManager::Show(bool show, IWindow* owner, const Zo::ResourceKey& layo
     mpOwner = owner;
     mDetail = detail;
     if (show) {
-        if (!mpTooltipWindow || !SameKey(layout, mLayoutKey)) {
+        if (!mpTooltipWindow || layout != mLayoutKey) {
             if (mpLayout)
                 mpLayout->Unload(true);
             mpLayout = std::make_unique<UILayout>();
