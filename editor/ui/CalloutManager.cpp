@@ -421,13 +421,7 @@ void cCalloutManager::OnShowTimer()
             track->Reset();
     PlaceArrow(mCurrent);
     mCurrent.mpArrow->SetFlag(kWindowFlagVisible, true);
-    float arrow[4];
-    mCurrent.mpArrow->GetScreenArea(arrow);
-    mArrowRest[0] = arrow[0];
-    mArrowRest[1] = arrow[1];
-    const float width = arrow[2] - arrow[0];
-    mArrowFrom[0] = mArrowRest[0] - mCurrent.mDirX * width;
-    mArrowFrom[1] = mArrowRest[1] - mCurrent.mDirY * width;
+    TakeArrowRest();
     // The first flight starts from the box's centre.
     mCurrent.mpArrow->SetScreenPosition(mArrowRest[0] - mCurrent.mDirX * mArrowDistance,
                                         mArrowRest[1] - mCurrent.mDirY * mArrowDistance);
@@ -435,9 +429,19 @@ void cCalloutManager::OnShowTimer()
     mAnimTimer.Start(false);
 }
 
+void cCalloutManager::TakeArrowRest()
+{
+    float arrow[4];
+    mCurrent.mpArrow->GetScreenArea(arrow);
+    mArrowRest[0] = arrow[0];
+    mArrowRest[1] = arrow[1];
+    const float width = arrow[2] - arrow[0];
+    mArrowFrom[0] = mArrowRest[0] - mCurrent.mDirX * width;
+    mArrowFrom[1] = mArrowRest[1] - mCurrent.mDirY * width;
+}
+
 void cCalloutManager::OnAnimTimer(int32_t elapsedMilliseconds)
 {
-    (void)elapsedMilliseconds;
     if (!mCurrent.mShown || !mCurrent.mpArrow || !mCurrent.mpBox || !mCurrent.mpBox->FindWindow(kBoxMainWindow))
         return;
     if (mCurrent.mpTarget)
@@ -452,13 +456,7 @@ void cCalloutManager::OnAnimTimer(int32_t elapsedMilliseconds)
             mCurrent.mX = mCurrent.mLastX = cx;
             mCurrent.mY = mCurrent.mLastY = cy;
             PlaceArrow(mCurrent);
-            float arrow[4];
-            mCurrent.mpArrow->GetScreenArea(arrow);
-            mArrowRest[0] = arrow[0];
-            mArrowRest[1] = arrow[1];
-            const float width = arrow[2] - arrow[0];
-            mArrowFrom[0] = mArrowRest[0] - mCurrent.mDirX * width;
-            mArrowFrom[1] = mArrowRest[1] - mCurrent.mDirY * width;
+            TakeArrowRest();
         }
     }
     if (!mTrack[0] || !mTrack[1] || !mTrack[2] || !mTrack[3])

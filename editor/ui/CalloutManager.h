@@ -104,6 +104,9 @@ private:
     bool ShowCallout(CalloutRequest& request);
     void CloseCallout(CalloutRequest& request);
     void PlaceArrow(CalloutRequest& request);
+    // Takes the placed arrow's position as the rest of its flight and one arrow width back
+    // along the callout's direction as the flight's start.
+    void TakeArrowRest();
     // The highlight windows of the request and, when it asks, their descendants.
     void HighlightTargets(const CalloutRequest& request, std::vector<IUIWindow*>& windows);
     bool HandleUIMessage(IUIWindow* window, const sUIMessage& message);

@@ -555,21 +555,7 @@ GlyphRecord* CffFont::BuildGlyph(CffFont* font, int32_t glyph, int16_t* advanceW
         Type2RunCharstring(font, start, cs.offsets[glyph + 1] - cs.offsets[glyph], 0);
         Glyph_EndContour(g);
     }
-    const int32_t n = g->pointCount;
-    int32_t top = 0;
-    for (int32_t p = 0; p < n; ++p)
-        if (p == 0 || g->fontY[p] > top)
-            top = g->fontY[p];
-    g->fontX[n] = 0;
-    g->fontY[n] = 0;
-    g->fontX[n + 1] = int16_t(font->width);
-    g->fontY[n + 1] = 0;
-    g->fontX[n + 2] = int16_t(font->width / 2);
-    g->fontY[n + 2] = int16_t(top + font->unitsPerEm / 10);
-    g->fontX[n + 3] = g->fontX[n + 2];
-    g->fontY[n + 3] = int16_t(g->fontY[n + 2] - font->unitsPerEm);
-    for (int32_t p = n; p < n + kGlyphPhantomPoints; ++p)
-        g->onCurve[p] = 1;
+    Glyph_SetOutlinePhantoms(g, font->width, 0, font->unitsPerEm);
     if (advanceWidth)
         *advanceWidth = int16_t(font->width);
     if (advanceHeight)

@@ -124,7 +124,7 @@ void ChooseAdvanceLookup(FontObject* font)
     font->advanceContext = font;
 }
 
-// The font values a Type 1 or bare CFF font's record gives: units per em, pitch, character
+// The font values a Type 1, bare CFF or PFR font's record gives: units per em, pitch, character
 // range and the advance lookup (through the cache).
 void OpenRecordFont(FontObject* font)
 {
@@ -146,6 +146,13 @@ void OpenRecordFont(FontObject* font)
         font->underlineThickness = int16_t(c->top.underlineThickness);
         font->advanceProvider = &CffFont::GetAdvance;
         font->advanceProviderContext = c;
+    } else if (PfrFont* p = font->pfr) {
+        font->unitsPerEm = uint16_t(p->metricsResolution);
+        font->isFixedPitch = (p->physicalFlags & 4) ? 0 : 1;
+        font->firstChar = p->firstCode;
+        font->lastChar = p->lastCode;
+        font->advanceProvider = &PfrFont::GetAdvance;
+        font->advanceProviderContext = p;
     }
     font->advanceWidth = &FontObject_CachedAdvanceWidth;
     font->advanceContext = font;
@@ -207,17 +214,10 @@ FontObject* Open(FontMemory* mem, int16_t kind, int32_t fontIndex, FontStream* s
         // A font without characters (no magic, an index past the directory) is refused.
         if (pfr->characterCount <= 0)
             FontMemory_Fail(mem, kFontErrorBadData);
-        font->unitsPerEm = uint16_t(pfr->metricsResolution);
-        font->isFixedPitch = (pfr->physicalFlags & 4) ? 0 : 1;
-        font->firstChar = pfr->firstCode;
-        font->lastChar = pfr->lastCode;
+        OpenRecordFont(font);
         font->kerning = pfr->kerning;
         pfr->kerning = nullptr;
         font->stemHinter = StemHinter::Create(mem, pfr->metricsResolution);
-        font->advanceProvider = &PfrFont::GetAdvance;
-        font->advanceProviderContext = pfr;
-        font->advanceWidth = &FontObject_CachedAdvanceWidth;
-        font->advanceContext = font;
         font->glyphCount = pfr->characterCount;
         return font;
     }

@@ -20,6 +20,25 @@ GlyphRecord* Glyph_NewEmpty(FontMemory* mem, int16_t /*lsb*/, int16_t advanceWid
     return glyph;
 }
 
+void Glyph_SetOutlinePhantoms(GlyphRecord* glyph, int32_t advanceX, int32_t advanceY, int32_t unitsPerEm)
+{
+    const int32_t n = glyph->pointCount;
+    int32_t top = 0;
+    for (int32_t p = 0; p < n; ++p)
+        if (p == 0 || glyph->fontY[p] > top)
+            top = glyph->fontY[p];
+    glyph->fontX[n] = 0;
+    glyph->fontY[n] = 0;
+    glyph->fontX[n + 1] = int16_t(advanceX);
+    glyph->fontY[n + 1] = int16_t(advanceY);
+    glyph->fontX[n + 2] = int16_t(advanceX / 2);
+    glyph->fontY[n + 2] = int16_t(top + unitsPerEm / 10);
+    glyph->fontX[n + 3] = glyph->fontX[n + 2];
+    glyph->fontY[n + 3] = int16_t(glyph->fontY[n + 2] - unitsPerEm);
+    for (int32_t p = n; p < n + kGlyphPhantomPoints; ++p)
+        glyph->onCurve[p] = 1;
+}
+
 void Glyph_AllocatePoints(GlyphRecord* glyph, int32_t n)
 {
     const uint32_t total = uint32_t(n + kGlyphPhantomPoints);

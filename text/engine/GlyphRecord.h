@@ -47,6 +47,10 @@ struct GlyphRecord
 // A glyph with no points: curveOrder 2 and phantom points fontX (0, advanceWidth, 0, 0),
 // fontY (0, 0, tsb, tsb - advanceHeight).
 GlyphRecord* Glyph_NewEmpty(FontMemory* mem, int16_t lsb, int16_t advanceWidth, int16_t tsb, int16_t advanceHeight);
+// Sets an outline glyph's phantom points from its points and metrics: origin, advance
+// (advanceX, advanceY), a top at half the advance width and a tenth of an em above the highest
+// point, and a bottom one em below it, all on-curve.
+void Glyph_SetOutlinePhantoms(GlyphRecord* glyph, int32_t advanceX, int32_t advanceY, int32_t unitsPerEm);
 // Point arrays for n + 4 points in one block of (n + 4) x 13 bytes from scratch slot 1.
 void Glyph_AllocatePoints(GlyphRecord* glyph, int32_t n);
 // Appends a point in font units (on-curve 1 or 0), growing the point arrays to capacity +

@@ -937,22 +937,8 @@ GlyphRecord* PfrFont::GetGlyph(PfrFont* f, int32_t glyph, int16_t* advance, int3
         g->contourCount = 0;
     }
     Glyph_EndContour(g);
-    const int32_t n = g->pointCount;
-    int32_t top = 0;
-    for (int32_t p = 0; p < n; ++p)
-        if (p == 0 || g->fontY[p] > top)
-            top = g->fontY[p];
     const bool vertical = f->physicalFlags & 1;
-    g->fontX[n] = 0;
-    g->fontY[n] = 0;
-    g->fontX[n + 1] = int16_t(vertical ? 0 : width);
-    g->fontY[n + 1] = int16_t(vertical ? width : 0);
-    g->fontX[n + 2] = int16_t(g->fontX[n + 1] / 2);
-    g->fontY[n + 2] = int16_t(top + f->metricsResolution / 10);
-    g->fontX[n + 3] = g->fontX[n + 2];
-    g->fontY[n + 3] = int16_t(g->fontY[n + 2] - f->metricsResolution);
-    for (int32_t p = n; p < n + kGlyphPhantomPoints; ++p)
-        g->onCurve[p] = 1;
+    Glyph_SetOutlinePhantoms(g, vertical ? 0 : width, vertical ? width : 0, f->metricsResolution);
     if (advance)
         *advance = int16_t(width);
     if (unitsPerEm)

@@ -728,21 +728,7 @@ GlyphRecord* Type1Font::BuildGlyph(Type1Font* font, int32_t glyph, int16_t* adva
         Glyph_EndContour(outline);
     }
     outline = font->outline; // a seac may have made it a composite
-    const int32_t n = outline->pointCount;
-    int32_t top = 0;
-    for (int32_t p = 0; p < n; ++p)
-        if (p == 0 || outline->fontY[p] > top)
-            top = outline->fontY[p];
-    outline->fontX[n] = 0;
-    outline->fontY[n] = 0;
-    outline->fontX[n + 1] = int16_t(font->wx);
-    outline->fontY[n + 1] = int16_t(font->wy);
-    outline->fontX[n + 2] = int16_t(font->wx / 2);
-    outline->fontY[n + 2] = int16_t(top + font->unitsPerEm / 10);
-    outline->fontX[n + 3] = outline->fontX[n + 2];
-    outline->fontY[n + 3] = int16_t(outline->fontY[n + 2] - font->unitsPerEm);
-    for (int32_t p = n; p < n + kGlyphPhantomPoints; ++p)
-        outline->onCurve[p] = 1;
+    Glyph_SetOutlinePhantoms(outline, font->wx, font->wy, font->unitsPerEm);
     if (advanceWidth)
         *advanceWidth = int16_t(font->wx);
     if (advanceHeight)
