@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include <cmath>
 
 namespace {
@@ -77,16 +79,24 @@ protected:
         mTool->Update(ms);
     }
 
+    // A ring the fixture keeps, so that it outlives the tool the fixture ends at teardown.
+    TestRing& Ring(uint32_t id)
+    {
+        mRings.emplace_back(mPart, id);
+        return mRings.back();
+    }
+
     PartTestTree mTree;
     RecordingPartOperations mOps;
     cEditorRigblock* mPart = nullptr;
+    std::deque<TestRing> mRings;
     cRotatePartTool* mTool = nullptr;
     bool mbFlat = false;
 };
 
 TEST_F(RotatePartToolTest, ARayAlongTheRingPlaneStillTurnsByThePointersOffset)
 {
-    TestRing ring(mPart, 0);
+    TestRing& ring = Ring(0);
     mbFlat = true;
     cRotatePartTool* tool = Press(ring, 0, 0);
     // Along +y past the pick point at x = 0.1: b = y x z = x, offset 0.1, x 5.0 / size 2 = 0.25.
@@ -100,7 +110,7 @@ TEST_F(RotatePartToolTest, ARayAlongTheRingPlaneStillTurnsByThePointersOffset)
 
 TEST_F(RotatePartToolTest, SnappingNeedsArmingTurnsFasterAndStopsAfterItsTime)
 {
-    TestRing ring(mPart, cRotatePartTool::kRingZ);
+    TestRing& ring = Ring(cRotatePartTool::kRingZ);
     cRotatePartTool* tool = Press(ring, 0, 1); // pressed on the ring's start
     TurnTo(2.0f); // starting on +Y: not armed yet, and it stays unarmed this near
     EXPECT_NEAR(tool->GetTargetAngle(), 2.0f, 1e-3f);
@@ -127,7 +137,7 @@ TEST_F(RotatePartToolTest, SnappingNeedsArmingTurnsFasterAndStopsAfterItsTime)
 
 TEST_F(RotatePartToolTest, ARingOfAnotherIdNeverSnaps)
 {
-    TestRing ring(mPart, 0x12345678u);
+    TestRing& ring = Ring(0x12345678u);
     cRotatePartTool* tool = Press(ring, 0, 1);
     TurnTo(45.0f);
     TurnTo(2.0f);
