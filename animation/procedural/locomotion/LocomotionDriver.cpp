@@ -103,10 +103,10 @@ void cLocomotionDriver::BindGaitSets()
         const Gait::GaitSet* set = nullptr;
         if (mLibrary)
         {
-            if (mRows[size_t(r)].gaitIndex < 7)
+            if (mRows[size_t(r)].gaitIndex >= 0 && mRows[size_t(r)].gaitIndex < 7)
             {
-                char name[8];
-                std::snprintf(name, sizeof name, "gait%d", int(mRows[size_t(r)].gaitIndex));
+                // "gait0" to "gait6".
+                const char name[] = {'g', 'a', 'i', 't', char('0' + mRows[size_t(r)].gaitIndex), '\0'};
                 set = mLibrary->GetGaitSet(name);
             }
             if (!set)

@@ -196,7 +196,7 @@ IFactoryModel* cCreatureModelFactory::CreateModel(uint32_t instanceId, uint32_t 
 IFactoryModel* cCreatureModelFactory::CreateModelByKey(uint32_t instance, uint32_t type, uint32_t group, uint32_t flags)
 {
     (void)type;
-    return Make(instance, group, (flags & 32) ? kCreateAlternativeMesh : 0);
+    return Make(instance, group, (flags & 32) ? uint32_t(kCreateAlternativeMesh) : 0u);
 }
 
 void cCreatureModelFactory::AttachMaterial(IFactoryModel* model, void* material, int32_t part)
