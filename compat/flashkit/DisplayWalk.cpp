@@ -192,7 +192,8 @@ void cDisplayWalk::DrawItem(IRenderer& renderer, const cDisplayItem& item)
     }
     case eKind::kGlyphs:
     {
-        std::vector<cBitmapDesc> glyphs;
+        std::vector<cBitmapDesc>& glyphs = mGlyphQuads;
+        glyphs.clear();
         const float cell = item.text.empty() ? 0.0f : (r.right - r.left) / float(item.text.size());
         for (size_t i = 0; i < item.text.size(); ++i)
             if (item.text[i] != ' ')

@@ -68,6 +68,7 @@ private:
     cKitTexture* mpGlyphs = nullptr;
     float mProjection[16] = {};
     float mView[16] = {};
+    std::vector<cBitmapDesc> mGlyphQuads; // reused by every line of glyphs, frame after frame
 };
 
 } // namespace FlashKit
