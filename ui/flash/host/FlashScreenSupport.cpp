@@ -11,6 +11,18 @@ cFlashUI* GetScreenFlashUI()
     return manager ? manager->GetFlashUI() : nullptr;
 }
 
+void AddScreenToGameUI(IFlashScreen* screen)
+{
+    if (IGameUIManager* manager = gFlashScreenServices.mGameUI)
+        manager->AddScreen(screen);
+}
+
+void RemoveScreenFromGameUI(IFlashScreen* screen)
+{
+    if (IGameUIManager* manager = gFlashScreenServices.mGameUI)
+        manager->RemoveScreen(screen);
+}
+
 void LogScreenTelemetry(const char* name, const char* data)
 {
     IWebServices* web = gNeighbourServices.mWebServices;

@@ -7,13 +7,32 @@
 
 #include <cstdint>
 #include <deque>
+#include <new>
 #include <string>
 #include <vector>
 
 class cFlashUI;
+class IFlashScreen;
 
 // The game UI manager's Flash UI object; null before it exists.
 cFlashUI* GetScreenFlashUI();
+// Adds the screen to the game UI manager's list, or takes it out (nothing without a manager).
+void AddScreenToGameUI(IFlashScreen* screen);
+void RemoveScreenFromGameUI(IFlashScreen* screen);
+
+// A screen made over the game UI manager's Flash UI and added to the manager; null before that
+// Flash UI exists or when memory runs out.
+template <class tScreen>
+tScreen* CreateGameUIScreen()
+{
+    cFlashUI* ui = GetScreenFlashUI();
+    if (!ui)
+        return nullptr;
+    auto* screen = new (std::nothrow) tScreen(*ui);
+    if (screen)
+        AddScreenToGameUI(screen);
+    return screen;
+}
 // A telemetry event with its data text (or none when null); nothing without a telemetry sender.
 void LogScreenTelemetry(const char* name, const char* data);
 

@@ -12,7 +12,6 @@
 #include "simulator/globaldata/TarnGlobalData.h"
 #include "src/online/IOnlinePlatform.h"
 #include "ui/flash/FlashScreenServices.h"
-#include "ui/flash/IGameUIManager.h"
 #include "ui/flash/host/FlashScreenSupport.h"
 #include "ui/flash/host/FlashUI.h"
 #include "ui/flash/host/FlashValueHelpers.h"
@@ -21,7 +20,6 @@
 #include <algorithm>
 #include <cstring>
 #include <cstdio>
-#include <new>
 #include <string>
 
 namespace {
@@ -107,24 +105,14 @@ cObjectiveWalk WalkObjectives(const std::vector<cLevelResultsUI::cObjective>& ob
 
 void cLevelResultsUI::SetObjectiveSource(ObjectiveSource source) { gObjectiveSource = source ? source : &GameObjectives; }
 
-cLevelResultsUI* cLevelResultsUI::Create()
-{
-    cFlashUI* ui = GetScreenFlashUI();
-    if (!ui)
-        return nullptr;
-    auto* screen = new (std::nothrow) cLevelResultsUI(*ui);
-    if (screen)
-        gFlashScreenServices.mGameUI->AddScreen(screen);
-    return screen;
-}
+cLevelResultsUI* cLevelResultsUI::Create() { return CreateGameUIScreen<cLevelResultsUI>(); }
 
 void cLevelResultsUI::Destroy(cLevelResultsUI* screen)
 {
     if (!screen)
         return;
     screen->Unload();
-    if (IGameUIManager* manager = gFlashScreenServices.mGameUI)
-        manager->RemoveScreen(screen);
+    RemoveScreenFromGameUI(screen);
     delete screen;
 }
 

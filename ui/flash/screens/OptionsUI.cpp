@@ -80,24 +80,14 @@ bool cOptionsUI::IsAbortAllowed(int32_t stateType)
            stateType != kStatePlain13;
 }
 
-cOptionsUI* cOptionsUI::Create()
-{
-    cFlashUI* ui = GetScreenFlashUI();
-    if (!ui)
-        return nullptr;
-    auto* screen = new (std::nothrow) cOptionsUI(*ui);
-    if (screen)
-        gFlashScreenServices.mGameUI->AddScreen(screen);
-    return screen;
-}
+cOptionsUI* cOptionsUI::Create() { return CreateGameUIScreen<cOptionsUI>(); }
 
 void cOptionsUI::Destroy(cOptionsUI* screen)
 {
     if (!screen)
         return;
     screen->Unload();
-    if (IGameUIManager* manager = gFlashScreenServices.mGameUI)
-        manager->RemoveScreen(screen);
+    RemoveScreenFromGameUI(screen);
     delete screen;
 }
 

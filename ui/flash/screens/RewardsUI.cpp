@@ -4,13 +4,10 @@
 #include "app/shell/states/NeighbourServices.h"
 #include "client/IGameClient.h"
 #include "client/account/TarnAccountCatalogs.h"
-#include "ui/flash/FlashScreenServices.h"
-#include "ui/flash/IGameUIManager.h"
 #include "ui/flash/host/FlashScreenSupport.h"
 #include "ui/flash/host/FlashUI.h"
 #include "ui/flash/host/FlashValueHelpers.h"
 
-#include <new>
 #include <string>
 
 namespace {
@@ -37,24 +34,14 @@ cTarnAccountCatalogs* Catalogs()
 
 } // namespace
 
-cRewardsUI* cRewardsUI::Create()
-{
-    cFlashUI* ui = GetScreenFlashUI();
-    if (!ui)
-        return nullptr;
-    auto* screen = new (std::nothrow) cRewardsUI(*ui);
-    if (screen)
-        gFlashScreenServices.mGameUI->AddScreen(screen);
-    return screen;
-}
+cRewardsUI* cRewardsUI::Create() { return CreateGameUIScreen<cRewardsUI>(); }
 
 void cRewardsUI::Destroy(cRewardsUI* screen)
 {
     if (!screen)
         return;
     screen->Unload();
-    if (IGameUIManager* manager = gFlashScreenServices.mGameUI)
-        manager->RemoveScreen(screen);
+    RemoveScreenFromGameUI(screen);
     delete screen;
 }
 

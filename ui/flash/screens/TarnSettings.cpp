@@ -18,7 +18,6 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <new>
 #include <string>
 
 const char* const cTarnSettings::kCheckBoxes[kCheckBoxCount] = {
@@ -181,24 +180,14 @@ bool MainWindowFullScreen()
 
 } // namespace
 
-cTarnSettings* cTarnSettings::Create()
-{
-    cFlashUI* ui = GetScreenFlashUI();
-    if (!ui)
-        return nullptr;
-    auto* screen = new (std::nothrow) cTarnSettings(*ui);
-    if (screen)
-        gFlashScreenServices.mGameUI->AddScreen(screen);
-    return screen;
-}
+cTarnSettings* cTarnSettings::Create() { return CreateGameUIScreen<cTarnSettings>(); }
 
 void cTarnSettings::Destroy(cTarnSettings* screen)
 {
     if (!screen)
         return;
     screen->Show(false);
-    if (IGameUIManager* manager = gFlashScreenServices.mGameUI)
-        manager->RemoveScreen(screen);
+    RemoveScreenFromGameUI(screen);
     delete screen;
 }
 
