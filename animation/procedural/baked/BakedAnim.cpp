@@ -45,28 +45,6 @@ WeightedTransform LoadTransform(const uint8_t* p)
 // sum += q, or -= q when they lie on opposite hemispheres.
 void AddAligned(float sum[4], const float q[4]) { CreatureAnim::QuatAddAligned(sum, sum, q); }
 
-// Translation and rotation divided out by their positive weights (which become 1); a
-// rotation without weight becomes the identity, its weight kept.
-void NormaliseTransform(WeightedTransform& t)
-{
-    if (t.weight > 0)
-    {
-        for (float& v : t.position)
-            v /= t.weight;
-        t.weight = 1;
-    }
-    if (t.rotationWeight > 0)
-    {
-        CreatureAnim::QuatNormalize(t.rotation, nullptr);
-        t.rotationWeight = 1;
-    }
-    else
-    {
-        t.rotation[0] = t.rotation[1] = t.rotation[2] = 0;
-        t.rotation[3] = 1;
-    }
-}
-
 WeightedTransform BlendTransform(const WeightedTransform& lo, float m, const WeightedTransform& hi, float l)
 {
     WeightedTransform r;
@@ -365,8 +343,8 @@ void cBakedAnim::SampleRootMotion(float time, BakedRootSums& sums, float w, bool
     }
     if (!applyToInstance)
         return;
-    NormaliseTransform(m.a);
-    NormaliseTransform(m.b);
+    CreatureAnim::NormalizeWeightedTransform(m.a);
+    CreatureAnim::NormalizeWeightedTransform(m.b);
     for (int i = 0; i < 3; ++i)
         sums.aTranslation[i] += m.a.position[i] * w;
     sums.aTranslation[3] += m.a.weight * w;

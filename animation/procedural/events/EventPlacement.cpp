@@ -76,15 +76,6 @@ void Snap(const PlacementInstance* own, int32_t mode, float position[3], Ground&
 
 } // namespace
 
-void QuaternionRotateLocal(float q[4], int32_t axis, float c, float s)
-{
-    float r[4] = {0, 0, 0, c};
-    r[axis] = s;
-    float out[4];
-    Mul(out, q, r);
-    Copy4(q, out);
-}
-
 bool PlaceEventTarget(bool randomise, uint32_t flags, uint32_t targetWord, const float* parameter1,
                       const PlacementInstance* own, const PlacementInstance* target, int32_t jointIndex,
                       const PlacementOutputs& out, const float knownPosition[3], const float knownMotion[3])
@@ -286,7 +277,7 @@ bool PlaceEventTarget(bool randomise, uint32_t flags, uint32_t targetWord, const
         }
         const uint32_t mirror = (targetWord >> 28) & 7;
         if (joint && joint->restPosition[0] > 0 && mirror >= 1 && mirror <= 3)
-            QuaternionRotateLocal(orientation, int32_t(mirror - 1), 0, 1);
+            RotateLocal(orientation, int(mirror - 1), 0, 1);
         Copy4(out.orientation, orientation);
     }
     if (out.position)

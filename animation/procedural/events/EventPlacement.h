@@ -60,9 +60,6 @@ struct PlacementOutputs
     float* randomPoint = nullptr; // in and out
 };
 
-// q times the rotation (s along the local axis, scalar c); with c = 0, s = 1 a half turn.
-void QuaternionRotateLocal(float q[4], int32_t axis, float c, float s);
-
 // False when the target cannot be placed (the outputs may then be partly written). parameter1
 // is the event's parameter 1 read on the target joint (null for none).
 bool PlaceEventTarget(bool randomise, uint32_t flags, uint32_t targetWord, const float* parameter1,

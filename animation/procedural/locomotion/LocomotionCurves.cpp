@@ -1,6 +1,7 @@
 #include "animation/procedural/locomotion/LocomotionCurves.h"
 
 #include "animation/procedural/gait/GaitParams.h"
+#include "animation/procedural/solver/SolverMaths.h"
 #include "animation/runtime/AnimMaths.h"
 
 #include <algorithm>
@@ -72,12 +73,7 @@ float Frac(float x) { return CreatureAnim::WrapFraction(x); }
 
 void RotateAboutLocalAxis(float q[4], int32_t axis, float a)
 {
-    float r[4] = {0, 0, 0, std::cos(a * 0.5f)};
-    r[axis] = std::sin(a * 0.5f);
-    float out[4];
-    CreatureAnim::QuatMultiply(out, q, r);
-    for (int i = 0; i < 4; ++i)
-        q[i] = out[i];
+    SolverMaths::RotateLocal(q, axis, std::cos(a * 0.5f), std::sin(a * 0.5f));
 }
 
 float EllipseRadius(float a, float b, float dx, float dy)

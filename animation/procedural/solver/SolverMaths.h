@@ -92,6 +92,14 @@ inline void Conjugate(float o[4], const float q[4])
     o[2] = -q[2];
     o[3] = q[3];
 }
+// q times the rotation of scalar c and s along q's own axis (0 x, 1 y, 2 z), in place; with
+// c = cos(a / 2), s = sin(a / 2) the turn by a, with c = 0, s = 1 a half turn.
+inline void RotateLocal(float q[4], int axis, float c, float s)
+{
+    float r[4] = {0, 0, 0, c};
+    r[axis] = s;
+    Mul(q, q, r);
+}
 // q / |q|; a zero q stays as it is.
 inline void Normalize4(float o[4], const float q[4]) { CreatureAnim::QuatNormalized(o, q, nullptr); }
 // sum += q w, q's sign flipped when it lies on the other hemisphere of sum.

@@ -1,6 +1,7 @@
 // Event placement: base places, scales, offsets, the ground, orientations and mirroring.
 #include "Core/AxlKernel/time/ProgramRand.h"
 #include "animation/procedural/events/EventPlacement.h"
+#include "animation/procedural/solver/SolverMaths.h"
 #include "animation/runtime/AnimMaths.h"
 
 #include <gtest/gtest.h>
@@ -185,7 +186,7 @@ TEST_F(EventPlacementTest, OrientationsAndMirroring)
     p = Place(1 | 0x30000000, nullptr, &mCreature, 1);
     EXPECT_FLOAT_EQ(p.orientation[3], 1.0f);
     float q[4] = {0.1f, 0.2f, 0.3f, 0.9f};
-    QuaternionRotateLocal(q, 0, 0, 1);
+    ProceduralAnim::SolverMaths::RotateLocal(q, 0, 0, 1);
     EXPECT_FLOAT_EQ(q[0], 0.9f);
     EXPECT_FLOAT_EQ(q[1], 0.3f);
     EXPECT_FLOAT_EQ(q[2], -0.2f);
