@@ -7,6 +7,7 @@
 #include "animation/runtime/AnimatedCreature.h"
 #include "graphics/objects/hub/LootModelMessageHandler.h"
 #include "graphics/objects/hub/TerrainSurface.h"
+#include "graphics/world/RenderClock.h"
 #include "graphics/world/models/AttachmentModelWorld.h"
 
 #include "app/kernel/AppLog.h"
@@ -34,7 +35,6 @@
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
-#include "Core/AxlKernel/time/ClockSource.h"
 
 #include <algorithm>
 #include <new>
@@ -445,7 +445,7 @@ void cGameGraphics::Update(bool advanceAnimation)
     }
     const float previousTime = mSimulationTime;
     mSimulationTime = simulationTime;
-    const double now = double(Zo::Time::GetPerformanceCounter()) / double(Zo::Time::Clock().PerformanceFrequency());
+    const double now = GetRenderClock();
     const float globalStep = mGlobalSeconds >= 0.0 && now > mGlobalSeconds ? float(now - mGlobalSeconds) : 0.0f;
     mGlobalSeconds = now;
     // 3. The web layer.

@@ -32,13 +32,6 @@ using namespace LevelAtmosphere;
 // The published frame (the shaders read the blocks through their pointers).
 cFrame sAtmosphere;
 
-uint32_t NameIdOf(std::string_view name)
-{
-    char text[64] = {};
-    std::memcpy(text, name.data(), std::min<size_t>(name.size(), sizeof text - 1));
-    return Zo::StdC::FNV1HashString8NoCase(text);
-}
-
 // A name as a terminated string of at most 63 characters.
 struct cName
 {
@@ -48,6 +41,11 @@ struct cName
     }
     char mText[64] = {};
 };
+
+uint32_t NameIdOf(std::string_view name)
+{
+    return Zo::StdC::FNV1HashString8NoCase(cName(name).mText);
+}
 
 cTexture* FindTexture(std::string_view name)
 {

@@ -108,11 +108,7 @@ uint32_t cModelWorld::GetModelWordSetting(ModelHandle handle)
 
 int32_t cModelWorld::GetMeshInstanceCount(ModelHandle handle)
 {
-    ModelRecord* r = Resolve(handle);
-    int32_t n = 0;
-    while (r && n < 4 && r->meshes[n])
-        ++n;
-    return n;
+    return GetLODCount(handle); // a mesh instance a detail level
 }
 
 void cModelWorld::SetIndexOverride(ModelHandle handle, int32_t value)
