@@ -28,14 +28,6 @@ float Lerp(float a, float b, float t)
     return a + (b - a) * t;
 }
 
-float LargestKey(const std::vector<float>& curve)
-{
-    float largest = curve.empty() ? 0.0f : curve[0];
-    for (float key : curve)
-        largest = std::max(largest, key);
-    return largest;
-}
-
 void RandomInBox(float out[3], const float* lo, const float* hi)
 {
     for (int i = 0; i < 3; ++i)

@@ -23,13 +23,6 @@ constexpr int32_t kMaxInjectBursts = 16;
 
 float Lerp(const float range[2], float t) { return range[0] + (range[1] - range[0]) * t; }
 
-float LargestKey(const std::vector<float>& curve)
-{
-    if (curve.empty())
-        return 0.0f;
-    return *std::max_element(curve.begin(), curve.end());
-}
-
 float FirstKey(const std::vector<float>& curve) { return curve.empty() ? 0.0f : curve[0]; }
 
 } // namespace

@@ -480,6 +480,14 @@ float SampleCurve(const std::vector<float>& curve, float t)
     return SampleCurve(curve.data(), uint32_t(curve.size()), t);
 }
 
+float LargestKey(const std::vector<float>& curve)
+{
+    float largest = curve.empty() ? 0.0f : curve[0];
+    for (float key : curve)
+        largest = std::max(largest, key);
+    return largest;
+}
+
 Float3 SampleColorCurve(const std::vector<Float3>& curve, float t)
 {
     if (curve.empty())

@@ -162,6 +162,8 @@ void BillboardAxes(uint32_t mode, const Transform& a, const Transform& b, const 
 float SampleCurve(const std::vector<float>& curve, float t);
 float SampleCurve(const float* values, uint32_t count, float t);
 Float3 SampleColorCurve(const std::vector<Float3>& curve, float t);
+// The curve's largest key; none gives 0.
+float LargestKey(const std::vector<float>& curve);
 
 // Keys through the points at the speed, in the transform's local space.
 void BuildPath(std::vector<PathKey>& keys, const Float3* points, uint32_t count, float speed, const Transform& t);
