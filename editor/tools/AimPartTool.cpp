@@ -1,5 +1,6 @@
 #include "editor/tools/AimPartTool.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "editor/model/EditorModel.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/tools/IPartEditOperations.h"
@@ -60,11 +61,7 @@ cAimPartTool::~cAimPartTool()
 
 void cAimPartTool::Setup(cEditorRigblock* part, float x, float y, float z)
 {
-    if (part)
-        part->AddRef();
-    if (mpPart)
-        mpPart->Release();
-    mpPart = part;
+    zostl::IntrusivePtrAssign(mpPart, part);
     mSetupOffset[0] = x;
     mSetupOffset[1] = y;
     mSetupOffset[2] = z;

@@ -1,5 +1,6 @@
 #include "editor/tools/RotatePartTool.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "editor/model/EditorModel.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/tools/EditorEventMessage.h"
@@ -113,11 +114,7 @@ void cRotatePartTool::Setup(IRotationHandle* handle, float offsetX, float offset
     End();
     mpHandle = handle;
     cEditorRigblock* part = handle ? handle->GetPart() : nullptr;
-    if (part)
-        part->AddRef();
-    if (mpPart)
-        mpPart->Release();
-    mpPart = part;
+    zostl::IntrusivePtrAssign(mpPart, part);
 }
 
 void cRotatePartTool::BeginDrag()

@@ -1,5 +1,6 @@
 #include "editor/tools/SliderHandleTool.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/tools/EditorEventMessage.h"
 #include "editor/tools/EditorSounds.h"
@@ -44,17 +45,9 @@ cSliderHandleTool::~cSliderHandleTool()
 
 void cSliderHandleTool::Setup(ISliderHandle* handle, float offsetX, float offsetY, float offsetZ)
 {
-    if (handle)
-        handle->AddRef();
-    if (mpHandle)
-        mpHandle->Release();
-    mpHandle = handle;
+    zostl::IntrusivePtrAssign(mpHandle, handle);
     cEditorRigblock* part = handle ? handle->GetPart() : nullptr;
-    if (part)
-        part->AddRef();
-    if (mpPart)
-        mpPart->Release();
-    mpPart = part;
+    zostl::IntrusivePtrAssign(mpPart, part);
     mGrabOffset[0] = offsetX;
     mGrabOffset[1] = offsetY;
     mGrabOffset[2] = offsetZ;
