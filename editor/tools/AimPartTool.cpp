@@ -1,25 +1,22 @@
 #include "editor/tools/AimPartTool.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "editor/model/EditorModel.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/tools/IPartEditOperations.h"
 #include "editor/tools/MovePartTool.h"
 #include "graphics/core/maths/Matrix.h"
 #include "graphics/world/GeometryHelpers.h"
+#include "graphics/core/maths/Vector.h"
 
 #include <cmath>
 #include <utility>
 
 namespace {
 
-float Dot(const float a[3], const float b[3])
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
 bool Normalise(float v[3])
 {
-    const float length = std::sqrt(Dot(v, v));
+    const float length = Vector3Length(v);
     if (!(length > 0.0f))
         return false;
     for (int i = 0; i < 3; ++i)
@@ -31,8 +28,8 @@ bool Normalise(float v[3])
 bool RaySphere(const float origin[3], const float direction[3], const float centre[3], float radius, float out[3])
 {
     const float m[3] = {origin[0] - centre[0], origin[1] - centre[1], origin[2] - centre[2]};
-    const float b = Dot(m, direction);
-    const float c = Dot(m, m) - radius * radius;
+    const float b = Vector3Dot(m, direction);
+    const float c = Vector3Dot(m, m) - radius * radius;
     const float discriminant = b * b - c;
     if (discriminant < 0.0f)
         return false;
@@ -64,11 +61,7 @@ cAimPartTool::~cAimPartTool()
 
 void cAimPartTool::Setup(cEditorRigblock* part, float x, float y, float z)
 {
-    if (part)
-        part->AddRef();
-    if (mpPart)
-        mpPart->Release();
-    mpPart = part;
+    zostl::IntrusivePtrAssign(mpPart, part);
     mSetupOffset[0] = x;
     mSetupOffset[1] = y;
     mSetupOffset[2] = z;
@@ -80,7 +73,7 @@ void cAimPartTool::Aim(const float v[3], const float up[3])
     // Looking along the up vector itself has no frame of its own: the world y (or x) stands in.
     float useUp[3] = {up[0], up[1], up[2]};
     float f[3] = {forward[0], forward[1], forward[2]};
-    if (!Normalise(f) || !Normalise(useUp) || 1.0f - std::fabs(Dot(f, useUp)) < 0.005f)
+    if (!Normalise(f) || !Normalise(useUp) || 1.0f - std::fabs(Vector3Dot(f, useUp)) < 0.005f)
     {
         const bool alongY = std::fabs(f[1]) > 0.9f;
         useUp[0] = alongY ? 1.0f : 0.0f;

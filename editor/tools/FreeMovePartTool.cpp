@@ -1,5 +1,6 @@
 #include "editor/tools/FreeMovePartTool.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "editor/model/EditorEffectPlayer.h"
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorSingletons.h"
@@ -84,11 +85,7 @@ void cFreeMovePartTool::SetMirrorEdits(uint8_t value)
 void cFreeMovePartTool::Setup(cEditorRigblock* part, float offsetX, float offsetY, float offsetZ, bool moveAll,
                               bool attachEvent)
 {
-    if (part)
-        part->AddRef();
-    if (mpPart)
-        mpPart->Release();
-    mpPart = part;
+    zostl::IntrusivePtrAssign(mpPart, part);
     mGrabOffset[0] = offsetX;
     mGrabOffset[1] = offsetY;
     mGrabOffset[2] = offsetZ;

@@ -1,5 +1,6 @@
 #include "editor/tools/MovePartTool.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "editor/model/EditorModel.h"
 #include "editor/parts/EditorRigblock.h"
@@ -62,11 +63,7 @@ void cMovePartTool::ReleaseTouched()
 
 void cMovePartTool::Setup(cEditorRigblock* part, float offsetX, float offsetY, float offsetZ, bool setupFlag)
 {
-    if (part)
-        part->AddRef();
-    if (mpPart)
-        mpPart->Release();
-    mpPart = part;
+    zostl::IntrusivePtrAssign(mpPart, part);
     mGrabOffset[0] = offsetX;
     mGrabOffset[1] = offsetY;
     mGrabOffset[2] = offsetZ;

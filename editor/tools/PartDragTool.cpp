@@ -1,5 +1,6 @@
 #include "editor/tools/PartDragTool.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "editor/model/EditorEffectPlayer.h"
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorSingletons.h"
@@ -150,11 +151,7 @@ void cPartDragTool::Setup(cEditorPartHandle* handle, cEditorRigblock* part, ISpi
                           float offsetY, float offsetZ, uint32_t modifiers)
 {
     mpSkins = skins;
-    if (handle)
-        handle->AddRef();
-    if (mpHandle)
-        mpHandle->Release();
-    mpHandle = handle;
+    zostl::IntrusivePtrAssign(mpHandle, handle);
     mGrabOffset[0] = offsetX;
     mGrabOffset[1] = offsetY;
     mGrabOffset[2] = offsetZ;

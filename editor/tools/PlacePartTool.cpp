@@ -1,5 +1,6 @@
 #include "editor/tools/PlacePartTool.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorEffectPlayer.h"
 #include "editor/model/EditorSingletons.h"
@@ -77,24 +78,14 @@ void cPlacePartTool::ReleaseAttached()
 
 void cPlacePartTool::SetSnapSocket(cEditorRigblock* socket)
 {
-    if (socket == mpSnapSocket)
-        return;
-    if (socket)
-        socket->AddRef();
-    if (mpSnapSocket)
-        mpSnapSocket->Release();
-    mpSnapSocket = socket;
+    zostl::IntrusivePtrAssign(mpSnapSocket, socket);
 }
 
 void cPlacePartTool::Setup(cEditorRigblock* part, float offsetX, float offsetY, float offsetZ, ISpineSkinSet* skins,
                            bool warpToPart)
 {
     mbWarpToPart = warpToPart;
-    if (part)
-        part->AddRef();
-    if (mpPart)
-        mpPart->Release();
-    mpPart = part;
+    zostl::IntrusivePtrAssign(mpPart, part);
     mpSkins = skins;
     mpStartParent = part ? part->GetParent() : nullptr;
     if (!part)

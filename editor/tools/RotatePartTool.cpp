@@ -1,5 +1,6 @@
 #include "editor/tools/RotatePartTool.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "editor/model/EditorModel.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/tools/EditorEventMessage.h"
@@ -8,6 +9,7 @@
 #include "editor/tools/IRotationHandle.h"
 #include "editor/tools/MovePartTool.h"
 #include "graphics/world/GeometryHelpers.h"
+#include "graphics/core/maths/Vector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,21 +28,9 @@ constexpr float kSnapWithin = 0.05f;
 constexpr float kArmBeyond = 0.1f;
 constexpr float kRadiansToDegreesValue = 57.29578f;
 
-float Dot(const float a[3], const float b[3])
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-void Cross(const float a[3], const float b[3], float out[3])
-{
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
 bool Normalise(float v[3])
 {
-    const float length = std::sqrt(Dot(v, v));
+    const float length = Vector3Length(v);
     if (!(length > 0.0f) || !std::isfinite(length))
         return false;
     for (int i = 0; i < 3; ++i)
@@ -66,8 +56,8 @@ Matrix3 Product(const Matrix3& a, const Matrix3& b)
 float SignedAngle(const float u[3], const float v[3], const float axis[3])
 {
     float c[3];
-    Cross(u, v, c);
-    return WrapAngle(std::atan2(Dot(c, axis), Dot(u, v)));
+    Vector3Cross(c, u, v);
+    return WrapAngle(std::atan2(Vector3Dot(c, axis), Vector3Dot(u, v)));
 }
 
 // The saved orientation turned about the axis by the angle.
@@ -124,11 +114,7 @@ void cRotatePartTool::Setup(IRotationHandle* handle, float offsetX, float offset
     End();
     mpHandle = handle;
     cEditorRigblock* part = handle ? handle->GetPart() : nullptr;
-    if (part)
-        part->AddRef();
-    if (mpPart)
-        mpPart->Release();
-    mpPart = part;
+    zostl::IntrusivePtrAssign(mpPart, part);
 }
 
 void cRotatePartTool::BeginDrag()
@@ -204,18 +190,18 @@ void cRotatePartTool::UpdateRing(float dt, const float origin[3], const float d[
 {
     cEditorModel* model = mpPart->GetModel();
     const float size = model && model->GetBoundsWidth() > 0.0f ? model->GetBoundsWidth() : 1.0f;
-    if (std::fabs(Dot(mAxisWorld, d)) < kFlatRay)
+    if (std::fabs(Vector3Dot(mAxisWorld, d)) < kFlatRay)
     {
         const float fromPick[3] = {origin[0] - mPickPoint[0], origin[1] - mPickPoint[1], origin[2] - mPickPoint[2]};
-        const float t = -Dot(fromPick, d) / Dot(d, d);
+        const float t = -Vector3Dot(fromPick, d) / Vector3Dot(d, d);
         if (t >= 0.0f)
         {
             const float v[3] = {origin[0] + t * d[0] - mPickPoint[0], origin[1] + t * d[1] - mPickPoint[1],
                                 origin[2] + t * d[2] - mPickPoint[2]};
             float b[3];
-            Cross(d, mAxisWorld, b);
+            Vector3Cross(b, d, mAxisWorld);
             if (Normalise(b))
-                mTargetAngle = WrapAngle(Dot(b, v) * kFlatGain / size + mAngleOffset) * kRadiansToDegreesValue;
+                mTargetAngle = WrapAngle(Vector3Dot(b, v) * kFlatGain / size + mAngleOffset) * kRadiansToDegreesValue;
         }
     }
     else
@@ -249,7 +235,7 @@ void cRotatePartTool::UpdateRing(float dt, const float origin[3], const float d[
         {
             float w[3];
             Times(mParentOrientation, direction, w);
-            if (1.0f - Dot(w, r) < kSnapWithin)
+            if (1.0f - Vector3Dot(w, r) < kSnapWithin)
             {
                 mTargetAngle = SignedAngle(mRingStart, w, mAxisWorld) * kRadiansToDegreesValue;
                 rate = kSnappedRate;
@@ -268,7 +254,7 @@ void cRotatePartTool::UpdateRing(float dt, const float origin[3], const float d[
         {
             float w[3];
             Times(mParentOrientation, direction, w);
-            if (1.0f - Dot(w, r) < kArmBeyond)
+            if (1.0f - Vector3Dot(w, r) < kArmBeyond)
                 mbSnapArmed = false;
         }
     }

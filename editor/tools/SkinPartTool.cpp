@@ -1,5 +1,6 @@
 #include "editor/tools/SkinPartTool.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "editor/model/EditorEffectPlayer.h"
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorSingletons.h"
@@ -93,28 +94,14 @@ void cSkinPartTool::ReleaseAttached()
 
 void cSkinPartTool::SetSnapSocket(cEditorRigblock* socket)
 {
-    if (socket == mpSnapSocket)
-        return;
-    if (socket)
-        socket->AddRef();
-    if (mpSnapSocket)
-        mpSnapSocket->Release();
-    mpSnapSocket = socket;
+    zostl::IntrusivePtrAssign(mpSnapSocket, socket);
 }
 
 void cSkinPartTool::Setup(cEditorRigblock* part, float offsetX, float offsetY, float, ISkinSurface* skin,
                           bool allowPartSurface, bool previewAtPress)
 {
-    if (part)
-        part->AddRef();
-    if (mpPart)
-        mpPart->Release();
-    mpPart = part;
-    if (skin)
-        skin->AddRef();
-    if (mpSkin)
-        mpSkin->Release();
-    mpSkin = skin;
+    zostl::IntrusivePtrAssign(mpPart, part);
+    zostl::IntrusivePtrAssign(mpSkin, skin);
     mGrabOffset[0] = offsetX;
     mGrabOffset[1] = offsetY;
     mGrabOffset[2] = 0.0f;

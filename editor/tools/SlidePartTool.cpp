@@ -1,5 +1,6 @@
 #include "editor/tools/SlidePartTool.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "editor/model/EditorModel.h"
 #include "editor/model/placement/PlacementGeometry.h"
 #include "editor/parts/EditorRigblock.h"
@@ -26,11 +27,7 @@ cSlidePartTool::~cSlidePartTool()
 
 void cSlidePartTool::Setup(cEditorRigblock* part, float offsetX, float offsetY, float offsetZ, bool vertical)
 {
-    if (part)
-        part->AddRef();
-    if (mpPart)
-        mpPart->Release();
-    mpPart = part;
+    zostl::IntrusivePtrAssign(mpPart, part);
     mGrabOffset[0] = offsetX;
     mGrabOffset[1] = offsetY;
     mGrabOffset[2] = offsetZ;

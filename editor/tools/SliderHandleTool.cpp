@@ -1,11 +1,13 @@
 #include "editor/tools/SliderHandleTool.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/tools/EditorEventMessage.h"
 #include "editor/tools/EditorSounds.h"
 #include "editor/tools/IPartEditOperations.h"
 #include "editor/tools/ISliderHandle.h"
 #include "editor/tools/MovePartTool.h"
+#include "graphics/core/maths/Vector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,21 +18,9 @@ namespace {
 constexpr int32_t kHandleStateDragged = 2;
 constexpr int32_t kHandleStateReleased = 3;
 
-float Dot(const float a[3], const float b[3])
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-void Cross(const float a[3], const float b[3], float out[3])
-{
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
 bool Normalise(float v[3])
 {
-    const float length = std::sqrt(Dot(v, v));
+    const float length = Vector3Length(v);
     if (!(length > 0.0f) || !std::isfinite(length))
         return false;
     for (int i = 0; i < 3; ++i)
@@ -55,17 +45,9 @@ cSliderHandleTool::~cSliderHandleTool()
 
 void cSliderHandleTool::Setup(ISliderHandle* handle, float offsetX, float offsetY, float offsetZ)
 {
-    if (handle)
-        handle->AddRef();
-    if (mpHandle)
-        mpHandle->Release();
-    mpHandle = handle;
+    zostl::IntrusivePtrAssign(mpHandle, handle);
     cEditorRigblock* part = handle ? handle->GetPart() : nullptr;
-    if (part)
-        part->AddRef();
-    if (mpPart)
-        mpPart->Release();
-    mpPart = part;
+    zostl::IntrusivePtrAssign(mpPart, part);
     mGrabOffset[0] = offsetX;
     mGrabOffset[1] = offsetY;
     mGrabOffset[2] = offsetZ;
@@ -118,24 +100,24 @@ void cSliderHandleTool::Update(float)
     mpHandle->GetEnd(b);
     mpHandle->GetDirection(axis);
     const float ab[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-    const float length = std::sqrt(Dot(ab, ab));
+    const float length = Vector3Length(ab);
     if (!(length > 0.0f) || !Normalise(axis))
         return;
     // The plane that holds the axis and faces the ray.
     float across[3], n[3];
-    Cross(d, axis, across);
-    Cross(axis, across, n);
+    Vector3Cross(across, d, axis);
+    Vector3Cross(n, axis, across);
     if (!Normalise(n))
         return;
-    const float nd = Dot(n, d);
+    const float nd = Vector3Dot(n, d);
     if (nd == 0.0f)
         return;
-    const float t = -((Dot(n, origin) - Dot(n, a)) / nd);
+    const float t = -((Vector3Dot(n, origin) - Vector3Dot(n, a)) / nd);
     if (!(t >= 0.0f))
         return;
     const float hit[3] = {origin[0] + t * d[0], origin[1] + t * d[1], origin[2] + t * d[2]};
     const float fromStart[3] = {hit[0] - a[0], hit[1] - a[1], hit[2] - a[2]};
-    float v = Dot(fromStart, axis) / length;
+    float v = Vector3Dot(fromStart, axis) / length;
     v = std::min(v, mMaximum);
     v = std::max(v, mMinimum);
     mValue = v;

@@ -1,21 +1,8 @@
 #include "editor/ui/CalloutRequest.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "ui/windows/ICalloutLayer.h"
 #include "ui/windows/IUIWindow.h"
-
-namespace {
-
-template <class T>
-void Replace(T*& slot, T* value)
-{
-    if (value)
-        value->AddRef();
-    if (slot)
-        slot->Release();
-    slot = value;
-}
-
-} // namespace
 
 CalloutRequest::CalloutRequest(const CalloutRequest& other)
     : mShown(other.mShown), mKey(other.mKey), mpOnClose(other.mpOnClose), mHighlightWindows(other.mHighlightWindows),
@@ -72,16 +59,16 @@ void CalloutRequest::ReleaseWindows()
     for (IUIWindow* window : mHighlightWindows)
         window->Release();
     mHighlightWindows.clear();
-    Replace<IUIWindow>(mpTarget, nullptr);
-    Replace<IUIWindow>(mpArrow, nullptr);
-    Replace<IUIWindow>(mpTargetWinProc, nullptr);
-    Replace<ICalloutBox>(mpBox, nullptr);
+    zostl::IntrusivePtrReset(mpTarget);
+    zostl::IntrusivePtrReset(mpArrow);
+    zostl::IntrusivePtrReset(mpTargetWinProc);
+    zostl::IntrusivePtrReset(mpBox);
 }
 
-void CalloutRequest::SetBox(ICalloutBox* box) { Replace(mpBox, box); }
-void CalloutRequest::SetTarget(IUIWindow* window) { Replace(mpTarget, window); }
-void CalloutRequest::SetArrow(IUIWindow* window) { Replace(mpArrow, window); }
-void CalloutRequest::SetTargetWinProc(IUIWindow* window) { Replace(mpTargetWinProc, window); }
+void CalloutRequest::SetBox(ICalloutBox* box) { zostl::IntrusivePtrAssign(mpBox, box); }
+void CalloutRequest::SetTarget(IUIWindow* window) { zostl::IntrusivePtrAssign(mpTarget, window); }
+void CalloutRequest::SetArrow(IUIWindow* window) { zostl::IntrusivePtrAssign(mpArrow, window); }
+void CalloutRequest::SetTargetWinProc(IUIWindow* window) { zostl::IntrusivePtrAssign(mpTargetWinProc, window); }
 
 void CalloutRequest::AddHighlight(IUIWindow* window)
 {

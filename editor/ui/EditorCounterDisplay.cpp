@@ -1,5 +1,6 @@
 #include "editor/ui/EditorCounterDisplay.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/text/NumberFormat.h"
 #include "app/kernel/AppServiceTables.h"
 #include "editor/ui/CounterChangedMessage.h"
@@ -53,11 +54,7 @@ bool cEditorCounterDisplay::Init(IUILayouts* layouts, const Zo::ResourceKey& lay
                                  char16_t unit, IUIWindow* parent, const char16_t* tooltip, uint32_t controlId,
                                  uint32_t counterId)
 {
-    if (source)
-        source->AddRef();
-    if (mpSource)
-        mpSource->Release();
-    mpSource = source;
+    zostl::IntrusivePtrAssign(mpSource, source);
     mUnit = unit;
     mpServer = GetMessageManager();
     if (mpServer)

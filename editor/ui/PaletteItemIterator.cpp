@@ -1,5 +1,6 @@
 #include "editor/ui/PaletteItemIterator.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "editor/ui/Palette.h"
 #include "editor/ui/PaletteItemRecord.h"
 #include "editor/ui/PalettePage.h"
@@ -21,11 +22,7 @@ int32_t cPaletteItemIterator::Release()
 
 void cPaletteItemIterator::Reset(cPaletteRoot* root)
 {
-    if (root)
-        root->AddRef();
-    if (mpRoot)
-        mpRoot->Release();
-    mpRoot = root;
+    zostl::IntrusivePtrAssign(mpRoot, root);
     mPaletteIndex = mSubPaletteIndex = mPageIndex = mCellIndex = 0;
 }
 

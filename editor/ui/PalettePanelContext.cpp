@@ -1,27 +1,14 @@
 #include "editor/ui/PalettePanelContext.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "app/kernel/ItemStatusRecord.h"
 #include "editor/ui/EditorBudget.h"
 
-namespace {
-
-template <class T>
-void Assign(T*& slot, T* object)
-{
-    if (object)
-        object->AddRef();
-    if (slot)
-        slot->Release();
-    slot = object;
-}
-
-} // namespace
-
 cPalettePanelContext::~cPalettePanelContext()
 {
-    Assign<cEditorBudget>(mpBudget, nullptr);
-    Assign<Zo::COM::IRefCount>(mpModelPainter, nullptr);
-    Assign<ItemStatusRecord>(mpItemStatus, nullptr);
+    zostl::IntrusivePtrReset(mpBudget);
+    zostl::IntrusivePtrReset(mpModelPainter);
+    zostl::IntrusivePtrReset(mpItemStatus);
 }
 
 int32_t cPalettePanelContext::Release()
@@ -34,15 +21,15 @@ int32_t cPalettePanelContext::Release()
 
 void cPalettePanelContext::SetBudget(cEditorBudget* budget)
 {
-    Assign(mpBudget, budget);
+    zostl::IntrusivePtrAssign(mpBudget, budget);
 }
 
 void cPalettePanelContext::SetModelPainter(Zo::COM::IRefCount* painter)
 {
-    Assign(mpModelPainter, painter);
+    zostl::IntrusivePtrAssign(mpModelPainter, painter);
 }
 
 void cPalettePanelContext::SetItemStatus(ItemStatusRecord* record)
 {
-    Assign(mpItemStatus, record);
+    zostl::IntrusivePtrAssign(mpItemStatus, record);
 }

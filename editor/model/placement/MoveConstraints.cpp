@@ -16,24 +16,22 @@
 
 namespace {
 
-float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
 // v / sqrt(|v|^2 + 1e-8): never a division by zero.
 void SoftNormalise(float v[3])
 {
-    const float l = std::sqrt(Dot(v, v) + 1e-8f);
+    const float l = std::sqrt(Vector3Dot(v, v) + 1e-8f);
     for (int i = 0; i < 3; ++i)
         v[i] /= l;
 }
 
 void PlainNormalise(float v[3])
 {
-    const float l = std::sqrt(Dot(v, v));
+    const float l = Vector3Length(v);
     for (int i = 0; i < 3; ++i)
         v[i] /= l;
 }
 
-bool Unusable(const float v[3]) { return Dot(v, v) < 0.9f || Placement::HasNanComponent(v); }
+bool Unusable(const float v[3]) { return Vector3Dot(v, v) < 0.9f || Placement::HasNanComponent(v); }
 
 void SetRows(Matrix3& m, const float r0[3], const float r1[3], const float r2[3])
 {
@@ -136,7 +134,7 @@ bool cEditorRigblock::ConstrainMove(float position[3], Matrix3& m, const float r
             v[2] = 0;
             SoftNormalise(v);
         }
-        if (Dot(v, v) > 0.9f)
+        if (Vector3Dot(v, v) > 0.9f)
         {
             const PartBox box = GetBoundingBox(2, false, false);
             float centre[3];
@@ -158,10 +156,10 @@ bool cEditorRigblock::ConstrainMove(float position[3], Matrix3& m, const float r
                 const float* row1 = m.Row(1);
                 const float d[3] = {h[0] - row1[0] * mFloatParam - q[0], h[1] - row1[1] * mFloatParam - q[1],
                                     h[2] - row1[2] * mFloatParam - q[2]};
-                if (Dot(d, row1) < 0)
+                if (Vector3Dot(d, row1) < 0)
                 {
                     changed = true;
-                    const float l = std::sqrt(Dot(d, d));
+                    const float l = Vector3Length(d);
                     for (int i = 0; i < 3; ++i)
                         position[i] -= l * row1[i];
                 }
@@ -202,7 +200,7 @@ bool cEditorRigblock::TestCentreSnap(const float position[3], float out[3], uint
         float n[3] = {mStoredPoint[0], mStoredPoint[1], mStoredPoint[2]};
         if (!IsZero(n))
             Vector3Normalize(n, n);
-        const bool surfaceTest = !IsZero(n) && Dot(n, n) > 0.9f && mpParent &&
+        const bool surfaceTest = !IsZero(n) && Vector3Dot(n, n) > 0.9f && mpParent &&
                                  !(HasFlag(kFlagChainMember) && HasFlag(32));
         if (surfaceTest)
         {
@@ -225,7 +223,7 @@ bool cEditorRigblock::TestCentreSnap(const float position[3], float out[3], uint
                 {
                     const float onPlane[3] = {0, position[1], position[2]};
                     const float d[3] = {h[0] - onPlane[0], h[1] - onPlane[1], h[2] - onPlane[2]};
-                    ok = IsNearCentre(std::sqrt(Dot(d, d)), tolerance);
+                    ok = IsNearCentre(Vector3Length(d), tolerance);
                     if (ok)
                     {
                         SetSurfaceNormal(normal[0], normal[1], normal[2]);

@@ -1,5 +1,6 @@
 #include "editor/tools/spine/MoveCreatureTool.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "editor/model/EditorModel.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/tools/EditorEventMessage.h"
@@ -34,16 +35,8 @@ cMoveCreatureTool::~cMoveCreatureTool()
 
 void cMoveCreatureTool::Setup(cEditorModel* model, cSpinePhysics* spine, EditorPointerRay ray)
 {
-    if (model)
-        model->AddRef();
-    if (mpModel)
-        mpModel->Release();
-    mpModel = model;
-    if (spine)
-        spine->AddRef();
-    if (mpSpine)
-        mpSpine->Release();
-    mpSpine = spine;
+    zostl::IntrusivePtrAssign(mpModel, model);
+    zostl::IntrusivePtrAssign(mpSpine, spine);
     mRay = std::move(ray);
 }
 

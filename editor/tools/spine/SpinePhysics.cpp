@@ -1,5 +1,6 @@
 #include "editor/tools/spine/SpinePhysics.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorTuning.h"
 #include "editor/parts/EditorRigblock.h"
@@ -99,11 +100,7 @@ void* cSpinePhysics::Cast(uint32_t typeId)
 
 void cSpinePhysics::Hold(cEditorRigblock*& slot, cEditorRigblock* part)
 {
-    if (part)
-        part->AddRef();
-    if (slot)
-        slot->Release();
-    slot = part;
+    zostl::IntrusivePtrAssign(slot, part);
 }
 
 cEditorRigblock* cSpinePhysics::LoadVertebra(cEditorModel* model, float size)
