@@ -21,6 +21,7 @@
 #include "text/engine/TrueTypeHinter.h"
 #include "text/engine/Type1Font.h"
 
+#include <array>
 #include <atomic>
 #include <cstring>
 
@@ -91,6 +92,21 @@ int32_t UnitsToPixels26(int32_t units, int32_t ppem, int32_t unitsPerEm)
 {
     return int32_t((int64_t(ppem) * units * 64 + unitsPerEm / 2) / unitsPerEm);
 }
+
+// The sub-pixel filter's colour cube: the three channel levels (0..12 each) of entry
+// 169 r + 13 g + b map to 36 R + 6 G + B of a 6 x 6 x 6 palette (levels 0..5).
+constexpr std::array<uint8_t, kColourCubeSize> MakePaletteCube()
+{
+    std::array<uint8_t, kColourCubeSize> cube{};
+    for (int32_t r = 0; r < kColourCubeLevels; ++r)
+        for (int32_t g = 0; g < kColourCubeLevels; ++g)
+            for (int32_t b = 0; b < kColourCubeLevels; ++b)
+                cube[size_t(169 * r + 13 * g + b)] =
+                    uint8_t(36 * ((r * 5 + 6) / 12) + 6 * ((g * 5 + 6) / 12) + (b * 5 + 6) / 12);
+    return cube;
+}
+
+constexpr std::array<uint8_t, kColourCubeSize> kPaletteCube = MakePaletteCube();
 
 // Three times v, held within what the scan converter rejects as too large rather than wrapped.
 int32_t TripleClamped(int32_t v)
@@ -576,7 +592,7 @@ void ApplySubpixelFilter(GlyphScaler* scaler, uint16_t flags)
             image.advance = int32_t(int64_t(scaler->advanceX) * 3);
         }
     }
-    SubpixelFilter_Apply(scaler->memory, &image, which, scaler->colourCube, nullptr, nullptr);
+    SubpixelFilter_Apply(scaler->memory, &image, which, kPaletteCube.data(), nullptr, nullptr);
     scaler->image = image.bitmap;
     scaler->imageOwned = image.bitmap != nullptr;
     scaler->width = image.width;

@@ -254,11 +254,6 @@ GlyphScaler* GlyphScaler_New(FontMemory* mem, FontObject* font, int* errorOut)
         scaler->firstChar = font->firstChar;
         scaler->lastChar = font->lastChar;
         scaler->hintedSizeX = scaler->hintedSizeY = -1;
-        for (int32_t r = 0; r < 13; ++r)
-            for (int32_t g = 0; g < 13; ++g)
-                for (int32_t b = 0; b < 13; ++b)
-                    scaler->colourCube[169 * r + 13 * g + b] =
-                        uint8_t(36 * ((r * 5 + 6) / 12) + 6 * ((g * 5 + 6) / 12) + (b * 5 + 6) / 12);
         font->mapPlatform = -1;
         font->mapEncoding = -1;
         return scaler;

@@ -107,9 +107,6 @@ struct GlyphScaler
     // with greyDepth8); -1 the stored values as they are (unscaled, at the strike's size); any
     // other L: 0..L from one- and two-bit strikes, 0..255 from deeper ones.
     int32_t strikeLevel;
-    // The sub-pixel filter's 13 x 13 x 13 colour cube: the three channel levels (0..12 each) of
-    // entry 169 r + 13 g + b map to 36 R + 6 G + B of a 6 x 6 x 6 palette (levels 0..5).
-    uint8_t colourCube[13 * 13 * 13];
     uint32_t endStamp;
 };
 
