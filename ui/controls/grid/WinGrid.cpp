@@ -272,12 +272,7 @@ void WinGrid::MarkLayoutPending()
 
 ZoText::Typesetter& WinGrid::Typesetter()
 {
-    if (IWindowHost* host = GetWindowManager())
-        if (ZoText::Typesetter* layout = host->GetTextLayout())
-            return *layout;
-    if (!mpOwnTypesetter)
-        mpOwnTypesetter = std::make_unique<ZoText::Typesetter>();
-    return *mpOwnTypesetter;
+    return ManagerOrOwnTextLayout(mpOwnTypesetter);
 }
 
 bool WinGrid::ResolveTextStyle(const GridCellStyle& style, ZoText::TextStyle& out) const

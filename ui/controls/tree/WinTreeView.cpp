@@ -394,12 +394,7 @@ void WinTreeView::UpdateClientRect()
 
 ZoText::Typesetter& WinTreeView::Layout()
 {
-    if (IWindowHost* host = GetWindowManager())
-        if (ZoText::Typesetter* layout = host->GetTextLayout())
-            return *layout;
-    if (!mpOwnLayout)
-        mpOwnLayout = std::make_unique<ZoText::Typesetter>();
-    return *mpOwnLayout;
+    return ManagerOrOwnTextLayout(mpOwnLayout);
 }
 
 bool WinTreeView::GetTextStyle(ZoText::TextStyle& out) const
