@@ -115,14 +115,7 @@ void ButtonDrawable::GetClassDescriptor(ClassValueRef& out)
 void ButtonDrawable::SetImage(Image* image, bool nineSlice)
 {
     mF.mNineSlice = nineSlice;
-    if (image == mF.mpImage)
-        return;
-    if (image)
-        image->AddRef();
-    Image* old = mF.mpImage;
-    mF.mpImage = image;
-    if (old)
-        old->Release();
+    AssignImage(mF.mpImage, image);
 }
 
 bool ButtonDrawable::GetImageRect(uint32_t look, WinRect& source) const

@@ -80,14 +80,9 @@ void ComboBoxDrawable::GetClassDescriptor(ClassValueRef& out)
 
 void ComboBoxDrawable::SetImage(uint32_t part, Image* image)
 {
-    if (part >= kComboPartCount || image == mF.mpImages[part])
+    if (part >= kComboPartCount)
         return;
-    if (image)
-        image->AddRef();
-    Image* old = mF.mpImages[part];
-    mF.mpImages[part] = image;
-    if (old)
-        old->Release();
+    AssignImage(mF.mpImages[part], image);
 }
 
 bool ComboBoxDrawable::GetDimensions(float size[2], uint32_t, uint32_t part)

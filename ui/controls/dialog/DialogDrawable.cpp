@@ -79,14 +79,9 @@ void DialogDrawable::GetClassDescriptor(ClassValueRef& out)
 
 void DialogDrawable::SetImage(uint32_t part, Image* image)
 {
-    if (part >= kDialogPartCount || image == mF.mpImages[part])
+    if (part >= kDialogPartCount)
         return;
-    if (image)
-        image->AddRef();
-    Image* old = mF.mpImages[part];
-    mF.mpImages[part] = image;
-    if (old)
-        old->Release();
+    AssignImage(mF.mpImages[part], image);
 }
 
 void DialogDrawable::SetImageMode(uint32_t mode)

@@ -349,14 +349,9 @@ void StdDrawable::GetClassDescriptor(ClassValueRef& out)
 
 void StdDrawable::SetImage(uint32_t index, Image* image)
 {
-    if (index > 7 || image == mF.mpImages[index])
+    if (index > 7)
         return;
-    if (image)
-        image->AddRef();
-    Image* old = mF.mpImages[index];
-    mF.mpImages[index] = image;
-    if (old)
-        old->Release();
+    AssignImage(mF.mpImages[index], image);
 }
 
 void StdDrawable::SetMargins(const float margins[4])

@@ -136,14 +136,9 @@ void ScrollbarDrawable::GetClassDescriptor(ClassValueRef& out)
 
 void ScrollbarDrawable::SetImage(uint32_t part, Image* image)
 {
-    if (part >= kPartCount || image == mF.mpImages[part])
+    if (part >= kPartCount)
         return;
-    if (image)
-        image->AddRef();
-    Image* old = mF.mpImages[part];
-    mF.mpImages[part] = image;
-    if (old)
-        old->Release();
+    AssignImage(mF.mpImages[part], image);
 }
 
 bool ScrollbarDrawable::GetDimensions(float size[2], uint32_t, uint32_t part)
