@@ -115,7 +115,7 @@ void ButtonDrawable::GetClassDescriptor(ClassValueRef& out)
 void ButtonDrawable::SetImage(Image* image, bool nineSlice)
 {
     mF.mNineSlice = nineSlice;
-    AssignImage(mF.mpImage, image);
+    AssignCounted(mF.mpImage, image);
 }
 
 bool ButtonDrawable::GetImageRect(uint32_t look, WinRect& source) const

@@ -82,7 +82,7 @@ void ComboBoxDrawable::SetImage(uint32_t part, Image* image)
 {
     if (part >= kComboPartCount)
         return;
-    AssignImage(mF.mpImages[part], image);
+    AssignCounted(mF.mpImages[part], image);
 }
 
 bool ComboBoxDrawable::GetDimensions(float size[2], uint32_t, uint32_t part)

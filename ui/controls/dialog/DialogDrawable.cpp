@@ -81,7 +81,7 @@ void DialogDrawable::SetImage(uint32_t part, Image* image)
 {
     if (part >= kDialogPartCount)
         return;
-    AssignImage(mF.mpImages[part], image);
+    AssignCounted(mF.mpImages[part], image);
 }
 
 void DialogDrawable::SetImageMode(uint32_t mode)

@@ -281,15 +281,7 @@ IDrawable* WinDialog::GetCloseButtonDrawable() const
 
 void WinDialog::SetCloseButtonDrawable(IDrawable* drawable)
 {
-    if (drawable != mD.mpCloseDrawable)
-    {
-        if (drawable)
-            drawable->AddRef();
-        IDrawable* old = mD.mpCloseDrawable;
-        mD.mpCloseDrawable = drawable;
-        if (old)
-            old->Release();
-    }
+    AssignCounted(mD.mpCloseDrawable, drawable);
     if (mpCloseButton && drawable)
         if (auto* look = static_cast<ButtonDrawable*>(drawable->AsInterface(kIID_IButtonDrawable)))
             mpCloseButton->SetButtonDrawable(look);

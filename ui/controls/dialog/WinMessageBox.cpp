@@ -224,15 +224,7 @@ void WinMessageBox::SetButtonAlignment(uint32_t alignment)
 
 void WinMessageBox::SetSharedButtonDrawable(IClassObject* drawable)
 {
-    if (drawable != mM.mpButtonDrawable)
-    {
-        if (drawable)
-            drawable->AddRef();
-        IClassObject* old = mM.mpButtonDrawable;
-        mM.mpButtonDrawable = drawable;
-        if (old)
-            old->Release();
-    }
+    AssignCounted(mM.mpButtonDrawable, drawable);
     SetNeedsLayout(true);
 }
 

@@ -351,7 +351,7 @@ void StdDrawable::SetImage(uint32_t index, Image* image)
 {
     if (index > 7)
         return;
-    AssignImage(mF.mpImages[index], image);
+    AssignCounted(mF.mpImages[index], image);
 }
 
 void StdDrawable::SetMargins(const float margins[4])

@@ -92,18 +92,6 @@ Image* AsImage(IClassObject* object)
     return object ? static_cast<Image*>(object->AsInterface(kIID_Image)) : nullptr;
 }
 
-void AssignImage(Image*& slot, Image* image)
-{
-    if (image == slot)
-        return;
-    if (image)
-        image->AddRef();
-    Image* old = slot;
-    slot = image;
-    if (old)
-        old->Release();
-}
-
 namespace {
 
 ImageFields* FieldsOf(const ValueRef& object)

@@ -98,9 +98,6 @@ private:
 // The image object answers kIID_Image with: an Image, or null.
 Image* AsImage(IClassObject* object);
 
-// Points `slot` at `image`: the new image gains a reference, the one it replaces loses one.
-void AssignImage(Image*& slot, Image* image);
-
 // Class factory of "Image" (registered by RegisterCoreClasses).
 bool RegisterImageClass();
 

@@ -138,7 +138,7 @@ void ScrollbarDrawable::SetImage(uint32_t part, Image* image)
 {
     if (part >= kPartCount)
         return;
-    AssignImage(mF.mpImages[part], image);
+    AssignCounted(mF.mpImages[part], image);
 }
 
 bool ScrollbarDrawable::GetDimensions(float size[2], uint32_t, uint32_t part)

@@ -97,7 +97,7 @@ void SliderDrawable::SetImage(uint32_t index, Image* image)
 {
     if (index > 2)
         return;
-    AssignImage(mF.mpImages[index], image);
+    AssignCounted(mF.mpImages[index], image);
 }
 
 bool SliderDrawable::GetDimensions(float size[2], uint32_t, uint32_t part)

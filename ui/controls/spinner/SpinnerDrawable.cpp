@@ -75,7 +75,7 @@ void SpinnerDrawable::SetImage(uint32_t index, Image* image)
 {
     if (index > 2)
         return;
-    AssignImage(mF.mpImages[index], image);
+    AssignCounted(mF.mpImages[index], image);
 }
 
 bool SpinnerDrawable::GetDimensions(float size[2], uint32_t, uint32_t part)

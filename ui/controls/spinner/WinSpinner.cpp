@@ -176,12 +176,7 @@ void WinSpinner::SetOrientation(uint32_t orientation)
 
 void WinSpinner::SetValueWindow(IWindow* window)
 {
-    if (window)
-        window->AddRef();
-    IWindow* old = mpValueWindow;
-    mpValueWindow = window;
-    if (old)
-        old->Release();
+    AssignCounted(mpValueWindow, window);
     mbNeedsLayout = true;
 }
 

@@ -157,7 +157,7 @@ WinTreeView::~WinTreeView()
             bar = nullptr;
         }
     for (IDrawable** slot : {&mT.mpBarDrawables[0], &mT.mpBarDrawables[1], &mT.mpExpanderDrawable, &mT.mpNodeDrawable})
-        Swap(*slot, nullptr);
+        AssignCounted(*slot, nullptr);
 }
 
 void* WinTreeView::AsInterface(uint32_t id)
@@ -189,8 +189,8 @@ bool WinTreeView::Dispose()
             bar->Release();
             bar = nullptr;
         }
-    Swap(mT.mpBarDrawables[0], nullptr);
-    Swap(mT.mpBarDrawables[1], nullptr);
+    AssignCounted(mT.mpBarDrawables[0], nullptr);
+    AssignCounted(mT.mpBarDrawables[1], nullptr);
     mbAttached = false;
     return Window::Dispose();
 }
@@ -218,18 +218,6 @@ void WinTreeView::NodesChanged(bool rows)
     if (rows)
         SetFlags(kWinUpdates, true);
     Invalidate();
-}
-
-void WinTreeView::Swap(IDrawable*& slot, IDrawable* drawable)
-{
-    if (drawable == slot)
-        return;
-    if (drawable)
-        drawable->AddRef();
-    IDrawable* old = slot;
-    slot = drawable;
-    if (old)
-        old->Release();
 }
 
 // ---- settings -------------------------------------------------------------------------------
@@ -271,14 +259,14 @@ void WinTreeView::SetMetric(uint32_t kind, uint32_t value)
 
 void WinTreeView::SetNodeDrawable(IDrawable* drawable)
 {
-    Swap(mT.mpNodeDrawable, drawable);
+    AssignCounted(mT.mpNodeDrawable, drawable);
     SetFlags(kWinUpdates, true);
     Invalidate();
 }
 
 void WinTreeView::SetExpanderDrawable(IDrawable* drawable)
 {
-    Swap(mT.mpExpanderDrawable, drawable);
+    AssignCounted(mT.mpExpanderDrawable, drawable);
     mExpanderSize[0] = mExpanderSize[1] = 9.0f;
     if (drawable)
         drawable->GetDimensions(mExpanderSize, 0, 0);
@@ -307,7 +295,7 @@ void WinTreeView::SetScrollbarDrawable(uint32_t index, IDrawable* drawable)
 {
     if (index > 1)
         return;
-    Swap(mT.mpBarDrawables[index], drawable);
+    AssignCounted(mT.mpBarDrawables[index], drawable);
     EnsureScrollbar(1);
     EnsureScrollbar(0);
 }

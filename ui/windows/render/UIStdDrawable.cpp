@@ -117,8 +117,8 @@ cOVUIStdDrawableImageInfo::cOVUIStdDrawableImageInfo()
 
 cOVUIStdDrawableImageInfo::~cOVUIStdDrawableImageInfo()
 {
-    AssignImage(mF.mpImage, nullptr);
-    AssignImage(mF.mpOverlay, nullptr);
+    AssignCounted(mF.mpImage, nullptr);
+    AssignCounted(mF.mpOverlay, nullptr);
 }
 
 int32_t cOVUIStdDrawableImageInfo::Release()
@@ -143,12 +143,12 @@ void cOVUIStdDrawableImageInfo::GetClassDescriptor(ClassValueRef& out)
 
 void cOVUIStdDrawableImageInfo::SetImage(Image* image)
 {
-    AssignImage(mF.mpImage, image);
+    AssignCounted(mF.mpImage, image);
 }
 
 void cOVUIStdDrawableImageInfo::SetOverlay(Image* image)
 {
-    AssignImage(mF.mpOverlay, image);
+    AssignCounted(mF.mpOverlay, image);
 }
 
 void cOVUIStdDrawableImageInfo::CopyFrom(const cOVUIStdDrawableImageInfo& other)
@@ -157,8 +157,8 @@ void cOVUIStdDrawableImageInfo::CopyFrom(const cOVUIStdDrawableImageInfo& other)
         return;
     Image* image = other.mF.mpImage;
     Image* overlay = other.mF.mpOverlay;
-    AssignImage(mF.mpImage, image);
-    AssignImage(mF.mpOverlay, overlay);
+    AssignCounted(mF.mpImage, image);
+    AssignCounted(mF.mpOverlay, overlay);
     UIStdDrawableImageFields copy = other.mF;
     copy.mpImage = mF.mpImage;
     copy.mpOverlay = mF.mpOverlay;
