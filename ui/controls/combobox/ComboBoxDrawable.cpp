@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "ui/controls/framework/DrawContext2D.h"
 #include "ui/controls/framework/Drawables.h"
 #include "ui/controls/framework/DrawingHelpers.h"
@@ -82,7 +83,7 @@ void ComboBoxDrawable::SetImage(uint32_t part, Image* image)
 {
     if (part >= kComboPartCount)
         return;
-    AssignCounted(mF.mpImages[part], image);
+    zostl::IntrusivePtrAssign(mF.mpImages[part], image);
 }
 
 bool ComboBoxDrawable::GetDimensions(float size[2], uint32_t, uint32_t part)

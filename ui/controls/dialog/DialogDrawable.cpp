@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "ui/controls/framework/DrawContext2D.h"
 #include "ui/controls/framework/Drawables.h"
 #include "ui/controls/framework/DrawingHelpers.h"
@@ -81,7 +82,7 @@ void DialogDrawable::SetImage(uint32_t part, Image* image)
 {
     if (part >= kDialogPartCount)
         return;
-    AssignCounted(mF.mpImages[part], image);
+    zostl::IntrusivePtrAssign(mF.mpImages[part], image);
 }
 
 void DialogDrawable::SetImageMode(uint32_t mode)

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "ui/controls/button/ButtonDrawables.h"
 #include "ui/controls/button/WinButton.h"
 #include "ui/controls/dialog/DialogDrawable.h"
@@ -281,7 +282,7 @@ IDrawable* WinDialog::GetCloseButtonDrawable() const
 
 void WinDialog::SetCloseButtonDrawable(IDrawable* drawable)
 {
-    AssignCounted(mD.mpCloseDrawable, drawable);
+    zostl::IntrusivePtrAssign(mD.mpCloseDrawable, drawable);
     if (mpCloseButton && drawable)
         if (auto* look = static_cast<ButtonDrawable*>(drawable->AsInterface(kIID_IButtonDrawable)))
             mpCloseButton->SetButtonDrawable(look);

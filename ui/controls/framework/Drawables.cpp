@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "Core/AxlKernel/memory/ICoreAllocator.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "ui/controls/framework/DrawingHelpers.h"
 #include "ui/controls/framework/HitMask.h"
 #include "ui/controls/framework/Image.h"
@@ -351,7 +352,7 @@ void StdDrawable::SetImage(uint32_t index, Image* image)
 {
     if (index > 7)
         return;
-    AssignCounted(mF.mpImages[index], image);
+    zostl::IntrusivePtrAssign(mF.mpImages[index], image);
 }
 
 void StdDrawable::SetMargins(const float margins[4])

@@ -12,7 +12,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 
 namespace Zo {
 class ICoreAllocator;
@@ -54,20 +53,6 @@ void* Allocate(size_t size, size_t alignment, const char* tag, ICoreAllocator* a
 void Free(void* object);
 // The allocator recorded in front of an address from Allocate (null: the general heap).
 ICoreAllocator* AllocatorOf(const void* object);
-
-// Points `slot` at `object`: the new object gains a reference, the one it replaces loses one.
-template <class T>
-void AssignCounted(T*& slot, std::type_identity_t<T>* object)
-{
-    if (object == slot)
-        return;
-    if (object)
-        object->AddRef();
-    T* old = slot;
-    slot = object;
-    if (old)
-        old->Release();
-}
 
 // The reference count of framework objects, atomic (windows, images, renderables, factories)
 // or plain (procedures, drawables). A new count is 0.

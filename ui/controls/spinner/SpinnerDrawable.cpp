@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "ui/controls/framework/DrawContext2D.h"
 #include "ui/controls/framework/Drawables.h"
 #include "ui/controls/framework/Image.h"
@@ -75,7 +76,7 @@ void SpinnerDrawable::SetImage(uint32_t index, Image* image)
 {
     if (index > 2)
         return;
-    AssignCounted(mF.mpImages[index], image);
+    zostl::IntrusivePtrAssign(mF.mpImages[index], image);
 }
 
 bool SpinnerDrawable::GetDimensions(float size[2], uint32_t, uint32_t part)

@@ -1,5 +1,6 @@
 #include "ui/windows/render/UIStdDrawable.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "ui/windows/core/GameWindowClasses.h"
 
 #include "ui/controls/framework/DrawContext2D.h"
@@ -117,8 +118,8 @@ cOVUIStdDrawableImageInfo::cOVUIStdDrawableImageInfo()
 
 cOVUIStdDrawableImageInfo::~cOVUIStdDrawableImageInfo()
 {
-    AssignCounted(mF.mpImage, nullptr);
-    AssignCounted(mF.mpOverlay, nullptr);
+    zostl::IntrusivePtrReset(mF.mpImage);
+    zostl::IntrusivePtrReset(mF.mpOverlay);
 }
 
 int32_t cOVUIStdDrawableImageInfo::Release()
@@ -143,12 +144,12 @@ void cOVUIStdDrawableImageInfo::GetClassDescriptor(ClassValueRef& out)
 
 void cOVUIStdDrawableImageInfo::SetImage(Image* image)
 {
-    AssignCounted(mF.mpImage, image);
+    zostl::IntrusivePtrAssign(mF.mpImage, image);
 }
 
 void cOVUIStdDrawableImageInfo::SetOverlay(Image* image)
 {
-    AssignCounted(mF.mpOverlay, image);
+    zostl::IntrusivePtrAssign(mF.mpOverlay, image);
 }
 
 void cOVUIStdDrawableImageInfo::CopyFrom(const cOVUIStdDrawableImageInfo& other)
@@ -157,8 +158,8 @@ void cOVUIStdDrawableImageInfo::CopyFrom(const cOVUIStdDrawableImageInfo& other)
         return;
     Image* image = other.mF.mpImage;
     Image* overlay = other.mF.mpOverlay;
-    AssignCounted(mF.mpImage, image);
-    AssignCounted(mF.mpOverlay, overlay);
+    zostl::IntrusivePtrAssign(mF.mpImage, image);
+    zostl::IntrusivePtrAssign(mF.mpOverlay, overlay);
     UIStdDrawableImageFields copy = other.mF;
     copy.mpImage = mF.mpImage;
     copy.mpOverlay = mF.mpOverlay;
