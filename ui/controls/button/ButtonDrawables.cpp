@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "ui/controls/framework/DrawContext2D.h"
 #include "ui/controls/framework/Drawables.h"
 #include "ui/controls/framework/DrawingHelpers.h"
@@ -115,14 +116,7 @@ void ButtonDrawable::GetClassDescriptor(ClassValueRef& out)
 void ButtonDrawable::SetImage(Image* image, bool nineSlice)
 {
     mF.mNineSlice = nineSlice;
-    if (image == mF.mpImage)
-        return;
-    if (image)
-        image->AddRef();
-    Image* old = mF.mpImage;
-    mF.mpImage = image;
-    if (old)
-        old->Release();
+    zostl::IntrusivePtrAssign(mF.mpImage, image);
 }
 
 bool ButtonDrawable::GetImageRect(uint32_t look, WinRect& source) const

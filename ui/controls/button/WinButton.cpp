@@ -553,12 +553,7 @@ bool WinButton::GetStyle(ZoText::TextStyle& out) const
 
 ZoText::Typesetter& WinButton::Layout()
 {
-    if (IWindowHost* host = GetWindowManager())
-        if (ZoText::Typesetter* layout = host->GetTextLayout())
-            return *layout;
-    if (!mpOwnLayout)
-        mpOwnLayout = std::make_unique<ZoText::Typesetter>();
-    return *mpOwnLayout;
+    return ManagerOrOwnTextLayout(mpOwnLayout);
 }
 
 void WinButton::LayOut(const ZoText::TextStyle& style, float left, float top, float right, float bottom)

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "ui/controls/framework/DrawContext2D.h"
 #include "ui/controls/framework/Drawables.h"
 #include "ui/controls/framework/DrawingHelpers.h"
@@ -80,14 +81,9 @@ void ComboBoxDrawable::GetClassDescriptor(ClassValueRef& out)
 
 void ComboBoxDrawable::SetImage(uint32_t part, Image* image)
 {
-    if (part >= kComboPartCount || image == mF.mpImages[part])
+    if (part >= kComboPartCount)
         return;
-    if (image)
-        image->AddRef();
-    Image* old = mF.mpImages[part];
-    mF.mpImages[part] = image;
-    if (old)
-        old->Release();
+    zostl::IntrusivePtrAssign(mF.mpImages[part], image);
 }
 
 bool ComboBoxDrawable::GetDimensions(float size[2], uint32_t, uint32_t part)

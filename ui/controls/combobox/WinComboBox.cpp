@@ -199,12 +199,7 @@ void WinComboBox::SetNeedsLayout(bool on)
 
 ZoText::Typesetter& WinComboBox::Typesetter()
 {
-    if (IWindowHost* host = GetWindowManager())
-        if (ZoText::Typesetter* layout = host->GetTextLayout())
-            return *layout;
-    if (!mpOwnTypesetter)
-        mpOwnTypesetter = std::make_unique<ZoText::Typesetter>();
-    return *mpOwnTypesetter;
+    return ManagerOrOwnTextLayout(mpOwnTypesetter);
 }
 
 bool WinComboBox::GetTextStyle(ZoText::TextStyle& out) const

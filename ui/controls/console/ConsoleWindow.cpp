@@ -90,12 +90,7 @@ ConsoleWindow::~ConsoleWindow()
 
 ZoText::Typesetter& ConsoleWindow::Layout()
 {
-    if (IWindowHost* host = GetWindowManager())
-        if (ZoText::Typesetter* layout = host->GetTextLayout())
-            return *layout;
-    if (!mpOwnLayout)
-        mpOwnLayout = std::make_unique<ZoText::Typesetter>();
-    return *mpOwnLayout;
+    return ManagerOrOwnTextLayout(mpOwnLayout);
 }
 
 // ---- life ---------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "ui/controls/framework/DrawContext2D.h"
 #include "ui/controls/framework/Drawables.h"
 #include "ui/controls/framework/DrawingHelpers.h"
@@ -79,14 +80,9 @@ void DialogDrawable::GetClassDescriptor(ClassValueRef& out)
 
 void DialogDrawable::SetImage(uint32_t part, Image* image)
 {
-    if (part >= kDialogPartCount || image == mF.mpImages[part])
+    if (part >= kDialogPartCount)
         return;
-    if (image)
-        image->AddRef();
-    Image* old = mF.mpImages[part];
-    mF.mpImages[part] = image;
-    if (old)
-        old->Release();
+    zostl::IntrusivePtrAssign(mF.mpImages[part], image);
 }
 
 void DialogDrawable::SetImageMode(uint32_t mode)

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "ui/controls/button/ButtonDrawables.h"
 #include "ui/controls/button/WinButton.h"
 #include "ui/controls/dialog/DialogDrawable.h"
@@ -281,15 +282,7 @@ IDrawable* WinDialog::GetCloseButtonDrawable() const
 
 void WinDialog::SetCloseButtonDrawable(IDrawable* drawable)
 {
-    if (drawable != mD.mpCloseDrawable)
-    {
-        if (drawable)
-            drawable->AddRef();
-        IDrawable* old = mD.mpCloseDrawable;
-        mD.mpCloseDrawable = drawable;
-        if (old)
-            old->Release();
-    }
+    zostl::IntrusivePtrAssign(mD.mpCloseDrawable, drawable);
     if (mpCloseButton && drawable)
         if (auto* look = static_cast<ButtonDrawable*>(drawable->AsInterface(kIID_IButtonDrawable)))
             mpCloseButton->SetButtonDrawable(look);

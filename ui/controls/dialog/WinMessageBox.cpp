@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "ui/controls/button/ButtonDrawables.h"
 #include "ui/controls/button/WinButton.h"
 #include "ui/controls/framework/WinClassFactory.h"
@@ -224,15 +225,7 @@ void WinMessageBox::SetButtonAlignment(uint32_t alignment)
 
 void WinMessageBox::SetSharedButtonDrawable(IClassObject* drawable)
 {
-    if (drawable != mM.mpButtonDrawable)
-    {
-        if (drawable)
-            drawable->AddRef();
-        IClassObject* old = mM.mpButtonDrawable;
-        mM.mpButtonDrawable = drawable;
-        if (old)
-            old->Release();
-    }
+    zostl::IntrusivePtrAssign(mM.mpButtonDrawable, drawable);
     SetNeedsLayout(true);
 }
 

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "Core/AxlKernel/memory/ICoreAllocator.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "ui/controls/framework/DrawingHelpers.h"
 #include "ui/controls/framework/HitMask.h"
 #include "ui/controls/framework/Image.h"
@@ -349,14 +350,9 @@ void StdDrawable::GetClassDescriptor(ClassValueRef& out)
 
 void StdDrawable::SetImage(uint32_t index, Image* image)
 {
-    if (index > 7 || image == mF.mpImages[index])
+    if (index > 7)
         return;
-    if (image)
-        image->AddRef();
-    Image* old = mF.mpImages[index];
-    mF.mpImages[index] = image;
-    if (old)
-        old->Release();
+    zostl::IntrusivePtrAssign(mF.mpImages[index], image);
 }
 
 void StdDrawable::SetMargins(const float margins[4])

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "text/layout/Typesetter.h"
 #include "ui/controls/framework/IDrawContext2D.h"
 #include "ui/controls/framework/IRenderHook.h"
 #include "ui/controls/framework/IRenderState.h"
@@ -933,6 +934,15 @@ bool Window::SendNotification(WinMessage& message)
 ZoText::Typesetter* Window::GetManagerTextLayout() const
 {
     return mpHost ? mpHost->GetTextLayout() : nullptr;
+}
+
+ZoText::Typesetter& Window::ManagerOrOwnTextLayout(std::unique_ptr<ZoText::Typesetter>& own) const
+{
+    if (ZoText::Typesetter* layout = GetManagerTextLayout())
+        return *layout;
+    if (!own)
+        own = std::make_unique<ZoText::Typesetter>();
+    return *own;
 }
 
 bool Window::Refresh()

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 
@@ -235,6 +236,9 @@ public:
 
     // The manager's text layout object (null when not attached or without a text engine).
     ZoText::Typesetter* GetManagerTextLayout() const;
+    // The manager's text layout object, or else the window's own one in `own`, made on first
+    // use (a window not attached, or a manager without a text engine, still lays out text).
+    ZoText::Typesetter& ManagerOrOwnTextLayout(std::unique_ptr<ZoText::Typesetter>& own) const;
     // After a load or a property change: the inverse effect, the drawable's hit-test bit, and
     // when attached a full invalidation, transform and area pass and PropertyChanged (-1).
     bool Refresh();

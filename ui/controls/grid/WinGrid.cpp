@@ -272,12 +272,7 @@ void WinGrid::MarkLayoutPending()
 
 ZoText::Typesetter& WinGrid::Typesetter()
 {
-    if (IWindowHost* host = GetWindowManager())
-        if (ZoText::Typesetter* layout = host->GetTextLayout())
-            return *layout;
-    if (!mpOwnTypesetter)
-        mpOwnTypesetter = std::make_unique<ZoText::Typesetter>();
-    return *mpOwnTypesetter;
+    return ManagerOrOwnTextLayout(mpOwnTypesetter);
 }
 
 bool WinGrid::ResolveTextStyle(const GridCellStyle& style, ZoText::TextStyle& out) const
@@ -496,6 +491,8 @@ void WinGrid::SetRowHeaderList(const char16_t* const* texts, uint32_t count)
 
 GridCellStyle* WinGrid::CellStyleRecord(int32_t column, int32_t row)
 {
+    if (!IsValidCell(column, row))
+        return nullptr;
     GridCell* cell = CellRecord(column, row, true);
     if (!cell)
         return nullptr;
@@ -594,8 +591,6 @@ bool WinGrid::GetLineInfo(int32_t column, int32_t row, GridLineInfo*& out)
 
 bool WinGrid::SetCellFont(int32_t column, int32_t row, uint32_t font)
 {
-    if (!IsValidCell(column, row))
-        return false;
     GridCellStyle* style = CellStyleRecord(column, row);
     if (!style)
         return false;
@@ -610,7 +605,7 @@ bool WinGrid::SetCellFont(int32_t column, int32_t row, uint32_t font)
 
 bool WinGrid::SetCellColor(int32_t column, int32_t row, uint32_t index, uint32_t color)
 {
-    if (index > 7 || !IsValidCell(column, row))
+    if (index > 7)
         return false;
     GridCellStyle* style = CellStyleRecord(column, row);
     if (!style)
@@ -622,8 +617,6 @@ bool WinGrid::SetCellColor(int32_t column, int32_t row, uint32_t index, uint32_t
 
 bool WinGrid::SetCellWrap(int32_t column, int32_t row, uint8_t wrap)
 {
-    if (!IsValidCell(column, row))
-        return false;
     GridCellStyle* style = CellStyleRecord(column, row);
     if (!style)
         return false;
@@ -634,8 +627,6 @@ bool WinGrid::SetCellWrap(int32_t column, int32_t row, uint8_t wrap)
 
 bool WinGrid::SetCellAlignment(int32_t column, int32_t row, uint8_t horizontal, uint8_t vertical)
 {
-    if (!IsValidCell(column, row))
-        return false;
     GridCellStyle* style = CellStyleRecord(column, row);
     if (!style)
         return false;
@@ -647,8 +638,6 @@ bool WinGrid::SetCellAlignment(int32_t column, int32_t row, uint8_t horizontal, 
 
 bool WinGrid::SetCellExtra(int32_t column, int32_t row, uint32_t a, uint32_t b)
 {
-    if (!IsValidCell(column, row))
-        return false;
     GridCellStyle* style = CellStyleRecord(column, row);
     if (!style)
         return false;

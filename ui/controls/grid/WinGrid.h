@@ -285,6 +285,7 @@ private:
     bool SetLineAlignment(Axis axis, int32_t first, int32_t count, uint8_t h, uint8_t v);
     GridLineInfo* LineRecord(Axis axis, int32_t index, bool create);
     GridCell* CellRecord(int32_t column, int32_t row, bool create);
+    // The cell's own style, made with the cell on first use (null outside the grid).
     GridCellStyle* CellStyleRecord(int32_t column, int32_t row);
     void FreeContent(GridCell& cell);
     void FreeCell(GridCell* cell);

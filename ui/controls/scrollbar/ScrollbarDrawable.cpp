@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "ui/controls/framework/DrawContext2D.h"
 #include "ui/controls/framework/Drawables.h"
 #include "ui/controls/framework/DrawingHelpers.h"
@@ -136,14 +137,9 @@ void ScrollbarDrawable::GetClassDescriptor(ClassValueRef& out)
 
 void ScrollbarDrawable::SetImage(uint32_t part, Image* image)
 {
-    if (part >= kPartCount || image == mF.mpImages[part])
+    if (part >= kPartCount)
         return;
-    if (image)
-        image->AddRef();
-    Image* old = mF.mpImages[part];
-    mF.mpImages[part] = image;
-    if (old)
-        old->Release();
+    zostl::IntrusivePtrAssign(mF.mpImages[part], image);
 }
 
 bool ScrollbarDrawable::GetDimensions(float size[2], uint32_t, uint32_t part)

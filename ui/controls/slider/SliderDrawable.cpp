@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "ui/controls/framework/DrawContext2D.h"
 #include "ui/controls/framework/Drawables.h"
 #include "ui/controls/framework/DrawingHelpers.h"
@@ -95,14 +96,9 @@ void SliderDrawable::GetClassDescriptor(ClassValueRef& out)
 
 void SliderDrawable::SetImage(uint32_t index, Image* image)
 {
-    if (index > 2 || image == mF.mpImages[index])
+    if (index > 2)
         return;
-    if (image)
-        image->AddRef();
-    Image* old = mF.mpImages[index];
-    mF.mpImages[index] = image;
-    if (old)
-        old->Release();
+    zostl::IntrusivePtrAssign(mF.mpImages[index], image);
 }
 
 bool SliderDrawable::GetDimensions(float size[2], uint32_t, uint32_t part)

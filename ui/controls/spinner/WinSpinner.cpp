@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/text/Sprintf.h"
 #include "ui/controls/framework/WinClassFactory.h"
 #include "ui/controls/spinner/SpinnerDrawable.h"
@@ -176,12 +177,7 @@ void WinSpinner::SetOrientation(uint32_t orientation)
 
 void WinSpinner::SetValueWindow(IWindow* window)
 {
-    if (window)
-        window->AddRef();
-    IWindow* old = mpValueWindow;
-    mpValueWindow = window;
-    if (old)
-        old->Release();
+    zostl::IntrusivePtrAssign(mpValueWindow, window);
     mbNeedsLayout = true;
 }
 

@@ -123,12 +123,7 @@ bool WinText::GetStyle(ZoText::TextStyle& out) const
 
 ZoText::Typesetter& WinText::Layout()
 {
-    if (IWindowHost* host = GetWindowManager())
-        if (ZoText::Typesetter* layout = host->GetTextLayout())
-            return *layout;
-    if (!mpOwnLayout)
-        mpOwnLayout = std::make_unique<ZoText::Typesetter>();
-    return *mpOwnLayout;
+    return ManagerOrOwnTextLayout(mpOwnLayout);
 }
 
 void WinText::LayOut(const ZoText::TextStyle& style, float left, float top, float right, float bottom)

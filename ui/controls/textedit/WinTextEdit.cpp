@@ -176,12 +176,7 @@ void WinTextEdit::GetClassDescriptor(ClassValueRef& out)
 
 ZoText::Typesetter& WinTextEdit::Typesetter()
 {
-    if (IWindowHost* host = GetWindowManager())
-        if (ZoText::Typesetter* layout = host->GetTextLayout())
-            return *layout;
-    if (!mpOwnTypesetter)
-        mpOwnTypesetter = std::make_unique<ZoText::Typesetter>();
-    return *mpOwnTypesetter;
+    return ManagerOrOwnTextLayout(mpOwnTypesetter);
 }
 
 // ---- life ---------------------------------------------------------------------------------

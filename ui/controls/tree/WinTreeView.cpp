@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "text/fonts/FontServer.h"
 #include "text/layout/LineLayout.h"
 #include "text/layout/StyleManager.h"
@@ -157,7 +158,7 @@ WinTreeView::~WinTreeView()
             bar = nullptr;
         }
     for (IDrawable** slot : {&mT.mpBarDrawables[0], &mT.mpBarDrawables[1], &mT.mpExpanderDrawable, &mT.mpNodeDrawable})
-        Swap(*slot, nullptr);
+        zostl::IntrusivePtrReset(*slot);
 }
 
 void* WinTreeView::AsInterface(uint32_t id)
@@ -189,8 +190,8 @@ bool WinTreeView::Dispose()
             bar->Release();
             bar = nullptr;
         }
-    Swap(mT.mpBarDrawables[0], nullptr);
-    Swap(mT.mpBarDrawables[1], nullptr);
+    zostl::IntrusivePtrReset(mT.mpBarDrawables[0]);
+    zostl::IntrusivePtrReset(mT.mpBarDrawables[1]);
     mbAttached = false;
     return Window::Dispose();
 }
@@ -218,18 +219,6 @@ void WinTreeView::NodesChanged(bool rows)
     if (rows)
         SetFlags(kWinUpdates, true);
     Invalidate();
-}
-
-void WinTreeView::Swap(IDrawable*& slot, IDrawable* drawable)
-{
-    if (drawable == slot)
-        return;
-    if (drawable)
-        drawable->AddRef();
-    IDrawable* old = slot;
-    slot = drawable;
-    if (old)
-        old->Release();
 }
 
 // ---- settings -------------------------------------------------------------------------------
@@ -271,14 +260,14 @@ void WinTreeView::SetMetric(uint32_t kind, uint32_t value)
 
 void WinTreeView::SetNodeDrawable(IDrawable* drawable)
 {
-    Swap(mT.mpNodeDrawable, drawable);
+    zostl::IntrusivePtrAssign(mT.mpNodeDrawable, drawable);
     SetFlags(kWinUpdates, true);
     Invalidate();
 }
 
 void WinTreeView::SetExpanderDrawable(IDrawable* drawable)
 {
-    Swap(mT.mpExpanderDrawable, drawable);
+    zostl::IntrusivePtrAssign(mT.mpExpanderDrawable, drawable);
     mExpanderSize[0] = mExpanderSize[1] = 9.0f;
     if (drawable)
         drawable->GetDimensions(mExpanderSize, 0, 0);
@@ -307,7 +296,7 @@ void WinTreeView::SetScrollbarDrawable(uint32_t index, IDrawable* drawable)
 {
     if (index > 1)
         return;
-    Swap(mT.mpBarDrawables[index], drawable);
+    zostl::IntrusivePtrAssign(mT.mpBarDrawables[index], drawable);
     EnsureScrollbar(1);
     EnsureScrollbar(0);
 }
@@ -394,12 +383,7 @@ void WinTreeView::UpdateClientRect()
 
 ZoText::Typesetter& WinTreeView::Layout()
 {
-    if (IWindowHost* host = GetWindowManager())
-        if (ZoText::Typesetter* layout = host->GetTextLayout())
-            return *layout;
-    if (!mpOwnLayout)
-        mpOwnLayout = std::make_unique<ZoText::Typesetter>();
-    return *mpOwnLayout;
+    return ManagerOrOwnTextLayout(mpOwnLayout);
 }
 
 bool WinTreeView::GetTextStyle(ZoText::TextStyle& out) const

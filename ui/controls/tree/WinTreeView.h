@@ -142,7 +142,6 @@ private:
     ZoText::Typesetter& Layout();
     void DrawLines(PaintContext* context, DrawContext2D& dc, TreeNode* parent, const WinRect& row);
     void DrawNode(DrawContext2D& dc, TreeNode* node, const WinRect& row, const ZoText::TextStyle* style);
-    void Swap(IDrawable*& slot, IDrawable* drawable);
 
     WinTreeViewFields mT;
     bool mbAttached = false;

@@ -108,12 +108,7 @@ void WatchWindow::AddEntry(WatchEntry* entry)
 
 ZoText::Typesetter& WatchWindow::Layout()
 {
-    if (IWindowHost* host = GetWindowManager())
-        if (ZoText::Typesetter* layout = host->GetTextLayout())
-            return *layout;
-    if (!mpOwnLayout)
-        mpOwnLayout = std::make_unique<ZoText::Typesetter>();
-    return *mpOwnLayout;
+    return ManagerOrOwnTextLayout(mpOwnLayout);
 }
 
 void WatchWindow::Measure()

@@ -1,5 +1,6 @@
 #include "ui/windows/render/UIStdDrawable.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "ui/windows/core/GameWindowClasses.h"
 
 #include "ui/controls/framework/DrawContext2D.h"
@@ -69,15 +70,6 @@ tGameWindowClassFactory<cOVUIStdDrawableImageInfo> gInfoFactory(kCID_UIStdDrawab
 tGameWindowClassFactory<cOVUIStdDrawable> gDrawableFactory(kCID_UIStdDrawable, "cOVUIStdDrawable",
                                                            "AxlWin/cOVUIStdDrawable", 8, kIID_IDrawable);
 
-void SwapImage(Image*& place, Image* image)
-{
-    if (image)
-        image->AddRef();
-    if (place)
-        place->Release();
-    place = image;
-}
-
 // Whether an effect applies to image index 0 or 1.
 bool Applies(uint32_t where, uint32_t index)
 {
@@ -126,8 +118,8 @@ cOVUIStdDrawableImageInfo::cOVUIStdDrawableImageInfo()
 
 cOVUIStdDrawableImageInfo::~cOVUIStdDrawableImageInfo()
 {
-    SwapImage(mF.mpImage, nullptr);
-    SwapImage(mF.mpOverlay, nullptr);
+    zostl::IntrusivePtrReset(mF.mpImage);
+    zostl::IntrusivePtrReset(mF.mpOverlay);
 }
 
 int32_t cOVUIStdDrawableImageInfo::Release()
@@ -152,12 +144,12 @@ void cOVUIStdDrawableImageInfo::GetClassDescriptor(ClassValueRef& out)
 
 void cOVUIStdDrawableImageInfo::SetImage(Image* image)
 {
-    SwapImage(mF.mpImage, image);
+    zostl::IntrusivePtrAssign(mF.mpImage, image);
 }
 
 void cOVUIStdDrawableImageInfo::SetOverlay(Image* image)
 {
-    SwapImage(mF.mpOverlay, image);
+    zostl::IntrusivePtrAssign(mF.mpOverlay, image);
 }
 
 void cOVUIStdDrawableImageInfo::CopyFrom(const cOVUIStdDrawableImageInfo& other)
@@ -166,8 +158,8 @@ void cOVUIStdDrawableImageInfo::CopyFrom(const cOVUIStdDrawableImageInfo& other)
         return;
     Image* image = other.mF.mpImage;
     Image* overlay = other.mF.mpOverlay;
-    SwapImage(mF.mpImage, image);
-    SwapImage(mF.mpOverlay, overlay);
+    zostl::IntrusivePtrAssign(mF.mpImage, image);
+    zostl::IntrusivePtrAssign(mF.mpOverlay, overlay);
     UIStdDrawableImageFields copy = other.mF;
     copy.mpImage = mF.mpImage;
     copy.mpOverlay = mF.mpOverlay;
