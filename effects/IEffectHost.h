@@ -14,7 +14,10 @@ struct EffectComponentEntry;
 
 // The view an effect places itself by: the viewer (view-projection) matrix, the camera rows
 // (0 right, 1 forward, 2 up) and position, and the pointer's buttons with the ones that
-// changed this frame, and the two environment vectors (wind, sun) that components weigh.
+// changed this frame, and the two environment vectors (wind, sun) that components weigh;
+// then the world's global emit and size scales (the density and the second quality value), the
+// minimum burst (a count of particles below which bursts keep their full size) and the fixed
+// direction that particles of align mode 7 face across.
 struct EffectViewData
 {
     Matrix4 mViewProjection;
@@ -23,6 +26,10 @@ struct EffectViewData
     uint32_t mButtons = 0;
     uint32_t mButtonsChanged = 0;
     float mEnvironment[2][3] = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
+    float mEmitScale = 1.0f;
+    float mSizeScale = 1.0f;
+    int32_t mMinimumBurst = 20;
+    float mFixedDirection[3] = {0.0f, 0.0f, -1.0f};
 };
 
 class IEffectHost

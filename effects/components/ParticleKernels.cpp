@@ -91,6 +91,8 @@ struct QuadSetup
             for (int r = 0; r < 3; ++r)
                 for (int c = 0; c < 3; ++c)
                     view.mCameraRows[r][c] = input.mView->mCameraRows.Row(r)[c];
+            for (int c = 0; c < 3; ++c)
+                view.mFixedDirection[c] = input.mView->mFixedDirection[c];
             std::memcpy(mCamera, input.mView->mCameraPosition, sizeof(mCamera));
         } else {
             // Without a view the camera looks along Y: right X, up Z.

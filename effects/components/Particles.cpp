@@ -1,7 +1,12 @@
 #include "effects/components/Particles.h"
 
 #include "Core/AxlKernel/time/RandomLCG.h"
+#include "effects/IEffectHost.h"
+#include "effects/IMapInfo.h"
 #include "effects/core/EffectMaths.h"
+#include "effects/world/EffectsManager.h"
+#include "effects/world/EffectsWorld.h"
+#include "effects/world/SurfaceReactions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +30,14 @@ float Lerp(const float range[2], float t) { return range[0] + (range[1] - range[
 
 float FirstKey(const std::vector<float>& curve) { return curve.empty() ? 0.0f : curve[0]; }
 
+float Dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// Surface references that take part in emission: they stick, slide or place.
+constexpr uint32_t kEmissionSurfaceBits = 0x0E;
+// Walk turns made in one update at most: a turn delay of 0 (or far below the frame) adds no
+// time, so the walk turns once and waits for the next update instead of looping for ever.
+constexpr int32_t kMaxWalkTurns = 64;
+
 } // namespace
 
 cParticles::cParticles(const ParticlesDescription* description, void* creationContext)
@@ -39,6 +52,7 @@ cParticles::~cParticles()
 {
     ReleaseSet();
     KillAllToPool();
+    ReleaseMaps();
     if (mPartner)
         mPartner->Release();
 }
@@ -69,6 +83,238 @@ void cParticles::ApplyDescription()
         mSourceBox[3 + i] = d.mSourceBoxMax[i];
     }
     mMaximumSize = LargestKey(d.mSizeCurve);
+    BindMaps();
+    BindSurfaces();
+}
+
+void cParticles::BindMaps()
+{
+    const ParticlesDescription& d = *mDescription;
+    const uint64_t keys[3] = {d.mCollideMapKey, d.mEmitMapKey, d.mColorMapKey};
+    for (int i = 0; i < 3; ++i) {
+        IMapInfo* map = nullptr;
+        if (keys[i] != kNoResource && mManager)
+            map = static_cast<IMapSource*>(mManager)->FindMap(keys[i]);
+        if (map) {
+            map->AddRef();
+            map->BeginUse();
+        }
+        if (mMaps[i]) {
+            mMaps[i]->EndUse();
+            mMaps[i]->Release();
+        }
+        mMaps[i] = map;
+        mMapWorld[i] = map && map->GetFlag();
+    }
+}
+
+void cParticles::ReleaseMaps()
+{
+    for (int i = 0; i < 3; ++i) {
+        if (mMaps[i]) {
+            mMaps[i]->EndUse();
+            mMaps[i]->Release();
+        }
+        mMaps[i] = nullptr;
+        mMapWorld[i] = false;
+    }
+}
+
+void cParticles::BindSurfaces()
+{
+    mBindings.clear();
+    mSurfaceData.clear();
+    mSurfacesBound = false;
+    mSurfacesActive = false;
+    if (mDescription->mSurfaces.empty() || !mManager)
+        return;
+    int32_t data = 0, aux = 0;
+    bool emission = false;
+    BuildSurfaceBindings(*mManager, mDescription->mSurfaces, mBindings, &data, &aux, &emission);
+    mSurfaceData.assign(size_t(std::max(data, 0)), 0);
+    mSurfacesActive = emission;
+}
+
+void cParticles::SetupSurfaces()
+{
+    for (SurfaceBinding& binding : mBindings)
+        if (binding.mSurface)
+            binding.mSurface->Setup(binding.mReference, &mEmitter, &mWorld,
+                                    binding.mDataSize > 0 ? mSurfaceData.data() + binding.mDataOffset : nullptr);
+    mSurfacesBound = true;
+}
+
+void cParticles::PlaceOnSurfaces(Particle& particle)
+{
+    if (!mSurfacesBound && !mSurfaceData.empty())
+        SetupSurfaces();
+    for (SurfaceBinding& binding : mBindings) {
+        if (!binding.mSurface || !binding.mReference || !(binding.mReference->mFlags & kEmissionSurfaceBits))
+            continue;
+        float normal[3] = {0.0f, 0.0f, 1.0f};
+        void* data = binding.mDataSize > 0 ? mSurfaceData.data() + binding.mDataOffset : nullptr;
+        if (!binding.mSurface->ClosestPoint(particle.mPosition, particle.mPosition, normal, nullptr, data, nullptr))
+            continue;
+        const float offset = binding.mReference->mValue;
+        if (offset != 0.0f)
+            for (int i = 0; i < 3; ++i)
+                particle.mPosition[i] += normal[i] * offset;
+        return;
+    }
+}
+
+bool cParticles::EmitOnMap(float position[3])
+{
+    IMapInfo* map = mMaps[kEmitMap];
+    if (!map || !mDescription)
+        return false;
+    const ParticlesDescription& d = *mDescription;
+    const bool world = mMapWorld[kEmitMap];
+    float q[3] = {position[0], position[1], position[2]};
+    if (world) {
+        mEmitter.ApplyToPoint(q);
+        mWorld.ApplyToPoint(q);
+    }
+    if (!map->Contains(q[0], q[1]))
+        return false;
+    const float v = map->SampleValue(q);
+    if (d.Has(ParticlesDescription::kMapValueRange)) {
+        if (!(v >= mMapValueRange[0] && v <= mMapValueRange[1]))
+            return false;
+    } else if (d.Has(ParticlesDescription::kMapValueChance)) {
+        if (!(RandomUnit() < v))
+            return false;
+    }
+    if (d.Has(ParticlesDescription::kMapEmitHeight))
+        q[2] = v + RandomBetween(mSourceBox[2], mSourceBox[5]);
+    if (world) {
+        mWorld.InverseTransformPoint(q);
+        mEmitter.InverseTransformPoint(q);
+    }
+    std::copy(q, q + 3, position);
+    return true;
+}
+
+void cParticles::TintFromMap(Particle& particle, const float position[3])
+{
+    IMapInfo* map = mMaps[kColourMap];
+    if (!map)
+        return;
+    float q[3] = {position[0], position[1], position[2]};
+    if (mMapWorld[kColourMap]) {
+        mEmitter.ApplyToPoint(q);
+        mWorld.ApplyToPoint(q);
+    }
+    if (!map->Contains(q[0], q[1]))
+        return;
+    float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    map->SampleColor(q, colour);
+    for (int i = 0; i < 3; ++i)
+        particle.mColor[i] *= colour[i];
+    particle.mAlpha *= colour[3];
+}
+
+bool cParticles::HasCollider() const
+{
+    return mMaps[kCollideMap] ||
+           (mDescription->Has(ParticlesDescription::kCollideSurfaces) && !mBindings.empty());
+}
+
+bool cParticles::Collide(Particle& particle, const float before[3], float step)
+{
+    const ParticlesDescription& d = *mDescription;
+    if (d.Has(ParticlesDescription::kCollideSurfaces) && !mBindings.empty()) {
+        const float t = particle.mLife > 0.0f ? particle.mAge / particle.mLife : 1.0f;
+        const float size = SampleCurve(d.mSizeCurve, t) * particle.mSize * mDrawSizeScale * mWorld.mScale;
+        uint8_t* data = mSurfaceData.empty() ? nullptr : mSurfaceData.data();
+        if (!ReactToSurfaces(mCollection, mEffectsWorld, mBindings, data, size, before, particle.mPosition,
+                             particle.mVelocity, !mVisible, &mWorld, mOwnerParams))
+            return false;
+    }
+    if (mMaps[kCollideMap] && !CollideWithMap(particle, step))
+        return false;
+    return true;
+}
+
+bool cParticles::CollideWithMap(Particle& particle, float step)
+{
+    const ParticlesDescription& d = *mDescription;
+    IMapInfo* map = mMaps[kCollideMap];
+    const bool world = mMapWorld[kCollideMap];
+    // Everything happens in the map's space; the results are carried back at the end.
+    float q[3] = {particle.mPosition[0], particle.mPosition[1], particle.mPosition[2]};
+    float v[3] = {particle.mVelocity[0], particle.mVelocity[1], particle.mVelocity[2]};
+    if (world) {
+        mWorld.ApplyToPoint(q);
+        TransformVector(mWorld, v);
+    }
+    if (!map->Contains(q[0], q[1]))
+        return !d.Has(ParticlesDescription::kKillOutsideMap);
+    const float strength = d.mMapStrength * mMapStrengthParameter;
+    if (d.Has(ParticlesDescription::kMapAdvect)) {
+        float field[3];
+        map->SampleVector(q, field);
+        for (int i = 0; i < 3; ++i)
+            v[i] = field[i] * strength;
+    }
+    if (d.Has(ParticlesDescription::kMapForce)) {
+        float field[3];
+        map->SampleVector(q, field);
+        for (int i = 0; i < 3; ++i)
+            v[i] += field[i] * strength * step;
+    }
+    if (d.Has(ParticlesDescription::kMapRepel)) {
+        // The probe runs ahead along the velocity: a tenth of the look-ahead per unit of speed
+        // below 10, the whole look-ahead above.
+        const float speed = std::sqrt(Dot3(v, v));
+        const float ahead = speed > 10.0f ? d.mMapLookAhead / speed : d.mMapLookAhead * 0.1f;
+        const float probe[3] = {q[0] + v[0] * ahead, q[1] + v[1] * ahead, q[2] + v[2] * ahead};
+        if (map->Contains(probe[0], probe[1])) {
+            const float clearance = q[2] - map->SampleValue(probe);
+            if (clearance < d.mMapFloor)
+                return false;
+            if (clearance < d.mMapRepelHeight) {
+                const float depth = d.mMapRepelHeight - clearance;
+                const float k = depth * depth * strength * step;
+                float push[3];
+                map->SampleDirection(probe, push);
+                push[2] *= d.mMapRepelVertical;
+                for (int i = 0; i < 3; ++i)
+                    v[i] += push[i] * k;
+            }
+        }
+    } else if (d.mMapBounce != 0.0f) {
+        const float h = map->SampleValue(q);
+        if (h > q[2]) {
+            const float chance = d.mMapKillChance;
+            if (chance >= 1.0f || (chance > 0.0f && RandomUnit() <= chance))
+                return false;
+            q[2] = h;
+            float n[3];
+            map->SampleDirection(q, n);
+            const float vn = Dot3(v, n) * (d.mMapBounce + 1.0f);
+            for (int i = 0; i < 3; ++i)
+                v[i] -= n[i] * vn;
+        }
+    } else {
+        const float h = map->SampleValue(q);
+        if (h > q[2] || d.Has(ParticlesDescription::kMapSlide)) {
+            q[2] = h;
+            float n[3];
+            map->SampleDirection(q, n);
+            const float vn = Dot3(v, n);
+            if (vn < 0.0f)
+                for (int i = 0; i < 3; ++i)
+                    v[i] -= n[i] * vn;
+        }
+    }
+    if (world) {
+        mWorld.InverseTransformPoint(q);
+        InverseTransformVector(mWorld, v);
+    }
+    std::copy(q, q + 3, particle.mPosition);
+    std::copy(v, v + 3, particle.mVelocity);
+    return true;
 }
 
 void cParticles::EmptyBounds()
@@ -85,8 +331,11 @@ void cParticles::GrowBounds(const float p[3])
     }
 }
 
-void cParticles::Attach(cEffectsWorld*, cEffectsManager*, const EffectParams*)
+void cParticles::Attach(cEffectsWorld* world, cEffectsManager* resources, const EffectParams* parameters)
 {
+    mEffectsWorld = world;
+    mManager = resources ? resources : (world ? world->GetManager() : nullptr);
+    mOwnerParams = parameters;
     EmptyBounds();
     if (mDescription)
         ApplyDescription();
@@ -154,8 +403,14 @@ void cParticles::Detach()
     if (mRunning)
         Stop(1);
     ReleaseSet();
+    ReleaseMaps();
+    mBindings.clear();
+    mSurfaceData.clear();
     mRenderer = nullptr;
     mDescription = nullptr;
+    mEffectsWorld = nullptr;
+    mManager = nullptr;
+    mOwnerParams = nullptr;
 }
 
 void cParticles::Start(int32_t restart)
@@ -173,6 +428,12 @@ void cParticles::Start(int32_t restart)
     std::copy(mEmitter.mPosition, mEmitter.mPosition + 3, mLastPosition);
     mLoopIndex = 0;
     mRemainder = 0.0f;
+    if (d.Has(ParticlesDescription::kRandomWalk)) {
+        float direction[3];
+        for (int i = 0; i < 3; ++i)
+            direction[i] = RandomBetween(d.mEmitDirMin[i], d.mEmitDirMax[i]);
+        WalkStart(mWalk, d.mWalk, direction, d.Has(ParticlesDescription::kWalkVariant));
+    }
     if (d.mStartDelay[0] >= 0.0f)
         mStartDelay = RandomBetween(d.mStartDelay[0], d.mStartDelay[1]);
     else if (d.mLoopDelay[0] >= 0.0f)
@@ -248,6 +509,8 @@ bool cParticles::Integrate(Particle& particle, float h)
         c.mAttractor = &d.mAttractor;
     std::copy(mAttractionPoint, mAttractionPoint + 3, c.mAttractionPoint);
     c.mAttractionWeight = mAttractionWeight;
+    if (HasCollider())
+        c.mCollider = this;
     c.mOwner = this;
     return IntegrateParticle(particle, h, c);
 }
@@ -306,6 +569,14 @@ void cParticles::Update(float dt, float strength, FrameStatistics* statistics)
         mBirthSizeScale = s, mDrawSizeScale = 1.0f;
     if (d.Has(ParticlesDescription::kSizeByScale))
         mBirthSizeScale *= mEmitter.mScale;
+    if (mView) {
+        // The world's scales apply to rates, and to bursts only above the world's minimum.
+        const bool rateMode = !d.Has(ParticlesDescription::kInject) && !d.Has(ParticlesDescription::kMaintain);
+        if (rateMode || float(mView->mMinimumBurst) < FirstKey(d.mRateCurve)) {
+            mFrameEmitScale *= mView->mEmitScale;
+            mBirthSizeScale *= mView->mSizeScale;
+        }
+    }
 
     if (d.Has(ParticlesDescription::kAttractorPoint)) {
         float p[3] = {d.mAttractorPoint[0], d.mAttractorPoint[1], d.mAttractorPoint[2]};
@@ -314,10 +585,21 @@ void cParticles::Update(float dt, float strength, FrameStatistics* statistics)
         mAttractionWeight = 1.0f;
     }
     mClock += dt;
+    // The weighted environment vectors are world directions: into simulation space first.
+    float environment[3] = {0.0f, 0.0f, 0.0f};
+    if (mView)
+        for (int i = 0; i < 3; ++i)
+            environment[i] =
+                mView->mEnvironment[1][i] * d.mEnvironmentWeight2 + mView->mEnvironment[0][i] * d.mEnvironmentWeight1;
+    InverseTransformVector(mWorld, environment);
     for (int i = 0; i < 3; ++i)
-        mForce[i] = d.mForce[i];
+        mForce[i] = environment[i] + d.mForce[i];
+    if (d.Has(ParticlesDescription::kRandomWalk))
+        WalkOffset(mWalk, mForce);
     if (mHasAimTarget)
         AimAtTarget(mAimTarget);
+    if (!mSurfaceData.empty() && !mSurfacesBound)
+        SetupSurfaces();
 
     EmptyBounds();
     for (Particle* p = mParticles.Head(); p;) {
@@ -344,6 +626,19 @@ void cParticles::Update(float dt, float strength, FrameStatistics* statistics)
             mRenderer->SetTextureParticleSetBounds(mTextureSet, box, size);
     }
     if (!mParticles.Empty() || !mStopping) {
+        if (d.Has(ParticlesDescription::kRandomWalk)) {
+            mWalk.mTimer -= dt;
+            for (int32_t turns = 0; !(mWalk.mTimer > 0.0f); ++turns) {
+                if (turns == kMaxWalkTurns) {
+                    mWalk.mTimer = 0.0f;
+                    break;
+                }
+                const float before = mWalk.mTimer;
+                WalkStep(mWalk, d.mWalk);
+                if (!(mWalk.mTimer > before))
+                    break; // no time added: one turn this update
+            }
+        }
         std::copy(offset, offset + 3, mLastPosition);
         if (statistics)
             (*statistics)[models ? FrameStatistics::kLiveModelParticles : FrameStatistics::kLiveTextureParticles] +=
@@ -560,9 +855,10 @@ bool cParticles::PlaceNewborn(Particle& particle, float& speed)
     } else {
         RandomPointInRing(particle.mPosition, boxMin, boxMax, d.mSourceRadius);
     }
-    if (d.Has(ParticlesDescription::kMapEmitHeight) || d.Has(ParticlesDescription::kMapValueRange) ||
-        d.Has(ParticlesDescription::kMapValueChance))
-        return false; // map emission needs an emit map; none is held
+    if ((d.Has(ParticlesDescription::kMapEmitHeight) || d.Has(ParticlesDescription::kMapValueRange) ||
+         d.Has(ParticlesDescription::kMapValueChance)) &&
+        !EmitOnMap(particle.mPosition))
+        return false; // refused by the emit map, or no emit map at all
 
     float direction[3];
     for (int i = 0; i < 3; ++i)
@@ -620,6 +916,7 @@ bool cParticles::BirthParticle(Particle& particle)
     for (int i = 0; i < 3; ++i)
         particle.mColor[i] = RandomBetween(1.0f - d.mColorVariation[i], 1.0f + d.mColorVariation[i]);
     particle.mRotation = d.mRotateVariation > 0.0f ? SignedVariation(d.mRotateVariation) : 1.0f;
+    TintFromMap(particle, particle.mPosition);
 
     // Into simulation space: rotated, then the position scaled and moved.
     if (mEmitter.mFlags & Transform::kFlagRotation) {
@@ -651,6 +948,8 @@ bool cParticles::BirthParticle(Particle& particle)
                 particle.mPosition[i] += v[i] * move;
         }
     }
+    if (mSurfacesActive)
+        PlaceOnSurfaces(particle);
     return true;
 }
 
@@ -679,6 +978,7 @@ void cParticles::SetTransforms(const Transform& emitter, const Transform& world)
     mWorld.Copy(world);
     if (!changed)
         return;
+    mSurfacesBound = false;
     float p[3] = {emitter.mPosition[0], emitter.mPosition[1], emitter.mPosition[2]};
     mWorld.ApplyToPoint(p);
     if (mBounds[0] <= mBounds[3])
@@ -902,11 +1202,13 @@ IComponent* CreateParticles(const cDescription* description, void* creationConte
     return new (std::nothrow) cParticles(particles, creationContext);
 }
 
-IComponent* CreateParticlesInstance(cDescription* description)
+IComponent* CreateParticlesInstance(cDescription* description, int32_t collection)
 {
     IComponent* component = CreateParticles(description, nullptr);
-    if (component)
+    if (component) {
+        static_cast<cParticles*>(component)->SetCollection(collection);
         component->AddRef();
+    }
     return component;
 }
 

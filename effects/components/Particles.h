@@ -8,12 +8,18 @@
 // out) -> finished when the last particle is gone (the partner is then stopped softly). A hard
 // Stop kills every particle at once. A component chosen as another's partner never emits: it
 // only carries handed-over particles and is started by the first of them.
+//
+// Its world gives it the view of each frame (the camera, the two environment vectors its
+// force weighs, the global emit and size scales) and its resource source the three maps of its
+// description (collide, emit and colour; each asked in world coordinates when it says so) and
+// the surfaces it emits onto and collides with.
 
 #include "effects/IComponent.h"
 #include "effects/components/ParticleIntegration.h"
 #include "effects/components/ParticleKernels.h"
 #include "effects/components/ParticlePool.h"
 #include "effects/components/ParticlesDescription.h"
+#include "effects/world/Surfaces.h"
 #include "graphics/core/maths/Transform.h"
 
 #include <cstdint>
@@ -22,14 +28,24 @@
 namespace Plexa
 {
 
-class cParticles final : public IComponent, public IParticleSetOwner
+class IMapInfo;
+
+class cParticles final : public IComponent, public IParticleSetOwner, private IParticleCollider
 {
 public:
+    enum eMap
+    {
+        kCollideMap = 0,
+        kEmitMap = 1,
+        kColourMap = 2,
+    };
+
     cParticles(const ParticlesDescription* description, void* creationContext);
 
-    // Applies the description; the renderer comes through AttachRenderer.
+    // Keeps the world and the resource source (null: the world's manager) and applies the
+    // description; the renderer comes through AttachRenderer.
     void Attach(cEffectsWorld* world, cEffectsManager* resources, const EffectParams* parameters) override;
-    // Stops hard, releases the renderer's set and forgets the description.
+    // Stops hard, releases the renderer's set and the maps, forgets description and world.
     void Detach() override;
     // Creates this component's particle set (model set with flag 21, else texture set) and
     // takes the layout of its vertex kind. Null: nothing is drawn.
@@ -65,6 +81,12 @@ public:
     void AimAtTarget(const float target[3]);
     // Samples a new particle; false: no particle.
     bool BirthParticle(Particle& particle);
+    // Map emission of a position in emitter space (moved onto the map's height with flag 5);
+    // false: no particle there.
+    bool EmitOnMap(float position[3]);
+    // The collection the component's description belongs to (-1: none); effects that surfaces
+    // start on a hit come from it.
+    void SetCollection(int32_t collection) { mCollection = collection; }
 
     // Read access for the owner's tools and tests.
     const cParticleList& Particles() const { return mParticles; }
@@ -98,11 +120,34 @@ public:
     float DrawAlphaScale() const { return mDrawAlphaScale; }
     void* CreationContext() const { return mCreationContext; }
     double Clock() const { return mClock; }
+    const float* Force() const { return mForce; }
+    IMapInfo* Map(eMap which) const { return mMaps[which]; }
+    bool MapInWorldSpace(eMap which) const { return mMapWorld[which]; }
+    const std::vector<SurfaceBinding>& SurfaceBindings() const { return mBindings; }
+    bool SurfacesActive() const { return mSurfacesActive; }
+    bool SurfacesBound() const { return mSurfacesBound; }
+    const WalkState& Walk() const { return mWalk; }
 
 private:
     ~cParticles() override;
 
     void ApplyDescription();
+    // The description's three maps from the resource source, made ready; the ones held before
+    // are let go.
+    void BindMaps();
+    void ReleaseMaps();
+    void BindSurfaces();
+    // Each surface sets itself up for the emitter and world transforms in its part of the
+    // surface data.
+    void SetupSurfaces();
+    // Birth onto the first emission surface that takes the particle (simulation space).
+    void PlaceOnSurfaces(Particle& particle);
+    // The colour map's tint at a birth position (emitter space).
+    void TintFromMap(Particle& particle, const float position[3]);
+    // The sub-step's surfaces and collide map; false kills the particle.
+    bool Collide(Particle& particle, const float before[3], float step) override;
+    bool CollideWithMap(Particle& particle, float step);
+    bool HasCollider() const;
     // Source position and velocity of a newborn (emitter space); false: no particle.
     bool PlaceNewborn(Particle& particle, float& speed);
     bool Integrate(Particle& particle, float h);
@@ -178,11 +223,23 @@ private:
     uint8_t mVertexKind = 0;
     int32_t mLayout[8] = {0, 12, 16, 0, 0, 0, 0, 0};
     cParticles* mPartner = nullptr;
+    cEffectsWorld* mEffectsWorld = nullptr;
+    cEffectsManager* mManager = nullptr;
+    const EffectParams* mOwnerParams = nullptr;
+    int32_t mCollection = -1;
+    IMapInfo* mMaps[3] = {nullptr, nullptr, nullptr}; // one reference each
+    bool mMapWorld[3] = {false, false, false};
+    std::vector<SurfaceBinding> mBindings;
+    std::vector<uint8_t> mSurfaceData;
+    bool mSurfacesBound = false;
+    bool mSurfacesActive = false;
+    WalkState mWalk;
 };
 
 // The registration entry's constructor for component type 1.
 IComponent* CreateParticles(const cDescription* description, void* creationContext);
-// The same with the caller's reference taken (the registration entry's form).
-IComponent* CreateParticlesInstance(cDescription* description);
+// The same with the caller's reference taken (the registration entry's form), for a
+// description of the collection.
+IComponent* CreateParticlesInstance(cDescription* description, int32_t collection);
 
 } // namespace Plexa

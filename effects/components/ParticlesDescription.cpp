@@ -146,7 +146,8 @@ void RegisterParticlesDescription()
     entry.readDescription = &ReadTransferred<ParticlesDescription>;
     entry.writeDescription = &WriteTransferred<ParticlesDescription>;
     entry.listResources = &ListParticlesResources;
-    entry.createInstance = &CreateParticlesInstance;
+    entry.createInstanceInCollection = &CreateParticlesInstance;
+    entry.createInstance = [](cDescription* description) { return CreateParticlesInstance(description, -1); };
     entry.initType = [](bool starting) {
         if (starting)
             InitParticlesModule();

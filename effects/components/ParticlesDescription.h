@@ -55,6 +55,7 @@ public:
         kMapRepel = 1ull << 14,
         kMapAdvect = 1ull << 15,
         kMapForce = 1ull << 16,
+        kKillOutsideMap = 1ull << 17,
         kMapSlide = 1ull << 18,
         kRandomWalk = 1ull << 19,
         kWalkVariant = 1ull << 20,

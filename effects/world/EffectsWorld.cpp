@@ -359,7 +359,11 @@ const EffectViewData* cEffectsWorld::GetEffectView()
     for (int i = 0; i < 3; ++i) {
         mEffectView.mEnvironment[0][i] = mSettings->mDirections.mWind.mBase[i];
         mEffectView.mEnvironment[1][i] = mSettings->mDirections.mSun.mBase[i];
+        mEffectView.mFixedDirection[i] = mSettings->mDirections.mSecond.mBase[i];
     }
+    mEffectView.mEmitScale = mSettings->mQuality.mDensity;
+    mEffectView.mSizeScale = mSettings->mQuality.mTuningValue;
+    mEffectView.mMinimumBurst = mSettings->mQuality.mTuningCount;
     return &mEffectView;
 }
 
