@@ -20,6 +20,8 @@ class IResourceFactory;
 namespace Plexa
 {
 
+struct MapImage;
+
 // A resource the effects system draws or plays through a handle of the host.
 class IEffectResource
 {
@@ -133,6 +135,23 @@ public:
         (void)group;
         return mode;
     }
+    // The images effect maps sample: the image of the resource kind (9 image1, 10 image8, 11
+    // image32, 12 cube1, 13 cube8) under the 64-bit id (instance low, group high) as a handle;
+    // false when it does not load. Its pixels stay valid until the handle is released.
+    virtual bool FindMapImage(int32_t kind, uint64_t id, int32_t& outHandle)
+    {
+        (void)kind;
+        (void)id;
+        outHandle = -1;
+        return false;
+    }
+    virtual bool GetMapImage(int32_t handle, MapImage& out)
+    {
+        (void)handle;
+        (void)out;
+        return false;
+    }
+    virtual void ReleaseMapImage(int32_t handle) { (void)handle; }
 
     // The two maps, keyed by (group << 32) | id: the effects manager's surfaces and its shared
     // objects. No reference added by the getters; a setter holds the new object and releases

@@ -48,13 +48,15 @@ public:
     }
 };
 
-// The pixels of an image the source holds: width x height cells, size bytes in all.
+// The pixels of an image the source holds: width x height cells, size bytes in all, and for
+// 1-bit images and cubes the bytes of one row (0: the fewest that hold the row).
 struct MapImage
 {
     uint32_t mWidth = 0;
     uint32_t mHeight = 0;
     const uint8_t* mPixels = nullptr;
     size_t mSize = 0;
+    uint32_t mStride = 0;
 };
 
 class IMapSource

@@ -96,7 +96,11 @@ void cImageMapInfo::BeginUse()
     case eKind::kCube1: stride = (w + 7) / 8, rows = 6 * w; break;
     case eKind::kCube8: stride = w, rows = 6 * w; break;
     }
-    bool usable = w > 0 && h > 0 && stride * rows <= image.mSize && stride <= 0x7FFFFFFF && rows <= 0x7FFFFFFF;
+    // 1-bit rows may be padded; a row shorter than its bits is not usable.
+    if ((mKind == eKind::kBits || mKind == eKind::kCube1) && image.mStride != 0)
+        stride = image.mStride >= stride ? image.mStride : 0;
+    bool usable = w > 0 && h > 0 && stride > 0 && stride * rows <= image.mSize && stride <= 0x7FFFFFFF &&
+                  rows <= 0x7FFFFFFF;
     if (IsCube())
         usable = usable && h >= rows;
     else

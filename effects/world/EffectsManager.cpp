@@ -49,18 +49,22 @@ cEffectsManager::~cEffectsManager()
         mRegistry->Release();
 }
 
-bool cEffectsManager::FindImage(int32_t, uint64_t, int32_t& handle)
+bool cEffectsManager::FindImage(int32_t kind, uint64_t id, int32_t& handle)
 {
     handle = -1;
-    return false;
+    return mRegistry && mRegistry->FindMapImage(kind, id, handle);
 }
 
-bool cEffectsManager::GetImage(int32_t, MapImage&)
+bool cEffectsManager::GetImage(int32_t handle, MapImage& out)
 {
-    return false;
+    return mRegistry && handle >= 0 && mRegistry->GetMapImage(handle, out);
 }
 
-void cEffectsManager::ReleaseImage(int32_t) {}
+void cEffectsManager::ReleaseImage(int32_t handle)
+{
+    if (mRegistry && handle >= 0)
+        mRegistry->ReleaseMapImage(handle);
+}
 
 IMapInfo* cEffectsManager::FindMap(uint64_t id)
 {

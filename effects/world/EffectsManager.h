@@ -173,8 +173,8 @@ public:
     IEffectsWorld* GetDefaultEffectsWorld() override { return GetDefaultWorld(); }
     bool CreateEffect(uint32_t effectId, IEffectInstance*& out) override;
 
-    // The maps of the added collections, registered by their descriptions under their ids.
-    // No image source is connected yet: image maps sample their zero image.
+    // The maps of the added collections, registered by their descriptions under their ids;
+    // their images come from the resource registry (none without one).
     bool FindImage(int32_t kind, uint64_t id, int32_t& handle) override;
     bool GetImage(int32_t handle, MapImage& out) override;
     void ReleaseImage(int32_t handle) override;

@@ -173,6 +173,25 @@ TEST(MapInfo, OneBitImagesAndCubes)
     EXPECT_EQ(cube->SampleValue(P(-0.9f, 0.0f, 1.0f)), 1.0f); // u = 0.95: column 1
 }
 
+TEST(MapInfo, OneBitRowsMayBePadded)
+{
+    // Rows of two bytes: row 0 is 1 0 1, row 1 is 0 1 0; the padding bytes are all ones.
+    cFakeMapSource source;
+    source.AddImage(9, 7, 3, 2, {0x05, 0xFF, 0x02, 0xFF}, 2);
+    Held map(CreateMapInfo(Description(MapDescription::kImage1), &source));
+    ASSERT_FALSE(map.Image()->UsesZeroImage());
+    EXPECT_EQ(map->SampleValue(P(-1.0f, 0.999f)), 0.0f); // cell (0, 1)
+    EXPECT_EQ(map->SampleValue(P(0.0f, 0.999f)), 1.0f);  // cell (1, 1)
+    EXPECT_EQ(map->SampleValue(P(0.0f, -1.0f)), 0.0f);   // cell (1, 0)
+    // A row stride too short for its cells, or more rows than bytes, cannot be sampled.
+    source.AddImage(9, 8, 9, 2, {0xFF, 0xFF, 0xFF, 0xFF}, 1);
+    Held narrow(CreateMapInfo(Description(MapDescription::kImage1, 0, 8), &source));
+    EXPECT_TRUE(narrow.Image()->UsesZeroImage());
+    source.AddImage(9, 9, 3, 2, {0xFF, 0xFF, 0xFF}, 2);
+    Held shortImage(CreateMapInfo(Description(MapDescription::kImage1, 0, 9), &source));
+    EXPECT_TRUE(shortImage.Image()->UsesZeroImage());
+}
+
 TEST(MapInfo, MultiplyWithAConstantScalesTheDirection)
 {
     cFakeMapSource source;

@@ -19,6 +19,7 @@ public:
         uint32_t mWidth = 0;
         uint32_t mHeight = 0;
         std::vector<uint8_t> mBytes;
+        uint32_t mStride = 0; // bytes of a row of a 1-bit image (0: unpadded)
     };
 
     ~cFakeMapSource() override
@@ -27,9 +28,10 @@ public:
             map->Release();
     }
 
-    void AddImage(int32_t kind, uint64_t id, uint32_t width, uint32_t height, std::vector<uint8_t> bytes)
+    void AddImage(int32_t kind, uint64_t id, uint32_t width, uint32_t height, std::vector<uint8_t> bytes,
+                  uint32_t stride = 0)
     {
-        mImages.push_back({kind, id, Image{width, height, std::move(bytes)}});
+        mImages.push_back({kind, id, Image{width, height, std::move(bytes), stride}});
     }
 
     bool FindImage(int32_t kind, uint64_t id, int32_t& handle) override
@@ -51,6 +53,7 @@ public:
         out.mHeight = image.mHeight;
         out.mPixels = image.mBytes.data();
         out.mSize = image.mBytes.size();
+        out.mStride = image.mStride;
         return true;
     }
     void ReleaseImage(int32_t handle) override { mReleased.push_back(handle); }

@@ -312,7 +312,7 @@ TEST_F(ManagerTest, MapsOfACollectionAreFoundByIdWhileItIsAdded)
     ASSERT_TRUE(mManager->RemoveCollection(mCollection));
     EXPECT_EQ(mManager->FindMap(0x4242), nullptr);
 
-    auto* image = new MapDescription; // no image source yet: the zero image
+    auto* image = new MapDescription; // a registry without images: the zero image
     image->mMapId = 0x4343;
     image->mMapType = MapDescription::kImage8;
     mCollection->AddResourceDescription(MapDescription::kResourceType, image);
@@ -321,4 +321,68 @@ TEST_F(ManagerTest, MapsOfACollectionAreFoundByIdWhileItIsAdded)
     ASSERT_NE(zero, nullptr);
     const float p[3] = {0.0f, 0.0f, 0.0f};
     EXPECT_EQ(zero->SampleValue(p), 0.0f);
+}
+
+namespace
+{
+
+// A registry that holds one 8-bit image of 3 x 3 cells under (instance 7, group 3).
+class cImageHost final : public IGraphicsHost
+{
+public:
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override { return --mRefs; }
+    bool FindMapImage(int32_t kind, uint64_t id, int32_t& handle) override
+    {
+        handle = -1;
+        if (kind != 10 || id != (uint64_t(3) << 32 | 7))
+            return false;
+        handle = 4;
+        ++mHeld;
+        return true;
+    }
+    bool GetMapImage(int32_t handle, MapImage& out) override
+    {
+        if (handle != 4 || mHeld == 0)
+            return false;
+        out.mWidth = out.mHeight = 3;
+        out.mPixels = mPixels;
+        out.mSize = sizeof mPixels;
+        return true;
+    }
+    void ReleaseMapImage(int32_t handle) override { mHeld -= handle == 4 ? 1 : 0; }
+
+    int32_t mRefs = 1;
+    int32_t mHeld = 0;
+    uint8_t mPixels[9] = {0, 50, 100, 150, 204, 250, 30, 60, 90};
+};
+
+class ManagerImageTest : public ManagerTest
+{
+protected:
+    cImageHost mImages;
+};
+
+} // namespace
+
+TEST_F(ManagerImageTest, ImageMapsSampleTheRegistrysImages)
+{
+    mManager->SetResourceRegistry(&mImages);
+    RegisterMapDescriptionType();
+    auto* heights = new MapDescription;
+    heights->mMapId = 0x4444;
+    heights->mMapType = MapDescription::kImage8;
+    heights->mImageId = uint64_t(3) << 32 | 7;
+    mCollection->AddResourceDescription(MapDescription::kResourceType, heights);
+    Load();
+    IMapInfo* map = mManager->FindMap(0x4444);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(mImages.mHeld, 1);
+    map->BeginUse();
+    // The centre of -1..1 is cell (1, 1): 204 / 255.
+    const float centre[3] = {0.0f, 0.0f, 0.0f};
+    EXPECT_FLOAT_EQ(map->SampleValue(centre), 0.8f);
+    map->EndUse();
+    ASSERT_TRUE(mManager->RemoveCollection(mCollection));
+    EXPECT_EQ(mImages.mHeld, 0); // the map let its image go
 }

@@ -7,11 +7,14 @@
 #include "graphics/core/materials/Material.h"
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/system/services/GraphicsManagers.h"
+#include "graphics/core/textures/ImageData.h"
 #include "graphics/core/textures/TextureManager.h"
 #include "graphics/mesh/instance/ModelInstance.h"
 #include "graphics/objects/IEffectsModel.h"
 #include "graphics/core/textures/MaterialInfo.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
+
+#include "effects/IMapInfo.h"
 
 #include <algorithm>
 #include <cstring>
@@ -100,6 +103,10 @@ cPlexaGraphicsHost::~cPlexaGraphicsHost()
             resource->Release();
     mHandles.clear();
     mFreeHandles.clear();
+    for (MapImageEntry& entry : mMapImages)
+        if (entry.image)
+            entry.image->Release();
+    mMapImages.clear();
     SetEffectsContext(nullptr);
 }
 
@@ -134,6 +141,10 @@ bool cPlexaGraphicsHost::Reset()
             resource->Release();
     mHandles.clear();
     mFreeHandles.clear();
+    for (MapImageEntry& entry : mMapImages)
+        if (entry.image)
+            entry.image->Release();
+    mMapImages.clear();
     for (auto& entry : mEffectMaterials)
         if (entry.second.info)
             entry.second.info->Release();
@@ -240,6 +251,64 @@ void cPlexaGraphicsHost::ReleaseResourceHandle(int32_t handle)
     Plexa::IEffectResource* resource = mHandles[size_t(handle)];
     mHandles[size_t(handle)] = nullptr;
     resource->Release();
+}
+
+bool cPlexaGraphicsHost::FindMapImage(int32_t kind, uint64_t id, int32_t& outHandle)
+{
+    outHandle = -1;
+    const uint32_t instance = uint32_t(id), group = uint32_t(id >> 32);
+    if ((instance & group) == 0xFFFFFFFFu || kind < 9 || kind > 13 || !mResources)
+        return false;
+    IResourceObject* object = nullptr;
+    if (!mResources->GetResource({instance, kResourceTypes[kind - 9], group}, &object) || !object)
+        return false;
+    auto* image = dynamic_cast<cImageData*>(object);
+    if (!image) {
+        object->Release();
+        return false;
+    }
+    // The reference GetResource gave is the entry's.
+    size_t slot = 0;
+    while (slot < mMapImages.size() && mMapImages[slot].image)
+        ++slot;
+    if (slot == mMapImages.size())
+        mMapImages.emplace_back();
+    mMapImages[slot] = {image, kind};
+    outHandle = int32_t(slot);
+    return true;
+}
+
+bool cPlexaGraphicsHost::GetMapImage(int32_t handle, Plexa::MapImage& out)
+{
+    if (handle < 0 || size_t(handle) >= mMapImages.size() || !mMapImages[size_t(handle)].image)
+        return false;
+    const MapImageEntry& entry = mMapImages[size_t(handle)];
+    uint32_t width = 0, height = 0;
+    const uint8_t* pixels = nullptr;
+    entry.image->GetImage(width, height, pixels);
+    const bool cube = entry.kind >= 12;
+    out.mWidth = width;
+    out.mHeight = cube ? (height > 0xFFFFFFFFu / 6 ? 0 : height * 6) : height;
+    out.mPixels = pixels;
+    out.mSize = entry.image->mPixels.size();
+    // 1-bit images carry the bytes of a row after their pixels.
+    out.mStride = entry.image->mHasExtraWord ? entry.image->mExtraWord : 0;
+    return pixels != nullptr;
+}
+
+void cPlexaGraphicsHost::ReleaseMapImage(int32_t handle)
+{
+    if (handle < 0 || size_t(handle) >= mMapImages.size() || !mMapImages[size_t(handle)].image)
+        return;
+    cImageData* image = mMapImages[size_t(handle)].image;
+    mMapImages[size_t(handle)] = {};
+    image->Release();
+}
+
+size_t cPlexaGraphicsHost::GetMapImageCount() const
+{
+    return size_t(std::count_if(mMapImages.begin(), mMapImages.end(),
+                                [](const MapImageEntry& entry) { return entry.image != nullptr; }));
 }
 
 Materials::cMaterial* cPlexaGraphicsHost::CompiledMaterial(uint32_t materialId) const

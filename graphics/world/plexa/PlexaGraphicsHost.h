@@ -20,6 +20,7 @@
 
 class ResourceManager;
 class ITextureManager;
+class cImageData;
 class cMaterialInfo;
 class IEffectsModel;
 class ISingleModelHandler;
@@ -64,6 +65,11 @@ public:
     // 1 after calling the handle's resource; 0 for a handle outside the table or released.
     int32_t CallResourceHandle(int32_t handle, intptr_t a, intptr_t b, intptr_t c) override;
     void ReleaseResourceHandle(int32_t handle) override;
+    // Map images are the image data of the kind's resource type; a cube's six faces are
+    // reported one below the other (six times the face's height).
+    bool FindMapImage(int32_t kind, uint64_t id, int32_t& outHandle) override;
+    bool GetMapImage(int32_t handle, Plexa::MapImage& out) override;
+    void ReleaseMapImage(int32_t handle) override;
     // False, and nothing stored, for a description without material or with a parameter
     // that reads more floats than its array holds.
     bool BuildEffectMaterial(uint32_t materialId, uint32_t ignored, const Plexa::EffectMaterialBuild& description) override;
@@ -94,6 +100,7 @@ public:
     uint32_t GetDefaultParticleKind(uint32_t materialId, uint32_t group, uint32_t baseKind) const;
 
     size_t GetHandleTableSize() const { return mHandles.size(); }
+    size_t GetMapImageCount() const;
     size_t GetFreeHandleCount() const { return mFreeHandles.size(); }
 
 private:
@@ -107,6 +114,12 @@ private:
     Zo::COM::IRefCount* mEffectsContext = nullptr;
     std::vector<Plexa::IEffectResource*> mHandles;
     std::vector<int32_t> mFreeHandles;
+    struct MapImageEntry
+    {
+        cImageData* image = nullptr; // one reference; null: a free entry
+        int32_t kind = 0;
+    };
+    std::vector<MapImageEntry> mMapImages;
     std::unordered_map<uint32_t, EffectMaterial> mEffectMaterials;
     std::unordered_map<uint32_t, Zo::COM::IRefCount*> mObjects;
     std::unordered_map<uint64_t, ISingleModelHandler*> mSingleModelHandlers;

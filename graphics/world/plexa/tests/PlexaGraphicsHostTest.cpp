@@ -3,6 +3,7 @@
 #include "compat/d3d9/d3d9.h"
 #include "graphics/core/materials/Material.h"
 #include "graphics/core/materials/MaterialManager.h"
+#include "graphics/core/textures/ImageData.h"
 #include "graphics/core/textures/TextureManager.h"
 #include "graphics/objects/IEffectsModel.h"
 #include "graphics/core/system/GraphicsObjects.h"
@@ -10,6 +11,7 @@
 #include "graphics/world/plexa/PlexaGraphicsHost.h"
 #include "graphics/world/plexa/ISingleModelHandler.h"
 #include "graphics/world/tests/GraphicsWorldFixture.h"
+#include "effects/IMapInfo.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateDescription.h"
 
@@ -71,7 +73,8 @@ private:
     int32_t mRefs = 0;
 };
 
-// Resources of the effect kinds exist for even instances, collection 7 exists.
+// Resources of the effect kinds exist for even instances below 100, image data for instance
+// 100 in group 5 (3 x 2 cells, a pitch of 4 for the types with one), collection 7 exists.
 class FakeResources final : public ResourceManager
 {
 public:
@@ -79,9 +82,19 @@ public:
                      const Zo::ResourceKey*) override
     {
         *object = nullptr;
+        asked.push_back(key);
         if (key.mType == Plexa::kCollectionType && key.mInstance == 7 && key.mGroup == Plexa::kCollectionGroup)
             *object = new FakeCollection;
-        else if (key.mType >= 0x03E421E9 && key.mType <= 0x03E421ED && key.mInstance % 2 == 0)
+        else if (key.mInstance == 100 && key.mGroup == 5) {
+            const bool pitch = key.mType == 0x03E421E9 || key.mType == 0x03E421EA;
+            auto* image = new cImageData(1, pitch);
+            image->mWidth = 3;
+            image->mHeight = 2;
+            image->mExtraWord = pitch ? 4 : 0;
+            image->mPixels = {1, 2, 3, 4, 5, 6, 7, 8};
+            *object = image;
+        }
+        else if (key.mType >= 0x03E421E9 && key.mType <= 0x03E421ED && key.mInstance % 2 == 0 && key.mInstance < 100)
             *object = new FakeEffectResource(&log, key.mInstance);
         if (*object)
             (*object)->AddRef();
@@ -102,6 +115,7 @@ public:
         return true;
     }
     std::vector<std::string> log;
+    std::vector<Zo::ResourceKey> asked;
 };
 
 // Effects models that log how they were made.
@@ -489,3 +503,52 @@ TEST_F(PlexaGraphicsHostTest, SingleModelHandlersAreKeptByKeyAndParticleKindsSta
 }
 
 } // namespace
+
+TEST_F(PlexaGraphicsHostTest, MapImagesAreTheImageDataOfTheirKind)
+{
+    const uint64_t id = uint64_t(5) << 32 | 100;
+    // Kinds 9 to 13 ask for the five image-data types.
+    const uint32_t types[5] = {0x03E421E9, 0x03E421EC, 0x03E421ED, 0x03E421EA, 0x03E421EB};
+    int32_t handles[5];
+    for (int32_t kind = 9; kind <= 13; ++kind) {
+        ASSERT_TRUE(mHost->FindMapImage(kind, id, handles[kind - 9])) << kind;
+        EXPECT_EQ(mResources.asked.back().mType, types[kind - 9]);
+        EXPECT_EQ(mResources.asked.back().mInstance, 100u);
+        EXPECT_EQ(mResources.asked.back().mGroup, 5u);
+    }
+    EXPECT_EQ(mHost->GetMapImageCount(), 5u);
+    struct Expected
+    {
+        int32_t kind;
+        uint32_t height, stride;
+    } expected[] = {{9, 2, 4}, {10, 2, 0}, {11, 2, 0}, {12, 12, 4}, {13, 12, 0}};
+    for (const Expected& e : expected) {
+        Plexa::MapImage image;
+        ASSERT_TRUE(mHost->GetMapImage(handles[e.kind - 9], image)) << e.kind;
+        EXPECT_EQ(image.mWidth, 3u);
+        EXPECT_EQ(image.mHeight, e.height) << e.kind; // a cube's six faces one below the other
+        EXPECT_EQ(image.mStride, e.stride) << e.kind;
+        EXPECT_EQ(image.mSize, 8u);
+        ASSERT_NE(image.mPixels, nullptr);
+        EXPECT_EQ(image.mPixels[7], 8);
+    }
+    // A released handle answers nothing and is reused.
+    mHost->ReleaseMapImage(handles[1]);
+    mHost->ReleaseMapImage(handles[1]);
+    Plexa::MapImage image;
+    EXPECT_FALSE(mHost->GetMapImage(handles[1], image));
+    int32_t again = -1;
+    ASSERT_TRUE(mHost->FindMapImage(10, id, again));
+    EXPECT_EQ(again, handles[1]);
+    // Unknown images, kinds and keys, and resources that are no image data.
+    int32_t none = 0;
+    EXPECT_FALSE(mHost->FindMapImage(10, uint64_t(5) << 32 | 101, none));
+    EXPECT_EQ(none, -1);
+    EXPECT_FALSE(mHost->FindMapImage(14, id, none));
+    EXPECT_FALSE(mHost->FindMapImage(10, ~0ull, none));
+    EXPECT_FALSE(mHost->FindMapImage(10, 2, none)) << "an effect resource";
+    EXPECT_FALSE(mHost->GetMapImage(-1, image));
+    EXPECT_FALSE(mHost->GetMapImage(99, image));
+    mHost->Reset();
+    EXPECT_EQ(mHost->GetMapImageCount(), 0u);
+}
