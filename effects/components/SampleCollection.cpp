@@ -18,6 +18,17 @@
 namespace Plexa
 {
 
+SampleImage SampleHeightImage()
+{
+    SampleImage image;
+    image.mInstance = Zo::StdC::FNV1HashString8NoCase("sample_heights");
+    image.mWidth = image.mHeight = 16;
+    for (uint32_t y = 0; y < image.mHeight; ++y)
+        for (uint32_t x = 0; x < image.mWidth; ++x)
+            image.mPixels.push_back(uint8_t(8 * x + 4 * y));
+    return image;
+}
+
 namespace
 {
 
@@ -135,7 +146,7 @@ void BuildSampleCollection(cEffectCollection& collection)
     auto* heights = new MapDescription;
     heights->mMapId = Zo::StdC::FNV1HashString8NoCase("sample_heights");
     heights->mMapType = MapDescription::kImage8;
-    heights->mImageId = Zo::StdC::FNV1HashString8NoCase("sample_heights");
+    heights->mImageId = SampleHeightImage().mInstance; // group 0
     heights->mFlags = MapDescription::kFlagWrap;
     for (int i = 0; i < 2; ++i)
         heights->mBounds[i] = -8.0f, heights->mBounds[2 + i] = 8.0f;

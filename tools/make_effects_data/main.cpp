@@ -2,6 +2,8 @@
 // into a package under (sample, 0xEA5118B0, 0xEA5118B1), and its bare stream when asked.
 // make_effects_data --pack <package>: the same collection as the effect pack the framework
 // loads at start-up, (0x4CF9B596, 0xEA5118B0, 0x40450200), in a package of the data folder.
+// Either package also holds the image of the sample height map as 8-bit image data
+// (sample_heights, 0x03E421EC, 0).
 #include "app/shell/DefaultData.h"
 
 #include "graphics/objects/game_components/GameComponentSamples.h"
@@ -12,6 +14,9 @@
 #include "effects/components/SampleCollection.h"
 #include "effects/core/EffectCollection.h"
 
+#include "graphics/core/textures/ImageData.h"
+#include "graphics/core/textures/ImageDataCodec.h"
+
 #include "Core/AxlKernel/io/MemoryStream.h"
 
 #include <cstdio>
@@ -21,6 +26,34 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+
+namespace
+{
+
+constexpr uint32_t kImage8Type = 0x03E421EC; // 8-bit image data
+constexpr uint32_t kImage8Writer = 3;
+
+// The sample height image as an image-data record in a file; false when it cannot be written.
+bool WriteHeightImage(const fs::path& path)
+{
+    const Plexa::SampleImage sample = Plexa::SampleHeightImage();
+    auto* image = new cImageData(1);
+    image->AddRef();
+    image->mWidth = sample.mWidth;
+    image->mHeight = sample.mHeight;
+    image->mPixels = sample.mPixels;
+    Zo::IO::MemoryStream stream;
+    stream.SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
+    const bool written = cImageDataCodec::Get().WriteImageData(kImage8Writer, *image, &stream);
+    image->Release();
+    if (!written)
+        return false;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(stream.GetData()), std::streamsize(stream.GetSize()));
+    return bool(out);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -61,12 +94,20 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    const fs::path heights = package.string() + ".heights";
+    if (!WriteHeightImage(heights)) {
+        std::fprintf(stderr, "make_effects_data: cannot write %s\n", heights.string().c_str());
+        return 1;
+    }
     std::string message;
+    const Plexa::SampleImage sample = Plexa::SampleHeightImage();
     const std::vector<cPackedFile> files = {
         pack ? cPackedFile{raw.string(), 0x4CF9B596u, Plexa::kCollectionType, 0x40450200u}
              : cPackedFile{raw.string(), Plexa::SampleCollectionInstance(), Plexa::kCollectionType,
-                           Plexa::kCollectionGroup}};
+                           Plexa::kCollectionGroup},
+        cPackedFile{heights.string(), sample.mInstance, kImage8Type, sample.mGroup}};
     const bool built = BuildFilePackage(files, package.string(), message);
+    fs::remove(heights, error);
     if (argc <= 2)
         fs::remove(raw, error);
     if (!built) {

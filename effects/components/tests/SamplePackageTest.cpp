@@ -5,6 +5,7 @@
 #include "effects/components/EmitterDescriptions.h"
 #include "effects/components/ModelComponent.h"
 #include "effects/components/Ribbon.h"
+#include "effects/components/ParticlesDescription.h"
 #include "effects/components/SmallDescriptions.h"
 
 #include "effects/IGraphicsHost.h"
@@ -17,11 +18,15 @@
 
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/io/FileStream.h"
+#include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 
 #include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 using namespace Plexa;
 
@@ -88,6 +93,25 @@ TEST(SampleEffectsPackage, LoadsThroughTheResourceManagerWithTheHubsNames)
     EXPECT_EQ(banded.mComponents[2].mAppFlagMask, 1u);
     EXPECT_EQ(banded.mComponents[3].mChoiceGroup, banded.mComponents[4].mChoiceGroup);
     EXPECT_EQ(banded.mComponents[3].mProbability + banded.mComponents[4].mProbability, 65536);
+
+    // The height map's image: an image-data record (all numbers big-endian: version 0, width,
+    // height, format 1, byte count) with 16 x 16 bytes of 8 x + 4 y.
+    const SampleImage heights = SampleHeightImage();
+    IDatabaseRecord* record = nullptr;
+    ASSERT_TRUE(package->OpenRecord({heights.mInstance, 0x03E421EC, heights.mGroup}, &record, Zo::IO::kAccessFlagRead,
+                                    6, true, nullptr));
+    Zo::IO::IStream* stream = record->GetStream();
+    std::vector<uint8_t> bytes(size_t(stream->GetSize()));
+    ASSERT_EQ(stream->Read(bytes.data(), bytes.size()), bytes.size());
+    record->Close();
+    record->Release();
+    ASSERT_EQ(bytes.size(), 20u + 256u);
+    const uint8_t header[20] = {0, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0, 16, 0, 0, 0, 1, 0, 0, 1, 0};
+    EXPECT_TRUE(std::equal(header, header + 20, bytes.begin()));
+    EXPECT_EQ(bytes[20 + 1], 8);            // cell (1, 0)
+    EXPECT_EQ(bytes[20 + 16 * 15 + 15], 180); // cell (15, 15)
+    const auto* splash = static_cast<const ParticlesDescription*>(collection->GetDescription(1, 1));
+    EXPECT_EQ(splash->mCollideMapKey, Zo::StdC::FNV1HashString8NoCase("sample_heights"));
 
     resources.RegisterFactory(false, factory, 0);
     factory->Release();
