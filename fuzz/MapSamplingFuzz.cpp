@@ -1,6 +1,6 @@
 // Fuzz target: a map description read from the input's head, an image made of the bytes that
-// follow it (width and height from the input), and points read from the rest sampled every
-// way. Nothing may read past the image, divide by zero into a crash or loop.
+// follow it (width, height and a row stride from the input), and points read from the rest
+// sampled every way. Nothing may read past the image, divide by zero into a crash or loop.
 #include "effects/EffectStream.h"
 #include "effects/IMapInfo.h"
 #include "effects/resources/MapDescription.h"
@@ -29,6 +29,7 @@ public:
         out.mHeight = mHeight;
         out.mPixels = mPixels.data();
         out.mSize = mPixels.size();
+        out.mStride = mStride;
         return true;
     }
     void ReleaseImage(int32_t) override {}
@@ -38,6 +39,7 @@ public:
     bool mHasImage = false;
     uint32_t mWidth = 0;
     uint32_t mHeight = 0;
+    uint32_t mStride = 0;
     std::vector<uint8_t> mPixels;
     Plexa::IMapInfo* mSelf = nullptr;
 };
@@ -53,7 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     auto* description = static_cast<Plexa::MapDescription*>(read);
     cSource source;
-    source.mHasImage = in.U8() & 1;
+    const uint8_t image = in.U8();
+    source.mHasImage = image & 1;
+    source.mStride = image >> 1; // the row bytes 1-bit images claim
     source.mWidth = in.U8();
     source.mHeight = in.U16();
     const uint32_t pixelBytes = in.U16();

@@ -182,6 +182,8 @@ void cFrameworkEffects::LoadPacks(ResourceManager* resources)
     }
     AppLog("effect packs: %zu loaded, %zu effects", mPacks.size(),
            static_cast<Plexa::cCollectionResource*>(mPacks[0])->Collection().Effects().size());
+    AppLog("effect maps: %zu registered, %zu with their image", mManager->GetMapCount(),
+           mManager->CountMapsWithImages());
 }
 
 void cFrameworkEffects::Update(float gameSeconds, float realSeconds)

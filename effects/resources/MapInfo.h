@@ -48,6 +48,8 @@ public:
     float GetScaleX() const { return mScaleX; }
     float GetScaleY() const { return mScaleY; }
     bool UsesZeroImage() const { return mPixels == ZeroImage(); }
+    // The source found the map's image.
+    bool HasImage() const { return mFound; }
 
     static const uint8_t* ZeroImage();
 

@@ -1,6 +1,7 @@
 #include "effects/world/EffectsManager.h"
 
 #include "effects/resources/MapDescription.h"
+#include "effects/resources/MapInfo.h"
 
 #include "effects/ComponentRegistry.h"
 #include "effects/IGraphicsHost.h"
@@ -64,6 +65,15 @@ void cEffectsManager::ReleaseImage(int32_t handle)
 {
     if (mRegistry && handle >= 0)
         mRegistry->ReleaseMapImage(handle);
+}
+
+size_t cEffectsManager::CountMapsWithImages() const
+{
+    size_t count = 0;
+    for (const auto& entry : mMaps)
+        if (const auto* image = dynamic_cast<const cImageMapInfo*>(entry.second))
+            count += image->HasImage() ? 1 : 0;
+    return count;
 }
 
 IMapInfo* cEffectsManager::FindMap(uint64_t id)

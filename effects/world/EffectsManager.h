@@ -180,6 +180,9 @@ public:
     void ReleaseImage(int32_t handle) override;
     IMapInfo* FindMap(uint64_t id) override;
     void RegisterMap(uint64_t id, IMapInfo* map) override;
+    // The maps registered, and how many of them are image maps whose image was found.
+    size_t GetMapCount() const { return mMaps.size(); }
+    size_t CountMapsWithImages() const;
 
 private:
     using NameMap = std::unordered_map<uint64_t, int32_t>;

@@ -112,6 +112,9 @@ grep -q "effects manager: started, default world 0, 4 built-in surfaces" "$work/
   grep -q "effect packs: 1 loaded" "$work/first.log" &&
   grep -q "effects manager: the effects renderer is its view provider" "$work/first.log" ||
   fail "the effects manager lines are missing: $(grep "effect" "$work/first.log")"
+# The pack's two maps are registered, and the height map's image is found beside the pack.
+grep -q "effect maps: 2 registered, 1 with their image" "$work/first.log" ||
+  fail "the effect maps line is missing: $(grep "effect maps" "$work/first.log")"
 # The effects renderer and its store start with the graphics system; the framework gives the
 # renderer the mode's viewer.
 grep -q "effects renderer system: started" "$work/first.log" &&

@@ -319,6 +319,7 @@ TEST_F(ManagerTest, MapsOfACollectionAreFoundByIdWhileItIsAdded)
     ASSERT_TRUE(mManager->AddCollection(mCollection));
     IMapInfo* zero = mManager->FindMap(0x4343);
     ASSERT_NE(zero, nullptr);
+    EXPECT_EQ(mManager->CountMapsWithImages(), 0u);
     const float p[3] = {0.0f, 0.0f, 0.0f};
     EXPECT_EQ(zero->SampleValue(p), 0.0f);
 }
@@ -378,6 +379,8 @@ TEST_F(ManagerImageTest, ImageMapsSampleTheRegistrysImages)
     IMapInfo* map = mManager->FindMap(0x4444);
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(mImages.mHeld, 1);
+    EXPECT_EQ(mManager->GetMapCount(), 1u);
+    EXPECT_EQ(mManager->CountMapsWithImages(), 1u);
     map->BeginUse();
     // The centre of -1..1 is cell (1, 1): 204 / 255.
     const float centre[3] = {0.0f, 0.0f, 0.0f};
