@@ -83,6 +83,11 @@ void cParticles::ApplyDescription()
         mSourceBox[3 + i] = d.mSourceBoxMax[i];
     }
     mMaximumSize = LargestKey(d.mSizeCurve);
+    // A walk under way keeps its heading but turns by the list of the description it has now.
+    mWalk.mList = d.mWalk.mTurnList.empty() ? nullptr : d.mWalk.mTurnList.data();
+    mWalk.mListLength = uint32_t(d.mWalk.mTurnList.size());
+    if (mWalk.mListIndex >= mWalk.mListLength)
+        mWalk.mListIndex = 0;
     BindMaps();
     BindSurfaces();
 }

@@ -506,4 +506,20 @@ TEST_F(ParticleWorldTest, AWalkWithoutTurnDelayTurnsOncePerUpdate)
     }
 }
 
+TEST_F(ParticleWorldTest, ANewDescriptionGivesTheWalkItsTurnList)
+{
+    mD.mFlags = Flag::kRandomWalk;
+    mD.mWalk.mTurnList = {0.25f, 0.25f};
+    cParticles& c = Make();
+    ASSERT_EQ(c.Walk().mList, mD.mWalk.mTurnList.data());
+    // Live editing: the walk turns by the new description's list, never the old one's.
+    ParticlesDescription edited = mD;
+    edited.mWalk.mTurnList = {0.5f};
+    c.SetDescription(&edited);
+    EXPECT_EQ(c.Walk().mList, edited.mWalk.mTurnList.data());
+    EXPECT_EQ(c.Walk().mListLength, 1u);
+    EXPECT_EQ(c.Walk().mListIndex, 0u);
+    c.SetDescription(&mD); // back to the fixture's before it goes
+}
+
 } // namespace Plexa
