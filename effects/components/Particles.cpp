@@ -8,6 +8,8 @@
 #include "effects/world/EffectsWorld.h"
 #include "effects/world/SurfaceReactions.h"
 
+#include "app/kernel/effects/ParticleMotion.h"
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -37,6 +39,37 @@ constexpr uint32_t kEmissionSurfaceBits = 0x0E;
 // Walk turns made in one update at most: a turn delay of 0 (or far below the frame) adds no
 // time, so the walk turns once and waits for the next update instead of looping for ever.
 constexpr int32_t kMaxWalkTurns = 64;
+
+// The emit and colour maps as the game's motion callbacks ask them.
+class cMapHeights final : public IEffectHeightSource
+{
+public:
+    explicit cMapHeights(const IMapInfo* map) : mMap(map) {}
+    bool Contains(const float (&point)[3]) const override { return mMap->Contains(point[0], point[1]); }
+    float Value(const float (&point)[3]) const override { return mMap->SampleValue(point); }
+
+private:
+    const IMapInfo* mMap;
+};
+
+class cMapColours final : public IEffectColorSource
+{
+public:
+    explicit cMapColours(const IMapInfo* map) : mMap(map) {}
+    bool Contains(const float (&point)[3]) const override { return mMap->Contains(point[0], point[1]); }
+    void Sample(const float (&point)[3], float (&rgba)[4]) const override { mMap->SampleColor(point, rgba); }
+
+private:
+    const IMapInfo* mMap;
+};
+
+void ToEffectTransform(const Transform& from, EffectTransform& to)
+{
+    to.mFlags = (from.mFlags & Transform::kFlagRotation) ? EffectTransform::kFlagRotation : 0;
+    std::copy(from.mPosition, from.mPosition + 3, to.mPosition);
+    to.mScale = from.mScale;
+    std::copy(from.mRotation.m, from.mRotation.m + 9, to.mRotation);
+}
 
 } // namespace
 
@@ -503,9 +536,52 @@ void cParticles::Receive(Particle* particle, float lifeScale)
     mParticles.PushBack(particle);
 }
 
+bool cParticles::MoveByCallback(ParticleMotionCallback motion, Particle& particle, float h)
+{
+    const ParticlesDescription& d = *mDescription;
+    EffectParticle moved;
+    moved.mAge = particle.mAge;
+    moved.mLifetime = particle.mLife;
+    std::copy(particle.mPosition, particle.mPosition + 3, moved.mPosition);
+    moved.mAlpha = particle.mAlpha;
+    std::copy(particle.mColor, particle.mColor + 3, moved.mColor);
+    EffectDescription description;
+    description.mFlags = uint32_t(d.mFlags); // the ellipsoid (bit 4) and map height (bit 5) bits
+    description.mShell = d.mSourceRadius;
+    EffectInstance instance;
+    ToEffectTransform(mEmitter, instance.mLocal);
+    ToEffectTransform(mWorld, instance.mWorld);
+    std::copy(mSourceBox, mSourceBox + 3, instance.mBoxMinimum);
+    std::copy(mSourceBox + 3, mSourceBox + 6, instance.mBoxMaximum);
+    const IMapInfo* heights = mMaps[kEmitMap];
+    const IMapInfo* colours = mMaps[kColourMap];
+    const cMapHeights heightSource(heights); // handed on only with its map
+    const cMapColours colourSource(colours);
+    if (heights) {
+        instance.mHeightSource = &heightSource;
+        instance.mHeightInWorldSpace = mMapWorld[kEmitMap];
+    }
+    if (colours) {
+        instance.mColorSource = &colourSource;
+        instance.mColorInWorldSpace = mMapWorld[kColourMap];
+    }
+    const bool alive = motion(moved, h, description, instance);
+    particle.mAge = moved.mAge;
+    particle.mLife = moved.mLifetime;
+    std::copy(moved.mPosition, moved.mPosition + 3, particle.mPosition);
+    particle.mAlpha = moved.mAlpha;
+    std::copy(moved.mColor, moved.mColor + 3, particle.mColor);
+    return alive;
+}
+
 bool cParticles::Integrate(Particle& particle, float h)
 {
     const ParticlesDescription& d = *mDescription;
+    // Modes 3 and 4 that the game registered no function for are the effects manager's two
+    // particle motion callbacks.
+    if ((d.mPhysicsMode == 3 || d.mPhysicsMode == 4) && !PhysicsModes()[d.mPhysicsMode] && mManager)
+        if (ParticleMotionCallback motion = mManager->GetParticleMotionCallback(d.mPhysicsMode - 3))
+            return MoveByCallback(motion, particle, h);
     IntegrationContext c;
     c.mPhysicsMode = d.mPhysicsMode;
     c.mDrag = d.mDrag;

@@ -20,6 +20,8 @@
 #include "effects/components/ParticlePool.h"
 #include "effects/components/ParticlesDescription.h"
 #include "effects/world/Surfaces.h"
+
+#include "app/kernel/effects/EffectsManager.h"
 #include "graphics/core/maths/Transform.h"
 
 #include <cstdint>
@@ -151,6 +153,9 @@ private:
     // Source position and velocity of a newborn (emitter space); false: no particle.
     bool PlaceNewborn(Particle& particle, float& speed);
     bool Integrate(Particle& particle, float h);
+    // One step by the game's motion callback: the particle goes to it in the kernel's form,
+    // with the emitter's transforms, source box and maps, and comes back moved.
+    bool MoveByCallback(ParticleMotionCallback motion, Particle& particle, float h);
     // Newborn particle: integrated for h, then listed (or returned to the pool).
     void Adopt(Particle* particle, float h);
     // A particle leaving the list: handed to the partner or returned to the pool.

@@ -7,6 +7,9 @@
 #include "effects/core/EffectMaths.h"
 #include "effects/world/tests/support/EffectsWorldFixture.h"
 
+#include "app/kernel/effects/GameEffectHooks.h"
+#include "app/kernel/effects/ParticleMotion.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -520,6 +523,120 @@ TEST_F(ParticleWorldTest, ANewDescriptionGivesTheWalkItsTurnList)
     EXPECT_EQ(c.Walk().mListLength, 1u);
     EXPECT_EQ(c.Walk().mListIndex, 0u);
     c.SetDescription(&mD); // back to the fixture's before it goes
+}
+
+namespace
+{
+
+// What the motion callback was handed, and its answer: the particle moved by (1, 2, 3), its
+// alpha halved.
+struct MotionCall
+{
+    EffectParticle mParticle;
+    float mElapsed = 0.0f;
+    uint32_t mFlags = 0;
+    float mShell = 0.0f;
+    float mLocal[3] = {};
+    float mBoxMaximum[3] = {};
+    bool mHeights = false;
+    bool mColours = false;
+    bool mHeightsInWorld = false;
+};
+std::vector<MotionCall>& MotionCalls()
+{
+    static std::vector<MotionCall> calls;
+    return calls;
+}
+bool RecordingMotion(EffectParticle& particle, float elapsed, const EffectDescription& description,
+                     const EffectInstance& instance)
+{
+    MotionCall call;
+    call.mParticle = particle;
+    call.mElapsed = elapsed;
+    call.mFlags = description.mFlags;
+    call.mShell = description.mShell;
+    std::copy(instance.mLocal.mPosition, instance.mLocal.mPosition + 3, call.mLocal);
+    std::copy(instance.mBoxMaximum, instance.mBoxMaximum + 3, call.mBoxMaximum);
+    call.mHeights = instance.mHeightSource != nullptr;
+    call.mColours = instance.mColorSource != nullptr;
+    call.mHeightsInWorld = instance.mHeightInWorldSpace;
+    MotionCalls().push_back(call);
+    for (int i = 0; i < 3; ++i)
+        particle.mPosition[i] += float(i + 1);
+    particle.mAlpha *= 0.5f;
+    particle.mAge += elapsed;
+    return particle.mAge < particle.mLifetime;
+}
+
+} // namespace
+
+TEST_F(ParticleWorldTest, GameModesAreTheManagersMotionCallbacks)
+{
+    MotionCalls().clear();
+    mManager->SetParticleMotionCallback(1, &RecordingMotion); // mode 4
+    mD.mPhysicsMode = 4;
+    mD.mFlags = Flag::kEllipsoidSource;
+    mD.mSourceRadius = 0.5f;
+    mD.mSourceBoxMin = {-1.0f, -1.0f, 0.0f};
+    mD.mSourceBoxMax = {1.0f, 2.0f, 3.0f};
+    mD.mEmitMapKey = kMapKey;
+    mMap.mWorld = true;
+    cParticles& c = Make();
+    Transform emitter;
+    const float at[3] = {5.0f, 6.0f, 7.0f};
+    emitter.SetPosition(at);
+    c.SetTransforms(emitter, Transform());
+    Particle& p = OneAt(c, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f});
+    p.mAlpha = 0.8f;
+    p.mLife = 1.0f;
+    c.Update(0.25f, 0.0f, nullptr);
+    ASSERT_EQ(MotionCalls().size(), 1u);
+    const MotionCall& call = MotionCalls()[0];
+    EXPECT_EQ(call.mElapsed, 0.25f);
+    EXPECT_EQ(call.mParticle.mAge, 0.0f);
+    EXPECT_EQ(call.mParticle.mLifetime, 1.0f);
+    EXPECT_EQ(call.mParticle.mPosition[2], 1.0f);
+    EXPECT_EQ(call.mFlags & 0x10u, 0x10u); // the ellipsoid bit
+    EXPECT_EQ(call.mShell, 0.5f);
+    ExpectNear3(call.mLocal, {5.0f, 6.0f, 7.0f}, "the emitter's place");
+    ExpectNear3(call.mBoxMaximum, {1.0f, 2.0f, 3.0f}, "the source box");
+    EXPECT_TRUE(call.mHeights);
+    EXPECT_TRUE(call.mHeightsInWorld);
+    EXPECT_FALSE(call.mColours);
+    // What the callback did comes back; no built-in integration on top.
+    ASSERT_EQ(c.Particles().Count(), 1);
+    ExpectNear3(c.Particles().Head()->mPosition, {1.0f, 2.0f, 4.0f}, "moved by the callback");
+    EXPECT_FLOAT_EQ(c.Particles().Head()->mAlpha, 0.4f);
+    EXPECT_FLOAT_EQ(c.Particles().Head()->mAge, 0.25f);
+    // Its false kills: three more quarter seconds reach the life.
+    for (int i = 0; i < 3; ++i)
+        c.Update(0.25f, 0.0f, nullptr);
+    EXPECT_EQ(c.Particles().Count(), 0);
+    // Without a callback in the slot, mode 4 integrates as mode 0.
+    mManager->SetParticleMotionCallback(1, nullptr);
+    cParticles& plain = Make();
+    OneAt(plain, {0.0f, 0.0f, 1.0f}, {2.0f, 0.0f, 0.0f});
+    plain.Update(0.5f, 0.0f, nullptr);
+    ExpectNear3(plain.Particles().Head()->mPosition, {1.0f, 0.0f, 1.0f}, "integrated");
+}
+
+TEST_F(ParticleWorldTest, TheKernelsBoxWrapMovesRealParticles)
+{
+    // The kernel's box wrap, as the framework installs it: a particle that left the source box
+    // (0..1 on every axis around the emitter at the origin) comes back in by whole box sizes.
+    mManager->SetParticleMotionCallback(0, &BoxWrapMotion); // mode 3
+    mD.mPhysicsMode = 3;
+    mD.mSourceBoxMin = {0.0f, 0.0f, 0.0f};
+    mD.mSourceBoxMax = {1.0f, 1.0f, 1.0f};
+    cParticles& c = Make();
+    c.SetTransforms(Transform(), Transform());
+    Particle& p = OneAt(c, {2.5f, 0.5f, -0.25f}, {0.0f, 0.0f, 0.0f});
+    p.mAlpha = 0.2f;
+    c.Update(0.1f, 0.0f, nullptr);
+    ASSERT_EQ(c.Particles().Count(), 1);
+    ExpectNear3(c.Particles().Head()->mPosition, {0.5f, 0.5f, 0.75f}, "wrapped");
+    EXPECT_FLOAT_EQ(c.Particles().Head()->mAlpha, 1.0f);
+    mManager->SetParticleMotionCallback(0, nullptr);
 }
 
 } // namespace Plexa
