@@ -1,0 +1,1 @@
+qm_add_bench(particle_emitter ${CMAKE_CURRENT_SOURCE_DIR}/ParticleEmitterBench.cpp PlexaComponents)
