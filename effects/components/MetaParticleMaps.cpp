@@ -110,7 +110,7 @@ bool cMetaParticlesRuntime::PlaceOnEmissionMap(float position[3])
     IMapInfo* map = mMaps[kEmissionMap];
     if (!map)
         return true;
-    const bool world = mMapWorld[kEmissionMap];
+    const bool world = mMaps.InWorld(kEmissionMap);
     float q[3] = {position[0], position[1], position[2]};
     if (world) {
         mPlacement.ApplyToPoint(q);
@@ -143,7 +143,7 @@ void cMetaParticlesRuntime::SampleColourMap(MetaParticle& p)
     if (!map)
         return;
     float q[3] = {p.mPosition[0], p.mPosition[1], p.mPosition[2]};
-    if (mMapWorld[kColourMap]) {
+    if (mMaps.InWorld(kColourMap)) {
         mPlacement.ApplyToPoint(q);
         mFrame.ApplyToPoint(q);
     }
@@ -160,7 +160,7 @@ void cMetaParticlesRuntime::SampleColourMap(MetaParticle& p)
 bool cMetaParticlesRuntime::CollideWithMap(MetaParticle& p, float step)
 {
     IMapInfo* map = mMaps[kCollisionMap];
-    const bool world = mMapWorld[kCollisionMap];
+    const bool world = mMaps.InWorld(kCollisionMap);
     const uint32_t flags = Flags();
     // Everything below happens in the map's space; the results are carried back at the end.
     float q[3] = {p.mPosition[0], p.mPosition[1], p.mPosition[2]};

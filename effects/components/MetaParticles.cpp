@@ -80,17 +80,7 @@ cMetaParticlesRuntime::~cMetaParticlesRuntime()
         mNext->Release();
     if (mObjectParameter)
         mObjectParameter->Release();
-    ReleaseMaps();
-}
-
-void cMetaParticlesRuntime::ReleaseMaps()
-{
-    for (IMapInfo*& map : mMaps)
-        if (map) {
-            map->EndUse();
-            map->Release();
-            map = nullptr;
-        }
+    mMaps.Release();
 }
 
 void cMetaParticlesRuntime::Bind()
@@ -104,22 +94,7 @@ void cMetaParticlesRuntime::Bind()
         mEmissionVolume[i] = d.mSourceBoxMin[i];
         mEmissionVolume[3 + i] = d.mSourceBoxMax[i];
     }
-    const uint64_t keys[3] = {d.mCollideMapKey, d.mEmitMapKey, d.mColorMapKey};
-    for (int i = 0; i < 3; ++i) {
-        if (keys[i] == kNoResource || !mManager)
-            continue;
-        IMapInfo* map = static_cast<IMapSource*>(mManager)->FindMap(keys[i]);
-        if (map) {
-            map->AddRef();
-            map->BeginUse();
-        }
-        if (mMaps[i]) {
-            mMaps[i]->EndUse();
-            mMaps[i]->Release();
-        }
-        mMaps[i] = map;
-        mMapWorld[i] = map && map->GetFlag();
-    }
+    mMaps.Hold(mManager, d.mCollideMapKey, d.mEmitMapKey, d.mColorMapKey);
     mHeightRange[0] = d.mMapValue[0];
     mHeightRange[1] = d.mMapValue[1];
     BindSurfaces();
@@ -138,7 +113,7 @@ void cMetaParticlesRuntime::Detach()
 {
     if (mRunning)
         Stop(1);
-    ReleaseMaps();
+    mMaps.Release();
     mDescription = nullptr;
     mWorld = nullptr;
     mManager = nullptr;

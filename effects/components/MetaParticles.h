@@ -25,6 +25,7 @@
 // clearance and kill probability.
 
 #include "effects/IComponent.h"
+#include "effects/components/ComponentMaps.h"
 #include "effects/components/EmissionClock.h"
 #include "effects/components/EmitterDescriptions.h"
 #include "effects/components/ParticleRecordPool.h"
@@ -195,7 +196,6 @@ private:
     uint32_t SecondFlags() const { return uint32_t(mDescription->mFlags >> 32); }
     void Bind();
     void BindSurfaces();
-    void ReleaseMaps();
     void UpdateAcceleration();
     EmissionSettings Emission() const;
     float EmissionRate() const;
@@ -265,8 +265,7 @@ private:
     float mSizeMultiplier = 1.0f;
     float mAlphaMultiplier = 1.0f;
     float mColourMultiplier[3] = {1.0f, 1.0f, 1.0f};
-    IMapInfo* mMaps[3] = {}; // collision, emission, colour; one reference each
-    bool mMapWorld[3] = {};
+    cComponentMaps mMaps; // collision, emission, colour
     float mEmissionVolume[6] = {};
     // The aim point is copied: a caller's values may not outlive the call.
     bool mHasTarget = false;

@@ -85,7 +85,6 @@ cParticles::~cParticles()
 {
     ReleaseSet();
     KillAllToPool();
-    ReleaseMaps();
     if (mPartner)
         mPartner->Release();
 }
@@ -121,41 +120,8 @@ void cParticles::ApplyDescription()
     mWalk.mListLength = uint32_t(d.mWalk.mTurnList.size());
     if (mWalk.mListIndex >= mWalk.mListLength)
         mWalk.mListIndex = 0;
-    BindMaps();
+    mMaps.Hold(mManager, d.mCollideMapKey, d.mEmitMapKey, d.mColorMapKey);
     BindSurfaces();
-}
-
-void cParticles::BindMaps()
-{
-    const ParticlesDescription& d = *mDescription;
-    const uint64_t keys[3] = {d.mCollideMapKey, d.mEmitMapKey, d.mColorMapKey};
-    for (int i = 0; i < 3; ++i) {
-        IMapInfo* map = nullptr;
-        if (keys[i] != kNoResource && mManager)
-            map = static_cast<IMapSource*>(mManager)->FindMap(keys[i]);
-        if (map) {
-            map->AddRef();
-            map->BeginUse();
-        }
-        if (mMaps[i]) {
-            mMaps[i]->EndUse();
-            mMaps[i]->Release();
-        }
-        mMaps[i] = map;
-        mMapWorld[i] = map && map->GetFlag();
-    }
-}
-
-void cParticles::ReleaseMaps()
-{
-    for (int i = 0; i < 3; ++i) {
-        if (mMaps[i]) {
-            mMaps[i]->EndUse();
-            mMaps[i]->Release();
-        }
-        mMaps[i] = nullptr;
-        mMapWorld[i] = false;
-    }
 }
 
 void cParticles::BindSurfaces()
@@ -207,7 +173,7 @@ bool cParticles::EmitOnMap(float position[3])
     if (!map || !mDescription)
         return false;
     const ParticlesDescription& d = *mDescription;
-    const bool world = mMapWorld[kEmitMap];
+    const bool world = mMaps.InWorld(kEmitMap);
     float q[3] = {position[0], position[1], position[2]};
     if (world) {
         mEmitter.ApplyToPoint(q);
@@ -239,7 +205,7 @@ void cParticles::TintFromMap(Particle& particle, const float position[3])
     if (!map)
         return;
     float q[3] = {position[0], position[1], position[2]};
-    if (mMapWorld[kColourMap]) {
+    if (mMaps.InWorld(kColourMap)) {
         mEmitter.ApplyToPoint(q);
         mWorld.ApplyToPoint(q);
     }
@@ -278,7 +244,7 @@ bool cParticles::CollideWithMap(Particle& particle, float step)
 {
     const ParticlesDescription& d = *mDescription;
     IMapInfo* map = mMaps[kCollideMap];
-    const bool world = mMapWorld[kCollideMap];
+    const bool world = mMaps.InWorld(kCollideMap);
     // Everything happens in the map's space; the results are carried back at the end.
     float q[3] = {particle.mPosition[0], particle.mPosition[1], particle.mPosition[2]};
     float v[3] = {particle.mVelocity[0], particle.mVelocity[1], particle.mVelocity[2]};
@@ -441,7 +407,7 @@ void cParticles::Detach()
     if (mRunning)
         Stop(1);
     ReleaseSet();
-    ReleaseMaps();
+    mMaps.Release();
     mBindings.clear();
     mSurfaceData.clear();
     mRenderer = nullptr;
@@ -559,11 +525,11 @@ bool cParticles::MoveByCallback(ParticleMotionCallback motion, Particle& particl
     const cMapColours colourSource(colours);
     if (heights) {
         instance.mHeightSource = &heightSource;
-        instance.mHeightInWorldSpace = mMapWorld[kEmitMap];
+        instance.mHeightInWorldSpace = mMaps.InWorld(kEmitMap);
     }
     if (colours) {
         instance.mColorSource = &colourSource;
-        instance.mColorInWorldSpace = mMapWorld[kColourMap];
+        instance.mColorInWorldSpace = mMaps.InWorld(kColourMap);
     }
     const bool alive = motion(moved, h, description, instance);
     particle.mAge = moved.mAge;

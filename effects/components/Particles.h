@@ -15,6 +15,7 @@
 // the surfaces it emits onto and collides with.
 
 #include "effects/IComponent.h"
+#include "effects/components/ComponentMaps.h"
 #include "effects/components/ParticleIntegration.h"
 #include "effects/components/ParticleKernels.h"
 #include "effects/components/ParticlePool.h"
@@ -30,16 +31,14 @@
 namespace Plexa
 {
 
-class IMapInfo;
-
 class cParticles final : public IComponent, public IParticleSetOwner, private IParticleCollider
 {
 public:
     enum eMap
     {
-        kCollideMap = 0,
-        kEmitMap = 1,
-        kColourMap = 2,
+        kCollideMap = cComponentMaps::kCollide,
+        kEmitMap = cComponentMaps::kEmit,
+        kColourMap = cComponentMaps::kColour,
     };
 
     cParticles(const ParticlesDescription* description, void* creationContext);
@@ -124,7 +123,7 @@ public:
     double Clock() const { return mClock; }
     const float* Force() const { return mForce; }
     IMapInfo* Map(eMap which) const { return mMaps[which]; }
-    bool MapInWorldSpace(eMap which) const { return mMapWorld[which]; }
+    bool MapInWorldSpace(eMap which) const { return mMaps.InWorld(which); }
     const std::vector<SurfaceBinding>& SurfaceBindings() const { return mBindings; }
     bool SurfacesActive() const { return mSurfacesActive; }
     bool SurfacesBound() const { return mSurfacesBound; }
@@ -134,10 +133,6 @@ private:
     ~cParticles() override;
 
     void ApplyDescription();
-    // The description's three maps from the resource source, made ready; the ones held before
-    // are let go.
-    void BindMaps();
-    void ReleaseMaps();
     void BindSurfaces();
     // Each surface sets itself up for the emitter and world transforms in its part of the
     // surface data.
@@ -232,8 +227,7 @@ private:
     cEffectsManager* mManager = nullptr;
     const EffectParams* mOwnerParams = nullptr;
     int32_t mCollection = -1;
-    IMapInfo* mMaps[3] = {nullptr, nullptr, nullptr}; // one reference each
-    bool mMapWorld[3] = {false, false, false};
+    cComponentMaps mMaps;
     std::vector<SurfaceBinding> mBindings;
     std::vector<uint8_t> mSurfaceData;
     bool mSurfacesBound = false;
