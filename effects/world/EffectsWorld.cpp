@@ -347,6 +347,16 @@ IComponent* cEffectsWorld::CreateComponent(int32_t type, int32_t descIndex, int3
     return component;
 }
 
+void cEffectsWorld::RefreshViewDirections()
+{
+    const GlobalEffectSettings::Directions& fields = mSettings->mDirections;
+    for (int i = 0; i < 3; ++i) {
+        mEffectView.mEnvironment[0][i] = fields.mWind.mBase[i];
+        mEffectView.mEnvironment[1][i] = fields.mSun.mBase[i];
+        mEffectView.mFixedDirection[i] = fields.mSecond.mBase[i];
+    }
+}
+
 const EffectViewData* cEffectsWorld::GetEffectView()
 {
     const GlobalEffectSettings::View& view = mSettings->mView;
@@ -356,11 +366,7 @@ const EffectViewData* cEffectsWorld::GetEffectView()
         mEffectView.mCameraPosition[i] = view.mCameraPosition[i];
     mEffectView.mButtons = mSettings->mPointer.mButtons;
     mEffectView.mButtonsChanged = mSettings->mPointer.mButtonsChanged;
-    for (int i = 0; i < 3; ++i) {
-        mEffectView.mEnvironment[0][i] = mSettings->mDirections.mWind.mBase[i];
-        mEffectView.mEnvironment[1][i] = mSettings->mDirections.mSun.mBase[i];
-        mEffectView.mFixedDirection[i] = mSettings->mDirections.mSecond.mBase[i];
-    }
+    RefreshViewDirections();
     mEffectView.mEmitScale = mSettings->mQuality.mDensity;
     mEffectView.mSizeScale = mSettings->mQuality.mTuningValue;
     mEffectView.mMinimumBurst = mSettings->mQuality.mTuningCount;
@@ -557,6 +563,7 @@ void cEffectsWorld::Update(float gameDt, float realDt, EffectCounters* counters)
             saved.mWind.DirectionAt(instance.mPosition, fields.mWind.mBase);
             saved.mSecond.DirectionAt(instance.mPosition, fields.mSecond.mBase);
             saved.mSun.DirectionAt(instance.mPosition, fields.mSun.mBase);
+            RefreshViewDirections();
             const uint32_t flags = instance.mDescription->mFlags;
             if (mSettings->mPointer.mValid && (flags & kDescriptionWantsPointerRay)) {
                 float ray[6];
@@ -570,6 +577,7 @@ void cEffectsWorld::Update(float gameDt, float realDt, EffectCounters* counters)
             instance.Update(step, 0.0f, counters);
         }
         fields = saved;
+        RefreshViewDirections();
         Merge();
         i = count;
         count = countOf();

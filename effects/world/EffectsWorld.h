@@ -160,6 +160,9 @@ private:
     // The instance of a handle this world made, null for anything else.
     cVisualEffect* EffectOfHandle(IEffectInstance* instance) const;
     // Placement from the attachments, or the frames again when they changed.
+    // The view record's environment vectors and fixed direction from the directional fields as
+    // they stand (turned for the effect being updated, or their bases).
+    void RefreshViewDirections();
     void RefreshPlacement(cVisualEffect& instance);
     void SelectLevel(cVisualEffect& instance);
     // The start argument of a level change: 1 with description bit 20, 0 with bit 21, else

@@ -87,6 +87,12 @@ TEST_F(SettingsTest, DirectionalFieldsTurnTowardsTheirPointPerEffect)
     EXPECT_NEAR(seen[1], 1.0f, 1e-6f);
     EXPECT_NEAR(seen[2], 0.0f, 1e-6f);
     EXPECT_EQ(World().GetSettings()->mDirections.mWind.mBase[0], 0.0f) << "restored after the pass";
+    // The view record the components weigh carries the same turned wind, and the base after.
+    const std::vector<float>& viewed = ComponentsOf(1)[0]->mSeenViewWind;
+    ASSERT_EQ(viewed.size(), 3u);
+    EXPECT_NEAR(viewed[0], 2.0f, 1e-6f);
+    EXPECT_NEAR(viewed[1], 1.0f, 1e-6f);
+    EXPECT_EQ(World().GetEffectView()->mEnvironment[0][0], 0.0f);
     effect->Release();
 }
 

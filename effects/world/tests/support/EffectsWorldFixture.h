@@ -80,6 +80,8 @@ public:
         if (mWorld)
             mSeenWind.assign(mWorld->GetSettings()->mDirections.mWind.mBase,
                              mWorld->GetSettings()->mDirections.mWind.mBase + 3);
+        if (mView)
+            mSeenViewWind.assign(mView->mEnvironment[0], mView->mEnvironment[0] + 3);
         if (mOnUpdate)
             mOnUpdate(*this);
     }
@@ -116,6 +118,7 @@ public:
     std::vector<std::pair<int32_t, std::vector<int32_t>>> mIntParams;
     std::vector<std::pair<int32_t, void*>> mObjects;
     std::vector<float> mSeenWind;
+    std::vector<float> mSeenViewWind; // the view's first environment vector in the last update
     std::function<void(cRecordingComponent&)> mOnUpdate;
 
 private:
