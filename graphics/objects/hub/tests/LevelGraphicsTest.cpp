@@ -4,7 +4,14 @@
 
 #include "graphics/objects/hub/tests/ObjectGraphicsTestSupport.h"
 
+#include "app/kernel/AppServiceTables.h"
+#include "app/resources/ResourceManager.h"
 #include "gameplay/GameplayTuning.h"
+#include "graphics/renderers/models/ModelRenderer.h"
+#include "graphics/renderers/models/OccluderManager.h"
+#include "graphics/renderers/resources/GameModelAsset.h"
+#include "graphics/renderers/resources/GameModelReader.h"
+#include "graphics/world/tests/HeadlessDevice.h"
 #include "graphics/core/system/ShaderData.h"
 #include "gameplay/SimClock.h"
 #include "gameplay/rules/ClientObjectManager.h"
@@ -21,6 +28,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 
 using namespace HubTest;
@@ -107,13 +117,18 @@ TEST_F(LevelGraphicsTest, PlacedObjectsGetTheirLookFromTheirMarkers)
     EXPECT_EQ(Kinds(ObjectOfMarker(2)), (std::vector<int32_t>{kKindModel}));
     ViewAll();
     // The scene markers: the pond's water, the two decals, the meadow's cylinder, the lamp's
-    // light, and the shrine's group of its two pillars.
+    // light, and the shrine's group of its two pillars (game models of the model renderer)
+    // and the screen between them (an occluder).
     EXPECT_EQ(Kinds(ObjectOfMarker(6)), (std::vector<int32_t>{kKindWater}));
     EXPECT_EQ(Kinds(ObjectOfMarker(7)), (std::vector<int32_t>{kKindDecal}));
     EXPECT_EQ(Kinds(ObjectOfMarker(8)), (std::vector<int32_t>{kKindDecal}));
     EXPECT_EQ(Kinds(ObjectOfMarker(9)), (std::vector<int32_t>{kKindModel}));
     EXPECT_EQ(Kinds(ObjectOfMarker(12)), (std::vector<int32_t>{kKindLight}));
-    EXPECT_EQ(Kinds(ObjectOfMarker(13)), (std::vector<int32_t>{kKindGroup, kKindModel, kKindModel}));
+    EXPECT_EQ(Kinds(ObjectOfMarker(13)),
+              (std::vector<int32_t>{kKindGroup, kKindRendererModel, kKindRendererModel, kKindOccluder}));
+    const uint32_t sampleBox = Zo::StdC::FNV1HashString8NoCase("SampleBox");
+    EXPECT_EQ(std::count(mObjects.mLog.begin(), mObjects.mLog.end(), "make renderer " + std::to_string(sampleBox)), 2);
+    EXPECT_EQ(std::count(mObjects.mLog.begin(), mObjects.mLog.end(), "make occluder"), 1);
     cGameObject* lamp = ObjectOfMarker(12);
     ASSERT_NE(lamp, nullptr);
     cGraphicsAttachments& light = *mHub->GetAttachment(mHub->GraphicsOf(*lamp)->mAttachments[0]);
@@ -187,6 +202,124 @@ TEST_F(LevelGraphicsTest, TheSampleLevelsAtmosphereReachesTheShaders)
     EXPECT_NEAR(water->mParams[1].mAngle, 0.7853982f, 1e-6f);
     for (uint32_t id : {676u, 677u, 678u, 680u, 681u, 689u, 697u, 707u, 713u})
         SetShaderData(id, nullptr, true);
+}
+
+} // namespace
+
+namespace {
+
+// The sample game model for every key of the sample graphics group, handed out at once.
+class cSampleModels final : public ResourceManager
+{
+public:
+    bool GetResource(const Zo::ResourceKey& key, IResourceObject** object, void*, IDatabase*, IResourceFactory*,
+                     const Zo::ResourceKey*) override
+    {
+        return Give(key, object);
+    }
+    bool GetResourceAsync(const Zo::ResourceKey& key, cAsyncRequest**, IResourceObject** object, void*, void*,
+                          IDatabase*, IResourceFactory*, const Zo::ResourceKey*) override
+    {
+        return Give(key, object);
+    }
+    bool Give(const Zo::ResourceKey& key, IResourceObject** object)
+    {
+        mAsked.push_back(key);
+        static const uint32_t kGroup = Zo::StdC::FNV1HashString8NoCase("SampleGraphics");
+        if (!mBox || key.mType != 0x72047DE2u || key.mGroup != kGroup)
+            return false;
+        mBox->AddRef();
+        *object = mBox;
+        return true;
+    }
+    cGameModelAsset* mBox = nullptr;
+    std::vector<Zo::ResourceKey> mAsked;
+};
+
+TEST_F(LevelGraphicsTest, TheShrinesPillarsAreModelsOfTheModelRendererAndItsScreenAnOccluder)
+{
+    // The model's buffers need a device; everything holding them goes before it.
+    HeadlessDevice device;
+    ASSERT_TRUE(StartHeadlessDevice(device));
+    cSampleModels resources;
+    resources.mBox = new cGameModelAsset;
+    resources.mBox->AddRef();
+    ResourceManager* previous = GetResourceManager();
+    SetResourceManager(&resources);
+    const std::unique_ptr<void, std::function<void(void*)>> atEnd(this, [&](void*) {
+        if (mSim)
+            cGameSimulator::Destroy(mSim);
+        mSim = nullptr;
+        DestroyHub();
+        SetResourceManager(previous);
+        resources.mBox->Release();
+        StopHeadlessDevice(device);
+    });
+    std::ifstream file(QM_GAME_MODEL_DATA "/box.bmdl", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(GameModelReader::ReadGameModelImage(bytes.data(), bytes.size(), *resources.mBox, {}));
+    mHub->SetAttachmentObjects(nullptr); // the hub's own: the real renderers
+
+    OV::cAsset* level = OV::AssetCatalog::BindAssetName("Test.Level");
+    ASSERT_NE(level, nullptr);
+    mSim->LoadLevel(level, 1);
+    ViewAll();
+    mHub->Update(false);
+    ModelRenderer* models = mHub->GetModelRenderer();
+    OccluderManager* occluders = mHub->GetOccluderManager();
+    ASSERT_NE(models, nullptr);
+    ASSERT_NE(occluders, nullptr);
+    EXPECT_EQ(models->GetModelCount(), 2);
+    EXPECT_EQ(occluders->GetUsedCount(), 1u);
+
+    // The shrine stands at (-2, 8, 0); its pillars at x -1 and +1 of it, half size; the screen
+    // 0.5 behind its centre, 2 wide and 3 high (the tree radius the diagonal, sqrt 13).
+    cGameObjectGraphics& record = *mHub->GraphicsOf(*ObjectOfMarker(13));
+    ASSERT_EQ(record.mAttachments.Size(), 4u);
+    const float xs[2] = {-3.0f, -1.0f};
+    for (uint32_t i = 0; i < 2; ++i) {
+        auto* model = static_cast<cModel*>(mHub->GetAttachment(record.mAttachments[1 + i])->mObject);
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(models->GetModelResource(model), resources.mBox);
+        EXPECT_TRUE(models->IsModelVisible(model));
+        const Transform& t = models->GetModelTransform(model);
+        EXPECT_EQ(t.mPosition[0], xs[i]);
+        EXPECT_EQ(t.mPosition[1], 8.0f);
+        EXPECT_EQ(t.mPosition[2], 0.0f);
+        EXPECT_EQ(t.mScale, 0.5f);
+    }
+    // A drop onto the left pillar meets its world box (model box -1..1, -1..3, -1..5 halved at
+    // (-3, 8, 0)) at z 2.5: 7.5 of the 20 units down; beside it, nothing.
+    IAttachmentObjects* objects = mHub->GetAttachmentObjects();
+    void* left = mHub->GetAttachment(record.mAttachments[1])->mObject;
+    float fraction = -1.0f;
+    const float top[3] = {-3.0f, 8.0f, 10.0f}, bottom[3] = {-3.0f, 8.0f, -10.0f};
+    ASSERT_TRUE(objects->PickRendererModel(left, top, bottom, fraction));
+    EXPECT_FLOAT_EQ(fraction, 0.375f);
+    const float besideTop[3] = {-2.0f, 8.0f, 10.0f}, besideBottom[3] = {-2.0f, 8.0f, -10.0f};
+    EXPECT_FALSE(objects->PickRendererModel(left, besideTop, besideBottom, fraction));
+    float sphere[4];
+    ASSERT_TRUE(objects->GetRendererModelSphere(left, sphere));
+    EXPECT_FLOAT_EQ(sphere[1], 8.5f) << "the box's centre y 1, halved";
+    EXPECT_FLOAT_EQ(sphere[2], 1.0f);
+
+    auto* screen = static_cast<Occluder*>(mHub->GetAttachment(record.mAttachments[3])->mObject);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->mPosition[0], -2.0f);
+    EXPECT_EQ(screen->mPosition[1], 8.5f);
+    EXPECT_EQ(screen->mWidth, 2.0f);
+    EXPECT_EQ(screen->mHeight, 3.0f);
+    EXPECT_NE(screen->mFlags & OccluderManager::kFlagDrawn, 0u);
+
+    // The simulator's end releases both models; the hub's next frame destroys them.
+    cGameSimulator::Destroy(mSim);
+    mSim = nullptr;
+    EXPECT_EQ(occluders->GetUsedCount(), 0u);
+    EXPECT_EQ(models->GetModelCount(), 2);
+    EXPECT_NE(models->GetFirstReleasedModel(), nullptr);
+    mHub->Update(false);
+    EXPECT_EQ(models->GetModelCount(), 0);
+    EXPECT_EQ(models->GetFirstReleasedModel(), nullptr);
 }
 
 } // namespace
