@@ -9,6 +9,7 @@
 #include "data/descriptors/tables/LevelLights.h"
 #include "graphics/core/maths/Transform.h"
 #include "graphics/core/maths/Vector.h"
+#include "graphics/renderers/models/Animation.h"
 #include "graphics/renderers/models/ModelRenderer.h"
 #include "graphics/renderers/models/OccluderManager.h"
 #include "data/descriptors/tables/LevelCameras.h"
@@ -186,6 +187,21 @@ public:
         models->SetModelMaterialInfo(m, info);
         info->Release();
         return models->GetModelMaterialInfo(m);
+    }
+    // An animation that is not playing starts its clip again, looping; every step poses it.
+    void AdvanceRendererModel(void* model, float seconds) override
+    {
+        auto* m = static_cast<cModel*>(model);
+        Animation* animation = m ? m->mAnimation : nullptr;
+        if (!animation || !animation->HasData())
+            return;
+        if (!(animation->mFlags & Animation::kPlaying))
+        {
+            animation->mLoopLimit = -1;
+            animation->mLoopsDone = 0;
+            animation->Play();
+        }
+        animation->Advance(seconds > 0.0f ? seconds : 0.0f);
     }
     // The segment against the model's world box.
     bool PickRendererModel(void* model, const float start[3], const float end[3], float& fraction) override

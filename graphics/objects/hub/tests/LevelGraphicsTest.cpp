@@ -7,6 +7,10 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/resources/ResourceManager.h"
 #include "gameplay/GameplayTuning.h"
+#include "app/resources/package/DatabasePackedFile.h"
+#include "Core/AxlKernel/io/FileStream.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
+#include "graphics/renderers/models/Animation.h"
 #include "graphics/renderers/models/ModelRenderer.h"
 #include "graphics/renderers/models/OccluderManager.h"
 #include "graphics/renderers/resources/GameModelAsset.h"
@@ -27,10 +31,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 
 using namespace HubTest;
@@ -126,8 +129,11 @@ TEST_F(LevelGraphicsTest, PlacedObjectsGetTheirLookFromTheirMarkers)
     EXPECT_EQ(Kinds(ObjectOfMarker(12)), (std::vector<int32_t>{kKindLight}));
     EXPECT_EQ(Kinds(ObjectOfMarker(13)),
               (std::vector<int32_t>{kKindGroup, kKindRendererModel, kKindRendererModel, kKindOccluder}));
-    const uint32_t sampleBox = Zo::StdC::FNV1HashString8NoCase("SampleBox");
-    EXPECT_EQ(std::count(mObjects.mLog.begin(), mObjects.mLog.end(), "make renderer " + std::to_string(sampleBox)), 2);
+    for (const char* model : {"SampleBox", "SampleWaver"})
+        EXPECT_EQ(std::count(mObjects.mLog.begin(), mObjects.mLog.end(),
+                             "make renderer " + std::to_string(Zo::StdC::FNV1HashString8NoCase(model))),
+                  1)
+            << model;
     EXPECT_EQ(std::count(mObjects.mLog.begin(), mObjects.mLog.end(), "make occluder"), 1);
     cGameObject* lamp = ObjectOfMarker(12);
     ASSERT_NE(lamp, nullptr);
@@ -208,10 +214,31 @@ TEST_F(LevelGraphicsTest, TheSampleLevelsAtmosphereReachesTheShaders)
 
 namespace {
 
-// The sample game model for every key of the sample graphics group, handed out at once.
+// The game models of the build's sample graphics package, read when first asked for and
+// handed out at once.
 class cSampleModels final : public ResourceManager
 {
 public:
+    ~cSampleModels() override
+    {
+        for (auto& [instance, asset] : mAssets)
+            if (asset)
+                asset->Release();
+        if (mPackage)
+        {
+            mPackage->Close();
+            mPackage->Release();
+        }
+    }
+    bool Open()
+    {
+        mPackage = new DatabasePackedFile();
+        mPackage->AddRef();
+        mPackage->Init();
+        const std::string path = QmTest::TestPath("QM_BUILD_DATA_DIR") + "/Graphics/SampleGraphics.package";
+        mPackage->SetPath(ConvertToString16FromString8(path).c_str());
+        return mPackage->Open(Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, false);
+    }
     bool GetResource(const Zo::ResourceKey& key, IResourceObject** object, void*, IDatabase*, IResourceFactory*,
                      const Zo::ResourceKey*) override
     {
@@ -224,41 +251,64 @@ public:
     }
     bool Give(const Zo::ResourceKey& key, IResourceObject** object)
     {
-        mAsked.push_back(key);
-        static const uint32_t kGroup = Zo::StdC::FNV1HashString8NoCase("SampleGraphics");
-        if (!mBox || key.mType != 0x72047DE2u || key.mGroup != kGroup)
+        if (key.mType != 0x72047DE2u)
             return false;
-        mBox->AddRef();
-        *object = mBox;
+        cGameModelAsset*& asset = mAssets[key.mInstance]; // null while not in the package
+        if (!asset)
+        {
+            IDatabaseRecord* record = nullptr;
+            if (!mPackage->OpenRecord(key, &record, Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, true, nullptr) || !record)
+                return false;
+            auto* read = new cGameModelAsset;
+            read->AddRef();
+            const bool whole = GameModelReader::ReadGameModelBuffer(record->GetStream(), *read, key, {});
+            record->Close();
+            record->Release();
+            if (!whole)
+            {
+                read->Release();
+                return false;
+            }
+            asset = read;
+        }
+        asset->AddRef();
+        *object = asset;
         return true;
     }
-    cGameModelAsset* mBox = nullptr;
-    std::vector<Zo::ResourceKey> mAsked;
+    cGameModelAsset* Asset(const char* name)
+    {
+        const auto found = mAssets.find(Zo::StdC::FNV1HashString8NoCase(name));
+        return found == mAssets.end() ? nullptr : found->second;
+    }
+    DatabasePackedFile* mPackage = nullptr;
+    std::map<uint32_t, cGameModelAsset*> mAssets;
 };
+
+float sClockSeconds = 0.0f;
 
 TEST_F(LevelGraphicsTest, TheShrinesPillarsAreModelsOfTheModelRendererAndItsScreenAnOccluder)
 {
-    // The model's buffers need a device; everything holding them goes before it.
+    // The models' buffers need a device; everything holding them goes before it.
     HeadlessDevice device;
     ASSERT_TRUE(StartHeadlessDevice(device));
-    cSampleModels resources;
-    resources.mBox = new cGameModelAsset;
-    resources.mBox->AddRef();
+    auto resources = std::make_unique<cSampleModels>();
+    ASSERT_TRUE(resources->Open());
     ResourceManager* previous = GetResourceManager();
-    SetResourceManager(&resources);
+    SetResourceManager(resources.get());
     const std::unique_ptr<void, std::function<void(void*)>> atEnd(this, [&](void*) {
         if (mSim)
             cGameSimulator::Destroy(mSim);
         mSim = nullptr;
         DestroyHub();
+        cGameGraphics::SetClock(nullptr);
         SetResourceManager(previous);
-        resources.mBox->Release();
+        resources.reset();
         StopHeadlessDevice(device);
     });
-    std::ifstream file(QM_GAME_MODEL_DATA "/box.bmdl", std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    ASSERT_TRUE(GameModelReader::ReadGameModelImage(bytes.data(), bytes.size(), *resources.mBox, {}));
     mHub->SetAttachmentObjects(nullptr); // the hub's own: the real renderers
+    static const cGameGraphicsClock kClock{[] { return sClockSeconds; }, nullptr};
+    sClockSeconds = 0.0f;
+    cGameGraphics::SetClock(&kClock);
 
     OV::cAsset* level = OV::AssetCatalog::BindAssetName("Test.Level");
     ASSERT_NE(level, nullptr);
@@ -276,11 +326,17 @@ TEST_F(LevelGraphicsTest, TheShrinesPillarsAreModelsOfTheModelRendererAndItsScre
     // 0.5 behind its centre, 2 wide and 3 high (the tree radius the diagonal, sqrt 13).
     cGameObjectGraphics& record = *mHub->GraphicsOf(*ObjectOfMarker(13));
     ASSERT_EQ(record.mAttachments.Size(), 4u);
+    // The left is the sample box, the right the sample waver with its animation of three nodes.
     const float xs[2] = {-3.0f, -1.0f};
+    const char* names[2] = {"SampleBox", "SampleWaver"};
     for (uint32_t i = 0; i < 2; ++i) {
         auto* model = static_cast<cModel*>(mHub->GetAttachment(record.mAttachments[1 + i])->mObject);
         ASSERT_NE(model, nullptr);
-        EXPECT_EQ(models->GetModelResource(model), resources.mBox);
+        ASSERT_NE(resources->Asset(names[i]), nullptr) << names[i];
+        EXPECT_EQ(models->GetModelResource(model), resources->Asset(names[i]));
+        EXPECT_EQ(model->mAnimation != nullptr, i == 1);
+        if (model->mAnimation)
+            EXPECT_EQ(model->mAnimation->GetNodeCount(), 3);
         EXPECT_TRUE(models->IsModelVisible(model));
         const Transform& t = models->GetModelTransform(model);
         EXPECT_EQ(t.mPosition[0], xs[i]);
@@ -288,20 +344,43 @@ TEST_F(LevelGraphicsTest, TheShrinesPillarsAreModelsOfTheModelRendererAndItsScre
         EXPECT_EQ(t.mPosition[2], 0.0f);
         EXPECT_EQ(t.mScale, 0.5f);
     }
-    // A drop onto the left pillar meets its world box (model box -1..1, -1..3, -1..5 halved at
-    // (-3, 8, 0)) at z 2.5: 7.5 of the 20 units down; beside it, nothing.
+    // A drop onto the left pillar meets its world box (the sample box -1..1 halved at
+    // (-3, 8, 0)) at z 0.5: 9.5 of the 20 units down; beside it, nothing.
     IAttachmentObjects* objects = mHub->GetAttachmentObjects();
     void* left = mHub->GetAttachment(record.mAttachments[1])->mObject;
     float fraction = -1.0f;
     const float top[3] = {-3.0f, 8.0f, 10.0f}, bottom[3] = {-3.0f, 8.0f, -10.0f};
     ASSERT_TRUE(objects->PickRendererModel(left, top, bottom, fraction));
-    EXPECT_FLOAT_EQ(fraction, 0.375f);
-    const float besideTop[3] = {-2.0f, 8.0f, 10.0f}, besideBottom[3] = {-2.0f, 8.0f, -10.0f};
+    EXPECT_FLOAT_EQ(fraction, 0.475f);
+    const float besideTop[3] = {-2.25f, 8.0f, 10.0f}, besideBottom[3] = {-2.25f, 8.0f, -10.0f};
     EXPECT_FALSE(objects->PickRendererModel(left, besideTop, besideBottom, fraction));
     float sphere[4];
     ASSERT_TRUE(objects->GetRendererModelSphere(left, sphere));
-    EXPECT_FLOAT_EQ(sphere[1], 8.5f) << "the box's centre y 1, halved";
-    EXPECT_FLOAT_EQ(sphere[2], 1.0f);
+    EXPECT_FLOAT_EQ(sphere[0], -3.0f);
+    EXPECT_FLOAT_EQ(sphere[1], 8.0f);
+    EXPECT_FLOAT_EQ(sphere[2], 0.0f);
+    EXPECT_FLOAT_EQ(sphere[3], 0.5f * std::sqrt(3.0f)) << "half the diagonal of the halved box";
+
+    // The waver plays its clip on the hub's simulation clock: at 0 s it stands in its bind pose
+    // (every palette entry the identity), half a second (frame 15 of 30) later its root is
+    // halfway to (3, 0, 0).
+    auto* waver = static_cast<cModel*>(mHub->GetAttachment(record.mAttachments[2])->mObject);
+    ASSERT_NE(waver->mAnimation, nullptr);
+    const Animation& wave = *waver->mAnimation;
+    EXPECT_NE(wave.mFlags & Animation::kPlaying, 0u);
+    ASSERT_NE(wave.GetPalette(), nullptr);
+    for (int32_t n = 0; n < 3; ++n)
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(wave.GetPalette()[n].rows[r].v[c], r == c ? 1.0f : 0.0f, 1e-6f) << n << r << c;
+    sClockSeconds = 0.5f;
+    mHub->Update(true);
+    EXPECT_FLOAT_EQ(wave.mTime, 0.5f);
+    const Animation::PaletteEntry& root = wave.GetPalette()[0];
+    const float rows[3][4] = {{1, 0, 0, 1.5f}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(root.rows[r].v[c], rows[r][c], 1e-6f) << r << c;
 
     auto* screen = static_cast<Occluder*>(mHub->GetAttachment(record.mAttachments[3])->mObject);
     ASSERT_NE(screen, nullptr);
