@@ -45,7 +45,6 @@ struct cTestObject
     bool mHidden = false;
     bool mVisible = true;
     bool mLoaded = false;
-    float mAdvanced = 0.0f; // the animation steps of a renderer model
     bool mHasSphere = false;
     float mSphere[4] = {0, 0, 0, 1};
     float mBounds[6] = {-1, -1, -1, 1, 1, 1};
@@ -130,7 +129,7 @@ public:
     {
         return PickModel(model, s, e, f);
     }
-    void AdvanceRendererModel(void* model, float seconds) override { Of(model).mAdvanced += seconds; }
+    void AdvanceRendererModel(void*, float) override {}
 
     void* CreateLight(int32_t type, const char* name, const void*) override
     {
