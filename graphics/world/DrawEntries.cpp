@@ -15,6 +15,8 @@
 #include "platform/src/graphics/core/device/target/dx9/VertexDeclaration.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
+#include <algorithm>
+
 namespace {
 
 namespace g = tz::graphics;
@@ -76,6 +78,21 @@ bool UploadShaderData()
 
 uint32_t Stride(g::VertexDeclaration* declaration) { return declaration ? declaration->stride : 0; }
 
+// The bytes of one vertex of a stream: the end of the declaration's furthest element on it.
+// An instanced declaration's own stride is that of its last element's stream (the instances).
+uint32_t StreamStride(const g::VertexDeclaration* declaration, uint32_t stream)
+{
+    if (!declaration)
+        return 0;
+    uint32_t end = 0;
+    for (uint32_t i = 0; i < declaration->count; ++i) {
+        const g::VertexElement& e = declaration->Elements()[i];
+        if (e.stream == stream)
+            end = std::max(end, uint32_t(e.offset) + g::DeclarationTypeSize(e.type));
+    }
+    return end;
+}
+
 void BindStreams(g::VertexBuffer* vertices, uint32_t stride, g::VertexBuffer* instances, uint32_t firstInstance,
                  uint32_t instanceCount)
 {
@@ -136,7 +153,8 @@ void DrawEntry(const EntryDraw& e, cDrawStatistics* statistics)
     g::BindVertexDeclaration(declaration);
     UploadShaderData();
     const bool instanced = e.instances && e.instanceCount;
-    BindStreams(e.vertices, Stride(declaration), instanced ? e.instances : nullptr, e.firstInstance, e.instanceCount);
+    BindStreams(e.vertices, StreamStride(declaration, 0), instanced ? e.instances : nullptr, e.firstInstance,
+                e.instanceCount);
     g::SetIndices(e.indices->D3DBuffer());
     g::D3DDevice()->DrawIndexedPrimitive(D3DPRIMITIVETYPE(e.indices->primitiveType), int32_t(e.vertices->first), 0,
                                          e.vertices->count, e.indices->first + e.startIndex,
@@ -221,7 +239,7 @@ void DrawPlain(uint32_t type, g::VertexDeclaration* declaration, g::VertexBuffer
     const bool uploaded = UploadShaderData();
     if (!uploaded && !instances)
         return;
-    BindStreams(vertices, Stride(declaration), instances, firstInstance, instanceCount);
+    BindStreams(vertices, StreamStride(declaration, 0), instances, firstInstance, instanceCount);
     if (indices) {
         g::SetIndices(indices->D3DBuffer());
         device->DrawIndexedPrimitive(D3DPRIMITIVETYPE(type), int32_t(startVertex + vertices->first), 0, vertexCount,

@@ -3,6 +3,9 @@
 //   "SampleBox"   a relocatable game model (0x72047DE2): a box with two materials (one with two
 //                 textures and four custom floats), two draw groups, two named values and a
 //                 collision tree of three nodes;
+//   "SampleWaver" the same box with a skeleton of three nodes in a chain (bound at y 0, 1 and 2)
+//                 and one clip "wave" (id 11, 30 frames): the root moves from (0, 0, 0) to
+//                 (3, 0, 0), the middle node turns from 0 to 90 degrees about z;
 //   "SampleTiles" a 64 x 64 DXT1 DDS texture (0x17952E6C) with its seven mip levels;
 //   "SampleRoom"  a geometry text (0x268CF698): a floor and a wall of two shop materials.
 // Each is read back with the game's readers before the package is written.
@@ -12,6 +15,7 @@
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "compat/d3d9/D3D9Control.h"
 #include "graphics/core/textures/GameModel.h"
+#include "graphics/renderers/models/Animation.h"
 #include "graphics/renderers/resources/DdsSurface.h"
 #include "graphics/renderers/resources/GameModelImageBuilder.h"
 #include "graphics/renderers/resources/GameModelReader.h"
@@ -46,7 +50,52 @@ void Box(Area& a, uint32_t at, float half)
         a.Float(at + 16 + 4 * uint32_t(i), half);
 }
 
-std::vector<uint8_t> SampleModel()
+// The skeleton and the clip of "SampleWaver", and the root words that name them.
+void AddWave(Area& a)
+{
+    std::vector<uint8_t> nodes(80 * 3, 0);
+    const int32_t parents[3] = {0, 0, 1};
+    for (int i = 0; i < 3; ++i) {
+        const float inverseBind[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -float(i), 0, 1};
+        std::memcpy(&nodes[size_t(80 * i + 8)], &parents[i], 4);
+        std::memcpy(&nodes[size_t(80 * i + 16)], inverseBind, sizeof inverseBind);
+    }
+    const uint32_t nodesAt = a.Add(nodes.data(), nodes.size(), 16);
+    const uint32_t skeleton = a.Zeros(8);
+    a.Word(skeleton, 3);
+    a.Ref(skeleton + 4, nodesAt);
+
+    struct Track
+    {
+        uint32_t node, kind;
+        std::vector<float> times, values;
+    };
+    const float h = 0.70710678f;
+    const Track tracks[4] = {{0, 1, {0.0f, 30.0f}, {0, 0, 0, 3, 0, 0}},
+                             {1, 1, {0.0f}, {0, 1, 0}},
+                             {1, 2, {0.0f, 30.0f}, {0, 0, 0, 1, 0, 0, h, h}},
+                             {2, 1, {0.0f}, {0, 1, 0}}};
+    const uint32_t tracksAt = a.Zeros(20 * 4);
+    for (uint32_t i = 0; i < 4; ++i) {
+        const uint32_t at = tracksAt + 20 * i;
+        a.Word(at, tracks[i].node);
+        a.Word(at + 4, tracks[i].kind);
+        a.Word(at + 8, uint32_t(tracks[i].times.size()));
+        a.Ref(at + 12, a.Add(tracks[i].times.data(), 4 * tracks[i].times.size()));
+        a.Ref(at + 16, a.Add(tracks[i].values.data(), 4 * tracks[i].values.size()));
+    }
+    const uint32_t clip = a.Zeros(20);
+    a.Ref(clip, a.Text("wave"));
+    a.Word(clip + 4, 11);
+    a.Float(clip + 8, 30.0f);
+    a.Word(clip + 12, 4);
+    a.Ref(clip + 16, tracksAt);
+    a.Ref(4, skeleton);
+    a.Word(8, 1);
+    a.Ref(12, clip);
+}
+
+std::vector<uint8_t> SampleModel(bool waver)
 {
     Area a;
     const uint32_t materials = a.Zeros(88);
@@ -126,7 +175,7 @@ std::vector<uint8_t> SampleModel()
 
     const uint32_t model = a.Zeros(76);
     Box(a, model, 1.0f);
-    a.Ref(model + 32, a.Text("SampleBox"));
+    a.Ref(model + 32, a.Text(waver ? "SampleWaver" : "SampleBox"));
     a.Word(model + 40, 2);
     a.Ref(model + 44, materials);
     a.Word(model + 48, 1);
@@ -137,6 +186,8 @@ std::vector<uint8_t> SampleModel()
     a.Ref(model + 68, named);
     a.Ref(model + 72, collision);
     a.Ref(0, model);
+    if (waver)
+        AddWave(a);
     return a.Image();
 }
 
@@ -181,9 +232,9 @@ std::string SampleRoom()
            "4 < 0 (0 0 0) 4 (0 1 0) 5 (1 1 0) 1 (1 0 0) [1]\n";
 }
 
-// Reads the three back with the game's readers on the headless device.
-bool ReadBack(const std::vector<uint8_t>& model, const std::vector<uint8_t>& texture, const std::string& room,
-              std::string& error)
+// Reads the four back with the game's readers on the headless device.
+bool ReadBack(const std::vector<uint8_t>& model, const std::vector<uint8_t>& waver, const std::vector<uint8_t>& texture,
+              const std::string& room, std::string& error)
 {
     compat::d3d9::ResetConfig();
     if (tz::graphics::Initialize() != 1) {
@@ -205,6 +256,24 @@ bool ReadBack(const std::vector<uint8_t>& model, const std::vector<uint8_t>& tex
         ok = false;
     }
     asset->Release();
+    auto* waving = new cGameModelAsset;
+    waving->AddRef();
+    if (ok && (!GameModelReader::ReadGameModelImage(waver.data(), waver.size(), *waving, {}) || !waving->mModel ||
+               waving->mModel->mTotalItemCount != 2)) {
+        error = "the sample animated model does not read back";
+        ok = false;
+    }
+    if (ok) {
+        auto* animation = new Animation(waving);
+        animation->AddRef();
+        if (!animation->HasData() || animation->GetNodeCount() != 3 || animation->GetClipCount() != 1 ||
+            animation->GetTrackCount(0) != 4) {
+            error = "the sample animated model's animation does not read back";
+            ok = false;
+        }
+        animation->Release();
+    }
+    waving->Release();
     std::vector<uint8_t> ddsBytes = texture;
     Zo::IO::MemoryStream dds(ddsBytes.data(), uint32_t(ddsBytes.size()), true, false);
     DdsStaging staging;
@@ -238,27 +307,30 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: make_game_graphics <data folder>\n");
         return 2;
     }
-    const std::vector<uint8_t> model = SampleModel();
+    const std::vector<uint8_t> model = SampleModel(false);
+    const std::vector<uint8_t> waver = SampleModel(true);
     const std::vector<uint8_t> texture = SampleTexture();
     const std::string room = SampleRoom();
     std::string error;
-    if (!ReadBack(model, texture, room, error)) {
+    if (!ReadBack(model, waver, texture, room, error)) {
         std::fprintf(stderr, "make_game_graphics: %s\n", error.c_str());
         return 1;
     }
     const fs::path folder = fs::path(argv[1]) / "Graphics";
     std::error_code code;
     fs::create_directories(folder, code);
-    const fs::path files[3] = {folder / "SampleBox.bmdl", folder / "SampleTiles.dds", folder / "SampleRoom.geo"};
+    const fs::path files[4] = {folder / "SampleBox.bmdl", folder / "SampleTiles.dds", folder / "SampleRoom.geo",
+                               folder / "SampleWaver.bmdl"};
     if (!WriteFile(files[0], model.data(), model.size()) || !WriteFile(files[1], texture.data(), texture.size()) ||
-        !WriteFile(files[2], room.data(), room.size())) {
+        !WriteFile(files[2], room.data(), room.size()) || !WriteFile(files[3], waver.data(), waver.size())) {
         std::fprintf(stderr, "make_game_graphics: cannot write into %s\n", folder.string().c_str());
         return 1;
     }
     const uint32_t group = Hash("SampleGraphics");
     const std::vector<cPackedFile> packed = {{files[0].string(), Hash("SampleBox"), kModelType, group},
                                              {files[1].string(), Hash("SampleTiles"), kDdsType, group},
-                                             {files[2].string(), Hash("SampleRoom"), kGeometryType, group}};
+                                             {files[2].string(), Hash("SampleRoom"), kGeometryType, group},
+                                             {files[3].string(), Hash("SampleWaver"), kModelType, group}};
     const bool built = BuildFilePackage(packed, (folder / "SampleGraphics.package").string(), error);
     for (const fs::path& file : files)
         fs::remove(file, code);

@@ -163,6 +163,9 @@ grep -q "game graphics: started" "$work/first.log" &&
 grep -q "game graphics: object graphics: 8192 records and 8192 attachments pooled" "$work/first.log" &&
   grep -q "game graphics: creatures: absent, skipped (no animation runtime offers a creature factory)" "$work/first.log" ||
   fail "the object graphics lines are wrong: $(grep "game graphics" "$work/first.log")"
+# The hub's model renderer draws the pipeline's renderModels, behind the hub's occluders.
+grep -q "game graphics: the model renderer draws renderModels: game models of the level's markers in its sphere tree of 16384, hidden behind the occluder manager's occluders, instanced in batches of up to 1024 records" "$work/first.log" ||
+  fail "the model renderer line is wrong: $(grep "game graphics" "$work/first.log")"
 
 "$exe" "${args[@]}" 2>"$work/second.log"
 code=$?

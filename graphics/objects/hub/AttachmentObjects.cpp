@@ -9,6 +9,8 @@
 #include "data/descriptors/tables/LevelLights.h"
 #include "graphics/core/maths/Transform.h"
 #include "graphics/core/maths/Vector.h"
+#include "graphics/renderers/models/Animation.h"
+#include "graphics/renderers/models/ModelRenderer.h"
 #include "graphics/renderers/models/OccluderManager.h"
 #include "data/descriptors/tables/LevelCameras.h"
 #include "data/descriptors/tables/LevelGraphics.h"
@@ -36,6 +38,9 @@ float Heading(const Transform& t)
 {
     return std::atan2(t.mRotation[3], t.mRotation[4]);
 }
+
+// Game models of the model renderer load asynchronously and are animated when they can be.
+constexpr uint32_t kRendererModelCreation = ModelRenderer::kCreateAsync | ModelRenderer::kCreateAnimated;
 
 void LogAbsentOnce(bool& logged, const char* what)
 {
@@ -122,20 +127,94 @@ public:
         return w && w->TestModelRay(start, end, static_cast<cWorldModel*>(model)->mHandle, &fraction, ModelFilter());
     }
 
-    // The model renderer's models are made by the level's models, not by attachments yet.
-    void* CreateRendererModel(uint32_t, uint32_t) override
+    // Models of the hub's model renderer (game models, 0x72047DE2): loaded asynchronously
+    // and animated when their resource has clips.
+    void* CreateRendererModel(uint32_t instance, uint32_t group) override
     {
-        LogAbsentOnce(mNoRendererModels, "model-renderer models by key");
-        return nullptr;
+        ModelRenderer* models = mHub.GetModelRenderer();
+        if (!models)
+        {
+            LogAbsentOnce(mNoRendererModels, "the model renderer");
+            return nullptr;
+        }
+        return models->CreateModel(instance, group, nullptr, nullptr, nullptr, kRendererModelCreation, 0.0f,
+                                   nullptr);
     }
-    void DestroyRendererModel(void*) override {}
-    void SetRendererModelTransform(void*, const Transform&) override {}
-    bool IsRendererModelLoaded(void*) override { return false; }
-    bool GetRendererModelSphere(void*, float[4]) override { return false; }
-    bool IsRendererModelVisible(void*) override { return false; }
-    void SetRendererModelVisible(void*, bool) override {}
-    cMaterialInfo* GetRendererModelMaterialInfo(void*) override { return nullptr; }
-    bool PickRendererModel(void*, const float[3], const float[3], float&) override { return false; }
+    // Released now, destroyed by the hub's next flush.
+    void DestroyRendererModel(void* model) override
+    {
+        if (ModelRenderer* models = mHub.GetModelRenderer(); models && model)
+            models->ReleaseModel(static_cast<cModel*>(model));
+    }
+    void SetRendererModelTransform(void* model, const Transform& world) override
+    {
+        if (ModelRenderer* models = mHub.GetModelRenderer(); models && model)
+            models->SetModelTransform(static_cast<cModel*>(model), world, false);
+    }
+    bool IsRendererModelLoaded(void* model) override
+    {
+        ModelRenderer* models = mHub.GetModelRenderer();
+        return models && model && models->UpdateLoad(static_cast<cModel*>(model)) == 1;
+    }
+    bool GetRendererModelSphere(void* model, float sphere[4]) override
+    {
+        const auto* m = static_cast<const cModel*>(model);
+        if (!m || m->mBoundsMin[0] > m->mBoundsMax[0])
+            return false;
+        std::copy(m->mWorldSphere, m->mWorldSphere + 4, sphere);
+        return true;
+    }
+    bool IsRendererModelVisible(void* model) override
+    {
+        return model && (static_cast<const cModel*>(model)->mFlags & ModelRenderer::kFlagVisible) != 0;
+    }
+    void SetRendererModelVisible(void* model, bool visible) override
+    {
+        if (ModelRenderer* models = mHub.GetModelRenderer(); models && model)
+            models->SetModelVisible(static_cast<cModel*>(model), visible);
+    }
+    // The model's own material info, made on first use and kept by the renderer.
+    cMaterialInfo* GetRendererModelMaterialInfo(void* model) override
+    {
+        ModelRenderer* models = mHub.GetModelRenderer();
+        auto* m = static_cast<cModel*>(model);
+        if (!models || !m)
+            return nullptr;
+        if (cMaterialInfo* info = models->GetModelMaterialInfo(m))
+            return info;
+        auto* info = new cMaterialInfo();
+        info->AddRef();
+        models->SetModelMaterialInfo(m, info);
+        info->Release();
+        return models->GetModelMaterialInfo(m);
+    }
+    // An animation that is not playing starts its clip again, looping; every step poses it.
+    void AdvanceRendererModel(void* model, float seconds) override
+    {
+        auto* m = static_cast<cModel*>(model);
+        Animation* animation = m ? m->mAnimation : nullptr;
+        if (!animation || !animation->HasData())
+            return;
+        if (!(animation->mFlags & Animation::kPlaying))
+        {
+            animation->mLoopLimit = -1;
+            animation->mLoopsDone = 0;
+            animation->Play();
+        }
+        animation->Advance(seconds > 0.0f ? seconds : 0.0f);
+    }
+    // The segment against the model's world box.
+    bool PickRendererModel(void* model, const float start[3], const float end[3], float& fraction) override
+    {
+        const auto* m = static_cast<const cModel*>(model);
+        if (!m || m->mBoundsMin[0] > m->mBoundsMax[0])
+            return false;
+        float lo[3], hi[3];
+        std::copy(m->mBoundsMin, m->mBoundsMin + 3, lo);
+        std::copy(m->mBoundsMax, m->mBoundsMax + 3, hi);
+        Transform::TransformBox(m->mTransform, lo, hi);
+        return cModelWorld::SegmentHitsBox(start, end, lo, hi, fraction);
+    }
 
     void* CreateLight(int32_t type, const char* name, const void* data) override
     {

@@ -50,6 +50,8 @@ public:
     virtual void SetRendererModelVisible(void* model, bool visible) = 0;
     virtual cMaterialInfo* GetRendererModelMaterialInfo(void* model) = 0;
     virtual bool PickRendererModel(void* model, const float start[3], const float end[3], float& fraction) = 0;
+    // Plays the loaded model's animation, when it has one, and advances it by the step.
+    virtual void AdvanceRendererModel(void* model, float seconds) = 0;
 
     // Kind 6: lights (type 1 point, 2 spot, 3 line) from their marker data.
     virtual void* CreateLight(int32_t type, const char* name, const void* data) = 0;
@@ -140,6 +142,7 @@ public:
     void SetRendererModelVisible(void*, bool) override {}
     cMaterialInfo* GetRendererModelMaterialInfo(void*) override { return nullptr; }
     bool PickRendererModel(void*, const float[3], const float[3], float&) override { return false; }
+    void AdvanceRendererModel(void*, float) override {}
     void* CreateLight(int32_t, const char*, const void*) override { return nullptr; }
     void DestroyLight(void*) override {}
     void GetLightShape(void*, int32_t&, float&, float&, float[3]) override {}

@@ -147,7 +147,14 @@ void cGameGraphics::Init()
     // 5. The occluder manager, given to the model renderer.
     mOccluderManager.reset(mMakers.MakeOccluderManager(GameGraphicsTags::kOccluderManager));
     if (mModelRenderer)
+    {
         mModelRenderer->SetOccluderManager(mOccluderManager.get());
+        AppLog("game graphics: the model renderer draws renderModels: game models of the level's markers in its "
+               "sphere tree of %u, %s, instanced in batches of up to %u records",
+               ModelRenderer::kOwnTreeLeaves,
+               mOccluderManager ? "hidden behind the occluder manager's occluders" : "no occluder manager",
+               ModelDrawLists::kMostInstances);
+    }
     // 6. The parallel-light slots.
     if (mLightRenderer)
     {
@@ -489,6 +496,9 @@ void cGameGraphics::Update(bool advanceAnimation)
     UpdateArrowStage();
     // 14. The preload cache's step.
     mEffectQueue.Step();
+    // 15. The model renderer's models released this frame are destroyed.
+    if (mModelRenderer)
+        mModelRenderer->FlushReleasedModels();
 }
 
 void cGameGraphics::ResetLevel()

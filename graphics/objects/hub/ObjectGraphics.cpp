@@ -633,7 +633,10 @@ void cGameGraphics::UpdateAttachment(cGraphicsAttachments& a, float time)
         {
             mObjects->SetRendererModelTransform(a.mObject, GetAttachmentWorldTransform(a));
             if (mObjects->IsRendererModelLoaded(a.mObject))
+            {
+                mObjects->AdvanceRendererModel(a.mObject, time);
                 a.mCulled = UpdateAttachmentVisibility(*this, a, false) ? 1 : 0;
+            }
         }
         break;
     case kKindEffect:

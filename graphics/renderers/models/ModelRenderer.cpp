@@ -17,6 +17,8 @@
 #include "graphics/world/Frustum.h"
 #include "graphics/world/VertexFormats.h"
 #include "graphics/world/Viewer.h"
+#include "platform/src/graphics/core/device/target/dx9/BuiltinShaderData.h"
+#include "platform/src/graphics/core/device/target/dx9/GraphicsSlot.h"
 #include "platform/src/graphics/core/device/target/dx9/IndexBuffer.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "platform/src/graphics/core/device/target/dx9/VertexBuffer.h"
@@ -63,16 +65,9 @@ tz::graphics::RenderStateBlock* PassVariant(const Materials::cMaterial* material
     return index < Materials::kMaterialStates ? material->mStates[index] : nullptr;
 }
 
-// The skinning record of the individual draws: word 1 the node count, word 4 the palette.
-struct SkinningRecord
-{
-    uint32_t reserved0;
-    uint32_t nodeCount;
-    uint32_t reserved2;
-    uint32_t reserved3;
-    const void* palette;
-};
-SkinningRecord sSkinning{};
+// The graphics core's bone-palette record of the individual draws: the node count and the
+// slot of the animation's palette (three registers a node), held only while a draw uses it.
+tz::graphics::BonePalette sSkinning{};
 const uint32_t kSkinningMode = 4;
 float sModelTime = 0;
 
@@ -868,9 +863,13 @@ void ModelRenderer::DrawLists(uint32_t flags, uint32_t pass, cDrawStatistics* st
         cullFor(model);
         if (model->mModelInfo)
             model->mModelInfo->ApplyShaderData();
-        if (model->mAnimation && model->mAnimation->GetPalette()) {
-            sSkinning.nodeCount = uint32_t(model->mAnimation->GetNodeCount());
-            sSkinning.palette = model->mAnimation->GetPalette();
+        const bool skinned = model->mAnimation && model->mAnimation->GetPalette();
+        if (skinned) {
+            sSkinning.firstBone = 0;
+            sSkinning.boneCount = uint32_t(model->mAnimation->GetNodeCount());
+            sSkinning.runListLength = 0;
+            tz::graphics::AssignSlot(sSkinning.runList, nullptr);
+            tz::graphics::AssignSlot(sSkinning.matrices, model->mAnimation->GetPalette());
             SetShaderData(kShaderDataSkinning, &sSkinning, true);
             SetShaderData(kShaderDataSkinningMode, &kSkinningMode);
         }
@@ -889,6 +888,8 @@ void ModelRenderer::DrawLists(uint32_t flags, uint32_t pass, cDrawStatistics* st
                           queued.item->mIndexCount, statistics);
         }
         PopShaderDataScope("ModelRenderer::Render");
+        if (skinned)
+            tz::graphics::AssignSlot(sSkinning.matrices, nullptr);
     }
     if (pass == 8)
         tz::graphics::SetRenderState(kCullModeState, kCullClockwise);

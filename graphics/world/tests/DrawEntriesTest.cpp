@@ -160,6 +160,19 @@ TEST_F(DrawEntriesTest, InstancedDrawResetsTheFrequencies)
     EXPECT_EQ(compat::d3d9::Mirror(mDevice).streams[1].buffer, nullptr);
 }
 
+TEST_F(DrawEntriesTest, AnInstancedDeclarationsGeometryStreamKeepsItsOwnStride)
+{
+    // Positions (12 bytes) on stream 0, a four-float record (16 bytes) per instance on stream 1:
+    // the declaration's own stride ends with the instance stream's element.
+    VertexDeclaration* twoStreams = ParseVertexFormat("V3FSTRT4F");
+    ASSERT_NE(twoStreams, nullptr);
+    OV::Draw3(mBlock, nullptr, twoStreams, mVertices, mTriangles, 0, 30, mInstances, 0, 64, nullptr);
+    EXPECT_EQ(compat::d3d9::CallsNamed("DrawIndexedPrimitive").size(), 1u);
+    EXPECT_EQ(compat::d3d9::Mirror(mDevice).streams[0].stride, 12u);
+    EXPECT_EQ(compat::d3d9::Mirror(mDevice).streams[1].stride, 16u);
+    DestroyVertexDeclaration(twoStreams);
+}
+
 TEST_F(DrawEntriesTest, RepeatedDrawsOfOneBufferSetItsStateOnce)
 {
     OV::Draw1(mBlock, mVertices, mTriangles, nullptr, 0, 0, 3, nullptr);

@@ -12,6 +12,8 @@
 #include "platform/src/graphics/core/device/target/dx9/ShaderPipeline.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
+#include <cstring>
+
 bool StartHeadlessDevice(HeadlessDevice& out, bool vulkan)
 {
     compat::d3d9::ResetConfig();
@@ -84,4 +86,29 @@ void DetachBackBuffer()
 {
     tz::graphics::ReleaseTargets(); // the target cache holds surface references
     tz::graphics::Driver().backBuffer.DropResource();
+}
+
+std::vector<uint32_t> ReadBackBufferPixels(IDirect3DDevice9* device, uint32_t width, uint32_t height)
+{
+    std::vector<uint32_t> pixels;
+    IDirect3DSurface9* back = nullptr;
+    IDirect3DSurface9* copy = nullptr;
+    if (!device || device->GetRenderTarget(0, &back) != D3D_OK)
+        return pixels;
+    if (device->CreateOffscreenPlainSurface(width, height, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr) ==
+            D3D_OK &&
+        device->GetRenderTargetData(back, copy) == D3D_OK) {
+        D3DLOCKED_RECT locked{};
+        if (copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+            pixels.resize(size_t(width) * height);
+            for (uint32_t y = 0; y < height; ++y)
+                std::memcpy(&pixels[size_t(y) * width], static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch,
+                            4 * size_t(width));
+            copy->UnlockRect();
+        }
+    }
+    if (copy)
+        copy->Release();
+    back->Release();
+    return pixels;
 }

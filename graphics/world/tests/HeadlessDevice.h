@@ -3,6 +3,9 @@
 // shader-data table and the engine's shader-data state fresh, for tests and benchmarks (no
 // test framework needed).
 
+#include <cstdint>
+#include <vector>
+
 class IDirect3D9;
 class IDirect3DDevice9;
 
@@ -20,3 +23,6 @@ void StopHeadlessDevice(HeadlessDevice& device);
 // viewers can begin an update on it; DetachBackBuffer lets it go with the core's targets.
 void AttachBackBuffer(const HeadlessDevice& device);
 void DetachBackBuffer();
+// The device's render target 0 read back as X8R8G8B8 words, top row first (empty when it
+// cannot be read).
+std::vector<uint32_t> ReadBackBufferPixels(IDirect3DDevice9* device, uint32_t width, uint32_t height);

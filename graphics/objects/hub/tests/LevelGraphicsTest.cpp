@@ -4,7 +4,18 @@
 
 #include "graphics/objects/hub/tests/ObjectGraphicsTestSupport.h"
 
+#include "app/kernel/AppServiceTables.h"
+#include "app/resources/ResourceManager.h"
 #include "gameplay/GameplayTuning.h"
+#include "app/resources/package/DatabasePackedFile.h"
+#include "Core/AxlKernel/io/FileStream.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
+#include "graphics/renderers/models/Animation.h"
+#include "graphics/renderers/models/ModelRenderer.h"
+#include "graphics/renderers/models/OccluderManager.h"
+#include "graphics/renderers/resources/GameModelAsset.h"
+#include "graphics/renderers/resources/GameModelReader.h"
+#include "graphics/world/tests/HeadlessDevice.h"
 #include "graphics/core/system/ShaderData.h"
 #include "gameplay/SimClock.h"
 #include "gameplay/rules/ClientObjectManager.h"
@@ -20,7 +31,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 using namespace HubTest;
@@ -107,13 +120,21 @@ TEST_F(LevelGraphicsTest, PlacedObjectsGetTheirLookFromTheirMarkers)
     EXPECT_EQ(Kinds(ObjectOfMarker(2)), (std::vector<int32_t>{kKindModel}));
     ViewAll();
     // The scene markers: the pond's water, the two decals, the meadow's cylinder, the lamp's
-    // light, and the shrine's group of its two pillars.
+    // light, and the shrine's group of its two pillars (game models of the model renderer)
+    // and the screen between them (an occluder).
     EXPECT_EQ(Kinds(ObjectOfMarker(6)), (std::vector<int32_t>{kKindWater}));
     EXPECT_EQ(Kinds(ObjectOfMarker(7)), (std::vector<int32_t>{kKindDecal}));
     EXPECT_EQ(Kinds(ObjectOfMarker(8)), (std::vector<int32_t>{kKindDecal}));
     EXPECT_EQ(Kinds(ObjectOfMarker(9)), (std::vector<int32_t>{kKindModel}));
     EXPECT_EQ(Kinds(ObjectOfMarker(12)), (std::vector<int32_t>{kKindLight}));
-    EXPECT_EQ(Kinds(ObjectOfMarker(13)), (std::vector<int32_t>{kKindGroup, kKindModel, kKindModel}));
+    EXPECT_EQ(Kinds(ObjectOfMarker(13)),
+              (std::vector<int32_t>{kKindGroup, kKindRendererModel, kKindRendererModel, kKindOccluder}));
+    for (const char* model : {"SampleBox", "SampleWaver"})
+        EXPECT_EQ(std::count(mObjects.mLog.begin(), mObjects.mLog.end(),
+                             "make renderer " + std::to_string(Zo::StdC::FNV1HashString8NoCase(model))),
+                  1)
+            << model;
+    EXPECT_EQ(std::count(mObjects.mLog.begin(), mObjects.mLog.end(), "make occluder"), 1);
     cGameObject* lamp = ObjectOfMarker(12);
     ASSERT_NE(lamp, nullptr);
     cGraphicsAttachments& light = *mHub->GetAttachment(mHub->GraphicsOf(*lamp)->mAttachments[0]);
@@ -187,6 +208,197 @@ TEST_F(LevelGraphicsTest, TheSampleLevelsAtmosphereReachesTheShaders)
     EXPECT_NEAR(water->mParams[1].mAngle, 0.7853982f, 1e-6f);
     for (uint32_t id : {676u, 677u, 678u, 680u, 681u, 689u, 697u, 707u, 713u})
         SetShaderData(id, nullptr, true);
+}
+
+} // namespace
+
+namespace {
+
+// The game models of the build's sample graphics package, read when first asked for and
+// handed out at once.
+class cSampleModels final : public ResourceManager
+{
+public:
+    ~cSampleModels() override
+    {
+        for (auto& [instance, asset] : mAssets)
+            if (asset)
+                asset->Release();
+        if (mPackage)
+        {
+            mPackage->Close();
+            mPackage->Release();
+        }
+    }
+    bool Open()
+    {
+        mPackage = new DatabasePackedFile();
+        mPackage->AddRef();
+        mPackage->Init();
+        const std::string path = QmTest::TestPath("QM_BUILD_DATA_DIR") + "/Graphics/SampleGraphics.package";
+        mPackage->SetPath(ConvertToString16FromString8(path).c_str());
+        return mPackage->Open(Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, false);
+    }
+    bool GetResource(const Zo::ResourceKey& key, IResourceObject** object, void*, IDatabase*, IResourceFactory*,
+                     const Zo::ResourceKey*) override
+    {
+        return Give(key, object);
+    }
+    bool GetResourceAsync(const Zo::ResourceKey& key, cAsyncRequest**, IResourceObject** object, void*, void*,
+                          IDatabase*, IResourceFactory*, const Zo::ResourceKey*) override
+    {
+        return Give(key, object);
+    }
+    bool Give(const Zo::ResourceKey& key, IResourceObject** object)
+    {
+        if (key.mType != 0x72047DE2u)
+            return false;
+        cGameModelAsset*& asset = mAssets[key.mInstance]; // null while not in the package
+        if (!asset)
+        {
+            IDatabaseRecord* record = nullptr;
+            if (!mPackage->OpenRecord(key, &record, Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, true, nullptr) || !record)
+                return false;
+            auto* read = new cGameModelAsset;
+            read->AddRef();
+            const bool whole = GameModelReader::ReadGameModelBuffer(record->GetStream(), *read, key, {});
+            record->Close();
+            record->Release();
+            if (!whole)
+            {
+                read->Release();
+                return false;
+            }
+            asset = read;
+        }
+        asset->AddRef();
+        *object = asset;
+        return true;
+    }
+    cGameModelAsset* Asset(const char* name)
+    {
+        const auto found = mAssets.find(Zo::StdC::FNV1HashString8NoCase(name));
+        return found == mAssets.end() ? nullptr : found->second;
+    }
+    DatabasePackedFile* mPackage = nullptr;
+    std::map<uint32_t, cGameModelAsset*> mAssets;
+};
+
+float sClockSeconds = 0.0f;
+
+TEST_F(LevelGraphicsTest, TheShrinesPillarsAreModelsOfTheModelRendererAndItsScreenAnOccluder)
+{
+    // The models' buffers need a device; everything holding them goes before it.
+    HeadlessDevice device;
+    ASSERT_TRUE(StartHeadlessDevice(device));
+    auto resources = std::make_unique<cSampleModels>();
+    ASSERT_TRUE(resources->Open());
+    ResourceManager* previous = GetResourceManager();
+    SetResourceManager(resources.get());
+    const std::unique_ptr<void, std::function<void(void*)>> atEnd(this, [&](void*) {
+        if (mSim)
+            cGameSimulator::Destroy(mSim);
+        mSim = nullptr;
+        DestroyHub();
+        cGameGraphics::SetClock(nullptr);
+        SetResourceManager(previous);
+        resources.reset();
+        StopHeadlessDevice(device);
+    });
+    mHub->SetAttachmentObjects(nullptr); // the hub's own: the real renderers
+    static const cGameGraphicsClock kClock{[] { return sClockSeconds; }, nullptr};
+    sClockSeconds = 0.0f;
+    cGameGraphics::SetClock(&kClock);
+
+    OV::cAsset* level = OV::AssetCatalog::BindAssetName("Test.Level");
+    ASSERT_NE(level, nullptr);
+    mSim->LoadLevel(level, 1);
+    ViewAll();
+    mHub->Update(false);
+    ModelRenderer* models = mHub->GetModelRenderer();
+    OccluderManager* occluders = mHub->GetOccluderManager();
+    ASSERT_NE(models, nullptr);
+    ASSERT_NE(occluders, nullptr);
+    EXPECT_EQ(models->GetModelCount(), 2);
+    EXPECT_EQ(occluders->GetUsedCount(), 1u);
+
+    // The shrine stands at (-2, 8, 0); its pillars at x -1 and +1 of it, half size; the screen
+    // 0.5 behind its centre, 2 wide and 3 high (the tree radius the diagonal, sqrt 13).
+    cGameObjectGraphics& record = *mHub->GraphicsOf(*ObjectOfMarker(13));
+    ASSERT_EQ(record.mAttachments.Size(), 4u);
+    // The left is the sample box, the right the sample waver with its animation of three nodes.
+    const float xs[2] = {-3.0f, -1.0f};
+    const char* names[2] = {"SampleBox", "SampleWaver"};
+    for (uint32_t i = 0; i < 2; ++i) {
+        auto* model = static_cast<cModel*>(mHub->GetAttachment(record.mAttachments[1 + i])->mObject);
+        ASSERT_NE(model, nullptr);
+        ASSERT_NE(resources->Asset(names[i]), nullptr) << names[i];
+        EXPECT_EQ(models->GetModelResource(model), resources->Asset(names[i]));
+        EXPECT_EQ(model->mAnimation != nullptr, i == 1);
+        if (model->mAnimation)
+            EXPECT_EQ(model->mAnimation->GetNodeCount(), 3);
+        EXPECT_TRUE(models->IsModelVisible(model));
+        const Transform& t = models->GetModelTransform(model);
+        EXPECT_EQ(t.mPosition[0], xs[i]);
+        EXPECT_EQ(t.mPosition[1], 8.0f);
+        EXPECT_EQ(t.mPosition[2], 0.0f);
+        EXPECT_EQ(t.mScale, 0.5f);
+    }
+    // A drop onto the left pillar meets its world box (the sample box -1..1 halved at
+    // (-3, 8, 0)) at z 0.5: 9.5 of the 20 units down; beside it, nothing.
+    IAttachmentObjects* objects = mHub->GetAttachmentObjects();
+    void* left = mHub->GetAttachment(record.mAttachments[1])->mObject;
+    float fraction = -1.0f;
+    const float top[3] = {-3.0f, 8.0f, 10.0f}, bottom[3] = {-3.0f, 8.0f, -10.0f};
+    ASSERT_TRUE(objects->PickRendererModel(left, top, bottom, fraction));
+    EXPECT_FLOAT_EQ(fraction, 0.475f);
+    const float besideTop[3] = {-2.25f, 8.0f, 10.0f}, besideBottom[3] = {-2.25f, 8.0f, -10.0f};
+    EXPECT_FALSE(objects->PickRendererModel(left, besideTop, besideBottom, fraction));
+    float sphere[4];
+    ASSERT_TRUE(objects->GetRendererModelSphere(left, sphere));
+    EXPECT_FLOAT_EQ(sphere[0], -3.0f);
+    EXPECT_FLOAT_EQ(sphere[1], 8.0f);
+    EXPECT_FLOAT_EQ(sphere[2], 0.0f);
+    EXPECT_FLOAT_EQ(sphere[3], 0.5f * std::sqrt(3.0f)) << "half the diagonal of the halved box";
+
+    // The waver plays its clip on the hub's simulation clock: at 0 s it stands in its bind pose
+    // (every palette entry the identity), half a second (frame 15 of 30) later its root is
+    // halfway to (3, 0, 0).
+    auto* waver = static_cast<cModel*>(mHub->GetAttachment(record.mAttachments[2])->mObject);
+    ASSERT_NE(waver->mAnimation, nullptr);
+    const Animation& wave = *waver->mAnimation;
+    EXPECT_NE(wave.mFlags & Animation::kPlaying, 0u);
+    ASSERT_NE(wave.GetPalette(), nullptr);
+    for (int32_t n = 0; n < 3; ++n)
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(wave.GetPalette()[n].rows[r].v[c], r == c ? 1.0f : 0.0f, 1e-6f) << n << r << c;
+    sClockSeconds = 0.5f;
+    mHub->Update(true);
+    EXPECT_FLOAT_EQ(wave.mTime, 0.5f);
+    const Animation::PaletteEntry& root = wave.GetPalette()[0];
+    const float rows[3][4] = {{1, 0, 0, 1.5f}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(root.rows[r].v[c], rows[r][c], 1e-6f) << r << c;
+
+    auto* screen = static_cast<Occluder*>(mHub->GetAttachment(record.mAttachments[3])->mObject);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->mPosition[0], -2.0f);
+    EXPECT_EQ(screen->mPosition[1], 8.5f);
+    EXPECT_EQ(screen->mWidth, 2.0f);
+    EXPECT_EQ(screen->mHeight, 3.0f);
+    EXPECT_NE(screen->mFlags & OccluderManager::kFlagDrawn, 0u);
+
+    // The simulator's end releases both models; the hub's next frame destroys them.
+    cGameSimulator::Destroy(mSim);
+    mSim = nullptr;
+    EXPECT_EQ(occluders->GetUsedCount(), 0u);
+    EXPECT_EQ(models->GetModelCount(), 2);
+    EXPECT_NE(models->GetFirstReleasedModel(), nullptr);
+    mHub->Update(false);
+    EXPECT_EQ(models->GetModelCount(), 0);
+    EXPECT_EQ(models->GetFirstReleasedModel(), nullptr);
 }
 
 } // namespace

@@ -129,6 +129,7 @@ public:
     {
         return PickModel(model, s, e, f);
     }
+    void AdvanceRendererModel(void*, float) override {}
 
     void* CreateLight(int32_t type, const char* name, const void*) override
     {

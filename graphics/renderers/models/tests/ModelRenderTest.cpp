@@ -17,7 +17,17 @@
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateDescription.h"
 #include "platform/src/graphics/core/device/target/dx9/VertexBuffer.h"
+#include "platform/src/graphics/core/device/target/dx9/GraphicsSlot.h"
+#include "platform/src/graphics/core/device/target/dx9/ShaderDataTable.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
+#include "graphics/core/materials/CompiledShader.h"
+#include "graphics/core/materials/tests/MaterialRecordBytes.h"
+#include "graphics/core/system/ShaderData.h"
+#include "graphics/renderers/models/Animation.h"
+#include "graphics/renderers/models/tests/AnimationTestSupport.h"
+#include "graphics/renderers/shaderdata/GameShaderData.h"
+#include "graphics/world/EngineShaderData.h"
+#include "platform/tests/ShaderCode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -144,14 +154,14 @@ protected:
         return n;
     }
 
-    // Gives every material a state to draw with (it sets only the depth test) and the bucket
-    // and flags given; the draw step then runs.
-    void Drawable(uint32_t flags0, uint32_t flags1)
+    // Gives every material a state to draw with (it sets only the depth test, and the
+    // registered shader pipeline given) and the bucket and flags given; the draw step then runs.
+    void Drawable(uint32_t flags0, uint32_t flags1, uint32_t pipeline = 0)
     {
         using tz::graphics::RenderStateDescription;
         const uint32_t size = RenderStateDescription::GetSizeRequirements(2).kinds[0].size;
         mDescriptions.emplace_back(std::aligned_alloc(16, (size + 15) & ~15u));
-        RenderStateDescription* d = RenderStateDescription::Init(mDescriptions.back().get(), 0, 2);
+        RenderStateDescription* d = RenderStateDescription::Init(mDescriptions.back().get(), pipeline, 2);
         d->SetRenderState(D3DRS_ZENABLE, 1, false);
         mBlocks.push_back(CreateRenderStateBlock(d));
         ASSERT_NE(mBlocks.back(), nullptr);
@@ -441,4 +451,111 @@ TEST_F(ModelRenderTest, AModelWhollyBehindAMarkedOccluderIsNotDrawn)
     mRenderer->SetOccluderManager(nullptr);
 }
 
+// The shader data the draws leave in the device's constant registers, through a compiled
+// shader on the materials: its vertex pass 0 binds the model time (724) at c10 and the
+// skinning palette (4) from c20, and a hook bound to 694 notes the value each draw sees.
+std::vector<uint32_t> gInstancedSeen;
+void NoteInstanced(uint32_t, uint32_t, uint32_t)
+{
+    const auto* value = static_cast<const uint32_t*>(GetShaderData(ModelRenderer::kShaderDataInstanced));
+    gInstancedSeen.push_back(value ? *value : 0);
+}
+
+class ModelRegistersTest : public ModelRenderTest
+{
+protected:
+    static constexpr uint32_t kShaderId = 0x7A1;
+    void SetUp() override
+    {
+        ModelRenderTest::SetUp();
+        RegisterEngineShaderData(); // the core is ready: the game's ids register at once
+        GameShaderData::RegisterGameShaderData();
+        GameShaderData::ResetGameShaderDataState();
+        tz::graphics::RegisterShaderData(ModelRenderer::kShaderDataInstanced, nullptr, nullptr, nullptr,
+                                         &NoteInstanced);
+        gInstancedSeen.clear();
+        MaterialTest::cBytes body;
+        body.U32(0).U32(0).U32(0).U32(0xFFFE0300).U32(0xFFFF0300).U32(0);
+        body.U8(0).Text(TestShaders::ShaderCode(true)).Text(TestShaders::ShaderCode(false));
+        body.U32(3);
+        body.U16(ModelRenderer::kShaderDataInstanced).U16(0).U16(1).U16(0).U32(0);
+        body.U16(ModelRenderer::kShaderDataModelTime).U16(0).U16(1).U16(10).U32(0);
+        body.U16(4).U16(0).U16(3).U16(20).U32(0);
+        body.U32(0).U8(255);
+        MaterialTest::cByteStream in(body.mBytes);
+        ASSERT_TRUE(mShader.Read(in.Get(), kShaderId));
+        // The game's clock block: the time value reaches its register only while it is set.
+        SetShaderData(584, mClock, true);
+    }
+    void TearDown() override
+    {
+        SetShaderData(584, nullptr, true);
+        ModelRenderTest::TearDown();
+    }
+    // Marks c0-c39 so that what a draw writes shows.
+    void MarkRegisters()
+    {
+        std::vector<float> marks(40 * 4, -7.0f);
+        mDevice->SetVertexShaderConstantF(0, marks.data(), 40);
+    }
+    void ExpectRegister(uint32_t index, float x, float y, float z, float w)
+    {
+        const float* r = Register(index);
+        EXPECT_EQ(r[0], x) << "c" << index;
+        EXPECT_EQ(r[1], y) << "c" << index;
+        EXPECT_EQ(r[2], z) << "c" << index;
+        EXPECT_EQ(r[3], w) << "c" << index;
+    }
+    Materials::cCompiledShader mShader;
+    float mClock[16] = {1.0f};
+};
+
+TEST_F(ModelRegistersTest, InstancedDrawsSeeShaderData694AsOneAndSingleDrawsDoNot)
+{
+    Drawable(1, 1, kShaderId);
+    Place(0, 20, 0);
+    Place(1, 30, -1);
+    mRenderer->SetModelHighlighted(Place(-1, 25, 0), true);
+    mRenderer->Render(0, 0, mViewers, nullptr);
+    ASSERT_EQ(Draws(), 4u);
+    // Two batches, then the highlighted model's two items alone.
+    EXPECT_EQ(gInstancedSeen, (std::vector<uint32_t>{1, 1, 0, 0}));
+}
+
+TEST_F(ModelRegistersTest, TheModelTimeAndTheSkinningPaletteReachTheirRegisters)
+{
+    Drawable(ModelDrawLists::kTimeMaterial | 1, ModelDrawLists::kTimeMaterial | 1, kShaderId);
+    cModel* model = Place(0, 20, 0);
+    mRenderer->SetModelHighlighted(model, true);
+    mRenderer->SetModelTime(model, 2.5f);
+    // One node bound at the origin, posed at (2, 3, 4): its palette rows are the transposed
+    // translation (1, 0, 0, 2), (0, 1, 0, 3), (0, 0, 1, 4). The draw reads only the
+    // animation's palette, so an animation of a skeleton-only resource stands in.
+    AnimModelDesc pose;
+    pose.nodes = {AnimNode(0)};
+    pose.clips = {{"pose", 1, 30.0f, {{0, Animation::kTranslation, {0.0f}, {2, 3, 4}}}}};
+    cGameModelAsset* skeleton = MakeAnimatedAsset(pose);
+    auto* animation = new Animation(skeleton);
+    skeleton->Release();
+    animation->AddRef();
+    ASSERT_TRUE(animation->HasData());
+    animation->SetClip(0);
+    animation->Evaluate();
+    ASSERT_NE(animation->GetPalette(), nullptr);
+    model->mAnimation = animation; // the renderer's reference, released with the model
+
+    MarkRegisters();
+    compat::d3d9::ClearCallLog();
+    const uint32_t slots = tz::graphics::SlotsInUse();
+    mRenderer->Render(0, 0, mViewers, nullptr);
+    ASSERT_EQ(Draws(), 2u);
+    ExpectRegister(10, 2.5f, 0, 0, 0);
+    ExpectRegister(20, 1, 0, 0, 2);
+    ExpectRegister(21, 0, 1, 0, 3);
+    ExpectRegister(22, 0, 0, 1, 4);
+    ExpectRegister(23, -7.0f, -7.0f, -7.0f, -7.0f);
+    EXPECT_EQ(tz::graphics::SlotsInUse(), slots) << "the palette's slot is let go after its draw";
+}
+
 } // namespace
+

@@ -208,30 +208,7 @@ protected:
     }
 
     // The back buffer's pixels (X8R8G8B8 words, top row first).
-    std::vector<uint32_t> ReadBackBuffer()
-    {
-        std::vector<uint32_t> pixels;
-        IDirect3DSurface9* back = nullptr;
-        IDirect3DSurface9* copy = nullptr;
-        if (gDevice->GetRenderTarget(0, &back) != D3D_OK)
-            return pixels;
-        if (gDevice->CreateOffscreenPlainSurface(kWidth, kHeight, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr) ==
-                D3D_OK &&
-            gDevice->GetRenderTargetData(back, copy) == D3D_OK) {
-            D3DLOCKED_RECT locked{};
-            if (copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
-                pixels.resize(size_t(kWidth) * kHeight);
-                for (uint32_t y = 0; y < kHeight; ++y)
-                    std::memcpy(&pixels[size_t(y) * kWidth], static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch,
-                                4 * kWidth);
-                copy->UnlockRect();
-            }
-        }
-        if (copy)
-            copy->Release();
-        back->Release();
-        return pixels;
-    }
+    std::vector<uint32_t> ReadBackBuffer() { return ReadBackBufferPixels(gDevice, kWidth, kHeight); }
 
     HeadlessDevice mHeadless;
     KernelTest::FakePropertyManager mProperties;
