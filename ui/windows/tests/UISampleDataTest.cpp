@@ -5,6 +5,7 @@
 #include "ui/windows/core/LayoutResource.h"
 #include "ui/windows/widgets/MessageBox.h"
 #include "ui/windows/widgets/PopupMenu.h"
+#include "ui/windows/widgets/VerbIconRollover.h"
 #include "ui/windows/widgets/ModalWindows.h"
 #include "ui/windows/widgets/Tooltips.h"
 #include "ui/windows/widgets/ScrollFrameVertical.h"
@@ -141,6 +142,17 @@ TEST(UISampleData, TheUIPackageHoldsTheTitleScreenAndThePauseLayout)
             EXPECT_EQ(item->GetIndex(), 0);
             EXPECT_EQ(menu->AddItemFromLayout(row, 0x12345678, nullptr, true), nullptr);
             menu->Release();
+        }
+        // The verb icon rollover's window and its five parts.
+        {
+            auto* verb = NewAllocated<OV::UI::cVerbIconRollover>("test", nullptr);
+            verb->AddRef();
+            ASSERT_TRUE(verb->EnsureLoaded());
+            using R = OV::UI::cVerbIconRollover;
+            for (uint32_t id : {R::kHeaderRow, R::kHeaderTitle, R::kHeaderValue, R::kBodyRow, R::kDescription})
+                EXPECT_NE(verb->GetWindow()->FindChildByControlID(id, true), nullptr) << std::hex << id;
+            verb->Unload();
+            verb->Release();
         }
         // The standard message box: its box window with four hidden buttons, its texts and
         // the hidden close window and title bar.
