@@ -43,6 +43,8 @@
 #include "text/XmlReaderAdapter.h"
 #include "ui/flash/manager/GameUIInstall.h"
 #include "ui/windows/root/UIRoot.h"
+#include "ui/windows/widgets/IMEProxy.h"
+#include "app/shell/window/InputMethodWin32.h"
 
 #include "Core/AxlKernel/system/CommandLine.h"
 
@@ -191,6 +193,9 @@ int main(int argc, char** argv)
     // The game UI's root window: the App makes it (with the UI allocator) once the graphics and
     // the sound are up, and it routes the main window's input to the windows and the modes.
     App::SetUIRootFactory(&CreateUIRoot);
+    // East-Asian text input: the UI root starts its input-method windows over the system's
+    // input method.
+    OV::UI::SetIMEServerFactory([]() -> InputMethod* { return new InputMethodWin32; });
     // Procedural creature animation (part capabilities, gaits, locomotion, the body solver):
     // the animation runtime reaches it from its start on.
     ProceduralAnim::InstallProceduralAnimation();

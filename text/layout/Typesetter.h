@@ -106,6 +106,8 @@ public:
 
     // null: the library's current font server (made when needed).
     void SetFontServer(FontServer* server) { mFontServer = server; }
+    // The server set, else the library's (made when needed).
+    FontServer* UsedFontServer() { return Server(); }
     // Where Arabic runs find their font's substitution tables; null: the font's own OpenType
     // layout tables (outline fonts that read them), which is where a typesetter starts.
     void SetSubstitutionSource(SubstitutionSource source, void* context);

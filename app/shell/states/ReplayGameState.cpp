@@ -31,7 +31,7 @@
 namespace {
 
 constexpr uint32_t kKeyEscape = 27;
-constexpr float kFadeInSeconds = 1.0f;
+constexpr float kReplayFadeInSeconds = 1.0f;
 constexpr float kQuarterSpeed = 0.25f;
 constexpr uint32_t kAppPropertyCameraName = 0xFAC73727;
 
@@ -42,7 +42,7 @@ constexpr uint32_t kLayoutGroup = 0x40464100;
 constexpr uint32_t kLayoutParent = 0xA01A43C8;
 
 constexpr const char* kListener = "listener_ingame";
-constexpr const char* kMixMode = "mixmode_inReplay";
+constexpr const char* kReplayMixMode = "mixmode_inReplay";
 
 constexpr uint32_t kTempoEvent = 0x03CDD1A9;
 constexpr uint32_t kTempoIntParameter = 0x034753A7;
@@ -194,7 +194,7 @@ void cReplayGameState::OnEnter(int32_t previousId, int32_t thisId)
     mMusicTempo = 0.0f;
 
     if (graphics)
-        graphics->StartScreenFade(IGameGraphics::kFadeIn, kFadeInSeconds);
+        graphics->StartScreenFade(IGameGraphics::kFadeIn, kReplayFadeInSeconds);
     mTriggerSet = CreateKeyBindings();
     if (IGameCameraController* camera = Camera())
     {
@@ -230,7 +230,7 @@ void cReplayGameState::OnEnter(int32_t previousId, int32_t thisId)
     {
         sound->SelectListener(MixModeId(kListener));
         if (IGameClient* client = gNeighbourServices.mGameClient)
-            client->ActivateMixMode(MixModeId(kMixMode));
+            client->ActivateMixMode(MixModeId(kReplayMixMode));
     }
 }
 
@@ -272,7 +272,7 @@ void cReplayGameState::OnExit(int32_t, int32_t nextId)
     if (graphics)
         graphics->ResetEffects();
     if (IGameClient* client = gNeighbourServices.mGameClient)
-        client->DeactivateMixMode(MixModeId(kMixMode), 0);
+        client->DeactivateMixMode(MixModeId(kReplayMixMode), 0);
 }
 
 void cReplayGameState::PostUpdate()

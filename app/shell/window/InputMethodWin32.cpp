@@ -3,7 +3,7 @@
 #include "app/shell/window/CanvasMessage.h"
 #include "app/shell/window/CanvasWindow.h"
 #include "app/shell/window/CurrentInputDevice.h"
-#include "app/shell/window/ImeMessage.h"
+#include "app/shell/window/ime/ImeMessage.h"
 
 #include "Core/AxlKernel/messaging/MessagePosting.h"
 

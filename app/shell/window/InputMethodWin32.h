@@ -4,7 +4,7 @@
 // composition and candidate list, tells the UI through ImeMessage on the message server,
 // and feeds committed text to the input-device object as character input.
 
-#include "app/shell/window/InputMethod.h"
+#include "app/shell/window/ime/InputMethod.h"
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
 

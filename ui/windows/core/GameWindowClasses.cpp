@@ -3,6 +3,7 @@
 #include "Core/AxlKernel/system/ClassFactoryRegistry.h"
 #include "ui/windows/render/UIMaterialWinProcs.h"
 #include "ui/windows/render/UIStdDrawable.h"
+#include "ui/windows/widgets/PopupMenu.h"
 #include "ui/windows/widgets/Tooltips.h"
 
 #include <iterator>
@@ -34,6 +35,8 @@ uint32_t RegisterGameWindowClasses()
         OV::UI::UIStdDrawableFactory(),
         OV::UI::UIStdDrawableImageInfoFactory(),
         OV::UI::TooltipWinProcFactory(),
+        OV::UI::PopupMenuItemWinFactory(),
+        OV::UI::PopupMenuWinFactory(),
     };
     static bool sDone = false;
     return RegisterClassTable(kTable, std::size(kTable), sDone);

@@ -48,6 +48,7 @@
 #include "ui/windows/render/UIQuadRenderer.h"
 #include "ui/windows/widgets/CursorManager.h"
 #include "ui/windows/widgets/MessageBox.h"
+#include "ui/windows/widgets/IMEProxy.h"
 #include "ui/windows/widgets/Tooltips.h"
 
 #include "Core/AxlKernel/io/IStream.h"
@@ -274,7 +275,10 @@ bool MainWin::Initialize()
             server->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgHideTitleScreen);
     }
     LoadPauseLayout();
-    AppLog("UI root: input-method support absent, skipped (UI widgets are not built yet)");
+    if (OV::UI::IMESetUp())
+        AppLog("UI root: input-method support started (composition window and candidate list)");
+    else
+        AppLog("UI root: input-method support absent, skipped (no input-method server)");
 
     SetCjkFilterForLocale();
 
@@ -358,6 +362,7 @@ void MainWin::Update(uint32_t)
     if (!mpWindowManager)
         return;
     mpWindowManager->ProcessMessages();
+    OV::UI::IMEUpdate();
     mpWindowManager->Update();
 }
 
@@ -370,6 +375,7 @@ bool MainWin::Shutdown()
             if (Window* holder = mpWindowManager->GetCapture(slot))
                 mpWindowManager->ReleaseCapture(slot, holder);
     RegisterCommands(false);
+    OV::UI::IMEShutDown();
     if (mColorLocalized)
         SetLocalizedTextMarked(false);
     if (mpPauseLayout) {

@@ -4,6 +4,8 @@
 
 #include "ui/windows/core/LayoutResource.h"
 #include "ui/windows/widgets/MessageBox.h"
+#include "ui/windows/widgets/PopupMenu.h"
+#include "ui/windows/widgets/VerbIconRollover.h"
 #include "ui/windows/widgets/ModalWindows.h"
 #include "ui/windows/widgets/Tooltips.h"
 #include "ui/windows/widgets/ScrollFrameVertical.h"
@@ -19,6 +21,7 @@
 #include "app/resources/ResourceManager.h"
 #include "Core/AxlKernel/system/ClassFactoryRegistry.h"
 #include "ui/controls/framework/SerializationService.h"
+#include "ui/controls/framework/WinClassFactory.h"
 #include "ui/controls/framework/WindowManager.h"
 
 #include "app/kernel/PropertyList.h"
@@ -81,6 +84,8 @@ TEST(UISampleData, TheUIPackageHoldsTheTitleScreenAndThePauseLayout)
     Zo::ClassFactoryRegistry* beforeRegistry = Zo::SetClassFactoryRegistry(&registry);
     RegisterCoreClasses();
     RegisterControlClasses();
+    registry.RegisterFactory(OV::UI::PopupMenuItemWinFactory(), 0);
+    registry.RegisterFactory(OV::UI::PopupMenuWinFactory(), 0);
     auto* resources = new ResourceManager;
     ResourceManager* beforeResources = ResourceManager::Set(resources);
     auto* package = new DatabasePackedFile();
@@ -124,6 +129,31 @@ TEST(UISampleData, TheUIPackageHoldsTheTitleScreenAndThePauseLayout)
         IWindow* bar = scrollFrame->FindChildByControlID(OV::UI::kScrollFrameBar, true);
         ASSERT_NE(bar, nullptr);
         EXPECT_NE(bar->AsInterface(kIID_IWinScrollbar), nullptr);
+        // The drop-down menu row: loaded for one entry, captioned and added to the menu.
+        {
+            auto* menu = NewAllocated<OV::UI::cOVUIPopupMenuWin>("test", nullptr);
+            menu->AddRef();
+            menu->SetArea({0, 0, 160, 20});
+            const Zo::ResourceKey row{Zo::HashKeyName(u"PopupMenuItem"), kLayoutResourceType, kLayoutGroup};
+            OV::UI::cOVUIPopupMenuItemWin* item = menu->AddItemFromLayout(row, 0x04C04B50, u"Blue", true);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->GetParent(), menu);
+            EXPECT_EQ(item->GetCaption(), u"Blue");
+            EXPECT_EQ(item->GetIndex(), 0);
+            EXPECT_EQ(menu->AddItemFromLayout(row, 0x12345678, nullptr, true), nullptr);
+            menu->Release();
+        }
+        // The verb icon rollover's window and its five parts.
+        {
+            auto* verb = NewAllocated<OV::UI::cVerbIconRollover>("test", nullptr);
+            verb->AddRef();
+            ASSERT_TRUE(verb->EnsureLoaded());
+            using R = OV::UI::cVerbIconRollover;
+            for (uint32_t id : {R::kHeaderRow, R::kHeaderTitle, R::kHeaderValue, R::kBodyRow, R::kDescription})
+                EXPECT_NE(verb->GetWindow()->FindChildByControlID(id, true), nullptr) << std::hex << id;
+            verb->Unload();
+            verb->Release();
+        }
         // The standard message box: its box window with four hidden buttons, its texts and
         // the hidden close window and title bar.
         UILayout box;

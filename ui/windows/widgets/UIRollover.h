@@ -54,8 +54,8 @@ public:
     void SetWindowID(uint32_t id) { mWindowId = id; }
     uint32_t GetWindowID() const { return mWindowId; }
     void SetRefreshInterval(float seconds) { mRefreshInterval = seconds; }
-    bool EnsureLoaded();
-    bool Unload();
+    virtual bool EnsureLoaded();
+    virtual bool Unload();
     // The rollover's window, or null before the layout loads.
     Zo::AxlWin::IWindow* GetWindow() const;
     void SetShown(bool shown);

@@ -2,8 +2,8 @@
 // The input-method support: East-Asian text input through the system's input method, drawn
 // by the game UI. This base does nothing of its own; InputMethodWin32 works over the system.
 
-#include "app/shell/window/ImeCandidateList.h"
-#include "app/shell/window/ImeComposition.h"
+#include "app/shell/window/ime/ImeCandidateList.h"
+#include "app/shell/window/ime/ImeComposition.h"
 
 #include <cstdint>
 

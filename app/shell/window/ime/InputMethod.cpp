@@ -1,4 +1,4 @@
-#include "app/shell/window/InputMethod.h"
+#include "app/shell/window/ime/InputMethod.h"
 
 #include "app/shell/window/CanvasMessage.h"
 

@@ -1,4 +1,4 @@
-#include "app/shell/window/ImeCandidateList.h"
+#include "app/shell/window/ime/ImeCandidateList.h"
 
 void ImeCandidateList::Clear()
 {

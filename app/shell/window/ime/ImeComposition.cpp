@@ -1,4 +1,4 @@
-#include "app/shell/window/ImeComposition.h"
+#include "app/shell/window/ime/ImeComposition.h"
 
 void ImeComposition::Clear()
 {
