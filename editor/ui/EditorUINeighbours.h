@@ -12,6 +12,7 @@
 
 class ICreatureAnimWorlds;
 class IUISwatchLayer;
+class IUILayouts;
 class ISharedLight;
 class IThumbnailRenderer;
 class IBlockDataManager;
@@ -26,6 +27,7 @@ struct sEditorUINeighbours
 {
     ICreatureAnimWorlds* mpAnimWorlds = nullptr;
     IUISwatchLayer* mpLayer = nullptr;
+    IUILayouts* mpLayouts = nullptr;
     IManagedCameras* mpCameras = nullptr;
     CameraControllerFactory mEditorCameraFactory = nullptr;
     ISharedLight* mpSharedLight = nullptr;
