@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -34,6 +35,8 @@ constexpr uint32_t kPropertyEuler = 0x72A87CC2u;
 constexpr uint32_t kPropertyModelKey = 0x13C6A371u;
 constexpr uint32_t kPropertyBlockKey = 0x022E8410u;
 constexpr uint32_t kResolveRequest = 0x2EA8FB98u;
+constexpr uint32_t kPropertyAttachmentKeys = 0x02A907B6u;
+constexpr uint32_t kPropertyAttachmentTransforms = 0x04FF954Au;
 constexpr uint32_t kStateBuilding = 0xA502DC0Bu;
 constexpr uint32_t kStateOther = 0xB37B55B2u;
 
@@ -490,6 +493,12 @@ void cSwatchItem::ApplyModelTransform()
         return;
     }
     mpModel->SetTransform(transform);
+    for (size_t i = 0; i < mAttachments.size() && i < mAttachmentTransforms.size(); ++i)
+    {
+        Transform placed;
+        Transform::Compose(placed, mAttachmentTransforms[i], transform);
+        mAttachments[i]->SetTransform(placed);
+    }
 }
 
 void cSwatchItem::StartChannels()
@@ -503,9 +512,44 @@ void cSwatchItem::StartChannels()
 
 void cSwatchItem::UpdateAttachments()
 {
-    // Attachments are models of the model's own list, shown in the shared display only.
+    // Attachments are further models that the model's list names with their local transforms;
+    // the shared display shows them.
     if (!mSharedWorld || !mpModel)
         return;
+    cPropertyList* list = mpModel->GetPropertyList();
+    uint32_t keyCount = 0;
+    const Zo::ResourceKey* keys = nullptr;
+    uint32_t transformCount = 0;
+    const void* transforms = nullptr;
+    if (!cPropertyList::GetArrayKey(list, kPropertyAttachmentKeys, keyCount, keys) ||
+        !cPropertyList::GetArrayTransform(list, kPropertyAttachmentTransforms, transformCount, transforms))
+        return;
+    for (IDisplayModel* attachment : std::exchange(mAttachments, {}))
+    {
+        mModel.RemoveModel(attachment);
+        attachment->Release();
+    }
+    mAttachmentTransforms.clear();
+    const uint32_t count = std::min(keyCount, transformCount);
+    Transform model;
+    mpModel->GetTransform(model);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (!keys[i].mInstance)
+            continue;
+        IDisplayModel* attachment = mModel.AddModel(keys[i].mInstance, keys[i].mGroup);
+        if (!attachment)
+            continue;
+        Transform local;
+        std::memcpy(static_cast<void*>(&local), static_cast<const uint8_t*>(transforms) + i * sizeof(Transform),
+                    sizeof(Transform));
+        Matrix3::Orthonormalize(local.mRotation);
+        Transform placed;
+        Transform::Compose(placed, local, model);
+        attachment->SetTransform(placed);
+        mAttachments.push_back(attachment);
+        mAttachmentTransforms.push_back(local);
+    }
 }
 
 void cSwatchItem::Rebuild()

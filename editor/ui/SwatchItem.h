@@ -13,6 +13,7 @@
 #include "editor/ui/PaletteItemHoverMessage.h"
 #include "editor/ui/SwatchModel.h"
 #include "graphics/core/maths/Matrix.h"
+#include "graphics/core/maths/Transform.h"
 #include "ui/windows/IUIWindow.h"
 
 #include <cstdint>
@@ -130,6 +131,7 @@ public:
     cSwatchModel& GetSwatchModel() { return mModel; }
     const float* GetCurrentPosition() const { return mCurrentPosition; }
     const float* GetTargetPosition() const { return mTargetPosition; }
+    const std::vector<IDisplayModel*>& GetAttachments() const { return mAttachments; }
     float GetCurrentAngle() const { return mCurrentAngle; }
     float GetTargetAngle() const { return mTargetAngle; }
     float GetCurrentScale() const { return mCurrentScale; }
@@ -185,7 +187,7 @@ protected:
     std::vector<Zo::ResourceKey> mKeys;
     IDisplayModel* mpModel = nullptr; // one use, the item's
     std::vector<IDisplayModel*> mAttachments;
-    std::vector<std::vector<float>> mAttachmentTransforms;
+    std::vector<Transform> mAttachmentTransforms;
     std::vector<uint32_t> mValues;
     bool mFramed = false;
     bool mRebuildPending = false;

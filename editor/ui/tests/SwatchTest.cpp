@@ -6,12 +6,14 @@
 #include "editor/ui/tests/FakeSwatchLayer.h"
 
 #include "app/kernel/assets/AssetLookups.h"
+#include "app/kernel/tests/FakePropertyManager.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 using namespace EditorUITest;
+using KernelTest::Held;
 
 namespace {
 
@@ -170,21 +172,34 @@ TEST_F(SwatchTest, AnItemDroppedByAnotherItemsUpdateIsNotUpdatedAgain)
 
 TEST_F(SwatchTest, CameraSetUpIdsComeFromTheModelTypeListsWithTheFallback)
 {
+    // Each kind's model type maps to a list of the model-type group; the vehicle's has no
+    // set-up key and the building's does not map.
     SetModelTypeIdMapper([](uint32_t type) -> int32_t {
-        return type == 0x9EA3031Au ? 0x1111 : type == 0x99E92F05u ? 0x2222 : -1;
+        switch (type)
+        {
+        case 0x9EA3031Au: return 0x1001; // crt
+        case 0xDFAD9F51u: return 0x1002; // cll
+        case 0xBCD73E89u: return 0x1003; // flr
+        case 0x98E03C0Du: return 0x1004; // ufo
+        case 0x7D433FADu: return 0x1005; // vcl
+        default: return -1;
+        }
     });
     ListingPropertyManager properties;
     IPropertyManager* previous = GetPropertyManager();
     SetPropertyManager(&properties);
-    SetKey(properties.Make(0x1111, 0x40600100u), 0xB02D871Cu, {0xABCu, 0, 0});
-    properties.Make(0x2222, 0x40600100u); // no set-up key
+    for (uint32_t list = 0x1001; list <= 0x1004; ++list)
+        SetKey(properties.Make(list, 0x40600100u), 0xB02D871Cu, {list + 0xA000u, 0, 0});
+    properties.Make(0x1005, 0x40600100u);
     struct Case
     {
         uint32_t type;
         uint32_t expected;
     };
-    for (const Case c : {Case{0x2B978C46u, 0xABCu}, Case{0x2399BE55u, 0xFF4641E7u}, Case{0x24682294u, 0xFF4641E7u},
-                         Case{0, 0xFF4641E7u}, Case{0x00B1B104u, 0xFF4641E7u}, Case{0x12345678u, 0xFF4641E7u}})
+    for (const Case c : {Case{0x2B978C46u, 0xB001u}, Case{0x3D97A8E4u, 0xB002u}, Case{0x438F6347u, 0xB003u},
+                         Case{0x476A98C7u, 0xB004u}, Case{0x24682294u, 0xFF4641E7u}, Case{0x2399BE55u, 0xFF4641E7u},
+                         Case{0, 0xFF4641E7u}, Case{0x2F4E681Bu, 0xFF4641E7u}, Case{0x00E6BCE5u, 0xFF4641E7u},
+                         Case{0x00B1B104u, 0xFF4641E7u}, Case{0x12345678u, 0xFF4641E7u}})
         EXPECT_EQ(cSwatchItem::CameraSetupIdOf({1, c.type, 2}), c.expected) << std::hex << c.type;
     SetPropertyManager(previous);
 }
@@ -251,18 +266,54 @@ TEST_F(SwatchTest, AnItemAtRestAndHiddenKeepsNoModel)
     EXPECT_EQ(mLayer.mModelManager.mModels[0]->mKey, (Zo::ResourceKey{0x77, 0, 0x88}));
 }
 
-TEST_F(SwatchTest, TheResourceNoticeNeverConsumes)
+TEST_F(SwatchTest, TheResourceNoticeOfTheItemReloadsAndNeverConsumes)
 {
     CountingItem* item = NewItem();
     item->AttachOne({0x77, 0, 0x88}, &mWindow, false, false, 1, false, -1);
-    auto* notice = new cResourceChangedMessage({0x77, 0, 0x88});
-    notice->AddRef();
-    EXPECT_FALSE(item->HandleMessage(kMsgResourceChanged, notice));
+    mManager->Tick(16);
+    auto* model = static_cast<FakeModel*>(item->GetModel());
+    ASSERT_NE(model, nullptr);
+    model->mChannels = 2;
+    model->mStates.clear();
     auto* other = new cResourceChangedMessage({0x78, 0, 0x88});
     other->AddRef();
     EXPECT_FALSE(item->HandleMessage(kMsgResourceChanged, other));
+    EXPECT_TRUE(model->mStates.empty());
+    auto* notice = new cResourceChangedMessage({0x77, 0, 0x88});
+    notice->AddRef();
+    EXPECT_FALSE(item->HandleMessage(kMsgResourceChanged, notice));
+    EXPECT_EQ(model->mStates, (std::vector<std::vector<uint32_t>>{{0, 0xB37B55B2u}, {1, 0xB37B55B2u}}));
     notice->Release();
     other->Release();
+}
+
+TEST_F(SwatchTest, AttachmentsFollowTheModelInTheSharedDisplay)
+{
+    Held<cPropertyList> list;
+    SetKeys(list.get(), 0x02A907B6u, {{0x501, 0, 0x502}, {0, 0, 0}, {0x503, 0, 0x504}});
+    Transform locals[3];
+    const float up[3] = {0, 0, 2};
+    for (Transform& local : locals)
+        local.SetPosition(up);
+    ZoVariant transforms;
+    transforms.Assign(kVariantTypeTransform, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy, locals,
+                      sizeof(Transform), 3);
+    list->SetProperty(0x04FF954Au, transforms);
+    mLayer.mModelManager.mpList = list.get();
+    CountingItem* item = NewItem();
+    item->AttachOne({0x77, 0, 0x88}, &mWindow, false, false, 1, false, -1);
+    mManager->Tick(16);
+    item->Reload();
+    ASSERT_EQ(item->GetAttachments().size(), 2u); // the zero key adds none
+    mManager->Tick(16);
+    auto* attachment = static_cast<FakeModel*>(item->GetAttachments()[0]);
+    EXPECT_EQ(attachment->mKey, (Zo::ResourceKey{0x501, 0, 0x502}));
+    // The model's box (-1..1) is centred already: the attachment sits 2 above the model.
+    Transform model;
+    item->GetModel()->GetTransform(model);
+    EXPECT_NEAR(attachment->mTransform.mPosition[2], model.mPosition[2] + 2.0f, 1e-5);
+    mManager->RemoveItem(item);
+    mLayer.mModelManager.mpList = nullptr;
 }
 
 TEST_F(SwatchTest, ASwatchNearTheEdgeKeepsItsSizeAndIsShiftedInside)
