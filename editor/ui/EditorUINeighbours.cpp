@@ -1,6 +1,8 @@
 #include "editor/ui/EditorUINeighbours.h"
 
 #include "Core/AxlKernel/input/Mouse.h"
+#include "Core/AxlKernel/messaging/MessageServer.h"
+#include "app/kernel/AppServiceTables.h"
 #include "ui/flash/IUISounds.h"
 
 sEditorUINeighbours& EditorUINeighbours()
@@ -24,4 +26,14 @@ void StartEditorSound(uint32_t soundId)
 {
     if (nAudio::IUISounds* sounds = EditorUINeighbours().mpSounds)
         sounds->StartSound(soundId, sounds->GetCurrentValue());
+}
+
+void SendEditorMessageNow(uint32_t id, Zo::Messaging::IMessageRC* message)
+{
+    if (!message)
+        return;
+    message->AddRef();
+    if (Zo::Messaging::MessageServer* server = GetMessageManager())
+        server->Send(id, message);
+    message->Release();
 }

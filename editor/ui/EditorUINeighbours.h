@@ -11,6 +11,9 @@
 #include <cstdint>
 
 class ICreatureAnimWorlds;
+namespace Zo::Messaging {
+class IMessageRC;
+}
 class IUISwatchLayer;
 class IUILayouts;
 class ISharedLight;
@@ -48,3 +51,5 @@ bool IsEditorMouseButtonDown(uint32_t button);
 bool IsAnyEditorMouseButtonDown();
 // Starts a UI sound on the audio system's current voice; nothing without sounds.
 void StartEditorSound(uint32_t soundId);
+// Sends a new message (no reference yet) at once on the App's message server, then lets it go.
+void SendEditorMessageNow(uint32_t id, Zo::Messaging::IMessageRC* message);

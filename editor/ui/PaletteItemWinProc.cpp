@@ -1,5 +1,6 @@
 #include "editor/ui/PaletteItemWinProc.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "app/kernel/AppServiceTables.h"
 #include "editor/mode/PaletteActivationMessage.h"
 #include "editor/ui/EditorUINeighbours.h"
@@ -7,33 +8,11 @@
 #include "editor/ui/PalettePanelContext.h"
 #include "ui/windows/IUISwatchLayer.h"
 
-namespace {
-
-template <typename T>
-void Swap(T*& slot, T* object)
-{
-    if (object)
-        object->AddRef();
-    if (slot)
-        slot->Release();
-    slot = object;
-}
-
-void SendNow(uint32_t id, Zo::Messaging::IMessageRC* message)
-{
-    message->AddRef();
-    if (Zo::Messaging::MessageServer* server = GetMessageManager())
-        server->Send(id, message);
-    message->Release();
-}
-
-} // namespace
-
 cPaletteItemWinProc::~cPaletteItemWinProc()
 {
-    Swap(mpWindow, static_cast<IUIWindow*>(nullptr));
-    Swap(mpContext, static_cast<cPalettePanelContext*>(nullptr));
-    Swap(mpItem, static_cast<cPaletteItemRecord*>(nullptr));
+    zostl::IntrusivePtrReset(mpWindow);
+    zostl::IntrusivePtrReset(mpContext);
+    zostl::IntrusivePtrReset(mpItem);
 }
 
 int32_t cPaletteItemWinProc::Release()
@@ -63,9 +42,9 @@ void cPaletteItemWinProc::Init(cPaletteItemRecord* item, IUIWindow* window, IUIW
                                cPalettePanelContext* context)
 {
     (void)container;
-    Swap(mpItem, item);
-    Swap(mpWindow, window);
-    Swap(mpContext, context);
+    zostl::IntrusivePtrAssign(mpItem, item);
+    zostl::IntrusivePtrAssign(mpWindow, window);
+    zostl::IntrusivePtrAssign(mpContext, context);
     if (mpWindow)
         mpWindow->AddWindowProcedure(this);
 }
@@ -75,26 +54,26 @@ void cPaletteItemWinProc::Shutdown()
     if (mpWindow)
     {
         mpWindow->RemoveWindowProcedure(this);
-        Swap(mpWindow, static_cast<IUIWindow*>(nullptr));
+        zostl::IntrusivePtrReset(mpWindow);
     }
-    Swap(mpItem, static_cast<cPaletteItemRecord*>(nullptr));
+    zostl::IntrusivePtrReset(mpItem);
     mHover = 0;
 }
 
 void cPaletteItemWinProc::SetItem(cPaletteItemRecord* item)
 {
-    Swap(mpItem, item);
+    zostl::IntrusivePtrAssign(mpItem, item);
 }
 
 void cPaletteItemWinProc::Activate()
 {
     auto* message = new cPaletteActivationMessage(mActionValue, Zo::ResourceKey{}, mpItem);
-    SendNow(kMsgPaletteItemActivated, message);
+    SendEditorMessageNow(kMsgPaletteItemActivated, message);
 }
 
 void cPaletteItemWinProc::SendHover(uint32_t id)
 {
-    SendNow(id, new cPaletteItemHoverMessage(this));
+    SendEditorMessageNow(id, new cPaletteItemHoverMessage(this));
 }
 
 void cPaletteItemWinProc::OnHoverBegin()
@@ -189,7 +168,7 @@ void cPaletteGroupItemWinProc::SetSelected(bool selected)
 {
     if (selected)
     {
-        SendNow(kMsgPaletteGroupSelected, new cPaletteGroupSelectedMessage(this));
+        SendEditorMessageNow(kMsgPaletteGroupSelected, new cPaletteGroupSelectedMessage(this));
         return;
     }
     if (mSelected)

@@ -1,5 +1,6 @@
 #include "editor/ui/PaletteSwatchItem.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "app/kernel/AppServiceTables.h"
 #include "editor/mode/IPaletteModelPainter.h"
 #include "editor/mode/PaletteActivationMessage.h"
@@ -33,32 +34,6 @@ IUISwatchLayer* Layer()
 {
     return EditorUINeighbours().mpLayer;
 }
-
-template <typename T>
-void Keep(T*& slot, T* object)
-{
-    if (object)
-        object->AddRef();
-    if (slot)
-        slot->Release();
-    slot = object;
-}
-
-template <typename T>
-void Drop(T*& slot)
-{
-    if (slot)
-        std::exchange(slot, nullptr)->Release();
-}
-
-void SendNow(uint32_t id, Zo::Messaging::IMessageRC* message)
-{
-    message->AddRef();
-    if (Zo::Messaging::MessageServer* server = GetMessageManager())
-        server->Send(id, message);
-    message->Release();
-}
-
 } // namespace
 
 cPaletteSwatchItem::~cPaletteSwatchItem()
@@ -67,7 +42,7 @@ cPaletteSwatchItem::~cPaletteSwatchItem()
     ReleaseOwn();
 }
 
-void cPaletteSwatchItem::ReleaseOwn()
+void cPaletteSwatchItem::RemoveBudgetHandler()
 {
     if (mbBudgetHandlerAdded)
     {
@@ -76,12 +51,17 @@ void cPaletteSwatchItem::ReleaseOwn()
             server->RemoveHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgCounterChanged,
                                   Zo::Messaging::kPriorityAny);
     }
-    Drop(mpRecord);
-    Drop(mpPaletteWindow);
-    Drop(mpLockOverlay);
-    Drop(mpContext);
-    Drop(mpGlow);
-    Drop(mpFlash);
+}
+
+void cPaletteSwatchItem::ReleaseOwn()
+{
+    RemoveBudgetHandler();
+    zostl::IntrusivePtrReset(mpRecord);
+    zostl::IntrusivePtrReset(mpPaletteWindow);
+    zostl::IntrusivePtrReset(mpLockOverlay);
+    zostl::IntrusivePtrReset(mpContext);
+    zostl::IntrusivePtrReset(mpGlow);
+    zostl::IntrusivePtrReset(mpFlash);
 }
 
 void* cPaletteSwatchItem::Cast(uint32_t id)
@@ -102,13 +82,7 @@ bool cPaletteSwatchItem::HandleMessage(uint32_t messageId, Zo::Messaging::IMessa
 
 void cPaletteSwatchItem::Shutdown()
 {
-    if (mbBudgetHandlerAdded)
-    {
-        mbBudgetHandlerAdded = false;
-        if (Zo::Messaging::MessageServer* server = GetMessageManager())
-            server->RemoveHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgCounterChanged,
-                                  Zo::Messaging::kPriorityAny);
-    }
+    RemoveBudgetHandler();
     if (cSwatchManager* manager = GetSwatchManager())
         if (cPaletteItemRollover* rollover = manager->GetRollover())
             rollover->Hide();
@@ -123,14 +97,14 @@ void cPaletteSwatchItem::Init(const Zo::ResourceKey& itemKey, IUIWindow* window,
     mItemKey = itemKey;
     if (itemKey.mInstance)
         SetModelKey(itemKey);
-    Keep(mpPaletteWindow, paletteWindow);
+    zostl::IntrusivePtrAssign(mpPaletteWindow, paletteWindow);
     if (mModel.GetCamera())
         FitViewport();
     SetBaseScale(2.0f);
     mActivationId = activationId;
-    Keep(mpRecord, record);
+    zostl::IntrusivePtrAssign(mpRecord, record);
     mDraggable = draggable;
-    Keep(mpContext, context);
+    zostl::IntrusivePtrAssign(mpContext, context);
     if (mpContext)
     {
         mEnabled = mpContext->mItemsEnabled != 0;
@@ -161,8 +135,8 @@ void cPaletteSwatchItem::Init(const Zo::ResourceKey& itemKey, IUIWindow* window,
         else
         {
             // Without both images there is no highlight, and the item stays as it is.
-            Drop(mpGlow);
-            Drop(mpFlash);
+            zostl::IntrusivePtrReset(mpGlow);
+            zostl::IntrusivePtrReset(mpFlash);
         }
     }
     UpdateMaterial();
@@ -291,7 +265,7 @@ void cPaletteSwatchItem::OnHoverBegin()
         if (mpLockOverlay)
             layer->MoveToLayer(mpLockOverlay, 1);
     }
-    SendNow(kMsgPaletteItemEntered, new cPaletteItemHoverMessage(this));
+    SendEditorMessageNow(kMsgPaletteItemEntered, new cPaletteItemHoverMessage(this));
 }
 
 void cPaletteSwatchItem::OnHoverEnd()
@@ -306,7 +280,7 @@ void cPaletteSwatchItem::OnHoverEnd()
             layer->MoveToLayer(mpLockOverlay, 0);
     }
     SetHovering(false);
-    SendNow(kMsgPaletteItemLeft, new cPaletteItemHoverMessage(this));
+    SendEditorMessageNow(kMsgPaletteItemLeft, new cPaletteItemHoverMessage(this));
 }
 
 void cPaletteSwatchItem::OnPress()
@@ -412,7 +386,7 @@ bool cPaletteSwatchItem::IsOutsideDropArea()
 void cPaletteSwatchItem::OnDrop()
 {
     OnRelease();
-    SendNow(mActivationId, new cPaletteActivationMessage(0, mModelKey, mpRecord));
+    SendEditorMessageNow(mActivationId, new cPaletteActivationMessage(0, mModelKey, mpRecord));
     SetHovering(false);
     SwatchCentre(mCurrentPosition);
     mTargetPosition[0] = mCurrentPosition[0];

@@ -74,6 +74,7 @@ private:
     int32_t ItemState(struct cItemAvailabilityInfo* reason);
     void UpdateHighlight();
     void ReleaseOwn();
+    void RemoveBudgetHandler();
 
     cPaletteItemRecord* mpRecord = nullptr;
     bool mHighlightRunning = false;

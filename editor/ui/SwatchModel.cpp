@@ -1,5 +1,6 @@
 #include "editor/ui/SwatchModel.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "animation/runtime/IEditorAnimWorlds.h"
 #include "app/kernel/PropertyList.h"
 #include "client/cameras/IManagedCamera.h"
@@ -26,12 +27,6 @@ constexpr uint32_t kPropertyBox = 0x1CBB2F62u;
 constexpr uint32_t kPropertyModelScale = 0x00FBA611u;
 constexpr uint32_t kHandleCapacity = 32;
 
-template <typename T>
-void Drop(T*& slot)
-{
-    if (slot)
-        std::exchange(slot, nullptr)->Release();
-}
 
 } // namespace
 
@@ -39,10 +34,10 @@ cSwatchModel::~cSwatchModel()
 {
     if (mpWindow)
         Shutdown();
-    Drop(mpLight);
-    Drop(mpLayered);
-    Drop(mpAnimWorld);
-    Drop(mpOwnWorld);
+    zostl::IntrusivePtrReset(mpLight);
+    zostl::IntrusivePtrReset(mpLayered);
+    zostl::IntrusivePtrReset(mpAnimWorld);
+    zostl::IntrusivePtrReset(mpOwnWorld);
 }
 
 void cSwatchModel::Setup(IUIWindow* window, int32_t worldValue, bool useOwnWorld, bool withLight)
@@ -88,7 +83,7 @@ void cSwatchModel::Setup(IUIWindow* window, int32_t worldValue, bool useOwnWorld
             mpLight->Enable(true);
         }
         else
-            Drop(mpLight);
+            zostl::IntrusivePtrReset(mpLight);
     }
     else if (layer)
     {
@@ -243,7 +238,7 @@ void cSwatchModel::Shutdown()
     if (mpLight)
     {
         mpLight->Shutdown();
-        Drop(mpLight);
+        zostl::IntrusivePtrReset(mpLight);
     }
     Unload();
     for (IDisplayModel* model : std::exchange(mPlainModels, {}))
@@ -253,20 +248,20 @@ void cSwatchModel::Shutdown()
         mpLayered->SetWindow(nullptr, 0);
         if (IUISwatchLayer* layer = EditorUINeighbours().mpLayer)
             layer->RemoveLayeredObject(mpLayered);
-        Drop(mpLayered);
+        zostl::IntrusivePtrReset(mpLayered);
     }
     if (mpAnimWorld)
     {
         mpAnimWorld->Shutdown();
-        Drop(mpAnimWorld);
+        zostl::IntrusivePtrReset(mpAnimWorld);
     }
     if (mpOwnWorld)
     {
         mpOwnWorld->SetWindow(nullptr);
         mpOwnWorld->Shutdown();
-        Drop(mpOwnWorld);
+        zostl::IntrusivePtrReset(mpOwnWorld);
     }
-    Drop(mpWindow);
+    zostl::IntrusivePtrReset(mpWindow);
     mShown = 0;
 }
 
