@@ -170,6 +170,43 @@ TEST_F(SwatchTest, AnItemDroppedByAnotherItemsUpdateIsNotUpdatedAgain)
     b->Release();
 }
 
+TEST_F(SwatchTest, AnItemAddedDuringTheWalkWaitsForTheNextFrame)
+{
+    CountingItem* a = NewItem();
+    CountingItem* added = nullptr;
+    a->mOnUpdate = [this, &added] {
+        if (!added)
+            added = NewItem();
+    };
+    mManager->Tick(16);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->mUpdates, 0);
+    mManager->Tick(16);
+    EXPECT_EQ(added->mUpdates, 1);
+    EXPECT_EQ(a->mUpdates, 2);
+}
+
+TEST_F(SwatchTest, AnInteractiveItemHandsTheMouseToTheSwatchCamera)
+{
+    CountingItem* item = NewItem();
+    item->Attach(&mWindow, &mWindow, 0, false, false, 1, false, false);
+    item->SetInteractive(true);
+    sUIMessage down;
+    down.mType = 6;
+    down.mButton = 1002;
+    EXPECT_FALSE(item->HandleUIMessage(&mWindow, down)); // no controller yet
+    mCameras.mCamera.mHasController = true;
+    EXPECT_TRUE(item->HandleUIMessage(&mWindow, down));
+    EXPECT_EQ(mLayer.mLog, (Log{"capture 1"}));
+    sUIMessage up = down;
+    up.mType = 7;
+    EXPECT_TRUE(item->HandleUIMessage(&mWindow, up));
+    EXPECT_EQ(mLayer.mLog, (Log{"capture 1", "release 1"}));
+    // Shutting down hands the camera's control back.
+    mManager->RemoveItem(item);
+    EXPECT_EQ(mCameras.mCamera.mControl, (std::vector<bool>{false}));
+}
+
 TEST_F(SwatchTest, CameraSetUpIdsComeFromTheModelTypeListsWithTheFallback)
 {
     // Each kind's model type maps to a list of the model-type group; the vehicle's has no
