@@ -178,13 +178,27 @@ void cPaletteItemRollover::FillFromItem(const Zo::ResourceKey& itemKey, cEditorB
     mpNameText->SetCaption(nameText);
     mpNameText->FitToText(0);
 
-    // No image lookup of the window layer yields an item icon: the name takes its place.
+    // The item icon, when the item names one and the window layer has its image; otherwise the
+    // name takes the icon's place.
+    IUISwatchLayer* layer = EditorUINeighbours().mpLayer;
     if (mpItemIcon)
     {
-        mpItemIcon->SetFlag(kShown, false);
         float icon[4];
         mpItemIcon->GetArea(icon);
-        MoveTo(mpNameText, icon[0], icon[1]);
+        uint32_t iconId = 0;
+        float width = 0.0f;
+        float height = 0.0f;
+        cTexture* image = nullptr;
+        if (cPropertyList::GetKeyInstance(list, kPropertyIcon, iconId) && iconId && layer)
+            image = layer->FindImageById(iconId, width, height);
+        mpItemIcon->SetFlag(kShown, image != nullptr);
+        if (image)
+        {
+            layer->SetImage(mpItemIcon, image);
+            MoveTo(mpNameText, icon[2] + 4.0f, icon[1]);
+        }
+        else
+            MoveTo(mpNameText, icon[0], icon[1]);
     }
 
     std::u16string priceText;
@@ -227,10 +241,9 @@ void cPaletteItemRollover::FillFromItem(const Zo::ResourceKey& itemKey, cEditorB
         }
         else
         {
-            IUISwatchLayer* layer = EditorUINeighbours().mpLayer;
             float width = 0.0f;
             float height = 0.0f;
-            cTexture* image = layer ? layer->FindImageById(reason.mImageId, width, height) : nullptr;
+            cTexture* image = layer ? layer->FindLayoutImage(mpLayout, reason.mImageId, width, height) : nullptr;
             mpReasonIcon->SetFlag(kShown, image != nullptr);
             if (image)
             {
@@ -253,7 +266,7 @@ void cPaletteItemRollover::FillFromItem(const Zo::ResourceKey& itemKey, cEditorB
     MoveTo(mpNameText, nameArea[0], (row - Height(mpNameText)) * 0.5f);
     if (showPrice)
     {
-        if (IUISwatchLayer* layer = EditorUINeighbours().mpLayer)
+        if (layer)
             layer->AlignAfter(mpPriceText, mpNameText, 0x600);
         float priceArea[4];
         mpPriceText->GetArea(priceArea);

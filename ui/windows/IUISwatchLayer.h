@@ -12,6 +12,7 @@
 
 class IAnimWorld;
 class IDisplayModel;
+class IUILayout;
 class IUIWindow;
 class cTexture;
 
@@ -117,8 +118,11 @@ public:
     // Windows made by code (one reference, the caller's; null when none could be made).
     virtual IUIWindow* CreateWindow(IUIWindow* parent) = 0;
     virtual IUIWindow* CreateImageWindow(const Zo::ResourceKey& image, IUIWindow* parent) = 0;
-    // The image of an image id, with its size; null when the lookup has none.
+    // The image of an image id, with its size; null when the lookup has none (the item icons'
+    // and lock overlays' lookup).
     virtual cTexture* FindImageById(uint32_t imageId, float& width, float& height) = 0;
+    // The image of an image id among a loaded layout's images, with its size; null when none.
+    virtual cTexture* FindLayoutImage(IUILayout* layout, uint32_t imageId, float& width, float& height) = 0;
 
     // Window operations of the layer.
     virtual void SetOpacity(IUIWindow* window, float opacity) = 0;

@@ -245,6 +245,13 @@ public:
         height = 20;
         return mpImage;
     }
+    cTexture* FindLayoutImage(IUILayout*, uint32_t imageId, float& width, float& height) override
+    {
+        mLayoutImageIds.push_back(imageId);
+        width = 30;
+        height = 12;
+        return mpLayoutImage;
+    }
     void SetOpacity(IUIWindow* window, float opacity) override { mOpacity[window] = opacity; }
     void SetScale(IUIWindow* window, float scale) override { mScale[window] = scale; }
     void SetMaterialLine(IUIWindow* window, const char* line) override { mMaterial[window] = line; }
@@ -290,6 +297,8 @@ public:
     bool mNoImageWindows = false;
     std::vector<Zo::ResourceKey> mImageWindowKeys;
     cTexture* mpImage = nullptr;
+    cTexture* mpLayoutImage = nullptr;
+    std::vector<uint32_t> mLayoutImageIds;
     std::map<IUIWindow*, float> mOpacity;
     std::map<IUIWindow*, float> mScale;
     std::map<IUIWindow*, std::string> mMaterial;

@@ -23,6 +23,8 @@ public:
     {
         if (reason && mState == kItemNoCurrency)
             reason->mShowCurrency = 1;
+        if (reason && mState == kItemOverLimit)
+            reason->mImageId = kReasonImageOverLimit;
         return mState;
     }
     int32_t mState = kItemAllowed;
@@ -140,6 +142,23 @@ TEST_F(PaletteItemRolloverTest, ARefusedItemShowsItsPriceInRedWithTheRefusedMark
     EXPECT_EQ(Window(R::kPriceText)->mTextColours.back(), 0xFFFFFFFFu);
     EXPECT_TRUE(Shown(R::kCurrencyMark));
     EXPECT_FALSE(Shown(R::kReasonPanel));
+}
+
+TEST_F(PaletteItemRolloverTest, TheReasonImageComesFromTheLayoutAndSizesTheReasonIcon)
+{
+    int image = 0;
+    mLayer.mpLayoutImage = reinterpret_cast<cTexture*>(&image);
+    Area(R::kReasonIcon, 4, 32, 8, 36);
+    mBudget->mState = cEditorBudget::kItemOverLimit;
+    mRollover->FillFromItem(kItem, mBudget, u'$', false, true);
+    EXPECT_EQ(mLayer.mLayoutImageIds, (std::vector<uint32_t>{cEditorBudget::kReasonImageOverLimit}));
+    EXPECT_TRUE(Shown(R::kReasonIcon));
+    EXPECT_FLOAT_EQ(Width(R::kReasonIcon), 30.0f);
+    EXPECT_FLOAT_EQ(Window(R::kReasonText)->mArea[0], 4.0f + 30.0f + 5.0f);
+    // Without the image the icon hides.
+    mLayer.mpLayoutImage = nullptr;
+    mRollover->FillFromItem(kItem, mBudget, u'$', false, true);
+    EXPECT_FALSE(Shown(R::kReasonIcon));
 }
 
 TEST_F(PaletteItemRolloverTest, AShortNameStillGivesAPanelOf180Pixels)
