@@ -92,8 +92,9 @@ public:
     virtual void Init(void* modelManager, int32_t a, int32_t b, int32_t c, int32_t d) = 0;
     virtual void SetModelWorld(void* modelWorld) = 0;
 
-    // New creatures (null when the world makes none): from a creature description, from a model
-    // key, from a creature resource id.
+    // New creatures (one reference, the caller's; null when the world makes none): from a
+    // creature description, from a model key, from a creature resource id. The world holds
+    // them too until they are removed.
     virtual IAnimCreature* CreateFromDescription(void* description, int32_t mode, const float position[3],
                                                  const float orientation[4], int32_t flag) = 0;
     virtual IAnimCreature* CreateFromKey(const Zo::ResourceKey& key, int32_t mode, const float position[3],

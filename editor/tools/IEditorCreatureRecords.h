@@ -17,7 +17,8 @@ class IEditorCreatureRecord
 public:
     virtual int32_t AddRef() = 0;
     virtual int32_t Release() = 0;
-    // Binds the creature to the record with the editor's scene object.
+    // Binds the creature to the record with the editor's scene object; the record takes a
+    // reference of its own, which its last release drops.
     virtual void Bind(IAnimCreature* creature, Zo::COM::IRefCount* scene) = 0;
     virtual bool IsReady() = 0;
     virtual void SetScale(float scale, uint32_t value) = 0;

@@ -153,6 +153,7 @@ uint32_t cEditorAnimWorld::AddCreature(cEditorModel* model, Skinner::cSkinMesh* 
         }
         else
             mpWorld->RemoveCreature(creature);
+        creature->Release(); // the record holds it now, or nothing does
     }
     builder->FreeDescription(description);
     return id;
@@ -170,11 +171,13 @@ uint32_t cEditorAnimWorld::AddCreatureFromResource(uint32_t resourceId)
     if (!record)
     {
         mpWorld->RemoveCreature(creature);
+        creature->Release();
         return kNoCreature;
     }
     const uint32_t id = TakeNextId();
     mCreatures[id] = record;
     record->Bind(creature, mpScene);
+    creature->Release(); // the record holds it now
     creature->mFlags[0] |= IAnimCreature::kFlagBit1 | IAnimCreature::kFlagBit8;
     creature->mDrawState = 2;
     return id;

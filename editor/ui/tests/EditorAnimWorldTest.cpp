@@ -235,6 +235,8 @@ TEST_F(EditorAnimWorldTest, ShutdownTakesEveryCreatureOutAndClearsTheWorld)
     EXPECT_EQ(mWorld.mRefs, 1);
     for (const auto& record : mTools.mRecords)
         EXPECT_EQ(record->mRefs, 0);
+    for (const auto& creature : mWorld.mCreatures)
+        EXPECT_EQ(creature->mRefs, 0); // the creation's reference went to the record, and with it
     EXPECT_EQ(mAnim->GetCreatureCount(), 0u);
 }
 

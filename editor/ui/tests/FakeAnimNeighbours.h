@@ -174,8 +174,17 @@ class FakeRecord final : public IEditorCreatureRecord
 {
 public:
     int32_t AddRef() override { return ++mRefs; }
-    int32_t Release() override { return --mRefs; }
-    void Bind(IAnimCreature* creature, Zo::COM::IRefCount*) override { mpCreature = creature; }
+    int32_t Release() override
+    {
+        if (--mRefs == 0 && mpCreature)
+            mpCreature->Release();
+        return mRefs;
+    }
+    void Bind(IAnimCreature* creature, Zo::COM::IRefCount*) override
+    {
+        creature->AddRef();
+        mpCreature = creature;
+    }
     bool IsReady() override { return mReady; }
     void SetScale(float, uint32_t) override {}
     void Move(const float position[3], uint32_t a, uint32_t b) override

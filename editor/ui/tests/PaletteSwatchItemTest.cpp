@@ -360,11 +360,26 @@ TEST_F(PaletteSwatchItemTest, TheModelIsPaintedOnceAndNotAgainAfterAReload)
     mContext->SetModelPainter(nullptr);
 }
 
+// Reads a hover notice as the counter display and the budget meter do.
+class SwatchReader final : public Zo::Messaging::IHandler
+{
+public:
+    bool HandleMessage(uint32_t, Zo::Messaging::IMessageRC* message) override
+    {
+        if (ISwatchItemKey* swatch = SwatchOfHoverMessage(message))
+            mKeys.push_back(swatch->GetItemKey());
+        return false;
+    }
+    std::vector<Zo::ResourceKey> mKeys;
+};
+
 TEST_F(PaletteSwatchItemTest, HoverAndLeaveNoticesCarryTheSwatch)
 {
     RecordingHandler hovers;
+    SwatchReader reader;
     mServer->AddHandler(&hovers, kMsgPaletteItemEntered);
     mServer->AddHandler(&hovers, kMsgPaletteItemLeft);
+    mServer->AddHandler(&reader, kMsgPaletteItemEntered);
     cPaletteSwatchItem* item = Make();
     Hover(item);
     EXPECT_EQ(mLayer.mLayers[&mCell], 1);
@@ -373,6 +388,7 @@ TEST_F(PaletteSwatchItemTest, HoverAndLeaveNoticesCarryTheSwatch)
     ASSERT_EQ(hovers.mReceived.size(), 2u);
     EXPECT_EQ(hovers.mReceived[0].mId, kMsgPaletteItemEntered);
     EXPECT_EQ(hovers.mReceived[1].mId, kMsgPaletteItemLeft);
+    EXPECT_EQ(reader.mKeys, (std::vector<Zo::ResourceKey>{kItemKey}));
     EXPECT_FALSE(mManager->GetRollover()->IsVisible());
 }
 
