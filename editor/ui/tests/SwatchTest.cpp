@@ -425,6 +425,37 @@ TEST_F(SwatchTest, TheLightFollowsTheCameraEachFrameAndShutdownReleasesOnce)
     model.Shutdown();
     EXPECT_EQ(mLight.mShutdowns, 1);
     EXPECT_EQ(mLight.mRefs, 1);
+    ASSERT_EQ(mLayer.mWorlds.size(), 1u);
+    EXPECT_EQ(mLayer.mWorlds[0]->mShutdowns, 1);
+    EXPECT_EQ(mLayer.mWorlds[0]->mRefs, 0);
+    EXPECT_EQ(mOwnWorld.mRefs, 1); // the manager's own, after ours went
+    EXPECT_EQ(std::count(mOwnWorld.mLog.begin(), mOwnWorld.mLog.end(), "shutdown"), 1);
+    EXPECT_EQ(mLayer.mWorlds[0]->mpRendered, &mOwnWorld);
+    EXPECT_EQ(mLayer.mWorlds[0]->mRendererValue, 17);
+    EXPECT_EQ(mLayer.mWorlds[0]->mSetups, (std::vector<uint32_t>{0x13567133u}));
+}
+
+TEST_F(SwatchTest, ASharedSwatchTakesALayeredObjectAndGivesItBackOnShutdown)
+{
+    cSwatchModel model;
+    model.Setup(&mWindow, 3, false, true);
+    ASSERT_EQ(mLayer.mObjects.size(), 1u);
+    FakeLayeredObject& object = *mLayer.mObjects[0];
+    EXPECT_EQ(object.mpWindow, &mWindow);
+    EXPECT_EQ(object.mLayerValue, 3);
+    EXPECT_FALSE(object.mVisible);
+    EXPECT_EQ(mLight.mRefs, 1); // the light is for swatches with a world of their own
+    IDisplayModel* shown = model.AddModel(5, 6);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(static_cast<FakeModel*>(shown)->mCreationFlags, 38u);
+    EXPECT_NE(shown->GetFlags() & 0x800u, 0u);
+    EXPECT_EQ(object.mModels, (std::vector<IDisplayModel*>{shown}));
+    model.Shutdown();
+    model.Shutdown();
+    EXPECT_EQ(object.mRefs, 0);
+    EXPECT_EQ(mLayer.mObjectsRemoved, 1);
+    EXPECT_TRUE(object.mModels.empty());
+    shown->Release();
 }
 
 } // namespace
