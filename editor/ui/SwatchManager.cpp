@@ -1,6 +1,7 @@
 #include "editor/ui/SwatchManager.h"
 
 #include "animation/runtime/IEditorAnimWorlds.h"
+#include "app/kernel/AppLog.h"
 #include "client/cameras/IManagedCamera.h"
 #include "editor/ui/EditorUINeighbours.h"
 #include "editor/ui/PaletteItemRollover.h"
@@ -46,13 +47,16 @@ int32_t cSwatchManager::Release()
 void cSwatchManager::Setup()
 {
     const sEditorUINeighbours& neighbours = EditorUINeighbours();
+    int32_t rollovers = 0;
     for (cPaletteItemRollover** slot : {&mpRollover, &mpSecondRollover})
+    {
         if (!*slot)
         {
             *slot = new cPaletteItemRollover;
             (*slot)->AddRef();
-            (*slot)->Load();
         }
+        rollovers += (*slot)->Load() ? 1 : 0;
+    }
     if (!mpWorld && neighbours.mpAnimWorlds)
         mpWorld = neighbours.mpAnimWorlds->GetAnimWorldByName(kWorldName);
     if (mpWorld)
@@ -60,6 +64,9 @@ void cSwatchManager::Setup()
         IUIModelManager* models = neighbours.mpLayer ? neighbours.mpLayer->GetModelManager() : nullptr;
         mpWorld->Init(models, 1, 1, 0, 0);
     }
+    else
+        AppLog("swatch manager: creature animation world \"SwatchManager\" absent, skipped (no creature "
+               "animation manager)");
     if (!mpCamera && neighbours.mpCameras)
         mpCamera = neighbours.mpCameras->CreateCamera();
     if (mpCamera)
@@ -69,11 +76,15 @@ void cSwatchManager::Setup()
             mpCamera->RegisterControllerFactory(kEditorCameraController, neighbours.mEditorCameraFactory);
         mpCamera->Activate();
     }
+    bool cursors = false;
     if (IUISwatchLayer* layer = neighbours.mpLayer)
     {
-        layer->RegisterCursor(kCursorGrabOpen, u"cursor-grab_open", 1, 0, 0);
-        layer->RegisterCursor(kCursorGrabClose, u"cursor-grab_close", 1, 0, 0);
+        cursors = layer->RegisterCursor(kCursorGrabOpen, u"cursor-grab_open", 1, 0, 0);
+        cursors = layer->RegisterCursor(kCursorGrabClose, u"cursor-grab_close", 1, 0, 0) && cursors;
     }
+    AppLog("swatch manager started: %d rollovers loaded, camera \"%s\"%s, grab cursors %s", rollovers,
+           mpCamera ? kCameraName : "none", mpCamera && neighbours.mEditorCameraFactory ? " with the editor controller" : "",
+           cursors ? "0x0648FBF1 and 0x06493807" : "none");
 }
 
 cSwatchItem* cSwatchManager::AddItem(cSwatchItem* item)

@@ -1,5 +1,7 @@
 #include "editor/ui/PaletteSwatchItem.h"
 
+#include "app/kernel/AppLog.h"
+
 #include "Core/AxlKernel/time/ClockSource.h"
 #include "Core/AxlKernel/time/TimerCalibration.h"
 #include "app/kernel/ItemStatusRecord.h"
@@ -105,6 +107,7 @@ protected:
         mPrevious = GetPropertyManager();
         SetPropertyManager(&mProperties);
         mProperties.Make(kItemKey.mInstance, kItemKey.mGroup);
+        AppLogCapture(true); // the manager's start-up lines
         mManager = new cSwatchManager;
         mManager->AddRef();
         mManager->Setup();
@@ -130,6 +133,7 @@ protected:
         SetSwatchManager(nullptr);
         mManager->Shutdown();
         mManager->Release();
+        AppLogCapture(false);
         mRecord->Release();
         mContext->Release();
         SetPropertyManager(mPrevious);

@@ -5,6 +5,7 @@
 #include "editor/ui/tests/EditorUIFixture.h"
 #include "editor/ui/tests/FakeSwatchLayer.h"
 
+#include "app/kernel/AppLog.h"
 #include "app/kernel/assets/AssetLookups.h"
 #include "app/kernel/tests/FakePropertyManager.h"
 
@@ -60,6 +61,7 @@ protected:
         mNeighbours->mpBakeJobs = &mBakeJobs;
         mNeighbours->mIsMouseButtonDown = &ButtonDown;
         mNeighbours->mEditorCameraFactory = reinterpret_cast<CameraControllerFactory>(&ButtonDown);
+        AppLogCapture(true); // the manager's start-up lines
         mManager = new cSwatchManager;
         mManager->AddRef();
         mManager->Setup();
@@ -74,6 +76,7 @@ protected:
         SetSwatchManager(nullptr);
         mManager->Shutdown();
         mManager->Release();
+        AppLogCapture(false);
         SetModelTypeIdMapper(nullptr);
     }
     CountingItem* NewItem()
@@ -111,6 +114,26 @@ TEST_F(SwatchTest, SetupMakesTheCameraTheWorldAndTheCursorsAndShutdownUndoesThem
     EXPECT_EQ(mSharedWorld.mLog.back(), "shutdown");
     EXPECT_EQ(mCameras.mCamera.mShutdowns, 1);
     EXPECT_EQ(mManager->GetSwatchCamera(), nullptr);
+}
+
+TEST_F(SwatchTest, SetupSaysWhatStartedAndWhatIsAbsent)
+{
+    FakeLayouts layouts;
+    mNeighbours->mpLayouts = &layouts;
+    mNeighbours->mpAnimWorlds = nullptr;
+    AppLogCapture(true);
+    cSwatchManager* manager = new cSwatchManager;
+    manager->AddRef();
+    manager->Setup();
+    const std::vector<std::string> lines = AppLogLines();
+    AppLogCapture(true);
+    manager->Shutdown();
+    manager->Release();
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "swatch manager: creature animation world \"SwatchManager\" absent, skipped (no creature "
+                         "animation manager)",
+                         "swatch manager started: 2 rollovers loaded, camera \"swatchcamera\" with the editor "
+                         "controller, grab cursors 0x0648FBF1 and 0x06493807"}));
 }
 
 TEST_F(SwatchTest, AnItemLingersForItsTimeOfFramesAndIsThenReleased)
