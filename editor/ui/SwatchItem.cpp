@@ -5,6 +5,7 @@
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/assets/AssetLookups.h"
+#include "app/resources/ResourceManager.h"
 #include "bake/IBlockDataManager.h"
 #include "client/cameras/IManagedCamera.h"
 #include "editor/model/EditorSingletons.h"
@@ -26,7 +27,7 @@
 namespace {
 
 constexpr float kHalfTurn = 3.14159265f;
-constexpr uint32_t kHalfTurnctureType = 0x2F7D0004u;
+constexpr uint32_t kPictureType = 0x2F7D0004u;
 constexpr uint32_t kModelTypeGroup = 0x40600100u;
 constexpr uint32_t kPropertyCameraSetup = 0xB02D871Cu;
 constexpr uint32_t kPropertyBox = 0x1CBB2F62u;
@@ -242,8 +243,12 @@ void cSwatchItem::SetModelKey(const Zo::ResourceKey& key)
     SetModelKeyRaw(key);
     if (mpSwatchWindow)
     {
-        if (IUISwatchLayer* layer = Layer(); layer && !mInteractive)
-            layer->SetImageKey(mpSwatchWindow, {key.mInstance, kHalfTurnctureType, key.mGroup});
+        // The resource's picture stands in the swatch window until the model shows.
+        const Zo::ResourceKey picture{key.mInstance, kPictureType, key.mGroup};
+        ResourceManager* resources = GetResourceManager();
+        if (IUISwatchLayer* layer = Layer();
+            layer && !mInteractive && resources && resources->FindRecordKey(picture, nullptr, nullptr))
+            layer->SetImageKey(mpSwatchWindow, picture);
         mPlaceholderApplied = 0.0f;
         mPlaceholderWanted = 1.0f;
         IBlockDataManager* blocks = EditorUINeighbours().mpBlocks;
@@ -564,7 +569,8 @@ void cSwatchItem::Rebuild()
         float degrees[3];
         if (cPropertyList::GetVector3(list, kPropertyEuler, degrees))
         {
-            const float radians[3] = {degrees[0] * kHalfTurn / 180.0f, degrees[1] * kHalfTurn / 180.0f, degrees[2] * kHalfTurn / 180.0f};
+            const float toRadians = kHalfTurn / 180.0f;
+            const float radians[3] = {degrees[0] * toRadians, degrees[1] * toRadians, degrees[2] * toRadians};
             Matrix3FromEulerAngles(mBaseOrientation, radians);
         }
         list->Release();

@@ -37,7 +37,10 @@ private:
     Zo::ResourceKey mKey;
 };
 
-class cSwatchItem : public IUIWinProc, public IPaletteItemProcedure, public ISwatchItemKey, public Zo::Messaging::IHandler
+class cSwatchItem : public IUIWinProc,
+                    public IPaletteItemProcedure,
+                    public ISwatchItemKey,
+                    public Zo::Messaging::IHandler
 {
 public:
     static constexpr uint32_t kCastWinProc = 0xEE3F516Eu;

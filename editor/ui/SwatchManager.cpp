@@ -83,7 +83,8 @@ void cSwatchManager::Setup()
         cursors = layer->RegisterCursor(kCursorGrabClose, u"cursor-grab_close", 1, 0, 0) && cursors;
     }
     AppLog("swatch manager started: %d rollovers loaded, camera \"%s\"%s, grab cursors %s", rollovers,
-           mpCamera ? kCameraName : "none", mpCamera && neighbours.mEditorCameraFactory ? " with the editor controller" : "",
+           mpCamera ? kCameraName : "none",
+           mpCamera && neighbours.mEditorCameraFactory ? " with the editor controller" : "",
            cursors ? "0x0648FBF1 and 0x06493807" : "none");
 }
 

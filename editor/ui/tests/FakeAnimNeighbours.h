@@ -48,7 +48,10 @@ public:
         mSpeeds.push_back(speed);
         (void)index;
     }
-    void SetLoop(int32_t index, bool on) override { mLog.push_back("loop " + std::to_string(index) + " " + (on ? "on" : "off")); }
+    void SetLoop(int32_t index, bool on) override
+    {
+        mLog.push_back("loop " + std::to_string(index) + " " + (on ? "on" : "off"));
+    }
     void SetEndTime(int32_t, float seconds) override { mEndTimes.push_back(seconds); }
     int32_t CountPending() override { return mPending; }
     uint32_t CurrentAnimation() override { return mCurrent; }

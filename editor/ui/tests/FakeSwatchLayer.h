@@ -197,7 +197,10 @@ public:
         return mObjects.emplace_back(std::make_unique<FakeLayeredObject>()).get();
     }
     void RemoveLayeredObject(IUILayeredObject*) override { ++mObjectsRemoved; }
-    IUILayerWorld* CreateLayerWorld() override { return mWorlds.emplace_back(std::make_unique<FakeLayerWorld>()).get(); }
+    IUILayerWorld* CreateLayerWorld() override
+    {
+        return mWorlds.emplace_back(std::make_unique<FakeLayerWorld>()).get();
+    }
     bool RegisterCursor(uint32_t id, const char16_t* name, int32_t, int32_t, int32_t) override
     {
         mCursors[id] = name;
@@ -364,7 +367,8 @@ class FakeBakeJobs final : public IThumbnailRenderer
 public:
     bool RequestAmbientOcclusion(const AmbientOcclusionRequest&) override { return false; }
     void CancelPendingWork() override {}
-    void FitCamera(const float box[6], IUISwatchCamera*, uint32_t setupId, float zoom, int32_t mode, float aspect) override
+    void FitCamera(const float box[6], IUISwatchCamera*, uint32_t setupId, float zoom, int32_t mode,
+                   float aspect) override
     {
         mFits.push_back({box[0], box[3], float(setupId), zoom, float(mode), aspect});
     }
