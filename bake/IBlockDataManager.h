@@ -3,6 +3,8 @@
 // their parts in the background: whether work is queued, and cancelling the queued requests of
 // a request group, and the id of the latest bake. Published in the neighbour table once it exists.
 
+#include "Core/AxlKernel/resources/ResourceKey.h"
+
 #include <cstdint>
 
 class cPropertyList;
@@ -75,6 +77,20 @@ public:
     virtual bool BuildSkin(uint32_t modelInstanceId)
     {
         (void)modelInstanceId;
+        return false;
+    }
+
+    // Whether the manager knows the key (mode 1: as an editor asset).
+    virtual bool HasKey(const Zo::ResourceKey& key, int32_t mode)
+    {
+        (void)key, (void)mode;
+        return false;
+    }
+    // The key a request of the type and flags resolves the key to; false when it resolves none.
+    virtual bool ResolveKey(const Zo::ResourceKey& key, uint32_t requestType, uint32_t flagsA, uint32_t flagsB,
+                            Zo::ResourceKey& out)
+    {
+        (void)key, (void)requestType, (void)flagsA, (void)flagsB, (void)out;
         return false;
     }
 

@@ -16,6 +16,7 @@
 // Main thread only.
 
 #include "app/script/modes/ICameraManager.h"
+#include "client/cameras/IManagedCamera.h"
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
 
@@ -80,9 +81,6 @@ public:
     // The point that follows the view (the sound listener's).
     virtual float* GetViewPoint(float out[3]) = 0;                                   // 19
 };
-
-// Makes a controller from a camera property list (no reference taken); null on failure.
-using CameraControllerFactory = ICameraController* (*)(cPropertyList* list);
 
 class cCameraManager : public ICameraManager, public Zo::Messaging::IHandler
 {

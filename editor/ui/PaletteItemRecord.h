@@ -4,12 +4,13 @@
 // show it, read from the item's own property list. Reference counted.
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
+#include "editor/mode/PaletteActivationMessage.h"
 
 #include <cstdint>
 
 class ItemStatusRecord;
 
-class cPaletteItemRecord
+class cPaletteItemRecord : public IPaletteActivationObject
 {
 public:
     static constexpr uint32_t kCastBase = 0xEE3F516Eu;
@@ -27,8 +28,8 @@ public:
     cPaletteItemRecord(const cPaletteItemRecord&) = delete;
     cPaletteItemRecord& operator=(const cPaletteItemRecord&) = delete;
 
-    int32_t AddRef() { return ++mRefCount; }
-    int32_t Release();
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override;
     int32_t GetRefCount() const { return mRefCount; }
     // The record for kCastBase and kCastItem, null otherwise.
     void* Cast(uint32_t id);
