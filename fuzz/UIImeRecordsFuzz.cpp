@@ -2,7 +2,7 @@
 // with attribute bytes and cursors, candidate lists with selections) and the order of its
 // messages, reaching the UI's composition window and candidate list through the proxy, with a
 // text control, a plain window or nothing focused. Each step: an operation byte, then its data.
-#include "ui/windows/widgets/IMEProxy.h"
+#include "ui/windows/ime/IMEProxy.h"
 
 #include "app/shell/window/ime/ImeCandidateList.h"
 #include "app/shell/window/ime/ImeComposition.h"

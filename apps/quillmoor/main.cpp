@@ -43,7 +43,7 @@
 #include "text/XmlReaderAdapter.h"
 #include "ui/flash/manager/GameUIInstall.h"
 #include "ui/windows/root/UIRoot.h"
-#include "ui/windows/widgets/IMEProxy.h"
+#include "ui/windows/ime/IMEProxy.h"
 #include "app/shell/window/InputMethodWin32.h"
 
 #include "Core/AxlKernel/system/CommandLine.h"

@@ -44,7 +44,7 @@ grep -q "UI layouts: 14 layer windows; layout factory for 0x250FE9A2, 0x050F4731
 grep -q "tooltips: hover 0.5 s, detail 3 s, time-out 20 s" "$work/first.log" ||
   fail "the tooltip manager did not start: $(grep "tooltips\|UI root" "$work/first.log")"
 # The input method's own windows start over the shell's input-method server.
-grep -q "UI root: input-method support started (composition window and candidate list)" "$work/first.log" ||
+grep -q "input method: proxy started" "$work/first.log" ||
   fail "the input-method support did not start: $(grep "input-method" "$work/first.log")"
 # The UI's "UITextStyles" sheet of the fonts package loads twice: as itself and as its
 # localized copy, which falls back to it when no locale group holds one.

@@ -48,7 +48,7 @@
 #include "ui/windows/render/UIQuadRenderer.h"
 #include "ui/windows/widgets/CursorManager.h"
 #include "ui/windows/widgets/MessageBox.h"
-#include "ui/windows/widgets/IMEProxy.h"
+#include "ui/windows/ime/IMEProxy.h"
 #include "ui/windows/widgets/Tooltips.h"
 
 #include "Core/AxlKernel/io/IStream.h"
@@ -276,7 +276,7 @@ bool MainWin::Initialize()
     }
     LoadPauseLayout();
     if (OV::UI::IMESetUp())
-        AppLog("UI root: input-method support started (composition window and candidate list)");
+        AppLog("input method: proxy started");
     else
         AppLog("UI root: input-method support absent, skipped (no input-method server)");
 

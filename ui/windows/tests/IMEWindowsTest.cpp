@@ -3,9 +3,9 @@
 // kept inside its parent and passing committed characters on, and the candidate list's grid
 // and placement. The server's messages come through the real bus in the server's own form.
 
-#include "ui/windows/widgets/IMECandidateList.h"
-#include "ui/windows/widgets/IMEProxy.h"
-#include "ui/windows/widgets/WinComposition.h"
+#include "ui/windows/ime/IMECandidateList.h"
+#include "ui/windows/ime/IMEProxy.h"
+#include "ui/windows/ime/WinComposition.h"
 
 #include "app/shell/window/ime/ImeCandidateList.h"
 #include "app/shell/window/ime/ImeComposition.h"

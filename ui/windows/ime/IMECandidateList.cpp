@@ -1,4 +1,4 @@
-#include "ui/windows/widgets/IMECandidateList.h"
+#include "ui/windows/ime/IMECandidateList.h"
 
 #include "app/shell/window/ime/ImeCandidateList.h"
 #include "app/shell/window/ime/ImeMessage.h"
@@ -7,8 +7,8 @@
 #include "ui/controls/grid/GridTypes.h"
 #include "ui/controls/grid/WinGrid.h"
 #include "ui/windows/core/WindowCreation.h"
-#include "ui/windows/widgets/IMEProxy.h"
-#include "ui/windows/widgets/WinComposition.h"
+#include "ui/windows/ime/IMEProxy.h"
+#include "ui/windows/ime/WinComposition.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ui/windows/widgets/IMEProxy.h"
+#include "ui/windows/ime/IMEProxy.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/shell/window/ime/ImeMessage.h"
@@ -11,8 +11,8 @@
 #include "ui/controls/framework/WinClassFactory.h"
 #include "ui/controls/framework/WindowManager.h"
 #include "ui/controls/textedit/WinTextEdit.h"
-#include "ui/windows/widgets/IMECandidateList.h"
-#include "ui/windows/widgets/WinComposition.h"
+#include "ui/windows/ime/IMECandidateList.h"
+#include "ui/windows/ime/WinComposition.h"
 
 namespace OV::UI {
 

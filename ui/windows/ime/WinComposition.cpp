@@ -1,9 +1,9 @@
-#include "ui/windows/widgets/WinComposition.h"
+#include "ui/windows/ime/WinComposition.h"
 
 #include "app/shell/window/ime/ImeComposition.h"
 #include "app/shell/window/ime/ImeMessage.h"
 #include "ui/controls/framework/WindowManager.h"
-#include "ui/windows/widgets/IMEProxy.h"
+#include "ui/windows/ime/IMEProxy.h"
 
 #include <algorithm>
 
