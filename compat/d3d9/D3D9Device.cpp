@@ -1492,4 +1492,77 @@ HRESULT cDevice::GetFrontBufferData(uint32_t swapChain, IDirect3DSurface9* desti
     return D3D_OK;
 }
 
+HRESULT cDevice::CreateStateBlock(D3DSTATEBLOCKTYPE type, IDirect3DStateBlock9** block)
+{
+    if (HRESULT hr = Log("CreateStateBlock", {type, Arg(block)}); Failed(hr))
+        return hr;
+    if (!block)
+        return D3DERR_INVALIDCALL;
+    *block = nullptr;
+    if (type != D3DSBT_ALL)
+        return D3DERR_INVALIDCALL;
+    auto* b = new cStateBlock;
+    b->mDefaultPool = true; // released before a Reset, as the runtime asks
+    RecordStates(*b->mStates);
+    return Hand(*this, b, block);
+}
+
+void cDevice::RecordStates(RecordedStates& r)
+{
+    const DeviceMirror& m = mMirror;
+    std::memcpy(r.renderStates, m.renderStates, sizeof r.renderStates);
+    std::memcpy(r.stageStates, m.stageStates, sizeof r.stageStates);
+    std::memcpy(r.samplerStates, m.samplerStates, sizeof r.samplerStates);
+    for (uint32_t s = 0; s < kMirrorStages; ++s)
+        Bind(r.textures[s], m.textures[s]);
+    for (uint32_t s = 0; s < kMirrorStreams; ++s) {
+        Bind(r.streams[s].buffer, m.streams[s].buffer);
+        r.streams[s].offset = m.streams[s].offset;
+        r.streams[s].stride = m.streams[s].stride;
+        r.streams[s].frequency = m.streams[s].frequency;
+    }
+    Bind(r.indices, m.indices);
+    Bind(r.declaration, m.declaration);
+    Bind(r.vertexShader, m.vertexShader);
+    Bind(r.pixelShader, m.pixelShader);
+    r.viewport = m.viewport;
+    r.scissor = m.scissor;
+    r.currentPalette = m.currentPalette;
+    std::memcpy(r.vertexConstants, m.vertexConstants, sizeof r.vertexConstants);
+    std::memcpy(r.pixelConstants, m.pixelConstants, sizeof r.pixelConstants);
+    std::memcpy(r.vertexIntegers, m.vertexIntegers, sizeof r.vertexIntegers);
+    std::memcpy(r.pixelIntegers, m.pixelIntegers, sizeof r.pixelIntegers);
+    std::memcpy(r.vertexBooleans, m.vertexBooleans, sizeof r.vertexBooleans);
+    std::memcpy(r.pixelBooleans, m.pixelBooleans, sizeof r.pixelBooleans);
+}
+
+void cDevice::ApplyStates(const RecordedStates& r)
+{
+    DeviceMirror& m = mMirror;
+    std::memcpy(m.renderStates, r.renderStates, sizeof r.renderStates);
+    std::memcpy(m.stageStates, r.stageStates, sizeof r.stageStates);
+    std::memcpy(m.samplerStates, r.samplerStates, sizeof r.samplerStates);
+    for (uint32_t s = 0; s < kMirrorStages; ++s)
+        Bind(m.textures[s], r.textures[s]);
+    for (uint32_t s = 0; s < kMirrorStreams; ++s) {
+        Bind(m.streams[s].buffer, r.streams[s].buffer);
+        m.streams[s].offset = r.streams[s].offset;
+        m.streams[s].stride = r.streams[s].stride;
+        m.streams[s].frequency = r.streams[s].frequency;
+    }
+    Bind(m.indices, r.indices);
+    Bind(m.declaration, r.declaration);
+    Bind(m.vertexShader, r.vertexShader);
+    Bind(m.pixelShader, r.pixelShader);
+    m.viewport = r.viewport;
+    m.scissor = r.scissor;
+    m.currentPalette = r.currentPalette;
+    std::memcpy(m.vertexConstants, r.vertexConstants, sizeof r.vertexConstants);
+    std::memcpy(m.pixelConstants, r.pixelConstants, sizeof r.pixelConstants);
+    std::memcpy(m.vertexIntegers, r.vertexIntegers, sizeof r.vertexIntegers);
+    std::memcpy(m.pixelIntegers, r.pixelIntegers, sizeof r.pixelIntegers);
+    std::memcpy(m.vertexBooleans, r.vertexBooleans, sizeof r.vertexBooleans);
+    std::memcpy(m.pixelBooleans, r.pixelBooleans, sizeof r.pixelBooleans);
+}
+
 } // namespace compat::d3d9

@@ -128,6 +128,11 @@ public:
                           int32_t y) override;
     HRESULT UpdateTexture(IDirect3DBaseTexture9* source, IDirect3DBaseTexture9* destination) override;
     HRESULT GetFrontBufferData(uint32_t swapChain, IDirect3DSurface9* destination) override;
+    HRESULT CreateStateBlock(D3DSTATEBLOCKTYPE type, IDirect3DStateBlock9** block) override;
+    // The mirror's states into the record (the bindings it held given back, the new ones
+    // held) and from the record back into the mirror.
+    void RecordStates(RecordedStates& record);
+    void ApplyStates(const RecordedStates& record);
 
     void Track(cObjectBase* object);
     void Forget(cObjectBase* object);
