@@ -16,7 +16,9 @@
 #include "app/resources/ResourceManager.h"
 #include "app/script/modes/AppModeManager.h"
 #include "app/script/modes/ICameraManager.h"
+#include "compat/d3d9/d3d9.h"
 #include "compat/flashkit/DisplayWalk.h"
+#include "compat/flashkit/KitRenderer.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 #include "ui/flash/host/renderer/FlashRendererD3D9.h"
 
@@ -64,6 +66,7 @@ cFlashUI::~cFlashUI()
         mpDeviceMessages->RemoveHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgDeviceReset,
                                         Zo::Messaging::kPriorityAny);
     }
+    DropStateBlock();
     mpWalk.reset();
     mpGameRenderer.reset();
     if (gFlashUI == this)
@@ -92,14 +95,35 @@ bool cFlashUI::Init(FlashKit::cMovieStore& kit, int32_t viewportWidth, int32_t v
     if (kit.ContainerDisplay().empty())
         kit.ContainerDisplay() = FlashKit::SampleDisplayList();
     ChooseRenderer();
+    MakeStateBlock();
     EnableAdvance();
     return true;
+}
+
+void cFlashUI::MakeStateBlock()
+{
+    IDirect3DDevice9* device = tz::graphics::Driver().device;
+    if (mpStateBlock || !device)
+        return;
+    if (Failed(device->CreateStateBlock(D3DSBT_ALL, &mpStateBlock)))
+        mpStateBlock = nullptr;
+}
+
+void cFlashUI::DropStateBlock()
+{
+    if (mpStateBlock)
+        mpStateBlock->Release();
+    mpStateBlock = nullptr;
 }
 
 void cFlashUI::ChooseRenderer()
 {
     if (mpDrawRenderer)
+    {
+        if (!mpWalk)
+            mpWalk = std::make_unique<FlashKit::cDisplayWalk>();
         return;
+    }
     bool game = false;
     cPropertyList::GetBool(&AppPropertyList(), kPropertyGameRenderer, game);
     mpWalk = std::make_unique<FlashKit::cDisplayWalk>();
@@ -131,17 +155,7 @@ void cFlashUI::ChooseRenderer()
 
 void cFlashUI::DrawContainer()
 {
-    if (!mpDrawRenderer || !mpWalk)
-        return;
-    uint8_t switches[7] = {};
-    for (int i = 0; i < 7; ++i)
-    {
-        bool on = false;
-        cPropertyList::GetBool(&AppPropertyList(), kDrawSwitchProperties[i], on);
-        switches[i] = on ? 1 : 0;
-    }
-    mpDrawRenderer->SetDrawSwitches(switches);
-    if (!mpDrawRenderer->IsBound())
+    if (!mpDrawRenderer || !mpWalk || !mpDrawRenderer->IsBound())
         return;
     const tz::graphics::DriverData& driver = tz::graphics::Driver();
     FlashKit::cDisplayTarget target;
@@ -165,13 +179,57 @@ void cFlashUI::DrawContainer()
 
 void cFlashUI::Render() { Render(GetRenderTimeSeconds()); }
 
+void cFlashUI::PassRenderOptions()
+{
+    uint8_t switches[7] = {};
+    for (int i = 0; i < 7; ++i)
+    {
+        bool on = false;
+        cPropertyList::GetBool(&AppPropertyList(), kDrawSwitchProperties[i], on);
+        switches[i] = on ? 1 : 0;
+    }
+    if (mpDrawRenderer)
+        mpDrawRenderer->SetDrawSwitches(switches);
+    // The first switch is the render configuration's too.
+    if (mpRenderConfig)
+        mpRenderConfig->SetFlag(FlashKit::cRenderConfig::kFlagSwitch, switches[0] != 0);
+}
+
+FlashKit::cKitTexture* cFlashUI::MakeDisplayTarget()
+{
+    IDirect3DDevice9* device = tz::graphics::Driver().device;
+    if (!device)
+        return nullptr;
+    IDirect3DSurface9* colour = nullptr;
+    if (Failed(device->GetRenderTarget(0, &colour)) || !colour)
+        return nullptr;
+    IDirect3DSurface9* depth = nullptr;
+    if (Failed(device->GetDepthStencilSurface(&depth)))
+        depth = nullptr;
+    D3DSURFACE_DESC desc{};
+    colour->GetDesc(&desc);
+    auto* target = new FlashKit::cKitTexture(colour, desc.Width, desc.Height);
+    target->SetDepthSurface(depth);
+    // The device keeps the surfaces while they are bound; the target lives for the frame.
+    colour->Release();
+    if (depth)
+        depth->Release();
+    return target;
+}
+
 void cFlashUI::Render(float now)
 {
+    PassRenderOptions();
     const float step = mRendered ? now - mLastRenderTime : 0.0f;
     mLastRenderTime = now;
     mRendered = true;
     if (!HasContainer())
         return;
+    if (mpStateBlock)
+        mpStateBlock->Capture();
+    FlashKit::cKitTexture* target = MakeDisplayTarget();
+    if (target && mpDrawRenderer)
+        mpDrawRenderer->SetDisplayRenderTarget(target);
     FlashKit::cMovieView& view = mpKit->View();
     if (mContainerFlags & kAdvanceFlag)
         view.Advance(step);
@@ -180,8 +238,12 @@ void cFlashUI::Render(float now)
         view.Display();
         DrawContainer();
     }
+    if (target)
+        target->Release();
     if (mpImageLoader)
         mpImageLoader->Prune(false);
+    if (mpStateBlock)
+        mpStateBlock->Apply();
 }
 
 bool cFlashUI::EnableAdvance()
@@ -628,6 +690,9 @@ bool cFlashUI::Start(const cFlashStart& start)
     mpSystem = start.mpSystem;
     if (mpSystem)
         mpSystem->Init(FlashKit::cHeapDescription{});
+    bool configSwitch = false, preferUnpacked = false;
+    cPropertyList::GetBool(&AppPropertyList(), kPropertyRenderConfigFlag, configSwitch);
+    cPropertyList::GetBool(&AppPropertyList(), kPropertyPreferUnpacked, preferUnpacked);
 
     mpLog = std::make_unique<cFlashLog>();
     mpLoader = std::make_unique<FlashKit::cLoader>();
@@ -652,24 +717,38 @@ bool cFlashUI::Start(const cFlashStart& start)
         fonts->Release();
     mpLoader->Attach(eLoaderState::kExternalInterface, this);
 
-    if (!start.mpRenderer)
-        return false;
-    mpImageLoader->SetRenderer(start.mpRenderer);
-    mpRenderer = start.mpRenderer;
+    mpMessages = start.mpMessages;
     mBackBufferWidth = start.mWidth;
     mBackBufferHeight = start.mHeight;
-    mpRenderer->Bind(uint32_t(std::max(start.mWidth, 0)), uint32_t(std::max(start.mHeight, 0)));
-    mpLoader->Attach(eLoaderState::kRenderConfig, start.mpRenderer);
-    mpMessages = start.mpMessages;
+    if (start.mMakeRenderer)
+    {
+        ChooseRenderer();
+        mpRenderer = mpDrawRenderer;
+    }
+    else
+    {
+        mpRenderer = start.mpRenderer;
+        // A renderer that draws is the container's too.
+        if (auto* drawing = dynamic_cast<FlashKit::IRenderer*>(start.mpRenderer))
+            mpDrawRenderer = drawing;
+        if (mpRenderer)
+            mpRenderer->Bind(uint32_t(std::max(start.mWidth, 0)), uint32_t(std::max(start.mHeight, 0)));
+    }
+    if (!mpRenderer)
+        return false;
+    mpImageLoader->SetRenderer(mpRenderer);
+    mpRenderConfig = std::make_unique<FlashKit::cRenderConfig>(mpRenderer);
+    mpRenderConfig->SetFlag(FlashKit::cRenderConfig::kFlagSwitch, configSwitch);
+    mpLoader->Attach(eLoaderState::kRenderConfig, mpRenderConfig.get());
     if (mpMessages)
     {
         mpMessages->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgDeviceLost);
         mpMessages->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgDeviceReset);
     }
-    mpFileOpener->SetPreferUnpacked(start.mPreferUnpacked);
+    mpFileOpener->SetPreferUnpacked(preferUnpacked);
 
     const char* container =
-        start.mPreferUnpacked ? "data:\\UI\\Scaleform\\Container.swf" : "data:\\UI\\Scaleform\\Packed\\Container.gfx";
+        preferUnpacked ? "data:\\UI\\Scaleform\\Container.swf" : "data:\\UI\\Scaleform\\Packed\\Container.gfx";
     char16_t path[260] = {};
     if (!FlashMapPath(container, path, 260))
         path[0] = u'\0';
@@ -687,6 +766,7 @@ bool cFlashUI::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC*)
 {
     if (messageId == kMsgDeviceLost)
     {
+        DropStateBlock();
         if (mpRenderer)
             mpRenderer->ReleaseResources();
         if (mpGameRenderer && mpRenderer != mpGameRenderer.get())
@@ -700,6 +780,8 @@ bool cFlashUI::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC*)
             mpRenderer->Bind(width, height);
         if (mpGameRenderer && mpRenderer != mpGameRenderer.get())
             mpGameRenderer->Bind(width, height);
+        if (HasContainer())
+            MakeStateBlock();
         return true;
     }
     return false;
@@ -715,7 +797,11 @@ bool cFlashUI::Stop()
     }
     mpMessages = nullptr;
     mpRenderer = nullptr;
+    // A renderer Start was given is not kept past the stop.
+    if (mpDrawRenderer != mpStockRenderer.get() && mpDrawRenderer != mpGameRenderer.get())
+        mpDrawRenderer = nullptr;
     Shutdown();
+    DropStateBlock();
     if (mpImageLoader)
     {
         mpImageLoader->Clear();
@@ -735,6 +821,7 @@ bool cFlashUI::Stop()
     mpImageLoader.reset();
     mpTranslator.reset();
     mpLog.reset();
+    mpRenderConfig.reset();
     if (mpSystem)
         mpSystem->Destroy();
     mpSystem = nullptr;

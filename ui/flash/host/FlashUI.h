@@ -45,16 +45,20 @@ class cFlashImageLoader;
 class cFlashTranslator;
 class cSwfFactory;
 namespace FlashKit {
+class cRenderConfig;
+class cKitTexture;
 class IKitRenderer;
 class IRenderer;
 class cDisplayWalk;
 class cStockRenderer;
 } // namespace FlashKit
 class cFlashRendererD3D9;
+class IDirect3DStateBlock9;
 
 // What the start of the kit needs: the kit with its container, the kit system, the resource
 // manager the movies come from, the textures and renderer of the images, the language of the
-// fonts, the back buffer's size and two settings.
+// fonts and the back buffer's size. The settings (the render-configuration switch, unpacked
+// movies first, the game's renderer) are App properties read by Start.
 struct cFlashStart
 {
     FlashKit::cMovieStore* mpKit = nullptr;
@@ -64,11 +68,12 @@ struct cFlashStart
     Zo::Messaging::MessageServer* mpMessages = nullptr;
     IFlashTextureSource* mpTextures = nullptr;
     FlashKit::IKitRenderer* mpRenderer = nullptr;
+    // True: Start makes the renderer itself (the game's when the App property asks for it, else
+    // the kit's stock one) and mpRenderer is not read.
+    bool mMakeRenderer = false;
     std::u16string mLanguage = u"en";
     int32_t mWidth = 0;
     int32_t mHeight = 0;
-    bool mPreferUnpacked = false; // "Container.swf" and "swf" records first
-    bool mRenderConfigFlag = false;
 };
 
 // Takes the characters typed while the application has focus.
@@ -116,15 +121,22 @@ public:
     // Releases the container and leaves the kit.
     void Shutdown();
 
-    // App properties: the game's renderer instead of the kit's, and the renderer's seven draw
-    // switches in their order.
+    // App properties: the game's renderer instead of the kit's, the render configuration's
+    // switch, unpacked movies first, and the renderer's seven draw switches in their order.
     static constexpr uint32_t kPropertyGameRenderer = 0x0AB1AC8E;
+    static constexpr uint32_t kPropertyRenderConfigFlag = 0xA059C090;
+    static constexpr uint32_t kPropertyPreferUnpacked = 0x1103C237;
     static constexpr uint32_t kDrawSwitchProperties[7] = {0xA059C090, 0x992BF11C, 0x04ED92E2, 0xF5CD480F,
                                                           0x43C35A9B, 0x3A52DC6B, 0xC99215F6};
     // The renderer the container is drawn through (null before Init).
     FlashKit::IRenderer* GetDrawRenderer() const { return mpDrawRenderer; }
     // The game's renderer when Init chose it.
     cFlashRendererD3D9* GetGameRenderer() const { return mpGameRenderer.get(); }
+    // The render configuration while started; its flag 16 follows the App property each frame.
+    const FlashKit::cRenderConfig* GetRenderConfig() const { return mpRenderConfig.get(); }
+    // The state block that saves and restores the device's states around the UI's drawing
+    // (null without a device, and while the device is lost).
+    IDirect3DStateBlock9* GetStateBlock() const { return mpStateBlock; }
 
     // Starts the kit: registers the movie factory, starts the system, attaches the states to
     // the loader (log, image creator, parameters, file opener, image loader, translator, font
@@ -193,11 +205,13 @@ public:
     // A value as the front end's callbacks see it.
     static std::u16string ValueText(const FlashValue& value);
 
-    // Once a frame: advances the container by the render time passed since the last frame (0
-    // the first time), when advancing is on, displays it (the container's and its movies'
-    // display lists drawn through the chosen renderer with the seven draw switches read from
-    // the App properties) and lets the image loader prune its cache. now is the render time
-    // in seconds.
+    // Once a frame: gives the renderer the seven draw switches of the App properties and the
+    // render configuration its switch; then, with a container, records the device's states,
+    // makes the device's render target 0 (with its depth-stencil surface) the renderer's
+    // display target, advances the container by the render time passed since the last frame
+    // (0 the first time) when advancing is on, displays it (the container's and its movies'
+    // display lists drawn through the chosen renderer), lets the image loader prune its cache
+    // and gives the device its states back. now is the render time in seconds.
     void Render(float now);
     // The same at the renderer's current time.
     void Render();
@@ -239,6 +253,10 @@ private:
     void OnMovieCall(const char* name, const FlashValue* arguments, uint32_t count) override;
     void ChooseRenderer();
     void DrawContainer();
+    void PassRenderOptions();
+    FlashKit::cKitTexture* MakeDisplayTarget();
+    void MakeStateBlock();
+    void DropStateBlock();
     bool HasContainer() const { return mpKit && mContainer.IsObject(); }
     bool SendKey(uint32_t type, uint32_t keyCode, uint32_t modifiers);
     bool SendMouse(uint32_t type, float x, float y);
@@ -267,6 +285,8 @@ private:
     std::unique_ptr<cFlashFileOpener> mpFileOpener;
     std::unique_ptr<cFlashImageLoader> mpImageLoader;
     std::unique_ptr<cFlashTranslator> mpTranslator;
+    std::unique_ptr<FlashKit::cRenderConfig> mpRenderConfig;
+    IDirect3DStateBlock9* mpStateBlock = nullptr;
     FlashKit::cFontMap mFontMap;
     std::vector<std::string> mStoppedLoaderCalls;
     FlashKit::cKitSystem* mpSystem = nullptr;

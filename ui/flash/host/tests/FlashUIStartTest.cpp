@@ -3,6 +3,7 @@
 #include "ui/flash/host/FlashImageLoader.h"
 #include "ui/flash/host/SwfFactory.h"
 #include "ui/flash/host/SwfResource.h"
+#include "ui/flash/host/tests/support/AppBool.h"
 #include "ui/flash/host/tests/support/MovieDatabase.h"
 
 #include "compat/flashkit/KitRenderer.h"
@@ -140,7 +141,7 @@ TEST_F(FlashUIStartTest, UnpackedMoviesAreTriedFirstWhenPreferred)
 {
     // Only the unpacked container exists: found either way, "swf" first when preferred.
     mDatabase.Add(Zo::ResourceKey{kContainer, kFlashTypeSwf, 0}, {'F', 'W', 'S'});
-    mStart.mPreferUnpacked = true;
+    cAppBool unpacked(cFlashUI::kPropertyPreferUnpacked, true);
     cFlashUI ui;
     EXPECT_TRUE(ui.Start(mStart));
     EXPECT_TRUE(ui.IsAdvancing());
