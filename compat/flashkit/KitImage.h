@@ -85,6 +85,17 @@ private:
     uint32_t mHeight;
 };
 
+// The kit's image-loader state: the image of an image address ("img://..."), one reference
+// for the caller, or null.
+class IImageLoader
+{
+public:
+    virtual cKitImage* LoadImage(const char* url) = 0;
+
+protected:
+    ~IImageLoader() = default;
+};
+
 class IKitRenderer
 {
 public:
