@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     FlashKit::cMovieStore kit;
     kit.UseContainerDefinition(movie);
-    FlashKit::FlashValue found;
+    FlashValue found;
     kit.GetTopMostEntity(200.0f, 200.0f, true, found);
     kit.VisitResources(0xFFFFFFFFu);
     return 0;

@@ -76,7 +76,7 @@ cFlashUI::~cFlashUI()
 bool cFlashUI::Init(FlashKit::cMovieStore& kit, int32_t viewportWidth, int32_t viewportHeight)
 {
     Shutdown();
-    mContainer = kit.GetContainer();
+    mContainer = kit.GetVariable(FlashKit::cMovieStore::kContainerName);
     if (!mContainer.IsObject())
         return false;
     mpKit = &kit;
@@ -414,6 +414,47 @@ bool cFlashUI::CreateObject(FlashValue& out)
     return mpKit && mpKit->CreateObject(out);
 }
 
+bool cFlashUI::CreateObject(FlashValue& out, const char* className, const FlashValue* arguments, uint32_t count)
+{
+    out.Clear();
+    return HasContainer() && mpKit->CreateObject(out, className, arguments, count);
+}
+
+bool cFlashUI::ReplaceImage(const char* exportName, uint32_t instance, uint32_t group)
+{
+    if (!HasContainer() || !exportName || !mpImageLoader)
+        return false;
+    const FlashKit::cMovieResource* resource = mpKit->FindExport(exportName);
+    FlashKit::cKitImage* image = mpKit->GetExportImage(exportName);
+    if (!resource || !resource->IsImage() || !image)
+        return false;
+    FlashKit::cKitImage* bound = mpImageLoader->Lookup(instance, group, exportName, image);
+    if (!bound)
+        return false;
+    bound->Release();
+    return true;
+}
+
+bool cFlashUI::VisitResources()
+{
+    if (!HasContainer())
+        return false;
+    for (const uint32_t mask : kResourceWalks)
+        mpKit->VisitResources(mask);
+    return true;
+}
+
+bool cFlashUI::FindObjectsAt(cObjectsAt& record)
+{
+    record.mAny.Clear();
+    record.mButton.Clear();
+    if (!HasContainer())
+        return false;
+    const float x = record.mX * 20.0f, y = record.mY * 20.0f;
+    mpKit->GetTopMostEntity(x, y, true, record.mAny);
+    return mpKit->GetTopMostEntity(x, y, false, record.mButton);
+}
+
 void cFlashUI::SetTextFocus(bool focus)
 {
     if (focus == mTextFocus)
@@ -710,11 +751,21 @@ bool cFlashUI::Start(const cFlashStart& start)
     mFontMap = FlashKit::cFontMap{};
     FillFlashFontMap(mFontMap, start.mLanguage);
     mpLoader->Attach(eLoaderState::kFontMap, &mFontMap);
-    mpLoader->Attach(eLoaderState::kFontLibrary, &mFontMap);
-    // The font movie is read whole; a language without one keeps the installed fonts.
-    if (FlashKit::IFile* fonts = mpFileOpener->OpenFile(FlashFontMoviePath(start.mLanguage.substr(0, 2)).c_str(),
-                                                        FlashKit::kFileOpenRead))
-        fonts->Release();
+    mFontLibrary.Clear();
+    mpLoader->Attach(eLoaderState::kFontLibrary, &mFontLibrary);
+    // Every font of the language's font movie joins the library; a language without one keeps
+    // the installed fonts.
+    {
+        char16_t fontPath[260] = {};
+        if (!FlashMapPath(FlashFontMoviePath(start.mLanguage.substr(0, 2)).c_str(), fontPath, 260))
+            fontPath[0] = u'\0';
+        FlashKit::cMovieDefinition fonts;
+        std::string problem;
+        if (FlashKit::LoadMovieDefinition(*mpFileOpener, ConvertToString8(fontPath).c_str(), fonts, &problem))
+            mFontLibrary.AddFonts(fonts.mFonts);
+        else
+            mpLog->LogMessage(FlashKit::kLogMessage, "Flash UI: the font movie: %s\n", problem.c_str());
+    }
     mpLoader->Attach(eLoaderState::kExternalInterface, this);
 
     mpMessages = start.mpMessages;
@@ -735,11 +786,15 @@ bool cFlashUI::Start(const cFlashStart& start)
             mpRenderer->Bind(uint32_t(std::max(start.mWidth, 0)), uint32_t(std::max(start.mHeight, 0)));
     }
     if (!mpRenderer)
+    {
+        mStartProblem = "no renderer";
         return false;
+    }
     mpImageLoader->SetRenderer(mpRenderer);
     mpRenderConfig = std::make_unique<FlashKit::cRenderConfig>(mpRenderer);
     mpRenderConfig->SetFlag(FlashKit::cRenderConfig::kFlagSwitch, configSwitch);
     mpLoader->Attach(eLoaderState::kRenderConfig, mpRenderConfig.get());
+    mStartProblem.clear();
     if (mpMessages)
     {
         mpMessages->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgDeviceLost);
@@ -752,14 +807,21 @@ bool cFlashUI::Start(const cFlashStart& start)
     char16_t path[260] = {};
     if (!FlashMapPath(container, path, 260))
         path[0] = u'\0';
-    FlashKit::IFile* file = mpFileOpener->OpenFile(ConvertToString8(path).c_str(), FlashKit::kFileOpenRead);
-    if (!file)
+    FlashKit::cMovieDefinition definition;
+    std::string problem;
+    if (!FlashKit::LoadMovieDefinition(*mpFileOpener, ConvertToString8(path).c_str(), definition, &problem))
     {
-        mpLog->LogMessage(FlashKit::kLogMessage, "Flash UI: the container %s cannot be loaded\n", container);
+        mStartProblem = std::string("the container ") + container + " cannot be loaded (" + problem + ")";
+        mpLog->LogMessage(FlashKit::kLogMessage, "Flash UI: %s\n", mStartProblem.c_str());
         return false;
     }
-    file->Release();
-    return Init(*start.mpKit, start.mWidth, start.mHeight);
+    start.mpKit->UseContainerDefinition(definition, mpImageLoader.get());
+    if (!Init(*start.mpKit, start.mWidth, start.mHeight))
+    {
+        mStartProblem = std::string("the container ") + container + " has no root variable \"gContainer\"";
+        return false;
+    }
+    return true;
 }
 
 bool cFlashUI::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC*)

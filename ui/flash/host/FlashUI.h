@@ -153,7 +153,12 @@ public:
     // The image loader while started (null otherwise); Render prunes its cache.
     cFlashImageLoader* GetImageLoader() const { return mpImageLoader.get(); }
     const std::vector<std::string>& GetStoppedLoaderCalls() const { return mStoppedLoaderCalls; }
+    // Why the last Start answered false ("no renderer", "the container ... cannot be loaded
+    // (...)"); empty after one that succeeded.
+    const std::string& GetStartProblem() const { return mStartProblem; }
     const FlashKit::cFontMap& GetFontMap() const { return mFontMap; }
+    // The fonts of the language's font movie (empty when it has none).
+    const FlashKit::cFontLibrary& GetFontLibrary() const { return mFontLibrary; }
 
     // Registers onLoaded for the handler under "<movieName>.OnLoadComplete", then asks the
     // container to load the file under that name at the depth. False when the container
@@ -180,7 +185,28 @@ public:
     // could not make one.
     bool CreateArray(FlashValue& out);
     bool CreateObject(FlashValue& out);
+    // An object of the script class made by the container's view with the arguments.
+    bool CreateObject(FlashValue& out, const char* className, const FlashValue* arguments, uint32_t count);
     FlashValue* GetContainer() { return &mContainer; }
+
+    // Binds the image of the container's exported image resource of that name to the game
+    // texture (instance, group) through the image loader; false when there is no such image
+    // resource or no such texture.
+    bool ReplaceImage(const char* exportName, uint32_t instance, uint32_t group);
+    // Touches the container's resources, one walk for each of the kind masks kResourceWalks.
+    static constexpr uint32_t kResourceWalks[7] = {0x8000, 1, 2, 4, 8, 16, 32};
+    bool VisitResources();
+    // The entities under a point: the top-most of all visible shapes, then the top-most of
+    // those taking button events. True when the second search found one.
+    struct cObjectsAt
+    {
+        float mX = 0.0f;
+        float mY = 0.0f;
+        FlashValue mAny;
+        FlashValue mButton;
+        uint32_t mWords[2] = {};
+    };
+    bool FindObjectsAt(cObjectsAt& record);
 
     // The callback id of a name.
     static uint32_t CallbackId(const char* name);
@@ -288,7 +314,9 @@ private:
     std::unique_ptr<FlashKit::cRenderConfig> mpRenderConfig;
     IDirect3DStateBlock9* mpStateBlock = nullptr;
     FlashKit::cFontMap mFontMap;
+    FlashKit::cFontLibrary mFontLibrary;
     std::vector<std::string> mStoppedLoaderCalls;
+    std::string mStartProblem;
     FlashKit::cKitSystem* mpSystem = nullptr;
     ResourceManager* mpResources = nullptr;
     Zo::Messaging::MessageServer* mpMessages = nullptr;

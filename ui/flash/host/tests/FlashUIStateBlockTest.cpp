@@ -17,8 +17,7 @@ using namespace FlashKit;
 
 namespace {
 
-// FNV-1 of "container", worked out by a script.
-constexpr uint32_t kContainer = 0xDA55C55E;
+constexpr uint32_t kContainer = kContainerInstance;
 
 // The host started on the platform driver's device, as the program runs it.
 class FlashUIStateBlockTest : public ::testing::Test
@@ -44,7 +43,7 @@ protected:
         SetAppDirectory(kAppDirData, u"/game/Data");
         ASSERT_TRUE(mManager.Initialize());
         ASSERT_TRUE(mManager.RegisterDatabase(true, &mDatabase, 0));
-        mDatabase.Add(Zo::ResourceKey{kContainer, kFlashTypeGfx, 0}, {'C'});
+        mDatabase.AddText(Zo::ResourceKey{kContainer, kFlashTypeGfx, 0}, kContainerMovieText);
         mStart.mpKit = &mKit;
         mStart.mpResources = &mManager;
         mStart.mpRenderer = &mRenderer;
