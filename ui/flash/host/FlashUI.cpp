@@ -722,6 +722,8 @@ bool cFlashUI::Start(const cFlashStart& start)
     if (mpLoader || !start.mpKit)
         return false;
     mpResources = start.mpResources;
+    if (start.mpTextListeners)
+        mpTextListeners = start.mpTextListeners;
     if (mpResources)
     {
         mpFactory = new cSwfFactory;
@@ -801,6 +803,7 @@ bool cFlashUI::Start(const cFlashStart& start)
         mpMessages->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgDeviceReset);
     }
     mpFileOpener->SetPreferUnpacked(preferUnpacked);
+    mPreferUnpacked = preferUnpacked;
 
     const char* container =
         preferUnpacked ? "data:\\UI\\Scaleform\\Container.swf" : "data:\\UI\\Scaleform\\Packed\\Container.gfx";

@@ -55,27 +55,6 @@ class cStockRenderer;
 class cFlashRendererD3D9;
 class IDirect3DStateBlock9;
 
-// What the start of the kit needs: the kit with its container, the kit system, the resource
-// manager the movies come from, the textures and renderer of the images, the language of the
-// fonts and the back buffer's size. The settings (the render-configuration switch, unpacked
-// movies first, the game's renderer) are App properties read by Start.
-struct cFlashStart
-{
-    FlashKit::cMovieStore* mpKit = nullptr;
-    FlashKit::cKitSystem* mpSystem = nullptr;
-    ResourceManager* mpResources = nullptr;
-    // Where the device-lost and device-reset messages arrive (may be null).
-    Zo::Messaging::MessageServer* mpMessages = nullptr;
-    IFlashTextureSource* mpTextures = nullptr;
-    FlashKit::IKitRenderer* mpRenderer = nullptr;
-    // True: Start makes the renderer itself (the game's when the App property asks for it, else
-    // the kit's stock one) and mpRenderer is not read.
-    bool mMakeRenderer = false;
-    std::u16string mLanguage = u"en";
-    int32_t mWidth = 0;
-    int32_t mHeight = 0;
-};
-
 // Takes the characters typed while the application has focus.
 using IFlashCharInput = ICharacterInput;
 
@@ -89,6 +68,30 @@ public:
 protected:
     ~IFlashTextInputListeners() = default;
 };
+
+// What the start of the kit needs: the kit with its container, the kit system, the resource
+// manager the movies come from, the textures and renderer of the images, the language of the
+// fonts and the back buffer's size. The settings (the render-configuration switch, unpacked
+// movies first, the game's renderer) are App properties read by Start.
+struct cFlashStart
+{
+    FlashKit::cMovieStore* mpKit = nullptr;
+    FlashKit::cKitSystem* mpSystem = nullptr;
+    ResourceManager* mpResources = nullptr;
+    // Where the device-lost and device-reset messages arrive (may be null).
+    Zo::Messaging::MessageServer* mpMessages = nullptr;
+    // Where the host joins while a movie's text field has the focus (may be null).
+    IFlashTextInputListeners* mpTextListeners = nullptr;
+    IFlashTextureSource* mpTextures = nullptr;
+    FlashKit::IKitRenderer* mpRenderer = nullptr;
+    // True: Start makes the renderer itself (the game's when the App property asks for it, else
+    // the kit's stock one) and mpRenderer is not read.
+    bool mMakeRenderer = false;
+    std::u16string mLanguage = u"en";
+    int32_t mWidth = 0;
+    int32_t mHeight = 0;
+};
+
 
 class cFlashUI final : public IFlashUI,
                        public FlashKit::ICallbackSink,
@@ -156,6 +159,9 @@ public:
     // Why the last Start answered false ("no renderer", "the container ... cannot be loaded
     // (...)"); empty after one that succeeded.
     const std::string& GetStartProblem() const { return mStartProblem; }
+    // The container movie the last Start asked for: "Container.swf" when unpacked movies are
+    // preferred, else "Container.gfx".
+    const char* GetContainerFile() const { return mPreferUnpacked ? "Container.swf" : "Container.gfx"; }
     const FlashKit::cFontMap& GetFontMap() const { return mFontMap; }
     // The fonts of the language's font movie (empty when it has none).
     const FlashKit::cFontLibrary& GetFontLibrary() const { return mFontLibrary; }
@@ -317,6 +323,7 @@ private:
     FlashKit::cFontLibrary mFontLibrary;
     std::vector<std::string> mStoppedLoaderCalls;
     std::string mStartProblem;
+    bool mPreferUnpacked = false;
     FlashKit::cKitSystem* mpSystem = nullptr;
     ResourceManager* mpResources = nullptr;
     Zo::Messaging::MessageServer* mpMessages = nullptr;
