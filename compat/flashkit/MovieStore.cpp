@@ -91,6 +91,25 @@ void cMovieStore::UseContainerDefinition(const cMovieDefinition& definition, IIm
             mTextFieldImages.push_back(images ? images->LoadImage(field.mImageSource.c_str()) : nullptr);
 }
 
+bool cMovieStore::FixtureFromFile(const std::string& file)
+{
+    std::string problem = "no file opener";
+    cMovieDefinition definition;
+    if (mpFiles && LoadMovieDefinition(*mpFiles, file.c_str(), definition, &problem))
+    {
+        cMovieFixture fixture;
+        fixture.mFile = file;
+        for (const cShape& shape : definition.mShapes)
+            fixture.mClips.push_back(cClipFixture{shape.mName, kValueDisplayObject, shape.mLeft, shape.mTop});
+        mFixtures.push_back(std::move(fixture));
+        return true;
+    }
+    if (mpLoadLog)
+        mpLoadLog->LogMessage(kLogMessage, "Error: the movie \"%s\" cannot be loaded: %s\n", file.c_str(),
+                              problem.c_str());
+    return false;
+}
+
 FlashValue cMovieStore::GetVariable(const char* name)
 {
     if (!name || std::string(name) != kContainerName)
@@ -474,7 +493,11 @@ bool cMovieStore::ContainerCall(const std::string& name, const FlashValue* argum
             if (mFixtures[i].mFile == file)
                 fixture = i;
         if (fixture == mFixtures.size())
-            return false;
+        {
+            if (!FixtureFromFile(file))
+                return false;
+            fixture = mFixtures.size() - 1;
+        }
         for (const auto& movie : mMovies)
             if (movie->mAlive && movie->mName == movieName)
                 Misuse("the movie " + movieName + " loaded while loaded");

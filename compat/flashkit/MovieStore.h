@@ -19,6 +19,7 @@
 #include "compat/flashkit/FlashValue.h"
 #include "compat/flashkit/KitImage.h"
 #include "compat/flashkit/KitLog.h"
+#include "compat/flashkit/KitLogState.h"
 #include "compat/flashkit/MovieDefinition.h"
 #include "compat/flashkit/MovieFixture.h"
 #include "compat/flashkit/MovieView.h"
@@ -65,6 +66,14 @@ public:
     cMovieView& View() { return mView; }
     void SetCallbackSink(ICallbackSink* sink) { mpSink = sink; }
     void RegisterMovie(const cMovieFixture& fixture);
+    // Where "LoadMovie" of a file no fixture was registered for looks (the movie definition
+    // read through the opener becomes the file's fixture: a child clip for each of its shapes)
+    // and where a load that fails is reported (a general message). Both may be null.
+    void SetLoadStates(IFileOpener* files, ILogState* log)
+    {
+        mpFiles = files;
+        mpLoadLog = log;
+    }
     // Completes the loads that wait for the next advance.
     void Advance();
 
@@ -181,6 +190,9 @@ private:
     std::vector<std::string> mVariables{kContainerName};
     std::vector<cKitImage*> mTextFieldImages;
     ICallbackSink* mpSink = nullptr;
+    IFileOpener* mpFiles = nullptr;
+    ILogState* mpLoadLog = nullptr;
+    bool FixtureFromFile(const std::string& file);
     FlashValue* mpCallResult = nullptr;
     uint64_t mNextNode = 1;
     uint32_t mContainerNode = 0;

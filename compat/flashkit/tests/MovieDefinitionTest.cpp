@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -205,6 +207,57 @@ TEST(MovieDefinitionTest, ObjectsOfAClassAreMadeAndLogged)
     EXPECT_EQ(kit.LogTexts()[0], "gContainer/object1 = new flash.geom.Point(3, \"b\")");
     EXPECT_FALSE(kit.CreateObject(object, "", nullptr, 0));
     EXPECT_FALSE(object.IsObject());
+}
+
+// Keeps what the kit reports.
+class cRecordingLog final : public ILogState
+{
+public:
+    void LogMessageVarg(uint32_t type, const char* format, va_list arguments) override
+    {
+        char text[512];
+        std::vsnprintf(text, sizeof text, format, arguments);
+        mLines.push_back(std::to_string(type) + " " + text);
+    }
+    std::vector<std::string> mLines;
+};
+
+// Takes the load-complete calls.
+class cLoadSink final : public ICallbackSink
+{
+public:
+    void OnMovieCall(const char* name, const FlashValue*, uint32_t count) override
+    {
+        mCalls.push_back(std::string(name) + "/" + std::to_string(count));
+    }
+    std::vector<std::string> mCalls;
+};
+
+TEST(MovieDefinitionTest, MoviesWithoutAFixtureAreReadThroughTheOpenerAndFailuresAreLogged)
+{
+    cMovieStore kit;
+    cOneFileOpener opener;
+    cRecordingLog log;
+    cLoadSink sink;
+    kit.SetCallbackSink(&sink);
+    FlashValue container = kit.GetContainer();
+    const FlashValue missing[3] = {FlashValue("HUD_Messages.swf"), FlashValue("HarloTextAlerts"), FlashValue(800.0)};
+    EXPECT_FALSE(container.Invoke("LoadMovie", nullptr, missing, 3)) << "no opener: no movie";
+
+    kit.SetLoadStates(&opener, &log);
+    EXPECT_FALSE(container.Invoke("LoadMovie", nullptr, missing, 3));
+    ASSERT_EQ(log.mLines.size(), 1u);
+    EXPECT_EQ(log.mLines[0], "18 Error: the movie \"HUD_Messages.swf\" cannot be loaded: no movie file HUD_Messages.swf\n");
+
+    const FlashValue found[3] = {FlashValue("Container.gfx"), FlashValue("Inner"), FlashValue(150.0)};
+    EXPECT_TRUE(container.Invoke("LoadMovie", nullptr, found, 3));
+    EXPECT_TRUE(kit.IsMovieLoaded("Inner"));
+    EXPECT_EQ(sink.mCalls, std::vector<std::string>{"Inner.OnLoadComplete/2"});
+    // Its shapes are the movie's child clips.
+    EXPECT_EQ(kit.ReadMember("Inner", "button").mKind, kValueDisplayObject);
+    EXPECT_EQ(log.mLines.size(), 1u);
+    container.Clear();
+    kit.SetCallbackSink(nullptr);
 }
 
 } // namespace

@@ -819,6 +819,7 @@ bool cFlashUI::Start(const cFlashStart& start)
         return false;
     }
     start.mpKit->UseContainerDefinition(definition, mpImageLoader.get());
+    start.mpKit->SetLoadStates(mpFileOpener.get(), mpLog.get());
     if (!Init(*start.mpKit, start.mWidth, start.mHeight))
     {
         mStartProblem = std::string("the container ") + container + " has no root variable \"gContainer\"";
@@ -865,6 +866,8 @@ bool cFlashUI::Stop()
     // A renderer Start was given is not kept past the stop.
     if (mpDrawRenderer != mpStockRenderer.get() && mpDrawRenderer != mpGameRenderer.get())
         mpDrawRenderer = nullptr;
+    if (mpKit)
+        mpKit->SetLoadStates(nullptr, nullptr);
     Shutdown();
     DropStateBlock();
     if (mpImageLoader)
