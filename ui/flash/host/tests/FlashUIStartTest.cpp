@@ -298,3 +298,25 @@ TEST_F(FlashUIStartTest, AnotherFactoryRegisteredForTheMoviesStaysRegistered)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FlashUIStartTest, AStartThatMakesItsRendererTakesTheOneTheAppPropertyChooses)
+{
+    mDatabase.AddText(Zo::ResourceKey{kContainer, kFlashTypeGfx, 0}, kContainerMovieText);
+    mStart.mpRenderer = nullptr;
+    mStart.mMakeRenderer = true;
+    cAppBool stock(cFlashUI::kPropertyGameRenderer, false);
+    cFlashUI ui;
+    ASSERT_TRUE(ui.Start(mStart));
+    ASSERT_NE(ui.GetDrawRenderer(), nullptr);
+    EXPECT_STREQ(ui.GetDrawRenderer()->GetName(), "the kit's");
+    EXPECT_EQ(ui.GetGameRenderer(), nullptr);
+    ASSERT_NE(ui.GetRenderConfig(), nullptr);
+    EXPECT_EQ(ui.GetRenderConfig()->GetRenderer(), static_cast<IKitRenderer*>(ui.GetDrawRenderer()));
+    EXPECT_EQ(ui.GetImageLoader()->GetRenderer(), ui.GetRenderConfig()->GetRenderer());
+    EXPECT_STREQ(ui.GetContainerFile(), "Container.gfx");
+    EXPECT_TRUE(ui.GetStartProblem().empty());
+}
+
+} // namespace
