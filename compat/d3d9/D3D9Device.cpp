@@ -1507,62 +1507,37 @@ HRESULT cDevice::CreateStateBlock(D3DSTATEBLOCKTYPE type, IDirect3DStateBlock9**
     return Hand(*this, b, block);
 }
 
-void cDevice::RecordStates(RecordedStates& r)
+template <class To, class From>
+void cDevice::CopyStates(To& to, const From& from)
 {
-    const DeviceMirror& m = mMirror;
-    std::memcpy(r.renderStates, m.renderStates, sizeof r.renderStates);
-    std::memcpy(r.stageStates, m.stageStates, sizeof r.stageStates);
-    std::memcpy(r.samplerStates, m.samplerStates, sizeof r.samplerStates);
+    std::memcpy(to.renderStates, from.renderStates, sizeof to.renderStates);
+    std::memcpy(to.stageStates, from.stageStates, sizeof to.stageStates);
+    std::memcpy(to.samplerStates, from.samplerStates, sizeof to.samplerStates);
     for (uint32_t s = 0; s < kMirrorStages; ++s)
-        Bind(r.textures[s], m.textures[s]);
+        Bind(to.textures[s], from.textures[s]);
     for (uint32_t s = 0; s < kMirrorStreams; ++s) {
-        Bind(r.streams[s].buffer, m.streams[s].buffer);
-        r.streams[s].offset = m.streams[s].offset;
-        r.streams[s].stride = m.streams[s].stride;
-        r.streams[s].frequency = m.streams[s].frequency;
+        Bind(to.streams[s].buffer, from.streams[s].buffer);
+        to.streams[s].offset = from.streams[s].offset;
+        to.streams[s].stride = from.streams[s].stride;
+        to.streams[s].frequency = from.streams[s].frequency;
     }
-    Bind(r.indices, m.indices);
-    Bind(r.declaration, m.declaration);
-    Bind(r.vertexShader, m.vertexShader);
-    Bind(r.pixelShader, m.pixelShader);
-    r.viewport = m.viewport;
-    r.scissor = m.scissor;
-    r.currentPalette = m.currentPalette;
-    std::memcpy(r.vertexConstants, m.vertexConstants, sizeof r.vertexConstants);
-    std::memcpy(r.pixelConstants, m.pixelConstants, sizeof r.pixelConstants);
-    std::memcpy(r.vertexIntegers, m.vertexIntegers, sizeof r.vertexIntegers);
-    std::memcpy(r.pixelIntegers, m.pixelIntegers, sizeof r.pixelIntegers);
-    std::memcpy(r.vertexBooleans, m.vertexBooleans, sizeof r.vertexBooleans);
-    std::memcpy(r.pixelBooleans, m.pixelBooleans, sizeof r.pixelBooleans);
+    Bind(to.indices, from.indices);
+    Bind(to.declaration, from.declaration);
+    Bind(to.vertexShader, from.vertexShader);
+    Bind(to.pixelShader, from.pixelShader);
+    to.viewport = from.viewport;
+    to.scissor = from.scissor;
+    to.currentPalette = from.currentPalette;
+    std::memcpy(to.vertexConstants, from.vertexConstants, sizeof to.vertexConstants);
+    std::memcpy(to.pixelConstants, from.pixelConstants, sizeof to.pixelConstants);
+    std::memcpy(to.vertexIntegers, from.vertexIntegers, sizeof to.vertexIntegers);
+    std::memcpy(to.pixelIntegers, from.pixelIntegers, sizeof to.pixelIntegers);
+    std::memcpy(to.vertexBooleans, from.vertexBooleans, sizeof to.vertexBooleans);
+    std::memcpy(to.pixelBooleans, from.pixelBooleans, sizeof to.pixelBooleans);
 }
 
-void cDevice::ApplyStates(const RecordedStates& r)
-{
-    DeviceMirror& m = mMirror;
-    std::memcpy(m.renderStates, r.renderStates, sizeof r.renderStates);
-    std::memcpy(m.stageStates, r.stageStates, sizeof r.stageStates);
-    std::memcpy(m.samplerStates, r.samplerStates, sizeof r.samplerStates);
-    for (uint32_t s = 0; s < kMirrorStages; ++s)
-        Bind(m.textures[s], r.textures[s]);
-    for (uint32_t s = 0; s < kMirrorStreams; ++s) {
-        Bind(m.streams[s].buffer, r.streams[s].buffer);
-        m.streams[s].offset = r.streams[s].offset;
-        m.streams[s].stride = r.streams[s].stride;
-        m.streams[s].frequency = r.streams[s].frequency;
-    }
-    Bind(m.indices, r.indices);
-    Bind(m.declaration, r.declaration);
-    Bind(m.vertexShader, r.vertexShader);
-    Bind(m.pixelShader, r.pixelShader);
-    m.viewport = r.viewport;
-    m.scissor = r.scissor;
-    m.currentPalette = r.currentPalette;
-    std::memcpy(m.vertexConstants, r.vertexConstants, sizeof r.vertexConstants);
-    std::memcpy(m.pixelConstants, r.pixelConstants, sizeof r.pixelConstants);
-    std::memcpy(m.vertexIntegers, r.vertexIntegers, sizeof r.vertexIntegers);
-    std::memcpy(m.pixelIntegers, r.pixelIntegers, sizeof r.pixelIntegers);
-    std::memcpy(m.vertexBooleans, r.vertexBooleans, sizeof r.vertexBooleans);
-    std::memcpy(m.pixelBooleans, r.pixelBooleans, sizeof r.pixelBooleans);
-}
+void cDevice::RecordStates(RecordedStates& record) { CopyStates(record, mMirror); }
+
+void cDevice::ApplyStates(const RecordedStates& record) { CopyStates(mMirror, record); }
 
 } // namespace compat::d3d9

@@ -161,6 +161,9 @@ private:
     void UnbindAll();
     template <class T>
     void Bind(T*& slot, T* value);
+    // The recorded states between the mirror and a state block's record (the same members).
+    template <class To, class From>
+    void CopyStates(To& to, const From& from);
     // A setter that only logs and binds.
     template <class T>
     HRESULT SetBinding(const char* call, T*& slot, T* value);
