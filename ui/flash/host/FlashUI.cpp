@@ -103,7 +103,9 @@ bool cFlashUI::Init(FlashKit::cMovieStore& kit, int32_t viewportWidth, int32_t v
 void cFlashUI::MakeStateBlock()
 {
     IDirect3DDevice9* device = tz::graphics::Driver().device;
-    if (mpStateBlock || !device)
+    // The block must go before the device resets: it is made only where the device-lost
+    // message reaches the host.
+    if (mpStateBlock || !device || (!mpMessages && !mpDeviceMessages))
         return;
     if (Failed(device->CreateStateBlock(D3DSBT_ALL, &mpStateBlock)))
         mpStateBlock = nullptr;

@@ -47,6 +47,8 @@ protected:
         mStart.mpKit = &mKit;
         mStart.mpResources = &mManager;
         mStart.mpRenderer = &mRenderer;
+        ASSERT_TRUE(mServer.Init());
+        mStart.mpMessages = &mServer;
         mStart.mWidth = 320;
         mStart.mHeight = 240;
     }
@@ -75,6 +77,7 @@ protected:
     D3DPRESENT_PARAMETERS mPresent{};
     ResourceManager mManager;
     cMovieDatabase mDatabase;
+    Zo::Messaging::MessageServer mServer;
     cMovieStore mKit;
     cStockRenderer mRenderer;
     cFlashStart mStart;
@@ -160,6 +163,16 @@ TEST_F(FlashUIStateBlockTest, DeviceLossReleasesTheStateBlockSoTheDeviceCanReset
     ui.Stop();
     EXPECT_EQ(ui.GetStateBlock(), nullptr);
     EXPECT_EQ(mDevice->Reset(&mPresent), D3D_OK) << "the stop released the block";
+
+    // Where no device message would reach the host, it keeps no block that could stop a reset.
+    mStart.mpMessages = nullptr;
+    cMovieStore kit;
+    mStart.mpKit = &kit;
+    cFlashUI deaf;
+    ASSERT_TRUE(deaf.Start(mStart));
+    EXPECT_EQ(deaf.GetStateBlock(), nullptr);
+    EXPECT_EQ(mDevice->Reset(&mPresent), D3D_OK);
+    deaf.Stop();
 }
 
 } // namespace
