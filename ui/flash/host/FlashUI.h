@@ -143,9 +143,12 @@ public:
 
     // Starts the kit: registers the movie factory, starts the system, attaches the states to
     // the loader (log, image creator, parameters, file opener, image loader, translator, font
-    // map, font library, external interface, render configuration, in this order), reads the
-    // language's font movie and loads the container through the file opener. False without a
-    // renderer (the states attached so far stay) or when the container cannot be read.
+    // map, font library, external interface, render configuration, in this order), fills the
+    // font library from the language's font movie and loads the container movie through the
+    // file opener (its shapes, exports and text-field images join the kit's container, and
+    // the kit reads the screen movies it has no fixture for through the same opener). False
+    // without a renderer (the states attached so far stay), when the container cannot be read
+    // or when it has no root variable "gContainer" (GetStartProblem says which).
     bool Start(const cFlashStart& start);
     // Stops what Start made: the container released, the states detached in their order, the
     // system stopped, and the movie factory unregistered when the one registered for "gfx"
