@@ -71,7 +71,8 @@ void ResetConfig();
 // Makes the nth call from now (1-based) whose name starts with prefix fail with hr.
 // Names: device methods by their name ("CreateTexture", "SetRenderState", ...); resource
 // methods as "Texture.LockRect", "Cube.LockRect", "Volume.LockBox", "Surface.LockRect",
-// "VB.Lock", "IB.Lock" and the matching unlocks, "Query.Issue", "Query.GetData";
+// "VB.Lock", "IB.Lock" and the matching unlocks, "Query.Issue", "Query.GetData",
+// "StateBlock.Capture", "StateBlock.Apply";
 // Direct3D methods by their name.
 void FailNth(const std::string& prefix, uint32_t n, HRESULT hr = E_OUTOFMEMORY);
 void ClearFailures();

@@ -1492,4 +1492,52 @@ HRESULT cDevice::GetFrontBufferData(uint32_t swapChain, IDirect3DSurface9* desti
     return D3D_OK;
 }
 
+HRESULT cDevice::CreateStateBlock(D3DSTATEBLOCKTYPE type, IDirect3DStateBlock9** block)
+{
+    if (HRESULT hr = Log("CreateStateBlock", {type, Arg(block)}); Failed(hr))
+        return hr;
+    if (!block)
+        return D3DERR_INVALIDCALL;
+    *block = nullptr;
+    if (type != D3DSBT_ALL)
+        return D3DERR_INVALIDCALL;
+    auto* b = new cStateBlock;
+    b->mDefaultPool = true; // released before a Reset, as the runtime asks
+    RecordStates(*b->mStates);
+    return Hand(*this, b, block);
+}
+
+template <class To, class From>
+void cDevice::CopyStates(To& to, const From& from)
+{
+    std::memcpy(to.renderStates, from.renderStates, sizeof to.renderStates);
+    std::memcpy(to.stageStates, from.stageStates, sizeof to.stageStates);
+    std::memcpy(to.samplerStates, from.samplerStates, sizeof to.samplerStates);
+    for (uint32_t s = 0; s < kMirrorStages; ++s)
+        Bind(to.textures[s], from.textures[s]);
+    for (uint32_t s = 0; s < kMirrorStreams; ++s) {
+        Bind(to.streams[s].buffer, from.streams[s].buffer);
+        to.streams[s].offset = from.streams[s].offset;
+        to.streams[s].stride = from.streams[s].stride;
+        to.streams[s].frequency = from.streams[s].frequency;
+    }
+    Bind(to.indices, from.indices);
+    Bind(to.declaration, from.declaration);
+    Bind(to.vertexShader, from.vertexShader);
+    Bind(to.pixelShader, from.pixelShader);
+    to.viewport = from.viewport;
+    to.scissor = from.scissor;
+    to.currentPalette = from.currentPalette;
+    std::memcpy(to.vertexConstants, from.vertexConstants, sizeof to.vertexConstants);
+    std::memcpy(to.pixelConstants, from.pixelConstants, sizeof to.pixelConstants);
+    std::memcpy(to.vertexIntegers, from.vertexIntegers, sizeof to.vertexIntegers);
+    std::memcpy(to.pixelIntegers, from.pixelIntegers, sizeof to.pixelIntegers);
+    std::memcpy(to.vertexBooleans, from.vertexBooleans, sizeof to.vertexBooleans);
+    std::memcpy(to.pixelBooleans, from.pixelBooleans, sizeof to.pixelBooleans);
+}
+
+void cDevice::RecordStates(RecordedStates& record) { CopyStates(record, mMirror); }
+
+void cDevice::ApplyStates(const RecordedStates& record) { CopyStates(mMirror, record); }
+
 } // namespace compat::d3d9

@@ -128,6 +128,11 @@ public:
                           int32_t y) override;
     HRESULT UpdateTexture(IDirect3DBaseTexture9* source, IDirect3DBaseTexture9* destination) override;
     HRESULT GetFrontBufferData(uint32_t swapChain, IDirect3DSurface9* destination) override;
+    HRESULT CreateStateBlock(D3DSTATEBLOCKTYPE type, IDirect3DStateBlock9** block) override;
+    // The mirror's states into the record (the bindings it held given back, the new ones
+    // held) and from the record back into the mirror.
+    void RecordStates(RecordedStates& record);
+    void ApplyStates(const RecordedStates& record);
 
     void Track(cObjectBase* object);
     void Forget(cObjectBase* object);
@@ -156,6 +161,9 @@ private:
     void UnbindAll();
     template <class T>
     void Bind(T*& slot, T* value);
+    // The recorded states between the mirror and a state block's record (the same members).
+    template <class To, class From>
+    void CopyStates(To& to, const From& from);
     // A setter that only logs and binds.
     template <class T>
     HRESULT SetBinding(const char* call, T*& slot, T* value);

@@ -384,6 +384,44 @@ cQuery::~cQuery()
         mDevice->mVulkan->ForgetOcclusion(mOcclusion);
 }
 
+HRESULT cStateBlock::GetDevice(IDirect3DDevice9** device) { return DeviceOf(mDevice, device); }
+
+HRESULT cStateBlock::Capture()
+{
+    if (HRESULT hr = Log("StateBlock.Capture", {Arg(this)}); Failed(hr))
+        return hr;
+    if (!mDevice)
+        return D3DERR_INVALIDCALL;
+    mDevice->RecordStates(*mStates);
+    return D3D_OK;
+}
+
+HRESULT cStateBlock::Apply()
+{
+    if (HRESULT hr = Log("StateBlock.Apply", {Arg(this)}); Failed(hr))
+        return hr;
+    if (!mDevice)
+        return D3DERR_INVALIDCALL;
+    mDevice->ApplyStates(*mStates);
+    return D3D_OK;
+}
+
+cStateBlock::~cStateBlock()
+{
+    const auto drop = [](IUnknown9* object) {
+        if (cObjectBase* base = Base(object))
+            base->InternalRelease();
+    };
+    for (IDirect3DBaseTexture9* texture : mStates->textures)
+        drop(texture);
+    for (const StreamMirror& stream : mStates->streams)
+        drop(stream.buffer);
+    drop(mStates->indices);
+    drop(mStates->declaration);
+    drop(mStates->vertexShader);
+    drop(mStates->pixelShader);
+}
+
 HRESULT cQuery::GetDevice(IDirect3DDevice9** device) { return DeviceOf(mDevice, device); }
 
 HRESULT cQuery::Issue(uint32_t flags)

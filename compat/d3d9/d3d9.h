@@ -122,6 +122,17 @@ public:
     virtual HRESULT GetData(void* data, uint32_t size, uint32_t flags) = 0;
 };
 
+// A recorded copy of the device's states: Capture records them anew, Apply gives them back to
+// the device. It holds the objects it recorded (textures, buffers, declaration, shaders) until
+// it records others or goes. Like a default-pool resource it must be released before a Reset.
+class IDirect3DStateBlock9 : public IUnknown9
+{
+public:
+    virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
+    virtual HRESULT Capture() = 0;
+    virtual HRESULT Apply() = 0;
+};
+
 class IDirect3DDevice9 : public IUnknown9
 {
 public:
@@ -231,6 +242,8 @@ public:
     virtual HRESULT UpdateTexture(IDirect3DBaseTexture9* source, IDirect3DBaseTexture9* destination) = 0;
     // The picture last presented, as A8R8G8B8, into a system-memory surface of its size.
     virtual HRESULT GetFrontBufferData(uint32_t swapChain, IDirect3DSurface9* destination) = 0;
+    // A state block of the device's current states (D3DSBT_ALL only; the others are refused).
+    virtual HRESULT CreateStateBlock(D3DSTATEBLOCKTYPE type, IDirect3DStateBlock9** block) = 0;
 };
 
 class IDirect3D9 : public IUnknown9

@@ -205,6 +205,9 @@ enum D3DRESOURCETYPE : uint32_t
 enum D3DQUERYTYPE : uint32_t { D3DQUERYTYPE_EVENT = 8, D3DQUERYTYPE_OCCLUSION = 9 };
 inline constexpr uint32_t D3DISSUE_END = 1, D3DISSUE_BEGIN = 2;
 inline constexpr uint32_t D3DGETDATA_FLUSH = 1;
+// State blocks: D3DSBT_ALL records every state the device keeps but its render targets and
+// depth-stencil surface (the two other kinds are not offered).
+enum D3DSTATEBLOCKTYPE : uint32_t { D3DSBT_ALL = 1, D3DSBT_PIXELSTATE = 2, D3DSBT_VERTEXSTATE = 3 };
 using BOOL = int32_t;
 
 enum D3DDEVTYPE : uint32_t { D3DDEVTYPE_HAL = 1, D3DDEVTYPE_REF = 2, D3DDEVTYPE_SW = 3 };

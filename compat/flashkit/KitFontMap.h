@@ -1,6 +1,6 @@
 #pragma once
 // The kit's font map: the font names the movies use ("$Header") mapped to installed fonts,
-// each with a style flag and a scale.
+// each with a style flag and a scale; and the font library the font movies fill.
 
 #include <cstdint>
 #include <string>
@@ -47,6 +47,37 @@ public:
 
 private:
     std::vector<cFontMapping> mMappings;
+};
+
+// The kit's font library: the fonts of the font movies added to it, each name once, in the
+// order they came. The movies' text draws with these when the font map names them.
+class cFontLibrary
+{
+public:
+    // Adds each font not yet held; the number added.
+    size_t AddFonts(const std::vector<std::string>& fonts)
+    {
+        size_t added = 0;
+        for (const std::string& font : fonts)
+            if (!HasFont(font))
+            {
+                mFonts.push_back(font);
+                ++added;
+            }
+        return added;
+    }
+    bool HasFont(const std::string& font) const
+    {
+        for (const std::string& held : mFonts)
+            if (held == font)
+                return true;
+        return false;
+    }
+    const std::vector<std::string>& Fonts() const { return mFonts; }
+    void Clear() { mFonts.clear(); }
+
+private:
+    std::vector<std::string> mFonts;
 };
 
 } // namespace FlashKit

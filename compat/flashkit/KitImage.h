@@ -42,9 +42,14 @@ public:
     void SetDeviceTexture(void* deviceTexture) { mpDeviceTexture = deviceTexture; }
     uint32_t GetWidth() const { return mWidth; }
     uint32_t GetHeight() const { return mHeight; }
+    // A render target made on a device's surfaces: its colour surface is the device texture
+    // above, and this its depth-stencil surface (null when it has none).
+    void SetDepthSurface(void* depthSurface) { mpDepthSurface = depthSurface; }
+    void* GetDepthSurface() const { return mpDepthSurface; }
 
 private:
     void* mpDeviceTexture;
+    void* mpDepthSurface = nullptr;
     uint32_t mWidth;
     uint32_t mHeight;
 };
@@ -78,6 +83,17 @@ private:
     cKitTexture* mpTexture = nullptr;
     uint32_t mWidth;
     uint32_t mHeight;
+};
+
+// The kit's image-loader state: the image of an image address ("img://..."), one reference
+// for the caller, or null.
+class IImageLoader
+{
+public:
+    virtual cKitImage* LoadImage(const char* url) = 0;
+
+protected:
+    ~IImageLoader() = default;
 };
 
 class IKitRenderer

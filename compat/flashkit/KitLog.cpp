@@ -148,6 +148,8 @@ std::string cLogEntry::Text() const
         return mTarget + ".SetDisplayInfo(" + Joined(mArguments) + ")";
     case kSetColorTransform:
         return mTarget + ".SetColorTransform(" + Joined(mArguments) + ")";
+    case kCreateObject:
+        return mTarget + " = new " + mName + "(" + Joined(mArguments) + ")";
     default:
         return mTarget + "." + mName + "(" + Joined(mArguments) + ")";
     }

@@ -53,6 +53,7 @@ struct cLogEntry
         kSetMatrix,
         kSetDisplayInfo,    // x, y, visible
         kSetColorTransform, // the four multipliers, then the four additions
+        kCreateObject,      // the new object's path, its class and the constructor's arguments
     };
     Kind mKind = kInvoke;
     std::string mTarget; // the node's path

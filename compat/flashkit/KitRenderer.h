@@ -228,9 +228,28 @@ protected:
     ~IRenderer() = default;
 };
 
+// The kit's render configuration: the renderer the views draw through and its render flags.
+class cRenderConfig
+{
+public:
+    // The flag the App's render-configuration switch sets.
+    static constexpr uint32_t kFlagSwitch = 16;
+
+    explicit cRenderConfig(IKitRenderer* renderer, uint32_t flags = 0) : mpRenderer(renderer), mFlags(flags) {}
+    IKitRenderer* GetRenderer() const { return mpRenderer; }
+    uint32_t GetFlags() const { return mFlags; }
+    void SetFlags(uint32_t flags) { mFlags = flags; }
+    // Sets or clears the flags.
+    void SetFlag(uint32_t flag, bool on) { mFlags = on ? (mFlags | flag) : (mFlags & ~flag); }
+
+private:
+    IKitRenderer* mpRenderer;
+    uint32_t mFlags;
+};
+
 // The kit's stock renderer, headless: it records what it is asked of the device side and
 // draws nothing. Texture
-// creation fails on request.
+// creation fails on request; the draw switches are kept (all on at first).
 class cStockRenderer final : public IRenderer
 {
 public:
@@ -299,11 +318,22 @@ public:
         outWidth = width;
         outHeight = height;
     }
-    void SetDrawSwitches(const uint8_t*) override {}
+    void SetDrawSwitches(const uint8_t* switches) override
+    {
+        for (int i = 0; i < 7; ++i)
+            mSwitches[i] = switches[i];
+    }
     void GetDrawSwitches(uint8_t switches[7]) const override
     {
         for (int i = 0; i < 7; ++i)
-            switches[i] = 1;
+            switches[i] = mSwitches[i];
+    }
+    // Recorded as "SetDisplayRenderTarget(WxH)", or "(none)" for null.
+    void SetDisplayRenderTarget(cKitTexture* target) override
+    {
+        mCalls.push_back(target ? "SetDisplayRenderTarget(" + std::to_string(target->GetWidth()) + "x" +
+                                      std::to_string(target->GetHeight()) + ")"
+                                : std::string("SetDisplayRenderTarget(none)"));
     }
     bool SetDependentVideoMode(void*, const void*, uint32_t, void*) override { return true; }
     void ResetVideoMode() override {}
@@ -320,6 +350,7 @@ private:
     std::vector<std::string> mCalls;
     int32_t mFailTextures = 0;
     uint32_t mDisplays = 0;
+    uint8_t mSwitches[7] = {1, 1, 1, 1, 1, 1, 1};
 };
 
 } // namespace FlashKit

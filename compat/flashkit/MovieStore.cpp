@@ -63,7 +63,111 @@ cMovieStore::cMovieStore()
     mMovies[0]->mClip = mContainerNode;
 }
 
-cMovieStore::~cMovieStore() = default;
+cMovieStore::~cMovieStore() { DropDefinition(); }
+
+void cMovieStore::DropDefinition()
+{
+    for (cExport& resource : mExports)
+        if (resource.mpImage)
+            resource.mpImage->Release();
+    mExports.clear();
+    for (cKitImage* image : mTextFieldImages)
+        if (image)
+            image->Release();
+    mTextFieldImages.clear();
+}
+
+void cMovieStore::UseContainerDefinition(const cMovieDefinition& definition, IImageLoader* images)
+{
+    DropDefinition();
+    for (const cShape& shape : definition.mShapes)
+        mView.AddShape(shape);
+    mVariables = definition.mVariables;
+    for (const cMovieResource& resource : definition.mExports)
+        mExports.push_back(
+            cExport{resource, resource.IsImage() ? new cKitImage(resource.mWidth, resource.mHeight) : nullptr, 0});
+    for (const cMovieTextField& field : definition.mTextFields)
+        if (field.mImageSource.rfind("img://", 0) == 0)
+            mTextFieldImages.push_back(images ? images->LoadImage(field.mImageSource.c_str()) : nullptr);
+}
+
+bool cMovieStore::FixtureFromFile(const std::string& file)
+{
+    std::string problem = "no file opener";
+    cMovieDefinition definition;
+    if (mpFiles && LoadMovieDefinition(*mpFiles, file.c_str(), definition, &problem))
+    {
+        cMovieFixture fixture;
+        fixture.mFile = file;
+        for (const cShape& shape : definition.mShapes)
+            fixture.mClips.push_back(cClipFixture{shape.mName, kValueDisplayObject, shape.mLeft, shape.mTop});
+        mFixtures.push_back(std::move(fixture));
+        return true;
+    }
+    if (mpLoadLog)
+        mpLoadLog->LogMessage(kLogMessage, "Error: the movie \"%s\" cannot be loaded: %s\n", file.c_str(),
+                              problem.c_str());
+    return false;
+}
+
+FlashValue cMovieStore::GetVariable(const char* name)
+{
+    if (!name || std::string(name) != kContainerName)
+        return FlashValue();
+    for (const std::string& variable : mVariables)
+        if (variable == name)
+            return GetContainer();
+    return FlashValue();
+}
+
+const cMovieResource* cMovieStore::FindExport(const char* name) const
+{
+    for (const cExport& resource : mExports)
+        if (name && resource.mResource.mName == name)
+            return &resource.mResource;
+    return nullptr;
+}
+
+cKitImage* cMovieStore::GetExportImage(const char* name) const
+{
+    for (const cExport& resource : mExports)
+        if (name && resource.mResource.mName == name)
+            return resource.mpImage;
+    return nullptr;
+}
+
+uint32_t cMovieStore::VisitResources(uint32_t mask)
+{
+    uint32_t touched = 0;
+    for (cExport& resource : mExports)
+        if (resource.mResource.mUse & mask)
+        {
+            ++resource.mTouches;
+            ++touched;
+        }
+    return touched;
+}
+
+uint32_t cMovieStore::ResourceTouches(const char* name) const
+{
+    for (const cExport& resource : mExports)
+        if (name && resource.mResource.mName == name)
+            return resource.mTouches;
+    return 0;
+}
+
+bool cMovieStore::GetTopMostEntity(float xTwips, float yTwips, bool testAll, FlashValue& out)
+{
+    out.Clear();
+    const cShape* shape = mView.TopMostShape(xTwips, yTwips, testAll);
+    if (!shape)
+        return false;
+    const std::string path = std::string(kContainerName) + "/" + shape->mName;
+    const cNode* existing = FindPath(path);
+    const uint64_t id = existing ? existing->mId : NewNode(0, kValueDisplayObject, path);
+    out = FlashValue::Managed(this, kValueDisplayObject, id);
+    return true;
+}
 
 uint64_t cMovieStore::NewNode(uint32_t movie, uint32_t kind, const std::string& path)
 {
@@ -389,7 +493,11 @@ bool cMovieStore::ContainerCall(const std::string& name, const FlashValue* argum
             if (mFixtures[i].mFile == file)
                 fixture = i;
         if (fixture == mFixtures.size())
-            return false;
+        {
+            if (!FixtureFromFile(file))
+                return false;
+            fixture = mFixtures.size() - 1;
+        }
         for (const auto& movie : mMovies)
             if (movie->mAlive && movie->mName == movieName)
                 Misuse("the movie " + movieName + " loaded while loaded");
@@ -640,6 +748,23 @@ bool cMovieStore::CreateObject(FlashValue& out)
     out.Clear();
     const uint64_t id = NewNode(0, kValueObject, std::string(kContainerName) + "/object" + std::to_string(++mMovies[0]->mCreated));
     out = FlashValue::Managed(this, kValueObject, id);
+    return true;
+}
+
+bool cMovieStore::CreateObject(FlashValue& out, const char* className, const FlashValue* arguments, uint32_t count)
+{
+    out.Clear();
+    if (!className || !*className)
+        return false;
+    const std::string path = std::string(kContainerName) + "/object" + std::to_string(++mMovies[0]->mCreated);
+    cLogEntry entry;
+    entry.mKind = cLogEntry::kCreateObject;
+    entry.mTarget = path;
+    entry.mName = className;
+    for (uint32_t i = 0; arguments && i < count; ++i)
+        entry.mArguments.push_back(LogValue(arguments[i], kLogDepth));
+    mLog.push_back(std::move(entry));
+    out = FlashValue::Managed(this, kValueObject, NewNode(0, kValueObject, path));
     return true;
 }
 

@@ -17,7 +17,10 @@
 // Invokes, member reads, array creation and loads fail on request (FailNext).
 
 #include "compat/flashkit/FlashValue.h"
+#include "compat/flashkit/KitImage.h"
 #include "compat/flashkit/KitLog.h"
+#include "compat/flashkit/KitLogState.h"
+#include "compat/flashkit/MovieDefinition.h"
 #include "compat/flashkit/MovieFixture.h"
 #include "compat/flashkit/MovieView.h"
 
@@ -63,6 +66,14 @@ public:
     cMovieView& View() { return mView; }
     void SetCallbackSink(ICallbackSink* sink) { mpSink = sink; }
     void RegisterMovie(const cMovieFixture& fixture);
+    // Where "LoadMovie" of a file no fixture was registered for looks (the movie definition
+    // read through the opener becomes the file's fixture: a child clip for each of its shapes)
+    // and where a load that fails is reported (a general message). Both may be null.
+    void SetLoadStates(IFileOpener* files, ILogState* log)
+    {
+        mpFiles = files;
+        mpLoadLog = log;
+    }
     // Completes the loads that wait for the next advance.
     void Advance();
 
@@ -75,6 +86,29 @@ public:
     // New empty array and object nodes of the container; false when creation fails on request.
     bool CreateArray(FlashValue& out);
     bool CreateObject(FlashValue& out);
+    // A new object of the script class made with the arguments (logged as
+    // "gContainer/objectN = new Class(args)"); false without a class name.
+    bool CreateObject(FlashValue& out, const char* className, const FlashValue* arguments, uint32_t count);
+
+    // The container's definition read from its movie file: its shapes join the view, its root
+    // variables replace the built-in "gContainer", its exports become the container's
+    // resources (images of their size for image kinds), and the image source of each text
+    // field is asked of the image loader (when given) as the kit does while it loads.
+    void UseContainerDefinition(const cMovieDefinition& definition, IImageLoader* images = nullptr);
+    // The root variable: the container's clip for a declared "gContainer", else undefined.
+    FlashValue GetVariable(const char* name);
+    // An exported resource of the container and its image (null when none or not an image).
+    const cMovieResource* FindExport(const char* name) const;
+    cKitImage* GetExportImage(const char* name) const;
+    // Touches every resource whose use bits meet the mask; the number touched.
+    uint32_t VisitResources(uint32_t mask);
+    // Touches of a resource by the visits (0 when there is no such resource).
+    uint32_t ResourceTouches(const char* name) const;
+    // The images the text fields' sources gave, in order (null where the loader gave none).
+    const std::vector<cKitImage*>& TextFieldImages() const { return mTextFieldImages; }
+    // The entity of the top-most shape under the point in twips (cMovieView::TopMostShape), as
+    // a display object of the container; false (out undefined) when none.
+    bool GetTopMostEntity(float xTwips, float yTwips, bool testAll, FlashValue& out);
 
     // The next matching operation fails (count times); name "" matches any.
     void FailNext(eFailure failure, const std::string& name, int32_t count = 1);
@@ -145,7 +179,20 @@ private:
     std::vector<cLogEntry> mLog;
     std::vector<std::string> mMisuses;
     cMovieView mView;
+    struct cExport
+    {
+        cMovieResource mResource;
+        cKitImage* mpImage = nullptr;
+        uint32_t mTouches = 0;
+    };
+    void DropDefinition();
+    std::vector<cExport> mExports;
+    std::vector<std::string> mVariables{kContainerName};
+    std::vector<cKitImage*> mTextFieldImages;
     ICallbackSink* mpSink = nullptr;
+    IFileOpener* mpFiles = nullptr;
+    ILogState* mpLoadLog = nullptr;
+    bool FixtureFromFile(const std::string& file);
     FlashValue* mpCallResult = nullptr;
     uint64_t mNextNode = 1;
     uint32_t mContainerNode = 0;

@@ -39,6 +39,18 @@ bool cMovieView::HitTest(float x, float y, uint32_t mode) const
     return false;
 }
 
+const cShape* cMovieView::TopMostShape(float xTwips, float yTwips, bool testAll) const
+{
+    const float x = xTwips / 20.0f, y = yTwips / 20.0f;
+    for (auto shape = mShapes.rbegin(); shape != mShapes.rend(); ++shape)
+    {
+        const bool counts = testAll ? shape->mVisible : shape->mButtonEvents;
+        if (counts && Inside(x, y, shape->mLeft, shape->mTop, shape->mRight, shape->mBottom))
+            return &*shape;
+    }
+    return nullptr;
+}
+
 bool cMovieView::HandleEvent(const cViewEvent& event)
 {
     Record(mEvents, event);

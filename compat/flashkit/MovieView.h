@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace FlashKit {
@@ -71,6 +72,8 @@ struct cShape
     float mBottom = 0.0f;
     bool mVisible = true;
     bool mButtonEvents = false;
+    // The entity the shape belongs to (its instance name under the root).
+    std::string mName;
 };
 
 class cMovieView
@@ -82,6 +85,11 @@ public:
 
     void AddShape(const cShape& shape) { mShapes.push_back(shape); }
     bool HitTest(float x, float y, uint32_t mode) const;
+    // The top-most shape under the point given in twips (1/20 pixel), the later of two
+    // overlapping shapes being above: with testAll every visible shape counts, else only the
+    // shapes that take button events. Null when none.
+    const cShape* TopMostShape(float xTwips, float yTwips, bool testAll) const;
+    const std::vector<cShape>& Shapes() const { return mShapes; }
     // Records the event; the kit answers whether it took it (always, headless).
     bool HandleEvent(const cViewEvent& event);
     const std::vector<cViewEvent>& Events() const { return mEvents; }

@@ -8,7 +8,8 @@
 // "ui_sample_right", png type, the layouts' group) as the halves of one texture
 // ("ui_sample_atlas"); and the standard cursors as Windows cursor files (type 0x02393756,
 // group 0x02393C07, instance the name's id) of this tool's own writer: 32 x 32, 32 bits, an
-// arrow with its hot spot at its tip, a cross and an I-beam with theirs at the centre.
+// arrow with its hot spot at its tip, a cross and an I-beam with theirs at the centre; and the
+// Flash container movie and English font movie in the headless kit's text form.
 //
 // Usage: make_ui_data <layouts folder> <output package> [--xml <name>...]
 
@@ -22,10 +23,12 @@
 #include "app/script/xml/TokenStream.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
+#include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/resources/ResourceKey.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -202,6 +205,34 @@ int main(int argc, char** argv)
         }
         std::printf("make_ui_data: %zu cursors\n", cursors.size());
     }
+    {
+        // The Flash movies in the headless kit's text form (type "gfx" or "swf", group 0,
+        // instance the lower-case FNV-1 of the base name): the container every screen movie is
+        // loaded into, with a small shape that takes no input and a text field showing the
+        // default data's "round_brush" texture, and the English font movie with the two fonts
+        // the font map names.
+        struct Movie
+        {
+            const char* mName;
+            uint32_t mType;
+            const char* mText;
+        };
+        const Movie movies[] = {
+            {"Container", 0x278CF8F2u,
+             "QMFX 1\n"
+             "function LoadMovie\n"
+             "function UnloadMovie\n"
+             "variable gContainer\n"
+             "shape 0 0 16 16 - content\n"
+             "text status img://0x00000000!0xe75d8aa2.dds\n"},
+            {"fonts-en", 0x2870786Fu, "QMFX 1\nfont Zo Pirulen Rg DS\nfont ZoHelveticaNeueLT Com 57 Cn DS\n"},
+        };
+        for (const Movie& movie : movies) {
+            const fs::path path = staging / (std::string(movie.mName) + ".movie");
+            std::ofstream(path, std::ios::binary).write(movie.mText, std::streamsize(std::strlen(movie.mText)));
+            records.push_back({path.string(), Zo::StdC::FNV1HashString8NoCase(movie.mName), movie.mType, 0u});
+        }
+    }
     std::string message;
     const bool ok = BuildFilePackage(records, output.string(), message);
     fs::remove_all(staging, error);
@@ -209,6 +240,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "make_ui_data: %s\n", message.c_str());
         return 1;
     }
-    std::printf("make_ui_data: the layouts, the image atlas and the cursors in %s\n", output.string().c_str());
+    std::printf("make_ui_data: the layouts, the image atlas, the cursors and the Flash movies in %s\n",
+                output.string().c_str());
     return 0;
 }

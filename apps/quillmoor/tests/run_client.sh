@@ -64,8 +64,8 @@ for _ in $(seq 1 300); do
 done
 grep -q "render add-ons: LightRenderer 0x109919DE, drawUI 0xB7B7055A, renderEffects 0x77B7AF3C, ToonShading 0x13DCA2E1 registered" "$work/first.log" ||
   fail "the render add-ons were not registered: $(grep "render add-ons\|render pipelines" "$work/first.log")"
-# The game client makes the game UI with its game systems: the Flash host on the headless
-# kit's container, the screens made and those not built yet, the Flash UI's render layer, its
+# The game client makes the game UI with its game systems: the Flash host starting the kit with
+# the container and English font movies of the UI package, the screens made and those not built yet, the Flash UI's render layer, its
 # two token translators and the NPC name translator, the account catalogs' loot naming, and
 # the UI texts reading the default data's item string table.
 for _ in $(seq 1 300); do
@@ -73,14 +73,14 @@ for _ in $(seq 1 300); do
   sleep 0.1
 done
 grep -q "GameClient: the game UI started" "$work/first.log" &&
-  grep -q "Flash host: the Flash UI object is on the headless kit's container" "$work/first.log" &&
+  grep -q "Flash UI: kit started, container Container.gfx loaded, renderer: the game's own (638x458; 2 fonts of the \"en\" font movie; 1 of 1 text-field images found)" "$work/first.log" &&
   grep -q "game UI: screens made: text alerts, dialog box, chat, arena results, settings, level results, rewards, options, party; skipped (not built yet): none" "$work/first.log" &&
   grep -q "game UI: the Flash UI is drawn by its own render layer above the scene" "$work/first.log" &&
   grep -q "game UI: 2 token translators made (ability, plurality); the NPC name translator is registered with the string detokenizer" "$work/first.log" &&
   grep -q "game UI: the account catalogs name loot with the UI's loot names" "$work/first.log" &&
   grep -q "game UI: the UI state block is reset; the gameplay HUD is made when a level state is entered" "$work/first.log" &&
   grep -q 'game UI: the UI texts read the item table: "Level 1"' "$work/first.log" ||
-  fail "the game UI did not start: $(grep "game UI\|Flash host" "$work/first.log")"
+  fail "the game UI did not start: $(grep "game UI\|Flash host\|Flash UI" "$work/first.log")"
 # The Flash UI draws the container through the game's own renderer, bound to the device with
 # its 8 declarations and 27 programs, and its first frame went to the device.
 for _ in $(seq 1 300); do

@@ -810,3 +810,108 @@ TEST_F(D3D9DeviceTest, TheMirrorKeepsTheDepthBoundsStatesAndTheFetchCodes)
     ASSERT_EQ(mDevice->SetSamplerState(13, D3DSAMP_MIPMAPLODBIAS, 0x31544547), D3D_OK);
     EXPECT_EQ(Mirror(mDevice).samplerStates[13][D3DSAMP_MIPMAPLODBIAS], 0x31544547u);
 }
+
+namespace {
+
+class D3D9StateBlockTest : public D3D9DeviceTest
+{
+};
+
+TEST_F(D3D9StateBlockTest, ApplyGivesBackWhatTheBlockRecordedButTheRenderTargets)
+{
+    IDirect3DTexture9* first = nullptr;
+    IDirect3DTexture9* second = nullptr;
+    ASSERT_EQ(mDevice->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &first, nullptr), D3D_OK);
+    ASSERT_EQ(mDevice->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &second, nullptr), D3D_OK);
+    const D3DVIEWPORT9 scene{0, 0, 64, 32, 0.0f, 1.0f};
+    const D3DVIEWPORT9 ui{8, 8, 16, 16, 0.0f, 1.0f};
+    const float sceneConstant[4] = {1, 2, 3, 4};
+    const float uiConstant[4] = {5, 6, 7, 8};
+    mDevice->SetRenderState(D3DRS_ZENABLE, 1);
+    mDevice->SetSamplerState(1, D3DSAMP_MAGFILTER, 2);
+    mDevice->SetTexture(0, first);
+    mDevice->SetViewport(&scene);
+    mDevice->SetVertexShaderConstantF(3, sceneConstant, 1);
+
+    IDirect3DStateBlock9* block = nullptr;
+    ASSERT_EQ(mDevice->CreateStateBlock(D3DSBT_ALL, &block), D3D_OK);
+    ASSERT_NE(block, nullptr);
+
+    // What the UI changes in between, a render target among them.
+    IDirect3DSurface9* target = nullptr;
+    ASSERT_EQ(mDevice->CreateOffscreenPlainSurface(64, 32, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr),
+              D3D_OK);
+    mDevice->SetRenderState(D3DRS_ZENABLE, 0);
+    mDevice->SetSamplerState(1, D3DSAMP_MAGFILTER, 1);
+    mDevice->SetTexture(0, second);
+    mDevice->SetViewport(&ui);
+    mDevice->SetVertexShaderConstantF(3, uiConstant, 1);
+    mDevice->SetRenderTarget(1, target);
+
+    ASSERT_EQ(block->Apply(), D3D_OK);
+    const DeviceMirror& m = Mirror(mDevice);
+    EXPECT_EQ(m.renderStates[D3DRS_ZENABLE], 1u);
+    EXPECT_EQ(m.samplerStates[1][D3DSAMP_MAGFILTER], 2u);
+    EXPECT_EQ(m.textures[0], first);
+    EXPECT_EQ(m.viewport.X, 0u);
+    EXPECT_EQ(m.viewport.Width, 64u);
+    EXPECT_EQ(m.vertexConstants[3][3], 4.0f);
+    EXPECT_EQ(m.renderTargets[1], target) << "render targets are not part of the block";
+
+    // Captured anew, the block gives back the later states.
+    mDevice->SetRenderState(D3DRS_ZENABLE, 0);
+    mDevice->SetTexture(0, second);
+    ASSERT_EQ(block->Capture(), D3D_OK);
+    mDevice->SetRenderState(D3DRS_ZENABLE, 1);
+    mDevice->SetTexture(0, nullptr);
+    ASSERT_EQ(block->Apply(), D3D_OK);
+    EXPECT_EQ(m.renderStates[D3DRS_ZENABLE], 0u);
+    EXPECT_EQ(m.textures[0], second);
+    EXPECT_EQ(CountCalls("StateBlock.Capture"), 1u);
+    EXPECT_EQ(CountCalls("StateBlock.Apply"), 2u);
+
+    mDevice->SetRenderTarget(1, nullptr);
+    mDevice->SetTexture(0, nullptr);
+    target->Release();
+    first->Release();
+    second->Release();
+    block->Release();
+}
+
+TEST_F(D3D9StateBlockTest, TheBlockHoldsItsObjectsAndMustGoBeforeAReset)
+{
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(mDevice->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    mDevice->SetTexture(2, texture);
+    IDirect3DStateBlock9* block = nullptr;
+    ASSERT_EQ(mDevice->CreateStateBlock(D3DSBT_ALL, &block), D3D_OK);
+    const size_t live = LiveObjectCount(mDevice);
+    mDevice->SetTexture(2, nullptr);
+    texture->Release();
+    EXPECT_EQ(LiveObjectCount(mDevice), live) << "the block still holds the texture";
+    EXPECT_EQ(mDevice->Reset(&mParams), D3DERR_INVALIDCALL) << "a live state block";
+    ASSERT_EQ(block->Apply(), D3D_OK);
+    EXPECT_EQ(Mirror(mDevice).textures[2], texture);
+    mDevice->SetTexture(2, nullptr);
+    block->Release();
+    EXPECT_EQ(LiveObjectCount(mDevice), live - 2) << "the block and its texture are gone";
+    EXPECT_EQ(mDevice->Reset(&mParams), D3D_OK);
+}
+
+TEST_F(D3D9StateBlockTest, OtherKindsAndScriptedFailuresAreRefused)
+{
+    IDirect3DStateBlock9* block = reinterpret_cast<IDirect3DStateBlock9*>(1);
+    EXPECT_EQ(mDevice->CreateStateBlock(D3DSBT_PIXELSTATE, &block), D3DERR_INVALIDCALL);
+    EXPECT_EQ(block, nullptr);
+    EXPECT_EQ(mDevice->CreateStateBlock(D3DSBT_ALL, nullptr), D3DERR_INVALIDCALL);
+    FailNth("CreateStateBlock", 1);
+    EXPECT_EQ(mDevice->CreateStateBlock(D3DSBT_ALL, &block), E_OUTOFMEMORY);
+    ASSERT_EQ(mDevice->CreateStateBlock(D3DSBT_ALL, &block), D3D_OK);
+    FailNth("StateBlock.Apply", 1);
+    mDevice->SetRenderState(D3DRS_ZENABLE, 0);
+    EXPECT_EQ(block->Apply(), E_OUTOFMEMORY);
+    EXPECT_EQ(Mirror(mDevice).renderStates[D3DRS_ZENABLE], 0u) << "a failed apply changes nothing";
+    block->Release();
+}
+
+} // namespace

@@ -8,8 +8,8 @@ TEST(MovieViewTest, HitTestsByModeAgainstTheShapes)
 {
     cMovieView view;
     EXPECT_FALSE(view.HitTest(0.0f, 0.0f, kHitTestBounds));
-    view.AddShape({10.0f, 10.0f, 20.0f, 20.0f, true, false});
-    view.AddShape({40.0f, 30.0f, 50.0f, 40.0f, false, true});
+    view.AddShape({10.0f, 10.0f, 20.0f, 20.0f, true, false, "shape"});
+    view.AddShape({40.0f, 30.0f, 50.0f, 40.0f, false, true, "shape"});
     struct cCase
     {
         float mX, mY;

@@ -30,7 +30,7 @@ protected:
     ~IFlashTextureSource() = default;
 };
 
-class cFlashImageLoader
+class cFlashImageLoader final : public FlashKit::IImageLoader
 {
 public:
     static constexpr size_t kNameCharacters = 127;
@@ -46,7 +46,7 @@ public:
     void SetTextureSource(IFlashTextureSource* source) { mpSource = source; }
 
     // The image of the address (one reference for the caller), or null.
-    FlashKit::cKitImage* LoadImage(const char* url);
+    FlashKit::cKitImage* LoadImage(const char* url) override;
     // The image of the texture (instance, group): the target pointed at it when given, else
     // the cache's image; one reference for the caller; null when there is no such texture or
     // the renderer cannot wrap it.

@@ -16,7 +16,9 @@
 #include "app/resources/ResourceManager.h"
 #include "app/script/modes/AppModeManager.h"
 #include "app/script/modes/ICameraManager.h"
+#include "compat/d3d9/d3d9.h"
 #include "compat/flashkit/DisplayWalk.h"
+#include "compat/flashkit/KitRenderer.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 #include "ui/flash/host/renderer/FlashRendererD3D9.h"
 
@@ -64,6 +66,7 @@ cFlashUI::~cFlashUI()
         mpDeviceMessages->RemoveHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgDeviceReset,
                                         Zo::Messaging::kPriorityAny);
     }
+    DropStateBlock();
     mpWalk.reset();
     mpGameRenderer.reset();
     if (gFlashUI == this)
@@ -73,7 +76,7 @@ cFlashUI::~cFlashUI()
 bool cFlashUI::Init(FlashKit::cMovieStore& kit, int32_t viewportWidth, int32_t viewportHeight)
 {
     Shutdown();
-    mContainer = kit.GetContainer();
+    mContainer = kit.GetVariable(FlashKit::cMovieStore::kContainerName);
     if (!mContainer.IsObject())
         return false;
     mpKit = &kit;
@@ -92,14 +95,37 @@ bool cFlashUI::Init(FlashKit::cMovieStore& kit, int32_t viewportWidth, int32_t v
     if (kit.ContainerDisplay().empty())
         kit.ContainerDisplay() = FlashKit::SampleDisplayList();
     ChooseRenderer();
+    MakeStateBlock();
     EnableAdvance();
     return true;
+}
+
+void cFlashUI::MakeStateBlock()
+{
+    IDirect3DDevice9* device = tz::graphics::Driver().device;
+    // The block must go before the device resets: it is made only where the device-lost
+    // message reaches the host.
+    if (mpStateBlock || !device || (!mpMessages && !mpDeviceMessages))
+        return;
+    if (Failed(device->CreateStateBlock(D3DSBT_ALL, &mpStateBlock)))
+        mpStateBlock = nullptr;
+}
+
+void cFlashUI::DropStateBlock()
+{
+    if (mpStateBlock)
+        mpStateBlock->Release();
+    mpStateBlock = nullptr;
 }
 
 void cFlashUI::ChooseRenderer()
 {
     if (mpDrawRenderer)
+    {
+        if (!mpWalk)
+            mpWalk = std::make_unique<FlashKit::cDisplayWalk>();
         return;
+    }
     bool game = false;
     cPropertyList::GetBool(&AppPropertyList(), kPropertyGameRenderer, game);
     mpWalk = std::make_unique<FlashKit::cDisplayWalk>();
@@ -131,17 +157,7 @@ void cFlashUI::ChooseRenderer()
 
 void cFlashUI::DrawContainer()
 {
-    if (!mpDrawRenderer || !mpWalk)
-        return;
-    uint8_t switches[7] = {};
-    for (int i = 0; i < 7; ++i)
-    {
-        bool on = false;
-        cPropertyList::GetBool(&AppPropertyList(), kDrawSwitchProperties[i], on);
-        switches[i] = on ? 1 : 0;
-    }
-    mpDrawRenderer->SetDrawSwitches(switches);
-    if (!mpDrawRenderer->IsBound())
+    if (!mpDrawRenderer || !mpWalk || !mpDrawRenderer->IsBound())
         return;
     const tz::graphics::DriverData& driver = tz::graphics::Driver();
     FlashKit::cDisplayTarget target;
@@ -165,13 +181,57 @@ void cFlashUI::DrawContainer()
 
 void cFlashUI::Render() { Render(GetRenderTimeSeconds()); }
 
+void cFlashUI::PassRenderOptions()
+{
+    uint8_t switches[7] = {};
+    for (int i = 0; i < 7; ++i)
+    {
+        bool on = false;
+        cPropertyList::GetBool(&AppPropertyList(), kDrawSwitchProperties[i], on);
+        switches[i] = on ? 1 : 0;
+    }
+    if (mpDrawRenderer)
+        mpDrawRenderer->SetDrawSwitches(switches);
+    // The first switch is the render configuration's too.
+    if (mpRenderConfig)
+        mpRenderConfig->SetFlag(FlashKit::cRenderConfig::kFlagSwitch, switches[0] != 0);
+}
+
+FlashKit::cKitTexture* cFlashUI::MakeDisplayTarget()
+{
+    IDirect3DDevice9* device = tz::graphics::Driver().device;
+    if (!device)
+        return nullptr;
+    IDirect3DSurface9* colour = nullptr;
+    if (Failed(device->GetRenderTarget(0, &colour)) || !colour)
+        return nullptr;
+    IDirect3DSurface9* depth = nullptr;
+    if (Failed(device->GetDepthStencilSurface(&depth)))
+        depth = nullptr;
+    D3DSURFACE_DESC desc{};
+    colour->GetDesc(&desc);
+    auto* target = new FlashKit::cKitTexture(colour, desc.Width, desc.Height);
+    target->SetDepthSurface(depth);
+    // The device keeps the surfaces while they are bound; the target lives for the frame.
+    colour->Release();
+    if (depth)
+        depth->Release();
+    return target;
+}
+
 void cFlashUI::Render(float now)
 {
+    PassRenderOptions();
     const float step = mRendered ? now - mLastRenderTime : 0.0f;
     mLastRenderTime = now;
     mRendered = true;
     if (!HasContainer())
         return;
+    if (mpStateBlock)
+        mpStateBlock->Capture();
+    FlashKit::cKitTexture* target = MakeDisplayTarget();
+    if (target && mpDrawRenderer)
+        mpDrawRenderer->SetDisplayRenderTarget(target);
     FlashKit::cMovieView& view = mpKit->View();
     if (mContainerFlags & kAdvanceFlag)
         view.Advance(step);
@@ -180,8 +240,12 @@ void cFlashUI::Render(float now)
         view.Display();
         DrawContainer();
     }
+    if (target)
+        target->Release();
     if (mpImageLoader)
         mpImageLoader->Prune(false);
+    if (mpStateBlock)
+        mpStateBlock->Apply();
 }
 
 bool cFlashUI::EnableAdvance()
@@ -350,6 +414,47 @@ bool cFlashUI::CreateObject(FlashValue& out)
 {
     out.Clear();
     return mpKit && mpKit->CreateObject(out);
+}
+
+bool cFlashUI::CreateObject(FlashValue& out, const char* className, const FlashValue* arguments, uint32_t count)
+{
+    out.Clear();
+    return HasContainer() && mpKit->CreateObject(out, className, arguments, count);
+}
+
+bool cFlashUI::ReplaceImage(const char* exportName, uint32_t instance, uint32_t group)
+{
+    if (!HasContainer() || !exportName || !mpImageLoader)
+        return false;
+    const FlashKit::cMovieResource* resource = mpKit->FindExport(exportName);
+    FlashKit::cKitImage* image = mpKit->GetExportImage(exportName);
+    if (!resource || !resource->IsImage() || !image)
+        return false;
+    FlashKit::cKitImage* bound = mpImageLoader->Lookup(instance, group, exportName, image);
+    if (!bound)
+        return false;
+    bound->Release();
+    return true;
+}
+
+bool cFlashUI::VisitResources()
+{
+    if (!HasContainer())
+        return false;
+    for (const uint32_t mask : kResourceWalks)
+        mpKit->VisitResources(mask);
+    return true;
+}
+
+bool cFlashUI::FindObjectsAt(cObjectsAt& record)
+{
+    record.mAny.Clear();
+    record.mButton.Clear();
+    if (!HasContainer())
+        return false;
+    const float x = record.mX * 20.0f, y = record.mY * 20.0f;
+    mpKit->GetTopMostEntity(x, y, true, record.mAny);
+    return mpKit->GetTopMostEntity(x, y, false, record.mButton);
 }
 
 void cFlashUI::SetTextFocus(bool focus)
@@ -619,6 +724,8 @@ bool cFlashUI::Start(const cFlashStart& start)
     if (mpLoader || !start.mpKit)
         return false;
     mpResources = start.mpResources;
+    if (start.mpTextListeners)
+        mpTextListeners = start.mpTextListeners;
     if (mpResources)
     {
         mpFactory = new cSwfFactory;
@@ -628,6 +735,9 @@ bool cFlashUI::Start(const cFlashStart& start)
     mpSystem = start.mpSystem;
     if (mpSystem)
         mpSystem->Init(FlashKit::cHeapDescription{});
+    bool configSwitch = false, preferUnpacked = false;
+    cPropertyList::GetBool(&AppPropertyList(), kPropertyRenderConfigFlag, configSwitch);
+    cPropertyList::GetBool(&AppPropertyList(), kPropertyPreferUnpacked, preferUnpacked);
 
     mpLog = std::make_unique<cFlashLog>();
     mpLoader = std::make_unique<FlashKit::cLoader>();
@@ -645,48 +755,86 @@ bool cFlashUI::Start(const cFlashStart& start)
     mFontMap = FlashKit::cFontMap{};
     FillFlashFontMap(mFontMap, start.mLanguage);
     mpLoader->Attach(eLoaderState::kFontMap, &mFontMap);
-    mpLoader->Attach(eLoaderState::kFontLibrary, &mFontMap);
-    // The font movie is read whole; a language without one keeps the installed fonts.
-    if (FlashKit::IFile* fonts = mpFileOpener->OpenFile(FlashFontMoviePath(start.mLanguage.substr(0, 2)).c_str(),
-                                                        FlashKit::kFileOpenRead))
-        fonts->Release();
+    mFontLibrary.Clear();
+    mpLoader->Attach(eLoaderState::kFontLibrary, &mFontLibrary);
+    // Every font of the language's font movie joins the library; a language without one keeps
+    // the installed fonts.
+    {
+        char16_t fontPath[260] = {};
+        if (!FlashMapPath(FlashFontMoviePath(start.mLanguage.substr(0, 2)).c_str(), fontPath, 260))
+            fontPath[0] = u'\0';
+        FlashKit::cMovieDefinition fonts;
+        std::string problem;
+        if (FlashKit::LoadMovieDefinition(*mpFileOpener, ConvertToString8(fontPath).c_str(), fonts, &problem))
+            mFontLibrary.AddFonts(fonts.mFonts);
+        else
+            mpLog->LogMessage(FlashKit::kLogMessage, "Flash UI: the font movie: %s\n", problem.c_str());
+    }
     mpLoader->Attach(eLoaderState::kExternalInterface, this);
 
-    if (!start.mpRenderer)
-        return false;
-    mpImageLoader->SetRenderer(start.mpRenderer);
-    mpRenderer = start.mpRenderer;
+    mpMessages = start.mpMessages;
     mBackBufferWidth = start.mWidth;
     mBackBufferHeight = start.mHeight;
-    mpRenderer->Bind(uint32_t(std::max(start.mWidth, 0)), uint32_t(std::max(start.mHeight, 0)));
-    mpLoader->Attach(eLoaderState::kRenderConfig, start.mpRenderer);
-    mpMessages = start.mpMessages;
+    if (start.mMakeRenderer)
+    {
+        ChooseRenderer();
+        mpRenderer = mpDrawRenderer;
+    }
+    else
+    {
+        mpRenderer = start.mpRenderer;
+        // A renderer that draws is the container's too.
+        if (auto* drawing = dynamic_cast<FlashKit::IRenderer*>(start.mpRenderer))
+            mpDrawRenderer = drawing;
+        if (mpRenderer)
+            mpRenderer->Bind(uint32_t(std::max(start.mWidth, 0)), uint32_t(std::max(start.mHeight, 0)));
+    }
+    if (!mpRenderer)
+    {
+        mStartProblem = "no renderer";
+        return false;
+    }
+    mpImageLoader->SetRenderer(mpRenderer);
+    mpRenderConfig = std::make_unique<FlashKit::cRenderConfig>(mpRenderer);
+    mpRenderConfig->SetFlag(FlashKit::cRenderConfig::kFlagSwitch, configSwitch);
+    mpLoader->Attach(eLoaderState::kRenderConfig, mpRenderConfig.get());
+    mStartProblem.clear();
     if (mpMessages)
     {
         mpMessages->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgDeviceLost);
         mpMessages->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgDeviceReset);
     }
-    mpFileOpener->SetPreferUnpacked(start.mPreferUnpacked);
+    mpFileOpener->SetPreferUnpacked(preferUnpacked);
+    mPreferUnpacked = preferUnpacked;
 
     const char* container =
-        start.mPreferUnpacked ? "data:\\UI\\Scaleform\\Container.swf" : "data:\\UI\\Scaleform\\Packed\\Container.gfx";
+        preferUnpacked ? "data:\\UI\\Scaleform\\Container.swf" : "data:\\UI\\Scaleform\\Packed\\Container.gfx";
     char16_t path[260] = {};
     if (!FlashMapPath(container, path, 260))
         path[0] = u'\0';
-    FlashKit::IFile* file = mpFileOpener->OpenFile(ConvertToString8(path).c_str(), FlashKit::kFileOpenRead);
-    if (!file)
+    FlashKit::cMovieDefinition definition;
+    std::string problem;
+    if (!FlashKit::LoadMovieDefinition(*mpFileOpener, ConvertToString8(path).c_str(), definition, &problem))
     {
-        mpLog->LogMessage(FlashKit::kLogMessage, "Flash UI: the container %s cannot be loaded\n", container);
+        mStartProblem = std::string("the container ") + container + " cannot be loaded (" + problem + ")";
+        mpLog->LogMessage(FlashKit::kLogMessage, "Flash UI: %s\n", mStartProblem.c_str());
         return false;
     }
-    file->Release();
-    return Init(*start.mpKit, start.mWidth, start.mHeight);
+    start.mpKit->UseContainerDefinition(definition, mpImageLoader.get());
+    start.mpKit->SetLoadStates(mpFileOpener.get(), mpLog.get());
+    if (!Init(*start.mpKit, start.mWidth, start.mHeight))
+    {
+        mStartProblem = std::string("the container ") + container + " has no root variable \"gContainer\"";
+        return false;
+    }
+    return true;
 }
 
 bool cFlashUI::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC*)
 {
     if (messageId == kMsgDeviceLost)
     {
+        DropStateBlock();
         if (mpRenderer)
             mpRenderer->ReleaseResources();
         if (mpGameRenderer && mpRenderer != mpGameRenderer.get())
@@ -700,6 +848,8 @@ bool cFlashUI::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC*)
             mpRenderer->Bind(width, height);
         if (mpGameRenderer && mpRenderer != mpGameRenderer.get())
             mpGameRenderer->Bind(width, height);
+        if (HasContainer())
+            MakeStateBlock();
         return true;
     }
     return false;
@@ -715,7 +865,13 @@ bool cFlashUI::Stop()
     }
     mpMessages = nullptr;
     mpRenderer = nullptr;
+    // A renderer Start was given is not kept past the stop.
+    if (mpDrawRenderer != mpStockRenderer.get() && mpDrawRenderer != mpGameRenderer.get())
+        mpDrawRenderer = nullptr;
+    if (mpKit)
+        mpKit->SetLoadStates(nullptr, nullptr);
     Shutdown();
+    DropStateBlock();
     if (mpImageLoader)
     {
         mpImageLoader->Clear();
@@ -735,6 +891,7 @@ bool cFlashUI::Stop()
     mpImageLoader.reset();
     mpTranslator.reset();
     mpLog.reset();
+    mpRenderConfig.reset();
     if (mpSystem)
         mpSystem->Destroy();
     mpSystem = nullptr;

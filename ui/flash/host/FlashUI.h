@@ -45,31 +45,15 @@ class cFlashImageLoader;
 class cFlashTranslator;
 class cSwfFactory;
 namespace FlashKit {
+class cRenderConfig;
+class cKitTexture;
 class IKitRenderer;
 class IRenderer;
 class cDisplayWalk;
 class cStockRenderer;
 } // namespace FlashKit
 class cFlashRendererD3D9;
-
-// What the start of the kit needs: the kit with its container, the kit system, the resource
-// manager the movies come from, the textures and renderer of the images, the language of the
-// fonts, the back buffer's size and two settings.
-struct cFlashStart
-{
-    FlashKit::cMovieStore* mpKit = nullptr;
-    FlashKit::cKitSystem* mpSystem = nullptr;
-    ResourceManager* mpResources = nullptr;
-    // Where the device-lost and device-reset messages arrive (may be null).
-    Zo::Messaging::MessageServer* mpMessages = nullptr;
-    IFlashTextureSource* mpTextures = nullptr;
-    FlashKit::IKitRenderer* mpRenderer = nullptr;
-    std::u16string mLanguage = u"en";
-    int32_t mWidth = 0;
-    int32_t mHeight = 0;
-    bool mPreferUnpacked = false; // "Container.swf" and "swf" records first
-    bool mRenderConfigFlag = false;
-};
+class IDirect3DStateBlock9;
 
 // Takes the characters typed while the application has focus.
 using IFlashCharInput = ICharacterInput;
@@ -84,6 +68,30 @@ public:
 protected:
     ~IFlashTextInputListeners() = default;
 };
+
+// What the start of the kit needs: the kit with its container, the kit system, the resource
+// manager the movies come from, the textures and renderer of the images, the language of the
+// fonts and the back buffer's size. The settings (the render-configuration switch, unpacked
+// movies first, the game's renderer) are App properties read by Start.
+struct cFlashStart
+{
+    FlashKit::cMovieStore* mpKit = nullptr;
+    FlashKit::cKitSystem* mpSystem = nullptr;
+    ResourceManager* mpResources = nullptr;
+    // Where the device-lost and device-reset messages arrive (may be null).
+    Zo::Messaging::MessageServer* mpMessages = nullptr;
+    // Where the host joins while a movie's text field has the focus (may be null).
+    IFlashTextInputListeners* mpTextListeners = nullptr;
+    IFlashTextureSource* mpTextures = nullptr;
+    FlashKit::IKitRenderer* mpRenderer = nullptr;
+    // True: Start makes the renderer itself (the game's when the App property asks for it, else
+    // the kit's stock one) and mpRenderer is not read.
+    bool mMakeRenderer = false;
+    std::u16string mLanguage = u"en";
+    int32_t mWidth = 0;
+    int32_t mHeight = 0;
+};
+
 
 class cFlashUI final : public IFlashUI,
                        public FlashKit::ICallbackSink,
@@ -116,21 +124,31 @@ public:
     // Releases the container and leaves the kit.
     void Shutdown();
 
-    // App properties: the game's renderer instead of the kit's, and the renderer's seven draw
-    // switches in their order.
+    // App properties: the game's renderer instead of the kit's, the render configuration's
+    // switch, unpacked movies first, and the renderer's seven draw switches in their order.
     static constexpr uint32_t kPropertyGameRenderer = 0x0AB1AC8E;
+    static constexpr uint32_t kPropertyRenderConfigFlag = 0xA059C090;
+    static constexpr uint32_t kPropertyPreferUnpacked = 0x1103C237;
     static constexpr uint32_t kDrawSwitchProperties[7] = {0xA059C090, 0x992BF11C, 0x04ED92E2, 0xF5CD480F,
                                                           0x43C35A9B, 0x3A52DC6B, 0xC99215F6};
     // The renderer the container is drawn through (null before Init).
     FlashKit::IRenderer* GetDrawRenderer() const { return mpDrawRenderer; }
     // The game's renderer when Init chose it.
     cFlashRendererD3D9* GetGameRenderer() const { return mpGameRenderer.get(); }
+    // The render configuration while started; its flag 16 follows the App property each frame.
+    const FlashKit::cRenderConfig* GetRenderConfig() const { return mpRenderConfig.get(); }
+    // The state block that saves and restores the device's states around the UI's drawing
+    // (null without a device, and while the device is lost).
+    IDirect3DStateBlock9* GetStateBlock() const { return mpStateBlock; }
 
     // Starts the kit: registers the movie factory, starts the system, attaches the states to
     // the loader (log, image creator, parameters, file opener, image loader, translator, font
-    // map, font library, external interface, render configuration, in this order), reads the
-    // language's font movie and loads the container through the file opener. False without a
-    // renderer (the states attached so far stay) or when the container cannot be read.
+    // map, font library, external interface, render configuration, in this order), fills the
+    // font library from the language's font movie and loads the container movie through the
+    // file opener (its shapes, exports and text-field images join the kit's container, and
+    // the kit reads the screen movies it has no fixture for through the same opener). False
+    // without a renderer (the states attached so far stay), when the container cannot be read
+    // or when it has no root variable "gContainer" (GetStartProblem says which).
     bool Start(const cFlashStart& start);
     // Stops what Start made: the container released, the states detached in their order, the
     // system stopped, and the movie factory unregistered when the one registered for "gfx"
@@ -141,7 +159,15 @@ public:
     // The image loader while started (null otherwise); Render prunes its cache.
     cFlashImageLoader* GetImageLoader() const { return mpImageLoader.get(); }
     const std::vector<std::string>& GetStoppedLoaderCalls() const { return mStoppedLoaderCalls; }
+    // Why the last Start answered false ("no renderer", "the container ... cannot be loaded
+    // (...)"); empty after one that succeeded.
+    const std::string& GetStartProblem() const { return mStartProblem; }
+    // The container movie the last Start asked for: "Container.swf" when unpacked movies are
+    // preferred, else "Container.gfx".
+    const char* GetContainerFile() const { return mPreferUnpacked ? "Container.swf" : "Container.gfx"; }
     const FlashKit::cFontMap& GetFontMap() const { return mFontMap; }
+    // The fonts of the language's font movie (empty when it has none).
+    const FlashKit::cFontLibrary& GetFontLibrary() const { return mFontLibrary; }
 
     // Registers onLoaded for the handler under "<movieName>.OnLoadComplete", then asks the
     // container to load the file under that name at the depth. False when the container
@@ -168,7 +194,28 @@ public:
     // could not make one.
     bool CreateArray(FlashValue& out);
     bool CreateObject(FlashValue& out);
+    // An object of the script class made by the container's view with the arguments.
+    bool CreateObject(FlashValue& out, const char* className, const FlashValue* arguments, uint32_t count);
     FlashValue* GetContainer() { return &mContainer; }
+
+    // Binds the image of the container's exported image resource of that name to the game
+    // texture (instance, group) through the image loader; false when there is no such image
+    // resource or no such texture.
+    bool ReplaceImage(const char* exportName, uint32_t instance, uint32_t group);
+    // Touches the container's resources, one walk for each of the kind masks kResourceWalks.
+    static constexpr uint32_t kResourceWalks[7] = {0x8000, 1, 2, 4, 8, 16, 32};
+    bool VisitResources();
+    // The entities under a point: the top-most of all visible shapes, then the top-most of
+    // those taking button events. True when the second search found one.
+    struct cObjectsAt
+    {
+        float mX = 0.0f;
+        float mY = 0.0f;
+        FlashValue mAny;
+        FlashValue mButton;
+        uint32_t mWords[2] = {};
+    };
+    bool FindObjectsAt(cObjectsAt& record);
 
     // The callback id of a name.
     static uint32_t CallbackId(const char* name);
@@ -193,11 +240,13 @@ public:
     // A value as the front end's callbacks see it.
     static std::u16string ValueText(const FlashValue& value);
 
-    // Once a frame: advances the container by the render time passed since the last frame (0
-    // the first time), when advancing is on, displays it (the container's and its movies'
-    // display lists drawn through the chosen renderer with the seven draw switches read from
-    // the App properties) and lets the image loader prune its cache. now is the render time
-    // in seconds.
+    // Once a frame: gives the renderer the seven draw switches of the App properties and the
+    // render configuration its switch; then, with a container, records the device's states,
+    // makes the device's render target 0 (with its depth-stencil surface) the renderer's
+    // display target, advances the container by the render time passed since the last frame
+    // (0 the first time) when advancing is on, displays it (the container's and its movies'
+    // display lists drawn through the chosen renderer), lets the image loader prune its cache
+    // and gives the device its states back. now is the render time in seconds.
     void Render(float now);
     // The same at the renderer's current time.
     void Render();
@@ -239,6 +288,10 @@ private:
     void OnMovieCall(const char* name, const FlashValue* arguments, uint32_t count) override;
     void ChooseRenderer();
     void DrawContainer();
+    void PassRenderOptions();
+    FlashKit::cKitTexture* MakeDisplayTarget();
+    void MakeStateBlock();
+    void DropStateBlock();
     bool HasContainer() const { return mpKit && mContainer.IsObject(); }
     bool SendKey(uint32_t type, uint32_t keyCode, uint32_t modifiers);
     bool SendMouse(uint32_t type, float x, float y);
@@ -267,8 +320,13 @@ private:
     std::unique_ptr<cFlashFileOpener> mpFileOpener;
     std::unique_ptr<cFlashImageLoader> mpImageLoader;
     std::unique_ptr<cFlashTranslator> mpTranslator;
+    std::unique_ptr<FlashKit::cRenderConfig> mpRenderConfig;
+    IDirect3DStateBlock9* mpStateBlock = nullptr;
     FlashKit::cFontMap mFontMap;
+    FlashKit::cFontLibrary mFontLibrary;
     std::vector<std::string> mStoppedLoaderCalls;
+    std::string mStartProblem;
+    bool mPreferUnpacked = false;
     FlashKit::cKitSystem* mpSystem = nullptr;
     ResourceManager* mpResources = nullptr;
     Zo::Messaging::MessageServer* mpMessages = nullptr;

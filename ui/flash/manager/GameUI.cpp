@@ -146,7 +146,15 @@ void cGameUI::SetUp()
     mUIState.Reset();
     // 2. The Flash UI object on the kit's container (its result is not needed further).
     mFlashUI.reset(new (std::nothrow) cFlashUI());
-    if (mFlashUI && mServices.mpKit)
+    if (mFlashUI && mServices.mpKit && mServices.mpFlashStart)
+    {
+        cFlashStart start = *mServices.mpFlashStart;
+        start.mpKit = mServices.mpKit;
+        start.mWidth = mServices.mViewportWidth;
+        start.mHeight = mServices.mViewportHeight;
+        mFlashUI->Start(start);
+    }
+    else if (mFlashUI && mServices.mpKit)
         mFlashUI->Init(*mServices.mpKit, mServices.mViewportWidth, mServices.mViewportHeight);
     // 4. The trigger-set pool: the game's triggers' one when it runs, else the manager's own,
     // published.

@@ -78,6 +78,9 @@ struct cGameUIServices
     IHudGame* mpHudGame = nullptr;
     int32_t mViewportWidth = 0;
     int32_t mViewportHeight = 0;
+    // When given, the host starts the kit with it (its kit and size are the two above) and
+    // loads the container movie from the data; else it takes the kit's built-in container.
+    const cFlashStart* mpFlashStart = nullptr;
 };
 
 class cGameUI final : public IGameUI, public ILevelUI, public IGameUIManager

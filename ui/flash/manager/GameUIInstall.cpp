@@ -13,10 +13,15 @@
 #include "effects/IEffectsWorld.h"
 #include "graphics/core/renderer/RenderLayer.h"
 #include "graphics/core/renderer/Renderer.h"
+#include "graphics/core/system/services/GraphicsSystem.h"
 #include "simulator/core/GameSimulator.h"
 #include "simulator/core/SimPlayer.h"
 #include "src/online/IOnlinePlatform.h"
+#include "app/kernel/LocaleManager.h"
+#include "app/script/modes/AppModeManager.h"
+#include "ui/flash/host/FlashTextureSource.h"
 #include "ui/flash/host/FlashUI.h"
+#include "ui/flash/host/ModeTextInputListeners.h"
 #include "ui/flash/hud/GameplayUI.h"
 #include "ui/flash/hud/HudWorld.h"
 #include "ui/flash/manager/GameUI.h"
@@ -242,12 +247,24 @@ private:
     std::atomic<int32_t> mCount{0};
 };
 
+size_t CountFound(const std::vector<FlashKit::cKitImage*>& images)
+{
+    size_t found = 0;
+    for (const FlashKit::cKitImage* image : images)
+        found += image ? 1 : 0;
+    return found;
+}
+
 // Above every scene layer the pipelines set.
 constexpr uint32_t kFlashUILayerOrder = 0x7FFF0000;
 
 struct cProgramGameUI
 {
     FlashKit::cMovieStore mKit;
+    FlashKit::cKitSystem mSystem;
+    cTextureManagerSource mTextures{GetGraphicsSystem() ? GetGraphicsSystem()->GetTextureManager() : nullptr};
+    cModeTextInputListeners mTextListeners{static_cast<AppModeManager*>(GetModeManager())};
+    cFlashStart mFlashStart;
     cProgramGameUIWorld mWorld;
     cProgramHudGame mHudGame;
     cProgramUITextsWorld mTextsWorld;
@@ -273,6 +290,20 @@ IGameUI* CreateProgramGameUI()
         services.mViewportWidth = int32_t(renderer->GetBackBufferSize()[0]);
         services.mViewportHeight = int32_t(renderer->GetBackBufferSize()[1]);
     }
+    // The host starts the kit on the program's own services: the movies from the resource
+    // manager, images from the texture manager, the device messages, the mode manager's
+    // text-input listeners, the fonts of the locale's language and the renderer the App
+    // properties choose.
+    cFlashStart& start = program->mFlashStart;
+    start.mpSystem = &program->mSystem;
+    start.mpResources = GetResourceManager();
+    start.mpMessages = GetMessageManager();
+    start.mpTextures = &program->mTextures;
+    start.mpTextListeners = GetModeManager() ? &program->mTextListeners : nullptr;
+    start.mMakeRenderer = true;
+    if (auto* locales = static_cast<cLocaleManager*>(GetLocaleManager()); locales && locales->GetLocale())
+        start.mLanguage = std::u16string(locales->GetLocale()).substr(0, 2);
+    services.mpFlashStart = &start;
     SetUITextsWorld(&program->mTextsWorld);
     program->mpUI = cGameUI::Create(services);
     if (!program->mpUI)
@@ -282,8 +313,20 @@ IGameUI* CreateProgramGameUI()
     }
     // The account catalogs name their loot with the UI's loot names.
     gClientNeighbours.mInventoryNaming = &program->mNaming;
-    AppLog("Flash host: the Flash UI object is on the headless kit's container (%dx%d)", services.mViewportWidth,
-           services.mViewportHeight);
+    if (cFlashUI* flash = program->mpUI->GetFlashUI())
+    {
+        const char* renderer = flash->GetDrawRenderer() ? flash->GetDrawRenderer()->GetName() : "none";
+        if (flash->IsAdvancing())
+            AppLog("Flash UI: kit started, container %s loaded, renderer: %s (%dx%d; %zu fonts of the \"%s\" font "
+                   "movie; %zu of %zu text-field images found)",
+                   flash->GetContainerFile(), renderer, services.mViewportWidth,
+                   services.mViewportHeight, flash->GetFontLibrary().Fonts().size(),
+                   ConvertToString8FromString16(start.mLanguage).c_str(), CountFound(program->mKit.TextFieldImages()),
+                   program->mKit.TextFieldImages().size());
+        else
+            AppLog("Flash UI: kit started, but %s; the screens load nothing",
+                   flash->GetStartProblem().empty() ? "the host has no container" : flash->GetStartProblem().c_str());
+    }
     std::string made;
     for (const std::string& name : program->mpUI->GetScreensMade())
         made += (made.empty() ? "" : ", ") + name;

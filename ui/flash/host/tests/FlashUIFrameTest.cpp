@@ -66,8 +66,8 @@ TEST(FlashUIFrameTest, HitTestsUseTheBoundsOfTheContentAndPointsStayOnScreen)
     cMovieStore kit;
     cFlashUI ui;
     ASSERT_TRUE(ui.Init(kit, 800, 600));
-    kit.View().AddShape({10.0f, 10.0f, 20.0f, 20.0f, false, false});
-    kit.View().AddShape({50.0f, 50.0f, 60.0f, 60.0f, true, false});
+    kit.View().AddShape({10.0f, 10.0f, 20.0f, 20.0f, false, false, "shape"});
+    kit.View().AddShape({50.0f, 50.0f, 60.0f, 60.0f, true, false, "shape"});
     EXPECT_TRUE(ui.HitTest(30.0f, 30.0f));
     EXPECT_FALSE(ui.HitTest(61.0f, 30.0f));
     EXPECT_EQ(kit.View().HitTests().back(), kHitTestBounds);

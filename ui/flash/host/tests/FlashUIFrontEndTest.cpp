@@ -117,7 +117,7 @@ TEST_F(FlashUIFrontEndTest, MoviesAreInvokedByNameOnTheirScriptObject)
 
 TEST_F(FlashUIFrontEndTest, InputEventsGoToTheInputSlots)
 {
-    mKit.View().AddShape({0.0f, 0.0f, 100.0f, 100.0f, true, false});
+    mKit.View().AddShape({0.0f, 0.0f, 100.0f, 100.0f, true, false, "shape"});
     cInputEvent down;
     down.mKind = cInputEvent::kMouseDown;
     down.mCode = 1002;

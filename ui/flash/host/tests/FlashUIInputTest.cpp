@@ -30,8 +30,8 @@ protected:
     {
         ASSERT_TRUE(mUI.Init(mKit));
         mUI.SetTextInputListeners(&mListeners);
-        mKit.View().AddShape({100.0f, 100.0f, 200.0f, 150.0f, true, false});
-        mKit.View().AddShape({300.0f, 300.0f, 320.0f, 320.0f, false, true});
+        mKit.View().AddShape({100.0f, 100.0f, 200.0f, 150.0f, true, false, "shape"});
+        mKit.View().AddShape({300.0f, 300.0f, 320.0f, 320.0f, false, true, "shape"});
     }
     void Focus(const std::vector<cLoggedValue>& arguments) { mKit.CallFromMovie("TextInputFocus", arguments); }
     const std::vector<cViewEvent>& Events() { return mKit.View().Events(); }

@@ -1,6 +1,6 @@
 #include "ui/flash/host/FlashUI.h"
 
-#include "app/kernel/DirectPropertyList.h"
+#include "ui/flash/host/tests/support/AppBool.h"
 #include "compat/d3d9/D3D9Control.h"
 #include "compat/flashkit/KitRenderer.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
@@ -11,17 +11,6 @@
 using namespace FlashKit;
 
 namespace {
-
-// Sets an App bool property for the scope of a test.
-class cAppBool
-{
-public:
-    cAppBool(uint32_t id, bool value) : mId(id) { AppPropertyList().SetProperty(id, ZoVariant(value)); }
-    ~cAppBool() { AppPropertyList().RemoveProperty(mId); }
-
-private:
-    uint32_t mId;
-};
 
 TEST(FlashUIRendererTest, InitChoosesTheRendererByTheAppProperty)
 {

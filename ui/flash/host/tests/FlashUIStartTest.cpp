@@ -3,6 +3,7 @@
 #include "ui/flash/host/FlashImageLoader.h"
 #include "ui/flash/host/SwfFactory.h"
 #include "ui/flash/host/SwfResource.h"
+#include "ui/flash/host/tests/support/AppBool.h"
 #include "ui/flash/host/tests/support/MovieDatabase.h"
 
 #include "compat/flashkit/KitRenderer.h"
@@ -19,8 +20,7 @@ using namespace FlashKit;
 
 namespace {
 
-// FNV-1 of "container", worked out by a script.
-constexpr uint32_t kContainer = 0xDA55C55E;
+constexpr uint32_t kContainer = kContainerInstance;
 
 class FlashUIStartTest : public ::testing::Test
 {
@@ -67,7 +67,7 @@ const std::vector<std::string> kAttachOrder = {
 
 TEST_F(FlashUIStartTest, StartAttachesTheStatesInOrderAndLoadsTheContainer)
 {
-    mDatabase.Add(Zo::ResourceKey{kContainer, kFlashTypeGfx, 0}, {'C', 'F', 'X'});
+    mDatabase.AddText(Zo::ResourceKey{kContainer, kFlashTypeGfx, 0}, kContainerMovieText);
     cFlashUI ui;
     ASSERT_TRUE(ui.Start(mStart));
     EXPECT_TRUE(mSystem.IsRunning());
@@ -103,7 +103,7 @@ TEST_F(FlashUIStartTest, RenderPrunesTheImageCacheEvery122ndFrame)
         }
     } textures;
     mStart.mpTextures = &textures;
-    mDatabase.Add(Zo::ResourceKey{kContainer, kFlashTypeGfx, 0}, {'C'});
+    mDatabase.AddText(Zo::ResourceKey{kContainer, kFlashTypeGfx, 0}, kContainerMovieText);
     cFlashUI ui;
     ASSERT_TRUE(ui.Start(mStart));
     ASSERT_NE(ui.GetImageLoader(), nullptr);
@@ -122,7 +122,7 @@ TEST_F(FlashUIStartTest, DeviceLossReleasesTheRenderersResourcesAndResetRebindsI
     Zo::Messaging::MessageServer server;
     ASSERT_TRUE(server.Init());
     mStart.mpMessages = &server;
-    mDatabase.Add(Zo::ResourceKey{kContainer, kFlashTypeGfx, 0}, {'C'});
+    mDatabase.AddText(Zo::ResourceKey{kContainer, kFlashTypeGfx, 0}, kContainerMovieText);
     cFlashUI ui;
     ASSERT_TRUE(ui.Start(mStart));
     server.Send(cFlashUI::kMsgDeviceLost, nullptr);
@@ -138,17 +138,130 @@ TEST_F(FlashUIStartTest, DeviceLossReleasesTheRenderersResourcesAndResetRebindsI
 
 TEST_F(FlashUIStartTest, UnpackedMoviesAreTriedFirstWhenPreferred)
 {
-    // Only the unpacked container exists: found either way, "swf" first when preferred.
-    mDatabase.Add(Zo::ResourceKey{kContainer, kFlashTypeSwf, 0}, {'F', 'W', 'S'});
-    mStart.mPreferUnpacked = true;
+    // Both forms exist; only the unpacked one has a shape at (5, 5).
+    mDatabase.AddText(Zo::ResourceKey{kContainer, kFlashTypeGfx, 0}, kContainerMovieText);
+    mDatabase.AddText(Zo::ResourceKey{kContainer, kFlashTypeSwf, 0},
+                      std::string(kContainerMovieText) + "shape 0 0 10 10 v unpacked\n");
+    {
+        cFlashUI packed;
+        ASSERT_TRUE(packed.Start(mStart));
+        EXPECT_FALSE(packed.HitTest(5.0f, 5.0f));
+        packed.Stop();
+    }
+    cMovieStore kit;
+    mStart.mpKit = &kit;
+    cAppBool unpacked(cFlashUI::kPropertyPreferUnpacked, true);
     cFlashUI ui;
-    EXPECT_TRUE(ui.Start(mStart));
+    ASSERT_TRUE(ui.Start(mStart));
     EXPECT_TRUE(ui.IsAdvancing());
+    EXPECT_TRUE(ui.HitTest(5.0f, 5.0f));
+}
+
+TEST_F(FlashUIStartTest, TheFontLibraryHoldsTheFontsOfTheLanguagesFontMovie)
+{
+    mDatabase.AddText(Zo::ResourceKey{kContainer, kFlashTypeGfx, 0}, kContainerMovieText);
+    mDatabase.AddText(Zo::ResourceKey{kFontsEnInstance, kFlashTypeSwf, 0},
+                      "QMFX 1\nfont Zo Pirulen Rg DS\nfont ZoHelveticaNeueLT Com 57 Cn DS\n");
+    cFlashUI ui;
+    ASSERT_TRUE(ui.Start(mStart));
+    EXPECT_EQ(ui.GetFontLibrary().Fonts(),
+              (std::vector<std::string>{"Zo Pirulen Rg DS", "ZoHelveticaNeueLT Com 57 Cn DS"}));
+    ASSERT_NE(ui.GetLoader()->Get(eLoaderState::kFontLibrary), nullptr);
+    ui.Stop();
+
+    // Russian has no font movie here: the library stays empty and the start goes on.
+    mStart.mLanguage = u"ru";
+    cMovieStore kit;
+    mStart.mpKit = &kit;
+    cFlashUI russian;
+    ASSERT_TRUE(russian.Start(mStart));
+    EXPECT_TRUE(russian.GetFontLibrary().Fonts().empty());
+}
+
+TEST_F(FlashUIStartTest, AContainerThatIsNoMovieOrLacksItsRootVariableMakesStartFalse)
+{
+    mDatabase.AddText(Zo::ResourceKey{kContainer, kFlashTypeGfx, 0}, "CFX");
+    cFlashUI notAMovie;
+    EXPECT_FALSE(notAMovie.Start(mStart));
+    EXPECT_EQ(notAMovie.GetStartProblem(), "the container data:\\UI\\Scaleform\\Packed\\Container.gfx cannot be loaded "
+                                           "(line 1: the first line is not \"QMFX 1\")");
+    EXPECT_FALSE(notAMovie.IsAdvancing());
+    notAMovie.Stop();
+
+    mDatabase.AddText(Zo::ResourceKey{kContainer, kFlashTypeGfx, 0}, "QMFX 1\nfunction LoadMovie\n");
+    cMovieStore kit;
+    mStart.mpKit = &kit;
+    cFlashUI noRoot;
+    EXPECT_FALSE(noRoot.Start(mStart));
+    EXPECT_FALSE(noRoot.EnableAdvance());
+}
+
+TEST_F(FlashUIStartTest, TheContainersSlotsReachItsResourcesEntitiesAndObjects)
+{
+    struct cTexture : IFlashTextureSource
+    {
+        int mDevice = 0;
+        bool FindTexture(uint32_t instance, uint32_t group, cFlashGameTexture& out) override
+        {
+            if (instance != 0x1234 || group != 0x56)
+                return false;
+            out = cFlashGameTexture{&mDevice, 16, 8};
+            return true;
+        }
+    } textures;
+    mStart.mpTextures = &textures;
+    mDatabase.AddText(Zo::ResourceKey{kContainer, kFlashTypeGfx, 0},
+                      std::string(kContainerMovieText) +
+                          "shape 0 0 100 100 v backdrop\nshape 10 10 20 20 vb close\n"
+                          "export 256 1 64 64 portrait\nexport 7 32768 0 0 font\nexport 7 32 0 0 sound\n");
+    cFlashUI ui;
+    ASSERT_TRUE(ui.Start(mStart));
+
+    // The portrait's image now shows the texture, with its size.
+    EXPECT_TRUE(ui.ReplaceImage("portrait", 0x1234, 0x56));
+    ASSERT_NE(mKit.GetExportImage("portrait"), nullptr);
+    ASSERT_NE(mKit.GetExportImage("portrait")->GetTexture(), nullptr);
+    EXPECT_EQ(mKit.GetExportImage("portrait")->GetTexture()->GetDeviceTexture(), &textures.mDevice);
+    EXPECT_EQ(mKit.GetExportImage("portrait")->GetWidth(), 16u);
+    EXPECT_FALSE(ui.ReplaceImage("portrait", 0x9999, 0x56)) << "no such texture";
+    EXPECT_FALSE(ui.ReplaceImage("sound", 0x1234, 0x56)) << "not an image";
+    EXPECT_FALSE(ui.ReplaceImage("missing", 0x1234, 0x56));
+
+    EXPECT_TRUE(ui.VisitResources());
+    EXPECT_EQ(mKit.ResourceTouches("portrait"), 1u);
+    EXPECT_EQ(mKit.ResourceTouches("sound"), 1u);
+
+    // (15, 15) lies on the close button; (50, 50) only on the backdrop.
+    cFlashUI::cObjectsAt at;
+    at.mX = 15.0f;
+    at.mY = 15.0f;
+    EXPECT_TRUE(ui.FindObjectsAt(at));
+    EXPECT_TRUE(at.mAny.IsObject());
+    EXPECT_TRUE(at.mButton.IsObject());
+    EXPECT_EQ(mKit.References("gContainer/close"), 2);
+    at.mX = 50.0f;
+    at.mY = 50.0f;
+    EXPECT_FALSE(ui.FindObjectsAt(at));
+    EXPECT_TRUE(at.mAny.IsObject());
+    EXPECT_FALSE(at.mButton.IsObject());
+    EXPECT_EQ(mKit.References("gContainer/close"), 0) << "the record's old values were released";
+
+    FlashValue point;
+    const FlashValue arguments[2] = {FlashValue(1.0), FlashValue(2.0)};
+    EXPECT_TRUE(ui.CreateObject(point, "flash.geom.Point", arguments, 2));
+    EXPECT_EQ(mKit.LogTexts().back(), "gContainer/object1 = new flash.geom.Point(1, 2)");
+    at.mAny.Clear();
+    point.Clear();
+    ui.Stop();
+    EXPECT_FALSE(ui.ReplaceImage("portrait", 0x1234, 0x56));
+    EXPECT_FALSE(ui.VisitResources());
+    EXPECT_FALSE(ui.FindObjectsAt(at));
+    EXPECT_FALSE(ui.CreateObject(point, "flash.geom.Point", nullptr, 0));
 }
 
 TEST_F(FlashUIStartTest, NoRendererOrNoContainerLeavesTheHostWithoutAContainer)
 {
-    mDatabase.Add(Zo::ResourceKey{kContainer, kFlashTypeGfx, 0}, {'C'});
+    mDatabase.AddText(Zo::ResourceKey{kContainer, kFlashTypeGfx, 0}, kContainerMovieText);
     mStart.mpRenderer = nullptr;
     cFlashUI noRenderer;
     EXPECT_FALSE(noRenderer.Start(mStart));
@@ -170,7 +283,7 @@ TEST_F(FlashUIStartTest, AMissingContainerMakesStartFalse)
 
 TEST_F(FlashUIStartTest, AnotherFactoryRegisteredForTheMoviesStaysRegistered)
 {
-    mDatabase.Add(Zo::ResourceKey{kContainer, kFlashTypeGfx, 0}, {'C'});
+    mDatabase.AddText(Zo::ResourceKey{kContainer, kFlashTypeGfx, 0}, kContainerMovieText);
     cFlashUI ui;
     ASSERT_TRUE(ui.Start(mStart));
     auto* other = new cSwfFactory; // the same kind, registered by someone else in front
@@ -182,6 +295,28 @@ TEST_F(FlashUIStartTest, AnotherFactoryRegisteredForTheMoviesStaysRegistered)
     mManager.RegisterFactory(false, other, 0);
     EXPECT_NE(mManager.FindFactory(kFlashTypeGfx, kFlashTypeGfx), nullptr);
     other->Release();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FlashUIStartTest, AStartThatMakesItsRendererTakesTheOneTheAppPropertyChooses)
+{
+    mDatabase.AddText(Zo::ResourceKey{kContainer, kFlashTypeGfx, 0}, kContainerMovieText);
+    mStart.mpRenderer = nullptr;
+    mStart.mMakeRenderer = true;
+    cAppBool stock(cFlashUI::kPropertyGameRenderer, false);
+    cFlashUI ui;
+    ASSERT_TRUE(ui.Start(mStart));
+    ASSERT_NE(ui.GetDrawRenderer(), nullptr);
+    EXPECT_STREQ(ui.GetDrawRenderer()->GetName(), "the kit's");
+    EXPECT_EQ(ui.GetGameRenderer(), nullptr);
+    ASSERT_NE(ui.GetRenderConfig(), nullptr);
+    EXPECT_EQ(ui.GetRenderConfig()->GetRenderer(), static_cast<IKitRenderer*>(ui.GetDrawRenderer()));
+    EXPECT_EQ(ui.GetImageLoader()->GetRenderer(), ui.GetRenderConfig()->GetRenderer());
+    EXPECT_STREQ(ui.GetContainerFile(), "Container.gfx");
+    EXPECT_TRUE(ui.GetStartProblem().empty());
 }
 
 } // namespace

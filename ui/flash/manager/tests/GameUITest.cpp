@@ -17,6 +17,11 @@
 #include "ui/flash/screens/DialogBoxUI.h"
 #include "ui/flash/screens/TextAlerts.h"
 #include "ui/flash/tests/support/ScreenFakes.h"
+#include "ui/flash/host/SwfResource.h"
+#include "ui/flash/host/tests/support/MovieDatabase.h"
+#include "app/kernel/AppDirectories.h"
+#include "app/resources/ResourceManager.h"
+#include "compat/flashkit/KitRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +221,46 @@ TEST_F(GameUITest, WithoutTheKitLuaOrCursorsTheUIStillComesUpAndGoes)
     EXPECT_EQ(ui.GetUILuaThreadHandle(), 0u);
     ui.Update();
     EXPECT_TRUE(mLog.empty());
+}
+
+TEST_F(GameUITest, WithAStartTheHostStartsTheKitOnTheContainerMovieOfTheData)
+{
+    ClearAppDirectories();
+    SetAppDirectory(kAppDirData, u"/game/Data");
+    ResourceManager resources;
+    ASSERT_TRUE(resources.Initialize());
+    cMovieDatabase database;
+    database.AddText(Zo::ResourceKey{kContainerInstance, kFlashTypeGfx, 0},
+                     std::string(kContainerMovieText) + "shape 0 0 10 10 - content\n");
+    ASSERT_TRUE(resources.RegisterDatabase(true, &database, 0));
+    FlashKit::cKitSystem system;
+    FlashKit::cStockRenderer renderer;
+    cFlashStart start;
+    start.mpSystem = &system;
+    start.mpResources = &resources;
+    start.mpRenderer = &renderer;
+    mServices.mpFlashStart = &start;
+    mServices.mViewportWidth = 640;
+    mServices.mViewportHeight = 480;
+    {
+        cGameUI& ui = Make();
+        cFlashUI* flash = ui.GetFlashUI();
+        ASSERT_NE(flash, nullptr);
+        EXPECT_NE(flash->GetLoader(), nullptr);
+        EXPECT_TRUE(flash->IsAdvancing());
+        EXPECT_TRUE(system.IsRunning());
+        EXPECT_EQ(mKit.View().GetViewport(), (FlashKit::cViewport{0, 0, 640, 480}));
+        EXPECT_TRUE(flash->HitTest(5.0f, 5.0f)) << "the container movie's shape";
+        // The screens load into the started container.
+        EXPECT_TRUE(mKit.IsMovieLoaded("HarloTextAlerts"));
+    }
+    cGameUI::Destroy(mUI);
+    mUI = nullptr;
+    EXPECT_FALSE(system.IsRunning()) << "the host stopped the kit";
+    EXPECT_EQ(resources.FindFactory(kFlashTypeGfx, kFlashTypeGfx), nullptr);
+    resources.RegisterDatabase(false, &database, 0);
+    resources.Shutdown();
+    ClearAppDirectories();
 }
 
 TEST_F(GameUITest, LayoutVisibilityFollowsTheModalCount)

@@ -8,6 +8,7 @@
 #include "Core/AxlKernel/resources/ResourceKey.h"
 
 #include <map>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -45,10 +46,19 @@ private:
     int32_t mRefCount = 1;
 };
 
+// FNV-1 hashes of lower-cased base names, worked out by a script.
+constexpr uint32_t kContainerInstance = 0xDA55C55E; // "container"
+constexpr uint32_t kFontsEnInstance = 0xA5A53C97;   // "fonts-en"
+
+// The smallest container movie of the headless kit's form.
+constexpr const char* kContainerMovieText = "QMFX 1\nfunction LoadMovie\nfunction UnloadMovie\nvariable gContainer\n";
+
 class cMovieDatabase final : public IDatabase
 {
 public:
     void Add(const Zo::ResourceKey& key, std::vector<uint8_t> bytes) { mRecords[Less(key)] = std::move(bytes); }
+    // A record holding the text.
+    void AddText(const Zo::ResourceKey& key, const std::string& text) { Add(key, {text.begin(), text.end()}); }
     int32_t mOpens = 0;
 
     int32_t AddRef() override { return ++mRefCount; }

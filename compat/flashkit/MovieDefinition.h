@@ -1,0 +1,77 @@
+#pragma once
+// A movie definition in the headless kit's form, read whole from a file the attached opener
+// gives. The form is UTF-8 text, one item a line, the first line "QMFX 1":
+//
+//   function <name>                                  a function of the root ("LoadMovie")
+//   variable <name>                                  a root variable ("gContainer")
+//   shape <left> <top> <right> <bottom> <flags> <name>  a shape for hit tests, in pixels;
+//                                                    flags "v" visible, "b" takes button
+//                                                    events, "-" neither
+//   text <name> <source>                             a text field showing an image source
+//                                                    ("img://0x00000001!0x00000002.dds")
+//   font <name>                                      a font the movie holds (spaces allowed)
+//   export <kind> <use> <width> <height> <name>      an exported resource: its kind (above
+//                                                    255 an image of that size) and use bits
+//
+// Empty lines and lines starting with "#" are skipped. Numbers are decimal (the four shape
+// edges may have a fraction); names are at most kMaxName bytes. Anything else is refused with
+// the line it stands on.
+
+#include "compat/flashkit/KitFile.h"
+#include "compat/flashkit/MovieView.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace FlashKit {
+
+struct cMovieTextField
+{
+    std::string mName;
+    std::string mImageSource;
+    bool operator==(const cMovieTextField&) const = default;
+};
+
+struct cMovieResource
+{
+    std::string mName;
+    uint32_t mKind = 0;
+    uint32_t mUse = 0;
+    uint32_t mWidth = 0;
+    uint32_t mHeight = 0;
+    bool IsImage() const { return mKind > 255; }
+    bool operator==(const cMovieResource&) const = default;
+};
+
+class cMovieDefinition
+{
+public:
+    static constexpr const char* kMagic = "QMFX 1";
+    static constexpr size_t kMaxName = 511;
+    // Movies larger than this are refused before they are read.
+    static constexpr int64_t kMaxBytes = 1 << 24;
+
+    // False with the reason (and the definition left empty) when the bytes are not a movie.
+    bool Parse(const char* bytes, size_t size, std::string* error = nullptr);
+    // Reads the file from its current position to its end, then parses it.
+    bool Read(IFile& file, std::string* error = nullptr);
+
+    bool HasFunction(const std::string& name) const;
+    bool HasVariable(const std::string& name) const;
+    const cMovieResource* FindExport(const std::string& name) const;
+
+    std::vector<std::string> mFunctions;
+    std::vector<std::string> mVariables;
+    std::vector<cShape> mShapes;
+    std::vector<cMovieTextField> mTextFields;
+    std::vector<std::string> mFonts;
+    std::vector<cMovieResource> mExports;
+};
+
+// Opens the url through the opener (for reading) and reads the definition; false with the
+// reason when the opener has no such file or it is not a movie.
+bool LoadMovieDefinition(IFileOpener& opener, const char* url, cMovieDefinition& out, std::string* error = nullptr);
+
+} // namespace FlashKit
