@@ -170,12 +170,13 @@ void cEditorRigblock::UpdateHoverInstance()
 
 void cEditorRigblock::RemoveHoverInstance()
 {
+    // Also while a preview hides the hover copy: its end must not bring it back.
+    mPreviewAnim.mbHoverShown = 0;
     if (!mpHoverInstance)
         return;
     if (mpModelWorld)
         mpModelWorld->RemoveInstance(mpHoverInstance, kHoverMode);
     FreeInstance(mpHoverInstance, false);
-    mPreviewAnim.mbHoverShown = 0;
 }
 
 void cEditorRigblock::Hide(bool withTwin, bool withChildren)
