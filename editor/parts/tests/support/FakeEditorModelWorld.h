@@ -38,10 +38,11 @@ public:
     int32_t AddRef() override { return ++mRefCount; }
     int32_t Release() override { return --mRefCount; } // lives on the test's stack
 
-    EditorInstance* CreateInstance(uint32_t, uint32_t, int32_t) override
+    EditorInstance* CreateInstance(uint32_t instanceId, uint32_t, int32_t) override
     {
         mInstances.push_back(std::make_unique<EditorInstance>());
         EditorInstance* instance = mInstances.back().get();
+        mBlockOf[instance] = instanceId;
         instance->mpOwner = this;
         instance->mUseCount = 1;
         return instance;
@@ -114,11 +115,13 @@ public:
     }
     // Deform channels reported for every instance; the morph channel ids follow them unless the
     // test names its own.
-    int32_t GetDeformChannels(EditorInstance*, EditorDeformChannel* out, int32_t capacity) override
+    int32_t GetDeformChannels(EditorInstance* instance, EditorDeformChannel* out, int32_t capacity) override
     {
-        const int32_t count = int32_t(mDeformChannels.size());
+        const auto own = mBlockChannels.find(mBlockOf[instance]);
+        const std::vector<EditorDeformChannel>& channels = own != mBlockChannels.end() ? own->second : mDeformChannels;
+        const int32_t count = int32_t(channels.size());
         for (int32_t i = 0; i < count && i < capacity; ++i)
-            out[i] = mDeformChannels[size_t(i)];
+            out[i] = channels[size_t(i)];
         return count;
     }
     void SetDeformChannels(const std::vector<EditorDeformChannel>& channels)
@@ -243,6 +246,9 @@ public:
     std::vector<EditorInstance*> mRefreshed;
     std::vector<uint32_t> mChannelIds;
     std::vector<EditorDeformChannel> mDeformChannels;
+    // The deform channels of the instances of one block (by block instance id), when given.
+    std::map<uint32_t, std::vector<EditorDeformChannel>> mBlockChannels;
+    std::map<const EditorInstance*, uint32_t> mBlockOf;
     std::vector<std::pair<int32_t, int32_t>> mChannelModes;
     std::vector<std::pair<int32_t, float>> mChannelBlends;
     std::vector<uint32_t> mBoneIds;
