@@ -230,18 +230,25 @@ public:
     void ApplyBlockChannelPresets();
 
     // ---- deform weights, wobble, scale and size (EditorRigblockDeform.cpp)
+    // Size and joint handles, order, names, shown flags, pairs, kinds, channel names and groups.
     void ReadHandleProperties(const cPropertyList* properties);
+    // The handle's weight on it and on the instance's channel, with what depends on it; false
+    // for an index that names no handle.
     bool SetDeformWeight(int32_t index, float weight, void* passthrough, bool refreshChildren, bool followPair);
+    // SetDeformWeight of the handle's index here and on the twin while mirroring.
     bool SetWeightByHandle(IRigblockHandle* handle, float weight, void* passthrough, bool refreshChildren);
+    // Every handle at its default weight (the first of a segment part keeps its own).
     void ApplyHandleDefaults();
     void ResetHandle(uint32_t index, bool refreshChildren);
     void CopyHandleWeights(const cEditorRigblock* other);
+    // The handle's weight swinging about mWobbleBase (no swing without width or length).
     void Wobble(float elapsedSeconds, uint32_t index);
     void RefreshBoneTransforms();
     bool SyncBaseJointToMuscle();
     bool SyncEndJointToChildren();
     void SetBaseMuscleScale(float value);
     void SetRequestedScale(float value, bool alsoMuscle);
+    // The scale within its limits on the instance (or its scale channel) and the handles.
     void SetScale(float value, bool alsoMuscle, bool force);
     void SetBaseMuscleScaleMirrored(float value);
     void SetRequestedScaleMirrored(float value, bool alsoMuscle);
@@ -252,21 +259,34 @@ public:
     static uint32_t MiddleChannelId();
 
     // ---- preview animation and attachment slots (EditorRigblockPreview.cpp)
+    // Plays the channel (mode 1 repeats); a preview already repeating is left running.
     void PlayPreview(uint32_t channel, uint32_t effectId, int32_t mode);
+    // The part's own preview, and the twin's while mirroring.
     void PlayPreviewMirrored(int32_t mode);
+    // The preview record's start, stop (the hover copy made again) and advance in seconds.
     void StartPreview(uint32_t channel, float fadeTime);
     void StopPreviewRecord();
     void AdvancePreview(float seconds);
+    // Slots where a ring of rays around the part meets it; none when one ray misses.
     void BuildSlots();
 
     // ---- cloning, reloading, block replacement and side switching (EditorRigblockClone.cpp)
+    // A new part (one reference for the caller): kind 0 a copy of this part, 1 its mirror image,
+    // 2 a copy with its subtree added to the model, 3 a mirrored one that becomes the twin. Null
+    // for a subtree kind without a model.
     cEditorRigblock* Clone(int32_t kind, IEditorModelWorld* world, cEditorModelObserver* observer);
+    // Clone, remembered as its source, placed on this part's parent (or the parent's twin).
     cEditorRigblock* Duplicate(int32_t kind, IEditorModelWorld* world, cEditorModelObserver* observer);
+    // Set-up again from the part's own block, the flags cleared but for bits 12 and 57.
     bool Reload(IEditorModelWorld* world, cEditorModelObserver* observer, float modelValue, bool full,
                 bool withInstance);
+    // Set-up from another block, keeping the handle weights by index, scale, transforms and paint.
     void ReplaceBlock(uint32_t blockInstanceId, uint32_t blockGroupId);
     // Lists the caller prepared (the recorded asymmetric children of the part and its twin).
     struct SideSwitchLists;
+    // To a side of the mirror plane (its block's variant for that side when it has one), the
+    // twin and, with moveAttached, the attached parts following. True for an asymmetric part,
+    // which stays as it is; otherwise whether the part crossed the plane.
     bool SwitchSide(int32_t side, bool mirrorOrientation, bool moveAttached, bool skipSizeParts,
                     SideSwitchLists* lists);
 

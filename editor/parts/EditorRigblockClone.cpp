@@ -448,5 +448,5 @@ bool cEditorRigblock::SwitchSide(int32_t side, bool mirrorOrientation, bool move
         ReattachRecordedToTwinParent(lists->mOwn);
         ReattachRecordedToTwinParent(lists->mTwin);
     }
-    return false;
+    return flips;
 }
