@@ -4,6 +4,8 @@
 #include "editor/parts/tests/support/FakeEditorModelWorld.h"
 #include "editor/parts/tests/support/PartTestTree.h"
 
+#include "app/kernel/DirectPropertyList.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -111,6 +113,33 @@ TEST_F(SetupFixture, CapabilitiesFollowTheTableAndTakeIntegersOnly)
     ASSERT_EQ(part->mCapabilities.size(), 2u);
     EXPECT_EQ(part->mCapabilities[0], (std::pair<uint32_t, int32_t>{0x0551bf16u, 0}));
     EXPECT_EQ(part->mCapabilities[1], (std::pair<uint32_t, int32_t>{0xb00f0fe9u, 4}));
+}
+
+TEST_F(SetupFixture, AppSwitchesChooseTheLimitsAndGuardBitFive)
+{
+    cPropertyList& block = blocks.Block(kBlock, kGroup);
+    FakeBlockData::PutFloat(block, 0xf023ed73u, 0.3f);  // smallest scale
+    FakeBlockData::PutFloat(block, 0x0a7a6248u, 0.1f);  // its other value
+    FakeBlockData::PutFloat(block, 0xf023ed79u, 2.0f);  // largest scale, no other value
+    FakeBlockData::PutBool(block, 0x023fa66cu, false); // bit 5
+    const struct
+    {
+        bool mOn;
+        float mMin;
+        bool mBit5;
+    } cases[] = {{false, 0.3f, false}, {true, 0.1f, true}};
+    for (const auto& c : cases)
+    {
+        AppPropertyList().SetProperty(0x0b3979bfu, ZoVariant(c.mOn));
+        AppPropertyList().SetProperty(0x08b50334u, ZoVariant(c.mOn));
+        cEditorRigblock* part = tree.Make({5});
+        ASSERT_TRUE(SetUpPart(part, false));
+        EXPECT_FLOAT_EQ(part->mMinScale, c.mMin) << c.mOn;
+        EXPECT_FLOAT_EQ(part->mMaxScale, 2.0f) << c.mOn;
+        EXPECT_EQ(part->HasFlag(5), c.mBit5) << c.mOn;
+    }
+    AppPropertyList().RemoveProperty(0x0b3979bfu);
+    AppPropertyList().RemoveProperty(0x08b50334u);
 }
 
 TEST(RigblockTables, ValidationRuleIds)
