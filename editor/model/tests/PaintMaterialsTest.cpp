@@ -99,6 +99,28 @@ TEST_F(PaintFixture, ATexturedPaintNeedsBothTextures)
     EXPECT_TRUE(world.mMaterials.empty());
 }
 
+TEST_F(PaintFixture, APartAppliesItsPaintsAndTheDefaultOne)
+{
+    auto* part = new cEditorRigblock;
+    part->AddRef();
+    world.Attach(*part);
+    part->ApplyPaint(4); // never painted: paint 0, white
+    ASSERT_EQ(world.mMaterials.size(), 1u);
+    EXPECT_EQ(world.mMaterials[0].mKind, 4);
+    const std::vector<float>& white = world.mMaterials[0].mEntries[0].mFloats;
+    EXPECT_EQ((std::vector<float>(white.begin(), white.begin() + 3)), (std::vector<float>{1, 1, 1}));
+    RigblockPaint paint;
+    paint.mColor1[1] = 0.5f;
+    part->SetPaint(paint, 2);
+    ASSERT_EQ(world.mMaterials.size(), 2u);
+    EXPECT_EQ(world.mMaterials[1].mKind, 2);
+    EXPECT_EQ(world.mMaterials[1].mEntries[0].mFloats[1], 0.5f);
+    part->CopyPaintsFrom(part);
+    EXPECT_EQ(world.mMaterials.size(), 3u);
+    part->Shutdown();
+    part->Release();
+}
+
 struct SilentProvider final : IPaintRegionProvider
 {
     void AppendRegions(const cEditorRigblock*, tEditorVector<int32_t>&) override {}
