@@ -110,7 +110,8 @@ bool BuildPropertyListPackage(const std::vector<cPackedPropertyList>& lists, con
     return ok;
 }
 
-bool BuildFilePackage(const std::vector<cPackedFile>& files, const std::string& packagePath, std::string& error)
+bool BuildFilePackage(const std::vector<cPackedFile>& files, const std::string& packagePath, std::string& error,
+                      const std::vector<cPackedPropertyList>& lists)
 {
     std::remove(packagePath.c_str());
     auto* package = new DatabasePackedFile();
@@ -134,6 +135,16 @@ bool BuildFilePackage(const std::vector<cPackedFile>& files, const std::string& 
         }
         if (!ok)
             error = "cannot pack " + files[i].mPath;
+    }
+    for (size_t i = 0; ok && i < lists.size(); ++i)
+    {
+        auto* list = new cPropertyList();
+        list->AddRef();
+        ok = ReadPropertyText(lists[i].mTextPath, *list, error) &&
+             WriteList(*package, lists[i].mInstance, *list, lists[i].mGroup);
+        list->Release();
+        if (!ok && error.empty())
+            error = "cannot pack " + lists[i].mTextPath;
     }
     ok = package->Close() && ok;
     package->Release();

@@ -53,6 +53,7 @@ struct cPackedFile
     uint32_t mGroup;
 };
 
-// Writes a package holding each file's bytes under its key, replacing the package; false
-// with a message.
-bool BuildFilePackage(const std::vector<cPackedFile>& files, const std::string& packagePath, std::string& error);
+// Writes a package holding each file's bytes under its key, and each property text as its list,
+// replacing the package; false with a message.
+bool BuildFilePackage(const std::vector<cPackedFile>& files, const std::string& packagePath, std::string& error,
+                      const std::vector<cPackedPropertyList>& lists = {});

@@ -56,7 +56,8 @@ void ReportSampleCreature(ResourceManager* manager)
 
 } // namespace
 
-bool BuildEditorSamplePackage(const std::string& xmlPath, const std::string& packagePath, std::string& error)
+bool BuildEditorSamplePackage(const std::string& xmlPath, const std::string& packagePath, std::string& error,
+                              const std::vector<cPackedPropertyList>& blockLists)
 {
     std::ifstream in(xmlPath, std::ios::binary);
     std::vector<char> text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -95,7 +96,7 @@ bool BuildEditorSamplePackage(const std::string& xmlPath, const std::string& pac
     const Zo::ResourceKey binaryKey = SampleKey(kSampleCreatureBinaryName);
     ok = BuildFilePackage({{xmlPath, xmlKey.mInstance, xmlKey.mType, xmlKey.mGroup},
                            {binaryPath, binaryKey.mInstance, kBinaryModelType, binaryKey.mGroup}},
-                          packagePath, error);
+                          packagePath, error, blockLists);
     std::remove(binaryPath.c_str());
     return ok;
 }

@@ -162,6 +162,45 @@ void cEditorModel::SetObserver(cEditorModelObserver* observer)
         mpObserver->AddModel(this);
 }
 
+bool cEditorModel::SetupRigblocks(IEditorModelWorld* world, cEditorModelObserver* observer, bool full,
+                                  bool withInstance)
+{
+    mbRigblocksReady = 1;
+    ReplaceObserver(observer);
+    const tEditorVector<cEditorRigblock*> parts = mRigblocks;
+    for (cEditorRigblock* part : parts)
+    {
+        const bool ready = part->Reload(world, observer, mBoundsWidth, full, withInstance);
+        mbRigblocksReady = ready && mbRigblocksReady ? 1 : 0;
+    }
+    if (mpObserver)
+        mpObserver->AddModel(this);
+    return true;
+}
+
+void cEditorModel::ClearTexts()
+{
+    mName.clear();
+    mFileName.clear();
+    mDescription.clear();
+}
+
+void cEditorModel::ReleaseRigblocks()
+{
+    tEditorVector<cEditorRigblock*> parts;
+    parts.swap(mRigblocks);
+    for (cEditorRigblock* part : parts)
+        part->Shutdown();
+    for (cEditorRigblock* part : parts)
+        part->Release();
+}
+
+void cEditorModel::PlayAllPreviews()
+{
+    for (cEditorRigblock* part : mRigblocks)
+        part->PlayPreviewMirrored(1);
+}
+
 bool cEditorModel::SetHeader(const ModelHeader& header)
 {
     mModelType = header.mModelType;

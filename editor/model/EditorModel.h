@@ -18,6 +18,7 @@
 
 class cEditorRigblock;
 class cEditorModelObserver;
+class IEditorModelWorld;
 
 // The model-wide look settings (the header of the binary model file).
 struct ModelHeader
@@ -72,8 +73,15 @@ public:
     void ClearRigblocks();
     // ClearRigblocks, then the observer forgets this model (the link is kept).
     void Clear();
+    // Empties the name, its file-safe form and the description without a message.
+    void ClearTexts();
+    // Shuts every part down and lets it go, without the name messages of ClearRigblocks.
+    void ReleaseRigblocks();
     // Stores the observer (counted), hands it to every part and registers with it.
     void SetObserver(cEditorModelObserver* observer);
+    // Sets every part up again from its block (Reload), each even after another failed; true.
+    // mbRigblocksReady tells whether all of them succeeded.
+    bool SetupRigblocks(IEditorModelWorld* world, cEditorModelObserver* observer, bool full, bool withInstance);
     cEditorModelObserver* GetObserver() const { return mpObserver; }
 
     bool SetHeader(const ModelHeader& header);
@@ -131,6 +139,8 @@ public:
     bool IsAnyPreviewActive() const;
     // Stops every active preview (and the twins').
     void StopActivePreviews();
+    // Every part's own preview, repeating (and the twins').
+    void PlayAllPreviews();
     // Every part's draw mode restored, or set (unless its flag 47 asks for its shadow mode).
     void RestoreDrawModes();
     void SetDrawModes(uint8_t mode);

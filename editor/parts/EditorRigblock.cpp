@@ -4,6 +4,8 @@
 #include "editor/model/EditorEffectPlayer.h"
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorSingletons.h"
+#include "editor/model/ModelDataConversion.h"
+#include "editor/model/PaintMaterials.h"
 #include "editor/model/handles/EditorPartHandle.h"
 #include "editor/parts/IPartSkins.h"
 #include "editor/parts/IRigblockHandle.h"
@@ -97,6 +99,8 @@ void cEditorRigblock::Shutdown()
     mWorldRegistration = 0;
     mpObserver = nullptr;
     mObserverWord = 0;
+    if (mPreviewAnim.mbActive)
+        StopPreviewRecord();
     mPreviewAnim.mbActive = 0;
     mPreviewAnim.mpOwner = nullptr;
     if (IEffectInstance* effect = mPreviewAnim.mpRunningEffect)
@@ -325,12 +329,27 @@ RigblockPaint cEditorRigblock::GetPaintOrDefault(int32_t region) const
 
 void cEditorRigblock::SetPaint(const RigblockPaint& paint, int32_t region)
 {
-    const auto found = std::lower_bound(mPaints.begin(), mPaints.end(), region,
-                                        [](const auto& entry, int32_t key) { return entry.first < key; });
-    if (found != mPaints.end() && found->first == region)
-        found->second = paint;
-    else
-        mPaints.insert(found, {region, paint});
+    tEditorVector<int32_t> regions;
+    CollectPaintRegions(this, nullptr, &regions, region);
+    for (const int32_t each : regions)
+    {
+        FindOrAddPaint(mPaints, each) = paint;
+        ApplyPaint(each);
+    }
+}
+
+void cEditorRigblock::ApplyPaint(int32_t region)
+{
+    const RigblockPaint paint = GetPaintOrDefault(region);
+    if (mpModelInstance && mpModelWorld)
+        BuildPaintMaterial(paint.mPaintId, paint.mColor1, paint.mColor2, mpModelWorld, mpModelInstance, region);
+}
+
+void cEditorRigblock::ApplyAllPaints()
+{
+    const auto records = mPaints;
+    for (const auto& entry : records)
+        ApplyPaint(entry.first);
 }
 
 void cEditorRigblock::CopyPaintsFrom(const cEditorRigblock* other)
@@ -425,8 +444,8 @@ void cEditorRigblock::SetVisible(bool visible, IPartSkins* skins)
 
 void cEditorRigblock::Update(uint32_t elapsedMs)
 {
-    if (mPreviewAnim.mbActive && mPreviewAnim.mDuration > 0)
-        mPreviewAnim.mTime += static_cast<float>(elapsedMs) * 0.001f;
+    if (mPreviewAnim.mbActive)
+        AdvancePreview(static_cast<float>(elapsedMs) * 0.001f);
     if (mbShown || mbNeedsUpdate)
     {
         mbNeedsUpdate = 0;

@@ -212,6 +212,88 @@ public:
     bool IsPreviewPlaying(uint32_t mode) const;
     bool IsPreviewActive() const;
 
+    // ---- set-up from the block's data (EditorRigblockSetup.cpp)
+    // Turns the part into a live part of its block (instance id, group id): its world, instance,
+    // property list, flags, limits, lists, capabilities, offsets, handles, bones and slots.
+    // False when no property list was found (the part then keeps its key, world and instance).
+    bool Setup(uint32_t blockInstanceId, uint32_t blockGroupId, IEditorModelWorld* world,
+               cEditorModelObserver* observer, float modelValue, bool full, bool withInstance, bool highDetail);
+    // The rule id of the validation table's entry (index below 28).
+    static uint32_t GetValidationRuleId(int32_t index);
+    // The axis handle of a slot (0 to 2) made from its nine property ids.
+    void MakeAxisHandle(int32_t slot, const uint32_t ids[9]);
+    // Fresh channel descriptions from the world for every deform handle.
+    void ApplyHandleSpecs(bool keepWeight);
+    // Every deform handle seated on the part's surface (true at once for a segment part).
+    bool PlaceAllHandlesOnSurface();
+    // The block's channel presets on the instance, second values zeroed.
+    void ApplyBlockChannelPresets();
+
+    // ---- deform weights, wobble, scale and size (EditorRigblockDeform.cpp)
+    // Size and joint handles, order, names, shown flags, pairs, kinds, channel names and groups.
+    void ReadHandleProperties(const cPropertyList* properties);
+    // The handle's weight on it and on the instance's channel, with what depends on it; false
+    // for an index that names no handle.
+    bool SetDeformWeight(int32_t index, float weight, void* passthrough, bool refreshChildren, bool followPair);
+    // SetDeformWeight of the handle's index here and on the twin while mirroring.
+    bool SetWeightByHandle(IRigblockHandle* handle, float weight, void* passthrough, bool refreshChildren);
+    // Every handle at its default weight (the first of a segment part keeps its own).
+    void ApplyHandleDefaults();
+    void ResetHandle(uint32_t index, bool refreshChildren);
+    void CopyHandleWeights(const cEditorRigblock* other);
+    // The handle's weight swinging about mWobbleBase (no swing without width or length).
+    void Wobble(float elapsedSeconds, uint32_t index);
+    void RefreshBoneTransforms();
+    bool SyncBaseJointToMuscle();
+    bool SyncEndJointToChildren();
+    void SetBaseMuscleScale(float value);
+    void SetRequestedScale(float value, bool alsoMuscle);
+    // The scale within its limits on the instance (or its scale channel) and the handles.
+    void SetScale(float value, bool alsoMuscle, bool force);
+    void SetBaseMuscleScaleMirrored(float value);
+    void SetRequestedScaleMirrored(float value, bool alsoMuscle);
+    void SetScaleMirrored(float value, bool alsoMuscle, bool force);
+    // The channel ids of the three joint handles' channels.
+    static uint32_t EndJointChannelId();
+    static uint32_t BaseJointChannelId();
+    static uint32_t MiddleChannelId();
+
+    // ---- preview animation and attachment slots (EditorRigblockPreview.cpp)
+    // Plays the channel (mode 1 repeats); a preview already repeating is left running.
+    void PlayPreview(uint32_t channel, uint32_t effectId, int32_t mode);
+    // The part's own preview, and the twin's while mirroring.
+    void PlayPreviewMirrored(int32_t mode);
+    // The preview record's start, stop (the hover copy made again) and advance in seconds.
+    void StartPreview(uint32_t channel, float fadeTime);
+    void StopPreviewRecord();
+    void AdvancePreview(float seconds);
+    // Slots where a ring of rays around the part meets it; none when one ray misses.
+    void BuildSlots();
+
+    // ---- cloning, reloading, block replacement and side switching (EditorRigblockClone.cpp)
+    // A new part (one reference for the caller): kind 0 a copy of this part, 1 its mirror image,
+    // 2 a copy with its subtree added to the model, 3 a mirrored one that becomes the twin. Null
+    // for a subtree kind without a model.
+    cEditorRigblock* Clone(int32_t kind, IEditorModelWorld* world, cEditorModelObserver* observer);
+    // Clone, remembered as its source, placed on this part's parent (or the parent's twin).
+    cEditorRigblock* Duplicate(int32_t kind, IEditorModelWorld* world, cEditorModelObserver* observer);
+    // Set-up again from the part's own block, the flags cleared but for bits 12 and 57.
+    bool Reload(IEditorModelWorld* world, cEditorModelObserver* observer, float modelValue, bool full,
+                bool withInstance);
+    // Set-up from another block, keeping the handle weights by index, scale, transforms and paint.
+    void ReplaceBlock(uint32_t blockInstanceId, uint32_t blockGroupId);
+    // Lists the caller prepared (the recorded asymmetric children of the part and its twin).
+    struct SideSwitchLists;
+    // To a side of the mirror plane (its block's variant for that side when it has one), the
+    // twin and, with moveAttached, the attached parts following. True for an asymmetric part,
+    // which stays as it is; otherwise whether the part crossed the plane.
+    bool SwitchSide(int32_t side, bool mirrorOrientation, bool moveAttached, bool skipSizeParts,
+                    SideSwitchLists* lists);
+
+    // ---- paint through the paint materials
+    void ApplyPaint(int32_t region);
+    void ApplyAllPaints();
+
     // ---- per frame
     void Update(uint32_t elapsedMs);
 
@@ -419,6 +501,11 @@ public:
     void RecordAsymmetricChildOffsets(tEditorVector<ChildOffset>& list, bool recurse) const;
     static void ReapplyRecordedOffsets(const tEditorVector<ChildOffset>& list);
     static void ReattachRecordedToTwinParent(const tEditorVector<ChildOffset>& list);
+    struct SideSwitchLists
+    {
+        tEditorVector<ChildOffset> mOwn;
+        tEditorVector<ChildOffset> mTwin;
+    };
 
     // ---- group moves and mirroring
     void SetSurfaceNormal(float x, float y, float z);
@@ -621,8 +708,25 @@ public:
     float mWobbleBase = 0;
     uint8_t mbNoHoverInstance = 0;
     tEditorVector<RigblockSlot> mSlots;               // their attachments owned
+    int32_t mSlotCount = -1;                          // from the block; -1 until set-up
     // Where the part sits on the spine's outline: the parameter from head (0) to tail (1), and
     // the ratio from the top outline (0) to the bottom one (1).
+    float mHandleOffset[3] = {0, 0, 0};
+    float mVectorParam[3] = {0, 0, 0};
+    int32_t mFreeChannelIndex = -1;
+    uint32_t mHandleMask = 0;
+    float mHandleParamA = 0;
+    float mHandleParamB = 0;
+    uint32_t mKeyParamA = 0;
+    uint32_t mKeyParamB = 0;
+    std::string mSizeAnimName;
+    std::string mRotateAnimName;
+    uint32_t mPreviewEffectId = 0;
+    uint32_t mSurfaceGroup = 0;
+    uint8_t mbSpecialSurface = 0;
+    // Channel names by key (sorted) and channel groups: (first word, handle or null) by key.
+    tEditorVector<std::pair<uint32_t, uint32_t>> mChannelNames;
+    std::map<uint32_t, tEditorVector<std::pair<uint32_t, cEditorDeformHandle*>>> mChannelGroups;
     float mSpineParameter = 0;
     float mCrossRatio = 0;
 

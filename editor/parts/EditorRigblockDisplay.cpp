@@ -6,6 +6,7 @@
 
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorSingletons.h"
+#include "editor/model/PaintMaterials.h"
 #include "editor/model/handles/EditorAxisHandle.h"
 #include "editor/model/handles/EditorDeformHandle.h"
 #include "editor/model/handles/EditorDirectionHandle.h"
@@ -150,6 +151,7 @@ void cEditorRigblock::UpdateHoverInstance()
     if (mpModelInstance)
         mpHoverInstance->mTransform.Copy(mpModelInstance->mTransform);
     mpModelWorld->RefreshInstance(mpHoverInstance);
+    ApplyChannelPresets(mpHoverInstance, mpModelWorld, mBlockInstanceId, mBlockGroupId, false);
     // The hover copy takes each handle's weight on its channel.
     const int32_t channels = mpModelWorld->GetChannelCount(mpHoverInstance);
     for (int32_t i = 0; i < GetDeformHandleCount(); ++i)
@@ -170,12 +172,13 @@ void cEditorRigblock::UpdateHoverInstance()
 
 void cEditorRigblock::RemoveHoverInstance()
 {
+    // Also while a preview hides the hover copy: its end must not bring it back.
+    mPreviewAnim.mbHoverShown = 0;
     if (!mpHoverInstance)
         return;
     if (mpModelWorld)
         mpModelWorld->RemoveInstance(mpHoverInstance, kHoverMode);
     FreeInstance(mpHoverInstance, false);
-    mPreviewAnim.mbHoverShown = 0;
 }
 
 void cEditorRigblock::Hide(bool withTwin, bool withChildren)

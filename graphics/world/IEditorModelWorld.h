@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class IEditorModelWorld;
+class cMaterialInfo;
 
 // An instance of a model in the world as the editor sees it. The use count is plain.
 struct EditorInstance
@@ -60,6 +61,16 @@ struct EditorRayQuery
     uint64_t mIgnoreGroups = 0;
     uint8_t mDefaultPickLevel = 0;
     uint32_t mOptions = 0;
+};
+
+// One deform channel of an instance: its morph channel id, the segment its handle slides along
+// (part space) and its default weight.
+struct EditorDeformChannel
+{
+    uint32_t mChannelId = 0;
+    float mStart[3] = {0, 0, 0};
+    float mEnd[3] = {0, 0, 0};
+    float mDefaultWeight = 0;
 };
 
 class IEditorModelWorld : public Zo::COM::IRefCount
@@ -117,6 +128,53 @@ public:
         (void)instance;
         (void)index;
     }
+    // A morph channel's mode (with its value) and its blend weight.
+    virtual void SetChannelMode(EditorInstance* instance, int32_t index, int32_t mode, float value)
+    {
+        (void)instance;
+        (void)index;
+        (void)mode;
+        (void)value;
+    }
+    virtual void SetChannelBlend(EditorInstance* instance, int32_t index, float weight)
+    {
+        (void)instance;
+        (void)index;
+        (void)weight;
+    }
+    // The instance's deform channels (at most capacity of them written): the count.
+    virtual int32_t GetDeformChannels(EditorInstance* instance, EditorDeformChannel* out, int32_t capacity)
+    {
+        (void)instance;
+        (void)out;
+        (void)capacity;
+        return 0;
+    }
+    // The name hashes of the model's bones (at most capacity written): the bone count.
+    virtual int32_t GetBoneNameIds(EditorInstance* instance, uint32_t* out, int32_t capacity)
+    {
+        (void)instance;
+        (void)out;
+        (void)capacity;
+        return 0;
+    }
+    // A bone's bind-pose transform and its current pose; false for a bone the model lacks.
+    virtual bool GetBindPose(EditorInstance* instance, int32_t bone, Transform& out)
+    {
+        (void)instance;
+        (void)bone;
+        (void)out;
+        return false;
+    }
+    virtual bool GetPose(EditorInstance* instance, int32_t bone, Transform& out)
+    {
+        (void)instance;
+        (void)bone;
+        (void)out;
+        return false;
+    }
+    // Recomputes the boxes of what is attached to the instance.
+    virtual void UpdateAttachmentBounds(EditorInstance* instance) { (void)instance; }
     // A deform channel's value by channel id; false when the instance has no such channel.
     virtual bool SetDeformChannel(EditorInstance* instance, uint32_t channelId, float value)
     {
@@ -177,6 +235,14 @@ public:
     }
     // Gives the instance a material of a kind (the material object stays the caller's).
     virtual void SetMaterial(EditorInstance* instance, Zo::COM::IRefCount* material, int32_t kind)
+    {
+        (void)instance;
+        (void)material;
+        (void)kind;
+    }
+    // Gives a region of the instance the material of a paint kind (a reference taken while it
+    // is used).
+    virtual void SetMaterialInfo(EditorInstance* instance, cMaterialInfo* material, int32_t kind)
     {
         (void)instance;
         (void)material;

@@ -280,6 +280,8 @@ int main(int argc, char** argv)
         {(source / "Properties/Editor/PlacementWeightsEndBlend.txt").string(), 0x14E0BE29u, 0x40606500u},
         // The spine tuning of the editor's spine chain (group 0x40600100).
         {(source / "Properties/Editor/SpineTuning.txt").string(), 0xBEF6F201u, 0x40600100u},
+        // The animal creature's model-type configuration (group 0x40600100).
+        {(source / "Properties/Editor/AnimalCreature.txt").string(), 0x465C50BAu, 0x40600100u},
         // The lighting setups (group 0x40200100): a plain one and a sky one.
         {(source / "Properties/Lighting/PlainLighting.txt").string(), 0x22769207u, 0x40200100u},
         {(source / "Properties/Lighting/SkyLighting.txt").string(), 0x572BA448u, 0x40200100u},
@@ -432,7 +434,11 @@ int main(int argc, char** argv)
     // The editor's sample creature, as XML under its kind and as a binary copy.
     if (fs::exists(source / "Editor" / "SampleCreature.crt", error) &&
         !BuildEditorSamplePackage((source / "Editor" / "SampleCreature.crt").string(),
-                                  (output / "Editor.package").string(), message)) {
+                                  (output / "Editor.package").string(), message,
+                                  {{(source / "Editor/Blocks/SampleBody.txt").string(), 0x7B1C0001u, 0x40606000u},
+                                   {(source / "Editor/Blocks/SampleHead.txt").string(), 0x7B1C0002u, 0x40616000u},
+                                   {(source / "Editor/Blocks/SampleTail.txt").string(), 0x7B1C0003u, 0x40626000u},
+                                   {(source / "Editor/Blocks/SampleLeg.txt").string(), 0x7B1C0004u, 0x40636000u}})) {
         std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
         return 1;
     }

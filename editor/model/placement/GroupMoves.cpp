@@ -92,8 +92,8 @@ void cEditorRigblock::ReflectSubtreeAcrossPlane(float c, bool skipFlag31Parts, b
         Matrix3 base;
         MirrorOrientation(base, mBaseOrientation);
         SetTransformMirrored(base);
-        // The side swap belongs to the part's side switch, which is not here yet.
-        (void)swapSides;
+        if (swapSides)
+            SwitchSide(-mSide, false, false, false, nullptr);
     }
     const tEditorVector<cEditorRigblock*> children = mChildren;
     for (cEditorRigblock* child : children)

@@ -15,9 +15,6 @@
 cEditorRigblock* CreateRigblockFromKey(const Zo::ResourceKey& key, const float* position, IEditorModelWorld* world,
                                        cEditorModelObserver* observer, float modelValue)
 {
-    (void)world;
-    (void)observer;
-    (void)modelValue;
     if (key.mInstance == 0 || key.mGroup == 0)
         return nullptr;
     cPropertyList* properties = nullptr;
@@ -27,11 +24,17 @@ cEditorRigblock* CreateRigblockFromKey(const Zo::ResourceKey& key, const float* 
     auto* part = new cEditorRigblock;
     part->AddRef();
     part->SetSide(cEditorRigblock::SideOf(x));
-    part->mBlockInstanceId = key.mInstance;
-    part->mBlockGroupId = key.mGroup;
-    part->SetFlag(20, true);
+    const bool found = part->Setup(key.mInstance, key.mGroup, world, observer, modelValue, true, true, true);
     if (properties)
         properties->Release();
+    if (!found)
+    {
+        // A block without data would give the model an empty part: none is made.
+        part->Shutdown();
+        part->Release();
+        return nullptr;
+    }
+    part->SetFlag(20, true);
     return part;
 }
 

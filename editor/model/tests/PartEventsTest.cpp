@@ -4,6 +4,7 @@
 #include "editor/model/EditorSingletons.h"
 #include "editor/model/tests/support/FakeEffectsManager.h"
 #include "editor/parts/RigblockCollections.h"
+#include "editor/parts/tests/support/FakeBlockData.h"
 #include "editor/parts/tests/support/PartTestTree.h"
 
 #include "audio/game/sound/tests/RecordingAudio.h"
@@ -20,6 +21,8 @@ TEST(PartEvents, NewPartsTakeTheSideOfTheirX)
         int32_t side;
     };
     const Case cases[] = {{0.0005f, 0}, {-0.002f, -1}, {0.002f, 1}, {-0.001f, 0}};
+    FakeBlockData blocks;
+    blocks.Block(1, 3);
     for (const Case& c : cases)
     {
         const float at[3] = {c.x, 0, 0};
@@ -35,6 +38,13 @@ TEST(PartEvents, NewPartsTakeTheSideOfTheirX)
     const float at[3] = {0, 0, 0};
     EXPECT_EQ(CreateRigblockFromKey({1, 2, 0}, at, nullptr, nullptr, 0), nullptr);
     EXPECT_EQ(CreateRigblockFromKey({0, 2, 3}, at, nullptr, nullptr, 0), nullptr);
+}
+
+TEST(PartEvents, ABlockWithoutDataMakesNoPart)
+{
+    FakeBlockData blocks;
+    const float at[3] = {0.5f, 0, 0};
+    EXPECT_EQ(CreateRigblockFromKey({7, 0, 9}, at, nullptr, nullptr, 0), nullptr);
 }
 
 TEST(PartEvents, CentreSnapEffectsPlayOnAChangeOnly)

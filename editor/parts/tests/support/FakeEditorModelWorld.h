@@ -3,7 +3,10 @@
 // boxes the test gives them; every removal, free, unregister and anchor is recorded. Triangles
 // the test places can be tracked; deforming one moves the corners its trackers report.
 
+#include "graphics/core/textures/MaterialInfo.h"
 #include "graphics/world/IEditorModelWorld.h"
+
+#include <cstring>
 
 #include <array>
 #include <functional>
@@ -35,10 +38,11 @@ public:
     int32_t AddRef() override { return ++mRefCount; }
     int32_t Release() override { return --mRefCount; } // lives on the test's stack
 
-    EditorInstance* CreateInstance(uint32_t, uint32_t, int32_t) override
+    EditorInstance* CreateInstance(uint32_t instanceId, uint32_t, int32_t) override
     {
         mInstances.push_back(std::make_unique<EditorInstance>());
         EditorInstance* instance = mInstances.back().get();
+        mBlockOf[instance] = instanceId;
         instance->mpOwner = this;
         instance->mUseCount = 1;
         return instance;
@@ -83,23 +87,98 @@ public:
 
     // Morph channels: every instance has mChannelCount of them with the one range; written
     // values and refreshes are recorded.
-    int32_t GetChannelCount(EditorInstance*) override { return mChannelCount; }
-    uint32_t GetChannelId(EditorInstance*, int32_t index) override { return 0xC000u + uint32_t(index); }
+    int32_t GetChannelCount(EditorInstance*) override
+    {
+        return mChannelIds.empty() ? mChannelCount : int32_t(mChannelIds.size());
+    }
+    uint32_t GetChannelId(EditorInstance*, int32_t index) override
+    {
+        return mChannelIds.empty() ? 0xC000u + uint32_t(index) : mChannelIds[size_t(index)];
+    }
     bool GetChannelRange(EditorInstance*, int32_t, float& low, float& high) override
     {
         low = mChannelLow;
         high = mChannelHigh;
         return true;
     }
-    void SetChannelValue(EditorInstance* instance, int32_t index, float value, float) override
+    void SetChannelValue(EditorInstance* instance, int32_t index, float value, float second) override
     {
-        mChannelWrites.push_back({instance, index, value});
+        mChannelWrites.push_back({instance, index, value, second});
     }
+    void SetChannelMode(EditorInstance*, int32_t index, int32_t mode, float) override
+    {
+        mChannelModes.push_back({index, mode});
+    }
+    void SetChannelBlend(EditorInstance*, int32_t index, float weight) override
+    {
+        mChannelBlends.push_back({index, weight});
+    }
+    // Deform channels reported for every instance; the morph channel ids follow them unless the
+    // test names its own.
+    int32_t GetDeformChannels(EditorInstance* instance, EditorDeformChannel* out, int32_t capacity) override
+    {
+        const auto own = mBlockChannels.find(mBlockOf[instance]);
+        const std::vector<EditorDeformChannel>& channels = own != mBlockChannels.end() ? own->second : mDeformChannels;
+        const int32_t count = int32_t(channels.size());
+        for (int32_t i = 0; i < count && i < capacity; ++i)
+            out[i] = channels[size_t(i)];
+        return count;
+    }
+    void SetDeformChannels(const std::vector<EditorDeformChannel>& channels)
+    {
+        mDeformChannels = channels;
+        mChannelIds.clear();
+        for (const EditorDeformChannel& channel : channels)
+            mChannelIds.push_back(channel.mChannelId);
+    }
+    int32_t GetBoneNameIds(EditorInstance*, uint32_t* out, int32_t capacity) override
+    {
+        for (size_t i = 0; i < mBoneIds.size() && int32_t(i) < capacity; ++i)
+            out[i] = mBoneIds[i];
+        return int32_t(mBoneIds.size());
+    }
+    // Each material's entries as they were handed over (ids, and the floats of each payload).
+    void SetMaterialInfo(EditorInstance* instance, cMaterialInfo* material, int32_t kind) override
+    {
+        MaterialCall call{instance, kind, {}};
+        for (const cMaterialInfoData* entry : material->GetEntries())
+        {
+            std::vector<float> floats;
+            if (entry->mId != kShaderDataTextureSet && entry->mPayloadSize % 4 == 0)
+            {
+                floats.resize(entry->mPayloadSize / 4);
+                std::memcpy(floats.data(), entry->mPayload, entry->mPayloadSize);
+            }
+            call.mEntries.push_back({entry->mId, entry->mPayloadSize, floats});
+        }
+        mMaterials.push_back(call);
+    }
+    // Instances still used by somebody.
+    int32_t LiveInstances() const
+    {
+        int32_t live = 0;
+        for (const auto& instance : mInstances)
+            live += instance->mUseCount > 0 ? 1 : 0;
+        return live;
+    }
+    struct MaterialEntry
+    {
+        uint16_t mId;
+        uint16_t mSize;
+        std::vector<float> mFloats;
+    };
+    struct MaterialCall
+    {
+        EditorInstance* mpInstance;
+        int32_t mKind;
+        std::vector<MaterialEntry> mEntries;
+    };
     struct ChannelWrite
     {
         EditorInstance* mpInstance;
         int32_t mIndex;
         float mValue;
+        float mSecond = 0;
     };
 
     // Ray queries: each recorded, answered by the test's script (a miss without one).
@@ -165,5 +244,14 @@ public:
     float mChannelHigh = 1;
     std::vector<ChannelWrite> mChannelWrites;
     std::vector<EditorInstance*> mRefreshed;
+    std::vector<uint32_t> mChannelIds;
+    std::vector<EditorDeformChannel> mDeformChannels;
+    // The deform channels of the instances of one block (by block instance id), when given.
+    std::map<uint32_t, std::vector<EditorDeformChannel>> mBlockChannels;
+    std::map<const EditorInstance*, uint32_t> mBlockOf;
+    std::vector<std::pair<int32_t, int32_t>> mChannelModes;
+    std::vector<std::pair<int32_t, float>> mChannelBlends;
+    std::vector<uint32_t> mBoneIds;
+    std::vector<MaterialCall> mMaterials;
     std::vector<std::unique_ptr<FakeTriangleTracker>> mTrackers;
 };

@@ -1,0 +1,116 @@
+// The sample creature of the default data on real data: its XML record loads into a model, its
+// parts set up from the block lists of the data folder, and the model saves back to the record.
+
+#include "editor/model/EditorModel.h"
+#include "editor/model/ModelDataConversion.h"
+#include "editor/model/ModelTypeConfiguration.h"
+#include "editor/model/files/EditorModelData.h"
+#include "editor/model/files/ModelKinds.h"
+#include "editor/model/files/XmlModelFile.h"
+#include "editor/parts/EditorRigblock.h"
+#include "editor/parts/tests/support/FakeBlockData.h"
+#include "editor/parts/tests/support/FakeEditorModelWorld.h"
+
+#include "Core/AxlKernel/io/MemoryStream.h"
+#include "Core/AxlKernel/script/LineScriptSupport.h"
+#include "app/kernel/PropertyTextReader.h"
+#include "app/kernel/tests/FakePropertyManager.h"
+#include "app/script/linescript/Parser.h"
+#include "testing/paths/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void ReadList(const std::string& path, cPropertyList& list)
+{
+    LineScript::Parser* parser = LineScript::CreateParser();
+    parser->AddRef();
+    cPropertyTextReader reader;
+    reader.ReadText(ReadText(path), *parser, list);
+    parser->Release();
+}
+
+struct Record
+{
+    Record() : mData(new cEditorModelData) { mData->AddRef(); }
+    ~Record() { mData->Release(); }
+    Record(const Record&) = delete;
+    Record& operator=(const Record&) = delete;
+    cEditorModelData* mData;
+};
+
+TEST(SampleCreature, LoadsSetsUpAndSavesBackToTheSameRecord)
+{
+    const std::string data = QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/";
+    KernelTest::FakePropertyManager properties;
+    FakeBlockData blocks;
+    const std::tuple<const char*, uint32_t, uint32_t> lists[] = {{"SampleBody", 0x7B1C0001u, 0x40606000u},
+                                                                 {"SampleHead", 0x7B1C0002u, 0x40616000u},
+                                                                 {"SampleTail", 0x7B1C0003u, 0x40626000u},
+                                                                 {"SampleLeg", 0x7B1C0004u, 0x40636000u}};
+    for (const auto& [name, instance, group] : lists)
+        ReadList(data + "Editor/Blocks/" + name + ".txt", blocks.Block(instance, group));
+    auto* configuration = new cPropertyList;
+    configuration->AddRef();
+    configuration->SetResourceKey({0x465C50BAu, 0, 0x40600100u});
+    ReadList(data + "Properties/Editor/AnimalCreature.txt", *configuration);
+    properties.Add(configuration);
+    configuration->Release();
+    InstallModelTypeIdMapping();
+
+    std::string xml = ReadText(data + "Editor/SampleCreature.crt");
+    auto* stream = new Zo::IO::MemoryStream(xml.data(), uint32_t(xml.size()), true, false);
+    stream->AddRef();
+    Record original;
+    ASSERT_TRUE(ReadXmlModel(stream, original.mData, ModelKind::kCreature));
+    stream->Release();
+
+    // The legs' model reports the two deform channels their handles are saved with.
+    FakeEditorModelWorld world;
+    world.mBlockChannels[0x7B1C0004u] = {{1, {0, 0, 0}, {0, 1, 0}, 0.5f}, {2, {0, 0, 0}, {0, 1, 0}, 0.5f}};
+    struct Held
+    {
+        cEditorModel* mpModel = new cEditorModel;
+        Held() { mpModel->AddRef(); }
+        ~Held() { mpModel->Release(); }
+    } held;
+    cEditorModel* model = held.mpModel;
+    ASSERT_TRUE(LoadModelFromData(model, original.mData));
+    ASSERT_EQ(model->GetRigblockCount(), 5);
+    EXPECT_EQ(model->GetTypeFlags(), 1u);
+    model->SetupRigblocks(&world, nullptr, true, true);
+    EXPECT_EQ(model->mbRigblocksReady, 1);
+    const cEditorRigblock* body = model->GetRigblock(0);
+    const cEditorRigblock* tail = model->GetRigblock(2);
+    const cEditorRigblock* leg = model->GetRigblock(3);
+    EXPECT_TRUE(body->HasFlag(7));
+    EXPECT_TRUE(body->HasFlag(10));
+    EXPECT_TRUE(leg->HasFlag(11));
+    EXPECT_EQ(leg->GetDeformHandleCount(), 2);
+    EXPECT_EQ(tail->mRelationLists[0].size(), 3u);
+    EXPECT_TRUE(tail->HasFlag(23));
+    EXPECT_EQ(tail->GetCapability(0x11B78A70u), 2);
+
+    Record saved;
+    ASSERT_TRUE(SaveModelToData(model, saved.mData));
+    EXPECT_TRUE(saved.mData->mHeader == original.mData->mHeader);
+    ASSERT_EQ(saved.mData->mBlocks.size(), original.mData->mBlocks.size());
+    for (size_t i = 0; i < saved.mData->mBlocks.size(); ++i)
+        for (uint32_t b = 0; b < ModelBlockRecord::kBytes; ++b)
+            ASSERT_EQ(saved.mData->mBlocks[i].mBytes[b], original.mData->mBlocks[i].mBytes[b])
+                << "block " << i << " byte " << b;
+}
+
+} // namespace
