@@ -337,12 +337,7 @@ cOVUIPopupMenuWin::cOVUIPopupMenuWin()
 
 cOVUIPopupMenuWin::~cOVUIPopupMenuWin()
 {
-    DestroyScrollParts();
-    if (mpKeys) {
-        mpKeys->Forget();
-        mpKeys->Release();
-        mpKeys = nullptr;
-    }
+    LetScrollPartsGo();
     if (mpUIList)
         mpUIList->Release();
     Replace(mP.mpHighlightDrawable, nullptr);
@@ -367,6 +362,12 @@ void cOVUIPopupMenuWin::GetClassDescriptor(ClassValueRef& out)
 
 bool cOVUIPopupMenuWin::Dispose()
 {
+    LetScrollPartsGo();
+    return WinButton::Dispose();
+}
+
+void cOVUIPopupMenuWin::LetScrollPartsGo()
+{
     EndModalIfModal();
     DestroyScrollParts();
     if (mpKeys) {
@@ -375,7 +376,6 @@ bool cOVUIPopupMenuWin::Dispose()
         mpKeys->Release();
         mpKeys = nullptr;
     }
-    return WinButton::Dispose();
 }
 
 void cOVUIPopupMenuWin::Replace(IDrawable*& field, IDrawable* drawable)
@@ -468,14 +468,7 @@ bool cOVUIPopupMenuWin::OnAttached()
 
 bool cOVUIPopupMenuWin::OnDetached()
 {
-    EndModalIfModal();
-    DestroyScrollParts();
-    if (mpKeys) {
-        RemoveWinProc(mpKeys);
-        mpKeys->Forget();
-        mpKeys->Release();
-        mpKeys = nullptr;
-    }
+    LetScrollPartsGo();
     if (mpUIList) {
         mpUIList->Release();
         mpUIList = nullptr;

@@ -197,6 +197,8 @@ private:
     static void Replace(Zo::AxlWin::IDrawable*& field, Zo::AxlWin::IDrawable* drawable);
     void CreateScrollParts();
     void DestroyScrollParts();
+    // Ends a modal state and lets the scroll parts and the key procedure go.
+    void LetScrollPartsGo();
     bool IsScrollButton(const Zo::AxlWin::IWindow* window) const;
     bool InModalChain() const;
     void EndModalIfModal();
