@@ -6,6 +6,7 @@
 
 #include "editor/model/AssetMetadata.h"
 
+#include "app/kernel/AppDatabases.h"
 #include "app/kernel/ResourceKeyText.h"
 #include "app/resources/DatabaseDirectoryFiles.h"
 #include "app/resources/ResourceManager.h"
@@ -94,6 +95,8 @@ public:
             std::filesystem::create_directories(mScratch / name);
             mFolders.push_back(std::make_unique<DatabaseDirectoryFiles>(mScratch.Wide(name).c_str()));
             DatabaseDirectoryFiles* folder = mFolders.back().get();
+            // Our own reference: whoever else holds the folder never ends its life.
+            folder->AddRef();
             EXPECT_TRUE(folder->Init());
             EXPECT_TRUE(folder->Open(3, 6, false));
             EXPECT_TRUE(mResources.RegisterDatabase(true, folder, 100 - i));
@@ -102,6 +105,8 @@ public:
     }
     ~ScratchResources()
     {
+        for (uint32_t id : mAppIds)
+            RegisterAppDatabase(id, nullptr, nullptr);
         mResources.RegisterFactory(false, &mFactory, 0);
         for (auto& folder : mFolders)
         {
@@ -125,6 +130,12 @@ public:
     {
         return mScratch.Exists("db" + std::to_string(index) + "/" + KeyFileName(key));
     }
+    // Registers folder database index as the App database of the id until the end.
+    void RegisterAsAppDatabase(uint32_t id, int32_t index)
+    {
+        RegisterAppDatabase(id, Folder(index), nullptr);
+        mAppIds.push_back(id);
+    }
     DatabaseDirectoryFiles* Folder(int32_t index) const { return mFolders[size_t(index)].get(); }
     ResourceManager& Manager() { return mResources; }
 
@@ -136,6 +147,7 @@ private:
     Zo::Test::ScratchDirectory mScratch;
     std::vector<std::unique_ptr<DatabaseDirectoryFiles>> mFolders;
     MetadataFactory mFactory;
+    std::vector<uint32_t> mAppIds;
 };
 
 } // namespace PartsTest
