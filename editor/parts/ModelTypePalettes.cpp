@@ -21,6 +21,7 @@
 #include "Core/AxlKernel/text/ZoVariant.h"
 
 #include <algorithm>
+#include <cstring>
 #include <tuple>
 
 using namespace PaletteProperty;
@@ -128,19 +129,31 @@ uint32_t DefaultPageValue()
     return 1;
 }
 
-// The bytes of an 8-bit array property.
-bool GetByteArray(const cPropertyList* list, uint32_t id, uint32_t& count, const uint8_t*& data)
+// The sub-palette numbers of a page: an 8-bit array, or (property text has no 8-bit arrays) a
+// 32-bit one whose numbers above 255 are left out.
+std::vector<uint32_t> SubPaletteNumbers(const cPropertyList* list)
 {
+    std::vector<uint32_t> numbers;
     const ZoVariant* value = nullptr;
-    if (!list || !list->GetProperty(id, value) || !value || !(value->GetFlags() & kVariantFlagArray))
-        return false;
-    if (value->GetType() != kVariantTypeUInt8 && value->GetType() != kVariantTypeInt8)
-        return false;
-    if (value->GetCount() && value->GetElementSize() && value->GetElementSize() != 1)
-        return false;
-    count = value->GetCount();
-    data = static_cast<const uint8_t*>(value->GetDataPtr());
-    return count == 0 || data != nullptr;
+    if (!list || !list->GetProperty(kPageSubPalettes, value) || !value || !(value->GetFlags() & kVariantFlagArray))
+        return numbers;
+    const uint32_t type = value->GetType();
+    const uint32_t width = type == kVariantTypeUInt8 || type == kVariantTypeInt8       ? 1
+                           : type == kVariantTypeUInt32 || type == kVariantTypeInt32 ? 4
+                                                                                      : 0;
+    const uint32_t count = value->GetCount();
+    const auto* data = static_cast<const uint8_t*>(value->GetDataPtr());
+    if (!width || !count || !data || (value->GetElementSize() && value->GetElementSize() != width))
+        return numbers;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        uint32_t number = data[i * width];
+        if (width == 4)
+            std::memcpy(&number, data + i * 4, 4);
+        if (number <= 255)
+            numbers.push_back(number);
+    }
+    return numbers;
 }
 
 void LoadPalette(uint32_t number, PaletteEntries& out, std::vector<bool>& onPath)
@@ -170,13 +183,10 @@ void LoadPalette(uint32_t number, PaletteEntries& out, std::vector<bool>& onPath
         if (cPropertyList::GetArrayKey(list.get(), kPageEntries, count, keys) && keys)
             for (uint32_t i = 0; i < count; ++i)
                 out.push_back({keys[i], value});
-        const uint8_t* subPalettes = nullptr;
-        if (!GetByteArray(list.get(), kPageSubPalettes, count, subPalettes))
-            continue;
-        for (uint32_t i = 0; i < count; ++i)
+        for (uint32_t number : SubPaletteNumbers(list.get()))
         {
             PaletteEntries sub;
-            LoadPalette(subPalettes[i], sub, onPath);
+            LoadPalette(number, sub, onPath);
             for (const PaletteEntry& entry : sub)
                 if (std::find(out.begin(), out.end(), entry) == out.end())
                     out.push_back(entry);

@@ -215,7 +215,8 @@ TEST_F(Palettes, PageWithoutIntegerTakesTheCatalogListsFirstValue)
 TEST_F(Palettes, SubPalettesNamingEachOtherEnd)
 {
     SetBytes(AddPage(7, 1, {kA}), kPageSubPalettes, {8, 7});
-    SetBytes(AddPage(8, 1, {kB}), kPageSubPalettes, {7});
+    // Written as 32-bit numbers (as property text gives them); numbers above 255 name nothing.
+    SetInts(AddPage(8, 1, {kB}), kPageSubPalettes, {7, 300});
     PaletteEntries out;
     LoadPaletteEntries(7, out);
     const std::vector<std::tuple<uint32_t, uint32_t, uint32_t, uint32_t>> expected = {{0xA, 0, kPartGroup, 1},
