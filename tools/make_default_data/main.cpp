@@ -15,7 +15,8 @@
 // "gait_robot2" as GAIT images) and the part capabilities of Animation/PartCaps/ (each
 // "<name>.txt" under the name's id, the partscaps type and group 0; "partscaps_override" as a
 // "pctp" image)), and the editor's sample creature of
-// Editor/SampleCreature.crt in "Editor.package" (as XML, and as a binary copy), the stand-in
+// Editor/SampleCreature.crt in "Editor.package" (as XML, and as a binary copy, with the editor's
+// configuration lists of Editor/Config/), the stand-in
 // faces of the packaged game fonts that Fonts/GameFonts.txt names in "Fonts.package" (type
 // 0x027C5CEF, group 0x0248E873, the lower-case FNV-1 of the font's name as instance) with
 // the UI's "UITextStyles" style sheet of Fonts/UITextStyles.styles (type 0x0248F226), and,
@@ -429,10 +430,12 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    // The editor's sample creature, as XML under its kind and as a binary copy.
+    // The editor's sample creature, as XML under its kind and as a binary copy, with the
+    // editor's configuration lists of Editor/Config/.
     if (fs::exists(source / "Editor" / "SampleCreature.crt", error) &&
         !BuildEditorSamplePackage((source / "Editor" / "SampleCreature.crt").string(),
-                                  (output / "Editor.package").string(), message)) {
+                                  (output / "Editor.package").string(), message,
+                                  EditorConfigurationLists(source.string()))) {
         std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
         return 1;
     }
