@@ -2,6 +2,8 @@
 #include "editor/model/EditorCatalogList.h"
 #include "editor/model/EditorSingletons.h"
 #include "editor/model/ModelTypeConfiguration.h"
+#include "editor/model/files/EditorModelDataFactory.h"
+#include "editor/model/files/ModelFileResource.h"
 #include "editor/model/files/ModelKinds.h"
 #include "editor/parts/ModelTypePalettes.h"
 #include "editor/parts/tests/support/FakeBlockParts.h"
@@ -367,6 +369,37 @@ TEST_F(AnimalPalettes, CellTypeAndListsWithoutPalettes)
     EXPECT_EQ(parts, Sorted({kCellItem, kCellSide, {0xc15cfa84, 0, 0x40616000}}));
     // A type whose list names no palettes registers nothing.
     EXPECT_FALSE(BuildTypePalettes(ModelType::kUFO, 1, 0));
+}
+
+// A part built from a model stands for the parts of the model's blocks (each key with the
+// item's type); a model whose blocks lead back to it is walked once.
+TEST_F(Palettes, PartBuiltFromAModelListsTheModelsParts)
+{
+    cEditorModelDataFactory factory;
+    factory.AddRef();
+    ASSERT_TRUE(mResources.Manager().RegisterFactory(true, &factory, 0));
+    // Stored as a binary model, named as a creature.
+    const Zo::ResourceKey modelKey{0x900, ModelKind::kCreature, 0x40620000};
+    {
+        ModelBuilder model(ModelType::kAnimalCreature);
+        model.Add(0xA);
+        model.Add(0x91);
+        (*model).SetResourceKey({modelKey.mInstance, kBinaryModelType, modelKey.mGroup});
+        ASSERT_TRUE(mResources.Manager().SaveResource(model.get(), nullptr, mResources.Folder(0)));
+    }
+    const Zo::ResourceKey item{0x90, 0x55, kPartGroup};
+    SetKey(mBlocks.Part(0x90), 0x022e8410, modelKey);
+    SetKey(mBlocks.Part(0x90), 0x0f48eb09, kC);
+    mBlocks.Part(0xA);
+    // The second block's part is built from the same model again.
+    SetKey(mBlocks.Part(0x91), 0x022e8410, modelKey);
+    const Zo::ResourceKey parts{0x77000031, 0, 0};
+    AddTypeList(ModelType::kVehicleHarvester, &parts, &parts);
+    PaletteItems()[parts.mInstance] = {item};
+    Keys out;
+    GatherTypePaletteParts(ModelType::kVehicleHarvester, 0, out);
+    EXPECT_EQ(out, Sorted({kC, {0xA, 0x55, kPartGroup}}));
+    mResources.Manager().RegisterFactory(false, &factory, 0);
 }
 
 } // namespace
