@@ -1,22 +1,19 @@
 #pragma once
-// The asset metadata record of a shared creation (resource type 0x030BDEE3, the same instance
-// and group as its model): the name and description the player gave it. Content sharing's
-// factory makes the records; the editor reads them through the resource manager.
+// A creature's asset metadata record as a resource (type 0x030BDEE3): the name and the
+// description the creator gave it. Content sharing's factory makes these objects; the editor
+// model reads them through the resource manager when it loads a model.
 
 #include "app/resources/IResourceFactory.h"
 
 #include <cstdint>
-#include <string>
 
 inline constexpr uint32_t kAssetMetadataType = 0x030BDEE3u;
 
 class IAssetMetadata : public IResourceObject
 {
 public:
-    // This record for the ids it answers (its own, the resource base, IRefCount); else null.
-    virtual void* Cast(uint32_t id) = 0;
-    virtual const std::u16string& GetName() const = 0;
-    virtual const std::u16string& GetDescription() const = 0;
+    virtual const char16_t* GetName() const = 0;
+    virtual const char16_t* GetDescription() const = 0;
 
 protected:
     ~IAssetMetadata() override = default;

@@ -142,25 +142,6 @@ bool BuildFilePackage(const std::vector<cPackedFile>& files, const std::string& 
     return ok;
 }
 
-bool WritePropertyTextAsList(const std::string& textPath, const std::string& outPath, std::string& error)
-{
-    cPropertyList* list = new cPropertyList();
-    list->AddRef();
-    bool ok = ReadPropertyText(textPath, *list, error);
-    if (ok) {
-        Zo::IO::MemoryStream stream;
-        stream.SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
-        ok = list->Write(&stream);
-        std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
-        out.write(static_cast<const char*>(stream.GetData()), std::streamsize(stream.GetSize()));
-        ok = ok && out.good();
-        if (!ok)
-            error = "cannot write " + outPath;
-    }
-    list->Release();
-    return ok;
-}
-
 bool BuildPropertyListPackage(const std::string& text, uint32_t instance, uint32_t group,
                               const std::string& packagePath, std::string& error)
 {

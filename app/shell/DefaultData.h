@@ -33,10 +33,6 @@ bool BuildPropertyListPackage(const std::vector<cPackedPropertyList>& lists, con
 bool BuildPropertyListPackage(const std::string& text, uint32_t instance, uint32_t group,
                               const std::string& packagePath, std::string& error);
 
-// Reads the property text and writes its list's binary form into a file (replacing it); false
-// with a message.
-bool WritePropertyTextAsList(const std::string& textPath, const std::string& outPath, std::string& error);
-
 // Reads both property texts and writes the package (replacing it) with both lists and the
 // further ones; false with a message.
 bool BuildAppPropertiesPackage(const std::string& appPropertiesText, const std::string& preferencesText,

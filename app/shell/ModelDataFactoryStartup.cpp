@@ -56,8 +56,7 @@ void ReportSampleCreature(ResourceManager* manager)
 
 } // namespace
 
-bool BuildEditorSamplePackage(const std::string& xmlPath, const std::string& packagePath, std::string& error,
-                              const std::vector<cPackedPropertyList>& lists)
+bool BuildEditorSamplePackage(const std::string& xmlPath, const std::string& packagePath, std::string& error)
 {
     std::ifstream in(xmlPath, std::ios::binary);
     std::vector<char> text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -94,33 +93,11 @@ bool BuildEditorSamplePackage(const std::string& xmlPath, const std::string& pac
         return false;
     const Zo::ResourceKey xmlKey = SampleKey(kSampleCreatureName);
     const Zo::ResourceKey binaryKey = SampleKey(kSampleCreatureBinaryName);
-    std::vector<cPackedFile> files = {{xmlPath, xmlKey.mInstance, xmlKey.mType, xmlKey.mGroup},
-                                      {binaryPath, binaryKey.mInstance, kBinaryModelType, binaryKey.mGroup}};
-    // The configuration lists, each in its binary form in a file of its own first.
-    std::vector<std::string> listPaths;
-    for (size_t i = 0; ok && i < lists.size(); ++i)
-    {
-        listPaths.push_back(packagePath + ".list" + std::to_string(i) + ".tmp");
-        ok = WritePropertyTextAsList(lists[i].mTextPath, listPaths.back(), error);
-        files.push_back({listPaths.back(), lists[i].mInstance, kPropertyListType, lists[i].mGroup});
-    }
-    ok = ok && BuildFilePackage(files, packagePath, error);
+    ok = BuildFilePackage({{xmlPath, xmlKey.mInstance, xmlKey.mType, xmlKey.mGroup},
+                           {binaryPath, binaryKey.mInstance, kBinaryModelType, binaryKey.mGroup}},
+                          packagePath, error);
     std::remove(binaryPath.c_str());
-    for (const std::string& path : listPaths)
-        std::remove(path.c_str());
     return ok;
-}
-
-std::vector<cPackedPropertyList> EditorConfigurationLists(const std::string& sourceFolder)
-{
-    const std::string folder = sourceFolder + "/Editor/Config/";
-    return {
-        {folder + "AnimalCreature.txt", 0x465C50BAu, 0x40600100u},
-        {folder + "ValidationConfig.txt", 0xCC271289u, 0u},
-        {folder + "PalettePartsPage.txt", 0x4A0B1001u, 0x406B7001u},
-        {folder + "PalettePaintPage.txt", 0x4A0B1002u, 0x406B7002u},
-        {folder + "PaletteLegsPage.txt", 0x4A0B1003u, 0x406B7003u},
-    };
 }
 
 void StartModelDataFactory()

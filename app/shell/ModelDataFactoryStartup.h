@@ -4,11 +4,8 @@
 // editor's singleton slot, with the editor's model-type mapping installed. Shutdown empties
 // the slot and unregisters the factory. The editor host takes this step over when it lands.
 
-#include "app/shell/DefaultData.h"
-
 #include <cstdint>
 #include <string>
-#include <vector>
 
 // The sample creature of the default data (Editor.package): its XML record under the
 // creature kind, and a binary copy under the binary model type and an instance of its own.
@@ -17,15 +14,8 @@ inline constexpr const char* kSampleCreatureBinaryName = "SampleCreatureBinary";
 inline constexpr const char* kSampleCreatureGroupName = "Editor";
 
 // Writes the data folder's Editor.package from the sample creature's XML file (read and
-// validated first) and the editor's configuration lists (each property text as its list under
-// its key); false with a message.
-bool BuildEditorSamplePackage(const std::string& xmlPath, const std::string& packagePath, std::string& error,
-                              const std::vector<cPackedPropertyList>& lists = {});
-
-// The editor's configuration lists of the data source folder (its Editor/Config/ texts): the
-// animal type's configuration list, the validation configuration and the pages of the animal's
-// palettes (group 0x406B7000 + palette number).
-std::vector<cPackedPropertyList> EditorConfigurationLists(const std::string& sourceFolder);
+// validated first); false with a message.
+bool BuildEditorSamplePackage(const std::string& xmlPath, const std::string& packagePath, std::string& error);
 
 // Logs "model data factory: registered, 8 types" (or why it was skipped), and, when the data
 // folder holds the sample creature, how its two forms read.

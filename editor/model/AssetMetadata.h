@@ -23,12 +23,12 @@ public:
     int32_t GetUseCount() const { return mRefCount.load(); }
     // The record for its own id, the resource base id and IRefCount's; null for any other id
     // (the second resource base id of the model data records among them).
-    void* Cast(uint32_t id) override;
+    void* Cast(uint32_t id);
 
     const Zo::ResourceKey& GetResourceKey() const override { return mKey; }
     void SetResourceKey(const Zo::ResourceKey& key) override { mKey = key; }
-    const std::u16string& GetName() const override { return mName; }
-    const std::u16string& GetDescription() const override { return mDescription; }
+    const char16_t* GetName() const override { return mName.c_str(); }
+    const char16_t* GetDescription() const override { return mDescription.c_str(); }
     void SetName(const std::u16string& name) { mName = name; }
     void SetDescription(const std::u16string& description) { mDescription = description; }
 

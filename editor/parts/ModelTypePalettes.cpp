@@ -6,7 +6,7 @@
 #include "editor/model/EditorSingletons.h"
 #include "editor/model/files/EditorModelData.h"
 #include "editor/model/files/ModelKinds.h"
-#include "editor/ui/IPaletteIterator.h"
+#include "editor/ui/IPaletteItemIterator.h"
 
 #include "app/kernel/AppDatabases.h"
 #include "app/kernel/AppServiceTables.h"
@@ -211,14 +211,14 @@ template <typename Visit>
 void WalkPalette(const Zo::ResourceKey& palette, uint32_t modelType, Visit visit)
 {
     const PaletteReaderMaker makeReader = GetPaletteReaderMaker();
-    const PaletteIteratorMaker makeIterator = GetPaletteIteratorMaker();
+    const PaletteItemIteratorMaker makeIterator = GetPaletteItemIteratorMaker();
     if (!makeReader || !makeIterator)
         return;
     IPaletteReader* reader = makeReader();
     if (!reader)
         return;
     if (reader->Open(palette, int32_t(modelType)))
-        if (IPaletteIterator* iterator = makeIterator())
+        if (IPaletteItemIterator* iterator = makeIterator())
         {
             iterator->Attach(reader);
             // Copied out: the item stays valid only until the next step.

@@ -448,7 +448,8 @@ uint32_t RunName(cValidationContext& context, const cEditorModelData& data)
     if (!resources || !resources->GetResource(key, &object) || !object)
         return kName;
     IAssetMetadata* metadata = dynamic_cast<IAssetMetadata*>(object);
-    const uint32_t failure = metadata ? NameFailure(metadata->GetName()) : kName;
+    const char16_t* name = metadata ? metadata->GetName() : nullptr;
+    const uint32_t failure = metadata ? NameFailure(name ? name : u"") : kName;
     object->Release();
     return failure;
 }

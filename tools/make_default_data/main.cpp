@@ -15,8 +15,8 @@
 // "gait_robot2" as GAIT images) and the part capabilities of Animation/PartCaps/ (each
 // "<name>.txt" under the name's id, the partscaps type and group 0; "partscaps_override" as a
 // "pctp" image)), and the editor's sample creature of
-// Editor/SampleCreature.crt in "Editor.package" (as XML, and as a binary copy, with the editor's
-// configuration lists of Editor/Config/), the stand-in
+// Editor/SampleCreature.crt in "Editor.package" (as XML, and as a binary copy), the editor's
+// configuration lists of Editor/Config/ in "EditorConfig.package", the stand-in
 // faces of the packaged game fonts that Fonts/GameFonts.txt names in "Fonts.package" (type
 // 0x027C5CEF, group 0x0248E873, the lower-case FNV-1 of the font's name as instance) with
 // the UI's "UITextStyles" style sheet of Fonts/UITextStyles.styles (type 0x0248F226), and,
@@ -31,6 +31,7 @@
 #include "animation/procedural/parts/PartCapabilities.h"
 #include "app/kernel/StringTable.h"
 #include "app/shell/DefaultData.h"
+#include "app/shell/EditorConfigData.h"
 #include "app/shell/ModelDataFactoryStartup.h"
 #include "graphics/core/materials/DefaultMaterials.h"
 
@@ -281,6 +282,8 @@ int main(int argc, char** argv)
         {(source / "Properties/Editor/PlacementWeightsEndBlend.txt").string(), 0x14E0BE29u, 0x40606500u},
         // The spine tuning of the editor's spine chain (group 0x40600100).
         {(source / "Properties/Editor/SpineTuning.txt").string(), 0xBEF6F201u, 0x40600100u},
+        // The animal creature's model-type configuration (group 0x40600100).
+        {(source / "Properties/Editor/AnimalCreature.txt").string(), 0x465C50BAu, 0x40600100u},
         // The lighting setups (group 0x40200100): a plain one and a sky one.
         {(source / "Properties/Lighting/PlainLighting.txt").string(), 0x22769207u, 0x40200100u},
         {(source / "Properties/Lighting/SkyLighting.txt").string(), 0x572BA448u, 0x40200100u},
@@ -430,12 +433,16 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    // The editor's sample creature, as XML under its kind and as a binary copy, with the
-    // editor's configuration lists of Editor/Config/.
+    // The editor's sample creature, as XML under its kind and as a binary copy.
     if (fs::exists(source / "Editor" / "SampleCreature.crt", error) &&
         !BuildEditorSamplePackage((source / "Editor" / "SampleCreature.crt").string(),
-                                  (output / "Editor.package").string(), message,
-                                  EditorConfigurationLists(source.string()))) {
+                                  (output / "Editor.package").string(), message)) {
+        std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
+        return 1;
+    }
+    // The editor's configuration lists: validation and the animal's palette pages.
+    if (!BuildPropertyListPackage(EditorConfigurationLists(source.string()),
+                                  (output / kEditorConfigPackageName).string(), message)) {
         std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
         return 1;
     }

@@ -1,9 +1,9 @@
 // The editor's configuration lists of the default data, as the default-data tool packs them
-// into Editor.package: the validation configuration and the animal's palettes read back from
-// the package through the resource manager.
+// (with the animal type's configuration list): the validation configuration and the animal's
+// palettes read back from the package through the resource manager.
 
 #include "app/shell/DefaultData.h"
-#include "app/shell/ModelDataFactoryStartup.h"
+#include "app/shell/EditorConfigData.h"
 
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/tests/FakePropertyManager.h"
@@ -25,14 +25,15 @@
 
 namespace {
 
-TEST(EditorConfigData, ValidationConfigurationAndPalettesReadFromTheEditorPackage)
+TEST(EditorConfigData, ValidationConfigurationAndPalettesReadFromTheirPackage)
 {
     const std::string source = QmTest::TestPath("QM_SOURCE_DIR") + "/data/default";
     Zo::Test::ScratchDirectory scratch;
-    const std::string packagePath = scratch / "Editor.package";
+    const std::string packagePath = scratch / kEditorConfigPackageName;
     std::string error;
-    const std::vector<cPackedPropertyList> lists = EditorConfigurationLists(source);
-    ASSERT_TRUE(BuildEditorSamplePackage(source + "/Editor/SampleCreature.crt", packagePath, error, lists)) << error;
+    std::vector<cPackedPropertyList> lists = EditorConfigurationLists(source);
+    lists.push_back({source + "/Properties/Editor/AnimalCreature.txt", 0x465C50BAu, 0x40600100u});
+    ASSERT_TRUE(BuildPropertyListPackage(lists, packagePath, error)) << error;
 
     ResourceManager resources;
     ResourceManager* previous = ResourceManager::Set(&resources);

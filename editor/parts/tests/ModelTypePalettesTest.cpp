@@ -8,7 +8,7 @@
 #include "editor/parts/ModelTypePalettes.h"
 #include "editor/parts/tests/support/FakeBlockParts.h"
 #include "editor/parts/tests/support/MetadataRecords.h"
-#include "editor/ui/IPaletteIterator.h"
+#include "editor/ui/IPaletteItemIterator.h"
 
 #include "app/kernel/assets/AssetLookups.h"
 #include "app/kernel/tests/FakePropertyManager.h"
@@ -58,7 +58,7 @@ private:
     int32_t mRefCount = 1;
 };
 
-class FakeIterator final : public IPaletteIterator
+class FakeIterator final : public IPaletteItemIterator
 {
 public:
     int32_t AddRef() override { return ++mRefCount; }
@@ -117,12 +117,12 @@ protected:
         GetPaintPalettes().clear();
         PaletteItems().clear();
         SetPaletteReaderMaker([]() -> IPaletteReader* { return new FakeReader; });
-        SetPaletteIteratorMaker([]() -> IPaletteIterator* { return new FakeIterator; });
+        SetPaletteItemIteratorMaker([]() -> IPaletteItemIterator* { return new FakeIterator; });
     }
     void TearDown() override
     {
         SetPaletteReaderMaker(nullptr);
-        SetPaletteIteratorMaker(nullptr);
+        SetPaletteItemIteratorMaker(nullptr);
         SetEditorCatalogList(nullptr);
         GetPartPalettes().clear();
         GetPaintPalettes().clear();

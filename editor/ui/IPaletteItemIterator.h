@@ -10,7 +10,7 @@
 
 class IPaletteReader;
 
-class IPaletteIterator
+class IPaletteItemIterator
 {
 public:
     virtual int32_t AddRef() = 0;
@@ -22,27 +22,27 @@ public:
     virtual const Zo::ResourceKey* Next() = 0;
 
 protected:
-    virtual ~IPaletteIterator() = default;
+    virtual ~IPaletteItemIterator() = default;
 };
 
 // Makes a new iterator (one reference for the caller), or null.
-using PaletteIteratorMaker = IPaletteIterator* (*)();
+using PaletteItemIteratorMaker = IPaletteItemIterator* (*)();
 
 namespace detail {
-inline PaletteIteratorMaker& PaletteIteratorMakerSlot()
+inline PaletteItemIteratorMaker& PaletteItemIteratorMakerSlot()
 {
-    static PaletteIteratorMaker maker = nullptr;
+    static PaletteItemIteratorMaker maker = nullptr;
     return maker;
 }
 } // namespace detail
 
 // The installed maker, or null while the editor UI is absent.
-inline PaletteIteratorMaker GetPaletteIteratorMaker()
+inline PaletteItemIteratorMaker GetPaletteItemIteratorMaker()
 {
-    return detail::PaletteIteratorMakerSlot();
+    return detail::PaletteItemIteratorMakerSlot();
 }
 // Installs a maker (null removes it).
-inline void SetPaletteIteratorMaker(PaletteIteratorMaker maker)
+inline void SetPaletteItemIteratorMaker(PaletteItemIteratorMaker maker)
 {
-    detail::PaletteIteratorMakerSlot() = maker;
+    detail::PaletteItemIteratorMakerSlot() = maker;
 }
