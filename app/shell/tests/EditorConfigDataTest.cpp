@@ -69,12 +69,12 @@ TEST(EditorConfigData, ValidationConfigurationAndPalettesReadFromTheirPackage)
     const ValidationConfig& config = GetValidationConfig();
     EXPECT_EQ(config.mMinimumPartCount, 1);
     EXPECT_EQ(config.mForbiddenCharacters, u"<>|\"#");
-    // Reasons 14, 15, 6 (and 26); 5, 18, 27; the Editable ones with 0, 2, 4 (with 20, 21), 9
-    // (with 22 to 25) and 17; 3, 7, 8; 8.
+    // Reasons 14, 15, 6 (and 26); 5, 18; the Editable ones with 0, 4 (with 20, 21) and 9 (with
+    // 22 to 25); 2, 3, 7, 8, 17, 27; 8.
     EXPECT_EQ(config.mLoadable.mWords[0], 0x400C040u);
-    EXPECT_EQ(config.mEditable.mWords[0], 0xC040020u);
-    EXPECT_EQ(config.mPlayable.mWords[0], 0xFF60235u);
-    EXPECT_EQ(config.mWarning.mWords[0], 0x4000188u);
+    EXPECT_EQ(config.mEditable.mWords[0], 0x4040020u);
+    EXPECT_EQ(config.mPlayable.mWords[0], 0x7F40231u);
+    EXPECT_EQ(config.mWarning.mWords[0], 0xC02018Cu);
     EXPECT_EQ(config.mIgnore.mWords[0], 0x4000100u);
 
     // The parts palette: the first page's three parts and the leg of its sub-palette.
