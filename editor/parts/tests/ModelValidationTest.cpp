@@ -7,10 +7,14 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/assets/AssetLookups.h"
 #include "app/kernel/tests/FakePropertyManager.h"
+#include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 
 using namespace ModelRecordField;
@@ -532,6 +536,29 @@ TEST_F(Validation, NameTestReadsTheMetadataRecord)
     result = 0x300010u;
     EXPECT_TRUE(TestName(*model, &result));
     EXPECT_EQ(result, 0u);
+}
+
+} // namespace
+
+namespace {
+
+// The editor's string table of the default data holds a text for every reason.
+TEST(ValidationReasons, EveryReasonHasItsText)
+{
+    char name[64];
+    std::snprintf(name, sizeof(name), "/data/default/Locale/en-us/0x%08X.txt", kValidationReasonTextTable);
+    std::ifstream file(QmTest::TestPath("QM_SOURCE_DIR") + name);
+    ASSERT_TRUE(file) << name;
+    std::map<uint32_t, std::string> texts;
+    for (std::string line; std::getline(file, line);)
+        if (line.rfind("0x", 0) == 0)
+            texts[uint32_t(std::stoul(line.substr(0, 10), nullptr, 16))] = line.substr(11);
+    for (uint32_t bit = 0; bit < kValidationReasonCount; ++bit)
+    {
+        const auto found = texts.find(kValidationReasons[bit].mTextId);
+        ASSERT_NE(found, texts.end()) << bit;
+        EXPECT_FALSE(found->second.empty()) << bit;
+    }
 }
 
 } // namespace
