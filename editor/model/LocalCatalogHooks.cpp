@@ -70,6 +70,17 @@ bool QueueLocalCatalogSave(ILocalAssetCatalog& catalog)
     cCatalogLock lock(catalog);
     if (catalog.GetChangeCount() == 0 || !jobs)
         return false;
+    // One save at a time, so that closing has one job to wait for: while the last one has not
+    // ended, the changes stay counted (a queued save writes them, a running one leaves them for
+    // the next query).
+    if (cJob* previous = catalog.GetSaveJob())
+    {
+        const int32_t state = previous->GetState();
+        if (state != kJobDone && state != kJobCancelled)
+            return false;
+        previous->Release();
+        catalog.SetSaveJob(nullptr);
+    }
     cJob* job = nullptr;
     if (!jobs->CreateJob(&job) || !job)
         return false;
@@ -78,8 +89,6 @@ bool QueueLocalCatalogSave(ILocalAssetCatalog& catalog)
     job->mClassMask = kJobClassGeneral;
     job->mName = "CatalogSave";
     // The catalog keeps the creator's reference.
-    if (cJob* previous = catalog.GetSaveJob())
-        previous->Release();
     catalog.SetSaveJob(job);
     catalog.SetChangeCount(0);
     job->Submit();

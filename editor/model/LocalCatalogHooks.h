@@ -24,8 +24,9 @@ bool CloseLocalCatalog(ILocalAssetCatalog& catalog);
 void SetLocalCatalogStamp(ILocalAssetCatalog& catalog, uint32_t stamp);
 
 // The catalog's answer to a window query: with unsaved changes, queues a job that runs the
-// save task, records it as the catalog's save job and sets the change count to 0. True when a
-// job was queued.
+// save task, records it as the catalog's save job and sets the change count to 0. While the
+// save job of an earlier query has not ended, nothing is queued and the changes stay counted.
+// True when a job was queued.
 bool QueueLocalCatalogSave(ILocalAssetCatalog& catalog);
 
 // Deletes the record of key, or else of the key as a binary model record, when the first

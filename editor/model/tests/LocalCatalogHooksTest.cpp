@@ -218,6 +218,33 @@ TEST_F(CatalogHooks, WindowQueryQueuesOneSaveJobThatSavesTheClientsCatalog)
     EXPECT_EQ(mCatalog.mSaves, 1);
 }
 
+TEST_F(CatalogHooks, OneSaveJobAtATime)
+{
+    mCatalog.mEntries = {5};
+    mCatalog.mChangeCount = 1;
+    WindowQuery();
+    cJob* first = mCatalog.GetSaveJob();
+    ASSERT_NE(first, nullptr);
+    // More changes before the queued job ran: no second job, the queued one saves them.
+    mCatalog.mEntries.push_back(6);
+    mCatalog.mChangeCount = 1;
+    WindowQuery();
+    EXPECT_EQ(mCatalog.GetSaveJob(), first);
+    EXPECT_EQ(mCatalog.mChangeCount, 1u);
+    EXPECT_TRUE(RunQueuedJobs());
+    EXPECT_FALSE(RunQueuedJobs());
+    EXPECT_EQ(mCatalog.mSaves, 1);
+    EXPECT_EQ(mCatalog.mChangeCount, 0u);
+    EXPECT_EQ(CatalogRecord().size(), 20u);
+    // Once it has ended, the next query with changes queues a new one.
+    mCatalog.mChangeCount = 1;
+    WindowQuery();
+    EXPECT_NE(mCatalog.GetSaveJob(), nullptr);
+    EXPECT_EQ(mCatalog.mChangeCount, 0u);
+    EXPECT_TRUE(RunQueuedJobs());
+    EXPECT_EQ(mCatalog.mSaves, 2);
+}
+
 TEST_F(CatalogHooks, CloseCallsOffAQueuedSaveJobAndSavesItsChanges)
 {
     mCatalog.mEntries = {5, 6};
