@@ -11,6 +11,7 @@
 class HTTPRequest;
 class HTTPResponse;
 class ISeedvaultCatalog;
+class ILocalAssetCatalog;
 
 // Connection modes (SetMode).
 inline constexpr uint32_t kSeedvaultModeConnected = 0x04C4D2C3u;
@@ -75,4 +76,7 @@ public:
     virtual void Update() {}
     // The local catalog of shared creatures; null while the client keeps none.
     virtual ISeedvaultCatalog* GetCatalog() { return nullptr; }
+    // The local catalog of stored assets; null while the client keeps none (before its
+    // initialisation and after its shutdown).
+    virtual ILocalAssetCatalog* GetLocalCatalog() { return nullptr; }
 };

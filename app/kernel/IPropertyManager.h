@@ -14,6 +14,15 @@ public:
     virtual uint32_t GetPropertyType(uint32_t id) = 0;
     // The list (instance, group); on success the caller receives one reference.
     virtual bool GetPropertyList(uint32_t instance, uint32_t group, cPropertyList*& list) = 0;
+    // Registers the list under (instance, group), holding it and releasing a list registered
+    // there before; false when the manager keeps no lists of its own.
+    virtual bool AddPropertyList(cPropertyList* list, uint32_t instance, uint32_t group)
+    {
+        (void)list;
+        (void)instance;
+        (void)group;
+        return false;
+    }
     // The id declared for the name (any case); 0 when the name is not known.
     virtual uint32_t GetPropertyID(const char* name)
     {

@@ -539,6 +539,14 @@ void cPropertyManager::SetPropertyList(cPropertyList* list, uint32_t instance, u
     StoreEntry(instance, group, list);
 }
 
+bool cPropertyManager::AddPropertyList(cPropertyList* list, uint32_t instance, uint32_t group)
+{
+    if (!list)
+        return false;
+    SetPropertyList(list, instance, group);
+    return true;
+}
+
 void cPropertyManager::EraseEntry(uint32_t instance, uint32_t group)
 {
     auto found = mListCache.find(CacheKey(instance, group));

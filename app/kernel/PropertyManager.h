@@ -129,6 +129,7 @@ public:
     bool GetPropertyList(uint32_t instance, uint32_t group, cPropertyList*& list) override;
     bool GetPropertyListIDs(uint32_t group, std::vector<uint32_t>& instances) override;
     void SetPropertyList(cPropertyList* list, uint32_t instance, uint32_t group);
+    bool AddPropertyList(cPropertyList* list, uint32_t instance, uint32_t group) override;
     void RemovePropertyList(cPropertyList* list);
     void RemovePropertyLists(uint32_t count, const Zo::ResourceKey* keys);
     void RemovePropertyListsOfGroupZero(uint32_t count, const uint32_t* instances);

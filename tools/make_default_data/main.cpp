@@ -15,7 +15,8 @@
 // "gait_robot2" as GAIT images) and the part capabilities of Animation/PartCaps/ (each
 // "<name>.txt" under the name's id, the partscaps type and group 0; "partscaps_override" as a
 // "pctp" image)), and the editor's sample creature of
-// Editor/SampleCreature.crt in "Editor.package" (as XML, and as a binary copy), the stand-in
+// Editor/SampleCreature.crt in "Editor.package" (as XML, and as a binary copy), the editor's
+// configuration lists of Editor/Config/ in "EditorConfig.package", the stand-in
 // faces of the packaged game fonts that Fonts/GameFonts.txt names in "Fonts.package" (type
 // 0x027C5CEF, group 0x0248E873, the lower-case FNV-1 of the font's name as instance) with
 // the UI's "UITextStyles" style sheet of Fonts/UITextStyles.styles (type 0x0248F226), and,
@@ -30,6 +31,7 @@
 #include "animation/procedural/parts/PartCapabilities.h"
 #include "app/kernel/StringTable.h"
 #include "app/shell/DefaultData.h"
+#include "app/shell/EditorConfigData.h"
 #include "app/shell/ModelDataFactoryStartup.h"
 #include "graphics/core/materials/DefaultMaterials.h"
 
@@ -439,6 +441,12 @@ int main(int argc, char** argv)
                                    {(source / "Editor/Blocks/SampleHead.txt").string(), 0x7B1C0002u, 0x40616000u},
                                    {(source / "Editor/Blocks/SampleTail.txt").string(), 0x7B1C0003u, 0x40626000u},
                                    {(source / "Editor/Blocks/SampleLeg.txt").string(), 0x7B1C0004u, 0x40636000u}})) {
+        std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
+        return 1;
+    }
+    // The editor's configuration lists: validation and the animal's palette pages.
+    if (!BuildPropertyListPackage(EditorConfigurationLists(source.string()),
+                                  (output / kEditorConfigPackageName).string(), message)) {
         std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
         return 1;
     }

@@ -42,6 +42,19 @@ public:
         return true;
     }
 
+    bool AddPropertyList(cPropertyList* list, uint32_t instance, uint32_t group) override
+    {
+        if (!list)
+            return false;
+        list->SetResourceKey({instance, kPropertyListTypeId, group});
+        list->AddRef();
+        cPropertyList*& slot = mLists[{instance, group}];
+        if (slot)
+            slot->Release();
+        slot = list;
+        return true;
+    }
+
     uint32_t GetPropertyID(const char* name) override
     {
         std::string lower = name ? name : "";
