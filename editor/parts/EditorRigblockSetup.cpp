@@ -3,6 +3,7 @@
 // deform handles' channel descriptions.
 
 #include "editor/parts/EditorRigblock.h"
+#include "editor/parts/ModelValidation.h"
 
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorSingletons.h"
@@ -44,14 +45,6 @@ constexpr uint32_t kCapabilityIds[100] = {
     0x075f5bd2, 0x075f5bd6, 0x075f5bda, 0x075f5bde, 0x075f5be3, 0x075f5be6, 0x075f5bea, 0x075f5bee, 0x075f5bf2,
     0x075f5bf7, 0x075f5bfa, 0x09b8969f, 0xa0832d63, 0x518c5e2c, 0x53c6b37c, 0xe016ad7e, 0xfe5be707, 0x72c292fb,
     0xba6281b2};
-
-// The validation rule table: (rule id, value).
-constexpr uint32_t kValidationRules[28][2] = {
-    {0x3106fe9b, 0},  {0x53371dff, 0}, {0xd87c7621, 0},  {0xcc15f723, 0}, {0x6a1e1cca, 0}, {0x74e889bf, 0},
-    {0x8ec0f9b6, 8},  {0xf3915f1a, 0}, {0xed466ada, 0},  {0x86257ff9, 0}, {0x1f83d13c, 0}, {0x4aee3558, 0},
-    {0x7fd1b365, 0},  {0x1cdaa322, 0}, {0xb2499a05, 9},  {0x129b2ca9, 8}, {0x4d523de8, 10}, {0xdaa477b6, 1},
-    {0x90dd7c99, 0},  {0x6b242b79, 0}, {0xfa14571d, 1},  {0x7f35c647, 1}, {0x26087483, 1}, {0x26087482, 1},
-    {0x26087481, 1},  {0x2346fe1c, 1}, {0xa42fc97d, 100}, {0x9503176b, 0}};
 
 // The nine property ids of each axis handle.
 constexpr uint32_t kAxisHandleIds[3][9] = {
@@ -177,7 +170,7 @@ void SetLayerBit(EditorInstance* instance, IEditorModelWorld* world, uint32_t id
 
 uint32_t cEditorRigblock::GetValidationRuleId(int32_t index)
 {
-    return index >= 0 && index < 28 ? kValidationRules[index][0] : 0;
+    return index >= 0 && uint32_t(index) < kValidationReasonCount ? kValidationReasons[index].mTextId : 0;
 }
 
 bool cEditorRigblock::Setup(uint32_t blockInstanceId, uint32_t blockGroupId, IEditorModelWorld* world,
