@@ -23,6 +23,7 @@
 #include "ui/flash/manager/texts/LootTooltips.h"
 #include "ui/flash/manager/GameUIWorld.h"
 #include "ui/flash/manager/ProgramHudGame.h"
+#include "ui/flash/manager/ProgramHudMatch.h"
 #include "ui/flash/screens/TextAlerts.h"
 #include "ui/flash/manager/texts/ProgramUITextsWorld.h"
 #include "ui/flash/manager/texts/LootTexts.h"
@@ -250,6 +251,7 @@ struct cProgramGameUI
     FlashKit::cMovieStore mKit;
     cProgramGameUIWorld mWorld;
     cProgramHudGame mHudGame;
+    cProgramHudMatch mHudMatch;
     cProgramUITextsWorld mTextsWorld;
     cUITextsNaming mNaming;
     cGameUI* mpUI = nullptr;
@@ -268,6 +270,7 @@ IGameUI* CreateProgramGameUI()
     services.mpAlertWorld = &program->mWorld;
     services.mpHudWorld = &program->mWorld;
     services.mpHudGame = &program->mHudGame;
+    services.mpHudMatch = &program->mHudMatch;
     if (auto* renderer = static_cast<cRenderer*>(GetRenderer()))
     {
         services.mViewportWidth = int32_t(renderer->GetBackBufferSize()[0]);
