@@ -76,6 +76,8 @@ void cGameplayUI::AddWidget(cHUDElement* widget, int32_t cataloguePosition)
 void cGameplayUI::Init()
 {
     cFlashUI& ui = *mServices.mpUI;
+    if (mServices.mpMatch)
+        mServices.mpMatch->BeginLevel();
     if (mServices.mEnableHealthBars)
         mHealthBars = new (std::nothrow) cHealthBars(ui, mServices.mpMatch);
     // The widgets in catalogue order, then each loaded and registered in that order.

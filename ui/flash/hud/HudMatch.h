@@ -103,6 +103,8 @@ public:
     // The simulator's elapsed time in milliseconds and its last frame's time in seconds.
     virtual int64_t GetElapsedMs() = 0;
     virtual double GetFrameSeconds() = 0;
+    // A new HUD for a new level: what holds once per level (the beam-out request) starts over.
+    virtual void BeginLevel() {}
     // The beam-out flags of the client.
     virtual bool IsBeamOutAvailable() = 0;
     virtual bool IsBeamOutRequested() = 0;

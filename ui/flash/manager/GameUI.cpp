@@ -525,6 +525,9 @@ void cGameUI::CloseGameOverScreen()
 void cGameUI::EnsureGameplayScreen()
 {
     CreateGameplayUI();
+    // The level's stats panel goes under the HUD as the level is entered.
+    if (mGameplayUI)
+        mGameplayUI->CreateStatsPanel(nullptr);
     mUIState.mInLevel = 1;
 }
 

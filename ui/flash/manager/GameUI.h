@@ -209,8 +209,8 @@ public:
     cUIWebWindowFactory* GetWebWindowFactory() override { return mWebWindowFactory.get(); }
     cUIBlinkFlags* GetBlinkFlags() override { return &mUIState.mBlinks; }
 
-    // The level states' UI (ILevelUI): the gameplay screen is the HUD, made on entry (the
-    // block's in-level flag set) and destroyed on exit (cleared).
+    // The level states' UI (ILevelUI): the gameplay screen is the HUD with its stats panel,
+    // made on entry (the block's in-level flag set) and destroyed on exit (cleared).
     void EnsureGameplayScreen() override;
     void ReleaseGameplayScreen() override;
     void ResetGameplayModeDisplay() override {}

@@ -23,6 +23,8 @@ public:
     void RequestState(int32_t state) override;
     int64_t GetElapsedMs() override;
     double GetFrameSeconds() override;
+    // A new level: the beam-out request may be made again.
+    void BeginLevel() override { mBeamOutRequested = false; }
     bool IsBeamOutAvailable() override { return false; }
     bool IsBeamOutRequested() override { return mBeamOutRequested; }
     void SetBeamOutRequested() override { mBeamOutRequested = true; }
@@ -54,8 +56,6 @@ public:
     bool GetScreenSize(float& width, float& height) override;
     bool GetBarObject(uint32_t handle, cHudBarObject& out) override;
 
-    // A new level: the beam-out request may be made again.
-    void ResetLevel() { mBeamOutRequested = false; }
 
 private:
     bool mBeamOutRequested = false;
