@@ -76,7 +76,6 @@ grep -q "GameClient: the game UI started" "$work/first.log" &&
   grep -q "game UI: 2 token translators made (ability, plurality); the NPC name translator is registered with the string detokenizer" "$work/first.log" &&
   grep -q "game UI: the account catalogs name loot with the UI's loot names" "$work/first.log" &&
   grep -q "game UI: the UI state block is reset; the gameplay HUD is made when a level state is entered" "$work/first.log" &&
-  grep -q "game UI: the arena lobby and stats panels: absent, skipped (no window layer's layouts); they stay closed" "$work/first.log" &&
   grep -q 'game UI: the UI texts read the item table: "Level 1"' "$work/first.log" ||
   fail "the game UI did not start: $(grep "game UI\|Flash host" "$work/first.log")"
 # The Flash UI draws the container through the game's own renderer, bound to the device with

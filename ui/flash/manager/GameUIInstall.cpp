@@ -302,8 +302,6 @@ IGameUI* CreateProgramGameUI()
                                                  : "absent, skipped (no string detokenizer)");
     AppLog("game UI: the account catalogs name loot with the UI's loot names");
     AppLog("game UI: the UI state block is reset; the gameplay HUD is made when a level state is entered");
-    if (!gNeighbourServices.mUILayouts)
-        AppLog("game UI: the arena lobby and stats panels: absent, skipped (no window layer's layouts); they stay closed");
     std::u16string level;
     FormatLevelText(level, 1, false);
     AppLog("game UI: the UI texts read the item table: \"%s\"", ConvertToString8FromString16(level).c_str());
