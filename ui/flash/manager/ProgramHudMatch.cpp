@@ -9,12 +9,16 @@
 #include "app/shell/states/StateServices.h"
 #include "client/account/TarnAccountCatalogs.h"
 #include "client/game/GameClient.h"
+#include "data/descriptors/tables/LootParts.h"
+#include "editor/mode/IInventoryManager.h"
 #include "gameplay/rules/CombatData.h"
+#include "gameplay/rules/LootItem.h"
 #include "gameplay/rules/ObjectGeometry.h"
 #include "graphics/core/renderer/Renderer.h"
 #include "graphics/objects/IGameGraphics.h"
 #include "graphics/world/IViewer.h"
 #include "simulator/assets/AssetCatalog.h"
+#include "simulator/assets/AssetReader.h"
 #include "simulator/components/CrystalGrid.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
@@ -23,6 +27,7 @@
 #include "src/online/IOrvelOnline.h"
 #include "ui/flash/host/FlashScreenSupport.h"
 #include "ui/flash/manager/GameUI.h"
+#include "ui/flash/manager/texts/LootTexts.h"
 #include "ui/windows/IUILayouts.h"
 
 namespace {
@@ -227,10 +232,34 @@ uint8_t cProgramHudMatch::GetGameplayIndex()
     return online ? online->GetLocalPlayerIndex() : 0;
 }
 
-bool cProgramHudMatch::GetLootItem(uint32_t, cHudLootItem&)
+bool cProgramHudMatch::GetLootItem(uint32_t handle, cHudLootItem& out)
 {
-    LogOnce(mLootLogged, "game UI: loot toasts: absent, skipped (no loot item description of a picked-up object yet)");
-    return false;
+    cGameSimulator* simulator = Simulator();
+    cGameObject* object = simulator && handle ? simulator->FindObject(handle) : nullptr;
+    if (!object || !object->mLootData)
+        return false;
+    const Gameplay::LootItem item = Gameplay::ReadLootItem(*static_cast<OV::cLootData*>(object->mLootData));
+    OV::cAsset* partAsset = item.rigblockAsset ? OV::AssetCatalog::AssetAt(item.rigblockAsset.Offset()) : nullptr;
+    OV::tAssetReader<OV::LootRigblock> part(partAsset);
+    if (!part.Get())
+        return false;
+    cLootRecord record;
+    record.mLootId = item.id;
+    record.mPartAssetId = partAsset->mId;
+    record.mModifierAssetIds[0] = item.suffixAssetId;
+    record.mModifierAssetIds[1] = item.prefixAssetId1;
+    record.mModifierAssetIds[2] = item.prefixAssetId2;
+    record.mLevel = item.itemLevel;
+    record.mRarity = item.rarity;
+    out = cHudLootItem();
+    if (!ComposeLootName(out.mName, record, true, false))
+        return false;
+    if (const char* icon = part.Get()->mRigblockPngKey.Get())
+        out.mIcon = icon;
+    out.mFirstMask = part.Get()->mClassMask;
+    out.mSecondMask = part.Get()->mScienceMask;
+    out.mRarity = item.rarity;
+    return true;
 }
 
 void cProgramHudMatch::LogTelemetry(const char* name, const std::string& data)

@@ -3,8 +3,8 @@
 // simulator, its state machine and account catalogs, the game-server sends of the front end,
 // the online platform's names, the display settings of the configuration manager, the
 // renderer's viewer and the game graphics' fade. What the game does not offer yet (the
-// overdrive request, the beam-out flags, picked-up loot descriptions, NPC kinds) answers
-// "none" and is logged once.
+// overdrive request, the beam-out flags, NPC kinds, the loot's plain-colour flag) answers
+// "none"; the overdrive request is logged once.
 
 #include "ui/flash/hud/HudMatch.h"
 
@@ -60,5 +60,4 @@ public:
 private:
     bool mBeamOutRequested = false;
     bool mOverdriveLogged = false;
-    bool mLootLogged = false;
 };
