@@ -132,3 +132,5 @@ void BM_PlainReadLoop(benchmark::State& state)
 BENCHMARK(BM_PlainReadLoop);
 
 } // namespace
+
+BENCHMARK_MAIN();

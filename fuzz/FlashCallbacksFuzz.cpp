@@ -3,10 +3,14 @@
 // random argument array of every value kind, through the Flash host's dispatch. Dialogs are
 // opened between calls so their callbacks are live. No call may crash, misuse the kit or leave
 // a reference behind when the game UI goes. The gameplay HUD (on a scripted local player) and
-// the letterbox are made and destroyed between calls, and the settings, level results and
+// the letterbox are made and destroyed between calls (the HUD with overhead bars and the
+// match widgets on a scripted match, the game-over screen now and then), and the settings, level results and
 // rewards screens shown.
 #include "fuzz/FlashScreenBench.h"
+#include "app/kernel/DirectPropertyList.h"
+#include "ui/flash/hud/GameplayUI.h"
 #include "ui/flash/hud/tests/support/HudFakes.h"
+#include "ui/flash/hud/tests/support/HudMatchFakes.h"
 #include "ui/flash/manager/GameUI.h"
 #include "ui/flash/manager/tests/support/GameUIFakes.h"
 #include "ui/flash/screens/DialogBoxUI.h"
@@ -35,6 +39,11 @@ const char* const kCallbacks[] = {
     "Rewards.Closed",                "HarloRewardsUI.OnLoadComplete", "OptionsMM.ShouldEnableAbort",
     "OptionsMM.Closed",              "HarloOptionsUI.OnLoadComplete", "HarloParty.LeaveParty",
     "HarloPartyMember0.OnCreatureCardLoaded", "HarloPartyMember1.KickFromParty", "HarloParty.OnLoadComplete",
+    "HarloOverdrive.OnOverdriveClicked", "HarloOverdrive.GetOverdriveTitle", "HarloBeamOut.OnBeamOutClicked",
+    "HarloHUDCatalysts.OnDragCatalystIntoSlot", "HarloHUDCatalysts.OnDragCatalystIntoWorld",
+    "HarloScoreboard.OnCreatureCardsLoaded", "HarloGameOver.OnExitClicked", "0_HealthBar.OnHealthAndManaLoaded",
+    "0_HealthBar.OnLoadComplete", "1_HealthBar.OnHealthAndManaLoaded", "HarloHUDTimer.OnLoadComplete",
+    "HarloHUDCatalysts.OnLoadComplete", "HarloScoreboard.OnLoadComplete", "HarloGameOver.OnLoadComplete",
 };
 constexpr size_t kCallbackCount = sizeof kCallbacks / sizeof kCallbacks[0];
 const char* const kMembers[] = {"text", "value", "id", "name"};
@@ -119,12 +128,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             kit.RegisterMovie(movie);
         }
         for (const char* file : {"HUD_Base.swf", "HUD_ActionBar.swf", "HUD_Modifiers.swf", "HUD_NPCBar.swf",
-                                 "HUD_PlayerDeck.swf", "HUD_SwapCreatures.swf", "letterbox.swf"})
+                                 "HUD_PlayerDeck.swf", "HUD_SwapCreatures.swf", "letterbox.swf", "HUD_OverDrive.swf",
+                                 "HUD_XP.swf", "HUD_BeamOut.swf", "HUD_Timer.swf", "HUD_Crystals.swf", "HUD_Warning.swf",
+                                 "teamStatusToggle.swf", "PvP_HUD_countdown.swf", "PvP_HUD_victoryDefeat.swf",
+                                 "HUD_Toaster.swf", "HUD_Death.swf", "HUD_PlayerBar.swf", "HUD_HeadOverlay_NPCBar.swf"})
         {
             FlashKit::cMovieFixture movie;
             movie.mFile = file;
+            if (std::strcmp(file, "HUD_Timer.swf") == 0)
+                movie.mClips = {{"timerMC"}};
             kit.RegisterMovie(movie);
         }
+        // The match widgets' game: a player in the arena with a crystal, another player, an
+        // NPC and an ally under overhead bars, every display setting on.
+        cScriptedHudMatch hudMatch;
+        hudMatch.mLocal.mTeam = 1;
+        hudMatch.mCrystalSlots = {{0, 2.0}};
+        hudMatch.AddPlayer(0, 1, 100);
+        hudMatch.AddPlayer(1, 2, 101);
+        for (const char* setting : {"ShowMyHealthAndManaBars", "ShowAllyHealthAndManaBars", "ShowDamagedNPCHealthBars",
+                                    "ShowEnemyNames", "ShowMyName", "ShowAllyNames"})
+            hudMatch.mSettings[setting] = 1;
+        for (uint32_t handle : {5u, 6u})
+        {
+            cHudBarObject object;
+            object.mHasGraphics = object.mQualifies = object.mCombatantByte = true;
+            object.mTeam = uint8_t(handle == 5 ? 2 : 1);
+            object.mPlayerControlled = handle == 6;
+            object.mHealth = 40;
+            object.mMaxHealth = 100;
+            object.mOverheadPoint[1] = 10.0f;
+            hudMatch.mObjects[handle] = object;
+        }
+        AppPropertyList().SetBool(0x2BD37B54, true);
         cUILog log;
         cScriptedGameUIWorld world(log);
         cRecordingHudWorld hudWorld;
@@ -137,6 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         services.mpWorld = &world;
         services.mpHudWorld = &hudWorld;
         services.mpHudGame = &hudGame;
+        services.mpHudMatch = &hudMatch;
         cGameUI* ui = cGameUI::Create(services);
         if (!ui)
             Abort("no game UI");
@@ -150,7 +187,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (step & 8)
                 kit.Advance();
             if (step & 32)
+            {
                 ui->EnsureGameplayScreen();
+                if (cGameplayUI* hud = ui->GetGameplayUI())
+                    hud->AddHealthBar(5 + (step & 1));
+                ui->GetUIState()->mScoreboardHeld = (step >> 1) & 1;
+            }
+            // The game-over screen comes and goes.
+            if ((step & 0x41) == 0x41)
+                ui->CreateGameOverScreen();
+            else if ((step & 0x81) == 0x80)
+                ui->CloseGameOverScreen();
             if (step & 64)
                 ui->ReleaseGameplayScreen();
             if (step & 128)
@@ -177,6 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             CheckKit(kit);
         }
         cGameUI::Destroy(ui);
+        AppPropertyList().SetBool(0x2BD37B54, false);
         CheckKit(kit);
         // The game UI's Flash UI held the container too: nothing is left.
         if (kit.TotalReferences() != 0)

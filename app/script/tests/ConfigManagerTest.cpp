@@ -12,6 +12,7 @@
 
 #include "Core/AxlKernel/system/CommandLine.h"
 #include "Core/AxlKernel/trace/AssertDialog.h"
+#include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -585,3 +586,26 @@ TEST_F(Config, PreferencesNeedTheirDatabaseOrASaver)
 }
 
 } // namespace
+
+// The shipped options give the overhead bars' six display settings two levels each and switch
+// them all on (the ids are the lower-case FNV-1 hashes of their names, worked out apart).
+TEST_F(Config, TheDefaultOptionsShowEveryOverheadBarAndName)
+{
+    std::ifstream shipped(QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/Config/Options.txt");
+    ASSERT_TRUE(shipped.good());
+    const std::string options((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(Configure(options, ""));
+    const struct
+    {
+        const char* mName;
+        uint32_t mId;
+    } settings[] = {{"ShowMyHealthAndManaBars", 0x4E84CFBA}, {"ShowAllyHealthAndManaBars", 0xEE755146},
+                    {"ShowDamagedNPCHealthBars", 0x756D14C8}, {"ShowEnemyNames", 0x5BC3E98E},
+                    {"ShowMyName", 0x440F74AD},              {"ShowAllyNames", 0x5E0D3560}};
+    for (const auto& setting : settings)
+    {
+        EXPECT_EQ(manager->GetOption(setting.mId), 1) << setting.mName;
+        EXPECT_EQ(manager->GetOptionDefault(setting.mId), 1) << setting.mName;
+        EXPECT_EQ(manager->GetOptionSettingCount(setting.mId), 2) << setting.mName;
+    }
+}

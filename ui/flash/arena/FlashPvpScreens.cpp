@@ -23,4 +23,7 @@ void cFlashPvpScreens::ShowArenaResults(int32_t show)
         mpResults->SetVisible(show != 0);
 }
 
-IPvpLobbyScreen* cFlashPvpScreens::CreateLobbyScreen(int32_t) { return nullptr; }
+IPvpLobbyScreen* cFlashPvpScreens::CreateLobbyScreen(int32_t kind)
+{
+    return mLobbyFactory ? mLobbyFactory(kind, mLobbyContext) : nullptr;
+}

@@ -1,7 +1,7 @@
 #pragma once
 // The arena's Flash screens as the front end reaches them (IPvpScreens): it owns the arena
 // results screen, made with it, and makes arena lobby screens for the lobby state. The lobby
-// layout screens of Juggernaut and Kill Race belong to the window layer and are not made here.
+// layout panels of Juggernaut and Kill Race are made by the factory the game UI gives it.
 
 #include "ui/flash/IPvpScreens.h"
 
@@ -20,10 +20,18 @@ public:
     void SetArenaResults(const uint8_t* record, uint32_t size) override;
     // Non-zero shows (loads) the results screen, 0 hides (unloads) it.
     void ShowArenaResults(int32_t show) override;
-    // Null: no lobby layout screens here.
+    // The factory's panel of the kind (one reference, the caller's); null without a factory.
     IPvpLobbyScreen* CreateLobbyScreen(int32_t kind) override;
+    using LobbyFactory = IPvpLobbyScreen* (*)(int32_t kind, void* context);
+    void SetLobbyFactory(LobbyFactory factory, void* context)
+    {
+        mLobbyFactory = factory;
+        mLobbyContext = context;
+    }
     cArenaResultsUI* GetArenaResultsUI() { return mpResults; }
 
 private:
     cArenaResultsUI* mpResults = nullptr;
+    LobbyFactory mLobbyFactory = nullptr;
+    void* mLobbyContext = nullptr;
 };

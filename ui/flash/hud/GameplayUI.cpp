@@ -3,6 +3,13 @@
 #include "ui/flash/IGameUIManager.h"
 #include "ui/flash/UIState.h"
 #include "ui/flash/hud/ActionBar.h"
+#include "ui/flash/hud/ArenaWidgets.h"
+#include "ui/flash/hud/Catalysts.h"
+#include "ui/flash/hud/HealthBars.h"
+#include "ui/flash/hud/HudMatch.h"
+#include "ui/flash/hud/LobbyPanels.h"
+#include "ui/flash/hud/LootToast.h"
+#include "ui/flash/hud/StatusWidgets.h"
 #include "ui/flash/hud/Buffs.h"
 #include "ui/flash/hud/HUDWidgets.h"
 #include "ui/flash/hud/NPCBar.h"
@@ -23,6 +30,16 @@ enum : int32_t
     kPositionBuffs = 3,
     kPositionNPCBar = 4,
     kPositionPlayerDeck = 5,
+    kPositionOverdrive = 6,
+    kPositionXPBar = 7,
+    kPositionBeamOut = 8,
+    kPositionTimer = 9,
+    kPositionCatalysts = 10,
+    kPositionWarning = 11,
+    kPositionScoreboard = 12,
+    kPositionCountdown = 13,
+    kPositionVictoryDefeat = 14,
+    kPositionToaster = 15,
     kPositionCardSelect = 16,
 };
 
@@ -59,6 +76,10 @@ void cGameplayUI::AddWidget(cHUDElement* widget, int32_t cataloguePosition)
 void cGameplayUI::Init()
 {
     cFlashUI& ui = *mServices.mpUI;
+    if (mServices.mpMatch)
+        mServices.mpMatch->BeginLevel();
+    if (mServices.mEnableHealthBars)
+        mHealthBars = new (std::nothrow) cHealthBars(ui, mServices.mpMatch);
     // The widgets in catalogue order, then each loaded and registered in that order.
     cUIState& state = *mServices.mpState;
     IHudGame* game = mServices.mpGame;
@@ -67,6 +88,17 @@ void cGameplayUI::Init()
     AddWidget(new (std::nothrow) cBuffs(ui, game), kPositionBuffs);
     AddWidget(new (std::nothrow) cNPCBar(ui, game, [this] { return mTargetId; }), kPositionNPCBar);
     AddWidget(new (std::nothrow) cPlayerDeck(ui, state, game), kPositionPlayerDeck);
+    IHudMatch* match = mServices.mpMatch;
+    AddWidget(new (std::nothrow) cOverdrive(ui, state, game, match), kPositionOverdrive);
+    AddWidget(new (std::nothrow) cXPBar(ui, match), kPositionXPBar);
+    AddWidget(new (std::nothrow) cBeamOut(ui, match), kPositionBeamOut);
+    AddWidget(new (std::nothrow) cTimer(ui, match), kPositionTimer);
+    AddWidget(new (std::nothrow) cCatalysts(ui, state, match), kPositionCatalysts);
+    AddWidget(new (std::nothrow) cWarningMessage(ui, game, match), kPositionWarning);
+    AddWidget(new (std::nothrow) cScoreboard(ui, state, match), kPositionScoreboard);
+    AddWidget(new (std::nothrow) cCountdown(ui, state, match), kPositionCountdown);
+    AddWidget(new (std::nothrow) cVictoryDefeat(ui, match), kPositionVictoryDefeat);
+    AddWidget(new (std::nothrow) cToaster(ui, state), kPositionToaster);
     AddWidget(new (std::nothrow) cCardSelectWindow(ui, state, game), kPositionCardSelect);
     for (size_t i = 0; i < mWidgets.size(); ++i)
     {
@@ -92,6 +124,14 @@ void cGameplayUI::Shutdown()
         widget->Unload();
         delete widget;
     }
+    delete mHealthBars;
+    mHealthBars = nullptr;
+    if (cStatsPanel* panel = mStatsPanel)
+    {
+        mStatsPanel = nullptr;
+        panel->Close();
+        panel->ReleasePanel();
+    }
     if (mServices.mpWorld)
     {
         mServices.mpWorld->SetRedTinge(false);
@@ -112,6 +152,8 @@ void cGameplayUI::Update()
 {
     for (cHUDElement* widget : mWidgets)
         widget->Update();
+    if (mHealthBars)
+        mHealthBars->Update();
     IHudWorld* world = mServices.mpWorld;
     IHudGame* game = mServices.mpGame;
     if (world && world->IsLayoutShown())
@@ -129,6 +171,45 @@ void cGameplayUI::Update()
         }
     }
     mServices.mpState->ClearFrameRequests();
+}
+
+void cGameplayUI::QueueLootToast(uint32_t lootObject)
+{
+    if (mServices.mpMatch)
+        ::QueueLootToast(*mServices.mpState, *mServices.mpMatch, lootObject);
+}
+
+bool cGameplayUI::WantsHealthBar(uint32_t objectHandle)
+{
+    return mHealthBars && mHealthBars->WantsBar(objectHandle);
+}
+
+uint32_t cGameplayUI::AddHealthBar(uint32_t objectHandle)
+{
+    return mHealthBars ? mHealthBars->Add(objectHandle) : 0;
+}
+
+void cGameplayUI::RemoveHealthBar(uint32_t barHandle)
+{
+    if (mHealthBars)
+        mHealthBars->Remove(barHandle);
+}
+
+void cGameplayUI::CreateStatsPanel(IUIWindow* parent)
+{
+    if (mStatsPanel)
+        return;
+    mStatsPanel = new (std::nothrow) cStatsPanel(mServices.mpLayouts);
+    if (!mStatsPanel)
+        return;
+    mStatsPanel->AddRefPanel();
+    mStatsPanel->Open(parent);
+}
+
+void cGameplayUI::ShowStats(const uint8_t record[7])
+{
+    if (mStatsPanel && record)
+        mStatsPanel->ShowStats(cUIStatusRecord::FromBytes(record));
 }
 
 void cGameplayUI::SetHoverObject(uint32_t handle)

@@ -14,6 +14,11 @@
 
 class cFlashUI;
 class cHUDElement;
+class cHealthBars;
+class cStatsPanel;
+class IHudMatch;
+class IUILayouts;
+class IUIWindow;
 class IGameUIManager;
 class IHudWorld;
 class IHudGame;
@@ -39,6 +44,11 @@ public:
         IHudWorld* mpWorld = nullptr;
         IGameUIManager* mpManager = nullptr;
         IHudGame* mpGame = nullptr;
+        IHudMatch* mpMatch = nullptr;
+        // The window layer's layouts for the stats panel (null: none).
+        IUILayouts* mpLayouts = nullptr;
+        // The game property "enableHealthBars": the overhead bars exist only with it.
+        bool mEnableHealthBars = false;
     };
 
     // Made and set up; null without the Flash UI or the state block. World, manager and game
@@ -59,6 +69,20 @@ public:
     uint32_t GetTargetId() const { return mTargetId; }
     uint32_t GetHoverLootId() const { return mHoverLootId; }
     float GetTargetTimer() const { return mTargetTimer; }
+
+    // A picked-up loot object's toast queued for the toaster.
+    void QueueLootToast(uint32_t lootObject);
+    // The overhead bars (null-safe through the game UI): whether an object wants one, a bar
+    // added for it (its handle, 0 when none could be made) and removed by its handle.
+    bool WantsHealthBar(uint32_t objectHandle);
+    uint32_t AddHealthBar(uint32_t objectHandle);
+    void RemoveHealthBar(uint32_t barHandle);
+    cHealthBars* GetHealthBars() const { return mHealthBars; }
+    // The stats panel opened under the parent (the main window when null), and a status
+    // record shown on it.
+    void CreateStatsPanel(IUIWindow* parent);
+    void ShowStats(const uint8_t record[7]);
+    cStatsPanel* GetStatsPanel() const { return mStatsPanel; }
 
     const tInlineVector<cHUDElement*, kWidgetRoom>& GetWidgets() const { return mWidgets; }
     // The widget of a movie name, null when the HUD has none.
@@ -81,4 +105,6 @@ private:
     uint32_t mShownLootId = 0;
     uint32_t mHoverLootId = 0;
     uint32_t mPortraitCreature = 0;
+    cHealthBars* mHealthBars = nullptr;
+    cStatsPanel* mStatsPanel = nullptr;
 };

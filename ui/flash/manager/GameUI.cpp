@@ -2,6 +2,8 @@
 
 #include "app/kernel/AppDirectories.h"
 #include "app/kernel/AppLog.h"
+#include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/PropertyList.h"
 #include "app/kernel/FrontEndText.h"
 #include "app/kernel/assets/ICursorManager.h"
 #include "app/shell/states/NeighbourServices.h"
@@ -17,7 +19,9 @@
 #include "ui/flash/chat/ChatUI.h"
 #include "ui/flash/host/FlashUI.h"
 #include "ui/flash/hud/GameplayUI.h"
+#include "ui/flash/hud/GameOverUI.h"
 #include "ui/flash/hud/HUDWidgets.h"
+#include "ui/flash/hud/LobbyPanels.h"
 #include "ui/flash/manager/GameUIMessageHandler.h"
 #include "ui/flash/manager/GameUIWorld.h"
 #include "ui/flash/manager/WebEngine.h"
@@ -45,6 +49,15 @@ cGameUI* sInstance = nullptr;
 // The layouts whose shown state the frame update decides.
 constexpr uint32_t kManagedLayouts[] = {0x05B598F8, 0x05B598F6, 0x5F1BFC10, 0x2EDD95CA,
                                         0xCBDF6E1D, 0x0614DE4C, 0x062EFC8C, 0xE9F70DF9};
+// The App property that gives the in-level HUD its overhead bars ("enableHealthBars").
+constexpr uint32_t kPropertyEnableHealthBars = 0x2BD37B54;
+
+// The arena lobby panels, made over the window layer (absent: they stay closed).
+IPvpLobbyScreen* CreateLobbyScreenOf(int32_t kind, void* context)
+{
+    return CreateLobbyPanel(kind, gNeighbourServices.mUILayouts, static_cast<cGameUI*>(context)->GetHudMatch());
+}
+
 constexpr uint32_t kShownWithoutModal[] = {0x05B598FA, 0xE9F70DF9, 0x05B598F6, 0x5F1BFC10, 0x2EDD95CA, 0xCBDF6E1D};
 
 } // namespace
@@ -184,6 +197,8 @@ void cGameUI::SetUp()
     if (mChatUI)
         mScreensMade.push_back("chat");
     mPvpScreens.reset(new (std::nothrow) cFlashPvpScreens());
+    if (mPvpScreens)
+        mPvpScreens->SetLobbyFactory(&CreateLobbyScreenOf, this);
     if (mPvpScreens && mPvpScreens->GetArenaResultsUI())
         mScreensMade.push_back("arena results");
     mSettings = cTarnSettings::Create();
@@ -223,6 +238,7 @@ void cGameUI::SetUp()
 void cGameUI::ShutDown()
 {
     // 1. The HUD and the letterbox, while their Flash UI still exists.
+    CloseGameOverScreen();
     DestroyGameplayUI();
     CloseLetterbox();
     // 2. The message handler (it unregisters itself).
@@ -461,10 +477,14 @@ void cGameUI::CreateGameplayUI()
     services.mpState = &mUIState;
     services.mpWorld = mServices.mpHudWorld;
     services.mpGame = mServices.mpHudGame;
+    services.mpMatch = mServices.mpHudMatch;
+    services.mpLayouts = gNeighbourServices.mUILayouts;
+    cPropertyList::GetBool(&AppPropertyList(), kPropertyEnableHealthBars, services.mEnableHealthBars);
     services.mpManager = this;
     mGameplayUI = cGameplayUI::Create(services);
     if (mGameplayUI)
-        AppLog("game UI: the gameplay HUD is made with %d widgets", int32_t(mGameplayUI->GetWidgets().size()));
+        AppLog("game UI: the gameplay HUD is made with %d widgets; overhead bars %s", int32_t(mGameplayUI->GetWidgets().size()),
+               mGameplayUI->GetHealthBars() ? "on (enableHealthBars)" : "off (enableHealthBars is not set)");
 }
 
 void cGameUI::DestroyGameplayUI()
@@ -477,9 +497,45 @@ void cGameUI::DestroyGameplayUI()
     AppLog("game UI: the gameplay HUD is destroyed");
 }
 
+void cGameUI::NotifyNewInventoryItem(uint32_t lootObject)
+{
+    if (mGameplayUI)
+        mGameplayUI->QueueLootToast(lootObject);
+}
+
+void cGameUI::ReleaseHudEntry(uint32_t entry)
+{
+    if (mGameplayUI)
+        mGameplayUI->RemoveHealthBar(entry);
+}
+
+void cGameUI::UpdateScoreboard(const uint8_t record[7])
+{
+    if (mGameplayUI)
+        mGameplayUI->ShowStats(record);
+}
+
+void cGameUI::CreateGameOverScreen()
+{
+    if (!mGameOver)
+        mGameOver = cGameOverUI::Create(mFlashUI.get(), this, mServices.mpHudMatch);
+}
+
+bool cGameUI::IsGameOverScreenClosed() { return mGameOver && mGameOver->IsExitRequested(); }
+
+void cGameUI::CloseGameOverScreen()
+{
+    cGameOverUI* screen = mGameOver;
+    mGameOver = nullptr;
+    cGameOverUI::Destroy(screen);
+}
+
 void cGameUI::EnsureGameplayScreen()
 {
     CreateGameplayUI();
+    // The level's stats panel goes under the HUD as the level is entered.
+    if (mGameplayUI)
+        mGameplayUI->CreateStatsPanel(nullptr);
     mUIState.mInLevel = 1;
 }
 

@@ -48,6 +48,8 @@ class cGameplayUI;
 class cLetterbox;
 class IHudWorld;
 class IHudGame;
+class IHudMatch;
+class cGameOverUI;
 
 // The screen ids shared by the screen switching and the UI time telemetry (-1 none).
 enum : int32_t
@@ -76,6 +78,7 @@ struct cGameUIServices
     ITextAlertWorld* mpAlertWorld = nullptr;
     IHudWorld* mpHudWorld = nullptr;
     IHudGame* mpHudGame = nullptr;
+    IHudMatch* mpHudMatch = nullptr;
     int32_t mViewportWidth = 0;
     int32_t mViewportHeight = 0;
     // When given, the host starts the kit with it (its kit and size are the two above) and
@@ -121,6 +124,7 @@ public:
     cChatUI* GetChatScreen() { return mChatUI; }
     cArenaResultsUI* GetArenaResultsUI();
     IGameUIWorld* GetWorld() { return mServices.mpWorld; }
+    IHudMatch* GetHudMatch() { return mServices.mpHudMatch; }
     // The UI state block (reset at set-up), the in-level HUD while a level is shown and the
     // letterbox of a cinematic (each null when there is none).
     cUIState* GetUIState() { return &mUIState; }
@@ -167,6 +171,10 @@ public:
     // The front end's game UI (IGameUI). What belongs to screens still to come answers as
     // without a game UI.
     void DisplayTextAlert(const std::u16string& text, int32_t kind) override;
+    // A picked-up item's loot toast on the HUD (nothing without a HUD).
+    void NotifyNewInventoryItem(uint32_t lootObject) override;
+    // The combatant's overhead bar removed (its handle is the entry).
+    void ReleaseHudEntry(uint32_t entry) override;
     void CreateSignedInScreens() override {}
     void DestroySignedInScreens() override {}
     IWebWindow* CreateWebWindow(const char* className, int32_t width, int32_t height) override;
@@ -204,12 +212,13 @@ public:
     cUIWebWindowFactory* GetWebWindowFactory() override { return mWebWindowFactory.get(); }
     cUIBlinkFlags* GetBlinkFlags() override { return &mUIState.mBlinks; }
 
-    // The level states' UI (ILevelUI): the gameplay screen is the HUD, made on entry (the
-    // block's in-level flag set) and destroyed on exit (cleared).
+    // The level states' UI (ILevelUI): the gameplay screen is the HUD with its stats panel,
+    // made on entry (the block's in-level flag set) and destroyed on exit (cleared).
     void EnsureGameplayScreen() override;
     void ReleaseGameplayScreen() override;
     void ResetGameplayModeDisplay() override {}
-    void UpdateScoreboard(const uint8_t[7]) override {}
+    // The status record on the HUD's stats panel.
+    void UpdateScoreboard(const uint8_t record[7]) override;
     void UpdateHoverPanel(uint32_t handle) override;
     void SetChatMode(int32_t mode) override;
     void ResetChatMode() override;
@@ -226,9 +235,12 @@ public:
     // The letterbox at depth 150, made once; and unloaded.
     void CreateLetterbox() override;
     void CloseLetterbox() override;
-    void CreateGameOverScreen() override {}
-    bool IsGameOverScreenClosed() override { return true; }
-    void CloseGameOverScreen() override {}
+    // The game-over screen: made once, "closed" once its exit has been pressed (the all-dead
+    // state then waits for the fade and leaves), and destroyed.
+    void CreateGameOverScreen() override;
+    bool IsGameOverScreenClosed() override;
+    void CloseGameOverScreen() override;
+    cGameOverUI* GetGameOverUI() { return mGameOver; }
 
     ~cGameUI();
 
@@ -278,4 +290,5 @@ private:
     cUIState mUIState;
     cGameplayUI* mGameplayUI = nullptr;
     cLetterbox* mLetterbox = nullptr;
+    cGameOverUI* mGameOver = nullptr;
 };

@@ -28,6 +28,7 @@
 #include "ui/flash/manager/texts/LootTooltips.h"
 #include "ui/flash/manager/GameUIWorld.h"
 #include "ui/flash/manager/ProgramHudGame.h"
+#include "ui/flash/manager/ProgramHudMatch.h"
 #include "ui/flash/screens/TextAlerts.h"
 #include "ui/flash/manager/texts/ProgramUITextsWorld.h"
 #include "ui/flash/manager/texts/LootTexts.h"
@@ -267,6 +268,7 @@ struct cProgramGameUI
     cFlashStart mFlashStart;
     cProgramGameUIWorld mWorld;
     cProgramHudGame mHudGame;
+    cProgramHudMatch mHudMatch;
     cProgramUITextsWorld mTextsWorld;
     cUITextsNaming mNaming;
     cGameUI* mpUI = nullptr;
@@ -285,6 +287,7 @@ IGameUI* CreateProgramGameUI()
     services.mpAlertWorld = &program->mWorld;
     services.mpHudWorld = &program->mWorld;
     services.mpHudGame = &program->mHudGame;
+    services.mpHudMatch = &program->mHudMatch;
     if (auto* renderer = static_cast<cRenderer*>(GetRenderer()))
     {
         services.mViewportWidth = int32_t(renderer->GetBackBufferSize()[0]);

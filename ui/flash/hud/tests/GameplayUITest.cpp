@@ -36,6 +36,47 @@ TEST_F(cGameplayUITest, WidgetsLoadAtTheirCatalogueDepthsAndRegister)
     EXPECT_FALSE(mKit.IsMovieLoaded("HarloHUDBase"));
 }
 
+TEST_F(cGameplayUITest, TheSixteenWidgetsTakeTheirCataloguePlacesAndTheScoreboardSitsAt200)
+{
+    cGameplayUI::cServices services;
+    services.mpUI = &mUI;
+    services.mpState = &mState;
+    services.mpManager = &mManager;
+    services.mpGame = &mGame;
+    services.mpMatch = &mMatch;
+    mKit.ClearLog();
+    cGameplayUI* hud = cGameplayUI::Create(services);
+    ASSERT_NE(hud, nullptr);
+    const struct
+    {
+        const char* mMovie;
+        const char* mFile;
+        int32_t mDepth;
+    } catalogue[] = {
+        {"HarloHUDBase", "HUD_Base.swf", 150},           {"HarloActionBar", "HUD_ActionBar.swf", 151},
+        {"HarloHUDBuffs", "HUD_Modifiers.swf", 152},     {"HarloNPCBar", "HUD_NPCBar.swf", 153},
+        {"HarloPlayerDeck", "HUD_PlayerDeck.swf", 154},  {"HarloOverdrive", "HUD_OverDrive.swf", 155},
+        {"HarloHUDXPBar", "HUD_XP.swf", 156},            {"HarloBeamOut", "HUD_BeamOut.swf", 157},
+        {"HarloHUDTimer", "HUD_Timer.swf", 158},         {"HarloHUDCatalysts", "HUD_Crystals.swf", 159},
+        {"HarloWarningMessage", "HUD_Warning.swf", 160}, {"HarloScoreboard", "teamStatusToggle.swf", 200},
+        {"HarloCountdown", "PvP_HUD_countdown.swf", 162}, {"HarloVictoryDefeat", "PvP_HUD_victoryDefeat.swf", 163},
+        {"HarloToaster", "HUD_Toaster.swf", 164},        {"HarloCardSelect", "HUD_SwapCreatures.swf", 165},
+    };
+    ASSERT_EQ(hud->GetWidgets().size(), std::size(catalogue));
+    std::vector<std::string> loads;
+    for (size_t i = 0; i < std::size(catalogue); ++i)
+    {
+        EXPECT_STREQ(hud->GetWidgets()[i]->GetMovieName(), catalogue[i].mMovie);
+        EXPECT_EQ(hud->GetWidgets()[i]->GetDepth(), catalogue[i].mDepth) << catalogue[i].mMovie;
+        loads.push_back(std::string("gContainer.LoadMovie(\"") + catalogue[i].mFile + "\", \"" + catalogue[i].mMovie +
+                        "\", " + std::to_string(catalogue[i].mDepth) + ")");
+    }
+    EXPECT_EQ(mKit.LogTextsOf("LoadMovie"), loads);
+    EXPECT_EQ(mManager.mScreens.size(), std::size(catalogue));
+    EXPECT_EQ(hud->GetHealthBars(), nullptr) << "no overhead bars without enableHealthBars";
+    cGameplayUI::Destroy(hud);
+}
+
 TEST_F(cGameplayUITest, ShutdownSwitchesRedTingeAndGrayScaleOff)
 {
     cGameplayUI::Destroy(Make());

@@ -8,7 +8,13 @@
 #include "client/input/TriggerSetManager.h"
 #include "ui/flash/FlashScreenServices.h"
 #include "ui/flash/chat/ChatUI.h"
+#include "app/kernel/DirectPropertyList.h"
+#include "ui/flash/UIState.h"
 #include "ui/flash/hud/GameplayUI.h"
+#include "ui/flash/hud/HealthBars.h"
+#include "ui/flash/hud/LobbyPanels.h"
+#include "ui/flash/hud/tests/support/HudMatchFakes.h"
+#include "ui/flash/IPvpScreens.h"
 #include "ui/flash/manager/GameUIMessageHandler.h"
 #include "ui/flash/manager/tests/support/GameUIFakes.h"
 #include "ui/flash/manager/texts/NpcNameTranslator.h"
@@ -619,6 +625,125 @@ TEST_F(GameUITest, TheLetterboxIsMadeOnceAtDepth150AndUnloadedOnClose)
     ui.CloseLetterbox();
     EXPECT_FALSE(mKit.IsMovieLoaded("HarloLetterbox"));
     ui.CloseLetterbox();
+}
+
+} // namespace
+
+namespace {
+
+// The front end's calls of a level reach the HUD's widgets, the overhead bars, the stats
+// panel, the game-over screen and the lobby panels through the game UI.
+class GameUIHudCallsTest : public GameUITest
+{
+protected:
+    void SetUp() override
+    {
+        GameUITest::SetUp();
+        for (const char* file : {"HUD_Toaster.swf", "HUD_Death.swf", "HUD_HeadOverlay_NPCBar.swf"})
+        {
+            FlashKit::cMovieFixture movie;
+            movie.mFile = file;
+            mKit.RegisterMovie(movie);
+        }
+        mServices.mpHudMatch = &mMatch;
+        mSavedLayouts = gNeighbourServices.mUILayouts;
+        gNeighbourServices.mUILayouts = &mLayouts;
+        AppPropertyList().SetBool(0x2BD37B54, true);
+    }
+    void TearDown() override
+    {
+        AppPropertyList().SetBool(0x2BD37B54, false);
+        gNeighbourServices.mUILayouts = mSavedLayouts;
+        GameUITest::TearDown();
+    }
+
+    cScriptedHudMatch mMatch;
+    cFakePanelLayouts mLayouts;
+    IUILayouts* mSavedLayouts = nullptr;
+};
+
+TEST_F(GameUIHudCallsTest, LootToastsBarsAndTheStatsPanelFollowTheFrontEnd)
+{
+    cGameUI& ui = Make();
+    cHudLootItem item;
+    item.mName = u"Cap";
+    mMatch.mLoot[21] = item;
+    ui.NotifyNewInventoryItem(21);
+    EXPECT_TRUE(ui.GetUIState()->mToasts.empty()) << "no HUD, no toast";
+    ui.EnsureGameplayScreen();
+    ui.NotifyNewInventoryItem(21);
+    EXPECT_EQ(ui.GetUIState()->mToasts.size(), 1u);
+    ui.Update();
+    EXPECT_EQ(mKit.LogTextsOf("AddToastAlert").size(), 1u);
+    // An overhead bar the game graphics made goes when the front end releases its combatant.
+    cHudBarObject npc;
+    npc.mHasGraphics = npc.mQualifies = npc.mCombatantByte = true;
+    npc.mTeam = 2;
+    npc.mHealth = 10;
+    npc.mMaxHealth = 100;
+    mMatch.mObjects[5] = npc;
+    mMatch.mSettings["ShowDamagedNPCHealthBars"] = 1;
+    cGameplayUI* hud = ui.GetGameplayUI();
+    ASSERT_NE(hud->GetHealthBars(), nullptr);
+    EXPECT_TRUE(hud->WantsHealthBar(5));
+    const uint32_t bar = hud->AddHealthBar(5);
+    ASSERT_NE(bar, 0u);
+    EXPECT_TRUE(mKit.IsMovieLoaded("0_HealthBar"));
+    ui.ReleaseHudEntry(bar);
+    EXPECT_FALSE(mKit.IsMovieLoaded("0_HealthBar"));
+    EXPECT_EQ(hud->GetHealthBars()->GetCount(), 0u);
+    // The scoreboard record lands on the stats panel as "%d" texts.
+    for (uint32_t id : cStatsPanel::kTexts)
+        mLayouts.Window(id);
+    hud->CreateStatsPanel(nullptr);
+    const uint8_t record[7] = {1, 7, 0, 0x10, 0x27, 3, 0};
+    ui.UpdateScoreboard(record);
+    EXPECT_EQ(mLayouts.Window(cStatsPanel::kTexts[0]).mCaption, u"7");
+    EXPECT_EQ(mLayouts.Window(cStatsPanel::kTexts[1]).mCaption, u"10000");
+    EXPECT_EQ(mLayouts.Window(cStatsPanel::kTexts[2]).mCaption, u"3");
+    ui.ReleaseGameplayScreen();
+    EXPECT_EQ(mLayouts.mReleased, 1) << "the stats panel's layout goes with the HUD";
+    ui.UpdateScoreboard(record);
+}
+
+TEST_F(GameUIHudCallsTest, TheGameOverScreenIsClosedOnlyOnceItsExitIsPressed)
+{
+    cGameUI& ui = Make();
+    EXPECT_FALSE(ui.IsGameOverScreenClosed());
+    ui.CreateGameOverScreen();
+    ui.CreateGameOverScreen();
+    const std::vector<std::string> loads = mKit.LogTextsOf("LoadMovie");
+    EXPECT_EQ(std::count(loads.begin(), loads.end(), "gContainer.LoadMovie(\"HUD_Death.swf\", \"HarloGameOver\", 198)"), 1);
+    EXPECT_FALSE(ui.IsGameOverScreenClosed());
+    mKit.CallFromMovie("HarloGameOver.OnExitClicked", {});
+    EXPECT_TRUE(ui.IsGameOverScreenClosed());
+    EXPECT_EQ(mMatch.mCalls, (std::vector<std::string>{"fade 1.000000"}));
+    ui.CloseGameOverScreen();
+    EXPECT_FALSE(mKit.IsMovieLoaded("HarloGameOver"));
+    EXPECT_FALSE(ui.IsGameOverScreenClosed());
+    ui.CloseGameOverScreen();
+}
+
+TEST_F(GameUIHudCallsTest, TheLobbyStateGetsTheLayoutPanelsOfBothModes)
+{
+    cGameUI& ui = Make();
+    IPvpScreens* screens = ui.GetPvpScreens();
+    ASSERT_NE(screens, nullptr);
+    for (int32_t kind : {IPvpScreens::kLobbyJuggernaut, IPvpScreens::kLobbyKillRace})
+    {
+        IPvpLobbyScreen* panel = screens->CreateLobbyScreen(kind);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(panel->BuildOnMainWindow());
+        panel->SetVisible(true);
+        panel->UnloadLayout();
+        EXPECT_EQ(panel->Release(), 0);
+    }
+    EXPECT_EQ(mLayouts.mReleased, 2);
+    gNeighbourServices.mUILayouts = nullptr;
+    IPvpLobbyScreen* closed = screens->CreateLobbyScreen(IPvpScreens::kLobbyJuggernaut);
+    ASSERT_NE(closed, nullptr);
+    EXPECT_FALSE(closed->BuildOnMainWindow());
+    closed->Release();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "ui/flash/UIState.h"
 #include "ui/flash/hud/tests/support/HudFakes.h"
+#include "ui/flash/hud/tests/support/HudMatchFakes.h"
 #include "ui/flash/tests/support/ScreenFixture.h"
 
 #include <array>
@@ -25,6 +26,21 @@ protected:
             mMovies[file].mFile = file;
             mKit.RegisterMovie(mMovies[file]);
         }
+        // The match widgets' movies, with the members the widgets reach into.
+        for (const char* file : {"HUD_OverDrive.swf", "HUD_XP.swf", "HUD_BeamOut.swf", "HUD_Timer.swf",
+                                 "HUD_Crystals.swf", "HUD_Warning.swf", "teamStatusToggle.swf", "PvP_HUD_countdown.swf",
+                                 "PvP_HUD_victoryDefeat.swf", "HUD_Toaster.swf", "HUD_Death.swf", "HUD_PlayerBar.swf",
+                                 "HUD_HeadOverlay_NPCBar.swf"})
+            mMovies[file].mFile = file;
+        mMovies["HUD_XP.swf"].mClips = {{"xpNum1"}};
+        mMovies["HUD_Timer.swf"].mClips = {{"timerMC"}};
+        mMovies["HUD_PlayerBar.swf"].mMembers = {
+            {"playerNameMC", FlashKit::cLoggedValue::Object({{"playerName", FlashKit::cLoggedValue::Object({})}})}};
+        for (const char* file : {"HUD_OverDrive.swf", "HUD_XP.swf", "HUD_BeamOut.swf", "HUD_Timer.swf",
+                                 "HUD_Crystals.swf", "HUD_Warning.swf", "teamStatusToggle.swf", "PvP_HUD_countdown.swf",
+                                 "PvP_HUD_victoryDefeat.swf", "HUD_Toaster.swf", "HUD_Death.swf", "HUD_PlayerBar.swf",
+                                 "HUD_HeadOverlay_NPCBar.swf"})
+            mKit.RegisterMovie(mMovies[file]);
     }
 
     std::vector<std::string> TakeInvokes(const std::string& movie)
@@ -40,4 +56,5 @@ protected:
     cUIState mState;
     cRecordingHudWorld mWorld;
     cScriptedHudGame mGame;
+    cScriptedHudMatch mMatch;
 };
