@@ -123,8 +123,9 @@ inline D3DGAMMARAMP IdentityGammaRamp()
     return ramp;
 }
 
-// What the device holds now.
-struct DeviceMirror
+// The states a state block records: every state but the render targets, the depth-stencil
+// surface, the palettes' entries, the scene bracket and the counters.
+struct MirrorStates
 {
     uint32_t renderStates[256] = {};
     uint32_t stageStates[kMirrorStages][33] = {};
@@ -135,18 +136,23 @@ struct DeviceMirror
     IDirect3DVertexDeclaration9* declaration = nullptr;
     IDirect3DVertexShader9* vertexShader = nullptr;
     IDirect3DPixelShader9* pixelShader = nullptr;
-    IDirect3DSurface9* renderTargets[4] = {};
-    IDirect3DSurface9* depthStencil = nullptr;
     D3DVIEWPORT9 viewport{};
     RECT scissor{}; // the device's scissor rectangle
     uint32_t currentPalette = 0xFFFF;
-    std::vector<std::vector<PALETTEENTRY>> palettes; // by palette number; empty = never loaded
     float vertexConstants[kVertexConstants][4] = {};
     float pixelConstants[kPixelConstants][4] = {};
     int32_t vertexIntegers[kIntegerConstants][4] = {};
     int32_t pixelIntegers[kIntegerConstants][4] = {};
     BOOL vertexBooleans[kBooleanConstants] = {}; // 0 or 1: any nonzero value set reads as 1
     BOOL pixelBooleans[kBooleanConstants] = {};
+};
+
+// What the device holds now.
+struct DeviceMirror : MirrorStates
+{
+    IDirect3DSurface9* renderTargets[4] = {};
+    IDirect3DSurface9* depthStencil = nullptr;
+    std::vector<std::vector<PALETTEENTRY>> palettes; // by palette number; empty = never loaded
     bool inScene = false;
     uint32_t lastDrawInstances = 0; // instances of the last accepted indexed draw (1: plain)
     bool softwareVertexProcessing = false;

@@ -288,29 +288,8 @@ public:
     uint32_t mOcclusion = 0; // the renderer's count for an occlusion query
 };
 
-// What a state block records of the mirror: every state but the render targets, the
-// depth-stencil surface, the scene bracket and the counters.
-struct RecordedStates
-{
-    uint32_t renderStates[256] = {};
-    uint32_t stageStates[kMirrorStages][33] = {};
-    uint32_t samplerStates[kMirrorStages][14] = {};
-    IDirect3DBaseTexture9* textures[kMirrorStages] = {};
-    StreamMirror streams[kMirrorStreams];
-    IDirect3DIndexBuffer9* indices = nullptr;
-    IDirect3DVertexDeclaration9* declaration = nullptr;
-    IDirect3DVertexShader9* vertexShader = nullptr;
-    IDirect3DPixelShader9* pixelShader = nullptr;
-    D3DVIEWPORT9 viewport{};
-    RECT scissor{};
-    uint32_t currentPalette = 0xFFFF;
-    float vertexConstants[kVertexConstants][4] = {};
-    float pixelConstants[kPixelConstants][4] = {};
-    int32_t vertexIntegers[kIntegerConstants][4] = {};
-    int32_t pixelIntegers[kIntegerConstants][4] = {};
-    BOOL vertexBooleans[kBooleanConstants] = {};
-    BOOL pixelBooleans[kBooleanConstants] = {};
-};
+// What a state block records of the mirror.
+using RecordedStates = MirrorStates;
 
 // A state block: the states it recorded, holding internal references on the bound objects.
 class cStateBlock : public tObject<IDirect3DStateBlock9>
