@@ -8,6 +8,7 @@
 #include "effects/IEffectsWorld.h"
 #include "ui/controls/button/WinButton.h"
 #include "ui/controls/framework/EffectBase.h"
+#include "ui/controls/framework/WinClassFactory.h"
 #include "ui/controls/spinner/WinSpinner.h"
 #include "ui/controls/framework/Window.h"
 #include "ui/windows/core/CallbackWinProc.h"
@@ -86,7 +87,10 @@ void cGameSettingsUI::BindWindow(IWindow* window)
     for (const auto& binding : mBindings)
         if (binding.first == window)
             return;
-    auto* procedure = new cCallbackWinProc(&OnBoundMessage, kEventMask, 0, this);
+    auto* procedure =
+        NewAllocated<cCallbackWinProc>("OV_UI/cGameSettingsUI", GetAllocator(), &OnBoundMessage, kEventMask, 0, this);
+    if (!procedure)
+        return;
     procedure->AddRef();
     window->AddWinProc(procedure);
     mBindings.emplace_back(window, procedure);
@@ -361,6 +365,9 @@ void cGameSettingsUI::FinishClose()
 
 void cGameSettingsUI::CloseAll()
 {
+    // Every binding goes while its window still lives (the pages' layouts take theirs along).
+    while (!mBindings.empty())
+        UnbindWindow(mBindings.back().first);
     IWindow* container = mpLayout ? mpLayout->FindWindowByID(kPageContainer, true) : nullptr;
     while (!mPanels.empty()) {
         cSettingsPanel* panel = mPanels.back();
@@ -374,8 +381,6 @@ void cGameSettingsUI::CloseAll()
         }
         panel->Close();
     }
-    while (!mBindings.empty())
-        UnbindWindow(mBindings.back().first);
     if (mpLayout) {
         mpLayout->Unload(true);
         mpLayout->Release();

@@ -90,8 +90,7 @@ void cGeneralSettingsPanel::Revert()
 void cGeneralSettingsPanel::RestoreConfirmedOption()
 {
     SetConfigOption(kOptionConfirmed, mCaptured[1]);
-    if (GetConfigOption(kOptionConfirmed) == 1)
-        SetChecked(Find(kConfirmedBox), true);
+    SetChecked(Find(kConfirmedBox), GetConfigOption(kOptionConfirmed) == 1);
 }
 
 // ---- interface page ---------------------------------------------------------------------------

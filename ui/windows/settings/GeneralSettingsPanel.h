@@ -27,7 +27,8 @@ public:
     void Revert() override;
 
     int32_t GetCapturedConfirmed() const { return mCaptured[1]; }
-    // The player refused the confirmation: the option goes back to what the page found.
+    // The player refused the confirmation: the option goes back to what the page found and
+    // the box shows it.
     void RestoreConfirmedOption();
 
 private:
