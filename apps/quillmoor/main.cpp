@@ -42,6 +42,7 @@
 #include "text/TextEngineService.h"
 #include "text/XmlReaderAdapter.h"
 #include "ui/flash/manager/GameUIInstall.h"
+#include "ui/windows/devtools/UIDevTools.h"
 #include "ui/windows/root/UIRoot.h"
 
 #include "Core/AxlKernel/system/CommandLine.h"
@@ -191,6 +192,9 @@ int main(int argc, char** argv)
     // The game UI's root window: the App makes it (with the UI allocator) once the graphics and
     // the sound are up, and it routes the main window's input to the windows and the modes.
     App::SetUIRootFactory(&CreateUIRoot);
+    // The developer tools the UI root starts: the property editor, the debug console and the
+    // movie record overlay.
+    OV::UI::InstallUIDevTools();
     // Procedural creature animation (part capabilities, gaits, locomotion, the body solver):
     // the animation runtime reaches it from its start on.
     ProceduralAnim::InstallProceduralAnimation();

@@ -193,7 +193,7 @@ bool OVUIPropertyEditor::HandleMessage(uint32_t messageId, Zo::Messaging::IMessa
 void OVUIPropertyEditor::Shutdown()
 {
     if (mpUI) {
-        mpUI->GetLayout().Unload(true);
+        mpUI->Unload();
         mpUI->Release();
         mpUI = nullptr;
     }
@@ -212,10 +212,24 @@ PropertyEditorUI::PropertyEditorUI() = default;
 
 PropertyEditorUI::~PropertyEditorUI()
 {
+    Unload();
+}
+
+void PropertyEditorUI::Unload()
+{
     if (mpFrame && mpProcedure)
         mpFrame->RemoveWinProc(mpProcedure);
     if (mpProcedure)
         mpProcedure->Release();
+    mpProcedure = nullptr;
+    mpFrame = mpMainPanel = mpChooser = mpRows = mpTitle = nullptr;
+    mpScrollbar = nullptr;
+    mpGroupGrid = mpListGrid = nullptr;
+    mEditByProperty.clear();
+    mEditBySpinner.clear();
+    mCheckBoxByProperty.clear();
+    mBuiltTexts.clear();
+    mLayout.Unload(true);
 }
 
 int32_t PropertyEditorUI::Release()

@@ -62,6 +62,8 @@ public:
     int32_t Release();
 
     bool BindLayout(const char16_t* name, uint32_t group);
+    // Lets the layout go at once, with every window reference into it.
+    void Unload();
     bool HandleUIMessage(Zo::AxlWin::IWindow* window, Zo::AxlWin::WinMessage& message);
     void FillListGrid(uint32_t group);
     void LoadPropertyList(uint32_t group, uint32_t instance);
