@@ -160,14 +160,16 @@ void DebugConsole::Show(bool visible)
     IWindow* frame = GetFrame();
     if (!frame)
         return;
-    frame->SetFlags(kWinVisible, visible);
     IWindow* input = GetInput();
     WindowManager* manager = Zo::AxlWin::GetWindowManager();
+    // Asked before the frame hides: hiding moves the focus out of it.
+    const bool inputFocused = input && manager && manager->GetFocus(0) == ToWindow(input);
+    frame->SetFlags(kWinVisible, visible);
     if (!input || !manager)
         return;
     if (visible)
         manager->SetFocus(0, ToWindow(input));
-    else if (manager->GetFocus(0) == ToWindow(input))
+    else if (inputFocused)
         manager->SetFocus(0, manager->GetModalWindow());
 }
 

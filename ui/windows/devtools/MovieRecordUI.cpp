@@ -182,9 +182,14 @@ std::u16string cOVUIMovieRecordUI::GetMovieName()
 
 bool cOVUIMovieRecordUI::Translate(const std::u16string& token, std::u16string& out)
 {
+    return TranslateHash(
+        Zo::StdC::FNV1HashString16(token.c_str(), Zo::StdC::kFNV1OffsetBasis, Zo::StdC::kFNV1CaseLower), out);
+}
+
+bool cOVUIMovieRecordUI::TranslateHash(uint32_t hash, std::u16string& out) const
+{
     if (!mHasTokens)
         return false;
-    const uint32_t hash = Zo::StdC::FNV1HashString16(token.c_str(), Zo::StdC::kFNV1OffsetBasis, Zo::StdC::kFNV1CaseLower);
     const std::u16string* value = hash == kTokenYear    ? &mYear
                                   : hash == kTokenMonth ? &mMonth
                                   : hash == kTokenDay   ? &mDay

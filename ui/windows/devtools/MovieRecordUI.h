@@ -67,6 +67,8 @@ public:
     // cStringTokenTranslator
     void* QueryInterface(uint32_t id) override { return id == kClassId ? this : nullptr; }
     bool Translate(const std::u16string& token, std::u16string& out) override;
+    // The value of the token whose name hashes to hash (the names themselves are not kept).
+    bool TranslateHash(uint32_t hash, std::u16string& out) const;
     void SetLocale(const char16_t*) override {}
 
     Zo::AxlWin::IWindow* GetRoot() const { return mpRoot; }

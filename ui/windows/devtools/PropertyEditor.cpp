@@ -77,6 +77,13 @@ uint32_t ComponentCount(uint16_t type)
     return type == kVariantTypeVector2 ? 2 : (type == kVariantTypeVector3 || type == kVariantTypeColorRGB) ? 3 : 4;
 }
 
+// The text goes in once the edit is in its row (an edit takes text while it is in a tree).
+void SetEditText(IWindow* window, const std::u16string& text)
+{
+    if (auto* edit = static_cast<WinTextEdit*>(window->AsInterface(kIID_IWinTextEdit)))
+        edit->SetText(text, false);
+}
+
 std::u16string EditText(IWindow* window)
 {
     auto* edit = window ? static_cast<WinTextEdit*>(window->AsInterface(kIID_IWinTextEdit)) : nullptr;
@@ -549,7 +556,6 @@ IWindow* PropertyEditorUI::MakeEdit(const std::u16string& text, float width)
         return nullptr;
     edit->SetTextStyleID(kEditStyle);
     edit->SetArea({0, 0, width, 20});
-    edit->SetText(text, false);
     mBuiltTexts[edit] = text;
     return edit;
 }
@@ -564,6 +570,7 @@ void PropertyEditorUI::AddNumberEditor(uint32_t id, const std::u16string& text, 
     const uint32_t command = direct ? id : parent->GetControlID();
     edit->SetCommandID(command);
     Place(edit, parent, mCursorX, direct ? mCursorY : 0);
+    SetEditText(edit, text);
     mEditByProperty[command] = edit;
     edit->Invalidate();
     edit->SetControlID(id);
@@ -598,6 +605,7 @@ void PropertyEditorUI::AddTextEditor(uint32_t id, const std::u16string& text, IW
     const bool direct = parent == mpRows;
     edit->SetControlID(direct ? id : parent->GetControlID());
     Place(edit, parent, mCursorX, direct ? mCursorY : 0);
+    SetEditText(edit, text);
     edit->SetCommandID(id);
     mEditByProperty[id] = edit;
     edit->Release();

@@ -10,6 +10,7 @@
 
 #include "ui/windows/core/LayoutXmlCompiler.h"
 #include "ui/windows/testing/LayoutTestEnvironment.h"
+#include "ui/windows/testing/SampleLayouts.h"
 #include "ui/windows/testing/PropertyListFakes.h"
 
 #include "app/kernel/AppServiceTables.h"
@@ -47,30 +48,6 @@ namespace SettingsTesting {
 
 using namespace Zo::AxlWin;
 using namespace OV::UI;
-
-// A layout of the sample data: <name>.xml compiled into the environment under the name's id,
-// or the id a "<name>.0x<hex>" file name ends with.
-inline void AddSampleLayout(UIWindowsTesting::cLayoutTestEnvironment& env, const std::string& file)
-{
-    const std::string path = QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/UI/Layouts/" + file + ".xml";
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(text.empty()) << path;
-    Zo::IO::MemoryStream stream(text.data(), uint32_t(text.size()), true, false);
-    stream.AddRef();
-    Zo::Xml::cTokenIOContext context;
-    Zo::Xml::cXmlToken* tokens = nullptr;
-    std::vector<uint8_t> compiled;
-    std::string message;
-    ASSERT_TRUE(Zo::Xml::ReadTokenStream(&stream, tokens, Zo::Xml::kTokenReadSkipBlankText, context));
-    ASSERT_TRUE(CompileLayoutXml(tokens, compiled, &message)) << message;
-    uint32_t instance = 0;
-    if (const size_t dot = file.rfind(".0x"); dot != std::string::npos)
-        instance = uint32_t(std::stoul(file.substr(dot + 3), nullptr, 16));
-    else
-        instance = Zo::HashKeyName(std::u16string(file.begin(), file.end()));
-    env.AddLayout(instance, std::move(compiled));
-}
 
 // The sound system's audio options and UI sounds, in memory.
 class cRecordingSound final : public ISoundSystem
@@ -198,7 +175,7 @@ protected:
                                  "SettingsGeneral.0x7EB451B9", "SettingsInterface.0xD784232E",
                                  "SettingsControlsHelp.0x2F12184D", "SettingsCredits.0x1B73D57E",
                                  "ScrollFrameVerticalGeneric", "MessageBox.0x798ED839"})
-            AddSampleLayout(mEnv, file);
+            UIWindowsTesting::AddSampleLayout(mEnv, file);
         mServer.Init();
         SetMessageManager(&mServer);
         SetPropertyManager(&mProperties);
