@@ -6,6 +6,7 @@
 #include "app/kernel/PropertyListResource.h"
 #include "app/kernel/ResourceKeyText.h"
 #include "app/resources/IDatabase.h"
+#include "app/resources/package/RecordInfo.h"
 #include "app/resources/ResourceManager.h"
 #include "ui/controls/button/WinButton.h"
 #include "ui/controls/dialog/WinDialog.h"
@@ -412,9 +413,16 @@ void PropertyEditorUI::FillListGrid(uint32_t group)
     ResourceManager* resources = ResourceManager::Get();
     if (!resources)
         return;
-    std::vector<Zo::ResourceKey> keys;
+    std::vector<Zo::ResourceKey> found;
     cListKeyFilter filter(group);
-    resources->GetUniqueKeys(&keys, &filter, nullptr);
+    resources->GetUniqueKeys(&found, &filter, nullptr);
+    // A database may hand over more than its filter lets through.
+    std::vector<Zo::ResourceKey> keys;
+    RecordInfo info{};
+    for (const Zo::ResourceKey& key : found)
+        if (filter.Accept(key, info))
+            keys.push_back(key);
+    mpListGrid->SetCounts(1, int32_t(keys.size()));
     for (size_t i = 0; i < keys.size(); ++i) {
         std::u16string text;
         resources->GetKeyName(keys[i], text);

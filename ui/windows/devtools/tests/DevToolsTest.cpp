@@ -12,12 +12,18 @@
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/PropertyManager.h"
+#include "Core/AxlKernel/io/MemoryStream.h"
 #include "app/script/console/CheatManager.h"
 #include "ui/controls/console/ConsoleWindow.h"
 #include "ui/controls/framework/testing/TextTestFonts.h"
 #include "ui/controls/framework/testing/VirtualTime.h"
 #include "text/layout/StyleManager.h"
 #include "ui/controls/textedit/WinTextEdit.h"
+#include "ui/controls/button/WinButton.h"
+#include "ui/controls/dialog/WinDialog.h"
+#include "ui/controls/grid/WinGrid.h"
+#include "ui/controls/scrollbar/WinScrollbar.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -26,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -380,6 +387,193 @@ TEST_F(PropertyEditor, ASaveKeepsUntouchedValuesExactly)
     ASSERT_TRUE(cPropertyList::GetArrayFloat(&List(), 3, count, data));
     EXPECT_EQ(std::vector<float>(data, data + count), (std::vector<float>{1.5f, 2.5f, 3.5f}));
     EXPECT_EQ(mLog.mIds.back(), PropertyEditorUI::kMsgResourceFileChanged);
+}
+
+} // namespace
+
+namespace {
+
+class PropertyEditorRows : public PropertyEditor
+{
+protected:
+    IWindow* Find(uint32_t id) { return UI().GetLayout().FindWindowByID(id, true); }
+    // The rows container's children in the order they were added.
+    std::vector<IWindow*> Rows()
+    {
+        std::vector<IWindow*> rows(UI().GetRowsContainer()->ChildrenBegin(), UI().GetRowsContainer()->ChildrenEnd());
+        std::reverse(rows.begin(), rows.end());
+        return rows;
+    }
+    static bool Shown(IWindow* window) { return (window->GetFlags() & kWinVisible) != 0; }
+};
+
+TEST_F(PropertyEditorRows, ClosingTheMainPanelTurnsTheEditorOff)
+{
+    WinMessage close = MakeMessage(kMsgDialogClose);
+    close.SetUInt(0, PropertyEditorUI::kMainPanel);
+    EXPECT_TRUE(UI().HandleUIMessage(nullptr, close));
+    EXPECT_FALSE(UI().GetLayout().IsVisible());
+}
+
+TEST_F(PropertyEditorRows, AGroupListsItsPropertyListsOnceEach)
+{
+    UIWindowsTesting::cMemoryDatabase second;
+    mEnv.mpResources->RegisterDatabase(true, &second, 50);
+    for (uint32_t instance : {0x10u, 0x11u})
+        mEnv.mDatabase.Add({instance, PropertyEditorUI::kPropertyListType, kGroup}, {0});
+    second.Add({0x11, PropertyEditorUI::kPropertyListType, kGroup}, {0});
+    second.Add({0x12, PropertyEditorUI::kPropertyListType, kGroup + 1}, {0});
+    mEnv.mDatabase.Add({0x13, 0x2222, kGroup}, {0});
+    UI().FillListGrid(kGroup);
+    std::vector<uint32_t> listed;
+    int32_t columns = 0, rows = 0;
+    UI().GetListGrid()->GetCounts(columns, rows);
+    for (int32_t row = 0; row < rows; ++row)
+        listed.push_back(UI().GetListGrid()->GetCellData(0, row));
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<uint32_t>{0x10, 0x11}));
+    mEnv.mpResources->RegisterDatabase(false, &second, 50);
+}
+
+TEST_F(PropertyEditorRows, RowsScrollByTheRatioAndHideOutsideTheBand)
+{
+    for (uint32_t id = 1; id <= 20; ++id)
+        List().SetProperty(id, ZoVariant(int32_t(id)));
+    UI().LoadPropertyList(kGroup, kList);
+    // 20 rows of 30 below 10: 610 pixels over a range of 256.
+    EXPECT_FLOAT_EQ(UI().GetScrollRatio(), 610.0f / 256.0f);
+    EXPECT_EQ(UI().GetScrollbar()->GetPageSize(), 107);
+    // The band of the main panel {20, 20, 520, 580}: [100, 535]. Row i's label (50 high)
+    // centres at 115 + 30 i, its edit (20 high) at 100 + 30 i.
+    const std::vector<IWindow*> rows = Rows();
+    ASSERT_EQ(rows.size(), 40u);
+    auto label = [&](int i) { return rows[size_t(2 * i)]; };
+    auto edit = [&](int i) { return rows[size_t(2 * i + 1)]; };
+    EXPECT_TRUE(Shown(label(14)) && Shown(edit(14)));
+    EXPECT_FALSE(Shown(label(15)) || Shown(edit(15)));
+    // Ten units: 23.83 pixels up.
+    UI().GetScrollbar()->SetValue(10, true);
+    EXPECT_FLOAT_EQ(UI().GetRowsTop(), 60.0f - 10.0f * 610.0f / 256.0f);
+    EXPECT_TRUE(Shown(label(0)));
+    EXPECT_FALSE(Shown(edit(0)));
+    EXPECT_TRUE(Shown(label(15)));
+    EXPECT_FALSE(Shown(label(16)));
+    // A second list starts again at the top.
+    UI().LoadPropertyList(kGroup, kList);
+    EXPECT_EQ(UI().GetScrollbar()->GetValue(), 0);
+    EXPECT_EQ(UI().GetRowsContainer()->GetArea().mLeft, 8.0f);
+    EXPECT_EQ(UI().GetRowsContainer()->GetArea().mTop, 60.0f);
+}
+
+TEST_F(PropertyEditorRows, ABoxWritesOnItsClickAndEachKeystrokeWrites)
+{
+    List().SetProperty(1, ZoVariant(true));
+    List().SetProperty(2, ZoVariant(int32_t(4)));
+    UI().LoadPropertyList(kGroup, kList);
+    IWindow* box = UI().GetCheckBox(1);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->GetState() & 4u);
+    mLog.mIds.clear();
+    static_cast<WinButton*>(box->AsInterface(kIID_IWinButton))->Activate(0);
+    bool on = true;
+    EXPECT_TRUE(cPropertyList::GetBool(&List(), 1, on));
+    EXPECT_FALSE(on);
+    EXPECT_EQ(mLog.mIds, (std::vector<uint32_t>{PropertyEditorUI::kMsgResourceFileChanged}));
+    auto* edit = static_cast<WinTextEdit*>(UI().GetEdit(2)->AsInterface(kIID_IWinTextEdit));
+    for (const char16_t* typed : {u"47", u"471"}) {
+        mLog.mIds.clear();
+        edit->SetText(typed, true);
+        int32_t value = 0;
+        EXPECT_TRUE(cPropertyList::GetInt32(&List(), 2, value));
+        EXPECT_EQ(value, typed[2] ? 471 : 47);
+        EXPECT_EQ(mLog.mIds, (std::vector<uint32_t>{PropertyEditorUI::kMsgResourceFileChanged}));
+    }
+}
+
+TEST_F(PropertyEditorRows, EditingOneComponentWritesTheWholeVector)
+{
+    const float xyzw[4] = {1, 2, 3, 4};
+    ZoVariant vector;
+    vector.Assign(kVariantTypeVector4, 0, xyzw, sizeof xyzw, 1);
+    List().SetProperty(5, vector);
+    UI().LoadPropertyList(kGroup, kList);
+    // The label, then the group window of four editors numbered 1 to 4 on the next line.
+    const std::vector<IWindow*> rows = Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    IWindow* group = rows[1];
+    EXPECT_EQ(group->GetControlID(), 5u);
+    EXPECT_EQ(group->GetArea().mTop, 40.0f);
+    std::vector<uint32_t> numbers;
+    for (auto it = group->ChildrenBegin(); it != group->ChildrenEnd(); ++it)
+        numbers.push_back((*it)->GetControlID());
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(numbers, (std::vector<uint32_t>{1, 2, 3, 4}));
+    EXPECT_FLOAT_EQ(UI().GetCursorY(), 70.0f);
+    static_cast<WinTextEdit*>(group->FindChildByControlID(3, false)->AsInterface(kIID_IWinTextEdit))->SetText(u"7.5", true);
+    float written[4] = {};
+    ASSERT_TRUE(cPropertyList::GetVector4(&List(), 5, written));
+    EXPECT_EQ(std::vector<float>(written, written + 4), (std::vector<float>{1, 2, 7.5f, 4}));
+}
+
+} // namespace
+
+namespace {
+
+// The list comes from a package through the program's property manager, and the save writes
+// it back there through the manager's factory.
+TEST_F(PropertyEditorRows, ASaveWritesTheListBackIntoItsPackageExactly)
+{
+    auto* manager = new cPropertyManager(mEnv.mpResources);
+    ASSERT_TRUE(manager->Initialize());
+    SetPropertyManager(manager);
+    const Zo::ResourceKey key{kList, PropertyEditorUI::kPropertyListType, kGroup};
+    {
+        auto* list = new cPropertyList;
+        list->AddRef();
+        list->SetProperty(1, ZoVariant(1e-7f));
+        list->SetProperty(2, ZoVariant(uint32_t(3000000000u)));
+        const float three[3] = {1.5f, 2.5f, 3.5f};
+        cPropertyList::SetArrayFloat(list, 3, 3, three);
+        list->SetProperty(4, ZoVariant(int32_t(-2)));
+        Zo::IO::MemoryStream stream;
+        stream.SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
+        ASSERT_TRUE(list->Write(&stream));
+        const auto* data = static_cast<const uint8_t*>(stream.GetData());
+        mEnv.mDatabase.Add(key, std::vector<uint8_t>(data, data + stream.GetSize()));
+        list->Release();
+    }
+    UI().LoadPropertyList(kGroup, kList);
+    ASSERT_EQ(Text(2), u"3000000000");
+    // One row edited, the others as they were built.
+    static_cast<WinTextEdit*>(UI().GetEdit(4)->AsInterface(kIID_IWinTextEdit))->SetText(u"12", true);
+    UI().SaveAll();
+
+    const std::vector<uint8_t>* record = mEnv.mDatabase.Find(key);
+    ASSERT_NE(record, nullptr);
+    Zo::IO::MemoryStream stream(const_cast<uint8_t*>(record->data()), uint32_t(record->size()), true, false);
+    stream.AddRef();
+    auto* back = new cPropertyList;
+    back->AddRef();
+    ASSERT_TRUE(back->Read(&stream));
+    float small = 0;
+    uint32_t big = 0;
+    int32_t edited = 0;
+    EXPECT_TRUE(cPropertyList::GetFloat(back, 1, small));
+    EXPECT_EQ(small, 1e-7f);
+    EXPECT_TRUE(cPropertyList::GetUInt32(back, 2, big));
+    EXPECT_EQ(big, 3000000000u);
+    uint32_t count = 0;
+    const float* data = nullptr;
+    ASSERT_TRUE(cPropertyList::GetArrayFloat(back, 3, count, data));
+    EXPECT_EQ(std::vector<float>(data, data + count), (std::vector<float>{1.5f, 2.5f, 3.5f}));
+    EXPECT_TRUE(cPropertyList::GetInt32(back, 4, edited));
+    EXPECT_EQ(edited, 12);
+    back->Release();
+
+    UI().LoadPropertyList(0, 0);
+    SetPropertyManager(&mProperties);
+    manager->Dispose();
+    manager->Release();
 }
 
 } // namespace
