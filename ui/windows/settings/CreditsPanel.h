@@ -62,6 +62,7 @@ public:
     void SetMax(float max) { mMax = max; }
     bool IsAutoScrolling() const { return mAutoScroll; }
     Zo::AxlWin::IWindow* GetContainer() const { return mpContainer; }
+    Zo::AxlWin::WinScrollbar* GetScrollBar() const { return mpScrollBar; }
     cCreditsList& GetList() { return mList; }
 
 private:

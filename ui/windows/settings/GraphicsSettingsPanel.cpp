@@ -138,19 +138,27 @@ void cGraphicsSettingsPanel::LoadPresets()
         return;
     uint32_t count = 0;
     const std::u16string* texts = nullptr;
-    if (cPropertyList::GetArrayString16(list, kPresetArray, count, texts) && texts) {
-        // Whole pairs only: a name without its number is left out.
-        for (uint32_t i = 0; i + 1 < count; i += 2) {
-            std::string name;
-            for (char16_t c : texts[i])
-                name.push_back(char(c < 128 ? c : u'?'));
-            const uint32_t hash = Zo::StdC::FNV1HashString8NoCase(name.c_str());
-            const uint32_t id = ParsePresetNumber(texts[i + 1]);
-            if (hash != 0 && id != 0)
-                mPresets.emplace_back(hash, id);
-        }
-    }
+    if (cPropertyList::GetArrayString16(list, kPresetArray, count, texts) && texts)
+        mPresets = ReadPresets(texts, count);
     list->Release();
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> cGraphicsSettingsPanel::ReadPresets(const std::u16string* texts,
+                                                                              uint32_t count)
+{
+    std::vector<std::pair<uint32_t, uint32_t>> presets;
+    // Whole pairs only: a name without its number is left out.
+    for (uint32_t i = 0; texts && i + 1 < count; i += 2) {
+        // The name hashes as 8-bit text; a character past 8 bits stands as '?'.
+        std::string name;
+        for (char16_t c : texts[i])
+            name.push_back(c != 0 && c < 256 ? char(c) : '?');
+        const uint32_t hash = Zo::StdC::FNV1HashString8NoCase(name.c_str());
+        const uint32_t id = ParsePresetNumber(texts[i + 1]);
+        if (hash != 0 && id != 0)
+            presets.emplace_back(hash, id);
+    }
+    return presets;
 }
 
 void cGraphicsSettingsPanel::FillPending(bool refillAll, bool useDefaults)

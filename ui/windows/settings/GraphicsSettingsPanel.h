@@ -7,6 +7,7 @@
 #include "ui/windows/settings/SettingsPanel.h"
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,10 @@ public:
     // Full screen was switched outside the screen.
     void SyncFullScreen();
     void SelectPreset(uint32_t index);
+
+    // The presets of a preset text array: pairs of a name and "0x" with hexadecimal digits;
+    // whole pairs only, pairs whose name hash or number is 0 left out.
+    static std::vector<std::pair<uint32_t, uint32_t>> ReadPresets(const std::u16string* texts, uint32_t count);
 
     // -1 when the option is not pending.
     int32_t GetPending(uint32_t id) const;

@@ -2,6 +2,7 @@
 
 #include "ui/windows/settings/tests/SettingsTestEnvironment.h"
 
+#include "ui/controls/scrollbar/WinScrollbar.h"
 #include "ui/controls/text/WinText.h"
 
 #include <algorithm>
@@ -92,6 +93,34 @@ TEST_F(CreditsAndHelp, AutoScrollStartsThreeSecondsAfterTheLastInteraction)
     EXPECT_FALSE(credits.IsAutoScrolling());
     CreditsTick(1);
     EXPECT_TRUE(credits.IsAutoScrolling());
+}
+
+TEST_F(CreditsAndHelp, OnlyAScrollBarJumpOfMoreThanTenRestartsTheWait)
+{
+    // Enough rows that the frame scrolls.
+    std::vector<std::pair<uint32_t, uint32_t>> rows;
+    for (uint32_t i = 0; i < 60; ++i)
+        rows.push_back({0x77, i + 1});
+    Credits(rows);
+    Open();
+    cCreditsPanel& credits = mpScreen->Credits();
+    WinScrollbar* bar = credits.GetScrollBar();
+    ASSERT_NE(bar, nullptr);
+    bar->SetMaximum(1000, false);
+    bar->SetPageSize(10, false);
+    struct Case
+    {
+        int32_t mValue;
+        bool mRestarts;
+    } cases[] = {{10, false}, {21, true}, {11, false}};
+    for (const Case& c : cases) {
+        CreditsTick(3000);
+        ASSERT_TRUE(credits.IsAutoScrolling());
+        bar->SetValue(c.mValue, true);
+        EXPECT_FLOAT_EQ(credits.GetPosition(), float(c.mValue));
+        EXPECT_FLOAT_EQ(credits.GetTarget(), float(c.mValue));
+        EXPECT_EQ(!credits.IsAutoScrolling(), c.mRestarts) << c.mValue;
+    }
 }
 
 TEST_F(CreditsAndHelp, TheWheelKeepsTheTargetWithinTheRange)

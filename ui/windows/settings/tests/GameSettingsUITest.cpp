@@ -164,6 +164,52 @@ TEST_F(GameSettings, TheAppsShutdownClosesWithoutApplying)
     mServer.Send(cGameSettingsUI::kMsgAppShutdown, nullptr);
 }
 
+class cRecordingNeighbours final : public ISettingsNeighbours
+{
+public:
+    bool OverrideSettingsScreen(uint32_t context) override
+    {
+        mContexts.push_back(context);
+        return mOverride;
+    }
+    void CloseCurrentHint() override { ++mHintsClosed; }
+    bool mOverride = false;
+    std::vector<uint32_t> mContexts;
+    int mHintsClosed = 0;
+};
+
+TEST_F(GameSettings, TheEditorsOverrideOpensInsteadOfTheScreen)
+{
+    cRecordingNeighbours neighbours;
+    neighbours.mOverride = true;
+    ISettingsNeighbours* before = SetSettingsNeighbours(&neighbours);
+    EXPECT_TRUE(ShowGameSettings(0x00DBDBA1));
+    EXPECT_EQ(neighbours.mContexts, (std::vector<uint32_t>{0x00DBDBA1}));
+    EXPECT_EQ(mLog.Count(kMsgShown), 0);
+    SetSettingsNeighbours(before);
+}
+
+TEST_F(GameSettings, TheInterfaceBoxesTheScreenHandles)
+{
+    cRecordingNeighbours neighbours;
+    ISettingsNeighbours* before = SetSettingsNeighbours(&neighbours);
+    Open();
+    // The callout box sets its option and tells the callout queue.
+    Click(FindIn(mpScreen->Interface(), cGameSettingsUI::kHintsBox));
+    EXPECT_EQ(Get(cGameSettingsUI::kOptionHints), 1);
+    EXPECT_EQ(mLog.Count(0x0670ECCD), 1);
+    // The hints box: checking it closes nothing, clearing it closes the hint shown.
+    Click(FindIn(mpScreen->Interface(), cGameSettingsUI::kTipsBox));
+    EXPECT_EQ(Get(cGameSettingsUI::kOptionTips), 1);
+    EXPECT_EQ(neighbours.mHintsClosed, 0);
+    Click(FindIn(mpScreen->Interface(), cGameSettingsUI::kTipsBox));
+    EXPECT_EQ(Get(cGameSettingsUI::kOptionTips), 0);
+    EXPECT_EQ(neighbours.mHintsClosed, 1);
+    Click(FindIn(mpScreen->Interface(), cGameSettingsUI::kWindowedOnlyBox));
+    EXPECT_EQ(Get(cGameSettingsUI::kOptionWindowedOnly), 1);
+    SetSettingsNeighbours(before);
+}
+
 TEST(GameSettingsWithoutData, ALayoutThatDoesNotLoadShowsNothing)
 {
     UIWindowsTesting::cLayoutTestEnvironment env;
