@@ -880,13 +880,6 @@ void cAppFramework::RequestFullScreenToggle()
         mMainWindow->RequestToggleFullScreen();
 }
 
-void cAppFramework::ToggleFullScreenFromKey()
-{
-    RequestFullScreenToggle();
-    if (mMessageServer)
-        mMessageServer->Post(kMsgFullScreenToggled, nullptr, 0);
-}
-
 void cAppFramework::Update(uint32_t ms)
 {
     if (ms > kMaxFrameMs)
