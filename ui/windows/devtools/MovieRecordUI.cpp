@@ -9,6 +9,7 @@
 #include "ui/controls/framework/Window.h"
 #include "ui/windows/core/CallbackWinProc.h"
 #include "ui/windows/core/UILayoutManager.h"
+#include "ui/windows/root/MainWin.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/messaging/HandlerRegistration.h"
@@ -41,13 +42,6 @@ std::u16string Format(const char* format, uint32_t a, uint32_t b = 0, uint32_t c
     return out;
 }
 
-Zo::Messaging::MessageServer* Server()
-{
-    if (Zo::Messaging::MessageServer* server = ::GetMessageManager())
-        return server;
-    return Zo::Messaging::GetMessageServer();
-}
-
 } // namespace
 
 cOVUIMovieRecordUI::cOVUIMovieRecordUI() = default;
@@ -67,7 +61,7 @@ int32_t cOVUIMovieRecordUI::Release()
 
 void cOVUIMovieRecordUI::Initialize()
 {
-    mpServer = Server();
+    mpServer = MainWin::Server();
     if (mpServer)
         for (uint32_t id : kHandledIds)
             mpServer->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), id);

@@ -18,6 +18,7 @@
 #include "ui/controls/text/WinText.h"
 #include "ui/controls/textedit/WinTextEdit.h"
 #include "ui/windows/core/CallbackWinProc.h"
+#include "ui/windows/root/MainWin.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
@@ -37,24 +38,9 @@ constexpr uint32_t kMsgButton = 0x287259F6;
 constexpr uint16_t kVectorTypes[] = {kVariantTypeVector2, kVariantTypeVector3, kVariantTypeVector4,
                                      kVariantTypeColorRGB, kVariantTypeColorRGBA};
 
-Zo::Messaging::MessageServer* Server()
-{
-    if (Zo::Messaging::MessageServer* server = ::GetMessageManager())
-        return server;
-    return Zo::Messaging::GetMessageServer();
-}
-
 bool OnEditorMessage(IWindow* window, WinMessage& message, void* editor)
 {
     return static_cast<PropertyEditorUI*>(editor)->HandleUIMessage(window, message);
-}
-
-std::u16string Widen(const char* text)
-{
-    std::u16string out;
-    for (; *text; ++text)
-        out.push_back(char16_t(uint8_t(*text)));
-    return out;
 }
 
 template <typename... A>
@@ -62,7 +48,7 @@ std::u16string Format(const char* format, A... values)
 {
     char text[64];
     std::snprintf(text, sizeof text, format, values...);
-    return Widen(text);
+    return ConvertToString16FromString8(text);
 }
 
 bool IsVector(uint16_t type)
@@ -173,7 +159,7 @@ void OVUIPropertyEditor::Initialize()
         return;
     }
     mMade = true;
-    mpServer = Server();
+    mpServer = MainWin::Server();
     if (mpServer) {
         mpServer->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), PropertyEditorUI::kMsgToggle);
         mpServer->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgListChanged);
@@ -324,7 +310,7 @@ bool PropertyEditorUI::HandleUIMessage(IWindow*, WinMessage& message)
             return true;
         }
         if (message.GetUInt(0) == kMainPanel) {
-            if (Zo::Messaging::MessageServer* server = Server())
+            if (Zo::Messaging::MessageServer* server = MainWin::Server())
                 server->Send(kMsgToggle, nullptr);
             return true;
         }
@@ -873,7 +859,7 @@ void PropertyEditorUI::SaveAll()
 
 void PropertyEditorUI::NotifyListChanged()
 {
-    Zo::Messaging::MessageServer* server = Server();
+    Zo::Messaging::MessageServer* server = MainWin::Server();
     if (!server)
         return;
     auto* message = new OV::MessageBasicRC(kMsgResourceFileChanged, 4);

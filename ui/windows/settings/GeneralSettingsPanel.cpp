@@ -9,21 +9,16 @@
 #include "ui/controls/spinner/WinSpinner.h"
 #include "ui/controls/text/WinText.h"
 
+#include "Core/AxlKernel/text/TextEncoding.h"
+
 #include <cstdio>
+#include <string>
 
 namespace OV::UI {
 
 using namespace Zo::AxlWin;
 
 namespace {
-
-std::u16string Widen(const char* text)
-{
-    std::u16string out;
-    for (; *text; ++text)
-        out.push_back(char16_t(uint8_t(*text)));
-    return out;
-}
 
 } // namespace
 
@@ -74,7 +69,7 @@ bool cGeneralSettingsPanel::HandleUIMessage(IWindow*, WinMessage& message)
         char text[16];
         std::snprintf(text, sizeof text, "%u", uint32_t(value) * factor);
         if (IWindow* label = Find(command + 1))
-            label->SetCaption(Widen(text));
+            label->SetCaption(ConvertToString16FromString8(text));
         SetConfigOption(command, value);
         return true;
     }

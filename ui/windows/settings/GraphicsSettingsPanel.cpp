@@ -13,6 +13,7 @@
 #include "ui/controls/text/WinText.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -36,14 +37,6 @@ constexpr uint32_t kAppAlternateBuild = 0x061B67B6;
 constexpr uint32_t kWindowChoiceGroup = 0x061C90B8;
 constexpr uint32_t kWindowChoiceAlternate = 0x0695B460;
 constexpr uint32_t kWindowChoiceStandard = 0x0695B438;
-
-std::u16string Widen(const char* text)
-{
-    std::u16string out;
-    for (; *text; ++text)
-        out.push_back(char16_t(uint8_t(*text)));
-    return out;
-}
 
 bool MainWindowFullScreen()
 {
@@ -197,7 +190,7 @@ void cGraphicsSettingsPanel::Refresh()
     if (IWindow* text = Find(kValueText)) {
         char buffer[16];
         std::snprintf(buffer, sizeof buffer, "%u", scaled);
-        text->SetCaption(Widen(buffer));
+        text->SetCaption(ConvertToString16FromString8(buffer));
     }
     if (IWindow* list = Find(kOptionResolution))
         if (auto* combo = static_cast<WinComboBox*>(list->AsInterface(kIID_IWinComboBox))) {
@@ -213,7 +206,7 @@ void cGraphicsSettingsPanel::Refresh()
                 char buffer[48];
                 std::snprintf(buffer, sizeof buffer, "%4u x %4u @ %3uHz", uint32_t(width), uint32_t(height),
                               uint32_t(refresh));
-                combo->AddItem(Widen(buffer));
+                combo->AddItem(ConvertToString16FromString8(buffer));
                 if (i == pending)
                     combo->SetSelection(i, false);
             }

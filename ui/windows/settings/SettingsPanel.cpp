@@ -6,6 +6,7 @@
 #include "app/script/config/ConfigManager.h"
 #include "ui/controls/framework/IWindow.h"
 #include "ui/controls/framework/Window.h"
+#include "ui/windows/root/MainWin.h"
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
 
@@ -48,9 +49,7 @@ IWindow* cSettingsPanel::Find(uint32_t controlId) const
 
 Zo::Messaging::MessageServer* SettingsMessageServer()
 {
-    if (Zo::Messaging::MessageServer* server = ::GetMessageManager())
-        return server;
-    return Zo::Messaging::GetMessageServer();
+    return MainWin::Server();
 }
 
 bool IsChecked(const IWindow* window)
