@@ -156,7 +156,9 @@ void cOVUIMovieRecordUI::UpdateDateTokens(const DateTime& when)
 
 void cOVUIMovieRecordUI::SetMovieName(cLocalizedAssetString& name)
 {
-    name.Set(kNameTable, kNameString, u"Movie Name (PLACEHOLDER)");
+    // The table's text, else the default (the string tables leave a placeholder otherwise).
+    if (!name.Set(kNameTable, kNameString, u"Movie Name (PLACEHOLDER)"))
+        name.SetText(u"Movie Name (PLACEHOLDER)", false);
 }
 
 std::u16string cOVUIMovieRecordUI::GetMovieName()

@@ -4,6 +4,7 @@
 #include "ui/windows/devtools/DebugConsole.h"
 #include "ui/windows/devtools/MovieRecordUI.h"
 #include "ui/windows/devtools/PropertyEditor.h"
+#include "ui/windows/devtools/UIDevTools.h"
 
 #include "ui/windows/testing/LayoutTestEnvironment.h"
 #include "ui/windows/testing/PropertyListFakes.h"
@@ -574,6 +575,59 @@ TEST_F(PropertyEditorRows, ASaveWritesTheListBackIntoItsPackageExactly)
     SetPropertyManager(&mProperties);
     manager->Dispose();
     manager->Release();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Console, AClickOnTheConsoleAreaFocusesTheInput)
+{
+    mEnv.mManager.SetFocus(0, nullptr);
+    IWindow* area = mpConsole->GetFrame()->FindChildByControlID(DebugConsole::kArea, true);
+    WinMessage click = MakeMessage(kMsgMouseDown, area);
+    EXPECT_FALSE(mpConsole->HandleUIMessage(area, click));
+    EXPECT_EQ(mEnv.mManager.GetFocus(0), ToWindow(mpConsole->GetInput()));
+}
+
+TEST_F(DevTools, TheInstalledToolsStartHiddenAndTheConsoleHearsTheCheatManager)
+{
+    auto* cheats = new CheatManager; // one reference, the test's
+    cheats->Init();
+    SetCheatManager(cheats);
+    cUIDevTools tools;
+    tools.StartPropertyEditor();
+    tools.StartDebugConsole();
+    tools.StartMovieRecordUI();
+    ASSERT_NE(tools.GetDebugConsole(), nullptr);
+    ASSERT_NE(tools.GetDebugConsole()->GetPane(), nullptr);
+    EXPECT_FALSE(tools.GetDebugConsole()->IsShown());
+    EXPECT_TRUE(tools.GetPropertyEditor()->IsMade());
+    EXPECT_FALSE(tools.GetPropertyEditor()->GetUI()->GetLayout().IsVisible());
+    ASSERT_NE(tools.GetMovieRecordUI()->GetRoot(), nullptr);
+    EXPECT_FALSE(tools.GetMovieRecordUI()->GetRoot()->GetFlags() & kWinVisible);
+    // The cheat manager's output reaches the pane on the next message pass.
+    cheats->ExecuteLine("help");
+    mEnv.mManager.ProcessMessages();
+    EXPECT_GT(tools.GetDebugConsole()->GetPane()->GetLineCount(), 0u);
+    // The console's show and toggle requests act for console 1 only.
+    cheats->ShowConsole(2);
+    EXPECT_FALSE(tools.GetDebugConsole()->IsShown());
+    cheats->ToggleConsole(1);
+    EXPECT_TRUE(tools.GetDebugConsole()->IsShown());
+    std::u16string name;
+    EXPECT_TRUE(tools.NameMovie(name));
+    EXPECT_EQ(name, u"Movie Name (PLACEHOLDER)");
+    tools.StopMovieRecordUI();
+    tools.StopDebugConsole();
+    tools.StopPropertyEditor();
+    EXPECT_FALSE(tools.NameMovie(name));
+    // Nothing is left listening.
+    cheats->ExecuteLine("help");
+    mEnv.mManager.ProcessMessages();
+    SetCheatManager(nullptr);
+    cheats->Shutdown();
+    cheats->Release();
 }
 
 } // namespace
