@@ -98,10 +98,12 @@ protected:
         mpConsole->Show(false);
         mpCheats = new CheatManager; // one reference, the test's
         mpCheats->Init();
+        mpCheats->AddListener(mpConsole);
         SetCheatManager(mpCheats);
     }
     void TearDown() override
     {
+        mpCheats->RemoveListener(mpConsole);
         SetCheatManager(nullptr);
         mpCheats->Shutdown();
         mpCheats->Release();
@@ -140,6 +142,9 @@ TEST_F(Console, ACommandIsEchoedRunClearedAndKept)
     ASSERT_NE(echo, nullptr);
     EXPECT_EQ(std::u16string(echo->Text(), echo->mLength), u"> help");
     EXPECT_STREQ(echo->mpCategory, "Info");
+    // The command ran: its output follows the echo, on the console's own channel.
+    ASSERT_GT(pane->GetLineCount(), 1u);
+    EXPECT_STREQ(pane->GetLine(1)->mpCategory, "Console");
     // The buffers went back to the output heap.
     EXPECT_TRUE(mpConsole->IsShown());
 }
