@@ -21,14 +21,9 @@
 
 namespace UIWindowsTesting {
 
-// A layout of the sample data: <name>.xml compiled into the environment under the name's id,
-// or the id a "<name>.0x<hex>" file name ends with.
-inline void AddSampleLayout(cLayoutTestEnvironment& env, const std::string& file)
+// Layout XML text compiled into the environment under the instance.
+inline void AddLayoutXml(cLayoutTestEnvironment& env, std::string text, uint32_t instance)
 {
-    const std::string path = QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/UI/Layouts/" + file + ".xml";
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(text.empty()) << path;
     Zo::IO::MemoryStream stream(text.data(), uint32_t(text.size()), true, false);
     stream.AddRef();
     Zo::Xml::cTokenIOContext context;
@@ -37,12 +32,29 @@ inline void AddSampleLayout(cLayoutTestEnvironment& env, const std::string& file
     std::string message;
     ASSERT_TRUE(Zo::Xml::ReadTokenStream(&stream, tokens, Zo::Xml::kTokenReadSkipBlankText, context));
     ASSERT_TRUE(Zo::AxlWin::CompileLayoutXml(tokens, compiled, &message)) << message;
+    env.AddLayout(instance, std::move(compiled));
+}
+
+// The text of a layout source of the sample data, "<file>.xml".
+inline std::string SampleLayoutText(const std::string& file)
+{
+    const std::string path = QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/UI/Layouts/" + file + ".xml";
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(text.empty()) << path;
+    return text;
+}
+
+// A layout of the sample data compiled into the environment under the file name's id, or the
+// id a "<name>.0x<hex>" file name ends with.
+inline void AddSampleLayout(cLayoutTestEnvironment& env, const std::string& file)
+{
     uint32_t instance = 0;
     if (const size_t dot = file.rfind(".0x"); dot != std::string::npos)
         instance = uint32_t(std::stoul(file.substr(dot + 3), nullptr, 16));
     else
         instance = Zo::HashKeyName(std::u16string(file.begin(), file.end()));
-    env.AddLayout(instance, std::move(compiled));
+    AddLayoutXml(env, SampleLayoutText(file), instance);
 }
 
 } // namespace UIWindowsTesting

@@ -636,3 +636,29 @@ TEST_F(DevTools, TheInstalledToolsStartHiddenAndTheConsoleHearsTheCheatManager)
 }
 
 } // namespace
+
+namespace {
+
+// A scroll bar without a range counts as a range of 1: the ratio stays finite.
+TEST_F(DevTools, AScrollBarWithoutARangeKeepsTheRatioFinite)
+{
+    std::string text = UIWindowsTesting::SampleLayoutText("PropertyEditor");
+    const std::string range = "propid=\"0xEEC1C003\" type=\"int32\" value=\"256\"";
+    const size_t at = text.find(range);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, range.size(), "propid=\"0xEEC1C003\" type=\"int32\" value=\"0\"");
+    UIWindowsTesting::AddLayoutXml(mEnv, text, Zo::HashKeyName(u"PropertyEditorNoRange"));
+    auto* ui = new PropertyEditorUI;
+    ui->AddRef();
+    ASSERT_TRUE(ui->BindLayout(u"PropertyEditorNoRange", 0x40464100));
+    ui->GetLayout().SetVisible(true);
+    for (uint32_t id = 1; id <= 3; ++id)
+        mProperties.List(0x99, 0x1234).SetProperty(id, ZoVariant(int32_t(id)));
+    ui->LoadPropertyList(0x1234, 0x99);
+    // Three rows: 100 pixels over a range of 1.
+    EXPECT_FLOAT_EQ(ui->GetScrollRatio(), 100.0f);
+    ui->Unload();
+    ui->Release();
+}
+
+} // namespace
