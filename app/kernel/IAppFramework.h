@@ -17,6 +17,9 @@ public:
     virtual const std::u16string& DataFolder() const = 0;
     // True while a busy section of the framework is open (its counter is above zero).
     virtual bool IsBusy() const = 0;
+    // Asks the main window to switch between full screen and windowed mode (the request
+    // Alt+Enter makes; a framework without a main window ignores it).
+    virtual void RequestFullScreenToggle() {}
 
 protected:
     ~IAppFramework() = default;

@@ -874,6 +874,12 @@ void cAppFramework::OpenURLWide(const char16_t* address)
         mUrlQueue.emplace_back(address);
 }
 
+void cAppFramework::RequestFullScreenToggle()
+{
+    if (mMainWindow)
+        mMainWindow->RequestToggleFullScreen();
+}
+
 void cAppFramework::Update(uint32_t ms)
 {
     if (ms > kMaxFrameMs)

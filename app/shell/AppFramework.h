@@ -80,6 +80,9 @@ public:
     // desktop's opener, which takes only http and https.
     void OpenURL(const char* address) override;
     void OpenURLWide(const char16_t* address);
+    // The main window switches between full screen and windowed mode (Alt+Enter asks the
+    // same of the window directly).
+    void RequestFullScreenToggle() override;
     const std::vector<std::u16string>& GetUrlQueue() const { return mUrlQueue; }
 
     // The job manager's answer whether queued jobs may use the main thread.

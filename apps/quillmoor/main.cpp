@@ -42,6 +42,7 @@
 #include "text/TextEngineService.h"
 #include "text/XmlReaderAdapter.h"
 #include "ui/flash/manager/GameUIInstall.h"
+#include "ui/windows/devtools/UIDevTools.h"
 #include "ui/windows/root/UIRoot.h"
 #include "ui/windows/ime/IMEProxy.h"
 #include "app/shell/window/InputMethodWin32.h"
@@ -196,6 +197,9 @@ int main(int argc, char** argv)
     // East-Asian text input: the UI root starts its input-method windows over the system's
     // input method.
     OV::UI::SetIMEServerFactory([]() -> InputMethod* { return new InputMethodWin32; });
+    // The developer tools the UI root starts: the property editor, the debug console and the
+    // movie record overlay.
+    OV::UI::InstallUIDevTools();
     // Procedural creature animation (part capabilities, gaits, locomotion, the body solver):
     // the animation runtime reaches it from its start on.
     ProceduralAnim::InstallProceduralAnimation();

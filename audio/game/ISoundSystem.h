@@ -71,6 +71,23 @@ public:
     virtual void SetSoundQuality(uint32_t quality) { (void)quality; }
     virtual bool GetAllMuted() { return false; }
     virtual void SetAllMuted(bool mute) { (void)mute; }
+    // The output mode chosen for the next start of the sound system (false when none waits),
+    // and putting that choice back as it was (has false: none waits).
+    virtual bool GetPendingSpeakerMode(uint32_t& mode)
+    {
+        (void)mode;
+        return false;
+    }
+    virtual void RestorePendingSpeakerMode(bool has, uint32_t mode) { (void)has, (void)mode; }
+    // Whether the sound system runs (a sound system without the query does not).
+    virtual bool IsEnabled() { return false; }
+    // Starts the sound on a new voice and gives the voice (0: none); stops a voice.
+    virtual uint32_t StartUISound(uint32_t soundId)
+    {
+        (void)soundId;
+        return 0;
+    }
+    virtual void StopUISound(uint32_t voice, int32_t flag) { (void)voice, (void)flag; }
     // A float volume option by id; false, value untouched, when it is missing.
     virtual bool GetVolume(uint32_t volumeId, float& value) { return GetSettingsValue(volumeId, value); }
     // A global audio property.

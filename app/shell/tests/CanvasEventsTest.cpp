@@ -6,6 +6,8 @@
 
 #include "compat/win32/Win32Layer.h"
 
+#include "Core/AxlKernel/input/VirtualKeys.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -287,6 +289,27 @@ TEST_F(CanvasEventsTest, WheelNotchesBecomeLinesAtTheClientPosition)
         EXPECT_EQ(event.wheel.y, 100);
         EXPECT_EQ(event.wheel.modifiers, CanvasInputEvent::kModifierControl);
     }
+}
+
+TEST_F(CanvasEventsTest, AltEnterSwitchesFullScreenAndSaysSo)
+{
+    Win32Layer::SetKeyDown(VK_MENU, true);
+    Send(WM_SYSKEYDOWN, WPARAM(Zo::Input::VK_RETURN), 1);
+    EXPECT_TRUE(mCanvas.IsFullScreen());
+    // A held key's repeats switch nothing more.
+    Send(WM_SYSKEYDOWN, WPARAM(Zo::Input::VK_RETURN), LPARAM(1) | (LPARAM(1) << 30));
+    EXPECT_TRUE(mCanvas.IsFullScreen());
+    EXPECT_TRUE(mRecorder.Inputs().empty());
+    mServer.ProcessQueue();
+    const std::vector<uint32_t> ids = mRecorder.Ids();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), kCanvasMsgFullScreenToggled), 1);
+    // With Ctrl as well it is an ordinary key.
+    Win32Layer::SetKeyDown(VK_CONTROL, true);
+    Send(WM_SYSKEYDOWN, WPARAM(Zo::Input::VK_RETURN), 1);
+    EXPECT_TRUE(mCanvas.IsFullScreen());
+    EXPECT_EQ(mRecorder.Inputs().size(), 1u);
+    Win32Layer::SetKeyDown(VK_CONTROL, false);
+    Win32Layer::SetKeyDown(VK_MENU, false);
 }
 
 TEST_F(CanvasEventsTest, KeysAndCharactersCarryRepeatAndModifiers)

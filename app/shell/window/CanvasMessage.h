@@ -12,6 +12,8 @@
 class CanvasWindow;
 
 inline constexpr uint32_t kCanvasMsgInput = 0x1EE1001;              // CanvasInputEvent
+// Posted (no payload) after Alt+Enter asked the window to switch full screen.
+inline constexpr uint32_t kCanvasMsgFullScreenToggled = 0x062752D3;
 inline constexpr uint32_t kCanvasMsgMouseLeave = 0x1EE1002;
 inline constexpr uint32_t kCanvasMsgRectChanged = 0x1EE1003;        // CanvasRectChange
 inline constexpr uint32_t kCanvasMsgCreated = 0x1EE1004;

@@ -3,6 +3,7 @@
 #include "app/shell/AppMessages.h"
 #include "app/shell/window/CanvasMessage.h"
 
+#include "Core/AxlKernel/input/VirtualKeys.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 
@@ -681,6 +682,16 @@ void CanvasWindow::OnKey(WPARAM wParam, LPARAM lParam, bool pressed)
     event.key.modifiers = KeyModifiers();
     event.key.pressed = pressed ? 1 : 0;
     event.key.repeat = (pressed && (uintptr_t(lParam) & (1u << 30))) ? 2 : 1;
+    // Alt+Enter switches between full screen and a window, and says so once the switch is
+    // asked for; the key goes no further.
+    if (pressed && wParam == WPARAM(Zo::Input::VK_RETURN) && event.key.modifiers == CanvasInputEvent::kModifierAlt) {
+        if (event.key.repeat == 1) {
+            RequestToggleFullScreen();
+            if (mListener)
+                mListener->Post(kCanvasMsgFullScreenToggled, nullptr, 0);
+        }
+        return;
+    }
     SendEvent(kCanvasMsgInput, &event);
 }
 

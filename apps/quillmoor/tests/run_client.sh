@@ -41,6 +41,10 @@ grep -q "UI layouts: 14 layer windows; layout factory for 0x250FE9A2, 0x050F4731
   grep -q "UI root: title screen shown" "$work/first.log" && grep -q "UI root: pause layout loaded" "$work/first.log" ||
   fail "the UI layouts did not start: $(grep "UI layouts\|UI root" "$work/first.log")"
 # The tooltip manager reads its times from the "UI" list.
+# The developer tools: the property editor and the debug console hidden, the movie overlay.
+grep -q "property editor: ready, hidden" "$work/first.log" && grep -q "debug console: ready, hidden" "$work/first.log" &&
+  grep -q "movie record overlay: ready" "$work/first.log" ||
+  fail "the developer tools did not start: $(grep "property editor\|debug console\|movie record" "$work/first.log")"
 grep -q "tooltips: hover 0.5 s, detail 3 s, time-out 20 s" "$work/first.log" ||
   fail "the tooltip manager did not start: $(grep "tooltips\|UI root" "$work/first.log")"
 # The input method's own windows start over the shell's input-method server.

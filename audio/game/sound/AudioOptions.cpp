@@ -114,6 +114,22 @@ void SetSpeakerModeOption(uint32_t mode)
     preferences->SetProperty(Preferences::kPendingSpeakerMode, ZoVariant(mode));
 }
 
+bool GetPendingSpeakerModeOption(uint32_t& mode)
+{
+    return cPropertyList::GetUInt32(GetPreferences(), Preferences::kPendingSpeakerMode, mode);
+}
+
+void RestorePendingSpeakerModeOption(bool has, uint32_t mode)
+{
+    cPropertyList* preferences = GetPreferences();
+    if (preferences == nullptr)
+        return;
+    if (has)
+        preferences->SetProperty(Preferences::kPendingSpeakerMode, ZoVariant(mode));
+    else
+        preferences->RemoveProperty(Preferences::kPendingSpeakerMode);
+}
+
 void SetSoundQualityOption(uint32_t level)
 {
     cPropertyList* preferences = GetPreferences();

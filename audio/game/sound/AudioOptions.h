@@ -53,6 +53,10 @@ bool GetMuteAllOption();
 void SetVolumeOption(uint32_t id, float value);
 // Modes 2, 4 and 5 are stored as the pending mode; any other changes nothing.
 void SetSpeakerModeOption(uint32_t mode);
+// The pending mode, when one is stored.
+bool GetPendingSpeakerModeOption(uint32_t& mode);
+// Puts the pending mode back: stored as mode when has, else removed.
+void RestorePendingSpeakerModeOption(bool has, uint32_t mode);
 // A level that differs from the stored one is stored and sent as the quality property.
 void SetSoundQualityOption(uint32_t level);
 // A flag that differs from the stored one is stored and sent as "muteAll" (1.0 or 0.0).

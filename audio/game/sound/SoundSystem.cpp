@@ -615,6 +615,19 @@ void cSystem::SetVolume(uint32_t propertyId, float value)
     SetVolumeOption(propertyId, value);
 }
 
+uint32_t cSystem::StartUISound(uint32_t soundId)
+{
+    const uint32_t voice = NewVoice();
+    Sound::StartSound(soundId, voice);
+    return voice;
+}
+
+void cSystem::StopUISound(uint32_t voice, int32_t flag)
+{
+    if (voice != 0)
+        Sound::StopSound(voice, flag);
+}
+
 void cSystem::SetGlobalProperty(uint32_t propertyId, float value)
 {
     Sound::SetGlobalProperty(propertyId, value);

@@ -138,6 +138,11 @@ public:
     bool GetAllMuted() override { return GetMuteAllOption(); }
     void SetAllMuted(bool mute) override { SetMuteAllOption(mute); }
     bool GetVolume(uint32_t volumeId, float& value) override { return GetAudioOptionFloat(volumeId, value); }
+    bool GetPendingSpeakerMode(uint32_t& mode) override { return GetPendingSpeakerModeOption(mode); }
+    void RestorePendingSpeakerMode(bool has, uint32_t mode) override { RestorePendingSpeakerModeOption(has, mode); }
+    bool IsEnabled() override { return true; }
+    uint32_t StartUISound(uint32_t soundId) override;
+    void StopUISound(uint32_t voice, int32_t flag) override;
     void SetGlobalProperty(uint32_t propertyId, float value) override;
 
     // ---- Sound::IModelSounds

@@ -26,6 +26,7 @@
 #include "ui/controls/framework/WindowManager.h"
 #include "ui/controls/framework/XmlLayoutReaderPlugin.h"
 #include "ui/controls/text/ControlClasses.h"
+#include "ui/windows/IUIDevTools.h"
 #include "ui/windows/core/CallbackWinProc.h"
 #include "ui/windows/core/GameWindowClasses.h"
 #include "ui/windows/core/LayoutResource.h"
@@ -263,7 +264,13 @@ bool MainWin::Initialize()
     AppLog("UI image atlas: %u images", unsigned(OV::UI::LoadImageAtlas()));
     StartCursors();
 
-    AppLog("UI root: property editor and debug console absent, skipped (the developer tools are not built yet)");
+    if (IUIDevTools* tools = GetUIDevTools()) {
+        mpDevTools = tools;
+        tools->StartPropertyEditor();
+        tools->StartDebugConsole();
+    } else {
+        AppLog("UI root: property editor and debug console absent, skipped (no developer tools installed)");
+    }
 
     RegisterCommands(true);
     if (CommandLine* line = gAppServiceTable.mCommandLine; line && line->FindSwitch(u"colorLocalized") >= 0)
@@ -282,8 +289,15 @@ bool MainWin::Initialize()
 
     SetCjkFilterForLocale();
 
-    if (mOptions & kOptionMovieRecordUI)
-        AppLog("UI root: movie record UI absent, skipped (the developer tools are not built yet)");
+    if (mOptions & kOptionMovieRecordUI) {
+        if (IUIDevTools* tools = GetUIDevTools()) {
+            mpDevTools = tools;
+            tools->StartMovieRecordUI();
+            mMovieRecordUIStarted = true;
+        } else {
+            AppLog("UI root: movie record UI absent, skipped (no developer tools installed)");
+        }
+    }
 
     SetCursorID(kCursorDefault);
     const WinRect& area = GetArea();
@@ -383,10 +397,14 @@ bool MainWin::Shutdown()
         mpPauseLayout->Release();
         mpPauseLayout = nullptr;
     }
+    if (mpDevTools)
+        mpDevTools->StopPropertyEditor();
     mInitialized = false;
     RegisterMessageHandlers(false);
     mRefreshPending = false;
     SetModeManager(nullptr);
+    if (mpDevTools)
+        mpDevTools->StopDebugConsole();
 
     if (mpTitleScreen) {
         if (Zo::Messaging::MessageServer* server = Server())
@@ -395,6 +413,10 @@ bool MainWin::Shutdown()
         HideTitleScreen();
     }
     StopCursors();
+    if (mpDevTools && mMovieRecordUIStarted)
+        mpDevTools->StopMovieRecordUI();
+    mMovieRecordUIStarted = false;
+    mpDevTools = nullptr;
     // Every message box still open closes (its caller hears the end) before the layouts go,
     // and so does the tooltip.
     OV::UI::CloseAllMessageBoxes();

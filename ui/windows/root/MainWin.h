@@ -7,8 +7,8 @@
 // Life: constructed (nothing attached) -> Initialize (the set-up, once) -> Update every frame
 // -> Shutdown (once; saves the active seconds in the cache database) -> the last Release.
 // The UI renderer draws the windows through the layer manager, the renderer's UI layer.
-// Services that later parts of the UI bring (developer tools, input-method support)
-// are skipped with one log line each.
+// The developer tools come from the installed IUIDevTools; without them, and for the
+// input-method support, the set-up logs one line each and goes on.
 //
 // Main thread only.
 
@@ -20,6 +20,7 @@
 #include <cstdint>
 
 class AppModeManager;
+class IUIDevTools;
 class IModeInputHandler;
 struct CanvasInputEvent;
 
@@ -242,4 +243,7 @@ private:
     bool mNamedMessageRegistered = false;
     size_t mPropertyCount = 0;
     bool mActiveTimeSaved = false;
+    // The developer tools the set-up started (not owned).
+    IUIDevTools* mpDevTools = nullptr;
+    bool mMovieRecordUIStarted = false;
 };

@@ -3,6 +3,8 @@
 // it) handed on to the application modes.
 
 #include "ui/windows/root/MainWin.h"
+
+#include "ui/windows/IUIDevTools.h"
 #include "ui/windows/widgets/ModalWindows.h"
 
 #include "app/kernel/AppLog.h"
@@ -569,6 +571,13 @@ void MainWin::ToggleMovieCapture()
     settings.mFlags[2] = 1;
     // The movie record UI names the movie when it exists; without it the name is "Movie" with
     // the date appended.
+    std::u16string name;
+    if (mpDevTools && mMovieRecordUIStarted && mpDevTools->NameMovie(name)) {
+        settings.mFlags[3] = 0;
+        movies->ConfigureRecording(&AppPropertyList(), settings);
+        movies->StartRecording(name.c_str(), settings);
+        return;
+    }
     settings.mFlags[3] = 1;
     movies->ConfigureRecording(&AppPropertyList(), settings);
     movies->StartRecording(u"Movie", settings);

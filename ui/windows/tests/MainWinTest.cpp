@@ -20,6 +20,8 @@
 #include "text/fonts/FontServer.h"
 #include "text/layout/StyleManager.h"
 
+#include "ui/windows/IUIDevTools.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -319,6 +321,65 @@ TEST_F(MainWinTest, CtrlAltVStartsAndStopsMovieCapture)
     EXPECT_EQ(movies.mLog, (std::vector<std::string>{"configure", "start", "stop"}));
     // Ctrl+V alone is no capture key.
     EXPECT_FALSE(mRoot->OnKeyDown(0x56, 2));
+}
+
+// The installed developer tools: each call in the order it came.
+class cRecordingDevTools final : public IUIDevTools
+{
+public:
+    void StartPropertyEditor() override { mCalls.push_back("start editor"); }
+    void StartDebugConsole() override { mCalls.push_back("start console"); }
+    void StartMovieRecordUI() override { mCalls.push_back("start overlay"); }
+    void StopPropertyEditor() override { mCalls.push_back("stop editor"); }
+    void StopDebugConsole() override { mCalls.push_back("stop console"); }
+    void StopMovieRecordUI() override { mCalls.push_back("stop overlay"); }
+    bool NameMovie(std::u16string& name) override
+    {
+        mCalls.push_back("name");
+        name = u"Named 2011";
+        return true;
+    }
+    std::vector<std::string> mCalls;
+};
+
+TEST_F(MainWinTest, TheSetUpStartsTheDeveloperToolsAndTheShutdownStopsThem)
+{
+    struct Case
+    {
+        uint32_t mOptions;
+        std::vector<std::string> mCalls;
+    } cases[] = {
+        {2, {"start editor", "start console", "start overlay", "stop editor", "stop console", "stop overlay"}},
+        {0, {"start editor", "start console", "stop editor", "stop console"}},
+    };
+    for (const Case& c : cases) {
+        cRecordingDevTools tools;
+        IUIDevTools* before = SetUIDevTools(&tools);
+        MainWin* root = MainWin::Create();
+        root->AddRef();
+        root->SetScreenSize(640, 480);
+        root->SetOptions(c.mOptions);
+        root->Initialize();
+        root->Shutdown();
+        root->Release();
+        SetUIDevTools(before);
+        EXPECT_EQ(tools.mCalls, c.mCalls) << c.mOptions;
+    }
+}
+
+TEST_F(MainWinTest, TheMovieRecordUINamesACaptureWithoutTheDateSuffix)
+{
+    cRecordingDevTools tools;
+    IUIDevTools* before = SetUIDevTools(&tools);
+    mRoot->SetOptions(2);
+    Start();
+    UIWindowsTesting::cRecordingMovieManager movies;
+    SetMovieManager(static_cast<IMovieManager*>(&movies));
+    EXPECT_TRUE(mRoot->OnKeyDown(0x56, 2 | 4));
+    EXPECT_EQ(movies.mName, u"Named 2011");
+    EXPECT_EQ(movies.mSettings.mFlags[3], 0);
+    mRoot->Shutdown();
+    SetUIDevTools(before);
 }
 
 TEST_F(MainWinTest, ShutdownSavesTheActiveSeconds)

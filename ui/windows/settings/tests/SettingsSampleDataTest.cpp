@@ -1,0 +1,80 @@
+// The default data's credits list and option-change confirmation, read from the package as the
+// program reads them.
+
+#include "ui/windows/settings/CreditsPanel.h"
+#include "ui/windows/settings/GameSettingsUI.h"
+
+#include "app/kernel/PropertyList.h"
+#include "app/resources/package/DatabasePackedFile.h"
+#include "Core/AxlKernel/io/FileStream.h"
+#include "testing/paths/TestPaths.h"
+
+#include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace OV::UI;
+
+constexpr uint32_t kPropertyListType = 0x00B1B104;
+
+cPropertyList* ReadList(uint32_t instance, uint32_t group)
+{
+    auto* package = new DatabasePackedFile();
+    package->AddRef();
+    package->Init();
+    const std::string path = QmTest::TestPath("QM_BUILD_DATA_DIR") + "/AppProperties.package";
+    package->SetPath(ConvertToString16FromString8(path).c_str());
+    cPropertyList* list = nullptr;
+    IDatabaseRecord* record = nullptr;
+    if (package->Open(Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, false) &&
+        package->OpenRecord({instance, kPropertyListType, group}, &record, Zo::IO::kAccessFlagRead,
+                            Zo::IO::kDispositionDefault, true, nullptr)) {
+        list = new cPropertyList;
+        list->AddRef();
+        if (!list->Read(record->GetStream())) {
+            list->Release();
+            list = nullptr;
+        }
+        record->Close();
+        record->Release();
+        package->Close();
+    }
+    package->Release();
+    return list;
+}
+
+TEST(SettingsSampleData, TheCreditsListHoldsWholeRows)
+{
+    cPropertyList* list = ReadList(cCreditsList::kInstance, cCreditsList::kGroup);
+    ASSERT_NE(list, nullptr);
+    uint32_t count = 0;
+    const Zo::ResourceKey* keys = nullptr;
+    ASSERT_TRUE(cPropertyList::GetArrayKey(list, cCreditsList::kEntries, count, keys));
+    ASSERT_EQ(count, 10u);
+    const uint32_t credits = Zo::StdC::FNV1HashString8NoCase("credits");
+    // The title row spans the width (table 1 on the right), then two two-column rows.
+    EXPECT_EQ(keys[0].mGroup, credits);
+    EXPECT_EQ(keys[0].mInstance, 1u);
+    EXPECT_EQ(keys[1].mGroup, 1u);
+    EXPECT_EQ(keys[2].mGroup, credits);
+    EXPECT_EQ(keys[5].mInstance, 5u);
+    EXPECT_EQ(keys[6].mGroup, 0u);
+    list->Release();
+}
+
+TEST(SettingsSampleData, TheConfirmationOffersApplyAndKeep)
+{
+    cPropertyList* list = ReadList(cGameSettingsUI::kConfirmInstance, cGameSettingsUI::kConfirmGroup);
+    ASSERT_NE(list, nullptr);
+    for (uint32_t id : {0x6B8241C9u, 0x4629EDB4u, 0x05107B17u, uint32_t(cGameSettingsUI::kAnswerRefuse)})
+        EXPECT_TRUE(list->HasProperty(id)) << std::hex << id;
+    list->Release();
+}
+
+} // namespace
