@@ -7,6 +7,7 @@
 #include "ui/windows/core/CallbackWinProc.h"
 #include "ui/windows/core/WindowCreation.h"
 #include "ui/windows/widgets/MessageBox.h"
+#include "ui/windows/widgets/VerbIconRollover.h"
 
 namespace Zo::AxlWin {
 
@@ -194,6 +195,16 @@ IUIWindow* cUILayoutHandle::FindWindowByID(uint32_t windowId, bool recursive)
 IUILayout* cUILayouts::CreateLayout(const char*)
 {
     return new cUILayoutHandle;
+}
+
+IVerbIconRollover* cUILayouts::CreateVerbIconRollover(const char*)
+{
+    auto* view = new OV::UI::cVerbIconRolloverView;
+    if (!view->GetRollover()) {
+        view->Release();
+        return nullptr;
+    }
+    return view;
 }
 
 float cUILayouts::GetUITime()

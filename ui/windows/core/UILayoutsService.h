@@ -86,6 +86,8 @@ class cUILayouts final : public IUILayouts
 {
 public:
     IUILayout* CreateLayout(const char* allocationTag) override;
+    // The window layer's verb icon rollover.
+    IVerbIconRollover* CreateVerbIconRollover(const char* allocationTag) override;
     // The root's clock.
     float GetUITime() override;
     // A message box of the default layout with the text and one button.

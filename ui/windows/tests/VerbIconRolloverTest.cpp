@@ -6,6 +6,7 @@
 
 #include "ui/windows/testing/LayoutStreamBuilder.h"
 #include "ui/windows/testing/LayoutTestEnvironment.h"
+#include "ui/windows/core/UILayoutsService.h"
 #include "ui/windows/widgets/Tooltips.h"
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
@@ -127,6 +128,37 @@ TEST_F(VerbIconRollover, HiddenRowsTakeNoRoomAndAHiddenHeaderIsNotFitted)
     mpRollover->LayoutRows();
     ExpectRect(Area(Part(cVerbIconRollover::kDescription)), 4, 0, 104, 13);
     ExpectRect(Area(mpRollover->GetWindow()), 0, 0, 200, 18);
+}
+
+TEST_F(VerbIconRollover, TheWindowLayerHandsItOutToItsNeighbours)
+{
+    Zo::AxlWin::cUILayouts layouts;
+    IVerbIconRollover* rollover = layouts.CreateVerbIconRollover("test");
+    ASSERT_NE(rollover, nullptr);
+    auto* view = static_cast<OV::UI::cVerbIconRolloverView*>(rollover);
+    cVerbIconRollover* inner = view->GetRollover();
+    rollover->SetFieldText(cVerbIconRollover::kHeaderTitle, u"Sword");
+    IWindow* window = inner->GetWindow();
+    ASSERT_NE(window, nullptr);
+    IWindow* title = window->FindChildByControlID(cVerbIconRollover::kHeaderTitle, true);
+    EXPECT_EQ(title->GetCaption(), u"Sword");
+    // A mode is the row of that id shown.
+    inner->SetRowShown(cVerbIconRollover::kBodyRow, false);
+    rollover->SelectMode(cVerbIconRollover::kBodyRow);
+    EXPECT_TRUE(window->FindChildByControlID(cVerbIconRollover::kBodyRow, true)->GetFlags() & kWinVisible);
+    ASSERT_TRUE(rollover->LoadAndLayout());
+    float width = 0.0f;
+    ASSERT_TRUE(rollover->GetWindowWidth(width));
+    EXPECT_EQ(width, 200.0f);
+    rollover->ShowAt(100, 100, 10, 5);
+    EXPECT_TRUE(window->GetFlags() & kWinVisible);
+    EXPECT_EQ(window->GetRealArea().mLeft, 110.0f);
+    EXPECT_EQ(window->GetRealArea().mTop, 105.0f);
+    rollover->Hide();
+    EXPECT_FALSE(window->GetFlags() & kWinVisible);
+    rollover->Unload();
+    EXPECT_EQ(inner->GetWindow(), nullptr);
+    rollover->Release();
 }
 
 } // namespace

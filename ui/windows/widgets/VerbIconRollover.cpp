@@ -1,5 +1,6 @@
 #include "ui/windows/widgets/VerbIconRollover.h"
 
+#include "ui/controls/framework/WinClassFactory.h"
 #include "ui/controls/framework/Window.h"
 #include "ui/windows/core/UILayoutManager.h"
 #include "ui/windows/core/WindowCreation.h"
@@ -117,6 +118,72 @@ void cVerbIconRollover::LayoutRows()
     const WinRect outer = window->GetRealArea();
     window->SetLayoutArea({outer.mLeft, outer.mTop, outer.mRight, outer.mTop + y});
     SetWindowLayer(window, 1, true);
+}
+
+cVerbIconRolloverView::cVerbIconRolloverView()
+    : mpRollover(NewAllocated<cVerbIconRollover>("OV_UI/cVerbIconRollover", nullptr))
+{
+    if (mpRollover)
+        mpRollover->AddRef();
+}
+
+cVerbIconRolloverView::~cVerbIconRolloverView()
+{
+    if (mpRollover) {
+        mpRollover->Unload();
+        mpRollover->Release();
+    }
+}
+
+void cVerbIconRolloverView::SetFieldText(uint32_t field, const char16_t* text)
+{
+    if (!mpRollover || !mpRollover->EnsureLoaded())
+        return;
+    if (IWindow* window = mpRollover->GetLayout().FindWindowByID(field, true))
+        window->SetCaption(text ? std::u16string_view(text) : std::u16string_view());
+}
+
+void cVerbIconRolloverView::SelectMode(uint32_t mode)
+{
+    if (mpRollover && mpRollover->EnsureLoaded())
+        mpRollover->SetRowShown(mode, true);
+}
+
+bool cVerbIconRolloverView::LoadAndLayout()
+{
+    if (!mpRollover || !mpRollover->EnsureLoaded())
+        return false;
+    mpRollover->LayoutRows();
+    return true;
+}
+
+void cVerbIconRolloverView::ShowAt(float centreX, float centreY, float offsetX, float offsetY)
+{
+    if (!mpRollover)
+        return;
+    mpRollover->Show();
+    mpRollover->UIRollover::ShowAt(centreX, centreY, offsetX, offsetY);
+}
+
+void cVerbIconRolloverView::Hide()
+{
+    if (mpRollover)
+        mpRollover->Hide();
+}
+
+bool cVerbIconRolloverView::GetWindowWidth(float& width)
+{
+    IWindow* window = mpRollover ? mpRollover->GetWindow() : nullptr;
+    if (!window)
+        return false;
+    width = window->GetRealArea().Width();
+    return true;
+}
+
+void cVerbIconRolloverView::Unload()
+{
+    if (mpRollover)
+        mpRollover->Unload();
 }
 
 } // namespace OV::UI

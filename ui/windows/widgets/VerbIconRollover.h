@@ -6,6 +6,7 @@
 //
 // Main thread only.
 
+#include "ui/windows/IUILayouts.h"
 #include "ui/windows/widgets/UIRollover.h"
 
 #include <cstdint>
@@ -34,6 +35,32 @@ public:
     void SetRowShown(uint32_t controlId, bool shown);
     // Fits the texts and stacks the shown rows (after the texts are written).
     void LayoutRows();
+};
+
+// The rollover as the window layer's neighbours hold it (IUILayouts::CreateVerbIconRollover):
+// field texts by control id, a mode as the row of that id shown, loading with the rows laid
+// out, and showing at a point. Owns one reference on its rollover; Release deletes the view.
+class cVerbIconRolloverView final : public IVerbIconRollover
+{
+public:
+    cVerbIconRolloverView();
+    ~cVerbIconRolloverView();
+    cVerbIconRolloverView(const cVerbIconRolloverView&) = delete;
+    cVerbIconRolloverView& operator=(const cVerbIconRolloverView&) = delete;
+
+    void SetFieldText(uint32_t field, const char16_t* text) override;
+    void SelectMode(uint32_t mode) override;
+    bool LoadAndLayout() override;
+    void ShowAt(float centreX, float centreY, float offsetX, float offsetY) override;
+    void Hide() override;
+    bool GetWindowWidth(float& width) override;
+    void Unload() override;
+    void Release() override { delete this; }
+
+    cVerbIconRollover* GetRollover() const { return mpRollover; }
+
+private:
+    cVerbIconRollover* mpRollover;
 };
 
 } // namespace OV::UI
