@@ -37,6 +37,23 @@ protected:
     ~IWindowProcedure() = default;
 };
 
+// A list of the window layer (a drop-down menu's rows), its items made from an item layout.
+class IUIList
+{
+public:
+    virtual void Clear() = 0;
+    // An item from the first list item of the layout (key, type, group), with the caption;
+    // false when the layout or its item is missing.
+    virtual bool AddItem(uint32_t key, uint32_t type, uint32_t group, const char16_t* caption) = 0;
+    // The item of that index becomes the selection; false when there is none.
+    virtual bool Select(int32_t index) = 0;
+    virtual int32_t GetSelectedIndex() = 0;
+    virtual int32_t GetItemCount() = 0;
+
+protected:
+    ~IUIList() = default;
+};
+
 class IUILayout
 {
 public:
@@ -59,6 +76,8 @@ public:
     }
     // A window of the layout by id, searched through its children when recursive; null when none.
     virtual IUIWindow* FindWindowByID(uint32_t windowId, bool recursive) { return (void)windowId, (void)recursive, nullptr; }
+    // The list window of the layout by id, searched through its children; null when none.
+    virtual IUIList* FindList(uint32_t windowId) { return (void)windowId, nullptr; }
 
 protected:
     ~IUILayout() = default;

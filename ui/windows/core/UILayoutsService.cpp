@@ -7,6 +7,7 @@
 #include "ui/windows/core/CallbackWinProc.h"
 #include "ui/windows/core/WindowCreation.h"
 #include "ui/windows/widgets/MessageBox.h"
+#include "ui/windows/widgets/PopupMenu.h"
 #include "ui/windows/widgets/VerbIconRollover.h"
 
 namespace Zo::AxlWin {
@@ -128,6 +129,9 @@ void cUILayoutHandle::DropViews()
     for (auto& [window, view] : mViews)
         view->Release();
     mViews.clear();
+    for (auto& [window, list] : mLists)
+        delete list;
+    mLists.clear();
 }
 
 bool cUILayoutHandle::Load(uint32_t key, uint32_t type, uint32_t group, bool visible, uint32_t parentId)
@@ -190,6 +194,52 @@ IUIWindow* cUILayoutHandle::FindWindowByID(uint32_t windowId, bool recursive)
         view->AddRef();
     }
     return view;
+}
+
+IUIList* cUILayoutHandle::FindList(uint32_t windowId)
+{
+    IWindow* window = mHolder.FindWindowByID(windowId, true);
+    if (!OV::UI::AsPopupMenu(window))
+        return nullptr;
+    cUIListView*& list = mLists[window];
+    if (!list)
+        list = new cUIListView(window);
+    return list;
+}
+
+cUIListView::cUIListView(IWindow* menu) : mpMenu(menu)
+{
+    mpMenu->AddRef();
+}
+
+cUIListView::~cUIListView()
+{
+    mpMenu->Release();
+}
+
+void cUIListView::Clear()
+{
+    OV::UI::AsPopupMenu(mpMenu)->ClearItems();
+}
+
+bool cUIListView::AddItem(uint32_t key, uint32_t type, uint32_t group, const char16_t* caption)
+{
+    return OV::UI::AsPopupMenu(mpMenu)->AddItemFromLayout({key, type, group}, 0, caption, true) != nullptr;
+}
+
+bool cUIListView::Select(int32_t index)
+{
+    return OV::UI::AsPopupMenu(mpMenu)->SelectIndex(index);
+}
+
+int32_t cUIListView::GetSelectedIndex()
+{
+    return OV::UI::AsPopupMenu(mpMenu)->GetSelectedIndex();
+}
+
+int32_t cUIListView::GetItemCount()
+{
+    return OV::UI::AsPopupMenu(mpMenu)->GetItemCount();
 }
 
 IUILayout* cUILayouts::CreateLayout(const char*)

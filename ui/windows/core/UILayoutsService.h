@@ -46,6 +46,25 @@ private:
     IUIWindowEvents* mpOwner = nullptr;
 };
 
+// A drop-down menu of a layout as its neighbours' list.
+class cUIListView final : public IUIList
+{
+public:
+    explicit cUIListView(IWindow* menu);
+    ~cUIListView();
+    cUIListView(const cUIListView&) = delete;
+    cUIListView& operator=(const cUIListView&) = delete;
+
+    void Clear() override;
+    bool AddItem(uint32_t key, uint32_t type, uint32_t group, const char16_t* caption) override;
+    bool Select(int32_t index) override;
+    int32_t GetSelectedIndex() override;
+    int32_t GetItemCount() override;
+
+private:
+    IWindow* mpMenu;
+};
+
 class cUILayoutHandle final : public IUILayout
 {
 public:
@@ -67,6 +86,8 @@ public:
     bool AttachToParent(IUIWindow* parent, bool mainWindow, uint32_t parentId) override;
     // The view stays with the layout; callers that keep it take a reference.
     IUIWindow* FindWindowByID(uint32_t windowId, bool recursive) override;
+    // A drop-down menu of the layout; the view stays with the layout.
+    IUIList* FindList(uint32_t windowId) override;
 
     UILayout& GetHolder() { return mHolder; }
 
@@ -79,6 +100,7 @@ private:
     UILayout mHolder;
     std::vector<std::pair<IWindow*, cCallbackWinProc*>> mAttached;
     std::map<IWindow*, cUIWindowView*> mViews;
+    std::map<IWindow*, cUIListView*> mLists;
     std::vector<IWindowProcedure*> mProcedures;
 };
 

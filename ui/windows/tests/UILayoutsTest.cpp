@@ -11,6 +11,7 @@
 
 #include "ui/windows/testing/LayoutStreamBuilder.h"
 #include "ui/windows/testing/UIRootFakes.h"
+#include "ui/windows/widgets/PopupMenu.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/system/ClassFactoryRegistry.h"
@@ -59,6 +60,29 @@ std::vector<uint8_t> FilledLayout()
     return b.Trailer().Bytes();
 }
 
+constexpr uint32_t kMenuLayout = 0x24;     // a window holding a drop-down menu 0x500
+constexpr uint32_t kMenuItemLayout = 0x25; // a root window holding one menu row
+
+std::vector<uint8_t> MenuLayout()
+{
+    cLayoutStreamBuilder b;
+    b.Header(3, 0, 0, 0, 2).U32(kCID_Window).U32(OV::UI::kCID_PopupMenuWin);
+    b.Window(0, true, 0x400, 0, 0, 200, 100);
+    b.Record(0, 1).Property(0xEEC1B00Bu, 19, 1).U16(1);
+    b.Window(1, false, 0x500, 10, 10, 110, 30);
+    return b.Trailer().Bytes();
+}
+
+std::vector<uint8_t> MenuItemLayout()
+{
+    cLayoutStreamBuilder b;
+    b.Header(3, 0, 0, 0, 2).U32(kCID_Window).U32(OV::UI::kCID_PopupMenuItemWin);
+    b.Window(0, true, 0x600, 0, 0, 100, 20);
+    b.Record(0, 1).Property(0xEEC1B00Bu, 19, 1).U16(1);
+    b.Window(1, false, 0x700, 0, 0, 100, 20);
+    return b.Trailer().Bytes();
+}
+
 class UILayouts : public ::testing::Test
 {
 protected:
@@ -82,6 +106,10 @@ protected:
         mDatabase.Add({kPlainLayout, kLayoutBinaryType, kLayoutAlternateGroup}, TwoWindows());
         mDatabase.Add({kFilledLayout, kLayoutBinaryType, kLayoutAlternateGroup}, FilledLayout());
         mDatabase.Add({kAlternateOnly, kLayoutBinaryType, kLayoutAlternateGroup}, TwoWindows());
+        mDatabase.Add({kMenuLayout, kLayoutBinaryType, kLayoutAlternateGroup}, MenuLayout());
+        mDatabase.Add({kMenuItemLayout, kLayoutBinaryType, kLayoutAlternateGroup}, MenuItemLayout());
+        mRegistry.RegisterFactory(OV::UI::PopupMenuWinFactory(), 0);
+        mRegistry.RegisterFactory(OV::UI::PopupMenuItemWinFactory(), 0);
         mpParent = CreateUIWindow(nullptr);
         mpParent->AddRef();
         mpParent->SetArea({0, 0, 640, 480});
@@ -293,6 +321,31 @@ TEST_F(UILayouts, TheFrontEndReachesLayoutsWindowsAndCommands)
     EXPECT_FALSE(attached->HandleMessage(command));
     layout->Unload();
     EXPECT_EQ(mpManager->GetLoadedCount(), 0u);
+    layout->Release();
+}
+
+TEST_F(UILayouts, AListOfALayoutTakesItemsFromAnItemLayoutAndAPresetChoice)
+{
+    cUILayouts layouts;
+    IUILayout* layout = layouts.CreateLayout("OV_UI");
+    ASSERT_TRUE(layout->Load(kMenuLayout, kLayoutResourceType, kLayoutGroup, false, kLayerGeneric));
+    EXPECT_EQ(layout->FindList(0x400), nullptr); // a plain window
+    IUIList* list = layout->FindList(0x500);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(layout->FindList(0x500), list);
+    for (const char16_t* caption : {u"Alpha", u"Beta", u"Gamma"})
+        EXPECT_TRUE(list->AddItem(kMenuItemLayout, kLayoutResourceType, kLayoutGroup, caption));
+    EXPECT_FALSE(list->AddItem(kPlainLayout, kLayoutResourceType, kLayoutGroup, u"none")); // no row in it
+    EXPECT_EQ(list->GetItemCount(), 3);
+    ASSERT_TRUE(list->Select(1));
+    EXPECT_EQ(list->GetSelectedIndex(), 1);
+    IUIWindow* menu = layout->FindWindowByID(0x500, true);
+    EXPECT_EQ(static_cast<cUIWindowView*>(menu)->GetWindow()->GetCaption(), u"Beta");
+    EXPECT_FALSE(list->Select(3));
+    list->Clear();
+    EXPECT_EQ(list->GetItemCount(), 0);
+    EXPECT_EQ(list->GetSelectedIndex(), 0);
+    layout->Unload();
     layout->Release();
 }
 

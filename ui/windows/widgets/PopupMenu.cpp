@@ -496,8 +496,21 @@ cOVUIPopupMenuItemWin* cOVUIPopupMenuWin::AddItemFromLayout(const Zo::ResourceKe
     UILayout loaded;
     if (!loaded.Load(layout, true, kLayerPopupItemLayouts))
         return nullptr;
-    IWindow* window = loaded.FindWindowByID(controlId, true);
-    cOVUIPopupMenuItemWin* item = AsPopupMenuItem(window);
+    cOVUIPopupMenuItemWin* item = nullptr;
+    if (controlId != 0) {
+        item = AsPopupMenuItem(loaded.FindWindowByID(controlId, true));
+    } else {
+        auto first = [](IWindow* window, void* data) {
+            if (cOVUIPopupMenuItemWin* found = AsPopupMenuItem(window)) {
+                *static_cast<cOVUIPopupMenuItemWin**>(data) = found;
+                return false;
+            }
+            return true;
+        };
+        for (IWindow* top : loaded.GetWindows())
+            if (!item && top)
+                VisitWindowTreeDepthFirst(top, first, &item);
+    }
     if (item) {
         item->AddRef();
         if (IWindow* parent = item->GetParent())
@@ -718,6 +731,18 @@ bool cOVUIPopupMenuWin::SelectItem(cOVUIPopupMenuWin* parentMenu, cOVUIPopupMenu
         SetCaption(item->GetCaption());
     Release();
     return true;
+}
+
+bool cOVUIPopupMenuWin::SelectIndex(int32_t index)
+{
+    for (auto it = ChildrenBegin(); it != ChildrenEnd(); ++it) {
+        if (RowIndex(*it) != index || !IsRow(*it))
+            continue;
+        mSelected = mHighlighted = index;
+        SetCaption((*it)->GetCaption());
+        return true;
+    }
+    return false;
 }
 
 bool cOVUIPopupMenuWin::OnKeyDown(uint32_t source, uint32_t code, uint32_t modifiers)

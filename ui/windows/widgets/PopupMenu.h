@@ -160,7 +160,7 @@ public:
     // The menu's operations.
     void AddItem(Zo::AxlWin::IWindow* item, bool registerNow);
     // The item (held by the menu) or null when the layout or the window is missing or the
-    // window is no menu item.
+    // window is no menu item. Control id 0 takes the layout's first menu item.
     cOVUIPopupMenuItemWin* AddItemFromLayout(const Zo::ResourceKey& layout, uint32_t controlId,
                                              const char16_t* caption, bool registerNow);
     void ClearItems();
@@ -171,6 +171,9 @@ public:
     void ScrollStep(bool up, bool recursive);
     int32_t FindItemByLetter(char16_t character) const;
     bool SelectItem(cOVUIPopupMenuWin* parentMenu, cOVUIPopupMenuItemWin* item);
+    // The item of the index becomes the selection and its caption the menu's, without a
+    // notification (a screen presetting its choice); false when no item has the index.
+    bool SelectIndex(int32_t index);
 
     // Drawables (a null clears); the menu holds a reference.
     void SetHighlightDrawable(Zo::AxlWin::IDrawable* drawable) { Replace(mP.mpHighlightDrawable, drawable); }
