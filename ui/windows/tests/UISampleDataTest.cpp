@@ -15,6 +15,7 @@
 #include "ui/windows/core/LayoutStreamReader.h"
 #include "ui/windows/core/UILayout.h"
 #include "ui/windows/core/UILayoutManager.h"
+#include "ui/windows/core/UILayoutsService.h"
 #include "ui/windows/root/MainWin.h"
 #include "ui/windows/root/StyleSheetFonts.h"
 
@@ -142,6 +143,20 @@ TEST(UISampleData, TheUIPackageHoldsTheTitleScreenAndThePauseLayout)
             EXPECT_EQ(item->GetIndex(), 0);
             EXPECT_EQ(menu->AddItemFromLayout(row, 0x12345678, nullptr, true), nullptr);
             menu->Release();
+        }
+        // The level select window: its list of levels, its two buttons and the row layout.
+        {
+            Zo::AxlWin::cUILayouts layouts;
+            IUILayout* select = layouts.CreateLayout("test");
+            ASSERT_TRUE(select->Load(0x58910575, kLayoutResourceType, kLayoutGroup, false, kLayerGeneric));
+            IUIList* levels = select->FindList(0x0796C068);
+            ASSERT_NE(levels, nullptr);
+            EXPECT_TRUE(levels->AddItem(0xA10D844A, kLayoutResourceType, kLayoutGroup, u"Test.Level"));
+            EXPECT_EQ(levels->GetItemCount(), 1);
+            for (uint32_t id : {0x0796B8C8u, 0x08059560u})
+                EXPECT_NE(select->FindWindowByID(id, true), nullptr) << std::hex << id;
+            select->Unload();
+            select->Release();
         }
         // The verb icon rollover's window and its five parts.
         {
