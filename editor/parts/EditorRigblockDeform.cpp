@@ -33,18 +33,6 @@ cEditorPartHandle* AsHandle(IRigblockHandle* held)
     return held ? static_cast<cEditorPartHandle*>(held->Cast(cEditorPartHandle::kTypeId)) : nullptr;
 }
 
-// The index of the instance's morph channel of the id, -1 when it has none.
-int32_t ChannelIndex(IEditorModelWorld* world, EditorInstance* instance, uint32_t id)
-{
-    if (!world || !instance)
-        return -1;
-    const int32_t count = world->GetChannelCount(instance);
-    for (int32_t i = 0; i < count; ++i)
-        if (world->GetChannelId(instance, i) == id)
-            return i;
-    return -1;
-}
-
 bool ReadKeys(const cPropertyList* list, uint32_t id, uint32_t& count, const Zo::ResourceKey*& keys)
 {
     count = 0;
@@ -182,7 +170,7 @@ bool cEditorRigblock::SetDeformWeight(int32_t index, float weight, void* passthr
     handle->mWeight = weight;
     handle->Update();
     // 2. The instance's channel.
-    const int32_t channel = ChannelIndex(mpModelWorld, mpModelInstance, handle->mSpec.mChannelId);
+    const int32_t channel = mpModelWorld ? mpModelWorld->FindChannelIndex(mpModelInstance, handle->mSpec.mChannelId) : -1;
     if (channel >= 0)
     {
         float low = 0, high = 1;
@@ -209,14 +197,7 @@ bool cEditorRigblock::SetDeformWeight(int32_t index, float weight, void* passthr
         for (int i = 0; i < 3; ++i)
             mOffset[i] = mOffsetAtZero[i] + (mOffsetAtOne[i] - mOffsetAtZero[i]) * weight;
         if (mpOffsetInstance)
-        {
-            const float scaled[3] = {mOffset[0] * mScale, mOffset[1] * mScale, mOffset[2] * mScale};
-            float moved[3];
-            Placement::RowTimesMatrix(moved, scaled, mOrientation);
-            for (int i = 0; i < 3; ++i)
-                moved[i] += mPosition[i];
-            mpOffsetInstance->mTransform.SetPosition(moved);
-        }
+            PlaceOffsetInstance();
         if (HasFlag(kFlagOwnSkin))
             SetFlag(kFlagChanged, true);
     }
@@ -421,7 +402,7 @@ void cEditorRigblock::SetScale(float value, bool alsoMuscle, bool force)
     {
         if (HasFlag(kFlagBody) && mScaleChannel)
         {
-            const int32_t channel = ChannelIndex(mpModelWorld, mpModelInstance, mScaleChannel);
+            const int32_t channel = mpModelWorld ? mpModelWorld->FindChannelIndex(mpModelInstance, mScaleChannel) : -1;
             if (channel >= 0 && mMaxScale > mMinScale)
             {
                 float low = 0, high = 1;
@@ -450,14 +431,7 @@ void cEditorRigblock::SetScale(float value, bool alsoMuscle, bool force)
     }
     // 5.
     if (mpOffsetInstance)
-    {
-        const float scaled[3] = {mOffset[0] * mScale, mOffset[1] * mScale, mOffset[2] * mScale};
-        float moved[3];
-        Placement::RowTimesMatrix(moved, scaled, mOrientation);
-        for (int i = 0; i < 3; ++i)
-            moved[i] += mPosition[i];
-        mpOffsetInstance->mTransform.SetPosition(moved);
-    }
+        PlaceOffsetInstance();
     // 6. Handles.
     for (int i = 0; i < 3; ++i)
         if (cEditorAxisHandle* axis = AsAxis(mHandles[i]))

@@ -24,17 +24,6 @@ constexpr uint32_t kRingHeight = 0x04f7ae2cu;
 constexpr uint32_t kSlotAngles = 0x04f7dc1du;
 constexpr uint32_t kSlotStartAngle = 0x04f7b20cu;
 
-int32_t ChannelIndex(IEditorModelWorld* world, EditorInstance* instance, uint32_t id)
-{
-    if (!world || !instance)
-        return -1;
-    const int32_t count = world->GetChannelCount(instance);
-    for (int32_t i = 0; i < count; ++i)
-        if (world->GetChannelId(instance, i) == id)
-            return i;
-    return -1;
-}
-
 void StopRunningEffect(cRigblockPreview& preview)
 {
     if (IEffectInstance* effect = preview.mpRunningEffect)
@@ -63,7 +52,7 @@ void cEditorRigblock::StartPreview(uint32_t channel, float fadeTime)
     // 3.
     preview.mChannel = channel;
     preview.mFadeOutTime = fadeTime;
-    const int32_t index = ChannelIndex(mpModelWorld, mpModelInstance, channel);
+    const int32_t index = mpModelWorld ? mpModelWorld->FindChannelIndex(mpModelInstance, channel) : -1;
     float low = 0, high = 0;
     if (index >= 0)
     {
@@ -95,7 +84,7 @@ void cEditorRigblock::StopPreviewRecord()
     StopRunningEffect(preview);
     preview.mbActive = 0;
     preview.mbStopped = 0;
-    const int32_t index = ChannelIndex(mpModelWorld, mpModelInstance, preview.mChannel);
+    const int32_t index = mpModelWorld ? mpModelWorld->FindChannelIndex(mpModelInstance, preview.mChannel) : -1;
     if (index >= 0)
         mpModelWorld->SetChannelBlend(mpModelInstance, index, 0.0f);
     if (preview.mbHoverShown)
@@ -114,7 +103,7 @@ void cEditorRigblock::AdvancePreview(float seconds)
     if (!preview.mbActive)
         return;
     preview.mTime += seconds;
-    const int32_t index = ChannelIndex(mpModelWorld, mpModelInstance, preview.mChannel);
+    const int32_t index = mpModelWorld ? mpModelWorld->FindChannelIndex(mpModelInstance, preview.mChannel) : -1;
     if (preview.mbStopped)
     {
         if (preview.mTime > preview.mFadeOutTime)

@@ -97,6 +97,17 @@ public:
     virtual void UpdateInstanceBounds(EditorInstance* instance) { (void)instance; }
 
     // Morph channels: count, the id of one, its range, and setting its values.
+    // The index of the instance's channel of the id; -1 without an instance or such a channel.
+    int32_t FindChannelIndex(EditorInstance* instance, uint32_t id)
+    {
+        if (!instance)
+            return -1;
+        const int32_t count = GetChannelCount(instance);
+        for (int32_t i = 0; i < count; ++i)
+            if (GetChannelId(instance, i) == id)
+                return i;
+        return -1;
+    }
     virtual int32_t GetChannelCount(EditorInstance* instance)
     {
         (void)instance;
