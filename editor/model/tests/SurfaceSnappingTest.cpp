@@ -1,5 +1,6 @@
 #include "editor/model/placement/SurfaceSnapping.h"
 
+#include "editor/model/EditorCallbackTable.h"
 #include "editor/model/EditorEffectPlayer.h"
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorSingletons.h"
@@ -243,6 +244,66 @@ TEST_F(SurfaceSnapping, SnapToSkinMovesOntoTheNearHitAndHangsUnderItsOwner)
     EXPECT_EQ(mPart->mPosition[2], 1.0f);
     EXPECT_EQ(mPart->mStoredPoint[2], 1.0f);
     EXPECT_EQ(mPart->GetParent(), owner);
+}
+
+// Kinds the relation callback answers for: 26 (alignment) when sAlignRelates, 28 (the
+// parent's centre line) always.
+bool sAlignRelates = true;
+bool RelatesForTie(const cEditorRigblock*, const cEditorRigblock*, uint32_t kind)
+{
+    return kind == 28 || (kind == 26 && sAlignRelates);
+}
+
+TEST(NeighbourSnap, TheSlotRuleWinsATieButSetsTheSlotOnlyAlone)
+{
+    // The alignment rule scores 1 x 0.125 x 0.375 (offsets 0.125, 0.25, 0.25 from the
+    // neighbour); the centre-line rule scores the part's 0.046875 from the parent's centre.
+    FakeEditorModelWorld world;
+    PartTestTree tree;
+    cEditorRigblock* parent = tree.Make();
+    EditorInstance* box = world.Attach(*parent);
+    const float big[6] = {-1, -1, -1, 1, 1, 1};
+    for (int i = 0; i < 6; ++i)
+        box->mBox[i] = big[i];
+    cEditorRigblock* part = tree.Make({28});
+    cEditorRigblock* neighbour = tree.Make();
+    for (cEditorRigblock* p : {parent, part, neighbour})
+        tree.mModel->AddRigblock(p);
+    parent->AddChild(part);
+    parent->AddChild(neighbour);
+    const float p0[3] = {0.5f, 1.0f, 0.5f}, n0[3] = {0.375f, 0.75f, 0.25f}, q0[3] = {0.5f, 0.953125f, 0.5f};
+    part->SetPosition(p0);
+    neighbour->SetPosition(n0);
+    parent->SetPosition(q0);
+    cEditorCallbackTable* table = GetEditorCallbackTable();
+    const auto saved = table->mRelatesTo;
+    table->mRelatesTo = &RelatesForTie;
+    {
+        const tEditorVector<cEditorRigblock*> row{neighbour};
+        float at[3];
+        Matrix3 m;
+        ASSERT_EQ(FindAlignedNeighbourSnap(part, row, at, m, 1.2f), 0.046875f); // the tie
+    }
+
+    const struct
+    {
+        bool align;
+        int32_t slot;
+    } cases[] = {{true, -2}, {false, -1}};
+    for (const auto& c : cases)
+    {
+        sAlignRelates = c.align;
+        part->SetParentSurfaceIndex(7);
+        float out[3];
+        Matrix3 m;
+        EXPECT_EQ(SnapToRelatedParts(part, nullptr, part->mBaseOrientation, out, m, true), 0.046875f);
+        // The centre line's place: the parent's x and y, the part's own height.
+        EXPECT_EQ(out[0], 0.5f);
+        EXPECT_EQ(out[1], 0.953125f);
+        EXPECT_EQ(out[2], 0.5f);
+        EXPECT_EQ(part->GetParentSurfaceIndex(), c.slot) << c.align;
+    }
+    table->mRelatesTo = saved;
 }
 
 } // namespace
