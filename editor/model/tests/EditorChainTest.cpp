@@ -1,6 +1,8 @@
 #include "editor/model/handles/EditorChain.h"
 
 #include "editor/model/EditorModel.h"
+#include "editor/model/handles/EditorDeformHandle.h"
+#include "editor/model/placement/PartEvents.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/tests/support/PartTestTree.h"
 
@@ -413,6 +415,35 @@ TEST(EditorChainSolve, SnappingToSideZeroNeverChangesTheTarget)
     EXPECT_TRUE(node->SnapTargetToSide(1));
     EXPECT_GT(node->mTarget[0], -0.5f);
     chain.Clear();
+}
+
+} // namespace
+
+namespace {
+
+TEST(EditorChainSolve, AHandleChangesItsPartsMuscleScaleThroughAChain)
+{
+    // A segment at the root of its chain: the limits are its own [0.5, 2].
+    PartTestTree tree;
+    cEditorRigblock* segment = tree.Make({cEditorRigblock::kFlagSegment});
+    cEditorRigblock* end = tree.Make({kChainBit, 45});
+    segment->AddChild(end);
+    auto* handle = new cEditorDeformHandle;
+    handle->AddRef();
+    handle->mpPart = segment;
+    const struct
+    {
+        float delta;
+        float scale;
+    } cases[] = {{0.25f, 1.25f}, {5, 2}, {-5, 0.5f}};
+    for (const auto& c : cases)
+    {
+        segment->mBaseMuscleScale = 1;
+        ChangeMuscleScaleThroughChain(handle, c.delta);
+        EXPECT_EQ(segment->GetBaseMuscleScale(), c.scale) << c.delta;
+    }
+    ChangeMuscleScaleThroughChain(nullptr, 1);
+    handle->Release();
 }
 
 } // namespace
