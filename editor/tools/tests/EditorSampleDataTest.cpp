@@ -95,8 +95,8 @@ TEST(EditorSampleData, ThePlacementWeights)
             node.mRest[i] = Q[i];
             child.mRest[i] = B[i];
         }
-        parent.AddChild(&node);
-        node.AddChild(&child);
+        parent.LinkChild(&node);
+        node.LinkChild(&child);
         const float O[3] = {10, 0, 1}, D[3] = {-1, 0, 0};
         const float kept[3] = {0, 0.1f, 1.0f}, stretched[3] = {0, 0.6f, 1.0f};
         EXPECT_LT(scorer->Evaluate(&node, kept, O, D), scorer->Evaluate(&node, stretched, O, D));

@@ -47,8 +47,8 @@ public:
             Set(mGrandparent.mRest, *N);
             mGrandparent.AddChild(&mParent);
         }
-        mParent.AddChild(&mNode);
-        mNode.AddChild(&mChild);
+        mParent.LinkChild(&mNode);
+        mNode.LinkChild(&mChild);
     }
     static void Set(float out[3], const Point& p)
     {

@@ -27,7 +27,7 @@ public:
         node->mKind = kind;
         for (auto& other : mNodes)
             if (other->mpPart == part->GetParent())
-                other->AddChild(node.get());
+                other->LinkChild(node.get());
         mNodes.push_back(std::move(node));
         return mNodes.back().get();
     }
