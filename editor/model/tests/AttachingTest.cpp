@@ -2,7 +2,11 @@
 
 #include "editor/model/EditorModel.h"
 #include "editor/model/placement/PlacementMessages.h"
+#include "editor/model/EditorEffectPlayer.h"
+#include "editor/model/EditorSingletons.h"
+#include "editor/model/tests/support/FakeEffectsManager.h"
 #include "editor/model/tests/support/RecordingMessages.h"
+#include "editor/model/tests/support/RecordingUIAnimator.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/tests/support/FakeBlockData.h"
 #include "editor/parts/tests/support/FakeEditorModelWorld.h"
@@ -166,6 +170,46 @@ TEST_F(Docking, TakingThePlaceOfASetAsidePartOnlyMovesAndReparents)
     EXPECT_EQ(part->GetParent(), mParent);
     EXPECT_TRUE(source->IsShown());
     EXPECT_EQ(source->mAsideOffset[0], 0.0f);
+}
+
+TEST_F(Docking, ASourceSetAsideComesBackWhenThePlaceIsLeft)
+{
+    RecordingMessages messages({kMsgEditorPartDetached});
+    RecordingUIAnimator animator;
+    FakeEffectsManager effects;
+    auto* player = new cEditorEffectPlayer;
+    player->AddRef();
+    SetEditorEffectPlayer(player);
+    cEditorRigblock* source = Make({});
+    cEditorRigblock* below = Make({});
+    mParent->AddChild(source);
+    source->AddChild(below);
+    cEditorRigblock* part = Make({});
+    float at[3];
+    Matrix3 base;
+    EXPECT_TRUE(TakePlaceOf(part, source, at, base));
+    ASSERT_EQ(effects.mMade.size(), 1u);
+    EXPECT_EQ(effects.mMade[0]->mId, 0x03F1BF58u);
+    // Instances without a box give both parts the 0.01 cube: the source moves 1.3 x (-0.01 -
+    // 0.01) along its x, and its child with it.
+    for (cEditorRigblock* aside : {source, below})
+    {
+        EXPECT_TRUE(aside->HasFlag(42));
+        EXPECT_FALSE(aside->IsShown());
+        EXPECT_FLOAT_EQ(aside->mAsideOffset[0], -0.026f);
+        EXPECT_EQ(aside->mAsideOffset[1], 0.0f);
+    }
+    EXPECT_FALSE(TakePlaceOf(part, nullptr, at, base));
+    for (cEditorRigblock* back : {source, below})
+    {
+        EXPECT_FALSE(back->HasFlag(42));
+        EXPECT_TRUE(back->IsShown());
+        EXPECT_EQ(back->mAsideOffset[0], 0.0f);
+    }
+    EXPECT_EQ(messages.mIds.size(), 1u);
+    EXPECT_FALSE(RestoreSetAside(source));
+    SetEditorEffectPlayer(nullptr);
+    player->Release();
 }
 
 TEST(InvalidParts, ASymmetricPairIsRefundedOnce)
