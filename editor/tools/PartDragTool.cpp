@@ -4,7 +4,7 @@
 #include "editor/model/EditorEffectPlayer.h"
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorSingletons.h"
-#include "editor/model/RigblockChainNode.h"
+#include "editor/model/handles/EditorChainNode.h"
 #include "editor/model/handles/EditorDeformHandle.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/tools/EditorEventMessage.h"
@@ -119,12 +119,12 @@ cEditorRigblock* cPartDragTool::FindLimbBase(cEditorRigblock* part)
     return base;
 }
 
-void cPartDragTool::FillNodes(IRigblockChain* chain, const cEditorRigblock* part, std::vector<cRigblockChainNode*>& out)
+void cPartDragTool::FillNodes(IRigblockChain* chain, const cEditorRigblock* part, std::vector<cEditorChainNode*>& out)
 {
     out.clear();
     if (!chain)
         return;
-    cRigblockChainNode* node = chain->GetNode(part);
+    cEditorChainNode* node = chain->GetNode(part);
     if (!node)
         return;
     if (node->mpParent)
@@ -183,12 +183,12 @@ void cPartDragTool::Setup(cEditorPartHandle* handle, cEditorRigblock* part, ISpi
     FillNodes(mpTwinChain, twin, mTwinNodes);
     mParentTwinNodes.clear();
     if (mpParentTwinChain)
-        if (cRigblockChainNode* node = mpParentTwinChain->GetNode(parentTwin))
+        if (cEditorChainNode* node = mpParentTwinChain->GetNode(parentTwin))
             mParentTwinNodes.assign(node->mChildren.begin(), node->mChildren.end());
 
     if (handle)
     {
-        cRigblockChainNode* node = mpChain ? mpChain->GetNode(part) : nullptr;
+        cEditorChainNode* node = mpChain ? mpChain->GetNode(part) : nullptr;
         const int32_t kind = node ? node->mKind : -1;
         switch (kind)
         {
@@ -379,12 +379,12 @@ void cPartDragTool::ChildPoses(bool sideChanged)
 
 void cPartDragTool::MirrorTargetsToTwin()
 {
-    for (cRigblockChainNode* q : mDragNodes)
+    for (cEditorChainNode* q : mDragNodes)
     {
         float mirrored[3];
         Mirror(q->mTarget, mirrored);
         if (cEditorRigblock* twin = q->mpPart ? q->mpPart->GetTwin() : nullptr)
-            for (cRigblockChainNode* t : mTwinNodes)
+            for (cEditorChainNode* t : mTwinNodes)
                 if (t->mpPart == twin)
                     std::copy(mirrored, mirrored + 3, t->mTarget);
         cEditorRigblock* parentPart = q->mpParent ? q->mpParent->mpPart : nullptr;
@@ -392,19 +392,19 @@ void cPartDragTool::MirrorTargetsToTwin()
         IRigblockChain* other = mpParentTwinChain ? mpParentTwinChain : mpTwinChain;
         if (!parentTwin || !other)
             continue;
-        if (cRigblockChainNode* node = other->GetNode(parentTwin))
-            for (cRigblockChainNode* child : node->mChildren)
+        if (cEditorChainNode* node = other->GetNode(parentTwin))
+            for (cEditorChainNode* child : node->mChildren)
                 std::copy(mirrored, mirrored + 3, child->mTarget);
     }
 }
 
 void cPartDragTool::RebuildSideLinks()
 {
-    mSideLinksA = mpChain ? mpChain->ListSideLinks() : std::vector<cRigblockChainNode*>{};
-    mSideLinksB = mpTwinChain ? mpTwinChain->ListSideLinks() : std::vector<cRigblockChainNode*>{};
-    for (cRigblockChainNode* node : mSideLinksA)
+    mSideLinksA = mpChain ? mpChain->ListSideLinks() : std::vector<cEditorChainNode*>{};
+    mSideLinksB = mpTwinChain ? mpTwinChain->ListSideLinks() : std::vector<cEditorChainNode*>{};
+    for (cEditorChainNode* node : mSideLinksA)
         mpChain->RelinkToParent(node);
-    for (cRigblockChainNode* node : mSideLinksB)
+    for (cEditorChainNode* node : mSideLinksB)
         mpTwinChain->RelinkToParent(node);
 }
 
@@ -412,13 +412,13 @@ void cPartDragTool::CrossLinkSideLinks()
 {
     if (!mpTwinChain || !mpChain)
         return;
-    auto copyAcross = [](const std::vector<cRigblockChainNode*>& links, IRigblockChain* into) {
-        for (cRigblockChainNode* node : links)
+    auto copyAcross = [](const std::vector<cEditorChainNode*>& links, IRigblockChain* into) {
+        for (cEditorChainNode* node : links)
         {
             cEditorRigblock* parentPart = node->mpParent ? node->mpParent->mpPart : nullptr;
             if (!parentPart || !parentPart->GetTwin() || !node->mpPart || !node->mpPart->GetTwin())
                 continue;
-            if (cRigblockChainNode* onto = into->GetNode(node->mpPart->GetTwin()))
+            if (cEditorChainNode* onto = into->GetNode(node->mpPart->GetTwin()))
                 into->CopyMirrored(node, onto);
         }
     };
@@ -430,26 +430,26 @@ void cPartDragTool::MirrorSubtreeTargets(IRigblockChain* from, IRigblockChain* i
 {
     if (!from || !into)
         return;
-    cRigblockChainNode* root = from->GetNode(from->GetRootPart());
-    std::vector<cRigblockChainNode*> pending;
+    cEditorChainNode* root = from->GetNode(from->GetRootPart());
+    std::vector<cEditorChainNode*> pending;
     if (root)
         pending.push_back(root);
     while (!pending.empty())
     {
-        cRigblockChainNode* node = pending.back();
+        cEditorChainNode* node = pending.back();
         pending.pop_back();
         float mirrored[3];
         Mirror(node->mTarget, mirrored);
         cEditorRigblock* parentPart = node->mpParent ? node->mpParent->mpPart : nullptr;
         if (cEditorRigblock* twin = node->mpPart ? node->mpPart->GetTwin() : nullptr)
         {
-            if (cRigblockChainNode* onto = into->GetNode(twin))
+            if (cEditorChainNode* onto = into->GetNode(twin))
                 std::copy(mirrored, mirrored + 3, onto->mTarget);
         }
         else if (parentPart && parentPart->GetTwin())
         {
-            if (cRigblockChainNode* onto = into->GetNode(parentPart->GetTwin()))
-                for (cRigblockChainNode* child : onto->mChildren)
+            if (cEditorChainNode* onto = into->GetNode(parentPart->GetTwin()))
+                for (cEditorChainNode* child : onto->mChildren)
                     std::copy(mirrored, mirrored + 3, child->mTarget);
         }
         for (auto it = node->mChildren.rbegin(); it != node->mChildren.rend(); ++it)
@@ -461,7 +461,7 @@ int32_t cPartDragTool::FirstDragSide() const
 {
     if (mDragNodes.empty() || !mDragNodes[0]->mpPart)
         return 0;
-    const cRigblockChainNode* node = mDragNodes[0];
+    const cEditorChainNode* node = mDragNodes[0];
     const int32_t side = SideOfValue(node->mpPart->mPosition[0]);
     if (side != 0 || node->mChildren.empty() || !node->mChildren[0]->mpPart)
         return side;
@@ -582,7 +582,7 @@ void cPartDragTool::Update(float)
 
 void cPartDragTool::UpdateFloorSlide(const float origin[3], const float direction[3], int32_t sideBefore)
 {
-    cRigblockChainNode* node = mpChain->GetNode(mpPart);
+    cEditorChainNode* node = mpChain->GetNode(mpPart);
     if (!node)
         return;
     float floorHit[3];
@@ -624,7 +624,7 @@ void cPartDragTool::UpdateFloorSlide(const float origin[3], const float directio
     mpChain->Solve();
     const bool limitedB = mpChain->ClampAll(false);
     if (mpTwinChain && mpPart->GetTwin())
-        if (cRigblockChainNode* twinNode = mpTwinChain->GetNode(mpPart->GetTwin()))
+        if (cEditorChainNode* twinNode = mpTwinChain->GetNode(mpPart->GetTwin()))
         {
             float mirrored[3];
             Mirror(nodeTarget, mirrored);
@@ -644,7 +644,7 @@ void cPartDragTool::UpdateFloorSlide(const float origin[3], const float directio
     ClosingSequence();
 }
 
-int cPartDragTool::SamplePath(const cRigblockChainNode* node, const float nearPoint[3], const float farPoint[3],
+int cPartDragTool::SamplePath(const cEditorChainNode* node, const float nearPoint[3], const float farPoint[3],
                               int count)
 {
     if (!mpScorer || count < 2)
@@ -721,7 +721,7 @@ void cPartDragTool::UpdateScoredPath(const float origin[3], const float directio
     }
     else if (nudge)
         target[axis] += kNudgePerPixel * (mMouseX - mLastX);
-    else if (cRigblockChainNode* node = mpChain->GetNode(mpPart))
+    else if (cEditorChainNode* node = mpChain->GetNode(mpPart))
     {
         float nearPoint[3], farPoint[3];
         if (mpOperations->RayThroughPart(mpPart, origin, direction, nearPoint, farPoint) &&
@@ -731,7 +731,7 @@ void cPartDragTool::UpdateScoredPath(const float origin[3], const float directio
             if (mpScorer->WantsDirectionSnap())
             {
                 float anchor[3];
-                node->GetAnchorPoint(cRigblockChainNode::kPartPosition, anchor);
+                node->GetParentPoint(cEditorChainNode::kPartPosition, anchor);
                 const float v[3] = {target[0] - anchor[0], target[1] - anchor[1], target[2] - anchor[2]};
                 float snapped[3];
                 if (Placement::SnapDirectionToGrid(v, snapped, 1.0f))
@@ -740,7 +740,7 @@ void cPartDragTool::UpdateScoredPath(const float origin[3], const float directio
             }
         }
     }
-    for (cRigblockChainNode* q : mDragNodes)
+    for (cEditorChainNode* q : mDragNodes)
         std::copy(target, target + 3, q->mTarget);
     const bool moved = mpChain->SnapToCentreLine(mDragNodes);
     MirrorTargetsToTwin();
@@ -754,9 +754,9 @@ void cPartDragTool::UpdateScoredPath(const float origin[3], const float directio
         hasJoints = hasJoints || (chain && chain->GetJointCount() > 0);
     if (!hasJoints)
     {
-        auto propagate = [](IRigblockChain* chain, const std::vector<cRigblockChainNode*>& nodes) {
+        auto propagate = [](IRigblockChain* chain, const std::vector<cEditorChainNode*>& nodes) {
             if (chain)
-                for (cRigblockChainNode* node : nodes)
+                for (cEditorChainNode* node : nodes)
                     if (node->mKind != 2)
                         chain->PropagateTarget(node);
         };
@@ -828,10 +828,10 @@ void cPartDragTool::UpdateOnSurface(const float origin[3], const float direction
         ComputeFreeDragPlane();
         mDragMode = 6;
     }
-    for (cRigblockChainNode* q : mDragNodes)
+    for (cEditorChainNode* q : mDragNodes)
         std::copy(mpPart->mPosition, mpPart->mPosition + 3, q->mTarget);
     mpChain->SnapToCentreLine(mDragNodes);
-    for (cRigblockChainNode* q : mDragNodes)
+    for (cEditorChainNode* q : mDragNodes)
         mpChain->PropagateTarget(q);
     MirrorTargetsToTwin();
     const bool sideChanged = !mpPart->TestFlags57Or58() && FlipSides(sideBefore, false);
@@ -944,14 +944,14 @@ void cPartDragTool::UpdatePressedPart(const float origin[3], const float directi
         float target[3] = {mpPart->mPosition[0], mpPart->mPosition[1], mpPart->mPosition[2]};
         RayPlaneIntersect(origin, direction, mPlanePoint, mPlaneNormal, target);
         target[2] = std::min(target[2], GetMaxFreeHeight());
-        for (cRigblockChainNode* q : mDragNodes)
+        for (cEditorChainNode* q : mDragNodes)
         {
             std::copy(target, target + 3, q->mTarget);
             mpChain->PropagateTarget(q);
         }
         MirrorTargetsToTwin();
         if (mpTwinChain)
-            for (cRigblockChainNode* q : mTwinNodes)
+            for (cEditorChainNode* q : mTwinNodes)
                 mpTwinChain->PropagateTarget(q);
     }
     if (!mDragNodes.empty())
@@ -961,7 +961,7 @@ void cPartDragTool::UpdatePressedPart(const float origin[3], const float directi
         {
             const float offset[3] = {mDragNodes[0]->mTarget[0] - before[0], mDragNodes[0]->mTarget[1] - before[1],
                                      mDragNodes[0]->mTarget[2] - before[2]};
-            for (cRigblockChainNode* q : mDragNodes)
+            for (cEditorChainNode* q : mDragNodes)
                 mpChain->ShiftTargets(q, offset);
         }
     }

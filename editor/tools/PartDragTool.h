@@ -16,7 +16,7 @@
 #include <vector>
 
 class cEditorPartHandle;
-class cRigblockChainNode;
+class cEditorChainNode;
 class IPartEditOperations;
 class IRigblockChain;
 class ISpineSkinSet;
@@ -79,7 +79,7 @@ public:
     IRigblockChain* GetChain() const { return mpChain; }
     IRigblockChain* GetTwinChain() const { return mpTwinChain; }
     IRigblockChain* GetParentTwinChain() const { return mpParentTwinChain; }
-    const std::vector<cRigblockChainNode*>& GetDragNodes() const { return mDragNodes; }
+    const std::vector<cEditorChainNode*>& GetDragNodes() const { return mDragNodes; }
     const float* GetGrabOffset() const { return mGrabOffset; }
     const float* GetPlanePoint() const { return mPlanePoint; }
     const float* GetPlaneNormal() const { return mPlaneNormal; }
@@ -92,7 +92,7 @@ public:
     // Scores n candidates on the segment from the far point to the near point (and the point
     // where it crosses x = 0 first, when it does or the part keeps to the centre line); the
     // number of candidates scored.
-    int SamplePath(const cRigblockChainNode* node, const float nearPoint[3], const float farPoint[3],
+    int SamplePath(const cEditorChainNode* node, const float nearPoint[3], const float farPoint[3],
                    int count = kSampleCount);
 
     // The base of the part's limb: the highest ancestor reached from the parent through
@@ -123,7 +123,7 @@ private:
     float GetMaxFreeHeight() const;
     void ComputeFreeDragPlane();
     cEditorPartHandle* HandleObject() const;
-    static void FillNodes(IRigblockChain* chain, const cEditorRigblock* part, std::vector<cRigblockChainNode*>& out);
+    static void FillNodes(IRigblockChain* chain, const cEditorRigblock* part, std::vector<cEditorChainNode*>& out);
     static void FreeChain(IRigblockChain*& chain);
 
     IPartEditOperations* mpOperations = nullptr;
@@ -135,13 +135,13 @@ private:
     IRigblockChain* mpChain = nullptr;
     IRigblockChain* mpTwinChain = nullptr;
     IRigblockChain* mpParentTwinChain = nullptr;
-    std::vector<cRigblockChainNode*> mDragNodes;
-    std::vector<cRigblockChainNode*> mTwinNodes;
-    std::vector<cRigblockChainNode*> mParentTwinNodes;
+    std::vector<cEditorChainNode*> mDragNodes;
+    std::vector<cEditorChainNode*> mTwinNodes;
+    std::vector<cEditorChainNode*> mParentTwinNodes;
     std::vector<RecordedChildPose> mAttachedA;
     std::vector<RecordedChildPose> mAttachedB;
-    std::vector<cRigblockChainNode*> mSideLinksA;
-    std::vector<cRigblockChainNode*> mSideLinksB;
+    std::vector<cEditorChainNode*> mSideLinksA;
+    std::vector<cEditorChainNode*> mSideLinksB;
     cEditorRigblock* mpPart = nullptr;
     cEditorRigblock* mpStartParent = nullptr;
     float mMouseX = 0;

@@ -1,6 +1,6 @@
 #include "editor/tools/PlacementScorer.h"
 
-#include "editor/model/RigblockChainNode.h"
+#include "editor/model/handles/EditorChainNode.h"
 #include "editor/parts/EditorRigblock.h"
 
 #include "app/kernel/AppServiceTables.h"
@@ -86,17 +86,17 @@ void cPlacementScorer::ReadWeights(uint32_t instance)
     list->Release();
 }
 
-void cPlacementScorer::ComputeFeatures(const cRigblockChainNode* node, const float Pp[3], const float Op[3],
+void cPlacementScorer::ComputeFeatures(const cEditorChainNode* node, const float Pp[3], const float Op[3],
                                        const float Dp[3])
 {
     ReadWeights(GetKind());
     if (!node)
         return;
     float q[3], a[3], b[3];
-    node->GetOwnPoint(cRigblockChainNode::kThird, q);
-    node->GetAnchorPoint(cRigblockChainNode::kThird, a);
-    node->GetChildPoint(cRigblockChainNode::kThird, b);
-    const cRigblockChainNode* grandparent = node->GetGrandparent();
+    node->GetOwnPoint(cEditorChainNode::kRest, q);
+    node->GetParentPoint(cEditorChainNode::kRest, a);
+    node->GetChildPoint(cEditorChainNode::kRest, b);
+    const cEditorChainNode* grandparent = node->GetGrandparent();
     const Vec P = V(Pp), O = V(Op), D = V(Dp), Q = V(q), A = V(a), B = V(b);
     const Vec X = {1, 0, 0};
     const float rmin = node->mpPart ? node->mpPart->GetMinReach() : 0.0f;
@@ -118,7 +118,7 @@ void cPlacementScorer::ComputeFeatures(const cRigblockChainNode* node, const flo
     f[12] = Dot(Unit(Q - A), Unit(O - A));
     if (grandparent)
     {
-        const Vec N = V(grandparent->mThird);
+        const Vec N = V(grandparent->mRest);
         const Vec up = Unit(N - A);
         f[8] = Dot(up, Unit(P - A));
         f[13] = std::fabs(Dot(up, Unit(Q - A)) - f[8]);
@@ -136,7 +136,7 @@ float cPlacementScorer::Sum(bool allFeatures) const
     return sum;
 }
 
-float cPlacementScorer::CentreLine(const cRigblockChainNode* node, float S, const float P[3], const float D[3])
+float cPlacementScorer::CentreLine(const cEditorChainNode* node, float S, const float P[3], const float D[3])
 {
     if (!node->mpPart || !node->mpPart->HasFlag(kFlagCentreLine))
         return S;
@@ -147,7 +147,7 @@ float cPlacementScorer::CentreLine(const cRigblockChainNode* node, float S, cons
     return pull + c * (S - pull);
 }
 
-float cPlacementScorer::Evaluate(const cRigblockChainNode* node, const float P[3], const float O[3], const float D[3])
+float cPlacementScorer::Evaluate(const cEditorChainNode* node, const float P[3], const float O[3], const float D[3])
 {
     if (!node)
         return kNullNodeCost;
@@ -155,7 +155,7 @@ float cPlacementScorer::Evaluate(const cRigblockChainNode* node, const float P[3
     return CentreLine(node, Sum(false), P, D);
 }
 
-float cPlacementScorer1::Evaluate(const cRigblockChainNode* node, const float P[3], const float O[3], const float D[3])
+float cPlacementScorer1::Evaluate(const cEditorChainNode* node, const float P[3], const float O[3], const float D[3])
 {
     if (!node)
         return kNullNodeCostKind1;

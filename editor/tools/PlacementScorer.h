@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-class cRigblockChainNode;
+class cEditorChainNode;
 
 inline constexpr uint32_t kPlacementWeightsGroup = 0x40606500u;
 inline constexpr uint32_t kPlacementBlendWeights = 0x14E0BE29u;
@@ -37,12 +37,12 @@ public:
     virtual void* Cast(uint32_t typeId);
     // The cost of candidate P for the node with the pointer ray (O, D): 100000 for a null node
     // (1000000 for kind 1).
-    virtual float Evaluate(const cRigblockChainNode* node, const float P[3], const float O[3], const float D[3]);
+    virtual float Evaluate(const cEditorChainNode* node, const float P[3], const float O[3], const float D[3]);
     // The kind id, also the instance of the scorer's weight list.
     virtual uint32_t GetKind() const = 0;
     virtual bool WantsDirectionSnap() const { return mbSnap; }
     // Reads the kind's weights, then the thirteen features of the candidate.
-    virtual void ComputeFeatures(const cRigblockChainNode* node, const float P[3], const float O[3], const float D[3]);
+    virtual void ComputeFeatures(const cEditorChainNode* node, const float P[3], const float O[3], const float D[3]);
     // The weights and the snap flag of list (instance, kPlacementWeightsGroup): a missing
     // weight, or one of a type other than float or void, is 0; a snap flag not stored as a
     // bool or void is false. Nothing changes when the list does not exist.
@@ -59,7 +59,7 @@ protected:
     // The weighted sum over the features that count (all thirteen when every feature counts).
     float Sum(bool allFeatures) const;
     // The centre-line pull of a part with flag 15, else S.
-    static float CentreLine(const cRigblockChainNode* node, float S, const float P[3], const float D[3]);
+    static float CentreLine(const cEditorChainNode* node, float S, const float P[3], const float D[3]);
 
     float mWeights[kFeatureCount + 1] = {};
     bool mbSnap = false;
@@ -74,7 +74,7 @@ class cPlacementScorer1 final : public cPlacementScorer
 {
 public:
     static constexpr uint32_t kKind = 0xC6064659u;
-    float Evaluate(const cRigblockChainNode* node, const float P[3], const float O[3], const float D[3]) override;
+    float Evaluate(const cEditorChainNode* node, const float P[3], const float O[3], const float D[3]) override;
     uint32_t GetKind() const override { return kKind; }
 };
 

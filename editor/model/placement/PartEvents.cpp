@@ -2,6 +2,9 @@
 
 #include "editor/model/EditorEffectPlayer.h"
 #include "editor/model/EditorSingletons.h"
+#include "editor/model/handles/EditorChain.h"
+#include "editor/model/handles/EditorPartHandle.h"
+#include "editor/model/placement/ModelPartOperations.h"
 #include "editor/parts/EditorRigblock.h"
 
 #include "app/kernel/AppServiceTables.h"
@@ -82,4 +85,16 @@ void PostEditorAudioEvent(uint32_t soundId)
     audio->AddInt(Audio::RecordIds::kSoundId, static_cast<int32_t>(soundId));
     audio->AddInt(Audio::RecordIds::kHandle, static_cast<int32_t>(handle));
     audio->SendEvent();
+}
+
+void ChangeMuscleScaleThroughChain(IRigblockHandle* handle, float delta)
+{
+    const cEditorPartHandle* owner = CastToPartHandle(handle);
+    cEditorRigblock* part = owner ? owner->GetPart() : nullptr;
+    if (!part)
+        return;
+    cEditorChain chain;
+    chain.Build(part, false, false);
+    chain.ChangeMuscleScale(part, delta);
+    chain.Clear();
 }

@@ -10,6 +10,7 @@ class cEditorModelObserver;
 class cEditorRigblock;
 class IEditorModelWorld;
 class IEffectInstance;
+class IRigblockHandle;
 
 // A new part (one reference for the caller) on the side of the position's x (dead zone 0.001),
 // with flag bit 20; null when the key's instance or group is 0. The world, observer and value
@@ -23,3 +24,7 @@ bool StartEffectAtPart(uint32_t effectId, const cEditorRigblock* part, IEffectIn
 // Starts the sound on a fresh voice handle (the game's start-sound event); nothing without a
 // running audio system.
 void PostEditorAudioEvent(uint32_t soundId);
+// The base muscle scale of the handle's part changed by delta through a chain built over the
+// part for the change (the attached parts pushed with the segment); nothing for a handle of no
+// part.
+void ChangeMuscleScaleThroughChain(IRigblockHandle* handle, float delta);

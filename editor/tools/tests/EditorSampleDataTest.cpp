@@ -4,7 +4,7 @@
 #include "editor/tools/EditorCamera.h"
 #include "editor/tools/PlacementScorer.h"
 
-#include "editor/model/RigblockChainNode.h"
+#include "editor/model/handles/EditorChainNode.h"
 #include "editor/parts/tests/support/PartTestTree.h"
 #include "editor/tools/tests/support/EditorDataPackage.h"
 
@@ -86,17 +86,17 @@ TEST(EditorSampleData, ThePlacementWeights)
         cEditorRigblock* part = tree.Make();
         part->mMinReachVector[0] = 0.2f;
         part->mMaxReachVector[0] = 3.0f;
-        cRigblockChainNode parent, node, child;
+        cEditorChainNode parent, node, child;
         node.mpPart = part;
         const float A[3] = {0, 0, 2}, Q[3] = {0, 0, 1}, B[3] = {0, 0, 0};
         for (int i = 0; i < 3; ++i)
         {
-            parent.mThird[i] = A[i];
-            node.mThird[i] = Q[i];
-            child.mThird[i] = B[i];
+            parent.mRest[i] = A[i];
+            node.mRest[i] = Q[i];
+            child.mRest[i] = B[i];
         }
-        parent.AddChild(&node);
-        node.AddChild(&child);
+        parent.LinkChild(&node);
+        node.LinkChild(&child);
         const float O[3] = {10, 0, 1}, D[3] = {-1, 0, 0};
         const float kept[3] = {0, 0.1f, 1.0f}, stretched[3] = {0, 0.6f, 1.0f};
         EXPECT_LT(scorer->Evaluate(&node, kept, O, D), scorer->Evaluate(&node, stretched, O, D));

@@ -193,7 +193,7 @@ TEST_F(PartDragUpdateTest, APathAcrossTheCentreLineScoresTheCrossingAndFourHundr
 {
     mKind = 1;
     cPartDragTool* tool = Press(mKnee, true);
-    cRigblockChainNode* node = Chain().GetNode(mKnee);
+    cEditorChainNode* node = Chain().GetNode(mKnee);
     const float nearPoint[3] = {0.25f, 0, 1}, farPoint[3] = {-0.75f, 1, 1};
     EXPECT_EQ(tool->SamplePath(node, nearPoint, farPoint), 400);
     const auto& samples = tool->GetSamples();

@@ -2,7 +2,7 @@
 
 #include "editor/tools/PlacementScorer.h"
 
-#include "editor/model/RigblockChainNode.h"
+#include "editor/model/handles/EditorChainNode.h"
 #include "editor/parts/tests/support/PartTestTree.h"
 
 #include "app/kernel/PropertyList.h"
@@ -39,16 +39,16 @@ public:
         mNodePart->mMinReachVector[0] = rmin;
         mNodePart->mMaxReachVector[0] = rmax;
         mNode.mpPart = mNodePart;
-        Set(mNode.mThird, Q);
-        Set(mParent.mThird, A);
-        Set(mChild.mThird, B);
+        Set(mNode.mRest, Q);
+        Set(mParent.mRest, A);
+        Set(mChild.mRest, B);
         if (N)
         {
-            Set(mGrandparent.mThird, *N);
+            Set(mGrandparent.mRest, *N);
             mGrandparent.AddChild(&mParent);
         }
-        mParent.AddChild(&mNode);
-        mNode.AddChild(&mChild);
+        mParent.LinkChild(&mNode);
+        mNode.LinkChild(&mChild);
     }
     static void Set(float out[3], const Point& p)
     {
@@ -58,7 +58,7 @@ public:
 
     PartTestTree mTree;
     cEditorRigblock* mNodePart;
-    cRigblockChainNode mGrandparent, mParent, mNode, mChild;
+    cEditorChainNode mGrandparent, mParent, mNode, mChild;
 };
 
 class PlacementScorerTest : public ::testing::Test

@@ -3,7 +3,7 @@
 // later one a child of the node of its part's parent when the chain holds it), with the kind the
 // test gives, and a count of each pass it receives. Destroy only marks it; the test owns it.
 
-#include "editor/model/RigblockChainNode.h"
+#include "editor/model/handles/EditorChainNode.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/tools/IRigblockChain.h"
 
@@ -20,19 +20,19 @@ public:
     RecordingRigblockChain(const RecordingRigblockChain&) = delete;
     RecordingRigblockChain& operator=(const RecordingRigblockChain&) = delete;
 
-    cRigblockChainNode* Add(cEditorRigblock* part, int32_t kind)
+    cEditorChainNode* Add(cEditorRigblock* part, int32_t kind)
     {
-        auto node = std::make_unique<cRigblockChainNode>();
+        auto node = std::make_unique<cEditorChainNode>();
         node->mpPart = part;
         node->mKind = kind;
         for (auto& other : mNodes)
             if (other->mpPart == part->GetParent())
-                other->AddChild(node.get());
+                other->LinkChild(node.get());
         mNodes.push_back(std::move(node));
         return mNodes.back().get();
     }
 
-    cRigblockChainNode* GetNode(const cEditorRigblock* part) override
+    cEditorChainNode* GetNode(const cEditorRigblock* part) override
     {
         for (auto& node : mNodes)
             if (node->mpPart == part)
@@ -65,21 +65,21 @@ public:
             for (int i = 0; i < 3; ++i)
                 node->mTarget[i] = node->mpPart->mPosition[i];
     }
-    void SetNodeTarget(cRigblockChainNode* node, const float target[3]) override
+    void SetNodeTarget(cEditorChainNode* node, const float target[3]) override
     {
         ++mCounts["SetNodeTarget"];
         for (int i = 0; i < 3; ++i)
             node->mTarget[i] = target[i];
     }
-    void PropagateTarget(cRigblockChainNode*) override { ++mCounts["PropagateTarget"]; }
-    void ShiftTargets(cRigblockChainNode*, const float*) override { ++mCounts["ShiftTargets"]; }
-    bool SnapToCentreLine(const std::vector<cRigblockChainNode*>&) override
+    void PropagateTarget(cEditorChainNode*) override { ++mCounts["PropagateTarget"]; }
+    void ShiftTargets(cEditorChainNode*, const float*) override { ++mCounts["ShiftTargets"]; }
+    bool SnapToCentreLine(const std::vector<cEditorChainNode*>&) override
     {
         ++mCounts["SnapToCentreLine"];
         return false;
     }
-    void SnapToSides(const std::vector<cRigblockChainNode*>&) override { ++mCounts["SnapToSides"]; }
-    bool ClampTargets(const std::vector<cRigblockChainNode*>&) override
+    void SnapToSides(const std::vector<cEditorChainNode*>&) override { ++mCounts["SnapToSides"]; }
+    bool ClampTargets(const std::vector<cEditorChainNode*>&) override
     {
         ++mCounts["ClampTargets"];
         return mbLimited;
@@ -100,15 +100,15 @@ public:
             node->mpPart->SetPosition(node->mTarget);
     }
     void UpdateAttachments() override { ++mCounts["UpdateAttachments"]; }
-    void FlipSide(const std::vector<cRigblockChainNode*>&, bool) override { ++mCounts["FlipSide"]; }
+    void FlipSide(const std::vector<cEditorChainNode*>&, bool) override { ++mCounts["FlipSide"]; }
     void FlipSidePart(cEditorRigblock*, bool) override { ++mCounts["FlipSide"]; }
     void RebaseRest(cEditorRigblock*) override { ++mCounts["RebaseRest"]; }
     int GetJointCount() override { return mJoints; }
-    std::vector<cRigblockChainNode*> ListSideLinks() override { return {}; }
-    void RelinkToParent(cRigblockChainNode*) override {}
-    void CopyMirrored(const cRigblockChainNode*, cRigblockChainNode*) override {}
+    std::vector<cEditorChainNode*> ListSideLinks() override { return {}; }
+    void RelinkToParent(cEditorChainNode*) override {}
+    void CopyMirrored(const cEditorChainNode*, cEditorChainNode*) override {}
 
-    std::vector<std::unique_ptr<cRigblockChainNode>> mNodes;
+    std::vector<std::unique_ptr<cEditorChainNode>> mNodes;
     cEditorRigblock* mpAnchor = nullptr;
     float mLowest = -1e9f;
     bool mbLimited = false;

@@ -1,0 +1,1 @@
+qm_add_bench(editor_chain ${CMAKE_CURRENT_SOURCE_DIR}/EditorChainBench.cpp EditorModel)
