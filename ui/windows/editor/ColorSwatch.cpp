@@ -8,6 +8,9 @@
 #include "ui/windows/render/UIImageHandler.h"
 #include "ui/windows/render/UILayerManager.h"
 #include "ui/windows/render/UIWindowImages.h"
+#include "ui/windows/widgets/Tooltips.h"
+
+#include "app/kernel/LocalizedAssetString.h"
 
 #include "app/kernel/PropertyList.h"
 #include "ui/controls/framework/EffectBase.h"
@@ -221,6 +224,20 @@ void cColorSwatch::SetColor(const float colour[3])
             mBase[c] = colour[c];
     }
     Tint();
+}
+
+void cColorSwatch::AttachTooltip(uint32_t stringId)
+{
+    if (!mpWindow)
+        return;
+    cLocalizedAssetString text;
+    const char16_t* found = text.Set(kTooltipStringTable, stringId) ? text.GetText() : nullptr;
+    const std::u16string shown = found ? found : u"Color swatch Placeholder";
+    const float offset[2] = {5.0f, -15.0f};
+    auto* tooltip = NewAllocated<OV::UI::cOVUITooltipWinProc>("OV_UI/Tooltip", nullptr, std::u16string(u"Tooltips"),
+                                                              OV::UI::kTooltipTextWindow, shown, offset, 0u,
+                                                              std::u16string(), 0u);
+    mpWindow->AddWinProc(tooltip);
 }
 
 void cColorSwatch::PositionPopup(bool clamp)

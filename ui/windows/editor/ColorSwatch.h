@@ -33,6 +33,8 @@ public:
     static constexpr uint32_t kLayerGeneric = 0x05B598FAu;
     static constexpr uint32_t kOpenAudioEvent = 0xA9E589E1u;
     static constexpr int32_t kUILayerPopup = 2;
+    static constexpr uint32_t kTooltipStringTable = 0x496BFB26u;
+    static constexpr uint32_t kTooltipStringId = 0x05BF125Fu;
 
     // Tuning properties and their defaults.
     static constexpr uint32_t kPropDoubleClick = 0x041C3428u;  // int32, 400 ms
@@ -89,6 +91,9 @@ public:
               Zo::AxlWin::IWindow* parent, cColorSwatchRow* row, cColorSwatch* parentSwatch, bool custom = false);
     void SetArea(const Zo::AxlWin::WinRect& area, bool storeAsRest);
     void SetColor(const float colour[3]);
+    // A tooltip on the swatch window: the editor string table's text of the id, with a
+    // placeholder when the table has none.
+    void AttachTooltip(uint32_t stringId);
     void Update(float milliseconds, bool selected);
     void Collapse();
     void Pick();

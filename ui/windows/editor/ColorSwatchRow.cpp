@@ -113,11 +113,13 @@ void cColorSwatchRow::Build(IWindow* window, uint32_t owner, uint32_t tuningInst
             for (int c = 0; c < 3; ++c)
                 colour[c] = table[sector][c];
         }
-        add(k, colour, false);
+        add(k, colour, false)->AttachTooltip(cColorSwatch::kTooltipStringId);
     }
     if (neutral) {
         const float grey[3] = {0.5f, 0.5f, 0.5f};
-        add(hues, grey, false)->SetFollowsColour(true);
+        cColorSwatch* swatch = add(hues, grey, false);
+        swatch->SetFollowsColour(true);
+        swatch->AttachTooltip(cColorSwatch::kTooltipStringId);
     }
     if (custom) {
         const float cream[3] = {1.0f, 0.94f, 0.83f};

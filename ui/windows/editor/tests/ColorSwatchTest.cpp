@@ -6,6 +6,7 @@
 #include "ui/windows/core/WindowCreation.h"
 #include "ui/windows/testing/LayoutTestEnvironment.h"
 #include "ui/windows/testing/PropertyListFakes.h"
+#include "ui/windows/widgets/Tooltips.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -154,6 +155,14 @@ TEST_F(ColorSwatches, TenHuesThenTheNeutralAndTheCustomSwatch)
     EXPECT_NEAR(second.mLeft, 218.0f / 12.0f + 2.0f, 1e-4f);
     EXPECT_NEAR(second.mRight - second.mLeft, 218.0f / 12.0f, 1e-4f);
     EXPECT_FALSE(mpRowWindow->GetFlags() & kWinVisible);
+    // Tooltips on the hue and neutral swatches, none on the custom one; without a string table
+    // the placeholder text shows.
+    auto* tooltip = static_cast<OV::UI::cOVUITooltipWinProc*>(
+        FindWinProc(Swatch(10)->GetWindow(), OV::UI::kIID_TooltipWinProc));
+    ASSERT_NE(tooltip, nullptr);
+    EXPECT_EQ(tooltip->GetText(), u"Color swatch Placeholder");
+    EXPECT_NE(FindWinProc(Swatch(0)->GetWindow(), OV::UI::kIID_TooltipWinProc), nullptr);
+    EXPECT_EQ(FindWinProc(Swatch(11)->GetWindow(), OV::UI::kIID_TooltipWinProc), nullptr);
     // No popup size: an empty popup.
     const WinRect popup = Swatch(1)->GetPopup()->GetArea();
     EXPECT_EQ(popup.mRight - popup.mLeft, 0.0f);
