@@ -313,6 +313,12 @@ int main(int argc, char** argv)
         {(source / "Properties/Editor/Hints/HintDragPart.txt").string(), 0xB4300B0Fu, 0x0522DE06u},
         {(source / "Properties/Editor/Hints/HintPaintNormal.txt").string(), 0xAF9F69ABu, 0x0522DE06u},
         {(source / "Properties/Editor/Hints/HintPaletteIcon.txt").string(), 0xA8CBA50Cu, 0x0522DE06u},
+        // The editor's random-name configuration, its swatch rows' tuning and two reaction
+        // choices (group 0x40606300).
+        {(source / "Properties/Editor/RandomNames.txt").string(), 0x0FD9C1E3u, 0x0461227Du},
+        {(source / "Properties/Editor/SwatchTuning.txt").string(), 0x2AB48ADDu, 0x97097E36u},
+        {(source / "Properties/Editor/Reactions/ReactionPartAdded.txt").string(), 0x0A11ED11u, 0x40606300u},
+        {(source / "Properties/Editor/Reactions/ReactionPainted.txt").string(), 0x0A11ED12u, 0x40606300u},
     };
     if (!BuildAppPropertiesPackage((source / "Properties/AppProperties.txt").string(),
                                    (source / "Properties/Preferences.txt").string(),
@@ -450,6 +456,20 @@ int main(int argc, char** argv)
     // The editor's configuration lists: validation and the animal's palette pages.
     if (!BuildPropertyListPackage(EditorConfigurationLists(source.string()),
                                   (output / kEditorConfigPackageName).string(), message)) {
+        std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
+        return 1;
+    }
+    // The name texts of the editor's random names (type 0x024A0E52, group 0x0461227D).
+    const std::vector<cPackedFile> names = {
+        {(source / "Editor/Names/CreatureSamples.txt").string(), 0x0FD9D001u, 0x024A0E52u, 0x0461227Du},
+        {(source / "Editor/Names/CreatureWords.txt").string(), 0x0FD9D002u, 0x024A0E52u, 0x0461227Du},
+        {(source / "Editor/Names/PartsFirst.txt").string(), 0x0FD9D003u, 0x024A0E52u, 0x0461227Du},
+        {(source / "Editor/Names/PartsSecond.txt").string(), 0x0FD9D004u, 0x024A0E52u, 0x0461227Du},
+        {(source / "Editor/Names/PartsThird.txt").string(), 0x0FD9D005u, 0x024A0E52u, 0x0461227Du},
+        {(source / "Editor/Names/Blocked.txt").string(), 0x0FD9D006u, 0x024A0E52u, 0x0461227Du},
+        {(source / "Editor/Names/Forbidden.txt").string(), 0x0FD9D007u, 0x024A0E52u, 0x0461227Du},
+    };
+    if (!BuildFilePackage(names, (output / "EditorNames.package").string(), message)) {
         std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
         return 1;
     }
