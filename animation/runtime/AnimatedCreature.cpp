@@ -363,6 +363,26 @@ void cAnimatedCreature::SetCreatureColor(int32_t index, const float colour[3])
     std::memcpy(rig->colors[index], colour, sizeof(rig->colors[index]));
 }
 
+bool cAnimatedCreature::IsModelLoaded()
+{
+    if (!mInstance || (!mModel && !ModelBinding()))
+        return false;
+    return IsModelReady();
+}
+
+bool cAnimatedCreature::GetModelBounds(float box[6])
+{
+    const cCreatureRig* rig = mInstance ? mInstance->GetRig() : nullptr;
+    if (!rig)
+        return false;
+    for (int i = 0; i < 3; ++i)
+    {
+        box[i] = rig->boundsOrigin[i] * mScale;
+        box[3 + i] = (rig->boundsOrigin[i] + rig->boundsExtent[i]) * mScale;
+    }
+    return true;
+}
+
 bool cAnimatedCreature::IsModelReady() const
 {
     if (mModel && !(mModel->GetFlags() & kModelFlagReady))

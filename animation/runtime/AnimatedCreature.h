@@ -186,6 +186,13 @@ public:
     void SetControllerByte(uint8_t value) override { mControllerByte = value; }
     uint32_t GetFlagWord() override { return mDisplayFlags; }
     void SetFlagWord(uint32_t flags) override { mDisplayFlags = flags; }
+    // The game graphics' view: the owner is the game object's handle; the model is loaded when
+    // the creature has one and every part of it is ready; the bounds are the rig's box at the
+    // creature's scale.
+    void SetGameOwner(uint32_t handle) override { mGameOwner = handle; }
+    uint32_t GetGameOwner() override { return mGameOwner; }
+    bool IsModelLoaded() override;
+    bool GetModelBounds(float box[6]) override;
 
     // --- State (written by the world and read by its tests) ---
     float mPosition[3];
@@ -228,6 +235,7 @@ public:
     uint8_t mControllerByte = 0;
     cAnimatedCreature* mAttachedChild = nullptr; // held
     int32_t mAttachedSlot = -2;
+    uint32_t mGameOwner = 0;
 
 private:
     void LookAt(cAnimatedCreature* target, int32_t kind, uint32_t value);
