@@ -1,10 +1,13 @@
 #include "graphics/objects/hub/GameGraphics.h"
 
 #include "graphics/objects/hub/AttachmentObjects.h"
+#include "graphics/objects/hub/GameAnimationWorld.h"
 #include "graphics/objects/hub/GameRendererMakers.h"
 #include "graphics/objects/hub/ObjectGraphicsScene.h"
 #include "simulator/core/GameObject.h"
 #include "animation/runtime/AnimatedCreature.h"
+#include "animation/runtime/CreatureAnimManager.h"
+#include "skinner/CreatureModelLoading.h"
 #include "graphics/objects/hub/LootModelMessageHandler.h"
 #include "graphics/objects/hub/TerrainSurface.h"
 #include "graphics/world/RenderClock.h"
@@ -213,10 +216,15 @@ void cGameGraphics::Init()
     }
     // 14. The game model world.
     CreateModelWorld();
-    // 15. The animation world: the creature animation runtime does not offer "GameAnimWorld"
-    // yet.
-    mAnimationWorld = nullptr;
-    AppLog("game graphics: the animation world GameAnimWorld absent, skipped");
+    // 15. The animation world over the model world and the effects world.
+    mAnimation = cGameAnimationWorld::Create(static_cast<cCreatureAnimManager*>(GetCreatureAnimManager()),
+                                             mModelWorld, mEffectsWorld);
+    mAnimationWorld = mAnimation.get();
+    if (mAnimation)
+        AppLog("game graphics: the animation world GameAnimWorld animates creatures over %s and %s",
+               mModelWorld ? "GameModelWorld" : "no model world", mEffectsWorld ? "GameEffectsWorld" : "no effects world");
+    else
+        AppLog("game graphics: the animation world GameAnimWorld absent, skipped (no creature animation manager)");
     // 16. The attachment pool.
     mAttachmentPool.Init(uint32_t(sizeof(cGraphicsAttachments)), kMaxObjects,
                          "OV_OrvelTarn/cStaticObjectPoolT/cGraphicsAttachments");
@@ -239,7 +247,10 @@ void cGameGraphics::Init()
     AppLog("game graphics: object graphics: %u records and %u attachments pooled, objects of the client simulator "
            "take their look from their markers",
            mObjectGraphicsPool.GetCapacity(), mAttachmentPool.GetCapacity());
-    if (!CreatureFactorySlot())
+    if (mAnimation && mAnimation->OffersCreatures())
+        AppLog("game graphics: creatures: made in GameAnimWorld from their creature models (%s)",
+               GetCreatureModelLoader() ? "loaded by the skinner" : "no creature model loader yet, none load");
+    else if (!CreatureFactorySlot())
         AppLog("game graphics: creatures: absent, skipped (no animation runtime offers a creature factory)");
     // 17. The shadow targets.
     CreateShadowTargets();
@@ -300,8 +311,11 @@ void cGameGraphics::Shutdown()
     mObjectGraphicsPool.Release();
     mDrawnCount = 0;
     mCandidateCount = 0;
-    // 3. The animation world (none).
+    // 3. The animation world: the effects world detached, the world cleared and let go.
     mAnimationWorld = nullptr;
+    if (mAnimation)
+        mAnimation->Shutdown();
+    mAnimation.reset();
     // 4. The message handler, for both ids.
     if (Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer())
     {
@@ -466,6 +480,8 @@ void cGameGraphics::Update(bool advanceAnimation)
     const bool advance = !paused && advanceAnimation;
     // The pass takes the frame's step of the simulation clock.
     const float step = simulationTime > previousTime ? simulationTime - previousTime : 0.0f;
+    if (advance && mAnimation)
+        mAnimation->ClearCreatureFrameFlags();
     if (!paused)
     {
         mLastTimedFrame = mFrameNumber;
@@ -484,9 +500,13 @@ void cGameGraphics::Update(bool advanceAnimation)
     UpdateShadowSwitches();
     // 11. The minimap.
     UpdateMinimap();
-    // 12. The animation world's update (none yet).
+    // 12. The animation world's update on the frame's step of the simulation clock.
     if (advance)
+    {
         mLastAnimationFrame = mFrameNumber;
+        if (mAnimation)
+            mAnimation->Update(step);
+    }
     // 13. The red tinge on the simulation clock, the fade on the global one.
     UpdateRedTinge(paused ? 0.0f : step);
     UpdateScreenFade(globalStep);

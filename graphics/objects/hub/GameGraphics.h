@@ -51,6 +51,7 @@ struct cHardpointInfo;
 class cLootModelMessageHandler;
 class cMaterialInfo;
 class cAttachmentModelWorld;
+class cGameAnimationWorld;
 class cModelWorld;
 class cTerrainSurface;
 class cTexture;
@@ -344,9 +345,10 @@ public:
     void SetCameraObject(ICameraCapture* camera) { mCameraObject = camera; }
     cModelWorld* GetModelWorld() const { return mModelWorld; }
     Plexa::cEffectsWorld* GetEffectsWorld() const { return mEffectsWorld; }
-    // The animation world's render layer (none while no animation runtime offers
-    // "GameAnimWorld").
+    // The animation world's render layer (none while no creature animation manager runs).
     IRenderLayer* GetAnimationWorld() const { return mAnimationWorld; }
+    // The animation world "GameAnimWorld" itself, or null.
+    cGameAnimationWorld* GetGameAnimationWorld() const { return mAnimation.get(); }
     void SetAnimationWorld(IRenderLayer* world) { mAnimationWorld = world; }
     const uint32_t* GetToonControl() const { return mToonControl; }
     const float* GetHighlightColour(int32_t index) const { return mHighlightColours[index]; }
@@ -550,7 +552,8 @@ private:
     // The model operations of creature attachment entries over mModelWorld, installed while it
     // lives.
     std::unique_ptr<cAttachmentModelWorld> mAttachmentModels;
-    IRenderLayer* mAnimationWorld = nullptr;       // none: no animation runtime offers it
+    std::unique_ptr<cGameAnimationWorld> mAnimation; // "GameAnimWorld", while a manager runs
+    IRenderLayer* mAnimationWorld = nullptr;         // its render layer
     cTexture* mFogTexture = nullptr;
     cTexture* mBlendFogTexture = nullptr;
     std::unique_ptr<IStatTrackingListener> mStatListener;
