@@ -453,6 +453,9 @@ public:
     void UpdateCreatureWater(cCreatureController& controller, cGameObject& object, const Transform& transform,
                              float time);
     void StartCreatureOverdrive(cCreatureController& controller, cGameObject& object);
+    // Drops the overdrive effects (group 19), clears the flag, plays "overdrive_end" at the
+    // object and, for the local player's creature, switches the "Overdrive" stage off.
+    void EndCreatureOverdrive(cCreatureController& controller, cGameObject* object);
     void ApplyCreatureAppearance(cCreatureController& controller, cGameObjectGraphics& record);
     cFootstepState& GetFootstepState() { return mFootsteps; }
     // The level's footprint effect (0: none).
