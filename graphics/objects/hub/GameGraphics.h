@@ -468,7 +468,7 @@ public:
     void PlayServerEvent(const OV::ServerEvent& event, uint32_t origin);
     bool OnCreatureAnimEvent(cGameObject* object, uint32_t assetId, float eventKind, float damageKind);
     // The definition's sounds at the position (without a sound system, none).
-    void PlayAttachmentSounds(const OV::ServerEventDef& definition, const float position[3]);
+    void PlayAttachmentSounds(const OV::ServerEventDef& definition, const Matrix3& rotation, const float position[3]);
     // The definition the death table gives for a damage kind and an element (null: none).
     OV::cAsset* GetDeathEffect(int32_t damageKind, int32_t element) const;
     // One entry of the table (row: the damage kinds in order, column: bio, cyber, necro,
