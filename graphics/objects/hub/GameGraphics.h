@@ -182,7 +182,7 @@ public:
     // IGameGraphics.
     void Deactivate() override { DeactivateWorlds(); }
     void SendEvent(uint32_t id) override { Activate(id); }
-    void PreFrame() override {}
+    void PreFrame() override { UpdateSplineCamera(); }
     void FrameStep(int32_t step) override { Update(step != 0); }
     void StartScreenFade(int32_t mode, float duration) override;
     bool IsFadeFinished() override { return IsScreenFadeDone(); }
@@ -456,6 +456,9 @@ public:
     // Drops the overdrive effects (group 19), clears the flag, plays "overdrive_end" at the
     // object and, for the local player's creature, switches the "Overdrive" stage off.
     void EndCreatureOverdrive(cCreatureController& controller, cGameObject* object);
+    // The playing spline camera advanced by its stopwatch and its pose handed to the game
+    // camera (nothing without either).
+    void UpdateSplineCamera();
     void ApplyCreatureAppearance(cCreatureController& controller, cGameObjectGraphics& record);
     cFootstepState& GetFootstepState() { return mFootsteps; }
     // The level's footprint effect (0: none).
