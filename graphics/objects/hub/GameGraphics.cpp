@@ -17,6 +17,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/ResourceObject.h"
 #include "app/shell/states/NeighbourServices.h"
+#include "client/audio/SoundTriggers.h"
 #include "client/game/GameGraphicsCreator.h"
 #include "effects/world/EffectsManager.h"
 #include "effects/world/EffectsWorld.h"
@@ -125,6 +126,8 @@ void cGameGraphics::Init()
     mToonControl[1] = mToonControl[2] = 0;
     // 2. The simulator's animator pools (the game client's sound emitters come with it).
     mAnimatorPools = OV::AnimatorSystem::Create();
+    // The sound emitters' pool comes and goes with the hub unless the client made it first.
+    mOwnsSoundEmitters = !HasSoundTriggerPool() && CreateSoundTriggerPool();
     // 3. The paint effects, the renderers in order, the decal manager.
     mPaintEffects.reset(mMakers.MakePaintEffects(GameGraphicsTags::kPaintEffects));
     mModelRenderer.reset(mMakers.MakeModelRenderer(GameGraphicsTags::kModelRenderer));
@@ -414,6 +417,9 @@ void cGameGraphics::Shutdown()
     if (mAnimatorPools)
         OV::AnimatorSystem::Destroy();
     mAnimatorPools = false;
+    if (mOwnsSoundEmitters)
+        DestroySoundTriggerPool();
+    mOwnsSoundEmitters = false;
     GameGraphicsMaths::DropCachedRefs(mCachedRefs.data(), mCachedRefs.data() + mCachedRefs.size());
     mCachedRefs.clear();
     ClearPreloadState();

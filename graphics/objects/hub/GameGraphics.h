@@ -636,6 +636,7 @@ private:
     uint32_t mLastCollectFrame = 0;
     float mSimulationTime = 0.0f;
     bool mAnimatorPools = false;
+    bool mOwnsSoundEmitters = false; // the hub made the client's sound-emitter pool
     bool mInitialised = false;
 };
 
