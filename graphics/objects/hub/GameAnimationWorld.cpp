@@ -3,6 +3,7 @@
 #include "animation/runtime/AnimatedCreature.h"
 #include "animation/runtime/CreatureAnimManager.h"
 #include "animation/runtime/CreatureAnimWorld.h"
+#include "animation/runtime/CreatureInstance.h"
 #include "animation/runtime/CreatureWorldFactory.h"
 #include "graphics/world/Viewer.h"
 #include "graphics/world/models/CreatureModelFactory.h"
@@ -61,6 +62,24 @@ void cGameAnimationWorld::Update(float seconds)
         mWorld->Update(seconds, nullptr);
 }
 
+void cGameAnimationWorld::SetGround(GroundCallback callback, void* userData)
+{
+    if (!mWorld)
+        return;
+    if (!callback)
+    {
+        mWorld->SetGroundQuery(nullptr);
+        mGround.reset();
+        return;
+    }
+    if (!mGround)
+        mGround = std::make_unique<CreatureGroundQuery>();
+    mGround->spherical = 0;
+    mGround->callback = callback;
+    mGround->userData = userData;
+    mWorld->SetGroundQuery(mGround.get());
+}
+
 void cGameAnimationWorld::Render(uint32_t flags, uint32_t order, IViewer* const* viewers, FrameStatistics* statistics)
 {
     if (!mWorld)
@@ -83,6 +102,7 @@ void cGameAnimationWorld::Shutdown()
     if (!mWorld)
         return;
     mWorld->SetEffectsWorld(nullptr);
+    mWorld->SetGroundQuery(nullptr);
     cCreatureAnimWorld* world = mWorld;
     mWorld = nullptr;
     // Destroys the creatures still listed and drops the manager's reference; ours goes last.

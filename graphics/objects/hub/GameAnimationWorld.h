@@ -12,7 +12,9 @@
 
 class cCreatureAnimManager;
 class cCreatureAnimWorld;
+class cCreatureRig;
 class cCreatureWorldFactory;
+struct CreatureGroundQuery;
 class cModelWorld;
 class ICreatureFactory;
 class IEffectsWorld;
@@ -37,6 +39,11 @@ public:
     void ClearCreatureFrameFlags();
     // One frame of the world: preparation, root motion, evaluation (no view: nothing culled).
     void Update(float seconds);
+    // The ground its creatures stand on: callback (user data, rig, position, out normal, 0, 0)
+    // -> height; a null callback makes the world flat again.
+    using GroundCallback = float (*)(void* userData, const cCreatureRig* rig, const float position[3],
+                                     float outNormal[3], int32_t, int32_t);
+    void SetGround(GroundCallback callback, void* userData);
     // Detaches the effects world, destroys every creature, takes the factory back and lets the
     // world go. Runs once (the destructor runs it too).
     void Shutdown();
@@ -52,6 +59,7 @@ private:
 
     cCreatureAnimWorld* mWorld = nullptr; // one reference
     std::unique_ptr<cCreatureWorldFactory> mFactory;
+    std::unique_ptr<CreatureGroundQuery> mGround;
     ICreatureFactory* mPreviousFactory = nullptr;
     bool mInstalled = false;
 };

@@ -65,6 +65,13 @@ Plexa::IEffectsDraw* EffectsRenderer()
     return static_cast<Plexa::IEffectsDraw*>(GetEffectsRenderer());
 }
 
+// The animation world's ground: the terrain height under the point (water not included).
+float GroundForCreatures(void* hub, const cCreatureRig*, const float position[3], float normal[3], int32_t, int32_t)
+{
+    float up[3];
+    return static_cast<cGameGraphics*>(hub)->GetGroundHeight(position, normal ? normal : up, false, nullptr);
+}
+
 } // namespace
 
 cGameGraphics::cGameGraphics(cGameRendererMakers& makers) : mMakers(makers) {}
@@ -450,6 +457,9 @@ void cGameGraphics::Activate(uint32_t pipelineId)
             effects->SetDefaultWorld(world);
         }
     SetPipeline(pipelineId);
+    // The creatures stand on the level's terrain.
+    if (mAnimation)
+        mAnimation->SetGround(&GroundForCreatures, this);
 }
 
 void cGameGraphics::Update(bool advanceAnimation)

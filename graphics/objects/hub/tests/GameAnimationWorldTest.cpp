@@ -9,6 +9,8 @@
 #include "animation/runtime/AnimatedCreature.h"
 #include "animation/runtime/CreatureAnimManager.h"
 #include "animation/runtime/CreatureAnimWorld.h"
+#include "animation/runtime/CreatureInstance.h"
+#include "ai/physics/IGroundQuery.h"
 #include "animation/runtime/CreatureWorldFactory.h"
 #include "app/kernel/AppServiceTables.h"
 #include "effects/world/EffectsWorld.h"
@@ -49,6 +51,20 @@ struct GameAnimationWorldTest : HubFixture
     }
 
     cCreatureAnimManager* mAnimations = nullptr;
+};
+
+// Ground at a fixed height.
+class cLevelGround final : public IGroundQuery
+{
+public:
+    float GetGroundHeight(const float*) override { return 6.5f; }
+    void GetGroundPoint(float out[3], const float point[3]) override
+    {
+        out[0] = point[0], out[1] = point[1], out[2] = 6.5f;
+    }
+    void GetGroundNormal(float out[3], const float*) override { out[0] = 0, out[1] = 0, out[2] = 1; }
+    void GetUpVector(float out[3], const float*) override { out[0] = 0, out[1] = 0, out[2] = 1; }
+    bool RaycastGround(const float*, const float*, float*, float*, bool) override { return false; }
 };
 
 class cOtherFactory final : public ICreatureFactory
@@ -148,4 +164,24 @@ TEST_F(GameAnimationWorldTest, TheBlocksLayerWithoutAViewerDrawsNothing)
     mHub->GetAnimationWorld()->Render(5, 0, none, nullptr);
     mHub->GetAnimationWorld()->Render(5, 0, nullptr, nullptr);
     SUCCEED();
+}
+
+TEST_F(GameAnimationWorldTest, ActivationPutsTheCreaturesOnTheLevelsGround)
+{
+    cLevelGround ground;
+    MakeHub();
+    mHub->SetGroundQuery(&ground);
+    cCreatureAnimWorld* world = World();
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->GetGroundQuery(), nullptr) << "flat until activated";
+    mHub->Activate(0);
+    const CreatureGroundQuery* query = world->GetGroundQuery();
+    ASSERT_NE(query, nullptr);
+    ASSERT_NE(query->callback, nullptr);
+    EXPECT_EQ(query->spherical, 0);
+    const float at[3] = {3, 4, 100};
+    float normal[3] = {0, 0, 0};
+    EXPECT_FLOAT_EQ(query->callback(query->userData, nullptr, at, normal, 0, 0), 6.5f);
+    EXPECT_FLOAT_EQ(normal[2], 1.0f);
+    mHub->SetGroundQuery(nullptr);
 }
