@@ -370,6 +370,27 @@ bool cAnimatedCreature::IsModelLoaded()
     return IsModelReady();
 }
 
+uint64_t cAnimatedCreature::GetLayerMask()
+{
+    if (mModel)
+        return mModel->GetMask();
+    if (const cCreatureModelInstance* binding = ModelBinding())
+        for (const PartModelEntry& part : binding->parts)
+            if (part.model)
+                return part.model->GetMask();
+    return 0;
+}
+
+void cAnimatedCreature::SetLayerMask(uint64_t mask)
+{
+    if (mModel)
+        mModel->SetMask(mask);
+    if (cCreatureModelInstance* binding = ModelBinding())
+        for (PartModelEntry& part : binding->parts)
+            if (part.model && part.model != mModel)
+                part.model->SetMask(mask);
+}
+
 bool cAnimatedCreature::GetModelBounds(float box[6])
 {
     const cCreatureRig* rig = mInstance ? mInstance->GetRig() : nullptr;

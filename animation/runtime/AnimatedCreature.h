@@ -193,6 +193,11 @@ public:
     uint32_t GetGameOwner() override { return mGameOwner; }
     bool IsModelLoaded() override;
     bool GetModelBounds(float box[6]) override;
+    // The layer mask is the models' mask of named flags (every model of the creature gets it;
+    // the main model, else the first part, answers); the colour is the tint's.
+    uint64_t GetLayerMask() override;
+    void SetLayerMask(uint64_t mask) override;
+    void GetModelColour(float out[3]) override { out[0] = mTint[0], out[1] = mTint[1], out[2] = mTint[2]; }
 
     // --- State (written by the world and read by its tests) ---
     float mPosition[3];

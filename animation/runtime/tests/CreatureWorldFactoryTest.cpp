@@ -104,6 +104,21 @@ TEST_F(CreatureWorldFactoryTest, TheGraphicsViewOfAWorldCreature)
         EXPECT_FLOAT_EQ(box[3 + i], 2.0f * (rig.boundsOrigin[i] + rig.boundsExtent[i]));
     }
     EXPECT_GT(box[5], box[2]);
+
+    // The layer mask goes to every model; the colour is the tint.
+    EXPECT_EQ(bare->GetLayerMask(), 0u) << "no model";
+    modelled->SetLayerMask(0x8000000000000005ull);
+    EXPECT_EQ(modelled->GetLayerMask(), 0x8000000000000005ull);
+    ASSERT_FALSE(mFactory.models.empty());
+    for (FakeFactoryModel* model : mFactory.models)
+        EXPECT_EQ(model->mask, 0x8000000000000005ull);
+    auto* creature = dynamic_cast<cAnimatedCreature*>(modelled);
+    creature->mTint[0] = 0.25f, creature->mTint[1] = 0.5f, creature->mTint[2] = 0.75f;
+    float colour[3];
+    modelled->GetModelColour(colour);
+    EXPECT_EQ(colour[0], 0.25f);
+    EXPECT_EQ(colour[1], 0.5f);
+    EXPECT_EQ(colour[2], 0.75f);
 }
 
 } // namespace
