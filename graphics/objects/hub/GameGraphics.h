@@ -2,8 +2,8 @@
 // cGameGraphics: the one object that owns what the client needs to draw a match: the game
 // renderers (made through cGameRendererMakers, each a null member while its owner does not
 // exist: every use skips a null member), the effects world "GameEffectsWorld", the model world
-// "GameModelWorld", the animation world "GameAnimWorld" (null while no animation runtime
-// offers it), the per-object pools, the shadow targets, the minimap and path lists and the
+// "GameModelWorld", the animation world "GameAnimWorld" (null while no creature animation
+// manager runs), the per-object pools, the shadow targets, the minimap and path lists and the
 // binding of the game's stage callbacks into a render pipeline. The game client creates it
 // at start (through the creator InstallGameGraphics registers) and destroys it at exit; Get
 // reaches the current one and the front end finds it in the neighbour table.
