@@ -94,6 +94,25 @@ public:
         return false;
     }
 
+    // The game's requests of a creature asset's block data (the bake of its parts): whether the
+    // data of the key is here, whether a request of it is under way, and a request of it in the
+    // request group with quality flags (4: the lower quality); false when nothing was queued.
+    virtual bool HasAssetData(const Zo::ResourceKey& key)
+    {
+        (void)key;
+        return false;
+    }
+    virtual bool IsAssetRequestPending(const Zo::ResourceKey& key)
+    {
+        (void)key;
+        return false;
+    }
+    virtual bool RequestAssetData(const Zo::ResourceKey& key, uint32_t group, uint32_t flags)
+    {
+        (void)key, (void)group, (void)flags;
+        return false;
+    }
+
 protected:
     ~IBlockDataManager() = default;
 };

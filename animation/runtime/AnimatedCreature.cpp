@@ -363,6 +363,47 @@ void cAnimatedCreature::SetCreatureColor(int32_t index, const float colour[3])
     std::memcpy(rig->colors[index], colour, sizeof(rig->colors[index]));
 }
 
+bool cAnimatedCreature::IsModelLoaded()
+{
+    if (!mInstance || (!mModel && !ModelBinding()))
+        return false;
+    return IsModelReady();
+}
+
+uint64_t cAnimatedCreature::GetLayerMask()
+{
+    if (mModel)
+        return mModel->GetMask();
+    if (const cCreatureModelInstance* binding = ModelBinding())
+        for (const PartModelEntry& part : binding->parts)
+            if (part.model)
+                return part.model->GetMask();
+    return 0;
+}
+
+void cAnimatedCreature::SetLayerMask(uint64_t mask)
+{
+    if (mModel)
+        mModel->SetMask(mask);
+    if (cCreatureModelInstance* binding = ModelBinding())
+        for (PartModelEntry& part : binding->parts)
+            if (part.model && part.model != mModel)
+                part.model->SetMask(mask);
+}
+
+bool cAnimatedCreature::GetModelBounds(float box[6])
+{
+    const cCreatureRig* rig = mInstance ? mInstance->GetRig() : nullptr;
+    if (!rig)
+        return false;
+    for (int i = 0; i < 3; ++i)
+    {
+        box[i] = rig->boundsOrigin[i] * mScale;
+        box[3 + i] = (rig->boundsOrigin[i] + rig->boundsExtent[i]) * mScale;
+    }
+    return true;
+}
+
 bool cAnimatedCreature::IsModelReady() const
 {
     if (mModel && !(mModel->GetFlags() & kModelFlagReady))

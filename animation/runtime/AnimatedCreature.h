@@ -186,6 +186,18 @@ public:
     void SetControllerByte(uint8_t value) override { mControllerByte = value; }
     uint32_t GetFlagWord() override { return mDisplayFlags; }
     void SetFlagWord(uint32_t flags) override { mDisplayFlags = flags; }
+    // The game graphics' view: the owner is the game object's handle; the model is loaded when
+    // the creature has one and every part of it is ready; the bounds are the rig's box at the
+    // creature's scale.
+    void SetGameOwner(uint32_t handle) override { mGameOwner = handle; }
+    uint32_t GetGameOwner() override { return mGameOwner; }
+    bool IsModelLoaded() override;
+    bool GetModelBounds(float box[6]) override;
+    // The layer mask is the models' mask of named flags (every model of the creature gets it;
+    // the main model, else the first part, answers); the colour is the tint's.
+    uint64_t GetLayerMask() override;
+    void SetLayerMask(uint64_t mask) override;
+    void GetModelColour(float out[3]) override { out[0] = mTint[0], out[1] = mTint[1], out[2] = mTint[2]; }
 
     // --- State (written by the world and read by its tests) ---
     float mPosition[3];
@@ -228,6 +240,7 @@ public:
     uint8_t mControllerByte = 0;
     cAnimatedCreature* mAttachedChild = nullptr; // held
     int32_t mAttachedSlot = -2;
+    uint32_t mGameOwner = 0;
 
 private:
     void LookAt(cAnimatedCreature* target, int32_t kind, uint32_t value);

@@ -166,8 +166,9 @@ public:
     }
 };
 
-// Makes the animated creatures of creature models (the animation runtime's factory); tests
-// install their own. None while no runtime offers one.
+// Makes the animated creatures of creature models (the animation runtime's factory): the game
+// graphics install cCreatureWorldFactory over their animation world; tests install their own.
+// None while neither is installed.
 class ICreatureFactory
 {
 public:

@@ -167,6 +167,19 @@ void cCreatureAnimWorld::SetEffectsWorld(IEffectsWorld* world)
     HoldCounted(mEffectsWorld, world);
 }
 
+void cCreatureAnimWorld::SetGroundQuery(const CreatureGroundQuery* query)
+{
+    mGroundQuery = query;
+    for (cAnimatedCreature* creature : mCreatures)
+    {
+        if (!creature || !creature->mInstance)
+            continue;
+        cCreatureInstance& body = *creature->mInstance;
+        body.ground = query ? *query : CreatureGroundQuery{};
+        body.hasGround = query != nullptr;
+    }
+}
+
 bool cCreatureAnimWorld::SetModelFactory(ICreatureModelFactory* factory, bool makeBinding, int32_t unused,
                                          bool registerRigs, bool modelDataFlag)
 {
@@ -310,7 +323,7 @@ cAnimatedCreature* cCreatureAnimWorld::CreateCreature(const Source& source, int3
 
     auto* body = new cCreatureInstance();
     body->AddRef();
-    if (!body->Bind(rig, position, orientation, nullptr))
+    if (!body->Bind(rig, position, orientation, mGroundQuery))
     {
         body->Release();
         if (loaded)

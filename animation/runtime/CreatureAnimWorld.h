@@ -19,6 +19,7 @@ class cAnimatedCreature;
 class cCreatureAnimManager;
 class cCreatureRig;
 class cViewer;
+struct CreatureGroundQuery;
 class ICreatureModel;
 class IEffectsWorld;
 namespace Materials {
@@ -98,6 +99,10 @@ public:
     void SetCullCallback(bool enabled, CreatureCullCallback callback, void* context);
     bool SetMakeModelBinding(bool flag);
     void SetEffectsWorld(IEffectsWorld* world);
+    // The ground under the world's creatures: every creature made from now on, and every listed
+    // one now, asks it (null: a flat world at height 0). Not copied: the owner keeps it alive.
+    void SetGroundQuery(const CreatureGroundQuery* query);
+    const CreatureGroundQuery* GetGroundQuery() const { return mGroundQuery; }
     bool SetModelFactory(ICreatureModelFactory* factory, bool makeBinding, int32_t unused, bool registerRigs,
                          bool modelDataFlag);
     bool Shutdown();
@@ -141,6 +146,7 @@ public:
     ICreatureModelFactory* mModelFactory = nullptr; // held
     uint8_t mMakeModelBinding = 1;
     IEffectsWorld* mEffectsWorld = nullptr; // held
+    const CreatureGroundQuery* mGroundQuery = nullptr; // the owner's
     int32_t mLevelBudgets[3] = {0, 0, 0};
     int32_t mLevelCounts[3] = {0, 0, 0};
     ModelBoneTransform mScratchTransforms[kScratchTransforms];

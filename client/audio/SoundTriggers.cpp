@@ -85,6 +85,11 @@ bool CreateSoundTriggerPool()
     return true;
 }
 
+bool HasSoundTriggerPool()
+{
+    return gPool != nullptr;
+}
+
 void DestroySoundTriggerPool()
 {
     if (!gPool)

@@ -58,6 +58,8 @@ inline constexpr uint32_t kSoundTriggerCapacity = 128;
 // its destruction stops every playing trigger and frees their volumes.
 bool CreateSoundTriggerPool();
 void DestroySoundTriggerPool();
+// Whether the pool exists.
+bool HasSoundTriggerPool();
 
 // A new trigger at the position (owner: the object whose volume it makes, may be null); 0 when
 // the pool is full or missing, and then nothing starts.

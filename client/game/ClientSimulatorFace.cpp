@@ -57,20 +57,7 @@ bool cClientSimulatorFace::SkipActiveSplineCamera(cCameraPose& finalPose)
     OV::cSplineCamera* camera = OV::cSplineCamera::Skip();
     if (!camera)
         return false;
-    const float x = camera->mOrientation[0];
-    const float y = camera->mOrientation[1];
-    const float z = camera->mOrientation[2];
-    const float w = camera->mOrientation[3];
-    // The y axis rotated by the quaternion.
-    const float axis[3] = {2.0f * (x * y - w * z), 1.0f - 2.0f * (x * x + z * z), 2.0f * (y * z + w * x)};
-    for (int i = 0; i < 3; ++i)
-    {
-        finalPose.mEye[i] = camera->mPosition[i];
-        finalPose.mTarget[i] = camera->mPosition[i] + axis[i];
-    }
-    finalPose.mView[0] = camera->mFov;
-    finalPose.mView[1] = camera->mNear;
-    finalPose.mView[2] = camera->mFar;
+    OV::cSplineCamera::GetPose(camera, finalPose.mEye, finalPose.mTarget, finalPose.mView);
     OV::cSplineCamera::SetActive(nullptr);
     return true;
 }

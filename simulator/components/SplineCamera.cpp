@@ -273,6 +273,24 @@ float cSplineCamera::TakeElapsed(cSplineCamera* camera)
     return elapsed;
 }
 
+void cSplineCamera::GetPose(const cSplineCamera* camera, float eye[3], float target[3], float view[3])
+{
+    const float x = camera->mOrientation[0];
+    const float y = camera->mOrientation[1];
+    const float z = camera->mOrientation[2];
+    const float w = camera->mOrientation[3];
+    // The y axis rotated by the quaternion.
+    const float axis[3] = {2.0f * (x * y - w * z), 1.0f - 2.0f * (x * x + z * z), 2.0f * (y * z + w * x)};
+    for (int i = 0; i < 3; ++i)
+    {
+        eye[i] = camera->mPosition[i];
+        target[i] = camera->mPosition[i] + axis[i];
+    }
+    view[0] = camera->mFov;
+    view[1] = camera->mNear;
+    view[2] = camera->mFar;
+}
+
 void cSplineCamera::RebuildNodes(cSplineCamera* camera)
 {
     camera->mEntries[0] = {camera->mOwner, &camera->mData.mNode, 0.0f, 0.0f};

@@ -104,6 +104,9 @@ struct cSplineCamera
     static cSplineCamera* Skip();
     // Seconds of the camera's stopwatch since the previous reading.
     static float TakeElapsed(cSplineCamera* camera);
+    // The camera's pose as a view takes it: the eye at its position, the target one unit along
+    // its y axis (the orientation's forward), and the fov, near and far values.
+    static void GetPose(const cSplineCamera* camera, float eye[3], float target[3], float view[3]);
     // Advances the active, playing camera by dt seconds; true when it produced a pose.
     static bool Update(cSplineCamera* camera, float dt);
     static void RebuildNodes(cSplineCamera* camera);

@@ -448,3 +448,23 @@ TEST_F(CreatureAnimWorldTest, TheTuningHoldsItsBuiltInValuesUntilRead)
 }
 
 } // namespace
+
+TEST_F(CreatureAnimWorldTest, TheWorldsGroundReachesItsCreaturesOldAndNew)
+{
+    cAnimatedCreature* before = FromRig("plant");
+    ASSERT_TRUE(before);
+    const float at[3] = {2, 0, 0};
+    float normal[3];
+    EXPECT_EQ(before->mInstance->GroundQuery(at, normal), 0.0f) << "a flat world";
+    CreatureGroundQuery ground;
+    ground.callback = &Slope;
+    mWorld->SetGroundQuery(&ground);
+    cAnimatedCreature* after = FromRig("plant");
+    ASSERT_TRUE(after);
+    // The slope: half the x coordinate.
+    EXPECT_FLOAT_EQ(before->mInstance->GroundQuery(at, normal), 1.0f);
+    EXPECT_FLOAT_EQ(after->mInstance->GroundQuery(at, normal), 1.0f);
+    mWorld->SetGroundQuery(nullptr);
+    EXPECT_EQ(after->mInstance->GroundQuery(at, normal), 0.0f);
+    EXPECT_EQ(normal[2], 1.0f);
+}

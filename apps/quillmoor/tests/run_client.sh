@@ -162,13 +162,13 @@ grep -q "game graphics: started" "$work/first.log" &&
   ! grep -q "game graphics: the light renderer absent" "$work/first.log" &&
   ! grep -q "game graphics: the decal manager absent" "$work/first.log" &&
   ! grep -q "game graphics: the water renderer absent" "$work/first.log" &&
-  grep -q "game graphics: the animation world GameAnimWorld absent, skipped" "$work/first.log" &&
+  grep -q "game graphics: the animation world GameAnimWorld animates creatures over GameModelWorld and GameEffectsWorld" "$work/first.log" &&
   ! grep -q "game graphics: the highlight material tarnHighlight absent" "$work/first.log" ||
   fail "the game graphics hub lines are wrong: $(grep "game graphics" "$work/first.log")"
 # The hub pools the object graphics for the client simulator's objects; no animation runtime
 # offers creatures yet.
 grep -q "game graphics: object graphics: 8192 records and 8192 attachments pooled" "$work/first.log" &&
-  grep -q "game graphics: creatures: absent, skipped (no animation runtime offers a creature factory)" "$work/first.log" ||
+  grep -q "game graphics: creatures: made in GameAnimWorld from their creature models" "$work/first.log" ||
   fail "the object graphics lines are wrong: $(grep "game graphics" "$work/first.log")"
 # The hub's model renderer draws the pipeline's renderModels, behind the hub's occluders.
 grep -q "game graphics: the model renderer draws renderModels: game models of the level's markers in its sphere tree of 16384, hidden behind the occluder manager's occluders, instanced in batches of up to 1024 records" "$work/first.log" ||

@@ -217,10 +217,7 @@ void cGameGraphics::UpdateCreature(cCreatureController& controller, cGraphicsAtt
     if (overdrive && !controller.mOverdrive)
         StartCreatureOverdrive(controller, *object);
     else if (!overdrive && controller.mOverdrive)
-    {
-        ShowAttachmentGroupOnObject(*object, kOverdriveGroup, false);
-        controller.mOverdrive = 0;
-    }
+        EndCreatureOverdrive(controller, object);
     // 9. The appearance its effects write.
     if (cCreatureAppearance* appearance = controller.mAppearance)
     {
@@ -346,6 +343,24 @@ void cGameGraphics::StartCreatureOverdrive(cCreatureController& controller, cGam
     if (OV::cAsset* list = OV::AssetCatalog::FindAsset(kOverdriveStart))
         AttachEffectList(object, kOverdriveGroup, list);
     controller.mOverdrive = 1;
+}
+
+void cGameGraphics::EndCreatureOverdrive(cCreatureController& controller, cGameObject* object)
+{
+    static const uint32_t kOverdriveEnd = CgId("overdrive_end");
+    if (object)
+        ShowAttachmentGroupOnObject(*object, kOverdriveGroup, false);
+    controller.mOverdrive = 0;
+    // The end effect plays where the creature stands (not without its object).
+    if (object)
+    {
+        const float position[3] = {object->mPosition.x, object->mPosition.y, object->mPosition.z};
+        if (Plexa::cVisualEffect* effect = CgEffectAt(mEffectsWorld, kOverdriveEnd, position, nullptr, 1.0f))
+            effect->Release();
+    }
+    // Draw class 2 is the local player's own creature.
+    if (controller.mDrawClass == 2)
+        SetOverdriveStage(false);
 }
 
 bool cGameGraphics::OnFootstepEvent(cCreatureFootstep& footstep)

@@ -186,7 +186,7 @@ void cGameGraphics::PlayServerEvent(const OV::ServerEvent& event, uint32_t origi
     OV::tAssetReader<OV::ServerEventDef> reader(definitionAsset);
     const OV::ServerEventDef* definition = reader.Get();
     if (definition)
-        PlayAttachmentSounds(*definition, position);
+        PlayAttachmentSounds(*definition, rotation, position);
     if (!definition || !definition->mEffects)
         return;
     const OV::cEffectEventData* entries = definition->mEffects.Get();
@@ -277,8 +277,11 @@ void cGameGraphics::PlayServerEvent(const OV::ServerEvent& event, uint32_t origi
     }
 }
 
-void cGameGraphics::PlayAttachmentSounds(const OV::ServerEventDef& definition, const float position[3])
+void cGameGraphics::PlayAttachmentSounds(const OV::ServerEventDef& definition, const Matrix3& rotation,
+                                         const float position[3])
 {
+    Transform turn;
+    turn.SetRotation(rotation);
     const OV::cAudioEventData* sounds = definition.mAudio.Get();
     for (uint32_t i = 0; sounds && i < definition.mAudioCount; ++i)
     {
@@ -296,9 +299,12 @@ void cGameGraphics::PlayAttachmentSounds(const OV::ServerEventDef& definition, c
         float at[3] = {position[0], position[1], position[2]};
         if (sound.mBHasLocalOffset)
         {
-            at[0] += sound.mLocalOffset.x;
-            at[1] += sound.mLocalOffset.y;
-            at[2] += sound.mLocalOffset.z;
+            // The offset is the event's own: it turns with the event's rotation.
+            float offset[3] = {sound.mLocalOffset.x, sound.mLocalOffset.y, sound.mLocalOffset.z};
+            Transform::RotateVectors(turn, 1, offset, uint32_t(sizeof offset));
+            at[0] += offset[0];
+            at[1] += offset[1];
+            at[2] += offset[2];
         }
         nAudio::StartSoundAt(voice, id, at);
     }

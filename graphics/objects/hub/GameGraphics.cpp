@@ -1,10 +1,13 @@
 #include "graphics/objects/hub/GameGraphics.h"
 
 #include "graphics/objects/hub/AttachmentObjects.h"
+#include "graphics/objects/hub/GameAnimationWorld.h"
 #include "graphics/objects/hub/GameRendererMakers.h"
 #include "graphics/objects/hub/ObjectGraphicsScene.h"
 #include "simulator/core/GameObject.h"
 #include "animation/runtime/AnimatedCreature.h"
+#include "animation/runtime/CreatureAnimManager.h"
+#include "skinner/CreatureModelLoading.h"
 #include "graphics/objects/hub/LootModelMessageHandler.h"
 #include "graphics/objects/hub/TerrainSurface.h"
 #include "graphics/world/RenderClock.h"
@@ -14,6 +17,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/ResourceObject.h"
 #include "app/shell/states/NeighbourServices.h"
+#include "client/audio/SoundTriggers.h"
 #include "client/game/GameGraphicsCreator.h"
 #include "effects/world/EffectsManager.h"
 #include "effects/world/EffectsWorld.h"
@@ -59,6 +63,13 @@ cModelWorldManager* Models()
 Plexa::IEffectsDraw* EffectsRenderer()
 {
     return static_cast<Plexa::IEffectsDraw*>(GetEffectsRenderer());
+}
+
+// The animation world's ground: the terrain height under the point (water not included).
+float GroundForCreatures(void* hub, const cCreatureRig*, const float position[3], float normal[3], int32_t, int32_t)
+{
+    float up[3];
+    return static_cast<cGameGraphics*>(hub)->GetGroundHeight(position, normal ? normal : up, false, nullptr);
 }
 
 } // namespace
@@ -122,6 +133,8 @@ void cGameGraphics::Init()
     mToonControl[1] = mToonControl[2] = 0;
     // 2. The simulator's animator pools (the game client's sound emitters come with it).
     mAnimatorPools = OV::AnimatorSystem::Create();
+    // The sound emitters' pool comes and goes with the hub unless the client made it first.
+    mOwnsSoundEmitters = !HasSoundTriggerPool() && CreateSoundTriggerPool();
     // 3. The paint effects, the renderers in order, the decal manager.
     mPaintEffects.reset(mMakers.MakePaintEffects(GameGraphicsTags::kPaintEffects));
     mModelRenderer.reset(mMakers.MakeModelRenderer(GameGraphicsTags::kModelRenderer));
@@ -213,10 +226,15 @@ void cGameGraphics::Init()
     }
     // 14. The game model world.
     CreateModelWorld();
-    // 15. The animation world: the creature animation runtime does not offer "GameAnimWorld"
-    // yet.
-    mAnimationWorld = nullptr;
-    AppLog("game graphics: the animation world GameAnimWorld absent, skipped");
+    // 15. The animation world over the model world and the effects world.
+    mAnimation = cGameAnimationWorld::Create(static_cast<cCreatureAnimManager*>(GetCreatureAnimManager()),
+                                             mModelWorld, mEffectsWorld);
+    mAnimationWorld = mAnimation.get();
+    if (mAnimation)
+        AppLog("game graphics: the animation world GameAnimWorld animates creatures over %s and %s",
+               mModelWorld ? "GameModelWorld" : "no model world", mEffectsWorld ? "GameEffectsWorld" : "no effects world");
+    else
+        AppLog("game graphics: the animation world GameAnimWorld absent, skipped (no creature animation manager)");
     // 16. The attachment pool.
     mAttachmentPool.Init(uint32_t(sizeof(cGraphicsAttachments)), kMaxObjects,
                          "OV_OrvelTarn/cStaticObjectPoolT/cGraphicsAttachments");
@@ -239,7 +257,10 @@ void cGameGraphics::Init()
     AppLog("game graphics: object graphics: %u records and %u attachments pooled, objects of the client simulator "
            "take their look from their markers",
            mObjectGraphicsPool.GetCapacity(), mAttachmentPool.GetCapacity());
-    if (!CreatureFactorySlot())
+    if (mAnimation && mAnimation->OffersCreatures())
+        AppLog("game graphics: creatures: made in GameAnimWorld from their creature models (%s)",
+               GetCreatureModelLoader() ? "loaded by the skinner" : "no creature model loader yet, none load");
+    else if (!CreatureFactorySlot())
         AppLog("game graphics: creatures: absent, skipped (no animation runtime offers a creature factory)");
     // 17. The shadow targets.
     CreateShadowTargets();
@@ -300,8 +321,11 @@ void cGameGraphics::Shutdown()
     mObjectGraphicsPool.Release();
     mDrawnCount = 0;
     mCandidateCount = 0;
-    // 3. The animation world (none).
+    // 3. The animation world: the effects world detached, the world cleared and let go.
     mAnimationWorld = nullptr;
+    if (mAnimation)
+        mAnimation->Shutdown();
+    mAnimation.reset();
     // 4. The message handler, for both ids.
     if (Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer())
     {
@@ -400,6 +424,9 @@ void cGameGraphics::Shutdown()
     if (mAnimatorPools)
         OV::AnimatorSystem::Destroy();
     mAnimatorPools = false;
+    if (mOwnsSoundEmitters)
+        DestroySoundTriggerPool();
+    mOwnsSoundEmitters = false;
     GameGraphicsMaths::DropCachedRefs(mCachedRefs.data(), mCachedRefs.data() + mCachedRefs.size());
     mCachedRefs.clear();
     ClearPreloadState();
@@ -430,6 +457,9 @@ void cGameGraphics::Activate(uint32_t pipelineId)
             effects->SetDefaultWorld(world);
         }
     SetPipeline(pipelineId);
+    // The creatures stand on the level's terrain.
+    if (mAnimation)
+        mAnimation->SetGround(&GroundForCreatures, this);
 }
 
 void cGameGraphics::Update(bool advanceAnimation)
@@ -466,6 +496,8 @@ void cGameGraphics::Update(bool advanceAnimation)
     const bool advance = !paused && advanceAnimation;
     // The pass takes the frame's step of the simulation clock.
     const float step = simulationTime > previousTime ? simulationTime - previousTime : 0.0f;
+    if (advance && mAnimation)
+        mAnimation->ClearCreatureFrameFlags();
     if (!paused)
     {
         mLastTimedFrame = mFrameNumber;
@@ -484,9 +516,13 @@ void cGameGraphics::Update(bool advanceAnimation)
     UpdateShadowSwitches();
     // 11. The minimap.
     UpdateMinimap();
-    // 12. The animation world's update (none yet).
+    // 12. The animation world's update on the frame's step of the simulation clock.
     if (advance)
+    {
         mLastAnimationFrame = mFrameNumber;
+        if (mAnimation)
+            mAnimation->Update(step);
+    }
     // 13. The red tinge on the simulation clock, the fade on the global one.
     UpdateRedTinge(paused ? 0.0f : step);
     UpdateScreenFade(globalStep);

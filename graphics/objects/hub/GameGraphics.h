@@ -2,8 +2,8 @@
 // cGameGraphics: the one object that owns what the client needs to draw a match: the game
 // renderers (made through cGameRendererMakers, each a null member while its owner does not
 // exist: every use skips a null member), the effects world "GameEffectsWorld", the model world
-// "GameModelWorld", the animation world "GameAnimWorld" (null while no animation runtime
-// offers it), the per-object pools, the shadow targets, the minimap and path lists and the
+// "GameModelWorld", the animation world "GameAnimWorld" (null while no creature animation
+// manager runs), the per-object pools, the shadow targets, the minimap and path lists and the
 // binding of the game's stage callbacks into a render pipeline. The game client creates it
 // at start (through the creator InstallGameGraphics registers) and destroys it at exit; Get
 // reaches the current one and the front end finds it in the neighbour table.
@@ -51,6 +51,7 @@ struct cHardpointInfo;
 class cLootModelMessageHandler;
 class cMaterialInfo;
 class cAttachmentModelWorld;
+class cGameAnimationWorld;
 class cModelWorld;
 class cTerrainSurface;
 class cTexture;
@@ -181,7 +182,7 @@ public:
     // IGameGraphics.
     void Deactivate() override { DeactivateWorlds(); }
     void SendEvent(uint32_t id) override { Activate(id); }
-    void PreFrame() override {}
+    void PreFrame() override { UpdateSplineCamera(); }
     void FrameStep(int32_t step) override { Update(step != 0); }
     void StartScreenFade(int32_t mode, float duration) override;
     bool IsFadeFinished() override { return IsScreenFadeDone(); }
@@ -344,9 +345,10 @@ public:
     void SetCameraObject(ICameraCapture* camera) { mCameraObject = camera; }
     cModelWorld* GetModelWorld() const { return mModelWorld; }
     Plexa::cEffectsWorld* GetEffectsWorld() const { return mEffectsWorld; }
-    // The animation world's render layer (none while no animation runtime offers
-    // "GameAnimWorld").
+    // The animation world's render layer (none while no creature animation manager runs).
     IRenderLayer* GetAnimationWorld() const { return mAnimationWorld; }
+    // The animation world "GameAnimWorld" itself, or null.
+    cGameAnimationWorld* GetGameAnimationWorld() const { return mAnimation.get(); }
     void SetAnimationWorld(IRenderLayer* world) { mAnimationWorld = world; }
     const uint32_t* GetToonControl() const { return mToonControl; }
     const float* GetHighlightColour(int32_t index) const { return mHighlightColours[index]; }
@@ -451,6 +453,12 @@ public:
     void UpdateCreatureWater(cCreatureController& controller, cGameObject& object, const Transform& transform,
                              float time);
     void StartCreatureOverdrive(cCreatureController& controller, cGameObject& object);
+    // Drops the overdrive effects (group 19), clears the flag, plays "overdrive_end" at the
+    // object and, for the local player's creature, switches the "Overdrive" stage off.
+    void EndCreatureOverdrive(cCreatureController& controller, cGameObject* object);
+    // The playing spline camera advanced by its stopwatch and its pose handed to the game
+    // camera (nothing without either).
+    void UpdateSplineCamera();
     void ApplyCreatureAppearance(cCreatureController& controller, cGameObjectGraphics& record);
     cFootstepState& GetFootstepState() { return mFootsteps; }
     // The level's footprint effect (0: none).
@@ -463,7 +471,7 @@ public:
     void PlayServerEvent(const OV::ServerEvent& event, uint32_t origin);
     bool OnCreatureAnimEvent(cGameObject* object, uint32_t assetId, float eventKind, float damageKind);
     // The definition's sounds at the position (without a sound system, none).
-    void PlayAttachmentSounds(const OV::ServerEventDef& definition, const float position[3]);
+    void PlayAttachmentSounds(const OV::ServerEventDef& definition, const Matrix3& rotation, const float position[3]);
     // The definition the death table gives for a damage kind and an element (null: none).
     OV::cAsset* GetDeathEffect(int32_t damageKind, int32_t element) const;
     // One entry of the table (row: the damage kinds in order, column: bio, cyber, necro,
@@ -550,7 +558,8 @@ private:
     // The model operations of creature attachment entries over mModelWorld, installed while it
     // lives.
     std::unique_ptr<cAttachmentModelWorld> mAttachmentModels;
-    IRenderLayer* mAnimationWorld = nullptr;       // none: no animation runtime offers it
+    std::unique_ptr<cGameAnimationWorld> mAnimation; // "GameAnimWorld", while a manager runs
+    IRenderLayer* mAnimationWorld = nullptr;         // its render layer
     cTexture* mFogTexture = nullptr;
     cTexture* mBlendFogTexture = nullptr;
     std::unique_ptr<IStatTrackingListener> mStatListener;
@@ -627,6 +636,7 @@ private:
     uint32_t mLastCollectFrame = 0;
     float mSimulationTime = 0.0f;
     bool mAnimatorPools = false;
+    bool mOwnsSoundEmitters = false; // the hub made the client's sound-emitter pool
     bool mInitialised = false;
 };
 

@@ -392,6 +392,9 @@ void cGameGraphics::DestroyCreatureController(cCreatureController* controller)
 {
     if (!controller)
         return;
+    // An overdrive under way ends with its creature (its owner is not touched: it may be gone).
+    if (controller->mOverdrive && mInitialised)
+        EndCreatureOverdrive(*controller, nullptr);
     if (controller->mTeamEffect)
     {
         controller->mTeamEffect->Stop(1);

@@ -264,3 +264,36 @@ TEST_F(SplineCameraTest, FindByNameAndDestroyingTheActiveCamera)
 }
 
 } // namespace
+
+TEST_F(SplineCameraTest, ThePoseLooksAlongTheOrientationsYAxis)
+{
+    cSplineCamera* camera = Camera("Pose", 0.0f, 2.0f, "", 0.0f);
+    ASSERT_NE(camera, nullptr);
+    const float half = std::sqrt(0.5f);
+    const struct
+    {
+        float q[4];
+        float forward[3];
+    } cases[] = {
+        {{0, 0, 0, 1}, {0, 1, 0}},
+        {{0, 0, half, half}, {-1, 0, 0}}, // a quarter turn about z
+        {{half, 0, 0, half}, {0, 0, 1}},  // a quarter turn about x
+    };
+    for (const auto& c : cases)
+    {
+        camera->mPosition[0] = 1, camera->mPosition[1] = 2, camera->mPosition[2] = 3;
+        std::copy(c.q, c.q + 4, camera->mOrientation);
+        camera->mFov = 40, camera->mNear = 2, camera->mFar = 300;
+        float eye[3], target[3], view[3];
+        cSplineCamera::GetPose(camera, eye, target, view);
+        const float at[3] = {1, 2, 3};
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_FLOAT_EQ(eye[i], at[i]);
+            EXPECT_NEAR(target[i], at[i] + c.forward[i], 1e-6f) << i;
+        }
+        EXPECT_EQ(view[0], 40.0f);
+        EXPECT_EQ(view[1], 2.0f);
+        EXPECT_EQ(view[2], 300.0f);
+    }
+}

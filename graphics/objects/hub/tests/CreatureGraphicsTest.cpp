@@ -37,7 +37,7 @@ protected:
         OV::AssetCatalog::Init({});
         HubFixture::SetUp();
         int id = 3;
-        for (const char* name : {"cryosfootstep", "puddle_stomp", "diving_water_splash", "wading_water_foam", "spark"})
+        for (const char* name : {"cryosfootstep", "puddle_stomp", "diving_water_splash", "wading_water_foam", "spark", "overdrive_end"})
         {
             Plexa::EffectRecord record;
             record.mComponents = {PlexaTest::Entry(id++)};
@@ -374,3 +374,42 @@ TEST_F(ShippedWaterTest, AWaterMarkerIsABodyOfTheWaterRendererThatCreaturesFind)
 }
 
 } // namespace
+
+TEST_F(CreatureGraphicsTest, AnOverdriveThatEndsPlaysItsEndEffectAtTheObject)
+{
+    cGameObject& object = mScene.Add(4, -3, 2);
+    cCreatureController& controller = Creature(object, 65);
+    cGraphicsAttachments& a = *mHub->GetAttachment(mHub->GraphicsOf(object)->mAttachments[0]);
+    struct cFound
+    {
+        int mCount = 0;
+        float mPosition[3] = {0, 0, 0};
+    };
+    auto ends = [this] {
+        cFound found;
+        Plexa::cEffectsWorld* world = mHub->GetEffectsWorld();
+        for (uint32_t slot = 0; slot < world->GetPoolSize(); ++slot)
+        {
+            const Plexa::cVisualEffect* effect = world->GetInstance(slot);
+            if (!effect || effect->mNameId != 0xCE7700EFu) // FNV-1 "overdrive_end"
+                continue;
+            ++found.mCount;
+            std::copy(effect->mPlacement.mPosition, effect->mPlacement.mPosition + 3, found.mPosition);
+        }
+        return found;
+    };
+    // No overdrive under way: nothing ends.
+    mHub->UpdateCreature(controller, a, 0.1f);
+    EXPECT_EQ(ends().mCount, 0);
+    // The object's overdrive is over (it has no player): the effect plays once, where it stands.
+    controller.mOverdrive = 1;
+    mHub->UpdateCreature(controller, a, 0.1f);
+    EXPECT_EQ(controller.mOverdrive, 0);
+    const cFound found = ends();
+    EXPECT_EQ(found.mCount, 1);
+    EXPECT_FLOAT_EQ(found.mPosition[0], 4.0f);
+    EXPECT_FLOAT_EQ(found.mPosition[1], -3.0f);
+    EXPECT_FLOAT_EQ(found.mPosition[2], 2.0f);
+    mHub->UpdateCreature(controller, a, 0.1f);
+    EXPECT_EQ(ends().mCount, 1);
+}

@@ -7,6 +7,7 @@
 #include "graphics/objects/hub/TerrainSurface.h"
 
 #include "app/shell/states/NeighbourServices.h"
+#include "client/audio/SoundTriggers.h"
 #include "client/game/GameGraphicsCreator.h"
 #include "effects/world/EffectsWorld.h"
 #include "graphics/world/models/AttachmentModelWorld.h"
@@ -312,4 +313,19 @@ TEST_F(GameGraphicsTest, TheInstalledCreatorPublishesTheHub)
     EXPECT_EQ(cGameGraphics::Get(), nullptr);
     EXPECT_EQ(PublishedGameRenderNeighbours(), nullptr);
     gGameGraphicsCreator = saved;
+}
+
+TEST_F(GameGraphicsTest, TheSoundEmitterPoolLivesWithTheHubUnlessTheClientMadeItFirst)
+{
+    ASSERT_FALSE(HasSoundTriggerPool());
+    MakeHub();
+    EXPECT_TRUE(HasSoundTriggerPool());
+    DestroyHub();
+    EXPECT_FALSE(HasSoundTriggerPool());
+    // The client's own pool stays the client's.
+    ASSERT_TRUE(CreateSoundTriggerPool());
+    MakeHub();
+    DestroyHub();
+    EXPECT_TRUE(HasSoundTriggerPool());
+    DestroySoundTriggerPool();
 }

@@ -581,6 +581,16 @@ TEST_F(EventTest, TheDefinitionsSoundsStartAtTheEventsPlace)
     EXPECT_EQ(sound.mStarts[0][4].mFloat, 4.0f) << "the object's place and the offset";
     EXPECT_EQ(sound.mStarts[1][0].mInt, Id("gong"));
     EXPECT_EQ(sound.mStarts[1].size(), 2u) << "not positional";
+    // The offset turns with the event: half a turn about z takes (1, 0, 1) to (-1, 0, 1).
+    sound.mStarts.clear();
+    audio[0].mLocalOffset = {1, 0, 1};
+    event.mOrientation = {0, 0, 1, 0};
+    mHub->PlayServerEvent(event, 0);
+    ASSERT_GE(sound.mStarts.size(), 1u);
+    ASSERT_EQ(sound.mStarts[0].size(), 5u);
+    EXPECT_NEAR(sound.mStarts[0][2].mFloat, 0.0f, 1e-6f) << "x: 1 - 1";
+    EXPECT_NEAR(sound.mStarts[0][3].mFloat, 2.0f, 1e-6f);
+    EXPECT_NEAR(sound.mStarts[0][4].mFloat, 4.0f, 1e-6f);
 }
 
 class BoundedListTest : public MarkerTest

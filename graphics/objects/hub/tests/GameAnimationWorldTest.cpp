@@ -1,0 +1,187 @@
+// The hub's animation world: made by the running creature animation manager over the hub's
+// model and effects worlds, the creature factory it offers, the frame that advances it and the
+// shutdown that lets it go.
+
+#include "graphics/objects/hub/tests/HubTestSupport.h"
+
+#include "graphics/objects/hub/GameAnimationWorld.h"
+
+#include "animation/runtime/AnimatedCreature.h"
+#include "animation/runtime/CreatureAnimManager.h"
+#include "animation/runtime/CreatureAnimWorld.h"
+#include "animation/runtime/CreatureInstance.h"
+#include "ai/physics/IGroundQuery.h"
+#include "animation/runtime/CreatureWorldFactory.h"
+#include "app/kernel/AppServiceTables.h"
+#include "effects/world/EffectsWorld.h"
+
+#include <gtest/gtest.h>
+
+using namespace HubTest;
+
+namespace {
+
+bool gPaused = false;
+float gSeconds = 0.0f;
+const cGameGraphicsClock kClock = {[] { return gSeconds; }, [] { return gPaused; }};
+
+struct GameAnimationWorldTest : HubFixture
+{
+    void SetUp() override
+    {
+        HubFixture::SetUp();
+        gPaused = false;
+        gSeconds = 0.0f;
+        cGameGraphics::SetClock(&kClock);
+        mAnimations = CreateCreatureAnimManager();
+        mAnimations->AddRef();
+        SetCreatureAnimManager(mAnimations);
+    }
+    void TearDown() override
+    {
+        DestroyHub();
+        SetCreatureAnimManager(nullptr);
+        mAnimations->Release();
+        cGameGraphics::SetClock(nullptr);
+        HubFixture::TearDown();
+    }
+    cCreatureAnimWorld* World() const
+    {
+        return mHub && mHub->GetGameAnimationWorld() ? mHub->GetGameAnimationWorld()->GetWorld() : nullptr;
+    }
+
+    cCreatureAnimManager* mAnimations = nullptr;
+};
+
+// Ground at a fixed height.
+class cLevelGround final : public IGroundQuery
+{
+public:
+    float GetGroundHeight(const float*) override { return 6.5f; }
+    void GetGroundPoint(float out[3], const float point[3]) override
+    {
+        out[0] = point[0], out[1] = point[1], out[2] = 6.5f;
+    }
+    void GetGroundNormal(float out[3], const float*) override { out[0] = 0, out[1] = 0, out[2] = 1; }
+    void GetUpVector(float out[3], const float*) override { out[0] = 0, out[1] = 0, out[2] = 1; }
+    bool RaycastGround(const float*, const float*, float*, float*, bool) override { return false; }
+};
+
+class cOtherFactory final : public ICreatureFactory
+{
+public:
+    ICreatureAnimTracks* CreateCreature(uint32_t, uint32_t, const float*, const float*, float) override
+    {
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(GameAnimationWorldTest, TheWorldIsMadeOverTheModelAndEffectsWorldsAndLetGoAtShutdown)
+{
+    MakeHub();
+    cCreatureAnimWorld* world = World();
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->GetName(), u"GameAnimWorld");
+    ASSERT_EQ(mAnimations->GetWorlds().size(), 1u);
+    EXPECT_EQ(mAnimations->GetWorlds()[0], world);
+    EXPECT_EQ(world->mRefCount, 2); // the manager's and the hub's
+    // The model world with the four further arguments 1, 1, 1, 1; then the effects world.
+    EXPECT_NE(world->mModelFactory, nullptr);
+    EXPECT_EQ(world->mMakeModelBinding, 1);
+    EXPECT_TRUE(world->BlockRegistrationEnabled());
+    EXPECT_TRUE(world->ModelDataFlag());
+    ASSERT_NE(mHub->GetEffectsWorld(), nullptr);
+    EXPECT_EQ(world->mEffectsWorld, static_cast<IEffectsWorld*>(mHub->GetEffectsWorld()));
+    // Its layer is what the blocks stage draws; its factory makes the hub's creatures.
+    EXPECT_EQ(mHub->GetAnimationWorld(), mHub->GetGameAnimationWorld());
+    auto* factory = dynamic_cast<cCreatureWorldFactory*>(CreatureFactorySlot());
+    ASSERT_NE(factory, nullptr);
+    EXPECT_EQ(&factory->GetWorld(), world);
+
+    DestroyHub();
+    EXPECT_TRUE(mAnimations->GetWorlds().empty());
+    EXPECT_EQ(CreatureFactorySlot(), nullptr);
+}
+
+TEST_F(GameAnimationWorldTest, AnInstalledFactoryIsLeftInPlace)
+{
+    cOtherFactory other;
+    CreatureFactorySlot() = &other;
+    MakeHub();
+    ASSERT_NE(World(), nullptr);
+    EXPECT_EQ(CreatureFactorySlot(), &other);
+    EXPECT_FALSE(mHub->GetGameAnimationWorld()->OffersCreatures());
+    DestroyHub();
+    EXPECT_EQ(CreatureFactorySlot(), &other);
+    CreatureFactorySlot() = nullptr;
+}
+
+TEST_F(GameAnimationWorldTest, TheFrameAdvancesTheWorldOnlyWhenAnimationRunsAndNotPaused)
+{
+    MakeHub();
+    cCreatureAnimWorld* world = World();
+    ASSERT_NE(world, nullptr);
+    // A listed creature without a body: the frame's passes skip it, the flags still reach it.
+    const float origin[3] = {0, 0, 0};
+    const float identity[4] = {0, 0, 0, 1};
+    auto* creature = new cAnimatedCreature(origin, identity);
+    creature->AddRef();
+    creature->mSkipUpdate = 1;
+    world->GetCreatureList()->push_back(creature);
+    const int32_t start = world->mFrameNumber;
+
+    const struct
+    {
+        bool paused;
+        bool advance;
+        int32_t frames; // world frames after the update
+        uint8_t skip;   // the creature's skip flag after it
+    } cases[] = {
+        {true, true, 0, 1},
+        {false, false, 0, 1},
+        {false, true, 1, 0},
+    };
+    for (const auto& c : cases)
+    {
+        creature->mSkipUpdate = 1;
+        world->mFrameNumber = start;
+        gPaused = c.paused;
+        gSeconds += 0.5f;
+        mHub->Update(c.advance);
+        EXPECT_EQ(world->mFrameNumber - start, c.frames) << c.paused << c.advance;
+        EXPECT_EQ(creature->mSkipUpdate, c.skip) << c.paused << c.advance;
+    }
+    std::erase(*world->GetCreatureList(), creature);
+    creature->Release();
+}
+
+TEST_F(GameAnimationWorldTest, TheBlocksLayerWithoutAViewerDrawsNothing)
+{
+    MakeHub();
+    IViewer* none[4] = {nullptr, nullptr, nullptr, nullptr};
+    mHub->GetAnimationWorld()->Render(5, 0, none, nullptr);
+    mHub->GetAnimationWorld()->Render(5, 0, nullptr, nullptr);
+    SUCCEED();
+}
+
+TEST_F(GameAnimationWorldTest, ActivationPutsTheCreaturesOnTheLevelsGround)
+{
+    cLevelGround ground;
+    MakeHub();
+    mHub->SetGroundQuery(&ground);
+    cCreatureAnimWorld* world = World();
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->GetGroundQuery(), nullptr) << "flat until activated";
+    mHub->Activate(0);
+    const CreatureGroundQuery* query = world->GetGroundQuery();
+    ASSERT_NE(query, nullptr);
+    ASSERT_NE(query->callback, nullptr);
+    EXPECT_EQ(query->spherical, 0);
+    const float at[3] = {3, 4, 100};
+    float normal[3] = {0, 0, 0};
+    EXPECT_FLOAT_EQ(query->callback(query->userData, nullptr, at, normal, 0, 0), 6.5f);
+    EXPECT_FLOAT_EQ(normal[2], 1.0f);
+    mHub->SetGroundQuery(nullptr);
+}
