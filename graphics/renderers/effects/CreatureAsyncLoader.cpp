@@ -95,6 +95,8 @@ void CreatePool(cComponentDataStorage& storage)
     auto* pool = new cComponentPool(kTypeId, sizeof(CreatureLoadRecord), kCapacity, kPoolTag);
     OwnPools().insert(pool);
     storage.AddPool(kTypeId, pool);
+    AppLog("creature loader: pool of %u loaders in the %s simulator's storage", kCapacity,
+           storage.IsServerMode() ? "server" : "client");
 }
 
 void DestroyPool(cComponentDataStorage& storage)
