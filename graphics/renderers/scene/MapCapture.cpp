@@ -93,8 +93,7 @@ bool MapCapture::IsSafeName(const std::string& name)
     for (unsigned char c : name)
         if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':')
             return false;
-    // A parent part anywhere ("a..b" is a plain name, but "..x" or "x.." could be read as one
-    // by tools that trim; refuse every "..").
+    // No ".." anywhere: a name never reads as a parent part, however a tool splits it.
     return name.find("..") == std::string::npos;
 }
 
