@@ -29,6 +29,7 @@
 #include "graphics/objects/game_components/GameComponentTypes.h"
 #include "graphics/objects/game_components/ModelWorldGameModels.h"
 #include "graphics/objects/hub/GameGraphics.h"
+#include "graphics/renderers/effects/CreatureAsyncLoader.h"
 #include "graphics/renderers/effects/EffectLight.h"
 #include "graphics/renderers/effects/EffectRenderers.h"
 #include "graphics/renderers/effects/GameEffectComponents.h"
@@ -174,6 +175,8 @@ int main(int argc, char** argv)
     // The game graphics hub: the game client creates it when it starts and destroys it at exit.
     InstallGameGraphics();
     InstallGameEffectComponents();
+    // The collection screens' creature loaders: a pool in each client simulator's storage.
+    CreatureAsyncLoader::RegisterCreatureLoaderComponent();
     // The XML reader of the game's document readers (the sound system's track and patch lists).
     ZoText::SetXmlReaderFactory(&ZoText::CreateTokenXmlReader);
     AppLog("XML reader: started");

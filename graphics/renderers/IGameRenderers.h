@@ -14,6 +14,7 @@ class cModelWorld;
 class cTexture;
 class IRenderLayer;
 class IViewer;
+class LightRenderer;
 class ModelRenderer;
 struct FrameStatistics;
 namespace tz::graphics {
@@ -79,6 +80,8 @@ public:
     // them.
     virtual bool GetGlobalLight(int32_t index, cGlobalLightState& out) const { (void)index, (void)out; return false; }
     virtual void SetGlobalLight(int32_t index, const cGlobalLightState& light) { (void)index, (void)light; }
+    // The light renderer behind the face (its lights, for the console), or null.
+    virtual LightRenderer* GetLightRenderer() { return nullptr; }
 };
 
 // Water, grass, decals and auras: one render pass each.

@@ -301,6 +301,8 @@ int main(int argc, char** argv)
         {(source / "Properties/Rendering/SampleLightSpot.txt").string(), 0xF3C9B0D5u, 0u},
         {(source / "Properties/Rendering/SampleLightLine.txt").string(), 0xBCA9DBE7u, 0u},
         {(source / "Properties/Rendering/SampleLightParallel.txt").string(), 0xEF0D3100u, 0u},
+        // The paint effects' names, materials and groups.
+        {(source / "Properties/Rendering/PaintEffects.txt").string(), 0xA27D8F3Au, 0u},
         // The game UI's settings: the "ui" list.
         {(source / "Properties/UI.txt").string(), 0x5C770DB7u, 0u},
         // The parameters of UI materials without a list of their own ("ui_material_default").

@@ -165,6 +165,14 @@ grep -q "game graphics: started" "$work/first.log" &&
   grep -q "game graphics: the animation world GameAnimWorld animates creatures over GameModelWorld and GameEffectsWorld" "$work/first.log" &&
   ! grep -q "game graphics: the highlight material tarnHighlight absent" "$work/first.log" ||
   fail "the game graphics hub lines are wrong: $(grep "game graphics" "$work/first.log")"
+# The hub makes the paint-effects table (the sample list's two entries), the gamma ramp, the
+# web layer and the mr and lr console commands; the client simulator gets its creature loaders.
+grep -q "game graphics: paint effects: 2 entries" "$work/first.log" &&
+  grep -q "game graphics: the gamma ramp follows the gammaRamp setting" "$work/first.log" &&
+  grep -q "game graphics: the web layer shows its page through renderWebView" "$work/first.log" &&
+  grep -q "game graphics: console commands mr and lr" "$work/first.log" &&
+  grep -q "creature loader: pool of 16 loaders in the client simulator's storage" "$work/first.log" ||
+  fail "the renderer periphery lines are wrong: $(grep -E "game graphics|creature loader" "$work/first.log")"
 # The hub pools the object graphics for the client simulator's objects; no animation runtime
 # offers creatures yet.
 grep -q "game graphics: object graphics: 8192 records and 8192 attachments pooled" "$work/first.log" &&

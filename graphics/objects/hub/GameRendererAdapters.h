@@ -77,6 +77,7 @@ public:
     void SetCloudShadowTexture(const char* name) override { mRenderer.SetGlobalLightTexture(name); }
     void ApplyParallelSlots();
     LightRenderer& Renderer() { return mRenderer; }
+    LightRenderer* GetLightRenderer() override { return &mRenderer; }
 
 private:
     LightRenderer mRenderer;

@@ -2,7 +2,11 @@
 
 #include "graphics/objects/hub/GameRendererAdapters.h"
 #include "graphics/renderers/IGameRenderers.h"
+#include "graphics/renderers/effects/PaintEffects.h"
+#include "graphics/renderers/effects/RendererCheats.h"
 #include "graphics/renderers/scene/DecalManager.h"
+#include "graphics/renderers/scene/GammaRamp.h"
+#include "graphics/renderers/scene/WebLayer.h"
 #include "graphics/renderers/models/ModelRenderer.h"
 #include "graphics/renderers/models/OccluderManager.h"
 
@@ -29,7 +33,10 @@ IStatTrackingListener* cGameRendererMakers::MakeStatTrackingListener(const char*
 
 IPaintEffects* cGameRendererMakers::MakePaintEffects(const char*)
 {
-    return Absent<IPaintEffects>("the paint effects");
+    auto* table = new (std::nothrow) paintEffects();
+    if (table)
+        AppLog("game graphics: paint effects: %zu entries", table->Entries().size());
+    return table;
 }
 
 ModelRenderer* cGameRendererMakers::MakeModelRenderer(const char*)
@@ -79,7 +86,8 @@ IAuraRenderer* cGameRendererMakers::MakeAuraRenderer(const char*)
 
 IGammaRamp* cGameRendererMakers::MakeGammaRamp(const char*)
 {
-    return Absent<IGammaRamp>("the gamma ramp");
+    AppLog("game graphics: the gamma ramp follows the gammaRamp setting");
+    return new (std::nothrow) GammaRamp();
 }
 
 IDecalManager* cGameRendererMakers::MakeDecalManager(const char*, IDecalRenderer* decals)
@@ -100,12 +108,14 @@ OccluderManager* cGameRendererMakers::MakeOccluderManager(const char*)
 
 IWebLayer* cGameRendererMakers::MakeWebLayer(const char*)
 {
-    return Absent<IWebLayer>("the web layer");
+    AppLog("game graphics: the web layer shows its page through renderWebView");
+    return new (std::nothrow) WebLayer();
 }
 
 IRendererCheats* cGameRendererMakers::MakeRendererCheats(const char*)
 {
-    return Absent<IRendererCheats>("the renderer cheats");
+    AppLog("game graphics: console commands mr and lr");
+    return new (std::nothrow) cRendererCheats();
 }
 
 cGameRendererMakers& DefaultGameRendererMakers()
