@@ -1,0 +1,311 @@
+#pragma once
+// cAppModeEditorBase: the common editor application mode, the owner of the editing of one model
+// while the mode manager has the editor active. It is never registered by itself: the game's
+// editor mode derives from it. The base holds what is the same for every model type: the edited
+// model, the creature information of the edit and the creation save record handed back at its
+// end, the configuration read from the model type's editor list, the limits, the undo history
+// and the editor's console commands. The operations that input, saving and the sub-modes bring
+// are virtual extension points that do nothing here until those parts exist.
+//
+// One object, one plain (not atomic) reference count shared by every interface; the count
+// starts at 0 and the Release that brings it to 0 deletes the object. Main thread only.
+
+#include "app/shell/GameAppMode.h"
+#include "editor/mode/EditorCreatureInfo.h"
+#include "editor/mode/EditorModeInterfaces.h"
+
+#include "Core/AxlKernel/messaging/MessageServer.h"
+#include "Core/AxlKernel/resources/ResourceKey.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class AppModeManager;
+class cEditorModel;
+class cPartBudget;
+class cPropertyList;
+class cSpinePhysicsWorld;
+
+namespace LineScript {
+class Command;
+}
+
+// A snapshot of the edited model as the undo history keeps it (counted).
+class cEditorModelSnapshot
+{
+public:
+    int32_t AddRef() { return ++mRefCount; }
+    int32_t Release()
+    {
+        const int32_t left = --mRefCount;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    virtual ~cEditorModelSnapshot() = default;
+
+private:
+    int32_t mRefCount = 0;
+};
+
+// The edit settings stored with every undo step.
+struct cEditSettingsRecord
+{
+    int32_t AddRef() { return ++mRefCount; }
+    int32_t Release()
+    {
+        const int32_t left = --mRefCount;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    int32_t mBudget = 0;
+    int32_t mViewKind = 0;
+    uint8_t mbSavedOnce = 0;
+    uint8_t mbModified = 0;
+
+private:
+    int32_t mRefCount = 0;
+};
+
+class cAppModeEditorBase : public IGameAppMode,
+                           public ICastObject,
+                           public IEditorRenderHook,
+                           public IEditorConditionSource,
+                           public IEditorModelNaming,
+                           public Zo::Messaging::IHandler,
+                           public IEditorCalloutListener
+{
+public:
+    static constexpr uint32_t kBaseModelTypeId = 0x465C50BAu;
+    static constexpr uint32_t kConfigurationGroup = 0x40600100u;
+    static constexpr uint32_t kMsgSetAppMode = 0x00E11332u;
+    static constexpr uint32_t kMsgEditSettingsChanged = 0x05090434u;
+    // App bool: the editor limits are off.
+    static constexpr uint32_t kAppLimitsOff = 0x0677D3EAu;
+    // The editor statistics record in the App's cache database.
+    static constexpr uint32_t kStatisticsDatabase = 0x011AC19Cu;
+    static constexpr uint32_t kStatisticsInstance = 2;
+    static constexpr uint32_t kStatisticsTypeGroup = 0x02C23DF7u;
+    // Finish words.
+    enum FinishWord : int32_t
+    {
+        kFinishAnimationPending,
+        kFinishEffect,
+        kFinishSavePending,
+        kFinishRequested,
+    };
+    // The 27 messages of an active edit, in registration order.
+    static const uint32_t kEditMessageIds[27];
+    // The messages the mode hears for its whole life.
+    static const uint32_t kLifeMessageIds[4];
+    // The console commands, in registration order.
+    static const char* const kCommandNames[5];
+    // Their removal order at shutdown.
+    static const char* const kCommandRemovalOrder[5];
+
+    cAppModeEditorBase();
+    cAppModeEditorBase(const cAppModeEditorBase&) = delete;
+    cAppModeEditorBase& operator=(const cAppModeEditorBase&) = delete;
+
+    // ---- reference count and cast (shared by every interface)
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override;
+    int32_t GetRefCount() const { return mRefCount; }
+    void* Cast(uint32_t typeId) override;
+
+    // ---- the mode manager's operations
+    // Startup: answers true.
+    bool Initialize() override { return true; }
+    // The one-time set-up with the mode manager.
+    bool PostInitialize(AppModeManager* manager) override;
+    bool Shutdown() override;
+    bool Enter() override;
+    void Exit() override;
+    bool OnInputNotify(uint32_t value) override;
+    bool OnKeyDown(uint32_t key, uint32_t modifiers) override;
+    bool OnKeyUp(uint32_t key, uint32_t modifiers) override;
+    bool OnMouseDown(uint32_t button, int32_t x, int32_t y, uint32_t modifiers) override;
+    bool OnMouseUp(uint32_t button, int32_t x, int32_t y, uint32_t modifiers) override;
+    bool OnMouseMove(int32_t x, int32_t y, uint32_t modifiers) override;
+    bool OnMouseWheel(int32_t delta, int32_t x, int32_t y, uint32_t modifiers) override;
+    void Update(float gameSeconds, float realSeconds) override;
+
+    // ---- the other interfaces
+    void RenderPass(int32_t layer) override;
+    bool EvaluateCondition(uint32_t conditionId) override;
+    void SetModelName(const char16_t* name) override;
+    const char16_t* GetModelName() override;
+    void SetModelDescription(const char16_t* description) override;
+    const char16_t* GetModelDescription() override;
+    bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
+    bool OnCalloutShown(bool shown) override;
+
+    // ---- the editor's own operations
+    cEditorModel* GetModel() const { return mpModel; }
+    uint32_t GetModelTypeId() const { return mModelTypeId; }
+    virtual void ResetUsageFlags();
+    virtual void SetupGraphics() {}
+    virtual void BuildPalettes() {}
+    virtual void ReleasePalettes() {}
+    virtual int32_t GetSubModeCount() const { return 3; }
+    virtual bool IsBuildMode(int32_t subMode) const { return subMode == 0; }
+    virtual bool IsPaintMode(int32_t subMode) const { return subMode == 1; }
+    virtual bool LoadStartModel() { return false; }
+    // Adopts a loaded model (one reference taken) and clears the history; true when the
+    // model's type was changed to the accepted one.
+    virtual bool SetModel(cEditorModel* model);
+    // Replaces the edited model without touching the history (null: an empty model).
+    virtual void ReplaceModel(cEditorModel* model);
+    virtual void Undo(bool sendMessage, bool keepRedo);
+    virtual void Redo();
+    virtual bool SetSubMode(int32_t subMode, bool force);
+    virtual void ReadEditorConfig();
+    virtual void SetupCameraControls() {}
+    virtual void CreateRollovers() {}
+    virtual void CreateEditorHelpers();
+    virtual void SetupSceneEffects() {}
+    virtual void RegisterCheats();
+    virtual void InitializeUI() {}
+    virtual void ApplyEditSettings(const cEditSettingsRecord* settings);
+    virtual void MakeCreatureRecord();
+    virtual void MakeCreatureRecordFromInfo();
+    virtual bool SwitchCreature(int32_t modelType, uint32_t instance, uint32_t type, uint32_t group);
+    virtual void ResetBudget();
+
+    void CaptureEditSettings(cEditSettingsRecord* settings) const;
+    // Finishes the edit once the finish request stands alone.
+    void CompleteEdit();
+    void FinishEdit(cEditorCreationRecord* record);
+    Zo::ResourceKey PickRandomBackdropKey();
+    Zo::ResourceKey PickNextBackdropKey();
+    bool IsGameEdit() const;
+    void ToggleBackground();
+
+    // ---- undo history
+    void PushUndo(bool captureGif, cEditSettingsRecord* settings);
+    void ClearUndo();
+    int32_t GetUndoPosition() const { return mUndoPosition; }
+    size_t GetUndoCount() const { return mSnapshots.size(); }
+    bool CanRedo() const { return mUndoPosition < int32_t(mSnapshots.size()); }
+
+    // ---- state read by the commands, the subclass and the tests
+    bool IsActive() const { return mbActive != 0; }
+    int32_t GetSubMode() const { return mSubMode; }
+    AppModeManager* GetModeManager() const { return mpModeManager; }
+    cPropertyList* GetConfiguration() const { return mpConfiguration; }
+    cPartBudget* GetBudget() const { return mpBudget; }
+    cEditorCreatureInfo* GetCreatureInfo() const { return mpCreatureInfo; }
+    // Takes a reference on the record (null clears it).
+    void SetCreatureInfo(cEditorCreatureInfo* info);
+    cEditorCreationRecord* GetCreationRecord() const { return mpCreationRecord; }
+    uint8_t GetEditOption0() const { return mpCreatureInfo ? mpCreatureInfo->mEditOption0 : 1; }
+    int32_t GetFinishWord(FinishWord word) const { return mFinishWords[word]; }
+    void SetFinishWord(FinishWord word, int32_t value) { mFinishWords[word] = value; }
+    // The configuration instance of a model kind, 0 for an unknown kind.
+    uint32_t GetKindConfiguration(uint32_t kindId) const;
+    size_t GetKindMapSize() const { return mKindMap.size(); }
+    bool IsBackgroundShown() const { return mbBackgroundShown != 0; }
+    uint64_t GetTimeInEditor() const { return mTimeInEditor; }
+    bool IsModified() const { return mbModified != 0; }
+    const uint32_t* GetValidity() const { return mValidity; }
+
+    // The settings ReadEditorConfig fills (their built-in defaults until a list is read).
+    struct Settings
+    {
+        int32_t mLimitCount1 = -1;
+        int32_t mLimitCount2 = -1;
+        int32_t mLimitCount3 = -1;
+        float mEditorFloat1 = 0.0f;
+        uint32_t mEditorModelType = 0;
+        uint32_t mSaveDatabaseGroup = 0;
+        float mWheelTimeLimit = 0.3f;
+        float mWheelMoveTolerance = 10.0f;
+        float mCursorStaleDistance = 30.0f;
+        float mEditorFloat3 = 500.0f;
+        bool mbPartsLockedDefault = false;
+        float mMinimumGroundHeight = 0.0f;
+        bool mbBakeTexturesOnSave = false;
+        std::vector<uint32_t> mAcceptedModelTypes;
+        uint32_t mPaletteInstanceA = 0;
+        uint32_t mPaletteInstanceB = 0;
+        bool mbPaletteBoolA = false;
+        bool mbPaletteBoolB = false;
+        bool mbDisplaySwitch = true;
+        float mFieldOfView = 57.29578f;
+        // The tool ids this model type enables (kEnabledToolsProperty).
+        std::vector<uint32_t> mEnabledTools;
+    };
+    const Settings& GetSettings() const { return mSettings; }
+    // Editor configuration list of the enabled tools: one uint32 array of tool ids.
+    static constexpr uint32_t kEnabledToolsProperty = 0x05A0E1D0u;
+
+protected:
+    ~cAppModeEditorBase() override;
+
+    // Writes the edited model into a new snapshot, or answers null when it cannot.
+    virtual cEditorModelSnapshot* WriteModelSnapshot(cEditorModel& model);
+    // A new model (one reference for the caller) read from the snapshot, or null.
+    virtual cEditorModel* ReadModelSnapshot(const cEditorModelSnapshot& snapshot);
+    // Milliseconds of the window manager's clock.
+    virtual uint64_t ReadClock();
+    // Sends the message (one reference held while it is sent).
+    void SendMessage(uint32_t id, Zo::Messaging::IMessageRC* message);
+    // Asks the mode manager for the mode; a mode it does not know becomes the game mode.
+    void SendSetAppMode(uint32_t modeId);
+    void StoreValidity();
+
+    // One message registration: the server and the ids, removed as they were made.
+    struct Registration
+    {
+        Zo::Messaging::MessageServer* mpServer = nullptr;
+        std::vector<uint32_t> mIds;
+    };
+    void Register(Registration& registration, const uint32_t* ids, size_t count);
+    void Unregister(Registration& registration);
+
+    int32_t mRefCount = 0;
+    AppModeManager* mpModeManager = nullptr;
+    cPropertyList* mpConfiguration = nullptr;
+    cEditorModel* mpModel = nullptr;
+    cEditorCreatureInfo* mpCreatureInfo = nullptr;
+    cEditorCreationRecord* mpCreationRecord = nullptr;
+    cPartBudget* mpBudget = nullptr;
+    cSpinePhysicsWorld* mpSpinePhysics = nullptr;
+    Settings mSettings;
+    uint32_t mModelTypeId = kBaseModelTypeId;
+    uint32_t mModelKindId = 0;
+    int32_t mFinishWords[4] = {2, 2, 2, 2};
+    uint8_t mbActive = 0;
+    int32_t mSubMode = 0;
+    uint32_t mValidity[4] = {};
+    Zo::ResourceKey mCurrentModelKey;
+    Zo::ResourceKey mLastSavedKey;
+    int32_t mBackdropPickIndex = -1;
+    uint8_t mbBackgroundShown = 1;
+    uint32_t mBackgroundEffectId = 0;
+    std::map<uint32_t, uint32_t> mKindMap;
+    Registration mLifeRegistration;
+    Registration mEditRegistration;
+    Registration mThirdRegistration;
+    uint64_t mModelStartTime = 0;
+    uint64_t mEnterTime = 0;
+    uint64_t mTimeInEditor = 0;
+    uint8_t mUsageFlags[7][35] = {};
+    uint32_t mUsageWords[7] = {};
+    uint8_t mbSaved = 1;
+    uint8_t mbOrigin = 1;
+    uint8_t mbSavedOnce = 0;
+    uint8_t mbModified = 0;
+    uint8_t mbKeepName = 0;
+    uint8_t mbLoadedShared = 0;
+    uint8_t mbSpinePhysicsReady = 0;
+    std::u16string mModelNameText;
+
+    std::vector<cEditorModelSnapshot*> mSnapshots;
+    std::vector<cEditSettingsRecord*> mSettingsRecords;
+    int32_t mUndoPosition = 0;
+    bool mbSnapshotFailureLogged = false;
+};
