@@ -211,6 +211,10 @@ bool cAppModeEditorBase::Enter()
     mpModel->AddRef();
     Register(mEditRegistration, kEditMessageIds, std::size(kEditMessageIds));
     RegisterCheats();
+    ++mEnterCount;
+    const int32_t category = GetCategory();
+    if (category < 6 && mpCreatureInfo && mpCreatureInfo->mbUsageCounters)
+        ++mCategoryEnterCounts[category];
 
     if (mpCreatureInfo && mpCreatureInfo->mModelType != 0 && mpCreatureInfo->mModelType != -1)
         mModelTypeId = uint32_t(mpCreatureInfo->mModelType);
@@ -397,11 +401,6 @@ void cAppModeEditorBase::RenderPass(int32_t layer)
 {
     (void)layer;
 }
-bool cAppModeEditorBase::EvaluateCondition(uint32_t conditionId)
-{
-    (void)conditionId;
-    return false;
-}
 bool cAppModeEditorBase::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
 {
     (void)messageId;
@@ -551,6 +550,7 @@ void cAppModeEditorBase::ResetBudget()
     int32_t budget = 0;
     cPropertyList::GetInt32(mpConfiguration, kCfgBudget, budget);
     mpBudget->SetCount(0, budget);
+    ReadLimits();
 }
 
 // ---- commands

@@ -17,6 +17,7 @@
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/resources/ResourceKey.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -24,7 +25,9 @@
 
 class AppModeManager;
 class cEditorModel;
+class cEditorRigblock;
 class cPartBudget;
+struct cZCorpPartMeasure;
 class cPropertyList;
 class cSpinePhysicsWorld;
 
@@ -184,6 +187,28 @@ public:
     bool IsGameEdit() const;
     void ToggleBackground();
 
+    // ---- limits, validity and the screen's conditions
+    // L1 to L5 from the configuration into counters 1 to 5 of the budget.
+    void ReadLimits();
+    // Counters 1 to 5 from the model's measures; answers the largest fraction of a limit used.
+    float UpdateLimits();
+    int32_t GetZCorpScore();
+    // The creature information's masks without the Warning bits (zero without one).
+    void ValidationMasks(uint32_t out[4]) const;
+    // The Playable masks without the Warning bits and without ValidationMasks.
+    void PlayableMasks(uint32_t out[4]) const;
+    // 0 to 4: unsaved and valid, unsaved and not playable, unsaved and not valid, saved and
+    // valid, saved and not valid.
+    virtual int32_t CheckModel();
+    // The usage category 0 to 5 of the edit; 6 for none.
+    int32_t GetCategory() const;
+    // Sets usage flag n of the current table (and of the category's); answers the category.
+    int32_t SetUsageFlag(uint32_t n, uint8_t value);
+    uint8_t GetUsageFlag(uint32_t n) const { return n < 35 ? mUsageFlags[0][n] : 0; }
+    bool HasUnsavedChanges() const { return mbModified != 0 || mbKeepName != 0; }
+    bool IsSaved() const { return mbSaved != 0; }
+    void SetValidity(const uint32_t words[4]) { std::copy(words, words + 4, mValidity); }
+
     // ---- undo history
     void PushUndo(bool captureGif, cEditSettingsRecord* settings);
     void ClearUndo();
@@ -249,6 +274,10 @@ protected:
     virtual cEditorModelSnapshot* WriteModelSnapshot(cEditorModel& model);
     // A new model (one reference for the caller) read from the snapshot, or null.
     virtual cEditorModel* ReadModelSnapshot(const cEditorModelSnapshot& snapshot);
+    // The five measures of the edited model (zero without one).
+    virtual void GetModelMeasures(int32_t& m1, int32_t& m2, int32_t& m3, float& m4, int32_t& m5);
+    // A part's print measure; false when the part gives none.
+    virtual bool MeasurePartForPrint(const cEditorRigblock& part, cZCorpPartMeasure& out);
     // Milliseconds of the window manager's clock.
     virtual uint64_t ReadClock();
     // Sends the message (one reference held while it is sent).
@@ -302,6 +331,16 @@ protected:
     uint8_t mbKeepName = 0;
     uint8_t mbLoadedShared = 0;
     uint8_t mbSpinePhysicsReady = 0;
+    // L4 (float, not above 0: none) and L5 (-1: none); L1 to L3 are in the settings.
+    float mLimitComplexity = 0.0f;
+    int32_t mLimitCost = -1;
+    // Which of L1 to L4 count in the fraction (bits 0 to 3); the configuration names no
+    // property for them, so all four count.
+    uint32_t mComplexityFlags = 0xF;
+    int32_t mEnterCount = 0;
+    int32_t mCategoryEnterCounts[6] = {};
+    uint8_t mCategorySavedFlag6[6] = {};
+    uint8_t mbPaintPaletteShown = 0;
     std::u16string mModelNameText;
 
     std::vector<cEditorModelSnapshot*> mSnapshots;

@@ -58,6 +58,7 @@ public:
     }
 
     using cAppModeEditorBase::mSubMode;
+    using cAppModeEditorBase::mbModified;
     using cAppModeEditorBase::PushUndo;
 
     std::vector<std::string> mLog;
@@ -79,6 +80,18 @@ protected:
         return model;
     }
     uint64_t ReadClock() override { return mNow; }
+    void GetModelMeasures(int32_t& m1, int32_t& m2, int32_t& m3, float& m4, int32_t& m5) override
+    {
+        m1 = mMeasures[0];
+        m2 = mMeasures[1];
+        m3 = mMeasures[2];
+        m4 = mComplexity;
+        m5 = mMeasures[3];
+    }
+
+public:
+    int32_t mMeasures[4] = {}; // M1, M2, M3, M5
+    float mComplexity = 0.0f;  // M4
 };
 
 // Records which ids the mode registered and removed, in order.
