@@ -351,14 +351,16 @@ bool cAppModeEditorBase::OnInputNotify(uint32_t value)
 }
 bool cAppModeEditorBase::OnKeyDown(uint32_t key, uint32_t modifiers)
 {
-    (void)key;
     (void)modifiers;
+    if (key == kKeyShift)
+        mbShiftHeld = 1;
     return false;
 }
 bool cAppModeEditorBase::OnKeyUp(uint32_t key, uint32_t modifiers)
 {
-    (void)key;
     (void)modifiers;
+    if (key == kKeyShift)
+        mbShiftHeld = 0;
     return false;
 }
 bool cAppModeEditorBase::OnMouseDown(uint32_t button, int32_t x, int32_t y, uint32_t modifiers)
@@ -477,7 +479,8 @@ void cAppModeEditorBase::ReadEditorConfig()
         cPropertyList::GetFloat(list, id, out);
     };
     readFloat(kCfgEditorFloat1, mSettings.mEditorFloat1, 0.0f);
-    cPropertyList::GetKeyType(list, kCfgEditorModelType, mSettings.mEditorModelType);
+    if (cPropertyList::GetKeyType(list, kCfgEditorModelType, mSettings.mEditorModelType))
+        mModelKindId = mSettings.mEditorModelType;
     cPropertyList::GetKeyGroup(list, kCfgSaveDatabaseGroup, mSettings.mSaveDatabaseGroup);
     readFloat(kCfgWheelTimeLimit, mSettings.mWheelTimeLimit, 0.3f);
     readFloat(kCfgWheelMoveTolerance, mSettings.mWheelMoveTolerance, 10.0f);

@@ -88,6 +88,7 @@ public:
     static constexpr uint32_t kMsgEditSettingsChanged = 0x05090434u;
     // App bool: the editor limits are off.
     static constexpr uint32_t kAppLimitsOff = 0x0677D3EAu;
+    static constexpr uint32_t kKeyShift = 0x10;
     // The editor statistics record in the App's cache database.
     static constexpr uint32_t kStatisticsDatabase = 0x011AC19Cu;
     static constexpr uint32_t kStatisticsInstance = 2;
@@ -208,6 +209,24 @@ public:
     bool HasUnsavedChanges() const { return mbModified != 0 || mbKeepName != 0; }
     bool IsSaved() const { return mbSaved != 0; }
     void SetValidity(const uint32_t words[4]) { std::copy(words, words + 4, mValidity); }
+
+    // ---- palettes and parts
+    // What the palette filter needs to know of an item.
+    struct PaletteItemFacts
+    {
+        uint32_t mModelType = 0;
+        uint32_t mKindId = 0;
+        // The item carries the tag 0xE46C381E.
+        bool mbHasCreatureTag = false;
+    };
+    bool IsPaletteItemExcluded(const PaletteItemFacts& item) const;
+    // Makes a part of the item's resource where the pointer (x, y) meets the drop plane and adds
+    // it to the model; out receives one reference. False when no part results.
+    virtual bool CreatePart(cEditorRigblock*& out, const Zo::ResourceKey& itemKey, float x, float y, bool assembly);
+    // Removes the part and what hangs on it; the part, its twin and their dependants get flag 1.
+    virtual void DeletePart(cEditorRigblock* part);
+    virtual void OnPartAdded(cEditorRigblock* part);
+    void SetPaletteModelTypes(std::vector<uint32_t> types) { mPaletteModelTypes = std::move(types); }
 
     // ---- undo history
     void PushUndo(bool captureGif, cEditSettingsRecord* settings);
@@ -341,6 +360,9 @@ protected:
     int32_t mCategoryEnterCounts[6] = {};
     uint8_t mCategorySavedFlag6[6] = {};
     uint8_t mbPaintPaletteShown = 0;
+    uint8_t mbShiftHeld = 0;
+    uint8_t mbAvailablePartsOnly = 0;
+    std::vector<uint32_t> mPaletteModelTypes;
     std::u16string mModelNameText;
 
     std::vector<cEditorModelSnapshot*> mSnapshots;
