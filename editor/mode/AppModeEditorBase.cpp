@@ -197,6 +197,7 @@ bool cAppModeEditorBase::PostInitialize(AppModeManager* manager)
             if (stream && stream->GetSize() >= sizeof(words) && stream->Read(words, sizeof(words)) == sizeof(words))
                 mTimeInEditor = uint64_t(words[0]) | uint64_t(words[1]) << 32;
             record->Close();
+            record->Release();
         }
     }
     mSettings.mEditorFloat3 = 500.0f;
@@ -337,6 +338,7 @@ bool cAppModeEditorBase::Shutdown()
             if (Zo::IO::IStream* stream = record->GetStream())
                 stream->Write(bytes, sizeof(bytes));
             record->Close();
+            record->Release();
         }
     }
     return true;

@@ -478,3 +478,61 @@ TEST_F(UndoFixture, AnEmptyNameOrAForbiddenCharacterMarksTheValidity)
 }
 
 } // namespace
+
+#include "ui/windows/testing/UIRootFakes.h"
+
+#include "app/kernel/AppDatabases.h"
+
+namespace {
+
+using namespace editormodetest;
+
+// The time in editor lives in the statistics record of the cache database: 8 bytes, one
+// little-endian 64-bit count.
+struct Statistics : EditorModeFixture
+{
+    void SetUp() override
+    {
+        EditorModeFixture::SetUp();
+        RegisterAppDatabase(kAppDatabaseCache, &database, nullptr);
+    }
+    void TearDown() override
+    {
+        RegisterAppDatabase(kAppDatabaseCache, nullptr, nullptr);
+        EditorModeFixture::TearDown();
+    }
+    // A second mode, initialised now (the statistics are read then).
+    cTestEditorMode* NewMode()
+    {
+        auto* extra = new cTestEditorMode;
+        extra->AddRef();
+        extra->PostInitialize(manager);
+        return extra;
+    }
+    static Zo::ResourceKey Key() { return {2, 0x02C23DF7u, 0x02C23DF7u}; }
+    UIWindowsTesting::cMemoryDatabase database;
+};
+
+TEST_F(Statistics, TheTimeInEditorIsReadAndWrittenBack)
+{
+    database.Add(Key(), {0x10, 0x27, 0, 0, 0x01, 0, 0, 0}); // 0x0000000100002710
+    cTestEditorMode* extra = NewMode();
+    EXPECT_EQ(extra->GetTimeInEditor(), 0x100002710ull);
+    extra->Enter();
+    extra->mNow += 0x1F0; // 496 ms in the editor
+    EXPECT_TRUE(extra->Shutdown());
+    const std::vector<uint8_t> expected = {0x00, 0x29, 0, 0, 0x01, 0, 0, 0}; // 0x100002710 + 0x1F0
+    ASSERT_NE(database.Find(Key()), nullptr);
+    EXPECT_EQ(*database.Find(Key()), expected);
+    extra->Release();
+}
+
+TEST_F(Statistics, AShortRecordIsIgnored)
+{
+    database.Add(Key(), {0x10, 0x27, 0, 0});
+    cTestEditorMode* extra = NewMode();
+    EXPECT_EQ(extra->GetTimeInEditor(), 0u);
+    extra->Release();
+}
+
+} // namespace
