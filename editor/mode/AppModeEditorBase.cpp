@@ -4,6 +4,7 @@
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorSingletons.h"
 #include "editor/model/EditorTuning.h"
+#include "editor/parts/EditorRigblock.h"
 #include "editor/parts/ModelValidation.h"
 #include "editor/tools/PartBudget.h"
 #include "editor/tools/spine/SpinePhysicsWorld.h"
@@ -813,9 +814,34 @@ void cAppModeEditorBase::ReplaceModel(cEditorModel* model)
     }
     mpModel = model;
     mbSavedOnce = 0;
+    RaiseToMinimumGround();
     if (!mSettings.mAcceptedModelTypes.empty() && mpModel->mModelType == 0)
         mpModel->mModelType = mSettings.mAcceptedModelTypes.front();
     mpModel->SetRigblocksChanged(0);
+}
+
+float GroundRaise(float ground, float top, float minimumGround, float heightLimit)
+{
+    if (!(minimumGround > 0.0f) || !(ground < minimumGround))
+        return 0.0f;
+    const float raise = minimumGround - ground;
+    return heightLimit > top + raise ? raise : 0.0f;
+}
+
+void cAppModeEditorBase::RaiseToMinimumGround()
+{
+    if (!mpModel || mpModel->GetRigblockCount() == 0)
+        return;
+    const PartBox box = mpModel->GetBoundingBox(false);
+    if (box.mMin[2] > box.mMax[2])
+        return;
+    const float raise =
+        GroundRaise(box.mMin[2], box.mMax[2], mSettings.mMinimumGroundHeight, mpModel->GetBoundsCeiling());
+    if (raise == 0.0f)
+        return;
+    for (cEditorRigblock* part : mpModel->GetRigblocks())
+        if (part)
+            part->mPosition[2] += raise;
 }
 
 cEditorModelSnapshot* cAppModeEditorBase::WriteModelSnapshot(cEditorModel& model)

@@ -73,6 +73,11 @@ private:
     int32_t mRefCount = 0;
 };
 
+// How far a model whose bounds reach from ground to top must rise to stand at the minimum ground
+// height (not above 0: no minimum); 0 when it stands high enough or the height limit would be
+// reached.
+float GroundRaise(float ground, float top, float minimumGround, float heightLimit);
+
 class cAppModeEditorBase : public IGameAppMode,
                            public ICastObject,
                            public IEditorRenderHook,
@@ -304,6 +309,9 @@ protected:
     // Asks the mode manager for the mode; a mode it does not know becomes the game mode.
     void SendSetAppMode(uint32_t modeId);
     void StoreValidity();
+    // Lifts every part so that the model stands no lower than the configured minimum ground
+    // height, when the model's height limit leaves room for it.
+    void RaiseToMinimumGround();
 
     // One message registration: the server and the ids, removed as they were made.
     struct Registration

@@ -293,3 +293,52 @@ TEST_F(Parts, DeleteMarksThePartItsTwinAndTheirDependants)
 }
 
 } // namespace
+
+namespace {
+
+using namespace editormodetest;
+
+TEST(GroundRaise, UpToTheMinimumWhileTheHeightLimitAllows)
+{
+    struct Case
+    {
+        float ground, top, minimum, limit, raise;
+    };
+    const Case cases[] = {
+        {-1.0f, 1.0f, 0.5f, 5.0f, 1.5f}, // lifted by 1.5, top 2.5 below 5
+        {-1.0f, 1.0f, 0.5f, 2.5f, 0.0f}, // the top would reach the limit
+        {-1.0f, 1.0f, 0.5f, 2.0f, 0.0f},
+        {0.5f, 1.0f, 0.5f, 5.0f, 0.0f},  // already there
+        {-1.0f, 1.0f, 0.0f, 5.0f, 0.0f}, // no minimum
+        {-1.0f, 1.0f, -3.0f, 5.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(GroundRaise(c.ground, c.top, c.minimum, c.limit), c.raise) << c.limit;
+}
+
+struct Ground : Parts
+{
+};
+
+TEST_F(Ground, ReplaceModelLiftsAModelBelowTheMinimumGround)
+{
+    SetFloat(Config(), 0x5E941753u, 0.5f);
+    manager->SetModeById(kTrundleModeId);
+    manager->SetModeById(kEditorsModeId);
+    blocks.SetBox(0x101, {-1, -1, -1, 1, 1, 1});
+    auto* model = new cEditorModel;
+    model->AddRef();
+    model->SetBoundsCeiling(5.0f);
+    auto* part = new cEditorRigblock;
+    part->AddRef();
+    ASSERT_TRUE(part->Setup(0x101, PartsTest::kBlockGroup, nullptr, nullptr, 1.0f, true, false, false));
+    model->AddRigblock(part);
+    const float before = model->GetBoundingBox(false).mMin[2];
+    mode->ReplaceModel(model);
+    EXPECT_FLOAT_EQ(part->mPosition[2] - 0.0f, 0.5f - before);
+    EXPECT_FLOAT_EQ(model->GetBoundingBox(false).mMin[2], 0.5f);
+    part->Release();
+    model->Release();
+}
+
+} // namespace
