@@ -288,8 +288,10 @@ public:
         std::vector<uint32_t> mEnabledTools;
     };
     const Settings& GetSettings() const { return mSettings; }
-    // Editor configuration list of the enabled tools: one uint32 array of tool ids.
-    static constexpr uint32_t kEnabledToolsProperty = 0x05A0E1D0u;
+    // The tool ids this model type's editor enables: one uint32 array of the configuration,
+    // "editorEnabledTools" (its lower-case FNV-1 id). The tools' own lists give no property for
+    // them; the sample configurations list every tool id of the editor's tools.
+    static constexpr uint32_t kEnabledToolsProperty = 0xA636E5AAu;
 
 protected:
     ~cAppModeEditorBase() override;
