@@ -264,11 +264,20 @@ bool cAppModeEditorBase::Enter()
     SetupGraphics();
     SetSubMode(0, true);
 
-    // Loading a stored creation by its key comes with the model loader; until then every edit
-    // starts from an empty model.
-    ReplaceModel(nullptr);
-    mbLoadedShared = 0;
-    mbOrigin = 1;
+    bool loaded = false;
+    if (mpCreatureInfo && !(mpCreatureInfo->mModelKey == Zo::ResourceKey()))
+    {
+        const uint32_t* masks = GetValidationConfig().mLoadable.mWords;
+        loaded = LoadModel(mpCreatureInfo->mModelKey, masks, true);
+        if (loaded && mpCreatureInfo->mbNewModel)
+            mbLoadedShared = 0;
+    }
+    if (!loaded && !LoadStartModel())
+    {
+        ReplaceModel(nullptr);
+        mbLoadedShared = 0;
+        mbOrigin = 1;
+    }
 
     ClearUndo();
     if (mpCreatureInfo && mpCreatureInfo->mbModified)
@@ -842,6 +851,63 @@ void cAppModeEditorBase::RaiseToMinimumGround()
     for (cEditorRigblock* part : mpModel->GetRigblocks())
         if (part)
             part->mPosition[2] += raise;
+}
+
+bool cAppModeEditorBase::LoadModelFromKey(const Zo::ResourceKey& key, cEditorModel*& model, uint32_t validation[4])
+{
+    // Stored creations are read by the model loader, which the editor model does not offer yet.
+    (void)key;
+    (void)validation;
+    model = nullptr;
+    if (!mbLoaderAbsentLogged)
+        AppLog("editor: no model loader; stored creations cannot be opened");
+    mbLoaderAbsentLogged = true;
+    return false;
+}
+
+void cAppModeEditorBase::ShowModelCallout(const uint32_t validity[4], const uint32_t masks[4])
+{
+    ValidationBits result, mask;
+    std::copy(validity, validity + 4, result.mWords);
+    std::copy(masks, masks + 4, mask.mWords);
+    const uint32_t message = SelectValidationMessage(result, mask);
+    if (message >= kValidationReasonCount)
+        return;
+    mLastCalloutMessage = message;
+    // The callout of each message is the editor screen's; without it the message is logged.
+    AppLog("editor: validation message %u", message);
+}
+
+bool cAppModeEditorBase::LoadModel(const Zo::ResourceKey& key, const uint32_t masks[4], bool remember)
+{
+    static const uint32_t kLoadFailure[4] = {0x04000000u, 0, 0, 0};
+    cEditorModel* model = nullptr;
+    uint32_t validation[4] = {};
+    if (!LoadModelFromKey(key, model, validation) || !model)
+    {
+        ShowModelCallout(kLoadFailure, kLoadFailure);
+        return false;
+    }
+    ValidationBits result, mask;
+    std::copy(validation, validation + 4, result.mWords);
+    std::copy(masks, masks + 4, mask.mWords);
+    if (!ValidationPasses(result, mask))
+    {
+        ShowModelCallout(validation, masks);
+        model->Release();
+        return false;
+    }
+    mbOrigin = 0;
+    mbSavedOnce = 1;
+    mbLoadedShared = 0;
+    SetModel(model);
+    if (remember)
+    {
+        mLastSavedKey = key;
+        mModelStartTime = ReadClock();
+    }
+    model->Release();
+    return true;
 }
 
 cEditorModelSnapshot* cAppModeEditorBase::WriteModelSnapshot(cEditorModel& model)

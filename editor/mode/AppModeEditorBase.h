@@ -233,6 +233,16 @@ public:
     virtual void OnPartAdded(cEditorRigblock* part);
     void SetPaletteModelTypes(std::vector<uint32_t> types) { mPaletteModelTypes = std::move(types); }
 
+    // ---- loading
+    // Loads the model of the key and adopts it when its validation passes the masks; a model
+    // that cannot be loaded or fails shows its callout and the edited model stays. With
+    // remember the key becomes the last saved key.
+    bool LoadModel(const Zo::ResourceKey& key, const uint32_t masks[4], bool remember);
+    // Shows the callout of the first validation message the words call for (none for 28).
+    virtual void ShowModelCallout(const uint32_t validity[4], const uint32_t masks[4]);
+    // The validation message of the last callout shown, 28 while none was.
+    uint32_t GetLastCalloutMessage() const { return mLastCalloutMessage; }
+
     // ---- undo history
     void PushUndo(bool captureGif, cEditSettingsRecord* settings);
     void ClearUndo();
@@ -304,6 +314,9 @@ protected:
     virtual void GetModelMeasures(int32_t& m1, int32_t& m2, int32_t& m3, float& m4, int32_t& m5);
     // A part's print measure; false when the part gives none.
     virtual bool MeasurePartForPrint(const cEditorRigblock& part, cZCorpPartMeasure& out);
+    // The model of the key (one reference for the caller) and its validation result; false when
+    // it cannot be loaded.
+    virtual bool LoadModelFromKey(const Zo::ResourceKey& key, cEditorModel*& model, uint32_t validation[4]);
     // Milliseconds of the window manager's clock.
     virtual uint64_t ReadClock();
     // Sends the message (one reference held while it is sent).
@@ -371,6 +384,8 @@ protected:
     uint8_t mCategorySavedFlag6[6] = {};
     uint8_t mbPaintPaletteShown = 0;
     uint8_t mbShiftHeld = 0;
+    uint32_t mLastCalloutMessage = 28;
+    bool mbLoaderAbsentLogged = false;
     uint8_t mbAvailablePartsOnly = 0;
     std::vector<uint32_t> mPaletteModelTypes;
     std::u16string mModelNameText;

@@ -536,3 +536,74 @@ TEST_F(Statistics, AShortRecordIsIgnored)
 }
 
 } // namespace
+
+namespace {
+
+using namespace editormodetest;
+
+struct Loading : EditorModeFixture
+{
+    void SetUp() override
+    {
+        EditorModeFixture::SetUp();
+        ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+        loadable = new cEditorModel;
+        loadable->AddRef();
+        loadable->SetName(u"Stored");
+    }
+    void TearDown() override
+    {
+        mode->mpLoadable = nullptr;
+        manager->SetModeById(kTrundleModeId);
+        loadable->Release();
+        EditorModeFixture::TearDown();
+    }
+    cEditorModel* loadable = nullptr;
+};
+
+TEST_F(Loading, AModelFailingTheMasksIsReleasedAndTheCalloutShown)
+{
+    cEditorModel* edited = mode->GetModel();
+    mode->mpLoadable = loadable;
+    mode->mLoadValidation[0] = 0x10; // reason 4 (the name)
+    const uint32_t masks[4] = {0x30, 0, 0, 0};
+    EXPECT_FALSE(mode->LoadModel({0x77, 0x2B978C46u, 0x40626200u}, masks, true));
+    EXPECT_EQ(mode->GetModel(), edited);
+    EXPECT_EQ(loadable->GetRefCount(), 1);
+    EXPECT_EQ(mode->GetLastCalloutMessage(), 4u);
+}
+
+TEST_F(Loading, ALoadFailureShowsItsCallout)
+{
+    cEditorModel* edited = mode->GetModel();
+    const uint32_t masks[4] = {0xFFFFFFFFu, 0, 0, 0};
+    EXPECT_FALSE(mode->LoadModel({0x77, 0x2B978C46u, 0x40626200u}, masks, true));
+    EXPECT_EQ(mode->GetModel(), edited);
+    EXPECT_EQ(mode->GetLastCalloutMessage(), 26u);
+}
+
+TEST_F(Loading, APassingModelIsAdoptedWithAFreshHistory)
+{
+    mode->mpLoadable = loadable;
+    mode->mLoadValidation[0] = 0x10;
+    const uint32_t masks[4] = {0x20, 0, 0, 0};
+    EXPECT_TRUE(mode->LoadModel({0x77, 0x2B978C46u, 0x40626200u}, masks, true));
+    EXPECT_EQ(mode->GetModel(), loadable);
+    EXPECT_EQ(mode->GetUndoPosition(), 1);
+    EXPECT_EQ(mode->GetLastCalloutMessage(), 28u);
+}
+
+TEST_F(Loading, EnterLoadsTheKeyOfTheCreatureInformation)
+{
+    manager->SetModeById(kTrundleModeId);
+    mode->mpLoadable = loadable;
+    auto* info = new cEditorCreatureInfo;
+    info->mModelKey = {0x99, 0x2B978C46u, 0x40626200u};
+    mode->SetCreatureInfo(info);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    ASSERT_EQ(mode->mLoadedKeys.size(), 1u);
+    EXPECT_EQ(mode->mLoadedKeys[0].mInstance, 0x99u);
+    EXPECT_EQ(mode->GetModel(), loadable);
+}
+
+} // namespace

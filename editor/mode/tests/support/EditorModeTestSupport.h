@@ -89,7 +89,22 @@ protected:
         m5 = mMeasures[3];
     }
 
+    bool LoadModelFromKey(const Zo::ResourceKey& key, cEditorModel*& model, uint32_t validation[4]) override
+    {
+        mLoadedKeys.push_back(key);
+        if (!mpLoadable)
+            return cAppModeEditorBase::LoadModelFromKey(key, model, validation);
+        mpLoadable->AddRef();
+        model = mpLoadable;
+        std::copy(std::begin(mLoadValidation), std::end(mLoadValidation), validation);
+        return true;
+    }
+
 public:
+    // The model a load gives (null: the load fails) and its validation words.
+    cEditorModel* mpLoadable = nullptr;
+    uint32_t mLoadValidation[4] = {};
+    std::vector<Zo::ResourceKey> mLoadedKeys;
     int32_t mMeasures[4] = {}; // M1, M2, M3, M5
     float mComplexity = 0.0f;  // M4
 };
