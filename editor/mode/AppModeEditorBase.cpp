@@ -6,6 +6,7 @@
 #include "editor/model/EditorTuning.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/ModelValidation.h"
+#include "editor/tools/EditorTelemetry.h"
 #include "editor/tools/PartBudget.h"
 #include "editor/tools/spine/SpinePhysicsWorld.h"
 
@@ -22,6 +23,7 @@
 #include "app/shell/TrundleMode.h"
 
 #include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 #include "Core/AxlKernel/time/ProgramRand.h"
 
@@ -213,6 +215,7 @@ bool cAppModeEditorBase::Enter()
     mpModel->AddRef();
     Register(mEditRegistration, kEditMessageIds, std::size(kEditMessageIds));
     RegisterCheats();
+    RecordTelemetryValue(mModelTypeId, 0, mModelTypeId);
     ++mEnterCount;
     const int32_t category = GetCategory();
     if (category < 6 && mpCreatureInfo && mpCreatureInfo->mbUsageCounters)
@@ -286,15 +289,21 @@ bool cAppModeEditorBase::Enter()
     mModelStartTime = ReadClock();
     mEnterTime = mModelStartTime;
     mbActive = 1;
+    mSavedAppSetting = AppPropertyList().GetUInt32(kAppEditorSetting);
+    AppPropertyList().SetInt32(kAppEditorSetting, 0);
     return true;
 }
 
 void cAppModeEditorBase::Exit()
 {
     const bool wasActive = mbActive != 0;
+    if (wasActive)
+        AppPropertyList().SetInt32(kAppEditorSetting, int32_t(mSavedAppSetting));
     mbActive = 0;
+    ReleaseBackdrop();
 
     ReleaseAndClear(mpCreationRecord);
+    BeginTelemetryEvent(1, 0, mModelTypeId);
     if (mpCreatureInfo)
     {
         MakeCreatureRecordFromInfo();
@@ -740,6 +749,16 @@ void cAppModeEditorBase::ApplyEditSettings(const cEditSettingsRecord* settings)
         mpBudget->SetCount(0, settings->mBudget);
     mbSavedOnce = settings->mbSavedOnce;
     mbModified = settings->mbModified;
+    SendEditSettingsChanged();
+}
+
+void cAppModeEditorBase::SendEditSettingsChanged()
+{
+    auto* message = new OV::MessageBasicRC(kMsgEditSettingsChanged, 3);
+    message->SetUInt32(0, 0);
+    message->SetInt32(1, -1);
+    message->SetPointer(2, nullptr);
+    SendMessage(kMsgEditSettingsChanged, message);
 }
 
 void cAppModeEditorBase::CaptureEditSettings(cEditSettingsRecord* settings) const

@@ -94,6 +94,7 @@ public:
     // App bool: the editor limits are off.
     static constexpr uint32_t kAppLimitsOff = 0x0677D3EAu;
     static constexpr uint32_t kKeyShift = 0x10;
+    static constexpr uint32_t kAppEditorSetting = 11;
     // The editor statistics record in the App's cache database.
     static constexpr uint32_t kStatisticsDatabase = 0x011AC19Cu;
     static constexpr uint32_t kStatisticsInstance = 2;
@@ -184,7 +185,51 @@ public:
     virtual bool SwitchCreature(int32_t modelType, uint32_t instance, uint32_t type, uint32_t group);
     virtual void ResetBudget();
 
+    // The slots that the editor's input, frame, sub-modes and saving fill; empty until they
+    // exist (the game's mode overrides them).
+    virtual void LoadBackdrop(int32_t index) { (void)index; }
+    virtual void ReleaseBackdrop() {}
+    virtual void OpenScratchDatabase() {}
+    IEditorRenderHook* GetRenderHook() { return this; }
+    virtual void Save(int32_t kind) { (void)kind; }
+    virtual void SaveCreature(bool share, int32_t afterSave)
+    {
+        (void)share;
+        (void)afterSave;
+    }
+    virtual void ShareCreature() {}
+    virtual bool OnMouseWheelPart() { return false; }
+    virtual bool OnPaletteDrop(void* drop, int32_t kind)
+    {
+        (void)drop;
+        (void)kind;
+        return false;
+    }
+    virtual bool CanMirror() const { return false; }
+    virtual void LeaveSubMode(int32_t next) { (void)next; }
+    virtual void EnterSubMode(int32_t previous) { (void)previous; }
+    virtual void UpdateSaveSequence() {}
+    virtual void SaveToResource() {}
+    virtual void PlayCreatureAnimation() {}
+    virtual void FinishSave() {}
+    virtual void RefreshCreatureRecord() { MakeCreatureRecord(); }
+    virtual void ScreenCommandA() {}
+    virtual void ScreenCommandB() {}
+    virtual void UpdatePartBudget(cEditorRigblock* part, int32_t kind)
+    {
+        (void)part;
+        (void)kind;
+    }
+    virtual bool CanAddPart() { return true; }
+    // Without an owner that keeps an inventory every part record counts as unavailable.
+    virtual bool IsPartAvailable(uint64_t itemId) const
+    {
+        (void)itemId;
+        return false;
+    }
+
     void CaptureEditSettings(cEditSettingsRecord* settings) const;
+    void SendEditSettingsChanged();
     // Finishes the edit once the finish request stands alone.
     void CompleteEdit();
     void FinishEdit(cEditorCreationRecord* record);
@@ -385,6 +430,8 @@ protected:
     uint8_t mbPaintPaletteShown = 0;
     uint8_t mbShiftHeld = 0;
     uint32_t mLastCalloutMessage = 28;
+    // App value 11, kept while the editor is active and given back by Exit.
+    uint32_t mSavedAppSetting = 1;
     bool mbLoaderAbsentLogged = false;
     uint8_t mbAvailablePartsOnly = 0;
     std::vector<uint32_t> mPaletteModelTypes;

@@ -607,3 +607,41 @@ TEST_F(Loading, EnterLoadsTheKeyOfTheCreatureInformation)
 }
 
 } // namespace
+
+namespace {
+
+using namespace editormodetest;
+
+TEST_F(EditorModeFixture, AppValueElevenIsHeldAtZeroWhileTheEditorIsActive)
+{
+    AppPropertyList().SetInt32(11, 7);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    EXPECT_EQ(AppPropertyList().GetUInt32(11), 0u);
+    manager->SetModeById(kTrundleModeId);
+    EXPECT_EQ(AppPropertyList().GetUInt32(11), 7u);
+    mode->Exit();
+    EXPECT_EQ(AppPropertyList().GetUInt32(11), 7u);
+    AppPropertyList().SetInt32(11, 1);
+}
+
+TEST_F(EditorModeFixture, AnUndoAppliesItsSettingsAndAnnouncesThem)
+{
+    server.AddHandler(static_cast<Zo::Messaging::IHandler*>(&recorder), cAppModeEditorBase::kMsgEditSettingsChanged);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    mode->GetBudget()->SetCount(0, 300);
+    mode->GetModel()->SetName(u"a");
+    mode->PushUndo(false, nullptr);
+    mode->GetBudget()->SetCount(0, 100);
+    mode->Undo(false, true);
+    EXPECT_EQ(mode->GetBudget()->GetCount(0), 0); // the first step was taken with budget 0
+    mode->Redo();
+    EXPECT_EQ(mode->GetBudget()->GetCount(0), 300);
+    ASSERT_EQ(recorder.Count(cAppModeEditorBase::kMsgEditSettingsChanged), 2u);
+    const auto& last = recorder.mMessages.back();
+    EXPECT_EQ(last.mParams[0], 0u);
+    EXPECT_EQ(int32_t(last.mParams[1]), -1);
+    server.RemoveHandler(static_cast<Zo::Messaging::IHandler*>(&recorder), cAppModeEditorBase::kMsgEditSettingsChanged,
+                         Zo::Messaging::kPriorityAny);
+}
+
+} // namespace
