@@ -19,6 +19,7 @@
 #include "app/resources/IDatabase.h"
 #include "app/script/console/CheatManager.h"
 #include "app/script/modes/AppModeManager.h"
+#include "app/script/modes/ICameraManager.h"
 #include "app/script/modes/ModeSelectMessage.h"
 #include "app/shell/TrundleMode.h"
 
@@ -57,6 +58,7 @@ constexpr uint32_t kCfgStartModels = 0x503D2F60u;
 constexpr uint32_t kCfgBudget = 0xB1B76A19u;
 constexpr uint32_t kCfgBudgetLimit = 0x065E9BE8u;
 constexpr uint32_t kCfgSpineChain = 0x100DE9E3u;
+constexpr uint32_t kCfgCamera = 0x300DB745u;
 constexpr uint32_t kCfgVertebraKey = 0xD112E352u;
 constexpr uint32_t kCfgLinkWidth = 0xD1241C36u;
 
@@ -565,6 +567,7 @@ void cAppModeEditorBase::CreateEditorHelpers()
     cPropertyList::GetInt32(mpConfiguration, kCfgBudgetLimit, limit);
     mpBudget->SetLimit(0, limit);
     ResetBudget();
+    LogAbsentOnce(1u << 3, "status and message panels");
 }
 
 void cAppModeEditorBase::ResetBudget()
@@ -575,6 +578,41 @@ void cAppModeEditorBase::ResetBudget()
     cPropertyList::GetInt32(mpConfiguration, kCfgBudget, budget);
     mpBudget->SetCount(0, budget);
     ReadLimits();
+}
+
+// ---- set-up of the edit's neighbours
+
+void cAppModeEditorBase::LogAbsentOnce(uint32_t bit, const char* what)
+{
+    if (mAbsentLogged & bit)
+        return;
+    mAbsentLogged |= bit;
+    AppLog("editor: %s absent, skipped", what);
+}
+
+void cAppModeEditorBase::SetupSceneEffects()
+{
+    LogAbsentOnce(1u << 0, "scene effects and editor music");
+}
+
+void cAppModeEditorBase::InitializeUI()
+{
+    LogAbsentOnce(1u << 1, "editor screen and name panel");
+}
+
+void cAppModeEditorBase::SetupCameraControls()
+{
+    // The configuration names the camera to use; the editor camera's own options wait for a
+    // camera manager that hands out its active camera.
+    Zo::ResourceKey camera;
+    ICameraManager* cameras = mpModeManager ? mpModeManager->GetCameraManager() : nullptr;
+    if (cameras && cPropertyList::GetKey(mpConfiguration, kCfgCamera, camera))
+        cameras->SelectCameraByHash(camera.mInstance);
+}
+
+void cAppModeEditorBase::CreateRollovers()
+{
+    LogAbsentOnce(1u << 2, "rollover windows");
 }
 
 // ---- commands

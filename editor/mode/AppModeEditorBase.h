@@ -173,12 +173,12 @@ public:
     virtual void Redo();
     virtual bool SetSubMode(int32_t subMode, bool force);
     virtual void ReadEditorConfig();
-    virtual void SetupCameraControls() {}
-    virtual void CreateRollovers() {}
+    virtual void SetupCameraControls();
+    virtual void CreateRollovers();
     virtual void CreateEditorHelpers();
-    virtual void SetupSceneEffects() {}
+    virtual void SetupSceneEffects();
     virtual void RegisterCheats();
-    virtual void InitializeUI() {}
+    virtual void InitializeUI();
     virtual void ApplyEditSettings(const cEditSettingsRecord* settings);
     virtual void MakeCreatureRecord();
     virtual void MakeCreatureRecordFromInfo();
@@ -369,6 +369,8 @@ protected:
     // Asks the mode manager for the mode; a mode it does not know becomes the game mode.
     void SendSetAppMode(uint32_t modeId);
     void StoreValidity();
+    // One log line per neighbour that is absent at run time (bit of the neighbour).
+    void LogAbsentOnce(uint32_t bit, const char* what);
     // Lifts every part so that the model stands no lower than the configured minimum ground
     // height, when the model's height limit leaves room for it.
     void RaiseToMinimumGround();
@@ -430,6 +432,7 @@ protected:
     uint8_t mbPaintPaletteShown = 0;
     uint8_t mbShiftHeld = 0;
     uint32_t mLastCalloutMessage = 28;
+    uint32_t mAbsentLogged = 0;
     // App value 11, kept while the editor is active and given back by Exit.
     uint32_t mSavedAppSetting = 1;
     bool mbLoaderAbsentLogged = false;

@@ -645,3 +645,56 @@ TEST_F(EditorModeFixture, AnUndoAppliesItsSettingsAndAnnouncesThem)
 }
 
 } // namespace
+
+#include "app/script/modes/ICameraManager.h"
+
+namespace {
+
+using namespace editormodetest;
+using Ids = std::vector<uint32_t>;
+
+class cRecordingCameras final : public ICameraManager
+{
+public:
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override { return --mRefCount; }
+    bool Initialize(const char*) override { return true; }
+    bool Shutdown() override { return true; }
+    void SetViewer(IViewer*) override {}
+    bool SelectCameraByHash(uint32_t nameHash) override
+    {
+        mSelected.push_back(nameHash);
+        return true;
+    }
+    int32_t mRefCount = 0;
+    std::vector<uint32_t> mSelected;
+};
+cRecordingCameras gCameras;
+
+struct Cameras : EditorModeFixture
+{
+    void SetUp() override
+    {
+        gCameras.mSelected.clear();
+        SetCameraManagerFactory([]() -> ICameraManager* { return &gCameras; });
+        EditorModeFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        EditorModeFixture::TearDown();
+        SetCameraManagerFactory(nullptr);
+    }
+};
+
+TEST_F(Cameras, TheConfigurationNamesTheCameraToUse)
+{
+    SetKey(Config(), 0x300DB745u, 0x2678728Bu, 0, 0x40410100u);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    EXPECT_EQ(gCameras.mSelected, (Ids{0x2678728Bu}));
+    manager->SetModeById(kTrundleModeId);
+    Config().RemoveProperty(0x300DB745u);
+    manager->SetModeById(kEditorsModeId);
+    EXPECT_EQ(gCameras.mSelected.size(), 1u);
+}
+
+} // namespace

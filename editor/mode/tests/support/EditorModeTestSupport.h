@@ -44,7 +44,11 @@ public:
     void SetupSceneEffects() override { mLog.push_back("SetupSceneEffects"); }
     void InitializeUI() override { mLog.push_back("InitializeUI"); }
     void BuildPalettes() override { mLog.push_back("BuildPalettes"); }
-    void SetupCameraControls() override { mLog.push_back("SetupCameraControls"); }
+    void SetupCameraControls() override
+    {
+        mLog.push_back("SetupCameraControls");
+        cAppModeEditorBase::SetupCameraControls();
+    }
     void CreateEditorHelpers() override
     {
         mLog.push_back("CreateEditorHelpers");
