@@ -301,6 +301,7 @@ public:
     AppModeManager* GetModeManager() const { return mpModeManager; }
     cPropertyList* GetConfiguration() const { return mpConfiguration; }
     cPartBudget* GetBudget() const { return mpBudget; }
+    cSpinePhysicsWorld* GetSpinePhysics() const { return mpSpinePhysics; }
     cEditorCreatureInfo* GetCreatureInfo() const { return mpCreatureInfo; }
     // Takes a reference on the record (null clears it).
     void SetCreatureInfo(cEditorCreatureInfo* info);

@@ -698,3 +698,28 @@ TEST_F(Cameras, TheConfigurationNamesTheCameraToUse)
 }
 
 } // namespace
+
+#include "editor/tools/spine/SpinePhysicsWorld.h"
+
+namespace {
+
+using namespace editormodetest;
+
+TEST_F(EditorModeFixture, TheSpineChainIsMadeWhenTheConfigurationAsksForIt)
+{
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    EXPECT_EQ(mode->GetSpinePhysics(), nullptr);
+    manager->SetModeById(kTrundleModeId);
+
+    UIWindowsTesting::cPropertyListStore::SetBool(Config(), 0x100DE9E3u, true);
+    SetFloat(Config(), 0xD1241C36u, 0.8f);
+    SetKey(Config(), 0xD112E352u, 0x7B1C0001u, 0, 0x40606000u);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    cSpinePhysicsWorld* spine = mode->GetSpinePhysics();
+    ASSERT_NE(spine, nullptr);
+    EXPECT_FLOAT_EQ(spine->GetLinkHalfWidth(), 0.4f);
+    manager->SetModeById(kTrundleModeId);
+    EXPECT_EQ(mode->GetSpinePhysics(), nullptr);
+}
+
+} // namespace
