@@ -284,6 +284,8 @@ int main(int argc, char** argv)
         {(source / "Properties/Editor/SpineTuning.txt").string(), 0xBEF6F201u, 0x40600100u},
         // The animal creature's model-type configuration (group 0x40600100).
         {(source / "Properties/Editor/AnimalCreature.txt").string(), 0x465C50BAu, 0x40600100u},
+        // The game's creature configuration (group 0x40600100).
+        {(source / "Properties/Editor/GameCreature.txt").string(), 0xF86BD1D6u, 0x40600100u},
         // The lighting setups (group 0x40200100): a plain one and a sky one.
         {(source / "Properties/Lighting/PlainLighting.txt").string(), 0x22769207u, 0x40200100u},
         {(source / "Properties/Lighting/SkyLighting.txt").string(), 0x572BA448u, 0x40200100u},

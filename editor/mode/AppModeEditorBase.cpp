@@ -1,0 +1,1094 @@
+#include "editor/mode/AppModeEditorBase.h"
+
+#include "editor/mode/EditorModeCommands.h"
+#include "editor/model/EditorModel.h"
+#include "editor/model/EditorSingletons.h"
+#include "editor/model/EditorTuning.h"
+#include "editor/parts/EditorRigblock.h"
+#include "editor/parts/ModelValidation.h"
+#include "editor/tools/EditorTelemetry.h"
+#include "editor/tools/PartBudget.h"
+#include "editor/tools/spine/SpinePhysicsWorld.h"
+
+#include "app/kernel/AppDatabases.h"
+#include "app/kernel/AppLog.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/IPropertyManager.h"
+#include "app/kernel/PropertyList.h"
+#include "app/resources/IDatabase.h"
+#include "app/script/console/CheatManager.h"
+#include "app/script/modes/AppModeManager.h"
+#include "app/script/modes/ICameraManager.h"
+#include "app/script/modes/ModeSelectMessage.h"
+#include "app/shell/TrundleMode.h"
+
+#include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "Core/AxlKernel/time/ClockSource.h"
+#include "Core/AxlKernel/time/ProgramRand.h"
+
+#include <algorithm>
+
+namespace {
+
+// Configuration properties read by the mode itself.
+constexpr uint32_t kCfgLimit1 = 0x9187AEE3u;
+constexpr uint32_t kCfgLimit2 = 0x047C1D1Bu;
+constexpr uint32_t kCfgLimit3 = 0x04DBC51Fu;
+constexpr uint32_t kCfgEditorFloat1 = 0x066F72AEu;
+constexpr uint32_t kCfgEditorModelType = 0x100F322Fu;
+constexpr uint32_t kCfgSaveDatabaseGroup = 0x70104290u;
+constexpr uint32_t kCfgWheelTimeLimit = 0x4A6EA1A3u;
+constexpr uint32_t kCfgWheelMoveTolerance = 0x33382A22u;
+constexpr uint32_t kCfgCursorStaleDistance = 0x05107F8Au;
+constexpr uint32_t kCfgEditorFloat3 = 0x0525EA2Eu;
+constexpr uint32_t kCfgPartsLocked = 0x046082CAu;
+constexpr uint32_t kCfgMinimumGroundHeight = 0x5E941753u;
+constexpr uint32_t kCfgBakeTexturesOnSave = 0x300DE90Bu;
+constexpr uint32_t kCfgAcceptedModelTypes = 0xB0351B13u;
+constexpr uint32_t kCfgPaletteList = 0x0534192Au;
+constexpr uint32_t kPaletteInstanceA = 0x053419DAu;
+constexpr uint32_t kPaletteInstanceB = 0x053419F1u;
+constexpr uint32_t kPaletteBoolA = 0x05341B56u;
+constexpr uint32_t kPaletteBoolB = 0x05341B5Au;
+constexpr uint32_t kPaletteDefaultInstanceB = 0x6CA35B3Bu;
+constexpr uint32_t kCfgDisplaySwitch = 0x089D1863u;
+constexpr uint32_t kCfgStartModels = 0x503D2F60u;
+constexpr uint32_t kCfgBudget = 0xB1B76A19u;
+constexpr uint32_t kCfgBudgetLimit = 0x065E9BE8u;
+constexpr uint32_t kCfgSpineChain = 0x100DE9E3u;
+constexpr uint32_t kCfgCamera = 0x300DB745u;
+constexpr uint32_t kCfgVertebraKey = 0xD112E352u;
+constexpr uint32_t kCfgLinkWidth = 0xD1241C36u;
+
+constexpr uint32_t kModelTypeCell = 0xDFAD9F51u;
+constexpr uint32_t kModelTypeCellCreature = 0x9EA3031Au;
+constexpr uint32_t kKindCreature = 0x2B978C46u;
+
+// The kinds and the configuration instance each one edits with.
+constexpr std::pair<uint32_t, uint32_t> kKinds[] = {
+    {0x3D97A8E4u, 0x3615A30Bu}, // "cll"
+    {0x2B978C46u, 0x465C50BAu}, // "crt"
+    {0x2399BE55u, 0xD817CD63u}, // "bld"
+    {0x24682294u, 0x99F87089u}, // "vcl"
+    {0x476A98C7u, 0x96B24187u}, // "ufo"
+    {0x438F6347u, 0x1C7ECA95u}, // "flr"
+};
+
+template <typename T> void ReleaseAndClear(T*& object)
+{
+    if (object)
+    {
+        T* held = object;
+        object = nullptr;
+        held->Release();
+    }
+}
+
+Zo::ResourceKey StatisticsKey()
+{
+    return Zo::ResourceKey{cAppModeEditorBase::kStatisticsInstance, cAppModeEditorBase::kStatisticsTypeGroup,
+                           cAppModeEditorBase::kStatisticsTypeGroup};
+}
+
+} // namespace
+
+const uint32_t cAppModeEditorBase::kEditMessageIds[27] = {
+    0xD1511790u, 0x685309BEu, 0x7F18F481u, 0xF058B0F2u, 0x90A03FDFu, 0x33A87F7Eu, 0x01C94703u,
+    0x01C94708u, 0x90E08F60u, 0xB2E18705u, 0x044EF2B8u, 0x022D308Bu, 0x024CE123u, 0x7AA519DCu,
+    0x14418C3Fu, 0x0462C656u, 0x047D7CC6u, 0x05132389u, 0x060B3D03u, 0x04519B5Fu, 0x051CC0B8u,
+    0x0052F180u, 0x056D39E9u, 0x05D02A72u, 0x01EE1009u, 0x0657ABE5u, 0x0B7FA1A2u,
+};
+const uint32_t cAppModeEditorBase::kLifeMessageIds[4] = {0xB03BC30Cu, 0x029D57F4u, 0x03FC3F13u, 0x062628F0u};
+const char* const cAppModeEditorBase::kCommandNames[5] = {"editor", "addDNA", "freedom", "toggleeditorbackground",
+                                                          "colladaexport"};
+const char* const cAppModeEditorBase::kCommandRemovalOrder[5] = {"addDNA", "editor", "freedom",
+                                                                 "toggleeditorbackground", "colladaexport"};
+
+cAppModeEditorBase::cAppModeEditorBase() = default;
+
+cAppModeEditorBase::~cAppModeEditorBase()
+{
+    Unregister(mLifeRegistration);
+    Unregister(mEditRegistration);
+    Unregister(mThirdRegistration);
+    ReleaseAndClear(mpCreationRecord);
+    ReleaseAndClear(mpBudget);
+    ReleaseAndClear(mpCreatureInfo);
+    for (cEditSettingsRecord* record : mSettingsRecords)
+        record->Release();
+    mSettingsRecords.clear();
+    for (cEditorModelSnapshot* snapshot : mSnapshots)
+        snapshot->Release();
+    mSnapshots.clear();
+    ReleaseAndClear(mpSpinePhysics);
+    ReleaseAndClear(mpConfiguration);
+    if (mpModel)
+    {
+        mpModel->Clear();
+        ReleaseAndClear(mpModel);
+    }
+}
+
+int32_t cAppModeEditorBase::Release()
+{
+    const int32_t left = --mRefCount;
+    if (left <= 0)
+    {
+        delete this;
+        return 0;
+    }
+    return left;
+}
+
+void* cAppModeEditorBase::Cast(uint32_t typeId)
+{
+    if (typeId == kCastObjectInterfaceId)
+        return static_cast<ICastObject*>(this);
+    if (typeId == kAppModeEditorBaseClassId)
+        return this;
+    return nullptr;
+}
+
+// ---- registrations
+
+void cAppModeEditorBase::Register(Registration& registration, const uint32_t* ids, size_t count)
+{
+    Unregister(registration);
+    Zo::Messaging::MessageServer* server = GetMessageManager();
+    if (!server)
+        return;
+    registration.mpServer = server;
+    for (size_t i = 0; i < count; ++i)
+        if (server->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), ids[i]))
+            registration.mIds.push_back(ids[i]);
+}
+
+void cAppModeEditorBase::Unregister(Registration& registration)
+{
+    if (registration.mpServer)
+        for (const uint32_t id : registration.mIds)
+            registration.mpServer->RemoveHandler(static_cast<Zo::Messaging::IHandler*>(this), id, Zo::Messaging::kPriorityAny);
+    registration.mpServer = nullptr;
+    registration.mIds.clear();
+}
+
+// ---- life cycle
+
+bool cAppModeEditorBase::PostInitialize(AppModeManager* manager)
+{
+    mpModeManager = manager;
+    mKindMap.clear();
+    for (const auto& [kind, instance] : kKinds)
+        mKindMap[kind] = instance;
+    Register(mLifeRegistration, kLifeMessageIds, std::size(kLifeMessageIds));
+    AppPropertyList().SetBool(67, false);
+    if (!mpBudget)
+    {
+        mpBudget = new cPartBudget;
+        mpBudget->AddRef();
+        mpBudget->Resize(6);
+    }
+    // The time spent in the editor so far: two 32-bit words of the statistics record; a
+    // record shorter than 8 bytes is ignored.
+    if (IDatabase* database = GetAppDatabase(kStatisticsDatabase))
+    {
+        IDatabaseRecord* record = nullptr;
+        if (database->OpenRecord(StatisticsKey(), &record, 1, 3, true, nullptr) && record)
+        {
+            Zo::IO::IStream* stream = record->GetStream();
+            uint32_t words[2] = {};
+            if (stream && stream->GetSize() >= sizeof(words) && stream->Read(words, sizeof(words)) == sizeof(words))
+                mTimeInEditor = uint64_t(words[0]) | uint64_t(words[1]) << 32;
+            record->Close();
+            record->Release();
+        }
+    }
+    mSettings.mEditorFloat3 = 500.0f;
+    ResetUsageFlags();
+    return true;
+}
+
+bool cAppModeEditorBase::Enter()
+{
+    ReleaseAndClear(mpModel);
+    mpModel = new cEditorModel;
+    mpModel->AddRef();
+    Register(mEditRegistration, kEditMessageIds, std::size(kEditMessageIds));
+    RegisterCheats();
+    RecordTelemetryValue(mModelTypeId, 0, mModelTypeId);
+    ++mEnterCount;
+    const int32_t category = GetCategory();
+    if (category < 6 && mpCreatureInfo && mpCreatureInfo->mbUsageCounters)
+        ++mCategoryEnterCounts[category];
+
+    if (mpCreatureInfo && mpCreatureInfo->mModelType != 0 && mpCreatureInfo->mModelType != -1)
+        mModelTypeId = uint32_t(mpCreatureInfo->mModelType);
+
+    ReleaseAndClear(mpConfiguration);
+    if (IPropertyManager* properties = GetPropertyManager())
+    {
+        cPropertyList* list = nullptr;
+        if (properties->GetPropertyList(mModelTypeId, kConfigurationGroup, list))
+            mpConfiguration = list;
+    }
+    if (mpConfiguration)
+    {
+        ReadEditorConfig();
+        SetupSceneEffects();
+        InitializeUI();
+        BuildPalettes();
+        SetupCameraControls();
+        CreateEditorHelpers();
+        CreateRollovers();
+
+        mbSpinePhysicsReady = 0;
+        bool spine = false;
+        if (cPropertyList::GetBool(mpConfiguration, kCfgSpineChain, spine) && spine)
+        {
+            ReleaseAndClear(mpSpinePhysics);
+            mpSpinePhysics = CreateSpinePhysicsWorld();
+            if (mpSpinePhysics)
+            {
+                mpSpinePhysics->AddRef();
+                Zo::ResourceKey vertebra;
+                if (cPropertyList::GetKey(mpConfiguration, kCfgVertebraKey, vertebra))
+                {
+                    const uint32_t key[3] = {vertebra.mInstance, vertebra.mType, vertebra.mGroup};
+                    mpSpinePhysics->SetVertebraResource(key);
+                }
+                float width = 0.0f;
+                if (cPropertyList::GetFloat(mpConfiguration, kCfgLinkWidth, width))
+                    mpSpinePhysics->SetLinkHalfWidth(width * 0.5f);
+            }
+            mbSpinePhysicsReady = 1;
+        }
+    }
+
+    SetupGraphics();
+    SetSubMode(0, true);
+
+    bool loaded = false;
+    if (mpCreatureInfo && !(mpCreatureInfo->mModelKey == Zo::ResourceKey()))
+    {
+        const uint32_t* masks = GetValidationConfig().mLoadable.mWords;
+        loaded = LoadModel(mpCreatureInfo->mModelKey, masks, true);
+        if (loaded && mpCreatureInfo->mbNewModel)
+            mbLoadedShared = 0;
+    }
+    if (!loaded && !LoadStartModel())
+    {
+        ReplaceModel(nullptr);
+        mbLoadedShared = 0;
+        mbOrigin = 1;
+    }
+
+    ClearUndo();
+    if (mpCreatureInfo && mpCreatureInfo->mbModified)
+        mbModified = 1;
+
+    mModelStartTime = ReadClock();
+    mEnterTime = mModelStartTime;
+    mbActive = 1;
+    mSavedAppSetting = AppPropertyList().GetUInt32(kAppEditorSetting);
+    AppPropertyList().SetInt32(kAppEditorSetting, 0);
+    return true;
+}
+
+void cAppModeEditorBase::Exit()
+{
+    const bool wasActive = mbActive != 0;
+    if (wasActive)
+        AppPropertyList().SetInt32(kAppEditorSetting, int32_t(mSavedAppSetting));
+    mbActive = 0;
+    ReleaseBackdrop();
+
+    ReleaseAndClear(mpCreationRecord);
+    BeginTelemetryEvent(1, 0, mModelTypeId);
+    if (mpCreatureInfo)
+    {
+        MakeCreatureRecordFromInfo();
+        cEditorCreationRecord* record = mpCreationRecord;
+        mpCreationRecord = nullptr;
+        ReleaseAndClear(mpCreatureInfo);
+        if (record)
+        {
+            SendMessage(kMsgEditorCreationSaved, record);
+            record->Release();
+        }
+    }
+    if (mpModeManager)
+        SetSubMode(0, true);
+
+    if (mpModel)
+    {
+        mpModel->Clear();
+        ReleaseAndClear(mpModel);
+    }
+    ReleaseAndClear(mpSpinePhysics);
+    Unregister(mEditRegistration);
+    if (wasActive)
+        mTimeInEditor += ReadClock() - mEnterTime;
+}
+
+bool cAppModeEditorBase::Shutdown()
+{
+    if (mbActive)
+        Exit();
+    if (CheatManager* cheats = GetCheatManager())
+        for (const char* name : kCommandRemovalOrder)
+            cheats->UnregisterCommand(name);
+    mpModeManager = nullptr;
+    Unregister(mLifeRegistration);
+    Unregister(mThirdRegistration);
+    if (mpModel)
+    {
+        mpModel->Clear();
+        ReleaseAndClear(mpModel);
+    }
+    // The time in editor, as one little-endian 64-bit count, replacing the record.
+    if (IDatabase* database = GetAppDatabase(kStatisticsDatabase))
+    {
+        IDatabaseRecord* record = nullptr;
+        if (database->OpenRecord(StatisticsKey(), &record, 2, 2, true, nullptr) && record)
+        {
+            uint8_t bytes[8];
+            for (int i = 0; i < 8; ++i)
+                bytes[i] = uint8_t(mTimeInEditor >> (8 * i));
+            if (Zo::IO::IStream* stream = record->GetStream())
+                stream->Write(bytes, sizeof(bytes));
+            record->Close();
+            record->Release();
+        }
+    }
+    return true;
+}
+
+// ---- input and frame: the input, hover and tool operations come with the editor's input
+
+bool cAppModeEditorBase::OnInputNotify(uint32_t value)
+{
+    (void)value;
+    return false;
+}
+bool cAppModeEditorBase::OnKeyDown(uint32_t key, uint32_t modifiers)
+{
+    (void)modifiers;
+    if (key == kKeyShift)
+        mbShiftHeld = 1;
+    return false;
+}
+bool cAppModeEditorBase::OnKeyUp(uint32_t key, uint32_t modifiers)
+{
+    (void)modifiers;
+    if (key == kKeyShift)
+        mbShiftHeld = 0;
+    return false;
+}
+bool cAppModeEditorBase::OnMouseDown(uint32_t button, int32_t x, int32_t y, uint32_t modifiers)
+{
+    (void)button;
+    (void)x;
+    (void)y;
+    (void)modifiers;
+    return false;
+}
+bool cAppModeEditorBase::OnMouseUp(uint32_t button, int32_t x, int32_t y, uint32_t modifiers)
+{
+    (void)button;
+    (void)x;
+    (void)y;
+    (void)modifiers;
+    return false;
+}
+bool cAppModeEditorBase::OnMouseMove(int32_t x, int32_t y, uint32_t modifiers)
+{
+    (void)x;
+    (void)y;
+    (void)modifiers;
+    return false;
+}
+bool cAppModeEditorBase::OnMouseWheel(int32_t delta, int32_t x, int32_t y, uint32_t modifiers)
+{
+    (void)delta;
+    (void)x;
+    (void)y;
+    (void)modifiers;
+    return false;
+}
+void cAppModeEditorBase::Update(float gameSeconds, float realSeconds)
+{
+    (void)gameSeconds;
+    (void)realSeconds;
+}
+void cAppModeEditorBase::RenderPass(int32_t layer)
+{
+    (void)layer;
+}
+bool cAppModeEditorBase::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
+{
+    (void)messageId;
+    (void)message;
+    return false;
+}
+bool cAppModeEditorBase::OnCalloutShown(bool shown)
+{
+    return shown;
+}
+bool cAppModeEditorBase::SetSubMode(int32_t subMode, bool force)
+{
+    (void)force;
+    mSubMode = subMode;
+    return true;
+}
+
+// ---- naming
+
+void cAppModeEditorBase::SetModelName(const char16_t* name)
+{
+    if (mpCreatureInfo && mpCreatureInfo->mbFixedName)
+        return;
+    if (mpModel)
+        mpModel->SetName(name);
+}
+
+const char16_t* cAppModeEditorBase::GetModelName()
+{
+    if (mpCreatureInfo && mpCreatureInfo->mbFixedName)
+        return mpCreatureInfo->mFixedName.c_str();
+    return mpModel ? mpModel->GetName() : u"";
+}
+
+void cAppModeEditorBase::SetModelDescription(const char16_t* description)
+{
+    if (mpModel)
+        mpModel->SetDescription(description);
+}
+
+const char16_t* cAppModeEditorBase::GetModelDescription()
+{
+    return mpModel ? mpModel->GetDescription() : u"";
+}
+
+// ---- configuration
+
+void cAppModeEditorBase::ResetUsageFlags()
+{
+    for (auto& flags : mUsageFlags)
+        std::fill(std::begin(flags), std::end(flags), uint8_t(0));
+    std::fill(std::begin(mUsageWords), std::end(mUsageWords), 0u);
+}
+
+void cAppModeEditorBase::ReadEditorConfig()
+{
+    const cPropertyList* list = mpConfiguration;
+    if (cEditorTuning* tuning = GetEditorTuning())
+        tuning->ReadProperties(list);
+    if (!list)
+        return;
+
+    // A limit configured as 0 (or not configured) is no limit.
+    const auto readLimit = [list](uint32_t id, int32_t& out) {
+        int32_t value = 0;
+        cPropertyList::GetInt32(list, id, value);
+        out = value == 0 ? -1 : value;
+    };
+    readLimit(kCfgLimit1, mSettings.mLimitCount1);
+    readLimit(kCfgLimit2, mSettings.mLimitCount2);
+    readLimit(kCfgLimit3, mSettings.mLimitCount3);
+    const auto readFloat = [list](uint32_t id, float& out, float fallback) {
+        out = fallback;
+        cPropertyList::GetFloat(list, id, out);
+    };
+    readFloat(kCfgEditorFloat1, mSettings.mEditorFloat1, 0.0f);
+    if (cPropertyList::GetKeyType(list, kCfgEditorModelType, mSettings.mEditorModelType))
+        mModelKindId = mSettings.mEditorModelType;
+    cPropertyList::GetKeyGroup(list, kCfgSaveDatabaseGroup, mSettings.mSaveDatabaseGroup);
+    readFloat(kCfgWheelTimeLimit, mSettings.mWheelTimeLimit, 0.3f);
+    readFloat(kCfgWheelMoveTolerance, mSettings.mWheelMoveTolerance, 10.0f);
+    readFloat(kCfgCursorStaleDistance, mSettings.mCursorStaleDistance, 30.0f);
+    readFloat(kCfgEditorFloat3, mSettings.mEditorFloat3, 500.0f);
+    mSettings.mbPartsLockedDefault = false;
+    cPropertyList::GetBool(list, kCfgPartsLocked, mSettings.mbPartsLockedDefault);
+    readFloat(kCfgMinimumGroundHeight, mSettings.mMinimumGroundHeight, 0.0f);
+    mSettings.mbBakeTexturesOnSave = false;
+    cPropertyList::GetBool(list, kCfgBakeTexturesOnSave, mSettings.mbBakeTexturesOnSave);
+
+    uint32_t count = 0;
+    const Zo::ResourceKey* keys = nullptr;
+    if (cPropertyList::GetArrayKey(list, kCfgAcceptedModelTypes, count, keys))
+    {
+        mSettings.mAcceptedModelTypes.clear();
+        for (uint32_t i = 0; i < count; ++i)
+            mSettings.mAcceptedModelTypes.push_back(keys[i].mInstance);
+    }
+
+    // The palette list; without one both palette switches are on.
+    Zo::ResourceKey paletteKey;
+    cPropertyList* palette = nullptr;
+    IPropertyManager* properties = GetPropertyManager();
+    if (cPropertyList::GetKey(list, kCfgPaletteList, paletteKey) && properties &&
+        properties->GetPropertyList(paletteKey.mInstance, paletteKey.mGroup, palette) && palette)
+    {
+        cPropertyList::GetKeyInstance(palette, kPaletteInstanceA, mSettings.mPaletteInstanceA);
+        cPropertyList::GetKeyInstance(palette, kPaletteInstanceB, mSettings.mPaletteInstanceB);
+        cPropertyList::GetBool(palette, kPaletteBoolA, mSettings.mbPaletteBoolA);
+        cPropertyList::GetBool(palette, kPaletteBoolB, mSettings.mbPaletteBoolB);
+        palette->Release();
+    }
+    else
+    {
+        mSettings.mbPaletteBoolA = true;
+        mSettings.mbPaletteBoolB = true;
+        mSettings.mPaletteInstanceB = kPaletteDefaultInstanceB;
+    }
+    cPropertyList::GetBool(list, kCfgDisplaySwitch, mSettings.mbDisplaySwitch);
+
+    // The enabled tools: one uint32 array of tool ids.
+    const uint32_t* tools = nullptr;
+    if (cPropertyList::GetArrayUInt32(list, kEnabledToolsProperty, count, tools))
+        mSettings.mEnabledTools.assign(tools, tools + count);
+
+    mLastSavedKey = Zo::ResourceKey();
+}
+
+uint32_t cAppModeEditorBase::GetKindConfiguration(uint32_t kindId) const
+{
+    const auto found = mKindMap.find(kindId);
+    return found == mKindMap.end() ? 0 : found->second;
+}
+
+void cAppModeEditorBase::CreateEditorHelpers()
+{
+    if (!mpBudget)
+        return;
+    int32_t limit = 0;
+    cPropertyList::GetInt32(mpConfiguration, kCfgBudgetLimit, limit);
+    mpBudget->SetLimit(0, limit);
+    ResetBudget();
+    LogAbsentOnce(1u << 3, "status and message panels");
+}
+
+void cAppModeEditorBase::ResetBudget()
+{
+    if (!mpBudget)
+        return;
+    int32_t budget = 0;
+    cPropertyList::GetInt32(mpConfiguration, kCfgBudget, budget);
+    mpBudget->SetCount(0, budget);
+    ReadLimits();
+}
+
+// ---- set-up of the edit's neighbours
+
+void cAppModeEditorBase::LogAbsentOnce(uint32_t bit, const char* what)
+{
+    if (mAbsentLogged & bit)
+        return;
+    mAbsentLogged |= bit;
+    AppLog("editor: %s absent, skipped", what);
+}
+
+void cAppModeEditorBase::SetupSceneEffects()
+{
+    LogAbsentOnce(1u << 0, "scene effects and editor music");
+}
+
+void cAppModeEditorBase::InitializeUI()
+{
+    LogAbsentOnce(1u << 1, "editor screen and name panel");
+}
+
+void cAppModeEditorBase::SetupCameraControls()
+{
+    // The configuration names the camera to use; the editor camera's own options wait for a
+    // camera manager that hands out its active camera.
+    Zo::ResourceKey camera;
+    ICameraManager* cameras = mpModeManager ? mpModeManager->GetCameraManager() : nullptr;
+    if (cameras && cPropertyList::GetKey(mpConfiguration, kCfgCamera, camera))
+        cameras->SelectCameraByHash(camera.mInstance);
+}
+
+void cAppModeEditorBase::CreateRollovers()
+{
+    LogAbsentOnce(1u << 2, "rollover windows");
+}
+
+// ---- commands
+
+void cAppModeEditorBase::RegisterCheats()
+{
+    CheatManager* cheats = GetCheatManager();
+    if (!cheats)
+        return;
+    for (int i = 0; i < 5; ++i)
+        cheats->RegisterCommand(kCommandNames[i], new cEditorModeCommand(EditorCommandKind(i), *this), true);
+}
+
+bool cAppModeEditorBase::IsGameEdit() const
+{
+    if (!mpCreatureInfo)
+        return false;
+    const ValidationMask& editable = GetValidationConfig().mEditable;
+    for (int i = 0; i < 4; ++i)
+        if ((mpCreatureInfo->mMasks[i] & editable.mWords[i]) != editable.mWords[i])
+            return false;
+    return true;
+}
+
+void cAppModeEditorBase::ToggleBackground()
+{
+    // The camera framing and the scene effects come with the editor graphics; the switch and
+    // its sub-mode rule hold already.
+    if (!mbActive || !(IsBuildMode(mSubMode) || IsPaintMode(mSubMode)))
+        return;
+    mbBackgroundShown = mbBackgroundShown ? 0 : 1;
+}
+
+// ---- start and end of an edit
+
+void cAppModeEditorBase::SetCreatureInfo(cEditorCreatureInfo* info)
+{
+    if (info)
+        info->AddRef();
+    ReleaseAndClear(mpCreatureInfo);
+    mpCreatureInfo = info;
+}
+
+void cAppModeEditorBase::SendMessage(uint32_t id, Zo::Messaging::IMessageRC* message)
+{
+    Zo::Messaging::MessageServer* server = GetMessageManager();
+    if (!server)
+        return;
+    if (message)
+        message->AddRef();
+    server->Send(id, message);
+    if (message)
+        message->Release();
+}
+
+void cAppModeEditorBase::SendSetAppMode(uint32_t modeId)
+{
+    // A mode id that no registered mode carries would leave the editor active with its
+    // creature gone: go back to the game.
+    if (mpModeManager && !mpModeManager->GetModeById(modeId))
+    {
+        AppLog("editor: no mode 0x%08x to return to; back to the game", modeId);
+        modeId = kTrundleModeId;
+    }
+    SendMessage(kMsgSetAppMode, nModeSelectMessage::Make(modeId));
+}
+
+void cAppModeEditorBase::MakeCreatureRecordFromInfo()
+{
+    if (!mpCreatureInfo)
+        return;
+    ReleaseAndClear(mpCreationRecord);
+    auto* record = new cEditorCreationRecord;
+    record->AddRef();
+    record->mReturnMode = mpCreatureInfo->GetEndMode();
+    record->mCreationValue = mpModel ? int32_t(mpModel->mModelType) : -1;
+    record->mLastSavedKey = mLastSavedKey;
+    record->mModelKey = mpModel ? mpModel->mKey : mpCreatureInfo->mModelKey;
+    record->mModelName = mpCreatureInfo->mFixedName;
+    record->mBudget = mpBudget ? mpBudget->GetCount(0) : 0;
+    record->mbFromInformation = 1;
+    record->mEndState = mpCreatureInfo->mEndState;
+    mpCreationRecord = record;
+}
+
+void cAppModeEditorBase::MakeCreatureRecord()
+{
+    if (!mpCreatureInfo)
+        return;
+    ReleaseAndClear(mpCreationRecord);
+    auto* record = new cEditorCreationRecord;
+    record->AddRef();
+    record->mReturnMode = mpCreatureInfo->GetEndMode();
+    record->mCreationValue = mpModel ? int32_t(mpModel->mModelType) : -1;
+    record->mLastSavedKey = mLastSavedKey;
+    record->mModelKey = mpModel ? mpModel->mKey : mpCreatureInfo->mModelKey;
+    record->mModelName = GetModelName();
+    record->mBudget = mpBudget ? mpBudget->GetCount(0) : 0;
+    record->mbFromInformation = 0;
+    record->mEndState = mpCreatureInfo->mEndState;
+    mpCreationRecord = record;
+}
+
+bool cAppModeEditorBase::SwitchCreature(int32_t modelType, uint32_t instance, uint32_t type, uint32_t group)
+{
+    cEditorCreatureInfo* kept = mpCreatureInfo;
+    mpCreatureInfo = nullptr;
+    Exit();
+    if (!kept)
+    {
+        kept = new cEditorCreatureInfo;
+        kept->AddRef();
+        kept->mEndMode = kEditorDefaultEndMode;
+        kept->mReturnMode = kEditorDefaultEndMode;
+        kept->mModelType = modelType;
+        const ValidationMask& loadable = GetValidationConfig().mLoadable;
+        std::copy(std::begin(loadable.mWords), std::end(loadable.mWords), kept->mMasks);
+        kept->mEditOption0 = 1;
+    }
+    else
+        kept->mModelType = modelType;
+    kept->mbNewModel = instance == 0 ? 1 : 0;
+    kept->mModelKey = Zo::ResourceKey{instance, type, group};
+    mpCreatureInfo = kept; // the kept reference becomes the mode's
+    return Enter();
+}
+
+void cAppModeEditorBase::CompleteEdit()
+{
+    if (mFinishWords[kFinishRequested] != 1 || mFinishWords[kFinishAnimationPending] != 0 ||
+        mFinishWords[kFinishEffect] != 0 || mFinishWords[kFinishSavePending] != 0)
+        return;
+    cEditorCreationRecord* record = mpCreationRecord;
+    if (record && !record->mbFromInformation && mpCreatureInfo && mpCreatureInfo->mpNext)
+    {
+        cEditorCreatureInfo* next = mpCreatureInfo->mpNext;
+        next->AddRef();
+        SetCreatureInfo(next);
+        next->Release();
+        if (next->mModelKey.mInstance == 0)
+            next->mModelKey = record->mModelKey;
+        const Zo::ResourceKey key = next->mModelKey;
+        mFinishWords[kFinishRequested] = 0;
+        SwitchCreature(next->mModelType, key.mInstance, key.mType, key.mGroup);
+        return;
+    }
+    mFinishWords[kFinishRequested] = 0;
+    FinishEdit(record);
+}
+
+void cAppModeEditorBase::FinishEdit(cEditorCreationRecord* record)
+{
+    uint32_t modeId = kEditorDefaultEndMode;
+    if (record)
+    {
+        record->AddRef();
+        SendMessage(kMsgEditorCreationSaved, record);
+        modeId = mpCreatureInfo && mpCreatureInfo->mReturnMode ? mpCreatureInfo->mReturnMode : record->mReturnMode;
+        record->Release();
+    }
+    // The records go before the switch, so that leaving the mode reports the end once.
+    ReleaseAndClear(mpCreatureInfo);
+    ReleaseAndClear(mpCreationRecord);
+    SendSetAppMode(modeId);
+}
+
+void cAppModeEditorBase::ApplyEditSettings(const cEditSettingsRecord* settings)
+{
+    if (!settings)
+        return;
+    if (mpBudget)
+        mpBudget->SetCount(0, settings->mBudget);
+    mbSavedOnce = settings->mbSavedOnce;
+    mbModified = settings->mbModified;
+    SendEditSettingsChanged();
+}
+
+void cAppModeEditorBase::SendEditSettingsChanged()
+{
+    auto* message = new OV::MessageBasicRC(kMsgEditSettingsChanged, 3);
+    message->SetUInt32(0, 0);
+    message->SetInt32(1, -1);
+    message->SetPointer(2, nullptr);
+    SendMessage(kMsgEditSettingsChanged, message);
+}
+
+void cAppModeEditorBase::CaptureEditSettings(cEditSettingsRecord* settings) const
+{
+    if (!settings)
+        return;
+    settings->mBudget = mpBudget ? mpBudget->GetCount(0) : 0;
+    settings->mViewKind = mSubMode;
+    settings->mbSavedOnce = mbSavedOnce;
+    settings->mbModified = mbModified;
+}
+
+Zo::ResourceKey cAppModeEditorBase::PickRandomBackdropKey()
+{
+    uint32_t count = 0;
+    const Zo::ResourceKey* keys = nullptr;
+    if (!cPropertyList::GetArrayKey(mpConfiguration, kCfgStartModels, count, keys) || count == 0)
+        return Zo::ResourceKey();
+    mBackdropPickIndex = Zo::StdC::ProgramRand() % int32_t(count);
+    return keys[mBackdropPickIndex];
+}
+
+Zo::ResourceKey cAppModeEditorBase::PickNextBackdropKey()
+{
+    uint32_t count = 0;
+    const Zo::ResourceKey* keys = nullptr;
+    if (!cPropertyList::GetArrayKey(mpConfiguration, kCfgStartModels, count, keys) || count == 0)
+        return Zo::ResourceKey();
+    mBackdropPickIndex = mBackdropPickIndex < 0 ? 0 : (mBackdropPickIndex + 1) % int32_t(count);
+    return keys[mBackdropPickIndex];
+}
+
+uint64_t cAppModeEditorBase::ReadClock()
+{
+    return Zo::Time::GetTickCount();
+}
+
+// ---- model adoption and undo
+
+bool cAppModeEditorBase::SetModel(cEditorModel* model)
+{
+    if (!model)
+        return false;
+    ReplaceModel(model);
+    bool result = false;
+    const auto& accepted = mSettings.mAcceptedModelTypes;
+    if (!accepted.empty() && std::find(accepted.begin(), accepted.end(), model->mModelType) == accepted.end() &&
+        accepted.size() == 1)
+    {
+        model->mModelType = accepted.front();
+        mbLoadedShared = 0;
+        result = true;
+    }
+    ResetBudget();
+    ClearUndo();
+    mCurrentModelKey = model->mKey;
+    if (AppPropertyList().GetBool(kAppLimitsOff) && model->mModelType == kModelTypeCell &&
+        mSettings.mEditorModelType == kKindCreature)
+    {
+        model->mModelType = kModelTypeCellCreature;
+        result = true;
+    }
+    mbModified = result ? 1 : 0;
+    return result;
+}
+
+void cAppModeEditorBase::ReplaceModel(cEditorModel* model)
+{
+    if (model)
+        model->AddRef();
+    if (mpModel)
+    {
+        mpModel->Clear();
+        ReleaseAndClear(mpModel);
+    }
+    mModelNameText.clear();
+    if (!model)
+    {
+        model = new cEditorModel;
+        model->AddRef();
+    }
+    mpModel = model;
+    mbSavedOnce = 0;
+    RaiseToMinimumGround();
+    if (!mSettings.mAcceptedModelTypes.empty() && mpModel->mModelType == 0)
+        mpModel->mModelType = mSettings.mAcceptedModelTypes.front();
+    mpModel->SetRigblocksChanged(0);
+}
+
+float GroundRaise(float ground, float top, float minimumGround, float heightLimit)
+{
+    if (!(minimumGround > 0.0f) || !(ground < minimumGround))
+        return 0.0f;
+    const float raise = minimumGround - ground;
+    return heightLimit > top + raise ? raise : 0.0f;
+}
+
+void cAppModeEditorBase::RaiseToMinimumGround()
+{
+    if (!mpModel || mpModel->GetRigblockCount() == 0)
+        return;
+    const PartBox box = mpModel->GetBoundingBox(false);
+    if (box.mMin[2] > box.mMax[2])
+        return;
+    const float raise =
+        GroundRaise(box.mMin[2], box.mMax[2], mSettings.mMinimumGroundHeight, mpModel->GetBoundsCeiling());
+    if (raise == 0.0f)
+        return;
+    for (cEditorRigblock* part : mpModel->GetRigblocks())
+        if (part)
+            part->mPosition[2] += raise;
+}
+
+bool cAppModeEditorBase::LoadModelFromKey(const Zo::ResourceKey& key, cEditorModel*& model, uint32_t validation[4])
+{
+    // Stored creations are read by the model loader, which the editor model does not offer yet.
+    (void)key;
+    (void)validation;
+    model = nullptr;
+    if (!mbLoaderAbsentLogged)
+        AppLog("editor: no model loader; stored creations cannot be opened");
+    mbLoaderAbsentLogged = true;
+    return false;
+}
+
+void cAppModeEditorBase::ShowModelCallout(const uint32_t validity[4], const uint32_t masks[4])
+{
+    ValidationBits result, mask;
+    std::copy(validity, validity + 4, result.mWords);
+    std::copy(masks, masks + 4, mask.mWords);
+    const uint32_t message = SelectValidationMessage(result, mask);
+    if (message >= kValidationReasonCount)
+        return;
+    mLastCalloutMessage = message;
+    // The callout of each message is the editor screen's; without it the message is logged.
+    AppLog("editor: validation message %u", message);
+}
+
+bool cAppModeEditorBase::LoadModel(const Zo::ResourceKey& key, const uint32_t masks[4], bool remember)
+{
+    static const uint32_t kLoadFailure[4] = {0x04000000u, 0, 0, 0};
+    cEditorModel* model = nullptr;
+    uint32_t validation[4] = {};
+    if (!LoadModelFromKey(key, model, validation) || !model)
+    {
+        ShowModelCallout(kLoadFailure, kLoadFailure);
+        return false;
+    }
+    ValidationBits result, mask;
+    std::copy(validation, validation + 4, result.mWords);
+    std::copy(masks, masks + 4, mask.mWords);
+    if (!ValidationPasses(result, mask))
+    {
+        ShowModelCallout(validation, masks);
+        model->Release();
+        return false;
+    }
+    mbOrigin = 0;
+    mbSavedOnce = 1;
+    mbLoadedShared = 0;
+    SetModel(model);
+    if (remember)
+    {
+        mLastSavedKey = key;
+        mModelStartTime = ReadClock();
+    }
+    model->Release();
+    return true;
+}
+
+cEditorModelSnapshot* cAppModeEditorBase::WriteModelSnapshot(cEditorModel& model)
+{
+    // The model's resource writer is not part of the editor model yet.
+    (void)model;
+    return nullptr;
+}
+
+cEditorModel* cAppModeEditorBase::ReadModelSnapshot(const cEditorModelSnapshot& snapshot)
+{
+    (void)snapshot;
+    return nullptr;
+}
+
+void cAppModeEditorBase::PushUndo(bool captureGif, cEditSettingsRecord* settings)
+{
+    (void)captureGif;
+    if (!mpModel)
+        return;
+    cEditorModelSnapshot* snapshot = WriteModelSnapshot(*mpModel);
+    if (!snapshot)
+    {
+        // A step without the model would empty the creature when undone to: none is pushed.
+        if (!mbSnapshotFailureLogged)
+            AppLog("editor: the model could not be written; no undo step");
+        mbSnapshotFailureLogged = true;
+        return;
+    }
+    snapshot->AddRef();
+    if (mUndoPosition < int32_t(mSnapshots.size()))
+    {
+        for (size_t i = size_t(mUndoPosition); i < mSnapshots.size(); ++i)
+        {
+            mSnapshots[i]->Release();
+            mSettingsRecords[i]->Release();
+        }
+        mSnapshots.resize(size_t(mUndoPosition));
+        mSettingsRecords.resize(size_t(mUndoPosition));
+    }
+    if (mUndoPosition > 0)
+        mbModified = 1;
+    cEditSettingsRecord* record = settings;
+    if (!record)
+    {
+        record = new cEditSettingsRecord;
+        CaptureEditSettings(record);
+    }
+    record->AddRef();
+    mSettingsRecords.push_back(record);
+    mSnapshots.push_back(snapshot);
+    ++mUndoPosition;
+    mpModel->SetRigblocksChanged(0);
+    StoreValidity();
+}
+
+void cAppModeEditorBase::Undo(bool sendMessage, bool keepRedo)
+{
+    (void)sendMessage;
+    if (mUndoPosition < 2 || mUndoPosition > int32_t(mSnapshots.size()))
+        return;
+    mUsageFlags[0][11] = 1;
+    cEditorModel* model = ReadModelSnapshot(*mSnapshots[size_t(mUndoPosition - 2)]);
+    if (!model)
+        return;
+    --mUndoPosition;
+    cEditSettingsRecord* record = mSettingsRecords[size_t(mUndoPosition - 1)];
+    const uint8_t keepName = mbKeepName;
+    const std::u16string name = mModelNameText;
+    if (mpModel)
+        model->mKey = mpModel->mKey;
+    ReplaceModel(model);
+    model->Release();
+    mModelNameText = name;
+    mbKeepName = keepName;
+    ApplyEditSettings(record);
+    StoreValidity();
+    if (!keepRedo)
+    {
+        for (size_t i = size_t(mUndoPosition); i < mSnapshots.size(); ++i)
+        {
+            mSnapshots[i]->Release();
+            mSettingsRecords[i]->Release();
+        }
+        mSnapshots.resize(size_t(mUndoPosition));
+        mSettingsRecords.resize(size_t(mUndoPosition));
+    }
+}
+
+void cAppModeEditorBase::Redo()
+{
+    if (mUndoPosition < 1 || mUndoPosition >= int32_t(mSnapshots.size()))
+        return;
+    cEditorModel* model = ReadModelSnapshot(*mSnapshots[size_t(mUndoPosition)]);
+    if (!model)
+        return;
+    ++mUndoPosition;
+    if (mpModel)
+        model->mKey = mpModel->mKey;
+    ReplaceModel(model);
+    model->Release();
+    ApplyEditSettings(mSettingsRecords[size_t(mUndoPosition - 1)]);
+    StoreValidity();
+}
+
+void cAppModeEditorBase::ClearUndo()
+{
+    for (cEditorModelSnapshot* snapshot : mSnapshots)
+        snapshot->Release();
+    for (cEditSettingsRecord* record : mSettingsRecords)
+        record->Release();
+    mSnapshots.clear();
+    mSettingsRecords.clear();
+    mUndoPosition = 0;
+    PushUndo(false, nullptr);
+    mbModified = 0;
+    mbKeepName = 0;
+}
+
+void cAppModeEditorBase::StoreValidity()
+{
+    // Every step that reads the newest snapshot waits for one.
+    if (mSnapshots.empty() || !mpModel)
+        return;
+    if (!AppPropertyList().GetBool(ValidationProperty::kAppValidationOff))
+        IsValidModelName(mpModel->GetName(), &mValidity[0]);
+}

@@ -1,0 +1,448 @@
+#pragma once
+// cAppModeEditorBase: the common editor application mode, the owner of the editing of one model
+// while the mode manager has the editor active. It is never registered by itself: the game's
+// editor mode derives from it. The base holds what is the same for every model type: the edited
+// model, the creature information of the edit and the creation save record handed back at its
+// end, the configuration read from the model type's editor list, the limits, the undo history
+// and the editor's console commands. The operations that input, saving and the sub-modes bring
+// are virtual extension points that do nothing here until those parts exist.
+//
+// One object, one plain (not atomic) reference count shared by every interface; the count
+// starts at 0 and the Release that brings it to 0 deletes the object. Main thread only.
+
+#include "app/shell/GameAppMode.h"
+#include "editor/mode/EditorCreatureInfo.h"
+#include "editor/mode/EditorModeInterfaces.h"
+
+#include "Core/AxlKernel/messaging/MessageServer.h"
+#include "Core/AxlKernel/resources/ResourceKey.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class AppModeManager;
+class cEditorModel;
+class cEditorRigblock;
+class cPartBudget;
+struct cZCorpPartMeasure;
+class cPropertyList;
+class cSpinePhysicsWorld;
+
+namespace LineScript {
+class Command;
+}
+
+// A snapshot of the edited model as the undo history keeps it (counted).
+class cEditorModelSnapshot
+{
+public:
+    int32_t AddRef() { return ++mRefCount; }
+    int32_t Release()
+    {
+        const int32_t left = --mRefCount;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    virtual ~cEditorModelSnapshot() = default;
+
+private:
+    int32_t mRefCount = 0;
+};
+
+// The edit settings stored with every undo step.
+struct cEditSettingsRecord
+{
+    int32_t AddRef() { return ++mRefCount; }
+    int32_t Release()
+    {
+        const int32_t left = --mRefCount;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    int32_t mBudget = 0;
+    int32_t mViewKind = 0;
+    uint8_t mbSavedOnce = 0;
+    uint8_t mbModified = 0;
+
+private:
+    int32_t mRefCount = 0;
+};
+
+// How far a model whose bounds reach from ground to top must rise to stand at the minimum ground
+// height (not above 0: no minimum); 0 when it stands high enough or the height limit would be
+// reached.
+float GroundRaise(float ground, float top, float minimumGround, float heightLimit);
+
+class cAppModeEditorBase : public IGameAppMode,
+                           public ICastObject,
+                           public IEditorRenderHook,
+                           public IEditorConditionSource,
+                           public IEditorModelNaming,
+                           public Zo::Messaging::IHandler,
+                           public IEditorCalloutListener
+{
+public:
+    static constexpr uint32_t kBaseModelTypeId = 0x465C50BAu;
+    static constexpr uint32_t kConfigurationGroup = 0x40600100u;
+    static constexpr uint32_t kMsgSetAppMode = 0x00E11332u;
+    static constexpr uint32_t kMsgEditSettingsChanged = 0x05090434u;
+    // App bool: the editor limits are off.
+    static constexpr uint32_t kAppLimitsOff = 0x0677D3EAu;
+    static constexpr uint32_t kKeyShift = 0x10;
+    static constexpr uint32_t kAppEditorSetting = 11;
+    // The editor statistics record in the App's cache database.
+    static constexpr uint32_t kStatisticsDatabase = 0x011AC19Cu;
+    static constexpr uint32_t kStatisticsInstance = 2;
+    static constexpr uint32_t kStatisticsTypeGroup = 0x02C23DF7u;
+    // Finish words.
+    enum FinishWord : int32_t
+    {
+        kFinishAnimationPending,
+        kFinishEffect,
+        kFinishSavePending,
+        kFinishRequested,
+    };
+    // The 27 messages of an active edit, in registration order.
+    static const uint32_t kEditMessageIds[27];
+    // The messages the mode hears for its whole life.
+    static const uint32_t kLifeMessageIds[4];
+    // The console commands, in registration order.
+    static const char* const kCommandNames[5];
+    // Their removal order at shutdown.
+    static const char* const kCommandRemovalOrder[5];
+
+    cAppModeEditorBase();
+    cAppModeEditorBase(const cAppModeEditorBase&) = delete;
+    cAppModeEditorBase& operator=(const cAppModeEditorBase&) = delete;
+
+    // ---- reference count and cast (shared by every interface)
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override;
+    int32_t GetRefCount() const { return mRefCount; }
+    void* Cast(uint32_t typeId) override;
+
+    // ---- the mode manager's operations
+    // Startup: answers true.
+    bool Initialize() override { return true; }
+    // The one-time set-up with the mode manager.
+    bool PostInitialize(AppModeManager* manager) override;
+    bool Shutdown() override;
+    bool Enter() override;
+    void Exit() override;
+    bool OnInputNotify(uint32_t value) override;
+    bool OnKeyDown(uint32_t key, uint32_t modifiers) override;
+    bool OnKeyUp(uint32_t key, uint32_t modifiers) override;
+    bool OnMouseDown(uint32_t button, int32_t x, int32_t y, uint32_t modifiers) override;
+    bool OnMouseUp(uint32_t button, int32_t x, int32_t y, uint32_t modifiers) override;
+    bool OnMouseMove(int32_t x, int32_t y, uint32_t modifiers) override;
+    bool OnMouseWheel(int32_t delta, int32_t x, int32_t y, uint32_t modifiers) override;
+    void Update(float gameSeconds, float realSeconds) override;
+
+    // ---- the other interfaces
+    void RenderPass(int32_t layer) override;
+    bool EvaluateCondition(uint32_t conditionId) override;
+    void SetModelName(const char16_t* name) override;
+    const char16_t* GetModelName() override;
+    void SetModelDescription(const char16_t* description) override;
+    const char16_t* GetModelDescription() override;
+    bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
+    bool OnCalloutShown(bool shown) override;
+
+    // ---- the editor's own operations
+    cEditorModel* GetModel() const { return mpModel; }
+    uint32_t GetModelTypeId() const { return mModelTypeId; }
+    virtual void ResetUsageFlags();
+    virtual void SetupGraphics() {}
+    virtual void BuildPalettes() {}
+    virtual void ReleasePalettes() {}
+    virtual int32_t GetSubModeCount() const { return 3; }
+    virtual bool IsBuildMode(int32_t subMode) const { return subMode == 0; }
+    virtual bool IsPaintMode(int32_t subMode) const { return subMode == 1; }
+    virtual bool LoadStartModel() { return false; }
+    // Adopts a loaded model (one reference taken) and clears the history; true when the
+    // model's type was changed to the accepted one.
+    virtual bool SetModel(cEditorModel* model);
+    // Replaces the edited model without touching the history (null: an empty model).
+    virtual void ReplaceModel(cEditorModel* model);
+    virtual void Undo(bool sendMessage, bool keepRedo);
+    virtual void Redo();
+    virtual bool SetSubMode(int32_t subMode, bool force);
+    virtual void ReadEditorConfig();
+    virtual void SetupCameraControls();
+    virtual void CreateRollovers();
+    virtual void CreateEditorHelpers();
+    virtual void SetupSceneEffects();
+    virtual void RegisterCheats();
+    virtual void InitializeUI();
+    virtual void ApplyEditSettings(const cEditSettingsRecord* settings);
+    virtual void MakeCreatureRecord();
+    virtual void MakeCreatureRecordFromInfo();
+    virtual bool SwitchCreature(int32_t modelType, uint32_t instance, uint32_t type, uint32_t group);
+    virtual void ResetBudget();
+
+    // The slots that the editor's input, frame, sub-modes and saving fill; empty until they
+    // exist (the game's mode overrides them).
+    virtual void LoadBackdrop(int32_t index) { (void)index; }
+    virtual void ReleaseBackdrop() {}
+    virtual void OpenScratchDatabase() {}
+    IEditorRenderHook* GetRenderHook() { return this; }
+    virtual void Save(int32_t kind) { (void)kind; }
+    virtual void SaveCreature(bool share, int32_t afterSave)
+    {
+        (void)share;
+        (void)afterSave;
+    }
+    virtual void ShareCreature() {}
+    virtual bool OnMouseWheelPart() { return false; }
+    virtual bool OnPaletteDrop(void* drop, int32_t kind)
+    {
+        (void)drop;
+        (void)kind;
+        return false;
+    }
+    virtual bool CanMirror() const { return false; }
+    virtual void LeaveSubMode(int32_t next) { (void)next; }
+    virtual void EnterSubMode(int32_t previous) { (void)previous; }
+    virtual void UpdateSaveSequence() {}
+    virtual void SaveToResource() {}
+    virtual void PlayCreatureAnimation() {}
+    virtual void FinishSave() {}
+    virtual void RefreshCreatureRecord() { MakeCreatureRecord(); }
+    virtual void ScreenCommandA() {}
+    virtual void ScreenCommandB() {}
+    virtual void UpdatePartBudget(cEditorRigblock* part, int32_t kind)
+    {
+        (void)part;
+        (void)kind;
+    }
+    virtual bool CanAddPart() { return true; }
+    // Without an owner that keeps an inventory every part record counts as unavailable.
+    virtual bool IsPartAvailable(uint64_t itemId) const
+    {
+        (void)itemId;
+        return false;
+    }
+
+    void CaptureEditSettings(cEditSettingsRecord* settings) const;
+    void SendEditSettingsChanged();
+    // Finishes the edit once the finish request stands alone.
+    void CompleteEdit();
+    void FinishEdit(cEditorCreationRecord* record);
+    Zo::ResourceKey PickRandomBackdropKey();
+    Zo::ResourceKey PickNextBackdropKey();
+    bool IsGameEdit() const;
+    void ToggleBackground();
+
+    // ---- limits, validity and the screen's conditions
+    // L1 to L5 from the configuration into counters 1 to 5 of the budget.
+    void ReadLimits();
+    // Counters 1 to 5 from the model's measures; answers the largest fraction of a limit used.
+    float UpdateLimits();
+    int32_t GetZCorpScore();
+    // The creature information's masks without the Warning bits (zero without one).
+    void ValidationMasks(uint32_t out[4]) const;
+    // The Playable masks without the Warning bits and without ValidationMasks.
+    void PlayableMasks(uint32_t out[4]) const;
+    // 0 to 4: unsaved and valid, unsaved and not playable, unsaved and not valid, saved and
+    // valid, saved and not valid.
+    virtual int32_t CheckModel();
+    // The usage category 0 to 5 of the edit; 6 for none.
+    int32_t GetCategory() const;
+    // Sets usage flag n of the current table (and of the category's); answers the category.
+    int32_t SetUsageFlag(uint32_t n, uint8_t value);
+    uint8_t GetUsageFlag(uint32_t n) const { return n < 35 ? mUsageFlags[0][n] : 0; }
+    bool HasUnsavedChanges() const { return mbModified != 0 || mbKeepName != 0; }
+    bool IsSaved() const { return mbSaved != 0; }
+    void SetValidity(const uint32_t words[4]) { std::copy(words, words + 4, mValidity); }
+
+    // ---- palettes and parts
+    // What the palette filter needs to know of an item.
+    struct PaletteItemFacts
+    {
+        uint32_t mModelType = 0;
+        uint32_t mKindId = 0;
+        // The item carries the tag 0xE46C381E.
+        bool mbHasCreatureTag = false;
+    };
+    bool IsPaletteItemExcluded(const PaletteItemFacts& item) const;
+    // Makes a part of the item's resource where the pointer (x, y) meets the drop plane and adds
+    // it to the model; out receives one reference. False when no part results.
+    virtual bool CreatePart(cEditorRigblock*& out, const Zo::ResourceKey& itemKey, float x, float y, bool assembly);
+    // Removes the part and what hangs on it; the part, its twin and their dependants get flag 1.
+    virtual void DeletePart(cEditorRigblock* part);
+    virtual void OnPartAdded(cEditorRigblock* part);
+    void SetPaletteModelTypes(std::vector<uint32_t> types) { mPaletteModelTypes = std::move(types); }
+
+    // ---- loading
+    // Loads the model of the key and adopts it when its validation passes the masks; a model
+    // that cannot be loaded or fails shows its callout and the edited model stays. With
+    // remember the key becomes the last saved key.
+    bool LoadModel(const Zo::ResourceKey& key, const uint32_t masks[4], bool remember);
+    // Shows the callout of the first validation message the words call for (none for 28).
+    virtual void ShowModelCallout(const uint32_t validity[4], const uint32_t masks[4]);
+    // The validation message of the last callout shown, 28 while none was.
+    uint32_t GetLastCalloutMessage() const { return mLastCalloutMessage; }
+
+    // ---- undo history
+    void PushUndo(bool captureGif, cEditSettingsRecord* settings);
+    void ClearUndo();
+    int32_t GetUndoPosition() const { return mUndoPosition; }
+    size_t GetUndoCount() const { return mSnapshots.size(); }
+    bool CanRedo() const { return mUndoPosition < int32_t(mSnapshots.size()); }
+
+    // ---- state read by the commands, the subclass and the tests
+    bool IsActive() const { return mbActive != 0; }
+    int32_t GetSubMode() const { return mSubMode; }
+    AppModeManager* GetModeManager() const { return mpModeManager; }
+    cPropertyList* GetConfiguration() const { return mpConfiguration; }
+    cPartBudget* GetBudget() const { return mpBudget; }
+    cSpinePhysicsWorld* GetSpinePhysics() const { return mpSpinePhysics; }
+    cEditorCreatureInfo* GetCreatureInfo() const { return mpCreatureInfo; }
+    // Takes a reference on the record (null clears it).
+    void SetCreatureInfo(cEditorCreatureInfo* info);
+    cEditorCreationRecord* GetCreationRecord() const { return mpCreationRecord; }
+    uint8_t GetEditOption0() const { return mpCreatureInfo ? mpCreatureInfo->mEditOption0 : 1; }
+    int32_t GetFinishWord(FinishWord word) const { return mFinishWords[word]; }
+    void SetFinishWord(FinishWord word, int32_t value) { mFinishWords[word] = value; }
+    // The configuration instance of a model kind, 0 for an unknown kind.
+    uint32_t GetKindConfiguration(uint32_t kindId) const;
+    size_t GetKindMapSize() const { return mKindMap.size(); }
+    bool IsBackgroundShown() const { return mbBackgroundShown != 0; }
+    uint64_t GetTimeInEditor() const { return mTimeInEditor; }
+    bool IsModified() const { return mbModified != 0; }
+    const uint32_t* GetValidity() const { return mValidity; }
+
+    // The settings ReadEditorConfig fills (their built-in defaults until a list is read).
+    struct Settings
+    {
+        int32_t mLimitCount1 = -1;
+        int32_t mLimitCount2 = -1;
+        int32_t mLimitCount3 = -1;
+        float mEditorFloat1 = 0.0f;
+        uint32_t mEditorModelType = 0;
+        uint32_t mSaveDatabaseGroup = 0;
+        float mWheelTimeLimit = 0.3f;
+        float mWheelMoveTolerance = 10.0f;
+        float mCursorStaleDistance = 30.0f;
+        float mEditorFloat3 = 500.0f;
+        bool mbPartsLockedDefault = false;
+        float mMinimumGroundHeight = 0.0f;
+        bool mbBakeTexturesOnSave = false;
+        std::vector<uint32_t> mAcceptedModelTypes;
+        uint32_t mPaletteInstanceA = 0;
+        uint32_t mPaletteInstanceB = 0;
+        bool mbPaletteBoolA = false;
+        bool mbPaletteBoolB = false;
+        bool mbDisplaySwitch = true;
+        float mFieldOfView = 57.29578f;
+        // The tool ids this model type enables (kEnabledToolsProperty).
+        std::vector<uint32_t> mEnabledTools;
+    };
+    const Settings& GetSettings() const { return mSettings; }
+    // The tool ids this model type's editor enables: one uint32 array of the configuration,
+    // "editorEnabledTools" (its lower-case FNV-1 id). The tools' own lists give no property for
+    // them; the sample configurations list every tool id of the editor's tools.
+    static constexpr uint32_t kEnabledToolsProperty = 0xA636E5AAu;
+
+protected:
+    ~cAppModeEditorBase() override;
+
+    // Writes the edited model into a new snapshot, or answers null when it cannot.
+    virtual cEditorModelSnapshot* WriteModelSnapshot(cEditorModel& model);
+    // A new model (one reference for the caller) read from the snapshot, or null.
+    virtual cEditorModel* ReadModelSnapshot(const cEditorModelSnapshot& snapshot);
+    // The five measures of the edited model (zero without one).
+    virtual void GetModelMeasures(int32_t& m1, int32_t& m2, int32_t& m3, float& m4, int32_t& m5);
+    // A part's print measure; false when the part gives none.
+    virtual bool MeasurePartForPrint(const cEditorRigblock& part, cZCorpPartMeasure& out);
+    // The model of the key (one reference for the caller) and its validation result; false when
+    // it cannot be loaded.
+    virtual bool LoadModelFromKey(const Zo::ResourceKey& key, cEditorModel*& model, uint32_t validation[4]);
+    // Milliseconds of the window manager's clock.
+    virtual uint64_t ReadClock();
+    // Sends the message (one reference held while it is sent).
+    void SendMessage(uint32_t id, Zo::Messaging::IMessageRC* message);
+    // Asks the mode manager for the mode; a mode it does not know becomes the game mode.
+    void SendSetAppMode(uint32_t modeId);
+    void StoreValidity();
+    // One log line per neighbour that is absent at run time (bit of the neighbour).
+    void LogAbsentOnce(uint32_t bit, const char* what);
+    // Lifts every part so that the model stands no lower than the configured minimum ground
+    // height, when the model's height limit leaves room for it.
+    void RaiseToMinimumGround();
+
+    // One message registration: the server and the ids, removed as they were made.
+    struct Registration
+    {
+        Zo::Messaging::MessageServer* mpServer = nullptr;
+        std::vector<uint32_t> mIds;
+    };
+    void Register(Registration& registration, const uint32_t* ids, size_t count);
+    void Unregister(Registration& registration);
+
+    int32_t mRefCount = 0;
+    AppModeManager* mpModeManager = nullptr;
+    cPropertyList* mpConfiguration = nullptr;
+    cEditorModel* mpModel = nullptr;
+    cEditorCreatureInfo* mpCreatureInfo = nullptr;
+    cEditorCreationRecord* mpCreationRecord = nullptr;
+    cPartBudget* mpBudget = nullptr;
+    cSpinePhysicsWorld* mpSpinePhysics = nullptr;
+    Settings mSettings;
+    uint32_t mModelTypeId = kBaseModelTypeId;
+    uint32_t mModelKindId = 0;
+    int32_t mFinishWords[4] = {2, 2, 2, 2};
+    uint8_t mbActive = 0;
+    int32_t mSubMode = 0;
+    uint32_t mValidity[4] = {};
+    Zo::ResourceKey mCurrentModelKey;
+    Zo::ResourceKey mLastSavedKey;
+    int32_t mBackdropPickIndex = -1;
+    uint8_t mbBackgroundShown = 1;
+    uint32_t mBackgroundEffectId = 0;
+    std::map<uint32_t, uint32_t> mKindMap;
+    Registration mLifeRegistration;
+    Registration mEditRegistration;
+    Registration mThirdRegistration;
+    uint64_t mModelStartTime = 0;
+    uint64_t mEnterTime = 0;
+    uint64_t mTimeInEditor = 0;
+    uint8_t mUsageFlags[7][35] = {};
+    uint32_t mUsageWords[7] = {};
+    uint8_t mbSaved = 1;
+    uint8_t mbOrigin = 1;
+    uint8_t mbSavedOnce = 0;
+    uint8_t mbModified = 0;
+    uint8_t mbKeepName = 0;
+    uint8_t mbLoadedShared = 0;
+    uint8_t mbSpinePhysicsReady = 0;
+    // L4 (float, not above 0: none) and L5 (-1: none); L1 to L3 are in the settings.
+    float mLimitComplexity = 0.0f;
+    int32_t mLimitCost = -1;
+    // Which of L1 to L4 count in the fraction (bits 0 to 3); the configuration names no
+    // property for them, so all four count.
+    uint32_t mComplexityFlags = 0xF;
+    int32_t mEnterCount = 0;
+    int32_t mCategoryEnterCounts[6] = {};
+    uint8_t mCategorySavedFlag6[6] = {};
+    uint8_t mbPaintPaletteShown = 0;
+    uint8_t mbShiftHeld = 0;
+    uint32_t mLastCalloutMessage = 28;
+    uint32_t mAbsentLogged = 0;
+    // App value 11, kept while the editor is active and given back by Exit.
+    uint32_t mSavedAppSetting = 1;
+    bool mbLoaderAbsentLogged = false;
+    uint8_t mbAvailablePartsOnly = 0;
+    std::vector<uint32_t> mPaletteModelTypes;
+    std::u16string mModelNameText;
+
+    std::vector<cEditorModelSnapshot*> mSnapshots;
+    std::vector<cEditSettingsRecord*> mSettingsRecords;
+    int32_t mUndoPosition = 0;
+    bool mbSnapshotFailureLogged = false;
+};

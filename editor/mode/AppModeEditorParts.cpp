@@ -1,0 +1,201 @@
+// cAppModeEditorBase: which palette items the editor shows, making a part from a dropped item
+// and deleting a part with what hangs on it.
+
+#include "editor/mode/AppModeEditorBase.h"
+
+#include "editor/mode/PartDropPoint.h"
+#include "editor/model/EditorModel.h"
+#include "editor/model/EditorSingletons.h"
+#include "editor/model/files/ModelKinds.h"
+#include "editor/parts/EditorRigblock.h"
+
+#include "app/kernel/AppLog.h"
+#include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/PropertyList.h"
+#include "app/kernel/assets/AssetLookups.h"
+#include "app/script/modes/AppModeManager.h"
+#include "bake/IBlockDataManager.h"
+#include "graphics/world/IViewer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+namespace {
+
+constexpr uint32_t kPartAligned = 0x5C5E51ECu;
+constexpr uint32_t kSideKeyCentre = 0x3A3B9D21u;
+constexpr uint32_t kSideKeyRight = 0x0F48EB09u;
+constexpr uint32_t kSideKeyLeft = 0x18C1DBE0u;
+
+// Part flags used here.
+constexpr int kFlagDetached = 1;
+constexpr int kFlagAsymmetric = 3;
+constexpr int kFlagNew = 9;
+constexpr int kFlagCentred = 15;
+constexpr int kFlagSpecial = 57;
+constexpr int kFlagMakesSpecial = 59;
+
+bool In(uint32_t value, std::initializer_list<uint32_t> set)
+{
+    return std::find(set.begin(), set.end(), value) != set.end();
+}
+
+void CollectDependants(cEditorRigblock* part, std::vector<cEditorRigblock*>& out)
+{
+    for (cEditorRigblock* child : part->GetChildren())
+    {
+        if (!child || std::find(out.begin(), out.end(), child) != out.end())
+            continue;
+        child->AddRef();
+        out.push_back(child);
+        CollectDependants(child, out);
+    }
+}
+
+} // namespace
+
+bool cAppModeEditorBase::IsPaletteItemExcluded(const PaletteItemFacts& item) const
+{
+    using namespace ModelType;
+    const uint32_t editorType = GetModelTypeId();
+    if (uint32_t(MapModelTypeId(item.mModelType)) == editorType)
+        return false;
+    bool excluded = std::find(mPaletteModelTypes.begin(), mPaletteModelTypes.end(), item.mModelType) ==
+                    mPaletteModelTypes.end();
+    const uint32_t t = item.mModelType;
+    bool letIn = false;
+    switch (editorType)
+    {
+    case kVehicleColonyAir:
+        letIn = In(t, {kVehicleEconomicAir, kVehicleMilitaryAir, kVehicleCulturalAir, kVehicleColonyAir});
+        break;
+    case kVehicleColonyLand:
+        letIn = In(t, {kVehicleMilitaryLand, kVehicleCulturalLand, kVehicleEconomicLand, kVehicleColonyLand});
+        break;
+    case kVehicleColonyWater:
+        letIn = In(t, {kVehicleCulturalWater, kVehicleEconomicWater, kVehicleMilitaryWater, kVehicleColonyWater});
+        break;
+    case 0x37E82DA1u:
+    case 0xA56567F7u:
+        letIn = In(t, {kTribeCreature, kAnimalCreature, kCivCreature, kSpaceCreature});
+        break;
+    case 0x9ADF00A9u:
+        letIn = In(t, {kAnimalCreature, kTribeCreature, kCivCreature});
+        break;
+    case 0x156276D1u:
+        letIn = In(t, {kAnimalCreature, kTribeCreature});
+        break;
+    case 0xE46C381Eu:
+    case 0xFD4902BDu:
+        letIn = t == kAnimalCreature && item.mbHasCreatureTag;
+        break;
+    default: break;
+    }
+    if (letIn)
+        excluded = false;
+    // With the limits off, Shift lets in every item of the editor's kind (vehicles and UFOs
+    // count as one kind), in an editor that allows it.
+    if (mpCreatureInfo && mpCreatureInfo->mbPaletteFilter && AppPropertyList().GetBool(kAppLimitsOff) && mbShiftHeld)
+    {
+        const uint32_t a = mModelKindId, b = item.mKindId;
+        const bool matches = a == b || (a == ModelKind::kUfo && b == ModelKind::kVehicle) ||
+                             (a == ModelKind::kVehicle && b == ModelKind::kUfo);
+        if (matches && !mbAvailablePartsOnly)
+            excluded = false;
+    }
+    return excluded;
+}
+
+bool cAppModeEditorBase::CreatePart(cEditorRigblock*& out, const Zo::ResourceKey& itemKey, float x, float y,
+                                    bool assembly)
+{
+    out = nullptr;
+    if (!mpModel)
+        return false;
+    if (assembly)
+    {
+        // Assemblies are stored creations; their loader comes with model loading.
+        AppLog("editor: assembly items cannot be placed yet");
+        return false;
+    }
+    IBlockDataManager* blocks = GetBlockDataManager();
+    cPropertyList* partList = blocks ? blocks->FindPartList(itemKey.mInstance, itemKey.mGroup) : nullptr;
+    bool aligned = false;
+    cPropertyList::GetBool(partList, kPartAligned, aligned);
+
+    float camera[3] = {0, 0, 0}, forward[3] = {0, 1, 0};
+    float nearPoint[3], farPoint[3], direction[3];
+    bool hasRay = false;
+    if (IViewer* viewer = mpModeManager ? mpModeManager->GetViewer() : nullptr)
+    {
+        viewer->GetAxes(camera, forward, nullptr, nullptr);
+        if (viewer->GetSegmentUnderPoint(x, y, nearPoint, farPoint))
+        {
+            for (int i = 0; i < 3; ++i)
+                direction[i] = farPoint[i] - nearPoint[i];
+            hasRay = true;
+        }
+    }
+    const cPartDropPoint drop =
+        ComputePartDropPoint(camera, forward, hasRay ? nearPoint : nullptr, hasRay ? direction : nullptr, aligned);
+
+    Zo::ResourceKey sideKey = itemKey;
+    const uint32_t sideProperty = drop.mSide == 0 ? kSideKeyCentre : drop.mSide == 1 ? kSideKeyRight : kSideKeyLeft;
+    cPropertyList::GetKey(partList, sideProperty, sideKey);
+    if (partList)
+        partList->Release();
+
+    auto* part = new cEditorRigblock;
+    part->AddRef();
+    part->SetSide(drop.mSide);
+    if (!part->Setup(sideKey.mInstance, sideKey.mGroup, nullptr, mpModel->GetObserver(), mpModel->mEditorValue, true,
+                     false, false))
+    {
+        part->Release();
+        return false;
+    }
+    if (part->HasFlag(kFlagMakesSpecial))
+        part->SetFlag(kFlagSpecial, true);
+    mpModel->AddRigblock(part);
+    part->SetFlag(kFlagNew, true);
+    part->SetFlag(kFlagAsymmetric, true);
+    part->SetFlag(kFlagDetached, true);
+    part->SetFlag(kFlagCentred, drop.mbCentred);
+    part->MoveTo(drop.mPoint, part->mOrientation, false);
+    out = part; // the reference made above
+    return true;
+}
+
+void cAppModeEditorBase::DeletePart(cEditorRigblock* part)
+{
+    if (!part)
+        return;
+    part->AddRef();
+    part->SetFlag(kFlagDetached, true);
+    std::vector<cEditorRigblock*> dependants;
+    CollectDependants(part, dependants);
+    if (cEditorRigblock* twin = part->GetTwin())
+    {
+        twin->SetFlag(kFlagDetached, true);
+        std::vector<cEditorRigblock*> twinDependants;
+        CollectDependants(twin, twinDependants);
+        for (cEditorRigblock* dependant : twinDependants)
+            dependant->SetFlag(kFlagDetached, true);
+        for (cEditorRigblock* dependant : twinDependants)
+            dependants.push_back(dependant);
+    }
+    for (cEditorRigblock* dependant : dependants)
+        dependant->SetFlag(kFlagDetached, true);
+    if (mpModel && part->GetModel() == mpModel)
+        mpModel->RemoveRigblock(part, true);
+    for (cEditorRigblock* dependant : dependants)
+        dependant->Release();
+    part->Release();
+}
+
+void cAppModeEditorBase::OnPartAdded(cEditorRigblock* part)
+{
+    // The part budget's bookkeeping of an added part comes with the budget's part events.
+    (void)part;
+}

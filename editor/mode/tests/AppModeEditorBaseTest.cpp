@@ -1,0 +1,725 @@
+// The common editor mode: its interfaces, the start and end of an edit, the configuration and
+// the undo history, driven through a real mode manager.
+
+#include "editor/mode/tests/support/EditorModeTestSupport.h"
+
+#include "editor/model/EditorSingletons.h"
+#include "editor/model/EditorTuning.h"
+#include "editor/parts/ModelValidation.h"
+#include "editor/tools/PartBudget.h"
+
+#include "app/kernel/AppLog.h"
+#include "app/kernel/DirectPropertyList.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace editormodetest;
+
+using Names = std::vector<std::string>;
+using Ids = std::vector<uint32_t>;
+
+TEST(AppModeEditorBase, CastAnswersTheObjectAndTheSharedInterfaceOnly)
+{
+    auto* mode = new cTestEditorMode;
+    mode->AddRef();
+    ICastObject* cast = mode;
+    EXPECT_EQ(cast->Cast(0x061316BAu), static_cast<void*>(static_cast<cAppModeEditorBase*>(mode)));
+    EXPECT_EQ(cast->Cast(0xEE3F516Eu), static_cast<void*>(cast));
+    for (const uint32_t other : {0u, 0xEFDF6DA5u, 0x0A31E28Cu, 0x061316BBu})
+        EXPECT_EQ(cast->Cast(other), nullptr) << std::hex << other;
+    EXPECT_EQ(mode->GetModelTypeId(), 0x465C50BAu);
+    EXPECT_EQ(mode->GetSubModeCount(), 3);
+    EXPECT_TRUE(mode->IsBuildMode(0));
+    EXPECT_FALSE(mode->IsBuildMode(3));
+    EXPECT_TRUE(mode->IsPaintMode(1));
+    EXPECT_FALSE(mode->IsPaintMode(0));
+    EXPECT_EQ(mode->GetEditOption0(), 1);
+    // One count for every interface.
+    static_cast<Zo::Messaging::IHandler*>(mode)->AddRef();
+    EXPECT_EQ(mode->GetRefCount(), 2);
+    static_cast<IAppMode*>(mode)->Release();
+    EXPECT_EQ(cast->Release(), 0);
+}
+
+TEST_F(EditorModeFixture, AFixedNameCannotBeChanged)
+{
+    auto* info = new cEditorCreatureInfo;
+    info->mbFixedName = 1;
+    info->mFixedName = u"Grubble";
+    mode->SetCreatureInfo(info);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    mode->SetModelName(u"Other");
+    EXPECT_EQ(std::u16string(mode->GetModel()->GetName()), u"");
+    EXPECT_EQ(std::u16string(mode->GetModelName()), u"Grubble");
+    info->mbFixedName = 0;
+    mode->SetModelName(u"Other");
+    EXPECT_EQ(std::u16string(mode->GetModelName()), u"Other");
+}
+
+TEST_F(EditorModeFixture, EnterRunsTheSetUpInOrderAndRegistersTheEditMessages)
+{
+    Config();
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    EXPECT_EQ(mode->mLog, (Names{"RegisterCheats", "ReadEditorConfig", "SetupSceneEffects", "InitializeUI",
+                                 "BuildPalettes", "SetupCameraControls", "CreateEditorHelpers", "CreateRollovers"}));
+    const Ids lifeIds = {0xB03BC30Cu, 0x029D57F4u, 0x03FC3F13u, 0x062628F0u};
+    const Ids editIds = {0xD1511790u, 0x685309BEu, 0x7F18F481u, 0xF058B0F2u, 0x90A03FDFu, 0x33A87F7Eu, 0x01C94703u,
+                         0x01C94708u, 0x90E08F60u, 0xB2E18705u, 0x044EF2B8u, 0x022D308Bu, 0x024CE123u, 0x7AA519DCu,
+                         0x14418C3Fu, 0x0462C656u, 0x047D7CC6u, 0x05132389u, 0x060B3D03u, 0x04519B5Fu, 0x051CC0B8u,
+                         0x0052F180u, 0x056D39E9u, 0x05D02A72u, 0x01EE1009u, 0x0657ABE5u, 0x0B7FA1A2u};
+    Ids expected = lifeIds;
+    expected.insert(expected.end(), editIds.begin(), editIds.end());
+    EXPECT_EQ(server.mAdded, expected);
+    EXPECT_TRUE(mode->IsActive());
+    ASSERT_NE(mode->GetModel(), nullptr);
+    EXPECT_EQ(mode->GetUndoPosition(), 1);
+    for (const char* name : {"editor", "addDNA", "freedom", "toggleeditorbackground", "colladaexport"})
+        EXPECT_NE(cheats->FindCommand(name), nullptr) << name;
+    // Without a configuration only the commands are set up.
+    mode->mLog.clear();
+    properties.Remove(cAppModeEditorBase::kBaseModelTypeId, kConfigGroup);
+    manager->ExitCurrentMode();
+    manager->SetModeById(kEditorsModeId);
+    EXPECT_EQ(mode->mLog, (Names{"RegisterCheats"}));
+}
+
+TEST_F(EditorModeFixture, ExitTwiceReportsTheEndOnceAndLeavesTheSameState)
+{
+    auto* info = new cEditorCreatureInfo;
+    info->mEndState = 1;
+    info->mFixedName = u"Nib";
+    mode->SetCreatureInfo(info);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    mode->mNow = 4000;
+    mode->Exit();
+    mode->Exit();
+    ASSERT_EQ(recorder.Count(kMsgEditorCreationSaved), 1u);
+    EXPECT_FALSE(mode->IsActive());
+    EXPECT_EQ(mode->GetModel(), nullptr);
+    EXPECT_EQ(mode->GetCreatureInfo(), nullptr);
+    EXPECT_EQ(mode->GetCreationRecord(), nullptr);
+    EXPECT_EQ(server.GetHandlerCount(0xD1511790u), 0u);
+    EXPECT_EQ(server.GetHandlerCount(0x0B7FA1A2u), 0u);
+    // The life registration stays; only the active period counts as time in editor.
+    EXPECT_EQ(server.GetHandlerCount(0xB03BC30Cu), 1u);
+    EXPECT_EQ(mode->GetTimeInEditor(), 3000u);
+}
+
+TEST_F(EditorModeFixture, TheCreationRecordCarriesTheEditBack)
+{
+    struct Catcher : Zo::Messaging::IHandler
+    {
+        bool HandleMessage(uint32_t, Zo::Messaging::IMessageRC* message) override
+        {
+            auto* record = dynamic_cast<cEditorCreationRecord*>(message);
+            if (record)
+            {
+                mFrom = record->mbFromInformation;
+                mEndState = record->mEndState;
+                mReturn = record->mReturnMode;
+                mName = record->mModelName;
+            }
+            return false;
+        }
+        int mFrom = -1, mEndState = -1;
+        uint32_t mReturn = 0;
+        std::u16string mName;
+    } catcher;
+    server.AddHandler(static_cast<Zo::Messaging::IHandler*>(&catcher), kMsgEditorCreationSaved);
+    auto* info = new cEditorCreatureInfo;
+    info->mEndState = 1;
+    info->mFixedName = u"Nib";
+    mode->SetCreatureInfo(info);
+    manager->SetModeById(kEditorsModeId);
+    manager->SetModeById(kTrundleModeId);
+    EXPECT_EQ(catcher.mFrom, 1);
+    EXPECT_EQ(catcher.mEndState, 1);
+    EXPECT_EQ(catcher.mReturn, 0x02CCD1D2u);
+    EXPECT_EQ(catcher.mName, u"Nib");
+    server.RemoveHandler(static_cast<Zo::Messaging::IHandler*>(&catcher), kMsgEditorCreationSaved,
+                         Zo::Messaging::kPriorityAny);
+}
+
+TEST_F(EditorModeFixture, SwitchCreatureMarksANewModelForInstanceZero)
+{
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    struct Case
+    {
+        uint32_t instance;
+        uint8_t newModel;
+    };
+    for (const Case& c : {Case{0, 1}, Case{0x1234, 0}, Case{0, 1}})
+    {
+        EXPECT_TRUE(mode->SwitchCreature(0x465C50BA, c.instance, 0x2B978C46u, 0x40626200u));
+        ASSERT_NE(mode->GetCreatureInfo(), nullptr);
+        EXPECT_EQ(mode->GetCreatureInfo()->mbNewModel, c.newModel) << c.instance;
+        EXPECT_EQ(mode->GetCreatureInfo()->mModelKey.mInstance, c.instance);
+        EXPECT_EQ(mode->GetCreatureInfo()->mEditOption0, 1);
+        EXPECT_TRUE(mode->IsActive());
+    }
+    // The record it made the first time is kept by the later switches, which report no end.
+    EXPECT_EQ(recorder.Count(kMsgEditorCreationSaved), 0u);
+}
+
+TEST_F(EditorModeFixture, CompleteEditActsOnlyOnAFinishRequestAlone)
+{
+    struct Case
+    {
+        int32_t animation, effect, save, requested;
+        bool acts;
+    };
+    const Case cases[] = {{0, 0, 0, 1, true},  {1, 0, 0, 1, false}, {0, 1, 0, 1, false}, {0, 0, 1, 1, false},
+                          {0, 0, 0, 2, false}, {0, 0, 0, 0, false}, {2, 2, 2, 2, false}};
+    for (const Case& c : cases)
+    {
+        manager->SetModeById(kEditorsModeId);
+        recorder.mMessages.clear();
+        mode->SetFinishWord(cAppModeEditorBase::kFinishAnimationPending, c.animation);
+        mode->SetFinishWord(cAppModeEditorBase::kFinishEffect, c.effect);
+        mode->SetFinishWord(cAppModeEditorBase::kFinishSavePending, c.save);
+        mode->SetFinishWord(cAppModeEditorBase::kFinishRequested, c.requested);
+        mode->CompleteEdit();
+        EXPECT_EQ(recorder.Count(cAppModeEditorBase::kMsgSetAppMode), c.acts ? 1u : 0u) << c.requested;
+        EXPECT_EQ(mode->GetFinishWord(cAppModeEditorBase::kFinishRequested), c.acts ? 0 : c.requested);
+    }
+}
+
+TEST_F(EditorModeFixture, FinishingWithoutAModeToReturnToGoesBackToTheGame)
+{
+    // No mode carries the default end mode: the game mode takes over, the editor is left.
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    mode->FinishEdit(nullptr);
+    EXPECT_EQ(manager->GetCurrentModeId(), kTrundleModeId);
+    EXPECT_FALSE(mode->IsActive());
+    EXPECT_EQ(game.mEnters, 1);
+
+    // A registered end mode is used as it stands.
+    cStandInMode other;
+    manager->AddMode(&other, 0x02CCD1D2u, "Other");
+    manager->SetModeById(kEditorsModeId);
+    mode->FinishEdit(nullptr);
+    EXPECT_EQ(manager->GetCurrentModeId(), 0x02CCD1D2u);
+    EXPECT_EQ(other.mEnters, 1);
+    manager->SetModeById(kTrundleModeId);
+    manager->RemoveMode(0x02CCD1D2u);
+}
+
+TEST_F(EditorModeFixture, FinishingWithARecordReportsItOnceAndReturns)
+{
+    auto* info = new cEditorCreatureInfo;
+    info->mReturnMode = kTrundleModeId;
+    mode->SetCreatureInfo(info);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    mode->MakeCreatureRecord();
+    mode->FinishEdit(mode->GetCreationRecord());
+    EXPECT_EQ(recorder.Count(kMsgEditorCreationSaved), 1u);
+    EXPECT_EQ(manager->GetCurrentModeId(), kTrundleModeId);
+    EXPECT_EQ(mode->GetCreatureInfo(), nullptr);
+    EXPECT_EQ(mode->GetCreationRecord(), nullptr);
+}
+
+TEST_F(EditorModeFixture, TheNextBackdropKeyWrapsToTheFirst)
+{
+    const Zo::ResourceKey keys[3] = {{1, 0x2B978C46u, 7}, {2, 0x2B978C46u, 7}, {3, 0x2B978C46u, 7}};
+    cPropertyList::SetArrayKey(&Config(), 0x503D2F60u, 3, keys);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    for (const uint32_t expected : {1u, 2u, 3u, 1u, 2u})
+        EXPECT_EQ(mode->PickNextBackdropKey().mInstance, expected);
+    for (int i = 0; i < 8; ++i)
+    {
+        const uint32_t picked = mode->PickRandomBackdropKey().mInstance;
+        EXPECT_TRUE(picked >= 1 && picked <= 3) << picked;
+    }
+    properties.Remove(cAppModeEditorBase::kBaseModelTypeId, kConfigGroup);
+    manager->ExitCurrentMode();
+    manager->SetModeById(kEditorsModeId);
+    EXPECT_EQ(mode->PickNextBackdropKey(), Zo::ResourceKey());
+}
+
+TEST_F(EditorModeFixture, ShutdownRemovesTheCommandsInItsOrderAndTheKindMapHoldsSix)
+{
+    struct Kind
+    {
+        uint32_t kind, instance;
+    };
+    const Kind kinds[] = {{0x3D97A8E4u, 0x3615A30Bu}, {0x2B978C46u, 0x465C50BAu}, {0x2399BE55u, 0xD817CD63u},
+                          {0x24682294u, 0x99F87089u}, {0x476A98C7u, 0x96B24187u}, {0x438F6347u, 0x1C7ECA95u}};
+    EXPECT_EQ(mode->GetKindMapSize(), 6u);
+    for (const Kind& k : kinds)
+        EXPECT_EQ(mode->GetKindConfiguration(k.kind), k.instance) << std::hex << k.kind;
+    EXPECT_EQ(mode->GetKindConfiguration(0x12345678u), 0u);
+
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    cheats->mRemoved.clear();
+    server.mRemoved.clear();
+    mode->Shutdown();
+    EXPECT_EQ(cheats->mRemoved, (Names{"addDNA", "editor", "freedom", "toggleeditorbackground", "colladaexport"}));
+    EXPECT_EQ(cheats->FindCommand("freedom"), nullptr);
+    EXPECT_FALSE(mode->IsActive());
+    EXPECT_EQ(server.GetHandlerCount(0xB03BC30Cu), 0u);
+    EXPECT_EQ(server.GetHandlerCount(0x062628F0u), 0u);
+    EXPECT_EQ(server.GetHandlerCount(0xD1511790u), 0u);
+}
+
+TEST_F(EditorModeFixture, DestructionRemovesTheRegistrationsStillHeld)
+{
+    auto* extra = new cTestEditorMode;
+    extra->AddRef();
+    extra->PostInitialize(manager);
+    extra->Enter();
+    EXPECT_EQ(server.GetHandlerCount(0xB03BC30Cu), 2u);
+    EXPECT_EQ(server.GetHandlerCount(0xD1511790u), 1u);
+    extra->Release();
+    EXPECT_EQ(server.GetHandlerCount(0xB03BC30Cu), 1u);
+    EXPECT_EQ(server.GetHandlerCount(0xD1511790u), 0u);
+}
+
+// ---- configuration
+
+TEST_F(EditorModeFixture, LimitsConfiguredAsZeroStayNone)
+{
+    cPropertyList& list = Config();
+    UIWindowsTesting::cPropertyListStore::SetInt32(list, 0x9187AEE3u, 0);
+    UIWindowsTesting::cPropertyListStore::SetInt32(list, 0x047C1D1Bu, 12);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    const auto& settings = mode->GetSettings();
+    EXPECT_EQ(settings.mLimitCount1, -1);
+    EXPECT_EQ(settings.mLimitCount2, 12);
+    EXPECT_EQ(settings.mLimitCount3, -1);
+}
+
+TEST_F(EditorModeFixture, MissingPropertiesKeepTheBuiltInDefaults)
+{
+    cPropertyList& list = Config();
+    SetFloat(list, 0x33382A22u, 4.5f);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    const auto& settings = mode->GetSettings();
+    EXPECT_FLOAT_EQ(settings.mWheelTimeLimit, 0.3f);
+    EXPECT_FLOAT_EQ(settings.mWheelMoveTolerance, 4.5f);
+    EXPECT_FLOAT_EQ(settings.mCursorStaleDistance, 30.0f);
+    EXPECT_FLOAT_EQ(settings.mEditorFloat3, 500.0f);
+    // No palette list: both palette switches on, the second palette the built-in one.
+    EXPECT_TRUE(settings.mbPaletteBoolA);
+    EXPECT_TRUE(settings.mbPaletteBoolB);
+    EXPECT_EQ(settings.mPaletteInstanceB, 0x6CA35B3Bu);
+
+    manager->ExitCurrentMode();
+    SetFloat(list, 0x4A6EA1A3u, 0.75f);
+    SetKey(list, 0x0534192Au, 0x0111u, 0, 0x4060B000u);
+    cPropertyList& palette = properties.List(0x0111u, 0x4060B000u);
+    UIWindowsTesting::cPropertyListStore::SetBool(palette, 0x05341B56u, false);
+    UIWindowsTesting::cPropertyListStore::SetBool(palette, 0x05341B5Au, false);
+    SetKey(palette, 0x053419DAu, 0xAAAAu, 0, 0);
+    SetKey(palette, 0x053419F1u, 0xBBBBu, 0, 0);
+    manager->SetModeById(kEditorsModeId);
+    EXPECT_FLOAT_EQ(settings.mWheelTimeLimit, 0.75f);
+    EXPECT_FALSE(settings.mbPaletteBoolA);
+    EXPECT_FALSE(settings.mbPaletteBoolB);
+    EXPECT_EQ(settings.mPaletteInstanceA, 0xAAAAu);
+    EXPECT_EQ(settings.mPaletteInstanceB, 0xBBBBu);
+}
+
+TEST_F(EditorModeFixture, TheTuningRecordReadsTheSameList)
+{
+    auto* tuning = new cEditorTuning;
+    cEditorTuning* previous = GetEditorTuning();
+    SetEditorTuning(tuning);
+    SetFloat(Config(), cEditorTuning::kHighlightFadeTime, 0.9f);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    EXPECT_FLOAT_EQ(tuning->mHighlightFadeTime, 0.9f);
+    SetEditorTuning(previous);
+    delete tuning;
+}
+
+TEST_F(EditorModeFixture, EnabledToolsComeFromTheirList)
+{
+    UIWindowsTesting::cPropertyListStore::SetUInt32Array(Config(), cAppModeEditorBase::kEnabledToolsProperty,
+                                                         {0x11u, 0x22u});
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    EXPECT_EQ(mode->GetSettings().mEnabledTools, (Ids{0x11u, 0x22u}));
+}
+
+// ---- undo history and model adoption
+
+struct UndoFixture : EditorModeFixture
+{
+    void SetUp() override
+    {
+        EditorModeFixture::SetUp();
+        ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    }
+    // A new step after naming the model.
+    void Edit(const char16_t* name)
+    {
+        mode->GetModel()->SetName(name);
+        mode->PushUndo(false, nullptr);
+    }
+    std::u16string Name() const { return mode->GetModel()->GetName(); }
+};
+
+TEST_F(UndoFixture, APushAfterTwoUndosDropsBothRedoSteps)
+{
+    Edit(u"a");
+    Edit(u"b");
+    Edit(u"c");
+    ASSERT_EQ(mode->GetUndoPosition(), 4);
+    mode->Undo(false, true);
+    mode->Undo(false, true);
+    EXPECT_EQ(Name(), u"a");
+    EXPECT_EQ(mode->GetUndoPosition(), 2);
+    EXPECT_EQ(mode->GetUndoCount(), 4u);
+    EXPECT_TRUE(mode->CanRedo());
+    Edit(u"d");
+    EXPECT_EQ(mode->GetUndoPosition(), 3);
+    EXPECT_EQ(mode->GetUndoCount(), 3u);
+    EXPECT_FALSE(mode->CanRedo());
+    EXPECT_TRUE(mode->IsModified());
+    mode->Undo(false, true);
+    EXPECT_EQ(Name(), u"a");
+}
+
+TEST_F(UndoFixture, UndoAtTheFirstStepChangesNothing)
+{
+    mode->GetModel()->SetName(u"unsaved");
+    cEditorModel* before = mode->GetModel();
+    mode->Undo(true, true);
+    EXPECT_EQ(mode->GetModel(), before);
+    EXPECT_EQ(Name(), u"unsaved");
+    EXPECT_EQ(mode->GetUndoPosition(), 1);
+}
+
+TEST_F(UndoFixture, RedoOnlyAfterAnUndoThatKeptIt)
+{
+    Edit(u"a");
+    Edit(u"b");
+    mode->Undo(false, false);
+    EXPECT_EQ(Name(), u"a");
+    EXPECT_FALSE(mode->CanRedo());
+    mode->Redo();
+    EXPECT_EQ(Name(), u"a");
+    Edit(u"b");
+    mode->Undo(false, true);
+    ASSERT_TRUE(mode->CanRedo());
+    mode->Redo();
+    EXPECT_EQ(Name(), u"b");
+    EXPECT_EQ(mode->GetUndoPosition(), 3);
+}
+
+TEST_F(UndoFixture, AFailedWritePushesNoStep)
+{
+    AppLogCapture(true);
+    Edit(u"a");
+    mode->mbFailWrites = true;
+    const bool modifiedBefore = mode->IsModified();
+    Edit(u"b");
+    Edit(u"c");
+    EXPECT_EQ(mode->GetUndoPosition(), 2);
+    EXPECT_EQ(mode->GetUndoCount(), 2u);
+    EXPECT_EQ(mode->IsModified(), modifiedBefore);
+    size_t logged = 0;
+    for (const std::string& line : AppLogLines())
+        logged += line.find("no undo step") != std::string::npos;
+    EXPECT_EQ(logged, 1u);
+    AppLogCapture(false);
+    // The undo goes back to the step that was written, not to an empty creature.
+    mode->mbFailWrites = false;
+    mode->Undo(false, true);
+    EXPECT_EQ(Name(), u"");
+    mode->Redo();
+    EXPECT_EQ(Name(), u"a");
+}
+
+TEST_F(UndoFixture, SetModelWithOneAcceptedTypeAdoptsIt)
+{
+    manager->ExitCurrentMode();
+    const Zo::ResourceKey accepted[1] = {{0x0BADF00Du, 0, 0}};
+    cPropertyList::SetArrayKey(&Config(), 0xB0351B13u, 1, accepted);
+    manager->SetModeById(kEditorsModeId);
+    auto* model = new cEditorModel;
+    model->AddRef();
+    model->mModelType = 0x1111u;
+    EXPECT_TRUE(mode->SetModel(model));
+    EXPECT_EQ(mode->GetModel(), model);
+    EXPECT_EQ(model->mModelType, 0x0BADF00Du);
+    EXPECT_TRUE(mode->IsModified());
+    EXPECT_EQ(mode->GetUndoPosition(), 1);
+    model->Release();
+
+    // A type in the list is kept as it is.
+    auto* second = new cEditorModel;
+    second->AddRef();
+    second->mModelType = 0x0BADF00Du;
+    EXPECT_FALSE(mode->SetModel(second));
+    EXPECT_FALSE(mode->IsModified());
+    second->Release();
+}
+
+TEST_F(UndoFixture, AnEmptyNameOrAForbiddenCharacterMarksTheValidity)
+{
+    ZoVariant forbidden;
+    const std::u16string text = u"#";
+    forbidden.SetString16(&text);
+    properties.List(ValidationProperty::kConfigInstance, 0).SetProperty(ValidationProperty::kForbiddenCharacters, forbidden);
+    ResetValidationConfig();
+    InitValidationConfig();
+    struct Case
+    {
+        const char16_t* name;
+        uint32_t first;
+    };
+    for (const Case& c : {Case{u"", 0x100010u}, Case{u"Fine", 0u}, Case{u"Bad#", 0x200010u}, Case{u"Fine", 0u}})
+    {
+        Edit(c.name);
+        EXPECT_EQ(mode->GetValidity()[0] & 0x300010u, c.first);
+    }
+    ResetValidationConfig();
+}
+
+} // namespace
+
+#include "ui/windows/testing/UIRootFakes.h"
+
+#include "app/kernel/AppDatabases.h"
+
+namespace {
+
+using namespace editormodetest;
+
+// The time in editor lives in the statistics record of the cache database: 8 bytes, one
+// little-endian 64-bit count.
+struct Statistics : EditorModeFixture
+{
+    void SetUp() override
+    {
+        EditorModeFixture::SetUp();
+        RegisterAppDatabase(kAppDatabaseCache, &database, nullptr);
+    }
+    void TearDown() override
+    {
+        RegisterAppDatabase(kAppDatabaseCache, nullptr, nullptr);
+        EditorModeFixture::TearDown();
+    }
+    // A second mode, initialised now (the statistics are read then).
+    cTestEditorMode* NewMode()
+    {
+        auto* extra = new cTestEditorMode;
+        extra->AddRef();
+        extra->PostInitialize(manager);
+        return extra;
+    }
+    static Zo::ResourceKey Key() { return {2, 0x02C23DF7u, 0x02C23DF7u}; }
+    UIWindowsTesting::cMemoryDatabase database;
+};
+
+TEST_F(Statistics, TheTimeInEditorIsReadAndWrittenBack)
+{
+    database.Add(Key(), {0x10, 0x27, 0, 0, 0x01, 0, 0, 0}); // 0x0000000100002710
+    cTestEditorMode* extra = NewMode();
+    EXPECT_EQ(extra->GetTimeInEditor(), 0x100002710ull);
+    extra->Enter();
+    extra->mNow += 0x1F0; // 496 ms in the editor
+    EXPECT_TRUE(extra->Shutdown());
+    const std::vector<uint8_t> expected = {0x00, 0x29, 0, 0, 0x01, 0, 0, 0}; // 0x100002710 + 0x1F0
+    ASSERT_NE(database.Find(Key()), nullptr);
+    EXPECT_EQ(*database.Find(Key()), expected);
+    extra->Release();
+}
+
+TEST_F(Statistics, AShortRecordIsIgnored)
+{
+    database.Add(Key(), {0x10, 0x27, 0, 0});
+    cTestEditorMode* extra = NewMode();
+    EXPECT_EQ(extra->GetTimeInEditor(), 0u);
+    extra->Release();
+}
+
+} // namespace
+
+namespace {
+
+using namespace editormodetest;
+
+struct Loading : EditorModeFixture
+{
+    void SetUp() override
+    {
+        EditorModeFixture::SetUp();
+        ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+        loadable = new cEditorModel;
+        loadable->AddRef();
+        loadable->SetName(u"Stored");
+    }
+    void TearDown() override
+    {
+        mode->mpLoadable = nullptr;
+        manager->SetModeById(kTrundleModeId);
+        loadable->Release();
+        EditorModeFixture::TearDown();
+    }
+    cEditorModel* loadable = nullptr;
+};
+
+TEST_F(Loading, AModelFailingTheMasksIsReleasedAndTheCalloutShown)
+{
+    cEditorModel* edited = mode->GetModel();
+    mode->mpLoadable = loadable;
+    mode->mLoadValidation[0] = 0x10; // reason 4 (the name)
+    const uint32_t masks[4] = {0x30, 0, 0, 0};
+    EXPECT_FALSE(mode->LoadModel({0x77, 0x2B978C46u, 0x40626200u}, masks, true));
+    EXPECT_EQ(mode->GetModel(), edited);
+    EXPECT_EQ(loadable->GetRefCount(), 1);
+    EXPECT_EQ(mode->GetLastCalloutMessage(), 4u);
+}
+
+TEST_F(Loading, ALoadFailureShowsItsCallout)
+{
+    cEditorModel* edited = mode->GetModel();
+    const uint32_t masks[4] = {0xFFFFFFFFu, 0, 0, 0};
+    EXPECT_FALSE(mode->LoadModel({0x77, 0x2B978C46u, 0x40626200u}, masks, true));
+    EXPECT_EQ(mode->GetModel(), edited);
+    EXPECT_EQ(mode->GetLastCalloutMessage(), 26u);
+}
+
+TEST_F(Loading, APassingModelIsAdoptedWithAFreshHistory)
+{
+    mode->mpLoadable = loadable;
+    mode->mLoadValidation[0] = 0x10;
+    const uint32_t masks[4] = {0x20, 0, 0, 0};
+    EXPECT_TRUE(mode->LoadModel({0x77, 0x2B978C46u, 0x40626200u}, masks, true));
+    EXPECT_EQ(mode->GetModel(), loadable);
+    EXPECT_EQ(mode->GetUndoPosition(), 1);
+    EXPECT_EQ(mode->GetLastCalloutMessage(), 28u);
+}
+
+TEST_F(Loading, EnterLoadsTheKeyOfTheCreatureInformation)
+{
+    manager->SetModeById(kTrundleModeId);
+    mode->mpLoadable = loadable;
+    auto* info = new cEditorCreatureInfo;
+    info->mModelKey = {0x99, 0x2B978C46u, 0x40626200u};
+    mode->SetCreatureInfo(info);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    ASSERT_EQ(mode->mLoadedKeys.size(), 1u);
+    EXPECT_EQ(mode->mLoadedKeys[0].mInstance, 0x99u);
+    EXPECT_EQ(mode->GetModel(), loadable);
+}
+
+} // namespace
+
+namespace {
+
+using namespace editormodetest;
+
+TEST_F(EditorModeFixture, AppValueElevenIsHeldAtZeroWhileTheEditorIsActive)
+{
+    AppPropertyList().SetInt32(11, 7);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    EXPECT_EQ(AppPropertyList().GetUInt32(11), 0u);
+    manager->SetModeById(kTrundleModeId);
+    EXPECT_EQ(AppPropertyList().GetUInt32(11), 7u);
+    mode->Exit();
+    EXPECT_EQ(AppPropertyList().GetUInt32(11), 7u);
+    AppPropertyList().SetInt32(11, 1);
+}
+
+TEST_F(EditorModeFixture, AnUndoAppliesItsSettingsAndAnnouncesThem)
+{
+    server.AddHandler(static_cast<Zo::Messaging::IHandler*>(&recorder), cAppModeEditorBase::kMsgEditSettingsChanged);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    mode->GetBudget()->SetCount(0, 300);
+    mode->GetModel()->SetName(u"a");
+    mode->PushUndo(false, nullptr);
+    mode->GetBudget()->SetCount(0, 100);
+    mode->Undo(false, true);
+    EXPECT_EQ(mode->GetBudget()->GetCount(0), 0); // the first step was taken with budget 0
+    mode->Redo();
+    EXPECT_EQ(mode->GetBudget()->GetCount(0), 300);
+    ASSERT_EQ(recorder.Count(cAppModeEditorBase::kMsgEditSettingsChanged), 2u);
+    const auto& last = recorder.mMessages.back();
+    EXPECT_EQ(last.mParams[0], 0u);
+    EXPECT_EQ(int32_t(last.mParams[1]), -1);
+    server.RemoveHandler(static_cast<Zo::Messaging::IHandler*>(&recorder), cAppModeEditorBase::kMsgEditSettingsChanged,
+                         Zo::Messaging::kPriorityAny);
+}
+
+} // namespace
+
+#include "app/script/modes/ICameraManager.h"
+
+namespace {
+
+using namespace editormodetest;
+using Ids = std::vector<uint32_t>;
+
+class cRecordingCameras final : public ICameraManager
+{
+public:
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override { return --mRefCount; }
+    bool Initialize(const char*) override { return true; }
+    bool Shutdown() override { return true; }
+    void SetViewer(IViewer*) override {}
+    bool SelectCameraByHash(uint32_t nameHash) override
+    {
+        mSelected.push_back(nameHash);
+        return true;
+    }
+    int32_t mRefCount = 0;
+    std::vector<uint32_t> mSelected;
+};
+cRecordingCameras gCameras;
+
+struct Cameras : EditorModeFixture
+{
+    void SetUp() override
+    {
+        gCameras.mSelected.clear();
+        SetCameraManagerFactory([]() -> ICameraManager* { return &gCameras; });
+        EditorModeFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        EditorModeFixture::TearDown();
+        SetCameraManagerFactory(nullptr);
+    }
+};
+
+TEST_F(Cameras, TheConfigurationNamesTheCameraToUse)
+{
+    SetKey(Config(), 0x300DB745u, 0x2678728Bu, 0, 0x40410100u);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    EXPECT_EQ(gCameras.mSelected, (Ids{0x2678728Bu}));
+    manager->SetModeById(kTrundleModeId);
+    Config().RemoveProperty(0x300DB745u);
+    manager->SetModeById(kEditorsModeId);
+    EXPECT_EQ(gCameras.mSelected.size(), 1u);
+}
+
+} // namespace
+
+#include "editor/tools/spine/SpinePhysicsWorld.h"
+
+namespace {
+
+using namespace editormodetest;
+
+TEST_F(EditorModeFixture, TheSpineChainIsMadeWhenTheConfigurationAsksForIt)
+{
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    EXPECT_EQ(mode->GetSpinePhysics(), nullptr);
+    manager->SetModeById(kTrundleModeId);
+
+    UIWindowsTesting::cPropertyListStore::SetBool(Config(), 0x100DE9E3u, true);
+    SetFloat(Config(), 0xD1241C36u, 0.8f);
+    SetKey(Config(), 0xD112E352u, 0x7B1C0001u, 0, 0x40606000u);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    cSpinePhysicsWorld* spine = mode->GetSpinePhysics();
+    ASSERT_NE(spine, nullptr);
+    EXPECT_FLOAT_EQ(spine->GetLinkHalfWidth(), 0.4f);
+    manager->SetModeById(kTrundleModeId);
+    EXPECT_EQ(mode->GetSpinePhysics(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,344 @@
+// Which palette items the editor shows, where a dropped part lands and what deleting a part
+// takes with it.
+
+#include "editor/mode/PartDropPoint.h"
+#include "editor/mode/tests/support/EditorModeTestSupport.h"
+
+#include "editor/model/EditorModel.h"
+#include "editor/parts/EditorRigblock.h"
+#include "editor/parts/tests/support/FakeBlockParts.h"
+
+#include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/assets/AssetLookups.h"
+#include "graphics/world/IViewer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace editormodetest;
+
+constexpr uint32_t kMappedToEditor = 0x12340000u;
+
+int32_t TestMapping(uint32_t type)
+{
+    return type == kMappedToEditor ? int32_t(0x465C50BAu) : -1;
+}
+
+struct Palettes : EditorModeFixture
+{
+    void SetUp() override
+    {
+        EditorModeFixture::SetUp();
+        SetModelTypeIdMapper(&TestMapping);
+    }
+    void TearDown() override
+    {
+        SetModelTypeIdMapper(nullptr);
+        AppPropertyList().SetBool(cAppModeEditorBase::kAppLimitsOff, false);
+        EditorModeFixture::TearDown();
+    }
+    // Enters an edit of the model type with the editor kind.
+    void EnterAs(uint32_t modelType, uint32_t kind)
+    {
+        manager->SetModeById(kTrundleModeId);
+        SetKey(properties.List(modelType, kConfigGroup), 0x100F322Fu, 0, kind, 0);
+        auto* info = new cEditorCreatureInfo;
+        info->mModelType = int32_t(modelType);
+        info->mbPaletteFilter = 1;
+        mode->SetCreatureInfo(info);
+        ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    }
+    bool Excluded(uint32_t type, uint32_t kind = 0, bool tag = false) const
+    {
+        return mode->IsPaletteItemExcluded({type, kind, tag});
+    }
+};
+
+TEST_F(Palettes, AnItemOfTheEditorsOwnTypeIsAlwaysShown)
+{
+    EnterAs(0x465C50BAu, 0x2B978C46u);
+    EXPECT_FALSE(Excluded(kMappedToEditor));
+    EXPECT_TRUE(Excluded(0x5555u));
+    mode->SetPaletteModelTypes({0x5555u});
+    EXPECT_FALSE(Excluded(0x5555u));
+    EXPECT_FALSE(Excluded(kMappedToEditor));
+}
+
+TEST_F(Palettes, EditorTypesThatLetOtherTypesIn)
+{
+    struct Case
+    {
+        uint32_t editor;
+        uint32_t item;
+        bool tag;
+        bool excluded;
+    };
+    const Case cases[] = {
+        {0x2090A11Bu, 0x1A4E0708u, false, false}, // colony air lets economic air in
+        {0x2090A11Bu, 0x441CD3E6u, false, false}, // and military air
+        {0x2090A11Bu, 0x7D433FADu, false, true},  // but not military land
+        {0xBC1041E6u, 0x9AD7D4AAu, false, false}, // colony land: cultural land
+        {0xC15695DAu, 0x2A5147A9u, false, false}, // colony water: economic water
+        {0x37E82DA1u, 0x65672ADEu, false, false}, // space creature
+        {0x9ADF00A9u, 0x65672ADEu, false, true},
+        {0x9ADF00A9u, 0xCCC35C46u, false, false},
+        {0x156276D1u, 0xCCC35C46u, false, true},
+        {0x156276D1u, 0x372E2C04u, false, false},
+        {0xE46C381Eu, 0x9EA3031Au, true, false},
+        {0xFD4902BDu, 0x9EA3031Au, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        EnterAs(c.editor, 0x24682294u);
+        EXPECT_EQ(Excluded(c.item, 0, c.tag), c.excluded) << std::hex << c.editor << " " << c.item;
+    }
+}
+
+TEST_F(Palettes, ShiftLetsTheKindInOnlyWithTheLimitsOff)
+{
+    EnterAs(0x2090A11Bu, 0x24682294u); // a vehicle editor
+    mode->OnKeyDown(cAppModeEditorBase::kKeyShift, 0);
+    EXPECT_TRUE(Excluded(0x5555u, 0x24682294u));
+    AppPropertyList().SetBool(cAppModeEditorBase::kAppLimitsOff, true);
+    EXPECT_FALSE(Excluded(0x5555u, 0x24682294u));
+    EXPECT_FALSE(Excluded(0x5555u, 0x476A98C7u)); // a UFO item in a vehicle editor
+    EXPECT_TRUE(Excluded(0x5555u, 0x2B978C46u));
+    mode->OnKeyUp(cAppModeEditorBase::kKeyShift, 0);
+    EXPECT_TRUE(Excluded(0x5555u, 0x24682294u));
+}
+
+TEST(PartDropPoint, ThePlaneInFrontOfTheModel)
+{
+    const float camera[3] = {0, -10, 0};
+    const float forward[3] = {0, 1, 0};
+    struct Case
+    {
+        float origin[3];
+        float direction[3];
+        float point[3];
+        int side;
+    };
+    // P = C + 0.9 |C| f = (0, -1, 0); the plane faces the camera.
+    const Case cases[] = {
+        {{0, -10, 0}, {0, 1, 0}, {0, -1, 0}, 0},
+        {{2, -10, 1}, {0, 1, 0}, {2, -1, 1}, 1},
+        {{0, -10, 0}, {-1, 9, 0}, {-1, -1, 0}, -1},
+        {{2, -10, 0}, {0, -1, 0}, {0, -1, 0}, 0}, // pointing away: P
+        {{2, -10, 0}, {1, 0, 0}, {0, -1, 0}, 0},  // parallel: P
+    };
+    for (const Case& c : cases)
+    {
+        const cPartDropPoint drop = ComputePartDropPoint(camera, forward, c.origin, c.direction, false);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FLOAT_EQ(drop.mPoint[i], c.point[i]) << c.origin[0] << " " << i;
+        EXPECT_EQ(drop.mSide, c.side);
+        EXPECT_EQ(drop.mbCentred, c.side == 0);
+    }
+    const cPartDropPoint noRay = ComputePartDropPoint(camera, forward, nullptr, nullptr, false);
+    EXPECT_FLOAT_EQ(noRay.mPoint[1], -1.0f);
+}
+
+TEST(PartDropPoint, AnAlignedPartSeenFromTheSideLandsOnTheSymmetryPlane)
+{
+    const float origin[3] = {10, 3, 1};
+    const float direction[3] = {-1, 0, 0};
+    // From the side (x axis): the symmetry plane.
+    const float side[3] = {10, 0, 0}, sideForward[3] = {-1, 0, 0};
+    cPartDropPoint drop = ComputePartDropPoint(side, sideForward, origin, direction, true);
+    EXPECT_FLOAT_EQ(drop.mPoint[0], 0.0f);
+    EXPECT_FLOAT_EQ(drop.mPoint[1], 3.0f);
+    EXPECT_TRUE(drop.mbCentred);
+    // Not aligned: the plane through P = (1, 0, 0).
+    drop = ComputePartDropPoint(side, sideForward, origin, direction, false);
+    EXPECT_FLOAT_EQ(drop.mPoint[0], 1.0f);
+    EXPECT_EQ(drop.mSide, 1);
+    // Aligned but seen from the front (|f.y| / horizontal = 0.96): the plane facing the camera.
+    const float front[3] = {0, -10, 0}, frontForward[3] = {0.3f, 1.0f, 0};
+    const float frontOrigin[3] = {0.5f, -10, 0}, frontDirection[3] = {0, 1, 0};
+    drop = ComputePartDropPoint(front, frontForward, frontOrigin, frontDirection, true);
+    EXPECT_GT(drop.mPoint[0], 0.0f);
+    EXPECT_LT(drop.mPoint[1], 0.0f);
+}
+
+class cFakeViewer final : public IViewer
+{
+public:
+    void Clear(uint32_t) override {}
+    void SetNearClip(float) override {}
+    void SetFarClip(float) override {}
+    void SetFieldOfView(float) override {}
+    void SetCameraTransform(const Transform&) override {}
+    void GetCameraTransform(Transform&) override {}
+    void SetClearColor(const float*) override {}
+    void SetRenderPass(int32_t, int32_t) override {}
+    void SetViewDistances(const float*) override {}
+    void GetAxes(float eye[3], float forward[3], float up[3], float right[3]) const override
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            eye[i] = mEye[i];
+            forward[i] = mForward[i];
+        }
+        (void)up;
+        (void)right;
+    }
+    bool GetSegmentUnderPoint(float x, float y, float nearPoint[3], float farPoint[3]) override
+    {
+        (void)y;
+        // A ray parallel to the view through x on the plane's x axis, or pointing back when x < 0.
+        const float dx = x < 0 ? -x : x;
+        nearPoint[0] = dx, nearPoint[1] = -10, nearPoint[2] = 0;
+        farPoint[0] = dx, farPoint[1] = x < 0 ? -20.0f : 10.0f, farPoint[2] = 0;
+        return true;
+    }
+    bool SegmentIntersectsBox(const float*, const float*, const float*, float&) override { return false; }
+    float mEye[3] = {0, -10, 0};
+    float mForward[3] = {0, 1, 0};
+};
+
+struct Parts : EditorModeFixture
+{
+    void SetUp() override
+    {
+        EditorModeFixture::SetUp();
+        manager->SetViewer(&viewer);
+        cPropertyList* item = blocks.Part(0x100);
+        PartsTest::SetKey(item, 0x3A3B9D21u, {0x101, 0, PartsTest::kBlockGroup});
+        PartsTest::SetKey(item, 0x0F48EB09u, {0x102, 0, PartsTest::kBlockGroup});
+        blocks.Part(0x101);
+        blocks.Part(0x102);
+        ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    }
+    void TearDown() override
+    {
+        manager->SetModeById(kTrundleModeId);
+        manager->SetViewer(nullptr);
+        EditorModeFixture::TearDown();
+    }
+    // Drops the item at screen x.
+    cEditorRigblock* Drop(float x)
+    {
+        cEditorRigblock* part = nullptr;
+        EXPECT_TRUE(mode->CreatePart(part, {0x100, 0, PartsTest::kBlockGroup}, x, 0, false));
+        return part;
+    }
+    PartsTest::FakeBlockParts blocks;
+    cFakeViewer viewer;
+};
+
+TEST_F(Parts, ADropOnTheSymmetryPlaneMakesACentredPart)
+{
+    cEditorRigblock* part = Drop(0.0f);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->mBlockInstanceId, 0x101u);
+    EXPECT_TRUE(part->HasFlag(15));
+    EXPECT_TRUE(part->HasFlag(1));
+    EXPECT_TRUE(part->HasFlag(9));
+    EXPECT_FLOAT_EQ(part->mPosition[0], 0.0f);
+    EXPECT_FLOAT_EQ(part->mPosition[1], -1.0f);
+    EXPECT_EQ(mode->GetModel()->GetRigblockCount(), 1);
+    part->Release();
+}
+
+TEST_F(Parts, ADropBesideThePlaneTakesTheSideKey)
+{
+    cEditorRigblock* part = Drop(2.0f);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->mBlockInstanceId, 0x102u);
+    EXPECT_FALSE(part->HasFlag(15));
+    EXPECT_FLOAT_EQ(part->mPosition[0], 2.0f);
+    part->Release();
+    // A ray pointing away lands at the plane point, on the symmetry plane.
+    part = Drop(-2.0f);
+    ASSERT_NE(part, nullptr);
+    EXPECT_FLOAT_EQ(part->mPosition[0], 0.0f);
+    EXPECT_TRUE(part->HasFlag(15));
+    part->Release();
+}
+
+TEST_F(Parts, NoPartWithoutItsBlockOrForAnAssembly)
+{
+    cEditorRigblock* part = nullptr;
+    EXPECT_FALSE(mode->CreatePart(part, {0x999, 0, PartsTest::kBlockGroup}, 0, 0, false));
+    EXPECT_EQ(part, nullptr);
+    EXPECT_FALSE(mode->CreatePart(part, {0x100, 0, PartsTest::kBlockGroup}, 0, 0, true));
+    EXPECT_EQ(mode->GetModel()->GetRigblockCount(), 0);
+}
+
+TEST_F(Parts, DeleteMarksThePartItsTwinAndTheirDependants)
+{
+    cEditorModel* model = mode->GetModel();
+    model->SetMirrorEdits(0);
+    std::vector<cEditorRigblock*> parts;
+    for (int i = 0; i < 6; ++i)
+    {
+        auto* part = new cEditorRigblock;
+        part->AddRef();
+        model->AddRigblock(part);
+        parts.push_back(part);
+    }
+    // 0 -> 1 -> 2; its twin 3 -> 4; 5 stands apart.
+    parts[0]->AddChild(parts[1]);
+    parts[1]->AddChild(parts[2]);
+    parts[3]->AddChild(parts[4]);
+    parts[0]->SetTwin(parts[3]);
+    parts[3]->SetTwin(parts[0]);
+    mode->DeletePart(parts[0]);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(parts[size_t(i)]->HasFlag(1)) << i;
+    EXPECT_FALSE(parts[5]->HasFlag(1));
+    for (cEditorRigblock* part : parts)
+        part->Release();
+}
+
+} // namespace
+
+namespace {
+
+using namespace editormodetest;
+
+TEST(GroundRaise, UpToTheMinimumWhileTheHeightLimitAllows)
+{
+    struct Case
+    {
+        float ground, top, minimum, limit, raise;
+    };
+    const Case cases[] = {
+        {-1.0f, 1.0f, 0.5f, 5.0f, 1.5f}, // lifted by 1.5, top 2.5 below 5
+        {-1.0f, 1.0f, 0.5f, 2.5f, 0.0f}, // the top would reach the limit
+        {-1.0f, 1.0f, 0.5f, 2.0f, 0.0f},
+        {0.5f, 1.0f, 0.5f, 5.0f, 0.0f},  // already there
+        {-1.0f, 1.0f, 0.0f, 5.0f, 0.0f}, // no minimum
+        {-1.0f, 1.0f, -3.0f, 5.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(GroundRaise(c.ground, c.top, c.minimum, c.limit), c.raise) << c.limit;
+}
+
+struct Ground : Parts
+{
+};
+
+TEST_F(Ground, ReplaceModelLiftsAModelBelowTheMinimumGround)
+{
+    SetFloat(Config(), 0x5E941753u, 0.5f);
+    manager->SetModeById(kTrundleModeId);
+    manager->SetModeById(kEditorsModeId);
+    blocks.SetBox(0x101, {-1, -1, -1, 1, 1, 1});
+    auto* model = new cEditorModel;
+    model->AddRef();
+    model->SetBoundsCeiling(5.0f);
+    auto* part = new cEditorRigblock;
+    part->AddRef();
+    ASSERT_TRUE(part->Setup(0x101, PartsTest::kBlockGroup, nullptr, nullptr, 1.0f, true, false, false));
+    model->AddRigblock(part);
+    const float before = model->GetBoundingBox(false).mMin[2];
+    mode->ReplaceModel(model);
+    EXPECT_FLOAT_EQ(part->mPosition[2] - 0.0f, 0.5f - before);
+    EXPECT_FLOAT_EQ(model->GetBoundingBox(false).mMin[2], 0.5f);
+    part->Release();
+    model->Release();
+}
+
+} // namespace

@@ -1,0 +1,240 @@
+#pragma once
+// The editor mode under test: a subclass of the common mode that records the set-up operations
+// it runs, keeps model snapshots as the model's name (so an undo shows which step came back) and
+// runs on its own clock; a message server that records the handler registrations of the mode; a
+// cheat manager that records the removals; and the fixture that installs them with a property
+// store and a real mode manager, where a stand-in game mode is registered too.
+
+#include "editor/mode/AppModeEditorBase.h"
+#include "editor/model/EditorModel.h"
+
+#include "app/kernel/AppServiceTables.h"
+#include "app/script/console/CheatManager.h"
+#include "app/script/modes/AppModeManager.h"
+#include "app/script/modes/IAppMode.h"
+#include "app/script/tests/support/ConsoleTestSupport.h"
+#include "app/shell/TrundleMode.h"
+#include "ui/windows/testing/PropertyListFakes.h"
+
+#include "Core/AxlKernel/messaging/MessageServer.h"
+#include "Core/AxlKernel/text/ZoVariant.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace editormodetest {
+
+class cNameSnapshot final : public cEditorModelSnapshot
+{
+public:
+    explicit cNameSnapshot(std::u16string name) : mName(std::move(name)) {}
+    std::u16string mName;
+};
+
+class cTestEditorMode : public cAppModeEditorBase
+{
+public:
+    void ReadEditorConfig() override
+    {
+        mLog.push_back("ReadEditorConfig");
+        cAppModeEditorBase::ReadEditorConfig();
+    }
+    void SetupSceneEffects() override { mLog.push_back("SetupSceneEffects"); }
+    void InitializeUI() override { mLog.push_back("InitializeUI"); }
+    void BuildPalettes() override { mLog.push_back("BuildPalettes"); }
+    void SetupCameraControls() override
+    {
+        mLog.push_back("SetupCameraControls");
+        cAppModeEditorBase::SetupCameraControls();
+    }
+    void CreateEditorHelpers() override
+    {
+        mLog.push_back("CreateEditorHelpers");
+        cAppModeEditorBase::CreateEditorHelpers();
+    }
+    void CreateRollovers() override { mLog.push_back("CreateRollovers"); }
+    void RegisterCheats() override
+    {
+        mLog.push_back("RegisterCheats");
+        cAppModeEditorBase::RegisterCheats();
+    }
+
+    using cAppModeEditorBase::mSubMode;
+    using cAppModeEditorBase::mbModified;
+    using cAppModeEditorBase::PushUndo;
+
+    std::vector<std::string> mLog;
+    bool mbFailWrites = false;
+    uint64_t mNow = 1000;
+
+protected:
+    cEditorModelSnapshot* WriteModelSnapshot(cEditorModel& model) override
+    {
+        if (mbFailWrites)
+            return nullptr;
+        return new cNameSnapshot(model.GetName());
+    }
+    cEditorModel* ReadModelSnapshot(const cEditorModelSnapshot& snapshot) override
+    {
+        auto* model = new cEditorModel;
+        model->AddRef();
+        model->SetName(static_cast<const cNameSnapshot&>(snapshot).mName.c_str());
+        return model;
+    }
+    uint64_t ReadClock() override { return mNow; }
+    void GetModelMeasures(int32_t& m1, int32_t& m2, int32_t& m3, float& m4, int32_t& m5) override
+    {
+        m1 = mMeasures[0];
+        m2 = mMeasures[1];
+        m3 = mMeasures[2];
+        m4 = mComplexity;
+        m5 = mMeasures[3];
+    }
+
+    bool LoadModelFromKey(const Zo::ResourceKey& key, cEditorModel*& model, uint32_t validation[4]) override
+    {
+        mLoadedKeys.push_back(key);
+        if (!mpLoadable)
+            return cAppModeEditorBase::LoadModelFromKey(key, model, validation);
+        mpLoadable->AddRef();
+        model = mpLoadable;
+        std::copy(std::begin(mLoadValidation), std::end(mLoadValidation), validation);
+        return true;
+    }
+
+public:
+    // The model a load gives (null: the load fails) and its validation words.
+    cEditorModel* mpLoadable = nullptr;
+    uint32_t mLoadValidation[4] = {};
+    std::vector<Zo::ResourceKey> mLoadedKeys;
+    int32_t mMeasures[4] = {}; // M1, M2, M3, M5
+    float mComplexity = 0.0f;  // M4
+};
+
+// Records which ids the mode registered and removed, in order.
+class cRecordingServer final : public Zo::Messaging::MessageServer
+{
+public:
+    using Zo::Messaging::MessageServer::AddHandler;
+    using Zo::Messaging::MessageServer::RemoveHandler;
+    bool AddHandler(Zo::Messaging::IHandler* handler, uint32_t messageId) override
+    {
+        if (handler == mpWatched)
+            mAdded.push_back(messageId);
+        return Zo::Messaging::MessageServer::AddHandler(handler, messageId);
+    }
+    bool RemoveHandler(Zo::Messaging::IHandler* handler, uint32_t messageId, int32_t priority) override
+    {
+        if (handler == mpWatched)
+            mRemoved.push_back(messageId);
+        return Zo::Messaging::MessageServer::RemoveHandler(handler, messageId, priority);
+    }
+    Zo::Messaging::IHandler* mpWatched = nullptr;
+    std::vector<uint32_t> mAdded;
+    std::vector<uint32_t> mRemoved;
+};
+
+class cRecordingCheats final : public CheatManager
+{
+public:
+    void UnregisterCommand(const char* name) override
+    {
+        mRemoved.push_back(name);
+        CheatManager::UnregisterCommand(name);
+    }
+    std::vector<std::string> mRemoved;
+};
+
+// A mode that only counts how often it is entered.
+class cStandInMode final : public IAppMode
+{
+public:
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override { return --mRefCount; }
+    bool Initialize() override { return true; }
+    bool PostInitialize(AppModeManager*) override { return true; }
+    bool Shutdown() override { return true; }
+    bool Enter() override
+    {
+        ++mEnters;
+        return true;
+    }
+    void Exit() override {}
+    int32_t mRefCount = 0;
+    int32_t mEnters = 0;
+};
+
+inline constexpr uint32_t kEditorsModeId = 0x00DBDBA1u;
+inline constexpr uint32_t kConfigGroup = 0x40600100u;
+
+struct EditorModeFixture : ::testing::Test
+{
+    void SetUp() override
+    {
+        server.Init();
+        mpPreviousServer = Zo::Messaging::SetMessageServer(&server);
+        SetMessageManager(&server);
+        cheats = new cRecordingCheats;
+        cheats->Init();
+        cheats->AddListener(&listener);
+        SetCheatManager(cheats);
+        SetPropertyManager(&properties);
+        manager = new AppModeManager;
+        manager->Init();
+        mode = new cTestEditorMode;
+        mode->AddRef();
+        server.mpWatched = static_cast<Zo::Messaging::IHandler*>(mode);
+        manager->AddMode(&game, kTrundleModeId, "Trundle");
+        manager->AddMode(mode, kEditorsModeId, "Editors");
+        manager->PostInitializeModes();
+        server.AddHandler(static_cast<Zo::Messaging::IHandler*>(&recorder), kMsgEditorCreationSaved);
+        server.AddHandler(static_cast<Zo::Messaging::IHandler*>(&recorder), cAppModeEditorBase::kMsgSetAppMode);
+    }
+    void TearDown() override
+    {
+        manager->Shutdown();
+        manager->Release();
+        mode->Release();
+        server.RemoveHandler(static_cast<Zo::Messaging::IHandler*>(&recorder), kMsgEditorCreationSaved,
+                             Zo::Messaging::kPriorityAny);
+        server.RemoveHandler(static_cast<Zo::Messaging::IHandler*>(&recorder), cAppModeEditorBase::kMsgSetAppMode,
+                             Zo::Messaging::kPriorityAny);
+        SetPropertyManager(nullptr);
+        SetCheatManager(nullptr);
+        cheats->Release();
+        SetMessageManager(nullptr);
+        Zo::Messaging::SetMessageServer(mpPreviousServer);
+        server.Shutdown();
+    }
+
+    // The configuration list of the base mode's model type.
+    cPropertyList& Config() { return properties.List(cAppModeEditorBase::kBaseModelTypeId, kConfigGroup); }
+    static void SetFloat(cPropertyList& list, uint32_t id, float value) { list.SetProperty(id, ZoVariant(value)); }
+    static void SetKey(cPropertyList& list, uint32_t id, uint32_t instance, uint32_t type, uint32_t group)
+    {
+        ZoVariant key;
+        key.SetKey(ZoVariant::Key{{instance, type, group}});
+        list.SetProperty(id, key);
+    }
+    // Runs a console line and answers what the console printed.
+    std::string Run(const char* line)
+    {
+        listener.mText.clear();
+        cheats->ExecuteLine(line);
+        return listener.mText;
+    }
+
+    cRecordingServer server;
+    Zo::Messaging::MessageServer* mpPreviousServer = nullptr;
+    testsupport::RecordingListener listener;
+    testsupport::MessageRecorder recorder;
+    cRecordingCheats* cheats = nullptr;
+    UIWindowsTesting::cPropertyListStore properties;
+    AppModeManager* manager = nullptr;
+    cTestEditorMode* mode = nullptr;
+    cStandInMode game;
+};
+
+} // namespace editormodetest
