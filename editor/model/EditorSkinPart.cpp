@@ -9,6 +9,7 @@
 #include "editor/parts/EditorRigblock.h"
 #include "graphics/core/renderer/DrawStatistics.h"
 #include "graphics/world/DrawEntries.h"
+#include "graphics/world/IEditorModelWorld.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -79,11 +80,29 @@ SkinModelRegistry& SkinModelRegistrySlot()
     return sRegistry;
 }
 
+SkinBuildService& SkinBuildServiceSlot()
+{
+    static SkinBuildService sService;
+    return sService;
+}
+
 cOVEditorSkinPart::cOVEditorSkinPart() : mTimer(Zo::StdC::Stopwatch::kUnitsTicks, false) {}
 
 cOVEditorSkinPart::~cOVEditorSkinPart()
 {
     UnregisterSkin();
+    SetParts({});
+}
+
+void cOVEditorSkinPart::SetParts(const tEditorVector<cEditorRigblock*>& parts)
+{
+    for (cEditorRigblock* part : parts)
+        if (part)
+            part->AddRef();
+    for (cEditorRigblock* part : mParts)
+        if (part)
+            part->Release();
+    mParts = parts;
 }
 
 void cOVEditorSkinPart::RegisterSkin(uint32_t instance, uint32_t group, bool built)
@@ -100,11 +119,52 @@ void cOVEditorSkinPart::RegisterSkin(uint32_t instance, uint32_t group, bool bui
 
 void cOVEditorSkinPart::UnregisterSkin()
 {
+    if (mpInstance && mpWorld) {
+        mpWorld->RemoveInstance(mpInstance, 0);
+        mpWorld->FreeInstance(mpInstance);
+    }
+    mpInstance = nullptr;
+    mpWorld = nullptr;
     const SkinModelRegistry& registry = SkinModelRegistrySlot();
     if (mbRegistered && registry.mUnregister)
         registry.mUnregister(mInstanceId, mGroupId);
     mbRegistered = false;
     mInstanceId = 0;
+}
+
+bool cOVEditorSkinPart::BuildFromParts(const tEditorVector<cEditorRigblock*>& parts, bool force)
+{
+    SetParts(parts);
+    ++mBuildCount;
+    const SkinBuildService& service = SkinBuildServiceSlot();
+    return service.mBuildFromParts && service.mBuildFromParts(this, parts, force);
+}
+
+void cOVEditorSkinPart::CreateSkinInstance(IEditorModelWorld* world)
+{
+    if (mpInstance || mInstanceId == 0 || !world)
+        return;
+    mpInstance = world->CreateInstance(mInstanceId, mGroupId, 0);
+    mpWorld = mpInstance ? world : nullptr;
+    if (mpInstance)
+        mpInstance->mFlags |= 0x400;
+}
+
+EditorInstance* cOVEditorSkinPart::SetSkinVisible(bool visible)
+{
+    if (!mpInstance)
+        return nullptr;
+    if (visible)
+        mpInstance->mFlags |= EditorInstance::kFlagVisible;
+    else
+        mpInstance->mFlags &= ~EditorInstance::kFlagVisible;
+    return mpInstance;
+}
+
+void cOVEditorSkinPart::SetSkinMaterial(uint32_t material)
+{
+    mMaterialId = material;
+    mbHasMaterial = true;
 }
 
 void cOVEditorSkinPart::SetSkinFloats(float a, float b)

@@ -16,6 +16,8 @@
 #include <cstdint>
 
 class cEditorRigblock;
+class IEditorModelWorld;
+struct EditorInstance;
 class cModelDescription;
 class cPropertyList;
 struct cDrawStatistics;
@@ -64,6 +66,15 @@ struct SkinModelRegistry
 // The registry in force; empty (nothing registered) until the graphics provide one.
 SkinModelRegistry& SkinModelRegistrySlot();
 
+// The skinner's build of a skin from a list of parts (force: rebuild even when nothing changed);
+// empty until the skinner provides it, when a build does nothing and fails.
+struct SkinBuildService
+{
+    bool (*mBuildFromParts)(class cOVEditorSkinPart* skin, const tEditorVector<cEditorRigblock*>& parts,
+                            bool force) = nullptr;
+};
+SkinBuildService& SkinBuildServiceSlot();
+
 class cOVEditorSkinPart : public cSkinnerRequest
 {
 public:
@@ -78,6 +89,17 @@ public:
     void RegisterSkin(uint32_t instance, uint32_t group, bool built);
     // Removes the generated model and clears the instance id.
     void UnregisterSkin();
+    // The parts the skin is built from, each held with a reference.
+    void SetParts(const tEditorVector<cEditorRigblock*>& parts);
+    const tEditorVector<cEditorRigblock*>& GetParts() const { return mParts; }
+    // Keeps the parts and has the skinner build the skin from them.
+    bool BuildFromParts(const tEditorVector<cEditorRigblock*>& parts, bool force);
+    // Asks the world for the skin's instance (once, and only for an instance id other than 0)
+    // and marks it as a skin (flag 0x400).
+    void CreateSkinInstance(IEditorModelWorld* world);
+    // Sets or clears the instance's visible flag; the instance, or null without one.
+    EditorInstance* SetSkinVisible(bool visible);
+    void SetSkinMaterial(uint32_t material);
     // a above 0 replaces the first float; b above 0 the second and third.
     void SetSkinFloats(float a, float b);
     // Built, not finished, and at least 0.2 s on the timer.
@@ -97,7 +119,6 @@ public:
     // DrawSkin through the graphics core's ring, when the skin has a material.
     void Dispatch(cDrawStatistics* statistics);
 
-    tEditorVector<cEditorRigblock*> mParts;
     uint32_t mMaterialId = 0;
     bool mbHasMaterial = false;
     uint32_t mInstanceId = 0;
@@ -110,8 +131,12 @@ public:
     SkinTriangleArrays mSkin;
     bool mbHasSkin = false;
     ISkinPointQuery* mPointQuery = nullptr;
+    EditorInstance* mpInstance = nullptr;
+    IEditorModelWorld* mpWorld = nullptr;
+    uint32_t mBuildCount = 0;
 
 private:
+    tEditorVector<cEditorRigblock*> mParts;
     Zo::StdC::Stopwatch mTimer;
     bool mbRegistered = false;
 };

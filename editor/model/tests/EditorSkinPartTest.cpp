@@ -181,7 +181,7 @@ TEST_F(SkinFixture, PartAtSkinPoint)
     cEditorRigblock* c = tree.Make();
     const float far[3] = {50, 0, 0};
     a->SetPosition(far);
-    skin->mParts = {a, b, c};
+    skin->SetParts({a, b, c});
     skin->mPartIndices = {0, 1, 1, 2};
     FixedPointQuery query;
     skin->mPointQuery = &query;
@@ -203,9 +203,13 @@ TEST_F(SkinFixture, PartAtSkinPoint)
         query.mOwners = k.owners;
         EXPECT_EQ(skin->FindPartAtSkinPoint(point), k.expected) << k.owners.size();
     }
-    skin->mParts = {b, c};
+    skin->SetParts({b, c});
     query.mOwners.clear();
     EXPECT_EQ(skin->FindPartAtSkinPoint(point), nullptr);
+    EXPECT_EQ(b->GetRefCount(), 2);
+    skin->SetParts({});
+    EXPECT_EQ(a->GetRefCount(), 1);
+    EXPECT_EQ(b->GetRefCount(), 1);
 }
 
 struct Calls

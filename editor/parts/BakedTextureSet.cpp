@@ -1,0 +1,271 @@
+#include "editor/parts/BakedTextureSet.h"
+
+#include "editor/model/EditorModel.h"
+#include "editor/model/EditorSkinPart.h"
+#include "editor/parts/EditorRigblock.h"
+#include "editor/parts/RigblockCollections.h"
+
+#include <cstring>
+
+namespace {
+
+cOVEditorSkinPart* NewSkin()
+{
+    auto* skin = new cOVEditorSkinPart;
+    skin->AddRef();
+    return skin;
+}
+
+bool SameTransform(const Transform& stored, const cEditorRigblock* part)
+{
+    return stored.mScale == part->mScale && std::memcmp(stored.mPosition, part->mPosition, sizeof stored.mPosition) == 0 &&
+           std::memcmp(stored.mRotation.m, part->mOrientation.m, sizeof stored.mRotation.m) == 0;
+}
+
+uint32_t PiecesMaterial(uint8_t piecesMode, uint8_t piecesModeB)
+{
+    if (piecesMode && piecesModeB)
+        return kPiecesMaterialBoth;
+    if (piecesMode)
+        return kPiecesMaterialFirst;
+    if (piecesModeB)
+        return kPiecesMaterialSecond;
+    return kPiecesMaterialNone;
+}
+
+} // namespace
+
+cBakedTextureSet::cBakedTextureSet() : mpPiecesSkin(NewSkin()), mpMainSkin(NewSkin())
+{
+    mpPiecesSkin->mbInflate = true;
+}
+
+cBakedTextureSet::~cBakedTextureSet()
+{
+    ClearPieces();
+    for (LimbSkin& pair : mPartSkins) {
+        SetPartOfPair(pair, nullptr);
+        pair.mSkin->Release();
+    }
+    mpPiecesSkin->Release();
+    mpMainSkin->Release();
+}
+
+int32_t cBakedTextureSet::AddRef()
+{
+    return ++mRefCount;
+}
+
+int32_t cBakedTextureSet::Release()
+{
+    if (mRefCount <= 1) {
+        delete this;
+        return 0;
+    }
+    return --mRefCount;
+}
+
+void cBakedTextureSet::SetUp(void* owner, cEditorModel* model, IEditorModelWorld* world)
+{
+    mpOwner = owner;
+    mpModel = model;
+    mpModelWorld = world;
+    mpPiecesSkin->RegisterSkin(kPiecesSkinMesh, kSkinMeshGroup, true);
+    mpMainSkin->RegisterSkin(kMainSkinMesh, kSkinMeshGroup, true);
+}
+
+void cBakedTextureSet::Reset()
+{
+    SetActive(false);
+    mpModel = nullptr;
+    mpModelWorld = nullptr;
+    mpPiecesSkin->UnregisterSkin();
+    mpMainSkin->UnregisterSkin();
+    while (!mPartSkins.empty()) {
+        LimbSkin& pair = mPartSkins.back();
+        pair.mSkin->UnregisterSkin();
+        SetPartOfPair(pair, nullptr);
+        pair.mSkin->Release();
+        mPartSkins.pop_back();
+    }
+    ClearPieces();
+}
+
+bool cBakedTextureSet::SetActive(bool active)
+{
+    if (active == mbActive)
+        return false;
+    if (active)
+        Update(true, 0, 0);
+    mbActive = active;
+    return true;
+}
+
+void cBakedTextureSet::ClearPieces()
+{
+    for (cEditorRigblock* part : mPieceParts)
+        part->Release();
+    mPieceParts.clear();
+    mPieceTransforms.clear();
+}
+
+void cBakedTextureSet::SetPartOfPair(LimbSkin& pair, cEditorRigblock* part)
+{
+    if (part)
+        part->AddRef();
+    if (pair.mPart)
+        pair.mPart->Release();
+    pair.mPart = part;
+}
+
+void cBakedTextureSet::UpdatePieces(uint8_t piecesMode, uint8_t piecesModeB)
+{
+    if (!mpModel || !mpModelWorld)
+        return;
+    tEditorVector<cEditorRigblock*> pieces;
+    for (cEditorRigblock* part : mpModel->GetRigblocks())
+        if (part && part->IsShown() && part->HasFlag(cEditorRigblock::kFlagBody))
+            pieces.push_back(part);
+    bool unchanged = pieces.size() == mPieceParts.size();
+    for (size_t i = 0; unchanged && i < pieces.size(); ++i)
+        unchanged = pieces[i] == mPieceParts[i] && SameTransform(mPieceTransforms[i], pieces[i]);
+    if (!unchanged) {
+        ClearPieces();
+        for (cEditorRigblock* part : pieces) {
+            part->AddRef();
+            mPieceParts.push_back(part);
+            Transform transform;
+            transform.SetPosition(part->mPosition);
+            transform.SetScale(part->mScale);
+            transform.SetRotation(part->mOrientation);
+            mPieceTransforms.push_back(transform);
+        }
+        mpPiecesSkin->BuildFromParts(pieces, false);
+        mpPiecesSkin->CreateSkinInstance(mpModelWorld);
+    }
+    mpPiecesSkin->SetSkinVisible(piecesMode != 0 || piecesModeB != 0);
+    mpPiecesSkin->SetSkinMaterial(PiecesMaterial(piecesMode, piecesModeB));
+}
+
+void cBakedTextureSet::Update(bool forceMainSkin, uint8_t piecesMode, uint8_t piecesModeB)
+{
+    UpdatePieces(piecesMode, piecesModeB);
+    if (!mpModel)
+        return;
+    tEditorVector<cEditorRigblock*> mainParts;
+    tEditorVector<bool> used(mPartSkins.size(), false);
+    bool rebuild = false;
+    // A copy: building skins does not change the list, but a part's references may.
+    const tEditorVector<cEditorRigblock*> parts = mpModel->GetRigblocks();
+    for (cEditorRigblock* part : parts) {
+        if (!part || !part->IsShown())
+            continue;
+        if (part->SelfOrAncestorHasFlags()) {
+            mainParts.push_back(part);
+            if (part->HasFlag(cEditorRigblock::kFlagOwnSkin) && part->HasFlag(cEditorRigblock::kFlagChanged))
+                rebuild = true;
+            continue;
+        }
+        if (part->GetParent() || !part->HasFlag(cEditorRigblock::kFlagSegment) ||
+            !part->HasFlag(cEditorRigblock::kFlagOwnSkin))
+            continue;
+        size_t index = mPartSkins.size();
+        size_t lastFree = mPartSkins.size();
+        for (size_t i = 0; i < mPartSkins.size(); ++i) {
+            if (mPartSkins[i].mPart == part) {
+                index = i;
+                break;
+            }
+            if (!mPartSkins[i].mPart)
+                lastFree = i;
+        }
+        if (index == mPartSkins.size())
+            index = lastFree;
+        if (index == mPartSkins.size()) {
+            LimbSkin pair;
+            pair.mSkin = NewSkin();
+            pair.mSkin->SetSkinMaterial(mMaterialId);
+            pair.mSkin->SetSkinFloats(mEdgeWidthA, mEdgeWidthB);
+            pair.mSkin->RegisterSkin(kLimbSkinMeshBase + uint32_t(index), kSkinMeshGroup, true);
+            pair.mSkin->CreateSkinInstance(mpModelWorld);
+            pair.mSkin->SetSkinVisible(false);
+            mPartSkins.push_back(pair);
+            used.push_back(false);
+        }
+        LimbSkin& pair = mPartSkins[index];
+        if (pair.mPart != part) {
+            SetPartOfPair(pair, part);
+            pair.mSkin->SetSkinVisible(true);
+        }
+        used[index] = true;
+        tEditorVector<cEditorRigblock*> limb{part};
+        const bool changed = CollectVisibleFlag10And11Parts(part, limb);
+        if (changed || pair.mSkin->IsSkinOverdue())
+            pair.mSkin->BuildFromParts(limb, false);
+    }
+    if (rebuild)
+        mpMainSkin->RestartSkinTimer();
+    if (mpMainSkin->IsSkinOverdue() || mpModel->mbSpecialRigblockRemoved || forceMainSkin || rebuild) {
+        mpMainSkin->BuildFromParts(mainParts, forceMainSkin);
+        mpMainSkin->CreateSkinInstance(mpModelWorld);
+    }
+    for (size_t i = 0; i < mPartSkins.size(); ++i)
+        if (mPartSkins[i].mPart && !used[i]) {
+            SetPartOfPair(mPartSkins[i], nullptr);
+            mPartSkins[i].mSkin->SetSkinVisible(false);
+        }
+    for (cEditorRigblock* part : parts)
+        if (part)
+            part->SetFlag(cEditorRigblock::kFlagChanged, false);
+    mpModel->mbSpecialRigblockRemoved = 0;
+}
+
+cOVEditorSkinPart* cBakedTextureSet::GetSkin(int32_t which) const
+{
+    return which == 0 ? mpPiecesSkin : which == 1 ? mpMainSkin : nullptr;
+}
+
+void cBakedTextureSet::SetMaterial(uint32_t material)
+{
+    mMaterialId = material;
+    mpPiecesSkin->SetSkinMaterial(material);
+    mpMainSkin->SetSkinMaterial(material);
+    for (LimbSkin& pair : mPartSkins)
+        pair.mSkin->SetSkinMaterial(material);
+}
+
+void cBakedTextureSet::SetEdgeWidths(float a, float b)
+{
+    mEdgeWidthA = a;
+    mPieceEdgeWidth = b;
+    mEdgeWidthB = b;
+    mpPiecesSkin->SetSkinFloats(b, b);
+    mpMainSkin->SetSkinFloats(a, b);
+    for (LimbSkin& pair : mPartSkins)
+        pair.mSkin->SetSkinFloats(a, b);
+}
+
+void cBakedTextureSet::SetMaterialForPart(cEditorRigblock* part, uint32_t material)
+{
+    for (LimbSkin& pair : mPartSkins) {
+        if (!pair.mPart)
+            continue;
+        for (cEditorRigblock* listed : pair.mSkin->GetParts())
+            if (listed == part) {
+                pair.mSkin->SetSkinMaterial(material);
+                return;
+            }
+    }
+}
+
+cEditorRigblock* cBakedTextureSet::FindPartInSkins(int32_t kind, const float point[3])
+{
+    if (kind == 0 || kind == 1)
+        return GetSkin(kind)->FindPartAtSkinPoint(point);
+    if (kind != 2)
+        return nullptr;
+    for (LimbSkin& pair : mPartSkins)
+        if (cEditorRigblock* found = pair.mSkin->FindPartAtSkinPoint(point))
+            return found;
+    return nullptr;
+}
