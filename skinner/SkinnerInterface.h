@@ -36,3 +36,60 @@ public:
 protected:
     ~ISkinPointQuery() = default;
 };
+
+// A paint-and-bake job: the skinner's paint system renders the creature's diffuse, normal and
+// specular textures from the main skin. Counted; the block data manager's bake queue holds it
+// while it runs.
+class cOVEditorSkinPart;
+struct cPaintBakeJob
+{
+    int32_t AddRef() { return ++mUseCount; }
+    int32_t Release()
+    {
+        if (mUseCount <= 1) {
+            delete this;
+            return 0;
+        }
+        return --mUseCount;
+    }
+    bool IsRunning() const { return !mbCancelled && !mbFinished; }
+
+    int32_t mUseCount = 0;
+    cOVEditorSkinPart* mpMainSkin = nullptr;
+    uint32_t mTextureKey[3] = {0, 0, 0}; // instance, type, group
+    uint32_t mSkinEffects[4] = {0, 0, 0, 0};
+    uint32_t mEffectSeeds[4] = {1234, 1234, 1234, 1234};
+    float mColors[3][3] = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}};
+    uint32_t mTextureSize = 0;
+    int32_t mValue = -1;
+    bool mbNotFlora = false;
+    bool mbPropertyOptionA = false;
+    bool mbPropertyOptionB = false;
+    bool mbDetailOption = false;
+    bool mbFurtherOptionA = false;
+    bool mbFurtherOptionB = false;
+    bool mbCancelled = false;
+    bool mbFinished = false;
+    bool mbSpare = false;
+    float mBakeFloats[3] = {1.0f, 0, 0};
+    uint32_t mFurtherWords[2] = {0, 0};
+};
+
+// The paint system's hold on its jobs and results.
+class IPaintSystem
+{
+public:
+    // Marks the job cancelled and, when it is the current job, stops and releases it.
+    virtual void CancelJob(cPaintBakeJob* job) = 0;
+    // Releases the texture result of its last job.
+    virtual void DropResult() = 0;
+
+protected:
+    ~IPaintSystem() = default;
+};
+// The paint system in force, or null while the skinner has none.
+inline IPaintSystem*& PaintSystemSlot()
+{
+    static IPaintSystem* sSystem = nullptr;
+    return sSystem;
+}

@@ -5,6 +5,19 @@
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/RigblockCollections.h"
 
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/IPropertyManager.h"
+#include "app/kernel/PropertyList.h"
+#include "app/kernel/assets/AssetLookups.h"
+#include "bake/IBlockDataManager.h"
+#include "editor/model/EditorSingletons.h"
+#include "editor/model/ModelDataConversion.h"
+#include "editor/model/files/ModelKinds.h"
+#include "skinner/SkinnerInterface.h"
+
+#include <algorithm>
+
 #include <cstring>
 
 namespace {
@@ -42,6 +55,7 @@ cBakedTextureSet::cBakedTextureSet() : mpPiecesSkin(NewSkin()), mpMainSkin(NewSk
 
 cBakedTextureSet::~cBakedTextureSet()
 {
+    StopJob();
     ClearPieces();
     for (LimbSkin& pair : mPartSkins) {
         SetPartOfPair(pair, nullptr);
@@ -95,9 +109,88 @@ bool cBakedTextureSet::SetActive(bool active)
 {
     if (active == mbActive)
         return false;
-    if (active)
+    if (active) {
         Update(true, 0, 0);
+        if (IPaintSystem* paint = PaintSystemSlot())
+            paint->DropResult();
+    } else {
+        StopJob();
+        if (IPaintSystem* paint = PaintSystemSlot())
+            paint->DropResult();
+    }
     mbActive = active;
+    return true;
+}
+
+void cBakedTextureSet::StopJob()
+{
+    if (!mpBakeJob)
+        return;
+    if (mpBakeJob->IsRunning()) {
+        if (IPaintSystem* paint = PaintSystemSlot())
+            paint->CancelJob(mpBakeJob);
+        else
+            mpBakeJob->mbCancelled = true;
+    }
+    mpBakeJob->Release();
+    mpBakeJob = nullptr;
+}
+
+bool cBakedTextureSet::IsBakeRunning() const
+{
+    return mpBakeJob && mpBakeJob->IsRunning();
+}
+
+bool cBakedTextureSet::StartBake(cEditorModel* model)
+{
+    if (!mbActive || !model)
+        return false;
+    StopJob();
+    cDirectPropertyList& app = AppPropertyList();
+    auto* job = new cPaintBakeJob;
+    job->AddRef();
+    job->mpMainSkin = mpMainSkin;
+    std::copy(mTextureKey, mTextureKey + 3, job->mTextureKey);
+    const uint32_t kind = model->mKey.mType;
+    job->mbNotFlora = kind != ModelKind::kFlora;
+    const bool propertyOptions = kind == ModelKind::kCell ? false : app.GetBool(kBakePropertyOptions);
+    job->mbPropertyOptionA = propertyOptions;
+    job->mbPropertyOptionB = propertyOptions;
+    job->mTextureSize = std::max<uint32_t>(64, app.GetUInt32(kBakeTextureSize));
+    if (app.HasProperty(kBakeValue))
+        job->mValue = int32_t(app.GetUInt32(kBakeValue));
+    job->mbDetailOption = !app.HasProperty(kBakeDetailOption) || app.GetBool(kBakeDetailOption);
+    for (int i = 0; i < 3; ++i) {
+        const ModelColor colour = model->GetSkinColor(i);
+        job->mColors[i][0] = colour.r;
+        job->mColors[i][1] = colour.g;
+        job->mColors[i][2] = colour.b;
+        job->mSkinEffects[i] = model->GetSkinEffect(i);
+        job->mEffectSeeds[i] = model->GetSkinEffectSeed(i);
+    }
+    const int32_t typeList = MapModelTypeId(model->mModelType);
+    cPropertyList* list = nullptr;
+    if (IPropertyManager* properties = GetPropertyManager();
+        properties && typeList != -1 &&
+        properties->GetPropertyList(uint32_t(typeList), kModelTypeConfigurationGroup, list) && list) {
+        uint32_t count = 0;
+        const uint32_t* defaults = nullptr;
+        if (cPropertyList::GetArrayUInt32(list, kTypeDefaultSkinEffects, count, defaults))
+            for (uint32_t i = 0; i < 3 && i < count; ++i)
+                if (job->mSkinEffects[i] == 0)
+                    job->mSkinEffects[i] = defaults[i];
+        list->Release();
+    }
+    if (kind == ModelKind::kCreature)
+        job->mSkinEffects[3] = kCreatureFourthEffect;
+    else if (kind == ModelKind::kCell)
+        job->mSkinEffects[3] = job->mSkinEffects[2] = job->mSkinEffects[1] = 0;
+    IBlockDataManager* blocks = GetBlockDataManager();
+    if (!blocks || !blocks->QueueBakeJob(job)) {
+        job->Release();
+        return false;
+    }
+    mpBakeJob = job;
     return true;
 }
 

@@ -15,6 +15,7 @@
 
 class cEditorModel;
 class cOVEditorSkinPart;
+struct cPaintBakeJob;
 class IEditorModelWorld;
 
 inline constexpr uint32_t kSkinMeshGroup = 0xEFEB80ECu;
@@ -26,6 +27,18 @@ inline constexpr uint32_t kPiecesMaterialNone = 0xCA9BB36Fu;
 inline constexpr uint32_t kPiecesMaterialFirst = 0x154A1133u;
 inline constexpr uint32_t kPiecesMaterialSecond = 0x5097CFD3u;
 inline constexpr uint32_t kPiecesMaterialBoth = 0xC276B918u;
+// The type and group of the baked textures' key.
+inline constexpr uint32_t kBakedTextureType = 0x2F4E681Cu;
+inline constexpr uint32_t kBakedTextureGroup = 0x40602900u;
+// Application properties the bake reads.
+inline constexpr uint32_t kBakeKeepPlaceholders = 0x42D842C9u;
+inline constexpr uint32_t kBakePropertyOptions = 0x2853E342u;
+inline constexpr uint32_t kBakeTextureSize = 0xB8864EACu;
+inline constexpr uint32_t kBakeValue = 0x02D89C89u;
+inline constexpr uint32_t kBakeDetailOption = 0xDA9BC8A9u;
+// The type list's default skin effects, and the creature's fourth effect.
+inline constexpr uint32_t kTypeDefaultSkinEffects = 0x05E68C2Eu;
+inline constexpr uint32_t kCreatureFourthEffect = 0xD723B947u;
 
 class cBakedTextureSet final : public IPartSkins, public cEditorAllocated
 {
@@ -47,6 +60,12 @@ public:
     // Rebuilds what changed; the pieces skin is shown and takes its material by the two modes.
     // Clears every part's change flag and the model's removed-part byte.
     void Update(bool forceMainSkin, uint8_t piecesMode, uint8_t piecesModeB);
+
+    // Starts a paint-and-bake job of the model's textures from the main skin (a running one is
+    // cancelled first); false when the set is inactive or the bake queue refuses the job.
+    bool StartBake(cEditorModel* model);
+    bool IsBakeRunning() const;
+    cPaintBakeJob* GetBakeJob() const { return mpBakeJob; }
 
     // 0 the pieces skin, 1 the main skin, else null.
     cOVEditorSkinPart* GetSkin(int32_t which) const;
@@ -74,8 +93,10 @@ public:
     float mPieceEdgeWidth = 0.028f;
     float mEdgeWidthA = 0.05f;
     float mEdgeWidthB = 0.028f;
+    uint32_t mTextureKey[3] = {0, 0, 0};
 
 private:
+    void StopJob();
     ~cBakedTextureSet();
     void UpdatePieces(uint8_t piecesMode, uint8_t piecesModeB);
     void ClearPieces();
@@ -87,5 +108,6 @@ private:
     tEditorVector<Transform> mPieceTransforms;
     tEditorVector<cEditorRigblock*> mPieceParts; // one reference each
     tEditorVector<LimbSkin> mPartSkins;
+    cPaintBakeJob* mpBakeJob = nullptr; // one reference
     bool mbActive = false;
 };

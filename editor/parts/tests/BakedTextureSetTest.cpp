@@ -1,7 +1,16 @@
 #include "editor/parts/BakedTextureSet.h"
 
 #include "Core/AxlKernel/time/ClockSource.h"
+#include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/assets/AssetLookups.h"
+#include "app/kernel/tests/FakePropertyManager.h"
+#include "bake/IBlockDataManager.h"
+#include "editor/model/EditorSingletons.h"
 #include "editor/model/EditorSkinPart.h"
+#include "editor/model/ModelDataConversion.h"
+#include "editor/model/ModelTypeConfiguration.h"
+#include "editor/model/files/ModelKinds.h"
+#include "skinner/SkinnerInterface.h"
 #include "editor/parts/tests/support/FakeEditorModelWorld.h"
 #include "editor/parts/tests/support/PartTestTree.h"
 
@@ -146,6 +155,154 @@ TEST_F(BakedSetFixture, MaterialsAndEdgeWidthsReachEverySkin)
     EXPECT_EQ(set->GetSkin(2), nullptr);
     const float point[3] = {0, 0, 0};
     EXPECT_EQ(set->FindPartInSkins(3, point), nullptr);
+}
+
+// A bake queue that holds the one job it accepts.
+class QueueBlockData final : public IBlockDataManager
+{
+public:
+    QueueBlockData() : mPrevious(GetBlockDataManager()) { SetBlockDataManager(this); }
+    ~QueueBlockData()
+    {
+        SetBlockDataManager(mPrevious);
+        for (cPaintBakeJob* job : mJobs)
+            job->Release();
+    }
+    bool HasQueuedWork() override { return false; }
+    void CancelRequestGroup(uint32_t) override {}
+    uint32_t GetLastBakeId() override { return 0; }
+    bool QueueBakeJob(cPaintBakeJob* job) override
+    {
+        if (mRefuse)
+            return false;
+        job->AddRef();
+        mJobs.push_back(job);
+        return true;
+    }
+    bool mRefuse = false;
+    std::vector<cPaintBakeJob*> mJobs;
+
+private:
+    IBlockDataManager* mPrevious;
+};
+
+class RecordingPaint final : public IPaintSystem
+{
+public:
+    RecordingPaint() { PaintSystemSlot() = this; }
+    ~RecordingPaint() { PaintSystemSlot() = nullptr; }
+    void CancelJob(cPaintBakeJob* job) override
+    {
+        job->mbCancelled = true;
+        mCancelled.push_back(job);
+    }
+    void DropResult() override { ++mDropped; }
+    std::vector<cPaintBakeJob*> mCancelled;
+    int mDropped = 0;
+};
+
+struct AppPropertyInPlace
+{
+    AppPropertyInPlace(uint32_t id, const ZoVariant& value) : mId(id) { AppPropertyList().SetProperty(id, value); }
+    ~AppPropertyInPlace() { AppPropertyList().RemoveProperty(mId); }
+    uint32_t mId;
+};
+
+TEST_F(BakedSetFixture, StartBakeFillsTheJobByKind)
+{
+    QueueBlockData queue;
+    RecordingPaint paint;
+    EXPECT_FALSE(set->StartBake(tree.mModel)); // inactive
+    ASSERT_TRUE(set->SetActive(true));
+    EXPECT_FALSE(set->SetActive(true));
+    EXPECT_EQ(paint.mDropped, 1);
+    AppPropertyInPlace options(kBakePropertyOptions, ZoVariant(true));
+    AppPropertyInPlace size(kBakeTextureSize, ZoVariant(uint32_t(32)));
+    cEditorModel& model = *tree.mModel;
+    for (int i = 0; i < 3; ++i) {
+        model.SetSkinEffect(i, 0x100u + uint32_t(i));
+        model.SetSkinEffectSeed(i, 7u + uint32_t(i));
+        model.SetSkinColor(i, 0.1f * float(i), 0.5f, 1);
+    }
+    struct Case
+    {
+        uint32_t kind;
+        bool notFlora;
+        bool options;
+        std::array<uint32_t, 4> effects;
+    };
+    const Case cases[] = {
+        {ModelKind::kCell, true, false, {0x100, 0, 0, 0}},
+        {ModelKind::kCreature, true, true, {0x100, 0x101, 0x102, kCreatureFourthEffect}},
+        {ModelKind::kFlora, false, true, {0x100, 0x101, 0x102, 0}},
+    };
+    cPaintBakeJob* previous = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.kind);
+        model.mKey.mType = c.kind;
+        ASSERT_TRUE(set->StartBake(&model));
+        cPaintBakeJob* job = set->GetBakeJob();
+        ASSERT_NE(job, nullptr);
+        EXPECT_EQ(job->mbNotFlora, c.notFlora);
+        EXPECT_EQ(job->mbPropertyOptionA, c.options);
+        EXPECT_EQ(job->mbPropertyOptionB, c.options);
+        EXPECT_EQ(job->mTextureSize, 64u); // 32 is raised to 64
+        EXPECT_EQ(job->mValue, -1);
+        EXPECT_TRUE(job->mbDetailOption);
+        EXPECT_EQ(job->mpMainSkin, set->GetSkin(1));
+        EXPECT_EQ(std::vector<uint32_t>(job->mSkinEffects, job->mSkinEffects + 4),
+                  std::vector<uint32_t>(c.effects.begin(), c.effects.end()));
+        EXPECT_EQ(job->mEffectSeeds[1], 8u);
+        EXPECT_EQ(job->mEffectSeeds[3], 1234u);
+        EXPECT_EQ(job->mColors[2][0], 0.2f);
+        EXPECT_EQ(job->mBakeFloats[0], 1.0f);
+        if (previous) {
+            // The running job was cancelled through the paint system.
+            ASSERT_FALSE(paint.mCancelled.empty());
+            EXPECT_EQ(paint.mCancelled.back(), previous);
+        }
+        previous = job;
+        EXPECT_TRUE(set->IsBakeRunning());
+    }
+    queue.mRefuse = true;
+    EXPECT_FALSE(set->StartBake(&model));
+    EXPECT_EQ(set->GetBakeJob(), nullptr);
+    EXPECT_TRUE(set->SetActive(false));
+}
+
+TEST_F(BakedSetFixture, TypeListFillsMissingEffectsAndPropertiesSetTheJob)
+{
+    QueueBlockData queue;
+    KernelTest::FakePropertyManager properties;
+    InstallModelTypeIdMapping();
+    auto* list = new cPropertyList;
+    list->AddRef();
+    const uint32_t type = ModelType::kAnimalCreature;
+    list->SetResourceKey({uint32_t(MapModelTypeId(type)), 0, kModelTypeConfigurationGroup});
+    std::vector<uint32_t> defaults = {0x51, 0x52};
+    ZoVariant value;
+    value.Assign(kVariantTypeUInt32, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy, defaults.data(), 4, 2);
+    list->SetProperty(kTypeDefaultSkinEffects, value);
+    properties.Add(list);
+    list->Release();
+    AppPropertyInPlace size(kBakeTextureSize, ZoVariant(uint32_t(512)));
+    AppPropertyInPlace extra(kBakeValue, ZoVariant(uint32_t(9)));
+    AppPropertyInPlace detail(kBakeDetailOption, ZoVariant(false));
+    cEditorModel& model = *tree.mModel;
+    model.mModelType = type;
+    model.mKey.mType = ModelKind::kVehicle;
+    model.SetSkinEffect(1, 0x77);
+    set->SetActive(true);
+    ASSERT_TRUE(set->StartBake(&model));
+    const cPaintBakeJob* job = set->GetBakeJob();
+    EXPECT_EQ(job->mSkinEffects[0], 0x51u);
+    EXPECT_EQ(job->mSkinEffects[1], 0x77u);
+    EXPECT_EQ(job->mSkinEffects[2], 0u); // past the array
+    EXPECT_EQ(job->mTextureSize, 512u);
+    EXPECT_EQ(job->mValue, 9);
+    EXPECT_FALSE(job->mbDetailOption);
+    EXPECT_FALSE(job->mbPropertyOptionA);
+    SetModelTypeIdMapper(nullptr);
 }
 
 } // namespace
