@@ -16,6 +16,14 @@
 #include "editor/model/files/ModelKinds.h"
 #include "skinner/SkinnerInterface.h"
 
+#include "Core/AxlKernel/text/TextEncoding.h"
+#include "graphics/core/system/RasterDump.h"
+#include "graphics/core/textures/Texture.h"
+#include "platform/src/graphics/core/device/target/dx9/Raster.h"
+
+#include <cstdio>
+#include <vector>
+
 #include <algorithm>
 
 #include <cstring>
@@ -46,6 +54,39 @@ uint32_t PiecesMaterial(uint8_t piecesMode, uint8_t piecesModeB)
     return kPiecesMaterialNone;
 }
 
+constexpr uint32_t kFormatA8R8G8B8 = 21;
+
+void AssignTexture(cTexture*& slot, cTexture* texture)
+{
+    if (texture)
+        texture->AddUse();
+    if (slot)
+        slot->DropUse();
+    slot = texture;
+}
+
+std::string DumpPath(const std::u16string& folder, const std::u16string& name, bool numbered, const char* kind)
+{
+    return ConvertToString8FromString16(folder) + "/" + ConvertToString8FromString16(name) + (numbered ? "_00_" : "__") +
+           kind + ".tga";
+}
+
+// Writes through a file beside the final name, renamed into place once whole.
+template <class Write>
+bool WriteInPlace(const std::string& path, Write write)
+{
+    const std::string temporary = path + ".part";
+    if (!write(temporary.c_str())) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 cBakedTextureSet::cBakedTextureSet() : mpPiecesSkin(NewSkin()), mpMainSkin(NewSkin())
@@ -56,6 +97,7 @@ cBakedTextureSet::cBakedTextureSet() : mpPiecesSkin(NewSkin()), mpMainSkin(NewSk
 cBakedTextureSet::~cBakedTextureSet()
 {
     StopJob();
+    SetTextures(nullptr, nullptr, nullptr);
     ClearPieces();
     for (LimbSkin& pair : mPartSkins) {
         SetPartOfPair(pair, nullptr);
@@ -361,4 +403,36 @@ cEditorRigblock* cBakedTextureSet::FindPartInSkins(int32_t kind, const float poi
         if (cEditorRigblock* found = pair.mSkin->FindPartAtSkinPoint(point))
             return found;
     return nullptr;
+}
+
+void cBakedTextureSet::SetTextures(cTexture* diffuse, cTexture* normal, cTexture* specular)
+{
+    AssignTexture(mpDiffuse, diffuse);
+    AssignTexture(mpNormal, normal);
+    AssignTexture(mpSpecular, specular);
+}
+
+bool cBakedTextureSet::DumpTextures(const std::u16string& folder, const std::u16string& name, bool numbered)
+{
+    bool ok = true;
+    for (auto [texture, kind] : {std::pair{mpDiffuse, "diffuse"}, std::pair{mpNormal, "normal"}}) {
+        tz::graphics::Raster* raster = texture ? texture->GetRaster() : nullptr;
+        ok = raster && WriteInPlace(DumpPath(folder, name, numbered, kind),
+                                    [raster](const char* path) { return GraphicsCore::DumpRaster(path, raster); }) &&
+             ok;
+    }
+    // The specular map is the normal texture's alpha channel.
+    tz::graphics::Raster* normal = mpNormal ? mpNormal->GetRaster() : nullptr;
+    if (!normal || normal->format != kFormatA8R8G8B8 || normal->width == 0 || normal->height == 0)
+        return ok;
+    std::vector<uint32_t> pixels(size_t(normal->width) * normal->height);
+    if (normal->GetPixels(pixels.data(), 0) == 0)
+        return ok;
+    std::vector<uint8_t> alpha(pixels.size());
+    for (size_t i = 0; i < pixels.size(); ++i)
+        alpha[i] = uint8_t(pixels[i] >> 24);
+    const uint32_t width = normal->width, height = normal->height;
+    return WriteInPlace(DumpPath(folder, name, numbered, "specular"),
+                        [&](const char* path) { return GraphicsCore::DumpPixels8(path, width, height, alpha.data()); }) &&
+           ok;
 }

@@ -11,10 +11,12 @@
 #include "graphics/core/maths/Transform.h"
 
 #include <cstdint>
+#include <string>
 #include <utility>
 
 class cEditorModel;
 class cOVEditorSkinPart;
+class cTexture;
 struct cPaintBakeJob;
 class IEditorModelWorld;
 
@@ -67,6 +69,14 @@ public:
     bool IsBakeRunning() const;
     cPaintBakeJob* GetBakeJob() const { return mpBakeJob; }
 
+    // The three baked textures (each gains a use; the old ones give theirs back).
+    void SetTextures(cTexture* diffuse, cTexture* normal, cTexture* specular);
+    // Writes folder/name_00_diffuse.tga (numbered) or folder/name__diffuse.tga, then the normal
+    // texture, then the specular one taken from the normal texture's alpha channel (skipped when
+    // its raster cannot be read as 32-bit pixels). Each file is written beside its final name and
+    // renamed into place. True when every file was written.
+    bool DumpTextures(const std::u16string& folder, const std::u16string& name, bool numbered);
+
     // 0 the pieces skin, 1 the main skin, else null.
     cOVEditorSkinPart* GetSkin(int32_t which) const;
     void SetMaterial(uint32_t material);
@@ -109,5 +119,8 @@ private:
     tEditorVector<cEditorRigblock*> mPieceParts; // one reference each
     tEditorVector<LimbSkin> mPartSkins;
     cPaintBakeJob* mpBakeJob = nullptr; // one reference
+    cTexture* mpDiffuse = nullptr;      // one use each
+    cTexture* mpNormal = nullptr;
+    cTexture* mpSpecular = nullptr;
     bool mbActive = false;
 };
