@@ -17,6 +17,8 @@
 #include "skinner/SkinnerInterface.h"
 
 #include "Core/AxlKernel/text/TextEncoding.h"
+#include "app/kernel/ResourceKeyGenerator.h"
+#include "editor/parts/bake/BakedTextureRequest.h"
 #include "graphics/core/system/RasterDump.h"
 #include "graphics/core/textures/Texture.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
@@ -126,6 +128,20 @@ void cBakedTextureSet::SetUp(void* owner, cEditorModel* model, IEditorModelWorld
     mpOwner = owner;
     mpModel = model;
     mpModelWorld = world;
+    if (auto* keys = static_cast<ResourceKeyGenerator*>(GetResourceKeyGenerator())) {
+        Zo::ResourceKey key;
+        keys->MakeKeyInGroup(key, kBakedTextureType, uint8_t(kBakedTextureGroup >> 16), uint8_t(kBakedTextureGroup >> 24),
+                             uint8_t(kBakedTextureGroup >> 8), uint8_t(kBakedTextureGroup));
+        mTextureKey[0] = key.mInstance;
+        mTextureKey[1] = key.mType;
+        mTextureKey[2] = key.mGroup;
+    }
+    SetTextures(nullptr, nullptr, nullptr);
+    cTexture* made[3] = {nullptr, nullptr, nullptr};
+    const ModelColor colour = model ? model->GetEffectiveColor() : ModelColor{};
+    const float tint[3] = {colour.r, colour.g, colour.b};
+    RequestBakedTextures(mTextureKey[0], mTextureKey[2], made[0], made[1], made[2], tint);
+    SetTextures(made[0], made[1], made[2]);
     mpPiecesSkin->RegisterSkin(kPiecesSkinMesh, kSkinMeshGroup, true);
     mpMainSkin->RegisterSkin(kMainSkinMesh, kSkinMeshGroup, true);
 }
@@ -189,6 +205,8 @@ bool cBakedTextureSet::StartBake(cEditorModel* model)
         return false;
     StopJob();
     cDirectPropertyList& app = AppPropertyList();
+    if (!app.GetBool(kBakeKeepPlaceholders))
+        RefreshPlaceholders();
     auto* job = new cPaintBakeJob;
     job->AddRef();
     job->mpMainSkin = mpMainSkin;
@@ -403,6 +421,14 @@ cEditorRigblock* cBakedTextureSet::FindPartInSkins(int32_t kind, const float poi
         if (cEditorRigblock* found = pair.mSkin->FindPartAtSkinPoint(point))
             return found;
     return nullptr;
+}
+
+void cBakedTextureSet::RefreshPlaceholders()
+{
+    cTexture* made[3] = {nullptr, nullptr, nullptr};
+    const ModelColor colour = mpModel ? mpModel->GetEffectiveColor() : ModelColor{};
+    const float tint[3] = {colour.r, colour.g, colour.b};
+    RequestBakedTextures(mTextureKey[0], mTextureKey[2], made[0], made[1], made[2], tint);
 }
 
 void cBakedTextureSet::SetTextures(cTexture* diffuse, cTexture* normal, cTexture* specular)

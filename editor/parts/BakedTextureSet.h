@@ -52,7 +52,8 @@ public:
     int32_t AddRef();
     int32_t Release();
 
-    // Binds the set and registers the pieces and main skins under their mesh keys.
+    // Binds the set, takes a fresh texture key, makes the placeholder textures in the model's
+    // colour and registers the pieces and main skins under their mesh keys.
     void SetUp(void* owner, cEditorModel* model, IEditorModelWorld* world);
     // Unbinds the set, unregisters both skins and drops every per-limb skin.
     void Reset();
@@ -69,6 +70,9 @@ public:
     bool IsBakeRunning() const;
     cPaintBakeJob* GetBakeJob() const { return mpBakeJob; }
 
+    // Remakes the placeholder textures in the model's colour under the texture key, without
+    // keeping them.
+    void RefreshPlaceholders();
     // The three baked textures (each gains a use; the old ones give theirs back).
     void SetTextures(cTexture* diffuse, cTexture* normal, cTexture* specular);
     // Writes folder/name_00_diffuse.tga (numbered) or folder/name__diffuse.tga, then the normal

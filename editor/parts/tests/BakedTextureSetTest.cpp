@@ -11,6 +11,9 @@
 #include "editor/model/ModelTypeConfiguration.h"
 #include "editor/model/files/ModelKinds.h"
 #include "skinner/SkinnerInterface.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/ResourceKeyGenerator.h"
+#include "bake/BakePlaceholders.h"
 #include "editor/parts/tests/support/FakeEditorModelWorld.h"
 #include "editor/parts/tests/support/PartTestTree.h"
 
@@ -303,6 +306,38 @@ TEST_F(BakedSetFixture, TypeListFillsMissingEffectsAndPropertiesSetTheJob)
     EXPECT_FALSE(job->mbDetailOption);
     EXPECT_FALSE(job->mbPropertyOptionA);
     SetModelTypeIdMapper(nullptr);
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> gPlaceholderKeys;
+
+TEST(BakedSetSetUp, TakesAFreshTextureKeyAndItsPlaceholders)
+{
+    ResourceKeyGenerator keys(0x1000);
+    void* previous = GetResourceKeyGenerator();
+    SetResourceKeyGenerator(&keys);
+    BakePlaceholderMaker& maker = BakePlaceholderMakerSlot();
+    const BakePlaceholderMaker saved = maker;
+    maker.mMake = [](uint32_t instance, const uint32_t groups[3], cTexture**, cTexture**, cTexture**, const float*) {
+        gPlaceholderKeys.push_back({instance, groups[0]});
+    };
+    PartTestTree tree;
+    FakeEditorModelWorld world;
+    auto* set = new cBakedTextureSet;
+    set->AddRef();
+    set->SetUp(nullptr, tree.mModel, &world);
+    EXPECT_EQ(set->mTextureKey[1], kBakedTextureType);
+    EXPECT_EQ(set->mTextureKey[2], kBakedTextureGroup);
+    ASSERT_EQ(gPlaceholderKeys.size(), 1u);
+    EXPECT_EQ(gPlaceholderKeys[0], (std::pair<uint32_t, uint32_t>{set->mTextureKey[0], 0x40602900u}));
+    EXPECT_EQ(set->GetSkin(0)->mInstanceId, kPiecesSkinMesh);
+    EXPECT_EQ(set->GetSkin(1)->mInstanceId, kMainSkinMesh);
+    EXPECT_EQ(set->GetSkin(1)->mGroupId, kSkinMeshGroup);
+    set->RefreshPlaceholders();
+    EXPECT_EQ(gPlaceholderKeys.size(), 2u);
+    set->Reset();
+    set->Release();
+    maker = saved;
+    SetResourceKeyGenerator(previous);
 }
 
 } // namespace
