@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class cEditorModel;
+class cEditorModelData;
 class cEditorRigblock;
 
 inline constexpr uint32_t kCentreDropToGround = 0x1;
@@ -26,6 +27,17 @@ inline constexpr uint32_t kCentreOwnBodyPartsOnly = 0x20;
 void ComputeCentringOffset(const cEditorModel* model, uint32_t options, float out[3]);
 // The same with the model's own type flags.
 void ComputeModelCentringOffset(const cEditorModel* model, float out[3]);
+
+// The part-list properties the centring of model data reads.
+inline constexpr uint32_t kCentreMarkedPartProperty = 0xAFFF3A14u;
+inline constexpr uint32_t kCentreBodyPartBoolA = 0x0D8800EBu;
+inline constexpr uint32_t kCentreBodyPartBoolB = 0x8E31D974u;
+inline constexpr uint32_t kCentreGroundPartBool = 0x04A33896u;
+
+// The same shift for model data: boxes[i] (min x, y, z, max x, y, z) is the box of block i;
+// every block counts, the options come from the type list of the data's model type (none: the
+// zero shift), and each block's part list (through the block data manager) marks the parts.
+void ComputeDataCentringOffset(const float (*boxes)[6], size_t boxCount, const cEditorModelData* data, float out[3]);
 
 // The index among the model's parts of the part's parent; -1 for a root, a parent outside the
 // model or a null argument.

@@ -1,6 +1,12 @@
 #include "editor/parts/ModelCentring.h"
 
+#include "app/kernel/assets/AssetLookups.h"
+#include "app/kernel/tests/FakePropertyManager.h"
 #include "bake/IBlockDataManager.h"
+#include "editor/model/ModelDataConversion.h"
+#include "editor/model/ModelTypeConfiguration.h"
+#include "editor/model/files/EditorModelData.h"
+#include "editor/model/files/ModelKinds.h"
 #include "editor/model/EditorSingletons.h"
 #include "editor/parts/tests/support/PartTestTree.h"
 
@@ -17,7 +23,21 @@ class BoxBlockData final : public IBlockDataManager
 {
 public:
     BoxBlockData() : mPrevious(GetBlockDataManager()) { SetBlockDataManager(this); }
-    ~BoxBlockData() { SetBlockDataManager(mPrevious); }
+    ~BoxBlockData()
+    {
+        SetBlockDataManager(mPrevious);
+        for (auto& entry : mLists)
+            entry.second->Release();
+    }
+    cPropertyList* List(uint32_t instance)
+    {
+        cPropertyList*& list = mLists[instance];
+        if (!list) {
+            list = new cPropertyList;
+            list->AddRef();
+        }
+        return list;
+    }
     bool HasQueuedWork() override { return false; }
     void CancelRequestGroup(uint32_t) override {}
     uint32_t GetLastBakeId() override { return 0; }
@@ -27,7 +47,16 @@ public:
         std::copy(b.begin(), b.end(), box);
         return true;
     }
+    cPropertyList* FindPartList(uint32_t instanceId, uint32_t) override
+    {
+        const auto it = mLists.find(instanceId);
+        if (it == mLists.end())
+            return nullptr;
+        it->second->AddRef();
+        return it->second;
+    }
     std::map<uint32_t, std::array<float, 6>> mBoxes;
+    std::map<uint32_t, cPropertyList*> mLists;
 
 private:
     IBlockDataManager* mPrevious;
@@ -133,6 +162,83 @@ TEST_F(CentringFixture, ModelFlagsParentsAndRaisedParts)
     EXPECT_FALSE(AreMarkedPartsRaised(parts, 2));
     EXPECT_TRUE(AreMarkedPartsRaised(parts + 1, 1)); // nothing marked, another part
     EXPECT_FALSE(AreMarkedPartsRaised(parts, 0));
+}
+
+struct DataCentring : ::testing::Test
+{
+    KernelTest::FakePropertyManager properties;
+    BoxBlockData blocks;
+    cEditorModelData* data = nullptr;
+    std::vector<std::array<float, 6>> boxes;
+
+    void SetUp() override
+    {
+        InstallModelTypeIdMapping();
+        data = new cEditorModelData;
+        data->AddRef();
+        data->mHeader.SetU32(ModelRecordField::kModelType, ModelType::kAnimalCreature);
+    }
+    void TearDown() override
+    {
+        data->Release();
+        SetModelTypeIdMapper(nullptr);
+    }
+    cPropertyList* mTypeList = nullptr;
+    void SetOptions(uint32_t options)
+    {
+        if (!mTypeList) {
+            mTypeList = new cPropertyList;
+            mTypeList->AddRef();
+            mTypeList->SetResourceKey(
+                {uint32_t(MapModelTypeId(ModelType::kAnimalCreature)), 0, kModelTypeConfigurationGroup});
+            properties.Add(mTypeList);
+            mTypeList->Release();
+        }
+        mTypeList->SetProperty(kModelTypeFlagsProperty, ZoVariant(options));
+    }
+    void AddBlock(uint32_t instance, std::array<float, 3> at, std::array<float, 6> box)
+    {
+        ModelBlockRecord block;
+        block.SetU32(ModelRecordField::kBlockInstanceId, instance);
+        for (uint32_t a = 0; a < 3; ++a)
+            block.SetF32(ModelRecordField::kPosition + 4 * a, at[a]);
+        data->mBlocks.push_back(block);
+        boxes.push_back(box);
+    }
+    std::array<float, 3> Offset()
+    {
+        std::array<float, 3> out{9, 9, 9};
+        ComputeDataCentringOffset(reinterpret_cast<const float(*)[6]>(boxes.data()), boxes.size(), data, out.data());
+        return out;
+    }
+};
+
+TEST_F(DataCentring, EveryBlockCountsAndMarkedPartsChooseTheGround)
+{
+    // No type list: the zero shift.
+    AddBlock(1, {0, 0, 0}, {1, 0, 1, 3, 2, 2});
+    AddBlock(2, {0, 0, 0}, {-1, 0, 2, 1, 2, 3});
+    EXPECT_EQ(Offset(), (std::array<float, 3>{0, 0, 0}));
+    SetOptions(kCentreDropToGround | kCentreAlongX | kCentreAlongY);
+    // Centre (1, 1, 2) of two equal boxes; the lowest bottom 1.
+    EXPECT_EQ(Offset(), (std::array<float, 3>{-1, -1, -1}));
+    bool on = true;
+    blocks.List(2)->SetProperty(kCentreGroundPartBool, ZoVariant(on));
+    EXPECT_EQ(Offset()[2], -2);
+}
+
+TEST_F(DataCentring, MarkedPartPositionAndOwnBodyParts)
+{
+    AddBlock(1, {4, 3, 2}, {0, 0, 0, 2, 2, 2});
+    AddBlock(2, {5, -1, 7}, {0, 0, 0, 4, 2, 2});
+    AddBlock(3, {6, -8, 1}, {0, 0, 0, 2, 2, 2});
+    blocks.List(1)->SetProperty(kCentreMarkedPartProperty, ZoVariant(uint32_t(0)));
+    blocks.List(2)->SetProperty(kCentreMarkedPartProperty, ZoVariant(uint32_t(0)));
+    SetOptions(kCentreOnMarkedPart | kCentreAlongZ);
+    EXPECT_EQ(Offset(), (std::array<float, 3>{-5, 1, -7}));
+    // Only the marked and body parts weigh in: blocks 1 (volume 8, centre x 1) and 2 (16, 2).
+    SetOptions(kCentreOwnBodyPartsOnly | kCentreAlongX);
+    EXPECT_FLOAT_EQ(Offset()[0], -(8 * 1 + 16 * 2) / 24.0f);
 }
 
 TEST(ModelCentring, NullModelShiftsByZero)
