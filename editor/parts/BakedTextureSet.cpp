@@ -373,6 +373,21 @@ void cBakedTextureSet::Update(bool forceMainSkin, uint8_t piecesMode, uint8_t pi
     mpModel->mbSpecialRigblockRemoved = 0;
 }
 
+cOVEditorSkinPart* cBakedTextureSet::MakePartSkin(cEditorRigblock* part, uint32_t meshInstanceId)
+{
+    if (!part)
+        return nullptr;
+    cOVEditorSkinPart* skin = NewSkin();
+    skin->SetSkinMaterial(kPiecesMaterialNone);
+    skin->RegisterSkin(meshInstanceId, kSkinMeshGroup, false);
+    skin->SetSkinFloats(mEdgeWidthA, mEdgeWidthB);
+    tEditorVector<cEditorRigblock*> limb{part};
+    CollectVisibleFlag10And11Parts(part, limb);
+    skin->BuildFromParts(limb, false);
+    skin->CreateSkinInstance(part->mpModelWorld);
+    return skin;
+}
+
 cOVEditorSkinPart* cBakedTextureSet::GetSkin(int32_t which) const
 {
     return which == 0 ? mpPiecesSkin : which == 1 ? mpMainSkin : nullptr;

@@ -81,6 +81,10 @@ public:
     // renamed into place. True when every file was written.
     bool DumpTextures(const std::u16string& folder, const std::u16string& name, bool numbered);
 
+    // A new skin of the part and its attached limb parts under (meshInstanceId, the skin mesh
+    // group), not kept by the set: one reference for the caller; null without a part.
+    cOVEditorSkinPart* MakePartSkin(cEditorRigblock* part, uint32_t meshInstanceId);
+
     // 0 the pieces skin, 1 the main skin, else null.
     cOVEditorSkinPart* GetSkin(int32_t which) const;
     void SetMaterial(uint32_t material);
