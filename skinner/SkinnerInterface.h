@@ -93,3 +93,24 @@ inline IPaintSystem*& PaintSystemSlot()
     static IPaintSystem* sSystem = nullptr;
     return sSystem;
 }
+
+// A ray against the skin mesh: start and unit direction in, the hit point, its normal and the
+// distance along the ray out.
+struct SkinRay
+{
+    float mStart[3] = {0, 0, 0};
+    float mDirection[3] = {0, 0, 1};
+    float mHit[3] = {0, 0, 0};
+    float mNormal[3] = {0, 0, 0};
+    float mDistance = 0;
+};
+
+class ISkinRayQuery
+{
+public:
+    // True with the ray's outputs filled on a hit.
+    virtual bool RaySkinMesh(SkinRay& ray) = 0;
+
+protected:
+    ~ISkinRayQuery() = default;
+};

@@ -230,6 +230,17 @@ cEditorRigblock* cOVEditorSkinPart::FindPartAtSkinPoint(const float point[3]) co
     return nearest;
 }
 
+bool cOVEditorSkinPart::RaySkin(SkinRay& ray) const
+{
+    float* d = ray.mDirection;
+    const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + 1e-8f);
+    for (int a = 0; a < 3; ++a)
+        d[a] /= length;
+    if (!mRayQuery || !mbHasSkin || mSkin.mIndexCount == 0)
+        return false;
+    return mRayQuery->RaySkinMesh(ray);
+}
+
 uint32_t cOVEditorSkinPart::DrawSkin(ISkinVertexRing& ring, cDrawStatistics* statistics) const
 {
     if (!mbHasSkin || !mSkin.mPositionIndices || !mSkin.mNormalIndices)

@@ -112,6 +112,10 @@ public:
     // surface is nearest; null when neither answers. Ids outside the lists name no part.
     cEditorRigblock* FindPartAtSkinPoint(const float point[3]) const;
 
+    // Normalises the ray's direction (each component over sqrt(x² + y² + z² + 1e-8)) and runs the
+    // skin mesh's ray query when the skin is built and not empty; false otherwise.
+    bool RaySkin(SkinRay& ray) const;
+
     // Draws the skin's triangle entries in batches of the largest multiple of 3 the ring holds
     // (a ring below 3 vertices draws nothing); a batch without room is skipped. Returns the
     // number of batches drawn.
@@ -131,6 +135,7 @@ public:
     SkinTriangleArrays mSkin;
     bool mbHasSkin = false;
     ISkinPointQuery* mPointQuery = nullptr;
+    ISkinRayQuery* mRayQuery = nullptr;
     EditorInstance* mpInstance = nullptr;
     IEditorModelWorld* mpWorld = nullptr;
     uint32_t mBuildCount = 0;

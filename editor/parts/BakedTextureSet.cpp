@@ -426,6 +426,44 @@ void cBakedTextureSet::SetMaterialForPart(cEditorRigblock* part, uint32_t materi
     }
 }
 
+bool cBakedTextureSet::PickSkins(int32_t kind, const float start[3], const float direction[3], float hit[3],
+                                 float normal[3], float& distance)
+{
+    auto cast = [&](const cOVEditorSkinPart* skin, SkinRay& ray) {
+        std::copy(start, start + 3, ray.mStart);
+        std::copy(direction, direction + 3, ray.mDirection);
+        return skin->RaySkin(ray);
+    };
+    auto report = [&](const SkinRay& ray) {
+        std::copy(ray.mHit, ray.mHit + 3, hit);
+        std::copy(ray.mNormal, ray.mNormal + 3, normal);
+        distance = ray.mDistance;
+    };
+    if (kind == 0 || kind == 1) {
+        SkinRay ray;
+        if (!cast(GetSkin(kind), ray))
+            return false;
+        report(ray);
+        return true;
+    }
+    if (kind != 2)
+        return false;
+    bool found = false;
+    SkinRay best;
+    for (const LimbSkin& pair : mPartSkins) {
+        SkinRay ray;
+        if (!pair.mPart || !cast(pair.mSkin, ray))
+            continue;
+        if (!found || ray.mDistance < best.mDistance) {
+            best = ray;
+            found = true;
+        }
+    }
+    if (found)
+        report(best);
+    return found;
+}
+
 cEditorRigblock* cBakedTextureSet::FindPartInSkins(int32_t kind, const float point[3])
 {
     if (kind == 0 || kind == 1)

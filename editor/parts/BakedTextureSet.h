@@ -93,6 +93,9 @@ public:
 
     // IPartSkins: the first per-limb skin holding the part takes the material.
     void SetMaterialForPart(cEditorRigblock* part, uint32_t material) override;
+    // 0 or 1: that skin's ray test; 2: every per-limb skin holding a part, the nearest hit kept.
+    bool PickSkins(int32_t kind, const float start[3], const float direction[3], float hit[3], float normal[3],
+                   float& distance) override;
     // 0 or 1: that skin's part at the point; 2: the first per-limb skin that names one.
     cEditorRigblock* FindPartInSkins(int32_t kind, const float point[3]) override;
 

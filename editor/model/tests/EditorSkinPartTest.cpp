@@ -268,3 +268,35 @@ TEST_F(SkinFixture, RegistrationAndTiming)
 }
 
 } // namespace
+
+namespace {
+
+class FixedRay final : public ISkinRayQuery
+{
+public:
+    bool RaySkinMesh(SkinRay& ray) override
+    {
+        std::copy(ray.mDirection, ray.mDirection + 3, mSeen);
+        ray.mDistance = 2;
+        return true;
+    }
+    float mSeen[3] = {0, 0, 0};
+};
+
+TEST_F(SkinFixture, RayTestNormalisesTheDirectionAndNeedsASkin)
+{
+    FixedRay query;
+    skin->mRayQuery = &query;
+    SkinRay ray;
+    ray.mDirection[0] = 3;
+    ray.mDirection[1] = 0;
+    ray.mDirection[2] = 4;
+    EXPECT_FALSE(skin->RaySkin(ray)); // no skin yet
+    EXPECT_FLOAT_EQ(ray.mDirection[0], 0.6f);
+    SetTriangles(3);
+    EXPECT_TRUE(skin->RaySkin(ray));
+    EXPECT_FLOAT_EQ(query.mSeen[2], 0.8f);
+    EXPECT_EQ(ray.mDistance, 2.0f);
+}
+
+} // namespace

@@ -321,6 +321,51 @@ TEST_F(BakedSetFixture, TypeListFillsMissingEffectsAndPropertiesSetTheJob)
     SetModelTypeIdMapper(nullptr);
 }
 
+class DistanceRay final : public ISkinRayQuery
+{
+public:
+    explicit DistanceRay(float distance) : mDistance(distance) {}
+    bool RaySkinMesh(SkinRay& ray) override
+    {
+        ray.mDistance = mDistance;
+        ray.mHit[0] = mDistance;
+        return true;
+    }
+    float mDistance;
+};
+
+TEST_F(BakedSetFixture, PickingKeepsTheNearestLimbSkin)
+{
+    Add({kOwnSkin, kSegment});
+    cEditorRigblock* second = Add({kOwnSkin, kSegment});
+    Add({kOwnSkin, kSegment});
+    set->Update(false, 0, 0);
+    ASSERT_EQ(set->GetLimbSkins().size(), 3u);
+    DistanceRay far(5), near(3), nearest(1);
+    const uint32_t index[3] = {0, 1, 2};
+    DistanceRay* rays[3] = {&far, &near, &nearest};
+    for (int i = 0; i < 3; ++i) {
+        cOVEditorSkinPart* skin = set->GetLimbSkins()[size_t(i)].mSkin;
+        skin->mRayQuery = rays[i];
+        skin->mSkin.mIndexCount = 3;
+        skin->mSkin.mPositionIndices = index;
+        skin->mbHasSkin = true;
+    }
+    // The third limb is no longer detached: its pair is freed and left out of the picking.
+    set->GetLimbSkins()[2].mPart->SetParent(second);
+    set->Update(false, 0, 0);
+    const float start[3] = {0, 0, 0}, direction[3] = {1, 0, 0};
+    float hit[3], normal[3], distance = -1;
+    EXPECT_TRUE(set->PickSkins(2, start, direction, hit, normal, distance));
+    EXPECT_EQ(distance, 3.0f);
+    EXPECT_EQ(hit[0], 3.0f);
+    EXPECT_FALSE(set->PickSkins(1, start, direction, hit, normal, distance)); // the main skin is not built
+    EXPECT_FALSE(set->PickSkins(4, start, direction, hit, normal, distance));
+    set->GetLimbSkins()[2].mSkin->mRayQuery = nullptr;
+    for (const auto& pair : set->GetLimbSkins())
+        pair.mSkin->mRayQuery = nullptr;
+}
+
 std::vector<std::pair<uint32_t, uint32_t>> gPlaceholderKeys;
 
 TEST(BakedSetSetUp, TakesAFreshTextureKeyAndItsPlaceholders)
