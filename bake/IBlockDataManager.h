@@ -74,6 +74,12 @@ public:
         (void)groupId;
         return false;
     }
+    // Holds a paint-and-bake job (counted) until it is done; false when a job is still held.
+    virtual bool QueueBakeJob(struct cPaintBakeJob* job)
+    {
+        (void)job;
+        return false;
+    }
     virtual bool BuildSkin(uint32_t modelInstanceId)
     {
         (void)modelInstanceId;

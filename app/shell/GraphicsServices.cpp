@@ -32,6 +32,7 @@
 #include "graphics/world/plexa/PlexaGraphicsHost.h"
 #include "graphics/objects/effects_renderer/EffectsRendererServices.h"
 
+#include "editor/parts/bake/CreaturePartRecords.h"
 #include "effects/ComponentRegistry.h"
 #include "effects/IGraphicsHost.h"
 #include "effects/components/EffectsRegistration.h"
@@ -198,6 +199,10 @@ bool cGraphicsServices::Start(uint32_t width, uint32_t height, bool fullScreen)
     LogGameEffectTypes();
     RegisterPlexaGraphicsHost();
     RegisterEffectsRenderer();
+    // Posed and morphed models record their attached models through the creature parts.
+    static cCreaturePartRecords sCreaturePartRecords;
+    CreaturePartRecordsSlot() = &sCreaturePartRecords;
+    AppLog("creature part records: published");
     mSystem->Initialize();
     if (auto* lighting = static_cast<cLightingManager*>(GetLightingManager()))
         AppLog("lighting: %zu setups read, sphere-light table %s", lighting->GetSetups().size(),
@@ -288,6 +293,7 @@ void cGraphicsServices::Stop()
     if (renderer && gNeighbourServices.mRenderFeatures == renderer)
         gNeighbourServices.mRenderFeatures = nullptr;
     mSystem->Shutdown();
+    CreaturePartRecordsSlot() = nullptr;
     SetSphericalHarmonicsRotation(nullptr);
     if (::GetGraphicsSystem() == mSystem)
         SetGraphicsSystem(nullptr);

@@ -103,6 +103,9 @@ grep -q "material manager: materials of set 0 loaded, 76 materials" "$work/first
 grep -q "model data factory: registered, 8 types" "$work/first.log" &&
   grep -q "model data factory: sample creature read, 5 blocks as XML, 5 as binary" "$work/first.log" ||
   fail "the model data factory lines are missing: $(grep "model data" "$work/first.log")"
+# Posed and morphed models record their attached models through the creature parts' builders.
+grep -q "creature part records: published" "$work/first.log" ||
+  fail "the creature part records were not published: $(grep "creature part" "$work/first.log")"
 # The creature animation manager starts on the sample animation lists (20 ids from two files)
 # with the default animation the tuning list names: idle_breathe, FNV-1 0x7812cebd.
 grep -q "creature animation manager: started, 20 animation lists, default animation 0x7812cebd" "$work/first.log" ||

@@ -1,0 +1,281 @@
+#include "editor/model/EditorSkinPart.h"
+
+#include "Core/AxlKernel/time/ClockSource.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/IPropertyManager.h"
+#include "app/kernel/PropertyList.h"
+#include "bake/ModelDescription.h"
+#include "editor/model/placement/PlacementGeometry.h"
+#include "editor/parts/EditorRigblock.h"
+#include "graphics/core/renderer/DrawStatistics.h"
+#include "graphics/world/DrawEntries.h"
+#include "graphics/world/IEditorModelWorld.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+namespace {
+
+constexpr uint32_t kSkinStride = 24;
+
+cPropertyList* FindList(uint32_t instance, uint32_t group)
+{
+    IPropertyManager* properties = GetPropertyManager();
+    cPropertyList* list = nullptr;
+    if (properties && properties->GetPropertyList(instance, group, list))
+        return list;
+    return nullptr;
+}
+
+// The graphics core's dynamic vertex ring.
+class cCoreVertexRing final : public ISkinVertexRing
+{
+public:
+    uint32_t GetCapacity(uint32_t stride) override { return GetDynamicVertexCapacity(stride); }
+    float* Begin(uint32_t count) override
+    {
+        mRecord = DynamicVertices{};
+        return static_cast<float*>(BeginDynamicVertices(kSkinStride, count, &mRecord));
+    }
+    void Submit(cDrawStatistics* statistics) override { EndDynamicVertices(&mRecord, statistics); }
+
+private:
+    DynamicVertices mRecord{};
+};
+
+} // namespace
+
+cSkinnerRequest::cSkinnerRequest(cModelDescription* description) : mDescription(description)
+{
+    if (!description)
+        return;
+    description->AddRef();
+    const auto& records = description->mPartRecords;
+    mPartLists.reserve(records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        cPropertyList* list = FindList(records[i].GetInstanceId(), records[i].GetGroupId());
+        if (!list)
+            list = FindList(kSkinDefaultPartList, kSkinDefaultPartGroup);
+        mPartLists.push_back(list);
+        mPartIndices.push_back(uint8_t(i));
+        if (records[i].GetFlags() & ModelDescriptionPartRecord::kFlagBothSides)
+            mPartIndices.push_back(uint8_t(i));
+    }
+    mPartValues.assign(records.size(), {0, 0, 1.0f, 1.0f});
+}
+
+cSkinnerRequest::~cSkinnerRequest()
+{
+    for (cPropertyList* list : mPartLists)
+        if (list)
+            list->Release();
+    if (mDescription)
+        mDescription->Release();
+}
+
+SkinModelRegistry& SkinModelRegistrySlot()
+{
+    static SkinModelRegistry sRegistry;
+    return sRegistry;
+}
+
+SkinBuildService& SkinBuildServiceSlot()
+{
+    static SkinBuildService sService;
+    return sService;
+}
+
+cOVEditorSkinPart::cOVEditorSkinPart() : mTimer(Zo::StdC::Stopwatch::kUnitsTicks, false) {}
+
+cOVEditorSkinPart::~cOVEditorSkinPart()
+{
+    UnregisterSkin();
+    SetParts({});
+}
+
+void cOVEditorSkinPart::SetParts(const tEditorVector<cEditorRigblock*>& parts)
+{
+    for (cEditorRigblock* part : parts)
+        if (part)
+            part->AddRef();
+    for (cEditorRigblock* part : mParts)
+        if (part)
+            part->Release();
+    mParts = parts;
+}
+
+void cOVEditorSkinPart::RegisterSkin(uint32_t instance, uint32_t group, bool built)
+{
+    mInstanceId = instance;
+    mGroupId = group;
+    mbBuilt = built;
+    mbFinished = false;
+    mTimer.Restart();
+    const SkinModelRegistry& registry = SkinModelRegistrySlot();
+    if (instance != 0 && registry.mRegister)
+        mbRegistered = registry.mRegister(this, instance, group);
+}
+
+void cOVEditorSkinPart::UnregisterSkin()
+{
+    if (mpInstance && mpWorld) {
+        mpWorld->RemoveInstance(mpInstance, 0);
+        mpWorld->FreeInstance(mpInstance);
+    }
+    mpInstance = nullptr;
+    mpWorld = nullptr;
+    const SkinModelRegistry& registry = SkinModelRegistrySlot();
+    if (mbRegistered && registry.mUnregister)
+        registry.mUnregister(mInstanceId, mGroupId);
+    mbRegistered = false;
+    mInstanceId = 0;
+}
+
+bool cOVEditorSkinPart::BuildFromParts(const tEditorVector<cEditorRigblock*>& parts, bool force)
+{
+    SetParts(parts);
+    ++mBuildCount;
+    const SkinBuildService& service = SkinBuildServiceSlot();
+    return service.mBuildFromParts && service.mBuildFromParts(this, parts, force);
+}
+
+void cOVEditorSkinPart::CreateSkinInstance(IEditorModelWorld* world)
+{
+    if (mpInstance || mInstanceId == 0 || !world)
+        return;
+    mpInstance = world->CreateInstance(mInstanceId, mGroupId, 0);
+    mpWorld = mpInstance ? world : nullptr;
+    if (mpInstance)
+        mpInstance->mFlags |= 0x400;
+}
+
+EditorInstance* cOVEditorSkinPart::SetSkinVisible(bool visible)
+{
+    if (!mpInstance)
+        return nullptr;
+    if (visible)
+        mpInstance->mFlags |= EditorInstance::kFlagVisible;
+    else
+        mpInstance->mFlags &= ~EditorInstance::kFlagVisible;
+    return mpInstance;
+}
+
+void cOVEditorSkinPart::SetSkinMaterial(uint32_t material)
+{
+    mMaterialId = material;
+    mbHasMaterial = true;
+}
+
+void cOVEditorSkinPart::SetSkinFloats(float a, float b)
+{
+    if (a > 0)
+        mFloats[0] = a;
+    if (b > 0) {
+        mFloats[1] = b;
+        mFloats[2] = b;
+    }
+}
+
+bool cOVEditorSkinPart::IsSkinOverdue() const
+{
+    return mbBuilt && !mbFinished && GetSkinSeconds() >= kOverdueSeconds;
+}
+
+void cOVEditorSkinPart::RestartSkinTimer()
+{
+    mTimer.Restart();
+}
+
+float cOVEditorSkinPart::GetSkinSeconds() const
+{
+    const uint64_t frequency = Zo::Time::Clock().PerformanceFrequency();
+    return frequency ? float(double(mTimer.GetElapsedTicks()) / double(frequency)) : 0.0f;
+}
+
+cEditorRigblock* cOVEditorSkinPart::FindPartAtSkinPoint(const float point[3]) const
+{
+    if (mPointQuery && !mPartIndices.empty() && !mParts.empty()) {
+        std::vector<SkinPointWeight> owners;
+        if (mPointQuery->QueryPoint(point, owners) && !owners.empty()) {
+            const SkinPointWeight* best = &owners[0];
+            for (const SkinPointWeight& owner : owners)
+                if (owner.mWeight > best->mWeight)
+                    best = &owner;
+            size_t index = best->mId & ~kSkinPointIdMapped;
+            bool known = true;
+            if (best->mId & kSkinPointIdMapped) {
+                known = index < mPartIndices.size();
+                if (known)
+                    index = mPartIndices[index];
+            }
+            if (known && index < mParts.size() && mParts[index])
+                return mParts[index];
+        }
+    }
+    cEditorRigblock* nearest = nullptr;
+    float nearestScore = FLT_MAX;
+    for (cEditorRigblock* part : mParts) {
+        if (!part || !part->HasFlag(cEditorRigblock::kFlagOwnSkin) || !part->HasFlag(cEditorRigblock::kFlagBody))
+            continue;
+        float centre[3];
+        Placement::GetSegmentCentre(centre, part);
+        const float dx = point[0] - centre[0], dy = point[1] - centre[1], dz = point[2] - centre[2];
+        const float score = std::sqrt(dx * dx + dy * dy + dz * dz) - Placement::GetSegmentRadiusB(part);
+        if (!nearest || score < nearestScore) {
+            nearest = part;
+            nearestScore = score;
+        }
+    }
+    return nearest;
+}
+
+bool cOVEditorSkinPart::RaySkin(SkinRay& ray) const
+{
+    float* d = ray.mDirection;
+    const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + 1e-8f);
+    for (int a = 0; a < 3; ++a)
+        d[a] /= length;
+    if (!mRayQuery || !mbHasSkin || mSkin.mIndexCount == 0)
+        return false;
+    return mRayQuery->RaySkinMesh(ray);
+}
+
+uint32_t cOVEditorSkinPart::DrawSkin(ISkinVertexRing& ring, cDrawStatistics* statistics) const
+{
+    if (!mbHasSkin || !mSkin.mPositionIndices || !mSkin.mNormalIndices)
+        return 0;
+    const uint32_t n = mSkin.mIndexCount;
+    const uint32_t capacity = ring.GetCapacity(kSkinStride);
+    const uint32_t batch = capacity - capacity % 3;
+    if (n == 0 || batch == 0)
+        return 0; // a ring too small for one triangle draws nothing
+    const float d = mbInflate ? kInflateDistance : 0.0f;
+    uint32_t draws = 0;
+    for (uint32_t first = 0; first < n; first += batch) {
+        const uint32_t count = std::min(batch, n - first);
+        float* out = ring.Begin(count);
+        if (!out)
+            continue;
+        for (uint32_t k = 0; k < count; ++k) {
+            const float* p = mSkin.mPositions + 3 * size_t(mSkin.mPositionIndices[first + k]);
+            const float* q = mSkin.mNormals + 3 * size_t(mSkin.mNormalIndices[first + k]);
+            float* v = out + 6 * size_t(k);
+            for (int a = 0; a < 3; ++a) {
+                v[a] = p[a] + q[a] * d;
+                v[3 + a] = q[a];
+            }
+        }
+        ring.Submit(statistics);
+        ++draws;
+    }
+    return draws;
+}
+
+void cOVEditorSkinPart::Dispatch(cDrawStatistics* statistics)
+{
+    if (!mbHasMaterial || !mbHasSkin)
+        return;
+    cCoreVertexRing ring;
+    DrawSkin(ring, statistics);
+}

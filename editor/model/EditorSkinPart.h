@@ -1,0 +1,147 @@
+#pragma once
+// The creature's skin in the editor. cSkinnerRequest is what the skinner builds a skin from: the
+// model description, one property list per part record, the parts in skin order (a part built
+// on both sides stands twice in a row) and per-part values the skinner reads. cOVEditorSkinPart
+// adds the editor's side: the parts the skin was built from, the generated model it is
+// registered as, the build timing and the drawing of the skin triangles through the graphics
+// core's dynamic vertex ring, and which part owns a point of the skin.
+
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
+#include "Core/AxlKernel/time/Stopwatch.h"
+#include "editor/model/EditorAllocation.h"
+#include "skinner/SkinnerInterface.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+class cEditorRigblock;
+class IEditorModelWorld;
+struct EditorInstance;
+class cModelDescription;
+class cPropertyList;
+struct cDrawStatistics;
+
+// The instance of the list a part record without a list of its own takes, in the editor's
+// configuration group.
+inline constexpr uint32_t kSkinDefaultPartList = 0x04F5F8CEu;
+inline constexpr uint32_t kSkinDefaultPartGroup = 0x40600100u;
+
+class cSkinnerRequest : public Zo::RefCountTemplate<std::atomic<int32_t>>, public cEditorAllocated
+{
+public:
+    // An empty request.
+    cSkinnerRequest() = default;
+    // Holds the description and reads its part records (a null description makes an empty one).
+    explicit cSkinnerRequest(cModelDescription* description);
+    cSkinnerRequest(const cSkinnerRequest&) = delete;
+    cSkinnerRequest& operator=(const cSkinnerRequest&) = delete;
+    ~cSkinnerRequest() override;
+
+    cModelDescription* mDescription = nullptr;     // one reference
+    tEditorVector<cPropertyList*> mPartLists;      // one reference each; null where none was found
+    tEditorVector<uint8_t> mPartIndices;           // part record numbers in skin order
+    tEditorVector<std::array<float, 4>> mPartValues; // (0, 0, 1, 1) per part record
+};
+
+// The ring the skin draws through: room for count vertices of 24 bytes (position and normal)
+// or null, then the submission of what was written (one draw).
+class ISkinVertexRing
+{
+public:
+    virtual uint32_t GetCapacity(uint32_t stride) = 0;
+    virtual float* Begin(uint32_t count) = 0;
+    virtual void Submit(cDrawStatistics* statistics) = 0;
+
+protected:
+    ~ISkinVertexRing() = default;
+};
+
+// Registers a skin part as the generated model (instance, group) and removes it again.
+struct SkinModelRegistry
+{
+    bool (*mRegister)(class cOVEditorSkinPart* skin, uint32_t instance, uint32_t group) = nullptr;
+    bool (*mUnregister)(uint32_t instance, uint32_t group) = nullptr;
+};
+// The registry in force; empty (nothing registered) until the graphics provide one.
+SkinModelRegistry& SkinModelRegistrySlot();
+
+// The skinner's build of a skin from a list of parts (force: rebuild even when nothing changed);
+// empty until the skinner provides it, when a build does nothing and fails.
+struct SkinBuildService
+{
+    bool (*mBuildFromParts)(class cOVEditorSkinPart* skin, const tEditorVector<cEditorRigblock*>& parts,
+                            bool force) = nullptr;
+};
+SkinBuildService& SkinBuildServiceSlot();
+
+class cOVEditorSkinPart : public cSkinnerRequest
+{
+public:
+    static constexpr float kInflateDistance = 0.0048828125f;
+    static constexpr float kOverdueSeconds = 0.2f;
+
+    cOVEditorSkinPart();
+    ~cOVEditorSkinPart() override;
+
+    // Stores the ids and the built flag, clears the finished flag, restarts the timer and, for
+    // an instance id other than 0, registers the skin as that generated model.
+    void RegisterSkin(uint32_t instance, uint32_t group, bool built);
+    // Removes the generated model and clears the instance id.
+    void UnregisterSkin();
+    // The parts the skin is built from, each held with a reference.
+    void SetParts(const tEditorVector<cEditorRigblock*>& parts);
+    const tEditorVector<cEditorRigblock*>& GetParts() const { return mParts; }
+    // Keeps the parts and has the skinner build the skin from them.
+    bool BuildFromParts(const tEditorVector<cEditorRigblock*>& parts, bool force);
+    // Asks the world for the skin's instance (once, and only for an instance id other than 0)
+    // and marks it as a skin (flag 0x400).
+    void CreateSkinInstance(IEditorModelWorld* world);
+    // Sets or clears the instance's visible flag; the instance, or null without one.
+    EditorInstance* SetSkinVisible(bool visible);
+    void SetSkinMaterial(uint32_t material);
+    // a above 0 replaces the first float; b above 0 the second and third.
+    void SetSkinFloats(float a, float b);
+    // Built, not finished, and at least 0.2 s on the timer.
+    bool IsSkinOverdue() const;
+    void RestartSkinTimer();
+    float GetSkinSeconds() const;
+
+    // The part that owns the skin at the point: the heaviest owner the skin point query names
+    // (a mapped id through the skin order), else the part of flags 10 and 7 whose segment
+    // surface is nearest; null when neither answers. Ids outside the lists name no part.
+    cEditorRigblock* FindPartAtSkinPoint(const float point[3]) const;
+
+    // Normalises the ray's direction (each component over sqrt(x² + y² + z² + 1e-8)) and runs the
+    // skin mesh's ray query when the skin is built and not empty; false otherwise.
+    bool RaySkin(SkinRay& ray) const;
+
+    // Draws the skin's triangle entries in batches of the largest multiple of 3 the ring holds
+    // (a ring below 3 vertices draws nothing); a batch without room is skipped. Returns the
+    // number of batches drawn.
+    uint32_t DrawSkin(ISkinVertexRing& ring, cDrawStatistics* statistics) const;
+    // DrawSkin through the graphics core's ring, when the skin has a material.
+    void Dispatch(cDrawStatistics* statistics);
+
+    uint32_t mMaterialId = 0;
+    bool mbHasMaterial = false;
+    uint32_t mInstanceId = 0;
+    uint32_t mGroupId = 0;
+    bool mbBuilt = false;
+    bool mbFinished = false;
+    float mFloats[3] = {0.05f, 0.028f, 0.028f};
+    bool mbInflate = false;
+    // The skinner's results: the skin triangles (absent until built) and its point query.
+    SkinTriangleArrays mSkin;
+    bool mbHasSkin = false;
+    ISkinPointQuery* mPointQuery = nullptr;
+    ISkinRayQuery* mRayQuery = nullptr;
+    EditorInstance* mpInstance = nullptr;
+    IEditorModelWorld* mpWorld = nullptr;
+    uint32_t mBuildCount = 0;
+
+private:
+    tEditorVector<cEditorRigblock*> mParts;
+    Zo::StdC::Stopwatch mTimer;
+    bool mbRegistered = false;
+};

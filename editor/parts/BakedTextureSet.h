@@ -1,0 +1,137 @@
+#pragma once
+// cBakedTextureSet: the editor's live skins of the creature being edited: one main skin over the
+// body and its limbs, one skin of the separate pieces (shown parts with flag bit 7) and one skin
+// per detached limb (a root with flag bits 10 and 11), each a cOVEditorSkinPart in the editor's
+// model world. Update rebuilds what changed after edits; the material and edge widths travel
+// to every skin. The per-limb pairs and the piece list hold a reference on their parts, so a
+// part that goes away is never mistaken for a new one at its address.
+
+#include "editor/model/EditorAllocation.h"
+#include "editor/parts/IPartSkins.h"
+#include "graphics/core/maths/Transform.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+class cEditorModel;
+class cOVEditorSkinPart;
+class cTexture;
+struct cPaintBakeJob;
+class IEditorModelWorld;
+
+inline constexpr uint32_t kSkinMeshGroup = 0xEFEB80ECu;
+inline constexpr uint32_t kPiecesSkinMesh = 0x0FEB8102u;
+inline constexpr uint32_t kMainSkinMesh = 0xCFF37532u;
+inline constexpr uint32_t kLimbSkinMeshBase = 0x8FFDF898u;
+// The materials of the pieces skin by its two modes.
+inline constexpr uint32_t kPiecesMaterialNone = 0xCA9BB36Fu;
+inline constexpr uint32_t kPiecesMaterialFirst = 0x154A1133u;
+inline constexpr uint32_t kPiecesMaterialSecond = 0x5097CFD3u;
+inline constexpr uint32_t kPiecesMaterialBoth = 0xC276B918u;
+// The type and group of the baked textures' key.
+inline constexpr uint32_t kBakedTextureType = 0x2F4E681Cu;
+inline constexpr uint32_t kBakedTextureGroup = 0x40602900u;
+// Application properties the bake reads.
+inline constexpr uint32_t kBakeKeepPlaceholders = 0x42D842C9u;
+inline constexpr uint32_t kBakePropertyOptions = 0x2853E342u;
+inline constexpr uint32_t kBakeTextureSize = 0xB8864EACu;
+inline constexpr uint32_t kBakeValue = 0x02D89C89u;
+inline constexpr uint32_t kBakeDetailOption = 0xDA9BC8A9u;
+// The type list's default skin effects, and the creature's fourth effect.
+inline constexpr uint32_t kTypeDefaultSkinEffects = 0x05E68C2Eu;
+inline constexpr uint32_t kCreatureFourthEffect = 0xD723B947u;
+
+class cBakedTextureSet final : public IPartSkins, public cEditorAllocated
+{
+public:
+    cBakedTextureSet();
+    cBakedTextureSet(const cBakedTextureSet&) = delete;
+    cBakedTextureSet& operator=(const cBakedTextureSet&) = delete;
+
+    int32_t AddRef();
+    int32_t Release();
+
+    // Binds the set, takes a fresh texture key, makes the placeholder textures in the model's
+    // colour and registers the pieces and main skins under their mesh keys.
+    void SetUp(void* owner, cEditorModel* model, IEditorModelWorld* world);
+    // Unbinds the set, unregisters both skins and drops every per-limb skin.
+    void Reset();
+    // Builds the skins for use (true), or stops; false when the state does not change.
+    bool SetActive(bool active);
+    bool IsActive() const { return mbActive; }
+    // Rebuilds what changed; the pieces skin is shown and takes its material by the two modes.
+    // Clears every part's change flag and the model's removed-part byte.
+    void Update(bool forceMainSkin, uint8_t piecesMode, uint8_t piecesModeB);
+
+    // Starts a paint-and-bake job of the model's textures from the main skin (a running one is
+    // cancelled first); false when the set is inactive or the bake queue refuses the job.
+    bool StartBake(cEditorModel* model);
+    bool IsBakeRunning() const;
+    cPaintBakeJob* GetBakeJob() const { return mpBakeJob; }
+
+    // Remakes the placeholder textures in the model's colour under the texture key, without
+    // keeping them.
+    void RefreshPlaceholders();
+    // The three baked textures (each gains a use; the old ones give theirs back).
+    void SetTextures(cTexture* diffuse, cTexture* normal, cTexture* specular);
+    // Writes folder/name_00_diffuse.tga (numbered) or folder/name__diffuse.tga, then the normal
+    // texture, then the specular one taken from the normal texture's alpha channel (skipped when
+    // its raster cannot be read as 32-bit pixels). Each file is written beside its final name and
+    // renamed into place. True when every file was written.
+    bool DumpTextures(const std::u16string& folder, const std::u16string& name, bool numbered);
+
+    // A new skin of the part and its attached limb parts under (meshInstanceId, the skin mesh
+    // group), not kept by the set: one reference for the caller; null without a part.
+    cOVEditorSkinPart* MakePartSkin(cEditorRigblock* part, uint32_t meshInstanceId);
+
+    // 0 the pieces skin, 1 the main skin, else null.
+    cOVEditorSkinPart* GetSkin(int32_t which) const;
+    void SetMaterial(uint32_t material);
+    // The main and per-limb skins get (a, b), the pieces skin (b, b).
+    void SetEdgeWidths(float a, float b);
+
+    // IPartSkins: the first per-limb skin holding the part takes the material.
+    void SetMaterialForPart(cEditorRigblock* part, uint32_t material) override;
+    // 0 or 1: that skin's ray test; 2: every per-limb skin holding a part, the nearest hit kept.
+    bool PickSkins(int32_t kind, const float start[3], const float direction[3], float hit[3], float normal[3],
+                   float& distance) override;
+    // 0 or 1: that skin's part at the point; 2: the first per-limb skin that names one.
+    cEditorRigblock* FindPartInSkins(int32_t kind, const float point[3]) override;
+
+    struct LimbSkin
+    {
+        cEditorRigblock* mPart = nullptr; // one reference; null: the pair is free
+        cOVEditorSkinPart* mSkin = nullptr; // one reference
+    };
+    const tEditorVector<LimbSkin>& GetLimbSkins() const { return mPartSkins; }
+    const tEditorVector<cEditorRigblock*>& GetPieceParts() const { return mPieceParts; }
+
+    void* mpOwner = nullptr;
+    cEditorModel* mpModel = nullptr;
+    IEditorModelWorld* mpModelWorld = nullptr;
+    uint32_t mMaterialId = 0xCA9BB36Fu;
+    float mPieceEdgeWidth = 0.028f;
+    float mEdgeWidthA = 0.05f;
+    float mEdgeWidthB = 0.028f;
+    uint32_t mTextureKey[3] = {0, 0, 0};
+
+private:
+    void StopJob();
+    ~cBakedTextureSet();
+    void UpdatePieces(uint8_t piecesMode, uint8_t piecesModeB);
+    void ClearPieces();
+    void SetPartOfPair(LimbSkin& pair, cEditorRigblock* part);
+
+    int32_t mRefCount = 0;
+    cOVEditorSkinPart* mpPiecesSkin = nullptr;
+    cOVEditorSkinPart* mpMainSkin = nullptr;
+    tEditorVector<Transform> mPieceTransforms;
+    tEditorVector<cEditorRigblock*> mPieceParts; // one reference each
+    tEditorVector<LimbSkin> mPartSkins;
+    cPaintBakeJob* mpBakeJob = nullptr; // one reference
+    cTexture* mpDiffuse = nullptr;      // one use each
+    cTexture* mpNormal = nullptr;
+    cTexture* mpSpecular = nullptr;
+    bool mbActive = false;
+};

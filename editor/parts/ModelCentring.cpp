@@ -1,0 +1,227 @@
+#include "editor/parts/ModelCentring.h"
+
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/IPropertyManager.h"
+#include "app/kernel/PropertyList.h"
+#include "app/kernel/assets/AssetLookups.h"
+#include "bake/IBlockDataManager.h"
+#include "editor/model/EditorModel.h"
+#include "editor/model/EditorSingletons.h"
+#include "editor/model/ModelDataConversion.h"
+#include "editor/model/files/EditorModelData.h"
+#include "editor/parts/EditorRigblock.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+namespace {
+
+constexpr int kFlagMarked = 45;
+
+bool OwnBodyFlags(const cEditorRigblock* part)
+{
+    return part->HasFlag(cEditorRigblock::kFlagBody) || part->HasFlag(8) || part->HasFlag(cEditorRigblock::kFlagRoot);
+}
+
+void Zero(float out[3])
+{
+    out[0] = out[1] = out[2] = 0;
+}
+
+} // namespace
+
+void ComputeCentringOffset(const cEditorModel* model, uint32_t options, float out[3])
+{
+    Zero(out);
+    if (!model)
+        return;
+    float volume = 0;
+    float sum[3] = {0, 0, 0};
+    float lowest = FLT_MAX;
+    float lowestMarked = FLT_MAX;
+    bool marked = false;
+    float lowestY = FLT_MAX;
+    for (const cEditorRigblock* part : model->GetRigblocks()) {
+        if (!part || !SelfOrAncestorHasFlagsNoLimit(part))
+            continue;
+        const PartBox box = part->GetBoundingBox(0, false, false);
+        if (options & kCentreOnMarkedPart) {
+            if (part->HasFlag(cEditorRigblock::kFlagBody) && part->mPosition[1] < lowestY) {
+                lowestY = part->mPosition[1];
+                std::copy(part->mPosition, part->mPosition + 3, sum);
+                volume = 1;
+            }
+        } else if (!(options & kCentreOwnBodyPartsOnly) || OwnBodyFlags(part)) {
+            const float weight = std::fabs(box.mMax[0] - box.mMin[0]) * std::fabs(box.mMax[1] - box.mMin[1]) *
+                                 std::fabs(box.mMax[2] - box.mMin[2]);
+            for (int a = 0; a < 3; ++a)
+                sum[a] += (box.mMin[a] + box.mMax[a]) * 0.5f * weight;
+            volume += weight;
+        }
+        lowest = std::min(lowest, box.mMin[2]);
+        if (part->HasFlag(kFlagMarked)) {
+            marked = true;
+            lowestMarked = std::min(lowestMarked, box.mMin[2]);
+        }
+    }
+    if (!(volume > 0))
+        return;
+    float shift[3];
+    for (int a = 0; a < 3; ++a)
+        shift[a] = -sum[a] / volume;
+    if (options & kCentreOnMarkedPart) {
+        std::copy(shift, shift + 3, out);
+        return;
+    }
+    const float ground = marked ? lowestMarked : lowest;
+    if ((options & kCentreDropToGround) && ground >= 0)
+        out[2] -= ground;
+    if (options & kCentreAlongX)
+        out[0] += shift[0];
+    if (options & kCentreAlongY)
+        out[1] += shift[1];
+    if (options & kCentreAlongZ)
+        out[2] += shift[2];
+}
+
+void ComputeDataCentringOffset(const float (*boxes)[6], size_t boxCount, const cEditorModelData* data, float out[3])
+{
+    Zero(out);
+    if (!data || !boxes)
+        return;
+    const int32_t typeList = MapModelTypeId(data->mHeader.GetU32(ModelRecordField::kModelType));
+    IPropertyManager* properties = GetPropertyManager();
+    cPropertyList* list = nullptr;
+    if (typeList == -1 || !properties || !properties->GetPropertyList(uint32_t(typeList), kModelTypeConfigurationGroup, list) ||
+        !list)
+        return;
+    uint32_t options = 0;
+    cPropertyList::GetUInt32(list, kModelTypeFlagsProperty, options);
+    list->Release();
+
+    IBlockDataManager* blocks = GetBlockDataManager();
+    float volume = 0;
+    float sum[3] = {0, 0, 0};
+    float lowest = FLT_MAX;
+    float lowestMarked = FLT_MAX;
+    bool marked = false;
+    float lowestY = FLT_MAX;
+    const size_t count = std::min(boxCount, data->mBlocks.size());
+    for (size_t i = 0; i < count; ++i) {
+        const ModelBlockRecord& block = data->mBlocks[i];
+        const float* box = boxes[i];
+        cPropertyList* part = blocks ? blocks->FindPartList(block.GetU32(ModelRecordField::kBlockInstanceId),
+                                                            block.GetU32(ModelRecordField::kBlockGroupId))
+                                     : nullptr;
+        const bool markedPart = part && part->HasProperty(kCentreMarkedPartProperty);
+        bool bodyA = false, bodyB = false, ground = false;
+        cPropertyList::GetBool(part, kCentreBodyPartBoolA, bodyA);
+        cPropertyList::GetBool(part, kCentreBodyPartBoolB, bodyB);
+        cPropertyList::GetBool(part, kCentreGroundPartBool, ground);
+        if (part)
+            part->Release();
+        float position[3];
+        for (int a = 0; a < 3; ++a)
+            position[a] = block.GetF32(ModelRecordField::kPosition + 4 * uint32_t(a));
+        if (options & kCentreOnMarkedPart) {
+            if (markedPart && position[1] < lowestY) {
+                lowestY = position[1];
+                std::copy(position, position + 3, sum);
+                volume = 1;
+            }
+        } else if (!(options & kCentreOwnBodyPartsOnly) || markedPart || bodyA || bodyB) {
+            const float weight =
+                std::fabs(box[3] - box[0]) * std::fabs(box[4] - box[1]) * std::fabs(box[5] - box[2]);
+            for (int a = 0; a < 3; ++a)
+                sum[a] += (box[a] + box[3 + a]) * 0.5f * weight;
+            volume += weight;
+        }
+        lowest = std::min(lowest, box[2]);
+        if (ground) {
+            marked = true;
+            lowestMarked = std::min(lowestMarked, box[2]);
+        }
+    }
+    if (!(volume > 0))
+        return;
+    float shift[3];
+    for (int a = 0; a < 3; ++a)
+        shift[a] = -sum[a] / volume;
+    if (options & kCentreOnMarkedPart) {
+        std::copy(shift, shift + 3, out);
+        return;
+    }
+    const float groundLevel = marked ? lowestMarked : lowest;
+    if ((options & kCentreDropToGround) && groundLevel >= 0)
+        out[2] -= groundLevel;
+    if (options & kCentreAlongX)
+        out[0] += shift[0];
+    if (options & kCentreAlongY)
+        out[1] += shift[1];
+    if (options & kCentreAlongZ)
+        out[2] += shift[2];
+}
+
+void ComputeModelCentringOffset(const cEditorModel* model, float out[3])
+{
+    ComputeCentringOffset(model, model ? model->GetTypeFlags() : 0, out);
+}
+
+int32_t GetParentPartIndex(const cEditorModel* model, const cEditorRigblock* part)
+{
+    if (!model || !part || !part->GetParent())
+        return -1;
+    const auto& parts = model->GetRigblocks();
+    const auto it = std::find(parts.begin(), parts.end(), part->GetParent());
+    return it == parts.end() ? -1 : int32_t(it - parts.begin());
+}
+
+bool SelfOrAncestorHasFlagsNoLimit(const cEditorRigblock* part)
+{
+    for (const cEditorRigblock* walk = part; walk; walk = walk->GetParent())
+        if (OwnBodyFlags(walk))
+            return true;
+    return false;
+}
+
+bool AreMarkedPartsRaised(cEditorRigblock* const* parts, size_t count)
+{
+    float marked = FLT_MAX;
+    float others = FLT_MAX;
+    if (!parts)
+        return false;
+    for (size_t i = 0; i < count; ++i) {
+        const cEditorRigblock* part = parts[i];
+        if (!part)
+            continue;
+        const float bottom = part->GetBoundingBox(0, false, false).mMin[2];
+        if (part->HasFlag(cEditorRigblock::kFlagBody) || part->HasFlag(kFlagMarked))
+            marked = std::min(marked, bottom);
+        else
+            others = std::min(others, bottom);
+    }
+    return marked - others > 0.2f;
+}
+
+int32_t OrderNodesDepthFirst(const PartNodeRecord* nodes, int32_t parent, int32_t* indices, int32_t count)
+{
+    if (!nodes || !indices || count <= 0)
+        return 0;
+    // Each placement moves one index in front of the unplaced rest, and a node's descendants are
+    // looked for only among the indices not placed yet.
+    int32_t placed = 0;
+    int32_t scan = 0;
+    while (scan < count) {
+        if (int32_t(nodes[indices[scan]].mParent) != parent) {
+            ++scan;
+            continue;
+        }
+        std::swap(indices[placed], indices[scan]);
+        const int32_t node = indices[placed];
+        ++placed;
+        placed += OrderNodesDepthFirst(nodes, node, indices + placed, count - placed);
+        scan = placed;
+    }
+    return placed;
+}

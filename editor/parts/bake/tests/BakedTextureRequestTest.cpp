@@ -1,0 +1,60 @@
+#include "editor/parts/bake/BakedTextureRequest.h"
+
+#include "app/kernel/DirectPropertyList.h"
+#include "bake/BakePlaceholders.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+TEST(BakePlaceholders, DiffuseIsTheSrgbColourAndTheOthersAreFixed)
+{
+    // Bytes of the sRGB curve (12.92 c up to 0.0031308, else 1.055 c^(1/2.4) - 0.055), from a
+    // small script.
+    const std::pair<float, uint8_t> curve[] = {{0.0f, 0},  {0.002f, 7},   {0.2f, 124}, {0.5f, 188},
+                                               {0.75f, 225}, {1.0f, 255}, {1.5f, 255}, {-0.3f, 0}};
+    for (const auto& [linear, byte] : curve)
+        EXPECT_EQ(EncodeSrgbByte(linear), byte) << linear;
+    const float colour[3] = {0.5f, 0.2f, 1.0f};
+    EXPECT_EQ(BakePlaceholderDiffusePixel(colour, 0x7F), 0x7FBC7CFFu);
+    EXPECT_EQ(kBakePlaceholderNormal, 0x80408010u);
+    EXPECT_EQ(kBakePlaceholderSpecular, 0x00001000u);
+}
+
+struct Request
+{
+    uint32_t instance;
+    uint32_t groups[3];
+    float colour[3];
+};
+std::vector<Request> gRequests;
+
+TEST(BakePlaceholders, RequestsKeepTheUpperGroupAndSpecularFollowsTheSwitch)
+{
+    BakePlaceholderMaker& maker = BakePlaceholderMakerSlot();
+    const BakePlaceholderMaker saved = maker;
+    maker.mMake = [](uint32_t instance, const uint32_t groups[3], cTexture**, cTexture**, cTexture**,
+                     const float colour[3]) {
+        gRequests.push_back({instance, {groups[0], groups[1], groups[2]}, {colour[0], colour[1], colour[2]}});
+    };
+    cTexture* diffuse = nullptr;
+    cTexture* normal = nullptr;
+    cTexture* specular = nullptr;
+    const float tint[3] = {0.1f, 0.2f, 0.3f};
+    RequestBakedTextures(0x1234, 0x4060ABCDu, diffuse, normal, specular, tint);
+    AppPropertyList().SetProperty(kBakeSpecularSwitch, ZoVariant(true));
+    RequestBakedTextures(0x1235, 0x40602900u, diffuse, normal, specular, tint);
+    AppPropertyList().RemoveProperty(kBakeSpecularSwitch);
+    ASSERT_EQ(gRequests.size(), 2u);
+    EXPECT_EQ(gRequests[0].instance, 0x1234u);
+    EXPECT_EQ(std::vector<uint32_t>(gRequests[0].groups, gRequests[0].groups + 3),
+              (std::vector<uint32_t>{0x40602900u, 0x40602901u, 0}));
+    EXPECT_EQ(std::vector<uint32_t>(gRequests[1].groups, gRequests[1].groups + 3),
+              (std::vector<uint32_t>{0x40602900u, 0x40602901u, 0x40602902u}));
+    EXPECT_EQ(gRequests[1].colour[2], 0.3f);
+    maker = saved;
+}
+
+} // namespace

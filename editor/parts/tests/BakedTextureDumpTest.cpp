@@ -1,0 +1,94 @@
+#include "editor/parts/BakedTextureSet.h"
+
+#include "Core/AxlKernel/text/TextEncoding.h"
+#include "graphics/core/textures/Texture.h"
+#include "platform/src/graphics/core/device/target/dx9/Raster.h"
+#include "platform/tests/GraphicsDeviceFixture.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+struct DumpTexture final : cTexture
+{
+    DumpTexture() { mUseCount = 1; }
+    ~DumpTexture() = default;
+};
+
+// What Pillow (python3-pil, under the system Python) reads: "mode width height" and the RGBA of
+// each point asked for.
+std::string Pillow(const std::string& path, const std::vector<std::pair<int, int>>& points)
+{
+    std::string script = "from PIL import Image; im = Image.open('" + path +
+                         "').convert('RGBA'); print(im.mode, im.size[0], im.size[1]";
+    for (const auto& [x, y] : points)
+        script += ", im.getpixel((" + std::to_string(x) + ", " + std::to_string(y) + "))";
+    script += ")";
+    FILE* pipe = popen(("/usr/bin/python3 -c \"" + script + "\" 2>&1").c_str(), "r");
+    if (!pipe)
+        return "no python3";
+    std::string out;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe))
+        out += buffer;
+    pclose(pipe);
+    return out;
+}
+
+class BakedTextureDump : public GraphicsDeviceFixture
+{
+};
+
+TEST_F(BakedTextureDump, ThreeFilesWithTheirSizesAndPixels)
+{
+    tz::graphics::Raster diffuseRaster{}, normalRaster{};
+    ASSERT_NE(tz::graphics::Raster::Init(&diffuseRaster, 2, 1, 1, tz::graphics::kRasterTexture, D3DFMT_A8R8G8B8),
+              nullptr);
+    ASSERT_NE(tz::graphics::Raster::Init(&normalRaster, 1, 2, 1, tz::graphics::kRasterTexture, D3DFMT_A8R8G8B8),
+              nullptr);
+    const uint32_t diffusePixels[2] = {0xFF102030u, 0x80405060u}; // A R G B
+    const uint32_t normalPixels[2] = {0x20807F10u, 0xC0000000u};
+    ASSERT_TRUE(diffuseRaster.SetPixels(diffusePixels, 0));
+    ASSERT_TRUE(normalRaster.SetPixels(normalPixels, 0));
+    DumpTexture diffuse, normal;
+    diffuse.mRaster = &diffuseRaster;
+    normal.mRaster = &normalRaster;
+
+    auto* set = new cBakedTextureSet;
+    set->AddRef();
+    set->SetTextures(&diffuse, &normal, nullptr);
+    EXPECT_EQ(diffuse.GetUseCount(), 2);
+    const std::string folder = testing::TempDir() + "baked_dump_" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(set->DumpTextures(ConvertToString16FromString8(folder), u"creature", false));
+    EXPECT_EQ(Pillow(folder + "/creature__diffuse.tga", {{0, 0}, {1, 0}}),
+              "RGBA 2 1 (16, 32, 48, 255) (64, 80, 96, 128)\n");
+    EXPECT_EQ(Pillow(folder + "/creature__normal.tga", {{0, 0}, {0, 1}}),
+              "RGBA 1 2 (128, 127, 16, 32) (0, 0, 0, 192)\n");
+    EXPECT_EQ(Pillow(folder + "/creature__specular.tga", {{0, 0}, {0, 1}}),
+              "RGBA 1 2 (32, 32, 32, 255) (192, 192, 192, 255)\n");
+    ASSERT_TRUE(set->DumpTextures(ConvertToString16FromString8(folder), u"creature", true));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/creature_00_diffuse.tga"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/creature_00_specular.tga"));
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        EXPECT_EQ(entry.path().extension(), ".tga") << entry.path();
+        ++files;
+    }
+    EXPECT_EQ(files, 6u);
+    // A folder that cannot be written reports failure and leaves nothing behind.
+    EXPECT_FALSE(set->DumpTextures(u"/nonexistent-folder", u"creature", false));
+
+    set->Release();
+    EXPECT_EQ(diffuse.GetUseCount(), 1);
+    std::filesystem::remove_all(folder);
+    diffuseRaster.Release();
+    normalRaster.Release();
+}
+
+} // namespace
