@@ -226,6 +226,12 @@ int main(int argc, char** argv)
              "shape 0 0 16 16 - content\n"
              "text status img://0x00000000!0xe75d8aa2.dds\n"},
             {"fonts-en", 0x2870786Fu, "QMFX 1\nfont Zo Pirulen Rg DS\nfont ZoHelveticaNeueLT Com 57 Cn DS\n"},
+            // The screens the front end loads at start: empty stand-ins until their movies
+            // are drawn, so that they load and report it.
+            {"HUD_Messages", 0x278CF8F2u, "QMFX 1\n"},
+            {"Chat", 0x278CF8F2u, "QMFX 1\n"},
+            {"Party", 0x278CF8F2u, "QMFX 1\n"},
+            {"LoginScreen", 0x278CF8F2u, "QMFX 1\n"},
         };
         for (const Movie& movie : movies) {
             const fs::path path = staging / (std::string(movie.mName) + ".movie");
