@@ -5,6 +5,7 @@
 #include "ui/windows/behaviours/BehaviorEvents.h"
 #include "ui/windows/behaviours/BehaviorPredicates.h"
 #include "ui/windows/behaviours/BehaviorTimeFunctions.h"
+#include "ui/windows/behaviours/FrameSequencer.h"
 #include "ui/windows/render/UIMaterialWinProcs.h"
 #include "ui/windows/render/UIStdDrawable.h"
 #include "ui/windows/widgets/PopupMenu.h"
@@ -34,6 +35,7 @@ IClassFactory* const* GetGameWindowClassTable(size_t& count)
     // The game's classes in registration order; each enters with the part of the UI that
     // builds it (UI rendering, widgets, behaviours).
     static IClassFactory* const kTable[] = {
+        OV::UI::FrameSequencerFactory(),
         OV::UI::UIStdDrawableFactory(),
         OV::UI::UIStdDrawableImageInfoFactory(),
         OV::UI::PopupMenuItemWinFactory(),
