@@ -6,6 +6,7 @@
 #include "ui/windows/behaviours/BehaviorPredicates.h"
 #include "ui/windows/behaviours/BehaviorTimeFunctions.h"
 #include "ui/windows/behaviours/FrameSequencer.h"
+#include "ui/windows/behaviours/GameWindowEffects.h"
 #include "ui/windows/render/UIMaterialWinProcs.h"
 #include "ui/windows/render/UIStdDrawable.h"
 #include "ui/windows/widgets/PopupMenu.h"
@@ -40,6 +41,9 @@ IClassFactory* const* GetGameWindowClassTable(size_t& count)
         OV::UI::UIStdDrawableImageInfoFactory(),
         OV::UI::PopupMenuItemWinFactory(),
         OV::UI::PopupMenuWinFactory(),
+        OV::UI::UIRotateEffectFactory(),
+        OV::UI::UITransformEffectFactory(),
+        OV::UI::UIMaterialEffectFactory(),
         OV::UI::UIMaterialWinProcFactory(),
         OV::UI::UILayerIdWinProcFactory(),
         OV::UI::TooltipWinProcFactory(),
