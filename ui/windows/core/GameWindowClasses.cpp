@@ -7,6 +7,7 @@
 #include "ui/windows/behaviours/BehaviorTimeFunctions.h"
 #include "ui/windows/behaviours/FrameSequencer.h"
 #include "ui/windows/behaviours/GameWindowEffects.h"
+#include "ui/windows/behaviours/GameWindows.h"
 #include "ui/windows/render/UIMaterialWinProcs.h"
 #include "ui/windows/render/UIStdDrawable.h"
 #include "ui/windows/widgets/PopupMenu.h"
@@ -37,8 +38,11 @@ IClassFactory* const* GetGameWindowClassTable(size_t& count)
     // builds it (UI rendering, widgets, behaviours).
     static IClassFactory* const kTable[] = {
         OV::UI::FrameSequencerFactory(),
+        OV::UI::ProgressBarWinFactory(),
+        OV::UI::VariableWidthDrawableFactory(),
         OV::UI::UIStdDrawableFactory(),
         OV::UI::UIStdDrawableImageInfoFactory(),
+        OV::UI::ProgressBarGradientWinFactory(),
         OV::UI::PopupMenuItemWinFactory(),
         OV::UI::PopupMenuWinFactory(),
         OV::UI::UIRotateEffectFactory(),
@@ -47,6 +51,7 @@ IClassFactory* const* GetGameWindowClassTable(size_t& count)
         OV::UI::UIMaterialWinProcFactory(),
         OV::UI::UILayerIdWinProcFactory(),
         OV::UI::TooltipWinProcFactory(),
+        OV::UI::UITextWinFactory(),
         OV::UI::BehaviorEventBaseFactory(),
         OV::UI::BehaviorWinEventBaseFactory(),
         OV::UI::BehaviorWinBoolStateEventFactory(),
