@@ -1,6 +1,7 @@
 #include "ui/windows/core/GameWindowClasses.h"
 
 #include "Core/AxlKernel/system/ClassFactoryRegistry.h"
+#include "ui/windows/behaviours/AnimatedIcon.h"
 #include "ui/windows/behaviours/BehaviorActions.h"
 #include "ui/windows/behaviours/BehaviorEvents.h"
 #include "ui/windows/behaviours/BehaviorPredicates.h"
@@ -38,6 +39,7 @@ IClassFactory* const* GetGameWindowClassTable(size_t& count)
     // builds it (UI rendering, widgets, behaviours).
     static IClassFactory* const kTable[] = {
         OV::UI::FrameSequencerFactory(),
+        OV::UI::AnimatedIconWinFactory(),
         OV::UI::ProgressBarWinFactory(),
         OV::UI::VariableWidthDrawableFactory(),
         OV::UI::UIStdDrawableFactory(),
