@@ -8,6 +8,7 @@
 #include "ui/windows/behaviours/BehaviorTimeFunctions.h"
 #include "ui/windows/behaviours/FrameSequencer.h"
 #include "ui/windows/behaviours/GameWindowEffects.h"
+#include "ui/windows/behaviours/GameWindowProcs.h"
 #include "ui/windows/behaviours/GameWindows.h"
 #include "ui/windows/render/UIMaterialWinProcs.h"
 #include "ui/windows/render/UIStdDrawable.h"
@@ -39,7 +40,9 @@ IClassFactory* const* GetGameWindowClassTable(size_t& count)
     // builds it (UI rendering, widgets, behaviours).
     static IClassFactory* const kTable[] = {
         OV::UI::FrameSequencerFactory(),
+        OV::UI::LaunchScreenWinProcFactory(),
         OV::UI::AnimatedIconWinFactory(),
+        OV::UI::LayoutContainerWinFactory(),
         OV::UI::ProgressBarWinFactory(),
         OV::UI::VariableWidthDrawableFactory(),
         OV::UI::UIStdDrawableFactory(),
@@ -54,6 +57,7 @@ IClassFactory* const* GetGameWindowClassTable(size_t& count)
         OV::UI::UILayerIdWinProcFactory(),
         OV::UI::TooltipWinProcFactory(),
         OV::UI::UITextWinFactory(),
+        OV::UI::LayoutZoomFactory(),
         OV::UI::BehaviorEventBaseFactory(),
         OV::UI::BehaviorWinEventBaseFactory(),
         OV::UI::BehaviorWinBoolStateEventFactory(),
