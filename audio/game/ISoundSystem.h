@@ -75,6 +75,12 @@ public:
     virtual bool GetVolume(uint32_t volumeId, float& value) { return GetSettingsValue(volumeId, value); }
     // A global audio property.
     virtual void SetGlobalProperty(uint32_t propertyId, float value) { (void)propertyId, (void)value; }
+    // UI sounds: the shared voice sounds start on, starting a sound on a voice, stopping a
+    // voice (at once when immediate, else letting it end) and giving a voice handle back.
+    virtual uint32_t GetDefaultVoice() { return 0; }
+    virtual void StartSound(uint32_t soundId, uint32_t voice) { (void)soundId, (void)voice; }
+    virtual void StopSound(uint32_t voice, bool immediate) { (void)voice, (void)immediate; }
+    virtual void ReleaseVoice(uint32_t voice) { (void)voice; }
 
 protected:
     ~ISoundSystem() = default;

@@ -7,6 +7,16 @@
 #include "ui/controls/framework/IWindow.h"
 #include "ui/windows/render/UIWindowImages.h"
 
+#include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/effects/EffectsManager.h"
+#include "audio/game/ISoundSystem.h"
+#include "effects/IEffectsWorld.h"
+#include "graphics/core/maths/Transform.h"
+#include "ui/controls/button/WinButton.h"
+#include "ui/controls/slider/WinSlider.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <iterator>
@@ -131,6 +141,45 @@ const PropertyDescriptor kMaterialProperties[] = {
 const TypeRecord kMaterialRecord{kRecordClass, kCID_UIMaterialEffect, sizeof(MaterialFields), kMaterialProperties,
                                  uint32_t(std::size(kMaterialProperties)), nullptr, nullptr, nullptr};
 
+ISoundSystem* gSoundSystem = nullptr;
+UIEffectPlacement gPlacement = nullptr;
+
+constexpr uint32_t kMsgOwnTrigger = kMsgEffectStarted; // 0x07E1A520, addressed to the effect
+constexpr uint32_t kMsgMouseDownNote = kMsgMouseDown;
+constexpr uint32_t kMsgMouseUpNote = kMsgMouseUp;
+constexpr float kSmallestSpan = 1.0f / 65536.0f;
+
+void SoundPostLoad(ISerializable* object)
+{
+    if (auto* effect = dynamic_cast<cOVUISoundEffect*>(object))
+        effect->NameChanged();
+}
+
+using SoundFields = cOVUISoundEffect::Fields;
+const PropertyAccessor kSoundBase{nullptr, nullptr, &LocateEffectBlock<SoundFields>};
+const PropertyDescriptor kSoundProperties[] = {
+    {nullptr, &kSoundBase, 0, kTypeBaseLink, 0, 0},
+    {"SoundName", nullptr, kPropSoundName, kTypeString, offsetof(SoundFields, mName), 1},
+    {"Value", nullptr, kPropSoundValue, kTypeFloat, offsetof(SoundFields, mValue), 1},
+    {"Mode", nullptr, kPropSoundMode, kTypeInt32, offsetof(SoundFields, mMode), 1},
+};
+const TypeRecord kSoundRecord{kRecordClass, kCID_UISoundEffect, sizeof(SoundFields), kSoundProperties,
+                              uint32_t(std::size(kSoundProperties)), nullptr, nullptr, &SoundPostLoad};
+
+using PlexaFields = cOVUIPlexaEffect::Fields;
+const PropertyAccessor kPlexaBase{nullptr, nullptr, &LocateEffectBlock<PlexaFields>};
+const PropertyDescriptor kPlexaProperties[] = {
+    {nullptr, &kPlexaBase, 0, kTypeBaseLink, 0, 0},
+    {"EffectName", nullptr, kPropPlexaName, kTypeString, offsetof(PlexaFields, mName), 1},
+};
+const TypeRecord kPlexaRecord{kRecordClass, kCID_UIPlexaEffect, sizeof(PlexaFields), kPlexaProperties,
+                              uint32_t(std::size(kPlexaProperties)), nullptr, nullptr, nullptr};
+
+tGameWindowClassFactory<cOVUIPlexaEffect> gPlexaFactory(kCID_UIPlexaEffect, "cOVUIPlexaEffect",
+                                                        "AxlWin/cOVUIPlexaEffect", 8, kIID_IWinProc);
+tGameWindowClassFactory<cOVUISoundEffect> gSoundFactory(kCID_UISoundEffect, "cOVUISoundEffect",
+                                                        "AxlWin/cOVUISoundEffect", 8, kIID_IWinProc);
+
 tGameWindowClassFactory<cOVUIRotateEffect> gRotateFactory(kCID_UIRotateEffect, "cOVUIRotateEffect",
                                                           "AxlWin/cOVUIRotateEffect", 8, kIID_IWinProc);
 tGameWindowClassFactory<cOVUITransformEffect> gTransformFactory(kCID_UITransformEffect, "cOVUITransformEffect",
@@ -146,6 +195,31 @@ void RunPendingMaterial(Zo::IClassObject* object, WindowManager*)
 }
 
 } // namespace
+
+void SetUISoundSystem(ISoundSystem* sound)
+{
+    gSoundSystem = sound;
+}
+
+ISoundSystem* GetUISoundSystem()
+{
+    return gSoundSystem;
+}
+
+void SetUIEffectPlacement(UIEffectPlacement placement)
+{
+    gPlacement = placement;
+}
+
+Zo::IClassFactory* UIPlexaEffectFactory()
+{
+    return &gPlexaFactory;
+}
+
+Zo::IClassFactory* UISoundEffectFactory()
+{
+    return &gSoundFactory;
+}
 
 Zo::IClassFactory* UIRotateEffectFactory()
 {
@@ -308,7 +382,7 @@ void cOVUIMaterialEffect::Apply(IWindow* window, float x)
         mpPending->Release();
     mpPending = window;
     // The material changes outside the drawing.
-    if (WindowManager* manager = GetWindowManager())
+    if (WindowManager* manager = Zo::AxlWin::GetWindowManager())
         manager->PostCallback(&RunPendingMaterial, static_cast<IWinProc*>(this));
     else
         ApplyPending();
@@ -323,6 +397,231 @@ void cOVUIMaterialEffect::ApplyPending()
     const std::u16string_view text = (mChoseOn ? mM.mOn : mM.mOff).View();
     SetWindowMaterial(window, std::u16string(text));
     window->Release();
+}
+
+// ---- sound ----------------------------------------------------------------------------------
+
+const TypeRecord& cOVUISoundEffect::Record()
+{
+    return kSoundRecord;
+}
+
+cOVUISoundEffect::cOVUISoundEffect()
+{
+    mS.mpOwner = this;
+    SetTriggerType(1000);
+}
+
+cOVUISoundEffect::~cOVUISoundEffect()
+{
+    if (mVoice && gSoundSystem) {
+        gSoundSystem->StopSound(mVoice, false);
+        gSoundSystem->ReleaseVoice(mVoice);
+    }
+}
+
+void cOVUISoundEffect::GetClassDescriptor(ClassValueRef& out)
+{
+    Describe(out, kSoundRecord, mS);
+}
+
+void cOVUISoundEffect::SetSoundName(std::u16string_view name)
+{
+    mS.mName.Assign(name);
+    NameChanged();
+}
+
+void cOVUISoundEffect::NameChanged()
+{
+    const std::u16string name(mS.mName.View());
+    if (!name.empty())
+        mSoundId = Zo::StdC::FNV1HashString16(name.c_str());
+}
+
+bool cOVUISoundEffect::Condition(IWindow* window, int32_t trigger) const
+{
+    WindowManager* manager = Zo::AxlWin::GetWindowManager();
+    const auto holds = [&](uint32_t slot) {
+        return manager && static_cast<IWindow*>(manager->GetFocus(slot)) == window;
+    };
+    const bool any = manager && manager->GetFocusMask(static_cast<const Window*>(window)) != 0;
+    switch (trigger) {
+    case 0: return (window->GetFlags() & kWinVisible) != 0;
+    case 1: return (window->GetFlags() & kWinVisible) == 0;
+    case 2: return (window->GetFlags() & kWinEnabled) != 0;
+    case 3: return (window->GetFlags() & kWinEnabled) == 0;
+    case 4: return holds(1);
+    case 5: return holds(0);
+    case 6: return any;
+    case 7: return !holds(1);
+    case 8: return !holds(0);
+    case 9: return !any;
+    case 10: return (window->GetState() & 0x4) != 0;
+    case 11: return (window->GetState() & 0x4) == 0;
+    default: return false;
+    }
+}
+
+void cOVUISoundEffect::StopVoice(IWindow* window, bool immediate)
+{
+    // This effect first, then the window's other sound effects of the same sound.
+    cOVUISoundEffect* holder = mVoice ? this : nullptr;
+    if (!holder && window)
+        for (IWinProc* proc = window->GetNextWinProc(nullptr); proc && !holder; proc = window->GetNextWinProc(proc)) {
+            auto* other = dynamic_cast<cOVUISoundEffect*>(proc);
+            if (other && other != this && other->mSoundId == mSoundId && other->mVoice)
+                holder = other;
+        }
+    if (!holder)
+        return;
+    if (gSoundSystem) {
+        gSoundSystem->StopSound(holder->mVoice, immediate);
+        gSoundSystem->ReleaseVoice(holder->mVoice);
+    }
+    holder->mVoice = 0;
+}
+
+void cOVUISoundEffect::Perform(IWindow* window, int32_t mode)
+{
+    ISoundSystem* sound = gSoundSystem;
+    switch (mode) {
+    case 0:
+        if (sound)
+            sound->StartSound(mSoundId, sound->GetDefaultVoice());
+        break;
+    case 1:
+        if (mVoice)
+            StopVoice(window, false);
+        if (sound) {
+            mVoice = sound->NewVoice();
+            sound->StartSound(mSoundId, mVoice);
+        }
+        break;
+    case 2:
+    case 3: StopVoice(window, mode == 3); break;
+    case 4:
+        if (sound)
+            sound->SetGlobalProperty(mSoundId, mS.mValue);
+        break;
+    case 5: {
+        auto* slider = window ? static_cast<WinSlider*>(window->AsInterface(kIID_IWinSlider)) : nullptr;
+        if (!slider || !sound)
+            break;
+        float span = float(slider->GetMaximum() - slider->GetMinimum());
+        if (span == 0.0f)
+            span = kSmallestSpan;
+        sound->SetGlobalProperty(mSoundId, std::clamp(float(slider->GetValue()) / span, 0.0f, 1.0f));
+        break;
+    }
+    case 6:
+        if (sound && window)
+            sound->SetGlobalProperty(mSoundId, (window->GetState() & 0x4) ? 1.0f : 0.0f);
+        break;
+    default: break;
+    }
+}
+
+bool cOVUISoundEffect::HandleMessage(WinMessage& message)
+{
+    IWindow* window = WindowOf(message);
+    if (mSoundId != 0 && window) {
+        const int32_t trigger = GetTriggerType();
+        const int32_t mode = mS.mMode;
+        const bool plain = mode >= 0 && mode <= 4;
+        const bool ownTrigger =
+            message.mType == kMsgOwnTrigger && message.Get<IWinProc>(0) == static_cast<IWinProc*>(this);
+        bool fire = false;
+        if (ownTrigger) {
+            fire = Condition(window, trigger);
+        } else {
+            const uint32_t type = message.mType;
+            const bool control = window->AsInterface(0x8ED27E7Au) != nullptr;
+            const bool slider = window->AsInterface(kIID_IWinSlider) != nullptr;
+            switch (trigger) {
+            case 1000: fire = type == kMsgButtonClick && (plain || (mode == 6 && control)); break;
+            case 1001: fire = type == kMsgSliderPressBegan && slider && (plain || mode == 5); break;
+            case 1002: fire = type == kMsgSliderPressEnded && slider && (plain || mode == 5); break;
+            case 1003: fire = type == kMsgSliderValue && slider && (plain || mode == 5); break;
+            case 1004: fire = type == kMsgMouseDownNote && plain; break;
+            case 1005: fire = type == kMsgMouseUpNote && plain; break;
+            case 1006: fire = type == kMsgGainedFocus && message.GetUInt(0) == 1 && plain; break;
+            case 1007: fire = type == kMsgLostFocus && message.GetUInt(0) == 1 && plain; break;
+            default: break;
+            }
+        }
+        if (fire)
+            Perform(window, mode);
+    }
+    return EffectBase::HandleMessage(message);
+}
+
+// ---- visual effect --------------------------------------------------------------------------
+
+const TypeRecord& cOVUIPlexaEffect::Record()
+{
+    return kPlexaRecord;
+}
+
+cOVUIPlexaEffect::~cOVUIPlexaEffect()
+{
+    StopInstance();
+}
+
+void cOVUIPlexaEffect::GetClassDescriptor(ClassValueRef& out)
+{
+    Describe(out, kPlexaRecord, mP);
+}
+
+void cOVUIPlexaEffect::StopInstance()
+{
+    if (!mpInstance)
+        return;
+    mpInstance->Stop(0);
+    mpInstance->Release();
+    mpInstance = nullptr;
+}
+
+void cOVUIPlexaEffect::Place(IWindow* window)
+{
+    if (!mpInstance || !window || !gPlacement)
+        return;
+    const WinRect& area = window->GetRealArea();
+    float screen[2] = {};
+    window->LocalToScreen(area.Width() / 2, area.Height() / 2, screen);
+    Transform transform;
+    if (gPlacement(screen[0], screen[1], transform))
+        mpInstance->SetTransform(transform);
+}
+
+void cOVUIPlexaEffect::Apply(IWindow* window, float x)
+{
+    if (x > 0.5f && !mpInstance && !mP.mName.Empty()) {
+        EffectsManager* effects = GetEffectsManager();
+        const std::u16string name(mP.mName.View());
+        IEffectInstance* instance = nullptr;
+        if (effects && effects->CreateEffect(Zo::StdC::FNV1HashString16(name.c_str(), Zo::StdC::kFNV1OffsetBasis,
+                                                                        Zo::StdC::kFNV1CaseLower),
+                                             instance) &&
+            instance) {
+            mpInstance = instance;
+            Place(window);
+            mpInstance->Start(0);
+        }
+    } else if (x < 0.5f && mpInstance) {
+        StopInstance();
+    }
+}
+
+bool cOVUIPlexaEffect::HandleMessage(WinMessage& message)
+{
+    switch (message.mType) {
+    case kMsgComputeArea:
+    case kMsgApplyTransform:
+    case 65538: Place(WindowOf(message)); break;
+    case kMsgDetached: StopInstance(); break;
+    default: break;
+    }
+    return EffectBase::HandleMessage(message);
 }
 
 } // namespace OV::UI

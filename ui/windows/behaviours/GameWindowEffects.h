@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <string>
 
+class ISoundSystem;
+class IEffectInstance;
+class Transform;
+
 namespace Zo {
 class IClassFactory;
 }
@@ -19,6 +23,8 @@ namespace OV::UI {
 inline constexpr uint32_t kCID_UIRotateEffect = 0x02086743u;
 inline constexpr uint32_t kCID_UITransformEffect = 0x086C70F3u;
 inline constexpr uint32_t kCID_UIMaterialEffect = 0x02C200CEu;
+inline constexpr uint32_t kCID_UIPlexaEffect = 0x0238EA36u;
+inline constexpr uint32_t kCID_UISoundEffect = 0x085A147Eu;
 
 // Layout properties (floats unless said).
 inline constexpr uint32_t kPropRotateOffset = 0x02086A1Du;
@@ -46,7 +52,19 @@ enum : uint32_t
     kPropMaterialOff = 0x02C1F2C7u,   // string
     kPropMaterialOn = 0x02C1F2CAu,    // string
     kPropMaterialFlag = 0x02C1F2D4u,  // bool
+    kPropPlexaName = 0x0238EC88u,     // string
+    kPropSoundName = 0x085A0F5Eu,     // string
+    kPropSoundValue = 0x085A0F79u,    // float
+    kPropSoundMode = 0x085A0F81u,     // int32
 };
+
+// The sound system UI sounds go through (null: UI sounds are silent), and the effects
+// manager's placement of a window's visual effect: the transform of the point on the camera
+// ray through the screen point at the near plane + 10 (false: no camera).
+void SetUISoundSystem(ISoundSystem* sound);
+ISoundSystem* GetUISoundSystem();
+using UIEffectPlacement = bool (*)(float screenX, float screenY, Transform& out);
+void SetUIEffectPlacement(UIEffectPlacement placement);
 
 // What a transform effect does, by its properties.
 inline constexpr uint32_t kTransformScales = 0x1, kTransformRotatesX = 0x2, kTransformRotatesY = 0x4,
@@ -158,6 +176,75 @@ private:
     Zo::AxlWin::IWindow* mpPending = nullptr;
 };
 
+// A UI sound played, stopped or set as a global property on notifications of its window.
+class cOVUISoundEffect final : public Zo::AxlWin::EffectBase
+{
+public:
+    struct Fields
+    {
+        cOVUISoundEffect* mpOwner = nullptr;
+        Zo::AxlWin::WinString mName;
+        float mValue = 0.0f;
+        int32_t mMode = 0;
+    };
+    static const Zo::AxlWin::TypeRecord& Record();
+
+    cOVUISoundEffect();
+    ~cOVUISoundEffect() override;
+    void GetClassDescriptor(Zo::AxlWin::ClassValueRef& out) override;
+    uint32_t GetClassID() override { return kCID_UISoundEffect; }
+    bool HandleMessage(Zo::AxlWin::WinMessage& message) override;
+
+    // The name and its id (an empty name keeps the id).
+    void SetSoundName(std::u16string_view name);
+    void NameChanged();
+    uint32_t GetSoundId() const { return mSoundId; }
+    uint32_t GetVoice() const { return mVoice; }
+    Fields& GetFields() { return mS; }
+    Zo::AxlWin::EffectFields& EffectBlock() { return mE; }
+
+private:
+    bool Condition(Zo::AxlWin::IWindow* window, int32_t trigger) const;
+    void Perform(Zo::AxlWin::IWindow* window, int32_t mode);
+    void StopVoice(Zo::AxlWin::IWindow* window, bool immediate);
+
+    Fields mS;
+    uint32_t mSoundId = 0;
+    uint32_t mVoice = 0;
+};
+
+// A visual effect of the effects system shown at the window while x is above one half.
+class cOVUIPlexaEffect final : public Zo::AxlWin::EffectBase
+{
+public:
+    struct Fields
+    {
+        cOVUIPlexaEffect* mpOwner = nullptr;
+        Zo::AxlWin::WinString mName;
+    };
+    static const Zo::AxlWin::TypeRecord& Record();
+
+    cOVUIPlexaEffect() { mP.mpOwner = this; }
+    ~cOVUIPlexaEffect() override;
+    void GetClassDescriptor(Zo::AxlWin::ClassValueRef& out) override;
+    uint32_t GetClassID() override { return kCID_UIPlexaEffect; }
+    bool HandleMessage(Zo::AxlWin::WinMessage& message) override;
+    void Apply(Zo::AxlWin::IWindow* window, float x) override;
+
+    Fields& GetFields() { return mP; }
+    Zo::AxlWin::EffectFields& EffectBlock() { return mE; }
+    IEffectInstance* GetInstance() const { return mpInstance; }
+
+private:
+    void Place(Zo::AxlWin::IWindow* window);
+    void StopInstance();
+
+    Fields mP;
+    IEffectInstance* mpInstance = nullptr;
+};
+
+Zo::IClassFactory* UIPlexaEffectFactory();
+Zo::IClassFactory* UISoundEffectFactory();
 Zo::IClassFactory* UIRotateEffectFactory();
 Zo::IClassFactory* UITransformEffectFactory();
 Zo::IClassFactory* UIMaterialEffectFactory();

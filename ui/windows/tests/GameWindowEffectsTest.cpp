@@ -3,6 +3,13 @@
 
 #include "ui/windows/behaviours/GameWindowEffects.h"
 
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/effects/EffectsManager.h"
+#include "audio/game/ISoundSystem.h"
+#include "effects/IEffectsWorld.h"
+#include "ui/controls/button/WinButton.h"
+#include "ui/controls/slider/WinSlider.h"
+
 #include "ui/controls/framework/WinClassFactory.h"
 #include "ui/controls/framework/WinTransform.h"
 #include "ui/controls/framework/Window.h"
@@ -10,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 using namespace OV::UI;
 using namespace Zo::AxlWin;
@@ -185,6 +194,170 @@ TEST(GameWindowEffects, AMaterialEffectSwitchesOnceOnEachCrossingOfOneHalf)
         EXPECT_EQ(effect->LastChoiceWasOn(), s.on) << s.x;
     }
     effect->Release();
+}
+
+} // namespace
+
+namespace {
+
+// Records the UI sound calls.
+class cRecordingSound final : public ISoundSystem
+{
+public:
+    void SelectListener(uint32_t) override {}
+    void PostEvent(uint32_t, uint32_t, uint32_t, uint32_t, float) override {}
+    void SetListenerPosition(const float[3]) override {}
+    uint32_t NewVoice() override { return ++mVoices; }
+    uint32_t GetDefaultVoice() override { return 900; }
+    void StartSound(uint32_t id, uint32_t voice) override { mCalls.push_back({"start", id, voice, 0.0f}); }
+    void StopSound(uint32_t voice, bool immediate) override
+    {
+        mCalls.push_back({immediate ? "stop now" : "stop", 0, voice, 0.0f});
+    }
+    void ReleaseVoice(uint32_t voice) override { mCalls.push_back({"release", 0, voice, 0.0f}); }
+    void SetGlobalProperty(uint32_t id, float value) override { mCalls.push_back({"global", id, 0, value}); }
+
+    struct Call
+    {
+        std::string what;
+        uint32_t id, voice;
+        float value;
+    };
+    std::vector<Call> mCalls;
+    uint32_t mVoices = 0;
+};
+
+TEST(GameWindowEffects, ASoundEffectPlaysItsSoundOnItsTriggerOnlyWithAName)
+{
+    cRecordingSound sound;
+    SetUISoundSystem(&sound);
+    auto* button = NewAllocated<Window>("test/Window", nullptr);
+    button->AddRef();
+    auto* effect = Make<cOVUISoundEffect>();
+    EXPECT_EQ(effect->GetTriggerType(), 1000);
+    WinMessage click = MakeMessage(kMsgButtonClick, button, button);
+    effect->HandleMessage(click);
+    EXPECT_TRUE(sound.mCalls.empty()) << "no name, no sound";
+    effect->SetSoundName(u"");
+    EXPECT_EQ(effect->GetSoundId(), 0u);
+
+    // FNV-1 of "click" from 0x811c9dc5, worked out by a script: 0x5E71AB9B.
+    effect->SetSoundName(u"click");
+    EXPECT_EQ(effect->GetSoundId(), 0x5E71AB9Bu);
+    effect->HandleMessage(click);
+    ASSERT_EQ(sound.mCalls.size(), 1u);
+    EXPECT_EQ(sound.mCalls[0].what, "start");
+    EXPECT_EQ(sound.mCalls[0].voice, 900u);
+    // A mouse-down is not this effect's trigger.
+    WinMessage down = MakeMessage(kMsgMouseDown, button, button);
+    effect->HandleMessage(down);
+    EXPECT_EQ(sound.mCalls.size(), 1u);
+
+    // Mode 1 keeps a new voice; mode 3 stops it at once and gives it back.
+    effect->GetFields().mMode = 1;
+    effect->HandleMessage(click);
+    EXPECT_EQ(effect->GetVoice(), 1u);
+    effect->GetFields().mMode = 3;
+    effect->HandleMessage(click);
+    EXPECT_EQ(effect->GetVoice(), 0u);
+    ASSERT_EQ(sound.mCalls.size(), 4u);
+    EXPECT_EQ(sound.mCalls[2].what, "stop now");
+    EXPECT_EQ(sound.mCalls[3].what, "release");
+    effect->Release();
+    button->Release();
+    SetUISoundSystem(nullptr);
+}
+
+TEST(GameWindowEffects, ASliderOfNoSpanSetsItsPropertyFromTheSmallestSpan)
+{
+    cRecordingSound sound;
+    SetUISoundSystem(&sound);
+    auto* slider = NewAllocated<WinSlider>("test/Slider", nullptr);
+    slider->AddRef();
+    slider->SetMaximum(0, false);
+    slider->SetMinimum(0, false);
+    slider->SetValue(0, false);
+    auto* effect = Make<cOVUISoundEffect>();
+    effect->SetSoundName(u"volume");
+    effect->SetTriggerType(1003);
+    effect->GetFields().mMode = 5;
+    WinMessage value = MakeMessage(kMsgSliderValue, slider, slider);
+    effect->HandleMessage(value);
+    ASSERT_EQ(sound.mCalls.size(), 1u);
+    EXPECT_EQ(sound.mCalls[0].what, "global");
+    EXPECT_EQ(sound.mCalls[0].value, 0.0f) << "0 / 2^-16, not 0 / 0";
+    effect->Release();
+    slider->Release();
+    SetUISoundSystem(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+class cRecordingInstance final : public IEffectInstance
+{
+public:
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override { return --mRefs; }
+    bool Start(int32_t) override { return ++mStarts, true; }
+    bool Stop(int32_t) override { return ++mStops, true; }
+    void SetTransform(const Transform&) override { ++mPlaced; }
+    void SetHidden(bool) override {}
+    void SetOwner(int32_t, void*) override {}
+    int32_t mRefs = 0, mStarts = 0, mStops = 0, mPlaced = 0;
+};
+
+class cRecordingEffects final : public EffectsManager
+{
+public:
+    void Update(float, float) override {}
+    void SetEffectFlag(int32_t, bool) override {}
+    int32_t ListDependencies(uint32_t, uint32_t, PreloadItem*, int32_t) override { return 0; }
+    void SetParticleMotionCallback(int32_t, ParticleMotionCallback) override {}
+    bool CreateEffect(uint32_t effectId, IEffectInstance*& out) override
+    {
+        mIds.push_back(effectId);
+        mInstance.AddRef();
+        out = &mInstance;
+        return true;
+    }
+    std::vector<uint32_t> mIds;
+    cRecordingInstance mInstance;
+};
+
+bool PlaceAnywhere(float, float, Transform&)
+{
+    return true;
+}
+
+TEST(GameWindowEffects, AVisualEffectRunsWhileTheProgressIsAboveOneHalf)
+{
+    cRecordingEffects effects;
+    EffectsManager* before = GetEffectsManager();
+    SetEffectsManager(&effects);
+    SetUIEffectPlacement(&PlaceAnywhere);
+    auto* window = NewAllocated<Window>("test/Window", nullptr);
+    window->AddRef();
+    auto* plexa = Make<cOVUIPlexaEffect>();
+    plexa->Apply(window, 1.0f);
+    EXPECT_TRUE(effects.mIds.empty()) << "no name, no effect";
+    plexa->GetFields().mName.Assign(u"Sparkle");
+    for (float x : {0.2f, 0.5f, 0.7f, 1.0f, 0.5f})
+        plexa->Apply(window, x);
+    // The lower-case FNV-1 of "sparkle", worked out by a script: 0xFAB75205.
+    ASSERT_EQ(effects.mIds.size(), 1u);
+    EXPECT_EQ(effects.mIds[0], 0xFAB75205u);
+    EXPECT_EQ(effects.mInstance.mStarts, 1);
+    EXPECT_EQ(effects.mInstance.mPlaced, 1);
+    plexa->Apply(window, 0.4f);
+    EXPECT_EQ(effects.mInstance.mStops, 1);
+    EXPECT_EQ(effects.mInstance.mRefs, 0);
+    EXPECT_EQ(plexa->GetInstance(), nullptr);
+    plexa->Release();
+    window->Release();
+    SetUIEffectPlacement(nullptr);
+    SetEffectsManager(before);
 }
 
 } // namespace
