@@ -122,6 +122,8 @@ void* cOVUIAnimatedIconWin::AsInterface(uint32_t id)
 {
     if (id == kIID_UIProgress)
         return static_cast<IUIProgress*>(this);
+    if (id == kCID_AnimatedIconWin)
+        return this;
     if (id == kIID_FrameSource)
         return static_cast<IUIFrameSource*>(&mSource);
     return Window::AsInterface(id);

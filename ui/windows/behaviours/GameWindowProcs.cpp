@@ -41,6 +41,13 @@ bool LocateContainerBase(ValueRef& out, const ValueRef& object, const PropertyDe
     return true;
 }
 const PropertyAccessor kContainerBase{nullptr, nullptr, &LocateContainerBase};
+// A container read while already in a tree loads its layout now.
+void ContainerPostLoad(ISerializable* object)
+{
+    auto* container = dynamic_cast<cOVUILayoutContainerWin*>(object);
+    if (container && container->GetParent())
+        container->Layout();
+}
 using ContainerFields = cOVUILayoutContainerWin::Fields;
 const PropertyDescriptor kContainerProperties[] = {
     {nullptr, &kContainerBase, 0, kTypeBaseLink, 0, 0},
@@ -48,7 +55,7 @@ const PropertyDescriptor kContainerProperties[] = {
 };
 const TypeRecord kContainerRecord{kRecordClass, kCID_LayoutContainerWin, sizeof(ContainerFields),
                                   kContainerProperties, uint32_t(std::size(kContainerProperties)), nullptr, nullptr,
-                                  nullptr};
+                                  &ContainerPostLoad};
 
 tGameWindowClassFactory<cOVUILayoutZoom> gZoomFactory(kCID_LayoutZoom, "cOVUILayoutZoom", "AxlWin/cOVUILayoutZoom", 8,
                                                       kIID_IWinProc);
