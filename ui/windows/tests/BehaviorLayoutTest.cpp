@@ -12,8 +12,13 @@
 #include "ui/controls/framework/XmlLayoutReader.h"
 #include "ui/controls/framework/testing/LayoutFakes.h"
 
+#include "testing/paths/TestPaths.h"
+#include "ui/controls/framework/WindowManager.h"
+
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 using namespace OV::UI;
@@ -128,6 +133,37 @@ TEST(BehaviorLayout, AnObjectWithoutTheWantedInterfaceLeavesTheSlotEmpty)
     EXPECT_EQ(predicate->Release(), 0);
     EXPECT_EQ(ramp->Release(), 0);
     event->Release();
+}
+
+// The fuzz corpus layouts that use every game class read without an error into their roots.
+TEST(BehaviorLayout, TheCorpusLayoutsOfTheGameClassesRead)
+{
+    Zo::ClassFactoryRegistry registry;
+    Zo::ClassFactoryRegistry* before = Zo::SetClassFactoryRegistry(&registry);
+    ASSERT_TRUE(Zo::AxlWin::RegisterCoreClasses());
+    size_t count = 0;
+    Zo::IClassFactory* const* table = Zo::AxlWin::GetGameWindowClassTable(count);
+    bool done = false;
+    ASSERT_EQ(Zo::AxlWin::RegisterClassTable(table, count, done), count);
+    struct Case
+    {
+        const char* file;
+        size_t roots;
+    };
+    for (const Case& c : {Case{"behaviours.xml", 1}, Case{"game_windows.xml", 2}}) {
+        std::ifstream in(QmTest::TestPath("QM_SOURCE_DIR") + "/fuzz/corpus/ui_layout_xml/" + c.file, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        const std::string xml = text.str();
+        ASSERT_FALSE(xml.empty()) << c.file;
+        Zo::IO::MemoryStream stream(const_cast<char*>(xml.data()), uint32_t(xml.size()), false);
+        stream.AddRef();
+        Zo::AxlWin::Testing::cFakeGraph graph;
+        EXPECT_EQ(Zo::AxlWin::ReadXmlLayout(&stream, u"corpus", &graph, {}, nullptr, 0), 0u) << c.file;
+        EXPECT_EQ(graph.mObjects.size(), c.roots) << c.file;
+        graph.Clear();
+    }
+    Zo::SetClassFactoryRegistry(before);
 }
 
 } // namespace
