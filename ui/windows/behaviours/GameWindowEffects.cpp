@@ -10,6 +10,7 @@
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/effects/EffectsManager.h"
+#include "app/shell/states/NeighbourServices.h"
 #include "audio/game/ISoundSystem.h"
 #include "effects/IEffectsWorld.h"
 #include "graphics/core/maths/Transform.h"
@@ -203,7 +204,7 @@ void SetUISoundSystem(ISoundSystem* sound)
 
 ISoundSystem* GetUISoundSystem()
 {
-    return gSoundSystem;
+    return gSoundSystem ? gSoundSystem : gNeighbourServices.mSoundSystem;
 }
 
 void SetUIEffectPlacement(UIEffectPlacement placement)
@@ -414,9 +415,9 @@ cOVUISoundEffect::cOVUISoundEffect()
 
 cOVUISoundEffect::~cOVUISoundEffect()
 {
-    if (mVoice && gSoundSystem) {
-        gSoundSystem->StopSound(mVoice, false);
-        gSoundSystem->ReleaseVoice(mVoice);
+    if (ISoundSystem* sound = mVoice ? GetUISoundSystem() : nullptr) {
+        sound->StopSound(mVoice, 0);
+        sound->ReleaseVoice(mVoice);
     }
 }
 
@@ -474,16 +475,16 @@ void cOVUISoundEffect::StopVoice(IWindow* window, bool immediate)
         }
     if (!holder)
         return;
-    if (gSoundSystem) {
-        gSoundSystem->StopSound(holder->mVoice, immediate);
-        gSoundSystem->ReleaseVoice(holder->mVoice);
+    if (ISoundSystem* sound = GetUISoundSystem()) {
+        sound->StopSound(holder->mVoice, immediate ? 1u : 0u);
+        sound->ReleaseVoice(holder->mVoice);
     }
     holder->mVoice = 0;
 }
 
 void cOVUISoundEffect::Perform(IWindow* window, int32_t mode)
 {
-    ISoundSystem* sound = gSoundSystem;
+    ISoundSystem* sound = GetUISoundSystem();
     switch (mode) {
     case 0:
         if (sound)

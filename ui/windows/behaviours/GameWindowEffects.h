@@ -58,7 +58,8 @@ enum : uint32_t
     kPropSoundMode = 0x085A0F81u,     // int32
 };
 
-// The sound system UI sounds go through (null: UI sounds are silent), and the effects
+// The sound system UI sounds go through (none set: the program's published one; null: UI
+// sounds are silent), and the effects
 // manager's placement of a window's visual effect: the transform of the point on the camera
 // ray through the screen point at the near plane + 10 (false: no camera).
 void SetUISoundSystem(ISoundSystem* sound);

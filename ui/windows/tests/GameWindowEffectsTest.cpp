@@ -210,9 +210,9 @@ public:
     uint32_t NewVoice() override { return ++mVoices; }
     uint32_t GetDefaultVoice() override { return 900; }
     void StartSound(uint32_t id, uint32_t voice) override { mCalls.push_back({"start", id, voice, 0.0f}); }
-    void StopSound(uint32_t voice, bool immediate) override
+    void StopSound(uint32_t voice, uint32_t stopFlag) override
     {
-        mCalls.push_back({immediate ? "stop now" : "stop", 0, voice, 0.0f});
+        mCalls.push_back({stopFlag ? "stop now" : "stop", 0, voice, 0.0f});
     }
     void ReleaseVoice(uint32_t voice) override { mCalls.push_back({"release", 0, voice, 0.0f}); }
     void SetGlobalProperty(uint32_t id, float value) override { mCalls.push_back({"global", id, 0, value}); }
