@@ -81,13 +81,13 @@ public:
     // with its stop flag (1: at once) as sound commands, and giving a voice handle back
     // (nothing to do for a system whose handles are plain numbers).
     virtual uint32_t GetDefaultVoice() { return 0; }
-    virtual void StartSound(uint32_t soundId, uint32_t voice)
+    virtual void StartSoundOnVoice(uint32_t soundId, uint32_t voice)
     {
         const cSoundParameter parameters[] = {cSoundParameter::Int(nAudio::kParamSound, soundId),
                                               cSoundParameter::Int(nAudio::kParamVoice, voice)};
         SendCommand(nAudio::kEventStartSound, parameters, 2);
     }
-    virtual void StopSound(uint32_t voice, uint32_t stopFlag)
+    virtual void StopVoice(uint32_t voice, uint32_t stopFlag)
     {
         const cSoundParameter parameters[] = {cSoundParameter::Int(nAudio::kParamVoice, voice),
                                               cSoundParameter::Int(nAudio::kParamStopFlag, stopFlag)};

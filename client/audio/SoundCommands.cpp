@@ -38,7 +38,7 @@ bool IsVoicePlaying(uint32_t voice)
 void StartSound(uint32_t voice, uint32_t soundId)
 {
     if (ISoundSystem* sound = Sound())
-        sound->StartSound(soundId, voice);
+        sound->StartSoundOnVoice(soundId, voice);
 }
 
 void StartSoundAt(uint32_t voice, uint32_t soundId, const float position[3])
@@ -67,7 +67,7 @@ void MoveVoice(uint32_t voice, const float position[3])
 void StopSound(uint32_t voice, uint32_t stopFlag)
 {
     if (ISoundSystem* sound = Sound())
-        sound->StopSound(voice, stopFlag);
+        sound->StopVoice(voice, stopFlag);
 }
 
 void SetVoiceParameter(uint32_t voice, uint32_t parameterId, float value)

@@ -416,7 +416,7 @@ cOVUISoundEffect::cOVUISoundEffect()
 cOVUISoundEffect::~cOVUISoundEffect()
 {
     if (ISoundSystem* sound = mVoice ? GetUISoundSystem() : nullptr) {
-        sound->StopSound(mVoice, 0);
+        sound->StopVoice(mVoice, 0);
         sound->ReleaseVoice(mVoice);
     }
 }
@@ -476,7 +476,7 @@ void cOVUISoundEffect::StopVoice(IWindow* window, bool immediate)
     if (!holder)
         return;
     if (ISoundSystem* sound = GetUISoundSystem()) {
-        sound->StopSound(holder->mVoice, immediate ? 1u : 0u);
+        sound->StopVoice(holder->mVoice, immediate ? 1u : 0u);
         sound->ReleaseVoice(holder->mVoice);
     }
     holder->mVoice = 0;
@@ -488,14 +488,14 @@ void cOVUISoundEffect::Perform(IWindow* window, int32_t mode)
     switch (mode) {
     case 0:
         if (sound)
-            sound->StartSound(mSoundId, sound->GetDefaultVoice());
+            sound->StartSoundOnVoice(mSoundId, sound->GetDefaultVoice());
         break;
     case 1:
         if (mVoice)
             StopVoice(window, false);
         if (sound) {
             mVoice = sound->NewVoice();
-            sound->StartSound(mSoundId, mVoice);
+            sound->StartSoundOnVoice(mSoundId, mVoice);
         }
         break;
     case 2:

@@ -209,8 +209,8 @@ public:
     void SetListenerPosition(const float[3]) override {}
     uint32_t NewVoice() override { return ++mVoices; }
     uint32_t GetDefaultVoice() override { return 900; }
-    void StartSound(uint32_t id, uint32_t voice) override { mCalls.push_back({"start", id, voice, 0.0f}); }
-    void StopSound(uint32_t voice, uint32_t stopFlag) override
+    void StartSoundOnVoice(uint32_t id, uint32_t voice) override { mCalls.push_back({"start", id, voice, 0.0f}); }
+    void StopVoice(uint32_t voice, uint32_t stopFlag) override
     {
         mCalls.push_back({stopFlag ? "stop now" : "stop", 0, voice, 0.0f});
     }
