@@ -4,6 +4,8 @@
 // settings and the global properties. A sound system that lacks an operation answers "none"
 // (voice 0, not playing, no mix, no settings) and ignores what it is told.
 
+#include "audio/game/SoundCommandIds.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -92,6 +94,23 @@ public:
     virtual bool GetVolume(uint32_t volumeId, float& value) { return GetSettingsValue(volumeId, value); }
     // A global audio property.
     virtual void SetGlobalProperty(uint32_t propertyId, float value) { (void)propertyId, (void)value; }
+    // Sounds on voices: the shared voice (0), starting a sound on a voice and stopping a voice
+    // with its stop flag (1: at once) as sound commands, and giving a voice handle back
+    // (nothing to do for a system whose handles are plain numbers).
+    virtual uint32_t GetDefaultVoice() { return 0; }
+    virtual void StartSoundOnVoice(uint32_t soundId, uint32_t voice)
+    {
+        const cSoundParameter parameters[] = {cSoundParameter::Int(nAudio::kParamSound, soundId),
+                                              cSoundParameter::Int(nAudio::kParamVoice, voice)};
+        SendCommand(nAudio::kEventStartSound, parameters, 2);
+    }
+    virtual void StopVoice(uint32_t voice, uint32_t stopFlag)
+    {
+        const cSoundParameter parameters[] = {cSoundParameter::Int(nAudio::kParamVoice, voice),
+                                              cSoundParameter::Int(nAudio::kParamStopFlag, stopFlag)};
+        SendCommand(nAudio::kEventStopVoice, parameters, 2);
+    }
+    virtual void ReleaseVoice(uint32_t voice) { (void)voice; }
 
 protected:
     ~ISoundSystem() = default;

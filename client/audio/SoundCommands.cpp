@@ -38,11 +38,7 @@ bool IsVoicePlaying(uint32_t voice)
 void StartSound(uint32_t voice, uint32_t soundId)
 {
     if (ISoundSystem* sound = Sound())
-    {
-        const cSoundParameter parameters[] = {cSoundParameter::Int(kParamSound, soundId),
-                                              cSoundParameter::Int(kParamVoice, voice)};
-        sound->SendCommand(kEventStartSound, parameters, std::size(parameters));
-    }
+        sound->StartSoundOnVoice(soundId, voice);
 }
 
 void StartSoundAt(uint32_t voice, uint32_t soundId, const float position[3])
@@ -71,11 +67,7 @@ void MoveVoice(uint32_t voice, const float position[3])
 void StopSound(uint32_t voice, uint32_t stopFlag)
 {
     if (ISoundSystem* sound = Sound())
-    {
-        const cSoundParameter parameters[] = {cSoundParameter::Int(kParamVoice, voice),
-                                              cSoundParameter::Int(kParamStopFlag, stopFlag)};
-        sound->SendCommand(kEventStopVoice, parameters, std::size(parameters));
-    }
+        sound->StopVoice(voice, stopFlag);
 }
 
 void SetVoiceParameter(uint32_t voice, uint32_t parameterId, float value)

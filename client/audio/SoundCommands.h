@@ -10,23 +10,11 @@
 //   voice parameter 0x03475376: voice, parameter id 0x034753A7, value 0x034753AA (float),
 //                  0x034753AD = 0
 
+#include "audio/game/SoundCommandIds.h"
+
 #include <cstdint>
 
 namespace nAudio {
-
-inline constexpr uint32_t kEventStartSound = 0x03475365;
-inline constexpr uint32_t kEventMoveVoice = 0x03475373;
-inline constexpr uint32_t kEventStopVoice = 0x0347536B;
-inline constexpr uint32_t kEventSetVoiceParameter = 0x03475376;
-inline constexpr uint32_t kParamSound = 0x03475381;
-inline constexpr uint32_t kParamVoice = 0x03475385;
-inline constexpr uint32_t kParamX = 0x03475391;
-inline constexpr uint32_t kParamY = 0x03475395;
-inline constexpr uint32_t kParamZ = 0x03475398;
-inline constexpr uint32_t kParamStopFlag = 0x034753A0;
-inline constexpr uint32_t kParamParameterId = 0x034753A7;
-inline constexpr uint32_t kParamParameterValue = 0x034753AA;
-inline constexpr uint32_t kParamParameterFlag = 0x034753AD;
 
 // Whether a sound system is published.
 bool HasSoundSystem();

@@ -54,6 +54,9 @@ grep -q "input method: proxy started" "$work/first.log" ||
 # localized copy, which falls back to it when no locale group holds one.
 grep -q "UI root: style sheets: 2 loaded" "$work/first.log" ||
   fail "the UI's style sheets did not load: $(grep "UI root" "$work/first.log")"
+# The game's own window, effect and behaviour classes join the class registry.
+grep -q "UI classes: 32 game window classes registered" "$work/first.log" ||
+  fail "the game's window classes were not all registered: $(grep "UI classes" "$work/first.log")"
 # The default audio data starts the audio system on the audio middleware.
 grep -q "sound system: started, the audio system running" "$work/first.log" ||
   fail "the audio system did not start: $(cat "$work/first.log")"

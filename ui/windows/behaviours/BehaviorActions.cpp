@@ -4,8 +4,10 @@
 #include "ui/controls/button/WinButton.h"
 #include "ui/controls/framework/Window.h"
 #include "ui/controls/framework/WindowManager.h"
+#include "ui/windows/core/GameWindowClasses.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -53,6 +55,47 @@ void CountRunning(IWindow* window, bool start)
     window->Release();
 }
 
+using namespace Zo::AxlWin;
+
+const PropertyDescriptor kActionProperties[] = {
+    {"Predicate0", &kBehaviorObjectAccessor, kPropEventPredicate0, kTypeObject, 0, 1},
+    {"Predicate1", &kBehaviorObjectAccessor, kPropEventPredicate0 + 1, kTypeObject, 0, 1},
+    {"Predicate2", &kBehaviorObjectAccessor, kPropEventPredicate0 + 2, kTypeObject, 0, 1},
+    {"Predicate3", &kBehaviorObjectAccessor, kPropEventPredicate0 + 3, kTypeObject, 0, 1},
+};
+const TypeRecord kActionRecord{kRecordClass, kCID_BehaviorActionBase, 0, kActionProperties,
+                               uint32_t(std::size(kActionProperties)), nullptr, nullptr, &BehaviorPostLoad};
+const StructAccessor kActionLink = MakeStructAccessor(&kActionRecord);
+
+const PropertyDescriptor kInterpolatorActionProperties[] = {
+    {nullptr, &kActionLink.mAccessor, 0, kTypeBaseLink, 0, 1},
+    {"TimeFunction", &kBehaviorObjectAccessor, kPropActionTimeFunction, kTypeObject, 0, 1},
+    {"Interpolator", &kBehaviorObjectAccessor, kPropActionInterpolator, kTypeObject, 0, 1},
+};
+const TypeRecord kInterpolatorActionRecord{kRecordClass, kCID_BehaviorActionWinInterpolator, 0,
+                                           kInterpolatorActionProperties,
+                                           uint32_t(std::size(kInterpolatorActionProperties)), nullptr, nullptr,
+                                           &BehaviorPostLoad};
+
+const PropertyDescriptor kStateActionProperties[] = {
+    {nullptr, &kActionLink.mAccessor, 0, kTypeBaseLink, 0, 1},
+    {"Operation", &kBehaviorFieldAccessor, kPropWinStateOperation, kTypeUInt32, 0, 1},
+    {"TargetId", &kBehaviorFieldAccessor, kPropWinStateActionTargetId, kTypeUInt32, 0, 1},
+    {"Parameter", &kBehaviorFieldAccessor, kPropWinStateActionParameter, kTypeUInt32, 0, 1},
+    {"TargetMode", &kBehaviorFieldAccessor, kPropWinStateActionTargetMode, kTypeUInt32, 0, 1},
+};
+const TypeRecord kStateActionRecord{kRecordClass, kCID_BehaviorActionWinState, 0, kStateActionProperties,
+                                    uint32_t(std::size(kStateActionProperties)), nullptr, nullptr,
+                                    &BehaviorPostLoad};
+
+tGameWindowClassFactory<cOVUIBehaviorActionWinInterpolator> gInterpolatorActionFactory(
+    kCID_BehaviorActionWinInterpolator, "cOVUIBehaviorActionWinInterpolator",
+    "AxlWin/cOVUIBehaviorActionWinInterpolator", 8, kIID_RefCounted);
+tGameWindowClassFactory<cOVUIBehaviorActionWinState> gStateActionFactory(kCID_BehaviorActionWinState,
+                                                                         "cOVUIBehaviorActionWinState",
+                                                                         "AxlWin/cOVUIBehaviorActionWinState", 8,
+                                                                         kIID_RefCounted);
+
 } // namespace
 
 uint32_t RunningActionsOn(IWindow* window)
@@ -66,12 +109,121 @@ cOVUIBehaviorActionBase::~cOVUIBehaviorActionBase()
     RemoveAllPredicates();
 }
 
-int32_t cOVUIBehaviorActionBase::Release()
+const TypeRecord& cOVUIBehaviorActionBase::Record()
 {
-    const int32_t count = --mCount;
-    if (count == 0)
-        delete this;
-    return count;
+    return kActionRecord;
+}
+
+const TypeRecord& cOVUIBehaviorActionWinInterpolator::Record()
+{
+    return kInterpolatorActionRecord;
+}
+
+const TypeRecord& cOVUIBehaviorActionWinState::Record()
+{
+    return kStateActionRecord;
+}
+
+Zo::IClassFactory* BehaviorActionWinInterpolatorFactory()
+{
+    return &gInterpolatorActionFactory;
+}
+
+Zo::IClassFactory* BehaviorActionWinStateFactory()
+{
+    return &gStateActionFactory;
+}
+
+void* cOVUIBehaviorActionBase::OwnInterface(uint32_t id)
+{
+    if (id == kIID_BehaviorAction)
+        return static_cast<IUIBehaviorAction*>(this);
+    if (id == kCID_BehaviorActionBase)
+        return static_cast<cOVUIBehaviorActionBase*>(this);
+    return nullptr;
+}
+
+void* cOVUIBehaviorActionBase::FieldAddress(uint32_t id)
+{
+    if (id >= kPropEventPredicate0 && id < kPropEventPredicate0 + 4)
+        return &mPredicates[id - kPropEventPredicate0];
+    return nullptr;
+}
+
+bool cOVUIBehaviorActionBase::SetObjectProperty(uint32_t id, Zo::IClassObject* object)
+{
+    if (id < kPropEventPredicate0 || id >= kPropEventPredicate0 + 4)
+        return false;
+    cOVUIBehaviorPredicateBase*& slot = mPredicates[id - kPropEventPredicate0];
+    if (slot)
+        slot->SetOwner(nullptr);
+    ReplaceBehaviorSlot(slot, object, kIID_BehaviorPredicate);
+    if (slot)
+        slot->SetOwner(mpOwner);
+    return true;
+}
+
+void* cOVUIBehaviorActionWinInterpolator::OwnInterface(uint32_t id)
+{
+    if (id == kIID_BehaviorInterpolatorAction || id == kCID_BehaviorActionWinInterpolator)
+        return this;
+    return cOVUIBehaviorActionBase::OwnInterface(id);
+}
+
+void* cOVUIBehaviorActionWinInterpolator::FieldAddress(uint32_t id)
+{
+    if (id == kPropActionTimeFunction)
+        return &mpFunction;
+    if (id == kPropActionInterpolator)
+        return &mpInterpolator;
+    return cOVUIBehaviorActionBase::FieldAddress(id);
+}
+
+bool cOVUIBehaviorActionWinInterpolator::SetObjectProperty(uint32_t id, Zo::IClassObject* object)
+{
+    if (id == kPropActionTimeFunction) {
+        SetTimeFunction(object ? static_cast<cOVUIBehaviorTimeFunctionBase*>(object->AsInterface(kIID_TimeFunction))
+                               : nullptr);
+        return true;
+    }
+    if (id == kPropActionInterpolator) {
+        SetInterpolator(object ? static_cast<cOVUIBehaviorWinInterpolatorBase*>(object->AsInterface(kIID_Interpolator))
+                               : nullptr);
+        return true;
+    }
+    return cOVUIBehaviorActionBase::SetObjectProperty(id, object);
+}
+
+void cOVUIBehaviorActionWinInterpolator::AfterLoad()
+{
+    if (mpInterpolator)
+        mpInterpolator->SetWindow(mpOwner ? mpOwner->GetOwnerWindow() : nullptr);
+}
+
+void* cOVUIBehaviorActionWinState::OwnInterface(uint32_t id)
+{
+    if (id == kCID_BehaviorActionWinState)
+        return this;
+    return cOVUIBehaviorActionBase::OwnInterface(id);
+}
+
+void* cOVUIBehaviorActionWinState::FieldAddress(uint32_t id)
+{
+    switch (id) {
+    case kPropWinStateOperation: return &mOperation;
+    case kPropWinStateActionTargetId: return &mTargetId;
+    case kPropWinStateActionParameter: return &mParameter;
+    case kPropWinStateActionTargetMode: return &mTargetMode;
+    default: return cOVUIBehaviorActionBase::FieldAddress(id);
+    }
+}
+
+void cOVUIBehaviorActionWinState::AfterLoad()
+{
+    if (mpTarget) {
+        mpTarget->Release();
+        mpTarget = nullptr;
+    }
 }
 
 void cOVUIBehaviorActionBase::SetOwner(IUIBehaviorOwner* owner)
@@ -134,15 +286,18 @@ cOVUIBehaviorActionWinInterpolator::cOVUIBehaviorActionWinInterpolator()
 
 cOVUIBehaviorActionWinInterpolator::~cOVUIBehaviorActionWinInterpolator()
 {
-    delete mpFunction;
-    delete mpInterpolator;
+    SetTimeFunction(nullptr);
+    SetInterpolator(nullptr);
 }
 
 void cOVUIBehaviorActionWinInterpolator::SetTimeFunction(cOVUIBehaviorTimeFunctionBase* function)
 {
     if (function == mpFunction)
         return;
-    delete mpFunction;
+    if (function)
+        function->AddRef();
+    if (mpFunction)
+        mpFunction->Release();
     mpFunction = function;
 }
 
@@ -150,7 +305,12 @@ void cOVUIBehaviorActionWinInterpolator::SetInterpolator(cOVUIBehaviorWinInterpo
 {
     if (interpolator == mpInterpolator)
         return;
-    delete mpInterpolator;
+    if (interpolator)
+        interpolator->AddRef();
+    if (mpInterpolator) {
+        mpInterpolator->SetWindow(nullptr);
+        mpInterpolator->Release();
+    }
     mpInterpolator = interpolator;
     if (mpInterpolator)
         mpInterpolator->SetWindow(mpOwner ? mpOwner->GetOwnerWindow() : nullptr);

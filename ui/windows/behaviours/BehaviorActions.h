@@ -23,13 +23,27 @@ inline constexpr uint32_t kCID_BehaviorActionWinState = 0x033F7AD6u;
 inline constexpr uint32_t kActionRunning = 0x1;
 inline constexpr uint32_t kActionWantsTicks = 0x80;
 inline constexpr uint32_t kActionWantsDraws = 0x100;
+inline constexpr uint32_t kIID_BehaviorInterpolatorAction = 0x0254CC84u;
 
-class cOVUIBehaviorActionBase : public IUIBehaviorAction
+// Layout properties of actions (predicate slots as for events).
+inline constexpr uint32_t kPropActionTimeFunction = 0x0254CDFBu;
+inline constexpr uint32_t kPropActionInterpolator = 0x0254CDFCu;
+inline constexpr uint32_t kPropWinStateOperation = 0x033F7F81u;
+inline constexpr uint32_t kPropWinStateActionTargetId = 0x033F7F89u;
+inline constexpr uint32_t kPropWinStateActionParameter = 0x033F7F8Cu;
+inline constexpr uint32_t kPropWinStateActionTargetMode = 0x0341F297u;
+
+class cOVUIBehaviorActionBase : public IUIBehaviorAction, public cOVUIBehaviorObject
 {
 public:
-    virtual ~cOVUIBehaviorActionBase();
-    int32_t AddRef() override { return ++mCount; }
-    int32_t Release() override;
+    static const Zo::AxlWin::TypeRecord& Record();
+
+    ~cOVUIBehaviorActionBase() override;
+    int32_t AddRef() override { return cOVUIBehaviorObject::AddRef(); }
+    int32_t Release() override { return cOVUIBehaviorObject::Release(); }
+    uint32_t GetClassID() override { return kCID_BehaviorActionBase; }
+    void* FieldAddress(uint32_t id) override;
+    bool SetObjectProperty(uint32_t id, Zo::IClassObject* object) override;
     bool IsRunning() override { return (mFlags & kActionRunning) != 0; }
     // The base: runs when its predicates agree, stops whenever asked.
     void Trigger(bool on) override { BaseTrigger(on); }
@@ -43,6 +57,8 @@ public:
     void SetFlags(uint32_t bits, bool on);
 
 protected:
+    void* OwnInterface(uint32_t id) override;
+    const Zo::AxlWin::TypeRecord& GetRecord() override { return Record(); }
     // Whether the running state now equals on.
     bool BaseTrigger(bool on);
 
@@ -50,9 +66,6 @@ protected:
     cOVUIBehaviorPredicateBase* mPredicates[4] = {};
     IUIBehaviorOwner* mpOwner = nullptr;
     int32_t mPredicateCount = -1;
-
-private:
-    int32_t mCount = 0;
 };
 
 // The windows kept drawn by running actions and how many run on each (0: not in the set).
@@ -61,16 +74,28 @@ uint32_t RunningActionsOn(Zo::AxlWin::IWindow* window);
 class cOVUIBehaviorActionWinInterpolator final : public cOVUIBehaviorActionBase
 {
 public:
+    static const Zo::AxlWin::TypeRecord& Record();
+
     cOVUIBehaviorActionWinInterpolator();
+    uint32_t GetClassID() override { return kCID_BehaviorActionWinInterpolator; }
+    void* FieldAddress(uint32_t id) override;
+    bool SetObjectProperty(uint32_t id, Zo::IClassObject* object) override;
+    // The interpolator takes the owner's window.
+    void AfterLoad() override;
     ~cOVUIBehaviorActionWinInterpolator() override;
     void Trigger(bool on) override;
     void SetOwner(IUIBehaviorOwner* owner) override;
     void OnBehaviorMessage(uint32_t id, OV::MessageBasicRC* message) override;
     void OnWindowMessage(Zo::AxlWin::WinMessage& message) override;
-    // The action owns both (null: none).
+    // The action holds a reference to each (null: none).
     void SetTimeFunction(cOVUIBehaviorTimeFunctionBase* function);
     void SetInterpolator(cOVUIBehaviorWinInterpolatorBase* interpolator);
     cOVUIBehaviorTimeFunctionBase* GetTimeFunction() const { return mpFunction; }
+    cOVUIBehaviorWinInterpolatorBase* GetInterpolator() const { return mpInterpolator; }
+
+protected:
+    void* OwnInterface(uint32_t id) override;
+    const Zo::AxlWin::TypeRecord& GetRecord() override { return Record(); }
 
 private:
     cOVUIBehaviorTimeFunctionBase* mpFunction = nullptr;
@@ -82,12 +107,22 @@ private:
 class cOVUIBehaviorActionWinState final : public cOVUIBehaviorActionBase
 {
 public:
+    static const Zo::AxlWin::TypeRecord& Record();
+
     ~cOVUIBehaviorActionWinState() override;
+    uint32_t GetClassID() override { return kCID_BehaviorActionWinState; }
+    void* FieldAddress(uint32_t id) override;
+    // The cached target goes.
+    void AfterLoad() override;
     void Trigger(bool on) override;
     void SetOperation(uint32_t operation) { mOperation = operation; }
     void SetTargetId(uint32_t id) { mTargetId = id; }
     void SetParameter(uint32_t parameter) { mParameter = parameter; }
     void SetTargetMode(uint32_t mode) { mTargetMode = mode; }
+
+protected:
+    void* OwnInterface(uint32_t id) override;
+    const Zo::AxlWin::TypeRecord& GetRecord() override { return Record(); }
 
 private:
     void Perform(Zo::AxlWin::IWindow* target);
@@ -98,5 +133,9 @@ private:
     uint32_t mParameter = kBehaviorAnyControl;
     uint32_t mTargetMode = 0;
 };
+
+// The factories of both actions for the game's class table.
+Zo::IClassFactory* BehaviorActionWinInterpolatorFactory();
+Zo::IClassFactory* BehaviorActionWinStateFactory();
 
 } // namespace OV::UI

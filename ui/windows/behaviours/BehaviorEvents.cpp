@@ -4,7 +4,10 @@
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "ui/controls/framework/Window.h"
+#include "ui/windows/core/GameWindowClasses.h"
 #include "ui/controls/framework/WindowManager.h"
+
+#include <iterator>
 
 namespace OV::UI {
 
@@ -53,7 +56,173 @@ void CountAttached(int32_t delta)
     }
 }
 
+using namespace Zo::AxlWin;
+
+const PropertyDescriptor kEventProperties[] = {
+    {nullptr, &kWinProcBaseLink, 0, kTypeBaseLink, 0, 0},
+    {"Predicate0", &kBehaviorObjectAccessor, kPropEventPredicate0, kTypeObject, 0, 1},
+    {"Predicate1", &kBehaviorObjectAccessor, kPropEventPredicate0 + 1, kTypeObject, 0, 1},
+    {"Predicate2", &kBehaviorObjectAccessor, kPropEventPredicate0 + 2, kTypeObject, 0, 1},
+    {"Predicate3", &kBehaviorObjectAccessor, kPropEventPredicate0 + 3, kTypeObject, 0, 1},
+    {"Action0", &kBehaviorObjectAccessor, kPropEventAction0, kTypeObject, 0, 1},
+    {"Action1", &kBehaviorObjectAccessor, kPropEventAction0 + 1, kTypeObject, 0, 1},
+    {"Action2", &kBehaviorObjectAccessor, kPropEventAction0 + 2, kTypeObject, 0, 1},
+    {"Action3", &kBehaviorObjectAccessor, kPropEventAction0 + 3, kTypeObject, 0, 1},
+};
+const TypeRecord kEventRecord{kRecordClass, kCID_BehaviorEventBase, 0, kEventProperties,
+                              uint32_t(std::size(kEventProperties)), nullptr, nullptr, &BehaviorPostLoad};
+const StructAccessor kEventLink = MakeStructAccessor(&kEventRecord);
+
+const PropertyDescriptor kWinEventProperties[] = {
+    {nullptr, &kEventLink.mAccessor, 0, kTypeBaseLink, 0, 1},
+    {"MessageId", &kBehaviorFieldAccessor, kPropWinEventMessageId, kTypeUInt32, 0, 1},
+    {"SourceControlId", &kBehaviorFieldAccessor, kPropWinEventSourceId, kTypeUInt32, 0, 1},
+    {"Broadcast", &kBehaviorFieldAccessor, kPropWinEventBroadcast, kTypeBool, 0, 1},
+};
+const TypeRecord kWinEventRecord{kRecordClass, kCID_BehaviorWinEventBase, 0, kWinEventProperties,
+                                 uint32_t(std::size(kWinEventProperties)), nullptr, nullptr, &BehaviorPostLoad};
+const StructAccessor kWinEventLink = MakeStructAccessor(&kWinEventRecord);
+
+const PropertyDescriptor kBoolStateProperties[] = {
+    {nullptr, &kWinEventLink.mAccessor, 0, kTypeBaseLink, 0, 1},
+    {"Mode", &kBehaviorFieldAccessor, kPropBoolStateMode, kTypeUInt32, 0, 1},
+};
+const TypeRecord kBoolStateRecord{kRecordClass, kCID_BehaviorWinBoolStateEvent, 0, kBoolStateProperties,
+                                  uint32_t(std::size(kBoolStateProperties)), nullptr, nullptr, &BehaviorPostLoad};
+
+tGameWindowClassFactory<cOVUIBehaviorEventBase> gEventFactory(kCID_BehaviorEventBase, "cOVUIBehaviorEventBase",
+                                                              "AxlWin/cOVUIBehaviorEventBase", 8, kIID_IWinProc);
+tGameWindowClassFactory<cOVUIBehaviorWinEventBase> gWinEventFactory(kCID_BehaviorWinEventBase,
+                                                                    "cOVUIBehaviorWinEventBase",
+                                                                    "AxlWin/cOVUIBehaviorWinEventBase", 8,
+                                                                    kIID_IWinProc);
+tGameWindowClassFactory<cOVUIBehaviorWinBoolStateEvent> gBoolStateFactory(kCID_BehaviorWinBoolStateEvent,
+                                                                          "cOVUIBehaviorWinBoolStateEvent",
+                                                                          "AxlWin/cOVUIBehaviorWinBoolStateEvent",
+                                                                          8, kIID_IWinProc);
+
 } // namespace
+
+Zo::IClassFactory* BehaviorEventBaseFactory()
+{
+    return &gEventFactory;
+}
+
+Zo::IClassFactory* BehaviorWinEventBaseFactory()
+{
+    return &gWinEventFactory;
+}
+
+Zo::IClassFactory* BehaviorWinBoolStateEventFactory()
+{
+    return &gBoolStateFactory;
+}
+
+const TypeRecord& cOVUIBehaviorEventBase::Record()
+{
+    return kEventRecord;
+}
+
+const TypeRecord& cOVUIBehaviorWinEventBase::Record()
+{
+    return kWinEventRecord;
+}
+
+const TypeRecord& cOVUIBehaviorWinBoolStateEvent::Record()
+{
+    return kBoolStateRecord;
+}
+
+void* cOVUIBehaviorEventBase::AsInterface(uint32_t id)
+{
+    if (id == kIID_BehaviorObject)
+        return static_cast<ISerializable*>(this);
+    if (id == kCID_BehaviorEventBase)
+        return static_cast<cOVUIBehaviorEventBase*>(this);
+    return WinProcBase::AsInterface(id);
+}
+
+void cOVUIBehaviorEventBase::GetClassDescriptor(ClassValueRef& out)
+{
+    DescribeBehavior(out, GetRecord(), this);
+}
+
+void* cOVUIBehaviorEventBase::FieldAddress(uint32_t id)
+{
+    if (id >= kPropEventPredicate0 && id < kPropEventPredicate0 + 4)
+        return &mPredicates[id - kPropEventPredicate0];
+    if (id >= kPropEventAction0 && id < kPropEventAction0 + 4)
+        return &mActions[id - kPropEventAction0];
+    return nullptr;
+}
+
+bool cOVUIBehaviorEventBase::SetObjectProperty(uint32_t id, Zo::IClassObject* object)
+{
+    if (id >= kPropEventPredicate0 && id < kPropEventPredicate0 + 4) {
+        cOVUIBehaviorPredicateBase*& slot = mPredicates[id - kPropEventPredicate0];
+        if (slot)
+            slot->SetOwner(nullptr);
+        ReplaceBehaviorSlot(slot, object, kIID_BehaviorPredicate);
+        if (slot)
+            slot->SetOwner(this);
+        return true;
+    }
+    if (id >= kPropEventAction0 && id < kPropEventAction0 + 4) {
+        IUIBehaviorAction*& slot = mActions[id - kPropEventAction0];
+        if (slot)
+            slot->SetOwner(nullptr);
+        ReplaceBehaviorSlot(slot, object, kIID_BehaviorAction);
+        if (slot)
+            slot->SetOwner(this);
+        return true;
+    }
+    return false;
+}
+
+void cOVUIBehaviorEventBase::AfterLoad()
+{
+    Own(true);
+}
+
+void* cOVUIBehaviorWinEventBase::AsInterface(uint32_t id)
+{
+    if (id == kIID_BehaviorWinEvent || id == kCID_BehaviorWinEventBase)
+        return static_cast<cOVUIBehaviorWinEventBase*>(this);
+    return cOVUIBehaviorEventBase::AsInterface(id);
+}
+
+void* cOVUIBehaviorWinEventBase::FieldAddress(uint32_t id)
+{
+    switch (id) {
+    case kPropWinEventMessageId: return &mMessageId;
+    case kPropWinEventSourceId: return &mSourceControlId;
+    case kPropWinEventBroadcast: return &mBroadcast;
+    default: return cOVUIBehaviorEventBase::FieldAddress(id);
+    }
+}
+
+void cOVUIBehaviorWinEventBase::AfterLoad()
+{
+    cOVUIBehaviorEventBase::AfterLoad();
+    Register(false);
+    if (mpWindow && WantsRegistration())
+        Register(true);
+    Trigger(false);
+}
+
+void* cOVUIBehaviorWinBoolStateEvent::AsInterface(uint32_t id)
+{
+    if (id == kCID_BehaviorWinBoolStateEvent)
+        return this;
+    return cOVUIBehaviorWinEventBase::AsInterface(id);
+}
+
+void* cOVUIBehaviorWinBoolStateEvent::FieldAddress(uint32_t id)
+{
+    if (id == kPropBoolStateMode)
+        return &mMode;
+    return cOVUIBehaviorWinEventBase::FieldAddress(id);
+}
 
 bool PluginBroadcasterProc::Broadcast(uint32_t id, OV::MessageBasicRC* message, bool immediate)
 {
@@ -309,9 +478,9 @@ void cOVUIBehaviorWinEventBase::Register(bool on)
     if (on == mRegistered || !server)
         return;
     if (on)
-        server->AddHandler(&mHandler, mMessageId);
+        server->AddHandler(&mHandler, mRegisteredId = mMessageId);
     else
-        server->RemoveHandler(&mHandler, mMessageId, Zo::Messaging::kPriorityAny);
+        server->RemoveHandler(&mHandler, mRegisteredId, Zo::Messaging::kPriorityAny);
     mRegistered = on;
 }
 

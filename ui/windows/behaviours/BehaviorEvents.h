@@ -20,12 +20,26 @@
 namespace OV {
 class MessageBasicRC;
 }
+namespace Zo {
+class IClassFactory;
+}
 
 namespace OV::UI {
 
 inline constexpr uint32_t kCID_BehaviorEventBase = 0x024BA741u;
 inline constexpr uint32_t kCID_BehaviorWinEventBase = 0x0255E38Eu;
 inline constexpr uint32_t kCID_BehaviorWinBoolStateEvent = 0x025611EDu;
+inline constexpr uint32_t kIID_BehaviorWinEvent = 0x0255E38Du;
+inline constexpr uint32_t kIID_BehaviorAction = 0x02439C2Fu;
+
+// Layout properties of events: predicate slots 0-3, action slots 0-3 (objects); the window
+// event's message id, source control id and broadcast; the bool-state event's mode.
+inline constexpr uint32_t kPropEventPredicate0 = 0x03335C12u;
+inline constexpr uint32_t kPropEventAction0 = 0x03335C41u;
+inline constexpr uint32_t kPropWinEventMessageId = 0x0255EAF8u;
+inline constexpr uint32_t kPropWinEventSourceId = 0x0255EAFAu;
+inline constexpr uint32_t kPropWinEventBroadcast = 0x0255EAF9u;
+inline constexpr uint32_t kPropBoolStateMode = 0x03339952u;
 
 // Behaviour message ids.
 inline constexpr uint32_t kBehaviorFocus1 = 0x0249F699u;
@@ -69,11 +83,21 @@ public:
 // The one broadcaster, while some behaviour event is attached (null otherwise).
 PluginBroadcasterProc* GetBehaviorBroadcaster();
 
-class cOVUIBehaviorEventBase : public Zo::AxlWin::WinProcBase, public IUIBehaviorOwner
+class cOVUIBehaviorEventBase : public Zo::AxlWin::WinProcBase, public IUIBehaviorOwner, public IUIBehaviorFields
 {
 public:
+    static const Zo::AxlWin::TypeRecord& Record();
+
     cOVUIBehaviorEventBase();
     ~cOVUIBehaviorEventBase() override;
+
+    void* AsInterface(uint32_t id) override;
+    void GetClassDescriptor(Zo::AxlWin::ClassValueRef& out) override;
+    uint32_t GetClassID() override { return kCID_BehaviorEventBase; }
+    void* FieldAddress(uint32_t id) override;
+    bool SetObjectProperty(uint32_t id, Zo::IClassObject* object) override;
+    // Owner of its predicates and actions again.
+    void AfterLoad() override;
 
     int32_t GetPriority() override { return 0x7FFFFFFF; }
     // Every category but ticks, and ticks while active.
@@ -86,6 +110,8 @@ public:
     bool AddAction(IUIBehaviorAction* action);
     bool RemoveAction(IUIBehaviorAction* action);
     void RemoveAllActions();
+    cOVUIBehaviorPredicateBase* GetPredicate(uint32_t slot) const { return slot < 4 ? mPredicates[slot] : nullptr; }
+    IUIBehaviorAction* GetAction(uint32_t slot) const { return slot < 4 ? mActions[slot] : nullptr; }
     virtual void Trigger(bool on);
     bool IsActive() const { return mActive; }
     void SetStateValue(uint32_t value);
@@ -102,6 +128,7 @@ public:
     virtual void OnBehaviorMessage(uint32_t id, OV::MessageBasicRC* message) { (void)id, (void)message; }
 
 protected:
+    virtual const Zo::AxlWin::TypeRecord& GetRecord() { return Record(); }
     bool CombinedPredicates() { return CombinePredicates(mPredicates, mPredicateCount); }
     void SetSourceWindow(Zo::AxlWin::IWindow* window);
     virtual void OnAttach(Zo::AxlWin::IWindow* window) { (void)window; }
@@ -143,9 +170,18 @@ private:
 class cOVUIBehaviorWinEventBase : public cOVUIBehaviorEventBase
 {
 public:
+    static const Zo::AxlWin::TypeRecord& Record();
+
     ~cOVUIBehaviorWinEventBase() override;
+    void* AsInterface(uint32_t id) override;
+    uint32_t GetClassID() override { return kCID_BehaviorWinEventBase; }
+    void* FieldAddress(uint32_t id) override;
+    // Registers again for the loaded ids and starts inactive.
+    void AfterLoad() override;
     void SetMessageId(uint32_t id);
     uint32_t GetMessageId() const { return mMessageId; }
+    uint32_t GetSourceControlId() const { return mSourceControlId; }
+    bool GetBroadcast() const { return mBroadcast; }
     void SetSourceControlId(uint32_t id);
     void SetBroadcast(bool broadcast) { mBroadcast = broadcast; }
     bool WatchesVisibility() const override { return mMessageId == kBehaviorVisible; }
@@ -157,6 +193,7 @@ public:
     OV::MessageBasicRC* MakeBehaviorMessage(uint32_t id, const Zo::AxlWin::WinMessage* notification);
 
 protected:
+    const Zo::AxlWin::TypeRecord& GetRecord() override { return Record(); }
     void OnAttach(Zo::AxlWin::IWindow* window) override;
     void OnDetach() override;
     void OnNotification(Zo::AxlWin::WinMessage& message) override;
@@ -167,6 +204,7 @@ private:
     bool WantsRegistration() const;
 
     bool mRegistered = false;
+    uint32_t mRegisteredId = 0;
     bool mVisible = false;
     bool mBroadcast = false;
     uint32_t mMessageId = 10;
@@ -176,14 +214,28 @@ private:
 class cOVUIBehaviorWinBoolStateEvent final : public cOVUIBehaviorWinEventBase
 {
 public:
+    static const Zo::AxlWin::TypeRecord& Record();
+
+    void* AsInterface(uint32_t id) override;
+    uint32_t GetClassID() override { return kCID_BehaviorWinBoolStateEvent; }
+    void* FieldAddress(uint32_t id) override;
     void SetMode(uint32_t mode) { mMode = mode; }
+    uint32_t GetMode() const { return mMode; }
     void OnBehaviorMessage(uint32_t id, OV::MessageBasicRC* message) override;
     void Trigger(bool on) override;
     // The mode's answer for the value (and whether it is the initial message).
     bool Evaluate(bool value, bool initial);
 
+protected:
+    const Zo::AxlWin::TypeRecord& GetRecord() override { return Record(); }
+
 private:
     uint32_t mMode = 3;
 };
+
+// The factories of the three event classes for the game's class table.
+Zo::IClassFactory* BehaviorEventBaseFactory();
+Zo::IClassFactory* BehaviorWinEventBaseFactory();
+Zo::IClassFactory* BehaviorWinBoolStateEventFactory();
 
 } // namespace OV::UI

@@ -1,11 +1,13 @@
 #include "ui/windows/behaviours/BehaviorPredicates.h"
 
+#include "ui/windows/core/GameWindowClasses.h"
 #include "ui/windows/core/WindowCreation.h"
 
 #include "ui/controls/framework/Window.h"
 #include "ui/controls/framework/WindowManager.h"
 
 #include <deque>
+#include <iterator>
 
 namespace OV::UI {
 
@@ -35,14 +37,79 @@ bool HoldsFocus(IWindow* window, uint32_t slot)
     return manager && window && static_cast<IWindow*>(manager->GetFocus(slot)) == window;
 }
 
+using namespace Zo::AxlWin;
+
+const PropertyDescriptor kBaseProperties[] = {
+    {"Combine", &kBehaviorFieldAccessor, kPropPredicateCombine, kTypeUInt32, 0, 1},
+    {"Negate", &kBehaviorFieldAccessor, kPropPredicateNegate, kTypeBool, 0, 1},
+};
+const TypeRecord kBaseRecord{kRecordClass, kCID_BehaviorPredicateBase, 0, kBaseProperties,
+                             uint32_t(std::size(kBaseProperties)), nullptr, nullptr, &BehaviorPostLoad};
+const StructAccessor kBaseLink = MakeStructAccessor(&kBaseRecord);
+
+const PropertyDescriptor kWinStateProperties[] = {
+    {nullptr, &kBaseLink.mAccessor, 0, kTypeBaseLink, 0, 1},
+    {"Kind", &kBehaviorFieldAccessor, kPropWinStateKind, kTypeUInt32, 0, 1},
+    {"TargetId", &kBehaviorFieldAccessor, kPropWinStateTargetId, kTypeUInt32, 0, 1},
+    {"Parameter", &kBehaviorFieldAccessor, kPropWinStateParameter, kTypeUInt32, 0, 1},
+    {"TargetMode", &kBehaviorFieldAccessor, kPropWinStateTargetMode, kTypeUInt32, 0, 1},
+};
+const TypeRecord kWinStateRecord{kRecordClass, kCID_BehaviorPredicateWinState, 0, kWinStateProperties,
+                                 uint32_t(std::size(kWinStateProperties)), nullptr, nullptr, &BehaviorPostLoad};
+
+tGameWindowClassFactory<cOVUIBehaviorPredicateWinState> gWinStateFactory(
+    kCID_BehaviorPredicateWinState, "cOVUIBehaviorPredicateWinState", "AxlWin/cOVUIBehaviorPredicateWinState", 8,
+    kIID_RefCounted);
+
 } // namespace
 
-int32_t cOVUIBehaviorPredicateBase::Release()
+const Zo::AxlWin::TypeRecord& cOVUIBehaviorPredicateBase::Record()
 {
-    const int32_t count = --mCount;
-    if (count == 0)
-        delete this;
-    return count;
+    return kBaseRecord;
+}
+
+void* cOVUIBehaviorPredicateBase::OwnInterface(uint32_t id)
+{
+    if (id == kIID_BehaviorPredicate || id == kCID_BehaviorPredicateBase)
+        return static_cast<cOVUIBehaviorPredicateBase*>(this);
+    return nullptr;
+}
+
+void* cOVUIBehaviorPredicateBase::FieldAddress(uint32_t id)
+{
+    if (id == kPropPredicateCombine)
+        return &mCombine;
+    if (id == kPropPredicateNegate)
+        return &mNegate;
+    return nullptr;
+}
+
+const Zo::AxlWin::TypeRecord& cOVUIBehaviorPredicateWinState::Record()
+{
+    return kWinStateRecord;
+}
+
+void* cOVUIBehaviorPredicateWinState::OwnInterface(uint32_t id)
+{
+    if (id == kCID_BehaviorPredicateWinState)
+        return this;
+    return cOVUIBehaviorPredicateBase::OwnInterface(id);
+}
+
+void* cOVUIBehaviorPredicateWinState::FieldAddress(uint32_t id)
+{
+    switch (id) {
+    case kPropWinStateKind: return &mKind;
+    case kPropWinStateTargetId: return &mTargetId;
+    case kPropWinStateParameter: return &mParameter;
+    case kPropWinStateTargetMode: return &mTargetMode;
+    default: return cOVUIBehaviorPredicateBase::FieldAddress(id);
+    }
+}
+
+Zo::IClassFactory* BehaviorPredicateWinStateFactory()
+{
+    return &gWinStateFactory;
 }
 
 bool CombinePredicates(cOVUIBehaviorPredicateBase* const* predicates, int32_t& count)

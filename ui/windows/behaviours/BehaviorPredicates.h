@@ -7,8 +7,13 @@
 //
 // Main thread only.
 
+#include "ui/windows/behaviours/BehaviorObject.h"
+
 #include <cstdint>
 
+namespace Zo {
+class IClassFactory;
+}
 namespace Zo::AxlWin {
 class IWindow;
 }
@@ -19,6 +24,14 @@ inline constexpr uint32_t kCID_BehaviorPredicateBase = 0x0251FA3Cu;
 inline constexpr uint32_t kCID_BehaviorPredicateWinState = 0x033C9C5Bu;
 inline constexpr uint32_t kIID_BehaviorPredicate = 0x024B5C98u;
 inline constexpr uint32_t kBehaviorAnyControl = 0x7FFFFFFFu;
+
+// Layout properties of predicates.
+inline constexpr uint32_t kPropPredicateCombine = 0x02521AFAu;
+inline constexpr uint32_t kPropPredicateNegate = 0x02521AFBu;
+inline constexpr uint32_t kPropWinStateKind = 0x033CDC1Bu;
+inline constexpr uint32_t kPropWinStateTargetId = 0x033CDC22u;
+inline constexpr uint32_t kPropWinStateParameter = 0x033CDCF4u;
+inline constexpr uint32_t kPropWinStateTargetMode = 0x0341EF60u;
 
 // What a predicate reads of the event or action that holds it.
 class IUIBehaviorOwner
@@ -32,12 +45,13 @@ protected:
     ~IUIBehaviorOwner() = default;
 };
 
-class cOVUIBehaviorPredicateBase
+class cOVUIBehaviorPredicateBase : public cOVUIBehaviorObject
 {
 public:
-    virtual ~cOVUIBehaviorPredicateBase() = default;
-    int32_t AddRef() { return ++mCount; }
-    int32_t Release();
+    static const Zo::AxlWin::TypeRecord& Record();
+
+    uint32_t GetClassID() override { return kCID_BehaviorPredicateBase; }
+    void* FieldAddress(uint32_t id) override;
 
     // The base predicate is never true.
     virtual bool Evaluate() { return false; }
@@ -48,8 +62,11 @@ public:
     void SetOwner(IUIBehaviorOwner* owner) { mpOwner = owner; }
     IUIBehaviorOwner* GetOwner() const { return mpOwner; }
 
+protected:
+    void* OwnInterface(uint32_t id) override;
+    const Zo::AxlWin::TypeRecord& GetRecord() override { return Record(); }
+
 private:
-    int32_t mCount = 0;
     uint32_t mCombine = 1;
     bool mNegate = false;
     IUIBehaviorOwner* mpOwner = nullptr;
@@ -62,15 +79,24 @@ bool CombinePredicates(cOVUIBehaviorPredicateBase* const* predicates, int32_t& c
 class cOVUIBehaviorPredicateWinState final : public cOVUIBehaviorPredicateBase
 {
 public:
+    static const Zo::AxlWin::TypeRecord& Record();
+
     ~cOVUIBehaviorPredicateWinState() override;
     bool Evaluate() override;
+    uint32_t GetClassID() override { return kCID_BehaviorPredicateWinState; }
+    void* FieldAddress(uint32_t id) override;
 
     void SetKind(uint32_t kind) { mKind = kind; }
+    uint32_t GetKind() const { return mKind; }
     void SetTargetId(uint32_t id) { mTargetId = id; }
     void SetParameter(uint32_t parameter) { mParameter = parameter; }
     void SetTargetMode(uint32_t mode) { mTargetMode = mode; }
     // The target window as the kinds read it (cached with a reference); null when none.
     Zo::AxlWin::IWindow* ResolveTarget();
+
+protected:
+    void* OwnInterface(uint32_t id) override;
+    const Zo::AxlWin::TypeRecord& GetRecord() override { return Record(); }
 
 private:
     uint32_t mKind = 1;
@@ -87,5 +113,8 @@ private:
 // descendants. The found window is cached with a reference.
 Zo::AxlWin::IWindow* ResolveBehaviorTarget(Zo::AxlWin::IWindow*& cache, uint32_t targetId, uint32_t mode,
                                            IUIBehaviorOwner* owner);
+
+// The factory of the window-state predicate for the game's class table.
+Zo::IClassFactory* BehaviorPredicateWinStateFactory();
 
 } // namespace OV::UI

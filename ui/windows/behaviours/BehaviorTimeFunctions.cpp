@@ -2,9 +2,11 @@
 
 #include "ui/controls/framework/IWindow.h"
 #include "ui/controls/framework/WinTransform.h"
+#include "ui/windows/core/GameWindowClasses.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace OV::UI {
 
@@ -13,7 +15,231 @@ namespace {
 constexpr float kMinimumRamp = 1.0f / 65536.0f;
 const float kEnvelopeEnd = std::log(0.001f); // the envelope's end: about -6.9078
 
+using namespace Zo::AxlWin;
+
+const PropertyDescriptor kTimeProperties[] = {
+    {"Duration", &kBehaviorFieldAccessor, kPropTimeDuration, kTypeFloat, 0, 1},
+    {"StartFraction", &kBehaviorFieldAccessor, kPropTimeStart, kTypeFloat, 0, 1},
+    {"EndFraction", &kBehaviorFieldAccessor, kPropTimeEnd, kTypeFloat, 0, 1},
+    {"Reversed", &kBehaviorFieldAccessor, kPropTimeReversed, kTypeBool, 0, 1},
+};
+const TypeRecord kTimeRecord{kRecordClass, kCID_TimeFunctionBase, 0, kTimeProperties,
+                             uint32_t(std::size(kTimeProperties)), nullptr, nullptr, &BehaviorPostLoad};
+const StructAccessor kTimeLink = MakeStructAccessor(&kTimeRecord);
+
+const PropertyDescriptor kRampProperties[] = {
+    {nullptr, &kTimeLink.mAccessor, 0, kTypeBaseLink, 0, 1},
+};
+const TypeRecord kRampRecord{kRecordClass, kCID_TimeFunctionRamp, 0, kRampProperties,
+                             uint32_t(std::size(kRampProperties)), nullptr, nullptr, &BehaviorPostLoad};
+const StructAccessor kRampLink = MakeStructAccessor(&kRampRecord);
+
+const PropertyDescriptor kSmoothProperties[] = {
+    {nullptr, &kRampLink.mAccessor, 0, kTypeBaseLink, 0, 1},
+    {"EaseIn", &kBehaviorFieldAccessor, kPropSmoothEaseIn, kTypeFloat, 0, 1},
+    {"EaseOut", &kBehaviorFieldAccessor, kPropSmoothEaseOut, kTypeFloat, 0, 1},
+};
+const TypeRecord kSmoothRecord{kRecordClass, kCID_TimeFunctionSmoothRamp, 0, kSmoothProperties,
+                               uint32_t(std::size(kSmoothProperties)), nullptr, nullptr, &BehaviorPostLoad};
+
+const PropertyDescriptor kDampedProperties[] = {
+    {nullptr, &kTimeLink.mAccessor, 0, kTypeBaseLink, 0, 1},
+    {"Duration", &kBehaviorFieldAccessor, kPropDampedDuration, kTypeFloat, 0, 1},
+    {"Frequency", &kBehaviorFieldAccessor, kPropDampedFrequency, kTypeFloat, 0, 1},
+    {"Damping", &kBehaviorFieldAccessor, kPropDampedDamping, kTypeFloat, 0, 1},
+    {"HalfRange", &kBehaviorFieldAccessor, kPropDampedHalfRange, kTypeBool, 0, 1},
+    {"Waveform", &kBehaviorFieldAccessor, kPropDampedWaveform, kTypeUInt32, 0, 1},
+};
+const TypeRecord kDampedRecord{kRecordClass, kCID_TimeFunctionDampedPeriodic, 0, kDampedProperties,
+                               uint32_t(std::size(kDampedProperties)), nullptr, nullptr, &BehaviorPostLoad};
+
+const PropertyDescriptor kShadeProperties[] = {
+    {"EndColor", &kBehaviorFieldAccessor, kPropInterpolatorEnd, kTypeUInt32, 0, 1},
+    {"StartColor", &kBehaviorFieldAccessor, kPropInterpolatorStart, kTypeUInt32, 0, 1},
+};
+const TypeRecord kShadeRecord{kRecordClass, kCID_InterpolatorShadeColor, 0, kShadeProperties,
+                              uint32_t(std::size(kShadeProperties)), nullptr, nullptr, &BehaviorPostLoad};
+
+const PropertyDescriptor kScaleProperties[] = {
+    {"EndScale", &kBehaviorFieldAccessor, kPropInterpolatorEnd, kTypeFloat, 0, 1},
+    {"StartScale", &kBehaviorFieldAccessor, kPropInterpolatorStart, kTypeFloat, 0, 1},
+};
+const TypeRecord kScaleRecord{kRecordClass, kCID_InterpolatorScale, 0, kScaleProperties,
+                              uint32_t(std::size(kScaleProperties)), nullptr, nullptr, &BehaviorPostLoad};
+
+tGameWindowClassFactory<cOVUIBehaviorTimeFunctionRamp> gRampFactory(kCID_TimeFunctionRamp,
+                                                                    "cOVUIBehaviorTimeFunctionRamp",
+                                                                    "AxlWin/cOVUIBehaviorTimeFunctionRamp", 8,
+                                                                    kIID_RefCounted);
+tGameWindowClassFactory<cOVUIBehaviorTimeFunctionSmoothRamp> gSmoothFactory(
+    kCID_TimeFunctionSmoothRamp, "cOVUIBehaviorTimeFunctionSmoothRamp", "AxlWin/cOVUIBehaviorTimeFunctionSmoothRamp",
+    8, kIID_RefCounted);
+tGameWindowClassFactory<cOVUIBehaviorTimeFunctionDampedPeriodic> gDampedFactory(
+    kCID_TimeFunctionDampedPeriodic, "cOVUIBehaviorTimeFunctionDampedPeriodic",
+    "AxlWin/cOVUIBehaviorTimeFunctionDampedPeriodic", 8, kIID_RefCounted);
+tGameWindowClassFactory<cOVUIBehaviorWinInterpolatorShadeColor> gShadeFactory(
+    kCID_InterpolatorShadeColor, "cOVUIBehaviorWinInterpolatorShadeColor",
+    "AxlWin/cOVUIBehaviorWinInterpolatorShadeColor", 8, kIID_RefCounted);
+tGameWindowClassFactory<cOVUIBehaviorWinInterpolatorScale> gScaleFactory(kCID_InterpolatorScale,
+                                                                         "cOVUIBehaviorWinInterpolatorScale",
+                                                                         "AxlWin/cOVUIBehaviorWinInterpolatorScale",
+                                                                         8, kIID_RefCounted);
+
 } // namespace
+
+Zo::IClassFactory* TimeFunctionRampFactory()
+{
+    return &gRampFactory;
+}
+
+Zo::IClassFactory* TimeFunctionSmoothRampFactory()
+{
+    return &gSmoothFactory;
+}
+
+Zo::IClassFactory* TimeFunctionDampedPeriodicFactory()
+{
+    return &gDampedFactory;
+}
+
+Zo::IClassFactory* InterpolatorShadeColorFactory()
+{
+    return &gShadeFactory;
+}
+
+Zo::IClassFactory* InterpolatorScaleFactory()
+{
+    return &gScaleFactory;
+}
+
+const TypeRecord& cOVUIBehaviorTimeFunctionBase::Record()
+{
+    return kTimeRecord;
+}
+
+const TypeRecord& cOVUIBehaviorTimeFunctionRamp::Record()
+{
+    return kRampRecord;
+}
+
+const TypeRecord& cOVUIBehaviorTimeFunctionSmoothRamp::Record()
+{
+    return kSmoothRecord;
+}
+
+const TypeRecord& cOVUIBehaviorTimeFunctionDampedPeriodic::Record()
+{
+    return kDampedRecord;
+}
+
+const TypeRecord& cOVUIBehaviorWinInterpolatorShadeColor::Record()
+{
+    return kShadeRecord;
+}
+
+const TypeRecord& cOVUIBehaviorWinInterpolatorScale::Record()
+{
+    return kScaleRecord;
+}
+
+void* cOVUIBehaviorTimeFunctionBase::OwnInterface(uint32_t id)
+{
+    if (id == kIID_TimeFunction || id == kCID_TimeFunctionBase)
+        return static_cast<cOVUIBehaviorTimeFunctionBase*>(this);
+    return nullptr;
+}
+
+void* cOVUIBehaviorTimeFunctionBase::FieldAddress(uint32_t id)
+{
+    switch (id) {
+    case kPropTimeDuration: return &mDuration;
+    case kPropTimeStart: return &mStart;
+    case kPropTimeEnd: return &mEnd;
+    case kPropTimeReversed: return &mReversed;
+    default: return nullptr;
+    }
+}
+
+void* cOVUIBehaviorTimeFunctionRamp::OwnInterface(uint32_t id)
+{
+    if (id == kCID_TimeFunctionRamp)
+        return this;
+    return cOVUIBehaviorTimeFunctionBase::OwnInterface(id);
+}
+
+void* cOVUIBehaviorTimeFunctionSmoothRamp::OwnInterface(uint32_t id)
+{
+    if (id == kCID_TimeFunctionSmoothRamp)
+        return this;
+    return cOVUIBehaviorTimeFunctionRamp::OwnInterface(id);
+}
+
+void* cOVUIBehaviorTimeFunctionSmoothRamp::FieldAddress(uint32_t id)
+{
+    if (id == kPropSmoothEaseIn)
+        return &mEaseIn;
+    if (id == kPropSmoothEaseOut)
+        return &mEaseOut;
+    return cOVUIBehaviorTimeFunctionRamp::FieldAddress(id);
+}
+
+void* cOVUIBehaviorTimeFunctionDampedPeriodic::OwnInterface(uint32_t id)
+{
+    if (id == kCID_TimeFunctionDampedPeriodic)
+        return this;
+    return cOVUIBehaviorTimeFunctionBase::OwnInterface(id);
+}
+
+void* cOVUIBehaviorTimeFunctionDampedPeriodic::FieldAddress(uint32_t id)
+{
+    switch (id) {
+    case kPropDampedDuration: return &mDuration;
+    case kPropDampedFrequency: return &mFrequency;
+    case kPropDampedDamping: return &mDamping;
+    case kPropDampedHalfRange: return &mHalfRange;
+    case kPropDampedWaveform: return &mWaveform;
+    default: return cOVUIBehaviorTimeFunctionBase::FieldAddress(id);
+    }
+}
+
+void* cOVUIBehaviorWinInterpolatorBase::OwnInterface(uint32_t id)
+{
+    if (id == kIID_Interpolator || id == kIID_InterpolatorWindowTarget)
+        return static_cast<cOVUIBehaviorWinInterpolatorBase*>(this);
+    return nullptr;
+}
+
+void* cOVUIBehaviorWinInterpolatorShadeColor::OwnInterface(uint32_t id)
+{
+    if (id == kIID_InterpolatorShadeColor || id == kCID_InterpolatorShadeColor)
+        return this;
+    return cOVUIBehaviorWinInterpolatorBase::OwnInterface(id);
+}
+
+void* cOVUIBehaviorWinInterpolatorShadeColor::FieldAddress(uint32_t id)
+{
+    if (id == kPropInterpolatorEnd)
+        return &mEnd;
+    if (id == kPropInterpolatorStart)
+        return &mStart;
+    return nullptr;
+}
+
+void* cOVUIBehaviorWinInterpolatorScale::OwnInterface(uint32_t id)
+{
+    if (id == kCID_InterpolatorScale)
+        return this;
+    return cOVUIBehaviorWinInterpolatorBase::OwnInterface(id);
+}
+
+void* cOVUIBehaviorWinInterpolatorScale::FieldAddress(uint32_t id)
+{
+    if (id == kPropInterpolatorEnd)
+        return &mEnd;
+    if (id == kPropInterpolatorStart)
+        return &mStart;
+    return nullptr;
+}
 
 float* cOVUIBehaviorTimeFunctionBase::ParameterAddress(uint32_t kind)
 {

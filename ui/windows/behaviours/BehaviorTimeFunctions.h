@@ -10,8 +10,13 @@
 //
 // Main thread only.
 
+#include "ui/windows/behaviours/BehaviorObject.h"
+
 #include <cstdint>
 
+namespace Zo {
+class IClassFactory;
+}
 namespace Zo::AxlWin {
 class IWindow;
 class WinTransform;
@@ -24,7 +29,27 @@ inline constexpr uint32_t kCID_TimeFunctionSmoothRamp = 0x0253ADD9u;
 inline constexpr uint32_t kCID_TimeFunctionDampedPeriodic = 0x0269A661u;
 inline constexpr uint32_t kCID_InterpolatorShadeColor = 0x0254AA82u;
 inline constexpr uint32_t kCID_InterpolatorScale = 0x0269EFE5u;
+inline constexpr uint32_t kCID_TimeFunctionBase = 0x02522580u;
+inline constexpr uint32_t kIID_TimeFunction = 0x0243A853u;
+inline constexpr uint32_t kIID_Interpolator = 0x0243C076u;
+inline constexpr uint32_t kIID_InterpolatorWindowTarget = 0x0254A4BBu;
+inline constexpr uint32_t kIID_InterpolatorShadeColor = 0x0254AA7Eu;
 inline constexpr float kEndlessDuration = 1e9f;
+
+// Layout properties of time functions and interpolators.
+inline constexpr uint32_t kPropTimeDuration = 0x0253ACEDu;
+inline constexpr uint32_t kPropTimeStart = 0x0269A849u;
+inline constexpr uint32_t kPropTimeEnd = 0x0269A84Bu;
+inline constexpr uint32_t kPropTimeReversed = 0x0253AD19u;
+inline constexpr uint32_t kPropSmoothEaseIn = 0x0253AD8Cu;
+inline constexpr uint32_t kPropSmoothEaseOut = 0x0253AD8Du;
+inline constexpr uint32_t kPropDampedDuration = 0x0269A916u;
+inline constexpr uint32_t kPropDampedFrequency = 0x0269A919u;
+inline constexpr uint32_t kPropDampedDamping = 0x0269A91Bu;
+inline constexpr uint32_t kPropDampedHalfRange = 0x026A02ABu;
+inline constexpr uint32_t kPropDampedWaveform = 0x0269B186u;
+inline constexpr uint32_t kPropInterpolatorEnd = 0x0254B152u;
+inline constexpr uint32_t kPropInterpolatorStart = 0x0254B153u;
 
 // Parameter kinds.
 enum : uint32_t
@@ -39,10 +64,15 @@ enum : uint32_t
     kTimeSpare0 = 10,
 };
 
-class cOVUIBehaviorTimeFunctionBase
+class cOVUIBehaviorTimeFunctionBase : public cOVUIBehaviorObject
 {
 public:
-    virtual ~cOVUIBehaviorTimeFunctionBase() = default;
+    static const Zo::AxlWin::TypeRecord& Record();
+
+    uint32_t GetClassID() override { return kCID_TimeFunctionBase; }
+    void* FieldAddress(uint32_t id) override;
+    // The derived times from the loaded values.
+    void AfterLoad() override { Recompute(); }
 
     // The value at the current time, at D and at 0 (1 - the curve when reversed).
     float Value();
@@ -69,6 +99,8 @@ public:
     float GetEndTime() { return Fresh(), mT1; }
 
 protected:
+    void* OwnInterface(uint32_t id) override;
+    const Zo::AxlWin::TypeRecord& GetRecord() override { return Record(); }
     virtual void OwnRecompute() { CommonRecompute(); }
     void CommonRecompute();
     void Fresh()
@@ -98,15 +130,24 @@ protected:
 class cOVUIBehaviorTimeFunctionRamp : public cOVUIBehaviorTimeFunctionBase
 {
 public:
+    static const Zo::AxlWin::TypeRecord& Record();
+
+    uint32_t GetClassID() override { return kCID_TimeFunctionRamp; }
     float Evaluate(float x) override;
 
 protected:
+    void* OwnInterface(uint32_t id) override;
+    const Zo::AxlWin::TypeRecord& GetRecord() override { return Record(); }
     void OwnRecompute() override;
 };
 
 class cOVUIBehaviorTimeFunctionSmoothRamp final : public cOVUIBehaviorTimeFunctionRamp
 {
 public:
+    static const Zo::AxlWin::TypeRecord& Record();
+
+    uint32_t GetClassID() override { return kCID_TimeFunctionSmoothRamp; }
+    void* FieldAddress(uint32_t id) override;
     cOVUIBehaviorTimeFunctionSmoothRamp()
     {
         mEaseIn = 0.5f;
@@ -115,11 +156,19 @@ public:
     float Evaluate(float x) override;
     // The easing of a linear u (accelerate, constant speed, decelerate).
     float Ease(float u) const;
+
+protected:
+    void* OwnInterface(uint32_t id) override;
+    const Zo::AxlWin::TypeRecord& GetRecord() override { return Record(); }
 };
 
 class cOVUIBehaviorTimeFunctionDampedPeriodic final : public cOVUIBehaviorTimeFunctionBase
 {
 public:
+    static const Zo::AxlWin::TypeRecord& Record();
+
+    uint32_t GetClassID() override { return kCID_TimeFunctionDampedPeriodic; }
+    void* FieldAddress(uint32_t id) override;
     float Evaluate(float x) override;
     bool IsFinished() override;
     void SetReversed(bool reversed) override;
@@ -131,6 +180,8 @@ public:
     void SetWaveform(uint32_t waveform) { mWaveform = waveform; }
 
 protected:
+    void* OwnInterface(uint32_t id) override;
+    const Zo::AxlWin::TypeRecord& GetRecord() override { return Record(); }
     void OwnRecompute() override;
 
 private:
@@ -139,16 +190,18 @@ private:
 };
 
 // Interpolators: the value of a time function onto a window.
-class cOVUIBehaviorWinInterpolatorBase
+class cOVUIBehaviorWinInterpolatorBase : public cOVUIBehaviorObject
 {
 public:
-    virtual ~cOVUIBehaviorWinInterpolatorBase();
+    ~cOVUIBehaviorWinInterpolatorBase() override;
     // The tick (no transform) or the draw message's transform.
     virtual void Apply(float value, Zo::AxlWin::WinTransform* transform) = 0;
     virtual void CaptureStart() = 0;
     void SetWindow(Zo::AxlWin::IWindow* window);
 
 protected:
+    void* OwnInterface(uint32_t id) override;
+
     bool mStarted = false;
     bool mFromCurrent = true;
     Zo::AxlWin::IWindow* mpWindow = nullptr;
@@ -157,6 +210,10 @@ protected:
 class cOVUIBehaviorWinInterpolatorShadeColor final : public cOVUIBehaviorWinInterpolatorBase
 {
 public:
+    static const Zo::AxlWin::TypeRecord& Record();
+
+    uint32_t GetClassID() override { return kCID_InterpolatorShadeColor; }
+    void* FieldAddress(uint32_t id) override;
     void Apply(float value, Zo::AxlWin::WinTransform* transform) override;
     void CaptureStart() override;
     void SetTarget(uint32_t end)
@@ -170,6 +227,10 @@ public:
         mFromCurrent = false;
     }
 
+protected:
+    void* OwnInterface(uint32_t id) override;
+    const Zo::AxlWin::TypeRecord& GetRecord() override { return Record(); }
+
 private:
     uint32_t mEnd = 0xFFFFFFFFu;
     uint32_t mStart = 0xFF000000u;
@@ -178,6 +239,10 @@ private:
 class cOVUIBehaviorWinInterpolatorScale final : public cOVUIBehaviorWinInterpolatorBase
 {
 public:
+    static const Zo::AxlWin::TypeRecord& Record();
+
+    uint32_t GetClassID() override { return kCID_InterpolatorScale; }
+    void* FieldAddress(uint32_t id) override;
     void Apply(float value, Zo::AxlWin::WinTransform* transform) override;
     void CaptureStart() override { mStart = 1.0f; }
     void SetTarget(float end)
@@ -192,11 +257,22 @@ public:
     }
     float GetScale() const { return mScale; }
 
+protected:
+    void* OwnInterface(uint32_t id) override;
+    const Zo::AxlWin::TypeRecord& GetRecord() override { return Record(); }
+
 private:
     float mScale = 1.0f;
     float mEnd = 1.0f;
     float mStart = 1.0f;
     bool mApplied = false;
 };
+
+// The factories of the three time functions and two interpolators for the game's class table.
+Zo::IClassFactory* TimeFunctionRampFactory();
+Zo::IClassFactory* TimeFunctionSmoothRampFactory();
+Zo::IClassFactory* TimeFunctionDampedPeriodicFactory();
+Zo::IClassFactory* InterpolatorShadeColorFactory();
+Zo::IClassFactory* InterpolatorScaleFactory();
 
 } // namespace OV::UI

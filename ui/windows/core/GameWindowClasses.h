@@ -42,7 +42,7 @@ public:
         void* memory = Allocate(sizeof(T), mAlignment, mpTag, allocator ? allocator : GetAllocator());
         if (!memory)
             return nullptr;
-        T* object = mpMake ? mpMake(memory) : new (memory) T();
+        T* object = mpMake ? mpMake(memory) : ::new (memory) T();
         auto* view = static_cast<IClassObject*>(object->AsInterface(mCastId));
         if (!view)
         {
@@ -71,5 +71,7 @@ uint32_t RegisterClassTable(IClassFactory* const* factories, size_t count, bool&
 
 // The game's classes; runs once.
 uint32_t RegisterGameWindowClasses();
+// The factories RegisterGameWindowClasses registers, in its order.
+IClassFactory* const* GetGameWindowClassTable(size_t& count);
 
 } // namespace Zo::AxlWin

@@ -174,7 +174,7 @@ bool MainWin::Initialize()
     // registration.
     RegisterCoreClasses();
     RegisterControlClasses();
-    RegisterGameWindowClasses();
+    AppLog("UI classes: %u game window classes registered", unsigned(RegisterGameWindowClasses()));
 
     // Factories of UI records, and the UI string manager.
     if (ResourceManager* resources = GetResourceManager()) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <vector>
 
 using namespace OV::UI;
@@ -44,8 +45,7 @@ TEST(BehaviorPredicatesTest, PredicatesCombineInOrderEachJoiningWhatCameBefore)
         {{{true, 1}, {false, 9}}, true},              // an unknown operator leaves the result
     };
     for (const Case& c : cases) {
-        std::vector<cFixedPredicate> predicates;
-        predicates.reserve(4);
+        std::deque<cFixedPredicate> predicates; // framework objects stay where they are made
         for (const auto& [value, combine] : c.mPredicates)
             predicates.emplace_back(value, combine);
         cOVUIBehaviorPredicateBase* list[4] = {};

@@ -32,7 +32,16 @@
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "testing/paths/TestPaths.h"
 
+#include "ui/windows/behaviours/AnimatedIcon.h"
+#include "ui/windows/behaviours/BehaviorEvents.h"
+#include "ui/windows/behaviours/GameWindowProcs.h"
+#include "ui/windows/behaviours/GameWindows.h"
+#include "ui/windows/core/GameWindowClasses.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -85,8 +94,10 @@ TEST(UISampleData, TheUIPackageHoldsTheTitleScreenAndThePauseLayout)
     Zo::ClassFactoryRegistry* beforeRegistry = Zo::SetClassFactoryRegistry(&registry);
     RegisterCoreClasses();
     RegisterControlClasses();
-    registry.RegisterFactory(OV::UI::PopupMenuItemWinFactory(), 0);
-    registry.RegisterFactory(OV::UI::PopupMenuWinFactory(), 0);
+    size_t gameClasses = 0;
+    Zo::IClassFactory* const* table = GetGameWindowClassTable(gameClasses);
+    bool registered = false;
+    ASSERT_EQ(RegisterClassTable(table, gameClasses, registered), gameClasses);
     auto* resources = new ResourceManager;
     ResourceManager* beforeResources = ResourceManager::Set(resources);
     auto* package = new DatabasePackedFile();
@@ -111,6 +122,23 @@ TEST(UISampleData, TheUIPackageHoldsTheTitleScreenAndThePauseLayout)
         IWindow* screen = title.FindWindowByID(MainWin::kTitleScreenWindow, true);
         ASSERT_NE(screen, nullptr);
         EXPECT_NE(screen->FindChildByControlID(MainWin::kTitleScreenPicture, false), nullptr);
+        // The play button with its two behaviour events (shown and pointed at), the animated
+        // icon, the progress bar and the container with its badge layout.
+        IWindow* play = screen->FindChildByControlID(0x0362D0C1u, true);
+        ASSERT_NE(play, nullptr);
+        std::vector<uint32_t> watched;
+        for (IWinProc* proc = play->GetNextWinProc(nullptr); proc; proc = play->GetNextWinProc(proc))
+            if (auto* event = static_cast<OV::UI::cOVUIBehaviorWinEventBase*>(proc->AsInterface(OV::UI::kIID_BehaviorWinEvent)))
+                watched.push_back(event->GetMessageId());
+        std::sort(watched.begin(), watched.end());
+        EXPECT_EQ(watched, (std::vector<uint32_t>{OV::UI::kBehaviorVisible, OV::UI::kBehaviorButton8}));
+        EXPECT_NE(screen->FindChildAndCast(0x0362D0C2u, OV::UI::kCID_AnimatedIconWin, true), nullptr);
+        EXPECT_NE(screen->FindChildAndCast(0x0362D0C3u, OV::UI::kIID_UIProgress, true), nullptr);
+        auto* container = dynamic_cast<OV::UI::cOVUILayoutContainerWin*>(screen->FindChildByControlID(0x0362D0C4u, true));
+        ASSERT_NE(container, nullptr);
+        EXPECT_TRUE(container->Layout());
+        EXPECT_EQ(container->GetLoadedName(), u"TitleScreenBadge");
+        EXPECT_NE(container->FindChildByControlID(0x0362D0D0u, true), nullptr);
         ASSERT_TRUE(pause.LoadByName(u"GlobalUIPause", kLayoutGroup, true, MainWin::kPauseLayer));
         IWindow* root = pause.FindWindowByID(kLayoutRootControlId, false);
         ASSERT_NE(root, nullptr);
