@@ -270,9 +270,8 @@ void cEditorRigblock::ResetHandle(uint32_t index, bool refreshChildren)
     mWobbleTime = 0;
     handle->mbReserved = 0;
     SetDeformWeight(static_cast<int32_t>(index), mWobbleBase, nullptr, refreshChildren, true);
-    if (MirrorsEdits())
-        if (cEditorDeformHandle* twin = mpTwin->GetDeformHandle(static_cast<int32_t>(index)))
-            mpTwin->SetDeformWeight(static_cast<int32_t>(index), handle->mWeight, nullptr, refreshChildren, true);
+    if (MirrorsEdits() && mpTwin->GetDeformHandle(static_cast<int32_t>(index)))
+        mpTwin->SetDeformWeight(static_cast<int32_t>(index), handle->mWeight, nullptr, refreshChildren, true);
 }
 
 void cEditorRigblock::CopyHandleWeights(const cEditorRigblock* other)
