@@ -29,6 +29,29 @@ void Zero(float out[3])
     out[0] = out[1] = out[2] = 0;
 }
 
+// The offset from the weighted sum of part centres and the ground height: the marked part's
+// place alone, or the centre along the axes the options name, and the drop to the ground.
+void FinishCentring(uint32_t options, const float sum[3], float volume, float ground, float out[3])
+{
+    if (!(volume > 0))
+        return;
+    float shift[3];
+    for (int a = 0; a < 3; ++a)
+        shift[a] = -sum[a] / volume;
+    if (options & kCentreOnMarkedPart) {
+        std::copy(shift, shift + 3, out);
+        return;
+    }
+    if ((options & kCentreDropToGround) && ground >= 0)
+        out[2] -= ground;
+    if (options & kCentreAlongX)
+        out[0] += shift[0];
+    if (options & kCentreAlongY)
+        out[1] += shift[1];
+    if (options & kCentreAlongZ)
+        out[2] += shift[2];
+}
+
 } // namespace
 
 void ComputeCentringOffset(const cEditorModel* model, uint32_t options, float out[3])
@@ -65,24 +88,7 @@ void ComputeCentringOffset(const cEditorModel* model, uint32_t options, float ou
             lowestMarked = std::min(lowestMarked, box.mMin[2]);
         }
     }
-    if (!(volume > 0))
-        return;
-    float shift[3];
-    for (int a = 0; a < 3; ++a)
-        shift[a] = -sum[a] / volume;
-    if (options & kCentreOnMarkedPart) {
-        std::copy(shift, shift + 3, out);
-        return;
-    }
-    const float ground = marked ? lowestMarked : lowest;
-    if ((options & kCentreDropToGround) && ground >= 0)
-        out[2] -= ground;
-    if (options & kCentreAlongX)
-        out[0] += shift[0];
-    if (options & kCentreAlongY)
-        out[1] += shift[1];
-    if (options & kCentreAlongZ)
-        out[2] += shift[2];
+    FinishCentring(options, sum, volume, marked ? lowestMarked : lowest, out);
 }
 
 void ComputeDataCentringOffset(const float (*boxes)[6], size_t boxCount, const cEditorModelData* data, float out[3])
@@ -143,24 +149,7 @@ void ComputeDataCentringOffset(const float (*boxes)[6], size_t boxCount, const c
             lowestMarked = std::min(lowestMarked, box[2]);
         }
     }
-    if (!(volume > 0))
-        return;
-    float shift[3];
-    for (int a = 0; a < 3; ++a)
-        shift[a] = -sum[a] / volume;
-    if (options & kCentreOnMarkedPart) {
-        std::copy(shift, shift + 3, out);
-        return;
-    }
-    const float groundLevel = marked ? lowestMarked : lowest;
-    if ((options & kCentreDropToGround) && groundLevel >= 0)
-        out[2] -= groundLevel;
-    if (options & kCentreAlongX)
-        out[0] += shift[0];
-    if (options & kCentreAlongY)
-        out[1] += shift[1];
-    if (options & kCentreAlongZ)
-        out[2] += shift[2];
+    FinishCentring(options, sum, volume, marked ? lowestMarked : lowest, out);
 }
 
 void ComputeModelCentringOffset(const cEditorModel* model, float out[3])
