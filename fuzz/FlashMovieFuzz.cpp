@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FlashKit::cMovieFixture fixture;
     fixture.mFile = "fuzz.swf";
     for (const FlashKit::cShape& shape : movie.mShapes)
-        fixture.mClips.push_back(FlashKit::cClipFixture{shape.mName, FlashKit::kValueDisplayObject, shape.mLeft, shape.mTop});
+        fixture.mClips.push_back(
+            FlashKit::cClipFixture{shape.mName, FlashKit::kValueDisplayObject, shape.mLeft, shape.mTop});
     kit.RegisterMovie(fixture);
     FlashValue container = kit.GetContainer();
     const FlashValue load[3] = {FlashValue("fuzz.swf"), FlashValue("Fuzz"), FlashValue(100.0)};

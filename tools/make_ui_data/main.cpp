@@ -273,7 +273,8 @@ int main(int argc, char** argv)
             {"HUD_Toaster", 0x278CF8F2u,
              "QMFX 1\nfunction AddToastAlert\nfunction Shutdown\nshape 764 480 1016 640 - toastStack\n"},
             // The game-over screen: its exit button plays the "outro" frames.
-            {"HUD_Death", 0x278CF8F2u, "QMFX 1\nshape 0 0 1024 768 v deathBackdrop\nshape 432 560 592 600 vb exitButton\n"},
+            {"HUD_Death", 0x278CF8F2u,
+             "QMFX 1\nshape 0 0 1024 768 v deathBackdrop\nshape 432 560 592 600 vb exitButton\n"},
             // The overhead bars, one movie per object: health above mana, and for players a
             // name plate above the bars. Once drawn the movie hands the two bar clips and its
             // size to "<name>.OnHealthAndManaLoaded".
