@@ -6,7 +6,9 @@
 //   variable <name>                                  a root variable ("gContainer")
 //   shape <left> <top> <right> <bottom> <flags> <name>  a shape for hit tests, in pixels;
 //                                                    flags "v" visible, "b" takes button
-//                                                    events, "-" neither
+//                                                    events, "-" neither; a name
+//                                                    "<parent>/<child>" makes the shape a
+//                                                    child of the shape named <parent> above
 //   text <name> <source>                             a text field showing an image source
 //                                                    ("img://0x00000001!0x00000002.dds")
 //   font <name>                                      a font the movie holds (spaces allowed)

@@ -454,6 +454,9 @@ void cMovieStore::CompleteLoad(uint32_t movieIndex)
     mNodes[movie.mClip]->mDisplay.mX = fixture.mX;
     mNodes[movie.mClip]->mDisplay.mY = fixture.mY;
     movie.mObject = NewNode(movieIndex, kValueObject, movie.mName + "#movie");
+    // A clip named "<parent>/<child>" is the member <child> of the clip named <parent> made
+    // before it; without such a parent it stays a member of the root under its whole name.
+    std::map<std::string, uint64_t> made;
     for (const auto& clip : fixture.mClips)
     {
         const uint64_t id = NewNode(movieIndex, clip.mKind, movie.mName + "/" + clip.mName);
@@ -462,7 +465,16 @@ void cMovieStore::CompleteLoad(uint32_t movieIndex)
         cStored stored;
         stored.mKind = clip.mKind;
         stored.mNode = id;
-        mNodes[movie.mClip]->mMembers.emplace_back(clip.mName, stored);
+        uint64_t parent = movie.mClip;
+        std::string member = clip.mName;
+        if (const size_t slash = clip.mName.rfind('/'); slash != std::string::npos)
+            if (const auto found = made.find(clip.mName.substr(0, slash)); found != made.end())
+            {
+                parent = found->second;
+                member = clip.mName.substr(slash + 1);
+            }
+        mNodes[parent]->mMembers.emplace_back(member, stored);
+        made[clip.mName] = id;
     }
     for (const auto& [name, value] : fixture.mMembers)
         mNodes[movie.mClip]->mMembers.emplace_back(name, Store(Build(value, movieIndex, movie.mName + "/" + name)));

@@ -9,7 +9,9 @@
 // ("ui_sample_atlas"); and the standard cursors as Windows cursor files (type 0x02393756,
 // group 0x02393C07, instance the name's id) of this tool's own writer: 32 x 32, 32 bits, an
 // arrow with its hot spot at its tip, a cross and an I-beam with theirs at the centre; and the
-// Flash container movie and English font movie in the headless kit's text form.
+// Flash movies in the headless kit's text form: the container, the English font movie, the
+// screens the front end loads at start, the in-level HUD's match widgets, the game-over screen
+// and the two overhead bars.
 //
 // Usage: make_ui_data <layouts folder> <output package> [--xml <name>...]
 
@@ -232,6 +234,59 @@ int main(int argc, char** argv)
             {"Chat", 0x278CF8F2u, "QMFX 1\n"},
             {"Party", 0x278CF8F2u, "QMFX 1\n"},
             {"LoginScreen", 0x278CF8F2u, "QMFX 1\n"},
+            // The match widgets of the in-level HUD, each with the functions the game calls on
+            // it and the clips it reaches into (placed for a 1024 x 768 screen).
+            {"HUD_OverDrive", 0x278CF8F2u,
+             "QMFX 1\n"
+             "function SetOverdriveAmount\nfunction SetOverdriveActive\nfunction SetOverdriveVisibility\n"
+             "function SetOverdriveEnabled\nfunction PlayOverdriveBlink\nfunction Shutdown\n"
+             "# the meter is its own button: a press asks for overdrive, a hover for the title\n"
+             "shape 452 668 572 700 vb overdriveMeter\n"},
+            {"HUD_XP", 0x278CF8F2u,
+             "QMFX 1\n"
+             "function SetXPPercent\nfunction Shutdown\n"
+             "shape 312 740 712 748 v xpBar\n"
+             "shape 716 734 748 754 v xpNum1\n"},
+            {"HUD_Timer", 0x278CF8F2u,
+             "QMFX 1\nfunction Shutdown\nshape 472 8 552 32 v timerMC\n"},
+            {"HUD_Warning", 0x278CF8F2u,
+             "QMFX 1\nfunction DisplayWarning\nfunction Shutdown\nshape 362 300 662 340 - warningMC\n"},
+            {"HUD_BeamOut", 0x278CF8F2u,
+             "QMFX 1\nfunction SetReadyForBeamOut\nfunction Shutdown\nshape 940 8 1016 40 vb beamOutButton\n"},
+            {"HUD_Crystals", 0x278CF8F2u,
+             "QMFX 1\n"
+             "function createGrid\nfunction setSlotContents\nfunction moveAccepted\nfunction Shutdown\n"
+             "# up to nine slots in rows of three; each takes a dragged crystal\n"
+             "shape 8 560 152 704 vb crystalGrid\n"},
+            {"teamStatusToggle", 0x278CF8F2u,
+             "QMFX 1\n"
+             "function SetModePvP\nfunction SetModePvE\nfunction SetPlayerVisibility\nfunction SetPlayerName\n"
+             "function SetCreatureImage\nfunction SetCreatureVisibility\nfunction SetCreatureHealthAndMana\n"
+             "function Shutdown\n"
+             "shape 212 120 812 520 v playerCards\n"},
+            {"PvP_HUD_countdown", 0x278CF8F2u,
+             "QMFX 1\nfunction Shutdown\n# frames 11 on count the last five seconds down\n"
+             "shape 412 284 612 484 - countdownDigits\n"},
+            {"PvP_HUD_victoryDefeat", 0x278CF8F2u,
+             "QMFX 1\nfunction PlayVictoryAnimation\nfunction PlayDefeatAnimation\nfunction Shutdown\n"
+             "shape 262 234 762 434 - resultBanner\n"},
+            {"HUD_Toaster", 0x278CF8F2u,
+             "QMFX 1\nfunction AddToastAlert\nfunction Shutdown\nshape 764 480 1016 640 - toastStack\n"},
+            // The game-over screen: its exit button plays the "outro" frames.
+            {"HUD_Death", 0x278CF8F2u,
+             "QMFX 1\nshape 0 0 1024 768 v deathBackdrop\nshape 432 560 592 600 vb exitButton\n"},
+            // The overhead bars, one movie per object: health above mana, and for players a
+            // name plate above the bars. Once drawn the movie hands the two bar clips and its
+            // size to "<name>.OnHealthAndManaLoaded".
+            {"HUD_PlayerBar", 0x278CF8F2u,
+             "QMFX 1\n"
+             "function SetPlayerControlled\nfunction SetBarSize\nfunction SetBarsVisible\n"
+             "shape 0 0 64 6 v healthBar\nshape 0 7 64 10 v manaBar\nshape 0 -14 64 -2 v playerNameMC\n"
+             "shape 2 -13 62 -3 v playerNameMC/playerName\n"},
+            {"HUD_HeadOverlay_NPCBar", 0x278CF8F2u,
+             "QMFX 1\n"
+             "function SetPlayerControlled\nfunction SetBarSize\nfunction SetBarsVisible\n"
+             "shape 0 0 48 5 v healthBar\nshape 0 6 48 8 v manaBar\n"},
         };
         for (const Movie& movie : movies) {
             const fs::path path = staging / (std::string(movie.mName) + ".movie");

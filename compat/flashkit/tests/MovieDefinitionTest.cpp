@@ -260,4 +260,34 @@ TEST(MovieDefinitionTest, MoviesWithoutAFixtureAreReadThroughTheOpenerAndFailure
     kit.SetCallbackSink(nullptr);
 }
 
+// A name "<parent>/<child>" nests the shape's clip in its parent's: the path reads through
+// both members, and a child whose parent was not made first stays on the root by its whole name.
+TEST(MovieDefinitionTest, ASlashedShapeNameNestsItsClipInTheParentsClip)
+{
+    class cPlateOpener final : public IFileOpener
+    {
+    public:
+        IFile* OpenFile(const char* url, int32_t) override
+        {
+            return std::string(url) == "Plate.swf" ? new cTextFile("QMFX 1\n"
+                                                                   "shape 0 0 64 12 v plate\n"
+                                                                   "shape 2 2 62 10 v plate/name\n"
+                                                                   "shape 0 0 1 1 - lost/orphan\n")
+                                                   : nullptr;
+        }
+    } opener;
+    cMovieStore kit;
+    cLoadSink sink;
+    kit.SetCallbackSink(&sink);
+    kit.SetLoadStates(&opener, nullptr);
+    FlashValue container = kit.GetContainer();
+    const FlashValue load[3] = {FlashValue("Plate.swf"), FlashValue("Bar"), FlashValue(100.0)};
+    ASSERT_TRUE(container.Invoke("LoadMovie", nullptr, load, 3));
+    EXPECT_EQ(kit.ReadMember("Bar/plate", "name").mKind, kValueDisplayObject);
+    EXPECT_EQ(kit.ReadMember("Bar", "name").mKind, kValueUndefined);
+    EXPECT_EQ(kit.ReadMember("Bar", "lost/orphan").mKind, kValueDisplayObject);
+    container.Clear();
+    kit.SetCallbackSink(nullptr);
+}
+
 } // namespace

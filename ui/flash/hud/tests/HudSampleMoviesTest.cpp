@@ -1,0 +1,189 @@
+// The match widgets, the game-over screen and the overhead bars on the movies of the data
+// folder's UI package: the Flash UI started on the headless kit reads the container and every
+// widget's movie from the package, and each widget reports loaded with the clips it reaches into.
+
+#include "ui/flash/UIState.h"
+#include "ui/flash/host/FlashUI.h"
+#include "ui/flash/hud/ArenaWidgets.h"
+#include "ui/flash/hud/Catalysts.h"
+#include "ui/flash/hud/GameOverUI.h"
+#include "ui/flash/hud/HealthBars.h"
+#include "ui/flash/hud/StatusWidgets.h"
+#include "ui/flash/hud/tests/support/HudFakes.h"
+#include "ui/flash/hud/tests/support/HudMatchFakes.h"
+
+#include "compat/flashkit/KitLoader.h"
+#include "compat/flashkit/KitRenderer.h"
+#include "compat/flashkit/MovieStore.h"
+
+#include "app/kernel/AppDirectories.h"
+#include "app/resources/ResourceManager.h"
+#include "app/resources/package/DatabasePackedFile.h"
+#include "Core/AxlKernel/io/FileStream.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
+#include "testing/paths/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using FlashKit::cLoggedValue;
+
+class cHudSampleMoviesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ClearAppDirectories();
+        SetAppDirectory(kAppDirData, u"/game/Data");
+        ASSERT_TRUE(mResources.Initialize());
+        mPackage = new DatabasePackedFile();
+        mPackage->AddRef();
+        mPackage->Init();
+        const std::string path = QmTest::TestPath("QM_BUILD_DATA_DIR") + "/UI.package";
+        mPackage->SetPath(ConvertToString16FromString8(path).c_str());
+        ASSERT_TRUE(mPackage->Open(Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, false)) << path;
+        ASSERT_TRUE(mResources.RegisterDatabase(true, mPackage, 100));
+        cFlashStart start;
+        start.mpKit = &mKit;
+        start.mpSystem = &mSystem;
+        start.mpResources = &mResources;
+        start.mpRenderer = &mRenderer;
+        start.mWidth = 1024;
+        start.mHeight = 768;
+        ASSERT_TRUE(mUI.Start(start)) << mUI.GetStartProblem();
+        mStarted = true;
+    }
+    void TearDown() override
+    {
+        if (mStarted)
+            mUI.Stop();
+        if (mPackage)
+        {
+            mResources.RegisterDatabase(false, mPackage, 0);
+            mPackage->Close();
+            mPackage->Release();
+        }
+        mResources.Shutdown();
+        ClearAppDirectories();
+        for (const std::string& misuse : mKit.Misuses())
+            ADD_FAILURE() << misuse;
+    }
+
+    ResourceManager mResources;
+    DatabasePackedFile* mPackage = nullptr;
+    FlashKit::cMovieStore mKit;
+    FlashKit::cKitSystem mSystem;
+    FlashKit::cStockRenderer mRenderer;
+    cFlashUI mUI;
+    bool mStarted = false;
+    cUIState mState;
+    cScriptedHudGame mGame;
+    cScriptedHudMatch mMatch;
+};
+
+TEST_F(cHudSampleMoviesTest, EveryMatchWidgetLoadsItsMovieFromThePackage)
+{
+    std::vector<std::unique_ptr<cHUDElement>> widgets;
+    widgets.push_back(std::make_unique<cOverdrive>(mUI, mState, &mGame, &mMatch));
+    widgets.push_back(std::make_unique<cXPBar>(mUI, &mMatch));
+    widgets.push_back(std::make_unique<cTimer>(mUI, &mMatch));
+    widgets.push_back(std::make_unique<cWarningMessage>(mUI, &mGame, &mMatch));
+    widgets.push_back(std::make_unique<cBeamOut>(mUI, &mMatch));
+    widgets.push_back(std::make_unique<cCatalysts>(mUI, mState, &mMatch));
+    widgets.push_back(std::make_unique<cScoreboard>(mUI, mState, &mMatch));
+    widgets.push_back(std::make_unique<cCountdown>(mUI, mState, &mMatch));
+    widgets.push_back(std::make_unique<cVictoryDefeat>(mUI, &mMatch));
+    widgets.push_back(std::make_unique<cToaster>(mUI, mState));
+    for (size_t i = 0; i < widgets.size(); ++i)
+    {
+        widgets[i]->Load(150 + int32_t(i));
+        EXPECT_TRUE(mKit.IsMovieLoaded(widgets[i]->GetMovieName())) << widgets[i]->GetMovieName();
+        EXPECT_TRUE(widgets[i]->GetMovieObject().IsObject()) << widgets[i]->GetMovieName();
+    }
+    // The scoreboard is loaded once its movie reports its cards drawn.
+    ASSERT_EQ(widgets[6]->GetMovieName(), std::string("HarloScoreboard"));
+    EXPECT_FALSE(widgets[6]->IsLoaded());
+    mKit.CallFromMovie("HarloScoreboard.OnCreatureCardsLoaded", {});
+    for (const auto& widget : widgets)
+        EXPECT_TRUE(widget->IsLoaded()) << widget->GetMovieName();
+
+    // The clips the XP bar and the clock write their texts into.
+    mMatch.mLocal.mLevel = 4;
+    mMatch.mGameMode = 3;
+    mMatch.mMatchSeconds = 300;
+    mMatch.mElapsedMs = 299500;
+    for (const auto& widget : widgets)
+        widget->Update();
+    EXPECT_EQ(mKit.ReadMember("HarloHUDXPBar/xpNum1", "text").Text(), "\"4\"");
+    EXPECT_EQ(mKit.ReadMember("HarloHUDTimer/timerMC", "text").Text(), "u\"00:01\"");
+
+    for (const auto& widget : widgets)
+    {
+        widget->Unload();
+        EXPECT_FALSE(mKit.IsMovieLoaded(widget->GetMovieName())) << widget->GetMovieName();
+    }
+}
+
+TEST_F(cHudSampleMoviesTest, TheGameOverScreenLoadsItsMovieFromThePackage)
+{
+    cGameOverUI* screen = cGameOverUI::Create(&mUI, nullptr, &mMatch);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->IsLoaded());
+    EXPECT_TRUE(mKit.IsMovieLoaded("HarloGameOver"));
+    mKit.CallFromMovie("HarloGameOver.OnExitClicked", {});
+    EXPECT_EQ(mKit.FramesPlayed("HarloGameOver"), std::vector<std::string>{"outro"});
+    cGameOverUI::Destroy(screen);
+    EXPECT_FALSE(mKit.IsMovieLoaded("HarloGameOver"));
+}
+
+TEST_F(cHudSampleMoviesTest, ThePlayerAndNpcBarsLoadTheirMoviesFromThePackage)
+{
+    mMatch.mLocal.mTeam = 1;
+    for (const char* name : {"ShowMyHealthAndManaBars", "ShowAllyHealthAndManaBars", "ShowDamagedNPCHealthBars",
+                             "ShowEnemyNames", "ShowMyName", "ShowAllyNames"})
+        mMatch.mSettings[name] = 1;
+    auto object = [this](uint32_t handle, bool playerControlled) {
+        cHudBarObject& made = mMatch.mObjects[handle];
+        made.mHasGraphics = made.mQualifies = made.mCombatantByte = true;
+        made.mTeam = 2;
+        made.mPlayerControlled = made.mHasPlayerRecord = playerControlled;
+        made.mOnlineId = handle * 10;
+        made.mHealth = 50;
+        made.mMaxHealth = 100;
+    };
+    object(1, true);
+    mMatch.mNames[10] = "rival";
+    object(2, false);
+    cHealthBars bars(mUI, &mMatch);
+    const uint32_t player = bars.Add(1), npc = bars.Add(2);
+    ASSERT_NE(player, 0u);
+    ASSERT_NE(npc, 0u);
+    EXPECT_TRUE(mKit.IsMovieLoaded("0_HealthBar"));
+    EXPECT_TRUE(mKit.IsMovieLoaded("1_HealthBar"));
+    EXPECT_TRUE(bars.Find(player)->mMovieObject.IsObject());
+    EXPECT_TRUE(bars.Find(npc)->mMovieObject.IsObject());
+    // The player's movie holds the name plate: the name goes into it.
+    EXPECT_EQ(mKit.ReadMember("0_HealthBar/playerNameMC/playerName", "text").Text(), "\"rival\"");
+    EXPECT_EQ(mKit.LogTextsOf("SetPlayerControlled"),
+              std::vector<std::string>{"0_HealthBar#movie.SetPlayerControlled(true, true)"});
+    EXPECT_EQ(mKit.LogTextsOf("SetBarSize"), std::vector<std::string>{"1_HealthBar#movie.SetBarSize(0)"});
+
+    // Each movie hands over its two bars and its size once drawn (64 x 10 and 48 x 8 here).
+    mKit.CallFromMovie("0_HealthBar.OnHealthAndManaLoaded", {cLoggedValue::Object({}), cLoggedValue::Object({}),
+                                                             cLoggedValue::Number(64), cLoggedValue::Number(10)});
+    mKit.CallFromMovie("1_HealthBar.OnHealthAndManaLoaded", {cLoggedValue::Object({}), cLoggedValue::Object({}),
+                                                             cLoggedValue::Number(48), cLoggedValue::Number(8)});
+    EXPECT_EQ(bars.Find(player)->mBarWidth, 64);
+    EXPECT_EQ(bars.Find(player)->mBarHeight, 10);
+    EXPECT_EQ(bars.Find(npc)->mBarWidth, 48);
+    EXPECT_EQ(bars.Find(npc)->mBarHeight, 8);
+    bars.RemoveAll();
+    EXPECT_FALSE(mKit.IsMovieLoaded("0_HealthBar"));
+}
+
+} // namespace
