@@ -329,3 +329,50 @@ TEST_F(SurfaceDragToolTest, CastsAnswerTheToolIdsOnly)
     EXPECT_EQ(mTool->Cast(0xEE3F516Eu), mTool);
     EXPECT_EQ(mTool->Cast(0x889CDBFFu), nullptr);
 }
+
+TEST_F(SurfaceDragToolTest, ThePressTakesTheDescendantsAndSnapshotsUnmirroredMovesOnly)
+{
+    cEditorRigblock* child = mTree.Make();
+    cEditorRigblock* grandchild = mTree.Make();
+    mPart->AddChild(child);
+    child->AddChild(grandchild);
+    struct Case
+    {
+        bool withModel;
+        bool mirrors;
+        bool secondSnapshot;
+    };
+    const Case cases[] = {{true, true, false}, {true, false, true}, {false, false, true}};
+    for (const Case& c : cases)
+    {
+        mTree.Mirror(c.mirrors);
+        mPart->SetModel(c.withModel ? mTree.mModel : nullptr);
+        mSteps.mCalls.clear();
+        mTool->SetUp(mPart, 0, 0, 0);
+        Press();
+        EXPECT_EQ(mTool->GetTouchedParts(), (std::vector<cEditorRigblock*>{child, grandchild}));
+        const std::vector<std::string> expected =
+            c.secondSnapshot ? std::vector<std::string>{"snapshot", "pre"} : std::vector<std::string>{"pre"};
+        EXPECT_EQ(mSteps.mCalls, expected) << c.withModel << c.mirrors;
+    }
+    mPart->SetModel(mTree.mModel);
+}
+
+TEST_F(SurfaceDragToolTest, AMirroredFreeDragTakesTheNewSideAndTheEndFollowsUpAsymmetricParts)
+{
+    mTree.Mirror(true);
+    mPart->mPosition[0] = 0.5f; // the part's stored side is still unset
+    mTool->SetUp(mPart, 0, 0, 0);
+    Press();
+    mSteps.mCalls.clear();
+    mTool->MouseMove(110.0f, 100.0f, 0); // into free space
+    EXPECT_EQ(mSteps.mCalls, (std::vector<std::string>{"side", "pre", "post"}));
+
+    mSteps.mCalls.clear();
+    mTool->EndDrag();
+    EXPECT_EQ(mSteps.mCalls, std::vector<std::string>{"end"});
+    mPart->SetFlag(cEditorRigblock::kFlagAsymmetric, true);
+    mSteps.mCalls.clear();
+    mTool->EndDrag();
+    EXPECT_EQ(mSteps.mCalls, (std::vector<std::string>{"end", "flag58"}));
+}
