@@ -9,6 +9,7 @@
 #include "editor/parts/EditorRigblock.h"
 #include "editor/tools/EditorEventMessage.h"
 #include "editor/tools/IPartEditOperations.h"
+#include "editor/tools/ModelHold.h"
 #include "editor/tools/EditorSounds.h"
 #include "editor/tools/IRigblockChain.h"
 
@@ -28,27 +29,6 @@ constexpr int32_t kHandleStateDragged = 2;
 constexpr int32_t kHandleStateReleased = 3;
 // The free-drag plane stays below this share of the model's upper bound.
 constexpr float kPlaneCeilingShare = 0.95f;
-
-// Holds a model for the length of a call.
-class cModelHold
-{
-public:
-    explicit cModelHold(cEditorModel* model) : mpModel(model)
-    {
-        if (mpModel)
-            mpModel->AddRef();
-    }
-    ~cModelHold()
-    {
-        if (mpModel)
-            mpModel->Release();
-    }
-    cModelHold(const cModelHold&) = delete;
-    cModelHold& operator=(const cModelHold&) = delete;
-
-private:
-    cEditorModel* mpModel;
-};
 
 // The side of a value: -1 below -0.001, +1 above 0.001, else 0.
 int32_t SideOfValue(float x)
@@ -279,7 +259,6 @@ bool cPartDragTool::OnMouseMove(float x, float y, uint32_t modifiers)
     }
     return true;
 }
-
 
 bool cPartDragTool::OnMouseUp(int32_t, float, float, uint32_t)
 {

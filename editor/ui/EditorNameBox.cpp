@@ -81,6 +81,15 @@ void cEditorNameBox::Init(IEditorNameSource* source, IUIWindow* panel, bool edit
         frame->SetFlag(kWindowFlagVisible, true);
         frame->AddWindowProcedure(this);
     }
+    // A box that only shows its name takes the look of the static frame.
+    if (!editable)
+    {
+        IUIWindow* frame = Find(kFrame);
+        IUIWindow* look = Find(kStaticLook);
+        uint32_t states[IUIWindow::kDrawableStateCount];
+        if (frame && look && look->GetDrawableStates(states))
+            frame->SetDrawableStates(states);
+    }
     if (IUIWindow* edit = Find(kTextEdit))
         mFilterAttached = edit->AddWindowProcedure(&mCharFilter);
 }

@@ -60,6 +60,7 @@ void cMessageRollover::SetText(const std::u16string& text)
     for (IUIWindow* window : {mpText, mpText2})
     {
         window->SetCaption(text);
+        window->SetTextDrawableSetting(0);
         window->FitToText(0);
         float area[4];
         window->GetArea(area);

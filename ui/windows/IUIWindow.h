@@ -146,6 +146,13 @@ public:
     virtual void SetEnabled(bool enabled) { (void)enabled; }
     // The window flags SetFlag sets (1: visible).
     virtual uint32_t GetWindowFlags() { return 0; }
+    // The eight state entries of the window's drawable: false (out untouched) for a window
+    // without a drawable; the setter changes nothing there.
+    static constexpr int kDrawableStateCount = 8;
+    virtual bool GetDrawableStates(uint32_t states[kDrawableStateCount]) { return (void)states, false; }
+    virtual void SetDrawableStates(const uint32_t states[kDrawableStateCount]) { (void)states; }
+    // The setting of the window's text drawable; nothing for a window without one.
+    virtual void SetTextDrawableSetting(int32_t value) { (void)value; }
 
 protected:
     ~IUIWindow() = default;

@@ -12,6 +12,7 @@
 #include "ui/windows/IUILayouts.h"
 #include "ui/windows/IUIWindowManager.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -71,6 +72,18 @@ public:
     uint32_t GetFlags() override { return mControlFlags; }
     void SetFlags(uint32_t flags) override { mControlFlags = flags; }
     void SetSelection(int32_t caret, int32_t anchor) override { mSelection = {caret, anchor}; }
+    bool GetDrawableStates(uint32_t states[kDrawableStateCount]) override
+    {
+        if (!mHasDrawable)
+            return false;
+        std::copy_n(mStates, kDrawableStateCount, states);
+        return true;
+    }
+    void SetDrawableStates(const uint32_t states[kDrawableStateCount]) override
+    {
+        if (mHasDrawable)
+            std::copy_n(states, kDrawableStateCount, mStates);
+    }
 
     Window* Add(uint32_t id)
     {
@@ -88,6 +101,8 @@ public:
     bool mEnabled = false;
     std::pair<int32_t, int32_t> mSelection{-1, -1};
     std::vector<IUIWinProc*> mProcedures;
+    bool mHasDrawable = false;
+    uint32_t mStates[kDrawableStateCount] = {};
 };
 
 class Windows : public IUIWindowManager
@@ -300,6 +315,21 @@ TEST_F(EditorNameBoxTest, ABoxThatOnlyShowsNeverOpensTheEdit)
     EXPECT_TRUE(mLabel->Visible());
     EXPECT_EQ(mLabel->mCaption, u"Zorb");
     EXPECT_FALSE(mGenerator->Visible());
+}
+
+TEST_F(EditorNameBoxTest, OnlyABoxThatOnlyShowsTakesTheStaticLook)
+{
+    const uint32_t look[8] = {11, 12, 13, 14, 15, 16, 17, 18};
+    Window* staticLook = mPanel.Add(cEditorNameBox::kStaticLook);
+    staticLook->mHasDrawable = true;
+    std::copy_n(look, 8, staticLook->mStates);
+    mFrame->mHasDrawable = true;
+    mBox->Init(&mSource, &mPanel, true, 0x33);
+    EXPECT_EQ(mFrame->mStates[0], 0u);
+    EXPECT_EQ(mFrame->mStates[7], 0u);
+    mBox->Shutdown();
+    mBox->Init(&mSource, &mPanel, false, 0x33);
+    EXPECT_TRUE(std::equal(look, look + 8, mFrame->mStates));
 }
 
 TEST_F(EditorNameBoxTest, TabMovesTheFocusRoundTheThreeFields)

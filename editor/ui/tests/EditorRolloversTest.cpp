@@ -140,6 +140,8 @@ TEST(MessageRolloverTest, SetTextFitsAndShowsItsFrame)
     ASSERT_EQ(layouts.mLayout.mLoads.size(), 1u);
     EXPECT_EQ(layouts.mLayout.mLoads[0][0], 0x054DCD56u);
     EXPECT_EQ(layouts.mLayout.mWindows.at(cMessageRollover::kText2)->mCaption, u"Too heavy");
+    for (const uint32_t id : {cMessageRollover::kText, cMessageRollover::kText2})
+        EXPECT_EQ(layouts.mLayout.mWindows.at(id)->mTextDrawableSettings, std::vector<int32_t>{0});
     EXPECT_EQ(AreaOf(frame), (Area{0, 0, 63, 14}));
     EXPECT_EQ(AreaOf(root), (Area{0, 0, 63, 14}));
     EXPECT_TRUE(Visible(frame));

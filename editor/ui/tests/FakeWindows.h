@@ -75,6 +75,7 @@ public:
     }
     bool HasImageDrawable() override { return mHasDrawable; }
     void SetDrawableImage(cTexture* image) override { mImages.push_back(image); }
+    void SetTextDrawableSetting(int32_t value) override { mTextDrawableSettings.push_back(value); }
 
     int32_t mRefs = 1; // the layout's
     float mArea[4] = {0, 0, 0, 0};
@@ -85,6 +86,7 @@ public:
     bool mIsControl = false;
     IUIWindow* mpParent = nullptr;
     std::vector<cTexture*> mImages;
+    std::vector<int32_t> mTextDrawableSettings;
     uint32_t mFlags = 0;
     std::u16string mCaption;
     std::u16string mTooltip;
