@@ -1,6 +1,9 @@
 #pragma once
 // The effects system as a model world reaches it: an effects world creates effect instances
 // by effect key, and an effect instance is started, stopped, placed, hidden and given an owner.
+// The effects library's own instance answers this interface itself; its start and stop carry
+// names of their own here because as a component it also starts and stops, with the opposite
+// meaning of the mode.
 
 #include "Core/AxlKernel/memory/IRefCount.h"
 
@@ -11,9 +14,9 @@ class Transform;
 class IEffectInstance : public Zo::COM::IRefCount
 {
 public:
-    // mode 0: at once; 1: let it finish (stop only).
-    virtual bool Start(int32_t mode) = 0;
-    virtual bool Stop(int32_t mode) = 0;
+    // mode 0: at once; 1: let it finish (stop only). Start answers whether the effect runs.
+    virtual bool StartEffect(int32_t mode) = 0;
+    virtual bool StopEffect(int32_t mode) = 0;
     virtual void SetTransform(const Transform& transform) = 0;
     virtual void SetHidden(bool hidden) = 0;
     // The owner of kind 6 is a model world.

@@ -38,7 +38,7 @@ bool PlayEffectAt(IEffectsWorld* world, uint32_t effectId, const float* position
             placement.SetRotation(CreatureAnim::QuaternionToMatrix(orientation));
         effect->SetTransform(placement);
     }
-    effect->Start(0);
+    effect->StartEffect(0);
     if (out)
         *out = effect;
     else
@@ -104,7 +104,7 @@ bool cEffectAttachment::Stop(bool hard)
 {
     if (!mEffect)
         return false;
-    const bool stopped = mEffect->Stop(hard ? 0 : 1);
+    const bool stopped = mEffect->StopEffect(hard ? 0 : 1);
     if (hard)
     {
         if (mWorld)

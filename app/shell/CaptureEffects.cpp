@@ -11,7 +11,7 @@ bool cCaptureEffects::Start(uint32_t effectId)
     IEffectInstance* instance = nullptr;
     if (!manager || !manager->CreateEffect(effectId, instance) || !instance)
         return false;
-    if (!instance->Start(0)) {
+    if (!instance->StartEffect(0)) {
         instance->Release();
         return false;
     }
@@ -26,7 +26,7 @@ void cCaptureEffects::Stop(uint32_t effectId)
         return;
     IEffectInstance* instance = found->second;
     mPlaying.erase(found);
-    instance->Stop(0);
+    instance->StopEffect(0);
     instance->Release();
 }
 

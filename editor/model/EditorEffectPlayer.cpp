@@ -77,7 +77,7 @@ IEffectInstance* cEditorEffectPlayer::PlayEffectWithTransform(uint32_t effectId,
     if (!effects || !effects->CreateEffect(effectId, effect) || !effect)
         return nullptr;
     effect->SetTransform(transform);
-    effect->Start(0);
+    effect->StartEffect(0);
     if (keep)
     {
         const uint32_t keptKey = key != 0 ? key : effectId;
@@ -139,7 +139,7 @@ void cEditorEffectPlayer::StopEffect(uint32_t key, int32_t stopFlag)
     mKeptEffects.erase(found);
     if (effect)
     {
-        effect->Stop(stopFlag);
+        effect->StopEffect(stopFlag);
         effect->Release();
     }
 }
@@ -153,7 +153,7 @@ void cEditorEffectPlayer::StopAllEffects()
     for (IEffectInstance* effect : effects)
         if (effect)
         {
-            effect->Stop(1);
+            effect->StopEffect(1);
             effect->Release();
         }
 }
@@ -167,13 +167,13 @@ IEffectInstance* cEditorEffectPlayer::FindEffect(uint32_t key) const
 void cEditorEffectPlayer::RestartEffect(uint32_t key)
 {
     if (IEffectInstance* effect = FindEffect(key))
-        effect->Start(1);
+        effect->StartEffect(1);
 }
 
 void cEditorEffectPlayer::StopEffectKeep(uint32_t key, int32_t stopFlag)
 {
     if (IEffectInstance* effect = FindEffect(key))
-        effect->Stop(stopFlag);
+        effect->StopEffect(stopFlag);
 }
 
 void cEditorEffectPlayer::SetEffectTransform(uint32_t key, const Transform& transform)

@@ -106,7 +106,7 @@ void cEditorRigblock::Shutdown()
     if (IEffectInstance* effect = mPreviewAnim.mpRunningEffect)
     {
         mPreviewAnim.mpRunningEffect = nullptr;
-        effect->Stop(1);
+        effect->StopEffect(1);
         effect->Release();
     }
     SetFlag(kFlagHidden, true);

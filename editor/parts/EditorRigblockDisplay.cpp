@@ -427,7 +427,7 @@ void cEditorRigblock::StopPreview()
     if (IEffectInstance* effect = mPreviewAnim.mpRunningEffect)
     {
         mPreviewAnim.mpRunningEffect = nullptr;
-        effect->Stop(1);
+        effect->StopEffect(1);
         effect->Release();
     }
     mPreviewAnim.mbStopped = 1;

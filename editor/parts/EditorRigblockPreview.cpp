@@ -29,7 +29,7 @@ void StopRunningEffect(cRigblockPreview& preview)
     if (IEffectInstance* effect = preview.mpRunningEffect)
     {
         preview.mpRunningEffect = nullptr;
-        effect->Stop(1);
+        effect->StopEffect(1);
         effect->Release();
     }
 }

@@ -440,8 +440,40 @@ void cVisualEffect::SetVisible(bool visible)
             slot.mComponent->SetVisible(visible);
 }
 
+bool cVisualEffect::StartEffect(int32_t mode)
+{
+    if (!Reachable())
+        return false;
+    Start(mode == 0 ? 1 : 0);
+    return IsRunning();
+}
+
+bool cVisualEffect::StopEffect(int32_t mode)
+{
+    if (!Reachable())
+        return false;
+    Stop(mode == 0 ? 1 : 0);
+    return true;
+}
+
+void cVisualEffect::SetTransform(const Transform& transform)
+{
+    if (Reachable())
+        SetPlacement(transform);
+}
+
+void cVisualEffect::SetColour(const float rgba[4])
+{
+    if (!Reachable() || !rgba)
+        return;
+    SetFloatParam(EffectParams::kFloatParamColor, rgba, 3);
+    SetFloatParam(EffectParams::kFloatParamTransparency, rgba + 3, 1);
+}
+
 void cVisualEffect::SetHidden(bool hidden)
 {
+    if (IsRemoved())
+        return;
     if (hidden != IsHidden())
         SetVisible(!hidden);
 }

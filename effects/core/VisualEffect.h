@@ -11,12 +11,16 @@
 // ranged (always counts as playing), 0x4000 transforms follow the view or a binding every
 // frame, 0x8000 as 0x4000 (also while a binding is attached).
 //
-// The world's own bits (level of detail in use, a zero-length update wanted while paused) are
-// kept apart in mWorldFlags.
+// The world's own bits (level of detail in use, a zero-length update wanted while paused, taken
+// out of the world) are kept apart in mWorldFlags.
+//
+// The instance is also what a model world holds of an effect (IEffectInstance): once its world
+// has taken it out, every call through that side is ignored until the world pools it again.
 
 #include "effects/IComponent.h"
 #include "effects/IEffectBinding.h"
 #include "effects/IEffectHost.h"
+#include "effects/IEffectsWorld.h"
 #include "effects/core/EffectRecord.h"
 
 #include "graphics/core/maths/Transform.h"
@@ -53,7 +57,7 @@ struct ComponentSlot
     std::vector<int32_t> mVariants; // entry indices, one per variant
 };
 
-class cVisualEffect final : public IComponent
+class cVisualEffect final : public IComponent, public IEffectInstance
 {
 public:
     static constexpr uint32_t kFlagPaused = 0x1;
@@ -78,6 +82,7 @@ public:
     // mWorldFlags.
     static constexpr uint32_t kFlagUsesLod = 0x1;
     static constexpr uint32_t kFlagZeroUpdateWhilePaused = 0x2;
+    static constexpr uint32_t kFlagRemoved = 0x4;
 
     // Record flags the instance reads.
     static constexpr uint32_t kRecordCameraFacing = 0x1;
@@ -132,9 +137,23 @@ public:
     bool SetObjectParam(int32_t kind, void* object) override;
     void SetVisible(bool visible) override;
     void SetPaused(bool paused) override;
+    // One count for both sides.
     int32_t AddRef() override { return ++mRefs; }
     int32_t Release() override;
     int32_t RefCount() const { return mRefs; }
+
+    // The model worlds' side. Start: mode 0 is the components' start 1, any other mode their
+    // start 0; answers whether it runs. Stop: mode 0 at once, 1 lets the components finish.
+    // Nothing happens (false) once the world took the instance out, or without a record.
+    bool StartEffect(int32_t mode) override;
+    bool StopEffect(int32_t mode) override;
+    void SetTransform(const Transform& transform) override;
+    void SetOwner(int32_t kind, void* owner) override { (void)kind, (void)owner; }
+    // The colour parameter takes r, g, b and the transparency parameter a.
+    void SetColour(const float rgba[4]) override;
+    // Set by the world when it takes the instance out; cleared when it is detached.
+    void MarkRemoved() { mWorldFlags |= kFlagRemoved; }
+    bool IsRemoved() const { return (mWorldFlags & kFlagRemoved) != 0; }
 
     // The world's start: identity transforms, no scale animation, the host (its view and its
     // state: paused for 1 and 3, hidden for 3).
@@ -149,7 +168,8 @@ public:
     // flag 0x10, or while a component that counts for the length is active; otherwise stops
     // at once, posts the stop message and answers true.
     bool IsFinished();
-    void SetHidden(bool hidden);
+    // Ignored once the world took the instance out.
+    void SetHidden(bool hidden) override;
     bool IsPaused() const { return (mFlags & kFlagPaused) != 0; }
     bool IsHidden() const { return (mFlags & kFlagHidden) != 0; }
     void SetPlacement(const Transform& placement);
@@ -234,6 +254,8 @@ private:
     // The target's offset carried through the source (rotation, scale, offset).
     void WorldPositionOf(float out[3]) const;
     bool ParamsRefused() const;
+    // Whether calls through the model worlds' side still reach the instance.
+    bool Reachable() const { return mDescription && !IsRemoved(); }
     void ReleaseBindings();
 
     int32_t mRefs = 0;

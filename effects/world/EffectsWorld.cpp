@@ -27,73 +27,13 @@ float Clamp01(float v)
     return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 }
 
-// The model worlds' handle on an instance: mode 0 at once, 1 let it finish. Once its world
-// takes the instance out (RemoveEffect) the handle is inert: every call does nothing.
-class cEffectHandle final : public IEffectInstance
-{
-public:
-    explicit cEffectHandle(cVisualEffect* effect) : mEffect(effect) {}
-
-    int32_t AddRef() override { return ++mRefs; }
-    int32_t Release() override
-    {
-        if (--mRefs > 0)
-            return mRefs;
-        delete this;
-        return 0;
-    }
-    bool Start(int32_t mode) override
-    {
-        if (!mEffect)
-            return false;
-        mEffect->Start(mode == 0 ? 1 : 0);
-        return mEffect->IsRunning();
-    }
-    bool Stop(int32_t mode) override
-    {
-        if (!mEffect)
-            return false;
-        mEffect->Stop(mode == 0 ? 1 : 0);
-        return true;
-    }
-    void SetTransform(const Transform& transform) override
-    {
-        if (mEffect)
-            mEffect->SetPlacement(transform);
-    }
-    void SetHidden(bool hidden) override
-    {
-        if (mEffect)
-            mEffect->SetHidden(hidden);
-    }
-    void SetOwner(int32_t kind, void* owner) override { (void)kind, (void)owner; }
-    // The colour parameter takes r, g, b and the transparency parameter a.
-    void SetColour(const float rgba[4]) override
-    {
-        if (!mEffect || !rgba)
-            return;
-        mEffect->SetFloatParam(EffectParams::kFloatParamColor, rgba, 3);
-        mEffect->SetFloatParam(EffectParams::kFloatParamTransparency, rgba + 3, 1);
-    }
-
-    cVisualEffect* Effect() const { return mEffect.Get(); }
-    // The instance, no longer reached through this handle.
-    void Forget() { mEffect.Reset(nullptr); }
-
-private:
-    ~cEffectHandle() override = default;
-
-    int32_t mRefs = 0;
-    tCountedRef<cVisualEffect> mEffect;
-};
-
 } // namespace
 
-cVisualEffect* cEffectsWorld::EffectOfHandle(IEffectInstance* instance) const
+cVisualEffect* cEffectsWorld::OwnEffect(IEffectInstance* instance) const
 {
-    auto* handle = dynamic_cast<cEffectHandle*>(instance);
-    cVisualEffect* effect = handle ? handle->Effect() : nullptr;
-    return effect && effect->mWorld == this ? effect : nullptr;
+    auto* effect = dynamic_cast<cVisualEffect*>(instance);
+    // A reset instance (no record) is no longer any world's, whatever it last played in.
+    return effect && effect->mWorld == this && effect->mDescription && !effect->IsRemoved() ? effect : nullptr;
 }
 
 void cEffectsWorld::RefreshPlacement(cVisualEffect& instance)
@@ -106,20 +46,19 @@ void cEffectsWorld::RefreshPlacement(cVisualEffect& instance)
 
 void cEffectsWorld::UpdateEffect(IEffectInstance* instance)
 {
-    if (cVisualEffect* effect = EffectOfHandle(instance))
+    if (cVisualEffect* effect = OwnEffect(instance))
         RefreshPlacement(*effect);
 }
 
 void cEffectsWorld::RemoveEffect(IEffectInstance* instance)
 {
-    cVisualEffect* effect = EffectOfHandle(instance);
+    cVisualEffect* effect = OwnEffect(instance);
     if (!effect)
         return;
     effect->Stop(1);
-    static_cast<cEffectHandle*>(instance)->Forget();
-    // While the lists are walked, or while someone else still holds it, the stopped instance
-    // waits for the next prune.
-    if (mUpdating || mBusy || effect->RefCount() != 1)
+    effect->MarkRemoved();
+    // While the lists are walked the stopped instance waits for the next prune.
+    if (mUpdating || mBusy)
         return;
     uint32_t slot = 0;
     while (slot < mInstances.size() && mInstances[slot].Get() != effect)
@@ -128,7 +67,16 @@ void cEffectsWorld::RemoveEffect(IEffectInstance* instance)
         return;
     std::erase(mPending, slot);
     std::erase(mActive, slot);
+    Recycle(slot);
+}
+
+void cEffectsWorld::Recycle(uint32_t slot)
+{
+    cVisualEffect* effect = mInstances[slot].Get();
     effect->Detach();
+    // Whoever still holds it keeps a reset instance of its own; the slot gets a fresh one.
+    if (effect->RefCount() != 1)
+        mInstances[slot].Reset(new cVisualEffect());
     mFree.push_back(slot);
 }
 
@@ -178,9 +126,7 @@ bool cEffectsWorld::CreateEffect(uint32_t keyInstance, IEffectInstance*& out)
     cVisualEffect* instance = nullptr;
     if (!CreateEffect(keyInstance, 0, &instance))
         return false;
-    out = new cEffectHandle(instance);
-    out->AddRef();
-    instance->Release();
+    out = instance;
     return true;
 }
 
@@ -388,9 +334,8 @@ void cEffectsWorld::PruneFinished()
     for (size_t i = 0; i < mActive.size(); ++i) {
         const uint32_t slot = mActive[i];
         cVisualEffect* instance = mInstances[slot].Get();
-        if (instance->IsFinished() && instance->RefCount() == 1) {
-            instance->Detach();
-            mFree.push_back(slot);
+        if (instance->IsFinished() && (instance->RefCount() == 1 || instance->IsRemoved())) {
+            Recycle(slot);
         } else {
             mActive[kept++] = slot;
         }

@@ -70,14 +70,15 @@ public:
     // False for a null out, in shutdown, or when no collection knows the pair; otherwise a new,
     // not started instance with one reference for the caller.
     bool CreateEffect(uint32_t nameId, uint32_t groupId, cVisualEffect** out);
-    // The model worlds' form: the effect (key, group 0) behind a handle.
+    // The model worlds' form: the effect (key, group 0), the instance itself.
     bool CreateEffect(uint32_t keyInstance, IEffectInstance*& out) override;
-    // A handle of this world was moved: its instance's frames are recomputed at once (others
-    // are ignored).
+    // An instance of this world was moved: its frames are recomputed at once (others, and
+    // instances taken out, are ignored).
     void UpdateEffect(IEffectInstance* instance) override;
-    // The handle's instance is stopped hard and the handle let go of it (it does nothing from
-    // then on); unless the world is walking its lists or someone else holds the instance, it
-    // is reset and its slot freed at once, else the next prune recycles it.
+    // The instance is stopped hard and marked taken out: the model worlds' side of it does
+    // nothing from then on. Unless the world is walking its lists (then the next prune does
+    // it), it is reset and its slot freed at once; while the caller or anyone else still holds
+    // it, the slot gets a fresh instance and the old one stays reset until its last release.
     void RemoveEffect(IEffectInstance* instance) override;
     void SetState(WorldState state);
     WorldState GetState() const { return mState; }
@@ -157,8 +158,10 @@ private:
     ~cEffectsWorld() override;
 
     void Merge();
-    // The instance of a handle this world made, null for anything else.
-    cVisualEffect* EffectOfHandle(IEffectInstance* instance) const;
+    // The instance, when this world made it and has not taken it out; null for anything else.
+    cVisualEffect* OwnEffect(IEffectInstance* instance) const;
+    // Resets the instance of a slot taken out of the lists and frees the slot.
+    void Recycle(uint32_t slot);
     // Placement from the attachments, or the frames again when they changed.
     // The view record's environment vectors and fixed direction from the directional fields as
     // they stand (turned for the effect being updated, or their bases).

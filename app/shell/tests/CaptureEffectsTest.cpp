@@ -26,12 +26,12 @@ public:
         }
         return left;
     }
-    bool Start(int32_t mode) override
+    bool StartEffect(int32_t mode) override
     {
         mLog.push_back("start " + std::to_string(mode));
         return true;
     }
-    bool Stop(int32_t mode) override
+    bool StopEffect(int32_t mode) override
     {
         mLog.push_back("stop " + std::to_string(mode));
         return true;

@@ -67,7 +67,7 @@ bool StartEffectAtPart(uint32_t effectId, const cEditorRigblock* part, IEffectIn
         placed.SetRotation(part->mOrientation);
     }
     effect->SetTransform(placed);
-    effect->Start(0);
+    effect->StartEffect(0);
     if (out)
         *out = effect;
     else

@@ -308,10 +308,10 @@ TEST_F(WorldTest, ModelWorldsCreateEffectsThroughTheirInterface)
     ASSERT_EQ(world, mManager->GetDefaultEffectsWorld());
     IEffectInstance* instance = nullptr;
     ASSERT_TRUE(world->CreateEffect(NameId("spark"), instance));
-    EXPECT_TRUE(instance->Start(0));
+    EXPECT_TRUE(instance->StartEffect(0));
     Frame();
     ASSERT_EQ(ComponentsOf(0).size(), 1u);
-    EXPECT_TRUE(instance->Stop(0));
+    EXPECT_TRUE(instance->StopEffect(0));
     EXPECT_FALSE(ComponentsOf(0)[0]->mActive);
     instance->Release();
     Frame();
@@ -343,7 +343,7 @@ TEST_F(WorldTest, HandleColourIsTheColourAndTransparencyParameters)
     ASSERT_NE(handle, nullptr);
     const float rgba[4] = {0.25f, 0.5f, 0.75f, 0.6f};
     handle->SetColour(rgba);
-    ASSERT_TRUE(handle->Start(0));
+    ASSERT_TRUE(handle->StartEffect(0));
     Frame();
     const cVisualEffect* effect = World().GetInstance(0);
     EXPECT_EQ(FloatParam(effect, 5), (std::vector<float>{0.25f, 0.5f, 0.75f}));
@@ -366,7 +366,7 @@ TEST_F(WorldTest, AMovedHandleIsPlacedAtOnce)
     Load();
     IEffectInstance* handle = CreateHandle(World(), "glow");
     ASSERT_NE(handle, nullptr);
-    handle->Start(0);
+    handle->StartEffect(0);
     Frame();
     cVisualEffect* effect = World().GetInstance(0);
     Transform moved;
@@ -388,21 +388,54 @@ TEST_F(WorldTest, AMovedHandleIsPlacedAtOnce)
     EXPECT_TRUE(other->GetInstance(0)->mFlags & cVisualEffect::kFlagTransformDirty);
     EXPECT_EQ(other->GetInstance(0)->mPosition[0], 0.0f);
     World().RemoveEffect(foreign);
-    EXPECT_TRUE(foreign->Start(0)) << "still its own world's";
+    EXPECT_TRUE(foreign->StartEffect(0)) << "still its own world's";
     foreign->Release();
     handle->Release();
 }
 
-TEST_F(WorldTest, ARemovedHandleLeavesTheWorldAndDoesNothingAfter)
+TEST_F(WorldTest, TheModelWorldsHoldTheInstanceItself)
 {
     AddEffect("glow", OneComponent(0));
     Load();
     IEffectInstance* handle = CreateHandle(World(), "glow");
     ASSERT_NE(handle, nullptr);
-    handle->Start(0);
+    cVisualEffect* effect = World().GetInstance(0);
+    EXPECT_EQ(handle, static_cast<IEffectInstance*>(effect));
+    EXPECT_EQ(effect->RefCount(), 2) << "the world's and the caller's";
+    // Mode 0 is the components' start 1; stop mode 1 lets them finish.
+    ASSERT_TRUE(handle->StartEffect(0));
     Frame();
     ASSERT_EQ(ComponentsOf(0).size(), 1u);
-    const std::vector<std::string> log = ComponentsOf(0)[0]->mLog;
+    const std::vector<std::string>& log = ComponentsOf(0)[0]->mLog;
+    EXPECT_EQ(std::count(log.begin(), log.end(), "start 1"), 1);
+    EXPECT_TRUE(handle->StopEffect(1));
+    EXPECT_TRUE(effect->mFlags & cVisualEffect::kFlagStopping);
+    handle->Release();
+}
+
+// Every call a model world makes on an instance, and what each leaves behind.
+void CallEverything(IEffectInstance* handle, bool& started, bool& stopped)
+{
+    const float rgba[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    handle->SetColour(rgba);
+    Transform moved;
+    const float position[3] = {9.0f, 9.0f, 9.0f};
+    moved.SetPosition(position);
+    handle->SetTransform(moved);
+    handle->SetHidden(true);
+    started = handle->StartEffect(0);
+    stopped = handle->StopEffect(1);
+}
+
+TEST_F(WorldTest, ARemovedInstanceLeavesTheWorldAndIgnoresItsHolder)
+{
+    AddEffect("glow", OneComponent(0));
+    Load();
+    IEffectInstance* handle = CreateHandle(World(), "glow");
+    ASSERT_NE(handle, nullptr);
+    handle->StartEffect(0);
+    Frame();
+    ASSERT_EQ(ComponentsOf(0).size(), 1u);
     World().RemoveEffect(handle);
     EXPECT_TRUE(ComponentsOf(0).empty()) << "reset: its component went";
     EXPECT_TRUE(World().GetActive().empty());
@@ -412,47 +445,97 @@ TEST_F(WorldTest, ARemovedHandleLeavesTheWorldAndDoesNothingAfter)
     World().ListEffects(listed, nullptr, 2);
     EXPECT_TRUE(listed.empty());
 
-    // The slot goes to the next effect; the old handle reaches nothing.
+    // The slot goes to the next effect; the old instance, still held, reaches nothing.
     cVisualEffect* next = Play("glow");
     ASSERT_EQ(next, World().GetInstance(0));
-    EXPECT_FALSE(handle->Start(0));
-    EXPECT_FALSE(handle->Stop(0));
-    const float rgba[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    handle->SetColour(rgba);
-    Transform moved;
-    const float position[3] = {9.0f, 9.0f, 9.0f};
-    moved.SetPosition(position);
-    handle->SetTransform(moved);
-    handle->SetHidden(true);
+    EXPECT_NE(static_cast<IEffectInstance*>(next), handle);
+    bool started = true, stopped = true;
+    CallEverything(handle, started, stopped);
     World().UpdateEffect(handle);
     World().RemoveEffect(handle);
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(stopped);
     EXPECT_TRUE(FloatParam(next, 5).empty());
     EXPECT_FALSE(next->IsHidden());
     EXPECT_TRUE(next->IsRunning());
     EXPECT_EQ(next->mPlacement.mPosition[0], 0.0f);
     handle->Release();
+    Frame();
+    EXPECT_EQ(World().GetActive(), std::vector<uint32_t>{0});
+
+    // The fresh instance in the slot answers its own holder once reused.
+    next->Stop(1);
     next->Release();
+    Frame();
+    ASSERT_EQ(World().GetFree(), std::vector<uint32_t>{0});
+    IEffectInstance* again = CreateHandle(World(), "glow");
+    ASSERT_EQ(again, static_cast<IEffectInstance*>(World().GetInstance(0)));
+    CallEverything(again, started, stopped);
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(World().GetInstance(0)->IsHidden());
+    EXPECT_EQ(FloatParam(World().GetInstance(0), 5), (std::vector<float>{1.0f, 1.0f, 1.0f}));
+    again->Release();
 }
 
-TEST_F(WorldTest, ARemovedInstanceSomeoneStillHoldsWaitsForThePrune)
+TEST_F(WorldTest, ARemovalWhileTheWorldUpdatesWaitsForItsPrune)
 {
     AddEffect("glow", OneComponent(0));
     Load();
     IEffectInstance* handle = CreateHandle(World(), "glow");
     ASSERT_NE(handle, nullptr);
-    handle->Start(0);
+    handle->StartEffect(0);
     Frame();
-    std::vector<EffectListEntry> listed;
-    World().ListEffects(listed, nullptr, 2);
-    ASSERT_EQ(listed.size(), 1u);
-    World().RemoveEffect(handle);
-    EXPECT_FALSE(listed[0].mEffect->IsRunning()) << "stopped hard";
-    EXPECT_EQ(World().GetActive().size(), 1u) << "held by the listing";
-    EXPECT_FALSE(handle->Start(0));
-    listed.clear();
+    ASSERT_EQ(ComponentsOf(0).size(), 1u);
+    cVisualEffect* effect = World().GetInstance(0);
+    bool removed = false;
+    size_t activeThen = 0;
+    bool startedThen = true, stoppedThen = true, hiddenThen = true, colouredThen = true;
+    float xThen = -1.0f;
+    ComponentsOf(0)[0]->mOnUpdate = [&](cRecordingComponent& c) {
+        if (removed)
+            return;
+        removed = true;
+        World().RemoveEffect(handle);
+        activeThen = c.mWorld->GetActive().size();
+        // Taken out but not yet reset: its holder's calls are ignored all the same.
+        CallEverything(handle, startedThen, stoppedThen);
+        World().UpdateEffect(handle);
+        hiddenThen = effect->IsHidden();
+        colouredThen = !FloatParam(effect, 5).empty();
+        xThen = effect->mPlacement.mPosition[0];
+    };
     Frame();
-    EXPECT_TRUE(World().GetActive().empty());
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(activeThen, 1u) << "the lists stay as they are while walked";
+    EXPECT_FALSE(startedThen);
+    EXPECT_FALSE(stoppedThen);
+    EXPECT_FALSE(hiddenThen);
+    EXPECT_FALSE(colouredThen);
+    EXPECT_EQ(xThen, 0.0f);
+    EXPECT_TRUE(World().GetActive().empty()) << "the frame's prune took it, though it is still held";
     EXPECT_EQ(World().GetFree(), std::vector<uint32_t>{0});
+    EXPECT_TRUE(ComponentsOf(0).empty());
+    bool started = true, stopped = true;
+    CallEverything(handle, started, stopped);
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(stopped);
+    handle->Release();
+}
+
+TEST_F(WorldTest, AnInstanceOutlivingItsWorldDoesNothing)
+{
+    AddEffect("glow", OneComponent(0));
+    Load();
+    cEffectsWorld* other = mManager->CreateWorld(7, "other");
+    IEffectInstance* handle = CreateHandle(*other, "glow");
+    ASSERT_NE(handle, nullptr);
+    ASSERT_TRUE(handle->StartEffect(0));
+    ASSERT_TRUE(mManager->DestroyWorld(7));
+    bool started = true, stopped = true;
+    CallEverything(handle, started, stopped);
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(stopped);
     handle->Release();
 }
 

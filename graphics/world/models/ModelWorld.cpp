@@ -423,9 +423,9 @@ void cModelWorld::SetEffectsEnabled(ModelHandle handle, bool enable, bool immedi
         if ((record->state & kModelEffectsInRange) == 0)
             continue;
         if (enable)
-            effect.effect->Start(immediate ? 0 : 1);
+            effect.effect->StartEffect(immediate ? 0 : 1);
         else
-            effect.effect->Stop(immediate ? 0 : 1);
+            effect.effect->StopEffect(immediate ? 0 : 1);
     }
 }
 

@@ -309,7 +309,7 @@ void cModelWorld::ReleaseExtras(ModelRecord* record, bool stopEffects)
             if (!effect.effect)
                 continue;
             if (stopEffects)
-                effect.effect->Stop(mode);
+                effect.effect->StopEffect(mode);
             effect.effect->Release();
         }
         delete record->effects;
@@ -366,7 +366,7 @@ void cModelWorld::AttachDescriptionExtras(ModelRecord* record)
             }
             effect->SetTransform(placed);
             if ((record->state & kModelEffectsInRange) != 0)
-                effect->Start(0);
+                effect->StartEffect(0);
             if ((record->state & kModelVisible) == 0)
                 effect->SetHidden(true);
             slot.id = keys[i].mInstance;

@@ -121,9 +121,9 @@ void cModelWorld::Update(float animationStep, float colourStep)
                     if (!effect.effect || !effect.enabled)
                         continue;
                     if (inRange)
-                        effect.effect->Start(mode);
+                        effect.effect->StartEffect(mode);
                     else
-                        effect.effect->Stop(mode);
+                        effect.effect->StopEffect(mode);
                 }
             }
             if ((changed & kModelVisible) != 0)

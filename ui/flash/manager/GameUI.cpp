@@ -368,7 +368,7 @@ void cGameUI::UpdateAbilityIndicator()
                 mAbilityIndicator = effect;
                 mAbilityIndicatorId = wanted;
                 effect->SetTransform(placement);
-                effect->Start(0);
+                effect->StartEffect(0);
             }
     }
     else if (mAbilityIndicator)

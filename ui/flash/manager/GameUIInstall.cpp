@@ -98,7 +98,7 @@ public:
     {
         if (!effect)
             return;
-        effect->Stop(0);
+        effect->StopEffect(0);
         effect->Release();
     }
     // The HUD's NPC target (0 without a HUD).

@@ -577,7 +577,7 @@ void cOVUIPlexaEffect::StopInstance()
 {
     if (!mpInstance)
         return;
-    mpInstance->Stop(0);
+    mpInstance->StopEffect(0);
     mpInstance->Release();
     mpInstance = nullptr;
 }
@@ -606,7 +606,7 @@ void cOVUIPlexaEffect::Apply(IWindow* window, float x)
             instance) {
             mpInstance = instance;
             Place(window);
-            mpInstance->Start(0);
+            mpInstance->StartEffect(0);
         }
     } else if (x < 0.5f && mpInstance) {
         StopInstance();

@@ -189,7 +189,7 @@ bool cGameSettingsUI::Show()
     }
     if (EffectsManager* effects = GetEffectsManager())
         if (effects->CreateEffect(kScreenEffect, mpScreenEffect) && mpScreenEffect)
-            mpScreenEffect->Start(0);
+            mpScreenEffect->StartEffect(0);
     if (UILayoutManager* layouts = GetLayoutManager()) {
         layouts->ShowAllLayers(false);
         layouts->ShowLayer(kLayerMessageBoxes, true);
@@ -328,7 +328,7 @@ void cGameSettingsUI::BeginClose()
     mCloseDelayMs = uint64_t(std::lround(std::max(0.0f, seconds) * 1000.0f));
     mCloseTimer = Zo::StdC::Stopwatch(Zo::StdC::Stopwatch::kUnitsMilliseconds, true);
     if (mpScreenEffect) {
-        mpScreenEffect->Stop(0);
+        mpScreenEffect->StopEffect(0);
         mpScreenEffect->Release();
         mpScreenEffect = nullptr;
     }

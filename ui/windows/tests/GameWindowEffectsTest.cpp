@@ -300,8 +300,8 @@ class cRecordingInstance final : public IEffectInstance
 public:
     int32_t AddRef() override { return ++mRefs; }
     int32_t Release() override { return --mRefs; }
-    bool Start(int32_t) override { return ++mStarts, true; }
-    bool Stop(int32_t) override { return ++mStops, true; }
+    bool StartEffect(int32_t) override { return ++mStarts, true; }
+    bool StopEffect(int32_t) override { return ++mStops, true; }
     void SetTransform(const Transform&) override { ++mPlaced; }
     void SetHidden(bool) override {}
     void SetOwner(int32_t, void*) override {}

@@ -16,12 +16,12 @@ public:
     explicit FakeEffectInstance(uint32_t id) : mId(id) {}
     int32_t AddRef() override { return ++mRefCount; }
     int32_t Release() override { return --mRefCount; } // owned by the manager
-    bool Start(int32_t mode) override
+    bool StartEffect(int32_t mode) override
     {
         mCalls.push_back("start " + std::to_string(mode));
         return true;
     }
-    bool Stop(int32_t mode) override
+    bool StopEffect(int32_t mode) override
     {
         mCalls.push_back("stop " + std::to_string(mode));
         return true;

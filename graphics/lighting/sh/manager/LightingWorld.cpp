@@ -218,7 +218,7 @@ void cLightingWorld::SpawnEffect(Light& light, float intensity)
     const float k = mSetup->mLightEffectColourScale;
     const float rgba[4] = {light.colour[0] * k, light.colour[1] * k, light.colour[2] * k, 1.0f};
     instance->SetColour(rgba);
-    instance->Start(0);
+    instance->StartEffect(0);
     light.effect = instance;
 }
 

@@ -25,8 +25,8 @@ public:
             delete this;
         return left;
     }
-    bool Start(int32_t mode) override { return Note("start", mode); }
-    bool Stop(int32_t mode) override { return Note("stop", mode); }
+    bool StartEffect(int32_t mode) override { return Note("start", mode); }
+    bool StopEffect(int32_t mode) override { return Note("stop", mode); }
     // The x of the placement.
     void SetTransform(const Transform& transform) override { Note("place", int32_t(transform.mPosition[0])); }
     void SetHidden(bool hidden) override { Note("hide", hidden); }

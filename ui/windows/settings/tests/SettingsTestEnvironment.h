@@ -118,8 +118,8 @@ class cRecordingEffect final : public IEffectInstance
 public:
     int32_t AddRef() override { return ++mCount; }
     int32_t Release() override { return --mCount; }
-    bool Start(int32_t) override { return ++mStarts, true; }
-    bool Stop(int32_t) override { return ++mStops, true; }
+    bool StartEffect(int32_t) override { return ++mStarts, true; }
+    bool StopEffect(int32_t) override { return ++mStops, true; }
     void SetTransform(const Transform&) override {}
     void SetHidden(bool) override {}
     void SetOwner(int32_t, void*) override {}

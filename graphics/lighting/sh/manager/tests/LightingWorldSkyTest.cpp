@@ -297,12 +297,12 @@ public:
         mLog->push_back("release");
         return --mRefs;
     }
-    bool Start(int32_t mode) override
+    bool StartEffect(int32_t mode) override
     {
         mLog->push_back("start " + std::to_string(mode));
         return true;
     }
-    bool Stop(int32_t) override { return true; }
+    bool StopEffect(int32_t) override { return true; }
     void SetTransform(const Transform& t) override
     {
         mTransform.Copy(t);

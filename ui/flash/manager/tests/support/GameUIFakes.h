@@ -32,8 +32,8 @@ public:
         }
         return count;
     }
-    bool Start(int32_t mode) override { return mLog.push_back("effect " + std::to_string(mId) + " start " + std::to_string(mode)), true; }
-    bool Stop(int32_t mode) override { return mLog.push_back("effect " + std::to_string(mId) + " stop " + std::to_string(mode)), true; }
+    bool StartEffect(int32_t mode) override { return mLog.push_back("effect " + std::to_string(mId) + " start " + std::to_string(mode)), true; }
+    bool StopEffect(int32_t mode) override { return mLog.push_back("effect " + std::to_string(mId) + " stop " + std::to_string(mode)), true; }
     void SetTransform(const Transform&) override { mLog.push_back("effect " + std::to_string(mId) + " placed"); }
     void SetHidden(bool) override {}
     void SetOwner(int32_t, void*) override {}
@@ -150,7 +150,7 @@ public:
     }
     void DestroyEffect(IEffectInstance* effect) override
     {
-        effect->Stop(0);
+        effect->StopEffect(0);
         effect->Release();
     }
     uint32_t GetTargetObject() override { return mTarget; }
