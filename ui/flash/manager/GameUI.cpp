@@ -32,6 +32,7 @@
 #include "ui/flash/screens/DialogBoxUI.h"
 #include "ui/flash/screens/LevelResultsUI.h"
 #include "ui/flash/screens/OptionsUI.h"
+#include "ui/flash/screens/InventoryUI.h"
 #include "ui/flash/screens/PartyUI.h"
 #include "ui/flash/screens/RewardsUI.h"
 #include "ui/flash/screens/TarnSettings.h"
@@ -244,6 +245,7 @@ void cGameUI::ShutDown()
     // 2. The message handler (it unregisters itself).
     mMessageHandler.reset();
     // 3. The screens in reverse, then the new-player flow.
+    DestroySignedInScreens();
     cPartyUI::Destroy(mParty);
     mParty = nullptr;
     cOptionsUI::Destroy(mOptions);
@@ -317,6 +319,7 @@ void cGameUI::Update()
     UpdateNewPlayerFlow(mNewPlayerFlow.get());
     cLevelResultsUI::UpdateContinue(mLevelResults);
     UpdatePartyUI(mParty);
+    UpdateInventory(mInventory);
 }
 
 void cGameUI::UpdateLayouts()
@@ -595,6 +598,30 @@ void cGameUI::ToggleGameMenu()
     // A second press starts the menu's closing handshake.
     if (mOptions)
         mOptions->SetVisible(!mOptions->IsVisible());
+}
+
+void cGameUI::CreateSignedInScreens()
+{
+    if (!mInventory)
+        mInventory = cInventoryUI::Create();
+}
+
+void cGameUI::DestroySignedInScreens()
+{
+    cInventoryUI::Destroy(mInventory);
+    mInventory = nullptr;
+}
+
+void cGameUI::RebuildInventoryUnlessOpen()
+{
+    if (!IsInventoryLoaded(mInventory))
+        ClearInventoryNewFlags(mInventory);
+}
+
+void cGameUI::ToggleInventory()
+{
+    if (mInventory)
+        ShowInventory(mInventory, !mInventory->IsVisible());
 }
 
 void cGameUI::PartyUIAddMember(uint64_t accountId, const std::u16string& name) { AddPartyMember(mParty, accountId, name); }
