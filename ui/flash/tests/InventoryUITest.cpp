@@ -1,16 +1,12 @@
 #include "ui/flash/screens/InventoryUI.h"
+#include "ui/flash/tests/support/InventoryFakes.h"
 #include "ui/flash/tests/support/ScreenFixture.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "client/account/TarnAccountCatalogs.h"
-#include "editor/mode/IInventoryManager.h"
 #include "ui/flash/screens/DialogBoxUI.h"
-#include "ui/flash/screens/InventoryLootData.h"
 #include "web/AccountReply.h"
 
-#include <map>
-#include <set>
-#include <memory>
 
 namespace {
 
@@ -19,131 +15,6 @@ using FlashKit::cLoggedValue;
 constexpr const char* kGrid = "HarloInventory/inventoryContent/inventoryMC";
 constexpr const char* kVendor = "HarloInventory/inventoryContent/vendorMC";
 constexpr const char* kEmptySlot = "-1, false, false, false, false, 0, 3355443, 0";
-
-// Part assets of the tests: (slot mask, science mask).
-constexpr uint32_t kOffenseCyber = 100; // offense, cyber
-constexpr uint32_t kHandBio = 101;      // hand, bio
-constexpr uint32_t kDefenseAll = 102;   // defense, all five sciences
-constexpr uint32_t kFlairPlasma = 103;  // flair, plasma
-
-// The inventory's own entries and the loot data around them, scripted by the tests.
-class cTestInventory final : public IInventoryManager, public IInventoryLootData
-{
-public:
-    size_t GetEntryCount() const override { return mEntries.size(); }
-    const cInventoryEntry* GetEntry(size_t index) const override
-    {
-        return index < mEntries.size() ? &mEntries[index] : nullptr;
-    }
-    const cLootRecord* FindLootRecord(uint64_t lootId) const override
-    {
-        for (const cInventoryEntry& entry : mEntries)
-            if (entry.mLoot.mLootId == lootId && !mMissing.count(lootId))
-                return &entry.mLoot;
-        return nullptr;
-    }
-    size_t GetEquippedCount() const override
-    {
-        size_t count = 0;
-        for (const cInventoryEntry& entry : mEntries)
-            count += entry.mCreatureId != 0 ? 1 : 0;
-        return count;
-    }
-
-    const IInventoryManager* GetInventory() override { return mPresent ? this : nullptr; }
-    bool GetPartMasks(uint32_t partAssetId, uint32_t& slotMask, uint32_t& scienceMask) override
-    {
-        static const std::map<uint32_t, std::pair<uint32_t, uint32_t>> kMasks = {
-            {kOffenseCyber, {2, 1}}, {kHandBio, {16, 4}}, {kDefenseAll, {1, 31}}, {kFlairPlasma, {8, 8}}};
-        const auto found = kMasks.find(partAssetId);
-        if (found == kMasks.end())
-            return false;
-        slotMask = found->second.first;
-        scienceMask = found->second.second;
-        return true;
-    }
-    bool GetLootName(const cLootRecord& loot, bool, bool, std::u16string& name) override
-    {
-        const auto found = mNames.find(loot.mLootId);
-        if (found == mNames.end())
-            return false;
-        name = found->second;
-        return true;
-    }
-    bool GetPartValue(const cLootRecord& loot, bool, bool, uint64_t& lootId, int32_t& value) override
-    {
-        const auto found = mValues.find(loot.mLootId);
-        if (found == mValues.end())
-            return false;
-        lootId = loot.mLootId;
-        value = found->second;
-        return true;
-    }
-    // White for rarity 0, else 0x100000 + rarity.
-    uint32_t GetRarityColour(int32_t rarity, bool) override { return rarity == 0 ? 0xFFFFFF : 0x100000 + uint32_t(rarity); }
-    bool BuildLootTooltip(int32_t index, const FlashValue&, int32_t list) override
-    {
-        mCalls.push_back("tooltip " + std::to_string(index) + " " + std::to_string(list));
-        return true;
-    }
-    bool GetLootImage(int32_t index, int32_t list, FlashValue& out) override
-    {
-        mCalls.push_back("image " + std::to_string(index) + " " + std::to_string(list));
-        out.SetNumber(1000 + index);
-        return true;
-    }
-
-    // Appends an entry; its loot id is 500 + its index.
-    cInventoryEntry& Add(uint64_t partId, uint32_t asset, int32_t level = 1, int32_t rarity = 1)
-    {
-        cInventoryEntry entry;
-        entry.mPartId = partId;
-        entry.mLoot.mLootId = 500 + mEntries.size();
-        entry.mLoot.mPartAssetId = asset;
-        entry.mLoot.mLevel = level;
-        entry.mLoot.mRarity = rarity;
-        mEntries.push_back(entry);
-        return mEntries.back();
-    }
-
-    bool mPresent = true;
-    std::vector<cInventoryEntry> mEntries;
-    std::set<uint64_t> mMissing;
-    std::map<uint64_t, std::u16string> mNames;
-    std::map<uint64_t, int32_t> mValues;
-    std::vector<std::string> mCalls;
-};
-
-cLoggedValue Slots(int32_t count)
-{
-    std::vector<std::pair<std::string, cLoggedValue>> members;
-    for (int32_t s = 0; s < count; ++s)
-        members.emplace_back("slot" + std::to_string(s), cLoggedValue::Object({}));
-    members.emplace_back("textPaginateMC", cLoggedValue::Object({{"pageNumbers", cLoggedValue::Object({})}}));
-    members.emplace_back("arrowPaginateMC1", cLoggedValue::Object({}));
-    members.emplace_back("arrowPaginateMC2", cLoggedValue::Object({}));
-    return cLoggedValue::Object(members);
-}
-
-// The inventory movie as the game data holds it.
-FlashKit::cMovieFixture InventoryMovie()
-{
-    FlashKit::cMovieFixture movie;
-    movie.mFile = "Inventory.swf";
-    cLoggedValue grid = Slots(24);
-    grid.mMemberNames.push_back("slotsFilledMC");
-    grid.mMemberValues.push_back(cLoggedValue::Object({}));
-    cLoggedValue vendor = Slots(15);
-    vendor.mMemberNames.push_back("vendorHeaderMC");
-    vendor.mMemberValues.push_back(cLoggedValue::Object({}));
-    const cLoggedValue counter = cLoggedValue::Object({{"dnaCounterMC", cLoggedValue::Object({})}});
-    movie.mMembers.emplace_back("inventoryContent", cLoggedValue::Object({{"inventoryMC", grid},
-                                                                          {"vendorMC", vendor},
-                                                                          {"dnaEmptyMC1", counter},
-                                                                          {"dnaEmptyMC2", counter},
-                                                                          {"dnaEmptyMC3", counter}}));
-    return movie;
-}
 
 class InventoryUITest : public cScreenFixture
 {
@@ -288,6 +159,9 @@ TEST_F(InventoryUITest, SortModesOrderTheShownParts)
         expected.resize(24, -1);
         EXPECT_EQ(GridIndices(), expected) << test.mMode;
     }
+    // Numbers past the 32-bit range saturate before the low byte is kept: 2^31 - 1 gives 255.
+    Call("OnSortSelected", {cLoggedValue::Number(1e300)});
+    EXPECT_EQ(mScreen->GetSortMode(), 255);
     // An unknown mode (300 keeps its low byte, 44) leaves the list order.
     Call("OnSortSelected", {cLoggedValue::Number(300)});
     EXPECT_EQ(mScreen->GetSortMode(), 44);
@@ -520,6 +394,12 @@ TEST_F(InventoryVendorTest, ADoubleClickSellsWithoutTelemetryAndTheSellButtonRec
                                                     "api.inventory.getPartList all_parts=1",
                                                     "api.account.getAccount id=0"}));
     EXPECT_TRUE(Events().empty());
+    // An index past the 32-bit range saturates and names no entry.
+    Requests().clear();
+    Call("OnItemDoubleClick", {cLoggedValue::Number(4294967298.0), cLoggedValue::Number(0)});
+    Call("OnItemSelect", {cLoggedValue::Number(-1e20), cLoggedValue::Boolean(true), cLoggedValue::Number(0)});
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_TRUE(mScreen->GetInventorySelection().empty());
     // The equipped part cannot be selected or sold.
     Requests().clear();
     Call("OnItemDoubleClick", {cLoggedValue::Number(4), cLoggedValue::Number(0)});
