@@ -26,6 +26,7 @@
 #include "ui/flash/manager/GameUIWorld.h"
 #include "ui/flash/manager/WebEngine.h"
 #include "ui/flash/manager/texts/AbilityTokenTranslator.h"
+#include "ui/flash/manager/texts/InventoryLootTexts.h"
 #include "ui/flash/manager/texts/NpcNameTranslator.h"
 #include "ui/flash/manager/texts/PluralityTokenTranslator.h"
 #include "app/kernel/LocalizedAssetString.h"
@@ -186,6 +187,11 @@ void cGameUI::SetUp()
     mWebWindowFactory.reset(new (std::nothrow) cUIWebWindowFactory());
     // 6. The ability and plurality token translators (and the NPC name translator).
     CreateTranslators();
+    if (mFlashUI)
+    {
+        mInventoryLootTexts.reset(new (std::nothrow) cInventoryLootTexts(*mFlashUI, mAbilityTokenTranslator));
+        gFlashScreenServices.mInventoryData = mInventoryLootTexts.get();
+    }
     // 7. The persistent screens, in order; those still to come are skipped.
     mTextAlerts = cTextAlerts::Create();
     if (mTextAlerts)
@@ -288,7 +294,10 @@ void cGameUI::ShutDown()
         mWebEngine->Shutdown();
     mWebEngine.reset();
     mWebWindowFactory.reset();
-    // 8. The translators.
+    // 8. The translators, and the inventory's loot data that reads them.
+    if (gFlashScreenServices.mInventoryData == mInventoryLootTexts.get())
+        gFlashScreenServices.mInventoryData = nullptr;
+    mInventoryLootTexts.reset();
     DropTranslators();
 }
 

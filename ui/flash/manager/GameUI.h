@@ -35,6 +35,7 @@ class cRewardsUI;
 class cOptionsUI;
 class cPartyUI;
 class cInventoryUI;
+class cInventoryLootTexts;
 class cGameUIMessageHandler;
 class cWebEngine;
 class cUIWebWindowFactory;
@@ -124,6 +125,8 @@ public:
     cDialogBoxUI* GetDialogBox() override { return mDialogBox; }
     // The inventory screen while a player is signed in.
     cInventoryUI* GetInventoryUI() override { return mInventory; }
+    // The inventory's loot data, published to the screens while the manager lives.
+    cInventoryLootTexts* GetInventoryLootTexts() { return mInventoryLootTexts.get(); }
     cChatUI* GetChatScreen() { return mChatUI; }
     cArenaResultsUI* GetArenaResultsUI();
     IGameUIWorld* GetWorld() { return mServices.mpWorld; }
@@ -286,6 +289,7 @@ private:
     cOptionsUI* mOptions = nullptr;
     cPartyUI* mParty = nullptr;
     cInventoryUI* mInventory = nullptr;
+    std::unique_ptr<cInventoryLootTexts> mInventoryLootTexts;
     std::unique_ptr<cFlashPvpScreens> mPvpScreens;
     std::unique_ptr<cGameUIMessageHandler> mMessageHandler;
     IEffectInstance* mAbilityIndicator = nullptr;
