@@ -232,6 +232,9 @@ int main(int argc, char** argv)
             {"Chat", 0x278CF8F2u, "QMFX 1\n"},
             {"Party", 0x278CF8F2u, "QMFX 1\n"},
             {"LoginScreen", 0x278CF8F2u, "QMFX 1\n"},
+            // The inventory, made with the signed-in screens: a stand-in whose content clip
+            // takes the whole screen.
+            {"Inventory", 0x278CF8F2u, "QMFX 1\nshape 0 0 1024 768 - inventoryContent\n"},
         };
         for (const Movie& movie : movies) {
             const fs::path path = staging / (std::string(movie.mName) + ".movie");
