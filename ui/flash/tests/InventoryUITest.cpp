@@ -339,6 +339,29 @@ TEST_F(InventoryUITest, ReopeningKeepsPageFiltersAndSortAndClosingLetsGo)
     EXPECT_EQ(Member(std::string(kGrid) + "/textPaginateMC/pageNumbers", "text"), "\"2 / 2\"");
 }
 
+TEST_F(InventoryUITest, VendorModeIsOffInStatesSixAndSeven)
+{
+    const struct
+    {
+        int32_t mState;
+        bool mVendor;
+    } kCases[] = {{5, true}, {6, false}, {7, false}, {8, true}};
+    for (const auto& test : kCases)
+    {
+        mNeighbours.mClient.mStateId = test.mState;
+        mKit.ClearLog();
+        ShowInventory(mScreen, true);
+        EXPECT_EQ(mScreen->IsVendorMode(), test.mVendor) << test.mState;
+        EXPECT_EQ(Invokes("gotoAndStop"),
+                  (std::vector<std::string>{std::string("HarloInventory/inventoryContent.gotoAndStop(\"") +
+                                            (test.mVendor ? "vendorMode" : "inventoryMode") + "\")"}))
+            << test.mState;
+        ShowInventory(mScreen, false);
+    }
+    EXPECT_TRUE(IsInventoryLoaded(mScreen) == false);
+    EXPECT_FALSE(IsInventoryLoaded(nullptr));
+}
+
 TEST_F(InventoryUITest, WithoutAnInventoryTheRedrawDrawsNothing)
 {
     mInventory.mPresent = false;
