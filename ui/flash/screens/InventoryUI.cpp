@@ -70,29 +70,12 @@ int32_t Argument(const FlashValue* arguments, uint32_t count, uint32_t index)
     return FlashArgumentInt(arguments, count, index, eFlashRounding::kTruncate);
 }
 
-FlashValue Member(const FlashValue& parent, const char* name)
-{
-    FlashValue out;
-    parent.GetMember(name, &out);
-    return out;
-}
-
 bool IsAbsent(const FlashValue& value) { return value.IsUndefined() || value.IsNull(); }
 
 std::u16string Decimal16(int64_t value)
 {
     const std::string text = std::to_string(value);
     return std::u16string(text.begin(), text.end());
-}
-
-// The page text and the two arrows of a panel ("textPaginateMC", "arrowPaginateMC1/2").
-void SetPageControls(const FlashValue& panel, int32_t page, size_t count, int32_t perPage)
-{
-    const size_t pages = std::max<size_t>(1, (count + size_t(perPage) - 1) / size_t(perPage));
-    const std::string text = InventoryPageText(page, count, perPage);
-    Member(Member(panel, "textPaginateMC"), "pageNumbers").SetMember("text", FlashValue(text.c_str()));
-    Member(panel, "arrowPaginateMC1").SetMember("disabled", FlashValue(page == 0));
-    Member(panel, "arrowPaginateMC2").SetMember("disabled", FlashValue(pages == size_t(page) + 1));
 }
 
 // The slots of a page: n = min(per page, count - per page x page), none when negative.
@@ -123,6 +106,22 @@ std::u16string InventoryLowerLatin1(const std::u16string& text)
         if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
             c = char16_t(c + 0x20);
     return out;
+}
+
+FlashValue InventoryMember(const FlashValue& parent, const char* name)
+{
+    FlashValue out;
+    parent.GetMember(name, &out);
+    return out;
+}
+
+void InventorySetPageControls(const FlashValue& panel, int32_t page, size_t count, int32_t perPage)
+{
+    const size_t pages = std::max<size_t>(1, (count + size_t(perPage) - 1) / size_t(perPage));
+    const std::string text = InventoryPageText(page, count, perPage);
+    InventoryMember(InventoryMember(panel, "textPaginateMC"), "pageNumbers").SetMember("text", FlashValue(text.c_str()));
+    InventoryMember(panel, "arrowPaginateMC1").SetMember("disabled", FlashValue(page == 0));
+    InventoryMember(panel, "arrowPaginateMC2").SetMember("disabled", FlashValue(pages == size_t(page) + 1));
 }
 
 std::string InventoryPageText(int32_t page, size_t count, int32_t perPage)
@@ -222,8 +221,8 @@ void cInventoryUI::Close()
 
 FlashValue cInventoryUI::ContentMember(const char* name) const
 {
-    const FlashValue content = Member(mMovieRoot, "inventoryContent");
-    return name ? Member(content, name) : content;
+    const FlashValue content = InventoryMember(mMovieRoot, "inventoryContent");
+    return name ? InventoryMember(content, name) : content;
 }
 
 bool cInventoryUI::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
@@ -561,13 +560,13 @@ void cInventoryUI::RefreshInventory()
     };
 
     const FlashValue content = ContentMember(nullptr);
-    const FlashValue grid = Member(content, "inventoryMC");
+    const FlashValue grid = InventoryMember(content, "inventoryMC");
     const int32_t shown = SlotsOnPage(mShownEntries.size(), mInventoryPage, kGridSlots);
     for (int32_t s = 0; s < kGridSlots; ++s)
     {
         char slotName[16];
         std::snprintf(slotName, sizeof slotName, "slot%d", s);
-        const FlashValue slot = Member(grid, slotName);
+        const FlashValue slot = InventoryMember(grid, slotName);
         const int32_t index = s < shown ? mShownEntries[size_t(kGridSlots * mInventoryPage + s)] : -1;
         const cInventoryEntry* entry = Entry(index);
         cFlashArguments arguments;
@@ -601,7 +600,7 @@ void cInventoryUI::RefreshInventory()
         arguments.InvokeOn(slot, "updateSlot");
     }
 
-    const FlashValue vendor = Member(content, "vendorMC");
+    const FlashValue vendor = InventoryMember(content, "vendorMC");
     const bool buyback = mVendorTab == 0 && !IsAbsent(vendor);
     if (buyback)
     {
@@ -610,7 +609,7 @@ void cInventoryUI::RefreshInventory()
         {
             char slotName[16];
             std::snprintf(slotName, sizeof slotName, "slot%d", s);
-            const FlashValue slot = Member(vendor, slotName);
+            const FlashValue slot = InventoryMember(vendor, slotName);
             const int32_t index = s < listed ? mBuybackEntries[size_t(kVendorSlots * mBuybackPage + s)] : -1;
             const cInventoryEntry* entry = Entry(index);
             cFlashArguments arguments;
@@ -634,9 +633,9 @@ void cInventoryUI::RefreshInventory()
         WebRequest("api.inventory.updatePartStatus", {{"part_id", ids}, {"status", statuses}});
     }
 
-    SetPageControls(grid, mInventoryPage, mShownEntries.size(), kGridSlots);
+    InventorySetPageControls(grid, mInventoryPage, mShownEntries.size(), kGridSlots);
 
-    const FlashValue filled = Member(grid, "slotsFilledMC");
+    const FlashValue filled = InventoryMember(grid, "slotsFilledMC");
     if (!filled.IsUndefined())
     {
         const size_t equipped = mInventory->GetEquippedCount();
@@ -653,7 +652,7 @@ void cInventoryUI::RefreshInventory()
     }
 
     if (buyback)
-        SetPageControls(vendor, mBuybackPage, mBuybackEntries.size(), kVendorSlots);
+        InventorySetPageControls(vendor, mBuybackPage, mBuybackEntries.size(), kVendorSlots);
     mInventoryStale = false;
 }
 
@@ -665,10 +664,10 @@ void cInventoryUI::RefreshDnaCounters()
     const char* const kCounters[] = {"dnaEmptyMC1", "dnaEmptyMC2", "dnaEmptyMC3"};
     for (int32_t i = 0; i < 3; ++i)
     {
-        const FlashValue clip = Member(content, kCounters[i]);
+        const FlashValue clip = InventoryMember(content, kCounters[i]);
         if (clip.IsUndefined())
             continue;
-        const FlashValue counter = Member(clip, "dnaCounterMC");
+        const FlashValue counter = InventoryMember(clip, "dnaCounterMC");
         if (counter.IsUndefined())
             continue;
         counter.SetMember("text", FlashValue((i < 2 ? dna : cost).c_str()));
@@ -735,7 +734,7 @@ void cInventoryUI::SetVendorTab(int32_t tab)
         return;
     const char* const kHeaders[] = {"^Inventory!0x0a9dd555", "^Inventory!0x0a9dd553", "^Inventory!0x0a9dd554"};
     if (tab >= 0 && tab <= 2)
-        Member(ContentMember("vendorMC"), "vendorHeaderMC").SetMember("text", FlashValue(kHeaders[tab]));
+        InventoryMember(ContentMember("vendorMC"), "vendorHeaderMC").SetMember("text", FlashValue(kHeaders[tab]));
     mVendorTab = tab;
 }
 

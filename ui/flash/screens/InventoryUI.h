@@ -185,3 +185,8 @@ int32_t InventoryScienceIndex(uint32_t mask);
 std::u16string InventoryLowerLatin1(const std::u16string& text);
 // "%d / %d" of the page (from 0) and the page count of count items, at least 1.
 std::string InventoryPageText(int32_t page, size_t count, int32_t perPage);
+// A panel's page controls: the text of "textPaginateMC"."pageNumbers", and "disabled" of
+// "arrowPaginateMC1" (on the first page) and "arrowPaginateMC2" (on the last).
+void InventorySetPageControls(const FlashValue& panel, int32_t page, size_t count, int32_t perPage);
+// The member of a movie value (undefined when it has none).
+FlashValue InventoryMember(const FlashValue& parent, const char* name);

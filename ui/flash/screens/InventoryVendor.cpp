@@ -27,13 +27,6 @@ cTarnAccountCatalogs* Catalogs()
     return client ? client->GetItemCatalogs() : nullptr;
 }
 
-FlashValue Member(const FlashValue& parent, const char* name)
-{
-    FlashValue out;
-    parent.GetMember(name, &out);
-    return out;
-}
-
 bool IsAbsent(const FlashValue& value) { return value.IsUndefined() || value.IsNull(); }
 
 cDialogBoxUI* DialogBox()
@@ -71,13 +64,9 @@ void DrawCatalogPage(const FlashValue& vendor, int32_t page, size_t count, tWrit
         std::snprintf(slotName, sizeof slotName, "slot%d", s);
         cFlashArguments arguments;
         write(arguments, s < shown ? cInventoryUI::kVendorSlots * page + s : -1);
-        arguments.InvokeOn(Member(vendor, slotName), "updateSlot");
+        arguments.InvokeOn(InventoryMember(vendor, slotName), "updateSlot");
     }
-    const std::string text = InventoryPageText(page, count, cInventoryUI::kVendorSlots);
-    const size_t pages = std::max<size_t>(1, (count + cInventoryUI::kVendorSlots - 1) / cInventoryUI::kVendorSlots);
-    Member(Member(vendor, "textPaginateMC"), "pageNumbers").SetMember("text", FlashValue(text.c_str()));
-    Member(vendor, "arrowPaginateMC1").SetMember("disabled", FlashValue(page == 0));
-    Member(vendor, "arrowPaginateMC2").SetMember("disabled", FlashValue(pages == size_t(page) + 1));
+    InventorySetPageControls(vendor, page, count, cInventoryUI::kVendorSlots);
 }
 
 } // namespace
