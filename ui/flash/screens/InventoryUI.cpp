@@ -43,13 +43,14 @@ struct cCallbackTable
     uint32_t mHashes[kCallbackCount];
 };
 
-const cCallbackTable& Callbacks(FlashCallbackFunction function)
+// The 24 records, every one with the screen's dispatcher, and the hashes of their names.
+const cCallbackTable& Callbacks()
 {
-    static const cCallbackTable table = [function] {
+    static const cCallbackTable table = [] {
         cCallbackTable made{};
         for (uint32_t i = 0; i < kCallbackCount; ++i)
         {
-            made.mEntries[i] = {function, kCallbackNames[i]};
+            made.mEntries[i] = {&cInventoryUI::OnCallback, kCallbackNames[i]};
             made.mHashes[i] = Zo::StdC::FNV1HashString8NoCase(kCallbackNames[i]);
         }
         return made;
@@ -189,7 +190,7 @@ void cInventoryUI::Open()
         return;
     mIsOpen = true;
     mRegistration.Register(Zo::Messaging::GetMessageServer(), this, kMessageIds, 4, 0);
-    mUI.RegisterCallbacks(this, Callbacks(&OnCallback).mEntries, kCallbackCount);
+    mUI.RegisterCallbacks(this, Callbacks().mEntries, kCallbackCount);
     mUI.LoadMovie(kMovieFile, kMovieName, kDepth, &OnMovieLoaded, this);
     mVendorTab = 0;
     RefreshPartsAndAccount(true);
@@ -210,7 +211,7 @@ void cInventoryUI::Close()
     if (!mIsOpen)
         return;
     mIsOpen = false;
-    mUI.UnregisterCallbacks(Callbacks(&OnCallback).mEntries, kCallbackCount);
+    mUI.UnregisterCallbacks(Callbacks().mEntries, kCallbackCount);
     mMovieRoot.Clear();
     mMovieScript.Clear();
     mMovieLoaded = false;
@@ -290,7 +291,7 @@ void cInventoryUI::Dispatch(const char* name, const FlashValue* arguments, uint3
     if (!name)
         return;
     const uint32_t hash = Zo::StdC::FNV1HashString8NoCase(name);
-    const cCallbackTable& table = Callbacks(&OnCallback);
+    const cCallbackTable& table = Callbacks();
     const uint32_t* found = std::find(table.mHashes, table.mHashes + kCallbackCount, hash);
     const FlashValue& first = FlashArgument(arguments, count, 0);
     switch (found - table.mHashes)
