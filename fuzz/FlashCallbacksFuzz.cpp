@@ -44,6 +44,12 @@ const char* const kCallbacks[] = {
     "HarloScoreboard.OnCreatureCardsLoaded", "HarloGameOver.OnExitClicked", "0_HealthBar.OnHealthAndManaLoaded",
     "0_HealthBar.OnLoadComplete", "1_HealthBar.OnHealthAndManaLoaded", "HarloHUDTimer.OnLoadComplete",
     "HarloHUDCatalysts.OnLoadComplete", "HarloScoreboard.OnLoadComplete", "HarloGameOver.OnLoadComplete",
+    // The inventory's callbacks carry no movie prefix.
+    "OnCloseInventoryClicked", "OnNextPageClicked", "OnPrevPageClicked", "OnFilterTabClicked",
+    "OnSubFilterTabClicked", "OnEquipToggleClicked", "OnSellClicked", "OnBuyClicked", "OnItemDoubleClick",
+    "OnItemSelect", "RefreshScreen", "GetLootImage", "BuildLootTooltip", "GetEquipFilter", "OnInventoryTabClicked",
+    "OnVendorTabClicked", "OnUpgradeTabClicked", "OnWeaponTabClicked", "OnStripPartsClicked", "OnSortSelected",
+    "OnSearchFilterChanged", "GetScienceFilter", "GetSlotFilter", "GetInventoryTab", "HarloInventory.OnLoadComplete",
 };
 constexpr size_t kCallbackCount = sizeof kCallbacks / sizeof kCallbacks[0];
 const char* const kMembers[] = {"text", "value", "id", "name"};
@@ -119,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         cFuzzBytes bytes(data, size);
         for (const char* file : {cDialogBoxUI::kMovieFile, cTextAlerts::kMovieFile, "Options.swf", "PlanetResults.swf",
                                  cRewardsUI::kMovieFile, "OptionsMM.swf",
-                                 "Party.swf"})
+                                 "Party.swf", "Inventory.swf"})
         {
             FlashKit::cMovieFixture movie;
             movie.mFile = file;
@@ -177,6 +183,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         cGameUI* ui = cGameUI::Create(services);
         if (!ui)
             Abort("no game UI");
+        // The signed-in screens: the inventory, shown and hidden with its key.
+        ui->CreateSignedInScreens();
         int32_t answers = 0;
         for (int32_t call = 0; call < 24 && !bytes.Empty(); ++call)
         {
@@ -209,6 +217,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 ui->PartyUIAddMember(step % 5, u"member");
             else if ((step & 6) == 2)
                 ui->PartyUIRemoveMember(step % 5);
+            if ((step & 0x4A) == 0x0A)
+                ui->ToggleInventory();
             if ((step & 48) == 48)
                 ui->ToggleGameMenu();
             else if (step & 32)

@@ -24,7 +24,9 @@ struct cInventoryEntry
     uint64_t mCreatureId = 0; // the creature that wears it, 0 for none
     uint8_t mInUse = 0;
     uint8_t mFlair = 0;
-    uint32_t mStatus = 0; // bit 0: shown briefly
+    uint64_t mStatus = 0; // bit 0: shown briefly (and marked in vendor mode); bit 1: new
+    uint64_t mPartId = 0;      // the part's id on the web service
+    int32_t mMarketStatus = 0; // 0 owned; 1 and 2 sold and offered for buy-back
 };
 
 class IInventoryManager

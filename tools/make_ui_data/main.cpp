@@ -287,6 +287,9 @@ int main(int argc, char** argv)
              "QMFX 1\n"
              "function SetPlayerControlled\nfunction SetBarSize\nfunction SetBarsVisible\n"
              "shape 0 0 48 5 v healthBar\nshape 0 6 48 8 v manaBar\n"},
+            // The inventory, made with the signed-in screens: a stand-in whose content clip
+            // takes the whole screen.
+            {"Inventory", 0x278CF8F2u, "QMFX 1\nshape 0 0 1024 768 - inventoryContent\n"},
         };
         for (const Movie& movie : movies) {
             const fs::path path = staging / (std::string(movie.mName) + ".movie");

@@ -6,12 +6,14 @@
 class IGameUIManager;
 class ILootTexts;
 class IGameplayData;
+class IInventoryLootData;
 
 struct cFlashScreenServices
 {
     IGameUIManager* mGameUI = nullptr;
     ILootTexts* mLootTexts = nullptr;
     IGameplayData* mGameplay = nullptr;
+    IInventoryLootData* mInventoryData = nullptr;
 };
 
 inline cFlashScreenServices gFlashScreenServices;

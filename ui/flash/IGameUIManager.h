@@ -8,6 +8,8 @@
 class cFlashUI;
 class IFlashScreen;
 class ITriggerSets;
+class cDialogBoxUI;
+class cInventoryUI;
 
 class IGameUIManager
 {
@@ -30,6 +32,9 @@ public:
     // Shows the screen of the id and hides the other full-screen screens (a manager without
     // the screen does nothing).
     virtual void DisplayScreenAndHideOthers(int32_t screenId) { (void)screenId; }
+    // The dialog box and the inventory screen; null when there is none.
+    virtual cDialogBoxUI* GetDialogBox() { return nullptr; }
+    virtual cInventoryUI* GetInventoryUI() { return nullptr; }
 
 protected:
     ~IGameUIManager() = default;

@@ -144,7 +144,12 @@ const cMethod kMethods[] = {
                 WebApi::SetNewPlayerStats(progress, inventory);
      }},
     {"api.account.setSettings", [](const auto& f) { return WebApi::SetSettings(f); }},
-    {"api.inventory.getPartList", [](const auto&) { return WebApi::GetPartList(false); }},
+    {"api.inventory.getPartList",
+     [](const auto& f) {
+         // "all_parts" 1 lists the parts offered for buy-back too.
+         const std::string* all = Find(f, "all_parts");
+         return WebApi::GetPartList(all != nullptr && *all == "1");
+     }},
     {"api.inventory.purchasePart",
      [](const auto& f) {
          int64_t id = 0;

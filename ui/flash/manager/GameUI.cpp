@@ -26,12 +26,14 @@
 #include "ui/flash/manager/GameUIWorld.h"
 #include "ui/flash/manager/WebEngine.h"
 #include "ui/flash/manager/texts/AbilityTokenTranslator.h"
+#include "ui/flash/manager/texts/InventoryLootTexts.h"
 #include "ui/flash/manager/texts/NpcNameTranslator.h"
 #include "ui/flash/manager/texts/PluralityTokenTranslator.h"
 #include "app/kernel/LocalizedAssetString.h"
 #include "ui/flash/screens/DialogBoxUI.h"
 #include "ui/flash/screens/LevelResultsUI.h"
 #include "ui/flash/screens/OptionsUI.h"
+#include "ui/flash/screens/InventoryUI.h"
 #include "ui/flash/screens/PartyUI.h"
 #include "ui/flash/screens/RewardsUI.h"
 #include "ui/flash/screens/TarnSettings.h"
@@ -185,6 +187,11 @@ void cGameUI::SetUp()
     mWebWindowFactory.reset(new (std::nothrow) cUIWebWindowFactory());
     // 6. The ability and plurality token translators (and the NPC name translator).
     CreateTranslators();
+    if (mFlashUI)
+    {
+        mInventoryLootTexts.reset(new (std::nothrow) cInventoryLootTexts(*mFlashUI, mAbilityTokenTranslator));
+        gFlashScreenServices.mInventoryData = mInventoryLootTexts.get();
+    }
     // 7. The persistent screens, in order; those still to come are skipped.
     mTextAlerts = cTextAlerts::Create();
     if (mTextAlerts)
@@ -244,6 +251,7 @@ void cGameUI::ShutDown()
     // 2. The message handler (it unregisters itself).
     mMessageHandler.reset();
     // 3. The screens in reverse, then the new-player flow.
+    DestroySignedInScreens();
     cPartyUI::Destroy(mParty);
     mParty = nullptr;
     cOptionsUI::Destroy(mOptions);
@@ -286,7 +294,10 @@ void cGameUI::ShutDown()
         mWebEngine->Shutdown();
     mWebEngine.reset();
     mWebWindowFactory.reset();
-    // 8. The translators.
+    // 8. The translators, and the inventory's loot data that reads them.
+    if (gFlashScreenServices.mInventoryData == mInventoryLootTexts.get())
+        gFlashScreenServices.mInventoryData = nullptr;
+    mInventoryLootTexts.reset();
     DropTranslators();
 }
 
@@ -317,6 +328,7 @@ void cGameUI::Update()
     UpdateNewPlayerFlow(mNewPlayerFlow.get());
     cLevelResultsUI::UpdateContinue(mLevelResults);
     UpdatePartyUI(mParty);
+    UpdateInventory(mInventory);
 }
 
 void cGameUI::UpdateLayouts()
@@ -595,6 +607,30 @@ void cGameUI::ToggleGameMenu()
     // A second press starts the menu's closing handshake.
     if (mOptions)
         mOptions->SetVisible(!mOptions->IsVisible());
+}
+
+void cGameUI::CreateSignedInScreens()
+{
+    if (!mInventory)
+        mInventory = cInventoryUI::Create();
+}
+
+void cGameUI::DestroySignedInScreens()
+{
+    cInventoryUI::Destroy(mInventory);
+    mInventory = nullptr;
+}
+
+void cGameUI::RebuildInventoryUnlessOpen()
+{
+    if (!IsInventoryLoaded(mInventory))
+        ClearInventoryNewFlags(mInventory);
+}
+
+void cGameUI::ToggleInventory()
+{
+    if (mInventory)
+        ShowInventory(mInventory, !mInventory->IsVisible());
 }
 
 void cGameUI::PartyUIAddMember(uint64_t accountId, const std::u16string& name) { AddPartyMember(mParty, accountId, name); }

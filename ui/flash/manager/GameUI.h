@@ -34,6 +34,8 @@ class cLevelResultsUI;
 class cRewardsUI;
 class cOptionsUI;
 class cPartyUI;
+class cInventoryUI;
+class cInventoryLootTexts;
 class cGameUIMessageHandler;
 class cWebEngine;
 class cUIWebWindowFactory;
@@ -120,7 +122,11 @@ public:
     cWebEngine* GetWebEngine() { return mWebEngine.get(); }
     cTextAlerts* GetTextAlerts() { return mTextAlerts; }
     cNewPlayerFlow* GetNewPlayerFlow() override { return mNewPlayerFlow.get(); }
-    cDialogBoxUI* GetDialogBox() { return mDialogBox; }
+    cDialogBoxUI* GetDialogBox() override { return mDialogBox; }
+    // The inventory screen while a player is signed in.
+    cInventoryUI* GetInventoryUI() override { return mInventory; }
+    // The inventory's loot data, published to the screens while the manager lives.
+    cInventoryLootTexts* GetInventoryLootTexts() { return mInventoryLootTexts.get(); }
     cChatUI* GetChatScreen() { return mChatUI; }
     cArenaResultsUI* GetArenaResultsUI();
     IGameUIWorld* GetWorld() { return mServices.mpWorld; }
@@ -175,8 +181,9 @@ public:
     void NotifyNewInventoryItem(uint32_t lootObject) override;
     // The combatant's overhead bar removed (its handle is the entry).
     void ReleaseHudEntry(uint32_t entry) override;
-    void CreateSignedInScreens() override {}
-    void DestroySignedInScreens() override {}
+    // The signed-in screens: the inventory.
+    void CreateSignedInScreens() override;
+    void DestroySignedInScreens() override;
     IWebWindow* CreateWebWindow(const char* className, int32_t width, int32_t height) override;
     bool ShowDialogBox(const std::u16string& title, const std::u16string& text, int32_t buttonSet, bool flag,
                        bool informational, DialogAnswer answer, void* context) override;
@@ -200,7 +207,8 @@ public:
     void* CreateCollectionRoomScreen() override { return nullptr; }
     void UpdateCollectionRoomScreen(void*) override {}
     void DestroyCollectionRoomScreen(void*) override {}
-    void RebuildInventoryUnlessOpen() override {}
+    // The inventory's marks cleared on the web service while its movie is not loaded.
+    void RebuildInventoryUnlessOpen() override;
     void ResetUIState() override { mUIState.Reset(); }
     void SetArenaCountdown(float seconds) override { mUIState.mCountdownSeconds = seconds; }
     // The level state's results record (260 bytes) for the level results screen.
@@ -222,7 +230,8 @@ public:
     void UpdateHoverPanel(uint32_t handle) override;
     void SetChatMode(int32_t mode) override;
     void ResetChatMode() override;
-    void ToggleInventory() override {}
+    // The inventory shown, or hidden when it is shown.
+    void ToggleInventory() override;
     void SetWatching(bool watching) override { mUIState.mWatching = watching ? 1 : 0; }
     void SetExtendedInformation(bool shown) override { mUIState.mScoreboardHeld = shown ? 1 : 0; }
     // Value 0 is the arena countdown, 1 the creature-swap timer, each in seconds carried as
@@ -279,6 +288,8 @@ private:
     cRewardsUI* mRewards = nullptr;
     cOptionsUI* mOptions = nullptr;
     cPartyUI* mParty = nullptr;
+    cInventoryUI* mInventory = nullptr;
+    std::unique_ptr<cInventoryLootTexts> mInventoryLootTexts;
     std::unique_ptr<cFlashPvpScreens> mPvpScreens;
     std::unique_ptr<cGameUIMessageHandler> mMessageHandler;
     IEffectInstance* mAbilityIndicator = nullptr;

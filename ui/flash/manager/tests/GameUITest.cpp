@@ -21,6 +21,7 @@
 #include "app/kernel/LocalizedAssetString.h"
 #include "app/kernel/StringDetokenizer.h"
 #include "ui/flash/screens/DialogBoxUI.h"
+#include "ui/flash/screens/InventoryUI.h"
 #include "ui/flash/screens/TextAlerts.h"
 #include "ui/flash/tests/support/ScreenFakes.h"
 #include "ui/flash/host/SwfResource.h"
@@ -607,6 +608,36 @@ TEST_F(GameUITest, TheGameplayScreenIsTheHudMadeOnceAndGoneOnRelease)
     // A HUD still there at destruction goes with the manager.
     ui.EnsureGameplayHud();
     EXPECT_NE(ui.GetGameplayUI(), nullptr);
+}
+
+TEST_F(GameUITest, TheInventoryComesWithTheSignedInScreensAndItsKeyShowsAndHidesIt)
+{
+    FlashKit::cMovieFixture movie;
+    movie.mFile = cInventoryUI::kMovieFile;
+    mKit.RegisterMovie(movie);
+    cGameUI& ui = Make();
+    EXPECT_EQ(ui.GetInventoryUI(), nullptr);
+    ui.ToggleInventory();
+    const size_t screens = ui.GetScreens().size();
+    ui.CreateSignedInScreens();
+    cInventoryUI* inventory = ui.GetInventoryUI();
+    ASSERT_NE(inventory, nullptr);
+    EXPECT_EQ(ui.GetScreens().size(), screens + 1);
+    EXPECT_NE(ui.GetInventoryLootTexts(), nullptr);
+    ui.CreateSignedInScreens();
+    EXPECT_EQ(ui.GetInventoryUI(), inventory);
+
+    ui.ToggleInventory();
+    EXPECT_TRUE(mKit.IsMovieLoaded(cInventoryUI::kMovieName));
+    ui.Update();
+    ui.ToggleInventory();
+    EXPECT_FALSE(mKit.IsMovieLoaded(cInventoryUI::kMovieName));
+
+    ui.DestroySignedInScreens();
+    EXPECT_EQ(ui.GetInventoryUI(), nullptr);
+    EXPECT_EQ(ui.GetScreens().size(), screens);
+    // Made again, it goes with the manager.
+    ui.CreateSignedInScreens();
 }
 
 TEST_F(GameUITest, TheLetterboxIsMadeOnceAtDepth150AndUnloadedOnClose)

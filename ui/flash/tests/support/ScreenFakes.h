@@ -34,9 +34,13 @@ public:
     void PopModalScreen() override { --mModalCount; }
     int32_t GetModalScreenCount() override { return mModalCount; }
     void DisplayScreenAndHideOthers(int32_t screenId) override { mDisplayed.push_back(screenId); }
+    cDialogBoxUI* GetDialogBox() override { return mpDialog; }
+    cInventoryUI* GetInventoryUI() override { return mpInventory; }
 
     cFlashUI* mpUI = nullptr;
     ITriggerSets* mpTriggers = nullptr;
+    cDialogBoxUI* mpDialog = nullptr;
+    cInventoryUI* mpInventory = nullptr;
     std::vector<IFlashScreen*> mScreens;
     std::vector<int32_t> mWebPanels;
     int32_t mModalCount = 0;

@@ -99,7 +99,8 @@ public:
     void OnGameObjectDestroyed(cGameObject&) override { mLog.Add("client.objectDestroyed"); }
 
     cStateMachine* GetStateMachine() override { return mpMachine; }
-    int32_t GetCurrentStateId() override { return mpMachine ? mpMachine->GetCurrentId() : 0; }
+    // The machine's state, or mStateId without one.
+    int32_t GetCurrentStateId() override { return mpMachine ? mpMachine->GetCurrentId() : mStateId; }
     void SetConnectionWatchMode(int32_t mode) override { mWatchModes.push_back(mode); }
     void ResetConnectionWatch() override { mLog.Add("client.resetWatch"); }
     void CheckOnlineConnection() override { ++mConnectionChecks; }
@@ -211,6 +212,7 @@ public:
     }
 
     cStateMachine* mpMachine = nullptr;
+    int32_t mStateId = 0;
     IGameCameraController* mpCamera = nullptr;
     int32_t mPhase = kGamePhaseNone;
     uint8_t mLocalIndex = 0;

@@ -2,6 +2,7 @@
 // written as XML. Expected numbers follow Python's printf-style formatting ("%+.0f", "%.0f",
 // "%d"); every fragment is checked with xmllint (libxml2-utils).
 #include "ui/flash/manager/texts/AbilityTokenTranslator.h"
+#include "ui/flash/manager/texts/InventoryLootTexts.h"
 #include "ui/flash/manager/texts/LootTooltips.h"
 #include "ui/flash/manager/texts/UITextHelpers.h"
 #include "ui/flash/manager/texts/tests/support/TextsFakes.h"
@@ -323,6 +324,33 @@ TEST_F(LootTooltipsTest, ShownTooltipsCarryTheirExtras)
     EXPECT_TRUE(mKit.LogTextsOf("ShowEditorComparisonLootTooltip").empty());
     EXPECT_TRUE(ShowEditorLootTooltip(mFlash, mTranslator.get(), Loot(1), cLootTooltipShow{}, true));
     EXPECT_EQ(mKit.LogTextsOf("ShowEditorLootTooltip").size(), 1u);
+}
+
+TEST_F(LootTooltipsTest, TheInventorysLootDataReadsThePartAssetAndTheItemDescription)
+{
+    cInventoryLootTexts texts(mFlash, mTranslator.get());
+    EXPECT_EQ(texts.GetInventory(), nullptr);
+    const cLootRecord loot = Loot(2);
+    // An offense part (bit 2) of the bio science (bit 4).
+    uint32_t slots = 0;
+    uint32_t sciences = 0;
+    ASSERT_TRUE(texts.GetPartMasks(loot.mPartAssetId, slots, sciences));
+    EXPECT_EQ(slots, 2u);
+    EXPECT_EQ(sciences, 4u);
+    EXPECT_FALSE(texts.GetPartMasks(0x12345678, slots, sciences));
+    std::u16string name;
+    ASSERT_TRUE(texts.GetLootName(loot, false, false, name));
+    EXPECT_NE(name.find(u"Sword"), std::u16string::npos);
+    uint64_t lootId = 0;
+    int32_t value = 0;
+    ASSERT_TRUE(texts.GetPartValue(loot, false, true, lootId, value));
+    EXPECT_EQ(lootId, 77u);
+    cLootRecord unknown = loot;
+    unknown.mPartAssetId = 0x12345678;
+    EXPECT_FALSE(texts.GetPartValue(unknown, false, true, lootId, value));
+    EXPECT_FALSE(texts.GetLootName(unknown, false, false, name));
+    // Flair draws white.
+    EXPECT_EQ(texts.GetRarityColour(2, true), 0xFFFFFFu);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "ui/flash/manager/texts/UITextHelpers.h"
 #include "ui/flash/manager/texts/tests/support/TextsFakes.h"
 
+#include "app/kernel/FrontEndText.h"
 #include "editor/mode/IInventoryManager.h"
 #include "gameplay/rules/LootGeneration.h"
 #include "simulator/assets/Asset.h"
@@ -87,6 +88,27 @@ TEST_F(SampleTextsTest, TooltipAndAbilityTextsAreInTheTables)
     std::u16string time;
     FormatRemainingTime(0, 90000, 0, time);
     EXPECT_EQ(time, u"1 minutes left");
+}
+
+TEST_F(SampleTextsTest, InventoryTextsFillTheScreensTokens)
+{
+    const std::filesystem::path locale =
+        std::filesystem::path(QmTest::TestPath("QM_SOURCE_DIR")) / "data/default/Locale/en-us";
+    mTables.Add(0x0C1DD59B, OV::testing::ScratchRoot::Read((locale / "Inventory.txt").string()));
+    mTables.Add(0x22307350, OV::testing::ScratchRoot::Read((locale / "0x22307350.txt").string()));
+    // The tokens by the ids the inventory screen fills.
+    std::u16string text;
+    std::u16string out;
+    ASSERT_TRUE(LoadFrontEndText(0x0C1DD59B, 0x0B4D53E7, text));
+    DetokenizeFrontEndText(text, {{0xE6F16F8D, u"5"}, {0x27B5445A, u"40"}, {0x5DFF57C8, u"2"}}, out);
+    EXPECT_EQ(out, u"5 / 40 slots filled (2 equipped)");
+    ASSERT_TRUE(LoadFrontEndText(0x22307350, 0x0AE24E74, text));
+    DetokenizeFrontEndText(text, {{0x974CBF5A, u"Deck Slot"}}, out);
+    EXPECT_EQ(out, u"Buy Deck Slot for the DNA shown?");
+    for (uint32_t id : {0x0A9DD553u, 0x0A9DD554u, 0x0A9DD555u})
+        EXPECT_TRUE(LoadFrontEndText(0x0C1DD59B, id, text)) << id;
+    for (uint32_t id : {0x0AE24E73u, 0x0AE24E75u, 0x0AE24E76u, 0x0B691D76u})
+        EXPECT_TRUE(LoadFrontEndText(0x22307350, id, text)) << id;
 }
 
 } // namespace
