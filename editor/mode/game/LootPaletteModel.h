@@ -24,6 +24,21 @@ public:
 
     void* Cast(uint32_t id) { return id == kCastModel || id == kCastBase ? this : nullptr; }
 
+    // Keeps the value and the inventory, reads the definition's settings and keeps the second
+    // key's list (when there is one), then loads every category list of the definition's group
+    // 0x406B6B00 | low byte of its instance. False when the definition has no property list.
+    bool Load(const Zo::ResourceKey& definition, LootInventory* inventory, const Zo::ResourceKey* secondKey,
+              int32_t value);
+    // Loads the category definitions (key array 0x09E965FC) of a list: each category is found
+    // or made, its parent found or made at first mention; only categories without a parent are
+    // top-level. A definition with a page layout key gets a page loaded from it.
+    bool LoadCategories(const Zo::ResourceKey& listKey);
+    class cPropertyList* GetSecondList() const { return mpSecondList; }
+
+    uint32_t mPageLayoutGroup = 0;
+    uint32_t mLayoutInstance = 0x08511B8Au;
+    int32_t mValue = -1;
+
     // The player's inventory (one reference kept; null lets it go).
     void SetInventory(LootInventory* inventory);
     LootInventory* GetInventory() const { return mpInventory; }
@@ -48,5 +63,8 @@ public:
 private:
     ~LootPaletteModel() override;
     LootPartReader mReader;
+    LootPaletteCategory* MakeCategory(const Zo::ResourceKey& key);
+
     LootInventory* mpInventory = nullptr;
+    class cPropertyList* mpSecondList = nullptr;
 };

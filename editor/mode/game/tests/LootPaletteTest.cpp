@@ -4,6 +4,7 @@
 #include "editor/mode/game/LootPaletteModel.h"
 #include "editor/mode/game/LootPalettePage.h"
 #include "editor/mode/game/tests/LootTestCatalogue.h"
+#include "editor/ui/tests/EditorUIFixture.h"
 
 #include "simulator/assets/Asset.h"
 
@@ -242,6 +243,51 @@ TEST_F(LootPaletteTest, PageItemsAreReplacedAndRemovedOnlyWithinTheirRange)
     EXPECT_EQ(page->GetItemCount(), 1u);
     EXPECT_TRUE(mModel->GetLootCategory(0)->RemoveItem(*mInventory.FindItem(2)));
     EXPECT_FALSE(mModel->GetLootCategory(0)->RemoveItem(*mInventory.FindItem(2)));
+}
+
+} // namespace
+
+namespace {
+
+TEST(LootPaletteLoadTest, ACategoryListedBeforeItsParentEndsUpItsChild)
+{
+    EditorUITest::ListingPropertyManager properties;
+    constexpr uint32_t kDefinition = 0x00C0FF12;
+    constexpr uint32_t kListGroup = 0x406B6B12; // 0x406B6B00 | the definition's low byte
+    constexpr uint32_t kCategoryGroup = 0x40600000;
+    cPropertyList* definition = properties.Make(kDefinition, 0x40000000);
+    EditorUITest::SetInt32(definition, 0x0332B28B, 1);
+    EditorUITest::SetKey(definition, 0x02233661, {0, 0, 0x40AA0000});
+    cPropertyList* second = properties.Make(0x5EC0, 0x40000000);
+
+    const Zo::ResourceKey child{0xC1, EditorUITest::kListType, kCategoryGroup};
+    const Zo::ResourceKey parent{0xB1, EditorUITest::kListType, kCategoryGroup};
+    const Zo::ResourceKey alone{0xA1, EditorUITest::kListType, kCategoryGroup};
+    EditorUITest::SetKey(properties.Make(child.mInstance, kCategoryGroup), 0xB35D7835, parent);
+    EditorUITest::SetUInt32(properties.Make(parent.mInstance, kCategoryGroup), 0x09ED100E, 12);
+    properties.Make(alone.mInstance, kCategoryGroup);
+    EditorUITest::SetKeys(properties.Make(0x1, kListGroup), 0x09E965FC, {child, alone, parent});
+
+    auto* model = new LootPaletteModel(&TestPartData);
+    model->AddRef();
+    const Zo::ResourceKey secondKey{0x5EC0, EditorUITest::kListType, 0x40000000};
+    ASSERT_TRUE(model->Load({kDefinition, EditorUITest::kListType, 0x40000000}, nullptr, &secondKey, 7));
+    EXPECT_EQ(model->mValue, 7);
+    EXPECT_EQ(model->mCurrentCategory, 1);
+    EXPECT_EQ(model->mPageLayoutGroup, 0x40AA0000u);
+    EXPECT_EQ(model->mLayoutInstance, 0x08511B8Au);
+    EXPECT_EQ(model->GetSecondList(), second);
+
+    ASSERT_EQ(model->GetCategoryObjects().size(), 2u);
+    EXPECT_EQ(model->GetLootCategory(0)->mId, parent.mInstance); // made at first mention, order 0
+    EXPECT_EQ(model->GetLootCategory(1)->mId, alone.mInstance);
+    ASSERT_EQ(model->GetLootCategory(0)->GetChildren().size(), 1u);
+    EXPECT_EQ(model->GetLootCategory(0)->GetChildren()[0]->mId, child.mInstance);
+    EXPECT_EQ(model->GetLootCategory(0)->mItemsPerPage, 12u);
+    EXPECT_EQ(model->FindCategory(child.mInstance), model->GetLootCategory(0)->GetChildren()[0]);
+
+    EXPECT_FALSE(model->Load({0xDEAD, EditorUITest::kListType, 0x40000000}, nullptr, nullptr, -1));
+    model->Release();
 }
 
 } // namespace
