@@ -20,6 +20,8 @@ struct cLootTemplate
     uint32_t mWords[3] = {};
     uint32_t mWord4 = 0;
     uint32_t mQuality = 0;
+    // Set: the item counts as rarity 0 and gives no gear level (the inventory leaves it 0).
+    uint8_t mPlainRarity = 0;
 };
 
 struct cLootItem
