@@ -11,5 +11,7 @@ bool ReadLootPartData(OV::cAsset* asset, cLootPartData& out)
     out.mPartKey = part.Get()->mRigblockPropKeyKey;
     out.mPictureKey = part.Get()->mRigblockPngKeyKey;
     out.mCategoryId = part.Get()->mRigblockCategoryKeyKey.mInstance;
+    const char* category = part.Get()->mRigblockCategoryKey ? part.Get()->mRigblockCategoryKey.Get() : nullptr;
+    out.mCategoryName = category ? category : "";
     return true;
 }

@@ -5,6 +5,7 @@
 #include "Core/AxlKernel/resources/ResourceKey.h"
 
 #include <cstdint>
+#include <string>
 
 namespace OV {
 class cAsset;
@@ -18,6 +19,8 @@ struct cLootPartData
     Zo::ResourceKey mPartKey;
     Zo::ResourceKey mPictureKey;
     uint32_t mCategoryId = 0;
+    // The category name the slots group the part under ("offense", "weapon"...).
+    std::string mCategoryName;
 };
 
 // Reads the part data of an asset; false for none.
