@@ -16,6 +16,7 @@ class ILuaSystem;
 class cTarnAccountCatalogs;
 struct AccountDeck;
 class PartyManager;
+class ILootInventory;
 namespace Zo {
 struct ResourceKey;
 }
@@ -173,6 +174,9 @@ public:
         return false;
     }
     virtual bool IsPlayerHealthBelowHalf() { return false; }
+
+    // The player's loot inventory, made with the game systems; null without one.
+    virtual ILootInventory* GetLootInventory() { return nullptr; }
 
     // The client feedback's reactions to a game object of the client simulator being created
     // (after its components) and destroyed (before they go).

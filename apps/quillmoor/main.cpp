@@ -22,9 +22,11 @@
 #include "effects/console/EffectsManagerCommand.h"
 #include "graphics/objects/IGameRenderNeighbours.h"
 #include "effects/world/EffectsManager.h"
+#include "client/game/ClientPartsFactory.h"
 #include "client/game/GameClientStart.h"
 #include "app/shell/states/ClientParts.h"
 #include "client/cameras/ModeCameras.h"
+#include "editor/mode/game/LootInventory.h"
 #include "gameplay/rules/GameWorld.h"
 #include "graphics/objects/game_components/GameComponentTypes.h"
 #include "graphics/objects/game_components/ModelWorldGameModels.h"
@@ -168,6 +170,8 @@ int main(int argc, char** argv)
     // The game client: the game mode starts it while no game module does; the shell makes its
     // state machine and party manager.
     InstallClientParts();
+    // The player's loot inventory, made by the game client with its game systems.
+    gClientPartsFactory.mMakeLootInventory = &LootInventory::Create;
     static const cGameClientStarter kGameClientStarter = {&StartGameClient, &StopGameClient};
     SetGameClientStarter(&kGameClientStarter);
     // The game UI: the game client makes it with its game systems and destroys it with them.

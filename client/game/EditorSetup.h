@@ -2,10 +2,12 @@
 // cEditorSetup: the record the creature editor is opened with (reference-counted, made by the
 // game client's editor launch): the editor kind, eleven option flags, the four preset words,
 // the creature's asset, content id and shared metadata, the game client's collectable items
-// and the application mode to return to. The editor state takes it as its editing target.
+// and the application mode to return to. The editor state takes it as its editing target; its
+// component container hands out the game client's loot inventory as the editor component.
 
 #include "editor/mode/IEditorServices.h"
 #include "editor/mode/TarnCollectableItems.h"
+#include "editor/mode/game/ILootInventory.h"
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
 
@@ -27,7 +29,7 @@ inline uint32_t EditorKindForTemplateType(int32_t type)
     return type >= 0 && type < 5 ? kKinds[type] : kEditorKindExistingCreature;
 }
 
-class cEditorSetup final : public IEditingTarget
+class cEditorSetup final : public IEditingTarget, public IComponentContainer
 {
 public:
     static constexpr const char* kAllocationTag = "OV_Editor";
@@ -40,7 +42,11 @@ public:
             delete this;
         return count;
     }
-    IComponentContainer* GetComponentContainer() override { return nullptr; }
+    IComponentContainer* GetComponentContainer() override { return this; }
+    IEditorComponent* FindComponent(uint32_t componentId) override
+    {
+        return componentId == kEditorComponentId ? mLootInventory : nullptr;
+    }
     uint64_t GetCreatureKey() override { return mContentId; }
 
     uint32_t mKind = kEditorKindNewCreature;
@@ -63,12 +69,26 @@ public:
     }
     cTarnCollectableItems* GetCollectables() const { return mCollectables; }
 
+    // The player's loot inventory (the set-up holds a reference while it lives).
+    void SetLootInventory(ILootInventory* inventory)
+    {
+        if (inventory)
+            inventory->AddRef();
+        if (mLootInventory)
+            mLootInventory->Release();
+        mLootInventory = inventory;
+    }
+    ILootInventory* GetLootInventory() const { return mLootInventory; }
+
 private:
     ~cEditorSetup()
     {
         if (mCollectables)
             mCollectables->Release();
+        if (mLootInventory)
+            mLootInventory->Release();
     }
     cTarnCollectableItems* mCollectables = nullptr;
+    ILootInventory* mLootInventory = nullptr;
     int32_t mRefCount = 0;
 };

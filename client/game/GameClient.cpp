@@ -31,6 +31,7 @@
 #include "app/kernel/AppLog.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "client/game/ClientPartsFactory.h"
+#include "editor/mode/game/ILootInventory.h"
 #include "client/game/GameGraphicsCreator.h"
 #include "client/game/ClientLuaSteps.h"
 #include "app/shell/states/StateMachine.h"
@@ -184,6 +185,20 @@ bool cGameClient::CreateGameSystems()
         return false;
     }
     mPartyManager->RegisterMessages();
+    // The player's loot inventory, listening for its two messages until the systems go.
+    if (gClientPartsFactory.mMakeLootInventory && !mLootInventory)
+    {
+        mLootInventory = gClientPartsFactory.mMakeLootInventory();
+        if (mLootInventory)
+        {
+            mLootInventory->RegisterMessages();
+            AppLog("GameClient: the loot inventory is made and listens for its update and fit messages");
+        }
+        else
+            AppLog("GameClient: the loot inventory could not be made");
+    }
+    else if (!gClientPartsFactory.mMakeLootInventory)
+        AppLog("GameClient: the loot inventory: absent, skipped (no maker installed)");
     mAnimationStateMachine->Init();
     AppLog("GameClient: animation states: %zu states and %zu meta states loaded",
            mAnimationStateMachine->GetStateCount(), mAnimationStateMachine->GetMetaStateCount());
@@ -303,6 +318,14 @@ void cGameClient::ShutdownGameSystems()
         mStateMachine->Shutdown();
         delete mStateMachine;
         mStateMachine = nullptr;
+    }
+    if (mLootInventory)
+    {
+        AppLog("GameClient: the loot inventory is released (%u items, %u templates)", mLootInventory->GetItemCount(),
+               mLootInventory->GetTemplateCount());
+        mLootInventory->UnregisterMessages();
+        mLootInventory->Release();
+        mLootInventory = nullptr;
     }
     if (mPartyManager)
     {

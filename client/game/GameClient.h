@@ -227,6 +227,7 @@ public:
     bool HasPendingRewards() override { return mCatalogs.mAccount.mCreatureRewards > 0; }
     cObjectiveTracker* GetObjectiveTracker() override { return nullptr; }
     PartyManager* GetPartyManager() override { return mPartyManager ? mPartyManager->AsPartyManager() : nullptr; }
+    ILootInventory* GetLootInventory() override { return mLootInventory; }
     // The shell's state machine and party manager as the client drives them (null before Create).
     IClientStateMachine* GetClientStateMachine() { return mStateMachine; }
     IClientPartyManager* GetClientPartyManager() { return mPartyManager; }
@@ -317,6 +318,7 @@ private:
     bool mReadySent = false;
     bool mQuitPending = false;
     cTarnCollectableItems* mCollectables = nullptr; // one reference, the client's
+    ILootInventory* mLootInventory = nullptr;       // one reference, the client's
     bool mLoadingLevel = false;
     bool mEndOfGame = false;
     int32_t mPlanetScreenMode = 0;

@@ -465,6 +465,7 @@ void cGameClient::OpenCreatureEditor(const cCreatureEditRequest& request)
     setup->mAsset = request.mAsset;
     setup->mContentId = request.mContentId;
     setup->SetCollectables(mCollectables);
+    setup->SetLootInventory(mLootInventory);
     setup->mReturnModeId = kEditorModeId;
     if (request.mMetadata)
     {

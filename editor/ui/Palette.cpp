@@ -3,8 +3,11 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
+#include "editor/ui/PaletteCategory.h"
 #include "editor/ui/PalettePage.h"
 #include "editor/ui/PaletteServices.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -29,8 +32,40 @@ constexpr uint32_t kPropertyTabControl = 0x09C0585Au;
 cPalette::~cPalette()
 {
     Clear();
+    for (cPaletteCategory* category : mCategoryObjects)
+        category->Release();
     if (mpList)
         mpList->Release();
+}
+
+cPaletteCategory* cPalette::FindCategory(uint32_t id) const
+{
+    for (cPaletteCategory* category : mCategoryObjects)
+        if (cPaletteCategory* found = category->Find(id))
+            return found;
+    return nullptr;
+}
+
+void cPalette::InsertCategory(cPaletteCategory* category)
+{
+    if (!category)
+        return;
+    category->AddRef();
+    const auto at = std::find_if(mCategoryObjects.begin(), mCategoryObjects.end(),
+                                 [&](const cPaletteCategory* c) { return c->mOrder > category->mOrder; });
+    mCategoryObjects.insert(at, category);
+}
+
+void cPalette::ReleaseItems()
+{
+    for (cPaletteCategory* category : mCategoryObjects)
+        category->ReleaseItems();
+}
+
+void cPalette::ClearChanged()
+{
+    for (cPaletteCategory* category : mCategoryObjects)
+        category->ClearChanged();
 }
 
 int32_t cPalette::Release()

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+class cPaletteCategory;
 class cPalettePage;
 
 class cPalette
@@ -52,6 +53,19 @@ public:
 
     const std::vector<uint32_t>& GetCategories() const { return mCategories; }
 
+    // The category objects of a palette model, kept sorted by order (one reference each).
+    const std::vector<cPaletteCategory*>& GetCategoryObjects() const { return mCategoryObjects; }
+    // The first category with the id: each top-level category, then its descendants, in order.
+    cPaletteCategory* FindCategory(uint32_t id) const;
+    // Inserts before the first category of greater order (unsigned), or appends.
+    void InsertCategory(cPaletteCategory* category);
+    // Releases the pages of every category.
+    void ReleaseItems();
+    // Clears every category's changed flag.
+    void ClearChanged();
+    // The index of the shown category (-1 none).
+    int32_t mCurrentCategory = -1;
+
     uint32_t mPanelLayoutId = 0x89845152u;
     uint32_t mOrder = 0;
     bool mHasColourPickers = false;
@@ -80,6 +94,7 @@ private:
     std::vector<cPalettePage*> mPages;
     std::vector<uint32_t> mCategories;
     std::vector<cPalette*> mSubPalettes;
+    std::vector<cPaletteCategory*> mCategoryObjects;
     // Held while the tab image list points into it.
     class cPropertyList* mpList = nullptr;
 };

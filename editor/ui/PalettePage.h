@@ -76,6 +76,8 @@ protected:
     virtual ~cPalettePage();
     // The grid is usable: at least one column and one row, at most kMaxCells cells.
     bool GridInRange() const;
+    // The cells, for pages that hold a plain list of items in place of a grid.
+    std::vector<cPaletteItemRecord*>& MutableCells() { return mCells; }
 
 private:
     int32_t mRefCount = 0;

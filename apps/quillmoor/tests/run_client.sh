@@ -88,6 +88,9 @@ grep -q "GameClient: the game UI started" "$work/first.log" &&
   grep -q "game UI: the UI state block is reset; the gameplay HUD is made when a level state is entered" "$work/first.log" &&
   grep -q 'game UI: the UI texts read the item table: "Level 1"' "$work/first.log" ||
   fail "the game UI did not start: $(grep "game UI\|Flash host\|Flash UI" "$work/first.log")"
+# The game client makes the player's loot inventory with its game systems.
+grep -q "GameClient: the loot inventory is made and listens for its update and fit messages" "$work/first.log" ||
+  fail "the loot inventory was not made: $(grep "loot inventory" "$work/first.log")"
 # The Flash UI draws the container through the game's own renderer, bound to the device with
 # its 8 declarations and 27 programs, and its first frame went to the device.
 for _ in $(seq 1 300); do

@@ -1,0 +1,268 @@
+#include "editor/mode/game/LootInventory.h"
+
+#include "editor/mode/game/LootInventoryMessages.h"
+
+#include "app/kernel/AppServiceTables.h"
+#include "simulator/assets/AssetCatalog.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace {
+
+constexpr uint32_t kInventoryMessages[] = {kMsgLootInventoryUpdate, kMsgLootItemsFitted};
+
+OV::cAsset* FindCatalogAsset(uint32_t assetId)
+{
+    return OV::AssetCatalog::FindAsset(assetId);
+}
+
+// The number of entries between begin and end; 0 when the list is not set or runs backwards.
+template <typename T>
+size_t ListLength(const T* begin, const T* end)
+{
+    return begin && end && end >= begin ? static_cast<size_t>(end - begin) : 0;
+}
+
+} // namespace
+
+LootInventory::LootInventory(Zo::Messaging::MessageServer* server, AssetFinder finder)
+    : mpServer(server), mFindAsset(finder ? finder : &FindCatalogAsset)
+{
+}
+
+LootInventory::~LootInventory()
+{
+    UnregisterMessages();
+}
+
+ILootInventory* LootInventory::Create()
+{
+    auto* inventory = new LootInventory();
+    inventory->AddRef();
+    return inventory;
+}
+
+int32_t LootInventory::AddRef()
+{
+    return ++mRefCount;
+}
+
+int32_t LootInventory::Release()
+{
+    const int32_t count = --mRefCount;
+    if (count == 0)
+    {
+        mRefCount = 1;
+        delete this;
+    }
+    return count;
+}
+
+void* LootInventory::QueryInterface(uint32_t interfaceId)
+{
+    switch (interfaceId)
+    {
+    case kLootInventoryInterfaceId:
+    case kSharedInterfaceId:
+    case PartOwnership::kInterfaceId:
+        return this;
+    default:
+        return nullptr;
+    }
+}
+
+Zo::Messaging::MessageServer* LootInventory::Server() const
+{
+    return mpServer ? mpServer : GetMessageManager();
+}
+
+void LootInventory::RegisterMessages()
+{
+    if (mRegistration.IsRegistered())
+        return;
+    mRegistration.Register(Server(), this, kInventoryMessages, 2);
+}
+
+void LootInventory::UnregisterMessages()
+{
+    if (mRegistration.IsRegistered())
+        mRegistration.Remove();
+}
+
+void LootInventory::Clear()
+{
+    ClearTables();
+    mItems.clear();
+    mTemplates.clear();
+}
+
+uint32_t LootInventory::CountFreeItems(uint64_t templateId, uint8_t flair) const
+{
+    uint32_t count = 0;
+    for (const cLootItem& item : mItems)
+        if (item.mTemplateId == templateId && item.mCreatureId == 0 && item.mFlair == flair)
+            ++count;
+    return count;
+}
+
+bool LootInventory::IsItemFree(uint64_t itemId) const
+{
+    const cLootItem* item = FindItem(itemId);
+    return item && item->mCreatureId == 0;
+}
+
+void LootInventory::AddItem(uint64_t itemId, uint64_t creatureId, uint64_t ownerId, const cLootTemplate& record,
+                            uint8_t flair, uint32_t flags, uint32_t itemWord2, uint32_t itemWord1, uint32_t changed,
+                            uint32_t itemWord3, uint32_t itemWord4)
+{
+    if (!FindTemplate(record.mTemplateId))
+        mTemplates.push_back(record);
+    cLootItem item;
+    item.mItemId = itemId;
+    item.mTemplateId = record.mTemplateId;
+    item.mCreatureId = creatureId;
+    item.mOwnerId = ownerId;
+    item.mWord1 = itemWord1;
+    item.mChanged = changed;
+    item.mFlair = flair;
+    item.mFlags = flags;
+    item.mWord2 = itemWord2;
+    item.mpAsset = record.mpAsset;
+    item.mWord3 = itemWord3;
+    item.mWord4 = itemWord4;
+    mItems.push_back(item);
+}
+
+cLootItem* LootInventory::FindItem(uint64_t itemId)
+{
+    for (cLootItem& item : mItems)
+        if (item.mItemId == itemId)
+            return &item;
+    return nullptr;
+}
+
+const cLootItem* LootInventory::FindItem(uint64_t itemId) const
+{
+    return const_cast<LootInventory*>(this)->FindItem(itemId);
+}
+
+const cLootTemplate* LootInventory::FindTemplate(uint64_t templateId) const
+{
+    for (const cLootTemplate& record : mTemplates)
+        if (record.mTemplateId == templateId)
+            return &record;
+    return nullptr;
+}
+
+const cLootTemplate* LootInventory::FindItemTemplate(uint64_t itemId) const
+{
+    const cLootItem* item = FindItem(itemId);
+    return item ? FindTemplate(item->mTemplateId) : nullptr;
+}
+
+cLootItem* LootInventory::FindFreeItem(uint64_t templateId, uint8_t flair)
+{
+    for (cLootItem& item : mItems)
+        if (item.mTemplateId == templateId && item.mCreatureId == 0 && item.mFlair == flair)
+            return &item;
+    return nullptr;
+}
+
+cLootItem* LootInventory::SetItemCreature(uint64_t itemId, uint64_t creatureId)
+{
+    cLootItem* item = FindItem(itemId);
+    if (item)
+        item->mCreatureId = creatureId;
+    return item;
+}
+
+uint32_t LootInventory::CountFittedItems() const
+{
+    return static_cast<uint32_t>(
+        std::count_if(mItems.begin(), mItems.end(), [](const cLootItem& item) { return item.mCreatureId != 0; }));
+}
+
+bool LootInventory::CollectItems(uint64_t templateId, uint8_t flair, std::vector<cLootItem*>& out)
+{
+    bool added = false;
+    for (cLootItem& item : mItems)
+        if (item.mTemplateId == templateId && item.mFlair == flair)
+        {
+            out.push_back(&item);
+            added = true;
+        }
+    return added;
+}
+
+bool LootInventory::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
+{
+    if (messageId == kMsgLootInventoryUpdate)
+    {
+        if (const auto* update = dynamic_cast<const cLootInventoryUpdateMessage*>(message))
+            OnUpdate(*update);
+    }
+    else if (messageId == kMsgLootItemsFitted)
+    {
+        if (const auto* fitted = dynamic_cast<const cLootItemsFittedMessage*>(message))
+            OnFitted(*fitted);
+    }
+    return false;
+}
+
+void LootInventory::OnUpdate(const cLootInventoryUpdateMessage& message)
+{
+    if (!message.mValid || !message.mpBegin || !message.mpEnd)
+        return;
+    const uint64_t creatureId = message.mCreatureId;
+    const uint64_t ownerId = message.mOwnerId;
+    std::erase_if(mItems, [&](const cLootItem& item) {
+        return creatureId != 0 ? item.mCreatureId == creatureId : item.mOwnerId == ownerId;
+    });
+    const size_t count = ListLength(message.mpBegin, message.mpEnd);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const cLootUpdateEntry& entry = message.mpBegin[i];
+        cLootTemplate record;
+        record.mTemplateId = entry.mTemplateId;
+        record.mpAsset = mFindAsset(entry.mAssetId);
+        if (!record.mpAsset)
+            continue;
+        std::copy(std::begin(entry.mTemplateWords), std::end(entry.mTemplateWords), record.mWords);
+        record.mWord4 = entry.mTemplateWord4;
+        record.mQuality = entry.mQuality;
+        AddItem(entry.mItemId, entry.mCreatureId, ownerId, record, entry.mFlair, entry.mFlags, entry.mItemWord2,
+                entry.mItemWord1, entry.mChanged, entry.mItemWord3, entry.mItemWord4);
+    }
+    if (Zo::Messaging::MessageServer* server = Server())
+        server->Send(kMsgLootInventoryUpdated, nullptr);
+}
+
+void LootInventory::OnFitted(const cLootItemsFittedMessage& message)
+{
+    if (!message.mValid || !message.mpBegin || !message.mpEnd || message.mCreatureId == 0)
+        return;
+    const size_t count = ListLength(message.mpBegin, message.mpEnd);
+    const std::unordered_set<uint64_t> fitted(message.mpBegin, message.mpBegin + count);
+    Zo::Messaging::MessageServer* server = Server();
+    // By index and with a copy sent: a handler of the change may change the inventory.
+    for (size_t i = 0; i < mItems.size(); ++i)
+    {
+        cLootItem& item = mItems[i];
+        if (fitted.count(item.mItemId))
+        {
+            item.mCreatureId = message.mCreatureId;
+            item.mChanged = 1;
+        }
+        else if (item.mCreatureId == message.mCreatureId)
+            item.mCreatureId = 0;
+        else
+            continue;
+        const cLootItem changed = item;
+        if (server)
+        {
+            cLootItemChangedMessage sent(&changed);
+            server->Send(kMsgLootItemCreatureChanged, &sent);
+        }
+    }
+}

@@ -1,0 +1,250 @@
+#include "editor/mode/game/LootInventory.h"
+#include "editor/mode/game/LootInventoryMessages.h"
+#include "editor/mode/game/tests/LootTestCatalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace loot_test;
+
+namespace {
+
+class LootInventoryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { mInventory.RegisterMessages(); }
+
+    std::vector<uint64_t> ItemIds() const
+    {
+        std::vector<uint64_t> ids;
+        for (const cLootItem& item : mInventory.GetItems())
+            ids.push_back(item.mItemId);
+        return ids;
+    }
+    std::vector<uint32_t> SentIds() const
+    {
+        std::vector<uint32_t> ids;
+        for (const auto& sent : mMessages.mSent)
+            ids.push_back(sent.mId);
+        return ids;
+    }
+
+    Catalogue mCatalogue;
+    Messages mMessages;
+    LootInventory mInventory{&mMessages.mServer, &Catalogue::Find};
+};
+
+TEST_F(LootInventoryTest, AnUpdateWithoutCreatureReplacesEveryItemOfTheOwner)
+{
+    SendUpdate(mMessages.mServer, 1, 0, {Entry(10, 100, kClawAsset), Entry(11, 101, kHornAsset, 5)});
+    SendUpdate(mMessages.mServer, 2, 0, {Entry(20, 100, kClawAsset)});
+    SendUpdate(mMessages.mServer, 1, 0, {Entry(12, 102, kHatAsset)});
+    EXPECT_EQ(ItemIds(), (std::vector<uint64_t>{20, 12}));
+    EXPECT_EQ(mInventory.FindItem(12)->mOwnerId, 1u);
+    // Templates are never removed by an update.
+    EXPECT_EQ(mInventory.GetTemplateCount(), 3u);
+}
+
+TEST_F(LootInventoryTest, AnUpdateForACreatureReplacesOnlyThatCreaturesItems)
+{
+    SendUpdate(mMessages.mServer, 1, 0,
+               {Entry(10, 100, kClawAsset, 5), Entry(11, 100, kClawAsset), Entry(12, 101, kHornAsset, 6)});
+    SendUpdate(mMessages.mServer, 1, 5, {Entry(13, 102, kHatAsset, 5)});
+    EXPECT_EQ(ItemIds(), (std::vector<uint64_t>{11, 12, 13}));
+}
+
+TEST_F(LootInventoryTest, EntriesFillTheItemAndTemplateRecords)
+{
+    cLootUpdateEntry entry = Entry(10, 100, kClawAsset, 0, 1, kLootItemNew);
+    entry.mItemWord1 = 11;
+    entry.mChanged = 1;
+    entry.mItemWord2 = 12;
+    entry.mItemWord3 = 13;
+    entry.mItemWord4 = 14;
+    entry.mTemplateWord4 = 4;
+    entry.mQuality = 3;
+    entry.mTemplateWords[0] = 0xA1;
+    entry.mTemplateWords[2] = 0xA3;
+    SendUpdate(mMessages.mServer, 7, 0, {entry, Entry(11, 100, kHornAsset)});
+
+    ASSERT_EQ(mInventory.GetTemplateCount(), 1u);
+    ASSERT_EQ(mInventory.GetItemCount(), 2u);
+    const cLootTemplate* record = mInventory.FindTemplate(100);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->mpAsset, mCatalogue.Get(kClawAsset));
+    EXPECT_EQ(record->mWords[0], 0xA1u);
+    EXPECT_EQ(record->mWords[1], 0u);
+    EXPECT_EQ(record->mWords[2], 0xA3u);
+    EXPECT_EQ(record->mWord4, 4u);
+    EXPECT_EQ(record->mQuality, 3u);
+    const cLootItem* item = mInventory.FindItem(10);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->mTemplateId, 100u);
+    EXPECT_EQ(item->mOwnerId, 7u);
+    EXPECT_EQ(item->mWord1, 11u);
+    EXPECT_EQ(item->mChanged, 1u);
+    EXPECT_EQ(item->mFlair, 1);
+    EXPECT_EQ(item->mFlags, kLootItemNew);
+    EXPECT_EQ(item->mWord2, 12u);
+    EXPECT_EQ(item->mWord3, 13u);
+    EXPECT_EQ(item->mWord4, 14u);
+    // The second item takes its own entry's asset; the template stays the first one's.
+    EXPECT_EQ(mInventory.FindItem(11)->mpAsset, mCatalogue.Get(kHornAsset));
+    EXPECT_EQ(mInventory.FindItemTemplate(11), record);
+}
+
+TEST_F(LootInventoryTest, AnEntryWithAnUnknownAssetIsSkippedAndTheOthersAdded)
+{
+    SendUpdate(mMessages.mServer, 1, 0,
+               {Entry(10, 100, kClawAsset), Entry(11, 101, kUnknownAsset), Entry(12, 102, kHornAsset)});
+    EXPECT_EQ(ItemIds(), (std::vector<uint64_t>{10, 12}));
+    EXPECT_EQ(mInventory.FindTemplate(101), nullptr);
+    EXPECT_EQ(SentIds(), (std::vector<uint32_t>{kMsgLootInventoryUpdated}));
+}
+
+TEST_F(LootInventoryTest, OnlyAValidUpdateWithAListChangesAnythingAndIsAnnounced)
+{
+    SendUpdate(mMessages.mServer, 1, 0, {Entry(10, 100, kClawAsset)});
+    SendUpdate(mMessages.mServer, 1, 0, {Entry(11, 100, kClawAsset)}, 0);
+    cLootInventoryUpdateMessage noList;
+    noList.mValid = 1;
+    noList.mOwnerId = 1;
+    mMessages.mServer.Send(kMsgLootInventoryUpdate, &noList);
+    EXPECT_EQ(ItemIds(), (std::vector<uint64_t>{10}));
+    EXPECT_EQ(SentIds(), (std::vector<uint32_t>{kMsgLootInventoryUpdated}));
+    // An empty list that is set: the owner's items go.
+    const cLootUpdateEntry none[1] = {};
+    cLootInventoryUpdateMessage empty;
+    empty.mValid = 1;
+    empty.mOwnerId = 1;
+    empty.mpBegin = none;
+    empty.mpEnd = none;
+    mMessages.mServer.Send(kMsgLootInventoryUpdate, &empty);
+    EXPECT_TRUE(ItemIds().empty());
+    EXPECT_EQ(SentIds().size(), 2u);
+}
+
+TEST_F(LootInventoryTest, AFitMessageFitsTheListedItemsAndFreesTheOthersOfTheCreature)
+{
+    SendUpdate(mMessages.mServer, 1, 0,
+               {Entry(10, 100, kClawAsset, 5), Entry(11, 100, kClawAsset), Entry(12, 101, kHornAsset, 5),
+                Entry(13, 101, kHornAsset, 6)});
+    mMessages.mSent.clear();
+    SendFit(mMessages.mServer, 5, {11, 12});
+    EXPECT_EQ(mInventory.FindItem(10)->mCreatureId, 0u);
+    EXPECT_EQ(mInventory.FindItem(11)->mCreatureId, 5u);
+    EXPECT_EQ(mInventory.FindItem(11)->mChanged, 1u);
+    EXPECT_EQ(mInventory.FindItem(12)->mCreatureId, 5u);
+    EXPECT_EQ(mInventory.FindItem(13)->mCreatureId, 6u);
+    ASSERT_EQ(mMessages.mSent.size(), 3u);
+    const uint64_t expected[3][2] = {{10, 0}, {11, 5}, {12, 5}};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(mMessages.mSent[i].mId, kMsgLootItemCreatureChanged);
+        EXPECT_EQ(mMessages.mSent[i].mItemId, expected[i][0]);
+        EXPECT_EQ(mMessages.mSent[i].mCreatureId, expected[i][1]);
+    }
+}
+
+TEST_F(LootInventoryTest, AFitMessageWithoutCreatureListOrValidityChangesNothing)
+{
+    SendUpdate(mMessages.mServer, 1, 0, {Entry(10, 100, kClawAsset, 5)});
+    mMessages.mSent.clear();
+    SendFit(mMessages.mServer, 0, {10});
+    SendFit(mMessages.mServer, 6, {10}, 0);
+    cLootItemsFittedMessage noList;
+    noList.mValid = 1;
+    noList.mCreatureId = 5;
+    mMessages.mServer.Send(kMsgLootItemsFitted, &noList);
+    EXPECT_EQ(mInventory.FindItem(10)->mCreatureId, 5u);
+    EXPECT_TRUE(mMessages.mSent.empty());
+}
+
+TEST_F(LootInventoryTest, CountsAndFindsFreeItemsByTemplateAndFlair)
+{
+    SendUpdate(mMessages.mServer, 1, 0,
+               {Entry(10, 100, kClawAsset, 5), Entry(11, 100, kClawAsset), Entry(12, 100, kClawAsset, 0, 1),
+                Entry(13, 100, kClawAsset)});
+    EXPECT_EQ(mInventory.CountFreeItems(100, 0), 2u);
+    EXPECT_EQ(mInventory.CountFreeItems(100, 1), 1u);
+    EXPECT_EQ(mInventory.CountFreeItems(101, 0), 0u);
+    EXPECT_EQ(mInventory.FindFreeItem(100, 0)->mItemId, 11u);
+    EXPECT_EQ(mInventory.FindFreeItem(100, 1)->mItemId, 12u);
+    EXPECT_FALSE(mInventory.IsItemFree(10));
+    EXPECT_TRUE(mInventory.IsItemFree(11));
+    EXPECT_FALSE(mInventory.IsItemFree(99));
+    EXPECT_EQ(mInventory.CountFittedItems(), 1u);
+    std::vector<cLootItem*> collected;
+    EXPECT_TRUE(mInventory.CollectItems(100, 0, collected));
+    EXPECT_EQ(collected.size(), 3u);
+    EXPECT_FALSE(mInventory.CollectItems(101, 0, collected));
+
+    EXPECT_EQ(mInventory.SetItemCreature(11, 9)->mCreatureId, 9u);
+    EXPECT_EQ(mInventory.CountFreeItems(100, 0), 1u);
+    EXPECT_EQ(mInventory.SetItemCreature(99, 9), nullptr);
+}
+
+TEST_F(LootInventoryTest, AnswersItsThreeInterfacesAndNeverConsumesAMessage)
+{
+    const struct
+    {
+        uint32_t id;
+        bool answered;
+    } cases[] = {{0x09E7E9BE, true}, {0xEE3F516E, true}, {0x03A3AA3A, true}, {0x09E7E9D8, false}, {0, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(mInventory.QueryInterface(c.id) != nullptr, c.answered) << std::hex << c.id;
+    EXPECT_EQ(mInventory.GetTypeId(), 0x09E7E9D8u);
+
+    const std::vector<cLootUpdateEntry> entries = {Entry(10, 100, kClawAsset)};
+    cLootInventoryUpdateMessage update;
+    update.mValid = 1;
+    update.mpBegin = entries.data();
+    update.mpEnd = entries.data() + 1;
+    EXPECT_FALSE(mInventory.HandleMessage(kMsgLootInventoryUpdate, &update));
+    const std::vector<uint64_t> ids = {10};
+    cLootItemsFittedMessage fit;
+    fit.mValid = 1;
+    fit.mCreatureId = 3;
+    fit.mpBegin = ids.data();
+    fit.mpEnd = ids.data() + 1;
+    EXPECT_FALSE(mInventory.HandleMessage(kMsgLootItemsFitted, &fit));
+    EXPECT_EQ(mInventory.FindItem(10)->mCreatureId, 3u);
+    // A message of the wrong form is ignored.
+    EXPECT_FALSE(mInventory.HandleMessage(kMsgLootInventoryUpdate, &fit));
+    EXPECT_FALSE(mInventory.HandleMessage(kMsgLootItemsFitted, nullptr));
+    EXPECT_EQ(mInventory.GetItemCount(), 1u);
+}
+
+TEST_F(LootInventoryTest, UnregisteringStopsTheMessagesAndClearEmptiesEverything)
+{
+    mInventory.AddUse(0x55);
+    SendUpdate(mMessages.mServer, 1, 0, {Entry(10, 100, kClawAsset)});
+    mInventory.UnregisterMessages();
+    EXPECT_FALSE(mInventory.IsRegistered());
+    SendUpdate(mMessages.mServer, 1, 0, {Entry(11, 100, kClawAsset)});
+    EXPECT_EQ(ItemIds(), (std::vector<uint64_t>{10}));
+    mInventory.ResetOwnership();
+    EXPECT_TRUE(mInventory.HasPart(0x55));
+    EXPECT_EQ(mInventory.GetPartCount(0x55), 0);
+    mInventory.Clear();
+    EXPECT_FALSE(mInventory.HasPart(0x55));
+    EXPECT_EQ(mInventory.GetItemCount(), 0u);
+    EXPECT_EQ(mInventory.GetTemplateCount(), 0u);
+}
+
+TEST(LootInventoryLifeTest, TheFactorysInventoryLivesByItsCountAndUnregistersWhenDestroyed)
+{
+    Messages messages;
+    auto* inventory = new LootInventory(&messages.mServer, &Catalogue::Find);
+    inventory->AddRef();
+    inventory->RegisterMessages();
+    EXPECT_EQ(inventory->AddRef(), 2);
+    EXPECT_EQ(inventory->Release(), 1);
+    EXPECT_EQ(inventory->Release(), 0);
+    // Sent after the inventory is gone: the handler was removed (the sanitizer would see it).
+    SendUpdate(messages.mServer, 1, 0, {Entry(10, 100, kClawAsset)});
+    EXPECT_TRUE(messages.mSent.empty());
+}
+
+} // namespace

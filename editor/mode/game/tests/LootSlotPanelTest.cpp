@@ -1,0 +1,159 @@
+#include "editor/mode/game/LootInventory.h"
+#include "editor/mode/game/LootSlotPanel.h"
+#include "editor/mode/game/tests/LootTestCatalogue.h"
+#include "editor/ui/tests/EditorUIFixture.h"
+
+#include "simulator/assets/Asset.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+using namespace loot_test;
+
+namespace {
+
+constexpr uint32_t kWeapon = 0xE810D505; // FNV-1 of "weapon"
+constexpr uint32_t kFlair = 0x62CDECBD;  // FNV-1 of "flair"
+constexpr uint32_t kOffense = 0x775A5EE1;
+
+// Claws are weapons, hats offense parts; horns are worn as flair.
+bool SlotPartData(OV::cAsset* asset, cLootPartData& out)
+{
+    if (!asset)
+        return false;
+    out.mPartKey = {asset->mId, 0x77, 0x40};
+    out.mPictureKey = {asset->mId, 0x2F7D0004, 0x41};
+    out.mCategoryName = asset->mId == kClawAsset ? "Weapon" : asset->mId == kHatAsset ? "offense" : "defense";
+    return true;
+}
+
+cLootPartRecord Record(uint64_t lootId, int32_t twin = -1, uint32_t word0 = 0)
+{
+    cLootPartRecord record;
+    record.mLootId = lootId;
+    record.mTwinIndex = twin;
+    record.mWords[0] = word0;
+    return record;
+}
+
+void SetUInt32s(cPropertyList* list, uint32_t id, uint32_t count, const uint32_t* values)
+{
+    ZoVariant array;
+    array.Assign(kVariantTypeUInt32, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy, values, 4, count);
+    list->SetProperty(id, array);
+}
+
+class LootSlotPanelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        cPropertyList* layout = mProperties.Make(0x5107, 0x40464100);
+        SetUInt32s(layout, 0x92133818, 2, kWeaponWindows);   // "techSlotWindows"
+        SetUInt32s(layout, 0xC4A8DC10, 3, kFlairWindows);    // "flairSlotWindows"
+        SetUInt32s(layout, 0x8C29D149, 1, kOffenseWindows); // "offensiveSlotWindows"
+        mPanel = LootSlotPanel::Create({0x5107, 0, 0x40464100}, &mWindow, 2, &SlotPartData);
+        ASSERT_NE(mPanel, nullptr);
+        mInventory.RegisterMessages();
+        SendUpdate(mMessages.mServer, 1, 0,
+                   {Entry(1, 100, kClawAsset), Entry(2, 101, kClawAsset), Entry(3, 102, kHornAsset, 0, 1),
+                    Entry(4, 102, kHornAsset, 0, 1), Entry(5, 103, kHatAsset), Entry(6, 104, kHatAsset)});
+    }
+    void TearDown() override { LootSlotPanel::Destroy(mPanel); }
+
+    static constexpr uint32_t kWeaponWindows[2] = {0xA1, 0xA2};
+    static constexpr uint32_t kFlairWindows[3] = {0xF1, 0xF2, 0xF3};
+    static constexpr uint32_t kOffenseWindows[1] = {0x01};
+    EditorUITest::ListingPropertyManager mProperties;
+    int mWindow = 0;
+    Catalogue mCatalogue;
+    Messages mMessages;
+    LootInventory mInventory{&mMessages.mServer, &Catalogue::Find};
+    LootSlotPanel* mPanel = nullptr;
+};
+
+TEST_F(LootSlotPanelTest, OnlyTheFirstFlairCountFlairWindowsBecomeSlots)
+{
+    ASSERT_EQ(mPanel->GetSlots(kWeapon).size(), 2u);
+    EXPECT_EQ(mPanel->GetSlots(kWeapon)[1].mWindowId, 0xA2u);
+    EXPECT_EQ(mPanel->GetSlots(kWeapon)[1].mIndex, 1u);
+    EXPECT_FALSE(mPanel->GetSlots(kWeapon)[0].mStacking);
+    ASSERT_EQ(mPanel->GetSlots(kFlair).size(), 2u);
+    EXPECT_TRUE(mPanel->GetSlots(kFlair)[0].mStacking);
+    EXPECT_TRUE(mPanel->GetSlots(0x36932030).empty()); // no eye windows listed
+
+    EXPECT_EQ(LootSlotPanel::Create({0x5107, 0, 0x40464100}, nullptr, 2), nullptr);
+    LootSlotPanel* bare = LootSlotPanel::Create({0xDEAD, 0, 0x40464100}, &mWindow, 2);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_TRUE(bare->GetSlots(kWeapon).empty());
+    LootSlotPanel::Destroy(bare);
+}
+
+TEST_F(LootSlotPanelTest, SyncFillsStacksAndEmptiesTheSlots)
+{
+    // A mirrored pair of claws, a second claw, two identical flair horns, two hats for one
+    // offense slot.
+    mPanel->Sync({Record(1, 1), Record(1, 0), Record(2), Record(3), Record(4), Record(5), Record(6)}, &mInventory);
+    const std::vector<cLootSlot>& weapons = mPanel->GetSlots(kWeapon);
+    EXPECT_EQ(weapons[0].mItems, (std::vector<uint64_t>{1}));
+    EXPECT_EQ(weapons[0].mCount, 1);
+    EXPECT_EQ(weapons[0].mTemplateAssetId, kClawAsset);
+    EXPECT_EQ(weapons[0].mIconKey.mType, 0x2F7D0004u);
+    EXPECT_EQ(weapons[1].mItems, (std::vector<uint64_t>{2}));
+    const std::vector<cLootSlot>& flair = mPanel->GetSlots(kFlair);
+    EXPECT_EQ(flair[0].mItems, (std::vector<uint64_t>{3, 4}));
+    EXPECT_EQ(flair[0].mCount, 2);
+    EXPECT_TRUE(flair[1].mItems.empty());
+    EXPECT_EQ(mPanel->GetSlots(kOffense)[0].mItems, (std::vector<uint64_t>{5})); // no room for 6
+
+    // The first claw leaves the model: its slot empties at the next sync; the others stay.
+    mPanel->Sync({Record(2), Record(3), Record(4)}, &mInventory);
+    EXPECT_TRUE(weapons[0].mItems.empty());
+    EXPECT_EQ(weapons[0].mCount, 0);
+    EXPECT_EQ(weapons[0].mTemplateAssetId, 0u);
+    EXPECT_EQ(weapons[1].mItems, (std::vector<uint64_t>{2}));
+    EXPECT_EQ(flair[0].mCount, 2);
+    EXPECT_TRUE(mPanel->GetSlots(kOffense)[0].mItems.empty());
+}
+
+TEST_F(LootSlotPanelTest, HighlightingSlotsAndCategories)
+{
+    mPanel->Sync({Record(1), Record(2), Record(3)}, &mInventory);
+    std::vector<uint64_t> items = {77};
+    mPanel->GetHighlightedItems(items);
+    EXPECT_EQ(items, (std::vector<uint64_t>{77})); // none highlighted: unchanged
+    mPanel->HighlightSlot(0xA2);
+    ASSERT_NE(mPanel->FindHighlighted(), nullptr);
+    EXPECT_EQ(mPanel->FindHighlighted()->mWindowId, 0xA2u);
+    mPanel->GetHighlightedItems(items);
+    EXPECT_EQ(items, (std::vector<uint64_t>{2}));
+    std::vector<uint64_t> category;
+    mPanel->CollectCategoryItems(category);
+    EXPECT_EQ(category, (std::vector<uint64_t>{1, 2}));
+    mPanel->HighlightCategory(kFlair);
+    EXPECT_EQ(mPanel->FindHighlighted()->mWindowId, 0xF1u);
+    EXPECT_FALSE(mPanel->GetSlots(kWeapon)[1].mHighlighted);
+    EXPECT_FALSE(mPanel->RefusesCategory(102));
+    mPanel->ResetSlots(false);
+    EXPECT_TRUE(mPanel->GetSlots(kWeapon)[0].mItems.empty());
+}
+
+TEST(LootDifferenceTest, CountsAddedAndRemovedItemsWithTwinsOnce)
+{
+    const std::vector<cLootPartRecord> a = {Record(1, -1, 11), Record(2, 2, 22), Record(2, 1, 23)};
+    const std::vector<cLootPartRecord> b = {Record(2, -1, 24), Record(3, 1, 33), Record(3, 0, 34), Record(3, -1, 35),
+                                            Record(0)};
+    std::map<uint64_t, cLootDifference> out;
+    ComputeLootDifference(a, b, out);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[1].mCount, -1);
+    EXPECT_EQ(out[1].mWords[0], 11u);
+    EXPECT_EQ(out[2].mCount, 0);
+    EXPECT_EQ(out[2].mWords[0], 22u); // A's words
+    EXPECT_EQ(out[3].mCount, 2);      // the twin pair once, the third part once
+    EXPECT_EQ(out[3].mWords[0], 33u);
+}
+
+} // namespace
