@@ -1,5 +1,7 @@
 #include "ui/flash/hud/LootToast.h"
 
+#include "simulator/assets/LootHelpers.h"
+
 #include "app/kernel/FrontEndText.h"
 #include "ui/flash/UIState.h"
 #include "ui/flash/hud/HudMatch.h"
@@ -35,10 +37,7 @@ int32_t cLootToast::SecondCategory(uint32_t mask) { return LowestSetBit(mask); }
 
 uint32_t cLootToast::RarityColour(int32_t rarity, bool plain)
 {
-    static constexpr uint32_t kColours[] = {0xFFFFFF, 0x3BE50D, 0x3468E7, 0x950EE0, 0xFFFE00, 0xFFB400, 0xA85421};
-    if (plain || rarity < 0 || rarity > 6)
-        return kColours[0];
-    return kColours[rarity];
+    return OV::GetLootRarityColor(rarity < 0 ? ~0u : uint32_t(rarity), plain);
 }
 
 cLootToast cLootToast::Make(const cHudLootItem& item, const std::u16string& heading, const std::u16string& secondLine)
