@@ -12,6 +12,7 @@
 
 #include "app/shell/GameAppMode.h"
 #include "editor/mode/EditorCreatureInfo.h"
+#include "editor/mode/EditorPickRecord.h"
 #include "editor/mode/EditorModeInterfaces.h"
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -27,6 +28,8 @@ class AppModeManager;
 class cEditorModel;
 class cEditorRigblock;
 class cPartBudget;
+class IEditorModelWorld;
+class IPartSkins;
 struct cZCorpPartMeasure;
 class cPropertyList;
 class cSpinePhysicsWorld;
@@ -278,6 +281,32 @@ public:
     virtual void OnPartAdded(cEditorRigblock* part);
     void SetPaletteModelTypes(std::vector<uint32_t> types) { mPaletteModelTypes = std::move(types); }
 
+    // ---- picking
+    bool IsToolEnabled(uint32_t toolId) const;
+    // What lies under the screen point (handles are not looked for with handlesOff).
+    cEditorPickRecord PickPart(float x, float y, bool handlesOff);
+    // Whether the ray through the screen point meets the skin or a part of the model.
+    bool RayHitsModel(float x, float y);
+    // Whether the build palette offers the part; the base has no palette and offers every part.
+    virtual bool IsPartInPalette(const cEditorRigblock* part) const
+    {
+        (void)part;
+        return true;
+    }
+    // The main model world picking casts into (not counted); null until one is given.
+    virtual IEditorModelWorld* GetMainModelWorld() const { return mpMainWorld; }
+    void SetMainModelWorld(IEditorModelWorld* world) { mpMainWorld = world; }
+    // The live skins of the creature (not counted) and whether their main skin is built.
+    virtual IPartSkins* GetLiveSkins() const { return nullptr; }
+    virtual bool HasLiveMainSkin() const { return false; }
+    void SetPreviewOptions(bool a, bool b)
+    {
+        mbPreviewOptionA = a ? 1 : 0;
+        mbPreviewOptionB = b ? 1 : 0;
+    }
+    void SetHighlightFlagA(bool on) { mbHighlightFlagA = on ? 1 : 0; }
+    void SetAvailablePartsOnly(bool on) { mbAvailablePartsOnly = on ? 1 : 0; }
+
     // ---- loading
     // Loads the model of the key and adopts it when its validation passes the masks; a model
     // that cannot be loaded or fails shows its callout and the edited model stays. With
@@ -352,6 +381,8 @@ public:
 protected:
     ~cAppModeEditorBase() override;
 
+    // The segment from the viewer through the screen point (origin, end); false without one.
+    virtual bool GetPickRay(float x, float y, float origin[3], float end[3]);
     // Writes the edited model into a new snapshot, or answers null when it cannot.
     virtual cEditorModelSnapshot* WriteModelSnapshot(cEditorModel& model);
     // A new model (one reference for the caller) read from the snapshot, or null.
@@ -438,6 +469,10 @@ protected:
     uint32_t mSavedAppSetting = 1;
     bool mbLoaderAbsentLogged = false;
     uint8_t mbAvailablePartsOnly = 0;
+    uint8_t mbPreviewOptionA = 0;
+    uint8_t mbPreviewOptionB = 0;
+    uint8_t mbHighlightFlagA = 0;
+    IEditorModelWorld* mpMainWorld = nullptr;
     std::vector<uint32_t> mPaletteModelTypes;
     std::u16string mModelNameText;
 

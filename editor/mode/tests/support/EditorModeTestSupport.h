@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,7 @@ public:
         cAppModeEditorBase::RegisterCheats();
     }
 
+    using cAppModeEditorBase::mSettings;
     using cAppModeEditorBase::mSubMode;
     using cAppModeEditorBase::mbModified;
     using cAppModeEditorBase::PushUndo;
@@ -105,6 +107,23 @@ protected:
     }
 
 public:
+    // The pointer ray every screen point gives: from mRayOrigin to mRayEnd.
+    bool GetPickRay(float, float, float origin[3], float end[3]) override
+    {
+        if (!mbHasRay)
+            return false;
+        std::copy(std::begin(mRayOrigin), std::end(mRayOrigin), origin);
+        std::copy(std::begin(mRayEnd), std::end(mRayEnd), end);
+        return true;
+    }
+    IPartSkins* GetLiveSkins() const override { return mpSkins; }
+    bool HasLiveMainSkin() const override { return mpSkins && mbMainSkin; }
+    bool mbHasRay = true;
+    float mRayOrigin[3] = {0, -10, 0};
+    float mRayEnd[3] = {0, 90, 0};
+    IPartSkins* mpSkins = nullptr;
+    bool mbMainSkin = false;
+
     // The model a load gives (null: the load fails) and its validation words.
     cEditorModel* mpLoadable = nullptr;
     uint32_t mLoadValidation[4] = {};
