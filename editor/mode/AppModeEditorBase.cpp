@@ -113,6 +113,7 @@ cAppModeEditorBase::~cAppModeEditorBase()
     Unregister(mLifeRegistration);
     Unregister(mEditRegistration);
     Unregister(mThirdRegistration);
+    ClearPointerState();
     ReleaseAndClear(mpCreationRecord);
     ReleaseAndClear(mpBudget);
     ReleaseAndClear(mpCreatureInfo);
@@ -321,6 +322,7 @@ void cAppModeEditorBase::Exit()
     if (mpModeManager)
         SetSubMode(0, true);
 
+    ClearPointerState();
     if (mpModel)
     {
         mpModel->Clear();
@@ -397,13 +399,6 @@ bool cAppModeEditorBase::OnMouseDown(uint32_t button, int32_t x, int32_t y, uint
 bool cAppModeEditorBase::OnMouseUp(uint32_t button, int32_t x, int32_t y, uint32_t modifiers)
 {
     (void)button;
-    (void)x;
-    (void)y;
-    (void)modifiers;
-    return false;
-}
-bool cAppModeEditorBase::OnMouseMove(int32_t x, int32_t y, uint32_t modifiers)
-{
     (void)x;
     (void)y;
     (void)modifiers;

@@ -13,6 +13,7 @@
 #include "app/shell/GameAppMode.h"
 #include "editor/mode/EditorCreatureInfo.h"
 #include "editor/mode/EditorPickRecord.h"
+#include "editor/mode/EditorToolRequest.h"
 #include "editor/mode/EditorModeInterfaces.h"
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -26,7 +27,9 @@
 
 class AppModeManager;
 class cEditorModel;
+class cEditorPartHandle;
 class cEditorRigblock;
+class cEditorTool;
 class cPartBudget;
 class IEditorModelWorld;
 class IPartSkins;
@@ -208,7 +211,6 @@ public:
         (void)kind;
         return false;
     }
-    virtual bool CanMirror() const { return false; }
     virtual void LeaveSubMode(int32_t next) { (void)next; }
     virtual void EnterSubMode(int32_t previous) { (void)previous; }
     virtual void UpdateSaveSequence() {}
@@ -307,6 +309,36 @@ public:
     void SetHighlightFlagA(bool on) { mbHighlightFlagA = on ? 1 : 0; }
     void SetAvailablePartsOnly(bool on) { mbAvailablePartsOnly = on ? 1 : 0; }
 
+    // ---- hover, selection and the choice of tool
+    // Picks the tool for a press (event 1000) from the enabled tools and makes it current.
+    void ChooseTool(int32_t event, uint32_t flags, const float point[3], const cEditorPickRecord& hit, bool option,
+                    cEditorPartHandle* handle);
+    void SetHoverPart(cEditorRigblock* part, int32_t side);
+    void SetPickedHandle(cEditorPartHandle* handle, bool silent);
+    void SetSelectedPart(cEditorRigblock* part, bool redraw);
+    void SetRolloverPart(cEditorRigblock* part, bool force);
+    // The hover part; without one, the picked handle's part when it owns that handle; null for
+    // a part with flag bit 7.
+    cEditorRigblock* GetActivePart() const;
+    virtual bool CanMirror() const;
+    void ShowHint(int32_t kind);
+    // Drops the hover part and the picked handle when their parts went away (flag bit 1).
+    void DropDeadReferences();
+    cEditorRigblock* GetHoverPart() const { return mpHoverPart; }
+    cEditorRigblock* GetCurrentPart() const { return mpCurrentPart; }
+    void SetCurrentPart(cEditorRigblock* part);
+    cEditorRigblock* GetSelectedPart() const { return mpSelectedPart; }
+    cEditorRigblock* GetRolloverPart() const { return mpRolloverPart; }
+    cEditorPartHandle* GetPickedHandle() const { return mpPickedHandle; }
+    cEditorTool* GetCurrentTool() const { return mpCurrentTool; }
+    // Ends and drops the current tool.
+    void ReleaseCurrentTool();
+    // Lets go of the hover, picked, selected, rollover and current references and the tool.
+    void ClearPointerState();
+    uint32_t GetCursorFlags() const { return mCursorFlags; }
+    bool IsStillClick() const { return mbStillClick != 0; }
+    void SetAsymmetricPress(bool on) { mbAsymmetricPress = on ? 1 : 0; }
+
     // ---- loading
     // Loads the model of the key and adopts it when its validation passes the masks; a model
     // that cannot be loaded or fails shows its callout and the edited model stays. With
@@ -383,6 +415,11 @@ protected:
 
     // The segment from the viewer through the screen point (origin, end); false without one.
     virtual bool GetPickRay(float x, float y, float origin[3], float end[3]);
+    // Makes the tool of the request (one reference for the caller), or null when this program
+    // cannot make that kind.
+    virtual cEditorTool* MakeTool(const cEditorToolRequest& request);
+    // The hover sound and the others of the pointer.
+    virtual void PlaySound(uint32_t soundId);
     // Writes the edited model into a new snapshot, or answers null when it cannot.
     virtual cEditorModelSnapshot* WriteModelSnapshot(cEditorModel& model);
     // A new model (one reference for the caller) read from the snapshot, or null.
@@ -473,6 +510,39 @@ protected:
     uint8_t mbPreviewOptionB = 0;
     uint8_t mbHighlightFlagA = 0;
     IEditorModelWorld* mpMainWorld = nullptr;
+
+    // What the pointer is on and works on (each counted).
+    cEditorRigblock* mpHoverPart = nullptr;
+    cEditorRigblock* mpCurrentPart = nullptr;
+    cEditorRigblock* mpSelectedPart = nullptr;
+    cEditorRigblock* mpPreviousSelectedPart = nullptr;
+    cEditorRigblock* mpRolloverPart = nullptr;
+    cEditorPartHandle* mpPickedHandle = nullptr;
+    cEditorPartHandle* mpPreviousPickedHandle = nullptr;
+    cEditorTool* mpCurrentTool = nullptr;
+    std::vector<cEditorRigblock*> mToolParts;
+    uint8_t mbRolloverForced = 0;
+    uint8_t mbHandleChanged = 0;
+    uint8_t mbSliderHandleActive = 0;
+    uint8_t mbAsymmetricPress = 0;
+    uint8_t mbCopyPress = 0;
+    uint8_t mbPartsLocked = 0;
+    uint8_t mbInputBlocked = 0;
+    uint8_t mbMouseMoved = 0;
+    uint8_t mbSkipNextMove = 0;
+    uint8_t mbStillClick = 0;
+    uint8_t mbHoverExists = 0;
+    uint8_t mbHighlightFlagB = 0;
+    int32_t mLastMouseX = 0;
+    int32_t mLastMouseY = 0;
+    uint32_t mLastMouseFlags = 0;
+    int32_t mLastMouseEvent = 0;
+    float mPressX = 0;
+    float mPressY = 0;
+    uint32_t mCursorFlags = 0;
+    int32_t mHintKind = -1;
+    int32_t mHoverSide[2] = {-1, -1};
+    bool mbToolMakerLogged = false;
     std::vector<uint32_t> mPaletteModelTypes;
     std::u16string mModelNameText;
 

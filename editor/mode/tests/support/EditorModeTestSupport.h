@@ -7,6 +7,7 @@
 
 #include "editor/mode/AppModeEditorBase.h"
 #include "editor/model/EditorModel.h"
+#include "editor/tools/NullTool.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/script/console/CheatManager.h"
@@ -62,6 +63,11 @@ public:
         cAppModeEditorBase::RegisterCheats();
     }
 
+    using cAppModeEditorBase::mbCopyPress;
+    using cAppModeEditorBase::mbStillClick;
+    using cAppModeEditorBase::mLastMouseEvent;
+    using cAppModeEditorBase::mPressX;
+    using cAppModeEditorBase::mPressY;
     using cAppModeEditorBase::mSettings;
     using cAppModeEditorBase::mSubMode;
     using cAppModeEditorBase::mbModified;
@@ -116,6 +122,20 @@ public:
         std::copy(std::begin(mRayEnd), std::end(mRayEnd), end);
         return true;
     }
+    // With mbRecordTools every request is kept and answered by a tool that swallows the gesture.
+    cEditorTool* MakeTool(const cEditorToolRequest& request) override
+    {
+        if (!mbRecordTools)
+            return cAppModeEditorBase::MakeTool(request);
+        mToolRequests.push_back(request);
+        auto* tool = new cNullTool;
+        tool->AddRef();
+        return tool;
+    }
+    void PlaySound(uint32_t soundId) override { mSounds.push_back(soundId); }
+    bool mbRecordTools = false;
+    std::vector<cEditorToolRequest> mToolRequests;
+    std::vector<uint32_t> mSounds;
     IPartSkins* GetLiveSkins() const override { return mpSkins; }
     bool HasLiveMainSkin() const override { return mpSkins && mbMainSkin; }
     bool mbHasRay = true;
