@@ -388,30 +388,6 @@ bool cAppModeEditorBase::OnKeyUp(uint32_t key, uint32_t modifiers)
         mbShiftHeld = 0;
     return false;
 }
-bool cAppModeEditorBase::OnMouseDown(uint32_t button, int32_t x, int32_t y, uint32_t modifiers)
-{
-    (void)button;
-    (void)x;
-    (void)y;
-    (void)modifiers;
-    return false;
-}
-bool cAppModeEditorBase::OnMouseUp(uint32_t button, int32_t x, int32_t y, uint32_t modifiers)
-{
-    (void)button;
-    (void)x;
-    (void)y;
-    (void)modifiers;
-    return false;
-}
-bool cAppModeEditorBase::OnMouseWheel(int32_t delta, int32_t x, int32_t y, uint32_t modifiers)
-{
-    (void)delta;
-    (void)x;
-    (void)y;
-    (void)modifiers;
-    return false;
-}
 void cAppModeEditorBase::Update(float gameSeconds, float realSeconds)
 {
     (void)gameSeconds;

@@ -79,6 +79,11 @@ private:
     int32_t mRefCount = 0;
 };
 
+// The share of a spine part's wheel change that a neighbour at the distance gets: 1 - 0.7 d / r
+// inside the part's radius, 0.3 r / d beyond it, 0.4 of that when the change runs against the
+// size order of the two, and never more than the cap.
+float EditorWheelShare(float distance, float radius, bool growing, bool largerThanNeighbour, float cap);
+
 // How far a model whose bounds reach from ground to top must rise to stand at the minimum ground
 // height (not above 0: no minimum); 0 when it stands high enough or the height limit would be
 // reached.
@@ -204,7 +209,13 @@ public:
         (void)afterSave;
     }
     virtual void ShareCreature() {}
-    virtual bool OnMouseWheelPart() { return false; }
+    // A wheel notch (delta 120) over a part or a handle: true when it changed something.
+    virtual bool OnMouseWheelPart(cEditorRigblock* part, cEditorPartHandle* handle, int32_t delta);
+    // The mode's wheel: over the selected part (fromSelection) or the hover part.
+    bool WheelAction(int32_t delta, int32_t x, int32_t y, uint32_t flags, bool fromSelection);
+    void BeginWheelGesture(int32_t x, int32_t y, cEditorRigblock* part, cEditorPartHandle* handle);
+    void EndWheelGesture();
+    bool IsWheelGestureOpen() const { return mbWheelGesture != 0; }
     virtual bool OnPaletteDrop(void* drop, int32_t kind)
     {
         (void)drop;
@@ -543,6 +554,16 @@ protected:
     int32_t mHintKind = -1;
     int32_t mHoverSide[2] = {-1, -1};
     bool mbToolMakerLogged = false;
+    int32_t mHeldButton = 0;
+    uint8_t mbReleased = 0;
+    uint8_t mbCursorStale = 0;
+    float mIdleElapsed = 0;
+    uint8_t mbWheelGesture = 0;
+    float mWheelElapsed = 0;
+    int32_t mWheelStartX = 0;
+    int32_t mWheelStartY = 0;
+    cEditorRigblock* mpWheelPart = nullptr;      // counted
+    cEditorPartHandle* mpWheelHandle = nullptr;  // counted
     std::vector<uint32_t> mPaletteModelTypes;
     std::u16string mModelNameText;
 

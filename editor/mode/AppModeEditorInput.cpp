@@ -71,6 +71,10 @@ void cAppModeEditorBase::ClearPointerState()
     Hold(mpPreviousSelectedPart, static_cast<cEditorRigblock*>(nullptr));
     Hold(mpRolloverPart, static_cast<cEditorRigblock*>(nullptr));
     Hold(mpCurrentPart, static_cast<cEditorRigblock*>(nullptr));
+    Hold(mpWheelPart, static_cast<cEditorRigblock*>(nullptr));
+    Hold(mpWheelHandle, static_cast<cEditorPartHandle*>(nullptr));
+    mbWheelGesture = 0;
+    mHeldButton = 0;
     mbHoverExists = 0;
 }
 

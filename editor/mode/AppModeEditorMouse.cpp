@@ -1,0 +1,282 @@
+// The mode's mouse: presses that pick and hand the gesture to a tool, releases that end it and
+// push an undo step, and wheel notches that resize the part under the pointer.
+
+#include "editor/mode/AppModeEditorBase.h"
+
+#include "editor/model/EditorModel.h"
+#include "editor/model/handles/EditorPartHandle.h"
+#include "editor/parts/EditorRigblock.h"
+#include "editor/tools/EditorTool.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float kNotchFactor = 0.008333334f;
+// The wheel may resize spine parts only with this tool id enabled.
+constexpr uint32_t kSpineWheelTool = 0x7AD67439u;
+constexpr int32_t kMaxWheelNeighbours = 5;
+
+template <typename T> void Hold(T*& slot, T* object)
+{
+    if (object)
+        object->AddRef();
+    if (slot)
+        slot->Release();
+    slot = object;
+}
+
+void AddScale(cEditorRigblock* part, float amount)
+{
+    part->SetScale(part->mScale + amount, false, true);
+}
+
+// The next spine part along the chain: the first child with flag bit 7.
+cEditorRigblock* NextVertebra(const cEditorRigblock* part)
+{
+    for (cEditorRigblock* child : part->GetChildren())
+        if (child && child->HasFlag(7))
+            return child;
+    return nullptr;
+}
+
+cEditorRigblock* PreviousVertebra(const cEditorRigblock* part)
+{
+    cEditorRigblock* parent = part->GetParent();
+    return parent && parent->HasFlag(7) ? parent : nullptr;
+}
+
+float Distance(const float a[3], const float b[3])
+{
+    float sum = 0;
+    for (int i = 0; i < 3; ++i)
+        sum += (a[i] - b[i]) * (a[i] - b[i]);
+    return std::sqrt(sum);
+}
+
+} // namespace
+
+float EditorWheelShare(float distance, float radius, bool growing, bool largerThanNeighbour, float cap)
+{
+    float e = distance < radius ? 1.0f - 0.7f * distance / radius : (distance > 0 ? 0.3f * radius / distance : 0);
+    if (growing != largerThanNeighbour)
+        e *= 0.4f;
+    return std::min(e, cap);
+}
+
+bool cAppModeEditorBase::OnMouseWheelPart(cEditorRigblock* part, cEditorPartHandle* handle, int32_t delta)
+{
+    (void)handle;
+    const float notches = float(delta) * kNotchFactor;
+    // Limb chains adjusted at their handles need the chain services; nothing happens yet.
+    if (!part || part->HasFlag(3))
+        return false;
+    float h = notches * 0.1f;
+    if (part->HasFlag(7))
+    {
+        if (!IsToolEnabled(kSpineWheelTool))
+            return false;
+        h *= 0.5f;
+        AddScale(part, h);
+        const float radius = part->GetHalfSize();
+        for (cEditorRigblock* (*step)(const cEditorRigblock*) : {&NextVertebra, &PreviousVertebra})
+        {
+            float cap = 1.0f;
+            cEditorRigblock* neighbour = step(part);
+            for (int32_t i = 0; neighbour && i < kMaxWheelNeighbours; ++i, neighbour = step(neighbour))
+            {
+                cap *= 0.7f;
+                const float share = EditorWheelShare(Distance(part->mPosition, neighbour->mPosition), radius, h > 0,
+                                                     part->mScale > neighbour->mScale, cap);
+                if (share < 0.1f)
+                    break;
+                AddScale(neighbour, share * h);
+            }
+        }
+        return true;
+    }
+    if (part->HasFlag(11))
+        return false; // limb segments are resized by their handle values
+    part->SetScale(part->mScale * std::exp(0.75f * h), false, true);
+    return true;
+}
+
+void cAppModeEditorBase::BeginWheelGesture(int32_t x, int32_t y, cEditorRigblock* part, cEditorPartHandle* handle)
+{
+    mbCursorStale = 0;
+    mWheelStartX = x;
+    mWheelStartY = y;
+    mWheelElapsed = 0;
+    Hold(mpWheelPart, part);
+    Hold(mpWheelHandle, handle);
+    mbWheelGesture = 1;
+    SetUsageFlag(2, 1);
+}
+
+void cAppModeEditorBase::EndWheelGesture()
+{
+    if (!mbWheelGesture)
+        return;
+    mbWheelGesture = 0;
+    Hold(mpWheelPart, static_cast<cEditorRigblock*>(nullptr));
+    Hold(mpWheelHandle, static_cast<cEditorPartHandle*>(nullptr));
+    PushUndo(true, nullptr);
+}
+
+bool cAppModeEditorBase::WheelAction(int32_t delta, int32_t x, int32_t y, uint32_t flags, bool fromSelection)
+{
+    if (mbInputBlocked)
+        return false;
+    mIdleElapsed = 0;
+    if ((flags & 0x1) && mSubMode != 2)
+        SetUsageFlag(13, 1);
+    if (flags & 0x1)
+        return false;
+    if (mSubMode == 2 || !IsBuildMode(mSubMode) || mpCurrentTool)
+        return false;
+    if (mbWheelGesture)
+    {
+        const bool handled = OnMouseWheelPart(mpWheelPart, mpWheelHandle, delta);
+        mWheelStartX = x;
+        mWheelStartY = y;
+        mWheelElapsed = 0;
+        return handled;
+    }
+    cEditorRigblock* part = fromSelection ? mpSelectedPart : mpHoverPart;
+    if (!OnMouseWheelPart(part, mpPickedHandle, delta))
+        return false;
+    BeginWheelGesture(x, y, part, mpPickedHandle);
+    return true;
+}
+
+bool cAppModeEditorBase::OnMouseWheel(int32_t delta, int32_t x, int32_t y, uint32_t modifiers)
+{
+    return WheelAction(delta, x, y, modifiers, false);
+}
+
+bool cAppModeEditorBase::OnMouseDown(uint32_t button, int32_t x, int32_t y, uint32_t modifiers)
+{
+    const int32_t event = int32_t(button);
+    if (mbInputBlocked)
+        return false;
+    mIdleElapsed = 0;
+    if (mpCurrentTool || mHeldButton)
+        return true;
+    mHeldButton = event;
+    mLastMouseEvent = event;
+    if (mbWheelGesture)
+        EndWheelGesture();
+    if (mbCursorStale)
+    {
+        mbCursorStale = 0;
+        return true;
+    }
+    mPressX = float(x);
+    mPressY = float(y);
+    const bool emptySpace = !mpHoverPart && !mpPickedHandle && !mbHighlightFlagB && mSubMode != 2 && !mpCurrentPart;
+    if (event == kEditorButtonMiddle || event == kEditorButtonRight || (event == kEditorButtonLeft && emptySpace))
+    {
+        SetHoverPart(nullptr, -1);
+        mbStillClick = 1;
+        SetUsageFlag(7, 1);
+        return false;
+    }
+    if (!mpModeManager || !GetMainModelWorld())
+        return false;
+    if (IsPaintMode(mSubMode))
+        return false; // paint clicks need the paint palette's current paint
+    if (!IsBuildMode(mSubMode))
+        return false;
+
+    mbAsymmetricPress = mpCurrentPart && mpCurrentPart->HasFlag(3) ? 1 : 0;
+    if (mbAsymmetricPress)
+        mpCurrentPart->SetFlag(3, false);
+    if (mbCopyPress && !mbAsymmetricPress)
+    {
+        cEditorRigblock* active = GetActivePart();
+        if (!active || !CanAddPart())
+            return false;
+    }
+    cEditorPickRecord hit;
+    float offset[3] = {0, 0, 0};
+    cEditorPartHandle* handle = nullptr;
+    if (!mbAsymmetricPress)
+    {
+        hit = PickPart(float(x), float(y), false);
+        handle = hit.mpHandle;
+        cEditorRigblock* part = hit.mpPart ? hit.mpPart : (handle ? handle->GetPart() : nullptr);
+        SetCurrentPart(part);
+        if (part)
+            for (int i = 0; i < 3; ++i)
+                offset[i] = hit.mPoint[i] - part->mPosition[i];
+    }
+    if (handle)
+        handle->AddRef();
+    ChooseTool(event, modifiers, offset, hit, false, handle);
+    if (handle)
+        handle->Release();
+    if (hit.mpPart)
+        SetHoverPart(nullptr, -1);
+
+    if (!mpCurrentTool)
+    {
+        SetRolloverPart(nullptr, false);
+        return false;
+    }
+    const bool handled = mpCurrentTool->MouseDown(event, float(x), float(y), modifiers);
+    if (mbAsymmetricPress && mpCurrentTool)
+    {
+        mpCurrentTool->MouseMove(float(x), float(y), modifiers);
+        mpCurrentTool->Update(0);
+    }
+    else
+        DropDeadReferences();
+    return handled;
+}
+
+bool cAppModeEditorBase::OnMouseUp(uint32_t button, int32_t x, int32_t y, uint32_t modifiers)
+{
+    const int32_t event = int32_t(button);
+    if (event != mHeldButton)
+        return false;
+    mHeldButton = 0;
+    if (IsPaintMode(mSubMode))
+        return false;
+    if (event == kEditorButtonMiddle || (event == kEditorButtonLeft && !mpCurrentTool))
+    {
+        mbReleased = 1;
+        if (mbStillClick)
+            SetSelectedPart(nullptr, true);
+        return false;
+    }
+    if (!mpCurrentTool)
+        return false;
+    cEditorTool* tool = mpCurrentTool;
+    tool->AddRef();
+    const bool handled = tool->OnMouseUp(event, float(x), float(y), modifiers);
+    if (mpModel)
+        mpModel->SetRigblocksChanged(1);
+    if (mpPreviousSelectedPart && !mpPreviousSelectedPart->HasFlag(1) && mpPreviousSelectedPart->IsShown())
+        SetSelectedPart(mpPreviousSelectedPart, true);
+    bool revert = false;
+    if (cEditorRigblock* part = mpCurrentPart)
+    {
+        if (part->HasFlag(2) && part->GetParent())
+        {
+            part->GetParent()->RemoveChild(part);
+            revert = true;
+        }
+    }
+    tool->Release();
+    ReleaseCurrentTool();
+    DropDeadReferences();
+    const cEditorPickRecord hit = PickPart(float(x), float(y), false);
+    if (!hit.mpHandle)
+        SetHoverPart(hit.mpPart, -1);
+    if (CanMirror())
+        PushUndo(true, nullptr);
+    SetCurrentPart(nullptr);
+    if (revert)
+        Undo(false, false);
+    return handled;
+}
