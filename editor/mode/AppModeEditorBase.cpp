@@ -374,20 +374,6 @@ bool cAppModeEditorBase::OnInputNotify(uint32_t value)
     (void)value;
     return false;
 }
-bool cAppModeEditorBase::OnKeyDown(uint32_t key, uint32_t modifiers)
-{
-    (void)modifiers;
-    if (key == kKeyShift)
-        mbShiftHeld = 1;
-    return false;
-}
-bool cAppModeEditorBase::OnKeyUp(uint32_t key, uint32_t modifiers)
-{
-    (void)modifiers;
-    if (key == kKeyShift)
-        mbShiftHeld = 0;
-    return false;
-}
 void cAppModeEditorBase::Update(float gameSeconds, float realSeconds)
 {
     (void)gameSeconds;

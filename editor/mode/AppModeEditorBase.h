@@ -33,6 +33,7 @@ class cEditorTool;
 class cPartBudget;
 class IEditorModelWorld;
 class IPartSkins;
+class IUIWindowManager;
 struct cZCorpPartMeasure;
 class cPropertyList;
 class cSpinePhysicsWorld;
@@ -350,6 +351,19 @@ public:
     bool IsStillClick() const { return mbStillClick != 0; }
     void SetAsymmetricPress(bool on) { mbAsymmetricPress = on ? 1 : 0; }
 
+    // ---- keyboard
+    // Recomputes the cursor flags from the held keys and the sub-mode.
+    void UpdateCursorFlags();
+    void SetBrushMode(int32_t mode);
+    void SetPartsLocked(bool locked);
+    bool IsKeyHeld(uint32_t key) const { return key < 256 && mHeldKeys[key]; }
+    uint32_t GetModifierWord() const { return mModifierWord; }
+    int32_t GetBrushMode() const { return mBrushMode; }
+    // The window manager whose focus tells whether a text field takes the keys (not counted).
+    void SetWindowManager(IUIWindowManager* windows) { mpWindows = windows; }
+    // Bit 0 of the cursor flags: the paint shortcuts are on.
+    void SetPaintShortcuts(bool on) { mCursorFlags = on ? (mCursorFlags | 1u) : (mCursorFlags & ~1u); }
+
     // ---- loading
     // Loads the model of the key and adopts it when its validation passes the masks; a model
     // that cannot be loaded or fails shows its callout and the edited model stays. With
@@ -551,10 +565,14 @@ protected:
     float mPressX = 0;
     float mPressY = 0;
     uint32_t mCursorFlags = 0;
-    int32_t mHintKind = -1;
+    int32_t mHintKind = 0;
     int32_t mHoverSide[2] = {-1, -1};
     bool mbToolMakerLogged = false;
     int32_t mHeldButton = 0;
+    bool mHeldKeys[256] = {};
+    uint32_t mModifierWord = 0;
+    int32_t mBrushMode = 1;
+    IUIWindowManager* mpWindows = nullptr;
     uint8_t mbReleased = 0;
     uint8_t mbCursorStale = 0;
     float mIdleElapsed = 0;

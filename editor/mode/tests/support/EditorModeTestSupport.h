@@ -64,6 +64,7 @@ public:
     }
 
     using cAppModeEditorBase::mbCopyPress;
+    using cAppModeEditorBase::mbPaintPaletteShown;
     using cAppModeEditorBase::mbStillClick;
     using cAppModeEditorBase::mLastMouseEvent;
     using cAppModeEditorBase::mPressX;
