@@ -292,6 +292,7 @@ bool cAppModeEditorBase::Enter()
     mModelStartTime = ReadClock();
     mEnterTime = mModelStartTime;
     mbActive = 1;
+    mbFirstFrame = 1;
     mSavedAppSetting = AppPropertyList().GetUInt32(kAppEditorSetting);
     AppPropertyList().SetInt32(kAppEditorSetting, 0);
     return true;
@@ -373,11 +374,6 @@ bool cAppModeEditorBase::OnInputNotify(uint32_t value)
 {
     (void)value;
     return false;
-}
-void cAppModeEditorBase::Update(float gameSeconds, float realSeconds)
-{
-    (void)gameSeconds;
-    (void)realSeconds;
 }
 void cAppModeEditorBase::RenderPass(int32_t layer)
 {

@@ -34,6 +34,7 @@ class cPartBudget;
 class IEditorModelWorld;
 class IPartSkins;
 class IUIWindowManager;
+class IEditorPrompts;
 struct cZCorpPartMeasure;
 class cPropertyList;
 class cSpinePhysicsWorld;
@@ -364,6 +365,20 @@ public:
     // Bit 0 of the cursor flags: the paint shortcuts are on.
     void SetPaintShortcuts(bool on) { mCursorFlags = on ? (mCursorFlags | 1u) : (mCursorFlags & ~1u); }
 
+    // ---- the frame
+    // The prompts near the cursor (not counted; null: none are shown).
+    void SetPrompts(IEditorPrompts* prompts) { mpPrompts = prompts; }
+    // The preview's heading: the target it turns to and where it stands now (radians).
+    void SetPreviewHeadingTarget(float heading) { mPreviewHeadingTarget = heading; }
+    float GetPreviewHeading() const { return mPreviewHeading; }
+    // One step of the preview heading towards the target for a frame of n milliseconds.
+    static float StepPreviewHeading(float current, float target, int32_t n);
+    // What runs after a save completes (set while saving; 0: nothing).
+    int32_t GetAfterSaveAction() const { return mAfterSaveAction; }
+    void SetAfterSaveAction(int32_t action) { mAfterSaveAction = action; }
+    int32_t GetSaveState() const { return mSaveState; }
+    virtual void RunAfterSaveAction() {}
+
     // ---- loading
     // Loads the model of the key and adopts it when its validation passes the masks; a model
     // that cannot be loaded or fails shows its callout and the edited model stays. With
@@ -443,6 +458,22 @@ protected:
     // Makes the tool of the request (one reference for the caller), or null when this program
     // cannot make that kind.
     virtual cEditorTool* MakeTool(const cEditorToolRequest& request);
+    // Whether the mouse button is still down; without an input source it counts as held.
+    virtual bool IsButtonDown(int32_t button) const
+    {
+        (void)button;
+        return true;
+    }
+    // The main viewer's pending work (loads still running); the first frames wait for it.
+    virtual int32_t GetViewerPendingWork() const { return 0; }
+    // Gives the preview instance its heading; false while there is no preview instance.
+    virtual bool ApplyPreviewHeading(float heading)
+    {
+        (void)heading;
+        return false;
+    }
+    // The marker key of the editor list that turns the sell prompt on.
+    virtual bool HasSellPrompt() const;
     // The hover sound and the others of the pointer.
     virtual void PlaySound(uint32_t soundId);
     // Writes the edited model into a new snapshot, or answers null when it cannot.
@@ -573,6 +604,13 @@ protected:
     uint32_t mModifierWord = 0;
     int32_t mBrushMode = 1;
     IUIWindowManager* mpWindows = nullptr;
+    IEditorPrompts* mpPrompts = nullptr;
+    uint8_t mbFirstFrame = 0;
+    uint8_t mbAsymmetryPrompt = 0;
+    float mPreviewHeadingTarget = 0;
+    float mPreviewHeading = 0;
+    int32_t mSaveState = 0;
+    int32_t mAfterSaveAction = 0;
     uint8_t mbReleased = 0;
     uint8_t mbCursorStale = 0;
     float mIdleElapsed = 0;

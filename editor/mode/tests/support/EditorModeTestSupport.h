@@ -134,6 +134,19 @@ public:
         return tool;
     }
     void PlaySound(uint32_t soundId) override { mSounds.push_back(soundId); }
+    bool IsButtonDown(int32_t) const override { return mbButtonDown; }
+    int32_t GetViewerPendingWork() const override { return mPendingWork; }
+    bool ApplyPreviewHeading(float heading) override
+    {
+        if (!mbPreviewInstance)
+            return false;
+        mHeadings.push_back(heading);
+        return true;
+    }
+    bool mbButtonDown = true;
+    int32_t mPendingWork = 0;
+    bool mbPreviewInstance = true;
+    std::vector<float> mHeadings;
     bool mbRecordTools = false;
     std::vector<cEditorToolRequest> mToolRequests;
     std::vector<uint32_t> mSounds;
