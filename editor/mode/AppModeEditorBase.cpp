@@ -114,6 +114,7 @@ cAppModeEditorBase::~cAppModeEditorBase()
     Unregister(mEditRegistration);
     Unregister(mThirdRegistration);
     ClearPointerState();
+    ReleaseAndClear(mpPendingPartEvent);
     ReleaseAndClear(mpCreationRecord);
     ReleaseAndClear(mpBudget);
     ReleaseAndClear(mpCreatureInfo);
@@ -378,12 +379,6 @@ bool cAppModeEditorBase::OnInputNotify(uint32_t value)
 void cAppModeEditorBase::RenderPass(int32_t layer)
 {
     (void)layer;
-}
-bool cAppModeEditorBase::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
-{
-    (void)messageId;
-    (void)message;
-    return false;
 }
 bool cAppModeEditorBase::OnCalloutShown(bool shown)
 {

@@ -379,6 +379,13 @@ public:
     int32_t GetSaveState() const { return mSaveState; }
     virtual void RunAfterSaveAction() {}
 
+    // ---- dropped files
+    // Adopts the creation file dropped on the window when its three-letter extension names one
+    // of the editor's model kinds; false when it is ignored or cannot be adopted.
+    bool ImportModelFile(const std::string& path);
+    // The pending part event the tools' last gesture left (null: none).
+    Zo::Messaging::IMessageRC* GetPendingPartEvent() const { return mpPendingPartEvent; }
+
     // ---- loading
     // Loads the model of the key and adopts it when its validation passes the masks; a model
     // that cannot be loaded or fails shows its callout and the edited model stays. With
@@ -458,6 +465,8 @@ protected:
     // Makes the tool of the request (one reference for the caller), or null when this program
     // cannot make that kind.
     virtual cEditorTool* MakeTool(const cEditorToolRequest& request);
+    // The bytes of a dropped file; false when it cannot be read.
+    virtual bool ReadDroppedFile(const std::string& path, std::vector<uint8_t>& bytes);
     // Whether the mouse button is still down; without an input source it counts as held.
     virtual bool IsButtonDown(int32_t button) const
     {
@@ -605,6 +614,7 @@ protected:
     int32_t mBrushMode = 1;
     IUIWindowManager* mpWindows = nullptr;
     IEditorPrompts* mpPrompts = nullptr;
+    Zo::Messaging::IMessageRC* mpPendingPartEvent = nullptr; // counted
     uint8_t mbFirstFrame = 0;
     uint8_t mbAsymmetryPrompt = 0;
     float mPreviewHeadingTarget = 0;

@@ -64,6 +64,7 @@ public:
     }
 
     using cAppModeEditorBase::mbCopyPress;
+    using cAppModeEditorBase::mSaveState;
     using cAppModeEditorBase::mbPaintPaletteShown;
     using cAppModeEditorBase::mbStillClick;
     using cAppModeEditorBase::mLastMouseEvent;
@@ -143,6 +144,16 @@ public:
         mHeadings.push_back(heading);
         return true;
     }
+    // Dropped files: each path asked for, answered with mDroppedBytes.
+    bool ReadDroppedFile(const std::string& path, std::vector<uint8_t>& bytes) override
+    {
+        mDroppedPaths.push_back(path);
+        bytes = mDroppedBytes;
+        return mbDroppedReadable;
+    }
+    std::vector<std::string> mDroppedPaths;
+    std::vector<uint8_t> mDroppedBytes;
+    bool mbDroppedReadable = true;
     bool mbButtonDown = true;
     int32_t mPendingWork = 0;
     bool mbPreviewInstance = true;
