@@ -384,12 +384,6 @@ bool cAppModeEditorBase::OnCalloutShown(bool shown)
 {
     return shown;
 }
-bool cAppModeEditorBase::SetSubMode(int32_t subMode, bool force)
-{
-    (void)force;
-    mSubMode = subMode;
-    return true;
-}
 
 // ---- naming
 

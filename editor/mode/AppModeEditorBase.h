@@ -224,8 +224,8 @@ public:
         (void)kind;
         return false;
     }
-    virtual void LeaveSubMode(int32_t next) { (void)next; }
-    virtual void EnterSubMode(int32_t previous) { (void)previous; }
+    virtual void LeaveSubMode(int32_t next);
+    virtual void EnterSubMode(int32_t previous);
     virtual void UpdateSaveSequence() {}
     virtual void SaveToResource() {}
     virtual void PlayCreatureAnimation() {}
@@ -233,12 +233,11 @@ public:
     virtual void RefreshCreatureRecord() { MakeCreatureRecord(); }
     virtual void ScreenCommandA() {}
     virtual void ScreenCommandB() {}
-    virtual void UpdatePartBudget(cEditorRigblock* part, int32_t kind)
-    {
-        (void)part;
-        (void)kind;
-    }
-    virtual bool CanAddPart() { return true; }
+    // Kind 0 charges the part and each part below it to counter 0, kind 2 the subtree's price;
+    // other kinds change nothing.
+    virtual void UpdatePartBudget(cEditorRigblock* part, int32_t kind);
+    // Whether the part with its subtree (and its twin's) fits the budget's counters.
+    virtual bool CanAddPart(const cEditorRigblock* part);
     // Without an owner that keeps an inventory every part record counts as unavailable.
     virtual bool IsPartAvailable(uint64_t itemId) const
     {
@@ -364,6 +363,16 @@ public:
     void SetWindowManager(IUIWindowManager* windows) { mpWindows = windows; }
     // Bit 0 of the cursor flags: the paint shortcuts are on.
     void SetPaintShortcuts(bool on) { mCursorFlags = on ? (mCursorFlags | 1u) : (mCursorFlags & ~1u); }
+
+    // ---- sub-modes and the preview
+    // Where the n-th of count preview clones stands: its angle (radians) around the preview and
+    // its distance factor from the preview model's size value.
+    static float CloneAngle(int32_t n, int32_t count);
+    static float CloneDistance(float modelSize);
+    // How far a highlight value moves towards its target in a frame (fade time in seconds).
+    static float HighlightFadeStep(float elapsedMs, float fadeTime);
+    // Moves each value towards its target by at most the frame's fade step.
+    static float StepHighlight(float value, float target, float elapsedMs, float fadeTime);
 
     // ---- the frame
     // The prompts near the cursor (not counted; null: none are shown).

@@ -90,7 +90,7 @@ void cAppModeEditorBase::Update(float gameSeconds, float realSeconds)
         {
             const int32_t price = GetSubtreePrice(part, 0);
             if (!mpPrompts->IsShown(IEditorPrompts::kCopy) || mpPrompts->GetShownPrice(IEditorPrompts::kCopy) != price)
-                mpPrompts->Show(IEditorPrompts::kCopy, PromptText(1, u"Copy For ").c_str(), price, CanAddPart());
+                mpPrompts->Show(IEditorPrompts::kCopy, PromptText(1, u"Copy For ").c_str(), price, CanAddPart(part));
         }
     }
     // 10. The asymmetry prompt.

@@ -194,7 +194,7 @@ bool cAppModeEditorBase::OnMouseDown(uint32_t button, int32_t x, int32_t y, uint
     if (mbCopyPress && !mbAsymmetricPress)
     {
         cEditorRigblock* active = GetActivePart();
-        if (!active || !CanAddPart())
+        if (!active || !CanAddPart(active))
             return false;
     }
     cEditorPickRecord hit;

@@ -154,6 +154,17 @@ public:
     std::vector<std::string> mDroppedPaths;
     std::vector<uint8_t> mDroppedBytes;
     bool mbDroppedReadable = true;
+    void LeaveSubMode(int32_t next) override
+    {
+        mSubModeLog.push_back("leave " + std::to_string(mSubMode) + " for " + std::to_string(next));
+        cAppModeEditorBase::LeaveSubMode(next);
+    }
+    void EnterSubMode(int32_t previous) override
+    {
+        mSubModeLog.push_back("enter " + std::to_string(mSubMode) + " from " + std::to_string(previous));
+        cAppModeEditorBase::EnterSubMode(previous);
+    }
+    std::vector<std::string> mSubModeLog;
     bool mbButtonDown = true;
     int32_t mPendingWork = 0;
     bool mbPreviewInstance = true;
