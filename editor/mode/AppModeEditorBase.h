@@ -39,6 +39,9 @@ struct cZCorpPartMeasure;
 class cPropertyList;
 class cSpinePhysicsWorld;
 
+namespace OV {
+class MessageBasicRC;
+}
 namespace LineScript {
 class Command;
 }
@@ -474,6 +477,19 @@ protected:
     // Makes the tool of the request (one reference for the caller), or null when this program
     // cannot make that kind.
     virtual cEditorTool* MakeTool(const cEditorToolRequest& request);
+    // Sets the paint template's colour at the slot (fromPalette: a new template of the palette's
+    // selected item); false while there is no paint template.
+    virtual bool ApplyPaintTemplateColour(int32_t slot, const float colour[3], bool fromPalette)
+    {
+        (void)slot;
+        (void)colour;
+        (void)fromPalette;
+        return false;
+    }
+    // A colour swatch picked for a colour slot of the skin or of the paint template.
+    void OnColourPicked(const OV::MessageBasicRC& message);
+    // A sound command event of the editor's voice with its value, and an editor audio event.
+    virtual void PostSoundCommand(uint32_t eventId, float value);
     // The bytes of a dropped file; false when it cannot be read.
     virtual bool ReadDroppedFile(const std::string& path, std::vector<uint8_t>& bytes);
     // Whether the mouse button is still down; without an input source it counts as held.

@@ -12,9 +12,11 @@
 #include "editor/parts/ModelValidation.h"
 #include "editor/tools/EditorEventMessage.h"
 #include "editor/tools/PartDragTool.h"
+#include "editor/tools/EditorSounds.h"
 #include "editor/tools/PartBudget.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 
 #include <cmath>
@@ -27,6 +29,13 @@ constexpr uint32_t kMsgScreenRequestA = 0x01EE1009u;
 constexpr uint32_t kMsgScreenRequestB = 0x0657ABE5u;
 constexpr uint32_t kMsgScreenRequestDeferred = 0x0153C326u;
 constexpr uint32_t kMsgFinishEffectEnded = 0x0462C656u;
+// A colour swatch picked: 0 the colour 0xFFRRGGBB, 3 a palette item's colour, 4 the colour slot
+// (-1: none).
+constexpr uint32_t kMsgColourPicked = 0x90E08F60u;
+constexpr uint32_t kSoundColourPicked = 0x717E837Au;
+constexpr uint32_t kAudioColourPicked = 0x2570AE6Du;
+constexpr uint32_t kEditorVoice = 0x1D6253C0u;
+constexpr int32_t kColourSlots = 3;
 // The after-save action that repeats a screen request once the save is done.
 constexpr int32_t kAfterSaveScreenRequest = 3;
 constexpr int32_t kSaveDone = 6;
@@ -34,6 +43,42 @@ constexpr int32_t kSaveDone = 6;
 constexpr size_t kMaxDroppedFile = 4u << 20;
 
 } // namespace
+
+void cAppModeEditorBase::PostSoundCommand(uint32_t eventId, float value)
+{
+    PostSoundValue(kEditorVoice, eventId, value);
+}
+
+void cAppModeEditorBase::OnColourPicked(const OV::MessageBasicRC& message)
+{
+    const uint32_t packed = message.GetUInt32(0);
+    const float colour[3] = {float((packed >> 16) & 0xFF) / 255.0f, float((packed >> 8) & 0xFF) / 255.0f,
+                             float(packed & 0xFF) / 255.0f};
+    const int32_t slot = message.GetInt32(4);
+    const bool fromPalette = message.GetUInt32(3) != 0;
+    if (mpModel && HasLiveMainSkin())
+    {
+        // -1 names the first slot.
+        const int32_t index = slot == -1 ? 0 : slot;
+        if (index >= 0 && index < kColourSlots)
+        {
+            mpModel->SetSkinColor(index, colour[0], colour[1], colour[2]);
+            mbSavedOnce = 1;
+            PushUndo(false, nullptr);
+        }
+    }
+    else if (mpModel && slot >= 0 && slot < kColourSlots)
+    {
+        // Only the three colour slots of the template, as on the skin path.
+        if (ApplyPaintTemplateColour(slot, colour, fromPalette))
+        {
+            mbSavedOnce = 1;
+            PushUndo(true, nullptr);
+        }
+    }
+    PostSoundCommand(kSoundColourPicked, colour[0] + 2.0f * colour[1] + 4.0f * colour[2]);
+    PlaySound(kAudioColourPicked);
+}
 
 bool cAppModeEditorBase::ReadDroppedFile(const std::string& path, std::vector<uint8_t>& bytes)
 {
@@ -122,6 +167,10 @@ bool cAppModeEditorBase::HandleMessage(uint32_t messageId, Zo::Messaging::IMessa
             mAfterSaveAction = kAfterSaveScreenRequest;
         else
             SendMessage(kMsgScreenRequestDeferred, nullptr);
+        return false;
+    case kMsgColourPicked:
+        if (const auto* picked = dynamic_cast<const OV::MessageBasicRC*>(message))
+            OnColourPicked(*picked);
         return false;
     case kMsgFinishEffectEnded:
         mFinishWords[kFinishEffect] = 0;

@@ -4,6 +4,9 @@
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
 
 #include "editor/model/placement/PlacementMessages.h"
+#include "editor/parts/IPartSkins.h"
+
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "editor/tools/EditorEventMessage.h"
 #include "editor/tools/PartBudget.h"
 
@@ -100,6 +103,61 @@ TEST_F(Messages, AnEditorEventForAnotherModelIsNotKept)
     EXPECT_TRUE(Handle(kMsgEditorEvent, new cEditorEventMessage(fields)));
     EXPECT_NE(mode->GetPendingPartEvent(), nullptr);
     other->Release();
+}
+
+} // namespace
+
+namespace {
+
+class cNoSkins final : public IPartSkins
+{
+public:
+    void SetMaterialForPart(cEditorRigblock*, uint32_t) override {}
+};
+
+TEST_F(Messages, AColourPickActsOnlyOnTheThreeColourSlotsWithOrWithoutASkin)
+{
+    struct Case
+    {
+        bool mbSkin;
+        int32_t mSlot;
+        int32_t mSkinSlotChanged; // -1: none
+        int32_t mTemplateSlot;    // -1: none
+    };
+    const Case cases[] = {
+        {true, -1, 0, -1}, {true, 2, 2, -1},  {true, 3, -1, -1},  {false, 1, -1, 1},
+        {false, 3, -1, -1}, {false, -1, -1, -1}, {false, 7, -1, -1},
+    };
+    cNoSkins skins;
+    mode->mbHasPaintTemplate = true;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.mSlot) + (c.mbSkin ? " with a skin" : " without"));
+        mode->mpSkins = c.mbSkin ? &skins : nullptr;
+        mode->mbMainSkin = c.mbSkin;
+        mode->mTemplateSlots.clear();
+        mode->mSoundCommands.clear();
+        for (int i = 0; i < 3; ++i)
+            mode->GetModel()->SetSkinColor(i, 1, 1, 1);
+        auto* message = new OV::MessageBasicRC(0x90E08F60u);
+        message->SetUInt32(0, 0xFF336699u);
+        message->SetUInt32(3, 0);
+        message->SetInt32(4, c.mSlot);
+        EXPECT_FALSE(Handle(0x90E08F60u, message));
+        for (int i = 0; i < 3; ++i)
+        {
+            const ModelColor expected =
+                i == c.mSkinSlotChanged ? ModelColor{0x33 / 255.0f, 0x66 / 255.0f, 0x99 / 255.0f} : ModelColor{};
+            EXPECT_EQ(mode->GetModel()->GetSkinColor(i), expected) << i;
+        }
+        EXPECT_EQ(mode->mTemplateSlots,
+                  c.mTemplateSlot < 0 ? std::vector<int32_t>{} : std::vector<int32_t>{c.mTemplateSlot});
+        // The sound follows every pick: x + 2y + 4z of the colour.
+        ASSERT_EQ(mode->mSoundCommands.size(), 1u);
+        EXPECT_EQ(mode->mSoundCommands[0].first, 0x717E837Au);
+        EXPECT_NEAR(mode->mSoundCommands[0].second, (0x33 + 2 * 0x66 + 4 * 0x99) / 255.0f, 1e-5f);
+    }
+    mode->mpSkins = nullptr;
 }
 
 } // namespace

@@ -165,6 +165,17 @@ public:
         cAppModeEditorBase::EnterSubMode(previous);
     }
     std::vector<std::string> mSubModeLog;
+    bool ApplyPaintTemplateColour(int32_t slot, const float*, bool) override
+    {
+        if (!mbHasPaintTemplate)
+            return false;
+        mTemplateSlots.push_back(slot);
+        return true;
+    }
+    void PostSoundCommand(uint32_t eventId, float value) override { mSoundCommands.push_back({eventId, value}); }
+    bool mbHasPaintTemplate = false;
+    std::vector<int32_t> mTemplateSlots;
+    std::vector<std::pair<uint32_t, float>> mSoundCommands;
     bool mbButtonDown = true;
     int32_t mPendingWork = 0;
     bool mbPreviewInstance = true;
