@@ -220,6 +220,9 @@ public:
     bool WheelAction(int32_t delta, int32_t x, int32_t y, uint32_t flags, bool fromSelection);
     void BeginWheelGesture(int32_t x, int32_t y, cEditorRigblock* part, cEditorPartHandle* handle);
     void EndWheelGesture();
+    // The frame's hover: ends a wheel gesture that timed out or was left, then picks under the
+    // pointer for the hover part and the picked handle.
+    bool UpdateHover(int32_t x, int32_t y, uint32_t flags, float ms);
     bool IsWheelGestureOpen() const { return mbWheelGesture != 0; }
     virtual bool OnPaletteDrop(void* drop, int32_t kind)
     {

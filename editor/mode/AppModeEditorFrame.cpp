@@ -123,6 +123,8 @@ void cAppModeEditorBase::Update(float gameSeconds, float realSeconds)
         else if (!marked && mpPrompts->IsShown(IEditorPrompts::kSell))
             mpPrompts->Hide(IEditorPrompts::kSell);
     }
+    // 23. The hover under the pointer.
+    UpdateHover(mLastMouseX, mLastMouseY, mLastMouseFlags, ms);
     // 25. The save sequence.
     if (mSaveState != 0 && mSaveState != kSaveDone)
     {

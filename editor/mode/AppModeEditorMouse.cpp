@@ -280,3 +280,39 @@ bool cAppModeEditorBase::OnMouseUp(uint32_t button, int32_t x, int32_t y, uint32
         Undo(false, false);
     return handled;
 }
+
+bool cAppModeEditorBase::UpdateHover(int32_t x, int32_t y, uint32_t flags, float ms)
+{
+    (void)flags;
+    if (mbWheelGesture)
+    {
+        mWheelElapsed += ms * 0.001f;
+        const float dx = float(x - mWheelStartX), dy = float(y - mWheelStartY);
+        if (mWheelElapsed >= mSettings.mWheelTimeLimit ||
+            std::sqrt(dx * dx + dy * dy) > mSettings.mWheelMoveTolerance)
+            EndWheelGesture();
+    }
+    mbMouseMoved = 0;
+    if (mbWheelGesture || !GetMainModelWorld())
+        return true;
+    if (IsPaintMode(mSubMode))
+    {
+        if (mSettings.mbBakeTexturesOnSave)
+            return true;
+        const cEditorPickRecord hit = PickPart(float(x), float(y), true);
+        if (mbPaintPaletteShown && hit.mpPart && !hit.mpPart->HasFlag(3))
+            SetHoverPart(hit.mpPart, mHoverSide[0]);
+        else
+            SetHoverPart(nullptr, -1);
+        return true;
+    }
+    if (mSubMode == 2 || mpCurrentTool || mHeldButton)
+        return true;
+    const cEditorPickRecord hit = PickPart(float(x), float(y), false);
+    SetPickedHandle(hit.mpHandle, true);
+    if (!mpPickedHandle)
+        SetHoverPart(hit.mpPart, -1);
+    if (hit.mpPart || hit.mpHandle)
+        mIdleElapsed = 0;
+    return true;
+}

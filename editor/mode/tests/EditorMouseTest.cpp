@@ -151,3 +151,33 @@ TEST_F(Mouse, TheSpineWheelNeedsItsToolAndSpreadsADecayingShare)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Mouse, TheFrameHoversThePartUnderThePointerAndEndsAStaleWheelGesture)
+{
+    mode->SetCreatureInfo(new cEditorCreatureInfo);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    cEditorRigblock* part = Part({});
+    scripted.Add({EditorPickGroups::kParts}, part, 4);
+    mode->OnMouseMove(5, 5, 0);
+    mode->Update(0.016f, 0.016f);
+    EXPECT_EQ(mode->GetHoverPart(), part);
+    scripted.objects.clear();
+    mode->Update(0.016f, 0.016f);
+    EXPECT_EQ(mode->GetHoverPart(), nullptr);
+
+    // A wheel gesture ends after its time limit (0.3 s) or a move beyond 10 pixels.
+    mode->BeginWheelGesture(5, 5, part, nullptr);
+    mode->UpdateHover(5, 5, 0, 200);
+    EXPECT_TRUE(mode->IsWheelGestureOpen());
+    mode->UpdateHover(5, 5, 0, 100);
+    EXPECT_FALSE(mode->IsWheelGestureOpen());
+    mode->BeginWheelGesture(5, 5, part, nullptr);
+    mode->UpdateHover(11, 13, 0, 10); // exactly 10 pixels away
+    EXPECT_TRUE(mode->IsWheelGestureOpen());
+    mode->UpdateHover(11, 14, 0, 10);
+    EXPECT_FALSE(mode->IsWheelGestureOpen());
+}
+
+} // namespace
