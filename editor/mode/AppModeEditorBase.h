@@ -398,6 +398,8 @@ public:
     // Adopts the creation file dropped on the window when its three-letter extension names one
     // of the editor's model kinds; false when it is ignored or cannot be adopted.
     bool ImportModelFile(const std::string& path);
+    // Handles the part event the frame found pending; answers true.
+    virtual bool HandlePartEvent(Zo::Messaging::IMessageRC* message);
     // The pending part event the tools' last gesture left (null: none).
     Zo::Messaging::IMessageRC* GetPendingPartEvent() const { return mpPendingPartEvent; }
 

@@ -8,6 +8,7 @@
 #include "editor/model/EditorModel.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/RigblockCollections.h"
+#include "editor/tools/EditorEventMessage.h"
 #include "editor/tools/EditorTool.h"
 
 #include "app/kernel/LocalizedAssetString.h"
@@ -36,6 +37,16 @@ std::u16string PromptText(uint32_t stringId, const char16_t* fallback)
 }
 
 } // namespace
+
+bool cAppModeEditorBase::HandlePartEvent(Zo::Messaging::IMessageRC* message)
+{
+    // The preview world that plays part events and the sound feedback come with the editor
+    // screen; a part attached keeps its place in the usage record.
+    if (const auto* event = dynamic_cast<const cEditorEventMessage*>(message))
+        if (event->GetKind() == kEditorEventPartDetached)
+            SetUsageFlag(1, 1);
+    return true;
+}
 
 float cAppModeEditorBase::StepPreviewHeading(float current, float target, int32_t n)
 {
@@ -122,6 +133,13 @@ void cAppModeEditorBase::Update(float gameSeconds, float realSeconds)
                             GetSubtreePrice(mpCurrentPart, 0), true);
         else if (!marked && mpPrompts->IsShown(IEditorPrompts::kSell))
             mpPrompts->Hide(IEditorPrompts::kSell);
+    }
+    // 20. The part event the last gesture left.
+    if (Zo::Messaging::IMessageRC* event = mpPendingPartEvent)
+    {
+        mpPendingPartEvent = nullptr;
+        HandlePartEvent(event);
+        event->Release();
     }
     // 23. The hover under the pointer.
     UpdateHover(mLastMouseX, mLastMouseY, mLastMouseFlags, ms);

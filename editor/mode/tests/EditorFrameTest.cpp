@@ -159,3 +159,43 @@ TEST_F(Frame, TheSellPromptStaysAsItWasShown)
 }
 
 } // namespace
+
+#include "editor/tools/EditorEventMessage.h"
+
+namespace {
+
+TEST_F(Frame, TheFrameHandlesThePendingPartEventOnce)
+{
+    Enter();
+    cEditorEventMessage::Fields fields;
+    fields.mKind = kEditorEventPartDetached;
+    fields.mpModel = mode->GetModel();
+    auto* event = new cEditorEventMessage(fields);
+    event->AddRef();
+    EXPECT_TRUE(mode->HandleMessage(kMsgEditorEvent, event));
+    EXPECT_EQ(mode->GetPendingPartEvent(), event);
+    mode->Update(0.016f, 0.016f);
+    EXPECT_EQ(mode->GetPendingPartEvent(), nullptr);
+    EXPECT_EQ(mode->GetUsageFlag(1), 1);
+    EXPECT_EQ(event->GetRefCount(), 1);
+    event->Release();
+}
+
+TEST_F(Frame, TheEditFinishesOnlyOnceTheFinishEffectAndAnimationAreDone)
+{
+    Enter();
+    mode->SetFinishWord(cAppModeEditorBase::kFinishRequested, 1);
+    mode->SetFinishWord(cAppModeEditorBase::kFinishEffect, 1);
+    mode->SetFinishWord(cAppModeEditorBase::kFinishAnimationPending, 1);
+    mode->SetFinishWord(cAppModeEditorBase::kFinishSavePending, 0);
+    mode->Update(0.016f, 0.016f);
+    EXPECT_EQ(mode->GetFinishWord(cAppModeEditorBase::kFinishRequested), 1);
+    EXPECT_TRUE(mode->HandleMessage(0x0462C656u, nullptr)); // the finish effect ended
+    mode->Update(0.016f, 0.016f);
+    EXPECT_EQ(mode->GetFinishWord(cAppModeEditorBase::kFinishRequested), 1);
+    mode->SetFinishWord(cAppModeEditorBase::kFinishAnimationPending, 0);
+    mode->Update(0.016f, 0.016f);
+    EXPECT_NE(mode->GetFinishWord(cAppModeEditorBase::kFinishRequested), 1);
+}
+
+} // namespace
