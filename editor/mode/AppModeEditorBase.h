@@ -30,6 +30,7 @@ class cEditorModel;
 class cEditorPartHandle;
 class cEditorRigblock;
 class cEditorTool;
+struct RigblockPaint;
 class cPartBudget;
 class IEditorModelWorld;
 class IPartSkins;
@@ -357,6 +358,21 @@ public:
     bool IsStillClick() const { return mbStillClick != 0; }
     void SetAsymmetricPress(bool on) { mbAsymmetricPress = on ? 1 : 0; }
 
+    // ---- paint clicks
+    // The highlighted parts of a paint click: the hover part, its twin while the model mirrors,
+    // its limb (Ctrl, brush mode 1) or every part (Ctrl, brush mode 0); Alt keeps the hover part.
+    void UpdateHighlightedParts();
+    const std::vector<cEditorRigblock*>& GetHighlightedParts() const { return mHighlightedParts; }
+    // The slot a paint click paints: -1 with Shift, else the hover slot.
+    int32_t GetPaintSlot() const { return mPaintSlot; }
+    void SetHoverSlot(int32_t slot) { mHoverSlot = slot; }
+    // The paint palette's current paint; false while it has none.
+    virtual bool GetCurrentPaint(RigblockPaint& out) const
+    {
+        (void)out;
+        return false;
+    }
+
     // ---- keyboard
     // Recomputes the cursor flags from the held keys and the sub-mode.
     void UpdateCursorFlags();
@@ -645,6 +661,9 @@ protected:
     IUIWindowManager* mpWindows = nullptr;
     IEditorPrompts* mpPrompts = nullptr;
     Zo::Messaging::IMessageRC* mpPendingPartEvent = nullptr; // counted
+    std::vector<cEditorRigblock*> mHighlightedParts;          // counted
+    int32_t mHoverSlot = 0;
+    int32_t mPaintSlot = 0;
     uint8_t mbFirstFrame = 0;
     uint8_t mbAsymmetryPrompt = 0;
     float mPreviewHeadingTarget = 0;

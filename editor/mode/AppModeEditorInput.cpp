@@ -76,6 +76,9 @@ void cAppModeEditorBase::ClearPointerState()
     mbWheelGesture = 0;
     mHeldButton = 0;
     mbHoverExists = 0;
+    for (cEditorRigblock* part : mHighlightedParts)
+        part->Release();
+    mHighlightedParts.clear();
 }
 
 cEditorTool* cAppModeEditorBase::MakeTool(const cEditorToolRequest& request)

@@ -81,6 +81,8 @@ void cAppModeEditorBase::UpdateCursorFlags()
         }
     }
     mCursorFlags = flags;
+    if (IsPaintMode(mSubMode) && flags != old)
+        UpdateHighlightedParts();
 }
 
 bool cAppModeEditorBase::OnKeyDown(uint32_t key, uint32_t modifiers)

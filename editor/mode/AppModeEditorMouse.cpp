@@ -8,6 +8,7 @@
 #include "editor/parts/EditorRigblock.h"
 #include "editor/tools/EditorTool.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -184,7 +185,19 @@ bool cAppModeEditorBase::OnMouseDown(uint32_t button, int32_t x, int32_t y, uint
     if (!mpModeManager || !GetMainModelWorld())
         return false;
     if (IsPaintMode(mSubMode))
-        return false; // paint clicks need the paint palette's current paint
+    {
+        // A click paints the highlighted parts at the slot with the palette's current paint.
+        RigblockPaint paint;
+        if (event == kEditorButtonLeft && mpHoverPart && !(mCursorFlags & 0x10u) && (mCursorFlags & 0x1u) &&
+            GetCurrentPaint(paint))
+        {
+            for (cEditorRigblock* part : mHighlightedParts)
+                part->SetPaint(paint, mPaintSlot);
+            mbSavedOnce = 1;
+            PushUndo(true, nullptr);
+        }
+        return false;
+    }
     if (!IsBuildMode(mSubMode))
         return false;
 
@@ -301,7 +314,11 @@ bool cAppModeEditorBase::UpdateHover(int32_t x, int32_t y, uint32_t flags, float
             return true;
         const cEditorPickRecord hit = PickPart(float(x), float(y), true);
         if (mbPaintPaletteShown && hit.mpPart && !hit.mpPart->HasFlag(3))
-            SetHoverPart(hit.mpPart, mHoverSide[0]);
+        {
+            SetHoverPart(hit.mpPart, mHoverSlot);
+            if (mpHoverPart)
+                UpdateHighlightedParts();
+        }
         else
             SetHoverPart(nullptr, -1);
         return true;
@@ -315,4 +332,51 @@ bool cAppModeEditorBase::UpdateHover(int32_t x, int32_t y, uint32_t flags, float
     if (hit.mpPart || hit.mpHandle)
         mIdleElapsed = 0;
     return true;
+}
+
+void cAppModeEditorBase::UpdateHighlightedParts()
+{
+    for (cEditorRigblock* part : mHighlightedParts)
+    {
+        part->SetHoveredTree(false, false);
+        part->Release();
+    }
+    mHighlightedParts.clear();
+    auto add = [this](cEditorRigblock* part) {
+        if (!part || std::find(mHighlightedParts.begin(), mHighlightedParts.end(), part) != mHighlightedParts.end())
+            return;
+        part->AddRef();
+        mHighlightedParts.push_back(part);
+    };
+    add(mpHoverPart);
+    mPaintSlot = (mCursorFlags & 0x2u) ? -1 : mHoverSlot;
+    if (mpHoverPart && mpModel && mpModel->GetMirrorEdits())
+        add(mpHoverPart->GetTwin());
+    if (mpHoverPart && !(mCursorFlags & 0x10u))
+    {
+        if ((mCursorFlags & 0x8u) && mpModel)
+        {
+            for (cEditorRigblock* part : tEditorVector<cEditorRigblock*>(mpModel->GetRigblocks()))
+                add(part);
+        }
+        else if (mCursorFlags & 0x4u)
+        {
+            // The limb: up to its base and everything below it.
+            cEditorRigblock* base = mpHoverPart;
+            while (base->GetParent() && IsInLimb(base->GetParent()))
+                base = base->GetParent();
+            std::vector<cEditorRigblock*> stack{base};
+            while (!stack.empty())
+            {
+                cEditorRigblock* part = stack.back();
+                stack.pop_back();
+                add(part);
+                for (cEditorRigblock* child : part->GetChildren())
+                    if (child)
+                        stack.push_back(child);
+            }
+        }
+    }
+    for (cEditorRigblock* part : mHighlightedParts)
+        part->SetHoveredTree(true, false);
 }

@@ -181,3 +181,50 @@ TEST_F(Mouse, TheFrameHoversThePartUnderThePointerAndEndsAStaleWheelGesture)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Mouse, APaintClickPaintsTheHighlightedPartsAtTheSlotAndShiftPaintsSlotMinusOne)
+{
+    mode->SetCreatureInfo(new cEditorCreatureInfo);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    mode->GetModel()->SetMirrorEdits(1);
+    cEditorRigblock* part = Part({});
+    cEditorRigblock* twin = Part({});
+    part->SetTwin(twin);
+    mode->SetSubMode(1, false);
+    mode->mbPaintPaletteShown = 1;
+    mode->SetPaintShortcuts(true);
+    mode->mbHasPaint = true;
+    mode->mPaint.mPaintId = 77;
+    mode->SetHoverSlot(2);
+    struct Case
+    {
+        bool mbShift;
+        int32_t mSlot;
+    };
+    for (const Case& c : {Case{false, 2}, Case{true, -1}})
+    {
+        if (c.mbShift)
+            mode->OnKeyDown(16, 1);
+        mode->SetHoverPart(part, 2);
+        mode->UpdateHighlightedParts();
+        EXPECT_EQ(mode->GetHighlightedParts(), (std::vector<cEditorRigblock*>{part, twin}));
+        EXPECT_EQ(mode->GetPaintSlot(), c.mSlot);
+        const size_t before = mode->GetUndoCount();
+        EXPECT_FALSE(mode->OnMouseDown(kEditorButtonLeft, 5, 5, 0));
+        mode->OnMouseUp(kEditorButtonLeft, 5, 5, 0);
+        for (cEditorRigblock* painted : {part, twin})
+        {
+            RigblockPaint paint;
+            ASSERT_TRUE(painted->GetPaint(paint, c.mSlot));
+            EXPECT_EQ(paint.mPaintId, 77u);
+        }
+        EXPECT_EQ(mode->GetUndoCount(), before + 1);
+    }
+    mode->OnKeyUp(16, 0);
+    mode->ClearPointerState();
+    part->SetTwin(nullptr);
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 
 #include "editor/mode/AppModeEditorBase.h"
 #include "editor/model/EditorModel.h"
+#include "editor/parts/EditorRigblock.h"
 #include "editor/tools/NullTool.h"
 
 #include "app/kernel/AppServiceTables.h"
@@ -176,6 +177,15 @@ public:
     bool mbHasPaintTemplate = false;
     std::vector<int32_t> mTemplateSlots;
     std::vector<std::pair<uint32_t, float>> mSoundCommands;
+    bool GetCurrentPaint(RigblockPaint& out) const override
+    {
+        if (!mbHasPaint)
+            return false;
+        out = mPaint;
+        return true;
+    }
+    bool mbHasPaint = false;
+    RigblockPaint mPaint;
     bool mbButtonDown = true;
     int32_t mPendingWork = 0;
     bool mbPreviewInstance = true;
