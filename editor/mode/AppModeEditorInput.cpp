@@ -2,6 +2,7 @@
 // press picked, the tool the chooser makes for a press, hints, and the mode's pointer moves.
 
 #include "editor/mode/AppModeEditorBase.h"
+#include "editor/mode/CountedSlot.h"
 
 #include "editor/model/EditorModel.h"
 #include "editor/model/handles/EditorPartHandle.h"
@@ -29,15 +30,6 @@ constexpr uint32_t kSoundRollover = 0xE5469985u;
 constexpr uint32_t kSoundHandle = 0xD2CFE2ADu;
 constexpr float kStillClickPixels = 3.0f;
 
-template <typename T> void Hold(T*& slot, T* object)
-{
-    if (object)
-        object->AddRef();
-    if (slot)
-        slot->Release();
-    slot = object;
-}
-
 } // namespace
 
 void cAppModeEditorBase::PlaySound(uint32_t soundId)
@@ -47,7 +39,7 @@ void cAppModeEditorBase::PlaySound(uint32_t soundId)
 
 void cAppModeEditorBase::SetCurrentPart(cEditorRigblock* part)
 {
-    Hold(mpCurrentPart, part);
+    HoldCounted(mpCurrentPart, part);
 }
 
 void cAppModeEditorBase::ReleaseCurrentTool()
@@ -64,15 +56,15 @@ void cAppModeEditorBase::ReleaseCurrentTool()
 void cAppModeEditorBase::ClearPointerState()
 {
     ReleaseCurrentTool();
-    Hold(mpHoverPart, static_cast<cEditorRigblock*>(nullptr));
-    Hold(mpPickedHandle, static_cast<cEditorPartHandle*>(nullptr));
-    Hold(mpPreviousPickedHandle, static_cast<cEditorPartHandle*>(nullptr));
-    Hold(mpSelectedPart, static_cast<cEditorRigblock*>(nullptr));
-    Hold(mpPreviousSelectedPart, static_cast<cEditorRigblock*>(nullptr));
-    Hold(mpRolloverPart, static_cast<cEditorRigblock*>(nullptr));
-    Hold(mpCurrentPart, static_cast<cEditorRigblock*>(nullptr));
-    Hold(mpWheelPart, static_cast<cEditorRigblock*>(nullptr));
-    Hold(mpWheelHandle, static_cast<cEditorPartHandle*>(nullptr));
+    HoldCounted(mpHoverPart, static_cast<cEditorRigblock*>(nullptr));
+    HoldCounted(mpPickedHandle, static_cast<cEditorPartHandle*>(nullptr));
+    HoldCounted(mpPreviousPickedHandle, static_cast<cEditorPartHandle*>(nullptr));
+    HoldCounted(mpSelectedPart, static_cast<cEditorRigblock*>(nullptr));
+    HoldCounted(mpPreviousSelectedPart, static_cast<cEditorRigblock*>(nullptr));
+    HoldCounted(mpRolloverPart, static_cast<cEditorRigblock*>(nullptr));
+    HoldCounted(mpCurrentPart, static_cast<cEditorRigblock*>(nullptr));
+    HoldCounted(mpWheelPart, static_cast<cEditorRigblock*>(nullptr));
+    HoldCounted(mpWheelHandle, static_cast<cEditorPartHandle*>(nullptr));
     mbWheelGesture = 0;
     mHeldButton = 0;
     mbHoverExists = 0;
@@ -156,10 +148,10 @@ void cAppModeEditorBase::SetHoverPart(cEditorRigblock* part, int32_t side)
         if (mpHoverPart)
             mpHoverPart->SetHoveredTree(false, false);
         if (!part)
-            Hold(mpHoverPart, static_cast<cEditorRigblock*>(nullptr));
+            HoldCounted(mpHoverPart, static_cast<cEditorRigblock*>(nullptr));
         else if (!part->HasFlag(1))
         {
-            Hold(mpHoverPart, part);
+            HoldCounted(mpHoverPart, part);
             const bool highlight = IsPaintMode(mSubMode) ? mbPaintPaletteShown != 0
                                                          : !(part->HasFlag(10) && part->HasFlag(11));
             if (highlight)
@@ -182,7 +174,7 @@ void cAppModeEditorBase::SetPickedHandle(cEditorPartHandle* handle, bool silent)
     if (mpPreviousPickedHandle && mpPreviousPickedHandle != handle)
     {
         mbHandleChanged = 1;
-        Hold(mpPreviousPickedHandle, static_cast<cEditorPartHandle*>(nullptr));
+        HoldCounted(mpPreviousPickedHandle, static_cast<cEditorPartHandle*>(nullptr));
     }
     if (handle == mpPickedHandle)
         return;
@@ -202,7 +194,7 @@ void cAppModeEditorBase::SetPickedHandle(cEditorPartHandle* handle, bool silent)
             mbSliderHandleActive = 0;
         }
     }
-    Hold(mpPickedHandle, handle);
+    HoldCounted(mpPickedHandle, handle);
     if (!handle)
         return;
     PlaySound(kSoundHandle);
@@ -235,12 +227,12 @@ void cAppModeEditorBase::SetSelectedPart(cEditorRigblock* part, bool redraw)
     }
     if (!part)
     {
-        Hold(mpSelectedPart, static_cast<cEditorRigblock*>(nullptr));
+        HoldCounted(mpSelectedPart, static_cast<cEditorRigblock*>(nullptr));
         return;
     }
     if (part->HasFlag(10) && part->SelfOrAncestorHasFlags())
         return;
-    Hold(mpSelectedPart, part);
+    HoldCounted(mpSelectedPart, part);
     part->SetSelectedTree(true);
     if (part != mpPreviousSelectedPart)
         part->RevealHandles();
@@ -255,9 +247,9 @@ void cAppModeEditorBase::SetRolloverPart(cEditorRigblock* part, bool force)
     }
     else if (force)
         PlaySound(kSoundRollover);
-    Hold(mpRolloverPart, part);
+    HoldCounted(mpRolloverPart, part);
     mbRolloverForced = force ? 1 : 0;
-    Hold(mpPreviousSelectedPart, mpSelectedPart);
+    HoldCounted(mpPreviousSelectedPart, mpSelectedPart);
 }
 
 void cAppModeEditorBase::ChooseTool(int32_t event, uint32_t flags, const float point[3], const cEditorPickRecord& hit,
@@ -383,7 +375,7 @@ void cAppModeEditorBase::ChooseTool(int32_t event, uint32_t flags, const float p
     if (!handle || !hit.mpHandle)
         return;
     handle->AddRef();
-    Hold(mpPreviousPickedHandle, mpPickedHandle);
+    HoldCounted(mpPreviousPickedHandle, mpPickedHandle);
     mbHandleChanged = 0;
     SetPickedHandle(nullptr, false);
     SetCurrentPart(handle->GetPart());

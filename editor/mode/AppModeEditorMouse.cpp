@@ -2,6 +2,7 @@
 // push an undo step, and wheel notches that resize the part under the pointer.
 
 #include "editor/mode/AppModeEditorBase.h"
+#include "editor/mode/CountedSlot.h"
 
 #include "editor/model/EditorModel.h"
 #include "editor/model/handles/EditorPartHandle.h"
@@ -17,15 +18,6 @@ constexpr float kNotchFactor = 0.008333334f;
 // The wheel may resize spine parts only with this tool id enabled.
 constexpr uint32_t kSpineWheelTool = 0x7AD67439u;
 constexpr int32_t kMaxWheelNeighbours = 5;
-
-template <typename T> void Hold(T*& slot, T* object)
-{
-    if (object)
-        object->AddRef();
-    if (slot)
-        slot->Release();
-    slot = object;
-}
 
 void AddScale(cEditorRigblock* part, float amount)
 {
@@ -108,8 +100,8 @@ void cAppModeEditorBase::BeginWheelGesture(int32_t x, int32_t y, cEditorRigblock
     mWheelStartX = x;
     mWheelStartY = y;
     mWheelElapsed = 0;
-    Hold(mpWheelPart, part);
-    Hold(mpWheelHandle, handle);
+    HoldCounted(mpWheelPart, part);
+    HoldCounted(mpWheelHandle, handle);
     mbWheelGesture = 1;
     SetUsageFlag(2, 1);
 }
@@ -119,8 +111,8 @@ void cAppModeEditorBase::EndWheelGesture()
     if (!mbWheelGesture)
         return;
     mbWheelGesture = 0;
-    Hold(mpWheelPart, static_cast<cEditorRigblock*>(nullptr));
-    Hold(mpWheelHandle, static_cast<cEditorPartHandle*>(nullptr));
+    HoldCounted(mpWheelPart, static_cast<cEditorRigblock*>(nullptr));
+    HoldCounted(mpWheelHandle, static_cast<cEditorPartHandle*>(nullptr));
     PushUndo(true, nullptr);
 }
 
