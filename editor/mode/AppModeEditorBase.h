@@ -225,12 +225,9 @@ public:
     // pointer for the hover part and the picked handle.
     bool UpdateHover(int32_t x, int32_t y, uint32_t flags, float ms);
     bool IsWheelGestureOpen() const { return mbWheelGesture != 0; }
-    virtual bool OnPaletteDrop(void* drop, int32_t kind)
-    {
-        (void)drop;
-        (void)kind;
-        return false;
-    }
+    // A palette item dropped on the model: parts are made at the press position and pressed, so
+    // that a placing tool takes them; paint drops are the paint palette's.
+    virtual bool OnPaletteDrop(const Zo::ResourceKey& itemKey, uint32_t kind);
     virtual void LeaveSubMode(int32_t next);
     virtual void EnterSubMode(int32_t previous);
     virtual void UpdateSaveSequence() {}

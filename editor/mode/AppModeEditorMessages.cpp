@@ -2,6 +2,8 @@
 // effect, parts going away, the tools' editor events, price texts and dropped creation files.
 
 #include "editor/mode/AppModeEditorBase.h"
+#include "editor/mode/PaletteActivationMessage.h"
+#include "editor/ui/PaletteItemRecord.h"
 
 #include "editor/model/EditorModel.h"
 #include "editor/model/ModelDataConversion.h"
@@ -171,6 +173,17 @@ bool cAppModeEditorBase::HandleMessage(uint32_t messageId, Zo::Messaging::IMessa
     case kMsgColourPicked:
         if (const auto* picked = dynamic_cast<const OV::MessageBasicRC*>(message))
             OnColourPicked(*picked);
+        return false;
+    case kMsgPaletteItemActivated:
+        if (const auto* activation = dynamic_cast<const cPaletteActivationMessage*>(message))
+        {
+            // Item procedures send no key: the item record names what was dropped.
+            Zo::ResourceKey key = activation->GetKey();
+            if (key.mInstance == 0)
+                if (const auto* item = dynamic_cast<const cPaletteItemRecord*>(activation->GetObject()))
+                    key = item->GetItemKey();
+            return OnPaletteDrop(key, uint32_t(activation->GetValue()));
+        }
         return false;
     case kMsgFinishEffectEnded:
         mFinishWords[kFinishEffect] = 0;

@@ -372,3 +372,39 @@ void cAppModeEditorBase::UpdateHighlightedParts()
     for (cEditorRigblock* part : mHighlightedParts)
         part->SetHoveredTree(true, false);
 }
+
+bool cAppModeEditorBase::OnPaletteDrop(const Zo::ResourceKey& itemKey, uint32_t kind)
+{
+    constexpr uint32_t kDropPaint = 0xECCC3657u;
+    constexpr uint32_t kDropPart = 0xA2E50993u;
+    constexpr uint32_t kDropPartRecord = 0xC9DB779Bu;
+    if (kind == kDropPaint)
+    {
+        SetUsageFlag(12, 1); // the paints themselves are the paint palette's
+        return true;
+    }
+    if (kind != kDropPart && kind != kDropPartRecord)
+        return true;
+    if (!IsButtonDown(kEditorButtonLeft))
+        return false;
+    if (kind == kDropPartRecord)
+        DropDeadReferences();
+    SetUsageFlag(0, 1);
+    if (mpCurrentTool)
+    {
+        DropDeadReferences();
+        return true;
+    }
+    cEditorRigblock* part = nullptr;
+    if (!CreatePart(part, itemKey, float(mLastMouseX), float(mLastMouseY), false) || !part)
+    {
+        DropDeadReferences();
+        return true;
+    }
+    SetCurrentPart(part);
+    mHeldButton = 0;
+    const bool handled = OnMouseDown(uint32_t(kEditorButtonLeft), mLastMouseX, mLastMouseY, 0);
+    OnPartAdded(part);
+    part->Release();
+    return handled;
+}
