@@ -325,6 +325,7 @@ void cAppModeEditorBase::Exit()
         SetSubMode(0, true);
 
     ClearPointerState();
+    ReleaseAndClear(mpPendingPartEvent);
     if (mpModel)
     {
         mpModel->Clear();

@@ -6,8 +6,11 @@
 
 #include "editor/model/EditorModel.h"
 #include "editor/model/handles/EditorPartHandle.h"
+#include "editor/model/placement/ModelPartOperations.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/tools/EditorTool.h"
+
+#include "graphics/world/IEditorModelWorld.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,9 +139,34 @@ bool cAppModeEditorBase::WheelAction(int32_t delta, int32_t x, int32_t y, uint32
         return handled;
     }
     cEditorRigblock* part = fromSelection ? mpSelectedPart : mpHoverPart;
-    if (!OnMouseWheelPart(part, mpPickedHandle, delta))
+    if (OnMouseWheelPart(part, mpPickedHandle, delta))
+    {
+        BeginWheelGesture(x, y, part, mpPickedHandle);
+        return true;
+    }
+    // Spine parts are not hovered: the wheel finds them under the pointer itself.
+    IEditorModelWorld* world = GetMainModelWorld();
+    float origin[3], end[3];
+    if (!IsToolEnabled(kSpineWheelTool) || !world || !GetPickRay(float(x), float(y), origin, end))
         return false;
-    BeginWheelGesture(x, y, part, mpPickedHandle);
+    EditorRayQuery query;
+    for (uint32_t group : {EditorPickGroups::kParts, EditorPickGroups::kSkinPieces})
+    {
+        const int32_t bit = world->GetTagBit(group);
+        if (bit >= 0 && bit < 64)
+            query.mHitGroups |= uint64_t(1) << bit;
+    }
+    EditorRayHit hit;
+    if (!world->RayQuery(origin, end, query, hit))
+        return false;
+    cEditorRigblock* spine = CastToRigblock(dynamic_cast<ICastRefCount*>(hit.mpOwnerObject));
+    if (!spine || !spine->HasFlag(7))
+        return false;
+    if (!fromSelection)
+        SetHoverPart(spine, -1);
+    if (!OnMouseWheelPart(spine, nullptr, delta))
+        return false;
+    BeginWheelGesture(x, y, spine, nullptr);
     return true;
 }
 

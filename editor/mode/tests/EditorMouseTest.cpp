@@ -228,3 +228,19 @@ TEST_F(Mouse, APaintClickPaintsTheHighlightedPartsAtTheSlotAndShiftPaintsSlotMin
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Mouse, TheWheelFindsASpinePartUnderThePointerWithItsTool)
+{
+    cEditorRigblock* vertebra = Part({7});
+    scripted.Add({EditorPickGroups::kParts}, vertebra, 4);
+    EXPECT_FALSE(mode->OnMouseWheel(120, 5, 5, 0));
+    mode->mSettings.mEnabledTools = {0x7AD67439u};
+    EXPECT_TRUE(mode->OnMouseWheel(120, 5, 5, 0));
+    EXPECT_EQ(mode->GetHoverPart(), vertebra);
+    EXPECT_NEAR(vertebra->mScale, 1.05f, 1e-6f);
+    EXPECT_TRUE(mode->IsWheelGestureOpen());
+}
+
+} // namespace
