@@ -8,7 +8,6 @@
 #include "editor/model/handles/EditorPartHandle.h"
 #include "editor/model/placement/ModelPartOperations.h"
 #include "editor/parts/EditorRigblock.h"
-#include "editor/tools/EditorPointerRay.h"
 #include "editor/tools/EditorSounds.h"
 #include "editor/tools/EditorTool.h"
 #include "editor/tools/NullTool.h"
@@ -81,8 +80,24 @@ cEditorTool* cAppModeEditorBase::MakeTool(const cEditorToolRequest& request)
     else if (request.mKind == K::kMoveCreature && mpModel)
     {
         auto* move = new cMoveCreatureTool;
-        IViewer* viewer = mpModeManager ? mpModeManager->GetViewer() : nullptr;
-        move->Setup(mpModel, mpSpinePhysics, ViewerPointerRay(reinterpret_cast<const cViewer*>(viewer)));
+        // The tool lives no longer than the mode that made it.
+        move->Setup(mpModel, mpSpinePhysics, [this](float x, float y, float origin[3], float direction[3]) {
+            float end[3];
+            if (!GetPickRay(x, y, origin, end))
+                return false;
+            float length = 0;
+            for (int i = 0; i < 3; ++i)
+            {
+                direction[i] = end[i] - origin[i];
+                length += direction[i] * direction[i];
+            }
+            length = std::sqrt(length);
+            if (length <= 0)
+                return false;
+            for (int i = 0; i < 3; ++i)
+                direction[i] /= length;
+            return true;
+        });
         tool = move;
     }
     if (!tool)
