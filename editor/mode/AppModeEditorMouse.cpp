@@ -9,6 +9,7 @@
 #include "editor/model/placement/ModelPartOperations.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/tools/EditorTool.h"
+#include "editor/tools/spine/SpinePhysicsWorld.h"
 
 #include "graphics/world/IEditorModelWorld.h"
 
@@ -100,6 +101,8 @@ bool cAppModeEditorBase::OnMouseWheelPart(cEditorRigblock* part, cEditorPartHand
 void cAppModeEditorBase::BeginWheelGesture(int32_t x, int32_t y, cEditorRigblock* part, cEditorPartHandle* handle)
 {
     mbCursorStale = 0;
+    if (mpSpinePhysics && part && part->HasFlag(7))
+        mpSpinePhysics->SetActive(true);
     mWheelStartX = x;
     mWheelStartY = y;
     mWheelElapsed = 0;
@@ -114,6 +117,8 @@ void cAppModeEditorBase::EndWheelGesture()
     if (!mbWheelGesture)
         return;
     mbWheelGesture = 0;
+    if (mpSpinePhysics)
+        mpSpinePhysics->SetActive(false);
     HoldCounted(mpWheelPart, static_cast<cEditorRigblock*>(nullptr));
     HoldCounted(mpWheelHandle, static_cast<cEditorPartHandle*>(nullptr));
     PushUndo(true, nullptr);
