@@ -220,6 +220,9 @@ public:
     // The mode's wheel: over the selected part (fromSelection) or the hover part.
     bool WheelAction(int32_t delta, int32_t x, int32_t y, uint32_t flags, bool fromSelection);
     void BeginWheelGesture(int32_t x, int32_t y, cEditorRigblock* part, cEditorPartHandle* handle);
+    // With the asymmetry key held: the part (or its joint) and what hangs below it leave their
+    // twins (flag bit 57), and so does the former twin while the model mirrors.
+    void BreakSymmetryForWheel(cEditorRigblock* part);
     void EndWheelGesture();
     // The frame's hover: ends a wheel gesture that timed out or was left, then picks under the
     // pointer for the hover part and the picked handle.

@@ -8,6 +8,7 @@
 #include "editor/model/handles/EditorPartHandle.h"
 #include "editor/model/placement/ModelPartOperations.h"
 #include "editor/parts/EditorRigblock.h"
+#include "editor/parts/RigblockCollections.h"
 #include "editor/tools/EditorTool.h"
 #include "editor/tools/spine/SpinePhysicsWorld.h"
 
@@ -98,6 +99,40 @@ bool cAppModeEditorBase::OnMouseWheelPart(cEditorRigblock* part, cEditorPartHand
     return true;
 }
 
+void cAppModeEditorBase::BreakSymmetryForWheel(cEditorRigblock* part)
+{
+    bool fromHandle = false;
+    cEditorRigblock* start = part;
+    if (!start && mpPickedHandle && mpPickedHandle->GetTypeId() == cEditorPartHandle::kSizeHandleTypeId)
+    {
+        start = mpPickedHandle->GetPart();
+        fromHandle = true;
+    }
+    if (!start || !start->HasFlag(60) || start->HasFlag(7))
+        return;
+    cEditorRigblock* reached = start;
+    cEditorRigblock* parent = start->GetParent();
+    if ((start->HasFlag(44) || start->HasFlag(45) || fromHandle) && parent && !parent->HasFlag(7))
+        reached = parent;
+    if (reached->TestFlags57Or58() || !reached->HasFlag(60) || reached->HasFlag(7))
+        return;
+    cEditorRigblock* formerTwin = reached->GetTwin();
+    auto breakTree = [](cEditorRigblock* top) {
+        cRigblockList below;
+        CollectDescendants(top, below);
+        top->SetFlag(57, true);
+        top->SetTwin(nullptr);
+        for (int32_t i = 0; i < below.Size(); ++i)
+        {
+            below[i]->SetFlag(57, true);
+            below[i]->SetTwin(nullptr);
+        }
+    };
+    breakTree(reached);
+    if (formerTwin && mpModel && mpModel->GetMirrorEdits())
+        breakTree(formerTwin);
+}
+
 void cAppModeEditorBase::BeginWheelGesture(int32_t x, int32_t y, cEditorRigblock* part, cEditorPartHandle* handle)
 {
     mbCursorStale = 0;
@@ -144,6 +179,8 @@ bool cAppModeEditorBase::WheelAction(int32_t delta, int32_t x, int32_t y, uint32
         return handled;
     }
     cEditorRigblock* part = fromSelection ? mpSelectedPart : mpHoverPart;
+    if (mbAsymmetryPrompt)
+        BreakSymmetryForWheel(part);
     if (OnMouseWheelPart(part, mpPickedHandle, delta))
     {
         BeginWheelGesture(x, y, part, mpPickedHandle);

@@ -244,3 +244,30 @@ TEST_F(Mouse, TheWheelFindsASpinePartUnderThePointerWithItsTool)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Mouse, TheAsymmetryBreakStepsToTheJointAndLeavesTheTwinsAlone)
+{
+    mode->SetCreatureInfo(new cEditorCreatureInfo);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    mode->GetModel()->SetMirrorEdits(1);
+    cEditorRigblock* joint = Part({60});
+    cEditorRigblock* end = Part({60, 44});
+    cEditorRigblock* below = Part({});
+    cEditorRigblock* twin = Part({60});
+    joint->AddChild(end);
+    end->AddChild(below);
+    joint->SetTwin(twin);
+    mode->BreakSymmetryForWheel(end);
+    for (cEditorRigblock* part : {joint, end, below, twin})
+        EXPECT_TRUE(part->HasFlag(57));
+    EXPECT_EQ(joint->GetTwin(), nullptr);
+    EXPECT_EQ(twin->GetTwin(), nullptr);
+    // A part without flag bit 60 keeps its symmetry.
+    cEditorRigblock* plain = Part({});
+    mode->BreakSymmetryForWheel(plain);
+    EXPECT_FALSE(plain->HasFlag(57));
+}
+
+} // namespace
