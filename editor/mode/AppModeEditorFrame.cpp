@@ -10,6 +10,7 @@
 #include "editor/parts/RigblockCollections.h"
 #include "editor/tools/EditorEventMessage.h"
 #include "editor/tools/EditorTool.h"
+#include "editor/tools/spine/SpinePhysicsWorld.h"
 
 #include "app/kernel/LocalizedAssetString.h"
 #include "app/kernel/PropertyList.h"
@@ -134,6 +135,11 @@ void cAppModeEditorBase::Update(float gameSeconds, float realSeconds)
         else if (!marked && mpPrompts->IsShown(IEditorPrompts::kSell))
             mpPrompts->Hide(IEditorPrompts::kSell);
     }
+    // 17 and 18. The spine world steps in build mode; every part takes the frame.
+    if (IsBuildMode(mSubMode) && mbSpinePhysicsReady && mpSpinePhysics)
+        mpSpinePhysics->Update(uint32_t(std::max(n, 0)), mpModel);
+    if (mpModel)
+        mpModel->UpdateRigblocks(uint32_t(std::max(n, 0)));
     // 20. The part event the last gesture left.
     if (Zo::Messaging::IMessageRC* event = mpPendingPartEvent)
     {
