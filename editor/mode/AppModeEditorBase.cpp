@@ -113,6 +113,8 @@ cAppModeEditorBase::~cAppModeEditorBase()
     Unregister(mLifeRegistration);
     Unregister(mEditRegistration);
     Unregister(mThirdRegistration);
+    ClearPointerState();
+    ReleaseAndClear(mpPendingPartEvent);
     ReleaseAndClear(mpCreationRecord);
     ReleaseAndClear(mpBudget);
     ReleaseAndClear(mpCreatureInfo);
@@ -291,6 +293,7 @@ bool cAppModeEditorBase::Enter()
     mModelStartTime = ReadClock();
     mEnterTime = mModelStartTime;
     mbActive = 1;
+    mbFirstFrame = 1;
     mSavedAppSetting = AppPropertyList().GetUInt32(kAppEditorSetting);
     AppPropertyList().SetInt32(kAppEditorSetting, 0);
     return true;
@@ -321,6 +324,8 @@ void cAppModeEditorBase::Exit()
     if (mpModeManager)
         SetSubMode(0, true);
 
+    ClearPointerState();
+    ReleaseAndClear(mpPendingPartEvent);
     if (mpModel)
     {
         mpModel->Clear();
@@ -372,75 +377,13 @@ bool cAppModeEditorBase::OnInputNotify(uint32_t value)
     (void)value;
     return false;
 }
-bool cAppModeEditorBase::OnKeyDown(uint32_t key, uint32_t modifiers)
-{
-    (void)modifiers;
-    if (key == kKeyShift)
-        mbShiftHeld = 1;
-    return false;
-}
-bool cAppModeEditorBase::OnKeyUp(uint32_t key, uint32_t modifiers)
-{
-    (void)modifiers;
-    if (key == kKeyShift)
-        mbShiftHeld = 0;
-    return false;
-}
-bool cAppModeEditorBase::OnMouseDown(uint32_t button, int32_t x, int32_t y, uint32_t modifiers)
-{
-    (void)button;
-    (void)x;
-    (void)y;
-    (void)modifiers;
-    return false;
-}
-bool cAppModeEditorBase::OnMouseUp(uint32_t button, int32_t x, int32_t y, uint32_t modifiers)
-{
-    (void)button;
-    (void)x;
-    (void)y;
-    (void)modifiers;
-    return false;
-}
-bool cAppModeEditorBase::OnMouseMove(int32_t x, int32_t y, uint32_t modifiers)
-{
-    (void)x;
-    (void)y;
-    (void)modifiers;
-    return false;
-}
-bool cAppModeEditorBase::OnMouseWheel(int32_t delta, int32_t x, int32_t y, uint32_t modifiers)
-{
-    (void)delta;
-    (void)x;
-    (void)y;
-    (void)modifiers;
-    return false;
-}
-void cAppModeEditorBase::Update(float gameSeconds, float realSeconds)
-{
-    (void)gameSeconds;
-    (void)realSeconds;
-}
 void cAppModeEditorBase::RenderPass(int32_t layer)
 {
     (void)layer;
 }
-bool cAppModeEditorBase::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
-{
-    (void)messageId;
-    (void)message;
-    return false;
-}
 bool cAppModeEditorBase::OnCalloutShown(bool shown)
 {
     return shown;
-}
-bool cAppModeEditorBase::SetSubMode(int32_t subMode, bool force)
-{
-    (void)force;
-    mSubMode = subMode;
-    return true;
 }
 
 // ---- naming

@@ -12,6 +12,8 @@
 
 #include "app/shell/GameAppMode.h"
 #include "editor/mode/EditorCreatureInfo.h"
+#include "editor/mode/EditorPickRecord.h"
+#include "editor/mode/EditorToolRequest.h"
 #include "editor/mode/EditorModeInterfaces.h"
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -25,12 +27,22 @@
 
 class AppModeManager;
 class cEditorModel;
+class cEditorPartHandle;
 class cEditorRigblock;
+class cEditorTool;
+struct RigblockPaint;
 class cPartBudget;
+class IEditorModelWorld;
+class IPartSkins;
+class IUIWindowManager;
+class IEditorPrompts;
 struct cZCorpPartMeasure;
 class cPropertyList;
 class cSpinePhysicsWorld;
 
+namespace OV {
+class MessageBasicRC;
+}
 namespace LineScript {
 class Command;
 }
@@ -72,6 +84,11 @@ struct cEditSettingsRecord
 private:
     int32_t mRefCount = 0;
 };
+
+// The share of a spine part's wheel change that a neighbour at the distance gets: 1 - 0.7 d / r
+// inside the part's radius, 0.3 r / d beyond it, 0.4 of that when the change runs against the
+// size order of the two, and never more than the cap.
+float EditorWheelShare(float distance, float radius, bool growing, bool largerThanNeighbour, float cap);
 
 // How far a model whose bounds reach from ground to top must rise to stand at the minimum ground
 // height (not above 0: no minimum); 0 when it stands high enough or the height limit would be
@@ -198,16 +215,24 @@ public:
         (void)afterSave;
     }
     virtual void ShareCreature() {}
-    virtual bool OnMouseWheelPart() { return false; }
-    virtual bool OnPaletteDrop(void* drop, int32_t kind)
-    {
-        (void)drop;
-        (void)kind;
-        return false;
-    }
-    virtual bool CanMirror() const { return false; }
-    virtual void LeaveSubMode(int32_t next) { (void)next; }
-    virtual void EnterSubMode(int32_t previous) { (void)previous; }
+    // A wheel notch (delta 120) over a part or a handle: true when it changed something.
+    virtual bool OnMouseWheelPart(cEditorRigblock* part, cEditorPartHandle* handle, int32_t delta);
+    // The mode's wheel: over the selected part (fromSelection) or the hover part.
+    bool WheelAction(int32_t delta, int32_t x, int32_t y, uint32_t flags, bool fromSelection);
+    void BeginWheelGesture(int32_t x, int32_t y, cEditorRigblock* part, cEditorPartHandle* handle);
+    // With the asymmetry key held: the part (or its joint) and what hangs below it leave their
+    // twins (flag bit 57), and so does the former twin while the model mirrors.
+    void BreakSymmetryForWheel(cEditorRigblock* part);
+    void EndWheelGesture();
+    // The frame's hover: ends a wheel gesture that timed out or was left, then picks under the
+    // pointer for the hover part and the picked handle.
+    bool UpdateHover(int32_t x, int32_t y, uint32_t flags, float ms);
+    bool IsWheelGestureOpen() const { return mbWheelGesture != 0; }
+    // A palette item dropped on the model: parts are made at the press position and pressed, so
+    // that a placing tool takes them; paint drops are the paint palette's.
+    virtual bool OnPaletteDrop(const Zo::ResourceKey& itemKey, uint32_t kind);
+    virtual void LeaveSubMode(int32_t next);
+    virtual void EnterSubMode(int32_t previous);
     virtual void UpdateSaveSequence() {}
     virtual void SaveToResource() {}
     virtual void PlayCreatureAnimation() {}
@@ -215,12 +240,11 @@ public:
     virtual void RefreshCreatureRecord() { MakeCreatureRecord(); }
     virtual void ScreenCommandA() {}
     virtual void ScreenCommandB() {}
-    virtual void UpdatePartBudget(cEditorRigblock* part, int32_t kind)
-    {
-        (void)part;
-        (void)kind;
-    }
-    virtual bool CanAddPart() { return true; }
+    // Kind 0 charges the part and each part below it to counter 0, kind 2 the subtree's price;
+    // other kinds change nothing.
+    virtual void UpdatePartBudget(cEditorRigblock* part, int32_t kind);
+    // Whether the part with its subtree (and its twin's) fits the budget's counters.
+    virtual bool CanAddPart(const cEditorRigblock* part);
     // Without an owner that keeps an inventory every part record counts as unavailable.
     virtual bool IsPartAvailable(uint64_t itemId) const
     {
@@ -277,6 +301,123 @@ public:
     virtual void DeletePart(cEditorRigblock* part);
     virtual void OnPartAdded(cEditorRigblock* part);
     void SetPaletteModelTypes(std::vector<uint32_t> types) { mPaletteModelTypes = std::move(types); }
+
+    // ---- picking
+    bool IsToolEnabled(uint32_t toolId) const;
+    // What lies under the screen point (handles are not looked for with handlesOff).
+    cEditorPickRecord PickPart(float x, float y, bool handlesOff);
+    // Whether the ray through the screen point meets the skin or a part of the model.
+    bool RayHitsModel(float x, float y);
+    // Whether the build palette offers the part; the base has no palette and offers every part.
+    virtual bool IsPartInPalette(const cEditorRigblock* part) const
+    {
+        (void)part;
+        return true;
+    }
+    // The main model world picking casts into (not counted); null until one is given.
+    virtual IEditorModelWorld* GetMainModelWorld() const { return mpMainWorld; }
+    void SetMainModelWorld(IEditorModelWorld* world) { mpMainWorld = world; }
+    // The live skins of the creature (not counted) and whether their main skin is built.
+    virtual IPartSkins* GetLiveSkins() const { return nullptr; }
+    virtual bool HasLiveMainSkin() const { return false; }
+    void SetPreviewOptions(bool a, bool b)
+    {
+        mbPreviewOptionA = a ? 1 : 0;
+        mbPreviewOptionB = b ? 1 : 0;
+    }
+    void SetHighlightFlagA(bool on) { mbHighlightFlagA = on ? 1 : 0; }
+    void SetAvailablePartsOnly(bool on) { mbAvailablePartsOnly = on ? 1 : 0; }
+
+    // ---- hover, selection and the choice of tool
+    // Picks the tool for a press (event 1000) from the enabled tools and makes it current.
+    void ChooseTool(int32_t event, uint32_t flags, const float point[3], const cEditorPickRecord& hit, bool option,
+                    cEditorPartHandle* handle);
+    void SetHoverPart(cEditorRigblock* part, int32_t side);
+    void SetPickedHandle(cEditorPartHandle* handle, bool silent);
+    void SetSelectedPart(cEditorRigblock* part, bool redraw);
+    void SetRolloverPart(cEditorRigblock* part, bool force);
+    // The hover part; without one, the picked handle's part when it owns that handle; null for
+    // a part with flag bit 7.
+    cEditorRigblock* GetActivePart() const;
+    virtual bool CanMirror() const;
+    void ShowHint(int32_t kind);
+    // Drops the hover part and the picked handle when their parts went away (flag bit 1).
+    void DropDeadReferences();
+    cEditorRigblock* GetHoverPart() const { return mpHoverPart; }
+    cEditorRigblock* GetCurrentPart() const { return mpCurrentPart; }
+    void SetCurrentPart(cEditorRigblock* part);
+    cEditorRigblock* GetSelectedPart() const { return mpSelectedPart; }
+    cEditorRigblock* GetRolloverPart() const { return mpRolloverPart; }
+    cEditorPartHandle* GetPickedHandle() const { return mpPickedHandle; }
+    cEditorTool* GetCurrentTool() const { return mpCurrentTool; }
+    // Ends and drops the current tool.
+    void ReleaseCurrentTool();
+    // Lets go of the hover, picked, selected, rollover and current references and the tool.
+    void ClearPointerState();
+    uint32_t GetCursorFlags() const { return mCursorFlags; }
+    bool IsStillClick() const { return mbStillClick != 0; }
+    void SetAsymmetricPress(bool on) { mbAsymmetricPress = on ? 1 : 0; }
+
+    // ---- paint clicks
+    // The highlighted parts of a paint click: the hover part, its twin while the model mirrors,
+    // its limb (Ctrl, brush mode 1) or every part (Ctrl, brush mode 0); Alt keeps the hover part.
+    void UpdateHighlightedParts();
+    const std::vector<cEditorRigblock*>& GetHighlightedParts() const { return mHighlightedParts; }
+    // The slot a paint click paints: -1 with Shift, else the hover slot.
+    int32_t GetPaintSlot() const { return mPaintSlot; }
+    void SetHoverSlot(int32_t slot) { mHoverSlot = slot; }
+    // The paint palette's current paint; false while it has none.
+    virtual bool GetCurrentPaint(RigblockPaint& out) const
+    {
+        (void)out;
+        return false;
+    }
+
+    // ---- keyboard
+    // Recomputes the cursor flags from the held keys and the sub-mode.
+    void UpdateCursorFlags();
+    void SetBrushMode(int32_t mode);
+    void SetPartsLocked(bool locked);
+    bool IsKeyHeld(uint32_t key) const { return key < 256 && mHeldKeys[key]; }
+    uint32_t GetModifierWord() const { return mModifierWord; }
+    int32_t GetBrushMode() const { return mBrushMode; }
+    // The window manager whose focus tells whether a text field takes the keys (not counted).
+    void SetWindowManager(IUIWindowManager* windows) { mpWindows = windows; }
+    // Bit 0 of the cursor flags: the paint shortcuts are on.
+    void SetPaintShortcuts(bool on) { mCursorFlags = on ? (mCursorFlags | 1u) : (mCursorFlags & ~1u); }
+
+    // ---- sub-modes and the preview
+    // Where the n-th of count preview clones stands: its angle (radians) around the preview and
+    // its distance factor from the preview model's size value.
+    static float CloneAngle(int32_t n, int32_t count);
+    static float CloneDistance(float modelSize);
+    // How far a highlight value moves towards its target in a frame (fade time in seconds).
+    static float HighlightFadeStep(float elapsedMs, float fadeTime);
+    // Moves each value towards its target by at most the frame's fade step.
+    static float StepHighlight(float value, float target, float elapsedMs, float fadeTime);
+
+    // ---- the frame
+    // The prompts near the cursor (not counted; null: none are shown).
+    void SetPrompts(IEditorPrompts* prompts) { mpPrompts = prompts; }
+    // The preview's heading: the target it turns to and where it stands now (radians).
+    void SetPreviewHeadingTarget(float heading) { mPreviewHeadingTarget = heading; }
+    float GetPreviewHeading() const { return mPreviewHeading; }
+    // One step of the preview heading towards the target for a frame of n milliseconds.
+    static float StepPreviewHeading(float current, float target, int32_t n);
+    // What runs after a save completes (set while saving; 0: nothing).
+    int32_t GetAfterSaveAction() const { return mAfterSaveAction; }
+    void SetAfterSaveAction(int32_t action) { mAfterSaveAction = action; }
+    int32_t GetSaveState() const { return mSaveState; }
+    virtual void RunAfterSaveAction() {}
+
+    // ---- dropped files
+    // Adopts the creation file dropped on the window when its three-letter extension names one
+    // of the editor's model kinds; false when it is ignored or cannot be adopted.
+    bool ImportModelFile(const std::string& path);
+    // Handles the part event the frame found pending; answers true.
+    virtual bool HandlePartEvent(Zo::Messaging::IMessageRC* message);
+    // The pending part event the tools' last gesture left (null: none).
+    Zo::Messaging::IMessageRC* GetPendingPartEvent() const { return mpPendingPartEvent; }
 
     // ---- loading
     // Loads the model of the key and adopts it when its validation passes the masks; a model
@@ -352,6 +493,44 @@ public:
 protected:
     ~cAppModeEditorBase() override;
 
+    // The segment from the viewer through the screen point (origin, end); false without one.
+    virtual bool GetPickRay(float x, float y, float origin[3], float end[3]);
+    // Makes the tool of the request (one reference for the caller), or null when this program
+    // cannot make that kind.
+    virtual cEditorTool* MakeTool(const cEditorToolRequest& request);
+    // Sets the paint template's colour at the slot (fromPalette: a new template of the palette's
+    // selected item); false while there is no paint template.
+    virtual bool ApplyPaintTemplateColour(int32_t slot, const float colour[3], bool fromPalette)
+    {
+        (void)slot;
+        (void)colour;
+        (void)fromPalette;
+        return false;
+    }
+    // A colour swatch picked for a colour slot of the skin or of the paint template.
+    void OnColourPicked(const OV::MessageBasicRC& message);
+    // A sound command event of the editor's voice with its value, and an editor audio event.
+    virtual void PostSoundCommand(uint32_t eventId, float value);
+    // The bytes of a dropped file; false when it cannot be read.
+    virtual bool ReadDroppedFile(const std::string& path, std::vector<uint8_t>& bytes);
+    // Whether the mouse button is still down; without an input source it counts as held.
+    virtual bool IsButtonDown(int32_t button) const
+    {
+        (void)button;
+        return true;
+    }
+    // The main viewer's pending work (loads still running); the first frames wait for it.
+    virtual int32_t GetViewerPendingWork() const { return 0; }
+    // Gives the preview instance its heading; false while there is no preview instance.
+    virtual bool ApplyPreviewHeading(float heading)
+    {
+        (void)heading;
+        return false;
+    }
+    // The marker key of the editor list that turns the sell prompt on.
+    virtual bool HasSellPrompt() const;
+    // The hover sound and the others of the pointer.
+    virtual void PlaySound(uint32_t soundId);
     // Writes the edited model into a new snapshot, or answers null when it cannot.
     virtual cEditorModelSnapshot* WriteModelSnapshot(cEditorModel& model);
     // A new model (one reference for the caller) read from the snapshot, or null.
@@ -438,6 +617,68 @@ protected:
     uint32_t mSavedAppSetting = 1;
     bool mbLoaderAbsentLogged = false;
     uint8_t mbAvailablePartsOnly = 0;
+    uint8_t mbPreviewOptionA = 0;
+    uint8_t mbPreviewOptionB = 0;
+    uint8_t mbHighlightFlagA = 0;
+    IEditorModelWorld* mpMainWorld = nullptr;
+
+    // What the pointer is on and works on (each counted).
+    cEditorRigblock* mpHoverPart = nullptr;
+    cEditorRigblock* mpCurrentPart = nullptr;
+    cEditorRigblock* mpSelectedPart = nullptr;
+    cEditorRigblock* mpPreviousSelectedPart = nullptr;
+    cEditorRigblock* mpRolloverPart = nullptr;
+    cEditorPartHandle* mpPickedHandle = nullptr;
+    cEditorPartHandle* mpPreviousPickedHandle = nullptr;
+    cEditorTool* mpCurrentTool = nullptr;
+    std::vector<cEditorRigblock*> mToolParts;
+    uint8_t mbRolloverForced = 0;
+    uint8_t mbHandleChanged = 0;
+    uint8_t mbSliderHandleActive = 0;
+    uint8_t mbAsymmetricPress = 0;
+    uint8_t mbCopyPress = 0;
+    uint8_t mbPartsLocked = 0;
+    uint8_t mbInputBlocked = 0;
+    uint8_t mbMouseMoved = 0;
+    uint8_t mbSkipNextMove = 0;
+    uint8_t mbStillClick = 0;
+    uint8_t mbHoverExists = 0;
+    uint8_t mbHighlightFlagB = 0;
+    int32_t mLastMouseX = 0;
+    int32_t mLastMouseY = 0;
+    uint32_t mLastMouseFlags = 0;
+    int32_t mLastMouseEvent = 0;
+    float mPressX = 0;
+    float mPressY = 0;
+    uint32_t mCursorFlags = 0;
+    int32_t mHintKind = 0;
+    int32_t mHoverSide[2] = {-1, -1};
+    bool mbToolMakerLogged = false;
+    int32_t mHeldButton = 0;
+    bool mHeldKeys[256] = {};
+    uint32_t mModifierWord = 0;
+    int32_t mBrushMode = 1;
+    IUIWindowManager* mpWindows = nullptr;
+    IEditorPrompts* mpPrompts = nullptr;
+    Zo::Messaging::IMessageRC* mpPendingPartEvent = nullptr; // counted
+    std::vector<cEditorRigblock*> mHighlightedParts;          // counted
+    int32_t mHoverSlot = 0;
+    int32_t mPaintSlot = 0;
+    uint8_t mbFirstFrame = 0;
+    uint8_t mbAsymmetryPrompt = 0;
+    float mPreviewHeadingTarget = 0;
+    float mPreviewHeading = 0;
+    int32_t mSaveState = 0;
+    int32_t mAfterSaveAction = 0;
+    uint8_t mbReleased = 0;
+    uint8_t mbCursorStale = 0;
+    float mIdleElapsed = 0;
+    uint8_t mbWheelGesture = 0;
+    float mWheelElapsed = 0;
+    int32_t mWheelStartX = 0;
+    int32_t mWheelStartY = 0;
+    cEditorRigblock* mpWheelPart = nullptr;      // counted
+    cEditorPartHandle* mpWheelHandle = nullptr;  // counted
     std::vector<uint32_t> mPaletteModelTypes;
     std::u16string mModelNameText;
 

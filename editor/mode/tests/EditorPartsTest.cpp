@@ -7,6 +7,8 @@
 #include "editor/model/EditorModel.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/tests/support/FakeBlockParts.h"
+#include "editor/parts/tests/support/FakeEditorModelWorld.h"
+#include "editor/mode/PaletteActivationMessage.h"
 
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/assets/AssetLookups.h"
@@ -225,6 +227,7 @@ struct Parts : EditorModeFixture
     }
     PartsTest::FakeBlockParts blocks;
     cFakeViewer viewer;
+    FakeEditorModelWorld world;
 };
 
 TEST_F(Parts, ADropOnTheSymmetryPlaneMakesACentredPart)
@@ -339,6 +342,44 @@ TEST_F(Ground, ReplaceModelLiftsAModelBelowTheMinimumGround)
     EXPECT_FLOAT_EQ(model->GetBoundingBox(false).mMin[2], 0.5f);
     part->Release();
     model->Release();
+}
+
+} // namespace
+
+namespace {
+
+using namespace editormodetest;
+
+TEST_F(Parts, ADroppedPartIsMadeAtThePointerAndPressedForItsTool)
+{
+    mode->mbRecordTools = true;
+    mode->mSettings.mEnabledTools = {EditorToolKinds::kMovePart};
+    mode->SetMainModelWorld(&world);
+    mode->OnMouseMove(400, 300, 0);
+    const uint32_t kDropPart = 0xA2E50993u;
+    // Only while the first button is down.
+    mode->mbButtonDown = false;
+    EXPECT_FALSE(mode->OnPaletteDrop({0x100, 0, PartsTest::kBlockGroup}, kDropPart));
+    EXPECT_EQ(mode->GetModel()->GetRigblockCount(), 0);
+    mode->mbButtonDown = true;
+    // An item that makes no part is taken without a press.
+    EXPECT_TRUE(mode->OnPaletteDrop({0x999, 0, PartsTest::kBlockGroup}, kDropPart));
+    EXPECT_TRUE(mode->mToolRequests.empty());
+
+    auto* message = new cPaletteActivationMessage(int32_t(kDropPart), {0x100, 0, PartsTest::kBlockGroup}, nullptr);
+    message->AddRef();
+    EXPECT_TRUE(mode->HandleMessage(kMsgPaletteItemActivated, message));
+    message->Release();
+    ASSERT_EQ(mode->GetModel()->GetRigblockCount(), 1);
+    cEditorRigblock* made = mode->GetModel()->GetRigblock(0);
+    ASSERT_EQ(mode->mToolRequests.size(), 1u);
+    EXPECT_EQ(mode->mToolRequests[0].mKind, EditorToolKinds::kMovePart);
+    EXPECT_EQ(mode->mToolRequests[0].mpPart, made);
+    EXPECT_EQ(mode->mToolRequests[0].mByteA, 1); // the press of a new part is asymmetric
+    EXPECT_FALSE(made->HasFlag(3));
+    EXPECT_EQ(mode->GetUsageFlag(0), 1);
+    mode->ClearPointerState();
+    mode->SetMainModelWorld(nullptr);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include "editor/mode/AppModeEditorBase.h"
 #include "editor/model/EditorModel.h"
+#include "editor/parts/EditorRigblock.h"
+#include "editor/tools/NullTool.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/script/console/CheatManager.h"
@@ -21,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -61,6 +64,14 @@ public:
         cAppModeEditorBase::RegisterCheats();
     }
 
+    using cAppModeEditorBase::mbCopyPress;
+    using cAppModeEditorBase::mSaveState;
+    using cAppModeEditorBase::mbPaintPaletteShown;
+    using cAppModeEditorBase::mbStillClick;
+    using cAppModeEditorBase::mLastMouseEvent;
+    using cAppModeEditorBase::mPressX;
+    using cAppModeEditorBase::mPressY;
+    using cAppModeEditorBase::mSettings;
     using cAppModeEditorBase::mSubMode;
     using cAppModeEditorBase::mbModified;
     using cAppModeEditorBase::PushUndo;
@@ -105,6 +116,91 @@ protected:
     }
 
 public:
+    // The pointer ray every screen point gives: from mRayOrigin to mRayEnd.
+    bool GetPickRay(float, float, float origin[3], float end[3]) override
+    {
+        if (!mbHasRay)
+            return false;
+        std::copy(std::begin(mRayOrigin), std::end(mRayOrigin), origin);
+        std::copy(std::begin(mRayEnd), std::end(mRayEnd), end);
+        return true;
+    }
+    // With mbRecordTools every request is kept and answered by a tool that swallows the gesture.
+    cEditorTool* MakeTool(const cEditorToolRequest& request) override
+    {
+        if (!mbRecordTools)
+            return cAppModeEditorBase::MakeTool(request);
+        mToolRequests.push_back(request);
+        auto* tool = new cNullTool;
+        tool->AddRef();
+        return tool;
+    }
+    void PlaySound(uint32_t soundId) override { mSounds.push_back(soundId); }
+    bool IsButtonDown(int32_t) const override { return mbButtonDown; }
+    int32_t GetViewerPendingWork() const override { return mPendingWork; }
+    bool ApplyPreviewHeading(float heading) override
+    {
+        if (!mbPreviewInstance)
+            return false;
+        mHeadings.push_back(heading);
+        return true;
+    }
+    // Dropped files: each path asked for, answered with mDroppedBytes.
+    bool ReadDroppedFile(const std::string& path, std::vector<uint8_t>& bytes) override
+    {
+        mDroppedPaths.push_back(path);
+        bytes = mDroppedBytes;
+        return mbDroppedReadable;
+    }
+    std::vector<std::string> mDroppedPaths;
+    std::vector<uint8_t> mDroppedBytes;
+    bool mbDroppedReadable = true;
+    void LeaveSubMode(int32_t next) override
+    {
+        mSubModeLog.push_back("leave " + std::to_string(mSubMode) + " for " + std::to_string(next));
+        cAppModeEditorBase::LeaveSubMode(next);
+    }
+    void EnterSubMode(int32_t previous) override
+    {
+        mSubModeLog.push_back("enter " + std::to_string(mSubMode) + " from " + std::to_string(previous));
+        cAppModeEditorBase::EnterSubMode(previous);
+    }
+    std::vector<std::string> mSubModeLog;
+    bool ApplyPaintTemplateColour(int32_t slot, const float*, bool) override
+    {
+        if (!mbHasPaintTemplate)
+            return false;
+        mTemplateSlots.push_back(slot);
+        return true;
+    }
+    void PostSoundCommand(uint32_t eventId, float value) override { mSoundCommands.push_back({eventId, value}); }
+    bool mbHasPaintTemplate = false;
+    std::vector<int32_t> mTemplateSlots;
+    std::vector<std::pair<uint32_t, float>> mSoundCommands;
+    bool GetCurrentPaint(RigblockPaint& out) const override
+    {
+        if (!mbHasPaint)
+            return false;
+        out = mPaint;
+        return true;
+    }
+    bool mbHasPaint = false;
+    RigblockPaint mPaint;
+    bool mbButtonDown = true;
+    int32_t mPendingWork = 0;
+    bool mbPreviewInstance = true;
+    std::vector<float> mHeadings;
+    bool mbRecordTools = false;
+    std::vector<cEditorToolRequest> mToolRequests;
+    std::vector<uint32_t> mSounds;
+    IPartSkins* GetLiveSkins() const override { return mpSkins; }
+    bool HasLiveMainSkin() const override { return mpSkins && mbMainSkin; }
+    bool mbHasRay = true;
+    float mRayOrigin[3] = {0, -10, 0};
+    float mRayEnd[3] = {0, 90, 0};
+    IPartSkins* mpSkins = nullptr;
+    bool mbMainSkin = false;
+
     // The model a load gives (null: the load fails) and its validation words.
     cEditorModel* mpLoadable = nullptr;
     uint32_t mLoadValidation[4] = {};

@@ -1,0 +1,468 @@
+// Hover, selection and the choice of tool: the part references of the pointer, the handle a
+// press picked, the tool the chooser makes for a press, hints, and the mode's pointer moves.
+
+#include "editor/mode/AppModeEditorBase.h"
+#include "editor/mode/CountedSlot.h"
+
+#include "editor/model/EditorModel.h"
+#include "editor/model/handles/EditorPartHandle.h"
+#include "editor/model/placement/ModelPartOperations.h"
+#include "editor/parts/EditorRigblock.h"
+#include "editor/tools/EditorSounds.h"
+#include "editor/tools/EditorTool.h"
+#include "editor/tools/NullTool.h"
+#include "editor/tools/spine/MoveCreatureTool.h"
+#include "editor/tools/spine/SpinePhysicsWorld.h"
+
+#include "app/kernel/AppLog.h"
+#include "app/script/modes/AppModeManager.h"
+
+#include <cmath>
+
+namespace {
+
+namespace K = EditorToolKinds;
+namespace H = EditorHandleKinds;
+
+constexpr uint32_t kSoundHover = 0xBB58117Eu;
+constexpr uint32_t kSoundRollover = 0xE5469985u;
+constexpr uint32_t kSoundHandle = 0xD2CFE2ADu;
+constexpr float kStillClickPixels = 3.0f;
+
+} // namespace
+
+void cAppModeEditorBase::PlaySound(uint32_t soundId)
+{
+    PlayEditorSound(soundId);
+}
+
+void cAppModeEditorBase::SetCurrentPart(cEditorRigblock* part)
+{
+    HoldCounted(mpCurrentPart, part);
+}
+
+void cAppModeEditorBase::ReleaseCurrentTool()
+{
+    if (!mpCurrentTool)
+        return;
+    cEditorTool* tool = mpCurrentTool;
+    mpCurrentTool = nullptr;
+    tool->End();
+    tool->Release();
+    mToolParts.clear();
+}
+
+void cAppModeEditorBase::ClearPointerState()
+{
+    ReleaseCurrentTool();
+    HoldCounted(mpHoverPart, static_cast<cEditorRigblock*>(nullptr));
+    HoldCounted(mpPickedHandle, static_cast<cEditorPartHandle*>(nullptr));
+    HoldCounted(mpPreviousPickedHandle, static_cast<cEditorPartHandle*>(nullptr));
+    HoldCounted(mpSelectedPart, static_cast<cEditorRigblock*>(nullptr));
+    HoldCounted(mpPreviousSelectedPart, static_cast<cEditorRigblock*>(nullptr));
+    HoldCounted(mpRolloverPart, static_cast<cEditorRigblock*>(nullptr));
+    HoldCounted(mpCurrentPart, static_cast<cEditorRigblock*>(nullptr));
+    HoldCounted(mpWheelPart, static_cast<cEditorRigblock*>(nullptr));
+    HoldCounted(mpWheelHandle, static_cast<cEditorPartHandle*>(nullptr));
+    mbWheelGesture = 0;
+    mHeldButton = 0;
+    mbHoverExists = 0;
+    for (cEditorRigblock* part : mHighlightedParts)
+        part->Release();
+    mHighlightedParts.clear();
+}
+
+cEditorTool* cAppModeEditorBase::MakeTool(const cEditorToolRequest& request)
+{
+    cEditorTool* tool = nullptr;
+    if (request.mKind == K::kNull)
+        tool = new cNullTool;
+    else if (request.mKind == K::kMoveCreature && mpModel)
+    {
+        auto* move = new cMoveCreatureTool;
+        // The tool lives no longer than the mode that made it.
+        move->Setup(mpModel, mpSpinePhysics, [this](float x, float y, float origin[3], float direction[3]) {
+            float end[3];
+            if (!GetPickRay(x, y, origin, end))
+                return false;
+            float length = 0;
+            for (int i = 0; i < 3; ++i)
+            {
+                direction[i] = end[i] - origin[i];
+                length += direction[i] * direction[i];
+            }
+            length = std::sqrt(length);
+            if (length <= 0)
+                return false;
+            for (int i = 0; i < 3; ++i)
+                direction[i] /= length;
+            return true;
+        });
+        tool = move;
+    }
+    if (!tool)
+    {
+        // The part tools work through the model's part operations, which this program does not
+        // give them yet.
+        if (!mbToolMakerLogged)
+            AppLog("editor: the part tools cannot be made yet; presses go on without a tool");
+        mbToolMakerLogged = true;
+        return nullptr;
+    }
+    tool->AddRef();
+    return tool;
+}
+
+bool cAppModeEditorBase::CanMirror() const
+{
+    if (!mpModel || !mpModel->GetMirrorEdits())
+        return false;
+    if (!mbAsymmetricPress)
+        return true;
+    return !(mpCurrentPart && mpCurrentPart->HasFlag(1));
+}
+
+cEditorRigblock* cAppModeEditorBase::GetActivePart() const
+{
+    cEditorRigblock* part = mpHoverPart;
+    if (!part && mpPickedHandle)
+    {
+        cEditorRigblock* owner = mpPickedHandle->GetPart();
+        if (owner && CastToPartHandle(owner->mpSizeHandle) == mpPickedHandle)
+            part = owner;
+    }
+    return part && part->HasFlag(7) ? nullptr : part;
+}
+
+void cAppModeEditorBase::ShowHint(int32_t kind)
+{
+    mHintKind = kind;
+    if (kind == 0)
+        mCursorFlags |= 0x60;
+    else if (kind == 1)
+        mCursorFlags = (mCursorFlags & ~0x40u) | 0x20u;
+    else if (kind == 2)
+        mCursorFlags = (mCursorFlags & ~0x20u) | 0x40u;
+}
+
+void cAppModeEditorBase::DropDeadReferences()
+{
+    if (mpHoverPart && mpHoverPart->HasFlag(1))
+        SetHoverPart(nullptr, -1);
+    if (mpPickedHandle && (!mpPickedHandle->GetPart() || mpPickedHandle->GetPart()->HasFlag(1)))
+        SetPickedHandle(nullptr, true);
+}
+
+void cAppModeEditorBase::SetHoverPart(cEditorRigblock* part, int32_t side)
+{
+    if (part == mpHoverPart && (!part || side == mHoverSide[0]))
+        return;
+    mHoverSide[0] = mHoverSide[1] = side;
+    if (part != mpHoverPart)
+    {
+        if (mpHoverPart)
+            mpHoverPart->SetHoveredTree(false, false);
+        if (!part)
+            HoldCounted(mpHoverPart, static_cast<cEditorRigblock*>(nullptr));
+        else if (!part->HasFlag(1))
+        {
+            HoldCounted(mpHoverPart, part);
+            const bool highlight = IsPaintMode(mSubMode) ? mbPaintPaletteShown != 0
+                                                         : !(part->HasFlag(10) && part->HasFlag(11));
+            if (highlight)
+            {
+                PlaySound(kSoundHover);
+                part->SetHoveredTree(true, false);
+            }
+        }
+    }
+    mbHoverExists = mpHoverPart ? 1 : 0;
+}
+
+void cAppModeEditorBase::SetPickedHandle(cEditorPartHandle* handle, bool silent)
+{
+    (void)silent;
+    if (!handle && !mbHandleChanged)
+        mbHandleChanged = 1;
+    if (handle == mpPickedHandle && (!handle || !handle->GetPart()))
+        return;
+    if (mpPreviousPickedHandle && mpPreviousPickedHandle != handle)
+    {
+        mbHandleChanged = 1;
+        HoldCounted(mpPreviousPickedHandle, static_cast<cEditorPartHandle*>(nullptr));
+    }
+    if (handle == mpPickedHandle)
+        return;
+    if (handle && handle->GetPart() && handle->GetPart()->HasFlag(11))
+        mbHandleChanged = 0;
+    if (mpPickedHandle)
+    {
+        mpPickedHandle->SetState(cEditorPartHandle::kStateFlashed, true);
+        if (mbSliderHandleActive && mpPickedHandle->GetTypeId() == H::kSlider)
+        {
+            if (cEditorRigblock* owner = mpPickedHandle->GetPart())
+            {
+                const int32_t index = owner->IndexOfDeformHandle(mpPickedHandle);
+                if (index >= 0)
+                    owner->ResetHandle(uint32_t(index), true);
+            }
+            mbSliderHandleActive = 0;
+        }
+    }
+    HoldCounted(mpPickedHandle, handle);
+    if (!handle)
+        return;
+    PlaySound(kSoundHandle);
+    SetHoverPart(nullptr, -1);
+    handle->SetState(0, true);
+    if (handle->GetTypeId() == H::kSlider && mbHandleChanged)
+        mbSliderHandleActive = 1;
+}
+
+void cAppModeEditorBase::SetSelectedPart(cEditorRigblock* part, bool redraw)
+{
+    (void)redraw;
+    if (part)
+    {
+        mbHighlightFlagB = 0;
+        if (!mbPartsLocked)
+            part->HideHandles(nullptr, false);
+    }
+    if (part == mpSelectedPart)
+    {
+        if (part)
+            part->RevealHandles();
+        return;
+    }
+    if (mpSelectedPart && !mpSelectedPart->HasFlag(1))
+    {
+        if (mpPickedHandle && mpPickedHandle->GetPart() == mpSelectedPart)
+            SetPickedHandle(nullptr, true);
+        mpSelectedPart->SetSelectedTree(false);
+    }
+    if (!part)
+    {
+        HoldCounted(mpSelectedPart, static_cast<cEditorRigblock*>(nullptr));
+        return;
+    }
+    if (part->HasFlag(10) && part->SelfOrAncestorHasFlags())
+        return;
+    HoldCounted(mpSelectedPart, part);
+    part->SetSelectedTree(true);
+    if (part != mpPreviousSelectedPart)
+        part->RevealHandles();
+}
+
+void cAppModeEditorBase::SetRolloverPart(cEditorRigblock* part, bool force)
+{
+    if (part)
+    {
+        PlaySound(kSoundRollover);
+        force = false;
+    }
+    else if (force)
+        PlaySound(kSoundRollover);
+    HoldCounted(mpRolloverPart, part);
+    mbRolloverForced = force ? 1 : 0;
+    HoldCounted(mpPreviousSelectedPart, mpSelectedPart);
+}
+
+void cAppModeEditorBase::ChooseTool(int32_t event, uint32_t flags, const float point[3], const cEditorPickRecord& hit,
+                                    bool option, cEditorPartHandle* handle)
+{
+    cEditorRigblock* part = mpCurrentPart;
+    const uint8_t asymmetricOrOption = (mbAsymmetricPress || option) ? 1 : 0;
+    auto request = [&](uint32_t kind, cEditorRigblock* target, cEditorPartHandle* withHandle) {
+        cEditorToolRequest made;
+        made.mKind = kind;
+        made.mpPart = target;
+        made.mpHandle = withHandle;
+        made.mX = point[0];
+        made.mY = point[1];
+        made.mZ = point[2];
+        for (int i = 0; i < 3; ++i)
+            made.mHit[i] = hit.mPoint[i];
+        made.mFlags = flags;
+        return made;
+    };
+    auto make = [&](const cEditorToolRequest& made, int32_t usageFlag) {
+        ReleaseCurrentTool();
+        mpCurrentTool = MakeTool(made);
+        if (usageFlag >= 0)
+            SetUsageFlag(uint32_t(usageFlag), 1);
+    };
+    auto prepare = [&](cEditorRigblock* rollover, bool force, bool deselect) {
+        SetRolloverPart(rollover, force);
+        if (deselect)
+            SetSelectedPart(nullptr, true);
+    };
+
+    // 1. Limb parts go to the part-drag tool or to nothing.
+    if (IsToolEnabled(K::kPartDrag) && part && part->HasFlag(11))
+    {
+        if (part->mpSizeHandle && IsInLimb(part))
+        {
+            prepare(nullptr, false, true);
+            make(request(K::kPartDrag, part, handle), -1);
+        }
+        return;
+    }
+    // 2. Only presses start a gesture.
+    if (event != kEditorButtonLeft)
+        return;
+    // 3 and 4. Copy and free-move presses.
+    if (flags & 0x1)
+    {
+        prepare(part, false, true);
+        if (part)
+        {
+            if (IsToolEnabled(K::kFreeMove))
+                make(request(K::kFreeMove, part, nullptr), 15);
+            else if (IsToolEnabled(K::kSlide) && !mbCopyPress)
+            {
+                cEditorToolRequest made = request(K::kSlide, part, nullptr);
+                made.mByteA = 1;
+                make(made, 17);
+            }
+        }
+    }
+    if (!mpCurrentTool && (flags & 0x2) && part && IsToolEnabled(K::kFreeMove))
+    {
+        prepare(part, false, true);
+        cEditorToolRequest made = request(K::kFreeMove, part, nullptr);
+        made.mByteA = 1;
+        make(made, 16);
+    }
+    if (mpCurrentTool)
+        return;
+    // 6 and 7. Presses on the skin with no part, and on spine parts.
+    if (IsToolEnabled(K::kMoveCreature) && !part && hit.mbSkin)
+    {
+        prepare(nullptr, true, true);
+        make(request(K::kMoveCreature, nullptr, nullptr), 8);
+    }
+    if (IsToolEnabled(K::kNull) && ((!part && hit.mbSkin) || (part && part->HasFlag(7))))
+    {
+        prepare(nullptr, true, true);
+        make(request(K::kNull, nullptr, nullptr), -1);
+        return;
+    }
+    // 8. A press on a part.
+    if (!hit.mpHandle && part)
+    {
+        if (IsToolEnabled(K::kSpinePhysicsDrag) && part->HasFlag(7))
+        {
+            prepare(nullptr, true, true);
+            make(request(K::kSpinePhysicsDrag, part, nullptr), 10);
+            return;
+        }
+        prepare(part, false, true);
+        if (IsToolEnabled(K::kPlace) && part->HasFlag(0) && !part->HasFlag(44))
+        {
+            cEditorToolRequest made = request(K::kPlace, part, nullptr);
+            made.mByteA = (!mbAsymmetricPress && part->HasFlag(41)) ? 1 : 0;
+            make(made, -1);
+        }
+        else if (IsToolEnabled(K::kSkinPart) && part->HasFlag(0))
+        {
+            cEditorToolRequest made = request(K::kSkinPart, part, nullptr);
+            made.mByteA = mSettings.mbBakeTexturesOnSave ? 1 : 0;
+            made.mByteB = mbAsymmetricPress ? 0 : 1;
+            make(made, -1);
+        }
+        else if (IsToolEnabled(K::kUiPartDrag))
+            make(request(K::kUiPartDrag, part, nullptr), -1);
+        else if (IsToolEnabled(K::kMovePart))
+        {
+            cEditorToolRequest made = request(K::kMovePart, part, nullptr);
+            made.mByteA = asymmetricOrOption;
+            make(made, -1);
+        }
+        else if (IsToolEnabled(K::kSlide))
+        {
+            cEditorToolRequest made = request(K::kSlide, part, nullptr);
+            made.mByteB = asymmetricOrOption;
+            make(made, -1);
+        }
+        return;
+    }
+    // 9. A press on a handle.
+    if (!handle || !hit.mpHandle)
+        return;
+    handle->AddRef();
+    HoldCounted(mpPreviousPickedHandle, mpPickedHandle);
+    mbHandleChanged = 0;
+    SetPickedHandle(nullptr, false);
+    SetCurrentPart(handle->GetPart());
+    cEditorRigblock* handlePart = mpCurrentPart;
+    const uint32_t kind = handle->GetTypeId();
+    if (IsToolEnabled(K::kPartDrag) && kind == H::kAim && !mbAsymmetricPress)
+    {
+        prepare(nullptr, false, true);
+        make(request(K::kPartDrag, nullptr, handle), -1);
+    }
+    else if (IsToolEnabled(K::kAim) && kind == H::kAim && !mbAsymmetricPress)
+    {
+        prepare(nullptr, false, false);
+        cEditorRigblock* parent = handlePart ? handlePart->GetParent() : nullptr;
+        if (parent && parent->HasFlag(11))
+            make(request(K::kAim, parent, nullptr), -1);
+    }
+    else if (IsToolEnabled(K::kSlider) && kind == H::kSlider)
+    {
+        prepare(handlePart, false, false);
+        make(request(K::kSlider, handlePart, handle), 3);
+    }
+    else if (IsToolEnabled(K::kSpineDrag) && kind == H::kSpine)
+    {
+        prepare(nullptr, true, false);
+        make(request(K::kSpineDrag, handlePart, handle), 9);
+    }
+    else if (IsToolEnabled(K::kRotate) && (kind == H::kRotationBall || kind == H::kRotationRing))
+    {
+        if (mpModel && mpModel->GetMirrorEdits() && handlePart)
+        {
+            // Turning starts from a plain pair: this part on the left, its twin on the right.
+            handlePart->SetSide(-1);
+            if (cEditorRigblock* twin = handlePart->GetTwin())
+            {
+                twin->SetSide(1);
+                handlePart->SetTwin(twin);
+                twin->SetTwin(handlePart);
+            }
+        }
+        prepare(handlePart, false, false);
+        make(request(K::kRotate, handlePart, handle), -1);
+    }
+    handle->Release();
+}
+
+bool cAppModeEditorBase::OnMouseMove(int32_t x, int32_t y, uint32_t modifiers)
+{
+    if (mbInputBlocked)
+        return false;
+    mLastMouseX = x;
+    mLastMouseY = y;
+    mLastMouseFlags = modifiers;
+    mbMouseMoved = 1;
+    if (mbSkipNextMove)
+    {
+        mbSkipNextMove = 0;
+        return true;
+    }
+    if ((mLastMouseEvent == kEditorButtonLeft && mpCurrentTool) || mLastMouseEvent == kEditorButtonMiddle ||
+        mLastMouseEvent == kEditorButtonRight)
+    {
+        if (std::fabs(float(x) - mPressX) > kStillClickPixels || std::fabs(float(y) - mPressY) > kStillClickPixels)
+            mbStillClick = 0;
+        return false;
+    }
+    if (IsPaintMode(mSubMode) || !IsBuildMode(mSubMode) || !mpCurrentTool)
+        return true;
+    const bool handled = mpCurrentTool->MouseMove(float(x), float(y), modifiers);
+    if (mpCurrentTool)
+        mToolParts = mpCurrentTool->GetTouchedParts();
+    if (mpModel)
+        mpModel->SetRigblocksChanged(1);
+    return handled;
+}

@@ -1,0 +1,227 @@
+// The mode's messages: usage flags, the deferral of screen requests during a save, the finish
+// effect, parts going away, the tools' editor events, price texts and dropped creation files.
+
+#include "editor/mode/AppModeEditorBase.h"
+#include "editor/mode/PaletteActivationMessage.h"
+#include "editor/ui/PaletteItemRecord.h"
+
+#include "editor/model/EditorModel.h"
+#include "editor/model/ModelDataConversion.h"
+#include "editor/model/files/BinaryModelFile.h"
+#include "editor/model/files/EditorModelData.h"
+#include "editor/model/placement/PlacementMessages.h"
+#include "editor/parts/EditorRigblock.h"
+#include "editor/parts/ModelValidation.h"
+#include "editor/tools/EditorEventMessage.h"
+#include "editor/tools/PartDragTool.h"
+#include "editor/tools/EditorSounds.h"
+#include "editor/tools/PartBudget.h"
+
+#include "Core/AxlKernel/io/MemoryStream.h"
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "Core/AxlKernel/memory/FNV1Hash.h"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+constexpr uint32_t kMsgScreenRequestA = 0x01EE1009u;
+constexpr uint32_t kMsgScreenRequestB = 0x0657ABE5u;
+constexpr uint32_t kMsgScreenRequestDeferred = 0x0153C326u;
+constexpr uint32_t kMsgFinishEffectEnded = 0x0462C656u;
+// A colour swatch picked: 0 the colour 0xFFRRGGBB, 3 a palette item's colour, 4 the colour slot
+// (-1: none).
+constexpr uint32_t kMsgColourPicked = 0x90E08F60u;
+constexpr uint32_t kSoundColourPicked = 0x717E837Au;
+constexpr uint32_t kAudioColourPicked = 0x2570AE6Du;
+constexpr uint32_t kEditorVoice = 0x1D6253C0u;
+constexpr int32_t kColourSlots = 3;
+// The after-save action that repeats a screen request once the save is done.
+constexpr int32_t kAfterSaveScreenRequest = 3;
+constexpr int32_t kSaveDone = 6;
+// A dropped file larger than this is no creation.
+constexpr size_t kMaxDroppedFile = 4u << 20;
+
+} // namespace
+
+void cAppModeEditorBase::PostSoundCommand(uint32_t eventId, float value)
+{
+    PostSoundValue(kEditorVoice, eventId, value);
+}
+
+void cAppModeEditorBase::OnColourPicked(const OV::MessageBasicRC& message)
+{
+    const uint32_t packed = message.GetUInt32(0);
+    const float colour[3] = {float((packed >> 16) & 0xFF) / 255.0f, float((packed >> 8) & 0xFF) / 255.0f,
+                             float(packed & 0xFF) / 255.0f};
+    const int32_t slot = message.GetInt32(4);
+    const bool fromPalette = message.GetUInt32(3) != 0;
+    if (mpModel && HasLiveMainSkin())
+    {
+        // -1 names the first slot.
+        const int32_t index = slot == -1 ? 0 : slot;
+        if (index >= 0 && index < kColourSlots)
+        {
+            mpModel->SetSkinColor(index, colour[0], colour[1], colour[2]);
+            mbSavedOnce = 1;
+            PushUndo(false, nullptr);
+        }
+    }
+    else if (mpModel && slot >= 0 && slot < kColourSlots)
+    {
+        // Only the three colour slots of the template, as on the skin path.
+        if (ApplyPaintTemplateColour(slot, colour, fromPalette))
+        {
+            mbSavedOnce = 1;
+            PushUndo(true, nullptr);
+        }
+    }
+    PostSoundCommand(kSoundColourPicked, colour[0] + 2.0f * colour[1] + 4.0f * colour[2]);
+    PlaySound(kAudioColourPicked);
+}
+
+bool cAppModeEditorBase::ReadDroppedFile(const std::string& path, std::vector<uint8_t>& bytes)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    if (size < 0 || size_t(size) > kMaxDroppedFile)
+        return false;
+    file.seekg(0, std::ios::beg);
+    bytes.resize(size_t(size));
+    return bool(file.read(reinterpret_cast<char*>(bytes.data()), size));
+}
+
+bool cAppModeEditorBase::ImportModelFile(const std::string& path)
+{
+    if (!mbActive)
+        return false;
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.size() - dot - 1 != 3)
+        return false;
+    const std::string extension = path.substr(dot + 1);
+    if (extension.find('/') != std::string::npos || !mKindMap.count(Zo::StdC::FNV1HashString8NoCase(extension.c_str())))
+        return false;
+
+    static const uint32_t kLoadFailure[4] = {0x04000000u, 0, 0, 0};
+    std::vector<uint8_t> bytes;
+    if (!ReadDroppedFile(path, bytes) || bytes.size() > kMaxDroppedFile)
+    {
+        ShowModelCallout(kLoadFailure, kLoadFailure);
+        return false;
+    }
+    auto* stream = new Zo::IO::MemoryStream(bytes.data(), uint32_t(bytes.size()), true, false);
+    stream->AddRef();
+    auto* data = new cEditorModelData;
+    data->AddRef();
+    const bool read = ReadBinaryModel(stream, data);
+    stream->Release();
+    if (!read)
+    {
+        data->Release();
+        ShowModelCallout(kLoadFailure, kLoadFailure);
+        return false;
+    }
+    const ValidationMask& loadable = GetValidationConfig().mLoadable;
+    const ValidationResult result = ValidateModel(*data, loadable, false);
+    if (!ValidationPasses(result, loadable))
+    {
+        ShowModelCallout(result.mWords, loadable.mWords);
+        data->Release();
+        return false;
+    }
+    auto* model = new cEditorModel;
+    model->AddRef();
+    const bool loaded = LoadModelFromData(model, data);
+    data->Release();
+    if (!loaded)
+    {
+        model->Release();
+        ShowModelCallout(kLoadFailure, kLoadFailure);
+        return false;
+    }
+    ReplaceModel(model);
+    model->Release();
+    mbLoadedShared = 1;
+    mbOrigin = 0;
+    ClearUndo();
+    PushUndo(false, nullptr);
+    mbModified = 0;
+    mbKeepName = 0;
+    return true;
+}
+
+bool cAppModeEditorBase::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
+{
+    switch (messageId)
+    {
+    case cPartDragTool::kMsgPartReparented:
+        if (const auto* value = dynamic_cast<const cPartDragValueMessage*>(message))
+            SetUsageFlag(value->mValue, 1);
+        return true;
+    case kMsgScreenRequestA:
+    case kMsgScreenRequestB:
+        if (mSaveState != 0 && mSaveState != kSaveDone)
+            mAfterSaveAction = kAfterSaveScreenRequest;
+        else
+            SendMessage(kMsgScreenRequestDeferred, nullptr);
+        return false;
+    case kMsgColourPicked:
+        if (const auto* picked = dynamic_cast<const OV::MessageBasicRC*>(message))
+            OnColourPicked(*picked);
+        return false;
+    case kMsgPaletteItemActivated:
+        if (const auto* activation = dynamic_cast<const cPaletteActivationMessage*>(message))
+        {
+            // Item procedures send no key: the item record names what was dropped.
+            Zo::ResourceKey key = activation->GetKey();
+            if (key.mInstance == 0)
+                if (const auto* item = dynamic_cast<const cPaletteItemRecord*>(activation->GetObject()))
+                    key = item->GetItemKey();
+            return OnPaletteDrop(key, uint32_t(activation->GetValue()));
+        }
+        return false;
+    case kMsgFinishEffectEnded:
+        mFinishWords[kFinishEffect] = 0;
+        return true;
+    case kMsgEditorPartRemoved:
+        if (const auto* removed = dynamic_cast<const cEditorPartRemovedMessage*>(message))
+        {
+            cEditorRigblock* part = removed->mpPart;
+            if (part && part == mpHoverPart)
+                SetHoverPart(nullptr, -1);
+            if (part && part == mpPreviousSelectedPart)
+            {
+                mpPreviousSelectedPart->Release();
+                mpPreviousSelectedPart = nullptr;
+            }
+            if (part && part == mpSelectedPart)
+                SetSelectedPart(nullptr, true);
+        }
+        return false;
+    case kMsgEditorEvent: {
+        const auto* event = dynamic_cast<const cEditorEventMessage*>(message);
+        if (!event || mFinishWords[kFinishRequested] == 1 || !mbActive)
+            return false;
+        const cEditorModel* model = event->GetModel();
+        if (model && model != mpModel)
+            return false;
+        message->AddRef();
+        if (mpPendingPartEvent)
+            mpPendingPartEvent->Release();
+        mpPendingPartEvent = message;
+        return true;
+    }
+    case kMsgEditorPartsRemoved:
+        // The floating price text needs the effects manager; the price is added all the same.
+        if (const auto* removed = dynamic_cast<const cEditorPartsRemovedMessage*>(message); removed && mpBudget)
+            mpBudget->Add(0, int32_t(std::lround(removed->mTotalPrice)));
+        return false;
+    default:
+        return false;
+    }
+}

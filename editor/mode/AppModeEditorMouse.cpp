@@ -1,0 +1,480 @@
+// The mode's mouse: presses that pick and hand the gesture to a tool, releases that end it and
+// push an undo step, and wheel notches that resize the part under the pointer.
+
+#include "editor/mode/AppModeEditorBase.h"
+#include "editor/mode/CountedSlot.h"
+
+#include "editor/model/EditorModel.h"
+#include "editor/model/handles/EditorPartHandle.h"
+#include "editor/model/placement/ModelPartOperations.h"
+#include "editor/parts/EditorRigblock.h"
+#include "editor/parts/RigblockCollections.h"
+#include "editor/tools/EditorTool.h"
+#include "editor/tools/spine/SpinePhysicsWorld.h"
+
+#include "graphics/world/IEditorModelWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kNotchFactor = 0.008333334f;
+// The wheel may resize spine parts only with this tool id enabled.
+constexpr uint32_t kSpineWheelTool = 0x7AD67439u;
+constexpr int32_t kMaxWheelNeighbours = 5;
+
+void AddScale(cEditorRigblock* part, float amount)
+{
+    part->SetScale(part->mScale + amount, false, true);
+}
+
+// The next spine part along the chain: the first child with flag bit 7.
+cEditorRigblock* NextVertebra(const cEditorRigblock* part)
+{
+    for (cEditorRigblock* child : part->GetChildren())
+        if (child && child->HasFlag(7))
+            return child;
+    return nullptr;
+}
+
+cEditorRigblock* PreviousVertebra(const cEditorRigblock* part)
+{
+    cEditorRigblock* parent = part->GetParent();
+    return parent && parent->HasFlag(7) ? parent : nullptr;
+}
+
+float Distance(const float a[3], const float b[3])
+{
+    float sum = 0;
+    for (int i = 0; i < 3; ++i)
+        sum += (a[i] - b[i]) * (a[i] - b[i]);
+    return std::sqrt(sum);
+}
+
+} // namespace
+
+float EditorWheelShare(float distance, float radius, bool growing, bool largerThanNeighbour, float cap)
+{
+    float e = distance < radius ? 1.0f - 0.7f * distance / radius : (distance > 0 ? 0.3f * radius / distance : 0);
+    if (growing != largerThanNeighbour)
+        e *= 0.4f;
+    return std::min(e, cap);
+}
+
+bool cAppModeEditorBase::OnMouseWheelPart(cEditorRigblock* part, cEditorPartHandle* handle, int32_t delta)
+{
+    (void)handle;
+    const float notches = float(delta) * kNotchFactor;
+    // Limb chains adjusted at their handles need the chain services; nothing happens yet.
+    if (!part || part->HasFlag(3))
+        return false;
+    float h = notches * 0.1f;
+    if (part->HasFlag(7))
+    {
+        if (!IsToolEnabled(kSpineWheelTool))
+            return false;
+        h *= 0.5f;
+        AddScale(part, h);
+        const float radius = part->GetHalfSize();
+        for (cEditorRigblock* (*step)(const cEditorRigblock*) : {&NextVertebra, &PreviousVertebra})
+        {
+            float cap = 1.0f;
+            cEditorRigblock* neighbour = step(part);
+            for (int32_t i = 0; neighbour && i < kMaxWheelNeighbours; ++i, neighbour = step(neighbour))
+            {
+                cap *= 0.7f;
+                const float share = EditorWheelShare(Distance(part->mPosition, neighbour->mPosition), radius, h > 0,
+                                                     part->mScale > neighbour->mScale, cap);
+                if (share < 0.1f)
+                    break;
+                AddScale(neighbour, share * h);
+            }
+        }
+        return true;
+    }
+    if (part->HasFlag(11))
+        return false; // limb segments are resized by their handle values
+    part->SetScale(part->mScale * std::exp(0.75f * h), false, true);
+    return true;
+}
+
+void cAppModeEditorBase::BreakSymmetryForWheel(cEditorRigblock* part)
+{
+    bool fromHandle = false;
+    cEditorRigblock* start = part;
+    if (!start && mpPickedHandle && mpPickedHandle->GetTypeId() == cEditorPartHandle::kSizeHandleTypeId)
+    {
+        start = mpPickedHandle->GetPart();
+        fromHandle = true;
+    }
+    if (!start || !start->HasFlag(60) || start->HasFlag(7))
+        return;
+    cEditorRigblock* reached = start;
+    cEditorRigblock* parent = start->GetParent();
+    if ((start->HasFlag(44) || start->HasFlag(45) || fromHandle) && parent && !parent->HasFlag(7))
+        reached = parent;
+    if (reached->TestFlags57Or58() || !reached->HasFlag(60) || reached->HasFlag(7))
+        return;
+    cEditorRigblock* formerTwin = reached->GetTwin();
+    auto breakTree = [](cEditorRigblock* top) {
+        cRigblockList below;
+        CollectDescendants(top, below);
+        top->SetFlag(57, true);
+        top->SetTwin(nullptr);
+        for (int32_t i = 0; i < below.Size(); ++i)
+        {
+            below[i]->SetFlag(57, true);
+            below[i]->SetTwin(nullptr);
+        }
+    };
+    breakTree(reached);
+    if (formerTwin && mpModel && mpModel->GetMirrorEdits())
+        breakTree(formerTwin);
+}
+
+void cAppModeEditorBase::BeginWheelGesture(int32_t x, int32_t y, cEditorRigblock* part, cEditorPartHandle* handle)
+{
+    mbCursorStale = 0;
+    if (mpSpinePhysics && part && part->HasFlag(7))
+        mpSpinePhysics->SetActive(true);
+    mWheelStartX = x;
+    mWheelStartY = y;
+    mWheelElapsed = 0;
+    HoldCounted(mpWheelPart, part);
+    HoldCounted(mpWheelHandle, handle);
+    mbWheelGesture = 1;
+    SetUsageFlag(2, 1);
+}
+
+void cAppModeEditorBase::EndWheelGesture()
+{
+    if (!mbWheelGesture)
+        return;
+    mbWheelGesture = 0;
+    if (mpSpinePhysics)
+        mpSpinePhysics->SetActive(false);
+    HoldCounted(mpWheelPart, static_cast<cEditorRigblock*>(nullptr));
+    HoldCounted(mpWheelHandle, static_cast<cEditorPartHandle*>(nullptr));
+    PushUndo(true, nullptr);
+}
+
+bool cAppModeEditorBase::WheelAction(int32_t delta, int32_t x, int32_t y, uint32_t flags, bool fromSelection)
+{
+    if (mbInputBlocked)
+        return false;
+    mIdleElapsed = 0;
+    if ((flags & 0x1) && mSubMode != 2)
+        SetUsageFlag(13, 1);
+    if (flags & 0x1)
+        return false;
+    if (mSubMode == 2 || !IsBuildMode(mSubMode) || mpCurrentTool)
+        return false;
+    if (mbWheelGesture)
+    {
+        const bool handled = OnMouseWheelPart(mpWheelPart, mpWheelHandle, delta);
+        mWheelStartX = x;
+        mWheelStartY = y;
+        mWheelElapsed = 0;
+        return handled;
+    }
+    cEditorRigblock* part = fromSelection ? mpSelectedPart : mpHoverPart;
+    if (mbAsymmetryPrompt)
+        BreakSymmetryForWheel(part);
+    if (OnMouseWheelPart(part, mpPickedHandle, delta))
+    {
+        BeginWheelGesture(x, y, part, mpPickedHandle);
+        return true;
+    }
+    // Spine parts are not hovered: the wheel finds them under the pointer itself.
+    IEditorModelWorld* world = GetMainModelWorld();
+    float origin[3], end[3];
+    if (!IsToolEnabled(kSpineWheelTool) || !world || !GetPickRay(float(x), float(y), origin, end))
+        return false;
+    EditorRayQuery query;
+    for (uint32_t group : {EditorPickGroups::kParts, EditorPickGroups::kSkinPieces})
+    {
+        const int32_t bit = world->GetTagBit(group);
+        if (bit >= 0 && bit < 64)
+            query.mHitGroups |= uint64_t(1) << bit;
+    }
+    EditorRayHit hit;
+    if (!world->RayQuery(origin, end, query, hit))
+        return false;
+    cEditorRigblock* spine = CastToRigblock(dynamic_cast<ICastRefCount*>(hit.mpOwnerObject));
+    if (!spine || !spine->HasFlag(7))
+        return false;
+    if (!fromSelection)
+        SetHoverPart(spine, -1);
+    if (!OnMouseWheelPart(spine, nullptr, delta))
+        return false;
+    BeginWheelGesture(x, y, spine, nullptr);
+    return true;
+}
+
+bool cAppModeEditorBase::OnMouseWheel(int32_t delta, int32_t x, int32_t y, uint32_t modifiers)
+{
+    return WheelAction(delta, x, y, modifiers, false);
+}
+
+bool cAppModeEditorBase::OnMouseDown(uint32_t button, int32_t x, int32_t y, uint32_t modifiers)
+{
+    const int32_t event = int32_t(button);
+    if (mbInputBlocked)
+        return false;
+    mIdleElapsed = 0;
+    if (mpCurrentTool || mHeldButton)
+        return true;
+    mHeldButton = event;
+    mLastMouseEvent = event;
+    if (mbWheelGesture)
+        EndWheelGesture();
+    if (mbCursorStale)
+    {
+        mbCursorStale = 0;
+        return true;
+    }
+    mPressX = float(x);
+    mPressY = float(y);
+    const bool emptySpace = !mpHoverPart && !mpPickedHandle && !mbHighlightFlagB && mSubMode != 2 && !mpCurrentPart;
+    if (event == kEditorButtonMiddle || event == kEditorButtonRight || (event == kEditorButtonLeft && emptySpace))
+    {
+        SetHoverPart(nullptr, -1);
+        mbStillClick = 1;
+        SetUsageFlag(7, 1);
+        return false;
+    }
+    if (!mpModeManager || !GetMainModelWorld())
+        return false;
+    if (IsPaintMode(mSubMode))
+    {
+        // A click paints the highlighted parts at the slot with the palette's current paint.
+        RigblockPaint paint;
+        if (event == kEditorButtonLeft && mpHoverPart && !(mCursorFlags & 0x10u) && (mCursorFlags & 0x1u) &&
+            GetCurrentPaint(paint))
+        {
+            for (cEditorRigblock* part : mHighlightedParts)
+                part->SetPaint(paint, mPaintSlot);
+            mbSavedOnce = 1;
+            PushUndo(true, nullptr);
+        }
+        return false;
+    }
+    if (!IsBuildMode(mSubMode))
+        return false;
+
+    mbAsymmetricPress = mpCurrentPart && mpCurrentPart->HasFlag(3) ? 1 : 0;
+    if (mbAsymmetricPress)
+        mpCurrentPart->SetFlag(3, false);
+    if (mbCopyPress && !mbAsymmetricPress)
+    {
+        cEditorRigblock* active = GetActivePart();
+        if (!active || !CanAddPart(active))
+            return false;
+    }
+    cEditorPickRecord hit;
+    float offset[3] = {0, 0, 0};
+    cEditorPartHandle* handle = nullptr;
+    if (!mbAsymmetricPress)
+    {
+        hit = PickPart(float(x), float(y), false);
+        handle = hit.mpHandle;
+        cEditorRigblock* part = hit.mpPart ? hit.mpPart : (handle ? handle->GetPart() : nullptr);
+        SetCurrentPart(part);
+        if (part)
+            for (int i = 0; i < 3; ++i)
+                offset[i] = hit.mPoint[i] - part->mPosition[i];
+    }
+    if (handle)
+        handle->AddRef();
+    ChooseTool(event, modifiers, offset, hit, false, handle);
+    if (handle)
+        handle->Release();
+    if (hit.mpPart)
+        SetHoverPart(nullptr, -1);
+
+    if (!mpCurrentTool)
+    {
+        SetRolloverPart(nullptr, false);
+        return false;
+    }
+    const bool handled = mpCurrentTool->MouseDown(event, float(x), float(y), modifiers);
+    if (mbAsymmetricPress && mpCurrentTool)
+    {
+        mpCurrentTool->MouseMove(float(x), float(y), modifiers);
+        mpCurrentTool->Update(0);
+    }
+    else
+        DropDeadReferences();
+    return handled;
+}
+
+bool cAppModeEditorBase::OnMouseUp(uint32_t button, int32_t x, int32_t y, uint32_t modifiers)
+{
+    const int32_t event = int32_t(button);
+    if (event != mHeldButton)
+        return false;
+    mHeldButton = 0;
+    if (IsPaintMode(mSubMode))
+        return false;
+    if (event == kEditorButtonMiddle || (event == kEditorButtonLeft && !mpCurrentTool))
+    {
+        mbReleased = 1;
+        if (mbStillClick)
+            SetSelectedPart(nullptr, true);
+        return false;
+    }
+    if (!mpCurrentTool)
+        return false;
+    cEditorTool* tool = mpCurrentTool;
+    tool->AddRef();
+    const bool handled = tool->OnMouseUp(event, float(x), float(y), modifiers);
+    if (mpModel)
+        mpModel->SetRigblocksChanged(1);
+    if (mpPreviousSelectedPart && !mpPreviousSelectedPart->HasFlag(1) && mpPreviousSelectedPart->IsShown())
+        SetSelectedPart(mpPreviousSelectedPart, true);
+    bool revert = false;
+    if (cEditorRigblock* part = mpCurrentPart)
+    {
+        if (part->HasFlag(2) && part->GetParent())
+        {
+            part->GetParent()->RemoveChild(part);
+            revert = true;
+        }
+    }
+    tool->Release();
+    ReleaseCurrentTool();
+    DropDeadReferences();
+    const cEditorPickRecord hit = PickPart(float(x), float(y), false);
+    if (!hit.mpHandle)
+        SetHoverPart(hit.mpPart, -1);
+    if (CanMirror())
+        PushUndo(true, nullptr);
+    SetCurrentPart(nullptr);
+    if (revert)
+        Undo(false, false);
+    return handled;
+}
+
+bool cAppModeEditorBase::UpdateHover(int32_t x, int32_t y, uint32_t flags, float ms)
+{
+    (void)flags;
+    if (mbWheelGesture)
+    {
+        mWheelElapsed += ms * 0.001f;
+        const float dx = float(x - mWheelStartX), dy = float(y - mWheelStartY);
+        if (mWheelElapsed >= mSettings.mWheelTimeLimit ||
+            std::sqrt(dx * dx + dy * dy) > mSettings.mWheelMoveTolerance)
+            EndWheelGesture();
+    }
+    mbMouseMoved = 0;
+    if (mbWheelGesture || !GetMainModelWorld())
+        return true;
+    if (IsPaintMode(mSubMode))
+    {
+        if (mSettings.mbBakeTexturesOnSave)
+            return true;
+        const cEditorPickRecord hit = PickPart(float(x), float(y), true);
+        if (mbPaintPaletteShown && hit.mpPart && !hit.mpPart->HasFlag(3))
+        {
+            SetHoverPart(hit.mpPart, mHoverSlot);
+            if (mpHoverPart)
+                UpdateHighlightedParts();
+        }
+        else
+            SetHoverPart(nullptr, -1);
+        return true;
+    }
+    if (mSubMode == 2 || mpCurrentTool || mHeldButton)
+        return true;
+    const cEditorPickRecord hit = PickPart(float(x), float(y), false);
+    SetPickedHandle(hit.mpHandle, true);
+    if (!mpPickedHandle)
+        SetHoverPart(hit.mpPart, -1);
+    if (hit.mpPart || hit.mpHandle)
+        mIdleElapsed = 0;
+    return true;
+}
+
+void cAppModeEditorBase::UpdateHighlightedParts()
+{
+    for (cEditorRigblock* part : mHighlightedParts)
+    {
+        part->SetHoveredTree(false, false);
+        part->Release();
+    }
+    mHighlightedParts.clear();
+    auto add = [this](cEditorRigblock* part) {
+        if (!part || std::find(mHighlightedParts.begin(), mHighlightedParts.end(), part) != mHighlightedParts.end())
+            return;
+        part->AddRef();
+        mHighlightedParts.push_back(part);
+    };
+    add(mpHoverPart);
+    mPaintSlot = (mCursorFlags & 0x2u) ? -1 : mHoverSlot;
+    if (mpHoverPart && mpModel && mpModel->GetMirrorEdits())
+        add(mpHoverPart->GetTwin());
+    if (mpHoverPart && !(mCursorFlags & 0x10u))
+    {
+        if ((mCursorFlags & 0x8u) && mpModel)
+        {
+            for (cEditorRigblock* part : tEditorVector<cEditorRigblock*>(mpModel->GetRigblocks()))
+                add(part);
+        }
+        else if (mCursorFlags & 0x4u)
+        {
+            // The limb: up to its base and everything below it.
+            cEditorRigblock* base = mpHoverPart;
+            while (base->GetParent() && IsInLimb(base->GetParent()))
+                base = base->GetParent();
+            std::vector<cEditorRigblock*> stack{base};
+            while (!stack.empty())
+            {
+                cEditorRigblock* part = stack.back();
+                stack.pop_back();
+                add(part);
+                for (cEditorRigblock* child : part->GetChildren())
+                    if (child)
+                        stack.push_back(child);
+            }
+        }
+    }
+    for (cEditorRigblock* part : mHighlightedParts)
+        part->SetHoveredTree(true, false);
+}
+
+bool cAppModeEditorBase::OnPaletteDrop(const Zo::ResourceKey& itemKey, uint32_t kind)
+{
+    constexpr uint32_t kDropPaint = 0xECCC3657u;
+    constexpr uint32_t kDropPart = 0xA2E50993u;
+    constexpr uint32_t kDropPartRecord = 0xC9DB779Bu;
+    if (kind == kDropPaint)
+    {
+        SetUsageFlag(12, 1); // the paints themselves are the paint palette's
+        return true;
+    }
+    if (kind != kDropPart && kind != kDropPartRecord)
+        return true;
+    if (!IsButtonDown(kEditorButtonLeft))
+        return false;
+    if (kind == kDropPartRecord)
+        DropDeadReferences();
+    SetUsageFlag(0, 1);
+    if (mpCurrentTool)
+    {
+        DropDeadReferences();
+        return true;
+    }
+    cEditorRigblock* part = nullptr;
+    if (!CreatePart(part, itemKey, float(mLastMouseX), float(mLastMouseY), false) || !part)
+    {
+        DropDeadReferences();
+        return true;
+    }
+    SetCurrentPart(part);
+    mHeldButton = 0;
+    const bool handled = OnMouseDown(uint32_t(kEditorButtonLeft), mLastMouseX, mLastMouseY, 0);
+    OnPartAdded(part);
+    part->Release();
+    return handled;
+}

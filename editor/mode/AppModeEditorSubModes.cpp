@@ -1,0 +1,158 @@
+// Sub-modes and the part budget: the switch between build, paint and preview with what each
+// leaves and sets up, where preview clones stand, the highlight fade, and whether a part fits.
+
+#include "editor/mode/AppModeEditorBase.h"
+
+#include "editor/model/EditorModel.h"
+#include "editor/model/handles/EditorPartHandle.h"
+#include "editor/parts/EditorRigblock.h"
+#include "editor/parts/RigblockCollections.h"
+#include "editor/tools/PartBudget.h"
+
+#include "app/kernel/DirectPropertyList.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int32_t kSaveDone = 6;
+constexpr float kFullTurn = 6.2831853f;
+
+// What the budget counts of one part: the block's cost, its two limit counts, its count kind
+// (2: not counted) and its complexity weight.
+int32_t LimitA(const cEditorRigblock& part) { return part.mBlockInts[1]; }
+int32_t LimitB(const cEditorRigblock& part) { return part.mBlockInts[2]; }
+int32_t CountKind(const cEditorRigblock& part) { return part.mBlockInts[3]; }
+float Complexity(const cEditorRigblock& part) { return part.mBlockWeight; }
+
+} // namespace
+
+bool cAppModeEditorBase::SetSubMode(int32_t subMode, bool force)
+{
+    if (subMode == mSubMode && !force)
+        return false;
+    if (mSaveState != 0 && mSaveState != kSaveDone)
+        return false;
+    LeaveSubMode(subMode);
+    mIdleElapsed = 0;
+    const int32_t previous = mSubMode;
+    mSubMode = subMode;
+    EnterSubMode(previous);
+    return true;
+}
+
+void cAppModeEditorBase::LeaveSubMode(int32_t next)
+{
+    (void)next;
+    if (IsBuildMode(mSubMode) && mbWheelGesture)
+        EndWheelGesture();
+    if (IsPaintMode(mSubMode))
+    {
+        if (mpModel)
+            for (cEditorRigblock* part : mpModel->GetRigblocks())
+                if (part)
+                    part->SetHoveredTree(false, false);
+        mCursorFlags &= ~0x1u;
+    }
+    SetHoverPart(nullptr, -1);
+    if (mpSelectedPart)
+    {
+        if (!mpSelectedPart->HasFlag(1))
+        {
+            if (mpPickedHandle && mpPickedHandle->GetPart() == mpSelectedPart)
+                SetPickedHandle(nullptr, true);
+            mpSelectedPart->SetSelectedTree(false);
+        }
+        mpSelectedPart->Release();
+        mpSelectedPart = nullptr;
+    }
+    mbHighlightFlagB = 0;
+    mbHighlightFlagA = 0;
+}
+
+void cAppModeEditorBase::EnterSubMode(int32_t previous)
+{
+    (void)previous;
+    if (IsPaintMode(mSubMode))
+        SetUsageFlag(0, 1);
+    else if (mSubMode == 2)
+        SetUsageFlag(6, 1);
+}
+
+float cAppModeEditorBase::CloneAngle(int32_t n, int32_t count)
+{
+    return count > 0 ? float(n - 1) / float(count) * kFullTurn : 0.0f;
+}
+
+float cAppModeEditorBase::CloneDistance(float modelSize)
+{
+    return std::clamp(1.5f * modelSize, 2.0f, 3.75f);
+}
+
+float cAppModeEditorBase::HighlightFadeStep(float elapsedMs, float fadeTime)
+{
+    return fadeTime == 0.0f ? 1.0f : elapsedMs * 0.001f / fadeTime;
+}
+
+float cAppModeEditorBase::StepHighlight(float value, float target, float elapsedMs, float fadeTime)
+{
+    const float step = HighlightFadeStep(elapsedMs, fadeTime);
+    if (std::fabs(target - value) <= step)
+        return target;
+    return value + (target > value ? step : -step);
+}
+
+void cAppModeEditorBase::UpdatePartBudget(cEditorRigblock* part, int32_t kind)
+{
+    if (!part || !mpBudget)
+        return;
+    if (kind == 2)
+        mpBudget->Add(0, -GetSubtreePrice(part, 0));
+    else if (kind == 0)
+    {
+        cRigblockList parts;
+        CollectDescendants(part, parts);
+        parts.Append(part);
+        for (int32_t i = 0; i < parts.Size(); ++i)
+            mpBudget->Add(0, -parts[i]->GetPrice());
+    }
+}
+
+bool cAppModeEditorBase::CanAddPart(const cEditorRigblock* part)
+{
+    if (!part || !mpBudget)
+        return true;
+    if (!mpBudget->Fits(0, GetSubtreePrice(part, 0)))
+        return false;
+    cRigblockList parts;
+    CollectDescendants(part, parts);
+    parts.Append(const_cast<cEditorRigblock*>(part));
+    if (cEditorRigblock* twin = part->GetTwin())
+    {
+        CollectDescendants(twin, parts);
+        parts.Append(twin);
+    }
+    int64_t a = 0, b = 0;
+    int32_t counted = 0;
+    float complexity = 0;
+    for (int32_t i = 0; i < parts.Size(); ++i)
+    {
+        const cEditorRigblock& each = *parts[i];
+        a += LimitA(each);
+        b += LimitB(each);
+        counted += CountKind(each) != 2 ? 1 : 0;
+        complexity += Complexity(each);
+    }
+    const bool limitsOff = AppPropertyList().GetBool(kAppLimitsOff);
+    const auto fits = [this](uint32_t counter, int64_t value) {
+        return mpBudget->Fits(counter, int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)));
+    };
+    if (!limitsOff && (!fits(1, a) || !fits(2, b)))
+        return false;
+    if (!fits(3, counted))
+        return false;
+    if (!limitsOff && !fits(4, int64_t(std::ceil(complexity))))
+        return false;
+    return fits(5, parts.Size());
+}

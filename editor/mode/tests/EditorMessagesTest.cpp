@@ -1,0 +1,163 @@
+// The editor mode's messages: screen requests during a save, price totals, dropped files and
+// the tools' editor events.
+
+#include "editor/mode/tests/support/EditorModeTestSupport.h"
+
+#include "editor/model/placement/PlacementMessages.h"
+#include "editor/parts/IPartSkins.h"
+
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "editor/tools/EditorEventMessage.h"
+#include "editor/tools/PartBudget.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace editormodetest;
+
+constexpr uint32_t kScreenRequest = 0x01EE1009u;
+constexpr uint32_t kDeferred = 0x0153C326u;
+
+struct Messages : EditorModeFixture
+{
+    void SetUp() override
+    {
+        EditorModeFixture::SetUp();
+        mode->SetCreatureInfo(new cEditorCreatureInfo);
+        ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+        server.AddHandler(static_cast<Zo::Messaging::IHandler*>(&recorder), kDeferred);
+    }
+    void TearDown() override
+    {
+        server.RemoveHandler(static_cast<Zo::Messaging::IHandler*>(&recorder), kDeferred, Zo::Messaging::kPriorityAny);
+        EditorModeFixture::TearDown();
+    }
+    bool Handle(uint32_t id, Zo::Messaging::IMessageRC* message)
+    {
+        if (message)
+            message->AddRef();
+        const bool handled = mode->HandleMessage(id, message);
+        if (message)
+            message->Release();
+        return handled;
+    }
+};
+
+TEST_F(Messages, AScreenRequestDuringASaveWaitsForItsEnd)
+{
+    mode->mSaveState = 2;
+    EXPECT_FALSE(Handle(kScreenRequest, nullptr));
+    EXPECT_EQ(mode->GetAfterSaveAction(), 3);
+    EXPECT_EQ(recorder.Count(kDeferred), 0u);
+    mode->mSaveState = 0;
+    mode->SetAfterSaveAction(0);
+    EXPECT_FALSE(Handle(kScreenRequest, nullptr));
+    EXPECT_EQ(mode->GetAfterSaveAction(), 0);
+    EXPECT_EQ(recorder.Count(kDeferred), 1u);
+}
+
+TEST_F(Messages, APriceTotalIsAddedToTheBudget)
+{
+    ASSERT_NE(mode->GetBudget(), nullptr);
+    const int32_t before = mode->GetBudget()->GetCount(0);
+    const float centre[3] = {0, 0, 0};
+    Handle(kMsgEditorPartsRemoved, new cEditorPartsRemovedMessage(45.0f, centre));
+    EXPECT_EQ(mode->GetBudget()->GetCount(0), before + 45);
+}
+
+TEST_F(Messages, ADroppedFileIsOfferedOnlyWithTheThreeLettersOfAnEditorKind)
+{
+    struct Case
+    {
+        const char* mPath;
+        bool mbOffered;
+    };
+    const Case cases[] = {{"/home/a/Beast.CRT", true}, {"b.crt", true}, {"c.cll", true},    {"d.crtx", false},
+                          {"e.abcd", false},           {"f.png", false}, {"no_extension", false}, {"dir.crt/g", false}};
+    mode->mbDroppedReadable = false;
+    for (const Case& c : cases)
+    {
+        mode->mDroppedPaths.clear();
+        EXPECT_FALSE(mode->ImportModelFile(c.mPath));
+        EXPECT_EQ(mode->mDroppedPaths.size(), c.mbOffered ? 1u : 0u) << c.mPath;
+    }
+    // A file that reads but holds no model changes nothing and shows the load-failure callout.
+    mode->mbDroppedReadable = true;
+    mode->mDroppedBytes = {1, 2, 3, 4, 5};
+    cEditorModel* before = mode->GetModel();
+    EXPECT_FALSE(mode->ImportModelFile("h.crt"));
+    EXPECT_EQ(mode->GetModel(), before);
+}
+
+TEST_F(Messages, AnEditorEventForAnotherModelIsNotKept)
+{
+    auto* other = new cEditorModel;
+    other->AddRef();
+    cEditorEventMessage::Fields fields;
+    fields.mKind = kEditorEventPartAttached;
+    fields.mpModel = other;
+    EXPECT_FALSE(Handle(kMsgEditorEvent, new cEditorEventMessage(fields)));
+    EXPECT_EQ(mode->GetPendingPartEvent(), nullptr);
+    fields.mpModel = mode->GetModel();
+    EXPECT_TRUE(Handle(kMsgEditorEvent, new cEditorEventMessage(fields)));
+    EXPECT_NE(mode->GetPendingPartEvent(), nullptr);
+    other->Release();
+}
+
+} // namespace
+
+namespace {
+
+class cNoSkins final : public IPartSkins
+{
+public:
+    void SetMaterialForPart(cEditorRigblock*, uint32_t) override {}
+};
+
+TEST_F(Messages, AColourPickActsOnlyOnTheThreeColourSlotsWithOrWithoutASkin)
+{
+    struct Case
+    {
+        bool mbSkin;
+        int32_t mSlot;
+        int32_t mSkinSlotChanged; // -1: none
+        int32_t mTemplateSlot;    // -1: none
+    };
+    const Case cases[] = {
+        {true, -1, 0, -1}, {true, 2, 2, -1},  {true, 3, -1, -1},  {false, 1, -1, 1},
+        {false, 3, -1, -1}, {false, -1, -1, -1}, {false, 7, -1, -1},
+    };
+    cNoSkins skins;
+    mode->mbHasPaintTemplate = true;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.mSlot) + (c.mbSkin ? " with a skin" : " without"));
+        mode->mpSkins = c.mbSkin ? &skins : nullptr;
+        mode->mbMainSkin = c.mbSkin;
+        mode->mTemplateSlots.clear();
+        mode->mSoundCommands.clear();
+        for (int i = 0; i < 3; ++i)
+            mode->GetModel()->SetSkinColor(i, 1, 1, 1);
+        auto* message = new OV::MessageBasicRC(0x90E08F60u);
+        message->SetUInt32(0, 0xFF336699u);
+        message->SetUInt32(3, 0);
+        message->SetInt32(4, c.mSlot);
+        EXPECT_FALSE(Handle(0x90E08F60u, message));
+        for (int i = 0; i < 3; ++i)
+        {
+            const ModelColor expected =
+                i == c.mSkinSlotChanged ? ModelColor{0x33 / 255.0f, 0x66 / 255.0f, 0x99 / 255.0f} : ModelColor{};
+            EXPECT_EQ(mode->GetModel()->GetSkinColor(i), expected) << i;
+        }
+        EXPECT_EQ(mode->mTemplateSlots,
+                  c.mTemplateSlot < 0 ? std::vector<int32_t>{} : std::vector<int32_t>{c.mTemplateSlot});
+        // The sound follows every pick: x + 2y + 4z of the colour.
+        ASSERT_EQ(mode->mSoundCommands.size(), 1u);
+        EXPECT_EQ(mode->mSoundCommands[0].first, 0x717E837Au);
+        EXPECT_NEAR(mode->mSoundCommands[0].second, (0x33 + 2 * 0x66 + 4 * 0x99) / 255.0f, 1e-5f);
+    }
+    mode->mpSkins = nullptr;
+}
+
+} // namespace

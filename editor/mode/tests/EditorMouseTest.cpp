@@ -1,0 +1,273 @@
+// Presses, releases and wheel notches of the editor mode.
+
+#include "editor/mode/tests/support/EditorModeTestSupport.h"
+#include "editor/mode/tests/support/ScriptedPickWorld.h"
+
+#include "editor/model/EditorModel.h"
+#include "editor/parts/EditorRigblock.h"
+#include "editor/tools/EditorTool.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace editormodetest;
+namespace K = EditorToolKinds;
+
+struct Mouse : EditorModeFixture
+{
+    void SetUp() override
+    {
+        EditorModeFixture::SetUp();
+        mode->mbRecordTools = true;
+        mode->SetMainModelWorld(&scripted.world);
+    }
+    void TearDown() override
+    {
+        mode->ClearPointerState();
+        mode->SetMainModelWorld(nullptr);
+        for (cEditorRigblock* part : parts)
+            for (cEditorRigblock* child : tEditorVector<cEditorRigblock*>(part->GetChildren()))
+                part->RemoveChild(child);
+        for (cEditorRigblock* part : parts)
+            part->Release();
+        EditorModeFixture::TearDown();
+    }
+    cEditorRigblock* Part(std::initializer_list<int> flags)
+    {
+        auto* part = new cEditorRigblock;
+        part->AddRef();
+        for (int flag : flags)
+            part->SetFlag(flag, true);
+        parts.push_back(part);
+        return part;
+    }
+    ScriptedWorld scripted;
+    std::vector<cEditorRigblock*> parts;
+};
+
+TEST_F(Mouse, APressOnAPartStartsItsToolAndASecondPressChangesNothing)
+{
+    mode->mSettings.mEnabledTools = {K::kMovePart};
+    cEditorRigblock* part = Part({});
+    scripted.Add({EditorPickGroups::kParts}, part, 4);
+    mode->SetHoverPart(part, -1);
+    EXPECT_TRUE(mode->OnMouseDown(kEditorButtonLeft, 5, 5, 0)); // the recorded tool swallows it
+    ASSERT_EQ(mode->mToolRequests.size(), 1u);
+    EXPECT_EQ(mode->mToolRequests[0].mKind, K::kMovePart);
+    EXPECT_EQ(mode->mToolRequests[0].mpPart, part);
+    EXPECT_FLOAT_EQ(mode->mToolRequests[0].mY, -6.0f); // the hit at y = -6, the part at the origin
+    cEditorTool* tool = mode->GetCurrentTool();
+    EXPECT_TRUE(mode->OnMouseDown(kEditorButtonLeft, 9, 9, 0));
+    EXPECT_EQ(mode->GetCurrentTool(), tool);
+    EXPECT_EQ(mode->mToolRequests.size(), 1u);
+}
+
+TEST_F(Mouse, AReleasePushesAnUndoStepOnlyWhenTheModelMirrors)
+{
+    mode->SetCreatureInfo(new cEditorCreatureInfo);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    ASSERT_NE(mode->GetModel(), nullptr);
+    mode->mSettings.mEnabledTools = {K::kMovePart};
+    cEditorRigblock* part = Part({});
+    scripted.Add({EditorPickGroups::kParts}, part, 4);
+    for (bool mirrors : {true, false})
+    {
+        mode->GetModel()->SetMirrorEdits(mirrors ? 1 : 0);
+        mode->SetHoverPart(part, -1);
+        const size_t before = mode->GetUndoCount();
+        mode->OnMouseDown(kEditorButtonLeft, 5, 5, 0);
+        ASSERT_NE(mode->GetCurrentTool(), nullptr);
+        mode->OnMouseUp(kEditorButtonLeft, 5, 5, 0);
+        EXPECT_EQ(mode->GetCurrentTool(), nullptr);
+        EXPECT_EQ(mode->GetUndoCount(), before + (mirrors ? 1 : 0)) << mirrors;
+        // The release picks again: the part is under the pointer.
+        EXPECT_EQ(mode->GetHoverPart(), part);
+    }
+}
+
+TEST_F(Mouse, ReleasingAStillClickOnEmptySpaceDeselects)
+{
+    cEditorRigblock* part = Part({});
+    mode->SetSelectedPart(part, true);
+    ASSERT_EQ(mode->GetSelectedPart(), part);
+    EXPECT_FALSE(mode->OnMouseDown(kEditorButtonLeft, 5, 5, 0));
+    EXPECT_TRUE(mode->IsStillClick());
+    EXPECT_FALSE(mode->OnMouseUp(kEditorButtonLeft, 5, 5, 0));
+    EXPECT_EQ(mode->GetSelectedPart(), nullptr);
+    // A release of a button that was not held does nothing.
+    mode->SetSelectedPart(part, true);
+    EXPECT_FALSE(mode->OnMouseUp(kEditorButtonLeft, 5, 5, 0));
+    EXPECT_EQ(mode->GetSelectedPart(), part);
+}
+
+TEST_F(Mouse, AWheelNotchResizesTheHoverPart)
+{
+    mode->SetCreatureInfo(new cEditorCreatureInfo);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    cEditorRigblock* part = Part({});
+    mode->SetHoverPart(part, -1);
+    EXPECT_TRUE(mode->OnMouseWheel(120, 3, 4, 0));
+    EXPECT_NEAR(part->mScale, 1.0778800783f, 1e-5f); // e^(0.75 * 0.1)
+    EXPECT_TRUE(mode->IsWheelGestureOpen());
+    EXPECT_EQ(mode->GetUsageFlag(2), 1);
+    // Further notches of the open gesture go to the same part, downwards as well.
+    EXPECT_TRUE(mode->OnMouseWheel(-240, 3, 4, 0));
+    EXPECT_NEAR(part->mScale, 1.0778800783f * 0.8607079764f, 1e-5f); // e^(-0.15)
+    const size_t before = mode->GetUndoCount();
+    mode->EndWheelGesture();
+    EXPECT_EQ(mode->GetUndoCount(), before + 1);
+    // With the first modifier bit the wheel is not the mode's.
+    EXPECT_FALSE(mode->OnMouseWheel(120, 3, 4, 0x1));
+}
+
+TEST_F(Mouse, TheSpineWheelNeedsItsToolAndSpreadsADecayingShare)
+{
+    cEditorRigblock* vertebra = Part({7});
+    EXPECT_FALSE(mode->OnMouseWheelPart(vertebra, nullptr, 120));
+    mode->mSettings.mEnabledTools = {0x7AD67439u};
+    EXPECT_TRUE(mode->OnMouseWheelPart(vertebra, nullptr, 120));
+    EXPECT_NEAR(vertebra->mScale, 1.05f, 1e-6f); // half of the notch's 0.1
+
+    struct Case
+    {
+        float mDistance, mRadius;
+        bool mbGrowing, mbLarger;
+        float mCap, mShare;
+    };
+    const Case cases[] = {
+        {0.0f, 1.0f, true, true, 0.7f, 0.7f},     // capped at the first step
+        {0.1f, 1.0f, true, true, 0.49f, 0.49f},   // 0.93 capped at the second
+        {0.5f, 1.0f, true, true, 0.7f, 0.65f},    // 1 - 0.35
+        {0.5f, 1.0f, true, false, 0.7f, 0.26f},   // against the size order: 0.4 of 0.65
+        {2.0f, 1.0f, false, false, 1.0f, 0.15f},  // 0.3 r / d beyond the radius
+        {4.0f, 1.0f, true, true, 1.0f, 0.075f},   // below 0.1: the spreading stops
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(EditorWheelShare(c.mDistance, c.mRadius, c.mbGrowing, c.mbLarger, c.mCap), c.mShare, 1e-6f)
+            << c.mDistance << " " << c.mCap;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Mouse, TheFrameHoversThePartUnderThePointerAndEndsAStaleWheelGesture)
+{
+    mode->SetCreatureInfo(new cEditorCreatureInfo);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    cEditorRigblock* part = Part({});
+    scripted.Add({EditorPickGroups::kParts}, part, 4);
+    mode->OnMouseMove(5, 5, 0);
+    mode->Update(0.016f, 0.016f);
+    EXPECT_EQ(mode->GetHoverPart(), part);
+    scripted.objects.clear();
+    mode->Update(0.016f, 0.016f);
+    EXPECT_EQ(mode->GetHoverPart(), nullptr);
+
+    // A wheel gesture ends after its time limit (0.3 s) or a move beyond 10 pixels.
+    mode->BeginWheelGesture(5, 5, part, nullptr);
+    mode->UpdateHover(5, 5, 0, 200);
+    EXPECT_TRUE(mode->IsWheelGestureOpen());
+    mode->UpdateHover(5, 5, 0, 100);
+    EXPECT_FALSE(mode->IsWheelGestureOpen());
+    mode->BeginWheelGesture(5, 5, part, nullptr);
+    mode->UpdateHover(11, 13, 0, 10); // exactly 10 pixels away
+    EXPECT_TRUE(mode->IsWheelGestureOpen());
+    mode->UpdateHover(11, 14, 0, 10);
+    EXPECT_FALSE(mode->IsWheelGestureOpen());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Mouse, APaintClickPaintsTheHighlightedPartsAtTheSlotAndShiftPaintsSlotMinusOne)
+{
+    mode->SetCreatureInfo(new cEditorCreatureInfo);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    mode->GetModel()->SetMirrorEdits(1);
+    cEditorRigblock* part = Part({});
+    cEditorRigblock* twin = Part({});
+    part->SetTwin(twin);
+    mode->SetSubMode(1, false);
+    mode->mbPaintPaletteShown = 1;
+    mode->SetPaintShortcuts(true);
+    mode->mbHasPaint = true;
+    mode->mPaint.mPaintId = 77;
+    mode->SetHoverSlot(2);
+    struct Case
+    {
+        bool mbShift;
+        int32_t mSlot;
+    };
+    for (const Case& c : {Case{false, 2}, Case{true, -1}})
+    {
+        if (c.mbShift)
+            mode->OnKeyDown(16, 1);
+        mode->SetHoverPart(part, 2);
+        mode->UpdateHighlightedParts();
+        EXPECT_EQ(mode->GetHighlightedParts(), (std::vector<cEditorRigblock*>{part, twin}));
+        EXPECT_EQ(mode->GetPaintSlot(), c.mSlot);
+        const size_t before = mode->GetUndoCount();
+        EXPECT_FALSE(mode->OnMouseDown(kEditorButtonLeft, 5, 5, 0));
+        mode->OnMouseUp(kEditorButtonLeft, 5, 5, 0);
+        for (cEditorRigblock* painted : {part, twin})
+        {
+            RigblockPaint paint;
+            ASSERT_TRUE(painted->GetPaint(paint, c.mSlot));
+            EXPECT_EQ(paint.mPaintId, 77u);
+        }
+        EXPECT_EQ(mode->GetUndoCount(), before + 1);
+    }
+    mode->OnKeyUp(16, 0);
+    mode->ClearPointerState();
+    part->SetTwin(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Mouse, TheWheelFindsASpinePartUnderThePointerWithItsTool)
+{
+    cEditorRigblock* vertebra = Part({7});
+    scripted.Add({EditorPickGroups::kParts}, vertebra, 4);
+    EXPECT_FALSE(mode->OnMouseWheel(120, 5, 5, 0));
+    mode->mSettings.mEnabledTools = {0x7AD67439u};
+    EXPECT_TRUE(mode->OnMouseWheel(120, 5, 5, 0));
+    EXPECT_EQ(mode->GetHoverPart(), vertebra);
+    EXPECT_NEAR(vertebra->mScale, 1.05f, 1e-6f);
+    EXPECT_TRUE(mode->IsWheelGestureOpen());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Mouse, TheAsymmetryBreakStepsToTheJointAndLeavesTheTwinsAlone)
+{
+    mode->SetCreatureInfo(new cEditorCreatureInfo);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    mode->GetModel()->SetMirrorEdits(1);
+    cEditorRigblock* joint = Part({60});
+    cEditorRigblock* end = Part({60, 44});
+    cEditorRigblock* below = Part({});
+    cEditorRigblock* twin = Part({60});
+    joint->AddChild(end);
+    end->AddChild(below);
+    joint->SetTwin(twin);
+    mode->BreakSymmetryForWheel(end);
+    for (cEditorRigblock* part : {joint, end, below, twin})
+        EXPECT_TRUE(part->HasFlag(57));
+    EXPECT_EQ(joint->GetTwin(), nullptr);
+    EXPECT_EQ(twin->GetTwin(), nullptr);
+    // A part without flag bit 60 keeps its symmetry.
+    cEditorRigblock* plain = Part({});
+    mode->BreakSymmetryForWheel(plain);
+    EXPECT_FALSE(plain->HasFlag(57));
+}
+
+} // namespace
