@@ -16,6 +16,7 @@ class IMessageRC;
 }
 class IUISwatchLayer;
 class IUILayouts;
+class IEditorPaletteWidgets;
 class ISharedLight;
 class IThumbnailRenderer;
 class IBlockDataManager;
@@ -31,6 +32,7 @@ struct sEditorUINeighbours
     ICreatureAnimWorlds* mpAnimWorlds = nullptr;
     IUISwatchLayer* mpLayer = nullptr;
     IUILayouts* mpLayouts = nullptr;
+    IEditorPaletteWidgets* mpPaletteWidgets = nullptr;
     IManagedCameras* mpCameras = nullptr;
     CameraControllerFactory mEditorCameraFactory = nullptr;
     ISharedLight* mpSharedLight = nullptr;

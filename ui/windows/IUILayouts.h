@@ -22,6 +22,8 @@ class IWindowControl
 public:
     virtual uint32_t GetFlags() = 0;
     virtual void SetFlags(uint32_t flags) = 0;
+    // The command id the control's clicks report (the message's control word).
+    virtual void SetCommandId(uint32_t id) { (void)id; }
 
 protected:
     ~IWindowControl() = default;

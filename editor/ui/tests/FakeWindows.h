@@ -46,6 +46,8 @@ public:
     }
     void* CastInterface(uint32_t id) override
     {
+        if (const auto it = mInterfaces.find(id); it != mInterfaces.end())
+            return it->second;
         if (id == kWindowControlInterface && mIsControl)
             return this;
         return id == kUIValueDisplayInterface && mHasValueDisplay ? static_cast<IUIValueDisplay*>(this) : nullptr;
@@ -93,6 +95,8 @@ public:
     bool mHasValueDisplay = false;
     std::vector<float> mDisplayValues;
     std::vector<IUIWinProc*> mProcedures;
+    // Interfaces the window answers by id (checked first).
+    std::map<uint32_t, void*> mInterfaces;
 };
 
 class FakeRollover : public IVerbIconRollover
