@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+namespace Zo {
+struct ResourceKey;
+}
 class IUIWindow;
 class cTexture;
 class cPalette;
@@ -102,6 +105,11 @@ public:
     virtual IUIPageTabController* CreatePageTabController(IUIWindow* window, cPalettePanel* panel) = 0;
     virtual IUISubPaletteSelector* CreateSubPaletteSelector(IUIWindow* window, cPalette* palette,
                                                             cPalettePanelContext* context) = 0;
+    // A radio-style tab button in the area from its state images (count of them), or from one
+    // image when there is no list (one reference, the caller's); null when none could be made.
+    virtual IUIWindow* CreateTabButton(IUIWindow* area, const Zo::ResourceKey* images, int32_t count) = 0;
+    // Attaches a fade effect ("OV_UI/Category Fade") with its value and duration in seconds.
+    virtual void AttachFade(IUIWindow* window, float value, float seconds) = 0;
 
 protected:
     ~IEditorPaletteWidgets() = default;
