@@ -17,6 +17,7 @@ class IMessageRC;
 class IUISwatchLayer;
 class IUILayouts;
 class IEditorPaletteWidgets;
+class ICalloutLayer;
 class ISharedLight;
 class IThumbnailRenderer;
 class IBlockDataManager;
@@ -33,6 +34,7 @@ struct sEditorUINeighbours
     IUISwatchLayer* mpLayer = nullptr;
     IUILayouts* mpLayouts = nullptr;
     IEditorPaletteWidgets* mpPaletteWidgets = nullptr;
+    ICalloutLayer* mpCalloutLayer = nullptr;
     IManagedCameras* mpCameras = nullptr;
     CameraControllerFactory mEditorCameraFactory = nullptr;
     ISharedLight* mpSharedLight = nullptr;
