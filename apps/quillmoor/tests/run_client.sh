@@ -35,6 +35,15 @@ wait_started "$work/first.log" || fail "the first instance did not start: $(cat 
 grep -q "UI root: started, screen 638 x 458, UI scale 1 x 1" "$work/first.log" &&
   grep -q "movie object: absent, skipped" "$work/first.log" && ! grep -q "UI root: absent" "$work/first.log" ||
   fail "the UI root did not start: $(grep "UI root\|movie object" "$work/first.log")"
+# The editor host starts its singletons, keeps the App's content-sharing client and sets up
+# its model groups and worlds.
+grep -q "editor host: started" "$work/first.log" &&
+  grep -q "editor host: content-sharing client kept" "$work/first.log" &&
+  grep -q "editor host: 21 model groups registered" "$work/first.log" &&
+  grep -q "editor host: 3 model worlds started" "$work/first.log" &&
+  grep -q "editor host: skin paint types clear, distribute, particle and flood registered" "$work/first.log" &&
+  ! grep -q "editor host: absent" "$work/first.log" ||
+  fail "the editor host did not start: $(grep "editor host" "$work/first.log")"
 # The layouts: the layer windows, the layout factory, the title screen from its binary record
 # and the pause layout compiled from its XML text.
 grep -q "UI layouts: 14 layer windows; layout factory for 0x250FE9A2, 0x050F4731, 0xEFBDA3FF" "$work/first.log" &&
