@@ -142,6 +142,8 @@ public:
         area[3] = height;
         return true;
     }
+    // The UI's main window; null without one.
+    virtual IUIWindow* GetMainWindow() { return nullptr; }
     // The window of the control id among all descendants of the main window; null when none.
     virtual IUIWindow* FindMainWindowDescendant(uint32_t controlId) { return (void)controlId, nullptr; }
     // The UI image of the key at its own size; null when it could not be loaded. The layer's

@@ -52,7 +52,7 @@ public:
         return true;
     }
     void Unload() override { ++mUnloads; }
-    void SetVisible(bool) override {}
+    void SetVisible(bool visible) override { mVisible = visible; }
     IWindowControl* FindControl(uint32_t) override { return nullptr; }
     void AddWindowProcedure(IWindowProcedure*) override {}
     void RemoveWindowProcedure(IWindowProcedure*) override {}
@@ -68,6 +68,7 @@ public:
     const std::map<uint32_t, std::map<uint32_t, Area>>& mWindowsOf;
     const WindowHook& mHook;
     uint32_t mKey = 0;
+    bool mVisible = true;
     int mUnloads = 0;
     int mReleases = 0;
     std::map<uint32_t, std::unique_ptr<FakeWindow>> mWindows;
@@ -87,8 +88,13 @@ public:
                 return layout.get();
         return nullptr;
     }
+    IUIWindow* GetMainWindow() override { return &mMainWindow; }
+    IUIWindow* FindMainWindowDescendant(uint32_t id) override { return id == 0x05B598FAu ? &mLayerWindow : nullptr; }
+
     std::map<uint32_t, std::map<uint32_t, Area>> mWindowsOf;
     WindowHook mHook;
+    FakeWindow mMainWindow;
+    FakeWindow mLayerWindow;
     std::vector<std::unique_ptr<KeyedLayout>> mMade;
 };
 

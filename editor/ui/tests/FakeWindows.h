@@ -38,6 +38,7 @@ public:
     bool RemoveChild(IUIWindow*) override { return true; }
     void RequestRedraw() override {}
     void SetTextColor(uint32_t argb) override { mTextColours.push_back(argb); }
+    uint32_t GetTextColor() override { return mTextColours.empty() ? 0xFF000000u : mTextColours.back(); }
     void SetShadeColor(uint32_t argb) override { mShadeColours.push_back(argb); }
     bool AddTooltip(const std::u16string& text) override
     {

@@ -1,0 +1,568 @@
+#include "editor/ui/EditorSharedUI.h"
+
+#include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/IPropertyManager.h"
+#include "app/kernel/PropertyList.h"
+#include "editor/mode/IEditorScreenHost.h"
+#include "editor/model/EditorEffectPlayer.h"
+#include "editor/model/EditorSingletons.h"
+#include "editor/model/placement/PartEvents.h"
+#include "editor/ui/EditorUINeighbours.h"
+#include "editor/ui/HintManager.h"
+#include "editor/ui/PalettePanel.h"
+#include "editor/ui/PaletteTabs.h"
+#include "ui/windows/IUILayouts.h"
+#include "ui/windows/IUISwatchLayer.h"
+
+namespace {
+
+constexpr uint32_t kMsgTabClicked = 0x0B63D973u;
+constexpr uint32_t kMessageIds[] = {kMsgEditorScreenCommand, kMsgTabClicked};
+constexpr uint32_t kLeftButton = 1000;
+
+IUILayouts* Layouts()
+{
+    return EditorUINeighbours().mpLayouts;
+}
+
+IUISwatchLayer* Layer()
+{
+    return EditorUINeighbours().mpLayer;
+}
+
+void SetShown(IUIWindow* window, bool on)
+{
+    if (window)
+        window->SetFlag(cEditorSharedUI::kFlagShown, on);
+}
+
+IWindowControl* StateOf(IUIWindow* window)
+{
+    return window ? static_cast<IWindowControl*>(window->CastInterface(kWindowControlInterface)) : nullptr;
+}
+
+} // namespace
+
+const uint32_t cEditorSharedUI::kEditingControls[15] = {
+    0x05B6E49Cu, 0x04766FF0u, 0x05B6E484u, 0x058A3350u, 0x90439D7Cu, 0xF006EFA5u, 0xB006EF6Eu, 0x047BC978u,
+    0x04766FE0u, 0x1140129Du, 0x05B6E484u, 0x05D0EF69u, 0x05D0EF68u, 0x0612EFEAu, 0x0A39D35Bu};
+
+// The procedure of the input blocker (and, with mOverlay, of the second overlay window): while
+// the screen blocks input it hands keys and the left button to the editor mode and swallows
+// the rest of the pointer's messages.
+class cEditorSharedUI::cInputProcedure final : public IUIWinProc
+{
+public:
+    cInputProcedure(cEditorSharedUI& owner, bool overlay) : mOwner(owner), mOverlay(overlay) {}
+
+    bool HandleUIMessage(IUIWindow* window, const sUIMessage& message) override
+    {
+        (void)window;
+        IEditorScreenHost* editor = mOwner.mpEditor;
+        if (!editor || (!mOverlay && mOwner.IsInputEnabled()))
+            return false;
+        const float values[3] = {message.mX, message.mY, float(message.mValue)};
+        switch (message.mType)
+        {
+        case 1:
+            editor->OnKeyDown(message.mKey, message.mModifiers);
+            return true;
+        case 2:
+            editor->OnKeyUp(message.mKey, message.mModifiers);
+            return true;
+        default:
+            break;
+        }
+        if (mOverlay)
+            return message.mType >= 5 && message.mType <= 9;
+        switch (message.mType)
+        {
+        case 5:
+        case kWindowMessageCommand:
+            return true;
+        case 6:
+            return message.mButton != kLeftButton || editor->OnButtonDown(values);
+        case 7:
+            if (message.mButton != kLeftButton)
+                return true;
+            SetShown(mOwner.mpBlocker, false);
+            mOwner.ReleaseCapture();
+            return editor->OnButtonUp(values);
+        case 8:
+            editor->OnPointerMoved(values);
+            return true;
+        case 9:
+            editor->OnWheel(message.mButton, values);
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    cEditorSharedUI& mOwner;
+    bool mOverlay;
+};
+
+int32_t cEditorSharedUI::Release()
+{
+    const int32_t left = --mRefCount;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+cEditorSharedUI::~cEditorSharedUI()
+{
+    UnregisterMessages();
+    ReleaseOverlays();
+    if (mpOwnLayout)
+        mpOwnLayout->Release();
+    if (mpSharedLayout)
+        mpSharedLayout->Release();
+}
+
+void* cEditorSharedUI::Cast(uint32_t id)
+{
+    if (id == kCastWinProc || id == kCastObject)
+        return static_cast<IUIWinProc*>(this);
+    return id == kCastScreen ? this : nullptr;
+}
+
+IUIWinProc* cEditorSharedUI::GetBlockerProcedure() const
+{
+    return mpBlockerProcedure;
+}
+
+IUIWinProc* cEditorSharedUI::GetOverlayProcedure() const
+{
+    return mpOverlayProcedure;
+}
+
+IUIWindow* cEditorSharedUI::FindControl(uint32_t id)
+{
+    IUIWindow* window = mpOwnLayout ? mpOwnLayout->FindWindowByID(id, true) : nullptr;
+    if (!window && mpSharedLayout)
+        window = mpSharedLayout->FindWindowByID(id, true);
+    return window;
+}
+
+void cEditorSharedUI::ShowControl(uint32_t id, bool on)
+{
+    SetShown(FindControl(id), on);
+}
+
+void cEditorSharedUI::SetControlEnabled(uint32_t id, bool on)
+{
+    if (IUIWindow* control = FindControl(id))
+    {
+        control->SetFlag(kFlagEnabled, on);
+        control->SetFlag(kFlagDisabled, !on);
+        control->RequestRedraw();
+    }
+}
+
+void cEditorSharedUI::SetButtonChecked(uint32_t id, bool on, bool alsoBit32)
+{
+    IUIWindow* button = FindControl(id);
+    IWindowControl* state = StateOf(button);
+    if (!state)
+        return;
+    const uint32_t bits = alsoBit32 ? 4u | 32u : 4u;
+    state->SetFlags(on ? state->GetFlags() | bits : state->GetFlags() & ~bits);
+    button->RequestRedraw();
+}
+
+bool cEditorSharedUI::Init(IEditorScreenHost* editor, uint32_t layoutInstance, uint32_t layoutGroup, bool noSavePrompt)
+{
+    if (!editor)
+        return false;
+    mpEditor = editor;
+    mNoSavePrompt = noSavePrompt ? 1 : 0;
+    IUILayouts* layouts = Layouts();
+    if (!layouts)
+        return false;
+    if (layoutInstance != 0)
+    {
+        mpOwnLayout = layouts->CreateLayout("OV_UI");
+        if (!mpOwnLayout || !mpOwnLayout->Load(layoutInstance, kLayoutType, layoutGroup, true, kLayerWindow))
+            return false;
+    }
+    mpSharedLayout = layouts->CreateLayout("OV_UI");
+    const uint32_t sharedKey =
+        Zo::StdC::FNV1HashString8("EditorSharedUI", Zo::StdC::kFNV1OffsetBasis, Zo::StdC::kFNV1CaseLower);
+    if (!mpSharedLayout || !mpSharedLayout->Load(sharedKey, kLayoutType, layoutGroup, true, kLayerWindow))
+        return false;
+
+    if (IUIWindow* top = mpOwnLayout ? mpOwnLayout->FindWindowByID(kTopWindow, false) : nullptr)
+    {
+        top->AddWindowProcedure(this);
+        SetShown(top, false);
+    }
+    ShowControl(kPaletteA, true);
+    ShowControl(kPaletteB, true);
+
+    IUIWindow* layerWindow = layouts->FindMainWindowDescendant(kLayerWindow);
+    if (IUISwatchLayer* layer = Layer())
+    {
+        mpBlocker = layer->CreateWindow(layerWindow);
+        if (mpBlocker)
+        {
+            mpBlocker->SetFlag(kFlagOnTop, true);
+            mpBlocker->SetFlag(kFlagEnabled, true);
+            mpBlocker->SetFlag(kFlagShown, false);
+            mpBlocker->SetFlag(kFlagDisabled, false);
+            mpBlockerProcedure = new cInputProcedure(*this, false);
+            mpBlocker->AddWindowProcedure(mpBlockerProcedure);
+            mpBlocker->BringToFront();
+        }
+        mpOverlay = layer->CreateWindow(layerWindow);
+        if (mpOverlay)
+        {
+            mpOverlay->SetFlag(kFlagEnabled, true);
+            mpOverlay->SetFlag(kFlagShown, false);
+            mpOverlayProcedure = new cInputProcedure(*this, true);
+            mpOverlay->AddWindowProcedure(mpOverlayProcedure);
+        }
+    }
+
+    const bool hasTop = mpSharedLayout->FindWindowByID(kTopWindow, false) != nullptr;
+    if (IUIWindow* top = mpSharedLayout->FindWindowByID(kTopWindow, false))
+    {
+        top->AddWindowProcedure(this);
+        SetShown(top, true);
+    }
+    if (IUIWindow* picker = FindControl(kTypePicker))
+    {
+        bool hideTypes = false;
+        IPropertyManager* properties = GetPropertyManager();
+        cPropertyList* list = nullptr;
+        if (properties && properties->GetPropertyList(editor->GetConfigurationId(), kConfigurationGroup, list) && list)
+        {
+            cPropertyList::GetBool(list, kPropertyHideTypes, hideTypes);
+            list->Release();
+        }
+        SetShown(picker, !(hideTypes || editor->GetModelTypeCount() <= 1));
+    }
+
+    ShowControl(0x1140129Du, false);
+    ShowControl(0x04FCC580u, true);
+    SetButtonChecked(kModeButton0, true, true);
+    // The screen sees the main window's messages; Shutdown takes it off that same window.
+    mpMainWindow = layouts->GetMainWindow();
+    if (mpMainWindow)
+        mpMainWindow->AddWindowProcedure(this);
+    SetInputEnabled(true);
+    RegisterMessages();
+    return hasTop;
+}
+
+void cEditorSharedUI::ReleaseOverlays()
+{
+    if (mpBlocker)
+    {
+        if (mpBlockerProcedure)
+            mpBlocker->RemoveWindowProcedure(mpBlockerProcedure);
+        if (IUIWindow* parent = mpBlocker->GetParent())
+            parent->RemoveChild(mpBlocker);
+        mpBlocker->Release();
+        mpBlocker = nullptr;
+    }
+    delete mpBlockerProcedure;
+    mpBlockerProcedure = nullptr;
+    if (mpOverlay)
+    {
+        if (mpOverlayProcedure)
+            mpOverlay->RemoveWindowProcedure(mpOverlayProcedure);
+        if (IUIWindow* parent = mpOverlay->GetParent())
+            parent->RemoveChild(mpOverlay);
+        mpOverlay->Release();
+        mpOverlay = nullptr;
+    }
+    delete mpOverlayProcedure;
+    mpOverlayProcedure = nullptr;
+}
+
+bool cEditorSharedUI::Shutdown()
+{
+    SetInputEnabled(true);
+    if (mpMainWindow)
+        mpMainWindow->RemoveWindowProcedure(this);
+    mpMainWindow = nullptr;
+    UnregisterMessages();
+    for (IUILayout* layout : {mpOwnLayout, mpSharedLayout})
+        if (layout)
+            layout->Unload();
+    ReleaseOverlays();
+    return true;
+}
+
+bool cEditorSharedUI::IsVisible()
+{
+    IUIWindow* top = mpOwnLayout ? mpOwnLayout->FindWindowByID(kTopWindow, false) : nullptr;
+    return top && (top->GetWindowFlags() & kFlagShown) != 0;
+}
+
+void cEditorSharedUI::Show()
+{
+    RegisterMessages();
+    for (IUILayout* layout : {mpOwnLayout, mpSharedLayout})
+        if (layout)
+            layout->SetVisible(true);
+    cPaletteTabs* paint = mpEditor ? mpEditor->GetPaletteTabs(1) : nullptr;
+    if (!mpEditor || (!mpEditor->GetPaletteTabs(0) && !paint))
+    {
+        ShowControl(kPaletteB, false);
+        return;
+    }
+    ShowControl(kPaletteB, true);
+    if (paint)
+        for (int32_t i = 0; cPalettePanel* panel = paint->GetPanel(i); ++i)
+            panel->SetVisible(false);
+}
+
+void cEditorSharedUI::Hide()
+{
+    for (IUILayout* layout : {mpOwnLayout, mpSharedLayout})
+        if (layout)
+            layout->SetVisible(false);
+    UnregisterMessages();
+}
+
+void cEditorSharedUI::RegisterMessages()
+{
+    Zo::Messaging::MessageServer* server = GetMessageManager();
+    if (mbRegistered || !server)
+        return;
+    for (uint32_t id : kMessageIds)
+        server->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), id);
+    mbRegistered = true;
+}
+
+void cEditorSharedUI::UnregisterMessages()
+{
+    Zo::Messaging::MessageServer* server = GetMessageManager();
+    if (!mbRegistered || !server)
+        return;
+    for (uint32_t id : kMessageIds)
+        server->RemoveHandler(static_cast<Zo::Messaging::IHandler*>(this), id, Zo::Messaging::kPriorityAny);
+    mbRegistered = false;
+}
+
+bool cEditorSharedUI::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
+{
+    (void)messageId;
+    (void)message;
+    return false;
+}
+
+bool cEditorSharedUI::HandleUIMessage(IUIWindow* window, const sUIMessage& message)
+{
+    (void)window;
+    (void)message;
+    return false;
+}
+
+void cEditorSharedUI::ShowStatusText(const std::u16string& text)
+{
+    if (IUIWindow* status = FindControl(kStatusText))
+        status->SetCaption(text);
+    mStatusTimer = kStatusMs;
+}
+
+void cEditorSharedUI::Update(uint32_t elapsedMs)
+{
+    const int64_t left = int64_t(mStatusTimer) - int64_t(elapsedMs);
+    mStatusTimer = int32_t(left > 0 ? left : 0);
+    if (IUIWindow* status = FindControl(kStatusText))
+    {
+        const uint32_t alpha = uint32_t(float(mStatusTimer) / float(kStatusMs) * 255.0f + 0.5f);
+        status->SetTextColor((status->GetTextColor() & 0x00FFFFFFu) | alpha << 24);
+        status->RequestRedraw();
+    }
+    if (!mpEditor || !mpEditor->HasCameraController())
+        return;
+    struct Step
+    {
+        uint32_t mButton;
+        bool mZoom;
+        float mStep;
+    };
+    const Step steps[] = {{kZoomIn, true, -0.015f}, {kZoomOut, true, 0.015f}, {kTurnLeft, false, -0.02f},
+                          {kTurnRight, false, 0.02f}};
+    for (const Step& step : steps)
+    {
+        IUIWindow* button = mpOwnLayout ? mpOwnLayout->FindWindowByID(step.mButton, true) : nullptr;
+        IWindowControl* state = StateOf(button);
+        if (!state || !(state->GetFlags() & kButtonPressed))
+            continue;
+        if (step.mZoom)
+            mpEditor->ZoomCamera(step.mStep);
+        else
+            mpEditor->TurnCamera(step.mStep);
+    }
+}
+
+void cEditorSharedUI::SetViewToggle(bool on)
+{
+    IUIWindow* toggle = FindControl(kViewToggle);
+    if (!toggle || on == ((toggle->GetWindowFlags() & kFlagShown) != 0))
+        return;
+    if (HintManager* hints = GetHintManager())
+        hints->SetHintsEnabled(!on, false);
+    cEditorEffectPlayer* effects = GetEditorEffectPlayer();
+    if (on)
+    {
+        if (effects)
+            effects->PlayEffectDefault(kViewEffect, true);
+        ShowControl(kViewToggle, true);
+        ShowControl(0x065E561Du, true);
+        ShowControl(0x065E4EF4u, false);
+        SetButtonChecked(0x047BC8D8u, true, false);
+    }
+    else
+    {
+        SetButtonChecked(0x047BC8D8u, false, false);
+        ShowControl(0x065E4EF4u, true);
+        ShowControl(kViewToggle, false);
+        ShowControl(0x065E561Du, false);
+        if (effects)
+            effects->StopEffect(kViewEffect, 0);
+    }
+}
+
+bool cEditorSharedUI::SetMode(int32_t mode)
+{
+    if (!mpEditor || mode == mMode || (mode == 2 && !mpEditor->HasBakedCreature()) || !mpEditor->RequestMode(mode))
+        return false;
+    PostEditorAudioEvent(kModeSound);
+    SetViewToggle(false);
+
+    const auto showTabs = [this](int32_t index, uint32_t container, bool on) {
+        cPaletteTabs* tabs = mpEditor->GetPaletteTabs(index);
+        if (!mpEditor->GetPaletteTabs(0) && !mpEditor->GetPaletteTabs(1))
+        {
+            ShowControl(container, on);
+            return;
+        }
+        if (!tabs)
+            return;
+        if (on)
+        {
+            if (cPalettePanel* panel = tabs->GetPanel(tabs->GetSelectedIndex()))
+                panel->SetVisible(true);
+        }
+        else
+            for (int32_t i = 0; cPalettePanel* panel = tabs->GetPanel(i); ++i)
+                panel->SetVisible(false);
+    };
+    const uint32_t modeTwoHidden[] = {kModeTwoControl, 0x0578EC50u, 0xF006EFA5u, 0xB006EF6Eu, 0x0A39D35Bu};
+    switch (mMode)
+    {
+    case 0:
+        showTabs(0, kPaletteA, false);
+        ShowControl(0x908891A7u, false);
+        break;
+    case 1:
+        showTabs(1, kPaletteB, false);
+        ShowControl(0x0A39D35Bu, true);
+        break;
+    case 2:
+        for (uint32_t id : modeTwoHidden)
+            ShowControl(id, true);
+        ShowControl(0x1140129Du, false);
+        break;
+    default:
+        break;
+    }
+    switch (mode)
+    {
+    case 0:
+        showTabs(0, kPaletteA, true);
+        for (uint32_t id : {0x0578EC50u, 0xF006EFA5u, 0xB006EF6Eu, 0x908891A7u})
+            ShowControl(id, true);
+        break;
+    case 1:
+        showTabs(1, kPaletteB, true);
+        ShowControl(0x0A39D35Bu, false);
+        break;
+    case 2:
+        for (uint32_t id : modeTwoHidden)
+            ShowControl(id, false);
+        ShowControl(0x1140129Du, false);
+        break;
+    default:
+        break;
+    }
+    mMode = mode;
+    return true;
+}
+
+void cEditorSharedUI::ReleaseCapture()
+{
+    if (!mbCaptured)
+        return;
+    if (IUISwatchLayer* layer = Layer(); layer && mpBlocker)
+    {
+        layer->ReleaseMouse(mpBlocker, 0);
+        layer->ReleaseMouse(mpBlocker, 1);
+    }
+    mbCaptured = false;
+}
+
+void cEditorSharedUI::SetInputEnabled(bool on)
+{
+    mInputEnabled = on ? 1 : 0;
+    SetShown(mpBlocker, !on);
+    if (!mpBlocker)
+        return;
+    if (!on)
+    {
+        float area[4] = {0, 0, 0, 0};
+        if (IUIWindow* parent = mpBlocker->GetParent())
+            parent->GetArea(area);
+        const float width = area[2] - area[0];
+        const float height = area[3] - area[1];
+        const float moved[4] = {2.0f * width, 2.0f * height, 3.0f * width, 3.0f * height};
+        mpBlocker->SetArea(moved);
+        if (IUISwatchLayer* layer = Layer())
+        {
+            layer->CaptureMouse(mpBlocker, 0);
+            layer->CaptureMouse(mpBlocker, 1);
+            mbCaptured = true;
+        }
+    }
+    else
+        ReleaseCapture();
+}
+
+void cEditorSharedUI::SetEditingEnabled(bool on, bool alsoModeButtons)
+{
+    for (uint32_t id : kEditingControls)
+        SetControlEnabled(id, on);
+    if (alsoModeButtons && mpEditor)
+    {
+        if (mMode != 2)
+            SetControlEnabled(kModeButton2, on);
+        if (mMode != 1)
+            SetControlEnabled(kModeButton1, on);
+        if (mMode != 0)
+            SetControlEnabled(kModeButton0, on);
+    }
+    mEditingEnabled = on ? 1 : 0;
+    UpdateStateButton();
+    for (uint32_t id : {0x055FDCA8u, 0x047BC958u})
+        SetControlEnabled(id, mAltControls != 0 && on);
+}
+
+void cEditorSharedUI::UpdateStateButton()
+{
+    const int32_t state = mpEditor ? mpEditor->GetState() : 0;
+    IUIWindow* button = FindControl(0x05B6E484u);
+    if (!button)
+        return;
+    const bool shown = mShowStateButton && state <= 4;
+    SetShown(button, shown);
+    SetControlEnabled(0x05B6E484u, shown && mEditingEnabled && state != 3 && state != 4);
+}
