@@ -300,8 +300,7 @@ bool cEditorSharedUI::Shutdown()
 
 bool cEditorSharedUI::IsVisible()
 {
-    IUIWindow* top = mpOwnLayout ? mpOwnLayout->FindWindowByID(kTopWindow, false) : nullptr;
-    return top && (top->GetWindowFlags() & kFlagShown) != 0;
+    return mpOwnLayout && mbOwnLayoutVisible;
 }
 
 void cEditorSharedUI::Show()
@@ -310,6 +309,7 @@ void cEditorSharedUI::Show()
     for (IUILayout* layout : {mpOwnLayout, mpSharedLayout})
         if (layout)
             layout->SetVisible(true);
+    mbOwnLayoutVisible = true;
     cPaletteTabs* paint = mpEditor ? mpEditor->GetPaletteTabs(1) : nullptr;
     if (!mpEditor || (!mpEditor->GetPaletteTabs(0) && !paint))
     {
@@ -327,6 +327,7 @@ void cEditorSharedUI::Hide()
     for (IUILayout* layout : {mpOwnLayout, mpSharedLayout})
         if (layout)
             layout->SetVisible(false);
+    mbOwnLayoutVisible = false;
     UnregisterMessages();
 }
 
@@ -352,16 +353,367 @@ void cEditorSharedUI::UnregisterMessages()
 
 bool cEditorSharedUI::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
 {
-    (void)messageId;
     (void)message;
+    if (messageId != kMsgEditorScreenCommand || mPendingCommand == 0)
+        return false;
+    if (IsLeavingCommand(mPendingCommand) || mPendingCommand == 270)
+        ExecuteCommand(mPendingCommand);
+    else
+        OpenBox(0x3CC9F2F3u);
     return false;
 }
 
 bool cEditorSharedUI::HandleUIMessage(IUIWindow* window, const sUIMessage& message)
 {
     (void)window;
-    (void)message;
-    return false;
+    if (!IsVisible() || !mInputEnabled)
+        return false;
+    if (message.mType == kListSelection)
+        return true; // the type list's rows are the editor mode's to write
+    if (message.mType != kWindowMessageCommand)
+        return false;
+    if (ExecuteUICommand(message.mValue >= 0 ? uint32_t(message.mValue) : 0))
+        return true;
+    switch (message.mControl)
+    {
+    case 0x0A39D35Bu:
+        OpenBox(0xD3FB10B5u);
+        return true;
+    case kModeButton2:
+        SetMode(2);
+        return true;
+    case kModeButton1:
+        SetMode(1);
+        return false;
+    case kModeButton0:
+        SetMode(0);
+        return false;
+    default:
+        return false;
+    }
+}
+
+void cEditorSharedUI::OpenBox(uint32_t box)
+{
+    mDialogId = box;
+    if (IUILayouts* layouts = Layouts())
+        layouts->ShowMessageBoxByKey({box, kBoxType, kBoxGroup}, &mDialogCallback);
+}
+
+bool cEditorSharedUI::ExecuteUICommand(uint32_t command)
+{
+    mLoadAllowed = 1;
+    switch (command)
+    {
+    case 256:
+    case 261:
+    case 264:
+        mPendingCommand = command;
+        StartEditorSound(kClickSound);
+        return true;
+    case 257:
+    case 263:
+        mPendingCommand = command;
+        RequestCommand(command);
+        return true;
+    case 258:
+        mPendingCommand = 258;
+        RequestCommand258();
+        return true;
+    case 259:
+        mPendingCommand = 259;
+        RequestCommand259();
+        return true;
+    case 260:
+        mPendingCommand = 260;
+        StartEditorSound(kClickSound);
+        RequestCommand(260);
+        return true;
+    case 262:
+        mPendingCommand = 262;
+        StartEditorSound(kClickSound);
+        return true;
+    case 265:
+        mPendingCommand = 0;
+        if (mpEditor)
+            ShowKeyHint(mpEditor->GetCurrentKey());
+        return true;
+    case 266:
+        return true;
+    case 268:
+        if (Zo::Messaging::MessageServer* server = GetMessageManager())
+            server->Send(0xF40F8FE4u, nullptr);
+        return true;
+    case 269:
+    {
+        StartEditorSound(kClickSound);
+        IUIWindow* toggle = FindControl(kViewToggle);
+        SetViewToggle(!(toggle && (toggle->GetWindowFlags() & kFlagShown)));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void cEditorSharedUI::RequestCommand259()
+{
+    mPendingCommand = 259;
+    RequestCommand(259);
+}
+
+void cEditorSharedUI::RequestCommand258()
+{
+    mPendingCommand = 258;
+    StartEditorSound(0xF515D2C3u);
+    RequestCommand(258);
+}
+
+void cEditorSharedUI::RequestCommand(uint32_t command)
+{
+    mPendingCommand = command;
+    mHasStoredKey = 0;
+    if (!mpEditor)
+        return;
+    mpEditor->RunPendingUIAnimation();
+    const sEditorCreationKey current = mpEditor->GetCurrentKey();
+    const int32_t state = mpEditor->GetState();
+    const bool modified = mpEditor->IsModified();
+    const bool noPrompt = mpEditor->GetNoPromptFlag();
+    if (command == 259 || command == 263)
+    {
+        if (state == 3 || state == 4)
+            ExecuteCommand(command);
+        else
+            OpenBox(0xC6BDFCCCu);
+        return;
+    }
+    const auto goOn = [&](bool m) {
+        if (!mHasStoredKey)
+            PerformCommand(command, m);
+        else
+        {
+            CheckStoredKey(mStoredKey);
+            mStoredModified = m ? 1 : 0;
+        }
+    };
+    switch (state)
+    {
+    case 1:
+        mStoredKey = current;
+        mHasStoredKey = 1;
+        [[fallthrough]];
+    case 0:
+        if (command == 257)
+        {
+            if (noPrompt || !modified)
+                goOn(false);
+            else
+                OpenBox(0x811778DAu);
+        }
+        else if (!mNoSavePrompt && !noPrompt && modified)
+            OpenBox(IsLeavingCommand(command) ? 0x8BF4D3F2u
+                    : command == 256          ? 0xBE186A9Au
+                    : command == 260          ? 0x12B8BA66u
+                                              : 0x9D533CDAu);
+        else if (IsLeavingCommand(command))
+            goOn(modified);
+        else if (!modified)
+            OpenBox(command == 256 ? 0xB016B570u : command == 260 ? 0x48EE60F0u : 0x7C1EA6A4u);
+        else
+            OpenBox(command == 256 ? 0xC2B30789u : command == 260 ? 0xEB3BC709u : 0xEBDC80D5u);
+        break;
+    case 2:
+        if (command == 257 || IsLeavingCommand(command))
+        {
+            ShowKeyHint(current);
+            mPendingCommand = 0;
+        }
+        else
+            ShowKeyDialog(current, command == 256 ? 0xF46FBEA9u : command == 260 ? 0x3A5EA067u : 0x5CD172A9u);
+        break;
+    case 3:
+        ExecuteCommand(command);
+        break;
+    case 4:
+        if (command == 257 || IsLeavingCommand(command))
+        {
+            ShowKeyHint(current);
+            mPendingCommand = 0;
+        }
+        else
+            ExecuteCommand(command);
+        break;
+    case 5:
+        mPendingCommand = 259;
+        OpenBox(0x4EE2DEE1u);
+        break;
+    default:
+        break;
+    }
+}
+
+void cEditorSharedUI::Proceed(bool modified)
+{
+    if (!mHasStoredKey)
+        PerformCommand(mPendingCommand, modified);
+    else
+    {
+        CheckStoredKey(mStoredKey);
+        mStoredModified = modified ? 1 : 0;
+    }
+}
+
+void cEditorSharedUI::OnDialogResult(uint32_t button)
+{
+    PostEditorAudioEvent(kClickSound);
+    const bool first = button == kButtonFirst;
+    const bool third = button == kButtonThird;
+    const bool fourth = button == kButtonFourth;
+    switch (mDialogId)
+    {
+    case 0x8BF4D3F2u:
+    case 0xBE186A9Au:
+    case 0x12B8BA66u:
+    case 0x9D533CDAu:
+        if (first)
+            ExecuteCommand(mPendingCommand);
+        else if (third)
+            Proceed(true);
+        else if (fourth)
+            Proceed(false);
+        break;
+    case 0x811778DAu:
+        if (third)
+            Proceed(true);
+        else if (fourth)
+            Proceed(false);
+        break;
+    case 0xB016B570u:
+    case 0x48EE60F0u:
+    case 0x7C1EA6A4u:
+        if (first)
+            ExecuteCommand(mPendingCommand);
+        else if (fourth)
+            Proceed(false);
+        break;
+    case 0xC2B30789u:
+    case 0xEB3BC709u:
+    case 0xEBDC80D5u:
+        if (first)
+            ExecuteCommand(mPendingCommand);
+        else if (fourth)
+            Proceed(true);
+        break;
+    case 0xF46FBEA9u:
+    case 0x3A5EA067u:
+    case 0x5CD172A9u:
+    case 0xC6BDFCCCu:
+        if (fourth)
+            ExecuteCommand(mPendingCommand);
+        break;
+    case 0xA1520D7Fu:
+    case 0xB129F37Eu:
+    case 0x7B355311u:
+    case 0xF207647Fu:
+        if (fourth)
+            PerformCommand(mPendingCommand, mStoredModified != 0);
+        break;
+    case 0x3CC9F2F3u:
+        ExecuteCommand(mPendingCommand);
+        break;
+    case 0xD3FB10B5u:
+        if (fourth)
+            if (Zo::Messaging::MessageServer* server = GetMessageManager())
+                server->Send(0x0A456076u, nullptr);
+        break;
+    default:
+        break;
+    }
+}
+
+void cEditorSharedUI::PerformCommand(uint32_t command, bool modified)
+{
+    mPendingCommand = command;
+    if (!mpEditor)
+        return;
+    if (IsLeavingCommand(command))
+    {
+        mPendingCommand = 0;
+        mpEditor->Leave(0, 2, modified);
+    }
+    else
+        mpEditor->Confirm(modified, 0);
+}
+
+void cEditorSharedUI::ExecuteCommand(uint32_t command)
+{
+    switch (command)
+    {
+    case 258:
+        if (mpEditor)
+            mpEditor->Leave(1, 2, true);
+        break;
+    case 259:
+        if (mpEditor)
+            mpEditor->Leave(2, 2, true);
+        break;
+    case 260:
+        SetMode(0);
+        if (mpEditor)
+            mpEditor->ResetTool(0);
+        SetButtonChecked(kModeButton0, true, true);
+        break;
+    case 263:
+        if (Zo::Messaging::MessageServer* server = GetMessageManager())
+            server->Post(kMsgQuitProgram, nullptr, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+bool cEditorSharedUI::OnCreationDropped(const Zo::ResourceKey& key)
+{
+    if (key.mInstance == 0 || !mpEditor)
+        return false;
+    mLoadAllowed = 1;
+    if (!mpEditor->IsCreation(key))
+    {
+        mpEditor->ActivateComparisonHint();
+        return false;
+    }
+    mDropKey = key;
+    mPendingCommand = 256;
+    RequestCommand(256);
+    return true;
+}
+
+uint32_t cEditorSharedUI::CheckStoredKey(const sEditorCreationKey& key)
+{
+    if (!mpEditor)
+        return 0;
+    bool a = false;
+    bool b = false;
+    mpEditor->TestStoredKey(key, a, b);
+    const uint32_t box = a && b ? 0xA1520D7Fu : b ? 0xB129F37Eu : a ? 0x7B355311u : 0xF207647Fu;
+    return ShowKeyDialog(key, box) ? box : 0;
+}
+
+bool cEditorSharedUI::ShowKeyDialog(const sEditorCreationKey& key, uint32_t box)
+{
+    if (!mpEditor || mpEditor->CompareWithSecondKey(key) == 28)
+        return false;
+    OpenBox(box);
+    return true;
+}
+
+void cEditorSharedUI::ShowKeyHint(const sEditorCreationKey& key)
+{
+    if (!mpEditor)
+        return;
+    if (const int32_t code = mpEditor->CompareWithSecondKey(key); code != 28)
+        mpEditor->ActivateKeyHint(code);
 }
 
 void cEditorSharedUI::ShowStatusText(const std::u16string& text)

@@ -7,6 +7,9 @@
 // mode) while input is disabled. Reference counted (count starts at 0); main thread only.
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
+#include "Core/AxlKernel/resources/ResourceKey.h"
+#include "editor/mode/IEditorScreenHost.h"
+#include "ui/windows/IUILayouts.h"
 #include "ui/windows/IUIWindow.h"
 
 #include <cstdint>
@@ -15,6 +18,8 @@ class IEditorScreenHost;
 class IUILayout;
 
 inline constexpr uint32_t kMsgEditorScreenCommand = 0x030C11C7u;
+// The program's quit message, posted by the quit command.
+inline constexpr uint32_t kMsgQuitProgram = 0x0153C326u;
 
 class cEditorSharedUI : public Zo::Messaging::IHandler, public IUIWinProc
 {
@@ -76,6 +81,35 @@ public:
     virtual void RegisterMessages();
     virtual void UnregisterMessages();
 
+    // The command flow: a button's command, a request that may ask first, the answer of the
+    // box it opened, and what runs once confirmed.
+    bool ExecuteUICommand(uint32_t command);
+    void RequestCommand(uint32_t command);
+    virtual void RequestCommand259();
+    virtual void RequestCommand258();
+    void PerformCommand(uint32_t command, bool modified);
+    virtual void ExecuteCommand(uint32_t command);
+    virtual void OnDialogResult(uint32_t button);
+    virtual bool OnCreationDropped(const Zo::ResourceKey& key);
+    uint32_t CheckStoredKey(const sEditorCreationKey& key);
+    bool ShowKeyDialog(const sEditorCreationKey& key, uint32_t box);
+    void ShowKeyHint(const sEditorCreationKey& key);
+    static bool IsLeavingCommand(uint32_t command) { return command == 258 || command == 259 || command == 263; }
+
+    uint32_t GetPendingCommand() const { return mPendingCommand; }
+    uint32_t GetDialogId() const { return mDialogId; }
+    bool HasStoredKey() const { return mHasStoredKey != 0; }
+
+    static constexpr uint32_t kBoxType = 0x00B1B104u;
+    static constexpr uint32_t kBoxGroup = 0x490F6945u;
+    static constexpr uint32_t kButtonFirst = 0x05107B17u;
+    static constexpr uint32_t kButtonSecond = 0x05107B18u;
+    static constexpr uint32_t kButtonThird = 0x05107B19u;
+    static constexpr uint32_t kButtonFourth = 0x05107B1Au;
+    static constexpr uint32_t kClickSound = 0xA03E74B2u;
+    static constexpr uint32_t kTypeList = 0x503517B0u;
+    static constexpr uint32_t kListSelection = 0x9A1552D3u;
+
     void ShowStatusText(const std::u16string& text);
     void SetInputEnabled(bool on);
     void SetEditingEnabled(bool on, bool alsoModeButtons);
@@ -102,6 +136,18 @@ protected:
 
 private:
     class cInputProcedure;
+    // Hands a message box's answer to OnDialogResult.
+    class cDialogCallback final : public IMessageBoxAnswer
+    {
+    public:
+        explicit cDialogCallback(cEditorSharedUI& owner) : mOwner(owner) {}
+        void OnMessageBoxAnswer(uint32_t button) override { mOwner.OnDialogResult(button); }
+
+    private:
+        cEditorSharedUI& mOwner;
+    };
+    void OpenBox(uint32_t box);
+    void Proceed(bool modified);
     void ReleaseOverlays();
     void ReleaseCapture();
     void UpdateStateButton();
@@ -120,4 +166,14 @@ private:
     uint8_t mEditingEnabled = 1;
     bool mbRegistered = false;
     bool mbCaptured = false;
+    // The own layout loads shown; Show and Hide change it.
+    bool mbOwnLayoutVisible = true;
+    cDialogCallback mDialogCallback{*this};
+    Zo::ResourceKey mDropKey;
+    uint32_t mDialogId = 0;
+    uint32_t mPendingCommand = 0;
+    uint8_t mLoadAllowed = 1;
+    sEditorCreationKey mStoredKey;
+    uint8_t mHasStoredKey = 0;
+    uint8_t mStoredModified = 0;
 };

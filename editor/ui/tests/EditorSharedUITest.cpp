@@ -35,8 +35,29 @@ public:
     void OnWheel(uint32_t, const float*) override { mCalls.push_back("wheel"); }
     int32_t GetModelTypeCount() override { return mTypes; }
     uint32_t GetConfigurationId() override { return 0x77; }
-    int32_t GetState() override { return 0; }
+    int32_t GetState() override { return mState; }
     void ResetTool(int32_t) override {}
+    bool IsModified() override { return mModified; }
+    bool GetNoPromptFlag() override { return false; }
+    sEditorCreationKey GetCurrentKey() override { return {{1, 2, 3, 4}}; }
+    void RunPendingUIAnimation() override {}
+    void Leave(int32_t way, int32_t b, bool modified) override
+    {
+        mCalls.push_back("leave " + std::to_string(way) + " " + std::to_string(b) + (modified ? " m" : ""));
+    }
+    void Confirm(bool modified, int32_t) override { mCalls.push_back(modified ? "confirm m" : "confirm"); }
+    int32_t CompareWithSecondKey(const sEditorCreationKey&) override { return 3; }
+    void ActivateKeyHint(int32_t code) override { mCalls.push_back("key hint " + std::to_string(code)); }
+    void TestStoredKey(const sEditorCreationKey& key, bool& a, bool& b) override
+    {
+        mCalls.push_back("test key " + std::to_string(key.mWords[0]));
+        a = true;
+        b = false;
+    }
+    bool IsCreation(const Zo::ResourceKey&) override { return false; }
+    void ActivateComparisonHint() override { mCalls.push_back("comparison hint"); }
+    int32_t mState = 0;
+    bool mModified = false;
 
     bool mCreature = false;
     bool mAnswer = false;
@@ -44,6 +65,7 @@ public:
     std::vector<std::string> mCalls;
     std::vector<float> mSteps;
 };
+
 
 class CountingScreen final : public cEditorSharedUI
 {
@@ -244,4 +266,108 @@ TEST_F(EditorSharedUITest, ShutdownTakesTheScreenOffTheWindowItWasAddedTo)
     mScreen->Shutdown();
     EXPECT_TRUE(mLayouts.mMainWindow.mProcedures.empty());
     EXPECT_EQ(mLayouts.mLayerWindow.mProcedures.size(), 1u);
+}
+
+TEST_F(EditorSharedUITest, Command259RunsAtOnceInStatesThreeAndFourAndAsksInStateZero)
+{
+    ASSERT_TRUE(Start());
+    for (int32_t state : {3, 4})
+    {
+        mHost.mState = state;
+        mHost.mCalls.clear();
+        EXPECT_TRUE(mScreen->ExecuteUICommand(259));
+        EXPECT_EQ(mHost.mCalls, (std::vector<std::string>{"leave 2 2 m"})) << state;
+    }
+    for (bool modified : {false, true})
+    {
+        mHost.mState = 0;
+        mHost.mModified = modified;
+        mLayouts.mBoxes.clear();
+        mScreen->ExecuteUICommand(259);
+        EXPECT_EQ(mLayouts.mBoxes, (std::vector<uint32_t>{0xC6BDFCCCu}));
+    }
+    mHost.mCalls.clear();
+    mLayouts.mpAnswer->OnMessageBoxAnswer(cEditorSharedUI::kButtonFourth);
+    EXPECT_EQ(mHost.mCalls, (std::vector<std::string>{"leave 2 2 m"}));
+}
+
+TEST_F(EditorSharedUITest, WithoutTheSavePromptALeavingCommandRunsWithoutABoxEvenWhenModified)
+{
+    ASSERT_TRUE(Start());
+    mScreen->mNoSavePrompt = 1;
+    mHost.mModified = true;
+    mScreen->RequestCommand258();
+    EXPECT_TRUE(mLayouts.mBoxes.empty());
+    EXPECT_EQ(mHost.mCalls, (std::vector<std::string>{"leave 0 2 m"}));
+    EXPECT_EQ(mScreen->GetPendingCommand(), 0u);
+}
+
+TEST_F(EditorSharedUITest, InStateOneTheKeyIsStoredSoTheFourthButtonChecksIt)
+{
+    ASSERT_TRUE(Start());
+    mHost.mState = 1;
+    mHost.mModified = true;
+    mScreen->RequestCommand258();
+    EXPECT_TRUE(mScreen->HasStoredKey());
+    EXPECT_EQ(mLayouts.mBoxes, (std::vector<uint32_t>{0x8BF4D3F2u}));
+    mLayouts.mpAnswer->OnMessageBoxAnswer(cEditorSharedUI::kButtonFourth);
+    EXPECT_EQ(mHost.mCalls, (std::vector<std::string>{"test key 1"})); // not the leave itself
+    EXPECT_EQ(mLayouts.mBoxes.back(), 0x7B355311u);                    // test A only
+    mLayouts.mpAnswer->OnMessageBoxAnswer(cEditorSharedUI::kButtonFourth);
+    EXPECT_EQ(mHost.mCalls.back(), "leave 0 2");
+}
+
+TEST_F(EditorSharedUITest, TheBaseScreenTakesNoActionOnTheStateFiveBox)
+{
+    ASSERT_TRUE(Start());
+    mHost.mState = 5;
+    mScreen->ExecuteUICommand(257);
+    EXPECT_EQ(mLayouts.mBoxes, (std::vector<uint32_t>{0x4EE2DEE1u}));
+    for (uint32_t button : {cEditorSharedUI::kButtonFirst, cEditorSharedUI::kButtonFourth})
+        mLayouts.mpAnswer->OnMessageBoxAnswer(button);
+    EXPECT_TRUE(mHost.mCalls.empty());
+    EXPECT_EQ(mScreen->GetPendingCommand(), 259u);
+}
+
+TEST_F(EditorSharedUITest, ASelectionFromAnotherControlIsHandledWithoutEffect)
+{
+    ASSERT_TRUE(Start());
+    mScreen->Hide();
+    sUIMessage selection = Message(cEditorSharedUI::kListSelection);
+    EXPECT_FALSE(mScreen->HandleUIMessage(nullptr, selection)); // hidden: no messages
+    mScreen->Show();
+    selection.mControl = 0x1234;
+    EXPECT_TRUE(mScreen->HandleUIMessage(nullptr, selection));
+    EXPECT_TRUE(mHost.mCalls.empty());
+    EXPECT_EQ(mScreen->GetPendingCommand(), 0u);
+}
+
+class QuitSeen final : public Zo::Messaging::IHandler
+{
+public:
+    bool HandleMessage(uint32_t, Zo::Messaging::IMessageRC*) override { return ++mSeen, false; }
+    int mSeen = 0;
+};
+
+TEST_F(EditorSharedUITest, TheQuitCommandPostsTheQuitMessageForTheNextDispatch)
+{
+    ASSERT_TRUE(Start());
+    QuitSeen quit;
+    mServer->AddHandler(&quit, kMsgQuitProgram);
+    mHost.mState = 3;
+    mScreen->ExecuteUICommand(263);
+    EXPECT_EQ(quit.mSeen, 0);
+    mServer->ProcessQueue();
+    EXPECT_EQ(quit.mSeen, 1);
+    mServer->RemoveHandler(&quit, kMsgQuitProgram, Zo::Messaging::kPriorityAny);
+}
+
+TEST_F(EditorSharedUITest, ADroppedResourceThatIsNoCreationActivatesTheComparisonHint)
+{
+    ASSERT_TRUE(Start());
+    EXPECT_FALSE(mScreen->OnCreationDropped({0x55, 0x66, 0x77}));
+    EXPECT_EQ(mHost.mCalls, (std::vector<std::string>{"comparison hint"}));
+    EXPECT_EQ(mScreen->GetPendingCommand(), 0u);
+    EXPECT_FALSE(mScreen->OnCreationDropped({0, 0x66, 0x77}));
+    EXPECT_EQ(mHost.mCalls.size(), 1u);
 }

@@ -5,6 +5,7 @@
 
 #include "editor/ui/tests/FakeWindows.h"
 #include "ui/windows/IEditorPaletteWidgets.h"
+#include "Core/AxlKernel/resources/ResourceKey.h"
 #include "ui/windows/IUILayouts.h"
 
 #include <functional>
@@ -89,6 +90,14 @@ public:
         return nullptr;
     }
     IUIWindow* GetMainWindow() override { return &mMainWindow; }
+    bool ShowMessageBoxByKey(const Zo::ResourceKey& box, IMessageBoxAnswer* answer) override
+    {
+        mBoxes.push_back(box.mInstance);
+        mpAnswer = answer;
+        return true;
+    }
+    std::vector<uint32_t> mBoxes;
+    IMessageBoxAnswer* mpAnswer = nullptr;
     IUIWindow* FindMainWindowDescendant(uint32_t id) override { return id == 0x05B598FAu ? &mLayerWindow : nullptr; }
 
     std::map<uint32_t, std::map<uint32_t, Area>> mWindowsOf;
