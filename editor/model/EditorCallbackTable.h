@@ -24,7 +24,8 @@ enum kEditorCallbackSlot : int32_t
     kEditorCallbackSharing = 8,           // the content-sharing caller's own arguments and result
     kEditorCallbackUIFallback = 9,        // ()
     kEditorCallbackRelatesTo = 10,        // (part, other part, relation kind) -> related
-    kEditorCallbackSlotCount = 11,
+    kEditorCallbackItemWindow = 11,       // (item kind) -> a palette item window procedure
+    kEditorCallbackSlotCount = 12,
 };
 
 struct cEditorCallbackTable
