@@ -202,6 +202,7 @@ bool cEditorSharedUI::Init(IEditorScreenHost* editor, uint32_t layoutInstance, u
     }
     ShowControl(kPaletteA, true);
     ShowControl(kPaletteB, true);
+    ShowPanel(0x058A3350u);
 
     IUIWindow* layerWindow = layouts->FindMainWindowDescendant(kLayerWindow);
     if (IUISwatchLayer* layer = Layer())
@@ -659,10 +660,7 @@ void cEditorSharedUI::ExecuteCommand(uint32_t command)
             mpEditor->Leave(2, 2, true);
         break;
     case 260:
-        SetMode(0);
-        if (mpEditor)
-            mpEditor->ResetTool(0);
-        SetButtonChecked(kModeButton0, true, true);
+        SwitchToMode0();
         break;
     case 263:
         if (Zo::Messaging::MessageServer* server = GetMessageManager())
@@ -714,6 +712,69 @@ void cEditorSharedUI::ShowKeyHint(const sEditorCreationKey& key)
         return;
     if (const int32_t code = mpEditor->CompareWithSecondKey(key); code != 28)
         mpEditor->ActivateKeyHint(code);
+}
+
+void cEditorSharedUI::ShowPanel(uint32_t id)
+{
+    for (uint32_t panel : {0x058A3350u, 0x0615FF74u, 0x0615FF75u})
+        ShowControl(panel, panel == id);
+}
+
+void cEditorSharedUI::SetShowPairA(bool on)
+{
+    mShowPairA = on ? 1 : 0;
+    ShowControl(0x05B6E49Cu, on);
+    ShowControl(0x04766FE0u, on);
+}
+
+void cEditorSharedUI::SetShowControlB(bool on)
+{
+    mShowControlB = on ? 1 : 0;
+    ShowControl(0x04766FF0u, on);
+}
+
+void cEditorSharedUI::SetShowExtra(bool on)
+{
+    mShowExtra = on ? 1 : 0;
+    ShowControl(0x90439D7Cu, on);
+}
+
+void cEditorSharedUI::SetAltControls(bool on)
+{
+    mAltControls = on ? 1 : 0;
+    ShowControl(0x0682102Au, !on);
+    ShowControl(0x0682102Bu, !on);
+    for (uint32_t id : {0x055FDCA8u, 0x047BC958u})
+        if (IUIWindow* control = FindControl(id))
+            control->SetFlag(kFlagEnabled, on);
+}
+
+void cEditorSharedUI::SetShowStateButton(bool on)
+{
+    mShowStateButton = on ? 1 : 0;
+    UpdateStateButton();
+}
+
+void cEditorSharedUI::ShowPalettePanels(cPaletteTabs* tabs, bool on)
+{
+    if (!tabs)
+        return;
+    if (on)
+    {
+        if (cPalettePanel* panel = tabs->GetPanel(tabs->GetSelectedIndex()))
+            panel->SetVisible(true);
+        return;
+    }
+    for (int32_t i = 0; cPalettePanel* panel = tabs->GetPanel(i); ++i)
+        panel->SetVisible(false);
+}
+
+void cEditorSharedUI::SwitchToMode0()
+{
+    SetMode(0);
+    if (mpEditor)
+        mpEditor->ResetTool(0);
+    SetButtonChecked(kModeButton0, true, true);
 }
 
 void cEditorSharedUI::ShowStatusText(const std::u16string& text)
@@ -798,16 +859,7 @@ bool cEditorSharedUI::SetMode(int32_t mode)
             ShowControl(container, on);
             return;
         }
-        if (!tabs)
-            return;
-        if (on)
-        {
-            if (cPalettePanel* panel = tabs->GetPanel(tabs->GetSelectedIndex()))
-                panel->SetVisible(true);
-        }
-        else
-            for (int32_t i = 0; cPalettePanel* panel = tabs->GetPanel(i); ++i)
-                panel->SetVisible(false);
+        ShowPalettePanels(tabs, on);
     };
     const uint32_t modeTwoHidden[] = {kModeTwoControl, 0x0578EC50u, 0xF006EFA5u, 0xB006EF6Eu, 0x0A39D35Bu};
     switch (mMode)

@@ -111,6 +111,20 @@ public:
     static constexpr uint32_t kListSelection = 0x9A1552D3u;
 
     void ShowStatusText(const std::u16string& text);
+    void ShowPaletteA(bool on) { ShowControl(kPaletteA, on); }
+    void ShowPaletteB(bool on) { ShowControl(kPaletteB, on); }
+    // Shows the one of the three panels whose control id is id and hides the others.
+    void ShowPanel(uint32_t id);
+    void SetShowPairA(bool on);
+    void SetShowControlB(bool on);
+    void SetShowExtra(bool on);
+    void SetAltControls(bool on);
+    void SetShowStateButton(bool on);
+    bool GetShowStateButton() const { return mShowStateButton != 0; }
+    bool GetShowPairA() const { return mShowPairA != 0; }
+    // With on, the panel of the tabs' selected palette is shown; without, every panel hides.
+    void ShowPalettePanels(class cPaletteTabs* tabs, bool on);
+    void SwitchToMode0();
     void SetInputEnabled(bool on);
     void SetEditingEnabled(bool on, bool alsoModeButtons);
     void SetViewToggle(bool on);
@@ -128,6 +142,9 @@ public:
     uint8_t mNoSavePrompt = 0;
     uint8_t mShowStateButton = 0;
     uint8_t mAltControls = 1;
+    uint8_t mShowPairA = 0;
+    uint8_t mShowControlB = 0;
+    uint8_t mShowExtra = 1;
 
 protected:
     ~cEditorSharedUI() override;

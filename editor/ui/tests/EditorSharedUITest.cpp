@@ -371,3 +371,36 @@ TEST_F(EditorSharedUITest, ADroppedResourceThatIsNoCreationActivatesTheCompariso
     EXPECT_FALSE(mScreen->OnCreationDropped({0, 0x66, 0x77}));
     EXPECT_EQ(mHost.mCalls.size(), 1u);
 }
+
+TEST_F(EditorSharedUITest, TheSettersShowAndHideTheirControls)
+{
+    for (uint32_t id : {0x0615FF74u, 0x0615FF75u, 0x0682102Au, 0x0682102Bu, 0x055FDCA8u})
+        mLayouts.mWindowsOf[kOwnLayout][id] = {0, 0, 10, 10};
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Control(0x058A3350u)->mFlags & 1u, 1u); // Init shows the first panel
+    EXPECT_EQ(Control(0x0615FF74u)->mFlags & 1u, 0u);
+    mScreen->ShowPanel(0x0615FF75u);
+    EXPECT_EQ(Control(0x058A3350u)->mFlags & 1u, 0u);
+    EXPECT_EQ(Control(0x0615FF75u)->mFlags & 1u, 1u);
+
+    mScreen->SetShowPairA(false);
+    EXPECT_FALSE(mScreen->GetShowPairA());
+    EXPECT_EQ(Control(0x05B6E49Cu)->mFlags & 1u, 0u);
+    EXPECT_EQ(Control(0x04766FE0u)->mFlags & 1u, 0u);
+    mScreen->SetAltControls(true);
+    EXPECT_EQ(Control(0x0682102Au)->mFlags & 1u, 0u);
+    EXPECT_EQ(Control(0x055FDCA8u)->mFlags & 2u, 2u);
+    mScreen->SetAltControls(false);
+    EXPECT_EQ(Control(0x0682102Bu)->mFlags & 1u, 1u);
+    EXPECT_EQ(Control(0x055FDCA8u)->mFlags & 2u, 0u);
+
+    // The state button shows in states up to 4 and is usable outside states 3 and 4.
+    mScreen->SetShowStateButton(true);
+    EXPECT_EQ(Control(0x05B6E484u)->mFlags & 3u, 3u);
+    mHost.mState = 3;
+    mScreen->SetShowStateButton(true);
+    EXPECT_EQ(Control(0x05B6E484u)->mFlags & 3u, 1u);
+    mHost.mState = 5;
+    mScreen->SetShowStateButton(true);
+    EXPECT_EQ(Control(0x05B6E484u)->mFlags & 3u, 0u);
+}
