@@ -1,7 +1,11 @@
 #include "editor/ui/PaletteLayoutPage.h"
 
 #include "Core/AxlKernel/system/ClassFactoryRegistry.h"
+#include "app/kernel/AppLog.h"
 #include "app/kernel/ItemStatusRecord.h"
+#include "editor/model/EditorSingletons.h"
+#include "editor/ui/PaletteItemRollover.h"
+#include "editor/ui/SwatchManager.h"
 #include "editor/model/EditorCallbackTable.h"
 #include "editor/ui/PaletteItemRecord.h"
 #include "editor/ui/PalettePage.h"
@@ -320,4 +324,58 @@ TEST_F(PaletteLayoutPageTest, CellFiveOfFourByTwoLiesInColumnOneRowOne)
     EXPECT_NEAR(rect[1], 140, 1e-3);
     EXPECT_NEAR(rect[2], 185, 1e-3);
     EXPECT_NEAR(rect[3], 160, 1e-3);
+}
+
+namespace {
+
+bool NoButton(uint32_t)
+{
+    return false;
+}
+
+} // namespace
+
+TEST_F(PaletteLayoutPageTest, ACellShowsTheRolloverWhileThePointerRestsOnIt)
+{
+    for (uint32_t id : {cPaletteItemRollover::kRoot, cPaletteItemRollover::kCurrencyMark,
+                        cPaletteItemRollover::kRefusedPriceMark, cPaletteItemRollover::kOwnedMark,
+                        cPaletteItemRollover::kPriceText, cPaletteItemRollover::kBackground,
+                        cPaletteItemRollover::kNameText, cPaletteItemRollover::kBody,
+                        cPaletteItemRollover::kReasonPanel, cPaletteItemRollover::kReasonIcon,
+                        cPaletteItemRollover::kReasonText})
+        mLayouts.mLayout.Add(id);
+    mNeighbours->mIsMouseButtonDown = &NoButton;
+    AppLogCapture(true);
+    auto* manager = new cSwatchManager;
+    manager->AddRef();
+    manager->Setup();
+    SetSwatchManager(manager);
+    ASSERT_NE(manager->GetRollover(), nullptr);
+
+    Items({kSwatchKind});
+    Show(mContext);
+    cPaletteSwatchCell* cell = mView->GetSwatchCells().at(0);
+    sUIMessage enter;
+    enter.mType = cPaletteSwatchCell::kMessagePointerEntered;
+    enter.mValue = 1;
+    EXPECT_FALSE(cell->HandleUIMessage(cell->GetWindow(), enter));
+    EXPECT_TRUE(manager->GetRollover()->IsVisible());
+
+    sUIMessage leave;
+    leave.mType = cPaletteSwatchCell::kMessagePointerLeft;
+    leave.mValue = 1;
+    mLayer.mpUnder = cell->GetWindow(); // still over the cell
+    cell->HandleUIMessage(cell->GetWindow(), leave);
+    EXPECT_TRUE(manager->GetRollover()->IsVisible());
+    mLayer.mpUnder = &mParent;
+    cell->HandleUIMessage(cell->GetWindow(), leave);
+    EXPECT_FALSE(manager->GetRollover()->IsVisible());
+
+    mView->Shutdown();
+    mView->Release();
+    mView = nullptr;
+    SetSwatchManager(nullptr);
+    manager->Shutdown();
+    manager->Release();
+    AppLogCapture(false);
 }
