@@ -128,7 +128,7 @@ bool cEditorSystem::Initialize()
     mpHintManager->AddRef();
     mpHintManager->Init(EditorUINeighbours().mpLayouts);
     SetHintManager(mpHintManager);
-    AppLog("editor host: hint manager started");
+    AppLog("editor host: hint manager started, %zu hints", mpHintManager->GetHints().size());
 
     if (IEditorHostedService* blocks = mNeighbours.mMakeBlockDataManager ? mNeighbours.mMakeBlockDataManager() : nullptr)
     {
