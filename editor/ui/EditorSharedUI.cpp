@@ -4,6 +4,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
+#include "app/shell/AppMessages.h"
 #include "editor/mode/IEditorScreenHost.h"
 #include "editor/model/EditorEffectPlayer.h"
 #include "editor/model/EditorSingletons.h"
@@ -664,7 +665,7 @@ void cEditorSharedUI::ExecuteCommand(uint32_t command)
         break;
     case 263:
         if (Zo::Messaging::MessageServer* server = GetMessageManager())
-            server->Post(kMsgQuitProgram, nullptr, 0);
+            server->Post(kMsgAppQuit, nullptr, 0); // no data: exit code 0
         break;
     default:
         break;

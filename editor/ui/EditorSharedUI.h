@@ -18,8 +18,6 @@ class IEditorScreenHost;
 class IUILayout;
 
 inline constexpr uint32_t kMsgEditorScreenCommand = 0x030C11C7u;
-// The program's quit message, posted by the quit command.
-inline constexpr uint32_t kMsgQuitProgram = 0x0153C326u;
 
 class cEditorSharedUI : public Zo::Messaging::IHandler, public IUIWinProc
 {

@@ -1,5 +1,6 @@
 #include "editor/ui/EditorSharedUI.h"
 
+#include "app/shell/AppMessages.h"
 #include "editor/mode/IEditorScreenHost.h"
 #include "editor/ui/tests/EditorUIFixture.h"
 #include "editor/ui/tests/FakePaletteWidgets.h"
@@ -353,13 +354,13 @@ TEST_F(EditorSharedUITest, TheQuitCommandPostsTheQuitMessageForTheNextDispatch)
 {
     ASSERT_TRUE(Start());
     QuitSeen quit;
-    mServer->AddHandler(&quit, kMsgQuitProgram);
+    mServer->AddHandler(&quit, kMsgAppQuit);
     mHost.mState = 3;
     mScreen->ExecuteUICommand(263);
     EXPECT_EQ(quit.mSeen, 0);
     mServer->ProcessQueue();
     EXPECT_EQ(quit.mSeen, 1);
-    mServer->RemoveHandler(&quit, kMsgQuitProgram, Zo::Messaging::kPriorityAny);
+    mServer->RemoveHandler(&quit, kMsgAppQuit, Zo::Messaging::kPriorityAny);
 }
 
 TEST_F(EditorSharedUITest, ADroppedResourceThatIsNoCreationActivatesTheComparisonHint)
