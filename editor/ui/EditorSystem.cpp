@@ -4,6 +4,7 @@
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
+#include "app/shell/states/NeighbourServices.h"
 #include "editor/model/EditorEffectPlayer.h"
 #include "editor/model/EditorSingletons.h"
 #include "editor/model/EditorTuning.h"
@@ -97,6 +98,13 @@ bool cEditorSystem::Create()
 bool cEditorSystem::Initialize()
 {
     AppLog("editor host: started");
+    // The window layer's layouts, once the UI root has published them.
+    if (!EditorUINeighbours().mpLayouts && gNeighbourServices.mUILayouts)
+    {
+        EditorUINeighbours().mpLayouts = gNeighbourServices.mUILayouts;
+        mbFilledLayouts = true;
+        AppLog("editor host: UI layouts of the window layer in use");
+    }
 
     if (GetSeedvaultClient())
         AppLog("editor host: content-sharing client kept");
@@ -324,6 +332,9 @@ bool cEditorSystem::Shutdown()
     }
     if (Axl::SharedLibraryRegistry* registry = Axl::GetSharedLibraryRegistry(); registry && mNeighbours.mpPluginHandler)
         registry->RemoveHostCallback(mNeighbours.mpPluginHandler);
+    if (mbFilledLayouts)
+        EditorUINeighbours().mpLayouts = nullptr;
+    mbFilledLayouts = false;
     RemoveRegistration();
     return true;
 }

@@ -118,4 +118,5 @@ private:
     cCalloutManager* mpCalloutManager = nullptr;
     void* mpSharingClient = nullptr;
     bool mbCreated = false;
+    bool mbFilledLayouts = false;
 };
