@@ -1,4 +1,5 @@
 #include "app/shell/App.h"
+#include "app/shell/IEditorHost.h"
 #include "app/shell/OnlineServices.h"
 
 #include "app/kernel/AppRegistry.h"
@@ -74,6 +75,7 @@ std::atomic<int> gQuitSignalled{0};
 Sound::ISystem* (*gSoundSystemFactory)() = nullptr;
 IFrameObject* (*gCreatureAnimationFactory)(bool demo) = nullptr;
 IUIRoot* (*gUIRootFactory)() = nullptr;
+IEditorHost* (*gEditorHostFactory)() = nullptr;
 bool gOnlineServicesEnabled = false;
 
 // The sound system as a frame object: frames in seconds, Stop at shutdown, published while
@@ -126,6 +128,11 @@ void App::SetCreatureAnimationFactory(IFrameObject* (*factory)(bool demo))
 void App::SetUIRootFactory(IUIRoot* (*factory)())
 {
     gUIRootFactory = factory;
+}
+
+void App::SetEditorHostFactory(IEditorHost* (*factory)())
+{
+    gEditorHostFactory = factory;
 }
 
 void App::SetEffectsManagerCreator(Plexa::cEffectsManager* (*creator)())
@@ -249,7 +256,15 @@ bool App::Init(CommandLine& commandLine)
     }
     mMessageServer = mFramework->GetMessageServer();
     PreInitSoundSystem(commandLine);
-    AppLog("editor host: absent, skipped (the editor mode is not built yet)");
+    mEditorHost = gEditorHostFactory ? gEditorHostFactory() : nullptr;
+    if (!mEditorHost) {
+        AppLog("editor host: absent, skipped");
+    } else if (!mEditorHost->Create()) {
+        AppLog("editor host: its creation failed");
+        mExitCode = kStartFailedExitCode;
+        Shutdown();
+        return false;
+    }
     StartModelDataFactory();
     mFramework->LoadPlugins(commandLine);
     if (AppModeManager* modes = mFramework->GetModeManager()) {
@@ -303,6 +318,12 @@ bool App::Init(CommandLine& commandLine)
     AppLog("movie object: absent, skipped (the game UI does not make it yet)");
     StartUIRoot();
     StartSeedvaultClient();
+    if (mEditorHost && !mEditorHost->Initialize()) {
+        AppLog("editor host: its start-up failed");
+        mExitCode = kStartFailedExitCode;
+        Shutdown();
+        return false;
+    }
     // The online SDK goes online at once; the attempt's outcome is logged from its idle.
     if (gOnlineServicesEnabled) {
         mOnlineServices = std::make_unique<cOnlineServices>();
@@ -420,6 +441,8 @@ bool App::Shutdown()
         return true;
     AppLog("shutdown");
     mTicking = false;
+    if (mEditorHost)
+        mEditorHost->PreShutdown();
     // The telemetry's game-exit report goes out first, while everything it reads still exists.
     ITelemetry* telemetry = mWebServices != nullptr ? mWebServices->GetTelemetry() : nullptr;
     if (telemetry != nullptr)
@@ -431,7 +454,12 @@ bool App::Shutdown()
         RemoveHandlers();
         mMessageServer->ProcessQueue();
     }
-    ReleaseFrameObject(mEditorHost);
+    if (mEditorHost) {
+        IEditorHost* host = mEditorHost;
+        mEditorHost = nullptr;
+        host->Shutdown();
+        host->Release();
+    }
     StopModelDataFactory();
     // Its background loads end while the job threads still run.
     ReleaseFrameObject(mCreatureAnimation);
@@ -582,7 +610,7 @@ void App::Tick()
     if (mUIRoot)
         mUIRoot->FrameUpdate(uint32_t(elapsed));
     if (mEditorHost)
-        mEditorHost->FrameUpdate(uint32_t(elapsed));
+        mEditorHost->Update(uint32_t(elapsed));
     if (mMovieObject)
         mMovieObject->FrameUpdate(uint32_t(elapsed));
     if (mSoundSystem)

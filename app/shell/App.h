@@ -16,6 +16,7 @@
 
 class CommandLine;
 class IFrameObject;
+class IEditorHost;
 namespace Plexa
 {
 class cEffectsManager;
@@ -81,6 +82,8 @@ public:
     // What Init makes the UI root with (none, or a null result: the game runs without its UI
     // root, and the main window's input goes straight to the modes).
     static void SetUIRootFactory(IUIRoot* (*factory)());
+    // The editor host the App makes at start-up (none: the editor is skipped).
+    static void SetEditorHostFactory(IEditorHost* (*factory)());
     // What the framework makes the effects manager with (none: the effects are absent).
     static void SetEffectsManagerCreator(Plexa::cEffectsManager* (*creator)());
     // Whether Init starts the online services (OnlineServices.h): the program does; tests of the
@@ -134,7 +137,7 @@ private:
     IFrameObject* mCreatureAnimation = nullptr;
     Sound::ISystem* mPendingSound = nullptr; // between the two start steps
     IFrameObject* mMovieObject = nullptr;
-    IFrameObject* mEditorHost = nullptr;
+    IEditorHost* mEditorHost = nullptr;
     cSeedvaultClient* mSeedvaultClient = nullptr;
     cWebServices* mWebServices = nullptr;
     std::unique_ptr<cOnlineServices> mOnlineServices;

@@ -11,6 +11,7 @@
 #include "app/kernel/AppSettings.h"
 #include "app/resources/StartupHelpers.h"
 #include "app/shell/App.h"
+#include "apps/quillmoor/EditorHostWorlds.h"
 #include "app/kernel/AppLog.h"
 #include "app/kernel/effects/GameEffectHooks.h"
 #include "app/shell/AppMain.h"
@@ -192,6 +193,8 @@ int main(int argc, char** argv)
     App::SetEffectsManagerCreator(&Plexa::CreateEffectsManager);
     // The game sound system: the App creates and starts it when the audio data allows; its
     // audio thread makes the audio middleware's core.
+    // The editor host: the plain editor system until the editor mode installs its own.
+    App::SetEditorHostFactory(&CreateEditorHost);
     App::SetSoundSystemFactory([]() -> Sound::ISystem* {
         Sound::ISystem* system = Sound::CreateSoundSystem();
         if (auto* audio = dynamic_cast<Audio::AudioSystem*>(system))

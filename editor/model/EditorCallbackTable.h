@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class cEditorRigblock;
+class cPaletteItemWinProc;
 
 // The slots by index.
 enum kEditorCallbackSlot : int32_t
@@ -23,7 +24,8 @@ enum kEditorCallbackSlot : int32_t
     kEditorCallbackSharing = 8,           // the content-sharing caller's own arguments and result
     kEditorCallbackUIFallback = 9,        // ()
     kEditorCallbackRelatesTo = 10,        // (part, other part, relation kind) -> related
-    kEditorCallbackSlotCount = 11,
+    kEditorCallbackItemWindow = 11,       // (item kind) -> a palette item window procedure
+    kEditorCallbackSlotCount = 12,
 };
 
 struct cEditorCallbackTable
@@ -43,6 +45,9 @@ struct cEditorCallbackTable
     using SharingFn = void (*)();
     using UIFallbackFn = void (*)();
     using RelatesToFn = bool (*)(const cEditorRigblock* part, const cEditorRigblock* other, uint32_t kind);
+    // (item kind) -> a new palette item window procedure (count 0), or null; while the slot is
+    // filled, palette pages show swatch kinds of item through it instead of as swatch cells.
+    using ItemWindowFactoryFn = cPaletteItemWinProc* (*)(uint32_t itemKind);
 
     MapModelTypeFn mMapModelType = nullptr;
     ConfigurationListFn mConfigurationList = nullptr;
@@ -55,6 +60,7 @@ struct cEditorCallbackTable
     SharingFn mSharing = nullptr;
     UIFallbackFn mUIFallback = nullptr;
     RelatesToFn mRelatesTo = nullptr;
+    ItemWindowFactoryFn mItemWindowFactory = nullptr;
 };
 
 // The table (never null).

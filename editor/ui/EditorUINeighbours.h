@@ -16,6 +16,8 @@ class IMessageRC;
 }
 class IUISwatchLayer;
 class IUILayouts;
+class IEditorPaletteWidgets;
+class ICalloutLayer;
 class ISharedLight;
 class IThumbnailRenderer;
 class IBlockDataManager;
@@ -31,6 +33,8 @@ struct sEditorUINeighbours
     ICreatureAnimWorlds* mpAnimWorlds = nullptr;
     IUISwatchLayer* mpLayer = nullptr;
     IUILayouts* mpLayouts = nullptr;
+    IEditorPaletteWidgets* mpPaletteWidgets = nullptr;
+    ICalloutLayer* mpCalloutLayer = nullptr;
     IManagedCameras* mpCameras = nullptr;
     CameraControllerFactory mEditorCameraFactory = nullptr;
     ISharedLight* mpSharedLight = nullptr;

@@ -99,7 +99,10 @@ bool cPalette::ReadProperties(const Zo::ResourceKey& key)
     uint32_t imageCount = 0;
     const Zo::ResourceKey* images = nullptr;
     if (cPropertyList::GetArrayKey(list, kPropertyTabImageList, imageCount, images) && imageCount > 0)
+    {
         mpTabImageList = images;
+        mTabImageCount = imageCount;
+    }
     cPropertyList::GetKeyInstance(list, kPropertyColourPickerLayout, mColourPickerLayoutId);
     cPropertyList::GetUInt32(list, kPropertyTabControl, mTabControlId);
     if (mpList)

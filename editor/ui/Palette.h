@@ -81,6 +81,7 @@ public:
     Zo::ResourceKey mTabImageKey;
     // The state images of a generated tab (inside the palette's property list; not counted).
     const Zo::ResourceKey* mpTabImageList = nullptr;
+    uint32_t mTabImageCount = 0;
     bool mIsSubPalette = false;
     uint32_t mColourPickerLayoutId = 0;
     uint32_t mTabControlId = 0;

@@ -22,6 +22,8 @@ class IWindowControl
 public:
     virtual uint32_t GetFlags() = 0;
     virtual void SetFlags(uint32_t flags) = 0;
+    // The command id the control's clicks report (the message's control word).
+    virtual void SetCommandId(uint32_t id) { (void)id; }
 
 protected:
     ~IWindowControl() = default;
@@ -97,6 +99,16 @@ protected:
     ~IMessageBoxHandler() = default;
 };
 
+// Told which button (0x05107B17 to 0x05107B1A, first to fourth) answered a message box.
+class IMessageBoxAnswer
+{
+public:
+    virtual void OnMessageBoxAnswer(uint32_t button) = 0;
+
+protected:
+    ~IMessageBoxAnswer() = default;
+};
+
 // The verb-icon rollover of the window layer (layout "RolloverVerbIcon"): texts into its
 // fields by id, a mode by id, loaded and laid out, shown at a point with an offset.
 class IVerbIconRollover
@@ -140,6 +152,8 @@ public:
         area[3] = height;
         return true;
     }
+    // The UI's main window; null without one.
+    virtual IUIWindow* GetMainWindow() { return nullptr; }
     // The window of the control id among all descendants of the main window; null when none.
     virtual IUIWindow* FindMainWindowDescendant(uint32_t controlId) { return (void)controlId, nullptr; }
     // The UI image of the key at its own size; null when it could not be loaded. The layer's
@@ -153,6 +167,12 @@ public:
     virtual bool ShowMessageBox(IMessageBoxHandler* handler, void* context, uint32_t stringId, uint32_t stringTable)
     {
         return (void)handler, (void)context, (void)stringId, (void)stringTable, false;
+    }
+    // Shows the message box described by the property list of the key; the answer is told the
+    // button that closed it. False when no box could be shown.
+    virtual bool ShowMessageBoxByKey(const Zo::ResourceKey& box, IMessageBoxAnswer* answer)
+    {
+        return (void)box, (void)answer, false;
     }
 
 protected:

@@ -87,6 +87,8 @@ public:
 
     // Text colour (ARGB) of a text window; shade colour (ARGB) that tints the window's drawing.
     virtual void SetTextColor(uint32_t argb) { (void)argb; }
+    // The text colour (ARGB) now set.
+    virtual uint32_t GetTextColor() { return 0xFFFFFFFF; }
     virtual void SetShadeColor(uint32_t argb) { (void)argb; }
     // Shows the text as the window's tooltip while the pointer rests on it; false when the
     // window takes no tooltip.

@@ -118,4 +118,42 @@ SharedLibrary* SharedLibraryRegistry::GetMainLibrary()
     return mLibraries.empty() ? nullptr : mLibraries.front().get();
 }
 
+bool SharedLibraryRegistry::AddHostCallback(ISharedLibraryHostCallback* callback)
+{
+    Zo::Thread::AutoMutex lock(mMutex);
+    if (!callback || std::find(mHostCallbacks.begin(), mHostCallbacks.end(), callback) != mHostCallbacks.end())
+        return false;
+    mHostCallbacks.push_back(callback);
+    return true;
+}
+
+bool SharedLibraryRegistry::RemoveHostCallback(ISharedLibraryHostCallback* callback)
+{
+    Zo::Thread::AutoMutex lock(mMutex);
+    const auto at = std::find(mHostCallbacks.begin(), mHostCallbacks.end(), callback);
+    if (at == mHostCallbacks.end())
+        return false;
+    mHostCallbacks.erase(at);
+    return true;
+}
+
+bool SharedLibraryRegistry::CallHostCallbacks(const char* command, void* argument)
+{
+    std::vector<ISharedLibraryHostCallback*> callbacks;
+    {
+        Zo::Thread::AutoMutex lock(mMutex);
+        callbacks = mHostCallbacks;
+    }
+    for (ISharedLibraryHostCallback* callback : callbacks)
+        if (callback->HandleHostCommand(command, argument))
+            return true;
+    return false;
+}
+
+size_t SharedLibraryRegistry::GetHostCallbackCount()
+{
+    Zo::Thread::AutoMutex lock(mMutex);
+    return mHostCallbacks.size();
+}
+
 } // namespace Axl

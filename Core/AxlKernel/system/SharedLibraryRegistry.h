@@ -9,6 +9,17 @@
 
 namespace Axl {
 
+// A handler of the commands that loaded libraries send to their host, by name with a
+// command-defined argument; true when it handled the command.
+class ISharedLibraryHostCallback
+{
+public:
+    virtual bool HandleHostCommand(const char* command, void* argument) = 0;
+
+protected:
+    ~ISharedLibraryHostCallback() = default;
+};
+
 class SharedLibraryRegistry
 {
 public:
@@ -33,8 +44,17 @@ public:
     virtual uint32_t CallFunctions(const char* name, void* result, uint32_t a, uint32_t b, uint32_t c);
     virtual SharedLibrary* GetMainLibrary();
 
+    // The host-callback table: each callback once (false for null or one already there).
+    bool AddHostCallback(ISharedLibraryHostCallback* callback);
+    // False when the callback is not in the table.
+    bool RemoveHostCallback(ISharedLibraryHostCallback* callback);
+    // Asks the callbacks in the order they were added until one handles the command.
+    bool CallHostCallbacks(const char* command, void* argument);
+    size_t GetHostCallbackCount();
+
 private:
     std::vector<zostl::intrusive_ptr<SharedLibrary>> mLibraries;
+    std::vector<ISharedLibraryHostCallback*> mHostCallbacks;
     Zo::Thread::Mutex mMutex;
 };
 

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace Axl;
 
@@ -203,6 +204,43 @@ TEST_F(SharedLibraryRegistryTest, ShutdownUnloadsEveryPlugin)
     EXPECT_EQ(mRegistry.GetLibraries(nullptr, 0), 1u);
     mRegistry.Shutdown();
     EXPECT_EQ(mRegistry.GetMainLibrary(), nullptr);
+}
+
+class CommandTaker final : public ISharedLibraryHostCallback
+{
+public:
+    CommandTaker(const char* takes, std::vector<std::string>& log) : mTakes(takes), mLog(log) {}
+    bool HandleHostCommand(const char* command, void*) override
+    {
+        mLog.push_back(mTakes + ":" + command);
+        return mTakes == command;
+    }
+    std::string mTakes;
+    std::vector<std::string>& mLog;
+};
+
+TEST(SharedLibraryHostCallbacks, CallbacksAreAskedInOrderUntilOneHandlesTheCommand)
+{
+    SharedLibraryRegistry registry;
+    std::vector<std::string> log;
+    CommandTaker first("PlayAudio", log);
+    CommandTaker second("EditorTest", log);
+    EXPECT_TRUE(registry.AddHostCallback(&first));
+    EXPECT_TRUE(registry.AddHostCallback(&second));
+    EXPECT_FALSE(registry.AddHostCallback(&first));
+    EXPECT_FALSE(registry.AddHostCallback(nullptr));
+    EXPECT_EQ(registry.GetHostCallbackCount(), 2u);
+
+    EXPECT_TRUE(registry.CallHostCallbacks("PlayAudio", nullptr));
+    EXPECT_TRUE(registry.CallHostCallbacks("EditorTest", nullptr));
+    EXPECT_FALSE(registry.CallHostCallbacks("GetDirectory", nullptr));
+    EXPECT_EQ(log, (std::vector<std::string>{"PlayAudio:PlayAudio", "PlayAudio:EditorTest", "EditorTest:EditorTest",
+                                             "PlayAudio:GetDirectory", "EditorTest:GetDirectory"}));
+
+    EXPECT_TRUE(registry.RemoveHostCallback(&first));
+    EXPECT_FALSE(registry.RemoveHostCallback(&first));
+    EXPECT_FALSE(registry.CallHostCallbacks("PlayAudio", nullptr));
+    EXPECT_EQ(registry.GetHostCallbackCount(), 1u);
 }
 
 } // namespace

@@ -35,6 +35,15 @@ wait_started "$work/first.log" || fail "the first instance did not start: $(cat 
 grep -q "UI root: started, screen 638 x 458, UI scale 1 x 1" "$work/first.log" &&
   grep -q "movie object: absent, skipped" "$work/first.log" && ! grep -q "UI root: absent" "$work/first.log" ||
   fail "the UI root did not start: $(grep "UI root\|movie object" "$work/first.log")"
+# The editor host starts its singletons, keeps the App's content-sharing client and sets up
+# its model groups and worlds.
+grep -q "editor host: started" "$work/first.log" &&
+  grep -q "editor host: content-sharing client kept" "$work/first.log" &&
+  grep -q "editor host: 21 model groups registered" "$work/first.log" &&
+  grep -q "editor host: 3 model worlds started" "$work/first.log" &&
+  grep -q "editor host: skin paint types clear, distribute, particle and flood registered" "$work/first.log" &&
+  ! grep -q "editor host: absent" "$work/first.log" ||
+  fail "the editor host did not start: $(grep "editor host" "$work/first.log")"
 # The layouts: the layer windows, the layout factory, the title screen from its binary record
 # and the pause layout compiled from its XML text.
 grep -q "UI layouts: 14 layer windows; layout factory for 0x250FE9A2, 0x050F4731, 0xEFBDA3FF" "$work/first.log" &&
@@ -153,7 +162,8 @@ grep -q "effect components: tarnModel 49, tarnCreature 50, tarnAura 51 registere
   fail "the game effect component lines are missing: $(grep "effect components\|effect lights" "$work/first.log")"
 # The game object graphics' own types join the effects system's tables at the framework's
 # start-up (the beam, 48, has no name).
-grep -q "game effect types: components gameModel 37, volume 40, splitController 41, .*text 47, 48, .*; resource descriptions splitter 16" "$work/first.log" ||
+# The editor host enters the four skin paint types before the game types are listed.
+grep -q "game effect types: components ovSkinPaintClear 34, ovSkinPaintDistribute 35, gameModel 37, ovSkinPaintParticle 38, OVSkinPaintFlood 39, volume 40, splitController 41, .*text 47, 48, .*; resource descriptions splitter 16" "$work/first.log" ||
   fail "the game effect types line is missing: $(grep "game effect types" "$work/first.log")"
 # The graphics factory serves its twelve types, the game's own formats through the game readers.
 grep -q "graphics factories: registered, 12 graphics types (0x2F4E681B 0x2F4E681C 0x046194D0 0x065EA4EC 0x2F7D0004 0x17952E6C 0x17639120 0x00E6BCE5 0x268CF698 0x01C135DA 0x02CB4F2F 0x72047DE2), game readers installed" "$work/first.log" ||

@@ -38,6 +38,7 @@ public:
     bool RemoveChild(IUIWindow*) override { return true; }
     void RequestRedraw() override {}
     void SetTextColor(uint32_t argb) override { mTextColours.push_back(argb); }
+    uint32_t GetTextColor() override { return mTextColours.empty() ? 0xFF000000u : mTextColours.back(); }
     void SetShadeColor(uint32_t argb) override { mShadeColours.push_back(argb); }
     bool AddTooltip(const std::u16string& text) override
     {
@@ -46,6 +47,8 @@ public:
     }
     void* CastInterface(uint32_t id) override
     {
+        if (const auto it = mInterfaces.find(id); it != mInterfaces.end())
+            return it->second;
         if (id == kWindowControlInterface && mIsControl)
             return this;
         return id == kUIValueDisplayInterface && mHasValueDisplay ? static_cast<IUIValueDisplay*>(this) : nullptr;
@@ -95,6 +98,8 @@ public:
     bool mHasValueDisplay = false;
     std::vector<float> mDisplayValues;
     std::vector<IUIWinProc*> mProcedures;
+    // Interfaces the window answers by id (checked first).
+    std::map<uint32_t, void*> mInterfaces;
 };
 
 class FakeRollover : public IVerbIconRollover

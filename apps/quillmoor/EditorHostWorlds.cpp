@@ -1,0 +1,94 @@
+#include "apps/quillmoor/EditorHostWorlds.h"
+
+#include "app/kernel/AppServiceTables.h"
+#include "effects/world/EffectsManager.h"
+#include "effects/world/EffectsWorld.h"
+#include "graphics/lighting/sh/manager/LightingManager.h"
+#include "graphics/lighting/sh/manager/LightingWorld.h"
+#include "graphics/world/models/ModelWorld.h"
+#include "graphics/world/models/ModelWorldManager.h"
+
+namespace {
+
+cModelWorldManager* Models()
+{
+    return static_cast<cModelWorldManager*>(GetModelManager());
+}
+
+cLightingManager* Lighting()
+{
+    return static_cast<cLightingManager*>(GetLightingManager());
+}
+
+Plexa::cEffectsManager* Effects()
+{
+    return dynamic_cast<Plexa::cEffectsManager*>(GetEffectsManager());
+}
+
+} // namespace
+
+int32_t cEditorHostWorlds::GetTagBit(uint32_t groupId)
+{
+    cModelWorldManager* models = Models();
+    return models ? models->GetTagBit(groupId, nullptr) : 64;
+}
+
+bool cEditorHostWorlds::CreateLightingSet(uint32_t id)
+{
+    cLightingManager* lighting = Lighting();
+    return lighting && lighting->CreateWorld(id, 0, 0);
+}
+
+bool cEditorHostWorlds::CreateModelWorld(uint32_t id)
+{
+    cModelWorldManager* models = Models();
+    return models && models->CreateWorld(id, "editor", false);
+}
+
+void cEditorHostWorlds::RemoveModelWorld(uint32_t id)
+{
+    if (cModelWorldManager* models = Models())
+        models->DestroyWorld(id);
+}
+
+void cEditorHostWorlds::SetPassLighting(uint32_t worldId, int32_t pass, uint32_t lightingSetId, bool flag)
+{
+    cModelWorldManager* models = Models();
+    cLightingManager* lighting = Lighting();
+    cModelWorld* world = models ? models->GetWorld(worldId) : nullptr;
+    if (world && lighting)
+        world->SetPassObject(lighting->FindWorld(lightingSetId), pass, flag);
+}
+
+void cEditorHostWorlds::SetPassTagMasks(uint32_t worldId, int32_t pass, uint64_t include, uint64_t exclude)
+{
+    cModelWorldManager* models = Models();
+    if (cModelWorld* world = models ? models->GetWorld(worldId) : nullptr)
+        world->SetPassTagMasks(include, exclude, pass);
+}
+
+bool cEditorHostWorlds::CreateEffectsWorld(uint32_t id, int32_t state)
+{
+    Plexa::cEffectsManager* effects = Effects();
+    Plexa::cEffectsWorld* world = effects ? effects->CreateWorld(id, "editor") : nullptr;
+    if (!world)
+        return false;
+    world->SetState(Plexa::WorldState(state));
+    return true;
+}
+
+void cEditorHostWorlds::RemoveEffectsWorld(uint32_t id)
+{
+    if (Plexa::cEffectsManager* effects = Effects())
+        effects->DestroyWorld(id);
+}
+
+IEditorHost* CreateEditorHost()
+{
+    static cEditorHostWorlds worlds;
+    sEditorSystemNeighbours neighbours;
+    neighbours.mpWorlds = &worlds;
+    auto* host = new cEditorSystem(neighbours);
+    host->AddRef();
+    return host;
+}

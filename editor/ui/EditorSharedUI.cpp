@@ -1,0 +1,973 @@
+#include "editor/ui/EditorSharedUI.h"
+
+#include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/IPropertyManager.h"
+#include "app/kernel/PropertyList.h"
+#include "app/shell/AppMessages.h"
+#include "editor/mode/IEditorScreenHost.h"
+#include "editor/model/EditorEffectPlayer.h"
+#include "editor/model/EditorSingletons.h"
+#include "editor/model/placement/PartEvents.h"
+#include "editor/ui/EditorUINeighbours.h"
+#include "editor/ui/HintManager.h"
+#include "editor/ui/PalettePanel.h"
+#include "editor/ui/PaletteTabs.h"
+#include "ui/windows/IUILayouts.h"
+#include "ui/windows/IUISwatchLayer.h"
+
+namespace {
+
+constexpr uint32_t kMsgTabClicked = 0x0B63D973u;
+constexpr uint32_t kMessageIds[] = {kMsgEditorScreenCommand, kMsgTabClicked};
+constexpr uint32_t kLeftButton = 1000;
+
+IUILayouts* Layouts()
+{
+    return EditorUINeighbours().mpLayouts;
+}
+
+IUISwatchLayer* Layer()
+{
+    return EditorUINeighbours().mpLayer;
+}
+
+void SetShown(IUIWindow* window, bool on)
+{
+    if (window)
+        window->SetFlag(cEditorSharedUI::kFlagShown, on);
+}
+
+IWindowControl* StateOf(IUIWindow* window)
+{
+    return window ? static_cast<IWindowControl*>(window->CastInterface(kWindowControlInterface)) : nullptr;
+}
+
+} // namespace
+
+const uint32_t cEditorSharedUI::kEditingControls[15] = {
+    0x05B6E49Cu, 0x04766FF0u, 0x05B6E484u, 0x058A3350u, 0x90439D7Cu, 0xF006EFA5u, 0xB006EF6Eu, 0x047BC978u,
+    0x04766FE0u, 0x1140129Du, 0x05B6E484u, 0x05D0EF69u, 0x05D0EF68u, 0x0612EFEAu, 0x0A39D35Bu};
+
+// The procedure of the input blocker (and, with mOverlay, of the second overlay window): while
+// the screen blocks input it hands keys and the left button to the editor mode and swallows
+// the rest of the pointer's messages.
+class cEditorSharedUI::cInputProcedure final : public IUIWinProc
+{
+public:
+    cInputProcedure(cEditorSharedUI& owner, bool overlay) : mOwner(owner), mOverlay(overlay) {}
+
+    bool HandleUIMessage(IUIWindow* window, const sUIMessage& message) override
+    {
+        (void)window;
+        IEditorScreenHost* editor = mOwner.mpEditor;
+        if (!editor || (!mOverlay && mOwner.IsInputEnabled()))
+            return false;
+        const float values[3] = {message.mX, message.mY, float(message.mValue)};
+        switch (message.mType)
+        {
+        case 1:
+            editor->OnKeyDown(message.mKey, message.mModifiers);
+            return true;
+        case 2:
+            editor->OnKeyUp(message.mKey, message.mModifiers);
+            return true;
+        default:
+            break;
+        }
+        if (mOverlay)
+            return message.mType >= 5 && message.mType <= 9;
+        switch (message.mType)
+        {
+        case 5:
+        case kWindowMessageCommand:
+            return true;
+        case 6:
+            return message.mButton != kLeftButton || editor->OnButtonDown(values);
+        case 7:
+            if (message.mButton != kLeftButton)
+                return true;
+            SetShown(mOwner.mpBlocker, false);
+            mOwner.ReleaseCapture();
+            return editor->OnButtonUp(values);
+        case 8:
+            editor->OnPointerMoved(values);
+            return true;
+        case 9:
+            editor->OnWheel(message.mButton, values);
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    cEditorSharedUI& mOwner;
+    bool mOverlay;
+};
+
+int32_t cEditorSharedUI::Release()
+{
+    const int32_t left = --mRefCount;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+cEditorSharedUI::~cEditorSharedUI()
+{
+    UnregisterMessages();
+    ReleaseOverlays();
+    if (mpOwnLayout)
+        mpOwnLayout->Release();
+    if (mpSharedLayout)
+        mpSharedLayout->Release();
+}
+
+void* cEditorSharedUI::Cast(uint32_t id)
+{
+    if (id == kCastWinProc || id == kCastObject)
+        return static_cast<IUIWinProc*>(this);
+    return id == kCastScreen ? this : nullptr;
+}
+
+IUIWinProc* cEditorSharedUI::GetBlockerProcedure() const
+{
+    return mpBlockerProcedure;
+}
+
+IUIWinProc* cEditorSharedUI::GetOverlayProcedure() const
+{
+    return mpOverlayProcedure;
+}
+
+IUIWindow* cEditorSharedUI::FindControl(uint32_t id)
+{
+    IUIWindow* window = mpOwnLayout ? mpOwnLayout->FindWindowByID(id, true) : nullptr;
+    if (!window && mpSharedLayout)
+        window = mpSharedLayout->FindWindowByID(id, true);
+    return window;
+}
+
+void cEditorSharedUI::ShowControl(uint32_t id, bool on)
+{
+    SetShown(FindControl(id), on);
+}
+
+void cEditorSharedUI::SetControlEnabled(uint32_t id, bool on)
+{
+    if (IUIWindow* control = FindControl(id))
+    {
+        control->SetFlag(kFlagEnabled, on);
+        control->SetFlag(kFlagDisabled, !on);
+        control->RequestRedraw();
+    }
+}
+
+void cEditorSharedUI::SetButtonChecked(uint32_t id, bool on, bool alsoBit32)
+{
+    IUIWindow* button = FindControl(id);
+    IWindowControl* state = StateOf(button);
+    if (!state)
+        return;
+    const uint32_t bits = alsoBit32 ? 4u | 32u : 4u;
+    state->SetFlags(on ? state->GetFlags() | bits : state->GetFlags() & ~bits);
+    button->RequestRedraw();
+}
+
+bool cEditorSharedUI::Init(IEditorScreenHost* editor, uint32_t layoutInstance, uint32_t layoutGroup, bool noSavePrompt)
+{
+    if (!editor)
+        return false;
+    mpEditor = editor;
+    mNoSavePrompt = noSavePrompt ? 1 : 0;
+    IUILayouts* layouts = Layouts();
+    if (!layouts)
+        return false;
+    if (layoutInstance != 0)
+    {
+        mpOwnLayout = layouts->CreateLayout("OV_UI");
+        if (!mpOwnLayout || !mpOwnLayout->Load(layoutInstance, kLayoutType, layoutGroup, true, kLayerWindow))
+            return false;
+    }
+    mpSharedLayout = layouts->CreateLayout("OV_UI");
+    const uint32_t sharedKey =
+        Zo::StdC::FNV1HashString8("EditorSharedUI", Zo::StdC::kFNV1OffsetBasis, Zo::StdC::kFNV1CaseLower);
+    if (!mpSharedLayout || !mpSharedLayout->Load(sharedKey, kLayoutType, layoutGroup, true, kLayerWindow))
+        return false;
+
+    if (IUIWindow* top = mpOwnLayout ? mpOwnLayout->FindWindowByID(kTopWindow, false) : nullptr)
+    {
+        top->AddWindowProcedure(this);
+        SetShown(top, false);
+    }
+    ShowControl(kPaletteA, true);
+    ShowControl(kPaletteB, true);
+    ShowPanel(0x058A3350u);
+
+    IUIWindow* layerWindow = layouts->FindMainWindowDescendant(kLayerWindow);
+    if (IUISwatchLayer* layer = Layer())
+    {
+        mpBlocker = layer->CreateWindow(layerWindow);
+        if (mpBlocker)
+        {
+            mpBlocker->SetFlag(kFlagOnTop, true);
+            mpBlocker->SetFlag(kFlagEnabled, true);
+            mpBlocker->SetFlag(kFlagShown, false);
+            mpBlocker->SetFlag(kFlagDisabled, false);
+            mpBlockerProcedure = new cInputProcedure(*this, false);
+            mpBlocker->AddWindowProcedure(mpBlockerProcedure);
+            mpBlocker->BringToFront();
+        }
+        mpOverlay = layer->CreateWindow(layerWindow);
+        if (mpOverlay)
+        {
+            mpOverlay->SetFlag(kFlagEnabled, true);
+            mpOverlay->SetFlag(kFlagShown, false);
+            mpOverlayProcedure = new cInputProcedure(*this, true);
+            mpOverlay->AddWindowProcedure(mpOverlayProcedure);
+        }
+    }
+
+    const bool hasTop = mpSharedLayout->FindWindowByID(kTopWindow, false) != nullptr;
+    if (IUIWindow* top = mpSharedLayout->FindWindowByID(kTopWindow, false))
+    {
+        top->AddWindowProcedure(this);
+        SetShown(top, true);
+    }
+    if (IUIWindow* picker = FindControl(kTypePicker))
+    {
+        bool hideTypes = false;
+        IPropertyManager* properties = GetPropertyManager();
+        cPropertyList* list = nullptr;
+        if (properties && properties->GetPropertyList(editor->GetConfigurationId(), kConfigurationGroup, list) && list)
+        {
+            cPropertyList::GetBool(list, kPropertyHideTypes, hideTypes);
+            list->Release();
+        }
+        SetShown(picker, !(hideTypes || editor->GetModelTypeCount() <= 1));
+    }
+
+    ShowControl(0x1140129Du, false);
+    ShowControl(0x04FCC580u, true);
+    SetButtonChecked(kModeButton0, true, true);
+    // The screen sees the main window's messages; Shutdown takes it off that same window.
+    mpMainWindow = layouts->GetMainWindow();
+    if (mpMainWindow)
+        mpMainWindow->AddWindowProcedure(this);
+    SetInputEnabled(true);
+    RegisterMessages();
+    return hasTop;
+}
+
+void cEditorSharedUI::ReleaseOverlays()
+{
+    if (mpBlocker)
+    {
+        if (mpBlockerProcedure)
+            mpBlocker->RemoveWindowProcedure(mpBlockerProcedure);
+        if (IUIWindow* parent = mpBlocker->GetParent())
+            parent->RemoveChild(mpBlocker);
+        mpBlocker->Release();
+        mpBlocker = nullptr;
+    }
+    delete mpBlockerProcedure;
+    mpBlockerProcedure = nullptr;
+    if (mpOverlay)
+    {
+        if (mpOverlayProcedure)
+            mpOverlay->RemoveWindowProcedure(mpOverlayProcedure);
+        if (IUIWindow* parent = mpOverlay->GetParent())
+            parent->RemoveChild(mpOverlay);
+        mpOverlay->Release();
+        mpOverlay = nullptr;
+    }
+    delete mpOverlayProcedure;
+    mpOverlayProcedure = nullptr;
+}
+
+bool cEditorSharedUI::Shutdown()
+{
+    SetInputEnabled(true);
+    if (mpMainWindow)
+        mpMainWindow->RemoveWindowProcedure(this);
+    mpMainWindow = nullptr;
+    UnregisterMessages();
+    for (IUILayout* layout : {mpOwnLayout, mpSharedLayout})
+        if (layout)
+            layout->Unload();
+    ReleaseOverlays();
+    return true;
+}
+
+bool cEditorSharedUI::IsVisible()
+{
+    return mpOwnLayout && mbOwnLayoutVisible;
+}
+
+void cEditorSharedUI::Show()
+{
+    RegisterMessages();
+    for (IUILayout* layout : {mpOwnLayout, mpSharedLayout})
+        if (layout)
+            layout->SetVisible(true);
+    mbOwnLayoutVisible = true;
+    cPaletteTabs* paint = mpEditor ? mpEditor->GetPaletteTabs(1) : nullptr;
+    if (!mpEditor || (!mpEditor->GetPaletteTabs(0) && !paint))
+    {
+        ShowControl(kPaletteB, false);
+        return;
+    }
+    ShowControl(kPaletteB, true);
+    if (paint)
+        for (int32_t i = 0; cPalettePanel* panel = paint->GetPanel(i); ++i)
+            panel->SetVisible(false);
+}
+
+void cEditorSharedUI::Hide()
+{
+    for (IUILayout* layout : {mpOwnLayout, mpSharedLayout})
+        if (layout)
+            layout->SetVisible(false);
+    mbOwnLayoutVisible = false;
+    UnregisterMessages();
+}
+
+void cEditorSharedUI::RegisterMessages()
+{
+    Zo::Messaging::MessageServer* server = GetMessageManager();
+    if (mbRegistered || !server)
+        return;
+    for (uint32_t id : kMessageIds)
+        server->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), id);
+    mbRegistered = true;
+}
+
+void cEditorSharedUI::UnregisterMessages()
+{
+    Zo::Messaging::MessageServer* server = GetMessageManager();
+    if (!mbRegistered || !server)
+        return;
+    for (uint32_t id : kMessageIds)
+        server->RemoveHandler(static_cast<Zo::Messaging::IHandler*>(this), id, Zo::Messaging::kPriorityAny);
+    mbRegistered = false;
+}
+
+bool cEditorSharedUI::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
+{
+    (void)message;
+    if (messageId != kMsgEditorScreenCommand || mPendingCommand == 0)
+        return false;
+    if (IsLeavingCommand(mPendingCommand) || mPendingCommand == 270)
+        ExecuteCommand(mPendingCommand);
+    else
+        OpenBox(0x3CC9F2F3u);
+    return false;
+}
+
+bool cEditorSharedUI::HandleUIMessage(IUIWindow* window, const sUIMessage& message)
+{
+    (void)window;
+    if (!IsVisible() || !mInputEnabled)
+        return false;
+    if (message.mType == kListSelection)
+        return true; // the type list's rows are the editor mode's to write
+    if (message.mType != kWindowMessageCommand)
+        return false;
+    if (ExecuteUICommand(message.mValue >= 0 ? uint32_t(message.mValue) : 0))
+        return true;
+    switch (message.mControl)
+    {
+    case 0x0A39D35Bu:
+        OpenBox(0xD3FB10B5u);
+        return true;
+    case kModeButton2:
+        SetMode(2);
+        return true;
+    case kModeButton1:
+        SetMode(1);
+        return false;
+    case kModeButton0:
+        SetMode(0);
+        return false;
+    default:
+        return false;
+    }
+}
+
+void cEditorSharedUI::OpenBox(uint32_t box)
+{
+    mDialogId = box;
+    if (IUILayouts* layouts = Layouts())
+        layouts->ShowMessageBoxByKey({box, kBoxType, kBoxGroup}, &mDialogCallback);
+}
+
+bool cEditorSharedUI::ExecuteUICommand(uint32_t command)
+{
+    mLoadAllowed = 1;
+    switch (command)
+    {
+    case 256:
+    case 261:
+    case 264:
+        mPendingCommand = command;
+        StartEditorSound(kClickSound);
+        return true;
+    case 257:
+    case 263:
+        mPendingCommand = command;
+        RequestCommand(command);
+        return true;
+    case 258:
+        mPendingCommand = 258;
+        RequestCommand258();
+        return true;
+    case 259:
+        mPendingCommand = 259;
+        RequestCommand259();
+        return true;
+    case 260:
+        mPendingCommand = 260;
+        StartEditorSound(kClickSound);
+        RequestCommand(260);
+        return true;
+    case 262:
+        mPendingCommand = 262;
+        StartEditorSound(kClickSound);
+        return true;
+    case 265:
+        mPendingCommand = 0;
+        if (mpEditor)
+            ShowKeyHint(mpEditor->GetCurrentKey());
+        return true;
+    case 266:
+        return true;
+    case 268:
+        if (Zo::Messaging::MessageServer* server = GetMessageManager())
+            server->Send(0xF40F8FE4u, nullptr);
+        return true;
+    case 269:
+    {
+        StartEditorSound(kClickSound);
+        IUIWindow* toggle = FindControl(kViewToggle);
+        SetViewToggle(!(toggle && (toggle->GetWindowFlags() & kFlagShown)));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void cEditorSharedUI::RequestCommand259()
+{
+    mPendingCommand = 259;
+    RequestCommand(259);
+}
+
+void cEditorSharedUI::RequestCommand258()
+{
+    mPendingCommand = 258;
+    StartEditorSound(0xF515D2C3u);
+    RequestCommand(258);
+}
+
+void cEditorSharedUI::RequestCommand(uint32_t command)
+{
+    mPendingCommand = command;
+    mHasStoredKey = 0;
+    if (!mpEditor)
+        return;
+    mpEditor->RunPendingUIAnimation();
+    const sEditorCreationKey current = mpEditor->GetCurrentKey();
+    const int32_t state = mpEditor->GetState();
+    const bool modified = mpEditor->IsModified();
+    const bool noPrompt = mpEditor->GetNoPromptFlag();
+    if (command == 259 || command == 263)
+    {
+        if (state == 3 || state == 4)
+            ExecuteCommand(command);
+        else
+            OpenBox(0xC6BDFCCCu);
+        return;
+    }
+    const auto goOn = [&](bool m) {
+        if (!mHasStoredKey)
+            PerformCommand(command, m);
+        else
+        {
+            CheckStoredKey(mStoredKey);
+            mStoredModified = m ? 1 : 0;
+        }
+    };
+    switch (state)
+    {
+    case 1:
+        mStoredKey = current;
+        mHasStoredKey = 1;
+        [[fallthrough]];
+    case 0:
+        if (command == 257)
+        {
+            if (noPrompt || !modified)
+                goOn(false);
+            else
+                OpenBox(0x811778DAu);
+        }
+        else if (!mNoSavePrompt && !noPrompt && modified)
+            OpenBox(IsLeavingCommand(command) ? 0x8BF4D3F2u
+                    : command == 256          ? 0xBE186A9Au
+                    : command == 260          ? 0x12B8BA66u
+                                              : 0x9D533CDAu);
+        else if (IsLeavingCommand(command))
+            goOn(modified);
+        else if (!modified)
+            OpenBox(command == 256 ? 0xB016B570u : command == 260 ? 0x48EE60F0u : 0x7C1EA6A4u);
+        else
+            OpenBox(command == 256 ? 0xC2B30789u : command == 260 ? 0xEB3BC709u : 0xEBDC80D5u);
+        break;
+    case 2:
+        if (command == 257 || IsLeavingCommand(command))
+        {
+            ShowKeyHint(current);
+            mPendingCommand = 0;
+        }
+        else
+            ShowKeyDialog(current, command == 256 ? 0xF46FBEA9u : command == 260 ? 0x3A5EA067u : 0x5CD172A9u);
+        break;
+    case 3:
+        ExecuteCommand(command);
+        break;
+    case 4:
+        if (command == 257 || IsLeavingCommand(command))
+        {
+            ShowKeyHint(current);
+            mPendingCommand = 0;
+        }
+        else
+            ExecuteCommand(command);
+        break;
+    case 5:
+        mPendingCommand = 259;
+        OpenBox(0x4EE2DEE1u);
+        break;
+    default:
+        break;
+    }
+}
+
+void cEditorSharedUI::Proceed(bool modified)
+{
+    if (!mHasStoredKey)
+        PerformCommand(mPendingCommand, modified);
+    else
+    {
+        CheckStoredKey(mStoredKey);
+        mStoredModified = modified ? 1 : 0;
+    }
+}
+
+void cEditorSharedUI::OnDialogResult(uint32_t button)
+{
+    PostEditorAudioEvent(kClickSound);
+    const bool first = button == kButtonFirst;
+    const bool third = button == kButtonThird;
+    const bool fourth = button == kButtonFourth;
+    switch (mDialogId)
+    {
+    case 0x8BF4D3F2u:
+    case 0xBE186A9Au:
+    case 0x12B8BA66u:
+    case 0x9D533CDAu:
+        if (first)
+            ExecuteCommand(mPendingCommand);
+        else if (third)
+            Proceed(true);
+        else if (fourth)
+            Proceed(false);
+        break;
+    case 0x811778DAu:
+        if (third)
+            Proceed(true);
+        else if (fourth)
+            Proceed(false);
+        break;
+    case 0xB016B570u:
+    case 0x48EE60F0u:
+    case 0x7C1EA6A4u:
+        if (first)
+            ExecuteCommand(mPendingCommand);
+        else if (fourth)
+            Proceed(false);
+        break;
+    case 0xC2B30789u:
+    case 0xEB3BC709u:
+    case 0xEBDC80D5u:
+        if (first)
+            ExecuteCommand(mPendingCommand);
+        else if (fourth)
+            Proceed(true);
+        break;
+    case 0xF46FBEA9u:
+    case 0x3A5EA067u:
+    case 0x5CD172A9u:
+    case 0xC6BDFCCCu:
+        if (fourth)
+            ExecuteCommand(mPendingCommand);
+        break;
+    case 0xA1520D7Fu:
+    case 0xB129F37Eu:
+    case 0x7B355311u:
+    case 0xF207647Fu:
+        if (fourth)
+            PerformCommand(mPendingCommand, mStoredModified != 0);
+        break;
+    case 0x3CC9F2F3u:
+        ExecuteCommand(mPendingCommand);
+        break;
+    case 0xD3FB10B5u:
+        if (fourth)
+            if (Zo::Messaging::MessageServer* server = GetMessageManager())
+                server->Send(0x0A456076u, nullptr);
+        break;
+    default:
+        break;
+    }
+}
+
+void cEditorSharedUI::PerformCommand(uint32_t command, bool modified)
+{
+    mPendingCommand = command;
+    if (!mpEditor)
+        return;
+    if (IsLeavingCommand(command))
+    {
+        mPendingCommand = 0;
+        mpEditor->Leave(0, 2, modified);
+    }
+    else
+        mpEditor->Confirm(modified, 0);
+}
+
+void cEditorSharedUI::ExecuteCommand(uint32_t command)
+{
+    switch (command)
+    {
+    case 258:
+        if (mpEditor)
+            mpEditor->Leave(1, 2, true);
+        break;
+    case 259:
+        if (mpEditor)
+            mpEditor->Leave(2, 2, true);
+        break;
+    case 260:
+        SwitchToMode0();
+        break;
+    case 263:
+        if (Zo::Messaging::MessageServer* server = GetMessageManager())
+            server->Post(kMsgAppQuit, nullptr, 0); // no data: exit code 0
+        break;
+    default:
+        break;
+    }
+}
+
+bool cEditorSharedUI::OnCreationDropped(const Zo::ResourceKey& key)
+{
+    if (key.mInstance == 0 || !mpEditor)
+        return false;
+    mLoadAllowed = 1;
+    if (!mpEditor->IsCreation(key))
+    {
+        mpEditor->ActivateComparisonHint();
+        return false;
+    }
+    mDropKey = key;
+    mPendingCommand = 256;
+    RequestCommand(256);
+    return true;
+}
+
+uint32_t cEditorSharedUI::CheckStoredKey(const sEditorCreationKey& key)
+{
+    if (!mpEditor)
+        return 0;
+    bool a = false;
+    bool b = false;
+    mpEditor->TestStoredKey(key, a, b);
+    const uint32_t box = a && b ? 0xA1520D7Fu : b ? 0xB129F37Eu : a ? 0x7B355311u : 0xF207647Fu;
+    return ShowKeyDialog(key, box) ? box : 0;
+}
+
+bool cEditorSharedUI::ShowKeyDialog(const sEditorCreationKey& key, uint32_t box)
+{
+    if (!mpEditor || mpEditor->CompareWithSecondKey(key) == 28)
+        return false;
+    OpenBox(box);
+    return true;
+}
+
+void cEditorSharedUI::ShowKeyHint(const sEditorCreationKey& key)
+{
+    if (!mpEditor)
+        return;
+    if (const int32_t code = mpEditor->CompareWithSecondKey(key); code != 28)
+        mpEditor->ActivateKeyHint(code);
+}
+
+void cEditorSharedUI::ShowPanel(uint32_t id)
+{
+    for (uint32_t panel : {0x058A3350u, 0x0615FF74u, 0x0615FF75u})
+        ShowControl(panel, panel == id);
+}
+
+void cEditorSharedUI::SetShowPairA(bool on)
+{
+    mShowPairA = on ? 1 : 0;
+    ShowControl(0x05B6E49Cu, on);
+    ShowControl(0x04766FE0u, on);
+}
+
+void cEditorSharedUI::SetShowControlB(bool on)
+{
+    mShowControlB = on ? 1 : 0;
+    ShowControl(0x04766FF0u, on);
+}
+
+void cEditorSharedUI::SetShowExtra(bool on)
+{
+    mShowExtra = on ? 1 : 0;
+    ShowControl(0x90439D7Cu, on);
+}
+
+void cEditorSharedUI::SetAltControls(bool on)
+{
+    mAltControls = on ? 1 : 0;
+    ShowControl(0x0682102Au, !on);
+    ShowControl(0x0682102Bu, !on);
+    for (uint32_t id : {0x055FDCA8u, 0x047BC958u})
+        if (IUIWindow* control = FindControl(id))
+            control->SetFlag(kFlagEnabled, on);
+}
+
+void cEditorSharedUI::SetShowStateButton(bool on)
+{
+    mShowStateButton = on ? 1 : 0;
+    UpdateStateButton();
+}
+
+void cEditorSharedUI::ShowPalettePanels(cPaletteTabs* tabs, bool on)
+{
+    if (!tabs)
+        return;
+    if (on)
+    {
+        if (cPalettePanel* panel = tabs->GetPanel(tabs->GetSelectedIndex()))
+            panel->SetVisible(true);
+        return;
+    }
+    for (int32_t i = 0; cPalettePanel* panel = tabs->GetPanel(i); ++i)
+        panel->SetVisible(false);
+}
+
+void cEditorSharedUI::SwitchToMode0()
+{
+    SetMode(0);
+    if (mpEditor)
+        mpEditor->ResetTool(0);
+    SetButtonChecked(kModeButton0, true, true);
+}
+
+void cEditorSharedUI::ShowStatusText(const std::u16string& text)
+{
+    if (IUIWindow* status = FindControl(kStatusText))
+        status->SetCaption(text);
+    mStatusTimer = kStatusMs;
+}
+
+void cEditorSharedUI::Update(uint32_t elapsedMs)
+{
+    const int64_t left = int64_t(mStatusTimer) - int64_t(elapsedMs);
+    mStatusTimer = int32_t(left > 0 ? left : 0);
+    if (IUIWindow* status = FindControl(kStatusText))
+    {
+        const uint32_t alpha = uint32_t(float(mStatusTimer) / float(kStatusMs) * 255.0f + 0.5f);
+        status->SetTextColor((status->GetTextColor() & 0x00FFFFFFu) | alpha << 24);
+        status->RequestRedraw();
+    }
+    if (!mpEditor || !mpEditor->HasCameraController())
+        return;
+    struct Step
+    {
+        uint32_t mButton;
+        bool mZoom;
+        float mStep;
+    };
+    const Step steps[] = {{kZoomIn, true, -0.015f}, {kZoomOut, true, 0.015f}, {kTurnLeft, false, -0.02f},
+                          {kTurnRight, false, 0.02f}};
+    for (const Step& step : steps)
+    {
+        IUIWindow* button = mpOwnLayout ? mpOwnLayout->FindWindowByID(step.mButton, true) : nullptr;
+        IWindowControl* state = StateOf(button);
+        if (!state || !(state->GetFlags() & kButtonPressed))
+            continue;
+        if (step.mZoom)
+            mpEditor->ZoomCamera(step.mStep);
+        else
+            mpEditor->TurnCamera(step.mStep);
+    }
+}
+
+void cEditorSharedUI::SetViewToggle(bool on)
+{
+    IUIWindow* toggle = FindControl(kViewToggle);
+    if (!toggle || on == ((toggle->GetWindowFlags() & kFlagShown) != 0))
+        return;
+    if (HintManager* hints = GetHintManager())
+        hints->SetHintsEnabled(!on, false);
+    cEditorEffectPlayer* effects = GetEditorEffectPlayer();
+    if (on)
+    {
+        if (effects)
+            effects->PlayEffectDefault(kViewEffect, true);
+        ShowControl(kViewToggle, true);
+        ShowControl(0x065E561Du, true);
+        ShowControl(0x065E4EF4u, false);
+        SetButtonChecked(0x047BC8D8u, true, false);
+    }
+    else
+    {
+        SetButtonChecked(0x047BC8D8u, false, false);
+        ShowControl(0x065E4EF4u, true);
+        ShowControl(kViewToggle, false);
+        ShowControl(0x065E561Du, false);
+        if (effects)
+            effects->StopEffect(kViewEffect, 0);
+    }
+}
+
+bool cEditorSharedUI::SetMode(int32_t mode)
+{
+    if (!mpEditor || mode == mMode || (mode == 2 && !mpEditor->HasBakedCreature()) || !mpEditor->RequestMode(mode))
+        return false;
+    PostEditorAudioEvent(kModeSound);
+    SetViewToggle(false);
+
+    const auto showTabs = [this](int32_t index, uint32_t container, bool on) {
+        cPaletteTabs* tabs = mpEditor->GetPaletteTabs(index);
+        if (!mpEditor->GetPaletteTabs(0) && !mpEditor->GetPaletteTabs(1))
+        {
+            ShowControl(container, on);
+            return;
+        }
+        ShowPalettePanels(tabs, on);
+    };
+    const uint32_t modeTwoHidden[] = {kModeTwoControl, 0x0578EC50u, 0xF006EFA5u, 0xB006EF6Eu, 0x0A39D35Bu};
+    switch (mMode)
+    {
+    case 0:
+        showTabs(0, kPaletteA, false);
+        ShowControl(0x908891A7u, false);
+        break;
+    case 1:
+        showTabs(1, kPaletteB, false);
+        ShowControl(0x0A39D35Bu, true);
+        break;
+    case 2:
+        for (uint32_t id : modeTwoHidden)
+            ShowControl(id, true);
+        ShowControl(0x1140129Du, false);
+        break;
+    default:
+        break;
+    }
+    switch (mode)
+    {
+    case 0:
+        showTabs(0, kPaletteA, true);
+        for (uint32_t id : {0x0578EC50u, 0xF006EFA5u, 0xB006EF6Eu, 0x908891A7u})
+            ShowControl(id, true);
+        break;
+    case 1:
+        showTabs(1, kPaletteB, true);
+        ShowControl(0x0A39D35Bu, false);
+        break;
+    case 2:
+        for (uint32_t id : modeTwoHidden)
+            ShowControl(id, false);
+        ShowControl(0x1140129Du, false);
+        break;
+    default:
+        break;
+    }
+    mMode = mode;
+    return true;
+}
+
+void cEditorSharedUI::ReleaseCapture()
+{
+    if (!mbCaptured)
+        return;
+    if (IUISwatchLayer* layer = Layer(); layer && mpBlocker)
+    {
+        layer->ReleaseMouse(mpBlocker, 0);
+        layer->ReleaseMouse(mpBlocker, 1);
+    }
+    mbCaptured = false;
+}
+
+void cEditorSharedUI::SetInputEnabled(bool on)
+{
+    mInputEnabled = on ? 1 : 0;
+    SetShown(mpBlocker, !on);
+    if (!mpBlocker)
+        return;
+    if (!on)
+    {
+        float area[4] = {0, 0, 0, 0};
+        if (IUIWindow* parent = mpBlocker->GetParent())
+            parent->GetArea(area);
+        const float width = area[2] - area[0];
+        const float height = area[3] - area[1];
+        const float moved[4] = {2.0f * width, 2.0f * height, 3.0f * width, 3.0f * height};
+        mpBlocker->SetArea(moved);
+        if (IUISwatchLayer* layer = Layer())
+        {
+            layer->CaptureMouse(mpBlocker, 0);
+            layer->CaptureMouse(mpBlocker, 1);
+            mbCaptured = true;
+        }
+    }
+    else
+        ReleaseCapture();
+}
+
+void cEditorSharedUI::SetEditingEnabled(bool on, bool alsoModeButtons)
+{
+    for (uint32_t id : kEditingControls)
+        SetControlEnabled(id, on);
+    if (alsoModeButtons && mpEditor)
+    {
+        if (mMode != 2)
+            SetControlEnabled(kModeButton2, on);
+        if (mMode != 1)
+            SetControlEnabled(kModeButton1, on);
+        if (mMode != 0)
+            SetControlEnabled(kModeButton0, on);
+    }
+    mEditingEnabled = on ? 1 : 0;
+    UpdateStateButton();
+    for (uint32_t id : {0x055FDCA8u, 0x047BC958u})
+        SetControlEnabled(id, mAltControls != 0 && on);
+}
+
+void cEditorSharedUI::UpdateStateButton()
+{
+    const int32_t state = mpEditor ? mpEditor->GetState() : 0;
+    IUIWindow* button = FindControl(0x05B6E484u);
+    if (!button)
+        return;
+    const bool shown = mShowStateButton && state <= 4;
+    SetShown(button, shown);
+    SetControlEnabled(0x05B6E484u, shown && mEditingEnabled && state != 3 && state != 4);
+}

@@ -1,0 +1,352 @@
+#include "editor/ui/EditorSystem.h"
+
+#include "Core/AxlKernel/system/SharedLibraryRegistry.h"
+#include "app/kernel/AppLog.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/DirectPropertyList.h"
+#include "app/shell/states/NeighbourServices.h"
+#include "editor/model/EditorEffectPlayer.h"
+#include "editor/model/EditorSingletons.h"
+#include "editor/model/EditorTuning.h"
+#include "editor/ui/CalloutManager.h"
+#include "editor/ui/EditorUINeighbours.h"
+#include "editor/ui/HintManager.h"
+#include "editor/ui/SwatchManager.h"
+#include "skinner/paint/PaintSystem.h"
+#include "skinner/paint/SkinPaintRegistration.h"
+
+namespace {
+
+struct sPassGroups
+{
+    int32_t mPass;
+    std::initializer_list<uint32_t> mGroups;
+};
+
+} // namespace
+
+const uint32_t cEditorSystem::kGroups[kGroupCount] = {
+    0x9138FD8Du, 0x04FE3913u, 0x513CDFC1u, 0x0FE39DE0u, 0x026F3933u, 0x0FEB8DF2u, 0x71257E8Bu,
+    0x4FF4AF74u, 0x900C6ADDu, 0x900C6AE5u, 0x900C6CDDu, 0x01BA53EAu, 0x01BA53EBu, 0x31390732u,
+    0x31390733u, 0x31390734u, 0x509991E6u, 0x509991E7u, 0x0223E8E0u, 0x022FFF11u, 0x023008D4u};
+
+int32_t cEditorSystem::Release()
+{
+    const int32_t left = --mRefCount;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+cEditorSystem::~cEditorSystem()
+{
+    RemoveRegistration();
+    if (mpCalloutManager)
+        mpCalloutManager->Release();
+    if (mpHintManager)
+        mpHintManager->Release();
+    if (mpPaintSystem)
+        mpPaintSystem->Release();
+    if (mpBlockDataManager)
+        mpBlockDataManager->Release();
+    if (mpEffectPlayer)
+        mpEffectPlayer->Release();
+    if (mpSwatchManager)
+        mpSwatchManager->Release();
+    if (mpCreatureAnimManager)
+        mpCreatureAnimManager->Release();
+}
+
+bool cEditorSystem::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
+{
+    (void)messageId;
+    (void)message;
+    return false;
+}
+
+void cEditorSystem::RemoveRegistration()
+{
+    if (!mpRegistrationServer)
+        return;
+    for (uint32_t i = 0; i < mRegistrationCount; ++i)
+        mpRegistrationServer->RemoveHandler(this, mpRegistrationIds[i], Zo::Messaging::kPriorityAny);
+    mpRegistrationServer = nullptr;
+}
+
+bool cEditorSystem::Create()
+{
+    if (Axl::SharedLibraryRegistry* registry = Axl::GetSharedLibraryRegistry(); registry && mNeighbours.mpPluginHandler)
+    {
+        registry->AddHostCallback(mNeighbours.mpPluginHandler);
+        AppLog("editor host: plug-in command handler registered");
+    }
+    else
+        AppLog("editor host: plug-in command handler: absent, skipped");
+    if (mNeighbours.mRegisterBakeShaderConstants)
+    {
+        mNeighbours.mRegisterBakeShaderConstants();
+        AppLog("editor host: bake shader constants registered");
+    }
+    else
+        AppLog("editor host: bake shader constants: absent, skipped");
+    Skinner::RegisterSkinPaintComponents();
+    AppLog("editor host: skin paint types clear, distribute, particle and flood registered");
+    mbCreated = true;
+    return true;
+}
+
+bool cEditorSystem::Initialize()
+{
+    AppLog("editor host: started");
+    // The window layer's layouts, once the UI root has published them.
+    if (!EditorUINeighbours().mpLayouts && gNeighbourServices.mUILayouts)
+    {
+        EditorUINeighbours().mpLayouts = gNeighbourServices.mUILayouts;
+        mbFilledLayouts = true;
+        AppLog("editor host: UI layouts of the window layer in use");
+    }
+
+    if (GetSeedvaultClient())
+        AppLog("editor host: content-sharing client kept");
+    else if (void* client = mNeighbours.mMakeSharingClient ? mNeighbours.mMakeSharingClient() : nullptr)
+    {
+        mpSharingClient = client;
+        SetSeedvaultClient(client);
+        AppLog("editor host: content-sharing client started");
+    }
+    else
+        AppLog("editor host: content-sharing client: absent, skipped");
+
+    if (IEditorHostedService* manager = mNeighbours.mMakeAnimationManager ? mNeighbours.mMakeAnimationManager() : nullptr)
+    {
+        mpCreatureAnimManager = manager;
+        if (!manager->Init(AppPropertyList().GetBool(kPropertyDemo)))
+        {
+            mpCreatureAnimManager = nullptr;
+            manager->Release();
+            AppLog("editor host: creature animation manager did not start, skipped");
+        }
+        else
+            AppLog("editor host: creature animation manager started");
+    }
+    else
+        AppLog("editor host: creature animation manager: absent, skipped");
+
+    mpHintManager = new HintManager;
+    mpHintManager->AddRef();
+    mpHintManager->Init(EditorUINeighbours().mpLayouts);
+    SetHintManager(mpHintManager);
+    AppLog("editor host: hint manager started, %zu hints", mpHintManager->GetHints().size());
+
+    if (IEditorHostedService* blocks = mNeighbours.mMakeBlockDataManager ? mNeighbours.mMakeBlockDataManager() : nullptr)
+    {
+        mpBlockDataManager = blocks;
+        blocks->Init(true);
+        AppLog("editor host: block-data manager started");
+    }
+    else
+        AppLog("editor host: block-data manager: absent, skipped");
+
+    mpSwatchManager = new cSwatchManager;
+    mpSwatchManager->AddRef();
+    mpSwatchManager->Setup();
+    SetSwatchManager(mpSwatchManager);
+    AppLog("editor host: swatch manager started");
+
+    mpEffectPlayer = new cEditorEffectPlayer;
+    mpEffectPlayer->AddRef();
+    SetEditorEffectPlayer(mpEffectPlayer);
+    AppLog("editor host: effect player started");
+
+    AppLog("editor host: UI animator: absent, skipped");
+
+    SetEditorTuning(new cEditorTuning);
+    AppLog("editor host: tuning record started");
+
+    mpPaintSystem = new Skinner::PaintSystem;
+    mpPaintSystem->AddRef();
+    Skinner::PaintSystemServices services;
+    services.mBakeJobs = EditorUINeighbours().mpBakeJobs;
+    mpPaintSystem->Init(services);
+    Skinner::SetPaintSystem(mpPaintSystem);
+    AppLog("editor host: paint system started");
+
+    AppLog("editor host: thumbnail import and export: absent, skipped");
+
+    mpCalloutManager = new cCalloutManager;
+    mpCalloutManager->AddRef();
+    mpCalloutManager->Init(EditorUINeighbours().mpCalloutLayer, EditorUINeighbours().mpSounds);
+    SetCalloutManager(mpCalloutManager);
+    AppLog("editor host: callout manager started");
+
+    SetUpWorlds();
+    return true;
+}
+
+void cEditorSystem::SetUpWorlds()
+{
+    IEditorSystemWorlds* worlds = mNeighbours.mpWorlds;
+    if (!worlds)
+    {
+        AppLog("editor host: model worlds: absent, skipped");
+        return;
+    }
+    int32_t bits[kGroupCount];
+    for (int32_t i = 0; i < kGroupCount; ++i)
+        bits[i] = worlds->GetTagBit(kGroups[i]);
+    AppLog("editor host: %d model groups registered", kGroupCount);
+    const auto bitOf = [&](uint32_t group) {
+        for (int32_t i = 0; i < kGroupCount; ++i)
+            if (kGroups[i] == group)
+                return bits[i];
+        return 64;
+    };
+
+    worlds->CreateLightingSet(kMainWorld);
+    int32_t made = 0;
+    for (uint32_t id : {kMainWorld, kSecondWorld, kThirdWorld})
+        made += worlds->CreateModelWorld(id) ? 1 : 0;
+    AppLog("editor host: %d model worlds started", made);
+
+    worlds->SetPassLighting(kMainWorld, 0, kMainWorld, true);
+    for (int32_t pass : {2, 3, 7})
+        worlds->SetPassLighting(kMainWorld, pass, kMainWorld, false);
+    worlds->SetPassLighting(kSecondWorld, 0, kMainWorld, false);
+    worlds->SetPassLighting(kThirdWorld, 0, kMainWorld, true);
+
+    const sPassGroups passes[] = {
+        {1, {0x9138FD8Du, 0x04FE3913u, 0x0FE39DE0u, 0x0FEB8DF2u, 0x509991E6u}},
+        {2, {0x022FFF11u}},
+        {3, {0x023008D4u}},
+        {7, {0x9138FD8Du}},
+        {0,
+         {0x9138FD8Du, 0x04FE3913u, 0x0FEB8DF2u, 0x0FE39DE0u, 0x900C6CDDu, 0x31390733u, 0x31390732u, 0x01BA53EAu,
+          0x31390734u}},
+        {5, {0x509991E6u}},
+    };
+    for (const sPassGroups& row : passes)
+    {
+        uint64_t mask = 0;
+        for (uint32_t group : row.mGroups)
+            if (const int32_t bit = bitOf(group); bit >= 0 && bit < 64)
+                mask |= uint64_t(1) << bit;
+        worlds->SetPassTagMasks(kMainWorld, row.mPass, mask, 0);
+    }
+
+    if (worlds->CreateEffectsWorld(kMainWorld, 2))
+        AppLog("editor host: effects world started");
+    else
+        AppLog("editor host: effects world: absent, skipped");
+}
+
+bool cEditorSystem::PreShutdown()
+{
+    if (mpBlockDataManager)
+        mpBlockDataManager->PrepareShutdown();
+    return true;
+}
+
+bool cEditorSystem::Shutdown()
+{
+    if (IEditorSystemWorlds* worlds = mNeighbours.mpWorlds)
+    {
+        for (uint32_t id : {kMainWorld, kSecondWorld, kThirdWorld})
+            worlds->RemoveModelWorld(id);
+        worlds->RemoveEffectsWorld(kMainWorld);
+    }
+    if (mpCalloutManager)
+    {
+        SetCalloutManager(nullptr);
+        mpCalloutManager->Shutdown();
+        cCalloutManager* callouts = mpCalloutManager;
+        mpCalloutManager = nullptr;
+        callouts->Release();
+        AppLog("editor host: callout manager stopped");
+    }
+    if (mpHintManager)
+    {
+        SetHintManager(nullptr);
+        mpHintManager->Shutdown();
+        HintManager* hints = mpHintManager;
+        mpHintManager = nullptr;
+        hints->Release();
+        AppLog("editor host: hint manager stopped");
+    }
+    if (mpPaintSystem)
+    {
+        Skinner::SetPaintSystem(nullptr);
+        mpPaintSystem->Shutdown();
+        Skinner::PaintSystem* paint = mpPaintSystem;
+        mpPaintSystem = nullptr;
+        paint->Release();
+        AppLog("editor host: paint system stopped");
+    }
+    if (mpBlockDataManager)
+    {
+        mpBlockDataManager->Shutdown();
+        IEditorHostedService* blocks = mpBlockDataManager;
+        mpBlockDataManager = nullptr;
+        blocks->Release();
+        AppLog("editor host: block-data manager stopped");
+    }
+    if (mpSwatchManager)
+    {
+        SetSwatchManager(nullptr);
+        mpSwatchManager->Shutdown();
+        cSwatchManager* swatches = mpSwatchManager;
+        mpSwatchManager = nullptr;
+        swatches->Release();
+        AppLog("editor host: swatch manager stopped");
+    }
+    if (mpEffectPlayer)
+    {
+        SetEditorEffectPlayer(nullptr);
+        mpEffectPlayer->StopAllEffects();
+        cEditorEffectPlayer* player = mpEffectPlayer;
+        mpEffectPlayer = nullptr;
+        player->Release();
+        AppLog("editor host: effect player stopped");
+    }
+    if (cEditorTuning* tuning = GetEditorTuning())
+    {
+        SetEditorTuning(nullptr);
+        delete tuning;
+        AppLog("editor host: tuning record stopped");
+    }
+    if (mpCreatureAnimManager)
+    {
+        mpCreatureAnimManager->Shutdown();
+        IEditorHostedService* animation = mpCreatureAnimManager;
+        mpCreatureAnimManager = nullptr;
+        animation->Release();
+        AppLog("editor host: creature animation manager stopped");
+    }
+    if (mpSharingClient)
+    {
+        if (GetSeedvaultClient() == mpSharingClient)
+            SetSeedvaultClient(nullptr);
+        if (mNeighbours.mReleaseSharingClient)
+            mNeighbours.mReleaseSharingClient(mpSharingClient);
+        mpSharingClient = nullptr;
+        AppLog("editor host: content-sharing client stopped");
+    }
+    if (Axl::SharedLibraryRegistry* registry = Axl::GetSharedLibraryRegistry(); registry && mNeighbours.mpPluginHandler)
+        registry->RemoveHostCallback(mNeighbours.mpPluginHandler);
+    if (mbFilledLayouts)
+        EditorUINeighbours().mpLayouts = nullptr;
+    mbFilledLayouts = false;
+    RemoveRegistration();
+    return true;
+}
+
+void cEditorSystem::Update(uint32_t elapsedMs)
+{
+    if (cSwatchManager* swatches = GetSwatchManager())
+        swatches->Tick(elapsedMs);
+    if (mpCreatureAnimManager)
+        mpCreatureAnimManager->Update(elapsedMs);
+    if (mpBlockDataManager)
+        mpBlockDataManager->Update(elapsedMs);
+    if (mpPaintSystem)
+        mpPaintSystem->Update(int32_t(elapsedMs));
+}

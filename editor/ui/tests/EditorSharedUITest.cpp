@@ -1,0 +1,407 @@
+#include "editor/ui/EditorSharedUI.h"
+
+#include "app/shell/AppMessages.h"
+#include "editor/mode/IEditorScreenHost.h"
+#include "editor/ui/tests/EditorUIFixture.h"
+#include "editor/ui/tests/FakePaletteWidgets.h"
+#include "editor/ui/tests/FakeSwatchLayer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace EditorUITest;
+
+namespace {
+
+constexpr uint32_t kOwnLayout = 0x1234u;
+constexpr uint32_t kGroup = 0x40464100u;
+constexpr uint32_t kSharedLayout = 0x9D1FCC2Fu; // FNV-1 of "editorsharedui"
+
+class RecordingHost final : public IEditorScreenHost
+{
+public:
+    bool HasBakedCreature() override { return mCreature; }
+    bool RequestMode(int32_t mode) override { return mCalls.push_back("mode " + std::to_string(mode)), true; }
+    cPaletteTabs* GetPaletteTabs(int32_t) override { return nullptr; }
+    bool HasCameraController() override { return true; }
+    void ZoomCamera(float step) override { mSteps.push_back(step); }
+    void TurnCamera(float step) override { mSteps.push_back(10.0f + step); }
+    void OnKeyDown(uint32_t key, uint32_t) override { mCalls.push_back("down " + std::to_string(key)); }
+    void OnKeyUp(uint32_t key, uint32_t) override { mCalls.push_back("up " + std::to_string(key)); }
+    bool OnButtonDown(const float*) override { return mCalls.push_back("press"), mAnswer; }
+    bool OnButtonUp(const float*) override { return mCalls.push_back("release"), mAnswer; }
+    void OnPointerMoved(const float*) override { mCalls.push_back("move"); }
+    void OnWheel(uint32_t, const float*) override { mCalls.push_back("wheel"); }
+    int32_t GetModelTypeCount() override { return mTypes; }
+    uint32_t GetConfigurationId() override { return 0x77; }
+    int32_t GetState() override { return mState; }
+    void ResetTool(int32_t) override {}
+    bool IsModified() override { return mModified; }
+    bool GetNoPromptFlag() override { return false; }
+    sEditorCreationKey GetCurrentKey() override { return {{1, 2, 3, 4}}; }
+    void RunPendingUIAnimation() override {}
+    void Leave(int32_t way, int32_t b, bool modified) override
+    {
+        mCalls.push_back("leave " + std::to_string(way) + " " + std::to_string(b) + (modified ? " m" : ""));
+    }
+    void Confirm(bool modified, int32_t) override { mCalls.push_back(modified ? "confirm m" : "confirm"); }
+    int32_t CompareWithSecondKey(const sEditorCreationKey&) override { return 3; }
+    void ActivateKeyHint(int32_t code) override { mCalls.push_back("key hint " + std::to_string(code)); }
+    void TestStoredKey(const sEditorCreationKey& key, bool& a, bool& b) override
+    {
+        mCalls.push_back("test key " + std::to_string(key.mWords[0]));
+        a = true;
+        b = false;
+    }
+    bool IsCreation(const Zo::ResourceKey&) override { return false; }
+    void ActivateComparisonHint() override { mCalls.push_back("comparison hint"); }
+    int32_t mState = 0;
+    bool mModified = false;
+
+    bool mCreature = false;
+    bool mAnswer = false;
+    int32_t mTypes = 1;
+    std::vector<std::string> mCalls;
+    std::vector<float> mSteps;
+};
+
+
+class CountingScreen final : public cEditorSharedUI
+{
+public:
+    bool HandleMessage(uint32_t, Zo::Messaging::IMessageRC*) override { return ++mMessages, false; }
+    int mMessages = 0;
+};
+
+class EditorSharedUITest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mNeighbours->mpLayouts = &mLayouts;
+        mNeighbours->mpLayer = &mLayer;
+        auto& own = mLayouts.mWindowsOf[kOwnLayout];
+        own[0xFFFFFFFFu] = {0, 0, 800, 600};
+        for (uint32_t id : {cEditorSharedUI::kZoomIn, cEditorSharedUI::kZoomOut, cEditorSharedUI::kTurnLeft,
+                            cEditorSharedUI::kTurnRight, cEditorSharedUI::kModeButton0, cEditorSharedUI::kModeButton1,
+                            cEditorSharedUI::kModeButton2, 0x0A39D35Bu, cEditorSharedUI::kStatusText})
+            own[id] = {0, 0, 10, 10};
+        for (uint32_t id : cEditorSharedUI::kEditingControls)
+            own[id] = {0, 0, 10, 10};
+        auto& shared = mLayouts.mWindowsOf[kSharedLayout];
+        shared[0xFFFFFFFFu] = {0, 0, 800, 600};
+        shared[cEditorSharedUI::kTypePicker] = {0, 0, 100, 20};
+        mLayouts.mHook = [this](uint32_t id, FakeWindow& window) {
+            auto& control = mControls[id];
+            control = std::make_unique<FakeControl>();
+            window.mInterfaces[kWindowControlInterface] = static_cast<IWindowControl*>(control.get());
+            window.mFlags = 1 | 2;
+        };
+        mLayouts.mLayerWindow.mArea[2] = 800;
+        mLayouts.mLayerWindow.mArea[3] = 600;
+    }
+    void TearDown() override
+    {
+        mScreen->Shutdown();
+        mScreen->Release();
+    }
+    bool Start()
+    {
+        mScreen->AddRef();
+        return mScreen->Init(&mHost, kOwnLayout, kGroup, false);
+    }
+    FakeWindow* Control(uint32_t id)
+    {
+        for (auto& layout : mLayouts.mMade)
+            if (FakeWindow* window = layout->Window(id))
+                return window;
+        return nullptr;
+    }
+    static sUIMessage Message(uint32_t type, uint32_t button = 0)
+    {
+        sUIMessage message;
+        message.mType = type;
+        message.mButton = button;
+        message.mKey = 65;
+        return message;
+    }
+
+    ServerInPlace mServer;
+    NeighboursInPlace mNeighbours;
+    KeyedLayouts mLayouts;
+    FakeSwatchLayer mLayer;
+    std::map<uint32_t, std::unique_ptr<FakeControl>> mControls;
+    RecordingHost mHost;
+    CountingScreen* mScreen = new CountingScreen;
+};
+
+} // namespace
+
+TEST_F(EditorSharedUITest, SetModeToTheCurrentModeOrToModeTwoWithoutACreatureChangesNothing)
+{
+    ASSERT_TRUE(Start());
+    EXPECT_FALSE(mScreen->SetMode(0));
+    EXPECT_FALSE(mScreen->SetMode(2));
+    EXPECT_TRUE(mHost.mCalls.empty());
+    EXPECT_EQ(mScreen->GetMode(), 0);
+    EXPECT_TRUE(mScreen->SetMode(1));
+    EXPECT_EQ(mHost.mCalls, (std::vector<std::string>{"mode 1"}));
+    EXPECT_EQ(Control(0x0A39D35Bu)->mFlags & 1u, 0u);
+    mHost.mCreature = true;
+    EXPECT_TRUE(mScreen->SetMode(2));
+    EXPECT_EQ(mScreen->GetMode(), 2);
+}
+
+TEST_F(EditorSharedUITest, TheStatusTextFadesOverSevenSecondsAndStopsAtZero)
+{
+    ASSERT_TRUE(Start());
+    FakeWindow* status = Control(cEditorSharedUI::kStatusText);
+    status->mTextColours = {0xFF102030u};
+    mScreen->ShowStatusText(u"Saved");
+    EXPECT_EQ(status->mCaption, u"Saved");
+    mScreen->Update(3500); // 3500 / 7000 of 255, rounded: 0x80
+    EXPECT_EQ(status->mTextColours.back(), 0x80102030u);
+    mScreen->Update(3500);
+    EXPECT_EQ(status->mTextColours.back(), 0x00102030u);
+    mScreen->Update(100000);
+    EXPECT_EQ(mScreen->GetStatusTimer(), 0);
+    EXPECT_EQ(status->mTextColours.back(), 0x00102030u);
+}
+
+TEST_F(EditorSharedUITest, AHeldCameraButtonMovesTheCameraByTheSameStepEveryUpdate)
+{
+    ASSERT_TRUE(Start());
+    mControls[cEditorSharedUI::kZoomIn]->mFlags = 2;
+    mControls[cEditorSharedUI::kTurnRight]->mFlags = 2;
+    mScreen->Update(16);
+    mScreen->Update(250);
+    EXPECT_EQ(mHost.mSteps, (std::vector<float>{-0.015f, 10.02f, -0.015f, 10.02f}));
+}
+
+TEST_F(EditorSharedUITest, OneModelTypeHidesTheTypePicker)
+{
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Control(cEditorSharedUI::kTypePicker)->mFlags & 1u, 0u);
+}
+
+TEST_F(EditorSharedUITest, SeveralModelTypesShowTheTypePicker)
+{
+    mHost.mTypes = 3;
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Control(cEditorSharedUI::kTypePicker)->mFlags & 1u, 1u);
+}
+
+TEST_F(EditorSharedUITest, RegisteringTwiceRegistersOnce)
+{
+    ASSERT_TRUE(Start());
+    mScreen->RegisterMessages();
+    mServer->Send(kMsgEditorScreenCommand, nullptr);
+    EXPECT_EQ(mScreen->mMessages, 1);
+    mScreen->UnregisterMessages();
+    mServer->Send(kMsgEditorScreenCommand, nullptr);
+    EXPECT_EQ(mScreen->mMessages, 1);
+}
+
+TEST_F(EditorSharedUITest, TheInputBlockerForwardsAndSwallowsByItsTable)
+{
+    ASSERT_TRUE(Start());
+    IUIWinProc* blocker = mScreen->GetBlockerProcedure();
+    ASSERT_NE(blocker, nullptr);
+    EXPECT_FALSE(blocker->HandleUIMessage(nullptr, Message(1))); // input enabled: not blocking
+    mScreen->SetInputEnabled(false);
+    auto* window = static_cast<FakeWindow*>(mScreen->GetBlocker());
+    EXPECT_EQ(window->mFlags & 1u, 1u);
+    EXPECT_EQ(std::vector<float>(window->mArea, window->mArea + 2), (std::vector<float>{1600, 1200}));
+    EXPECT_EQ(mLayer.mLog, (std::vector<std::string>{"capture 0", "capture 1"}));
+
+    struct Case
+    {
+        uint32_t mType;
+        uint32_t mButton;
+        bool mHandled;
+        const char* mForwarded;
+    };
+    const Case cases[] = {
+        {1, 0, true, "down 65"}, {2, 0, true, "up 65"},     {5, 0, true, nullptr},
+        {0x287259F6u, 0, true, nullptr}, {6, 1001, true, nullptr}, {6, 1000, false, "press"},
+        {8, 0, true, "move"},    {9, 1002, true, "wheel"},  {3, 0, false, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        mHost.mCalls.clear();
+        EXPECT_EQ(blocker->HandleUIMessage(nullptr, Message(c.mType, c.mButton)), c.mHandled) << c.mType;
+        EXPECT_EQ(mHost.mCalls, c.mForwarded ? std::vector<std::string>{c.mForwarded} : std::vector<std::string>{})
+            << c.mType;
+    }
+    mHost.mAnswer = true;
+    mHost.mCalls.clear();
+    EXPECT_TRUE(blocker->HandleUIMessage(nullptr, Message(7, 1000)));
+    EXPECT_EQ(mHost.mCalls, (std::vector<std::string>{"release"}));
+    EXPECT_EQ(window->mFlags & 1u, 0u);
+    EXPECT_EQ(mLayer.mLog.back(), "release 1");
+    mScreen->SetInputEnabled(true); // released already: nothing more
+    EXPECT_EQ(mLayer.mLog.size(), 4u);
+}
+
+TEST_F(EditorSharedUITest, SetEditingEnabledTouchesTheFifteenControlsAndTheOtherModeButtons)
+{
+    ASSERT_TRUE(Start());
+    mScreen->SetEditingEnabled(false, true);
+    for (uint32_t id : cEditorSharedUI::kEditingControls)
+        EXPECT_EQ(Control(id)->mFlags & 18u, 16u) << std::hex << id;
+    EXPECT_EQ(Control(cEditorSharedUI::kModeButton1)->mFlags & 18u, 16u);
+    EXPECT_EQ(Control(cEditorSharedUI::kModeButton2)->mFlags & 18u, 16u);
+    EXPECT_EQ(Control(cEditorSharedUI::kModeButton0)->mFlags & 18u, 2u); // the current mode's
+    EXPECT_FALSE(mScreen->IsEditingEnabled());
+    mScreen->SetEditingEnabled(true, false);
+    EXPECT_EQ(Control(0x05D0EF69u)->mFlags & 18u, 2u);
+}
+
+TEST_F(EditorSharedUITest, ShutdownTakesTheScreenOffTheWindowItWasAddedTo)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(mLayouts.mMainWindow.mProcedures.size(), 1u);
+    mLayouts.mLayerWindow.mProcedures.push_back(nullptr); // something else's
+    mScreen->Shutdown();
+    EXPECT_TRUE(mLayouts.mMainWindow.mProcedures.empty());
+    EXPECT_EQ(mLayouts.mLayerWindow.mProcedures.size(), 1u);
+}
+
+TEST_F(EditorSharedUITest, Command259RunsAtOnceInStatesThreeAndFourAndAsksInStateZero)
+{
+    ASSERT_TRUE(Start());
+    for (int32_t state : {3, 4})
+    {
+        mHost.mState = state;
+        mHost.mCalls.clear();
+        EXPECT_TRUE(mScreen->ExecuteUICommand(259));
+        EXPECT_EQ(mHost.mCalls, (std::vector<std::string>{"leave 2 2 m"})) << state;
+    }
+    for (bool modified : {false, true})
+    {
+        mHost.mState = 0;
+        mHost.mModified = modified;
+        mLayouts.mBoxes.clear();
+        mScreen->ExecuteUICommand(259);
+        EXPECT_EQ(mLayouts.mBoxes, (std::vector<uint32_t>{0xC6BDFCCCu}));
+    }
+    mHost.mCalls.clear();
+    mLayouts.mpAnswer->OnMessageBoxAnswer(cEditorSharedUI::kButtonFourth);
+    EXPECT_EQ(mHost.mCalls, (std::vector<std::string>{"leave 2 2 m"}));
+}
+
+TEST_F(EditorSharedUITest, WithoutTheSavePromptALeavingCommandRunsWithoutABoxEvenWhenModified)
+{
+    ASSERT_TRUE(Start());
+    mScreen->mNoSavePrompt = 1;
+    mHost.mModified = true;
+    mScreen->RequestCommand258();
+    EXPECT_TRUE(mLayouts.mBoxes.empty());
+    EXPECT_EQ(mHost.mCalls, (std::vector<std::string>{"leave 0 2 m"}));
+    EXPECT_EQ(mScreen->GetPendingCommand(), 0u);
+}
+
+TEST_F(EditorSharedUITest, InStateOneTheKeyIsStoredSoTheFourthButtonChecksIt)
+{
+    ASSERT_TRUE(Start());
+    mHost.mState = 1;
+    mHost.mModified = true;
+    mScreen->RequestCommand258();
+    EXPECT_TRUE(mScreen->HasStoredKey());
+    EXPECT_EQ(mLayouts.mBoxes, (std::vector<uint32_t>{0x8BF4D3F2u}));
+    mLayouts.mpAnswer->OnMessageBoxAnswer(cEditorSharedUI::kButtonFourth);
+    EXPECT_EQ(mHost.mCalls, (std::vector<std::string>{"test key 1"})); // not the leave itself
+    EXPECT_EQ(mLayouts.mBoxes.back(), 0x7B355311u);                    // test A only
+    mLayouts.mpAnswer->OnMessageBoxAnswer(cEditorSharedUI::kButtonFourth);
+    EXPECT_EQ(mHost.mCalls.back(), "leave 0 2");
+}
+
+TEST_F(EditorSharedUITest, TheBaseScreenTakesNoActionOnTheStateFiveBox)
+{
+    ASSERT_TRUE(Start());
+    mHost.mState = 5;
+    mScreen->ExecuteUICommand(257);
+    EXPECT_EQ(mLayouts.mBoxes, (std::vector<uint32_t>{0x4EE2DEE1u}));
+    for (uint32_t button : {cEditorSharedUI::kButtonFirst, cEditorSharedUI::kButtonFourth})
+        mLayouts.mpAnswer->OnMessageBoxAnswer(button);
+    EXPECT_TRUE(mHost.mCalls.empty());
+    EXPECT_EQ(mScreen->GetPendingCommand(), 259u);
+}
+
+TEST_F(EditorSharedUITest, ASelectionFromAnotherControlIsHandledWithoutEffect)
+{
+    ASSERT_TRUE(Start());
+    mScreen->Hide();
+    sUIMessage selection = Message(cEditorSharedUI::kListSelection);
+    EXPECT_FALSE(mScreen->HandleUIMessage(nullptr, selection)); // hidden: no messages
+    mScreen->Show();
+    selection.mControl = 0x1234;
+    EXPECT_TRUE(mScreen->HandleUIMessage(nullptr, selection));
+    EXPECT_TRUE(mHost.mCalls.empty());
+    EXPECT_EQ(mScreen->GetPendingCommand(), 0u);
+}
+
+class QuitSeen final : public Zo::Messaging::IHandler
+{
+public:
+    bool HandleMessage(uint32_t, Zo::Messaging::IMessageRC*) override { return ++mSeen, false; }
+    int mSeen = 0;
+};
+
+TEST_F(EditorSharedUITest, TheQuitCommandPostsTheQuitMessageForTheNextDispatch)
+{
+    ASSERT_TRUE(Start());
+    QuitSeen quit;
+    mServer->AddHandler(&quit, kMsgAppQuit);
+    mHost.mState = 3;
+    mScreen->ExecuteUICommand(263);
+    EXPECT_EQ(quit.mSeen, 0);
+    mServer->ProcessQueue();
+    EXPECT_EQ(quit.mSeen, 1);
+    mServer->RemoveHandler(&quit, kMsgAppQuit, Zo::Messaging::kPriorityAny);
+}
+
+TEST_F(EditorSharedUITest, ADroppedResourceThatIsNoCreationActivatesTheComparisonHint)
+{
+    ASSERT_TRUE(Start());
+    EXPECT_FALSE(mScreen->OnCreationDropped({0x55, 0x66, 0x77}));
+    EXPECT_EQ(mHost.mCalls, (std::vector<std::string>{"comparison hint"}));
+    EXPECT_EQ(mScreen->GetPendingCommand(), 0u);
+    EXPECT_FALSE(mScreen->OnCreationDropped({0, 0x66, 0x77}));
+    EXPECT_EQ(mHost.mCalls.size(), 1u);
+}
+
+TEST_F(EditorSharedUITest, TheSettersShowAndHideTheirControls)
+{
+    for (uint32_t id : {0x0615FF74u, 0x0615FF75u, 0x0682102Au, 0x0682102Bu, 0x055FDCA8u})
+        mLayouts.mWindowsOf[kOwnLayout][id] = {0, 0, 10, 10};
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Control(0x058A3350u)->mFlags & 1u, 1u); // Init shows the first panel
+    EXPECT_EQ(Control(0x0615FF74u)->mFlags & 1u, 0u);
+    mScreen->ShowPanel(0x0615FF75u);
+    EXPECT_EQ(Control(0x058A3350u)->mFlags & 1u, 0u);
+    EXPECT_EQ(Control(0x0615FF75u)->mFlags & 1u, 1u);
+
+    mScreen->SetShowPairA(false);
+    EXPECT_FALSE(mScreen->GetShowPairA());
+    EXPECT_EQ(Control(0x05B6E49Cu)->mFlags & 1u, 0u);
+    EXPECT_EQ(Control(0x04766FE0u)->mFlags & 1u, 0u);
+    mScreen->SetAltControls(true);
+    EXPECT_EQ(Control(0x0682102Au)->mFlags & 1u, 0u);
+    EXPECT_EQ(Control(0x055FDCA8u)->mFlags & 2u, 2u);
+    mScreen->SetAltControls(false);
+    EXPECT_EQ(Control(0x0682102Bu)->mFlags & 1u, 1u);
+    EXPECT_EQ(Control(0x055FDCA8u)->mFlags & 2u, 0u);
+
+    // The state button shows in states up to 4 and is usable outside states 3 and 4.
+    mScreen->SetShowStateButton(true);
+    EXPECT_EQ(Control(0x05B6E484u)->mFlags & 3u, 3u);
+    mHost.mState = 3;
+    mScreen->SetShowStateButton(true);
+    EXPECT_EQ(Control(0x05B6E484u)->mFlags & 3u, 1u);
+    mHost.mState = 5;
+    mScreen->SetShowStateButton(true);
+    EXPECT_EQ(Control(0x05B6E484u)->mFlags & 3u, 0u);
+}

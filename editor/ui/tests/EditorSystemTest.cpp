@@ -1,0 +1,288 @@
+#include "editor/ui/EditorSystem.h"
+
+#include "Core/AxlKernel/system/SharedLibraryRegistry.h"
+#include "app/kernel/AppLog.h"
+#include "app/kernel/AppServiceTables.h"
+#include "editor/model/EditorSingletons.h"
+#include "editor/ui/tests/EditorUIFixture.h"
+#include "editor/ui/tests/FakeAnimNeighbours.h"
+#include "skinner/paint/PaintSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace EditorUITest;
+
+namespace {
+
+// Gives each new group the next index, as the model-world manager does, and records the rest.
+class RecordingWorlds final : public IEditorSystemWorlds
+{
+public:
+    int32_t GetTagBit(uint32_t group) override
+    {
+        const auto it = mBits.find(group);
+        if (it != mBits.end())
+            return it->second;
+        return mBits[group] = int32_t(mBits.size());
+    }
+    bool CreateLightingSet(uint32_t id) override { return mLog.push_back("lighting " + Hex(id)), true; }
+    bool CreateModelWorld(uint32_t id) override { return mLog.push_back("world " + Hex(id)), true; }
+    void RemoveModelWorld(uint32_t id) override { mLog.push_back("remove world " + Hex(id)); }
+    void SetPassLighting(uint32_t world, int32_t pass, uint32_t set, bool flag) override
+    {
+        mLighting.push_back(Hex(world) + " " + std::to_string(pass) + " " + Hex(set) + (flag ? " on" : " off"));
+    }
+    void SetPassTagMasks(uint32_t world, int32_t pass, uint64_t include, uint64_t exclude) override
+    {
+        EXPECT_EQ(world, cEditorSystem::kMainWorld);
+        EXPECT_EQ(exclude, 0u);
+        mMasks.push_back({pass, include});
+    }
+    bool CreateEffectsWorld(uint32_t id, int32_t state) override
+    {
+        return mLog.push_back("effects " + Hex(id) + " " + std::to_string(state)), true;
+    }
+    void RemoveEffectsWorld(uint32_t id) override { mLog.push_back("remove effects " + Hex(id)); }
+
+    static std::string Hex(uint32_t value)
+    {
+        char text[16];
+        snprintf(text, sizeof text, "%08X", value);
+        return text;
+    }
+    std::map<uint32_t, int32_t> mBits;
+    std::vector<std::string> mLog;
+    std::vector<std::string> mLighting;
+    std::vector<std::pair<int32_t, uint64_t>> mMasks;
+};
+
+struct HostedLog
+{
+    std::vector<std::string> mCalls;
+    bool mInitResult = true;
+};
+HostedLog gHosted;
+
+class RecordingService final : public IEditorHostedService
+{
+public:
+    explicit RecordingService(const char* name) : mName(name) {}
+    bool Init(bool flag) override
+    {
+        gHosted.mCalls.push_back(mName + " init " + (flag ? "true" : "false"));
+        return gHosted.mInitResult;
+    }
+    void Update(uint32_t ms) override { gHosted.mCalls.push_back(mName + " update " + std::to_string(ms)); }
+    void PrepareShutdown() override { gHosted.mCalls.push_back(mName + " prepare"); }
+    void Shutdown() override { gHosted.mCalls.push_back(mName + " shutdown"); }
+    int32_t Release() override
+    {
+        gHosted.mCalls.push_back(mName + " release");
+        delete this;
+        return 0;
+    }
+    std::string mName;
+};
+
+IEditorHostedService* MakeAnimation()
+{
+    return new RecordingService("animation");
+}
+IEditorHostedService* MakeBlocks()
+{
+    return new RecordingService("blocks");
+}
+
+int gBakeConstants = 0;
+void RegisterBakeConstants()
+{
+    ++gBakeConstants;
+}
+
+int gClientsMade = 0;
+int gSharingClient = 0;
+void* MakeClient()
+{
+    ++gClientsMade;
+    return &gSharingClient;
+}
+
+class PluginHandler final : public Axl::ISharedLibraryHostCallback
+{
+public:
+    bool HandleHostCommand(const char*, void*) override { return false; }
+};
+
+class EditorSystemTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gHosted = {};
+        gBakeConstants = 0;
+        gClientsMade = 0;
+        mPreviousRegistry = Axl::SetSharedLibraryRegistry(&mRegistry);
+        mPreviousClient = GetSeedvaultClient();
+        SetSeedvaultClient(nullptr);
+        mNeighbours.mpWorlds = &mWorlds;
+        mNeighbours.mMakeAnimationManager = &MakeAnimation;
+        mNeighbours.mMakeBlockDataManager = &MakeBlocks;
+        mNeighbours.mpPluginHandler = &mPlugin;
+        mNeighbours.mRegisterBakeShaderConstants = &RegisterBakeConstants;
+        mNeighbours.mMakeSharingClient = &MakeClient;
+        AppLogCapture(true);
+        mSystem = new cEditorSystem(mNeighbours);
+        mSystem->AddRef();
+    }
+    void TearDown() override
+    {
+        mSystem->Release();
+        AppLogCapture(false);
+        SetSeedvaultClient(mPreviousClient);
+        Axl::SetSharedLibraryRegistry(mPreviousRegistry);
+    }
+    std::vector<std::string> LinesWith(const char* word) const
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : AppLogLines())
+            if (line.find(word) != std::string::npos)
+                out.push_back(line);
+        return out;
+    }
+
+    ServerInPlace mServer;
+    NeighboursInPlace mUINeighbours;
+    Axl::SharedLibraryRegistry mRegistry;
+    Axl::SharedLibraryRegistry* mPreviousRegistry = nullptr;
+    void* mPreviousClient = nullptr;
+    RecordingWorlds mWorlds;
+    PluginHandler mPlugin;
+    sEditorSystemNeighbours mNeighbours;
+    cEditorSystem* mSystem = nullptr;
+};
+
+} // namespace
+
+TEST_F(EditorSystemTest, UpdateBeforeInitializeDoesNothing)
+{
+    mSystem->Update(16);
+    EXPECT_TRUE(gHosted.mCalls.empty());
+    EXPECT_EQ(GetSwatchManager(), nullptr);
+    EXPECT_TRUE(mWorlds.mLog.empty());
+}
+
+TEST_F(EditorSystemTest, CreateRegistersThePluginHandlerTheBakeConstantsAndTheSkinPaintTypes)
+{
+    EXPECT_TRUE(mSystem->Create());
+    EXPECT_EQ(mRegistry.GetHostCallbackCount(), 1u);
+    EXPECT_EQ(gBakeConstants, 1);
+    EXPECT_EQ(LinesWith("skin paint types").size(), 1u);
+    mSystem->Initialize();
+    mSystem->Shutdown();
+    EXPECT_EQ(mRegistry.GetHostCallbackCount(), 0u);
+}
+
+TEST_F(EditorSystemTest, WithoutTheDemoPropertyTheAnimationManagerStartsWithFalse)
+{
+    ASSERT_TRUE(mSystem->Initialize());
+    ASSERT_FALSE(gHosted.mCalls.empty());
+    EXPECT_EQ(gHosted.mCalls[0], "animation init false");
+    mSystem->Shutdown();
+
+    gHosted.mCalls.clear();
+    AppBoolInPlace demo(cEditorSystem::kPropertyDemo, true);
+    auto* again = new cEditorSystem(mNeighbours);
+    again->AddRef();
+    again->Initialize();
+    EXPECT_EQ(gHosted.mCalls.at(0), "animation init true");
+    again->Shutdown();
+    again->Release();
+}
+
+TEST_F(EditorSystemTest, AnAnimationManagerThatFailsToStartIsReleasedAndSkipped)
+{
+    gHosted.mInitResult = false;
+    mSystem->Initialize();
+    EXPECT_EQ(gHosted.mCalls, (std::vector<std::string>{"animation init false", "animation release", "blocks init true"}));
+    gHosted.mCalls.clear();
+    mSystem->Update(5);
+    EXPECT_EQ(gHosted.mCalls, (std::vector<std::string>{"blocks update 5"}));
+    mSystem->Shutdown();
+}
+
+TEST_F(EditorSystemTest, AContentSharingClientAlreadyPublishedStays)
+{
+    int launcherClient = 0;
+    SetSeedvaultClient(&launcherClient);
+    mSystem->Initialize();
+    EXPECT_EQ(GetSeedvaultClient(), &launcherClient);
+    EXPECT_EQ(gClientsMade, 0);
+    mSystem->Shutdown();
+    EXPECT_EQ(GetSeedvaultClient(), &launcherClient);
+
+    SetSeedvaultClient(nullptr);
+    auto* again = new cEditorSystem(mNeighbours);
+    again->AddRef();
+    again->Initialize();
+    EXPECT_EQ(GetSeedvaultClient(), &gSharingClient);
+    again->Shutdown();
+    EXPECT_EQ(GetSeedvaultClient(), nullptr);
+    again->Release();
+}
+
+TEST_F(EditorSystemTest, TheGroupsGetConsecutiveBitsAndThePassesTheirMasksAndLighting)
+{
+    mWorlds.mBits[0x509991E6u] = 0; // registered before: keeps bit 0
+    mSystem->Initialize();
+    ASSERT_EQ(mWorlds.mBits.size(), 21u);
+    EXPECT_EQ(mWorlds.mBits[0x9138FD8Du], 1);
+    EXPECT_EQ(mWorlds.mBits[0x509991E7u], 17);
+    EXPECT_EQ(mWorlds.mBits[0x023008D4u], 20);
+    // Bits: 9138FD8D 1, 04FE3913 2, 0FE39DE0 4, 0FEB8DF2 6, 900C6CDD 11, 01BA53EA 12,
+    // 31390732 14, 31390733 15, 31390734 16, 509991E6 0, 022FFF11 19, 023008D4 20.
+    const std::vector<std::pair<int32_t, uint64_t>> masks = {
+        {1, 0x57}, {2, 0x80000}, {3, 0x100000}, {7, 0x2}, {0, 0x1D856}, {5, 0x1}};
+    EXPECT_EQ(mWorlds.mMasks, masks);
+    EXPECT_EQ(mWorlds.mLighting,
+              (std::vector<std::string>{"00E4C6E4 0 00E4C6E4 on", "00E4C6E4 2 00E4C6E4 off", "00E4C6E4 3 00E4C6E4 off",
+                                        "00E4C6E4 7 00E4C6E4 off", "021B37D6 0 00E4C6E4 off",
+                                        "05557B15 0 00E4C6E4 on"}));
+    EXPECT_EQ(mWorlds.mLog, (std::vector<std::string>{"lighting 00E4C6E4", "world 00E4C6E4", "world 021B37D6",
+                                                      "world 05557B15", "effects 00E4C6E4 2"}));
+    mSystem->Shutdown();
+}
+
+TEST_F(EditorSystemTest, ShutdownUnpublishesAndReleasesInItsOrder)
+{
+    mSystem->Initialize();
+    EXPECT_NE(GetSwatchManager(), nullptr);
+    EXPECT_NE(GetHintManager(), nullptr);
+    EXPECT_NE(Skinner::GetPaintSystem(), nullptr);
+    mSystem->Update(7);
+    EXPECT_EQ(gHosted.mCalls.back(), "blocks update 7");
+    mSystem->PreShutdown();
+    EXPECT_EQ(gHosted.mCalls.back(), "blocks prepare");
+    mWorlds.mLog.clear();
+    AppLogCapture(false);
+    AppLogCapture(true);
+    mSystem->Shutdown();
+    EXPECT_EQ(mWorlds.mLog, (std::vector<std::string>{"remove world 00E4C6E4", "remove world 021B37D6",
+                                                      "remove world 05557B15", "remove effects 00E4C6E4"}));
+    EXPECT_EQ(LinesWith("stopped"),
+              (std::vector<std::string>{"editor host: callout manager stopped", "editor host: hint manager stopped",
+                                        "editor host: paint system stopped", "editor host: block-data manager stopped",
+                                        "editor host: swatch manager stopped", "editor host: effect player stopped",
+                                        "editor host: tuning record stopped",
+                                        "editor host: creature animation manager stopped",
+                                        "editor host: content-sharing client stopped"}));
+    EXPECT_EQ(GetSwatchManager(), nullptr);
+    EXPECT_EQ(GetHintManager(), nullptr);
+    EXPECT_EQ(GetCalloutManager(), nullptr);
+    EXPECT_EQ(Skinner::GetPaintSystem(), nullptr);
+    EXPECT_EQ(GetEditorTuning(), nullptr);
+}

@@ -1,0 +1,355 @@
+#include "editor/ui/PalettePanel.h"
+
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "app/kernel/LocalizedAssetString.h"
+#include "editor/mode/PaletteActivationMessage.h"
+#include "editor/ui/Palette.h"
+#include "editor/ui/PaletteItemRecord.h"
+#include "editor/ui/PaletteLayoutPage.h"
+#include "editor/ui/PalettePage.h"
+#include "editor/ui/PalettePanelContext.h"
+#include "editor/ui/PaletteServices.h"
+#include "editor/ui/tests/EditorUIFixture.h"
+#include "editor/ui/tests/FakePaletteWidgets.h"
+#include "editor/ui/tests/FakeSwatchLayer.h"
+#include "ui/windows/IEditorPaletteWidgets.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+
+using namespace EditorUITest;
+
+namespace {
+
+constexpr uint32_t kPanelLayout = 0x89845152u;
+constexpr uint32_t kButtonLayoutBase = 0x7000u;
+constexpr uint32_t kPaintGroup = 0x406A0200u;
+constexpr uint32_t kPageGroup = 0x12345678u;
+constexpr uint32_t kItemListGroup = 0x40346D78u;
+
+class FakeCatalogue final : public IEditorCategoryCatalogue
+{
+public:
+    const EditorCategoryRecord* FindCategory(uint32_t id) const override
+    {
+        const auto it = mRecords.find(id);
+        return it == mRecords.end() ? nullptr : &it->second;
+    }
+    std::map<uint32_t, EditorCategoryRecord> mRecords;
+};
+
+class PageChanges final : public Zo::Messaging::IHandler
+{
+public:
+    bool HandleMessage(uint32_t, Zo::Messaging::IMessageRC* message) override
+    {
+        if (auto* basic = dynamic_cast<OV::MessageBasicRC*>(message))
+            mSeen.push_back({basic->GetPointer(0), basic->GetInt32(1), basic->GetInt32(2)});
+        return false;
+    }
+    struct Seen
+    {
+        void* mPanel;
+        int32_t mNew;
+        int32_t mOld;
+    };
+    std::vector<Seen> mSeen;
+};
+
+class PalettePanelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mNeighbours->mpLayouts = &mLayouts;
+        mNeighbours->mpLayer = &mLayer;
+        mNeighbours->mpPaletteWidgets = &mWidgets;
+        SetEditorCategoryCatalogue(&mCatalogue);
+        mPalette->AddRef();
+        mContext->AddRef();
+        mParent.mArea[2] = 300;
+        mParent.mArea[3] = 580;
+        auto& panel = mLayouts.mWindowsOf[kPanelLayout];
+        panel[cPalettePanel::kRoot] = {0, 0, 300, 580};
+        panel[cPalettePanel::kPageTabs] = {0, 500, 300, 520};
+        panel[cPalettePanel::kContent] = {0, 50, 300, 400};
+        panel[cPalettePanel::kFrame] = {0, 0, 300, 580};
+        panel[cPalettePanel::kStripArea] = {0, 0, 300, 40};
+        mServer->AddHandler(&mChanges, kMsgPalettePageChanged);
+        // Button windows are controls with a drawable.
+        mLayouts.mHook = [this](uint32_t id, FakeWindow& window) {
+            if (id != cPalettePanel::kButtonWindow)
+                return;
+            mControls.push_back(std::make_unique<FakeControl>());
+            window.mInterfaces[kWindowControlInterface] = static_cast<IWindowControl*>(mControls.back().get());
+            window.mInterfaces[kUIButtonDrawableInterface] = static_cast<IUIButtonDrawable*>(&mDrawable);
+        };
+    }
+    void TearDown() override
+    {
+        if (mPanel)
+        {
+            mPanel->Shutdown();
+            mPanel->Release();
+        }
+        mPalette->Release();
+        mContext->Release();
+        SetEditorCategoryCatalogue(nullptr);
+    }
+    cPalettePage* AddPage(int32_t category, uint32_t order)
+    {
+        auto* page = new cPalettePage;
+        page->mCategory = category;
+        page->mPageOrder = order;
+        mPalette->AddPage(page);
+        return page;
+    }
+    // Categories 10.. in catalogue order, a page each, and a strip row of the given width
+    // whose buttons are 60 x 40.
+    void Categories(int count, float rowWidth, Area firstButton = {0, 0, 60, 40})
+    {
+        auto& strip = mLayouts.mWindowsOf[cPalettePanel::kStripLayout];
+        strip[cPalettePanel::kStripRoot] = {0, 0, 300, 48};
+        strip[cPalettePanel::kButtonRow] = {0, 0, rowWidth, 48};
+        strip[cPalettePanel::kPreviousButton] = {0, 0, 10, 10};
+        strip[cPalettePanel::kNextButton] = {0, 0, 10, 10};
+        for (int i = 0; i < count; ++i)
+        {
+            EditorCategoryRecord record;
+            record.mCategoryId = uint32_t(10 + i);
+            record.mOrder = i;
+            record.mButtonLayoutId = kButtonLayoutBase + uint32_t(i);
+            mCatalogue.mRecords[record.mCategoryId] = record;
+            mLayouts.mWindowsOf[record.mButtonLayoutId][cPalettePanel::kButtonWindow] =
+                i == 0 ? firstButton : Area{0, 0, 60, 40};
+        }
+        for (int i = 0; i < count; ++i)
+            AddPage(10 + i, uint32_t(i));
+    }
+    void Show()
+    {
+        mPanel = new cPalettePanel;
+        mPanel->AddRef();
+        mPanel->Init(mPalette, &mParent, mContext);
+    }
+    FakeWindow* Strip(uint32_t id) { return mLayouts.Loaded(cPalettePanel::kStripLayout)->Window(id); }
+
+    ServerInPlace mServer;
+    NeighboursInPlace mNeighbours;
+    KeyedLayouts mLayouts;
+    FakeSwatchLayer mLayer;
+    FakeWidgets mWidgets;
+    FakeCatalogue mCatalogue;
+    PageChanges mChanges;
+    std::vector<std::unique_ptr<FakeControl>> mControls;
+    FakeDrawable mDrawable;
+    FakeWindow mParent;
+    cPalette* mPalette = new cPalette;
+    cPalettePanelContext* mContext = new cPalettePanelContext;
+    cPalettePanel* mPanel = nullptr;
+};
+
+} // namespace
+
+TEST_F(PalettePanelTest, OnePageWithoutAlwaysShownTabsHidesThemAndTheContentReachesTheFrame)
+{
+    AddPage(0, 0);
+    Show();
+    EXPECT_EQ(mPanel->GetWindow(cPalettePanel::kPageTabs)->GetWindowFlags() & 1u, 0u);
+    // No strip: top 5; no tabs shown: the frame's height 580 - 5.
+    EXPECT_EQ(AreaOf(mPanel->GetWindow(cPalettePanel::kContent)), (Area{0, 5, 300, 575}));
+    EXPECT_EQ(mPanel->GetWindow(cPalettePanel::kRoot)->GetWindowFlags() & 1u, 0u);
+}
+
+TEST_F(PalettePanelTest, TwoPagesShowTheTabsAndTheContentEndsAboveThem)
+{
+    AddPage(0, 0);
+    AddPage(0, 1);
+    Show();
+    EXPECT_EQ(mPanel->GetWindow(cPalettePanel::kPageTabs)->GetWindowFlags() & 1u, 1u);
+    EXPECT_EQ(AreaOf(mPanel->GetWindow(cPalettePanel::kContent)), (Area{0, 5, 300, 495}));
+}
+
+TEST_F(PalettePanelTest, ARowOf300TakesFourButtonsOf60AndSevenCategoriesMakeTwoButtonPages)
+{
+    Categories(7, 300);
+    Show();
+    const auto& buttons = mPanel->GetCategoryButtons();
+    ASSERT_EQ(buttons.size(), 7u);
+    EXPECT_EQ(mPanel->GetButtonsPerPage(), 4); // (300 - 3) / 63
+    // gap (300 - 4 x 60) / 5 = 12; top (48 - 40) / 2 = 4; button 5 is the second of its page.
+    EXPECT_EQ(AreaOf(buttons[0]), (Area{12, 4, 72, 44}));
+    EXPECT_EQ(AreaOf(buttons[5]), (Area{84, 4, 144, 44}));
+    EXPECT_EQ(mPanel->GetButtonPage(), 0);
+    EXPECT_EQ(Strip(cPalettePanel::kNextButton)->mFlags & 1u, 1u);
+    EXPECT_EQ(Strip(cPalettePanel::kPreviousButton)->mFlags & 1u, 0u);
+    EXPECT_EQ(static_cast<FakeWindow*>(buttons[3])->mFlags & 1u, 1u);
+    EXPECT_EQ(static_cast<FakeWindow*>(buttons[4])->mFlags & 1u, 0u);
+    EXPECT_EQ(mControls[2]->mCommand, 12u);
+    EXPECT_EQ(mControls[0]->mFlags & 4u, 4u); // the first page's category is selected
+
+    sUIMessage next;
+    next.mType = cPalettePanel::kClick;
+    next.mControl = cPalettePanel::kNextButton;
+    EXPECT_TRUE(mPanel->HandleUIMessage(nullptr, next));
+    EXPECT_EQ(mPanel->GetButtonPage(), 1);
+    EXPECT_EQ(static_cast<FakeWindow*>(buttons[4])->mFlags & 1u, 1u);
+    EXPECT_EQ(Strip(cPalettePanel::kNextButton)->mFlags & 1u, 0u);
+    mPanel->HandleUIMessage(nullptr, next); // the last page's next shows the first
+    EXPECT_EQ(mPanel->GetButtonPage(), 0);
+
+    sUIMessage category;
+    category.mType = cPalettePanel::kClick;
+    category.mControl = 15;
+    mPanel->HandleUIMessage(nullptr, category);
+    EXPECT_EQ(mPanel->GetCurrentCategory(), 15u);
+    EXPECT_EQ(mPanel->GetSelectedIndex(), 5);
+    EXPECT_EQ(mPanel->GetButtonPage(), 1);
+    EXPECT_EQ(mControls[0]->mFlags & 4u, 0u);
+    EXPECT_EQ(mControls[5]->mFlags & 4u, 4u);
+}
+
+TEST_F(PalettePanelTest, ARowTooNarrowForFourGivesFourQuarterWidthButtons)
+{
+    Categories(5, 100);
+    Show();
+    const auto& buttons = mPanel->GetCategoryButtons();
+    ASSERT_EQ(buttons.size(), 5u);
+    EXPECT_EQ(mPanel->GetButtonsPerPage(), 4);
+    // Width 25, height 25 x 40 / 60; no gap left.
+    const Area first = AreaOf(buttons[1]);
+    EXPECT_FLOAT_EQ(first[2] - first[0], 25.0f);
+    EXPECT_NEAR(first[3] - first[1], 50.0f / 3.0f, 1e-4);
+    EXPECT_FLOAT_EQ(first[0], 25.0f);
+}
+
+TEST_F(PalettePanelTest, AFirstButtonWithoutASizeLeavesTheButtonsWhereTheyAre)
+{
+    Categories(3, 300, {0, 0, 0, 0});
+    Show();
+    const auto& buttons = mPanel->GetCategoryButtons();
+    ASSERT_EQ(buttons.size(), 3u);
+    EXPECT_EQ(mPanel->GetButtonsPerPage(), 6);
+    EXPECT_EQ(AreaOf(buttons[0]), (Area{0, 0, 0, 0}));
+    EXPECT_EQ(AreaOf(buttons[1]), (Area{0, 0, 60, 40}));
+}
+
+TEST_F(PalettePanelTest, CyclingFromTheLastPageWrapsToTheFirstEnabledAndTellsTheChange)
+{
+    for (uint32_t i = 0; i < 3; ++i)
+        AddPage(0, i);
+    Show();
+    mPanel->SetPageEnabled(0, false);
+    ASSERT_TRUE(mPanel->SelectPage(2));
+    EXPECT_FALSE(mPanel->SelectPage(2));
+    EXPECT_FALSE(mPanel->SelectPage(0));
+    mChanges.mSeen.clear();
+    ASSERT_TRUE(mPanel->CyclePage(1));
+    EXPECT_EQ(mPanel->GetSelectedIndex(), 1);
+    ASSERT_EQ(mChanges.mSeen.size(), 1u);
+    EXPECT_EQ(mChanges.mSeen[0].mPanel, static_cast<void*>(mPanel));
+    EXPECT_EQ(mChanges.mSeen[0].mNew, 1);
+    EXPECT_EQ(mChanges.mSeen[0].mOld, 2);
+    EXPECT_TRUE(mPanel->GetPageEntries()[1].mShown);
+    EXPECT_FALSE(mPanel->GetPageEntries()[2].mShown);
+}
+
+class PalettePanelPaintTest : public PalettePanelTest
+{
+protected:
+    static void SetColour(cPropertyList* list, uint32_t id, std::array<float, 3> rgb)
+    {
+        ZoVariant colour;
+        colour.Assign(kVariantTypeColorRGB, 0, rgb.data(), sizeof(float) * 3, 1);
+        list->SetProperty(id, colour);
+    }
+    void SetUp() override
+    {
+        PalettePanelTest::SetUp();
+        auto& panel = mLayouts.mWindowsOf[kPanelLayout];
+        panel[cPalettePanel::kPickerWindow1] = {10, 400, 290, 440};
+        panel[cPalettePanel::kPickerWindow2] = {10, 450, 290, 490};
+        mPalette->mHasColourPickers = true;
+        // A page with one paint item of two colours; the paint's list is its item list.
+        cPropertyList* pageList = mProperties.Make(0x900, kPageGroup);
+        SetInt32(pageList, 0x30A95517u, 2);
+        SetInt32(pageList, 0x033A8EC2u, 1);
+        cPropertyList* items = mProperties.Make(1, kItemListGroup);
+        SetKey(items, 0x1F7D3CF3u, {0x900, 0, 0});
+        SetKeys(items, 0xEEEAD734u, {{0x55, kListType, kPaintGroup}});
+        cPropertyList* paint = mProperties.Make(0x55, kPaintGroup);
+        SetKey(paint, 0x02196AD5u, {cPalettePanel::kKindTwoColourPaint, 0, 0});
+        SetColour(paint, cPalettePanel::kPropertyColourA, {0.5f, 0.25f, 0.0f});
+        SetColour(paint, cPalettePanel::kPropertyColourB, {0.0f, 0.5f, 1.0f});
+        auto* page = new cPalettePage;
+        page->AddRef();
+        EXPECT_TRUE(page->Load({0x900, kListType, kPageGroup}, 0x77));
+        mPalette->AddPage(page);
+        page->Release();
+        Show();
+    }
+    void Pick(FakePicker& picker, uint32_t defaultChoice, uint32_t argb)
+    {
+        SendEditorMessageNow(kMsgColourPicked, new cColourPickedMessage(&picker, defaultChoice, argb));
+    }
+    void Activate()
+    {
+        cPaletteItemRecord* item = mPalette->GetPage(0)->GetCell(0);
+        SendEditorMessageNow(cPalettePanel::kMsgItemActivated, new cPaletteActivationMessage(-1, {}, item));
+    }
+    void Selection(uint32_t& id, Area& one, Area& two)
+    {
+        float a[3];
+        float b[3];
+        mPanel->GetPaintSelection(id, a, b);
+        one = Area(a, a + 3);
+        two = Area(b, b + 3);
+    }
+
+    ListingPropertyManager mProperties;
+};
+
+TEST_F(PalettePanelPaintTest, AHandPickedColourStaysWhenAPaintIsPickedButItsPickerMoves)
+{
+    FakePicker& one = mWidgets.mPickers[0];
+    ASSERT_EQ(mWidgets.mPickersMade, 2);
+    EXPECT_EQ(one.mSetup, (std::vector<uint32_t>{0x2AB48ADDu, 0xFFFFFFFFu}));
+    EXPECT_TRUE(mPanel->GetColour1FollowsPaint());
+    Pick(one, 0, 0xFF336699u);
+    EXPECT_FALSE(mPanel->GetColour1FollowsPaint());
+    uint32_t id = 0;
+    Area c1;
+    Area c2;
+    Selection(id, c1, c2);
+    EXPECT_EQ(c1, (Area{0x33 / 255.0f, 0x66 / 255.0f, 0x99 / 255.0f}));
+
+    one.mChoices.clear();
+    Activate();
+    Selection(id, c1, c2);
+    EXPECT_EQ(id, 0x55u);
+    EXPECT_EQ(c1, (Area{0x33 / 255.0f, 0x66 / 255.0f, 0x99 / 255.0f}));
+    EXPECT_EQ(c2, (Area{0.0f, 0.5f, 1.0f}));
+    ASSERT_FALSE(one.mChoices.empty());
+    EXPECT_EQ(one.mChoices.front(), (Area{0.5f, 0.25f, 0.0f}));
+
+    Pick(one, 1, 0xFF000000u); // the default choice follows the paint again
+    EXPECT_TRUE(mPanel->GetColour1FollowsPaint());
+}
+
+TEST_F(PalettePanelPaintTest, SetPaintSelectionKeepsAColourGivenAsMinusOnes)
+{
+    const float keep[3] = {-1, -1, -1};
+    const float red[3] = {1, 0, 0};
+    const float green[3] = {0, 1, 0};
+    mPanel->SetPaintSelection(0x77, red, green);
+    mPanel->SetPaintSelection(0, keep, red);
+    uint32_t id = 0;
+    Area c1;
+    Area c2;
+    Selection(id, c1, c2);
+    EXPECT_EQ(id, 0x77u);
+    EXPECT_EQ(c1, (Area{1, 0, 0}));
+    EXPECT_EQ(c2, (Area{1, 0, 0}));
+}
