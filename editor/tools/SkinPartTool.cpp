@@ -160,7 +160,7 @@ bool cSkinPartTool::OnMouseDown(int32_t, float x, float y, uint32_t modifiers)
 
 void cSkinPartTool::FloatAroundSpine(const float point[3])
 {
-    float centre[3];
+    float centre[3] = {0.0f, 0.0f, 0.0f};
     ClampToSpine(point, centre);
     const float away[3] = {point[0] - centre[0], point[1] - centre[1], 0.0f};
     Matrix3 orientation = mpPart->mOrientation;
