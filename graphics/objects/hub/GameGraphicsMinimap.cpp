@@ -61,8 +61,9 @@ void cGameGraphics::UpdateMinimap()
     cGameObject* player = LocalPlayerObject();
     if (minimap)
     {
+        static const uint32_t kMinimapAlpha = MinimapNameId("minimapAlpha");
         int32_t alpha = 0;
-        cPropertyList::GetInt32(&AppPropertyList(), MinimapNameId("minimapAlpha"), alpha);
+        cPropertyList::GetInt32(&AppPropertyList(), kMinimapAlpha, alpha);
         minimap->SetAlpha(float(alpha) * 0.005f + 0.2f);
     }
     bool option = false;
