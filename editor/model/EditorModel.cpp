@@ -123,12 +123,7 @@ void cEditorModel::ClearRigblocks()
 {
     SetName(u"");
     SetDescription(u"");
-    tEditorVector<cEditorRigblock*> parts;
-    parts.swap(mRigblocks);
-    for (cEditorRigblock* part : parts)
-        part->Shutdown();
-    for (cEditorRigblock* part : parts)
-        part->Release();
+    ReleaseRigblocks();
 }
 
 void cEditorModel::Clear()

@@ -29,28 +29,65 @@ void Zero(float out[3])
     out[0] = out[1] = out[2] = 0;
 }
 
-// The offset from the weighted sum of part centres and the ground height: the marked part's
-// place alone, or the centre along the axes the options name, and the drop to the ground.
-void FinishCentring(uint32_t options, const float sum[3], float volume, float ground, float out[3])
+// The sums both centrings gather, part by part: the volume-weighted centres of the parts that
+// count (or the lowest marked part's place alone), and the lowest bottom of all parts and of the
+// grounded ones.
+struct CentringSums
 {
-    if (!(volume > 0))
-        return;
-    float shift[3];
-    for (int a = 0; a < 3; ++a)
-        shift[a] = -sum[a] / volume;
-    if (options & kCentreOnMarkedPart) {
-        std::copy(shift, shift + 3, out);
-        return;
+    float mVolume = 0;
+    float mSum[3] = {0, 0, 0};
+    float mLowest = FLT_MAX;
+    float mLowestGrounded = FLT_MAX;
+    bool mbGrounded = false;
+    float mLowestY = FLT_MAX;
+
+    void Add(uint32_t options, const float min[3], const float max[3], const float position[3], bool markedPart,
+             bool counted, bool grounded)
+    {
+        if (options & kCentreOnMarkedPart) {
+            if (markedPart && position[1] < mLowestY) {
+                mLowestY = position[1];
+                std::copy(position, position + 3, mSum);
+                mVolume = 1;
+            }
+        } else if (counted) {
+            const float weight =
+                std::fabs(max[0] - min[0]) * std::fabs(max[1] - min[1]) * std::fabs(max[2] - min[2]);
+            for (int a = 0; a < 3; ++a)
+                mSum[a] += (min[a] + max[a]) * 0.5f * weight;
+            mVolume += weight;
+        }
+        mLowest = std::min(mLowest, min[2]);
+        if (grounded) {
+            mbGrounded = true;
+            mLowestGrounded = std::min(mLowestGrounded, min[2]);
+        }
     }
-    if ((options & kCentreDropToGround) && ground >= 0)
-        out[2] -= ground;
-    if (options & kCentreAlongX)
-        out[0] += shift[0];
-    if (options & kCentreAlongY)
-        out[1] += shift[1];
-    if (options & kCentreAlongZ)
-        out[2] += shift[2];
-}
+
+    // The offset: the marked part's place alone, or the centre along the axes the options name,
+    // and the drop to the ground.
+    void Finish(uint32_t options, float out[3]) const
+    {
+        if (!(mVolume > 0))
+            return;
+        const float ground = mbGrounded ? mLowestGrounded : mLowest;
+        float shift[3];
+        for (int a = 0; a < 3; ++a)
+            shift[a] = -mSum[a] / mVolume;
+        if (options & kCentreOnMarkedPart) {
+            std::copy(shift, shift + 3, out);
+            return;
+        }
+        if ((options & kCentreDropToGround) && ground >= 0)
+            out[2] -= ground;
+        if (options & kCentreAlongX)
+            out[0] += shift[0];
+        if (options & kCentreAlongY)
+            out[1] += shift[1];
+        if (options & kCentreAlongZ)
+            out[2] += shift[2];
+    }
+};
 
 } // namespace
 
@@ -59,36 +96,15 @@ void ComputeCentringOffset(const cEditorModel* model, uint32_t options, float ou
     Zero(out);
     if (!model)
         return;
-    float volume = 0;
-    float sum[3] = {0, 0, 0};
-    float lowest = FLT_MAX;
-    float lowestMarked = FLT_MAX;
-    bool marked = false;
-    float lowestY = FLT_MAX;
+    CentringSums sums;
     for (const cEditorRigblock* part : model->GetRigblocks()) {
         if (!part || !SelfOrAncestorHasFlagsNoLimit(part))
             continue;
         const PartBox box = part->GetBoundingBox(0, false, false);
-        if (options & kCentreOnMarkedPart) {
-            if (part->HasFlag(cEditorRigblock::kFlagBody) && part->mPosition[1] < lowestY) {
-                lowestY = part->mPosition[1];
-                std::copy(part->mPosition, part->mPosition + 3, sum);
-                volume = 1;
-            }
-        } else if (!(options & kCentreOwnBodyPartsOnly) || OwnBodyFlags(part)) {
-            const float weight = std::fabs(box.mMax[0] - box.mMin[0]) * std::fabs(box.mMax[1] - box.mMin[1]) *
-                                 std::fabs(box.mMax[2] - box.mMin[2]);
-            for (int a = 0; a < 3; ++a)
-                sum[a] += (box.mMin[a] + box.mMax[a]) * 0.5f * weight;
-            volume += weight;
-        }
-        lowest = std::min(lowest, box.mMin[2]);
-        if (part->HasFlag(kFlagMarked)) {
-            marked = true;
-            lowestMarked = std::min(lowestMarked, box.mMin[2]);
-        }
+        sums.Add(options, box.mMin, box.mMax, part->mPosition, part->HasFlag(cEditorRigblock::kFlagBody),
+                 !(options & kCentreOwnBodyPartsOnly) || OwnBodyFlags(part), part->HasFlag(kFlagMarked));
     }
-    FinishCentring(options, sum, volume, marked ? lowestMarked : lowest, out);
+    sums.Finish(options, out);
 }
 
 void ComputeDataCentringOffset(const float (*boxes)[6], size_t boxCount, const cEditorModelData* data, float out[3])
@@ -107,12 +123,7 @@ void ComputeDataCentringOffset(const float (*boxes)[6], size_t boxCount, const c
     list->Release();
 
     IBlockDataManager* blocks = GetBlockDataManager();
-    float volume = 0;
-    float sum[3] = {0, 0, 0};
-    float lowest = FLT_MAX;
-    float lowestMarked = FLT_MAX;
-    bool marked = false;
-    float lowestY = FLT_MAX;
+    CentringSums sums;
     const size_t count = std::min(boxCount, data->mBlocks.size());
     for (size_t i = 0; i < count; ++i) {
         const ModelBlockRecord& block = data->mBlocks[i];
@@ -130,26 +141,10 @@ void ComputeDataCentringOffset(const float (*boxes)[6], size_t boxCount, const c
         float position[3];
         for (int a = 0; a < 3; ++a)
             position[a] = block.GetF32(ModelRecordField::kPosition + 4 * uint32_t(a));
-        if (options & kCentreOnMarkedPart) {
-            if (markedPart && position[1] < lowestY) {
-                lowestY = position[1];
-                std::copy(position, position + 3, sum);
-                volume = 1;
-            }
-        } else if (!(options & kCentreOwnBodyPartsOnly) || markedPart || bodyA || bodyB) {
-            const float weight =
-                std::fabs(box[3] - box[0]) * std::fabs(box[4] - box[1]) * std::fabs(box[5] - box[2]);
-            for (int a = 0; a < 3; ++a)
-                sum[a] += (box[a] + box[3 + a]) * 0.5f * weight;
-            volume += weight;
-        }
-        lowest = std::min(lowest, box[2]);
-        if (ground) {
-            marked = true;
-            lowestMarked = std::min(lowestMarked, box[2]);
-        }
+        sums.Add(options, box, box + 3, position, markedPart,
+                 !(options & kCentreOwnBodyPartsOnly) || markedPart || bodyA || bodyB, ground);
     }
-    FinishCentring(options, sum, volume, marked ? lowestMarked : lowest, out);
+    sums.Finish(options, out);
 }
 
 void ComputeModelCentringOffset(const cEditorModel* model, float out[3])

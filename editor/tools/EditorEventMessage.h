@@ -19,6 +19,15 @@ inline constexpr uint32_t kEditorEventPartDetached = 0x0428E920u;
 inline constexpr uint32_t kEditorEventPartReattached = 0xDA95BAA5u;
 inline constexpr uint32_t kEditorEventCreatureMoved = 0xD77440FFu;
 
+// The event a finished gesture posts for a part that had a parent at its start (or not) and
+// has one now (or not); 0 when it was loose and stays loose.
+inline constexpr uint32_t AttachmentEventFor(bool hadParent, bool hasParent)
+{
+    if (hadParent)
+        return hasParent ? kEditorEventPartReattached : kEditorEventPartDetached;
+    return hasParent ? kEditorEventPartAttached : 0u;
+}
+
 class cEditorEventMessage : public Zo::Messaging::MessageRC, public cEditorAllocated
 {
 public:

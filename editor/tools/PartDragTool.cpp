@@ -271,13 +271,7 @@ bool cPartDragTool::OnMouseUp(int32_t, float, float, uint32_t)
         cEditorRigblock* anchor = mpChain ? mpChain->GetAnchorPart() : nullptr;
         if (!anchor)
             anchor = part;
-        uint32_t event = 0;
-        if (mpStartParent && part->GetParent())
-            event = kEditorEventPartReattached;
-        else if (mpStartParent)
-            event = kEditorEventPartDetached;
-        else if (part->GetParent())
-            event = kEditorEventPartAttached;
+        const uint32_t event = AttachmentEventFor(mpStartParent != nullptr, part->GetParent() != nullptr);
         if (event)
             PostEditorEvent(event, anchor, anchor->GetModel());
     }

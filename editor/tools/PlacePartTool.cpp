@@ -434,14 +434,7 @@ bool cPlacePartTool::OnMouseUp(int32_t, float x, float y, uint32_t)
     SetKeptEffectOn(kFollowEffect, false);
     if (mbChanged)
     {
-        cEditorRigblock* parent = mpPart->GetParent();
-        uint32_t event = 0;
-        if (mpStartParent && parent)
-            event = kEditorEventPartReattached;
-        else if (mpStartParent)
-            event = kEditorEventPartDetached;
-        else if (parent)
-            event = kEditorEventPartAttached;
+        const uint32_t event = AttachmentEventFor(mpStartParent != nullptr, mpPart->GetParent() != nullptr);
         if (event)
             PostEditorEvent(event, mpPart, mpPart->GetModel());
     }

@@ -114,14 +114,7 @@ bool cSlidePartTool::OnMouseUp(int32_t, float, float, uint32_t)
         return true;
     if (mbChanged)
     {
-        cEditorRigblock* parent = mpPart->GetParent();
-        uint32_t event = 0;
-        if (mpStartParent && parent)
-            event = kEditorEventPartReattached;
-        else if (mpStartParent)
-            event = kEditorEventPartDetached;
-        else if (parent)
-            event = kEditorEventPartAttached;
+        const uint32_t event = AttachmentEventFor(mpStartParent != nullptr, mpPart->GetParent() != nullptr);
         if (event)
             PostEditorEvent(event, mpPart, mpPart->GetModel());
     }
