@@ -15,26 +15,18 @@ using namespace Locomotion;
 
 namespace {
 
-float JointY(const LocomotionBody* body, int32_t joint)
+// A joint's rest coordinate along one axis (0 for a missing body or joint).
+float JointRest(const LocomotionBody* body, int32_t joint, int axis)
 {
-    return body && joint >= 0 && joint < body->JointCount() ? body->Joint(joint).restPosition[1] : 0.0f;
+    return body && joint >= 0 && joint < body->JointCount() ? body->Joint(joint).restPosition[axis] : 0.0f;
 }
 
-float JointZ(const LocomotionBody* body, int32_t joint)
+// The feet in falling order of their rest coordinate along one axis, ties keeping their order.
+void SortByRest(std::vector<FootState*>& feet, int axis)
 {
-    return body && joint >= 0 && joint < body->JointCount() ? body->Joint(joint).restPosition[2] : 0.0f;
-}
-
-void SortByY(std::vector<FootState*>& feet)
-{
-    std::stable_sort(feet.begin(), feet.end(),
-                     [](const FootState* a, const FootState* b) { return a->restPosition[1] > b->restPosition[1]; });
-}
-
-void SortByX(std::vector<FootState*>& feet)
-{
-    std::stable_sort(feet.begin(), feet.end(),
-                     [](const FootState* a, const FootState* b) { return a->restPosition[0] > b->restPosition[0]; });
+    std::stable_sort(feet.begin(), feet.end(), [axis](const FootState* a, const FootState* b) {
+        return a->restPosition[axis] > b->restPosition[axis];
+    });
 }
 
 float CornerDistanceSq(const FootState* foot, float x, float y)
@@ -75,7 +67,7 @@ void LegGroup::SortSubGroups()
     }
     const LocomotionBody* body = owner ? owner->body : jointBuffer;
     std::stable_sort(subGroups.begin(), subGroups.end(), [&](const LegSubGroup& a, const LegSubGroup& b) {
-        return JointY(body, a.attachJoint) > JointY(body, b.attachJoint);
+        return JointRest(body, a.attachJoint, 1) > JointRest(body, b.attachJoint, 1);
     });
 }
 
@@ -104,7 +96,7 @@ void LegGroup::OrderFeet()
         if (rawDepth < 0.01f || (n == 2 && rawDepth < rawWidth))
             depth = 0;
 
-        const float za = JointZ(body, sub.attachJoint);
+        const float za = JointRest(body, sub.attachJoint, 2);
         for (FootState* foot : list)
         {
             const float* p = foot->restPosition;
@@ -116,9 +108,9 @@ void LegGroup::OrderFeet()
         if (n == 2)
         {
             if (width > depth)
-                SortByX(list);
+                SortByRest(list, 0);
             else
-                SortByY(list);
+                SortByRest(list, 1);
         }
         else if (n == 3)
             sub.OrderThreeFeet(width, depth);
@@ -140,7 +132,7 @@ void LegSubGroup::OrderThreeFeet(float width, float depth)
     auto y = [&](int i) { return f[size_t(i)]->restPosition[1]; };
     if (width < kTiny || depth / width > 100)
     {
-        SortByY(f);
+        SortByRest(f, 1);
         return;
     }
     if (depth < kTiny || width / depth > 100)
@@ -170,12 +162,12 @@ void LegSubGroup::OrderFourFeet(float width, float depth, float minX, float maxX
     std::vector<FootState*>& f = feet;
     if (width == 0)
     {
-        SortByY(f);
+        SortByRest(f, 1);
         return;
     }
     if (depth == 0)
     {
-        SortByX(f);
+        SortByRest(f, 0);
         return;
     }
     auto fit = [&](size_t at, size_t other, float cx, float cy) {

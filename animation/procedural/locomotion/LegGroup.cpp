@@ -148,6 +148,8 @@ void LegGroup::ApplyGait(int32_t rowCount, const float* targetWeights, const flo
 {
     if (!rows || rowCount < 1)
         return;
+    // The rows are one mixer row's variants.
+    rowCount = std::min(rowCount, Gait::GaitMixer::kVariants);
     const std::vector<FootState*> feet = GaitOrderedFeet();
     if (rowCount < 2)
     {
@@ -189,12 +191,12 @@ void LegGroup::ApplyGait(int32_t rowCount, const float* targetWeights, const flo
     const float c = float(5 - k) * 0.2f;
     if (k > 0)
         --countdown;
-    std::vector<float> w(size_t(rowCount), 0.0f);
+    float w[Gait::GaitMixer::kVariants] = {};
     float rest = 0;
     for (int32_t i = 1; i < rowCount; ++i)
     {
-        w[size_t(i)] = startWeights[i] * (1 - c) + targetWeights[i] * c;
-        rest += w[size_t(i)];
+        w[i] = startWeights[i] * (1 - c) + targetWeights[i] * c;
+        rest += w[i];
     }
     w[0] = 1 - rest;
 
@@ -211,10 +213,10 @@ void LegGroup::ApplyGait(int32_t rowCount, const float* targetWeights, const flo
     int32_t heaviest = 0;
     for (int32_t r = 0; r < rowCount; ++r)
     {
-        const float wr = w[size_t(r)];
+        const float wr = w[r];
         if (std::fabs(wr) < kTiny)
             continue;
-        if (wr > w[size_t(heaviest)])
+        if (wr > w[heaviest])
             heaviest = r;
         const GaitParams& p = rows[r].params;
         values.Add(p, wr);
