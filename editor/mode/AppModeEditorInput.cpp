@@ -297,7 +297,7 @@ void cAppModeEditorBase::ChooseTool(int32_t event, uint32_t flags, const float p
             SetSelectedPart(nullptr, true);
     };
 
-    // 1. Limb parts go to the part-drag tool or to nothing.
+    // Limb parts go to the part-drag tool or to nothing.
     if (IsToolEnabled(K::kPartDrag) && part && part->HasFlag(11))
     {
         if (part->mpSizeHandle && IsInLimb(part))
@@ -307,10 +307,10 @@ void cAppModeEditorBase::ChooseTool(int32_t event, uint32_t flags, const float p
         }
         return;
     }
-    // 2. Only presses start a gesture.
+    // Only presses start a gesture.
     if (event != kEditorButtonLeft)
         return;
-    // 3 and 4. Copy and free-move presses.
+    // Copy and free-move presses.
     if (flags & 0x1)
     {
         prepare(part, false, true);
@@ -335,7 +335,7 @@ void cAppModeEditorBase::ChooseTool(int32_t event, uint32_t flags, const float p
     }
     if (mpCurrentTool)
         return;
-    // 6 and 7. Presses on the skin with no part, and on spine parts.
+    // Presses on the skin with no part, and on spine parts.
     if (IsToolEnabled(K::kMoveCreature) && !part && hit.mbSkin)
     {
         prepare(nullptr, true, true);
@@ -347,7 +347,7 @@ void cAppModeEditorBase::ChooseTool(int32_t event, uint32_t flags, const float p
         make(request(K::kNull, nullptr, nullptr), -1);
         return;
     }
-    // 8. A press on a part.
+    // A press on a part.
     if (!hit.mpHandle && part)
     {
         if (IsToolEnabled(K::kSpinePhysicsDrag) && part->HasFlag(7))
@@ -386,7 +386,7 @@ void cAppModeEditorBase::ChooseTool(int32_t event, uint32_t flags, const float p
         }
         return;
     }
-    // 9. A press on a handle.
+    // A press on a handle.
     if (!handle || !hit.mpHandle)
         return;
     handle->AddRef();
