@@ -24,6 +24,7 @@
 #include "app/shell/TrundleMode.h"
 
 #include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 #include "Core/AxlKernel/time/ProgramRand.h"
@@ -76,16 +77,6 @@ constexpr std::pair<uint32_t, uint32_t> kKinds[] = {
     {0x438F6347u, 0x1C7ECA95u}, // "flr"
 };
 
-template <typename T> void ReleaseAndClear(T*& object)
-{
-    if (object)
-    {
-        T* held = object;
-        object = nullptr;
-        held->Release();
-    }
-}
-
 Zo::ResourceKey StatisticsKey()
 {
     return Zo::ResourceKey{cAppModeEditorBase::kStatisticsInstance, cAppModeEditorBase::kStatisticsTypeGroup,
@@ -114,22 +105,22 @@ cAppModeEditorBase::~cAppModeEditorBase()
     Unregister(mEditRegistration);
     Unregister(mThirdRegistration);
     ClearPointerState();
-    ReleaseAndClear(mpPendingPartEvent);
-    ReleaseAndClear(mpCreationRecord);
-    ReleaseAndClear(mpBudget);
-    ReleaseAndClear(mpCreatureInfo);
+    zostl::IntrusivePtrReset(mpPendingPartEvent);
+    zostl::IntrusivePtrReset(mpCreationRecord);
+    zostl::IntrusivePtrReset(mpBudget);
+    zostl::IntrusivePtrReset(mpCreatureInfo);
     for (cEditSettingsRecord* record : mSettingsRecords)
         record->Release();
     mSettingsRecords.clear();
     for (cEditorModelSnapshot* snapshot : mSnapshots)
         snapshot->Release();
     mSnapshots.clear();
-    ReleaseAndClear(mpSpinePhysics);
-    ReleaseAndClear(mpConfiguration);
+    zostl::IntrusivePtrReset(mpSpinePhysics);
+    zostl::IntrusivePtrReset(mpConfiguration);
     if (mpModel)
     {
         mpModel->Clear();
-        ReleaseAndClear(mpModel);
+        zostl::IntrusivePtrReset(mpModel);
     }
 }
 
@@ -214,7 +205,7 @@ bool cAppModeEditorBase::PostInitialize(AppModeManager* manager)
 
 bool cAppModeEditorBase::Enter()
 {
-    ReleaseAndClear(mpModel);
+    zostl::IntrusivePtrReset(mpModel);
     mpModel = new cEditorModel;
     mpModel->AddRef();
     Register(mEditRegistration, kEditMessageIds, std::size(kEditMessageIds));
@@ -228,7 +219,7 @@ bool cAppModeEditorBase::Enter()
     if (mpCreatureInfo && mpCreatureInfo->mModelType != 0 && mpCreatureInfo->mModelType != -1)
         mModelTypeId = uint32_t(mpCreatureInfo->mModelType);
 
-    ReleaseAndClear(mpConfiguration);
+    zostl::IntrusivePtrReset(mpConfiguration);
     if (IPropertyManager* properties = GetPropertyManager())
     {
         cPropertyList* list = nullptr;
@@ -249,7 +240,7 @@ bool cAppModeEditorBase::Enter()
         bool spine = false;
         if (cPropertyList::GetBool(mpConfiguration, kCfgSpineChain, spine) && spine)
         {
-            ReleaseAndClear(mpSpinePhysics);
+            zostl::IntrusivePtrReset(mpSpinePhysics);
             mpSpinePhysics = CreateSpinePhysicsWorld();
             if (mpSpinePhysics)
             {
@@ -307,14 +298,14 @@ void cAppModeEditorBase::Exit()
     mbActive = 0;
     ReleaseBackdrop();
 
-    ReleaseAndClear(mpCreationRecord);
+    zostl::IntrusivePtrReset(mpCreationRecord);
     BeginTelemetryEvent(1, 0, mModelTypeId);
     if (mpCreatureInfo)
     {
         MakeCreatureRecordFromInfo();
         cEditorCreationRecord* record = mpCreationRecord;
         mpCreationRecord = nullptr;
-        ReleaseAndClear(mpCreatureInfo);
+        zostl::IntrusivePtrReset(mpCreatureInfo);
         if (record)
         {
             SendMessage(kMsgEditorCreationSaved, record);
@@ -325,13 +316,13 @@ void cAppModeEditorBase::Exit()
         SetSubMode(0, true);
 
     ClearPointerState();
-    ReleaseAndClear(mpPendingPartEvent);
+    zostl::IntrusivePtrReset(mpPendingPartEvent);
     if (mpModel)
     {
         mpModel->Clear();
-        ReleaseAndClear(mpModel);
+        zostl::IntrusivePtrReset(mpModel);
     }
-    ReleaseAndClear(mpSpinePhysics);
+    zostl::IntrusivePtrReset(mpSpinePhysics);
     Unregister(mEditRegistration);
     if (wasActive)
         mTimeInEditor += ReadClock() - mEnterTime;
@@ -350,7 +341,7 @@ bool cAppModeEditorBase::Shutdown()
     if (mpModel)
     {
         mpModel->Clear();
-        ReleaseAndClear(mpModel);
+        zostl::IntrusivePtrReset(mpModel);
     }
     // The time in editor, as one little-endian 64-bit count, replacing the record.
     if (IDatabase* database = GetAppDatabase(kStatisticsDatabase))
@@ -593,10 +584,7 @@ void cAppModeEditorBase::ToggleBackground()
 
 void cAppModeEditorBase::SetCreatureInfo(cEditorCreatureInfo* info)
 {
-    if (info)
-        info->AddRef();
-    ReleaseAndClear(mpCreatureInfo);
-    mpCreatureInfo = info;
+    zostl::IntrusivePtrAssign(mpCreatureInfo, info);
 }
 
 void cAppModeEditorBase::SendMessage(uint32_t id, Zo::Messaging::IMessageRC* message)
@@ -627,7 +615,7 @@ void cAppModeEditorBase::MakeCreatureRecordFromInfo()
 {
     if (!mpCreatureInfo)
         return;
-    ReleaseAndClear(mpCreationRecord);
+    zostl::IntrusivePtrReset(mpCreationRecord);
     auto* record = new cEditorCreationRecord;
     record->AddRef();
     record->mReturnMode = mpCreatureInfo->GetEndMode();
@@ -645,7 +633,7 @@ void cAppModeEditorBase::MakeCreatureRecord()
 {
     if (!mpCreatureInfo)
         return;
-    ReleaseAndClear(mpCreationRecord);
+    zostl::IntrusivePtrReset(mpCreationRecord);
     auto* record = new cEditorCreationRecord;
     record->AddRef();
     record->mReturnMode = mpCreatureInfo->GetEndMode();
@@ -717,8 +705,8 @@ void cAppModeEditorBase::FinishEdit(cEditorCreationRecord* record)
         record->Release();
     }
     // The records go before the switch, so that leaving the mode reports the end once.
-    ReleaseAndClear(mpCreatureInfo);
-    ReleaseAndClear(mpCreationRecord);
+    zostl::IntrusivePtrReset(mpCreatureInfo);
+    zostl::IntrusivePtrReset(mpCreationRecord);
     SendSetAppMode(modeId);
 }
 
@@ -813,7 +801,7 @@ void cAppModeEditorBase::ReplaceModel(cEditorModel* model)
     if (mpModel)
     {
         mpModel->Clear();
-        ReleaseAndClear(mpModel);
+        zostl::IntrusivePtrReset(mpModel);
     }
     mModelNameText.clear();
     if (!model)

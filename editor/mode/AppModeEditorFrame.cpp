@@ -65,12 +65,12 @@ void cAppModeEditorBase::Update(float gameSeconds, float realSeconds)
 {
     (void)gameSeconds;
     const float elapsed = realSeconds;
-    // 1 and 2.
     if (!mbActive)
         return;
+    // A left button let go outside the window is released here.
     if (mLastMouseEvent == kEditorButtonLeft && mHeldButton == kEditorButtonLeft && !IsButtonDown(kEditorButtonLeft))
         OnMouseUp(kEditorButtonLeft, mLastMouseX, mLastMouseY, 0);
-    // 3. The first frames wait for the viewer's loads.
+    // The first frames wait for the viewer's loads.
     if (mbFirstFrame)
     {
         if (GetViewerPendingWork() >= 1)
@@ -79,17 +79,17 @@ void cAppModeEditorBase::Update(float gameSeconds, float realSeconds)
     }
     const float ms = elapsed * 1000.0f;
     const int32_t n = int32_t(std::lround(ms));
-    // 5. The preview turns towards its target heading.
+    // The preview turns towards its target heading.
     if (std::fabs(mPreviewHeadingTarget - mPreviewHeading) > 1.0f / 65536.0f)
     {
         const float next = StepPreviewHeading(mPreviewHeading, mPreviewHeadingTarget, n);
         if (ApplyPreviewHeading(next))
             mPreviewHeading = next;
     }
-    // 8.
+    // The current tool's frame.
     if (mpCurrentTool)
         mpCurrentTool->Update(ms);
-    // 9. The copy prompt.
+    // The copy prompt.
     mbCopyPress = (!mpCurrentTool && (mModifierWord & kModifierAlt) && IsBuildMode(mSubMode)) ? 1 : 0;
     if (mpPrompts)
     {
@@ -105,7 +105,7 @@ void cAppModeEditorBase::Update(float gameSeconds, float realSeconds)
                 mpPrompts->Show(IEditorPrompts::kCopy, PromptText(1, u"Copy For ").c_str(), price, CanAddPart(part));
         }
     }
-    // 10. The asymmetry prompt.
+    // The asymmetry prompt.
     mbAsymmetryPrompt = (!mpCurrentTool && (mCursorFlags & 0x200u) && IsBuildMode(mSubMode)) ? 1 : 0;
     if (mpPrompts)
     {
@@ -118,7 +118,7 @@ void cAppModeEditorBase::Update(float gameSeconds, float realSeconds)
         else if (!mpPrompts->IsShown(IEditorPrompts::kAsymmetry))
             mpPrompts->Show(IEditorPrompts::kAsymmetry, PromptText(8, u"Make Asymmetric").c_str(), 0, true);
     }
-    // 14. The sell prompt: shown once for a part marked for selling and left as it is.
+    // The sell prompt: shown once for a part marked for selling and left as it is.
     if (mpPrompts && HasSellPrompt())
     {
         const cEditorRigblock* marked = nullptr;
@@ -135,21 +135,21 @@ void cAppModeEditorBase::Update(float gameSeconds, float realSeconds)
         else if (!marked && mpPrompts->IsShown(IEditorPrompts::kSell))
             mpPrompts->Hide(IEditorPrompts::kSell);
     }
-    // 17 and 18. The spine world steps in build mode; every part takes the frame.
+    // The spine world steps in build mode; every part takes the frame.
     if (IsBuildMode(mSubMode) && mbSpinePhysicsReady && mpSpinePhysics)
         mpSpinePhysics->Update(uint32_t(std::max(n, 0)), mpModel);
     if (mpModel)
         mpModel->UpdateRigblocks(uint32_t(std::max(n, 0)));
-    // 20. The part event the last gesture left.
+    // The part event the last gesture left.
     if (Zo::Messaging::IMessageRC* event = mpPendingPartEvent)
     {
         mpPendingPartEvent = nullptr;
         HandlePartEvent(event);
         event->Release();
     }
-    // 23. The hover under the pointer.
+    // The hover under the pointer.
     UpdateHover(mLastMouseX, mLastMouseY, mLastMouseFlags, ms);
-    // 25. The save sequence.
+    // The save sequence.
     if (mSaveState != 0 && mSaveState != kSaveDone)
     {
         UpdateSaveSequence();
@@ -159,7 +159,7 @@ void cAppModeEditorBase::Update(float gameSeconds, float realSeconds)
             mAfterSaveAction = 0;
         }
     }
-    // 26. The finish of the edit.
+    // The finish of the edit.
     if (mFinishWords[kFinishRequested] == 1)
         CompleteEdit();
 }

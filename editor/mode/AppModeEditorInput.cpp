@@ -2,7 +2,7 @@
 // press picked, the tool the chooser makes for a press, hints, and the mode's pointer moves.
 
 #include "editor/mode/AppModeEditorBase.h"
-#include "editor/mode/CountedSlot.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 #include "editor/model/EditorModel.h"
 #include "editor/model/handles/EditorPartHandle.h"
@@ -38,7 +38,7 @@ void cAppModeEditorBase::PlaySound(uint32_t soundId)
 
 void cAppModeEditorBase::SetCurrentPart(cEditorRigblock* part)
 {
-    HoldCounted(mpCurrentPart, part);
+    zostl::IntrusivePtrAssign(mpCurrentPart, part);
 }
 
 void cAppModeEditorBase::ReleaseCurrentTool()
@@ -55,15 +55,15 @@ void cAppModeEditorBase::ReleaseCurrentTool()
 void cAppModeEditorBase::ClearPointerState()
 {
     ReleaseCurrentTool();
-    HoldCounted(mpHoverPart, static_cast<cEditorRigblock*>(nullptr));
-    HoldCounted(mpPickedHandle, static_cast<cEditorPartHandle*>(nullptr));
-    HoldCounted(mpPreviousPickedHandle, static_cast<cEditorPartHandle*>(nullptr));
-    HoldCounted(mpSelectedPart, static_cast<cEditorRigblock*>(nullptr));
-    HoldCounted(mpPreviousSelectedPart, static_cast<cEditorRigblock*>(nullptr));
-    HoldCounted(mpRolloverPart, static_cast<cEditorRigblock*>(nullptr));
-    HoldCounted(mpCurrentPart, static_cast<cEditorRigblock*>(nullptr));
-    HoldCounted(mpWheelPart, static_cast<cEditorRigblock*>(nullptr));
-    HoldCounted(mpWheelHandle, static_cast<cEditorPartHandle*>(nullptr));
+    zostl::IntrusivePtrReset(mpHoverPart);
+    zostl::IntrusivePtrReset(mpPickedHandle);
+    zostl::IntrusivePtrReset(mpPreviousPickedHandle);
+    zostl::IntrusivePtrReset(mpSelectedPart);
+    zostl::IntrusivePtrReset(mpPreviousSelectedPart);
+    zostl::IntrusivePtrReset(mpRolloverPart);
+    zostl::IntrusivePtrReset(mpCurrentPart);
+    zostl::IntrusivePtrReset(mpWheelPart);
+    zostl::IntrusivePtrReset(mpWheelHandle);
     mbWheelGesture = 0;
     mHeldButton = 0;
     mbHoverExists = 0;
@@ -163,10 +163,10 @@ void cAppModeEditorBase::SetHoverPart(cEditorRigblock* part, int32_t side)
         if (mpHoverPart)
             mpHoverPart->SetHoveredTree(false, false);
         if (!part)
-            HoldCounted(mpHoverPart, static_cast<cEditorRigblock*>(nullptr));
+            zostl::IntrusivePtrReset(mpHoverPart);
         else if (!part->HasFlag(1))
         {
-            HoldCounted(mpHoverPart, part);
+            zostl::IntrusivePtrAssign(mpHoverPart, part);
             const bool highlight = IsPaintMode(mSubMode) ? mbPaintPaletteShown != 0
                                                          : !(part->HasFlag(10) && part->HasFlag(11));
             if (highlight)
@@ -189,7 +189,7 @@ void cAppModeEditorBase::SetPickedHandle(cEditorPartHandle* handle, bool silent)
     if (mpPreviousPickedHandle && mpPreviousPickedHandle != handle)
     {
         mbHandleChanged = 1;
-        HoldCounted(mpPreviousPickedHandle, static_cast<cEditorPartHandle*>(nullptr));
+        zostl::IntrusivePtrReset(mpPreviousPickedHandle);
     }
     if (handle == mpPickedHandle)
         return;
@@ -209,7 +209,7 @@ void cAppModeEditorBase::SetPickedHandle(cEditorPartHandle* handle, bool silent)
             mbSliderHandleActive = 0;
         }
     }
-    HoldCounted(mpPickedHandle, handle);
+    zostl::IntrusivePtrAssign(mpPickedHandle, handle);
     if (!handle)
         return;
     PlaySound(kSoundHandle);
@@ -242,12 +242,12 @@ void cAppModeEditorBase::SetSelectedPart(cEditorRigblock* part, bool redraw)
     }
     if (!part)
     {
-        HoldCounted(mpSelectedPart, static_cast<cEditorRigblock*>(nullptr));
+        zostl::IntrusivePtrReset(mpSelectedPart);
         return;
     }
     if (part->HasFlag(10) && part->SelfOrAncestorHasFlags())
         return;
-    HoldCounted(mpSelectedPart, part);
+    zostl::IntrusivePtrAssign(mpSelectedPart, part);
     part->SetSelectedTree(true);
     if (part != mpPreviousSelectedPart)
         part->RevealHandles();
@@ -262,9 +262,9 @@ void cAppModeEditorBase::SetRolloverPart(cEditorRigblock* part, bool force)
     }
     else if (force)
         PlaySound(kSoundRollover);
-    HoldCounted(mpRolloverPart, part);
+    zostl::IntrusivePtrAssign(mpRolloverPart, part);
     mbRolloverForced = force ? 1 : 0;
-    HoldCounted(mpPreviousSelectedPart, mpSelectedPart);
+    zostl::IntrusivePtrAssign(mpPreviousSelectedPart, mpSelectedPart);
 }
 
 void cAppModeEditorBase::ChooseTool(int32_t event, uint32_t flags, const float point[3], const cEditorPickRecord& hit,
@@ -297,7 +297,7 @@ void cAppModeEditorBase::ChooseTool(int32_t event, uint32_t flags, const float p
             SetSelectedPart(nullptr, true);
     };
 
-    // 1. Limb parts go to the part-drag tool or to nothing.
+    // Limb parts go to the part-drag tool or to nothing.
     if (IsToolEnabled(K::kPartDrag) && part && part->HasFlag(11))
     {
         if (part->mpSizeHandle && IsInLimb(part))
@@ -307,10 +307,10 @@ void cAppModeEditorBase::ChooseTool(int32_t event, uint32_t flags, const float p
         }
         return;
     }
-    // 2. Only presses start a gesture.
+    // Only presses start a gesture.
     if (event != kEditorButtonLeft)
         return;
-    // 3 and 4. Copy and free-move presses.
+    // Copy and free-move presses.
     if (flags & 0x1)
     {
         prepare(part, false, true);
@@ -335,7 +335,7 @@ void cAppModeEditorBase::ChooseTool(int32_t event, uint32_t flags, const float p
     }
     if (mpCurrentTool)
         return;
-    // 6 and 7. Presses on the skin with no part, and on spine parts.
+    // Presses on the skin with no part, and on spine parts.
     if (IsToolEnabled(K::kMoveCreature) && !part && hit.mbSkin)
     {
         prepare(nullptr, true, true);
@@ -347,7 +347,7 @@ void cAppModeEditorBase::ChooseTool(int32_t event, uint32_t flags, const float p
         make(request(K::kNull, nullptr, nullptr), -1);
         return;
     }
-    // 8. A press on a part.
+    // A press on a part.
     if (!hit.mpHandle && part)
     {
         if (IsToolEnabled(K::kSpinePhysicsDrag) && part->HasFlag(7))
@@ -386,11 +386,11 @@ void cAppModeEditorBase::ChooseTool(int32_t event, uint32_t flags, const float p
         }
         return;
     }
-    // 9. A press on a handle.
+    // A press on a handle.
     if (!handle || !hit.mpHandle)
         return;
     handle->AddRef();
-    HoldCounted(mpPreviousPickedHandle, mpPickedHandle);
+    zostl::IntrusivePtrAssign(mpPreviousPickedHandle, mpPickedHandle);
     mbHandleChanged = 0;
     SetPickedHandle(nullptr, false);
     SetCurrentPart(handle->GetPart());

@@ -2,7 +2,7 @@
 // push an undo step, and wheel notches that resize the part under the pointer.
 
 #include "editor/mode/AppModeEditorBase.h"
-#include "editor/mode/CountedSlot.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 #include "editor/model/EditorModel.h"
 #include "editor/model/handles/EditorPartHandle.h"
@@ -141,8 +141,8 @@ void cAppModeEditorBase::BeginWheelGesture(int32_t x, int32_t y, cEditorRigblock
     mWheelStartX = x;
     mWheelStartY = y;
     mWheelElapsed = 0;
-    HoldCounted(mpWheelPart, part);
-    HoldCounted(mpWheelHandle, handle);
+    zostl::IntrusivePtrAssign(mpWheelPart, part);
+    zostl::IntrusivePtrAssign(mpWheelHandle, handle);
     mbWheelGesture = 1;
     SetUsageFlag(2, 1);
 }
@@ -154,8 +154,8 @@ void cAppModeEditorBase::EndWheelGesture()
     mbWheelGesture = 0;
     if (mpSpinePhysics)
         mpSpinePhysics->SetActive(false);
-    HoldCounted(mpWheelPart, static_cast<cEditorRigblock*>(nullptr));
-    HoldCounted(mpWheelHandle, static_cast<cEditorPartHandle*>(nullptr));
+    zostl::IntrusivePtrReset(mpWheelPart);
+    zostl::IntrusivePtrReset(mpWheelHandle);
     PushUndo(true, nullptr);
 }
 

@@ -9,6 +9,7 @@
 #include "graphics/world/GeometryHelpers.h"
 
 #include "Core/AxlKernel/memory/IRefCount.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,11 +69,7 @@ void cEditorAnimWorld::ReleaseAll()
 
 void cEditorAnimWorld::Init(Zo::COM::IRefCount* scene, bool animate)
 {
-    if (scene)
-        scene->AddRef();
-    if (mpScene)
-        mpScene->Release();
-    mpScene = scene;
+    zostl::IntrusivePtrAssign(mpScene, scene);
     const sEditorUINeighbours& neighbours = EditorUINeighbours();
     if (!neighbours.mpAnimWorlds || mpWorld)
         return;

@@ -1,6 +1,7 @@
 #include "editor/ui/PaletteItemRollover.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/text/NumberFormat.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"
@@ -140,10 +141,7 @@ void cPaletteItemRollover::Fill(cPaletteItemRecord* record, cPalettePanelContext
 {
     if (!record || !context)
         return;
-    context->AddRef();
-    if (mpContext)
-        mpContext->Release();
-    mpContext = context;
+    zostl::IntrusivePtrAssign(mpContext, context);
     const bool owned = record->LacksBit1(context->GetItemStatus());
     FillFromItem(record->GetItemKey(), context->GetBudget(), context->mCurrency, owned, withStateCheck);
 }

@@ -1,5 +1,6 @@
 #include "editor/ui/PaletteLayoutPage.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/system/ClassFactoryRegistry.h"
 #include "app/kernel/AppServiceTables.h"
 #include "Core/AxlKernel/trace/TraceHelper.h"
@@ -17,16 +18,6 @@
 #include <algorithm>
 
 namespace {
-
-template <class T>
-void Swap(T*& slot, T* value)
-{
-    if (value)
-        value->AddRef();
-    if (slot)
-        slot->Release();
-    slot = value;
-}
 
 // The item's 32-bit custom window-procedure class; 0 without one.
 uint32_t CustomClassOf(const cPaletteItemRecord* item)
@@ -84,8 +75,8 @@ void cPaletteLayoutPage::Init(cPalettePage* page, IUIWindow* parent, cPalettePan
 {
     (void)pageIndex;
     (void)subPaletteMark;
-    Swap(mpPage, page);
-    Swap(mpContext, context);
+    zostl::IntrusivePtrAssign(mpPage, page);
+    zostl::IntrusivePtrAssign(mpContext, context);
 
     IUILayouts* layouts = EditorUINeighbours().mpLayouts;
     if (mpContext && mpContext->mScale[1] != kScaleNotSet)

@@ -1,5 +1,6 @@
 #include "editor/ui/PalettePanel.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"
@@ -21,16 +22,6 @@
 #include <cmath>
 
 namespace {
-
-template <class T>
-void Swap(T*& slot, T* value)
-{
-    if (value)
-        value->AddRef();
-    if (slot)
-        slot->Release();
-    slot = value;
-}
 
 template <class T>
 void ShutdownAndRelease(T*& piece)
@@ -242,8 +233,8 @@ void cPalettePanel::ClearPages()
 void cPalettePanel::SetPalette(cPalette* palette, cPalettePanelContext* context)
 {
     ClearPages();
-    Swap(mpPalette, palette);
-    Swap(mpContext, context);
+    zostl::IntrusivePtrAssign(mpPalette, palette);
+    zostl::IntrusivePtrAssign(mpContext, context);
     if (!mpPalette)
         return;
     BuildCategoryStrip();

@@ -1,5 +1,7 @@
 #include "editor/ui/PaletteSwatchCell.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
+
 #include "app/kernel/ItemStatusRecord.h"
 #include "editor/model/EditorSingletons.h"
 #include "editor/ui/EditorBudget.h"
@@ -97,16 +99,8 @@ IUIWindow* cPaletteSwatchCell::MakeLockWindow(IUIWindow* container, bool availab
 void cPaletteSwatchCell::Init(cPaletteItemRecord* item, IUIWindow* container, const float rect[4],
                               cPalettePanelContext* context)
 {
-    if (item)
-        item->AddRef();
-    if (mpItem)
-        mpItem->Release();
-    mpItem = item;
-    if (context)
-        context->AddRef();
-    if (mpContext)
-        mpContext->Release();
-    mpContext = context;
+    zostl::IntrusivePtrAssign(mpItem, item);
+    zostl::IntrusivePtrAssign(mpContext, context);
     if (!mpItem)
         return;
 

@@ -1,5 +1,6 @@
 #include "editor/ui/PaletteTabs.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "app/kernel/LocalizedAssetString.h"
 #include "app/shell/states/NeighbourServices.h"
@@ -97,16 +98,8 @@ void* cPaletteTabs::Cast(uint32_t id)
 
 void cPaletteTabs::Init(IPaletteBook* book, IUIWindow* parent, cPalettePanelContext* context, IUIWinProc* procedure)
 {
-    if (book)
-        book->AddRef();
-    if (mpBook)
-        mpBook->Release();
-    mpBook = book;
-    if (context)
-        context->AddRef();
-    if (mpContext)
-        mpContext->Release();
-    mpContext = context;
+    zostl::IntrusivePtrAssign(mpBook, book);
+    zostl::IntrusivePtrAssign(mpContext, context);
 
     IUILayouts* layouts = EditorUINeighbours().mpLayouts;
     mpLayout = layouts ? layouts->CreateLayout("OV_Editor") : nullptr;

@@ -42,11 +42,7 @@ cSwatchModel::~cSwatchModel()
 
 void cSwatchModel::Setup(IUIWindow* window, int32_t worldValue, bool useOwnWorld, bool withLight)
 {
-    if (window)
-        window->AddRef();
-    if (mpWindow)
-        mpWindow->Release();
-    mpWindow = window;
+    zostl::IntrusivePtrAssign(mpWindow, window);
     const sEditorUINeighbours& neighbours = EditorUINeighbours();
     IUISwatchLayer* layer = neighbours.mpLayer;
     if (useOwnWorld)
