@@ -53,10 +53,11 @@
 
 #include "Core/AxlKernel/system/CommandLine.h"
 
+#include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 
 namespace {
 
@@ -99,18 +100,16 @@ void InstallRenderPipelines()
 void InstallGameEffectComponents()
 {
     // The game object graphics' own types join at the framework's start-up, right after the
-    // effects system's; the game renderers' light factory then takes entry 10 again.
-    static const EffectComponentRegistration kRoutines[] = {
-        &GameComponents::RegisterGameModelScript,    &GameComponents::RegisterSplitterScript,
-        &GameComponents::RegisterVolumeScript,       &GameComponents::RegisterTextScript,
-        &GameComponents::RegisterLightDescriptionScript, &GameComponents::RegisterBeamScript,
-        &GameComponents::RegisterGameModelRuntime,   &GameComponents::RegisterSplitControllerRuntime,
-        &GameComponents::RegisterVolumeRuntime,      &GameComponents::RegisterTextRuntime,
-        &GameComponents::RegisterLightRuntime,       &GameComponents::RegisterBeamRuntime,
-        &GameEffects::RegisterEffectLights,
-    };
-    static_assert(std::size(kRoutines) == GameComponents::kGameEffectRegistrationCount + 1);
-    SetGameEffectComponentRegistrations(kRoutines, uint32_t(std::size(kRoutines)));
+    // effects system's, in their own order; the game renderers' light factory then takes entry
+    // 10 again.
+    static const auto kRoutines = [] {
+        std::array<EffectComponentRegistration, GameComponents::kGameEffectRegistrationCount + 1> routines{};
+        std::copy_n(GameComponents::GameEffectRegistrations(), GameComponents::kGameEffectRegistrationCount,
+                    routines.begin());
+        routines.back() = &GameEffects::RegisterEffectLights;
+        return routines;
+    }();
+    SetGameEffectComponentRegistrations(kRoutines.data(), uint32_t(kRoutines.size()));
     // The game models of effects live in the App's model worlds.
     GameComponents::InstallModelWorldGameModels();
     GameEffects::RegisterGameEffectTypes();

@@ -68,9 +68,7 @@ void cManagedCamera::Update(uint32_t elapsedMs)
 
 ICameraController* cManagedCamera::InputController()
 {
-    if (!mbControl || !mpManager || mpManager->GetCurrentIndex() <= 0)
-        return nullptr;
-    return mpManager->GetCurrentController();
+    return mbControl && HasController() ? mpManager->GetCurrentController() : nullptr;
 }
 
 bool cManagedCamera::HasController()
