@@ -123,7 +123,12 @@ void cDisplayWalk::Quad(IRenderer& renderer, const cRenderRect& r)
                                       {Coordinate(r.right), Coordinate(r.top)},
                                       {Coordinate(r.left), Coordinate(r.bottom)},
                                       {Coordinate(r.right), Coordinate(r.bottom)}};
-    renderer.SetVertexData(vertices, 4, eVertexFormat::kXY16i);
+    QuadVertices(renderer, vertices, eVertexFormat::kXY16i);
+}
+
+void cDisplayWalk::QuadVertices(IRenderer& renderer, const void* vertices, eVertexFormat format)
+{
+    renderer.SetVertexData(vertices, 4, format);
     renderer.SetIndexData(kQuadIndices, 6, eIndexFormat::k16);
     renderer.DrawIndexedTriList(0, 0, 4, 0, 2);
     renderer.SetVertexData(nullptr, 0, eVertexFormat::kNone);
@@ -157,9 +162,7 @@ void cDisplayWalk::DrawItem(IRenderer& renderer, const cDisplayItem& item)
             for (int i = 0; i < 4; ++i)
                 vertices[i] = {x[i], y[i], item.colours[i]};
             renderer.FillStyleGouraud(eGouraudFill::kColour, nullptr, nullptr);
-            renderer.SetVertexData(vertices, 4, eVertexFormat::kXY16iC32);
-            renderer.SetIndexData(kQuadIndices, 6, eIndexFormat::k16);
-            renderer.DrawIndexedTriList(0, 0, 4, 0, 2);
+            QuadVertices(renderer, vertices, eVertexFormat::kXY16iC32);
         }
         else
         {
@@ -168,12 +171,8 @@ void cDisplayWalk::DrawItem(IRenderer& renderer, const cDisplayItem& item)
                 vertices[i] = {x[i], y[i], 0xFFFFFFFF, item.colours[i]};
             const cFillTexture first = FillOf(mpImage, r), second = FillOf(mpGlyphs, r);
             renderer.FillStyleGouraud(eGouraudFill::kTwoTextures, &first, &second);
-            renderer.SetVertexData(vertices, 4, eVertexFormat::kXY16iCF32);
-            renderer.SetIndexData(kQuadIndices, 6, eIndexFormat::k16);
-            renderer.DrawIndexedTriList(0, 0, 4, 0, 2);
+            QuadVertices(renderer, vertices, eVertexFormat::kXY16iCF32);
         }
-        renderer.SetVertexData(nullptr, 0, eVertexFormat::kNone);
-        renderer.SetIndexData(nullptr, 0, eIndexFormat::kNone);
         break;
     }
     case eKind::kLineStrip:

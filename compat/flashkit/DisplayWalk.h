@@ -62,6 +62,8 @@ public:
 private:
     void DrawItem(IRenderer& renderer, const cDisplayItem& item);
     void Quad(IRenderer& renderer, const cRenderRect& rect);
+    // Draws four vertices of the format as two triangles, then unsets the data.
+    void QuadVertices(IRenderer& renderer, const void* vertices, eVertexFormat format);
 
     IRenderer* mpRenderer = nullptr;
     cKitTexture* mpImage = nullptr;

@@ -120,20 +120,25 @@ FlashValue cMovieStore::GetVariable(const char* name)
     return FlashValue();
 }
 
+const cMovieStore::cExport* cMovieStore::FindExportEntry(const char* name) const
+{
+    if (name)
+        for (const cExport& resource : mExports)
+            if (resource.mResource.mName == name)
+                return &resource;
+    return nullptr;
+}
+
 const cMovieResource* cMovieStore::FindExport(const char* name) const
 {
-    for (const cExport& resource : mExports)
-        if (name && resource.mResource.mName == name)
-            return &resource.mResource;
-    return nullptr;
+    const cExport* resource = FindExportEntry(name);
+    return resource ? &resource->mResource : nullptr;
 }
 
 cKitImage* cMovieStore::GetExportImage(const char* name) const
 {
-    for (const cExport& resource : mExports)
-        if (name && resource.mResource.mName == name)
-            return resource.mpImage;
-    return nullptr;
+    const cExport* resource = FindExportEntry(name);
+    return resource ? resource->mpImage : nullptr;
 }
 
 uint32_t cMovieStore::VisitResources(uint32_t mask)
@@ -150,10 +155,8 @@ uint32_t cMovieStore::VisitResources(uint32_t mask)
 
 uint32_t cMovieStore::ResourceTouches(const char* name) const
 {
-    for (const cExport& resource : mExports)
-        if (name && resource.mResource.mName == name)
-            return resource.mTouches;
-    return 0;
+    const cExport* resource = FindExportEntry(name);
+    return resource ? resource->mTouches : 0;
 }
 
 bool cMovieStore::GetTopMostEntity(float xTwips, float yTwips, bool testAll, FlashValue& out)

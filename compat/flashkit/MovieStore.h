@@ -186,6 +186,7 @@ private:
         uint32_t mTouches = 0;
     };
     void DropDefinition();
+    const cExport* FindExportEntry(const char* name) const;
     std::vector<cExport> mExports;
     std::vector<std::string> mVariables{kContainerName};
     std::vector<cKitImage*> mTextFieldImages;

@@ -14,6 +14,7 @@
 #include "ui/flash/host/FlashUI.h"
 #include "ui/flash/host/FlashValueHelpers.h"
 #include "ui/flash/screens/InventoryLootData.h"
+#include "ui/flash/screens/ItemCatalogs.h"
 #include "web/AccountReply.h"
 #include "web/IWebServices.h"
 
@@ -59,12 +60,6 @@ const cCallbackTable& Callbacks()
 }
 
 IInventoryLootData* LootData() { return gFlashScreenServices.mInventoryData; }
-
-cTarnAccountCatalogs* Catalogs()
-{
-    IGameClient* client = gNeighbourServices.mGameClient;
-    return client ? client->GetItemCatalogs() : nullptr;
-}
 
 int32_t Argument(const FlashValue* arguments, uint32_t count, uint32_t index)
 {
@@ -247,7 +242,7 @@ bool cInventoryUI::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* 
         break;
     }
     case kMsgCatalogsChanged:
-        if (cTarnAccountCatalogs* catalogs = Catalogs())
+        if (cTarnAccountCatalogs* catalogs = ItemCatalogs())
             mDna = catalogs->mAccount.mDna;
         mDnaStale = true;
         if (mVendorTab == 1)
@@ -640,7 +635,7 @@ void cInventoryUI::RefreshInventory()
     if (!filled.IsUndefined())
     {
         const size_t equipped = mInventory->GetEquippedCount();
-        const cTarnAccountCatalogs* catalogs = Catalogs();
+        const cTarnAccountCatalogs* catalogs = ItemCatalogs();
         std::u16string text;
         std::u16string out;
         LoadFrontEndText(kInventoryTable, kSlotsFilledText, text);
@@ -687,7 +682,7 @@ void cInventoryUI::NextInventoryPage()
 
 void cInventoryUI::NextVendorPage()
 {
-    const cTarnAccountCatalogs* catalogs = Catalogs();
+    const cTarnAccountCatalogs* catalogs = ItemCatalogs();
     const auto fits = [](int32_t page, size_t count) {
         return uint64_t(kVendorSlots) * uint64_t(int64_t(page) + 1) < count;
     };

@@ -13,6 +13,7 @@
 #include "ui/flash/screens/DialogBoxUI.h"
 #include "ui/flash/screens/InventoryLootData.h"
 #include "ui/flash/screens/InventoryUI.h"
+#include "ui/flash/screens/ItemCatalogs.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -20,12 +21,6 @@
 #include <cstdio>
 
 namespace {
-
-cTarnAccountCatalogs* Catalogs()
-{
-    IGameClient* client = gNeighbourServices.mGameClient;
-    return client ? client->GetItemCatalogs() : nullptr;
-}
 
 bool IsAbsent(const FlashValue& value) { return value.IsUndefined() || value.IsNull(); }
 
@@ -110,7 +105,7 @@ void cInventoryUI::LogPartTelemetry(const cInventoryEntry& entry, const char* ev
 
 void cInventoryUI::OnItemSelect(int32_t index, bool selected, int32_t list)
 {
-    const cTarnAccountCatalogs* catalogs = Catalogs();
+    const cTarnAccountCatalogs* catalogs = ItemCatalogs();
     if (list == 0)
     {
         const cInventoryEntry* entry = Entry(index);
@@ -185,7 +180,7 @@ void cInventoryUI::OnSellClicked()
 
 void cInventoryUI::OnBuyClicked()
 {
-    cTarnAccountCatalogs* catalogs = Catalogs();
+    cTarnAccountCatalogs* catalogs = ItemCatalogs();
     switch (mVendorTab)
     {
     case 0:
@@ -214,7 +209,7 @@ void cInventoryUI::OnBuyClicked()
 
 void cInventoryUI::OnItemDoubleClick(int32_t index, int32_t list)
 {
-    cTarnAccountCatalogs* catalogs = Catalogs();
+    cTarnAccountCatalogs* catalogs = ItemCatalogs();
     if (list == 0)
     {
         const cInventoryEntry* entry = Entry(index);
@@ -241,7 +236,7 @@ void cInventoryUI::OnItemDoubleClick(int32_t index, int32_t list)
 
 void cInventoryUI::ShowUpgradeDialog(int32_t index)
 {
-    const cTarnAccountCatalogs* catalogs = Catalogs();
+    const cTarnAccountCatalogs* catalogs = ItemCatalogs();
     if (!catalogs || index < 0 || size_t(index) >= catalogs->mUnlocks.size())
         return;
     const UpgradeEntry& upgrade = catalogs->mUnlocks[size_t(index)];
@@ -256,7 +251,7 @@ void cInventoryUI::ShowUpgradeDialog(int32_t index)
 
 void cInventoryUI::OnUpgradePurchaseConfirmed(void* index, int32_t result)
 {
-    cTarnAccountCatalogs* catalogs = Catalogs();
+    cTarnAccountCatalogs* catalogs = ItemCatalogs();
     if (result == 1 && catalogs)
         BuyUpgrade(*catalogs, int32_t(reinterpret_cast<intptr_t>(index)), gNeighbourServices.mWebServices);
 }
@@ -299,7 +294,7 @@ void cInventoryUI::StripSelectedParts()
 
 void cInventoryUI::RefreshUpgradeTab()
 {
-    const cTarnAccountCatalogs* catalogs = Catalogs();
+    const cTarnAccountCatalogs* catalogs = ItemCatalogs();
     const size_t count = catalogs ? catalogs->mUnlocks.size() : 0;
     DrawCatalogPage(ContentMember("vendorMC"), mUpgradePage, count, [&](cFlashArguments& arguments, int32_t index) {
         if (index < 0)
@@ -317,7 +312,7 @@ void cInventoryUI::RefreshUpgradeTab()
 
 void cInventoryUI::RefreshWeaponTab()
 {
-    const cTarnAccountCatalogs* catalogs = Catalogs();
+    const cTarnAccountCatalogs* catalogs = ItemCatalogs();
     const size_t count = catalogs ? catalogs->mWeapons.size() : 0;
     IInventoryLootData* data = gFlashScreenServices.mInventoryData;
     DrawCatalogPage(ContentMember("vendorMC"), mWeaponPage, count, [&](cFlashArguments& arguments, int32_t index) {

@@ -7,6 +7,7 @@
 #include "ui/flash/host/FlashScreenSupport.h"
 #include "ui/flash/host/FlashUI.h"
 #include "ui/flash/host/FlashValueHelpers.h"
+#include "ui/flash/screens/ItemCatalogs.h"
 
 #include <string>
 
@@ -24,12 +25,6 @@ std::u16string Decimal(int32_t value)
 {
     const std::string text = std::to_string(value);
     return std::u16string(text.begin(), text.end());
-}
-
-cTarnAccountCatalogs* Catalogs()
-{
-    IGameClient* client = gNeighbourServices.mGameClient;
-    return client ? client->GetItemCatalogs() : nullptr;
 }
 
 } // namespace
@@ -110,7 +105,7 @@ void cRewardsUI::GetData()
     FlashValue list;
     if (!mUI.CreateArray(list))
         return;
-    if (cTarnAccountCatalogs* catalogs = Catalogs())
+    if (cTarnAccountCatalogs* catalogs = ItemCatalogs())
     {
         const int32_t level = catalogs->mAccount.mLevel;
         int32_t first = 2;
@@ -127,7 +122,7 @@ void cRewardsUI::GetData()
 
 void cRewardsUI::AddRewards(const FlashValue& list, int32_t level)
 {
-    cTarnAccountCatalogs& catalogs = *Catalogs();
+    cTarnAccountCatalogs& catalogs = *ItemCatalogs();
     const auto append = [&](const std::u16string& description, int32_t kind, const int32_t* creatureClass) {
         FlashValue entry;
         if (!mUI.CreateObject(entry))

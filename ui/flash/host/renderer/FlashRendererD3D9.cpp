@@ -935,7 +935,7 @@ void cFlashRendererD3D9::Submit(cShape& shape)
         Flush();
 }
 
-bool cFlashRendererD3D9::Stage(const cShape& shape, uint32_t entryOffset)
+void cFlashRendererD3D9::Stage(const cShape& shape, uint32_t entryOffset)
 {
     const uint32_t base = mStagedVertexCount;
     const size_t bytes = size_t(shape.vertexCount) * kStride[shape.key.layout];
@@ -951,7 +951,14 @@ bool cFlashRendererD3D9::Stage(const cShape& shape, uint32_t entryOffset)
         mStagedBatch.insert(mStagedBatch.end(), b, b + 4);
     }
     mStagedVertexCount += shape.vertexCount;
-    return true;
+}
+
+void cFlashRendererD3D9::ClearStaged()
+{
+    mStagedVertices.clear();
+    mStagedIndices.clear();
+    mStagedBatch.clear();
+    mStagedVertexCount = 0;
 }
 
 void cFlashRendererD3D9::Flush()
@@ -965,10 +972,7 @@ void cFlashRendererD3D9::Flush()
         mpDevice->SetVertexShaderConstantF(kSkinRegister, &mSkin[0][0], entries * kBatchEntryRegisters);
         DrawStaged(mBatchKey, true, mBatchQuads);
     }
-    mStagedVertices.clear();
-    mStagedIndices.clear();
-    mStagedBatch.clear();
-    mStagedVertexCount = 0;
+    ClearStaged();
 }
 
 void cFlashRendererD3D9::DrawShapeAlone(const cShape& shape)
@@ -981,10 +985,7 @@ void cFlashRendererD3D9::DrawShapeAlone(const cShape& shape)
     UploadShadow();
     Stage(shape, 0);
     DrawStaged(shape.key, false, shape.indices == nullptr);
-    mStagedVertices.clear();
-    mStagedIndices.clear();
-    mStagedBatch.clear();
-    mStagedVertexCount = 0;
+    ClearStaged();
 }
 
 bool cFlashRendererD3D9::DrawStaged(const cBatchKey& key, bool batched, bool quads)

@@ -196,7 +196,8 @@ private:
     void Submit(cShape& shape);
     void Flush();
     void DrawShapeAlone(const cShape& shape);
-    bool Stage(const cShape& shape, uint32_t entryOffset);
+    void Stage(const cShape& shape, uint32_t entryOffset);
+    void ClearStaged();
     bool DrawStaged(const cBatchKey& key, bool batched, bool quads);
     void WriteConstants(uint32_t start, const float* data, uint32_t count);
     void UploadShadow();

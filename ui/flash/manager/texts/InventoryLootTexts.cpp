@@ -1,7 +1,5 @@
 #include "ui/flash/manager/texts/InventoryLootTexts.h"
 
-#include "app/shell/states/NeighbourServices.h"
-#include "client/IGameClient.h"
 #include "data/descriptors/tables/LootParts.h"
 #include "gameplay/rules/LootGeneration.h"
 #include "simulator/assets/AssetCatalog.h"
@@ -9,16 +7,7 @@
 #include "simulator/assets/LootHelpers.h"
 #include "ui/flash/manager/texts/LootTexts.h"
 #include "ui/flash/manager/texts/LootTooltips.h"
-
-namespace {
-
-const cTarnAccountCatalogs* Catalogs()
-{
-    IGameClient* client = gNeighbourServices.mGameClient;
-    return client ? client->GetItemCatalogs() : nullptr;
-}
-
-} // namespace
+#include "ui/flash/screens/ItemCatalogs.h"
 
 bool cInventoryLootTexts::GetPartMasks(uint32_t partAssetId, uint32_t& slotMask, uint32_t& scienceMask)
 {
@@ -53,10 +42,10 @@ uint32_t cInventoryLootTexts::GetRarityColour(int32_t rarity, bool flair)
 
 bool cInventoryLootTexts::BuildLootTooltip(int32_t index, const FlashValue& tooltip, int32_t list)
 {
-    return InventoryBuildLootTooltip(mFlash, mTranslator, mInventory, Catalogs(), index, tooltip, list);
+    return InventoryBuildLootTooltip(mFlash, mTranslator, mInventory, ItemCatalogs(), index, tooltip, list);
 }
 
 bool cInventoryLootTexts::GetLootImage(int32_t index, int32_t list, FlashValue& out)
 {
-    return InventoryGetLootImage(mInventory, Catalogs(), index, list, out);
+    return InventoryGetLootImage(mInventory, ItemCatalogs(), index, list, out);
 }

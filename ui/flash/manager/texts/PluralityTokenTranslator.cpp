@@ -35,11 +35,6 @@ bool ParseHex(std::u16string_view text, uint32_t& value)
     return true;
 }
 
-bool StartsWith(const std::u16string& text, std::u16string_view prefix)
-{
-    return text.size() >= prefix.size() && std::u16string_view(text).substr(0, prefix.size()) == prefix;
-}
-
 } // namespace
 
 cPluralityTokenTranslator* cPluralityTokenTranslator::Create() { return new (std::nothrow) cPluralityTokenTranslator(); }
@@ -52,12 +47,12 @@ cPluralityTokenTranslator::~cPluralityTokenTranslator()
 
 bool cPluralityTokenTranslator::Translate(const std::u16string& token, std::u16string& out)
 {
-    if (StartsWith(token, u"^p"))
+    if (token.starts_with(u"^p"))
         return TranslatePlural(token, out);
-    if (StartsWith(token, u"prop_file:"))
+    if (token.starts_with(u"prop_file:"))
         return LoadTuning(token.substr(10));
-    const bool isFloat = StartsWith(token, u"tuning_float:");
-    if (mTuning && (isFloat || StartsWith(token, u"tuning_int:")))
+    const bool isFloat = token.starts_with(u"tuning_float:");
+    if (mTuning && (isFloat || token.starts_with(u"tuning_int:")))
     {
         uint32_t id = 0;
         if (!ParseHex(std::u16string_view(token).substr(isFloat ? 13 : 11), id))
