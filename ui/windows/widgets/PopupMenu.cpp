@@ -1,5 +1,7 @@
 #include "ui/windows/widgets/PopupMenu.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
+
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
@@ -108,11 +110,7 @@ bool SetDrawableProperty(const ValueRef& object, const ValueRef& value, const Pr
     auto* objects = static_cast<Zo::IClassObject* const*>(value.mpAddress);
     IDrawable* drawable = CastToDrawable(objects && value.mCount ? objects[0] : nullptr);
     IDrawable*& field = DrawableField(object, descriptor);
-    if (drawable)
-        drawable->AddRef();
-    if (field)
-        field->Release();
-    field = drawable;
+    zostl::IntrusivePtrAssign(field, drawable);
     return true;
 }
 
@@ -380,11 +378,7 @@ void cOVUIPopupMenuWin::LetScrollPartsGo()
 
 void cOVUIPopupMenuWin::Replace(IDrawable*& field, IDrawable* drawable)
 {
-    if (drawable)
-        drawable->AddRef();
-    if (field)
-        field->Release();
-    field = drawable;
+    zostl::IntrusivePtrAssign(field, drawable);
 }
 
 void cOVUIPopupMenuWin::CreateScrollParts()
