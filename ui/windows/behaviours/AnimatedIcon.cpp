@@ -139,11 +139,7 @@ void cOVUIAnimatedIconWin::GetClassDescriptor(ClassValueRef& out)
 
 void cOVUIAnimatedIconWin::SetImage(Image* image)
 {
-    if (image)
-        image->AddRef();
-    if (mF.mpImage)
-        mF.mpImage->Release();
-    mF.mpImage = image;
+    zostl::IntrusivePtrAssign(mF.mpImage, image);
 }
 
 void cOVUIAnimatedIconWin::cSource::SetFrame(uint32_t frame)

@@ -1,5 +1,6 @@
 #include "ui/windows/behaviours/BehaviorActions.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "ui/controls/button/WinButton.h"
 #include "ui/controls/framework/Window.h"
@@ -292,13 +293,7 @@ cOVUIBehaviorActionWinInterpolator::~cOVUIBehaviorActionWinInterpolator()
 
 void cOVUIBehaviorActionWinInterpolator::SetTimeFunction(cOVUIBehaviorTimeFunctionBase* function)
 {
-    if (function == mpFunction)
-        return;
-    if (function)
-        function->AddRef();
-    if (mpFunction)
-        mpFunction->Release();
-    mpFunction = function;
+    zostl::IntrusivePtrAssign(mpFunction, function);
 }
 
 void cOVUIBehaviorActionWinInterpolator::SetInterpolator(cOVUIBehaviorWinInterpolatorBase* interpolator)

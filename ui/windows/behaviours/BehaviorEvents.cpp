@@ -1,5 +1,6 @@
 #include "ui/windows/behaviours/BehaviorEvents.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "app/kernel/AppServiceTables.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
@@ -272,11 +273,7 @@ void cOVUIBehaviorEventBase::Own(bool own)
 
 void cOVUIBehaviorEventBase::SetSourceWindow(IWindow* window)
 {
-    if (window)
-        window->AddRef();
-    if (mpSource)
-        mpSource->Release();
-    mpSource = window;
+    zostl::IntrusivePtrAssign(mpSource, window);
 }
 
 bool cOVUIBehaviorEventBase::HandleMessage(WinMessage& message)

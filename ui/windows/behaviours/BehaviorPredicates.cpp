@@ -15,22 +15,6 @@ namespace {
 
 using Zo::AxlWin::IWindow;
 
-IWindow* FindInTree(IWindow* window, uint32_t id)
-{
-    if (!window)
-        return nullptr;
-    for (auto it = window->ChildrenBegin(); it != window->ChildrenEnd(); ++it) {
-        IWindow* child = *it;
-        if (!child)
-            continue;
-        if (child->GetControlID() == id)
-            return child;
-        if (IWindow* found = FindInTree(child, id))
-            return found;
-    }
-    return nullptr;
-}
-
 bool HoldsFocus(IWindow* window, uint32_t slot)
 {
     Zo::AxlWin::WindowManager* manager = Zo::AxlWin::GetWindowManager();
@@ -164,13 +148,14 @@ IWindow* ResolveBehaviorTarget(IWindow*& cache, uint32_t targetId, uint32_t mode
         found = own && own->GetParent() ? own : nullptr;
     } else if (mode == 0) {
         Zo::AxlWin::WindowManager* manager = Zo::AxlWin::GetWindowManager();
-        found = manager ? FindInTree(manager->GetMainWindow(), targetId) : nullptr;
+        IWindow* main = manager ? manager->GetMainWindow() : nullptr;
+        found = main ? main->FindChildByControlID(targetId, true) : nullptr;
     } else if (mode == 1) {
         for (IWindow* w = own ? own->GetParent() : nullptr; w && !found; w = w->GetParent())
             if (w->GetControlID() == targetId)
                 found = w;
     } else if (mode == 2) {
-        found = FindInTree(own, targetId);
+        found = own ? own->FindChildByControlID(targetId, true) : nullptr;
     }
     if (found) {
         found->AddRef();
@@ -223,10 +208,7 @@ bool cOVUIBehaviorPredicateWinState::Evaluate()
     case 11:
         if (mParameter == kBehaviorAnyControl)
             return false;
-        for (auto it = target->ChildrenBegin(); it != target->ChildrenEnd(); ++it)
-            if (*it && (*it)->GetControlID() == mParameter)
-                return true;
-        return false;
+        return target->FindChildByControlID(mParameter, false) != nullptr;
     case 12:
         if (mParameter == kBehaviorAnyControl)
             return false;

@@ -1,5 +1,7 @@
 #include "ui/windows/behaviours/BehaviorTimeFunctions.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
+
 #include "ui/controls/framework/IWindow.h"
 #include "ui/controls/framework/WinTransform.h"
 #include "ui/windows/core/GameWindowClasses.h"
@@ -465,11 +467,7 @@ cOVUIBehaviorWinInterpolatorBase::~cOVUIBehaviorWinInterpolatorBase()
 
 void cOVUIBehaviorWinInterpolatorBase::SetWindow(Zo::AxlWin::IWindow* window)
 {
-    if (window)
-        window->AddRef();
-    if (mpWindow)
-        mpWindow->Release();
-    mpWindow = window;
+    zostl::IntrusivePtrAssign(mpWindow, window);
 }
 
 void cOVUIBehaviorWinInterpolatorShadeColor::CaptureStart()

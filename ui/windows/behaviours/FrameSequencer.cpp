@@ -1,5 +1,7 @@
 #include "ui/windows/behaviours/FrameSequencer.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
+
 #include "ui/windows/core/GameWindowClasses.h"
 
 #include <cmath>
@@ -47,11 +49,7 @@ void cOVUIFrameSequencer::SetSource(IUIFrameSource* source)
     if (source == mpSource)
         return;
     Reset();
-    if (source)
-        source->AddRef();
-    if (mpSource)
-        mpSource->Release();
-    mpSource = source;
+    zostl::IntrusivePtrAssign(mpSource, source);
     if (!source) {
         mDirection = kSequenceForward;
         mCycleMs = 1000.0f;

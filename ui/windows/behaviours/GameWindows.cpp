@@ -213,11 +213,7 @@ void cOVUIProgressBarGradientWin::GetClassDescriptor(ClassValueRef& out)
 
 void cOVUIProgressBarGradientWin::SetImage(Image* image)
 {
-    if (image)
-        image->AddRef();
-    if (mG.mpImage)
-        mG.mpImage->Release();
-    mG.mpImage = image;
+    zostl::IntrusivePtrAssign(mG.mpImage, image);
 }
 
 void cOVUIProgressBarGradientWin::PaintBar(DrawContext2D& dc, PaintContext*)
@@ -290,11 +286,7 @@ void cOVUIVariableWidthDrawable::GetClassDescriptor(ClassValueRef& out)
 
 void cOVUIVariableWidthDrawable::SetImage(Image* image)
 {
-    if (image)
-        image->AddRef();
-    if (mF.mpImage)
-        mF.mpImage->Release();
-    mF.mpImage = image;
+    zostl::IntrusivePtrAssign(mF.mpImage, image);
 }
 
 bool cOVUIVariableWidthDrawable::GetDimensions(float size[2], uint32_t, uint32_t)

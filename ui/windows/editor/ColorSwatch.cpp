@@ -1,5 +1,7 @@
 #include "ui/windows/editor/ColorSwatch.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
+
 #include "ui/windows/editor/ColorSwatchRow.h"
 
 #include "editor/model/placement/PartEvents.h"
@@ -144,11 +146,7 @@ void cColorSwatch::Init(cPropertyList* properties, const float base[3], const Wi
     mpRow = row;
     mpParentSwatch = parentSwatch;
     mCustom = custom;
-    if (properties)
-        properties->AddRef();
-    if (mpProperties)
-        mpProperties->Release();
-    mpProperties = properties;
+    zostl::IntrusivePtrAssign(mpProperties, properties);
     mRowIndex = mCellIndex = -1;
     const sTuning tuning = ReadTuning(properties);
 

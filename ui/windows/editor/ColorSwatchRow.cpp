@@ -1,5 +1,7 @@
 #include "ui/windows/editor/ColorSwatchRow.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
+
 #include "ui/windows/editor/ColorSwatch.h"
 
 #include "app/kernel/AppServiceTables.h"
@@ -145,11 +147,7 @@ void cColorSwatchRow::Relayout(const WinRect& area)
 
 void cColorSwatchRow::Select(cColorSwatch* swatch)
 {
-    if (swatch)
-        swatch->AddRef();
-    if (mpSelected)
-        mpSelected->Release();
-    mpSelected = swatch;
+    zostl::IntrusivePtrAssign(mpSelected, swatch);
 }
 
 void cColorSwatchRow::SelectNearest(const float colour[3])

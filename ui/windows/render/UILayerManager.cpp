@@ -173,10 +173,6 @@ void UILayerManager::DrawLayer(int32_t layer)
     mCurrentLayer = -1;
 }
 
-namespace {
-
-} // namespace
-
 UIMaterial* OwnUIMaterial(Zo::AxlWin::IWindow* window)
 {
     UIMaterial* material = AsUIMaterial(window->GetRenderState());

@@ -1,5 +1,7 @@
 #include "ui/windows/render/UILayeredObject.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
+
 #include "ui/windows/render/UILayerManager.h"
 #include "ui/windows/render/UIMaterial.h"
 
@@ -128,11 +130,7 @@ void cOVUILayeredObject::SetFraming(bool fitViewport, bool frameCamera)
 
 void cOVUILayeredObject::SetExtraLayer(IRenderLayer* layer)
 {
-    if (layer)
-        layer->AddRef();
-    if (mpExtraLayer)
-        mpExtraLayer->Release();
-    mpExtraLayer = layer;
+    zostl::IntrusivePtrAssign(mpExtraLayer, layer);
 }
 
 bool cOVUILayeredObject::ComputeBounds(float centre[3], float& radius)

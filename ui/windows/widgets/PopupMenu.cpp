@@ -1,5 +1,8 @@
 #include "ui/windows/widgets/PopupMenu.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
+#include "Core/AxlKernel/text/CString.h"
+
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
@@ -63,11 +66,6 @@ bool IsRow(IWindow* window)
     return AsPopupMenu(window) || AsPopupMenuItem(window);
 }
 
-char16_t Lower(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c;
-}
-
 void PostCaption(IWindow* window, uint32_t type, std::u16string_view caption, int32_t index, bool withIndex)
 {
     WinMessage message = MakeMessage(type, window, window);
@@ -108,11 +106,7 @@ bool SetDrawableProperty(const ValueRef& object, const ValueRef& value, const Pr
     auto* objects = static_cast<Zo::IClassObject* const*>(value.mpAddress);
     IDrawable* drawable = CastToDrawable(objects && value.mCount ? objects[0] : nullptr);
     IDrawable*& field = DrawableField(object, descriptor);
-    if (drawable)
-        drawable->AddRef();
-    if (field)
-        field->Release();
-    field = drawable;
+    zostl::IntrusivePtrAssign(field, drawable);
     return true;
 }
 
@@ -380,11 +374,7 @@ void cOVUIPopupMenuWin::LetScrollPartsGo()
 
 void cOVUIPopupMenuWin::Replace(IDrawable*& field, IDrawable* drawable)
 {
-    if (drawable)
-        drawable->AddRef();
-    if (field)
-        field->Release();
-    field = drawable;
+    zostl::IntrusivePtrAssign(field, drawable);
 }
 
 void cOVUIPopupMenuWin::CreateScrollParts()
@@ -675,11 +665,11 @@ int32_t cOVUIPopupMenuWin::FindItemByLetter(char16_t character) const
 {
     // Rows in index order (the child list runs from the frontmost window).
     std::vector<int32_t> matches;
-    const char16_t wanted = Lower(character);
+    const char16_t wanted = Zo::StdC::ToLowerAscii(character);
     for (auto it = ChildrenBegin(); it != ChildrenEnd(); ++it) {
         IWindow* child = *it;
         const std::u16string_view caption = child->GetCaption();
-        if (IsRow(child) && !caption.empty() && Lower(caption.front()) == wanted)
+        if (IsRow(child) && !caption.empty() && Zo::StdC::ToLowerAscii(caption.front()) == wanted)
             matches.push_back(RowIndex(child));
     }
     if (matches.empty())
@@ -763,7 +753,7 @@ bool cOVUIPopupMenuWin::OnKeyDown(uint32_t source, uint32_t code, uint32_t modif
 
 bool cOVUIPopupMenuWin::OnChar(uint32_t source, char16_t character)
 {
-    const char16_t c = Lower(character);
+    const char16_t c = Zo::StdC::ToLowerAscii(character);
     if ((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z')) {
         const int32_t index = FindItemByLetter(c);
         if (index >= 0 && index != mHighlighted) {

@@ -7,25 +7,12 @@
 #include "ui/windows/core/UILayoutManager.h"
 #include "ui/windows/core/WindowCreation.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/resources/ResourceKey.h"
 
 namespace OV::UI {
 
 using namespace Zo::AxlWin;
-
-namespace {
-
-template <typename T>
-void Hold(T*& slot, T* value)
-{
-    if (value)
-        value->AddRef();
-    if (slot)
-        slot->Release();
-    slot = value;
-}
-
-} // namespace
 
 ScrollFrameVertical::~ScrollFrameVertical()
 {
@@ -42,10 +29,10 @@ void* ScrollFrameVertical::AsInterface(uint32_t id)
 
 void ScrollFrameVertical::Drop()
 {
-    Hold<IWindow>(mpFrame, nullptr);
-    Hold<IWindow>(mpClip, nullptr);
-    Hold<IWindow>(mpContent, nullptr);
-    Hold<WinScrollbar>(mpBar, nullptr);
+    zostl::IntrusivePtrReset(mpFrame);
+    zostl::IntrusivePtrReset(mpClip);
+    zostl::IntrusivePtrReset(mpContent);
+    zostl::IntrusivePtrReset(mpBar);
 }
 
 bool ScrollFrameVertical::LoadByName(const std::u16string& name, bool option, IScrollExtentProvider* extent)
@@ -66,10 +53,10 @@ bool ScrollFrameVertical::Load(uint32_t layoutInstance, bool option, IScrollExte
         mLayout.Unload(true);
         return option;
     }
-    Hold(mpFrame, frame);
-    Hold(mpClip, clip);
-    Hold(mpContent, content);
-    Hold(mpBar, bar);
+    zostl::IntrusivePtrAssign(mpFrame, frame);
+    zostl::IntrusivePtrAssign(mpClip, clip);
+    zostl::IntrusivePtrAssign(mpContent, content);
+    zostl::IntrusivePtrAssign(mpBar, bar);
     bar->SetValue(0, false);
     const WinRect c = clip->GetArea();
     content->SetArea({0, 0, c.Width(), c.Height()});

@@ -1,5 +1,6 @@
 #include "ui/windows/widgets/Tooltips.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
@@ -186,11 +187,7 @@ void TooltipManager::Show(bool show, IWindow* owner, const Zo::ResourceKey& layo
     if (!show && !mShown)
         mRecentlyShown = false;
     mShown = show;
-    if (owner)
-        owner->AddRef();
-    if (mpOwner)
-        mpOwner->Release();
-    mpOwner = owner;
+    zostl::IntrusivePtrAssign(mpOwner, owner);
     mDetail = detail;
     if (show) {
         if (!mpTooltipWindow || layout != mLayoutKey) {

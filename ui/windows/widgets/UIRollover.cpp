@@ -1,5 +1,6 @@
 #include "ui/windows/widgets/UIRollover.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/text/NumberFormat.h"
 #include "app/kernel/LocalizedAssetString.h"
 #include "ui/controls/framework/Window.h"
@@ -184,11 +185,7 @@ void UIRollover::SetItem(uint32_t controlId, const ZoVariant& value, uint32_t fl
         it = mItems.insert(it, Item{});
         it->mControlId = controlId;
     }
-    if (owner)
-        owner->AddRef();
-    if (it->mpOwner)
-        it->mpOwner->Release();
-    it->mpOwner = owner;
+    zostl::IntrusivePtrAssign(it->mpOwner, owner);
     it->mValue = value;
     it->mFlags = flags | kItemChanged;
 }
