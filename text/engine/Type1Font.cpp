@@ -442,17 +442,8 @@ bool GlyphExtreme(Type1Font* font, uint16_t code, bool top, int32_t* out)
         return false;
     int16_t aw = 0, ah = 0;
     GlyphRecord* outline = Type1Font::BuildGlyph(font, glyph, &aw, &ah, nullptr, 0);
-    bool any = false;
-    int32_t v = 0;
-    for (int32_t p = 0; p < outline->pointCount; ++p) {
-        const int32_t c = outline->fontY[p];
-        if (!any || (top ? c > v : c < v))
-            v = c;
-        any = true;
-    }
+    const bool any = Glyph_ExtremeY(outline, top, out);
     Glyph_Release(outline);
-    if (any)
-        *out = v;
     return any;
 }
 
