@@ -211,6 +211,19 @@ int32_t FindEncodingName(const Type1Font* font, const char* name, uint32_t lengt
     return -1;
 }
 
+// The entry count that follows a /CharStrings or /Subrs key at position: an entry takes at
+// least a few bytes of text, so no count above what the text holds, and none below 0.
+int32_t ReadEntryCount(const uint8_t* text, uint32_t position, uint32_t end)
+{
+    const int32_t count = Type1ParseInteger(reinterpret_cast<const char*>(text + position),
+                                            reinterpret_cast<const char*>(text + end), nullptr);
+    if (count < 0)
+        return 0;
+    if (uint32_t(count) > (end - position) / 4)
+        return int32_t((end - position) / 4);
+    return count;
+}
+
 void ReadCharStrings(Type1Font* font)
 {
     FontMemory* mem = font->memory;
@@ -233,13 +246,7 @@ void ReadCharStrings(Type1Font* font)
     const uint32_t charStrings = FindText(text, "/CharStrings ", 0, end);
     if (!charStrings)
         FontMemory_Fail(mem, kFontErrorBadData);
-    int32_t count = Type1ParseInteger(reinterpret_cast<const char*>(text + charStrings),
-                                      reinterpret_cast<const char*>(text + end), nullptr);
-    // A charstring takes at least a few bytes of text: no count above what the text holds.
-    if (count < 0)
-        count = 0;
-    if (uint32_t(count) > (end - charStrings) / 4)
-        count = int32_t((end - charStrings) / 4);
+    const int32_t count = ReadEntryCount(text, charStrings, end);
     font->glyphCount = int16_t(count);
     int32_t nextCode = font->explicitEncoding == 1 ? font->encodingSize : 256;
     font->glyphs = static_cast<Type1GlyphEntry*>(FontMemory_Alloc(mem, uint32_t(count + 1) * sizeof(Type1GlyphEntry)));
@@ -319,12 +326,7 @@ void ReadSubrs(Type1Font* font)
     const uint32_t subrs = FindText(text, "/Subrs ", 0, end);
     if (!subrs)
         return;
-    int32_t count = Type1ParseInteger(reinterpret_cast<const char*>(text + subrs),
-                                      reinterpret_cast<const char*>(text + end), nullptr);
-    if (count < 0)
-        count = 0;
-    if (uint32_t(count) > (end - subrs) / 4)
-        count = int32_t((end - subrs) / 4);
+    const int32_t count = ReadEntryCount(text, subrs, end);
     font->subrCount = int16_t(count);
     font->subrs = static_cast<Type1SubrEntry*>(FontMemory_Alloc(mem, uint32_t(count + 1) * sizeof(Type1SubrEntry)));
     std::memset(font->subrs, 0, size_t(count + 1) * sizeof(Type1SubrEntry));
