@@ -358,7 +358,12 @@ void ReadSubrs(Type1Font* font)
     }
 }
 
-int32_t ReadIntArray(Type1Font* font, const char* key, bool braces, int32_t maxCount, int32_t* out)
+// Up to maxCount numbers of the array after key, opened by '[' (or '{' where braces allows)
+// within 32 bytes of the key and read within window bytes of the opener; parse reads one
+// number from (text, stop) and sets where it ended. The count read; 0 without the key.
+template <class tParse>
+int32_t ReadArray(Type1Font* font, const char* key, bool braces, int32_t maxCount, uint32_t window, int32_t* out,
+                  tParse&& parse)
 {
     const uint8_t* text = font->text;
     const uint32_t end = font->keySearchEnd;
@@ -371,7 +376,7 @@ int32_t ReadIntArray(Type1Font* font, const char* key, bool braces, int32_t maxC
     if (p >= open)
         return 0;
     ++p;
-    const uint32_t stop = p + 512 < end ? p + 512 : end;
+    const uint32_t stop = p + window < end ? p + window : end;
     int32_t n = 0;
     while (p < stop && n < maxCount) {
         while (p < stop && (text[p] == ' ' || text[p] == '\t' || text[p] == '\r' || text[p] == '\n'))
@@ -379,41 +384,24 @@ int32_t ReadIntArray(Type1Font* font, const char* key, bool braces, int32_t maxC
         if (p >= stop || text[p] == ']' || text[p] == '}')
             break;
         const char* after = nullptr;
-        out[n++] = Type1ParseInteger(reinterpret_cast<const char*>(text + p), reinterpret_cast<const char*>(text + stop),
-                                     &after);
+        out[n++] = parse(reinterpret_cast<const char*>(text + p), reinterpret_cast<const char*>(text + stop), &after);
         const uint32_t q = uint32_t(reinterpret_cast<const uint8_t*>(after) - text);
         p = q > p ? q : p + 1;
     }
     return n;
 }
 
+int32_t ReadIntArray(Type1Font* font, const char* key, bool braces, int32_t maxCount, int32_t* out)
+{
+    return ReadArray(font, key, braces, maxCount, 512, out, &Type1ParseInteger);
+}
+
 int32_t ReadFixedArray(Type1Font* font, const char* key, int32_t maxCount, int32_t window, int32_t exponent, int32_t* out)
 {
-    const uint8_t* text = font->text;
-    const uint32_t end = font->keySearchEnd;
-    uint32_t p = FindText(text, key, 0, end);
-    if (!p)
-        return 0;
-    const uint32_t open = p + 32 < end ? p + 32 : end;
-    while (p < open && text[p] != '[' && text[p] != '{')
-        ++p;
-    if (p >= open)
-        return 0;
-    ++p;
-    const uint32_t stop = p + uint32_t(window) < end ? p + uint32_t(window) : end;
-    int32_t n = 0;
-    while (p < stop && n < maxCount) {
-        while (p < stop && (text[p] == ' ' || text[p] == '\t' || text[p] == '\r' || text[p] == '\n'))
-            ++p;
-        if (p >= stop || text[p] == ']' || text[p] == '}')
-            break;
-        const char* after = nullptr;
-        out[n++] = Type1ParseFixed(reinterpret_cast<const char*>(text + p), reinterpret_cast<const char*>(text + stop),
-                                   exponent, &after);
-        const uint32_t q = uint32_t(reinterpret_cast<const uint8_t*>(after) - text);
-        p = q > p ? q : p + 1;
-    }
-    return n;
+    return ReadArray(font, key, true, maxCount, uint32_t(window), out,
+                     [exponent](const char* text, const char* stop, const char** after) {
+                         return Type1ParseFixed(text, stop, exponent, after);
+                     });
 }
 
 bool ReadInt(Type1Font* font, const char* key, int32_t* out)
