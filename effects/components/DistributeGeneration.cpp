@@ -106,15 +106,8 @@ bool cDistribute::Place(float q[3], bool wrap, int32_t index, int32_t testIndex,
         }
     }
     const Transform& base = BaseTransform();
-    if (base.mFlags & Transform::kFlagRotation) {
-        const float* m = base.mRotation.m;
-        const float r[3] = {q[0] * m[0] + q[1] * m[3] + q[2] * m[6], q[0] * m[1] + q[1] * m[4] + q[2] * m[7],
-                            q[0] * m[2] + q[1] * m[5] + q[2] * m[8]};
-        std::copy(r, r + 3, q);
-    }
-    float position[3];
-    for (int k = 0; k < 3; ++k)
-        position[k] = base.mPosition[k] + base.mScale * q[k];
+    float position[3] = {q[0], q[1], q[2]};
+    base.ApplyToPoint(position);
     if (mSurfaceMap && TestSurfaceMap(position, float(testIndex), float(testTotal)))
         return false;
     PinToMap(position);

@@ -140,11 +140,7 @@ void cScreenRuntime::Update(float dt, float strength, FrameStatistics*)
 
 void cScreenRuntime::SetTransforms(const Transform& local, const Transform& parent)
 {
-    Transform t;
-    t.Copy(parent);
-    t.ConcatChild(local);
-    for (uint32_t k = 0; k < 3; ++k)
-        mPosition[k] = t.mPosition[k];
+    PlacedPosition(local, parent, mPosition);
 }
 
 bool cScreenRuntime::SetFloatParam(int32_t id, const float* values, int32_t count)

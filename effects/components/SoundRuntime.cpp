@@ -1,6 +1,7 @@
 #include "effects/components/SoundRuntime.h"
 
 #include "effects/ComponentRegistry.h"
+#include "effects/core/EffectMaths.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -125,11 +126,7 @@ void cSoundRuntime::Update(float dt, float, FrameStatistics* statistics)
 
 void cSoundRuntime::SetTransforms(const Transform& local, const Transform& parent)
 {
-    Transform t;
-    t.Copy(parent);
-    t.ConcatChild(local);
-    for (uint32_t k = 0; k < 3; ++k)
-        mPosition[k] = t.mPosition[k];
+    PlacedPosition(local, parent, mPosition);
 }
 
 bool cSoundRuntime::SetFloatParam(int32_t id, const float* values, int32_t count)

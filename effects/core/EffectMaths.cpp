@@ -337,6 +337,15 @@ void TransformVector(const Transform& t, float v[3])
         v[i] *= t.mScale;
 }
 
+void PlacedPosition(const Transform& local, const Transform& parent, float out[3])
+{
+    Transform t;
+    t.Copy(parent);
+    t.ConcatChild(local);
+    for (int i = 0; i < 3; ++i)
+        out[i] = t.mPosition[i];
+}
+
 void InverseTransformVector(const Transform& t, float v[3])
 {
     if (t.mScale != 1.0f)

@@ -135,6 +135,8 @@ void TransformPoint(const Transform& t, float p[3]);
 void TransformVector(const Transform& t, float v[3]);
 // Divided by the scale, then turned by the transposed rotation.
 void InverseTransformVector(const Transform& t, float v[3]);
+// The position of parent with local concatenated onto it: where local's origin lands.
+void PlacedPosition(const Transform& local, const Transform& parent, float out[3]);
 // (p, 1) m divided by its w.
 void ProjectPoint(const Matrix4& m, const float p[3], float out[3]);
 

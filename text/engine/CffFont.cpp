@@ -321,16 +321,8 @@ bool Extreme(CffFont* font, uint16_t code, bool top, int32_t* out)
         return false;
     int16_t aw = 0, ah = 0;
     GlyphRecord* g = CffFont::BuildGlyph(font, glyph, &aw, &ah);
-    bool any = false;
-    int32_t v = 0;
-    for (int32_t p = 0; p < g->pointCount; ++p) {
-        if (!any || (top ? g->fontY[p] > v : g->fontY[p] < v))
-            v = g->fontY[p];
-        any = true;
-    }
+    const bool any = Glyph_ExtremeY(g, top, out);
     Glyph_Release(g);
-    if (any)
-        *out = v;
     return any;
 }
 

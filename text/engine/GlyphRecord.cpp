@@ -20,13 +20,24 @@ GlyphRecord* Glyph_NewEmpty(FontMemory* mem, int16_t /*lsb*/, int16_t advanceWid
     return glyph;
 }
 
+bool Glyph_ExtremeY(const GlyphRecord* glyph, bool top, int32_t* out)
+{
+    const int32_t n = glyph->pointCount;
+    if (n <= 0)
+        return false;
+    int32_t v = glyph->fontY[0];
+    for (int32_t p = 1; p < n; ++p)
+        if (top ? glyph->fontY[p] > v : glyph->fontY[p] < v)
+            v = glyph->fontY[p];
+    *out = v;
+    return true;
+}
+
 void Glyph_SetOutlinePhantoms(GlyphRecord* glyph, int32_t advanceX, int32_t advanceY, int32_t unitsPerEm)
 {
     const int32_t n = glyph->pointCount;
     int32_t top = 0;
-    for (int32_t p = 0; p < n; ++p)
-        if (p == 0 || glyph->fontY[p] > top)
-            top = glyph->fontY[p];
+    Glyph_ExtremeY(glyph, true, &top);
     glyph->fontX[n] = 0;
     glyph->fontY[n] = 0;
     glyph->fontX[n + 1] = int16_t(advanceX);

@@ -51,6 +51,9 @@ GlyphRecord* Glyph_NewEmpty(FontMemory* mem, int16_t lsb, int16_t advanceWidth, 
 // (advanceX, advanceY), a top at half the advance width and a tenth of an em above the highest
 // point, and a bottom one em below it, all on-curve.
 void Glyph_SetOutlinePhantoms(GlyphRecord* glyph, int32_t advanceX, int32_t advanceY, int32_t unitsPerEm);
+// The highest (top) or lowest font-unit y of the glyph's points, phantoms aside, to out; false,
+// with out untouched, when it has no points.
+bool Glyph_ExtremeY(const GlyphRecord* glyph, bool top, int32_t* out);
 // Point arrays for n + 4 points in one block of (n + 4) x 13 bytes from scratch slot 1.
 void Glyph_AllocatePoints(GlyphRecord* glyph, int32_t n);
 // Appends a point in font units (on-curve 1 or 0), growing the point arrays to capacity +

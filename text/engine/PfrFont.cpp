@@ -387,12 +387,7 @@ void ReadPhysicalFont(PfrFont* f, uint32_t offset, uint32_t size)
         int16_t advance = 0;
         int32_t units = 0;
         GlyphRecord* glyph = PfrFont::GetGlyph(f, g, &advance, &units, nullptr);
-        bool any = false;
-        for (int32_t p = 0; p < glyph->pointCount; ++p) {
-            if (!any || (top ? glyph->fontY[p] > *out : glyph->fontY[p] < *out))
-                *out = glyph->fontY[p];
-            any = true;
-        }
+        const bool any = Glyph_ExtremeY(glyph, top, out);
         Glyph_Release(glyph);
         return any;
     };

@@ -211,6 +211,19 @@ int32_t FindEncodingName(const Type1Font* font, const char* name, uint32_t lengt
     return -1;
 }
 
+// The entry count that follows a /CharStrings or /Subrs key at position: an entry takes at
+// least a few bytes of text, so no count above what the text holds, and none below 0.
+int32_t ReadEntryCount(const uint8_t* text, uint32_t position, uint32_t end)
+{
+    const int32_t count = Type1ParseInteger(reinterpret_cast<const char*>(text + position),
+                                            reinterpret_cast<const char*>(text + end), nullptr);
+    if (count < 0)
+        return 0;
+    if (uint32_t(count) > (end - position) / 4)
+        return int32_t((end - position) / 4);
+    return count;
+}
+
 void ReadCharStrings(Type1Font* font)
 {
     FontMemory* mem = font->memory;
@@ -233,13 +246,7 @@ void ReadCharStrings(Type1Font* font)
     const uint32_t charStrings = FindText(text, "/CharStrings ", 0, end);
     if (!charStrings)
         FontMemory_Fail(mem, kFontErrorBadData);
-    int32_t count = Type1ParseInteger(reinterpret_cast<const char*>(text + charStrings),
-                                      reinterpret_cast<const char*>(text + end), nullptr);
-    // A charstring takes at least a few bytes of text: no count above what the text holds.
-    if (count < 0)
-        count = 0;
-    if (uint32_t(count) > (end - charStrings) / 4)
-        count = int32_t((end - charStrings) / 4);
+    const int32_t count = ReadEntryCount(text, charStrings, end);
     font->glyphCount = int16_t(count);
     int32_t nextCode = font->explicitEncoding == 1 ? font->encodingSize : 256;
     font->glyphs = static_cast<Type1GlyphEntry*>(FontMemory_Alloc(mem, uint32_t(count + 1) * sizeof(Type1GlyphEntry)));
@@ -319,12 +326,7 @@ void ReadSubrs(Type1Font* font)
     const uint32_t subrs = FindText(text, "/Subrs ", 0, end);
     if (!subrs)
         return;
-    int32_t count = Type1ParseInteger(reinterpret_cast<const char*>(text + subrs),
-                                      reinterpret_cast<const char*>(text + end), nullptr);
-    if (count < 0)
-        count = 0;
-    if (uint32_t(count) > (end - subrs) / 4)
-        count = int32_t((end - subrs) / 4);
+    const int32_t count = ReadEntryCount(text, subrs, end);
     font->subrCount = int16_t(count);
     font->subrs = static_cast<Type1SubrEntry*>(FontMemory_Alloc(mem, uint32_t(count + 1) * sizeof(Type1SubrEntry)));
     std::memset(font->subrs, 0, size_t(count + 1) * sizeof(Type1SubrEntry));
@@ -356,7 +358,12 @@ void ReadSubrs(Type1Font* font)
     }
 }
 
-int32_t ReadIntArray(Type1Font* font, const char* key, bool braces, int32_t maxCount, int32_t* out)
+// Up to maxCount numbers of the array after key, opened by '[' (or '{' where braces allows)
+// within 32 bytes of the key and read within window bytes of the opener; parse reads one
+// number from (text, stop) and sets where it ended. The count read; 0 without the key.
+template <class tParse>
+int32_t ReadArray(Type1Font* font, const char* key, bool braces, int32_t maxCount, uint32_t window, int32_t* out,
+                  tParse&& parse)
 {
     const uint8_t* text = font->text;
     const uint32_t end = font->keySearchEnd;
@@ -369,7 +376,7 @@ int32_t ReadIntArray(Type1Font* font, const char* key, bool braces, int32_t maxC
     if (p >= open)
         return 0;
     ++p;
-    const uint32_t stop = p + 512 < end ? p + 512 : end;
+    const uint32_t stop = p + window < end ? p + window : end;
     int32_t n = 0;
     while (p < stop && n < maxCount) {
         while (p < stop && (text[p] == ' ' || text[p] == '\t' || text[p] == '\r' || text[p] == '\n'))
@@ -377,41 +384,24 @@ int32_t ReadIntArray(Type1Font* font, const char* key, bool braces, int32_t maxC
         if (p >= stop || text[p] == ']' || text[p] == '}')
             break;
         const char* after = nullptr;
-        out[n++] = Type1ParseInteger(reinterpret_cast<const char*>(text + p), reinterpret_cast<const char*>(text + stop),
-                                     &after);
+        out[n++] = parse(reinterpret_cast<const char*>(text + p), reinterpret_cast<const char*>(text + stop), &after);
         const uint32_t q = uint32_t(reinterpret_cast<const uint8_t*>(after) - text);
         p = q > p ? q : p + 1;
     }
     return n;
 }
 
+int32_t ReadIntArray(Type1Font* font, const char* key, bool braces, int32_t maxCount, int32_t* out)
+{
+    return ReadArray(font, key, braces, maxCount, 512, out, &Type1ParseInteger);
+}
+
 int32_t ReadFixedArray(Type1Font* font, const char* key, int32_t maxCount, int32_t window, int32_t exponent, int32_t* out)
 {
-    const uint8_t* text = font->text;
-    const uint32_t end = font->keySearchEnd;
-    uint32_t p = FindText(text, key, 0, end);
-    if (!p)
-        return 0;
-    const uint32_t open = p + 32 < end ? p + 32 : end;
-    while (p < open && text[p] != '[' && text[p] != '{')
-        ++p;
-    if (p >= open)
-        return 0;
-    ++p;
-    const uint32_t stop = p + uint32_t(window) < end ? p + uint32_t(window) : end;
-    int32_t n = 0;
-    while (p < stop && n < maxCount) {
-        while (p < stop && (text[p] == ' ' || text[p] == '\t' || text[p] == '\r' || text[p] == '\n'))
-            ++p;
-        if (p >= stop || text[p] == ']' || text[p] == '}')
-            break;
-        const char* after = nullptr;
-        out[n++] = Type1ParseFixed(reinterpret_cast<const char*>(text + p), reinterpret_cast<const char*>(text + stop),
-                                   exponent, &after);
-        const uint32_t q = uint32_t(reinterpret_cast<const uint8_t*>(after) - text);
-        p = q > p ? q : p + 1;
-    }
-    return n;
+    return ReadArray(font, key, true, maxCount, uint32_t(window), out,
+                     [exponent](const char* text, const char* stop, const char** after) {
+                         return Type1ParseFixed(text, stop, exponent, after);
+                     });
 }
 
 bool ReadInt(Type1Font* font, const char* key, int32_t* out)
@@ -442,17 +432,8 @@ bool GlyphExtreme(Type1Font* font, uint16_t code, bool top, int32_t* out)
         return false;
     int16_t aw = 0, ah = 0;
     GlyphRecord* outline = Type1Font::BuildGlyph(font, glyph, &aw, &ah, nullptr, 0);
-    bool any = false;
-    int32_t v = 0;
-    for (int32_t p = 0; p < outline->pointCount; ++p) {
-        const int32_t c = outline->fontY[p];
-        if (!any || (top ? c > v : c < v))
-            v = c;
-        any = true;
-    }
+    const bool any = Glyph_ExtremeY(outline, top, out);
     Glyph_Release(outline);
-    if (any)
-        *out = v;
     return any;
 }
 
