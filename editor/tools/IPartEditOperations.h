@@ -144,6 +144,11 @@ public:
     virtual class IRotationHandle* FindRotationHandle(cEditorRigblock* part, int32_t ringIndex) = 0;
     // The text the manipulation sound names for the part (empty: no sound).
     virtual const char* GetSoundText(const cEditorRigblock* part) = 0;
+    // The axis the part turns freely about with its ball handle (need not be unit length).
+    virtual void GetFreeRotationAxis(const cEditorRigblock* part, float axis[3]) = 0;
+    // The free axis of a part on the symmetry plane: the part clears the component its rule
+    // names.
+    virtual void FlattenFreeAxis(const cEditorRigblock* part, float axis[3]) = 0;
     // Turns a limb part so that its link point moves from the old point to the new one.
     virtual void RealignToLinkPoint(cEditorRigblock* part, const float from[3], const float to[3]) = 0;
 };

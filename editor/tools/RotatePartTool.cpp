@@ -70,6 +70,11 @@ Matrix3 Turned(const Matrix3& saved, const float axis[3], float angle)
 
 const float kDirections[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
 
+// Closer than this (the sine between them) the ball's drag direction and the up vector give no
+// look rotation: the fixed frame stands in.
+constexpr float kLookParallel = 0.005f;
+
+
 } // namespace
 
 cRotatePartTool::cRotatePartTool(IPartEditOperations* operations, EditorPointerRay ray)
@@ -184,6 +189,86 @@ void cRotatePartTool::Update(float elapsedMs)
         return;
     if (mpHandle->IsRing())
         UpdateRing(elapsedMs * 0.001f, origin, direction);
+    else
+        UpdateBall(origin, direction);
+}
+
+void cRotatePartTool::UpdateBall(const float rayOrigin[3], const float d[3])
+{
+    if (!mpOperations)
+        return;
+    const float origin[3] = {rayOrigin[0] + mGrabOffset[0], rayOrigin[1] + mGrabOffset[1],
+                             rayOrigin[2] + mGrabOffset[2]};
+    const float* centre = mpPart->mPosition;
+    float handle[3];
+    mpHandle->GetPosition(handle);
+    float axis[3];
+    mpOperations->GetFreeRotationAxis(mpPart, axis);
+    cEditorModel* model = mpPart->GetModel();
+    float from[3] = {centre[0], centre[1], centre[2]};
+    float point[3];
+    if (mpPart->GetSide() != 0 || !model || !model->GetMirrorEdits())
+    {
+        const float toHandle[3] = {handle[0] - centre[0], handle[1] - centre[1], handle[2] - centre[2]};
+        const float radius = Vector3Length(toHandle);
+        if (!RaySphereIntersect(origin, d, centre, radius, point))
+        {
+            // Past the sphere's outline: the point of the outline nearest the pointer.
+            float hit[3];
+            if (!RayPlaneIntersect(origin, d, centre, d, hit))
+                return;
+            float out[3] = {hit[0] - centre[0], hit[1] - centre[1], hit[2] - centre[2]};
+            if (!Normalise(out))
+                return;
+            for (int i = 0; i < 3; ++i)
+                point[i] = centre[i] + radius * out[i];
+        }
+    }
+    else
+    {
+        // On the symmetry plane the part only turns within its own x plane.
+        mpOperations->FlattenFreeAxis(mpPart, axis);
+        const float normal[3] = {1, 0, 0};
+        if (!RayPlaneIntersect(origin, d, handle, normal, point))
+            return;
+        from[0] = handle[0];
+    }
+    const float down[3] = {0, -1, 0};
+    if (!Normalise(axis))
+        std::copy(down, down + 3, axis);
+    Matrix3 base;
+    RotationBetween(down, axis, base.m);
+
+    float dragged[3] = {point[0] - from[0], point[1] - from[1], point[2] - from[2]};
+    const Matrix3& saved = mpPart->mSavedBaseOrientation;
+    float up[3] = {saved[6], saved[7], saved[8]};
+    Normalise(up);
+    Matrix3 look; // identity: the fixed frame
+    float unit[3] = {dragged[0], dragged[1], dragged[2]};
+    float across[3] = {0, 0, 0};
+    if (Normalise(unit))
+    {
+        Vector3Cross(across, unit, up);
+        if (Vector3Length(across) >= kLookParallel)
+        {
+            const float forward[3] = {-dragged[0], -dragged[1], -dragged[2]};
+            Matrix3FromLookAt(look, forward, up);
+        }
+    }
+    Matrix3 baseT, savedUserT;
+    Matrix3::Transpose(baseT, base);
+    Matrix3::Transpose(savedUserT, mpPart->mSavedUserOrientation);
+    const Matrix3 orientation = Product(Product(baseT, look), savedUserT);
+
+    const char* text = mpOperations->GetSoundText(mpPart);
+    if (text && *text)
+    {
+        Normalise(across);
+        const float amount = std::fabs(WrapAngle(SignedAngle(unit, up, across))) / kPi;
+        PostSoundCommand_0347537a(kManipulationSound, kManipulationNameParam, text);
+        PostSoundValue(kManipulationSound, kManipulationValueParam, amount);
+    }
+    Apply(orientation);
 }
 
 void cRotatePartTool::UpdateRing(float dt, const float origin[3], const float d[3])

@@ -1,8 +1,9 @@
 #pragma once
-// cRotatePartTool: turns a part while one of its ring handles is dragged: about the ring's axis
-// by the angle the pointer sweeps around it, snapping to the six world-axis directions, the
-// part's orientation approached smoothly frame by frame, with the manipulation sound following
-// the amount of rotation. (The ball handle's free turn is not handled here yet.)
+// cRotatePartTool: turns a part while one of its rotation handles is dragged. A ring turns it
+// about the ring's axis by the angle the pointer sweeps around it, snapping to the six world-axis
+// directions, the orientation approached smoothly frame by frame; the ball turns it freely to
+// face the point where the pointer ray meets a sphere around it. The manipulation sound follows
+// the amount of rotation.
 
 #include "editor/tools/EditorPointerRay.h"
 #include "editor/tools/EditorTool.h"
@@ -52,6 +53,7 @@ private:
     void BeginDrag();
     void ReleaseTouched();
     void UpdateRing(float dt, const float origin[3], const float direction[3]);
+    void UpdateBall(const float origin[3], const float direction[3]);
     void Apply(const Matrix3& orientation);
 
     IPartEditOperations* mpOperations = nullptr;

@@ -10,6 +10,8 @@
 #include "editor/tools/IPartEditOperations.h"
 #include "editor/tools/ISkinSurface.h"
 #include "editor/tools/MovePartTool.h"
+#include "app/kernel/AppServiceTables.h"
+#include "editor/ui/HintManager.h"
 #include "effects/IEffectsWorld.h"
 #include "graphics/core/maths/Matrix.h"
 #include "graphics/world/GeometryHelpers.h"
@@ -67,6 +69,25 @@ bool LookAlongHorizontal(const float direction[3], Matrix3& out)
     Matrix3FromLookAt(out, forward, up);
     return true;
 }
+
+// The world vector w in the frame whose rows are the matrix's axes.
+void IntoFrame(const Matrix3& frame, const float w[3], float out[3])
+{
+    for (int i = 0; i < 3; ++i)
+        out[i] = frame[i * 3 + 0] * w[0] + frame[i * 3 + 1] * w[1] + frame[i * 3 + 2] * w[2];
+}
+
+bool IsIdentity(const Matrix3& m)
+{
+    const Matrix3 identity;
+    return std::equal(m.m, m.m + 9, identity.m);
+}
+
+// Below this length the preview's push is strengthened by half.
+constexpr float kShortPreview = 0.1f;
+constexpr float kShortPreviewGain = 1.5f;
+// Vertices this near the ground plane are pushed harder, up to half again at z = 0.
+constexpr float kLowVertexZ = 0.5f;
 
 } // namespace
 
@@ -137,10 +158,79 @@ void cSkinPartTool::ClampToSpine(const float point[3], float out[3]) const
     }
 }
 
+// The rest orientation: the identity turned so that its forward axis lies along the part's attach
+// normal (the identity itself while the part has none).
+void cSkinPartTool::ApplyRestOrientation()
+{
+    float normal[3];
+    mpPart->GetAttachDirection(true, normal);
+    Matrix3 rest;
+    const float length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+    if (length > 0.0f && std::isfinite(length))
+    {
+        for (float& c : normal)
+            c /= length;
+        const float forward[3] = {0, 1, 0};
+        RotationBetween(forward, normal, rest.m);
+    }
+    mpPart->SetOrientationMirrored(rest);
+}
+
+void cSkinPartTool::DragPreview(float x, float y)
+{
+    float origin[3] = {0, 0, 0}, direction[3] = {0, 0, -1};
+    if (mRay && mRay(x, y, origin, direction))
+    {
+        float hit[3];
+        uint32_t triangle[3] = {0, 0, 0};
+        Matrix3 surface;
+        if (mpSkin->RayCastSkinForPart(origin, direction, hit, triangle, surface))
+        {
+            const float away[3] = {mpPart->mPosition[0] - hit[0], mpPart->mPosition[1] - hit[1],
+                                   mpPart->mPosition[2] - hit[2]};
+            IntoFrame(mpPart->mOrientation, away, mPreviewOffset);
+        }
+        const float floatPlane[3] = {0, 0, kFloatHeight};
+        const float up[3] = {0, 0, 1};
+        if (RayPlaneIntersect(origin, direction, floatPlane, up, hit))
+        {
+            const float away[3] = {mpPart->mPosition[0] - hit[0], mpPart->mPosition[1] - hit[1], 0.0f};
+            IntoFrame(mpPart->mOrientation, away, mPreviewOffset);
+        }
+    }
+    ApplyPreview();
+}
+
+// Each vertex of the skin around the part is pushed by the preview offset, turned to look along
+// the vertex's own direction from the centre (z up), harder near the ground and for a short push.
+void cSkinPartTool::ApplyPreview()
+{
+    if (!mpDeform)
+        return;
+    const float* o = mPreviewOffset;
+    const bool shortPush = std::sqrt(o[0] * o[0] + o[1] * o[1] + o[2] * o[2]) < kShortPreview;
+    const float up[3] = {0, 0, 1};
+    for (SkinPartDeformation::Vertex& v : mpDeform->mVertices)
+    {
+        const float z = std::fabs(v.mSource[2]);
+        float gain = z < kLowVertexZ ? 1.0f + (1.0f - z) * 0.5f : 1.0f;
+        if (shortPush)
+            gain *= kShortPreviewGain;
+        Matrix3 look; // the identity for a vertex straight above or below the centre
+        const float forward[3] = {-v.mSource[0], -v.mSource[1], -v.mSource[2]};
+        if (forward[0] != 0.0f || forward[1] != 0.0f)
+            Matrix3FromLookAt(look, forward, up);
+        for (int i = 0; i < 3; ++i)
+            v.mPosition[i] = v.mBase[i] + gain * (o[0] * look[0 + i] + o[1] * look[3 + i] + o[2] * look[6 + i]);
+    }
+}
+
 bool cSkinPartTool::OnMouseDown(int32_t, float x, float y, uint32_t modifiers)
 {
     if (!mpPart || !mpOperations)
         return true;
+    if (mpPart->HasFlag(kFlagRestOrientation))
+        ApplyRestOrientation();
     ReleaseAttached();
     CollectAttachedParts(mpPart, mAttached);
     for (cEditorRigblock* part : mAttached)
@@ -154,6 +244,14 @@ bool cSkinPartTool::OnMouseDown(int32_t, float x, float y, uint32_t modifiers)
     mpPressParent = mpPart->GetParent();
     mbHadParentAtPress = mpPressParent != nullptr;
     std::copy(mpPart->mPosition, mpPart->mPosition + 3, mPressPosition);
+    if (mpSkin && mpSkin->HasSkinMesh())
+    {
+        mpDeform = mpSkin->GetDeformation(mpPart);
+        if (mbPreviewAtPress)
+            DragPreview(x, y);
+        else
+            ApplyPreview();
+    }
     MouseMove(x, y, modifiers);
     return true;
 }
@@ -343,10 +441,18 @@ bool cSkinPartTool::OnMouseUp(int32_t, float, float, uint32_t)
     if (!mpPart || !mpOperations)
         return true;
     const bool hasParent = mpPart->GetParent() != nullptr;
+    const cEditorModel* model = mpPart->GetModel();
+    if (hasParent && model && model->mModelType == kTurnedHintModelType &&
+        mpPart->mBlockInstanceId == kTurnedHintBlock && !IsIdentity(mpPart->mOrientation))
+        if (HintManager* hints = GetHintManager())
+            hints->ActivateHint(kTurnedHint);
+    if (mpPart->HasFlag(kFlagRestOrientation))
+        ApplyRestOrientation();
     if (hasParent && !mbHadParentAtPress)
         PostEditorEvent(kEditorEventPartAttached, mpPart, mpPart->GetModel());
     else if (!hasParent && mbHadParentAtPress)
         PostEditorEvent(kEditorEventPartDetached, mpPart, mpPart->GetModel());
     mpOperations->EndPartEdit(mpPart);
+    mpDeform = nullptr;
     return true;
 }

@@ -12,6 +12,7 @@
 
 class IPartEditOperations;
 class ISkinSurface;
+struct SkinPartDeformation;
 class ISpineSkinSet;
 
 class cSkinPartTool : public cEditorTool
@@ -45,6 +46,15 @@ public:
     void ClampToSpine(const float point[3], float out[3]) const;
     // The last ray after its x was kept off zero.
     const float* GetLastDirection() const { return mLastDirection; }
+    // The preview's push of the skin, in the part's frame.
+    const float* GetPreviewOffset() const { return mPreviewOffset; }
+
+    // The part's type of block that shows the turned-cell hint when it is left turned.
+    static constexpr uint32_t kTurnedHintModelType = 0xDFAD9F51u;
+    static constexpr uint32_t kTurnedHintBlock = 0x3C2A2452u;
+    static constexpr uint32_t kTurnedHint = 0x44F89E14u;
+    // Parts with this flag go back to their rest orientation at the press and the release.
+    static constexpr int kFlagRestOrientation = 56;
 
 protected:
     ~cSkinPartTool() override;
@@ -54,6 +64,9 @@ private:
     void SetSnapSocket(cEditorRigblock* socket);
     void PlaceOnParent(const float point[3], bool skinHit);
     void FloatAroundSpine(const float point[3]);
+    void ApplyRestOrientation();
+    void DragPreview(float x, float y);
+    void ApplyPreview();
 
     IPartEditOperations* mpOperations = nullptr;
     EditorPointerRay mRay;
@@ -72,4 +85,6 @@ private:
     float mMouseY = 0;
     bool mbAllowPartSurface = false;
     float mLastDirection[3] = {0, 0, 0};
+    SkinPartDeformation* mpDeform = nullptr; // the skin's
+    float mPreviewOffset[3] = {0, 0, 0};
 };

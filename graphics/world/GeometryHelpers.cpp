@@ -295,6 +295,26 @@ bool RayPlaneIntersect(const float origin[3], const float direction[3], const fl
     return true;
 }
 
+bool RaySphereIntersect(const float origin[3], const float d[3], const float centre[3], float radius, float out[3])
+{
+    const float m[3] = {origin[0] - centre[0], origin[1] - centre[1], origin[2] - centre[2]};
+    const float a = Dot(d, d);
+    const float b = Dot(m, d);
+    const float c = Dot(m, m) - radius * radius;
+    const float discriminant = b * b - a * c;
+    if (!(a > 0.0f) || discriminant < 0.0f)
+        return false;
+    const float root = std::sqrt(discriminant);
+    float t = (-b - root) / a;
+    if (t < 0.0f)
+        t = (-b + root) / a;
+    if (!(t >= 0.0f))
+        return false;
+    for (int i = 0; i < 3; ++i)
+        out[i] = origin[i] + t * d[i];
+    return true;
+}
+
 bool RayIntersectsCylinder(const float origin[3], const float direction[3], const float base[3], const float axis[3],
                            float radius, float height, float* entry, float* exit)
 {

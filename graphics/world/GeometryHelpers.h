@@ -67,6 +67,10 @@ bool RayIntersectsCylinder(const float origin[3], const float direction[3], cons
 // untouched) when the ray runs parallel to the plane or meets it behind the origin (s < 0).
 bool RayPlaneIntersect(const float origin[3], const float direction[3], const float point[3], const float normal[3],
                        float out[3]);
+// The first point of the ray origin + s direction (s >= 0) on the sphere: false (out untouched)
+// when the ray misses it or the sphere lies behind the origin.
+bool RaySphereIntersect(const float origin[3], const float direction[3], const float centre[3], float radius,
+                        float out[3]);
 // Even-odd rule over points of 3 floats (x and y used); half-open, so a point on a left
 // edge is inside and one on a right edge outside.
 bool PointInPolygon2D(const float* points, uint32_t count, const float point[2]);

@@ -7,6 +7,7 @@
 #include "editor/parts/tests/support/PartTestTree.h"
 #include "editor/tools/IRotationHandle.h"
 #include "editor/tools/tests/support/RecordingPartOperations.h"
+#include "editor/tools/tests/support/RecordingSoundSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,134 @@ TEST_F(RotatePartToolTest, ASideChangePicksTheEquivalentHandle)
         tool->Release();
         mTool = nullptr;
     }
+}
+
+// The ball: a handle that is no ring, at a fixed position.
+class TestBall final : public IRotationHandle
+{
+public:
+    TestBall(cEditorRigblock* part, float x, float y, float z) : mpPart(part), mAt{x, y, z} {}
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override { return --mRefs; }
+    cEditorRigblock* GetPart() override { return mpPart; }
+    bool IsRing() override { return false; }
+    void GetRingStart(float out[3]) override { out[0] = out[1] = out[2] = 0; }
+    void GetRingAxis(float out[3]) override { out[0] = out[1] = out[2] = 0; }
+    uint32_t GetRingId() override { return 0; }
+    void GetPosition(float out[3]) override { out[0] = mAt[0], out[1] = mAt[1], out[2] = mAt[2]; }
+    void SetState(int32_t state) override { mState = state; }
+
+    cEditorRigblock* mpPart;
+    float mAt[3];
+    int32_t mRefs = 0;
+    int32_t mState = 0;
+};
+
+// The ball's turns, worked out by hand: the look rotation has the rows right = forward x up,
+// forward = the negated drag direction, up = right x forward; the result is
+// transpose(base) x look x transpose(saved user orientation), base taking (0, -1, 0) onto the
+// part's free axis.
+class RotateBallTest : public ::testing::Test
+{
+protected:
+    ~RotateBallTest() override
+    {
+        if (mTool)
+        {
+            mTool->End();
+            mTool->Release();
+        }
+    }
+    // Presses the ball and runs one frame with the pointer ray from origin along direction.
+    void Drag(TestBall& ball, std::initializer_list<float> origin, std::initializer_list<float> direction)
+    {
+        std::copy(origin.begin(), origin.end(), mOrigin);
+        std::copy(direction.begin(), direction.end(), mDirection);
+        mTool = new cRotatePartTool(&mOps, [this](float, float, float o[3], float d[3]) {
+            std::copy(mOrigin, mOrigin + 3, o);
+            std::copy(mDirection, mDirection + 3, d);
+            return true;
+        });
+        mTool->AddRef();
+        mTool->Setup(&ball, 0, 0, 0, 0, 0, 0);
+        mTool->SetDragThresholdEnabled(false);
+        mTool->MouseDown(kEditorButtonLeft, 0, 0, 0);
+        mTool->MouseMove(1, 1, 0);
+        mTool->Update(16);
+    }
+    void ExpectRows(const float (&rows)[9])
+    {
+        for (int i = 0; i < 9; ++i)
+            EXPECT_NEAR(mPart->mOrientation[i], rows[i], 1e-5f) << i;
+    }
+
+    PartTestTree mTree;
+    RecordingPartOperations mOps;
+    RecordingSound mSound;
+    cEditorRigblock* mPart = mTree.Make();
+    cRotatePartTool* mTool = nullptr;
+    float mOrigin[3] = {0, 0, 0};
+    float mDirection[3] = {0, 0, -1};
+};
+
+TEST_F(RotateBallTest, ThePartFacesWhereTheRayMeetsItsSphere)
+{
+    const float at[3] = {2, 0, 0};
+    mPart->SetPosition(at);
+    TestBall ball(mPart, 2, -1, 0); // radius 1
+    mOps.mSoundText = "spin";
+    // Along +y at height 0.6: the sphere is met at (2, -0.8, 0.6), d = (0, -0.8, 0.6).
+    Drag(ball, {2, -5, 0.6f}, {0, 1, 0});
+    ExpectRows({1, 0, 0, 0, 0.8f, -0.6f, 0, 0.6f, 0.8f});
+    EXPECT_EQ(ball.mState, 2);
+    // The amount: the angle between d and up (cos 0.6) over pi.
+    ASSERT_FALSE(mSound.mSent.empty());
+    const SentCommand& last = mSound.mSent.back();
+    ASSERT_EQ(last.mParameters.size(), 4u);
+    EXPECT_NEAR(last.mParameters[2].mFloat, 0.9272952f / 3.14159265f, 1e-5f);
+    EXPECT_EQ(mSound.mSent[mSound.mSent.size() - 2].mText, "spin");
+}
+
+TEST_F(RotateBallTest, PastTheOutlineTheNearestPointOfTheSphereCounts)
+{
+    const float at[3] = {2, 0, 0};
+    mPart->SetPosition(at);
+    TestBall ball(mPart, 2, -1, 0);
+    // Along +y at x = 4 misses; the plane y = 0 is met at (4, 0, 0), pulled in to (3, 0, 0).
+    Drag(ball, {4, -5, 0}, {0, 1, 0});
+    ExpectRows({0, 1, 0, -1, 0, 0, 0, 0, 1});
+}
+
+TEST_F(RotateBallTest, TheFreeAxisTurnsTheResult)
+{
+    const float at[3] = {2, 0, 0};
+    mPart->SetPosition(at);
+    TestBall ball(mPart, 2, -1, 0);
+    mOps.mFreeAxis[0] = 3, mOps.mFreeAxis[1] = 0, mOps.mFreeAxis[2] = 0; // normalised to +x
+    // Straight at the handle: the look rotation is the identity; base turns -y onto +x about z.
+    Drag(ball, {2, -5, 0}, {0, 1, 0});
+    ExpectRows({0, -1, 0, 1, 0, 0, 0, 0, 1});
+}
+
+TEST_F(RotateBallTest, OnTheSymmetryPlaneThePartTurnsWithinItsOwnXPlane)
+{
+    mTree.Mirror(true);
+    mPart->SetSide(0);
+    TestBall ball(mPart, 0, -1, 0);
+    // The plane x = 0 is met at (0, -1, 1); d = (0, -1, 1) from (0, 0, 0).
+    Drag(ball, {-5, -1, 1}, {1, 0, 0});
+    EXPECT_EQ(mOps.Count("FlattenFreeAxis"), 1);
+    const float h = 0.70710678f;
+    ExpectRows({1, 0, 0, 0, h, -h, 0, h, h});
+}
+
+TEST_F(RotateBallTest, ARayAlongTheSymmetryPlaneTurnsNothing)
+{
+    mTree.Mirror(true);
+    mPart->SetSide(0);
+    TestBall ball(mPart, 0, -1, 0);
+    Drag(ball, {-5, -1, 1}, {0, 1, 0});
+    EXPECT_EQ(mOps.Count("MoveTo"), 0);
 }
 
 } // namespace

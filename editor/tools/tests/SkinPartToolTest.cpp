@@ -8,6 +8,9 @@
 #include "editor/tools/ISkinSurface.h"
 #include "editor/tools/tests/support/RecordingMessageServer.h"
 #include "editor/tools/tests/support/RecordingPartOperations.h"
+#include "editor/ui/HintManager.h"
+#include "editor/ui/HintRecord.h"
+#include "editor/ui/tests/EditorUIFixture.h"
 #include "graphics/core/maths/Matrix.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +45,7 @@ public:
         return mbHit;
     }
     cEditorRigblock* PartAtSkinPoint(const float*) override { return mpOwner; }
+    SkinPartDeformation* GetDeformation(const cEditorRigblock*) override { return &mDeformation; }
 
     int32_t mRefs = 0;
     bool mbHit = true;
@@ -50,6 +54,7 @@ public:
     float mProbeOrigin[3] = {0, 0, 0};
     float mProbeDirection[3] = {0, 0, 0};
     int mProbes = 0;
+    SkinPartDeformation mDeformation;
 };
 
 class SkinPartToolTest : public ::testing::Test
@@ -84,7 +89,7 @@ protected:
             return true;
         });
         mTool->AddRef();
-        mTool->Setup(mPart, 0, 0, 0.5f, &mSkin, mbAllowSurface, false);
+        mTool->Setup(mPart, 0, 0, 0.5f, &mSkin, mbAllowSurface, mbPreviewAtPress);
         mTool->MouseDown(kEditorButtonLeft, x, y, 0);
         mTool->MouseMove(x + 10, y, 0);
         return mTool;
@@ -97,6 +102,7 @@ protected:
     cEditorRigblock* mPart = nullptr;
     cSkinPartTool* mTool = nullptr;
     bool mbAllowSurface = false;
+    bool mbPreviewAtPress = false;
     float mOrigin[3] = {0.05f, 0.2f, 5.0f};
     float mDirection[3] = {0, 0, -1};
 };
@@ -229,6 +235,112 @@ TEST_F(SkinPartToolTest, AModelWithoutVertebraeHasNoSpineEnds)
     EXPECT_EQ(out[1], 7.0f);
     EXPECT_EQ(out[2], 0.3f);
     EXPECT_NEAR(mPart->mOrientation[3], 1.0f, 1e-6f); // faces away from the centre line
+}
+
+TEST_F(SkinPartToolTest, APartWithTheRestFlagGoesBackToItsRestOrientationAtTheRelease)
+{
+    mPart->SetFlag(cSkinPartTool::kFlagRestOrientation, true);
+    cSkinPartTool* tool = Press(1, 1);
+    // With the attach normal along -z the rest orientation turns the identity's forward axis +y
+    // onto it, about -x.
+    mPart->SetAttachDirection(0, 0, -1, false);
+    Matrix3 turned;
+    turned.m[0] = 0.0f, turned.m[1] = 1.0f, turned.m[3] = 1.0f, turned.m[4] = 0.0f;
+    mPart->mUserOrientation = turned;
+    tool->OnMouseUp(kEditorButtonLeft, 11, 1, 0);
+    const float rest[9] = {1, 0, 0, 0, 0, -1, 0, 1, 0};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR(mPart->mUserOrientation[i], rest[i], 1e-6f) << i;
+}
+
+TEST_F(SkinPartToolTest, ATurnedCellPartLeftOnItsParentShowsItsHint)
+{
+    EditorUITest::ListingPropertyManager properties;
+    IPropertyManager* previousProperties = GetPropertyManager();
+    SetPropertyManager(&properties);
+    properties.Make(cSkinPartTool::kTurnedHint, kHintGroup); // triggered: inactive until shown
+    auto* hints = new HintManager;
+    hints->AddRef();
+    hints->Init(nullptr);
+    HintManager* previousHints = GetHintManager();
+    SetHintManager(hints);
+
+    struct Case
+    {
+        uint32_t mModelType;
+        uint32_t mBlock;
+        bool mTurned;
+        bool mShown;
+    };
+    const Case cases[] = {
+        {cSkinPartTool::kTurnedHintModelType, cSkinPartTool::kTurnedHintBlock, true, true},
+        {cSkinPartTool::kTurnedHintModelType, cSkinPartTool::kTurnedHintBlock, false, false},
+        {cSkinPartTool::kTurnedHintModelType, 0x12345678u, true, false},
+        {0x12345678u, cSkinPartTool::kTurnedHintBlock, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        hints->DeactivateHint(cSkinPartTool::kTurnedHint, true);
+        mTree.mModel->mModelType = c.mModelType;
+        mPart->mBlockInstanceId = c.mBlock;
+        cSkinPartTool* tool = Press(1, 1);
+        mPart->mOrientation = Matrix3{};
+        if (c.mTurned)
+            mPart->mOrientation.m[0] = -1.0f, mPart->mOrientation.m[4] = -1.0f;
+        tool->OnMouseUp(kEditorButtonLeft, 11, 1, 0);
+        EXPECT_EQ(hints->FindHint(cSkinPartTool::kTurnedHint)->mState == kHintReady, c.mShown)
+            << std::hex << c.mModelType << " " << c.mBlock << " " << c.mTurned;
+        tool->Release();
+        mTool = nullptr;
+    }
+
+    SetHintManager(previousHints);
+    hints->Shutdown();
+    hints->Release();
+    SetPropertyManager(previousProperties);
+}
+
+TEST_F(SkinPartToolTest, ThePreviewPushesTheSkinAroundThePart)
+{
+    // Two vertices made at (1, 0, 0.2) and (1, 0, 0.8): the low one (|z| < 0.5) is pushed
+    // 1 + 0.8 x 0.5 = 1.4 times, the high one once, each along the look rotation towards its
+    // negated source with z up (expected positions from a short script of those formulas).
+    SkinPartDeformation::Vertex low, high;
+    low.mSource[0] = 1, low.mSource[2] = 0.2f;
+    high.mSource[0] = 1, high.mSource[2] = 0.8f;
+    high.mBase[2] = 1.0f;
+    mSkin.mDeformation.mVertices = {low, high};
+    // The part at (0, 0.3, 0.5) with the identity orientation; the pointer ray from above meets
+    // the skin at (0.05, 0.2, 0) and the floating plane at (0.05, 0.2, -0.1), which wins: the
+    // offset is (-0.05, 0.1, 0) in the part's frame.
+    const float at[3] = {0, 0.3f, 0.5f};
+    mPart->SetPosition(at);
+    mSkin.mHit[0] = 0.05f, mSkin.mHit[1] = 0.2f;
+    mbPreviewAtPress = true;
+    Press(1, 1);
+    EXPECT_NEAR(mTool->GetPreviewOffset()[0], -0.05f, 1e-6f);
+    EXPECT_NEAR(mTool->GetPreviewOffset()[1], 0.1f, 1e-6f);
+    EXPECT_NEAR(mTool->GetPreviewOffset()[2], 0.0f, 1e-6f);
+    // The offset is longer than 0.1 (0.1118): no extra gain.
+    const SkinPartDeformation::Vertex& l = mSkin.mDeformation.mVertices[0];
+    const SkinPartDeformation::Vertex& h = mSkin.mDeformation.mVertices[1];
+    const float expected[2][3] = {{-0.1372813f, -0.07f, -0.0274563f}, {-0.0780869f, -0.05f, 0.9375305f}};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_NEAR(l.mPosition[i], expected[0][i], 1e-6f) << i;
+        EXPECT_NEAR(h.mPosition[i], expected[1][i], 1e-6f) << i;
+    }
+}
+
+TEST_F(SkinPartToolTest, WithoutAPreviewAtThePressTheSkinRestsWhereItWasMade)
+{
+    SkinPartDeformation::Vertex v;
+    v.mSource[0] = 1;
+    v.mBase[0] = 0.5f;
+    v.mPosition[0] = 9.0f; // left over from an earlier push
+    mSkin.mDeformation.mVertices = {v};
+    Press(1, 1);
+    EXPECT_EQ(mSkin.mDeformation.mVertices[0].mPosition[0], 0.5f);
 }
 
 } // namespace

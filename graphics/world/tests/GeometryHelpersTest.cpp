@@ -248,3 +248,32 @@ TEST(GeometryHelpersTest, RayPlaneIntersectMissesParallelAndBehind)
             EXPECT_FLOAT_EQ(out[i], c.mHit ? c.mPoint[i] : -7.0f);
     }
 }
+
+TEST(GeometryHelpersTest, RaySphereIntersectTakesTheFirstPointAheadOfTheOrigin)
+{
+    struct Case
+    {
+        float mOrigin[3];
+        float mDirection[3];
+        bool mHit;
+        float mPoint[3];
+    };
+    // The sphere of radius 1 about (0, 0, 0); hits worked out by hand.
+    const Case cases[] = {
+        {{0, 0, -5}, {0, 0, 2}, true, {0, 0, -1}},           // the near side, any direction length
+        {{0, 0, 0}, {0, 0, 1}, true, {0, 0, 1}},             // from inside: the way out
+        {{1, 0, -5}, {0, 0, 1}, true, {1, 0, 0}},            // touching
+        {{0, 0.6f, -5}, {0, 0, 1}, true, {0, 0.6f, -0.8f}}, // z = -sqrt(1 - 0.36)
+        {{2, 0, -5}, {0, 0, 1}, false, {}},                  // beside it
+        {{0, 0, -5}, {0, 0, -1}, false, {}},                 // behind the origin
+        {{0, 0, -5}, {0, 0, 0}, false, {}},                  // no direction
+    };
+    const float centre[3] = {0, 0, 0};
+    for (const Case& c : cases)
+    {
+        float out[3] = {-7, -7, -7};
+        EXPECT_EQ(RaySphereIntersect(c.mOrigin, c.mDirection, centre, 1.0f, out), c.mHit);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(out[i], c.mHit ? c.mPoint[i] : -7.0f, 1e-6f);
+    }
+}

@@ -226,6 +226,16 @@ public:
         return mpRotationHandle;
     }
     const char* GetSoundText(const cEditorRigblock*) override { return mSoundText; }
+    void GetFreeRotationAxis(const cEditorRigblock*, float axis[3]) override
+    {
+        for (int i = 0; i < 3; ++i)
+            axis[i] = mFreeAxis[i];
+    }
+    void FlattenFreeAxis(const cEditorRigblock*, float axis[3]) override
+    {
+        mCalls.push_back("FlattenFreeAxis");
+        axis[mFlattenedComponent] = 0.0f;
+    }
     void RealignToLinkPoint(cEditorRigblock*, const float*, const float*) override
     {
         mCalls.push_back("RealignToLinkPoint");
@@ -261,6 +271,8 @@ public:
     class IRotationHandle* mpRotationHandle = nullptr;
     std::vector<int32_t> mRotationHandleAsked;
     const char* mSoundText = "";
+    float mFreeAxis[3] = {0, -1, 0};
+    int mFlattenedComponent = 0;
     float mProbeFrom[3] = {0, 0, 0};
     float mProbeDirection[3] = {0, 0, 0};
 
