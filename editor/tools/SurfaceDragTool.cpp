@@ -6,7 +6,7 @@
 #include "editor/parts/EditorRigblock.h"
 #include "editor/tools/IPartDragSteps.h"
 #include "editor/tools/ModelHold.h"
-#include "editor/ui/EditorUIMessage.h"
+#include "editor/tools/EditorEventMessage.h"
 #include "editor/ui/HintManager.h"
 
 #include <cmath>
@@ -234,12 +234,7 @@ bool cSurfaceDragTool::EndDrag()
         else if (mpPart->GetParent())
             kind = kEventAttached;
         if (kind)
-        {
-            auto* message = new cEditorUIMessage;
-            message->AddRef();
-            message->Post(kind, mpPart, model, 0, false, 0.0f, false, -1, 1.0f);
-            message->Release();
-        }
+            PostEditorEvent(kind, mpPart, model);
     }
     SwitchMarkersOff();
     if (mpSteps)

@@ -3,7 +3,7 @@
 // mouse: the part slides over the creature's body along the pointer ray, leaves it into free
 // space in front of the creature (snapping there to the symmetry plane, with a sound on each
 // change), may land on a new parent, and at the release tells the editor's user interface what
-// became of it (kMsgEditorUI). The press is the tool's begin, every move past the drag threshold
+// became of it (the editor event kMsgEditorEvent, which the mode keeps). The press is the tool's begin, every move past the drag threshold
 // a drag step and the release its end. The editor mode creates it with SetUp and may extend it.
 
 #include "editor/parts/RigblockCollections.h"

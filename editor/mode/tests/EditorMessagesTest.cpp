@@ -8,7 +8,10 @@
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "editor/tools/EditorEventMessage.h"
+#include "editor/tools/IPartDragSteps.h"
 #include "editor/tools/PartBudget.h"
+#include "editor/tools/SurfaceDragTool.h"
+#include "editor/parts/EditorRigblock.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +161,75 @@ TEST_F(Messages, AColourPickActsOnlyOnTheThreeColourSlotsWithOrWithoutASkin)
         EXPECT_NEAR(mode->mSoundCommands[0].second, (0x33 + 2 * 0x66 + 4 * 0x99) / 255.0f, 1e-5f);
     }
     mode->mpSkins = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// The part drag tool with no body to place on: every drag step leaves the part free.
+class cNoBody final : public IPartDragSteps
+{
+public:
+    using Parts = IPartDragSteps::Parts;
+    void SnapshotUnmirrored(cEditorRigblock*, const Parts&) override {}
+    void PreMove(cEditorRigblock*, const Parts&) override {}
+    void PostMoveUpdate(cEditorRigblock*, const Parts&) override {}
+    void EndMove(cEditorRigblock*, const Parts&) override {}
+    void Flag58FollowUp(cEditorRigblock*, const Parts&) override {}
+    void Recompute(cEditorRigblock*, const Parts&) override {}
+    float FindSnapPlacement(cEditorRigblock*, const float*, const Matrix3&, const Parts&, bool, float*, Matrix3&,
+                            bool&) override
+    {
+        return -1.0f;
+    }
+    bool PlaceOnBodySurface(cEditorRigblock*, const float*, const float*, const Parts&, float*) override
+    {
+        return false;
+    }
+    void PlaceFree(cEditorRigblock*, const float*, const float*, const float*, const float*) override {}
+    void CollectMarkers(cEditorModel*, std::vector<IPartMarker*>&) override {}
+    float GetModelRadius(const cEditorModel*) override { return 1.0f; }
+    void DetachFromParent(cEditorRigblock* part) override { part->GetParent()->RemoveChild(part); }
+    void SetSideMirrored(cEditorRigblock*, int32_t) override {}
+    void PostAudioEvent(uint32_t) override {}
+};
+
+TEST_F(Messages, ThePartDragToolsReleaseIsKeptAsThePendingPartEvent)
+{
+    cEditorModel* model = mode->GetModel();
+    ASSERT_NE(model, nullptr);
+    auto* parent = new cEditorRigblock;
+    auto* part = new cEditorRigblock;
+    parent->AddRef();
+    part->AddRef();
+    parent->SetModel(model);
+    part->SetModel(model);
+    parent->AddChild(part);
+
+    cNoBody steps;
+    auto* tool = new cSurfaceDragTool(&steps, [](float x, float y, float origin[3], float direction[3]) {
+        origin[0] = x, origin[1] = y, origin[2] = 10;
+        direction[0] = 0, direction[1] = 0, direction[2] = -1;
+        return true;
+    });
+    tool->AddRef();
+    tool->SetUp(part, 0, 0, 0);
+    tool->MouseDown(kEditorButtonLeft, 100, 100, 0);
+    tool->MouseMove(110, 100, 0); // past the threshold: the part comes off its parent
+    tool->OnMouseUp(kEditorButtonLeft, 110, 100, 0);
+    tool->Release();
+    ASSERT_EQ(mode->GetPendingPartEvent(), nullptr);
+    server.ProcessQueue();
+
+    const auto* kept = dynamic_cast<const cEditorEventMessage*>(mode->GetPendingPartEvent());
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->GetKind(), kEditorEventPartDetached);
+    EXPECT_EQ(kept->GetPart(), part);
+    part->Shutdown();
+    parent->Shutdown();
+    part->Release();
+    parent->Release();
 }
 
 } // namespace

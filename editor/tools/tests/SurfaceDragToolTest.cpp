@@ -6,7 +6,7 @@
 #include "editor/parts/tests/support/PartTestTree.h"
 #include "editor/tools/IPartDragSteps.h"
 #include "editor/tools/tests/support/RecordingMessageServer.h"
-#include "editor/ui/EditorUIMessage.h"
+#include "editor/tools/EditorEventMessage.h"
 #include "editor/ui/HintManager.h"
 #include "editor/ui/HintRecord.h"
 #include "editor/ui/tests/EditorUIFixture.h"
@@ -160,7 +160,7 @@ TEST_F(SurfaceDragToolTest, DragsOnlyOnceTheMouseLeftTheTwoUnitCircle)
 
 TEST_F(SurfaceDragToolTest, APressWithoutADragPostsNothing)
 {
-    RecordingMessageServer server({kMsgEditorUI});
+    RecordingMessageServer server({kMsgEditorEvent});
     cEditorRigblock* parent = mTree.Make();
     parent->AddChild(mPart);
     mTool->SetUp(mPart, 0, 0, 0);
@@ -287,7 +287,7 @@ TEST_F(SurfaceDragToolTest, TheReleasePostsTheEditorUIEventThatTheParentsSay)
                           {false, false, 0}};
     for (const Case& c : cases)
     {
-        RecordingMessageServer server({kMsgEditorUI});
+        RecordingMessageServer server({kMsgEditorEvent});
         if (mPart->GetParent())
             mPart->GetParent()->RemoveChild(mPart);
         if (c.startOnParent)
@@ -310,16 +310,17 @@ TEST_F(SurfaceDragToolTest, TheReleasePostsTheEditorUIEventThatTheParentsSay)
             continue;
         }
         ASSERT_EQ(server.mReceived.size(), 1u) << std::hex << c.kind;
-        const auto* message = server.Message<cEditorUIMessage>(0);
-        EXPECT_EQ(message->mKind, c.kind);
-        EXPECT_EQ(message->mpPart, mPart);
-        EXPECT_EQ(message->mpModel, mTree.mModel);
-        EXPECT_EQ(message->mArg, 0u);
-        EXPECT_EQ(message->mFlag, 0);
-        EXPECT_EQ(message->mAmount, 0.0f);
-        EXPECT_EQ(message->mFlag2, 0);
-        EXPECT_EQ(message->mIndex, -1);
-        EXPECT_EQ(message->mScale, 1.0f);
+        // The editor event the mode keeps for its next frame.
+        const auto* message = dynamic_cast<const cEditorEventMessage*>(server.Message<Zo::Messaging::IMessageRC>(0));
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(message->GetKind(), c.kind);
+        EXPECT_EQ(message->GetPart(), mPart);
+        EXPECT_EQ(message->GetModel(), mTree.mModel);
+        EXPECT_EQ(message->GetValue(), 0u);
+        EXPECT_EQ(message->GetValue2(), 0u);
+        EXPECT_EQ(message->GetData(), nullptr);
+        EXPECT_EQ(message->GetIndex(), -1);
+        EXPECT_EQ(message->GetWaitTime(), 1.0f);
     }
 }
 
