@@ -396,7 +396,7 @@ void cOVUIMaterialEffect::ApplyPending()
         return;
     mpPending = nullptr;
     const std::u16string_view text = (mChoseOn ? mM.mOn : mM.mOff).View();
-    SetWindowMaterial(window, std::u16string(text));
+    SetWindowMaterial(window, std::u16string(text), mM.mFlag);
     window->Release();
 }
 

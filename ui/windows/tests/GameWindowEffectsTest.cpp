@@ -7,6 +7,8 @@
 #include "app/kernel/effects/EffectsManager.h"
 #include "audio/game/ISoundSystem.h"
 #include "effects/IEffectsWorld.h"
+#include "ui/windows/render/UIMaterial.h"
+#include "ui/windows/render/UIWindowImages.h"
 #include "ui/controls/button/WinButton.h"
 #include "ui/controls/slider/WinSlider.h"
 
@@ -194,6 +196,34 @@ TEST(GameWindowEffects, AMaterialEffectSwitchesOnceOnEachCrossingOfOneHalf)
         EXPECT_EQ(effect->LastChoiceWasOn(), s.on) << s.x;
     }
     effect->Release();
+}
+
+TEST(GameWindowEffects, TheMaterialFlagCarriesTheChoiceToTheOwnMaterialsBelow)
+{
+    struct Case
+    {
+        bool flag;
+        const char16_t* child; // the child's material name after the switch
+    };
+    for (const Case& c : {Case{false, u"Child_Glow"}, Case{true, u"UI_Off"}}) {
+        auto* window = NewAllocated<Window>("test/Window", nullptr);
+        auto* child = NewAllocated<Window>("test/Window", nullptr);
+        window->AddRef();
+        child->AddRef();
+        SetWindowMaterial(window, u"Parent_Glow");
+        SetWindowMaterial(child, u"Child_Glow"); // the child has a material of its own
+        window->AddChild(child);
+        auto* effect = Make<cOVUIMaterialEffect>();
+        effect->GetFields().mOff.Assign(u"UI_Off");
+        effect->GetFields().mFlag = c.flag;
+        effect->Apply(window, 0.0f);
+        effect->ApplyPending();
+        EXPECT_EQ(AsUIMaterial(window->GetRenderState())->GetName(), u"UI_Off") << c.flag;
+        EXPECT_EQ(AsUIMaterial(child->GetRenderState())->GetName(), c.child) << c.flag;
+        effect->Release();
+        child->Release();
+        window->Release();
+    }
 }
 
 } // namespace
