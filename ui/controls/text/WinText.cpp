@@ -232,6 +232,29 @@ void WinText::SizeToText(bool fitHeight)
     Invalidate();
 }
 
+void WinText::SetFitToText(bool on)
+{
+    mFitToText = on;
+    if (on)
+        SizeToText(true);
+}
+
+void WinText::SetCaption(std::u16string_view caption)
+{
+    const bool changed = caption != GetCaption();
+    Window::SetCaption(caption);
+    if (changed && mFitToText)
+        SizeToText(true);
+}
+
+void WinText::SetTextStyleID(uint32_t id)
+{
+    const bool changed = id != GetTextStyleID();
+    Window::SetTextStyleID(id);
+    if (changed && mFitToText)
+        SizeToText(true);
+}
+
 void WinText::SizeToTextAnchored(bool fitHeight)
 {
     WinRect r;

@@ -51,6 +51,13 @@ public:
     void SizeToTextAnchored(bool fitHeight);
     void SizeToTextNoRedraw(bool fitHeight);
     bool ComputeTextFit(WinRect& out, bool fitHeight, bool anchorRight);
+    // The fit-to-text switch: while on, the window keeps its width and takes the height of its
+    // text (as SizeToText with fit height), at once and whenever its caption or text style
+    // changes. Off by default.
+    void SetFitToText(bool on);
+    bool GetFitToText() const { return mFitToText; }
+    void SetCaption(std::u16string_view caption) override;
+    void SetTextStyleID(uint32_t id) override;
     uint32_t GetTextColor() const { return mT.mTextColor; }
     void SetTextColor(uint32_t argb);
     float GetFontSize() const { return mFontSize; }
@@ -73,6 +80,7 @@ private:
 
     WinTextFields mT;
     float mFontSize = 0.0f;
+    bool mFitToText = false;
     std::unique_ptr<ZoText::Typesetter> mpOwnLayout;
     ZoText::LineLayout mLayoutResult;
 };

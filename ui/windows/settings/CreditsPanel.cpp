@@ -111,9 +111,13 @@ void cCreditsPanel::FillCreditsFrame()
             if (!text)
                 return;
             text->AddRef();
-            text->SetCaption(mList.GetText(index));
+            const std::u16string caption = mList.GetText(index);
+            text->SetCaption(caption);
             text->SetArea({0, 0, w, 30});
             mpContainer->AddChild(text);
+            // A row as high as its text, measured with the text layout of the window's manager.
+            if (!caption.empty())
+                text->SetFitToText(true);
             text->SetFlags(kWinIgnoresMouse, true);
             text->SetPosition(x, y);
             bottom = std::max(bottom, text->GetRealArea().mBottom);
