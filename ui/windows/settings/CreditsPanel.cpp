@@ -114,10 +114,10 @@ void cCreditsPanel::FillCreditsFrame()
             const std::u16string caption = mList.GetText(index);
             text->SetCaption(caption);
             text->SetArea({0, 0, w, 30});
-            mpContainer->AddChild(text);
-            // A row as high as its text, measured with the text layout of the window's manager.
+            // A row as high as its text (measured once it is in the container).
             if (!caption.empty())
                 text->SetFitToText(true);
+            mpContainer->AddChild(text);
             text->SetFlags(kWinIgnoresMouse, true);
             text->SetPosition(x, y);
             bottom = std::max(bottom, text->GetRealArea().mBottom);

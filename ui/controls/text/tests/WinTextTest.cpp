@@ -170,6 +170,21 @@ TEST_F(WinTextTest, WithFitToTextOnTheHeightFollowsTheCaptionAndTheWidthStays)
     EXPECT_EQ(mpText->GetArea(), (WinRect{100, 20, 300, 46})) << "off again: the caption no longer sizes it";
 }
 
+TEST_F(WinTextTest, AFittingTextOutsideTheTreeFitsWhenItJoinsIt)
+{
+    WinText* text = WinText::CreateWinText(0xFFFFFFFFu, kStyleId);
+    ASSERT_NE(text, nullptr);
+    text->AddRef();
+    text->SetCaption(u"ABC");
+    text->SetArea({0, 0, 200, 50});
+    text->SetFitToText(true);
+    EXPECT_EQ(text->GetArea(), (WinRect{0, 0, 200, 50})) << "no manager yet: not measured";
+    ASSERT_TRUE(mpRoot->AddChild(text));
+    EXPECT_EQ(text->GetArea(), (WinRect{0, 0, 200, 13})) << "one line of 13 once in the tree";
+    mpRoot->RemoveChild(text);
+    text->Release();
+}
+
 TEST_F(WinTextTest, TheSameColourTwiceInvalidatesOnce)
 {
     mpText->SetCaption(u"AB");
