@@ -1,5 +1,7 @@
 #include "app/shell/AppFramework.h"
 #include "app/shell/FrameworkEffects.h"
+#include "Core/AxlKernel/system/AppPluginServices.h"
+#include "Core/AxlKernel/system/SharedLibraryRegistry.h"
 #include "app/kernel/AppDatabases.h"
 #include "app/resources/PackageDiscovery.h"
 #include "app/resources/ResourceManager.h"
@@ -252,6 +254,15 @@ bool cAppFramework::StartCore(CommandLine& commandLine)
     AppLog("folders: data %s, user data %s", ToUtf8(mFolders.mData).c_str(), ToUtf8(mFolders.mUserData).c_str());
     // Data files open for editing from the level only with the developer layout.
     SetDefinitionFileAccess(mFolders.mDeveloperLayout, ToUtf8(mFolders.mData));
+
+    // The plug-in registry: the program's own services query is its first library; the
+    // plug-ins and the editor's host callbacks join it.
+    if (!Axl::GetSharedLibraryRegistry()) {
+        mLibraries = std::make_unique<Axl::SharedLibraryRegistry>();
+        mLibraries->Init(&Axl::AppPluginServicesQuery, nullptr);
+        Axl::SetSharedLibraryRegistry(mLibraries.get());
+        AppLog("plug-in registry: started, the program's services first");
+    }
 
     if (Switches::Has(commandLine, Switches::kWriteableData))
         AppPropertyList().SetProperty(kAppPropertyWriteableData, ZoVariant(true));
@@ -790,6 +801,13 @@ bool cAppFramework::EndShutdown()
         AppLog("resource cache: shut down");
     }
     StopCheatManager();
+    if (mLibraries) {
+        mLibraries->Shutdown();
+        if (Axl::GetSharedLibraryRegistry() == mLibraries.get())
+            Axl::SetSharedLibraryRegistry(nullptr);
+        mLibraries.reset();
+        AppLog("plug-in registry: shut down");
+    }
     if (mResourceManager) {
         if (mOwnsResourceManager) {
             if (ResourceManager::Get() == mResourceManager)

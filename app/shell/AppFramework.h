@@ -39,6 +39,9 @@ class cLocaleManager;
 class cPropertyList;
 class IDatabase;
 class ResourceManager;
+namespace Axl {
+class SharedLibraryRegistry;
+}
 namespace Zo::Messaging {
 class IMessageRC;
 class MessageServer;
@@ -172,6 +175,9 @@ protected:
     std::vector<IDatabase*> mDataPackages;
     cAsyncRequestManager* mAsyncRequests = nullptr; // created and published here
     bool mOwnsResourceCache = false; // created here and registered with mResourceManager
+    // The plug-in registry, the program's own query its first library (made and published
+    // here when none was).
+    std::unique_ptr<Axl::SharedLibraryRegistry> mLibraries;
     bool mOpenedAppDatabases = false;
     bool mOpenedDataPackages = false; // the data folder scanned (it may hold no package)
     cPropertyList* mPreferences = nullptr;

@@ -7,6 +7,7 @@
 #include "graphics/lighting/sh/manager/LightingWorld.h"
 #include "graphics/world/models/ModelWorld.h"
 #include "graphics/world/models/ModelWorldManager.h"
+#include "ui/windows/editor/EditorHostQuery.h"
 
 namespace {
 
@@ -88,6 +89,8 @@ IEditorHost* CreateEditorHost()
     static cEditorHostWorlds worlds;
     sEditorSystemNeighbours neighbours;
     neighbours.mpWorlds = &worlds;
+    // "EditorTest", "PlayAudio" and "GetDirectory" for the plug-ins while the editor is up.
+    neighbours.mpPluginHandler = OV::Editor::EditorHostQueries();
     auto* host = new cEditorSystem(neighbours);
     host->AddRef();
     return host;

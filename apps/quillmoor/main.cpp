@@ -46,6 +46,7 @@
 #include "text/TextEngineService.h"
 #include "text/XmlReaderAdapter.h"
 #include "ui/flash/manager/GameUIInstall.h"
+#include "ui/windows/behaviours/GameWindowEffects.h"
 #include "ui/windows/devtools/UIDevTools.h"
 #include "ui/windows/root/UIRoot.h"
 #include "ui/windows/ime/IMEProxy.h"
@@ -179,6 +180,13 @@ int main(int argc, char** argv)
     // The game graphics hub: the game client creates it when it starts and destroys it at exit.
     InstallGameGraphics();
     InstallGameEffectComponents();
+    // A window's visual effect sits on the camera ray of the game graphics' mode viewer (none
+    // while the game graphics do not run).
+    OV::UI::SetUIEffectPlacement([](float x, float y, Transform& out) {
+        cGameGraphics* graphics = cGameGraphics::Get();
+        return graphics && OV::UI::PlaceOnViewerRay(graphics->GetModeViewer(), x, y, out);
+    });
+    AppLog("UI effects: visual effects placed on the mode viewer's camera ray");
     // The collection screens' creature loaders: a pool in each client simulator's storage.
     CreatureAsyncLoader::RegisterCreatureLoaderComponent();
     // The XML reader of the game's document readers (the sound system's track and patch lists).

@@ -139,13 +139,18 @@ bool SharedLibraryRegistry::RemoveHostCallback(ISharedLibraryHostCallback* callb
 
 bool SharedLibraryRegistry::CallHostCallbacks(const char* command, void* argument)
 {
+    return CallHostQueries(command, 0, argument, nullptr);
+}
+
+bool SharedLibraryRegistry::CallHostQueries(const char* command, uint32_t word, void* first, void* second)
+{
     std::vector<ISharedLibraryHostCallback*> callbacks;
     {
         Zo::Thread::AutoMutex lock(mMutex);
         callbacks = mHostCallbacks;
     }
     for (ISharedLibraryHostCallback* callback : callbacks)
-        if (callback->HandleHostCommand(command, argument))
+        if (callback->HandleHostQuery(command, word, first, second))
             return true;
     return false;
 }

@@ -5,6 +5,7 @@
 #include "Core/AxlKernel/system/SharedLibrary.h"
 #include "Core/AxlKernel/thread/Mutex.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace Axl {
@@ -15,6 +16,14 @@ class ISharedLibraryHostCallback
 {
 public:
     virtual bool HandleHostCommand(const char* command, void* argument) = 0;
+    // The full form of a command: a word and two command-defined arguments. A handler that
+    // needs only one argument keeps this default, which passes the first on.
+    virtual bool HandleHostQuery(const char* command, uint32_t word, void* first, void* second)
+    {
+        (void)word;
+        (void)second;
+        return HandleHostCommand(command, first);
+    }
 
 protected:
     ~ISharedLibraryHostCallback() = default;
@@ -50,6 +59,8 @@ public:
     bool RemoveHostCallback(ISharedLibraryHostCallback* callback);
     // Asks the callbacks in the order they were added until one handles the command.
     bool CallHostCallbacks(const char* command, void* argument);
+    // The same with the command's word and both arguments.
+    bool CallHostQueries(const char* command, uint32_t word, void* first, void* second);
     size_t GetHostCallbackCount();
 
 private:

@@ -244,3 +244,46 @@ TEST(SharedLibraryHostCallbacks, CallbacksAreAskedInOrderUntilOneHandlesTheComma
 }
 
 } // namespace
+
+TEST(SharedLibraryHostCallbacks, QueriesReachFullHandlersWithBothArgumentsAndPlainOnesWithTheFirst)
+{
+    struct Plain final : ISharedLibraryHostCallback
+    {
+        bool HandleHostCommand(const char* command, void* argument) override
+        {
+            mArgument = argument;
+            return std::string(command) == "Plain";
+        }
+        void* mArgument = nullptr;
+    } plain;
+    struct Full final : ISharedLibraryHostCallback
+    {
+        bool HandleHostCommand(const char*, void*) override { return false; }
+        bool HandleHostQuery(const char* command, uint32_t word, void* first, void* second) override
+        {
+            mWord = word;
+            mFirst = first;
+            mSecond = second;
+            return std::string(command) == "Full";
+        }
+        uint32_t mWord = 0;
+        void* mFirst = nullptr;
+        void* mSecond = nullptr;
+    } full;
+    SharedLibraryRegistry registry;
+    registry.AddHostCallback(&plain);
+    registry.AddHostCallback(&full);
+    int a = 0, b = 0;
+    EXPECT_TRUE(registry.CallHostQueries("Plain", 7, &a, &b));
+    EXPECT_EQ(plain.mArgument, &a);
+    EXPECT_TRUE(registry.CallHostQueries("Full", 7, &a, &b));
+    EXPECT_EQ(full.mWord, 7u);
+    EXPECT_EQ(full.mFirst, &a);
+    EXPECT_EQ(full.mSecond, &b);
+    // The one-argument call reaches the full form with word 0 and no second argument.
+    EXPECT_TRUE(registry.CallHostCallbacks("Full", &b));
+    EXPECT_EQ(full.mWord, 0u);
+    EXPECT_EQ(full.mFirst, &b);
+    EXPECT_EQ(full.mSecond, nullptr);
+    EXPECT_FALSE(registry.CallHostQueries("Neither", 0, nullptr, nullptr));
+}

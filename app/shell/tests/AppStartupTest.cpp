@@ -83,6 +83,8 @@
 
 #include "Core/AxlKernel/time/ClockSource.h"
 
+#include "Core/AxlKernel/system/SharedLibraryRegistry.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -683,6 +685,22 @@ TEST_F(AppStartupTest, TheResourceCacheAndRequestsLiveFromStartUpToShutdownAndTh
     EXPECT_EQ(GetResourceCache(), nullptr);
     EXPECT_EQ(GetAsyncRequestManager(), nullptr);
     EXPECT_TRUE(Logged("resource cache: shut down"));
+}
+
+TEST_F(AppStartupTest, ThePluginRegistryLivesFromStartUpToShutdownAndAnswersForTheProgram)
+{
+    CommandLine commandLine = Arguments();
+    App app;
+    ASSERT_TRUE(app.Init(commandLine));
+    Axl::SharedLibraryRegistry* registry = Axl::GetSharedLibraryRegistry();
+    ASSERT_NE(registry, nullptr);
+    // The program's own query answers the services question; an unknown one nobody answers.
+    void* services[16] = {};
+    EXPECT_EQ(registry->CallFunctions("GetAppPluginServices", services, 0, 0, 0), 1u);
+    EXPECT_EQ(registry->CallFunctions("NoSuchQuery", nullptr, 0, 0, 0), 0u);
+    app.Shutdown();
+    EXPECT_EQ(Axl::GetSharedLibraryRegistry(), nullptr);
+    EXPECT_TRUE(Logged("plug-in registry: shut down"));
 }
 
 // An object that only the cache keeps once its maker lets go.

@@ -44,6 +44,13 @@ grep -q "editor host: started" "$work/first.log" &&
   grep -q "editor host: skin paint types clear, distribute, particle and flood registered" "$work/first.log" &&
   ! grep -q "editor host: absent" "$work/first.log" ||
   fail "the editor host did not start: $(grep "editor host" "$work/first.log")"
+# The plug-in registry holds the program's services; the editor answers the plug-ins' queries.
+grep -q "plug-in registry: started, the program's services first" "$work/first.log" &&
+  grep -q "editor host: plug-in command handler registered" "$work/first.log" ||
+  fail "the plug-in registry or the editor's queries are missing: $(grep "plug-in" "$work/first.log")"
+# A window's visual effect is placed on the mode viewer's camera ray.
+grep -q "UI effects: visual effects placed on the mode viewer's camera ray" "$work/first.log" ||
+  fail "the UI effect placement is not installed"
 # The layouts: the layer windows, the layout factory, the title screen from its binary record
 # and the pause layout compiled from its XML text.
 grep -q "UI layouts: 14 layer windows; layout factory for 0x250FE9A2, 0x050F4731, 0xEFBDA3FF" "$work/first.log" &&

@@ -232,6 +232,42 @@ void WinText::SizeToText(bool fitHeight)
     Invalidate();
 }
 
+void WinText::Refit()
+{
+    if (mFitToText && GetHost())
+        SizeToText(true);
+}
+
+void WinText::SetFitToText(bool on)
+{
+    mFitToText = on;
+    Refit();
+}
+
+void WinText::SetCaption(std::u16string_view caption)
+{
+    const bool changed = caption != GetCaption();
+    Window::SetCaption(caption);
+    if (changed)
+        Refit();
+}
+
+void WinText::SetTextStyleID(uint32_t id)
+{
+    const bool changed = id != GetTextStyleID();
+    Window::SetTextStyleID(id);
+    if (changed)
+        Refit();
+}
+
+bool WinText::OnAttach()
+{
+    if (!Window::OnAttach())
+        return false;
+    Refit();
+    return true;
+}
+
 void WinText::SizeToTextAnchored(bool fitHeight)
 {
     WinRect r;

@@ -51,6 +51,15 @@ public:
     void SizeToTextAnchored(bool fitHeight);
     void SizeToTextNoRedraw(bool fitHeight);
     bool ComputeTextFit(WinRect& out, bool fitHeight, bool anchorRight);
+    // The fit-to-text switch: while on, the window keeps its width and takes the height of its
+    // text (as SizeToText with fit height), at once and whenever its caption or text style
+    // changes. A window outside a window manager's tree fits when it joins one, so the text
+    // is measured with the manager's text layout. Off by default.
+    void SetFitToText(bool on);
+    bool GetFitToText() const { return mFitToText; }
+    void SetCaption(std::u16string_view caption) override;
+    void SetTextStyleID(uint32_t id) override;
+    bool OnAttach() override;
     uint32_t GetTextColor() const { return mT.mTextColor; }
     void SetTextColor(uint32_t argb);
     float GetFontSize() const { return mFontSize; }
@@ -68,11 +77,14 @@ public:
 private:
     // The style of the window's text style id, or false.
     bool GetStyle(ZoText::TextStyle& out) const;
+    // SizeToText with fit height while the switch is on and the window is in a manager's tree.
+    void Refit();
     ZoText::Typesetter& Layout();
     void LayOut(const ZoText::TextStyle& style, float left, float top, float right, float bottom);
 
     WinTextFields mT;
     float mFontSize = 0.0f;
+    bool mFitToText = false;
     std::unique_ptr<ZoText::Typesetter> mpOwnLayout;
     ZoText::LineLayout mLayoutResult;
 };

@@ -14,6 +14,7 @@
 #include "audio/game/ISoundSystem.h"
 #include "effects/IEffectsWorld.h"
 #include "graphics/core/maths/Transform.h"
+#include "graphics/world/Viewer.h"
 #include "ui/controls/button/WinButton.h"
 #include "ui/controls/slider/WinSlider.h"
 
@@ -212,6 +213,24 @@ void SetUIEffectPlacement(UIEffectPlacement placement)
     gPlacement = placement;
 }
 
+void PlaceOnCameraRay(const float origin[3], const float direction[3], float nearPlane, Transform& out)
+{
+    const float distance = nearPlane + kUIEffectDepthPastNearPlane;
+    const float point[3] = {origin[0] + direction[0] * distance, origin[1] + direction[1] * distance,
+                            origin[2] + direction[2] * distance};
+    out = Transform();
+    out.SetPosition(point);
+}
+
+bool PlaceOnViewerRay(const cViewer* viewer, float screenX, float screenY, Transform& out)
+{
+    float origin[3], direction[3];
+    if (!viewer || !viewer->ScreenPointToRay(screenX, screenY, origin, direction))
+        return false;
+    PlaceOnCameraRay(origin, direction, viewer->GetNearClip(), out);
+    return true;
+}
+
 Zo::IClassFactory* UIPlexaEffectFactory()
 {
     return &gPlexaFactory;
@@ -396,7 +415,7 @@ void cOVUIMaterialEffect::ApplyPending()
         return;
     mpPending = nullptr;
     const std::u16string_view text = (mChoseOn ? mM.mOn : mM.mOff).View();
-    SetWindowMaterial(window, std::u16string(text));
+    SetWindowMaterial(window, std::u16string(text), mM.mFlag);
     window->Release();
 }
 

@@ -13,6 +13,7 @@
 class ISoundSystem;
 class IEffectInstance;
 class Transform;
+class cViewer;
 
 namespace Zo {
 class IClassFactory;
@@ -66,6 +67,13 @@ void SetUISoundSystem(ISoundSystem* sound);
 ISoundSystem* GetUISoundSystem();
 using UIEffectPlacement = bool (*)(float screenX, float screenY, Transform& out);
 void SetUIEffectPlacement(UIEffectPlacement placement);
+// The distance from the camera at which a window's visual effect sits: the near plane + this.
+inline constexpr float kUIEffectDepthPastNearPlane = 10.0f;
+// The placement on a camera ray: the point at (near plane + 10) along the unit direction from
+// the origin, no turn and scale 1.
+void PlaceOnCameraRay(const float origin[3], const float direction[3], float nearPlane, Transform& out);
+// The same through the viewer's ray of the screen point (pixels); false without a viewer.
+bool PlaceOnViewerRay(const cViewer* viewer, float screenX, float screenY, Transform& out);
 
 // What a transform effect does, by its properties.
 inline constexpr uint32_t kTransformScales = 0x1, kTransformRotatesX = 0x2, kTransformRotatesY = 0x4,

@@ -1,5 +1,7 @@
 #include "ui/windows/core/LayoutStreamReader.h"
 
+#include "ui/windows/render/UIImageHandler.h"
+
 #include <cstring>
 #include <limits>
 
@@ -103,14 +105,15 @@ public:
             return false;
         mTable.reserve(total);
 
-        // Images and textures: the UI's image handler is not installed, so their slots stay
-        // empty (a property that refers to one gets no object).
+        // Images, then textures, from the UI's image handler; a key it cannot make an object
+        // of keeps its slot empty (a property that refers to it gets no object).
         for (uint32_t i = 0; i < uint32_t(counts[0]) + counts[1]; ++i)
         {
             ResourceKey key;
             if (!ReadKey(key))
                 return false;
-            mTable.push_back(nullptr);
+            bool handled = false;
+            mTable.push_back(OV::UI::ReadImageProperty(i < counts[0] ? kTypeImage : kTypeTexture, key, -1, -1, handled));
         }
         for (uint32_t i = 0; i < counts[2]; ++i)
             if (!ReadHitMask(resources))

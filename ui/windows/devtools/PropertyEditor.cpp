@@ -548,7 +548,18 @@ IWindow* PropertyEditorUI::MakeEdit(const std::u16string& text, float width)
     auto* edit = NewAllocated<WinTextEdit>("OV_UI/UI/WinTextEdit", GetAllocator());
     if (!edit)
         return nullptr;
+    // The editors' common look and behaviour: black text on white, a blue selection, a caret
+    // blinking every quarter second, one line, ten steps of undo.
+    static constexpr uint32_t kColors[8] = {0xFF000000u, 0xFFFFFFFFu, 0xFF777777u, 0xFFFFFFFFu,
+                                            0xFFFFFFFFu, 0xFF43A2FFu, 0xFF000000u, 0xFF000000u};
+    for (uint32_t i = 0; i < 8; ++i)
+        edit->SetColor(i, kColors[i]);
     edit->SetTextStyleID(kEditStyle);
+    edit->SetCaretBlinkPeriod(0.25f);
+    edit->SetSelection(0, 0);
+    edit->SetEditFlags(0x54, true);
+    edit->SetLineMode(0);
+    edit->SetUndoLimit(10);
     edit->SetArea({0, 0, width, 20});
     mBuiltTexts[edit] = text;
     return edit;

@@ -1,7 +1,10 @@
 #include "ui/windows/editor/EditorHostQuery.h"
 
+#include "Core/AxlKernel/system/SharedLibraryRegistry.h"
 #include "app/kernel/AppDirectories.h"
+#include "audio/game/ISoundSystem.h"
 #include "ui/flash/IUISounds.h"
+#include "ui/windows/behaviours/GameWindowEffects.h"
 
 #include <cstring>
 #include <string>
@@ -17,7 +20,36 @@ uint32_t ReadWord(const void* parameter)
     return parameter ? *static_cast<const uint32_t*>(parameter) : 0;
 }
 
+void PlayAudio(uint32_t sound, uint32_t voice)
+{
+    if (gSounds) {
+        gSounds->StartSound(sound, voice ? voice : gSounds->GetCurrentValue());
+        return;
+    }
+    if (ISoundSystem* system = OV::UI::GetUISoundSystem())
+        system->StartSoundOnVoice(sound, voice ? voice : system->GetDefaultVoice());
+}
+
+class cEditorHostQueries final : public Axl::ISharedLibraryHostCallback
+{
+public:
+    bool HandleHostCommand(const char* command, void* argument) override
+    {
+        return EditorHostQuery(command, 0, argument, nullptr);
+    }
+    bool HandleHostQuery(const char* command, uint32_t word, void* first, void* second) override
+    {
+        return EditorHostQuery(command, word, first, second);
+    }
+};
+
 } // namespace
+
+Axl::ISharedLibraryHostCallback* EditorHostQueries()
+{
+    static cEditorHostQueries queries;
+    return &queries;
+}
 
 void SetEditorHostSounds(nAudio::IUISounds* sounds)
 {
@@ -32,12 +64,8 @@ bool EditorHostQuery(const char* name, uint32_t word, void* first, void* second)
     if (std::strcmp(name, kHostQueryEditorTest) == 0)
         return true;
     if (std::strcmp(name, kHostQueryPlayAudio) == 0) {
-        if (gSounds && first) {
-            uint32_t voice = ReadWord(second);
-            if (voice == 0)
-                voice = gSounds->GetCurrentValue();
-            gSounds->StartSound(ReadWord(first), voice);
-        }
+        if (first)
+            PlayAudio(ReadWord(first), ReadWord(second));
         return true;
     }
     if (std::strcmp(name, kHostQueryGetDirectory) == 0) {

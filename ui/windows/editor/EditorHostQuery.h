@@ -1,7 +1,8 @@
 #pragma once
 // The questions the editor answers for shared libraries while it is set up. The editor's
-// start-up adds EditorHostQuery to the shared-library registry's host queries and its shut-down
-// removes it; the sound player it uses is set beside it (none: "PlayAudio" plays nothing).
+// start-up adds EditorHostQueries() to the shared-library registry's host callbacks and its
+// shut-down removes it; the sound player it uses can be set beside it (none: the UI's sound
+// system, whose default voice is the current value; without one "PlayAudio" plays nothing).
 //
 //   "EditorTest"    no parameters; tells the library that the editor is present.
 //   "PlayAudio"     first: const uint32_t* sound id; second: const uint32_t* voice value
@@ -16,6 +17,9 @@
 namespace nAudio {
 class IUISounds;
 }
+namespace Axl {
+class ISharedLibraryHostCallback;
+}
 
 namespace OV::Editor {
 
@@ -27,5 +31,8 @@ inline constexpr const char* kHostQueryGetDirectory = "GetDirectory";
 // The word is not used.
 bool EditorHostQuery(const char* name, uint32_t word, void* first, void* second);
 void SetEditorHostSounds(nAudio::IUISounds* sounds);
+// EditorHostQuery as a host callback of the shared-library registry (one object for the
+// program; the one-argument form passes no second parameter).
+Axl::ISharedLibraryHostCallback* EditorHostQueries();
 
 } // namespace OV::Editor

@@ -85,10 +85,18 @@ void cEditorUIAnimator::ClearInstances()
 
 void cEditorUIAnimator::ReleaseInstance(EditorInstance* instance)
 {
+    // The instance goes back first: its world may be the owner that frees it.
+    IEditorModelWorld* world = nullptr;
+    if (const auto entry = mMorphWorlds.find(instance); entry != mMorphWorlds.end()) {
+        world = entry->second;
+        mMorphWorlds.erase(entry);
+    }
     if (instance->mpOwner)
         instance->mpOwner->FreeInstance(instance);
     else
         --instance->mUseCount;
+    if (world)
+        world->Release();
 }
 
 cEditorUIAnimator::sTrack cEditorUIAnimator::MakeTrack(int32_t type, float start, float end, float duration,
@@ -196,6 +204,31 @@ void cEditorUIAnimator::AnimateInstance(EditorInstance* instance, int32_t type, 
     sTrack track = MakeTrack(type, start, end, duration, curve);
     for (sTrack& running : entry->second)
         if (running.mType == type) {
+            running = std::move(track);
+            return;
+        }
+    entry->second.push_back(std::move(track));
+}
+
+void cEditorUIAnimator::AnimateMorphChannel(EditorInstance* instance, IEditorModelWorld* world, uint32_t channel,
+                                            float from, float to, int32_t curve)
+{
+    if (!instance || !world)
+        return;
+    auto [entry, added] = mInstanceTracks.try_emplace(instance);
+    if (added)
+        AcquireInstance(instance);
+    auto [slot, newWorld] = mMorphWorlds.try_emplace(instance, world);
+    if (newWorld || slot->second != world) {
+        world->AddRef();
+        if (!newWorld)
+            slot->second->Release();
+        slot->second = world;
+    }
+    sTrack track = MakeTrack(kInstanceMorphChannel, from, to, kMorphChannelDuration, curve);
+    track.mExtra = channel;
+    for (sTrack& running : entry->second)
+        if (running.mType == kInstanceMorphChannel && running.mExtra == channel) {
             running = std::move(track);
             return;
         }
@@ -339,6 +372,14 @@ void cEditorUIAnimator::UpdateInstances(float dt)
                 const auto player = mPlayers.find(instance);
                 if (player != mPlayers.end())
                     player->second->ShowAtTime(instance, track.mExtra, result.mValue, 0);
+            } else if (track.mType == kInstanceMorphChannel) {
+                const auto world = mMorphWorlds.find(instance);
+                const int32_t index = world == mMorphWorlds.end() ? -1
+                                                                  : world->second->FindChannelIndex(instance, track.mExtra);
+                if (index >= 0) {
+                    world->second->SetChannelValue(instance, index, result.mValue, 0.0f);
+                    world->second->RefreshInstance(instance);
+                }
             }
             return result.mFinished;
         });

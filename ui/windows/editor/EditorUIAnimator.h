@@ -11,10 +11,15 @@
 // the shade colour's red, green, blue and alpha byte. Float tracks: type 10. Cursor fades:
 // type 11 over the default cursor and its alpha variants, 12 over the centre cursor's.
 //
+// Instance type 14 is a morph channel of the instance in its model world (the world and the
+// channel id are the track's; the channel is found by id at each step and the world brings the
+// instance up to date). This is the animator the editor's models reach as IEditorUIAnimator.
+//
 // The animator takes its own reference on every target while it has tracks; callers keep theirs.
 // Main thread only.
 
 #include "graphics/core/maths/Transform.h"
+#include "ui/windows/IEditorUIAnimator.h"
 
 #include <cstdint>
 #include <map>
@@ -28,7 +33,7 @@ struct EditorInstance;
 
 namespace OV::Editor {
 
-class cEditorUIAnimator
+class cEditorUIAnimator final : public IEditorUIAnimator
 {
 public:
     static constexpr int32_t kCurveSpring = 2;
@@ -44,6 +49,9 @@ public:
     static constexpr int32_t kInstanceBrightness = 4;
     static constexpr int32_t kInstancePositionX = 5;
     static constexpr int32_t kInstanceAnimation = 9;
+    static constexpr int32_t kInstanceMorphChannel = 14;
+    // The time a morph channel takes from one value to the other (seconds).
+    static constexpr float kMorphChannelDuration = 0.5f;
     static constexpr int32_t kWindowAlpha = 4;
     static constexpr int32_t kFloatTrack = 10;
     static constexpr int32_t kCursorDefault = 11;
@@ -80,7 +88,7 @@ public:
     };
 
     cEditorUIAnimator();
-    ~cEditorUIAnimator();
+    ~cEditorUIAnimator() override;
     cEditorUIAnimator(const cEditorUIAnimator&) = delete;
     cEditorUIAnimator& operator=(const cEditorUIAnimator&) = delete;
 
@@ -99,7 +107,11 @@ public:
     void AnimatePartTransform(IAnimatedPart* part, const std::vector<float>& vector, const Transform& end,
                               float duration, int32_t curve);
     // Types 1 to 7, from the current value; a running track of the type restarts in place.
-    void AnimateInstance(EditorInstance* instance, int32_t type, float end, float duration, int32_t curve);
+    void AnimateInstance(EditorInstance* instance, int32_t type, float end, float duration, int32_t curve) override;
+    // Takes the channel (by id) from one value to the other over kMorphChannelDuration; a
+    // running track of the same channel restarts in place. Nothing without an instance or world.
+    void AnimateMorphChannel(EditorInstance* instance, IEditorModelWorld* world, uint32_t channel, float from,
+                             float to, int32_t curve) override;
     // Replaces any running cursor fade.
     void FadeCursor(uint32_t cursorId, float end, float duration, int32_t curve);
     void PlayInstanceAnimation(EditorInstance* instance, IInstanceAnimationPlayer* player, uint32_t animationId,
@@ -121,7 +133,7 @@ private:
     void UpdateWindows(float dt);
     void UpdateFloats(float dt);
     void UpdateCursor(float dt);
-    static void ReleaseInstance(EditorInstance* instance);
+    void ReleaseInstance(EditorInstance* instance);
     void ClearParts();
     void ClearInstances();
 
@@ -129,6 +141,7 @@ private:
     std::map<EditorInstance*, std::vector<sTrack>> mInstanceTracks;
     std::map<IUIWindow*, std::vector<sTrack>> mWindowTracks;
     std::map<EditorInstance*, IInstanceAnimationPlayer*> mPlayers;
+    std::map<EditorInstance*, IEditorModelWorld*> mMorphWorlds;
     std::map<float*, std::vector<sTrack>> mFloatTracks;
     sTrack mCursorTrack;
     ICursorManager* mpCursors = nullptr;

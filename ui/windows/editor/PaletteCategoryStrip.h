@@ -9,6 +9,7 @@
 // button i rests at i x h when i <= selected, else at H - (n - i) x h (h the button height,
 // H the host height, n the number of categories). Main thread only.
 
+#include "ui/windows/editor/PaletteBusHandler.h"
 #include "ui/controls/framework/WinProcBase.h"
 
 #include <cstdint>
@@ -57,6 +58,8 @@ public:
     void Update(float percent);
     void Shutdown();
 
+    // The strip on the message bus: it answers every message true; counts go to the strip.
+    Zo::Messaging::IHandler* GetBusHandler() { return &mBusHandler; }
     int32_t GetSelected() const { return mSelected; }
     float GetButtonHeight() const { return mButtonHeight; }
     Zo::AxlWin::IWindow* GetButton(int32_t index) const;
@@ -67,6 +70,7 @@ private:
     float TargetY(int32_t index) const;
     void Detach();
 
+    cPaletteBusHandler mBusHandler{*this};
     Zo::AxlWin::IWindow* mpHost = nullptr;
     IPaletteView* mpPalette = nullptr;
     int32_t mSelected = 0;

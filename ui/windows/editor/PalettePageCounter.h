@@ -3,6 +3,7 @@
 // buttons that turn the palette's pages. The palette updates the text every frame; the text is
 // written only when the page changed. Main thread only.
 
+#include "ui/windows/editor/PaletteBusHandler.h"
 #include "ui/controls/framework/WinProcBase.h"
 
 #include <cstdint>
@@ -36,10 +37,13 @@ public:
     void Shutdown();
 
     Zo::AxlWin::IWindow* GetCounterWindow() const { return mpCounter; }
+    // The counter on the message bus: it answers every message true; counts go to the counter.
+    Zo::Messaging::IHandler* GetBusHandler() { return &mBusHandler; }
 
 private:
     void Detach();
 
+    cPaletteBusHandler mBusHandler{*this};
     IPaletteView* mpPalette = nullptr;
     Zo::AxlWin::IWindow* mpText = nullptr;
     Zo::AxlWin::IWindow* mpCounter = nullptr;

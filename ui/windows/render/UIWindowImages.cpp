@@ -8,6 +8,9 @@
 #include "ui/controls/framework/WinClassFactory.h"
 #include "ui/controls/framework/Window.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace OV::UI {
 
 namespace {
@@ -84,7 +87,29 @@ UIMaterial* ApplyMaterialToTree(IWindow* window, UIMaterial* material)
     return material;
 }
 
-void SetWindowMaterial(IWindow* window, const std::u16string& text)
+namespace {
+
+// Parses the text into every own UI material below the window that is not in the list yet.
+void ParseIntoSubtree(IWindow* window, const std::u16string& text, std::vector<UIMaterial*>& done)
+{
+    for (auto it = window->ChildrenBegin(); it != window->ChildrenEnd(); ++it) {
+        IWindow* child = *it;
+        if (!child)
+            continue;
+        UIMaterial* material = AsUIMaterial(child->GetRenderState());
+        if (material && material != GetDefaultUIMaterial() &&
+            std::find(done.begin(), done.end(), material) == done.end()) {
+            done.push_back(material);
+            material->Parse(text);
+            child->Invalidate();
+        }
+        ParseIntoSubtree(child, text, done);
+    }
+}
+
+} // namespace
+
+void SetWindowMaterial(IWindow* window, const std::u16string& text, bool subtree)
 {
     if (!window)
         return;
@@ -98,6 +123,10 @@ void SetWindowMaterial(IWindow* window, const std::u16string& text)
         return;
     }
     material->Parse(text);
+    if (subtree) {
+        std::vector<UIMaterial*> done{material};
+        ParseIntoSubtree(window, text, done);
+    }
 }
 
 } // namespace OV::UI

@@ -26,8 +26,9 @@ bool SetWindowImage(Zo::AxlWin::IWindow* window, Zo::AxlWin::Image* image, uint3
 // has none.
 bool SetWindowStdDrawableImage(Zo::AxlWin::IWindow* window, Zo::AxlWin::Image* image, uint32_t state);
 // The material text parsed into the window's UI material; a window without one gets a fresh
-// material given to its whole subtree.
-void SetWindowMaterial(Zo::AxlWin::IWindow* window, const std::u16string& text);
+// material given to its whole subtree. With the subtree option the text also reaches the
+// other UI materials windows below have of their own (each parsed once).
+void SetWindowMaterial(Zo::AxlWin::IWindow* window, const std::u16string& text, bool subtree = false);
 // Gives the material (a fresh one when null) to the window and every window below it; the
 // material.
 UIMaterial* ApplyMaterialToTree(Zo::AxlWin::IWindow* window, UIMaterial* material);

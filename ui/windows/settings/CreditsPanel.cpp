@@ -111,8 +111,12 @@ void cCreditsPanel::FillCreditsFrame()
             if (!text)
                 return;
             text->AddRef();
-            text->SetCaption(mList.GetText(index));
+            const std::u16string caption = mList.GetText(index);
+            text->SetCaption(caption);
             text->SetArea({0, 0, w, 30});
+            // A row as high as its text (measured once it is in the container).
+            if (!caption.empty())
+                text->SetFitToText(true);
             mpContainer->AddChild(text);
             text->SetFlags(kWinIgnoresMouse, true);
             text->SetPosition(x, y);

@@ -71,6 +71,9 @@ bool cGraphicsSettingsPanel::Init(const Zo::ResourceKey& layout, cSettingsOwner*
 {
     const bool loaded = cSettingsPanel::Init(layout, owner, rootId);
     if (IWindow* fit = Find(kFitWindow); fit && fit->GetParent()) {
+        // It fills its parent whatever its text.
+        if (auto* text = static_cast<WinText*>(fit->AsInterface(kIID_IWinText)))
+            text->SetFitToText(false);
         const WinRect& area = fit->GetParent()->GetArea();
         fit->SetArea({0, 0, area.Width(), area.Height()});
     }

@@ -7,6 +7,9 @@
 #include "app/kernel/effects/EffectsManager.h"
 #include "audio/game/ISoundSystem.h"
 #include "effects/IEffectsWorld.h"
+#include "graphics/core/maths/Transform.h"
+#include "ui/windows/render/UIMaterial.h"
+#include "ui/windows/render/UIWindowImages.h"
 #include "ui/controls/button/WinButton.h"
 #include "ui/controls/slider/WinSlider.h"
 
@@ -196,6 +199,34 @@ TEST(GameWindowEffects, AMaterialEffectSwitchesOnceOnEachCrossingOfOneHalf)
     effect->Release();
 }
 
+TEST(GameWindowEffects, TheMaterialFlagCarriesTheChoiceToTheOwnMaterialsBelow)
+{
+    struct Case
+    {
+        bool flag;
+        const char16_t* child; // the child's material name after the switch
+    };
+    for (const Case& c : {Case{false, u"Child_Glow"}, Case{true, u"UI_Off"}}) {
+        auto* window = NewAllocated<Window>("test/Window", nullptr);
+        auto* child = NewAllocated<Window>("test/Window", nullptr);
+        window->AddRef();
+        child->AddRef();
+        SetWindowMaterial(window, u"Parent_Glow");
+        SetWindowMaterial(child, u"Child_Glow"); // the child has a material of its own
+        window->AddChild(child);
+        auto* effect = Make<cOVUIMaterialEffect>();
+        effect->GetFields().mOff.Assign(u"UI_Off");
+        effect->GetFields().mFlag = c.flag;
+        effect->Apply(window, 0.0f);
+        effect->ApplyPending();
+        EXPECT_EQ(AsUIMaterial(window->GetRenderState())->GetName(), u"UI_Off") << c.flag;
+        EXPECT_EQ(AsUIMaterial(child->GetRenderState())->GetName(), c.child) << c.flag;
+        effect->Release();
+        child->Release();
+        window->Release();
+    }
+}
+
 } // namespace
 
 namespace {
@@ -361,3 +392,28 @@ TEST(GameWindowEffects, AVisualEffectRunsWhileTheProgressIsAboveOneHalf)
 }
 
 } // namespace
+
+TEST(GameWindowEffects, AVisualEffectSitsTenPastTheNearPlaneOnTheCameraRay)
+{
+    struct Case
+    {
+        float origin[3];
+        float direction[3];
+        float nearPlane;
+        float point[3];
+    };
+    const Case cases[] = {
+        {{1, 2, 3}, {0, 0.6f, 0.8f}, 5.0f, {1, 11, 15}}, // 15 along (0, 0.6, 0.8)
+        {{0, 0, 0}, {-1, 0, 0}, 0.0f, {-10, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        Transform placed;
+        placed.SetScale(3.0f);
+        PlaceOnCameraRay(c.origin, c.direction, c.nearPlane, placed);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FLOAT_EQ(placed.mPosition[i], c.point[i]) << i;
+        EXPECT_FLOAT_EQ(placed.mScale, 1.0f);
+    }
+    Transform unused;
+    EXPECT_FALSE(PlaceOnViewerRay(nullptr, 10.0f, 10.0f, unused));
+}

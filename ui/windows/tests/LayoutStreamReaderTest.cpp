@@ -7,6 +7,7 @@
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/system/ClassFactoryRegistry.h"
 #include "ui/controls/framework/HitMask.h"
+#include "ui/controls/framework/Image.h"
 #include "ui/controls/framework/testing/LayoutFakes.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,21 @@ TEST_F(LayoutStreamReading, AnObjectIndexPastTheTableIsNoObject)
     ASSERT_TRUE(Read(b.Trailer().Bytes()));
     EXPECT_EQ(Root(0)->mFields.mpChild, nullptr);
     EXPECT_EQ(Root(0)->mFields.mInt, 3);
+}
+
+TEST_F(LayoutStreamReading, ImageEntriesComeFromTheImageHandler)
+{
+    // Without a texture manager an image entry is a placeholder image and a texture entry has
+    // nothing to wrap: its slot stays empty.
+    cLayoutStreamBuilder b;
+    b.Header(3, 1, 1, 0, 2).Key(0x1111u, 0x2F7D0004u, 0x2222u).Key(0x3333u, 0x2F7D0004u, 0x2222u);
+    b.U32(kTestWidgetClassId).U32(kTestWidgetClassId);
+    b.Record(2, 0x8001).Property(kPropChild, 19, 1).U16(0);
+    b.Record(3, 0x8001).Property(kPropChild, 19, 1).U16(1);
+    ASSERT_TRUE(Read(b.Trailer().Bytes()));
+    ASSERT_NE(Root(0)->mFields.mpChild, nullptr);
+    EXPECT_NE(AsImage(Root(0)->mFields.mpChild), nullptr);
+    EXPECT_EQ(Root(1)->mFields.mpChild, nullptr);
 }
 
 TEST_F(LayoutStreamReading, RefusesBadStreams)

@@ -154,6 +154,37 @@ TEST_F(WinTextTest, RightAlignedTextSizedAnchoredKeepsItsRightEdge)
     EXPECT_EQ(mpText->GetArea(), (WinRect{100, 20, 130, 33})) << "one line of 13";
 }
 
+TEST_F(WinTextTest, WithFitToTextOnTheHeightFollowsTheCaptionAndTheWidthStays)
+{
+    mpText->SetCaption(u"ABC");
+    EXPECT_FALSE(mpText->GetFitToText());
+    EXPECT_EQ(mpText->GetArea(), (WinRect{100, 20, 300, 70})) << "off: the area is left alone";
+    mpText->SetFitToText(true);
+    EXPECT_EQ(mpText->GetArea(), (WinRect{100, 20, 300, 33})) << "one line of 13";
+    // 29 glyphs of 10 in a width of 200: "AAAA BBBB CCCC DDDD" on the first line, the rest on
+    // a second one.
+    mpText->SetCaption(u"AAAA BBBB CCCC DDDD EEEE FFFF");
+    EXPECT_EQ(mpText->GetArea(), (WinRect{100, 20, 300, 46})) << "two lines of 13";
+    mpText->SetFitToText(false);
+    mpText->SetCaption(u"A");
+    EXPECT_EQ(mpText->GetArea(), (WinRect{100, 20, 300, 46})) << "off again: the caption no longer sizes it";
+}
+
+TEST_F(WinTextTest, AFittingTextOutsideTheTreeFitsWhenItJoinsIt)
+{
+    WinText* text = WinText::CreateWinText(0xFFFFFFFFu, kStyleId);
+    ASSERT_NE(text, nullptr);
+    text->AddRef();
+    text->SetCaption(u"ABC");
+    text->SetArea({0, 0, 200, 50});
+    text->SetFitToText(true);
+    EXPECT_EQ(text->GetArea(), (WinRect{0, 0, 200, 50})) << "no manager yet: not measured";
+    ASSERT_TRUE(mpRoot->AddChild(text));
+    EXPECT_EQ(text->GetArea(), (WinRect{0, 0, 200, 13})) << "one line of 13 once in the tree";
+    mpRoot->RemoveChild(text);
+    text->Release();
+}
+
 TEST_F(WinTextTest, TheSameColourTwiceInvalidatesOnce)
 {
     mpText->SetCaption(u"AB");

@@ -496,6 +496,29 @@ TEST_F(PropertyEditorRows, ABoxWritesOnItsClickAndEachKeystrokeWrites)
     }
 }
 
+TEST_F(PropertyEditorRows, EveryEditorHasTheCommonLook)
+{
+    List().SetProperty(2, ZoVariant(int32_t(4)));
+    const std::u16string text = u"text";
+    ZoVariant string16;
+    string16.SetString16(&text);
+    List().SetProperty(5, string16);
+    UI().LoadPropertyList(kGroup, kList);
+    for (uint32_t id : {2u, 5u}) {
+        ASSERT_NE(UI().GetEdit(id), nullptr) << id;
+        auto* edit = static_cast<WinTextEdit*>(UI().GetEdit(id)->AsInterface(kIID_IWinTextEdit));
+        const uint32_t colors[8] = {0xFF000000u, 0xFFFFFFFFu, 0xFF777777u, 0xFFFFFFFFu,
+                                    0xFFFFFFFFu, 0xFF43A2FFu, 0xFF000000u, 0xFF000000u};
+        for (uint32_t i = 0; i < 8; ++i)
+            EXPECT_EQ(edit->GetColor(i), colors[i]) << id << " colour " << i;
+        EXPECT_EQ(edit->GetTextStyleID(), 0x015A4361u) << id;
+        EXPECT_FLOAT_EQ(edit->GetCaretBlinkPeriod(), 0.25f) << id;
+        EXPECT_EQ(edit->GetEditFlags() & 0x54u, 0x54u) << id;
+        EXPECT_EQ(edit->GetLineMode(), 0u) << id;
+        EXPECT_EQ(edit->GetUndoLimit(), 10u) << id;
+    }
+}
+
 TEST_F(PropertyEditorRows, EditingOneComponentWritesTheWholeVector)
 {
     const float xyzw[4] = {1, 2, 3, 4};

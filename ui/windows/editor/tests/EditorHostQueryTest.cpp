@@ -1,7 +1,10 @@
 #include "ui/windows/editor/EditorHostQuery.h"
 
+#include "Core/AxlKernel/system/SharedLibraryRegistry.h"
 #include "app/kernel/AppDirectories.h"
+#include "audio/game/ISoundSystem.h"
 #include "ui/flash/IUISounds.h"
+#include "ui/windows/behaviours/GameWindowEffects.h"
 
 #include <gtest/gtest.h>
 
@@ -74,4 +77,45 @@ TEST_F(EditorHostQueryTest, GetDirectoryCopiesTheAppDirectory)
     path = u"before";
     EXPECT_TRUE(EditorHostQuery("GetDirectory", 0, &id, &path));
     EXPECT_EQ(path, u"before");
+}
+
+TEST_F(EditorHostQueryTest, TheRegistryReachesTheQueriesWithOneOrTwoArguments)
+{
+    Axl::SharedLibraryRegistry registry;
+    ASSERT_TRUE(registry.AddHostCallback(EditorHostQueries()));
+    uint32_t sound = 0x5100u;
+    uint32_t voice = 9;
+    EXPECT_TRUE(registry.CallHostQueries("PlayAudio", 0, &sound, &voice));
+    // The one-argument form has no voice: the current one.
+    EXPECT_TRUE(registry.CallHostCallbacks("PlayAudio", &sound));
+    const std::vector<std::pair<uint32_t, uint32_t>> expected = {{0x5100u, 9}, {0x5100u, 0x77}};
+    EXPECT_EQ(mSounds.mStarted, expected);
+    uint32_t id = kAppDirData;
+    EXPECT_TRUE(registry.CallHostCallbacks("GetDirectory", &id));
+    EXPECT_FALSE(registry.CallHostQueries("playaudio", 0, &sound, &voice));
+    EXPECT_TRUE(registry.RemoveHostCallback(EditorHostQueries()));
+}
+
+TEST_F(EditorHostQueryTest, WithoutASoundPlayerTheUISoundSystemPlaysOnItsDefaultVoice)
+{
+    class cSoundSystem final : public ISoundSystem
+    {
+    public:
+        void SelectListener(uint32_t) override {}
+        void PostEvent(uint32_t, uint32_t, uint32_t, uint32_t, float) override {}
+        void SetListenerPosition(const float*) override {}
+        uint32_t GetDefaultVoice() override { return 0x31; }
+        void StartSoundOnVoice(uint32_t soundId, uint32_t voice) override { mStarted.emplace_back(soundId, voice); }
+        std::vector<std::pair<uint32_t, uint32_t>> mStarted;
+    } system;
+    SetEditorHostSounds(nullptr);
+    OV::UI::SetUISoundSystem(&system);
+    uint32_t sound = 0x5200u;
+    uint32_t voice = 0;
+    EXPECT_TRUE(EditorHostQuery("PlayAudio", 0, &sound, &voice));
+    voice = 4;
+    EXPECT_TRUE(EditorHostQuery("PlayAudio", 0, &sound, &voice));
+    OV::UI::SetUISoundSystem(nullptr);
+    const std::vector<std::pair<uint32_t, uint32_t>> expected = {{0x5200u, 0x31}, {0x5200u, 4}};
+    EXPECT_EQ(system.mStarted, expected);
 }

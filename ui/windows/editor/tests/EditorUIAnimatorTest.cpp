@@ -2,6 +2,8 @@
 #include "ui/windows/editor/EditorUIAnimator.h"
 
 #include "app/kernel/assets/ICursorManager.h"
+#include "editor/model/EditorSingletons.h"
+#include "editor/parts/tests/support/FakeEditorModelWorld.h"
 #include "editor/parts/IAnimatedPart.h"
 #include "graphics/core/maths/Matrix.h"
 #include "graphics/world/IEditorModelWorld.h"
@@ -262,4 +264,41 @@ TEST(EditorUIAnimator, ShutdownDropsPartAndInstanceTracks)
     EXPECT_EQ(part.mRefs, 1);
     EXPECT_EQ(instance.mUseCount, 0);
     EXPECT_TRUE(animator.HasTracks(&window));
+}
+
+TEST(EditorUIAnimator, AsTheEditorsAnimatorItRunsMorphChannelsByTheirId)
+{
+    cEditorUIAnimator animator;
+    SetEditorUIAnimator(&animator);
+    FakeEditorModelWorld world;
+    world.mChannelIds = {0xA1u, 0xB2u};
+    EditorInstance* instance = world.CreateInstance(1, 0, 0);
+    IEditorUIAnimator* editor = GetEditorUIAnimator();
+    ASSERT_EQ(editor, &animator);
+    editor->AnimateMorphChannel(instance, &world, 0xB2u, 0.2f, 1.0f, 1);
+    editor->AnimateInstance(instance, IEditorUIAnimator::kParamBrightness, 0.0f, 0.5f, 1);
+    EXPECT_EQ(world.mRefCount, 1);
+    EXPECT_EQ(instance->mUseCount, 2);
+
+    // Linear over 0.5 s: halfway is 0.6, on channel index 1, and the world refreshes the instance.
+    animator.Update(1000.0f * cEditorUIAnimator::kMorphChannelDuration / 2);
+    ASSERT_EQ(world.mChannelWrites.size(), 1u);
+    EXPECT_EQ(world.mChannelWrites[0].mIndex, 1);
+    EXPECT_FLOAT_EQ(world.mChannelWrites[0].mValue, 0.6f);
+    EXPECT_EQ(world.mRefreshed.size(), 1u);
+    animator.Update(1000.0f * cEditorUIAnimator::kMorphChannelDuration / 2);
+    EXPECT_FLOAT_EQ(world.mChannelWrites.back().mValue, 1.0f);
+    EXPECT_FLOAT_EQ(instance->mBrightness, 0.0f);
+    // Both tracks done: the instance and the world get their references back.
+    EXPECT_FALSE(animator.HasTracks(instance));
+    EXPECT_EQ(instance->mUseCount, 1);
+    EXPECT_EQ(world.mRefCount, 0);
+
+    // A channel the instance does not have is never written; nothing without a world.
+    editor->AnimateMorphChannel(instance, &world, 0xC3u, 0.0f, 1.0f, 3);
+    editor->AnimateMorphChannel(instance, nullptr, 0xA1u, 0.0f, 1.0f, 3);
+    animator.Update(1000.0f);
+    EXPECT_EQ(world.mChannelWrites.size(), 2u);
+    EXPECT_EQ(world.mRefCount, 0);
+    SetEditorUIAnimator(nullptr);
 }

@@ -197,3 +197,15 @@ TEST_F(PaletteCategoryStrip, ShutdownReleasesThePages)
     EXPECT_EQ(mPalette.mRefs, 1);
     EXPECT_EQ(mpStrip->GetSelectedPage(), nullptr);
 }
+
+TEST_F(PaletteCategoryStrip, TheBusHandlerTakesEveryMessageAndCountsOnTheStrip)
+{
+    Zo::Messaging::IHandler* bus = mpStrip->GetBusHandler();
+    EXPECT_TRUE(bus->HandleMessage(cPaletteCategoryStrip::kMsgCategorySelected, nullptr));
+    EXPECT_TRUE(bus->HandleMessage(0x12345678u, nullptr));
+    // The fixture and the host window hold one reference each.
+    EXPECT_EQ(bus->AddRef(), 3);
+    EXPECT_EQ(mpStrip->Release(), 2);
+    EXPECT_EQ(mpStrip->AddRef(), 3);
+    EXPECT_EQ(bus->Release(), 2);
+}

@@ -99,3 +99,12 @@ TEST_F(PalettePageCounter, ShutdownLetsGo)
     Click(cPalettePageCounter::kNextPage);
     EXPECT_EQ(mPalette.mPage, 0);
 }
+
+TEST_F(PalettePageCounter, TheBusHandlerTakesEveryMessageAndCountsOnTheCounter)
+{
+    Zo::Messaging::IHandler* bus = mpCounter->GetBusHandler();
+    EXPECT_TRUE(bus->HandleMessage(0x12345678u, nullptr));
+    // The fixture and the counter window hold one reference each.
+    EXPECT_EQ(bus->AddRef(), 3);
+    EXPECT_EQ(mpCounter->Release(), 2);
+}

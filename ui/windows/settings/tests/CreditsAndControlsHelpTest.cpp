@@ -3,6 +3,8 @@
 #include "ui/windows/settings/tests/SettingsTestEnvironment.h"
 
 #include "ui/controls/scrollbar/WinScrollbar.h"
+#include "text/layout/StyleManager.h"
+#include "ui/controls/framework/testing/TextTestFonts.h"
 #include "ui/controls/text/WinText.h"
 
 #include <algorithm>
@@ -54,6 +56,32 @@ TEST_F(CreditsAndHelp, RowsSpanTheWidthWhenTheRightEntryIsTableOneOrMissing)
     Open();
     ASSERT_NE(mpScreen->Credits().GetContainer(), nullptr);
     EXPECT_EQ(RowWidths(), (std::vector<float>{690, 330, 330, 690}));
+}
+
+TEST_F(CreditsAndHelp, RowsAreAsHighAsTheirText)
+{
+    // Style 1 in the test font: lines 13 high. The blank tables' texts are one space: one line.
+    Testing::cTextTestFonts fonts;
+    mEnv.mManager.SetTextLayout(&fonts.mTypesetter);
+    ZoText::GetStyleManager(true)->AddStyle(1, fonts.mStyle);
+    Credits({{0, 1}, {1, 0}, {0, 2}, {0, 3}, {0, 4}, {1, 0}});
+    Open();
+    std::vector<WinRect> rows;
+    IWindow* container = mpScreen->Credits().GetContainer();
+    ASSERT_NE(container, nullptr);
+    for (auto it = container->ChildrenBegin(); it != container->ChildrenEnd(); ++it)
+        rows.push_back((*it)->GetArea());
+    std::reverse(rows.begin(), rows.end());
+    ZoText::GetStyleManager(true)->RemoveStyle(1);
+    mEnv.mManager.SetTextLayout(nullptr);
+    // Rows start at 15 and 15 below the row above: 15, 43 (both columns) and 71.
+    ASSERT_EQ(rows.size(), 4u);
+    const float tops[] = {15, 43, 43, 71};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_FLOAT_EQ(rows[i].mTop, tops[i]) << i;
+        EXPECT_FLOAT_EQ(rows[i].Height(), 13.0f) << i;
+    }
+    EXPECT_FLOAT_EQ(rows[0].Width(), 690.0f) << "the width stays";
 }
 
 TEST_F(CreditsAndHelp, GatedAndEnglishOnlyRowsAreLeftOut)
