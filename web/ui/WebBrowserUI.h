@@ -74,6 +74,7 @@ public:
     IUIWindow* GetContent() const { return mContent; }
     const std::string& GetURL() const { return mURL; }
     const std::string& GetName() const { return mName; }
+    void SetName(const char* name) { mName = name ? name : ""; }
     int32_t GetValue() const { return mValue; }
     uint32_t GetLayoutInstance() const { return mLayoutInstance; }
 
