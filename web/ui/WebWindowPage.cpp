@@ -252,27 +252,36 @@ void RunWebWindowStatement(void* window, const std::u16string& statement)
         found->second(window, statement);
 }
 
-bool ParsePageOnlineId(const std::string& text, int64_t& id)
+bool ParsePageDecimal(const std::string& text, int64_t& value)
 {
     size_t i = 0;
     const bool negative = !text.empty() && (text[0] == '-' || text[0] == '+') ? (i = 1, text[0] == '-') : false;
     if (i >= text.size())
         return false;
-    uint64_t value = 0;
+    uint64_t magnitude = 0;
     for (; i < text.size(); ++i)
     {
         const char c = text[i];
         if (c < '0' || c > '9')
             return false;
         const uint64_t digit = uint64_t(c - '0');
-        if (value > (UINT64_C(9223372036854775808) - digit) / 10)
+        if (magnitude > (UINT64_C(9223372036854775808) - digit) / 10)
             return false;
-        value = value * 10 + digit;
+        magnitude = magnitude * 10 + digit;
     }
-    if (!negative && value > UINT64_C(9223372036854775807))
+    if (!negative && magnitude > UINT64_C(9223372036854775807))
         return false;
-    id = negative ? int64_t(0 - value) : int64_t(value);
-    return id != 0;
+    value = negative ? int64_t(0 - magnitude) : int64_t(magnitude);
+    return true;
+}
+
+bool ParsePageOnlineId(const std::string& text, int64_t& id)
+{
+    int64_t value = 0;
+    if (!ParsePageDecimal(text, value) || value == 0)
+        return false;
+    id = value;
+    return true;
 }
 
 void SetPageCallSender(PageCallSender sender) { gPageCallSender = sender; }

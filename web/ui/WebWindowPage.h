@@ -34,6 +34,9 @@ bool OpenPageAddressInBrowser(const std::string& url);
 bool DispatchSharedPageCall(const std::string& name, const std::vector<WebJSValueNode>& arguments,
                             WebJSValueNode& result);
 
+// A decimal number as a page writes it: optional sign, then decimal digits only, within signed
+// 64 bits (0 included). False, value untouched, for anything else.
+bool ParsePageDecimal(const std::string& text, int64_t& value);
 // An online id as a page writes it: optional sign, then decimal digits only, within signed
 // 64 bits. False for anything else and for 0.
 bool ParsePageOnlineId(const std::string& text, int64_t& id);

@@ -32,9 +32,7 @@ public:
     virtual void ActivateAppState(const char* name) = 0;
     // The creature editor with no creature.
     virtual void OpenEditor() = 0;
-
-protected:
-    ~IHostBrowserActions() = default;
+    virtual ~IHostBrowserActions() = default;
 };
 
 class cOVUIHostBrowser final : public IWindowProcedure
