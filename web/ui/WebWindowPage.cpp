@@ -123,7 +123,7 @@ void SetPageResultText(WebJSValueNode& result, const std::u16string& text)
 {
     result.children.clear();
     result.array = false;
-    result.value = cVariant(kTypeString16, 1, text.c_str());
+    result.value = cVariant(kTypeString16, 2, text.c_str());
     result.value.MakeOwned();
 }
 
@@ -131,7 +131,7 @@ void SetPageResultNumber(WebJSValueNode& result, double value)
 {
     result.children.clear();
     result.array = false;
-    result.value = cVariant(kTypeDouble, 1, &value);
+    result.value = cVariant(kTypeDouble, sizeof value, &value);
     result.value.MakeOwned();
 }
 
