@@ -24,6 +24,7 @@
 #include "ui/flash/hud/LobbyPanels.h"
 #include "ui/flash/manager/GameUIMessageHandler.h"
 #include "ui/flash/manager/GameUIWorld.h"
+#include "ui/flash/manager/GlobalCallbacks.h"
 #include "ui/flash/manager/WebEngine.h"
 #include "ui/flash/manager/MainWebViewBridge.h"
 #include "ui/flash/screens/HostBrowser.h"
@@ -176,6 +177,9 @@ void cGameUI::SetUp()
     }
     else if (mFlashUI && mServices.mpKit)
         mFlashUI->Init(*mServices.mpKit, mServices.mViewportWidth, mServices.mViewportHeight);
+    // The global functions every movie may call.
+    if (mFlashUI)
+        RegisterGlobalCallbacks(*mFlashUI);
     // 4. The trigger-set pool: the game's triggers' one when it runs, else the manager's own,
     // published.
     mTriggerSets = cTriggerSetManager::GetCurrent();
@@ -287,7 +291,9 @@ void cGameUI::ShutDown()
         mUILuaThread = 0;
     }
     DestroyIndicator();
-    // 6. The Flash UI object.
+    // 6. The global functions, then the Flash UI object.
+    if (mFlashUI)
+        UnregisterGlobalCallbacks(*mFlashUI);
     if (mFlashUI)
         mFlashUI->Shutdown();
     mFlashUI.reset();
