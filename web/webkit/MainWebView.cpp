@@ -3,6 +3,9 @@
 #include "web/webkit/WebJSValueNode.h"
 #include "web/webkit/WebKitViewNotification.h"
 
+#include "compat/webengine/WebEngine.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
+
 #include <new>
 
 cMainWebView::~cMainWebView() { Destroy(); }
@@ -21,11 +24,19 @@ bool cMainWebView::Create(int32_t width, int32_t height)
         return false;
     }
     mView = view;
+    mNavigated.clear();
+    mServer = Zo::Messaging::GetMessageServer();
+    if (mServer)
+        mServer->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgWebViewNavigate);
     return true;
 }
 
 void cMainWebView::Destroy()
 {
+    if (mServer)
+        mServer->RemoveHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgWebViewNavigate,
+                               Zo::Messaging::kPriorityAny);
+    mServer = nullptr;
     if (!mView)
         return;
     mView->Shutdown();
@@ -60,7 +71,24 @@ void cMainWebView::SetVisible(bool visible)
         mView->Hide();
 }
 
-bool cMainWebView::Load(const char* url) { return mView && url && mView->LoadURL(url); }
+bool cMainWebView::Load(const char* url)
+{
+    if (!mView || !url)
+        return false;
+    mNavigated.clear();
+    return mView->LoadURL(url);
+}
+
+std::string cMainWebView::GetPageAddress() const { return mNavigated.empty() ? GetURL() : mNavigated; }
+
+bool cMainWebView::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
+{
+    auto* navigate = messageId == kMsgWebViewNavigate ? dynamic_cast<cWebViewNavigateMessage*>(message) : nullptr;
+    if (!navigate || !mView || navigate->mView != mView || !navigate->mJob)
+        return false;
+    mNavigated = ConvertToString8FromString16(navigate->mJob->uri.text);
+    return false;
+}
 
 const std::string& cMainWebView::GetURL() const
 {

@@ -11,6 +11,8 @@
 
 #include "web/webkit/WebView.h"
 
+#include "Core/AxlKernel/messaging/MessageServer.h"
+
 #include <cstdint>
 #include <string>
 
@@ -19,13 +21,13 @@ namespace Zo::Messaging {
 class IMessageRC;
 }
 
-class cMainWebView
+class cMainWebView final : public Zo::Messaging::IHandler
 {
 public:
     static constexpr const char* kPageURL = "game:///UI/XHTML/Tarn/Setup/mainwebview.html";
 
     cMainWebView() = default;
-    ~cMainWebView();
+    ~cMainWebView() override;
     cMainWebView(const cMainWebView&) = delete;
     cMainWebView& operator=(const cMainWebView&) = delete;
 
@@ -50,12 +52,21 @@ public:
     bool Bind(const char* name, IWebJavaScriptCallback* bridge);
     bool Unbind(const char* name);
 
+    // The address of the page shown: the latest navigation's (kMsgWebViewNavigate of this
+    // view), else the one loaded. The page's own links move it, so this, not GetURL, is what
+    // decides whether the page is trusted.
+    std::string GetPageAddress() const;
+    void SetPageAddress(const std::string& url) { mNavigated = url; }
+    bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
+
     // Whether a page notification names this view.
     bool IsPageOf(Zo::Messaging::IMessageRC* notification) const;
     cWebView* GetView() const { return mView; }
 
 private:
     cWebView* mView = nullptr;
+    Zo::Messaging::MessageServer* mServer = nullptr;
+    std::string mNavigated;
     int32_t mX = 0;
     int32_t mY = 0;
 };

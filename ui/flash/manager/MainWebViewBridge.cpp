@@ -129,7 +129,7 @@ cMainWebViewBridge::cMainWebViewBridge(cMainWebView& view) : mView(view) { Regis
 
 cMainWebViewBridge::~cMainWebViewBridge() { RegisterLivePageTarget(&mView, nullptr); }
 
-bool cMainWebViewBridge::IsTrustedPage() const { return IsTrustedPageAddress(mView.GetURL()); }
+bool cMainWebViewBridge::IsTrustedPage() const { return IsTrustedPageAddress(mView.GetPageAddress()); }
 
 bool cMainWebViewBridge::RunScript(const char* script) { return mView.Run(script); }
 

@@ -225,6 +225,28 @@ TEST_F(MainWebViewBridgeTest, OpenBrowserHandsOnlyWebAddressesToTheSystem)
     EXPECT_EQ(opened, (Strings{"https://www.example.org/forum", "http://example.org/a"}));
 }
 
+TEST_F(MainWebViewBridgeTest, APageTheMainPageLinkedToIsNotTrusted)
+{
+    mPlatform.mFriendsJSON = "{}";
+    WebJSValueNode before;
+    Call("getFriendsAsJSON", {}, &before);
+    EXPECT_NE(before.value.GetType(), 0);
+    ZoWebKit::WebTransportJob job;
+    job.uri.text = u"https://evil.example/landing.html";
+    auto* message = new cWebViewNavigateMessage(mView.GetView(), &job);
+    message->AddRef();
+    mServer.Send(kMsgWebViewNavigate, message);
+    message->Release();
+    EXPECT_EQ(mView.GetPageAddress(), "https://evil.example/landing.html");
+    WebJSValueNode after;
+    Call("getFriendsAsJSON", {}, &after);
+    EXPECT_EQ(after.value.GetType(), 0);
+    EXPECT_TRUE(Call("closeBRSWindow", {}).empty());
+    // Loading the game's page again trusts it again.
+    mView.Load("https://www.test/mainwebview.html");
+    EXPECT_EQ(Call("closeBRSWindow", {}), Strings{"0ab30ce7"});
+}
+
 TEST_F(MainWebViewBridgeTest, AnUntrustedPageGetsNoAnswerAndSendsNothing)
 {
     mPlatform.mFriendsJSON = "{}";
