@@ -2,6 +2,9 @@
 
 #include "ui/flash/manager/GlobalCallbacks.h"
 
+#include "data/descriptors/tables/GlobalDefinitions.h"
+#include "simulator/globaldata/TarnGlobalData.h"
+
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/FrontEndText.h"
 #include "app/shell/states/PartyManager.h"
@@ -209,6 +212,31 @@ TEST_F(GlobalCallbacksTest, ShowRewardsRecordsOnlyTheStop)
     Call("Global.ShowRewards");
     EXPECT_EQ(mWeb.mEvents, Strings{"TARN_local_UI_TIME_STOP"});
     EXPECT_TRUE(mUI->GetRewardsUI()->IsVisible());
+}
+
+} // namespace
+
+namespace {
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+TEST_F(GlobalCallbacksTest, TheAbilityTooltipsAreTheContainersToShowAndHide)
+{
+    OV::ability* ability = OV::TarnGlobalData::GetOrCreateAbility(0x7E570002);
+    ASSERT_NE(ability, nullptr);
+    std::snprintf(ability->mNamespace, sizeof ability->mNamespace, "%s", "fireball");
+    mUI->ShowAbilityTooltip(0x7E570002, 12.5f, 40.0f, "extra");
+    mUI->ShowAbilityTooltip(0x7E570003, 1.0f, 2.0f, "unknown ability"); // nothing
+    mUI->HideAbilityTooltip("tip");
+    const Strings shown = mKit.LogTextsOf("ShowAbilityTooltip");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(EndsWith(shown[0], ".ShowAbilityTooltip(\"fireball\", 12.5, 40, \"extra\")")) << shown[0];
+    const Strings hidden = mKit.LogTextsOf("HideToolTip");
+    ASSERT_EQ(hidden.size(), 1u);
+    EXPECT_TRUE(EndsWith(hidden[0], ".HideToolTip(\"tip\")")) << hidden[0];
 }
 
 } // namespace
