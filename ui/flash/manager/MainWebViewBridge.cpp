@@ -84,6 +84,22 @@ void RetrieveLocaleString(const std::vector<WebJSValueNode>& arguments, WebJSVal
     SetPageResultText(result, localized);
 }
 
+// A definition's own text, as its string table stores it (the ability text table when the
+// definition names none).
+void RetrieveAttributeString(const std::vector<WebJSValueNode>& arguments, WebJSValueNode& result)
+{
+    uint32_t definitionId = 0;
+    if (!DecimalArgument32(arguments, 0, definitionId))
+        return;
+    const OV::ability* definition = OV::TarnGlobalData::FindAbility(definitionId);
+    if (!definition || definition->mLocalizedName == 0)
+        return;
+    const uint32_t table = definition->mLocalizedGroup ? definition->mLocalizedGroup : cMainWebViewBridge::kAttributeTable;
+    std::u16string text;
+    if (LoadFrontEndText(table, definition->mLocalizedName, text) && !text.empty())
+        SetPageResultText(result, text);
+}
+
 void RetrieveAbilityPngKey(const std::vector<WebJSValueNode>& arguments, WebJSValueNode& result)
 {
     uint32_t abilityId = 0;
@@ -165,6 +181,8 @@ void cMainWebViewBridge::Call(const std::string& name, const std::vector<WebJSVa
     }
     else if (is("retrieveLocaleString"))
         RetrieveLocaleString(arguments, result);
+    else if (is("retrieveAttributeString"))
+        RetrieveAttributeString(arguments, result);
     else if (is("getPlayerOnlineId"))
     {
         if (platform)

@@ -37,6 +37,8 @@ public:
     // Resource-key texts of the locale strings default to this type.
     static constexpr uint32_t kLocaleKeyType = 0xFAE3F569;
     static constexpr uint32_t kAbilityIconType = 0x2F7D0004;
+    // The string table of definitions that name none.
+    static constexpr uint32_t kAttributeTable = 0x46A91A19;
     static constexpr uint32_t kAbilityIconGroup = 0x099DFB95;
     static constexpr uint32_t kAbilityIconAltGroup = 0x099DFB88;
     // The App properties of the web-API host and the web host.

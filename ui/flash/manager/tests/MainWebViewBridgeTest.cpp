@@ -43,9 +43,16 @@ public:
 
 bool Texts(uint32_t table, uint32_t id, std::u16string& text)
 {
-    if (table != 0x1234 || id != 0x56)
+    if (table == 0x1234 && id == 0x56)
+        text = u"Welcome back";
+    else if (table == 0x46A91A19 && id == 0x77)
+        text = u"Strength";
+    else if (table == 0x1234 && id == 0x78)
+        text = u"Agility";
+    else if (table == 0x1234 && id == 0x79)
+        text = u"";
+    else
         return false;
-    text = u"Welcome back";
     return true;
 }
 
@@ -160,6 +167,33 @@ TEST_F(MainWebViewBridgeTest, RetrieveAbilityPngKeyTakesTheAlternativeGroupForVa
     EXPECT_EQ(Answer("retrieveAbilityPngKey", {Str(id), Num(2)}), "0x099dfb95!0x0000abcd.0x2f7d0004");
     EXPECT_EQ(Answer("retrieveAbilityPngKey", {Str(id), Str(u"2"), Str(u"2")}), "0x099dfb95!0x0000abcd.0x2f7d0004");
     EXPECT_EQ(Answer("retrieveAbilityPngKey", {Str(u"5")}), "<none>");
+}
+
+TEST_F(MainWebViewBridgeTest, RetrieveAttributeStringReadsTheDefinitionsTable)
+{
+    struct Case
+    {
+        uint32_t mId, mTable, mString;
+        const char* mText;
+    };
+    const Case cases[] = {
+        {0x7E570011, 0, 0x77, "Strength"},      // no table: the ability text table
+        {0x7E570012, 0x1234, 0x78, "Agility"},
+        {0x7E570013, 0x1234, 0x79, "<none>"},   // an empty text
+        {0x7E570014, 0x1234, 0, "<none>"},      // no string id
+        {0x7E570015, 0x1234, 0x7A, "<none>"},   // a missing text
+    };
+    for (const Case& c : cases)
+    {
+        OV::ability* definition = OV::TarnGlobalData::GetOrCreateAbility(c.mId);
+        ASSERT_NE(definition, nullptr);
+        definition->mLocalizedGroup = c.mTable;
+        definition->mLocalizedName = c.mString;
+        const std::u16string id = ConvertToString16(std::to_string(c.mId).c_str());
+        EXPECT_EQ(Answer("retrieveAttributeString", {Str(id)}), c.mText) << c.mId;
+    }
+    EXPECT_EQ(Answer("retrieveAttributeString", {Str(u"x")}), "<none>");
+    EXPECT_EQ(Answer("retrieveAttributeString", {Num(0x7E570011)}), "<none>");
 }
 
 TEST_F(MainWebViewBridgeTest, GetLootNameNeedsSixDecimalStrings)
