@@ -5,7 +5,7 @@
 // a reference behind when the game UI goes. The gameplay HUD (on a scripted local player) and
 // the letterbox are made and destroyed between calls (the HUD with overhead bars and the
 // match widgets on a scripted match, the game-over screen now and then), and the settings, level results and
-// rewards screens shown.
+// rewards screens shown. The global functions of every movie are called too.
 #include "fuzz/FlashScreenBench.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "ui/flash/hud/GameplayUI.h"
@@ -50,6 +50,28 @@ const char* const kCallbacks[] = {
     "OnItemSelect", "RefreshScreen", "GetLootImage", "BuildLootTooltip", "GetEquipFilter", "OnInventoryTabClicked",
     "OnVendorTabClicked", "OnUpgradeTabClicked", "OnWeaponTabClicked", "OnStripPartsClicked", "OnSortSelected",
     "OnSearchFilterChanged", "GetScienceFilter", "GetSlotFilter", "GetInventoryTab", "HarloInventory.OnLoadComplete",
+    // The global functions every movie may call.
+    "Global.DisplayScreenAndHideOthers",
+    "Global.QuitGame",
+    "Global.GetAbilityName",
+    "Global.GetAbilityManaCost",
+    "Global.GetAbilityRange",
+    "Global.GetAbilityCastTime",
+    "Global.GetAbilityCooldown",
+    "Global.GetAbilityDescription",
+    "Global.IsDemo",
+    "Global.IsRelease",
+    "Global.GetCrystalInfo",
+    "Global.ForceTranslateString",
+    "Global.PlaySound",
+    "Global.StopSound",
+    "Global.SetGlobalAudioProperty",
+    "Global.GetNumPartyMembers",
+    "Global.GetPartyMemberNames",
+    "Global.GetPartyMemberProgressions",
+    "Global.GetUnlockAllCheat",
+    "Global.OpenDevMenu",
+    "Global.ShowRewards",
 };
 constexpr size_t kCallbackCount = sizeof kCallbacks / sizeof kCallbacks[0];
 const char* const kMembers[] = {"text", "value", "id", "name"};

@@ -224,6 +224,8 @@ int main(int argc, char** argv)
              "QMFX 1\n"
              "function LoadMovie\n"
              "function UnloadMovie\n"
+             "function ShowAbilityTooltip\n"
+             "function HideToolTip\n"
              "variable gContainer\n"
              "shape 0 0 16 16 - content\n"
              "text status img://0x00000000!0xe75d8aa2.dds\n"},

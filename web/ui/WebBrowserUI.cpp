@@ -79,7 +79,7 @@ bool cWebBrowserUI::OpenLayout(cUIWebWindowFactory* factory, IUIWindow* parent, 
         return false;
     }
     mLayout->AttachToParent(parent, true, kWebWindowLayoutParent);
-    mLayout->SetVisible(false);
+    SetShown(false);
 
     mFrame = mLayout->FindWindowByID(kWebBrowserFrameId, true);
     if (!mFrame)
@@ -138,6 +138,20 @@ void cWebBrowserUI::Close()
         screens->Close(*this);
 }
 
+bool cWebBrowserUI::HandleWindowEvent(uint32_t event, uint32_t control)
+{
+    IWebBrowserScreens* screens = Screens();
+    return screens && screens->HandleEvent(*this, event, control);
+}
+
+void cWebBrowserUI::SetShown(bool shown)
+{
+    if (!mLayout)
+        return;
+    mShown = shown;
+    mLayout->SetVisible(shown);
+}
+
 void cWebBrowserUI::ReleaseWindows()
 {
     if (mWebWindow)
@@ -160,4 +174,5 @@ void cWebBrowserUI::ReleaseWindows()
         mLayout->Release();
         mLayout = nullptr;
     }
+    mShown = false;
 }

@@ -3,7 +3,8 @@
 // layout (or the one given) under a parent window, hidden, finds its frame, caption and
 // content windows and puts a web window into the content area; OpenSized gives the frame a
 // size, centred in the main window's area. Showing, hiding and closing belong to the game UI
-// (IWebBrowserScreens); without one they do nothing.
+// (IWebBrowserScreens); without one they do nothing. A panel hides the game scene while it is
+// shown unless it is told to keep it.
 //
 // Main thread only. Counted: created with one reference.
 
@@ -56,8 +57,15 @@ public:
     // Releases the panel's windows and unloads its layout (what closing does).
     void ReleaseWindows();
 
-    // The panel's window events: none handled here (the game UI's screens own them).
-    bool HandleWindowEvent(uint32_t event, uint32_t control) override { return (void)event, (void)control, false; }
+    // The panel's window events go to the game UI's screens (false without them).
+    bool HandleWindowEvent(uint32_t event, uint32_t control) override;
+
+    // Whether the layout is shown; SetShown shows or hides it (nothing without a layout).
+    bool IsShown() const { return mLayout && mShown; }
+    void SetShown(bool shown);
+    // The game scene stays drawn while the panel is shown (false at creation).
+    bool GetKeepScene() const { return mKeepScene; }
+    void SetKeepScene(bool keep) { mKeepScene = keep; }
 
     cUIWebWindow* GetWebWindow() const { return mWebWindow; }
     IUILayout* GetLayout() const { return mLayout; }
@@ -66,6 +74,7 @@ public:
     IUIWindow* GetContent() const { return mContent; }
     const std::string& GetURL() const { return mURL; }
     const std::string& GetName() const { return mName; }
+    void SetName(const char* name) { mName = name ? name : ""; }
     int32_t GetValue() const { return mValue; }
     uint32_t GetLayoutInstance() const { return mLayoutInstance; }
 
@@ -88,4 +97,6 @@ private:
     int32_t mValue = 0;
     std::string mName;
     uint32_t mLayoutInstance = 0;
+    bool mShown = false;
+    bool mKeepScene = false;
 };

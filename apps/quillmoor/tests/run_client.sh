@@ -100,6 +100,7 @@ grep -q "GameClient: the game UI started" "$work/first.log" &&
   grep -q "game UI: screens made: text alerts, dialog box, chat, arena results, settings, level results, rewards, options, party; skipped (not built yet): none" "$work/first.log" &&
   grep -q "game UI: the Flash UI is drawn by its own render layer above the scene" "$work/first.log" &&
   grep -q "game UI: 2 token translators made (ability, plurality); the NPC name translator is registered with the string detokenizer" "$work/first.log" &&
+  grep -q "game UI: 21 global callbacks registered for the movies (Global.DisplayScreenAndHideOthers to Global.ShowRewards)" "$work/first.log" &&
   grep -q "game UI: the account catalogs name loot with the UI's loot names" "$work/first.log" &&
   grep -q "game UI: the UI state block is reset; the gameplay HUD is made when a level state is entered" "$work/first.log" &&
   grep -q 'game UI: the UI texts read the item table: "Level 1"' "$work/first.log" ||

@@ -86,6 +86,10 @@ cMaterialManager::cMaterialManager()
     , mGenerator(std::make_unique<cShaderGenerator>())
 {
     mGenerator->mFragments = mFragments.get();
+    const auto nameHash = [](const char* name) {
+        return Zo::StdC::FNV1HashString8(name, Zo::StdC::kFNV1OffsetBasis, Zo::StdC::kFNV1CaseLower);
+    };
+    mParameterSets[nameHash("Tarn")].SetBool(nameHash("RenderUIOnly"), false);
     mPipelineFactory = [](uint32_t, Zo::IO::IStream* stream) -> IRenderPipeline* {
         auto* pipeline = new cScriptRenderer();
         if (pipeline->Read(stream))
@@ -848,6 +852,13 @@ void cMaterialManager::OnDeviceRestored()
 {
     mLibrary->RestoreDeviceShaders();
     mLibrary->TakeFallbackShaders();
+}
+
+cParameterSet* cMaterialManager::FindParameterSet(uint32_t nameHash)
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    const auto found = mParameterSets.find(nameHash);
+    return found == mParameterSets.end() ? nullptr : &found->second;
 }
 
 } // namespace Materials

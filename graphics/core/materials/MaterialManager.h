@@ -11,6 +11,7 @@
 #include "graphics/core/materials/RenderTime.h"
 #include "graphics/core/materials/Material.h"
 #include "graphics/core/materials/IRenderPipeline.h"
+#include "graphics/core/materials/ParameterSet.h"
 #include "graphics/core/textures/GameModel.h"
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
@@ -132,6 +133,10 @@ public:
     int32_t CollectMaterialDependencies(uint32_t count, uint32_t* ids, std::vector<Zo::ResourceKey>& out,
                                         const Zo::ResourceKey* defaultKey = nullptr) override;
 
+    // The parameter set whose name has this lower-case FNV-1 hash, or null. The manager holds
+    // the set "Tarn" with its switch "RenderUIOnly" (off).
+    cParameterSet* FindParameterSet(uint32_t nameHash);
+
     IRenderPipeline* GetPipeline(uint32_t id) const;
     void SetPipeline(uint32_t id, IRenderPipeline* pipeline);
 
@@ -198,6 +203,7 @@ private:
     float mScreen[4] = {};
     uint32_t mNextDynamicId = kFirstDynamicMaterial;
     std::map<uint32_t, IRenderPipeline*> mPipelines;
+    std::unordered_map<uint32_t, cParameterSet> mParameterSets;
     std::vector<cMaterial*> mPending;
     mutable std::recursive_mutex mLock;
 };

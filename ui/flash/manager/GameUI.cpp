@@ -24,7 +24,13 @@
 #include "ui/flash/hud/LobbyPanels.h"
 #include "ui/flash/manager/GameUIMessageHandler.h"
 #include "ui/flash/manager/GameUIWorld.h"
+#include "ui/flash/manager/GlobalCallbacks.h"
 #include "ui/flash/manager/WebEngine.h"
+#include "ui/flash/manager/MainWebViewBridge.h"
+#include "ui/flash/screens/HostBrowser.h"
+#include "ui/flash/screens/LevelSelectUI.h"
+#include "ui/flash/screens/WebWindowScreens.h"
+#include "web/webkit/MainWebView.h"
 #include "ui/flash/manager/texts/AbilityTokenTranslator.h"
 #include "ui/flash/manager/texts/InventoryLootTexts.h"
 #include "ui/flash/manager/texts/NpcNameTranslator.h"
@@ -171,6 +177,9 @@ void cGameUI::SetUp()
     }
     else if (mFlashUI && mServices.mpKit)
         mFlashUI->Init(*mServices.mpKit, mServices.mViewportWidth, mServices.mViewportHeight);
+    // The global functions every movie may call.
+    if (mFlashUI)
+        RegisterGlobalCallbacks(*mFlashUI);
     // 4. The trigger-set pool: the game's triggers' one when it runs, else the manager's own,
     // published.
     mTriggerSets = cTriggerSetManager::GetCurrent();
@@ -250,8 +259,10 @@ void cGameUI::ShutDown()
     CloseLetterbox();
     // 2. The message handler (it unregisters itself).
     mMessageHandler.reset();
-    // 3. The screens in reverse, then the new-player flow.
-    DestroySignedInScreens();
+    // 3. The front end, the main web view, the screens in reverse, then the new-player flow.
+    TearDownFrontEnd();
+    mBridge.reset();
+    mMainWebView.reset();
     cPartyUI::Destroy(mParty);
     mParty = nullptr;
     cOptionsUI::Destroy(mOptions);
@@ -280,7 +291,9 @@ void cGameUI::ShutDown()
         mUILuaThread = 0;
     }
     DestroyIndicator();
-    // 6. The Flash UI object.
+    // 6. The global functions, then the Flash UI object.
+    if (mFlashUI)
+        UnregisterGlobalCallbacks(*mFlashUI);
     if (mFlashUI)
         mFlashUI->Shutdown();
     mFlashUI.reset();
@@ -583,19 +596,6 @@ void cGameUI::CloseLetterbox()
     mLetterbox = nullptr;
 }
 
-void cGameUI::DisplayScreenAndHideOthers(int32_t screenId)
-{
-    // The full-screen screens this manager has so far.
-    if (screenId == kScreenSettings && mSettings)
-        mSettings->Show(true);
-    if (screenId == kScreenLevelResults && mLevelResults)
-        mLevelResults->SetVisible(true);
-    if (screenId == kScreenRewards && mRewards)
-        mRewards->SetVisible(true);
-    if (screenId == kScreenOptions && mOptions)
-        mOptions->SetVisible(true);
-}
-
 void cGameUI::ShowLevelResults(const uint8_t* record, size_t size)
 {
     if (!cLevelResultsUI::SetResults(mLevelResults, record, size))
@@ -609,29 +609,13 @@ void cGameUI::ToggleGameMenu()
         mOptions->SetVisible(!mOptions->IsVisible());
 }
 
-void cGameUI::CreateSignedInScreens()
-{
-    if (!mInventory)
-        mInventory = cInventoryUI::Create();
-}
-
-void cGameUI::DestroySignedInScreens()
-{
-    cInventoryUI::Destroy(mInventory);
-    mInventory = nullptr;
-}
-
 void cGameUI::RebuildInventoryUnlessOpen()
 {
     if (!IsInventoryLoaded(mInventory))
         ClearInventoryNewFlags(mInventory);
 }
 
-void cGameUI::ToggleInventory()
-{
-    if (mInventory)
-        ShowInventory(mInventory, !mInventory->IsVisible());
-}
+void cGameUI::ToggleInventory() { ToggleInventoryScreen(); }
 
 void cGameUI::PartyUIAddMember(uint64_t accountId, const std::u16string& name) { AddPartyMember(mParty, accountId, name); }
 

@@ -19,6 +19,7 @@
 #include "ui/flash/host/FlashUI.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,21 @@ class IHudWorld;
 class IHudGame;
 class IHudMatch;
 class cGameOverUI;
+class cMainWebView;
+class cMainWebViewBridge;
+class cOVUIHostBrowser;
+class cWebWindowScreens;
+class IHostBrowserActions;
+class cSurveySystem;
+class cBugReportingSystem;
+class IUIWindow;
+class IUILayouts;
+namespace OV::UI {
+class cLevelSelectUI;
+}
+namespace Zo::Messaging {
+class IMessageRC;
+}
 
 // The screen ids shared by the screen switching and the UI time telemetry (-1 none).
 enum : int32_t
@@ -181,9 +197,9 @@ public:
     void NotifyNewInventoryItem(uint32_t lootObject) override;
     // The combatant's overhead bar removed (its handle is the entry).
     void ReleaseHudEntry(uint32_t entry) override;
-    // The signed-in screens: the inventory.
-    void CreateSignedInScreens() override;
-    void DestroySignedInScreens() override;
+    // The signed-in screens are the front end's set-up and teardown.
+    void CreateSignedInScreens() override { SetUpFrontEnd(); }
+    void DestroySignedInScreens() override { TearDownFrontEnd(); }
     IWebWindow* CreateWebWindow(const char* className, int32_t width, int32_t height) override;
     bool ShowDialogBox(const std::u16string& title, const std::u16string& text, int32_t buttonSet, bool flag,
                        bool informational, DialogAnswer answer, void* context) override;
@@ -193,10 +209,12 @@ public:
     void PartyUIRemoveMember(uint64_t accountId) override;
     void PartyUIRemoveAllMembers() override;
     IChatUI* GetChatUI() override;
-    void ShowGamePanel(int32_t) override {}
+    // A panel of the game screen is the full-screen screen of that id.
+    void ShowGamePanel(int32_t page) override { DisplayScreenAndHideOthers(page); }
     // Screen 5 is the quit confirmation.
     void ShowScreen(int32_t screen) override;
-    void HideWebHost() override {}
+    // The main web view hidden.
+    void HideWebHost() override;
     IPvpScreens* GetPvpScreens() override;
     // The menu key: the options menu shown, or its closing begun.
     void ToggleGameMenu() override;
@@ -218,6 +236,7 @@ public:
     void UpdateCashOutScreen(void* screen) override;
     void DestroyCashOutScreen(void* screen) override;
     cUIWebWindowFactory* GetWebWindowFactory() override { return mWebWindowFactory.get(); }
+    IWebBrowserScreens* GetWebBrowserScreens() override;
     cUIBlinkFlags* GetBlinkFlags() override { return &mUIState.mBlinks; }
 
     // The level states' UI (ILevelUI): the gameplay screen is the HUD with its stats panel,
@@ -250,6 +269,42 @@ public:
     bool IsGameOverScreenClosed() override;
     void CloseGameOverScreen() override;
     cGameOverUI* GetGameOverUI() { return mGameOver; }
+
+    // The front end (made when a player signs in). Set-up: the main web view on its page with
+    // the bridge's 26 names bound (made here while the game graphics hold none), the survey and
+    // bug-report systems, the inventory, the Community panel and the level select window, each
+    // replacing one made earlier. Teardown: level select, Community panel, inventory, bug-report
+    // and survey systems.
+    void SetUpFrontEnd();
+    void TearDownFrontEnd();
+    void ShowCommunityPanel(bool show);
+    // Forwards to the level select window's Show; false without one.
+    bool OpenLevelSelect(bool show, std::function<void(uint32_t asset)> callback, bool allowCancel);
+    cMainWebView* GetMainWebView() { return mMainWebView.get(); }
+    cMainWebViewBridge* GetMainWebViewBridge() { return mBridge.get(); }
+    cOVUIHostBrowser* GetHostBrowser() { return mHostBrowser; }
+    OV::UI::cLevelSelectUI* GetLevelSelectUI() { return mLevelSelect; }
+    cSurveySystem* GetSurveySystem() { return mSurveySystem; }
+    cBugReportingSystem* GetBugReportingSystem() { return mBugReporting; }
+    // What the Community panel's buttons reach (the program's game when not set).
+    void SetHostBrowserActions(IHostBrowserActions* actions) { mHostBrowserActions = actions; }
+
+    // Screen switching: exactly one full-screen screen (or web page) at a time.
+    void ToggleOptionsScreen();
+    void ToggleInventoryScreen();
+    void ShowRewardsScreen();
+    void ShowCreatureProfile(uint64_t creatureId, bool owned);
+    // The main web view's screen (-1 none, or while another page was the last notified).
+    int32_t GetActiveScreen();
+    // The main web view placed centred above the chat (870 x 620).
+    void PlaceMainWebView();
+    // The tooltips of the Flash container.
+    void ShowAbilityTooltip(uint32_t abilityId, float x, float y, const char* text);
+    void HideAbilityTooltip(const char* name);
+    // The message handler's view of the main web view.
+    bool IsMainWebViewPage(Zo::Messaging::IMessageRC* notification);
+    void RunMainPageScript(const char* script);
+    bool IsMainPageActive() const;
 
     ~cGameUI();
 
@@ -302,4 +357,16 @@ private:
     cGameplayUI* mGameplayUI = nullptr;
     cLetterbox* mLetterbox = nullptr;
     cGameOverUI* mGameOver = nullptr;
+    // The front end.
+    std::unique_ptr<cMainWebView> mMainWebView;
+    std::unique_ptr<cMainWebViewBridge> mBridge;
+    cSurveySystem* mSurveySystem = nullptr;
+    cBugReportingSystem* mBugReporting = nullptr;
+    cOVUIHostBrowser* mHostBrowser = nullptr;
+    OV::UI::cLevelSelectUI* mLevelSelect = nullptr;
+    std::unique_ptr<cWebWindowScreens> mWebWindowScreens;
+    std::unique_ptr<IHostBrowserActions> mProgramHostBrowserActions;
+    IHostBrowserActions* mHostBrowserActions = nullptr;
+    void HideOtherScreens(int32_t shown);
+    void HideMainWebViewPage();
 };

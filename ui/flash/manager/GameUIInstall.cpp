@@ -27,6 +27,7 @@
 #include "ui/flash/manager/GameUI.h"
 #include "ui/flash/manager/texts/LootTooltips.h"
 #include "ui/flash/manager/GameUIWorld.h"
+#include "ui/flash/manager/GlobalCallbacks.h"
 #include "ui/flash/manager/ProgramHudGame.h"
 #include "ui/flash/manager/ProgramHudMatch.h"
 #include "ui/flash/screens/TextAlerts.h"
@@ -343,6 +344,15 @@ IGameUI* CreateProgramGameUI()
     AppLog("game UI: %d token translators made (ability, plurality); the NPC name translator is %s", translators,
            program->mpUI->GetNpcNameTranslator() ? "registered with the string detokenizer"
                                                  : "absent, skipped (no string detokenizer)");
+    if (cFlashUI* flash = program->mpUI->GetFlashUI())
+    {
+        uint32_t registered = 0;
+        for (const FlashCallbackEntry& entry : kGlobalCallbacks)
+            registered += flash->IsRegistered(entry.mName) ? 1 : 0;
+        AppLog("game UI: %u global callbacks registered for the movies (%s to %s); the front end (main web view, "
+               "Community panel, level select) is set up when a player signs in",
+               registered, kGlobalCallbacks[0].mName, kGlobalCallbacks[kGlobalCallbackCount - 1].mName);
+    }
     AppLog("game UI: the account catalogs name loot with the UI's loot names");
     AppLog("game UI: the UI state block is reset; the gameplay HUD is made when a level state is entered");
     std::u16string level;

@@ -15,7 +15,6 @@ cGameUIMessageHandler::~cGameUIMessageHandler() { mRegistration.Release(); }
 
 bool cGameUIMessageHandler::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
 {
-    IGameUIWorld* world = mUI.GetWorld();
     const char* script = nullptr;
     switch (messageId)
     {
@@ -33,7 +32,7 @@ bool cGameUIMessageHandler::HandleMessage(uint32_t messageId, Zo::Messaging::IMe
         return true;
     }
     case kMsgPageNotification:
-        mMainPageActive = world && world->IsMainWebViewPage(message);
+        mMainPageActive = mUI.IsMainWebViewPage(message);
         return true;
     case 0x0A41AACA:
     case 0x0B74E591:
@@ -52,7 +51,7 @@ bool cGameUIMessageHandler::HandleMessage(uint32_t messageId, Zo::Messaging::IMe
     default:
         return false;
     }
-    if (world && world->GetActiveWebScreen() == kScreenFriendsList)
-        world->RunMainPageScript(script);
+    if (mUI.GetActiveScreen() == kScreenFriendsList)
+        mUI.RunMainPageScript(script);
     return true;
 }

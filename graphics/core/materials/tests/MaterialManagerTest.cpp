@@ -466,3 +466,17 @@ TEST_F(MaterialManagerTest, PipelinesWithoutAStoredFormAreNotSaved)
     mManager->SetPipeline(0x1234, nullptr);
     EXPECT_EQ(pipeline.mRefs, 1);
 }
+
+TEST_F(MaterialManagerTest, TheTarnParameterSetHoldsItsRenderSwitch)
+{
+    // Lower-case FNV-1 of "tarn" and "renderuionly".
+    constexpr uint32_t kTarn = 0xA322E988u, kRenderUIOnly = 0xF7A6F5B9u;
+    EXPECT_EQ(mManager->FindParameterSet(0x12345678u), nullptr);
+    cParameterSet* set = mManager->FindParameterSet(kTarn);
+    ASSERT_NE(set, nullptr);
+    EXPECT_FALSE(set->GetBool(kRenderUIOnly));
+    set->SetBool(kRenderUIOnly, true);
+    EXPECT_TRUE(mManager->FindParameterSet(kTarn)->GetBool(kRenderUIOnly));
+    set->SetBool(kRenderUIOnly, false);
+    EXPECT_FALSE(set->GetBool(kRenderUIOnly));
+}
