@@ -58,6 +58,9 @@ cCreatureInstance::cCreatureInstance(cCreatureRig* rig) : cCreatureInstance()
 
 cCreatureInstance::~cCreatureInstance()
 {
+    if (!runningEvents.empty())
+        if (ProceduralAnim::IProceduralAnimServices* services = ProceduralAnim::GetProceduralAnimServices())
+            services->StopBodyEventInstances(*this);
     if (mRig)
         mRig->Release();
     mRig = nullptr;
