@@ -510,6 +510,23 @@ void StopPlayerEventInstances(cCreatureInstance& body, uint32_t playerId)
     }
 }
 
+void DetectBodyFootSteps(IEffectsWorld* effects, cCreatureInstance& body, const cLocomotionController& controller)
+{
+    Audio::AudioSystem* system = Audio::AudioSystem::Get();
+    std::unique_ptr<cEventAudio> audio = system ? std::make_unique<cEventAudio>(*system) : nullptr;
+    cEventEffects made(effects);
+    BodyView view;
+    BuildView(body, view);
+    view.sound.locomotion = &controller;
+    view.sound.groundCrossing = body.ground.callback != nullptr;
+    if (body.ground.callback)
+        view.sound.ground = [&body](const float point[3]) {
+            float normal[3];
+            return body.GroundQuery(point, normal);
+        };
+    DetectFootSteps(audio.get(), &made, view.sound);
+}
+
 void StopBodyEventInstances(cCreatureInstance& body)
 {
     RunningAnimEvents entries = std::move(body.runningEvents);

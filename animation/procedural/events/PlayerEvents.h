@@ -18,6 +18,10 @@ class cAnimInstance;
 class cCreatureInstance;
 class IEffectsWorld;
 
+namespace ProceduralAnim {
+class cLocomotionController;
+}
+
 namespace ProceduralAnim::Events {
 
 void RunPlayerEvents(IEffectsWorld* effects, cCreatureInstance& body, cAnimInstance& player, uint32_t kindMask,
@@ -29,5 +33,8 @@ void StopPlayerEventInstances(cCreatureInstance& body, uint32_t playerId);
 void StopBodyEventInstances(cCreatureInstance& body);
 // Stops the entry's sound or effect at once and lets go of its voice or instance.
 void StopEventInstance(RunningAnimEvent& entry);
+// The foot steps of a moving body whose feet the controller steps (DetectFootSteps): dust
+// effects in the world and "foot_step" sounds, at most one sound per call.
+void DetectBodyFootSteps(IEffectsWorld* effects, cCreatureInstance& body, const cLocomotionController& controller);
 
 } // namespace ProceduralAnim::Events

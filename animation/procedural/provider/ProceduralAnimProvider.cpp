@@ -9,6 +9,7 @@
 #include "animation/procedural/solver/Jiggle.h"
 #include "animation/runtime/AnimFormat.h"
 #include "animation/runtime/AnimInstance.h"
+#include "animation/runtime/CreatureInstance.h"
 
 #include "app/kernel/AppLog.h"
 
@@ -116,6 +117,12 @@ float cProceduralAnimProvider::ComputeJiggleResponse(const RigBlock& block)
 bool cProceduralAnimProvider::IsAutoJigglable(const RigBlock& block)
 {
     return ProceduralAnim::IsAutoJigglable(block);
+}
+
+void cProceduralAnimProvider::DetectFootSteps(void* effectsWorld, cCreatureInstance& body)
+{
+    if (const auto* driver = dynamic_cast<const cLocomotionDriver*>(body.driver.get()))
+        Events::DetectBodyFootSteps(static_cast<IEffectsWorld*>(effectsWorld), body, driver->Controller());
 }
 
 void cProceduralAnimProvider::RunPlayerEvents(void* effectsWorld, cCreatureInstance& body, cAnimInstance& instance,

@@ -43,6 +43,7 @@ public:
     bool IsAutoJigglable(const RigBlock& block) override;
     // The ratio of step lengths that splits feet into leg groups.
     float FootSettleValue() override { return 2.0f; }
+    void DetectFootSteps(void* effectsWorld, cCreatureInstance& body) override;
     void RunPlayerEvents(void* effectsWorld, cCreatureInstance& body, cAnimInstance& instance, uint32_t levelMask,
                          float distance) override;
     void StopPlayerEventInstances(const cAnimInstance& instance) override;

@@ -2,6 +2,7 @@
 // events' actions on the body, the audio system and the effects, and the running event
 // instances of the body.
 #include "animation/procedural/events/PlayerEvents.h"
+#include "animation/procedural/locomotion/LocomotionController.h"
 #include "animation/procedural/provider/ProceduralAnimProvider.h"
 #include "animation/procedural/tests/support/RecordingEffects.h"
 
@@ -257,6 +258,47 @@ TEST_F(PlayerEventsTest, TheProviderStopsAPlayersInstancesWhenItIsResetAndTheBod
     SetProceduralAnimServices(nullptr);
     EXPECT_EQ(effects.mMade[1]->mCalls, std::vector<std::string>{"stop 0"});
     EXPECT_EQ(effects.mMade[1]->mRefs, 0);
+}
+
+TEST_F(PlayerEventsTest, AFootThatJustPlantedRaisesDustAndOneFootStepSound)
+{
+    SoundTesting::cRecordingAudioSystem audio;
+    ASSERT_TRUE(audio.Start());
+    RecordingEffectsManager effects;
+    // Two joints on the body's right (x below 0), both feet just planted, the body moving.
+    mBody->joints.resize(2);
+    for (CreatureJoint& joint : mBody->joints)
+    {
+        joint.position[0] = -0.2f;
+        joint.groundWeight = 1.0f;
+    }
+    mBody->motionMeasure = 0.5f;
+    mBody->planarVelocity[0] = 1.0f;
+    cLocomotionController controller;
+    controller.feet.resize(2);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        controller.feet[size_t(i)].jointIndex = i;
+        controller.feet[size_t(i)].inStance = 1;
+        controller.feet[size_t(i)].segmentEnded = 1;
+    }
+    Events::DetectBodyFootSteps(nullptr, *mBody, controller);
+    // Each foot raises dust sized twice the length of its half-extents (0.5 each): 2 sqrt(0.75).
+    ASSERT_EQ(effects.mMade.size(), 2u);
+    for (const auto& dust : effects.mMade)
+    {
+        EXPECT_EQ(dust->mId, 0x2D4ADB36u);
+        ASSERT_EQ(dust->mFloats.size(), 1u);
+        EXPECT_NEAR(dust->mFloats[0], 1.7320508f, 1e-6f);
+        EXPECT_EQ(dust->mRefs, 0);
+    }
+    const auto steps = audio.Sent(0x3475365u);
+    ASSERT_EQ(steps.size(), 1u);
+    const SoundTesting::RecordedRecord* name = steps[0].Find(0x347537Eu);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(std::string(name->mBytes.begin(), name->mBytes.end()), "foot_step");
+    EXPECT_EQ(steps[0].Int(0x039FA0B8u), 2); // feet of the controller
+    EXPECT_EQ(steps[0].Int(0x039FA0B1u), 1); // on the right
 }
 
 } // namespace
