@@ -316,6 +316,44 @@ public:
     // The bodies have no gameplay callback of their own.
     void Callback(uint32_t, float, float) override {}
 
+    // The player's running sounds that ended are let go; its other running sounds and effects
+    // are placed again where their place targets now are (with the random point they drew).
+    void FollowRunningEvents()
+    {
+        RunningAnimEvents& table = mBody.runningEvents;
+        for (auto it = table.begin(); it != table.end();)
+        {
+            RunningAnimEvent& entry = **it;
+            if (entry.playerId != mPlayer.instanceSerial)
+            {
+                ++it;
+                continue;
+            }
+            if (entry.voice != 0 && !IsAnimVoiceLive(entry.voice))
+            {
+                ReleaseAnimVoice(entry.voice);
+                it = table.erase(it);
+                continue;
+            }
+            float position[3] = {0, 0, 0}, motion[3] = {0, 0, 0};
+            PlacementOutputs outputs;
+            outputs.position = position;
+            outputs.motion = motion;
+            outputs.randomPoint = entry.randomPoint;
+            const float parameter1 = GetEventParameter(entry.flags, 0, entry.parameter1, 1.0f, nullptr);
+            if (PlaceEventTarget(false, entry.flags, entry.targetWords[0], &parameter1, Placement(&mBody),
+                                 Placement(entry.instances[0]), entry.joints[0], outputs, entry.position, nullptr))
+            {
+                std::memcpy(entry.position, position, sizeof(entry.position));
+                if (entry.voice != 0)
+                    SetAnimVoicePosition(entry.voice, position);
+                if (entry.effect)
+                    SetAnimEffectTransform(entry.effect, position, nullptr);
+            }
+            ++it;
+        }
+    }
+
 private:
     const char* NameOf(const AnimEventView& event) const
     {
@@ -378,6 +416,7 @@ private:
             entry->joints[i] = at.joint;
         }
         std::memcpy(entry->position, at.position, sizeof(entry->position));
+        std::memcpy(entry->randomPoint, at.randomPoint, sizeof(entry->randomPoint));
         mBody.runningEvents.push_back(std::move(entry));
         return *mBody.runningEvents.back();
     }
@@ -403,7 +442,12 @@ void RunPlayerEvents(IEffectsWorld* effects, cCreatureInstance& body, cAnimInsta
 {
     cAnimation* animation = player.animation;
     const cAnimBinding* binding = player.binding;
-    if (!animation || !binding || player.firedEvents.empty())
+    if (!animation)
+        return;
+    cBodyEventHost host(effects, body, player);
+    if (!body.runningEvents.empty())
+        host.FollowRunningEvents();
+    if (!binding || player.firedEvents.empty())
         return;
     const uint64_t layerBit = BindingPassBit(player.passIndex);
     const uint32_t eventCount = animation->Header().eventCount;
@@ -412,7 +456,6 @@ void RunPlayerEvents(IEffectsWorld* effects, cCreatureInstance& body, cAnimInsta
         return;
     const std::span<const uint8_t> all(events, size_t(eventCount) * kAnimEventSize);
 
-    cBodyEventHost host(effects, body, player);
     EventListContext context;
     context.kindMask = kindMask;
     context.level = level;

@@ -231,6 +231,39 @@ TEST_F(PlayerEventsTest, EffectsAreMadeScaledAndStoppedByTagOrWithTheBody)
     EXPECT_EQ(effects.mMade[1]->mRefs, 0);
 }
 
+TEST_F(PlayerEventsTest, RunningEventsFollowTheBodyAndEndedSoundsAreLetGo)
+{
+    SoundTesting::cRecordingAudioSystem audio;
+    ASSERT_TRUE(audio.Start());
+    RecordingEffectsManager effects;
+    Play({{0, 2, {}, 0}}, {Event(1, 1, 0xE1), Event(0, 1, 0)}, {Record(1, 0, 0, 255)}, {"", "hum"});
+    Cross({{0, 0}});
+    Run();
+    ASSERT_EQ(mBody->runningEvents.size(), 2u);
+    const uint32_t voice = mBody->runningEvents[1]->voice;
+
+    // The body moves; the next frame crosses no key.
+    const float moved[3] = {4, -1, 2};
+    std::memcpy(mBody->position, moved, sizeof(moved));
+    mPlayer->firedEvents.clear();
+    audio.mSent.clear();
+    Run();
+    const Transform& placed = effects.mMade[0]->mTransform;
+    EXPECT_EQ(std::vector<float>(placed.mPosition, placed.mPosition + 3), (std::vector<float>{4, -1, 2}));
+    const auto moves = audio.Sent(0x3475373u);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(uint32_t(moves[0].Int(0x3475385u)), voice);
+    EXPECT_EQ(moves[0].Float(0x3475391u), 4.0f);
+    EXPECT_EQ(moves[0].Float(0x3475395u), -1.0f);
+
+    // Its sound ends: the entry goes, the effect's stays.
+    audio.Handles().SoundEnded(voice);
+    Run();
+    ASSERT_EQ(mBody->runningEvents.size(), 1u);
+    EXPECT_EQ(mBody->runningEvents[0]->effect, effects.mMade[0].get());
+    Events::StopBodyEventInstances(*mBody);
+}
+
 TEST_F(PlayerEventsTest, TheProviderStopsAPlayersInstancesWhenItIsResetAndTheBodysWhenItGoes)
 {
     cProceduralAnimProvider provider;
