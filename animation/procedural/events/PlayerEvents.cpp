@@ -442,7 +442,7 @@ void RunPlayerEvents(IEffectsWorld* effects, cCreatureInstance& body, cAnimInsta
 {
     cAnimation* animation = player.animation;
     const cAnimBinding* binding = player.binding;
-    if (!animation)
+    if (!animation || (body.runningEvents.empty() && (!binding || player.firedEvents.empty())))
         return;
     cBodyEventHost host(effects, body, player);
     if (!body.runningEvents.empty())
