@@ -23,6 +23,21 @@ public:
     virtual void SetOwner(int32_t kind, void* owner) = 0;
     // The colour the effect is drawn with (r, g, b, a).
     virtual void SetColour(const float rgba[4]) { (void)rgba; }
+    // The transform the effect is placed with (out is left alone by an effect without one).
+    virtual void GetTransform(Transform& out) { (void)out; }
+    // Parameters by kind: a pointer to values the effect reads (such as a point it follows)
+    // and one float; flag 1 replaces what the kind held. False when the effect does nothing
+    // with the kind.
+    virtual bool SetPointerParameter(int32_t kind, const void* pointer, int32_t flag)
+    {
+        (void)kind, (void)pointer, (void)flag;
+        return false;
+    }
+    virtual bool SetFloatParameter(int32_t kind, const float* value, int32_t flag)
+    {
+        (void)kind, (void)value, (void)flag;
+        return false;
+    }
     // The three two-argument calls a model world forwards for its users (which: 0 to 2),
     // whatever the arguments mean to the effect; false when the effect does nothing with it.
     virtual bool ForwardedCall(int32_t which, intptr_t a, intptr_t b)

@@ -89,8 +89,11 @@ public:
     virtual void ClearProcedural() {}
     // Spends at most the given seconds on the block library's background work.
     virtual void BakeSlice(float seconds) { (void)seconds; }
-    // Stops the procedural blocks running under the instance's serial.
+    // Stops the event instances (sounds and effects) the player started on its body, but for
+    // those whose events asked to outlive their player.
     virtual void StopPlayerEventInstances(const cAnimInstance& instance) { (void)instance; }
+    // Stops every event instance of the body (the body goes).
+    virtual void StopBodyEventInstances(cCreatureInstance& body) { (void)body; }
     // Drops up to maxCount of the block library's own uses of the animation (or of the rig);
     // returns how many it dropped.
     virtual int32_t PurgeAnimation(const cAnimation* animation, int32_t maxCount)

@@ -64,6 +64,8 @@ int32_t cAnimInstance::Release()
 
 void cAnimInstance::Reset(bool destroyStates)
 {
+    if (creature)
+        StopBlocks(*this);
     Hold(animation, static_cast<cAnimation*>(nullptr));
     Hold(creature, static_cast<cCreatureInstance*>(nullptr));
     Hold(binding, static_cast<cAnimBinding*>(nullptr));

@@ -4,6 +4,7 @@
 #include "animation/runtime/AnimMaths.h"
 #include "animation/runtime/CreatureAttachment.h"
 #include "animation/runtime/CreatureRig.h"
+#include "effects/IEffectsWorld.h"
 
 #include <cstring>
 
@@ -58,6 +59,16 @@ cCreatureInstance::cCreatureInstance(cCreatureRig* rig) : cCreatureInstance()
 
 cCreatureInstance::~cCreatureInstance()
 {
+    if (!runningEvents.empty())
+    {
+        if (ProceduralAnim::IProceduralAnimServices* services = ProceduralAnim::GetProceduralAnimServices())
+            services->StopBodyEventInstances(*this);
+        // Without procedural animation only the effects' references are left to give back.
+        for (const auto& entry : runningEvents)
+            if (entry->effect)
+                entry->effect->Release();
+        runningEvents.clear();
+    }
     if (mRig)
         mRig->Release();
     mRig = nullptr;

@@ -8,6 +8,7 @@
 // Reference counted: a new body has count 0; Release at zero deletes it (and releases its rig).
 
 #include "animation/procedural/BodyProcedures.h"
+#include "animation/procedural/RunningAnimEvents.h"
 #include "animation/runtime/AttachmentTable.h"
 #include "animation/runtime/CreatureJoint.h"
 
@@ -280,6 +281,8 @@ public:
     float rowCompanion[kGaitRows][ProceduralAnim::kGaitVariants] = {};
     std::unique_ptr<ProceduralAnim::IGaitMixer> gaitMixer;
     std::unique_ptr<ProceduralAnim::ILocomotionDriver> driver;
+    // The sounds and effects the animations' events started and that still run.
+    ProceduralAnim::RunningAnimEvents runningEvents;
 
     // Hit state.
     uint8_t springsEnabled = 1;

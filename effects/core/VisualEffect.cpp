@@ -462,6 +462,12 @@ void cVisualEffect::SetTransform(const Transform& transform)
         SetPlacement(transform);
 }
 
+void cVisualEffect::GetTransform(Transform& out)
+{
+    if (Reachable())
+        out.Copy(mPlacement);
+}
+
 void cVisualEffect::SetColour(const float rgba[4])
 {
     if (!Reachable() || !rgba)

@@ -148,6 +148,8 @@ public:
     bool StartEffect(int32_t mode) override;
     bool StopEffect(int32_t mode) override;
     void SetTransform(const Transform& transform) override;
+    // The placement SetTransform gave (out is left alone once the world took the instance out).
+    void GetTransform(Transform& out) override;
     void SetOwner(int32_t kind, void* owner) override { (void)kind, (void)owner; }
     // The colour parameter takes r, g, b and the transparency parameter a.
     void SetColour(const float rgba[4]) override;

@@ -242,9 +242,13 @@ void ExecuteEvent(const AnimEventView& event, const PlacedEvent& at, IEventActio
             actions.FootStep(at.instance, at.joint, parameter1(0.0f));
         break;
     case 8:
-        if (event.NameSlot() != 0)
-            actions.SelectGait(event.NameSlot(), int32_t(parameter1(0.0f)), parameter2(1.0f));
+    {
+        // A slot that is no number within the integers selects nothing.
+        const float slot = parameter1(0.0f);
+        if (event.NameSlot() != 0 && slot >= -2147483648.0f && slot < 2147483648.0f)
+            actions.SelectGait(event.NameSlot(), int32_t(slot), parameter2(1.0f));
         break;
+    }
     case 9:
     {
         const uint32_t words[6] = {event.Id(), event.NameSlot(), actions.OwnerWord(), uint32_t(at.joint),

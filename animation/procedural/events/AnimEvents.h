@@ -45,6 +45,8 @@ public:
     uint32_t Parameter2() const { return Word(76); }
     uint32_t ConditionMask() const { return Word(80); }
     uint32_t ConditionValues() const { return Word(84); }
+    // The record's first byte (the animation resolves its name through it).
+    const uint8_t* Bytes() const { return mBytes; }
 
 private:
     uint32_t Word(size_t offset) const;

@@ -1,12 +1,15 @@
 #include "animation/procedural/provider/ProceduralAnimProvider.h"
 
 #include "animation/procedural/gait/BodyGaitMixer.h"
+#include "animation/procedural/events/PlayerEvents.h"
 #include "animation/procedural/gait/GaitImage.h"
 #include "animation/procedural/locomotion/LocomotionDriver.h"
 #include "animation/procedural/parts/PartQueries.h"
 #include "animation/procedural/solver/BodySolver.h"
 #include "animation/procedural/solver/Jiggle.h"
 #include "animation/runtime/AnimFormat.h"
+#include "animation/runtime/AnimInstance.h"
+#include "animation/runtime/CreatureInstance.h"
 
 #include "app/kernel/AppLog.h"
 
@@ -114,6 +117,29 @@ float cProceduralAnimProvider::ComputeJiggleResponse(const RigBlock& block)
 bool cProceduralAnimProvider::IsAutoJigglable(const RigBlock& block)
 {
     return ProceduralAnim::IsAutoJigglable(block);
+}
+
+void cProceduralAnimProvider::DetectFootSteps(void* effectsWorld, cCreatureInstance& body)
+{
+    if (const auto* driver = dynamic_cast<const cLocomotionDriver*>(body.driver.get()))
+        Events::DetectBodyFootSteps(static_cast<IEffectsWorld*>(effectsWorld), body, driver->Controller());
+}
+
+void cProceduralAnimProvider::RunPlayerEvents(void* effectsWorld, cCreatureInstance& body, cAnimInstance& instance,
+                                              uint32_t levelMask, float distance)
+{
+    Events::RunPlayerEvents(static_cast<IEffectsWorld*>(effectsWorld), body, instance, levelMask, distance);
+}
+
+void cProceduralAnimProvider::StopPlayerEventInstances(const cAnimInstance& instance)
+{
+    if (instance.creature)
+        Events::StopPlayerEventInstances(*instance.creature, instance.instanceSerial);
+}
+
+void cProceduralAnimProvider::StopBodyEventInstances(cCreatureInstance& body)
+{
+    Events::StopBodyEventInstances(body);
 }
 
 bool cProceduralAnimProvider::RayOrientedBoxTest(const float origin[3], const float direction[3],

@@ -2,7 +2,8 @@
 // cProceduralAnimProvider: procedural creature animation as the animation runtime reaches it.
 // It owns the part capabilities (capability names, aggregates and deformation specs) and the
 // gait library, and answers the runtime's calls from them, from the body solver, the jiggle of
-// soft parts, the part queries and the locomotion controller (each body's locomotion driver).
+// soft parts, the part queries, the locomotion controller (each body's locomotion driver) and
+// the animation events (their sounds and effects, and the bodies' running event instances).
 //
 // The program installs one (InstallProceduralAnimation) before the animation runtime starts;
 // the runtime's globals then load the part capabilities through it, and the start is logged
@@ -42,6 +43,11 @@ public:
     bool IsAutoJigglable(const RigBlock& block) override;
     // The ratio of step lengths that splits feet into leg groups.
     float FootSettleValue() override { return 2.0f; }
+    void DetectFootSteps(void* effectsWorld, cCreatureInstance& body) override;
+    void RunPlayerEvents(void* effectsWorld, cCreatureInstance& body, cAnimInstance& instance, uint32_t levelMask,
+                         float distance) override;
+    void StopPlayerEventInstances(const cAnimInstance& instance) override;
+    void StopBodyEventInstances(cCreatureInstance& body) override;
     bool RayOrientedBoxTest(const float origin[3], const float direction[3], const float centre[3],
                             const float rotation[9], const float extents[3], float& outDistance,
                             float outNormal[3]) override;

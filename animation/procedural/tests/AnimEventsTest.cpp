@@ -339,6 +339,8 @@ TEST(AnimEvents, KindsDispatchTheirActions)
         {7 | (1u << 8), 0, 2, 0, "step 4 2"},
         {0x20000 | (1u << 8) | (2u << 18), 12, 2, quarter, "gait 12 2 0.25"}, // kind 8
         {0x20000, 0, 0, 0, ""},                                               // a gait without a name
+        {0x20000 | (2u << 8), 12, 0x7FC00000u, 0, ""},                        // a gait slot not a number
+        {0x20000 | (2u << 8), 12, std::bit_cast<uint32_t>(3e9f), 0, ""},      // past the integers
         {0x20001, 0, 0, 0, "message 9 55 4"},                                 // kind 9
         {0x20003 | (2u << 8), 0, quarter, quarter, "callback 9 0.25 0.25"},     // kind 11
         {0x20002, 0, 0, 0, ""},                                               // kind 10

@@ -3,6 +3,7 @@
 #include "animation/procedural/baked/BakedPose.h"
 #include "animation/procedural/tests/support/BakedHandle.h"
 
+#include <Eigen/Dense>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -180,6 +181,32 @@ TEST(BakedPose, LimbsReachTheRuntimeTargetAndStraightenBeyondIt)
     // The follower takes its place from the hip (0.5 across) and shifts the toe with it.
     EXPECT_NEAR(leg.tree.joints[size_t(leg.follower)].localPosition[0], 0.5f, 1e-6f);
     EXPECT_NEAR(leg.tree.joints[size_t(leg.toe)].localPosition[0], 3.5f, 1e-6f);
+}
+
+TEST(BakedPose, TheKneeMeetsBothSpheresOnTheHingesSide)
+{
+    // A hinge not square to the leg and a target off every axis; bones of 1 and 1.
+    const float hinge[3] = {1, 0, 0.2f};
+    Leg leg(hinge);
+    Baked baked;
+    ASSERT_TRUE(baked.anim->Allocate(1, 4, leg.tree.mask, 0));
+    leg.tree.Store(*baked.anim, 0, 0);
+    const Eigen::Vector3d target(0.3, 0.4, -1.2);
+    Set3(leg.tree.joints[size_t(leg.foot)].targetPosition, float(target.x()), float(target.y()), float(target.z()));
+    BakedPoseBody body = leg.tree.Body();
+    baked.anim->ApplyPose(0, body, false, 0, 0);
+
+    // The reference: the circle where the spheres of radius 1 about the hip (the origin) and
+    // the target cross, in the plane of the leg and hinge x leg, on the hinge x leg side.
+    const Eigen::Vector3d d = target;
+    const Eigen::Vector3d e1 = d.normalized();
+    const Eigen::Vector3d n = Eigen::Vector3d(1, 0, 0.2).cross(d);
+    const Eigen::Vector3d e2 = (n - n.dot(e1) * e1).normalized();
+    const double x = (d.squaredNorm() + 1.0 - 1.0) / (2 * d.norm());
+    const Eigen::Vector3d expected = x * e1 + std::sqrt(1.0 - x * x) * e2;
+    const float* knee = leg.tree.joints[size_t(leg.knee)].localPosition;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(knee[i], expected[i], 2e-5) << i;
 }
 
 TEST(BakedPose, AHingeAlongTheLegIsSolvedAsOutOfReach)

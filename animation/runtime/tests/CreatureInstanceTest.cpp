@@ -3,6 +3,7 @@
 #include "animation/runtime/AnimMaths.h"
 #include "animation/runtime/CreatureAttachment.h"
 #include "animation/runtime/tests/support/BodyFixtures.h"
+#include "effects/IEffectsWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,33 @@ TEST_F(CreatureBodyTest, AnEntryHoldingItsOwnBodyDoesNotDestroyItTwice)
     // everything, which ends the body once.
     ClearAttachments(*body);
     EXPECT_EQ(rig->refCount, 1);
+}
+
+// An effect that counts its references.
+class CountedEffect final : public IEffectInstance
+{
+public:
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override { return --mRefs; }
+    bool StartEffect(int32_t) override { return true; }
+    bool StopEffect(int32_t) override { return true; }
+    void SetTransform(const Transform&) override {}
+    void SetHidden(bool) override {}
+    void SetOwner(int32_t, void*) override {}
+    int32_t mRefs = 0;
+};
+
+TEST_F(CreatureBodyTest, ABodyThatGoesGivesBackItsRunningEffects)
+{
+    CountedEffect effect;
+    cCreatureInstance* body = new cCreatureInstance();
+    body->AddRef();
+    auto entry = std::make_unique<ProceduralAnim::RunningAnimEvent>();
+    effect.AddRef();
+    entry->effect = &effect;
+    body->runningEvents.push_back(std::move(entry));
+    body->Release();
+    EXPECT_EQ(effect.mRefs, 0);
 }
 
 TEST_F(CreatureBodyTest, TwoBodiesMadeOneAfterAnotherCountFramesApart)

@@ -377,6 +377,11 @@ TEST_F(WorldTest, AMovedHandleIsPlacedAtOnce)
     World().UpdateEffect(handle);
     EXPECT_FALSE(effect->mFlags & cVisualEffect::kFlagTransformDirty);
     EXPECT_EQ(std::vector<float>(effect->mPosition, effect->mPosition + 3), (std::vector<float>{3.0f, -4.0f, 5.0f}));
+    // The handle reads back the placement it was given.
+    Transform read;
+    handle->GetTransform(read);
+    EXPECT_EQ(std::vector<float>(read.mPosition, read.mPosition + 3), (std::vector<float>{3.0f, -4.0f, 5.0f}));
+    EXPECT_TRUE(read.mFlags & Transform::kFlagPosition);
 
     // Another world's handle, a null one: nothing happens to them.
     cEffectsWorld* other = mManager->CreateWorld(7, "other");

@@ -1,7 +1,8 @@
 #pragma once
 // Animations made in memory for the binding, instance and cache tests: channels with their
 // selectors, flags, groups and alternative sets, components already bound to their output
-// slots, and keys with frames and event counts. Every channel gets an INFO component first.
+// slots, and keys with frames and event slices (first event and count), and the event records
+// with their names. Every channel gets an INFO component first.
 
 #include "animation/runtime/AnimFormat.h"
 #include "animation/runtime/Animation.h"
@@ -11,6 +12,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <vector>
 
 struct TestComponent
@@ -26,6 +28,7 @@ struct TestKey
     uint32_t frame = 0;
     uint8_t eventCount = 0;
     float pos[3] = {0, 0, 0}; // the value of the channel's first POS component
+    uint16_t firstEvent = 0;
 };
 
 struct TestChannel
@@ -48,6 +51,10 @@ struct TestAnimation
     uint32_t flags = 0;
     uint32_t conditionMask = 0;
     uint32_t conditionValues = 0;
+    // The event records, and the name of each (empty: none; a name makes the record's string
+    // one kept in the block).
+    std::vector<AnimEvent> events;
+    std::vector<std::string> eventNames;
 };
 
 inline TestComponent PosComponent() { return {kComponentPos, 1}; }
@@ -73,6 +80,16 @@ inline AnimationPtr BuildTestAnimation(const TestAnimation& description, uint32_
     // One relocation: the channel table's offset slot (a file needs at least one).
     const uint32_t relocTable = size;
     size += 4;
+    const uint32_t eventsOffset = size;
+    size += uint32_t(sizeof(AnimEvent) * description.events.size());
+    std::vector<uint32_t> nameOffsets;
+    for (size_t e = 0; e < description.events.size(); ++e)
+    {
+        const std::string name = e < description.eventNames.size() ? description.eventNames[e] : std::string();
+        nameOffsets.push_back(name.empty() ? 0 : size);
+        size += name.empty() ? 0 : uint32_t(name.size() + 1);
+    }
+    size = align(size);
     auto* block = static_cast<uint8_t*>(Zo::TaggedAlloc(size, kAnimAllocationTag, 0));
     std::memset(block, 0, size);
     auto& header = *reinterpret_cast<AnimHeader*>(block);
@@ -90,7 +107,19 @@ inline AnimationPtr BuildTestAnimation(const TestAnimation& description, uint32_
     header.relocCount = 1;
     const uint32_t channelTableSlot = uint32_t(offsetof(AnimHeader, channelTable));
     std::memcpy(block + relocTable, &channelTableSlot, 4);
-    header.events = size;
+    header.events = eventsOffset;
+    header.eventCount = uint32_t(description.events.size());
+    for (size_t e = 0; e < description.events.size(); ++e)
+    {
+        AnimEvent event = description.events[e];
+        if (nameOffsets[e] != 0)
+        {
+            event.flags = (event.flags & ~kEventStringMask) | kEventStringInBlock << kEventStringShift;
+            event.string = nameOffsets[e];
+            std::strcpy(reinterpret_cast<char*>(block + nameOffsets[e]), description.eventNames[e].c_str());
+        }
+        std::memcpy(block + eventsOffset + sizeof(AnimEvent) * e, &event, sizeof(AnimEvent));
+    }
     header.rigConditionMask = description.conditionMask;
     header.rigConditionValues = description.conditionValues;
     for (uint32_t c = 0; c < channelCount; ++c)
@@ -129,6 +158,7 @@ inline AnimationPtr BuildTestAnimation(const TestAnimation& description, uint32_
             auto& info = *reinterpret_cast<AnimInfoValue*>(block + channel.keys + stride * k);
             info.frame = in.keys[k].frame;
             info.eventCount = in.keys[k].eventCount;
+            info.firstEvent = in.keys[k].firstEvent;
             for (size_t j = 0; j < all.size(); ++j)
                 if (all[j].type == kComponentPos)
                 {
