@@ -41,6 +41,10 @@ constexpr int32_t kColourSlots = 3;
 // The after-save action that repeats a screen request once the save is done.
 constexpr int32_t kAfterSaveScreenRequest = 3;
 constexpr int32_t kSaveDone = 6;
+constexpr uint32_t kMsgThumbnail256Done = 0x01C94703u;
+constexpr uint32_t kMsgThumbnail128Done = 0x01C94708u;
+constexpr uint32_t kMsgGifFrameDone = 0x062628F0u;
+constexpr uint32_t kMsgBakeTexturesToFolder = 0x03FC3F13u;
 // A dropped file larger than this is no creation.
 constexpr size_t kMaxDroppedFile = 4u << 20;
 
@@ -159,6 +163,18 @@ bool cAppModeEditorBase::HandleMessage(uint32_t messageId, Zo::Messaging::IMessa
 {
     switch (messageId)
     {
+    case kMsgThumbnail256Done:
+        mbThumbnail256Ready = 1;
+        return false;
+    case kMsgThumbnail128Done:
+        mbThumbnail128Ready = 1;
+        return false;
+    case kMsgGifFrameDone:
+        mGifCapture.SetPending(false);
+        return false;
+    case kMsgBakeTexturesToFolder:
+        BakeTexturesToFolder();
+        return true;
     case cPartDragTool::kMsgPartReparented:
         if (const auto* value = dynamic_cast<const cPartDragValueMessage*>(message))
             SetUsageFlag(value->mValue, 1);

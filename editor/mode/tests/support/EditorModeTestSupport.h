@@ -32,8 +32,10 @@ namespace editormodetest {
 class cNameSnapshot final : public cEditorModelSnapshot
 {
 public:
-    explicit cNameSnapshot(std::u16string name) : mName(std::move(name)) {}
+    explicit cNameSnapshot(std::u16string name, uint32_t marker = 0) : mName(std::move(name)), mMarker(marker) {}
     std::u16string mName;
+    // A value of the model that a redo brings back with the step (the name it keeps).
+    uint32_t mMarker;
 };
 
 class cTestEditorMode : public cAppModeEditorBase
@@ -85,13 +87,14 @@ protected:
     {
         if (mbFailWrites)
             return nullptr;
-        return new cNameSnapshot(model.GetName());
+        return new cNameSnapshot(model.GetName(), model.mZCorpScore);
     }
     cEditorModel* ReadModelSnapshot(const cEditorModelSnapshot& snapshot) override
     {
         auto* model = new cEditorModel;
         model->AddRef();
         model->SetName(static_cast<const cNameSnapshot&>(snapshot).mName.c_str());
+        model->mZCorpScore = static_cast<const cNameSnapshot&>(snapshot).mMarker;
         return model;
     }
     uint64_t ReadClock() override { return mNow; }
