@@ -715,8 +715,9 @@ std::string cAppModeEditorBase::MakeGifName()
 {
     DateTime now;
     now.SetToNow(2);
-    cLocalizedAssetString text(kGifNameTable, kGifNameString, kGifNameFallback);
+    cLocalizedAssetString text;
+    const char16_t* name = text.Set(kGifNameTable, kGifNameString) ? text.GetText() : kGifNameFallback;
     mGifTokens.SetNameA(mpModel ? mpModel->GetName() : u"UnsetName");
-    return cEditorGifCapture::MakeName(mGifTokens, text.GetText(), now.GetField(1), now.GetField(2), now.GetField(6),
+    return cEditorGifCapture::MakeName(mGifTokens, name, now.GetField(1), now.GetField(2), now.GetField(6),
                                        now.GetField(8), now.GetField(9), now.GetField(10));
 }
