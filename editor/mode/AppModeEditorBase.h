@@ -235,7 +235,21 @@ public:
     cPaintScheme* GetPaintScheme() const { return mpPaintScheme; }
     // The save's neighbours (not counted; null: saving stops with a status line).
     void SetSaveServices(IEditorSaveServices* services) { mpSaveServices = services; }
+    IEditorSaveServices* GetSaveServices() const { return mpSaveServices; }
     cEditorModel* GetSavedCopy() const { return mpSavedCopy; }
+    // The stored model of the key: its model type and, when asked for (four words), its
+    // validation under the masks; false when there is no model resource under the key.
+    // Writes the edited model as a binary model record under the key into the save database.
+    void SaveBinary(const Zo::ResourceKey& key);
+    // The hint text of a validation reason; false without the hint manager or the hint.
+    virtual bool GetValidationHintText(uint32_t reason, std::u16string& out)
+    {
+        (void)reason;
+        (void)out;
+        return false;
+    }
+    virtual bool ReadModelResource(const Zo::ResourceKey& key, uint32_t& modelType, const uint32_t masks[4],
+                                   uint32_t* validation);
     const Zo::ResourceKey& GetLastSavedKey() const { return mLastSavedKey; }
     // A wheel notch (delta 120) over a part or a handle: true when it changed something.
     virtual bool OnMouseWheelPart(cEditorRigblock* part, cEditorPartHandle* handle, int32_t delta);

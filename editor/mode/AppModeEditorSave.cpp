@@ -5,13 +5,16 @@
 #include "editor/mode/IEditorSaveServices.h"
 #include "editor/mode/PathSafeName.h"
 #include "editor/model/EditorModel.h"
+#include "editor/model/files/EditorModelData.h"
 #include "editor/model/files/ModelKinds.h"
+#include "editor/parts/ModelValidation.h"
 
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/LocalizedAssetString.h"
 #include "app/kernel/PropertyList.h"
+#include "app/resources/ResourceManager.h"
 
 #include "Core/AxlKernel/io/Path.h"
 #include "Core/AxlKernel/memory/IntrusivePtr.h"
@@ -720,4 +723,42 @@ std::string cAppModeEditorBase::MakeGifName()
     mGifTokens.SetNameA(mpModel ? mpModel->GetName() : u"UnsetName");
     return cEditorGifCapture::MakeName(mGifTokens, name, now.GetField(1), now.GetField(2), now.GetField(6),
                                        now.GetField(8), now.GetField(9), now.GetField(10));
+}
+
+bool cAppModeEditorBase::ReadModelResource(const Zo::ResourceKey& key, uint32_t& modelType, const uint32_t masks[4],
+                                           uint32_t* validation)
+{
+    ResourceManager* resources = ResourceManager::Get();
+    IResourceObject* object = nullptr;
+    if (!resources || !resources->GetResource(key, &object) || !object)
+        return false;
+    auto* data = dynamic_cast<cEditorModelData*>(object);
+    if (data)
+    {
+        // The stored header names no model type the editor reads yet.
+        modelType = 0;
+        if (validation)
+        {
+            ValidationResult result;
+            ValidationMask mask;
+            std::copy(masks, masks + 4, mask.mWords);
+            ComputeModelValidation(result, *data, mask);
+            std::copy(result.mWords, result.mWords + 4, validation);
+        }
+    }
+    object->Release();
+    return data != nullptr;
+}
+
+void cAppModeEditorBase::SaveBinary(const Zo::ResourceKey& key)
+{
+    if (!mpModel || !mpSaveServices)
+        return;
+    cEditorModelSnapshot* resource = WriteModelSnapshot(*mpModel);
+    if (!resource)
+        return;
+    resource->AddRef();
+    mpSaveServices->WriteModelRecord(*resource, {key.mInstance, kTypeModel, key.mGroup},
+                                     mpSaveServices->DatabaseForGroup(mSettings.mSaveDatabaseGroup));
+    resource->Release();
 }

@@ -119,6 +119,23 @@ protected:
     }
 
 public:
+    // The stored models the console can reach: key and model type; every question is kept.
+    bool ReadModelResource(const Zo::ResourceKey& key, uint32_t& modelType, const uint32_t*, uint32_t* validation) override
+    {
+        mResourceQueries.push_back(key);
+        for (const auto& [stored, type] : mModelResources)
+            if (stored == key)
+            {
+                modelType = type;
+                if (validation)
+                    std::copy(std::begin(mResourceValidation), std::end(mResourceValidation), validation);
+                return true;
+            }
+        return false;
+    }
+    std::vector<std::pair<Zo::ResourceKey, uint32_t>> mModelResources;
+    std::vector<Zo::ResourceKey> mResourceQueries;
+    uint32_t mResourceValidation[4] = {};
     // The pointer ray every screen point gives: from mRayOrigin to mRayEnd.
     bool GetPickRay(float, float, float origin[3], float end[3]) override
     {

@@ -124,7 +124,10 @@ public:
     void MakePendingBakeSet() override { mbPendingSet = true; }
     void ReleasePendingBakeSet() override { mbPendingSet = false; }
     bool IsComplete(EditorBakeSet set) override { return set == EditorBakeSet::kLive && mbLiveComplete; }
-    bool IsBaking(EditorBakeSet set) override { return set == EditorBakeSet::kPending && mbPendingBaking; }
+    bool IsBaking(EditorBakeSet set) override
+    {
+        return set == EditorBakeSet::kPending ? mbPendingBaking : mbLiveBaking;
+    }
     bool HasSkinResult(EditorBakeSet set) override { return set == EditorBakeSet::kLive ? mbLiveSkin : mbPendingSkin; }
     bool IsSkinResultConsistent(EditorBakeSet) override { return mbConsistent; }
     bool WriteTextures(EditorBakeSet, const std::u16string& folder, const std::u16string& name) override
@@ -208,6 +211,7 @@ public:
     bool mbPendingSet = false;
     bool mbLiveComplete = false;
     bool mbPendingBaking = false;
+    bool mbLiveBaking = false;
     bool mbLiveSkin = false;
     bool mbPendingSkin = false;
     bool mbConsistent = true;
