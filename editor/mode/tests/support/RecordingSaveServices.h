@@ -177,12 +177,20 @@ public:
         mGifDoneMessage = doneMessage;
         return mbRenders;
     }
-    bool WriteGif(int32_t, const std::string& name, const std::vector<int32_t>& order, int32_t frameCount,
-                  float) override
+    bool WriteGif(int32_t tileSize, const std::string& name, const std::vector<int32_t>& order, int32_t frameCount,
+                  float frameDelay) override
     {
         mLog.push_back("gif " + name + " " + std::to_string(frameCount) + " " + std::to_string(order.size()));
+        mGifTileSize = tileSize;
+        mGifOrder = order;
+        mGifFrames = frameCount;
+        mGifDelay = frameDelay;
         return true;
     }
+    int32_t mGifTileSize = 0;
+    std::vector<int32_t> mGifOrder;
+    int32_t mGifFrames = 0;
+    float mGifDelay = 0;
 
     bool HasScreen() override { return mbScreen; }
     bool IsScreenEnabled() override { return mbScreenEnabled; }
