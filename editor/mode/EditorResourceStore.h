@@ -1,0 +1,31 @@
+#pragma once
+// cEditorResourceStore: the save services' databases, record caches, key names and type names
+// on the program's resource manager, App databases and property manager. The record writers,
+// baked texture sets, exports, sharing, renderer and screen keep the answers of absent
+// neighbours; an owner that has them derives from this store.
+
+#include "editor/mode/IEditorSaveServices.h"
+
+class cEditorResourceStore : public IEditorSaveServices
+{
+public:
+    // Whether the key passes the filter: fields of -1 match anything, and the group is compared
+    // under the mask word.
+    static bool Matches(const EditorKeyFilter& filter, const Zo::ResourceKey& key);
+
+    IDatabase* DatabaseForGroup(uint32_t group) override;
+    IDatabase* FindDatabase(const Zo::ResourceKey& key) override;
+    bool IsRegisteredDatabase(IDatabase* database) override;
+    std::u16string GetFolder(IDatabase* database) override;
+    void PurgeCaches(const EditorKeyFilter& filter) override;
+    void FindKeys(const EditorKeyFilter& filter, std::vector<Zo::ResourceKey>& out) override;
+    bool DeleteRecord(IDatabase* database, const Zo::ResourceKey& key) override;
+    void DropPropertyList(const Zo::ResourceKey& key) override;
+    void DropCachedRecord(const Zo::ResourceKey& key) override;
+    void SetFileName(const Zo::ResourceKey& key, const std::u16string& name) override;
+    std::u16string GetTypeName(uint32_t type) override;
+    void FlushDatabases() override;
+
+protected:
+    ~cEditorResourceStore() = default;
+};

@@ -1,0 +1,90 @@
+// The save services on the program's resource manager: the key filter, and a save whose old
+// records lie in two registered databases.
+
+#include "editor/mode/EditorResourceStore.h"
+#include "editor/mode/tests/support/EditorModeTestSupport.h"
+
+#include "editor/model/files/ModelKinds.h"
+
+#include "app/resources/ResourceManager.h"
+#include "app/resources/tests/ResourceTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace editormodetest {
+namespace {
+
+class cStore final : public cEditorResourceStore
+{
+};
+
+TEST(EditorResourceStoreTest, TheFilterComparesTheGroupUnderItsMask)
+{
+    EditorKeyFilter filter;
+    filter.mInstance = 0x1234;
+    filter.mGroup = 0x40626200;
+    filter.mMask = 0xDFFF0000;
+    struct Case
+    {
+        Zo::ResourceKey key;
+        bool match;
+    };
+    const Case cases[] = {
+        {{0x1234, 0x1A99B06B, 0x40626200}, true},  {{0x1234, 0x2F7D0004, 0x40626201}, true},
+        {{0x1234, 0x2F7D0004, 0x60626200}, true},  // bit 29 is not compared
+        {{0x1235, 0x1A99B06B, 0x40626200}, false}, {{0x1234, 0x1A99B06B, 0x40636200}, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(cEditorResourceStore::Matches(filter, c.key), c.match) << std::hex << c.key.mGroup;
+    filter.mType = 0x2F7D0004;
+    EXPECT_FALSE(cEditorResourceStore::Matches(filter, {0x1234, 0x1A99B06B, 0x40626200}));
+}
+
+struct StoreFixture : EditorModeFixture
+{
+    void SetUp() override
+    {
+        ASSERT_TRUE(resources.Initialize());
+        previous = ResourceManager::Set(&resources);
+        EditorModeFixture::SetUp();
+        ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+        mode->SetSaveServices(&store);
+        mode->GetModel()->SetName(u"Beast");
+    }
+    void TearDown() override
+    {
+        EditorModeFixture::TearDown();
+        resources.RegisterDatabase(false, &a, 0);
+        resources.RegisterDatabase(false, &b, 0);
+        ResourceManager::Set(previous);
+        resources.Shutdown();
+    }
+    ResourceManager resources;
+    ResourceManager* previous = nullptr;
+    FakeDatabase a{1};
+    FakeDatabase b{2};
+    cStore store;
+};
+
+TEST_F(StoreFixture, OldRecordsInTwoDatabasesAreBothDeletedAndTheNamesSet)
+{
+    const Zo::ResourceKey key{0x1234u, ModelKind::kCreature, 0x40626200u};
+    a.Add(key);
+    a.Add({0x1234u, 0x1A99B06Bu, 0x40626200u});
+    a.Add({0x9999u, 0x1A99B06Bu, 0x40626200u}); // another creation
+    b.Add({0x1234u, 0x2F7D0004u, 0x40626201u});
+    ASSERT_TRUE(resources.RegisterDatabase(true, &a, 10));
+    ASSERT_TRUE(resources.RegisterDatabase(true, &b, 5));
+
+    mode->Save(key, 0);
+    EXPECT_EQ(mode->GetSaveState(), 1);
+    EXPECT_EQ(a.mDeletes, 2);
+    EXPECT_EQ(b.mDeletes, 1);
+    std::u16string name;
+    resources.GetKeyName({0x1234u, 0x2F7D0004u, 0x40626201u}, name);
+    EXPECT_EQ(name.rfind(u"Beast_0x40626201!0x00001234.", 0), 0u);
+    resources.GetKeyName({0x1234u, 0x030BDEE3u, 0x40626200u}, name);
+    EXPECT_EQ(name.rfind(u"Beast_0x40626200!0x00001234.", 0), 0u);
+}
+
+} // namespace
+} // namespace editormodetest
