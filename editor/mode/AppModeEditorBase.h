@@ -113,6 +113,11 @@ public:
     static constexpr uint32_t kConfigurationGroup = 0x40600100u;
     static constexpr uint32_t kMsgSetAppMode = 0x00E11332u;
     static constexpr uint32_t kMsgEditSettingsChanged = 0x05090434u;
+    // The renders and bakes a save waits for.
+    static constexpr uint32_t kMsgThumbnail256Done = 0x01C94703u;
+    static constexpr uint32_t kMsgThumbnail128Done = 0x01C94708u;
+    static constexpr uint32_t kMsgGifFrameDone = 0x062628F0u;
+    static constexpr uint32_t kMsgBakeTexturesToFolder = 0x03FC3F13u;
     // App bool: the editor limits are off.
     static constexpr uint32_t kAppLimitsOff = 0x0677D3EAu;
     static constexpr uint32_t kKeyShift = 0x10;

@@ -41,10 +41,6 @@ constexpr int32_t kColourSlots = 3;
 // The after-save action that repeats a screen request once the save is done.
 constexpr int32_t kAfterSaveScreenRequest = 3;
 constexpr int32_t kSaveDone = 6;
-constexpr uint32_t kMsgThumbnail256Done = 0x01C94703u;
-constexpr uint32_t kMsgThumbnail128Done = 0x01C94708u;
-constexpr uint32_t kMsgGifFrameDone = 0x062628F0u;
-constexpr uint32_t kMsgBakeTexturesToFolder = 0x03FC3F13u;
 // A dropped file larger than this is no creation.
 constexpr size_t kMaxDroppedFile = 4u << 20;
 

@@ -40,9 +40,6 @@ constexpr uint32_t kSecondBakeRequest = 0x0609B763u;
 constexpr uint32_t kMsgExported = 0x05B053B5u;
 constexpr uint32_t kMsgScreenRequestAgain = 0x0153C326u;
 constexpr uint32_t kMsgBakeFolderDone = 0x029D57F4u;
-constexpr uint32_t kMsgThumbnail256 = 0x01C94703u;
-constexpr uint32_t kMsgThumbnail128 = 0x01C94708u;
-constexpr uint32_t kMsgGifFrameDone = 0x062628F0u;
 constexpr uint32_t kEffectSaved = 0x03F1BF53u;
 // App properties.
 constexpr uint32_t kAppSecondBake = 0x0A8CB749u;
@@ -402,7 +399,7 @@ void cAppModeEditorBase::UpdateSaveSequence()
         mThumbnail256 = kThumb256Instance;
         mpSaveServices->CreateRenderTexture(kThumb256Instance, kThumb256Group, 256);
         // A render nobody takes would hold the save forever: it counts as done, without pixels.
-        if (!RequestThumbnail(mpSavedCopy, 256, mThumbnailCameraSettings, kMsgThumbnail256, mThumbnail256))
+        if (!RequestThumbnail(mpSavedCopy, 256, mThumbnailCameraSettings, kMsgThumbnail256Done, mThumbnail256))
             mbThumbnail256Ready = 1;
         mSaveState = 4;
     }
@@ -420,7 +417,7 @@ void cAppModeEditorBase::UpdateSaveSequence()
         mThumbnail256 = 0;
         mThumbnail128 = mpCreatureInfo ? uint32_t(mpCreatureInfo->mModelType) : kThumb128Instance;
         mpSaveServices->CreateRenderTexture(mThumbnail128, kThumb128Group, 128);
-        if (!RequestThumbnail(mpSavedCopy, 128, mThumbnailCameraSettings, kMsgThumbnail128, mThumbnail128))
+        if (!RequestThumbnail(mpSavedCopy, 128, mThumbnailCameraSettings, kMsgThumbnail128Done, mThumbnail128))
             mbThumbnail128Ready = 1;
         mSaveState = 5;
     }
