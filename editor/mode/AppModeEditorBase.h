@@ -236,6 +236,8 @@ public:
     void ResetGifCapture();
     void CaptureGifFrame(bool force);
     std::string MakeGifName();
+    // Names the edited model with the editor's default name, also in the GIF's name tokens.
+    void ResetModelName();
     const cEditorGifCapture& GetGifCapture() const { return mGifCapture; }
     cPaintScheme* GetPaintScheme() const { return mpPaintScheme; }
     // The save's neighbours (not counted; null: saving stops with a status line).

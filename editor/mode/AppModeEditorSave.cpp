@@ -55,6 +55,7 @@ constexpr uint32_t kCfgThumbFloatA = 0x05E301EFu;
 constexpr uint32_t kCfgThumbFloatB = 0x05E303C5u;
 constexpr uint32_t kCfgThumbFloatC = 0x05E30434u;
 constexpr uint32_t kCfgThumbLighting = 0x05D5FC14u;
+constexpr uint32_t kCfgDefaultName = 0x04D92F82u;
 // Render textures of the thumbnails.
 constexpr uint32_t kThumb256Instance = 0x04694E41u;
 constexpr uint32_t kThumb256Group = 0x04694E48u;
@@ -65,6 +66,8 @@ constexpr uint32_t kLayerBaked = 0x509991E7u;
 constexpr uint32_t kLayerModel = 0x9138FD8Du;
 constexpr uint32_t kLayerParts = 0x04FE3913u;
 constexpr uint32_t kLayerSkin = 0x0FEB8DF2u;
+constexpr uint32_t kLayerHandles = 0x0FE39DE0u;
+constexpr uint32_t kLayerUnbaked = 0x026F3933u;
 // The GIF name's string.
 constexpr uint32_t kGifNameTable = 0x7518573Eu;
 constexpr uint32_t kGifNameString = 0x05DC1FD4u;
@@ -337,6 +340,17 @@ bool cAppModeEditorBase::RequestThumbnail(cEditorModel* model, int32_t size, uin
     request.mFloats[0] = ConfigFloat(mpConfiguration, kCfgThumbFloatA, 0);
     request.mFloats[1] = ConfigFloat(mpConfiguration, kCfgThumbFloatC, 0);
     request.mFloats[2] = ConfigFloat(mpConfiguration, kCfgThumbFloatB, 0);
+    // The layers of the saved copy's picture.
+    if (mSettings.mbBakeTexturesOnSave)
+    {
+        request.mIncludeLayers = {kLayerBaked};
+        request.mExcludeLayers = {kLayerHandles, kLayerUnbaked};
+    }
+    else
+    {
+        request.mIncludeLayers = {kLayerModel, kLayerParts, kLayerSkin};
+        request.mExcludeLayers = {kLayerHandles};
+    }
     return mpSaveServices->QueueThumbnail(request);
 }
 
@@ -344,8 +358,9 @@ void cAppModeEditorBase::UpdateSaveSequence()
 {
     if (!mpSaveServices || !mpSavedCopy)
     {
-        // The save lost its copy: it ends as a failed one.
+        // The save lost its copy: it ends as a failed one, announcing nothing.
         FinishSave();
+        mAfterSaveAction = -1;
         EndSaveEarly(u"The creation could not be saved.");
         return;
     }
@@ -717,7 +732,6 @@ std::string cAppModeEditorBase::MakeGifName()
     now.SetToNow(2);
     cLocalizedAssetString text;
     const char16_t* name = text.Set(kGifNameTable, kGifNameString) ? text.GetText() : kGifNameFallback;
-    mGifTokens.SetNameA(mpModel ? mpModel->GetName() : u"UnsetName");
     return cEditorGifCapture::MakeName(mGifTokens, name, now.GetField(1), now.GetField(2), now.GetField(6),
                                        now.GetField(8), now.GetField(9), now.GetField(10));
 }
@@ -758,4 +772,12 @@ void cAppModeEditorBase::SaveBinary(const Zo::ResourceKey& key)
     mpSaveServices->WriteModelRecord(*resource, {key.mInstance, kTypeModel, key.mGroup},
                                      mpSaveServices->DatabaseForGroup(mSettings.mSaveDatabaseGroup));
     resource->Release();
+}
+
+void cAppModeEditorBase::ResetModelName()
+{
+    std::u16string name;
+    cPropertyList::GetString16(mpConfiguration, kCfgDefaultName, name);
+    SetModelName(name.c_str());
+    mGifTokens.SetNameA(name.c_str());
 }

@@ -58,6 +58,9 @@ struct EditorThumbnailRequest
     int32_t mLightingKind = 6;
     float mVector[2] = {0, 0};
     float mFloats[3] = {0, 0, 0};
+    // The render layers the viewer draws and leaves out.
+    std::vector<uint32_t> mIncludeLayers;
+    std::vector<uint32_t> mExcludeLayers;
 };
 
 // The two baked texture sets of the mode.

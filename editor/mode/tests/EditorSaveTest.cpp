@@ -349,7 +349,22 @@ TEST_F(SaveFixture, AThumbnailRequestCarriesTheConfiguredLightingAndFloats)
     EXPECT_FLOAT_EQ(request.mFloats[0], 1.0f);
     EXPECT_FLOAT_EQ(request.mFloats[1], 3.0f);
     EXPECT_FLOAT_EQ(request.mFloats[2], 2.0f);
+    EXPECT_EQ(request.mIncludeLayers, (std::vector<uint32_t>{0x9138FD8Du, 0x04FE3913u, 0x0FEB8DF2u}));
+    EXPECT_EQ(request.mExcludeLayers, (std::vector<uint32_t>{0x0FE39DE0u}));
     EXPECT_FALSE(mode->RequestThumbnail(nullptr, 128, 4, 0x01C94708u, 9));
+}
+
+TEST_F(SaveFixture, ResettingTheNameTakesTheEditorsDefaultName)
+{
+    const std::u16string name = u"Nameless";
+    ZoVariant text;
+    text.SetString16(&name);
+    Config().SetProperty(0x04D92F82u, text);
+    mode->ResetModelName();
+    EXPECT_EQ(std::u16string(mode->GetModel()->GetName()), u"Nameless");
+    Config().RemoveProperty(0x04D92F82u);
+    mode->ResetModelName();
+    EXPECT_EQ(std::u16string(mode->GetModel()->GetName()), u"");
 }
 
 TEST_F(SaveFixture, TheHintsFollowTheScreenOnlyFromTheirFirstThreeStates)
