@@ -140,6 +140,8 @@ TEST_F(CommandFixture, ColladaExportRefusesWithItsOwnLines)
         services.mbLiveBaking = c.baking;
         EXPECT_EQ(Run("colladaexport"), c.out) << c.what;
     }
+    manager->ExitCurrentMode();
+    EXPECT_EQ(Run("colladaexport"), "switch to an editor before running this cheat\n");
 }
 
 } // namespace
