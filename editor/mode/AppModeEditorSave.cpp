@@ -158,13 +158,15 @@ void cAppModeEditorBase::RegisterSaveFileNames(const Zo::ResourceKey& key, IData
         std::u16string typeName = PathSafeName(mpSaveServices->GetTypeName(each.mType));
         if (typeName.empty())
             typeName = Hex8(each.mType);
-        mpSaveServices->SetFileName(each, model + u"_" + Hex8(each.mGroup) + u"!" + Hex8(each.mInstance) + u"." + typeName);
+        mpSaveServices->SetFileName(each,
+                                    model + u"_" + Hex8(each.mGroup) + u"!" + Hex8(each.mInstance) + u"." + typeName);
     }
 }
 
 void cAppModeEditorBase::MakeLiveSetCurrent()
 {
-    if (mpSaveServices->IsComplete(EditorBakeSet::kLive) && mpSaveServices->IsSkinResultConsistent(EditorBakeSet::kLive))
+    if (mpSaveServices->IsComplete(EditorBakeSet::kLive) &&
+        mpSaveServices->IsSkinResultConsistent(EditorBakeSet::kLive))
         return;
     mpSaveServices->RebuildSkin(EditorBakeSet::kLive);
 }
@@ -215,7 +217,8 @@ void cAppModeEditorBase::Save(const Zo::ResourceKey& key, int32_t kind)
         {
             const bool complete = mpSaveServices->IsComplete(EditorBakeSet::kLive);
             mpSaveServices->StartBake(EditorBakeSet::kPending, mpSavedCopy);
-            mpSaveServices->SetBakeParameters(EditorBakeSet::kPending, ConfigFloat(mpConfiguration, kCfgBakeFirst, 0.05f),
+            mpSaveServices->SetBakeParameters(EditorBakeSet::kPending,
+                                              ConfigFloat(mpConfiguration, kCfgBakeFirst, 0.05f),
                                               ConfigFloat(mpConfiguration, kCfgBakeSecond, 0.028f));
             mpSaveServices->SetComplete(EditorBakeSet::kPending, complete);
         }
@@ -483,8 +486,10 @@ void cAppModeEditorBase::UpdateSaveSequence()
         {
             SetScreenEnabled(true);
         }
-        if (mpSaveServices->IsComplete(EditorBakeSet::kLive) && mpSaveServices->HasLastBakeFinished(EditorBakeSet::kLive) &&
-            (!mpSaveServices->HasBakeSet(EditorBakeSet::kPending) || !mpSaveServices->IsBaking(EditorBakeSet::kPending)) &&
+        if (mpSaveServices->IsComplete(EditorBakeSet::kLive) &&
+            mpSaveServices->HasLastBakeFinished(EditorBakeSet::kLive) &&
+            (!mpSaveServices->HasBakeSet(EditorBakeSet::kPending) ||
+             !mpSaveServices->IsBaking(EditorBakeSet::kPending)) &&
             mpModel)
             mpSaveServices->BakeModel(EditorBakeSet::kLive, mpModel);
         mpSaveServices->ReleaseRenderTexture(mThumbnail128);
@@ -684,7 +689,8 @@ void cAppModeEditorBase::BakeTexturesToFolder()
 {
     if (!mpSaveServices || !mpModel)
         return;
-    const std::u16string folder = mpSaveServices->GetFolder(mpSaveServices->DatabaseForGroup(mSettings.mSaveDatabaseGroup));
+    const std::u16string folder =
+        mpSaveServices->GetFolder(mpSaveServices->DatabaseForGroup(mSettings.mSaveDatabaseGroup));
     const std::u16string file = FileNamePart(mpModel->GetName());
     const std::u16string path = folder + u"/" + file + u".xsf";
     mpSaveServices->ExportBakedTextures(mpModel, folder, file, mpModel->mKey);

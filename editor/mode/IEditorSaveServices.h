@@ -80,7 +80,11 @@ public:
     virtual std::u16string GetFolder(IDatabase* database) { (void)database; return {}; }
     virtual void PurgeCaches(const EditorKeyFilter& filter) { (void)filter; }
     virtual void FindKeys(const EditorKeyFilter& filter, std::vector<Zo::ResourceKey>& out) { (void)filter, (void)out; }
-    virtual bool DeleteRecord(IDatabase* database, const Zo::ResourceKey& key) { (void)database, (void)key; return false; }
+    virtual bool DeleteRecord(IDatabase* database, const Zo::ResourceKey& key)
+    {
+        (void)database, (void)key;
+        return false;
+    }
     virtual void DropPropertyList(const Zo::ResourceKey& key) { (void)key; }
     virtual void DropCachedRecord(const Zo::ResourceKey& key) { (void)key; }
     virtual void SetFileName(const Zo::ResourceKey& key, const std::u16string& name) { (void)key, (void)name; }
@@ -106,7 +110,11 @@ public:
         return false;
     }
     // The stored metadata of a key; false when there is none.
-    virtual bool ReadMetadata(const Zo::ResourceKey& key, EditorCreationMetadata& out) { (void)key, (void)out; return false; }
+    virtual bool ReadMetadata(const Zo::ResourceKey& key, EditorCreationMetadata& out)
+    {
+        (void)key, (void)out;
+        return false;
+    }
     // The pixels of a thumbnail texture as a PNG record; false without pixels or on failure.
     virtual bool WriteThumbnail(uint32_t texture, const Zo::ResourceKey& key, IDatabase* database)
     {
@@ -120,7 +128,10 @@ public:
     // Resets and releases the pending set.
     virtual void ReleasePendingBakeSet() {}
     virtual void StartBake(EditorBakeSet set, cEditorModel* model) { (void)set, (void)model; }
-    virtual void SetBakeParameters(EditorBakeSet set, float first, float second) { (void)set, (void)first, (void)second; }
+    virtual void SetBakeParameters(EditorBakeSet set, float first, float second)
+    {
+        (void)set, (void)first, (void)second;
+    }
     virtual bool IsComplete(EditorBakeSet set) { (void)set; return false; }
     virtual void SetComplete(EditorBakeSet set, bool complete) { (void)set, (void)complete; }
     virtual bool IsBaking(EditorBakeSet set) { (void)set; return false; }
@@ -169,7 +180,11 @@ public:
 
     // ---- content sharing
     // A fresh key of the kind in the group; false when the service is missing.
-    virtual bool NewModelKey(uint32_t type, uint32_t group, Zo::ResourceKey& out) { (void)type, (void)group, (void)out; return false; }
+    virtual bool NewModelKey(uint32_t type, uint32_t group, Zo::ResourceKey& out)
+    {
+        (void)type, (void)group, (void)out;
+        return false;
+    }
     virtual bool HasThumbnailService() { return false; }
     virtual void ForgetKey(const Zo::ResourceKey& key) { (void)key; }
     virtual void RefreshEntry(const Zo::ResourceKey& key) { (void)key; }
@@ -198,7 +213,11 @@ public:
         return false;
     }
     // Creates the render texture (instance, group) of a thumbnail of the size.
-    virtual bool CreateRenderTexture(uint32_t instance, uint32_t group, int32_t size) { (void)instance, (void)group, (void)size; return false; }
+    virtual bool CreateRenderTexture(uint32_t instance, uint32_t group, int32_t size)
+    {
+        (void)instance, (void)group, (void)size;
+        return false;
+    }
     virtual void ReleaseRenderTexture(uint32_t instance) { (void)instance; }
 
     // ---- the editor screen and its hints

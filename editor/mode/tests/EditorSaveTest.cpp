@@ -108,7 +108,8 @@ TEST_F(SaveFixture, CapturedFramesAreWrittenOnceTheirRenderIsDone)
     mode->UpdateSaveSequence();
     EXPECT_EQ(mode->GetSaveState(), 4);
     // One captured step: one frame in atlas order, then the capture starts again.
-    EXPECT_TRUE(services.Logged("gif GIF Name (PLACEHOLDER) 1 0")) << services.mLog[size_t(std::max(0, services.Find("gif")))];
+    EXPECT_TRUE(services.Logged("gif GIF Name (PLACEHOLDER) 1 0"))
+        << services.mLog[size_t(std::max(0, services.Find("gif")))];
     EXPECT_EQ(mode->GetGifCapture().GetStepCount(), 0u);
 }
 

@@ -86,7 +86,8 @@ struct TimeLapseFixture : EditorModeFixture
             for (int y = 0; y < kTile; ++y)
                 for (int x = 0; x < kTile; ++x)
                 {
-                    uint8_t* p = &sheet[size_t(((int(tile) / kGrid * kTile + y) * width + int(tile) % kGrid * kTile + x) * 4)];
+                    uint8_t* p =
+                        &sheet[size_t(((int(tile) / kGrid * kTile + y) * width + int(tile) % kGrid * kTile + x) * 4)];
                     p[0] = colour[2], p[1] = colour[1], p[2] = colour[0], p[3] = 255;
                 }
         }

@@ -120,7 +120,8 @@ protected:
 
 public:
     // The stored models the console can reach: key and model type; every question is kept.
-    bool ReadModelResource(const Zo::ResourceKey& key, uint32_t& modelType, const uint32_t*, uint32_t* validation) override
+    bool ReadModelResource(const Zo::ResourceKey& key, uint32_t& modelType, const uint32_t*,
+                           uint32_t* validation) override
     {
         mResourceQueries.push_back(key);
         for (const auto& [stored, type] : mModelResources)

@@ -34,7 +34,10 @@ public:
     // Two databases, told apart by address only.
     IDatabase* DatabaseA() { return reinterpret_cast<IDatabase*>(&mDatabaseA); }
     IDatabase* DatabaseB() { return reinterpret_cast<IDatabase*>(&mDatabaseB); }
-    std::string Name(IDatabase* database) { return database == DatabaseA() ? "A" : database == DatabaseB() ? "B" : "-"; }
+    std::string Name(IDatabase* database)
+    {
+        return database == DatabaseA() ? "A" : database == DatabaseB() ? "B" : "-";
+    }
     bool Logged(const std::string& line) const
     {
         for (const std::string& each : mLog)
@@ -51,13 +54,19 @@ public:
         return -1;
     }
 
-    IDatabase* DatabaseForGroup(uint32_t group) override { return group == mSaveGroup && mbHasSaveDatabase ? DatabaseA() : nullptr; }
+    IDatabase* DatabaseForGroup(uint32_t group) override
+    {
+        return group == mSaveGroup && mbHasSaveDatabase ? DatabaseA() : nullptr;
+    }
     IDatabase* FindDatabase(const Zo::ResourceKey& key) override
     {
         const auto it = mHolders.find(KeyText(key));
         return it == mHolders.end() ? nullptr : it->second;
     }
-    bool IsRegisteredDatabase(IDatabase* database) override { return database == DatabaseA() || database == DatabaseB(); }
+    bool IsRegisteredDatabase(IDatabase* database) override
+    {
+        return database == DatabaseA() || database == DatabaseB();
+    }
     std::u16string GetFolder(IDatabase*) override { return u"/saves"; }
     void PurgeCaches(const EditorKeyFilter& filter) override
     {
