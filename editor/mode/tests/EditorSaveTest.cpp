@@ -325,6 +325,21 @@ TEST_F(SaveFixture, ACreatureSaveQueuesTwoBakesWhenTheAppAsksForTheSecond)
     AppPropertyList().SetBool(kAppSecondBake, before);
 }
 
+TEST_F(SaveFixture, BakingTexturesToTheFolderUsesASafeFileName)
+{
+    constexpr uint32_t kMsgBakeFolderDone = 0x029D57F4u;
+    server.AddHandler(static_cast<Zo::Messaging::IHandler*>(&recorder), kMsgBakeFolderDone);
+    mode->GetModel()->SetName(u"a\tc");
+    mode->GetModel()->mKey = key;
+    server.Send(cAppModeEditorBase::kMsgBakeTexturesToFolder, nullptr);
+    server.ProcessQueue(); // the posted message
+    EXPECT_TRUE(services.Logged("baked /saves a_c 00001234.2b978c46.40626200"));
+    EXPECT_EQ(services.mStatus, std::vector<std::string>{"Model saved to /saves/a_c.xsf"});
+    EXPECT_EQ(recorder.Count(kMsgBakeFolderDone), 1u);
+    server.RemoveHandler(static_cast<Zo::Messaging::IHandler*>(&recorder), kMsgBakeFolderDone,
+                         Zo::Messaging::kPriorityAny);
+}
+
 TEST(EditorSaveGroups, EachKindHasItsGroup)
 {
     const std::pair<uint32_t, uint32_t> cases[] = {

@@ -155,6 +155,12 @@ public:
         mLog.push_back("dae " + Narrow16(folder) + " " + Narrow16(file));
         return mbColladaWorks;
     }
+    bool ExportBakedTextures(cEditorModel*, const std::u16string& folder, const std::u16string& file,
+                             const Zo::ResourceKey& key) override
+    {
+        mLog.push_back("baked " + Narrow16(folder) + " " + Narrow16(file) + " " + KeyText(key));
+        return true;
+    }
     bool QueueBake(const Zo::ResourceKey& key, const EditorBakeRequest& request) override
     {
         char buffer[96];
