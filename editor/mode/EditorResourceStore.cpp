@@ -6,6 +6,10 @@
 #include "app/resources/IDatabase.h"
 #include "app/resources/IResourceFactory.h"
 #include "app/resources/ResourceManager.h"
+#include "graphics/core/pixor/CodecRegistry.h"
+#include "graphics/core/textures/GraphicsFactory.h"
+
+#include "Core/AxlKernel/io/MemoryStream.h"
 
 namespace {
 
@@ -131,4 +135,24 @@ void cEditorResourceStore::FlushDatabases()
     for (IDatabase* database : databases)
         if (database)
             database->Flush();
+}
+
+bool cEditorResourceStore::WriteThumbnail(uint32_t texture, const Zo::ResourceKey& key, IDatabase* database)
+{
+    auto* image = new cImageExport;
+    image->AddRef();
+    bool written = false;
+    if (database && ReadTexturePixels(texture, image->mWidth, image->mHeight, image->mPixels) &&
+        image->mPixels.size() == size_t(image->mWidth) * image->mHeight * 4)
+    {
+        Pixor::RegisterBuiltInCodecs();
+        auto* stream = new Zo::IO::MemoryStream;
+        stream->AddRef();
+        stream->SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
+        const bool encoded = cGraphicsFactory::EncodePngExport(*image, stream, kPngImageExportNoAlphaType);
+        written = encoded && WriteRecordData(database, key, stream->GetData(), uint32_t(stream->GetSize()));
+        stream->Release();
+    }
+    image->Release();
+    return written;
 }

@@ -25,6 +25,16 @@ public:
     void SetFileName(const Zo::ResourceKey& key, const std::u16string& name) override;
     std::u16string GetTypeName(uint32_t type) override;
     void FlushDatabases() override;
+    // The texture's pixels as a PNG record (opaque, 24-bit) under the key; false without pixels
+    // or when the record cannot be written.
+    bool WriteThumbnail(uint32_t texture, const Zo::ResourceKey& key, IDatabase* database) override;
+    // The pixels of a thumbnail's render texture: width by height, blue, green, red and alpha
+    // bytes; false while the texture has none (without a renderer: always).
+    virtual bool ReadTexturePixels(uint32_t texture, uint32_t& width, uint32_t& height, std::vector<uint8_t>& pixels)
+    {
+        (void)texture, (void)width, (void)height, (void)pixels;
+        return false;
+    }
 
 protected:
     ~cEditorResourceStore() = default;

@@ -6,17 +6,50 @@
 
 #include "editor/model/files/ModelKinds.h"
 
+#include "app/resources/DatabaseDirectoryFiles.h"
 #include "app/resources/ResourceManager.h"
 #include "app/resources/tests/ResourceTestSupport.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
 
 namespace editormodetest {
 namespace {
 
 class cStore final : public cEditorResourceStore
 {
+public:
+    // A 256 by 256 picture for texture 7, none for any other.
+    bool ReadTexturePixels(uint32_t texture, uint32_t& width, uint32_t& height, std::vector<uint8_t>& pixels) override
+    {
+        if (texture != 7)
+            return false;
+        width = height = 256;
+        pixels.resize(256 * 256 * 4);
+        for (size_t i = 0; i < pixels.size(); i += 4)
+        {
+            pixels[i] = uint8_t(i / 4 % 256);
+            pixels[i + 1] = uint8_t(i / 4 / 256);
+            pixels[i + 2] = 128;
+            pixels[i + 3] = 255;
+        }
+        return true;
+    }
 };
+
+int Shell(const std::string& command, std::string& output)
+{
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return -1;
+    char buffer[512];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
+    return ::pclose(pipe);
+}
 
 TEST(EditorResourceStoreTest, TheFilterComparesTheGroupUnderItsMask)
 {
@@ -37,6 +70,43 @@ TEST(EditorResourceStoreTest, TheFilterComparesTheGroupUnderItsMask)
         EXPECT_EQ(cEditorResourceStore::Matches(filter, c.key), c.match) << std::hex << c.key.mGroup;
     filter.mType = 0x2F7D0004;
     EXPECT_FALSE(cEditorResourceStore::Matches(filter, {0x1234, 0x1A99B06B, 0x40626200}));
+}
+
+TEST(EditorResourceStoreTest, AThumbnailIsAPngThatPngcheckAccepts)
+{
+    Zo::Test::ScratchDirectory scratch;
+    ResourceManager resources;
+    ASSERT_TRUE(resources.Initialize());
+    ResourceManager* previous = ResourceManager::Set(&resources);
+    auto* folder = new DatabaseDirectoryFiles(Zo::Test::Wide(scratch.Path()).c_str());
+    folder->SetTypeName(u"png", 0x2F7D0004u);
+    bool written = false;
+    if (folder->Init() && folder->Open(3, 4, false) && resources.RegisterDatabase(true, folder, 1))
+    {
+        cStore store;
+        const Zo::ResourceKey key{0x1234u, 0x2F7D0004u, 0x40626201u};
+        // The save names the record first.
+        store.SetFileName(key, u"Beast_0x40626201!0x00001234.png");
+        EXPECT_FALSE(store.WriteThumbnail(8, key, folder)); // no pixels
+        EXPECT_FALSE(store.WriteThumbnail(7, key, nullptr));
+        written = store.WriteThumbnail(7, key, folder);
+        resources.RegisterDatabase(false, folder, 1);
+        folder->Close();
+    }
+    folder->Release();
+    ResourceManager::Set(previous);
+    resources.Shutdown();
+    ASSERT_TRUE(written);
+
+    const std::string file = scratch.Path() + "/Beast_0x40626201!0x00001234.png";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    std::string report;
+    const int status = Shell("pngcheck -v '" + file + "'", report);
+    if (report.find("not found") != std::string::npos)
+        GTEST_SKIP() << "pngcheck is not installed";
+    EXPECT_EQ(status, 0) << report;
+    EXPECT_NE(report.find("256 x 256 image, 24-bit RGB"), std::string::npos) << report;
+    EXPECT_NE(report.find("No errors detected"), std::string::npos) << report;
 }
 
 struct StoreFixture : EditorModeFixture
