@@ -7,6 +7,7 @@
 #include "app/resources/IResourceFactory.h"
 #include "app/resources/ResourceManager.h"
 #include "graphics/core/pixor/CodecRegistry.h"
+#include "graphics/core/textures/GIFExport.h"
 #include "graphics/core/textures/GraphicsFactory.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
@@ -155,4 +156,16 @@ bool cEditorResourceStore::WriteThumbnail(uint32_t texture, const Zo::ResourceKe
     }
     image->Release();
     return written;
+}
+
+bool cEditorResourceStore::WriteGif(int32_t tileSize, const std::string& name, const std::vector<int32_t>& order,
+                                    int32_t frameCount, float frameDelay)
+{
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    if (!ReadAtlasPixels(width, height, pixels) || pixels.size() != size_t(width) * height * 4)
+        return false;
+    return OV::Graphics::WriteAnimatedGIFSheet(pixels.data(), width, height, tileSize,
+                                               OV::Graphics::AnimatedGIFPath(name.c_str()),
+                                               order.empty() ? nullptr : order.data(), frameCount, frameDelay, true);
 }

@@ -28,6 +28,15 @@ public:
     // The texture's pixels as a PNG record (opaque, 24-bit) under the key; false without pixels
     // or when the record cannot be written.
     bool WriteThumbnail(uint32_t texture, const Zo::ResourceKey& key, IDatabase* database) override;
+    // The time-lapse atlas as an animated GIF in the Pictures folder, its last frame held.
+    bool WriteGif(int32_t tileSize, const std::string& name, const std::vector<int32_t>& order, int32_t frameCount,
+                  float frameDelay) override;
+    // The time-lapse atlas's pixels as ReadTexturePixels gives them; false without the atlas.
+    virtual bool ReadAtlasPixels(uint32_t& width, uint32_t& height, std::vector<uint8_t>& pixels)
+    {
+        (void)width, (void)height, (void)pixels;
+        return false;
+    }
     // The pixels of a thumbnail's render texture: width by height, blue, green, red and alpha
     // bytes; false while the texture has none (without a renderer: always).
     virtual bool ReadTexturePixels(uint32_t texture, uint32_t& width, uint32_t& height, std::vector<uint8_t>& pixels)

@@ -1,23 +1,22 @@
-// The time-lapse of an edit as a real GIF: the recording renderer paints each tile it is asked
-// for in a colour of its own, the mode's save hands the frame order and count on, and the GIF
-// written from them is read back by gifsicle and PIL.
+// The time-lapse of an edit as a real GIF: a renderer paints each tile it is asked for in a
+// colour of its own, the mode's save hands the frames to the resource store, which writes the
+// GIF into the Pictures folder, and gifsicle and PIL read it back.
 
+#include "editor/mode/EditorResourceStore.h"
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
-#include "editor/mode/tests/support/RecordingSaveServices.h"
 
 #include "editor/model/files/ModelKinds.h"
-#include "graphics/core/pixor/AnimatedGIF.h"
-#include "graphics/core/pixor/CodecRegistry.h"
 
+#include "app/kernel/AppDatabases.h"
 #include "app/kernel/DirectPropertyList.h"
-#include "Core/AxlKernel/io/MemoryStream.h"
+#include "app/resources/DatabaseDirectoryFiles.h"
 #include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
-#include <fstream>
+#include <filesystem>
 
 namespace editormodetest {
 namespace {
@@ -48,6 +47,40 @@ std::array<uint8_t, 3> RenderColour(size_t n)
     return {levels[n % 5], uint8_t(40 + 50 * (n / 5)), levels[n % 5]};
 }
 
+// The store with a renderer that paints each requested tile in the colour of its render and
+// answers at once; the atlas is what the renders left.
+class cPaintingStore final : public cEditorResourceStore
+{
+public:
+    cPaintingStore() : mSheet(size_t(kGrid * kTile * kGrid * kTile * 4), 0) {}
+    IDatabase* DatabaseForGroup(uint32_t) override { return nullptr; }
+    IDatabase* FindDatabase(const Zo::ResourceKey&) override { return mpDatabase; }
+    bool RenderGifTile(const std::vector<float>&, const float*, float, uint32_t tile, const std::vector<uint32_t>&,
+                       uint32_t) override
+    {
+        const auto colour = RenderColour(mTiles.size());
+        mTiles.push_back(tile);
+        const int width = kGrid * kTile;
+        for (int y = 0; y < kTile; ++y)
+            for (int x = 0; x < kTile; ++x)
+            {
+                const int row = int(tile) / kGrid * kTile + y, column = int(tile) % kGrid * kTile + x;
+                uint8_t* p = &mSheet[size_t((row * width + column) * 4)];
+                p[0] = colour[2], p[1] = colour[1], p[2] = colour[0], p[3] = 255;
+            }
+        return true;
+    }
+    bool ReadAtlasPixels(uint32_t& width, uint32_t& height, std::vector<uint8_t>& pixels) override
+    {
+        width = height = uint32_t(kGrid * kTile);
+        pixels = mSheet;
+        return true;
+    }
+    IDatabase* mpDatabase = nullptr;
+    std::vector<uint32_t> mTiles;
+    std::vector<uint8_t> mSheet;
+};
+
 struct TimeLapseFixture : EditorModeFixture
 {
     void SetUp() override
@@ -55,15 +88,22 @@ struct TimeLapseFixture : EditorModeFixture
         AppPropertyList().SetInt32(kAppGifGrid, kGrid);
         AppPropertyList().SetInt32(kAppGifTileSize, kTile);
         AppPropertyList().SetFloat(kAppGifFrameDelay, 10.0f);
+        pictures = new DatabaseDirectoryFiles(Zo::Test::Wide(scratch.Path()).c_str());
+        ASSERT_TRUE(pictures->Init());
+        ASSERT_TRUE(pictures->Open(3, 4, false));
+        RegisterAppDatabase(kAppDatabasePictures, pictures, nullptr);
+        store.mpDatabase = pictures;
         EditorModeFixture::SetUp();
-        SetKey(Config(), 0x70104290u, 0, 0, services.mSaveGroup);
         ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
-        mode->SetSaveServices(&services);
+        mode->SetSaveServices(&store);
         mode->GetModel()->SetName(u"Beast");
     }
     void TearDown() override
     {
         EditorModeFixture::TearDown();
+        RegisterAppDatabase(kAppDatabasePictures, nullptr, nullptr);
+        pictures->Close();
+        pictures->Release();
         for (uint32_t id : {kAppGifGrid, kAppGifTileSize, kAppGifFrameDelay})
             AppPropertyList().RemoveProperty(id);
     }
@@ -73,28 +113,10 @@ struct TimeLapseFixture : EditorModeFixture
         mode->PushUndo(true, nullptr);
         server.Send(kMsgGifFrameDone, nullptr);
     }
-    // The atlas as the renderer left it: each tile in the colour of its last render (blue,
-    // green, red, alpha bytes).
-    std::vector<uint8_t> Atlas() const
-    {
-        const int width = kGrid * kTile;
-        std::vector<uint8_t> sheet(size_t(width * width * 4), 0);
-        for (size_t n = 0; n < services.mTiles.size(); ++n)
-        {
-            const uint32_t tile = services.mTiles[n];
-            const auto colour = RenderColour(n);
-            for (int y = 0; y < kTile; ++y)
-                for (int x = 0; x < kTile; ++x)
-                {
-                    uint8_t* p =
-                        &sheet[size_t(((int(tile) / kGrid * kTile + y) * width + int(tile) % kGrid * kTile + x) * 4)];
-                    p[0] = colour[2], p[1] = colour[1], p[2] = colour[0], p[3] = 255;
-                }
-        }
-        return sheet;
-    }
 
-    cRecordingSaveServices services;
+    Zo::Test::ScratchDirectory scratch;
+    DatabaseDirectoryFiles* pictures = nullptr;
+    cPaintingStore store;
 };
 
 TEST_F(TimeLapseFixture, TheWrittenFramesPlayInTileOrderWithTheFinalPictureLast)
@@ -104,37 +126,17 @@ TEST_F(TimeLapseFixture, TheWrittenFramesPlayInTileOrderWithTheFinalPictureLast)
     // tile 1, which moves to the last place.
     for (int i = 0; i < 7; ++i)
         Step();
-    ASSERT_EQ(services.mTiles, (std::vector<uint32_t>{0, 1, 2, 3, 1}));
+    ASSERT_EQ(store.mTiles, (std::vector<uint32_t>{0, 1, 2, 3, 1}));
     mode->Save({0x1234u, ModelKind::kCreature, 0x40626200u}, 0);
     mode->UpdateSaveSequence(); // the final picture overwrites tile 1 and is pending
-    ASSERT_EQ(services.mTiles.size(), 6u);
-    EXPECT_EQ(services.mTiles.back(), 1u);
+    ASSERT_EQ(store.mTiles.size(), 6u);
+    EXPECT_EQ(store.mTiles.back(), 1u);
     EXPECT_EQ(mode->GetSaveState(), 2);
     server.Send(kMsgGifFrameDone, nullptr);
     mode->UpdateSaveSequence();
-    ASSERT_EQ(services.mGifFrames, 4);
-    ASSERT_EQ(services.mGifOrder, (std::vector<int32_t>{0, 3, 1, 2}));
-    EXPECT_EQ(services.mGifTileSize, kTile);
-
-    // The GIF as the export writes it: the last frame held ten more times.
-    const std::vector<uint8_t> sheet = Atlas();
-    Pixor::AnimatedGIFRequest request;
-    request.mSheet = sheet.data();
-    request.mWidth = request.mHeight = kGrid * kTile;
-    request.mFrameWidth = services.mGifTileSize;
-    request.mOrder = services.mGifOrder.data();
-    request.mFrameCount = services.mGifFrames;
-    request.mFrameRate = services.mGifDelay;
-    request.mHoldLast = true;
-    Pixor::RegisterBuiltInCodecs();
-    auto* stream = new Zo::IO::MemoryStream;
-    stream->AddRef();
-    stream->SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
-    ASSERT_TRUE(Pixor::WriteAnimatedGIF(stream, request));
-    Zo::Test::ScratchDirectory scratch;
-    const std::string path = scratch.Path() + "/lapse.gif";
-    std::ofstream(path, std::ios::binary).write(static_cast<const char*>(stream->GetData()), stream->GetSize());
-    stream->Release();
+    EXPECT_GT(mode->GetSaveState(), 2);
+    const std::string path = scratch.Path() + "/GIF Name (PLACEHOLDER).gif";
+    ASSERT_TRUE(std::filesystem::exists(path));
 
     std::string info;
     if (Shell("gifsicle --info '" + path + "'", info) != 0 && info.find("not found") != std::string::npos)
@@ -150,6 +152,7 @@ TEST_F(TimeLapseFixture, TheWrittenFramesPlayInTileOrderWithTheFinalPictureLast)
     if (Shell("/usr/bin/python3 -c \"" + script + "\" '" + path + "'", pixels) != 0)
         GTEST_SKIP() << "PIL is not available: " << pixels;
     std::string expected;
+    // The last frame is held ten more times.
     const size_t renders[] = {0, 2, 3, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5};
     for (size_t n : renders)
     {
