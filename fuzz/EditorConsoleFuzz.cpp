@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "editor/mode/AppModeEditorBase.h"
+#include "editor/mode/IEditorSaveServices.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
@@ -18,6 +19,11 @@
 namespace {
 
 class cFuzzEditorMode final : public cAppModeEditorBase
+{
+};
+
+// Services that answer as absent neighbours do, so that the save and export paths run on.
+class cFuzzSaveServices final : public IEditorSaveServices
 {
 };
 
@@ -42,6 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     modes->AddMode(mode, 0x00DBDBA1u, "Editors");
     modes->PostInitializeModes();
     modes->SetModeById(0x00DBDBA1u);
+    cFuzzSaveServices services;
+    mode->SetSaveServices(&services);
 
     RunCheatText(*cheats, std::string_view(reinterpret_cast<const char*>(data), size));
     for (int pass = 0; pass < 4; ++pass)

@@ -1,6 +1,8 @@
 #include "editor/mode/AppModeEditorBase.h"
 
 #include "editor/mode/EditorModeCommands.h"
+#include "editor/mode/IEditorSaveServices.h"
+#include "editor/mode/PaintScheme.h"
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorSingletons.h"
 #include "editor/model/EditorTuning.h"
@@ -97,7 +99,10 @@ const char* const cAppModeEditorBase::kCommandNames[5] = {"editor", "addDNA", "f
 const char* const cAppModeEditorBase::kCommandRemovalOrder[5] = {"addDNA", "editor", "freedom",
                                                                  "toggleeditorbackground", "colladaexport"};
 
-cAppModeEditorBase::cAppModeEditorBase() = default;
+cAppModeEditorBase::cAppModeEditorBase() : mpPaintScheme(new cPaintScheme)
+{
+    mpPaintScheme->AddRef();
+}
 
 cAppModeEditorBase::~cAppModeEditorBase()
 {
@@ -117,6 +122,12 @@ cAppModeEditorBase::~cAppModeEditorBase()
     mSnapshots.clear();
     zostl::IntrusivePtrReset(mpSpinePhysics);
     zostl::IntrusivePtrReset(mpConfiguration);
+    if (mpSavedCopy)
+    {
+        mpSavedCopy->Clear();
+        zostl::IntrusivePtrReset(mpSavedCopy);
+    }
+    zostl::IntrusivePtrReset(mpPaintScheme);
     if (mpModel)
     {
         mpModel->Clear();
@@ -210,6 +221,7 @@ bool cAppModeEditorBase::Enter()
     mpModel->AddRef();
     Register(mEditRegistration, kEditMessageIds, std::size(kEditMessageIds));
     RegisterCheats();
+    ResetGifCapture();
     RecordTelemetryValue(mModelTypeId, 0, mModelTypeId);
     ++mEnterCount;
     const int32_t category = GetCategory();
@@ -913,7 +925,6 @@ cEditorModel* cAppModeEditorBase::ReadModelSnapshot(const cEditorModelSnapshot& 
 
 void cAppModeEditorBase::PushUndo(bool captureGif, cEditSettingsRecord* settings)
 {
-    (void)captureGif;
     if (!mpModel)
         return;
     cEditorModelSnapshot* snapshot = WriteModelSnapshot(*mpModel);
@@ -950,6 +961,8 @@ void cAppModeEditorBase::PushUndo(bool captureGif, cEditSettingsRecord* settings
     ++mUndoPosition;
     mpModel->SetRigblocksChanged(0);
     StoreValidity();
+    if (captureGif)
+        CaptureGifFrame(false);
 }
 
 void cAppModeEditorBase::Undo(bool sendMessage, bool keepRedo)
@@ -987,18 +1000,31 @@ void cAppModeEditorBase::Undo(bool sendMessage, bool keepRedo)
 
 void cAppModeEditorBase::Redo()
 {
-    if (mUndoPosition < 1 || mUndoPosition >= int32_t(mSnapshots.size()))
-        return;
-    cEditorModel* model = ReadModelSnapshot(*mSnapshots[size_t(mUndoPosition)]);
-    if (!model)
-        return;
-    ++mUndoPosition;
-    if (mpModel)
-        model->mKey = mpModel->mKey;
-    ReplaceModel(model);
-    model->Release();
-    ApplyEditSettings(mSettingsRecords[size_t(mUndoPosition - 1)]);
-    StoreValidity();
+    if (mUndoPosition >= 1 && mUndoPosition < int32_t(mSnapshots.size()))
+        if (cEditorModel* model = ReadModelSnapshot(*mSnapshots[size_t(mUndoPosition)]))
+        {
+            ++mUndoPosition;
+            // The step brings the model back, not its name, description or tag.
+            const std::u16string name = GetModelName() ? GetModelName() : u"";
+            const std::u16string description = GetModelDescription() ? GetModelDescription() : u"";
+            const std::u16string tag = mpSaveServices ? mpSaveServices->GetTagText() : std::u16string();
+            const uint8_t keepName = mbKeepName;
+            if (mpModel)
+                model->mKey = mpModel->mKey;
+            ReplaceModel(model);
+            model->Release();
+            SetModelName(name.c_str());
+            SetModelDescription(description.c_str());
+            if (mpSaveServices)
+                mpSaveServices->SetTagText(tag);
+            mbKeepName = keepName;
+            ApplyEditSettings(mSettingsRecords[size_t(mUndoPosition - 1)]);
+            StoreValidity();
+            if (mpSaveServices)
+                mpSaveServices->SetUndoButton(true);
+        }
+    if (mpSaveServices && mpSaveServices->HasScreen())
+        mpSaveServices->SetRedoButton(mUndoPosition < int32_t(mSnapshots.size()));
 }
 
 void cAppModeEditorBase::ClearUndo()

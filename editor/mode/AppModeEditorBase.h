@@ -15,6 +15,8 @@
 #include "editor/mode/EditorPickRecord.h"
 #include "editor/mode/EditorToolRequest.h"
 #include "editor/mode/EditorModeInterfaces.h"
+#include "editor/mode/EditorGifCapture.h"
+#include "editor/ui/EditorNameDetokenizer.h"
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/resources/ResourceKey.h"
@@ -39,6 +41,9 @@ class IEditorPrompts;
 struct cZCorpPartMeasure;
 class cPropertyList;
 class cSpinePhysicsWorld;
+class cPaintScheme;
+class IDatabase;
+class IEditorSaveServices;
 
 namespace OV {
 class MessageBasicRC;
@@ -108,6 +113,11 @@ public:
     static constexpr uint32_t kConfigurationGroup = 0x40600100u;
     static constexpr uint32_t kMsgSetAppMode = 0x00E11332u;
     static constexpr uint32_t kMsgEditSettingsChanged = 0x05090434u;
+    // The renders and bakes a save waits for.
+    static constexpr uint32_t kMsgThumbnail256Done = 0x01C94703u;
+    static constexpr uint32_t kMsgThumbnail128Done = 0x01C94708u;
+    static constexpr uint32_t kMsgGifFrameDone = 0x062628F0u;
+    static constexpr uint32_t kMsgBakeTexturesToFolder = 0x03FC3F13u;
     // App bool: the editor limits are off.
     static constexpr uint32_t kAppLimitsOff = 0x0677D3EAu;
     static constexpr uint32_t kKeyShift = 0x10;
@@ -208,13 +218,46 @@ public:
     virtual void ReleaseBackdrop() {}
     virtual void OpenScratchDatabase() {}
     IEditorRenderHook* GetRenderHook() { return this; }
-    virtual void Save(int32_t kind) { (void)kind; }
-    virtual void SaveCreature(bool share, int32_t afterSave)
+    // ---- saving, export and the time-lapse (AppModeEditorSave.cpp)
+    // Kind 0 saves under the key and starts the save sequence; kind 1 exports the exchange
+    // files; kind 2 the paint-mode export.
+    virtual void Save(const Zo::ResourceKey& key, int32_t kind);
+    // Saves under a fresh key (share: the stored creation is replaced once the new one is
+    // written), or, for share without changes, only rewrites the stored metadata.
+    virtual void SaveCreature(bool share, int32_t afterSave);
+    virtual void ShareCreature();
+    static uint32_t GroupForModelType(uint32_t kind);
+    virtual bool ExportColladaFile(bool dialogOnly);
+    void SetScreenEnabled(bool on);
+    // Queues a thumbnail render of the model into the render texture; false when not queued.
+    virtual bool RequestThumbnail(cEditorModel* model, int32_t size, uint32_t settings, uint32_t doneMessage,
+                                  uint32_t texture);
+    void BakeTexturesToFolder();
+    void ResetGifCapture();
+    void CaptureGifFrame(bool force);
+    std::string MakeGifName();
+    // Names the edited model with the editor's default name, also in the GIF's name tokens.
+    void ResetModelName();
+    const cEditorGifCapture& GetGifCapture() const { return mGifCapture; }
+    cPaintScheme* GetPaintScheme() const { return mpPaintScheme; }
+    // The save's neighbours (not counted; null: saving stops with a status line).
+    void SetSaveServices(IEditorSaveServices* services) { mpSaveServices = services; }
+    IEditorSaveServices* GetSaveServices() const { return mpSaveServices; }
+    cEditorModel* GetSavedCopy() const { return mpSavedCopy; }
+    // The stored model of the key: its model type and, when asked for (four words), its
+    // validation under the masks; false when there is no model resource under the key.
+    // Writes the edited model as a binary model record under the key into the save database.
+    void SaveBinary(const Zo::ResourceKey& key);
+    // The hint text of a validation reason; false without the hint manager or the hint.
+    virtual bool GetValidationHintText(uint32_t reason, std::u16string& out)
     {
-        (void)share;
-        (void)afterSave;
+        (void)reason;
+        (void)out;
+        return false;
     }
-    virtual void ShareCreature() {}
+    virtual bool ReadModelResource(const Zo::ResourceKey& key, uint32_t& modelType, const uint32_t masks[4],
+                                   uint32_t* validation);
+    const Zo::ResourceKey& GetLastSavedKey() const { return mLastSavedKey; }
     // A wheel notch (delta 120) over a part or a handle: true when it changed something.
     virtual bool OnMouseWheelPart(cEditorRigblock* part, cEditorPartHandle* handle, int32_t delta);
     // The mode's wheel: over the selected part (fromSelection) or the hover part.
@@ -233,10 +276,12 @@ public:
     virtual bool OnPaletteDrop(const Zo::ResourceKey& itemKey, uint32_t kind);
     virtual void LeaveSubMode(int32_t next);
     virtual void EnterSubMode(int32_t previous);
-    virtual void UpdateSaveSequence() {}
-    virtual void SaveToResource() {}
+    virtual void UpdateSaveSequence();
+    // Writes the saved copy, its skin record and its metadata; false (and nothing of it left
+    // behind) when a record cannot be written.
+    virtual bool SaveToResource();
     virtual void PlayCreatureAnimation() {}
-    virtual void FinishSave() {}
+    virtual void FinishSave();
     virtual void RefreshCreatureRecord() { MakeCreatureRecord(); }
     virtual void ScreenCommandA() {}
     virtual void ScreenCommandB() {}
@@ -408,7 +453,7 @@ public:
     int32_t GetAfterSaveAction() const { return mAfterSaveAction; }
     void SetAfterSaveAction(int32_t action) { mAfterSaveAction = action; }
     int32_t GetSaveState() const { return mSaveState; }
-    virtual void RunAfterSaveAction() {}
+    virtual void RunAfterSaveAction();
 
     // ---- dropped files
     // Adopts the creation file dropped on the window when its three-letter extension names one
@@ -681,6 +726,34 @@ protected:
     cEditorPartHandle* mpWheelHandle = nullptr;  // counted
     std::vector<uint32_t> mPaletteModelTypes;
     std::u16string mModelNameText;
+
+    // ---- saving
+    // Ends a save that cannot go on: the screen and hints come back, the save and finish
+    // requests are dropped and the status line tells why.
+    void EndSaveEarly(const char16_t* reason);
+    void QueueCreatureBakes();
+    // Registers the record file names of a save under the key.
+    void RegisterSaveFileNames(const Zo::ResourceKey& key, IDatabase* database);
+    // Makes the live baked texture set current (rebuilt unless complete and consistent).
+    void MakeLiveSetCurrent();
+    IEditorSaveServices* mpSaveServices = nullptr;
+    cEditorModel* mpSavedCopy = nullptr; // counted
+    IDatabase* mpSaveDatabase = nullptr;
+    uint32_t mValidityAtSave[4] = {};
+    uint8_t mbThumbnail256Ready = 0;
+    uint8_t mbThumbnail128Ready = 0;
+    uint32_t mThumbnail256 = 0;
+    uint32_t mThumbnail128 = 0;
+    uint32_t mThumbnailCameraSettings = 0;
+    // The stored creation a shared save replaces once the new records are written.
+    Zo::ResourceKey mReplacedKey;
+    uint8_t mbReplacePending = 0;
+    // The records the running save wrote (removed again when it fails).
+    std::vector<Zo::ResourceKey> mWrittenKeys;
+    std::u16string mLastSavedName;
+    cEditorGifCapture mGifCapture;
+    cEditorNameDetokenizer mGifTokens;
+    cPaintScheme* mpPaintScheme = nullptr; // counted
 
     std::vector<cEditorModelSnapshot*> mSnapshots;
     std::vector<cEditSettingsRecord*> mSettingsRecords;

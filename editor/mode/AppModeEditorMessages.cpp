@@ -159,6 +159,18 @@ bool cAppModeEditorBase::HandleMessage(uint32_t messageId, Zo::Messaging::IMessa
 {
     switch (messageId)
     {
+    case kMsgThumbnail256Done:
+        mbThumbnail256Ready = 1;
+        return false;
+    case kMsgThumbnail128Done:
+        mbThumbnail128Ready = 1;
+        return false;
+    case kMsgGifFrameDone:
+        mGifCapture.SetPending(false);
+        return false;
+    case kMsgBakeTexturesToFolder:
+        BakeTexturesToFolder();
+        return true;
     case cPartDragTool::kMsgPartReparented:
         if (const auto* value = dynamic_cast<const cPartDragValueMessage*>(message))
             SetUsageFlag(value->mValue, 1);

@@ -1,15 +1,31 @@
 #include "editor/mode/EditorModeCommands.h"
 
 #include "editor/mode/AppModeEditorBase.h"
+#include "editor/mode/IEditorSaveServices.h"
+#include "editor/mode/PathSafeName.h"
+#include "editor/model/EditorModel.h"
+#include "editor/model/files/ModelKinds.h"
+#include "editor/parts/ModelValidation.h"
 #include "editor/tools/PartBudget.h"
 
+#include "app/kernel/AppLog.h"
+#include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/LocaleManager.h"
+#include "app/kernel/assets/AssetLookups.h"
+#include "app/resources/ResourceManager.h"
 #include "app/script/linescript/Line.h"
 #include "app/script/linescript/Parser.h"
 #include "app/script/modes/AppModeManager.h"
 
+#include "Core/AxlKernel/io/Path.h"
+#include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/script/LineScriptSupport.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
 
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <strings.h>
@@ -37,6 +53,60 @@ bool ReadBool(LineScript::Parser* parser, const char* text)
     return strcasecmp(text, "on") == 0 || strcasecmp(text, "true") == 0 || std::strcmp(text, "1") == 0;
 }
 
+constexpr uint32_t kMsgSwitchConfiguration = 0x022D308Bu;
+constexpr uint32_t kAppColladaDialog = 0x087C4363u;
+
+bool EqualsNoCase(const std::u16string& a, const char16_t* b)
+{
+    size_t i = 0;
+    for (; i < a.size() && b[i]; ++i)
+    {
+        const char16_t x = a[i] >= u'A' && a[i] <= u'Z' ? char16_t(a[i] + 32) : a[i];
+        if (x != b[i])
+            return false;
+    }
+    return i == a.size() && !b[i];
+}
+
+bool ParseKey(Zo::ResourceKey& key, const char* text, uint32_t defaultType, uint32_t defaultGroup)
+{
+    // The text's own type wins over the default (the manager's parser keeps a default type).
+    const std::u16string wide = ConvertToString16(text);
+    return ResourceKeyFromString(key, wide.c_str(), defaultType, defaultGroup);
+}
+
+std::string KeyText(const Zo::ResourceKey& key)
+{
+    std::u16string text;
+    if (ResourceManager* resources = ResourceManager::Get())
+        resources->GetKeyName(key, text);
+    if (text.empty())
+        DefaultPrintKeyText(key, text, nullptr, nullptr, nullptr);
+    return ConvertToString8FromString16(text);
+}
+
+// A kind type without a group takes the kind's group; a "bem" key of a model group takes the
+// kind its group names.
+void FixUpKey(Zo::ResourceKey& key)
+{
+    if (key.mGroup == 0xFFFFFFFFu && IsModelKind(key.mType))
+        key.mGroup = cAppModeEditorBase::GroupForModelType(key.mType);
+    if (key.mType == 0x1A99B06Bu && (key.mGroup & 0xC0000000u) == 0x40000000u)
+        key.mType = GetModelKindFromLetter(int32_t((key.mGroup >> 16) & 0xFFu));
+}
+
+void SendConfigurationSwitch(uint32_t configuration)
+{
+    Zo::Messaging::MessageServer* server = GetMessageManager();
+    if (!server)
+        return;
+    auto* message = new OV::MessageBasicRC(kMsgSwitchConfiguration, 1);
+    message->AddRef();
+    message->SetUInt32(0, configuration);
+    server->Send(kMsgSwitchConfiguration, message);
+    message->Release();
+}
+
 } // namespace
 
 void cEditorModeCommand::ParseLine(LineScript::Line& line)
@@ -57,11 +127,245 @@ void cEditorModeCommand::ParseLine(LineScript::Line& line)
         Freedom(line);
         return;
     case EditorCommandKind::kEditor:
+        Editor(line);
+        return;
     case EditorCommandKind::kColladaExport:
-        // Their bodies come with saving and export.
-        line.GetArgumentsRange(nullptr, 0, std::numeric_limits<int32_t>::max());
+        ColladaExport(line);
         return;
     }
+}
+
+void cEditorModeCommand::Print(const char* text)
+{
+    LineScript::PrintToConsoleOutput(mpParser, "%s", text);
+}
+
+void cEditorModeCommand::Editor(LineScript::Line& line)
+{
+    int32_t count = 0;
+    const char* const* arguments = line.GetArgumentsRange(&count, 0, std::numeric_limits<int32_t>::max());
+    if (count < 1 || !mMode.IsActive())
+        return;
+    const char* sub = arguments[0];
+    auto is = [sub](const char* name) { return strcasecmp(sub, name) == 0; };
+    cEditorModel* model = mMode.GetModel();
+    const uint32_t editorType = mMode.GetSettings().mEditorModelType;
+    char buffer[512];
+
+    if (is("load") && count == 2)
+    {
+        Zo::ResourceKey key;
+        if (!ParseKey(key, arguments[1], editorType, 0xFFFFFFFFu))
+        {
+            Print("unable to get resource key from filename\n");
+            return;
+        }
+        FixUpKey(key);
+        uint32_t modelType = 0;
+        if (!mMode.ReadModelResource(key, modelType, nullptr, nullptr))
+        {
+            Print("unable to load model resource\n");
+            return;
+        }
+        const int32_t configuration = modelType ? MapModelTypeId(modelType) : 0;
+        if (configuration != 0 && uint32_t(configuration) != mMode.GetModelTypeId())
+        {
+            Print("switching editor config...\n");
+            SendConfigurationSwitch(uint32_t(configuration));
+        }
+        std::snprintf(buffer, sizeof buffer, "loading model '%s'\n", KeyText(key).c_str());
+        Print(buffer);
+        uint32_t masks[4];
+        mMode.ValidationMasks(masks);
+        mMode.LoadModel(key, masks, false);
+    }
+    else if (is("zcorp") && count == 1)
+    {
+        std::snprintf(buffer, sizeof buffer, "ZCorp Score: %d\n", mMode.GetZCorpScore());
+        Print(buffer);
+    }
+    else if (is("rename") && count == 2)
+    {
+        mMode.SetModelName(ConvertToString16(arguments[1]).c_str());
+        std::snprintf(buffer, sizeof buffer, "model renamed to '%s'\n", arguments[1]);
+        Print(buffer);
+    }
+    else if ((is("save") || is("savebinary")) && (count == 1 || count == 2))
+    {
+        Zo::ResourceKey key;
+        if (count == 1)
+        {
+            key.mInstance = Zo::StdC::FNV1HashString16(model ? model->GetName() : u"", Zo::StdC::kFNV1OffsetBasis,
+                                                       Zo::StdC::kFNV1CaseLower);
+        }
+        else
+        {
+            Zo::ResourceKey parsed;
+            ParseKey(parsed, arguments[1], 0, 0);
+            key.mInstance = parsed.mInstance;
+        }
+        key.mType = editorType;
+        key.mGroup = cAppModeEditorBase::GroupForModelType(editorType);
+        if (is("save"))
+            mMode.Save(key, 0);
+        else
+            mMode.SaveBinary(key);
+    }
+    else if (is("validate") && count == 2)
+    {
+        Validate(arguments[1]);
+    }
+    else if (is("dumpPalettes") && count == 1)
+    {
+        InitValidationConfig();
+        AppLog("editor: the palette manifest dump is not available");
+    }
+    else if (is("dumpGeomInfo") && count == 1)
+    {
+        AppLog("editor: the geometry complexity scores are not available");
+        Print(kEditorSyntax);
+    }
+    else if (is("skinPaintValues") && count == 1 && model)
+    {
+        // Read for the console's copy, which prints nothing.
+        for (int i = 0; i < 3; ++i)
+        {
+            (void)model->GetSkinEffect(i);
+            (void)model->GetSkinColor(i);
+        }
+    }
+}
+
+void cEditorModeCommand::Validate(const char* filterText)
+{
+    Zo::ResourceKey parsed;
+    ParseKey(parsed, filterText, 0xFFFFFFFFu, 0xFFFFFFFFu);
+    std::vector<Zo::ResourceKey> keys;
+    IEditorSaveServices* services = mMode.GetSaveServices();
+    if (services)
+    {
+        EditorKeyFilter filter;
+        filter.mInstance = parsed.mInstance;
+        filter.mType = parsed.mType;
+        filter.mGroup = parsed.mGroup;
+        services->FindKeys(filter, keys);
+    }
+    if (keys.empty())
+        keys.push_back(parsed);
+    uint32_t masks[4];
+    mMode.ValidationMasks(masks);
+    static const char* const kHeadings[4] = {
+        "  Model failed the Loadable test for the following reasons:\n",
+        "  Model failed the Editable test for the following reasons:\n",
+        "  Model failed the Playable test for the following reasons:\n",
+        "  Model failed the Warning test for the following reasons:\n"};
+    const ValidationConfig& config = GetValidationConfig();
+    const ValidationMask* tests[4] = {&config.mLoadable, &config.mEditable, &config.mPlayable, &config.mWarning};
+    for (Zo::ResourceKey key : keys)
+    {
+        const std::string text = KeyText(key);
+        FixUpKey(key);
+        uint32_t modelType = 0;
+        uint32_t words[4] = {};
+        if (!mMode.ReadModelResource(key, modelType, masks, words))
+        {
+            Print("unable to load model resource\n");
+            return;
+        }
+        EditorCreationMetadata metadata;
+        const bool named = services && services->ReadMetadata({key.mInstance, 0x030BDEE3u, key.mGroup}, metadata);
+        Print(("Validating filename: '" + text + "', resource name: ").c_str());
+        Print(named ? ("'" + ConvertToString8FromString16(metadata.mName) + "'\n").c_str() : "<No Name>\n");
+        ValidationResult result;
+        std::copy(words, words + 4, result.mWords);
+        for (int t = 0; t < 4; ++t)
+        {
+            if (ValidationPasses(result, *tests[t]))
+                continue;
+            Print(kHeadings[t]);
+            for (uint32_t bit = 0; bit < 28; ++bit)
+                if ((tests[t]->mWords[0] & result.mWords[0] & (1u << bit)) != 0)
+                {
+                    std::u16string hint;
+                    if (mMode.GetValidationHintText(bit, hint))
+                        Print(("   * " + ConvertToString8FromString16(hint) + "\n").c_str());
+                }
+        }
+        ValidationMask loadable;
+        std::copy(masks, masks + 4, loadable.mWords);
+        if (ValidationPasses(result, loadable))
+            Print("  Model is valid.\n");
+    }
+}
+
+void cEditorModeCommand::ColladaExport(LineScript::Line& line)
+{
+    line.GetArgumentsRange(nullptr, 0, std::numeric_limits<int32_t>::max());
+    const auto* locales = static_cast<cLocaleManager*>(GetLocaleManager());
+    const std::u16string locale = locales && locales->GetLocale() ? locales->GetLocale() : u"";
+    if (!EqualsNoCase(locale, u"en-us") && !EqualsNoCase(locale, u"en-gb"))
+    {
+        Print("This cheat is not supported in the current language.\nLaunch the game with the command line "
+              "parameter '-locale:en-us' to use this cheat.\n");
+        return;
+    }
+    if (!mMode.IsActive())
+    {
+        Print("switch to an editor before running this cheat\n");
+        return;
+    }
+    cEditorModel* model = mMode.GetModel();
+    if (!model || !model->GetName() || !*model->GetName())
+    {
+        Print("creation must have a name before running this cheat\n");
+        return;
+    }
+    IEditorSaveServices* services = mMode.GetSaveServices();
+    const uint32_t type = mMode.GetSettings().mEditorModelType;
+    switch (type)
+    {
+    case ModelKind::kBuilding:
+    case ModelKind::kVehicle:
+    case ModelKind::kUfo:
+        if (model->GetRigblockCount() == 0)
+        {
+            Print("creation must have at least one part before running this cheat\n");
+            return;
+        }
+        break;
+    case ModelKind::kCreature:
+    case ModelKind::kCell:
+        if (!mMode.IsPaintMode(mMode.GetSubMode()))
+        {
+            Print("switch to paint mode before running this cheat\n");
+            return;
+        }
+        if (!services || !services->HasBakeSet(EditorBakeSet::kLive))
+            return;
+        if (services->IsBaking(EditorBakeSet::kLive))
+        {
+            Print("creature must be finished painting before running this cheat\n");
+            return;
+        }
+        break;
+    default:
+        Print("this cheat is unsupported in this editor\n");
+        return;
+    }
+    const std::u16string folder = services ? services->GetUserFolderForType(type) : std::u16string();
+    if (!services || !services->HasThumbnailService() || folder.empty())
+    {
+        Print("export failed\n");
+        return;
+    }
+    char16_t file[Zo::IO::Path::kSplitCapacity] = {};
+    Zo::IO::Path::SplitPath(model->GetName(), nullptr, nullptr, file, nullptr);
+    const std::u16string path = folder + PathSafeName(file) + u".dae";
+    const bool dialog = AppPropertyList().GetBool(kAppColladaDialog);
+    if (mMode.ExportColladaFile(!dialog))
+        Print(("exported to " + ConvertToString8FromString16(path) + "\n").c_str());
+    else
+        Print("export failed\n");
 }
 
 void cEditorModeCommand::Freedom(LineScript::Line& line)

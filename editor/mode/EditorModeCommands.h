@@ -32,6 +32,10 @@ public:
 
 private:
     void Freedom(LineScript::Line& line);
+    void Editor(LineScript::Line& line);
+    void ColladaExport(LineScript::Line& line);
+    void Validate(const char* filterText);
+    void Print(const char* text);
 
     EditorCommandKind mKind;
     cAppModeEditorBase& mMode;

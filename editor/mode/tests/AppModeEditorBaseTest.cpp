@@ -354,9 +354,12 @@ struct UndoFixture : EditorModeFixture
     void Edit(const char16_t* name)
     {
         mode->GetModel()->SetName(name);
+        mode->GetModel()->mZCorpScore = name[0];
         mode->PushUndo(false, nullptr);
     }
     std::u16string Name() const { return mode->GetModel()->GetName(); }
+    // The step the model came from (a redo keeps the name).
+    char16_t Step() const { return char16_t(mode->GetModel()->mZCorpScore); }
 };
 
 TEST_F(UndoFixture, APushAfterTwoUndosDropsBothRedoSteps)
@@ -402,8 +405,13 @@ TEST_F(UndoFixture, RedoOnlyAfterAnUndoThatKeptIt)
     Edit(u"b");
     mode->Undo(false, true);
     ASSERT_TRUE(mode->CanRedo());
+    mode->GetModel()->SetName(u"renamed");
+    mode->GetModel()->SetDescription(u"told");
     mode->Redo();
-    EXPECT_EQ(Name(), u"b");
+    // The step's model comes back under the name and description it had before the redo.
+    EXPECT_EQ(Step(), u'b');
+    EXPECT_EQ(Name(), u"renamed");
+    EXPECT_EQ(std::u16string(mode->GetModel()->GetDescription()), u"told");
     EXPECT_EQ(mode->GetUndoPosition(), 3);
 }
 
@@ -428,7 +436,7 @@ TEST_F(UndoFixture, AFailedWritePushesNoStep)
     mode->Undo(false, true);
     EXPECT_EQ(Name(), u"");
     mode->Redo();
-    EXPECT_EQ(Name(), u"a");
+    EXPECT_EQ(Step(), u'a');
 }
 
 TEST_F(UndoFixture, SetModelWithOneAcceptedTypeAdoptsIt)

@@ -42,12 +42,22 @@ bool WriteAnimatedGIFFile(tz::graphics::Raster* raster, int32_t frameWidth, cons
     std::vector<uint8_t> sheet(size_t(raster->width) * raster->height * 4, 0);
     if (!raster->GetPixels(sheet.data(), 0))
         return false;
+    return WriteAnimatedGIFSheet(sheet.data(), raster->width, raster->height, frameWidth, path, order, frameCount,
+                                 frameRate, holdLast);
+}
+
+bool WriteAnimatedGIFSheet(const uint8_t* sheet, uint32_t width, uint32_t height, int32_t frameWidth,
+                           const std::string& path, const int32_t* order, int32_t frameCount, float frameRate,
+                           bool holdLast)
+{
+    if (!sheet || width == 0 || height == 0 || width > 16384 || height > 16384 || path.empty())
+        return false;
     if (frameRate == 0.0f)
         cPropertyList::GetFloat(&AppPropertyList(), kPropGIFFrameRate, frameRate);
     Pixor::AnimatedGIFRequest request;
-    request.mSheet = sheet.data();
-    request.mWidth = int32_t(raster->width);
-    request.mHeight = int32_t(raster->height);
+    request.mSheet = sheet;
+    request.mWidth = int32_t(width);
+    request.mHeight = int32_t(height);
     request.mFrameWidth = frameWidth;
     request.mOrder = order;
     request.mFrameCount = frameCount;

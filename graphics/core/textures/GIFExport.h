@@ -25,6 +25,11 @@ std::string AnimatedGIFPath(const char* fileName);
 bool WriteAnimatedGIFFile(tz::graphics::Raster* raster, int32_t frameWidth, const std::string& path,
                           const int32_t* order, int32_t frameCount, float frameRate, bool holdLast);
 
+// The same from a sheet of width by height 32-bit pixels (blue, green, red, alpha bytes).
+bool WriteAnimatedGIFSheet(const uint8_t* sheet, uint32_t width, uint32_t height, int32_t frameWidth,
+                           const std::string& path, const int32_t* order, int32_t frameCount, float frameRate,
+                           bool holdLast);
+
 // The export: to AnimatedGIFPath(fileName), announcing the path when asked and written.
 void ExportAnimatedGIF(tz::graphics::Raster* raster, int32_t frameWidth, const char* fileName, const int32_t* order,
                        int32_t frameCount, float frameRate, bool holdLast, bool announce);

@@ -32,8 +32,10 @@ namespace editormodetest {
 class cNameSnapshot final : public cEditorModelSnapshot
 {
 public:
-    explicit cNameSnapshot(std::u16string name) : mName(std::move(name)) {}
+    explicit cNameSnapshot(std::u16string name, uint32_t marker = 0) : mName(std::move(name)), mMarker(marker) {}
     std::u16string mName;
+    // A value of the model that a redo brings back with the step (the name it keeps).
+    uint32_t mMarker;
 };
 
 class cTestEditorMode : public cAppModeEditorBase
@@ -85,13 +87,14 @@ protected:
     {
         if (mbFailWrites)
             return nullptr;
-        return new cNameSnapshot(model.GetName());
+        return new cNameSnapshot(model.GetName(), model.mZCorpScore);
     }
     cEditorModel* ReadModelSnapshot(const cEditorModelSnapshot& snapshot) override
     {
         auto* model = new cEditorModel;
         model->AddRef();
         model->SetName(static_cast<const cNameSnapshot&>(snapshot).mName.c_str());
+        model->mZCorpScore = static_cast<const cNameSnapshot&>(snapshot).mMarker;
         return model;
     }
     uint64_t ReadClock() override { return mNow; }
@@ -116,6 +119,24 @@ protected:
     }
 
 public:
+    // The stored models the console can reach: key and model type; every question is kept.
+    bool ReadModelResource(const Zo::ResourceKey& key, uint32_t& modelType, const uint32_t*,
+                           uint32_t* validation) override
+    {
+        mResourceQueries.push_back(key);
+        for (const auto& [stored, type] : mModelResources)
+            if (stored == key)
+            {
+                modelType = type;
+                if (validation)
+                    std::copy(std::begin(mResourceValidation), std::end(mResourceValidation), validation);
+                return true;
+            }
+        return false;
+    }
+    std::vector<std::pair<Zo::ResourceKey, uint32_t>> mModelResources;
+    std::vector<Zo::ResourceKey> mResourceQueries;
+    uint32_t mResourceValidation[4] = {};
     // The pointer ray every screen point gives: from mRayOrigin to mRayEnd.
     bool GetPickRay(float, float, float origin[3], float end[3]) override
     {

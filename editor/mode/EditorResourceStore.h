@@ -1,0 +1,50 @@
+#pragma once
+// cEditorResourceStore: the save services' databases, record caches, key names and type names
+// on the program's resource manager, App databases and property manager. The record writers,
+// baked texture sets, exports, sharing, renderer and screen keep the answers of absent
+// neighbours; an owner that has them derives from this store.
+
+#include "editor/mode/IEditorSaveServices.h"
+
+class cEditorResourceStore : public IEditorSaveServices
+{
+public:
+    // Whether the key passes the filter: fields of -1 match anything, and the group is compared
+    // under the mask word.
+    static bool Matches(const EditorKeyFilter& filter, const Zo::ResourceKey& key);
+
+    IDatabase* DatabaseForGroup(uint32_t group) override;
+    IDatabase* FindDatabase(const Zo::ResourceKey& key) override;
+    bool IsRegisteredDatabase(IDatabase* database) override;
+    std::u16string GetFolder(IDatabase* database) override;
+    void PurgeCaches(const EditorKeyFilter& filter) override;
+    void FindKeys(const EditorKeyFilter& filter, std::vector<Zo::ResourceKey>& out) override;
+    bool DeleteRecord(IDatabase* database, const Zo::ResourceKey& key) override;
+    void DropPropertyList(const Zo::ResourceKey& key) override;
+    void DropCachedRecord(const Zo::ResourceKey& key) override;
+    void SetFileName(const Zo::ResourceKey& key, const std::u16string& name) override;
+    std::u16string GetTypeName(uint32_t type) override;
+    void FlushDatabases() override;
+    // The texture's pixels as a PNG record (opaque, 24-bit) under the key; false without pixels
+    // or when the record cannot be written.
+    bool WriteThumbnail(uint32_t texture, const Zo::ResourceKey& key, IDatabase* database) override;
+    // The time-lapse atlas as an animated GIF in the Pictures folder, its last frame held.
+    bool WriteGif(int32_t tileSize, const std::string& name, const std::vector<int32_t>& order, int32_t frameCount,
+                  float frameDelay) override;
+    // The time-lapse atlas's pixels as ReadTexturePixels gives them; false without the atlas.
+    virtual bool ReadAtlasPixels(uint32_t& width, uint32_t& height, std::vector<uint8_t>& pixels)
+    {
+        (void)width, (void)height, (void)pixels;
+        return false;
+    }
+    // The pixels of a thumbnail's render texture: width by height, blue, green, red and alpha
+    // bytes; false while the texture has none (without a renderer: always).
+    virtual bool ReadTexturePixels(uint32_t texture, uint32_t& width, uint32_t& height, std::vector<uint8_t>& pixels)
+    {
+        (void)texture, (void)width, (void)height, (void)pixels;
+        return false;
+    }
+
+protected:
+    ~cEditorResourceStore() = default;
+};

@@ -1,0 +1,244 @@
+#pragma once
+// What the editor mode's saving, export and time-lapse need of their neighbours: the save
+// databases and record caches of the resource manager, the record writers, the baked texture
+// sets of the paint mode and of a save, the skin rebuild, the exchange-file exports and the bake
+// queue, content sharing's keys and picture cards, the thumbnail renderer and the editor screen.
+// Every operation has the answer of a neighbour that is absent (nothing done, false or empty), so
+// an owner implements the part it brings. The mode holds the services without counting them.
+
+#include "Core/AxlKernel/resources/ResourceKey.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class IDatabase;
+class cEditorModel;
+class cEditorModelSnapshot;
+
+// A key filter: -1 (0xFFFFFFFF) in a field matches anything; mMask is the group mask word.
+struct EditorKeyFilter
+{
+    uint32_t mInstance = 0xFFFFFFFFu;
+    uint32_t mType = 0xFFFFFFFFu;
+    uint32_t mGroup = 0xFFFFFFFFu;
+    uint32_t mMask = 0xFFFFFFFFu;
+};
+
+// The metadata of a stored creation.
+struct EditorCreationMetadata
+{
+    Zo::ResourceKey mKey;
+    std::u16string mName;
+    std::u16string mDescription;
+    std::u16string mTag;
+    Zo::ResourceKey mParentKey;
+    uint32_t mUserIdFlag = 0;
+};
+
+// A bake request of the block-data bake queue.
+struct EditorBakeRequest
+{
+    uint32_t mRequestId = 0;
+    uint16_t mFieldA = 0;
+    uint16_t mFieldB = 0;
+    uint32_t mWord = 0;
+};
+
+// A thumbnail render request as the mode fills it.
+struct EditorThumbnailRequest
+{
+    int32_t mSize = 0;
+    uint32_t mCameraSettings = 0;
+    uint32_t mDoneMessage = 0;
+    uint32_t mTexture = 0; // the render texture's instance
+    float mCentre[3] = {0, 0, 0};
+    float mFieldOfView = 0;
+    std::vector<float> mPartBoxes; // six floats a part
+    int32_t mLightingKind = 6;
+    float mVector[2] = {0, 0};
+    float mFloats[3] = {0, 0, 0};
+    // The render layers the viewer draws and leaves out.
+    std::vector<uint32_t> mIncludeLayers;
+    std::vector<uint32_t> mExcludeLayers;
+};
+
+// The two baked texture sets of the mode.
+enum class EditorBakeSet : int32_t
+{
+    kLive,
+    kPending,
+};
+
+class IEditorSaveServices
+{
+public:
+    // ---- databases and caches
+    virtual IDatabase* DatabaseForGroup(uint32_t group) { (void)group; return nullptr; }
+    virtual IDatabase* FindDatabase(const Zo::ResourceKey& key) { (void)key; return nullptr; }
+    virtual bool IsRegisteredDatabase(IDatabase* database) { (void)database; return false; }
+    virtual std::u16string GetFolder(IDatabase* database) { (void)database; return {}; }
+    virtual void PurgeCaches(const EditorKeyFilter& filter) { (void)filter; }
+    virtual void FindKeys(const EditorKeyFilter& filter, std::vector<Zo::ResourceKey>& out) { (void)filter, (void)out; }
+    virtual bool DeleteRecord(IDatabase* database, const Zo::ResourceKey& key)
+    {
+        (void)database, (void)key;
+        return false;
+    }
+    virtual void DropPropertyList(const Zo::ResourceKey& key) { (void)key; }
+    virtual void DropCachedRecord(const Zo::ResourceKey& key) { (void)key; }
+    virtual void SetFileName(const Zo::ResourceKey& key, const std::u16string& name) { (void)key, (void)name; }
+    virtual void FlushDatabases() {}
+    // The name of a resource type ("bem", "png"); empty when it has none.
+    virtual std::u16string GetTypeName(uint32_t type) { (void)type; return {}; }
+
+    // ---- record writers (each writes into the database and offers the record to the caches)
+    virtual bool WriteModelRecord(const cEditorModelSnapshot& model, const Zo::ResourceKey& key, IDatabase* database)
+    {
+        (void)model, (void)key, (void)database;
+        return false;
+    }
+    // The skin record built from the model resource.
+    virtual bool WriteSkinRecord(const cEditorModelSnapshot& model, const Zo::ResourceKey& key, IDatabase* database)
+    {
+        (void)model, (void)key, (void)database;
+        return false;
+    }
+    virtual bool WriteMetadata(const EditorCreationMetadata& metadata, IDatabase* database)
+    {
+        (void)metadata, (void)database;
+        return false;
+    }
+    // The stored metadata of a key; false when there is none.
+    virtual bool ReadMetadata(const Zo::ResourceKey& key, EditorCreationMetadata& out)
+    {
+        (void)key, (void)out;
+        return false;
+    }
+    // The pixels of a thumbnail texture as a PNG record; false without pixels or on failure.
+    virtual bool WriteThumbnail(uint32_t texture, const Zo::ResourceKey& key, IDatabase* database)
+    {
+        (void)texture, (void)key, (void)database;
+        return false;
+    }
+
+    // ---- baked texture sets
+    virtual bool HasBakeSet(EditorBakeSet set) { (void)set; return false; }
+    virtual void MakePendingBakeSet() {}
+    // Resets and releases the pending set.
+    virtual void ReleasePendingBakeSet() {}
+    virtual void StartBake(EditorBakeSet set, cEditorModel* model) { (void)set, (void)model; }
+    virtual void SetBakeParameters(EditorBakeSet set, float first, float second)
+    {
+        (void)set, (void)first, (void)second;
+    }
+    virtual bool IsComplete(EditorBakeSet set) { (void)set; return false; }
+    virtual void SetComplete(EditorBakeSet set, bool complete) { (void)set, (void)complete; }
+    virtual bool IsBaking(EditorBakeSet set) { (void)set; return false; }
+    virtual bool HasLastBakeFinished(EditorBakeSet set) { (void)set; return false; }
+    virtual void BakeModel(EditorBakeSet set, cEditorModel* model) { (void)set, (void)model; }
+    virtual void ApplyBakeResult(EditorBakeSet set) { (void)set; }
+    // Cancels the set's bake job through the paint system.
+    virtual void CancelBake(EditorBakeSet set) { (void)set; }
+    // The set's second skin result, and whether it holds one vertex record per mesh vertex.
+    virtual bool HasSkinResult(EditorBakeSet set) { (void)set; return false; }
+    virtual bool IsSkinResultConsistent(EditorBakeSet set) { (void)set; return false; }
+    virtual bool WriteTextures(EditorBakeSet set, const std::u16string& folder, const std::u16string& name)
+    {
+        (void)set, (void)folder, (void)name;
+        return false;
+    }
+    // Rebuilds the set and runs the three skin rebuild steps on its result.
+    virtual void RebuildSkin(EditorBakeSet set) { (void)set; }
+
+    // ---- exports and the bake queue
+    // Moves the model's parts by its centring offset.
+    virtual void CentreParts(cEditorModel* model) { (void)model; }
+    // The exports write into the folder under the file name (already safe for a path).
+    virtual bool ExportXsf(cEditorModel* model, bool withSkin, const std::u16string& folder, const std::u16string& file)
+    {
+        (void)model, (void)withSkin, (void)folder, (void)file;
+        return false;
+    }
+    virtual bool ExportCollada(cEditorModel* model, bool withSkin, const std::u16string& folder,
+                               const std::u16string& file)
+    {
+        (void)model, (void)withSkin, (void)folder, (void)file;
+        return false;
+    }
+    virtual bool ExportBakedTextures(cEditorModel* model, const std::u16string& folder, const std::u16string& file,
+                                     const Zo::ResourceKey& key)
+    {
+        (void)model, (void)folder, (void)file, (void)key;
+        return false;
+    }
+    virtual bool QueueBake(const Zo::ResourceKey& key, const EditorBakeRequest& request)
+    {
+        (void)key, (void)request;
+        return false;
+    }
+
+    // ---- content sharing
+    // A fresh key of the kind in the group; false when the service is missing.
+    virtual bool NewModelKey(uint32_t type, uint32_t group, Zo::ResourceKey& out)
+    {
+        (void)type, (void)group, (void)out;
+        return false;
+    }
+    virtual bool HasThumbnailService() { return false; }
+    virtual void ForgetKey(const Zo::ResourceKey& key) { (void)key; }
+    virtual void RefreshEntry(const Zo::ResourceKey& key) { (void)key; }
+    virtual void ExportCreationCard(const cEditorModelSnapshot& model, uint32_t texture, IDatabase* database)
+    {
+        (void)model, (void)texture, (void)database;
+    }
+    virtual std::u16string GetUserFolderForType(uint32_t type) { (void)type; return {}; }
+
+    // ---- thumbnails and the time-lapse atlas
+    // Queues a request; false when no renderer takes it.
+    virtual bool QueueThumbnail(const EditorThumbnailRequest& request) { (void)request; return false; }
+    // Frames the part boxes in the atlas and renders the viewer into the tile; false when the
+    // render was not queued (no completion message follows then).
+    virtual bool RenderGifTile(const std::vector<float>& partBoxes, const float centre[3], float distance,
+                               uint32_t tile, const std::vector<uint32_t>& layers, uint32_t doneMessage)
+    {
+        (void)partBoxes, (void)centre, (void)distance, (void)tile, (void)layers, (void)doneMessage;
+        return false;
+    }
+    // Writes the atlas as an animated GIF (order: the tile order, or empty for atlas order).
+    virtual bool WriteGif(int32_t tileSize, const std::string& name, const std::vector<int32_t>& order,
+                          int32_t frameCount, float frameDelay)
+    {
+        (void)tileSize, (void)name, (void)order, (void)frameCount, (void)frameDelay;
+        return false;
+    }
+    // Creates the render texture (instance, group) of a thumbnail of the size.
+    virtual bool CreateRenderTexture(uint32_t instance, uint32_t group, int32_t size)
+    {
+        (void)instance, (void)group, (void)size;
+        return false;
+    }
+    virtual void ReleaseRenderTexture(uint32_t instance) { (void)instance; }
+
+    // ---- the editor screen and its hints
+    virtual bool HasScreen() { return false; }
+    virtual bool IsScreenEnabled() { return true; }
+    virtual void SetScreenEnabled(bool on) { (void)on; }
+    virtual void ShowStatus(const std::u16string& text) { (void)text; }
+    virtual void OpenExportDialog() {}
+    virtual void SetUndoButton(bool enabled) { (void)enabled; }
+    virtual void SetRedoButton(bool enabled) { (void)enabled; }
+    // The name panel's tag text (empty without the panel).
+    virtual std::u16string GetTagText() { return {}; }
+    virtual void SetTagText(const std::u16string& text) { (void)text; }
+    // The hint manager's state (0 to 2 follow the screen), and dismissing the shown hint.
+    virtual int32_t GetHintState() { return 3; }
+    virtual void SetHintState(int32_t state) { (void)state; }
+    virtual void DismissHint() {}
+    virtual void PlayEditorEffect(uint32_t effect) { (void)effect; }
+    // Asks the renderer for another frame.
+    virtual void RequestFrame() {}
+
+protected:
+    ~IEditorSaveServices() = default;
+};

@@ -1,0 +1,148 @@
+// The "editor" console command's load, save, validate and zcorp lines, and every refusal of
+// "colladaexport".
+
+#include "editor/mode/tests/support/EditorModeTestSupport.h"
+#include "editor/mode/tests/support/RecordingSaveServices.h"
+
+#include "editor/model/files/ModelKinds.h"
+
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/LocaleManager.h"
+
+#include <gtest/gtest.h>
+
+namespace editormodetest {
+namespace {
+
+constexpr uint32_t kCfgSaveGroup = 0x70104290u;
+constexpr uint32_t kCfgEditorModelType = 0x100F322Fu;
+
+class cFixedLocale final : public cLocaleManager
+{
+public:
+    const char16_t* GetLocale() const override { return mCode.c_str(); }
+    std::u16string mCode = u"en-us";
+};
+
+struct CommandFixture : EditorModeFixture
+{
+    void SetUp() override
+    {
+        EditorModeFixture::SetUp();
+        SetLocaleManager(&locale);
+        Enter(ModelKind::kCreature);
+    }
+    void TearDown() override
+    {
+        SetLocaleManager(nullptr);
+        EditorModeFixture::TearDown();
+    }
+    // Enters the editor for models of the kind.
+    void Enter(uint32_t kind)
+    {
+        manager->ExitCurrentMode();
+        SetKey(Config(), kCfgSaveGroup, 0, 0, services.mSaveGroup);
+        SetKey(Config(), kCfgEditorModelType, 0, kind, 0);
+        ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+        mode->SetSaveServices(&services);
+        mode->GetModel()->SetName(u"Beast");
+    }
+
+    cFixedLocale locale;
+    cRecordingSaveServices services;
+};
+
+TEST_F(CommandFixture, LoadingABemKeyOfABuildingGroupLoadsItAsABuilding)
+{
+    const Zo::ResourceKey building{0x42u, ModelKind::kBuilding, 0x40636200u};
+    mode->mModelResources.push_back({building, 0});
+    const std::string out = Run("editor load 0x40636200!0x00000042.bem");
+    EXPECT_EQ(out.rfind("loading model '", 0), 0u) << out;
+    ASSERT_EQ(mode->mLoadedKeys.size(), 1u);
+    EXPECT_EQ(mode->mLoadedKeys[0], building);
+
+    EXPECT_EQ(Run("editor load 0x40636200!0x00000043.bem"), "unable to load model resource\n");
+}
+
+TEST_F(CommandFixture, SaveTakesTheInstanceFromTheNameOrFromItsArgument)
+{
+    // FNV-1 of "beast", worked out by hand.
+    Run("editor save");
+    EXPECT_EQ(mode->GetModel()->mKey, (Zo::ResourceKey{0x02E8BD16u, ModelKind::kCreature, 0x40626200u}));
+    EXPECT_EQ(mode->GetSaveState(), 1);
+    EXPECT_EQ(Run("editor save 0x0000abcd"), "");
+    EXPECT_EQ(mode->GetModel()->mKey, (Zo::ResourceKey{0xABCDu, ModelKind::kCreature, 0x40626200u}));
+}
+
+TEST_F(CommandFixture, ValidatingAFilterThatMatchesNothingValidatesTheParsedKey)
+{
+    const Zo::ResourceKey creature{0x77u, ModelKind::kCreature, 0x40626200u};
+    mode->mModelResources.push_back({creature, 0});
+    const std::string out = Run("editor validate 0x00000077.crt");
+    ASSERT_EQ(mode->mResourceQueries.size(), 1u);
+    EXPECT_EQ(mode->mResourceQueries[0], creature);
+    EXPECT_NE(out.find("', resource name: <No Name>\n  Model is valid.\n"), std::string::npos) << out;
+    EXPECT_EQ(out.rfind("Validating filename: '", 0), 0u) << out;
+}
+
+TEST_F(CommandFixture, LinesThatMatchNoRowPrintNothing)
+{
+    EXPECT_EQ(Run("editor zcorp 5"), "");
+    EXPECT_EQ(Run("editor nothing"), "");
+    EXPECT_EQ(Run("editor zcorp"), "ZCorp Score: " + std::to_string(mode->GetZCorpScore()) + "\n");
+    EXPECT_EQ(Run("editor rename Ogre"), "model renamed to 'Ogre'\n");
+    EXPECT_EQ(std::u16string(mode->GetModel()->GetName()), u"Ogre");
+}
+
+TEST_F(CommandFixture, ColladaExportRefusesWithItsOwnLines)
+{
+    struct Case
+    {
+        const char* what;
+        const char16_t* locale;
+        uint32_t kind;
+        const char16_t* name;
+        int32_t subMode;
+        bool liveSet;
+        bool baking;
+        const char16_t* folder;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"language", u"fr-fr", ModelKind::kCreature, u"Beast", 1, true, false, u"/user/",
+         "This cheat is not supported in the current language.\nLaunch the game with the command line parameter "
+         "'-locale:en-us' to use this cheat.\n"},
+        {"name", u"en-gb", ModelKind::kCreature, u"", 1, true, false, u"/user/",
+         "creation must have a name before running this cheat\n"},
+        {"flora", u"en-us", ModelKind::kFlora, u"Beast", 0, true, false, u"/user/",
+         "this cheat is unsupported in this editor\n"},
+        {"parts", u"en-us", ModelKind::kBuilding, u"Beast", 0, true, false, u"/user/",
+         "creation must have at least one part before running this cheat\n"},
+        {"paint", u"en-us", ModelKind::kCreature, u"Beast", 0, true, false, u"/user/",
+         "switch to paint mode before running this cheat\n"},
+        {"baking", u"EN-US", ModelKind::kCreature, u"Beast", 1, true, true, u"/user/",
+         "creature must be finished painting before running this cheat\n"},
+        {"no set", u"en-us", ModelKind::kCreature, u"Beast", 1, false, false, u"/user/", ""},
+        {"no folder", u"en-us", ModelKind::kCell, u"Beast", 1, true, false, u"", "export failed\n"},
+        {"export", u"en-us", ModelKind::kCreature, u"Be/ast", 1, true, false, u"/user/",
+         "exported to /user/ast.dae\n"},
+    };
+    for (const Case& c : cases)
+    {
+        Enter(c.kind);
+        locale.mCode = c.locale;
+        mode->GetModel()->SetName(c.name);
+        if (c.subMode != 0)
+            ASSERT_TRUE(mode->SetSubMode(c.subMode, true)) << c.what;
+        services.mbLiveSet = c.liveSet;
+        services.mbPendingBaking = false;
+        services.mUserFolder = c.folder;
+        services.mbLiveBaking = c.baking;
+        EXPECT_EQ(Run("colladaexport"), c.out) << c.what;
+    }
+    manager->ExitCurrentMode();
+    EXPECT_EQ(Run("colladaexport"), "switch to an editor before running this cheat\n");
+}
+
+} // namespace
+} // namespace editormodetest
