@@ -209,3 +209,32 @@ int32_t OrderNodesDepthFirst(const PartNodeRecord* nodes, int32_t parent, int32_
     }
     return placed;
 }
+
+bool GetOrCreatePartList(uint32_t instance, uint32_t group, cPropertyList** out)
+{
+    IPropertyManager* properties = GetPropertyManager();
+    cPropertyList* list = nullptr;
+    if (properties && properties->GetPropertyList(instance, group, list) && list) {
+        if (out)
+            *out = list;
+        else
+            list->Release();
+        return false;
+    }
+    list = new cPropertyList;
+    list->AddRef();
+    cPropertyList* parent = nullptr;
+    for (uint32_t templateGroup : {group, group & 0xE0FFFFFFu, (group & 0xE0FF6200u) | 0x6200u})
+        if (properties && properties->GetPropertyList(kPartListTemplate, templateGroup, parent) && parent)
+            break;
+    if (parent) {
+        list->SetParent(parent);
+        parent->Release();
+        properties->AddPropertyList(list, instance, group);
+    }
+    if (out)
+        *out = list;
+    else
+        list->Release();
+    return true;
+}

@@ -15,6 +15,7 @@
 class cEditorModel;
 class cEditorModelData;
 class cEditorRigblock;
+class cPropertyList;
 
 inline constexpr uint32_t kCentreDropToGround = 0x1;
 inline constexpr uint32_t kCentreAlongX = 0x2;
@@ -96,3 +97,13 @@ void ScaleRecordLink(R* records, int32_t count, int32_t index, float factor)
             OffsetRecordDescendants(records, count, i, move[0], move[1], move[2]);
         }
 }
+
+// The instance of the template list a generated part list takes as its parent.
+inline constexpr uint32_t kPartListTemplate = 0x4529F96Fu;
+
+// The part list (instance, group) of the property manager: false with that list (one reference
+// in out, when given) when the manager holds it. Otherwise a new list, parented on the template
+// (kPartListTemplate, group), else (kPartListTemplate, group & 0xE0FFFFFF), else
+// (kPartListTemplate, (group & 0xE0FF6200) | 0x6200), and registered under (instance, group)
+// when one of them exists; true with the new list (one reference in out, when given).
+bool GetOrCreatePartList(uint32_t instance, uint32_t group, cPropertyList** out);

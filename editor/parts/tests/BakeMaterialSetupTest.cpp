@@ -5,6 +5,7 @@
 #include "app/kernel/tests/FakePropertyManager.h"
 #include "editor/model/EditorCallbackTable.h"
 #include "editor/model/files/ModelKinds.h"
+#include "editor/parts/tests/support/FakeTextures.h"
 #include "graphics/core/textures/MaterialInfo.h"
 #include "graphics/core/textures/RasterResource.h"
 #include "graphics/core/textures/Texture.h"
@@ -15,32 +16,6 @@
 #include <vector>
 
 namespace {
-
-struct TestTexture final : cTexture
-{
-    TestTexture() { mUseCount = 1; } // the manager's own use
-    ~TestTexture() = default;
-};
-
-// Hands out its one texture for the cell texture's key, with a use for the caller.
-class FakeTextures final : public ITextureManager
-{
-public:
-    FakeTextures() : mPrevious(GetTextureManager()) { SetTextureManager(static_cast<ITextureManager*>(this)); }
-    ~FakeTextures() { SetTextureManager(mPrevious); }
-    ITexture* GetTexture(Zo::ResourceKey key, uint32_t flags) override
-    {
-        mKeys.push_back(key);
-        (void)flags;
-        mTexture.AddUse();
-        return &mTexture;
-    }
-    TestTexture mTexture;
-    std::vector<Zo::ResourceKey> mKeys;
-
-private:
-    void* mPrevious;
-};
 
 struct BakeMaterialFixture : ::testing::Test
 {

@@ -301,3 +301,44 @@ TEST(PartRecords, OffsetsAndScaledLinksCarryDescendants)
 }
 
 } // namespace
+
+TEST(PartLists, AHeldListIsReturnedAndANewOneTakesTheFirstTemplateThatExists)
+{
+    KernelTest::FakePropertyManager properties;
+    auto add = [&](uint32_t instance, uint32_t group) {
+        auto* list = new cPropertyList;
+        list->AddRef();
+        properties.AddPropertyList(list, instance, group);
+        list->Release();
+        return list;
+    };
+    const cPropertyList* held = add(0x10u, 0x40626200u);
+    cPropertyList* out = nullptr;
+    EXPECT_FALSE(GetOrCreatePartList(0x10u, 0x40626200u, &out));
+    EXPECT_EQ(out, held);
+    out->Release();
+
+    // Group 0x4A61ABCD: no template under the group itself, none under 0x4061ABCD, one under
+    // (0x4A61ABCD & 0xE0FF6200) | 0x6200 = 0x40616200.
+    const cPropertyList* third = add(kPartListTemplate, 0x40616200u);
+    EXPECT_TRUE(GetOrCreatePartList(0x20u, 0x4A61ABCDu, &out));
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->GetParent(), third);
+    cPropertyList* registered = nullptr;
+    ASSERT_TRUE(properties.GetPropertyList(0x20u, 0x4A61ABCDu, registered));
+    EXPECT_EQ(registered, out);
+    registered->Release();
+    out->Release();
+    // The masked group's template comes before the last one.
+    const cPropertyList* second = add(kPartListTemplate, 0x4061ABCDu);
+    EXPECT_TRUE(GetOrCreatePartList(0x21u, 0x4A61ABCDu, &out));
+    EXPECT_EQ(out->GetParent(), second);
+    out->Release();
+
+    // Without any template the list is new but not registered.
+    EXPECT_TRUE(GetOrCreatePartList(0x30u, 0x12345678u, &out));
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->GetParent(), nullptr);
+    EXPECT_FALSE(properties.GetPropertyList(0x30u, 0x12345678u, registered));
+    out->Release();
+}
