@@ -7,7 +7,16 @@
 #include "bake/ModelDescription.h"
 #include "editor/model/placement/PlacementGeometry.h"
 #include "editor/parts/EditorRigblock.h"
+#include "graphics/core/materials/CompiledShader.h"
+#include "graphics/core/materials/Material.h"
+#include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/renderer/DrawStatistics.h"
+#include "graphics/core/system/ShaderData.h"
+#include "graphics/core/system/services/GraphicsSystem.h"
+#include "graphics/core/textures/Texture.h"
+#include "graphics/mesh/loading/ModelInstanceLoading.h"
+#include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
+#include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 #include "graphics/world/DrawEntries.h"
 #include "graphics/world/IEditorModelWorld.h"
 
@@ -46,6 +55,83 @@ private:
 
 } // namespace
 
+// The factory a skin's generated model holds: it outlives the skin when the model is still
+// cached, so the skin detaches itself when it goes and the drawables then draw nothing.
+class cOVEditorSkinPart::cSkinDrawableFactory final : public IModelDrawableFactory
+{
+public:
+    explicit cSkinDrawableFactory(cOVEditorSkinPart* skin) : mpSkin(skin) {}
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override
+    {
+        const int32_t left = --mRefCount;
+        if (left <= 0)
+            delete this;
+        return left;
+    }
+    ICustomDrawable* CreateDrawable() override;
+    void ComputeBounds(float* boundsMin, float* boundsMax, float* radius) override
+    {
+        if (mpSkin) {
+            mpSkin->ComputeSkinBounds(boundsMin, boundsMax, radius);
+            return;
+        }
+        for (int a = 0; a < 3; ++a)
+            boundsMin[a] = boundsMax[a] = 0;
+        *radius = 0;
+    }
+    void Detach() { mpSkin = nullptr; }
+    cOVEditorSkinPart* GetSkin() const { return mpSkin; }
+
+private:
+    ~cSkinDrawableFactory() override = default;
+    std::atomic<int32_t> mRefCount{0};
+    cOVEditorSkinPart* mpSkin;
+};
+
+namespace {
+
+class cSkinDrawable final : public ICustomDrawable
+{
+public:
+    explicit cSkinDrawable(IModelDrawableFactory* factory) : mpFactory(factory) { mpFactory->AddRef(); }
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override
+    {
+        const int32_t left = --mRefCount;
+        if (left <= 0)
+            delete this;
+        return left;
+    }
+    void Draw(cModelInstance&, MeshDrawContext&, void*) override;
+    void SetMaterials(std::vector<Materials::cMaterial*>*) override {}
+    bool CollectMeshes(std::vector<cMeshData*>&) override { return false; }
+    bool FillTriangleInfo(int32_t, ITrianglePrimitiveSource*&) override { return false; }
+
+private:
+    ~cSkinDrawable() override { mpFactory->Release(); }
+    int32_t mRefCount = 0;
+    IModelDrawableFactory* mpFactory;
+};
+
+bool RegisterSkinModel(cOVEditorSkinPart* skin, uint32_t instance, uint32_t group)
+{
+    return skin && MakeModelFromDrawable(skin->GetDrawableFactory(), instance, group);
+}
+
+} // namespace
+
+ICustomDrawable* cOVEditorSkinPart::cSkinDrawableFactory::CreateDrawable()
+{
+    return new cSkinDrawable(this);
+}
+
+void cSkinDrawable::Draw(cModelInstance&, MeshDrawContext&, void*)
+{
+    if (cOVEditorSkinPart* skin = static_cast<cOVEditorSkinPart::cSkinDrawableFactory*>(mpFactory)->GetSkin())
+        skin->Dispatch(nullptr);
+}
+
 cSkinnerRequest::cSkinnerRequest(cModelDescription* description) : mDescription(description)
 {
     if (!description)
@@ -76,7 +162,7 @@ cSkinnerRequest::~cSkinnerRequest()
 
 SkinModelRegistry& SkinModelRegistrySlot()
 {
-    static SkinModelRegistry sRegistry;
+    static SkinModelRegistry sRegistry{RegisterSkinModel, UnregisterModelResource};
     return sRegistry;
 }
 
@@ -86,12 +172,49 @@ SkinBuildService& SkinBuildServiceSlot()
     return sService;
 }
 
-cOVEditorSkinPart::cOVEditorSkinPart() : mTimer(Zo::StdC::Stopwatch::kUnitsTicks, false) {}
+cOVEditorSkinPart::cOVEditorSkinPart()
+    : mpFactory(new cSkinDrawableFactory(this)), mTimer(Zo::StdC::Stopwatch::kUnitsTicks, false)
+{
+    mpFactory->AddRef();
+}
 
 cOVEditorSkinPart::~cOVEditorSkinPart()
 {
     UnregisterSkin();
+    SetSkinTextures(nullptr, nullptr, nullptr);
     SetParts({});
+    mpFactory->Detach();
+    mpFactory->Release();
+}
+
+IModelDrawableFactory* cOVEditorSkinPart::GetDrawableFactory() const
+{
+    return mpFactory;
+}
+
+void cOVEditorSkinPart::ComputeSkinBounds(float boundsMin[3], float boundsMax[3], float* radius) const
+{
+    for (int a = 0; a < 3; ++a)
+        boundsMin[a] = boundsMax[a] = 0;
+    if (mbHasSkin && mSkin.mPositions && mSkin.mPositionCount > 0) {
+        for (int a = 0; a < 3; ++a)
+            boundsMin[a] = boundsMax[a] = mSkin.mPositions[a];
+        for (uint32_t i = 1; i < mSkin.mPositionCount; ++i)
+            for (int a = 0; a < 3; ++a) {
+                const float v = mSkin.mPositions[3 * size_t(i) + a];
+                boundsMin[a] = std::min(boundsMin[a], v);
+                boundsMax[a] = std::max(boundsMax[a], v);
+            }
+    }
+    const float dx = boundsMax[0] - boundsMin[0], dy = boundsMax[1] - boundsMin[1], dz = boundsMax[2] - boundsMin[2];
+    *radius = 0.5f * std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+void cOVEditorSkinPart::SetSkinTextures(cTexture* diffuse, cTexture* normal, cTexture* specular)
+{
+    cTexture* const textures[3] = {diffuse, normal, specular};
+    for (int i = 0; i < 3; ++i)
+        TexturePtrAssign(mpTextures[i], textures[i]);
 }
 
 void cOVEditorSkinPart::SetParts(const tEditorVector<cEditorRigblock*>& parts)
@@ -272,10 +395,36 @@ uint32_t cOVEditorSkinPart::DrawSkin(ISkinVertexRing& ring, cDrawStatistics* sta
     return draws;
 }
 
+Materials::cMaterial* cOVEditorSkinPart::FindSkinMaterial() const
+{
+    cGraphicsSystem* system = mbHasMaterial ? GetGraphicsSystem() : nullptr;
+    Materials::cMaterialManager* materials = system ? system->GetMaterialManager() : nullptr;
+    return materials ? materials->GetMaterial(mMaterialId) : nullptr;
+}
+
+bool cOVEditorSkinPart::IsMaterialOnForMode(const Materials::cMaterial* material)
+{
+    return material && material->mPasses[Materials::CurrentPass()].mEnabled;
+}
+
 void cOVEditorSkinPart::Dispatch(cDrawStatistics* statistics)
 {
     if (!mbHasMaterial || !mbHasSkin)
         return;
+    Materials::cMaterial* material = FindSkinMaterial();
+    if (!IsMaterialOnForMode(material))
+        return;
+    const Materials::cMaterialPass& pass = material->mPasses[Materials::CurrentPass()];
+    tz::graphics::RenderStateBlock* states =
+        pass.mStateIndex < Materials::kMaterialStates ? material->mStates[pass.mStateIndex] : nullptr;
+    if (!states)
+        return;
+    static const char kScope[] = "cOVEditorSkinPart::Dispatch";
+    PushShaderDataScope(kScope);
+    SaveMaterialShaderData(states);
+    states->Apply();
+    tz::graphics::FlushRenderStates();
     cCoreVertexRing ring;
     DrawSkin(ring, statistics);
+    PopShaderDataScope(kScope);
 }

@@ -20,7 +20,12 @@ class IEditorModelWorld;
 struct EditorInstance;
 class cModelDescription;
 class cPropertyList;
+class cTexture;
+class IModelDrawableFactory;
 struct cDrawStatistics;
+namespace Materials {
+struct cMaterial;
+}
 
 // The instance of the list a part record without a list of its own takes, in the editor's
 // configuration group.
@@ -57,7 +62,8 @@ protected:
     ~ISkinVertexRing() = default;
 };
 
-// Registers a skin part as the generated model (instance, group) and removes it again.
+// Registers a skin part as the generated model (instance, group) and removes it again. By
+// default the skin's drawable factory becomes a generated model of the resource cache.
 struct SkinModelRegistry
 {
     bool (*mRegister)(class cOVEditorSkinPart* skin, uint32_t instance, uint32_t group) = nullptr;
@@ -78,6 +84,7 @@ SkinBuildService& SkinBuildServiceSlot();
 class cOVEditorSkinPart : public cSkinnerRequest
 {
 public:
+    class cSkinDrawableFactory;
     static constexpr float kInflateDistance = 0.0048828125f;
     static constexpr float kOverdueSeconds = 0.2f;
 
@@ -120,8 +127,24 @@ public:
     // (a ring below 3 vertices draws nothing); a batch without room is skipped. Returns the
     // number of batches drawn.
     uint32_t DrawSkin(ISkinVertexRing& ring, cDrawStatistics* statistics) const;
-    // DrawSkin through the graphics core's ring, when the skin has a material.
+    // DrawSkin through the graphics core's ring, when the skin has a material whose pass for
+    // the current render mode is on: inside a shader-data scope, with the pass's render states
+    // applied.
     void Dispatch(cDrawStatistics* statistics);
+    // The skin's material in the material manager, or null.
+    Materials::cMaterial* FindSkinMaterial() const;
+    // The material's pass for the current render mode is on (false for null).
+    static bool IsMaterialOnForMode(const Materials::cMaterial* material);
+
+    // What the generated model is built around: each drawable it makes dispatches this skin
+    // (nothing once the skin is gone); its bounds are those of the skin's positions.
+    IModelDrawableFactory* GetDrawableFactory() const;
+    // The box (zero without a skin) and the radius of the box's half diagonal.
+    void ComputeSkinBounds(float boundsMin[3], float boundsMax[3], float* radius) const;
+
+    // The skin's diffuse, normal and specular textures (each held with a use).
+    void SetSkinTextures(cTexture* diffuse, cTexture* normal, cTexture* specular);
+    cTexture* GetSkinTexture(int32_t which) const { return which >= 0 && which < 3 ? mpTextures[which] : nullptr; }
 
     uint32_t mMaterialId = 0;
     bool mbHasMaterial = false;
@@ -142,6 +165,8 @@ public:
 
 private:
     tEditorVector<cEditorRigblock*> mParts;
+    cSkinDrawableFactory* mpFactory = nullptr; // one reference
+    cTexture* mpTextures[3] = {nullptr, nullptr, nullptr};
     Zo::StdC::Stopwatch mTimer;
     bool mbRegistered = false;
 };

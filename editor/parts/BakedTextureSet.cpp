@@ -144,6 +144,7 @@ void cBakedTextureSet::SetUp(void* owner, cEditorModel* model, IEditorModelWorld
     SetTextures(made[0], made[1], made[2]);
     mpPiecesSkin->RegisterSkin(kPiecesSkinMesh, kSkinMeshGroup, true);
     mpMainSkin->RegisterSkin(kMainSkinMesh, kSkinMeshGroup, true);
+    mpMainSkin->SetSkinTextures(mpDiffuse, mpNormal, mpSpecular);
 }
 
 void cBakedTextureSet::Reset()

@@ -53,7 +53,8 @@ public:
     int32_t Release();
 
     // Binds the set, takes a fresh texture key, makes the placeholder textures in the model's
-    // colour and registers the pieces and main skins under their mesh keys.
+    // colour, registers the pieces and main skins under their mesh keys and hands the main skin
+    // the three textures.
     void SetUp(void* owner, cEditorModel* model, IEditorModelWorld* world);
     // Unbinds the set, unregisters both skins and drops every per-limb skin.
     void Reset();

@@ -4,10 +4,22 @@
 #include "app/kernel/tests/FakePropertyManager.h"
 #include "bake/ModelDescription.h"
 #include "editor/parts/tests/support/PartTestTree.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/PropertyManager.h"
+#include "app/kernel/ResourceCache.h"
+#include "app/resources/ResourceManager.h"
+#include "editor/parts/tests/support/FakeTextures.h"
+#include "graphics/core/materials/Material.h"
 #include "graphics/core/renderer/DrawStatistics.h"
+#include "graphics/core/textures/GameModel.h"
+#include "graphics/mesh/instance/CustomDrawable.h"
+#include "graphics/mesh/instance/MeshDrawContext.h"
+#include "graphics/mesh/instance/ModelInstance.h"
+#include "graphics/mesh/loading/ModelInstanceLoading.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -297,6 +309,125 @@ TEST_F(SkinFixture, RayTestNormalisesTheDirectionAndNeedsASkin)
     EXPECT_TRUE(skin->RaySkin(ray));
     EXPECT_FLOAT_EQ(query.mSeen[2], 0.8f);
     EXPECT_EQ(ray.mDistance, 2.0f);
+}
+
+} // namespace
+
+namespace {
+
+// The resource cache and property manager a generated model registers in.
+struct SkinModelFixture : SkinFixture
+{
+    void SetUp() override
+    {
+        SkinFixture::SetUp();
+        mPreviousResources = GetResourceManager();
+        SetResourceManager(&mResources);
+        ASSERT_NE(CreateResourceCache(&mResources), nullptr);
+        mPreviousProperties = GetPropertyManager();
+        SetPropertyManager(&mProperties);
+    }
+    void TearDown() override
+    {
+        SkinFixture::TearDown();
+        SetPropertyManager(mPreviousProperties);
+        ShutdownResourceCache(&mResources);
+        SetResourceManager(mPreviousResources);
+    }
+    cGameModel* Cached(uint32_t instance, uint32_t group)
+    {
+        IResourceObject* object = nullptr;
+        if (!mResources.FindCachedResource({instance, kGameModelResourceType, group}, &object) || !object)
+            return nullptr;
+        return dynamic_cast<cGameModel*>(object);
+    }
+    ResourceManager mResources;
+    ResourceManager* mPreviousResources = nullptr;
+    cPropertyManager mProperties{&mResources};
+    IPropertyManager* mPreviousProperties = nullptr;
+};
+
+TEST_F(SkinModelFixture, TheSkinIsAGeneratedModelUntilUnregistered)
+{
+    positions = {-1, 2, 0, 3, -2, 0.5f, 0, 0, 4};
+    skin->mSkin.mPositions = positions.data();
+    skin->mSkin.mPositionCount = 3;
+    skin->mbHasSkin = true;
+    skin->RegisterSkin(0x4321, 0xEFEB80ECu, true);
+    cGameModel* model = Cached(0x4321, 0xEFEB80ECu);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->mDrawableFactory, skin->GetDrawableFactory());
+    // The box of the three positions; the radius is half its diagonal |(4, 4, 4)| / 2.
+    EXPECT_EQ((std::vector<float>(model->mBoundsMin, model->mBoundsMin + 3)), (std::vector<float>{-1, -2, 0}));
+    EXPECT_EQ((std::vector<float>(model->mBoundsMax, model->mBoundsMax + 3)), (std::vector<float>{3, 2, 4}));
+    EXPECT_FLOAT_EQ(model->mScale, 2.0f * std::sqrt(3.0f));
+    model->Release();
+    skin->UnregisterSkin();
+    EXPECT_EQ(Cached(0x4321, 0xEFEB80ECu), nullptr);
+}
+
+TEST_F(SkinModelFixture, ADrawableThatOutlivesItsSkinDrawsNothing)
+{
+    SetTriangles(3);
+    skin->RegisterSkin(0x4322, 0xEFEB80ECu, true);
+    cGameModel* model = Cached(0x4322, 0xEFEB80ECu);
+    ASSERT_NE(model, nullptr);
+    ICustomDrawable* drawable = model->mDrawableFactory->CreateDrawable();
+    ASSERT_NE(drawable, nullptr);
+    drawable->AddRef();
+    IModelDrawableFactory* factory = skin->GetDrawableFactory();
+    EXPECT_EQ(model->mDrawableFactory, factory);
+    // The cache still holds the model when the skin goes.
+    skin->mInstanceId = 0;
+    skin->Release();
+    skin = new cOVEditorSkinPart;
+    skin->AddRef();
+    float low[3], high[3], radius = -1;
+    factory->ComputeBounds(low, high, &radius);
+    EXPECT_EQ(radius, 0.0f);
+    auto* instance = new cModelInstance;
+    instance->AddRef();
+    MeshDrawContext context;
+    drawable->Draw(*instance, context, nullptr); // the skin is gone: nothing is dispatched
+    instance->Release();
+    drawable->Release();
+    model->Release();
+    EXPECT_TRUE(UnregisterModelResource(0x4322, 0xEFEB80ECu));
+}
+
+TEST(SkinMaterial, OnlyAMaterialWhosePassForTheModeIsOnDraws)
+{
+    // Without a pass record the render mode is 0.
+    Materials::cMaterial material;
+    EXPECT_FALSE(cOVEditorSkinPart::IsMaterialOnForMode(nullptr));
+    EXPECT_FALSE(cOVEditorSkinPart::IsMaterialOnForMode(&material));
+    material.mPasses[1].mEnabled = 1;
+    EXPECT_FALSE(cOVEditorSkinPart::IsMaterialOnForMode(&material));
+    material.mPasses[0].mEnabled = 1;
+    EXPECT_TRUE(cOVEditorSkinPart::IsMaterialOnForMode(&material));
+    // Without a material manager the skin finds no material and Dispatch returns at once.
+    auto* skin = new cOVEditorSkinPart;
+    skin->AddRef();
+    skin->SetSkinMaterial(0xCA9BB36Fu);
+    EXPECT_EQ(skin->FindSkinMaterial(), nullptr);
+    skin->Release();
+}
+
+TEST(SkinTextures, TheSkinHoldsAUseOfEachTexture)
+{
+    TestTexture diffuse, normal;
+    auto* skin = new cOVEditorSkinPart;
+    skin->AddRef();
+    skin->SetSkinTextures(&diffuse, &normal, nullptr);
+    EXPECT_EQ(skin->GetSkinTexture(0), &diffuse);
+    EXPECT_EQ(skin->GetSkinTexture(1), &normal);
+    EXPECT_EQ(skin->GetSkinTexture(2), nullptr);
+    EXPECT_EQ(diffuse.GetUseCount(), 2);
+    skin->SetSkinTextures(&normal, &normal, nullptr);
+    EXPECT_EQ(diffuse.GetUseCount(), 1);
+    EXPECT_EQ(normal.GetUseCount(), 3);
+    skin->Release();
+    EXPECT_EQ(normal.GetUseCount(), 1);
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 #include "editor/parts/tests/support/FakeEditorModelWorld.h"
 #include "editor/parts/tests/support/PartTestTree.h"
 
+#include "editor/parts/tests/support/FakeTextures.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -375,8 +377,12 @@ TEST(BakedSetSetUp, TakesAFreshTextureKeyAndItsPlaceholders)
     SetResourceKeyGenerator(&keys);
     BakePlaceholderMaker& maker = BakePlaceholderMakerSlot();
     const BakePlaceholderMaker saved = maker;
-    maker.mMake = [](uint32_t instance, const uint32_t groups[3], cTexture**, cTexture**, cTexture**, const float*) {
+    static TestTexture diffuse, normal;
+    maker.mMake = [](uint32_t instance, const uint32_t groups[3], cTexture** d, cTexture** n, cTexture**,
+                     const float*) {
         gPlaceholderKeys.push_back({instance, groups[0]});
+        *d = &diffuse;
+        *n = &normal;
     };
     PartTestTree tree;
     FakeEditorModelWorld world;
@@ -390,10 +396,17 @@ TEST(BakedSetSetUp, TakesAFreshTextureKeyAndItsPlaceholders)
     EXPECT_EQ(set->GetSkin(0)->mInstanceId, kPiecesSkinMesh);
     EXPECT_EQ(set->GetSkin(1)->mInstanceId, kMainSkinMesh);
     EXPECT_EQ(set->GetSkin(1)->mGroupId, kSkinMeshGroup);
+    // The main skin holds the textures as well as the set.
+    EXPECT_EQ(set->GetSkin(1)->GetSkinTexture(0), &diffuse);
+    EXPECT_EQ(set->GetSkin(1)->GetSkinTexture(1), &normal);
+    EXPECT_EQ(set->GetSkin(1)->GetSkinTexture(2), nullptr);
+    EXPECT_EQ(set->GetSkin(0)->GetSkinTexture(0), nullptr);
+    EXPECT_EQ(diffuse.GetUseCount(), 3);
     set->RefreshPlaceholders();
     EXPECT_EQ(gPlaceholderKeys.size(), 2u);
     set->Reset();
     set->Release();
+    EXPECT_EQ(diffuse.GetUseCount(), 1);
     maker = saved;
     SetResourceKeyGenerator(previous);
 }
