@@ -5,6 +5,7 @@
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
 #include "bake/ModelDescription.h"
+#include "editor/model/EditorSkinBuild.h"
 #include "editor/model/placement/PlacementGeometry.h"
 #include "editor/parts/EditorRigblock.h"
 #include "graphics/core/materials/CompiledShader.h"
@@ -17,6 +18,8 @@
 #include "graphics/mesh/loading/ModelInstanceLoading.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
+#include "skinner/CreatureSkin.h"
+#include "skinner/SkinPartData.h"
 #include "graphics/world/DrawEntries.h"
 #include "graphics/world/IEditorModelWorld.h"
 
@@ -168,7 +171,7 @@ SkinModelRegistry& SkinModelRegistrySlot()
 
 SkinBuildService& SkinBuildServiceSlot()
 {
-    static SkinBuildService sService;
+    static SkinBuildService sService{BuildEditorSkin};
     return sService;
 }
 
@@ -182,9 +185,49 @@ cOVEditorSkinPart::~cOVEditorSkinPart()
 {
     UnregisterSkin();
     SetSkinTextures(nullptr, nullptr, nullptr);
+    mOrderedParts.clear();
     SetParts({});
+    if (mpCreatureSkin)
+        mpCreatureSkin->Release();
     mpFactory->Detach();
     mpFactory->Release();
+}
+
+Skinner::cOVEditorSkinPart& cOVEditorSkinPart::CreatureSkin()
+{
+    if (!mpCreatureSkin) {
+        mpCreatureSkin = new Skinner::cOVEditorSkinPart;
+        mpCreatureSkin->AddRef();
+    }
+    return *mpCreatureSkin;
+}
+
+bool cOVEditorSkinPart::HasSkinRecords() const
+{
+    return mpCreatureSkin && mpCreatureSkin->mPartData && !mpCreatureSkin->mPartData->mRecords.empty();
+}
+
+void cOVEditorSkinPart::SetOrderedParts(const std::vector<Skinner::ISkinRigblock*>& views)
+{
+    mOrderedParts.clear();
+    for (Skinner::ISkinRigblock* view : views)
+        if (view)
+            mOrderedParts.push_back(static_cast<cSkinRigblockView*>(view)->GetPart());
+}
+
+bool cOVEditorSkinPart::RunSkinnerStepA()
+{
+    return HasSkinRecords() && mpCreatureSkin->BuildJointGraph();
+}
+
+bool cOVEditorSkinPart::RunSkinnerStepB()
+{
+    return HasSkinRecords() && mpCreatureSkin->BuildSkinWeights();
+}
+
+bool cOVEditorSkinPart::RunSkinnerStepC()
+{
+    return HasSkinRecords() && mpCreatureSkin->BuildTextureCharts();
 }
 
 IModelDrawableFactory* cOVEditorSkinPart::GetDrawableFactory() const
@@ -226,6 +269,7 @@ void cOVEditorSkinPart::SetParts(const tEditorVector<cEditorRigblock*>& parts)
         if (part)
             part->Release();
     mParts = parts;
+    mOrderedParts.clear();
 }
 
 void cOVEditorSkinPart::RegisterSkin(uint32_t instance, uint32_t group, bool built)

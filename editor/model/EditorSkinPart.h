@@ -17,6 +17,10 @@
 
 class cEditorRigblock;
 class IEditorModelWorld;
+namespace Skinner {
+class ISkinRigblock;
+class cOVEditorSkinPart;
+} // namespace Skinner
 struct EditorInstance;
 class cModelDescription;
 class cPropertyList;
@@ -72,8 +76,8 @@ struct SkinModelRegistry
 // The registry in force; empty (nothing registered) until the graphics provide one.
 SkinModelRegistry& SkinModelRegistrySlot();
 
-// The skinner's build of a skin from a list of parts (force: rebuild even when nothing changed);
-// empty until the skinner provides it, when a build does nothing and fails.
+// The build of a skin from a list of parts (force: rebuild even when nothing changed); the
+// editor's skinner build by default.
 struct SkinBuildService
 {
     bool (*mBuildFromParts)(class cOVEditorSkinPart* skin, const tEditorVector<cEditorRigblock*>& parts,
@@ -101,6 +105,17 @@ public:
     const tEditorVector<cEditorRigblock*>& GetParts() const { return mParts; }
     // Keeps the parts and has the skinner build the skin from them.
     bool BuildFromParts(const tEditorVector<cEditorRigblock*>& parts, bool force);
+    // The skinner's preparation steps on the built records (joint graph, bone weights, texture
+    // charts), run in that order; each false while the skin has no part records.
+    bool RunSkinnerStepA();
+    bool RunSkinnerStepB();
+    bool RunSkinnerStepC();
+    // What the skinner derives from the parts, made on first use (held).
+    Skinner::cOVEditorSkinPart& CreatureSkin();
+    bool HasSkinRecords() const;
+    // The parts in record order of the last build.
+    void SetOrderedParts(const std::vector<Skinner::ISkinRigblock*>& views);
+    const tEditorVector<cEditorRigblock*>& GetOrderedParts() const { return mOrderedParts; }
     // Asks the world for the skin's instance (once, and only for an instance id other than 0)
     // and marks it as a skin (flag 0x400).
     void CreateSkinInstance(IEditorModelWorld* world);
@@ -165,6 +180,8 @@ public:
 
 private:
     tEditorVector<cEditorRigblock*> mParts;
+    tEditorVector<cEditorRigblock*> mOrderedParts; // a subset of mParts
+    Skinner::cOVEditorSkinPart* mpCreatureSkin = nullptr; // one reference
     cSkinDrawableFactory* mpFactory = nullptr; // one reference
     cTexture* mpTextures[3] = {nullptr, nullptr, nullptr};
     Zo::StdC::Stopwatch mTimer;

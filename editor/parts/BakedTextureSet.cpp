@@ -170,6 +170,9 @@ bool cBakedTextureSet::SetActive(bool active)
         return false;
     if (active) {
         Update(true, 0, 0);
+        mpMainSkin->RunSkinnerStepA();
+        mpMainSkin->RunSkinnerStepB();
+        mpMainSkin->RunSkinnerStepC();
         if (IPaintSystem* paint = PaintSystemSlot())
             paint->DropResult();
     } else {
