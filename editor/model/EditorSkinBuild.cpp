@@ -151,6 +151,7 @@ bool BuildEditorSkin(cOVEditorSkinPart* skin, const tEditorVector<cEditorRigbloc
     const bool fine = !force && !skin->IsSkinOverdue();
     creature.Rebuild(views.ViewsOf(parts), fine);
     skin->mFloats[2] = creature.mCurrentResolution;
+    skin->AdoptSkinMesh();
     // The views end with this build: the records keep the parts themselves.
     skin->SetOrderedParts(creature.mOrderedParts);
     creature.mOrderedParts.clear();

@@ -1,5 +1,6 @@
 #include "editor/model/EditorSkinPart.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"
@@ -19,6 +20,7 @@
 #include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 #include "skinner/CreatureSkin.h"
+#include "skinner/SkinMesh.h"
 #include "skinner/SkinPartData.h"
 #include "graphics/world/DrawEntries.h"
 #include "graphics/world/IEditorModelWorld.h"
@@ -187,6 +189,7 @@ cOVEditorSkinPart::~cOVEditorSkinPart()
     SetSkinTextures(nullptr, nullptr, nullptr);
     mOrderedParts.clear();
     SetParts({});
+    zostl::IntrusivePtrAssign(mpDrawnMesh, static_cast<Skinner::cSkinMesh*>(nullptr));
     if (mpCreatureSkin)
         mpCreatureSkin->Release();
     mpFactory->Detach();
@@ -205,6 +208,29 @@ Skinner::cOVEditorSkinPart& cOVEditorSkinPart::CreatureSkin()
 bool cOVEditorSkinPart::HasSkinRecords() const
 {
     return mpCreatureSkin && mpCreatureSkin->mPartData && !mpCreatureSkin->mPartData->mRecords.empty();
+}
+
+void cOVEditorSkinPart::AdoptSkinMesh()
+{
+    mSkin = SkinTriangleArrays{};
+    mbHasSkin = false;
+    zostl::IntrusivePtrAssign(mpDrawnMesh, static_cast<Skinner::cSkinMesh*>(nullptr));
+    Skinner::cSkinMesh* mesh = mpCreatureSkin ? mpCreatureSkin->mSkinMesh : nullptr;
+    if (!mesh || mesh->mCornerNormal.size() != mesh->mCornerPosition.size() || mesh->mCornerPosition.size() % 3 != 0)
+        return;
+    for (size_t k = 0; k < mesh->mCornerPosition.size(); ++k)
+        if (mesh->mCornerPosition[k] >= mesh->mPositions.size() || mesh->mCornerNormal[k] >= mesh->mNormals.size())
+            return;
+    static_assert(sizeof(Skinner::SkinVector3) == 3 * sizeof(float));
+    mSkin.mPositions = &mesh->mPositions.data()->x;
+    mSkin.mPositionCount = uint32_t(mesh->mPositions.size());
+    mSkin.mNormals = &mesh->mNormals.data()->x;
+    mSkin.mNormalCount = uint32_t(mesh->mNormals.size());
+    mSkin.mPositionIndices = mesh->mCornerPosition.data();
+    mSkin.mNormalIndices = mesh->mCornerNormal.data();
+    mSkin.mIndexCount = uint32_t(mesh->mCornerPosition.size());
+    mbHasSkin = true;
+    zostl::IntrusivePtrAssign(mpDrawnMesh, mesh);
 }
 
 void cOVEditorSkinPart::SetOrderedParts(const std::vector<Skinner::ISkinRigblock*>& views)
@@ -403,9 +429,18 @@ bool cOVEditorSkinPart::RaySkin(SkinRay& ray) const
     const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + 1e-8f);
     for (int a = 0; a < 3; ++a)
         d[a] /= length;
-    if (!mRayQuery || !mbHasSkin || mSkin.mIndexCount == 0)
+    if (!mbHasSkin || mSkin.mIndexCount == 0)
         return false;
-    return mRayQuery->RaySkinMesh(ray);
+    if (mRayQuery)
+        return mRayQuery->RaySkinMesh(ray);
+    const Skinner::cSkinMesh* mesh = mpDrawnMesh;
+    float t = 0;
+    int32_t triangle = -1;
+    float uv[2];
+    if (!mesh || !mesh->RayHit(ray.mStart, ray.mDirection, false, &triangle, &t, uv, ray.mHit, ray.mNormal))
+        return false;
+    ray.mDistance = t;
+    return true;
 }
 
 uint32_t cOVEditorSkinPart::DrawSkin(ISkinVertexRing& ring, cDrawStatistics* statistics) const

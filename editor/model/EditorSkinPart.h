@@ -20,6 +20,7 @@ class IEditorModelWorld;
 namespace Skinner {
 class ISkinRigblock;
 class cOVEditorSkinPart;
+class cSkinMesh;
 } // namespace Skinner
 struct EditorInstance;
 class cModelDescription;
@@ -113,6 +114,10 @@ public:
     // What the skinner derives from the parts, made on first use (held).
     Skinner::cOVEditorSkinPart& CreatureSkin();
     bool HasSkinRecords() const;
+    // Takes the skinner's skin mesh as the skin drawn and tested by rays: its positions,
+    // normals and corner lists, when every corner names a position and a normal (otherwise,
+    // and without a mesh, the skin has no triangles).
+    void AdoptSkinMesh();
     // The parts in record order of the last build.
     void SetOrderedParts(const std::vector<Skinner::ISkinRigblock*>& views);
     const tEditorVector<cEditorRigblock*>& GetOrderedParts() const { return mOrderedParts; }
@@ -135,7 +140,8 @@ public:
     cEditorRigblock* FindPartAtSkinPoint(const float point[3]) const;
 
     // Normalises the ray's direction (each component over sqrt(x² + y² + z² + 1e-8)) and runs the
-    // skin mesh's ray query when the skin is built and not empty; false otherwise.
+    // skin mesh's ray query (the given one, else the adopted mesh's nearest hit on either face)
+    // when the skin is built and not empty; false otherwise.
     bool RaySkin(SkinRay& ray) const;
 
     // Draws the skin's triangle entries in batches of the largest multiple of 3 the ring holds
@@ -182,6 +188,7 @@ private:
     tEditorVector<cEditorRigblock*> mParts;
     tEditorVector<cEditorRigblock*> mOrderedParts; // a subset of mParts
     Skinner::cOVEditorSkinPart* mpCreatureSkin = nullptr; // one reference
+    Skinner::cSkinMesh* mpDrawnMesh = nullptr;             // one reference: mSkin points into it
     cSkinDrawableFactory* mpFactory = nullptr; // one reference
     cTexture* mpTextures[3] = {nullptr, nullptr, nullptr};
     Zo::StdC::Stopwatch mTimer;

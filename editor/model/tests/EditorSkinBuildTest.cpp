@@ -4,6 +4,7 @@
 #include "editor/model/EditorSkinPart.h"
 #include "editor/parts/tests/support/PartTestTree.h"
 #include "skinner/CreatureSkin.h"
+#include "skinner/SkinMesh.h"
 #include "skinner/SkinPartData.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,64 @@ TEST_F(SkinBuildFixture, TheCurrentResolutionAdaptsOnlyInForcedOrOverdueBuilds)
     EXPECT_EQ(skin->CreatureSkin().mPartData->mRecords.size(), 1u);
     EXPECT_EQ(skin->GetOrderedParts(), (tEditorVector<cEditorRigblock*>{torso}));
     EXPECT_FALSE(skin->BuildFromParts({}, true));
+}
+
+} // namespace
+
+namespace {
+
+class CountingRing final : public ISkinVertexRing
+{
+public:
+    uint32_t GetCapacity(uint32_t) override { return 300; }
+    float* Begin(uint32_t count) override
+    {
+        mData.assign(size_t(count) * 6, 0.0f);
+        return mData.data();
+    }
+    void Submit(cDrawStatistics*) override { ++mDraws; }
+    std::vector<float> mData;
+    int mDraws = 0;
+};
+
+// One triangle in the plane z = 1 facing up, or a corner that names a normal past the list.
+Skinner::cSkinMesh* TriangleMesh(bool broken)
+{
+    auto* mesh = new Skinner::cSkinMesh();
+    mesh->mPositions = {{0, 0, 1}, {2, 0, 1}, {0, 2, 1}};
+    mesh->mNormals = {{0, 0, 1}};
+    mesh->mCornerPosition = {0, 1, 2};
+    mesh->mCornerNormal = {0, 0, broken ? 1u : 0u};
+    return mesh;
+}
+
+TEST_F(SkinBuildFixture, TheSkinnersMeshIsDrawnAndTestedByRays)
+{
+    skin->CreatureSkin().SetSkinMesh(TriangleMesh(false));
+    ASSERT_TRUE(skin->BuildFromParts({torso}, false));
+    ASSERT_TRUE(skin->mbHasSkin);
+    EXPECT_EQ(skin->mSkin.mIndexCount, 3u);
+    CountingRing ring;
+    EXPECT_EQ(skin->DrawSkin(ring, nullptr), 1u);
+    EXPECT_EQ(ring.mData, (std::vector<float>{0, 0, 1, 0, 0, 1, 2, 0, 1, 0, 0, 1, 0, 2, 1, 0, 0, 1}));
+    // Straight down from (0.5, 0.5, 3): the hit is 2 below, on the triangle.
+    SkinRay ray;
+    ray.mStart[0] = 0.5f;
+    ray.mStart[1] = 0.5f;
+    ray.mStart[2] = 3;
+    ray.mDirection[2] = -5;
+    ASSERT_TRUE(skin->RaySkin(ray));
+    EXPECT_FLOAT_EQ(ray.mDistance, 2.0f);
+    EXPECT_EQ((std::vector<float>(ray.mHit, ray.mHit + 3)), (std::vector<float>{0.5f, 0.5f, 1}));
+    EXPECT_EQ((std::vector<float>(ray.mNormal, ray.mNormal + 3)), (std::vector<float>{0, 0, 1}));
+    ray.mStart[0] = 3; // beside the triangle
+    EXPECT_FALSE(skin->RaySkin(ray));
+
+    // A mesh whose corner names no normal is not taken: nothing to draw or hit.
+    skin->CreatureSkin().SetSkinMesh(TriangleMesh(true));
+    ASSERT_TRUE(skin->BuildFromParts({torso}, false));
+    EXPECT_FALSE(skin->mbHasSkin);
+    EXPECT_EQ(skin->DrawSkin(ring, nullptr), 0u);
 }
 
 } // namespace
