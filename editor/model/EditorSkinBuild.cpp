@@ -16,6 +16,21 @@ namespace {
 
 constexpr uint32_t kHandleKeyIds[3] = {Skinner::kHandleIdA, Skinner::kHandleIdGroup, Skinner::kHandleIdB};
 
+// The skin at a resolution: the block data manager builds the editor skin's mesh.
+class cBlockDataSkinBuild final : public Skinner::ISkinResolutionBuild
+{
+public:
+    explicit cBlockDataSkinBuild(cOVEditorSkinPart* skin) : mpSkin(skin) {}
+    void BuildSkin(Skinner::cOVEditorSkinPart&, float resolution) override
+    {
+        if (IBlockDataManager* blocks = GetBlockDataManager())
+            blocks->BuildSkinPart(mpSkin, resolution);
+    }
+
+private:
+    cOVEditorSkinPart* mpSkin;
+};
+
 } // namespace
 
 cSkinRigblockView::cSkinRigblockView(cSkinRigblockViews& views, cEditorRigblock* part) : mViews(views), mPart(part)
@@ -144,7 +159,9 @@ bool BuildEditorSkin(cOVEditorSkinPart* skin, const tEditorVector<cEditorRigbloc
     Skinner::cOVEditorSkinPart& creature = skin->CreatureSkin();
     cSkinRigblockViews views;
     cEditorSkinBuildServices services;
+    cBlockDataSkinBuild resolutionBuild(skin);
     creature.SetBuildServices(&services);
+    creature.SetResolutionBuild(&resolutionBuild);
     creature.mCoarseResolution = skin->mFloats[0];
     creature.mFineResolution = skin->mFloats[1];
     creature.mCurrentResolution = skin->mFloats[2];
@@ -156,5 +173,6 @@ bool BuildEditorSkin(cOVEditorSkinPart* skin, const tEditorVector<cEditorRigbloc
     skin->SetOrderedParts(creature.mOrderedParts);
     creature.mOrderedParts.clear();
     creature.SetBuildServices(nullptr);
+    creature.SetResolutionBuild(nullptr);
     return creature.mPartData && !creature.mPartData->mRecords.empty();
 }

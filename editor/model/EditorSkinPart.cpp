@@ -6,7 +6,11 @@
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
 #include "bake/ModelDescription.h"
+#include "bake/IBlockDataManager.h"
+#include "editor/model/EditorModel.h"
+#include "editor/model/EditorSingletons.h"
 #include "editor/model/EditorSkinBuild.h"
+#include "editor/model/files/ModelKinds.h"
 #include "editor/model/placement/PlacementGeometry.h"
 #include "editor/parts/EditorRigblock.h"
 #include "graphics/core/materials/CompiledShader.h"
@@ -28,6 +32,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -137,11 +142,26 @@ void cSkinDrawable::Draw(cModelInstance&, MeshDrawContext&, void*)
         skin->Dispatch(nullptr);
 }
 
-cSkinnerRequest::cSkinnerRequest(cModelDescription* description) : mDescription(description)
+cSkinnerRequest::cSkinnerRequest(cModelDescription* description)
 {
+    SetDescription(description);
+}
+
+void cSkinnerRequest::SetDescription(cModelDescription* description)
+{
+    if (description)
+        description->AddRef();
+    for (cPropertyList* list : mPartLists)
+        if (list)
+            list->Release();
+    if (mDescription)
+        mDescription->Release();
+    mDescription = description;
+    mPartLists.clear();
+    mPartIndices.clear();
+    mPartValues.clear();
     if (!description)
         return;
-    description->AddRef();
     const auto& records = description->mPartRecords;
     mPartLists.reserve(records.size());
     for (size_t i = 0; i < records.size(); ++i) {
@@ -239,6 +259,48 @@ void cOVEditorSkinPart::SetOrderedParts(const std::vector<Skinner::ISkinRigblock
     for (Skinner::ISkinRigblock* view : views)
         if (view)
             mOrderedParts.push_back(static_cast<cSkinRigblockView*>(view)->GetPart());
+}
+
+void cOVEditorSkinPart::SetModelHeader(const ModelHeader& header)
+{
+    static_assert(sizeof(ModelHeader) <= sizeof(cModelDescription::mHeader));
+    if (mDescription) {
+        mDescription->mHeader.fill(0);
+        std::memcpy(mDescription->mHeader.data(), &header, sizeof header);
+    }
+    if (mpCreatureSkin && mpCreatureSkin->mPartData) {
+        uint32_t* words = mpCreatureSkin->mPartData->mHeader;
+        static_assert(sizeof(ModelHeader) <= sizeof(Skinner::cSkinPartData::mHeader));
+        std::memset(words, 0, sizeof(Skinner::cSkinPartData::mHeader));
+        std::memcpy(words, &header, sizeof header);
+    }
+}
+
+float cOVEditorSkinPart::DefaultBuildParameter(uint32_t kind)
+{
+    const uint32_t list = kind == ModelKind::kFlora      ? kSkinFloraList
+                          : kind == ModelKind::kCell     ? kSkinCellList
+                          : kind == ModelKind::kCreature ? kSkinCreatureList
+                                                         : 0;
+    float x = kDefaultBuildParameter;
+    if (cPropertyList* properties = list ? FindList(list, kSkinDefaultPartGroup) : nullptr) {
+        cPropertyList::GetFloat(properties, kSkinBuildParameterProperty, x);
+        properties->Release();
+    }
+    return x;
+}
+
+bool cOVEditorSkinPart::PrepareSkinMesh(float x, uint32_t kind)
+{
+    Skinner::cOVEditorSkinPart& creature = CreatureSkin();
+    if (!creature.mSkinMesh)
+        creature.SetSkinMesh(new Skinner::cSkinMesh());
+    if (x == -1.0f)
+        x = DefaultBuildParameter(kind);
+    IBlockDataManager* blocks = GetBlockDataManager();
+    const bool built = blocks && blocks->BuildSkinPart(this, x);
+    AdoptSkinMesh();
+    return built;
 }
 
 bool cOVEditorSkinPart::RunSkinnerStepA()

@@ -25,6 +25,7 @@ class cSkinMesh;
 struct EditorInstance;
 class cModelDescription;
 class cPropertyList;
+struct ModelHeader;
 class cTexture;
 class IModelDrawableFactory;
 struct cDrawStatistics;
@@ -36,6 +37,13 @@ struct cMaterial;
 // configuration group.
 inline constexpr uint32_t kSkinDefaultPartList = 0x04F5F8CEu;
 inline constexpr uint32_t kSkinDefaultPartGroup = 0x40600100u;
+// The skin build parameter of a model kind: the float kSkinBuildParameterProperty of the kind's
+// list in the editor's configuration group, else kDefaultBuildParameter.
+inline constexpr uint32_t kSkinBuildParameterProperty = 0x711306CEu;
+inline constexpr uint32_t kSkinFloraList = 0x1C7ECA95u;
+inline constexpr uint32_t kSkinCellList = 0x3615A30Bu;
+inline constexpr uint32_t kSkinCreatureList = 0x465C50BAu;
+inline constexpr float kDefaultBuildParameter = 0.028f;
 
 class cSkinnerRequest : public Zo::RefCountTemplate<std::atomic<int32_t>>, public cEditorAllocated
 {
@@ -44,6 +52,8 @@ public:
     cSkinnerRequest() = default;
     // Holds the description and reads its part records (a null description makes an empty one).
     explicit cSkinnerRequest(cModelDescription* description);
+    // Holds the description (dropping the one held before) and reads its part records.
+    void SetDescription(cModelDescription* description);
     cSkinnerRequest(const cSkinnerRequest&) = delete;
     cSkinnerRequest& operator=(const cSkinnerRequest&) = delete;
     ~cSkinnerRequest() override;
@@ -114,6 +124,14 @@ public:
     // What the skinner derives from the parts, made on first use (held).
     Skinner::cOVEditorSkinPart& CreatureSkin();
     bool HasSkinRecords() const;
+    // Makes the skinner's skin mesh when there is none and has the block data manager build it
+    // with x (-1: the default of the model kind); then takes the mesh as the skin drawn. False
+    // when the manager builds nothing.
+    bool PrepareSkinMesh(float x, uint32_t kind);
+    static float DefaultBuildParameter(uint32_t kind);
+    // The model's header into the request's description and the skinner's part data, each
+    // when present (the rest of either header cleared).
+    void SetModelHeader(const ModelHeader& header);
     // Takes the skinner's skin mesh as the skin drawn and tested by rays: its positions,
     // normals and corner lists, when every corner names a position and a normal (otherwise,
     // and without a mesh, the skin has no triangles).

@@ -365,6 +365,9 @@ void cBakedTextureSet::Update(bool forceMainSkin, uint8_t piecesMode, uint8_t pi
     if (mpMainSkin->IsSkinOverdue() || mpModel->mbSpecialRigblockRemoved || forceMainSkin || rebuild) {
         mpMainSkin->BuildFromParts(mainParts, forceMainSkin);
         mpMainSkin->CreateSkinInstance(mpModelWorld);
+        ModelHeader header;
+        if (mpModel->GetHeader(header))
+            mpMainSkin->SetModelHeader(header);
     }
     for (size_t i = 0; i < mPartSkins.size(); ++i)
         if (mPartSkins[i].mPart && !used[i]) {

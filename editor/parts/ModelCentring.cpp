@@ -7,6 +7,8 @@
 #include "bake/IBlockDataManager.h"
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorSingletons.h"
+#include "editor/model/EditorSkinBuild.h"
+#include "editor/model/EditorSkinPart.h"
 #include "editor/model/ModelDataConversion.h"
 #include "editor/model/files/EditorModelData.h"
 #include "editor/parts/EditorRigblock.h"
@@ -237,4 +239,19 @@ bool GetOrCreatePartList(uint32_t instance, uint32_t group, cPropertyList** out)
     else
         list->Release();
     return true;
+}
+
+bool BuildSkinForModel(const cEditorModel* model, cModelDescription* description)
+{
+    if (!model)
+        return false;
+    auto* skin = new cOVEditorSkinPart;
+    skin->AddRef();
+    skin->SetDescription(description);
+    const bool built = BuildEditorSkin(skin, model->GetRigblocks(), false);
+    ModelHeader header;
+    if (model->GetHeader(header))
+        skin->SetModelHeader(header);
+    skin->Release();
+    return built;
 }

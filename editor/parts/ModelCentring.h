@@ -16,6 +16,7 @@ class cEditorModel;
 class cEditorModelData;
 class cEditorRigblock;
 class cPropertyList;
+class cModelDescription;
 
 inline constexpr uint32_t kCentreDropToGround = 0x1;
 inline constexpr uint32_t kCentreAlongX = 0x2;
@@ -107,3 +108,8 @@ inline constexpr uint32_t kPartListTemplate = 0x4529F96Fu;
 // (kPartListTemplate, (group & 0xE0FF6200) | 0x6200), and registered under (instance, group)
 // when one of them exists; true with the new list (one reference in out, when given).
 bool GetOrCreatePartList(uint32_t instance, uint32_t group, cPropertyList** out);
+
+// The skin of the model's parts built off-line into the description (held by a skin part made
+// for the build): the fine build, then the model's header written into the description's.
+// False without a model or when no record could be built.
+bool BuildSkinForModel(const cEditorModel* model, cModelDescription* description);

@@ -1,6 +1,14 @@
 #include "editor/model/EditorSkinBuild.h"
 
 #include "Core/AxlKernel/time/ClockSource.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/PropertyList.h"
+#include "app/kernel/tests/FakePropertyManager.h"
+#include "bake/IBlockDataManager.h"
+#include "bake/ModelDescription.h"
+#include "editor/model/EditorModel.h"
+#include "editor/model/EditorSingletons.h"
+#include "editor/model/files/ModelKinds.h"
 #include "editor/model/EditorSkinPart.h"
 #include "editor/parts/tests/support/PartTestTree.h"
 #include "skinner/CreatureSkin.h"
@@ -9,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -110,13 +119,18 @@ public:
 };
 
 // One triangle in the plane z = 1 facing up, or a corner that names a normal past the list.
+void FillTriangle(Skinner::cSkinMesh& mesh, bool broken)
+{
+    mesh.mPositions = {{0, 0, 1}, {2, 0, 1}, {0, 2, 1}};
+    mesh.mNormals = {{0, 0, 1}};
+    mesh.mCornerPosition = {0, 1, 2};
+    mesh.mCornerNormal = {0, 0, broken ? 1u : 0u};
+}
+
 Skinner::cSkinMesh* TriangleMesh(bool broken)
 {
     auto* mesh = new Skinner::cSkinMesh();
-    mesh->mPositions = {{0, 0, 1}, {2, 0, 1}, {0, 2, 1}};
-    mesh->mNormals = {{0, 0, 1}};
-    mesh->mCornerPosition = {0, 1, 2};
-    mesh->mCornerNormal = {0, 0, broken ? 1u : 0u};
+    FillTriangle(*mesh, broken);
     return mesh;
 }
 
@@ -147,6 +161,82 @@ TEST_F(SkinBuildFixture, TheSkinnersMeshIsDrawnAndTestedByRays)
     ASSERT_TRUE(skin->BuildFromParts({torso}, false));
     EXPECT_FALSE(skin->mbHasSkin);
     EXPECT_EQ(skin->DrawSkin(ring, nullptr), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// Builds one triangle into a skin part's mesh and records the parameters it was asked for.
+class MeshBuildingBlocks final : public IBlockDataManager
+{
+public:
+    MeshBuildingBlocks() : mPrevious(GetBlockDataManager()) { SetBlockDataManager(this); }
+    ~MeshBuildingBlocks() { SetBlockDataManager(mPrevious); }
+    bool HasQueuedWork() override { return false; }
+    void CancelRequestGroup(uint32_t) override {}
+    uint32_t GetLastBakeId() override { return 0; }
+    bool BuildSkinPart(cOVEditorSkinPart* skin, float parameter) override
+    {
+        mParameters.push_back(parameter);
+        Skinner::cSkinMesh* mesh = skin->CreatureSkin().mSkinMesh;
+        if (!mesh)
+            return false;
+        FillTriangle(*mesh, false);
+        return true;
+    }
+    std::vector<float> mParameters;
+
+private:
+    IBlockDataManager* mPrevious;
+};
+
+TEST_F(SkinBuildFixture, TheBlockDataBuildsTheMeshWithTheKindsParameter)
+{
+    KernelTest::FakePropertyManager properties;
+    auto* creatureList = new cPropertyList;
+    creatureList->AddRef();
+    creatureList->SetProperty(kSkinBuildParameterProperty, ZoVariant(0.04f));
+    properties.AddPropertyList(creatureList, kSkinCreatureList, kSkinDefaultPartGroup);
+    creatureList->Release();
+    MeshBuildingBlocks blocks;
+
+    EXPECT_TRUE(skin->PrepareSkinMesh(-1, ModelKind::kCreature));
+    EXPECT_TRUE(skin->mbHasSkin); // the built triangle is taken
+    EXPECT_EQ(skin->mSkin.mIndexCount, 3u);
+    EXPECT_TRUE(skin->PrepareSkinMesh(-1, ModelKind::kFlora)); // no list: the default
+    EXPECT_TRUE(skin->PrepareSkinMesh(0.1f, ModelKind::kCreature));
+    EXPECT_EQ(blocks.mParameters, (std::vector<float>{0.04f, 0.028f, 0.1f}));
+    // A build from parts asks the manager at the resolution the skinner chose.
+    skin->mFloats[1] = 0.03f;
+    ASSERT_TRUE(skin->BuildFromParts({torso}, false));
+    EXPECT_EQ(blocks.mParameters.back(), 0.03f);
+    EXPECT_TRUE(skin->mbHasSkin);
+}
+
+TEST_F(SkinBuildFixture, TheModelHeaderReachesTheDescriptionAndTheSkinnersRecords)
+{
+    auto* description = new cModelDescription;
+    description->AddRef();
+    description->mHeader.fill(0xEE);
+    description->mPartRecords.resize(1);
+    skin->SetDescription(description);
+    EXPECT_EQ(skin->mPartIndices.size(), 1u);
+    ASSERT_TRUE(skin->BuildFromParts({torso}, false));
+    ModelHeader header;
+    header.mModelType = 0x9EA3031Au;
+    header.mSkinEffect[2] = 7;
+    skin->SetModelHeader(header);
+    uint32_t words[3];
+    std::memcpy(words, description->mHeader.data(), sizeof words);
+    EXPECT_EQ(words[0], 0x9EA3031Au);
+    EXPECT_EQ(words[2], 0u);
+    EXPECT_EQ(description->mHeader[127], 0); // past the header: cleared
+    EXPECT_EQ(skin->CreatureSkin().mPartData->mHeader[0], 0x9EA3031Au);
+    EXPECT_EQ(skin->CreatureSkin().mPartData->mHeader[4], 7u);
+    skin->SetDescription(nullptr);
+    EXPECT_TRUE(skin->mPartIndices.empty());
+    description->Release();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/kernel/assets/AssetLookups.h"
 #include "app/kernel/tests/FakePropertyManager.h"
 #include "bake/IBlockDataManager.h"
+#include "bake/ModelDescription.h"
 #include "editor/model/ModelDataConversion.h"
 #include "editor/model/ModelTypeConfiguration.h"
 #include "editor/model/files/EditorModelData.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -341,4 +343,22 @@ TEST(PartLists, AHeldListIsReturnedAndANewOneTakesTheFirstTemplateThatExists)
     EXPECT_EQ(out->GetParent(), nullptr);
     EXPECT_FALSE(properties.GetPropertyList(0x30u, 0x12345678u, registered));
     out->Release();
+}
+
+TEST(OfflineSkin, TheModelsPartsAreBuiltAndItsHeaderWrittenIntoTheDescription)
+{
+    EXPECT_FALSE(BuildSkinForModel(nullptr, nullptr));
+    PartTestTree tree;
+    auto* description = new cModelDescription;
+    description->AddRef();
+    tree.mModel->mModelType = 0x9EA3031Au;
+    EXPECT_FALSE(BuildSkinForModel(tree.mModel, description)); // no parts: no records
+    cEditorRigblock* torso = tree.Make({cEditorRigblock::kFlagBody});
+    tree.mModel->AddRigblock(torso);
+    EXPECT_TRUE(BuildSkinForModel(tree.mModel, description));
+    uint32_t type = 0;
+    std::memcpy(&type, description->mHeader.data(), sizeof type);
+    EXPECT_EQ(type, 0x9EA3031Au);
+    EXPECT_EQ(description->GetRefCount(), 1); // the build's skin let it go
+    description->Release();
 }
