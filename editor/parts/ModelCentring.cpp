@@ -11,6 +11,7 @@
 #include "editor/model/EditorSkinPart.h"
 #include "editor/model/ModelDataConversion.h"
 #include "editor/model/files/EditorModelData.h"
+#include "editor/model/placement/ModelPartOperations.h"
 #include "editor/parts/EditorRigblock.h"
 
 #include <algorithm>
@@ -253,5 +254,21 @@ bool BuildSkinForModel(const cEditorModel* model, cModelDescription* description
     if (model->GetHeader(header))
         skin->SetModelHeader(header);
     skin->Release();
+    return built;
+}
+
+bool BuildSkinFromModelResource(IResourceObject* resource, cModelDescription* description)
+{
+    auto* model = new cEditorModel;
+    model->AddRef();
+    bool built = resource && LoadModelFromData(model, resource);
+    if (built) {
+        float offset[3];
+        ComputeModelCentringOffset(model, offset);
+        OffsetParts(model, offset, false);
+        built = BuildSkinForModel(model, description);
+    }
+    model->ReleaseRigblocks();
+    model->Release();
     return built;
 }

@@ -17,6 +17,7 @@ class cEditorModelData;
 class cEditorRigblock;
 class cPropertyList;
 class cModelDescription;
+class IResourceObject;
 
 inline constexpr uint32_t kCentreDropToGround = 0x1;
 inline constexpr uint32_t kCentreAlongX = 0x2;
@@ -113,3 +114,6 @@ bool GetOrCreatePartList(uint32_t instance, uint32_t group, cPropertyList** out)
 // for the build): the fine build, then the model's header written into the description's.
 // False without a model or when no record could be built.
 bool BuildSkinForModel(const cEditorModel* model, cModelDescription* description);
+// The same for a model resource: loaded into a model made for the build, its parts centred
+// by the model's own offset, then built as above. False when the resource does not load.
+bool BuildSkinFromModelResource(IResourceObject* resource, cModelDescription* description);

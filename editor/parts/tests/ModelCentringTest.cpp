@@ -362,3 +362,31 @@ TEST(OfflineSkin, TheModelsPartsAreBuiltAndItsHeaderWrittenIntoTheDescription)
     EXPECT_EQ(description->GetRefCount(), 1); // the build's skin let it go
     description->Release();
 }
+
+TEST(OfflineSkin, AModelResourceLoadsAndBuilds)
+{
+    using namespace ModelRecordField;
+    auto* description = new cModelDescription;
+    description->AddRef();
+    EXPECT_FALSE(BuildSkinFromModelResource(nullptr, description));
+    auto* data = new cEditorModelData;
+    data->AddRef();
+    data->mHeader.SetU32(kModelType, ModelType::kAnimalCreature);
+    for (int32_t parent : {-1, 0}) {
+        ModelBlockRecord block;
+        InitNewBlockRecord(block);
+        block.SetU32(kBlockGroupId, 0x40626000u);
+        block.SetU32(kBlockInstanceId, uint32_t(0x10 + parent));
+        block.SetI32(kParentIndex, parent);
+        block.SetI32(kSymmetricIndex, -1);
+        block.SetF32(kScale, 1.0f);
+        data->mBlocks.push_back(block);
+    }
+    EXPECT_TRUE(BuildSkinFromModelResource(data, description));
+    uint32_t type = 0;
+    std::memcpy(&type, description->mHeader.data(), sizeof type);
+    EXPECT_EQ(type, ModelType::kAnimalCreature);
+    EXPECT_EQ(data->GetRefCount(), 1);
+    data->Release();
+    description->Release();
+}
