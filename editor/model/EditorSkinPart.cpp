@@ -19,6 +19,7 @@
 #include "graphics/core/renderer/DrawStatistics.h"
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/core/system/services/GraphicsSystem.h"
+#include "graphics/core/textures/MaterialInfo.h"
 #include "graphics/core/textures/Texture.h"
 #include "graphics/mesh/loading/ModelInstanceLoading.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
@@ -207,6 +208,7 @@ cOVEditorSkinPart::~cOVEditorSkinPart()
 {
     UnregisterSkin();
     SetSkinTextures(nullptr, nullptr, nullptr);
+    ClearBakeMaterials();
     mOrderedParts.clear();
     SetParts({});
     zostl::IntrusivePtrAssign(mpDrawnMesh, static_cast<Skinner::cSkinMesh*>(nullptr));
@@ -339,6 +341,21 @@ void cOVEditorSkinPart::ComputeSkinBounds(float boundsMin[3], float boundsMax[3]
     }
     const float dx = boundsMax[0] - boundsMin[0], dy = boundsMax[1] - boundsMin[1], dz = boundsMax[2] - boundsMin[2];
     *radius = 0.5f * std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+void cOVEditorSkinPart::AddBakeMaterial(cMaterialInfo* material)
+{
+    if (!material)
+        return;
+    material->AddRef();
+    mBakeMaterials.push_back(material);
+}
+
+void cOVEditorSkinPart::ClearBakeMaterials()
+{
+    for (cMaterialInfo* material : mBakeMaterials)
+        material->Release();
+    mBakeMaterials.clear();
 }
 
 void cOVEditorSkinPart::SetSkinTextures(cTexture* diffuse, cTexture* normal, cTexture* specular)

@@ -27,6 +27,7 @@ class cModelDescription;
 class cPropertyList;
 struct ModelHeader;
 class cTexture;
+class cMaterialInfo;
 class IModelDrawableFactory;
 struct cDrawStatistics;
 namespace Materials {
@@ -181,6 +182,11 @@ public:
     // The box (zero without a skin) and the radius of the box's half diagonal.
     void ComputeSkinBounds(float boundsMin[3], float boundsMax[3], float* radius) const;
 
+    // The bake materials of the skin's meshes, which take the bake parameters (each held).
+    void AddBakeMaterial(cMaterialInfo* material);
+    void ClearBakeMaterials();
+    const tEditorVector<cMaterialInfo*>& GetBakeMaterials() const { return mBakeMaterials; }
+
     // The skin's diffuse, normal and specular textures (each held with a use).
     void SetSkinTextures(cTexture* diffuse, cTexture* normal, cTexture* specular);
     cTexture* GetSkinTexture(int32_t which) const { return which >= 0 && which < 3 ? mpTextures[which] : nullptr; }
@@ -205,6 +211,7 @@ public:
 private:
     tEditorVector<cEditorRigblock*> mParts;
     tEditorVector<cEditorRigblock*> mOrderedParts; // a subset of mParts
+    tEditorVector<cMaterialInfo*> mBakeMaterials;  // one reference each
     Skinner::cOVEditorSkinPart* mpCreatureSkin = nullptr; // one reference
     Skinner::cSkinMesh* mpDrawnMesh = nullptr;             // one reference: mSkin points into it
     cSkinDrawableFactory* mpFactory = nullptr; // one reference

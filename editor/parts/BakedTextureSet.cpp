@@ -2,6 +2,7 @@
 
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorSkinPart.h"
+#include "editor/parts/BakeMaterialSetup.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/RigblockCollections.h"
 
@@ -307,8 +308,10 @@ void cBakedTextureSet::UpdatePieces(uint8_t piecesMode, uint8_t piecesModeB)
 void cBakedTextureSet::Update(bool forceMainSkin, uint8_t piecesMode, uint8_t piecesModeB)
 {
     UpdatePieces(piecesMode, piecesModeB);
-    if (!mpModel)
+    if (!mpModel) {
+        UpdateBakeParams();
         return;
+    }
     tEditorVector<cEditorRigblock*> mainParts;
     tEditorVector<bool> used(mPartSkins.size(), false);
     bool rebuild = false;
@@ -378,6 +381,17 @@ void cBakedTextureSet::Update(bool forceMainSkin, uint8_t piecesMode, uint8_t pi
         if (part)
             part->SetFlag(cEditorRigblock::kFlagChanged, false);
     mpModel->mbSpecialRigblockRemoved = 0;
+    UpdateBakeParams();
+}
+
+void cBakedTextureSet::UpdateBakeParams()
+{
+    if (!mbActive || !mpBakeJob || !mpMainSkin || !mpModel)
+        return;
+    const BakeModelDescriptor descriptor{mpModel->mKey.mType};
+    const float* floats = mpBakeJob->mBakeFloats;
+    for (cMaterialInfo* material : mpMainSkin->GetBakeMaterials())
+        SetBakeMaterialParams(material, &descriptor, floats[1], floats[0], floats[2], true);
 }
 
 cOVEditorSkinPart* cBakedTextureSet::MakePartSkin(cEditorRigblock* part, uint32_t meshInstanceId)

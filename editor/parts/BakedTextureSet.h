@@ -62,8 +62,12 @@ public:
     bool SetActive(bool active);
     bool IsActive() const { return mbActive; }
     // Rebuilds what changed; the pieces skin is shown and takes its material by the two modes.
-    // Clears every part's change flag and the model's removed-part byte.
+    // Clears every part's change flag and the model's removed-part byte, then hands the bake
+    // parameters on.
     void Update(bool forceMainSkin, uint8_t piecesMode, uint8_t piecesModeB);
+    // While active with a bake job: the job's bake floats (second, first, third) and the model's
+    // kind reach every bake material of the main skin, the bake mode following the kind.
+    void UpdateBakeParams();
 
     // Starts a paint-and-bake job of the model's textures from the main skin (a running one is
     // cancelled first); false when the set is inactive or the bake queue refuses the job.
