@@ -418,8 +418,14 @@ void cOVEditorSkinPart::CreateSkinInstance(IEditorModelWorld* world)
         return;
     mpInstance = world->CreateInstance(mInstanceId, mGroupId, 0);
     mpWorld = mpInstance ? world : nullptr;
-    if (mpInstance)
-        mpInstance->mFlags |= 0x400;
+    if (!mpInstance)
+        return;
+    mpInstance->mFlags |= 0x400;
+    for (uint32_t tag : {mGroupId, kSkinLayerTag}) {
+        const int32_t bit = world->GetTagBit(tag);
+        if (bit >= 0 && bit < 64)
+            mpInstance->mLayerMask |= uint64_t(1) << bit;
+    }
 }
 
 EditorInstance* cOVEditorSkinPart::SetSkinVisible(bool visible)

@@ -45,6 +45,8 @@ inline constexpr uint32_t kSkinFloraList = 0x1C7ECA95u;
 inline constexpr uint32_t kSkinCellList = 0x3615A30Bu;
 inline constexpr uint32_t kSkinCreatureList = 0x465C50BAu;
 inline constexpr float kDefaultBuildParameter = 0.028f;
+// The render layer every skin instance is on, besides its group's.
+inline constexpr uint32_t kSkinLayerTag = 0x0FEB8DF2u;
 
 class cSkinnerRequest : public Zo::RefCountTemplate<std::atomic<int32_t>>, public cEditorAllocated
 {
@@ -140,8 +142,9 @@ public:
     // The parts in record order of the last build.
     void SetOrderedParts(const std::vector<Skinner::ISkinRigblock*>& views);
     const tEditorVector<cEditorRigblock*>& GetOrderedParts() const { return mOrderedParts; }
-    // Asks the world for the skin's instance (once, and only for an instance id other than 0)
-    // and marks it as a skin (flag 0x400).
+    // Asks the world for the skin's instance (once, and only for an instance id other than 0),
+    // marks it as a skin (flag 0x400) and puts it on the layers of its group and of
+    // kSkinLayerTag (each when the world has a bit below 64 for it).
     void CreateSkinInstance(IEditorModelWorld* world);
     // Sets or clears the instance's visible flag; the instance, or null without one.
     EditorInstance* SetSkinVisible(bool visible);

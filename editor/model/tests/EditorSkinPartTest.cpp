@@ -8,6 +8,7 @@
 #include "app/kernel/PropertyManager.h"
 #include "app/kernel/ResourceCache.h"
 #include "app/resources/ResourceManager.h"
+#include "editor/parts/tests/support/FakeEditorModelWorld.h"
 #include "editor/parts/tests/support/FakeTextures.h"
 #include "graphics/core/materials/Material.h"
 #include "graphics/core/renderer/DrawStatistics.h"
@@ -428,6 +429,39 @@ TEST(SkinTextures, TheSkinHoldsAUseOfEachTexture)
     EXPECT_EQ(normal.GetUseCount(), 3);
     skin->Release();
     EXPECT_EQ(normal.GetUseCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SkinInstance, OneInstanceMarkedAsASkinOnItsLayers)
+{
+    FakeEditorModelWorld world;
+    auto* skin = new cOVEditorSkinPart;
+    skin->AddRef();
+    skin->CreateSkinInstance(&world); // instance id 0: none
+    EXPECT_EQ(skin->mpInstance, nullptr);
+    skin->RegisterSkin(0x55, 0xEFEB80ECu, true);
+    skin->CreateSkinInstance(&world);
+    ASSERT_NE(skin->mpInstance, nullptr);
+    EXPECT_TRUE(skin->mpInstance->mFlags & 0x400);
+    EXPECT_EQ(skin->mpInstance->mLayerMask, world.TagMask(0xEFEB80ECu) | world.TagMask(kSkinLayerTag));
+    EditorInstance* first = skin->mpInstance;
+    skin->CreateSkinInstance(&world);
+    EXPECT_EQ(skin->mpInstance, first);
+    skin->UnregisterSkin();
+
+    // A world whose 64 layer bits are taken puts the instance on none.
+    FakeEditorModelWorld full;
+    for (uint32_t tag = 1; tag <= 64; ++tag)
+        full.GetTagBit(tag);
+    skin->RegisterSkin(0x56, 0xEFEB80ECu, true);
+    skin->CreateSkinInstance(&full);
+    ASSERT_NE(skin->mpInstance, nullptr);
+    EXPECT_EQ(skin->mpInstance->mLayerMask, 0u);
+    skin->UnregisterSkin();
+    skin->Release();
 }
 
 } // namespace
