@@ -12,7 +12,11 @@
 #include <cstdint>
 
 class IEditorModelWorld;
+class IResourceObject;
 class cMaterialInfo;
+namespace Zo {
+struct ResourceKey;
+}
 
 // An instance of a model in the world as the editor sees it. The use count is plain.
 struct EditorInstance
@@ -250,6 +254,15 @@ public:
         (void)instance;
         (void)material;
         (void)kind;
+    }
+    // The resource record the instance's model is made from (one reference for the caller) and
+    // its key; 0 on success, any other value when the world names none (out untouched).
+    virtual int32_t GetInstanceResource(EditorInstance* instance, IResourceObject*& record, Zo::ResourceKey& key)
+    {
+        (void)instance;
+        (void)record;
+        (void)key;
+        return -1;
     }
     // Gives a region of the instance the material of a paint kind (a reference taken while it
     // is used).
