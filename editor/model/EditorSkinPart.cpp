@@ -208,6 +208,7 @@ cOVEditorSkinPart::~cOVEditorSkinPart()
 {
     UnregisterSkin();
     SetSkinTextures(nullptr, nullptr, nullptr);
+    ClearPartObjects();
     ClearBakeMaterials();
     mOrderedParts.clear();
     SetParts({});
@@ -341,6 +342,35 @@ void cOVEditorSkinPart::ComputeSkinBounds(float boundsMin[3], float boundsMax[3]
     }
     const float dx = boundsMax[0] - boundsMin[0], dy = boundsMax[1] - boundsMin[1], dz = boundsMax[2] - boundsMin[2];
     *radius = 0.5f * std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+void cOVEditorSkinPart::ClearPartObjects()
+{
+    for (Zo::COM::IRefCount* object : mPartObjects)
+        if (object)
+            object->Release();
+    mPartObjects.clear();
+}
+
+void cOVEditorSkinPart::CollectPartObjects(IEditorModelWorld* world)
+{
+    ClearPartObjects();
+    const size_t records = HasSkinRecords() ? mpCreatureSkin->mPartData->mRecords.size() : 0;
+    mPartObjects.assign(records, nullptr);
+    for (size_t i = 0; i < records && i < mOrderedParts.size(); ++i) {
+        EditorInstance* instance = mOrderedParts[i] ? mOrderedParts[i]->mpModelInstance : nullptr;
+        if (!world || !instance || (mpCreatureSkin->mPartData->mRecords[i].mFlags & Skinner::kPartHidden))
+            continue;
+        std::vector<Zo::COM::IRefCount*> objects;
+        if (!world->GetInstanceObjects(instance, objects))
+            continue;
+        for (size_t k = 0; k < objects.size(); ++k) {
+            if (k == 0)
+                mPartObjects[i] = objects[k]; // the first is kept with its reference
+            else if (objects[k])
+                objects[k]->Release();
+        }
+    }
 }
 
 void cOVEditorSkinPart::AddBakeMaterial(cMaterialInfo* material)

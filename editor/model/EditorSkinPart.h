@@ -17,6 +17,9 @@
 
 class cEditorRigblock;
 class IEditorModelWorld;
+namespace Zo::COM {
+class IRefCount;
+}
 namespace Skinner {
 class ISkinRigblock;
 class cOVEditorSkinPart;
@@ -185,6 +188,13 @@ public:
     // The box (zero without a skin) and the radius of the box's half diagonal.
     void ComputeSkinBounds(float boundsMin[3], float boundsMax[3], float* radius) const;
 
+    // One object per part record: the first object of the display instance of the record's part
+    // in the world (null for hidden records, parts without an instance and a world that lists
+    // nothing), each held.
+    void CollectPartObjects(IEditorModelWorld* world);
+    const tEditorVector<Zo::COM::IRefCount*>& GetPartObjects() const { return mPartObjects; }
+    void ClearPartObjects();
+
     // The bake materials of the skin's meshes, which take the bake parameters (each held).
     void AddBakeMaterial(cMaterialInfo* material);
     void ClearBakeMaterials();
@@ -215,6 +225,7 @@ private:
     tEditorVector<cEditorRigblock*> mParts;
     tEditorVector<cEditorRigblock*> mOrderedParts; // a subset of mParts
     tEditorVector<cMaterialInfo*> mBakeMaterials;  // one reference each
+    tEditorVector<Zo::COM::IRefCount*> mPartObjects; // one reference each, or null
     Skinner::cOVEditorSkinPart* mpCreatureSkin = nullptr; // one reference
     Skinner::cSkinMesh* mpDrawnMesh = nullptr;             // one reference: mSkin points into it
     cSkinDrawableFactory* mpFactory = nullptr; // one reference

@@ -178,6 +178,7 @@ bool cBakedTextureSet::SetActive(bool active)
         mpMainSkin->RunSkinnerStepA();
         mpMainSkin->RunSkinnerStepB();
         mpMainSkin->RunSkinnerStepC();
+        mpMainSkin->CollectPartObjects(mpModelWorld);
         if (IPaintSystem* paint = PaintSystemSlot())
             paint->DropResult();
     } else {

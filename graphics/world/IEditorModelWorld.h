@@ -10,6 +10,7 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <vector>
 
 class IEditorModelWorld;
 class IResourceObject;
@@ -263,6 +264,14 @@ public:
         (void)record;
         (void)key;
         return -1;
+    }
+    // The objects the instance holds (its meshes), in order, each with one reference for the
+    // caller; false when the world lists none.
+    virtual bool GetInstanceObjects(EditorInstance* instance, std::vector<Zo::COM::IRefCount*>& out)
+    {
+        (void)instance;
+        (void)out;
+        return false;
     }
     // Gives a region of the instance the material of a paint kind (a reference taken while it
     // is used).

@@ -10,6 +10,7 @@
 #include "editor/model/EditorSingletons.h"
 #include "editor/model/files/ModelKinds.h"
 #include "editor/model/EditorSkinPart.h"
+#include "editor/parts/tests/support/FakeEditorModelWorld.h"
 #include "editor/parts/tests/support/PartTestTree.h"
 #include "skinner/CreatureSkin.h"
 #include "skinner/SkinMesh.h"
@@ -237,6 +238,40 @@ TEST_F(SkinBuildFixture, TheModelHeaderReachesTheDescriptionAndTheSkinnersRecord
     skin->SetDescription(nullptr);
     EXPECT_TRUE(skin->mPartIndices.empty());
     description->Release();
+}
+
+} // namespace
+
+namespace {
+
+struct CountedObject final : Zo::COM::IRefCount
+{
+    int32_t AddRef() override { return ++mCount; }
+    int32_t Release() override { return --mCount; }
+    int32_t mCount = 1;
+};
+
+TEST_F(SkinBuildFixture, EachShownRecordKeepsTheFirstObjectOfItsPartsInstance)
+{
+    FakeEditorModelWorld world;
+    torso->mpModelInstance = world.CreateInstance(1, 0, 2);
+    limb->mpModelInstance = world.CreateInstance(2, 0, 2);
+    cEditorRigblock* plain = tree.Make({}); // no instance
+    torso->AddChild(plain);
+    limb->SetFlag(cEditorRigblock::kFlagOwnSkin, true); // a hidden record
+    CountedObject first, second, limbs;
+    world.mObjects[torso->mpModelInstance] = {&first, &second};
+    world.mObjects[limb->mpModelInstance] = {&limbs};
+    ASSERT_TRUE(skin->BuildFromParts({torso, limb, plain}, false));
+    skin->CollectPartObjects(&world);
+    EXPECT_EQ(skin->GetPartObjects(), (tEditorVector<Zo::COM::IRefCount*>{&first, nullptr, nullptr}));
+    EXPECT_EQ(first.mCount, 2);
+    EXPECT_EQ(second.mCount, 1);
+    EXPECT_EQ(limbs.mCount, 1);
+    skin->CollectPartObjects(nullptr); // no world: a null per record, the old ones let go
+    EXPECT_EQ(skin->GetPartObjects().size(), 3u);
+    EXPECT_EQ(first.mCount, 1);
+    torso->mpModelInstance = limb->mpModelInstance = nullptr;
 }
 
 } // namespace

@@ -243,8 +243,22 @@ public:
         return 0;
     }
 
+    // The objects the test gave an instance, each with a reference added.
+    bool GetInstanceObjects(EditorInstance* instance, std::vector<Zo::COM::IRefCount*>& out) override
+    {
+        const auto found = mObjects.find(instance);
+        if (found == mObjects.end())
+            return false;
+        for (Zo::COM::IRefCount* object : found->second) {
+            object->AddRef();
+            out.push_back(object);
+        }
+        return true;
+    }
+
     int32_t mRefCount = 0;
     std::map<const EditorInstance*, std::pair<IResourceObject*, Zo::ResourceKey>> mResources;
+    std::map<const EditorInstance*, std::vector<Zo::COM::IRefCount*>> mObjects;
     float mComputedBox[6] = {-1, -1, -1, 1, 1, 1};
     std::vector<std::unique_ptr<EditorInstance>> mInstances;
     std::vector<EditorInstance*> mRemoved;
