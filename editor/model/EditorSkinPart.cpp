@@ -23,6 +23,7 @@
 #include "graphics/core/textures/Texture.h"
 #include "graphics/mesh/loading/ModelInstanceLoading.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
+#include "platform/src/graphics/core/device/target/dx9/VertexDeclaration.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 #include "skinner/CreatureSkin.h"
 #include "skinner/SkinMesh.h"
@@ -596,6 +597,12 @@ Materials::cMaterial* cOVEditorSkinPart::FindSkinMaterial() const
     return materials ? materials->GetMaterial(mMaterialId) : nullptr;
 }
 
+bool cOVEditorSkinPart::IsSkinLayout(const tz::graphics::RenderStateBlock* states)
+{
+    const tz::graphics::VertexDeclaration* layout = states ? states->GetDeclaration() : nullptr;
+    return layout && layout->stride == kSkinStride;
+}
+
 bool cOVEditorSkinPart::IsMaterialOnForMode(const Materials::cMaterial* material)
 {
     return material && material->mPasses[Materials::CurrentPass()].mEnabled;
@@ -611,7 +618,7 @@ void cOVEditorSkinPart::Dispatch(cDrawStatistics* statistics)
     const Materials::cMaterialPass& pass = material->mPasses[Materials::CurrentPass()];
     tz::graphics::RenderStateBlock* states =
         pass.mStateIndex < Materials::kMaterialStates ? material->mStates[pass.mStateIndex] : nullptr;
-    if (!states)
+    if (!IsSkinLayout(states))
         return;
     static const char kScope[] = "cOVEditorSkinPart::Dispatch";
     PushShaderDataScope(kScope);

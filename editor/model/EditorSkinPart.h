@@ -36,6 +36,9 @@ struct cDrawStatistics;
 namespace Materials {
 struct cMaterial;
 }
+namespace tz::graphics {
+struct RenderStateBlock;
+}
 
 // The instance of the list a part record without a list of its own takes, in the editor's
 // configuration group.
@@ -174,9 +177,11 @@ public:
     // number of batches drawn.
     uint32_t DrawSkin(ISkinVertexRing& ring, cDrawStatistics* statistics) const;
     // DrawSkin through the graphics core's ring, when the skin has a material whose pass for
-    // the current render mode is on: inside a shader-data scope, with the pass's render states
-    // applied.
+    // the current render mode is on and binds the skin's layout: inside a shader-data scope,
+    // with the pass's render states applied.
     void Dispatch(cDrawStatistics* statistics);
+    // The render states bind the skin's vertex layout: 24 bytes (position and normal).
+    static bool IsSkinLayout(const tz::graphics::RenderStateBlock* states);
     // The skin's material in the material manager, or null.
     Materials::cMaterial* FindSkinMaterial() const;
     // The material's pass for the current render mode is on (false for null).

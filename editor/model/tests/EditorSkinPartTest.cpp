@@ -17,10 +17,17 @@
 #include "graphics/mesh/instance/MeshDrawContext.h"
 #include "graphics/mesh/instance/ModelInstance.h"
 #include "graphics/mesh/loading/ModelInstanceLoading.h"
+#include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
+#include "platform/src/graphics/core/device/target/dx9/RenderStateDescription.h"
+#include "platform/src/graphics/core/device/target/dx9/VertexDeclaration.h"
+#include "platform/tests/GraphicsDeviceFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -462,6 +469,68 @@ TEST(SkinInstance, OneInstanceMarkedAsASkinOnItsLayers)
     EXPECT_EQ(skin->mpInstance->mLayerMask, 0u);
     skin->UnregisterSkin();
     skin->Release();
+}
+
+} // namespace
+
+namespace {
+
+struct FreeDeleter
+{
+    void operator()(void* p) const { std::free(p); }
+};
+using Storage = std::unique_ptr<void, FreeDeleter>;
+Storage Allocate(size_t size)
+{
+    const size_t rounded = (size + 15) & ~size_t(15);
+    void* p = std::aligned_alloc(16, rounded);
+    std::memset(p, 0, rounded);
+    return Storage(p);
+}
+
+class SkinLayout : public GraphicsDeviceFixture
+{
+};
+
+TEST_F(SkinLayout, OnlyStatesThatBindPositionAndNormalFit)
+{
+    using namespace tz::graphics;
+    EXPECT_FALSE(cOVEditorSkinPart::IsSkinLayout(nullptr));
+    struct Case
+    {
+        std::vector<VertexElementDescription> elements;
+        bool fits;
+    };
+    // Usages 0 position, 3 normal, 5 texture coordinate; types 1 two floats, 2 three floats.
+    const Case cases[] = {
+        {{}, false}, // no layout bound
+        {{{0, 2, 0, 0}, {3, 2, 0, 0}}, true},
+        {{{0, 2, 0, 0}, {3, 2, 0, 0}, {5, 1, 0, 0}}, false},
+        {{{0, 2, 0, 0}}, false},
+    };
+    // The driver keeps every layout it has seen in a list until it is reset: the memory stays.
+    std::vector<Storage> layouts;
+    std::vector<VertexDeclaration*> bound;
+    for (const Case& c : cases) {
+        Storage descriptionMemory = Allocate(RenderStateDescription::GetSizeRequirements(4).kinds[0].size);
+        RenderStateDescription* description = RenderStateDescription::Init(descriptionMemory.get(), 0, 4);
+        if (!c.elements.empty()) {
+            layouts.push_back(Allocate(VertexDeclaration::SizeFor(uint32_t(c.elements.size()))));
+            VertexDeclaration* layout =
+                VertexDeclaration::Init(layouts.back().get(), uint32_t(c.elements.size()), c.elements.data());
+            ASSERT_NE(layout, nullptr);
+            description->SetDeclaration(layout, 1);
+            bound.push_back(layout);
+        }
+        Storage blockMemory = Allocate(RenderStateBlock::GetSizeRequirements(description).kinds[0].size);
+        RenderStateBlock* block = RenderStateBlock::Compile(blockMemory.get(), description);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(cOVEditorSkinPart::IsSkinLayout(block), c.fits) << c.elements.size();
+        RenderStateBlock::Release(block);
+        description->Clear();
+    }
+    for (VertexDeclaration* layout : bound)
+        layout->ReleaseAndForget();
 }
 
 } // namespace
