@@ -33,6 +33,10 @@ private:
 
 } // namespace
 
+// The facts of a part: its block key, its 64-bit attribute id as the two part words, its load
+// value (block integer 0x04460B63), its limb type as the mode value, its deform handles' channels
+// and weights, its segment offset as the end offset, and its muscle and base muscle scales as
+// the part value and the thickness.
 cSkinRigblockView::cSkinRigblockView(cSkinRigblockViews& views, cEditorRigblock* part) : mViews(views), mPart(part)
 {
     Skinner::SkinRigblockFacts& f = mFacts;
