@@ -85,6 +85,12 @@ public:
         (void)modelInstanceId;
         return false;
     }
+    // Builds the skin mesh of an editor skin part with the build parameter (false: none built).
+    virtual bool BuildSkinPart(class cOVEditorSkinPart* skin, float parameter)
+    {
+        (void)skin, (void)parameter;
+        return false;
+    }
 
     // Whether the manager knows the key (mode 1: as an editor asset).
     virtual bool HasKey(const Zo::ResourceKey& key, int32_t mode)

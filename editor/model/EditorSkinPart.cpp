@@ -1,19 +1,40 @@
 #include "editor/model/EditorSkinPart.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
 #include "bake/ModelDescription.h"
+#include "bake/IBlockDataManager.h"
+#include "editor/model/EditorModel.h"
+#include "editor/model/EditorSingletons.h"
+#include "editor/model/EditorSkinBuild.h"
+#include "editor/model/files/ModelKinds.h"
 #include "editor/model/placement/PlacementGeometry.h"
 #include "editor/parts/EditorRigblock.h"
+#include "graphics/core/materials/CompiledShader.h"
+#include "graphics/core/materials/Material.h"
+#include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/renderer/DrawStatistics.h"
+#include "graphics/core/system/ShaderData.h"
+#include "graphics/core/system/services/GraphicsSystem.h"
+#include "graphics/core/textures/MaterialInfo.h"
+#include "graphics/core/textures/Texture.h"
+#include "graphics/mesh/loading/ModelInstanceLoading.h"
+#include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
+#include "platform/src/graphics/core/device/target/dx9/VertexDeclaration.h"
+#include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
+#include "skinner/CreatureSkin.h"
+#include "skinner/SkinMesh.h"
+#include "skinner/SkinPartData.h"
 #include "graphics/world/DrawEntries.h"
 #include "graphics/world/IEditorModelWorld.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -46,11 +67,103 @@ private:
 
 } // namespace
 
-cSkinnerRequest::cSkinnerRequest(cModelDescription* description) : mDescription(description)
+// The factory a skin's generated model holds: it outlives the skin when the model is still
+// cached, so the skin detaches itself when it goes and the drawables then draw nothing.
+class cOVEditorSkinPart::cSkinDrawableFactory final : public IModelDrawableFactory
 {
+public:
+    explicit cSkinDrawableFactory(cOVEditorSkinPart* skin) : mpSkin(skin) {}
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override
+    {
+        const int32_t left = --mRefCount;
+        if (left <= 0)
+            delete this;
+        return left;
+    }
+    ICustomDrawable* CreateDrawable() override;
+    void ComputeBounds(float* boundsMin, float* boundsMax, float* radius) override
+    {
+        if (mpSkin) {
+            mpSkin->ComputeSkinBounds(boundsMin, boundsMax, radius);
+            return;
+        }
+        for (int a = 0; a < 3; ++a)
+            boundsMin[a] = boundsMax[a] = 0;
+        *radius = 0;
+    }
+    void Detach() { mpSkin = nullptr; }
+    cOVEditorSkinPart* GetSkin() const { return mpSkin; }
+
+private:
+    ~cSkinDrawableFactory() override = default;
+    std::atomic<int32_t> mRefCount{0};
+    cOVEditorSkinPart* mpSkin;
+};
+
+namespace {
+
+class cSkinDrawable final : public ICustomDrawable
+{
+public:
+    explicit cSkinDrawable(IModelDrawableFactory* factory) : mpFactory(factory) { mpFactory->AddRef(); }
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override
+    {
+        const int32_t left = --mRefCount;
+        if (left <= 0)
+            delete this;
+        return left;
+    }
+    void Draw(cModelInstance&, MeshDrawContext&, void*) override;
+    void SetMaterials(std::vector<Materials::cMaterial*>*) override {}
+    bool CollectMeshes(std::vector<cMeshData*>&) override { return false; }
+    bool FillTriangleInfo(int32_t, ITrianglePrimitiveSource*&) override { return false; }
+
+private:
+    ~cSkinDrawable() override { mpFactory->Release(); }
+    int32_t mRefCount = 0;
+    IModelDrawableFactory* mpFactory;
+};
+
+bool RegisterSkinModel(cOVEditorSkinPart* skin, uint32_t instance, uint32_t group)
+{
+    return skin && MakeModelFromDrawable(skin->GetDrawableFactory(), instance, group);
+}
+
+} // namespace
+
+ICustomDrawable* cOVEditorSkinPart::cSkinDrawableFactory::CreateDrawable()
+{
+    return new cSkinDrawable(this);
+}
+
+void cSkinDrawable::Draw(cModelInstance&, MeshDrawContext&, void*)
+{
+    if (cOVEditorSkinPart* skin = static_cast<cOVEditorSkinPart::cSkinDrawableFactory*>(mpFactory)->GetSkin())
+        skin->Dispatch(nullptr);
+}
+
+cSkinnerRequest::cSkinnerRequest(cModelDescription* description)
+{
+    SetDescription(description);
+}
+
+void cSkinnerRequest::SetDescription(cModelDescription* description)
+{
+    if (description)
+        description->AddRef();
+    for (cPropertyList* list : mPartLists)
+        if (list)
+            list->Release();
+    if (mDescription)
+        mDescription->Release();
+    mDescription = description;
+    mPartLists.clear();
+    mPartIndices.clear();
+    mPartValues.clear();
     if (!description)
         return;
-    description->AddRef();
     const auto& records = description->mPartRecords;
     mPartLists.reserve(records.size());
     for (size_t i = 0; i < records.size(); ++i) {
@@ -76,22 +189,211 @@ cSkinnerRequest::~cSkinnerRequest()
 
 SkinModelRegistry& SkinModelRegistrySlot()
 {
-    static SkinModelRegistry sRegistry;
+    static SkinModelRegistry sRegistry{RegisterSkinModel, UnregisterModelResource};
     return sRegistry;
 }
 
 SkinBuildService& SkinBuildServiceSlot()
 {
-    static SkinBuildService sService;
+    static SkinBuildService sService{BuildEditorSkin};
     return sService;
 }
 
-cOVEditorSkinPart::cOVEditorSkinPart() : mTimer(Zo::StdC::Stopwatch::kUnitsTicks, false) {}
+cOVEditorSkinPart::cOVEditorSkinPart()
+    : mpFactory(new cSkinDrawableFactory(this)), mTimer(Zo::StdC::Stopwatch::kUnitsTicks, false)
+{
+    mpFactory->AddRef();
+}
 
 cOVEditorSkinPart::~cOVEditorSkinPart()
 {
     UnregisterSkin();
+    SetSkinTextures(nullptr, nullptr, nullptr);
+    ClearPartObjects();
+    ClearBakeMaterials();
+    mOrderedParts.clear();
     SetParts({});
+    zostl::IntrusivePtrAssign(mpDrawnMesh, static_cast<Skinner::cSkinMesh*>(nullptr));
+    if (mpCreatureSkin)
+        mpCreatureSkin->Release();
+    mpFactory->Detach();
+    mpFactory->Release();
+}
+
+Skinner::cOVEditorSkinPart& cOVEditorSkinPart::CreatureSkin()
+{
+    if (!mpCreatureSkin) {
+        mpCreatureSkin = new Skinner::cOVEditorSkinPart;
+        mpCreatureSkin->AddRef();
+    }
+    return *mpCreatureSkin;
+}
+
+bool cOVEditorSkinPart::HasSkinRecords() const
+{
+    return mpCreatureSkin && mpCreatureSkin->mPartData && !mpCreatureSkin->mPartData->mRecords.empty();
+}
+
+void cOVEditorSkinPart::AdoptSkinMesh()
+{
+    mSkin = SkinTriangleArrays{};
+    mbHasSkin = false;
+    zostl::IntrusivePtrAssign(mpDrawnMesh, static_cast<Skinner::cSkinMesh*>(nullptr));
+    Skinner::cSkinMesh* mesh = mpCreatureSkin ? mpCreatureSkin->mSkinMesh : nullptr;
+    if (!mesh || mesh->mCornerNormal.size() != mesh->mCornerPosition.size() || mesh->mCornerPosition.size() % 3 != 0)
+        return;
+    for (size_t k = 0; k < mesh->mCornerPosition.size(); ++k)
+        if (mesh->mCornerPosition[k] >= mesh->mPositions.size() || mesh->mCornerNormal[k] >= mesh->mNormals.size())
+            return;
+    static_assert(sizeof(Skinner::SkinVector3) == 3 * sizeof(float));
+    mSkin.mPositions = &mesh->mPositions.data()->x;
+    mSkin.mPositionCount = uint32_t(mesh->mPositions.size());
+    mSkin.mNormals = &mesh->mNormals.data()->x;
+    mSkin.mNormalCount = uint32_t(mesh->mNormals.size());
+    mSkin.mPositionIndices = mesh->mCornerPosition.data();
+    mSkin.mNormalIndices = mesh->mCornerNormal.data();
+    mSkin.mIndexCount = uint32_t(mesh->mCornerPosition.size());
+    mbHasSkin = true;
+    zostl::IntrusivePtrAssign(mpDrawnMesh, mesh);
+}
+
+void cOVEditorSkinPart::SetOrderedParts(const std::vector<Skinner::ISkinRigblock*>& views)
+{
+    mOrderedParts.clear();
+    for (Skinner::ISkinRigblock* view : views)
+        if (view)
+            mOrderedParts.push_back(static_cast<cSkinRigblockView*>(view)->GetPart());
+}
+
+void cOVEditorSkinPart::SetModelHeader(const ModelHeader& header)
+{
+    static_assert(sizeof(ModelHeader) <= sizeof(cModelDescription::mHeader));
+    if (mDescription) {
+        mDescription->mHeader.fill(0);
+        std::memcpy(mDescription->mHeader.data(), &header, sizeof header);
+    }
+    if (mpCreatureSkin && mpCreatureSkin->mPartData) {
+        uint32_t* words = mpCreatureSkin->mPartData->mHeader;
+        static_assert(sizeof(ModelHeader) <= sizeof(Skinner::cSkinPartData::mHeader));
+        std::memset(words, 0, sizeof(Skinner::cSkinPartData::mHeader));
+        std::memcpy(words, &header, sizeof header);
+    }
+}
+
+float cOVEditorSkinPart::DefaultBuildParameter(uint32_t kind)
+{
+    const uint32_t list = kind == ModelKind::kFlora      ? kSkinFloraList
+                          : kind == ModelKind::kCell     ? kSkinCellList
+                          : kind == ModelKind::kCreature ? kSkinCreatureList
+                                                         : 0;
+    float x = kDefaultBuildParameter;
+    if (cPropertyList* properties = list ? FindList(list, kSkinDefaultPartGroup) : nullptr) {
+        cPropertyList::GetFloat(properties, kSkinBuildParameterProperty, x);
+        properties->Release();
+    }
+    return x;
+}
+
+bool cOVEditorSkinPart::PrepareSkinMesh(float x, uint32_t kind)
+{
+    Skinner::cOVEditorSkinPart& creature = CreatureSkin();
+    if (!creature.mSkinMesh)
+        creature.SetSkinMesh(new Skinner::cSkinMesh());
+    if (x == -1.0f)
+        x = DefaultBuildParameter(kind);
+    IBlockDataManager* blocks = GetBlockDataManager();
+    const bool built = blocks && blocks->BuildSkinPart(this, x);
+    AdoptSkinMesh();
+    return built;
+}
+
+bool cOVEditorSkinPart::RunSkinnerStepA()
+{
+    return HasSkinRecords() && mpCreatureSkin->BuildJointGraph();
+}
+
+bool cOVEditorSkinPart::RunSkinnerStepB()
+{
+    return HasSkinRecords() && mpCreatureSkin->BuildSkinWeights();
+}
+
+bool cOVEditorSkinPart::RunSkinnerStepC()
+{
+    return HasSkinRecords() && mpCreatureSkin->BuildTextureCharts();
+}
+
+IModelDrawableFactory* cOVEditorSkinPart::GetDrawableFactory() const
+{
+    return mpFactory;
+}
+
+void cOVEditorSkinPart::ComputeSkinBounds(float boundsMin[3], float boundsMax[3], float* radius) const
+{
+    for (int a = 0; a < 3; ++a)
+        boundsMin[a] = boundsMax[a] = 0;
+    if (mbHasSkin && mSkin.mPositions && mSkin.mPositionCount > 0) {
+        for (int a = 0; a < 3; ++a)
+            boundsMin[a] = boundsMax[a] = mSkin.mPositions[a];
+        for (uint32_t i = 1; i < mSkin.mPositionCount; ++i)
+            for (int a = 0; a < 3; ++a) {
+                const float v = mSkin.mPositions[3 * size_t(i) + a];
+                boundsMin[a] = std::min(boundsMin[a], v);
+                boundsMax[a] = std::max(boundsMax[a], v);
+            }
+    }
+    const float dx = boundsMax[0] - boundsMin[0], dy = boundsMax[1] - boundsMin[1], dz = boundsMax[2] - boundsMin[2];
+    *radius = 0.5f * std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+void cOVEditorSkinPart::ClearPartObjects()
+{
+    for (Zo::COM::IRefCount* object : mPartObjects)
+        if (object)
+            object->Release();
+    mPartObjects.clear();
+}
+
+void cOVEditorSkinPart::CollectPartObjects(IEditorModelWorld* world)
+{
+    ClearPartObjects();
+    const size_t records = HasSkinRecords() ? mpCreatureSkin->mPartData->mRecords.size() : 0;
+    mPartObjects.assign(records, nullptr);
+    for (size_t i = 0; i < records && i < mOrderedParts.size(); ++i) {
+        EditorInstance* instance = mOrderedParts[i] ? mOrderedParts[i]->mpModelInstance : nullptr;
+        if (!world || !instance || (mpCreatureSkin->mPartData->mRecords[i].mFlags & Skinner::kPartHidden))
+            continue;
+        std::vector<Zo::COM::IRefCount*> objects;
+        if (!world->GetInstanceObjects(instance, objects))
+            continue;
+        for (size_t k = 0; k < objects.size(); ++k) {
+            if (k == 0)
+                mPartObjects[i] = objects[k]; // the first is kept with its reference
+            else if (objects[k])
+                objects[k]->Release();
+        }
+    }
+}
+
+void cOVEditorSkinPart::AddBakeMaterial(cMaterialInfo* material)
+{
+    if (!material)
+        return;
+    material->AddRef();
+    mBakeMaterials.push_back(material);
+}
+
+void cOVEditorSkinPart::ClearBakeMaterials()
+{
+    for (cMaterialInfo* material : mBakeMaterials)
+        material->Release();
+    mBakeMaterials.clear();
+}
+
+void cOVEditorSkinPart::SetSkinTextures(cTexture* diffuse, cTexture* normal, cTexture* specular)
+{
+    cTexture* const textures[3] = {diffuse, normal, specular};
+    for (int i = 0; i < 3; ++i)
+        TexturePtrAssign(mpTextures[i], textures[i]);
 }
 
 void cOVEditorSkinPart::SetParts(const tEditorVector<cEditorRigblock*>& parts)
@@ -103,6 +405,7 @@ void cOVEditorSkinPart::SetParts(const tEditorVector<cEditorRigblock*>& parts)
         if (part)
             part->Release();
     mParts = parts;
+    mOrderedParts.clear();
 }
 
 void cOVEditorSkinPart::RegisterSkin(uint32_t instance, uint32_t group, bool built)
@@ -146,8 +449,14 @@ void cOVEditorSkinPart::CreateSkinInstance(IEditorModelWorld* world)
         return;
     mpInstance = world->CreateInstance(mInstanceId, mGroupId, 0);
     mpWorld = mpInstance ? world : nullptr;
-    if (mpInstance)
-        mpInstance->mFlags |= 0x400;
+    if (!mpInstance)
+        return;
+    mpInstance->mFlags |= 0x400;
+    for (uint32_t tag : {mGroupId, kSkinLayerTag}) {
+        const int32_t bit = world->GetTagBit(tag);
+        if (bit >= 0 && bit < 64)
+            mpInstance->mLayerMask |= uint64_t(1) << bit;
+    }
 }
 
 EditorInstance* cOVEditorSkinPart::SetSkinVisible(bool visible)
@@ -236,9 +545,18 @@ bool cOVEditorSkinPart::RaySkin(SkinRay& ray) const
     const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + 1e-8f);
     for (int a = 0; a < 3; ++a)
         d[a] /= length;
-    if (!mRayQuery || !mbHasSkin || mSkin.mIndexCount == 0)
+    if (!mbHasSkin || mSkin.mIndexCount == 0)
         return false;
-    return mRayQuery->RaySkinMesh(ray);
+    if (mRayQuery)
+        return mRayQuery->RaySkinMesh(ray);
+    const Skinner::cSkinMesh* mesh = mpDrawnMesh;
+    float t = 0;
+    int32_t triangle = -1;
+    float uv[2];
+    if (!mesh || !mesh->RayHit(ray.mStart, ray.mDirection, false, &triangle, &t, uv, ray.mHit, ray.mNormal))
+        return false;
+    ray.mDistance = t;
+    return true;
 }
 
 uint32_t cOVEditorSkinPart::DrawSkin(ISkinVertexRing& ring, cDrawStatistics* statistics) const
@@ -272,10 +590,42 @@ uint32_t cOVEditorSkinPart::DrawSkin(ISkinVertexRing& ring, cDrawStatistics* sta
     return draws;
 }
 
+Materials::cMaterial* cOVEditorSkinPart::FindSkinMaterial() const
+{
+    cGraphicsSystem* system = mbHasMaterial ? GetGraphicsSystem() : nullptr;
+    Materials::cMaterialManager* materials = system ? system->GetMaterialManager() : nullptr;
+    return materials ? materials->GetMaterial(mMaterialId) : nullptr;
+}
+
+bool cOVEditorSkinPart::IsSkinLayout(const tz::graphics::RenderStateBlock* states)
+{
+    const tz::graphics::VertexDeclaration* layout = states ? states->GetDeclaration() : nullptr;
+    return layout && layout->stride == kSkinStride;
+}
+
+bool cOVEditorSkinPart::IsMaterialOnForMode(const Materials::cMaterial* material)
+{
+    return material && material->mPasses[Materials::CurrentPass()].mEnabled;
+}
+
 void cOVEditorSkinPart::Dispatch(cDrawStatistics* statistics)
 {
     if (!mbHasMaterial || !mbHasSkin)
         return;
+    Materials::cMaterial* material = FindSkinMaterial();
+    if (!IsMaterialOnForMode(material))
+        return;
+    const Materials::cMaterialPass& pass = material->mPasses[Materials::CurrentPass()];
+    tz::graphics::RenderStateBlock* states =
+        pass.mStateIndex < Materials::kMaterialStates ? material->mStates[pass.mStateIndex] : nullptr;
+    if (!IsSkinLayout(states))
+        return;
+    static const char kScope[] = "cOVEditorSkinPart::Dispatch";
+    PushShaderDataScope(kScope);
+    SaveMaterialShaderData(states);
+    states->Apply();
+    tz::graphics::FlushRenderStates();
     cCoreVertexRing ring;
     DrawSkin(ring, statistics);
+    PopShaderDataScope(kScope);
 }

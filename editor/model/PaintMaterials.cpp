@@ -128,6 +128,7 @@ cMIDataBlock* FloatEntry(uint16_t id, const float* values, uint16_t count)
     return new cMIDataBlock(id, static_cast<uint16_t>(count * sizeof(float)), values);
 }
 
+// The texture of the key with one use for the caller, or null.
 cTexture* FetchTexture(const Zo::ResourceKey& key)
 {
     auto* textures = static_cast<ITextureManager*>(GetTextureManager());
@@ -160,7 +161,10 @@ int32_t BuildPaintMaterial(uint32_t paintId, const float colour1[3], const float
     const Zo::ResourceKey keys[2] = {paint.mTexture1, paint.mTexture2};
     for (uint32_t slot = 0; slot < 2; ++slot)
     {
-        set->mSet.SetTexture(slot, FetchTexture(keys[slot]));
+        cTexture* texture = FetchTexture(keys[slot]);
+        set->mSet.SetTexture(slot, texture);
+        if (texture)
+            texture->ReleaseUse(); // the set holds its own use
         set->mSet.SetSlotState0(slot, 1);
         set->mSet.SetSlotState1(slot, 2);
         set->mSet.SetSlotState2(slot, 2);

@@ -1,6 +1,8 @@
 #include "editor/parts/BakeMaterialSetup.h"
 
 #include "app/kernel/AppServiceTables.h"
+#include "app/kernel/ResourceCache.h"
+#include "app/resources/IResourceFactory.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/render/ITextureManager.h"
@@ -8,7 +10,9 @@
 #include "editor/model/files/ModelKinds.h"
 #include "graphics/core/textures/MaterialInfo.h"
 #include "graphics/core/textures/RasterResource.h"
+#include "graphics/core/textures/GameModel.h"
 #include "graphics/core/textures/Texture.h"
+#include "graphics/world/IEditorModelWorld.h"
 
 #include <cstring>
 
@@ -133,4 +137,47 @@ void SetBakeMaterialParams(cMaterialInfo* info, const BakeModelDescriptor* descr
         const uint32_t kind = descriptor ? descriptor->mKind : 0;
         params->mMode = kind == ModelKind::kFlora ? 5 : kind == ModelKind::kCell ? 4 : 7;
     }
+}
+
+int32_t MakeUniqueModelCopies(tEditorVector<EditorInstance*>& models)
+{
+    uint32_t counter = 1;
+    int32_t replaced = 0;
+    IPropertyManager* properties = GetPropertyManager();
+    for (EditorInstance*& slot : models) {
+        EditorInstance* old = slot;
+        IEditorModelWorld* owner = old ? old->mpOwner : nullptr;
+        if (!owner)
+            continue;
+        ++old->mUseCount; // held while it is copied
+        IResourceObject* record = nullptr;
+        Zo::ResourceKey key{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+        if (owner->GetInstanceResource(old, record, key) == 0 && record) {
+            const Zo::ResourceKey copyKey{counter++, kGameModelResourceType, kUniqueModelGroup};
+            record->SetResourceKey(copyKey);
+            RegisterWithKey(copyKey, record);
+            auto* list = new cPropertyList;
+            list->AddRef();
+            cPropertyList* parent = nullptr;
+            if (properties && properties->GetPropertyList(key.mInstance, key.mGroup, parent) && parent) {
+                list->SetParent(parent);
+                parent->Release();
+            }
+            ZoVariant value;
+            value.SetKey(ZoVariant::Key{{copyKey.mInstance, copyKey.mType, copyKey.mGroup}});
+            list->SetProperty(kUniqueModelMeshKey, value);
+            if (properties)
+                properties->AddPropertyList(list, copyKey.mInstance, kUniqueModelGroup);
+            if (EditorInstance* copy = owner->CreateInstance(copyKey.mInstance, kUniqueModelGroup, 2)) {
+                copy->mTransform.Assign(old->mTransform);
+                slot = copy; // the list keeps the use the world handed out
+                owner->FreeInstance(old); // the list's use of the old model
+                ++replaced;
+            }
+            list->Release();
+            record->Release();
+        }
+        owner->FreeInstance(old); // the hold taken above
+    }
+    return replaced;
 }

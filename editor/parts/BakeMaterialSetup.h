@@ -4,10 +4,13 @@
 // cells, a flag entry. The editor callback table's bake entries replace the set-up and the
 // parameter update when they are filled; the defaults run only while they are empty.
 
+#include "editor/model/EditorAllocation.h"
+
 #include <cstdint>
 
 class cMaterialInfo;
 class cTexture;
+struct EditorInstance;
 
 inline constexpr uint32_t kBakeMaterialId = 0xD7BE35F9u;
 inline constexpr uint16_t kBakeParamsDataId = 528;
@@ -51,3 +54,15 @@ void BuildDefaultBakeMaterial(cMaterialInfo* info, uint32_t kind, cTexture* text
 // (flora 5, cells 4, others 7). Nothing for a null info or one without entry 528.
 void SetBakeMaterialParams(cMaterialInfo* info, const BakeModelDescriptor* descriptor, float p1, float p2, float p3,
                            bool setMode);
+
+// The group of the private model copies, and the level-0 mesh key property of their lists.
+inline constexpr uint32_t kUniqueModelGroup = 0x05EF992Eu;
+inline constexpr uint32_t kUniqueModelMeshKey = 0x00F9EFBBu;
+
+// Replaces each model of the list by a private copy of its own: its world's resource record
+// registered again under (n, the compiled model type, kUniqueModelGroup) for n = 1, 2, ... in
+// list order, a property list under (n, kUniqueModelGroup) whose parent is the model's own list
+// and whose mesh key is that key, and an instance of it with the old one's transform, which the
+// list holds in place of the old one. A model whose world names no record, or makes no copy,
+// stays. Returns the number of models replaced.
+int32_t MakeUniqueModelCopies(tEditorVector<EditorInstance*>& models);

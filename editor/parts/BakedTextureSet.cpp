@@ -2,6 +2,7 @@
 
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorSkinPart.h"
+#include "editor/parts/BakeMaterialSetup.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/RigblockCollections.h"
 
@@ -20,7 +21,10 @@
 #include "app/kernel/ResourceKeyGenerator.h"
 #include "editor/parts/bake/BakedTextureRequest.h"
 #include "graphics/core/system/RasterDump.h"
+#include "graphics/core/system/services/GraphicsSystem.h"
 #include "graphics/core/textures/Texture.h"
+#include "graphics/core/textures/TextureManager.h"
+#include "graphics/core/textures/TextureUtilities.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 
 #include <cstdio>
@@ -57,6 +61,7 @@ uint32_t PiecesMaterial(uint8_t piecesMode, uint8_t piecesModeB)
 }
 
 constexpr uint32_t kFormatA8R8G8B8 = 21;
+constexpr uint32_t kFormatA8 = 28;
 
 void AssignTexture(cTexture*& slot, cTexture* texture)
 {
@@ -144,6 +149,7 @@ void cBakedTextureSet::SetUp(void* owner, cEditorModel* model, IEditorModelWorld
     SetTextures(made[0], made[1], made[2]);
     mpPiecesSkin->RegisterSkin(kPiecesSkinMesh, kSkinMeshGroup, true);
     mpMainSkin->RegisterSkin(kMainSkinMesh, kSkinMeshGroup, true);
+    mpMainSkin->SetSkinTextures(mpDiffuse, mpNormal, mpSpecular);
 }
 
 void cBakedTextureSet::Reset()
@@ -169,6 +175,10 @@ bool cBakedTextureSet::SetActive(bool active)
         return false;
     if (active) {
         Update(true, 0, 0);
+        mpMainSkin->RunSkinnerStepA();
+        mpMainSkin->RunSkinnerStepB();
+        mpMainSkin->RunSkinnerStepC();
+        mpMainSkin->CollectPartObjects(mpModelWorld);
         if (IPaintSystem* paint = PaintSystemSlot())
             paint->DropResult();
     } else {
@@ -303,8 +313,10 @@ void cBakedTextureSet::UpdatePieces(uint8_t piecesMode, uint8_t piecesModeB)
 void cBakedTextureSet::Update(bool forceMainSkin, uint8_t piecesMode, uint8_t piecesModeB)
 {
     UpdatePieces(piecesMode, piecesModeB);
-    if (!mpModel)
+    if (!mpModel) {
+        UpdateBakeParams();
         return;
+    }
     tEditorVector<cEditorRigblock*> mainParts;
     tEditorVector<bool> used(mPartSkins.size(), false);
     bool rebuild = false;
@@ -361,6 +373,9 @@ void cBakedTextureSet::Update(bool forceMainSkin, uint8_t piecesMode, uint8_t pi
     if (mpMainSkin->IsSkinOverdue() || mpModel->mbSpecialRigblockRemoved || forceMainSkin || rebuild) {
         mpMainSkin->BuildFromParts(mainParts, forceMainSkin);
         mpMainSkin->CreateSkinInstance(mpModelWorld);
+        ModelHeader header;
+        if (mpModel->GetHeader(header))
+            mpMainSkin->SetModelHeader(header);
     }
     for (size_t i = 0; i < mPartSkins.size(); ++i)
         if (mPartSkins[i].mPart && !used[i]) {
@@ -371,6 +386,17 @@ void cBakedTextureSet::Update(bool forceMainSkin, uint8_t piecesMode, uint8_t pi
         if (part)
             part->SetFlag(cEditorRigblock::kFlagChanged, false);
     mpModel->mbSpecialRigblockRemoved = 0;
+    UpdateBakeParams();
+}
+
+void cBakedTextureSet::UpdateBakeParams()
+{
+    if (!mbActive || !mpBakeJob || !mpMainSkin || !mpModel)
+        return;
+    const BakeModelDescriptor descriptor{mpModel->mKey.mType};
+    const float* floats = mpBakeJob->mBakeFloats;
+    for (cMaterialInfo* material : mpMainSkin->GetBakeMaterials())
+        SetBakeMaterialParams(material, &descriptor, floats[1], floats[0], floats[2], true);
 }
 
 cOVEditorSkinPart* cBakedTextureSet::MakePartSkin(cEditorRigblock* part, uint32_t meshInstanceId)
@@ -500,18 +526,18 @@ bool cBakedTextureSet::DumpTextures(const std::u16string& folder, const std::u16
                                     [raster](const char* path) { return GraphicsCore::DumpRaster(path, raster); }) &&
              ok;
     }
-    // The specular map is the normal texture's alpha channel.
+    // The specular map is the normal texture's alpha channel, in a texture of its own.
+    cGraphicsSystem* system = mpDumpTextures ? nullptr : GetGraphicsSystem();
+    cTextureManager* textures = mpDumpTextures ? mpDumpTextures : system ? system->GetTextureManager() : nullptr;
     tz::graphics::Raster* normal = mpNormal ? mpNormal->GetRaster() : nullptr;
-    if (!normal || normal->format != kFormatA8R8G8B8 || normal->width == 0 || normal->height == 0)
+    if (!textures || !normal || normal->format != kFormatA8R8G8B8 || normal->width == 0 || normal->height == 0)
         return ok;
-    std::vector<uint32_t> pixels(size_t(normal->width) * normal->height);
-    if (normal->GetPixels(pixels.data(), 0) == 0)
+    cTexture* specular = textures->CreateTexture(kSpecularDumpInstance, kSpecularDumpGroup, normal->width,
+                                                 normal->height, 1, tz::graphics::kRasterTexture, kFormatA8, 0);
+    if (!specular || !OV::Graphics::CopyAlphaToA8(textures, specular, mpNormal))
         return ok;
-    std::vector<uint8_t> alpha(pixels.size());
-    for (size_t i = 0; i < pixels.size(); ++i)
-        alpha[i] = uint8_t(pixels[i] >> 24);
-    const uint32_t width = normal->width, height = normal->height;
+    tz::graphics::Raster* alpha = specular->GetRaster();
     return WriteInPlace(DumpPath(folder, name, numbered, "specular"),
-                        [&](const char* path) { return GraphicsCore::DumpPixels8(path, width, height, alpha.data()); }) &&
+                        [alpha](const char* path) { return GraphicsCore::DumpRaster(path, alpha); }) &&
            ok;
 }

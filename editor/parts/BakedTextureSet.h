@@ -17,6 +17,7 @@
 class cEditorModel;
 class cOVEditorSkinPart;
 class cTexture;
+class cTextureManager;
 struct cPaintBakeJob;
 class IEditorModelWorld;
 
@@ -38,6 +39,9 @@ inline constexpr uint32_t kBakePropertyOptions = 0x2853E342u;
 inline constexpr uint32_t kBakeTextureSize = 0xB8864EACu;
 inline constexpr uint32_t kBakeValue = 0x02D89C89u;
 inline constexpr uint32_t kBakeDetailOption = 0xDA9BC8A9u;
+// The key of the specular texture a dump makes.
+inline constexpr uint32_t kSpecularDumpInstance = 0x5E097C66u;
+inline constexpr uint32_t kSpecularDumpGroup = 0x40622100u;
 // The type list's default skin effects, and the creature's fourth effect.
 inline constexpr uint32_t kTypeDefaultSkinEffects = 0x05E68C2Eu;
 inline constexpr uint32_t kCreatureFourthEffect = 0xD723B947u;
@@ -53,7 +57,8 @@ public:
     int32_t Release();
 
     // Binds the set, takes a fresh texture key, makes the placeholder textures in the model's
-    // colour and registers the pieces and main skins under their mesh keys.
+    // colour, registers the pieces and main skins under their mesh keys and hands the main skin
+    // the three textures.
     void SetUp(void* owner, cEditorModel* model, IEditorModelWorld* world);
     // Unbinds the set, unregisters both skins and drops every per-limb skin.
     void Reset();
@@ -61,8 +66,12 @@ public:
     bool SetActive(bool active);
     bool IsActive() const { return mbActive; }
     // Rebuilds what changed; the pieces skin is shown and takes its material by the two modes.
-    // Clears every part's change flag and the model's removed-part byte.
+    // Clears every part's change flag and the model's removed-part byte, then hands the bake
+    // parameters on.
     void Update(bool forceMainSkin, uint8_t piecesMode, uint8_t piecesModeB);
+    // While active with a bake job: the job's bake floats (second, first, third) and the model's
+    // kind reach every bake material of the main skin, the bake mode following the kind.
+    void UpdateBakeParams();
 
     // Starts a paint-and-bake job of the model's textures from the main skin (a running one is
     // cancelled first); false when the set is inactive or the bake queue refuses the job.
@@ -76,10 +85,14 @@ public:
     // The three baked textures (each gains a use; the old ones give theirs back).
     void SetTextures(cTexture* diffuse, cTexture* normal, cTexture* specular);
     // Writes folder/name_00_diffuse.tga (numbered) or folder/name__diffuse.tga, then the normal
-    // texture, then the specular one taken from the normal texture's alpha channel (skipped when
-    // its raster cannot be read as 32-bit pixels). Each file is written beside its final name and
-    // renamed into place. True when every file was written.
+    // texture, then the specular one: an 8-bit alpha texture (kSpecularDumpInstance,
+    // kSpecularDumpGroup) the texture manager makes in the normal texture's size and fills with
+    // its alpha channel (skipped without a manager or when the normal texture is not 32-bit
+    // ARGB). Each file is written beside its final name and renamed into place. True when every
+    // file written succeeded.
     bool DumpTextures(const std::u16string& folder, const std::u16string& name, bool numbered);
+    // The texture manager the dumps use (null: the graphics system's).
+    void SetDumpTextureManager(cTextureManager* textures) { mpDumpTextures = textures; }
 
     // A new skin of the part and its attached limb parts under (meshInstanceId, the skin mesh
     // group), not kept by the set: one reference for the caller; null without a part.
@@ -134,4 +147,5 @@ private:
     cTexture* mpNormal = nullptr;
     cTexture* mpSpecular = nullptr;
     bool mbActive = false;
+    cTextureManager* mpDumpTextures = nullptr;
 };

@@ -7,8 +7,11 @@
 #include "bake/IBlockDataManager.h"
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorSingletons.h"
+#include "editor/model/EditorSkinBuild.h"
+#include "editor/model/EditorSkinPart.h"
 #include "editor/model/ModelDataConversion.h"
 #include "editor/model/files/EditorModelData.h"
+#include "editor/model/placement/ModelPartOperations.h"
 #include "editor/parts/EditorRigblock.h"
 
 #include <algorithm>
@@ -208,4 +211,64 @@ int32_t OrderNodesDepthFirst(const PartNodeRecord* nodes, int32_t parent, int32_
         scan = placed;
     }
     return placed;
+}
+
+bool GetOrCreatePartList(uint32_t instance, uint32_t group, cPropertyList** out)
+{
+    IPropertyManager* properties = GetPropertyManager();
+    cPropertyList* list = nullptr;
+    if (properties && properties->GetPropertyList(instance, group, list) && list) {
+        if (out)
+            *out = list;
+        else
+            list->Release();
+        return false;
+    }
+    list = new cPropertyList;
+    list->AddRef();
+    cPropertyList* parent = nullptr;
+    for (uint32_t templateGroup : {group, group & 0xE0FFFFFFu, (group & 0xE0FF6200u) | 0x6200u})
+        if (properties && properties->GetPropertyList(kPartListTemplate, templateGroup, parent) && parent)
+            break;
+    if (parent) {
+        list->SetParent(parent);
+        parent->Release();
+        properties->AddPropertyList(list, instance, group);
+    }
+    if (out)
+        *out = list;
+    else
+        list->Release();
+    return true;
+}
+
+bool BuildSkinForModel(const cEditorModel* model, cModelDescription* description)
+{
+    if (!model)
+        return false;
+    auto* skin = new cOVEditorSkinPart;
+    skin->AddRef();
+    skin->SetDescription(description);
+    const bool built = BuildEditorSkin(skin, model->GetRigblocks(), false);
+    ModelHeader header;
+    if (model->GetHeader(header))
+        skin->SetModelHeader(header);
+    skin->Release();
+    return built;
+}
+
+bool BuildSkinFromModelResource(IResourceObject* resource, cModelDescription* description)
+{
+    auto* model = new cEditorModel;
+    model->AddRef();
+    bool built = resource && LoadModelFromData(model, resource);
+    if (built) {
+        float offset[3];
+        ComputeModelCentringOffset(model, offset);
+        OffsetParts(model, offset, false);
+        built = BuildSkinForModel(model, description);
+    }
+    model->ReleaseRigblocks();
+    model->Release();
+    return built;
 }

@@ -15,6 +15,9 @@
 class cEditorModel;
 class cEditorModelData;
 class cEditorRigblock;
+class cPropertyList;
+class cModelDescription;
+class IResourceObject;
 
 inline constexpr uint32_t kCentreDropToGround = 0x1;
 inline constexpr uint32_t kCentreAlongX = 0x2;
@@ -96,3 +99,21 @@ void ScaleRecordLink(R* records, int32_t count, int32_t index, float factor)
             OffsetRecordDescendants(records, count, i, move[0], move[1], move[2]);
         }
 }
+
+// The instance of the template list a generated part list takes as its parent.
+inline constexpr uint32_t kPartListTemplate = 0x4529F96Fu;
+
+// The part list (instance, group) of the property manager: false with that list (one reference
+// in out, when given) when the manager holds it. Otherwise a new list, parented on the template
+// (kPartListTemplate, group), else (kPartListTemplate, group & 0xE0FFFFFF), else
+// (kPartListTemplate, (group & 0xE0FF6200) | 0x6200), and registered under (instance, group)
+// when one of them exists; true with the new list (one reference in out, when given).
+bool GetOrCreatePartList(uint32_t instance, uint32_t group, cPropertyList** out);
+
+// The skin of the model's parts built off-line into the description (held by a skin part made
+// for the build): the fine build, then the model's header written into the description's.
+// False without a model or when no record could be built.
+bool BuildSkinForModel(const cEditorModel* model, cModelDescription* description);
+// The same for a model resource: loaded into a model made for the build, its parts centred
+// by the model's own offset, then built as above. False when the resource does not load.
+bool BuildSkinFromModelResource(IResourceObject* resource, cModelDescription* description);

@@ -10,9 +10,14 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <vector>
 
 class IEditorModelWorld;
+class IResourceObject;
 class cMaterialInfo;
+namespace Zo {
+struct ResourceKey;
+}
 
 // An instance of a model in the world as the editor sees it. The use count is plain.
 struct EditorInstance
@@ -250,6 +255,23 @@ public:
         (void)instance;
         (void)material;
         (void)kind;
+    }
+    // The resource record the instance's model is made from (one reference for the caller) and
+    // its key; 0 on success, any other value when the world names none (out untouched).
+    virtual int32_t GetInstanceResource(EditorInstance* instance, IResourceObject*& record, Zo::ResourceKey& key)
+    {
+        (void)instance;
+        (void)record;
+        (void)key;
+        return -1;
+    }
+    // The objects the instance holds (its meshes), in order, each with one reference for the
+    // caller; false when the world lists none.
+    virtual bool GetInstanceObjects(EditorInstance* instance, std::vector<Zo::COM::IRefCount*>& out)
+    {
+        (void)instance;
+        (void)out;
+        return false;
     }
     // Gives a region of the instance the material of a paint kind (a reference taken while it
     // is used).

@@ -4,10 +4,30 @@
 #include "app/kernel/tests/FakePropertyManager.h"
 #include "bake/ModelDescription.h"
 #include "editor/parts/tests/support/PartTestTree.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/PropertyManager.h"
+#include "app/kernel/ResourceCache.h"
+#include "app/resources/ResourceManager.h"
+#include "editor/parts/tests/support/FakeEditorModelWorld.h"
+#include "editor/parts/tests/support/FakeTextures.h"
+#include "graphics/core/materials/Material.h"
 #include "graphics/core/renderer/DrawStatistics.h"
+#include "graphics/core/textures/GameModel.h"
+#include "graphics/mesh/instance/CustomDrawable.h"
+#include "graphics/mesh/instance/MeshDrawContext.h"
+#include "graphics/mesh/instance/ModelInstance.h"
+#include "graphics/mesh/loading/ModelInstanceLoading.h"
+#include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
+#include "platform/src/graphics/core/device/target/dx9/RenderStateDescription.h"
+#include "platform/src/graphics/core/device/target/dx9/VertexDeclaration.h"
+#include "platform/tests/GraphicsDeviceFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -297,6 +317,220 @@ TEST_F(SkinFixture, RayTestNormalisesTheDirectionAndNeedsASkin)
     EXPECT_TRUE(skin->RaySkin(ray));
     EXPECT_FLOAT_EQ(query.mSeen[2], 0.8f);
     EXPECT_EQ(ray.mDistance, 2.0f);
+}
+
+} // namespace
+
+namespace {
+
+// The resource cache and property manager a generated model registers in.
+struct SkinModelFixture : SkinFixture
+{
+    void SetUp() override
+    {
+        SkinFixture::SetUp();
+        mPreviousResources = GetResourceManager();
+        SetResourceManager(&mResources);
+        ASSERT_NE(CreateResourceCache(&mResources), nullptr);
+        mPreviousProperties = GetPropertyManager();
+        SetPropertyManager(&mProperties);
+    }
+    void TearDown() override
+    {
+        SkinFixture::TearDown();
+        SetPropertyManager(mPreviousProperties);
+        ShutdownResourceCache(&mResources);
+        SetResourceManager(mPreviousResources);
+    }
+    cGameModel* Cached(uint32_t instance, uint32_t group)
+    {
+        IResourceObject* object = nullptr;
+        if (!mResources.FindCachedResource({instance, kGameModelResourceType, group}, &object) || !object)
+            return nullptr;
+        return dynamic_cast<cGameModel*>(object);
+    }
+    ResourceManager mResources;
+    ResourceManager* mPreviousResources = nullptr;
+    cPropertyManager mProperties{&mResources};
+    IPropertyManager* mPreviousProperties = nullptr;
+};
+
+TEST_F(SkinModelFixture, TheSkinIsAGeneratedModelUntilUnregistered)
+{
+    positions = {-1, 2, 0, 3, -2, 0.5f, 0, 0, 4};
+    skin->mSkin.mPositions = positions.data();
+    skin->mSkin.mPositionCount = 3;
+    skin->mbHasSkin = true;
+    skin->RegisterSkin(0x4321, 0xEFEB80ECu, true);
+    cGameModel* model = Cached(0x4321, 0xEFEB80ECu);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->mDrawableFactory, skin->GetDrawableFactory());
+    // The box of the three positions; the radius is half its diagonal |(4, 4, 4)| / 2.
+    EXPECT_EQ((std::vector<float>(model->mBoundsMin, model->mBoundsMin + 3)), (std::vector<float>{-1, -2, 0}));
+    EXPECT_EQ((std::vector<float>(model->mBoundsMax, model->mBoundsMax + 3)), (std::vector<float>{3, 2, 4}));
+    EXPECT_FLOAT_EQ(model->mScale, 2.0f * std::sqrt(3.0f));
+    model->Release();
+    skin->UnregisterSkin();
+    EXPECT_EQ(Cached(0x4321, 0xEFEB80ECu), nullptr);
+}
+
+TEST_F(SkinModelFixture, ADrawableThatOutlivesItsSkinDrawsNothing)
+{
+    SetTriangles(3);
+    skin->RegisterSkin(0x4322, 0xEFEB80ECu, true);
+    cGameModel* model = Cached(0x4322, 0xEFEB80ECu);
+    ASSERT_NE(model, nullptr);
+    ICustomDrawable* drawable = model->mDrawableFactory->CreateDrawable();
+    ASSERT_NE(drawable, nullptr);
+    drawable->AddRef();
+    IModelDrawableFactory* factory = skin->GetDrawableFactory();
+    EXPECT_EQ(model->mDrawableFactory, factory);
+    // The cache still holds the model when the skin goes.
+    skin->mInstanceId = 0;
+    skin->Release();
+    skin = new cOVEditorSkinPart;
+    skin->AddRef();
+    float low[3], high[3], radius = -1;
+    factory->ComputeBounds(low, high, &radius);
+    EXPECT_EQ(radius, 0.0f);
+    auto* instance = new cModelInstance;
+    instance->AddRef();
+    MeshDrawContext context;
+    drawable->Draw(*instance, context, nullptr); // the skin is gone: nothing is dispatched
+    instance->Release();
+    drawable->Release();
+    model->Release();
+    EXPECT_TRUE(UnregisterModelResource(0x4322, 0xEFEB80ECu));
+}
+
+TEST(SkinMaterial, OnlyAMaterialWhosePassForTheModeIsOnDraws)
+{
+    // Without a pass record the render mode is 0.
+    Materials::cMaterial material;
+    EXPECT_FALSE(cOVEditorSkinPart::IsMaterialOnForMode(nullptr));
+    EXPECT_FALSE(cOVEditorSkinPart::IsMaterialOnForMode(&material));
+    material.mPasses[1].mEnabled = 1;
+    EXPECT_FALSE(cOVEditorSkinPart::IsMaterialOnForMode(&material));
+    material.mPasses[0].mEnabled = 1;
+    EXPECT_TRUE(cOVEditorSkinPart::IsMaterialOnForMode(&material));
+    // Without a material manager the skin finds no material and Dispatch returns at once.
+    auto* skin = new cOVEditorSkinPart;
+    skin->AddRef();
+    skin->SetSkinMaterial(0xCA9BB36Fu);
+    EXPECT_EQ(skin->FindSkinMaterial(), nullptr);
+    skin->Release();
+}
+
+TEST(SkinTextures, TheSkinHoldsAUseOfEachTexture)
+{
+    TestTexture diffuse, normal;
+    auto* skin = new cOVEditorSkinPart;
+    skin->AddRef();
+    skin->SetSkinTextures(&diffuse, &normal, nullptr);
+    EXPECT_EQ(skin->GetSkinTexture(0), &diffuse);
+    EXPECT_EQ(skin->GetSkinTexture(1), &normal);
+    EXPECT_EQ(skin->GetSkinTexture(2), nullptr);
+    EXPECT_EQ(diffuse.GetUseCount(), 2);
+    skin->SetSkinTextures(&normal, &normal, nullptr);
+    EXPECT_EQ(diffuse.GetUseCount(), 1);
+    EXPECT_EQ(normal.GetUseCount(), 3);
+    skin->Release();
+    EXPECT_EQ(normal.GetUseCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SkinInstance, OneInstanceMarkedAsASkinOnItsLayers)
+{
+    FakeEditorModelWorld world;
+    auto* skin = new cOVEditorSkinPart;
+    skin->AddRef();
+    skin->CreateSkinInstance(&world); // instance id 0: none
+    EXPECT_EQ(skin->mpInstance, nullptr);
+    skin->RegisterSkin(0x55, 0xEFEB80ECu, true);
+    skin->CreateSkinInstance(&world);
+    ASSERT_NE(skin->mpInstance, nullptr);
+    EXPECT_TRUE(skin->mpInstance->mFlags & 0x400);
+    EXPECT_EQ(skin->mpInstance->mLayerMask, world.TagMask(0xEFEB80ECu) | world.TagMask(kSkinLayerTag));
+    EditorInstance* first = skin->mpInstance;
+    skin->CreateSkinInstance(&world);
+    EXPECT_EQ(skin->mpInstance, first);
+    skin->UnregisterSkin();
+
+    // A world whose 64 layer bits are taken puts the instance on none.
+    FakeEditorModelWorld full;
+    for (uint32_t tag = 1; tag <= 64; ++tag)
+        full.GetTagBit(tag);
+    skin->RegisterSkin(0x56, 0xEFEB80ECu, true);
+    skin->CreateSkinInstance(&full);
+    ASSERT_NE(skin->mpInstance, nullptr);
+    EXPECT_EQ(skin->mpInstance->mLayerMask, 0u);
+    skin->UnregisterSkin();
+    skin->Release();
+}
+
+} // namespace
+
+namespace {
+
+struct FreeDeleter
+{
+    void operator()(void* p) const { std::free(p); }
+};
+using Storage = std::unique_ptr<void, FreeDeleter>;
+Storage Allocate(size_t size)
+{
+    const size_t rounded = (size + 15) & ~size_t(15);
+    void* p = std::aligned_alloc(16, rounded);
+    std::memset(p, 0, rounded);
+    return Storage(p);
+}
+
+class SkinLayout : public GraphicsDeviceFixture
+{
+};
+
+TEST_F(SkinLayout, OnlyStatesThatBindPositionAndNormalFit)
+{
+    using namespace tz::graphics;
+    EXPECT_FALSE(cOVEditorSkinPart::IsSkinLayout(nullptr));
+    struct Case
+    {
+        std::vector<VertexElementDescription> elements;
+        bool fits;
+    };
+    // Usages 0 position, 3 normal, 5 texture coordinate; types 1 two floats, 2 three floats.
+    const Case cases[] = {
+        {{}, false}, // no layout bound
+        {{{0, 2, 0, 0}, {3, 2, 0, 0}}, true},
+        {{{0, 2, 0, 0}, {3, 2, 0, 0}, {5, 1, 0, 0}}, false},
+        {{{0, 2, 0, 0}}, false},
+    };
+    // The driver keeps every layout it has seen in a list until it is reset: the memory stays.
+    std::vector<Storage> layouts;
+    std::vector<VertexDeclaration*> bound;
+    for (const Case& c : cases) {
+        Storage descriptionMemory = Allocate(RenderStateDescription::GetSizeRequirements(4).kinds[0].size);
+        RenderStateDescription* description = RenderStateDescription::Init(descriptionMemory.get(), 0, 4);
+        if (!c.elements.empty()) {
+            layouts.push_back(Allocate(VertexDeclaration::SizeFor(uint32_t(c.elements.size()))));
+            VertexDeclaration* layout =
+                VertexDeclaration::Init(layouts.back().get(), uint32_t(c.elements.size()), c.elements.data());
+            ASSERT_NE(layout, nullptr);
+            description->SetDeclaration(layout, 1);
+            bound.push_back(layout);
+        }
+        Storage blockMemory = Allocate(RenderStateBlock::GetSizeRequirements(description).kinds[0].size);
+        RenderStateBlock* block = RenderStateBlock::Compile(blockMemory.get(), description);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(cOVEditorSkinPart::IsSkinLayout(block), c.fits) << c.elements.size();
+        RenderStateBlock::Release(block);
+        description->Clear();
+    }
+    for (VertexDeclaration* layout : bound)
+        layout->ReleaseAndForget();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/tests/support/FakeBlockData.h"
 #include "editor/parts/tests/support/FakeEditorModelWorld.h"
+#include "editor/parts/tests/support/FakeTextures.h"
 #include "editor/ui/IPaletteIterator.h"
 
 #include "Core/AxlKernel/time/RandomLCG.h"
@@ -90,6 +91,19 @@ TEST_F(PaintFixture, KindsChooseTheirMaterial)
     ASSERT_EQ(world.mMaterials.size(), 2u);
     EXPECT_EQ(EntryIds(1), (std::vector<uint16_t>{525, 531}));
     EXPECT_EQ(world.mMaterials[1].mEntries[1].mSize, 48u);
+}
+
+TEST_F(PaintFixture, ATexturedMaterialGivesItsTextureUsesBack)
+{
+    AddPaint(true, true);
+    FakeTextures textures;
+    EXPECT_EQ(BuildPaintMaterial(kPaint, mColour1, mColour2, &world, mpInstance, 7), kPaintMaterialSet);
+    // Both slots asked the manager; the world did not keep the material, so once it is gone
+    // only the manager's own use is left.
+    ASSERT_EQ(textures.mKeys.size(), 2u);
+    EXPECT_EQ(textures.mKeys[0], (Zo::ResourceKey{0x71u, 0, 0x72u}));
+    EXPECT_EQ(textures.mKeys[1], (Zo::ResourceKey{0x73u, 0, 0x74u}));
+    EXPECT_EQ(textures.mTexture.GetUseCount(), 1);
 }
 
 TEST_F(PaintFixture, ATexturedPaintNeedsBothTextures)

@@ -5,6 +5,9 @@
 #include "app/kernel/tests/FakePropertyManager.h"
 #include "editor/model/EditorCallbackTable.h"
 #include "editor/model/files/ModelKinds.h"
+#include "editor/parts/tests/support/FakeEditorModelWorld.h"
+#include "editor/parts/tests/support/FakeTextures.h"
+#include "graphics/core/textures/GameModel.h"
 #include "graphics/core/textures/MaterialInfo.h"
 #include "graphics/core/textures/RasterResource.h"
 #include "graphics/core/textures/Texture.h"
@@ -15,32 +18,6 @@
 #include <vector>
 
 namespace {
-
-struct TestTexture final : cTexture
-{
-    TestTexture() { mUseCount = 1; } // the manager's own use
-    ~TestTexture() = default;
-};
-
-// Hands out its one texture for the cell texture's key, with a use for the caller.
-class FakeTextures final : public ITextureManager
-{
-public:
-    FakeTextures() : mPrevious(GetTextureManager()) { SetTextureManager(static_cast<ITextureManager*>(this)); }
-    ~FakeTextures() { SetTextureManager(mPrevious); }
-    ITexture* GetTexture(Zo::ResourceKey key, uint32_t flags) override
-    {
-        mKeys.push_back(key);
-        (void)flags;
-        mTexture.AddUse();
-        return &mTexture;
-    }
-    TestTexture mTexture;
-    std::vector<Zo::ResourceKey> mKeys;
-
-private:
-    void* mPrevious;
-};
 
 struct BakeMaterialFixture : ::testing::Test
 {
@@ -240,6 +217,70 @@ TEST_F(BakeMaterialFixture, InstalledOverridesRunInsteadOfTheDefaults)
     SetBakeMaterialParams(nullptr, &cell, 1, 2, 3, true);
     EXPECT_EQ(OverrideCalls::sUpdates, 1);
     *table = saved;
+}
+
+} // namespace
+
+namespace {
+
+// A resource record that only keeps its key and its count.
+class KeyedRecord final : public IResourceObject
+{
+public:
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override { return --mRefCount; }
+    const Zo::ResourceKey& GetResourceKey() const override { return mKey; }
+    void SetResourceKey(const Zo::ResourceKey& key) override { mKey = key; }
+    int32_t mRefCount = 1;
+    Zo::ResourceKey mKey;
+};
+
+TEST(UniqueModelCopies, ModelsWithARecordAreReplacedByNumberedCopies)
+{
+    KernelTest::FakePropertyManager properties;
+    FakeEditorModelWorld world;
+    auto* own = new cPropertyList;
+    own->AddRef();
+    properties.AddPropertyList(own, 0x10, 0x20);
+    EditorInstance* a = world.CreateInstance(0xA, 0, 2);
+    EditorInstance* b = world.CreateInstance(0xB, 0, 2);
+    EditorInstance* c = world.CreateInstance(0xC, 0, 2);
+    const float at[3] = {1, 2, 3};
+    a->mTransform.SetPosition(at);
+    KeyedRecord recordA, recordC;
+    world.mResources[a] = {&recordA, {0x10, kGameModelResourceType, 0x20}};
+    world.mResources[c] = {&recordC, {0x30, kGameModelResourceType, 0x40}};
+    tEditorVector<EditorInstance*> models{a, nullptr, b, c};
+
+    EXPECT_EQ(MakeUniqueModelCopies(models), 2);
+    // b has no record and stays with its use; a and c gave theirs back to their copies.
+    EXPECT_EQ(models[1], nullptr);
+    EXPECT_EQ(models[2], b);
+    EXPECT_EQ(b->mUseCount, 1);
+    EXPECT_EQ(a->mUseCount, 0);
+    EXPECT_EQ(c->mUseCount, 0);
+    ASSERT_NE(models[0], a);
+    ASSERT_NE(models[3], c);
+    EXPECT_EQ(world.mBlockOf[models[0]], 1u);
+    EXPECT_EQ(world.mBlockOf[models[3]], 2u);
+    EXPECT_EQ(models[0]->mUseCount, 1);
+    EXPECT_EQ((std::vector<float>(models[0]->mTransform.mPosition, models[0]->mTransform.mPosition + 3)),
+              (std::vector<float>{1, 2, 3}));
+    // The records carry the copies' keys, and each copy's list names its mesh by that key.
+    EXPECT_EQ(recordA.mKey, (Zo::ResourceKey{1, kGameModelResourceType, kUniqueModelGroup}));
+    EXPECT_EQ(recordC.mKey, (Zo::ResourceKey{2, kGameModelResourceType, kUniqueModelGroup}));
+    EXPECT_EQ(recordA.mRefCount, 1);
+    cPropertyList* copyList = nullptr;
+    ASSERT_TRUE(properties.GetPropertyList(1, kUniqueModelGroup, copyList));
+    EXPECT_EQ(copyList->GetParent(), own);
+    Zo::ResourceKey mesh;
+    ASSERT_TRUE(cPropertyList::GetKey(copyList, kUniqueModelMeshKey, mesh));
+    EXPECT_EQ(mesh, recordA.mKey);
+    copyList->Release();
+    ASSERT_TRUE(properties.GetPropertyList(2, kUniqueModelGroup, copyList));
+    EXPECT_EQ(copyList->GetParent(), nullptr); // c's own list does not exist
+    copyList->Release();
+    own->Release();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "graphics/core/textures/Texture.h"
+#include "graphics/core/textures/TextureManager.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "platform/tests/GraphicsDeviceFixture.h"
 
@@ -42,6 +43,18 @@ std::string Pillow(const std::string& path, const std::vector<std::pair<int, int
 
 class BakedTextureDump : public GraphicsDeviceFixture
 {
+protected:
+    void SetUp() override
+    {
+        GraphicsDeviceFixture::SetUp();
+        ASSERT_TRUE(mTextures.Initialize());
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(mTextures.Shutdown());
+        GraphicsDeviceFixture::TearDown();
+    }
+    cTextureManager mTextures;
 };
 
 TEST_F(BakedTextureDump, ThreeFilesWithTheirSizesAndPixels)
@@ -58,9 +71,11 @@ TEST_F(BakedTextureDump, ThreeFilesWithTheirSizesAndPixels)
     DumpTexture diffuse, normal;
     diffuse.mRaster = &diffuseRaster;
     normal.mRaster = &normalRaster;
+    diffuse.mState = normal.mState = cTexture::kStateLoaded;
 
     auto* set = new cBakedTextureSet;
     set->AddRef();
+    set->SetDumpTextureManager(&mTextures);
     set->SetTextures(&diffuse, &normal, nullptr);
     EXPECT_EQ(diffuse.GetUseCount(), 2);
     const std::string folder = testing::TempDir() + "baked_dump_" + std::to_string(::getpid());
@@ -72,6 +87,13 @@ TEST_F(BakedTextureDump, ThreeFilesWithTheirSizesAndPixels)
               "RGBA 1 2 (128, 127, 16, 32) (0, 0, 0, 192)\n");
     EXPECT_EQ(Pillow(folder + "/creature__specular.tga", {{0, 0}, {0, 1}}),
               "RGBA 1 2 (32, 32, 32, 255) (192, 192, 192, 255)\n");
+    // The specular map is a texture of the manager: 8-bit alpha, the normal texture's size.
+    cTexture* specular = mTextures.GetTexture(kSpecularDumpInstance, kSpecularDumpGroup, 0);
+    ASSERT_NE(specular, nullptr);
+    ASSERT_NE(specular->GetRaster(), nullptr);
+    EXPECT_EQ(specular->GetRaster()->format, 28u);
+    EXPECT_EQ(specular->GetRaster()->width, 1u);
+    EXPECT_EQ(specular->GetRaster()->height, 2u);
     ASSERT_TRUE(set->DumpTextures(ConvertToString16FromString8(folder), u"creature", true));
     EXPECT_TRUE(std::filesystem::exists(folder + "/creature_00_diffuse.tga"));
     EXPECT_TRUE(std::filesystem::exists(folder + "/creature_00_specular.tga"));
@@ -83,6 +105,11 @@ TEST_F(BakedTextureDump, ThreeFilesWithTheirSizesAndPixels)
     EXPECT_EQ(files, 6u);
     // A folder that cannot be written reports failure and leaves nothing behind.
     EXPECT_FALSE(set->DumpTextures(u"/nonexistent-folder", u"creature", false));
+    // Without a texture manager there is no specular map to write.
+    std::filesystem::remove(folder + "/creature__specular.tga");
+    set->SetDumpTextureManager(nullptr);
+    ASSERT_TRUE(set->DumpTextures(ConvertToString16FromString8(folder), u"creature", false));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/creature__specular.tga"));
 
     set->Release();
     EXPECT_EQ(diffuse.GetUseCount(), 1);

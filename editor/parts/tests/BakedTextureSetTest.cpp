@@ -14,10 +14,16 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/ResourceKeyGenerator.h"
 #include "bake/BakePlaceholders.h"
+#include "editor/parts/BakeMaterialSetup.h"
 #include "editor/parts/tests/support/FakeEditorModelWorld.h"
+#include "graphics/core/textures/MaterialInfo.h"
 #include "editor/parts/tests/support/PartTestTree.h"
 
+#include "editor/parts/tests/support/FakeTextures.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -286,6 +292,42 @@ TEST_F(BakedSetFixture, StartBakeFillsTheJobByKind)
     EXPECT_TRUE(set->SetActive(false));
 }
 
+TEST_F(BakedSetFixture, TheJobsBakeFloatsReachTheMainSkinsMaterials)
+{
+    QueueBlockData queue;
+    RecordingPaint paint;
+    auto* info = new cMaterialInfo;
+    info->AddRef();
+    SetUpBakeMaterial(info, nullptr, nullptr, ModelKind::kFlora, nullptr, nullptr, nullptr, 0, false);
+    set->GetSkin(1)->AddBakeMaterial(info);
+    auto params = [&] {
+        BakeParams out;
+        const cMaterialInfoData* entry = info->GetEntries().at(size_t(info->FindData(kBakeParamsDataId)));
+        std::memcpy(&out, entry->mPayload, sizeof out);
+        return out;
+    };
+    tree.mModel->mKey.mType = ModelKind::kCell;
+    set->Update(false, 0, 0); // inactive: the set-up's values stay
+    EXPECT_EQ(params().mMode, 5);
+    EXPECT_EQ(params().mParam1, 20.0f);
+    ASSERT_TRUE(set->SetActive(true));
+    ASSERT_TRUE(set->StartBake(tree.mModel));
+    cPaintBakeJob* job = set->GetBakeJob();
+    job->mBakeFloats[0] = 5;
+    job->mBakeFloats[1] = 6;
+    job->mBakeFloats[2] = 7;
+    set->Update(false, 0, 0);
+    const BakeParams after = params();
+    EXPECT_EQ(after.mMode, 4); // the cell kind's mode
+    EXPECT_EQ(after.mParam1, 5.0f);
+    EXPECT_EQ(after.mParam2, 6.0f);
+    EXPECT_EQ(after.mParam3, 1.0f);
+    EXPECT_EQ(after.mParam4, 7.0f);
+    EXPECT_EQ(info->GetRefCount(), 2);
+    set->Reset();
+    info->Release();
+}
+
 TEST_F(BakedSetFixture, TypeListFillsMissingEffectsAndPropertiesSetTheJob)
 {
     QueueBlockData queue;
@@ -375,8 +417,12 @@ TEST(BakedSetSetUp, TakesAFreshTextureKeyAndItsPlaceholders)
     SetResourceKeyGenerator(&keys);
     BakePlaceholderMaker& maker = BakePlaceholderMakerSlot();
     const BakePlaceholderMaker saved = maker;
-    maker.mMake = [](uint32_t instance, const uint32_t groups[3], cTexture**, cTexture**, cTexture**, const float*) {
+    static TestTexture diffuse, normal;
+    maker.mMake = [](uint32_t instance, const uint32_t groups[3], cTexture** d, cTexture** n, cTexture**,
+                     const float*) {
         gPlaceholderKeys.push_back({instance, groups[0]});
+        *d = &diffuse;
+        *n = &normal;
     };
     PartTestTree tree;
     FakeEditorModelWorld world;
@@ -390,10 +436,17 @@ TEST(BakedSetSetUp, TakesAFreshTextureKeyAndItsPlaceholders)
     EXPECT_EQ(set->GetSkin(0)->mInstanceId, kPiecesSkinMesh);
     EXPECT_EQ(set->GetSkin(1)->mInstanceId, kMainSkinMesh);
     EXPECT_EQ(set->GetSkin(1)->mGroupId, kSkinMeshGroup);
+    // The main skin holds the textures as well as the set.
+    EXPECT_EQ(set->GetSkin(1)->GetSkinTexture(0), &diffuse);
+    EXPECT_EQ(set->GetSkin(1)->GetSkinTexture(1), &normal);
+    EXPECT_EQ(set->GetSkin(1)->GetSkinTexture(2), nullptr);
+    EXPECT_EQ(set->GetSkin(0)->GetSkinTexture(0), nullptr);
+    EXPECT_EQ(diffuse.GetUseCount(), 3);
     set->RefreshPlaceholders();
     EXPECT_EQ(gPlaceholderKeys.size(), 2u);
     set->Reset();
     set->Release();
+    EXPECT_EQ(diffuse.GetUseCount(), 1);
     maker = saved;
     SetResourceKeyGenerator(previous);
 }

@@ -3,6 +3,7 @@
 #include "app/kernel/assets/AssetLookups.h"
 #include "app/kernel/tests/FakePropertyManager.h"
 #include "bake/IBlockDataManager.h"
+#include "bake/ModelDescription.h"
 #include "editor/model/ModelDataConversion.h"
 #include "editor/model/ModelTypeConfiguration.h"
 #include "editor/model/files/EditorModelData.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -301,3 +303,90 @@ TEST(PartRecords, OffsetsAndScaledLinksCarryDescendants)
 }
 
 } // namespace
+
+TEST(PartLists, AHeldListIsReturnedAndANewOneTakesTheFirstTemplateThatExists)
+{
+    KernelTest::FakePropertyManager properties;
+    auto add = [&](uint32_t instance, uint32_t group) {
+        auto* list = new cPropertyList;
+        list->AddRef();
+        properties.AddPropertyList(list, instance, group);
+        list->Release();
+        return list;
+    };
+    const cPropertyList* held = add(0x10u, 0x40626200u);
+    cPropertyList* out = nullptr;
+    EXPECT_FALSE(GetOrCreatePartList(0x10u, 0x40626200u, &out));
+    EXPECT_EQ(out, held);
+    out->Release();
+
+    // Group 0x4A61ABCD: no template under the group itself, none under 0x4061ABCD, one under
+    // (0x4A61ABCD & 0xE0FF6200) | 0x6200 = 0x40616200.
+    const cPropertyList* third = add(kPartListTemplate, 0x40616200u);
+    EXPECT_TRUE(GetOrCreatePartList(0x20u, 0x4A61ABCDu, &out));
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->GetParent(), third);
+    cPropertyList* registered = nullptr;
+    ASSERT_TRUE(properties.GetPropertyList(0x20u, 0x4A61ABCDu, registered));
+    EXPECT_EQ(registered, out);
+    registered->Release();
+    out->Release();
+    // The masked group's template comes before the last one.
+    const cPropertyList* second = add(kPartListTemplate, 0x4061ABCDu);
+    EXPECT_TRUE(GetOrCreatePartList(0x21u, 0x4A61ABCDu, &out));
+    EXPECT_EQ(out->GetParent(), second);
+    out->Release();
+
+    // Without any template the list is new but not registered.
+    EXPECT_TRUE(GetOrCreatePartList(0x30u, 0x12345678u, &out));
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->GetParent(), nullptr);
+    EXPECT_FALSE(properties.GetPropertyList(0x30u, 0x12345678u, registered));
+    out->Release();
+}
+
+TEST(OfflineSkin, TheModelsPartsAreBuiltAndItsHeaderWrittenIntoTheDescription)
+{
+    EXPECT_FALSE(BuildSkinForModel(nullptr, nullptr));
+    PartTestTree tree;
+    auto* description = new cModelDescription;
+    description->AddRef();
+    tree.mModel->mModelType = 0x9EA3031Au;
+    EXPECT_FALSE(BuildSkinForModel(tree.mModel, description)); // no parts: no records
+    cEditorRigblock* torso = tree.Make({cEditorRigblock::kFlagBody});
+    tree.mModel->AddRigblock(torso);
+    EXPECT_TRUE(BuildSkinForModel(tree.mModel, description));
+    uint32_t type = 0;
+    std::memcpy(&type, description->mHeader.data(), sizeof type);
+    EXPECT_EQ(type, 0x9EA3031Au);
+    EXPECT_EQ(description->GetRefCount(), 1); // the build's skin let it go
+    description->Release();
+}
+
+TEST(OfflineSkin, AModelResourceLoadsAndBuilds)
+{
+    using namespace ModelRecordField;
+    auto* description = new cModelDescription;
+    description->AddRef();
+    EXPECT_FALSE(BuildSkinFromModelResource(nullptr, description));
+    auto* data = new cEditorModelData;
+    data->AddRef();
+    data->mHeader.SetU32(kModelType, ModelType::kAnimalCreature);
+    for (int32_t parent : {-1, 0}) {
+        ModelBlockRecord block;
+        InitNewBlockRecord(block);
+        block.SetU32(kBlockGroupId, 0x40626000u);
+        block.SetU32(kBlockInstanceId, uint32_t(0x10 + parent));
+        block.SetI32(kParentIndex, parent);
+        block.SetI32(kSymmetricIndex, -1);
+        block.SetF32(kScale, 1.0f);
+        data->mBlocks.push_back(block);
+    }
+    EXPECT_TRUE(BuildSkinFromModelResource(data, description));
+    uint32_t type = 0;
+    std::memcpy(&type, description->mHeader.data(), sizeof type);
+    EXPECT_EQ(type, ModelType::kAnimalCreature);
+    EXPECT_EQ(data->GetRefCount(), 1);
+    data->Release();
+    description->Release();
+}

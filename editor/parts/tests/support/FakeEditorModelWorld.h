@@ -3,6 +3,7 @@
 // boxes the test gives them; every removal, free, unregister and anchor is recorded. Triangles
 // the test places can be tracked; deforming one moves the corners its trackers report.
 
+#include "app/resources/IResourceFactory.h"
 #include "graphics/core/textures/MaterialInfo.h"
 #include "graphics/world/IEditorModelWorld.h"
 
@@ -230,7 +231,34 @@ public:
         return part.mpModelInstance;
     }
 
+    // The record and key of an instance's model, when the test gave one (one reference each).
+    int32_t GetInstanceResource(EditorInstance* instance, IResourceObject*& record, Zo::ResourceKey& key) override
+    {
+        const auto found = mResources.find(instance);
+        if (found == mResources.end())
+            return 1;
+        record = found->second.first;
+        record->AddRef();
+        key = found->second.second;
+        return 0;
+    }
+
+    // The objects the test gave an instance, each with a reference added.
+    bool GetInstanceObjects(EditorInstance* instance, std::vector<Zo::COM::IRefCount*>& out) override
+    {
+        const auto found = mObjects.find(instance);
+        if (found == mObjects.end())
+            return false;
+        for (Zo::COM::IRefCount* object : found->second) {
+            object->AddRef();
+            out.push_back(object);
+        }
+        return true;
+    }
+
     int32_t mRefCount = 0;
+    std::map<const EditorInstance*, std::pair<IResourceObject*, Zo::ResourceKey>> mResources;
+    std::map<const EditorInstance*, std::vector<Zo::COM::IRefCount*>> mObjects;
     float mComputedBox[6] = {-1, -1, -1, 1, 1, 1};
     std::vector<std::unique_ptr<EditorInstance>> mInstances;
     std::vector<EditorInstance*> mRemoved;

@@ -828,6 +828,11 @@ const D3DMATRIX* RenderStateBlock::GetMatrix() const
     return reinterpret_cast<const D3DMATRIX*>(p);
 }
 
+const VertexDeclaration* RenderStateBlock::GetDeclaration() const
+{
+    return cSections(const_cast<RenderStateBlock*>(this)).declaration;
+}
+
 uint8_t* RenderStateBlock::GetData()
 {
     uint8_t* p = reinterpret_cast<uint8_t*>(this) + kBlockDataOffset;

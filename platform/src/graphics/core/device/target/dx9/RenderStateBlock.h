@@ -51,6 +51,8 @@ struct RenderStateBlock
 
     void SetMatrix(const D3DMATRIX* matrix, uint32_t kind);
     const D3DMATRIX* GetMatrix() const;
+    // The vertex layout the block binds, or null when it binds none.
+    const VertexDeclaration* GetDeclaration() const;
     uint8_t* GetData();
     void SetColour(const float colour[4]);
     void* GetShaderDataPointer(uint32_t id);
