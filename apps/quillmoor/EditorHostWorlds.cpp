@@ -1,5 +1,7 @@
 #include "apps/quillmoor/EditorHostWorlds.h"
 
+#include "editor/mode/game/EditorHost.h"
+
 #include "app/kernel/AppServiceTables.h"
 #include "effects/world/EffectsManager.h"
 #include "effects/world/EffectsWorld.h"
@@ -88,7 +90,5 @@ IEditorHost* CreateEditorHost()
     static cEditorHostWorlds worlds;
     sEditorSystemNeighbours neighbours;
     neighbours.mpWorlds = &worlds;
-    auto* host = new cEditorSystem(neighbours);
-    host->AddRef();
-    return host;
+    return MakeEditorHost(neighbours);
 }

@@ -192,7 +192,7 @@ int main(int argc, char** argv)
     App::SetEffectsManagerCreator(&Plexa::CreateEffectsManager);
     // The game sound system: the App creates and starts it when the audio data allows; its
     // audio thread makes the audio middleware's core.
-    // The editor host: the plain editor system until the editor mode installs its own.
+    // The editor host: the game's host, with its callbacks and the upload of saved creations.
     App::SetEditorHostFactory(&CreateEditorHost);
     App::SetSoundSystemFactory([]() -> Sound::ISystem* {
         Sound::ISystem* system = Sound::CreateSoundSystem();
