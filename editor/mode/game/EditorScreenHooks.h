@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+class cPropertyList;
 namespace OV {
 class cAsset;
 }
@@ -19,6 +20,8 @@ struct sEditorScreenHooks
     void (*mSetEditorWindowVisible)(uint32_t controlId, bool visible) = nullptr;
     // Opens the creature profile page of the shared asset id.
     void (*mShowCreatureProfile)(uint64_t assetId, bool flag) = nullptr;
+    // The active mode's editor property list; null when none.
+    const cPropertyList* (*mEditorPropertyList)() = nullptr;
     // The texts of the creature's entries in the collection string table, joined by ", ".
     std::u16string (*mCreatureDescription)(uint32_t creatureId) = nullptr;
 };
