@@ -1,6 +1,6 @@
 #include "editor/mode/game/EditorStatisticsDisplay.h"
 
-#include "ui/windows/IUIWindow.h"
+#include "editor/mode/game/tests/TreeWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -14,48 +14,7 @@ namespace {
 
 using Display = cEditorStatisticsDisplay;
 
-// A window of a tree: children by control id, the area, the visible flag, caption and colour.
-class TreeWindow final : public IUIWindow
-{
-public:
-    int32_t AddRef() override { return 1; }
-    int32_t Release() override { return 1; }
-    void GetArea(float area[4]) override { std::copy(mArea, mArea + 4, area); }
-    void SetArea(const float area[4]) override { std::copy(area, area + 4, mArea); }
-    void SetSize(float, float) override {}
-    void SetFlag(uint32_t flag, bool on) override { mFlags = on ? mFlags | flag : mFlags & ~flag; }
-    uint32_t GetWindowFlags() override { return mFlags; }
-    void SetCaption(const std::u16string& text) override { mCaption = text; }
-    void SetMaterial(IUIMaterial*) override {}
-    void SetEventOwner(IUIWindowEvents*) override {}
-    bool AddChild(IUIWindow*) override { return true; }
-    bool RemoveChild(IUIWindow*) override { return true; }
-    void RequestRedraw() override {}
-    void SetTextColor(uint32_t argb) override { mColour = argb; }
-    uint32_t GetTextColor() override { return mColour; }
-    void* CastInterface(uint32_t id) override { return id == Display::kTextColourInterface && mColourInterface ? this : nullptr; }
-    IUIWindow* FindChild(uint32_t id) override
-    {
-        const auto it = mChildren.find(id);
-        return it == mChildren.end() ? nullptr : it->second.get();
-    }
-    TreeWindow* Add(uint32_t id, std::initializer_list<float> area = {0, 0, 0, 0})
-    {
-        auto& child = mChildren[id];
-        child = std::make_unique<TreeWindow>();
-        std::copy(area.begin(), area.end(), child->mArea);
-        return child.get();
-    }
-    TreeWindow* At(uint32_t id) { return static_cast<TreeWindow*>(FindChild(id)); }
-    bool Visible() const { return (mFlags & 1) != 0; }
-
-    float mArea[4] = {0, 0, 0, 0};
-    uint32_t mFlags = 0;
-    std::u16string mCaption;
-    uint32_t mColour = 0xFF000000;
-    bool mColourInterface = false;
-    std::map<uint32_t, std::unique_ptr<TreeWindow>> mChildren;
-};
+using game_test::TreeWindow;
 
 class Snapshot final : public IStatSnapshot
 {
@@ -302,7 +261,7 @@ TEST_F(EditorStatisticsDisplayTest, PreviewDrawsAGainOrALossSegment)
 
 TEST_F(EditorStatisticsDisplayTest, HoverShowsEveryDetailInBlackAndRestoresTheColour)
 {
-    Part(0, Display::kText)->mColourInterface = true;
+    Part(0, Display::kText)->mInterfaces.insert(Display::kTextColourInterface);
     Part(0, Display::kText)->mColour = 0xFF123456;
     Init({100, 100, 100, 100, 100, 100, 100, 100});
     EXPECT_EQ(mDisplay.GetTextColour(), 0xFF123456u);
