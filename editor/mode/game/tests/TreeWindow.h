@@ -8,6 +8,7 @@
 #include "ui/windows/IUIWindow.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -131,6 +132,8 @@ public:
         mLayouts.push_back(std::make_unique<TreeLayout>());
         for (uint32_t id : mChildIds)
             mLayouts.back()->mRoot.Add(id, {0, 0, 10, 10});
+        if (mFill)
+            mFill(*mLayouts.back());
         return mLayouts.back().get();
     }
     cTexture* LoadUIImage(const Zo::ResourceKey& key) override
@@ -138,9 +141,19 @@ public:
         mImageLoads.push_back(key);
         return reinterpret_cast<cTexture*>(uintptr_t(0x1000 + key.mInstance));
     }
+    bool ShowMessageBoxByKey(const Zo::ResourceKey& box, IMessageBoxAnswer* answer) override
+    {
+        mBoxes.push_back(box);
+        mpAnswer = answer;
+        return true;
+    }
+    // Called with every new layout to fill it.
+    std::function<void(TreeLayout&)> mFill;
     std::vector<uint32_t> mChildIds;
     std::vector<std::unique_ptr<TreeLayout>> mLayouts;
     std::vector<Zo::ResourceKey> mImageLoads;
+    std::vector<Zo::ResourceKey> mBoxes;
+    IMessageBoxAnswer* mpAnswer = nullptr;
 };
 
 } // namespace game_test
