@@ -71,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         cTarnEditorCollectionUI::kCallbackNames[0], cTarnEditorCollectionUI::kCallbackNames[1],
         cTarnEditorCollectionUI::kCallbackNames[2], cTarnEditorCollectionUI::kCallbackNames[3],
         cTarnEditorCollectionUI::kCallbackNames[4], cTarnEditorCollectionUI::kCallbackNames[5],
-        cTarnEditorCollectionUI::kCallbackNames[6], std::string(cTarnEditorCollectionUI::kMovieName) + ".OnLoadComplete",
+        cTarnEditorCollectionUI::kCallbackNames[6],
+        std::string(cTarnEditorCollectionUI::kMovieName) + ".OnLoadComplete",
     };
     for (int32_t call = 0; call < 48 && !bytes.Empty(); ++call)
     {

@@ -199,7 +199,9 @@ void cTarnEditorCollectionUI::OnLoadComplete(void* handler, const char*, const F
     if (client && !(online && online->IsOffline()))
     {
         const AccountCreature& edited = client->FindCachedEntry(screen->mEditedCreatureId);
-        cFlashArguments().Text(ThumbnailText(*client, edited.mCreatureId)).InvokeOn(screen->mMovieObject, "SetCreatureImage");
+        cFlashArguments()
+            .Text(ThumbnailText(*client, edited.mCreatureId))
+            .InvokeOn(screen->mMovieObject, "SetCreatureImage");
     }
     screen->SetupPaging();
 }

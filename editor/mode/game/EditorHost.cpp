@@ -55,7 +55,8 @@ int32_t GetPartCost(uint32_t keyLow, uint32_t keyHigh)
     if (!record)
         return 0;
     Gameplay::cLootItemInfo info;
-    const LootInfoBuilder build = EditorHostGame().mBuildLootInfo ? EditorHostGame().mBuildLootInfo : &BuildTemplateLootInfo;
+    const LootInfoBuilder build =
+        EditorHostGame().mBuildLootInfo ? EditorHostGame().mBuildLootInfo : &BuildTemplateLootInfo;
     return build(*record, info) ? info.mPrice : 0;
 }
 

@@ -10,6 +10,7 @@ sEditorScreenHooks& EditorScreenHooks()
 
 uint32_t EditedCreatureId()
 {
-    const OV::cAsset* asset = EditorScreenHooks().mEditedCreatureAsset ? EditorScreenHooks().mEditedCreatureAsset() : nullptr;
+    const sEditorScreenHooks& hooks = EditorScreenHooks();
+    const OV::cAsset* asset = hooks.mEditedCreatureAsset ? hooks.mEditedCreatureAsset() : nullptr;
     return asset ? asset->mId : 0;
 }

@@ -172,13 +172,14 @@ TEST_F(EditorHostTest, PartsConnectOnlyByKind43ThroughTheHighlightedSlot)
     array.Assign(kVariantTypeUInt32, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy, kWindows, 4, 2);
     layout->SetProperty(0x92133818, array); // the weapon slots
     int window = 0;
-    LootSlotPanel* panel = LootSlotPanel::Create({0x5107, 0, 0x40464100}, &window, 0, [](OV::cAsset* asset, cLootPartData& out) {
+    const auto weapons = [](OV::cAsset* asset, cLootPartData& out) {
         if (!asset)
             return false;
         out.mPartKey = {asset->mId, 0x77, 0x40};
         out.mCategoryName = "Weapon";
         return true;
-    });
+    };
+    LootSlotPanel* panel = LootSlotPanel::Create({0x5107, 0, 0x40464100}, &window, 0, weapons);
     ASSERT_NE(panel, nullptr);
     cLootPartRecord record;
     record.mLootId = 1;
@@ -213,7 +214,9 @@ TEST_F(EditorHostTest, InstallingAgainRestoresTheSixCallbacks)
 {
     *GetEditorCallbackTable() = {};
     GetEditorCallbackTable()->mPartPrice = [](uint32_t, uint32_t) { return 7; };
-    GetEditorCallbackTable()->mRelatesTo = [](const cEditorRigblock*, const cEditorRigblock*, uint32_t) { return true; };
+    GetEditorCallbackTable()->mRelatesTo = [](const cEditorRigblock*, const cEditorRigblock*, uint32_t) {
+        return true;
+    };
     InstallEditorCostCallbacks();
     const cEditorCallbackTable& table = *GetEditorCallbackTable();
     EXPECT_EQ(table.mPartPrice, &EditorHostCallbacks::GetPartCost);
