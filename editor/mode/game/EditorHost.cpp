@@ -4,6 +4,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "client/IGameClient.h"
+#include "ui/flash/IGameUI.h"
 #include "editor/mode/EditorCreatureInfo.h"
 #include "editor/mode/game/LootInventory.h"
 #include "editor/mode/game/LootSlotPanel.h"
@@ -93,6 +94,8 @@ bool ShowEditorScreen()
 {
     if (EditorHostGame().mShowPanel)
         EditorHostGame().mShowPanel(kEditorScreenPanel);
+    else if (IGameUI* ui = gNeighbourServices.mGameUI)
+        ui->ShowGamePanel(kEditorScreenPanel);
     return true;
 }
 

@@ -54,6 +54,7 @@ struct sEditorHostGame
     // The active editor mode's parts (false) or flair (true) slot panel; null without an active
     // mode, while its asymmetric-press byte is clear, or without that panel.
     const LootSlotPanel* (*mConnectSlotPanel)(bool flair) = nullptr;
+    // Shows a game UI panel and hides the others (the game UI's own while unset).
     void (*mShowPanel)(int32_t panel) = nullptr;
     // The game's fields of a creation save record; false when the record is not the game's.
     bool (*mReadCreationUpload)(const cEditorCreationRecord& record, sCreationUpload* out) = nullptr;

@@ -8,6 +8,8 @@
 #include "editor/ui/EditorUINeighbours.h"
 
 #include "app/kernel/AppServiceTables.h"
+#include "app/shell/states/NeighbourServices.h"
+#include "ui/flash/IGameUI.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 
 #include <cstdio>
@@ -23,7 +25,32 @@ void ShowWindow(IUIWindow* window, bool on)
         window->SetFlag(kVisible, on);
 }
 
+void ShowGameChat(bool show)
+{
+    IGameUI* ui = gNeighbourServices.mGameUI;
+    IChatUI* chat = ui ? ui->GetChatUI() : nullptr;
+    if (chat && show)
+        chat->SetLayout(1);
+    else if (chat)
+        chat->RestoreLayout();
+}
+
+sEditorStatsNeighbours MakeDefaults()
+{
+    sEditorStatsNeighbours defaults;
+    defaults.mShowChat = &ShowGameChat;
+    return defaults;
+}
+
 } // namespace
+
+sEditorStatsNeighbours& EditorStatsDefaults()
+{
+    static sEditorStatsNeighbours defaults = MakeDefaults();
+    return defaults;
+}
+
+cEditorStatsScreen* CreateEditorStatsScreen() { return new cEditorStatsScreen(EditorStatsDefaults()); }
 
 cEditorStatsScreen::~cEditorStatsScreen()
 {

@@ -74,6 +74,14 @@ struct sEditorStatsNeighbours
     bool mOpenFlashScreens = true;
 };
 
+// The neighbours new screens of CreateEditorStatsScreen get: the chat screen of the game UI,
+// the rest as the program installs them.
+sEditorStatsNeighbours& EditorStatsDefaults();
+
+class cEditorStatsScreen;
+// The game's editor screen for the editor mode's CreateEditorUI (count 0, tag "OV_Editor").
+cEditorStatsScreen* CreateEditorStatsScreen();
+
 class cEditorStatsScreen final : public cEditorSharedUI, private IMessageBoxAnswer
 {
 public:

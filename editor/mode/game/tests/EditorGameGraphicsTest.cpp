@@ -4,12 +4,18 @@
 #include "editor/mode/game/tests/LootTestCatalogue.h"
 
 #include "app/kernel/PropertyList.h"
+#include "app/kernel/PropertyTextReader.h"
+#include "Core/AxlKernel/script/LineScriptSupport.h"
+#include "app/script/linescript/Parser.h"
+#include "testing/paths/TestPaths.h"
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/core/textures/MaterialInfo.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -190,6 +196,23 @@ TEST(EditorBackdropTest, TheLevelComesFromTheEditorPropertiesOrTheDefault)
     ZoVariant name;
     name.SetString8(&level);
     list->SetProperty(kBackdropLevelProperty, name);
+    EXPECT_EQ(EditorBackdropLevelName(list), "Test.Level");
+    list->Release();
+}
+
+TEST(EditorBackdropTest, TheSampleCreatureConfigurationNamesTheSampleLevel)
+{
+    std::ifstream file(QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/Properties/Editor/AnimalCreature.txt");
+    ASSERT_TRUE(file.good());
+    std::stringstream text;
+    text << file.rdbuf();
+    auto* list = new cPropertyList;
+    list->AddRef();
+    LineScript::Parser* parser = LineScript::CreateParser();
+    parser->AddRef();
+    cPropertyTextReader reader;
+    reader.ReadText(text.str(), *parser, *list);
+    parser->Release();
     EXPECT_EQ(EditorBackdropLevelName(list), "Test.Level");
     list->Release();
 }
