@@ -6,6 +6,7 @@
 #include "client/IGameClient.h"
 #include "ui/flash/IGameUI.h"
 #include "editor/mode/EditorCreatureInfo.h"
+#include "editor/mode/game/LootCardItem.h"
 #include "editor/mode/game/LootInventory.h"
 #include "editor/mode/game/LootSlotPanel.h"
 #include "editor/mode/game/LootStatSums.h"
@@ -24,7 +25,9 @@ uint64_t PartKey(const cEditorRigblock* part)
     return uint64_t(part->mSavedIds[0]) | uint64_t(part->mSavedIds[1]) << 32;
 }
 
-LootInventory* Inventory()
+} // namespace
+
+LootInventory* EditorLootInventory()
 {
     if (EditorHostGame().mInventory)
         return EditorHostGame().mInventory();
@@ -32,8 +35,6 @@ LootInventory* Inventory()
     ILootInventory* inventory = client ? client->GetLootInventory() : nullptr;
     return inventory ? static_cast<LootInventory*>(inventory->QueryInterface(kLootInventoryInterfaceId)) : nullptr;
 }
-
-} // namespace
 
 sEditorHostGame& EditorHostGame()
 {
@@ -45,7 +46,7 @@ namespace EditorHostCallbacks {
 
 int32_t GetPartCost(uint32_t keyLow, uint32_t keyHigh)
 {
-    const LootInventory* inventory = Inventory();
+    const LootInventory* inventory = EditorLootInventory();
     if (!inventory)
         return 0;
     const uint64_t key = uint64_t(keyLow) | uint64_t(keyHigh) << 32;
@@ -65,12 +66,14 @@ void* CreatePaletteItem(uint32_t itemTypeId)
 {
     if (itemTypeId != kLootPaletteItemType && itemTypeId != kLootCardItemType)
         return nullptr;
-    return EditorHostGame().mMakeLootPaletteItem ? EditorHostGame().mMakeLootPaletteItem(itemTypeId) : nullptr;
+    if (EditorHostGame().mMakeLootPaletteItem)
+        return EditorHostGame().mMakeLootPaletteItem(itemTypeId);
+    return static_cast<cPaletteSwatchItem*>(new LootCardItem);
 }
 
 bool IsPaletteEntryVisible(const uint32_t* entryWords)
 {
-    const LootInventory* inventory = Inventory();
+    const LootInventory* inventory = EditorLootInventory();
     if (!inventory || !entryWords)
         return true;
     const uint64_t id = uint64_t(entryWords[0]) | uint64_t(entryWords[2]) << 32;
@@ -103,7 +106,7 @@ bool CanPartsConnect(const cEditorRigblock* a, const cEditorRigblock* b, uint32_
 {
     if (!a || !b || PartKey(a) == 0 || PartKey(b) == 0 || kind != kLootSlotConnection)
         return false;
-    const LootInventory* inventory = Inventory();
+    const LootInventory* inventory = EditorLootInventory();
     if (!inventory || !EditorHostGame().mConnectSlotPanel)
         return false;
     const cLootItem* item = inventory->FindItem(PartKey(a));

@@ -65,12 +65,16 @@ struct sEditorHostGame
     void (*mInstallGameCallbacks)() = nullptr;
     // Builds an item template's description (the template's loot data when null).
     bool (*mBuildLootInfo)(const cLootTemplate& record, Gameplay::cLootItemInfo& info) = nullptr;
-    // A new loot palette item of the type (one reference), or null.
+    // A new loot palette item of the type, or null; while unset, a new loot card item (count 0)
+    // as a cPaletteSwatchItem*.
     void* (*mMakeLootPaletteItem)(uint32_t itemTypeId) = nullptr;
 };
 
 // The process-wide entries (never null).
 sEditorHostGame& EditorHostGame();
+
+// The loot inventory the editor's game callbacks and screens read; null when none.
+LootInventory* EditorLootInventory();
 
 // Stores the host's six callbacks (part cost, palette item, entry visibility, creation base id,
 // editor screen, part connection) into the callback table and nothing else. The game's editor

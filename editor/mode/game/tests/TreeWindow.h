@@ -24,7 +24,11 @@ public:
     int32_t Release() override { return --mRefs; }
     void GetArea(float area[4]) override { std::copy(mArea, mArea + 4, area); }
     void SetArea(const float area[4]) override { std::copy(area, area + 4, mArea); }
-    void SetSize(float, float) override {}
+    void SetSize(float width, float height) override
+    {
+        mArea[2] = mArea[0] + width;
+        mArea[3] = mArea[1] + height;
+    }
     void SetFlag(uint32_t flag, bool on) override { mFlags = on ? mFlags | flag : mFlags & ~flag; }
     uint32_t GetWindowFlags() override { return mFlags; }
     void SetCaption(const std::u16string& text) override { mCaption = text; }
