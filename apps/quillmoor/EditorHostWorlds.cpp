@@ -1,5 +1,7 @@
 #include "apps/quillmoor/EditorHostWorlds.h"
 
+#include "editor/mode/game/EditorHost.h"
+
 #include "app/kernel/AppServiceTables.h"
 #include "effects/world/EffectsManager.h"
 #include "effects/world/EffectsWorld.h"
@@ -91,7 +93,5 @@ IEditorHost* CreateEditorHost()
     neighbours.mpWorlds = &worlds;
     // "EditorTest", "PlayAudio" and "GetDirectory" for the plug-ins while the editor is up.
     neighbours.mpPluginHandler = OV::Editor::EditorHostQueries();
-    auto* host = new cEditorSystem(neighbours);
-    host->AddRef();
-    return host;
+    return MakeEditorHost(neighbours);
 }

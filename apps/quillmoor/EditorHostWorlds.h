@@ -18,5 +18,5 @@ public:
     void RemoveEffectsWorld(uint32_t id) override;
 };
 
-// The editor host the program installs: the editor system over these worlds.
+// The editor host the program installs: the game's editor host over these worlds.
 IEditorHost* CreateEditorHost();

@@ -27,6 +27,8 @@
 #include "client/game/GameClientStart.h"
 #include "app/shell/states/ClientParts.h"
 #include "client/cameras/ModeCameras.h"
+#include "client/telemetry/GameTelemetry.h"
+#include "editor/mode/game/EditorStatsScreen.h"
 #include "editor/mode/game/LootInventory.h"
 #include "gameplay/rules/GameWorld.h"
 #include "graphics/objects/game_components/GameComponentTypes.h"
@@ -200,8 +202,10 @@ int main(int argc, char** argv)
     App::SetEffectsManagerCreator(&Plexa::CreateEffectsManager);
     // The game sound system: the App creates and starts it when the audio data allows; its
     // audio thread makes the audio middleware's core.
-    // The editor host: the plain editor system until the editor mode installs its own.
+    // The editor host: the game's host, with its callbacks and the upload of saved creations.
     App::SetEditorHostFactory(&CreateEditorHost);
+    // The game's editor screens send their UI-time events through the game's telemetry.
+    EditorStatsDefaults().mTelemetry = &TelemetryLogEventWithData;
     App::SetSoundSystemFactory([]() -> Sound::ISystem* {
         Sound::ISystem* system = Sound::CreateSoundSystem();
         if (auto* audio = dynamic_cast<Audio::AudioSystem*>(system))

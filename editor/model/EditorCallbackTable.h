@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class cEditorModel;
 class cEditorRigblock;
 class cPaletteItemWinProc;
 
@@ -19,10 +20,10 @@ enum kEditorCallbackSlot : int32_t
     kEditorCallbackUnused3 = 3,           // (two values), never called
     kEditorCallbackBakeMaterial = 4,      // bake material set-up, writes the material id
     kEditorCallbackBakeParameters = 5,    // bake material parameter block
-    kEditorCallbackUIValue = 6,           // (id) -> a value the editor UI stores
-    kEditorCallbackAllowAction = 7,       // (value) -> false makes the caller skip its action
-    kEditorCallbackSharing = 8,           // the content-sharing caller's own arguments and result
-    kEditorCallbackUIFallback = 9,        // ()
+    kEditorCallbackPaletteItem = 6,       // (item type id) -> a palette item object, or null
+    kEditorCallbackEntryVisible = 7,      // (palette entry words) -> whether the entry is listed
+    kEditorCallbackCreationBaseId = 8,    // (model) -> the id of the creature a creation is based on
+    kEditorCallbackShowScreen = 9,        // () -> true once the editor screen was shown
     kEditorCallbackRelatesTo = 10,        // (part, other part, relation kind) -> related
     kEditorCallbackItemWindow = 11,       // (item kind) -> a palette item window procedure
     kEditorCallbackSlotCount = 12,
@@ -39,11 +40,11 @@ struct cEditorCallbackTable
                                     const void* color2, const void* color3, float amount, int32_t flags);
     // (object, record, three floats, bool)
     using BakeParametersFn = void (*)(void* object, void* record, float a, float b, float c, bool flag);
-    using UIValueFn = uint32_t (*)(uint32_t id);
-    using AllowActionFn = bool (*)(uint32_t value);
-    // Called with its caller's own arguments: the caller casts it to its own signature.
-    using SharingFn = void (*)();
-    using UIFallbackFn = void (*)();
+    using PaletteItemFn = void* (*)(uint32_t itemTypeId);
+    // The entry's three id words: the first is the low half of the item id, the third the high.
+    using EntryVisibleFn = bool (*)(const uint32_t* entryWords);
+    using CreationBaseIdFn = uint64_t (*)(const cEditorModel* model);
+    using ShowScreenFn = bool (*)();
     using RelatesToFn = bool (*)(const cEditorRigblock* part, const cEditorRigblock* other, uint32_t kind);
     // (item kind) -> a new palette item window procedure (count 0), or null; while the slot is
     // filled, palette pages show swatch kinds of item through it instead of as swatch cells.
@@ -55,10 +56,10 @@ struct cEditorCallbackTable
     UnusedFn mUnused3 = nullptr;
     BakeMaterialFn mBakeMaterial = nullptr;
     BakeParametersFn mBakeParameters = nullptr;
-    UIValueFn mUIValue = nullptr;
-    AllowActionFn mAllowAction = nullptr;
-    SharingFn mSharing = nullptr;
-    UIFallbackFn mUIFallback = nullptr;
+    PaletteItemFn mCreatePaletteItem = nullptr;
+    EntryVisibleFn mIsPaletteEntryVisible = nullptr;
+    CreationBaseIdFn mCreationBaseId = nullptr;
+    ShowScreenFn mShowEditorScreen = nullptr;
     RelatesToFn mRelatesTo = nullptr;
     ItemWindowFactoryFn mItemWindowFactory = nullptr;
 };

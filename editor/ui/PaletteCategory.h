@@ -7,6 +7,7 @@
 #include "Core/AxlKernel/resources/ResourceKey.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class cPalettePage;
@@ -48,6 +49,12 @@ public:
     uint32_t mOrder = 0;
     bool mFixedOrder = false;
     bool mChanged = false;
+    // The control id of the category's own tab window (0: none), its name and whether the
+    // page navigation shows even with a single page.
+    uint32_t mTabControlId = 0;
+    std::u16string mName;
+    bool mHasName = false;
+    bool mShowNavigation = false;
 
 protected:
     virtual ~cPaletteCategory();

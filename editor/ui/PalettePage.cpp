@@ -209,3 +209,10 @@ void cPalettePage::AddItems(const Zo::ResourceKey& pageKey, const Zo::ResourceKe
     }
     list->Release();
 }
+
+void cPalettePage::GetSlotPosition(int32_t i, float& x, float& y) const
+{
+    const int32_t columns = mColumns > 0 ? mColumns : 1;
+    x = mLeftOffset + float(i % columns) * (mCellWidth + mColumnGap);
+    y = mTopOffset + float(i / columns) * (mCellHeight + mRowGap);
+}

@@ -71,6 +71,11 @@ public:
     uint32_t mPageValue = kNoPageValue;
     bool mRefillRequest = false;
     Zo::ResourceKey mExtraKey;
+    // The layout instance of one item slot (0: the page lays out no slots).
+    uint32_t mSlotLayoutInstance = 0;
+
+    // The top-left corner of slot i in the grid, row by row.
+    void GetSlotPosition(int32_t i, float& x, float& y) const;
 
 protected:
     virtual ~cPalettePage();

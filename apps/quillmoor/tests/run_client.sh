@@ -42,6 +42,8 @@ grep -q "editor host: started" "$work/first.log" &&
   grep -q "editor host: 21 model groups registered" "$work/first.log" &&
   grep -q "editor host: 3 model worlds started" "$work/first.log" &&
   grep -q "editor host: skin paint types clear, distribute, particle and flood registered" "$work/first.log" &&
+  grep -q "editor host: game editor callbacks installed" "$work/first.log" &&
+  grep -q "editor host: listening for saved creations" "$work/first.log" &&
   ! grep -q "editor host: absent" "$work/first.log" ||
   fail "the editor host did not start: $(grep "editor host" "$work/first.log")"
 # The plug-in registry holds the program's services; the editor answers the plug-ins' queries.
@@ -266,6 +268,8 @@ fi
 wait "$quitter"
 code=$?
 [ "$code" -eq 7 ] || fail "quit 7 ended the run with $code: $(cat "$work/quit.log")"
+grep -q "editor host: stopped listening for saved creations" "$work/quit.log" ||
+  fail "the editor host did not stop listening: $(grep "editor host" "$work/quit.log")"
 grep -q "effects manager: shut down" "$work/quit.log" || fail "the effects manager was not shut down: $(cat "$work/quit.log")"
 grep -q "UI root: shut down, [0-9]* active seconds saved" "$work/quit.log" ||
   fail "the UI root did not save its active seconds: $(grep "UI root" "$work/quit.log")"

@@ -14,6 +14,9 @@ public:
     uint64_t mItemId = 0;
     uint64_t mTemplateId = 0;
     bool mFlair = false;
+    // The card layout of the entry (instance 0: none) and whether the palette counts its copies.
+    Zo::ResourceKey mLayoutKey;
+    bool mCountFlag = false;
 
 private:
     ~cLootPaletteItemData() override = default;

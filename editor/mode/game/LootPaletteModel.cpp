@@ -63,9 +63,8 @@ bool LootPaletteModel::Load(const Zo::ResourceKey& definition, LootInventory* in
     if (secondKey)
         if (cPropertyList* second = ListOf(*secondKey))
         {
-            if (mpSecondList)
-                mpSecondList->Release();
-            mpSecondList = second;
+            SetSecondList(second);
+            second->Release();
         }
     const uint32_t group = kCategoryListGroup | (definition.mInstance & 0xFF);
     std::vector<uint32_t> instances;
@@ -243,4 +242,13 @@ void LootPaletteModel::SelectCategoryWithNewItem()
     }
     if (firstWithItems >= 0)
         mCurrentCategory = firstWithItems;
+}
+
+void LootPaletteModel::SetSecondList(cPropertyList* list)
+{
+    if (list)
+        list->AddRef();
+    if (mpSecondList)
+        mpSecondList->Release();
+    mpSecondList = list;
 }

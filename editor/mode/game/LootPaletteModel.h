@@ -34,6 +34,8 @@ public:
     // top-level. A definition with a page layout key gets a page loaded from it.
     bool LoadCategories(const Zo::ResourceKey& listKey);
     class cPropertyList* GetSecondList() const { return mpSecondList; }
+    // Replaces the second property list (one reference taken; null: none).
+    void SetSecondList(class cPropertyList* list);
 
     uint32_t mPageLayoutGroup = 0;
     uint32_t mLayoutInstance = 0x08511B8Au;

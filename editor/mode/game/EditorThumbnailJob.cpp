@@ -1,0 +1,100 @@
+#include "editor/mode/game/EditorThumbnailJob.h"
+
+#include "graphics/core/textures/Texture.h"
+
+#include "Core/AxlKernel/memory/FNV1Hash.h"
+
+#include <cmath>
+
+namespace {
+
+uint32_t LowerHash(const char* name)
+{
+    return Zo::StdC::FNV1HashString8(name, Zo::StdC::kFNV1OffsetBasis, Zo::StdC::kFNV1CaseLower);
+}
+
+bool PositiveFinite(float value) { return std::isfinite(value) && value > 0.0f; }
+
+} // namespace
+
+cEditorThumbnailJob::cEditorThumbnailJob(IThumbnailRenderer& renderer, void* modelWorld,
+                                         const sThumbnailCamera& camera, cTexture* target, uint32_t doneMessage)
+    : mRenderer(renderer), mpModelWorld(modelWorld), mCamera(camera), mpTarget(target), mDoneMessage(doneMessage)
+{
+    if (mpTarget)
+        mpTarget->AddUse();
+}
+
+cEditorThumbnailJob::~cEditorThumbnailJob()
+{
+    if (mpTarget)
+        mpTarget->DropUse();
+}
+
+int32_t cEditorThumbnailJob::Release()
+{
+    const int32_t left = --mRefCount;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+bool cEditorThumbnailJob::IsCameraUsable(const sThumbnailCamera& camera)
+{
+    return PositiveFinite(camera.mFieldOfView) && PositiveFinite(camera.mNear) && PositiveFinite(camera.mFar);
+}
+
+void cEditorThumbnailJob::Run(uint32_t a, uint32_t b, const uint32_t (&target)[3], uint32_t c)
+{
+    IThumbnailScript* script = IsCameraUsable(mCamera) ? mRenderer.FindScript(LowerHash(kScriptName)) : nullptr;
+    if (script)
+    {
+        if (IThumbnailViewer* viewer = mRenderer.MakeViewer())
+        {
+            uint32_t width = 0;
+            uint32_t height = 0;
+            const bool sized = mpTarget && mRenderer.GetTextureSize(mpTarget, width, height) && height != 0;
+            viewer->SetCameraTransform(mCamera.mPosition, mCamera.mScale, mCamera.mRotation);
+            viewer->SetFieldOfView(mCamera.mFieldOfView);
+            if (sized)
+                viewer->SetAspectRatio(float(width) / float(height));
+            viewer->SetNearClip(mCamera.mNear);
+            viewer->SetFarClip(mCamera.mFar);
+            script->SetOutputSize(width, height);
+            script->RegisterCallback("exportThumbnail", &ExportThumbnail, this);
+            script->RegisterCallback("drawThumbnailModels", &DrawThumbnailModels, this);
+            script->Run(a, b, viewer->GetViewer(), target, c);
+            script->UnregisterCallback("exportThumbnail", &ExportThumbnail, this);
+            script->UnregisterCallback("drawThumbnailModels", &DrawThumbnailModels, this);
+            script->Finish();
+            mRenderer.FreeViewer(viewer);
+        }
+    }
+    mRenderer.SendMessage(mDoneMessage);
+}
+
+void cEditorThumbnailJob::ExportThumbnail(void* context, uint32_t, int32_t, IViewer* const*, FrameStatistics*)
+{
+    auto* job = static_cast<cEditorThumbnailJob*>(context);
+    if (!job || !job->mpTarget)
+        return;
+    if (cTexture* thumb = job->mRenderer.FindTexture({LowerHash(kThumbName), 0, kRenderTextureGroup}))
+        job->mRenderer.CopyTexturePixels(job->mpTarget, thumb);
+}
+
+void cEditorThumbnailJob::DrawThumbnailModels(void* context, uint32_t argument1, int32_t, IViewer* const* viewers,
+                                              FrameStatistics* statistics)
+{
+    auto* job = static_cast<cEditorThumbnailJob*>(context);
+    if (job && job->mpModelWorld)
+        job->mRenderer.RenderModels(job->mpModelWorld, kDrawFlags, argument1, viewers, statistics);
+}
+
+void QueueEditorThumbnail(IThumbnailRenderer& renderer, void* modelWorld, const sThumbnailCamera& camera,
+                          cTexture* target, uint32_t doneMessage)
+{
+    auto* job = new cEditorThumbnailJob(renderer, modelWorld, camera, target, doneMessage);
+    job->AddRef();
+    renderer.Queue(job);
+    job->Release();
+}

@@ -1,0 +1,129 @@
+#pragma once
+// cEditorThumbnailJob: renders a thumbnail of the edited creature as the creature data's
+// thumbnail camera record says. Queued on the renderer; when it runs it places a viewer's
+// camera, runs the render script "editorThumbnail" (which calls back "drawThumbnailModels" to
+// draw the editor's model world and "exportThumbnail" to copy the rendered "editorThumb"
+// texture into the caller's texture), then sends its done message, also when nothing could be
+// rendered. A camera record whose field of view, near or far distance is not a positive
+// finite number renders nothing. The renderer side comes through IThumbnailRenderer.
+
+#include "Core/AxlKernel/resources/ResourceKey.h"
+
+#include <atomic>
+#include <cstdint>
+
+class IViewer;
+class cTexture;
+struct FrameStatistics;
+
+// The thumbnail camera record of the creature data (27 32-bit words).
+struct sThumbnailCamera
+{
+    float mFieldOfView = 0.0f; // vertical, degrees
+    float mNear = 0.0f;
+    float mFar = 0.0f;
+    float mPosition[3] = {};
+    float mScale = 1.0f;
+    float mRotation[9] = {}; // three rows
+    uint32_t mExtra[11] = {};
+};
+static_assert(sizeof(sThumbnailCamera) == 27 * 4);
+
+// The viewer a job places.
+class IThumbnailViewer
+{
+public:
+    virtual void SetCameraTransform(const float position[3], float scale, const float rotation[9]) = 0;
+    virtual void SetFieldOfView(float degrees) = 0;
+    virtual void SetAspectRatio(float ratio) = 0;
+    virtual void SetNearClip(float distance) = 0;
+    virtual void SetFarClip(float distance) = 0;
+    virtual IViewer* GetViewer() = 0;
+
+protected:
+    ~IThumbnailViewer() = default;
+};
+
+// A render script as a job runs it.
+class IThumbnailScript
+{
+public:
+    using Callback = void (*)(void* context, uint32_t argument1, int32_t argument2, IViewer* const* viewers,
+                              FrameStatistics* statistics);
+    virtual void SetOutputSize(uint32_t width, uint32_t height) = 0;
+    virtual void RegisterCallback(const char* name, Callback function, void* context) = 0;
+    virtual void UnregisterCallback(const char* name, Callback function, void* context) = 0;
+    // Runs the script for the viewer and the three words of the target information.
+    virtual void Run(uint32_t a, uint32_t b, IViewer* viewer, const uint32_t (&target)[3], uint32_t c) = 0;
+    virtual void Finish() = 0;
+
+protected:
+    ~IThumbnailScript() = default;
+};
+
+class cEditorThumbnailJob;
+
+class IThumbnailRenderer
+{
+public:
+    // Keeps the job (one reference) until it has run.
+    virtual void Queue(cEditorThumbnailJob* job) = 0;
+    // The render script of the id; null when there is none.
+    virtual IThumbnailScript* FindScript(uint32_t scriptId) = 0;
+    virtual IThumbnailViewer* MakeViewer() = 0;
+    virtual void FreeViewer(IThumbnailViewer* viewer) = 0;
+    // The texture's size (its description loaded first when it is not resident).
+    virtual bool GetTextureSize(cTexture* texture, uint32_t& width, uint32_t& height) = 0;
+    // The texture of the key in the texture manager; null when none.
+    virtual cTexture* FindTexture(const Zo::ResourceKey& key) = 0;
+    // Copies the pixels; nothing unless width, height and format agree.
+    virtual bool CopyTexturePixels(cTexture* destination, cTexture* source) = 0;
+    // The model world's render layer, drawn with the flags for the script's viewers.
+    virtual void RenderModels(void* modelWorld, uint32_t flags, uint32_t word, IViewer* const* viewers,
+                              FrameStatistics* statistics) = 0;
+    virtual void SendMessage(uint32_t messageId) = 0;
+
+protected:
+    ~IThumbnailRenderer() = default;
+};
+
+class cEditorThumbnailJob
+{
+public:
+    static constexpr const char* kAllocationTag = "OV_Graphics";
+    static constexpr const char* kScriptName = "editorThumbnail";
+    static constexpr const char* kThumbName = "editorthumb";
+    static constexpr uint32_t kRenderTextureGroup = 0x40212A00u;
+    static constexpr uint32_t kDrawFlags = 4;
+
+    cEditorThumbnailJob(IThumbnailRenderer& renderer, void* modelWorld, const sThumbnailCamera& camera,
+                        cTexture* target, uint32_t doneMessage);
+    cEditorThumbnailJob(const cEditorThumbnailJob&) = delete;
+    cEditorThumbnailJob& operator=(const cEditorThumbnailJob&) = delete;
+
+    int32_t AddRef() { return ++mRefCount; }
+    int32_t Release();
+    void Run(uint32_t a, uint32_t b, const uint32_t (&target)[3], uint32_t c);
+
+    // The camera can be rendered: a positive finite field of view, near and far distance.
+    static bool IsCameraUsable(const sThumbnailCamera& camera);
+
+    static void ExportThumbnail(void* context, uint32_t argument1, int32_t argument2, IViewer* const* viewers,
+                                FrameStatistics* statistics);
+    static void DrawThumbnailModels(void* context, uint32_t argument1, int32_t argument2, IViewer* const* viewers,
+                                    FrameStatistics* statistics);
+
+private:
+    ~cEditorThumbnailJob();
+
+    std::atomic<int32_t> mRefCount{0};
+    IThumbnailRenderer& mRenderer;
+    void* mpModelWorld;
+    sThumbnailCamera mCamera;
+    cTexture* mpTarget;
+    uint32_t mDoneMessage;
+};
+
+// Makes a job and queues it on the renderer, which keeps it until it has run.
+void QueueEditorThumbnail(IThumbnailRenderer& renderer, void* modelWorld, const sThumbnailCamera& camera,
+                          cTexture* target, uint32_t doneMessage);

@@ -1,0 +1,220 @@
+#include "editor/mode/game/EditorGameGraphics.h"
+
+#include "editor/mode/game/LootInventory.h"
+#include "editor/mode/game/tests/LootTestCatalogue.h"
+
+#include "app/kernel/PropertyList.h"
+#include "app/kernel/PropertyTextReader.h"
+#include "Core/AxlKernel/script/LineScriptSupport.h"
+#include "app/script/linescript/Parser.h"
+#include "testing/paths/TestPaths.h"
+#include "graphics/core/system/ShaderData.h"
+#include "graphics/core/textures/MaterialInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace loot_test;
+
+namespace {
+
+class EditorHighlightTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mInventory.AddRef();
+        mInventory.RegisterMessages();
+        cLootUpdateEntry claw = Entry(1, 100, kClawAsset);
+        claw.mQuality = 3;
+        cLootUpdateEntry horn = Entry(2, 200, kHornAsset);
+        horn.mQuality = 1;
+        SendUpdate(mMessages.mServer, 1, 0, {claw, horn});
+        mScene.mpInventory = &mInventory;
+        mScene.mHasCreatureInformation = true;
+    }
+    float At(int32_t index) const { return EditorHighlightValue(mParts, index, mScene); }
+
+    Catalogue mCatalogue;
+    Messages mMessages;
+    LootInventory mInventory{&mMessages.mServer, &Catalogue::Find};
+    sHighlightScene mScene;
+    std::vector<sHighlightPart> mParts;
+};
+
+TEST_F(EditorHighlightTest, LootPartsTakeTheirQualityAndState)
+{
+    mParts.resize(3);
+    mParts[0].mLootItemId = 1; // quality 3
+    mParts[1].mLootItemId = 2; // quality 1
+    mParts[2].mLootItemId = 9; // no template
+    EXPECT_FLOAT_EQ(At(0), 4.0f / 255.0f); // (3 + 0 + 1) / 255
+    EXPECT_EQ(At(2), 1.0f);
+    mScene.mMatchingTemplates = {100};
+    EXPECT_FLOAT_EQ(At(0), 20.0f / 255.0f); // (3 + 16 + 1) / 255
+    mScene.mSelected = 1;
+    EXPECT_FLOAT_EQ(At(1), 10.0f / 255.0f); // (1 + 8 + 1) / 255
+    mScene.mHasCreatureInformation = false; // not a loot part then: a plain part without asset
+    EXPECT_EQ(At(0), 1.0f);
+}
+
+TEST_F(EditorHighlightTest, APlainPartWithoutCreatureAssetGetsOne)
+{
+    mParts.resize(1);
+    EXPECT_EQ(At(0), 1.0f);
+    mScene.mHover = 0;
+    EXPECT_EQ(At(0), 1.0f);
+    EXPECT_EQ(At(5), 1.0f);
+}
+
+TEST_F(EditorHighlightTest, TheHoverTwinIsPickedInTheToolAndPartStepsButNotForLoot)
+{
+    // Parts 0 and 1 are twins; the hover is part 0.
+    mParts.resize(2);
+    mParts[0].mTwin = 1;
+    mParts[1].mTwin = 0;
+    mScene.mHover = 0;
+    const float picked = 9.0f / 255.0f; // (0 + 8 + 1) / 255
+
+    // Step 1: twin loot parts carry their own items.
+    mParts[0].mLootItemId = 1;
+    mParts[1].mLootItemId = 2;
+    EXPECT_FLOAT_EQ(At(0), 12.0f / 255.0f); // quality 3, picked
+    EXPECT_FLOAT_EQ(At(1), 2.0f / 255.0f);  // quality 1, plain
+    mParts[0].mLootItemId = mParts[1].mLootItemId = 0;
+
+    // Step 2: the limb tool.
+    mParts[0].mLimbFlags = mParts[1].mLimbFlags = true;
+    mScene.mLimbToolEnabled = true;
+    EXPECT_FLOAT_EQ(At(0), picked);
+    EXPECT_FLOAT_EQ(At(1), picked);
+    mScene.mLimbToolEnabled = false;
+
+    // Step 3: the weapon tool.
+    mParts[0].mWeapon = mParts[1].mWeapon = true;
+    mScene.mWeaponToolEnabled = true;
+    EXPECT_FLOAT_EQ(At(1), picked);
+    mScene.mWeaponToolEnabled = false;
+
+    // Step 4: an editable part of the creature data.
+    const std::vector<Zo::ResourceKey> editable = {{0x51, 0x52, 0x53}};
+    mParts[0].mAssetKey = {0x51, 0x52, 0x53};
+    mScene.mHasCreatureAsset = true;
+    mScene.mpEditableParts = &editable;
+    EXPECT_FLOAT_EQ(At(1), picked);
+    mScene.mHover = -1;
+    EXPECT_EQ(At(1), 1.0f);
+}
+
+TEST(EditorHighlightEntryTest, EntryHoldsTheValueThenThreeZeros)
+{
+    cMaterialInfo info;
+    WriteHighlightEntry(info, 0.5f);
+    WriteHighlightEntry(info, 0.25f);
+    ASSERT_EQ(info.GetEntries().size(), 1u);
+    auto* block = dynamic_cast<cMIDataBlock*>(info.GetEntries()[0]);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->mId, 732);
+    EXPECT_EQ(block->mPayloadSize, 16);
+    // 0.25f little-endian is 00 00 80 3E.
+    const uint8_t expected[16] = {0, 0, 0x80, 0x3E};
+    EXPECT_EQ(std::memcmp(block->Bytes(), expected, 16), 0);
+}
+
+struct Recorder final : IEditorDrawCallbacks, IEditorDrawTarget
+{
+    void RegisterCallback(const char* name, Callback, void* context) override
+    {
+        mNames.push_back(name);
+        EXPECT_EQ(context, static_cast<IEditorDrawTarget*>(this));
+    }
+    void SetStageEnabled(uint32_t stage, bool on) override { mStages.push_back({stage, on}); }
+    void RenderCreatureAnim(uint32_t, int32_t, IViewer* const*, FrameStatistics*) override {}
+    void SetSkinModelColors() override {}
+    const void* GetShadowData() override { return &mShadow; }
+    std::vector<std::string> mNames;
+    std::vector<std::pair<uint32_t, bool>> mStages;
+    uint32_t mShadow = 7;
+};
+
+TEST(EditorDrawCallbacksTest, EightCallbacksInOrderAndTheCreatureStageByModelType)
+{
+    Recorder recorder;
+    RegisterEditorDrawCallbacks(recorder, &recorder, true, 0x465C50BA);
+    EXPECT_EQ(recorder.mNames,
+              (std::vector<std::string>{"renderCreatureAnim", "setSkinModelColorsHack", "setMaterialControl",
+                                        "pushShadowData", "popShadowData", "pushShadowControl", "popShadowControl",
+                                        "DrawDebugEditor"}));
+    RegisterEditorDrawCallbacks(recorder, &recorder, true, 0x465C50BB);
+    RegisterEditorDrawCallbacks(recorder, &recorder, false, 0x465C50BA); // no creature information
+    EXPECT_EQ(recorder.mStages, (std::vector<std::pair<uint32_t, bool>>{{0x925CDF39, true}, {0x925CDF39, false}}));
+}
+
+TEST(EditorDrawCallbacksTest, MaterialControlGroupFourFollowsBitZeroAndShadowDataIsPublished)
+{
+    Recorder target;
+    const auto call = [&](const char* name, uint32_t argument, void* context) {
+        for (const sEditorDrawCallback& callback : kEditorDrawCallbacks)
+            if (std::string(callback.mName) == name)
+                callback.mFunction(context, argument, 0, nullptr, nullptr);
+    };
+    IEditorDrawTarget* context = &target;
+    const float ones[16] = {1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1};
+    const float zeros[16] = {1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+    call("setMaterialControl", 2, context);
+    EXPECT_EQ(std::memcmp(EditorMaterialControlBlock(), zeros, sizeof zeros), 0);
+    EXPECT_EQ(GetShaderData(681), EditorMaterialControlBlock());
+    call("setMaterialControl", 3, context);
+    EXPECT_EQ(std::memcmp(EditorMaterialControlBlock(), ones, sizeof ones), 0);
+    call("setMaterialControl", 2, nullptr); // no context: nothing
+    EXPECT_EQ(std::memcmp(EditorMaterialControlBlock(), ones, sizeof ones), 0);
+
+    call("pushShadowData", 0, context);
+    EXPECT_EQ(GetShaderData(547), &target.mShadow);
+    call("popShadowData", 0, context);
+    EXPECT_EQ(GetShaderData(547), nullptr);
+    call("pushShadowControl", 0, context);
+    ASSERT_NE(GetShaderData(676), nullptr);
+    EXPECT_EQ(*static_cast<const uint32_t*>(GetShaderData(676)), 0u);
+    call("popShadowControl", 0, context);
+    EXPECT_EQ(GetShaderData(676), nullptr);
+    call("DrawDebugEditor", 0, context);
+}
+
+TEST(EditorBackdropTest, TheLevelComesFromTheEditorPropertiesOrTheDefault)
+{
+    EXPECT_EQ(EditorBackdropLevelName(nullptr), "Lobby_Spaceship_Veski.level");
+    auto* list = new cPropertyList;
+    list->AddRef();
+    EXPECT_EQ(EditorBackdropLevelName(list), "Lobby_Spaceship_Veski.level");
+    const std::string level = "Test.Level";
+    ZoVariant name;
+    name.SetString8(&level);
+    list->SetProperty(kBackdropLevelProperty, name);
+    EXPECT_EQ(EditorBackdropLevelName(list), "Test.Level");
+    list->Release();
+}
+
+TEST(EditorBackdropTest, TheSampleCreatureConfigurationNamesTheSampleLevel)
+{
+    std::ifstream file(QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/Properties/Editor/AnimalCreature.txt");
+    ASSERT_TRUE(file.good());
+    std::stringstream text;
+    text << file.rdbuf();
+    auto* list = new cPropertyList;
+    list->AddRef();
+    LineScript::Parser* parser = LineScript::CreateParser();
+    parser->AddRef();
+    cPropertyTextReader reader;
+    reader.ReadText(text.str(), *parser, *list);
+    parser->Release();
+    EXPECT_EQ(EditorBackdropLevelName(list), "Test.Level");
+    list->Release();
+}
+
+} // namespace

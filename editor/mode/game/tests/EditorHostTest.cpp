@@ -1,0 +1,275 @@
+#include "editor/mode/game/EditorHost.h"
+
+#include "editor/mode/EditorCreatureInfo.h"
+#include "editor/mode/game/LootInventory.h"
+#include "editor/mode/game/LootSlotPanel.h"
+#include "editor/mode/game/tests/LootTestCatalogue.h"
+#include "editor/model/EditorCallbackTable.h"
+#include "editor/parts/tests/support/PartTestTree.h"
+#include "editor/ui/tests/EditorUIFixture.h"
+
+#include "gameplay/rules/LootGeneration.h"
+#include "simulator/assets/Asset.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace loot_test;
+
+namespace {
+
+struct Recorded
+{
+    std::vector<int32_t> mPanels;
+    struct Update
+    {
+        Zo::ResourceKey mLastSaved, mModel;
+        const OV::cAsset* mpAsset;
+        int32_t mSpent;
+    };
+    std::vector<Update> mUpdates;
+    int32_t mInstalls = 0;
+};
+Recorded* gRecorded = nullptr;
+LootInventory* gInventory = nullptr;
+const LootSlotPanel* gPanel = nullptr;
+bool gHasAsset = false;
+uint32_t gAssetId = 0;
+uint64_t gStoredBaseId = 0;
+
+// The game's record: the common record with the creature asset and the spent budget.
+class GameRecord : public cEditorCreationRecord
+{
+public:
+    const OV::cAsset* mpAsset = nullptr;
+    int32_t mSpent = 0;
+};
+
+class EditorHostTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gRecorded = &mRecorded;
+        gInventory = &mInventory;
+        gPanel = nullptr;
+        gHasAsset = false;
+        gStoredBaseId = 0;
+        mSaved = EditorHostGame();
+        sEditorHostGame& game = EditorHostGame();
+        game = {};
+        game.mInventory = [] { return gInventory; };
+        game.mEditedCreatureAssetId = [](uint32_t* id) {
+            *id = gAssetId;
+            return gHasAsset;
+        };
+        game.mStoredBaseId = [](const cEditorModel*) { return gStoredBaseId; };
+        game.mConnectSlotPanel = [](bool) { return gPanel; };
+        game.mShowPanel = [](int32_t panel) { gRecorded->mPanels.push_back(panel); };
+        game.mReadCreationUpload = [](const cEditorCreationRecord& record, sCreationUpload* out) {
+            const auto* game = dynamic_cast<const GameRecord*>(&record);
+            if (!game)
+                return false;
+            out->mpCreatureAsset = game->mpAsset;
+            out->mSpentBudget = game->mSpent;
+            return true;
+        };
+        game.mSendCreatureUpdate = [](const Zo::ResourceKey& saved, const Zo::ResourceKey& model,
+                                      const OV::cAsset* asset, int32_t spent) {
+            gRecorded->mUpdates.push_back({saved, model, asset, spent});
+            return true;
+        };
+        game.mInstallGameCallbacks = [] { ++gRecorded->mInstalls; };
+        game.mBuildLootInfo = [](const cLootTemplate& record, Gameplay::cLootItemInfo& info) {
+            info.mPrice = int32_t(record.mQuality) * 10 + 5;
+            return true;
+        };
+        mTable = *GetEditorCallbackTable();
+        mInventory.RegisterMessages();
+        // Item 1: a plain claw of quality 0; item 2: a flair horn; item 3 changed by a fit.
+        SendUpdate(mMessages.mServer, 1, 0,
+                   {Entry(1, 100, kClawAsset), Entry(2, 101, kHornAsset, 0, 1), Entry(3, 102, kHatAsset)});
+        SendFit(mMessages.mServer, 9, {3});
+    }
+    void TearDown() override
+    {
+        EditorHostGame() = mSaved;
+        *GetEditorCallbackTable() = mTable;
+    }
+
+    Recorded mRecorded;
+    sEditorHostGame mSaved;
+    cEditorCallbackTable mTable;
+    Catalogue mCatalogue;
+    Messages mMessages;
+    LootInventory mInventory{&mMessages.mServer, &Catalogue::Find};
+};
+
+TEST_F(EditorHostTest, PartCostIsTheLootValueOfAPlainUnchangedItem)
+{
+    using EditorHostCallbacks::GetPartCost;
+    EXPECT_EQ(GetPartCost(1, 0), 5);  // quality 0: 0 * 10 + 5
+    EXPECT_EQ(GetPartCost(2, 0), 0);  // flair
+    EXPECT_EQ(GetPartCost(3, 0), 0);  // changed by a fit
+    EXPECT_EQ(GetPartCost(1, 1), 0);  // 0x100000001: no such item
+    gInventory = nullptr;
+    EXPECT_EQ(GetPartCost(1, 0), 0);
+}
+
+TEST_F(EditorHostTest, PaletteEntriesOwnedNoneOfAreHidden)
+{
+    using EditorHostCallbacks::IsPaletteEntryVisible;
+    const uint32_t owned[3] = {5, 0, 7};   // 0x0000000700000005
+    const uint32_t foreign[3] = {6, 0, 7}; // never entered
+    mInventory.AddUse(0x0000000700000005ull);
+    EXPECT_TRUE(IsPaletteEntryVisible(owned));
+    mInventory.ResetOwnership(); // entered, count 0
+    EXPECT_FALSE(IsPaletteEntryVisible(owned));
+    EXPECT_TRUE(IsPaletteEntryVisible(foreign));
+    EXPECT_TRUE(IsPaletteEntryVisible(nullptr));
+    gInventory = nullptr;
+    EXPECT_TRUE(IsPaletteEntryVisible(owned));
+}
+
+TEST_F(EditorHostTest, CreationBaseIdFallsBackToTheEditedCreature)
+{
+    using EditorHostCallbacks::GetCreationBaseId;
+    PartTestTree tree;
+    const cEditorModel* model = tree.mModel;
+    gStoredBaseId = 0x1234;
+    EXPECT_EQ(GetCreationBaseId(model), 0x1234u);
+    gAssetId = 0x80000001u;
+    gHasAsset = true;
+    for (uint64_t none : {uint64_t(0), ~uint64_t(0)})
+    {
+        gStoredBaseId = none;
+        EXPECT_EQ(GetCreationBaseId(model), 0xFFFFFFFF80000001ull); // sign-extended
+    }
+    gStoredBaseId = 0x1234;
+    EXPECT_EQ(GetCreationBaseId(nullptr), 0xFFFFFFFF80000001ull);
+    gHasAsset = false;
+    EXPECT_EQ(GetCreationBaseId(nullptr), ~uint64_t(0));
+}
+
+TEST_F(EditorHostTest, PaletteItemsOnlyForTheLootTypesAndTheScreenShowsPanel15)
+{
+    static int made = 0;
+    EditorHostGame().mMakeLootPaletteItem = [](uint32_t) -> void* { return &made; };
+    EXPECT_EQ(EditorHostCallbacks::CreatePaletteItem(0xA2E50993u), &made);
+    EXPECT_EQ(EditorHostCallbacks::CreatePaletteItem(0xC9DB779Bu), &made);
+    EXPECT_EQ(EditorHostCallbacks::CreatePaletteItem(0xA2E50994u), nullptr);
+    EXPECT_TRUE(EditorHostCallbacks::ShowEditorScreen());
+    EXPECT_EQ(mRecorded.mPanels, (std::vector<int32_t>{15}));
+}
+
+TEST_F(EditorHostTest, PartsConnectOnlyByKind43ThroughTheHighlightedSlot)
+{
+    EditorUITest::ListingPropertyManager properties;
+    cPropertyList* layout = properties.Make(0x5107, 0x40464100);
+    static constexpr uint32_t kWindows[2] = {0xA1, 0xA2};
+    ZoVariant array;
+    array.Assign(kVariantTypeUInt32, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy, kWindows, 4, 2);
+    layout->SetProperty(0x92133818, array); // the weapon slots
+    int window = 0;
+    const auto weapons = [](OV::cAsset* asset, cLootPartData& out) {
+        if (!asset)
+            return false;
+        out.mPartKey = {asset->mId, 0x77, 0x40};
+        out.mCategoryName = "Weapon";
+        return true;
+    };
+    LootSlotPanel* panel = LootSlotPanel::Create({0x5107, 0, 0x40464100}, &window, 0, weapons);
+    ASSERT_NE(panel, nullptr);
+    cLootPartRecord record;
+    record.mLootId = 1;
+    panel->Sync({record}, &mInventory);
+    panel->HighlightSlot(0xA1);
+    gPanel = panel;
+
+    PartTestTree tree;
+    cEditorRigblock* a = tree.Make();
+    cEditorRigblock* b = tree.Make();
+    a->mSavedIds[0] = 1; // item 1 finds the parts panel
+    b->mSavedIds[0] = 1; // in the highlighted slot
+    using EditorHostCallbacks::CanPartsConnect;
+    EXPECT_TRUE(CanPartsConnect(a, b, 43));
+    for (uint32_t kind : {0u, 42u, 44u, 0xFFFFFFFFu})
+        EXPECT_FALSE(CanPartsConnect(a, b, kind)) << kind;
+    b->mSavedIds[0] = 3; // not in the slot
+    EXPECT_FALSE(CanPartsConnect(a, b, 43));
+    b->mSavedIds[0] = 1;
+    a->mSavedIds[0] = 0; // no key
+    EXPECT_FALSE(CanPartsConnect(a, b, 43));
+    a->mSavedIds[0] = 99; // no inventory item
+    EXPECT_FALSE(CanPartsConnect(a, b, 43));
+    a->mSavedIds[0] = 1;
+    gPanel = nullptr; // no active mode or the press is symmetric
+    EXPECT_FALSE(CanPartsConnect(a, b, 43));
+    EXPECT_FALSE(CanPartsConnect(nullptr, b, 43));
+    LootSlotPanel::Destroy(panel);
+}
+
+TEST_F(EditorHostTest, InstallingAgainRestoresTheSixCallbacks)
+{
+    *GetEditorCallbackTable() = {};
+    GetEditorCallbackTable()->mPartPrice = [](uint32_t, uint32_t) { return 7; };
+    GetEditorCallbackTable()->mRelatesTo = [](const cEditorRigblock*, const cEditorRigblock*, uint32_t) {
+        return true;
+    };
+    InstallEditorCostCallbacks();
+    const cEditorCallbackTable& table = *GetEditorCallbackTable();
+    EXPECT_EQ(table.mPartPrice, &EditorHostCallbacks::GetPartCost);
+    EXPECT_EQ(table.mCreatePaletteItem, &EditorHostCallbacks::CreatePaletteItem);
+    EXPECT_EQ(table.mIsPaletteEntryVisible, &EditorHostCallbacks::IsPaletteEntryVisible);
+    EXPECT_EQ(table.mCreationBaseId, &EditorHostCallbacks::GetCreationBaseId);
+    EXPECT_EQ(table.mShowEditorScreen, &EditorHostCallbacks::ShowEditorScreen);
+    EXPECT_EQ(table.mRelatesTo, &EditorHostCallbacks::CanPartsConnect);
+    EXPECT_EQ(table.mMapModelType, nullptr); // nothing else
+    EXPECT_EQ(table.mItemWindowFactory, nullptr);
+}
+
+TEST_F(EditorHostTest, SavedCreationsForPublicationSendOneUpdate)
+{
+    Zo::Messaging::MessageServer server;
+    auto* host = new cEditorHost({}, &server);
+    host->AddRef();
+    ASSERT_TRUE(host->Initialize());
+    EXPECT_EQ(mRecorded.mInstalls, 1);
+    EXPECT_EQ(GetEditorCallbackTable()->mPartPrice, &EditorHostCallbacks::GetPartCost);
+    EXPECT_TRUE(host->IsListening());
+
+    OV::cAsset creature("Veski.Creature", 0x55, 0x77, 0);
+    auto send = [&](uint8_t upload, uint8_t fromInformation, const OV::cAsset* asset) {
+        auto* record = new GameRecord;
+        record->AddRef();
+        record->mbUpload = upload;
+        record->mbFromInformation = fromInformation;
+        record->mpAsset = asset;
+        record->mSpent = 321;
+        record->mLastSavedKey = {1, 2, 3};
+        record->mModelKey = {4, 5, 6};
+        server.Send(kMsgEditorCreationSaved, record);
+        record->Release();
+    };
+    send(1, 0, &creature);
+    ASSERT_EQ(mRecorded.mUpdates.size(), 1u);
+    EXPECT_EQ(mRecorded.mUpdates[0].mLastSaved, (Zo::ResourceKey{1, 2, 3}));
+    EXPECT_EQ(mRecorded.mUpdates[0].mModel, (Zo::ResourceKey{4, 5, 6}));
+    EXPECT_EQ(mRecorded.mUpdates[0].mpAsset, &creature);
+    EXPECT_EQ(mRecorded.mUpdates[0].mSpent, 321);
+    send(1, 1, &creature); // made from the creature information
+    send(1, 0, nullptr);   // no creature asset
+    send(0, 0, &creature); // not for publication
+    EXPECT_EQ(mRecorded.mUpdates.size(), 1u);
+    EXPECT_FALSE(host->HandleMessage(kMsgEditorCreationSaved, nullptr));
+
+    ASSERT_TRUE(host->Shutdown());
+    EXPECT_FALSE(host->IsListening());
+    send(1, 0, &creature);
+    EXPECT_EQ(mRecorded.mUpdates.size(), 1u);
+    EXPECT_EQ(GetEditorCallbackTable()->mPartPrice, &EditorHostCallbacks::GetPartCost); // stays filled
+    host->Release();
+}
+
+} // namespace

@@ -1,0 +1,1 @@
+qm_add_fuzz(editor_collection_callbacks ${PROJECT_SOURCE_DIR}/fuzz/EditorCollectionCallbacksFuzz.cpp EditorGame FrontEndFakes)
