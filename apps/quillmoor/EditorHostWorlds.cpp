@@ -10,6 +10,7 @@
 #include "graphics/world/models/ModelWorld.h"
 #include "graphics/world/models/ModelWorldManager.h"
 #include "ui/windows/editor/EditorHostQuery.h"
+#include "ui/windows/editor/EditorUIAnimator.h"
 
 namespace {
 
@@ -86,6 +87,24 @@ void cEditorHostWorlds::RemoveEffectsWorld(uint32_t id)
         effects->DestroyWorld(id);
 }
 
+namespace {
+
+IEditorUIAnimator* MakeUIAnimator()
+{
+    auto* animator = new OV::Editor::cEditorUIAnimator;
+    animator->Init();
+    return animator;
+}
+
+void DestroyUIAnimator(IEditorUIAnimator* animator)
+{
+    auto* own = static_cast<OV::Editor::cEditorUIAnimator*>(animator);
+    own->Shutdown();
+    delete own;
+}
+
+} // namespace
+
 IEditorHost* CreateEditorHost()
 {
     static cEditorHostWorlds worlds;
@@ -93,5 +112,7 @@ IEditorHost* CreateEditorHost()
     neighbours.mpWorlds = &worlds;
     // "EditorTest", "PlayAudio" and "GetDirectory" for the plug-ins while the editor is up.
     neighbours.mpPluginHandler = OV::Editor::EditorHostQueries();
+    neighbours.mMakeUIAnimator = MakeUIAnimator;
+    neighbours.mDestroyUIAnimator = DestroyUIAnimator;
     return MakeEditorHost(neighbours);
 }

@@ -6,6 +6,8 @@
 #include "editor/mode/IEditorPrompts.h"
 
 #include "editor/model/EditorModel.h"
+#include "editor/model/EditorSingletons.h"
+#include "ui/windows/IEditorUIAnimator.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/RigblockCollections.h"
 #include "editor/tools/EditorEventMessage.h"
@@ -79,6 +81,8 @@ void cAppModeEditorBase::Update(float gameSeconds, float realSeconds)
     }
     const float ms = elapsed * 1000.0f;
     const int32_t n = int32_t(std::lround(ms));
+    if (IEditorUIAnimator* animator = GetEditorUIAnimator())
+        animator->Update(ms);
     // The preview turns towards its target heading.
     if (std::fabs(mPreviewHeadingTarget - mPreviewHeading) > 1.0f / 65536.0f)
     {

@@ -158,7 +158,13 @@ bool cEditorSystem::Initialize()
     SetEditorEffectPlayer(mpEffectPlayer);
     AppLog("editor host: effect player started");
 
-    AppLog("editor host: UI animator: absent, skipped");
+    if (IEditorUIAnimator* animator = mNeighbours.mMakeUIAnimator ? mNeighbours.mMakeUIAnimator() : nullptr)
+    {
+        SetEditorUIAnimator(animator);
+        AppLog("editor host: UI animator started");
+    }
+    else
+        AppLog("editor host: UI animator: absent, skipped");
 
     SetEditorTuning(new cEditorTuning);
     AppLog("editor host: tuning record started");
@@ -306,6 +312,12 @@ bool cEditorSystem::Shutdown()
         mpEffectPlayer = nullptr;
         player->Release();
         AppLog("editor host: effect player stopped");
+    }
+    if (IEditorUIAnimator* animator = GetEditorUIAnimator(); animator && mNeighbours.mDestroyUIAnimator)
+    {
+        SetEditorUIAnimator(nullptr);
+        mNeighbours.mDestroyUIAnimator(animator);
+        AppLog("editor host: UI animator stopped");
     }
     if (cEditorTuning* tuning = GetEditorTuning())
     {

@@ -55,6 +55,8 @@ protected:
     ~IEditorHostedService() = default;
 };
 
+class IEditorUIAnimator;
+
 struct sEditorSystemNeighbours
 {
     IEditorSystemWorlds* mpWorlds = nullptr;
@@ -63,6 +65,9 @@ struct sEditorSystemNeighbours
     // The plug-in command handler ("EditorTest", "PlayAudio", "GetDirectory").
     Axl::ISharedLibraryHostCallback* mpPluginHandler = nullptr;
     void (*mRegisterBakeShaderConstants)() = nullptr;
+    // The editor UI animator, made started; its destroyer stops and frees it.
+    IEditorUIAnimator* (*mMakeUIAnimator)() = nullptr;
+    void (*mDestroyUIAnimator)(IEditorUIAnimator* animator) = nullptr;
     // A new content-sharing client, started; null when it could not start.
     void* (*mMakeSharingClient)() = nullptr;
     void (*mReleaseSharingClient)(void* client) = nullptr;

@@ -23,6 +23,8 @@ public:
     // Animates one morph channel of the instance in the world from one value to the other.
     virtual void AnimateMorphChannel(EditorInstance* instance, IEditorModelWorld* world, uint32_t channel,
                                      float from, float to, int32_t mode) = 0;
+    // Advances every track by the elapsed milliseconds (the editor mode's frame calls it).
+    virtual void Update(float milliseconds) { (void)milliseconds; }
 
 protected:
     virtual ~IEditorUIAnimator() = default;

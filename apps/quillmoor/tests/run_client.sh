@@ -44,6 +44,7 @@ grep -q "editor host: started" "$work/first.log" &&
   grep -q "editor host: skin paint types clear, distribute, particle and flood registered" "$work/first.log" &&
   grep -q "editor host: game editor callbacks installed" "$work/first.log" &&
   grep -q "editor host: listening for saved creations" "$work/first.log" &&
+  grep -q "editor host: UI animator started" "$work/first.log" &&
   ! grep -q "editor host: absent" "$work/first.log" ||
   fail "the editor host did not start: $(grep "editor host" "$work/first.log")"
 # The plug-in registry holds the program's services; the editor answers the plug-ins' queries.

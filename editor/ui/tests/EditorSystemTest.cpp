@@ -1,4 +1,5 @@
 #include "editor/ui/EditorSystem.h"
+#include "ui/windows/IEditorUIAnimator.h"
 
 #include "Core/AxlKernel/system/SharedLibraryRegistry.h"
 #include "app/kernel/AppLog.h"
@@ -118,6 +119,23 @@ public:
     bool HandleHostCommand(const char*, void*) override { return false; }
 };
 
+// The editor UI animator as the host makes and destroys it.
+class FakeAnimator final : public IEditorUIAnimator
+{
+public:
+    void AnimateInstance(EditorInstance*, int32_t, float, float, int32_t) override {}
+    void AnimateMorphChannel(EditorInstance*, IEditorModelWorld*, uint32_t, float, float, int32_t) override {}
+};
+FakeAnimator gAnimator;
+int gAnimatorsDestroyed = 0;
+IEditorUIAnimator* MakeAnimator() { return &gAnimator; }
+void DestroyAnimator(IEditorUIAnimator* animator)
+{
+    EXPECT_EQ(animator, &gAnimator);
+    EXPECT_EQ(GetEditorUIAnimator(), nullptr); // unpublished first
+    ++gAnimatorsDestroyed;
+}
+
 class EditorSystemTest : public ::testing::Test
 {
 protected:
@@ -135,6 +153,9 @@ protected:
         mNeighbours.mpPluginHandler = &mPlugin;
         mNeighbours.mRegisterBakeShaderConstants = &RegisterBakeConstants;
         mNeighbours.mMakeSharingClient = &MakeClient;
+        mNeighbours.mMakeUIAnimator = &MakeAnimator;
+        mNeighbours.mDestroyUIAnimator = &DestroyAnimator;
+        gAnimatorsDestroyed = 0;
         AppLogCapture(true);
         mSystem = new cEditorSystem(mNeighbours);
         mSystem->AddRef();
@@ -142,6 +163,7 @@ protected:
     void TearDown() override
     {
         mSystem->Release();
+        SetEditorUIAnimator(nullptr); // a test that never shut down leaves it published
         AppLogCapture(false);
         SetSeedvaultClient(mPreviousClient);
         Axl::SetSharedLibraryRegistry(mPreviousRegistry);
@@ -260,6 +282,7 @@ TEST_F(EditorSystemTest, TheGroupsGetConsecutiveBitsAndThePassesTheirMasksAndLig
 TEST_F(EditorSystemTest, ShutdownUnpublishesAndReleasesInItsOrder)
 {
     mSystem->Initialize();
+    EXPECT_EQ(GetEditorUIAnimator(), &gAnimator);
     EXPECT_NE(GetSwatchManager(), nullptr);
     EXPECT_NE(GetHintManager(), nullptr);
     EXPECT_NE(Skinner::GetPaintSystem(), nullptr);
@@ -277,7 +300,7 @@ TEST_F(EditorSystemTest, ShutdownUnpublishesAndReleasesInItsOrder)
               (std::vector<std::string>{"editor host: callout manager stopped", "editor host: hint manager stopped",
                                         "editor host: paint system stopped", "editor host: block-data manager stopped",
                                         "editor host: swatch manager stopped", "editor host: effect player stopped",
-                                        "editor host: tuning record stopped",
+                                        "editor host: UI animator stopped", "editor host: tuning record stopped",
                                         "editor host: creature animation manager stopped",
                                         "editor host: content-sharing client stopped"}));
     EXPECT_EQ(GetSwatchManager(), nullptr);
@@ -285,4 +308,6 @@ TEST_F(EditorSystemTest, ShutdownUnpublishesAndReleasesInItsOrder)
     EXPECT_EQ(GetCalloutManager(), nullptr);
     EXPECT_EQ(Skinner::GetPaintSystem(), nullptr);
     EXPECT_EQ(GetEditorTuning(), nullptr);
+    EXPECT_EQ(GetEditorUIAnimator(), nullptr);
+    EXPECT_EQ(gAnimatorsDestroyed, 1);
 }

@@ -98,7 +98,7 @@ public:
     bool Init();
     // Drops every part, instance and float track.
     bool Shutdown();
-    void Update(float milliseconds);
+    void Update(float milliseconds) override;
 
     // Replaces the part's tracks by one; start = the part's scale for type 8, else 0.
     void AnimatePart(IAnimatedPart* part, int32_t type, float end, float duration, int32_t curve);
