@@ -164,6 +164,16 @@ public:
         std::copy(m->mWorldSphere, m->mWorldSphere + 4, sphere);
         return true;
     }
+    bool GetRendererModelBounds(void* model, float box[6], Transform& world) override
+    {
+        const auto* m = static_cast<const cModel*>(model);
+        if (!m || m->mBoundsMin[0] > m->mBoundsMax[0])
+            return false;
+        std::copy(m->mBoundsMin, m->mBoundsMin + 3, box);
+        std::copy(m->mBoundsMax, m->mBoundsMax + 3, box + 3);
+        world.Copy(m->mTransform);
+        return true;
+    }
     bool IsRendererModelVisible(void* model) override
     {
         return model && (static_cast<const cModel*>(model)->mFlags & ModelRenderer::kFlagVisible) != 0;

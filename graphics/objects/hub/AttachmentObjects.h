@@ -46,6 +46,13 @@ public:
     virtual bool IsRendererModelLoaded(void* model) = 0;
     // The world bounding sphere (centre, radius); false when the model has no bounds.
     virtual bool GetRendererModelSphere(void* model, float sphere[4]) = 0;
+    // The model's own bounds (min x, y, z, max x, y, z) and the renderer's transform of it;
+    // false when the model has no bounds yet.
+    virtual bool GetRendererModelBounds(void* model, float box[6], Transform& world)
+    {
+        (void)model, (void)box, (void)world;
+        return false;
+    }
     virtual bool IsRendererModelVisible(void* model) = 0;
     virtual void SetRendererModelVisible(void* model, bool visible) = 0;
     virtual cMaterialInfo* GetRendererModelMaterialInfo(void* model) = 0;

@@ -73,6 +73,7 @@ class IShadowRenderer;
 class IStatTrackingListener;
 class IWaterRenderer;
 class IGroundQuery;
+class IHubScreenDraw;
 class IWebLayer;
 class ModelRenderer;
 class OccluderManager;
@@ -267,8 +268,17 @@ public:
     void UpdatePathArrow(float frameTime, float out[3]);
     void UpdateArrowStage();
     void QueueArrow(const cArrowRecord& arrow);
-    // The "renderArrow" stage: each queued arrow's shader record, then the queue emptied.
+    // The "renderArrow" stage: each queued arrow's shader record and its quad (the arrow
+    // material, the record's texture), then the queue emptied.
+    static constexpr uint32_t kArrowMaterial = 0x7F3BB1C1;
     void RenderArrows();
+    // The "renderHighlight" stage: a frame in the colour of the highlighted object's kind
+    // around the screen rectangle of its models (kinds 1, 2 and 3), through the first viewer.
+    // Nothing without a highlighted record, a bound pipeline or a viewer, nor when no model
+    // gives the rectangle an area.
+    void RenderHighlight(IViewer* const* viewers);
+    // The immediate draws of the two stages (null: the shipped drawer).
+    void SetScreenDraw(IHubScreenDraw* draw) { mScreenDraw = draw; }
     const std::vector<cArrowRecord>& GetArrowQueue() const { return mArrowQueue; }
     void ClearPathPoints();
     void SetViewRect(const float rect[4]);
@@ -631,6 +641,7 @@ private:
     bool mHasHighlightMaterial = false;
     float mHighlightColours[kHighlightColours][4] = {};
     uint32_t mHighlightTarget = 0;
+    IHubScreenDraw* mScreenDraw = nullptr;
     uint32_t mLastAnimationFrame = 0;
     uint32_t mLastTimedFrame = 0;
     uint32_t mLastCollectFrame = 0;

@@ -3,6 +3,7 @@
 // of the "DrawArrow" stage.
 
 #include "graphics/objects/hub/GameGraphics.h"
+#include "graphics/objects/hub/HubScreenDraw.h"
 
 #include "app/kernel/DirectPropertyList.h"
 #include "app/shell/states/NeighbourServices.h"
@@ -185,13 +186,20 @@ void cGameGraphics::RenderArrows()
 {
     // The arrow shader record: 0, 0, the two extra values, then the placement.
     static float sArrowRecord[8];
+    // The unit quad about the arrow's centre: position, then texture coordinates.
+    static constexpr float kQuad[20] = {-0.5f, -0.5f, 0.0f, 0.0f, 1.0f, 0.5f,  -0.5f, 0.0f, 1.0f, 1.0f,
+                                        0.5f,  0.5f,  0.0f, 1.0f, 0.0f, -0.5f, 0.5f,  0.0f, 0.0f, 0.0f};
+    IHubScreenDraw& draw = mScreenDraw ? *mScreenDraw : ShippedHubScreenDraw();
     for (const cArrowRecord& arrow : mArrowQueue)
     {
+        PushShaderDataScope("RenderArrow");
         sArrowRecord[0] = sArrowRecord[1] = 0.0f;
         sArrowRecord[2] = arrow.mExtra[0];
         sArrowRecord[3] = arrow.mExtra[1];
         std::copy(arrow.mPlacement, arrow.mPlacement + 4, sArrowRecord + 4);
         SetShaderData(kShaderDataIDCustomParams, sArrowRecord, true);
+        draw.DrawArrowQuad(kArrowMaterial, arrow.mTexture, kQuad);
+        PopShaderDataScope("RenderArrow");
     }
     mArrowQueue.clear();
 }

@@ -159,7 +159,7 @@ std::vector<cGameGraphics::cStage> cGameGraphics::GetStages() const
         {"endStats", &Nothing, self},
         {"tickTelemetry", &TickTelemetry, nullptr},
         {"renderArrow", &RenderArrow, nullptr},
-        {"renderHighlight", &RenderHighlight, nullptr},
+        {"renderHighlight", &GameGraphicsStages::RenderHighlight, nullptr},
         {"setupDebugSD", &SetupDebugSD, nullptr},
         {"renderOccluders", &RenderOccluders, mOccluderManager.get()},
     };

@@ -179,7 +179,11 @@ void RenderArrow(void*, uint32_t, int32_t, IViewer* const*, FrameStatistics*)
         hub->RenderArrows();
 }
 
-void RenderHighlight(void*, uint32_t, int32_t, IViewer* const*, FrameStatistics*) {}
+void RenderHighlight(void*, uint32_t, int32_t, IViewer* const* viewers, FrameStatistics*)
+{
+    if (cGameGraphics* hub = cGameGraphics::Get())
+        hub->RenderHighlight(viewers);
+}
 
 void SetupDebugSD(void*, uint32_t, int32_t, IViewer* const*, FrameStatistics*)
 {

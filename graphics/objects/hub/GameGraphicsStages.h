@@ -63,7 +63,7 @@ void RenderWebView(void* context, uint32_t flags, int32_t spare, IViewer* const*
 // The renderer's frame rate as the telemetry value "TARN_local_FPS_INFO".
 void TickTelemetry(void* context, uint32_t flags, int32_t spare, IViewer* const* viewers,
                    FrameStatistics* statistics);
-// Queued world arrows and the highlight frame come with the minimap and highlight features.
+// The current hub's queued world arrows and highlight frame.
 void RenderArrow(void* context, uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics* statistics);
 void RenderHighlight(void* context, uint32_t flags, int32_t spare, IViewer* const* viewers,
                      FrameStatistics* statistics);

@@ -9,11 +9,13 @@
 
 #include "graphics/objects/hub/GameGraphics.h"
 #include "graphics/objects/hub/GameRendererMakers.h"
+#include "graphics/objects/hub/HubScreenDraw.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/materials/ScriptRenderer.h"
+#include "graphics/core/system/ShaderData.h"
 #include "graphics/core/materials/tests/MaterialRecordBytes.h"
 #include "graphics/renderers/IGameRenderers.h"
 #include "graphics/renderers/models/ModelRenderer.h"
@@ -295,6 +297,44 @@ class cLoggedModelRenderer final : public ModelRenderer
 public:
     explicit cLoggedModelRenderer(Log& log) : ModelRenderer(nullptr), mLogged(log, "model renderer") {}
     cLogged mLogged;
+};
+
+// The stages' immediate draws, each with the custom parameters (shader data 518) current when
+// it was asked for.
+class cRecordingScreenDraw final : public IHubScreenDraw
+{
+public:
+    struct cDraw
+    {
+        uint32_t mMaterial = 0;
+        uint32_t mTexture = 0;
+        float mColour[4] = {};
+        float mOrigin[2] = {};
+        float mSize[2] = {};
+        float mVertices[20] = {};
+        float mParams[8] = {};
+    };
+    void DrawScreenQuad(uint32_t materialId, const float colour[4], const float origin[2], const float size[2]) override
+    {
+        cDraw& d = Add(materialId, 0, 4); // the highlight block
+        std::copy(colour, colour + 4, d.mColour);
+        std::copy(origin, origin + 2, d.mOrigin);
+        std::copy(size, size + 2, d.mSize);
+    }
+    void DrawArrowQuad(uint32_t materialId, uint32_t textureId, const float vertices[20]) override
+    {
+        std::copy(vertices, vertices + 20, Add(materialId, textureId, 8).mVertices); // the arrow record
+    }
+    cDraw& Add(uint32_t material, uint32_t texture, int32_t params)
+    {
+        cDraw& d = mDraws.emplace_back();
+        d.mMaterial = material;
+        d.mTexture = texture;
+        if (const auto* values = static_cast<const float*>(GetShaderData(kShaderDataIDCustomParams)))
+            std::copy(values, values + params, d.mParams);
+        return d;
+    }
+    std::vector<cDraw> mDraws;
 };
 
 // Every maker logs "make <tag>" and returns a recording object (none when mNull lists the tag).

@@ -118,6 +118,12 @@ public:
         std::copy(Of(model).mSphere, Of(model).mSphere + 4, sphere);
         return Of(model).mHasSphere;
     }
+    bool GetRendererModelBounds(void* model, float box[6], Transform& world) override
+    {
+        std::copy(Of(model).mBounds, Of(model).mBounds + 6, box);
+        world.Copy(Of(model).mTransform);
+        return Of(model).mHasSphere;
+    }
     bool IsRendererModelVisible(void* model) override { return Of(model).mVisible; }
     void SetRendererModelVisible(void* model, bool visible) override
     {
