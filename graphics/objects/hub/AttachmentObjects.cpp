@@ -284,6 +284,34 @@ public:
     {
         LightRenderer::SetLightColor(static_cast<LightRenderer::Light*>(light), colour[0], colour[1], colour[2]);
     }
+    void SetLightValue(void* light, uint32_t property, const float* values) override
+    {
+        auto* adapter = dynamic_cast<cLightRendererAdapter*>(mHub.GetLightRenderer());
+        auto* l = static_cast<LightRenderer::Light*>(light);
+        if (!l || !values)
+            return;
+        switch (property)
+        {
+        case kLightDiffuseColour:
+            LightRenderer::SetLightColor(l, values[0], values[1], values[2]);
+            break;
+        case kLightDiffusePower:
+            LightRenderer::SetLightDiffusePower(l, values[0]);
+            break;
+        case kLightSpecularPower:
+            LightRenderer::SetLightSpecularPower(l, values[0]);
+            break;
+        case kLightInnerRadius:
+            LightRenderer::SetLightInnerRadius(l, values[0]);
+            break;
+        case kLightRadius: // the renderer refits the light's bounds
+            if (adapter)
+                adapter->Renderer().SetLightRadius(l, values[0]);
+            break;
+        default:
+            break;
+        }
+    }
 
     // Sound emitters are the game client's sound triggers (a pool of 128 with generations).
     void* CreateSound(const OV::SharedComponentData& data, const float position[3], const float[4]) override

@@ -73,6 +73,17 @@ public:
     {
         (void)light, (void)colour;
     }
+    // One animated property of a light (the ids below; the colour takes three values, the
+    // others one).
+    static constexpr uint32_t kLightDiffuseColour = 0xb7783fed;
+    static constexpr uint32_t kLightDiffusePower = 0x543effd8;
+    static constexpr uint32_t kLightSpecularPower = 0x52d3b8e1;
+    static constexpr uint32_t kLightInnerRadius = 0xdc502f90;
+    static constexpr uint32_t kLightRadius = 0x2e65b70f;
+    virtual void SetLightValue(void* light, uint32_t property, const float* values)
+    {
+        (void)light, (void)property, (void)values;
+    }
 
     // Kind 8: sound emitters of the game client's pool.
     virtual void* CreateSound(const OV::SharedComponentData& data, const float position[3],

@@ -29,6 +29,7 @@
 #include <memory>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 #include <string>
 #include <vector>
@@ -36,12 +37,14 @@
 class cGameRendererMakers;
 class IResourceObject;
 class cGameObject;
+class cComponentPool;
 class IAttachmentObjects;
 class IObjectGraphicsScene;
 struct cCreatureController;
 struct cCreatureFootstep;
 class ICreatureAnimTracks;
 namespace OV {
+struct cAnimated;
 struct cTarnMarker;
 struct cEffectEventData;
 struct ServerEvent;
@@ -244,6 +247,11 @@ public:
     void UpdateCullFrustaFrom(cViewer& viewer);
     // Every animated-value track of the animator system advanced by the simulation's step.
     void UpdateAnimatedTracks(float frameTime);
+    // The tracks' values into the attachments their animated records drive, channel by channel:
+    // the transform (rotation, position, scale), a point or spot light's properties, a parallel
+    // light record's. A channel whose track is gone looks it up again by name.
+    void UpdateAnimatedObjects();
+    void ApplyAnimatedChannels(cGraphicsAttachments& attachment, OV::cAnimated& animated);
     // The light records into the light renderer's global lights and shader data 712; the
     // blend records (kinds 3-5) by their distance from the camera.
     void UpdateLightRecords();
@@ -261,6 +269,19 @@ public:
     // start: the higher contact of the two, moved by the radius; false when neither.
     bool TestTerrainRay(uint32_t flags, const float start[3], const float direction[3], float radius, float length,
                         float contact[3], float normal[3]);
+    // The grass controls of the current simulator (or of the pool given) mirrored into the
+    // grass renderer: a patch made for each control, placed at its owner with the owner's
+    // heading every frame, released once the control is gone (and at shutdown or level reset).
+    void UpdateGrassControls();
+    void UpdateGrassControlsOf(cComponentPool* pool);
+    void ReleaseGrassPatches();
+    size_t GetGrassPatchCount() const { return mGrassPatches.size(); }
+    // The global shadows' focus: the local player's position, else the point where the view
+    // ray of the current mode's viewer meets the ground (nothing when it misses).
+    void UpdateShadowFocus();
+    void UpdateShadowFocusFrom(const float* eye, const float* forward);
+    // The game client's local player object, or null.
+    static cGameObject* LocalPlayerObject();
     // The minimap: transparency, visibility and markers every frame; the rim arrow along the
     // path (the point it stored, the origin without a path or a view); the arrow stage on while
     // world arrows are queued.
@@ -633,6 +654,7 @@ private:
     std::vector<ICreatureAnimTracks*> mPreloadedCreatures; // one reference each
     std::unordered_set<uint32_t> mPreloadedAnimationSets;
     std::vector<uint32_t> mTrackedObjects;
+    std::unordered_map<uint32_t, void*> mGrassPatches; // grass control handle -> patch
     std::vector<uint32_t> mMarkers[2];
     uint8_t mMinimapFlag = 0;
     uint8_t mScreenByte = 0;

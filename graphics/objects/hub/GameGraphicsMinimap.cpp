@@ -34,11 +34,6 @@ uint32_t Colour(float r, float g, float b)
     return PackColorARGB(colour);
 }
 
-cGameObject* LocalPlayerObject()
-{
-    IGameClient* client = gNeighbourServices.mGameClient;
-    return client ? client->GetLocalPlayerObject() : nullptr;
-}
 
 cGameObject* ObjectOf(uint32_t handle)
 {
@@ -55,6 +50,12 @@ void AddFacingMarker(IMiniMapRenderer& minimap, const cGameObject& object, uint3
 }
 
 } // namespace
+
+cGameObject* cGameGraphics::LocalPlayerObject()
+{
+    IGameClient* client = gNeighbourServices.mGameClient;
+    return client ? client->GetLocalPlayerObject() : nullptr;
+}
 
 void cGameGraphics::UpdateMinimap()
 {

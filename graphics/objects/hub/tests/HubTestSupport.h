@@ -25,6 +25,7 @@
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,39 @@ public:
     cWaterLayerParams mParams[kLayers];
 };
 
+// The grass renderer logs what it is asked to make, move and release (each patch is named by
+// its serial, from 1).
+class cRecordingGrass final : public IGrassRenderer
+{
+public:
+    cRecordingGrass(Log& log, const char* name) : mLogged(log, name) {}
+    void Render(uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics*) override
+    {
+        mLogged.mLog.push_back(Pass("grass renderer render", flags, spare, viewers));
+    }
+    static std::string Place(const float p[3], float heading)
+    {
+        char text[96];
+        std::snprintf(text, sizeof text, "%g %g %g %.4f", p[0], p[1], p[2], heading);
+        return text;
+    }
+    void* CreateGrass(const float position[3], float heading, const OV::cGrassData&) override
+    {
+        mLogged.mLog.push_back("grass make " + std::to_string(++mSerial) + " " + Place(position, heading));
+        return reinterpret_cast<void*>(uintptr_t(mSerial));
+    }
+    void MoveGrass(void* patch, const float position[3], float heading, const OV::cGrassData&) override
+    {
+        mLogged.mLog.push_back("grass move " + std::to_string(uintptr_t(patch)) + " " + Place(position, heading));
+    }
+    void ReleaseGrass(void* patch) override
+    {
+        mLogged.mLog.push_back("grass release " + std::to_string(uintptr_t(patch)));
+    }
+    cLogged mLogged;
+    uintptr_t mSerial = 0;
+};
+
 class cRecordingShadows final : public IShadowRenderer
 {
 public:
@@ -169,7 +203,14 @@ public:
                                std::to_string(format) + (models ? " models" : "") + (world ? " world" : ""));
     }
     void SetCasterFilter(void*) override {}
+    void SetFocus(const float point[3]) override
+    {
+        std::copy(point, point + 3, mFocus);
+        ++mFocusCalls;
+    }
     cLogged mLogged;
+    float mFocus[3] = {};
+    int32_t mFocusCalls = 0;
 };
 
 class cRecordingMiniMap final : public IMiniMapRenderer
@@ -380,7 +421,7 @@ public:
     }
     IGrassRenderer* MakeGrassRenderer(const char* tag) override
     {
-        return Made(tag) ? new tRecordingPass<IGrassRenderer>(mLog, "grass renderer") : nullptr;
+        return Made(tag) ? new cRecordingGrass(mLog, "grass renderer") : nullptr;
     }
     IDecalRenderer* MakeDecalRenderer(const char* tag) override
     {

@@ -163,6 +163,11 @@ public:
         mLog.push_back("colour " + Of(light).mName + " " + std::to_string(colour[0]));
     }
 
+    void SetLightValue(void* light, uint32_t property, const float* values) override
+    {
+        mLog.push_back("value " + Of(light).mName + " " + std::to_string(property) + " " + std::to_string(values[0]));
+    }
+
     void* CreateSound(const OV::SharedComponentData&, const float[3], const float[4]) override { return Make("sound"); }
     void MoveSound(void*, const float[3], const float[4]) override {}
     void FreeSound(void* sound) override { Gone(sound, "free"); }
