@@ -382,6 +382,10 @@ public:
     cGameAnimationWorld* GetGameAnimationWorld() const { return mAnimation.get(); }
     void SetAnimationWorld(IRenderLayer* world) { mAnimationWorld = world; }
     const uint32_t* GetToonControl() const { return mToonControl; }
+    // The toon control from the level's rendering config key (no level, or a level without
+    // one: the default config), handed to the bound pipeline's toon shading.
+    void SetRenderingConfig(OV::cAsset* level);
+    void SetToonControl(const uint32_t words[3]);
     const float* GetHighlightColour(int32_t index) const { return mHighlightColours[index]; }
     uint32_t GetHighlightMaterial() const { return mHighlightMaterial; }
     bool HasHighlightMaterial() const { return mHasHighlightMaterial; }

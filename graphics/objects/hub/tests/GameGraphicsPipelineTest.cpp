@@ -342,6 +342,25 @@ TEST_F(PipelineTest, TheStagesRegisterWithTheirContexts)
     EXPECT_EQ(gToonData, mHub->GetToonControl());
 }
 
+TEST_F(PipelineTest, TheRenderingConfigReachesTheToonShading)
+{
+    AddPipeline({});
+    MakeHub();
+    const uint32_t level[3] = {0x11, 0x22, 0x33};
+    mHub->SetToonControl(level); // no pipeline yet: kept only
+    EXPECT_EQ(std::count(mLog.begin(), mLog.end(), "toon data 7"), 0);
+    mHub->SetPipeline(kPipelineId);
+    mLog.clear();
+    // No level: the default config, FNV-1 of "DefaultRenderingConfig".
+    mHub->SetRenderingConfig(nullptr);
+    const uint32_t* words = mHub->GetToonControl();
+    EXPECT_EQ(words[0], 0x809744DAu);
+    EXPECT_EQ(words[1], 0u);
+    EXPECT_EQ(words[2], 0u);
+    EXPECT_EQ(mLog, (Log{"toon data 7"}));
+    EXPECT_EQ(gToonData, mHub->GetToonControl());
+}
+
 // The program's pipelines are Lua pipelines: the stages become its custom functions (each
 // reaching its stage with its context), it is switched on over the renderer, its options stand
 // for the stage switches, and unbinding takes the stages back out and switches it off.

@@ -109,6 +109,17 @@ protected:
     cGameSimulator* mSim = nullptr;
 };
 
+TEST_F(LevelGraphicsTest, ALevelWithoutARenderingConfigTakesTheDefaultOne)
+{
+    OV::cAsset* level = OV::AssetCatalog::BindAssetName("Test.Level");
+    ASSERT_NE(level, nullptr);
+    const uint32_t other[3] = {1, 2, 3};
+    mHub->SetToonControl(other);
+    mHub->PreloadLevelGraphics(level);
+    EXPECT_EQ(mHub->GetToonControl()[0], 0x809744DAu); // "DefaultRenderingConfig"
+    EXPECT_EQ(mHub->GetToonControl()[2], 0u);
+}
+
 TEST_F(LevelGraphicsTest, PlacedObjectsGetTheirLookFromTheirMarkers)
 {
     OV::cAsset* level = OV::AssetCatalog::BindAssetName("Test.Level");
