@@ -76,6 +76,7 @@ class IShadowRenderer;
 class IStatTrackingListener;
 class IWaterRenderer;
 class IGroundQuery;
+class IObjectNavigation;
 class IHubScreenDraw;
 class IWebLayer;
 class ModelRenderer;
@@ -260,6 +261,10 @@ public:
     // its own (null: the simulator's again).
     void SetGroundQuery(IGroundQuery* ground) { mGround = ground; }
     IGroundQuery* GetGround() const;
+    // The navigation the path arrow corrects its point with: the current simulator's unless a
+    // test sets its own (null: the simulator's again).
+    void SetNavigation(IObjectNavigation* navigation) { mNavigation = navigation; }
+    IObjectNavigation* GetNavigation() const;
     // The height of the first water plane over which the point lies; false when none.
     bool GetWaterHeight(const float point[3], float& height) const;
     // The ground (or, with includeWater, the higher water) under the point, its normal when
@@ -564,6 +569,7 @@ private:
     cGameRendererMakers& mMakers;
     IObjectGraphicsScene* mScene = nullptr;
     IGroundQuery* mGround = nullptr;
+    IObjectNavigation* mNavigation = nullptr;
     IAttachmentObjects* mObjects = nullptr;
     std::unique_ptr<IObjectGraphicsScene> mShippedScene;
     std::unique_ptr<IAttachmentObjects> mShippedObjects;

@@ -5,6 +5,7 @@
 #include "graphics/objects/hub/GameGraphics.h"
 #include "graphics/objects/hub/HubScreenDraw.h"
 
+#include "ai/navigation/ProjectOnNavigation.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "client/IGameClient.h"
@@ -22,6 +23,7 @@
 namespace {
 
 constexpr uint32_t kMinimapShownProperty = 0xbf9455a7;
+constexpr float kArrowNavigationLength = 8.0f;
 
 uint32_t MinimapNameId(const char* name)
 {
@@ -50,6 +52,11 @@ void AddFacingMarker(IMiniMapRenderer& minimap, const cGameObject& object, uint3
 }
 
 } // namespace
+
+IObjectNavigation* cGameGraphics::GetNavigation() const
+{
+    return mNavigation ? mNavigation : cGameSimulator::GetCurrentNavigation();
+}
 
 cGameObject* cGameGraphics::LocalPlayerObject()
 {
@@ -134,6 +141,13 @@ void cGameGraphics::UpdatePathArrow(float frameTime, float out[3])
             if (t >= 0.0f && t <= 1.0f)
                 for (int32_t k = 0; k < 3; ++k)
                     point[k] = to[k] + t * d[k];
+        }
+        // The local player's navigation moves it along the step's direction.
+        if (const cGameObject* player = LocalPlayerObject())
+        {
+            const float length = std::sqrt(a + 1e-8f);
+            const float direction[3] = {d[0] / length, d[1] / length, d[2] / length};
+            Navigation::ProjectOnNavigation(GetNavigation(), *player, point, direction, kArrowNavigationLength);
         }
         atEnd = false;
         break;
