@@ -44,7 +44,8 @@ void RenderMinimapMarkers(void* context, uint32_t flags, int32_t spare, IViewer*
 void GammaRamp(void* context, uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics* statistics);
 void SetupCamera(void* context, uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics* statistics);
 void SaveMap(void* context, uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics* statistics);
-// The game client's state machine has no draw of its own yet: nothing is drawn.
+// The game client's state machine draws its current state with the stage's four arguments
+// (the flags and spare word as pointer-sized values); nothing without a client or machine.
 void DrawStateMachine(void* context, uint32_t flags, int32_t spare, IViewer* const* viewers,
                       FrameStatistics* statistics);
 // Context: the hub; without an animation world nothing is drawn.

@@ -11,6 +11,8 @@
 #include "app/script/config/MachineFacts.h"
 #include "app/shell/states/tests/support/FakeWebServices.h"
 #include "app/shell/states/NeighbourServices.h"
+#include "app/shell/states/StateMachine.h"
+#include "app/shell/states/tests/support/FakeGameClient.h"
 #include "compat/d3d9/D3D9Control.h"
 #include "compat/d3d9/d3d9.h"
 #include "graphics/core/materials/ScriptRenderer.h"
@@ -26,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <map>
 #include <string>
@@ -540,6 +543,40 @@ TEST_F(PipelineTest, BlocksModeDrawsTheAnimationWorldOrNothing)
     GameGraphicsStages::DrawBlocksMode(mHub, 2, 3, viewers, nullptr);
     EXPECT_EQ(world.mLog, Log{"layer 2 3"});
     mHub->SetAnimationWorld(nullptr);
+}
+
+// A state machine that records the draws it is asked for.
+class cDrawnStateMachine final : public cStateMachine
+{
+public:
+    void DrawCurrent(void* a, void* b, void* c, void* d) override
+    {
+        mDraws.push_back({a, b, c, d});
+    }
+    std::vector<std::array<void*, 4>> mDraws;
+};
+
+TEST_F(PipelineTest, TheStateMachineStageDrawsTheCurrentState)
+{
+    IGameClient* previous = gNeighbourServices.mGameClient;
+    IViewer* viewers[4] = {};
+    FrameStatistics statistics{};
+    // No client, or one without a machine: nothing.
+    gNeighbourServices.mGameClient = nullptr;
+    GameGraphicsStages::DrawStateMachine(nullptr, 2, 3, viewers, &statistics);
+    cCallLog calls;
+    cFakeGameClient client(calls);
+    gNeighbourServices.mGameClient = &client;
+    GameGraphicsStages::DrawStateMachine(nullptr, 2, 3, viewers, &statistics);
+    cDrawnStateMachine machine;
+    client.mpMachine = &machine;
+    GameGraphicsStages::DrawStateMachine(nullptr, 2, 3, viewers, &statistics);
+    gNeighbourServices.mGameClient = previous;
+    ASSERT_EQ(machine.mDraws.size(), 1u);
+    EXPECT_EQ(machine.mDraws[0][0], reinterpret_cast<void*>(uintptr_t(2)));
+    EXPECT_EQ(machine.mDraws[0][1], reinterpret_cast<void*>(uintptr_t(3)));
+    EXPECT_EQ(machine.mDraws[0][2], static_cast<void*>(viewers));
+    EXPECT_EQ(machine.mDraws[0][3], static_cast<void*>(&statistics));
 }
 
 TEST_F(PipelineTest, StencilReferenceIsTheFlagsWord)
