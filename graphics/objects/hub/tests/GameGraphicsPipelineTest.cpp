@@ -21,6 +21,8 @@
 #include "graphics/core/renderer/Renderer.h"
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/renderers/pipeline/IGameRenderPipeline.h"
+#include "graphics/renderers/pipeline/addons/GameRenderAddOns.h"
+#include "graphics/renderers/pipeline/addons/ToonShadingAddOn.h"
 #include "graphics/world/tests/HeadlessDevice.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
@@ -117,8 +119,16 @@ public:
             mOptions[id] = value;
     }
     void ListOptions(std::vector<std::string>&, std::vector<uint32_t>&) override {}
-    bool GetAddOn(uint32_t&, uint32_t) override { return false; }
+    bool GetAddOn(uint32_t& out, uint32_t id) override
+    {
+        const auto found = mAddOns.find(id);
+        if (found == mAddOns.end())
+            return false;
+        out = found->second;
+        return true;
+    }
     const char* GetName() override { return "default"; }
+    std::map<uint32_t, uint32_t> mAddOns; // add-on id -> instance word
 
     int32_t mRefs = 1;
     bool mActive = false;
@@ -406,6 +416,30 @@ TEST_F(PipelineTest, ALuaPipelineTakesTheStagesAsCustomFunctions)
     EXPECT_FALSE(game->mActive);
     EXPECT_EQ(mHub->GetGamePipeline(), nullptr);
     EXPECT_FALSE(mHub->IsStageEnabled(Id("Highlight")));
+}
+
+// A Lua pipeline's toon shading is its add-on: the level's rendering config becomes the
+// add-on's config.
+TEST_F(PipelineTest, ALuaPipelinesToonShadingTakesTheRenderingConfig)
+{
+    auto* game = new cRecordingGamePipeline;
+    mMaterials->SetPipeline(kPipelineId, game);
+    game->Release();
+    uint32_t instance = 0;
+    ASSERT_TRUE(GameRenderAddOns::CreateToonShadingAddOn(&instance, game, nullptr, 0));
+    game->mAddOns[GameRenderAddOns::kToonShadingId] = instance;
+    GameRenderAddOns::cToonShadingAddOn* toon = GameRenderAddOns::ToonAddOn(instance);
+    ASSERT_NE(toon, nullptr);
+    SetBool(Id("NullDevice"), true);
+    MakeHub();
+    mHub->SetPipeline(kPipelineId);
+    const uint32_t words[3] = {0x1234, 0x5678, 0x9ABC};
+    mHub->SetToonControl(words);
+    EXPECT_EQ(toon->mConfig, (Zo::ResourceKey{0x1234, 0x5678, 0x9ABC}));
+    mHub->SetRenderingConfig(nullptr);
+    EXPECT_EQ(toon->mConfig, (Zo::ResourceKey{0x809744DA, 0, 0}));
+    mHub->DeactivateWorlds();
+    GameRenderAddOns::DestroyToonShadingAddOn(instance, game);
 }
 
 TEST_F(PipelineTest, BindingTwiceStopsAndRegistersAgain)
