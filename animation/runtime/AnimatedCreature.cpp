@@ -457,6 +457,19 @@ void cAnimatedCreature::SetFootStepSound(int32_t id, uint8_t enabled, uint8_t se
         mInstance->footStepSound = {id, enabled, second, value, last};
 }
 
+bool cAnimatedCreature::ReportFootstep(cCreatureFootstep& footstep)
+{
+    if (!mFootstepHandler)
+        return false;
+    footstep.mCreature = this;
+    return mFootstepHandler(mFootstepContext, footstep);
+}
+
+bool cAnimatedCreature::ReportAnimEvent(uint32_t assetId, float kind, float damageKind)
+{
+    return mAnimEventHandler && mAnimEventHandler(mAnimEventContext, this, assetId, kind, damageKind);
+}
+
 void cAnimatedCreature::SetEventCallback(void* callback)
 {
     if (mInstance)

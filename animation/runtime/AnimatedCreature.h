@@ -198,6 +198,21 @@ public:
     uint64_t GetLayerMask() override;
     void SetLayerMask(uint64_t mask) override;
     void GetModelColour(float out[3]) override { out[0] = mTint[0], out[1] = mTint[1], out[2] = mTint[2]; }
+    // The game's footstep and animation-event handlers (null: none). The body's foot detection
+    // and event dispatch report through ReportFootstep (the footstep names this creature) and
+    // ReportAnimEvent; each answers the handler's result, false without one.
+    void SetFootstepHandler(CreatureFootstepHandler handler, void* context) override
+    {
+        mFootstepHandler = handler;
+        mFootstepContext = context;
+    }
+    void SetAnimEventHandler(CreatureAnimEventHandler handler, void* context) override
+    {
+        mAnimEventHandler = handler;
+        mAnimEventContext = context;
+    }
+    bool ReportFootstep(cCreatureFootstep& footstep);
+    bool ReportAnimEvent(uint32_t assetId, float kind, float damageKind);
 
     // --- State (written by the world and read by its tests) ---
     float mPosition[3];
@@ -228,6 +243,10 @@ public:
     float mLookPoint[3] = {0, -10, 1};
     int32_t mBodyValues[2] = {0, -1};
     int32_t mLastPoseFrame = 0;
+    CreatureFootstepHandler mFootstepHandler = nullptr;
+    void* mFootstepContext = nullptr;
+    CreatureAnimEventHandler mAnimEventHandler = nullptr;
+    void* mAnimEventContext = nullptr;
     cCreatureInstance* mInstance = nullptr;  // held
     IFactoryModel* mModel = nullptr;         // held unless it is the binding's
     cCreatureAnimPlayer* mPlayer = nullptr;  // owned (the world destroys it)

@@ -20,4 +20,6 @@ public:
     // Hands the editor state the target it edits next (a reference is taken on it).
     virtual void SetEditorTarget(IEditingTarget* target) = 0;
     virtual cStateMachine* AsStateMachine() = 0;
+    // Draws the current state with the four arguments of the render pipeline's stage.
+    virtual void DrawCurrent(void* a, void* b, void* c, void* d) { (void)a, (void)b, (void)c, (void)d; }
 };

@@ -20,6 +20,9 @@ struct FrameStatistics;
 namespace tz::graphics {
 struct Raster;
 }
+namespace OV {
+struct cGrassData;
+}
 
 class IGameRenderPass
 {
@@ -37,6 +40,8 @@ public:
     virtual void SetTargets(cTexture* depth, tz::graphics::Raster* depthStencil, cTexture* colour, uint32_t format,
                             ModelRenderer* models, cModelWorld* world) = 0;
     virtual void SetCasterFilter(void* filter) = 0;
+    // The point the shadow map is centred on (the global shadows only).
+    virtual void SetFocus(const float point[3]) { (void)point; }
 };
 
 // One of the light renderer's three global lights as the hub drives it.
@@ -124,8 +129,22 @@ public:
     // The wave parameters of layer 0-3.
     virtual void SetLayerParams(int32_t layer, const cWaterLayerParams& params) { (void)layer, (void)params; }
 };
+// The level's grass patches: one per grass control, placed at its owner and turned about the
+// vertical by the heading (radians, counter-clockwise from +X); the patch is the renderer's
+// (null when none could be made) until released.
 class IGrassRenderer : public IGameRenderPass
 {
+public:
+    virtual void* CreateGrass(const float position[3], float heading, const OV::cGrassData& data)
+    {
+        (void)position, (void)heading, (void)data;
+        return nullptr;
+    }
+    virtual void MoveGrass(void* patch, const float position[3], float heading, const OV::cGrassData& data)
+    {
+        (void)patch, (void)position, (void)heading, (void)data;
+    }
+    virtual void ReleaseGrass(void* patch) { (void)patch; }
 };
 class IDecalRenderer : public IGameRenderPass
 {

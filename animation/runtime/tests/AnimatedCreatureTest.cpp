@@ -10,6 +10,64 @@ namespace {
 
 using AnimatedCreatureTest = WorldTest;
 
+// The game's handlers: what they were handed, and their answer.
+struct cHandlerLog
+{
+    int32_t mFootsteps = 0;
+    ICreatureAnimTracks* mFootCreature = nullptr;
+    float mFootWidth = 0.0f;
+    ICreatureAnimTracks* mEventCreature = nullptr;
+    uint32_t mAsset = 0;
+    float mKind = -1.0f, mDamage = -1.0f;
+    bool mAnswer = true;
+};
+bool LogFootstep(void* context, cCreatureFootstep& footstep)
+{
+    auto* log = static_cast<cHandlerLog*>(context);
+    ++log->mFootsteps;
+    log->mFootCreature = footstep.mCreature;
+    log->mFootWidth = footstep.mFootWidth;
+    return log->mAnswer;
+}
+bool LogAnimEvent(void* context, ICreatureAnimTracks* creature, uint32_t asset, float kind, float damage)
+{
+    auto* log = static_cast<cHandlerLog*>(context);
+    log->mEventCreature = creature;
+    log->mAsset = asset;
+    log->mKind = kind;
+    log->mDamage = damage;
+    return log->mAnswer;
+}
+
+TEST_F(AnimatedCreatureTest, FootstepsAndAnimEventsReachTheGamesHandlers)
+{
+    cAnimatedCreature* creature = FromRig("plant");
+    ASSERT_TRUE(creature);
+    cCreatureFootstep step;
+    step.mFootWidth = 0.25f;
+    // No handler: not handled.
+    EXPECT_FALSE(creature->ReportFootstep(step));
+    EXPECT_FALSE(creature->ReportAnimEvent(7, 1.0f, 0.0f));
+    cHandlerLog log;
+    ICreatureAnimTracks* tracks = creature;
+    tracks->SetFootstepHandler(&LogFootstep, &log);
+    tracks->SetAnimEventHandler(&LogAnimEvent, &log);
+    EXPECT_TRUE(creature->ReportFootstep(step));
+    EXPECT_EQ(log.mFootsteps, 1);
+    EXPECT_EQ(log.mFootCreature, tracks);
+    EXPECT_EQ(log.mFootWidth, 0.25f);
+    log.mAnswer = false;
+    EXPECT_FALSE(creature->ReportAnimEvent(0x1234, 0.0f, 3.0f));
+    EXPECT_EQ(log.mEventCreature, tracks);
+    EXPECT_EQ(log.mAsset, 0x1234u);
+    EXPECT_EQ(log.mKind, 0.0f);
+    EXPECT_EQ(log.mDamage, 3.0f);
+    // Cleared handlers are not called.
+    tracks->SetFootstepHandler(nullptr, nullptr);
+    EXPECT_FALSE(creature->ReportFootstep(step));
+    EXPECT_EQ(log.mFootsteps, 1);
+}
+
 TEST_F(AnimatedCreatureTest, ReleaseAtACountOfZeroDestroysTheCreatureAndLeavesANullEntry)
 {
     cAnimatedCreature* first = FromRig("plant");

@@ -86,7 +86,7 @@ public:
     bool SetNextState(int32_t id) override;
     void ApplyPendingChange();
     cState* GetEditorState() const { return GetState(kStateEditor); }
-    void DrawCurrent(void* a, void* b, void* c, void* d);
+    void DrawCurrent(void* a, void* b, void* c, void* d) override;
 
     int32_t GetCurrentId() const override { return mCurrentId; }
     void SetEditorTarget(IEditingTarget* target) override;

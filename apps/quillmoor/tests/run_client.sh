@@ -120,10 +120,11 @@ done
 grep -q "Flash renderer: the game's own, bound (8 declarations, 8 vertex and 19 pixel programs)" "$work/first.log" &&
   grep -q "Flash renderer: the container's first frame drawn through the game's own renderer" "$work/first.log" ||
   fail "the Flash renderer did not draw: $(grep "Flash renderer" "$work/first.log")"
-# The default material set holds the program's own 8 materials (the game's highlight and
-# handle overdraw among them), the effects renderer's 17 (15 particle kinds, "GenericStatic"
-# and the default cube's), the skin paint's 29 and the bake manager's 22 pass materials.
-grep -q "material manager: materials of set 0 loaded, 76 materials" "$work/first.log" ||
+# The default material set holds the program's own 10 materials (the game's highlight, handle
+# overdraw, fog and path arrow among them), the effects renderer's 17 (15 particle kinds,
+# "GenericStatic" and the default cube's), the skin paint's 29 and the bake manager's 22 pass
+# materials.
+grep -q "material manager: materials of set 0 loaded, 78 materials" "$work/first.log" ||
   fail "the default material set was not loaded whole: $(grep "material manager" "$work/first.log")"
 # The model data factory is registered and reads the sample creature in both its forms.
 grep -q "model data factory: registered, 8 types" "$work/first.log" &&

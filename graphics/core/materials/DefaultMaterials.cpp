@@ -46,6 +46,8 @@ constexpr uint32_t kDepthTested = 0, kDepthInverted = 1, kDepthOff = 2;
 constexpr uint32_t kEffectsCubeMaterialId = 0x9473A597;
 // The material the game gives the overdraw models of handles.
 constexpr uint32_t kHandleOverdrawMaterialId = 0x9D50081F;
+// The material of the game's world arrows.
+constexpr uint32_t kPathArrowMaterialId = 0x7F3BB1C1;
 
 // The fallback shaders: positions through the world-view-projection matrix (shader data
 // 6 in c0-c3), every pixel magenta so that what lacks a shader shows.
@@ -210,6 +212,18 @@ const std::vector<cDefaultMaterial>& DefaultMaterials()
          {{D3DRS_ZENABLE, 1}, {D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, kBlendSourceAlpha},
           {D3DRS_DESTBLEND, kBlendInverseSourceAlpha}, {D3DRS_CULLMODE, kCullNone}},
          kHandleOverdrawMaterialId},
+        // The level's fog, over the scene with its two fog textures (stages 0 and 1); the
+        // path's world arrows, blended over the scene with their texture (known by its id).
+        {"fog",
+         {{D3DRS_ZENABLE, 0}, {D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, kBlendSourceAlpha},
+          {D3DRS_DESTBLEND, kBlendInverseSourceAlpha}, {D3DRS_CULLMODE, kCullNone}},
+         0,
+         2},
+        {"PathArrow",
+         {{D3DRS_ZENABLE, 1}, {D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, kBlendSourceAlpha},
+          {D3DRS_DESTBLEND, kBlendInverseSourceAlpha}, {D3DRS_CULLMODE, kCullNone}},
+         kPathArrowMaterialId,
+         1},
         {"Particles_Decal", ParticleStates(kBlendSourceAlpha, kBlendInverseSourceAlpha, kDepthTested)},
         {"Particles_DecalInvertDepth", ParticleStates(kBlendSourceAlpha, kBlendInverseSourceAlpha, kDepthInverted)},
         {"Particles_DecalIgnoreDepth", ParticleStates(kBlendSourceAlpha, kBlendInverseSourceAlpha, kDepthOff)},

@@ -408,6 +408,69 @@ bool SetAttachmentTransformValue(cGraphicsAttachments& a, uint32_t id, const flo
     return false;
 }
 
+bool SetAttachmentKind6Value(cGameGraphics& hub, cGraphicsAttachments& a, uint32_t id, const float* values,
+                             int32_t count)
+{
+    IAttachmentObjects* objects = hub.GetAttachmentObjects();
+    if (a.mKind != kKindLight || !a.mObject || !objects || !values)
+        return false;
+    int32_t needed = 0;
+    switch (id)
+    {
+    case IAttachmentObjects::kLightDiffuseColour:
+        needed = 3;
+        break;
+    case IAttachmentObjects::kLightDiffusePower:
+    case IAttachmentObjects::kLightSpecularPower:
+    case IAttachmentObjects::kLightInnerRadius:
+    case IAttachmentObjects::kLightRadius:
+        needed = 1;
+        break;
+    default:
+        return false;
+    }
+    if (count < needed)
+        return false;
+    objects->SetLightValue(a.mObject, id, values);
+    return true;
+}
+
+bool SetAttachmentKind7Value(cGraphicsAttachments& a, uint32_t id, const float* values, int32_t count)
+{
+    constexpr uint32_t kFillDiffuse = 0x0c396459;
+    constexpr uint32_t kFillDiffusePower = 0xed623c57;
+    constexpr uint32_t kFillSpecularPower = 0xc300f2c0;
+    if (a.mKind != kKindParallelLight || !a.mObject || !values)
+        return false;
+    OV::cParallelLightData& light = static_cast<cLightRecord*>(a.mObject)->mData;
+    const bool vector = id == IAttachmentObjects::kLightDiffuseColour || id == kFillDiffuse;
+    if (count < (vector ? 3 : 1))
+        return false;
+    switch (id)
+    {
+    case IAttachmentObjects::kLightDiffuseColour:
+        light.mDiffuse_color = {values[0], values[1], values[2]};
+        return true;
+    case IAttachmentObjects::kLightDiffusePower:
+        light.mDiffuse_lamp_power = values[0];
+        return true;
+    case IAttachmentObjects::kLightSpecularPower:
+        light.mSpecular_lamp_power = values[0];
+        return true;
+    case kFillDiffuse:
+        light.mFill_diffuse = {values[0], values[1], values[2]};
+        return true;
+    case kFillDiffusePower:
+        light.mFill_diffuse_power = values[0];
+        return true;
+    case kFillSpecularPower:
+        light.mFill_specular_power = values[0];
+        return true;
+    default:
+        return false;
+    }
+}
+
 void SetAttachmentColour(cGameGraphics& hub, const cGameObjectGraphics& record, const float colour[3])
 {
     IAttachmentObjects* objects = hub.GetAttachmentObjects();

@@ -103,6 +103,13 @@ inline constexpr uint32_t kTransformPosition = 0x5e19d274; // three floats
 inline constexpr uint32_t kTransformScale = 0x70e47545;    // one float
 // Sets a part of the attachment's local transform; false for another id or too few values.
 bool SetAttachmentTransformValue(cGraphicsAttachments& attachment, uint32_t id, const float* values, int32_t count);
+// The animated properties of a kind-6 light (through the light renderer: diffuse colour, the
+// two powers, inner radius, radius) and of a kind-7 light record (diffuse colour, the two
+// powers, the fill colour and its two powers); false for another kind, another id or too
+// few values.
+bool SetAttachmentKind6Value(cGameGraphics& hub, cGraphicsAttachments& attachment, uint32_t id, const float* values,
+                             int32_t count);
+bool SetAttachmentKind7Value(cGraphicsAttachments& attachment, uint32_t id, const float* values, int32_t count);
 // Lights take the colour through the light renderer, parallel-light records store it.
 void SetAttachmentColour(cGameGraphics& hub, const cGameObjectGraphics& record, const float colour[3]);
 // Kind 1 and 2 models' material info, kind 3 the creature model's; else null.

@@ -164,6 +164,16 @@ public:
         std::copy(m->mWorldSphere, m->mWorldSphere + 4, sphere);
         return true;
     }
+    bool GetRendererModelBounds(void* model, float box[6], Transform& world) override
+    {
+        const auto* m = static_cast<const cModel*>(model);
+        if (!m || m->mBoundsMin[0] > m->mBoundsMax[0])
+            return false;
+        std::copy(m->mBoundsMin, m->mBoundsMin + 3, box);
+        std::copy(m->mBoundsMax, m->mBoundsMax + 3, box + 3);
+        world.Copy(m->mTransform);
+        return true;
+    }
     bool IsRendererModelVisible(void* model) override
     {
         return model && (static_cast<const cModel*>(model)->mFlags & ModelRenderer::kFlagVisible) != 0;
@@ -273,6 +283,34 @@ public:
     void SetLightColour(void* light, const float colour[3]) override
     {
         LightRenderer::SetLightColor(static_cast<LightRenderer::Light*>(light), colour[0], colour[1], colour[2]);
+    }
+    void SetLightValue(void* light, uint32_t property, const float* values) override
+    {
+        auto* adapter = dynamic_cast<cLightRendererAdapter*>(mHub.GetLightRenderer());
+        auto* l = static_cast<LightRenderer::Light*>(light);
+        if (!l || !values)
+            return;
+        switch (property)
+        {
+        case kLightDiffuseColour:
+            LightRenderer::SetLightColor(l, values[0], values[1], values[2]);
+            break;
+        case kLightDiffusePower:
+            LightRenderer::SetLightDiffusePower(l, values[0]);
+            break;
+        case kLightSpecularPower:
+            LightRenderer::SetLightSpecularPower(l, values[0]);
+            break;
+        case kLightInnerRadius:
+            LightRenderer::SetLightInnerRadius(l, values[0]);
+            break;
+        case kLightRadius: // the renderer refits the light's bounds
+            if (adapter)
+                adapter->Renderer().SetLightRadius(l, values[0]);
+            break;
+        default:
+            break;
+        }
     }
 
     // Sound emitters are the game client's sound triggers (a pool of 128 with generations).

@@ -46,6 +46,13 @@ public:
     virtual bool IsRendererModelLoaded(void* model) = 0;
     // The world bounding sphere (centre, radius); false when the model has no bounds.
     virtual bool GetRendererModelSphere(void* model, float sphere[4]) = 0;
+    // The model's own bounds (min x, y, z, max x, y, z) and the renderer's transform of it;
+    // false when the model has no bounds yet.
+    virtual bool GetRendererModelBounds(void* model, float box[6], Transform& world)
+    {
+        (void)model, (void)box, (void)world;
+        return false;
+    }
     virtual bool IsRendererModelVisible(void* model) = 0;
     virtual void SetRendererModelVisible(void* model, bool visible) = 0;
     virtual cMaterialInfo* GetRendererModelMaterialInfo(void* model) = 0;
@@ -65,6 +72,17 @@ public:
     virtual void SetLightColour(void* light, const float colour[3])
     {
         (void)light, (void)colour;
+    }
+    // One animated property of a light (the ids below; the colour takes three values, the
+    // others one).
+    static constexpr uint32_t kLightDiffuseColour = 0xb7783fed;
+    static constexpr uint32_t kLightDiffusePower = 0x543effd8;
+    static constexpr uint32_t kLightSpecularPower = 0x52d3b8e1;
+    static constexpr uint32_t kLightInnerRadius = 0xdc502f90;
+    static constexpr uint32_t kLightRadius = 0x2e65b70f;
+    virtual void SetLightValue(void* light, uint32_t property, const float* values)
+    {
+        (void)light, (void)property, (void)values;
     }
 
     // Kind 8: sound emitters of the game client's pool.

@@ -383,7 +383,8 @@ void cGameGraphics::Shutdown()
         mModelWorld->Release();
         mModelWorld = nullptr;
     }
-    // 7. The fog holders, the paint effects, the light records.
+    // 7. The grass patches, the fog holders, the paint effects, the light records.
+    ReleaseGrassPatches();
     TexturePtrAssign(mFogTexture, nullptr);
     TexturePtrAssign(mBlendFogTexture, nullptr);
     mPaintEffects.reset();
@@ -502,6 +503,7 @@ void cGameGraphics::Update(bool advanceAnimation)
     {
         mLastTimedFrame = mFrameNumber;
         UpdateAnimatedTracks(step);
+        UpdateAnimatedObjects();
     }
     // 8. The atmosphere, then the light records.
     UpdateAtmosphere();
@@ -511,7 +513,9 @@ void cGameGraphics::Update(bool advanceAnimation)
     mLastCollectFrame = mFrameNumber;
     ObjectPass(paused ? 0.0f : step);
     UpdatePreloadedCreatures();
-    // 10. The shadow mode and switches.
+    // 10. The grass controls and the shadow focus, the shadow mode and switches.
+    UpdateGrassControls();
+    UpdateShadowFocus();
     UpdateShadowMode();
     UpdateShadowSwitches();
     // 11. The minimap.
@@ -541,6 +545,7 @@ void cGameGraphics::ResetLevel()
 {
     mCandidateCount = 0;
     ReleaseEffects();
+    ReleaseGrassPatches();
     ClearLevelCaches();
     mTrackedObjects.clear();
 }

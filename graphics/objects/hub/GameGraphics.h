@@ -29,6 +29,7 @@
 #include <memory>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 #include <string>
 #include <vector>
@@ -36,12 +37,14 @@
 class cGameRendererMakers;
 class IResourceObject;
 class cGameObject;
+class cComponentPool;
 class IAttachmentObjects;
 class IObjectGraphicsScene;
 struct cCreatureController;
 struct cCreatureFootstep;
 class ICreatureAnimTracks;
 namespace OV {
+struct cAnimated;
 struct cTarnMarker;
 struct cEffectEventData;
 struct ServerEvent;
@@ -73,6 +76,8 @@ class IShadowRenderer;
 class IStatTrackingListener;
 class IWaterRenderer;
 class IGroundQuery;
+class IObjectNavigation;
+class IHubScreenDraw;
 class IWebLayer;
 class ModelRenderer;
 class OccluderManager;
@@ -243,6 +248,11 @@ public:
     void UpdateCullFrustaFrom(cViewer& viewer);
     // Every animated-value track of the animator system advanced by the simulation's step.
     void UpdateAnimatedTracks(float frameTime);
+    // The tracks' values into the attachments their animated records drive, channel by channel:
+    // the transform (rotation, position, scale), a point or spot light's properties, a parallel
+    // light record's. A channel whose track is gone looks it up again by name.
+    void UpdateAnimatedObjects();
+    void ApplyAnimatedChannels(cGraphicsAttachments& attachment, OV::cAnimated& animated);
     // The light records into the light renderer's global lights and shader data 712; the
     // blend records (kinds 3-5) by their distance from the camera.
     void UpdateLightRecords();
@@ -251,6 +261,10 @@ public:
     // its own (null: the simulator's again).
     void SetGroundQuery(IGroundQuery* ground) { mGround = ground; }
     IGroundQuery* GetGround() const;
+    // The navigation the path arrow corrects its point with: the current simulator's unless a
+    // test sets its own (null: the simulator's again).
+    void SetNavigation(IObjectNavigation* navigation) { mNavigation = navigation; }
+    IObjectNavigation* GetNavigation() const;
     // The height of the first water plane over which the point lies; false when none.
     bool GetWaterHeight(const float point[3], float& height) const;
     // The ground (or, with includeWater, the higher water) under the point, its normal when
@@ -260,6 +274,19 @@ public:
     // start: the higher contact of the two, moved by the radius; false when neither.
     bool TestTerrainRay(uint32_t flags, const float start[3], const float direction[3], float radius, float length,
                         float contact[3], float normal[3]);
+    // The grass controls of the current simulator (or of the pool given) mirrored into the
+    // grass renderer: a patch made for each control, placed at its owner with the owner's
+    // heading every frame, released once the control is gone (and at shutdown or level reset).
+    void UpdateGrassControls();
+    void UpdateGrassControlsOf(cComponentPool* pool);
+    void ReleaseGrassPatches();
+    size_t GetGrassPatchCount() const { return mGrassPatches.size(); }
+    // The global shadows' focus: the local player's position, else the point where the view
+    // ray of the current mode's viewer meets the ground (nothing when it misses).
+    void UpdateShadowFocus();
+    void UpdateShadowFocusFrom(const float* eye, const float* forward);
+    // The game client's local player object, or null.
+    static cGameObject* LocalPlayerObject();
     // The minimap: transparency, visibility and markers every frame; the rim arrow along the
     // path (the point it stored, the origin without a path or a view); the arrow stage on while
     // world arrows are queued.
@@ -267,8 +294,17 @@ public:
     void UpdatePathArrow(float frameTime, float out[3]);
     void UpdateArrowStage();
     void QueueArrow(const cArrowRecord& arrow);
-    // The "renderArrow" stage: each queued arrow's shader record, then the queue emptied.
+    // The "renderArrow" stage: each queued arrow's shader record and its quad (the arrow
+    // material, the record's texture), then the queue emptied.
+    static constexpr uint32_t kArrowMaterial = 0x7F3BB1C1;
     void RenderArrows();
+    // The "renderHighlight" stage: a frame in the colour of the highlighted object's kind
+    // around the screen rectangle of its models (kinds 1, 2 and 3), through the first viewer.
+    // Nothing without a highlighted record, a bound pipeline or a viewer, nor when no model
+    // gives the rectangle an area.
+    void RenderHighlight(IViewer* const* viewers);
+    // The immediate draws of the two stages (null: the shipped drawer).
+    void SetScreenDraw(IHubScreenDraw* draw) { mScreenDraw = draw; }
     const std::vector<cArrowRecord>& GetArrowQueue() const { return mArrowQueue; }
     void ClearPathPoints();
     void SetViewRect(const float rect[4]);
@@ -351,6 +387,10 @@ public:
     cGameAnimationWorld* GetGameAnimationWorld() const { return mAnimation.get(); }
     void SetAnimationWorld(IRenderLayer* world) { mAnimationWorld = world; }
     const uint32_t* GetToonControl() const { return mToonControl; }
+    // The toon control from the level's rendering config key (no level, or a level without
+    // one: the default config), handed to the bound pipeline's toon shading.
+    void SetRenderingConfig(OV::cAsset* level);
+    void SetToonControl(const uint32_t words[3]);
     const float* GetHighlightColour(int32_t index) const { return mHighlightColours[index]; }
     uint32_t GetHighlightMaterial() const { return mHighlightMaterial; }
     bool HasHighlightMaterial() const { return mHasHighlightMaterial; }
@@ -529,6 +569,7 @@ private:
     cGameRendererMakers& mMakers;
     IObjectGraphicsScene* mScene = nullptr;
     IGroundQuery* mGround = nullptr;
+    IObjectNavigation* mNavigation = nullptr;
     IAttachmentObjects* mObjects = nullptr;
     std::unique_ptr<IObjectGraphicsScene> mShippedScene;
     std::unique_ptr<IAttachmentObjects> mShippedObjects;
@@ -623,6 +664,7 @@ private:
     std::vector<ICreatureAnimTracks*> mPreloadedCreatures; // one reference each
     std::unordered_set<uint32_t> mPreloadedAnimationSets;
     std::vector<uint32_t> mTrackedObjects;
+    std::unordered_map<uint32_t, void*> mGrassPatches; // grass control handle -> patch
     std::vector<uint32_t> mMarkers[2];
     uint8_t mMinimapFlag = 0;
     uint8_t mScreenByte = 0;
@@ -631,6 +673,7 @@ private:
     bool mHasHighlightMaterial = false;
     float mHighlightColours[kHighlightColours][4] = {};
     uint32_t mHighlightTarget = 0;
+    IHubScreenDraw* mScreenDraw = nullptr;
     uint32_t mLastAnimationFrame = 0;
     uint32_t mLastTimedFrame = 0;
     uint32_t mLastCollectFrame = 0;

@@ -3,6 +3,7 @@
 // of shader data 712.
 
 #include "graphics/objects/hub/GameGraphics.h"
+#include "graphics/objects/hub/AttachmentCulling.h"
 
 #include "app/kernel/DirectPropertyList.h"
 #include "graphics/core/system/ShaderData.h"
@@ -156,4 +157,54 @@ void cGameGraphics::UpdateAnimatedTracks(float frameTime)
     int32_t index = 0;
     while (auto* animator = static_cast<OV::cAnimator*>(pool->Next(index)))
         OV::AnimatorSystem::Evaluate(*animator, frameTime);
+}
+
+void cGameGraphics::UpdateAnimatedObjects()
+{
+    if (!OV::AnimatorSystem::Exists())
+        return;
+    mAttachmentPool.ForEachUsed([this](void* record) {
+        auto& a = *static_cast<cGraphicsAttachments*>(record);
+        OV::cAnimated* animated = a.mAnimatedHandle ? OV::AnimatorSystem::FindAnimated(a.mAnimatedHandle) : nullptr;
+        if (animated)
+            ApplyAnimatedChannels(a, *animated);
+    });
+}
+
+void cGameGraphics::ApplyAnimatedChannels(cGraphicsAttachments& a, OV::cAnimated& animated)
+{
+    for (OV::cAnimatedBinding& binding : animated.mBindings)
+    {
+        if (!binding.mAnimatorName)
+            break; // the end of the list
+        // The stored track, else the track of that name (which then is the stored one).
+        OV::cAnimator* track = binding.mAnimatorHandle ? OV::AnimatorSystem::FindAnimator(binding.mAnimatorHandle) : nullptr;
+        if (!track)
+        {
+            const uint32_t found = OV::AnimatorSystem::FindAnimatorByName(binding.mAnimatorName);
+            track = found ? OV::AnimatorSystem::FindAnimator(found) : nullptr;
+            if (!track)
+                continue;
+            binding.mAnimatorHandle = found;
+        }
+        if (track->mWidth < 2 || track->mWidth > 5)
+            continue; // a track that did not parse has no values
+        const int32_t count = int32_t(track->mWidth) - 1;
+        switch (binding.mChannel)
+        {
+        case OV::kAnimatorChannelObject:
+            if (SetAttachmentTransformValue(a, binding.mParameterHash, track->mOutputs, count))
+                a.mWorldFrame = 0; // moved: the world transform is made again
+            break;
+        case OV::kAnimatorChannelPointLight:
+        case OV::kAnimatorChannelSpotLight:
+            SetAttachmentKind6Value(*this, a, binding.mParameterHash, track->mOutputs, count);
+            break;
+        case OV::kAnimatorChannelParallelLight:
+            SetAttachmentKind7Value(a, binding.mParameterHash, track->mOutputs, count);
+            break;
+        default: // the material channel and the line, hemisphere and graphics channels have no setter here
+            break;
+        }
+    }
 }

@@ -3,7 +3,9 @@
 // of the "DrawArrow" stage.
 
 #include "graphics/objects/hub/GameGraphics.h"
+#include "graphics/objects/hub/HubScreenDraw.h"
 
+#include "ai/navigation/ProjectOnNavigation.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "client/IGameClient.h"
@@ -21,6 +23,7 @@
 namespace {
 
 constexpr uint32_t kMinimapShownProperty = 0xbf9455a7;
+constexpr float kArrowNavigationLength = 8.0f;
 
 uint32_t MinimapNameId(const char* name)
 {
@@ -33,11 +36,6 @@ uint32_t Colour(float r, float g, float b)
     return PackColorARGB(colour);
 }
 
-cGameObject* LocalPlayerObject()
-{
-    IGameClient* client = gNeighbourServices.mGameClient;
-    return client ? client->GetLocalPlayerObject() : nullptr;
-}
 
 cGameObject* ObjectOf(uint32_t handle)
 {
@@ -54,6 +52,17 @@ void AddFacingMarker(IMiniMapRenderer& minimap, const cGameObject& object, uint3
 }
 
 } // namespace
+
+IObjectNavigation* cGameGraphics::GetNavigation() const
+{
+    return mNavigation ? mNavigation : cGameSimulator::GetCurrentNavigation();
+}
+
+cGameObject* cGameGraphics::LocalPlayerObject()
+{
+    IGameClient* client = gNeighbourServices.mGameClient;
+    return client ? client->GetLocalPlayerObject() : nullptr;
+}
 
 void cGameGraphics::UpdateMinimap()
 {
@@ -133,6 +142,13 @@ void cGameGraphics::UpdatePathArrow(float frameTime, float out[3])
                 for (int32_t k = 0; k < 3; ++k)
                     point[k] = to[k] + t * d[k];
         }
+        // The local player's navigation moves it along the step's direction.
+        if (const cGameObject* player = LocalPlayerObject())
+        {
+            const float length = std::sqrt(a + 1e-8f);
+            const float direction[3] = {d[0] / length, d[1] / length, d[2] / length};
+            Navigation::ProjectOnNavigation(GetNavigation(), *player, point, direction, kArrowNavigationLength);
+        }
         atEnd = false;
         break;
     }
@@ -185,13 +201,20 @@ void cGameGraphics::RenderArrows()
 {
     // The arrow shader record: 0, 0, the two extra values, then the placement.
     static float sArrowRecord[8];
+    // The unit quad about the arrow's centre: position, then texture coordinates.
+    static constexpr float kQuad[20] = {-0.5f, -0.5f, 0.0f, 0.0f, 1.0f, 0.5f,  -0.5f, 0.0f, 1.0f, 1.0f,
+                                        0.5f,  0.5f,  0.0f, 1.0f, 0.0f, -0.5f, 0.5f,  0.0f, 0.0f, 0.0f};
+    IHubScreenDraw& draw = mScreenDraw ? *mScreenDraw : ShippedHubScreenDraw();
     for (const cArrowRecord& arrow : mArrowQueue)
     {
+        PushShaderDataScope("RenderArrow");
         sArrowRecord[0] = sArrowRecord[1] = 0.0f;
         sArrowRecord[2] = arrow.mExtra[0];
         sArrowRecord[3] = arrow.mExtra[1];
         std::copy(arrow.mPlacement, arrow.mPlacement + 4, sArrowRecord + 4);
         SetShaderData(kShaderDataIDCustomParams, sArrowRecord, true);
+        draw.DrawArrowQuad(kArrowMaterial, arrow.mTexture, kQuad);
+        PopShaderDataScope("RenderArrow");
     }
     mArrowQueue.clear();
 }

@@ -20,6 +20,10 @@
 #include "graphics/core/textures/TextureManager.h"
 #include "graphics/renderers/IGameRenderers.h"
 #include "graphics/renderers/pipeline/IGameRenderPipeline.h"
+#include "graphics/renderers/pipeline/addons/GameRenderAddOns.h"
+#include "graphics/renderers/pipeline/addons/ToonShadingAddOn.h"
+#include "data/descriptors/tables/LevelMarkers.h"
+#include "simulator/assets/AssetReader.h"
 #include "graphics/renderers/models/ModelRenderer.h"
 #include "graphics/world/models/AttachmentModelWorld.h"
 #include "graphics/world/models/ModelWorld.h"
@@ -159,7 +163,7 @@ std::vector<cGameGraphics::cStage> cGameGraphics::GetStages() const
         {"endStats", &Nothing, self},
         {"tickTelemetry", &TickTelemetry, nullptr},
         {"renderArrow", &RenderArrow, nullptr},
-        {"renderHighlight", &RenderHighlight, nullptr},
+        {"renderHighlight", &GameGraphicsStages::RenderHighlight, nullptr},
         {"setupDebugSD", &SetupDebugSD, nullptr},
         {"renderOccluders", &RenderOccluders, mOccluderManager.get()},
     };
@@ -344,4 +348,39 @@ void cGameGraphics::CreateModelWorld()
     // Creatures' attached models live in the game model world.
     mAttachmentModels = std::make_unique<cAttachmentModelWorld>(*world);
     SetAttachmentModels(mAttachmentModels.get());
+}
+
+void cGameGraphics::SetRenderingConfig(OV::cAsset* level)
+{
+    static const uint32_t kDefault = NameId("DefaultRenderingConfig");
+    uint32_t words[3] = {kDefault, 0, 0};
+    if (level)
+    {
+        OV::tAssetReader<OV::Level> reader(level);
+        const OV::Level* record = reader.Get();
+        // A level that names no config keeps the default one.
+        const Zo::ResourceKey key = record ? record->mRenderingConfigKey : Zo::ResourceKey{};
+        if (key.mInstance != 0)
+        {
+            words[0] = key.mInstance;
+            words[1] = key.mType;
+            words[2] = key.mGroup;
+        }
+    }
+    SetToonControl(words);
+}
+
+void cGameGraphics::SetToonControl(const uint32_t words[3])
+{
+    std::copy(words, words + 3, mToonControl);
+    static const uint32_t kToonShading = NameId("ToonShading");
+    if (Materials::cScriptRenderer* pipeline = GetPipeline())
+        pipeline->SetNamedObjectData(kToonShading, mToonControl);
+    else if (RenderPipeline::IGameRenderPipeline* game = GetGamePipeline())
+    {
+        uint32_t instance = 0;
+        if (game->GetAddOn(instance, GameRenderAddOns::kToonShadingId))
+            if (GameRenderAddOns::cToonShadingAddOn* toon = GameRenderAddOns::ToonAddOn(instance))
+                toon->SetRenderingConfig(Zo::ResourceKey{mToonControl[0], mToonControl[1], mToonControl[2]});
+    }
 }

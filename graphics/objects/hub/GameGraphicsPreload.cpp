@@ -199,6 +199,8 @@ bool cGameGraphics::IsPreloadComplete()
 void cGameGraphics::PreloadLevelGraphics(OV::cAsset* level)
 {
     mPreloadKeys.clear();
+    // The level's toon shading comes with its graphics.
+    SetRenderingConfig(level);
     for (OV::cAsset* set : LevelMarkersets(level))
     {
         if (!AssetHasSuffix(set, ".Markerset"))

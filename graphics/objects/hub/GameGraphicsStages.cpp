@@ -4,6 +4,9 @@
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
+#include "app/shell/states/NeighbourServices.h"
+#include "app/shell/states/StateMachine.h"
+#include "client/IGameClient.h"
 #include "client/telemetry/GameTelemetry.h"
 #include "compat/d3d9/d3d9.h"
 #include "graphics/core/materials/ScriptRenderer.h"
@@ -135,7 +138,14 @@ void SaveMap(void* context, uint32_t flags, int32_t spare, IViewer* const* viewe
         static_cast<ICameraCapture*>(context)->SaveMap(flags, spare, viewers, statistics);
 }
 
-void DrawStateMachine(void*, uint32_t, int32_t, IViewer* const*, FrameStatistics*) {}
+void DrawStateMachine(void*, uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics* statistics)
+{
+    IGameClient* client = gNeighbourServices.mGameClient;
+    IClientStateMachine* machine = client ? client->GetStateMachine() : nullptr;
+    if (machine)
+        machine->DrawCurrent(reinterpret_cast<void*>(uintptr_t(flags)), reinterpret_cast<void*>(intptr_t(spare)),
+                             const_cast<IViewer**>(viewers), statistics);
+}
 
 void DrawBlocksMode(void* context, uint32_t flags, int32_t spare, IViewer* const* viewers,
                     FrameStatistics* statistics)
@@ -179,7 +189,11 @@ void RenderArrow(void*, uint32_t, int32_t, IViewer* const*, FrameStatistics*)
         hub->RenderArrows();
 }
 
-void RenderHighlight(void*, uint32_t, int32_t, IViewer* const*, FrameStatistics*) {}
+void RenderHighlight(void*, uint32_t, int32_t, IViewer* const* viewers, FrameStatistics*)
+{
+    if (cGameGraphics* hub = cGameGraphics::Get())
+        hub->RenderHighlight(viewers);
+}
 
 void SetupDebugSD(void*, uint32_t, int32_t, IViewer* const*, FrameStatistics*)
 {

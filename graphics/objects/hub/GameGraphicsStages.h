@@ -44,7 +44,8 @@ void RenderMinimapMarkers(void* context, uint32_t flags, int32_t spare, IViewer*
 void GammaRamp(void* context, uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics* statistics);
 void SetupCamera(void* context, uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics* statistics);
 void SaveMap(void* context, uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics* statistics);
-// The game client's state machine has no draw of its own yet: nothing is drawn.
+// The game client's state machine draws its current state with the stage's four arguments
+// (the flags and spare word as pointer-sized values); nothing without a client or machine.
 void DrawStateMachine(void* context, uint32_t flags, int32_t spare, IViewer* const* viewers,
                       FrameStatistics* statistics);
 // Context: the hub; without an animation world nothing is drawn.
@@ -63,7 +64,7 @@ void RenderWebView(void* context, uint32_t flags, int32_t spare, IViewer* const*
 // The renderer's frame rate as the telemetry value "TARN_local_FPS_INFO".
 void TickTelemetry(void* context, uint32_t flags, int32_t spare, IViewer* const* viewers,
                    FrameStatistics* statistics);
-// Queued world arrows and the highlight frame come with the minimap and highlight features.
+// The current hub's queued world arrows and highlight frame.
 void RenderArrow(void* context, uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics* statistics);
 void RenderHighlight(void* context, uint32_t flags, int32_t spare, IViewer* const* viewers,
                      FrameStatistics* statistics);

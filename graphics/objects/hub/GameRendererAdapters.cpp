@@ -1,5 +1,6 @@
 #include "graphics/objects/hub/GameRendererAdapters.h"
 
+#include "data/descriptors/tables/LevelGraphics.h"
 #include "graphics/world/Viewer.h"
 
 cStageViewers::cStageViewers(IViewer* const* viewers)
@@ -80,4 +81,16 @@ void cMiniMapRendererAdapter::AddMarker(const float position[3], const float* fa
         mRenderer.AddOrientedMarker(position, facing, int32_t(colour), a, b, uint32_t(c));
     else
         mRenderer.AddMarker(position, int32_t(colour), a, b, uint32_t(c));
+}
+
+void* cGrassRendererAdapter::CreateGrass(const float position[3], float heading, const OV::cGrassData& data)
+{
+    const float size[3] = {data.mSize.x, data.mSize.y, data.mSize.z};
+    return mRenderer.CreateGrassPatchFromData(position, size, heading, data);
+}
+
+void cGrassRendererAdapter::MoveGrass(void* patch, const float position[3], float heading, const OV::cGrassData& data)
+{
+    const float size[3] = {data.mSize.x, data.mSize.y, data.mSize.z};
+    mRenderer.SetGrassTransform(static_cast<GrassPatch*>(patch), position, heading, size, false);
 }

@@ -44,6 +44,11 @@ public:
     }
     // The shadow viewer picks its casters by the caster world's layers.
     void SetCasterFilter(void*) override {}
+    void SetFocus(const float point[3]) override
+    {
+        if constexpr (requires { mRenderer.SetShadowFocus(point); })
+            mRenderer.SetShadowFocus(point);
+    }
     TRenderer& Renderer() { return mRenderer; }
 
 private:
@@ -73,6 +78,13 @@ public:
     void AssignParallelSlot(const char* name, int32_t index) override;
     // Adapters of this file only; anything else counts as none.
     void SetShadowRenderers(IShadowRenderer* global, IShadowRenderer* spot) override;
+    // Bit 0 turns the global lights' shadows off, bit 1 the local lights'.
+    void SetShadowFlags(uint32_t flags) override
+    {
+        mRenderer.SetOption(LightRenderer::kOptionNoGlobalShadows, (flags & 1u) != 0);
+        mRenderer.SetOption(LightRenderer::kOptionNoLocalShadows, (flags & 2u) != 0);
+    }
+    void SetShadowMode(int32_t mode) override { mRenderer.SetShadowMode(mode); }
     // The cloud shadows are the global lights' texture.
     void SetCloudShadowTexture(const char* name) override { mRenderer.SetGlobalLightTexture(name); }
     void ApplyParallelSlots();
@@ -115,7 +127,23 @@ public:
 private:
     WaterRenderer mRenderer;
 };
-using cGrassRendererAdapter = tPassAdapter<GrassRenderer, &GrassRenderer::RenderGrass, IGrassRenderer>;
+// Grass patches are made from the control's data, sized by it.
+class cGrassRendererAdapter final : public IGrassRenderer
+{
+public:
+    void Render(uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics*) override
+    {
+        cStageViewers list(viewers);
+        mRenderer.RenderGrass(flags, spare, list.mViewers, nullptr);
+    }
+    void* CreateGrass(const float position[3], float heading, const OV::cGrassData& data) override;
+    void MoveGrass(void* patch, const float position[3], float heading, const OV::cGrassData& data) override;
+    void ReleaseGrass(void* patch) override { mRenderer.ReleaseGrassPatch(static_cast<GrassPatch*>(patch)); }
+    GrassRenderer& Renderer() { return mRenderer; }
+
+private:
+    GrassRenderer mRenderer;
+};
 using cDecalRendererAdapter = tPassAdapter<DecalRenderer, &DecalRenderer::RenderDecals, IDecalRenderer>;
 using cAuraRendererAdapter = tPassAdapter<AuraRenderer, &AuraRenderer::RenderAuras, IAuraRenderer>;
 

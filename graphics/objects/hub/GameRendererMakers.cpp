@@ -6,6 +6,7 @@
 #include "graphics/renderers/effects/RendererCheats.h"
 #include "graphics/renderers/scene/DecalManager.h"
 #include "graphics/renderers/scene/GammaRamp.h"
+#include "graphics/renderers/scene/StatTrackingListener.h"
 #include "graphics/renderers/scene/WebLayer.h"
 #include "graphics/renderers/models/ModelRenderer.h"
 #include "graphics/renderers/models/OccluderManager.h"
@@ -28,7 +29,10 @@ T* Absent(const char* what)
 
 IStatTrackingListener* cGameRendererMakers::MakeStatTrackingListener(const char*)
 {
-    return Absent<IStatTrackingListener>("the stat-tracking listener");
+    auto* listener = new (std::nothrow) cStatTrackingListener();
+    if (listener)
+        AppLog("game graphics: the stat-tracking listener follows the bound pipeline");
+    return listener;
 }
 
 IPaintEffects* cGameRendererMakers::MakePaintEffects(const char*)

@@ -14,10 +14,14 @@
 #include "simulator/assets/tests/AssetTestSupport.h"
 #include "simulator/components/Animators.h"
 #include "simulator/components/GraphicsControl.h"
+#include "simulator/components/MapCamera.h"
+#include "simulator/core/ComponentPool.h"
 #include "simulator/components/tests/LevelTestSupport.h"
 #include "testing/paths/TestPaths.h"
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -162,15 +166,24 @@ protected:
         ASSERT_NE(level, nullptr);
         mSim->LoadLevel(level, 1);
         // The three markers of Test.Markerset, its six scene markers (the pond, two decals, the
-        // meadow, the lamp post and the shrine) and the rock of the one alternative set whose
+        // meadow, the lamp post and the shrine), its local graphics volume, its local parallel
+        // light and its two map cameras, and the rock of the one alternative set whose
         // condition holds (the other needs condition 5).
-        ASSERT_EQ(mMarkers.GetObjects().size(), 10u);
+        ASSERT_EQ(mMarkers.GetObjects().size(), 14u);
         ASSERT_EQ(mMarkers.GetLoadedSets().size(), 2u);
 
         const cGraphicsControl* global = cGraphicsControl::GetGlobal();
         ASSERT_NE(global, nullptr);
         EXPECT_EQ(global->mData.mCamera_far_clip, 300.0f);
         EXPECT_EQ(global->mOwner->mSourceMarkerId, 1u);
+        // The local volume is not the global one; the map cameras are the heat-map capture's.
+        cComponentPool* cameras = cMapCamera::GetPool();
+        ASSERT_NE(cameras, nullptr);
+        std::vector<std::string> names;
+        int32_t index = 0;
+        while (const auto* camera = static_cast<const cMapCamera*>(cameras->Next(index)))
+            names.push_back(camera->mData.mName);
+        EXPECT_EQ(names, (std::vector<std::string>{"overview", "entrance"}));
 
         float position[3], orientation[4];
         mSim->GetSpawnPoint(1, 0, position, orientation);

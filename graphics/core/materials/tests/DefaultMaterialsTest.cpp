@@ -60,6 +60,8 @@ constexpr cNamedId kIds[] = {
     {"ui_web_browser_opaque", 0x8E8D51C1u},
     {"tarnHighlight", 0xA4C53608u},
     {"HandleOverdraw", 0x9D50081Fu}, // known by its id alone
+    {"fog", 0x408F5E1Bu},
+    {"PathArrow", 0x7F3BB1C1u}, // known by its id alone
     {"Particles_Decal", 0xA8EB12DCu},
     {"Particles_DecalInvertDepth", 0xCECF09CFu},
     {"Particles_DecalIgnoreDepth", 0x46894195u},
@@ -132,6 +134,15 @@ TEST_F(DefaultMaterialsTest, TheSetLoadsWithoutAnAlert)
         EXPECT_NE(mManager->GetMaterial(kIds[i].mId)->mStates[0], nullptr) << kIds[i].mName;
     }
     EXPECT_EQ(mManager->GetInvalidState(), mManager->GetMaterial(kIds[0].mId)->mStates[0]);
+    // The fog takes its two textures at stages 0 and 1, the path arrow its texture at stage 0.
+    tz::graphics::Raster raster{};
+    for (auto [id, stage] : {std::pair{0x408F5E1Bu, 1u}, std::pair{0x7F3BB1C1u, 0u}})
+    {
+        tz::graphics::RenderStateBlock* state = mManager->GetMaterial(id)->mStates[0];
+        state->SetTexture(stage, &raster);
+        EXPECT_EQ(state->GetTexture(stage), &raster) << std::hex << id;
+        state->SetTexture(stage, nullptr);
+    }
 
     // generic2D draws blended (source alpha over inverse source alpha) without depth.
     mManager->GetMaterial(kIds[1].mId)->mStates[0]->Apply();

@@ -11,6 +11,8 @@
 #include "app/script/config/MachineFacts.h"
 #include "app/shell/states/tests/support/FakeWebServices.h"
 #include "app/shell/states/NeighbourServices.h"
+#include "app/shell/states/StateMachine.h"
+#include "app/shell/states/tests/support/FakeGameClient.h"
 #include "compat/d3d9/D3D9Control.h"
 #include "compat/d3d9/d3d9.h"
 #include "graphics/core/materials/ScriptRenderer.h"
@@ -19,6 +21,8 @@
 #include "graphics/core/renderer/Renderer.h"
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/renderers/pipeline/IGameRenderPipeline.h"
+#include "graphics/renderers/pipeline/addons/GameRenderAddOns.h"
+#include "graphics/renderers/pipeline/addons/ToonShadingAddOn.h"
 #include "graphics/world/tests/HeadlessDevice.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
@@ -26,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <map>
 #include <string>
@@ -114,8 +119,16 @@ public:
             mOptions[id] = value;
     }
     void ListOptions(std::vector<std::string>&, std::vector<uint32_t>&) override {}
-    bool GetAddOn(uint32_t&, uint32_t) override { return false; }
+    bool GetAddOn(uint32_t& out, uint32_t id) override
+    {
+        const auto found = mAddOns.find(id);
+        if (found == mAddOns.end())
+            return false;
+        out = found->second;
+        return true;
+    }
     const char* GetName() override { return "default"; }
+    std::map<uint32_t, uint32_t> mAddOns; // add-on id -> instance word
 
     int32_t mRefs = 1;
     bool mActive = false;
@@ -342,6 +355,25 @@ TEST_F(PipelineTest, TheStagesRegisterWithTheirContexts)
     EXPECT_EQ(gToonData, mHub->GetToonControl());
 }
 
+TEST_F(PipelineTest, TheRenderingConfigReachesTheToonShading)
+{
+    AddPipeline({});
+    MakeHub();
+    const uint32_t level[3] = {0x11, 0x22, 0x33};
+    mHub->SetToonControl(level); // no pipeline yet: kept only
+    EXPECT_EQ(std::count(mLog.begin(), mLog.end(), "toon data 7"), 0);
+    mHub->SetPipeline(kPipelineId);
+    mLog.clear();
+    // No level: the default config, FNV-1 of "DefaultRenderingConfig".
+    mHub->SetRenderingConfig(nullptr);
+    const uint32_t* words = mHub->GetToonControl();
+    EXPECT_EQ(words[0], 0x809744DAu);
+    EXPECT_EQ(words[1], 0u);
+    EXPECT_EQ(words[2], 0u);
+    EXPECT_EQ(mLog, (Log{"toon data 7"}));
+    EXPECT_EQ(gToonData, mHub->GetToonControl());
+}
+
 // The program's pipelines are Lua pipelines: the stages become its custom functions (each
 // reaching its stage with its context), it is switched on over the renderer, its options stand
 // for the stage switches, and unbinding takes the stages back out and switches it off.
@@ -384,6 +416,30 @@ TEST_F(PipelineTest, ALuaPipelineTakesTheStagesAsCustomFunctions)
     EXPECT_FALSE(game->mActive);
     EXPECT_EQ(mHub->GetGamePipeline(), nullptr);
     EXPECT_FALSE(mHub->IsStageEnabled(Id("Highlight")));
+}
+
+// A Lua pipeline's toon shading is its add-on: the level's rendering config becomes the
+// add-on's config.
+TEST_F(PipelineTest, ALuaPipelinesToonShadingTakesTheRenderingConfig)
+{
+    auto* game = new cRecordingGamePipeline;
+    mMaterials->SetPipeline(kPipelineId, game);
+    game->Release();
+    uint32_t instance = 0;
+    ASSERT_TRUE(GameRenderAddOns::CreateToonShadingAddOn(&instance, game, nullptr, 0));
+    game->mAddOns[GameRenderAddOns::kToonShadingId] = instance;
+    GameRenderAddOns::cToonShadingAddOn* toon = GameRenderAddOns::ToonAddOn(instance);
+    ASSERT_NE(toon, nullptr);
+    SetBool(Id("NullDevice"), true);
+    MakeHub();
+    mHub->SetPipeline(kPipelineId);
+    const uint32_t words[3] = {0x1234, 0x5678, 0x9ABC};
+    mHub->SetToonControl(words);
+    EXPECT_EQ(toon->mConfig, (Zo::ResourceKey{0x1234, 0x5678, 0x9ABC}));
+    mHub->SetRenderingConfig(nullptr);
+    EXPECT_EQ(toon->mConfig, (Zo::ResourceKey{0x809744DA, 0, 0}));
+    mHub->DeactivateWorlds();
+    GameRenderAddOns::DestroyToonShadingAddOn(instance, game);
 }
 
 TEST_F(PipelineTest, BindingTwiceStopsAndRegistersAgain)
@@ -521,6 +577,40 @@ TEST_F(PipelineTest, BlocksModeDrawsTheAnimationWorldOrNothing)
     GameGraphicsStages::DrawBlocksMode(mHub, 2, 3, viewers, nullptr);
     EXPECT_EQ(world.mLog, Log{"layer 2 3"});
     mHub->SetAnimationWorld(nullptr);
+}
+
+// A state machine that records the draws it is asked for.
+class cDrawnStateMachine final : public cStateMachine
+{
+public:
+    void DrawCurrent(void* a, void* b, void* c, void* d) override
+    {
+        mDraws.push_back({a, b, c, d});
+    }
+    std::vector<std::array<void*, 4>> mDraws;
+};
+
+TEST_F(PipelineTest, TheStateMachineStageDrawsTheCurrentState)
+{
+    IGameClient* previous = gNeighbourServices.mGameClient;
+    IViewer* viewers[4] = {};
+    FrameStatistics statistics{};
+    // No client, or one without a machine: nothing.
+    gNeighbourServices.mGameClient = nullptr;
+    GameGraphicsStages::DrawStateMachine(nullptr, 2, 3, viewers, &statistics);
+    cCallLog calls;
+    cFakeGameClient client(calls);
+    gNeighbourServices.mGameClient = &client;
+    GameGraphicsStages::DrawStateMachine(nullptr, 2, 3, viewers, &statistics);
+    cDrawnStateMachine machine;
+    client.mpMachine = &machine;
+    GameGraphicsStages::DrawStateMachine(nullptr, 2, 3, viewers, &statistics);
+    gNeighbourServices.mGameClient = previous;
+    ASSERT_EQ(machine.mDraws.size(), 1u);
+    EXPECT_EQ(machine.mDraws[0][0], reinterpret_cast<void*>(uintptr_t(2)));
+    EXPECT_EQ(machine.mDraws[0][1], reinterpret_cast<void*>(uintptr_t(3)));
+    EXPECT_EQ(machine.mDraws[0][2], static_cast<void*>(viewers));
+    EXPECT_EQ(machine.mDraws[0][3], static_cast<void*>(&statistics));
 }
 
 TEST_F(PipelineTest, StencilReferenceIsTheFlagsWord)

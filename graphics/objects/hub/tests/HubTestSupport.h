@@ -9,11 +9,13 @@
 
 #include "graphics/objects/hub/GameGraphics.h"
 #include "graphics/objects/hub/GameRendererMakers.h"
+#include "graphics/objects/hub/HubScreenDraw.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/materials/ScriptRenderer.h"
+#include "graphics/core/system/ShaderData.h"
 #include "graphics/core/materials/tests/MaterialRecordBytes.h"
 #include "graphics/renderers/IGameRenderers.h"
 #include "graphics/renderers/models/ModelRenderer.h"
@@ -23,6 +25,7 @@
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -156,6 +159,39 @@ public:
     cWaterLayerParams mParams[kLayers];
 };
 
+// The grass renderer logs what it is asked to make, move and release (each patch is named by
+// its serial, from 1).
+class cRecordingGrass final : public IGrassRenderer
+{
+public:
+    cRecordingGrass(Log& log, const char* name) : mLogged(log, name) {}
+    void Render(uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics*) override
+    {
+        mLogged.mLog.push_back(Pass("grass renderer render", flags, spare, viewers));
+    }
+    static std::string Place(const float p[3], float heading)
+    {
+        char text[96];
+        std::snprintf(text, sizeof text, "%g %g %g %.4f", p[0], p[1], p[2], heading);
+        return text;
+    }
+    void* CreateGrass(const float position[3], float heading, const OV::cGrassData&) override
+    {
+        mLogged.mLog.push_back("grass make " + std::to_string(++mSerial) + " " + Place(position, heading));
+        return reinterpret_cast<void*>(uintptr_t(mSerial));
+    }
+    void MoveGrass(void* patch, const float position[3], float heading, const OV::cGrassData&) override
+    {
+        mLogged.mLog.push_back("grass move " + std::to_string(uintptr_t(patch)) + " " + Place(position, heading));
+    }
+    void ReleaseGrass(void* patch) override
+    {
+        mLogged.mLog.push_back("grass release " + std::to_string(uintptr_t(patch)));
+    }
+    cLogged mLogged;
+    uintptr_t mSerial = 0;
+};
+
 class cRecordingShadows final : public IShadowRenderer
 {
 public:
@@ -167,7 +203,14 @@ public:
                                std::to_string(format) + (models ? " models" : "") + (world ? " world" : ""));
     }
     void SetCasterFilter(void*) override {}
+    void SetFocus(const float point[3]) override
+    {
+        std::copy(point, point + 3, mFocus);
+        ++mFocusCalls;
+    }
     cLogged mLogged;
+    float mFocus[3] = {};
+    int32_t mFocusCalls = 0;
 };
 
 class cRecordingMiniMap final : public IMiniMapRenderer
@@ -297,6 +340,44 @@ public:
     cLogged mLogged;
 };
 
+// The stages' immediate draws, each with the custom parameters (shader data 518) current when
+// it was asked for.
+class cRecordingScreenDraw final : public IHubScreenDraw
+{
+public:
+    struct cDraw
+    {
+        uint32_t mMaterial = 0;
+        uint32_t mTexture = 0;
+        float mColour[4] = {};
+        float mOrigin[2] = {};
+        float mSize[2] = {};
+        float mVertices[20] = {};
+        float mParams[8] = {};
+    };
+    void DrawScreenQuad(uint32_t materialId, const float colour[4], const float origin[2], const float size[2]) override
+    {
+        cDraw& d = Add(materialId, 0, 4); // the highlight block
+        std::copy(colour, colour + 4, d.mColour);
+        std::copy(origin, origin + 2, d.mOrigin);
+        std::copy(size, size + 2, d.mSize);
+    }
+    void DrawArrowQuad(uint32_t materialId, uint32_t textureId, const float vertices[20]) override
+    {
+        std::copy(vertices, vertices + 20, Add(materialId, textureId, 8).mVertices); // the arrow record
+    }
+    cDraw& Add(uint32_t material, uint32_t texture, int32_t params)
+    {
+        cDraw& d = mDraws.emplace_back();
+        d.mMaterial = material;
+        d.mTexture = texture;
+        if (const auto* values = static_cast<const float*>(GetShaderData(kShaderDataIDCustomParams)))
+            std::copy(values, values + params, d.mParams);
+        return d;
+    }
+    std::vector<cDraw> mDraws;
+};
+
 // Every maker logs "make <tag>" and returns a recording object (none when mNull lists the tag).
 class cRecordingMakers final : public cGameRendererMakers
 {
@@ -340,7 +421,7 @@ public:
     }
     IGrassRenderer* MakeGrassRenderer(const char* tag) override
     {
-        return Made(tag) ? new tRecordingPass<IGrassRenderer>(mLog, "grass renderer") : nullptr;
+        return Made(tag) ? new cRecordingGrass(mLog, "grass renderer") : nullptr;
     }
     IDecalRenderer* MakeDecalRenderer(const char* tag) override
     {

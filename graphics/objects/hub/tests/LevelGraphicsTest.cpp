@@ -109,6 +109,17 @@ protected:
     cGameSimulator* mSim = nullptr;
 };
 
+TEST_F(LevelGraphicsTest, ALevelWithoutARenderingConfigTakesTheDefaultOne)
+{
+    OV::cAsset* level = OV::AssetCatalog::BindAssetName("Test.Level");
+    ASSERT_NE(level, nullptr);
+    const uint32_t other[3] = {1, 2, 3};
+    mHub->SetToonControl(other);
+    mHub->PreloadLevelGraphics(level);
+    EXPECT_EQ(mHub->GetToonControl()[0], 0x809744DAu); // "DefaultRenderingConfig"
+    EXPECT_EQ(mHub->GetToonControl()[2], 0u);
+}
+
 TEST_F(LevelGraphicsTest, PlacedObjectsGetTheirLookFromTheirMarkers)
 {
     OV::cAsset* level = OV::AssetCatalog::BindAssetName("Test.Level");
@@ -207,6 +218,52 @@ TEST_F(LevelGraphicsTest, TheSampleLevelsAtmosphereReachesTheShaders)
     EXPECT_EQ(water->mBrush[2], "");
     EXPECT_NEAR(water->mParams[1].mAngle, 0.7853982f, 1e-6f);
     for (uint32_t id : {676u, 677u, 678u, 680u, 681u, 689u, 697u, 707u, 713u})
+        SetShaderData(id, nullptr, true);
+}
+
+TEST_F(LevelGraphicsTest, TheSampleLevelsLocalVolumeBlendsFogAndItsLightTakesTheGlobalSlot)
+{
+    OV::cAsset* level = OV::AssetCatalog::BindAssetName("Test.Level");
+    ASSERT_NE(level, nullptr);
+    mSim->LoadLevel(level, 1);
+    // The local control at (20, 20, 0), radius 10, inner radius 0.5 of it, blends fog density
+    // 0.5 over the global 0.25: 7 from its centre the weight is 3 / 5.001.
+    float density;
+    const float inside[3] = {27, 20, 0};
+    mHub->UpdateAtmosphereAt(inside);
+    const auto* fog = static_cast<const uint8_t*>(GetShaderData(680));
+    ASSERT_NE(fog, nullptr);
+    std::memcpy(&density, fog + 28, sizeof density);
+    EXPECT_NEAR(density, 0.25f + 0.25f * (3.0f / 5.001f), 1e-6f);
+    // At its centre the weight is whole: its fog colour.
+    const float centre[3] = {20, 20, 0};
+    mHub->UpdateAtmosphereAt(centre);
+    fog = static_cast<const uint8_t*>(GetShaderData(680));
+    float colour[3];
+    std::memcpy(colour, fog + 16, sizeof colour);
+    EXPECT_FLOAT_EQ(colour[0], 0.8f);
+    EXPECT_FLOAT_EQ(colour[1], 0.3f);
+    EXPECT_FLOAT_EQ(colour[2], 0.1f);
+    std::memcpy(&density, fog + 28, sizeof density);
+    EXPECT_FLOAT_EQ(density, 0.5f);
+    // On its boundary the camera is outside: the global fog alone.
+    const float boundary[3] = {30, 20, 0};
+    mHub->UpdateAtmosphereAt(boundary);
+    fog = static_cast<const uint8_t*>(GetShaderData(680));
+    std::memcpy(&density, fog + 28, sizeof density);
+    EXPECT_EQ(density, 0.25f);
+    // The local parallel light (20, 20, 8), radius 10, inner radius 2, blends into global light
+    // 0: from its own place the weight is whole and the light is switched on.
+    EXPECT_EQ(mHub->GetLightRecordsInUse(), 1u);
+    mHub->SetFrameNumber(mHub->GetFrameNumber() + 1);
+    mHub->ObjectPass(0.0f); // the record takes its marker's place
+    mHub->UpdateLightRecords();
+    auto* lights = static_cast<cRecordingLights*>(mHub->GetLightRenderer());
+    EXPECT_FALSE(lights->mLights[0].mEnabled);
+    const float glow[3] = {20, 20, 8};
+    mHub->BlendLightRecords(glow);
+    EXPECT_TRUE(lights->mLights[0].mEnabled);
+    for (uint32_t id : {676u, 677u, 678u, 680u, 681u, 689u, 697u, 707u, 712u, 713u})
         SetShaderData(id, nullptr, true);
 }
 

@@ -6,6 +6,7 @@
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/tests/support/FakeGameClient.h"
 #include "simulator/core/GameObject.h"
+#include "simulator/core/tests/support/TestNavigation.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,32 @@ TEST_F(MinimapTest, APathInsideTheCircleEndsTheArrowAtItsLastPoint)
     // A frame of 0 s keeps the last bearing, at the circle's distance.
     mHub->UpdatePathArrow(0.0f, arrow);
     EXPECT_NEAR(std::hypot(arrow[0], arrow[1]), 20.0f, 1e-4);
+}
+
+TEST_F(MinimapTest, WithAPlayerTheNavigationCorrectsTheRimPoint)
+{
+    mMinimap->mHasView = true;
+    mMinimap->mSize = 100.0f; // radius 20 about the origin
+    // The path leaves the circle at (10, 17.3205); the step back runs along -y.
+    const float points[6] = {10, 0, 0, 10, 40, 0};
+    mHub->SetPathPoints(points, 2);
+    SimTest::cFlatPlaneNavigation navigation;
+    mHub->SetNavigation(&navigation);
+    float arrow[3];
+    // Without a player the navigation is not asked: the arrow at the crossing (60 degrees).
+    mHub->UpdatePathArrow(1.0f, arrow);
+    EXPECT_TRUE(navigation.mLog.empty());
+    EXPECT_NEAR(arrow[0], 10.0f, 1e-4);
+    EXPECT_NEAR(arrow[1], 17.3205f, 1e-4);
+    // With one the ray of length 8 moves it to (10, 9.3205); the arrow takes that bearing on
+    // the rim (a frame of 1 s turns it all the way from the last bearing).
+    mClient.mpLocalObject = &mPlayer;
+    mHub->UpdatePathArrow(1.0f, arrow);
+    ASSERT_FALSE(navigation.mLog.empty());
+    EXPECT_EQ(navigation.mLog.back(), "ray 10 17.3205 -> 8");
+    EXPECT_NEAR(arrow[0], 14.6305f, 1e-3);
+    EXPECT_NEAR(arrow[1], 13.6363f, 1e-3);
+    mHub->SetNavigation(nullptr);
 }
 
 TEST_F(MinimapTest, AnEmptyArrowQueueSwitchesTheArrowStageOff)

@@ -118,6 +118,12 @@ public:
         std::copy(Of(model).mSphere, Of(model).mSphere + 4, sphere);
         return Of(model).mHasSphere;
     }
+    bool GetRendererModelBounds(void* model, float box[6], Transform& world) override
+    {
+        std::copy(Of(model).mBounds, Of(model).mBounds + 6, box);
+        world.Copy(Of(model).mTransform);
+        return Of(model).mHasSphere;
+    }
     bool IsRendererModelVisible(void* model) override { return Of(model).mVisible; }
     void SetRendererModelVisible(void* model, bool visible) override
     {
@@ -155,6 +161,11 @@ public:
     void SetLightColour(void* light, const float colour[3]) override
     {
         mLog.push_back("colour " + Of(light).mName + " " + std::to_string(colour[0]));
+    }
+
+    void SetLightValue(void* light, uint32_t property, const float* values) override
+    {
+        mLog.push_back("value " + Of(light).mName + " " + std::to_string(property) + " " + std::to_string(values[0]));
     }
 
     void* CreateSound(const OV::SharedComponentData&, const float[3], const float[4]) override { return Make("sound"); }

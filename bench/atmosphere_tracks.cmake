@@ -1,0 +1,1 @@
+qm_add_bench(atmosphere_tracks ${CMAKE_CURRENT_SOURCE_DIR}/AtmosphereTracksBench.cpp GameGraphics GameClientTestSupport)
