@@ -548,7 +548,7 @@ protected:
     void SendMessage(uint32_t id, Zo::Messaging::IMessageRC* message);
     // Asks the mode manager for the mode; a mode it does not know becomes the game mode.
     void SendSetAppMode(uint32_t modeId);
-    void StoreValidity();
+    virtual void StoreValidity();
     // One log line per neighbour that is absent at run time (bit of the neighbour).
     void LogAbsentOnce(uint32_t bit, const char* what);
     // Lifts every part so that the model stands no lower than the configured minimum ground

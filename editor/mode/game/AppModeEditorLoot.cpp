@@ -1,0 +1,290 @@
+// The loot side of the game's editor mode: its messages, part creation, the budget of loot
+// parts, undo and redo in step with the inventory, palettes and the statistics refresh.
+
+#include "editor/mode/game/AppModeEditor.h"
+
+#include "editor/mode/game/GamePartBudget.h"
+#include "editor/mode/game/LootInventory.h"
+#include "editor/mode/game/LootInventoryMessages.h"
+#include "editor/mode/game/LootPaletteModel.h"
+#include "editor/mode/game/LootRecords.h"
+#include "editor/mode/game/LootStatSums.h"
+#include "editor/model/EditorModel.h"
+#include "editor/model/placement/PlacementMessages.h"
+#include "editor/parts/EditorRigblock.h"
+#include "editor/parts/RigblockCollections.h"
+#include "editor/tools/PartBudget.h"
+
+#include "app/kernel/AppLog.h"
+#include "app/kernel/DirectPropertyList.h"
+
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace {
+
+constexpr uint32_t kMsgNotForTheBase = 0x05132389u;
+constexpr uint32_t kMsgTemplateHovered = 0x0A0B5BACu;
+constexpr uint32_t kMsgHoverEnded = 0x0522F9CEu;
+constexpr uint32_t kMsgHoverEndedB = 0x0A0B5BADu;
+constexpr uint32_t kMsgTakeOffLoot = 0x0A4422D5u;
+constexpr uint32_t kMsgPartAdded = 0x685309BEu;
+constexpr uint32_t kMsgSetBudgetLimit = 0x90A03FDFu;
+constexpr uint32_t kMsgClearBaseStatistics = 0xB03BC30Cu;
+
+uint32_t MessageWord(const Zo::Messaging::IMessageRC* message)
+{
+    const auto* basic = dynamic_cast<const OV::MessageBasicRC*>(message);
+    return basic ? basic->GetUInt32(0) : 0;
+}
+
+} // namespace
+
+bool cAppModeEditor::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
+{
+    switch (messageId)
+    {
+    case kMsgNotForTheBase: return false;
+    case kMsgTemplateHovered:
+        if (const auto* basic = dynamic_cast<const OV::MessageBasicRC*>(message))
+            SetMatchingTemplates(basic->GetUInt64(0));
+        break;
+    case kMsgHoverEnded:
+    case kMsgHoverEndedB:
+        if (!mpCurrentPart)
+            mMatchingTemplates.clear();
+        break;
+    case kMsgTakeOffLoot: TakeOffShownLoot(); break;
+    case kMsgLootItemsFitted:
+        if (const auto* fitted = dynamic_cast<const cLootItemsFittedMessage*>(message);
+            fitted && fitted->mValid && mpBudget)
+            mpBudget->Add(kCounterLimit, -int32_t(fitted->mBudget));
+        break;
+    case kMsgLootItemCreatureChanged:
+        if (const auto* changed = dynamic_cast<const cLootItemChangedMessage*>(message); changed && changed->mpItem)
+        {
+            const cLootItem& item = *changed->mpItem;
+            LootInventory* inventory = GetLootInventory();
+            cGameCreatureInfo* info = GetGameCreatureInfo();
+            LootPaletteModel* palette = item.mFlair ? mpSecondPaletteModel : nullptr;
+            if (inventory && info && palette)
+            {
+                const bool mine = item.mCreatureId == 0 || item.mCreatureId == info->mCreatureId;
+                if (!palette->ContainsItem(item) && mine)
+                    palette->AddItem(item, true);
+            }
+        }
+        break;
+    case kMsgPartAdded:
+        if (const auto* basic = dynamic_cast<const OV::MessageBasicRC*>(message); basic && mpBudget)
+            if (const auto* part = static_cast<const cEditorRigblock*>(basic->GetPointer(0)))
+                mpBudget->Add(kCounterSpent, part->GetPrice());
+        break;
+    case kMsgEditorPartRemoved:
+        if (const auto* removed = dynamic_cast<const cEditorPartRemovedMessage*>(message); removed && removed->mpPart)
+        {
+            LootInventory* inventory = GetLootInventory();
+            const uint64_t itemId = removed->mpPart->GetLootItemId();
+            if (inventory && itemId && AppPropertyList().GetBool(kAppLootOwnershipRule))
+                inventory->SetItemCreature(itemId, 0);
+        }
+        break;
+    case kMsgSetBudgetLimit:
+        if (mpBudget)
+            mpBudget->SetCount(kCounterLimit, int32_t(MessageWord(message)));
+        break;
+    case kMsgClearBaseStatistics:
+        std::fill(std::begin(mBaseStats), std::end(mBaseStats), 0.0f);
+        std::fill(std::begin(mStatChanges), std::end(mStatChanges), 0.0f);
+        mChangedStats.reset();
+        break;
+    case kMsgEditorPartsRemoved:
+        if (const auto* removed = dynamic_cast<const cEditorPartsRemovedMessage*>(message); removed && mpBudget)
+        {
+            const int32_t total = int32_t(std::lround(removed->mTotalPrice));
+            if (total > 0)
+                mpBudget->Add(kCounterSpent, -total);
+        }
+        break;
+    default: break;
+    }
+    return cAppModeEditorBase::HandleMessage(messageId, message);
+}
+
+void cAppModeEditor::SetMatchingTemplates(uint64_t templateId)
+{
+    mMatchingTemplates.clear();
+    LootInventory* inventory = GetLootInventory();
+    if (!mpModel || !inventory)
+        return;
+    for (const cEditorRigblock* part : mpModel->GetRigblocks())
+    {
+        if (!part->GetLootItemId())
+            continue;
+        const cLootTemplate* found = inventory->FindItemTemplate(part->GetLootItemId());
+        if (found && found->mTemplateId == templateId)
+            mMatchingTemplates.push_back(templateId);
+    }
+}
+
+// ---- parts
+
+bool cAppModeEditor::CreatePart(cEditorRigblock*& out, const Zo::ResourceKey& itemKey, float x, float y,
+                                bool assembly)
+{
+    const bool made = CreateCommonPart(out, itemKey, x, y, assembly);
+    LootInventory* inventory = GetLootInventory();
+    if (!made || !out || !inventory || !AppPropertyList().GetBool(kAppLootOwnershipRule))
+        return made;
+    cLootItem* item = mPendingItemId ? inventory->FindItem(mPendingItemId)
+                                     : inventory->FindFreeItem(mPendingTemplateId, mPendingFlair);
+    if (!item)
+    {
+        // No item of the template is free: a part nothing owns would stay on the creature.
+        cEditorRigblock* part = out;
+        out = nullptr;
+        DeletePart(part);
+        part->Release();
+        return false;
+    }
+    out->SetLootItemId(item->mItemId);
+    const cGameCreatureInfo* info = GetGameCreatureInfo();
+    inventory->SetItemCreature(item->mItemId, info ? info->mCreatureId : 0);
+    return true;
+}
+
+void cAppModeEditor::UpdatePartBudget(cEditorRigblock* part, int32_t kind)
+{
+    if (part && mpBudget)
+    {
+        if (kind == 2)
+            mpBudget->Add(kCounterSpent, GetSubtreePrice(part, 2));
+        else if (kind == 0)
+        {
+            cRigblockList parts;
+            CollectDescendants(part, parts);
+            parts.Append(part);
+            for (int32_t i = 0; i < parts.Size(); ++i)
+                mpBudget->Add(kCounterSpent, parts[i]->GetPrice());
+        }
+    }
+    cAppModeEditorBase::UpdatePartBudget(part, kind);
+}
+
+// ---- undo and redo
+
+void cAppModeEditor::ApplyLootDifference(size_t current, size_t target)
+{
+    LootInventory* inventory = GetLootInventory();
+    if (!inventory)
+        return;
+    std::map<uint64_t, cLootDifference> difference;
+    ComputeLootDifference(SnapshotLootRecords(current), SnapshotLootRecords(target), difference);
+    const cGameCreatureInfo* info = GetGameCreatureInfo();
+    // Items come back fitted to the creature being edited, as a made part's item is.
+    const uint64_t creatureId = info ? info->mCreatureId : 0;
+    for (const auto& [itemId, change] : difference)
+    {
+        for (int32_t count = change.mCount; count != 0; count += count < 0 ? 1 : -1)
+        {
+            const int32_t cost = GetItemCost(itemId);
+            if (count < 0)
+            {
+                inventory->SetItemCreature(itemId, 0);
+                if (mpBudget)
+                    mpBudget->Add(kCounterSpent, -cost);
+            }
+            else
+            {
+                inventory->SetItemCreature(itemId, creatureId);
+                if (mpBudget)
+                    mpBudget->Add(kCounterSpent, cost);
+            }
+        }
+    }
+}
+
+void cAppModeEditor::Undo(bool sendMessage, bool keepRedo)
+{
+    if (mUndoPosition > 1 && mUndoPosition <= int32_t(mSnapshots.size()))
+        ApplyLootDifference(size_t(mUndoPosition - 1), size_t(mUndoPosition - 2));
+    cAppModeEditorBase::Undo(sendMessage, keepRedo);
+}
+
+void cAppModeEditor::Redo()
+{
+    if (mUndoPosition >= 1 && mUndoPosition < int32_t(mSnapshots.size()))
+        ApplyLootDifference(size_t(mUndoPosition - 1), size_t(mUndoPosition));
+    cAppModeEditorBase::Redo();
+}
+
+// ---- the loot drop and the take-off
+
+void cAppModeEditor::RecordLootDrop()
+{
+    if (!IsBuildMode(mSubMode) || IsPaintMode(mSubMode))
+        return;
+    if (mpCurrentPart)
+        mMatchingTemplates.clear();
+}
+
+void cAppModeEditor::TakeOffShownLoot()
+{
+    // The limb records and the default-part loader come with the creature data.
+}
+
+// ---- palettes and statistics
+
+void cAppModeEditor::BuildPalettes()
+{
+    mNewItems.clear();
+    cAppModeEditorBase::BuildPalettes();
+}
+
+void cAppModeEditor::ReleasePalettes()
+{
+    mNewItems.clear();
+    if (mpSecondPaletteModel)
+    {
+        mpSecondPaletteModel->Release();
+        mpSecondPaletteModel = nullptr;
+    }
+    cAppModeEditorBase::ReleasePalettes();
+}
+
+void cAppModeEditor::StoreValidity()
+{
+    cAppModeEditorBase::StoreValidity();
+    RefreshStatistics();
+    const cGameCreatureInfo* info = GetGameCreatureInfo();
+    if (info && info->GetInventoryOwner())
+    {
+        mbLootChanged = 0;
+        RefreshSlotCapacities();
+    }
+    if (mpBudget)
+        mpBudget->NotifyChanged(kCounterSpent);
+}
+
+void cAppModeEditor::RefreshStatistics()
+{
+    std::vector<uint64_t> keys;
+    for (const cLootPartRecord& record : CollectLootRecords())
+        if (record.mLootId)
+            keys.push_back(record.mLootId);
+    SumLootAttributes(GetLootInventory(), keys, mCurrentStats);
+    for (int32_t i = 0; i < kStatCount; ++i)
+        mStatChanges[i] = mCurrentStats[i] - mBaseStats[i];
+    mChangedStats.set();
+}
+
+void cAppModeEditor::RefreshSlotCapacities()
+{
+    cGameCreatureInfo* info = GetGameCreatureInfo();
+    if (!info)
+        return;
+    std::fill(std::begin(info->mSlotCapacities), std::end(info->mSlotCapacities), 1u);
+}
