@@ -27,7 +27,10 @@
 #include "client/game/GameClientStart.h"
 #include "app/shell/states/ClientParts.h"
 #include "client/cameras/ModeCameras.h"
+#include "editor/mode/game/AppModeEditor.h"
 #include "editor/mode/game/LootInventory.h"
+#include "editor/mode/game/PaintEffectSource.h"
+#include "graphics/renderers/effects/PaintEffects.h"
 #include "gameplay/rules/GameWorld.h"
 #include "graphics/objects/game_components/GameComponentTypes.h"
 #include "graphics/objects/game_components/ModelWorldGameModels.h"
@@ -194,6 +197,17 @@ int main(int argc, char** argv)
     // audio thread makes the audio middleware's core.
     // The editor host: the plain editor system until the editor mode installs its own.
     App::SetEditorHostFactory(&CreateEditorHost);
+    // The application modes: the game's creature editor registers under "Editors"; it reads
+    // the paint-effects table of the game graphics.
+    App::SetEditorModeFactory(&RegisterGameEditorMode);
+    SetPaintEffectReader([](std::vector<cPaintEffectEntry>& out) {
+        const paintEffects* table = GetPaintEffects();
+        if (!table)
+            return false;
+        for (const paintEffects::Entry& entry : table->Entries())
+            out.push_back({entry.name, entry.nameId, entry.materialId, entry.groupId});
+        return true;
+    });
     App::SetSoundSystemFactory([]() -> Sound::ISystem* {
         Sound::ISystem* system = Sound::CreateSoundSystem();
         if (auto* audio = dynamic_cast<Audio::AudioSystem*>(system))

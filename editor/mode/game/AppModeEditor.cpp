@@ -33,6 +33,7 @@ const uint32_t cAppModeEditor::kGameMessageIds[11] = {
 namespace {
 
 cAppModeEditor::ScreenFactory gScreenFactory = nullptr;
+cAppModeEditor::NewItemsReporter gNewItemsReporter = nullptr;
 
 // The game's snapshot: the common snapshot and the loot records of the model's parts.
 class cGameModelSnapshot final : public cEditorModelSnapshot
@@ -62,6 +63,16 @@ void RegisterGameEditorMode(AppModeManager* manager)
 void cAppModeEditor::SetScreenFactory(ScreenFactory factory)
 {
     gScreenFactory = factory;
+}
+
+void cAppModeEditor::SetNewItemsReporter(NewItemsReporter reporter)
+{
+    gNewItemsReporter = reporter;
+}
+
+cAppModeEditor::NewItemsReporter cAppModeEditor::GetNewItemsReporter()
+{
+    return gNewItemsReporter;
 }
 
 cAppModeEditor::cAppModeEditor()

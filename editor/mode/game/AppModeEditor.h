@@ -16,8 +16,10 @@
 
 #include "editor/mode/AppModeEditorBase.h"
 #include "editor/mode/IEditorServices.h"
+#include "editor/mode/game/EditorCreatureData.h"
 #include "editor/mode/game/GameCreatureInfo.h"
 #include "editor/mode/game/ILootBudgetOwner.h"
+#include "editor/mode/game/LootPartData.h"
 #include "editor/mode/game/LootSlotPanel.h"
 
 #include "gameplay/rules/LootInfoAttributes.h"
@@ -25,6 +27,8 @@
 #include <bitset>
 #include <cstdint>
 #include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 class AppModeManager;
@@ -154,6 +158,14 @@ public:
     // The statistics refresh and the slot capacity refresh of a stored validity.
     void RefreshStatistics();
     void RefreshSlotCapacities();
+    // The palette models of sub-modes 0 and 3 (null until built).
+    LootPaletteModel* GetPartsPalette() const { return mpFirstPaletteModel; }
+    LootPaletteModel* GetFlairPalette() const { return mpSecondPaletteModel; }
+    size_t GetNewItemCount() const { return mNewItems.size(); }
+    // Where the new items seen are reported: (item id, flags) pairs and an operator text.
+    using NewItemsReporter = bool (*)(const std::vector<std::pair<uint64_t, uint64_t>>& items, const std::string& op);
+    static void SetNewItemsReporter(NewItemsReporter reporter);
+    static NewItemsReporter GetNewItemsReporter();
     // Where the screens the game's editor shows come from (null: the common screen serves).
     using ScreenFactory = void* (*)(cAppModeEditor& mode);
     static void SetScreenFactory(ScreenFactory factory);
@@ -197,6 +209,19 @@ protected:
     // The cost the editor's part-cost callback gives an item (0 without the callback).
     virtual int32_t GetItemCost(uint64_t itemId);
 
+    // The edited creature's data and an item asset's data; false while there is no reader.
+    virtual bool ReadCreatureData(cEditorCreatureData& out) const;
+    virtual bool ReadItemAssetData(const cLootItem& item, cLootItemAssetData& out) const;
+    // The signed-in player's persona id (0 without the online platform).
+    virtual uint64_t GetPersonaId() const;
+    // How palette models read their parts' data (null: the loot part records).
+    virtual LootPartReader GetLootPartReader() const { return nullptr; }
+    // Reports the new items seen; false when the report could not go out.
+    virtual bool SendNewItemsSeen(const std::vector<std::pair<uint64_t, uint64_t>>& items);
+    // Makes and fills one of the two loot palettes; null when its definition does not load.
+    LootPaletteModel* MakeLootPalette(const Zo::ResourceKey& definition, const Zo::ResourceKey& slotKey, bool flair,
+                                      LootInventory* inventory, uint32_t modelType);
+
     cEditorModelSnapshot* WriteModelSnapshot(cEditorModel& model) final;
     cEditorModel* ReadModelSnapshot(const cEditorModelSnapshot& snapshot) final;
 
@@ -212,6 +237,7 @@ protected:
     // One input event for the listeners, in their order; answers whether one consumed it.
     bool OfferToListeners(const cInputEvent& event, bool stopWhenConsumed);
 
+    LootPaletteModel* mpFirstPaletteModel = nullptr;  // counted
     LootPaletteModel* mpSecondPaletteModel = nullptr; // counted
     struct cNewItem
     {

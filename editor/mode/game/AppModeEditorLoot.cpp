@@ -17,6 +17,11 @@
 
 #include "app/kernel/AppLog.h"
 #include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/PropertyList.h"
+#include "app/shell/states/NeighbourServices.h"
+#include "src/online/IOnlinePlatform.h"
+
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 
@@ -238,21 +243,118 @@ void cAppModeEditor::TakeOffShownLoot()
 
 // ---- palettes and statistics
 
+LootPaletteModel* cAppModeEditor::MakeLootPalette(const Zo::ResourceKey& definition, const Zo::ResourceKey& slotKey,
+                                                  bool flair, LootInventory* inventory, uint32_t modelType)
+{
+    auto* palette = new LootPaletteModel(GetLootPartReader());
+    palette->AddRef();
+    if (!palette->Load(definition, inventory, &slotKey, int32_t(modelType)))
+    {
+        palette->Release();
+        return nullptr;
+    }
+    cEditorCreatureData data;
+    const bool hasData = ReadCreatureData(data);
+    const cGameCreatureInfo* info = GetGameCreatureInfo();
+    const uint64_t creatureId = info ? info->mCreatureId : 0;
+    const uint64_t persona = GetPersonaId();
+    std::vector<uint64_t> templates;
+    for (const cLootItem& item : inventory->GetItems())
+    {
+        cLootItemAssetData asset;
+        const bool hasAsset = !flair && item.mpAsset && ReadItemAssetData(item, asset);
+        if (!IsPaletteItemOffered(item, flair, persona, creatureId, hasAsset ? &asset : nullptr,
+                                  hasData ? data.mClass : -1, hasData ? data.mKind : -1,
+                                  mpCreatureAsset && hasData ? data.mAssetId : 0))
+            continue;
+        // The flair palette shows a template once, whatever number of its items is free.
+        if (flair)
+        {
+            if (std::find(templates.begin(), templates.end(), item.mTemplateId) != templates.end())
+                continue;
+            templates.push_back(item.mTemplateId);
+        }
+        if (palette->AddItem(item, false) && (item.mFlags & kLootItemNew))
+            mNewItems.push_back({item.mItemId, item.mFlags & ~kLootItemNew, item.mWord2});
+    }
+    palette->SortCategory(-1, 0);
+    palette->SelectCategoryWithNewItem();
+    palette->ClearChanged();
+    return palette;
+}
+
 void cAppModeEditor::BuildPalettes()
 {
     mNewItems.clear();
+    LootInventory* inventory = GetLootInventory();
+    const bool inventoryBacked = AppPropertyList().GetBool(kAppLootOwnershipRule);
+    const uint32_t modelType = mPaletteModelTypes.empty() ? 0x9EA3031Au : mPaletteModelTypes.front();
+    cEditorCreatureData data;
+    const bool hasData = mpCreatureAsset && ReadCreatureData(data);
+    Zo::ResourceKey paletteKey;
+    if (inventoryBacked && inventory && FindCreaturePaletteKey(hasData ? &data : nullptr, mpConfiguration, paletteKey))
+    {
+        Zo::ResourceKey slotKey;
+        FindCreatureSlotKey(&data, mpConfiguration, slotKey);
+        zostl::IntrusivePtrReset(mpFirstPaletteModel);
+        mpFirstPaletteModel = MakeLootPalette(paletteKey, slotKey, false, inventory, modelType);
+    }
+    Zo::ResourceKey flairKey;
+    if (inventoryBacked && inventory && cPropertyList::GetKey(mpConfiguration, CreatureLayoutKeys::kFlairPalette, flairKey) &&
+        flairKey.mInstance != 0)
+    {
+        Zo::ResourceKey slotKey;
+        cPropertyList::GetKey(mpConfiguration, CreatureLayoutKeys::kFlairSlots, slotKey);
+        zostl::IntrusivePtrReset(mpSecondPaletteModel);
+        mpSecondPaletteModel = MakeLootPalette(flairKey, slotKey, true, inventory, modelType);
+    }
     cAppModeEditorBase::BuildPalettes();
 }
 
 void cAppModeEditor::ReleasePalettes()
 {
-    mNewItems.clear();
-    if (mpSecondPaletteModel)
+    if (!mNewItems.empty())
     {
-        mpSecondPaletteModel->Release();
-        mpSecondPaletteModel = nullptr;
+        std::vector<std::pair<uint64_t, uint64_t>> items;
+        for (const cNewItem& item : mNewItems)
+            items.emplace_back(item.mItemId, item.mFlags);
+        SendNewItemsSeen(items);
+        mNewItems.clear();
     }
+    for (LootPaletteModel** palette : {&mpSecondPaletteModel, &mpFirstPaletteModel})
+        if (*palette)
+        {
+            (*palette)->ReleaseItems();
+            (*palette)->Release();
+            *palette = nullptr;
+        }
     cAppModeEditorBase::ReleasePalettes();
+}
+
+bool cAppModeEditor::ReadCreatureData(cEditorCreatureData& out) const
+{
+    // The creature data records of the asset catalog do not exist yet.
+    (void)out;
+    return false;
+}
+
+bool cAppModeEditor::ReadItemAssetData(const cLootItem& item, cLootItemAssetData& out) const
+{
+    (void)item;
+    (void)out;
+    return false;
+}
+
+uint64_t cAppModeEditor::GetPersonaId() const
+{
+    nOrvelNet::IOnlinePlatform* online = gNeighbourServices.mOnlinePlatform;
+    return online ? online->GetLocalUserId() : 0;
+}
+
+bool cAppModeEditor::SendNewItemsSeen(const std::vector<std::pair<uint64_t, uint64_t>>& items)
+{
+    NewItemsReporter reporter = GetNewItemsReporter();
+    return reporter && reporter(items, std::string());
 }
 
 void cAppModeEditor::StoreValidity()
