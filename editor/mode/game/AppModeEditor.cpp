@@ -174,6 +174,8 @@ void cAppModeEditor::Exit()
     mpPaintEffect = nullptr;
     mpGameScreen = nullptr;
     cAppModeEditorBase::Exit();
+    // The palettes are the edit's: the next Enter builds them again.
+    ReleasePalettes();
     Unregister(mGameRegistration);
     LootSlotPanel::Destroy(mpPartsSlots);
     LootSlotPanel::Destroy(mpFlairSlots);

@@ -85,6 +85,35 @@ public:
         return found == mCosts.end() ? 0 : found->second;
     }
 
+    bool ReadCreatureData(cEditorCreatureData& out) const override
+    {
+        if (!mbHasCreatureData)
+            return false;
+        out = mCreatureData;
+        return true;
+    }
+    bool ReadItemAssetData(const cLootItem& item, cLootItemAssetData& out) const override
+    {
+        const auto found = mItemAssets.find(item.mpAsset ? item.mpAsset->mId : 0);
+        if (found == mItemAssets.end())
+            return false;
+        out = found->second;
+        return true;
+    }
+    uint64_t GetPersonaId() const override { return mPersona; }
+    LootPartReader GetLootPartReader() const override { return mPartReader; }
+    bool SendNewItemsSeen(const std::vector<std::pair<uint64_t, uint64_t>>& items) override
+    {
+        mReports.push_back(items);
+        return true;
+    }
+    bool mbHasCreatureData = false;
+    cEditorCreatureData mCreatureData;
+    std::map<uint32_t, cLootItemAssetData> mItemAssets; // by asset id
+    uint64_t mPersona = 1;
+    LootPartReader mPartReader = nullptr;
+    std::vector<std::vector<std::pair<uint64_t, uint64_t>>> mReports;
+
     std::vector<std::string> mLog;
     cRecordingListener mWeb{mLog, "web"};
     cRecordingListener mFlash{mLog, "flash"};
