@@ -31,6 +31,7 @@
 #include "editor/mode/game/LootInventory.h"
 #include "editor/mode/game/PaintEffectSource.h"
 #include "graphics/renderers/effects/PaintEffects.h"
+#include "web/api/WebApiCatalogue.h"
 #include "gameplay/rules/GameWorld.h"
 #include "graphics/objects/game_components/GameComponentTypes.h"
 #include "graphics/objects/game_components/ModelWorldGameModels.h"
@@ -200,6 +201,8 @@ int main(int argc, char** argv)
     // The application modes: the game's creature editor registers under "Editors"; it reads
     // the paint-effects table of the game graphics.
     App::SetEditorModeFactory(&RegisterGameEditorMode);
+    // The loot items the player saw new in the editor's palettes go back to the web service.
+    cAppModeEditor::SetNewItemsReporter(&WebApi::UpdatePartStatus);
     SetPaintEffectReader([](std::vector<cPaintEffectEntry>& out) {
         const paintEffects* table = GetPaintEffects();
         if (!table)

@@ -21,6 +21,7 @@
 #include "editor/mode/game/ILootBudgetOwner.h"
 #include "editor/mode/game/LootPartData.h"
 #include "editor/mode/game/LootSlotPanel.h"
+#include "editor/mode/game/LootStatSums.h"
 
 #include "gameplay/rules/LootInfoAttributes.h"
 
@@ -146,6 +147,10 @@ public:
     std::vector<cLootPartRecord> CollectLootRecords() const;
     const float* GetCurrentStatistics() const { return mCurrentStats; }
     const float* GetStatisticChanges() const { return mStatChanges; }
+    const float* GetPreviewStatistics() const { return mPreviewStats; }
+    // The preview statistics of the newest undo step's loot with the new item added and the
+    // replaced one (0: none) left out.
+    void PreviewStatistics(uint64_t newItem, uint64_t replacedItem);
     const std::bitset<kStatCount>& GetChangedStatistics() const { return mChangedStats; }
     uint8_t IsLootChanged() const { return mbLootChanged; }
     void SetLootChanged(bool on) { mbLootChanged = on ? 1 : 0; }
@@ -214,6 +219,15 @@ protected:
     virtual bool ReadItemAssetData(const cLootItem& item, cLootItemAssetData& out) const;
     // The signed-in player's persona id (0 without the online platform).
     virtual uint64_t GetPersonaId() const;
+    // How the loot statistics describe an item's template (null: the loot rules' description).
+    virtual LootInfoBuilder GetLootInfoBuilder() const { return nullptr; }
+    // The highlighted slot items of the flair or the parts slot panel.
+    virtual void GetHighlightedItems(bool flair, std::vector<uint64_t>& out) const;
+    // The palette item hovered and one item fitted or freed.
+    void OnPaletteItemHovered(uint64_t templateId, uint64_t itemId, bool flair);
+    void OnItemCreatureChanged(const cLootItem& item);
+    // Whether the parts palette may offer the item to the edited creature.
+    bool OffersPart(const cLootItem& item) const;
     // How palette models read their parts' data (null: the loot part records).
     virtual LootPartReader GetLootPartReader() const { return nullptr; }
     // Reports the new items seen; false when the report could not go out.

@@ -6,6 +6,8 @@
 #include "editor/mode/game/GamePartBudget.h"
 #include "editor/mode/game/LootInventory.h"
 #include "editor/mode/game/LootInventoryMessages.h"
+#include "editor/mode/game/LootPaletteCategory.h"
+#include "editor/mode/game/LootPaletteMessages.h"
 #include "editor/mode/game/LootPaletteModel.h"
 #include "editor/mode/game/LootRecords.h"
 #include "editor/mode/game/LootStatSums.h"
@@ -68,20 +70,13 @@ bool cAppModeEditor::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC
             fitted && fitted->mValid && mpBudget)
             mpBudget->Add(kCounterLimit, -int32_t(fitted->mBudget));
         break;
+    case kMsgLootPaletteItemHovered:
+        if (const auto* hovered = dynamic_cast<const cLootPaletteItemMessage*>(message))
+            OnPaletteItemHovered(hovered->mTemplateId, hovered->mItemId, hovered->mbFlair != 0);
+        break;
     case kMsgLootItemCreatureChanged:
         if (const auto* changed = dynamic_cast<const cLootItemChangedMessage*>(message); changed && changed->mpItem)
-        {
-            const cLootItem& item = *changed->mpItem;
-            LootInventory* inventory = GetLootInventory();
-            cGameCreatureInfo* info = GetGameCreatureInfo();
-            LootPaletteModel* palette = item.mFlair ? mpSecondPaletteModel : nullptr;
-            if (inventory && info && palette)
-            {
-                const bool mine = item.mCreatureId == 0 || item.mCreatureId == info->mCreatureId;
-                if (!palette->ContainsItem(item) && mine)
-                    palette->AddItem(item, true);
-            }
-        }
+            OnItemCreatureChanged(*changed->mpItem);
         break;
     case kMsgPartAdded:
         if (const auto* basic = dynamic_cast<const OV::MessageBasicRC*>(message); basic && mpBudget)
@@ -94,7 +89,13 @@ bool cAppModeEditor::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC
             LootInventory* inventory = GetLootInventory();
             const uint64_t itemId = removed->mpPart->GetLootItemId();
             if (inventory && itemId && AppPropertyList().GetBool(kAppLootOwnershipRule))
-                inventory->SetItemCreature(itemId, 0);
+                if (cLootItem* item = inventory->SetItemCreature(itemId, 0))
+                {
+                    // The freed item goes back to its palette when it is not shown there.
+                    LootPaletteModel* palette = item->mFlair ? mpSecondPaletteModel : mpFirstPaletteModel;
+                    if (palette && !palette->ContainsItem(*item))
+                        palette->AddItem(*item, true);
+                }
         }
         break;
     case kMsgSetBudgetLimit:
@@ -117,6 +118,76 @@ bool cAppModeEditor::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC
     default: break;
     }
     return cAppModeEditorBase::HandleMessage(messageId, message);
+}
+
+void cAppModeEditor::GetHighlightedItems(bool flair, std::vector<uint64_t>& out) const
+{
+    out.clear();
+    if (const LootSlotPanel* panel = flair ? mpFlairSlots : mpPartsSlots)
+        panel->GetHighlightedItems(out);
+}
+
+void cAppModeEditor::OnPaletteItemHovered(uint64_t templateId, uint64_t itemId, bool flair)
+{
+    LootInventory* inventory = GetLootInventory();
+    if (!templateId || !GetGameCreatureInfo() || !inventory || !inventory->FindTemplate(templateId))
+        return;
+    std::vector<uint64_t> highlighted;
+    GetHighlightedItems(flair, highlighted);
+    const cLootTemplate* shown = highlighted.empty() ? nullptr : inventory->FindItemTemplate(highlighted.front());
+    SetMatchingTemplates(shown ? shown->mTemplateId : templateId);
+    if (!itemId || flair)
+        return;
+    const cLootItem* item = inventory->FindItem(itemId);
+    if (!item || (item->mFlags & 1u))
+        return;
+    std::vector<uint64_t> parts;
+    GetHighlightedItems(false, parts);
+    PreviewStatistics(itemId, parts.empty() ? 0 : parts.front());
+}
+
+void cAppModeEditor::PreviewStatistics(uint64_t newItem, uint64_t replacedItem)
+{
+    std::vector<uint64_t> keys;
+    if (!mSnapshots.empty())
+        for (const cLootPartRecord& record : SnapshotLootRecords(mSnapshots.size() - 1))
+            if (record.mLootId && record.mLootId != replacedItem)
+                keys.push_back(record.mLootId);
+    if (newItem != replacedItem)
+        keys.push_back(newItem);
+    SumLootAttributes(GetLootInventory(), keys, mPreviewStats, GetLootInfoBuilder());
+}
+
+bool cAppModeEditor::OffersPart(const cLootItem& item) const
+{
+    cEditorCreatureData data;
+    const bool hasData = ReadCreatureData(data);
+    cLootItemAssetData asset;
+    const bool hasAsset = item.mpAsset && ReadItemAssetData(item, asset);
+    const cGameCreatureInfo* info = GetGameCreatureInfo();
+    return IsPaletteItemOffered(item, false, item.mOwnerId, info ? info->mCreatureId : 0, hasAsset ? &asset : nullptr,
+                                hasData ? data.mClass : -1, hasData ? data.mKind : -1,
+                                mpCreatureAsset && hasData ? data.mAssetId : 0);
+}
+
+void cAppModeEditor::OnItemCreatureChanged(const cLootItem& item)
+{
+    LootInventory* inventory = GetLootInventory();
+    const cGameCreatureInfo* info = GetGameCreatureInfo();
+    LootPaletteModel* palette = item.mFlair ? mpSecondPaletteModel : mpFirstPaletteModel;
+    if (!inventory || !info || !palette)
+        return;
+    LootPaletteCategory* category = palette->FindCategoryForItem(item);
+    if (!category)
+        return;
+    const bool mine = item.mCreatureId == 0 || item.mCreatureId == info->mCreatureId;
+    if (!category->ContainsItem(item))
+    {
+        if (mine && (item.mFlair || OffersPart(item)))
+            palette->AddItem(item, true);
+    }
+    else if (!mine && inventory->CountFreeItems(item.mTemplateId, item.mFlair) == 0)
+        category->RemoveItem(item);
 }
 
 void cAppModeEditor::SetMatchingTemplates(uint64_t templateId)
@@ -377,7 +448,7 @@ void cAppModeEditor::RefreshStatistics()
     for (const cLootPartRecord& record : CollectLootRecords())
         if (record.mLootId)
             keys.push_back(record.mLootId);
-    SumLootAttributes(GetLootInventory(), keys, mCurrentStats);
+    SumLootAttributes(GetLootInventory(), keys, mCurrentStats, GetLootInfoBuilder());
     for (int32_t i = 0; i < kStatCount; ++i)
         mStatChanges[i] = mCurrentStats[i] - mBaseStats[i];
     mChangedStats.set();

@@ -6,7 +6,11 @@
 #include "editor/mode/game/EditorCreatureData.h"
 #include "editor/mode/game/GamePartBudget.h"
 #include "editor/mode/game/LootPaletteCategory.h"
+#include "editor/mode/game/LootPaletteMessages.h"
 #include "editor/mode/game/LootPaletteModel.h"
+#include "editor/mode/game/LootRecords.h"
+#include "editor/model/placement/PlacementMessages.h"
+#include "gameplay/rules/LootGeneration.h"
 #include "editor/mode/game/LootPalettePage.h"
 #include "editor/mode/game/LootPaletteItemData.h"
 #include "editor/ui/tests/EditorUIFixture.h"
@@ -225,6 +229,112 @@ TEST_F(LootPalettes, NewItemsAreReportedOnceWithTheirNewFlagCleared)
     ASSERT_EQ(mode->mReports.size(), 1u);
     EXPECT_EQ(mode->mReports[0], (std::vector<std::pair<uint64_t, uint64_t>>{{10, 8}, {20, 0}}));
     EXPECT_EQ(mode->GetPartsPalette(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A description whose attribute 4 is the template's word 4.
+bool LevelAsAttribute4(const cLootTemplate& record, Gameplay::cLootItemInfo& info)
+{
+    info.mStats[4] = float(record.mWord4);
+    return true;
+}
+
+struct LootHover : LootPalettes
+{
+    void SetUp() override
+    {
+        LootPalettes::SetUp();
+        mode->mInfoBuilder = &LevelAsAttribute4;
+        std::vector<cLootUpdateEntry> entries = {Entry(10, 100, kClawAsset, 77), Entry(11, 101, kHornAsset),
+                                                 Entry(12, 102, kClawAsset, 0, 0, 1), Entry(13, 103, kHornAsset)};
+        const uint32_t words[] = {3, 5, 7, 11};
+        for (size_t i = 0; i < entries.size(); ++i)
+            entries[i].mTemplateWord4 = words[i];
+        loot_test::SendUpdate(messages.mServer, 1, 0, entries);
+        Enter();
+        // The creature wears item 10 (3) and item 13 (11) in its newest step.
+        for (uint64_t id : {10u, 13u})
+        {
+            auto* part = new cEditorRigblock;
+            part->SetLootItemId(id);
+            mode->GetModel()->AddRigblock(part);
+        }
+        mode->PushUndo(false, nullptr);
+    }
+    void Hover(uint64_t templateId, uint64_t itemId)
+    {
+        cLootPaletteItemMessage message;
+        message.mTemplateId = templateId;
+        message.mItemId = itemId;
+        mode->HandleMessage(kMsgLootPaletteItemHovered, &message);
+    }
+};
+
+TEST_F(LootHover, TheHoveredItemReplacesTheHighlightedOneInThePreview)
+{
+    EXPECT_FLOAT_EQ(mode->GetCurrentStatistics()[4], 3.0f + 11.0f);
+    mode->mHighlightedParts = {10};
+    Hover(101, 11);
+    EXPECT_FLOAT_EQ(mode->GetPreviewStatistics()[4], 5.0f + 11.0f);
+    // Without a highlighted slot the item adds to what the creature wears.
+    mode->mHighlightedParts.clear();
+    Hover(101, 11);
+    EXPECT_FLOAT_EQ(mode->GetPreviewStatistics()[4], 3.0f + 11.0f + 5.0f);
+    // The highlighted item's template is the one to show on the creature.
+    mode->mHighlightedParts = {10};
+    Hover(101, 11);
+    EXPECT_EQ(mode->GetMatchingTemplates(), (std::vector<uint64_t>{100}));
+}
+
+TEST_F(LootHover, AnItemWithFlagBit0PreviewsNothing)
+{
+    mode->mHighlightedParts = {10};
+    Hover(101, 11);
+    Hover(102, 12);
+    EXPECT_FLOAT_EQ(mode->GetPreviewStatistics()[4], 5.0f + 11.0f);
+}
+
+TEST_F(LootPalettes, ARemovedLootPartsItemReappearsInItsPaletteOnce)
+{
+    loot_test::SendUpdate(messages.mServer, 1, 0, {Entry(10, 100, kClawAsset), Entry(11, 100, kClawAsset)});
+    Enter();
+    cEditorRigblock* part = nullptr;
+    mode->SetPendingPaletteItem(100, 10, 0);
+    ASSERT_TRUE(mode->CreatePart(part, Zo::ResourceKey{1, 2, 3}, 0, 0, false));
+    // The palette shows the item as taken: it leaves its category.
+    LootPaletteCategory* category = mode->GetPartsPalette()->FindCategoryForItem(*inventory->FindItem(10));
+    ASSERT_NE(category, nullptr);
+    ASSERT_TRUE(category->RemoveItem(*inventory->FindItem(10)));
+    for (int i = 0; i < 2; ++i)
+    {
+        cEditorPartRemovedMessage removed(part, 0, 0, true);
+        mode->HandleMessage(kMsgEditorPartRemoved, &removed);
+    }
+    EXPECT_EQ(Items(mode->GetPartsPalette()), (std::vector<uint64_t>{10, 11}));
+    part->Release();
+}
+
+TEST_F(LootPalettes, AnItemFittedElsewhereLeavesThePaletteWhenNoneOfItsTemplateIsFree)
+{
+    loot_test::SendUpdate(messages.mServer, 1, 0,
+                          {Entry(10, 100, kClawAsset), Entry(11, 100, kClawAsset), Entry(12, 101, kHornAsset)});
+    Enter();
+    for (uint64_t id : {10u, 12u})
+    {
+        cLootItem* item = inventory->SetItemCreature(id, 88);
+        cLootItemChangedMessage changed(item);
+        mode->HandleMessage(kMsgLootItemCreatureChanged, &changed);
+    }
+    // Template 100 still has item 11 free, so item 10 stays; template 101 has none left.
+    EXPECT_EQ(Items(mode->GetPartsPalette()), (std::vector<uint64_t>{10, 11}));
+    // Freed again, the item comes back.
+    cLootItem* item = inventory->SetItemCreature(12, 0);
+    cLootItemChangedMessage changed(item);
+    mode->HandleMessage(kMsgLootItemCreatureChanged, &changed);
+    EXPECT_EQ(Items(mode->GetPartsPalette()), (std::vector<uint64_t>{10, 11, 12}));
 }
 
 } // namespace

@@ -107,6 +107,14 @@ public:
         mReports.push_back(items);
         return true;
     }
+    LootInfoBuilder GetLootInfoBuilder() const override { return mInfoBuilder; }
+    void GetHighlightedItems(bool flair, std::vector<uint64_t>& out) const override
+    {
+        out = flair ? mHighlightedFlair : mHighlightedParts;
+    }
+    LootInfoBuilder mInfoBuilder = nullptr;
+    std::vector<uint64_t> mHighlightedParts;
+    std::vector<uint64_t> mHighlightedFlair;
     bool mbHasCreatureData = false;
     cEditorCreatureData mCreatureData;
     std::map<uint32_t, cLootItemAssetData> mItemAssets; // by asset id
