@@ -1,0 +1,143 @@
+#include "editor/mode/game/WeaponPartTool.h"
+
+#include "editor/model/EditorModel.h"
+#include "editor/model/placement/ModelPartOperations.h"
+#include "editor/parts/EditorRigblock.h"
+#include "editor/parts/RigblockCollections.h"
+
+#include <cmath>
+#include <utility>
+
+cWeaponPartTool::cWeaponPartTool(IPartDragSteps* dragSteps, ILimbToolSteps* steps, EditorPointerRay ray)
+    : cSurfaceDragTool(dragSteps, ray), mpLimbSteps(steps), mPointerRay(std::move(ray))
+{
+}
+
+cWeaponPartTool::~cWeaponPartTool()
+{
+    for (cEditorRigblock* part : mTouched)
+        part->Release();
+    SetHoverTarget(nullptr);
+    if (mpHolderLeft)
+        mpHolderLeft->Release();
+}
+
+void cWeaponPartTool::SetUp(cEditorRigblock* part, float x, float y, float z, cEditorRigblock* other, bool flag)
+{
+    cSurfaceDragTool::SetUp(part, x, y, z);
+    mOffset[0] = mSavedOffset[0] = x;
+    mOffset[1] = mSavedOffset[1] = y;
+    mOffset[2] = mSavedOffset[2] = z;
+    mpOther = other;
+    mbFlag = flag;
+    mHolderKey = Zo::ResourceKey();
+    mpStartParent = part ? part->GetParent() : nullptr;
+}
+
+void cWeaponPartTool::SetHoverTarget(cEditorRigblock* target)
+{
+    if (target)
+        target->AddRef();
+    if (mpHoverTarget)
+        mpHoverTarget->Release();
+    mpHoverTarget = target;
+}
+
+bool cWeaponPartTool::OnMouseDown(int32_t, float x, float y, uint32_t)
+{
+    cEditorRigblock* part = GetActivePart();
+    if (!part || !mpLimbSteps)
+        return true;
+    cEditorModel* model = part->GetModel();
+    for (cEditorRigblock* touched : mTouched)
+        touched->Release();
+    mTouched.clear();
+    cRigblockList below;
+    CollectDescendants(part, below);
+    for (cEditorRigblock* child : below.Parts())
+        if (child != part)
+        {
+            child->AddRef();
+            mTouched.push_back(child);
+        }
+    tEditorVector<cEditorRigblock*> touched(mTouched.begin(), mTouched.end());
+    SnapshotRigblockTransforms(part, touched);
+    if (!model || !model->GetMirrorEdits())
+        mpLimbSteps->PrepareTwins(part, mTouched);
+    mbAttachedAtStart = part->TestFlag(kFlagOnEnd);
+    SetHoverTarget(nullptr);
+    mpLimbSteps->PlaceOnSupportPlane(part, mTouched);
+    mX = x;
+    mY = y;
+    mbPlaced = mpLimbSteps->EvaluatePlacement(part) >= -1.0f;
+    return true;
+}
+
+bool cWeaponPartTool::OnMouseMove(float x, float y, uint32_t)
+{
+    mX = x;
+    mY = y;
+    cEditorRigblock* weapon = GetActivePart();
+    if (!weapon || !mpLimbSteps)
+        return true;
+    float origin[3], direction[3];
+    if (!mPointerRay || !mPointerRay(x, y, origin, direction))
+        return true;
+    for (int i = 0; i < 3; ++i)
+        origin[i] += mOffset[i];
+
+    float change[3] = {0, 0, 0};
+    cEditorRigblock* target = mpLimbSteps->FindSocketTarget(weapon, origin, direction,
+                                                            mHolderKey.mInstance ? &mHolderKey : nullptr, change);
+    if (target && target != weapon)
+    {
+        if (target != mpHoverTarget)
+            SetHoverTarget(target);
+        mpLimbSteps->SnapToSocket(weapon, target);
+        for (int i = 0; i < 3; ++i)
+            mOffset[i] = change[i];
+    }
+    else
+    {
+        if (mpHoverTarget)
+            SetHoverTarget(nullptr);
+        else if (cEditorRigblock* parent = weapon->GetParent())
+        {
+            // The part that held the weapon gets its default holder part back.
+            if (mHolderKey.mInstance && !mpHolderLeft)
+                mpHolderLeft = mpLimbSteps->LoadHolderPart(mHolderKey, weapon, parent);
+        }
+        if (mbAttachedAtStart)
+            for (int i = 0; i < 3; ++i)
+                mOffset[i] = mSavedOffset[i];
+        mpLimbSteps->Detach(weapon);
+        float flat[3] = {direction[0], direction[1], 0.0f};
+        const float length = std::sqrt(flat[0] * flat[0] + flat[1] * flat[1]);
+        if (length > 0.0f)
+        {
+            flat[0] /= length;
+            flat[1] /= length;
+        }
+        const bool valid = mpLimbSteps->PlaceFloating(weapon, flat, true) >= -1.0f;
+        if (valid && !mbPlaced)
+        {
+            mpLimbSteps->PostAudioEvent(kSoundSymSnap);
+            mbPlaced = true;
+        }
+        else if (!valid && mbPlaced)
+        {
+            mpLimbSteps->PostAudioEvent(kSoundSymUnsnap);
+            mbPlaced = false;
+        }
+    }
+    mbChanged = true;
+    return true;
+}
+
+bool cWeaponPartTool::OnMouseUp(int32_t, float, float, uint32_t)
+{
+    SetHoverTarget(nullptr);
+    if (cEditorRigblock* weapon = GetActivePart(); weapon && mpLimbSteps)
+        mpLimbSteps->EndPartEdit(weapon);
+    return true;
+}
