@@ -31,6 +31,7 @@
 #include "editor/mode/game/LootInventory.h"
 #include "editor/mode/game/PaintEffectSource.h"
 #include "graphics/renderers/effects/PaintEffects.h"
+#include "graphics/renderers/scene/WebLayer.h"
 #include "web/api/WebApiCatalogue.h"
 #include "gameplay/rules/GameWorld.h"
 #include "graphics/objects/game_components/GameComponentTypes.h"
@@ -131,6 +132,32 @@ void InstallGameEffectComponents()
 
 } // namespace
 
+// The web view's share of the editor's input: keys, buttons, moves and the wheel, while the
+// hub's web layer exists.
+class cEditorWebInput final : public IInputConsumer
+{
+public:
+    bool OnInput(const cInputEvent& event) override
+    {
+        WebLayer* web = GetWebLayer();
+        if (!web)
+            return false;
+        const float x = float(event.mX);
+        const float y = float(event.mY);
+        switch (event.mKind)
+        {
+        case cInputEvent::kKeyDown: return web->OnKey(event.mCode, event.mModifiers);
+        case cInputEvent::kKeyUp: return web->OnKeyEvent(event.mCode, event.mModifiers);
+        case cInputEvent::kMouseDown: return web->OnMouseButton(event.mCode, x, y, event.mModifiers);
+        case cInputEvent::kMouseUp: return web->OnMouseButton2(event.mCode, x, y, event.mModifiers);
+        case cInputEvent::kMouseMove: return web->OnMouseMove(x, y, event.mModifiers);
+        case cInputEvent::kMouseWheel: return web->OnMouseWheel(event.mDelta, x, y, event.mModifiers);
+        case cInputEvent::kNotify: return false;
+        }
+        return false;
+    }
+};
+
 int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
@@ -203,6 +230,8 @@ int main(int argc, char** argv)
     App::SetEditorModeFactory(&RegisterGameEditorMode);
     // The loot items the player saw new in the editor's palettes go back to the web service.
     cAppModeEditor::SetNewItemsReporter(&WebApi::UpdatePartStatus);
+    static cEditorWebInput editorWebInput;
+    cAppModeEditor::SetWebInput(&editorWebInput);
     SetPaintEffectReader([](std::vector<cPaintEffectEntry>& out) {
         const paintEffects* table = GetPaintEffects();
         if (!table)

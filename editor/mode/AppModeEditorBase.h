@@ -305,7 +305,7 @@ public:
     // ---- picking
     bool IsToolEnabled(uint32_t toolId) const;
     // What lies under the screen point (handles are not looked for with handlesOff).
-    cEditorPickRecord PickPart(float x, float y, bool handlesOff);
+    virtual cEditorPickRecord PickPart(float x, float y, bool handlesOff);
     // Whether the ray through the screen point meets the skin or a part of the model.
     bool RayHitsModel(float x, float y);
     // Whether the build palette offers the part; the base has no palette and offers every part.
@@ -330,8 +330,8 @@ public:
 
     // ---- hover, selection and the choice of tool
     // Picks the tool for a press (event 1000) from the enabled tools and makes it current.
-    void ChooseTool(int32_t event, uint32_t flags, const float point[3], const cEditorPickRecord& hit, bool option,
-                    cEditorPartHandle* handle);
+    virtual void ChooseTool(int32_t event, uint32_t flags, const float point[3], const cEditorPickRecord& hit,
+                            bool option, cEditorPartHandle* handle);
     void SetHoverPart(cEditorRigblock* part, int32_t side);
     void SetPickedHandle(cEditorPartHandle* handle, bool silent);
     void SetSelectedPart(cEditorRigblock* part, bool redraw);

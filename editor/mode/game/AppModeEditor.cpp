@@ -34,6 +34,7 @@ namespace {
 
 cAppModeEditor::ScreenFactory gScreenFactory = nullptr;
 cAppModeEditor::NewItemsReporter gNewItemsReporter = nullptr;
+IInputConsumer* gWebInput = nullptr;
 
 // The game's snapshot: the common snapshot and the loot records of the model's parts.
 class cGameModelSnapshot final : public cEditorModelSnapshot
@@ -68,6 +69,11 @@ void cAppModeEditor::SetScreenFactory(ScreenFactory factory)
 void cAppModeEditor::SetNewItemsReporter(NewItemsReporter reporter)
 {
     gNewItemsReporter = reporter;
+}
+
+void cAppModeEditor::SetWebInput(IInputConsumer* input)
+{
+    gWebInput = input;
 }
 
 cAppModeEditor::NewItemsReporter cAppModeEditor::GetNewItemsReporter()
@@ -322,7 +328,7 @@ bool cAppModeEditor::OnMouseWheel(int32_t delta, int32_t x, int32_t y, uint32_t 
 
 IInputConsumer* cAppModeEditor::GetWebInput()
 {
-    return nullptr;
+    return gWebInput;
 }
 
 IInputConsumer* cAppModeEditor::GetFlashInput()

@@ -18,11 +18,13 @@
 #include "editor/mode/IEditorServices.h"
 #include "editor/mode/game/EditorCreatureData.h"
 #include "editor/mode/game/GameCreatureInfo.h"
+#include "editor/mode/game/ILimbToolSteps.h"
 #include "editor/mode/game/ILootBudgetOwner.h"
 #include "editor/mode/game/LootPartData.h"
 #include "editor/mode/game/LootSlotPanel.h"
 #include "editor/mode/game/LootStatSums.h"
 
+#include "editor/tools/EditorPointerRay.h"
 #include "gameplay/rules/LootInfoAttributes.h"
 
 #include <bitset>
@@ -62,6 +64,10 @@ public:
     static constexpr int32_t kActivityTimerEditing = 3;
     static constexpr uint32_t kKeyEscape = 27;
     static constexpr uint32_t kModifierNoMenu = 0x40;
+    // Part types (FNV-1 of the lower-cased words).
+    static constexpr uint32_t kPartFoot = 0xB4B1179Du;
+    static constexpr uint32_t kPartGrasper = 0xDD204963u;
+    static constexpr uint32_t kPartWeapon = 0xE810D505u;
     // Enabled-tool ids of the game's placement tools and of the tag rule.
     static constexpr uint32_t kToolLimbEnd = 0xFAB2A3D8u;
     static constexpr uint32_t kToolWeapon = 0x58891023u;
@@ -120,6 +126,9 @@ public:
     bool CreatePart(cEditorRigblock*& out, const Zo::ResourceKey& itemKey, float x, float y, bool assembly) override;
     bool SwitchCreature(int32_t modelType, uint32_t instance, uint32_t type, uint32_t group) override;
     void StoreValidity() override;
+    cEditorPickRecord PickPart(float x, float y, bool handlesOff) override;
+    void ChooseTool(int32_t event, uint32_t flags, const float point[3], const cEditorPickRecord& hit, bool option,
+                    cEditorPartHandle* handle) override;
     void BuildPalettes() override;
     void ReleasePalettes() override;
 
@@ -171,6 +180,8 @@ public:
     using NewItemsReporter = bool (*)(const std::vector<std::pair<uint64_t, uint64_t>>& items, const std::string& op);
     static void SetNewItemsReporter(NewItemsReporter reporter);
     static NewItemsReporter GetNewItemsReporter();
+    // The web view's input, offered first (null: none; not owned).
+    static void SetWebInput(IInputConsumer* input);
     // Where the screens the game's editor shows come from (null: the common screen serves).
     using ScreenFactory = void* (*)(cAppModeEditor& mode);
     static void SetScreenFactory(ScreenFactory factory);
@@ -228,6 +239,21 @@ protected:
     void OnItemCreatureChanged(const cLootItem& item);
     // Whether the parts palette may offer the item to the edited creature.
     bool OffersPart(const cLootItem& item) const;
+    // The editor model's steps of the grasper, foot and weapon tools (null: those tools are not
+    // made and the common tools serve) and the pointer ray they follow.
+    virtual ILimbToolSteps* GetLimbToolSteps() { return nullptr; }
+    EditorPointerRay GetToolPointerRay();
+    // The part's type ("foot", "grasper", "weapon" by their FNV-1 ids; 0 while not known) and
+    // whether the creature's data lists the part as one the player may edit.
+    virtual uint32_t GetPartKind(const cEditorRigblock* part) const;
+    virtual bool IsEditableCreaturePart(const cEditorRigblock* part, const cEditorCreatureData& data) const;
+    // Records a dropped loot item in the highlighted slot of its panel.
+    virtual void PlaceInHighlightedSlot(bool flair, const cLootItem& item);
+    // Takes one loot part of the category off the creature, with its limb record (null: none).
+    virtual void TakeOffLootPart(cEditorRigblock* part, uint32_t categoryId, const Zo::ResourceKey* limbRecord);
+    // The (slot id, capacity) pairs an item's base or modifier asset contributes; false when the
+    // asset is not in the catalog.
+    virtual bool ReadSlotContributions(uint32_t assetId, std::vector<std::pair<uint32_t, uint32_t>>& out) const;
     // How palette models read their parts' data (null: the loot part records).
     virtual LootPartReader GetLootPartReader() const { return nullptr; }
     // Reports the new items seen; false when the report could not go out.
@@ -282,4 +308,5 @@ protected:
     int32_t mLastMoveY = 0;
     Registration mGameRegistration;
     bool mbAbsentStatsLogged = false;
+    bool mbSlotDropLogged = false;
 };

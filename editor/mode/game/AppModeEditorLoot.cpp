@@ -4,6 +4,8 @@
 #include "editor/mode/game/AppModeEditor.h"
 
 #include "editor/mode/game/GamePartBudget.h"
+#include "editor/mode/game/LimbEndTool.h"
+#include "editor/mode/game/WeaponPartTool.h"
 #include "editor/mode/game/LootInventory.h"
 #include "editor/mode/game/LootInventoryMessages.h"
 #include "editor/mode/game/LootPaletteCategory.h"
@@ -15,6 +17,7 @@
 #include "editor/model/placement/PlacementMessages.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/RigblockCollections.h"
+#include "editor/tools/EditorTool.h"
 #include "editor/tools/PartBudget.h"
 
 #include "app/kernel/AppLog.h"
@@ -40,6 +43,8 @@ constexpr uint32_t kMsgHoverEndedB = 0x0A0B5BADu;
 constexpr uint32_t kMsgTakeOffLoot = 0x0A4422D5u;
 constexpr uint32_t kMsgPartAdded = 0x685309BEu;
 constexpr uint32_t kMsgSetBudgetLimit = 0x90A03FDFu;
+constexpr uint32_t kMsgHighlightCategory = 0x0B63D973u;
+constexpr uint32_t kMsgReenter = 0x0A77B534u;
 constexpr uint32_t kMsgClearBaseStatistics = 0xB03BC30Cu;
 
 uint32_t MessageWord(const Zo::Messaging::IMessageRC* message)
@@ -96,6 +101,24 @@ bool cAppModeEditor::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC
                     if (palette && !palette->ContainsItem(*item))
                         palette->AddItem(*item, true);
                 }
+        }
+        break;
+    case kMsgHighlightCategory:
+        if (const auto* basic = dynamic_cast<const OV::MessageBasicRC*>(message); basic && GetGameCreatureInfo())
+        {
+            const uint32_t category = basic->GetUInt32(0);
+            const uint32_t palette = basic->GetUInt32(1);
+            if (mpFirstPaletteModel && mpFirstPaletteModel->mKey.mInstance == palette && mpPartsSlots)
+                mpPartsSlots->HighlightCategory(category);
+            else if (mpSecondPaletteModel && mpSecondPaletteModel->mKey.mInstance == palette && mpFlairSlots)
+                mpFlairSlots->HighlightCategory(category);
+        }
+        break;
+    case kMsgReenter:
+        if (const cEditorCreatureInfo* info = GetCreatureInfo())
+        {
+            const Zo::ResourceKey key = info->mModelKey;
+            SwitchCreature(info->mModelType, key.mInstance, key.mType, key.mGroup);
         }
         break;
     case kMsgSetBudgetLimit:
@@ -297,19 +320,184 @@ void cAppModeEditor::Redo()
     cAppModeEditorBase::Redo();
 }
 
+// ---- picking and the game's tools
+
+uint32_t cAppModeEditor::GetPartKind(const cEditorRigblock* part) const
+{
+    // The part type of a block comes with the block data of loot parts.
+    (void)part;
+    return 0;
+}
+
+bool cAppModeEditor::IsEditableCreaturePart(const cEditorRigblock* part, const cEditorCreatureData& data) const
+{
+    (void)part;
+    (void)data;
+    return false;
+}
+
+cEditorPickRecord cAppModeEditor::PickPart(float x, float y, bool handlesOff)
+{
+    cEditorPickRecord pick = cAppModeEditorBase::PickPart(x, y, handlesOff);
+    const cEditorRigblock* part = pick.mpPart;
+    if (!part || !mpCreatureAsset)
+        return pick;
+    cEditorCreatureData data;
+    const bool keep = (IsToolEnabled(kToolLimbEnd) && (part->TestFlag(44) || part->TestFlag(45))) ||
+                      (IsToolEnabled(kToolWeapon) && GetPartKind(part) == kPartWeapon) || part->GetLootItemId() != 0 ||
+                      (ReadCreatureData(data) && IsEditableCreaturePart(part, data));
+    // The creature's other parts are not the player's to take.
+    if (!keep)
+        pick.mpPart = nullptr;
+    return pick;
+}
+
+EditorPointerRay cAppModeEditor::GetToolPointerRay()
+{
+    return [this](float x, float y, float origin[3], float direction[3]) {
+        float end[3];
+        if (!GetPickRay(x, y, origin, end))
+            return false;
+        float length = 0.0f;
+        for (int i = 0; i < 3; ++i)
+        {
+            direction[i] = end[i] - origin[i];
+            length += direction[i] * direction[i];
+        }
+        length = std::sqrt(length);
+        if (length <= 0.0f)
+            return false;
+        for (int i = 0; i < 3; ++i)
+            direction[i] /= length;
+        return true;
+    };
+}
+
+void cAppModeEditor::ChooseTool(int32_t event, uint32_t flags, const float point[3], const cEditorPickRecord& hit,
+                                bool option, cEditorPartHandle* handle)
+{
+    cEditorRigblock* part = mpCurrentPart;
+    ILimbToolSteps* steps = GetLimbToolSteps();
+    if (part && steps)
+    {
+        cEditorCreatureData data;
+        const bool hasData = ReadCreatureData(data);
+        const uint32_t kind = GetPartKind(part);
+        cSurfaceDragTool* made = nullptr;
+        if (IsToolEnabled(kToolLimbEnd) && (part->TestFlag(44) || part->TestFlag(45)))
+        {
+            auto* tool = new cLimbEndTool(nullptr, steps, GetToolPointerRay());
+            tool->SetUp(part, point[0], point[1], point[2]);
+            tool->SetRestricted(true);
+            if (hasData && (kind == kPartFoot || kind == kPartGrasper))
+                tool->SetSlotKey(kind == kPartFoot ? data.mFootKey : data.mGrasperKey);
+            made = tool;
+        }
+        else if (IsToolEnabled(kToolWeapon) && kind == kPartWeapon)
+        {
+            auto* tool = new cWeaponPartTool(nullptr, steps, GetToolPointerRay());
+            tool->SetUp(part, point[0], point[1], point[2], nullptr, true);
+            if (hasData)
+                tool->SetHolderKey(data.mWeaponKey);
+            made = tool;
+        }
+        if (made)
+        {
+            SetRolloverPart(part, false);
+            SetSelectedPart(nullptr, true);
+            ReleaseCurrentTool();
+            made->AddRef();
+            mpCurrentTool = made;
+            return;
+        }
+    }
+    cAppModeEditorBase::ChooseTool(event, flags, point, hit, option, handle);
+}
+
 // ---- the loot drop and the take-off
+
+void cAppModeEditor::PlaceInHighlightedSlot(bool flair, const cLootItem& item)
+{
+    (void)flair;
+    (void)item;
+    // The slot panel's drop rule needs the template assets' categories and icons.
+    if (!mbSlotDropLogged)
+        AppLog("editor: loot slots: a dropped item is not yet recorded in the highlighted slot");
+    mbSlotDropLogged = true;
+}
 
 void cAppModeEditor::RecordLootDrop()
 {
     if (!IsBuildMode(mSubMode) || IsPaintMode(mSubMode))
         return;
-    if (mpCurrentPart)
+    cEditorRigblock* part = mpCurrentPart;
+    if (part)
         mMatchingTemplates.clear();
+    LootInventory* inventory = GetLootInventory();
+    if (!inventory || !mpCurrentTool || !part || !mpCurrentTool->HasChanged() || !mbAsymmetricPress)
+        return;
+    if (!part->IsPlacementValid(nullptr) || part->HasFlag(1) || part->HasFlag(2) || !part->GetLootItemId())
+        return;
+    const cLootItem* item = inventory->FindItem(part->GetLootItemId());
+    if (!item || !inventory->FindTemplate(item->mTemplateId))
+        return;
+    PlaceInHighlightedSlot(item->mFlair != 0, *item);
+    mbLootChanged = 1;
+}
+
+void cAppModeEditor::TakeOffLootPart(cEditorRigblock* part, uint32_t categoryId, const Zo::ResourceKey* limbRecord)
+{
+    // Putting the creature's default limb back in place of a foot, grasper or weapon needs the
+    // editor model's limb operations; until then the loot part goes and leaves nothing.
+    (void)categoryId;
+    (void)limbRecord;
+    DeletePart(part);
 }
 
 void cAppModeEditor::TakeOffShownLoot()
 {
-    // The limb records and the default-part loader come with the creature data.
+    const bool flair = mSubMode == 3;
+    LootPaletteModel* palette = mSubMode == 3 ? mpSecondPaletteModel : mSubMode == 0 ? mpFirstPaletteModel : nullptr;
+    if (mSubMode != 0 && mSubMode != 3)
+        return;
+    uint32_t categoryId = 0xFFFFFFFFu;
+    if (palette && palette->mCurrentCategory >= 0 &&
+        size_t(palette->mCurrentCategory) < palette->GetCategoryObjects().size())
+        categoryId = palette->GetCategoryObjects()[size_t(palette->mCurrentCategory)]->mId;
+
+    cEditorCreatureData data;
+    const bool hasData = mpCreatureAsset && ReadCreatureData(data);
+    const Zo::ResourceKey* limbRecord = nullptr;
+    if (hasData)
+        limbRecord = categoryId == kPartFoot      ? &data.mFootKey
+                     : categoryId == kPartGrasper ? &data.mGrasperKey
+                     : categoryId == kPartWeapon  ? &data.mWeaponKey
+                                                  : nullptr;
+    std::vector<uint64_t> items;
+    GetHighlightedItems(flair, items);
+    if (!mpModel || items.empty())
+        return;
+    // A part and its twin stand for one item: the pair is taken off once.
+    std::vector<cEditorRigblock*> chosen;
+    std::vector<const cEditorRigblock*> handled;
+    for (cEditorRigblock* part : mpModel->GetRigblocks())
+    {
+        if (std::find(items.begin(), items.end(), part->GetLootItemId()) == items.end() ||
+            std::find(handled.begin(), handled.end(), part) != handled.end())
+            continue;
+        handled.push_back(part);
+        if (part->GetTwin())
+            handled.push_back(part->GetTwin());
+        part->AddRef();
+        chosen.push_back(part);
+    }
+    for (cEditorRigblock* part : chosen)
+    {
+        TakeOffLootPart(part, categoryId, limbRecord);
+        part->Release();
+    }
+    if (!chosen.empty())
+        PushUndo(true, nullptr);
 }
 
 // ---- palettes and statistics
@@ -454,10 +642,38 @@ void cAppModeEditor::RefreshStatistics()
     mChangedStats.set();
 }
 
+bool cAppModeEditor::ReadSlotContributions(uint32_t assetId, std::vector<std::pair<uint32_t, uint32_t>>& out) const
+{
+    // The contribution records of item assets are not in the asset catalog yet.
+    (void)assetId;
+    out.clear();
+    return false;
+}
+
 void cAppModeEditor::RefreshSlotCapacities()
 {
     cGameCreatureInfo* info = GetGameCreatureInfo();
     if (!info)
         return;
     std::fill(std::begin(info->mSlotCapacities), std::end(info->mSlotCapacities), 1u);
+    LootInventory* inventory = GetLootInventory();
+    if (!inventory || !mpModel)
+        return;
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    for (const cEditorRigblock* part : mpModel->GetRigblocks())
+    {
+        const cLootTemplate* found = part->GetLootItemId() ? inventory->FindItemTemplate(part->GetLootItemId()) : nullptr;
+        if (!found)
+            continue;
+        // The base asset, then the two modifier assets; a later pair or part wins.
+        for (uint32_t assetId : found->mWords)
+        {
+            if (!assetId || !ReadSlotContributions(assetId, pairs))
+                continue;
+            for (const auto& [slotId, capacity] : pairs)
+                for (int32_t i = 0; i < cGameCreatureInfo::kSlotCount; ++i)
+                    if (info->mSlotIds[i] == slotId)
+                        info->mSlotCapacities[i] = capacity;
+        }
+    }
 }

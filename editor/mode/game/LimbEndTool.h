@@ -42,6 +42,8 @@ public:
 
     const std::vector<cEditorRigblock*>& GetCandidates() const { return mCandidates; }
     bool IsChangedParent() const { return mbChangedParent; }
+    bool IsRestricted() const { return mbRestricted; }
+    const Zo::ResourceKey& GetSlotKey() const { return mSlotKey; }
     bool IsSnappedToPlace() const { return mbPlaced; }
     cEditorRigblock* GetReplacedPart() const { return mpReplaced; }
 

@@ -29,6 +29,7 @@ public:
     void End() override {}
 
     cEditorRigblock* GetHoverTarget() const { return mpHoverTarget; }
+    const Zo::ResourceKey& GetHolderKey() const { return mHolderKey; }
     cEditorRigblock* GetHolderLeft() const { return mpHolderLeft; }
 
 protected:

@@ -4,6 +4,8 @@
 #include "editor/mode/game/tests/support/GameEditorModeFixture.h"
 
 #include "editor/mode/game/GamePartBudget.h"
+#include "editor/mode/game/LimbEndTool.h"
+#include "editor/mode/game/WeaponPartTool.h"
 #include "editor/model/placement/PlacementMessages.h"
 #include "editor/tools/PartBudget.h"
 
@@ -189,6 +191,142 @@ TEST_F(LootParts, AStoredValiditySetsEveryChangedBitAndResetsTheCapacities)
     for (uint32_t capacity : info->mSlotCapacities)
         EXPECT_EQ(capacity, 1u);
     EXPECT_EQ(mode->IsLootChanged(), 0);
+}
+
+} // namespace
+
+namespace {
+
+struct cChangedTool final : cEditorTool
+{
+    cChangedTool() { mbChanged = true; }
+    bool OnMouseUp(int32_t, float, float, uint32_t) override { return true; }
+    bool OnMouseDown(int32_t, float, float, uint32_t) override { return true; }
+    bool OnMouseMove(float, float, uint32_t) override { return true; }
+    void Update(float) override {}
+    cEditorRigblock* GetActivePart() override { return nullptr; }
+    std::vector<cEditorRigblock*> GetTouchedParts() override { return {}; }
+    void End() override {}
+};
+
+TEST_F(LootParts, TakingOffTwoFootPartsThatAreTwinsHandlesOneAndPushesOneStep)
+{
+    auto* left = new cEditorRigblock;
+    auto* right = new cEditorRigblock;
+    auto* other = new cEditorRigblock;
+    left->SetLootItemId(10);
+    right->SetLootItemId(10);
+    other->SetLootItemId(11);
+    left->SetTwin(right);
+    for (cEditorRigblock* part : {left, right, other})
+        mode->GetModel()->AddRigblock(part);
+    mode->mHighlightedParts = {10};
+    const size_t steps = mode->GetUndoCount();
+    mode->HandleMessage(0x0A4422D5u, nullptr);
+    EXPECT_EQ(mode->mTakenOff, (std::vector<cEditorRigblock*>{left}));
+    EXPECT_EQ(mode->GetUndoCount(), steps + 1);
+
+    // Nothing highlighted: nothing taken off and no step.
+    mode->mTakenOff.clear();
+    mode->mHighlightedParts.clear();
+    mode->HandleMessage(0x0A4422D5u, nullptr);
+    EXPECT_TRUE(mode->mTakenOff.empty());
+    EXPECT_EQ(mode->GetUndoCount(), steps + 1);
+}
+
+TEST_F(LootParts, ADropInTheHighlightedSlotSetsLootChangedAndLetsTheModelMirror)
+{
+    cEditorRigblock* part = nullptr;
+    ASSERT_TRUE(Create(100, 0, part));
+    part->SetFlag(20, true); // may stand outside the build volume
+    mode->SetCurrentPart(part);
+    mode->SetAsymmetricPress(true);
+    auto* tool = new cChangedTool;
+    tool->AddRef();
+    mode->mpCurrentTool = tool;
+    EXPECT_FALSE(mode->CanMirror());
+    mode->RecordLootDrop();
+    EXPECT_EQ(mode->mSlotDrops, (std::vector<std::pair<bool, uint64_t>>{{false, 10}}));
+    EXPECT_EQ(mode->IsLootChanged(), 1);
+    EXPECT_TRUE(mode->CanMirror());
+
+    // Without the asymmetric press nothing is recorded.
+    mode->SetLootChanged(false);
+    mode->mSlotDrops.clear();
+    mode->SetAsymmetricPress(false);
+    mode->RecordLootDrop();
+    EXPECT_TRUE(mode->mSlotDrops.empty());
+    EXPECT_EQ(mode->IsLootChanged(), 0);
+    part->Release();
+}
+
+TEST_F(LootParts, APressOnAFootGetsTheRestrictedLimbToolWithTheCreaturesFootKey)
+{
+    mode->mbLimbSteps = true;
+    mode->mbHasCreatureData = true;
+    mode->mCreatureData.mFootKey = Zo::ResourceKey{0xF001, 1, 2};
+    mode->mCreatureData.mWeaponKey = Zo::ResourceKey{0xAE01, 1, 2};
+    mode->mSettings.mEnabledTools = {cAppModeEditor::kToolLimbEnd, cAppModeEditor::kToolWeapon};
+    auto* foot = new cEditorRigblock;
+    foot->SetFlag(45, true);
+    auto* weapon = new cEditorRigblock;
+    mode->GetModel()->AddRigblock(foot);
+    mode->GetModel()->AddRigblock(weapon);
+    mode->mPartKinds[foot] = cAppModeEditor::kPartFoot;
+    mode->mPartKinds[weapon] = cAppModeEditor::kPartWeapon;
+    const float point[3] = {1, 2, 3};
+
+    mode->SetCurrentPart(foot);
+    mode->ChooseTool(1000, 0, point, cEditorPickRecord{}, false, nullptr);
+    auto* limb = dynamic_cast<cLimbEndTool*>(mode->GetCurrentTool());
+    ASSERT_NE(limb, nullptr);
+    EXPECT_TRUE(limb->IsRestricted());
+    EXPECT_EQ(limb->GetSlotKey().mInstance, 0xF001u);
+    EXPECT_EQ(limb->GetActivePart(), foot);
+
+    mode->SetCurrentPart(weapon);
+    mode->ChooseTool(1000, 0, point, cEditorPickRecord{}, false, nullptr);
+    auto* held = dynamic_cast<cWeaponPartTool*>(mode->GetCurrentTool());
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->GetHolderKey().mInstance, 0xAE01u);
+
+    // Without the weapon tool enabled the common tools serve.
+    mode->mSettings.mEnabledTools = {cAppModeEditor::kToolLimbEnd};
+    mode->ReleaseCurrentTool();
+    mode->ChooseTool(1000, 0, point, cEditorPickRecord{}, false, nullptr);
+    EXPECT_EQ(dynamic_cast<cWeaponPartTool*>(mode->GetCurrentTool()), nullptr);
+    mode->ReleaseCurrentTool();
+    mode->SetCurrentPart(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LootParts, FittedLootSetsTheSlotCapacitiesOfItsAssets)
+{
+    // Template 100's base asset 0xA1 and second modifier 0xA3; 0xA2 is in no catalog.
+    cLootUpdateEntry entry = Entry(30, 300, kClawAsset);
+    entry.mTemplateWords[0] = 0xA1;
+    entry.mTemplateWords[1] = 0xA2;
+    entry.mTemplateWords[2] = 0xA3;
+    loot_test::SendUpdate(messages.mServer, 1, 0, {entry});
+    mode->mContributions[0xA1] = {{5, 3}, {7, 6}};
+    mode->mContributions[0xA3] = {{5, 4}, {99, 8}};
+    cGameCreatureInfo* info = mode->GetGameCreatureInfo();
+    const uint32_t slots[5] = {5, 9, 7, 0, 11};
+    std::copy(std::begin(slots), std::end(slots), info->mSlotIds);
+
+    mode->RefreshSlotCapacities();
+    EXPECT_EQ(std::vector<uint32_t>(info->mSlotCapacities, info->mSlotCapacities + 5),
+              (std::vector<uint32_t>{1, 1, 1, 1, 1}));
+
+    auto* part = new cEditorRigblock;
+    part->SetLootItemId(30);
+    mode->GetModel()->AddRigblock(part);
+    mode->RefreshSlotCapacities();
+    EXPECT_EQ(std::vector<uint32_t>(info->mSlotCapacities, info->mSlotCapacities + 5),
+              (std::vector<uint32_t>{4, 1, 6, 1, 1}));
 }
 
 } // namespace

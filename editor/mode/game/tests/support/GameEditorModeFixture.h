@@ -9,6 +9,7 @@
 #include "editor/mode/game/LootInventory.h"
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
 #include "editor/mode/game/tests/LootTestCatalogue.h"
+#include "editor/mode/game/tests/support/RecordingLimbSteps.h"
 
 #include "app/shell/GameAppMode.h"
 
@@ -38,6 +39,39 @@ public:
     using cAppModeEditorBase::mbModified;
     using cAppModeEditorBase::mLastMouseEvent;
     using cAppModeEditorBase::PushUndo;
+    using cAppModeEditorBase::mSettings;
+    using cAppModeEditorBase::mpCurrentTool;
+    using cAppModeEditor::RecordLootDrop;
+
+    ILimbToolSteps* GetLimbToolSteps() override { return mbLimbSteps ? &mLimbSteps : nullptr; }
+    uint32_t GetPartKind(const cEditorRigblock* part) const override
+    {
+        const auto found = mPartKinds.find(part);
+        return found == mPartKinds.end() ? 0 : found->second;
+    }
+    void PlaceInHighlightedSlot(bool flair, const cLootItem& item) override
+    {
+        mSlotDrops.push_back({flair, item.mItemId});
+    }
+    void TakeOffLootPart(cEditorRigblock* part, uint32_t categoryId, const Zo::ResourceKey* limbRecord) override
+    {
+        mTakenOff.push_back(part);
+        cAppModeEditor::TakeOffLootPart(part, categoryId, limbRecord);
+    }
+    bool ReadSlotContributions(uint32_t assetId, std::vector<std::pair<uint32_t, uint32_t>>& out) const override
+    {
+        const auto found = mContributions.find(assetId);
+        if (found == mContributions.end())
+            return false;
+        out = found->second;
+        return true;
+    }
+    std::map<uint32_t, std::vector<std::pair<uint32_t, uint32_t>>> mContributions;
+    bool mbLimbSteps = false;
+    cRecordingSteps mLimbSteps;
+    std::map<const cEditorRigblock*, uint32_t> mPartKinds;
+    std::vector<std::pair<bool, uint64_t>> mSlotDrops;
+    std::vector<cEditorRigblock*> mTakenOff;
 
     IInputConsumer* GetWebInput() override { return mbListeners ? &mWeb : nullptr; }
     IInputConsumer* GetFlashInput() override { return mbListeners ? &mFlash : nullptr; }
