@@ -8,6 +8,7 @@
 #include "ai/physics/PhysicsInstall.h"
 #include "animation/procedural/provider/ProceduralAnimProvider.h"
 #include "animation/runtime/CreatureAnimStartup.h"
+#include "app/kernel/AppServiceTables.h"
 #include "app/kernel/AppSettings.h"
 #include "app/resources/StartupHelpers.h"
 #include "app/shell/App.h"
@@ -30,6 +31,9 @@
 #include "editor/mode/game/AppModeEditor.h"
 #include "editor/mode/game/LootInventory.h"
 #include "editor/mode/game/PaintEffectSource.h"
+#include "editor/mode/game/GameEditorCallbacks.h"
+#include "graphics/core/materials/MaterialManager.h"
+#include "graphics/core/materials/ScriptRenderer.h"
 #include "graphics/renderers/effects/PaintEffects.h"
 #include "graphics/renderers/scene/WebLayer.h"
 #include "web/api/WebApiCatalogue.h"
@@ -232,6 +236,22 @@ int main(int argc, char** argv)
     cAppModeEditor::SetNewItemsReporter(&WebApi::UpdatePartStatus);
     static cEditorWebInput editorWebInput;
     cAppModeEditor::SetWebInput(&editorWebInput);
+    // The creature paint materials and the editor pipeline's build stage come from the
+    // renderer's material manager.
+    SetEditorMaterialLookup([](uint32_t id) -> const void* {
+        auto* materials = static_cast<Materials::cMaterialManager*>(GetMaterialManager());
+        return materials && materials->HasMaterial(id) ? materials->GetMaterial(id) : nullptr;
+    });
+    cAppModeEditor::SetBuildStageSwitch([](bool on) {
+        auto* materials = static_cast<Materials::cMaterialManager*>(GetMaterialManager());
+        auto* pipeline = materials ? dynamic_cast<Materials::cScriptRenderer*>(
+                                         materials->GetPipeline(cAppModeEditor::kEditorPipeline))
+                                   : nullptr;
+        if (!pipeline)
+            return false;
+        pipeline->SetStageEnabled(cAppModeEditor::kBuildStage, on);
+        return true;
+    });
     SetPaintEffectReader([](std::vector<cPaintEffectEntry>& out) {
         const paintEffects* table = GetPaintEffects();
         if (!table)

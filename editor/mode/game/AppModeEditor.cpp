@@ -35,6 +35,7 @@ namespace {
 cAppModeEditor::ScreenFactory gScreenFactory = nullptr;
 cAppModeEditor::NewItemsReporter gNewItemsReporter = nullptr;
 IInputConsumer* gWebInput = nullptr;
+cAppModeEditor::BuildStageSwitch gBuildStageSwitch = nullptr;
 
 // The game's snapshot: the common snapshot and the loot records of the model's parts.
 class cGameModelSnapshot final : public cEditorModelSnapshot
@@ -69,6 +70,11 @@ void cAppModeEditor::SetScreenFactory(ScreenFactory factory)
 void cAppModeEditor::SetNewItemsReporter(NewItemsReporter reporter)
 {
     gNewItemsReporter = reporter;
+}
+
+void cAppModeEditor::SetBuildStageSwitch(BuildStageSwitch change)
+{
+    gBuildStageSwitch = change;
 }
 
 void cAppModeEditor::SetWebInput(IInputConsumer* input)
@@ -386,9 +392,7 @@ int32_t cAppModeEditor::GetClientPartBudget()
 
 bool cAppModeEditor::SwitchBuildStage(bool on)
 {
-    // The editor render pipeline comes with the game's editor graphics.
-    (void)on;
-    return false;
+    return gBuildStageSwitch && gBuildStageSwitch(on);
 }
 
 int32_t cAppModeEditor::GetItemCost(uint64_t itemId)

@@ -180,6 +180,9 @@ public:
     using NewItemsReporter = bool (*)(const std::vector<std::pair<uint64_t, uint64_t>>& items, const std::string& op);
     static void SetNewItemsReporter(NewItemsReporter reporter);
     static NewItemsReporter GetNewItemsReporter();
+    // Switches the build stage of the editor render pipeline; false without the pipeline.
+    using BuildStageSwitch = bool (*)(bool on);
+    static void SetBuildStageSwitch(BuildStageSwitch change);
     // The web view's input, offered first (null: none; not owned).
     static void SetWebInput(IInputConsumer* input);
     // Where the screens the game's editor shows come from (null: the common screen serves).

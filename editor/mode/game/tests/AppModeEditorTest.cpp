@@ -127,6 +127,15 @@ TEST_F(AppModeEditorTest, FourSubModesWithTheFlairBuildMode)
     }
 }
 
+TEST_F(AppModeEditorTest, TheBuildStageIsOnInBothBuildSubModes)
+{
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    mode->mStages.clear();
+    for (int32_t subMode : {3, 1, 0, 2})
+        mode->SetSubMode(subMode, true);
+    EXPECT_EQ(mode->mStages, (std::vector<bool>{true, false, true, false}));
+}
+
 TEST_F(AppModeEditorTest, EnteringTwiceReportsTheEditingActivityOnce)
 {
     mode->mActivityCode = 5000;

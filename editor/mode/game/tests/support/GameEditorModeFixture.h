@@ -67,6 +67,12 @@ public:
         return true;
     }
     std::map<uint32_t, std::vector<std::pair<uint32_t, uint32_t>>> mContributions;
+    bool SwitchBuildStage(bool on) override
+    {
+        mStages.push_back(on);
+        return true;
+    }
+    std::vector<bool> mStages;
     bool mbLimbSteps = false;
     cRecordingSteps mLimbSteps;
     std::map<const cEditorRigblock*, uint32_t> mPartKinds;
