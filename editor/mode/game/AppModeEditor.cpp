@@ -54,6 +54,18 @@ public:
     std::vector<cLootPartRecord> mRecords;
 };
 
+cInputEvent MakeEvent(cInputEvent::Kind kind, uint32_t code, int32_t x, int32_t y, int32_t delta, uint32_t modifiers)
+{
+    cInputEvent event;
+    event.mKind = kind;
+    event.mCode = code;
+    event.mX = x;
+    event.mY = y;
+    event.mDelta = delta;
+    event.mModifiers = modifiers;
+    return event;
+}
+
 } // namespace
 
 void RegisterGameEditorMode(AppModeManager* manager)
@@ -232,10 +244,7 @@ bool cAppModeEditor::OfferToListeners(const cInputEvent& event, bool stopWhenCon
 
 bool cAppModeEditor::OnInputNotify(uint32_t value)
 {
-    cInputEvent event;
-    event.mKind = cInputEvent::kNotify;
-    event.mCode = value;
-    OfferToListeners(event, false);
+    OfferToListeners(MakeEvent(cInputEvent::kNotify, value, 0, 0, 0, 0), false);
     return cAppModeEditorBase::OnInputNotify(value);
 }
 
@@ -243,11 +252,7 @@ bool cAppModeEditor::OnKeyDown(uint32_t key, uint32_t modifiers)
 {
     RestartIdleStopwatch();
     EndAwayPeriod();
-    cInputEvent event;
-    event.mKind = cInputEvent::kKeyDown;
-    event.mCode = key;
-    event.mModifiers = modifiers;
-    if (OfferToListeners(event, true))
+    if (OfferToListeners(MakeEvent(cInputEvent::kKeyDown, key, 0, 0, 0, modifiers), true))
         return true;
     if (key == kKeyEscape && !(modifiers & kModifierNoMenu))
     {
@@ -261,11 +266,7 @@ bool cAppModeEditor::OnKeyUp(uint32_t key, uint32_t modifiers)
 {
     RestartIdleStopwatch();
     EndAwayPeriod();
-    cInputEvent event;
-    event.mKind = cInputEvent::kKeyUp;
-    event.mCode = key;
-    event.mModifiers = modifiers;
-    if (OfferToListeners(event, true))
+    if (OfferToListeners(MakeEvent(cInputEvent::kKeyUp, key, 0, 0, 0, modifiers), true))
         return true;
     return cAppModeEditorBase::OnKeyUp(key, modifiers);
 }
@@ -274,13 +275,7 @@ bool cAppModeEditor::OnMouseDown(uint32_t button, int32_t x, int32_t y, uint32_t
 {
     RestartIdleStopwatch();
     EndAwayPeriod();
-    cInputEvent event;
-    event.mKind = cInputEvent::kMouseDown;
-    event.mCode = button;
-    event.mX = x;
-    event.mY = y;
-    event.mModifiers = modifiers;
-    OfferToListeners(event, false);
+    OfferToListeners(MakeEvent(cInputEvent::kMouseDown, button, x, y, 0, modifiers), false);
     return cAppModeEditorBase::OnMouseDown(button, x, y, modifiers);
 }
 
@@ -288,13 +283,7 @@ bool cAppModeEditor::OnMouseUp(uint32_t button, int32_t x, int32_t y, uint32_t m
 {
     RestartIdleStopwatch();
     EndAwayPeriod();
-    cInputEvent event;
-    event.mKind = cInputEvent::kMouseUp;
-    event.mCode = button;
-    event.mX = x;
-    event.mY = y;
-    event.mModifiers = modifiers;
-    OfferToListeners(event, false);
+    OfferToListeners(MakeEvent(cInputEvent::kMouseUp, button, x, y, 0, modifiers), false);
     RecordLootDrop();
     return cAppModeEditorBase::OnMouseUp(button, x, y, modifiers);
 }
@@ -306,12 +295,7 @@ bool cAppModeEditor::OnMouseMove(int32_t x, int32_t y, uint32_t modifiers)
     mbHasLastMove = true;
     mLastMoveX = x;
     mLastMoveY = y;
-    cInputEvent event;
-    event.mKind = cInputEvent::kMouseMove;
-    event.mX = x;
-    event.mY = y;
-    event.mModifiers = modifiers;
-    OfferToListeners(event, false);
+    OfferToListeners(MakeEvent(cInputEvent::kMouseMove, 0, x, y, 0, modifiers), false);
     EndAwayPeriod();
     return cAppModeEditorBase::OnMouseMove(x, y, modifiers);
 }
@@ -320,13 +304,7 @@ bool cAppModeEditor::OnMouseWheel(int32_t delta, int32_t x, int32_t y, uint32_t 
 {
     RestartIdleStopwatch();
     EndAwayPeriod();
-    cInputEvent event;
-    event.mKind = cInputEvent::kMouseWheel;
-    event.mDelta = delta;
-    event.mX = x;
-    event.mY = y;
-    event.mModifiers = modifiers;
-    OfferToListeners(event, false);
+    OfferToListeners(MakeEvent(cInputEvent::kMouseWheel, 0, x, y, delta, modifiers), false);
     return cAppModeEditorBase::OnMouseWheel(delta, x, y, modifiers);
 }
 

@@ -155,19 +155,19 @@ void BuildPartMaterialInfo(cMaterialInfo* info, uint32_t* outMaterialId, const c
 {
     if (!info)
         return;
-    cCreatureShaderRecord shader;
+    BakeParams shader;
     if (modelKind == ModelKind::kFlora)
-        shader.mKind = 5;
+        shader.mMode = 5;
     else if (useMaterial)
-        shader.mKind = 7;
+        shader.mMode = 7;
     else
-        shader.mKind = ReadBakeQualitySetting() < 2 ? 6 : 7;
+        shader.mMode = ReadBakeQualitySetting() < 2 ? 6 : 7;
     info->AddData(new cMIDataBlock(kCreatureShaderEntry, sizeof(shader), &shader));
 
     auto* textures = new cMITextureSetData;
     const bool hasTexture1 = texture1 != nullptr;
     FillSlot(textures->mSet, 0, texture1, 1, hasTexture1);
-    if (shader.mKind != 6)
+    if (shader.mMode != 6)
     {
         FillSlot(textures->mSet, 1, texture2, 3, hasTexture1);
         if (texture3)
@@ -205,11 +205,11 @@ void UpdatePartMaterialInfo(cMaterialInfo* info, const cPartPaintRecord* record,
 {
     if (!info)
         return;
-    if (auto* shader = FindPayload<cCreatureShaderRecord>(info, kCreatureShaderEntry))
+    if (auto* shader = FindPayload<BakeParams>(info, kCreatureShaderEntry))
     {
-        shader->mValue1 = value2;
-        shader->mValue2 = value1;
-        shader->mValue4 = value3;
+        shader->mParam1 = value2;
+        shader->mParam2 = value1;
+        shader->mParam4 = value3;
     }
     if (record)
         if (auto* params = FindPayload<cCreaturePaintParams>(info, kCreaturePaintParamsEntry))

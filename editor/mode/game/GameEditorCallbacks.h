@@ -6,6 +6,7 @@
 // on every Enter.
 
 #include "editor/model/EditorCallbackTable.h"
+#include "editor/parts/BakeMaterialSetup.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,23 +23,15 @@ struct cPartPaintRecord
 };
 
 // Material-information entries of the creature shaders.
-inline constexpr uint16_t kCreatureShaderEntry = 528;
+inline constexpr uint16_t kCreatureShaderEntry = kBakeParamsDataId;
 inline constexpr uint16_t kCreaturePaintParamsEntry = 687;
-inline constexpr uint16_t kCreatureFlagEntry = 536;
+inline constexpr uint16_t kCreatureFlagEntry = kBakeCreatureFlagDataId;
 inline constexpr uint16_t kCreatureMaterialEntry = 600;
 
-// Entry 528: the shader kind (5, 6 or 7), three fixed bytes and four floats, little-endian.
-struct cCreatureShaderRecord
-{
-    uint8_t mKind = 7;
-    uint8_t mFixed[3] = {92, 68, 38};
-    float mValue1 = 20.0f;
-    float mValue2 = 0.2f;
-    float mValue3 = 1.0f;
-    float mValue4 = 0.5f;
-};
-static_assert(sizeof(cCreatureShaderRecord) == 20);
-static_assert(offsetof(cCreatureShaderRecord, mValue1) == 4 && offsetof(cCreatureShaderRecord, mValue4) == 16);
+// Entry 528 is the bake parameters record (BakeParams): the shader kind (5, 6 or 7), three
+// fixed bytes and four floats, little-endian.
+static_assert(sizeof(BakeParams) == 20);
+static_assert(offsetof(BakeParams, mParam1) == 4 && offsetof(BakeParams, mParam4) == 16);
 // Entry 687: the eight paint parameters, vector 0 then vector 1.
 struct cCreaturePaintParams
 {

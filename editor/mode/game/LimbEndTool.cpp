@@ -182,28 +182,34 @@ bool cLimbEndTool::OnMouseMove(float x, float y, uint32_t)
             mpReplaced = nullptr;
         }
         mpLimbSteps->Detach(part);
-        float flat[3] = {direction[0], direction[1], 0.0f};
-        const float length = std::sqrt(flat[0] * flat[0] + flat[1] * flat[1]);
-        if (length > 0.0f)
-        {
-            flat[0] /= length;
-            flat[1] /= length;
-        }
-        const bool valid = mpLimbSteps->PlaceFloating(part, flat, true) >= -1.0f;
-        if (valid && !mbPlaced)
-        {
-            mpLimbSteps->PostAudioEvent(kSoundSymSnap);
-            mbPlaced = true;
-        }
-        else if (!valid && mbPlaced)
-        {
-            mpLimbSteps->PostAudioEvent(kSoundSymUnsnap);
-            mbPlaced = false;
-        }
+        FloatWithSounds(*mpLimbSteps, part, direction, mbPlaced);
     }
     mpLimbSteps->FinishMove(part, mTouched);
     mbChanged = true;
     return true;
+}
+
+void cLimbEndTool::FloatWithSounds(ILimbToolSteps& steps, cEditorRigblock* part, const float rayDirection[3],
+                                   bool& placed)
+{
+    float flat[3] = {rayDirection[0], rayDirection[1], 0.0f};
+    const float length = std::sqrt(flat[0] * flat[0] + flat[1] * flat[1]);
+    if (length > 0.0f)
+    {
+        flat[0] /= length;
+        flat[1] /= length;
+    }
+    const bool valid = steps.PlaceFloating(part, flat, true) >= -1.0f;
+    if (valid && !placed)
+    {
+        steps.PostAudioEvent(kSoundSymSnap);
+        placed = true;
+    }
+    else if (!valid && placed)
+    {
+        steps.PostAudioEvent(kSoundSymUnsnap);
+        placed = false;
+    }
 }
 
 bool cLimbEndTool::OnMouseUp(int32_t button, float, float, uint32_t modifiers)

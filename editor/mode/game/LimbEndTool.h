@@ -40,6 +40,11 @@ public:
     bool OnMouseUp(int32_t button, float x, float y, uint32_t modifiers) override;
     std::vector<cEditorRigblock*> GetTouchedParts() override { return mTouched; }
 
+    // Floats the part in front of the camera along the ray made level, with the snap sound on a
+    // change to a valid place and the unsnap sound on a change back.
+    static void FloatWithSounds(ILimbToolSteps& steps, cEditorRigblock* part, const float rayDirection[3],
+                                bool& placed);
+
     const std::vector<cEditorRigblock*>& GetCandidates() const { return mCandidates; }
     bool IsChangedParent() const { return mbChangedParent; }
     bool IsRestricted() const { return mbRestricted; }

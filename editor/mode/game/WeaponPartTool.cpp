@@ -1,11 +1,12 @@
 #include "editor/mode/game/WeaponPartTool.h"
 
+#include "editor/mode/game/LimbEndTool.h"
+
 #include "editor/model/EditorModel.h"
 #include "editor/model/placement/ModelPartOperations.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/RigblockCollections.h"
 
-#include <cmath>
 #include <utility>
 
 cWeaponPartTool::cWeaponPartTool(IPartDragSteps* dragSteps, ILimbToolSteps* steps, EditorPointerRay ray)
@@ -111,24 +112,7 @@ bool cWeaponPartTool::OnMouseMove(float x, float y, uint32_t)
             for (int i = 0; i < 3; ++i)
                 mOffset[i] = mSavedOffset[i];
         mpLimbSteps->Detach(weapon);
-        float flat[3] = {direction[0], direction[1], 0.0f};
-        const float length = std::sqrt(flat[0] * flat[0] + flat[1] * flat[1]);
-        if (length > 0.0f)
-        {
-            flat[0] /= length;
-            flat[1] /= length;
-        }
-        const bool valid = mpLimbSteps->PlaceFloating(weapon, flat, true) >= -1.0f;
-        if (valid && !mbPlaced)
-        {
-            mpLimbSteps->PostAudioEvent(kSoundSymSnap);
-            mbPlaced = true;
-        }
-        else if (!valid && mbPlaced)
-        {
-            mpLimbSteps->PostAudioEvent(kSoundSymUnsnap);
-            mbPlaced = false;
-        }
+        cLimbEndTool::FloatWithSounds(*mpLimbSteps, weapon, direction, mbPlaced);
     }
     mbChanged = true;
     return true;

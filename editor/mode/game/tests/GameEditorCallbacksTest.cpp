@@ -245,11 +245,11 @@ TEST_F(Callbacks, UpdateWritesTheShaderFloatsAndTheParameters)
         record.mParams[i / 4][i % 4] = float(i + 1);
     UpdatePartMaterialInfo(&info, &record, 3.0f, 4.0f, 5.0f, false);
 
-    const auto* shader = static_cast<const cCreatureShaderRecord*>(Entries(info, kCreatureShaderEntry)[0]->mPayload);
-    EXPECT_EQ(shader->mValue1, 4.0f); // value 2
-    EXPECT_EQ(shader->mValue2, 3.0f); // value 1
-    EXPECT_EQ(shader->mValue3, 1.0f); // kept
-    EXPECT_EQ(shader->mValue4, 5.0f); // value 3
+    const auto* shader = static_cast<const BakeParams*>(Entries(info, kCreatureShaderEntry)[0]->mPayload);
+    EXPECT_EQ(shader->mParam1, 4.0f); // value 2
+    EXPECT_EQ(shader->mParam2, 3.0f); // value 1
+    EXPECT_EQ(shader->mParam3, 1.0f); // kept
+    EXPECT_EQ(shader->mParam4, 5.0f); // value 3
     const auto* params = static_cast<const float*>(Entries(info, kCreaturePaintParamsEntry)[0]->mPayload);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(params[i], float(i + 1));

@@ -7,6 +7,7 @@
 #include "editor/mode/game/LimbEndTool.h"
 #include "editor/mode/game/WeaponPartTool.h"
 #include "editor/model/placement/PlacementMessages.h"
+#include "editor/tools/NullTool.h"
 #include "editor/tools/PartBudget.h"
 
 #include "app/kernel/DirectPropertyList.h"
@@ -197,16 +198,10 @@ TEST_F(LootParts, AStoredValiditySetsEveryChangedBitAndResetsTheCapacities)
 
 namespace {
 
-struct cChangedTool final : cEditorTool
+// A tool whose gesture changed the model.
+struct cChangedTool final : cNullTool
 {
     cChangedTool() { mbChanged = true; }
-    bool OnMouseUp(int32_t, float, float, uint32_t) override { return true; }
-    bool OnMouseDown(int32_t, float, float, uint32_t) override { return true; }
-    bool OnMouseMove(float, float, uint32_t) override { return true; }
-    void Update(float) override {}
-    cEditorRigblock* GetActivePart() override { return nullptr; }
-    std::vector<cEditorRigblock*> GetTouchedParts() override { return {}; }
-    void End() override {}
 };
 
 TEST_F(LootParts, TakingOffTwoFootPartsThatAreTwinsHandlesOneAndPushesOneStep)
