@@ -95,22 +95,7 @@ bool cLimbEndTool::OnMouseDown(int32_t, float x, float y, uint32_t)
     cEditorRigblock* part = GetActivePart();
     if (!part || !mpLimbSteps)
         return true;
-    cEditorModel* model = part->GetModel();
-
-    ReleaseAll(mTouched);
-    cRigblockList below;
-    CollectDescendants(part, below);
-    for (cEditorRigblock* child : below.Parts())
-        if (child != part)
-        {
-            child->AddRef();
-            mTouched.push_back(child);
-        }
-    tEditorVector<cEditorRigblock*> touched(mTouched.begin(), mTouched.end());
-    SnapshotRigblockTransforms(part, touched);
-    if (!model || !model->GetMirrorEdits())
-        mpLimbSteps->PrepareTwins(part, mTouched);
-
+    PressParts(*mpLimbSteps, part, mTouched);
     mbAttachedAtStart = part->TestFlag(kFlagOnEnd);
     mCandidates.clear();
     if (!mbAttachedAtStart)
@@ -134,10 +119,8 @@ bool cLimbEndTool::OnMouseMove(float x, float y, uint32_t)
     if (!part || !mpLimbSteps)
         return true;
     float origin[3], direction[3];
-    if (!mPointerRay || !mPointerRay(x, y, origin, direction))
+    if (!OffsetRay(mPointerRay, x, y, mGrabOffset, origin, direction))
         return true;
-    for (int i = 0; i < 3; ++i)
-        origin[i] += mGrabOffset[i];
 
     const bool grasper = part->TestFlag(kFlagGrasper);
     const bool foot = part->TestFlag(kFlagFoot);
@@ -186,6 +169,33 @@ bool cLimbEndTool::OnMouseMove(float x, float y, uint32_t)
     }
     mpLimbSteps->FinishMove(part, mTouched);
     mbChanged = true;
+    return true;
+}
+
+void cLimbEndTool::PressParts(ILimbToolSteps& steps, cEditorRigblock* part, std::vector<cEditorRigblock*>& touched)
+{
+    ReleaseAll(touched);
+    cRigblockList below;
+    CollectDescendants(part, below);
+    for (cEditorRigblock* child : below.Parts())
+        if (child != part)
+        {
+            child->AddRef();
+            touched.push_back(child);
+        }
+    SnapshotRigblockTransforms(part, tEditorVector<cEditorRigblock*>(touched.begin(), touched.end()));
+    const cEditorModel* model = part->GetModel();
+    if (!model || !model->GetMirrorEdits())
+        steps.PrepareTwins(part, touched);
+}
+
+bool cLimbEndTool::OffsetRay(const EditorPointerRay& ray, float x, float y, const float offset[3], float origin[3],
+                             float direction[3])
+{
+    if (!ray || !ray(x, y, origin, direction))
+        return false;
+    for (int i = 0; i < 3; ++i)
+        origin[i] += offset[i];
     return true;
 }
 

@@ -40,6 +40,13 @@ public:
     bool OnMouseUp(int32_t button, float x, float y, uint32_t modifiers) override;
     std::vector<cEditorRigblock*> GetTouchedParts() override { return mTouched; }
 
+    // The press of a limb tool: the part's descendants become its touched parts (counted, the
+    // former ones let go), their transforms are kept and, while the model does not mirror edits,
+    // the twins are prepared.
+    static void PressParts(ILimbToolSteps& steps, cEditorRigblock* part, std::vector<cEditorRigblock*>& touched);
+    // The pointer ray of the screen point with its origin moved by the offset; false without one.
+    static bool OffsetRay(const EditorPointerRay& ray, float x, float y, const float offset[3], float origin[3],
+                          float direction[3]);
     // Floats the part in front of the camera along the ray made level, with the snap sound on a
     // change to a valid place and the unsnap sound on a change back.
     static void FloatWithSounds(ILimbToolSteps& steps, cEditorRigblock* part, const float rayDirection[3],

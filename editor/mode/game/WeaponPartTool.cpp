@@ -49,22 +49,7 @@ bool cWeaponPartTool::OnMouseDown(int32_t, float x, float y, uint32_t)
     cEditorRigblock* part = GetActivePart();
     if (!part || !mpLimbSteps)
         return true;
-    cEditorModel* model = part->GetModel();
-    for (cEditorRigblock* touched : mTouched)
-        touched->Release();
-    mTouched.clear();
-    cRigblockList below;
-    CollectDescendants(part, below);
-    for (cEditorRigblock* child : below.Parts())
-        if (child != part)
-        {
-            child->AddRef();
-            mTouched.push_back(child);
-        }
-    tEditorVector<cEditorRigblock*> touched(mTouched.begin(), mTouched.end());
-    SnapshotRigblockTransforms(part, touched);
-    if (!model || !model->GetMirrorEdits())
-        mpLimbSteps->PrepareTwins(part, mTouched);
+    cLimbEndTool::PressParts(*mpLimbSteps, part, mTouched);
     mbAttachedAtStart = part->TestFlag(kFlagOnEnd);
     SetHoverTarget(nullptr);
     mpLimbSteps->PlaceOnSupportPlane(part, mTouched);
@@ -82,10 +67,8 @@ bool cWeaponPartTool::OnMouseMove(float x, float y, uint32_t)
     if (!weapon || !mpLimbSteps)
         return true;
     float origin[3], direction[3];
-    if (!mPointerRay || !mPointerRay(x, y, origin, direction))
+    if (!cLimbEndTool::OffsetRay(mPointerRay, x, y, mOffset, origin, direction))
         return true;
-    for (int i = 0; i < 3; ++i)
-        origin[i] += mOffset[i];
 
     float change[3] = {0, 0, 0};
     cEditorRigblock* target = mpLimbSteps->FindSocketTarget(weapon, origin, direction,
