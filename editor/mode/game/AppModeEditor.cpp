@@ -175,6 +175,7 @@ bool cAppModeEditor::Enter()
     if (mpBudget)
         mpBudget->SetLink(kCounterSpent, int32_t(kCounterLimit));
     CopyConfigSwitches();
+    MakeSlotPanels();
 
     Register(mGameRegistration, kGameMessageIds, std::size(kGameMessageIds));
     if (mpPartsSlots && mpFlairSlots)
@@ -205,6 +206,28 @@ void cAppModeEditor::Exit()
     LootSlotPanel::Destroy(mpFlairSlots);
     mpPartsSlots = nullptr;
     mpFlairSlots = nullptr;
+}
+
+const void* cAppModeEditor::GetScreenElement(uint32_t elementId) const
+{
+    (void)elementId;
+    return mpGameScreen;
+}
+
+void cAppModeEditor::MakeSlotPanels()
+{
+    LootSlotPanel::Destroy(mpPartsSlots);
+    LootSlotPanel::Destroy(mpFlairSlots);
+    mpPartsSlots = mpFlairSlots = nullptr;
+    cEditorCreatureData data;
+    const bool hasData = mpCreatureAsset && ReadCreatureData(data);
+    Zo::ResourceKey key;
+    if (FindCreatureSlotKey(hasData ? &data : nullptr, mpConfiguration, key))
+        mpPartsSlots = LootSlotPanel::Create(key, GetScreenElement(kPartsSlotElement), GetFlairSlotCount(),
+                                             GetLootPartReader());
+    if (cPropertyList::GetKey(mpConfiguration, CreatureLayoutKeys::kFlairSlots, key))
+        mpFlairSlots = LootSlotPanel::Create(key, GetScreenElement(kFlairSlotElement), GetFlairSlotCount(),
+                                             GetLootPartReader());
 }
 
 void cAppModeEditor::CopyConfigSwitches()

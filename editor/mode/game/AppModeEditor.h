@@ -83,6 +83,9 @@ public:
     static constexpr uint32_t kCfgEditorSwitch = 0x0AA886DAu;
     static constexpr uint32_t kCfgFlairSlotKey = 0x0AF4F4D7u;
     static constexpr uint32_t kCfgColourOverride = 0xF20E6E6Cu;
+    // The screen elements of the two slot panels.
+    static constexpr uint32_t kPartsSlotElement = 0xF006F308u;
+    static constexpr uint32_t kFlairSlotElement = 0x0AC0557Du;
     // The editor render pipeline and its build stage.
     static constexpr uint32_t kEditorPipeline = 0x38311BDCu;
     static constexpr uint32_t kBuildStage = 0x826569F6u;
@@ -254,6 +257,12 @@ protected:
     virtual void PlaceInHighlightedSlot(bool flair, const cLootItem& item);
     // Takes one loot part of the category off the creature, with its limb record (null: none).
     virtual void TakeOffLootPart(cEditorRigblock* part, uint32_t categoryId, const Zo::ResourceKey* limbRecord);
+    // The game screen's element of the id (null: none, until the game's screens exist) and how
+    // many flair slots the player has (the game client's slot data; all of the layout's here).
+    virtual const void* GetScreenElement(uint32_t elementId) const;
+    virtual uint32_t GetFlairSlotCount() const { return 0xFFFFFFFFu; }
+    // Makes the two slot panels of the creature's layouts.
+    void MakeSlotPanels();
     // The (slot id, capacity) pairs an item's base or modifier asset contributes; false when the
     // asset is not in the catalog.
     virtual bool ReadSlotContributions(uint32_t assetId, std::vector<std::pair<uint32_t, uint32_t>>& out) const;

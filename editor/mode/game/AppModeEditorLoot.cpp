@@ -623,6 +623,12 @@ void cAppModeEditor::StoreValidity()
     const cGameCreatureInfo* info = GetGameCreatureInfo();
     if (info && info->GetInventoryOwner())
     {
+        // The slot panels show what the newest step wears.
+        const std::vector<cLootPartRecord> records =
+            mSnapshots.empty() ? std::vector<cLootPartRecord>{} : SnapshotLootRecords(mSnapshots.size() - 1);
+        for (LootSlotPanel* panel : {mpPartsSlots, mpFlairSlots})
+            if (panel)
+                panel->Sync(records, GetLootInventory());
         mbLootChanged = 0;
         RefreshSlotCapacities();
     }

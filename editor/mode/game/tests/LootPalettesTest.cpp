@@ -129,6 +129,7 @@ struct LootPalettes : GameEditorFixture
         using namespace EditorUITest;
         SetPropertyManager(&listing);
         cPropertyList* config = listing.Make(kGameCreatureModelType, kConfigGroup);
+        mpConfig = config;
         SetKey(config, CreatureLayoutKeys::kPalette, {0x0A11E001, kListType, 0x40000000});
         SetKey(config, CreatureLayoutKeys::kFlairPalette, {0x0A11E002, kListType, 0x40000000});
         listing.Make(0x0A11E001, 0x40000000);
@@ -186,6 +187,7 @@ struct LootPalettes : GameEditorFixture
     }
 
     EditorUITest::ListingPropertyManager listing;
+    cPropertyList* mpConfig = nullptr; // the listing's
 };
 
 TEST_F(LootPalettes, FlairShowsATemplateOnceAndPartsEveryItem)
@@ -335,6 +337,31 @@ TEST_F(LootPalettes, AnItemFittedElsewhereLeavesThePaletteWhenNoneOfItsTemplateI
     cLootItemChangedMessage changed(item);
     mode->HandleMessage(kMsgLootItemCreatureChanged, &changed);
     EXPECT_EQ(Items(mode->GetPartsPalette()), (std::vector<uint64_t>{10, 11, 12}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LootPalettes, SlotPanelsAreMadeFromTheLayoutKeysOnTheScreensElements)
+{
+    using namespace EditorUITest;
+    SetKey(mpConfig, CreatureLayoutKeys::kSlots, {0x0A11F001, kListType, 0x40600000});
+    SetKey(mpConfig, CreatureLayoutKeys::kFlairSlots, {0x0A11F002, kListType, 0x40600000});
+
+    // Without the game screen there is nowhere to show them.
+    Enter();
+    EXPECT_EQ(mode->GetPartsSlotPanel(), nullptr);
+    EXPECT_EQ(mode->GetFlairSlotPanel(), nullptr);
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+
+    mode->mbScreen = true;
+    Enter();
+    EXPECT_NE(mode->GetPartsSlotPanel(), nullptr);
+    EXPECT_NE(mode->GetFlairSlotPanel(), nullptr);
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+    EXPECT_EQ(mode->GetPartsSlotPanel(), nullptr);
+    EXPECT_EQ(mode->GetFlairSlotPanel(), nullptr);
 }
 
 } // namespace

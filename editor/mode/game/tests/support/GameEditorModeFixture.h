@@ -67,6 +67,11 @@ public:
         return true;
     }
     std::map<uint32_t, std::vector<std::pair<uint32_t, uint32_t>>> mContributions;
+    const void* GetScreenElement(uint32_t elementId) const override
+    {
+        return mbScreen ? reinterpret_cast<const void*>(uintptr_t(elementId)) : nullptr;
+    }
+    bool mbScreen = false;
     bool SwitchBuildStage(bool on) override
     {
         mStages.push_back(on);
