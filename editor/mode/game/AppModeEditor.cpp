@@ -32,7 +32,7 @@ const uint32_t cAppModeEditor::kGameMessageIds[11] = {
 
 namespace {
 
-cAppModeEditor::ScreenFactory gScreenFactory = nullptr;
+cAppModeEditor::cScreenHooks gScreenHooks;
 cAppModeEditor::NewItemsReporter gNewItemsReporter = nullptr;
 IInputConsumer* gWebInput = nullptr;
 cAppModeEditor::BuildStageSwitch gBuildStageSwitch = nullptr;
@@ -74,9 +74,16 @@ void RegisterGameEditorMode(AppModeManager* manager)
         manager->AddMode(new cAppModeEditor, kGameEditorModeId, kGameEditorModeName);
 }
 
-void cAppModeEditor::SetScreenFactory(ScreenFactory factory)
+void cAppModeEditor::SetScreenHooks(const cScreenHooks& hooks)
 {
-    gScreenFactory = factory;
+    gScreenHooks = hooks;
+}
+
+void cAppModeEditor::InitializeUI()
+{
+    cAppModeEditorBase::InitializeUI();
+    if (!mpGameScreen && gScreenHooks.mCreate)
+        mpGameScreen = gScreenHooks.mCreate(*this);
 }
 
 void cAppModeEditor::SetNewItemsReporter(NewItemsReporter reporter)
@@ -197,6 +204,8 @@ void cAppModeEditor::Exit()
     if (CheatManager* cheats = GetCheatManager())
         cheats->UnregisterCommand(cPaintEffectCommand::kName);
     mpPaintEffect = nullptr;
+    if (mpGameScreen && gScreenHooks.mRelease)
+        gScreenHooks.mRelease(mpGameScreen);
     mpGameScreen = nullptr;
     cAppModeEditorBase::Exit();
     // The palettes are the edit's: the next Enter builds them again.
@@ -210,8 +219,7 @@ void cAppModeEditor::Exit()
 
 const void* cAppModeEditor::GetScreenElement(uint32_t elementId) const
 {
-    (void)elementId;
-    return mpGameScreen;
+    return mpGameScreen && gScreenHooks.mElement ? gScreenHooks.mElement(mpGameScreen, elementId) : nullptr;
 }
 
 void cAppModeEditor::MakeSlotPanels()

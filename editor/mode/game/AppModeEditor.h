@@ -189,8 +189,18 @@ public:
     // The web view's input, offered first (null: none; not owned).
     static void SetWebInput(IInputConsumer* input);
     // Where the screens the game's editor shows come from (null: the common screen serves).
-    using ScreenFactory = void* (*)(cAppModeEditor& mode);
-    static void SetScreenFactory(ScreenFactory factory);
+    // The game's editor screen (the stats screen) is made by the factory when the mode sets up
+    // its user interface on Enter, and given back to the release at Exit; its element look-up
+    // answers the screen's windows by id. Without a factory the common screen serves.
+    struct cScreenHooks
+    {
+        void* (*mCreate)(cAppModeEditor& mode) = nullptr;
+        void (*mRelease)(void* screen) = nullptr;
+        const void* (*mElement)(void* screen, uint32_t elementId) = nullptr;
+    };
+    static void SetScreenHooks(const cScreenHooks& hooks);
+    void* GetGameScreen() const { return mpGameScreen; }
+    void InitializeUI() override;
 
 protected:
     ~cAppModeEditor() override;

@@ -193,6 +193,31 @@ TEST_F(AppModeEditorTest, LeavingAnEmptyCreatureSendsTheCreationRecord)
     EXPECT_EQ(saved, 1);
 }
 
+int gScreensMade = 0;
+int gScreensReleased = 0;
+int gScreen = 7;
+
+TEST_F(AppModeEditorTest, TheGameScreenComesFromTheScreenHooksForOneEdit)
+{
+    cAppModeEditor::cScreenHooks hooks;
+    hooks.mCreate = [](cAppModeEditor&) -> void* {
+        ++gScreensMade;
+        return &gScreen;
+    };
+    hooks.mRelease = [](void* screen) {
+        EXPECT_EQ(screen, &gScreen);
+        ++gScreensReleased;
+    };
+    cAppModeEditor::SetScreenHooks(hooks);
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    EXPECT_EQ(mode->GetGameScreen(), &gScreen);
+    EXPECT_EQ(gScreensMade, 1);
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+    EXPECT_EQ(mode->GetGameScreen(), nullptr);
+    EXPECT_EQ(gScreensReleased, 1);
+    cAppModeEditor::SetScreenHooks({});
+}
+
 TEST_F(AppModeEditorTest, ResetBudgetTakesTheClientsAllowance)
 {
     mode->mClientBudget = 250;
