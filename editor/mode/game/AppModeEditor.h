@@ -11,7 +11,7 @@
 // creature information from the game client's set-up and switches to "Editors".
 //
 // The screen, graphics and frame of the game's editor (CreateEditorUI, SetupGraphics, Update)
-// stay the common mode's until the game's screens exist; the screen factory below is where
+// stay the common mode's until the game's screens exist; the screen hooks below are where
 // they come in. Main thread only.
 
 #include "editor/mode/AppModeEditorBase.h"
