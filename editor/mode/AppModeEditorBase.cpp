@@ -616,7 +616,7 @@ void cAppModeEditorBase::MakeCreatureRecordFromInfo()
     if (!mpCreatureInfo)
         return;
     zostl::IntrusivePtrReset(mpCreationRecord);
-    auto* record = new cEditorCreationRecord;
+    cEditorCreationRecord* record = NewCreationRecord();
     record->AddRef();
     record->mReturnMode = mpCreatureInfo->GetEndMode();
     record->mCreationValue = mpModel ? int32_t(mpModel->mModelType) : -1;
@@ -634,7 +634,7 @@ void cAppModeEditorBase::MakeCreatureRecord()
     if (!mpCreatureInfo)
         return;
     zostl::IntrusivePtrReset(mpCreationRecord);
-    auto* record = new cEditorCreationRecord;
+    cEditorCreationRecord* record = NewCreationRecord();
     record->AddRef();
     record->mReturnMode = mpCreatureInfo->GetEndMode();
     record->mCreationValue = mpModel ? int32_t(mpModel->mModelType) : -1;

@@ -199,6 +199,8 @@ public:
     virtual void ApplyEditSettings(const cEditSettingsRecord* settings);
     virtual void MakeCreatureRecord();
     virtual void MakeCreatureRecordFromInfo();
+    // A new creation save record (count 0) for the two makers above to fill.
+    virtual cEditorCreationRecord* NewCreationRecord() { return new cEditorCreationRecord; }
     virtual bool SwitchCreature(int32_t modelType, uint32_t instance, uint32_t type, uint32_t group);
     virtual void ResetBudget();
 

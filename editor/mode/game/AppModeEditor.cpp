@@ -482,6 +482,44 @@ bool cAppModeEditor::SwitchCreature(int32_t modelType, uint32_t instance, uint32
     return cAppModeEditorBase::SwitchCreature(modelType, instance, type, group);
 }
 
+// ---- the creation record
+
+void cAppModeEditor::CompleteCreationRecord(bool fromInformation)
+{
+    auto* record = dynamic_cast<cGameCreationRecord*>(mpCreationRecord);
+    const cGameCreatureInfo* info = GetGameCreatureInfo();
+    if (!record || !info)
+        return;
+    record->mLastSavedKey = info->mModelKey;
+    if (fromInformation)
+        record->mModelKey = info->mModelKey;
+    else
+    {
+        const int32_t spent = mpBudget ? mpBudget->GetCount(kCounterSpent) : 0;
+        record->mSpent = spent;
+        record->mBudget = mpBudget ? mpBudget->GetCount(kCounterLimit) - spent : 0;
+        record->mbUpload = (mbSavedOnce || mbModified) ? 1 : 0;
+    }
+    record->mpCreatureAsset = info->mpCreatureAsset;
+}
+
+void cAppModeEditor::MakeCreatureRecord()
+{
+    cAppModeEditorBase::MakeCreatureRecord();
+    CompleteCreationRecord(false);
+}
+
+void cAppModeEditor::RefreshCreatureRecord()
+{
+    MakeCreatureRecord();
+}
+
+void cAppModeEditor::MakeCreatureRecordFromInfo()
+{
+    cAppModeEditorBase::MakeCreatureRecordFromInfo();
+    CompleteCreationRecord(true);
+}
+
 // ---- snapshots
 
 std::vector<cLootPartRecord> cAppModeEditor::CollectLootRecords() const

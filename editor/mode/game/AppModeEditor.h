@@ -132,6 +132,10 @@ public:
     cEditorPickRecord PickPart(float x, float y, bool handlesOff) override;
     void ChooseTool(int32_t event, uint32_t flags, const float point[3], const cEditorPickRecord& hit, bool option,
                     cEditorPartHandle* handle) override;
+    void MakeCreatureRecord() override;
+    void MakeCreatureRecordFromInfo() override;
+    void RefreshCreatureRecord() override;
+    cEditorCreationRecord* NewCreationRecord() override { return new cGameCreationRecord; }
     void BuildPalettes() override;
     void ReleasePalettes() override;
 
@@ -287,6 +291,8 @@ protected:
     cEditorModelSnapshot* WriteModelSnapshot(cEditorModel& model) final;
     cEditorModel* ReadModelSnapshot(const cEditorModelSnapshot& snapshot) final;
 
+    // The game's fields of a creation record just made (null: none).
+    void CompleteCreationRecord(bool fromInformation);
     // The loot records of the snapshot at the index (empty when it holds none).
     std::vector<cLootPartRecord> SnapshotLootRecords(size_t index) const;
     void CopyConfigSwitches();

@@ -43,3 +43,12 @@ private:
     }
     ILootInventory* mpInventoryOwner = nullptr;
 };
+
+// The game's creation save record: the common record, the amount spent of the loot budget and
+// the edited creature's asset.
+class cGameCreationRecord final : public cEditorCreationRecord
+{
+public:
+    int32_t mSpent = 0;                  // the callback word: budget counter 9
+    OV::cAsset* mpCreatureAsset = nullptr; // not counted
+};

@@ -11,6 +11,7 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "client/game/EditorSetup.h"
+#include "simulator/assets/Asset.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +217,38 @@ TEST_F(AppModeEditorTest, TheGameScreenComesFromTheScreenHooksForOneEdit)
     EXPECT_EQ(mode->GetGameScreen(), nullptr);
     EXPECT_EQ(gScreensReleased, 1);
     cAppModeEditor::SetScreenHooks({});
+}
+
+TEST_F(AppModeEditorTest, TheCreationRecordCarriesTheSpentAndRemainingBudgetAndTheCreature)
+{
+    auto* info = new cGameCreatureInfo;
+    info->AddRef();
+    info->mModelKey = Zo::ResourceKey{0x77, 0x2B978C46u, 0x40626000};
+    OV::cAsset asset("Ok.Creature", 5, 0x77, 0);
+    info->mpCreatureAsset = &asset;
+    mode->SetCreatureInfo(info);
+    info->Release();
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    mode->GetBudget()->SetCount(8, 100);
+    mode->GetBudget()->SetCount(9, 30);
+    mode->mbModified = 1;
+
+    mode->MakeCreatureRecord();
+    auto* record = dynamic_cast<cGameCreationRecord*>(mode->GetCreationRecord());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->mSpent, 30);
+    EXPECT_EQ(record->mBudget, 70);
+    EXPECT_EQ(record->mbUpload, 1);
+    EXPECT_EQ(record->mLastSavedKey.mInstance, 0x77u);
+    EXPECT_EQ(record->mpCreatureAsset, &asset);
+
+    mode->MakeCreatureRecordFromInfo();
+    record = dynamic_cast<cGameCreationRecord*>(mode->GetCreationRecord());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->mModelKey.mInstance, 0x77u);
+    EXPECT_EQ(record->mbFromInformation, 1);
+    EXPECT_EQ(record->mbUpload, 0);
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
 }
 
 TEST_F(AppModeEditorTest, ResetBudgetTakesTheClientsAllowance)
