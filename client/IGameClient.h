@@ -175,6 +175,12 @@ public:
     }
     virtual bool IsPlayerHealthBelowHalf() { return false; }
 
+    // The player's activity as the game server hears it (editing is 6000); setting a code
+    // reports it. 0 while the client keeps none.
+    virtual int32_t GetActivityCode() { return 0; }
+    virtual void SetActivityCode(int32_t code) { (void)code; }
+    // The loot allowance of the creature editor's part budget (0: none).
+    virtual int32_t GetEditorPartBudget() { return 0; }
     // The player's loot inventory, made with the game systems; null without one.
     virtual ILootInventory* GetLootInventory() { return nullptr; }
 

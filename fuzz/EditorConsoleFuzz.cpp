@@ -1,11 +1,14 @@
-// Fuzz target: console lines into the editor mode's five commands. The input is console text,
-// one line a command; a test editor mode is registered with a mode manager and made active, so
-// that every command body runs. Bad lines must come back as console errors, never as crashes.
+// Fuzz target: console lines into the editor mode's commands (the common five and the game's
+// "paintEffect"). The input is console text, one line a command; the game's editor mode is
+// registered with a mode manager and made active, so that every command body runs, with a
+// small paint-effects table. Bad lines must come back as console errors, never as crashes.
 #include <cstdint>
 #include <string_view>
 
 #include "editor/mode/AppModeEditorBase.h"
 #include "editor/mode/IEditorSaveServices.h"
+#include "editor/mode/game/AppModeEditor.h"
+#include "editor/mode/game/PaintEffectSource.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
@@ -18,7 +21,7 @@
 
 namespace {
 
-class cFuzzEditorMode final : public cAppModeEditorBase
+class cFuzzEditorMode final : public cAppModeEditor
 {
 };
 
@@ -26,6 +29,13 @@ class cFuzzEditorMode final : public cAppModeEditorBase
 class cFuzzSaveServices final : public IEditorSaveServices
 {
 };
+
+bool ReadTable(std::vector<cPaintEffectEntry>& out)
+{
+    // "plain" and "ghost" (FNV-1 ids of the lower-cased names).
+    out = {{"plain", 0x0DD5CF93u, 0x1000u, 0x2CA33BDBu}, {"ghost", 0xEFCD14BEu, 0x2000u, 0x27D238EEu}};
+    return true;
+}
 
 } // namespace
 
@@ -42,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     cheats->GetParser()->RemoveCommand("include");
     cheats->GetParser()->RemoveCommand("sinclude");
     SetCheatManager(cheats);
+    SetPaintEffectReader(&ReadTable);
     auto* modes = new AppModeManager;
     modes->Init();
     auto* mode = new cFuzzEditorMode;
@@ -59,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     modes->Release();
     SetCheatManager(nullptr);
     cheats->Release();
+    SetPaintEffectReader(nullptr);
     AppPropertyList().SetBool(cAppModeEditorBase::kAppLimitsOff, false);
     SetMessageManager(nullptr);
     Zo::Messaging::SetMessageServer(previous);

@@ -76,6 +76,7 @@ Sound::ISystem* (*gSoundSystemFactory)() = nullptr;
 IFrameObject* (*gCreatureAnimationFactory)(bool demo) = nullptr;
 IUIRoot* (*gUIRootFactory)() = nullptr;
 IEditorHost* (*gEditorHostFactory)() = nullptr;
+void (*gEditorModeFactory)(AppModeManager* modes) = nullptr;
 bool gOnlineServicesEnabled = false;
 
 // The sound system as a frame object: frames in seconds, Stop at shutdown, published while
@@ -133,6 +134,11 @@ void App::SetUIRootFactory(IUIRoot* (*factory)())
 void App::SetEditorHostFactory(IEditorHost* (*factory)())
 {
     gEditorHostFactory = factory;
+}
+
+void App::SetEditorModeFactory(void (*factory)(AppModeManager* modes))
+{
+    gEditorModeFactory = factory;
 }
 
 void App::SetEffectsManagerCreator(Plexa::cEffectsManager* (*creator)())
@@ -272,7 +278,12 @@ bool App::Init(CommandLine& commandLine)
         RegisterTrundleMode(modes);
         mModeInput = std::make_unique<cModeInputBridge>(modes);
         mModeInput->Attach(mMessageServer);
-        AppLog("application modes: Loading and Trundle registered");
+        if (gEditorModeFactory) {
+            gEditorModeFactory(modes);
+            AppLog("application modes: Loading, Trundle and Editors registered");
+        } else {
+            AppLog("application modes: Loading and Trundle registered");
+        }
     }
     if (!mFramework->StartServices(commandLine)) {
         mExitCode = kStartFailedExitCode;

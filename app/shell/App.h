@@ -17,6 +17,7 @@
 class CommandLine;
 class IFrameObject;
 class IEditorHost;
+class AppModeManager;
 namespace Plexa
 {
 class cEffectsManager;
@@ -84,6 +85,9 @@ public:
     static void SetUIRootFactory(IUIRoot* (*factory)());
     // The editor host the App makes at start-up (none: the editor is skipped).
     static void SetEditorHostFactory(IEditorHost* (*factory)());
+    // Registers the game's editor mode with the mode manager beside Loading and Trundle (none:
+    // no editor mode).
+    static void SetEditorModeFactory(void (*factory)(AppModeManager* modes));
     // What the framework makes the effects manager with (none: the effects are absent).
     static void SetEffectsManagerCreator(Plexa::cEffectsManager* (*creator)());
     // Whether Init starts the online services (OnlineServices.h): the program does; tests of the

@@ -8,6 +8,7 @@
 #include "ai/physics/PhysicsInstall.h"
 #include "animation/procedural/provider/ProceduralAnimProvider.h"
 #include "animation/runtime/CreatureAnimStartup.h"
+#include "app/kernel/AppServiceTables.h"
 #include "app/kernel/AppSettings.h"
 #include "app/resources/StartupHelpers.h"
 #include "app/shell/App.h"
@@ -29,7 +30,15 @@
 #include "client/cameras/ModeCameras.h"
 #include "client/telemetry/GameTelemetry.h"
 #include "editor/mode/game/EditorStatsScreen.h"
+#include "editor/mode/game/AppModeEditor.h"
 #include "editor/mode/game/LootInventory.h"
+#include "editor/mode/game/PaintEffectSource.h"
+#include "editor/mode/game/GameEditorCallbacks.h"
+#include "graphics/core/materials/MaterialManager.h"
+#include "graphics/core/materials/ScriptRenderer.h"
+#include "graphics/renderers/effects/PaintEffects.h"
+#include "graphics/renderers/scene/WebLayer.h"
+#include "web/api/WebApiCatalogue.h"
 #include "gameplay/rules/GameWorld.h"
 #include "graphics/objects/game_components/GameComponentTypes.h"
 #include "graphics/objects/game_components/ModelWorldGameModels.h"
@@ -130,6 +139,32 @@ void InstallGameEffectComponents()
 
 } // namespace
 
+// The web view's share of the editor's input: keys, buttons, moves and the wheel, while the
+// hub's web layer exists.
+class cEditorWebInput final : public IInputConsumer
+{
+public:
+    bool OnInput(const cInputEvent& event) override
+    {
+        WebLayer* web = GetWebLayer();
+        if (!web)
+            return false;
+        const float x = float(event.mX);
+        const float y = float(event.mY);
+        switch (event.mKind)
+        {
+        case cInputEvent::kKeyDown: return web->OnKey(event.mCode, event.mModifiers);
+        case cInputEvent::kKeyUp: return web->OnKeyEvent(event.mCode, event.mModifiers);
+        case cInputEvent::kMouseDown: return web->OnMouseButton(event.mCode, x, y, event.mModifiers);
+        case cInputEvent::kMouseUp: return web->OnMouseButton2(event.mCode, x, y, event.mModifiers);
+        case cInputEvent::kMouseMove: return web->OnMouseMove(x, y, event.mModifiers);
+        case cInputEvent::kMouseWheel: return web->OnMouseWheel(event.mDelta, x, y, event.mModifiers);
+        case cInputEvent::kNotify: return false;
+        }
+        return false;
+    }
+};
+
 int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
@@ -206,6 +241,37 @@ int main(int argc, char** argv)
     App::SetEditorHostFactory(&CreateEditorHost);
     // The game's editor screens send their UI-time events through the game's telemetry.
     EditorStatsDefaults().mTelemetry = &TelemetryLogEventWithData;
+    // The application modes: the game's creature editor registers under "Editors"; it reads
+    // the paint-effects table of the game graphics.
+    App::SetEditorModeFactory(&RegisterGameEditorMode);
+    // The loot items the player saw new in the editor's palettes go back to the web service.
+    cAppModeEditor::SetNewItemsReporter(&WebApi::UpdatePartStatus);
+    static cEditorWebInput editorWebInput;
+    cAppModeEditor::SetWebInput(&editorWebInput);
+    // The creature paint materials and the editor pipeline's build stage come from the
+    // renderer's material manager.
+    SetEditorMaterialLookup([](uint32_t id) -> const void* {
+        auto* materials = static_cast<Materials::cMaterialManager*>(GetMaterialManager());
+        return materials && materials->HasMaterial(id) ? materials->GetMaterial(id) : nullptr;
+    });
+    cAppModeEditor::SetBuildStageSwitch([](bool on) {
+        auto* materials = static_cast<Materials::cMaterialManager*>(GetMaterialManager());
+        auto* pipeline = materials ? dynamic_cast<Materials::cScriptRenderer*>(
+                                         materials->GetPipeline(cAppModeEditor::kEditorPipeline))
+                                   : nullptr;
+        if (!pipeline)
+            return false;
+        pipeline->SetStageEnabled(cAppModeEditor::kBuildStage, on);
+        return true;
+    });
+    SetPaintEffectReader([](std::vector<cPaintEffectEntry>& out) {
+        const paintEffects* table = GetPaintEffects();
+        if (!table)
+            return false;
+        for (const paintEffects::Entry& entry : table->Entries())
+            out.push_back({entry.name, entry.nameId, entry.materialId, entry.groupId});
+        return true;
+    });
     App::SetSoundSystemFactory([]() -> Sound::ISystem* {
         Sound::ISystem* system = Sound::CreateSoundSystem();
         if (auto* audio = dynamic_cast<Audio::AudioSystem*>(system))

@@ -628,7 +628,7 @@ void cAppModeEditorBase::MakeCreatureRecordFromInfo()
     if (!mpCreatureInfo)
         return;
     zostl::IntrusivePtrReset(mpCreationRecord);
-    auto* record = new cEditorCreationRecord;
+    cEditorCreationRecord* record = NewCreationRecord();
     record->AddRef();
     record->mReturnMode = mpCreatureInfo->GetEndMode();
     record->mCreationValue = mpModel ? int32_t(mpModel->mModelType) : -1;
@@ -646,7 +646,7 @@ void cAppModeEditorBase::MakeCreatureRecord()
     if (!mpCreatureInfo)
         return;
     zostl::IntrusivePtrReset(mpCreationRecord);
-    auto* record = new cEditorCreationRecord;
+    cEditorCreationRecord* record = NewCreationRecord();
     record->AddRef();
     record->mReturnMode = mpCreatureInfo->GetEndMode();
     record->mCreationValue = mpModel ? int32_t(mpModel->mModelType) : -1;

@@ -209,6 +209,8 @@ public:
     virtual void ApplyEditSettings(const cEditSettingsRecord* settings);
     virtual void MakeCreatureRecord();
     virtual void MakeCreatureRecordFromInfo();
+    // A new creation save record (count 0) for the two makers above to fill.
+    virtual cEditorCreationRecord* NewCreationRecord() { return new cEditorCreationRecord; }
     virtual bool SwitchCreature(int32_t modelType, uint32_t instance, uint32_t type, uint32_t group);
     virtual void ResetBudget();
 
@@ -350,7 +352,7 @@ public:
     // ---- picking
     bool IsToolEnabled(uint32_t toolId) const;
     // What lies under the screen point (handles are not looked for with handlesOff).
-    cEditorPickRecord PickPart(float x, float y, bool handlesOff);
+    virtual cEditorPickRecord PickPart(float x, float y, bool handlesOff);
     // Whether the ray through the screen point meets the skin or a part of the model.
     bool RayHitsModel(float x, float y);
     // Whether the build palette offers the part; the base has no palette and offers every part.
@@ -375,8 +377,8 @@ public:
 
     // ---- hover, selection and the choice of tool
     // Picks the tool for a press (event 1000) from the enabled tools and makes it current.
-    void ChooseTool(int32_t event, uint32_t flags, const float point[3], const cEditorPickRecord& hit, bool option,
-                    cEditorPartHandle* handle);
+    virtual void ChooseTool(int32_t event, uint32_t flags, const float point[3], const cEditorPickRecord& hit,
+                            bool option, cEditorPartHandle* handle);
     void SetHoverPart(cEditorRigblock* part, int32_t side);
     void SetPickedHandle(cEditorPartHandle* handle, bool silent);
     void SetSelectedPart(cEditorRigblock* part, bool redraw);
@@ -593,7 +595,7 @@ protected:
     void SendMessage(uint32_t id, Zo::Messaging::IMessageRC* message);
     // Asks the mode manager for the mode; a mode it does not know becomes the game mode.
     void SendSetAppMode(uint32_t modeId);
-    void StoreValidity();
+    virtual void StoreValidity();
     // One log line per neighbour that is absent at run time (bit of the neighbour).
     void LogAbsentOnce(uint32_t bit, const char* what);
     // Lifts every part so that the model stands no lower than the configured minimum ground

@@ -9,6 +9,7 @@
 
 class cEditorModel;
 class cEditorRigblock;
+class cPropertyList;
 class cPaletteItemWinProc;
 
 // The slots by index.
@@ -17,7 +18,7 @@ enum kEditorCallbackSlot : int32_t
     kEditorCallbackMapModelType = 0,      // (model type id) -> configuration list instance
     kEditorCallbackConfigurationList = 1, // (out count) -> the configuration instances to load
     kEditorCallbackPartPrice = 2,         // (price id 1, price id 2) -> price
-    kEditorCallbackUnused3 = 3,           // (two values), never called
+    kEditorCallbackTranslucency = 3,      // (property list, model): sets the model's translucency
     kEditorCallbackBakeMaterial = 4,      // bake material set-up, writes the material id
     kEditorCallbackBakeParameters = 5,    // bake material parameter block
     kEditorCallbackPaletteItem = 6,       // (item type id) -> a palette item object, or null
@@ -34,7 +35,8 @@ struct cEditorCallbackTable
     using MapModelTypeFn = uint32_t (*)(uint32_t modelType);
     using ConfigurationListFn = const uint32_t* (*)(int32_t* count);
     using PartPriceFn = int32_t (*)(uint32_t priceId1, uint32_t priceId2);
-    using UnusedFn = void (*)(uint32_t a, uint32_t b);
+    // Sets the list's "modelTranslucent" bool for the model.
+    using TranslucencyFn = void (*)(cPropertyList* list, const cEditorModel* model);
     // (object, out material id, record, int, three colour records, float, int)
     using BakeMaterialFn = void (*)(void* object, uint32_t* outId, void* record, int32_t value, const void* color1,
                                     const void* color2, const void* color3, float amount, int32_t flags);
@@ -53,7 +55,7 @@ struct cEditorCallbackTable
     MapModelTypeFn mMapModelType = nullptr;
     ConfigurationListFn mConfigurationList = nullptr;
     PartPriceFn mPartPrice = nullptr;
-    UnusedFn mUnused3 = nullptr;
+    TranslucencyFn mTranslucency = nullptr;
     BakeMaterialFn mBakeMaterial = nullptr;
     BakeParametersFn mBakeParameters = nullptr;
     PaletteItemFn mCreatePaletteItem = nullptr;

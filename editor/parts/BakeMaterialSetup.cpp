@@ -16,9 +16,7 @@
 
 #include <cstring>
 
-namespace {
-
-int32_t ReadQualitySetting()
+int32_t ReadBakeQualitySetting()
 {
     int32_t value = 2;
     IPropertyManager* properties = GetPropertyManager();
@@ -30,6 +28,8 @@ int32_t ReadQualitySetting()
     return value;
 }
 
+namespace {
+
 uint8_t ModeOf(uint32_t kind, bool flag)
 {
     if (kind == ModelKind::kCell)
@@ -38,7 +38,7 @@ uint8_t ModeOf(uint32_t kind, bool flag)
         return 5;
     if (flag)
         return 7;
-    return ReadQualitySetting() < 2 ? 6 : 7;
+    return ReadBakeQualitySetting() < 2 ? 6 : 7;
 }
 
 void FillSlot(cMITextureSet& set, uint32_t slot, cTexture* texture, uint8_t address, bool hasTexture)

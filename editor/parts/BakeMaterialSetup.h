@@ -23,6 +23,9 @@ inline constexpr uint32_t kBakeQualitySetting = 0x04C6BA3Cu;
 inline constexpr uint32_t kBakeSettingsInstance = 0x4529F96Fu;
 inline constexpr uint32_t kBakeSettingsGroup = 0x40626200u;
 
+// The graphics setting's value (2 when the list or the setting is missing).
+int32_t ReadBakeQualitySetting();
+
 // The payload of entry 528.
 struct BakeParams
 {

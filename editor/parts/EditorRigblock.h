@@ -137,6 +137,9 @@ public:
     cEditorRigblock* GetParent() const { return mpParent; }
     const tEditorVector<cEditorRigblock*>& GetChildren() const { return mChildren; }
     cEditorRigblock* GetTwin() const { return mpTwin; }
+    // The 64-bit id of the player's loot item the part stands for (0: an ordinary part).
+    uint64_t GetLootItemId() const { return mLootItemId; }
+    void SetLootItemId(uint64_t id) { mLootItemId = id; }
     cEditorRigblock* GetPaired() const { return mpPaired; }
     // Both links counted and held both ways; repeating the current link changes nothing.
     void SetTwin(cEditorRigblock* part);
@@ -756,6 +759,7 @@ private:
     cEditorRigblock* mpParent = nullptr;  // counted
     tEditorVector<cEditorRigblock*> mChildren; // each counted
     cEditorRigblock* mpTwin = nullptr;    // counted
+    uint64_t mLootItemId = 0;
     cEditorRigblock* mpPaired = nullptr;  // counted
     tEditorVector<std::pair<int32_t, RigblockPaint>> mPaints; // sorted by region, unique
 };

@@ -136,6 +136,8 @@ public:
     // The replay's screens: the in-game menu toggled, the gameplay HUD made when missing and
     // destroyed, and the named panels the game UI shows and hides.
     virtual void ToggleGameMenu() = 0;
+    // The state of the HUD's activity timer (3 while the creature editor is open).
+    virtual void SetActivityTimerState(int32_t state) { (void)state; }
     virtual void EnsureGameplayHud() = 0;
     virtual void DestroyGameplayHud() = 0;
     virtual void RegisterPanel(IUIPanel* panel) = 0;

@@ -35,6 +35,9 @@ wait_started "$work/first.log" || fail "the first instance did not start: $(cat 
 grep -q "UI root: started, screen 638 x 458, UI scale 1 x 1" "$work/first.log" &&
   grep -q "movie object: absent, skipped" "$work/first.log" && ! grep -q "UI root: absent" "$work/first.log" ||
   fail "the UI root did not start: $(grep "UI root\|movie object" "$work/first.log")"
+# The App registers the three application modes, the game's editor among them.
+grep -q "application modes: Loading, Trundle and Editors registered" "$work/first.log" ||
+  fail "the editor mode was not registered: $(grep "application modes" "$work/first.log")"
 # The editor host starts its singletons, keeps the App's content-sharing client and sets up
 # its model groups and worlds.
 grep -q "editor host: started" "$work/first.log" &&
@@ -196,9 +199,9 @@ grep -q "game graphics: started" "$work/first.log" &&
   grep -q "game graphics: the animation world GameAnimWorld animates creatures over GameModelWorld and GameEffectsWorld" "$work/first.log" &&
   ! grep -q "game graphics: the highlight material tarnHighlight absent" "$work/first.log" ||
   fail "the game graphics hub lines are wrong: $(grep "game graphics" "$work/first.log")"
-# The hub makes the paint-effects table (the sample list's two entries), the gamma ramp, the
+# The hub makes the paint-effects table (the sample list's nine entries), the gamma ramp, the
 # web layer and the mr and lr console commands; the client simulator gets its creature loaders.
-grep -q "game graphics: paint effects: 2 entries" "$work/first.log" &&
+grep -q "game graphics: paint effects: 9 entries" "$work/first.log" &&
   grep -q "game graphics: the gamma ramp follows the gammaRamp setting" "$work/first.log" &&
   grep -q "game graphics: the web layer shows its page through renderWebView" "$work/first.log" &&
   grep -q "game graphics: console commands mr and lr" "$work/first.log" &&
@@ -285,6 +288,14 @@ grep -q "No such property: nosuch" "$work/piped.out" || fail "piped lines were n
 grep -q "^blocksmode *: Toggle creature blocks mode." "$work/piped.out" ||
   fail "help does not list blocksmode: $(cat "$work/piped.out")"
 grep -q "^> " "$work/piped.out" && fail "piped input got a prompt"
+
+# "mode Editors" enters the game's editor on an empty creature, where "paintEffect" reports
+# its effect; "mode Trundle" leaves it.
+printf 'mode Editors\npaintEffect\nmode Trundle\nquit 4\n' | timeout 60 "$exe" "${args[@]}" >"$work/editor.out" 2>"$work/editor.log"
+code=$?
+[ "$code" -eq 4 ] || fail "the editor run ended with $code: $(cat "$work/editor.log")"
+grep -q "^paintEffect unknown (0.000000,0.000000,0.000000,0.000000) (0.000000,0.000000,0.000000,0.000000)$" "$work/editor.out" ||
+  fail "paintEffect did not answer in the editor: $(cat "$work/editor.out")"
 
 # noMP: every thread of the process keeps to one processor; jobPriority is taken.
 "$exe" "${args[@]}" -multipleInstances -noMP -jobThreads:2 -jobPriority:1 2>"$work/nomp.log" &

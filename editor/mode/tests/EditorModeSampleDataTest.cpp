@@ -49,11 +49,13 @@ TEST_F(SampleData, BothCreatureConfigurationsHoldTheEditorSettings)
         bool spine = false;
         EXPECT_TRUE(cPropertyList::GetBool(mode->GetConfiguration(), 0x100DE9E3u, spine));
         EXPECT_TRUE(spine);
-        // Every tool of the editor's tools.
-        EXPECT_EQ(settings.mEnabledTools,
-                  (std::vector<uint32_t>{0x855DE44Du, 0xBB46D99Au, 0x9F48C094u, 0xE931544Du, 0x67B68E4Du, 0x8665F54Du,
-                                         0xA9910288u, 0x1B73114Cu, 0x5FDE642Eu, 0x2D35AF62u, 0x9ED74A02u, 0xF48AB41Cu,
-                                         0x6125EE88u}));
+        // Every tool of the editor's tools, and for the game's creatures its two placement tools.
+        std::vector<uint32_t> tools{0x855DE44Du, 0xBB46D99Au, 0x9F48C094u, 0xE931544Du, 0x67B68E4Du,
+                                    0x8665F54Du, 0xA9910288u, 0x1B73114Cu, 0x5FDE642Eu, 0x2D35AF62u,
+                                    0x9ED74A02u, 0xF48AB41Cu, 0x6125EE88u};
+        if (type == 0xF86BD1D6u)
+            tools.insert(tools.end(), {0xFAB2A3D8u, 0x58891023u});
+        EXPECT_EQ(settings.mEnabledTools, tools);
         manager->SetModeById(kTrundleModeId);
     }
 }

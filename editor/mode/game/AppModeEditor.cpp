@@ -1,0 +1,620 @@
+#include "editor/mode/game/AppModeEditor.h"
+
+#include "editor/mode/game/GameEditorCallbacks.h"
+#include "editor/mode/game/GamePartBudget.h"
+#include "editor/mode/game/LootInventory.h"
+#include "editor/mode/game/PaintEffectCommand.h"
+#include "editor/model/EditorModel.h"
+#include "editor/parts/EditorRigblock.h"
+#include "editor/tools/PartBudget.h"
+
+#include "app/kernel/AppLog.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/PropertyList.h"
+#include "app/script/console/CheatManager.h"
+#include "app/script/modes/AppModeManager.h"
+#include "app/shell/GameAppMode.h"
+#include "app/shell/states/NeighbourServices.h"
+#include "client/IGameClient.h"
+#include "client/game/EditorSetup.h"
+#include "client/input/ITriggerSets.h"
+#include "ui/flash/IGameUI.h"
+
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
+
+#include <iterator>
+
+const uint32_t cAppModeEditor::kGameMessageIds[11] = {
+    0x09115020u, 0x0522F9CDu, 0x0522F9CEu, 0x0A0B5BACu, 0x0A0B5BADu, 0x0A4422D5u,
+    0x0A456076u, 0x0A77B534u, 0x0AE94CD9u, 0x0B4EE36Bu, 0x0B63D973u,
+};
+
+namespace {
+
+cAppModeEditor::cScreenHooks gScreenHooks;
+cAppModeEditor::NewItemsReporter gNewItemsReporter = nullptr;
+IInputConsumer* gWebInput = nullptr;
+cAppModeEditor::BuildStageSwitch gBuildStageSwitch = nullptr;
+
+// The game's snapshot: the common snapshot and the loot records of the model's parts.
+class cGameModelSnapshot final : public cEditorModelSnapshot
+{
+public:
+    cGameModelSnapshot(cEditorModelSnapshot* inner, std::vector<cLootPartRecord> records)
+        : mpInner(inner), mRecords(std::move(records))
+    {
+    }
+    ~cGameModelSnapshot() override
+    {
+        if (mpInner)
+            mpInner->Release();
+    }
+    cEditorModelSnapshot* mpInner; // counted
+    std::vector<cLootPartRecord> mRecords;
+};
+
+cInputEvent MakeEvent(cInputEvent::Kind kind, uint32_t code, int32_t x, int32_t y, int32_t delta, uint32_t modifiers)
+{
+    cInputEvent event;
+    event.mKind = kind;
+    event.mCode = code;
+    event.mX = x;
+    event.mY = y;
+    event.mDelta = delta;
+    event.mModifiers = modifiers;
+    return event;
+}
+
+} // namespace
+
+void RegisterGameEditorMode(AppModeManager* manager)
+{
+    if (manager)
+        manager->AddMode(new cAppModeEditor, kGameEditorModeId, kGameEditorModeName);
+}
+
+void cAppModeEditor::SetScreenHooks(const cScreenHooks& hooks)
+{
+    gScreenHooks = hooks;
+}
+
+void cAppModeEditor::InitializeUI()
+{
+    cAppModeEditorBase::InitializeUI();
+    if (!mpGameScreen && gScreenHooks.mCreate)
+        mpGameScreen = gScreenHooks.mCreate(*this);
+}
+
+void cAppModeEditor::SetNewItemsReporter(NewItemsReporter reporter)
+{
+    gNewItemsReporter = reporter;
+}
+
+void cAppModeEditor::SetBuildStageSwitch(BuildStageSwitch change)
+{
+    gBuildStageSwitch = change;
+}
+
+void cAppModeEditor::SetWebInput(IInputConsumer* input)
+{
+    gWebInput = input;
+}
+
+cAppModeEditor::NewItemsReporter cAppModeEditor::GetNewItemsReporter()
+{
+    return gNewItemsReporter;
+}
+
+cAppModeEditor::cAppModeEditor()
+{
+    mModelTypeId = kGameCreatureModelType;
+}
+
+cAppModeEditor::~cAppModeEditor()
+{
+    if (gNeighbourServices.mEditor == static_cast<IEditorServices*>(this))
+        gNeighbourServices.mEditor = nullptr;
+    LootSlotPanel::Destroy(mpPartsSlots);
+    LootSlotPanel::Destroy(mpFlairSlots);
+}
+
+// ---- life cycle
+
+bool cAppModeEditor::PostInitialize(AppModeManager* manager)
+{
+    if (!mpBudget)
+    {
+        auto* budget = new cGamePartBudget;
+        budget->AddRef();
+        budget->Resize(kBudgetCounters);
+        budget->SetOwner(this);
+        mpBudget = budget;
+    }
+    const bool answer = cAppModeEditorBase::PostInitialize(manager);
+    if (!gNeighbourServices.mEditor)
+        gNeighbourServices.mEditor = this;
+    return answer;
+}
+
+bool cAppModeEditor::Shutdown()
+{
+    mNewItems.clear();
+    if (gNeighbourServices.mEditor == static_cast<IEditorServices*>(this))
+        gNeighbourServices.mEditor = nullptr;
+    // The budget holds the mode as its owner: that link goes before the mode does.
+    if (auto* budget = dynamic_cast<cGamePartBudget*>(mpBudget))
+        budget->SetOwner(nullptr);
+    return cAppModeEditorBase::Shutdown();
+}
+
+bool cAppModeEditor::Enter()
+{
+    // An edit without a creature information is one of an empty creature of the player.
+    if (!mpCreatureInfo)
+    {
+        auto* info = new cGameCreatureInfo;
+        info->AddRef();
+        info->mEditOption0 = 1;
+        SetCreatureInfo(info);
+        info->Release();
+    }
+    InstallGameEditorCallbacks();
+
+    mpCreatureAsset = nullptr;
+    mCreatureWord = 0;
+    std::fill(std::begin(mCurrentStats), std::end(mCurrentStats), 0.0f);
+    std::fill(std::begin(mPreviewStats), std::end(mPreviewStats), 0.0f);
+    if (cGameCreatureInfo* info = GetGameCreatureInfo(); info && info->mpCreatureAsset)
+    {
+        mpCreatureAsset = info->mpCreatureAsset;
+        if (!mbAbsentStatsLogged)
+            AppLog("editor: the creature's attribute statistics have no reader yet; they start at zero");
+        mbAbsentStatsLogged = true;
+    }
+    std::fill(std::begin(mBaseStats), std::end(mBaseStats), 0.0f);
+    std::fill(std::begin(mStatChanges), std::end(mStatChanges), 0.0f);
+    mChangedStats.reset();
+
+    if (!EnterCommon())
+        return false;
+
+    if (mpBudget)
+        mpBudget->SetLink(kCounterSpent, int32_t(kCounterLimit));
+    CopyConfigSwitches();
+    MakeSlotPanels();
+
+    Register(mGameRegistration, kGameMessageIds, std::size(kGameMessageIds));
+    if (mpPartsSlots && mpFlairSlots)
+        StoreValidity();
+
+    if (CheatManager* cheats = GetCheatManager())
+    {
+        mpPaintEffect = new cPaintEffectCommand(*this);
+        cheats->RegisterCommand(cPaintEffectCommand::kName, mpPaintEffect, true);
+    }
+
+    if (GetActivityCode() == kActivityEditorRequested)
+        SetActivityCode(kActivityEditing);
+    return true;
+}
+
+void cAppModeEditor::Exit()
+{
+    if (CheatManager* cheats = GetCheatManager())
+        cheats->UnregisterCommand(cPaintEffectCommand::kName);
+    mpPaintEffect = nullptr;
+    if (mpGameScreen && gScreenHooks.mRelease)
+        gScreenHooks.mRelease(mpGameScreen);
+    mpGameScreen = nullptr;
+    cAppModeEditorBase::Exit();
+    // The palettes are the edit's: the next Enter builds them again.
+    ReleasePalettes();
+    Unregister(mGameRegistration);
+    LootSlotPanel::Destroy(mpPartsSlots);
+    LootSlotPanel::Destroy(mpFlairSlots);
+    mpPartsSlots = nullptr;
+    mpFlairSlots = nullptr;
+}
+
+const void* cAppModeEditor::GetScreenElement(uint32_t elementId) const
+{
+    return mpGameScreen && gScreenHooks.mElement ? gScreenHooks.mElement(mpGameScreen, elementId) : nullptr;
+}
+
+void cAppModeEditor::MakeSlotPanels()
+{
+    LootSlotPanel::Destroy(mpPartsSlots);
+    LootSlotPanel::Destroy(mpFlairSlots);
+    mpPartsSlots = mpFlairSlots = nullptr;
+    cEditorCreatureData data;
+    const bool hasData = mpCreatureAsset && ReadCreatureData(data);
+    Zo::ResourceKey key;
+    if (FindCreatureSlotKey(hasData ? &data : nullptr, mpConfiguration, key))
+        mpPartsSlots = LootSlotPanel::Create(key, GetScreenElement(kPartsSlotElement), GetFlairSlotCount(),
+                                             GetLootPartReader());
+    if (cPropertyList::GetKey(mpConfiguration, CreatureLayoutKeys::kFlairSlots, key))
+        mpFlairSlots = LootSlotPanel::Create(key, GetScreenElement(kFlairSlotElement), GetFlairSlotCount(),
+                                             GetLootPartReader());
+}
+
+void cAppModeEditor::CopyConfigSwitches()
+{
+    bool a = false;
+    bool b = false;
+    cPropertyList::GetBool(mpConfiguration, kCfgSwitchA, a);
+    cPropertyList::GetBool(mpConfiguration, kCfgSwitchB, b);
+    AppPropertyList().SetBool(kAppSwitchA, a);
+    AppPropertyList().SetBool(kAppSwitchB, b);
+}
+
+void cAppModeEditor::ReadEditorConfig()
+{
+    cAppModeEditorBase::ReadEditorConfig();
+    mbEditorSwitch = false;
+    cPropertyList::GetBool(mpConfiguration, kCfgEditorSwitch, mbEditorSwitch);
+    CopyConfigSwitches();
+}
+
+// ---- input: the game's screens first
+
+bool cAppModeEditor::OfferToListeners(const cInputEvent& event, bool stopWhenConsumed)
+{
+    IInputConsumer* listeners[3] = {GetWebInput(), GetFlashInput(), GetTriggerInput()};
+    for (size_t i = 0; i < std::size(listeners); ++i)
+    {
+        if (!listeners[i])
+            continue;
+        const bool used = listeners[i]->OnInput(event);
+        // The trigger sets' answer never stops a key.
+        if (used && stopWhenConsumed && i < 2)
+            return true;
+    }
+    return false;
+}
+
+bool cAppModeEditor::OnInputNotify(uint32_t value)
+{
+    OfferToListeners(MakeEvent(cInputEvent::kNotify, value, 0, 0, 0, 0), false);
+    return cAppModeEditorBase::OnInputNotify(value);
+}
+
+bool cAppModeEditor::OnKeyDown(uint32_t key, uint32_t modifiers)
+{
+    RestartIdleStopwatch();
+    EndAwayPeriod();
+    if (OfferToListeners(MakeEvent(cInputEvent::kKeyDown, key, 0, 0, 0, modifiers), true))
+        return true;
+    if (key == kKeyEscape && !(modifiers & kModifierNoMenu))
+    {
+        ToggleGameMenu();
+        return true;
+    }
+    return cAppModeEditorBase::OnKeyDown(key, modifiers);
+}
+
+bool cAppModeEditor::OnKeyUp(uint32_t key, uint32_t modifiers)
+{
+    RestartIdleStopwatch();
+    EndAwayPeriod();
+    if (OfferToListeners(MakeEvent(cInputEvent::kKeyUp, key, 0, 0, 0, modifiers), true))
+        return true;
+    return cAppModeEditorBase::OnKeyUp(key, modifiers);
+}
+
+bool cAppModeEditor::OnMouseDown(uint32_t button, int32_t x, int32_t y, uint32_t modifiers)
+{
+    RestartIdleStopwatch();
+    EndAwayPeriod();
+    OfferToListeners(MakeEvent(cInputEvent::kMouseDown, button, x, y, 0, modifiers), false);
+    return cAppModeEditorBase::OnMouseDown(button, x, y, modifiers);
+}
+
+bool cAppModeEditor::OnMouseUp(uint32_t button, int32_t x, int32_t y, uint32_t modifiers)
+{
+    RestartIdleStopwatch();
+    EndAwayPeriod();
+    OfferToListeners(MakeEvent(cInputEvent::kMouseUp, button, x, y, 0, modifiers), false);
+    RecordLootDrop();
+    return cAppModeEditorBase::OnMouseUp(button, x, y, modifiers);
+}
+
+bool cAppModeEditor::OnMouseMove(int32_t x, int32_t y, uint32_t modifiers)
+{
+    if (!mbHasLastMove || x != mLastMoveX || y != mLastMoveY)
+        RestartIdleStopwatch();
+    mbHasLastMove = true;
+    mLastMoveX = x;
+    mLastMoveY = y;
+    OfferToListeners(MakeEvent(cInputEvent::kMouseMove, 0, x, y, 0, modifiers), false);
+    EndAwayPeriod();
+    return cAppModeEditorBase::OnMouseMove(x, y, modifiers);
+}
+
+bool cAppModeEditor::OnMouseWheel(int32_t delta, int32_t x, int32_t y, uint32_t modifiers)
+{
+    RestartIdleStopwatch();
+    EndAwayPeriod();
+    OfferToListeners(MakeEvent(cInputEvent::kMouseWheel, 0, x, y, delta, modifiers), false);
+    return cAppModeEditorBase::OnMouseWheel(delta, x, y, modifiers);
+}
+
+// ---- the neighbours
+
+IInputConsumer* cAppModeEditor::GetWebInput()
+{
+    return gWebInput;
+}
+
+IInputConsumer* cAppModeEditor::GetFlashInput()
+{
+    IGameUI* ui = gNeighbourServices.mGameUI;
+    return ui ? ui->GetFlashUI() : nullptr;
+}
+
+IInputConsumer* cAppModeEditor::GetTriggerInput()
+{
+    IGameUI* ui = gNeighbourServices.mGameUI;
+    return ui ? ui->GetTriggerSets() : nullptr;
+}
+
+bool cAppModeEditor::ToggleGameMenu()
+{
+    IGameUI* ui = gNeighbourServices.mGameUI;
+    if (!ui)
+        return false;
+    ui->ToggleGameMenu();
+    return true;
+}
+
+void cAppModeEditor::RestartIdleStopwatch()
+{
+    if (IGameClient* client = gNeighbourServices.mGameClient)
+        client->RestartIdleStopwatch();
+}
+
+void cAppModeEditor::EndAwayPeriod()
+{
+    if (IGameClient* client = gNeighbourServices.mGameClient)
+        client->MarkPlayerActivity();
+}
+
+int32_t cAppModeEditor::GetActivityCode()
+{
+    IGameClient* client = gNeighbourServices.mGameClient;
+    return client ? client->GetActivityCode() : 0;
+}
+
+void cAppModeEditor::SetActivityCode(int32_t code)
+{
+    if (IGameClient* client = gNeighbourServices.mGameClient)
+        client->SetActivityCode(code);
+    if (IGameUI* ui = gNeighbourServices.mGameUI)
+        ui->SetActivityTimerState(kActivityTimerEditing);
+}
+
+int32_t cAppModeEditor::GetClientPartBudget()
+{
+    IGameClient* client = gNeighbourServices.mGameClient;
+    return client ? client->GetEditorPartBudget() : 0;
+}
+
+bool cAppModeEditor::SwitchBuildStage(bool on)
+{
+    return gBuildStageSwitch && gBuildStageSwitch(on);
+}
+
+int32_t cAppModeEditor::GetItemCost(uint64_t itemId)
+{
+    cEditorCallbackTable::PartPriceFn cost = GetEditorCallbackTable()->mPartPrice;
+    return cost ? cost(uint32_t(itemId >> 32), uint32_t(itemId)) : 0;
+}
+
+// ---- the common mode's slots
+
+bool cAppModeEditor::SetSubMode(int32_t subMode, bool force)
+{
+    const bool answer = cAppModeEditorBase::SetSubMode(subMode, force);
+    SwitchBuildStage(IsBuildMode(mSubMode));
+    return answer;
+}
+
+void cAppModeEditor::ReplaceModel(cEditorModel* model)
+{
+    if (model)
+    {
+        float colour[3] = {0, 0, 0};
+        cPropertyList::GetVector3(mpConfiguration, kCfgColourOverride, colour);
+        model->SetColorOverride(ModelColor{colour[0], colour[1], colour[2]});
+    }
+    cAppModeEditorBase::ReplaceModel(model);
+}
+
+int32_t cAppModeEditor::CheckModel()
+{
+    const int32_t answer = cAppModeEditorBase::CheckModel();
+    if ((answer == 0 || answer == 3 || answer == 4) && mpBudget &&
+        mpBudget->GetCount(kCounterLimit) < mpBudget->GetCount(kCounterSpent))
+        return 5;
+    return answer;
+}
+
+bool cAppModeEditor::CanMirror() const
+{
+    return mbLootChanged != 0 || cAppModeEditorBase::CanMirror();
+}
+
+bool cAppModeEditor::IsPartAvailable(uint64_t itemId) const
+{
+    if (AppPropertyList().GetBool(kAppLootOwnershipRule))
+        return true;
+    return cAppModeEditorBase::IsPartAvailable(itemId);
+}
+
+void cAppModeEditor::ResetBudget()
+{
+    cAppModeEditorBase::ResetBudget();
+    if (!mpBudget)
+        return;
+    mpBudget->SetCount(kCounterSpent, 0);
+    mpBudget->SetCount(kCounterLimit, GetClientPartBudget());
+}
+
+void cAppModeEditor::SaveCreature(bool share, int32_t afterSave)
+{
+    (void)share;
+    cAppModeEditorBase::SaveCreature(false, afterSave);
+}
+
+bool cAppModeEditor::SwitchCreature(int32_t modelType, uint32_t instance, uint32_t type, uint32_t group)
+{
+    if (!mpCreatureInfo)
+    {
+        auto* info = new cGameCreatureInfo;
+        info->AddRef();
+        info->mEndMode = kEditorDefaultEndMode;
+        info->mReturnMode = kEditorDefaultEndMode;
+        info->mEditOption0 = 1;
+        info->mbUsageCounters = 0;
+        SetCreatureInfo(info);
+        info->Release();
+    }
+    return cAppModeEditorBase::SwitchCreature(modelType, instance, type, group);
+}
+
+// ---- the creation record
+
+void cAppModeEditor::CompleteCreationRecord(bool fromInformation)
+{
+    auto* record = dynamic_cast<cGameCreationRecord*>(mpCreationRecord);
+    const cGameCreatureInfo* info = GetGameCreatureInfo();
+    if (!record || !info)
+        return;
+    record->mLastSavedKey = info->mModelKey;
+    if (fromInformation)
+        record->mModelKey = info->mModelKey;
+    else
+    {
+        const int32_t spent = mpBudget ? mpBudget->GetCount(kCounterSpent) : 0;
+        record->mSpent = spent;
+        record->mBudget = mpBudget ? mpBudget->GetCount(kCounterLimit) - spent : 0;
+        record->mbUpload = (mbSavedOnce || mbModified) ? 1 : 0;
+    }
+    record->mpCreatureAsset = info->mpCreatureAsset;
+}
+
+void cAppModeEditor::MakeCreatureRecord()
+{
+    cAppModeEditorBase::MakeCreatureRecord();
+    CompleteCreationRecord(false);
+}
+
+void cAppModeEditor::RefreshCreatureRecord()
+{
+    MakeCreatureRecord();
+}
+
+void cAppModeEditor::MakeCreatureRecordFromInfo()
+{
+    cAppModeEditorBase::MakeCreatureRecordFromInfo();
+    CompleteCreationRecord(true);
+}
+
+// ---- snapshots
+
+std::vector<cLootPartRecord> cAppModeEditor::CollectLootRecords() const
+{
+    std::vector<cLootPartRecord> records;
+    if (!mpModel)
+        return records;
+    const auto& parts = mpModel->GetRigblocks();
+    for (const cEditorRigblock* part : parts)
+    {
+        cLootPartRecord record;
+        record.mLootId = part->GetLootItemId();
+        if (const cEditorRigblock* twin = part->GetTwin())
+            for (size_t i = 0; i < parts.size(); ++i)
+                if (parts[i] == twin)
+                    record.mTwinIndex = int32_t(i);
+        records.push_back(record);
+    }
+    return records;
+}
+
+cEditorModelSnapshot* cAppModeEditor::WriteModelSnapshot(cEditorModel& model)
+{
+    cEditorModelSnapshot* inner = WriteCommonSnapshot(model);
+    if (!inner)
+        return nullptr;
+    inner->AddRef();
+    return new cGameModelSnapshot(inner, CollectLootRecords());
+}
+
+cEditorModel* cAppModeEditor::ReadModelSnapshot(const cEditorModelSnapshot& snapshot)
+{
+    const auto* game = dynamic_cast<const cGameModelSnapshot*>(&snapshot);
+    if (!game)
+        return ReadCommonSnapshot(snapshot);
+    return game->mpInner ? ReadCommonSnapshot(*game->mpInner) : nullptr;
+}
+
+std::vector<cLootPartRecord> cAppModeEditor::SnapshotLootRecords(size_t index) const
+{
+    if (index >= mSnapshots.size())
+        return {};
+    const auto* game = dynamic_cast<const cGameModelSnapshot*>(mSnapshots[index]);
+    return game ? game->mRecords : std::vector<cLootPartRecord>{};
+}
+
+// ---- the editor services
+
+cGameCreatureInfo* cAppModeEditor::GetGameCreatureInfo() const
+{
+    return dynamic_cast<cGameCreatureInfo*>(mpCreatureInfo);
+}
+
+LootInventory* cAppModeEditor::GetLootInventory() const
+{
+    cGameCreatureInfo* info = GetGameCreatureInfo();
+    ILootInventory* owner = info ? info->GetInventoryOwner() : nullptr;
+    return owner ? static_cast<LootInventory*>(owner->QueryInterface(kLootInventoryInterfaceId)) : nullptr;
+}
+
+void cAppModeEditor::SetupEditorComponent(IEditorComponent* component, uint64_t creatureKey)
+{
+    (void)creatureKey;
+    // A target's editor component (id 0x09E7E9BE) is by its id the player's loot inventory: it
+    // hears its messages from now on.
+    if (component)
+        static_cast<ILootInventory*>(component)->RegisterMessages();
+}
+
+void cAppModeEditor::OpenEditingTarget(IEditingTarget* target)
+{
+    auto* info = new cGameCreatureInfo;
+    info->AddRef();
+    info->mEditOption0 = 1;
+    if (auto* setup = dynamic_cast<cEditorSetup*>(target))
+    {
+        info->mModelType = int32_t(setup->mKind);
+        if (setup->mHasMetadata)
+            info->mModelKey = setup->mMetadata;
+        info->mCreatureId = setup->mContentId;
+        info->mpCreatureAsset = setup->mAsset;
+        info->mReturnMode = setup->mReturnModeId;
+        info->mEndMode = setup->mReturnModeId;
+        info->SetInventoryOwner(setup->GetLootInventory());
+    }
+    else if (target)
+        info->mCreatureId = target->GetCreatureKey();
+    SetCreatureInfo(info);
+    info->Release();
+    if (AppModeManager* manager = GetModeManager())
+        manager->SetModeById(kGameEditorModeId);
+}
+
+bool cAppModeEditor::RefusesCategory(bool flairPanel, uint64_t templateId)
+{
+    const LootSlotPanel* panel = flairPanel ? mpFlairSlots : mpPartsSlots;
+    return panel && panel->RefusesCategory(templateId);
+}

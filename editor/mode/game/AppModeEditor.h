@@ -1,0 +1,340 @@
+#pragma once
+// cAppModeEditor: the creature editor as the game runs it, the one application mode registered
+// under "Editors". It keeps all of the common editor mode and adds the game's side: the player's
+// loot parts and inventory, a fourth sub-mode (the Flair build mode), the creature's statistics,
+// a part budget kept in step with the loot (counter 8 the allowance, counter 9 the amount
+// spent), the game's editor callbacks and the "paintEffect" console command. Input reaching the
+// mode is offered first to the web view, the Flash UI and the trigger sets, so the game's own
+// screens keep working while the editor is shown.
+//
+// The mode is also the front end's editor services: opening an editing target fills a game
+// creature information from the game client's set-up and switches to "Editors".
+//
+// The screen, graphics and frame of the game's editor (CreateEditorUI, SetupGraphics, Update)
+// stay the common mode's until the game's screens exist; the screen hooks below are where
+// they come in. Main thread only.
+
+#include "editor/mode/AppModeEditorBase.h"
+#include "editor/mode/IEditorServices.h"
+#include "editor/mode/game/EditorCreatureData.h"
+#include "editor/mode/game/GameCreatureInfo.h"
+#include "editor/mode/game/ILimbToolSteps.h"
+#include "editor/mode/game/ILootBudgetOwner.h"
+#include "editor/mode/game/LootPartData.h"
+#include "editor/mode/game/LootSlotPanel.h"
+#include "editor/mode/game/LootStatSums.h"
+
+#include "editor/tools/EditorPointerRay.h"
+#include "gameplay/rules/LootInfoAttributes.h"
+
+#include <bitset>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+class AppModeManager;
+class IInputConsumer;
+class LootInventory;
+class LootPaletteModel;
+class cPaintEffectCommand;
+struct cLootItem;
+
+// The mode's registration: id, name and allocation tag.
+inline constexpr uint32_t kGameEditorModeId = 0x00DBDBA1u;
+inline constexpr const char* kGameEditorModeName = "Editors";
+// The game's creature model type.
+inline constexpr uint32_t kGameCreatureModelType = 0xF86BD1D6u;
+
+// Makes the game's editor mode and registers it with the mode manager (null: nothing).
+void RegisterGameEditorMode(AppModeManager* manager);
+
+class cAppModeEditor : public cAppModeEditorBase, public IEditorServices, public ILootBudgetOwner
+{
+public:
+    static constexpr int32_t kStatCount = int32_t(Gameplay::kLootInfoAttributeCount);
+    // Budget counters of the loot allowance.
+    static constexpr uint32_t kCounterLimit = 8;
+    static constexpr uint32_t kCounterSpent = 9;
+    static constexpr uint32_t kBudgetCounters = 10;
+    // Activity codes of the game client: editing starts when the code is the first.
+    static constexpr int32_t kActivityEditorRequested = 5000;
+    static constexpr int32_t kActivityEditing = 6000;
+    static constexpr int32_t kActivityTimerEditing = 3;
+    static constexpr uint32_t kKeyEscape = 27;
+    static constexpr uint32_t kModifierNoMenu = 0x40;
+    // Part types (FNV-1 of the lower-cased words).
+    static constexpr uint32_t kPartFoot = 0xB4B1179Du;
+    static constexpr uint32_t kPartGrasper = 0xDD204963u;
+    static constexpr uint32_t kPartWeapon = 0xE810D505u;
+    // Enabled-tool ids of the game's placement tools and of the tag rule.
+    static constexpr uint32_t kToolLimbEnd = 0xFAB2A3D8u;
+    static constexpr uint32_t kToolWeapon = 0x58891023u;
+    static constexpr uint32_t kToolTagRule = 0xE379CB4Cu;
+    static constexpr uint32_t kTagReleaseOnPress = 0xB00F0FECu;
+    // The messages of an active edit, in registration order.
+    static const uint32_t kGameMessageIds[11];
+    // Editor property list switches copied to App bools on Enter and ReadEditorConfig.
+    static constexpr uint32_t kCfgSwitchA = 0x0B397A1Cu;
+    static constexpr uint32_t kAppSwitchA = 0x0B3979BFu;
+    static constexpr uint32_t kCfgSwitchB = 0x0B57DFFDu;
+    static constexpr uint32_t kAppSwitchB = 0x0B57DF4Cu;
+    static constexpr uint32_t kCfgEditorSwitch = 0x0AA886DAu;
+    static constexpr uint32_t kCfgFlairSlotKey = 0x0AF4F4D7u;
+    static constexpr uint32_t kCfgColourOverride = 0xF20E6E6Cu;
+    // The screen elements of the two slot panels.
+    static constexpr uint32_t kPartsSlotElement = 0xF006F308u;
+    static constexpr uint32_t kFlairSlotElement = 0x0AC0557Du;
+    // The editor render pipeline and its build stage.
+    static constexpr uint32_t kEditorPipeline = 0x38311BDCu;
+    static constexpr uint32_t kBuildStage = 0x826569F6u;
+
+    cAppModeEditor();
+
+    // One count for every interface.
+    int32_t AddRef() override { return cAppModeEditorBase::AddRef(); }
+    int32_t Release() override { return cAppModeEditorBase::Release(); }
+
+    // ---- the mode manager's operations
+    bool PostInitialize(AppModeManager* manager) override;
+    bool Shutdown() override;
+    bool Enter() override;
+    void Exit() override;
+    bool OnInputNotify(uint32_t value) override;
+    bool OnKeyDown(uint32_t key, uint32_t modifiers) override;
+    bool OnKeyUp(uint32_t key, uint32_t modifiers) override;
+    bool OnMouseDown(uint32_t button, int32_t x, int32_t y, uint32_t modifiers) override;
+    bool OnMouseUp(uint32_t button, int32_t x, int32_t y, uint32_t modifiers) override;
+    bool OnMouseMove(int32_t x, int32_t y, uint32_t modifiers) override;
+    bool OnMouseWheel(int32_t delta, int32_t x, int32_t y, uint32_t modifiers) override;
+    bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
+
+    // ---- the common mode's slots
+    int32_t GetSubModeCount() const override { return 4; }
+    bool IsBuildMode(int32_t subMode) const override { return subMode == 0 || subMode == 3; }
+    bool IsPaintMode(int32_t subMode) const override { return subMode == 1; }
+    bool SetSubMode(int32_t subMode, bool force) override;
+    void ReadEditorConfig() override;
+    void ReplaceModel(cEditorModel* model) override;
+    int32_t CheckModel() override;
+    bool CanMirror() const override;
+    bool IsPartAvailable(uint64_t itemId) const override;
+    void ResetBudget() override;
+    void SaveCreature(bool share, int32_t afterSave) override;
+    void ShareCreature() override {}
+    void Undo(bool sendMessage, bool keepRedo) override;
+    void Redo() override;
+    void UpdatePartBudget(cEditorRigblock* part, int32_t kind) override;
+    bool CreatePart(cEditorRigblock*& out, const Zo::ResourceKey& itemKey, float x, float y, bool assembly) override;
+    bool SwitchCreature(int32_t modelType, uint32_t instance, uint32_t type, uint32_t group) override;
+    void StoreValidity() override;
+    cEditorPickRecord PickPart(float x, float y, bool handlesOff) override;
+    void ChooseTool(int32_t event, uint32_t flags, const float point[3], const cEditorPickRecord& hit, bool option,
+                    cEditorPartHandle* handle) override;
+    void MakeCreatureRecord() override;
+    void MakeCreatureRecordFromInfo() override;
+    void RefreshCreatureRecord() override;
+    cEditorCreationRecord* NewCreationRecord() override { return new cGameCreationRecord; }
+    void BuildPalettes() override;
+    void ReleasePalettes() override;
+
+    // ---- the front end's editor services
+    IEditorEffectPlayer* GetEditorEffectPlayer() override { return nullptr; }
+    void SetupEditorComponent(IEditorComponent* component, uint64_t creatureKey) override;
+    void OpenEditingTarget(IEditingTarget* target) override;
+
+    // ---- the part budget's owner
+    bool RefusesCategory(bool flairPanel, uint64_t templateId) override;
+
+    // ---- the game's side, read by the commands, the screens and the tests
+    cGameCreatureInfo* GetGameCreatureInfo() const;
+    // The creature information's loot inventory (null without one).
+    LootInventory* GetLootInventory() const;
+    // The palette item the next CreatePart makes a part for: its template and item (0: any free
+    // item of the template) and the flair flag.
+    void SetPendingPaletteItem(uint64_t templateId, uint64_t itemId, uint8_t flair)
+    {
+        mPendingTemplateId = templateId;
+        mPendingItemId = itemId;
+        mPendingFlair = flair;
+    }
+    // The loot records of the edited model's parts, in part order.
+    std::vector<cLootPartRecord> CollectLootRecords() const;
+    const float* GetCurrentStatistics() const { return mCurrentStats; }
+    const float* GetStatisticChanges() const { return mStatChanges; }
+    const float* GetPreviewStatistics() const { return mPreviewStats; }
+    // The preview statistics of the newest undo step's loot with the new item added and the
+    // replaced one (0: none) left out.
+    void PreviewStatistics(uint64_t newItem, uint64_t replacedItem);
+    const std::bitset<kStatCount>& GetChangedStatistics() const { return mChangedStats; }
+    uint8_t IsLootChanged() const { return mbLootChanged; }
+    void SetLootChanged(bool on) { mbLootChanged = on ? 1 : 0; }
+    bool GetEditorSwitch() const { return mbEditorSwitch; }
+    LootSlotPanel* GetPartsSlotPanel() const { return mpPartsSlots; }
+    LootSlotPanel* GetFlairSlotPanel() const { return mpFlairSlots; }
+    const std::vector<uint64_t>& GetMatchingTemplates() const { return mMatchingTemplates; }
+    // The template ids of the parts whose loot item has that template, once per such part.
+    void SetMatchingTemplates(uint64_t templateId);
+    // The statistics refresh and the slot capacity refresh of a stored validity.
+    void RefreshStatistics();
+    void RefreshSlotCapacities();
+    // The palette models of sub-modes 0 and 3 (null until built).
+    LootPaletteModel* GetPartsPalette() const { return mpFirstPaletteModel; }
+    LootPaletteModel* GetFlairPalette() const { return mpSecondPaletteModel; }
+    size_t GetNewItemCount() const { return mNewItems.size(); }
+    // Where the new items seen are reported: (item id, flags) pairs and an operator text.
+    using NewItemsReporter = bool (*)(const std::vector<std::pair<uint64_t, uint64_t>>& items, const std::string& op);
+    static void SetNewItemsReporter(NewItemsReporter reporter);
+    static NewItemsReporter GetNewItemsReporter();
+    // Switches the build stage of the editor render pipeline; false without the pipeline.
+    using BuildStageSwitch = bool (*)(bool on);
+    static void SetBuildStageSwitch(BuildStageSwitch change);
+    // The web view's input, offered first (null: none; not owned).
+    static void SetWebInput(IInputConsumer* input);
+    // Where the screens the game's editor shows come from (null: the common screen serves).
+    // The game's editor screen (the stats screen) is made by the factory when the mode sets up
+    // its user interface on Enter, and given back to the release at Exit; its element look-up
+    // answers the screen's windows by id. Without a factory the common screen serves.
+    struct cScreenHooks
+    {
+        void* (*mCreate)(cAppModeEditor& mode) = nullptr;
+        void (*mRelease)(void* screen) = nullptr;
+        const void* (*mElement)(void* screen, uint32_t elementId) = nullptr;
+    };
+    static void SetScreenHooks(const cScreenHooks& hooks);
+    void* GetGameScreen() const { return mpGameScreen; }
+    void InitializeUI() override;
+
+protected:
+    ~cAppModeEditor() override;
+
+    // The listeners offered input before the common mode (null: skipped).
+    virtual IInputConsumer* GetWebInput();
+    virtual IInputConsumer* GetFlashInput();
+    virtual IInputConsumer* GetTriggerInput();
+    // The game menu's toggle; false without a game UI.
+    virtual bool ToggleGameMenu();
+    // The game client's idle stopwatch and away-from-keyboard period.
+    virtual void RestartIdleStopwatch();
+    virtual void EndAwayPeriod();
+    // The game client's activity code and the activity timer of the game UI.
+    virtual int32_t GetActivityCode();
+    virtual void SetActivityCode(int32_t code);
+    // The game client's part budget for a creature.
+    virtual int32_t GetClientPartBudget();
+    // Switches the build stage of the editor render pipeline; false without the pipeline.
+    virtual bool SwitchBuildStage(bool on);
+    // The common mode's part creation, kept apart so that a made part can be scripted.
+    virtual bool CreateCommonPart(cEditorRigblock*& out, const Zo::ResourceKey& itemKey, float x, float y, bool assembly)
+    {
+        return cAppModeEditorBase::CreatePart(out, itemKey, x, y, assembly);
+    }
+    // The base's Enter, kept apart so that its failure can be seen.
+    virtual bool EnterCommon() { return cAppModeEditorBase::Enter(); }
+    // The common mode's snapshot of the model, and a model read from one; the game keeps the
+    // loot records of the model's parts beside it.
+    virtual cEditorModelSnapshot* WriteCommonSnapshot(cEditorModel& model)
+    {
+        return cAppModeEditorBase::WriteModelSnapshot(model);
+    }
+    virtual cEditorModel* ReadCommonSnapshot(const cEditorModelSnapshot& snapshot)
+    {
+        return cAppModeEditorBase::ReadModelSnapshot(snapshot);
+    }
+    // The cost the editor's part-cost callback gives an item (0 without the callback).
+    virtual int32_t GetItemCost(uint64_t itemId);
+
+    // The edited creature's data and an item asset's data; false while there is no reader.
+    virtual bool ReadCreatureData(cEditorCreatureData& out) const;
+    virtual bool ReadItemAssetData(const cLootItem& item, cLootItemAssetData& out) const;
+    // The signed-in player's persona id (0 without the online platform).
+    virtual uint64_t GetPersonaId() const;
+    // How the loot statistics describe an item's template (null: the loot rules' description).
+    virtual LootInfoBuilder GetLootInfoBuilder() const { return nullptr; }
+    // The highlighted slot items of the flair or the parts slot panel.
+    virtual void GetHighlightedItems(bool flair, std::vector<uint64_t>& out) const;
+    // The palette item hovered and one item fitted or freed.
+    void OnPaletteItemHovered(uint64_t templateId, uint64_t itemId, bool flair);
+    void OnItemCreatureChanged(const cLootItem& item);
+    // Whether the parts palette may offer the item to the edited creature.
+    bool OffersPart(const cLootItem& item) const;
+    // The editor model's steps of the grasper, foot and weapon tools (null: those tools are not
+    // made and the common tools serve) and the pointer ray they follow.
+    virtual ILimbToolSteps* GetLimbToolSteps() { return nullptr; }
+    EditorPointerRay GetToolPointerRay();
+    // The part's type ("foot", "grasper", "weapon" by their FNV-1 ids; 0 while not known) and
+    // whether the creature's data lists the part as one the player may edit.
+    virtual uint32_t GetPartKind(const cEditorRigblock* part) const;
+    virtual bool IsEditableCreaturePart(const cEditorRigblock* part, const cEditorCreatureData& data) const;
+    // Records a dropped loot item in the highlighted slot of its panel.
+    virtual void PlaceInHighlightedSlot(bool flair, const cLootItem& item);
+    // Takes one loot part of the category off the creature, with its limb record (null: none).
+    virtual void TakeOffLootPart(cEditorRigblock* part, uint32_t categoryId, const Zo::ResourceKey* limbRecord);
+    // The game screen's element of the id (null: none, until the game's screens exist) and how
+    // many flair slots the player has (the game client's slot data; all of the layout's here).
+    virtual const void* GetScreenElement(uint32_t elementId) const;
+    virtual uint32_t GetFlairSlotCount() const { return 0xFFFFFFFFu; }
+    // Makes the two slot panels of the creature's layouts.
+    void MakeSlotPanels();
+    // The (slot id, capacity) pairs an item's base or modifier asset contributes; false when the
+    // asset is not in the catalog.
+    virtual bool ReadSlotContributions(uint32_t assetId, std::vector<std::pair<uint32_t, uint32_t>>& out) const;
+    // How palette models read their parts' data (null: the loot part records).
+    virtual LootPartReader GetLootPartReader() const { return nullptr; }
+    // Reports the new items seen; false when the report could not go out.
+    virtual bool SendNewItemsSeen(const std::vector<std::pair<uint64_t, uint64_t>>& items);
+    // Makes and fills one of the two loot palettes; null when its definition does not load.
+    LootPaletteModel* MakeLootPalette(const Zo::ResourceKey& definition, const Zo::ResourceKey& slotKey, bool flair,
+                                      LootInventory* inventory, uint32_t modelType);
+
+    cEditorModelSnapshot* WriteModelSnapshot(cEditorModel& model) final;
+    cEditorModel* ReadModelSnapshot(const cEditorModelSnapshot& snapshot) final;
+
+    // The game's fields of a creation record just made (null: none).
+    void CompleteCreationRecord(bool fromInformation);
+    // The loot records of the snapshot at the index (empty when it holds none).
+    std::vector<cLootPartRecord> SnapshotLootRecords(size_t index) const;
+    void CopyConfigSwitches();
+    // The per-unit fit and free of an undo or redo from the current snapshot to the target one.
+    void ApplyLootDifference(size_t current, size_t target);
+    // Takes the loot of the shown category off the creature (message 0x0A4422D5).
+    void TakeOffShownLoot();
+    // The loot drop step of a mouse release.
+    void RecordLootDrop();
+    // One input event for the listeners, in their order; answers whether one consumed it.
+    bool OfferToListeners(const cInputEvent& event, bool stopWhenConsumed);
+
+    LootPaletteModel* mpFirstPaletteModel = nullptr;  // counted
+    LootPaletteModel* mpSecondPaletteModel = nullptr; // counted
+    struct cNewItem
+    {
+        uint64_t mItemId = 0;
+        uint32_t mFlags = 0;
+        uint32_t mWord2 = 0;
+    };
+    std::vector<cNewItem> mNewItems;
+    void* mpGameScreen = nullptr;
+    bool mbEditorSwitch = false;
+    float mCurrentStats[kStatCount] = {};
+    float mPreviewStats[kStatCount] = {};
+    std::bitset<kStatCount> mChangedStats;
+    float mBaseStats[kStatCount] = {};
+    float mStatChanges[kStatCount] = {};
+    LootSlotPanel* mpPartsSlots = nullptr;
+    LootSlotPanel* mpFlairSlots = nullptr;
+    std::vector<uint64_t> mMatchingTemplates;
+    uint8_t mbLootChanged = 0;
+    OV::cAsset* mpCreatureAsset = nullptr;
+    uint32_t mCreatureWord = 0;
+    cPaintEffectCommand* mpPaintEffect = nullptr; // the cheat manager's reference holds it
+    uint64_t mPendingTemplateId = 0;
+    uint64_t mPendingItemId = 0;
+    uint8_t mPendingFlair = 0;
+    bool mbHasLastMove = false;
+    int32_t mLastMoveX = 0;
+    int32_t mLastMoveY = 0;
+    Registration mGameRegistration;
+    bool mbAbsentStatsLogged = false;
+    bool mbSlotDropLogged = false;
+};

@@ -1,0 +1,685 @@
+// The loot side of the game's editor mode: its messages, part creation, the budget of loot
+// parts, undo and redo in step with the inventory, palettes and the statistics refresh.
+
+#include "editor/mode/game/AppModeEditor.h"
+
+#include "editor/mode/game/GamePartBudget.h"
+#include "editor/mode/game/LimbEndTool.h"
+#include "editor/mode/game/WeaponPartTool.h"
+#include "editor/mode/game/LootInventory.h"
+#include "editor/mode/game/LootInventoryMessages.h"
+#include "editor/mode/game/LootPaletteCategory.h"
+#include "editor/mode/game/LootPaletteMessages.h"
+#include "editor/mode/game/LootPaletteModel.h"
+#include "editor/mode/game/LootRecords.h"
+#include "editor/mode/game/LootStatSums.h"
+#include "editor/model/EditorModel.h"
+#include "editor/model/placement/PlacementMessages.h"
+#include "editor/parts/EditorRigblock.h"
+#include "editor/parts/RigblockCollections.h"
+#include "editor/tools/EditorTool.h"
+#include "editor/tools/PartBudget.h"
+
+#include "app/kernel/AppLog.h"
+#include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/PropertyList.h"
+#include "app/shell/states/NeighbourServices.h"
+#include "src/online/IOnlinePlatform.h"
+
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
+
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace {
+
+constexpr uint32_t kMsgNotForTheBase = 0x05132389u;
+constexpr uint32_t kMsgTemplateHovered = 0x0A0B5BACu;
+constexpr uint32_t kMsgHoverEnded = 0x0522F9CEu;
+constexpr uint32_t kMsgHoverEndedB = 0x0A0B5BADu;
+constexpr uint32_t kMsgTakeOffLoot = 0x0A4422D5u;
+constexpr uint32_t kMsgPartAdded = 0x685309BEu;
+constexpr uint32_t kMsgSetBudgetLimit = 0x90A03FDFu;
+constexpr uint32_t kMsgHighlightCategory = 0x0B63D973u;
+constexpr uint32_t kMsgReenter = 0x0A77B534u;
+constexpr uint32_t kMsgClearBaseStatistics = 0xB03BC30Cu;
+
+uint32_t MessageWord(const Zo::Messaging::IMessageRC* message)
+{
+    const auto* basic = dynamic_cast<const OV::MessageBasicRC*>(message);
+    return basic ? basic->GetUInt32(0) : 0;
+}
+
+} // namespace
+
+bool cAppModeEditor::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
+{
+    switch (messageId)
+    {
+    case kMsgNotForTheBase: return false;
+    case kMsgTemplateHovered:
+        if (const auto* basic = dynamic_cast<const OV::MessageBasicRC*>(message))
+            SetMatchingTemplates(basic->GetUInt64(0));
+        break;
+    case kMsgHoverEnded:
+    case kMsgHoverEndedB:
+        if (!mpCurrentPart)
+            mMatchingTemplates.clear();
+        break;
+    case kMsgTakeOffLoot: TakeOffShownLoot(); break;
+    case kMsgLootItemsFitted:
+        if (const auto* fitted = dynamic_cast<const cLootItemsFittedMessage*>(message);
+            fitted && fitted->mValid && mpBudget)
+            mpBudget->Add(kCounterLimit, -int32_t(fitted->mBudget));
+        break;
+    case kMsgLootPaletteItemHovered:
+        if (const auto* hovered = dynamic_cast<const cLootPaletteItemMessage*>(message))
+            OnPaletteItemHovered(hovered->mTemplateId, hovered->mItemId, hovered->mbFlair != 0);
+        break;
+    case kMsgLootItemCreatureChanged:
+        if (const auto* changed = dynamic_cast<const cLootItemChangedMessage*>(message); changed && changed->mpItem)
+            OnItemCreatureChanged(*changed->mpItem);
+        break;
+    case kMsgPartAdded:
+        if (const auto* basic = dynamic_cast<const OV::MessageBasicRC*>(message); basic && mpBudget)
+            if (const auto* part = static_cast<const cEditorRigblock*>(basic->GetPointer(0)))
+                mpBudget->Add(kCounterSpent, part->GetPrice());
+        break;
+    case kMsgEditorPartRemoved:
+        if (const auto* removed = dynamic_cast<const cEditorPartRemovedMessage*>(message); removed && removed->mpPart)
+        {
+            LootInventory* inventory = GetLootInventory();
+            const uint64_t itemId = removed->mpPart->GetLootItemId();
+            if (inventory && itemId && AppPropertyList().GetBool(kAppLootOwnershipRule))
+                if (cLootItem* item = inventory->SetItemCreature(itemId, 0))
+                {
+                    // The freed item goes back to its palette when it is not shown there.
+                    LootPaletteModel* palette = item->mFlair ? mpSecondPaletteModel : mpFirstPaletteModel;
+                    if (palette && !palette->ContainsItem(*item))
+                        palette->AddItem(*item, true);
+                }
+        }
+        break;
+    case kMsgHighlightCategory:
+        if (const auto* basic = dynamic_cast<const OV::MessageBasicRC*>(message); basic && GetGameCreatureInfo())
+        {
+            const uint32_t category = basic->GetUInt32(0);
+            const uint32_t palette = basic->GetUInt32(1);
+            if (mpFirstPaletteModel && mpFirstPaletteModel->mKey.mInstance == palette && mpPartsSlots)
+                mpPartsSlots->HighlightCategory(category);
+            else if (mpSecondPaletteModel && mpSecondPaletteModel->mKey.mInstance == palette && mpFlairSlots)
+                mpFlairSlots->HighlightCategory(category);
+        }
+        break;
+    case kMsgReenter:
+        if (const cEditorCreatureInfo* info = GetCreatureInfo())
+        {
+            const Zo::ResourceKey key = info->mModelKey;
+            SwitchCreature(info->mModelType, key.mInstance, key.mType, key.mGroup);
+        }
+        break;
+    case kMsgSetBudgetLimit:
+        if (mpBudget)
+            mpBudget->SetCount(kCounterLimit, int32_t(MessageWord(message)));
+        break;
+    case kMsgClearBaseStatistics:
+        std::fill(std::begin(mBaseStats), std::end(mBaseStats), 0.0f);
+        std::fill(std::begin(mStatChanges), std::end(mStatChanges), 0.0f);
+        mChangedStats.reset();
+        break;
+    case kMsgEditorPartsRemoved:
+        if (const auto* removed = dynamic_cast<const cEditorPartsRemovedMessage*>(message); removed && mpBudget)
+        {
+            const int32_t total = int32_t(std::lround(removed->mTotalPrice));
+            if (total > 0)
+                mpBudget->Add(kCounterSpent, -total);
+        }
+        break;
+    default: break;
+    }
+    return cAppModeEditorBase::HandleMessage(messageId, message);
+}
+
+void cAppModeEditor::GetHighlightedItems(bool flair, std::vector<uint64_t>& out) const
+{
+    out.clear();
+    if (const LootSlotPanel* panel = flair ? mpFlairSlots : mpPartsSlots)
+        panel->GetHighlightedItems(out);
+}
+
+void cAppModeEditor::OnPaletteItemHovered(uint64_t templateId, uint64_t itemId, bool flair)
+{
+    LootInventory* inventory = GetLootInventory();
+    if (!templateId || !GetGameCreatureInfo() || !inventory || !inventory->FindTemplate(templateId))
+        return;
+    std::vector<uint64_t> highlighted;
+    GetHighlightedItems(flair, highlighted);
+    const cLootTemplate* shown = highlighted.empty() ? nullptr : inventory->FindItemTemplate(highlighted.front());
+    SetMatchingTemplates(shown ? shown->mTemplateId : templateId);
+    if (!itemId || flair)
+        return;
+    const cLootItem* item = inventory->FindItem(itemId);
+    if (!item || (item->mFlags & 1u))
+        return;
+    std::vector<uint64_t> parts;
+    GetHighlightedItems(false, parts);
+    PreviewStatistics(itemId, parts.empty() ? 0 : parts.front());
+}
+
+void cAppModeEditor::PreviewStatistics(uint64_t newItem, uint64_t replacedItem)
+{
+    std::vector<uint64_t> keys;
+    if (!mSnapshots.empty())
+        for (const cLootPartRecord& record : SnapshotLootRecords(mSnapshots.size() - 1))
+            if (record.mLootId && record.mLootId != replacedItem)
+                keys.push_back(record.mLootId);
+    if (newItem != replacedItem)
+        keys.push_back(newItem);
+    SumLootAttributes(GetLootInventory(), keys, mPreviewStats, GetLootInfoBuilder());
+}
+
+bool cAppModeEditor::OffersPart(const cLootItem& item) const
+{
+    cEditorCreatureData data;
+    const bool hasData = ReadCreatureData(data);
+    cLootItemAssetData asset;
+    const bool hasAsset = item.mpAsset && ReadItemAssetData(item, asset);
+    const cGameCreatureInfo* info = GetGameCreatureInfo();
+    return IsPaletteItemOffered(item, false, item.mOwnerId, info ? info->mCreatureId : 0, hasAsset ? &asset : nullptr,
+                                hasData ? data.mClass : -1, hasData ? data.mKind : -1,
+                                mpCreatureAsset && hasData ? data.mAssetId : 0);
+}
+
+void cAppModeEditor::OnItemCreatureChanged(const cLootItem& item)
+{
+    LootInventory* inventory = GetLootInventory();
+    const cGameCreatureInfo* info = GetGameCreatureInfo();
+    LootPaletteModel* palette = item.mFlair ? mpSecondPaletteModel : mpFirstPaletteModel;
+    if (!inventory || !info || !palette)
+        return;
+    LootPaletteCategory* category = palette->FindCategoryForItem(item);
+    if (!category)
+        return;
+    const bool mine = item.mCreatureId == 0 || item.mCreatureId == info->mCreatureId;
+    if (!category->ContainsItem(item))
+    {
+        if (mine && (item.mFlair || OffersPart(item)))
+            palette->AddItem(item, true);
+    }
+    else if (!mine && inventory->CountFreeItems(item.mTemplateId, item.mFlair) == 0)
+        category->RemoveItem(item);
+}
+
+void cAppModeEditor::SetMatchingTemplates(uint64_t templateId)
+{
+    mMatchingTemplates.clear();
+    LootInventory* inventory = GetLootInventory();
+    if (!mpModel || !inventory)
+        return;
+    for (const cEditorRigblock* part : mpModel->GetRigblocks())
+    {
+        if (!part->GetLootItemId())
+            continue;
+        const cLootTemplate* found = inventory->FindItemTemplate(part->GetLootItemId());
+        if (found && found->mTemplateId == templateId)
+            mMatchingTemplates.push_back(templateId);
+    }
+}
+
+// ---- parts
+
+bool cAppModeEditor::CreatePart(cEditorRigblock*& out, const Zo::ResourceKey& itemKey, float x, float y,
+                                bool assembly)
+{
+    const bool made = CreateCommonPart(out, itemKey, x, y, assembly);
+    LootInventory* inventory = GetLootInventory();
+    if (!made || !out || !inventory || !AppPropertyList().GetBool(kAppLootOwnershipRule))
+        return made;
+    cLootItem* item = mPendingItemId ? inventory->FindItem(mPendingItemId)
+                                     : inventory->FindFreeItem(mPendingTemplateId, mPendingFlair);
+    if (!item)
+    {
+        // No item of the template is free: a part nothing owns would stay on the creature.
+        cEditorRigblock* part = out;
+        out = nullptr;
+        DeletePart(part);
+        part->Release();
+        return false;
+    }
+    out->SetLootItemId(item->mItemId);
+    const cGameCreatureInfo* info = GetGameCreatureInfo();
+    inventory->SetItemCreature(item->mItemId, info ? info->mCreatureId : 0);
+    return true;
+}
+
+void cAppModeEditor::UpdatePartBudget(cEditorRigblock* part, int32_t kind)
+{
+    if (part && mpBudget)
+    {
+        if (kind == 2)
+            mpBudget->Add(kCounterSpent, GetSubtreePrice(part, 2));
+        else if (kind == 0)
+        {
+            cRigblockList parts;
+            CollectDescendants(part, parts);
+            parts.Append(part);
+            for (int32_t i = 0; i < parts.Size(); ++i)
+                mpBudget->Add(kCounterSpent, parts[i]->GetPrice());
+        }
+    }
+    cAppModeEditorBase::UpdatePartBudget(part, kind);
+}
+
+// ---- undo and redo
+
+void cAppModeEditor::ApplyLootDifference(size_t current, size_t target)
+{
+    LootInventory* inventory = GetLootInventory();
+    if (!inventory)
+        return;
+    std::map<uint64_t, cLootDifference> difference;
+    ComputeLootDifference(SnapshotLootRecords(current), SnapshotLootRecords(target), difference);
+    const cGameCreatureInfo* info = GetGameCreatureInfo();
+    // Items come back fitted to the creature being edited, as a made part's item is.
+    const uint64_t creatureId = info ? info->mCreatureId : 0;
+    for (const auto& [itemId, change] : difference)
+    {
+        for (int32_t count = change.mCount; count != 0; count += count < 0 ? 1 : -1)
+        {
+            const int32_t cost = GetItemCost(itemId);
+            if (count < 0)
+            {
+                inventory->SetItemCreature(itemId, 0);
+                if (mpBudget)
+                    mpBudget->Add(kCounterSpent, -cost);
+            }
+            else
+            {
+                inventory->SetItemCreature(itemId, creatureId);
+                if (mpBudget)
+                    mpBudget->Add(kCounterSpent, cost);
+            }
+        }
+    }
+}
+
+void cAppModeEditor::Undo(bool sendMessage, bool keepRedo)
+{
+    if (mUndoPosition > 1 && mUndoPosition <= int32_t(mSnapshots.size()))
+        ApplyLootDifference(size_t(mUndoPosition - 1), size_t(mUndoPosition - 2));
+    cAppModeEditorBase::Undo(sendMessage, keepRedo);
+}
+
+void cAppModeEditor::Redo()
+{
+    if (mUndoPosition >= 1 && mUndoPosition < int32_t(mSnapshots.size()))
+        ApplyLootDifference(size_t(mUndoPosition - 1), size_t(mUndoPosition));
+    cAppModeEditorBase::Redo();
+}
+
+// ---- picking and the game's tools
+
+uint32_t cAppModeEditor::GetPartKind(const cEditorRigblock* part) const
+{
+    // The part type of a block comes with the block data of loot parts.
+    (void)part;
+    return 0;
+}
+
+bool cAppModeEditor::IsEditableCreaturePart(const cEditorRigblock* part, const cEditorCreatureData& data) const
+{
+    (void)part;
+    (void)data;
+    return false;
+}
+
+cEditorPickRecord cAppModeEditor::PickPart(float x, float y, bool handlesOff)
+{
+    cEditorPickRecord pick = cAppModeEditorBase::PickPart(x, y, handlesOff);
+    const cEditorRigblock* part = pick.mpPart;
+    if (!part || !mpCreatureAsset)
+        return pick;
+    cEditorCreatureData data;
+    const bool keep = (IsToolEnabled(kToolLimbEnd) && (part->TestFlag(44) || part->TestFlag(45))) ||
+                      (IsToolEnabled(kToolWeapon) && GetPartKind(part) == kPartWeapon) || part->GetLootItemId() != 0 ||
+                      (ReadCreatureData(data) && IsEditableCreaturePart(part, data));
+    // The creature's other parts are not the player's to take.
+    if (!keep)
+        pick.mpPart = nullptr;
+    return pick;
+}
+
+EditorPointerRay cAppModeEditor::GetToolPointerRay()
+{
+    return [this](float x, float y, float origin[3], float direction[3]) {
+        float end[3];
+        if (!GetPickRay(x, y, origin, end))
+            return false;
+        float length = 0.0f;
+        for (int i = 0; i < 3; ++i)
+        {
+            direction[i] = end[i] - origin[i];
+            length += direction[i] * direction[i];
+        }
+        length = std::sqrt(length);
+        if (length <= 0.0f)
+            return false;
+        for (int i = 0; i < 3; ++i)
+            direction[i] /= length;
+        return true;
+    };
+}
+
+void cAppModeEditor::ChooseTool(int32_t event, uint32_t flags, const float point[3], const cEditorPickRecord& hit,
+                                bool option, cEditorPartHandle* handle)
+{
+    cEditorRigblock* part = mpCurrentPart;
+    ILimbToolSteps* steps = GetLimbToolSteps();
+    if (part && steps)
+    {
+        cEditorCreatureData data;
+        const bool hasData = ReadCreatureData(data);
+        const uint32_t kind = GetPartKind(part);
+        cSurfaceDragTool* made = nullptr;
+        if (IsToolEnabled(kToolLimbEnd) && (part->TestFlag(44) || part->TestFlag(45)))
+        {
+            auto* tool = new cLimbEndTool(nullptr, steps, GetToolPointerRay());
+            tool->SetUp(part, point[0], point[1], point[2]);
+            tool->SetRestricted(true);
+            if (hasData && (kind == kPartFoot || kind == kPartGrasper))
+                tool->SetSlotKey(kind == kPartFoot ? data.mFootKey : data.mGrasperKey);
+            made = tool;
+        }
+        else if (IsToolEnabled(kToolWeapon) && kind == kPartWeapon)
+        {
+            auto* tool = new cWeaponPartTool(nullptr, steps, GetToolPointerRay());
+            tool->SetUp(part, point[0], point[1], point[2], nullptr, true);
+            if (hasData)
+                tool->SetHolderKey(data.mWeaponKey);
+            made = tool;
+        }
+        if (made)
+        {
+            SetRolloverPart(part, false);
+            SetSelectedPart(nullptr, true);
+            ReleaseCurrentTool();
+            made->AddRef();
+            mpCurrentTool = made;
+            return;
+        }
+    }
+    cAppModeEditorBase::ChooseTool(event, flags, point, hit, option, handle);
+}
+
+// ---- the loot drop and the take-off
+
+void cAppModeEditor::PlaceInHighlightedSlot(bool flair, const cLootItem& item)
+{
+    (void)flair;
+    (void)item;
+    // The slot panel's drop rule needs the template assets' categories and icons.
+    if (!mbSlotDropLogged)
+        AppLog("editor: loot slots: a dropped item is not yet recorded in the highlighted slot");
+    mbSlotDropLogged = true;
+}
+
+void cAppModeEditor::RecordLootDrop()
+{
+    if (!IsBuildMode(mSubMode) || IsPaintMode(mSubMode))
+        return;
+    cEditorRigblock* part = mpCurrentPart;
+    if (part)
+        mMatchingTemplates.clear();
+    LootInventory* inventory = GetLootInventory();
+    if (!inventory || !mpCurrentTool || !part || !mpCurrentTool->HasChanged() || !mbAsymmetricPress)
+        return;
+    if (!part->IsPlacementValid(nullptr) || part->HasFlag(1) || part->HasFlag(2) || !part->GetLootItemId())
+        return;
+    const cLootItem* item = inventory->FindItem(part->GetLootItemId());
+    if (!item || !inventory->FindTemplate(item->mTemplateId))
+        return;
+    PlaceInHighlightedSlot(item->mFlair != 0, *item);
+    mbLootChanged = 1;
+}
+
+void cAppModeEditor::TakeOffLootPart(cEditorRigblock* part, uint32_t categoryId, const Zo::ResourceKey* limbRecord)
+{
+    // Putting the creature's default limb back in place of a foot, grasper or weapon needs the
+    // editor model's limb operations; until then the loot part goes and leaves nothing.
+    (void)categoryId;
+    (void)limbRecord;
+    DeletePart(part);
+}
+
+void cAppModeEditor::TakeOffShownLoot()
+{
+    const bool flair = mSubMode == 3;
+    LootPaletteModel* palette = mSubMode == 3 ? mpSecondPaletteModel : mSubMode == 0 ? mpFirstPaletteModel : nullptr;
+    if (mSubMode != 0 && mSubMode != 3)
+        return;
+    uint32_t categoryId = 0xFFFFFFFFu;
+    if (palette && palette->mCurrentCategory >= 0 &&
+        size_t(palette->mCurrentCategory) < palette->GetCategoryObjects().size())
+        categoryId = palette->GetCategoryObjects()[size_t(palette->mCurrentCategory)]->mId;
+
+    cEditorCreatureData data;
+    const bool hasData = mpCreatureAsset && ReadCreatureData(data);
+    const Zo::ResourceKey* limbRecord = nullptr;
+    if (hasData)
+        limbRecord = categoryId == kPartFoot      ? &data.mFootKey
+                     : categoryId == kPartGrasper ? &data.mGrasperKey
+                     : categoryId == kPartWeapon  ? &data.mWeaponKey
+                                                  : nullptr;
+    std::vector<uint64_t> items;
+    GetHighlightedItems(flair, items);
+    if (!mpModel || items.empty())
+        return;
+    // A part and its twin stand for one item: the pair is taken off once.
+    std::vector<cEditorRigblock*> chosen;
+    std::vector<const cEditorRigblock*> handled;
+    for (cEditorRigblock* part : mpModel->GetRigblocks())
+    {
+        if (std::find(items.begin(), items.end(), part->GetLootItemId()) == items.end() ||
+            std::find(handled.begin(), handled.end(), part) != handled.end())
+            continue;
+        handled.push_back(part);
+        if (part->GetTwin())
+            handled.push_back(part->GetTwin());
+        part->AddRef();
+        chosen.push_back(part);
+    }
+    for (cEditorRigblock* part : chosen)
+    {
+        TakeOffLootPart(part, categoryId, limbRecord);
+        part->Release();
+    }
+    if (!chosen.empty())
+        PushUndo(true, nullptr);
+}
+
+// ---- palettes and statistics
+
+LootPaletteModel* cAppModeEditor::MakeLootPalette(const Zo::ResourceKey& definition, const Zo::ResourceKey& slotKey,
+                                                  bool flair, LootInventory* inventory, uint32_t modelType)
+{
+    auto* palette = new LootPaletteModel(GetLootPartReader());
+    palette->AddRef();
+    if (!palette->Load(definition, inventory, &slotKey, int32_t(modelType)))
+    {
+        palette->Release();
+        return nullptr;
+    }
+    cEditorCreatureData data;
+    const bool hasData = ReadCreatureData(data);
+    const cGameCreatureInfo* info = GetGameCreatureInfo();
+    const uint64_t creatureId = info ? info->mCreatureId : 0;
+    const uint64_t persona = GetPersonaId();
+    std::vector<uint64_t> templates;
+    for (const cLootItem& item : inventory->GetItems())
+    {
+        cLootItemAssetData asset;
+        const bool hasAsset = !flair && item.mpAsset && ReadItemAssetData(item, asset);
+        if (!IsPaletteItemOffered(item, flair, persona, creatureId, hasAsset ? &asset : nullptr,
+                                  hasData ? data.mClass : -1, hasData ? data.mKind : -1,
+                                  mpCreatureAsset && hasData ? data.mAssetId : 0))
+            continue;
+        // The flair palette shows a template once, whatever number of its items is free.
+        if (flair)
+        {
+            if (std::find(templates.begin(), templates.end(), item.mTemplateId) != templates.end())
+                continue;
+            templates.push_back(item.mTemplateId);
+        }
+        if (palette->AddItem(item, false) && (item.mFlags & kLootItemNew))
+            mNewItems.push_back({item.mItemId, item.mFlags & ~kLootItemNew, item.mWord2});
+    }
+    palette->SortCategory(-1, 0);
+    palette->SelectCategoryWithNewItem();
+    palette->ClearChanged();
+    return palette;
+}
+
+void cAppModeEditor::BuildPalettes()
+{
+    mNewItems.clear();
+    LootInventory* inventory = GetLootInventory();
+    const bool inventoryBacked = AppPropertyList().GetBool(kAppLootOwnershipRule);
+    const uint32_t modelType = mPaletteModelTypes.empty() ? 0x9EA3031Au : mPaletteModelTypes.front();
+    cEditorCreatureData data;
+    const bool hasData = mpCreatureAsset && ReadCreatureData(data);
+    Zo::ResourceKey paletteKey;
+    if (inventoryBacked && inventory && FindCreaturePaletteKey(hasData ? &data : nullptr, mpConfiguration, paletteKey))
+    {
+        Zo::ResourceKey slotKey;
+        FindCreatureSlotKey(&data, mpConfiguration, slotKey);
+        zostl::IntrusivePtrReset(mpFirstPaletteModel);
+        mpFirstPaletteModel = MakeLootPalette(paletteKey, slotKey, false, inventory, modelType);
+    }
+    Zo::ResourceKey flairKey;
+    if (inventoryBacked && inventory && cPropertyList::GetKey(mpConfiguration, CreatureLayoutKeys::kFlairPalette, flairKey) &&
+        flairKey.mInstance != 0)
+    {
+        Zo::ResourceKey slotKey;
+        cPropertyList::GetKey(mpConfiguration, CreatureLayoutKeys::kFlairSlots, slotKey);
+        zostl::IntrusivePtrReset(mpSecondPaletteModel);
+        mpSecondPaletteModel = MakeLootPalette(flairKey, slotKey, true, inventory, modelType);
+    }
+    cAppModeEditorBase::BuildPalettes();
+}
+
+void cAppModeEditor::ReleasePalettes()
+{
+    if (!mNewItems.empty())
+    {
+        std::vector<std::pair<uint64_t, uint64_t>> items;
+        for (const cNewItem& item : mNewItems)
+            items.emplace_back(item.mItemId, item.mFlags);
+        SendNewItemsSeen(items);
+        mNewItems.clear();
+    }
+    for (LootPaletteModel** palette : {&mpSecondPaletteModel, &mpFirstPaletteModel})
+        if (*palette)
+        {
+            (*palette)->ReleaseItems();
+            (*palette)->Release();
+            *palette = nullptr;
+        }
+    cAppModeEditorBase::ReleasePalettes();
+}
+
+bool cAppModeEditor::ReadCreatureData(cEditorCreatureData& out) const
+{
+    // The creature data records of the asset catalog do not exist yet.
+    (void)out;
+    return false;
+}
+
+bool cAppModeEditor::ReadItemAssetData(const cLootItem& item, cLootItemAssetData& out) const
+{
+    (void)item;
+    (void)out;
+    return false;
+}
+
+uint64_t cAppModeEditor::GetPersonaId() const
+{
+    nOrvelNet::IOnlinePlatform* online = gNeighbourServices.mOnlinePlatform;
+    return online ? online->GetLocalUserId() : 0;
+}
+
+bool cAppModeEditor::SendNewItemsSeen(const std::vector<std::pair<uint64_t, uint64_t>>& items)
+{
+    NewItemsReporter reporter = GetNewItemsReporter();
+    return reporter && reporter(items, std::string());
+}
+
+void cAppModeEditor::StoreValidity()
+{
+    cAppModeEditorBase::StoreValidity();
+    RefreshStatistics();
+    const cGameCreatureInfo* info = GetGameCreatureInfo();
+    if (info && info->GetInventoryOwner())
+    {
+        // The slot panels show what the newest step wears.
+        const std::vector<cLootPartRecord> records =
+            mSnapshots.empty() ? std::vector<cLootPartRecord>{} : SnapshotLootRecords(mSnapshots.size() - 1);
+        for (LootSlotPanel* panel : {mpPartsSlots, mpFlairSlots})
+            if (panel)
+                panel->Sync(records, GetLootInventory());
+        mbLootChanged = 0;
+        RefreshSlotCapacities();
+    }
+    if (mpBudget)
+        mpBudget->NotifyChanged(kCounterSpent);
+}
+
+void cAppModeEditor::RefreshStatistics()
+{
+    std::vector<uint64_t> keys;
+    for (const cLootPartRecord& record : CollectLootRecords())
+        if (record.mLootId)
+            keys.push_back(record.mLootId);
+    SumLootAttributes(GetLootInventory(), keys, mCurrentStats, GetLootInfoBuilder());
+    for (int32_t i = 0; i < kStatCount; ++i)
+        mStatChanges[i] = mCurrentStats[i] - mBaseStats[i];
+    mChangedStats.set();
+}
+
+bool cAppModeEditor::ReadSlotContributions(uint32_t assetId, std::vector<std::pair<uint32_t, uint32_t>>& out) const
+{
+    // The contribution records of item assets are not in the asset catalog yet.
+    (void)assetId;
+    out.clear();
+    return false;
+}
+
+void cAppModeEditor::RefreshSlotCapacities()
+{
+    cGameCreatureInfo* info = GetGameCreatureInfo();
+    if (!info)
+        return;
+    std::fill(std::begin(info->mSlotCapacities), std::end(info->mSlotCapacities), 1u);
+    LootInventory* inventory = GetLootInventory();
+    if (!inventory || !mpModel)
+        return;
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    for (const cEditorRigblock* part : mpModel->GetRigblocks())
+    {
+        const cLootTemplate* found = part->GetLootItemId() ? inventory->FindItemTemplate(part->GetLootItemId()) : nullptr;
+        if (!found)
+            continue;
+        // The base asset, then the two modifier assets; a later pair or part wins.
+        for (uint32_t assetId : found->mWords)
+        {
+            if (!assetId || !ReadSlotContributions(assetId, pairs))
+                continue;
+            for (const auto& [slotId, capacity] : pairs)
+                for (int32_t i = 0; i < cGameCreatureInfo::kSlotCount; ++i)
+                    if (info->mSlotIds[i] == slotId)
+                        info->mSlotCapacities[i] = capacity;
+        }
+    }
+}

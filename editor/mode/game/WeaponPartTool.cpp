@@ -1,0 +1,110 @@
+#include "editor/mode/game/WeaponPartTool.h"
+
+#include "editor/mode/game/LimbEndTool.h"
+
+#include "editor/model/EditorModel.h"
+#include "editor/model/placement/ModelPartOperations.h"
+#include "editor/parts/EditorRigblock.h"
+#include "editor/parts/RigblockCollections.h"
+
+#include <utility>
+
+cWeaponPartTool::cWeaponPartTool(IPartDragSteps* dragSteps, ILimbToolSteps* steps, EditorPointerRay ray)
+    : cSurfaceDragTool(dragSteps, ray), mpLimbSteps(steps), mPointerRay(std::move(ray))
+{
+}
+
+cWeaponPartTool::~cWeaponPartTool()
+{
+    for (cEditorRigblock* part : mTouched)
+        part->Release();
+    SetHoverTarget(nullptr);
+    if (mpHolderLeft)
+        mpHolderLeft->Release();
+}
+
+void cWeaponPartTool::SetUp(cEditorRigblock* part, float x, float y, float z, cEditorRigblock* other, bool flag)
+{
+    cSurfaceDragTool::SetUp(part, x, y, z);
+    mOffset[0] = mSavedOffset[0] = x;
+    mOffset[1] = mSavedOffset[1] = y;
+    mOffset[2] = mSavedOffset[2] = z;
+    mpOther = other;
+    mbFlag = flag;
+    mHolderKey = Zo::ResourceKey();
+    mpStartParent = part ? part->GetParent() : nullptr;
+}
+
+void cWeaponPartTool::SetHoverTarget(cEditorRigblock* target)
+{
+    if (target)
+        target->AddRef();
+    if (mpHoverTarget)
+        mpHoverTarget->Release();
+    mpHoverTarget = target;
+}
+
+bool cWeaponPartTool::OnMouseDown(int32_t, float x, float y, uint32_t)
+{
+    cEditorRigblock* part = GetActivePart();
+    if (!part || !mpLimbSteps)
+        return true;
+    cLimbEndTool::PressParts(*mpLimbSteps, part, mTouched);
+    mbAttachedAtStart = part->TestFlag(kFlagOnEnd);
+    SetHoverTarget(nullptr);
+    mpLimbSteps->PlaceOnSupportPlane(part, mTouched);
+    mX = x;
+    mY = y;
+    mbPlaced = mpLimbSteps->EvaluatePlacement(part) >= -1.0f;
+    return true;
+}
+
+bool cWeaponPartTool::OnMouseMove(float x, float y, uint32_t)
+{
+    mX = x;
+    mY = y;
+    cEditorRigblock* weapon = GetActivePart();
+    if (!weapon || !mpLimbSteps)
+        return true;
+    float origin[3], direction[3];
+    if (!cLimbEndTool::OffsetRay(mPointerRay, x, y, mOffset, origin, direction))
+        return true;
+
+    float change[3] = {0, 0, 0};
+    cEditorRigblock* target = mpLimbSteps->FindSocketTarget(weapon, origin, direction,
+                                                            mHolderKey.mInstance ? &mHolderKey : nullptr, change);
+    if (target && target != weapon)
+    {
+        if (target != mpHoverTarget)
+            SetHoverTarget(target);
+        mpLimbSteps->SnapToSocket(weapon, target);
+        for (int i = 0; i < 3; ++i)
+            mOffset[i] = change[i];
+    }
+    else
+    {
+        if (mpHoverTarget)
+            SetHoverTarget(nullptr);
+        else if (cEditorRigblock* parent = weapon->GetParent())
+        {
+            // The part that held the weapon gets its default holder part back.
+            if (mHolderKey.mInstance && !mpHolderLeft)
+                mpHolderLeft = mpLimbSteps->LoadHolderPart(mHolderKey, weapon, parent);
+        }
+        if (mbAttachedAtStart)
+            for (int i = 0; i < 3; ++i)
+                mOffset[i] = mSavedOffset[i];
+        mpLimbSteps->Detach(weapon);
+        cLimbEndTool::FloatWithSounds(*mpLimbSteps, weapon, direction, mbPlaced);
+    }
+    mbChanged = true;
+    return true;
+}
+
+bool cWeaponPartTool::OnMouseUp(int32_t, float, float, uint32_t)
+{
+    SetHoverTarget(nullptr);
+    if (cEditorRigblock* weapon = GetActivePart(); weapon && mpLimbSteps)
+        mpLimbSteps->EndPartEdit(weapon);
+    return true;
+}

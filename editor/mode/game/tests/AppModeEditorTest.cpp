@@ -1,0 +1,307 @@
+// The game's editor mode under the real mode manager: input offered to the game's screens
+// first, the budget's over-budget answer, the sub-modes, the activity code and what an edit
+// registers and removes.
+
+#include "editor/mode/game/tests/support/GameEditorModeFixture.h"
+
+#include "editor/mode/game/PaintEffectCommand.h"
+#include "editor/parts/ModelValidation.h"
+#include "editor/tools/PartBudget.h"
+
+#include "app/kernel/DirectPropertyList.h"
+#include "app/shell/states/NeighbourServices.h"
+#include "client/game/EditorSetup.h"
+#include "simulator/assets/Asset.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace gameeditortest;
+
+using AppModeEditorTest = GameEditorFixture;
+
+TEST_F(AppModeEditorTest, RegisteredAsEditorsWithTheGamesCreatureType)
+{
+    EXPECT_EQ(manager->GetModeById(kGameEditorModeId), static_cast<IAppMode*>(mode));
+    EXPECT_EQ(mode->GetModelTypeId(), 0xF86BD1D6u);
+    ASSERT_NE(mode->GetBudget(), nullptr);
+    EXPECT_EQ(mode->GetBudget()->GetCounterCount(), 10u);
+}
+
+TEST_F(AppModeEditorTest, EscapeTogglesTheMenuUnlessFlag40IsSet)
+{
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    EXPECT_TRUE(mode->OnKeyDown(27, 0));
+    EXPECT_FALSE(mode->IsKeyHeld(27)); // never reached the common mode
+    EXPECT_EQ(std::count(mode->mLog.begin(), mode->mLog.end(), "menu"), 1);
+
+    mode->mLog.clear();
+    mode->OnKeyDown(27, 0x40);
+    EXPECT_TRUE(mode->IsKeyHeld(27));
+    EXPECT_EQ(std::count(mode->mLog.begin(), mode->mLog.end(), "menu"), 0);
+}
+
+TEST_F(AppModeEditorTest, AKeyTheFlashUIConsumesGoesNoFurther)
+{
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    mode->mFlash.mbConsumes = true;
+    EXPECT_TRUE(mode->OnKeyDown('A', 0));
+    EXPECT_EQ(mode->mLog, (std::vector<std::string>{"web 1", "flash 1"}));
+    EXPECT_FALSE(mode->IsKeyHeld('A'));
+    // The trigger sets' answer does not stop a key.
+    mode->mLog.clear();
+    mode->mFlash.mbConsumes = false;
+    mode->mTriggers.mbConsumes = true;
+    mode->OnKeyDown('B', 0);
+    EXPECT_EQ(mode->mLog, (std::vector<std::string>{"web 1", "flash 1", "triggers 1"}));
+    EXPECT_TRUE(mode->IsKeyHeld('B'));
+}
+
+TEST_F(AppModeEditorTest, AMouseButtonAlwaysReachesTheCommonMode)
+{
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    mode->mWeb.mbConsumes = mode->mFlash.mbConsumes = mode->mTriggers.mbConsumes = true;
+    mode->OnMouseDown(1001, 10, 20, 0);
+    EXPECT_EQ(mode->mLog, (std::vector<std::string>{"web 3", "flash 3", "triggers 3"}));
+    EXPECT_EQ(mode->mLastMouseEvent, 1001);
+    EXPECT_EQ(mode->mIdleRestarts, 1);
+    EXPECT_EQ(mode->mAwayEnds, 1);
+}
+
+TEST_F(AppModeEditorTest, MissingListenersAreSkipped)
+{
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    mode->mbListeners = false;
+    mode->OnKeyDown('C', 0);
+    EXPECT_TRUE(mode->IsKeyHeld('C'));
+    EXPECT_TRUE(mode->mLog.empty());
+}
+
+TEST_F(AppModeEditorTest, TwoMovesToOnePlaceRestartTheIdleStopwatchOnce)
+{
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    mode->OnMouseMove(5, 6, 0);
+    mode->OnMouseMove(5, 6, 0);
+    EXPECT_EQ(mode->mIdleRestarts, 1);
+    mode->OnMouseMove(5, 7, 0);
+    EXPECT_EQ(mode->mIdleRestarts, 2);
+    // The away period ends on every move, after the listeners.
+    EXPECT_EQ(mode->mAwayEnds, 3);
+}
+
+TEST_F(AppModeEditorTest, OverBudgetTurnsOnlyTheGoodAnswersIntoFive)
+{
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    cPartBudget* budget = mode->GetBudget();
+    mode->mbModified = 1;
+
+    // Answer 0: unsaved, with validation off.
+    AppPropertyList().SetBool(ValidationProperty::kAppValidationOff, true);
+    budget->SetCount(8, 10);
+    budget->SetCount(9, 10);
+    EXPECT_EQ(mode->CheckModel(), 0);
+    budget->SetCount(9, 11);
+    EXPECT_EQ(mode->CheckModel(), 5);
+    AppPropertyList().SetBool(ValidationProperty::kAppValidationOff, false);
+
+    // Answer 2: unsaved and not valid; it stays 2 over budget.
+    const uint32_t all[4] = {~0u, ~0u, ~0u, ~0u};
+    std::copy(std::begin(all), std::end(all), mode->GetCreatureInfo()->mMasks);
+    mode->SetValidity(all);
+    EXPECT_EQ(mode->CheckModel(), 2);
+}
+
+TEST_F(AppModeEditorTest, FourSubModesWithTheFlairBuildMode)
+{
+    EXPECT_EQ(mode->GetSubModeCount(), 4);
+    struct Case
+    {
+        int32_t subMode;
+        bool build;
+        bool paint;
+    };
+    for (const Case& c : {Case{0, true, false}, Case{1, false, true}, Case{2, false, false}, Case{3, true, false}})
+    {
+        EXPECT_EQ(mode->IsBuildMode(c.subMode), c.build) << c.subMode;
+        EXPECT_EQ(mode->IsPaintMode(c.subMode), c.paint) << c.subMode;
+    }
+}
+
+TEST_F(AppModeEditorTest, TheBuildStageIsOnInBothBuildSubModes)
+{
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    mode->mStages.clear();
+    for (int32_t subMode : {3, 1, 0, 2})
+        mode->SetSubMode(subMode, true);
+    EXPECT_EQ(mode->mStages, (std::vector<bool>{true, false, true, false}));
+}
+
+TEST_F(AppModeEditorTest, EnteringTwiceReportsTheEditingActivityOnce)
+{
+    mode->mActivityCode = 5000;
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    EXPECT_EQ(mode->mReportedCodes, (std::vector<int32_t>{6000}));
+}
+
+TEST_F(AppModeEditorTest, EnterRegistersTheElevenMessagesAndPaintEffectAndExitRemovesThem)
+{
+    server.mAdded.clear();
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    for (uint32_t id : cAppModeEditor::kGameMessageIds)
+        EXPECT_EQ(std::count(server.mAdded.begin(), server.mAdded.end(), id), 1) << std::hex << id;
+    EXPECT_NE(cheats->FindCommand("paintEffect"), nullptr);
+
+    server.mRemoved.clear();
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+    for (uint32_t id : cAppModeEditor::kGameMessageIds)
+        EXPECT_EQ(std::count(server.mRemoved.begin(), server.mRemoved.end(), id), 1) << std::hex << id;
+    EXPECT_EQ(cheats->FindCommand("paintEffect"), nullptr);
+    EXPECT_EQ(std::count(cheats->mRemoved.begin(), cheats->mRemoved.end(), "paintEffect"), 1);
+}
+
+TEST_F(AppModeEditorTest, AFailedCommonEnterRegistersNothing)
+{
+    mode->mbFailEnter = true;
+    mode->mActivityCode = 5000;
+    server.mAdded.clear();
+    EXPECT_FALSE(mode->Enter());
+    EXPECT_TRUE(server.mAdded.empty());
+    EXPECT_EQ(cheats->FindCommand("paintEffect"), nullptr);
+    EXPECT_TRUE(mode->mReportedCodes.empty());
+}
+
+TEST_F(AppModeEditorTest, LeavingAnEmptyCreatureSendsTheCreationRecord)
+{
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    ASSERT_NE(mode->GetGameCreatureInfo(), nullptr);
+    int32_t saved = 0;
+    struct Counter : Zo::Messaging::IHandler
+    {
+        bool HandleMessage(uint32_t, Zo::Messaging::IMessageRC*) override
+        {
+            ++*mpCount;
+            return false;
+        }
+        int32_t* mpCount = nullptr;
+    } counter;
+    counter.mpCount = &saved;
+    server.AddHandler(&counter, kMsgEditorCreationSaved);
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+    server.RemoveHandler(&counter, kMsgEditorCreationSaved, Zo::Messaging::kPriorityAny);
+    EXPECT_EQ(saved, 1);
+}
+
+int gScreensMade = 0;
+int gScreensReleased = 0;
+int gScreen = 7;
+
+TEST_F(AppModeEditorTest, TheGameScreenComesFromTheScreenHooksForOneEdit)
+{
+    cAppModeEditor::cScreenHooks hooks;
+    hooks.mCreate = [](cAppModeEditor&) -> void* {
+        ++gScreensMade;
+        return &gScreen;
+    };
+    hooks.mRelease = [](void* screen) {
+        EXPECT_EQ(screen, &gScreen);
+        ++gScreensReleased;
+    };
+    cAppModeEditor::SetScreenHooks(hooks);
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    EXPECT_EQ(mode->GetGameScreen(), &gScreen);
+    EXPECT_EQ(gScreensMade, 1);
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+    EXPECT_EQ(mode->GetGameScreen(), nullptr);
+    EXPECT_EQ(gScreensReleased, 1);
+    cAppModeEditor::SetScreenHooks({});
+}
+
+TEST_F(AppModeEditorTest, TheCreationRecordCarriesTheSpentAndRemainingBudgetAndTheCreature)
+{
+    auto* info = new cGameCreatureInfo;
+    info->AddRef();
+    info->mModelKey = Zo::ResourceKey{0x77, 0x2B978C46u, 0x40626000};
+    OV::cAsset asset("Ok.Creature", 5, 0x77, 0);
+    info->mpCreatureAsset = &asset;
+    mode->SetCreatureInfo(info);
+    info->Release();
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    mode->GetBudget()->SetCount(8, 100);
+    mode->GetBudget()->SetCount(9, 30);
+    mode->mbModified = 1;
+
+    mode->MakeCreatureRecord();
+    auto* record = dynamic_cast<cGameCreationRecord*>(mode->GetCreationRecord());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->mSpent, 30);
+    EXPECT_EQ(record->mBudget, 70);
+    EXPECT_EQ(record->mbUpload, 1);
+    EXPECT_EQ(record->mLastSavedKey.mInstance, 0x77u);
+    EXPECT_EQ(record->mpCreatureAsset, &asset);
+
+    mode->MakeCreatureRecordFromInfo();
+    record = dynamic_cast<cGameCreationRecord*>(mode->GetCreationRecord());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->mModelKey.mInstance, 0x77u);
+    EXPECT_EQ(record->mbFromInformation, 1);
+    EXPECT_EQ(record->mbUpload, 0);
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+}
+
+TEST_F(AppModeEditorTest, ResetBudgetTakesTheClientsAllowance)
+{
+    mode->mClientBudget = 250;
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    mode->GetBudget()->SetCount(9, 40);
+    mode->ResetBudget();
+    EXPECT_EQ(mode->GetBudget()->GetCount(8), 250);
+    EXPECT_EQ(mode->GetBudget()->GetCount(9), 0);
+}
+
+TEST_F(AppModeEditorTest, ConfigSwitchesAreCopiedToTheApp)
+{
+    Config().SetProperty(cAppModeEditor::kCfgSwitchA, ZoVariant(true));
+    Config().SetProperty(cAppModeEditor::kCfgEditorSwitch, ZoVariant(true));
+    AppPropertyList().SetBool(cAppModeEditor::kAppSwitchB, true);
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    EXPECT_TRUE(AppPropertyList().GetBool(cAppModeEditor::kAppSwitchA));
+    EXPECT_FALSE(AppPropertyList().GetBool(cAppModeEditor::kAppSwitchB));
+    EXPECT_TRUE(mode->GetEditorSwitch());
+    AppPropertyList().SetBool(cAppModeEditor::kAppSwitchA, false);
+}
+
+TEST_F(AppModeEditorTest, LootChangedLetsTheModelMirror)
+{
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    EXPECT_FALSE(mode->CanMirror()); // an empty model does not mirror
+    mode->SetLootChanged(true);
+    EXPECT_TRUE(mode->CanMirror());
+}
+
+TEST_F(AppModeEditorTest, OpeningATargetEditsItsCreature)
+{
+    auto* setup = new cEditorSetup;
+    setup->AddRef();
+    setup->mKind = 0x5A505F17;
+    setup->mContentId = 0x1234567890ull;
+    setup->mHasMetadata = true;
+    setup->mMetadata = Zo::ResourceKey{0, 0, 0};
+    setup->mReturnModeId = kTrundleModeId;
+    setup->SetLootInventory(inventory);
+    ASSERT_EQ(gNeighbourServices.mEditor, static_cast<IEditorServices*>(mode));
+    gNeighbourServices.mEditor->OpenEditingTarget(setup);
+    setup->Release();
+
+    EXPECT_EQ(manager->GetCurrentModeId(), kGameEditorModeId);
+    const cGameCreatureInfo* info = mode->GetGameCreatureInfo();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->mCreatureId, 0x1234567890ull);
+    EXPECT_EQ(uint32_t(info->mModelType), 0x5A505F17u);
+    EXPECT_EQ(info->GetEndMode(), kTrundleModeId);
+    EXPECT_EQ(mode->GetLootInventory(), inventory);
+}
+
+} // namespace

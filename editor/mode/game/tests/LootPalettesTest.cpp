@@ -1,0 +1,367 @@
+// The loot palettes of the game's editor: which items each palette offers, the layouts a
+// creature's class and flags choose, and the new items reported back once.
+
+#include "editor/mode/game/tests/support/GameEditorModeFixture.h"
+
+#include "editor/mode/game/EditorCreatureData.h"
+#include "editor/mode/game/GamePartBudget.h"
+#include "editor/mode/game/LootPaletteCategory.h"
+#include "editor/mode/game/LootPaletteMessages.h"
+#include "editor/mode/game/LootPaletteModel.h"
+#include "editor/mode/game/LootRecords.h"
+#include "editor/model/placement/PlacementMessages.h"
+#include "gameplay/rules/LootGeneration.h"
+#include "editor/mode/game/LootPalettePage.h"
+#include "editor/mode/game/LootPaletteItemData.h"
+#include "editor/ui/tests/EditorUIFixture.h"
+
+#include "app/kernel/DirectPropertyList.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace gameeditortest;
+using loot_test::Entry;
+using loot_test::kClawAsset;
+using loot_test::kHatAsset;
+using loot_test::kHornAsset;
+
+TEST(CreatureLayouts, TheSlotAndPaletteKeysFollowClassAndFlags)
+{
+    struct Case
+    {
+        int32_t creatureClass;
+        uint8_t flagA;
+        uint8_t flagB;
+        uint32_t slots;
+        uint32_t palette;
+    };
+    const Case cases[] = {
+        {2, 1, 0, 0x0B5FE955u, 0x0B67BE1Eu}, {2, 0, 0, 0x0AF4F4D6u, 0xF5CBE065u},
+        {2, 0, 1, 0x0B5FE95Au, 0x0B67BE1Du}, {0, 1, 1, 0x0B5FE953u, 0x0B67BE1Eu},
+        {0, 0, 1, 0x0B5FE958u, 0x0B67BE1Du}, {1, 1, 0, 0x0B5FE954u, 0x0B67BE1Eu},
+        {1, 0, 1, 0x0B5FE959u, 0x0B67BE1Du}, {5, 1, 0, 0x0AF4F4D6u, 0x0B67BE1Eu},
+    };
+    for (const Case& c : cases)
+    {
+        cEditorCreatureData data;
+        data.mClass = c.creatureClass;
+        data.mbFlagA = c.flagA;
+        data.mbFlagB = c.flagB;
+        EXPECT_EQ(CreatureSlotKeyProperty(data), c.slots) << c.creatureClass << int(c.flagA) << int(c.flagB);
+        EXPECT_EQ(CreaturePaletteKeyProperty(data), c.palette) << c.creatureClass << int(c.flagA) << int(c.flagB);
+    }
+    Zo::ResourceKey key;
+    EXPECT_FALSE(FindCreatureSlotKey(nullptr, nullptr, key)); // no creature data
+}
+
+TEST(CreatureLayouts, WhichItemsAPaletteOffers)
+{
+    OV::cAsset asset("Claw.LootRigblock", 1, 0x77, 0);
+    cLootItemAssetData open;
+    open.mAllowedClasses = 1u << 2;
+    open.mAllowedKinds = 1u << 3;
+    cLootItemAssetData restricted = open;
+    restricted.mbRestricted = 1;
+    restricted.mAllowedCreatures[2] = 0x4444;
+
+    struct Case
+    {
+        const char* what;
+        uint64_t owner;
+        uint64_t creature;
+        uint32_t flags;
+        uint8_t flair;
+        bool paletteFlair;
+        const cLootItemAssetData* data;
+        int32_t creatureClass;
+        uint32_t creatureAsset;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"free part", 1, 0, 0, 0, false, &open, 2, 0x4444, true},
+        {"fitted here", 1, 77, 0, 0, false, &open, 2, 0x4444, true},
+        {"fitted elsewhere", 1, 88, 0, 0, false, &open, 2, 0x4444, false},
+        {"another player's", 2, 0, 0, 0, false, &open, 2, 0x4444, false},
+        {"hidden", 1, 0, 1, 0, false, &open, 2, 0x4444, false},
+        {"new", 1, 0, 4, 0, false, &open, 2, 0x4444, true},
+        {"flair in parts", 1, 0, 0, 1, false, &open, 2, 0x4444, false},
+        {"class not allowed", 1, 0, 0, 0, false, &open, 1, 0x4444, false},
+        {"no asset data", 1, 0, 0, 0, false, nullptr, 2, 0x4444, false},
+        {"restricted, named", 1, 0, 0, 0, false, &restricted, 2, 0x4444, true},
+        {"restricted, not named", 1, 0, 0, 0, false, &restricted, 2, 0x5555, false},
+        {"restricted, no creature asset", 1, 0, 0, 0, false, &restricted, 2, 0, true},
+        {"flair", 1, 0, 0, 1, true, nullptr, 1, 0, true},
+        {"flair elsewhere", 1, 88, 0, 1, true, nullptr, 1, 0, false},
+        {"part in flair", 1, 0, 0, 0, true, &open, 2, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        cLootItem item;
+        item.mOwnerId = c.owner;
+        item.mCreatureId = c.creature;
+        item.mFlags = c.flags;
+        item.mFlair = c.flair;
+        item.mpAsset = &asset;
+        EXPECT_EQ(IsPaletteItemOffered(item, c.paletteFlair, 1, 77, c.data, c.creatureClass, 3, c.creatureAsset),
+                  c.offered)
+            << c.what;
+    }
+}
+
+constexpr uint32_t kPartsCategory = 0x0F0F;
+
+bool PartsInOneCategory(OV::cAsset* asset, cLootPartData& out)
+{
+    if (!asset)
+        return false;
+    out.mPartKey.mInstance = asset->mId;
+    out.mCategoryId = kPartsCategory;
+    return true;
+}
+
+struct LootPalettes : GameEditorFixture
+{
+    void SetUp() override
+    {
+        GameEditorFixture::SetUp();
+        using namespace EditorUITest;
+        SetPropertyManager(&listing);
+        cPropertyList* config = listing.Make(kGameCreatureModelType, kConfigGroup);
+        mpConfig = config;
+        SetKey(config, CreatureLayoutKeys::kPalette, {0x0A11E001, kListType, 0x40000000});
+        SetKey(config, CreatureLayoutKeys::kFlairPalette, {0x0A11E002, kListType, 0x40000000});
+        listing.Make(0x0A11E001, 0x40000000);
+        listing.Make(0x0A11E002, 0x40000000);
+        // One category in each palette: the parts' and the flair category.
+        SetKeys(listing.Make(1, 0x406B6B01), 0x09E965FC, {{kPartsCategory, kListType, 0x40600000}});
+        SetKeys(listing.Make(1, 0x406B6B02), 0x09E965FC, {{kFlairPaletteCategory, kListType, 0x40600000}});
+        SetUInt32(listing.Make(kPartsCategory, 0x40600000), 0x09ED100E, 12);
+        SetUInt32(listing.Make(kFlairPaletteCategory, 0x40600000), 0x09ED100E, 12);
+
+        AppPropertyList().SetBool(kAppLootOwnershipRule, true);
+        mode->mPartReader = &PartsInOneCategory;
+        mode->mbHasCreatureData = true;
+        mode->mCreatureData.mClass = 0;
+        mode->mCreatureData.mKind = 0;
+        cLootItemAssetData any;
+        any.mAllowedClasses = any.mAllowedKinds = ~0u;
+        for (uint32_t id : {kClawAsset, kHornAsset, kHatAsset})
+            mode->mItemAssets[id] = any;
+    }
+    void TearDown() override
+    {
+        AppPropertyList().SetBool(kAppLootOwnershipRule, false);
+        GameEditorFixture::TearDown();
+    }
+    void Enter()
+    {
+        auto* info = new cGameCreatureInfo;
+        info->AddRef();
+        info->mCreatureId = 77;
+        info->mpCreatureAsset = catalogue.Get(kClawAsset);
+        info->SetInventoryOwner(inventory);
+        mode->SetCreatureInfo(info);
+        info->Release();
+        ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    }
+    // The entries' item ids (for flair, whose entries stand for any free item, the templates).
+    static std::vector<uint64_t> Items(const LootPaletteModel* palette, bool templates = false)
+    {
+        std::vector<uint64_t> ids;
+        if (!palette)
+            return ids;
+        for (uint32_t c = 0; c < palette->GetCategoryObjects().size(); ++c)
+        {
+            const LootPaletteCategory* category = palette->GetLootCategory(c);
+            for (uint32_t p = 0; p < category->GetPages().size(); ++p)
+                for (uint32_t i = 0; i < category->GetLootPage(p)->GetItemCount(); ++i)
+                {
+                    const cLootPaletteItemData* item = category->GetLootPage(p)->GetItem(i);
+                    ids.push_back(templates ? item->mTemplateId : item->mItemId);
+                }
+        }
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+
+    EditorUITest::ListingPropertyManager listing;
+    cPropertyList* mpConfig = nullptr; // the listing's
+};
+
+TEST_F(LootPalettes, FlairShowsATemplateOnceAndPartsEveryItem)
+{
+    loot_test::SendUpdate(messages.mServer, 1, 0,
+                          {Entry(10, 100, kClawAsset), Entry(11, 100, kClawAsset), Entry(20, 200, kHatAsset, 0, 1),
+                           Entry(21, 200, kHatAsset, 0, 1), Entry(22, 201, kHatAsset, 0, 1)});
+    Enter();
+    EXPECT_EQ(Items(mode->GetPartsPalette()), (std::vector<uint64_t>{10, 11}));
+    EXPECT_EQ(Items(mode->GetFlairPalette(), true), (std::vector<uint64_t>{200, 201}));
+}
+
+TEST_F(LootPalettes, ItemsFittedToAnotherCreatureAreLeftOut)
+{
+    loot_test::SendUpdate(messages.mServer, 1, 0,
+                          {Entry(10, 100, kClawAsset, 77), Entry(11, 100, kClawAsset, 88),
+                           Entry(20, 200, kHatAsset, 88, 1), Entry(21, 201, kHatAsset, 77, 1)});
+    Enter();
+    EXPECT_EQ(Items(mode->GetPartsPalette()), (std::vector<uint64_t>{10}));
+    EXPECT_EQ(Items(mode->GetFlairPalette(), true), (std::vector<uint64_t>{201}));
+}
+
+TEST_F(LootPalettes, WithoutTheOwnershipRuleNoLootPaletteIsMade)
+{
+    AppPropertyList().SetBool(kAppLootOwnershipRule, false);
+    loot_test::SendUpdate(messages.mServer, 1, 0, {Entry(10, 100, kClawAsset)});
+    Enter();
+    EXPECT_EQ(mode->GetPartsPalette(), nullptr);
+    EXPECT_EQ(mode->GetFlairPalette(), nullptr);
+}
+
+TEST_F(LootPalettes, NewItemsAreReportedOnceWithTheirNewFlagCleared)
+{
+    loot_test::SendUpdate(messages.mServer, 1, 0,
+                          {Entry(10, 100, kClawAsset, 0, 0, kLootItemNew | 8), Entry(11, 100, kClawAsset),
+                           Entry(20, 200, kHatAsset, 0, 1, kLootItemNew)});
+    Enter();
+    EXPECT_EQ(mode->GetNewItemCount(), 2u);
+    mode->ReleasePalettes();
+    mode->ReleasePalettes();
+    ASSERT_EQ(mode->mReports.size(), 1u);
+    EXPECT_EQ(mode->mReports[0], (std::vector<std::pair<uint64_t, uint64_t>>{{10, 8}, {20, 0}}));
+    EXPECT_EQ(mode->GetPartsPalette(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A description whose attribute 4 is the template's word 4.
+bool LevelAsAttribute4(const cLootTemplate& record, Gameplay::cLootItemInfo& info)
+{
+    info.mStats[4] = float(record.mWord4);
+    return true;
+}
+
+struct LootHover : LootPalettes
+{
+    void SetUp() override
+    {
+        LootPalettes::SetUp();
+        mode->mInfoBuilder = &LevelAsAttribute4;
+        std::vector<cLootUpdateEntry> entries = {Entry(10, 100, kClawAsset, 77), Entry(11, 101, kHornAsset),
+                                                 Entry(12, 102, kClawAsset, 0, 0, 1), Entry(13, 103, kHornAsset)};
+        const uint32_t words[] = {3, 5, 7, 11};
+        for (size_t i = 0; i < entries.size(); ++i)
+            entries[i].mTemplateWord4 = words[i];
+        loot_test::SendUpdate(messages.mServer, 1, 0, entries);
+        Enter();
+        // The creature wears item 10 (3) and item 13 (11) in its newest step.
+        for (uint64_t id : {10u, 13u})
+        {
+            auto* part = new cEditorRigblock;
+            part->SetLootItemId(id);
+            mode->GetModel()->AddRigblock(part);
+        }
+        mode->PushUndo(false, nullptr);
+    }
+    void Hover(uint64_t templateId, uint64_t itemId)
+    {
+        cLootPaletteItemMessage message;
+        message.mTemplateId = templateId;
+        message.mItemId = itemId;
+        mode->HandleMessage(kMsgLootPaletteItemHovered, &message);
+    }
+};
+
+TEST_F(LootHover, TheHoveredItemReplacesTheHighlightedOneInThePreview)
+{
+    EXPECT_FLOAT_EQ(mode->GetCurrentStatistics()[4], 3.0f + 11.0f);
+    mode->mHighlightedParts = {10};
+    Hover(101, 11);
+    EXPECT_FLOAT_EQ(mode->GetPreviewStatistics()[4], 5.0f + 11.0f);
+    // Without a highlighted slot the item adds to what the creature wears.
+    mode->mHighlightedParts.clear();
+    Hover(101, 11);
+    EXPECT_FLOAT_EQ(mode->GetPreviewStatistics()[4], 3.0f + 11.0f + 5.0f);
+    // The highlighted item's template is the one to show on the creature.
+    mode->mHighlightedParts = {10};
+    Hover(101, 11);
+    EXPECT_EQ(mode->GetMatchingTemplates(), (std::vector<uint64_t>{100}));
+}
+
+TEST_F(LootHover, AnItemWithFlagBit0PreviewsNothing)
+{
+    mode->mHighlightedParts = {10};
+    Hover(101, 11);
+    Hover(102, 12);
+    EXPECT_FLOAT_EQ(mode->GetPreviewStatistics()[4], 5.0f + 11.0f);
+}
+
+TEST_F(LootPalettes, ARemovedLootPartsItemReappearsInItsPaletteOnce)
+{
+    loot_test::SendUpdate(messages.mServer, 1, 0, {Entry(10, 100, kClawAsset), Entry(11, 100, kClawAsset)});
+    Enter();
+    cEditorRigblock* part = nullptr;
+    mode->SetPendingPaletteItem(100, 10, 0);
+    ASSERT_TRUE(mode->CreatePart(part, Zo::ResourceKey{1, 2, 3}, 0, 0, false));
+    // The palette shows the item as taken: it leaves its category.
+    LootPaletteCategory* category = mode->GetPartsPalette()->FindCategoryForItem(*inventory->FindItem(10));
+    ASSERT_NE(category, nullptr);
+    ASSERT_TRUE(category->RemoveItem(*inventory->FindItem(10)));
+    for (int i = 0; i < 2; ++i)
+    {
+        cEditorPartRemovedMessage removed(part, 0, 0, true);
+        mode->HandleMessage(kMsgEditorPartRemoved, &removed);
+    }
+    EXPECT_EQ(Items(mode->GetPartsPalette()), (std::vector<uint64_t>{10, 11}));
+    part->Release();
+}
+
+TEST_F(LootPalettes, AnItemFittedElsewhereLeavesThePaletteWhenNoneOfItsTemplateIsFree)
+{
+    loot_test::SendUpdate(messages.mServer, 1, 0,
+                          {Entry(10, 100, kClawAsset), Entry(11, 100, kClawAsset), Entry(12, 101, kHornAsset)});
+    Enter();
+    for (uint64_t id : {10u, 12u})
+    {
+        cLootItem* item = inventory->SetItemCreature(id, 88);
+        cLootItemChangedMessage changed(item);
+        mode->HandleMessage(kMsgLootItemCreatureChanged, &changed);
+    }
+    // Template 100 still has item 11 free, so item 10 stays; template 101 has none left.
+    EXPECT_EQ(Items(mode->GetPartsPalette()), (std::vector<uint64_t>{10, 11}));
+    // Freed again, the item comes back.
+    cLootItem* item = inventory->SetItemCreature(12, 0);
+    cLootItemChangedMessage changed(item);
+    mode->HandleMessage(kMsgLootItemCreatureChanged, &changed);
+    EXPECT_EQ(Items(mode->GetPartsPalette()), (std::vector<uint64_t>{10, 11, 12}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LootPalettes, SlotPanelsAreMadeFromTheLayoutKeysOnTheScreensElements)
+{
+    using namespace EditorUITest;
+    SetKey(mpConfig, CreatureLayoutKeys::kSlots, {0x0A11F001, kListType, 0x40600000});
+    SetKey(mpConfig, CreatureLayoutKeys::kFlairSlots, {0x0A11F002, kListType, 0x40600000});
+
+    // Without the game screen there is nowhere to show them.
+    Enter();
+    EXPECT_EQ(mode->GetPartsSlotPanel(), nullptr);
+    EXPECT_EQ(mode->GetFlairSlotPanel(), nullptr);
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+
+    mode->mbScreen = true;
+    Enter();
+    EXPECT_NE(mode->GetPartsSlotPanel(), nullptr);
+    EXPECT_NE(mode->GetFlairSlotPanel(), nullptr);
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+    EXPECT_EQ(mode->GetPartsSlotPanel(), nullptr);
+    EXPECT_EQ(mode->GetFlairSlotPanel(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,258 @@
+#pragma once
+// The game's editor mode under test: the listeners, the game client's idle and activity calls
+// and the game menu are recorded; model snapshots keep the model's name (so an undo shows which
+// step came back) while the game keeps the loot records beside them; made parts are plain parts
+// added to the model. The fixture installs it with the common editor fixture's message server,
+// cheat manager, property store and a real mode manager.
+
+#include "editor/mode/game/AppModeEditor.h"
+#include "editor/mode/game/LootInventory.h"
+#include "editor/mode/tests/support/EditorModeTestSupport.h"
+#include "editor/mode/game/tests/LootTestCatalogue.h"
+#include "editor/mode/game/tests/support/RecordingLimbSteps.h"
+
+#include "app/shell/GameAppMode.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace gameeditortest {
+
+// A listener that records what it was offered and answers as told.
+struct cRecordingListener final : IInputConsumer
+{
+    cRecordingListener(std::vector<std::string>& log, const char* name) : mLog(log), mName(name) {}
+    bool OnInput(const cInputEvent& event) override
+    {
+        mLog.push_back(mName + " " + std::to_string(int(event.mKind)));
+        return mbConsumes;
+    }
+    std::vector<std::string>& mLog;
+    std::string mName;
+    bool mbConsumes = false;
+};
+
+class cTestGameEditorMode final : public cAppModeEditor
+{
+public:
+    using cAppModeEditorBase::mbModified;
+    using cAppModeEditorBase::mLastMouseEvent;
+    using cAppModeEditorBase::PushUndo;
+    using cAppModeEditorBase::mSettings;
+    using cAppModeEditorBase::mpCurrentTool;
+    using cAppModeEditor::RecordLootDrop;
+
+    ILimbToolSteps* GetLimbToolSteps() override { return mbLimbSteps ? &mLimbSteps : nullptr; }
+    uint32_t GetPartKind(const cEditorRigblock* part) const override
+    {
+        const auto found = mPartKinds.find(part);
+        return found == mPartKinds.end() ? 0 : found->second;
+    }
+    void PlaceInHighlightedSlot(bool flair, const cLootItem& item) override
+    {
+        mSlotDrops.push_back({flair, item.mItemId});
+    }
+    void TakeOffLootPart(cEditorRigblock* part, uint32_t categoryId, const Zo::ResourceKey* limbRecord) override
+    {
+        mTakenOff.push_back(part);
+        cAppModeEditor::TakeOffLootPart(part, categoryId, limbRecord);
+    }
+    bool ReadSlotContributions(uint32_t assetId, std::vector<std::pair<uint32_t, uint32_t>>& out) const override
+    {
+        const auto found = mContributions.find(assetId);
+        if (found == mContributions.end())
+            return false;
+        out = found->second;
+        return true;
+    }
+    std::map<uint32_t, std::vector<std::pair<uint32_t, uint32_t>>> mContributions;
+    const void* GetScreenElement(uint32_t elementId) const override
+    {
+        return mbScreen ? reinterpret_cast<const void*>(uintptr_t(elementId)) : nullptr;
+    }
+    bool mbScreen = false;
+    bool SwitchBuildStage(bool on) override
+    {
+        mStages.push_back(on);
+        return true;
+    }
+    std::vector<bool> mStages;
+    bool mbLimbSteps = false;
+    cRecordingSteps mLimbSteps;
+    std::map<const cEditorRigblock*, uint32_t> mPartKinds;
+    std::vector<std::pair<bool, uint64_t>> mSlotDrops;
+    std::vector<cEditorRigblock*> mTakenOff;
+
+    IInputConsumer* GetWebInput() override { return mbListeners ? &mWeb : nullptr; }
+    IInputConsumer* GetFlashInput() override { return mbListeners ? &mFlash : nullptr; }
+    IInputConsumer* GetTriggerInput() override { return mbListeners ? &mTriggers : nullptr; }
+    bool ToggleGameMenu() override
+    {
+        mLog.push_back("menu");
+        return true;
+    }
+    void RestartIdleStopwatch() override { ++mIdleRestarts; }
+    void EndAwayPeriod() override { ++mAwayEnds; }
+    int32_t GetActivityCode() override { return mActivityCode; }
+    void SetActivityCode(int32_t code) override
+    {
+        mActivityCode = code;
+        mReportedCodes.push_back(code);
+    }
+    int32_t GetClientPartBudget() override { return mClientBudget; }
+    bool EnterCommon() override { return mbFailEnter ? false : cAppModeEditor::EnterCommon(); }
+    cEditorModelSnapshot* WriteCommonSnapshot(cEditorModel& model) override
+    {
+        return new editormodetest::cNameSnapshot(model.GetName());
+    }
+    cEditorModel* ReadCommonSnapshot(const cEditorModelSnapshot& snapshot) override
+    {
+        auto* model = new cEditorModel;
+        model->AddRef();
+        model->SetName(static_cast<const editormodetest::cNameSnapshot&>(snapshot).mName.c_str());
+        return model;
+    }
+    bool CreateCommonPart(cEditorRigblock*& out, const Zo::ResourceKey&, float, float, bool) override
+    {
+        out = nullptr;
+        if (!mpModel)
+            return false;
+        auto* part = new cEditorRigblock;
+        part->AddRef();
+        mpModel->AddRigblock(part);
+        out = part;
+        return true;
+    }
+    int32_t GetItemCost(uint64_t itemId) override
+    {
+        const auto found = mCosts.find(itemId);
+        return found == mCosts.end() ? 0 : found->second;
+    }
+
+    bool ReadCreatureData(cEditorCreatureData& out) const override
+    {
+        if (!mbHasCreatureData)
+            return false;
+        out = mCreatureData;
+        return true;
+    }
+    bool ReadItemAssetData(const cLootItem& item, cLootItemAssetData& out) const override
+    {
+        const auto found = mItemAssets.find(item.mpAsset ? item.mpAsset->mId : 0);
+        if (found == mItemAssets.end())
+            return false;
+        out = found->second;
+        return true;
+    }
+    uint64_t GetPersonaId() const override { return mPersona; }
+    LootPartReader GetLootPartReader() const override { return mPartReader; }
+    bool SendNewItemsSeen(const std::vector<std::pair<uint64_t, uint64_t>>& items) override
+    {
+        mReports.push_back(items);
+        return true;
+    }
+    LootInfoBuilder GetLootInfoBuilder() const override { return mInfoBuilder; }
+    void GetHighlightedItems(bool flair, std::vector<uint64_t>& out) const override
+    {
+        out = flair ? mHighlightedFlair : mHighlightedParts;
+    }
+    LootInfoBuilder mInfoBuilder = nullptr;
+    std::vector<uint64_t> mHighlightedParts;
+    std::vector<uint64_t> mHighlightedFlair;
+    bool mbHasCreatureData = false;
+    cEditorCreatureData mCreatureData;
+    std::map<uint32_t, cLootItemAssetData> mItemAssets; // by asset id
+    uint64_t mPersona = 1;
+    LootPartReader mPartReader = nullptr;
+    std::vector<std::vector<std::pair<uint64_t, uint64_t>>> mReports;
+
+    std::vector<std::string> mLog;
+    cRecordingListener mWeb{mLog, "web"};
+    cRecordingListener mFlash{mLog, "flash"};
+    cRecordingListener mTriggers{mLog, "triggers"};
+    bool mbListeners = true;
+    int32_t mIdleRestarts = 0;
+    int32_t mAwayEnds = 0;
+    int32_t mActivityCode = 0;
+    std::vector<int32_t> mReportedCodes;
+    int32_t mClientBudget = 0;
+    bool mbFailEnter = false;
+    std::map<uint64_t, int32_t> mCosts;
+};
+
+inline constexpr uint32_t kConfigGroup = 0x40600100u;
+
+struct GameEditorFixture : ::testing::Test
+{
+    void SetUp() override
+    {
+        server.Init();
+        mpPreviousServer = Zo::Messaging::SetMessageServer(&server);
+        SetMessageManager(&server);
+        cheats = new editormodetest::cRecordingCheats;
+        cheats->Init();
+        cheats->AddListener(&listener);
+        SetCheatManager(cheats);
+        SetPropertyManager(&properties);
+        // The configuration of the game's creature type exists.
+        Config();
+        manager = new AppModeManager;
+        manager->Init();
+        mode = new cTestGameEditorMode;
+        mode->AddRef();
+        server.mpWatched = static_cast<Zo::Messaging::IHandler*>(static_cast<cAppModeEditorBase*>(mode));
+        manager->AddMode(&game, kTrundleModeId, "Trundle");
+        manager->AddMode(mode, kGameEditorModeId, kGameEditorModeName);
+        manager->PostInitializeModes();
+        inventory = new LootInventory(&messages.mServer, &loot_test::Catalogue::Find);
+        inventory->AddRef();
+        inventory->RegisterMessages();
+    }
+    void TearDown() override
+    {
+        manager->Shutdown();
+        manager->Release();
+        mode->Release();
+        inventory->Release();
+        SetPropertyManager(nullptr);
+        SetCheatManager(nullptr);
+        cheats->Release();
+        SetMessageManager(nullptr);
+        Zo::Messaging::SetMessageServer(mpPreviousServer);
+        server.Shutdown();
+    }
+
+    cPropertyList& Config() { return properties.List(kGameCreatureModelType, kConfigGroup); }
+    // Starts an edit of creature 77 of the player, whose items are in the inventory.
+    void EnterWithInventory(uint64_t creatureId = 77)
+    {
+        auto* info = new cGameCreatureInfo;
+        info->AddRef();
+        info->mCreatureId = creatureId;
+        info->SetInventoryOwner(inventory);
+        mode->SetCreatureInfo(info);
+        info->Release();
+        ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    }
+    std::string Run(const char* line)
+    {
+        listener.mText.clear();
+        cheats->ExecuteLine(line);
+        return listener.mText;
+    }
+
+    editormodetest::cRecordingServer server;
+    Zo::Messaging::MessageServer* mpPreviousServer = nullptr;
+    testsupport::RecordingListener listener;
+    editormodetest::cRecordingCheats* cheats = nullptr;
+    UIWindowsTesting::cPropertyListStore properties;
+    AppModeManager* manager = nullptr;
+    cTestGameEditorMode* mode = nullptr;
+    editormodetest::cStandInMode game;
+    loot_test::Catalogue catalogue;
+    loot_test::Messages messages;
+    LootInventory* inventory = nullptr;
+};
+
+} // namespace gameeditortest
