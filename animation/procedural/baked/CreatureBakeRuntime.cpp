@@ -34,7 +34,6 @@ cCreatureInstance* cCreatureBakeRuntime::CreateInstance(const cCreatureRig* skel
     body->AddRef();
     body->SetGaitEnabled(false);
     body->stepEvents = 0;
-    body->springsEnabled = 0;
     body->lookPoint[0] = 0;
     body->lookPoint[1] = -2;
     body->lookPoint[2] = 1;

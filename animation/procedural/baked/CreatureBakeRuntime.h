@@ -2,8 +2,8 @@
 // cCreatureBakeRuntime: what the baked animation cache needs of the creature animation
 // runtime, over its real objects: skeleton references are the rig's own count; the cache's
 // private body of a skeleton is a creature instance bound to the rig at the origin (holding
-// its own reference on the rig), with its gaits, foot-step events and hit springs off and its
-// look point at (0, -2, 1); players come from and go back to the runtime's pool, bound through
+// its own reference on the rig), with its gaits and foot-step events off and its look point at
+// (0, -2, 1) (no creature drives it, so it never jiggles); players come from and go back to the runtime's pool, bound through
 // the runtime's binding cache; the clock is a microsecond stopwatch.
 //
 // The runtime has no single step yet that poses a body with one player at a time and hands the
