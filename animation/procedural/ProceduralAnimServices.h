@@ -89,6 +89,8 @@ public:
     virtual void ClearProcedural() {}
     // Spends at most the given seconds on the block library's background work.
     virtual void BakeSlice(float seconds) { (void)seconds; }
+    // The block library's byte budget (an animation world's setting, given on each update).
+    virtual void SetBakeBudget(uint32_t bytes) { (void)bytes; }
     // Stops the event instances (sounds and effects) the player started on its body, but for
     // those whose events asked to outlive their player.
     virtual void StopPlayerEventInstances(const cAnimInstance& instance) { (void)instance; }

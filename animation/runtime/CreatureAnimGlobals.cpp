@@ -96,6 +96,10 @@ void ShutdownAnimGlobals()
 {
     if (!gGlobals)
         return;
+    // Procedural animation empties first: the players its block library gives back reach the
+    // pool before the pool lets its instances go.
+    if (ProceduralAnim::IProceduralAnimServices* procedural = Procedural())
+        procedural->ClearProcedural();
     FreeAnimCaches();
     for (cAnimInstance* instance : gGlobals->animInstances)
         if (instance)
@@ -105,8 +109,6 @@ void ShutdownAnimGlobals()
     for (CreatureAttachment* entry : gGlobals->attachmentPool)
         delete entry;
     gGlobals->attachmentPool.clear();
-    if (ProceduralAnim::IProceduralAnimServices* procedural = Procedural())
-        procedural->ClearProcedural();
     gGlobals.reset();
 }
 

@@ -3,6 +3,7 @@
 
 #include "animation/runtime/CreatureAnimWorld.h"
 
+#include "animation/procedural/ProceduralAnimServices.h"
 #include "animation/runtime/AnimMaths.h"
 #include "animation/runtime/AnimatedCreature.h"
 #include "animation/runtime/CreatureAnimGlobals.h"
@@ -56,6 +57,8 @@ void cCreatureAnimWorld::PrepareCreatures(float dt, cViewer* viewer)
     tuning.animationBudget = ReadUInt(kAnimationBudget, defaults.animationBudget);
     tuning.blockBudget = ReadUInt(kBlockBudget, defaults.blockBudget);
     SetAnimationBudget(tuning.animationBudget);
+    if (ProceduralAnim::IProceduralAnimServices* procedural = ProceduralAnim::GetProceduralAnimServices())
+        procedural->SetBakeBudget(tuning.blockBudget);
 
     mLevelCounts[0] = mLevelCounts[1] = mLevelCounts[2] = 0;
     cFrustum frustum;

@@ -234,7 +234,7 @@ void cBakedAnimManager::EvictToBudget()
 void cBakedAnimManager::RequestBake(const cCreatureRig* skeleton, const cAnimation* animation, uint32_t variant,
                                     bool replace)
 {
-    if (!skeleton)
+    if (!skeleton || !mRuntime.CanEvaluate())
         return;
     auto found = mInstances.find(skeleton);
     cCreatureInstance* instance = found != mInstances.end() ? found->second : RegisterSkeleton(skeleton, false);

@@ -42,6 +42,9 @@ public:
     // (frame count - 1) x seconds per frame; the instance id.
     virtual float AnimationLength(const cAnimation* animation) = 0;
     virtual uint32_t AnimationId(const cAnimation* animation) = 0;
+    // Whether Pose, JointMask and StoreFrame evaluate at all; a runtime that cannot gets no
+    // bake requests through (they make nothing).
+    virtual bool CanEvaluate() const { return true; }
     // Poses the instance with the player at time t (the runtime's evaluation pipeline).
     virtual void Pose(cCreatureInstance* instance, cAnimInstance* player, float t) = 0;
     // The mask of the joints that pass the bake filter (bit i for joint i below 255) and how
@@ -98,6 +101,7 @@ public:
     int32_t CountSkeletonRefs(const cCreatureRig* skeleton) const;
     // The entry's baked animation, touched (no reference added); null when it is not cached.
     cBakedAnim* FindBakedAnim(const cCreatureRig* skeleton, const cAnimation* animation, uint32_t variant);
+    // Nothing for a null skeleton or on a runtime that cannot evaluate.
     void RequestBake(const cCreatureRig* skeleton, const cAnimation* animation, uint32_t variant, bool replace);
     // True when the slice ran out of time (or found nothing), false when it came round to its
     // start with nothing left to bake.

@@ -13,6 +13,8 @@
 
 #include "app/kernel/AppLog.h"
 
+#include <algorithm>
+
 namespace ProceduralAnim {
 
 namespace {
@@ -73,8 +75,22 @@ bool cProceduralAnimProvider::LoadPartCapabilities()
     return loaded;
 }
 
+int32_t cProceduralAnimProvider::RemoveSkeleton(const cCreatureRig* rig, int32_t maxCount)
+{
+    // A negative count asks for all.
+    const uint32_t limit = maxCount < 0 ? kAllEntries : uint32_t(maxCount);
+    return int32_t(std::min<uint32_t>(mBaked.RemoveSkeleton(rig, limit), 0x7FFFFFFFu));
+}
+
+int32_t cProceduralAnimProvider::PurgeAnimation(const cAnimation* animation, int32_t maxCount)
+{
+    const uint32_t limit = maxCount < 0 ? kAllEntries : uint32_t(maxCount);
+    return int32_t(std::min<uint32_t>(mBaked.PurgeAnimation(animation, limit), 0x7FFFFFFFu));
+}
+
 void cProceduralAnimProvider::ClearProcedural()
 {
+    mBaked.Clear();
     mParameterLists.clear();
     mCapabilities.ClearPartCapabilities();
 }

@@ -10,6 +10,7 @@
 // with what was loaded.
 
 #include "animation/procedural/ProceduralAnimServices.h"
+#include "animation/procedural/baked/CreatureBakeRuntime.h"
 #include "animation/procedural/gait/GaitLibrary.h"
 #include "animation/procedural/parts/PartCapabilities.h"
 
@@ -52,7 +53,22 @@ public:
                             const float rotation[9], const float extents[3], float& outDistance,
                             float outNormal[3]) override;
 
+    // The block library: the baked animation cache over the runtime's rigs, bodies and players.
+    // Requests make no blocks yet (the runtime cannot evaluate for it), so FindBakedAnim stays
+    // the default and finds none.
+    void RegisterSkeleton(const cCreatureRig* rig) override { mBaked.RegisterSkeleton(rig, false); }
+    int32_t CountSkeletonRefs(const cCreatureRig* rig) override { return mBaked.CountSkeletonRefs(rig); }
+    int32_t RemoveSkeleton(const cCreatureRig* rig, int32_t maxCount) override;
+    int32_t PurgeAnimation(const cAnimation* animation, int32_t maxCount) override;
+    void BakeSlice(float seconds) override { mBaked.BakeSlice(seconds); }
+    void SetBakeBudget(uint32_t bytes) override { cBakedAnimManager::Budget() = bytes; }
+    void RequestBake(const cCreatureRig* rig, cAnimation* animation, uint32_t flags, int32_t replace) override
+    {
+        mBaked.RequestBake(rig, animation, flags, replace != 0);
+    }
+
     Parts::PartCapabilities& Capabilities() { return mCapabilities; }
+    cBakedAnimManager& Baked() { return mBaked; }
     Gait::GaitLibrary& Gaits() { return mGaits; }
 
 private:
@@ -61,6 +77,9 @@ private:
     // The parameter lists handed out, one per deformation spec (emptied with the tables).
     std::map<const Parts::DeformSpec*, std::vector<CapabilityParameter>> mParameterLists;
     bool mLogged = false;
+    // Last: the cache lets its bodies and rigs go before anything else of the provider goes.
+    cCreatureBakeRuntime mBakeRuntime;
+    cBakedAnimManager mBaked{mBakeRuntime};
 };
 
 // Makes the process's provider and installs it (once; later calls change nothing).

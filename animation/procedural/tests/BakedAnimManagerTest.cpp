@@ -40,6 +40,7 @@ public:
     void ReturnPlayer(cAnimInstance* player) override { pool.push_back(player); }
     float AnimationLength(const cAnimation* a) override { return lengths[a]; }
     uint32_t AnimationId(const cAnimation*) override { return 7; }
+    bool CanEvaluate() const override { return evaluates; }
     void Pose(cCreatureInstance*, cAnimInstance*, float t) override { posed.push_back(t); }
     void JointMask(cCreatureInstance*, uint8_t mask[32], int32_t& count) override
     {
@@ -53,6 +54,7 @@ public:
     }
     uint64_t NowMicroseconds() override { return clock += tick; }
 
+    bool evaluates = true;
     std::map<const cCreatureRig*, int> refs;
     std::set<cCreatureInstance*> live;
     std::vector<cAnimInstance*> pool;
@@ -229,6 +231,20 @@ TEST_F(BakedAnimManagerTest, LengthsNoBlockCanHoldBakeNothing)
     mCache.RequestBake(Skeleton(0), Animation(5, 65533.0f / 15), 0, false);
     ASSERT_EQ(mCache.EntryCount(), 1u);
     EXPECT_EQ(mCache.FindBakedAnim(Skeleton(0), Animation(5, 65533.0f / 15), 0)->FrameCount(), 65534);
+}
+
+TEST_F(BakedAnimManagerTest, ARuntimeThatCannotEvaluateGetsNoRequests)
+{
+    mRuntime.evaluates = false;
+    mCache.RequestBake(Skeleton(0), Animation(0, 1), 0, false);
+    EXPECT_EQ(mCache.EntryCount(), 0u);
+    EXPECT_FALSE(mCache.HasInstance(Skeleton(0)));
+    EXPECT_EQ(mRuntime.taken, 0);
+    EXPECT_EQ(mRuntime.refs[Skeleton(0)], 0);
+    EXPECT_TRUE(mRuntime.posed.empty());
+    // Registering still works.
+    EXPECT_NE(mCache.RegisterSkeleton(Skeleton(0), false), nullptr);
+    EXPECT_EQ(mCache.CountSkeletonRefs(Skeleton(0)), 2);
 }
 
 } // namespace
