@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ struct RigblockPaint;
 class cPartBudget;
 class IEditorModelWorld;
 class IPartSkins;
+class cEditorToolOperations;
 class IUIWindowManager;
 class IEditorPrompts;
 struct cZCorpPartMeasure;
@@ -654,6 +656,8 @@ protected:
     int32_t mHintKind = 0;
     int32_t mHoverSide[2] = {-1, -1};
     bool mbToolMakerLogged = false;
+    // The model's part operations the part tools work through (made with the first of them).
+    std::shared_ptr<cEditorToolOperations> mpToolOperations;
     int32_t mHeldButton = 0;
     bool mHeldKeys[256] = {};
     uint32_t mModifierWord = 0;
