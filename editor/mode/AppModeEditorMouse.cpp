@@ -7,6 +7,7 @@
 #include "editor/model/EditorModel.h"
 #include "editor/model/handles/EditorPartHandle.h"
 #include "editor/model/placement/ModelPartOperations.h"
+#include "editor/model/placement/SymmetricTwins.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/RigblockCollections.h"
 #include "editor/tools/EditorTool.h"
@@ -20,6 +21,9 @@
 namespace {
 
 constexpr float kNotchFactor = 0.008333334f;
+// The sound of a part a gesture placed, and the flag of a part kept off its twin.
+constexpr uint32_t kSoundPartPlaced = 0x3BBDCCCAu;
+constexpr int kFlagAsymmetricPart = 57;
 // The wheel may resize spine parts only with this tool id enabled.
 constexpr uint32_t kSpineWheelTool = 0x7AD67439u;
 constexpr int32_t kMaxWheelNeighbours = 5;
@@ -328,7 +332,15 @@ bool cAppModeEditorBase::OnMouseUp(uint32_t button, int32_t x, int32_t y, uint32
         return false;
     cEditorTool* tool = mpCurrentTool;
     tool->AddRef();
+    // Every part works out its side again, and the current part's twins follow it.
+    if (mpModel)
+        for (cEditorRigblock* part : mpModel->GetRigblocks())
+            part->SetSide(-2);
+    if (mpCurrentPart && mpModel && mpModel->GetMirrorEdits() && !mpCurrentPart->HasFlag(kFlagAsymmetricPart))
+        UpdateTwinVisibility(mpCurrentPart, false);
     const bool handled = tool->OnMouseUp(event, float(x), float(y), modifiers);
+    if (tool->HasChanged() && mpCurrentPart)
+        PlaySound(kSoundPartPlaced);
     if (mpModel)
         mpModel->SetRigblocksChanged(1);
     if (mpPreviousSelectedPart && !mpPreviousSelectedPart->HasFlag(1) && mpPreviousSelectedPart->IsShown())
@@ -341,6 +353,8 @@ bool cAppModeEditorBase::OnMouseUp(uint32_t button, int32_t x, int32_t y, uint32
             part->GetParent()->RemoveChild(part);
             revert = true;
         }
+        else if (!part->HasFlag(1))
+            RefreshPlacementValidity(part, nullptr, GetLiveSkins(), false, false, true);
     }
     tool->Release();
     ReleaseCurrentTool();

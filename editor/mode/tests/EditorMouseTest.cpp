@@ -6,9 +6,11 @@
 #include "editor/model/EditorModel.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/tools/EditorTool.h"
+#include "editor/tools/MovePartTool.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -85,6 +87,28 @@ TEST_F(Mouse, AReleasePushesAnUndoStepOnlyWhenTheModelMirrors)
         EXPECT_EQ(mode->GetUndoCount(), before + (mirrors ? 1 : 0)) << mirrors;
         // The release picks again: the part is under the pointer.
         EXPECT_EQ(mode->GetHoverPart(), part);
+    }
+}
+
+TEST_F(Mouse, AReleaseOfAMovedPartPlaysThePlacedSound)
+{
+    mode->SetCreatureInfo(new cEditorCreatureInfo);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    mode->mbRecordTools = false; // the real move tool
+    mode->mSettings.mEnabledTools = {K::kMovePart};
+    cEditorRigblock* part = Part({});
+    scripted.Add({EditorPickGroups::kParts}, part, 4);
+    for (bool moved : {false, true})
+    {
+        mode->mSounds.clear();
+        mode->SetHoverPart(part, -1);
+        mode->OnMouseDown(kEditorButtonLeft, 5, 5, 0);
+        cEditorTool* tool = mode->GetCurrentTool();
+        ASSERT_NE(dynamic_cast<cMovePartTool*>(tool), nullptr);
+        if (moved)
+            tool->MouseMove(9.0f, 5.0f, 0);
+        mode->OnMouseUp(kEditorButtonLeft, 9, 5, 0);
+        EXPECT_EQ(std::count(mode->mSounds.begin(), mode->mSounds.end(), 0x3BBDCCCAu), moved ? 1 : 0) << moved;
     }
 }
 
