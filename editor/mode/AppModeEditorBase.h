@@ -397,6 +397,8 @@ public:
     static float HighlightFadeStep(float elapsedMs, float fadeTime);
     // Moves each value towards its target by at most the frame's fade step.
     static float StepHighlight(float value, float target, float elapsedMs, float fadeTime);
+    // The spine parts' highlight colours and values stepped towards the colour of the state.
+    void UpdateHighlights(float elapsedMs);
 
     // ---- the frame
     // The prompts near the cursor (not counted; null: none are shown).
