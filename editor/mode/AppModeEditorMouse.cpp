@@ -7,6 +7,7 @@
 #include "editor/model/EditorModel.h"
 #include "editor/model/handles/EditorPartHandle.h"
 #include "editor/model/placement/ModelPartOperations.h"
+#include "editor/model/placement/PartEvents.h"
 #include "editor/model/placement/SymmetricTwins.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/RigblockCollections.h"
@@ -24,6 +25,9 @@ constexpr float kNotchFactor = 0.008333334f;
 // The sound of a part a gesture placed, and the flag of a part kept off its twin.
 constexpr uint32_t kSoundPartPlaced = 0x3BBDCCCAu;
 constexpr int kFlagAsymmetricPart = 57;
+// The copy a copy press drags (the part with its subtree, in the model) and its effect.
+constexpr int32_t kCloneWithSubtree = 2;
+constexpr uint32_t kEffectPartCopied = 0x1FE593BCu;
 // The wheel may resize spine parts only with this tool id enabled.
 constexpr uint32_t kSpineWheelTool = 0x7AD67439u;
 constexpr int32_t kMaxWheelNeighbours = 5;
@@ -289,9 +293,26 @@ bool cAppModeEditorBase::OnMouseDown(uint32_t button, int32_t x, int32_t y, uint
             for (int i = 0; i < 3; ++i)
                 offset[i] = hit.mPoint[i] - part->mPosition[i];
     }
+    // A copy press drags a copy of the part with what hangs on it.
+    bool copied = false;
+    if (mbCopyPress && !mbAsymmetricPress && mpCurrentPart && mpModel)
+        if (cEditorRigblock* copy = mpCurrentPart->Clone(kCloneWithSubtree, GetMainModelWorld(), mpModel->GetObserver()))
+        {
+            if (mpModel->GetMirrorEdits())
+                CreateTwin(copy, copy->GetSide());
+            if (cEditorRigblock* parent = copy->GetParent())
+                parent->RemoveChildMirrored(copy);
+            copy->SetFlag(cEditorRigblock::kFlagSnapped, false);
+            SetPickedHandle(nullptr, true);
+            handle = nullptr;
+            StartEffectAtPart(kEffectPartCopied, copy, nullptr);
+            SetCurrentPart(copy);
+            copy->Release(); // the model keeps it
+            copied = true;
+        }
     if (handle)
         handle->AddRef();
-    ChooseTool(event, modifiers, offset, hit, false, handle);
+    ChooseTool(event, modifiers, offset, hit, copied, handle);
     if (handle)
         handle->Release();
     if (hit.mpPart)

@@ -7,6 +7,7 @@
 #include "editor/parts/EditorRigblock.h"
 #include "editor/tools/EditorTool.h"
 #include "editor/tools/MovePartTool.h"
+#include "editor/tools/PartBudget.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,37 @@ TEST_F(Mouse, AReleaseOfAMovedPartPlaysThePlacedSound)
         mode->OnMouseUp(kEditorButtonLeft, 9, 5, 0);
         EXPECT_EQ(std::count(mode->mSounds.begin(), mode->mSounds.end(), 0x3BBDCCCAu), moved ? 1 : 0) << moved;
     }
+}
+
+TEST_F(Mouse, ACopyPressDragsACopyOfThePart)
+{
+    mode->SetCreatureInfo(new cEditorCreatureInfo);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    cEditorModel* model = mode->GetModel();
+    model->SetMirrorEdits(0);
+    mode->mSettings.mEnabledTools = {K::kMovePart};
+    cEditorRigblock* part = Part({});
+    cEditorRigblock* child = Part({});
+    part->AddChild(child);
+    model->AddRigblock(part);
+    model->AddRigblock(child);
+    scripted.Add({EditorPickGroups::kParts}, part, 4);
+    mode->SetHoverPart(part, -1);
+    mode->mbCopyPress = 1;
+    for (int32_t counter = 0; counter < 6; ++counter)
+        mode->GetBudget()->SetCount(counter, 100); // room for the copy
+
+    mode->OnMouseDown(kEditorButtonLeft, 5, 5, 0);
+    ASSERT_EQ(mode->mToolRequests.size(), 1u);
+    cEditorRigblock* copy = mode->mToolRequests[0].mpPart;
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, part);
+    EXPECT_EQ(mode->GetCurrentPart(), copy);
+    EXPECT_EQ(copy->GetParent(), nullptr);
+    EXPECT_EQ(copy->GetChildren().size(), 1u); // the child came along
+    EXPECT_EQ(model->GetRigblockCount(), 4);   // the copy and its child joined the model
+    mode->OnMouseUp(kEditorButtonLeft, 5, 5, 0);
+    mode->mbCopyPress = 0;
 }
 
 TEST_F(Mouse, ReleasingAStillClickOnEmptySpaceDeselects)
