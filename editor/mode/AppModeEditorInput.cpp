@@ -8,7 +8,9 @@
 #include "editor/model/handles/EditorPartHandle.h"
 #include "editor/model/placement/ModelPartOperations.h"
 #include "editor/parts/EditorRigblock.h"
+#include "editor/mode/DeformSliderHandle.h"
 #include "editor/mode/EditorToolOperations.h"
+#include "editor/model/handles/EditorDeformHandle.h"
 #include "editor/tools/AimPartTool.h"
 #include "editor/tools/EditorPointerRay.h"
 #include "editor/tools/EditorSounds.h"
@@ -17,6 +19,7 @@
 #include "editor/tools/PlacePartTool.h"
 #include "editor/tools/SkinPartTool.h"
 #include "editor/tools/SlidePartTool.h"
+#include "editor/tools/SliderHandleTool.h"
 #include "editor/tools/SurfaceDragTool.h"
 #include "editor/tools/EditorTool.h"
 #include "editor/tools/NullTool.h"
@@ -179,15 +182,27 @@ cEditorTool* cAppModeEditorBase::MakeTool(const cEditorToolRequest& request)
             tool = drag;
         }
         break;
+    case K::kSlider:
+        // A deform knob slides its channel's weight.
+        if (request.mpHandle && request.mpHandle->GetTypeId() == cEditorPartHandle::kDeformHandleTypeId)
+            if (cDeformSliderHandle* slider =
+                    cDeformSliderHandle::Make(static_cast<cEditorDeformHandle*>(request.mpHandle)))
+            {
+                auto* slide = new cSliderHandleTool(operations, ray);
+                slide->Setup(slider, x, y, z);
+                slider->Release(); // the tool holds its own
+                tool = slide;
+            }
+        break;
     default:
         break;
     }
     if (!tool)
     {
-        // The limb chains and the rotation, slider and spine handles have no model
-        // counterpart the tools can drive yet.
+        // The limb chains and the rotation and spine handles have no model counterpart the
+        // tools can drive yet.
         if (!mbToolMakerLogged)
-            AppLog("editor: no tool for the limb, handle and spine presses yet; they go on without a tool");
+            AppLog("editor: no tool for the limb, rotation and spine presses yet; they go on without a tool");
         mbToolMakerLogged = true;
         return nullptr;
     }

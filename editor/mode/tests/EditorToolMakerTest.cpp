@@ -3,6 +3,7 @@
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
 
 #include "editor/model/EditorModel.h"
+#include "editor/model/handles/EditorDeformHandle.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/tools/AimPartTool.h"
 #include "editor/tools/EditorTool.h"
@@ -11,6 +12,7 @@
 #include "editor/tools/PlacePartTool.h"
 #include "editor/tools/SkinPartTool.h"
 #include "editor/tools/SlidePartTool.h"
+#include "editor/tools/SliderHandleTool.h"
 #include "editor/tools/SurfaceDragTool.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +84,28 @@ TEST_F(ToolMaker, LimbAndHandleRequestsGetNoTool)
 {
     for (uint32_t kind : {K::kPartDrag, K::kRotate, K::kSlider, K::kSpineDrag, K::kWheelPick})
         EXPECT_EQ(Make(kind, part), nullptr) << std::hex << kind;
+}
+
+TEST_F(ToolMaker, ADeformKnobGetsTheSliderTool)
+{
+    auto* knob = new cEditorDeformHandle;
+    knob->AddRef();
+    knob->mpPart = part;
+    cEditorToolRequest request;
+    request.mKind = K::kSlider;
+    request.mpPart = part;
+    request.mpHandle = knob;
+    cEditorTool* tool = mode->MakeTool(request);
+    EXPECT_NE(dynamic_cast<cSliderHandleTool*>(tool), nullptr);
+    if (tool)
+        tool->Release();
+    // Another kind of handle is no slider.
+    auto* other = new cEditorPartHandle;
+    other->AddRef();
+    request.mpHandle = other;
+    EXPECT_EQ(mode->MakeTool(request), nullptr);
+    other->Release();
+    knob->Release();
 }
 
 TEST_F(ToolMaker, MovedPartNearTheCentreLineSnapsOntoIt)
