@@ -205,6 +205,14 @@ void cEditorToolOperations::PrepareUnmirroredMove(const std::vector<cEditorRigbl
 
 void cEditorToolOperations::EndPartEdit(cEditorRigblock* part)
 {
+    // The part (and its twin) that the gesture left in a valid place counts as placed, a new
+    // one too; what is left hidden goes, refunded.
+    if (part && part->IsShown())
+    {
+        part->SetFlag(cEditorRigblock::kFlagHidden, false);
+        if (cEditorRigblock* twin = part->GetTwin(); twin && twin->IsShown())
+            twin->SetFlag(cEditorRigblock::kFlagHidden, false);
+    }
     RemoveInvalidPartsOfModel(part);
 }
 
@@ -418,7 +426,7 @@ void cEditorToolOperations::PostMoveUpdate(cEditorRigblock* part, const Parts& m
 
 void cEditorToolOperations::EndMove(cEditorRigblock* part, const Parts&)
 {
-    RemoveInvalidPartsOfModel(part);
+    EndPartEdit(part);
 }
 
 void cEditorToolOperations::Flag58FollowUp(cEditorRigblock* part, const Parts&)

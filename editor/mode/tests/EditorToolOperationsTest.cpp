@@ -211,6 +211,25 @@ TEST(EditorToolOperations, FreePlacementLandsOnTheGroundPushedSideways)
     EXPECT_FLOAT_EQ(part->mPosition[2], 0.0f);
 }
 
+TEST(EditorToolOperations, TheEndOfAnEditKeepsAPlacedNewPartAndDropsAHiddenOne)
+{
+    PartTestTree tree;
+    cEditorRigblock* placed = tree.Make({cEditorRigblock::kFlagHidden}); // new, not yet placed
+    cEditorRigblock* lost = tree.Make();
+    tree.mModel->AddRigblock(placed);
+    tree.mModel->AddRigblock(lost);
+    lost->mbShown = 0; // left hidden by an invalid placement
+    ASSERT_TRUE(placed->IsShown());
+    ASSERT_FALSE(lost->IsShown());
+    cEditorToolOperations operations;
+
+    operations.EndPartEdit(placed);
+    EXPECT_FALSE(placed->HasFlag(cEditorRigblock::kFlagHidden));
+    const auto& parts = tree.mModel->GetRigblocks();
+    EXPECT_NE(std::find(parts.begin(), parts.end(), placed), parts.end());
+    EXPECT_EQ(std::find(parts.begin(), parts.end(), lost), parts.end());
+}
+
 TEST(EditorToolOperations, WhatTheModelCannotDoYetAnswersNothing)
 {
     PartTestTree tree;
