@@ -10,6 +10,7 @@
 #include "editor/parts/EditorRigblock.h"
 #include "editor/mode/DeformSliderHandle.h"
 #include "editor/mode/EditorToolOperations.h"
+#include "editor/mode/PartRotationHandle.h"
 #include "editor/model/handles/EditorDeformHandle.h"
 #include "editor/tools/AimPartTool.h"
 #include "editor/tools/EditorPointerRay.h"
@@ -17,6 +18,7 @@
 #include "editor/tools/FreeMovePartTool.h"
 #include "editor/tools/MovePartTool.h"
 #include "editor/tools/PlacePartTool.h"
+#include "editor/tools/RotatePartTool.h"
 #include "editor/tools/SkinPartTool.h"
 #include "editor/tools/SlidePartTool.h"
 #include "editor/tools/SliderHandleTool.h"
@@ -194,15 +196,25 @@ cEditorTool* cAppModeEditorBase::MakeTool(const cEditorToolRequest& request)
                 tool = slide;
             }
         break;
+    case K::kRotate:
+        // An axis handle turns the part about its ring, the direction handle as a ball.
+        if (cPartRotationHandle* rotation = cPartRotationHandle::Make(request.mpHandle))
+        {
+            auto* rotate = new cRotatePartTool(operations, ray);
+            rotate->Setup(rotation, x, y, z, request.mHit[0], request.mHit[1], request.mHit[2]);
+            rotation->Release(); // the tool holds its own
+            tool = rotate;
+        }
+        break;
     default:
         break;
     }
     if (!tool)
     {
-        // The limb chains and the rotation and spine handles have no model counterpart the
-        // tools can drive yet.
+        // The limb chains and the spine handles have no model counterpart the tools can drive
+        // yet.
         if (!mbToolMakerLogged)
-            AppLog("editor: no tool for the limb, rotation and spine presses yet; they go on without a tool");
+            AppLog("editor: no tool for the limb and spine presses yet; they go on without a tool");
         mbToolMakerLogged = true;
         return nullptr;
     }

@@ -3,6 +3,7 @@
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
 
 #include "editor/model/EditorModel.h"
+#include "editor/model/handles/EditorAxisHandle.h"
 #include "editor/model/handles/EditorDeformHandle.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/tools/AimPartTool.h"
@@ -10,6 +11,7 @@
 #include "editor/tools/FreeMovePartTool.h"
 #include "editor/tools/MovePartTool.h"
 #include "editor/tools/PlacePartTool.h"
+#include "editor/tools/RotatePartTool.h"
 #include "editor/tools/SkinPartTool.h"
 #include "editor/tools/SlidePartTool.h"
 #include "editor/tools/SliderHandleTool.h"
@@ -106,6 +108,22 @@ TEST_F(ToolMaker, ADeformKnobGetsTheSliderTool)
     EXPECT_EQ(mode->MakeTool(request), nullptr);
     other->Release();
     knob->Release();
+}
+
+TEST_F(ToolMaker, AnAxisHandleGetsTheRotateTool)
+{
+    auto* axis = new cEditorAxisHandle;
+    axis->AddRef();
+    axis->mpPart = part;
+    cEditorToolRequest request;
+    request.mKind = K::kRotate;
+    request.mpPart = part;
+    request.mpHandle = axis;
+    cEditorTool* tool = mode->MakeTool(request);
+    EXPECT_NE(dynamic_cast<cRotatePartTool*>(tool), nullptr);
+    if (tool)
+        tool->Release();
+    axis->Release();
 }
 
 TEST_F(ToolMaker, MovedPartNearTheCentreLineSnapsOntoIt)
