@@ -10,6 +10,7 @@
 #include "editor/parts/EditorRigblock.h"
 #include "editor/mode/DeformSliderHandle.h"
 #include "editor/mode/EditorToolOperations.h"
+#include "editor/mode/LiveSkinSurface.h"
 #include "editor/mode/PartRotationHandle.h"
 #include "editor/model/handles/EditorDeformHandle.h"
 #include "editor/tools/AimPartTool.h"
@@ -171,8 +172,11 @@ cEditorTool* cAppModeEditorBase::MakeTool(const cEditorToolRequest& request)
     case K::kSkinPart:
         if (part)
         {
+            cLiveSkinSurface* surface = cLiveSkinSurface::Make(GetLiveSkins());
             auto* skin = new cSkinPartTool(operations, ray);
-            skin->Setup(part, x, y, z, nullptr, request.mByteA != 0, request.mByteB != 0);
+            skin->Setup(part, x, y, z, surface, request.mByteA != 0, request.mByteB != 0);
+            if (surface)
+                surface->Release(); // the tool holds its own
             tool = skin;
         }
         break;
