@@ -22,6 +22,8 @@
 namespace {
 
 constexpr float kNotchFactor = 0.008333334f;
+// How far a notch over a limb's size handle moves the limb's muscle scale.
+constexpr float kLimbWheelStep = 0.05f;
 // The sound of a part a gesture placed, and the flag of a part kept off its twin.
 constexpr uint32_t kSoundPartPlaced = 0x3BBDCCCAu;
 constexpr int kFlagAsymmetricPart = 57;
@@ -72,11 +74,15 @@ float EditorWheelShare(float distance, float radius, bool growing, bool largerTh
 
 bool cAppModeEditorBase::OnMouseWheelPart(cEditorRigblock* part, cEditorPartHandle* handle, int32_t delta)
 {
-    (void)handle;
     const float notches = float(delta) * kNotchFactor;
-    // Limb chains adjusted at their handles need the chain services; nothing happens yet.
+    // Without a part only a size handle reacts: the limb at its part takes the notches.
     if (!part || part->HasFlag(3))
-        return false;
+    {
+        if (!handle || handle->GetTypeId() != cEditorPartHandle::kSizeHandleTypeId || !handle->GetPart())
+            return false;
+        ChangeMuscleScaleThroughChain(handle, notches * kLimbWheelStep);
+        return true;
+    }
     float h = notches * 0.1f;
     if (part->HasFlag(7))
     {

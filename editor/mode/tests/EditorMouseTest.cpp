@@ -4,6 +4,8 @@
 #include "editor/mode/tests/support/ScriptedPickWorld.h"
 
 #include "editor/model/EditorModel.h"
+#include "editor/model/handles/EditorDeformHandle.h"
+#include "editor/model/handles/EditorSizeHandle.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/tools/EditorTool.h"
 #include "editor/tools/MovePartTool.h"
@@ -142,6 +144,37 @@ TEST_F(Mouse, ACopyPressDragsACopyOfThePart)
     EXPECT_EQ(model->GetRigblockCount(), 4);   // the copy and its child joined the model
     mode->OnMouseUp(kEditorButtonLeft, 5, 5, 0);
     mode->mbCopyPress = 0;
+}
+
+TEST_F(Mouse, AWheelNotchOverALimbsSizeHandleMovesItsMuscleScale)
+{
+    // A segment at the root of its chain keeps its own limits [0.5, 2].
+    cEditorRigblock* segment = Part({cEditorRigblock::kFlagSegment});
+    cEditorRigblock* end = Part({cEditorRigblock::kFlagChainMember, 45});
+    segment->AddChild(end);
+    auto* handle = new cEditorSizeHandle;
+    handle->AddRef();
+    handle->mpPart = segment;
+    const struct
+    {
+        int32_t delta;
+        float scale;
+    } cases[] = {{120, 1.05f}, {-240, 0.9f}, {120 * 40, 2.0f}};
+    for (const auto& c : cases)
+    {
+        segment->mBaseMuscleScale = 1;
+        EXPECT_TRUE(mode->OnMouseWheelPart(nullptr, handle, c.delta));
+        EXPECT_NEAR(segment->GetBaseMuscleScale(), c.scale, 1e-5f) << c.delta;
+    }
+    // Another kind of handle does nothing.
+    auto* knob = new cEditorDeformHandle;
+    knob->AddRef();
+    knob->mpPart = segment;
+    segment->mBaseMuscleScale = 1;
+    EXPECT_FALSE(mode->OnMouseWheelPart(nullptr, knob, 120));
+    EXPECT_EQ(segment->GetBaseMuscleScale(), 1.0f);
+    knob->Release();
+    handle->Release();
 }
 
 TEST_F(Mouse, ReleasingAStillClickOnEmptySpaceDeselects)
