@@ -109,10 +109,12 @@ cAppModeEditorBase::~cAppModeEditorBase()
     Unregister(mLifeRegistration);
     Unregister(mEditRegistration);
     Unregister(mThirdRegistration);
-    ClearPointerState();
-    zostl::IntrusivePtrReset(mpPendingPartEvent);
+    // The owned objects go in a fixed order: the records and the budget, the creature
+    // information, the undo history, the spine world and only then the current tool (which
+    // holds its own reference on the spine world).
     zostl::IntrusivePtrReset(mpCreationRecord);
     zostl::IntrusivePtrReset(mpBudget);
+    zostl::IntrusivePtrReset(mpPendingPartEvent);
     zostl::IntrusivePtrReset(mpCreatureInfo);
     for (cEditSettingsRecord* record : mSettingsRecords)
         record->Release();
@@ -121,6 +123,7 @@ cAppModeEditorBase::~cAppModeEditorBase()
         snapshot->Release();
     mSnapshots.clear();
     zostl::IntrusivePtrReset(mpSpinePhysics);
+    ClearPointerState();
     zostl::IntrusivePtrReset(mpConfiguration);
     if (mpSavedCopy)
     {

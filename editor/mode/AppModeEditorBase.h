@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ struct RigblockPaint;
 class cPartBudget;
 class IEditorModelWorld;
 class IPartSkins;
+class cEditorToolOperations;
 class IUIWindowManager;
 class IEditorPrompts;
 struct cZCorpPartMeasure;
@@ -442,6 +444,8 @@ public:
     static float HighlightFadeStep(float elapsedMs, float fadeTime);
     // Moves each value towards its target by at most the frame's fade step.
     static float StepHighlight(float value, float target, float elapsedMs, float fadeTime);
+    // The spine parts' highlight colours and values stepped towards the colour of the state.
+    void UpdateHighlights(float elapsedMs);
 
     // ---- the frame
     // The prompts near the cursor (not counted; null: none are shown).
@@ -701,6 +705,8 @@ protected:
     int32_t mHintKind = 0;
     int32_t mHoverSide[2] = {-1, -1};
     bool mbToolMakerLogged = false;
+    // The model's part operations the part tools work through (made with the first of them).
+    std::shared_ptr<cEditorToolOperations> mpToolOperations;
     int32_t mHeldButton = 0;
     bool mHeldKeys[256] = {};
     uint32_t mModifierWord = 0;

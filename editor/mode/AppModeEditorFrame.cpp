@@ -141,7 +141,10 @@ void cAppModeEditorBase::Update(float gameSeconds, float realSeconds)
     }
     // The spine world steps in build mode; every part takes the frame.
     if (IsBuildMode(mSubMode) && mbSpinePhysicsReady && mpSpinePhysics)
+    {
         mpSpinePhysics->Update(uint32_t(std::max(n, 0)), mpModel);
+        UpdateHighlights(float(n));
+    }
     if (mpModel)
         mpModel->UpdateRigblocks(uint32_t(std::max(n, 0)));
     // The part event the last gesture left.

@@ -8,7 +8,22 @@
 #include "editor/model/handles/EditorPartHandle.h"
 #include "editor/model/placement/ModelPartOperations.h"
 #include "editor/parts/EditorRigblock.h"
+#include "editor/mode/DeformSliderHandle.h"
+#include "editor/mode/EditorToolOperations.h"
+#include "editor/mode/LiveSkinSurface.h"
+#include "editor/mode/PartRotationHandle.h"
+#include "editor/model/handles/EditorDeformHandle.h"
+#include "editor/tools/AimPartTool.h"
+#include "editor/tools/EditorPointerRay.h"
 #include "editor/tools/EditorSounds.h"
+#include "editor/tools/FreeMovePartTool.h"
+#include "editor/tools/MovePartTool.h"
+#include "editor/tools/PlacePartTool.h"
+#include "editor/tools/RotatePartTool.h"
+#include "editor/tools/SkinPartTool.h"
+#include "editor/tools/SlidePartTool.h"
+#include "editor/tools/SliderHandleTool.h"
+#include "editor/tools/SurfaceDragTool.h"
 #include "editor/tools/EditorTool.h"
 #include "editor/tools/NullTool.h"
 #include "editor/tools/spine/MoveCreatureTool.h"
@@ -74,38 +89,136 @@ void cAppModeEditorBase::ClearPointerState()
 
 cEditorTool* cAppModeEditorBase::MakeTool(const cEditorToolRequest& request)
 {
+    // The tools live no longer than the mode that made them.
+    EditorPointerRay ray = [this](float x, float y, float origin[3], float direction[3]) {
+        float end[3];
+        if (!GetPickRay(x, y, origin, end))
+            return false;
+        float length = 0;
+        for (int i = 0; i < 3; ++i)
+        {
+            direction[i] = end[i] - origin[i];
+            length += direction[i] * direction[i];
+        }
+        length = std::sqrt(length);
+        if (length <= 0)
+            return false;
+        for (int i = 0; i < 3; ++i)
+            direction[i] /= length;
+        return true;
+    };
+    if (!mpToolOperations)
+        mpToolOperations = std::make_shared<cEditorToolOperations>([this] { return GetLiveSkins(); });
+    cEditorToolOperations* operations = mpToolOperations.get();
+    cEditorRigblock* part = request.mpPart;
+    const float x = request.mX, y = request.mY, z = request.mZ;
+
     cEditorTool* tool = nullptr;
-    if (request.mKind == K::kNull)
-        tool = new cNullTool;
-    else if (request.mKind == K::kMoveCreature && mpModel)
+    switch (request.mKind)
     {
-        auto* move = new cMoveCreatureTool;
-        // The tool lives no longer than the mode that made it.
-        move->Setup(mpModel, mpSpinePhysics, [this](float x, float y, float origin[3], float direction[3]) {
-            float end[3];
-            if (!GetPickRay(x, y, origin, end))
-                return false;
-            float length = 0;
-            for (int i = 0; i < 3; ++i)
+    case K::kNull:
+        tool = new cNullTool;
+        break;
+    case K::kMoveCreature:
+        if (mpModel)
+        {
+            auto* move = new cMoveCreatureTool;
+            move->Setup(mpModel, mpSpinePhysics, ray);
+            tool = move;
+        }
+        break;
+    case K::kMovePart:
+        if (part)
+        {
+            auto* move = new cMovePartTool(operations, ray);
+            move->Setup(part, x, y, z, request.mByteA != 0);
+            tool = move;
+        }
+        break;
+    case K::kSlide:
+        // Carries the part (or every root part) through a plane facing the camera.
+        if (part)
+        {
+            auto* move = new cFreeMovePartTool(operations, ray);
+            move->Setup(part, x, y, z, request.mByteA != 0, request.mByteB != 0);
+            tool = move;
+        }
+        break;
+    case K::kFreeMove:
+        // Slides the part level, or only up and down.
+        if (part)
+        {
+            auto* slide = new cSlidePartTool(operations, ray);
+            slide->Setup(part, x, y, z, request.mByteA != 0);
+            tool = slide;
+        }
+        break;
+    case K::kAim:
+        if (part)
+        {
+            auto* aim = new cAimPartTool(operations, ray);
+            aim->Setup(part, x, y, z);
+            tool = aim;
+        }
+        break;
+    case K::kPlace:
+        if (part)
+        {
+            auto* place = new cPlacePartTool(operations, ray, EditorScreenProjection{}, mpWindows);
+            place->Setup(part, x, y, z, nullptr, request.mByteA != 0);
+            tool = place;
+        }
+        break;
+    case K::kSkinPart:
+        if (part)
+        {
+            cLiveSkinSurface* surface = cLiveSkinSurface::Make(GetLiveSkins());
+            auto* skin = new cSkinPartTool(operations, ray);
+            skin->Setup(part, x, y, z, surface, request.mByteA != 0, request.mByteB != 0);
+            if (surface)
+                surface->Release(); // the tool holds its own
+            tool = skin;
+        }
+        break;
+    case K::kUiPartDrag:
+        if (part)
+        {
+            auto* drag = new cSurfaceDragTool(operations, ray);
+            drag->SetUp(part, x, y, z);
+            tool = drag;
+        }
+        break;
+    case K::kSlider:
+        // A deform knob slides its channel's weight.
+        if (request.mpHandle && request.mpHandle->GetTypeId() == cEditorPartHandle::kDeformHandleTypeId)
+            if (cDeformSliderHandle* slider =
+                    cDeformSliderHandle::Make(static_cast<cEditorDeformHandle*>(request.mpHandle)))
             {
-                direction[i] = end[i] - origin[i];
-                length += direction[i] * direction[i];
+                auto* slide = new cSliderHandleTool(operations, ray);
+                slide->Setup(slider, x, y, z);
+                slider->Release(); // the tool holds its own
+                tool = slide;
             }
-            length = std::sqrt(length);
-            if (length <= 0)
-                return false;
-            for (int i = 0; i < 3; ++i)
-                direction[i] /= length;
-            return true;
-        });
-        tool = move;
+        break;
+    case K::kRotate:
+        // An axis handle turns the part about its ring, the direction handle as a ball.
+        if (cPartRotationHandle* rotation = cPartRotationHandle::Make(request.mpHandle))
+        {
+            auto* rotate = new cRotatePartTool(operations, ray);
+            rotate->Setup(rotation, x, y, z, request.mHit[0], request.mHit[1], request.mHit[2]);
+            rotation->Release(); // the tool holds its own
+            tool = rotate;
+        }
+        break;
+    default:
+        break;
     }
     if (!tool)
     {
-        // The part tools work through the model's part operations, which this program does not
-        // give them yet.
+        // The limb chains and the spine handles have no model counterpart the tools can drive
+        // yet.
         if (!mbToolMakerLogged)
-            AppLog("editor: the part tools cannot be made yet; presses go on without a tool");
+            AppLog("editor: no tool for the limb and spine presses yet; they go on without a tool");
         mbToolMakerLogged = true;
         return nullptr;
     }

@@ -10,8 +10,10 @@
 #include "editor/parts/ModelValidation.h"
 #include "editor/tools/PartBudget.h"
 
+#include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/PropertyList.h"
+#include "app/script/config/ConfigManager.h"
 
 #include <cmath>
 #include <limits>
@@ -24,6 +26,8 @@ constexpr uint32_t kCfgLimit1 = 0x9187AEE3u;
 constexpr uint32_t kCfgLimit2 = 0x047C1D1Bu;
 constexpr uint32_t kCfgLimit3 = 0x04DBC51Fu;
 constexpr uint32_t kCfgLimitComplexity = 0x066F72AEu;
+// The option whose setting the screen's condition 0xB7B7ACEA reads.
+constexpr uint32_t kOptionEditorCondition = 0x04EA96CBu;
 constexpr uint32_t kCfgLimitCost = 0x0684A675u;
 constexpr uint32_t kCfgPrintScale = 0x0542ED1Bu;
 
@@ -258,7 +262,11 @@ bool cAppModeEditorBase::EvaluateCondition(uint32_t conditionId)
     switch (conditionId)
     {
     case 0x29930BB7u: return true;
-    case 0xB7B7ACEAu: return false; // the configuration manager's setting comes with the options screen
+    case 0xB7B7ACEAu:
+    {
+        ConfigManager* config = GetConfigManager();
+        return config && config->GetOption(kOptionEditorCondition) != 0;
+    }
     case 0x32D61D9Fu: return type == ModelType::kCell;
     case 0xAA9B2BD0u: return type == ModelType::kAnimalCreature;
     case 0x7579B23Bu: return type == ModelType::kCell || type == ModelType::kAnimalCreature;

@@ -7,6 +7,8 @@
 #include "editor/model/EditorModel.h"
 #include "editor/model/handles/EditorPartHandle.h"
 #include "editor/model/placement/ModelPartOperations.h"
+#include "editor/model/placement/PartEvents.h"
+#include "editor/model/placement/SymmetricTwins.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/RigblockCollections.h"
 #include "editor/tools/EditorTool.h"
@@ -20,6 +22,14 @@
 namespace {
 
 constexpr float kNotchFactor = 0.008333334f;
+// How far a notch over a limb's size handle moves the limb's muscle scale.
+constexpr float kLimbWheelStep = 0.05f;
+// The sound of a part a gesture placed, and the flag of a part kept off its twin.
+constexpr uint32_t kSoundPartPlaced = 0x3BBDCCCAu;
+constexpr int kFlagAsymmetricPart = 57;
+// The copy a copy press drags (the part with its subtree, in the model) and its effect.
+constexpr int32_t kCloneWithSubtree = 2;
+constexpr uint32_t kEffectPartCopied = 0x1FE593BCu;
 // The wheel may resize spine parts only with this tool id enabled.
 constexpr uint32_t kSpineWheelTool = 0x7AD67439u;
 constexpr int32_t kMaxWheelNeighbours = 5;
@@ -64,11 +74,15 @@ float EditorWheelShare(float distance, float radius, bool growing, bool largerTh
 
 bool cAppModeEditorBase::OnMouseWheelPart(cEditorRigblock* part, cEditorPartHandle* handle, int32_t delta)
 {
-    (void)handle;
     const float notches = float(delta) * kNotchFactor;
-    // Limb chains adjusted at their handles need the chain services; nothing happens yet.
+    // Without a part only a size handle reacts: the limb at its part takes the notches.
     if (!part || part->HasFlag(3))
-        return false;
+    {
+        if (!handle || handle->GetTypeId() != cEditorPartHandle::kSizeHandleTypeId || !handle->GetPart())
+            return false;
+        ChangeMuscleScaleThroughChain(handle, notches * kLimbWheelStep);
+        return true;
+    }
     float h = notches * 0.1f;
     if (part->HasFlag(7))
     {
@@ -285,9 +299,26 @@ bool cAppModeEditorBase::OnMouseDown(uint32_t button, int32_t x, int32_t y, uint
             for (int i = 0; i < 3; ++i)
                 offset[i] = hit.mPoint[i] - part->mPosition[i];
     }
+    // A copy press drags a copy of the part with what hangs on it.
+    bool copied = false;
+    if (mbCopyPress && !mbAsymmetricPress && mpCurrentPart && mpModel)
+        if (cEditorRigblock* copy = mpCurrentPart->Clone(kCloneWithSubtree, GetMainModelWorld(), mpModel->GetObserver()))
+        {
+            if (mpModel->GetMirrorEdits())
+                CreateTwin(copy, copy->GetSide());
+            if (cEditorRigblock* parent = copy->GetParent())
+                parent->RemoveChildMirrored(copy);
+            copy->SetFlag(cEditorRigblock::kFlagSnapped, false);
+            SetPickedHandle(nullptr, true);
+            handle = nullptr;
+            StartEffectAtPart(kEffectPartCopied, copy, nullptr);
+            SetCurrentPart(copy);
+            copy->Release(); // the model keeps it
+            copied = true;
+        }
     if (handle)
         handle->AddRef();
-    ChooseTool(event, modifiers, offset, hit, false, handle);
+    ChooseTool(event, modifiers, offset, hit, copied, handle);
     if (handle)
         handle->Release();
     if (hit.mpPart)
@@ -328,7 +359,15 @@ bool cAppModeEditorBase::OnMouseUp(uint32_t button, int32_t x, int32_t y, uint32
         return false;
     cEditorTool* tool = mpCurrentTool;
     tool->AddRef();
+    // Every part works out its side again, and the current part's twins follow it.
+    if (mpModel)
+        for (cEditorRigblock* part : mpModel->GetRigblocks())
+            part->SetSide(-2);
+    if (mpCurrentPart && mpModel && mpModel->GetMirrorEdits() && !mpCurrentPart->HasFlag(kFlagAsymmetricPart))
+        UpdateTwinVisibility(mpCurrentPart, false);
     const bool handled = tool->OnMouseUp(event, float(x), float(y), modifiers);
+    if (tool->HasChanged() && mpCurrentPart)
+        PlaySound(kSoundPartPlaced);
     if (mpModel)
         mpModel->SetRigblocksChanged(1);
     if (mpPreviousSelectedPart && !mpPreviousSelectedPart->HasFlag(1) && mpPreviousSelectedPart->IsShown())
@@ -341,6 +380,8 @@ bool cAppModeEditorBase::OnMouseUp(uint32_t button, int32_t x, int32_t y, uint32
             part->GetParent()->RemoveChild(part);
             revert = true;
         }
+        else if (!part->HasFlag(1))
+            RefreshPlacementValidity(part, nullptr, GetLiveSkins(), false, false, true);
     }
     tool->Release();
     ReleaseCurrentTool();

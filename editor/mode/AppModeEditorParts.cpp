@@ -30,6 +30,8 @@ constexpr uint32_t kSideKeyLeft = 0x18C1DBE0u;
 
 // Part flags used here.
 constexpr int kFlagDetached = 1;
+// A parent whose handled children come off it when they are deleted.
+constexpr int kFlagReleasesHandled = 5;
 constexpr int kFlagAsymmetric = 3;
 constexpr int kFlagNew = 9;
 constexpr int kFlagCentred = 15;
@@ -172,6 +174,15 @@ void cAppModeEditorBase::DeletePart(cEditorRigblock* part)
     if (!part)
         return;
     part->AddRef();
+    // No selection, hover, picked handle or current part outlives the part.
+    SetSelectedPart(nullptr, true);
+    SetHoverPart(nullptr, -1);
+    SetPickedHandle(nullptr, true);
+    SetCurrentPart(nullptr);
+    // A part with a handle of its own first comes off a parent that asks for it.
+    if (cEditorRigblock* parent = part->GetParent();
+        parent && part->mpSizeHandle && parent->HasFlag(kFlagReleasesHandled))
+        parent->RemoveChildMirrored(part);
     part->SetFlag(kFlagDetached, true);
     std::vector<cEditorRigblock*> dependants;
     CollectDependants(part, dependants);

@@ -3,11 +3,17 @@
 
 #include "editor/mode/AppModeEditorBase.h"
 
+#include "editor/mode/EditorToolRequest.h"
 #include "editor/model/EditorModel.h"
+#include "editor/model/EditorSingletons.h"
+#include "editor/model/EditorTuning.h"
 #include "editor/model/handles/EditorPartHandle.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/RigblockCollections.h"
+#include "editor/tools/EditorTool.h"
 #include "editor/tools/PartBudget.h"
+#include "editor/tools/spine/SpinePhysicsWorld.h"
+#include "graphics/world/IEditorModelWorld.h"
 
 #include "app/kernel/DirectPropertyList.h"
 
@@ -101,6 +107,33 @@ float cAppModeEditorBase::StepHighlight(float value, float target, float elapsed
     if (std::fabs(target - value) <= step)
         return target;
     return value + (target > value ? step : -step);
+}
+
+void cAppModeEditorBase::UpdateHighlights(float elapsedMs)
+{
+    const cEditorTuning* tuning = GetEditorTuning();
+    if (!mpModel || !tuning)
+        return;
+    const bool spineTool = mpCurrentTool && (mpCurrentTool->Cast(EditorToolKinds::kSpinePhysicsDrag) ||
+                                             mpCurrentTool->Cast(EditorToolKinds::kSpineDrag));
+    const float* colour = (mbHighlightFlagA || spineTool) ? tuning->mHighlightColorFlagA
+                          : mbHighlightFlagB              ? tuning->mHighlightColorFlagB
+                                                          : tuning->mHighlightColorIdle;
+    // The spine from its root along the first spine child of each vertebra; a tree has no
+    // loop, the count only guards against a broken one.
+    int32_t left = mpModel->GetRigblockCount();
+    for (cEditorRigblock* part = mpModel->FindRootFlag7Rigblock(); part && left-- > 0;
+         part = cEditorRigblock::FindFlaggedChild(part))
+    {
+        const float* target = part == mpHoverPart ? tuning->mHighlightColorActive : colour;
+        if (!part->mpModelInstance)
+            continue;
+        part->SetInstanceBrightness(
+            StepHighlight(part->mpModelInstance->mBrightness, target[3], elapsedMs, tuning->mHighlightFadeTime));
+        part->SetInstanceColour(target);
+    }
+    if (mpSpinePhysics && IsToolEnabled(EditorToolKinds::kSpineDrag) && (spineTool || mbHighlightFlagA))
+        mpSpinePhysics->ShowEndHandles(true);
 }
 
 void cAppModeEditorBase::UpdatePartBudget(cEditorRigblock* part, int32_t kind)

@@ -8,7 +8,9 @@
 #include "editor/parts/ModelValidation.h"
 #include "editor/tools/PartBudget.h"
 
+#include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
+#include "app/script/config/ConfigManager.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +130,21 @@ TEST_F(Limits, AModelWithoutPartsScoresTheMost)
 {
     Enter();
     EXPECT_EQ(mode->GetZCorpScore(), 255);
+}
+
+TEST_F(Limits, TheOptionConditionFollowsTheConfiguration)
+{
+    Enter();
+    EXPECT_FALSE(mode->EvaluateCondition(0xB7B7ACEAu)); // no configuration manager
+    auto* config = new ConfigManager; // made with one reference
+    SetConfigManager(config);
+    EXPECT_FALSE(mode->EvaluateCondition(0xB7B7ACEAu)); // no such option
+    OptionRecord& option = config->GetState().AddOption(0x04EA96CBu, 0, 0);
+    EXPECT_FALSE(mode->EvaluateCondition(0xB7B7ACEAu));
+    option.mCurrent = 2;
+    EXPECT_TRUE(mode->EvaluateCondition(0xB7B7ACEAu));
+    SetConfigManager(nullptr);
+    config->Release();
 }
 
 TEST_F(Limits, ConditionsOfTheScreen)

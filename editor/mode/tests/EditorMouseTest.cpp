@@ -4,11 +4,16 @@
 #include "editor/mode/tests/support/ScriptedPickWorld.h"
 
 #include "editor/model/EditorModel.h"
+#include "editor/model/handles/EditorDeformHandle.h"
+#include "editor/model/handles/EditorSizeHandle.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/tools/EditorTool.h"
+#include "editor/tools/MovePartTool.h"
+#include "editor/tools/PartBudget.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -86,6 +91,90 @@ TEST_F(Mouse, AReleasePushesAnUndoStepOnlyWhenTheModelMirrors)
         // The release picks again: the part is under the pointer.
         EXPECT_EQ(mode->GetHoverPart(), part);
     }
+}
+
+TEST_F(Mouse, AReleaseOfAMovedPartPlaysThePlacedSound)
+{
+    mode->SetCreatureInfo(new cEditorCreatureInfo);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    mode->mbRecordTools = false; // the real move tool
+    mode->mSettings.mEnabledTools = {K::kMovePart};
+    cEditorRigblock* part = Part({});
+    scripted.Add({EditorPickGroups::kParts}, part, 4);
+    for (bool moved : {false, true})
+    {
+        mode->mSounds.clear();
+        mode->SetHoverPart(part, -1);
+        mode->OnMouseDown(kEditorButtonLeft, 5, 5, 0);
+        cEditorTool* tool = mode->GetCurrentTool();
+        ASSERT_NE(dynamic_cast<cMovePartTool*>(tool), nullptr);
+        if (moved)
+            tool->MouseMove(9.0f, 5.0f, 0);
+        mode->OnMouseUp(kEditorButtonLeft, 9, 5, 0);
+        EXPECT_EQ(std::count(mode->mSounds.begin(), mode->mSounds.end(), 0x3BBDCCCAu), moved ? 1 : 0) << moved;
+    }
+}
+
+TEST_F(Mouse, ACopyPressDragsACopyOfThePart)
+{
+    mode->SetCreatureInfo(new cEditorCreatureInfo);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    cEditorModel* model = mode->GetModel();
+    model->SetMirrorEdits(0);
+    mode->mSettings.mEnabledTools = {K::kMovePart};
+    cEditorRigblock* part = Part({});
+    cEditorRigblock* child = Part({});
+    part->AddChild(child);
+    model->AddRigblock(part);
+    model->AddRigblock(child);
+    scripted.Add({EditorPickGroups::kParts}, part, 4);
+    mode->SetHoverPart(part, -1);
+    mode->mbCopyPress = 1;
+    for (int32_t counter = 0; counter < 6; ++counter)
+        mode->GetBudget()->SetCount(counter, 100); // room for the copy
+
+    mode->OnMouseDown(kEditorButtonLeft, 5, 5, 0);
+    ASSERT_EQ(mode->mToolRequests.size(), 1u);
+    cEditorRigblock* copy = mode->mToolRequests[0].mpPart;
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, part);
+    EXPECT_EQ(mode->GetCurrentPart(), copy);
+    EXPECT_EQ(copy->GetParent(), nullptr);
+    EXPECT_EQ(copy->GetChildren().size(), 1u); // the child came along
+    EXPECT_EQ(model->GetRigblockCount(), 4);   // the copy and its child joined the model
+    mode->OnMouseUp(kEditorButtonLeft, 5, 5, 0);
+    mode->mbCopyPress = 0;
+}
+
+TEST_F(Mouse, AWheelNotchOverALimbsSizeHandleMovesItsMuscleScale)
+{
+    // A segment at the root of its chain keeps its own limits [0.5, 2].
+    cEditorRigblock* segment = Part({cEditorRigblock::kFlagSegment});
+    cEditorRigblock* end = Part({cEditorRigblock::kFlagChainMember, 45});
+    segment->AddChild(end);
+    auto* handle = new cEditorSizeHandle;
+    handle->AddRef();
+    handle->mpPart = segment;
+    const struct
+    {
+        int32_t delta;
+        float scale;
+    } cases[] = {{120, 1.05f}, {-240, 0.9f}, {120 * 40, 2.0f}};
+    for (const auto& c : cases)
+    {
+        segment->mBaseMuscleScale = 1;
+        EXPECT_TRUE(mode->OnMouseWheelPart(nullptr, handle, c.delta));
+        EXPECT_NEAR(segment->GetBaseMuscleScale(), c.scale, 1e-5f) << c.delta;
+    }
+    // Another kind of handle does nothing.
+    auto* knob = new cEditorDeformHandle;
+    knob->AddRef();
+    knob->mpPart = segment;
+    segment->mBaseMuscleScale = 1;
+    EXPECT_FALSE(mode->OnMouseWheelPart(nullptr, knob, 120));
+    EXPECT_EQ(segment->GetBaseMuscleScale(), 1.0f);
+    knob->Release();
+    handle->Release();
 }
 
 TEST_F(Mouse, ReleasingAStillClickOnEmptySpaceDeselects)

@@ -14,6 +14,8 @@
 #include "app/kernel/assets/AssetLookups.h"
 #include "graphics/world/IViewer.h"
 
+#include "editor/model/handles/EditorPartHandle.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -293,6 +295,35 @@ TEST_F(Parts, DeleteMarksThePartItsTwinAndTheirDependants)
     EXPECT_FALSE(parts[5]->HasFlag(1));
     for (cEditorRigblock* part : parts)
         part->Release();
+}
+
+TEST_F(Parts, DeleteLetsGoOfThePartAndTakesAHandledPartOffAnAskingParent)
+{
+    for (bool parentAsks : {true, false})
+    {
+        auto* parent = new cEditorRigblock;
+        parent->AddRef();
+        parent->SetFlag(5, parentAsks);
+        auto* part = new cEditorRigblock;
+        part->AddRef();
+        auto* handle = new cEditorPartHandle;
+        handle->AddRef();
+        part->mpSizeHandle = handle;
+        parent->AddChild(part);
+        mode->SetSelectedPart(part, true);
+        mode->SetCurrentPart(part);
+
+        mode->DeletePart(part);
+        EXPECT_EQ(mode->GetSelectedPart(), nullptr);
+        EXPECT_EQ(mode->GetCurrentPart(), nullptr);
+        EXPECT_EQ(mode->GetHoverPart(), nullptr);
+        EXPECT_EQ(part->GetParent() == parent, !parentAsks) << parentAsks;
+        EXPECT_TRUE(part->HasFlag(1));
+        parent->Shutdown();
+        part->Shutdown();
+        part->Release();
+        parent->Release();
+    }
 }
 
 } // namespace

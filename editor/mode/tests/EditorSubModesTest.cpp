@@ -2,12 +2,18 @@
 
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
 
+#include "editor/model/EditorModel.h"
+#include "editor/model/EditorSingletons.h"
+#include "editor/model/EditorTuning.h"
 #include "editor/parts/EditorRigblock.h"
+#include "graphics/world/IEditorModelWorld.h"
 #include "editor/tools/PartBudget.h"
 
 #include "app/kernel/DirectPropertyList.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -173,6 +179,59 @@ TEST_F(SubModes, TheBudgetIsChargedByKind)
     EXPECT_EQ(budget->GetCount(0), 990);
     mode->UpdatePartBudget(part, 2);
     EXPECT_EQ(budget->GetCount(0), 980);
+}
+
+TEST_F(SubModes, SpineHighlightsFadeTowardsTheColourOfTheState)
+{
+    cEditorTuning tuning;
+    const float idle[4] = {0.1f, 0.2f, 0.3f, 0.2f};
+    const float active[4] = {0.4f, 0.5f, 0.6f, 0.9f};
+    const float flagA[4] = {0.7f, 0.8f, 0.9f, 0.0f};
+    std::copy(idle, idle + 4, tuning.mHighlightColorIdle);
+    std::copy(active, active + 4, tuning.mHighlightColorActive);
+    std::copy(flagA, flagA + 4, tuning.mHighlightColorFlagA);
+    tuning.mHighlightFadeTime = 0.2f; // 100 ms move a value by at most 0.5
+    cEditorTuning* previous = GetEditorTuning();
+    SetEditorTuning(&tuning);
+
+    cEditorModel* model = mode->GetModel();
+    cEditorRigblock* root = Part(0, 0, 0, 0, 0);
+    cEditorRigblock* next = Part(0, 0, 0, 0, 0);
+    cEditorRigblock* limb = Part(0, 0, 0, 0, 0);
+    root->SetFlag(7, true);
+    next->SetFlag(7, true);
+    root->AddChild(next);
+    next->AddChild(limb);
+    EditorInstance instances[3];
+    cEditorRigblock* all[3] = {root, next, limb};
+    for (int i = 0; i < 3; ++i)
+    {
+        model->AddRigblock(all[i]);
+        all[i]->mpModelInstance = &instances[i];
+    }
+    mode->SetHoverPart(next, -1);
+
+    mode->UpdateHighlights(100.0f);
+    EXPECT_FLOAT_EQ(instances[0].mBrightness, 0.5f); // 1 towards 0.2, one step
+    EXPECT_FLOAT_EQ(instances[0].mColor[2], 0.3f);
+    EXPECT_FLOAT_EQ(instances[1].mBrightness, 0.9f); // within a step of the hover colour's 0.9
+    EXPECT_FLOAT_EQ(instances[1].mColor[0], 0.4f);
+    EXPECT_FLOAT_EQ(instances[2].mBrightness, 1.0f); // not on the spine
+    EXPECT_FLOAT_EQ(instances[2].mColor[0], 1.0f);
+
+    mode->SetHighlightFlagA(true);
+    mode->UpdateHighlights(100.0f);
+    EXPECT_FLOAT_EQ(instances[0].mBrightness, 0.0f);
+    EXPECT_FLOAT_EQ(instances[0].mColor[1], 0.8f);
+    EXPECT_FLOAT_EQ(instances[1].mColor[1], 0.5f); // the hover part keeps its own colour
+
+    mode->SetHoverPart(nullptr, -1);
+    for (cEditorRigblock* part : all)
+    {
+        model->RemoveRigblock(part, false);
+        part->mpModelInstance = nullptr;
+    }
+    SetEditorTuning(previous);
 }
 
 } // namespace

@@ -1,0 +1,514 @@
+#include "editor/mode/EditorToolOperations.h"
+
+#include "editor/model/EditorModel.h"
+#include "editor/model/placement/Attaching.h"
+#include "editor/model/placement/ModelPartOperations.h"
+#include "editor/model/placement/OrientationFrames.h"
+#include "editor/model/placement/PartEvents.h"
+#include "editor/model/placement/Picking.h"
+#include "editor/model/placement/PlacementGeometry.h"
+#include "editor/model/placement/SurfaceSnapping.h"
+#include "editor/model/placement/SymmetricTwins.h"
+#include "editor/parts/EditorRigblock.h"
+#include "graphics/core/maths/Matrix.h"
+#include "graphics/core/maths/Vector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+// The effects of a part arriving on the centre line and leaving it.
+constexpr uint32_t kEffectOntoCentreLine = 0x03F1BF55u;
+constexpr uint32_t kEffectOffCentreLine = 0x03F1BF56u;
+// The radius of a part per unit of scale, never below 0.04.
+constexpr float kRadiusPerScale = 0.22453699f;
+constexpr float kMinRadius = 0.04f;
+
+tEditorVector<cEditorRigblock*> ToEditorVector(const std::vector<cEditorRigblock*>& parts)
+{
+    return tEditorVector<cEditorRigblock*>(parts.begin(), parts.end());
+}
+
+bool SubtreeHasFlag(const cEditorRigblock* part, int bit)
+{
+    if (!part)
+        return false;
+    if (part->HasFlag(bit))
+        return true;
+    for (const cEditorRigblock* child : part->GetChildren())
+        if (SubtreeHasFlag(child, bit))
+            return true;
+    return false;
+}
+
+bool MirroringModel(const cEditorRigblock* part)
+{
+    const cEditorModel* model = part ? part->GetModel() : nullptr;
+    return model && model->GetMirrorEdits();
+}
+
+} // namespace
+
+cEditorToolOperations::cEditorToolOperations(SkinsSource skins) : mSkins(std::move(skins)) {}
+
+float cEditorToolOperations::PlaneTolerance(const cEditorRigblock* part)
+{
+    return part ? std::clamp(part->mScale, 0.01f, 0.13f) : 0.01f;
+}
+
+bool cEditorToolOperations::FitToPlane(cEditorRigblock* part, float factor, float position[3], Matrix3& orientation)
+{
+    if (!part || !MirroringModel(part) || part->HasFlag(cEditorRigblock::kFlagAsymmetric))
+        return false;
+    const bool fits = std::fabs(position[0]) <= factor * PlaneTolerance(part);
+    if (!fits)
+    {
+        if (part->HasFlag(cEditorRigblock::kFlagOnPlane))
+            SetFlag15InSubtree(part, false);
+        return false;
+    }
+    position[0] = 0.0f;
+    Matrix3 symmetric;
+    Placement::MakeOrientationSymmetric(symmetric, part, orientation);
+    orientation = symmetric;
+    if (!part->HasFlag(cEditorRigblock::kFlagOnPlane))
+        part->SetFlag(cEditorRigblock::kFlagOnPlane, true);
+    return true;
+}
+
+// ---- ray queries and re-parenting
+
+cEditorRigblock* cEditorToolOperations::FindPartUnderRay(const float origin[3], const float direction[3],
+                                                         const cEditorRigblock* ignored,
+                                                         const std::vector<cEditorRigblock*>& alsoIgnored,
+                                                         float hit[3])
+{
+    const cEditorModel* model = ignored ? ignored->GetModel() : nullptr;
+    if (!model)
+        return nullptr;
+    tEditorVector<cEditorRigblock*> candidates;
+    for (cEditorRigblock* part : model->GetRigblocks())
+    {
+        if (part == ignored || !part->IsShown())
+            continue;
+        if (std::find(alsoIgnored.begin(), alsoIgnored.end(), part) != alsoIgnored.end())
+            continue;
+        // Only a part that can take the dragged one as a child.
+        if (!ignored->CanRestOn(part))
+            continue;
+        candidates.push_back(part);
+    }
+    if (candidates.empty())
+        return nullptr;
+    float normal[3];
+    return PickPartAlongRay(candidates, origin, direction, hit, normal, nullptr, nullptr, nullptr);
+}
+
+void cEditorToolOperations::ReattachPart(cEditorRigblock* part, const std::vector<cEditorRigblock*>&,
+                                         cEditorRigblock* newParent, const float[3])
+{
+    // The attached parts hang below the part and follow it.
+    if (!part || !newParent || part->GetParent() == newParent)
+        return;
+    if (cEditorRigblock* old = part->GetParent())
+        old->RemoveChildMirrored(part);
+    newParent->AddChildMirrored(part);
+}
+
+void cEditorToolOperations::ClearFlag12State(cEditorRigblock* part)
+{
+    if (!part)
+        return;
+    part->SetFlag(cEditorRigblock::kFlagSnapped, false);
+    // The detach shows a part docked there again or makes the parent's replacement.
+    Detach(part, nullptr);
+}
+
+bool cEditorToolOperations::PlaceFloating(cEditorRigblock* part, float factor)
+{
+    if (!part)
+        return false;
+    float position[3] = {part->mPosition[0], part->mPosition[1], part->mPosition[2]};
+    Matrix3 orientation = part->mOrientation;
+    if (!FitToPlane(part, factor, position, orientation))
+        return false;
+    part->MoveTo(position, orientation, true);
+    return true;
+}
+
+float cEditorToolOperations::SymmetryTest(cEditorRigblock* part, float point[3], const Matrix3&, float target[3],
+                                          bool& floating)
+{
+    if (!part || !MirroringModel(part) || part->HasFlag(cEditorRigblock::kFlagAsymmetric))
+        return -1.0f;
+    const float distance = std::fabs(point[0]);
+    if (distance > PlaneTolerance(part))
+        return -1.0f;
+    // On the plane: both the proposed point and the target go onto it; the part keeps floating.
+    point[0] = 0.0f;
+    target[0] = 0.0f;
+    (void)floating;
+    return distance;
+}
+
+void cEditorToolOperations::MoveAlongRay(const std::vector<cEditorRigblock*>& parts, const float displacement[3],
+                                         bool floorClamp)
+{
+    float d[3] = {displacement[0], displacement[1], displacement[2]};
+    if (floorClamp)
+    {
+        // The displacement held back so that no part's position goes below the floor.
+        for (const cEditorRigblock* part : parts)
+            if (part && part->mPosition[2] + d[2] < 0.0f)
+                d[2] = -part->mPosition[2];
+    }
+    if (d[0] == 0.0f && d[1] == 0.0f && d[2] == 0.0f)
+        return;
+    for (cEditorRigblock* part : parts)
+    {
+        if (!part)
+            continue;
+        const float moved[3] = {part->mPosition[0] + d[0], part->mPosition[1] + d[1], part->mPosition[2] + d[2]};
+        part->SetPosition(moved);
+    }
+}
+
+void cEditorToolOperations::UpdateLinks(const std::vector<cEditorRigblock*>& parts)
+{
+    for (cEditorRigblock* part : parts)
+        if (part && MirroringModel(part) && !part->HasFlag(cEditorRigblock::kFlagAsymmetric))
+            UpdateTwinVisibility(part, false);
+}
+
+void cEditorToolOperations::UpdatePlacement(const std::vector<cEditorRigblock*>& parts, const float*)
+{
+    IPartSkins* skins = Skins();
+    for (cEditorRigblock* part : parts)
+        if (part)
+            RefreshPlacementValidity(part, nullptr, skins, false, false, true);
+}
+
+void cEditorToolOperations::SnapshotTransforms(cEditorRigblock* part, const std::vector<cEditorRigblock*>& parts)
+{
+    SnapshotRigblockTransforms(part, ToEditorVector(parts));
+}
+
+void cEditorToolOperations::PrepareUnmirroredMove(const std::vector<cEditorRigblock*>& parts)
+{
+    if (parts.empty())
+        return;
+    const tEditorVector<cEditorRigblock*> rest(parts.begin() + 1, parts.end());
+    ClearTwinLinks(parts.front(), &rest);
+}
+
+void cEditorToolOperations::EndPartEdit(cEditorRigblock* part)
+{
+    // The part (and its twin) that the gesture left in a valid place counts as placed, a new
+    // one too; what is left hidden goes, refunded.
+    if (part && part->IsShown())
+    {
+        part->SetFlag(cEditorRigblock::kFlagHidden, false);
+        if (cEditorRigblock* twin = part->GetTwin(); twin && twin->IsShown())
+            twin->SetFlag(cEditorRigblock::kFlagHidden, false);
+    }
+    RemoveInvalidPartsOfModel(part);
+}
+
+// ---- placement over the body surface
+
+void cEditorToolOperations::MoveTo(cEditorRigblock* part, const float position[3], const Matrix3& orientation)
+{
+    if (part)
+        part->MoveTo(position, orientation, true);
+}
+
+cEditorRigblock* cEditorToolOperations::PickSurfaceUnderRay(cEditorRigblock* part, const float origin[3],
+                                                            const float direction[3], ISpineSkinSet*,
+                                                            const std::vector<cEditorRigblock*>& ignored,
+                                                            float point[3])
+{
+    if (!part)
+        return nullptr;
+    const tEditorVector<cEditorRigblock*> moving = ToEditorVector(ignored);
+    float normal[3];
+    return FindSurface(part, origin, direction, Skins(), point, normal, &moving, nullptr, nullptr);
+}
+
+bool cEditorToolOperations::PlaceRigblockOnSurface(cEditorRigblock* part,
+                                                   const std::vector<cEditorRigblock*>& attached,
+                                                   const float origin[3], const float direction[3], ISpineSkinSet*,
+                                                   float point[3], float normal[3])
+{
+    if (!part)
+        return false;
+    const tEditorVector<cEditorRigblock*> moving = ToEditorVector(attached);
+    const bool leftFree = PlaceOnSurface(part, &moving, origin, direction, Skins(), point, normal);
+    if (leftFree)
+        return false;
+    part->SetFloating(false);
+    return true;
+}
+
+void cEditorToolOperations::ComputeSupportPlane(cEditorRigblock* part, const float direction[3], float normal[3],
+                                                float point[3])
+{
+    if (part)
+        Placement::GetPlacementNormal(part, direction, point, normal);
+}
+
+void cEditorToolOperations::PlaceOnSupportPlane(cEditorRigblock* part, const float origin[3],
+                                                const float direction[3], const float normal[3],
+                                                const float point[3])
+{
+    if (!part)
+        return;
+    part->SetFloating(false);
+    part->DropOntoPlane(origin, direction, point, normal, true);
+}
+
+bool cEditorToolOperations::ProbeSurface(cEditorRigblock* part, const float from[3], const float direction[3],
+                                         float hit[3])
+{
+    cEditorRigblock* parent = part ? part->GetParent() : nullptr;
+    if (!parent)
+        return false;
+    const tEditorVector<cEditorRigblock*> only{parent};
+    float normal[3];
+    return PickPartAlongRay(only, from, direction, hit, normal, nullptr, nullptr, nullptr) == parent;
+}
+
+// The model has no socket binding, fit on the parent or upright turn of its own yet: these
+// leave the part as it stands.
+void cEditorToolOperations::BindToSurfacePoint(cEditorRigblock*, const float[3]) {}
+bool cEditorToolOperations::TakesPartsOnTop(const cEditorRigblock*) { return false; }
+void cEditorToolOperations::FitOnParent(cEditorRigblock*, bool) {}
+
+void cEditorToolOperations::SetTransformScaled(cEditorRigblock* part, float tolerance, Matrix3& orientation)
+{
+    if (!part)
+        return;
+    float position[3] = {part->mPosition[0], part->mPosition[1], part->mPosition[2]};
+    FitToPlane(part, tolerance, position, orientation);
+}
+
+void cEditorToolOperations::AlignUpright(cEditorRigblock*) {}
+cEditorRigblock* cEditorToolOperations::FindSocketPart(cEditorRigblock*, const float[3]) { return nullptr; }
+void cEditorToolOperations::SnapToSocket(cEditorRigblock*, cEditorRigblock*) {}
+
+void cEditorToolOperations::PlayCentreEffect(cEditorRigblock* part, bool wasOnCentreLine)
+{
+    if (!part)
+        return;
+    const bool now = part->HasFlag(cEditorRigblock::kFlagOnPlane);
+    if (now && !wasOnCentreLine)
+        StartEffectAtPart(kEffectOntoCentreLine, part, nullptr);
+    else if (!now && wasOnCentreLine)
+        StartEffectAtPart(kEffectOffCentreLine, part, nullptr);
+}
+
+void cEditorToolOperations::GetFreeFacing(cEditorRigblock*) {}
+
+void cEditorToolOperations::FreeOrientation(cEditorRigblock* part, const float[3], const float[3],
+                                            float rotation[4])
+{
+    // A part off its parent keeps its own orientation.
+    Matrix3ToQuaternion(rotation, part ? part->mOrientation : Matrix3{}, 0.0f);
+}
+
+void cEditorToolOperations::ChangeSide(cEditorRigblock*) {}
+void cEditorToolOperations::UpdateAttachment(cEditorRigblock*) {}
+void cEditorToolOperations::RefreshFacingOnParent(cEditorRigblock*) {}
+
+// ---- limb chains: the model builds no chains for the tools yet.
+
+IRigblockChain* cEditorToolOperations::BuildChain(cEditorRigblock*, bool) { return nullptr; }
+
+void cEditorToolOperations::ReapplyPlacementStates(cEditorRigblock* part, ISpineSkinSet*)
+{
+    if (part && part->GetModel())
+        RefreshPlacementValidity(part->GetModel(), Skins());
+}
+
+void cEditorToolOperations::RebuildTwinBelowParent(cEditorRigblock* part)
+{
+    if (part && part->TestFlags57Or58())
+        CreateMirrorOnParentTwin(part);
+}
+
+void cEditorToolOperations::RecordChildPoses(cEditorRigblock*, std::vector<RecordedChildPose>&) {}
+void cEditorToolOperations::RestoreChildPoses(const std::vector<RecordedChildPose>&) {}
+void cEditorToolOperations::MirrorChildPoses(const std::vector<RecordedChildPose>&,
+                                             const std::vector<RecordedChildPose>&)
+{
+}
+
+void cEditorToolOperations::GetGroundOffset(cEditorRigblock* part, float offset[3])
+{
+    offset[0] = offset[1] = offset[2] = 0.0f;
+    if (part)
+        Placement::GetStackOffset(offset, part);
+}
+
+bool cEditorToolOperations::RayThroughPart(cEditorRigblock* part, const float origin[3], const float direction[3],
+                                           float nearPoint[3], float farPoint[3])
+{
+    if (!part)
+        return false;
+    GetBodySpanAlongRay(part, origin, direction, nearPoint, farPoint);
+    return true;
+}
+
+bool cEditorToolOperations::SideChanged(int32_t before, int32_t after)
+{
+    return (before == -1 && after == 1) || (before == 1 && (after == 0 || after == -1)) ||
+           (before == 0 && after == 1);
+}
+
+bool cEditorToolOperations::IsLimbRoot(cEditorRigblock* part)
+{
+    return SubtreeHasFlag(part, 45);
+}
+
+// ---- parts on the skin
+
+void cEditorToolOperations::MoveWithAttached(cEditorRigblock* part, const std::vector<cEditorRigblock*>&,
+                                             const float position[3], const Matrix3& orientation)
+{
+    // The attached parts hang below the part; the move carries its children.
+    if (part)
+        part->MoveTo(position, orientation, true);
+}
+
+bool cEditorToolOperations::SurfaceFrame(cEditorRigblock*, const float[3], const float[3], float[3], Matrix3&,
+                                         int32_t& slot)
+{
+    slot = -1;
+    return false;
+}
+
+void cEditorToolOperations::FitOnParentAt(cEditorRigblock*, float[3], Matrix3&) {}
+
+void cEditorToolOperations::BindToSlot(cEditorRigblock* part, int32_t slot)
+{
+    if (part && slot >= 0)
+        part->SetParentSurfaceIndex(slot);
+}
+
+float cEditorToolOperations::GetPartRadius(const cEditorRigblock* part)
+{
+    return part ? std::max(kMinRadius, part->mScale * kRadiusPerScale) : kMinRadius;
+}
+
+IRotationHandle* cEditorToolOperations::FindRotationHandle(cEditorRigblock*, int32_t) { return nullptr; }
+const char* cEditorToolOperations::GetSoundText(const cEditorRigblock*) { return ""; }
+void cEditorToolOperations::RealignToLinkPoint(cEditorRigblock*, const float[3], const float[3]) {}
+
+// ---- a part dragged over the body
+
+void cEditorToolOperations::SnapshotUnmirrored(cEditorRigblock* part, const Parts& moved)
+{
+    ClearTwinLinks(part, &moved);
+}
+
+void cEditorToolOperations::PreMove(cEditorRigblock* part, const Parts&)
+{
+    if (part && MirroringModel(part) && !part->HasFlag(cEditorRigblock::kFlagAsymmetric))
+        UpdateTwinVisibility(part, false);
+}
+
+void cEditorToolOperations::PostMoveUpdate(cEditorRigblock* part, const Parts& moved)
+{
+    if (part)
+        RefreshPlacementValidity(part, &moved, Skins(), false, false, true);
+}
+
+void cEditorToolOperations::EndMove(cEditorRigblock* part, const Parts&)
+{
+    EndPartEdit(part);
+}
+
+void cEditorToolOperations::Flag58FollowUp(cEditorRigblock* part, const Parts&)
+{
+    RebuildTwinBelowParent(part);
+}
+
+void cEditorToolOperations::Recompute(cEditorRigblock* part, const Parts& moved)
+{
+    PreMove(part, moved);
+    PostMoveUpdate(part, moved);
+}
+
+float cEditorToolOperations::FindSnapPlacement(cEditorRigblock* part, const float[3], const Matrix3& orientation,
+                                               const Parts& moved, bool placedOnPart, float outPosition[3],
+                                               Matrix3& outOrientation, bool& outPlacedOnPart)
+{
+    outPlacedOnPart = placedOnPart;
+    if (!part)
+        return -1.0f;
+    return SnapToRelatedParts(part, &moved, orientation, outPosition, outOrientation, false);
+}
+
+bool cEditorToolOperations::PlaceOnBodySurface(cEditorRigblock* part, const float origin[3],
+                                               const float direction[3], const Parts& moved,
+                                               float outOffsetChange[3])
+{
+    if (!part)
+        return false;
+    const float before[3] = {part->mPosition[0], part->mPosition[1], part->mPosition[2]};
+    float fallback[3] = {before[0], before[1], before[2]};
+    float normal[3] = {0, 0, 1};
+    if (PlaceOnSurface(part, &moved, origin, direction, Skins(), fallback, normal))
+        return false;
+    for (int i = 0; i < 3; ++i)
+        outOffsetChange[i] = before[i] - part->mPosition[i];
+    return true;
+}
+
+void cEditorToolOperations::PlaceFree(cEditorRigblock* part, const float origin[3], const float direction[3],
+                                      const float offset[3], const float side[3])
+{
+    if (!part)
+        return;
+    const float start[3] = {origin[0] + offset[0], origin[1] + offset[1], origin[2] + offset[2]};
+    float point[3];
+    if (!Placement::IntersectGroundPlane(start, direction, point))
+        return;
+    for (int i = 0; i < 3; ++i)
+        point[i] += side[i];
+    if (const cEditorModel* model = part->GetModel(); model && model->GetBoundsWidth() > 0.0f)
+        Placement::ClampToBuildVolume(point, model->GetBoundsWidth(), model->GetBoundsFloor(),
+                                      model->GetBoundsCeiling(), nullptr);
+    part->MoveTo(point, part->mOrientation, true);
+}
+
+void cEditorToolOperations::CollectMarkers(cEditorModel*, std::vector<IPartMarker*>&)
+{
+    // The creature shows no part markers yet.
+}
+
+float cEditorToolOperations::GetModelRadius(const cEditorModel* model)
+{
+    return model ? model->GetBoundsWidth() * 0.5f : 0.0f;
+}
+
+void cEditorToolOperations::DetachFromParent(cEditorRigblock* part)
+{
+    if (part)
+        Detach(part, nullptr);
+}
+
+void cEditorToolOperations::SetSideMirrored(cEditorRigblock* part, int32_t side)
+{
+    if (!part)
+        return;
+    part->SetSide(side);
+    if (cEditorRigblock* twin = part->GetTwin(); twin && MirroringModel(part))
+        twin->SetSide(-side);
+}
+
+void cEditorToolOperations::PostAudioEvent(uint32_t id)
+{
+    PostEditorAudioEvent(id);
+}

@@ -1,0 +1,147 @@
+// The tools the mode makes for the chooser's requests, and a made tool driving a real part.
+
+#include "editor/mode/tests/support/EditorModeTestSupport.h"
+
+#include "editor/model/EditorModel.h"
+#include "editor/model/handles/EditorAxisHandle.h"
+#include "editor/model/handles/EditorDeformHandle.h"
+#include "editor/parts/EditorRigblock.h"
+#include "editor/tools/AimPartTool.h"
+#include "editor/tools/EditorTool.h"
+#include "editor/tools/FreeMovePartTool.h"
+#include "editor/tools/MovePartTool.h"
+#include "editor/tools/PlacePartTool.h"
+#include "editor/tools/RotatePartTool.h"
+#include "editor/tools/SkinPartTool.h"
+#include "editor/tools/SlidePartTool.h"
+#include "editor/tools/SliderHandleTool.h"
+#include "editor/tools/SurfaceDragTool.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using namespace editormodetest;
+namespace K = EditorToolKinds;
+
+struct ToolMaker : EditorModeFixture
+{
+    void SetUp() override
+    {
+        EditorModeFixture::SetUp();
+        model = new cEditorModel;
+        model->AddRef();
+        part = new cEditorRigblock;
+        part->AddRef();
+        part->SetModel(model);
+    }
+    void TearDown() override
+    {
+        part->Shutdown();
+        part->Release();
+        model->Release();
+        EditorModeFixture::TearDown();
+    }
+    cEditorTool* Make(uint32_t kind, cEditorRigblock* target)
+    {
+        cEditorToolRequest request;
+        request.mKind = kind;
+        request.mpPart = target;
+        return mode->MakeTool(request);
+    }
+    cEditorModel* model = nullptr;
+    cEditorRigblock* part = nullptr;
+};
+
+TEST_F(ToolMaker, EachPartRequestGetsItsTool)
+{
+    struct Case
+    {
+        uint32_t kind;
+        std::function<bool(cEditorTool*)> is;
+    };
+    const Case cases[] = {
+        {K::kMovePart, [](cEditorTool* t) { return dynamic_cast<cMovePartTool*>(t) != nullptr; }},
+        {K::kSlide, [](cEditorTool* t) { return dynamic_cast<cFreeMovePartTool*>(t) != nullptr; }},
+        {K::kFreeMove, [](cEditorTool* t) { return dynamic_cast<cSlidePartTool*>(t) != nullptr; }},
+        {K::kAim, [](cEditorTool* t) { return dynamic_cast<cAimPartTool*>(t) != nullptr; }},
+        {K::kPlace, [](cEditorTool* t) { return dynamic_cast<cPlacePartTool*>(t) != nullptr; }},
+        {K::kSkinPart, [](cEditorTool* t) { return dynamic_cast<cSkinPartTool*>(t) != nullptr; }},
+        {K::kUiPartDrag, [](cEditorTool* t) { return dynamic_cast<cSurfaceDragTool*>(t) != nullptr; }},
+    };
+    for (const Case& c : cases)
+    {
+        cEditorTool* tool = Make(c.kind, part);
+        ASSERT_NE(tool, nullptr) << std::hex << c.kind;
+        EXPECT_TRUE(c.is(tool)) << std::hex << c.kind;
+        tool->Release();
+        // A part tool needs its part.
+        EXPECT_EQ(Make(c.kind, nullptr), nullptr) << std::hex << c.kind;
+    }
+}
+
+TEST_F(ToolMaker, LimbAndHandleRequestsGetNoTool)
+{
+    for (uint32_t kind : {K::kPartDrag, K::kRotate, K::kSlider, K::kSpineDrag, K::kWheelPick})
+        EXPECT_EQ(Make(kind, part), nullptr) << std::hex << kind;
+}
+
+TEST_F(ToolMaker, ADeformKnobGetsTheSliderTool)
+{
+    auto* knob = new cEditorDeformHandle;
+    knob->AddRef();
+    knob->mpPart = part;
+    cEditorToolRequest request;
+    request.mKind = K::kSlider;
+    request.mpPart = part;
+    request.mpHandle = knob;
+    cEditorTool* tool = mode->MakeTool(request);
+    EXPECT_NE(dynamic_cast<cSliderHandleTool*>(tool), nullptr);
+    if (tool)
+        tool->Release();
+    // Another kind of handle is no slider.
+    auto* other = new cEditorPartHandle;
+    other->AddRef();
+    request.mpHandle = other;
+    EXPECT_EQ(mode->MakeTool(request), nullptr);
+    other->Release();
+    knob->Release();
+}
+
+TEST_F(ToolMaker, AnAxisHandleGetsTheRotateTool)
+{
+    auto* axis = new cEditorAxisHandle;
+    axis->AddRef();
+    axis->mpPart = part;
+    cEditorToolRequest request;
+    request.mKind = K::kRotate;
+    request.mpPart = part;
+    request.mpHandle = axis;
+    cEditorTool* tool = mode->MakeTool(request);
+    EXPECT_NE(dynamic_cast<cRotatePartTool*>(tool), nullptr);
+    if (tool)
+        tool->Release();
+    axis->Release();
+}
+
+TEST_F(ToolMaker, MovedPartNearTheCentreLineSnapsOntoIt)
+{
+    // Over empty space, a part 0.05 off the plane (tolerance 0.13 at scale 1) of a mirroring
+    // model is put onto it.
+    model->SetMirrorEdits(1);
+    part->mScale = 1.0f;
+    part->mPosition[0] = 0.05f;
+    part->mPosition[2] = 1.0f;
+    cEditorTool* tool = Make(K::kMovePart, part);
+    ASSERT_NE(tool, nullptr);
+    tool->OnMouseDown(kEditorButtonLeft, 10.0f, 10.0f, 0);
+    tool->OnMouseMove(20.0f, 10.0f, 0);
+    EXPECT_FLOAT_EQ(part->mPosition[0], 0.0f);
+    EXPECT_FLOAT_EQ(part->mPosition[2], 1.0f);
+    tool->End();
+    tool->Release();
+}
+
+} // namespace

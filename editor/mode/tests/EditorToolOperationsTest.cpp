@@ -1,0 +1,248 @@
+// The part tools' model operations over small hand-made part trees.
+
+#include "editor/mode/EditorToolOperations.h"
+
+#include "editor/model/EditorModel.h"
+#include "editor/parts/EditorRigblock.h"
+#include "editor/parts/tests/support/PartTestTree.h"
+#include "graphics/core/maths/Matrix.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+void Place(cEditorRigblock* part, float x, float y, float z)
+{
+    part->mPosition[0] = x;
+    part->mPosition[1] = y;
+    part->mPosition[2] = z;
+}
+
+bool HasChild(const cEditorRigblock* parent, const cEditorRigblock* child)
+{
+    const auto& children = parent->GetChildren();
+    return std::find(children.begin(), children.end(), child) != children.end();
+}
+
+TEST(EditorToolOperations, SideChangesThatFlipAPart)
+{
+    struct Case
+    {
+        int32_t before, after;
+        bool flips;
+    };
+    const Case cases[] = {{-1, 1, true},  {1, 0, true},  {1, -1, true},  {0, 1, true},  {-1, 0, false},
+                          {0, -1, false}, {1, 1, false}, {-1, -1, false}, {0, 0, false}};
+    cEditorToolOperations operations;
+    for (const Case& c : cases)
+        EXPECT_EQ(operations.SideChanged(c.before, c.after), c.flips) << c.before << " -> " << c.after;
+}
+
+TEST(EditorToolOperations, PartRadiusFollowsTheScaleWithAFloor)
+{
+    PartTestTree tree;
+    cEditorRigblock* part = tree.Make();
+    cEditorToolOperations operations;
+    part->mScale = 1.0f;
+    EXPECT_FLOAT_EQ(operations.GetPartRadius(part), 0.22453699f);
+    part->mScale = 0.1f; // 0.0224537 is under the floor
+    EXPECT_FLOAT_EQ(operations.GetPartRadius(part), 0.04f);
+}
+
+TEST(EditorToolOperations, FloatingPartFitsOntoThePlaneWithinTheTolerance)
+{
+    PartTestTree tree;
+    tree.Mirror(true);
+    cEditorRigblock* part = tree.Make();
+    cEditorRigblock* child = tree.Make();
+    part->AddChild(child);
+    part->mScale = 1.0f; // tolerance 0.13, times the factor 2: 0.26
+    cEditorToolOperations operations;
+
+    Place(part, 0.2f, 1.0f, 0.5f);
+    EXPECT_TRUE(operations.PlaceFloating(part, 2.0f));
+    EXPECT_FLOAT_EQ(part->mPosition[0], 0.0f);
+    EXPECT_FLOAT_EQ(part->mPosition[1], 1.0f);
+    EXPECT_TRUE(part->HasFlag(cEditorRigblock::kFlagOnPlane));
+
+    // Too far off: no move, and the part and what hangs on it leave the centre line.
+    child->SetFlag(cEditorRigblock::kFlagOnPlane, true);
+    Place(part, 0.3f, 1.0f, 0.5f);
+    EXPECT_FALSE(operations.PlaceFloating(part, 2.0f));
+    EXPECT_FLOAT_EQ(part->mPosition[0], 0.3f);
+    EXPECT_FALSE(part->HasFlag(cEditorRigblock::kFlagOnPlane));
+    EXPECT_FALSE(child->HasFlag(cEditorRigblock::kFlagOnPlane));
+
+    // A model that does not mirror edits has no plane to fit to.
+    tree.Mirror(false);
+    Place(part, 0.05f, 1.0f, 0.5f);
+    EXPECT_FALSE(operations.PlaceFloating(part, 2.0f));
+    EXPECT_FLOAT_EQ(part->mPosition[0], 0.05f);
+}
+
+TEST(EditorToolOperations, SymmetryTestAnswersTheDistanceToThePlane)
+{
+    PartTestTree tree;
+    tree.Mirror(true);
+    cEditorRigblock* part = tree.Make();
+    part->mScale = 0.5f; // tolerance 0.13
+    cEditorToolOperations operations;
+    Matrix3 orientation;
+    bool floating = true;
+
+    float near[3] = {0.1f, 2.0f, 3.0f};
+    float target[3] = {0.12f, 2.0f, 3.0f};
+    EXPECT_FLOAT_EQ(operations.SymmetryTest(part, near, orientation, target, floating), 0.1f);
+    EXPECT_FLOAT_EQ(near[0], 0.0f);
+    EXPECT_FLOAT_EQ(target[0], 0.0f);
+    EXPECT_FLOAT_EQ(near[1], 2.0f);
+
+    float far[3] = {0.2f, 0.0f, 0.0f};
+    float farTarget[3] = {0.2f, 0.0f, 0.0f};
+    EXPECT_EQ(operations.SymmetryTest(part, far, orientation, farTarget, floating), -1.0f);
+    EXPECT_FLOAT_EQ(far[0], 0.2f);
+
+    part->SetFlag(cEditorRigblock::kFlagAsymmetric, true);
+    float again[3] = {0.1f, 0.0f, 0.0f};
+    EXPECT_EQ(operations.SymmetryTest(part, again, orientation, target, floating), -1.0f);
+}
+
+TEST(EditorToolOperations, MoveAlongRayCarriesThePartsAndClampsAtTheFloor)
+{
+    PartTestTree tree;
+    cEditorRigblock* low = tree.Make();
+    cEditorRigblock* high = tree.Make();
+    Place(low, 0.0f, 0.0f, 0.5f);
+    Place(high, 1.0f, 0.0f, 2.0f);
+    cEditorToolOperations operations;
+
+    const float step[3] = {1.0f, 2.0f, 3.0f};
+    operations.MoveAlongRay({low, high}, step, false);
+    EXPECT_FLOAT_EQ(low->mPosition[0], 1.0f);
+    EXPECT_FLOAT_EQ(low->mPosition[1], 2.0f);
+    EXPECT_FLOAT_EQ(low->mPosition[2], 3.5f);
+    EXPECT_FLOAT_EQ(high->mPosition[2], 5.0f);
+
+    // Down by 4: the lowest part stops at the floor (3.5 down) and the other keeps the gap.
+    const float down[3] = {0.0f, 0.0f, -4.0f};
+    operations.MoveAlongRay({low, high}, down, true);
+    EXPECT_FLOAT_EQ(low->mPosition[2], 0.0f);
+    EXPECT_FLOAT_EQ(high->mPosition[2], 1.5f);
+}
+
+TEST(EditorToolOperations, ReattachMovesThePartToItsNewParent)
+{
+    PartTestTree tree;
+    cEditorRigblock* oldParent = tree.Make();
+    cEditorRigblock* newParent = tree.Make();
+    cEditorRigblock* part = tree.Make();
+    cEditorRigblock* below = tree.Make();
+    oldParent->AddChild(part);
+    part->AddChild(below);
+    cEditorToolOperations operations;
+
+    const float point[3] = {0, 0, 0};
+    operations.ReattachPart(part, {below}, newParent, point);
+    EXPECT_EQ(part->GetParent(), newParent);
+    EXPECT_TRUE(HasChild(newParent, part));
+    EXPECT_FALSE(HasChild(oldParent, part));
+    EXPECT_EQ(below->GetParent(), part);
+}
+
+TEST(EditorToolOperations, UnmirroredMoveBreaksTheTwinLinks)
+{
+    PartTestTree tree;
+    cEditorRigblock* a = tree.Make();
+    cEditorRigblock* b = tree.Make();
+    cEditorRigblock* twinA = tree.Make();
+    cEditorRigblock* twinB = tree.Make();
+    PartTestTree::Twin(a, twinA);
+    PartTestTree::Twin(b, twinB);
+    cEditorToolOperations operations;
+
+    operations.PrepareUnmirroredMove({a, b});
+    EXPECT_EQ(a->GetTwin(), nullptr);
+    EXPECT_EQ(b->GetTwin(), nullptr);
+}
+
+TEST(EditorToolOperations, LimbRootIsASubtreeWithAJoint)
+{
+    PartTestTree tree;
+    cEditorRigblock* root = tree.Make();
+    cEditorRigblock* middle = tree.Make();
+    cEditorRigblock* joint = tree.Make({45});
+    root->AddChild(middle);
+    middle->AddChild(joint);
+    cEditorToolOperations operations;
+    EXPECT_TRUE(operations.IsLimbRoot(root));
+    EXPECT_TRUE(operations.IsLimbRoot(joint));
+    cEditorRigblock* plain = tree.Make();
+    EXPECT_FALSE(operations.IsLimbRoot(plain));
+    EXPECT_FALSE(operations.IsLimbRoot(nullptr));
+}
+
+TEST(EditorToolOperations, SideIsMirroredOnTheTwin)
+{
+    PartTestTree tree;
+    tree.Mirror(true);
+    cEditorRigblock* part = tree.Make();
+    cEditorRigblock* twin = tree.Make();
+    PartTestTree::Twin(part, twin);
+    cEditorToolOperations operations;
+    operations.SetSideMirrored(part, 1);
+    EXPECT_EQ(part->GetSide(), 1);
+    EXPECT_EQ(twin->GetSide(), -1);
+}
+
+TEST(EditorToolOperations, FreePlacementLandsOnTheGroundPushedSideways)
+{
+    PartTestTree tree;
+    cEditorRigblock* part = tree.Make();
+    cEditorToolOperations operations;
+    const float origin[3] = {0.0f, 2.0f, 10.0f};
+    const float direction[3] = {0.0f, 0.0f, -1.0f};
+    const float offset[3] = {0.5f, 0.0f, 0.0f};
+    const float side[3] = {1.0f, 0.0f, 0.0f};
+    operations.PlaceFree(part, origin, direction, offset, side);
+    EXPECT_FLOAT_EQ(part->mPosition[0], 1.5f);
+    EXPECT_FLOAT_EQ(part->mPosition[1], 2.0f);
+    EXPECT_FLOAT_EQ(part->mPosition[2], 0.0f);
+}
+
+TEST(EditorToolOperations, TheEndOfAnEditKeepsAPlacedNewPartAndDropsAHiddenOne)
+{
+    PartTestTree tree;
+    cEditorRigblock* placed = tree.Make({cEditorRigblock::kFlagHidden}); // new, not yet placed
+    cEditorRigblock* lost = tree.Make();
+    tree.mModel->AddRigblock(placed);
+    tree.mModel->AddRigblock(lost);
+    lost->mbShown = 0; // left hidden by an invalid placement
+    ASSERT_TRUE(placed->IsShown());
+    ASSERT_FALSE(lost->IsShown());
+    cEditorToolOperations operations;
+
+    operations.EndPartEdit(placed);
+    EXPECT_FALSE(placed->HasFlag(cEditorRigblock::kFlagHidden));
+    const auto& parts = tree.mModel->GetRigblocks();
+    EXPECT_NE(std::find(parts.begin(), parts.end(), placed), parts.end());
+    EXPECT_EQ(std::find(parts.begin(), parts.end(), lost), parts.end());
+}
+
+TEST(EditorToolOperations, WhatTheModelCannotDoYetAnswersNothing)
+{
+    PartTestTree tree;
+    cEditorRigblock* part = tree.Make();
+    cEditorToolOperations operations;
+    const float point[3] = {0, 0, 0};
+    EXPECT_EQ(operations.BuildChain(part, true), nullptr);
+    EXPECT_EQ(operations.FindSocketPart(part, point), nullptr);
+    EXPECT_EQ(operations.FindRotationHandle(part, -1), nullptr);
+    EXPECT_STREQ(operations.GetSoundText(part), "");
+    std::vector<IPartMarker*> markers;
+    operations.CollectMarkers(tree.mModel, markers);
+    EXPECT_TRUE(markers.empty());
+}
+
+} // namespace
