@@ -403,6 +403,15 @@ float cEditorToolOperations::GetPartRadius(const cEditorRigblock* part)
 
 IRotationHandle* cEditorToolOperations::FindRotationHandle(cEditorRigblock*, int32_t) { return nullptr; }
 const char* cEditorToolOperations::GetSoundText(const cEditorRigblock*) { return ""; }
+
+void cEditorToolOperations::GetFreeRotationAxis(const cEditorRigblock*, float axis[3])
+{
+    axis[0] = 0.0f;
+    axis[1] = -1.0f;
+    axis[2] = 0.0f;
+}
+
+void cEditorToolOperations::FlattenFreeAxis(const cEditorRigblock*, float axis[3]) { axis[0] = 0.0f; }
 void cEditorToolOperations::RealignToLinkPoint(cEditorRigblock*, const float[3], const float[3]) {}
 
 // ---- a part dragged over the body

@@ -86,6 +86,10 @@ public:
     float GetPartRadius(const cEditorRigblock* part) override;
     IRotationHandle* FindRotationHandle(cEditorRigblock* part, int32_t ringIndex) override;
     const char* GetSoundText(const cEditorRigblock* part) override;
+    // Parts carry no free axis of their own: the ball turns them about the model's down axis,
+    // and on the symmetry plane that axis keeps to the plane (its x cleared).
+    void GetFreeRotationAxis(const cEditorRigblock* part, float axis[3]) override;
+    void FlattenFreeAxis(const cEditorRigblock* part, float axis[3]) override;
     void RealignToLinkPoint(cEditorRigblock* part, const float from[3], const float to[3]) override;
 
     // ---- IPartDragSteps

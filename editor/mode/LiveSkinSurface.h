@@ -23,6 +23,8 @@ public:
                             Matrix3& orientation) override;
     bool RayCastSkin(const float origin[3], const float direction[3], float hit[3], float normal[3]) override;
     cEditorRigblock* PartAtSkinPoint(const float point[3]) override;
+    // The live skins keep no per-part deformation: the preview pushes nothing.
+    SkinPartDeformation* GetDeformation(const cEditorRigblock*) override { return nullptr; }
 
 private:
     explicit cLiveSkinSurface(IPartSkins* skins) : mpSkins(skins) {}
