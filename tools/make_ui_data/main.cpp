@@ -11,7 +11,8 @@
 // arrow with its hot spot at its tip, a cross and an I-beam with theirs at the centre; and the
 // Flash movies in the headless kit's text form: the container, the English font movie, the
 // screens the front end loads at start, the in-level HUD's match widgets, the game-over screen
-// and the two overhead bars.
+// and the two overhead bars; and the web views' HTML pages of the "XHTML" folder beside the
+// layouts folder.
 //
 // Usage: make_ui_data <layouts folder> <output package> [--xml <name>...]
 
@@ -20,6 +21,7 @@
 #include "ui/windows/core/UILayoutManager.h"
 #include "ui/windows/render/UIImageAtlas.h"
 
+#include "app/resources/PackageDiscovery.h"
 #include "app/shell/DefaultData.h"
 #include "app/script/xml/TokenIOContext.h"
 #include "app/script/xml/TokenStream.h"
@@ -298,6 +300,29 @@ int main(int argc, char** argv)
             std::ofstream(path, std::ios::binary).write(movie.mText, std::streamsize(std::strlen(movie.mText)));
             records.push_back({path.string(), Zo::StdC::FNV1HashString8NoCase(movie.mName), movie.mType, 0u});
         }
+    }
+    {
+        // The web views' pages: every "<name>.html" under the UI folder's "XHTML" tree (beside
+        // the layouts folder), as type "html", group 0 and the lower-case FNV-1 of the name, the
+        // key the resource scheme reads from the last element of a "game:///UI/XHTML/..." URL.
+        const fs::path pages = source.parent_path() / "XHTML";
+        std::vector<fs::path> found;
+        for (auto it = fs::recursive_directory_iterator(pages, error); !error && it != fs::recursive_directory_iterator();
+             it.increment(error))
+            if (it->is_regular_file() && it->path().extension() == ".html")
+                found.push_back(it->path());
+        error.clear();
+        std::sort(found.begin(), found.end());
+        std::set<uint32_t> instances;
+        for (const fs::path& page : found) {
+            const uint32_t instance = Zo::StdC::FNV1HashString8NoCase(page.stem().string().c_str());
+            if (!instances.insert(instance).second) {
+                std::fprintf(stderr, "make_ui_data: two pages share the name of %s\n", page.string().c_str());
+                return 1;
+            }
+            records.push_back({page.string(), instance, kHtmlType, 0u});
+        }
+        std::printf("make_ui_data: %zu web pages\n", found.size());
     }
     std::string message;
     const bool ok = BuildFilePackage(records, output.string(), message);
