@@ -51,7 +51,8 @@ public:
         bool mDisconnected = false;
     };
     using MemberSource = cMemberView (*)(uint64_t accountId);
-    // Null: the game's own view (the party manager's disconnected flag; no simulator view yet).
+    // Null: the game's own view (the match's player record, the platform's presence and the
+    // party manager's disconnected flag).
     static void SetMemberSource(MemberSource source);
 
     static cPartyUI* Create();
