@@ -11,6 +11,7 @@
 #include "ui/flash/host/FlashScreenSupport.h"
 #include "ui/flash/host/FlashUI.h"
 #include "ui/flash/host/FlashValueHelpers.h"
+#include "ui/windows/IUILayouts.h"
 
 #include <cstdio>
 #include <new>
@@ -74,6 +75,20 @@ cPartyUI* cPartyUI::Create()
     auto* panel = new (std::nothrow) cPartyUI(*ui);
     if (!panel)
         return nullptr;
+    if (IUILayouts* layouts = gNeighbourServices.mUILayouts)
+        if (IUILayout* layout = layouts->CreateLayout(kAllocationTag))
+        {
+            if (layout->Load(kLayoutInstance, kLayoutType, kLayoutGroup, false, kLayoutParent))
+            {
+                layout->SetVisible(false);
+                panel->mWindow = layout;
+            }
+            else
+            {
+                layout->Unload();
+                layout->Release();
+            }
+        }
     ui->RegisterCallback(panel, kLeaveCallback, &OnLeaveParty);
     ui->LoadMovie(kMovieFile, kMovieName, kDepth, &OnLoadComplete, panel);
     return panel;
@@ -88,6 +103,12 @@ cPartyUI::~cPartyUI()
     mMovieClip.SetNull();
     mMovieObject.SetNull();
     mUI.UnloadMovie(kMovieName);
+    if (mWindow)
+    {
+        mWindow->Unload();
+        mWindow->Release();
+        mWindow = nullptr;
+    }
 }
 
 void cPartyUI::OnLoadComplete(void* handler, const char*, const FlashValue* arguments, uint32_t count)

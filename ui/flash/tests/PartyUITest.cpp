@@ -44,6 +44,28 @@ protected:
     cPartyUI* mPanel = nullptr;
 };
 
+TEST_F(PartyUITest, ThePanelsLayoutWindowIsMadeHiddenAndLetGoWithThePanel)
+{
+    ASSERT_NE(mPanel->GetLayoutWindow(), nullptr);
+    const cCallLog& log = mNeighbours.mLog;
+    const int load = log.Index("layout.load eb580840 0510a95b 40464100 0 05b598fa");
+    ASSERT_GE(load, 0);
+    EXPECT_EQ(log.Index("layout.create OV_OrvelTarn/cPartyUI"), load - 1);
+    EXPECT_EQ(log.Index("layout.hide"), load + 1);
+    cPartyUI::Destroy(mPanel);
+    mPanel = nullptr;
+    EXPECT_GE(log.Index("layout.unload"), 0);
+    EXPECT_GE(log.Index("layout.release"), 0);
+    EXPECT_EQ(mNeighbours.mLayouts.Last()->mRefCount, 0);
+
+    // A layout that does not load is let go at once.
+    mNeighbours.mLayouts.mLoads = false;
+    mPanel = cPartyUI::Create();
+    ASSERT_NE(mPanel, nullptr);
+    EXPECT_EQ(mPanel->GetLayoutWindow(), nullptr);
+    EXPECT_EQ(mNeighbours.mLayouts.Last()->mRefCount, 0);
+}
+
 TEST_F(PartyUITest, AFourthMemberAndARepeatedIdAreIgnored)
 {
     for (uint64_t id : {11u, 12u, 11u, 13u, 14u})
