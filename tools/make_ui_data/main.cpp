@@ -100,6 +100,48 @@ std::vector<uint32_t> DrawCursor(eShape shape, uint32_t tint)
     return argb;
 }
 
+// The inventory, made with the signed-in screens (placed for a 1024 x 768 screen): the content
+// clip with the owned parts' grid (24 slots in rows of six, the page text, the two page arrows
+// and the slots-filled text), the vendor's grid (15 slots in rows of five, its header and page
+// controls) and the three DNA counters; the vendor's selection is cleared through the root.
+std::string InventoryMovie()
+{
+    std::string text = "QMFX 1\nfunction clearVendorSelection\nshape 0 0 1024 768 - inventoryContent\n";
+    auto shape = [&text](int left, int top, int right, int bottom, const char* flags, const std::string& name) {
+        text += "shape " + std::to_string(left) + " " + std::to_string(top) + " " + std::to_string(right) + " " +
+                std::to_string(bottom) + " " + flags + " inventoryContent/" + name + "\n";
+    };
+    struct Grid
+    {
+        const char* mName;
+        int mLeft, mTop, mSlots, mColumns;
+    };
+    for (const Grid& grid : {Grid{"inventoryMC", 40, 80, 24, 6}, Grid{"vendorMC", 560, 80, 15, 5}}) {
+        const std::string clip = grid.mName;
+        const int rows = (grid.mSlots + grid.mColumns - 1) / grid.mColumns;
+        const int right = grid.mLeft + grid.mColumns * 72, bottom = grid.mTop + rows * 72 + 48;
+        shape(grid.mLeft, grid.mTop, right, bottom, "v", clip);
+        for (int s = 0; s < grid.mSlots; ++s) {
+            const int x = grid.mLeft + (s % grid.mColumns) * 72, y = grid.mTop + (s / grid.mColumns) * 72;
+            shape(x + 4, y + 4, x + 68, y + 68, "vb", clip + "/slot" + std::to_string(s));
+        }
+        const int pager = grid.mTop + rows * 72 + 8;
+        shape(grid.mLeft, pager, grid.mLeft + 32, pager + 32, "vb", clip + "/arrowPaginateMC1");
+        shape(grid.mLeft + 40, pager, right - 40, pager + 32, "v", clip + "/textPaginateMC");
+        shape(grid.mLeft + 44, pager + 4, right - 44, pager + 28, "v", clip + "/textPaginateMC/pageNumbers");
+        shape(right - 32, pager, right, pager + 32, "vb", clip + "/arrowPaginateMC2");
+        shape(grid.mLeft, grid.mTop - 32, right, grid.mTop - 8, "v",
+              clip + (clip == "inventoryMC" ? "/slotsFilledMC" : "/vendorHeaderMC"));
+    }
+    for (int i = 1; i <= 3; ++i) {
+        const int x = 560 + (i - 1) * 150;
+        const std::string counter = "dnaEmptyMC" + std::to_string(i);
+        shape(x, 600, x + 140, 640, "v", counter);
+        shape(x + 4, 604, x + 136, 636, "v", counter + "/dnaCounterMC");
+    }
+    return text;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -291,11 +333,11 @@ int main(int argc, char** argv)
              "QMFX 1\n"
              "function SetPlayerControlled\nfunction SetBarSize\nfunction SetBarsVisible\n"
              "shape 0 0 48 5 v healthBar\nshape 0 6 48 8 v manaBar\n"},
-            // The inventory, made with the signed-in screens: a stand-in whose content clip
-            // takes the whole screen.
-            {"Inventory", 0x278CF8F2u, "QMFX 1\nshape 0 0 1024 768 - inventoryContent\n"},
         };
-        for (const Movie& movie : movies) {
+        std::vector<Movie> all(std::begin(movies), std::end(movies));
+        const std::string inventory = InventoryMovie();
+        all.push_back({"Inventory", 0x278CF8F2u, inventory.c_str()});
+        for (const Movie& movie : all) {
             const fs::path path = staging / (std::string(movie.mName) + ".movie");
             std::ofstream(path, std::ios::binary).write(movie.mText, std::streamsize(std::strlen(movie.mText)));
             records.push_back({path.string(), Zo::StdC::FNV1HashString8NoCase(movie.mName), movie.mType, 0u});
