@@ -1,8 +1,12 @@
-// The main web view's page as the running program serves it: the data folder's UI package
-// holds the sample page, and the resource scheme answers the view's address with its bytes.
+// The main web view's page as the running program serves it: the default data names the
+// resource scheme of the view's address, the data folder's UI package holds the sample page,
+// and the resource scheme answers the view's address with its bytes.
 
 #include "web/webkit/MainWebView.h"
 #include "web/webkit/ResourceTransportHandler.h"
+#include "web/webkit/WebKitHost.h"
+
+#include "editor/tools/tests/support/EditorDataPackage.h"
 
 #include "app/resources/PackageDiscovery.h"
 #include "app/resources/ResourceManager.h"
@@ -29,6 +33,19 @@ struct cCollectedBytes : ZoWebKit::IWebTransportJobSink
     void Error(ZoWebKit::WebTransportJob&, const std::string&, int32_t) override {}
     std::string mBytes;
 };
+
+TEST(MainWebViewPageData, TheDefaultDataNamesTheSchemeOfThePagesAddress)
+{
+    KernelTest::FakePropertyManager properties;
+    LoadDefaultPropertyLists(properties, {0u});
+    cPropertyList* list = nullptr;
+    ASSERT_TRUE(properties.GetPropertyList(kWebEnginePropertyList, 0, list));
+    std::u16string scheme;
+    EXPECT_TRUE(cPropertyList::GetString16(list, kPropWebResourceScheme, scheme));
+    list->Release();
+    EXPECT_EQ(scheme, u"game");
+    EXPECT_EQ(std::string(cMainWebView::kPageURL).rfind("game:", 0), 0u);
+}
 
 TEST(MainWebViewPageData, TheResourceSchemeServesTheSamplePageFromTheUIPackage)
 {
