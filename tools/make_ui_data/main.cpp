@@ -274,12 +274,25 @@ int main(int argc, char** argv)
              "shape 0 0 16 16 - content\n"
              "text status img://0x00000000!0xe75d8aa2.dds\n"},
             {"fonts-en", 0x2870786Fu, "QMFX 1\nfont Zo Pirulen Rg DS\nfont ZoHelveticaNeueLT Com 57 Cn DS\n"},
-            // The screens the front end loads at start: empty stand-ins until their movies
-            // are drawn, so that they load and report it.
-            {"HUD_Messages", 0x278CF8F2u, "QMFX 1\n"},
-            {"Chat", 0x278CF8F2u, "QMFX 1\n"},
-            {"Party", 0x278CF8F2u, "QMFX 1\n"},
-            {"LoginScreen", 0x278CF8F2u, "QMFX 1\n"},
+            // The screens the front end loads at start (placed for a 1024 x 768 screen): the
+            // text alerts' message line; the chat with its window clip "chatMC", which the
+            // chat's calls go to; the party panel with its invite button and member cards; the
+            // sign-in panel.
+            {"HUD_Messages", 0x278CF8F2u, "QMFX 1\nfunction DisplayMessage\nshape 262 100 762 160 - messageArea\n"},
+            {"Chat", 0x278CF8F2u,
+             "QMFX 1\n"
+             "shape 8 560 408 760 v chatMC\n"
+             "shape 12 564 404 724 v chatMC/chatLog\n"
+             "shape 12 728 404 756 vb chatMC/chatInput\n"},
+            {"Party", 0x278CF8F2u,
+             "QMFX 1\n"
+             "function SetCanInvite\nfunction AddPartyMember\nfunction RemovePartyMember\n"
+             "function RemoveAllPartyMembers\n"
+             "shape 8 88 120 112 vb inviteButton\nshape 8 120 208 420 v memberCards\n"},
+            {"LoginScreen", 0x278CF8F2u,
+             "QMFX 1\n"
+             "function CheckRememberAccount\nfunction OnLoginSuccessful\nfunction ShowToSDialog\n"
+             "shape 312 234 712 534 v loginPanel\nshape 462 480 562 512 vb loginPanel/loginButton\n"},
             // The match widgets of the in-level HUD, each with the functions the game calls on
             // it and the clips it reaches into (placed for a 1024 x 768 screen).
             {"HUD_OverDrive", 0x278CF8F2u,

@@ -215,4 +215,23 @@ TEST_F(cHudSampleMoviesTest, TheInventoryMovieHoldsBothGridsAndTheCounters)
     EXPECT_FALSE(mKit.IsMovieLoaded("HarloInventory"));
 }
 
+// The screens the front end loads at start load from the package; the chat's window clip,
+// which the chat's calls go to, is in its movie.
+TEST_F(cHudSampleMoviesTest, TheFrontEndsStartingMoviesLoadAndTheChatHoldsItsWindowClip)
+{
+    auto onLoaded = [](void*, const char*, const FlashValue*, uint32_t) {};
+    const std::pair<const char*, const char*> movies[] = {{"HUD_Messages.swf", "HarloTextAlerts"},
+                                                          {"Chat.swf", "HarloChat"},
+                                                          {"Party.swf", "HarloParty"},
+                                                          {"LoginScreen.swf", "HarloLoginScreen"}};
+    for (const auto& [file, name] : movies)
+    {
+        ASSERT_TRUE(mUI.LoadMovie(file, name, 40, onLoaded, nullptr)) << file;
+        EXPECT_TRUE(mKit.IsMovieLoaded(name)) << name;
+    }
+    EXPECT_GE(mKit.References("HarloChat/chatMC"), 0);
+    for (const auto& [file, name] : movies)
+        mUI.UnloadMovie(name);
+}
+
 } // namespace
