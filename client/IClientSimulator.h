@@ -74,6 +74,25 @@ public:
         return false;
     }
 
+    // What the party panel shows of a match player, found by its 64-bit online user id.
+    struct cPartyMember
+    {
+        uint32_t mCreatureObject = 0;  // object id of the active creature; 0 for none
+        uint64_t mCreatureAssetId = 0; // the active creature's shared-asset id; 0 for none
+        int32_t mTypeA = -1;           // the active creature's kind (0..4); -1 for none
+        int32_t mTypeB = -1;           // a second type number; the creature data keeps none (-1)
+        bool mHasCreatureObject = false;
+        double mHealth = 1.0;          // of the live object: current over maximum health
+        double mMana = 1.0;            // of the live object: its mana fraction
+        int32_t mAliveCount = 0;       // deck creatures with health above 0
+        bool mCaged = false;
+    };
+    virtual bool GetPartyMember(uint64_t userId, cPartyMember& member)
+    {
+        (void)userId, (void)member;
+        return false;
+    }
+
 protected:
     ~IClientSimulator() = default;
 };

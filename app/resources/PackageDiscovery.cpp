@@ -273,6 +273,8 @@ bool RegisterStartupDatabases(ResourceManager* manager)
     manager->SetTypeName(0x00B1B104u, u"prop");
     manager->SetTypeName(0x024A0E52u, u"txt");
     manager->SetTypeName(0x2F7D0004u, u"png");
+    // The pages the embedded web views load from the packages ("game:///.../page.html").
+    manager->SetTypeName(kHtmlType, u"html");
     std::u16string extra;
     if (FindAppDirectory(kAppDirExtraPackages, extra))
         OpenPackagesInFolder(manager, extra, nullptr, nullptr, kExtraPackagePriority);

@@ -20,6 +20,9 @@ class ResourceManager;
 
 constexpr uint32_t kLocalePackageType = 0x06EFC6AAu;
 constexpr int32_t kExtraPackagePriority = -1000;
+// The type of HTML pages: the lower-case FNV-1 id of their extension "html", so that a key
+// text parses to the same type with or without the registered name.
+constexpr uint32_t kHtmlType = 0xDD6233D6u;
 
 // Matches keys field by field (0xFFFFFFFF: anything); the group through the mask.
 class KeyPatternFilter final : public IDatabaseKeyFilter

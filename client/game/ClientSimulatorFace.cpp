@@ -1,6 +1,7 @@
 #include "client/game/ClientSimulatorFace.h"
 
 #include "gameplay/IObjectManager.h"
+#include "gameplay/rules/CombatData.h"
 #include "simulator/assets/Asset.h"
 #include "simulator/components/SplineCamera.h"
 #include "simulator/core/GameObject.h"
@@ -142,5 +143,29 @@ bool cClientSimulatorFace::GetLobbyPlayer(uint8_t index, cLobbyPlayer& lobbyPlay
     lobbyPlayer.mUserId = player->mPlayerOnlineId;
     lobbyPlayer.mTeam = player->mTeam;
     lobbyPlayer.mDeckScore = player->mDeckScore;
+    return true;
+}
+
+bool cClientSimulatorFace::GetPartyMember(uint64_t userId, cPartyMember& member)
+{
+    const cSimPlayer* player = mSimulator.FindPlayerByOnlineId(userId);
+    if (!player)
+        return false;
+    member = cPartyMember();
+    const int32_t deck = player->mCurrentDeckIndex;
+    if (deck >= 0 && deck < cSimPlayer::kDeckCount)
+    {
+        member.mCreatureObject = player->mCurrentCreatureId;
+        member.mCreatureAssetId = player->GetDeckCreatureAssetId(deck);
+        if (player->GetDeckCreatureNoun(deck))
+            member.mTypeA = int32_t(player->GetDeckCreatureType(deck));
+    }
+    if (cGameObject* object = member.mCreatureObject ? mSimulator.FindObject(member.mCreatureObject) : nullptr)
+    {
+        member.mHasCreatureObject = true;
+        member.mHealth = double(Gameplay::GetHitPoints(object)) / double(Gameplay::GetMaxHitPoints(object));
+        member.mMana = double(Gameplay::GetManaFraction(object));
+    }
+    member.mAliveCount = player->CountLivingDeckCreatures();
     return true;
 }

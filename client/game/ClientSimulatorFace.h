@@ -32,6 +32,10 @@ public:
     void SetPlayerLoadProgress(uint8_t index, float progress) override;
     bool GetPlayerProgressValue(uint8_t index, int32_t& value) override;
     bool GetLobbyPlayer(uint8_t index, cLobbyPlayer& player) override;
+    // The player's active creature (its object, when the world has it: health over maximum,
+    // mana fraction) and its living deck creatures. No effect of the match marks a creature as
+    // caged yet, so that stays false.
+    bool GetPartyMember(uint64_t userId, cPartyMember& member) override;
 
 private:
     cGameSimulator& mSimulator;

@@ -5,7 +5,11 @@
 
 #include "client/IClientSimulator.h"
 
+#include "data/descriptors/tables/ObjectRecords.h"
 #include "gameplay/IObjectManager.h"
+#include "simulator/core/ComponentPool.h"
+#include "simulator/core/ComponentRecords.h"
+#include "simulator/core/GameObject.h"
 #include "simulator/assets/Asset.h"
 #include "simulator/core/GameSimulator.h"
 #include "simulator/core/SimPlayer.h"
@@ -91,6 +95,65 @@ TEST_F(ClientSimulatorFaceTest, WithoutSplineCamerasNothingPlaysOrSkips)
         EXPECT_GE(value, -1.0f);
         EXPECT_LT(value, 3.0f);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ClientSimulatorFaceTest, APartyMemberIsFoundByOnlineIdWithItsActiveCreature)
+{
+    IClientSimulator* face = mClient->GetClientSimulator();
+    cGameSimulator* simulator = mClient->GetSimulator();
+    cSimPlayer* player = simulator->AddPlayer(2, 0);
+    player->mPlayerOnlineId = 9001;
+    const float stored[3] = {0.0f, 70.0f, 30.0f};
+    for (int32_t d = 0; d < 3; ++d)
+    {
+        player->mCharacters[d].mMaxHealthPoints = 100.0f;
+        player->mCharacters[d].mHealthPoints = stored[d];
+        player->mCharacters[d].mStaticData_assetID = 500 + uint64_t(d);
+    }
+
+    IClientSimulator::cPartyMember member;
+    EXPECT_FALSE(face->GetPartyMember(9002, member));
+    // No active creature: found, with nothing to show but the living deck creatures.
+    player->mCurrentDeckIndex = -1;
+    ASSERT_TRUE(face->GetPartyMember(9001, member));
+    EXPECT_EQ(member.mCreatureObject, 0u);
+    EXPECT_EQ(member.mCreatureAssetId, 0u);
+    EXPECT_FALSE(member.mHasCreatureObject);
+    EXPECT_EQ(member.mAliveCount, 2);
+
+    // Deck 1 deployed with 50 of 200 hit points and 20 of 80 mana.
+    Gameplay::IObjectManager* objects = simulator->GetOwner();
+    Gameplay::cObjectCreateRequest request;
+    cGameObject* object = objects->CreateObject(request);
+    ASSERT_NE(object, nullptr);
+    auto* combat = cComponentPool::In(simulator->GetComponentStorage(), kCombatantDataTypeId);
+    auto* attributes = cComponentPool::In(simulator->GetComponentStorage(), kAttributeDataTypeId);
+    object->mCombatantData = static_cast<OV::cCombatantData*>(combat->Alloc());
+    object->mCombatantData->mHitPoints = 50.0f;
+    object->mCombatantData->mManaPoints = 20.0f;
+    object->mAttributeData = static_cast<cAttributeData*>(attributes->Alloc());
+    object->mAttributeData->mCachedAttributeValues[cAttributeData::kMaxHealth] = 200.0f;
+    object->mAttributeData->mCachedAttributeValues[cAttributeData::kMaxMana] = 80.0f;
+    player->mCurrentDeckIndex = 1;
+    player->mCurrentCreatureId = object->mHandle;
+    ASSERT_TRUE(face->GetPartyMember(9001, member));
+    EXPECT_EQ(member.mCreatureObject, object->mHandle);
+    EXPECT_EQ(member.mCreatureAssetId, 501u);
+    EXPECT_EQ(member.mTypeA, -1) << "no creature template";
+    EXPECT_TRUE(member.mHasCreatureObject);
+    EXPECT_DOUBLE_EQ(member.mHealth, 0.25);
+    EXPECT_DOUBLE_EQ(member.mMana, 0.25);
+    EXPECT_EQ(member.mAliveCount, 2); // deck 0 at 0, deck 1 live at 50, deck 2 stored at 30
+    EXPECT_FALSE(member.mCaged);
+
+    // The creature's object leaves the world: no bars.
+    objects->DestroyAllObjects();
+    ASSERT_TRUE(face->GetPartyMember(9001, member));
+    EXPECT_FALSE(member.mHasCreatureObject);
 }
 
 } // namespace

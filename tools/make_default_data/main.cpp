@@ -312,6 +312,10 @@ int main(int argc, char** argv)
         // The settings screen's credits list and its confirmation of an option change.
         {(source / "Properties/UI/Credits.txt").string(), 0x80A8E567u, 0x0463D0B7u},
         {(source / "Properties/UI/ConfirmOptionChange.txt").string(), 0x65ADD164u, 0x490F6945u},
+        // The settings screen's audio defaults.
+        {(source / "Properties/UI/AudioDefaults.txt").string(), 0x4483E856u, 0u},
+        // The web engine's settings: the resource scheme of the game's own pages.
+        {(source / "Properties/WebEngine.txt").string(), 0x9DD4AB9Bu, 0u},
         // The creature editor's hints (group 0x0522DE06): a triggered one, a "normal" one with
         // conditions and a kind-2 one with a target window and an icon in its text.
         {(source / "Properties/Editor/Hints/HintDragPart.txt").string(), 0xB4300B0Fu, 0x0522DE06u},

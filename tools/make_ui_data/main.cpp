@@ -11,7 +11,8 @@
 // arrow with its hot spot at its tip, a cross and an I-beam with theirs at the centre; and the
 // Flash movies in the headless kit's text form: the container, the English font movie, the
 // screens the front end loads at start, the in-level HUD's match widgets, the game-over screen
-// and the two overhead bars.
+// and the two overhead bars; and the web views' HTML pages of the "XHTML" folder beside the
+// layouts folder.
 //
 // Usage: make_ui_data <layouts folder> <output package> [--xml <name>...]
 
@@ -20,6 +21,7 @@
 #include "ui/windows/core/UILayoutManager.h"
 #include "ui/windows/render/UIImageAtlas.h"
 
+#include "app/resources/PackageDiscovery.h"
 #include "app/shell/DefaultData.h"
 #include "app/script/xml/TokenIOContext.h"
 #include "app/script/xml/TokenStream.h"
@@ -96,6 +98,48 @@ std::vector<uint32_t> DrawCursor(eShape shape, uint32_t tint)
             }
         }
     return argb;
+}
+
+// The inventory, made with the signed-in screens (placed for a 1024 x 768 screen): the content
+// clip with the owned parts' grid (24 slots in rows of six, the page text, the two page arrows
+// and the slots-filled text), the vendor's grid (15 slots in rows of five, its header and page
+// controls) and the three DNA counters; the vendor's selection is cleared through the root.
+std::string InventoryMovie()
+{
+    std::string text = "QMFX 1\nfunction clearVendorSelection\nshape 0 0 1024 768 - inventoryContent\n";
+    auto shape = [&text](int left, int top, int right, int bottom, const char* flags, const std::string& name) {
+        text += "shape " + std::to_string(left) + " " + std::to_string(top) + " " + std::to_string(right) + " " +
+                std::to_string(bottom) + " " + flags + " inventoryContent/" + name + "\n";
+    };
+    struct Grid
+    {
+        const char* mName;
+        int mLeft, mTop, mSlots, mColumns;
+    };
+    for (const Grid& grid : {Grid{"inventoryMC", 40, 80, 24, 6}, Grid{"vendorMC", 560, 80, 15, 5}}) {
+        const std::string clip = grid.mName;
+        const int rows = (grid.mSlots + grid.mColumns - 1) / grid.mColumns;
+        const int right = grid.mLeft + grid.mColumns * 72, bottom = grid.mTop + rows * 72 + 48;
+        shape(grid.mLeft, grid.mTop, right, bottom, "v", clip);
+        for (int s = 0; s < grid.mSlots; ++s) {
+            const int x = grid.mLeft + (s % grid.mColumns) * 72, y = grid.mTop + (s / grid.mColumns) * 72;
+            shape(x + 4, y + 4, x + 68, y + 68, "vb", clip + "/slot" + std::to_string(s));
+        }
+        const int pager = grid.mTop + rows * 72 + 8;
+        shape(grid.mLeft, pager, grid.mLeft + 32, pager + 32, "vb", clip + "/arrowPaginateMC1");
+        shape(grid.mLeft + 40, pager, right - 40, pager + 32, "v", clip + "/textPaginateMC");
+        shape(grid.mLeft + 44, pager + 4, right - 44, pager + 28, "v", clip + "/textPaginateMC/pageNumbers");
+        shape(right - 32, pager, right, pager + 32, "vb", clip + "/arrowPaginateMC2");
+        shape(grid.mLeft, grid.mTop - 32, right, grid.mTop - 8, "v",
+              clip + (clip == "inventoryMC" ? "/slotsFilledMC" : "/vendorHeaderMC"));
+    }
+    for (int i = 1; i <= 3; ++i) {
+        const int x = 560 + (i - 1) * 150;
+        const std::string counter = "dnaEmptyMC" + std::to_string(i);
+        shape(x, 600, x + 140, 640, "v", counter);
+        shape(x + 4, 604, x + 136, 636, "v", counter + "/dnaCounterMC");
+    }
+    return text;
 }
 
 } // namespace
@@ -230,12 +274,25 @@ int main(int argc, char** argv)
              "shape 0 0 16 16 - content\n"
              "text status img://0x00000000!0xe75d8aa2.dds\n"},
             {"fonts-en", 0x2870786Fu, "QMFX 1\nfont Zo Pirulen Rg DS\nfont ZoHelveticaNeueLT Com 57 Cn DS\n"},
-            // The screens the front end loads at start: empty stand-ins until their movies
-            // are drawn, so that they load and report it.
-            {"HUD_Messages", 0x278CF8F2u, "QMFX 1\n"},
-            {"Chat", 0x278CF8F2u, "QMFX 1\n"},
-            {"Party", 0x278CF8F2u, "QMFX 1\n"},
-            {"LoginScreen", 0x278CF8F2u, "QMFX 1\n"},
+            // The screens the front end loads at start (placed for a 1024 x 768 screen): the
+            // text alerts' message line; the chat with its window clip "chatMC", which the
+            // chat's calls go to; the party panel with its invite button and member cards; the
+            // sign-in panel.
+            {"HUD_Messages", 0x278CF8F2u, "QMFX 1\nfunction DisplayMessage\nshape 262 100 762 160 - messageArea\n"},
+            {"Chat", 0x278CF8F2u,
+             "QMFX 1\n"
+             "shape 8 560 408 760 v chatMC\n"
+             "shape 12 564 404 724 v chatMC/chatLog\n"
+             "shape 12 728 404 756 vb chatMC/chatInput\n"},
+            {"Party", 0x278CF8F2u,
+             "QMFX 1\n"
+             "function SetCanInvite\nfunction AddPartyMember\nfunction RemovePartyMember\n"
+             "function RemoveAllPartyMembers\n"
+             "shape 8 88 120 112 vb inviteButton\nshape 8 120 208 420 v memberCards\n"},
+            {"LoginScreen", 0x278CF8F2u,
+             "QMFX 1\n"
+             "function CheckRememberAccount\nfunction OnLoginSuccessful\nfunction ShowToSDialog\n"
+             "shape 312 234 712 534 v loginPanel\nshape 462 480 562 512 vb loginPanel/loginButton\n"},
             // The match widgets of the in-level HUD, each with the functions the game calls on
             // it and the clips it reaches into (placed for a 1024 x 768 screen).
             {"HUD_OverDrive", 0x278CF8F2u,
@@ -289,15 +346,38 @@ int main(int argc, char** argv)
              "QMFX 1\n"
              "function SetPlayerControlled\nfunction SetBarSize\nfunction SetBarsVisible\n"
              "shape 0 0 48 5 v healthBar\nshape 0 6 48 8 v manaBar\n"},
-            // The inventory, made with the signed-in screens: a stand-in whose content clip
-            // takes the whole screen.
-            {"Inventory", 0x278CF8F2u, "QMFX 1\nshape 0 0 1024 768 - inventoryContent\n"},
         };
-        for (const Movie& movie : movies) {
+        std::vector<Movie> all(std::begin(movies), std::end(movies));
+        const std::string inventory = InventoryMovie();
+        all.push_back({"Inventory", 0x278CF8F2u, inventory.c_str()});
+        for (const Movie& movie : all) {
             const fs::path path = staging / (std::string(movie.mName) + ".movie");
             std::ofstream(path, std::ios::binary).write(movie.mText, std::streamsize(std::strlen(movie.mText)));
             records.push_back({path.string(), Zo::StdC::FNV1HashString8NoCase(movie.mName), movie.mType, 0u});
         }
+    }
+    {
+        // The web views' pages: every "<name>.html" under the UI folder's "XHTML" tree (beside
+        // the layouts folder), as type "html", group 0 and the lower-case FNV-1 of the name, the
+        // key the resource scheme reads from the last element of a "game:///UI/XHTML/..." URL.
+        const fs::path pages = source.parent_path() / "XHTML";
+        std::vector<fs::path> found;
+        for (auto it = fs::recursive_directory_iterator(pages, error); !error && it != fs::recursive_directory_iterator();
+             it.increment(error))
+            if (it->is_regular_file() && it->path().extension() == ".html")
+                found.push_back(it->path());
+        error.clear();
+        std::sort(found.begin(), found.end());
+        std::set<uint32_t> instances;
+        for (const fs::path& page : found) {
+            const uint32_t instance = Zo::StdC::FNV1HashString8NoCase(page.stem().string().c_str());
+            if (!instances.insert(instance).second) {
+                std::fprintf(stderr, "make_ui_data: two pages share the name of %s\n", page.string().c_str());
+                return 1;
+            }
+            records.push_back({page.string(), instance, kHtmlType, 0u});
+        }
+        std::printf("make_ui_data: %zu web pages\n", found.size());
     }
     std::string message;
     const bool ok = BuildFilePackage(records, output.string(), message);

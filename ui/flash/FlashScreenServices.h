@@ -8,12 +8,24 @@ class ILootTexts;
 class IGameplayData;
 class IInventoryLootData;
 
+// The sign-in screen as the screens drawn over it reach it: its window shown or hidden, nothing
+// when there is no sign-in screen or it has no window.
+class ILoginScreenWindow
+{
+public:
+    virtual void SetWindowShown(bool shown) = 0;
+
+protected:
+    ~ILoginScreenWindow() = default;
+};
+
 struct cFlashScreenServices
 {
     IGameUIManager* mGameUI = nullptr;
     ILootTexts* mLootTexts = nullptr;
     IGameplayData* mGameplay = nullptr;
     IInventoryLootData* mInventoryData = nullptr;
+    ILoginScreenWindow* mLoginScreen = nullptr;
 };
 
 inline cFlashScreenServices gFlashScreenServices;

@@ -102,6 +102,9 @@ TEST_F(PackageDiscoveryTest, DataFolderPriorities)
     std::vector<IDatabase*> databases;
     EXPECT_EQ(mManager.GetDatabases(databases, nullptr), 3u); // Config, preload once, Assets
     EXPECT_EQ(std::u16string(mManager.GetTypeName(0x2F7D0004u)), u"png");
+    // The web views' page type: FNV-1 of "html" (offset basis 2166136261, prime 16777619).
+    EXPECT_EQ(std::u16string(mManager.GetTypeName(0xDD6233D6u)), u"html");
+    EXPECT_EQ(mManager.FindTypeIdByName(u"HTML"), 0xDD6233D6u);
     // Without Config the preload package answers the shared key.
     mManager.Shutdown();
     mManager.Initialize();

@@ -6,6 +6,7 @@
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/FrontEndText.h"
 #include "app/kernel/assets/ICursorManager.h"
+#include "app/shell/states/LoginUI.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/NewPlayerFlow.h"
 #include "client/input/TriggerSetManager.h"
@@ -68,6 +69,13 @@ IPvpLobbyScreen* CreateLobbyScreenOf(int32_t kind, void* context)
 
 constexpr uint32_t kShownWithoutModal[] = {0x05B598FA, 0xE9F70DF9, 0x05B598F6, 0x5F1BFC10, 0x2EDD95CA, 0xCBDF6E1D};
 
+// The sign-in screen's window is its news window (the web window beside the movie).
+class cProgramLoginWindow final : public ILoginScreenWindow
+{
+public:
+    void SetWindowShown(bool shown) override { SetLoginNewsWindowVisible(shown); }
+};
+
 } // namespace
 
 const std::vector<const char*>& cGameUI::GetScreensSkipped()
@@ -91,6 +99,8 @@ void cGameUI::SetInstance(cGameUI* ui)
     gNeighbourServices.mGameUI = ui;
     gNeighbourServices.mLevelUI = ui;
     gFlashScreenServices.mGameUI = ui;
+    static cProgramLoginWindow sLoginWindow;
+    gFlashScreenServices.mLoginScreen = ui ? &sLoginWindow : nullptr;
     Gameplay::SetCombatGameUI(ui);
 }
 

@@ -46,6 +46,8 @@
 
 namespace {
 
+// The window layer's "UIWorld_GlobalUI" layer: the parent of the front-end windows.
+constexpr uint32_t kFrontEndParentWindow = 0x2EDD95CA;
 constexpr int32_t kMainWebViewWidth = 870;
 constexpr int32_t kMainWebViewHeight = 620;
 
@@ -110,9 +112,14 @@ IWebBrowserScreens* cGameUI::GetWebBrowserScreens()
 void cGameUI::SetUpFrontEnd()
 {
     // 1. The parent of the front-end windows.
-    IUIWindowManager* windows = gClientNeighbours.mUIWindows;
-    IUIWindow* parent = windows ? windows->GetMainWindow() : nullptr;
     IUILayouts* layouts = gNeighbourServices.mUILayouts;
+    IUIWindow* parent = layouts ? layouts->FindMainWindowDescendant(kFrontEndParentWindow) : nullptr;
+    if (!parent)
+    {
+        // Without the window layer's layers the windows go under the main window.
+        IUIWindowManager* windows = gClientNeighbours.mUIWindows;
+        parent = windows ? windows->GetMainWindow() : nullptr;
+    }
     // 2. The main web view on its page, its names bound to the bridge.
     if (!mMainWebView)
     {

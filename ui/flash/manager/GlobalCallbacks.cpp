@@ -126,13 +126,38 @@ void OnAbilityCooldown(void*, const char*, const FlashValue* arguments, uint32_t
     AnswerText(text);
 }
 
+GlobalAbilityHolderSource gAbilityHolderSource = nullptr;
+
+bool LocalPlayerAbilityHolder(uint32_t abilityId, int32_t& rank, uint32_t& creature)
+{
+    cGameClient* client = cGameClient::Get();
+    const cSimPlayer* player = client ? client->GetLocalPlayer() : nullptr;
+    const uint32_t held = player ? player->GetAbilityRankById(abilityId, -1) : 0;
+    if (held == 0)
+        return false;
+    rank = int32_t(held);
+    creature = player->mCurrentCreatureId;
+    return true;
+}
+
 void OnAbilityDescription(void*, const char*, const FlashValue* arguments, uint32_t count)
 {
     std::u16string text;
     cGameUI* ui = cGameUI::Get();
     cAbilityTokenTranslator* translator = ui ? ui->GetAbilityTokenTranslator() : nullptr;
     if (const OV::ability* ability = AbilityNamed(arguments, count); ability && translator)
-        FormatAbilityTooltipDescription(*translator, *ability, 1, 0, -1, 0, text);
+    {
+        // A rank the definition cannot have (or none) reads as rank 1 with no creature.
+        int32_t rank = 1;
+        uint32_t creature = 0;
+        if (!(gAbilityHolderSource ? gAbilityHolderSource : &LocalPlayerAbilityHolder)(ability->mId, rank, creature) ||
+            rank < 1)
+        {
+            rank = 1;
+            creature = 0;
+        }
+        FormatAbilityTooltipDescription(*translator, *ability, rank, creature, -1, 0, text);
+    }
     AnswerText(text);
 }
 
@@ -302,6 +327,8 @@ const FlashCallbackEntry kGlobalCallbacks[kGlobalCallbackCount] = {
 };
 
 void SetGlobalCrystalSlotSource(GlobalCrystalSlotSource source) { gCrystalSource = source; }
+
+void SetGlobalAbilityHolderSource(GlobalAbilityHolderSource source) { gAbilityHolderSource = source; }
 
 void RegisterGlobalCallbacks(cFlashUI& flash) { flash.RegisterCallbacks(nullptr, kGlobalCallbacks, kGlobalCallbackCount); }
 

@@ -23,5 +23,12 @@ using GlobalCrystalSlotSource = bool (*)(int32_t slot, uint32_t& crystal, int32_
 // null: the game client's local player.
 void SetGlobalCrystalSlotSource(GlobalCrystalSlotSource source);
 
+// The rank the ability descriptions are written at and the creature whose attributes they
+// read: the local player's active creature (its object id) when it has the ability; false
+// otherwise (the description is then written at rank 1 for no creature).
+using GlobalAbilityHolderSource = bool (*)(uint32_t abilityId, int32_t& rank, uint32_t& creature);
+// null: the game client's local player.
+void SetGlobalAbilityHolderSource(GlobalAbilityHolderSource source);
+
 void RegisterGlobalCallbacks(cFlashUI& flash);
 void UnregisterGlobalCallbacks(cFlashUI& flash);

@@ -42,6 +42,9 @@ std::vector<cLevelResultsUI::cObjective> GameObjectives()
         {
             objective.mDefined = true;
             objective.mShared = definition->mGroupObjective;
+            // A required objective (the exit, the boss) is the level's own and stays out of the
+            // results, as it does out of the planet summary's counts.
+            objective.mHidden = definition->mRequiredObjective;
             objective.mName.assign(definition->mNamespace,
                                    strnlen(definition->mNamespace, sizeof definition->mNamespace));
             tracker->FormatObjectiveText(definition->mDescriptionText, 0, entry, objective.mText);

@@ -1,14 +1,17 @@
 #include "ui/flash/screens/PartyUI.h"
 
 #include "app/kernel/FrontEndText.h"
+#include "app/kernel/ResourceKeyText.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/PartyManager.h"
+#include "client/IClientSimulator.h"
 #include "client/IGameClient.h"
 #include "client/account/TarnAccountCatalogs.h"
 #include "src/online/IOnlinePlatform.h"
 #include "ui/flash/host/FlashScreenSupport.h"
 #include "ui/flash/host/FlashUI.h"
 #include "ui/flash/host/FlashValueHelpers.h"
+#include "ui/windows/IUILayouts.h"
 
 #include <cstdio>
 #include <new>
@@ -17,13 +20,44 @@ namespace {
 
 constexpr const char* kLeaveCallback = "HarloParty.LeaveParty";
 
-// The game's view of a member: only what the party manager knows so far.
+constexpr uint32_t kImageType = 0x2F7D0004;
+constexpr int32_t kReadyPresence = 4;
+
+// The game's view of a member: the match's player record for the account (its active creature,
+// the creature's picture from the content-sharing cache, its bars and the living deck
+// creatures), the online platform's presence (4: ready) and the party manager's disconnected
+// flag.
 cPartyUI::cMemberView GameMemberView(uint64_t accountId)
 {
     cPartyUI::cMemberView view;
+    IGameClient* client = gNeighbourServices.mGameClient;
+    IClientSimulator* simulator = client ? client->GetClientSimulator() : nullptr;
+    IClientSimulator::cPartyMember member;
+    if (simulator && simulator->GetPartyMember(accountId, member))
+    {
+        view.mFound = true;
+        view.mCreatureId = int32_t(member.mCreatureObject);
+        Zo::ResourceKey key;
+        if (member.mCreatureAssetId != 0 && client->LookupSharedAssetInfo(member.mCreatureAssetId) &&
+            client->LookupSharedAssetKey(member.mCreatureAssetId, key))
+        {
+            key.mType = kImageType;
+            ResourceKeyToString(key, view.mIcon);
+            view.mTypeA = member.mTypeA;
+            view.mTypeB = member.mTypeB;
+        }
+        view.mHasCreatureObject = member.mHasCreatureObject;
+        view.mHealth = member.mHealth;
+        view.mMana = member.mMana;
+        view.mAliveCount = member.mAliveCount;
+        view.mCaged = member.mCaged;
+    }
+    int32_t presence = 0;
+    if (nOrvelNet::IOnlinePlatform* platform = gNeighbourServices.mOnlinePlatform)
+        view.mReady = platform->GetPresence(accountId, presence) && presence == kReadyPresence;
     if (PartyManager* party = gNeighbourServices.mPartyManager)
-        if (const PartyManager::cMember* member = party->FindMember(accountId))
-            view.mDisconnected = member->mDropped;
+        if (const PartyManager::cMember* entry = party->FindMember(accountId))
+            view.mDisconnected = entry->mDropped;
     return view;
 }
 
@@ -41,6 +75,20 @@ cPartyUI* cPartyUI::Create()
     auto* panel = new (std::nothrow) cPartyUI(*ui);
     if (!panel)
         return nullptr;
+    if (IUILayouts* layouts = gNeighbourServices.mUILayouts)
+        if (IUILayout* layout = layouts->CreateLayout(kAllocationTag))
+        {
+            if (layout->Load(kLayoutInstance, kLayoutType, kLayoutGroup, false, kLayoutParent))
+            {
+                layout->SetVisible(false);
+                panel->mWindow = layout;
+            }
+            else
+            {
+                layout->Unload();
+                layout->Release();
+            }
+        }
     ui->RegisterCallback(panel, kLeaveCallback, &OnLeaveParty);
     ui->LoadMovie(kMovieFile, kMovieName, kDepth, &OnLoadComplete, panel);
     return panel;
@@ -55,6 +103,12 @@ cPartyUI::~cPartyUI()
     mMovieClip.SetNull();
     mMovieObject.SetNull();
     mUI.UnloadMovie(kMovieName);
+    if (mWindow)
+    {
+        mWindow->Unload();
+        mWindow->Release();
+        mWindow = nullptr;
+    }
 }
 
 void cPartyUI::OnLoadComplete(void* handler, const char*, const FlashValue* arguments, uint32_t count)

@@ -19,6 +19,7 @@
 #include <vector>
 
 class cFlashUI;
+class IUILayout;
 
 class cPartyUI
 {
@@ -32,6 +33,11 @@ public:
     static constexpr uint32_t kLevelText = 0x0A792C32;
     static constexpr int32_t kInviteProgress = 6999;
     static constexpr const char* kDefaultIcon = "0x011c0c59!0x1b712ab3.0x2f7d0004";
+    // The panel's layout window, made hidden under the window layer's parent window.
+    static constexpr uint32_t kLayoutInstance = 0xEB580840;
+    static constexpr uint32_t kLayoutType = 0x0510A95B;
+    static constexpr uint32_t kLayoutGroup = 0x40464100;
+    static constexpr uint32_t kLayoutParent = 0x05B598FA;
 
     // What the panel shows of a member's game: found is false while the simulator has no player
     // record for the account.
@@ -51,7 +57,8 @@ public:
         bool mDisconnected = false;
     };
     using MemberSource = cMemberView (*)(uint64_t accountId);
-    // Null: the game's own view (the party manager's disconnected flag; no simulator view yet).
+    // Null: the game's own view (the match's player record, the platform's presence and the
+    // party manager's disconnected flag).
     static void SetMemberSource(MemberSource source);
 
     static cPartyUI* Create();
@@ -69,6 +76,8 @@ public:
     void Update();
     bool IsLoaded() const { return mLoaded; }
     size_t GetMemberCount() const { return mCards.size(); }
+    // Null without a window layer or when the layout did not load.
+    IUILayout* GetLayoutWindow() const { return mWindow; }
 
 private:
     struct cCard
@@ -99,6 +108,7 @@ private:
     void Claim(const std::string& name, cCard* card);
 
     cFlashUI& mUI;
+    IUILayout* mWindow = nullptr;
     std::vector<std::unique_ptr<cCard>> mCards;
     std::map<std::string, cCard*> mNameOwners;
     FlashValue mMovieClip;

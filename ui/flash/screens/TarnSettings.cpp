@@ -204,9 +204,13 @@ void cTarnSettings::Show(bool show)
         return;
     Zo::Messaging::MessageServer* server = GetMessageManager();
     IGameUIManager* manager = gFlashScreenServices.mGameUI;
+    ILoginScreenWindow* login = gFlashScreenServices.mLoginScreen;
     if (show)
     {
         mShown = true;
+        // The sign-in screen's window would stay drawn over the settings.
+        if (login)
+            login->SetWindowShown(false);
         if (server)
             server->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgFullScreenKey);
         const FlashCallbackEntry entries[kCallbackCount] = {
@@ -225,6 +229,8 @@ void cTarnSettings::Show(bool show)
     }
     // Undone whether or not the movie has reported its load yet.
     mShown = false;
+    if (login)
+        login->SetWindowShown(true);
     if (server)
         server->RemoveHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgFullScreenKey,
                               Zo::Messaging::kPriorityAny);

@@ -1,7 +1,10 @@
 #include "ui/flash/screens/LevelResultsUI.h"
 #include "ui/flash/tests/support/ScreenFixture.h"
 
+#include "app/shell/states/ObjectiveTracker.h"
+#include "data/descriptors/tables/GlobalDefinitions.h"
 #include "gameplay/GameplayTuning.h"
+#include "simulator/globaldata/TarnGlobalData.h"
 
 #include <cstring>
 
@@ -159,6 +162,49 @@ TEST_F(LevelResultsUITest, TheTelemetryAndThePageUseTheLocalPlayersValues)
                   "HarloLevelResults#movie.FillPlanetResults(\"bob\", \"0x011c0c59!0x1b712ab3.png\", [1, 1, 1, 199.125, 10.5, 12.5, 18])"}));
     EXPECT_EQ(mScreen->GetPlayerIds()[0], 702u);
     EXPECT_EQ(mScreen->GetPlayerIds()[2], 0u);
+}
+
+TEST_F(LevelResultsUITest, TheGamesRequiredObjectivesAreHiddenAndUseNoShownSlot)
+{
+    // The game's own objectives: their definitions in the global data, their states in the
+    // client's tracker. Ids in increasing order: a required one first, then three others and
+    // one without a definition.
+    constexpr uint32_t kFirst = 0x7E5A0001;
+    const struct
+    {
+        bool mDefined;
+        bool mRequired;
+        bool mGroup;
+        int32_t mState;
+    } kObjectives[] = {{true, true, false, 4}, {false, false, false, 3}, {true, false, false, 2},
+                       {true, false, true, 3}, {true, false, false, 4}, {true, false, false, 2}};
+    cObjectiveTracker tracker;
+    for (uint32_t i = 0; i < std::size(kObjectives); ++i)
+    {
+        if (kObjectives[i].mDefined)
+        {
+            OV::objective* definition = OV::TarnGlobalData::GetOrCreateObjective(kFirst + i);
+            ASSERT_NE(definition, nullptr);
+            definition->mRequiredObjective = kObjectives[i].mRequired;
+            definition->mGroupObjective = kObjectives[i].mGroup;
+        }
+        cTrackedObjective& entry = tracker.GetOrAddTrackedObjective(kFirst + i);
+        for (int32_t& state : entry.mStates)
+            state = 1;
+        // The local player is index 1; a group objective keeps its state in the first column.
+        entry.mStates[kObjectives[i].mGroup ? 0 : 1] = kObjectives[i].mState;
+    }
+    mNeighbours.mClient.mpObjectives = &tracker;
+    cLevelResultsUI::SetObjectiveSource(nullptr);
+    ShowAndRequest();
+    std::vector<std::string> states;
+    for (const std::string& call : Invokes("FillObjectiveData"))
+        states.push_back(call.substr(0, call.find(", u\"")));
+    EXPECT_EQ(states, (std::vector<std::string>{"HarloLevelResults#movie.FillObjectiveData(0, 2",
+                                                "HarloLevelResults#movie.FillObjectiveData(1, 3",
+                                                "HarloLevelResults#movie.FillObjectiveData(2, 4"}));
+    mScreen->SetVisible(false);
+    mNeighbours.mClient.mpObjectives = nullptr;
 }
 
 TEST_F(LevelResultsUITest, ALocalIndexOutsideTheSlotsReadsZeroAndSkipsThePlayersTelemetry)

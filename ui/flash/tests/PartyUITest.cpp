@@ -1,6 +1,7 @@
 #include "ui/flash/screens/PartyUI.h"
 #include "ui/flash/tests/support/ScreenFixture.h"
 
+#include "client/IClientSimulator.h"
 #include "client/account/TarnAccountCatalogs.h"
 
 #include <map>
@@ -42,6 +43,28 @@ protected:
     }
     cPartyUI* mPanel = nullptr;
 };
+
+TEST_F(PartyUITest, ThePanelsLayoutWindowIsMadeHiddenAndLetGoWithThePanel)
+{
+    ASSERT_NE(mPanel->GetLayoutWindow(), nullptr);
+    const cCallLog& log = mNeighbours.mLog;
+    const int load = log.Index("layout.load eb580840 0510a95b 40464100 0 05b598fa");
+    ASSERT_GE(load, 0);
+    EXPECT_EQ(log.Index("layout.create OV_OrvelTarn/cPartyUI"), load - 1);
+    EXPECT_EQ(log.Index("layout.hide"), load + 1);
+    cPartyUI::Destroy(mPanel);
+    mPanel = nullptr;
+    EXPECT_GE(log.Index("layout.unload"), 0);
+    EXPECT_GE(log.Index("layout.release"), 0);
+    EXPECT_EQ(mNeighbours.mLayouts.Last()->mRefCount, 0);
+
+    // A layout that does not load is let go at once.
+    mNeighbours.mLayouts.mLoads = false;
+    mPanel = cPartyUI::Create();
+    ASSERT_NE(mPanel, nullptr);
+    EXPECT_EQ(mPanel->GetLayoutWindow(), nullptr);
+    EXPECT_EQ(mNeighbours.mLayouts.Last()->mRefCount, 0);
+}
 
 TEST_F(PartyUITest, AFourthMemberAndARepeatedIdAreIgnored)
 {
@@ -123,6 +146,87 @@ TEST_F(PartyUITest, TheInviteButtonFollowsTheProgressAndIsSentOnChangeOnly)
     mPanel->Update();
     EXPECT_EQ(Invokes("SetCanInvite"), (std::vector<std::string>{"HarloParty#movie.SetCanInvite(true)",
                                                                  "HarloParty#movie.SetCanInvite(false)"}));
+}
+
+} // namespace
+
+namespace {
+
+// The panel on the game's own view: the match's player record through the client simulator,
+// the creature's picture from the content-sharing cache and the platform's presence.
+class PartyUIGameViewTest : public cScreenFixture
+{
+protected:
+    void SetUp() override
+    {
+        cScreenFixture::SetUp();
+        FlashKit::cMovieFixture movie;
+        movie.mFile = "Party.swf";
+        mKit.RegisterMovie(movie);
+        cPartyUI::SetMemberSource(nullptr);
+        mPanel = cPartyUI::Create();
+        ASSERT_NE(mPanel, nullptr);
+        mPanel->AddMember(41, u"ann");
+        mKit.CallFromMovie("HarloPartyMember0.OnCreatureCardLoaded",
+                           {cLoggedValue::Object({{"card", cLoggedValue::Number(1)}})});
+        mKit.ClearLog();
+    }
+    void TearDown() override
+    {
+        cPartyUI::Destroy(mPanel);
+        cScreenFixture::TearDown();
+    }
+    cPartyUI* mPanel = nullptr;
+};
+
+TEST_F(PartyUIGameViewTest, TheMatchRecordThePictureAndThePresenceFillTheCard)
+{
+    IClientSimulator::cPartyMember member;
+    member.mCreatureObject = 9;
+    member.mCreatureAssetId = 1001;
+    member.mTypeA = 3;
+    member.mHasCreatureObject = true;
+    member.mHealth = 0.25;
+    member.mMana = 0.5;
+    member.mAliveCount = 1;
+    mNeighbours.mSimulator.mPartyMembers[41] = member;
+    mNeighbours.mClient.mSharedKeys[1001] = Zo::ResourceKey{0x3e9, 0x1234, 0xCD};
+    mNeighbours.mPlatform.mPresence[41] = 4;
+    mPanel->Update();
+    EXPECT_EQ(Invokes("SetIconAndTypes"),
+              std::vector<std::string>{"gContainer/argument0.SetIconAndTypes(\"0x000000cd!0x000003e9.0x2f7d0004\", 3, -1)"});
+    EXPECT_EQ(Invokes("SetHealthPercent"), std::vector<std::string>{"gContainer/argument0.SetHealthPercent(0.25)"});
+    EXPECT_EQ(Invokes("SetManaPercent"), std::vector<std::string>{"gContainer/argument0.SetManaPercent(0.5)"});
+    EXPECT_EQ(Invokes("SetNumDeadCreatures"), std::vector<std::string>{"gContainer/argument0.SetNumDeadCreatures(2)"});
+    EXPECT_EQ(Invokes("SetReady"), std::vector<std::string>{"gContainer/argument0.SetReady(true)"});
+    EXPECT_TRUE(Invokes("SetPlayerDead").empty());
+
+    // The player leaves the match and is no longer ready: the default picture, the bars and
+    // the count go back once.
+    mNeighbours.mSimulator.mPartyMembers.clear();
+    mNeighbours.mPlatform.mPresence[41] = 2;
+    mKit.ClearLog();
+    mPanel->Update();
+    mPanel->Update();
+    EXPECT_EQ(Invokes("SetIconAndTypes"),
+              std::vector<std::string>{"gContainer/argument0.SetIconAndTypes(\"0x011c0c59!0x1b712ab3.0x2f7d0004\", -1, -1)"});
+    EXPECT_EQ(Invokes("SetHealthAndManaVisibility"),
+              std::vector<std::string>{"gContainer/argument0.SetHealthAndManaVisibility(false)"});
+    EXPECT_EQ(Invokes("SetNumDeadCreatures"), std::vector<std::string>{"gContainer/argument0.SetNumDeadCreatures(0)"});
+    EXPECT_EQ(Invokes("SetReady"), std::vector<std::string>{"gContainer/argument0.SetReady(false)"});
+}
+
+TEST_F(PartyUIGameViewTest, ACreatureTheSharingCacheDoesNotKnowSendsNoPicture)
+{
+    IClientSimulator::cPartyMember member;
+    member.mCreatureObject = 9;
+    member.mCreatureAssetId = 1002;
+    member.mAliveCount = 3;
+    mNeighbours.mSimulator.mPartyMembers[41] = member;
+    mPanel->Update();
+    EXPECT_TRUE(Invokes("SetIconAndTypes").empty());
+    EXPECT_TRUE(Invokes("SetHealthAndManaVisibility").empty()) << "no object: the bars stay hidden";
+    EXPECT_TRUE(Invokes("SetReady").empty()) << "no presence: not ready";
 }
 
 } // namespace

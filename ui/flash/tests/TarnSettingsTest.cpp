@@ -188,6 +188,28 @@ TEST_F(TarnSettingsTest, ShowingTwiceCountsOnceAndHidingUndoesItAllWhileStillLoa
     EXPECT_FALSE(mKit.IsMovieLoaded(cTarnSettings::kMovieName));
 }
 
+TEST_F(TarnSettingsTest, TheSignInScreensWindowHidesWhileTheSettingsAreShown)
+{
+    struct cLoginWindow final : ILoginScreenWindow
+    {
+        void SetWindowShown(bool shown) override { mCalls.push_back(shown); }
+        std::vector<bool> mCalls;
+    } login;
+    gFlashScreenServices.mLoginScreen = &login;
+    FlashKit::cMovieFixture slow;
+    slow.mFile = "Options.swf";
+    slow.mCompletion = FlashKit::eLoadCompletion::kNever;
+    mKit.RegisterMovie(slow);
+    mScreen->Show(true);
+    mScreen->Show(true);
+    EXPECT_EQ(login.mCalls, std::vector<bool>{false});
+    // Shown again although the movie never reported its load.
+    mScreen->Show(false);
+    mScreen->Show(false);
+    EXPECT_EQ(login.mCalls, (std::vector<bool>{false, true}));
+    gFlashScreenServices.mLoginScreen = nullptr;
+}
+
 TEST_F(TarnSettingsTest, DefaultGraphicsListNoResolutionsAndApplyTheBrightnessAtOnce)
 {
     mConfig->mLevels = {{kBrightness, 3}, {kShadows, 2}, {kFullScreen, 1}};

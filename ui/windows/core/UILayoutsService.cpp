@@ -1,10 +1,12 @@
 #include "ui/windows/core/UILayoutsService.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "ui/controls/framework/IWindow.h"
 #include "ui/controls/framework/WinClassFactory.h"
 #include "ui/windows/core/CallbackWinProc.h"
+#include "ui/windows/core/UILayoutManager.h"
 #include "ui/windows/core/WindowCreation.h"
 #include "ui/windows/widgets/MessageBox.h"
 #include "ui/windows/widgets/PopupMenu.h"
@@ -240,6 +242,32 @@ int32_t cUIListView::GetSelectedIndex()
 int32_t cUIListView::GetItemCount()
 {
     return OV::UI::AsPopupMenu(mpMenu)->GetItemCount();
+}
+
+cUILayouts::~cUILayouts()
+{
+    for (auto& [window, view] : mViews)
+        view->Release();
+}
+
+IUIWindow* cUILayouts::FindMainWindowDescendant(uint32_t controlId)
+{
+    UILayoutManager* manager = GetLayoutManager();
+    if (!manager)
+        return nullptr;
+    IWindow* window = manager->GetLayerWindow(controlId);
+    for (size_t i = 0; !window && i < std::size(kLayerTable); ++i)
+        if (IWindow* layer = manager->GetLayerWindow(kLayerTable[i].mControlId))
+            window = layer->FindChildByControlID(controlId, true);
+    if (!window)
+        return nullptr;
+    cUIWindowView*& view = mViews[window];
+    if (!view)
+    {
+        view = new cUIWindowView(window);
+        view->AddRef();
+    }
+    return view;
 }
 
 IUILayout* cUILayouts::CreateLayout(const char*)

@@ -107,13 +107,25 @@ private:
 class cUILayouts final : public IUILayouts
 {
 public:
+    cUILayouts() = default;
+    ~cUILayouts();
+    cUILayouts(const cUILayouts&) = delete;
+    cUILayouts& operator=(const cUILayouts&) = delete;
+
     IUILayout* CreateLayout(const char* allocationTag) override;
+    // A layer window of the layout manager by its id (the "UIWorld_GlobalUI" layer 0x2EDD95CA
+    // that the front end's windows go under), else a window of that control id inside one of
+    // the layers; the view stays with the service. Null without the manager or such a window.
+    IUIWindow* FindMainWindowDescendant(uint32_t controlId) override;
     // The window layer's verb icon rollover.
     IVerbIconRollover* CreateVerbIconRollover(const char* allocationTag) override;
     // The root's clock.
     float GetUITime() override;
     // A message box of the default layout with the text and one button.
     bool ShowMessageBox(IMessageBoxHandler* handler, void* context, uint32_t stringId, uint32_t stringTable) override;
+
+private:
+    std::map<IWindow*, cUIWindowView*> mViews;
 };
 
 } // namespace Zo::AxlWin

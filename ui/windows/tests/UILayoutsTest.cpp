@@ -324,6 +324,26 @@ TEST_F(UILayouts, TheFrontEndReachesLayoutsWindowsAndCommands)
     layout->Release();
 }
 
+TEST_F(UILayouts, TheFrontEndFindsALayerWindowAndAWindowInsideTheLayers)
+{
+    cUILayouts layouts;
+    // The "UIWorld_GlobalUI" layer, the same view each time.
+    IUIWindow* layer = layouts.FindMainWindowDescendant(0x2EDD95CA);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(static_cast<cUIWindowView*>(layer)->GetWindow(), mpManager->GetLayerWindow(0x2EDD95CA));
+    EXPECT_EQ(layouts.FindMainWindowDescendant(0x2EDD95CA), layer);
+    // A window of a layout loaded into a layer.
+    IUILayout* layout = layouts.CreateLayout("OV_UI");
+    ASSERT_TRUE(layout->Load(kPlainLayout, kLayoutResourceType, kLayoutGroup, true, kLayerGeneric));
+    IUIWindow* window = layouts.FindMainWindowDescendant(0x100);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(static_cast<cUIWindowView*>(window)->GetWindow(),
+              static_cast<cUIWindowView*>(layout->FindWindowByID(0x100, true))->GetWindow());
+    EXPECT_EQ(layouts.FindMainWindowDescendant(0x999), nullptr);
+    layout->Unload();
+    layout->Release();
+}
+
 TEST_F(UILayouts, AListOfALayoutTakesItemsFromAnItemLayoutAndAPresetChoice)
 {
     cUILayouts layouts;

@@ -186,6 +186,15 @@ TEST(UISampleData, TheUIPackageHoldsTheTitleScreenAndThePauseLayout)
             select->Unload();
             select->Release();
         }
+        // The party panel's layout window, loaded hidden under the generic layer.
+        {
+            Zo::AxlWin::cUILayouts layouts;
+            IUILayout* party = layouts.CreateLayout("test");
+            ASSERT_TRUE(party->Load(0xEB580840, kLayoutResourceType, kLayoutGroup, false, kLayerGeneric));
+            EXPECT_NE(party->FindWindowByID(0x0EB58084, true), nullptr);
+            party->Unload();
+            party->Release();
+        }
         // The verb icon rollover's window and its five parts.
         {
             auto* verb = NewAllocated<OV::UI::cVerbIconRollover>("test", nullptr);

@@ -146,7 +146,13 @@ class cFakeLayouts final : public IUILayouts
 public:
     explicit cFakeLayouts(cFakeLayout& layout) : mLayout(layout) {}
     IUILayout* CreateLayout(const char*) override { return &mLayout; }
+    IUIWindow* FindMainWindowDescendant(uint32_t controlId) override
+    {
+        auto found = mDescendants.find(controlId);
+        return found == mDescendants.end() ? nullptr : found->second;
+    }
     cFakeLayout& mLayout;
+    std::map<uint32_t, IUIWindow*> mDescendants;
 };
 
 class cFakeMaterial final : public IUIMaterial

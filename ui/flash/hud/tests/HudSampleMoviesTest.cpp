@@ -186,4 +186,52 @@ TEST_F(cHudSampleMoviesTest, ThePlayerAndNpcBarsLoadTheirMoviesFromThePackage)
     EXPECT_FALSE(mKit.IsMovieLoaded("0_HealthBar"));
 }
 
+// The inventory's movie holds every clip the screen reaches into: both grids with their slots
+// and page controls, the slots-filled text, the vendor header and the three DNA counters.
+TEST_F(cHudSampleMoviesTest, TheInventoryMovieHoldsBothGridsAndTheCounters)
+{
+    bool loaded = false;
+    auto onLoaded = [](void* handler, const char*, const FlashValue*, uint32_t) { *static_cast<bool*>(handler) = true; };
+    ASSERT_TRUE(mUI.LoadMovie("Inventory.swf", "HarloInventory", 60, onLoaded, &loaded));
+    EXPECT_TRUE(loaded);
+    const std::string content = "HarloInventory/inventoryContent";
+    std::vector<std::string> paths;
+    for (int32_t s = 0; s < 24; ++s)
+        paths.push_back(content + "/inventoryMC/slot" + std::to_string(s));
+    for (int32_t s = 0; s < 15; ++s)
+        paths.push_back(content + "/vendorMC/slot" + std::to_string(s));
+    for (const char* grid : {"inventoryMC", "vendorMC"})
+        for (const char* control : {"textPaginateMC/pageNumbers", "arrowPaginateMC1", "arrowPaginateMC2"})
+            paths.push_back(content + "/" + grid + "/" + control);
+    paths.push_back(content + "/inventoryMC/slotsFilledMC");
+    paths.push_back(content + "/vendorMC/vendorHeaderMC");
+    for (int32_t i = 1; i <= 3; ++i)
+        paths.push_back(content + "/dnaEmptyMC" + std::to_string(i) + "/dnaCounterMC");
+    for (const std::string& path : paths)
+        EXPECT_GE(mKit.References(path), 0) << path;
+    EXPECT_LT(mKit.References(content + "/inventoryMC/slot24"), 0) << "24 slots only";
+    EXPECT_LT(mKit.References(content + "/vendorMC/slot15"), 0) << "15 slots only";
+    mUI.UnloadMovie("HarloInventory");
+    EXPECT_FALSE(mKit.IsMovieLoaded("HarloInventory"));
+}
+
+// The screens the front end loads at start load from the package; the chat's window clip,
+// which the chat's calls go to, is in its movie.
+TEST_F(cHudSampleMoviesTest, TheFrontEndsStartingMoviesLoadAndTheChatHoldsItsWindowClip)
+{
+    auto onLoaded = [](void*, const char*, const FlashValue*, uint32_t) {};
+    const std::pair<const char*, const char*> movies[] = {{"HUD_Messages.swf", "HarloTextAlerts"},
+                                                          {"Chat.swf", "HarloChat"},
+                                                          {"Party.swf", "HarloParty"},
+                                                          {"LoginScreen.swf", "HarloLoginScreen"}};
+    for (const auto& [file, name] : movies)
+    {
+        ASSERT_TRUE(mUI.LoadMovie(file, name, 40, onLoaded, nullptr)) << file;
+        EXPECT_TRUE(mKit.IsMovieLoaded(name)) << name;
+    }
+    EXPECT_GE(mKit.References("HarloChat/chatMC"), 0);
+    for (const auto& [file, name] : movies)
+        mUI.UnloadMovie(name);
+}
+
 } // namespace

@@ -143,6 +143,25 @@ TEST_F(FrontEndTest, SetUpBindsTheBridgeNamesInOrderOnTheSizedPageAndMakesTheWin
     EXPECT_EQ(mLog.Count("layout.unload"), 3u);
 }
 
+TEST_F(FrontEndTest, TheFrontEndWindowsGoUnderTheGlobalUILayerOrElseTheMainWindow)
+{
+    // Without the layer (and without a main window) the Community panel attaches to nothing.
+    Make();
+    EXPECT_GE(mLog.Index("layout.attach 0 1 95787258"), 0);
+    cGameUI::Destroy(mUI);
+    mUI = nullptr;
+
+    cFakeUIWindow layer(mLog, "globalUI");
+    mLayouts.mDescendants[0x2EDD95CA] = &layer;
+    mLog.Clear();
+    Make();
+    EXPECT_GE(mLog.Index("layout.attach 1 1 95787258"), 0);
+    EXPECT_LT(mLog.Index("layout.attach 0 1 95787258"), 0);
+    cGameUI::Destroy(mUI);
+    mUI = nullptr;
+    mLayouts.mDescendants.clear();
+}
+
 TEST_F(FrontEndTest, EachScreenIdShowsItsPageOrHidesTheWebView)
 {
     struct Case

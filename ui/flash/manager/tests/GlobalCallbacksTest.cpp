@@ -239,4 +239,31 @@ TEST_F(GlobalCallbacksTest, TheAbilityTooltipsAreTheContainersToShowAndHide)
     EXPECT_TRUE(EndsWith(hidden[0], ".HideToolTip(\"tip\")")) << hidden[0];
 }
 
+std::vector<uint32_t> gHolderAsks;
+bool RankTwoHolder(uint32_t abilityId, int32_t& rank, uint32_t& creature)
+{
+    gHolderAsks.push_back(abilityId);
+    rank = 2;
+    creature = 44;
+    return true;
+}
+
+TEST_F(GlobalCallbacksTest, TheDescriptionAsksWhoHoldsTheAbilityItNames)
+{
+    // "holdertest" by its lower-case FNV-1 id, which registration also stores in the record.
+    OV::ability* ability = OV::TarnGlobalData::GetOrCreateAbility(0x74E00673);
+    ASSERT_NE(ability, nullptr);
+    ability->mId = 0x74E00673;
+    gHolderAsks.clear();
+    SetGlobalAbilityHolderSource(&RankTwoHolder);
+    EXPECT_EQ(Call("Global.GetAbilityDescription", {cLoggedValue::String("HolderTest")}).mKind,
+              FlashKit::kValueStringW);
+    EXPECT_EQ(Call("Global.GetAbilityDescription", {cLoggedValue::String("NoSuchAbility")}).mText, "");
+    SetGlobalAbilityHolderSource(nullptr);
+    EXPECT_EQ(gHolderAsks, std::vector<uint32_t>{0x74E00673});
+    // Without a game client no one holds it: written at rank 1 all the same.
+    EXPECT_EQ(Call("Global.GetAbilityDescription", {cLoggedValue::String("HolderTest")}).mKind,
+              FlashKit::kValueStringW);
+}
+
 } // namespace

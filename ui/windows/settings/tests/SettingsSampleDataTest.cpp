@@ -1,5 +1,5 @@
-// The default data's credits list and option-change confirmation, read from the package as the
-// program reads them.
+// The default data's credits list, option-change confirmation and audio defaults, read from the
+// package as the program reads them.
 
 #include "ui/windows/settings/CreditsPanel.h"
 #include "ui/windows/settings/GameSettingsUI.h"
@@ -65,6 +65,25 @@ TEST(SettingsSampleData, TheCreditsListHoldsWholeRows)
     EXPECT_EQ(keys[2].mGroup, credits);
     EXPECT_EQ(keys[5].mInstance, 5u);
     EXPECT_EQ(keys[6].mGroup, 0u);
+    list->Release();
+}
+
+// What the Flash settings screen applies for "defaults" on its audio page.
+TEST(SettingsSampleData, TheAudioDefaultsHoldTheSpeakerModeAndTheFiveVolumes)
+{
+    cPropertyList* list = ReadList(0x4483E856, 0);
+    ASSERT_NE(list, nullptr);
+    uint32_t speakerMode = 99;
+    EXPECT_TRUE(cPropertyList::GetUInt32(list, 0x49D4C74D, speakerMode));
+    EXPECT_EQ(speakerMode, 0u);
+    // master, sfx, music, ambience, voice
+    const uint32_t ids[5] = {0xADED51D5, 0x3AF239C4, 0x8BDD39EC, 0x47CAE967, 0x09A0474A};
+    const float expected[5] = {0.8f, 0.8f, 0.6f, 0.7f, 0.9f};
+    for (int i = 0; i < 5; ++i) {
+        float volume = -1.0f;
+        EXPECT_TRUE(cPropertyList::GetFloat(list, ids[i], volume)) << i;
+        EXPECT_EQ(volume, expected[i]) << i;
+    }
     list->Release();
 }
 

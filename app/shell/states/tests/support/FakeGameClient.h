@@ -433,6 +433,17 @@ public:
             mActive = 0;
     }
 
+    // The party panel's view of the match players, by online user id.
+    bool GetPartyMember(uint64_t userId, cPartyMember& member) override
+    {
+        auto found = mPartyMembers.find(userId);
+        if (found == mPartyMembers.end())
+            return false;
+        member = found->second;
+        return true;
+    }
+    std::map<uint64_t, cPartyMember> mPartyMembers;
+
     std::map<uint32_t, int> mCameraFrames;
     std::map<uint32_t, std::array<float, 3>> mObjectPositions;
     float mRandom = 0.0f;

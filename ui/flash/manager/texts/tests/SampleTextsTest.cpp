@@ -111,4 +111,16 @@ TEST_F(SampleTextsTest, InventoryTextsFillTheScreensTokens)
         EXPECT_TRUE(LoadFrontEndText(0x22307350, id, text)) << id;
 }
 
+TEST_F(SampleTextsTest, TheQuitConfirmationHasItsTitleAndQuestion)
+{
+    const std::filesystem::path locale =
+        std::filesystem::path(QmTest::TestPath("QM_SOURCE_DIR")) / "data/default/Locale/en-us";
+    mTables.Add(0x22307350, OV::testing::ScratchRoot::Read((locale / "0x22307350.txt").string()));
+    std::u16string text;
+    ASSERT_TRUE(LoadFrontEndText(0x22307350, 0x0AE24E7D, text));
+    EXPECT_EQ(text, u"Quit Game");
+    ASSERT_TRUE(LoadFrontEndText(0x22307350, 0x0AE24E7E, text));
+    EXPECT_EQ(text, u"Are you sure you want to quit the game?");
+}
+
 } // namespace
