@@ -131,6 +131,8 @@ public:
     }
     // Puts the window in front of its parent's other children.
     virtual void BringToFront() {}
+    // Puts the window behind its parent's other children.
+    virtual void SendToBack() {}
     // A text window sizes itself to its caption (mode 0: one line); false for other windows.
     virtual bool FitToText(int32_t mode) { return (void)mode, false; }
     // True when the window draws through an image drawable; SetDrawableImage gives it the image

@@ -67,6 +67,12 @@ public:
 
     uint32_t GetShadeColor() override { return mShadeColours.empty() ? mStartShade : mShadeColours.back(); }
     void BringToFront() override { ++mFronts; }
+    void SendToBack() override { ++mBacks; }
+    IUIWindow* FindChild(uint32_t id) override
+    {
+        const auto it = mChildren.find(id);
+        return it == mChildren.end() ? nullptr : it->second;
+    }
     // A text window fits its caption at mCharWidth per character on one line of its height.
     bool FitToText(int32_t mode) override
     {
@@ -84,6 +90,8 @@ public:
     float mArea[4] = {0, 0, 0, 0};
     uint32_t mStartShade = 0xFFFFFFFF;
     int mFronts = 0;
+    int mBacks = 0;
+    std::map<uint32_t, IUIWindow*> mChildren;
     float mCharWidth = 0.0f;
     bool mHasDrawable = false;
     bool mIsControl = false;

@@ -1,0 +1,318 @@
+#include "editor/ui/PaletteGroupItem.h"
+
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
+#include "app/kernel/AppServiceTables.h"
+#include "editor/ui/EditorUINeighbours.h"
+#include "editor/ui/PaletteItemRecord.h"
+#include "editor/ui/PalettePanelContext.h"
+#include "ui/windows/IUILayouts.h"
+#include "ui/windows/IUISwatchLayer.h"
+
+namespace {
+
+void FitToParent(IUIWindow* window)
+{
+    IUIWindow* parent = window ? window->GetParent() : nullptr;
+    if (!parent)
+        return;
+    float area[4];
+    parent->GetArea(area);
+    const float fitted[4] = {0.0f, 0.0f, area[2] - area[0], area[3] - area[1]};
+    window->SetArea(fitted);
+}
+
+// A layout of the item's layouts over the window; null when it cannot be had.
+IUILayout* LoadOver(uint32_t layoutId, IUIWindow* window)
+{
+    IUILayouts* layouts = EditorUINeighbours().mpLayouts;
+    IUILayout* layout = layouts ? layouts->CreateLayout("OV_Editor") : nullptr;
+    if (!layout)
+        return nullptr;
+    if (!layout->Load(layoutId, cPaletteGroupItem::kLayoutType, cPaletteGroupItem::kLayoutGroup, true,
+                      cPaletteGroupItem::kLayoutParent))
+    {
+        layout->Release();
+        return nullptr;
+    }
+    if (window)
+        layout->AttachToParent(window, false, 0);
+    return layout;
+}
+
+// The layout's frame window, fitted to its parent, scaled down and hidden (a reference kept).
+IUIWindow* TakeFrame(IUILayout* layout)
+{
+    IUIWindow* frame = layout ? layout->FindWindowByID(cPaletteGroupItem::kFrameWindow, true) : nullptr;
+    if (!frame)
+        return nullptr;
+    frame->AddRef();
+    FitToParent(frame);
+    if (IUISwatchLayer* layer = EditorUINeighbours().mpLayer)
+        layer->SetScale(frame, cPaletteGroupItem::kFrameScale);
+    return frame;
+}
+
+void Show(IUIWindow* window, bool shown)
+{
+    if (window)
+        window->SetFlag(1, shown);
+}
+
+void DropLayout(IUILayout*& layout)
+{
+    if (!layout)
+        return;
+    layout->Unload();
+    layout->Release();
+    layout = nullptr;
+}
+
+} // namespace
+
+cPaletteGroupItem::~cPaletteGroupItem()
+{
+    ReleaseOwn();
+}
+
+void* cPaletteGroupItem::Cast(uint32_t id)
+{
+    return id == kKind ? this : cPaletteGroupItemWinProc::Cast(id);
+}
+
+uint32_t cPaletteGroupItem::GetEntryId() const
+{
+    const cPaletteItemRecord* entry = GetItem();
+    return entry ? entry->GetItemKey().mInstance : 0;
+}
+
+void cPaletteGroupItem::Init(cPaletteItemRecord* item, IUIWindow* window, IUIWindow* container,
+                             cPalettePanelContext* context)
+{
+    IUISwatchLayer* layer = EditorUINeighbours().mpLayer;
+    zostl::IntrusivePtrAssign(mpItemWindow, window);
+
+    mpBaseLayout = LoadOver(kBaseLayout, window);
+    mpOverlayLayout = LoadOver(kOverlayLayout, nullptr);
+    mpSelectionFrame = TakeFrame(mpBaseLayout);
+    if (mpSelectionFrame)
+    {
+        mpSelectionFrame->SendToBack();
+        if (IUIWindow* back = window ? window->FindChild(kBackWindow) : nullptr)
+            back->SendToBack();
+        Show(mpSelectionFrame, false);
+    }
+
+    mpIcon = window ? window->FindChild(kIconWindow) : nullptr;
+    if (mpIcon)
+        mpIcon->AddRef();
+    else if (layer && window && item)
+    {
+        mpIcon = layer->CreateImageWindow(item->GetPictureKey(), window);
+        if (mpIcon)
+        {
+            FitToParent(mpIcon);
+            mpIcon->SetFlag(2, false);
+            mpIcon->SetFlag(16, true);
+        }
+    }
+
+    if (layer && window && item && context && context->HasEntry(item->GetItemKey()))
+    {
+        mpBadge = layer->CreateImageWindow(kBadgeImage, window->GetParent());
+        if (mpBadge)
+        {
+            float area[4];
+            window->GetArea(area);
+            mpBadge->SetArea(area);
+            layer->SetOpacity(mpBadge, 0.0f);
+            mpBadge->SetFlag(2, false);
+            mpBadge->SetFlag(16, true);
+            mpBadge->SetShadeColor(0xFFFFFFFFu);
+            mBadgeClock.Stop();
+            mBadgeRunning = false;
+            mpBadge->SendToBack();
+            mBadgeMade = true;
+        }
+    }
+
+    if (mpOverlayLayout && mpIcon)
+        mpOverlayLayout->AttachToParent(mpIcon, false, 0);
+    mpHoverFrame = TakeFrame(mpOverlayLayout);
+    Show(mpHoverFrame, false);
+
+    InitInGroup(item, window, container, context, mGroup);
+    if (Zo::Messaging::MessageServer* server = GetMessageManager(); server && !mbHandlersAdded)
+    {
+        auto* handler = static_cast<Zo::Messaging::IHandler*>(this);
+        mbHandlersAdded = server->AddHandler(handler, kMsgPaletteGroupPick);
+        server->AddHandler(handler, kMsgPaletteBadgeStart);
+    }
+}
+
+void cPaletteGroupItem::ReleaseOwn()
+{
+    if (mbHandlersAdded)
+    {
+        mbHandlersAdded = false;
+        if (Zo::Messaging::MessageServer* server = GetMessageManager())
+        {
+            auto* handler = static_cast<Zo::Messaging::IHandler*>(this);
+            server->RemoveHandler(handler, kMsgPaletteGroupPick, Zo::Messaging::kPriorityAny);
+            server->RemoveHandler(handler, kMsgPaletteBadgeStart, Zo::Messaging::kPriorityAny);
+        }
+    }
+    zostl::IntrusivePtrReset(mpSelectionFrame);
+    zostl::IntrusivePtrReset(mpHoverFrame);
+    zostl::IntrusivePtrReset(mpIcon);
+    zostl::IntrusivePtrReset(mpBadge);
+    zostl::IntrusivePtrReset(mpItemWindow);
+    DropLayout(mpOverlayLayout);
+    DropLayout(mpBaseLayout);
+    mBadgeMade = mBadgeArmed = mBadgeRunning = false;
+}
+
+void cPaletteGroupItem::Shutdown()
+{
+    ReleaseOwn();
+    cPaletteGroupItemWinProc::Shutdown();
+}
+
+void cPaletteGroupItem::OnRelease()
+{
+    SetSelected(true);
+    Activate();
+    SendEditorMessageNow(kMsgPaletteGroupPick, new cPaletteGroupPickMessage(GetEntryId(), mGroup));
+}
+
+void cPaletteGroupItem::SetSelected(bool selected)
+{
+    if (selected == mSelected)
+        return;
+    mSelected = selected;
+    if (selected)
+        OnSelected();
+    else
+        OnDeselected();
+}
+
+void cPaletteGroupItem::OnSelected()
+{
+    Show(mpSelectionFrame, true);
+    Show(mpHoverFrame, false);
+}
+
+void cPaletteGroupItem::OnDeselected()
+{
+    Show(mpSelectionFrame, false);
+}
+
+void cPaletteGroupItem::OnHoverBegin()
+{
+    if (!mSelected)
+        Show(mpHoverFrame, true);
+    cPaletteGroupItemWinProc::OnHoverBegin();
+}
+
+void cPaletteGroupItem::OnHoverEnd()
+{
+    if (!mSelected)
+        Show(mpHoverFrame, false);
+    cPaletteGroupItemWinProc::OnHoverEnd();
+}
+
+void cPaletteGroupItem::OnGroupPick(uint32_t entryId, uint32_t group)
+{
+    if (group != mGroup && group != kAnyGroup)
+    {
+        if (mGroup == kAnyGroup)
+            SetSelected(false);
+        return;
+    }
+    SetSelected(entryId == GetEntryId());
+}
+
+bool cPaletteGroupItem::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
+{
+    switch (messageId)
+    {
+    case kMsgPaletteGroupPick:
+        if (const auto* pick = dynamic_cast<const cPaletteGroupPickMessage*>(message))
+            OnGroupPick(pick->GetEntryId(), pick->GetGroup());
+        return false;
+    case kMsgPaletteBadgeStart:
+        if (mBadgeMade)
+            mBadgeArmed = true;
+        return false;
+    default:
+        // The group's selection notice is not this item's way of picking.
+        return false;
+    }
+}
+
+bool cPaletteGroupItem::ItemInView()
+{
+    IUISwatchLayer* layer = EditorUINeighbours().mpLayer;
+    if (!layer || !mpItemWindow)
+        return false;
+    float screen[4];
+    mpItemWindow->GetScreenArea(screen);
+    float main[4];
+    if (!layer->GetMainWindowArea(main))
+        return false;
+    const float centreX = (screen[0] + screen[2]) * 0.5f;
+    IUIWindow* parent = mpItemWindow->GetParent();
+    IUIWindow* grandparent = parent ? parent->GetParent() : nullptr;
+    IUIWindow* greatGrandparent = grandparent ? grandparent->GetParent() : nullptr;
+    const bool visible = greatGrandparent && (greatGrandparent->GetWindowFlags() & 1u) != 0;
+    return centreX < main[2] - main[0] && visible && screen[3] - screen[1] > 2.0f;
+}
+
+void cPaletteGroupItem::UpdateBadge()
+{
+    IUISwatchLayer* layer = EditorUINeighbours().mpLayer;
+    if (!layer)
+        return;
+    if (mBadgeArmed && !mBadgeRunning)
+    {
+        layer->SetOpacity(mpBadge, 0.0f);
+        if (ItemInView())
+        {
+            mBadgeClock.Restart();
+            mBadgeRunning = true;
+            StartEditorSound(kBadgeSound);
+        }
+    }
+    if (!mBadgeRunning)
+        return;
+    const float t = float(mBadgeClock.GetElapsedTime()) * 0.0005f;
+    if (t < 0.5f)
+    {
+        const float u = 2.0f * t;
+        layer->SetOpacity(mpItemWindow, 0.0f);
+        layer->SetOpacity(mpBadge, u);
+        layer->SetScale(mpBadge, u * u * 0.95f + 0.25f);
+    }
+    else if (t < 1.0f)
+    {
+        const float u = 2.0f * (t - 0.5f);
+        layer->SetOpacity(mpItemWindow, u);
+        layer->SetOpacity(mpBadge, (1.0f - u) * 0.35f + 0.65f);
+        layer->SetScale(mpBadge, (1.0f - u * u) * 0.3f + 0.9f);
+    }
+    else
+    {
+        mBadgeArmed = false;
+        mBadgeRunning = false;
+        mBadgeClock.Stop();
+        layer->SetOpacity(mpItemWindow, 1.0f);
+        layer->SetOpacity(mpBadge, 0.65f);
+        layer->SetScale(mpBadge, 0.9f);
+    }
+}
+
+void cPaletteGroupItem::Update(float elapsed)
+{
+    (void)elapsed;
+    if (mpBadge)
+        UpdateBadge();
+}
