@@ -52,6 +52,8 @@ public:
     }
     void RemoveEntry(const Zo::ResourceKey& key) { std::erase(mEntrySet, key); }
     std::vector<Zo::ResourceKey> mEntrySet;
+    // The page's checks of its entries (null: nothing restricted, everything taken).
+    class IPaletteEntryChecks* mpEntryChecks = nullptr;
 
 protected:
     ~cPalettePanelContext();
