@@ -69,9 +69,13 @@ public:
 
 protected:
     ~cPaletteSwatchItem() override;
+    // The budget's answer for the item (cEditorBudget's item states), with its reason.
+    virtual int32_t ItemState(struct cItemAvailabilityInfo* reason);
+    cPaletteItemRecord* GetRecord() const { return mpRecord; }
+    cPalettePanelContext* GetContext() const { return mpContext; }
+    IUIWindow* GetPaletteWindow() const { return mpPaletteWindow; }
 
 private:
-    int32_t ItemState(struct cItemAvailabilityInfo* reason);
     void UpdateHighlight();
     void ReleaseOwn();
     void RemoveBudgetHandler();
