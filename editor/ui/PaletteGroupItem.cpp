@@ -4,67 +4,24 @@
 #include "app/kernel/AppServiceTables.h"
 #include "editor/ui/EditorUINeighbours.h"
 #include "editor/ui/PaletteItemRecord.h"
+#include "editor/ui/PaletteItemWindows.h"
 #include "editor/ui/PalettePanelContext.h"
 #include "ui/windows/IUILayouts.h"
 #include "ui/windows/IUISwatchLayer.h"
 
 namespace {
 
-void FitToParent(IUIWindow* window)
-{
-    IUIWindow* parent = window ? window->GetParent() : nullptr;
-    if (!parent)
-        return;
-    float area[4];
-    parent->GetArea(area);
-    const float fitted[4] = {0.0f, 0.0f, area[2] - area[0], area[3] - area[1]};
-    window->SetArea(fitted);
-}
-
-// A layout of the item's layouts over the window; null when it cannot be had.
-IUILayout* LoadOver(uint32_t layoutId, IUIWindow* window)
-{
-    IUILayouts* layouts = EditorUINeighbours().mpLayouts;
-    IUILayout* layout = layouts ? layouts->CreateLayout("OV_Editor") : nullptr;
-    if (!layout)
-        return nullptr;
-    if (!layout->Load(layoutId, cPaletteGroupItem::kLayoutType, cPaletteGroupItem::kLayoutGroup, true,
-                      cPaletteGroupItem::kLayoutParent))
-    {
-        layout->Release();
-        return nullptr;
-    }
-    if (window)
-        layout->AttachToParent(window, false, 0);
-    return layout;
-}
-
-// The layout's frame window, fitted to its parent, scaled down and hidden (a reference kept).
+// The layout's frame window, fitted to its parent, scaled down (a reference kept).
 IUIWindow* TakeFrame(IUILayout* layout)
 {
     IUIWindow* frame = layout ? layout->FindWindowByID(cPaletteGroupItem::kFrameWindow, true) : nullptr;
     if (!frame)
         return nullptr;
     frame->AddRef();
-    FitToParent(frame);
+    FitItemWindowToParent(frame);
     if (IUISwatchLayer* layer = EditorUINeighbours().mpLayer)
         layer->SetScale(frame, cPaletteGroupItem::kFrameScale);
     return frame;
-}
-
-void Show(IUIWindow* window, bool shown)
-{
-    if (window)
-        window->SetFlag(1, shown);
-}
-
-void DropLayout(IUILayout*& layout)
-{
-    if (!layout)
-        return;
-    layout->Unload();
-    layout->Release();
-    layout = nullptr;
 }
 
 } // namespace
@@ -91,15 +48,15 @@ void cPaletteGroupItem::Init(cPaletteItemRecord* item, IUIWindow* window, IUIWin
     IUISwatchLayer* layer = EditorUINeighbours().mpLayer;
     zostl::IntrusivePtrAssign(mpItemWindow, window);
 
-    mpBaseLayout = LoadOver(kBaseLayout, window);
-    mpOverlayLayout = LoadOver(kOverlayLayout, nullptr);
+    mpBaseLayout = LoadItemLayout(kBaseLayout, window);
+    mpOverlayLayout = LoadItemLayout(kOverlayLayout, nullptr);
     mpSelectionFrame = TakeFrame(mpBaseLayout);
     if (mpSelectionFrame)
     {
         mpSelectionFrame->SendToBack();
         if (IUIWindow* back = window ? window->FindChild(kBackWindow) : nullptr)
             back->SendToBack();
-        Show(mpSelectionFrame, false);
+        ShowItemWindow(mpSelectionFrame, false);
     }
 
     mpIcon = window ? window->FindChild(kIconWindow) : nullptr;
@@ -110,7 +67,7 @@ void cPaletteGroupItem::Init(cPaletteItemRecord* item, IUIWindow* window, IUIWin
         mpIcon = layer->CreateImageWindow(item->GetPictureKey(), window);
         if (mpIcon)
         {
-            FitToParent(mpIcon);
+            FitItemWindowToParent(mpIcon);
             mpIcon->SetFlag(2, false);
             mpIcon->SetFlag(16, true);
         }
@@ -138,7 +95,7 @@ void cPaletteGroupItem::Init(cPaletteItemRecord* item, IUIWindow* window, IUIWin
     if (mpOverlayLayout && mpIcon)
         mpOverlayLayout->AttachToParent(mpIcon, false, 0);
     mpHoverFrame = TakeFrame(mpOverlayLayout);
-    Show(mpHoverFrame, false);
+    ShowItemWindow(mpHoverFrame, false);
 
     InitInGroup(item, window, container, context, mGroup);
     if (Zo::Messaging::MessageServer* server = GetMessageManager(); server && !mbHandlersAdded)
@@ -166,8 +123,8 @@ void cPaletteGroupItem::ReleaseOwn()
     zostl::IntrusivePtrReset(mpIcon);
     zostl::IntrusivePtrReset(mpBadge);
     zostl::IntrusivePtrReset(mpItemWindow);
-    DropLayout(mpOverlayLayout);
-    DropLayout(mpBaseLayout);
+    DropItemLayout(mpOverlayLayout);
+    DropItemLayout(mpBaseLayout);
     mBadgeMade = mBadgeArmed = mBadgeRunning = false;
 }
 
@@ -197,26 +154,26 @@ void cPaletteGroupItem::SetSelected(bool selected)
 
 void cPaletteGroupItem::OnSelected()
 {
-    Show(mpSelectionFrame, true);
-    Show(mpHoverFrame, false);
+    ShowItemWindow(mpSelectionFrame, true);
+    ShowItemWindow(mpHoverFrame, false);
 }
 
 void cPaletteGroupItem::OnDeselected()
 {
-    Show(mpSelectionFrame, false);
+    ShowItemWindow(mpSelectionFrame, false);
 }
 
 void cPaletteGroupItem::OnHoverBegin()
 {
     if (!mSelected)
-        Show(mpHoverFrame, true);
+        ShowItemWindow(mpHoverFrame, true);
     cPaletteGroupItemWinProc::OnHoverBegin();
 }
 
 void cPaletteGroupItem::OnHoverEnd()
 {
     if (!mSelected)
-        Show(mpHoverFrame, false);
+        ShowItemWindow(mpHoverFrame, false);
     cPaletteGroupItemWinProc::OnHoverEnd();
 }
 

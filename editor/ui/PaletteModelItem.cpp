@@ -10,6 +10,7 @@
 #include "editor/ui/EditorUINeighbours.h"
 #include "editor/ui/IPaletteEntryChecks.h"
 #include "editor/ui/PaletteItemRecord.h"
+#include "editor/ui/PaletteItemWindows.h"
 #include "editor/ui/PaletteItemRollover.h"
 #include "editor/ui/PalettePanelContext.h"
 #include "editor/ui/SwatchItem.h"
@@ -18,17 +19,6 @@
 #include "ui/windows/IUISwatchLayer.h"
 
 namespace {
-
-void Show(IUIWindow* window, bool shown)
-{
-    if (window)
-        window->SetFlag(1, shown);
-}
-
-bool IsShown(IUIWindow* window)
-{
-    return window && (window->GetWindowFlags() & 1u) != 0;
-}
 
 void SetImage(IUIWindow* window, const cPropertyList* list, uint32_t property)
 {
@@ -62,15 +52,7 @@ void cPaletteModelItem::Init(cPaletteItemRecord* item, IUIWindow* window, IUIWin
     mRestricted = item && checks && checks->IsRestricted(item->GetItemKey());
     zostl::IntrusivePtrAssign(mpPage, context);
 
-    IUILayouts* layouts = EditorUINeighbours().mpLayouts;
-    mpLayout = layouts ? layouts->CreateLayout("OV_Editor") : nullptr;
-    if (mpLayout && !mpLayout->Load(kLayout, kLayoutType, kLayoutGroup, true, kLayoutParent))
-    {
-        mpLayout->Release();
-        mpLayout = nullptr;
-    }
-    if (mpLayout && window)
-        mpLayout->AttachToParent(window, false, 0);
+    mpLayout = LoadItemLayout(kLayout, window);
     IUIWindow* root = Find(kRoot);
     if (root && window)
     {
@@ -99,7 +81,7 @@ void cPaletteModelItem::Init(cPaletteItemRecord* item, IUIWindow* window, IUIWin
     }
     if (mColourKey.mInstance != 0)
         mHasColour = true;
-    Show(Find(kExtraButton), !mRestricted && mPreviewKind == kPreviewKindExtraShown);
+    ShowItemWindow(Find(kExtraButton), !mRestricted && mPreviewKind == kPreviewKindExtraShown);
     RefreshCountColour();
     RefreshButtons();
 
@@ -136,10 +118,10 @@ void cPaletteModelItem::ReadProperties()
     SetImage(Find(kMainImage), list, ownMain ? kPropertyRestrictedMainImage : kPropertyMainImage);
     SetImage(Find(kFreeImage), list, kPropertyFreeImage);
     SetImage(Find(kRestrictedImage), list, kPropertyRestrictedImage);
-    Show(Find(kFreeImage), !mRestricted);
-    Show(Find(kRestrictedImage), mRestricted);
+    ShowItemWindow(Find(kFreeImage), !mRestricted);
+    ShowItemWindow(Find(kRestrictedImage), mRestricted);
     const bool counted = !mRestricted && mCount > 0;
-    Show(Find(kCountPanel), counted);
+    ShowItemWindow(Find(kCountPanel), counted);
     if (IUIWindow* text = Find(kCountText); text && counted)
     {
         char16_t buffer[40] = {};
@@ -167,15 +149,15 @@ void cPaletteModelItem::RefreshButtons()
     const bool hasKey = mCurrentKey.mInstance != 0;
     if (!mActions || mRestricted)
     {
-        Show(Find(kActionA), false);
-        Show(Find(kActionB), false);
-        Show(Find(kActionOpen), false);
+        ShowItemWindow(Find(kActionA), false);
+        ShowItemWindow(Find(kActionB), false);
+        ShowItemWindow(Find(kActionOpen), false);
     }
     else
     {
-        Show(Find(kActionA), hasKey);
-        Show(Find(kActionB), hasKey);
-        Show(Find(kActionOpen), true);
+        ShowItemWindow(Find(kActionA), hasKey);
+        ShowItemWindow(Find(kActionB), hasKey);
+        ShowItemWindow(Find(kActionOpen), true);
     }
     if (IUIWindow* extra = Find(kExtraButton))
     {
@@ -195,16 +177,16 @@ void cPaletteModelItem::SetCurrentKey(const Zo::ResourceKey& key)
     IUISwatchLayer* layer = EditorUINeighbours().mpLayer;
     if (mRestricted)
     {
-        Show(preview, false);
-        Show(states, false);
+        ShowItemWindow(preview, false);
+        ShowItemWindow(states, false);
         return;
     }
     if (key.mInstance != 0)
     {
         if (preview && layer)
             layer->SetImageKey(preview, key);
-        Show(preview, true);
-        Show(states, false);
+        ShowItemWindow(preview, true);
+        ShowItemWindow(states, false);
         return;
     }
     uint32_t count = 0;
@@ -212,8 +194,8 @@ void cPaletteModelItem::SetCurrentKey(const Zo::ResourceKey& key)
     if (states && layer && cPropertyList::GetArrayKey(mpProperties, kPropertyKeyArray, count, keys))
         for (uint32_t i = 0; i < count; ++i)
             layer->SetStateImageKey(states, int32_t(i), keys[i]);
-    Show(states, true);
-    Show(preview, false);
+    ShowItemWindow(states, true);
+    ShowItemWindow(preview, false);
 }
 
 bool cPaletteModelItem::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
@@ -243,9 +225,8 @@ bool cPaletteModelItem::HandleMessage(uint32_t messageId, Zo::Messaging::IMessag
 
 IUIWindow* cPaletteModelItem::HoverAnchor()
 {
-    IUISwatchLayer* layer = EditorUINeighbours().mpLayer;
     for (uint32_t id : {kPreview, kKeyStates})
-        if (IUIWindow* window = Find(id); IsShown(window) && !(layer && layer->IsHidden(window)))
+        if (IUIWindow* window = Find(id); IsItemWindowShown(window))
             return window;
     return Find(kRoot);
 }
@@ -356,12 +337,7 @@ void cPaletteModelItem::ReleaseOwn()
         mpSwatch->Release();
         mpSwatch = nullptr;
     }
-    if (mpLayout)
-    {
-        mpLayout->Unload();
-        mpLayout->Release();
-        mpLayout = nullptr;
-    }
+    DropItemLayout(mpLayout);
     zostl::IntrusivePtrReset(mpProperties);
 }
 

@@ -8,6 +8,7 @@
 #include "editor/model/EditorSingletons.h"
 #include "editor/ui/EditorUINeighbours.h"
 #include "editor/ui/PaletteItemRecord.h"
+#include "editor/ui/PaletteItemWindows.h"
 #include "editor/ui/PaletteItemRollover.h"
 #include "editor/ui/PalettePanelContext.h"
 #include "editor/ui/SwatchItem.h"
@@ -15,21 +16,6 @@
 #include "ui/windows/IUILayouts.h"
 #include "ui/windows/IUISwatchLayer.h"
 
-namespace {
-
-void Show(IUIWindow* window, bool shown)
-{
-    if (window)
-        window->SetFlag(1, shown);
-}
-
-bool IsWindowShown(IUIWindow* window)
-{
-    IUISwatchLayer* layer = EditorUINeighbours().mpLayer;
-    return window && (window->GetWindowFlags() & 1u) != 0 && !(layer && layer->IsHidden(window));
-}
-
-} // namespace
 
 cPaletteSwatchDetailItem::~cPaletteSwatchDetailItem()
 {
@@ -65,15 +51,7 @@ void cPaletteSwatchDetailItem::Init(cPaletteItemRecord* item, IUIWindow* window,
                                     cPalettePanelContext* context)
 {
     zostl::IntrusivePtrAssign(mpPage, context);
-    IUILayouts* layouts = EditorUINeighbours().mpLayouts;
-    mpLayout = layouts ? layouts->CreateLayout("OV_Editor") : nullptr;
-    if (mpLayout && !mpLayout->Load(kLayout, kLayoutType, kLayoutGroup, true, kLayoutParent))
-    {
-        mpLayout->Release();
-        mpLayout = nullptr;
-    }
-    if (mpLayout && window)
-        mpLayout->AttachToParent(window, false, 0);
+    mpLayout = LoadItemLayout(kLayout, window);
     mpButton = Find(kButton);
     if (mpButton)
         mpButton->AddRef();
@@ -98,7 +76,7 @@ void cPaletteSwatchDetailItem::Init(cPaletteItemRecord* item, IUIWindow* window,
     if (Zo::Messaging::MessageServer* server = GetMessageManager(); server && !mbHandlerAdded)
         mbHandlerAdded = server->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgSwatchDetailKey);
     for (int i = 0; i < 3; ++i)
-        Show(Find(kKindIcons[i]), mStyleKind == kStyleKinds[i]);
+        ShowItemWindow(Find(kKindIcons[i]), mStyleKind == kStyleKinds[i]);
     SetActive(true);
 }
 
@@ -131,9 +109,9 @@ void cPaletteSwatchDetailItem::ReadProperties()
 void cPaletteSwatchDetailItem::SetActive(bool active)
 {
     mActive = active;
-    Show(Find(kColourB), active);
+    ShowItemWindow(Find(kColourB), active);
     for (uint32_t id : {kColourA, kSwatchWindow, kButton})
-        Show(Find(id), !active);
+        ShowItemWindow(Find(id), !active);
     const cPaletteItemRecord* entry = GetItem();
     if (!mpPage || !entry)
         return;
@@ -170,7 +148,7 @@ void cPaletteSwatchDetailItem::Update(float elapsed)
     (void)elapsed; // the swatch manager advances the swatch with its other swatches
     if (!mpSwatch)
         return;
-    const bool shown = IsWindowShown(mpSwatchWindow);
+    const bool shown = IsItemWindowShown(mpSwatchWindow);
     if (mpSwatch->IsPlaying() && !shown)
         mpSwatch->SetPlaying(false);
     else if (!mpSwatch->IsPlaying() && shown)
@@ -230,12 +208,7 @@ void cPaletteSwatchDetailItem::ReleaseOwn()
     }
     zostl::IntrusivePtrReset(mpButton);
     zostl::IntrusivePtrReset(mpSwatchWindow);
-    if (mpLayout)
-    {
-        mpLayout->Unload();
-        mpLayout->Release();
-        mpLayout = nullptr;
-    }
+    DropItemLayout(mpLayout);
     zostl::IntrusivePtrReset(mpPage);
 }
 
