@@ -1,6 +1,7 @@
 #include "editor/mode/game/LootPaletteItem.h"
 
 #include "editor/mode/game/EditorHost.h"
+#include "editor/mode/game/GamePartBudget.h"
 #include "editor/mode/game/LootPaletteItemData.h"
 #include "editor/model/EditorSingletons.h"
 #include "editor/tools/PartBudget.h"
@@ -17,12 +18,33 @@ ILootTooltipView* gView = nullptr;
 LootPaletteItem::SlotItemsSource gSlotItems = nullptr;
 uint32_t gNormalTint = 0xFFFFFFFFu;
 uint32_t gRefusedTint = 0x3F99BBBBu;
+cGamePartBudget* gPartBudget = nullptr;
+
+int32_t CheckWithPartBudget(const cLootItemKey& item, cPartRefusal* refusal)
+{
+    return gPartBudget ? gPartBudget->CheckLootItem(item, refusal) : LootPaletteItem::kNoBudget;
+}
+
+bool CanAddWithPartBudget(const Zo::ResourceKey& partKey)
+{
+    return gPartBudget && gPartBudget->CanAdd(partKey);
+}
 
 } // namespace
 
 void LootPaletteItem::SetBudget(const sBudget& budget)
 {
     gBudget = budget;
+}
+
+void LootPaletteItem::SetPartBudget(cGamePartBudget* budget)
+{
+    if (budget)
+        budget->AddRef();
+    if (gPartBudget)
+        gPartBudget->Release();
+    gPartBudget = budget;
+    gBudget = budget ? sBudget{&CheckWithPartBudget, &CanAddWithPartBudget} : sBudget{};
 }
 
 void LootPaletteItem::SetTooltipView(ILootTooltipView* view)

@@ -36,6 +36,8 @@ public:
     using SlotItemsSource = void (*)(bool flair, std::vector<uint64_t>& items);
 
     static void SetBudget(const sBudget& budget);
+    // Asks the game's part budget (a reference held; null: no budget).
+    static void SetPartBudget(class cGamePartBudget* budget);
     static void SetTooltipView(ILootTooltipView* view);
     static void SetSlotItemsSource(SlotItemsSource source);
     // The tints of usable and refused items.

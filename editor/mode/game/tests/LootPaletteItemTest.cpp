@@ -1,7 +1,9 @@
 #include "editor/mode/game/LootPaletteItem.h"
 
 #include "app/kernel/AppServiceTables.h"
+#include "app/kernel/DirectPropertyList.h"
 #include "editor/mode/game/EditorHost.h"
+#include "editor/mode/game/GamePartBudget.h"
 #include "editor/mode/game/LootInventory.h"
 #include "editor/mode/game/LootPaletteItemData.h"
 #include "editor/mode/game/LootSlotHandlers.h"
@@ -10,6 +12,7 @@
 #include "editor/mode/game/tests/TreeWindow.h"
 #include "editor/tools/PartBudget.h"
 #include "editor/ui/EditorUINeighbours.h"
+#include "ui/flash/IUISounds.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +55,14 @@ public:
     std::vector<uint32_t> mColours;
     std::vector<bool> mCompared;
     std::vector<std::string> mClosed;
+};
+
+class Sounds final : public nAudio::IUISounds
+{
+public:
+    void StartSound(uint32_t id, uint32_t) override { mStarted.push_back(id); }
+    uint32_t GetCurrentValue() override { return 0; }
+    std::vector<uint32_t> mStarted;
 };
 
 class Recorder final : public Zo::Messaging::IHandler
@@ -191,6 +202,49 @@ TEST_F(LootPaletteItemTest, EachTooltipHasANewNameAndTheOldOneIsClosedFirst)
     mItem->Shutdown();
     EXPECT_EQ(mTooltips.mClosed.back(), mTooltips.mNames[1] + "alt");
     EXPECT_TRUE(mItem->GetTooltipName().empty());
+}
+
+TEST_F(LootPaletteItemTest, APressSoundsByTheAnswerAndAUsableItemStartsADrag)
+{
+    Sounds sounds;
+    EditorUINeighbours().mpSounds = &sounds;
+    const struct
+    {
+        int32_t answer;
+        std::vector<uint32_t> sounds;
+        bool dragging;
+    } cases[] = {
+        {2, {0x4FC39619u}, false},
+        {3, {0xDC91625Au}, false},
+        {5, {}, false},
+        {1, {0xE5469985u}, true},
+    };
+    for (const auto& c : cases)
+    {
+        sounds.mStarted.clear();
+        gAnswer = c.answer;
+        mItem->OnPress();
+        EXPECT_EQ(sounds.mStarted, c.sounds) << c.answer;
+        EXPECT_EQ(mItem->IsDragging(), c.dragging) << c.answer;
+    }
+    EXPECT_TRUE(mItem->IsActive()); // while dragging
+}
+
+TEST_F(LootPaletteItemTest, TheGamesPartBudgetRefusesAFittedItem)
+{
+    auto* budget = new cGamePartBudget([] { return gInventory; }, [](OV::cAsset*) { return std::string("Weapon"); });
+    LootPaletteItem::SetPartBudget(budget);
+    AppPropertyList().SetBool(kAppLootOwnershipRule, true);
+    const float base = mItem->GetTargetScale();
+    mData->mItemId = 10; // fitted to creature 5
+    mItem->OnHoverBegin();
+    EXPECT_FLOAT_EQ(mItem->GetTargetScale(), base * 0.75f);
+    mItem->OnHoverEnd();
+    mData->mItemId = 11; // free
+    mItem->OnHoverBegin();
+    EXPECT_FLOAT_EQ(mItem->GetTargetScale(), base);
+    AppPropertyList().SetBool(kAppLootOwnershipRule, false);
+    LootPaletteItem::SetPartBudget(nullptr);
 }
 
 TEST_F(LootPaletteItemTest, TheItemAnswersItsFourIdsAndReadsItsData)
