@@ -291,16 +291,26 @@ void cPaletteModelItem::OnHoverBegin()
     RefreshButtons();
     cSwatchManager* manager = GetSwatchManager();
     cPaletteItemRollover* rollover = manager ? manager->GetRollover() : nullptr;
-    IUIWindow* itemWindow = GetWindow();
-    IUIWindow* parent = itemWindow ? itemWindow->GetParent() : nullptr;
-    if (rollover && parent)
+    float point[2];
+    if (rollover && GetRolloverPoint(point))
     {
         rollover->Fill(GetItem(), mpPage, mRestricted ? true : mHasColour);
-        float area[4];
-        parent->GetScreenArea(area);
-        rollover->ShowNear(area[0], area[1], area[2] - area[0] + 25.0f, 0.0f);
+        rollover->ShowNear(point[0], point[1], 0.0f, 0.0f);
     }
     cPaletteItemWinProc::OnHoverBegin();
+}
+
+bool cPaletteModelItem::GetRolloverPoint(float point[2]) const
+{
+    IUIWindow* itemWindow = GetWindow();
+    IUIWindow* parent = itemWindow ? itemWindow->GetParent() : nullptr;
+    if (!parent)
+        return false;
+    float area[4];
+    parent->GetScreenArea(area);
+    point[0] = area[0] + (area[2] - area[0]) + 25.0f;
+    point[1] = area[1];
+    return true;
 }
 
 void cPaletteModelItem::OnHoverEnd()

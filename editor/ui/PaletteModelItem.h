@@ -112,6 +112,9 @@ public:
     bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
 
     void SetCurrentKey(const Zo::ResourceKey& key);
+    // Where the rollover opens: 25 units right of the item window's parent, at its top; false
+    // without a parent.
+    bool GetRolloverPoint(float point[2]) const;
     void RefreshCountColour();
     void RefreshButtons();
 

@@ -178,6 +178,19 @@ TEST_F(PaletteModelItemTest, ButtonsSendTheirMessagesWhateverMouseButtonIsHeld)
     EXPECT_EQ(mListener.mActions, (std::vector<int32_t>{0, 0, 1}));
 }
 
+TEST_F(PaletteModelItemTest, TheRolloverOpensTwentyFiveUnitsRightOfTheItem)
+{
+    Make();
+    FakeWindow cell;
+    const float area[4] = {200, 30, 280, 120};
+    cell.SetArea(area);
+    W(M::kRoot)->mpParent = &cell;
+    float point[2];
+    ASSERT_TRUE(mItem->GetRolloverPoint(point));
+    EXPECT_FLOAT_EQ(point[0], 200.0f + 80.0f + 25.0f);
+    EXPECT_FLOAT_EQ(point[1], 30.0f);
+}
+
 TEST_F(PaletteModelItemTest, HoverStartsOnlyOverTheShownAnchor)
 {
     Make();
