@@ -393,6 +393,14 @@ void cPaletteSwatchItem::OnDrop()
     mTargetPosition[1] = mCurrentPosition[1];
 }
 
+void cPaletteSwatchItem::SetHighlighted(bool on)
+{
+    if (mpItemWindow)
+        mpItemWindow->SetFillColor(on ? kFillHighlighted : kFillNone);
+    if (on)
+        SendEditorMessageNow(kMsgPaletteItemActivated, new cPaletteActivationMessage(0, mModelKey, mpRecord));
+}
+
 void cPaletteSwatchItem::UpdateHighlight()
 {
     IUISwatchLayer* layer = Layer();

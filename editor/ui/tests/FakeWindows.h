@@ -40,6 +40,7 @@ public:
     void SetTextColor(uint32_t argb) override { mTextColours.push_back(argb); }
     uint32_t GetTextColor() override { return mTextColours.empty() ? 0xFF000000u : mTextColours.back(); }
     void SetShadeColor(uint32_t argb) override { mShadeColours.push_back(argb); }
+    void SetFillColor(uint32_t argb) override { mFillColours.push_back(argb); }
     bool AddTooltip(const std::u16string& text) override
     {
         mTooltip = text;
@@ -103,6 +104,7 @@ public:
     std::u16string mTooltip;
     std::vector<uint32_t> mTextColours;
     std::vector<uint32_t> mShadeColours;
+    std::vector<uint32_t> mFillColours;
     bool mHasValueDisplay = false;
     std::vector<float> mDisplayValues;
     std::vector<IUIWinProc*> mProcedures;
