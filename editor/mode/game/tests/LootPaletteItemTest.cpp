@@ -191,6 +191,19 @@ TEST_F(LootPaletteItemTest, ALockedAnswerLeavesTheLookAndNoBudgetIsNotUsableOnHo
     EXPECT_EQ(mItem->GetWantedMaterial(), "ui_material_default"); // usable for its material
 }
 
+TEST_F(LootPaletteItemTest, ACounterChangeRefreshesTheMaterialWithoutConsumingIt)
+{
+    gAnswer = 3;
+    Zo::Messaging::MessageRC changed;
+    changed.AddRef();
+    mAppServer.Send(0x03150C27u, &changed);
+    EXPECT_EQ(mItem->GetWantedMaterial(), kBlink);
+    EXPECT_FALSE(mItem->HandleMessage(0x03150C27u, &changed));
+    gAnswer = 1;
+    mAppServer.Send(0x03150C27u, &changed);
+    EXPECT_EQ(mItem->GetWantedMaterial(), "ui_material_default");
+}
+
 TEST_F(LootPaletteItemTest, EachTooltipHasANewNameAndTheOldOneIsClosedFirst)
 {
     mItem->OnHoverBegin();
