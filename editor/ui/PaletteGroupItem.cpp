@@ -241,29 +241,15 @@ void cPaletteGroupItem::UpdateBadge()
     }
     if (!mBadgeRunning)
         return;
-    const float t = float(mBadgeClock.GetElapsedTime()) * 0.0005f;
-    if (t < 0.5f)
-    {
-        const float u = 2.0f * t;
-        layer->SetOpacity(mpItemWindow, 0.0f);
-        layer->SetOpacity(mpBadge, u);
-        layer->SetScale(mpBadge, u * u * 0.95f + 0.25f);
-    }
-    else if (t < 1.0f)
-    {
-        const float u = 2.0f * (t - 0.5f);
-        layer->SetOpacity(mpItemWindow, u);
-        layer->SetOpacity(mpBadge, (1.0f - u) * 0.35f + 0.65f);
-        layer->SetScale(mpBadge, (1.0f - u * u) * 0.3f + 0.9f);
-    }
-    else
+    const sNewEntryBadgeStep step = NewEntryBadgeStep(float(mBadgeClock.GetElapsedTime()) * 0.0005f);
+    layer->SetOpacity(mpItemWindow, step.mItemAlpha);
+    layer->SetOpacity(mpBadge, step.mBadgeAlpha);
+    layer->SetScale(mpBadge, step.mBadgeScale);
+    if (step.mDone)
     {
         mBadgeArmed = false;
         mBadgeRunning = false;
         mBadgeClock.Stop();
-        layer->SetOpacity(mpItemWindow, 1.0f);
-        layer->SetOpacity(mpBadge, 0.65f);
-        layer->SetScale(mpBadge, 0.9f);
     }
 }
 

@@ -60,3 +60,18 @@ void DropItemLayout(IUILayout*& layout)
     layout->Release();
     layout = nullptr;
 }
+
+sNewEntryBadgeStep NewEntryBadgeStep(float t)
+{
+    if (t < 0.5f)
+    {
+        const float u = 2.0f * t;
+        return {0.0f, u, u * u * 0.95f + 0.25f, true, false};
+    }
+    if (t < 1.0f)
+    {
+        const float u = 2.0f * (t - 0.5f);
+        return {u, (1.0f - u) * 0.35f + 0.65f, (1.0f - u * u) * 0.3f + 0.9f, false, false};
+    }
+    return {1.0f, 0.65f, 0.9f, false, true};
+}

@@ -16,3 +16,16 @@ void FitItemWindowToParent(IUIWindow* window);
 // The layout, loaded and attached to the parent (when given); null when it cannot be had.
 IUILayout* LoadItemLayout(uint32_t layoutId, IUIWindow* parent);
 void DropItemLayout(IUILayout*& layout);
+
+// One step of the two-second new-entry highlight at t (elapsed share, 0 to 1 and past): the
+// badge grows in from 0.25 to 1.2 while the item is hidden, then the item fades in as the badge
+// settles at 0.65 opacity and 0.9 scale.
+struct sNewEntryBadgeStep
+{
+    float mItemAlpha;
+    float mBadgeAlpha;
+    float mBadgeScale;
+    bool mFirstHalf;
+    bool mDone;
+};
+sNewEntryBadgeStep NewEntryBadgeStep(float t);
