@@ -2,6 +2,7 @@
 
 #include "editor/mode/game/EditorHost.h"
 #include "editor/mode/game/GamePartBudget.h"
+#include "editor/mode/game/LootCardItem.h"
 #include "editor/mode/game/LootPaletteItemData.h"
 #include "editor/model/EditorSingletons.h"
 #include "editor/tools/PartBudget.h"
@@ -208,4 +209,17 @@ void LootPaletteItem::Shutdown()
 {
     HideLootTooltip();
     cPaletteSwatchItem::Shutdown();
+}
+
+void* MakeLootPaletteItem(uint32_t itemTypeId)
+{
+    switch (itemTypeId)
+    {
+    case kLootPaletteItemType:
+        return static_cast<cPaletteSwatchItem*>(new LootPaletteItem);
+    case kLootCardItemType:
+        return static_cast<cPaletteSwatchItem*>(new LootCardItem);
+    default:
+        return nullptr;
+    }
 }

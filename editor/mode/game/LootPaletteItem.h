@@ -72,3 +72,8 @@ private:
 
     cLootItemTooltip mTooltip;
 };
+
+// The loot palette's items by entry type: a loot palette item for loot parts, a loot card for
+// loot cards (each as a cPaletteSwatchItem*, no reference yet); null for other types. Fits the
+// editor host's loot item maker.
+void* MakeLootPaletteItem(uint32_t itemTypeId);

@@ -270,6 +270,20 @@ TEST_F(LootPaletteItemTest, TheItemAnswersItsFourIdsAndReadsItsData)
     EXPECT_FALSE(mItem->IsFlair());
 }
 
+TEST(LootPaletteItemMaker, MakesTheItemOfEachLootEntryType)
+{
+    EXPECT_EQ(MakeLootPaletteItem(0x12345u), nullptr);
+    for (uint32_t type : {0xA2E50993u, 0xC9DB779Bu})
+    {
+        auto* item = static_cast<cPaletteSwatchItem*>(MakeLootPaletteItem(type));
+        ASSERT_NE(item, nullptr);
+        item->AddRef();
+        EXPECT_EQ(item->Cast(0x08DB06A9u) != nullptr, type == 0xA2E50993u);
+        EXPECT_EQ(item->Cast(0x2F16CE46u) != nullptr, type == 0xC9DB779Bu);
+        item->Release();
+    }
+}
+
 TEST_F(LootPaletteItemTest, TheSlotButtonReportsOnlyItsOwnButton)
 {
     Recorder recorder;
