@@ -143,7 +143,8 @@ void cPaletteGroupItemWinProc::InitInGroup(cPaletteItemRecord* item, IUIWindow* 
     mGroupId = groupId;
     if (Zo::Messaging::MessageServer* server = GetMessageManager(); server && !mbHandlerAdded)
         mbHandlerAdded = server->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgPaletteGroupSelected);
-    Init(item, window, container, context);
+    // The base's own set-up: items that lay out more in their Init call this from it.
+    cPaletteItemWinProc::Init(item, window, container, context);
 }
 
 void cPaletteGroupItemWinProc::Shutdown()

@@ -1,5 +1,7 @@
 #include "editor/ui/PaletteLayoutPage.h"
 
+#include "editor/ui/PaletteItemKinds.h"
+
 #include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/system/ClassFactoryRegistry.h"
 #include "app/kernel/AppServiceTables.h"
@@ -177,7 +179,7 @@ cPaletteItemWinProc* cPaletteLayoutPage::MakeWinProc(uint32_t customClass, const
             return factory(kind);
         return nullptr;
     default:
-        return nullptr;
+        return CreatePaletteItemOfKind(kind, mpPage ? mpPage->mPageValue : cPalettePage::kNoPageValue);
     }
 }
 

@@ -7,7 +7,11 @@
 
 #include "Core/AxlKernel/memory/IRefCount.h"
 
+#include "Core/AxlKernel/resources/ResourceKey.h"
+
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 class cEditorBudget;
 class ItemStatusRecord;
@@ -35,6 +39,21 @@ public:
     float mScale[2] = {-1.0f, -1.0f};
     int32_t mValue9 = -1;
     uint8_t mItemsEnabled = 1;
+
+    // The page's entry set: the entries marked new, or the swatch-detail entries now active.
+    bool HasEntry(const Zo::ResourceKey& key) const
+    {
+        return std::find(mEntrySet.begin(), mEntrySet.end(), key) != mEntrySet.end();
+    }
+    void AddEntry(const Zo::ResourceKey& key)
+    {
+        if (!HasEntry(key))
+            mEntrySet.push_back(key);
+    }
+    void RemoveEntry(const Zo::ResourceKey& key) { std::erase(mEntrySet, key); }
+    std::vector<Zo::ResourceKey> mEntrySet;
+    // The page's checks of its entries (null: nothing restricted, everything taken).
+    class IPaletteEntryChecks* mpEntryChecks = nullptr;
 
 protected:
     ~cPalettePanelContext();

@@ -11,6 +11,7 @@
 #include "editor/ui/ItemAvailabilityInfo.h"
 #include "editor/ui/PaletteItemRecord.h"
 #include "editor/ui/PaletteItemRollover.h"
+#include "editor/ui/PaletteItemWindows.h"
 #include "editor/ui/PalettePanelContext.h"
 #include "editor/ui/SwatchManager.h"
 #include "graphics/world/GeometryHelpers.h"
@@ -393,6 +394,14 @@ void cPaletteSwatchItem::OnDrop()
     mTargetPosition[1] = mCurrentPosition[1];
 }
 
+void cPaletteSwatchItem::SetHighlighted(bool on)
+{
+    if (mpItemWindow)
+        mpItemWindow->SetFillColor(on ? kFillHighlighted : kFillNone);
+    if (on)
+        SendEditorMessageNow(kMsgPaletteItemActivated, new cPaletteActivationMessage(0, mModelKey, mpRecord));
+}
+
 void cPaletteSwatchItem::UpdateHighlight()
 {
     IUISwatchLayer* layer = Layer();
@@ -411,31 +420,15 @@ void cPaletteSwatchItem::UpdateHighlight()
     }
     if (!mHighlightClock.IsRunning())
         return;
-    const float t = float(mHighlightClock.GetElapsedTime()) * 0.0005f;
+    const sNewEntryBadgeStep step = NewEntryBadgeStep(float(mHighlightClock.GetElapsedTime()) * 0.0005f);
     const float alpha = float(mAppliedColour >> 24) / 255.0f;
-    if (t < 0.5f)
-    {
-        const float u = 2.0f * t;
-        layer->SetOpacity(mpItemWindow, 0.0f);
-        layer->SetOpacity(mpGlow, u);
-        layer->SetScale(mpGlow, u * u * 0.95f + 0.25f);
-        layer->SetOpacity(mpFlash, 1.0f - u);
-    }
-    else if (t < 1.0f)
-    {
-        const float u = 2.0f * (t - 0.5f);
-        layer->SetOpacity(mpItemWindow, alpha * u);
-        layer->SetOpacity(mpGlow, (1.0f - u) * 0.35f + 0.65f);
-        layer->SetScale(mpGlow, (1.0f - u * u) * 0.3f + 0.9f);
-        layer->SetOpacity(mpFlash, 0.0f);
-    }
-    else
+    layer->SetOpacity(mpItemWindow, alpha * step.mItemAlpha);
+    layer->SetOpacity(mpGlow, step.mBadgeAlpha);
+    layer->SetScale(mpGlow, step.mBadgeScale);
+    layer->SetOpacity(mpFlash, step.mFirstHalf ? 1.0f - step.mBadgeAlpha : 0.0f);
+    if (step.mDone)
     {
         mHighlightRunning = false;
-        layer->SetOpacity(mpItemWindow, alpha);
-        layer->SetOpacity(mpGlow, 0.65f);
-        layer->SetScale(mpGlow, 0.9f);
-        layer->SetOpacity(mpFlash, 0.0f);
         mHighlightClock.Stop();
     }
 }

@@ -30,6 +30,8 @@ public:
     static constexpr uint32_t kSoundOverLimit = 0xDC91625Au;
     static constexpr uint32_t kSoundHighlight = 0xFD91FF9Du;
     static constexpr float kHighlightMs = 2000.0f;
+    static constexpr uint32_t kFillHighlighted = 0x8800BBBBu;
+    static constexpr uint32_t kFillNone = 0x00FFFFFFu;
 
     cPaletteSwatchItem() = default;
 
@@ -58,6 +60,8 @@ public:
     virtual bool IsAllowedByPalette();
     virtual void UpdateMaterial();
     virtual void UpdateCursor();
+    // The page's highlight: on fills the cell and reports the item as clicked; off clears it.
+    virtual void SetHighlighted(bool on);
 
     bool IsHighlightRunning() const { return mHighlightRunning; }
     IUIWindow* GetGlowWindow() const { return mpGlow; }
@@ -69,9 +73,13 @@ public:
 
 protected:
     ~cPaletteSwatchItem() override;
+    // The budget's answer for the item (cEditorBudget's item states), with its reason.
+    virtual int32_t ItemState(struct cItemAvailabilityInfo* reason);
+    cPaletteItemRecord* GetRecord() const { return mpRecord; }
+    cPalettePanelContext* GetContext() const { return mpContext; }
+    IUIWindow* GetPaletteWindow() const { return mpPaletteWindow; }
 
 private:
-    int32_t ItemState(struct cItemAvailabilityInfo* reason);
     void UpdateHighlight();
     void ReleaseOwn();
     void RemoveBudgetHandler();

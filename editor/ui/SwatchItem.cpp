@@ -380,7 +380,8 @@ void cSwatchItem::Update(uint32_t elapsedMs)
 {
     if (!mpItemWindow || !mpSwatchWindow)
         return;
-    mModel.Update(elapsedMs);
+    if (mPlaying)
+        mModel.Update(elapsedMs);
     if (IsOutsideDropArea())
         OnDrop();
     UpdateTargets(elapsedMs);

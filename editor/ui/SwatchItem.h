@@ -121,6 +121,9 @@ public:
     bool IsHovering() const { return mHovering; }
     void SetInteractive(bool on) { mInteractive = on; }
     void PlayAnimation(uint32_t animationId, bool loop);
+    // A paused swatch keeps its model's animation where it stands.
+    void SetPlaying(bool on) { mPlaying = on; }
+    bool IsPlaying() const { return mPlaying; }
     void ReleaseModel();
     // Fits the swatch camera's viewport around the current position at the current scale.
     void FitViewport();
@@ -182,6 +185,7 @@ protected:
     bool mSuppressed = false;
     bool mEnabled = true;
     bool mAnimatedModel = false;
+    bool mPlaying = true;
     bool mHoverEntered = false;
     int32_t mCreatureMode = 2;
     uint32_t mPendingAnimation = 0;

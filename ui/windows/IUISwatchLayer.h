@@ -131,6 +131,8 @@ public:
     // The image of the key (false when there is none) or the image object (null: none).
     virtual bool SetImageKey(IUIWindow* window, const Zo::ResourceKey& key) = 0;
     virtual void SetImage(IUIWindow* window, cTexture* image) = 0;
+    // The image of the key for one state of a multi-state window (false when there is none).
+    virtual bool SetStateImageKey(IUIWindow* window, int32_t state, const Zo::ResourceKey& key) = 0;
     virtual void SetCursor(IUIWindow* window, uint32_t cursorId) = 0;
     virtual bool IsHidden(IUIWindow* window) = 0;
     // True when window is other or lies inside it.

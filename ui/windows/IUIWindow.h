@@ -90,6 +90,8 @@ public:
     // The text colour (ARGB) now set.
     virtual uint32_t GetTextColor() { return 0xFFFFFFFF; }
     virtual void SetShadeColor(uint32_t argb) { (void)argb; }
+    // Background fill colour (ARGB; alpha 0: no fill).
+    virtual void SetFillColor(uint32_t argb) { (void)argb; }
     // Shows the text as the window's tooltip while the pointer rests on it; false when the
     // window takes no tooltip.
     virtual bool AddTooltip(const std::u16string& text) { return (void)text, false; }
@@ -131,6 +133,8 @@ public:
     }
     // Puts the window in front of its parent's other children.
     virtual void BringToFront() {}
+    // Puts the window behind its parent's other children.
+    virtual void SendToBack() {}
     // A text window sizes itself to its caption (mode 0: one line); false for other windows.
     virtual bool FitToText(int32_t mode) { return (void)mode, false; }
     // True when the window draws through an image drawable; SetDrawableImage gives it the image

@@ -76,12 +76,14 @@ public:
     // Whether the panel refuses another item of the template's category: never.
     bool RefusesCategory(uint64_t templateId) const;
 
+    // Empties one slot: its items, template asset, kind, icon and count.
+    static void ClearSlot(cLootSlot& slot);
+
     // The slots of a category, in window order (an empty list for one without slots).
     const std::vector<cLootSlot>& GetSlots(uint32_t categoryId);
 
 private:
     explicit LootSlotPanel(LootPartReader reader);
-    static void ClearSlot(cLootSlot& slot);
     cLootSlot* FindSlot(uint32_t categoryId, const cLootPartData& part, uint32_t assetId);
 
     LootPartReader mReader;

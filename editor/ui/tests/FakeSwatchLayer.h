@@ -264,6 +264,11 @@ public:
         return true;
     }
     void SetImage(IUIWindow* window, cTexture* image) override { mImages[window] = image; }
+    bool SetStateImageKey(IUIWindow* window, int32_t state, const Zo::ResourceKey& key) override
+    {
+        mStateImageKeys[window][state] = key;
+        return true;
+    }
     void SetCursor(IUIWindow* window, uint32_t id) override { mCursorOf[window] = id; }
     bool IsHidden(IUIWindow* window) override { return mHidden.count(window) != 0; }
     bool IsWindowOrInside(IUIWindow* window, IUIWindow* other) override
@@ -307,6 +312,7 @@ public:
     std::map<IUIWindow*, std::string> mMaterial;
     std::map<IUIWindow*, Zo::ResourceKey> mImageKeys;
     std::map<IUIWindow*, cTexture*> mImages;
+    std::map<IUIWindow*, std::map<int32_t, Zo::ResourceKey>> mStateImageKeys;
     std::map<IUIWindow*, uint32_t> mCursorOf;
     std::set<IUIWindow*> mHidden;
 };

@@ -40,6 +40,7 @@ public:
     void SetTextColor(uint32_t argb) override { mTextColours.push_back(argb); }
     uint32_t GetTextColor() override { return mTextColours.empty() ? 0xFF000000u : mTextColours.back(); }
     void SetShadeColor(uint32_t argb) override { mShadeColours.push_back(argb); }
+    void SetFillColor(uint32_t argb) override { mFillColours.push_back(argb); }
     bool AddTooltip(const std::u16string& text) override
     {
         mTooltip = text;
@@ -67,6 +68,12 @@ public:
 
     uint32_t GetShadeColor() override { return mShadeColours.empty() ? mStartShade : mShadeColours.back(); }
     void BringToFront() override { ++mFronts; }
+    void SendToBack() override { ++mBacks; }
+    IUIWindow* FindChild(uint32_t id) override
+    {
+        const auto it = mChildren.find(id);
+        return it == mChildren.end() ? nullptr : it->second;
+    }
     // A text window fits its caption at mCharWidth per character on one line of its height.
     bool FitToText(int32_t mode) override
     {
@@ -84,6 +91,8 @@ public:
     float mArea[4] = {0, 0, 0, 0};
     uint32_t mStartShade = 0xFFFFFFFF;
     int mFronts = 0;
+    int mBacks = 0;
+    std::map<uint32_t, IUIWindow*> mChildren;
     float mCharWidth = 0.0f;
     bool mHasDrawable = false;
     bool mIsControl = false;
@@ -95,6 +104,7 @@ public:
     std::u16string mTooltip;
     std::vector<uint32_t> mTextColours;
     std::vector<uint32_t> mShadeColours;
+    std::vector<uint32_t> mFillColours;
     bool mHasValueDisplay = false;
     std::vector<float> mDisplayValues;
     std::vector<IUIWinProc*> mProcedures;

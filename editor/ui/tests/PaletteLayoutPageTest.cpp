@@ -1,5 +1,7 @@
 #include "editor/ui/PaletteLayoutPage.h"
 
+#include "editor/ui/PaletteGroupItem.h"
+
 #include "Core/AxlKernel/system/ClassFactoryRegistry.h"
 #include "app/kernel/AppLog.h"
 #include "app/kernel/ItemStatusRecord.h"
@@ -234,6 +236,19 @@ TEST_F(PaletteLayoutPageTest, GroupItemsOfPageKindsGetThePageValue)
     EXPECT_EQ(mClasses.mMade[0]->mClassId, cPaletteLayoutPage::kClassGroup);
     EXPECT_EQ(mClasses.mMade[0]->mArgument, 42);
     EXPECT_EQ(mClasses.mMade[1]->mArgument, -1);
+}
+
+TEST_F(PaletteLayoutPageTest, GroupSwatchDetailAndModelKindsMakeTheirItems)
+{
+    Items({0xECCC3657u, 0xB4E4F69Bu, 0x87E8A1AFu, 0x12345u});
+    mPage->mPageValue = 42;
+    Show(nullptr);
+    ASSERT_EQ(mView->GetItemWinProcs().size(), 3u);
+    const uint32_t kinds[3] = {0xECCC3657u, 0xB4E4F69Bu, 0x87E8A1AFu};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(mView->GetItemWinProcs()[i]->Cast(kinds[i]), nullptr) << i;
+    auto* group = static_cast<cPaletteGroupItem*>(mView->GetItemWinProcs()[0]->Cast(0xECCC3657u));
+    EXPECT_EQ(group->GetGroup(), 42u);
 }
 
 TEST_F(PaletteLayoutPageTest, ALayoutThatDoesNotLoadLeavesThePageWithoutWindows)

@@ -396,4 +396,16 @@ TEST_F(PaletteSwatchItemTest, HoverAndLeaveNoticesCarryTheSwatch)
     EXPECT_FALSE(mManager->GetRollover()->IsVisible());
 }
 
+TEST_F(PaletteSwatchItemTest, ThePagesHighlightFillsTheCellAndReportsTheItemClicked)
+{
+    cPaletteSwatchItem* item = Make();
+    item->SetHighlighted(true);
+    EXPECT_EQ(mCell.mFillColours.back(), 0x8800BBBBu);
+    EXPECT_EQ(mActivations.mCount, 1);
+    EXPECT_EQ(mActivations.mObject, static_cast<IPaletteActivationObject*>(mRecord));
+    item->SetHighlighted(false);
+    EXPECT_EQ(mCell.mFillColours.back(), 0x00FFFFFFu);
+    EXPECT_EQ(mActivations.mCount, 1);
+}
+
 } // namespace

@@ -51,6 +51,17 @@ void cUIWindowView::SetSize(float width, float height)
     mpWindow->SetSize(width, height);
 }
 
+void cUIWindowView::SetFillColor(uint32_t argb)
+{
+    mpWindow->SetFillColor(argb);
+}
+
+void cUIWindowView::SendToBack()
+{
+    if (IWindow* parent = mpWindow->GetParent())
+        parent->SendToBack(mpWindow);
+}
+
 void cUIWindowView::SetFlag(uint32_t flag, bool on)
 {
     mpWindow->SetFlags(flag, on);

@@ -37,6 +37,8 @@ public:
     bool AddChild(IUIWindow* child) override;
     bool RemoveChild(IUIWindow* child) override;
     void RequestRedraw() override;
+    void SetFillColor(uint32_t argb) override;
+    void SendToBack() override;
 
     IWindow* GetWindow() const { return mpWindow; }
 

@@ -369,6 +369,25 @@ TEST_F(UILayouts, AListOfALayoutTakesItemsFromAnItemLayoutAndAPresetChoice)
     layout->Release();
 }
 
+TEST_F(UILayouts, AWindowViewFillsItsWindowAndSendsItBehindItsSiblings)
+{
+    Window* parent = Window::Create(nullptr);
+    parent->AddRef();
+    Window* first = Window::Create(nullptr);
+    Window* second = Window::Create(nullptr);
+    ASSERT_TRUE(parent->AddChild(first));
+    ASSERT_TRUE(parent->AddChild(second));
+    auto* view = new cUIWindowView(first);
+    view->AddRef();
+    view->SetFillColor(0x8800BBBBu);
+    EXPECT_EQ(first->GetFillColor(), 0x8800BBBBu);
+    view->SendToBack(); // the end of the child list is the back
+    EXPECT_EQ(*parent->ChildrenBegin(), second);
+    EXPECT_EQ(*std::prev(parent->ChildrenEnd()), first);
+    view->Release();
+    parent->Release();
+}
+
 TEST_F(UILayouts, TheFactoryAnswersItsForms)
 {
     uint32_t types[3] = {};
