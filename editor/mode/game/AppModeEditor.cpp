@@ -38,6 +38,7 @@ cAppModeEditor::NewItemsReporter gNewItemsReporter = nullptr;
 IInputConsumer* gWebInput = nullptr;
 cAppModeEditor::BuildStageSwitch gBuildStageSwitch = nullptr;
 cAppModeEditor::cGraphicsHooks gGraphicsHooks;
+IEditorSaveServices* gProgramSaveServices = nullptr;
 
 // The game's snapshot: the common snapshot and the loot records of the model's parts.
 class cGameModelSnapshot final : public cEditorModelSnapshot
@@ -154,6 +155,12 @@ cAppModeEditor::NewItemsReporter cAppModeEditor::GetNewItemsReporter()
 cAppModeEditor::cAppModeEditor()
 {
     mModelTypeId = kGameCreatureModelType;
+    SetSaveServices(gProgramSaveServices);
+}
+
+void cAppModeEditor::SetProgramSaveServices(IEditorSaveServices* services)
+{
+    gProgramSaveServices = services;
 }
 
 cAppModeEditor::~cAppModeEditor()

@@ -224,6 +224,9 @@ public:
         bool (*mLoadBackdropLevel)(const std::string& levelName) = nullptr;
     };
     static void SetGraphicsHooks(const cGraphicsHooks& hooks);
+    // The save services every game editor mode made from now on starts with (null: none; not
+    // owned, outlives the modes).
+    static void SetProgramSaveServices(IEditorSaveServices* services);
     void SetupGraphics() override;
     void Update(float gameSeconds, float realSeconds) override;
     // The backdrop level the last SetupGraphics asked for (empty before).
