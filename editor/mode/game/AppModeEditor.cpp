@@ -103,7 +103,7 @@ void cAppModeEditor::SetupGraphics()
     const bool loaded = gGraphicsHooks.mLoadBackdropLevel && gGraphicsHooks.mLoadBackdropLevel(mBackdropLevel);
     if (!loaded && !mbBackdropAbsentLogged)
     {
-        AppLog("editor graphics: backdrop level \"%s\" not loaded (no game simulator takes it)", mBackdropLevel.c_str());
+        AppLog("editor graphics: backdrop level \"%s\" not loaded", mBackdropLevel.c_str());
         mbBackdropAbsentLogged = true;
     }
 }
