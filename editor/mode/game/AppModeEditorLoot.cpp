@@ -2,6 +2,7 @@
 // parts, undo and redo in step with the inventory, palettes and the statistics refresh.
 
 #include "editor/mode/game/AppModeEditor.h"
+#include "editor/mode/game/GameCreatureDataReader.h"
 
 #include "editor/mode/game/GamePartBudget.h"
 #include "editor/mode/game/LimbEndTool.h"
@@ -592,16 +593,12 @@ void cAppModeEditor::ReleasePalettes()
 
 bool cAppModeEditor::ReadCreatureData(cEditorCreatureData& out) const
 {
-    // The creature data records of the asset catalog do not exist yet.
-    (void)out;
-    return false;
+    return ReadGameCreatureData(mpCreatureAsset, out);
 }
 
 bool cAppModeEditor::ReadItemAssetData(const cLootItem& item, cLootItemAssetData& out) const
 {
-    (void)item;
-    (void)out;
-    return false;
+    return ReadGameItemAssetData(item.mpAsset, out);
 }
 
 uint64_t cAppModeEditor::GetPersonaId() const
