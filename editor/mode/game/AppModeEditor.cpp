@@ -269,6 +269,18 @@ void cAppModeEditor::Exit()
     mpFlairSlots = nullptr;
 }
 
+void cAppModeEditor::ShowStatisticsOnScreen()
+{
+    if (mpGameScreen && gScreenHooks.mStatisticsShown)
+        gScreenHooks.mStatisticsShown(mpGameScreen);
+}
+
+void cAppModeEditor::ShowLootOnScreen(float gearScore)
+{
+    if (mpGameScreen && gScreenHooks.mLootShown)
+        gScreenHooks.mLootShown(mpGameScreen, gearScore);
+}
+
 const void* cAppModeEditor::GetScreenElement(uint32_t elementId) const
 {
     return mpGameScreen && gScreenHooks.mElement ? gScreenHooks.mElement(mpGameScreen, elementId) : nullptr;

@@ -210,6 +210,11 @@ public:
         const void* (*mElement)(void* screen, uint32_t elementId) = nullptr;
         // The screen's frame, after the mode's own (milliseconds of the frame).
         void (*mFrame)(void* screen, cAppModeEditor& mode, uint32_t elapsedMs) = nullptr;
+        // The statistics refresh is done: the screen shows the current statistics.
+        void (*mStatisticsShown)(void* screen) = nullptr;
+        // The slot panels show the newest step's loot: the screen refreshes its slot rows and
+        // shows the loot's gear score.
+        void (*mLootShown)(void* screen, float gearScore) = nullptr;
     };
     static void SetScreenHooks(const cScreenHooks& hooks);
     void* GetGameScreen() const { return mpGameScreen; }
@@ -324,6 +329,9 @@ protected:
     cEditorModelSnapshot* WriteModelSnapshot(cEditorModel& model) final;
     cEditorModel* ReadModelSnapshot(const cEditorModelSnapshot& snapshot) final;
 
+    // The game screen's share of a statistics refresh and of a loot panel refresh.
+    void ShowStatisticsOnScreen();
+    void ShowLootOnScreen(float gearScore);
     // The game's fields of a creation record just made (null: none).
     void CompleteCreationRecord(bool fromInformation);
     // The loot records of the snapshot at the index (empty when it holds none).

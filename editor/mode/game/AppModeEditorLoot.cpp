@@ -3,6 +3,7 @@
 
 #include "editor/mode/game/AppModeEditor.h"
 #include "editor/mode/game/GameCreatureDataReader.h"
+#include "editor/mode/game/LootGearScore.h"
 
 #include "editor/mode/game/GamePartBudget.h"
 #include "editor/mode/game/LimbEndTool.h"
@@ -626,6 +627,21 @@ void cAppModeEditor::StoreValidity()
         for (LootSlotPanel* panel : {mpPartsSlots, mpFlairSlots})
             if (panel)
                 panel->Sync(records, GetLootInventory());
+        if (mpGameScreen)
+        {
+            if (mpPartsSlots)
+                mpPartsSlots->HighlightSlot(kPartsSlotElement);
+            if (mpFlairSlots)
+                mpFlairSlots->HighlightSlot(kFlairSlotElement);
+            std::vector<uint64_t> keys;
+            for (const cLootPartRecord& record : records)
+                if (record.mLootId)
+                    keys.push_back(record.mLootId);
+            float gear = 0.0f;
+            float points = 0.0f;
+            ComputeGearAndPoints(GetLootInventory(), keys, gear, points);
+            ShowLootOnScreen(gear);
+        }
         mbLootChanged = 0;
         RefreshSlotCapacities();
     }
@@ -643,6 +659,7 @@ void cAppModeEditor::RefreshStatistics()
     for (int32_t i = 0; i < kStatCount; ++i)
         mStatChanges[i] = mCurrentStats[i] - mBaseStats[i];
     mChangedStats.set();
+    ShowStatisticsOnScreen();
 }
 
 bool cAppModeEditor::ReadSlotContributions(uint32_t assetId, std::vector<std::pair<uint32_t, uint32_t>>& out) const

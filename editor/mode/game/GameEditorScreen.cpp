@@ -102,6 +102,23 @@ void ScreenFrame(void* screen, cAppModeEditor& mode, uint32_t elapsedMs)
     mode.SetChangedStatistics(left);
 }
 
+void ScreenStatisticsShown(void* screen)
+{
+    auto* session = static_cast<sGameEditorScreen*>(screen);
+    if (session && session->mbInitialized)
+        session->mpScreen->UpdateAbilityStatLines();
+}
+
+void ScreenLootShown(void* screen, float gearScore)
+{
+    auto* session = static_cast<sGameEditorScreen*>(screen);
+    if (!session || !session->mbInitialized)
+        return;
+    session->mpScreen->RefreshSlotRow(0);
+    session->mpScreen->RefreshSlotRow(3);
+    session->mpScreen->ShowGearScore(gearScore);
+}
+
 // ---- the process-wide entries over the active mode
 
 OV::cAsset* EditedAsset()
@@ -278,6 +295,8 @@ void InstallGameEditorScreens()
     hooks.mRelease = &ReleaseScreen;
     hooks.mElement = &ScreenElement;
     hooks.mFrame = &ScreenFrame;
+    hooks.mStatisticsShown = &ScreenStatisticsShown;
+    hooks.mLootShown = &ScreenLootShown;
     cAppModeEditor::SetScreenHooks(hooks);
 
     sEditorScreenHooks& screens = EditorScreenHooks();

@@ -222,3 +222,36 @@ TEST_F(GameEditorScreenTest, SetupGraphicsRegistersTheDrawTargetAndLoadsTheBackd
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::string> gScreenCalls;
+int gScreenObject = 0;
+
+TEST_F(GameEditorScreenTest, AStoredValidityShowsTheStatisticsThenTheLootOnTheScreen)
+{
+    gScreenCalls.clear();
+    cAppModeEditor::cScreenHooks hooks;
+    hooks.mCreate = [](cAppModeEditor&) -> void* { return &gScreenObject; };
+    hooks.mRelease = [](void*) {};
+    hooks.mStatisticsShown = [](void* screen) {
+        gScreenCalls.push_back(screen == &gScreenObject ? "statistics" : "statistics elsewhere");
+    };
+    hooks.mLootShown = [](void* screen, float) {
+        gScreenCalls.push_back(screen == &gScreenObject ? "loot" : "loot elsewhere");
+    };
+    cAppModeEditor::SetScreenHooks(hooks);
+    EnterWithInventory();
+    gScreenCalls.clear();
+    mode->StoreValidity();
+    EXPECT_EQ(gScreenCalls, (std::vector<std::string>{"statistics", "loot"}));
+
+    // Without an inventory owner the loot panel is not refreshed.
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    gScreenCalls.clear();
+    mode->StoreValidity();
+    EXPECT_EQ(gScreenCalls, (std::vector<std::string>{"statistics"}));
+}
+
+} // namespace
