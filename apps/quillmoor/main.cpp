@@ -33,6 +33,8 @@
 #include "editor/mode/game/EditorGameGraphics.h"
 #include "editor/mode/game/GameEditorSaveServices.h"
 #include "editor/mode/game/GameEditorScreen.h"
+#include "editor/mode/game/EditorScreenHooks.h"
+#include "ui/flash/manager/GameUI.h"
 #include "simulator/assets/AssetCatalog.h"
 #include "client/IGameClient.h"
 #include "editor/mode/game/AppModeEditor.h"
@@ -272,6 +274,10 @@ int main(int argc, char** argv)
     // The game's editor screen (the stats screen) and what the screens and the host read of the
     // edit in progress come from the game's editor mode.
     InstallGameEditorScreens();
+    EditorScreenHooks().mShowCreatureProfile = [](uint64_t creatureId, bool owned) {
+        if (cGameUI* ui = cGameUI::Get())
+            ui->ShowCreatureProfile(creatureId, owned);
+    };
     AppLog("editor screens: the game's stats screen for the Editors mode");
     // The editor pipeline draws the creature through the mode's callbacks; the backdrop level
     // loads into the game client's simulator.
