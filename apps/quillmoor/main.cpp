@@ -30,6 +30,13 @@
 #include "client/cameras/ModeCameras.h"
 #include "client/telemetry/GameTelemetry.h"
 #include "editor/mode/game/EditorStatsScreen.h"
+#include "editor/mode/game/EditorGameGraphics.h"
+#include "editor/mode/game/GameEditorSaveServices.h"
+#include "editor/mode/game/GameEditorScreen.h"
+#include "editor/mode/game/EditorScreenHooks.h"
+#include "ui/flash/manager/GameUI.h"
+#include "simulator/assets/AssetCatalog.h"
+#include "client/IGameClient.h"
 #include "editor/mode/game/AppModeEditor.h"
 #include "editor/mode/game/LootInventory.h"
 #include "editor/mode/game/PaintEffectSource.h"
@@ -264,6 +271,46 @@ int main(int argc, char** argv)
         pipeline->SetStageEnabled(cAppModeEditor::kBuildStage, on);
         return true;
     });
+    // The game's editor screen (the stats screen) and what the screens and the host read of the
+    // edit in progress come from the game's editor mode.
+    InstallGameEditorScreens();
+    EditorScreenHooks().mShowCreatureProfile = [](uint64_t creatureId, bool owned) {
+        if (cGameUI* ui = cGameUI::Get())
+            ui->ShowCreatureProfile(creatureId, owned);
+    };
+    AppLog("editor screens: the game's stats screen for the Editors mode");
+    // The editor pipeline draws the creature through the mode's callbacks; the backdrop level
+    // loads into the game client's simulator.
+    cAppModeEditor::cGraphicsHooks editorGraphics;
+    editorGraphics.mRegisterDrawCallbacks = [](IEditorDrawTarget* target, bool hasInformation, uint32_t modelType) {
+        auto* materials = static_cast<Materials::cMaterialManager*>(GetMaterialManager());
+        auto* pipeline = materials ? dynamic_cast<Materials::cScriptRenderer*>(
+                                         materials->GetPipeline(cAppModeEditor::kEditorPipeline))
+                                   : nullptr;
+        if (!pipeline)
+            return false;
+        RegisterEditorDrawCallbacks(*pipeline, target, hasInformation, modelType);
+        AppLog("editor graphics: pipeline 0x38311BDC draws through the editor's eight callbacks");
+        return true;
+    };
+    editorGraphics.mLoadBackdropLevel = [](const std::string& name) {
+        OV::cAsset* level = OV::AssetCatalog::FindAssetByName(name.c_str());
+        IGameClient* client = gNeighbourServices.mGameClient;
+        if (!level || !client)
+        {
+            AppLog("editor graphics: backdrop level \"%s\": %s", name.c_str(),
+                   level ? "no game client runs to load it" : "no such level asset");
+            return false;
+        }
+        client->LoadLevel(level);
+        AppLog("editor graphics: backdrop level \"%s\" loaded", name.c_str());
+        return true;
+    };
+    cAppModeEditor::SetGraphicsHooks(editorGraphics);
+    // The editor's saves go through the program's resource manager and App databases.
+    static cGameEditorSaveServices editorSaves;
+    cAppModeEditor::SetProgramSaveServices(&editorSaves);
+    AppLog("editor saves: the resource store over the App databases");
     SetPaintEffectReader([](std::vector<cPaintEffectEntry>& out) {
         const paintEffects* table = GetPaintEffects();
         if (!table)

@@ -296,6 +296,12 @@ code=$?
 [ "$code" -eq 4 ] || fail "the editor run ended with $code: $(cat "$work/editor.log")"
 grep -q "^paintEffect unknown (0.000000,0.000000,0.000000,0.000000) (0.000000,0.000000,0.000000,0.000000)$" "$work/editor.out" ||
   fail "paintEffect did not answer in the editor: $(cat "$work/editor.out")"
+# The game's editor makes its stats screen, sets up its graphics and asks for the configured
+# backdrop level.
+grep -q "editor screens: the game's stats screen for the Editors mode" "$work/editor.log" &&
+  grep -q "editor saves: the resource store over the App databases" "$work/editor.log" &&
+  grep -q 'editor graphics: backdrop level "Test.Level"' "$work/editor.log" ||
+  fail "the game's editor screen and graphics were not set up: $(grep "editor" "$work/editor.log")"
 
 # noMP: every thread of the process keeps to one processor; jobPriority is taken.
 "$exe" "${args[@]}" -multipleInstances -noMP -jobThreads:2 -jobPriority:1 2>"$work/nomp.log" &

@@ -23,6 +23,7 @@
 
 #include "Core/AxlKernel/memory/IntrusivePtr.h"
 
+#include <cmath>
 #include <iterator>
 
 const uint32_t cAppModeEditor::kGameMessageIds[11] = {
@@ -36,6 +37,8 @@ cAppModeEditor::cScreenHooks gScreenHooks;
 cAppModeEditor::NewItemsReporter gNewItemsReporter = nullptr;
 IInputConsumer* gWebInput = nullptr;
 cAppModeEditor::BuildStageSwitch gBuildStageSwitch = nullptr;
+cAppModeEditor::cGraphicsHooks gGraphicsHooks;
+IEditorSaveServices* gProgramSaveServices = nullptr;
 
 // The game's snapshot: the common snapshot and the loot records of the model's parts.
 class cGameModelSnapshot final : public cEditorModelSnapshot
@@ -79,6 +82,49 @@ void cAppModeEditor::SetScreenHooks(const cScreenHooks& hooks)
     gScreenHooks = hooks;
 }
 
+void cAppModeEditor::SetGraphicsHooks(const cGraphicsHooks& hooks)
+{
+    gGraphicsHooks = hooks;
+}
+
+void cAppModeEditor::SetupGraphics()
+{
+    cAppModeEditorBase::SetupGraphics();
+    const cGameCreatureInfo* info = GetGameCreatureInfo();
+    const uint32_t modelType = info ? uint32_t(info->mModelType) : 0;
+    const bool drawn = gGraphicsHooks.mRegisterDrawCallbacks &&
+                       gGraphicsHooks.mRegisterDrawCallbacks(this, info != nullptr, modelType);
+    if (!drawn && !mbPipelineAbsentLogged)
+    {
+        AppLog("editor graphics: no editor pipeline 0x38311BDC; the creature is drawn without its callbacks");
+        mbPipelineAbsentLogged = true;
+    }
+    mBackdropLevel = EditorBackdropLevelName(GetConfiguration());
+    const bool loaded = gGraphicsHooks.mLoadBackdropLevel && gGraphicsHooks.mLoadBackdropLevel(mBackdropLevel);
+    if (!loaded && !mbBackdropAbsentLogged)
+    {
+        AppLog("editor graphics: backdrop level \"%s\" not loaded", mBackdropLevel.c_str());
+        mbBackdropAbsentLogged = true;
+    }
+}
+
+void cAppModeEditor::Update(float gameSeconds, float realSeconds)
+{
+    cAppModeEditorBase::Update(gameSeconds, realSeconds);
+    if (!mbActive)
+        return;
+    const long ms = std::lround(double(realSeconds) * 1000.0);
+    if (mpGameScreen && gScreenHooks.mFrame)
+        gScreenHooks.mFrame(mpGameScreen, *this, ms > 0 ? uint32_t(ms) : 0u);
+}
+
+void cAppModeEditor::RenderCreatureAnim(uint32_t a, int32_t b, IViewer* const* viewers, FrameStatistics* statistics)
+{
+    // The preview world's renderer draws the animated creature; this mode draws through the
+    // model worlds alone.
+    (void)a, (void)b, (void)viewers, (void)statistics;
+}
+
 void cAppModeEditor::InitializeUI()
 {
     cAppModeEditorBase::InitializeUI();
@@ -109,6 +155,12 @@ cAppModeEditor::NewItemsReporter cAppModeEditor::GetNewItemsReporter()
 cAppModeEditor::cAppModeEditor()
 {
     mModelTypeId = kGameCreatureModelType;
+    SetSaveServices(gProgramSaveServices);
+}
+
+void cAppModeEditor::SetProgramSaveServices(IEditorSaveServices* services)
+{
+    gProgramSaveServices = services;
 }
 
 cAppModeEditor::~cAppModeEditor()
@@ -215,6 +267,18 @@ void cAppModeEditor::Exit()
     LootSlotPanel::Destroy(mpFlairSlots);
     mpPartsSlots = nullptr;
     mpFlairSlots = nullptr;
+}
+
+void cAppModeEditor::ShowStatisticsOnScreen()
+{
+    if (mpGameScreen && gScreenHooks.mStatisticsShown)
+        gScreenHooks.mStatisticsShown(mpGameScreen);
+}
+
+void cAppModeEditor::ShowLootOnScreen(float gearScore)
+{
+    if (mpGameScreen && gScreenHooks.mLootShown)
+        gScreenHooks.mLootShown(mpGameScreen, gearScore);
 }
 
 const void* cAppModeEditor::GetScreenElement(uint32_t elementId) const

@@ -10,13 +10,15 @@
 // The mode is also the front end's editor services: opening an editing target fills a game
 // creature information from the game client's set-up and switches to "Editors".
 //
-// The screen, graphics and frame of the game's editor (CreateEditorUI, SetupGraphics, Update)
-// stay the common mode's until the game's screens exist; the screen hooks below are where
-// they come in. Main thread only.
+// The game's editor screen (the stats screen) comes in through the screen hooks below when the
+// mode sets up its user interface; the mode's graphics set-up registers its draw callbacks with
+// the editor pipeline and loads the backdrop level through the graphics hooks, and its frame
+// runs the screen's. Main thread only.
 
 #include "editor/mode/AppModeEditorBase.h"
 #include "editor/mode/IEditorServices.h"
 #include "editor/mode/game/EditorCreatureData.h"
+#include "editor/mode/game/EditorGameGraphics.h"
 #include "editor/mode/game/GameCreatureInfo.h"
 #include "editor/mode/game/ILimbToolSteps.h"
 #include "editor/mode/game/ILootBudgetOwner.h"
@@ -50,8 +52,13 @@ inline constexpr uint32_t kGameCreatureModelType = 0xF86BD1D6u;
 // Makes the game's editor mode and registers it with the mode manager (null: nothing).
 void RegisterGameEditorMode(AppModeManager* manager);
 
-class cAppModeEditor : public cAppModeEditorBase, public IEditorServices, public ILootBudgetOwner
+class cAppModeEditor : public cAppModeEditorBase,
+                       public IEditorServices,
+                       public ILootBudgetOwner,
+                       public IEditorDrawTarget
 {
+    friend class cGameEditorScreenSource;
+
 public:
     static constexpr int32_t kStatCount = int32_t(Gameplay::kLootInfoAttributeCount);
     // Budget counters of the loot allowance.
@@ -201,10 +208,41 @@ public:
         void* (*mCreate)(cAppModeEditor& mode) = nullptr;
         void (*mRelease)(void* screen) = nullptr;
         const void* (*mElement)(void* screen, uint32_t elementId) = nullptr;
+        // The screen's frame, after the mode's own (milliseconds of the frame).
+        void (*mFrame)(void* screen, cAppModeEditor& mode, uint32_t elapsedMs) = nullptr;
+        // The statistics refresh is done: the screen shows the current statistics.
+        void (*mStatisticsShown)(void* screen) = nullptr;
+        // The slot panels show the newest step's loot: the screen refreshes its slot rows and
+        // shows the loot's gear score.
+        void (*mLootShown)(void* screen, float gearScore) = nullptr;
     };
     static void SetScreenHooks(const cScreenHooks& hooks);
     void* GetGameScreen() const { return mpGameScreen; }
     void InitializeUI() override;
+    // What the mode's graphics reach outside the editor: the draw callbacks' registration with
+    // the editor pipeline (false: no such pipeline) and the backdrop level's load into the game
+    // simulator with its ambience (false: no simulator takes it).
+    struct cGraphicsHooks
+    {
+        bool (*mRegisterDrawCallbacks)(IEditorDrawTarget* target, bool hasCreatureInformation,
+                                       uint32_t modelType) = nullptr;
+        bool (*mLoadBackdropLevel)(const std::string& levelName) = nullptr;
+    };
+    static void SetGraphicsHooks(const cGraphicsHooks& hooks);
+    // The save services every game editor mode made from now on starts with (null: none; not
+    // owned, outlives the modes).
+    static void SetProgramSaveServices(IEditorSaveServices* services);
+    void SetupGraphics() override;
+    void Update(float gameSeconds, float realSeconds) override;
+    // The backdrop level the last SetupGraphics asked for (empty before).
+    const std::string& GetBackdropLevel() const { return mBackdropLevel; }
+    bool IsAsymmetricPress() const { return mbAsymmetricPress != 0; }
+    void SetChangedStatistics(const std::bitset<kStatCount>& changed) { mChangedStats = changed; }
+
+    // ---- the editor pipeline's draw target
+    void RenderCreatureAnim(uint32_t a, int32_t b, IViewer* const* viewers, FrameStatistics* statistics) override;
+    void SetSkinModelColors() override {}
+    const void* GetShadowData() override { return &mShadowData; }
 
 protected:
     ~cAppModeEditor() override;
@@ -291,6 +329,9 @@ protected:
     cEditorModelSnapshot* WriteModelSnapshot(cEditorModel& model) final;
     cEditorModel* ReadModelSnapshot(const cEditorModelSnapshot& snapshot) final;
 
+    // The game screen's share of a statistics refresh and of a loot panel refresh.
+    void ShowStatisticsOnScreen();
+    void ShowLootOnScreen(float gearScore);
     // The game's fields of a creation record just made (null: none).
     void CompleteCreationRecord(bool fromInformation);
     // The loot records of the snapshot at the index (empty when it holds none).
@@ -337,4 +378,8 @@ protected:
     Registration mGameRegistration;
     bool mbAbsentStatsLogged = false;
     bool mbSlotDropLogged = false;
+    uint32_t mShadowData = 0;
+    std::string mBackdropLevel;
+    bool mbPipelineAbsentLogged = false;
+    bool mbBackdropAbsentLogged = false;
 };

@@ -2,6 +2,8 @@
 // parts, undo and redo in step with the inventory, palettes and the statistics refresh.
 
 #include "editor/mode/game/AppModeEditor.h"
+#include "editor/mode/game/GameCreatureDataReader.h"
+#include "editor/mode/game/LootGearScore.h"
 
 #include "editor/mode/game/GamePartBudget.h"
 #include "editor/mode/game/LimbEndTool.h"
@@ -592,16 +594,12 @@ void cAppModeEditor::ReleasePalettes()
 
 bool cAppModeEditor::ReadCreatureData(cEditorCreatureData& out) const
 {
-    // The creature data records of the asset catalog do not exist yet.
-    (void)out;
-    return false;
+    return ReadGameCreatureData(mpCreatureAsset, out);
 }
 
 bool cAppModeEditor::ReadItemAssetData(const cLootItem& item, cLootItemAssetData& out) const
 {
-    (void)item;
-    (void)out;
-    return false;
+    return ReadGameItemAssetData(item.mpAsset, out);
 }
 
 uint64_t cAppModeEditor::GetPersonaId() const
@@ -629,6 +627,21 @@ void cAppModeEditor::StoreValidity()
         for (LootSlotPanel* panel : {mpPartsSlots, mpFlairSlots})
             if (panel)
                 panel->Sync(records, GetLootInventory());
+        if (mpGameScreen)
+        {
+            if (mpPartsSlots)
+                mpPartsSlots->HighlightSlot(kPartsSlotElement);
+            if (mpFlairSlots)
+                mpFlairSlots->HighlightSlot(kFlairSlotElement);
+            std::vector<uint64_t> keys;
+            for (const cLootPartRecord& record : records)
+                if (record.mLootId)
+                    keys.push_back(record.mLootId);
+            float gear = 0.0f;
+            float points = 0.0f;
+            ComputeGearAndPoints(GetLootInventory(), keys, gear, points);
+            ShowLootOnScreen(gear);
+        }
         mbLootChanged = 0;
         RefreshSlotCapacities();
     }
@@ -646,6 +659,7 @@ void cAppModeEditor::RefreshStatistics()
     for (int32_t i = 0; i < kStatCount; ++i)
         mStatChanges[i] = mCurrentStats[i] - mBaseStats[i];
     mChangedStats.set();
+    ShowStatisticsOnScreen();
 }
 
 bool cAppModeEditor::ReadSlotContributions(uint32_t assetId, std::vector<std::pair<uint32_t, uint32_t>>& out) const

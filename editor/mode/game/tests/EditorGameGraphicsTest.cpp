@@ -200,21 +200,25 @@ TEST(EditorBackdropTest, TheLevelComesFromTheEditorPropertiesOrTheDefault)
     list->Release();
 }
 
-TEST(EditorBackdropTest, TheSampleCreatureConfigurationNamesTheSampleLevel)
+TEST(EditorBackdropTest, TheSampleCreatureConfigurationsNameTheSampleLevel)
 {
-    std::ifstream file(QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/Properties/Editor/AnimalCreature.txt");
-    ASSERT_TRUE(file.good());
-    std::stringstream text;
-    text << file.rdbuf();
-    auto* list = new cPropertyList;
-    list->AddRef();
-    LineScript::Parser* parser = LineScript::CreateParser();
-    parser->AddRef();
-    cPropertyTextReader reader;
-    reader.ReadText(text.str(), *parser, *list);
-    parser->Release();
-    EXPECT_EQ(EditorBackdropLevelName(list), "Test.Level");
-    list->Release();
+    // The game's own creature configuration and the animal creature's.
+    for (const char* name : {"GameCreature.txt", "AnimalCreature.txt"})
+    {
+        std::ifstream file(QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/Properties/Editor/" + name);
+        ASSERT_TRUE(file.good()) << name;
+        std::stringstream text;
+        text << file.rdbuf();
+        auto* list = new cPropertyList;
+        list->AddRef();
+        LineScript::Parser* parser = LineScript::CreateParser();
+        parser->AddRef();
+        cPropertyTextReader reader;
+        reader.ReadText(text.str(), *parser, *list);
+        parser->Release();
+        EXPECT_EQ(EditorBackdropLevelName(list), "Test.Level") << name;
+        list->Release();
+    }
 }
 
 } // namespace

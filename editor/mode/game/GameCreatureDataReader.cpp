@@ -1,0 +1,67 @@
+#include "editor/mode/game/GameCreatureDataReader.h"
+
+#include "data/descriptors/tables/CatalogRecords.h"
+#include "data/descriptors/tables/ClassRecords.h"
+#include "data/descriptors/tables/DifficultyTuning.h"
+#include "data/descriptors/tables/LootParts.h"
+#include "simulator/assets/Asset.h"
+#include "simulator/assets/AssetCatalog.h"
+#include "simulator/assets/AssetReader.h"
+
+#include "Core/AxlKernel/memory/FNV1Hash.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// Records are read only from assets of their own type.
+bool IsOfType(const OV::cAsset* asset, const char* typeName)
+{
+    return asset && asset->mType == Zo::StdC::FNV1HashString8NoCase(typeName);
+}
+
+} // namespace
+
+bool ReadGameCreatureData(OV::cAsset* creature, cEditorCreatureData& out)
+{
+    if (!IsOfType(creature, "Noun"))
+        return false;
+    OV::tAssetReader<OV::Noun> noun(creature);
+    if (!noun.Get())
+        return false;
+    OV::cAsset* classAsset = OV::AssetCatalog::AssetAt(noun.Get()->mPlayerClassData.Offset());
+    if (!IsOfType(classAsset, "PlayerClass"))
+        return false;
+    OV::tAssetReader<OV::PlayerClass> record(classAsset);
+    const OV::PlayerClass* type = record.Get();
+    if (!type)
+        return false;
+    out = cEditorCreatureData{};
+    out.mKind = type->mCreatureType;
+    out.mClass = type->mCreatureClass;
+    out.mAssetId = creature->mId;
+    const OV::cKeyAsset* parts = type->mEditableCharacterPart.Get();
+    for (uint32_t i = 0; parts && i < type->mEditableCharacterPartCount; ++i)
+        out.mEditableParts.push_back(parts[i].mKeyKey);
+    out.mFootKey = type->mOriginalFootBlockKey;
+    out.mGrasperKey = type->mOriginalHandBlockKey;
+    out.mWeaponKey = type->mOriginalWeaponBlockKey;
+    return true;
+}
+
+bool ReadGameItemAssetData(OV::cAsset* item, cLootItemAssetData& out)
+{
+    if (!IsOfType(item, "LootRigblock"))
+        return false;
+    OV::tAssetReader<OV::LootRigblock> part(item);
+    if (!part.Get())
+        return false;
+    out = cLootItemAssetData{};
+    out.mAllowedClasses = part.Get()->mClassMask;
+    out.mAllowedKinds = part.Get()->mScienceMask;
+    out.mbRestricted = part.Get()->mHasPlayerCharacters;
+    std::copy(std::begin(part.Get()->mPlayerCharacterIds), std::end(part.Get()->mPlayerCharacterIds),
+              out.mAllowedCreatures);
+    return true;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Where the game's editor reads its creature data and its loot items' asset data: the class
+// record (PlayerClass) that a creature's noun names, and the loot part record (LootRigblock)
+// of an item's asset, both through the asset catalog. Main thread only.
+
+#include "editor/mode/game/EditorCreatureData.h"
+
+namespace OV {
+class cAsset;
+}
+
+// The creature data of the creature asset: its science type as the kind, its class, the
+// editable parts and the original foot, hand and weapon blocks; false without the asset, its
+// noun record or a class record. The layout flags and the animation stay 0.
+bool ReadGameCreatureData(OV::cAsset* creature, cEditorCreatureData& out);
+
+// The allowed classes and science types of the loot part record, and the creatures it is
+// restricted to; false without the asset or its record.
+bool ReadGameItemAssetData(OV::cAsset* item, cLootItemAssetData& out);

@@ -1,0 +1,313 @@
+#include "editor/mode/game/GameEditorScreen.h"
+
+#include "app/kernel/AppLog.h"
+#include "app/kernel/PropertyList.h"
+#include "editor/mode/game/AppModeEditor.h"
+#include "editor/mode/game/EditorHost.h"
+#include "editor/mode/game/EditorScreenHooks.h"
+#include "editor/mode/game/GameCreatureInfo.h"
+#include "editor/mode/game/GameEditorCallbacks.h"
+#include "simulator/assets/Asset.h"
+
+#include <cmath>
+
+namespace {
+
+// The attribute maxima of the stat bars, one per row (editor property list).
+constexpr uint32_t kCfgStatMaxima = 0x0B713879u;
+// Where the base statistics record's nine fields sit among the attributes (-1: not read).
+constexpr int32_t kBaseFieldAttributes[9] = {4, 5, 0, 1, 2, 7, -1, 9, 10};
+
+sGameEditorScreen* gActiveScreen = nullptr;
+bool gLayoutsAbsentLogged = false;
+
+// The mode's statistics as the display reads them: each value is its own maximum until the
+// attribute data gives the creature its maxima.
+class cModeStatSnapshot final : public IStatSnapshot
+{
+public:
+    explicit cModeStatSnapshot(const float* values) : mpValues(values) {}
+    float GetValue(uint32_t attribute) const override
+    {
+        return attribute < uint32_t(cAppModeEditor::kStatCount) ? mpValues[attribute] : 0.0f;
+    }
+    float GetMaximum(uint32_t attribute) const override { return GetValue(attribute); }
+
+private:
+    const float* mpValues;
+};
+
+void* CreateScreen(cAppModeEditor& mode)
+{
+    auto* session = new sGameEditorScreen(mode);
+    session->mpMode = &mode;
+    session->mpScreen = CreateEditorStatsScreen();
+    session->mpScreen->AddRef();
+    uint32_t layout = 0;
+    cPropertyList::GetKeyInstance(mode.GetConfiguration(), kGameEditorLayoutKey, layout);
+    session->mbInitialized = session->mpScreen->Initialize(&session->mSource, &session->mSource, layout,
+                                                           kGameEditorLayoutGroup, false);
+    if (!session->mbInitialized)
+    {
+        if (!gLayoutsAbsentLogged)
+            AppLog("editor screen: the game's stats screen has no layouts to load; it stays hidden");
+        gLayoutsAbsentLogged = true;
+    }
+    else
+    {
+        session->mpScreen->Show();
+    }
+    gActiveScreen = session;
+    return session;
+}
+
+void ReleaseScreen(void* screen)
+{
+    auto* session = static_cast<sGameEditorScreen*>(screen);
+    if (!session)
+        return;
+    if (gActiveScreen == session)
+        gActiveScreen = nullptr;
+    if (session->mbInitialized)
+        session->mpScreen->Shutdown();
+    session->mpScreen->Release();
+    delete session;
+}
+
+const void* ScreenElement(void* screen, uint32_t elementId)
+{
+    auto* session = static_cast<sGameEditorScreen*>(screen);
+    return session && session->mbInitialized ? session->mpScreen->FindControl(elementId) : nullptr;
+}
+
+void ScreenFrame(void* screen, cAppModeEditor& mode, uint32_t elapsedMs)
+{
+    auto* session = static_cast<sGameEditorScreen*>(screen);
+    if (!session || !session->mbInitialized)
+        return;
+    session->mpScreen->Update(elapsedMs);
+    cEditorStatisticsDisplay* statistics = session->mpScreen->GetStatistics();
+    if (!statistics)
+        return;
+    uint32_t changed[4] = {};
+    const auto& bits = mode.GetChangedStatistics();
+    for (size_t i = 0; i < bits.size(); ++i)
+        if (bits.test(i))
+            changed[i / 32] |= 1u << (i % 32);
+    statistics->Update(cModeStatSnapshot(mode.GetCurrentStatistics()), session->mShown, session->mSpeed, changed,
+                       float(elapsedMs) / 1000.0f);
+    std::bitset<cAppModeEditor::kStatCount> left;
+    for (size_t i = 0; i < left.size(); ++i)
+        left.set(i, (changed[i / 32] >> (i % 32)) & 1u);
+    mode.SetChangedStatistics(left);
+}
+
+void ScreenStatisticsShown(void* screen)
+{
+    auto* session = static_cast<sGameEditorScreen*>(screen);
+    if (session && session->mbInitialized)
+        session->mpScreen->UpdateAbilityStatLines();
+}
+
+void ScreenLootShown(void* screen, float gearScore)
+{
+    auto* session = static_cast<sGameEditorScreen*>(screen);
+    if (!session || !session->mbInitialized)
+        return;
+    session->mpScreen->RefreshSlotRow(0);
+    session->mpScreen->RefreshSlotRow(3);
+    session->mpScreen->ShowGearScore(gearScore);
+}
+
+// ---- the process-wide entries over the active mode
+
+OV::cAsset* EditedAsset()
+{
+    cAppModeEditor* mode = ActiveGameEditorMode();
+    cGameCreatureInfo* info = mode ? mode->GetGameCreatureInfo() : nullptr;
+    return info ? info->mpCreatureAsset : nullptr;
+}
+
+void SetEditorWindowVisible(uint32_t controlId, bool visible)
+{
+    if (gActiveScreen && gActiveScreen->mbInitialized)
+        gActiveScreen->mpScreen->ShowControl(controlId, visible);
+}
+
+const cPropertyList* EditorProperties()
+{
+    cAppModeEditor* mode = ActiveGameEditorMode();
+    return mode ? mode->GetConfiguration() : nullptr;
+}
+
+LootInventory* ModeInventory()
+{
+    cAppModeEditor* mode = ActiveGameEditorMode();
+    return mode ? mode->GetLootInventory() : nullptr;
+}
+
+bool EditedAssetId(uint32_t* assetId)
+{
+    const OV::cAsset* asset = EditedAsset();
+    if (!asset)
+        return false;
+    if (assetId)
+        *assetId = asset->mId;
+    return true;
+}
+
+const LootSlotPanel* ConnectSlotPanel(bool flair)
+{
+    cAppModeEditor* mode = ActiveGameEditorMode();
+    if (!mode || !mode->IsAsymmetricPress())
+        return nullptr;
+    return flair ? mode->GetFlairSlotPanel() : mode->GetPartsSlotPanel();
+}
+
+bool ReadCreationUpload(const cEditorCreationRecord& record, sCreationUpload* out)
+{
+    const auto* game = dynamic_cast<const cGameCreationRecord*>(&record);
+    if (!game)
+        return false;
+    if (out)
+    {
+        out->mpCreatureAsset = game->mpCreatureAsset;
+        out->mSpentBudget = game->mSpent;
+    }
+    return true;
+}
+
+} // namespace
+
+// ---- the mode's side of the screen
+
+bool cGameEditorScreenSource::RequestMode(int32_t mode)
+{
+    return mMode.SetSubMode(mode, false);
+}
+
+void cGameEditorScreenSource::OnKeyDown(uint32_t key, uint32_t modifiers)
+{
+    mMode.OnKeyDown(key, modifiers);
+}
+
+void cGameEditorScreenSource::OnKeyUp(uint32_t key, uint32_t modifiers)
+{
+    mMode.OnKeyUp(key, modifiers);
+}
+
+uint32_t cGameEditorScreenSource::GetConfigurationId()
+{
+    return mMode.mModelTypeId;
+}
+
+OV::cAsset* cGameEditorScreenSource::GetCreatureAsset()
+{
+    cGameCreatureInfo* info = mMode.GetGameCreatureInfo();
+    return info ? info->mpCreatureAsset : nullptr;
+}
+
+bool cGameEditorScreenSource::HasCreatureWord()
+{
+    return mMode.mCreatureWord != 0;
+}
+
+bool cGameEditorScreenSource::HasUnsavedChanges()
+{
+    return mMode.mbModified != 0 || mMode.mbLootChanged != 0;
+}
+
+int32_t cGameEditorScreenSource::CheckModel()
+{
+    return mMode.CheckModel();
+}
+
+void cGameEditorScreenSource::SaveCreature()
+{
+    mMode.SaveCreature(false, 0);
+}
+
+int32_t cGameEditorScreenSource::GetSubMode()
+{
+    return mMode.GetSubMode();
+}
+
+bool cGameEditorScreenSource::ShowsSlotsInPalette()
+{
+    bool on = false;
+    return cPropertyList::GetBool(mMode.GetConfiguration(), kCfgSlotsInPalette, on) && on;
+}
+
+const LootSlotPanel* cGameEditorScreenSource::GetSlotPanel(bool flair)
+{
+    if (flair)
+        return mMode.GetFlairPalette() ? mMode.GetFlairSlotPanel() : nullptr;
+    return mMode.GetPartsPalette() ? mMode.GetPartsSlotPanel() : nullptr;
+}
+
+bool cGameEditorScreenSource::GetBaseStatistics(float (&base)[9])
+{
+    for (int32_t i = 0; i < 9; ++i)
+        base[i] = kBaseFieldAttributes[i] < 0 ? 0.0f : mMode.mBaseStats[kBaseFieldAttributes[i]];
+    return true;
+}
+
+std::vector<float> cGameEditorScreenSource::GetStatMaxima()
+{
+    uint32_t count = 0;
+    const float* data = nullptr;
+    if (!cPropertyList::GetArrayFloat(mMode.GetConfiguration(), kCfgStatMaxima, count, data) || !data)
+        return {};
+    return std::vector<float>(data, data + count);
+}
+
+bool cGameEditorScreenSource::GetAbilitySlots(uint32_t (&abilities)[5])
+{
+    // The class record that names the creature's abilities comes with the attribute data.
+    (void)abilities;
+    return false;
+}
+
+void cGameEditorScreenSource::SetAbilitySlotId(int32_t index, uint32_t abilityId)
+{
+    cGameCreatureInfo* info = mMode.GetGameCreatureInfo();
+    if (info && index >= 0 && index < cGameCreatureInfo::kSlotCount)
+        info->mSlotIds[index] = abilityId;
+}
+
+std::u16string cGameEditorScreenSource::FormatAbilityStatLine(uint32_t abilityId)
+{
+    (void)abilityId;
+    return {};
+}
+
+// ---- installation
+
+cAppModeEditor* ActiveGameEditorMode()
+{
+    return gActiveScreen ? gActiveScreen->mpMode : nullptr;
+}
+
+void InstallGameEditorScreens()
+{
+    cAppModeEditor::cScreenHooks hooks;
+    hooks.mCreate = &CreateScreen;
+    hooks.mRelease = &ReleaseScreen;
+    hooks.mElement = &ScreenElement;
+    hooks.mFrame = &ScreenFrame;
+    hooks.mStatisticsShown = &ScreenStatisticsShown;
+    hooks.mLootShown = &ScreenLootShown;
+    cAppModeEditor::SetScreenHooks(hooks);
+
+    sEditorScreenHooks& screens = EditorScreenHooks();
+    screens.mEditedCreatureAsset = &EditedAsset;
+    screens.mSetEditorWindowVisible = &SetEditorWindowVisible;
+    screens.mEditorPropertyList = &EditorProperties;
+
+    sEditorHostGame& host = EditorHostGame();
+    host.mInventory = &ModeInventory;
+    host.mEditedCreatureAssetId = &EditedAssetId;
+    host.mConnectSlotPanel = &ConnectSlotPanel;
+    host.mReadCreationUpload = &ReadCreationUpload;
+    host.mInstallGameCallbacks = [] { InstallGameEditorCallbacks(); };
+}

@@ -1,0 +1,257 @@
+// The game's editor mode with its real stats screen: the screen made on Enter and released on
+// Exit, its windows answering the mode's element look-ups, the process-wide entries the
+// screens and the host read, and the graphics set-up's pipeline and backdrop hooks.
+
+#include "editor/mode/game/GameEditorScreen.h"
+
+#include "editor/mode/game/EditorHost.h"
+#include "editor/mode/game/EditorScreenHooks.h"
+#include "editor/mode/game/tests/TreeWindow.h"
+#include "editor/mode/game/tests/support/GameEditorModeFixture.h"
+#include "editor/ui/EditorUINeighbours.h"
+
+#include "app/kernel/PropertyList.h"
+#include "simulator/assets/Asset.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace gameeditortest;
+using game_test::TreeLayout;
+using game_test::TreeLayouts;
+
+std::vector<std::string> gEvents;
+
+struct GameEditorScreenTest : GameEditorFixture
+{
+    void SetUp() override
+    {
+        GameEditorFixture::SetUp();
+        gEvents.clear();
+        mSavedUI = EditorUINeighbours();
+        mSavedStats = EditorStatsDefaults();
+        mSavedScreens = EditorScreenHooks();
+        mSavedHost = EditorHostGame();
+        EditorUINeighbours().mpLayouts = &mLayouts;
+        mLayouts.mFill = [](TreeLayout& layout) {
+            layout.mRoot.Add(cEditorSharedUI::kTopWindow, {0, 0, 800, 600});
+            layout.mRoot.Add(cAppModeEditor::kPartsSlotElement, {0, 0, 100, 40});
+            layout.mRoot.Add(cEditorStatsScreen::kStatisticsPanel)->Add(cEditorStatisticsDisplay::kMainPanel);
+        };
+        EditorStatsDefaults().mTelemetry = [](const char* name, const char* data) {
+            gEvents.push_back(std::string(name) + " " + data);
+        };
+        EditorStatsDefaults().mOpenFlashScreens = false;
+        InstallGameEditorScreens();
+    }
+    void TearDown() override
+    {
+        if (manager->GetCurrentMode() == static_cast<IAppMode*>(mode))
+            manager->SetModeById(kTrundleModeId);
+        cAppModeEditor::SetScreenHooks({});
+        cAppModeEditor::SetGraphicsHooks({});
+        EditorHostGame() = mSavedHost;
+        EditorScreenHooks() = mSavedScreens;
+        EditorStatsDefaults() = mSavedStats;
+        EditorUINeighbours() = mSavedUI;
+        GameEditorFixture::TearDown();
+    }
+    cEditorStatsScreen* Screen() const
+    {
+        auto* session = static_cast<sGameEditorScreen*>(mode->GetGameScreen());
+        return session ? session->mpScreen : nullptr;
+    }
+
+    TreeLayouts mLayouts;
+    sEditorUINeighbours mSavedUI;
+    sEditorStatsNeighbours mSavedStats;
+    sEditorScreenHooks mSavedScreens;
+    sEditorHostGame mSavedHost;
+};
+
+TEST_F(GameEditorScreenTest, EnterMakesTheStatsScreenAndExitReleasesIt)
+{
+    ZoVariant layout;
+    layout.SetKey({{0x00ABCDEFu, 0x24682468u, 0x40464100u}});
+    Config().SetProperty(kGameEditorLayoutKey, layout);
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    ASSERT_NE(Screen(), nullptr);
+    EXPECT_EQ(ActiveGameEditorMode(), mode);
+    // The screen loaded the layout the configuration names and the shared one, and is shown.
+    ASSERT_EQ(mLayouts.mLayouts.size(), 2u);
+    ASSERT_EQ(mLayouts.mLayouts[0]->mLoads.size(), 1u);
+    EXPECT_EQ(mLayouts.mLayouts[0]->mLoads[0][0], 0x00ABCDEFu);
+    EXPECT_EQ(mLayouts.mLayouts[0]->mLoads[0][2], 0x40464100u);
+    EXPECT_TRUE(Screen()->IsVisible());
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"TARN_local_UI_TIME_START TARN_UI_TIME_EDITOR"}));
+    // The parts slot panel's window is the screen's.
+    EXPECT_NE(Screen()->FindControl(cAppModeEditor::kPartsSlotElement), nullptr);
+
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+    EXPECT_EQ(mode->GetGameScreen(), nullptr);
+    EXPECT_EQ(ActiveGameEditorMode(), nullptr);
+    EXPECT_EQ(gEvents.back(), "TARN_local_UI_TIME_STOP TARN_UI_TIME_EDITOR");
+}
+
+TEST_F(GameEditorScreenTest, AScreenWithoutLayoutsIsKeptButAnswersNoWindows)
+{
+    EditorUINeighbours().mpLayouts = nullptr;
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    ASSERT_NE(mode->GetGameScreen(), nullptr);
+    EXPECT_FALSE(static_cast<sGameEditorScreen*>(mode->GetGameScreen())->mbInitialized);
+    // A frame with an uninitialised screen does nothing.
+    mode->Update(0.0f, 0.016f);
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"TARN_local_UI_TIME_START TARN_UI_TIME_EDITOR"}));
+}
+
+TEST_F(GameEditorScreenTest, TheStatisticsPanelComesOnlyWithACreatureAsset)
+{
+    for (bool withAsset : {false, true})
+    {
+        OV::cAsset asset("Ok.Creature", 0x1234, 0x77, 0);
+        auto* info = new cGameCreatureInfo;
+        info->AddRef();
+        info->mpCreatureAsset = withAsset ? &asset : nullptr;
+        mode->SetCreatureInfo(info);
+        info->Release();
+        ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+        ASSERT_NE(Screen(), nullptr);
+        EXPECT_EQ(Screen()->GetStatistics() != nullptr, withAsset);
+        // The screens and the host read the edited creature through the process-wide entries.
+        EXPECT_EQ(EditedCreatureId(), withAsset ? 0x1234u : 0u);
+        uint32_t id = 0;
+        EXPECT_EQ(EditorHostGame().mEditedCreatureAssetId(&id), withAsset);
+        mode->Update(0.0f, 0.016f);
+        ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+    }
+}
+
+TEST_F(GameEditorScreenTest, TheEntriesAnswerFromTheModeWhoseScreenIsUp)
+{
+    // Nothing is up: every entry gives its neutral answer.
+    EXPECT_EQ(EditorScreenHooks().mEditorPropertyList(), nullptr);
+    EXPECT_EQ(EditorHostGame().mInventory(), nullptr);
+    EXPECT_EQ(EditorHostGame().mConnectSlotPanel(false), nullptr);
+
+    EnterWithInventory();
+    EXPECT_EQ(EditorScreenHooks().mEditorPropertyList(), mode->GetConfiguration());
+    EXPECT_EQ(EditorHostGame().mInventory(), inventory);
+    // The slot panels answer the connection test only while the asymmetric press is on.
+    EXPECT_EQ(EditorHostGame().mConnectSlotPanel(false), nullptr);
+    mode->SetAsymmetricPress(true);
+    EXPECT_EQ(EditorHostGame().mConnectSlotPanel(false), mode->GetPartsSlotPanel());
+    EXPECT_EQ(EditorHostGame().mConnectSlotPanel(true), mode->GetFlairSlotPanel());
+    mode->SetAsymmetricPress(false);
+
+    // The editor window the collection screen hides is the stats screen's.
+    IUIWindow* window = Screen()->FindControl(cAppModeEditor::kPartsSlotElement);
+    ASSERT_NE(window, nullptr);
+    EditorScreenHooks().mSetEditorWindowVisible(cAppModeEditor::kPartsSlotElement, false);
+    EXPECT_EQ(window->GetWindowFlags() & cEditorSharedUI::kFlagShown, 0u);
+    EditorScreenHooks().mSetEditorWindowVisible(cAppModeEditor::kPartsSlotElement, true);
+    EXPECT_NE(window->GetWindowFlags() & cEditorSharedUI::kFlagShown, 0u);
+}
+
+TEST_F(GameEditorScreenTest, TheGameCreationRecordCarriesItsUpload)
+{
+    OV::cAsset asset("Ok.Creature", 5, 0x77, 0);
+    cGameCreationRecord game;
+    game.mSpent = 17;
+    game.mpCreatureAsset = &asset;
+    sCreationUpload upload;
+    ASSERT_TRUE(EditorHostGame().mReadCreationUpload(game, &upload));
+    EXPECT_EQ(upload.mpCreatureAsset, &asset);
+    EXPECT_EQ(upload.mSpentBudget, 17);
+    cEditorCreationRecord common;
+    EXPECT_FALSE(EditorHostGame().mReadCreationUpload(common, &upload));
+}
+
+struct GraphicsCall
+{
+    IEditorDrawTarget* target;
+    bool hasInformation;
+    uint32_t modelType;
+};
+std::vector<GraphicsCall> gDrawRegistrations;
+std::vector<std::string> gLevels;
+
+TEST_F(GameEditorScreenTest, SetupGraphicsRegistersTheDrawTargetAndLoadsTheBackdrop)
+{
+    gDrawRegistrations.clear();
+    gLevels.clear();
+    cAppModeEditor::cGraphicsHooks hooks;
+    hooks.mRegisterDrawCallbacks = [](IEditorDrawTarget* target, bool info, uint32_t type) {
+        gDrawRegistrations.push_back({target, info, type});
+        return true;
+    };
+    hooks.mLoadBackdropLevel = [](const std::string& name) {
+        gLevels.push_back(name);
+        return true;
+    };
+    cAppModeEditor::SetGraphicsHooks(hooks);
+
+    auto* info = new cGameCreatureInfo;
+    info->AddRef();
+    info->mModelType = int32_t(kCreatureModelType);
+    mode->SetCreatureInfo(info);
+    info->Release();
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    ASSERT_EQ(gDrawRegistrations.size(), 1u);
+    EXPECT_EQ(gDrawRegistrations[0].target, static_cast<IEditorDrawTarget*>(mode));
+    EXPECT_TRUE(gDrawRegistrations[0].hasInformation);
+    EXPECT_EQ(gDrawRegistrations[0].modelType, 0x465C50BAu);
+    EXPECT_EQ(gLevels, (std::vector<std::string>{"Lobby_Spaceship_Veski.level"}));
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+
+    // The configuration names the level.
+    const std::string level = "Test.Level";
+    ZoVariant name;
+    name.SetString8(&level);
+    properties.List(kCreatureModelType, kConfigGroup).SetProperty(kBackdropLevelProperty, name);
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    EXPECT_EQ(gLevels.back(), "Test.Level");
+    EXPECT_EQ(mode->GetBackdropLevel(), "Test.Level");
+    // The draw target's shadow data is the mode's zero word.
+    ASSERT_NE(mode->GetShadowData(), nullptr);
+    EXPECT_EQ(*static_cast<const uint32_t*>(mode->GetShadowData()), 0u);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> gScreenCalls;
+int gScreenObject = 0;
+
+TEST_F(GameEditorScreenTest, AStoredValidityShowsTheStatisticsThenTheLootOnTheScreen)
+{
+    gScreenCalls.clear();
+    cAppModeEditor::cScreenHooks hooks;
+    hooks.mCreate = [](cAppModeEditor&) -> void* { return &gScreenObject; };
+    hooks.mRelease = [](void*) {};
+    hooks.mStatisticsShown = [](void* screen) {
+        gScreenCalls.push_back(screen == &gScreenObject ? "statistics" : "statistics elsewhere");
+    };
+    hooks.mLootShown = [](void* screen, float) {
+        gScreenCalls.push_back(screen == &gScreenObject ? "loot" : "loot elsewhere");
+    };
+    cAppModeEditor::SetScreenHooks(hooks);
+    EnterWithInventory();
+    gScreenCalls.clear();
+    mode->StoreValidity();
+    EXPECT_EQ(gScreenCalls, (std::vector<std::string>{"statistics", "loot"}));
+
+    // Without an inventory owner the loot panel is not refreshed.
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    gScreenCalls.clear();
+    mode->StoreValidity();
+    EXPECT_EQ(gScreenCalls, (std::vector<std::string>{"statistics"}));
+}
+
+} // namespace
