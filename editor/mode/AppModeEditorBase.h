@@ -758,6 +758,8 @@ protected:
     uint8_t mbReplacePending = 0;
     // The records the running save wrote (removed again when it fails).
     std::vector<Zo::ResourceKey> mWrittenKeys;
+    // The creation's records found at the start of a save, let go once the new ones stand.
+    std::vector<Zo::ResourceKey> mOldRecordKeys;
     std::u16string mLastSavedName;
     cEditorGifCapture mGifCapture;
     cEditorNameDetokenizer mGifTokens;

@@ -23,6 +23,7 @@
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "Core/AxlKernel/time/DateTime.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -243,13 +244,12 @@ void cAppModeEditorBase::Save(const Zo::ResourceKey& key, int32_t kind)
         filter.mGroup = key.mGroup;
         filter.mMask = kOldRecordMask;
         mpSaveServices->PurgeCaches(filter);
-        std::vector<Zo::ResourceKey> old;
-        mpSaveServices->FindKeys(filter, old);
-        for (const Zo::ResourceKey& each : old)
+        // The creation's stored records stay until the new ones are written: a save that fails
+        // half way must not cost the player what was saved before.
+        mOldRecordKeys.clear();
+        mpSaveServices->FindKeys(filter, mOldRecordKeys);
+        for (const Zo::ResourceKey& each : mOldRecordKeys)
         {
-            if (IDatabase* holder = mpSaveServices->FindDatabase(each))
-                if (mpSaveServices->IsRegisteredDatabase(holder))
-                    mpSaveServices->DeleteRecord(holder, each);
             if (each.mType == kTypeProp)
                 mpSaveServices->DropPropertyList(each);
             else
@@ -451,6 +451,12 @@ void cAppModeEditorBase::UpdateSaveSequence()
         if (written)
         {
             mLastSavedKey = savedKey;
+            // The records of the earlier save that this one did not write again go now.
+            for (const Zo::ResourceKey& each : mOldRecordKeys)
+                if (std::find(mWrittenKeys.begin(), mWrittenKeys.end(), each) == mWrittenKeys.end())
+                    if (IDatabase* holder = mpSaveServices->FindDatabase(each))
+                        if (mpSaveServices->IsRegisteredDatabase(holder))
+                            mpSaveServices->DeleteRecord(holder, each);
             // Only now that the new records stand is the creation they replace let go.
             if (mbReplacePending)
             {
@@ -462,15 +468,17 @@ void cAppModeEditorBase::UpdateSaveSequence()
         }
         else
         {
-            // Half a creation is worse than none: the records of this save go again.
+            // The records only this save wrote go again; the earlier save's stay.
             for (const Zo::ResourceKey& key : mWrittenKeys)
             {
-                mpSaveServices->DeleteRecord(mpSaveDatabase, key);
+                if (std::find(mOldRecordKeys.begin(), mOldRecordKeys.end(), key) == mOldRecordKeys.end())
+                    mpSaveServices->DeleteRecord(mpSaveDatabase, key);
                 mpSaveServices->DropCachedRecord(key);
             }
         }
         mbReplacePending = 0;
         mWrittenKeys.clear();
+        mOldRecordKeys.clear();
         FinishSave();
         if (!written)
         {

@@ -135,7 +135,7 @@ struct StoreFixture : EditorModeFixture
     cStore store;
 };
 
-TEST_F(StoreFixture, OldRecordsInTwoDatabasesAreBothDeletedAndTheNamesSet)
+TEST_F(StoreFixture, OldRecordsInTwoDatabasesStayWhileTheSaveRunsAndTheNamesAreSet)
 {
     const Zo::ResourceKey key{0x1234u, ModelKind::kCreature, 0x40626200u};
     a.Add(key);
@@ -147,8 +147,9 @@ TEST_F(StoreFixture, OldRecordsInTwoDatabasesAreBothDeletedAndTheNamesSet)
 
     mode->Save(key, 0);
     EXPECT_EQ(mode->GetSaveState(), 1);
-    EXPECT_EQ(a.mDeletes, 2);
-    EXPECT_EQ(b.mDeletes, 1);
+    // Nothing stored goes before the new records are written.
+    EXPECT_EQ(a.mDeletes, 0);
+    EXPECT_EQ(b.mDeletes, 0);
     std::u16string name;
     resources.GetKeyName({0x1234u, 0x2F7D0004u, 0x40626201u}, name);
     EXPECT_EQ(name.rfind(u"Beast_0x40626201!0x00001234.", 0), 0u);

@@ -113,7 +113,7 @@ TEST_F(SaveFixture, CapturedFramesAreWrittenOnceTheirRenderIsDone)
     EXPECT_EQ(mode->GetGifCapture().GetStepCount(), 0u);
 }
 
-TEST_F(SaveFixture, OldRecordsGoFromEveryRegisteredDatabaseBeforeTheNamesAreSet)
+TEST_F(SaveFixture, OldRecordsLeaveTheCachesAtTheStartAndTheNamesAreSet)
 {
     const Zo::ResourceKey model{0x1234u, 0x1A99B06Bu, kCreatureGroup};
     const Zo::ResourceKey list{0x1234u, 0x00B1B104u, kCreatureGroup};
@@ -124,11 +124,10 @@ TEST_F(SaveFixture, OldRecordsGoFromEveryRegisteredDatabaseBeforeTheNamesAreSet)
     mode->GetModel()->SetName(u"../Bea/st");
     mode->Save(key, 0);
 
+    // The stored records themselves stay until the new ones are written.
     const std::vector<std::string> expected = {
         "purge 00001234 ffffffff 40626200 dfff0000",
-        "delete A 00001234.1a99b06b.40626200",
         "drop record 00001234.1a99b06b.40626200",
-        "delete B 00001234.00b1b104.40626200",
         "drop list 00001234.00b1b104.40626200",
         "drop record 00001234.2f7d0004.40626200",
         "name 00001234.2b978c46.40626200",
@@ -137,11 +136,40 @@ TEST_F(SaveFixture, OldRecordsGoFromEveryRegisteredDatabaseBeforeTheNamesAreSet)
     ASSERT_GE(start, 0);
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(services.mLog[size_t(start) + i], expected[i]) << i;
+    EXPECT_EQ(services.Find("delete"), -1);
     const std::vector<std::string> names = {
         ".._Bea_st_0x40626200!0x00001234.0x2b978c46", ".._Bea_st_0x40626200!0x00001234.bem",
         ".._Bea_st_0x40626200!0x00001234.0x0f43029a", ".._Bea_st_0x40626200!0x00001234.png",
         ".._Bea_st_0x40626200!0x00001234.0x030bdee3", ".._Bea_st_0x40626201!0x00001234.png"};
     EXPECT_EQ(services.mFileNames, names);
+}
+
+TEST_F(SaveFixture, TheEarlierSavesRecordsGoOnlyOnceTheNewOnesStand)
+{
+    // A record of the creation that no later save writes again (a type the save never writes).
+    const Zo::ResourceKey stale{0x5000u, 0x12345678u, kCreatureGroup};
+    for (bool writes : {true, false})
+    {
+        services.mLog.clear();
+        services.mOldKeys = {stale};
+        services.mHolders[KeyText(stale)] = services.DatabaseA();
+        services.mbMetadataWrites = writes;
+        Modify();
+        mode->SaveCreature(false, 0);
+        ASSERT_EQ(mode->GetSaveState(), 1) << writes;
+        EXPECT_EQ(services.Find("delete A 00005000.12345678"), -1) << writes;
+        RunSequence();
+        ASSERT_EQ(mode->GetSaveState(), 6) << writes;
+        const int removed = services.Find("delete A 00005000.12345678.40626200");
+        if (writes)
+        {
+            ASSERT_GE(removed, 0);
+            EXPECT_GT(removed, services.Find("write metadata"));
+        }
+        else
+            EXPECT_EQ(removed, -1); // a failed save keeps what was saved before
+        mode->RunAfterSaveAction();
+    }
 }
 
 TEST_F(SaveFixture, ExportWritesTexturesAndBothFormatsOrRebuildsOrQueuesABake)
