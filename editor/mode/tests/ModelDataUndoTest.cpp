@@ -4,7 +4,12 @@
 
 #include "editor/model/EditorModel.h"
 #include "editor/parts/EditorRigblock.h"
+#include "editor/model/files/EditorModelData.h"
 #include "editor/parts/tests/support/FakeBlockData.h"
+
+#include "app/kernel/AppServiceTables.h"
+#include "app/resources/ResourceManager.h"
+#include "app/resources/tests/ResourceTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +115,61 @@ TEST_F(ModelDataUndoFixture, AKeyThatDoesNotResolveLoadsNothing)
     EXPECT_FALSE(mode->LoadModel({0x5555u, 0x2B978C46u, 0x40626200u}, masks, true));
     EXPECT_EQ(mode->GetModel(), before);
     EXPECT_EQ(mode->GetModel()->GetRigblockCount(), 1);
+}
+
+// Makes, for every record asked for, a model data record of one part of block 1 at (0.5, 0, 1).
+class cOnePartModelFactory final : public FakeFactory
+{
+public:
+    explicit cOnePartModelFactory(uint32_t type) : FakeFactory({type}) {}
+    bool CreateResource(IDatabaseRecord* record, IResourceObject** object, void*, uint32_t) override
+    {
+        using namespace ModelRecordField;
+        auto* data = new cEditorModelData;
+        data->AddRef();
+        ModelBlockRecord block;
+        InitNewBlockRecord(block);
+        block.SetU32(kBlockGroupId, kPartGroup);
+        block.SetU32(kBlockInstanceId, 1);
+        block.SetF32(kScale, 1.0f);
+        block.SetF32(kPosition, 0.5f);
+        block.SetF32(kPosition + 8, 1.0f);
+        for (uint32_t row = 0; row < 3; ++row)
+            block.SetF32(kOrientation + row * 16, 1.0f);
+        data->mBlocks.push_back(block);
+        data->SetResourceKey(record->GetKey());
+        *object = data;
+        return true;
+    }
+};
+
+TEST_F(ModelDataUndoFixture, AStoredModelOpensByItsKey)
+{
+    const Zo::ResourceKey key{0x5556u, 0x2B978C46u, 0x40626200u};
+    ResourceManager resources;
+    ASSERT_TRUE(resources.Initialize());
+    ResourceManager* previous = GetResourceManager();
+    SetResourceManager(&resources);
+    FakeDatabase database(1);
+    database.Add(key);
+    cOnePartModelFactory factory(key.mType);
+    resources.RegisterDatabase(true, &database, 1);
+    resources.RegisterFactory(true, &factory, 1);
+    const uint32_t masks[4] = {};
+    const bool loaded = mode->LoadModel(key, masks, true);
+    const bool other = mode->LoadModel({0x5557u, 0x2B978C46u, 0x40626200u}, masks, true);
+    resources.RegisterFactory(false, &factory, 1);
+    resources.RegisterDatabase(false, &database, 1);
+    SetResourceManager(previous);
+    resources.Shutdown();
+    ASSERT_TRUE(loaded);
+    EXPECT_FALSE(other);
+    ASSERT_EQ(mode->GetModel()->GetRigblockCount(), 1);
+    const cEditorRigblock* part = mode->GetModel()->GetRigblock(0);
+    EXPECT_EQ(part->mBlockInstanceId, 1u);
+    EXPECT_EQ(part->mPosition[0], 0.5f);
+    EXPECT_EQ(part->mPosition[2], 1.0f);
+    EXPECT_EQ(mode->GetModel()->mKey, key);
 }
 
 } // namespace
