@@ -825,6 +825,8 @@ void cAppModeEditorBase::ReplaceModel(cEditorModel* model)
     {
         model = new cEditorModel;
         model->AddRef();
+        // A new model has no part to set up: it can be written from the start.
+        model->mbRigblocksReady = 1;
     }
     mpModel = model;
     mbSavedOnce = 0;
@@ -862,6 +864,9 @@ bool cAppModeEditorBase::LoadModelFromKey(const Zo::ResourceKey& key, cEditorMod
 {
     ValidationResult record;
     const bool loaded = LoadEditorModel(key, model, record);
+    // The parts take their block lists (no world instances), so the model can be written.
+    if (loaded)
+        model->SetupRigblocks(nullptr, nullptr, true, false);
     std::copy(record.mWords, record.mWords + 4, validation);
     return loaded;
 }

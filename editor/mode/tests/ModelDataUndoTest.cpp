@@ -94,6 +94,18 @@ TEST_F(ModelDataUndoFixture, UndoBringsBackTheStepAndRedoTheChange)
     EXPECT_EQ(PartList(), (Parts{{1.0f, 0.0f, 0.25f, 2.0f}, {2.0f, 0.5f, 0.0f, 1.5f}}));
 }
 
+TEST_F(ModelDataUndoFixture, ANewModelIsTheFirstStep)
+{
+    ASSERT_EQ(mode->GetUndoPosition(), 1);
+    AddPart(1, 0.0f, 0.0f, 1.0f);
+    mode->PushUndo(false, nullptr);
+    ASSERT_EQ(mode->GetUndoPosition(), 2);
+    mode->Undo(false, true);
+    EXPECT_EQ(mode->GetModel()->GetRigblockCount(), 0);
+    mode->Redo();
+    EXPECT_EQ(PartList(), (Parts{{1.0f, 0.0f, 0.0f, 1.0f}}));
+}
+
 TEST_F(ModelDataUndoFixture, AModelWhosePartsAreNotSetUpPushesNoStep)
 {
     AddPart(1, 0.0f, 0.0f, 1.0f);
@@ -170,6 +182,9 @@ TEST_F(ModelDataUndoFixture, AStoredModelOpensByItsKey)
     EXPECT_EQ(part->mPosition[0], 0.5f);
     EXPECT_EQ(part->mPosition[2], 1.0f);
     EXPECT_EQ(mode->GetModel()->mKey, key);
+    // The loaded model is the history's first step.
+    EXPECT_EQ(mode->GetUndoPosition(), 1);
+    EXPECT_EQ(mode->GetUndoCount(), 1u);
 }
 
 } // namespace
