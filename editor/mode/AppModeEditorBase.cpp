@@ -2,10 +2,12 @@
 
 #include "editor/mode/EditorModeCommands.h"
 #include "editor/mode/IEditorSaveServices.h"
+#include "editor/mode/ModelDataSnapshot.h"
 #include "editor/mode/PaintScheme.h"
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorSingletons.h"
 #include "editor/model/EditorTuning.h"
+#include "editor/model/LoadEditorModel.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/ModelValidation.h"
 #include "editor/tools/EditorTelemetry.h"
@@ -823,6 +825,8 @@ void cAppModeEditorBase::ReplaceModel(cEditorModel* model)
     {
         model = new cEditorModel;
         model->AddRef();
+        // A new model has no part to set up: it can be written from the start.
+        model->mbRigblocksReady = 1;
     }
     mpModel = model;
     mbSavedOnce = 0;
@@ -858,14 +862,13 @@ void cAppModeEditorBase::RaiseToMinimumGround()
 
 bool cAppModeEditorBase::LoadModelFromKey(const Zo::ResourceKey& key, cEditorModel*& model, uint32_t validation[4])
 {
-    // Stored creations are read by the model loader, which the editor model does not offer yet.
-    (void)key;
-    (void)validation;
-    model = nullptr;
-    if (!mbLoaderAbsentLogged)
-        AppLog("editor: no model loader; stored creations cannot be opened");
-    mbLoaderAbsentLogged = true;
-    return false;
+    ValidationResult record;
+    const bool loaded = LoadEditorModel(key, model, record);
+    // The parts take their block lists (no world instances), so the model can be written.
+    if (loaded)
+        model->SetupRigblocks(nullptr, nullptr, true, false);
+    std::copy(record.mWords, record.mWords + 4, validation);
+    return loaded;
 }
 
 void cAppModeEditorBase::ShowModelCallout(const uint32_t validity[4], const uint32_t masks[4])
@@ -915,15 +918,13 @@ bool cAppModeEditorBase::LoadModel(const Zo::ResourceKey& key, const uint32_t ma
 
 cEditorModelSnapshot* cAppModeEditorBase::WriteModelSnapshot(cEditorModel& model)
 {
-    // The model's resource writer is not part of the editor model yet.
-    (void)model;
-    return nullptr;
+    return cModelDataSnapshot::Write(model);
 }
 
 cEditorModel* cAppModeEditorBase::ReadModelSnapshot(const cEditorModelSnapshot& snapshot)
 {
-    (void)snapshot;
-    return nullptr;
+    const auto* data = dynamic_cast<const cModelDataSnapshot*>(&snapshot);
+    return data ? data->Read() : nullptr;
 }
 
 void cAppModeEditorBase::PushUndo(bool captureGif, cEditSettingsRecord* settings)

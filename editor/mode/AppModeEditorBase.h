@@ -666,7 +666,6 @@ protected:
     uint32_t mAbsentLogged = 0;
     // App value 11, kept while the editor is active and given back by Exit.
     uint32_t mSavedAppSetting = 1;
-    bool mbLoaderAbsentLogged = false;
     uint8_t mbAvailablePartsOnly = 0;
     uint8_t mbPreviewOptionA = 0;
     uint8_t mbPreviewOptionB = 0;

@@ -80,17 +80,23 @@ public:
 
     std::vector<std::string> mLog;
     bool mbFailWrites = false;
+    // The snapshots are the mode's own model data records.
+    bool mbRealSnapshots = false;
     uint64_t mNow = 1000;
 
 protected:
     cEditorModelSnapshot* WriteModelSnapshot(cEditorModel& model) override
     {
+        if (mbRealSnapshots)
+            return cAppModeEditorBase::WriteModelSnapshot(model);
         if (mbFailWrites)
             return nullptr;
         return new cNameSnapshot(model.GetName(), model.mZCorpScore);
     }
     cEditorModel* ReadModelSnapshot(const cEditorModelSnapshot& snapshot) override
     {
+        if (mbRealSnapshots)
+            return cAppModeEditorBase::ReadModelSnapshot(snapshot);
         auto* model = new cEditorModel;
         model->AddRef();
         model->SetName(static_cast<const cNameSnapshot&>(snapshot).mName.c_str());

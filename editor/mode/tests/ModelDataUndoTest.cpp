@@ -1,0 +1,191 @@
+// The undo history over the mode's own model data records, and a stored model opened by key.
+
+#include "editor/mode/tests/support/EditorModeTestSupport.h"
+
+#include "editor/model/EditorModel.h"
+#include "editor/parts/EditorRigblock.h"
+#include "editor/model/files/EditorModelData.h"
+#include "editor/parts/tests/support/FakeBlockData.h"
+
+#include "app/kernel/AppServiceTables.h"
+#include "app/resources/ResourceManager.h"
+#include "app/resources/tests/ResourceTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+namespace editormodetest {
+namespace {
+
+constexpr uint32_t kPartGroup = 0x40626000u;
+
+struct ModelDataUndoFixture : EditorModeFixture
+{
+    void SetUp() override
+    {
+        EditorModeFixture::SetUp();
+        blocks.Block(1, kPartGroup);
+        blocks.Block(2, kPartGroup);
+        mode->mbRealSnapshots = true;
+        ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    }
+    // A part of the block at the position, added to the edited model and set up with it.
+    void AddPart(uint32_t block, float x, float y, float z)
+    {
+        auto* part = new cEditorRigblock;
+        part->AddRef();
+        part->mBlockInstanceId = block;
+        part->mBlockGroupId = kPartGroup;
+        part->mScale = 1.5f;
+        part->mPosition[0] = x;
+        part->mPosition[1] = y;
+        part->mPosition[2] = z;
+        mode->GetModel()->AddRigblock(part);
+        part->Release();
+        mode->GetModel()->SetupRigblocks(nullptr, nullptr, true, false);
+    }
+    // (block, x, y, z) of every part, in order.
+    std::vector<std::array<float, 4>> PartList() const
+    {
+        std::vector<std::array<float, 4>> out;
+        for (const cEditorRigblock* part : mode->GetModel()->GetRigblocks())
+            out.push_back({float(part->mBlockInstanceId), part->mPosition[0], part->mPosition[1], part->mPosition[2]});
+        return out;
+    }
+    FakeBlockData blocks;
+};
+
+using Parts = std::vector<std::array<float, 4>>;
+
+TEST_F(ModelDataUndoFixture, UndoBringsBackTheStepAndRedoTheChange)
+{
+    AddPart(1, 0.0f, 0.25f, 1.0f);
+    mode->ClearUndo();
+    ASSERT_EQ(mode->GetUndoPosition(), 1);
+    const Zo::ResourceKey key{0x1234u, 0x2B978C46u, 0x40626200u};
+    mode->GetModel()->mKey = key;
+
+    // The change: the body moves up and a second part is added.
+    mode->GetModel()->GetRigblock(0)->mPosition[2] = 2.0f;
+    AddPart(2, 0.5f, 0.0f, 1.5f);
+    mode->PushUndo(false, nullptr);
+    ASSERT_EQ(mode->GetUndoPosition(), 2);
+    const cEditorModel* changed = mode->GetModel();
+
+    mode->Undo(false, true);
+    EXPECT_NE(mode->GetModel(), changed);
+    EXPECT_EQ(PartList(), (Parts{{1.0f, 0.0f, 0.25f, 1.0f}}));
+    EXPECT_EQ(mode->GetModel()->GetRigblock(0)->mScale, 1.5f);
+    EXPECT_EQ(mode->GetModel()->mKey, key);
+    EXPECT_EQ(mode->GetUndoPosition(), 1);
+
+    mode->Redo();
+    EXPECT_EQ(PartList(), (Parts{{1.0f, 0.0f, 0.25f, 2.0f}, {2.0f, 0.5f, 0.0f, 1.5f}}));
+    EXPECT_EQ(mode->GetModel()->mKey, key);
+    EXPECT_EQ(mode->GetUndoPosition(), 2);
+
+    // The model a step brings back is set up, so the next step is written too.
+    mode->GetModel()->GetRigblock(1)->mPosition[0] = 0.75f;
+    mode->PushUndo(false, nullptr);
+    EXPECT_EQ(mode->GetUndoPosition(), 3);
+    mode->Undo(false, true);
+    EXPECT_EQ(PartList(), (Parts{{1.0f, 0.0f, 0.25f, 2.0f}, {2.0f, 0.5f, 0.0f, 1.5f}}));
+}
+
+TEST_F(ModelDataUndoFixture, ANewModelIsTheFirstStep)
+{
+    ASSERT_EQ(mode->GetUndoPosition(), 1);
+    AddPart(1, 0.0f, 0.0f, 1.0f);
+    mode->PushUndo(false, nullptr);
+    ASSERT_EQ(mode->GetUndoPosition(), 2);
+    mode->Undo(false, true);
+    EXPECT_EQ(mode->GetModel()->GetRigblockCount(), 0);
+    mode->Redo();
+    EXPECT_EQ(PartList(), (Parts{{1.0f, 0.0f, 0.0f, 1.0f}}));
+}
+
+TEST_F(ModelDataUndoFixture, AModelWhosePartsAreNotSetUpPushesNoStep)
+{
+    AddPart(1, 0.0f, 0.0f, 1.0f);
+    mode->ClearUndo();
+    ASSERT_EQ(mode->GetUndoPosition(), 1);
+    // A part without a block list leaves the model not set up: it cannot be written.
+    AddPart(3, 0.5f, 0.0f, 1.0f);
+    ASSERT_EQ(mode->GetModel()->mbRigblocksReady, 0);
+    mode->PushUndo(false, nullptr);
+    EXPECT_EQ(mode->GetUndoPosition(), 1);
+    EXPECT_EQ(mode->GetUndoCount(), 1u);
+}
+
+TEST_F(ModelDataUndoFixture, AKeyThatDoesNotResolveLoadsNothing)
+{
+    AddPart(1, 0.0f, 0.0f, 1.0f);
+    cEditorModel* before = mode->GetModel();
+    const uint32_t masks[4] = {};
+    EXPECT_FALSE(mode->LoadModel({0x5555u, 0x2B978C46u, 0x40626200u}, masks, true));
+    EXPECT_EQ(mode->GetModel(), before);
+    EXPECT_EQ(mode->GetModel()->GetRigblockCount(), 1);
+}
+
+// Makes, for every record asked for, a model data record of one part of block 1 at (0.5, 0, 1).
+class cOnePartModelFactory final : public FakeFactory
+{
+public:
+    explicit cOnePartModelFactory(uint32_t type) : FakeFactory({type}) {}
+    bool CreateResource(IDatabaseRecord* record, IResourceObject** object, void*, uint32_t) override
+    {
+        using namespace ModelRecordField;
+        auto* data = new cEditorModelData;
+        data->AddRef();
+        ModelBlockRecord block;
+        InitNewBlockRecord(block);
+        block.SetU32(kBlockGroupId, kPartGroup);
+        block.SetU32(kBlockInstanceId, 1);
+        block.SetF32(kScale, 1.0f);
+        block.SetF32(kPosition, 0.5f);
+        block.SetF32(kPosition + 8, 1.0f);
+        for (uint32_t row = 0; row < 3; ++row)
+            block.SetF32(kOrientation + row * 16, 1.0f);
+        data->mBlocks.push_back(block);
+        data->SetResourceKey(record->GetKey());
+        *object = data;
+        return true;
+    }
+};
+
+TEST_F(ModelDataUndoFixture, AStoredModelOpensByItsKey)
+{
+    const Zo::ResourceKey key{0x5556u, 0x2B978C46u, 0x40626200u};
+    ResourceManager resources;
+    ASSERT_TRUE(resources.Initialize());
+    ResourceManager* previous = GetResourceManager();
+    SetResourceManager(&resources);
+    FakeDatabase database(1);
+    database.Add(key);
+    cOnePartModelFactory factory(key.mType);
+    resources.RegisterDatabase(true, &database, 1);
+    resources.RegisterFactory(true, &factory, 1);
+    const uint32_t masks[4] = {};
+    const bool loaded = mode->LoadModel(key, masks, true);
+    const bool other = mode->LoadModel({0x5557u, 0x2B978C46u, 0x40626200u}, masks, true);
+    resources.RegisterFactory(false, &factory, 1);
+    resources.RegisterDatabase(false, &database, 1);
+    SetResourceManager(previous);
+    resources.Shutdown();
+    ASSERT_TRUE(loaded);
+    EXPECT_FALSE(other);
+    ASSERT_EQ(mode->GetModel()->GetRigblockCount(), 1);
+    const cEditorRigblock* part = mode->GetModel()->GetRigblock(0);
+    EXPECT_EQ(part->mBlockInstanceId, 1u);
+    EXPECT_EQ(part->mPosition[0], 0.5f);
+    EXPECT_EQ(part->mPosition[2], 1.0f);
+    EXPECT_EQ(mode->GetModel()->mKey, key);
+    // The loaded model is the history's first step.
+    EXPECT_EQ(mode->GetUndoPosition(), 1);
+    EXPECT_EQ(mode->GetUndoCount(), 1u);
+}
+
+} // namespace
+} // namespace editormodetest
