@@ -101,6 +101,22 @@ private:
     IEffectsWorld* mWorld;
 };
 
+// Stops and drops the table's entries that match.
+template <typename Matches>
+void StopEntriesWhere(RunningAnimEvents& table, Matches matches)
+{
+    for (auto it = table.begin(); it != table.end();)
+    {
+        if (matches(**it))
+        {
+            StopEventInstance(**it);
+            it = table.erase(it);
+        }
+        else
+            ++it;
+    }
+}
+
 uint32_t RigSoundId(uint32_t id)
 {
     return id == 0xFFFFFFFFu ? 0 : id;
@@ -265,17 +281,9 @@ public:
 
     void StopEventInstances(uint32_t tag, bool all) override
     {
-        RunningAnimEvents& table = mBody.runningEvents;
-        for (auto it = table.begin(); it != table.end();)
-        {
-            if ((*it)->tag == tag && (all || (*it)->playerId == mPlayer.instanceSerial))
-            {
-                StopEventInstance(**it);
-                it = table.erase(it);
-            }
-            else
-                ++it;
-        }
+        StopEntriesWhere(mBody.runningEvents, [&](const RunningAnimEvent& entry) {
+            return entry.tag == tag && (all || entry.playerId == mPlayer.instanceSerial);
+        });
     }
 
     void SetEventInstanceValue(uint32_t tag, bool all, uint32_t value) override
@@ -540,17 +548,9 @@ void StopEventInstance(RunningAnimEvent& entry)
 
 void StopPlayerEventInstances(cCreatureInstance& body, uint32_t playerId)
 {
-    RunningAnimEvents& table = body.runningEvents;
-    for (auto it = table.begin(); it != table.end();)
-    {
-        if ((*it)->playerId == playerId && !((*it)->flags & kOutlivesPlayer))
-        {
-            StopEventInstance(**it);
-            it = table.erase(it);
-        }
-        else
-            ++it;
-    }
+    StopEntriesWhere(body.runningEvents, [playerId](const RunningAnimEvent& entry) {
+        return entry.playerId == playerId && !(entry.flags & kOutlivesPlayer);
+    });
 }
 
 void DetectBodyFootSteps(IEffectsWorld* effects, cCreatureInstance& body, const cLocomotionController& controller)

@@ -46,8 +46,6 @@ constexpr uint32_t kDepthTested = 0, kDepthInverted = 1, kDepthOff = 2;
 constexpr uint32_t kEffectsCubeMaterialId = 0x9473A597;
 // The material the game gives the overdraw models of handles.
 constexpr uint32_t kHandleOverdrawMaterialId = 0x9D50081F;
-// The material of the game's world arrows.
-constexpr uint32_t kPathArrowMaterialId = 0x7F3BB1C1;
 
 // The fallback shaders: positions through the world-view-projection matrix (shader data
 // 6 in c0-c3), every pixel magenta so that what lacks a shader shows.

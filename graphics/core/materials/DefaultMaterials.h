@@ -21,6 +21,8 @@ namespace Materials {
 struct cShaderFragmentSource;
 
 inline constexpr const char* kDefaultMaterialPackageName = "Materials.package";
+// The material of the game's world arrows (known by its id alone).
+inline constexpr uint32_t kPathArrowMaterialId = 0x7F3BB1C1;
 
 // The names of the default materials, in list order, and their ids (FNV-1 of the lower-case
 // name, except for the effects' default cube material, which is known by its id alone).

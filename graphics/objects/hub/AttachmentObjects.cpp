@@ -286,7 +286,6 @@ public:
     }
     void SetLightValue(void* light, uint32_t property, const float* values) override
     {
-        auto* adapter = dynamic_cast<cLightRendererAdapter*>(mHub.GetLightRenderer());
         auto* l = static_cast<LightRenderer::Light*>(light);
         if (!l || !values)
             return;
@@ -305,7 +304,7 @@ public:
             LightRenderer::SetLightInnerRadius(l, values[0]);
             break;
         case kLightRadius: // the renderer refits the light's bounds
-            if (adapter)
+            if (auto* adapter = dynamic_cast<cLightRendererAdapter*>(mHub.GetLightRenderer()))
                 adapter->Renderer().SetLightRadius(l, values[0]);
             break;
         default:

@@ -295,8 +295,7 @@ public:
     void UpdateArrowStage();
     void QueueArrow(const cArrowRecord& arrow);
     // The "renderArrow" stage: each queued arrow's shader record and its quad (the arrow
-    // material, the record's texture), then the queue emptied.
-    static constexpr uint32_t kArrowMaterial = 0x7F3BB1C1;
+    // material of the default set, the record's texture), then the queue emptied.
     void RenderArrows();
     // The "renderHighlight" stage: a frame in the colour of the highlighted object's kind
     // around the screen rectangle of its models (kinds 1, 2 and 3), through the first viewer.

@@ -9,6 +9,7 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "client/IGameClient.h"
+#include "graphics/core/materials/DefaultMaterials.h"
 #include "graphics/core/materials/ScriptRenderer.h"
 #include "graphics/core/renderer/RenderHelpers.h"
 #include "graphics/core/system/ShaderData.h"
@@ -213,7 +214,7 @@ void cGameGraphics::RenderArrows()
         sArrowRecord[3] = arrow.mExtra[1];
         std::copy(arrow.mPlacement, arrow.mPlacement + 4, sArrowRecord + 4);
         SetShaderData(kShaderDataIDCustomParams, sArrowRecord, true);
-        draw.DrawArrowQuad(kArrowMaterial, arrow.mTexture, kQuad);
+        draw.DrawArrowQuad(Materials::kPathArrowMaterialId, arrow.mTexture, kQuad);
         PopShaderDataScope("RenderArrow");
     }
     mArrowQueue.clear();
