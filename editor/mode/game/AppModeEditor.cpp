@@ -1,4 +1,5 @@
 #include "editor/mode/game/AppModeEditor.h"
+#include "editor/mode/game/LootPaletteItem.h"
 
 #include "editor/mode/game/GameEditorCallbacks.h"
 #include "editor/mode/game/GamePartBudget.h"
@@ -32,6 +33,10 @@ const uint32_t cAppModeEditor::kGameMessageIds[11] = {
 };
 
 namespace {
+
+// The game's editor mode in an edit (between Enter and Exit), for the palette items' callbacks.
+cAppModeEditor* gEditingMode = nullptr;
+
 
 cAppModeEditor::cScreenHooks gScreenHooks;
 cAppModeEditor::NewItemsReporter gNewItemsReporter = nullptr;
@@ -235,6 +240,13 @@ bool cAppModeEditor::Enter()
         mpBudget->SetLink(kCounterSpent, int32_t(kCounterLimit));
     CopyConfigSwitches();
     MakeSlotPanels();
+    // The loot palette items ask this edit's part budget and read its highlighted slots.
+    gEditingMode = this;
+    LootPaletteItem::SetPartBudget(dynamic_cast<cGamePartBudget*>(mpBudget));
+    LootPaletteItem::SetSlotItemsSource([](bool flair, std::vector<uint64_t>& items) {
+        if (gEditingMode)
+            gEditingMode->GetHighlightedItems(flair, items);
+    });
 
     Register(mGameRegistration, kGameMessageIds, std::size(kGameMessageIds));
     if (mpPartsSlots && mpFlairSlots)
@@ -260,6 +272,12 @@ void cAppModeEditor::Exit()
         gScreenHooks.mRelease(mpGameScreen);
     mpGameScreen = nullptr;
     cAppModeEditorBase::Exit();
+    if (gEditingMode == this)
+    {
+        LootPaletteItem::SetSlotItemsSource(nullptr);
+        LootPaletteItem::SetPartBudget(nullptr);
+        gEditingMode = nullptr;
+    }
     // The palettes are the edit's: the next Enter builds them again.
     ReleasePalettes();
     Unregister(mGameRegistration);

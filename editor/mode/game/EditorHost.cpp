@@ -7,6 +7,7 @@
 #include "ui/flash/IGameUI.h"
 #include "editor/mode/EditorCreatureInfo.h"
 #include "editor/mode/game/LootCardItem.h"
+#include "editor/mode/game/LootPaletteItem.h"
 #include "editor/mode/game/LootInventory.h"
 #include "editor/mode/game/LootSlotPanel.h"
 #include "editor/mode/game/LootStatSums.h"
@@ -68,7 +69,7 @@ void* CreatePaletteItem(uint32_t itemTypeId)
         return nullptr;
     if (EditorHostGame().mMakeLootPaletteItem)
         return EditorHostGame().mMakeLootPaletteItem(itemTypeId);
-    return static_cast<cPaletteSwatchItem*>(new LootCardItem);
+    return MakeLootPaletteItem(itemTypeId);
 }
 
 bool IsPaletteEntryVisible(const uint32_t* entryWords)

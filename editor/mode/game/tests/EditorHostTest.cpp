@@ -1,4 +1,6 @@
 #include "editor/mode/game/EditorHost.h"
+#include "editor/mode/game/LootCardItem.h"
+#include "editor/mode/game/LootPaletteItem.h"
 
 #include "editor/mode/EditorCreatureInfo.h"
 #include "editor/mode/game/LootInventory.h"
@@ -159,6 +161,17 @@ TEST_F(EditorHostTest, PaletteItemsOnlyForTheLootTypesAndTheScreenShowsPanel15)
     EXPECT_EQ(EditorHostCallbacks::CreatePaletteItem(0xA2E50993u), &made);
     EXPECT_EQ(EditorHostCallbacks::CreatePaletteItem(0xC9DB779Bu), &made);
     EXPECT_EQ(EditorHostCallbacks::CreatePaletteItem(0xA2E50994u), nullptr);
+    // Without a maker of its own the host makes a loot part item and a loot card.
+    EditorHostGame().mMakeLootPaletteItem = nullptr;
+    for (uint32_t type : {0xA2E50993u, 0xC9DB779Bu})
+    {
+        auto* item = static_cast<cPaletteSwatchItem*>(EditorHostCallbacks::CreatePaletteItem(type));
+        ASSERT_NE(item, nullptr);
+        item->AddRef();
+        EXPECT_EQ(dynamic_cast<LootPaletteItem*>(item) != nullptr, type == 0xA2E50993u);
+        EXPECT_EQ(dynamic_cast<LootCardItem*>(item) != nullptr, type == 0xC9DB779Bu);
+        item->Release();
+    }
     EXPECT_TRUE(EditorHostCallbacks::ShowEditorScreen());
     EXPECT_EQ(mRecorded.mPanels, (std::vector<int32_t>{15}));
 }
