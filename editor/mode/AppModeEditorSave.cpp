@@ -16,7 +16,6 @@
 #include "app/kernel/PropertyList.h"
 #include "app/resources/ResourceManager.h"
 
-#include "Core/AxlKernel/io/Path.h"
 #include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -76,14 +75,6 @@ const char16_t kGifNameFallback[] = u"GIF Name (PLACEHOLDER)";
 uint32_t ThumbnailGroup(uint32_t group)
 {
     return (group & 0xFFFFFF01u) | 1u;
-}
-
-// The file-name part of a name (without folders or extension), made safe for a path.
-std::u16string FileNamePart(const char16_t* name)
-{
-    char16_t file[Zo::IO::Path::kSplitCapacity] = {};
-    Zo::IO::Path::SplitPath(name ? name : u"", nullptr, nullptr, file, nullptr);
-    return PathSafeName(file);
 }
 
 std::u16string Hex8(uint32_t value)
@@ -269,7 +260,7 @@ void cAppModeEditorBase::Save(const Zo::ResourceKey& key, int32_t kind)
     }
     else if (kind == 1)
     {
-        const std::u16string file = FileNamePart(mpSavedCopy->GetName());
+        const std::u16string file = PathSafeFileName(mpSavedCopy->GetName());
         const std::u16string path = folder + u"/" + file + u".xsf";
         if (!mpSaveServices->HasBakeSet(EditorBakeSet::kLive) || !mpSaveServices->HasSkinResult(EditorBakeSet::kLive))
         {
@@ -671,7 +662,7 @@ bool cAppModeEditorBase::ExportColladaFile(bool dialogOnly)
     const std::u16string folder = mpSaveServices->GetUserFolderForType(mSettings.mEditorModelType);
     if (!mpSaveServices->HasThumbnailService() || folder.empty())
         return false;
-    const std::u16string file = FileNamePart(mpModel->GetName());
+    const std::u16string file = PathSafeFileName(mpModel->GetName());
     const bool skin =
         mpSaveServices->HasBakeSet(EditorBakeSet::kLive) && mpSaveServices->HasSkinResult(EditorBakeSet::kLive);
     if (skin)
@@ -691,7 +682,7 @@ void cAppModeEditorBase::BakeTexturesToFolder()
         return;
     const std::u16string folder =
         mpSaveServices->GetFolder(mpSaveServices->DatabaseForGroup(mSettings.mSaveDatabaseGroup));
-    const std::u16string file = FileNamePart(mpModel->GetName());
+    const std::u16string file = PathSafeFileName(mpModel->GetName());
     const std::u16string path = folder + u"/" + file + u".xsf";
     mpSaveServices->ExportBakedTextures(mpModel, folder, file, mpModel->mKey);
     if (mpSaveServices->HasScreen())

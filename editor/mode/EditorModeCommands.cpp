@@ -18,7 +18,6 @@
 #include "app/script/linescript/Parser.h"
 #include "app/script/modes/AppModeManager.h"
 
-#include "Core/AxlKernel/io/Path.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -358,9 +357,7 @@ void cEditorModeCommand::ColladaExport(LineScript::Line& line)
         Print("export failed\n");
         return;
     }
-    char16_t file[Zo::IO::Path::kSplitCapacity] = {};
-    Zo::IO::Path::SplitPath(model->GetName(), nullptr, nullptr, file, nullptr);
-    const std::u16string path = folder + PathSafeName(file) + u".dae";
+    const std::u16string path = folder + PathSafeFileName(model->GetName()) + u".dae";
     const bool dialog = AppPropertyList().GetBool(kAppColladaDialog);
     if (mMode.ExportColladaFile(!dialog))
         Print(("exported to " + ConvertToString8FromString16(path) + "\n").c_str());
