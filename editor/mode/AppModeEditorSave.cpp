@@ -136,9 +136,8 @@ void cAppModeEditorBase::EndSaveEarly(const char16_t* reason)
     AppLog("editor: %s", ConvertToString8(reason).c_str());
 }
 
-void cAppModeEditorBase::RegisterSaveFileNames(const Zo::ResourceKey& key, IDatabase* database)
+void cAppModeEditorBase::RegisterSaveFileNames(const Zo::ResourceKey& key)
 {
-    (void)database;
     const std::u16string model = PathSafeName(mpModel ? mpModel->GetName() : u"");
     const Zo::ResourceKey keys[6] = {
         {key.mInstance, key.mType, key.mGroup},     {key.mInstance, kTypeModel, key.mGroup},
@@ -247,7 +246,7 @@ void cAppModeEditorBase::Save(const Zo::ResourceKey& key, int32_t kind)
                 mpSaveServices->DropCachedRecord(each);
         }
     }
-    RegisterSaveFileNames(key, database);
+    RegisterSaveFileNames(key);
 
     if (kind == 0)
     {
