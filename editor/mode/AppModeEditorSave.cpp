@@ -70,7 +70,6 @@ constexpr uint32_t kLayerUnbaked = 0x026F3933u;
 // The GIF name's string.
 constexpr uint32_t kGifNameTable = 0x7518573Eu;
 constexpr uint32_t kGifNameString = 0x05DC1FD4u;
-const char16_t kGifNameFallback[] = u"GIF Name (PLACEHOLDER)";
 
 uint32_t ThumbnailGroup(uint32_t group)
 {
@@ -727,7 +726,8 @@ std::string cAppModeEditorBase::MakeGifName()
     DateTime now;
     now.SetToNow(2);
     cLocalizedAssetString text;
-    const char16_t* name = text.Set(kGifNameTable, kGifNameString) ? text.GetText() : kGifNameFallback;
+    // Without the string the capture's own fallback name stands in.
+    const char16_t* name = text.Set(kGifNameTable, kGifNameString) ? text.GetText() : nullptr;
     return cEditorGifCapture::MakeName(mGifTokens, name, now.GetField(1), now.GetField(2), now.GetField(6),
                                        now.GetField(8), now.GetField(9), now.GetField(10));
 }
