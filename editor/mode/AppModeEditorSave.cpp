@@ -83,6 +83,16 @@ std::u16string Hex8(uint32_t value)
     return ConvertToString16(buffer);
 }
 
+// The live set's textures written beside the exported files when the set is complete and its
+// skin consistent; otherwise the skin is rebuilt for the next time.
+void WriteLiveTextures(IEditorSaveServices& services, const std::u16string& folder, const std::u16string& file)
+{
+    if (services.IsComplete(EditorBakeSet::kLive) && services.IsSkinResultConsistent(EditorBakeSet::kLive))
+        services.WriteTextures(EditorBakeSet::kLive, folder, file);
+    else
+        services.RebuildSkin(EditorBakeSet::kLive);
+}
+
 float ConfigFloat(const cPropertyList* list, uint32_t id, float fallback)
 {
     cPropertyList::GetFloat(list, id, fallback);
@@ -266,11 +276,7 @@ void cAppModeEditorBase::Save(const Zo::ResourceKey& key, int32_t kind)
         }
         else
         {
-            if (mpSaveServices->IsComplete(EditorBakeSet::kLive) &&
-                mpSaveServices->IsSkinResultConsistent(EditorBakeSet::kLive))
-                mpSaveServices->WriteTextures(EditorBakeSet::kLive, folder, file);
-            else
-                mpSaveServices->RebuildSkin(EditorBakeSet::kLive);
+            WriteLiveTextures(*mpSaveServices, folder, file);
             mpSaveServices->CentreParts(mpSavedCopy);
             mpSaveServices->ExportXsf(mpSavedCopy, true, folder, file);
             mpSaveServices->ExportCollada(mpSavedCopy, true, folder, file);
@@ -664,13 +670,7 @@ bool cAppModeEditorBase::ExportColladaFile(bool dialogOnly)
     const bool skin =
         mpSaveServices->HasBakeSet(EditorBakeSet::kLive) && mpSaveServices->HasSkinResult(EditorBakeSet::kLive);
     if (skin)
-    {
-        if (mpSaveServices->IsComplete(EditorBakeSet::kLive) &&
-            mpSaveServices->IsSkinResultConsistent(EditorBakeSet::kLive))
-            mpSaveServices->WriteTextures(EditorBakeSet::kLive, folder, file);
-        else
-            mpSaveServices->RebuildSkin(EditorBakeSet::kLive);
-    }
+        WriteLiveTextures(*mpSaveServices, folder, file);
     return mpSaveServices->ExportCollada(mpModel, skin, folder, file);
 }
 
