@@ -325,8 +325,7 @@ bool cAppModeEditorBase::RequestThumbnail(cEditorModel* model, int32_t size, uin
     request.mTexture = texture;
     const PartBox box = model->GetBoundingBox(false);
     if (!box.IsEmpty())
-        for (int i = 0; i < 3; ++i)
-            request.mCentre[i] = (box.mMin[i] + box.mMax[i]) * 0.5f;
+        box.GetCentre(request.mCentre);
     request.mFieldOfView = mSettings.mFieldOfView;
     tEditorVector<float> boxes;
     model->GetRigblockBoxes(boxes);
