@@ -740,7 +740,7 @@ protected:
     void EndSaveEarly(const char16_t* reason);
     void QueueCreatureBakes();
     // Registers the record file names of a save under the key.
-    void RegisterSaveFileNames(const Zo::ResourceKey& key, IDatabase* database);
+    void RegisterSaveFileNames(const Zo::ResourceKey& key);
     // Makes the live baked texture set current (rebuilt unless complete and consistent).
     void MakeLiveSetCurrent();
     IEditorSaveServices* mpSaveServices = nullptr;

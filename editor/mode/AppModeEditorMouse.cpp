@@ -24,9 +24,8 @@ namespace {
 constexpr float kNotchFactor = 0.008333334f;
 // How far a notch over a limb's size handle moves the limb's muscle scale.
 constexpr float kLimbWheelStep = 0.05f;
-// The sound of a part a gesture placed, and the flag of a part kept off its twin.
+// The sound of a part a gesture placed.
 constexpr uint32_t kSoundPartPlaced = 0x3BBDCCCAu;
-constexpr int kFlagAsymmetricPart = 57;
 // The copy a copy press drags (the part with its subtree, in the model) and its effect.
 constexpr int32_t kCloneWithSubtree = 2;
 constexpr uint32_t kEffectPartCopied = 0x1FE593BCu;
@@ -363,7 +362,8 @@ bool cAppModeEditorBase::OnMouseUp(uint32_t button, int32_t x, int32_t y, uint32
     if (mpModel)
         for (cEditorRigblock* part : mpModel->GetRigblocks())
             part->SetSide(-2);
-    if (mpCurrentPart && mpModel && mpModel->GetMirrorEdits() && !mpCurrentPart->HasFlag(kFlagAsymmetricPart))
+    if (mpCurrentPart && mpModel && mpModel->GetMirrorEdits() &&
+        !mpCurrentPart->HasFlag(cEditorRigblock::kFlagAsymmetric))
         UpdateTwinVisibility(mpCurrentPart, false);
     const bool handled = tool->OnMouseUp(event, float(x), float(y), modifiers);
     if (tool->HasChanged() && mpCurrentPart)

@@ -16,7 +16,6 @@
 #include "app/kernel/PropertyList.h"
 #include "app/resources/ResourceManager.h"
 
-#include "Core/AxlKernel/io/Path.h"
 #include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -72,19 +71,10 @@ constexpr uint32_t kLayerUnbaked = 0x026F3933u;
 // The GIF name's string.
 constexpr uint32_t kGifNameTable = 0x7518573Eu;
 constexpr uint32_t kGifNameString = 0x05DC1FD4u;
-const char16_t kGifNameFallback[] = u"GIF Name (PLACEHOLDER)";
 
 uint32_t ThumbnailGroup(uint32_t group)
 {
     return (group & 0xFFFFFF01u) | 1u;
-}
-
-// The file-name part of a name (without folders or extension), made safe for a path.
-std::u16string FileNamePart(const char16_t* name)
-{
-    char16_t file[Zo::IO::Path::kSplitCapacity] = {};
-    Zo::IO::Path::SplitPath(name ? name : u"", nullptr, nullptr, file, nullptr);
-    return PathSafeName(file);
 }
 
 std::u16string Hex8(uint32_t value)
@@ -92,6 +82,16 @@ std::u16string Hex8(uint32_t value)
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "0x%08x", value);
     return ConvertToString16(buffer);
+}
+
+// The live set's textures written beside the exported files when the set is complete and its
+// skin consistent; otherwise the skin is rebuilt for the next time.
+void WriteLiveTextures(IEditorSaveServices& services, const std::u16string& folder, const std::u16string& file)
+{
+    if (services.IsComplete(EditorBakeSet::kLive) && services.IsSkinResultConsistent(EditorBakeSet::kLive))
+        services.WriteTextures(EditorBakeSet::kLive, folder, file);
+    else
+        services.RebuildSkin(EditorBakeSet::kLive);
 }
 
 float ConfigFloat(const cPropertyList* list, uint32_t id, float fallback)
@@ -146,9 +146,8 @@ void cAppModeEditorBase::EndSaveEarly(const char16_t* reason)
     AppLog("editor: %s", ConvertToString8(reason).c_str());
 }
 
-void cAppModeEditorBase::RegisterSaveFileNames(const Zo::ResourceKey& key, IDatabase* database)
+void cAppModeEditorBase::RegisterSaveFileNames(const Zo::ResourceKey& key)
 {
-    (void)database;
     const std::u16string model = PathSafeName(mpModel ? mpModel->GetName() : u"");
     const Zo::ResourceKey keys[6] = {
         {key.mInstance, key.mType, key.mGroup},     {key.mInstance, kTypeModel, key.mGroup},
@@ -256,7 +255,7 @@ void cAppModeEditorBase::Save(const Zo::ResourceKey& key, int32_t kind)
                 mpSaveServices->DropCachedRecord(each);
         }
     }
-    RegisterSaveFileNames(key, database);
+    RegisterSaveFileNames(key);
 
     if (kind == 0)
     {
@@ -269,7 +268,7 @@ void cAppModeEditorBase::Save(const Zo::ResourceKey& key, int32_t kind)
     }
     else if (kind == 1)
     {
-        const std::u16string file = FileNamePart(mpSavedCopy->GetName());
+        const std::u16string file = PathSafeFileName(mpSavedCopy->GetName());
         const std::u16string path = folder + u"/" + file + u".xsf";
         if (!mpSaveServices->HasBakeSet(EditorBakeSet::kLive) || !mpSaveServices->HasSkinResult(EditorBakeSet::kLive))
         {
@@ -277,11 +276,7 @@ void cAppModeEditorBase::Save(const Zo::ResourceKey& key, int32_t kind)
         }
         else
         {
-            if (mpSaveServices->IsComplete(EditorBakeSet::kLive) &&
-                mpSaveServices->IsSkinResultConsistent(EditorBakeSet::kLive))
-                mpSaveServices->WriteTextures(EditorBakeSet::kLive, folder, file);
-            else
-                mpSaveServices->RebuildSkin(EditorBakeSet::kLive);
+            WriteLiveTextures(*mpSaveServices, folder, file);
             mpSaveServices->CentreParts(mpSavedCopy);
             mpSaveServices->ExportXsf(mpSavedCopy, true, folder, file);
             mpSaveServices->ExportCollada(mpSavedCopy, true, folder, file);
@@ -330,8 +325,7 @@ bool cAppModeEditorBase::RequestThumbnail(cEditorModel* model, int32_t size, uin
     request.mTexture = texture;
     const PartBox box = model->GetBoundingBox(false);
     if (!box.IsEmpty())
-        for (int i = 0; i < 3; ++i)
-            request.mCentre[i] = (box.mMin[i] + box.mMax[i]) * 0.5f;
+        box.GetCentre(request.mCentre);
     request.mFieldOfView = mSettings.mFieldOfView;
     tEditorVector<float> boxes;
     model->GetRigblockBoxes(boxes);
@@ -679,17 +673,11 @@ bool cAppModeEditorBase::ExportColladaFile(bool dialogOnly)
     const std::u16string folder = mpSaveServices->GetUserFolderForType(mSettings.mEditorModelType);
     if (!mpSaveServices->HasThumbnailService() || folder.empty())
         return false;
-    const std::u16string file = FileNamePart(mpModel->GetName());
+    const std::u16string file = PathSafeFileName(mpModel->GetName());
     const bool skin =
         mpSaveServices->HasBakeSet(EditorBakeSet::kLive) && mpSaveServices->HasSkinResult(EditorBakeSet::kLive);
     if (skin)
-    {
-        if (mpSaveServices->IsComplete(EditorBakeSet::kLive) &&
-            mpSaveServices->IsSkinResultConsistent(EditorBakeSet::kLive))
-            mpSaveServices->WriteTextures(EditorBakeSet::kLive, folder, file);
-        else
-            mpSaveServices->RebuildSkin(EditorBakeSet::kLive);
-    }
+        WriteLiveTextures(*mpSaveServices, folder, file);
     return mpSaveServices->ExportCollada(mpModel, skin, folder, file);
 }
 
@@ -699,7 +687,7 @@ void cAppModeEditorBase::BakeTexturesToFolder()
         return;
     const std::u16string folder =
         mpSaveServices->GetFolder(mpSaveServices->DatabaseForGroup(mSettings.mSaveDatabaseGroup));
-    const std::u16string file = FileNamePart(mpModel->GetName());
+    const std::u16string file = PathSafeFileName(mpModel->GetName());
     const std::u16string path = folder + u"/" + file + u".xsf";
     mpSaveServices->ExportBakedTextures(mpModel, folder, file, mpModel->mKey);
     if (mpSaveServices->HasScreen())
@@ -745,7 +733,8 @@ std::string cAppModeEditorBase::MakeGifName()
     DateTime now;
     now.SetToNow(2);
     cLocalizedAssetString text;
-    const char16_t* name = text.Set(kGifNameTable, kGifNameString) ? text.GetText() : kGifNameFallback;
+    // Without the string the capture's own fallback name stands in.
+    const char16_t* name = text.Set(kGifNameTable, kGifNameString) ? text.GetText() : nullptr;
     return cEditorGifCapture::MakeName(mGifTokens, name, now.GetField(1), now.GetField(2), now.GetField(6),
                                        now.GetField(8), now.GetField(9), now.GetField(10));
 }

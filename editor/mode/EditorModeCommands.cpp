@@ -18,11 +18,11 @@
 #include "app/script/linescript/Parser.h"
 #include "app/script/modes/AppModeManager.h"
 
-#include "Core/AxlKernel/io/Path.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/script/LineScriptSupport.h"
+#include "Core/AxlKernel/text/CString.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 
 #include <cstdio>
@@ -55,18 +55,6 @@ bool ReadBool(LineScript::Parser* parser, const char* text)
 
 constexpr uint32_t kMsgSwitchConfiguration = 0x022D308Bu;
 constexpr uint32_t kAppColladaDialog = 0x087C4363u;
-
-bool EqualsNoCase(const std::u16string& a, const char16_t* b)
-{
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i)
-    {
-        const char16_t x = a[i] >= u'A' && a[i] <= u'Z' ? char16_t(a[i] + 32) : a[i];
-        if (x != b[i])
-            return false;
-    }
-    return i == a.size() && !b[i];
-}
 
 bool ParseKey(Zo::ResourceKey& key, const char* text, uint32_t defaultType, uint32_t defaultGroup)
 {
@@ -303,7 +291,7 @@ void cEditorModeCommand::ColladaExport(LineScript::Line& line)
     line.GetArgumentsRange(nullptr, 0, std::numeric_limits<int32_t>::max());
     const auto* locales = static_cast<cLocaleManager*>(GetLocaleManager());
     const std::u16string locale = locales && locales->GetLocale() ? locales->GetLocale() : u"";
-    if (!EqualsNoCase(locale, u"en-us") && !EqualsNoCase(locale, u"en-gb"))
+    if (Zo::StdC::Stricmp16(locale.c_str(), u"en-us") != 0 && Zo::StdC::Stricmp16(locale.c_str(), u"en-gb") != 0)
     {
         Print("This cheat is not supported in the current language.\nLaunch the game with the command line "
               "parameter '-locale:en-us' to use this cheat.\n");
@@ -358,9 +346,7 @@ void cEditorModeCommand::ColladaExport(LineScript::Line& line)
         Print("export failed\n");
         return;
     }
-    char16_t file[Zo::IO::Path::kSplitCapacity] = {};
-    Zo::IO::Path::SplitPath(model->GetName(), nullptr, nullptr, file, nullptr);
-    const std::u16string path = folder + PathSafeName(file) + u".dae";
+    const std::u16string path = folder + PathSafeFileName(model->GetName()) + u".dae";
     const bool dialog = AppPropertyList().GetBool(kAppColladaDialog);
     if (mMode.ExportColladaFile(!dialog))
         Print(("exported to " + ConvertToString8FromString16(path) + "\n").c_str());

@@ -31,18 +31,6 @@ tEditorVector<cEditorRigblock*> ToEditorVector(const std::vector<cEditorRigblock
     return tEditorVector<cEditorRigblock*>(parts.begin(), parts.end());
 }
 
-bool SubtreeHasFlag(const cEditorRigblock* part, int bit)
-{
-    if (!part)
-        return false;
-    if (part->HasFlag(bit))
-        return true;
-    for (const cEditorRigblock* child : part->GetChildren())
-        if (SubtreeHasFlag(child, bit))
-            return true;
-    return false;
-}
-
 bool MirroringModel(const cEditorRigblock* part)
 {
     const cEditorModel* model = part ? part->GetModel() : nullptr;
@@ -368,7 +356,7 @@ bool cEditorToolOperations::SideChanged(int32_t before, int32_t after)
 
 bool cEditorToolOperations::IsLimbRoot(cEditorRigblock* part)
 {
-    return SubtreeHasFlag(part, 45);
+    return cEditorRigblock::FindFlag45InSubtree(part) != nullptr;
 }
 
 // ---- parts on the skin

@@ -1,5 +1,7 @@
 #include "editor/mode/PathSafeName.h"
 
+#include "Core/AxlKernel/io/Path.h"
+
 #include <cstdint>
 
 namespace {
@@ -33,4 +35,11 @@ std::u16string PathSafeName(const std::u16string& name)
 std::string PathSafeName8(const std::string& name)
 {
     return MakeSafe(name);
+}
+
+std::u16string PathSafeFileName(const char16_t* name)
+{
+    char16_t file[Zo::IO::Path::kSplitCapacity] = {};
+    Zo::IO::Path::SplitPath(name ? name : u"", nullptr, nullptr, file, nullptr);
+    return PathSafeName(file);
 }

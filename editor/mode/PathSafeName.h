@@ -8,3 +8,6 @@
 
 std::u16string PathSafeName(const std::u16string& name);
 std::string PathSafeName8(const std::string& name);
+// The file-name part of a name (without its folders or extension), made safe as above; a null
+// name gives an empty one.
+std::u16string PathSafeFileName(const char16_t* name);

@@ -77,12 +77,6 @@ void IntoFrame(const Matrix3& frame, const float w[3], float out[3])
         out[i] = frame[i * 3 + 0] * w[0] + frame[i * 3 + 1] * w[1] + frame[i * 3 + 2] * w[2];
 }
 
-bool IsIdentity(const Matrix3& m)
-{
-    const Matrix3 identity;
-    return std::equal(m.m, m.m + 9, identity.m);
-}
-
 // Below this length the preview's push is strengthened by half.
 constexpr float kShortPreview = 0.1f;
 constexpr float kShortPreviewGain = 1.5f;
@@ -443,7 +437,7 @@ bool cSkinPartTool::OnMouseUp(int32_t, float, float, uint32_t)
     const bool hasParent = mpPart->GetParent() != nullptr;
     const cEditorModel* model = mpPart->GetModel();
     if (hasParent && model && model->mModelType == kTurnedHintModelType &&
-        mpPart->mBlockInstanceId == kTurnedHintBlock && !IsIdentity(mpPart->mOrientation))
+        mpPart->mBlockInstanceId == kTurnedHintBlock && Matrix3::NotEqual(mpPart->mOrientation, Matrix3{}))
         if (HintManager* hints = GetHintManager())
             hints->ActivateHint(kTurnedHint);
     if (mpPart->HasFlag(kFlagRestOrientation))
