@@ -154,7 +154,7 @@ TEST_F(PaintEffectsTest, OnlyAChangeOfItsListReloadsTheTable)
     EXPECT_EQ(table.Entries()[1].name, "y");
 }
 
-TEST_F(PaintEffectsTest, TheSampleDataHasItsTwoEntries)
+TEST_F(PaintEffectsTest, TheSampleDataHasTheNineCreaturePaints)
 {
     std::ifstream in(QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/Properties/Rendering/PaintEffects.txt",
                      std::ios::binary);
@@ -163,10 +163,12 @@ TEST_F(PaintEffectsTest, TheSampleDataHasItsTwoEntries)
     ASSERT_FALSE(text.str().empty());
     List(text.str());
     paintEffects table;
-    ASSERT_EQ(table.Entries().size(), 2u);
-    ASSERT_NE(table.FindByName("glow"), nullptr);
-    EXPECT_EQ(table.FindByName("glow")->material, "paintGlow");
-    EXPECT_EQ(table.FindByName("glow")->group, "emissive");
+    ASSERT_EQ(table.Entries().size(), 9u);
+    ASSERT_NE(table.FindByName("Plain"), nullptr);
+    EXPECT_EQ(table.FindByName("Plain")->material, "TarnCreature");
+    EXPECT_EQ(table.FindByName("Plain")->group, "none");
+    EXPECT_EQ(table.Entries()[3].material, "TarnCreatureDistortion");
+    EXPECT_EQ(table.Entries()[3].group, "translucent");
 }
 
 } // namespace
