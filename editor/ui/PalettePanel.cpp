@@ -11,6 +11,7 @@
 #include "editor/ui/EditorUINeighbours.h"
 #include "editor/ui/Palette.h"
 #include "editor/ui/PaletteItemRecord.h"
+#include "editor/ui/PaletteItemWindows.h"
 #include "editor/ui/PaletteLayoutPage.h"
 #include "editor/ui/PalettePage.h"
 #include "editor/ui/PalettePanelContext.h"
@@ -33,26 +34,11 @@ void ShutdownAndRelease(T*& piece)
     piece = nullptr;
 }
 
-void DropLayout(IUILayout*& layout)
-{
-    if (!layout)
-        return;
-    layout->Unload();
-    layout->Release();
-    layout = nullptr;
-}
-
 void DropWindow(IUIWindow*& window)
 {
     if (window)
         window->Release();
     window = nullptr;
-}
-
-void Show(IUIWindow* window, bool show)
-{
-    if (window)
-        window->SetFlag(1, show);
 }
 
 // Fills the window over its parent's area.
@@ -215,8 +201,8 @@ void cPalettePanel::Init(cPalette* palette, IUIWindow* parent, cPalettePanelCont
             SetButtonPage(button / mButtonsPerPage);
         SelectPage(mSelected);
     }
-    Show(mpRoot, false);
-    Show(mpStripArea, false);
+    ShowItemWindow(mpRoot, false);
+    ShowItemWindow(mpStripArea, false);
 }
 
 void cPalettePanel::ClearPages()
@@ -252,7 +238,7 @@ void cPalettePanel::SetPalette(cPalette* palette, cPalettePanelContext* context)
             SelectCategory(uint32_t(view->GetCategory()));
         }
     }
-    Show(mpPageTabs, PageTabsShown());
+    ShowItemWindow(mpPageTabs, PageTabsShown());
     LayoutContent();
 }
 
@@ -285,8 +271,8 @@ void cPalettePanel::BuildCategoryStrip()
             area[1] = 5.0f;
             mpContent->SetScreenArea(area);
         }
-        Show(mpStripArea, false);
-        DropLayout(mpStripLayout);
+        ShowItemWindow(mpStripArea, false);
+        DropItemLayout(mpStripLayout);
         mpButtonRow = nullptr;
         return;
     }
@@ -300,9 +286,9 @@ void cPalettePanel::BuildCategoryStrip()
         area[1] = strip[3] + 5.0f;
         mpContent->SetScreenArea(area);
     }
-    Show(mpStripArea, true);
+    ShowItemWindow(mpStripArea, true);
 
-    DropLayout(mpStripLayout);
+    DropItemLayout(mpStripLayout);
     mpButtonRow = nullptr;
     mpStripLayout = layouts->CreateLayout("OV_Editor");
     if (!mpStripLayout || !mpStripLayout->Load(kStripLayout, kLayoutType, kLayoutGroup, true, kLayerWindow))
@@ -415,11 +401,11 @@ void cPalettePanel::SetButtonPage(int32_t page)
     const int32_t pages = (count + mButtonsPerPage - 1) / mButtonsPerPage;
     if (mpStripLayout)
     {
-        Show(mpStripLayout->FindWindowByID(kPreviousButton, true), page > 0);
-        Show(mpStripLayout->FindWindowByID(kNextButton, true), page + 1 < pages);
+        ShowItemWindow(mpStripLayout->FindWindowByID(kPreviousButton, true), page > 0);
+        ShowItemWindow(mpStripLayout->FindWindowByID(kNextButton, true), page + 1 < pages);
     }
     for (int32_t i = 0; i < count; ++i)
-        Show(mButtons[size_t(i)], i / mButtonsPerPage == page);
+        ShowItemWindow(mButtons[size_t(i)], i / mButtonsPerPage == page);
 }
 
 void cPalettePanel::LayoutContent()
@@ -603,13 +589,13 @@ cPaletteLayoutPage* cPalettePanel::GetPageView(int32_t index) const
 void cPalettePanel::ShowExtra(bool show)
 {
     if (mpLayout)
-        Show(mpLayout->FindWindowByID(kExtraWindow, true), show);
+        ShowItemWindow(mpLayout->FindWindowByID(kExtraWindow, true), show);
 }
 
 void cPalettePanel::SetVisible(bool visible)
 {
-    Show(mpRoot, visible);
-    Show(mpStripArea, visible);
+    ShowItemWindow(mpRoot, visible);
+    ShowItemWindow(mpStripArea, visible);
 }
 
 void cPalettePanel::Update(float elapsed)
@@ -854,7 +840,7 @@ void cPalettePanel::Shutdown()
     mButtons.clear();
     ClearPages();
     mpButtonRow = nullptr;
-    DropLayout(mpStripLayout);
+    DropItemLayout(mpStripLayout);
     ReleaseWindows();
-    DropLayout(mpLayout);
+    DropItemLayout(mpLayout);
 }

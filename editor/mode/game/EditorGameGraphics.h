@@ -20,7 +20,6 @@ class cScriptRenderer;
 }
 struct FrameStatistics;
 
-inline constexpr uint32_t kEditorPipeline = 0x38311BDCu;
 inline constexpr uint32_t kCreatureStage = 0x925CDF39u;
 inline constexpr uint32_t kCreatureModelType = 0x465C50BAu;
 inline constexpr uint32_t kShaderShadowData = 547;

@@ -1,5 +1,6 @@
 #include "editor/mode/game/EditorStatisticsDisplay.h"
 
+#include "Core/AxlKernel/text/TextEncoding.h"
 #include "ui/windows/IUIWindow.h"
 
 #include <algorithm>
@@ -19,19 +20,11 @@ void Show(IUIWindow* window, bool on)
         window->SetFlag(kVisible, on);
 }
 
-std::u16string Widen(const char* text)
-{
-    std::u16string out;
-    for (const char* c = text; *c; ++c)
-        out += char16_t(static_cast<unsigned char>(*c));
-    return out;
-}
-
 std::u16string ValueOfMaximum(float value, float maximum)
 {
     char text[96];
     std::snprintf(text, sizeof text, "%.0f/%.0f", double(value), double(maximum));
-    return Widen(text);
+    return ConvertToString16(text);
 }
 
 void SetText(IUIWindow* window, const std::u16string& text, uint32_t colour)
@@ -282,7 +275,7 @@ void cEditorStatisticsDisplay::Update(const IStatSnapshot& snapshot, float (&sho
         char text[64];
         std::snprintf(text, sizeof text, "%.0f", double(shown[a]));
         if (IUIWindow* label = window->FindChild(kText))
-            label->SetCaption(Widen(text));
+            label->SetCaption(ConvertToString16(text));
     }
     mShownBonusRows = n;
     Show(panel->FindChild(kOverflowMarker), n > kOverflowRows);

@@ -14,6 +14,22 @@
 
 namespace Zo::AxlWin {
 
+namespace {
+
+// The one view of a window in a cache, made on first use; the cache holds a count on it.
+cUIWindowView* CachedView(std::map<IWindow*, cUIWindowView*>& views, IWindow* window)
+{
+    cUIWindowView*& view = views[window];
+    if (!view)
+    {
+        view = new cUIWindowView(window);
+        view->AddRef();
+    }
+    return view;
+}
+
+} // namespace
+
 cUIWindowView::cUIWindowView(IWindow* window) : mpWindow(window)
 {
     mpWindow->AddRef();
@@ -200,13 +216,7 @@ IUIWindow* cUILayoutHandle::FindWindowByID(uint32_t windowId, bool recursive)
     IWindow* window = mHolder.FindWindowByID(windowId, recursive);
     if (!window)
         return nullptr;
-    cUIWindowView*& view = mViews[window];
-    if (!view)
-    {
-        view = new cUIWindowView(window);
-        view->AddRef();
-    }
-    return view;
+    return CachedView(mViews, window);
 }
 
 IUIList* cUILayoutHandle::FindList(uint32_t windowId)
@@ -272,13 +282,7 @@ IUIWindow* cUILayouts::FindMainWindowDescendant(uint32_t controlId)
             window = layer->FindChildByControlID(controlId, true);
     if (!window)
         return nullptr;
-    cUIWindowView*& view = mViews[window];
-    if (!view)
-    {
-        view = new cUIWindowView(window);
-        view->AddRef();
-    }
-    return view;
+    return CachedView(mViews, window);
 }
 
 IUILayout* cUILayouts::CreateLayout(const char*)
