@@ -30,6 +30,7 @@
 #include "ui/flash/manager/GlobalCallbacks.h"
 #include "ui/flash/manager/ProgramHudGame.h"
 #include "ui/flash/manager/ProgramHudMatch.h"
+#include "ui/flash/manager/ProgramTargetObjects.h"
 #include "ui/flash/screens/TextAlerts.h"
 #include "ui/flash/manager/texts/ProgramUITextsWorld.h"
 #include "ui/flash/manager/texts/LootTexts.h"
@@ -114,10 +115,10 @@ public:
         cGameClient* client = cGameClient::Get();
         return client ? client->GetLocalPlayerObjectId() : 0;
     }
-    bool ObjectExists(uint32_t) override { return false; }
-    bool IsLootOrInteractable(uint32_t) override { return false; }
-    bool IsOnLocalPlayerTeam(uint32_t) override { return false; }
-    void SetOutlineMode(uint32_t, int32_t) override {}
+    bool ObjectExists(uint32_t handle) override { return ProgramTargetObjects::ObjectExists(handle); }
+    bool IsLootOrInteractable(uint32_t handle) override { return ProgramTargetObjects::IsLootOrInteractable(handle); }
+    bool IsOnLocalPlayerTeam(uint32_t handle) override { return ProgramTargetObjects::IsOnLocalPlayerTeam(handle); }
+    void SetOutlineMode(uint32_t handle, int32_t mode) override { ProgramTargetObjects::SetOutlineMode(handle, mode); }
     ILuaSystem* GetLuaSystem() override { return gClientNeighbours.mLuaSystem; }
     IFreeCamera* GetFreeCamera() override
     {
