@@ -26,6 +26,7 @@
 #include "ui/flash/hud/HudWorld.h"
 #include "ui/flash/manager/GameUI.h"
 #include "ui/flash/manager/texts/LootTooltips.h"
+#include "ui/flash/manager/texts/InventoryLootTexts.h"
 #include "ui/flash/manager/GameUIWorld.h"
 #include "ui/flash/manager/GlobalCallbacks.h"
 #include "ui/flash/manager/ProgramHudGame.h"
@@ -41,6 +42,9 @@
 #include <string>
 
 namespace {
+
+// The inventory the game UI's inventory screen reads.
+const IInventoryManager* sInventory = nullptr;
 
 // Logs a skipped neighbour once.
 void LogOnce(bool& logged, const char* text)
@@ -318,6 +322,11 @@ IGameUI* CreateProgramGameUI()
     }
     // The account catalogs name their loot with the UI's loot names.
     gClientNeighbours.mInventoryNaming = &program->mNaming;
+    if (cInventoryLootTexts* texts = program->mpUI->GetInventoryLootTexts(); texts && sInventory)
+    {
+        texts->SetInventory(sInventory);
+        AppLog("game UI: the inventory screen reads the player's loot inventory");
+    }
     if (cFlashUI* flash = program->mpUI->GetFlashUI())
     {
         const char* renderer = flash->GetDrawRenderer() ? flash->GetDrawRenderer()->GetName() : "none";
@@ -395,6 +404,11 @@ void DestroyProgramGameUI(IGameUI* ui)
 }
 
 } // namespace
+
+void SetGameUIInventory(const IInventoryManager* inventory)
+{
+    sInventory = inventory;
+}
 
 void InstallGameUI()
 {
