@@ -39,6 +39,7 @@
 #include "client/IGameClient.h"
 #include "editor/mode/game/AppModeEditor.h"
 #include "editor/mode/game/LootInventory.h"
+#include "editor/mode/game/LootInventoryEntries.h"
 #include "editor/mode/game/PaintEffectSource.h"
 #include "editor/mode/game/GameEditorCallbacks.h"
 #include "graphics/core/materials/MaterialManager.h"
@@ -219,8 +220,10 @@ int main(int argc, char** argv)
     gClientPartsFactory.mMakeLootInventory = &LootInventory::Create;
     static const cGameClientStarter kGameClientStarter = {&StartGameClient, &StopGameClient};
     SetGameClientStarter(&kGameClientStarter);
-    // The game UI: the game client makes it with its game systems and destroys it with them.
+    // The game UI: the game client makes it with its game systems and destroys it with them;
+    // its inventory screen reads the player's loot inventory.
     InstallGameUI();
+    SetGameUIInventory(cLootInventoryEntries::Program());
     // The game graphics hub: the game client creates it when it starts and destroys it at exit.
     InstallGameGraphics();
     InstallGameEffectComponents();

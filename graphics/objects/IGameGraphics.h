@@ -102,6 +102,21 @@ public:
         return false;
     }
 
+    // The object's outline: 0 none, 4 a team-mate, 5 an enemy, 6 loot or an interactable. One
+    // object at a time is framed: a non-zero mode moves the frame to this object, 0 takes it off
+    // when it is here. False for a missing object or an unknown mode; the reading answers 0 for
+    // a missing object.
+    virtual bool SetOutlineMode(uint32_t handle, int32_t mode)
+    {
+        (void)handle, (void)mode;
+        return false;
+    }
+    virtual int32_t GetOutlineMode(uint32_t handle) const
+    {
+        (void)handle;
+        return 0;
+    }
+
 protected:
     ~IGameGraphics() = default;
 };

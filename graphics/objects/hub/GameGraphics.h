@@ -214,6 +214,8 @@ public:
     void SetLowHealthStrength(float strength) override { SetRedTingePulse(strength); }
     void ReplayModelAnimations(uint32_t handle) override;
     bool PlayAnimationOnModels(uint32_t handle, uint32_t animationId, int32_t mode, float speed) override;
+    bool SetOutlineMode(uint32_t handle, int32_t mode) override;
+    int32_t GetOutlineMode(uint32_t handle) const override;
     void PrepareCreatureGraphics(OV::cAsset*) override {}
     void ReleaseIdleGraphicsResources() override {}
 

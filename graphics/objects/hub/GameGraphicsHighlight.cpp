@@ -4,7 +4,10 @@
 
 #include "graphics/objects/hub/GameGraphics.h"
 #include "graphics/objects/hub/AttachmentObjects.h"
+#include "graphics/objects/hub/CreatureAppearance.h"
+#include "graphics/objects/hub/GameModelWorld.h"
 #include "graphics/objects/hub/HubScreenDraw.h"
+#include "graphics/objects/hub/ObjectGraphicsScene.h"
 
 #include "client/creatures/CreatureController.h"
 #include "animation/runtime/CreatureAnimTracks.h"
@@ -12,6 +15,7 @@
 #include "graphics/core/maths/Transform.h"
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/world/IViewer.h"
+#include "gameplay/IObjectManager.h"
 
 #include <algorithm>
 
@@ -44,7 +48,74 @@ bool AttachmentBox(cGameGraphics& hub, IAttachmentObjects* objects, cGraphicsAtt
     }
 }
 
+// The material view of an object's models and creatures, as the highlight kind writes it.
+GameModelWorld::cHighlightRecord HighlightView(cGameGraphics& hub, IAttachmentObjects* objects,
+                                               const cGameObjectGraphics& record)
+{
+    GameModelWorld::cHighlightRecord view;
+    view.mObjectHandle = record.mHandle;
+    view.mHighlightKind = record.mHighlightKind;
+    for (uint32_t i = record.mAttachments.Size(); i-- > 0;)
+    {
+        cGraphicsAttachments* a = hub.GetAttachment(record.mAttachments[i]);
+        if (!a || !a->mObject)
+            continue;
+        cMaterialInfo* info = nullptr;
+        if (a->mKind == ObjectGraphics::kKindModel && objects)
+            info = objects->GetModelMaterialInfo(a->mObject);
+        else if (a->mKind == ObjectGraphics::kKindRendererModel && objects)
+            info = objects->GetRendererModelMaterialInfo(a->mObject);
+        else if (a->mKind == ObjectGraphics::kKindCreature)
+            if (ICreatureAnimTracks* creature = static_cast<cCreatureController*>(a->mObject)->mCreature)
+                info = EnsureModelMaterialInfo(*creature);
+        if (!info)
+            continue;
+        GameModelWorld::cHighlightAttachment entry;
+        entry.mKind = a->mKind;
+        entry.mInfo = info;
+        entry.mTeamColour = float(a->mColourLevel);
+        view.mAttachments.push_back(entry);
+    }
+    return view;
+}
+
 } // namespace
+
+bool cGameGraphics::SetOutlineMode(uint32_t handle, int32_t mode)
+{
+    if (mode != 0 && (mode < 4 || mode > 6))
+        return false;
+    Gameplay::IObjectManager* objects = mScene ? mScene->GetObjects() : nullptr;
+    cGameObject* object = objects ? objects->FindObject(handle) : nullptr;
+    cGameObjectGraphics* record = object ? GraphicsOf(*object) : nullptr;
+    if (!record)
+        return false;
+    // Only one object is framed: the one framed before loses its outline.
+    if (mode != 0 && mHighlightTarget && mHighlightTarget != record->mHandle)
+        if (cGameObjectGraphics* framed = GetObjectGraphics(mHighlightTarget); framed && framed->mHighlightKind != 0)
+        {
+            GameModelWorld::cHighlightRecord old = HighlightView(*this, mObjects, *framed);
+            GameModelWorld::SetHighlightKind(*this, old, 0);
+            framed->mHighlightKind = 0;
+        }
+    GameModelWorld::cHighlightRecord view = HighlightView(*this, mObjects, *record);
+    GameModelWorld::SetHighlightKind(*this, view, mode);
+    // The kind is the object's whether or not a pipeline took it into its materials.
+    record->mHighlightKind = mode;
+    if (mode != 0)
+        mHighlightTarget = record->mHandle;
+    else if (mHighlightTarget == record->mHandle)
+        mHighlightTarget = 0;
+    return true;
+}
+
+int32_t cGameGraphics::GetOutlineMode(uint32_t handle) const
+{
+    Gameplay::IObjectManager* objects = mScene ? mScene->GetObjects() : nullptr;
+    cGameObject* object = objects ? objects->FindObject(handle) : nullptr;
+    const cGameObjectGraphics* record = object ? GraphicsOf(*object) : nullptr;
+    return record ? record->mHighlightKind : 0;
+}
 
 void cGameGraphics::RenderHighlight(IViewer* const* viewers)
 {

@@ -26,10 +26,12 @@
 #include "ui/flash/hud/HudWorld.h"
 #include "ui/flash/manager/GameUI.h"
 #include "ui/flash/manager/texts/LootTooltips.h"
+#include "ui/flash/manager/texts/InventoryLootTexts.h"
 #include "ui/flash/manager/GameUIWorld.h"
 #include "ui/flash/manager/GlobalCallbacks.h"
 #include "ui/flash/manager/ProgramHudGame.h"
 #include "ui/flash/manager/ProgramHudMatch.h"
+#include "ui/flash/manager/ProgramTargetObjects.h"
 #include "ui/flash/screens/TextAlerts.h"
 #include "ui/flash/manager/texts/ProgramUITextsWorld.h"
 #include "ui/flash/manager/texts/LootTexts.h"
@@ -40,6 +42,9 @@
 #include <string>
 
 namespace {
+
+// The inventory the game UI's inventory screen reads.
+const IInventoryManager* sInventory = nullptr;
 
 // Logs a skipped neighbour once.
 void LogOnce(bool& logged, const char* text)
@@ -114,10 +119,10 @@ public:
         cGameClient* client = cGameClient::Get();
         return client ? client->GetLocalPlayerObjectId() : 0;
     }
-    bool ObjectExists(uint32_t) override { return false; }
-    bool IsLootOrInteractable(uint32_t) override { return false; }
-    bool IsOnLocalPlayerTeam(uint32_t) override { return false; }
-    void SetOutlineMode(uint32_t, int32_t) override {}
+    bool ObjectExists(uint32_t handle) override { return ProgramTargetObjects::ObjectExists(handle); }
+    bool IsLootOrInteractable(uint32_t handle) override { return ProgramTargetObjects::IsLootOrInteractable(handle); }
+    bool IsOnLocalPlayerTeam(uint32_t handle) override { return ProgramTargetObjects::IsOnLocalPlayerTeam(handle); }
+    void SetOutlineMode(uint32_t handle, int32_t mode) override { ProgramTargetObjects::SetOutlineMode(handle, mode); }
     ILuaSystem* GetLuaSystem() override { return gClientNeighbours.mLuaSystem; }
     IFreeCamera* GetFreeCamera() override
     {
@@ -317,6 +322,11 @@ IGameUI* CreateProgramGameUI()
     }
     // The account catalogs name their loot with the UI's loot names.
     gClientNeighbours.mInventoryNaming = &program->mNaming;
+    if (cInventoryLootTexts* texts = program->mpUI->GetInventoryLootTexts(); texts && sInventory)
+    {
+        texts->SetInventory(sInventory);
+        AppLog("game UI: the inventory screen reads the player's loot inventory");
+    }
     if (cFlashUI* flash = program->mpUI->GetFlashUI())
     {
         const char* renderer = flash->GetDrawRenderer() ? flash->GetDrawRenderer()->GetName() : "none";
@@ -394,6 +404,11 @@ void DestroyProgramGameUI(IGameUI* ui)
 }
 
 } // namespace
+
+void SetGameUIInventory(const IInventoryManager* inventory)
+{
+    sInventory = inventory;
+}
 
 void InstallGameUI()
 {

@@ -4,3 +4,9 @@
 // layer that draws the Flash UI above the scene (until the game graphics publish their pass).
 
 void InstallGameUI();
+
+class IInventoryManager;
+
+// The inventory the program's game UI shows on its inventory screen (null: none); read when
+// the game UI is made.
+void SetGameUIInventory(const IInventoryManager* inventory);

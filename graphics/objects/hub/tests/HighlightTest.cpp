@@ -82,6 +82,17 @@ protected:
         mHub->ObjectPass(0.0f);
         return *record;
     }
+    // An object at a place with a model of the box (-1, -1, -1)-(1, 1, 1), not highlighted.
+    cGameObject& Modelled(float x, float y)
+    {
+        cGameObject& object = mScene.Add(x, y, 0);
+        cGameObjectGraphics* record = mHub->CreateObjectGraphics(object);
+        cGraphicsAttachments* a = mHub->NewAttachment(record->mHandle);
+        EXPECT_TRUE(mHub->AttachFromKey(*a, 11, 0, 0));
+        mHub->SetFrameNumber(mHub->GetFrameNumber() + 1);
+        mHub->ObjectPass(0.0f);
+        return object;
+    }
     void Render()
     {
         IViewer* viewers[4] = {&mViewer, nullptr, nullptr, nullptr};
@@ -169,6 +180,64 @@ TEST_F(HighlightTest, NothingIsDrawnWithoutTargetRecordPipelineAreaOrViewer)
         mDraw.mDraws.clear();
         mHub->SetPipeline(0);
     }
+}
+
+TEST_F(HighlightTest, AnOutlineFramesItsObjectAndOnlyOneObjectIsFramed)
+{
+    cGameObject& first = Modelled(2, 3);
+    cGameObject& second = Modelled(-4, 0);
+    mHub->SetPipeline(kPipelineId);
+
+    EXPECT_TRUE(mHub->SetOutlineMode(first.mHandle, 4));
+    EXPECT_EQ(mHub->GetOutlineMode(first.mHandle), 4);
+    EXPECT_EQ(mHub->GetHighlightTarget(), first.mGraphicsHandle);
+    Render();
+    // The first object's box through the 0.1 scale: x 0.1..0.3, y 0.2..0.4, in the team-mate's green.
+    ASSERT_EQ(mDraw.mDraws.size(), 1u);
+    EXPECT_NEAR(mDraw.mDraws[0].mOrigin[0], 0.1f, 1e-6);
+    EXPECT_NEAR(mDraw.mDraws[0].mOrigin[1], 0.2f, 1e-6);
+    const float green[4] = {0.0f, 0.4f, 0.0f, 1.0f};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(mDraw.mDraws[0].mColour[i], green[i]) << i;
+    EXPECT_FLOAT_EQ(mDraw.mDraws[0].mParams[2], 4.0f / 255.0f);
+
+    // An enemy outline elsewhere takes the frame; the first object loses its outline.
+    EXPECT_TRUE(mHub->SetOutlineMode(second.mHandle, 5));
+    EXPECT_EQ(mHub->GetOutlineMode(first.mHandle), 0);
+    EXPECT_EQ(mHub->GetOutlineMode(second.mHandle), 5);
+    mDraw.mDraws.clear();
+    Render();
+    ASSERT_EQ(mDraw.mDraws.size(), 1u);
+    EXPECT_NEAR(mDraw.mDraws[0].mOrigin[0], -0.5f, 1e-6);
+    EXPECT_FLOAT_EQ(mDraw.mDraws[0].mParams[2], 5.0f / 255.0f);
+
+    // Clearing an object that is not framed leaves the frame; clearing the framed one ends it.
+    EXPECT_TRUE(mHub->SetOutlineMode(first.mHandle, 0));
+    EXPECT_EQ(mHub->GetHighlightTarget(), second.mGraphicsHandle);
+    EXPECT_TRUE(mHub->SetOutlineMode(second.mHandle, 0));
+    EXPECT_EQ(mHub->GetOutlineMode(second.mHandle), 0);
+    EXPECT_EQ(mHub->GetHighlightTarget(), 0u);
+    mDraw.mDraws.clear();
+    Render();
+    EXPECT_TRUE(mDraw.mDraws.empty());
+}
+
+TEST_F(HighlightTest, AnOutlineOfAMissingObjectOrAnUnknownModeIsRefused)
+{
+    cGameObject& object = Modelled(2, 3);
+    ASSERT_TRUE(mHub->SetOutlineMode(object.mHandle, 6));
+    const struct
+    {
+        uint32_t mHandle;
+        int32_t mMode;
+    } cases[] = {{object.mHandle, 3}, {object.mHandle, 7}, {object.mHandle, -1}, {0, 4}, {0x00FF0099u, 5}};
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE(mHub->SetOutlineMode(c.mHandle, c.mMode)) << c.mHandle << " " << c.mMode;
+        EXPECT_EQ(mHub->GetOutlineMode(object.mHandle), 6);
+        EXPECT_EQ(mHub->GetHighlightTarget(), object.mGraphicsHandle);
+    }
+    EXPECT_EQ(mHub->GetOutlineMode(0x00FF0099u), 0);
 }
 
 TEST_F(HighlightTest, EachQueuedArrowDrawsItsQuadWithItsRecord)

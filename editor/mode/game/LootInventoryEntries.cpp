@@ -1,0 +1,97 @@
+#include "editor/mode/game/LootInventoryEntries.h"
+
+#include "app/shell/states/NeighbourServices.h"
+#include "client/IGameClient.h"
+#include "editor/mode/game/LootInventory.h"
+#include "simulator/assets/Asset.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+// The highest rarity the screen colours.
+constexpr int32_t kTopRarity = 6;
+// The item's "new" flag becomes the screen's new mark (status bit 1).
+constexpr uint64_t kStatusNew = 1u << 1;
+
+cInventoryEntry EntryOf(const cLootItem& item, const cLootTemplate* record)
+{
+    cInventoryEntry entry;
+    entry.mLoot.mLootId = item.mItemId;
+    entry.mLoot.mFlair = item.mFlair;
+    const OV::cAsset* asset = item.mpAsset ? item.mpAsset : record ? record->mpAsset : nullptr;
+    entry.mLoot.mPartAssetId = asset ? asset->mId : 0;
+    if (record)
+    {
+        std::copy(record->mWords, record->mWords + 3, entry.mLoot.mModifierAssetIds);
+        entry.mLoot.mLevel = int32_t(std::min<uint32_t>(record->mWord4, INT32_MAX));
+        entry.mLoot.mRarity = record->mPlainRarity ? 0 : int32_t(std::min<uint32_t>(record->mQuality, kTopRarity));
+    }
+    entry.mCreatureId = item.mCreatureId;
+    entry.mInUse = item.mCreatureId != 0;
+    entry.mFlair = item.mFlair;
+    entry.mStatus = (item.mFlags & kLootItemNew) ? kStatusNew : 0;
+    entry.mPartId = item.mItemId;
+    // The inventory holds owned items only.
+    entry.mMarketStatus = 0;
+    return entry;
+}
+
+} // namespace
+
+const LootInventory* cLootInventoryEntries::Current() const
+{
+    if (mFixed)
+        return mFixed;
+    IGameClient* client = gNeighbourServices.mGameClient;
+    ILootInventory* inventory = client ? client->GetLootInventory() : nullptr;
+    return dynamic_cast<const LootInventory*>(inventory);
+}
+
+void cLootInventoryEntries::Rebuild() const
+{
+    std::vector<cInventoryEntry> entries;
+    if (const LootInventory* inventory = Current())
+    {
+        entries.reserve(inventory->GetItems().size());
+        for (const cLootItem& item : inventory->GetItems())
+            entries.push_back(EntryOf(item, inventory->FindTemplate(item.mTemplateId)));
+    }
+    // A list of the same length is written in place: entries the screen holds stay valid.
+    if (entries.size() == mEntries.size())
+        std::copy(entries.begin(), entries.end(), mEntries.begin());
+    else
+        mEntries.swap(entries);
+}
+
+size_t cLootInventoryEntries::GetEntryCount() const
+{
+    Rebuild();
+    return mEntries.size();
+}
+
+const cInventoryEntry* cLootInventoryEntries::GetEntry(size_t index) const
+{
+    return index < mEntries.size() ? &mEntries[index] : nullptr;
+}
+
+const cLootRecord* cLootInventoryEntries::FindLootRecord(uint64_t lootId) const
+{
+    for (const cInventoryEntry& entry : mEntries)
+        if (entry.mLoot.mLootId == lootId)
+            return &entry.mLoot;
+    return nullptr;
+}
+
+size_t cLootInventoryEntries::GetEquippedCount() const
+{
+    const LootInventory* inventory = Current();
+    return inventory ? inventory->CountFittedItems() : 0;
+}
+
+const IInventoryManager* cLootInventoryEntries::Program()
+{
+    static const cLootInventoryEntries sEntries;
+    return &sEntries;
+}

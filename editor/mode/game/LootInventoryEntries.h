@@ -1,0 +1,34 @@
+#pragma once
+// The player's loot inventory as the inventory screen reads it: one entry per item, in the
+// inventory's order, with its loot record made from the item and its template. The entries
+// follow the inventory they are given (or the game client's current one): they are read again
+// whenever the screen counts them; an entry pointer holds while the number of items does not
+// change. Loot records are found among the entries of the last count.
+
+#include "editor/mode/IInventoryManager.h"
+
+#include <vector>
+
+class LootInventory;
+
+class cLootInventoryEntries final : public IInventoryManager
+{
+public:
+    // Reads the given inventory; without one, the game client's current loot inventory.
+    explicit cLootInventoryEntries(const LootInventory* inventory = nullptr) : mFixed(inventory) {}
+
+    size_t GetEntryCount() const override;
+    const cInventoryEntry* GetEntry(size_t index) const override;
+    const cLootRecord* FindLootRecord(uint64_t lootId) const override;
+    size_t GetEquippedCount() const override;
+
+    // The running program's entries, over the game client's loot inventory.
+    static const IInventoryManager* Program();
+
+private:
+    const LootInventory* Current() const;
+    void Rebuild() const;
+
+    const LootInventory* mFixed;
+    mutable std::vector<cInventoryEntry> mEntries;
+};
