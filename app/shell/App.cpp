@@ -551,8 +551,7 @@ void App::StartSeedvaultClient()
     AppLog(mWebServices->QueueBootstrap() ? "web services: started, bootstrap call queued"
                                           : "web services: started, the bootstrap call was not queued");
     // The game UI opens the web windows and makes the survey and bug pages.
-    AppLog("web windows, survey and bug pages: absent, skipped (the game UI's signed-in screens that open them are "
-           "not built yet)");
+    AppLog("web windows, survey and bug pages: opened by the game UI's signed-in screens");
 }
 
 void App::StopSeedvaultClient()
