@@ -299,7 +299,7 @@ void cAppModeEditor::ShowLootOnScreen(float gearScore)
         gScreenHooks.mLootShown(mpGameScreen, gearScore);
 }
 
-const void* cAppModeEditor::GetScreenElement(uint32_t elementId) const
+IUIWindow* cAppModeEditor::GetScreenElement(uint32_t elementId) const
 {
     return mpGameScreen && gScreenHooks.mElement ? gScreenHooks.mElement(mpGameScreen, elementId) : nullptr;
 }
