@@ -69,11 +69,12 @@ public:
         return true;
     }
     std::map<uint32_t, std::vector<std::pair<uint32_t, uint32_t>>> mContributions;
-    // With the screen on, each element is a window of its own, made on first request.
+    // With the screen on, each element is a window of its own, made on first request; else
+    // the mode's game screen answers.
     IUIWindow* GetScreenElement(uint32_t elementId) const override
     {
         if (!mbScreen)
-            return nullptr;
+            return cAppModeEditor::GetScreenElement(elementId);
         auto& window = mScreenElements[elementId];
         if (!window)
             window = std::make_unique<game_test::TreeWindow>();
