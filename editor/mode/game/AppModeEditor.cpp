@@ -268,6 +268,11 @@ void cAppModeEditor::Exit()
     if (CheatManager* cheats = GetCheatManager())
         cheats->UnregisterCommand(cPaintEffectCommand::kName);
     mpPaintEffect = nullptr;
+    // The slot panels let the screen's slot windows go before the screen goes.
+    LootSlotPanel::Destroy(mpPartsSlots);
+    LootSlotPanel::Destroy(mpFlairSlots);
+    mpPartsSlots = nullptr;
+    mpFlairSlots = nullptr;
     if (mpGameScreen && gScreenHooks.mRelease)
         gScreenHooks.mRelease(mpGameScreen);
     mpGameScreen = nullptr;
@@ -281,10 +286,6 @@ void cAppModeEditor::Exit()
     // The palettes are the edit's: the next Enter builds them again.
     ReleasePalettes();
     Unregister(mGameRegistration);
-    LootSlotPanel::Destroy(mpPartsSlots);
-    LootSlotPanel::Destroy(mpFlairSlots);
-    mpPartsSlots = nullptr;
-    mpFlairSlots = nullptr;
 }
 
 void cAppModeEditor::ShowStatisticsOnScreen()
@@ -299,7 +300,7 @@ void cAppModeEditor::ShowLootOnScreen(float gearScore)
         gScreenHooks.mLootShown(mpGameScreen, gearScore);
 }
 
-const void* cAppModeEditor::GetScreenElement(uint32_t elementId) const
+IUIWindow* cAppModeEditor::GetScreenElement(uint32_t elementId) const
 {
     return mpGameScreen && gScreenHooks.mElement ? gScreenHooks.mElement(mpGameScreen, elementId) : nullptr;
 }

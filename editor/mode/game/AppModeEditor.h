@@ -38,6 +38,7 @@
 
 class AppModeManager;
 class IInputConsumer;
+class IUIWindow;
 class LootInventory;
 class LootPaletteModel;
 class cPaintEffectCommand;
@@ -207,7 +208,7 @@ public:
     {
         void* (*mCreate)(cAppModeEditor& mode) = nullptr;
         void (*mRelease)(void* screen) = nullptr;
-        const void* (*mElement)(void* screen, uint32_t elementId) = nullptr;
+        IUIWindow* (*mElement)(void* screen, uint32_t elementId) = nullptr;
         // The screen's frame, after the mode's own (milliseconds of the frame).
         void (*mFrame)(void* screen, cAppModeEditor& mode, uint32_t elapsedMs) = nullptr;
         // The statistics refresh is done: the screen shows the current statistics.
@@ -311,7 +312,7 @@ protected:
     virtual void TakeOffLootPart(cEditorRigblock* part, uint32_t categoryId, const Zo::ResourceKey* limbRecord);
     // The game screen's element of the id (null: none, until the game's screens exist) and how
     // many flair slots the player has (the game client's slot data; all of the layout's here).
-    virtual const void* GetScreenElement(uint32_t elementId) const;
+    virtual IUIWindow* GetScreenElement(uint32_t elementId) const;
     virtual uint32_t GetFlairSlotCount() const { return 0xFFFFFFFFu; }
     // Makes the two slot panels of the creature's layouts.
     void MakeSlotPanels();

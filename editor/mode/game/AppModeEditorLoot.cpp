@@ -633,6 +633,11 @@ void cAppModeEditor::StoreValidity()
                 mpPartsSlots->HighlightSlot(kPartsSlotElement);
             if (mpFlairSlots)
                 mpFlairSlots->HighlightSlot(kFlairSlotElement);
+            // The slot windows show what the panels now hold.
+            if (mpPartsSlots)
+                mpPartsSlots->Bind(GetScreenElement(kPartsSlotElement));
+            if (mpFlairSlots)
+                mpFlairSlots->Bind(GetScreenElement(kFlairSlotElement));
             std::vector<uint64_t> keys;
             for (const cLootPartRecord& record : records)
                 if (record.mLootId)

@@ -74,7 +74,7 @@ void ReleaseScreen(void* screen)
     delete session;
 }
 
-const void* ScreenElement(void* screen, uint32_t elementId)
+IUIWindow* ScreenElement(void* screen, uint32_t elementId)
 {
     auto* session = static_cast<sGameEditorScreen*>(screen);
     return session && session->mbInitialized ? session->mpScreen->FindControl(elementId) : nullptr;

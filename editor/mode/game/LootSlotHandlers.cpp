@@ -6,8 +6,14 @@
 #include "editor/mode/game/LootItemTooltip.h"
 #include "editor/mode/game/LootSlotPanel.h"
 #include "editor/ui/EditorUINeighbours.h"
+#include "simulator/assets/LootHelpers.h"
+
+#include <algorithm>
 
 namespace {
+
+// The highest rarity that has its own colour.
+constexpr uint32_t kTopRarity = 6;
 
 ILootTooltipView* gView = nullptr;
 cLootSlotTooltipHandler::RarityColour gRarityColour = nullptr;
@@ -79,6 +85,13 @@ void cLootSlotTooltipHandler::SetRarityColour(RarityColour colour)
     gRarityColour = colour;
 }
 
+uint32_t cLootSlotTooltipHandler::DefaultRarityColour(const LootInventory& inventory, uint64_t templateId)
+{
+    const cLootTemplate* record = inventory.FindTemplate(templateId);
+    const uint32_t rarity = !record || record->mPlainRarity ? 0 : std::min(record->mQuality, kTopRarity);
+    return 0xFF000000u | OV::GetLootRarityColor(rarity, false);
+}
+
 cLootSlotTooltipHandler::cLootSlotTooltipHandler(IUIWindow* window, uint32_t value, const cLootSlot* slot)
     : mpSlot(slot)
 {
@@ -142,8 +155,8 @@ void cLootSlotTooltipHandler::Refresh()
     {
         const LootInventory* inventory = EditorLootInventory();
         const cLootTemplate* record = inventory ? inventory->FindItemTemplate(mpSlot->mItems.front()) : nullptr;
-        if (record && gRarityColour)
-            colour = gRarityColour(*inventory, record->mTemplateId);
+        if (record)
+            colour = (gRarityColour ? gRarityColour : &DefaultRarityColour)(*inventory, record->mTemplateId);
     }
     if (IUIWindow* frame = mpWindow->FindChild(kFrame))
     {

@@ -62,6 +62,8 @@ public:
     static constexpr uint32_t kButton = 0x0A39D35Cu;
 
     void Bind(IUIWindow* window, uint32_t value, void* data);
+    uint32_t GetValue() const { return mValue; }
+    void* GetData() const { return mpData; }
     void* Cast(uint32_t id) override;
     bool HandleUIMessage(IUIWindow* window, const sUIMessage& message) override;
 
@@ -79,16 +81,24 @@ public:
     static constexpr uint32_t kFrame = 0x0AF4BF05u;
     static constexpr uint32_t kHighlight = 0x0AF4C2C6u;
 
-    // The rarity colour (ARGB) of an item template.
+    // The rarity colour (ARGB) of an item template. Null: the loot colour of the template's
+    // rarity (DefaultRarityColour).
     using RarityColour = uint32_t (*)(const LootInventory& inventory, uint64_t templateId);
     static void SetTooltipView(ILootTooltipView* view);
     static void SetRarityColour(RarityColour colour);
+    // Opaque loot colour of the template's rarity: its quality (0 for a plain one), white for
+    // an unknown template.
+    static uint32_t DefaultRarityColour(const LootInventory& inventory, uint64_t templateId);
 
     // The slot stays the panel's; it must outlive the binding.
     cLootSlotTooltipHandler(IUIWindow* window, uint32_t value, const cLootSlot* slot);
     void* Cast(uint32_t id) override;
     bool HandleUIMessage(IUIWindow* window, const sUIMessage& message) override;
 
+    // The panel lets its slot go before the slot itself goes.
+    void ClearSlot() { mpSlot = nullptr; }
+    const cLootSlot* GetSlot() const { return mpSlot; }
+    uint32_t GetValue() const { return mValue; }
     bool IsShown() const { return mShown; }
     const std::string& GetTooltipName() const { return mName; }
 

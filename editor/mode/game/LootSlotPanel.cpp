@@ -1,15 +1,20 @@
 #include "editor/mode/game/LootSlotPanel.h"
 
 #include "editor/mode/game/LootInventory.h"
+#include "editor/mode/game/LootSlotHandlers.h"
+#include "editor/ui/EditorUINeighbours.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
 #include "simulator/assets/Asset.h"
+#include "ui/windows/IUILayouts.h"
+#include "ui/windows/IUIWindow.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -31,6 +36,17 @@ std::vector<size_t> CountedRecords(const std::vector<cLootPartRecord>& records)
     return counted;
 }
 
+void Show(IUIWindow* window, bool visible)
+{
+    if (window)
+        window->SetFlag(1, visible);
+}
+
+bool HasKey(const Zo::ResourceKey& key)
+{
+    return key.mInstance != 0 || key.mType != 0 || key.mGroup != 0;
+}
+
 bool SameKey(const Zo::ResourceKey& a, const Zo::ResourceKey& b)
 {
     return a.mInstance == b.mInstance && a.mType == b.mType && a.mGroup == b.mGroup;
@@ -46,7 +62,24 @@ const LootSlotPanel::Category LootSlotPanel::kCategories[8] = {
 
 LootSlotPanel::LootSlotPanel(LootPartReader reader) : mReader(reader ? reader : &ReadLootPartData) {}
 
-LootSlotPanel* LootSlotPanel::Create(const Zo::ResourceKey& slotLayoutKey, const void* panelWindow,
+LootSlotPanel::~LootSlotPanel()
+{
+    for (cLootSlotTooltipHandler* handler : mTooltipHandlers)
+    {
+        handler->ClearSlot();
+        handler->Unbind();
+        handler->Release();
+    }
+    mTooltipHandlers.clear();
+    for (cLootSlotButtonHandler* handler : mButtonHandlers)
+    {
+        handler->Unbind();
+        handler->Release();
+    }
+    mButtonHandlers.clear();
+}
+
+LootSlotPanel* LootSlotPanel::Create(const Zo::ResourceKey& slotLayoutKey, IUIWindow* panelWindow,
                                      uint32_t flairCount, LootPartReader reader)
 {
     if (!panelWindow)
@@ -75,7 +108,72 @@ LootSlotPanel* LootSlotPanel::Create(const Zo::ResourceKey& slotLayoutKey, const
         }
     }
     list->Release();
+    panel->BindHandlers(panelWindow);
     return panel;
+}
+
+void LootSlotPanel::BindHandlers(IUIWindow* panelWindow)
+{
+    auto* button = new cLootSlotButtonHandler;
+    button->AddRef();
+    button->Bind(panelWindow->FindChild(kButtonWindow), kButtonWindow, this);
+    mButtonHandlers.push_back(button);
+    // In category order, then window order; the lists are complete, so the entries stay put.
+    for (const Category& category : kCategories)
+    {
+        const auto it = mSlots.find(category.mId);
+        if (it == mSlots.end())
+            continue;
+        for (cLootSlot& slot : it->second)
+        {
+            IUIWindow* window = panelWindow->FindChild(slot.mWindowId);
+            auto* handler = new cLootSlotTooltipHandler(window, slot.mWindowId, &slot);
+            handler->AddRef();
+            mTooltipHandlers.push_back(handler);
+            if (window)
+                window->SetFlag(2, true);
+        }
+    }
+}
+
+void LootSlotPanel::Bind(IUIWindow* screenWindow) const
+{
+    if (!screenWindow)
+        return;
+    // Every slot window first goes back to its empty look.
+    for (const auto& [id, slots] : mSlots)
+        for (const cLootSlot& slot : slots)
+        {
+            IUIWindow* window = slot.mWindowId ? screenWindow->FindChild(slot.mWindowId) : nullptr;
+            if (!window)
+                continue;
+            if (IUIWindow* icon = window->FindChild(kIconWindow))
+                icon->SetDrawableImage(nullptr);
+            Show(window->FindChild(kCountWindow), false);
+            Show(window->FindChild(kLockedWindow), slot.mLocked);
+            Show(window->FindChild(kEmptyWindow), true);
+        }
+    IUILayouts* layouts = EditorUINeighbours().mpLayouts;
+    for (const auto& [id, slots] : mSlots)
+        for (const cLootSlot& slot : slots)
+        {
+            IUIWindow* window = slot.mWindowId ? screenWindow->FindChild(slot.mWindowId) : nullptr;
+            if (!window)
+                continue;
+            if (HasKey(slot.mIconKey))
+            {
+                if (IUIWindow* icon = window->FindChild(kIconWindow); icon && layouts)
+                    icon->SetDrawableImage(layouts->LoadUIImage(slot.mIconKey));
+                if (IUIWindow* count = window->FindChild(kCountWindow))
+                {
+                    const std::string text = std::to_string(slot.mCount);
+                    count->SetCaption(std::u16string(text.begin(), text.end()));
+                    count->SetFlag(1, true);
+                }
+                Show(window->FindChild(kEmptyWindow), false);
+            }
+            Show(window->FindChild(kHighlightWindow), slot.mHighlighted);
+        }
 }
 
 void LootSlotPanel::Destroy(LootSlotPanel* panel)

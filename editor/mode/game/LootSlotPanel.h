@@ -2,8 +2,9 @@
 // LootSlotPanel: the bookkeeping behind one group of equipment slot windows of the editor
 // screen: the slot windows of each category (weapon, grasper, foot, eye, offense, defense,
 // utility, flair), the loot items of the edited model that sit in each slot, and the slot the
-// player highlighted. The editor keeps a parts panel and a flair panel and syncs them with the
-// model after every change. Also: the loot items two model states differ by.
+// player highlighted, and the procedures bound to the slot windows. The editor keeps a parts
+// panel and a flair panel, syncs them with the model after every change and redraws their
+// windows. Also: the loot items two model states differ by.
 
 #include "editor/mode/game/LootPartData.h"
 
@@ -14,7 +15,10 @@
 #include <unordered_map>
 #include <vector>
 
+class IUIWindow;
 class LootInventory;
+class cLootSlotButtonHandler;
+class cLootSlotTooltipHandler;
 
 // What the slots read of a model's part record: its loot id (0 for no loot part), the index
 // of its mirrored twin (-1 none) and its first two words.
@@ -53,16 +57,34 @@ public:
     };
     static const Category kCategories[8];
 
+    // The panel window's button child; each slot window's parts.
+    static constexpr uint32_t kButtonWindow = 0x0A39D35Cu;
+    static constexpr uint32_t kIconWindow = 0x08F9546Cu;
+    static constexpr uint32_t kCountWindow = 0x08FFC5E6u;
+    static constexpr uint32_t kLockedWindow = 0x099261CDu;
+    static constexpr uint32_t kEmptyWindow = 0x0A39DC08u;
+    static constexpr uint32_t kHighlightWindow = 0x0A39E045u;
+
     // A panel with the slots the layout's property list names (only the first flairCount
     // flair windows); one without slots when the list is missing. Null without a window.
-    static LootSlotPanel* Create(const Zo::ResourceKey& slotLayoutKey, const void* panelWindow, uint32_t flairCount,
+    // The panel window's button child gets the button procedure, each slot window (a child of
+    // the panel window) a tooltip procedure for its slot and flag 2.
+    static LootSlotPanel* Create(const Zo::ResourceKey& slotLayoutKey, IUIWindow* panelWindow, uint32_t flairCount,
                                  LootPartReader reader = nullptr);
+    // Lets the procedures go and frees the panel; null does nothing.
     static void Destroy(LootSlotPanel* panel);
+
+    LootSlotPanel(const LootSlotPanel&) = delete;
+    LootSlotPanel& operator=(const LootSlotPanel&) = delete;
 
     // Puts the model's loot items into the slots: items still in the model keep their slots,
     // items gone leave them, new items take the first empty slot of their category (or a
     // stacking one of their kind).
     void Sync(const std::vector<cLootPartRecord>& records, const LootInventory* inventory);
+    // Redraws the slot windows found under the screen window: an empty slot shows its empty
+    // marker (and its lock when locked), a filled one its items' icon and count; the
+    // highlighted one its highlight. Null does nothing.
+    void Bind(IUIWindow* screenWindow) const;
     void HighlightSlot(uint32_t windowId);
     void HighlightCategory(uint32_t categoryId);
     cLootSlot* FindHighlighted();
@@ -81,13 +103,21 @@ public:
 
     // The slots of a category, in window order (an empty list for one without slots).
     const std::vector<cLootSlot>& GetSlots(uint32_t categoryId);
+    const std::vector<cLootSlotTooltipHandler*>& GetTooltipHandlers() const { return mTooltipHandlers; }
+    const std::vector<cLootSlotButtonHandler*>& GetButtonHandlers() const { return mButtonHandlers; }
 
 private:
     explicit LootSlotPanel(LootPartReader reader);
+    ~LootSlotPanel();
     cLootSlot* FindSlot(uint32_t categoryId, const cLootPartData& part, uint32_t assetId);
+    void BindHandlers(IUIWindow* panelWindow);
 
     LootPartReader mReader;
+    // The lists are filled once, in Create, and never grow afterwards: the tooltip procedures
+    // keep pointers to their entries (map nodes keep their place on rehashing).
     std::unordered_map<uint32_t, std::vector<cLootSlot>> mSlots;
+    std::vector<cLootSlotTooltipHandler*> mTooltipHandlers; // one reference each
+    std::vector<cLootSlotButtonHandler*> mButtonHandlers;   // one reference each
 };
 
 // For each loot id: its part count in B less its count in A (twins counted once), with the

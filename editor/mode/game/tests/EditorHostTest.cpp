@@ -6,6 +6,7 @@
 #include "editor/mode/game/LootInventory.h"
 #include "editor/mode/game/LootSlotPanel.h"
 #include "editor/mode/game/tests/LootTestCatalogue.h"
+#include "editor/mode/game/tests/TreeWindow.h"
 #include "editor/model/EditorCallbackTable.h"
 #include "editor/parts/tests/support/PartTestTree.h"
 #include "editor/ui/tests/EditorUIFixture.h"
@@ -184,7 +185,7 @@ TEST_F(EditorHostTest, PartsConnectOnlyByKind43ThroughTheHighlightedSlot)
     ZoVariant array;
     array.Assign(kVariantTypeUInt32, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy, kWindows, 4, 2);
     layout->SetProperty(0x92133818, array); // the weapon slots
-    int window = 0;
+    game_test::TreeWindow window;
     const auto weapons = [](OV::cAsset* asset, cLootPartData& out) {
         if (!asset)
             return false;

@@ -23,6 +23,7 @@ namespace {
 using namespace gameeditortest;
 using game_test::TreeLayout;
 using game_test::TreeLayouts;
+using game_test::TreeWindow;
 
 std::vector<std::string> gEvents;
 
@@ -252,6 +253,55 @@ TEST_F(GameEditorScreenTest, AStoredValidityShowsTheStatisticsThenTheLootOnTheSc
     gScreenCalls.clear();
     mode->StoreValidity();
     EXPECT_EQ(gScreenCalls, (std::vector<std::string>{"statistics"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GameEditorScreenTest, TheSlotPanelBindsToTheScreensSlotWindowsAndRedrawsThemOnAStoredValidity)
+{
+    // The slot layout lists one weapon window under the screen's parts slot element.
+    constexpr uint32_t kWeaponWindow = 0x0A11A001u;
+    ZoVariant slots;
+    slots.SetKey({{0x0A11F001u, 0x02FBB2B1u, 0x40600000u}});
+    Config().SetProperty(CreatureLayoutKeys::kSlots, slots);
+    ZoVariant windows;
+    windows.Assign(kVariantTypeUInt32, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy, &kWeaponWindow, 4, 1);
+    properties.List(0x0A11F001u, 0x40600000u).SetProperty(0x92133818u, windows); // "techSlotWindows"
+    mLayouts.mFill = [](TreeLayout& layout) {
+        layout.mRoot.Add(cEditorSharedUI::kTopWindow, {0, 0, 800, 600});
+        TreeWindow* element = layout.mRoot.Add(cAppModeEditor::kPartsSlotElement, {0, 0, 100, 40});
+        element->Add(LootSlotPanel::kButtonWindow);
+        element->Add(kWeaponWindow)->Add(LootSlotPanel::kEmptyWindow);
+    };
+    // The slot key comes with the creature's data.
+    mode->mbHasCreatureData = true;
+    auto* info = new cGameCreatureInfo;
+    info->AddRef();
+    info->mCreatureId = 77;
+    info->mpCreatureAsset = catalogue.Get(loot_test::kClawAsset);
+    info->SetInventoryOwner(inventory);
+    mode->SetCreatureInfo(info);
+    info->Release();
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    ASSERT_NE(mode->GetPartsSlotPanel(), nullptr);
+    auto* element = static_cast<TreeWindow*>(Screen()->FindControl(cAppModeEditor::kPartsSlotElement));
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->At(LootSlotPanel::kButtonWindow)->mProcedures.size(), 1u);
+    TreeWindow* weapon = element->At(kWeaponWindow);
+    EXPECT_EQ(weapon->mProcedures.size(), 1u);
+    EXPECT_EQ(weapon->GetWindowFlags() & 2u, 2u);
+
+    // The empty weapon slot is drawn with its empty marker.
+    EXPECT_FALSE(weapon->At(LootSlotPanel::kEmptyWindow)->Visible());
+    mode->StoreValidity();
+    EXPECT_TRUE(weapon->At(LootSlotPanel::kEmptyWindow)->Visible());
+
+    // Leaving the editor lets the slot windows go.
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+    EXPECT_TRUE(weapon->mProcedures.empty());
+    EXPECT_TRUE(element->At(LootSlotPanel::kButtonWindow)->mProcedures.empty());
 }
 
 } // namespace

@@ -378,4 +378,34 @@ TEST_F(LootPaletteItemTest, ARefreshShowsTheFrameWithAnItemOrHighlightAndTheHigh
     handler->Release();
 }
 
+TEST_F(LootPaletteItemTest, ASlotFrameTakesTheLootColourOfItsTemplatesRarityByDefault)
+{
+    // Template 200 of quality 4, template 201 above the top rarity.
+    cLootUpdateEntry gold = Entry(20, 200, kClawAsset);
+    gold.mQuality = 4;
+    cLootUpdateEntry beyond = Entry(21, 201, kClawAsset);
+    beyond.mQuality = 9;
+    SendUpdate(mMessages.mServer, 1, 0, {Entry(10, 100, kClawAsset, 5), Entry(11, 100, kClawAsset), gold, beyond});
+    struct Case
+    {
+        uint64_t templateId;
+        uint32_t colour;
+    };
+    const Case cases[] = {{100, 0xFFFFFFFFu}, {200, 0xFFFFFE00u}, {201, 0xFFA85421u}, {999, 0xFFFFFFFFu}};
+    for (const Case& c : cases)
+        EXPECT_EQ(cLootSlotTooltipHandler::DefaultRarityColour(mInventory, c.templateId), c.colour) << c.templateId;
+
+    cLootSlot entry;
+    entry.mItems = {20};
+    TreeWindow slot;
+    TreeWindow* frame = slot.Add(0x0AF4BF05u);
+    auto* handler = new cLootSlotTooltipHandler(&slot, 0, &entry);
+    handler->AddRef();
+    sUIMessage refresh;
+    refresh.mType = 12;
+    handler->HandleUIMessage(&slot, refresh);
+    EXPECT_EQ(frame->mShade, 0xFFFFFE00u);
+    handler->Release();
+}
+
 } // namespace

@@ -1,6 +1,9 @@
 #include "editor/mode/game/LootInventory.h"
 #include "editor/mode/game/LootSlotPanel.h"
+#include "editor/mode/game/LootSlotHandlers.h"
 #include "editor/mode/game/tests/LootTestCatalogue.h"
+#include "editor/mode/game/tests/TreeWindow.h"
+#include "editor/ui/EditorUINeighbours.h"
 #include "editor/ui/tests/EditorUIFixture.h"
 
 #include "simulator/assets/Asset.h"
@@ -11,6 +14,7 @@
 #include <vector>
 
 using namespace loot_test;
+using game_test::TreeWindow;
 
 namespace {
 
@@ -50,6 +54,17 @@ class LootSlotPanelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The panel window holds its button and every listed slot window (and one flair
+        // window past the flair count), each slot window with its icon, count, lock, empty
+        // marker and highlight.
+        mWindow.Add(LootSlotPanel::kButtonWindow);
+        for (uint32_t id : {0xA1u, 0xA2u, 0xF1u, 0xF2u, 0xF3u, 0x01u})
+        {
+            TreeWindow* slot = mWindow.Add(id);
+            for (uint32_t part : {LootSlotPanel::kIconWindow, LootSlotPanel::kCountWindow, LootSlotPanel::kLockedWindow,
+                                  LootSlotPanel::kEmptyWindow, LootSlotPanel::kHighlightWindow})
+                slot->Add(part);
+        }
         cPropertyList* layout = mProperties.Make(0x5107, 0x40464100);
         SetUInt32s(layout, 0x92133818, 2, kWeaponWindows);   // "techSlotWindows"
         SetUInt32s(layout, 0xC4A8DC10, 3, kFlairWindows);    // "flairSlotWindows"
@@ -67,7 +82,7 @@ protected:
     static constexpr uint32_t kFlairWindows[3] = {0xF1, 0xF2, 0xF3};
     static constexpr uint32_t kOffenseWindows[1] = {0x01};
     EditorUITest::ListingPropertyManager mProperties;
-    int mWindow = 0;
+    TreeWindow mWindow;
     Catalogue mCatalogue;
     Messages mMessages;
     LootInventory mInventory{&mMessages.mServer, &Catalogue::Find};
@@ -138,6 +153,126 @@ TEST_F(LootSlotPanelTest, HighlightingSlotsAndCategories)
     EXPECT_FALSE(mPanel->RefusesCategory(102));
     mPanel->ResetSlots(false);
     EXPECT_TRUE(mPanel->GetSlots(kWeapon)[0].mItems.empty());
+}
+
+TEST_F(LootSlotPanelTest, CreateBindsTheButtonAndATooltipToEachSlotWindowAndDestroyLetsThemGo)
+{
+    TreeWindow* button = mWindow.At(LootSlotPanel::kButtonWindow);
+    ASSERT_EQ(mPanel->GetButtonHandlers().size(), 1u);
+    const cLootSlotButtonHandler* handler = mPanel->GetButtonHandlers()[0];
+    EXPECT_EQ(handler->GetWindow(), button);
+    EXPECT_EQ(handler->GetValue(), LootSlotPanel::kButtonWindow);
+    EXPECT_EQ(handler->GetData(), mPanel);
+    EXPECT_EQ(button->mProcedures.size(), 1u);
+
+    // Weapons, offense, then the two flair slots: each tooltip keeps its own entry.
+    struct Expected
+    {
+        uint32_t window;
+        uint32_t category;
+        uint32_t index;
+    };
+    const Expected expected[] = {{0xA1, kWeapon, 0}, {0xA2, kWeapon, 1}, {0x01, kOffense, 0}, {0xF1, kFlair, 0},
+                                 {0xF2, kFlair, 1}};
+    ASSERT_EQ(mPanel->GetTooltipHandlers().size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i)
+    {
+        const cLootSlotTooltipHandler* tooltip = mPanel->GetTooltipHandlers()[i];
+        TreeWindow* window = mWindow.At(expected[i].window);
+        EXPECT_EQ(tooltip->GetWindow(), window) << i;
+        EXPECT_EQ(tooltip->GetValue(), expected[i].window) << i;
+        EXPECT_EQ(tooltip->GetSlot(), &mPanel->GetSlots(expected[i].category)[expected[i].index]) << i;
+        EXPECT_EQ(window->mProcedures.size(), 1u) << i;
+        EXPECT_EQ(window->GetWindowFlags() & 2u, 2u) << i;
+        EXPECT_EQ(window->mRefs, 2) << i; // held by its procedure
+    }
+    // The flair window past the flair count is left alone.
+    EXPECT_TRUE(mWindow.At(0xF3)->mProcedures.empty());
+    EXPECT_EQ(mWindow.At(0xF3)->GetWindowFlags() & 2u, 0u);
+
+    LootSlotPanel::Destroy(mPanel);
+    mPanel = nullptr;
+    for (uint32_t id : {LootSlotPanel::kButtonWindow, 0xA1u, 0xA2u, 0x01u, 0xF1u, 0xF2u})
+    {
+        EXPECT_TRUE(mWindow.At(id)->mProcedures.empty()) << id;
+        EXPECT_EQ(mWindow.At(id)->mRefs, 1) << id;
+    }
+}
+
+// Redraws the slot windows with a layout set that records the images it loads.
+class LootSlotPanelBindTest : public LootSlotPanelTest
+{
+protected:
+    void SetUp() override
+    {
+        LootSlotPanelTest::SetUp();
+        mSavedNeighbours = EditorUINeighbours();
+        EditorUINeighbours().mpLayouts = &mLayouts;
+    }
+    void TearDown() override
+    {
+        EditorUINeighbours() = mSavedNeighbours;
+        LootSlotPanelTest::TearDown();
+    }
+    TreeWindow* Part(uint32_t slot, uint32_t part) { return mWindow.At(slot)->At(part); }
+
+    sEditorUINeighbours mSavedNeighbours;
+    game_test::TreeLayouts mLayouts;
+};
+
+TEST_F(LootSlotPanelBindTest, FilledSlotsShowIconAndCountEmptyOnesTheirMarkers)
+{
+    // A claw in the first weapon slot, two horns stacked in the first flair slot; the second
+    // weapon slot is empty, highlighted and locked, and starts out looking filled.
+    mPanel->Sync({Record(1), Record(3), Record(4)}, &mInventory);
+    mPanel->HighlightSlot(0xA2);
+    mPanel->FindHighlighted()->mLocked = true;
+    cTexture* stale = reinterpret_cast<cTexture*>(uintptr_t(0x77));
+    Part(0xA2, LootSlotPanel::kIconWindow)->mImage = stale;
+    Part(0xA2, LootSlotPanel::kCountWindow)->SetFlag(1, true);
+    Part(0xA2, LootSlotPanel::kEmptyWindow)->SetFlag(1, false);
+    mPanel->Bind(&mWindow);
+
+    struct Case
+    {
+        uint32_t slot;
+        uintptr_t image; // 0x1000 + the icon's instance, as the test layouts hand them out
+        bool countShown;
+        std::u16string count;
+        bool locked;
+        bool empty;
+        bool highlighted;
+    };
+    const Case cases[] = {
+        {0xA1, 0x1000 + kClawAsset, true, u"1", false, false, false},
+        {0xA2, 0, false, u"", true, true, true},
+        {0xF1, 0x1000 + kHornAsset, true, u"2", false, false, false},
+        {0xF2, 0, false, u"", false, true, false},
+        {0x01, 0, false, u"", false, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(uintptr_t(Part(c.slot, LootSlotPanel::kIconWindow)->mImage), c.image) << c.slot;
+        EXPECT_EQ(Part(c.slot, LootSlotPanel::kCountWindow)->Visible(), c.countShown) << c.slot;
+        EXPECT_EQ(Part(c.slot, LootSlotPanel::kCountWindow)->mCaption, c.count) << c.slot;
+        EXPECT_EQ(Part(c.slot, LootSlotPanel::kLockedWindow)->Visible(), c.locked) << c.slot;
+        EXPECT_EQ(Part(c.slot, LootSlotPanel::kEmptyWindow)->Visible(), c.empty) << c.slot;
+        EXPECT_EQ(Part(c.slot, LootSlotPanel::kHighlightWindow)->Visible(), c.highlighted) << c.slot;
+    }
+    ASSERT_EQ(mLayouts.mImageLoads.size(), 2u);
+    EXPECT_EQ(mLayouts.mImageLoads[0].mType, 0x2F7D0004u);
+
+    // The claw leaves the model: its slot is redrawn empty.
+    mPanel->Sync({Record(3), Record(4)}, &mInventory);
+    mPanel->Bind(&mWindow);
+    EXPECT_EQ(Part(0xA1, LootSlotPanel::kIconWindow)->mImage, nullptr);
+    EXPECT_FALSE(Part(0xA1, LootSlotPanel::kCountWindow)->Visible());
+    EXPECT_TRUE(Part(0xA1, LootSlotPanel::kEmptyWindow)->Visible());
+
+    // Slot windows missing under the screen window are skipped; a null screen does nothing.
+    TreeWindow bare;
+    mPanel->Bind(&bare);
+    mPanel->Bind(nullptr);
 }
 
 TEST(LootDifferenceTest, CountsAddedAndRemovedItemsWithTwinsOnce)

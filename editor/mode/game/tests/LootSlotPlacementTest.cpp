@@ -3,6 +3,7 @@
 #include "editor/mode/game/LootInventory.h"
 #include "editor/mode/game/LootSlotPanel.h"
 #include "editor/mode/game/tests/LootTestCatalogue.h"
+#include "editor/mode/game/tests/TreeWindow.h"
 #include "editor/ui/tests/EditorUIFixture.h"
 
 #include "simulator/assets/Asset.h"
@@ -86,7 +87,7 @@ protected:
     const cLootSlot& Slot(uint32_t category, size_t index) { return mPanel->GetSlots(category)[index]; }
 
     EditorUITest::ListingPropertyManager mProperties;
-    int mWindow = 0;
+    game_test::TreeWindow mWindow;
     Catalogue mCatalogue;
     Messages mMessages;
     LootInventory mInventory{&mMessages.mServer, &Catalogue::Find};

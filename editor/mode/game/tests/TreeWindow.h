@@ -1,6 +1,6 @@
 #pragma once
 // A window tree for the game editor screens' tests: each window keeps its children by control
-// id, its area, flags (1: visible), caption, text colour, tooltip, image, the procedures added
+// id, its area, flags (1: visible), caption, text and shade colours, tooltip, image, the procedures added
 // to it and the interfaces it answers; a layout holds one such tree and records its loads.
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
@@ -39,6 +39,8 @@ public:
     void RequestRedraw() override {}
     void SetTextColor(uint32_t argb) override { mColour = argb; }
     uint32_t GetTextColor() override { return mColour; }
+    void SetShadeColor(uint32_t argb) override { mShade = argb; }
+    uint32_t GetShadeColor() override { return mShade; }
     bool AddTooltip(const std::u16string& text) override
     {
         mTooltip = text;
@@ -87,6 +89,7 @@ public:
     std::u16string mCaption;
     std::u16string mTooltip;
     uint32_t mColour = 0xFF000000;
+    uint32_t mShade = 0xFFFFFFFF;
     cTexture* mImage = nullptr;
     std::set<uint32_t> mInterfaces;
     std::vector<IUIWinProc*> mProcedures;

@@ -10,10 +10,12 @@
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
 #include "editor/mode/game/tests/LootTestCatalogue.h"
 #include "editor/mode/game/tests/support/RecordingLimbSteps.h"
+#include "editor/mode/game/tests/TreeWindow.h"
 
 #include "app/shell/GameAppMode.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,11 +69,19 @@ public:
         return true;
     }
     std::map<uint32_t, std::vector<std::pair<uint32_t, uint32_t>>> mContributions;
-    const void* GetScreenElement(uint32_t elementId) const override
+    // With the screen on, each element is a window of its own, made on first request; else
+    // the mode's game screen answers.
+    IUIWindow* GetScreenElement(uint32_t elementId) const override
     {
-        return mbScreen ? reinterpret_cast<const void*>(uintptr_t(elementId)) : nullptr;
+        if (!mbScreen)
+            return cAppModeEditor::GetScreenElement(elementId);
+        auto& window = mScreenElements[elementId];
+        if (!window)
+            window = std::make_unique<game_test::TreeWindow>();
+        return window.get();
     }
     bool mbScreen = false;
+    mutable std::map<uint32_t, std::unique_ptr<game_test::TreeWindow>> mScreenElements;
     bool SwitchBuildStage(bool on) override
     {
         mStages.push_back(on);
