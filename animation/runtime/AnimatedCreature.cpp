@@ -470,10 +470,50 @@ bool cAnimatedCreature::ReportAnimEvent(uint32_t assetId, float kind, float dama
     return mAnimEventHandler && mAnimEventHandler(mAnimEventContext, this, assetId, kind, damageKind);
 }
 
-void cAnimatedCreature::SetEventCallback(void* callback)
+void cAnimatedCreature::SetEventCallback(CreatureStepCallback callback)
 {
     if (mInstance)
         mInstance->eventCallback = callback;
+}
+
+void cAnimatedCreature::SetGameplayCallback(CreatureGameplayCallback callback)
+{
+    if (mInstance)
+        mInstance->gameplayCallback = callback;
+}
+
+bool cAnimatedCreature::BodyFootStep(cCreatureInstance* body, int32_t joint, float value, int32_t one,
+                                     int32_t crossing, uint32_t* effect, int32_t* footValue)
+{
+    (void)value, (void)one, (void)crossing;
+    cAnimatedCreature* creature = body ? body->creature : nullptr;
+    if (!creature || joint < 0 || size_t(joint) >= body->joints.size())
+        return false;
+    const CreatureJoint& record = body->joints[size_t(joint)];
+    cCreatureFootstep footstep;
+    std::memcpy(footstep.mFootOffset, record.position, sizeof(footstep.mFootOffset));
+    // A part without extents counts as half a unit each way, as the foot-step sounds take it.
+    const auto full = [&](int axis) {
+        const float half = record.block ? record.block->halfExtents[axis] : 0.0f;
+        return 2.0f * (half > 0 ? half : 0.5f);
+    };
+    footstep.mFootWidth = full(0);
+    footstep.mFootLength = full(1);
+    footstep.mScale = body->scale;
+    footstep.mPlanted = true;
+    if (!creature->ReportFootstep(footstep))
+        return false;
+    if (effect)
+        *effect = 0;
+    if (footValue)
+        *footValue = footstep.mSurfaceKind >= 0 ? footstep.mSurfaceKind : 0;
+    return true;
+}
+
+void cAnimatedCreature::BodyGameplayEvent(cCreatureInstance* body, uint32_t id, float parameter1, float parameter2)
+{
+    if (cAnimatedCreature* creature = body ? body->creature : nullptr)
+        creature->ReportAnimEvent(id, parameter1, parameter2);
 }
 
 void cAnimatedCreature::EnsureModel()

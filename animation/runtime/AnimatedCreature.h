@@ -11,6 +11,7 @@
 // ICreatureAnimTracks.
 
 #include "animation/runtime/CreatureAnimTracks.h"
+#include "animation/runtime/CreatureBodyCallbacks.h"
 
 #include <cstdint>
 
@@ -121,7 +122,8 @@ public:
     void SetFollowGround(uint8_t value);
     void SetGroundFeet(uint8_t value);
     void SetFootStepSound(int32_t id, uint8_t enabled, uint8_t second, int32_t value, int32_t last);
-    void SetEventCallback(void* callback);
+    void SetEventCallback(CreatureStepCallback callback);
+    void SetGameplayCallback(CreatureGameplayCallback callback);
     void EnsureModel();
     void ApplyModelState(bool colourByLevel, bool hide);
     // The level that counts: the override unless it is 4, else the requested level.
@@ -213,6 +215,14 @@ public:
     }
     bool ReportFootstep(cCreatureFootstep& footstep);
     bool ReportAnimEvent(uint32_t assetId, float kind, float damageKind);
+    // The body's callbacks the world installs on every creature's body. A foot step names the
+    // joint's offset from the body (its own frame), its part's full width (x) and length (y),
+    // the body's scale, planted (each of the three ways a foot meets the ground plants it);
+    // when the handler takes the step over, no effect is chosen and the sound value is the
+    // surface kind it found (0 when none). A callback event reports its id and parameters.
+    static bool BodyFootStep(cCreatureInstance* body, int32_t joint, float value, int32_t one, int32_t crossing,
+                             uint32_t* effect, int32_t* footValue);
+    static void BodyGameplayEvent(cCreatureInstance* body, uint32_t id, float parameter1, float parameter2);
 
     // --- State (written by the world and read by its tests) ---
     float mPosition[3];

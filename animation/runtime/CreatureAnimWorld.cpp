@@ -396,6 +396,9 @@ cAnimatedCreature* cCreatureAnimWorld::CreateCreature(const Source& source, int3
     creature->AddRef();
     mCreatures.push_back(creature);
     body->creature = creature;
+    // The body's foot steps and callback events reach the game through the creature's handlers.
+    creature->SetEventCallback(&cAnimatedCreature::BodyFootStep);
+    creature->SetGameplayCallback(&cAnimatedCreature::BodyGameplayEvent);
     creature->EnsureModel();
 
     body->Release();

@@ -182,6 +182,7 @@ void cCreatureInstance::Reset(bool flag)
     ground = CreatureGroundQuery();
     hasGround = false;
     eventCallback = nullptr;
+    gameplayCallback = nullptr;
     touchBits.Clear();
     std::memset(rowLoaded, 0, sizeof(rowLoaded));
     std::memset(rowWeights, 0, sizeof(rowWeights));
@@ -260,6 +261,7 @@ bool cCreatureInstance::Bind(cCreatureRig* rig, const float p[3], const float q[
     if (driver)
         driver->ClearRecords(*mRig);
     eventCallback = nullptr;
+    gameplayCallback = nullptr;
     ClearFrame();
     if (query)
     {

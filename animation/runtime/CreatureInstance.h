@@ -10,6 +10,7 @@
 #include "animation/procedural/BodyProcedures.h"
 #include "animation/procedural/RunningAnimEvents.h"
 #include "animation/runtime/AttachmentTable.h"
+#include "animation/runtime/CreatureBodyCallbacks.h"
 #include "animation/runtime/CreatureJoint.h"
 
 #include <cstdint>
@@ -222,7 +223,8 @@ public:
     uint8_t velocityGiven = 0;
     float planarVelocity[2] = {0, 0};
     float turnRate = 0;
-    void* eventCallback = nullptr;
+    CreatureStepCallback eventCallback = nullptr;
+    CreatureGameplayCallback gameplayCallback = nullptr;
     float lastStepPosition[3] = {0, 0, 0};
     float lastStepOrientation[4] = {0, 0, 0, 1};
     float stepLocalVelocity[3] = {0, 0, 0};

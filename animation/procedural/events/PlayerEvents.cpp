@@ -131,7 +131,7 @@ struct BodyView
     SoundInstance sound;
 };
 
-void BuildView(const cCreatureInstance& body, BodyView& view)
+void BuildView(cCreatureInstance& body, BodyView& view)
 {
     PlacementInstance& p = view.placement;
     std::memcpy(p.position, body.position, sizeof(p.position));
@@ -192,6 +192,12 @@ void BuildView(const cCreatureInstance& body, BodyView& view)
     s.referenceLegReach = rig ? rig->averageFootPathLength : 0.0f;
     s.joints = view.soundJoints;
     s.spherical = p.spherical;
+    // The game takes a foot step over through the body's callback.
+    if (CreatureStepCallback callback = body.eventCallback)
+        s.callback = [callback, &body](int32_t joint, float value, int32_t crossing, uint32_t& effect,
+                                       int32_t& footValue) {
+            return callback(&body, joint, value, 1, crossing, &effect, &footValue);
+        };
 }
 
 class cBodyEventHost final : public IEventHost
@@ -321,8 +327,11 @@ public:
         message->Release();
     }
 
-    // The bodies have no gameplay callback of their own.
-    void Callback(uint32_t, float, float) override {}
+    void Callback(uint32_t id, float parameter1, float parameter2) override
+    {
+        if (mBody.gameplayCallback)
+            mBody.gameplayCallback(&mBody, id, parameter1, parameter2);
+    }
 
     // The player's running sounds that ended are let go; its other running sounds and effects
     // are placed again where their place targets now are (with the random point they drew).

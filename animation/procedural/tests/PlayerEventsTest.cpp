@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -332,6 +333,97 @@ TEST_F(PlayerEventsTest, AFootThatJustPlantedRaisesDustAndOneFootStepSound)
     EXPECT_EQ(std::string(name->mBytes.begin(), name->mBytes.end()), "foot_step");
     EXPECT_EQ(steps[0].Int(0x039FA0B8u), 2); // feet of the controller
     EXPECT_EQ(steps[0].Int(0x039FA0B1u), 1); // on the right
+}
+
+// What the body's callbacks were handed.
+struct cCallbackLog
+{
+    std::vector<std::vector<float>> mCalls;
+    uint32_t mEffect = 0;
+    int32_t mFootValue = -1;
+};
+cCallbackLog* gCallbackLog = nullptr;
+
+void LogGameplay(cCreatureInstance*, uint32_t id, float parameter1, float parameter2)
+{
+    gCallbackLog->mCalls.push_back({float(id), parameter1, parameter2});
+}
+
+bool ChooseStep(cCreatureInstance*, int32_t joint, float value, int32_t one, int32_t crossing, uint32_t* effect,
+                int32_t* footValue)
+{
+    gCallbackLog->mCalls.push_back({float(joint), value, float(one), float(crossing), float(*effect),
+                                    float(*footValue)});
+    *effect = gCallbackLog->mEffect;
+    *footValue = gCallbackLog->mFootValue;
+    return true;
+}
+
+TEST_F(PlayerEventsTest, ACallbackEventReachesTheBodysGameplayCallbackWithItsParameters)
+{
+    cCallbackLog log;
+    gCallbackLog = &log;
+    const uint32_t quarter = std::bit_cast<uint32_t>(0.25f);
+    AnimEvent callback = Event(11, kAtBlock, 9, quarter, 0, 2u << 8);
+    const uint32_t three = std::bit_cast<uint32_t>(3.0f);
+    std::memcpy(reinterpret_cast<uint8_t*>(&callback) + 76, &three, 4);
+    Play({{0, 1, {}, 0}, {10, 0}}, {callback}, {Record(1, 0, 3, 255)});
+    // Without a callback the event does nothing.
+    Cross({{0, 0}});
+    Run();
+    EXPECT_TRUE(log.mCalls.empty());
+    mBody->gameplayCallback = &LogGameplay;
+    Cross({{0, 0}});
+    Run();
+    EXPECT_EQ(log.mCalls, (std::vector<std::vector<float>>{{9.0f, 0.25f, 3.0f}}));
+    gCallbackLog = nullptr;
+}
+
+TEST_F(PlayerEventsTest, APlantedFootTheBodysCallbackTakesOverMakesItsChoiceInsteadOfDust)
+{
+    SoundTesting::cRecordingAudioSystem audio;
+    ASSERT_TRUE(audio.Start());
+    RecordingEffectsManager effects;
+    cCallbackLog log;
+    gCallbackLog = &log;
+    mBody->joints.resize(1);
+    mBody->joints[0].groundWeight = 1.0f;
+    mBody->motionMeasure = 0.5f;
+    mBody->planarVelocity[0] = 1.0f;
+    mBody->eventCallback = &ChooseStep;
+    cLocomotionController controller;
+    controller.feet.resize(1);
+    controller.feet[0].jointIndex = 0;
+    controller.feet[0].inStance = 1;
+    controller.feet[0].segmentEnded = 1;
+    struct Case
+    {
+        uint32_t effect;
+        int32_t footValue;
+        size_t effects;
+        size_t sounds;
+    };
+    // The choice: an effect and a sound value, only a sound, or nothing at all.
+    for (const Case& c : {Case{0x77u, 7, 1, 1}, Case{0, 4, 0, 1}, Case{0, -1, 0, 0}})
+    {
+        log.mEffect = c.effect;
+        log.mFootValue = c.footValue;
+        effects.mMade.clear();
+        audio.mSent.clear();
+        Events::DetectBodyFootSteps(nullptr, *mBody, controller);
+        ASSERT_EQ(effects.mMade.size(), c.effects);
+        if (c.effects)
+            EXPECT_EQ(effects.mMade[0]->mId, c.effect);
+        const auto steps = audio.Sent(0x3475365u);
+        ASSERT_EQ(steps.size(), c.sounds);
+        if (c.sounds)
+            EXPECT_EQ(steps[0].Int(0x039FA376u), c.footValue);
+    }
+    // Each time: joint 0, value -1, the constant 1, a planted foot (crossing 0), effect 0 and
+    // foot value -1 handed in.
+    ASSERT_EQ(log.mCalls.size(), 3u);
+    EXPECT_EQ(log.mCalls[2], (std::vector<float>{0.0f, -1.0f, 1.0f, 0.0f, 0.0f, -1.0f}));
+    gCallbackLog = nullptr;
 }
 
 } // namespace

@@ -68,6 +68,83 @@ TEST_F(AnimatedCreatureTest, FootstepsAndAnimEventsReachTheGamesHandlers)
     EXPECT_EQ(log.mFootsteps, 1);
 }
 
+// What the foot-step handler saw of the step, and what it writes back.
+struct cStepLog
+{
+    int32_t mCalls = 0;
+    cCreatureFootstep mSeen;
+    int32_t mSurface = -1;
+    bool mAnswer = true;
+};
+bool LogStep(void* context, cCreatureFootstep& footstep)
+{
+    auto* log = static_cast<cStepLog*>(context);
+    ++log->mCalls;
+    log->mSeen = footstep;
+    footstep.mSurfaceKind = log->mSurface;
+    return log->mAnswer;
+}
+
+TEST_F(AnimatedCreatureTest, TheWorldsBodiesReportFootStepsAndCallbackEventsToTheCreaturesHandlers)
+{
+    cAnimatedCreature* creature = FromRig("quadruped");
+    ASSERT_TRUE(creature);
+    cCreatureInstance& body = *creature->mInstance;
+    ASSERT_EQ(body.eventCallback, &cAnimatedCreature::BodyFootStep);
+    ASSERT_EQ(body.gameplayCallback, &cAnimatedCreature::BodyGameplayEvent);
+    // Joint 4 is the front left foot, its box 0.2 by 0.2 by 0.1.
+    ASSERT_GT(body.joints.size(), 4u);
+    CreatureJoint& foot = body.joints[4];
+    foot.position[0] = 0.4f, foot.position[1] = -0.8f, foot.position[2] = 0.05f;
+    body.scale = 2.0f;
+    uint32_t effect = 0;
+    int32_t footValue = -1;
+    // No handler: the body's default step.
+    EXPECT_FALSE(body.eventCallback(&body, 4, -1.0f, 1, 0, &effect, &footValue));
+
+    cStepLog log;
+    creature->SetFootstepHandler(&LogStep, &log);
+    struct Case
+    {
+        int32_t surface;
+        bool answer;
+        bool chose;
+        int32_t footValue;
+    };
+    // Taken over: no effect, the surface kind as the sound value (0 without a surface).
+    for (const Case& c : {Case{3, true, true, 3}, Case{-1, true, true, 0}, Case{5, false, false, -1}})
+    {
+        log.mSurface = c.surface;
+        log.mAnswer = c.answer;
+        effect = 0;
+        footValue = -1;
+        EXPECT_EQ(body.eventCallback(&body, 4, -1.0f, 1, 1, &effect, &footValue), c.chose);
+        EXPECT_EQ(effect, 0u);
+        EXPECT_EQ(footValue, c.footValue);
+    }
+    EXPECT_EQ(log.mCalls, 3);
+    EXPECT_EQ(log.mSeen.mCreature, static_cast<ICreatureAnimTracks*>(creature));
+    EXPECT_EQ(log.mSeen.mFootOffset[0], 0.4f);
+    EXPECT_EQ(log.mSeen.mFootOffset[1], -0.8f);
+    EXPECT_EQ(log.mSeen.mFootOffset[2], 0.05f);
+    EXPECT_NEAR(log.mSeen.mFootWidth, 0.2f, 1e-6f);
+    EXPECT_NEAR(log.mSeen.mFootLength, 0.2f, 1e-6f);
+    EXPECT_EQ(log.mSeen.mScale, 2.0f);
+    EXPECT_TRUE(log.mSeen.mPlanted);
+    EXPECT_FALSE(log.mSeen.mInWater);
+    // A joint the body does not have reaches no handler.
+    EXPECT_FALSE(body.eventCallback(&body, int32_t(body.joints.size()), -1.0f, 1, 0, &effect, &footValue));
+    EXPECT_EQ(log.mCalls, 3);
+
+    cHandlerLog events;
+    creature->SetAnimEventHandler(&LogAnimEvent, &events);
+    body.gameplayCallback(&body, 0x51u, 1.0f, 4.0f);
+    EXPECT_EQ(events.mEventCreature, static_cast<ICreatureAnimTracks*>(creature));
+    EXPECT_EQ(events.mAsset, 0x51u);
+    EXPECT_EQ(events.mKind, 1.0f);
+    EXPECT_EQ(events.mDamage, 4.0f);
+}
+
 TEST_F(AnimatedCreatureTest, ReleaseAtACountOfZeroDestroysTheCreatureAndLeavesANullEntry)
 {
     cAnimatedCreature* first = FromRig("plant");
@@ -159,11 +236,12 @@ TEST_F(AnimatedCreatureTest, BodySettersReachTheBodyAndNeedOne)
     EXPECT_EQ(body.footStepSound.value, 77);
     creature->SetFollowGround(0);
     creature->SetGroundFeet(0);
-    int marker = 0;
-    creature->SetEventCallback(&marker);
+    creature->SetEventCallback(nullptr);
+    creature->SetGameplayCallback(nullptr);
     EXPECT_EQ(body.followGround, 0);
     EXPECT_EQ(body.groundFeet, 0);
-    EXPECT_EQ(body.eventCallback, &marker);
+    EXPECT_EQ(body.eventCallback, nullptr);
+    EXPECT_EQ(body.gameplayCallback, nullptr);
     creature->SetGaitEnabled(false);
     EXPECT_EQ(body.mGaitEnabled, 0);
     const float red[3] = {1, 0, 0};
@@ -176,7 +254,7 @@ TEST_F(AnimatedCreatureTest, BodySettersReachTheBodyAndNeedOne)
     EXPECT_EQ(creature->mInstance, nullptr);
     creature->SetFootStepSound(1, 1, 1, 1, 1);
     creature->SetFollowGround(1);
-    creature->SetEventCallback(nullptr);
+    creature->SetEventCallback(&cAnimatedCreature::BodyFootStep);
     creature->SetCreatureColor(0, red);
     EXPECT_FALSE(creature->LoadGaitRows("run"));
     EXPECT_EQ(creature->GetInstancePosition(), nullptr);
