@@ -252,7 +252,9 @@ TEST(PartCapabilities, WrittenImagesMatchTheScriptsAndReadBack)
     EXPECT_EQ(again.CapabilityMap().size(), caps.CapabilityMap().size());
     EXPECT_EQ(again.FindCapabilityCode("wheel"), FourCC("weel"));
     EXPECT_EQ(again.Aggregates(), caps.Aggregates());
-    EXPECT_EQ(again.FindDeformSpec({0, FourCC("gras"), 0})[0].param1, 2.0f);
+    const auto& grass = again.FindDeformSpec({0, FourCC("gras"), 0});
+    ASSERT_FALSE(grass.empty());
+    EXPECT_EQ(grass[0].param1, 2.0f);
     EXPECT_EQ(image.size(), fixture.size());
 }
 
