@@ -18,6 +18,7 @@
 #include "editor/tools/EditorSounds.h"
 #include "editor/tools/FreeMovePartTool.h"
 #include "editor/tools/MovePartTool.h"
+#include "editor/tools/PartDragTool.h"
 #include "editor/tools/PlacePartTool.h"
 #include "editor/tools/RotatePartTool.h"
 #include "editor/tools/SkinPartTool.h"
@@ -188,6 +189,16 @@ cEditorTool* cAppModeEditorBase::MakeTool(const cEditorToolRequest& request)
             tool = drag;
         }
         break;
+    case K::kPartDrag:
+        // A limb part (or an aim handle's part) dragged through its chain; the camera is taken
+        // as level for the drag plane.
+        if (part || request.mpHandle)
+        {
+            auto* drag = new cPartDragTool(operations, ray, nullptr);
+            drag->Setup(request.mpHandle, part, nullptr, x, y, z, GetModifierWord());
+            tool = drag;
+        }
+        break;
     case K::kSlider:
         // A deform knob slides its channel's weight.
         if (request.mpHandle && request.mpHandle->GetTypeId() == cEditorPartHandle::kDeformHandleTypeId)
@@ -215,10 +226,9 @@ cEditorTool* cAppModeEditorBase::MakeTool(const cEditorToolRequest& request)
     }
     if (!tool)
     {
-        // The limb chains and the spine handles have no model counterpart the tools can drive
-        // yet.
+        // The spine handles have no model counterpart the tools can drive yet.
         if (!mbToolMakerLogged)
-            AppLog("editor: no tool for the limb and spine presses yet; they go on without a tool");
+            AppLog("editor: no tool for the spine presses yet; they go on without a tool");
         mbToolMakerLogged = true;
         return nullptr;
     }

@@ -1,4 +1,5 @@
 #include "editor/mode/EditorToolOperations.h"
+#include "editor/mode/EditorChainAdapter.h"
 
 #include "editor/model/EditorModel.h"
 #include "editor/model/placement/Attaching.h"
@@ -311,7 +312,10 @@ void cEditorToolOperations::RefreshFacingOnParent(cEditorRigblock*) {}
 
 // ---- limb chains: the model builds no chains for the tools yet.
 
-IRigblockChain* cEditorToolOperations::BuildChain(cEditorRigblock*, bool) { return nullptr; }
+IRigblockChain* cEditorToolOperations::BuildChain(cEditorRigblock* part, bool findLimbRoot)
+{
+    return cEditorChainAdapter::Make(part, findLimbRoot);
+}
 
 void cEditorToolOperations::ReapplyPlacementStates(cEditorRigblock* part, ISpineSkinSet*)
 {

@@ -10,6 +10,8 @@
 #include "editor/tools/EditorTool.h"
 #include "editor/tools/FreeMovePartTool.h"
 #include "editor/tools/MovePartTool.h"
+#include "editor/tools/PartDragTool.h"
+#include "editor/tools/IRigblockChain.h"
 #include "editor/tools/PlacePartTool.h"
 #include "editor/tools/RotatePartTool.h"
 #include "editor/tools/SkinPartTool.h"
@@ -70,6 +72,7 @@ TEST_F(ToolMaker, EachPartRequestGetsItsTool)
         {K::kPlace, [](cEditorTool* t) { return dynamic_cast<cPlacePartTool*>(t) != nullptr; }},
         {K::kSkinPart, [](cEditorTool* t) { return dynamic_cast<cSkinPartTool*>(t) != nullptr; }},
         {K::kUiPartDrag, [](cEditorTool* t) { return dynamic_cast<cSurfaceDragTool*>(t) != nullptr; }},
+        {K::kPartDrag, [](cEditorTool* t) { return dynamic_cast<cPartDragTool*>(t) != nullptr; }},
     };
     for (const Case& c : cases)
     {
@@ -82,9 +85,36 @@ TEST_F(ToolMaker, EachPartRequestGetsItsTool)
     }
 }
 
-TEST_F(ToolMaker, LimbAndHandleRequestsGetNoTool)
+TEST_F(ToolMaker, TheLimbDragToolDrivesTheModelsChain)
 {
-    for (uint32_t kind : {K::kPartDrag, K::kRotate, K::kSlider, K::kSpineDrag, K::kWheelPick})
+    // A limb part with a chain child: the made tool holds a chain over the real parts.
+    auto* child = new cEditorRigblock;
+    child->AddRef();
+    child->SetModel(model);
+    child->SetFlag(cEditorRigblock::kFlagChainMember, true);
+    part->SetFlag(11, true);
+    part->AddChild(child);
+    cEditorTool* tool = Make(K::kPartDrag, part);
+    auto* drag = dynamic_cast<cPartDragTool*>(tool);
+    ASSERT_NE(drag, nullptr);
+    ASSERT_NE(drag->GetChain(), nullptr);
+    EXPECT_EQ(drag->GetChain()->GetRootPart(), part);
+    EXPECT_NE(drag->GetChain()->GetNode(child), nullptr);
+    // A whole drag over the real chain runs through and frees its chains at the end.
+    tool->OnMouseDown(kEditorButtonLeft, 10.0f, 10.0f, 0);
+    tool->OnMouseMove(20.0f, 10.0f, 0);
+    tool->Update(16.0f);
+    tool->OnMouseUp(kEditorButtonLeft, 20.0f, 10.0f, 0);
+    tool->End();
+    EXPECT_EQ(drag->GetChain(), nullptr);
+    tool->Release();
+    child->Shutdown();
+    child->Release();
+}
+
+TEST_F(ToolMaker, HandleRequestsWithoutTheirHandleGetNoTool)
+{
+    for (uint32_t kind : {K::kRotate, K::kSlider, K::kSpineDrag, K::kWheelPick})
         EXPECT_EQ(Make(kind, part), nullptr) << std::hex << kind;
 }
 

@@ -1,6 +1,7 @@
 // The part tools' model operations over small hand-made part trees.
 
 #include "editor/mode/EditorToolOperations.h"
+#include "editor/tools/IRigblockChain.h"
 
 #include "editor/model/EditorModel.h"
 #include "editor/parts/EditorRigblock.h"
@@ -230,13 +231,25 @@ TEST(EditorToolOperations, TheEndOfAnEditKeepsAPlacedNewPartAndDropsAHiddenOne)
     EXPECT_EQ(std::find(parts.begin(), parts.end(), lost), parts.end());
 }
 
+TEST(EditorToolOperations, ChainsAreBuiltOverTheModelsPartChain)
+{
+    PartTestTree tree;
+    cEditorRigblock* part = tree.Make();
+    cEditorToolOperations operations;
+    EXPECT_EQ(operations.BuildChain(nullptr, true), nullptr);
+    IRigblockChain* chain = operations.BuildChain(part, false);
+    ASSERT_NE(chain, nullptr);
+    EXPECT_EQ(chain->GetRootPart(), part);
+    EXPECT_EQ(chain->GetParts(), std::vector<cEditorRigblock*>{part});
+    chain->Destroy();
+}
+
 TEST(EditorToolOperations, WhatTheModelCannotDoYetAnswersNothing)
 {
     PartTestTree tree;
     cEditorRigblock* part = tree.Make();
     cEditorToolOperations operations;
     const float point[3] = {0, 0, 0};
-    EXPECT_EQ(operations.BuildChain(part, true), nullptr);
     EXPECT_EQ(operations.FindSocketPart(part, point), nullptr);
     EXPECT_EQ(operations.FindRotationHandle(part, -1), nullptr);
     EXPECT_STREQ(operations.GetSoundText(part), "");
