@@ -46,6 +46,19 @@ void ShiftRest(cEditorChainNode* node, const float d[3])
         ShiftRest(child, d);
 }
 
+// Every descendant of the node placed at the node's target plus its rest offset from the node.
+void CarryByRest(const cEditorChainNode* from, cEditorChainNode* node)
+{
+    for (cEditorChainNode* child : node->mChildren)
+    {
+        if (!child)
+            continue;
+        for (int i = 0; i < 3; ++i)
+            child->mTarget[i] = from->mTarget[i] + (child->mRest[i] - from->mRest[i]);
+        CarryByRest(from, child);
+    }
+}
+
 } // namespace
 
 cEditorChainAdapter* cEditorChainAdapter::Make(cEditorRigblock* part, bool findLimbRoot)
@@ -100,21 +113,35 @@ void cEditorChainAdapter::Destroy() { delete this; }
 
 void cEditorChainAdapter::ResetTargets(bool realign)
 {
-    mChain.ResetTargets(mChain.mpRootNode, realign);
-    if (realign)
-        mChain.RefreshSides();
+    cEditorChainNode* root = mChain.mpRootNode;
+    if (!realign || !root || !mChain.mpRootPart)
+    {
+        mChain.ResetTargets(root, false);
+        return;
+    }
+    // The rest layout carried onto the root part where it stands now.
+    const float* at = mChain.mpRootPart->mPosition;
+    for (int i = 0; i < 3; ++i)
+        root->mTarget[i] = at[i];
+    CarryByRest(root, root);
+    const float d[3] = {at[0] - root->mRest[0], at[1] - root->mRest[1], at[2] - root->mRest[2]};
+    ShiftRest(root, d);
+    mChain.RefreshSides();
 }
 
 void cEditorChainAdapter::SetNodeTarget(cEditorChainNode* node, const float target[3])
 {
-    if (node && target)
-        node->SetTarget(target);
+    if (!node || !target)
+        return;
+    for (int i = 0; i < 3; ++i)
+        node->mTarget[i] = target[i];
+    CarryByRest(node, node);
 }
 
 void cEditorChainAdapter::PropagateTarget(cEditorChainNode* node)
 {
     if (node)
-        node->CarryTargets(node);
+        CarryByRest(node, node);
 }
 
 void cEditorChainAdapter::ShiftTargets(cEditorChainNode* node, const float offset[3])

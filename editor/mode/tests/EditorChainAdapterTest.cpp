@@ -99,11 +99,33 @@ TEST_F(Limb, RestFollowsTheMovedPart)
     ExpectPoint(chain->GetNode(root)->mRest, 0, 0, 1);
     ExpectPoint(chain->GetNode(knee)->mRest, 1, 1, 1);
     ExpectPoint(chain->GetNode(foot)->mRest, 2, 1, 0);
+    // Targets carried from the root follow the rest layout.
+    chain->PropagateTarget(chain->GetNode(root));
+    ExpectPoint(chain->GetNode(knee)->mTarget, 1, 1, 1);
+    ExpectPoint(chain->GetNode(foot)->mTarget, 2, 1, 0);
     // A new rest pose takes every part where it stands.
     Place(foot, 3, 0, 0);
     chain->SetRestPose(root);
     ExpectPoint(chain->GetNode(foot)->mRest, 3, 0, 0);
     ExpectPoint(chain->GetNode(foot)->mTarget, 3, 0, 0);
+}
+
+TEST_F(Limb, ARealignCarriesTheRestOntoTheMovedRoot)
+{
+    // The root part rose by 1: the targets and the rest follow it, the other parts stay.
+    Place(root, 0, 0, 2);
+    chain->ResetTargets(true);
+    const struct
+    {
+        cEditorRigblock* part;
+        float x, y, z;
+    } cases[] = {{root, 0, 0, 2}, {knee, 1, 0, 2}, {foot, 2, 0, 1}};
+    for (const auto& c : cases)
+    {
+        ExpectPoint(chain->GetNode(c.part)->mTarget, c.x, c.y, c.z);
+        ExpectPoint(chain->GetNode(c.part)->mRest, c.x, c.y, c.z);
+    }
+    ExpectPoint(knee->mPosition, 1, 0, 1);
 }
 
 TEST_F(Limb, MirroredCopyNegatesX)
