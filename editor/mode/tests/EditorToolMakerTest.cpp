@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -100,10 +101,17 @@ TEST_F(ToolMaker, TheLimbDragToolDrivesTheModelsChain)
     ASSERT_NE(drag->GetChain(), nullptr);
     EXPECT_EQ(drag->GetChain()->GetRootPart(), part);
     EXPECT_NE(drag->GetChain()->GetNode(child), nullptr);
-    // A whole drag over the real chain runs through and frees its chains at the end.
+    // Under a pointer ray straight down at (1, 0.5) the limb slides there along the floor, and
+    // the drag frees its chains at the end.
+    mode->mbHasRay = true;
+    const float from[3] = {1, 0.5f, 10}, to[3] = {1, 0.5f, -10};
+    std::copy(from, from + 3, mode->mRayOrigin);
+    std::copy(to, to + 3, mode->mRayEnd);
     tool->OnMouseDown(kEditorButtonLeft, 10.0f, 10.0f, 0);
     tool->OnMouseMove(20.0f, 10.0f, 0);
     tool->Update(16.0f);
+    EXPECT_NEAR(part->mPosition[0], 1.0f, 1e-5f);
+    EXPECT_NEAR(part->mPosition[1], 0.5f, 1e-5f);
     tool->OnMouseUp(kEditorButtonLeft, 20.0f, 10.0f, 0);
     tool->End();
     EXPECT_EQ(drag->GetChain(), nullptr);
