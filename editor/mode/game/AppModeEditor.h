@@ -300,8 +300,9 @@ protected:
     void OnItemCreatureChanged(const cLootItem& item);
     // Whether the parts palette may offer the item to the edited creature.
     bool OffersPart(const cLootItem& item) const;
-    // The editor model's steps of the grasper, foot and weapon tools (null: those tools are not
-    // made and the common tools serve) and the pointer ray they follow.
+    // The editor model's steps of the grasper, foot and weapon tools (the mode's own over the
+    // model's part operations; null: those tools are not made and the common tools serve) and
+    // the pointer ray they follow.
     virtual ILimbToolSteps* GetLimbToolSteps();
     EditorPointerRay GetToolPointerRay();
     // The part's type ("foot", "grasper", "weapon" by their FNV-1 ids; 0 while not known) and
