@@ -1,4 +1,5 @@
 #include "editor/mode/game/AppModeEditor.h"
+#include "editor/mode/game/GameLimbToolSteps.h"
 #include "editor/mode/game/LootPaletteItem.h"
 
 #include "editor/mode/game/GameEditorCallbacks.h"

@@ -32,6 +32,7 @@
 #include <bitset>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,7 @@ class IUIWindow;
 class LootInventory;
 class LootPaletteModel;
 class cPaintEffectCommand;
+class cGameLimbToolSteps;
 struct cLootItem;
 
 // The mode's registration: id, name and allocation tag.
@@ -298,9 +300,10 @@ protected:
     void OnItemCreatureChanged(const cLootItem& item);
     // Whether the parts palette may offer the item to the edited creature.
     bool OffersPart(const cLootItem& item) const;
-    // The editor model's steps of the grasper, foot and weapon tools (null: those tools are not
-    // made and the common tools serve) and the pointer ray they follow.
-    virtual ILimbToolSteps* GetLimbToolSteps() { return nullptr; }
+    // The editor model's steps of the grasper, foot and weapon tools (the mode's own over the
+    // model's part operations; null: those tools are not made and the common tools serve) and
+    // the pointer ray they follow.
+    virtual ILimbToolSteps* GetLimbToolSteps();
     EditorPointerRay GetToolPointerRay();
     // The part's type ("foot", "grasper", "weapon" by their FNV-1 ids; 0 while not known) and
     // whether the creature's data lists the part as one the player may edit.
@@ -383,4 +386,8 @@ protected:
     std::string mBackdropLevel;
     bool mbPipelineAbsentLogged = false;
     bool mbBackdropAbsentLogged = false;
+    // The grasper, foot and weapon tools' steps over the model (made with the first of them).
+    std::unique_ptr<cGameLimbToolSteps> mpLimbSteps;
+    // The model's part operations, made once and shared with the common tools.
+    cEditorToolOperations* ToolOperations();
 };

@@ -6,6 +6,8 @@
 #include "editor/mode/game/LootGearScore.h"
 
 #include "editor/mode/game/GamePartBudget.h"
+#include "editor/mode/EditorToolOperations.h"
+#include "editor/mode/game/GameLimbToolSteps.h"
 #include "editor/mode/game/LimbEndTool.h"
 #include "editor/mode/game/WeaponPartTool.h"
 #include "editor/mode/game/LootInventory.h"
@@ -375,6 +377,24 @@ EditorPointerRay cAppModeEditor::GetToolPointerRay()
     };
 }
 
+cEditorToolOperations* cAppModeEditor::ToolOperations()
+{
+    if (!mpToolOperations)
+        mpToolOperations = std::make_shared<cEditorToolOperations>([this] { return GetLiveSkins(); });
+    return mpToolOperations.get();
+}
+
+ILimbToolSteps* cAppModeEditor::GetLimbToolSteps()
+{
+    if (!mpLimbSteps)
+    {
+        ToolOperations();
+        mpLimbSteps = std::make_unique<cGameLimbToolSteps>(mpToolOperations);
+        AppLog("editor: grasper, foot and weapon tools work over the editor model");
+    }
+    return mpLimbSteps.get();
+}
+
 void cAppModeEditor::ChooseTool(int32_t event, uint32_t flags, const float point[3], const cEditorPickRecord& hit,
                                 bool option, cEditorPartHandle* handle)
 {
@@ -388,7 +408,7 @@ void cAppModeEditor::ChooseTool(int32_t event, uint32_t flags, const float point
         cSurfaceDragTool* made = nullptr;
         if (IsToolEnabled(kToolLimbEnd) && (part->TestFlag(44) || part->TestFlag(45)))
         {
-            auto* tool = new cLimbEndTool(nullptr, steps, GetToolPointerRay());
+            auto* tool = new cLimbEndTool(ToolOperations(), steps, GetToolPointerRay());
             tool->SetUp(part, point[0], point[1], point[2]);
             tool->SetRestricted(true);
             if (hasData && (kind == kPartFoot || kind == kPartGrasper))
@@ -397,7 +417,7 @@ void cAppModeEditor::ChooseTool(int32_t event, uint32_t flags, const float point
         }
         else if (IsToolEnabled(kToolWeapon) && kind == kPartWeapon)
         {
-            auto* tool = new cWeaponPartTool(nullptr, steps, GetToolPointerRay());
+            auto* tool = new cWeaponPartTool(ToolOperations(), steps, GetToolPointerRay());
             tool->SetUp(part, point[0], point[1], point[2], nullptr, true);
             if (hasData)
                 tool->SetHolderKey(data.mWeaponKey);

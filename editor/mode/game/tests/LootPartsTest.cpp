@@ -4,6 +4,7 @@
 #include "editor/mode/game/tests/support/GameEditorModeFixture.h"
 
 #include "editor/mode/game/GamePartBudget.h"
+#include "editor/mode/game/GameLimbToolSteps.h"
 #include "editor/mode/game/LimbEndTool.h"
 #include "editor/mode/game/WeaponPartTool.h"
 #include "editor/model/placement/PlacementMessages.h"
@@ -290,6 +291,35 @@ TEST_F(LootParts, APressOnAFootGetsTheRestrictedLimbToolWithTheCreaturesFootKey)
     mode->ReleaseCurrentTool();
     mode->ChooseTool(1000, 0, point, cEditorPickRecord{}, false, nullptr);
     EXPECT_EQ(dynamic_cast<cWeaponPartTool*>(mode->GetCurrentTool()), nullptr);
+    mode->ReleaseCurrentTool();
+    mode->SetCurrentPart(nullptr);
+}
+
+TEST_F(LootParts, TheModesOwnLimbStepsMakeTheFootAndWeaponTools)
+{
+    mode->mbModelLimbSteps = true;
+    ILimbToolSteps* steps = mode->GetLimbToolSteps();
+    ASSERT_NE(dynamic_cast<cGameLimbToolSteps*>(steps), nullptr);
+    EXPECT_EQ(mode->GetLimbToolSteps(), steps); // made once
+    mode->mSettings.mEnabledTools = {cAppModeEditor::kToolLimbEnd, cAppModeEditor::kToolWeapon};
+    auto* foot = new cEditorRigblock;
+    foot->SetFlag(44, true);
+    auto* weapon = new cEditorRigblock;
+    mode->GetModel()->AddRigblock(foot);
+    mode->GetModel()->AddRigblock(weapon);
+    mode->mPartKinds[foot] = cAppModeEditor::kPartGrasper;
+    mode->mPartKinds[weapon] = cAppModeEditor::kPartWeapon;
+    const float point[3] = {0, 0, 0};
+
+    mode->SetCurrentPart(foot);
+    mode->ChooseTool(1000, 0, point, cEditorPickRecord{}, false, nullptr);
+    auto* limb = dynamic_cast<cLimbEndTool*>(mode->GetCurrentTool());
+    ASSERT_NE(limb, nullptr);
+    EXPECT_EQ(limb->GetActivePart(), foot);
+
+    mode->SetCurrentPart(weapon);
+    mode->ChooseTool(1000, 0, point, cEditorPickRecord{}, false, nullptr);
+    EXPECT_NE(dynamic_cast<cWeaponPartTool*>(mode->GetCurrentTool()), nullptr);
     mode->ReleaseCurrentTool();
     mode->SetCurrentPart(nullptr);
 }

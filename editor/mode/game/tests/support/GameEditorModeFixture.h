@@ -45,7 +45,13 @@ public:
     using cAppModeEditorBase::mpCurrentTool;
     using cAppModeEditor::RecordLootDrop;
 
-    ILimbToolSteps* GetLimbToolSteps() override { return mbLimbSteps ? &mLimbSteps : nullptr; }
+    // The recorded steps, the mode's own steps over the model, or none.
+    ILimbToolSteps* GetLimbToolSteps() override
+    {
+        if (mbModelLimbSteps)
+            return cAppModeEditor::GetLimbToolSteps();
+        return mbLimbSteps ? &mLimbSteps : nullptr;
+    }
     uint32_t GetPartKind(const cEditorRigblock* part) const override
     {
         const auto found = mPartKinds.find(part);
@@ -89,6 +95,7 @@ public:
     }
     std::vector<bool> mStages;
     bool mbLimbSteps = false;
+    bool mbModelLimbSteps = false;
     cRecordingSteps mLimbSteps;
     std::map<const cEditorRigblock*, uint32_t> mPartKinds;
     std::vector<std::pair<bool, uint64_t>> mSlotDrops;
