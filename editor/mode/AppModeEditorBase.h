@@ -706,6 +706,7 @@ protected:
     bool mbToolMakerLogged = false;
     // The model's part operations the part tools work through (made with the first of them).
     std::shared_ptr<cEditorToolOperations> mpToolOperations;
+    cEditorToolOperations* ToolOperations();
     int32_t mHeldButton = 0;
     bool mHeldKeys[256] = {};
     uint32_t mModifierWord = 0;

@@ -88,6 +88,13 @@ void cAppModeEditorBase::ClearPointerState()
     mHighlightedParts.clear();
 }
 
+cEditorToolOperations* cAppModeEditorBase::ToolOperations()
+{
+    if (!mpToolOperations)
+        mpToolOperations = std::make_shared<cEditorToolOperations>([this] { return GetLiveSkins(); });
+    return mpToolOperations.get();
+}
+
 cEditorTool* cAppModeEditorBase::MakeTool(const cEditorToolRequest& request)
 {
     // The tools live no longer than the mode that made them.
@@ -108,9 +115,7 @@ cEditorTool* cAppModeEditorBase::MakeTool(const cEditorToolRequest& request)
             direction[i] /= length;
         return true;
     };
-    if (!mpToolOperations)
-        mpToolOperations = std::make_shared<cEditorToolOperations>([this] { return GetLiveSkins(); });
-    cEditorToolOperations* operations = mpToolOperations.get();
+    cEditorToolOperations* operations = ToolOperations();
     cEditorRigblock* part = request.mpPart;
     const float x = request.mX, y = request.mY, z = request.mZ;
 

@@ -388,6 +388,4 @@ protected:
     bool mbBackdropAbsentLogged = false;
     // The grasper, foot and weapon tools' steps over the model (made with the first of them).
     std::unique_ptr<cGameLimbToolSteps> mpLimbSteps;
-    // The model's part operations, made once and shared with the common tools.
-    cEditorToolOperations* ToolOperations();
 };

@@ -377,13 +377,6 @@ EditorPointerRay cAppModeEditor::GetToolPointerRay()
     };
 }
 
-cEditorToolOperations* cAppModeEditor::ToolOperations()
-{
-    if (!mpToolOperations)
-        mpToolOperations = std::make_shared<cEditorToolOperations>([this] { return GetLiveSkins(); });
-    return mpToolOperations.get();
-}
-
 ILimbToolSteps* cAppModeEditor::GetLimbToolSteps()
 {
     if (!mpLimbSteps)
