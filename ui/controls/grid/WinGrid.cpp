@@ -65,6 +65,22 @@ bool LocateHeaderList(ValueRef& out, const ValueRef&, const PropertyDescriptor&,
     return out.mpType != nullptr;
 }
 
+bool SetFirstColumnList(const ValueRef& object, const ValueRef& value, const PropertyDescriptor&, LayoutDeserializer*)
+{
+    WinGrid* grid = OwnerOf(object);
+    if (!grid)
+        return false;
+    auto* data = static_cast<const uint32_t*>(value.mpAddress);
+    grid->SetFirstColumnData(data, data ? value.mCount : 0);
+    return true;
+}
+
+bool LocateFirstColumnList(ValueRef& out, const ValueRef&, const PropertyDescriptor&, LayoutDeserializer*)
+{
+    out = {BuiltInTypeRecord(kTypeUInt32), nullptr, 0};
+    return out.mpType != nullptr;
+}
+
 void PostLoad(ISerializable* object)
 {
     if (auto* grid = static_cast<WinGrid*>(object->AsInterface(kIID_IWinGrid)))
@@ -86,6 +102,7 @@ const StructAccessor kCellStyleAccessor = MakeStructAccessor(&kCellStyleRecord);
 
 const PropertyAccessor kBaseAccessor{nullptr, nullptr, &LocateWindowBase};
 const PropertyAccessor kHeaderListAccessor{&SetHeaderList, nullptr, &LocateHeaderList};
+const PropertyAccessor kFirstColumnAccessor{&SetFirstColumnList, nullptr, &LocateFirstColumnList};
 constexpr uint16_t kStringList = uint16_t(kTypeString | kTypeVariableCount);
 
 const PropertyDescriptor kWinGridProperties[] = {
@@ -110,6 +127,8 @@ const PropertyDescriptor kWinGridProperties[] = {
      offsetof(WinGridFields, mDefaultStyle), 1},
     {"ColumnHeaders", &kHeaderListAccessor, kPropGridColumnHeaders, kStringList, 0, 1},
     {"RowHeaders", &kHeaderListAccessor, kPropGridRowHeaders, kStringList, 0, 1},
+    {"FirstColumnData", &kFirstColumnAccessor, kPropGridFirstColumnData,
+     uint16_t(kTypeUInt32 | kTypeVariableCount), 0, 1},
 };
 
 const TypeRecord kWinGridRecord{kRecordClass, kCID_WinGrid, sizeof(WinGridFields), kWinGridProperties,
@@ -487,6 +506,12 @@ void WinGrid::SetRowHeaderList(const char16_t* const* texts, uint32_t count)
     for (uint32_t k = 0; k < count; ++k)
         if (texts[k])
             mRowHeaderText[i++] = texts[k];
+}
+
+void WinGrid::SetFirstColumnData(const uint32_t* data, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        SetCellData(0, int32_t(i), data[i]);
 }
 
 GridCellStyle* WinGrid::CellStyleRecord(int32_t column, int32_t row)

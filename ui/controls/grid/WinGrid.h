@@ -47,6 +47,8 @@ enum : uint32_t
     kPropGridDefaultStyle = 0xEEC2B010u,
     kPropGridColumnHeaders = 0xAF58F7D1u,
     kPropGridRowHeaders = 0xAF58F7D2u,
+    // Data words of column 0, entry i for row i: lets a layout give each row an id.
+    kPropGridFirstColumnData = 0xAF58F7D3u,
 };
 
 // The serialized fields of the grid.
@@ -253,6 +255,7 @@ public:
     std::vector<std::u16string> ColumnHeaderList() const;
     void SetColumnHeaderList(const char16_t* const* texts, uint32_t count);
     void SetRowHeaderList(const char16_t* const* texts, uint32_t count);
+    void SetFirstColumnData(const uint32_t* data, uint32_t count);
 
     WinGridFields& Fields() { return mG; }
 

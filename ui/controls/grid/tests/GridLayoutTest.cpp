@@ -81,6 +81,42 @@ TEST(GridLayoutTest, TheGridAndTheComboBoxReadTheirPropertiesFromALayout)
     SetClassFactoryRegistry(before);
 }
 
+TEST(GridLayoutTest, ALayoutGivesTheFirstColumnItsDataWords)
+{
+    ClassFactoryRegistry registry;
+    ClassFactoryRegistry* before = SetClassFactoryRegistry(&registry);
+    ASSERT_TRUE(RegisterCoreClasses());
+    ASSERT_TRUE(RegisterControlClasses());
+    const std::string bytes = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<graph>\n"
+                              "  <object clsid=\"0x6F1F1AA6\" id=\"1\">\n"
+                              "    <prop propid=\"0xAF58F7D3\" type=\"uint32\" count=\"3\">\n"
+                              "      <value value=\"0x40410100\"/>\n      <value value=\"0\"/>\n"
+                              "      <value value=\"0xFFFFFFFF\"/>\n    </prop>\n  </object>\n"
+                              "  <object clsid=\"0x6F1F1AA6\" id=\"2\"/>\n</graph>\n";
+    auto* stream = new IO::MemoryStream(nullptr, 0, false);
+    stream->AddRef();
+    stream->SetOption(IO::MemoryStream::kOptionResizable, 1.0f);
+    stream->Write(bytes.data(), uint32_t(bytes.size()));
+    stream->SetPosition(0);
+    Testing::cFakeGraph graph;
+    ASSERT_EQ(ReadXmlLayout(stream, u"first column", &graph, {}, nullptr, 0), 0u);
+    stream->Release();
+    ASSERT_EQ(graph.mObjects.size(), 2u);
+    auto* listed = static_cast<WinGrid*>(graph.mObjects[0]->AsInterface(kIID_IWinGrid));
+    auto* plain = static_cast<WinGrid*>(graph.mObjects[1]->AsInterface(kIID_IWinGrid));
+    ASSERT_NE(listed, nullptr);
+    ASSERT_NE(plain, nullptr);
+    // Entry i is the data word of cell (0, i); nothing else gets one.
+    const uint32_t expected[] = {0x40410100u, 0u, 0xFFFFFFFFu, 0u};
+    for (int32_t row = 0; row < 4; ++row) {
+        EXPECT_EQ(listed->GetCellData(0, row), expected[row]) << "row " << row;
+        EXPECT_EQ(listed->GetCellData(1, row), 0u) << "row " << row;
+        EXPECT_EQ(plain->GetCellData(0, row), 0u) << "row " << row;
+    }
+    graph.Clear();
+    SetClassFactoryRegistry(before);
+}
+
 TEST(GridLayoutTest, TheControlClassesMakeTheGridTheComboBoxAndItsDrawableByName)
 {
     ClassFactoryRegistry registry;

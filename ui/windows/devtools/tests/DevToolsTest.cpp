@@ -441,6 +441,44 @@ TEST_F(PropertyEditorRows, AGroupListsItsPropertyListsOnceEach)
     mEnv.mpResources->RegisterDatabase(false, &second, 50);
 }
 
+TEST_F(PropertyEditorRows, TheSampleGroupGridOffersTheGroupsOfTheDefaultLists)
+{
+    // One row per group the default property lists are packed under, named by its row header.
+    const std::vector<std::pair<std::u16string, uint32_t>> expected = {
+        {u"Cameras", 0x40410100},  {u"Editor", 0x40600100},  {u"Placement", 0x40606500}, {u"Lighting", 0x40200100},
+        {u"Settings", 0x3B01D7F6}, {u"Credits", 0x0463D0B7}, {u"Confirm", 0x490F6945},
+    };
+    WinGrid* groups = UI().GetGroupGrid();
+    ASSERT_NE(groups, nullptr);
+    EXPECT_TRUE(groups->IsFlagSet(kGridRowHeaders));
+    ASSERT_EQ(groups->GetRowHeaderTextCount(), expected.size());
+    for (uint32_t instance : {0x21u, 0x22u})
+        mEnv.mDatabase.Add({instance, PropertyEditorUI::kPropertyListType, 0x40200100}, {0});
+    mEnv.mDatabase.Add({0x23, PropertyEditorUI::kPropertyListType, 0x490F6945}, {0});
+    for (size_t row = 0; row < expected.size(); ++row) {
+        std::u16string name;
+        ASSERT_TRUE(groups->GetRowHeaderText(int32_t(row), name));
+        EXPECT_EQ(name, expected[row].first);
+        EXPECT_EQ(groups->GetCellData(0, int32_t(row)), expected[row].second);
+    }
+    // Choosing a row lists the property lists of its group.
+    const std::vector<std::pair<int32_t, std::vector<uint32_t>>> choices = {{3, {0x21, 0x22}}, {6, {0x23}}, {0, {}}};
+    for (const auto& [row, lists] : choices) {
+        ASSERT_TRUE(groups->SelectOnly(0, row));
+        WinMessage changed = MakeMessage(0x9A1552D3);
+        changed.SetUInt(0, PropertyEditorUI::kGroupGrid);
+        EXPECT_TRUE(UI().HandleUIMessage(nullptr, changed));
+        std::vector<uint32_t> listed;
+        int32_t columns = 0, rows = 0;
+        UI().GetListGrid()->GetCounts(columns, rows);
+        for (int32_t r = 0; r < rows; ++r)
+            if (uint32_t data = UI().GetListGrid()->GetCellData(0, r))
+                listed.push_back(data);
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, lists) << "row " << row;
+    }
+}
+
 TEST_F(PropertyEditorRows, RowsScrollByTheRatioAndHideOutsideTheBand)
 {
     for (uint32_t id = 1; id <= 20; ++id)
