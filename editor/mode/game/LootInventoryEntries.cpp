@@ -10,8 +10,6 @@
 
 namespace {
 
-// The highest rarity the screen colours.
-constexpr int32_t kTopRarity = 6;
 // The item's "new" flag becomes the screen's new mark (status bit 1).
 constexpr uint64_t kStatusNew = 1u << 1;
 
@@ -26,7 +24,7 @@ cInventoryEntry EntryOf(const cLootItem& item, const cLootTemplate* record)
     {
         std::copy(record->mWords, record->mWords + 3, entry.mLoot.mModifierAssetIds);
         entry.mLoot.mLevel = int32_t(std::min<uint32_t>(record->mWord4, INT32_MAX));
-        entry.mLoot.mRarity = record->mPlainRarity ? 0 : int32_t(std::min<uint32_t>(record->mQuality, kTopRarity));
+        entry.mLoot.mRarity = int32_t(ShownLootRarity(*record));
     }
     entry.mCreatureId = item.mCreatureId;
     entry.mInUse = item.mCreatureId != 0;

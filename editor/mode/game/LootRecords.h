@@ -24,6 +24,16 @@ struct cLootTemplate
     uint8_t mPlainRarity = 0;
 };
 
+// The highest rarity that has its own colour on the screens.
+inline constexpr uint32_t kLootTopRarity = 6;
+
+// The rarity the screens show for an item of the template: 0 for a plain one, else its quality
+// up to the top rarity.
+inline uint32_t ShownLootRarity(const cLootTemplate& record)
+{
+    return record.mPlainRarity ? 0 : record.mQuality < kLootTopRarity ? record.mQuality : kLootTopRarity;
+}
+
 struct cLootItem
 {
     uint64_t mItemId = 0;

@@ -8,12 +8,7 @@
 #include "editor/ui/EditorUINeighbours.h"
 #include "simulator/assets/LootHelpers.h"
 
-#include <algorithm>
-
 namespace {
-
-// The highest rarity that has its own colour.
-constexpr uint32_t kTopRarity = 6;
 
 ILootTooltipView* gView = nullptr;
 cLootSlotTooltipHandler::RarityColour gRarityColour = nullptr;
@@ -88,7 +83,7 @@ void cLootSlotTooltipHandler::SetRarityColour(RarityColour colour)
 uint32_t cLootSlotTooltipHandler::DefaultRarityColour(const LootInventory& inventory, uint64_t templateId)
 {
     const cLootTemplate* record = inventory.FindTemplate(templateId);
-    const uint32_t rarity = !record || record->mPlainRarity ? 0 : std::min(record->mQuality, kTopRarity);
+    const uint32_t rarity = record ? ShownLootRarity(*record) : 0;
     return 0xFF000000u | OV::GetLootRarityColor(rarity, false);
 }
 
