@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -642,15 +643,15 @@ void cAppModeEditor::StoreValidity()
                 panel->Sync(records, GetLootInventory());
         if (mpGameScreen)
         {
-            if (mpPartsSlots)
-                mpPartsSlots->HighlightSlot(kPartsSlotElement);
-            if (mpFlairSlots)
-                mpFlairSlots->HighlightSlot(kFlairSlotElement);
             // The slot windows show what the panels now hold.
-            if (mpPartsSlots)
-                mpPartsSlots->Bind(GetScreenElement(kPartsSlotElement));
-            if (mpFlairSlots)
-                mpFlairSlots->Bind(GetScreenElement(kFlairSlotElement));
+            const std::pair<LootSlotPanel*, uint32_t> shown[] = {{mpPartsSlots, kPartsSlotElement},
+                                                                 {mpFlairSlots, kFlairSlotElement}};
+            for (const auto& [panel, element] : shown)
+                if (panel)
+                {
+                    panel->HighlightSlot(element);
+                    panel->Bind(GetScreenElement(element));
+                }
             std::vector<uint64_t> keys;
             for (const cLootPartRecord& record : records)
                 if (record.mLootId)
