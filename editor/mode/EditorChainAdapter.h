@@ -14,8 +14,6 @@ public:
     // Null for a null part or when no chain could be rooted.
     static cEditorChainAdapter* Make(cEditorRigblock* part, bool findLimbRoot);
 
-    cEditorChain& Chain() { return mChain; }
-
     cEditorChainNode* GetNode(const cEditorRigblock* part) override;
     cEditorRigblock* GetRootPart() override;
     std::vector<cEditorRigblock*> GetParts() override;
