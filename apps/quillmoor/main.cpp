@@ -145,6 +145,15 @@ void InstallGameEffectComponents()
     AppLog("effect lights: light factory registered; lights go to the game graphics hub's light renderer");
 }
 
+// The editor pipeline of the renderer's material manager; null before the renderer has it.
+Materials::cScriptRenderer* EditorPipeline()
+{
+    auto* materials = static_cast<Materials::cMaterialManager*>(GetMaterialManager());
+    return materials
+               ? dynamic_cast<Materials::cScriptRenderer*>(materials->GetPipeline(cAppModeEditor::kEditorPipeline))
+               : nullptr;
+}
+
 } // namespace
 
 // The web view's share of the editor's input: keys, buttons, moves and the wheel, while the
@@ -265,10 +274,7 @@ int main(int argc, char** argv)
         return materials && materials->HasMaterial(id) ? materials->GetMaterial(id) : nullptr;
     });
     cAppModeEditor::SetBuildStageSwitch([](bool on) {
-        auto* materials = static_cast<Materials::cMaterialManager*>(GetMaterialManager());
-        auto* pipeline = materials ? dynamic_cast<Materials::cScriptRenderer*>(
-                                         materials->GetPipeline(cAppModeEditor::kEditorPipeline))
-                                   : nullptr;
+        Materials::cScriptRenderer* pipeline = EditorPipeline();
         if (!pipeline)
             return false;
         pipeline->SetStageEnabled(cAppModeEditor::kBuildStage, on);
@@ -286,10 +292,7 @@ int main(int argc, char** argv)
     // loads into the game client's simulator.
     cAppModeEditor::cGraphicsHooks editorGraphics;
     editorGraphics.mRegisterDrawCallbacks = [](IEditorDrawTarget* target, bool hasInformation, uint32_t modelType) {
-        auto* materials = static_cast<Materials::cMaterialManager*>(GetMaterialManager());
-        auto* pipeline = materials ? dynamic_cast<Materials::cScriptRenderer*>(
-                                         materials->GetPipeline(cAppModeEditor::kEditorPipeline))
-                                   : nullptr;
+        Materials::cScriptRenderer* pipeline = EditorPipeline();
         if (!pipeline)
             return false;
         RegisterEditorDrawCallbacks(*pipeline, target, hasInformation, modelType);

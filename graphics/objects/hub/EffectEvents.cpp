@@ -379,17 +379,13 @@ void cGameGraphics::RearmDeathEffect(cGameObject& object)
 
 bool cGameGraphics::PlayAnimationOnModels(uint32_t handle, uint32_t animationId, int32_t mode, float speed)
 {
-    Gameplay::IObjectManager* objects = mScene ? mScene->GetObjects() : nullptr;
-    cGameObject* object = objects ? objects->FindObject(handle) : nullptr;
-    cGameObjectGraphics* record = object ? GraphicsOf(*object) : nullptr;
+    cGameObjectGraphics* record = GraphicsOfObjectId(handle);
     return record && ::PlayAnimationOnModels(*this, *record, animationId, mode, speed);
 }
 
 void cGameGraphics::ReplayModelAnimations(uint32_t handle)
 {
-    Gameplay::IObjectManager* objects = mScene ? mScene->GetObjects() : nullptr;
-    cGameObject* object = objects ? objects->FindObject(handle) : nullptr;
-    cGameObjectGraphics* record = object ? GraphicsOf(*object) : nullptr;
+    cGameObjectGraphics* record = GraphicsOfObjectId(handle);
     if (!record)
         return;
     for (uint32_t i = record->mAttachments.Size(); i-- > 0;)

@@ -455,6 +455,8 @@ public:
     cGameObjectGraphics* GetObjectGraphicsUnchecked(uint32_t handle) const;
     cGraphicsAttachments* GetAttachment(uint32_t handle) const;
     cGameObjectGraphics* GraphicsOf(const cGameObject& object) const;
+    // The graphics of the scene's object with the id; null without a scene, object or graphics.
+    cGameObjectGraphics* GraphicsOfObjectId(uint32_t objectId) const;
     // The frame of an attach point: its offset followed by the owner's (or the parent's)
     // transform.
     void GetAttachPointFrame(const cGraphicsAttachments& attachment, Transform& out);

@@ -7,7 +7,6 @@
 #include "graphics/objects/hub/CreatureAppearance.h"
 #include "graphics/objects/hub/GameModelWorld.h"
 #include "graphics/objects/hub/HubScreenDraw.h"
-#include "graphics/objects/hub/ObjectGraphicsScene.h"
 
 #include "client/creatures/CreatureController.h"
 #include "animation/runtime/CreatureAnimTracks.h"
@@ -15,7 +14,6 @@
 #include "graphics/core/maths/Transform.h"
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/world/IViewer.h"
-#include "gameplay/IObjectManager.h"
 
 #include <algorithm>
 
@@ -85,9 +83,7 @@ bool cGameGraphics::SetOutlineMode(uint32_t handle, int32_t mode)
 {
     if (mode != 0 && (mode < 4 || mode > 6))
         return false;
-    Gameplay::IObjectManager* objects = mScene ? mScene->GetObjects() : nullptr;
-    cGameObject* object = objects ? objects->FindObject(handle) : nullptr;
-    cGameObjectGraphics* record = object ? GraphicsOf(*object) : nullptr;
+    cGameObjectGraphics* record = GraphicsOfObjectId(handle);
     if (!record)
         return false;
     // Only one object is framed: the one framed before loses its outline.
@@ -111,9 +107,7 @@ bool cGameGraphics::SetOutlineMode(uint32_t handle, int32_t mode)
 
 int32_t cGameGraphics::GetOutlineMode(uint32_t handle) const
 {
-    Gameplay::IObjectManager* objects = mScene ? mScene->GetObjects() : nullptr;
-    cGameObject* object = objects ? objects->FindObject(handle) : nullptr;
-    const cGameObjectGraphics* record = object ? GraphicsOf(*object) : nullptr;
+    const cGameObjectGraphics* record = GraphicsOfObjectId(handle);
     return record ? record->mHighlightKind : 0;
 }
 

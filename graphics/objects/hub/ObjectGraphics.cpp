@@ -225,6 +225,13 @@ cGameObjectGraphics* cGameGraphics::GraphicsOf(const cGameObject& object) const
     return object.mGraphicsHandle ? GetObjectGraphics(object.mGraphicsHandle) : nullptr;
 }
 
+cGameObjectGraphics* cGameGraphics::GraphicsOfObjectId(uint32_t objectId) const
+{
+    Gameplay::IObjectManager* objects = mScene ? mScene->GetObjects() : nullptr;
+    cGameObject* object = objects ? objects->FindObject(objectId) : nullptr;
+    return object ? GraphicsOf(*object) : nullptr;
+}
+
 void cGameGraphics::AddDrawnObject(cGameObject& object)
 {
     if (mDrawnCount >= kDrawnMaximum)
