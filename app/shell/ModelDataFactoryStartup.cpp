@@ -11,6 +11,7 @@
 #include "editor/model/files/EditorModelDataFactory.h"
 #include "editor/model/files/ModelKinds.h"
 #include "editor/model/files/XmlModelFile.h"
+#include "sharing/metadata/AssetMetadataFactory.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"
@@ -23,6 +24,8 @@
 namespace {
 
 cEditorModelDataFactory* gFactory = nullptr;
+// The creations' metadata records are read and written beside their models.
+cAssetMetadataFactory* gMetadataFactory = nullptr;
 ResourceManager* gManager = nullptr;
 
 Zo::ResourceKey SampleKey(const char* name)
@@ -125,6 +128,18 @@ void StartModelDataFactory()
     SetModelDataFactory(gFactory);
     InstallModelTypeIdMapping();
     AppLog("model data factory: registered, %u types", gFactory->GetTypes(nullptr, 0));
+    gMetadataFactory = new cAssetMetadataFactory;
+    gMetadataFactory->AddRef();
+    if (manager->RegisterFactory(true, gMetadataFactory, 0))
+    {
+        AppLog("asset metadata factory: registered");
+    }
+    else
+    {
+        AppLog("asset metadata factory: not registered");
+        gMetadataFactory->Release();
+        gMetadataFactory = nullptr;
+    }
     ReportSampleCreature(manager);
 }
 
@@ -135,7 +150,14 @@ void StopModelDataFactory()
     SetModelDataFactory(nullptr);
     SetModelTypeIdMapper(nullptr);
     if (gManager == ResourceManager::Get())
+    {
         gManager->RegisterFactory(false, gFactory, 0);
+        if (gMetadataFactory)
+            gManager->RegisterFactory(false, gMetadataFactory, 0);
+    }
+    if (gMetadataFactory)
+        gMetadataFactory->Release();
+    gMetadataFactory = nullptr;
     gFactory->Release();
     gFactory = nullptr;
     gManager = nullptr;

@@ -2,7 +2,8 @@
 // The one piece of the editor start-up that stands without the editor host: the model data
 // factory, created and initialised, registered with the resource manager and kept in the
 // editor's singleton slot, with the editor's model-type mapping installed. Shutdown empties
-// the slot and unregisters the factory. The editor host takes this step over when it lands.
+// the slot and unregisters the factory. The factory of the creations' metadata records is
+// registered beside it. The editor host takes this step over when it lands.
 
 #include "app/shell/DefaultData.h"
 
@@ -22,7 +23,8 @@ inline constexpr const char* kSampleCreatureGroupName = "Editor";
 bool BuildEditorSamplePackage(const std::string& xmlPath, const std::string& packagePath, std::string& error,
                               const std::vector<cPackedPropertyList>& blockLists = {});
 
-// Logs "model data factory: registered, 8 types" (or why it was skipped), and, when the data
+// Logs "model data factory: registered, 8 types" (or why it was skipped), "asset metadata
+// factory: registered", and, when the data
 // folder holds the sample creature, how its two forms read.
 void StartModelDataFactory();
 void StopModelDataFactory();

@@ -202,6 +202,10 @@ void cAppModeEditorBase::Save(const Zo::ResourceKey& key, int32_t kind)
         return;
     }
     mpSavedCopy->mModelType = mpModel->mModelType;
+    // The record holds no texts: the copy read from it takes the edited model's, so the
+    // metadata the save writes names the creation.
+    mpSavedCopy->SetName(mpModel->GetName());
+    mpSavedCopy->SetDescription(mpModel->GetDescription());
     mpSavedCopy->mKey = key;
     mpModel->mKey = key;
     tEditorVector<float> boxes;
@@ -599,6 +603,7 @@ void cAppModeEditorBase::ShareCreature()
             metadata.mName = mpModel->GetName();
             metadata.mDescription = mpModel->GetDescription();
             metadata.mTag = mpSaveServices->GetTagText();
+            metadata.mbUpdateStored = true;
             mpSaveServices->WriteMetadata(metadata, mpSaveServices->DatabaseForGroup(mSettings.mSaveDatabaseGroup));
             if (mpSaveServices->HasThumbnailService())
                 mpSaveServices->RefreshEntry(mpModel->mKey);
@@ -749,8 +754,7 @@ bool cAppModeEditorBase::ReadModelResource(const Zo::ResourceKey& key, uint32_t&
     auto* data = dynamic_cast<cEditorModelData*>(object);
     if (data)
     {
-        // The stored header names no model type the editor reads yet.
-        modelType = 0;
+        modelType = data->mHeader.GetU32(ModelRecordField::kModelType);
         if (validation)
         {
             ValidationResult result;

@@ -1,5 +1,10 @@
 #include "editor/mode/EditorResourceStore.h"
 
+#include "editor/mode/ModelDataSnapshot.h"
+#include "editor/model/files/EditorModelData.h"
+#include "editor/model/files/ModelFileResource.h"
+#include "sharing/metadata/AssetMetadata.h"
+
 #include "app/kernel/AppDatabases.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/PropertyManager.h"
@@ -32,6 +37,32 @@ public:
 private:
     EditorKeyFilter mFilter;
 };
+
+// Writes the object under its key and offers it to the caches; a record the caches refuse is
+// no part of the save and does not stay behind.
+bool SaveAndCache(IResourceObject* object, const Zo::ResourceKey& key, IDatabase* database)
+{
+    ResourceManager* resources = ResourceManager::Get();
+    if (!object || !database || !resources || !resources->SaveResource(object, nullptr, database, nullptr, &key))
+        return false;
+    if (resources->CacheResource(object, true))
+        return true;
+    database->DeleteRecord(key);
+    return false;
+}
+
+// The stored metadata record of the key (one reference), or null.
+cAssetMetadata* LoadMetadata(const Zo::ResourceKey& key)
+{
+    ResourceManager* resources = ResourceManager::Get();
+    IResourceObject* object = nullptr;
+    if (!resources || !resources->GetResource(key, &object) || !object)
+        return nullptr;
+    auto* metadata = dynamic_cast<cAssetMetadata*>(object);
+    if (!metadata)
+        object->Release();
+    return metadata;
+}
 
 } // namespace
 
@@ -136,6 +167,64 @@ void cEditorResourceStore::FlushDatabases()
     for (IDatabase* database : databases)
         if (database)
             database->Flush();
+}
+
+bool cEditorResourceStore::WriteModelRecord(const cEditorModelSnapshot& model, const Zo::ResourceKey& key,
+                                            IDatabase* database)
+{
+    const auto* snapshot = dynamic_cast<const cModelDataSnapshot*>(&model);
+    if (!snapshot || !database)
+        return false;
+    // The record goes out, and into the caches, as an object of its own under its key: the
+    // snapshot stays the undo history's.
+    auto* record = new cEditorModelData;
+    record->AddRef();
+    record->mHeader = snapshot->GetData().mHeader;
+    record->mBlocks = snapshot->GetData().mBlocks;
+    record->SetResourceKey(key);
+    const bool written = SaveAndCache(record, key, database);
+    record->Release();
+    return written;
+}
+
+bool cEditorResourceStore::WriteMetadata(const EditorCreationMetadata& metadata, IDatabase* database)
+{
+    const Zo::ResourceKey& key = metadata.mKey;
+    cAssetMetadata* record = metadata.mbUpdateStored ? LoadMetadata(key) : nullptr;
+    if (record)
+    {
+        record->SetTexts(metadata.mName, metadata.mDescription, metadata.mTag.c_str(), nullptr, 0, 0);
+    }
+    else if (metadata.mbUpdateStored)
+    {
+        return false;
+    }
+    else
+    {
+        record = new cAssetMetadata;
+        record->AddRef();
+        record->InitNewCreation({key.mInstance, kBinaryModelType, key.mGroup}, metadata.mName, metadata.mDescription,
+                                metadata.mTag.c_str(), metadata.mParentKey);
+    }
+    record->SetResourceKey({key.mInstance, kAssetMetadataType, key.mGroup});
+    const bool written = SaveAndCache(record, record->GetResourceKey(), database);
+    record->Release();
+    return written;
+}
+
+bool cEditorResourceStore::ReadMetadata(const Zo::ResourceKey& key, EditorCreationMetadata& out)
+{
+    cAssetMetadata* record = LoadMetadata(key);
+    if (!record)
+        return false;
+    out.mKey = record->GetResourceKey();
+    out.mName = record->mName;
+    out.mDescription = record->mDescription;
+    out.mTag.clear();
+    record->GetTagsText(out.mTag);
+    out.mParentKey = record->mParentKey;
+    record->Release();
+    return true;
 }
 
 bool cEditorResourceStore::WriteThumbnail(uint32_t texture, const Zo::ResourceKey& key, IDatabase* database)

@@ -1,6 +1,7 @@
 #pragma once
 // cEditorResourceStore: the save services' databases, record caches, key names and type names
-// on the program's resource manager, App databases and property manager. The record writers,
+// on the program's resource manager, App databases and property manager, and the writers of
+// the model record, the creation's metadata and the thumbnails. The skin record writer, the
 // baked texture sets, exports, sharing, renderer and screen keep the answers of absent
 // neighbours; an owner that has them derives from this store.
 
@@ -25,6 +26,14 @@ public:
     void SetFileName(const Zo::ResourceKey& key, const std::u16string& name) override;
     std::u16string GetTypeName(uint32_t type) override;
     void FlushDatabases() override;
+    // The snapshot's model data record, written under the key (the binary model type for a
+    // save) through the model file factory, then offered to the record caches; false when the
+    // snapshot holds no record, there is no database, or either step fails.
+    bool WriteModelRecord(const cEditorModelSnapshot& model, const Zo::ResourceKey& key, IDatabase* database) override;
+    // A new creation's asset metadata record (or, to update, the stored one with the new texts)
+    // written under its key and offered to the caches; false as for the model record.
+    bool WriteMetadata(const EditorCreationMetadata& metadata, IDatabase* database) override;
+    bool ReadMetadata(const Zo::ResourceKey& key, EditorCreationMetadata& out) override;
     // The texture's pixels as a PNG record (opaque, 24-bit) under the key; false without pixels
     // or when the record cannot be written.
     bool WriteThumbnail(uint32_t texture, const Zo::ResourceKey& key, IDatabase* database) override;

@@ -34,6 +34,8 @@ struct EditorCreationMetadata
     std::u16string mTag;
     Zo::ResourceKey mParentKey;
     uint32_t mUserIdFlag = 0;
+    // Set: the stored record of the key keeps everything but its name, description and tags.
+    bool mbUpdateStored = false;
 };
 
 // A bake request of the block-data bake queue.

@@ -16,6 +16,8 @@ public:
     // A new model (one reference for the caller) read from the record, its parts set up from
     // their block lists without world instances; null when the record does not load.
     cEditorModel* Read() const;
+    // The record the model was written into.
+    const cEditorModelData& GetData() const { return *mpData; }
 
     ~cModelDataSnapshot() override;
 

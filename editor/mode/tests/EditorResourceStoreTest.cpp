@@ -4,7 +4,17 @@
 #include "editor/mode/EditorResourceStore.h"
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
 
+#include "editor/model/EditorModel.h"
+#include "editor/model/files/EditorModelData.h"
+#include "editor/model/files/EditorModelDataFactory.h"
 #include "editor/model/files/ModelKinds.h"
+#include "editor/parts/EditorRigblock.h"
+#include "editor/parts/tests/support/FakeBlockData.h"
+#include "sharing/metadata/AssetMetadata.h"
+#include "sharing/metadata/AssetMetadataFactory.h"
+
+#include "app/kernel/AppDatabases.h"
+#include "app/kernel/ResourceCache.h"
 
 #include "app/resources/DatabaseDirectoryFiles.h"
 #include "app/resources/ResourceManager.h"
@@ -155,6 +165,149 @@ TEST_F(StoreFixture, OldRecordsInTwoDatabasesStayWhileTheSaveRunsAndTheNamesAreS
     EXPECT_EQ(name.rfind(u"Beast_0x40626201!0x00001234.", 0), 0u);
     resources.GetKeyName({0x1234u, 0x030BDEE3u, 0x40626200u}, name);
     EXPECT_EQ(name.rfind(u"Beast_0x40626200!0x00001234.", 0), 0u);
+}
+
+// A save in full over the program's resource manager: a folder database registered for the save
+// group, the model file and metadata factories and the record cache. Every record the save
+// writes is read back through the readers a later load uses.
+struct FullSaveFixture : EditorModeFixture
+{
+    void SetUp() override
+    {
+        ASSERT_TRUE(resources.Initialize());
+        previous = ResourceManager::Set(&resources);
+        cache = CreateResourceCache(&resources);
+        modelFactory.AddRef();
+        modelFactory.Initialize();
+        metadataFactory.AddRef();
+        ASSERT_TRUE(resources.RegisterFactory(true, &modelFactory, 0));
+        ASSERT_TRUE(resources.RegisterFactory(true, &metadataFactory, 0));
+        folder = new DatabaseDirectoryFiles(scratch.Wide().c_str());
+        ASSERT_TRUE(folder->Init() && folder->Open(3, 4, false));
+        ASSERT_TRUE(resources.RegisterDatabase(true, folder, 1));
+        RegisterAppDatabase(0, folder, nullptr);
+        EditorModeFixture::SetUp();
+        blocks.Block(1, 0x40626000u);
+        mode->mbRealSnapshots = true;
+        ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+        mode->SetSaveServices(&store);
+        AddPart(0.5f);
+        mode->GetModel()->SetName(u"Beast");
+        mode->GetModel()->SetDescription(u"Eats leaves");
+    }
+    void TearDown() override
+    {
+        EditorModeFixture::TearDown();
+        RegisterAppDatabase(0, nullptr, nullptr);
+        resources.RegisterDatabase(false, folder, 1);
+        folder->Close();
+        folder->Release();
+        resources.RegisterFactory(false, &metadataFactory, 0);
+        resources.RegisterFactory(false, &modelFactory, 0);
+        ShutdownResourceCache(&resources);
+        ResourceManager::Set(previous);
+        resources.Shutdown();
+    }
+    void AddPart(float x)
+    {
+        auto* part = new cEditorRigblock;
+        part->AddRef();
+        part->mBlockInstanceId = 1;
+        part->mBlockGroupId = 0x40626000u;
+        part->mScale = 1.0f;
+        part->mPosition[0] = x;
+        mode->GetModel()->AddRigblock(part);
+        part->Release();
+        mode->GetModel()->SetupRigblocks(nullptr, nullptr, true, false);
+    }
+    // Runs the save sequence to its end; each state with nothing to wait for goes on at once.
+    void RunSave(const Zo::ResourceKey& key)
+    {
+        mode->Save(key, 0);
+        for (int step = 0; step < 8 && mode->GetSaveState() != 6; ++step)
+            mode->UpdateSaveSequence();
+    }
+    Zo::Test::ScratchDirectory scratch;
+    ResourceManager resources;
+    ResourceManager* previous = nullptr;
+    cResourceCache* cache = nullptr;
+    cEditorModelDataFactory modelFactory{&resources};
+    cAssetMetadataFactory metadataFactory;
+    DatabaseDirectoryFiles* folder = nullptr;
+    cStore store;
+    FakeBlockData blocks;
+};
+
+TEST_F(FullSaveFixture, ASaveWritesTheModelAndItsMetadataAndTheReadersTakeThemBack)
+{
+    const Zo::ResourceKey key{0x1234u, ModelKind::kCreature, 0x40626200u};
+    RunSave(key);
+    ASSERT_EQ(mode->GetSaveState(), 6);
+    EXPECT_EQ(mode->GetLastSavedKey(), key);
+    // The files carry the names the save registered.
+    EXPECT_TRUE(std::filesystem::exists(scratch.Path() + "/Beast_0x40626200!0x00001234.bem") ||
+                std::filesystem::exists(scratch.Path() + "/Beast_0x40626200!0x00001234.0x1a99b06b"));
+
+    // Loaded as the creature kind, past the caches: found under the binary model type.
+    IResourceObject* object = nullptr;
+    ASSERT_TRUE(resources.LoadResource(key, &object));
+    cEditorModelData* data = cEditorModelData::From(object);
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->mBlocks.size(), 1u);
+    EXPECT_EQ(data->mBlocks[0].GetU32(ModelRecordField::kBlockInstanceId), 1u);
+    EXPECT_EQ(data->mBlocks[0].GetF32(ModelRecordField::kPosition), 0.5f);
+    object->Release();
+
+    object = nullptr;
+    ASSERT_TRUE(resources.LoadResource({0x1234u, kAssetMetadataType, 0x40626200u}, &object));
+    auto* metadata = dynamic_cast<cAssetMetadata*>(object);
+    ASSERT_NE(metadata, nullptr);
+    EXPECT_EQ(metadata->mName, u"Beast");
+    EXPECT_EQ(metadata->mDescription, u"Eats leaves");
+    EXPECT_EQ(metadata->mAuthorName, u"Unknown Author");
+    EXPECT_EQ(metadata->mModelKey, (Zo::ResourceKey{0x1234u, 0x1A99B06Bu, 0x40626200u}));
+    object->Release();
+
+    // A second save under the key names the first as its parent.
+    mode->GetModel()->SetName(u"Beast Two");
+    RunSave(key);
+    ASSERT_EQ(mode->GetSaveState(), 6);
+    EditorCreationMetadata stored;
+    ASSERT_TRUE(store.ReadMetadata({0x1234u, kAssetMetadataType, 0x40626200u}, stored));
+    EXPECT_EQ(stored.mName, u"Beast Two");
+    EXPECT_EQ(stored.mParentKey, key);
+}
+
+TEST_F(FullSaveFixture, SharingRewritesTheStoredTextsAndKeepsTheRest)
+{
+    const Zo::ResourceKey key{0x4321u, ModelKind::kCreature, 0x40626200u};
+    RunSave(key);
+    ASSERT_EQ(mode->GetSaveState(), 6);
+    EditorCreationMetadata before;
+    ASSERT_TRUE(store.ReadMetadata({0x4321u, kAssetMetadataType, 0x40626200u}, before));
+    mode->GetModel()->mKey = key;
+    mode->GetModel()->SetName(u"Renamed");
+    mode->ShareCreature();
+    IResourceObject* object = nullptr;
+    ASSERT_TRUE(resources.LoadResource({0x4321u, kAssetMetadataType, 0x40626200u}, &object));
+    auto* metadata = dynamic_cast<cAssetMetadata*>(object);
+    ASSERT_NE(metadata, nullptr);
+    EXPECT_EQ(metadata->mName, u"Renamed");
+    EXPECT_EQ(metadata->mModelKey, (Zo::ResourceKey{0x4321u, 0x1A99B06Bu, 0x40626200u}));
+    EXPECT_EQ(metadata->mParentKey, before.mParentKey);
+    object->Release();
+}
+
+TEST_F(FullSaveFixture, WithoutTheMetadataWriterTheSaveFailsAndLeavesNoModelRecord)
+{
+    resources.RegisterFactory(false, &metadataFactory, 0);
+    const Zo::ResourceKey key{0x5555u, ModelKind::kCreature, 0x40626200u};
+    RunSave(key);
+    ASSERT_EQ(mode->GetSaveState(), 6);
+    EXPECT_NE(mode->GetLastSavedKey(), key);
+    IResourceObject* object = nullptr;
+    EXPECT_FALSE(resources.LoadResource(key, &object));
+    resources.RegisterFactory(true, &metadataFactory, 0);
 }
 
 } // namespace

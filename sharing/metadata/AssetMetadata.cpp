@@ -1,0 +1,112 @@
+#include "sharing/metadata/AssetMetadata.h"
+
+#include "Core/AxlKernel/text/CString.h"
+
+namespace {
+
+constexpr uint32_t kResourceBaseId = 0x02269ED1u;
+constexpr uint32_t kRefCountId = 0xEE3F516Eu;
+
+std::u16string Clip(const std::u16string& text, uint32_t limit)
+{
+    return text.size() < limit ? text : text.substr(0, limit - 1);
+}
+
+bool IsBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+} // namespace
+
+int32_t cAssetMetadata::Release()
+{
+    const int32_t left = --mRefCount;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+void* cAssetMetadata::Cast(uint32_t id)
+{
+    if (id == kAssetMetadataType || id == kResourceBaseId || id == kRefCountId)
+        return this;
+    return nullptr;
+}
+
+bool cAssetMetadata::InitNewCreation(const Zo::ResourceKey& modelKey, const std::u16string& name,
+                                     const std::u16string& description, const char16_t* tags,
+                                     const Zo::ResourceKey& parentKey, uint64_t reservedAssetId)
+{
+    mModelKey = modelKey;
+    mKey = {modelKey.mInstance, kAssetMetadataType, modelKey.mGroup};
+    mCreated.SetToNow(DateTime::kTimeKindUTC);
+    mModified = mCreated;
+    mAuthorName = u"Unknown Author";
+    mAuthorId = 0x00000000FFFFFFFFull;
+    mTextSource = -1;
+    mbIsOwnCreation = true;
+    mName = Clip(name, kMetadataNameLimit);
+    mDescription = Clip(description, kMetadataDescriptionLimit);
+    mParentKey = parentKey;
+    mParentAssetId = kNoAssetId;
+    mAssetId = reservedAssetId;
+    mFeedIds.clear();
+    if (tags)
+    {
+        mTags.clear();
+        SetTags(tags);
+    }
+    return true;
+}
+
+void cAssetMetadata::SetTexts(const std::u16string& name, const std::u16string& description, const char16_t* tags,
+                              const char16_t* authorName, uint32_t authorIdLow, uint32_t authorIdHigh)
+{
+    mName = Clip(name, kMetadataNameLimit);
+    mDescription = Clip(description, kMetadataDescriptionLimit);
+    if (tags)
+    {
+        mTags.clear();
+        SetTags(tags);
+    }
+    if (authorName)
+        mAuthorName = Clip(authorName, kMetadataNameLimit);
+    if (authorIdLow || authorIdHigh)
+        mAuthorId = (uint64_t(authorIdHigh) << 32) | authorIdLow;
+}
+
+void cAssetMetadata::SetTags(const std::u16string& text)
+{
+    size_t start = 0;
+    while (start <= text.size())
+    {
+        size_t end = text.find(u',', start);
+        if (end == std::u16string::npos)
+            end = text.size();
+        size_t first = start, last = end;
+        while (first < last && IsBlank(text[first]))
+            ++first;
+        while (last > first && IsBlank(text[last - 1]))
+            --last;
+        if (last > first)
+        {
+            std::u16string tag = text.substr(first, last - first);
+            for (char16_t& c : tag)
+                c = Zo::StdC::ToLowerAscii(c);
+            mTags.push_back(std::move(tag));
+        }
+        start = end + 1;
+    }
+}
+
+bool cAssetMetadata::GetTagsText(std::u16string& out) const
+{
+    for (size_t i = 0; i < mTags.size(); ++i)
+    {
+        if (i)
+            out += u',';
+        out += mTags[i];
+    }
+    return mTags.empty();
+}
