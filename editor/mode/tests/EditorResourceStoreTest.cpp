@@ -241,9 +241,14 @@ struct FullSaveFixture : EditorModeFixture
 TEST_F(FullSaveFixture, ASaveWritesTheModelAndItsMetadataAndTheReadersTakeThemBack)
 {
     const Zo::ResourceKey key{0x1234u, ModelKind::kCreature, 0x40626200u};
+    mode->GetModel()->mModelType = 0x2399BE55u;
     RunSave(key);
     ASSERT_EQ(mode->GetSaveState(), 6);
     EXPECT_EQ(mode->GetLastSavedKey(), key);
+    // The "load" command's configuration switch reads the type from the stored header.
+    uint32_t storedType = 0;
+    EXPECT_TRUE(mode->cAppModeEditorBase::ReadModelResource(key, storedType, nullptr, nullptr));
+    EXPECT_EQ(storedType, 0x2399BE55u);
     // The files carry the names the save registered.
     EXPECT_TRUE(std::filesystem::exists(scratch.Path() + "/Beast_0x40626200!0x00001234.bem") ||
                 std::filesystem::exists(scratch.Path() + "/Beast_0x40626200!0x00001234.0x1a99b06b"));
