@@ -7,6 +7,8 @@
 #include "editor/model/files/ModelKinds.h"
 #include "editor/parts/ModelValidation.h"
 #include "editor/tools/PartBudget.h"
+#include "editor/ui/HintManager.h"
+#include "editor/ui/HintRecord.h"
 
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
@@ -31,6 +33,20 @@
 #include <strings.h>
 
 namespace {
+
+// The text of the hint that explains a validation reason (the hint of the reason's text id);
+// false without the hint manager, the hint or its text.
+bool ValidationHintText(uint32_t reason, std::u16string& out)
+{
+    HintManager* hints = GetHintManager();
+    HintRecord* hint = hints && reason < kValidationReasonCount ? hints->FindHint(kValidationReasons[reason].mTextId)
+                                                                : nullptr;
+    const char16_t* text = hint && hint->mbHasText ? hint->mText.GetText() : nullptr;
+    if (!text)
+        return false;
+    out = text;
+    return true;
+}
 
 constexpr const char* kEditorSyntax =
     "editor cheat syntax:\n"
@@ -275,7 +291,7 @@ void cEditorModeCommand::Validate(const char* filterText)
                 if ((tests[t]->mWords[0] & result.mWords[0] & (1u << bit)) != 0)
                 {
                     std::u16string hint;
-                    if (mMode.GetValidationHintText(bit, hint))
+                    if (ValidationHintText(bit, hint))
                         Print(("   * " + ConvertToString8FromString16(hint) + "\n").c_str());
                 }
         }

@@ -5,6 +5,9 @@
 #include "editor/mode/tests/support/RecordingSaveServices.h"
 
 #include "editor/model/files/ModelKinds.h"
+#include "editor/parts/ModelValidation.h"
+#include "editor/ui/HintManager.h"
+#include "editor/ui/HintRecord.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/LocaleManager.h"
@@ -83,6 +86,67 @@ TEST_F(CommandFixture, ValidatingAFilterThatMatchesNothingValidatesTheParsedKey)
     EXPECT_EQ(mode->mResourceQueries[0], creature);
     EXPECT_NE(out.find("', resource name: <No Name>\n  Model is valid.\n"), std::string::npos) << out;
     EXPECT_EQ(out.rfind("Validating filename: '", 0), 0u) << out;
+}
+
+// The fixture's lists, with one hint list listed in the hint group.
+class cHintListing final : public IPropertyManager
+{
+public:
+    cHintListing(IPropertyManager& lists, uint32_t hint) : mLists(lists), mHint(hint) {}
+    uint32_t GetPropertyType(uint32_t id) override { return mLists.GetPropertyType(id); }
+    bool GetPropertyList(uint32_t instance, uint32_t group, cPropertyList*& list) override
+    {
+        return mLists.GetPropertyList(instance, group, list);
+    }
+    bool GetPropertyListIDs(uint32_t group, std::vector<uint32_t>& instances) override
+    {
+        if (group == kHintGroup)
+            instances.push_back(mHint);
+        return true;
+    }
+    IPropertyManager& mLists;
+    uint32_t mHint;
+};
+
+TEST_F(CommandFixture, AFailedTestListsTheHintTextOfEachReason)
+{
+    // Reasons 0 and 4 fail the Loadable test; only reason 0's hint is loaded.
+    const uint32_t reasonZeroHint = kValidationReasons[0].mTextId;
+    cPropertyList& config = properties.List(ValidationProperty::kConfigInstance, 0);
+    const int32_t loadable[] = {0, 4};
+    ZoVariant mask;
+    mask.Assign(kVariantTypeInt32, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy, loadable, 4, 2);
+    config.SetProperty(ValidationProperty::kLoadableMask, mask);
+    ResetValidationConfig();
+    InitValidationConfig();
+    properties.List(reasonZeroHint, kHintGroup).SetResourceKey({reasonZeroHint, 0, kHintGroup});
+    cHintListing listing(properties, reasonZeroHint);
+    auto* hints = new HintManager;
+    hints->AddRef();
+    SetPropertyManager(&listing);
+    hints->LoadHints();
+    SetPropertyManager(&properties);
+    HintRecord* hint = hints->FindHint(reasonZeroHint);
+    EXPECT_NE(hint, nullptr);
+    if (hint)
+    {
+        hint->mText.SetText(u"The creation needs a body.", true);
+        hint->mbHasText = true;
+    }
+    SetHintManager(hints);
+
+    const Zo::ResourceKey creature{0x78u, ModelKind::kCreature, 0x40626200u};
+    mode->mModelResources.push_back({creature, 0});
+    mode->mResourceValidation[0] = (1u << 0) | (1u << 4);
+    const std::string out = Run("editor validate 0x00000078.crt");
+    SetHintManager(nullptr);
+    hints->Release();
+    ResetValidationConfig();
+    EXPECT_NE(out.find("  Model failed the Loadable test for the following reasons:\n"
+                       "   * The creation needs a body.\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("   * ", out.find("   * ") + 1), std::string::npos) << out; // reason 4 has no hint
 }
 
 TEST_F(CommandFixture, LinesThatMatchNoRowPrintNothing)
