@@ -133,6 +133,9 @@ grep -q "material manager: materials of set 0 loaded, 78 materials" "$work/first
 grep -q "model data factory: registered, 8 types" "$work/first.log" &&
   grep -q "model data factory: sample creature read, 5 blocks as XML, 5 as binary" "$work/first.log" ||
   fail "the model data factory lines are missing: $(grep "model data" "$work/first.log")"
+# The creations' metadata records are read and written beside their models.
+grep -q "asset metadata factory: registered" "$work/first.log" ||
+  fail "the asset metadata factory line is missing: $(grep "asset metadata" "$work/first.log")"
 # Posed and morphed models record their attached models through the creature parts' builders.
 grep -q "creature part records: published" "$work/first.log" ||
   fail "the creature part records were not published: $(grep "creature part" "$work/first.log")"
