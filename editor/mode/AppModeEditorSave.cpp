@@ -15,6 +15,7 @@
 #include "app/kernel/LocalizedAssetString.h"
 #include "app/kernel/PropertyList.h"
 #include "app/resources/ResourceManager.h"
+#include "graphics/core/system/ShaderData.h"
 
 #include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -46,6 +47,12 @@ constexpr uint32_t kAppSecondBake = 0x0A8CB749u;
 constexpr uint32_t kAppGifGrid = 0x05893EE8u;
 constexpr uint32_t kAppGifTileSize = 0x05893ED4u;
 constexpr uint32_t kAppGifFrameDelay = 0x06243D0Au;
+// A cell's thumbnails: the App's parameter, published as shader data while they render.
+constexpr uint32_t kModelTypeCell = 0xDFAD9F51u;
+constexpr uint32_t kAppCellThumbnailParameter = 0x0678AFF6u;
+constexpr uint32_t kShaderCellThumbnailParameter = 566;
+// The published value lives as long as the program: the shader data holds its address.
+float gCellThumbnailParameter = 0;
 // Configuration properties.
 constexpr uint32_t kCfgBakeFirst = 0x711306CDu;
 constexpr uint32_t kCfgBakeSecond = 0x711306CEu;
@@ -412,6 +419,11 @@ void cAppModeEditorBase::UpdateSaveSequence()
         }
         if (mpSaveServices->HasBakeSet(EditorBakeSet::kPending))
             mpSaveServices->ApplyBakeResult(EditorBakeSet::kPending);
+        if (mpCreatureInfo && mpModel && mpModel->mModelType == kModelTypeCell)
+        {
+            gCellThumbnailParameter = AppPropertyList().GetFloat(kAppCellThumbnailParameter);
+            SetShaderData(kShaderCellThumbnailParameter, &gCellThumbnailParameter);
+        }
         mThumbnail256 = kThumb256Instance;
         mpSaveServices->CreateRenderTexture(kThumb256Instance, kThumb256Group, 256);
         // A render nobody takes would hold the save forever: it counts as done, without pixels.

@@ -8,6 +8,7 @@
 #include "editor/model/files/ModelKinds.h"
 
 #include "app/kernel/DirectPropertyList.h"
+#include "graphics/core/system/ShaderData.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,35 @@ struct SaveFixture : EditorModeFixture
     cRecordingSaveServices services;
     const Zo::ResourceKey key{0x1234u, ModelKind::kCreature, kCreatureGroup};
 };
+
+TEST_F(SaveFixture, ACellsThumbnailsRenderWithTheAppsCellParameter)
+{
+    constexpr uint32_t kAppCellParameter = 0x0678AFF6u;
+    const float before = AppPropertyList().GetFloat(kAppCellParameter);
+    AppPropertyList().SetFloat(kAppCellParameter, 0.625f);
+    auto* info = new cEditorCreatureInfo;
+    mode->SetCreatureInfo(info);
+    struct Case
+    {
+        uint32_t modelType;
+        bool published;
+    };
+    for (const Case c : {Case{0xDFAD9F51u, true}, Case{ModelKind::kCreature, false}})
+    {
+        SetShaderData(566, nullptr, true);
+        mode->GetModel()->mModelType = c.modelType;
+        mode->Save(key, 0);
+        mode->UpdateSaveSequence();
+        ASSERT_EQ(mode->GetSaveState(), 4);
+        const auto* value = static_cast<const float*>(GetShaderData(566));
+        EXPECT_EQ(value != nullptr, c.published) << std::hex << c.modelType;
+        if (value)
+            EXPECT_EQ(*value, 0.625f);
+        mode->FinishSave();
+    }
+    SetShaderData(566, nullptr, true);
+    AppPropertyList().SetFloat(kAppCellParameter, before);
+}
 
 TEST_F(SaveFixture, TheSequenceWaitsForTheLargeThumbnailAndAsksForAFrameEachTime)
 {
