@@ -20,6 +20,9 @@
 namespace {
 
 constexpr uint32_t kAny = 0xFFFFFFFFu;
+// A creation's records: every type, the group compared without its variant bit.
+constexpr uint32_t kCreationGroupMask = 0xDFFF0000u;
+constexpr int kKeyTries = 64;
 
 class KeyFilter final : public IDatabaseKeyFilter, public IResourceFilter
 {
@@ -83,7 +86,11 @@ IDatabase* cEditorResourceStore::DatabaseForGroup(uint32_t group)
 IDatabase* cEditorResourceStore::FindDatabase(const Zo::ResourceKey& key)
 {
     ResourceManager* resources = ResourceManager::Get();
-    return resources ? resources->FindDatabase(key) : nullptr;
+    if (!resources)
+        return nullptr;
+    // A model kind's record may be stored under its alternate type.
+    IDatabase* holder = resources->FindDatabase(key);
+    return holder ? holder : resources->FindRecordKey(key, nullptr, nullptr);
 }
 
 bool cEditorResourceStore::IsRegisteredDatabase(IDatabase* database)
@@ -126,7 +133,15 @@ void cEditorResourceStore::FindKeys(const EditorKeyFilter& filter, std::vector<Z
 
 bool cEditorResourceStore::DeleteRecord(IDatabase* database, const Zo::ResourceKey& key)
 {
-    return database && database->DeleteRecord(key);
+    if (!database)
+        return false;
+    if (database->DeleteRecord(key))
+        return true;
+    // A model kind's record stored under its alternate type goes by the key it is stored under.
+    ResourceManager* resources = ResourceManager::Get();
+    Zo::ResourceKey stored;
+    return resources && resources->FindRecordKey(key, &stored, database) == database && !(stored == key) &&
+           database->DeleteRecord(stored);
 }
 
 void cEditorResourceStore::DropPropertyList(const Zo::ResourceKey& key)
@@ -225,6 +240,32 @@ bool cEditorResourceStore::ReadMetadata(const Zo::ResourceKey& key, EditorCreati
     out.mParentKey = record->mParentKey;
     record->Release();
     return true;
+}
+
+bool cEditorResourceStore::NewModelKey(uint32_t type, uint32_t group, Zo::ResourceKey& out)
+{
+    if (!ResourceManager::Get())
+        return false;
+    if (!mbKeysSeeded)
+        SeedKeys(0);
+    for (int attempt = 0; attempt < kKeyTries; ++attempt)
+    {
+        const uint32_t instance = mKeySource.NextValue();
+        if (instance == 0 || instance == kAny)
+            continue;
+        EditorKeyFilter filter;
+        filter.mInstance = instance;
+        filter.mGroup = group;
+        filter.mMask = kCreationGroupMask;
+        std::vector<Zo::ResourceKey> used;
+        FindKeys(filter, used);
+        if (used.empty())
+        {
+            out = {instance, type, group};
+            return true;
+        }
+    }
+    return false;
 }
 
 bool cEditorResourceStore::WriteThumbnail(uint32_t texture, const Zo::ResourceKey& key, IDatabase* database)

@@ -7,6 +7,8 @@
 
 #include "editor/mode/IEditorSaveServices.h"
 
+#include "Core/AxlKernel/time/RandomLCG.h"
+
 class cEditorResourceStore : public IEditorSaveServices
 {
 public:
@@ -15,11 +17,14 @@ public:
     static bool Matches(const EditorKeyFilter& filter, const Zo::ResourceKey& key);
 
     IDatabase* DatabaseForGroup(uint32_t group) override;
+    // The database holding the key, or the record it is stored under (the type's aliases).
     IDatabase* FindDatabase(const Zo::ResourceKey& key) override;
     bool IsRegisteredDatabase(IDatabase* database) override;
     std::u16string GetFolder(IDatabase* database) override;
     void PurgeCaches(const EditorKeyFilter& filter) override;
     void FindKeys(const EditorKeyFilter& filter, std::vector<Zo::ResourceKey>& out) override;
+    // A key the database does not hold as it stands is deleted as the key it is stored under
+    // (a model kind's record under the binary model type).
     bool DeleteRecord(IDatabase* database, const Zo::ResourceKey& key) override;
     void DropPropertyList(const Zo::ResourceKey& key) override;
     void DropCachedRecord(const Zo::ResourceKey& key) override;
@@ -34,6 +39,17 @@ public:
     // written under its key and offered to the caches; false as for the model record.
     bool WriteMetadata(const EditorCreationMetadata& metadata, IDatabase* database) override;
     bool ReadMetadata(const Zo::ResourceKey& key, EditorCreationMetadata& out) override;
+    // A key of the type in the group whose instance (not 0, not -1) no record the resource
+    // manager knows uses in the group (compared as the save's old records are); false without
+    // a resource manager or when 64 tries find none free.
+    bool NewModelKey(uint32_t type, uint32_t group, Zo::ResourceKey& out) override;
+    // The instances come from a generator seeded from the time-stamp counter at the first key;
+    // a seed given here replaces that.
+    void SeedKeys(uint32_t seed)
+    {
+        mKeySource.Seed(seed);
+        mbKeysSeeded = true;
+    }
     // The texture's pixels as a PNG record (opaque, 24-bit) under the key; false without pixels
     // or when the record cannot be written.
     bool WriteThumbnail(uint32_t texture, const Zo::ResourceKey& key, IDatabase* database) override;
@@ -56,4 +72,8 @@ public:
 
 protected:
     ~cEditorResourceStore() = default;
+
+private:
+    Zo::StdC::RandomLCG mKeySource;
+    bool mbKeysSeeded = false;
 };

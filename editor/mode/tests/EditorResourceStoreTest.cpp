@@ -188,6 +188,7 @@ struct FullSaveFixture : EditorModeFixture
         RegisterAppDatabase(0, folder, nullptr);
         EditorModeFixture::SetUp();
         blocks.Block(1, 0x40626000u);
+        SetKey(Config(), 0x100F322Fu, 0, ModelKind::kCreature, 0); // the editor model type
         mode->mbRealSnapshots = true;
         ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
         mode->SetSaveServices(&store);
@@ -281,6 +282,39 @@ TEST_F(FullSaveFixture, ASaveWritesTheModelAndItsMetadataAndTheReadersTakeThemBa
     ASSERT_TRUE(store.ReadMetadata({0x1234u, kAssetMetadataType, 0x40626200u}, stored));
     EXPECT_EQ(stored.mName, u"Beast Two");
     EXPECT_EQ(stored.mParentKey, key);
+}
+
+TEST_F(FullSaveFixture, AStoredCreationSavedAgainMovesToAFreshKeyAndTheOldOneGoes)
+{
+    // Seed 7: the generator's first two instances, worked out by hand, are 0x0001CC6C and
+    // 0xDC0C264E; a record of the first (its large thumbnail's group) is already stored.
+    store.SeedKeys(7);
+    ASSERT_TRUE(WriteRecordData(folder, {0x0001CC6Cu, 0x2F7D0004u, 0x40626201u}, "x", 1));
+    const Zo::ResourceKey old{0x4444u, ModelKind::kCreature, 0x40626200u};
+    RunSave(old);
+    ASSERT_EQ(mode->GetSaveState(), 6);
+    ASSERT_EQ(mode->GetLastSavedKey(), old);
+    mode->GetModel()->mKey = old;
+    mode->PushUndo(false, nullptr);
+    mode->PushUndo(false, nullptr);
+    ASSERT_TRUE(mode->IsModified());
+
+    mode->SaveCreature(true, 0);
+    for (int step = 0; step < 8 && mode->GetSaveState() != 6; ++step)
+        mode->UpdateSaveSequence();
+    ASSERT_EQ(mode->GetSaveState(), 6);
+    const Zo::ResourceKey fresh{0xDC0C264Eu, ModelKind::kCreature, 0x40626200u};
+    EXPECT_EQ(mode->GetLastSavedKey(), fresh);
+    IResourceObject* object = nullptr;
+    ASSERT_TRUE(resources.LoadResource(fresh, &object));
+    object->Release();
+    object = nullptr;
+    ASSERT_TRUE(resources.LoadResource({fresh.mInstance, kAssetMetadataType, fresh.mGroup}, &object));
+    EXPECT_EQ(dynamic_cast<cAssetMetadata*>(object)->mParentKey, old);
+    object->Release();
+    // The creation it replaces is gone.
+    object = nullptr;
+    EXPECT_FALSE(resources.LoadResource(old, &object));
 }
 
 TEST_F(FullSaveFixture, SharingRewritesTheStoredTextsAndKeepsTheRest)
