@@ -274,6 +274,14 @@ TEST_F(FullSaveFixture, ASaveWritesTheModelAndItsMetadataAndTheReadersTakeThemBa
     EXPECT_EQ(metadata->mModelKey, (Zo::ResourceKey{0x1234u, 0x1A99B06Bu, 0x40626200u}));
     object->Release();
 
+    // The editor opens the stored creation by its key with the name its metadata gives.
+    mode->GetModel()->SetName(u"Other");
+    const uint32_t masks[4] = {};
+    ASSERT_TRUE(mode->LoadModel(key, masks, true));
+    EXPECT_EQ(std::u16string(mode->GetModel()->GetName()), u"Beast");
+    EXPECT_EQ(std::u16string(mode->GetModel()->GetDescription()), u"Eats leaves");
+    ASSERT_EQ(mode->GetModel()->GetRigblockCount(), 1);
+
     // A second save under the key names the first as its parent.
     mode->GetModel()->SetName(u"Beast Two");
     RunSave(key);
