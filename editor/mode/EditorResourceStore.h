@@ -1,9 +1,9 @@
 #pragma once
 // cEditorResourceStore: the save services' databases, record caches, key names and type names
-// on the program's resource manager, App databases and property manager, and the writers of
-// the model record, the creation's metadata and the thumbnails. The skin record writer, the
-// baked texture sets, exports, sharing, renderer and screen keep the answers of absent
-// neighbours; an owner that has them derives from this store.
+// on the program's resource manager, App databases and property manager, the writers of the
+// model record, the creation's metadata and the thumbnails, and fresh model keys. The skin
+// record writer, the baked texture sets, exports, sharing, renderer and screen keep the
+// answers of absent neighbours; an owner that has them derives from this store.
 
 #include "editor/mode/IEditorSaveServices.h"
 
