@@ -460,6 +460,8 @@ void cAppModeEditorBase::UpdateSaveSequence()
         const bool written = SaveToResource();
         if (written)
         {
+            AppLog("editor: creation saved under 0x%08x!0x%08x, %zu records", savedKey.mGroup, savedKey.mInstance,
+                   mWrittenKeys.size());
             mLastSavedKey = savedKey;
             // The records of the earlier save that this one did not write again go now.
             for (const Zo::ResourceKey& each : mOldRecordKeys)
