@@ -91,6 +91,23 @@ TEST_F(SaveFixture, ACellsThumbnailsRenderWithTheAppsCellParameter)
     AppPropertyList().SetFloat(kAppCellParameter, before);
 }
 
+TEST_F(SaveFixture, ARedoKeepsTheNameDescriptionAndTagOfBeforeTheStep)
+{
+    mode->GetModel()->SetName(u"First");
+    mode->PushUndo(false, nullptr);
+    mode->GetModel()->SetName(u"Second");
+    mode->PushUndo(false, nullptr);
+    mode->Undo(false, true);
+    ASSERT_TRUE(mode->CanRedo());
+    mode->GetModel()->SetName(u"Renamed");
+    mode->GetModel()->SetDescription(u"Told");
+    services.mTag = u"big,red";
+    mode->Redo();
+    EXPECT_EQ(std::u16string(mode->GetModel()->GetName()), u"Renamed");
+    EXPECT_EQ(std::u16string(mode->GetModel()->GetDescription()), u"Told");
+    EXPECT_EQ(services.mTag, u"big,red");
+}
+
 TEST_F(SaveFixture, TheSequenceWaitsForTheLargeThumbnailAndAsksForAFrameEachTime)
 {
     mode->Save(key, 0);
