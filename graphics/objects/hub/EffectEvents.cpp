@@ -6,6 +6,7 @@
 #include "graphics/objects/hub/AttachmentCulling.h"
 #include "graphics/objects/hub/CreatureAppearance.h"
 #include "graphics/objects/hub/EffectText.h"
+#include "graphics/objects/hub/GameModelWorld.h"
 #include "graphics/objects/hub/ObjectGraphicsScene.h"
 
 #include "animation/runtime/CreatureAnimTracks.h"
@@ -161,19 +162,8 @@ void cGameGraphics::PlayServerEvent(const OV::ServerEvent& event, uint32_t origi
     OV::cAsset* definitionAsset = event.mAsset ? OV::AssetCatalog::AssetAt(event.mAsset.Offset()) : nullptr;
     if (!definitionAsset)
     {
-        if (event.mSimplePlexaEffectID != 0 && mEffectsWorld)
-        {
-            Plexa::cVisualEffect* effect = nullptr;
-            if (mEffectsWorld->CreateEffect(event.mSimplePlexaEffectID, 0, &effect) && effect)
-            {
-                Transform placement;
-                placement.SetRotation(rotation);
-                placement.SetPosition(position);
-                effect->SetPlacement(placement);
-                effect->Start(0);
-                effect->Release();
-            }
-        }
+        if (event.mSimplePlexaEffectID != 0)
+            GameModelWorld::CreateEffectAt(mEffectsWorld, event.mSimplePlexaEffectID, rotation, position);
         return;
     }
     // 7. The definition's entries.
@@ -244,6 +234,9 @@ void cGameGraphics::PlayServerEvent(const OV::ServerEvent& event, uint32_t origi
                 break;
             }
         }
+        const float variants[4] = {entry.mScreenShakeScaleLocalPlayer, entry.mScreenShakeScaleEveryone,
+                                   entry.mScreenShakeScaleLocalPlayerCritical, entry.mScreenShakeScaleEveryoneCritical};
+        GameModelWorld::SetEffectVariantForOwner(variants, *effect, object ? object->mHandle : 0, event.mBCritical);
         if (entry.mBSetModelPointer && record)
             if (cCreatureController* controller = FindCreatureController(*this, *record))
                 effect->SetObjectParam(5, static_cast<Zo::COM::IRefCount*>(EnsureAttachmentListener(*controller)));

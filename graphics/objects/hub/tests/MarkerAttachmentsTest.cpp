@@ -8,6 +8,7 @@
 
 #include "app/kernel/AppLog.h"
 #include "app/shell/states/NeighbourServices.h"
+#include "app/shell/states/tests/support/FakeGameClient.h"
 #include "audio/game/ISoundSystem.h"
 #include "client/audio/SoundCommands.h"
 #include "client/creatures/CreatureController.h"
@@ -535,6 +536,46 @@ TEST_F(EventTest, WithoutADefinitionTheSimpleEffectPlays)
     mHub->PlayServerEvent(event, 0);
     Frame();
     EXPECT_EQ(Playing("spark").size(), 1u);
+}
+
+TEST_F(EventTest, AFreeEffectTakesTheEntrysValueForItsOwnerAsParameter23)
+{
+    cCallLog calls;
+    cFakeGameClient client{calls};
+    IGameClient* previous = gNeighbourServices.mGameClient;
+    gNeighbourServices.mGameClient = &client;
+    cGameObject& mine = mScene.Add(0, 0, 0);
+    cGameObject& other = mScene.Add(5, 0, 0);
+    Bare(mine);
+    Bare(other);
+    client.mpLocalObject = &mine;
+    OV::cAsset* list = nullptr;
+    OV::cEffectEventData& entry = EffectList("shake.ServerEventDef", "spark", list);
+    entry.mScreenShakeScaleLocalPlayer = 1.0f;
+    entry.mScreenShakeScaleEveryone = 2.0f;
+    entry.mScreenShakeScaleLocalPlayerCritical = 3.0f;
+    entry.mScreenShakeScaleEveryoneCritical = 4.0f;
+    struct Case
+    {
+        cGameObject* owner;
+        bool critical;
+        float value;
+    } cases[] = {{&mine, false, 1.0f}, {&other, false, 2.0f}, {&mine, true, 3.0f}, {&other, true, 4.0f},
+                 {nullptr, true, 4.0f}};
+    for (const Case& c : cases)
+    {
+        OV::ServerEvent event = Event(c.owner);
+        event.mAsset.SetOffset(OV::AssetCatalog::SlotOf(list));
+        event.mBCritical = c.critical;
+        mHub->PlayServerEvent(event, 1);
+        ASSERT_FALSE(mHub->GetRecentEffects().empty());
+        int32_t count = 0;
+        const float* value = mHub->GetRecentEffects().back()->GetFloatParam(23, count);
+        ASSERT_NE(value, nullptr);
+        ASSERT_EQ(count, 1);
+        EXPECT_EQ(*value, c.value) << (c.owner == &mine) << c.critical;
+    }
+    gNeighbourServices.mGameClient = previous;
 }
 
 // Sounds of the sound system as the definition's sounds start them.
