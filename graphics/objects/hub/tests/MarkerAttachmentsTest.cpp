@@ -575,6 +575,24 @@ TEST_F(EventTest, AFreeEffectTakesTheEntrysValueForItsOwnerAsParameter23)
         ASSERT_EQ(count, 1);
         EXPECT_EQ(*value, c.value) << (c.owner == &mine) << c.critical;
     }
+    // Attached to the other object, the variant follows the attacker instead.
+    entry.mObjectHardpoint.Set(Hardpoint(kAttachTop, 0, true));
+    cGameObjectGraphics& target = *mHub->GraphicsOf(other);
+    for (const Case& c : cases)
+    {
+        OV::ServerEvent event = Event(&other);
+        event.mAsset.SetOffset(OV::AssetCatalog::SlotOf(list));
+        event.mBCritical = c.critical;
+        event.mAttackerId = c.owner ? c.owner->mHandle : 0;
+        const uint32_t before = target.mAttachments.Size();
+        mHub->PlayServerEvent(event, 0);
+        ASSERT_EQ(target.mAttachments.Size(), before + 1);
+        auto* effect = static_cast<Plexa::cVisualEffect*>(Get(target.mAttachments[before]).mObject);
+        int32_t count = 0;
+        const float* value = effect->GetFloatParam(23, count);
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(*value, c.value) << (c.owner == &mine) << c.critical;
+    }
     gNeighbourServices.mGameClient = previous;
 }
 
