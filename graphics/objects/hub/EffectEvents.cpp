@@ -12,6 +12,7 @@
 #include "animation/runtime/CreatureAnimTracks.h"
 #include "client/audio/SoundCommands.h"
 #include "client/creatures/CreatureController.h"
+#include "client/feedback/ClientFeedback.h"
 #include "client/feedback/ServerEventFilter.h"
 #include "data/descriptors/tables/ClassRecords.h"
 #include "data/descriptors/tables/ServerEvents.h"
@@ -281,6 +282,13 @@ void cGameGraphics::PlayAttachmentSounds(const OV::ServerEventDef& definition, c
         const OV::cAudioEventData& sound = sounds[i];
         const char* name = sound.mSound.Get();
         const uint32_t id = name && *name ? Zo::StdC::FNV1HashString8NoCase(name) : sound.mSoundKey.mInstance;
+        if (id && sound.mBIsVoiceOver)
+        {
+            // A voice-over is the announcer's: one of the client's voice lines (dropped while another
+            // plays).
+            PlayVoiceLine(cVoiceLineRequest{id, 0, 0});
+            continue;
+        }
         const uint32_t voice = id ? nAudio::NewVoice() : 0;
         if (!voice)
             continue;

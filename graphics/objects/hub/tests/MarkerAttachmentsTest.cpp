@@ -12,6 +12,7 @@
 #include "audio/game/ISoundSystem.h"
 #include "client/audio/SoundCommands.h"
 #include "client/creatures/CreatureController.h"
+#include "client/feedback/ClientFeedback.h"
 #include "data/descriptors/tables/ClassRecords.h"
 #include "data/descriptors/tables/DifficultyTuning.h"
 #include "data/descriptors/tables/LevelGraphics.h"
@@ -650,6 +651,36 @@ TEST_F(EventTest, TheDefinitionsSoundsStartAtTheEventsPlace)
     EXPECT_NEAR(sound.mStarts[0][2].mFloat, 0.0f, 1e-6f) << "x: 1 - 1";
     EXPECT_NEAR(sound.mStarts[0][3].mFloat, 2.0f, 1e-6f);
     EXPECT_NEAR(sound.mStarts[0][4].mFloat, 4.0f, 1e-6f);
+}
+
+TEST_F(EventTest, AVoiceOverSoundIsTheClientsVoiceLine)
+{
+    cRecordingSound sound;
+    cClientFeedback* feedback = cClientFeedback::Get();
+    ASSERT_NE(feedback, nullptr);
+    cGameObject& object = mScene.Add(1, 2, 3);
+    Bare(object);
+    OV::cAsset* list = nullptr;
+    EffectList("announce.ServerEventDef", "spark", list);
+    auto* audio = ArenaNew<OV::cAudioEventData>(2);
+    audio[0].mSound.SetOffset(OV::cRecordArena::Global().NewText("first_blood"));
+    audio[0].mBIsVoiceOver = true;
+    audio[0].mBIs3D = true;
+    audio[1].mSound.SetOffset(OV::cRecordArena::Global().NewText("second_blood"));
+    audio[1].mBIsVoiceOver = true;
+    mDefinitions.back().mAudio.Set(audio);
+    mDefinitions.back().mAudioCount = 2;
+    OV::ServerEvent event = Event(&object);
+    event.mAsset.SetOffset(OV::AssetCatalog::SlotOf(list));
+    mHub->PlayServerEvent(event, 0);
+    // The first plays at once as a plain sound (the voice line's own); the second, which may
+    // not wait, is dropped while the first plays.
+    ASSERT_EQ(sound.mStarts.size(), 1u);
+    EXPECT_EQ(sound.mStarts[0][0].mInt, Id("first_blood"));
+    EXPECT_EQ(sound.mStarts[0].size(), 2u) << "not positional";
+    EXPECT_NE(feedback->GetPlayingVoice(), 0u);
+    EXPECT_EQ(feedback->GetQueuedCount(), 0u);
+    cClientFeedback::Destroy();
 }
 
 class BoundedListTest : public MarkerTest
