@@ -4,6 +4,8 @@
 
 #include "app/kernel/DirectPropertyList.h"
 #include "bake/IBlockDataManager.h"
+#include "graphics/core/renderer/targets/RenderTargetManager.h"
+#include "graphics/core/system/services/GraphicsSystem.h"
 
 namespace CreatureBakeRequests {
 
@@ -27,6 +29,24 @@ void CancelAll(IBlockDataManager* manager)
 {
     if (manager)
         manager->CancelRequestGroup(kCreatureAssetRequestGroup);
+}
+
+bool IsPending(IBlockDataManager* manager, uint64_t assetId)
+{
+    Zo::ResourceKey key;
+    if (!manager || !GameModelWorld::GetCreatureBakeKey(key, assetId))
+        return false;
+    return !manager->HasAssetData(key) && manager->IsAssetRequestPending(key);
+}
+
+void PumpIdle(IBlockDataManager* manager, cGraphicsSystem* graphics)
+{
+    if (!graphics)
+        return;
+    if (!manager || !manager->HasQueuedWork())
+        graphics->ReleaseBakeTargets();
+    if (cRenderTargetManager* targets = graphics->GetRenderTargetManager())
+        targets->FreeIdlePages();
 }
 
 } // namespace CreatureBakeRequests

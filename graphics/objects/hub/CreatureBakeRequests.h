@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class IBlockDataManager;
+class cGraphicsSystem;
 
 namespace CreatureBakeRequests {
 
@@ -22,5 +23,12 @@ inline constexpr uint32_t kBothQualitiesProperty = 0x0A8CB749;
 bool Request(IBlockDataManager* manager, uint64_t assetId, bool highQuality);
 // Cancels every creature-asset request.
 void CancelAll(IBlockDataManager* manager);
+// Whether the asset's baked data is still to come: requested and not yet here. False without a
+// manager or for an asset the shared-asset cache does not know (the stand-in creature shows).
+bool IsPending(IBlockDataManager* manager, uint64_t assetId);
+// The idle pump: once the manager has no queued work (or there is no manager), the graphics
+// system lets go of its bake targets and buffers; then every render-target page no target
+// uses gives back its texture.
+void PumpIdle(IBlockDataManager* manager, cGraphicsSystem* graphics);
 
 } // namespace CreatureBakeRequests

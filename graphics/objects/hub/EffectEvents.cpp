@@ -6,11 +6,13 @@
 #include "graphics/objects/hub/AttachmentCulling.h"
 #include "graphics/objects/hub/CreatureAppearance.h"
 #include "graphics/objects/hub/EffectText.h"
+#include "graphics/objects/hub/GameModelWorld.h"
 #include "graphics/objects/hub/ObjectGraphicsScene.h"
 
 #include "animation/runtime/CreatureAnimTracks.h"
 #include "client/audio/SoundCommands.h"
 #include "client/creatures/CreatureController.h"
+#include "client/feedback/ClientFeedback.h"
 #include "client/feedback/ServerEventFilter.h"
 #include "data/descriptors/tables/ClassRecords.h"
 #include "data/descriptors/tables/ServerEvents.h"
@@ -161,19 +163,8 @@ void cGameGraphics::PlayServerEvent(const OV::ServerEvent& event, uint32_t origi
     OV::cAsset* definitionAsset = event.mAsset ? OV::AssetCatalog::AssetAt(event.mAsset.Offset()) : nullptr;
     if (!definitionAsset)
     {
-        if (event.mSimplePlexaEffectID != 0 && mEffectsWorld)
-        {
-            Plexa::cVisualEffect* effect = nullptr;
-            if (mEffectsWorld->CreateEffect(event.mSimplePlexaEffectID, 0, &effect) && effect)
-            {
-                Transform placement;
-                placement.SetRotation(rotation);
-                placement.SetPosition(position);
-                effect->SetPlacement(placement);
-                effect->Start(0);
-                effect->Release();
-            }
-        }
+        if (event.mSimplePlexaEffectID != 0)
+            GameModelWorld::CreateEffectAt(mEffectsWorld, event.mSimplePlexaEffectID, rotation, position);
         return;
     }
     // 7. The definition's entries.
@@ -244,6 +235,9 @@ void cGameGraphics::PlayServerEvent(const OV::ServerEvent& event, uint32_t origi
                 break;
             }
         }
+        const float variants[4] = {entry.mScreenShakeScaleLocalPlayer, entry.mScreenShakeScaleEveryone,
+                                   entry.mScreenShakeScaleLocalPlayerCritical, entry.mScreenShakeScaleEveryoneCritical};
+        GameModelWorld::SetEffectVariantForOwner(variants, *effect, object ? object->mHandle : 0, event.mBCritical);
         if (entry.mBSetModelPointer && record)
             if (cCreatureController* controller = FindCreatureController(*this, *record))
                 effect->SetObjectParam(5, static_cast<Zo::COM::IRefCount*>(EnsureAttachmentListener(*controller)));
@@ -288,6 +282,13 @@ void cGameGraphics::PlayAttachmentSounds(const OV::ServerEventDef& definition, c
         const OV::cAudioEventData& sound = sounds[i];
         const char* name = sound.mSound.Get();
         const uint32_t id = name && *name ? Zo::StdC::FNV1HashString8NoCase(name) : sound.mSoundKey.mInstance;
+        if (id && sound.mBIsVoiceOver)
+        {
+            // A voice-over is the announcer's: one of the client's voice lines (dropped while another
+            // plays).
+            PlayVoiceLine(cVoiceLineRequest{id, 0, 0});
+            continue;
+        }
         const uint32_t voice = id ? nAudio::NewVoice() : 0;
         if (!voice)
             continue;

@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+class AnimationStateMachine;
 class cGameRendererMakers;
 class IResourceObject;
 class cGameObject;
@@ -205,7 +206,9 @@ public:
     void QueueOverheadLabel(uint32_t, const std::u16string&) override {}
     void ClearObjectMarks() override {}
     void ResetEffects() override;
-    bool RequestCreatureAsset(OV::cAsset*, uint64_t, bool) override { return false; }
+    // The creature's bake data requested from the block-data manager; true while it is still
+    // to come.
+    bool RequestCreatureAsset(OV::cAsset* asset, uint64_t creatureId, bool highPriority) override;
     void OnGameObjectCreated(cGameObject& object) override { CreateObjectGraphics(object); }
     void OnGameObjectDestroyed(cGameObject& object) override { DestroyObjectGraphics(object); }
     void RearmDeathEffect(cGameObject& object) override;
@@ -217,7 +220,7 @@ public:
     bool SetOutlineMode(uint32_t handle, int32_t mode) override;
     int32_t GetOutlineMode(uint32_t handle) const override;
     void PrepareCreatureGraphics(OV::cAsset*) override {}
-    void ReleaseIdleGraphicsResources() override {}
+    void ReleaseIdleGraphicsResources() override;
 
     // Screen effects: the fade (mode 0 none, 1 in, 2 out; starting the current mode changes
     // nothing), the red tinge (a pulse held until set again and a flash that decays by 0.5 a
@@ -334,7 +337,12 @@ public:
     // Markers with animator data are skipped.
     void PreloadMarkers(const OV::cTarnMarker* markers, uint32_t count);
     void PreloadById(uint32_t id);
+    // The animation lists the set names (its states' intro, outro and main animations) are
+    // requested from the running creature animation manager.
     void PreloadAnimationSet(uint32_t id);
+    // The animation states the sets come from and where the list requests go (null: the
+    // current game client's states and the running creature animation manager).
+    void SetAnimationSetSource(const AnimationStateMachine* states, void (*request)(uint32_t listId));
     void RequestPreloadedResources();
     void ReleasePreloadedResources();
     void ClearPreloadState();
@@ -666,6 +674,8 @@ private:
     std::set<uint64_t> mDoneCreatures;
     std::vector<ICreatureAnimTracks*> mPreloadedCreatures; // one reference each
     std::unordered_set<uint32_t> mPreloadedAnimationSets;
+    const AnimationStateMachine* mAnimationStates = nullptr;
+    void (*mRequestAnimationList)(uint32_t listId) = nullptr;
     std::vector<uint32_t> mTrackedObjects;
     std::unordered_map<uint32_t, void*> mGrassPatches; // grass control handle -> patch
     std::vector<uint32_t> mMarkers[2];

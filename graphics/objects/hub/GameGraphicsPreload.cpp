@@ -6,7 +6,12 @@
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/resources/ResourceManager.h"
+#include "animation/runtime/CreatureAnimManager.h"
 #include "animation/runtime/CreatureAnimTracks.h"
+#include "client/animation/AnimationStateMachine.h"
+#include "client/game/GameClient.h"
+#include "graphics/objects/hub/AnimationSetLoads.h"
+#include "graphics/objects/hub/CreatureBakeRequests.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "client/IGameClient.h"
 #include "client/game/LevelMarkersets.h"
@@ -115,7 +120,28 @@ void cGameGraphics::PreloadAnimationSet(uint32_t id)
 {
     if (id == 0 || !mPreloadedAnimationSets.insert(id).second)
         return;
-    // The creature animation manager loads the set's animations when it is reachable.
+    const AnimationStateMachine* states = mAnimationStates;
+    if (!states)
+        if (cGameClient* client = cGameClient::Get())
+            states = client->GetAnimationStateMachine();
+    if (!states)
+        return;
+    std::vector<uint32_t> lists;
+    AnimationSetLoads::CollectSetIds(*states, id, lists);
+    cCreatureAnimManager* manager = mRequestAnimationList ? nullptr : GetRunningCreatureAnimManager();
+    for (uint32_t list : lists)
+    {
+        if (mRequestAnimationList)
+            mRequestAnimationList(list);
+        else if (manager)
+            manager->RequestListAnimations(list, nullptr);
+    }
+}
+
+void cGameGraphics::SetAnimationSetSource(const AnimationStateMachine* states, void (*request)(uint32_t listId))
+{
+    mAnimationStates = states;
+    mRequestAnimationList = request;
 }
 
 void cGameGraphics::RequestPreloadedResources()
@@ -214,4 +240,17 @@ void cGameGraphics::PreloadLevelGraphics(OV::cAsset* level)
     RequestPreloadedResources();
     AppLog("game graphics: level preload: %zu keys, %zu held, %zu effects queued", mPreloadKeys.size(),
            GetPreloadResourceCount(), mEffectQueue.GetQueued());
+}
+
+bool cGameGraphics::RequestCreatureAsset(OV::cAsset* asset, uint64_t creatureId, bool highPriority)
+{
+    (void)asset;
+    IBlockDataManager* manager = gNeighbourServices.mBlockData;
+    CreatureBakeRequests::Request(manager, creatureId, highPriority);
+    return CreatureBakeRequests::IsPending(manager, creatureId);
+}
+
+void cGameGraphics::ReleaseIdleGraphicsResources()
+{
+    CreatureBakeRequests::PumpIdle(gNeighbourServices.mBlockData, GetGraphicsSystem());
 }

@@ -5,13 +5,16 @@
 #include "graphics/objects/hub/GameGraphics.h"
 
 #include "client/game/ClientNeighbours.h"
+#include "effects/core/VisualEffect.h"
 #include "effects/world/EffectsWorld.h"
 #include "graphics/core/materials/ScriptRenderer.h"
 #include "graphics/core/textures/MaterialInfo.h"
 #include "graphics/renderers/models/ModelRenderer.h"
+#include "graphics/renderers/effects/CreatureAsyncLoader.h"
 #include "graphics/world/models/ModelWorld.h"
 #include "graphics/world/models/ModelWorldManager.h"
 #include "sharing/ISharedAssetCache.h"
+#include "simulator/core/GameObject.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 
@@ -223,12 +226,34 @@ Plexa::cVisualEffect* CreateAttachmentEffect(Plexa::cEffectsWorld* world, uint32
     return effect;
 }
 
+void CreateEffectAt(Plexa::cEffectsWorld* world, uint32_t effectId, const Matrix3& rotation, const float position[3])
+{
+    Plexa::cVisualEffect* effect = nullptr;
+    if (!world || !world->CreateEffect(effectId, 0, &effect) || !effect)
+        return;
+    Transform placement;
+    placement.SetRotation(rotation);
+    placement.SetPosition(position);
+    effect->SetPlacement(placement);
+    effect->Start(0);
+    effect->Release();
+}
+
+void SetEffectVariantForOwner(const float values[4], Plexa::cVisualEffect& effect, uint32_t ownerHandle, bool flag)
+{
+    const cGameObject* local = cGameGraphics::LocalPlayerObject();
+    const bool own = local && local->mHandle == ownerHandle;
+    const float value = values[own ? (flag ? 2 : 0) : (flag ? 3 : 1)];
+    effect.SetFloatParam(kOwnerVariantParam, &value, 1);
+}
+
 bool GetCreatureBakeKey(Zo::ResourceKey& out, uint64_t assetId)
 {
     Zo::ResourceKey key;
     ISharedAssetCache* cache = gClientNeighbours.mSharedAssets;
     if (cache && cache->Lookup(assetId, &key))
     {
+        CreatureAsyncLoader::ApplySharedVariant(key);
         out = key;
         return true;
     }

@@ -19,6 +19,7 @@ class cGameGraphics;
 class cMaterialInfo;
 class cModelWorld;
 class cModelWorldManager;
+struct Matrix3;
 namespace Plexa {
 class cEffectsWorld;
 class cVisualEffect;
@@ -104,8 +105,17 @@ void SetHighlightKind(cGameGraphics& hub, cHighlightRecord& record, int32_t kind
 // it; null when neither can be made. One reference for the caller.
 inline constexpr uint32_t kBrokenEffectId = 0xF11ADD3A; // FNV-1 "broken_effect"
 Plexa::cVisualEffect* CreateAttachmentEffect(Plexa::cEffectsWorld* world, uint32_t effectId);
+// An effect of the world started at the position with the rotation (uniform scale 1), its
+// reference let go; nothing when the world cannot make it.
+void CreateEffectAt(Plexa::cEffectsWorld* world, uint32_t effectId, const Matrix3& rotation, const float position[3]);
+// Effect parameter 23 from an effect entry's four values (local player, everyone, local player
+// critical, everyone critical): the first, or with the flag the third, when the owner is the
+// local player's object; else the second, or with the flag the fourth.
+inline constexpr int32_t kOwnerVariantParam = 23;
+void SetEffectVariantForOwner(const float values[4], Plexa::cVisualEffect& effect, uint32_t ownerHandle, bool flag);
 
-// The bake key of a creature asset from the shared-asset cache; an unknown asset (or no
+// The bake key of a creature asset from the shared-asset cache (moved to group variant 2 under
+// the shared-variant switch while the online flag is clear); an unknown asset (or no
 // cache) gets instance 0x6E76B39A, type FNV-1 "crt", group 0x40626200. True when known.
 inline constexpr uint32_t kUnknownCreatureInstance = 0x6E76B39A;
 inline constexpr uint32_t kUnknownCreatureGroup = 0x40626200;

@@ -470,7 +470,6 @@ cGraphicsAttachments* cGameGraphics::NewEffectEntryAttachment(cGameObjectGraphic
 void cGameGraphics::AttachEffectEntry(cGameObject& object, const OV::cEffectEventData& entry, cGameObject* secondary,
                                       uint8_t groupTag, const float targetPoint[3], uint32_t attacker, bool critical)
 {
-    (void)attacker, (void)critical;
     cGameObjectGraphics* record = GraphicsOf(object);
     if (!record)
         return;
@@ -492,6 +491,10 @@ void cGameGraphics::AttachEffectEntry(cGameObject& object, const OV::cEffectEven
         auto* effect = static_cast<Plexa::cVisualEffect*>(a->mObject);
         if (entry.mBUseTargetPoint && targetPoint)
             effect->SetFloatParam(7, targetPoint, 3);
+        // An attached effect's variant follows its attacker.
+        const float variants[4] = {entry.mScreenShakeScaleLocalPlayer, entry.mScreenShakeScaleEveryone,
+                                   entry.mScreenShakeScaleLocalPlayerCritical, entry.mScreenShakeScaleEveryoneCritical};
+        GameModelWorld::SetEffectVariantForOwner(variants, *effect, attacker, critical);
     }
 }
 

@@ -165,12 +165,17 @@ bool CreatureKeyFromAssetId(uint64_t assetId, Zo::ResourceKey& key)
     if (client && client->LookupSharedAssetKey(assetId, found))
     {
         key = found;
-        if (AppPropertyList().GetBool(kAppPropSharedVariant) && !OnlineFlag())
-            key.mGroup = (key.mGroup & ~(0x1Fu << 24)) | (2u << 24);
+        ApplySharedVariant(key);
         return true;
     }
     key = Zo::ResourceKey{kDefaultInstance, kDefaultType, kDefaultGroup};
     return false;
+}
+
+void ApplySharedVariant(Zo::ResourceKey& key)
+{
+    if (AppPropertyList().GetBool(kAppPropSharedVariant) && !OnlineFlag())
+        key.mGroup = (key.mGroup & ~(0x1Fu << 24)) | (2u << 24);
 }
 
 void StartCreatureLoad(CreatureLoadRecord& record, uint64_t assetId)

@@ -79,6 +79,9 @@ void ReleaseCreatureLoader(uint32_t handle);
 bool IsCreatureLoaded(const CreatureLoadRecord& record);
 // The creature key of an asset; false (and the default creature) when the cache lacks it.
 bool CreatureKeyFromAssetId(uint64_t assetId, Zo::ResourceKey& key);
+// With the shared-variant switch on and the online flag clear, the key's group moves to
+// variant 2 (bits 24-28); otherwise the key stays.
+void ApplySharedVariant(Zo::ResourceKey& key);
 void StartCreatureLoad(CreatureLoadRecord& record, uint64_t assetId);
 // Releases everything the record holds (the model object first, then the rest from the last
 // to the first); the handle stays.

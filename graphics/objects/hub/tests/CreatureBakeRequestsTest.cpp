@@ -7,6 +7,8 @@
 #include "bake/IBlockDataManager.h"
 #include "client/game/ClientNeighbours.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
+#include "graphics/core/renderer/targets/RenderTargetManager.h"
+#include "graphics/core/system/services/GraphicsSystem.h"
 #include "sharing/ISharedAssetCache.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +37,7 @@ public:
 class cRecordingBlockData final : public IBlockDataManager
 {
 public:
-    bool HasQueuedWork() override { return false; }
+    bool HasQueuedWork() override { return mQueued; }
     void CancelRequestGroup(uint32_t group) override { mCancelled.push_back(group); }
     uint32_t GetLastBakeId() override { return 0; }
     bool HasAssetData(const Zo::ResourceKey&) override { return mHere; }
@@ -46,6 +48,7 @@ public:
         return mAccept-- > 0;
     }
 
+    bool mQueued = false;
     bool mHere = false;
     bool mPending = false;
     int mAccept = 2;
@@ -135,4 +138,53 @@ TEST_F(CreatureBakeRequestsTest, CancelTakesBackTheCreatureGroup)
     CreatureBakeRequests::CancelAll(&mBlocks);
     CreatureBakeRequests::CancelAll(nullptr);
     EXPECT_EQ(mBlocks.mCancelled, std::vector<uint32_t>{0x0609B763u});
+}
+
+TEST_F(CreatureBakeRequestsTest, AnAssetIsPendingWhileItsRequestedDataIsStillToCome)
+{
+    const struct
+    {
+        bool here;
+        bool pending;
+        bool expected;
+    } cases[] = {{false, false, false}, {false, true, true}, {true, true, false}, {true, false, false}};
+    for (const auto& c : cases)
+    {
+        mBlocks.mHere = c.here;
+        mBlocks.mPending = c.pending;
+        EXPECT_EQ(CreatureBakeRequests::IsPending(&mBlocks, kAsset), c.expected) << c.here << c.pending;
+    }
+    mBlocks.mPending = true;
+    EXPECT_FALSE(CreatureBakeRequests::IsPending(&mBlocks, 77)) << "the stand-in creature is not waited for";
+    EXPECT_FALSE(CreatureBakeRequests::IsPending(nullptr, kAsset));
+}
+
+TEST_F(CreatureBakeRequestsTest, TheIdlePumpLetsTheBakeTargetsGoOnlyWhenNothingIsQueued)
+{
+    auto* graphics = new cGraphicsSystem();
+    graphics->AddRef();
+    ASSERT_TRUE(graphics->CreateRenderer(640, 480, false));
+    ASSERT_TRUE(graphics->Initialize());
+    const RenderTargetHandle splatter = graphics->GetTargetHandle(cGraphicsSystem::kSplatterRTT);
+    ASSERT_TRUE(splatter.IsSet());
+    cRenderTargetManager* targets = graphics->GetRenderTargetManager();
+    ASSERT_NE(targets, nullptr);
+    // Work queued: the bake target stays, and its page (in use) keeps its texture.
+    mBlocks.mQueued = true;
+    CreatureBakeRequests::PumpIdle(&mBlocks, graphics);
+    EXPECT_EQ(graphics->GetBakeTargetHandle(1), splatter);
+    EXPECT_NE(targets->GetPages()[splatter.mPage].mTexture, nullptr);
+    // Idle: the target goes, then its page, no longer used, gives back its texture.
+    mBlocks.mQueued = false;
+    CreatureBakeRequests::PumpIdle(&mBlocks, graphics);
+    EXPECT_FALSE(graphics->GetBakeTargetHandle(1).IsSet());
+    EXPECT_EQ(targets->GetPages()[splatter.mPage].mTexture, nullptr);
+    // Without a manager nothing can be baking; without a graphics system nothing happens.
+    const RenderTargetHandle again = graphics->GetTargetHandle(cGraphicsSystem::kSplatterRTT);
+    ASSERT_TRUE(again.IsSet());
+    CreatureBakeRequests::PumpIdle(nullptr, graphics);
+    EXPECT_FALSE(graphics->GetBakeTargetHandle(1).IsSet());
+    CreatureBakeRequests::PumpIdle(&mBlocks, nullptr);
+    graphics->Shutdown();
+    graphics->Release();
 }

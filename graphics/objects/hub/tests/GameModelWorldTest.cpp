@@ -5,7 +5,9 @@
 #include "graphics/objects/hub/LootModelMessageHandler.h"
 #include "graphics/objects/hub/tests/HubTestSupport.h"
 
+#include "app/kernel/DirectPropertyList.h"
 #include "client/game/ClientNeighbours.h"
+#include "client/tests/support/GameClientFixture.h"
 #include "effects/world/EffectsWorld.h"
 #include "graphics/core/textures/MaterialInfo.h"
 #include "graphics/world/models/ModelWorld.h"
@@ -47,13 +49,14 @@ public:
     {
         if (contentId != 77)
             return false;
-        *out = {1, 2, 3};
+        *out = {1, 2, mGroup};
         return true;
     }
     bool LookupByKey(uint64_t, uint32_t, Zo::ResourceKey*) override { return false; }
     bool IsPending(uint64_t) override { return false; }
     void Store(uint64_t, const Zo::ResourceKey&) override {}
     void Refresh(uint64_t) override {}
+    uint32_t mGroup = 3;
 };
 
 } // namespace
@@ -271,5 +274,43 @@ TEST(GameModelWorldBake, UnknownCreatureGetsTheDefaultKey)
     EXPECT_EQ(key, (Zo::ResourceKey{1, 2, 3}));
     EXPECT_FALSE(GetCreatureBakeKey(key, 78));
     EXPECT_EQ(key.mInstance, 0x6E76B39Au);
+    gClientNeighbours.mSharedAssets = nullptr;
+}
+
+TEST(GameModelWorldBake, TheSharedVariantSwitchMovesAKnownAssetsGroupWhileTheOnlineFlagIsClear)
+{
+    cOneAssetCache cache;
+    cache.mGroup = 0x5F010203u;
+    gClientNeighbours.mSharedAssets = &cache;
+    cTestOnlineObject online;
+    // (group AND 0xE2FFFFFF) OR 0x02000000 of 0x5F010203 is 0x42010203.
+    struct Case
+    {
+        bool property;
+        bool onlineObject;
+        bool offline;
+        uint32_t group;
+    } cases[] = {
+        {false, false, false, 0x5F010203u},
+        {true, false, false, 0x42010203u},
+        {true, true, true, 0x42010203u},
+        {true, true, false, 0x5F010203u},
+    };
+    for (const Case& c : cases)
+    {
+        AppPropertyList().SetBool(0x0A89E644u, c.property);
+        online.mOffline = c.offline;
+        nOrvelNet::cOrvelOnline::Set(c.onlineObject ? &online : nullptr);
+        Zo::ResourceKey key;
+        EXPECT_TRUE(GetCreatureBakeKey(key, 77));
+        EXPECT_EQ(key.mGroup, c.group) << c.property << c.onlineObject << c.offline;
+        EXPECT_EQ(key.mInstance, 1u);
+    }
+    // An unknown asset keeps the stand-in group.
+    Zo::ResourceKey key;
+    EXPECT_FALSE(GetCreatureBakeKey(key, 78));
+    EXPECT_EQ(key.mGroup, 0x40626200u);
+    AppPropertyList().RemoveProperty(0x0A89E644u);
+    nOrvelNet::cOrvelOnline::Set(nullptr);
     gClientNeighbours.mSharedAssets = nullptr;
 }

@@ -8,9 +8,11 @@
 
 #include "app/kernel/AppLog.h"
 #include "app/shell/states/NeighbourServices.h"
+#include "app/shell/states/tests/support/FakeGameClient.h"
 #include "audio/game/ISoundSystem.h"
 #include "client/audio/SoundCommands.h"
 #include "client/creatures/CreatureController.h"
+#include "client/feedback/ClientFeedback.h"
 #include "data/descriptors/tables/ClassRecords.h"
 #include "data/descriptors/tables/DifficultyTuning.h"
 #include "data/descriptors/tables/LevelGraphics.h"
@@ -537,6 +539,64 @@ TEST_F(EventTest, WithoutADefinitionTheSimpleEffectPlays)
     EXPECT_EQ(Playing("spark").size(), 1u);
 }
 
+TEST_F(EventTest, AFreeEffectTakesTheEntrysValueForItsOwnerAsParameter23)
+{
+    cCallLog calls;
+    cFakeGameClient client{calls};
+    IGameClient* previous = gNeighbourServices.mGameClient;
+    gNeighbourServices.mGameClient = &client;
+    cGameObject& mine = mScene.Add(0, 0, 0);
+    cGameObject& other = mScene.Add(5, 0, 0);
+    Bare(mine);
+    Bare(other);
+    client.mpLocalObject = &mine;
+    OV::cAsset* list = nullptr;
+    OV::cEffectEventData& entry = EffectList("shake.ServerEventDef", "spark", list);
+    entry.mScreenShakeScaleLocalPlayer = 1.0f;
+    entry.mScreenShakeScaleEveryone = 2.0f;
+    entry.mScreenShakeScaleLocalPlayerCritical = 3.0f;
+    entry.mScreenShakeScaleEveryoneCritical = 4.0f;
+    struct Case
+    {
+        cGameObject* owner;
+        bool critical;
+        float value;
+    } cases[] = {{&mine, false, 1.0f}, {&other, false, 2.0f}, {&mine, true, 3.0f}, {&other, true, 4.0f},
+                 {nullptr, true, 4.0f}};
+    for (const Case& c : cases)
+    {
+        OV::ServerEvent event = Event(c.owner);
+        event.mAsset.SetOffset(OV::AssetCatalog::SlotOf(list));
+        event.mBCritical = c.critical;
+        mHub->PlayServerEvent(event, 1);
+        ASSERT_FALSE(mHub->GetRecentEffects().empty());
+        int32_t count = 0;
+        const float* value = mHub->GetRecentEffects().back()->GetFloatParam(23, count);
+        ASSERT_NE(value, nullptr);
+        ASSERT_EQ(count, 1);
+        EXPECT_EQ(*value, c.value) << (c.owner == &mine) << c.critical;
+    }
+    // Attached to the other object, the variant follows the attacker instead.
+    entry.mObjectHardpoint.Set(Hardpoint(kAttachTop, 0, true));
+    cGameObjectGraphics& target = *mHub->GraphicsOf(other);
+    for (const Case& c : cases)
+    {
+        OV::ServerEvent event = Event(&other);
+        event.mAsset.SetOffset(OV::AssetCatalog::SlotOf(list));
+        event.mBCritical = c.critical;
+        event.mAttackerId = c.owner ? c.owner->mHandle : 0;
+        const uint32_t before = target.mAttachments.Size();
+        mHub->PlayServerEvent(event, 0);
+        ASSERT_EQ(target.mAttachments.Size(), before + 1);
+        auto* effect = static_cast<Plexa::cVisualEffect*>(Get(target.mAttachments[before]).mObject);
+        int32_t count = 0;
+        const float* value = effect->GetFloatParam(23, count);
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(*value, c.value) << (c.owner == &mine) << c.critical;
+    }
+    gNeighbourServices.mGameClient = previous;
+}
+
 // Sounds of the sound system as the definition's sounds start them.
 class cRecordingSound final : public ISoundSystem
 {
@@ -591,6 +651,36 @@ TEST_F(EventTest, TheDefinitionsSoundsStartAtTheEventsPlace)
     EXPECT_NEAR(sound.mStarts[0][2].mFloat, 0.0f, 1e-6f) << "x: 1 - 1";
     EXPECT_NEAR(sound.mStarts[0][3].mFloat, 2.0f, 1e-6f);
     EXPECT_NEAR(sound.mStarts[0][4].mFloat, 4.0f, 1e-6f);
+}
+
+TEST_F(EventTest, AVoiceOverSoundIsTheClientsVoiceLine)
+{
+    cRecordingSound sound;
+    cClientFeedback* feedback = cClientFeedback::Get();
+    ASSERT_NE(feedback, nullptr);
+    cGameObject& object = mScene.Add(1, 2, 3);
+    Bare(object);
+    OV::cAsset* list = nullptr;
+    EffectList("announce.ServerEventDef", "spark", list);
+    auto* audio = ArenaNew<OV::cAudioEventData>(2);
+    audio[0].mSound.SetOffset(OV::cRecordArena::Global().NewText("first_blood"));
+    audio[0].mBIsVoiceOver = true;
+    audio[0].mBIs3D = true;
+    audio[1].mSound.SetOffset(OV::cRecordArena::Global().NewText("second_blood"));
+    audio[1].mBIsVoiceOver = true;
+    mDefinitions.back().mAudio.Set(audio);
+    mDefinitions.back().mAudioCount = 2;
+    OV::ServerEvent event = Event(&object);
+    event.mAsset.SetOffset(OV::AssetCatalog::SlotOf(list));
+    mHub->PlayServerEvent(event, 0);
+    // The first plays at once as a plain sound (the voice line's own); the second, which may
+    // not wait, is dropped while the first plays.
+    ASSERT_EQ(sound.mStarts.size(), 1u);
+    EXPECT_EQ(sound.mStarts[0][0].mInt, Id("first_blood"));
+    EXPECT_EQ(sound.mStarts[0].size(), 2u) << "not positional";
+    EXPECT_NE(feedback->GetPlayingVoice(), 0u);
+    EXPECT_EQ(feedback->GetQueuedCount(), 0u);
+    cClientFeedback::Destroy();
 }
 
 class BoundedListTest : public MarkerTest

@@ -7,6 +7,7 @@
 #include "data/descriptors/tables/LevelGraphics.h"
 #include "data/descriptors/tables/LevelMarkers.h"
 #include "gameplay/GraphicsIdTables.h"
+#include "client/animation/AnimationStateMachine.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/tests/support/FakeGameClient.h"
 
@@ -102,6 +103,52 @@ TEST_F(PreloadTest, AnIdIsFollowedOnceUntilTheCachesClear)
     mHub->ClearLevelCaches();
     mHub->PreloadById(1);
     EXPECT_EQ(mHub->GetEffectPreloadQueue().GetQueued(), 3u);
+}
+
+std::vector<uint32_t> gRequestedLists;
+void RecordListRequest(uint32_t id)
+{
+    gRequestedLists.push_back(id);
+}
+
+TEST_F(PreloadTest, AnAnimationSetRequestsTheListsOfItsStatesOnce)
+{
+    static const char kStates[] = R"(
+animState walk
+    introAnim 0x11
+    anim 0x21
+    anim 0x22
+    outroAnim 0x31
+end
+animState run
+    anim 0x23
+end
+metaAnimState moves
+    state walk
+    state run
+end
+)";
+    AnimationStateMachine states;
+    ASSERT_TRUE(states.LoadText(kStates, sizeof kStates - 1, "test"));
+    gRequestedLists.clear();
+    mHub->SetAnimationSetSource(&states, &RecordListRequest);
+    // A meta state: each state it chooses among, intro and outro first, then the main ones.
+    mHub->PreloadAnimationSet(NameId("moves"));
+    EXPECT_EQ(gRequestedLists, (std::vector<uint32_t>{0x11, 0x31, 0x21, 0x22, 0x23}));
+    // Once per set; a plain state asks for its own; an unknown id and 0 ask for nothing.
+    gRequestedLists.clear();
+    mHub->PreloadAnimationSet(NameId("moves"));
+    mHub->PreloadAnimationSet(NameId("run"));
+    mHub->PreloadAnimationSet(NameId("swim"));
+    mHub->PreloadAnimationSet(0);
+    EXPECT_EQ(gRequestedLists, (std::vector<uint32_t>{0x23}));
+    // Reached through the gameplay tables as well.
+    gRequestedLists.clear();
+    mHub->ClearLevelCaches();
+    Gameplay::GetGraphicsIdTables().mAnimationSets.insert({5, NameId("walk")});
+    mHub->PreloadById(5);
+    EXPECT_EQ(gRequestedLists, (std::vector<uint32_t>{0x11, 0x31, 0x21, 0x22}));
+    mHub->SetAnimationSetSource(nullptr, nullptr);
 }
 
 TEST_F(PreloadTest, ACreatureWaitsWhileItsModelDownloads)
