@@ -7,6 +7,8 @@
 #include "editor/mode/game/EditorScreenHooks.h"
 #include "editor/mode/game/GameCreatureInfo.h"
 #include "editor/mode/game/GameEditorCallbacks.h"
+#include "editor/model/EditorModel.h"
+#include "editor/parts/EditorRigblock.h"
 #include "simulator/assets/Asset.h"
 
 #include <cmath>
@@ -164,6 +166,17 @@ const LootSlotPanel* ConnectSlotPanel(bool flair)
     return flair ? mode->GetFlairSlotPanel() : mode->GetPartsSlotPanel();
 }
 
+std::vector<uint64_t> EditedPartLootKeys()
+{
+    cAppModeEditor* mode = ActiveGameEditorMode();
+    const cEditorModel* model = mode ? mode->GetModel() : nullptr;
+    std::vector<uint64_t> keys;
+    if (model)
+        for (const cEditorRigblock* part : model->GetRigblocks())
+            keys.push_back(part ? uint64_t(part->mSavedIds[0]) | uint64_t(part->mSavedIds[1]) << 32 : 0);
+    return keys;
+}
+
 bool ReadCreationUpload(const cEditorCreationRecord& record, sCreationUpload* out)
 {
     const auto* game = dynamic_cast<const cGameCreationRecord*>(&record);
@@ -309,5 +322,6 @@ void InstallGameEditorScreens()
     host.mEditedCreatureAssetId = &EditedAssetId;
     host.mConnectSlotPanel = &ConnectSlotPanel;
     host.mReadCreationUpload = &ReadCreationUpload;
+    host.mPartLootKeys = &EditedPartLootKeys;
     host.mInstallGameCallbacks = [] { InstallGameEditorCallbacks(); };
 }
