@@ -87,6 +87,10 @@ void ScreenFrame(void* screen, cAppModeEditor& mode, uint32_t elapsedMs)
     auto* session = static_cast<sGameEditorScreen*>(screen);
     if (!session || !session->mbInitialized)
         return;
+    // A sub-mode the mode took by itself (a key, a tool, a load) reaches the screen here; a
+    // change the screen asked for is already its own.
+    if (session->mpScreen->GetSubMode() != mode.GetSubMode())
+        session->mpScreen->SetSubMode(mode.GetSubMode());
     session->mpScreen->Update(elapsedMs);
     cEditorStatisticsDisplay* statistics = session->mpScreen->GetStatistics();
     if (!statistics)

@@ -305,3 +305,24 @@ TEST_F(GameEditorScreenTest, TheSlotPanelBindsToTheScreensSlotWindowsAndRedrawsT
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GameEditorScreenTest, ASubModeTheModeTookReachesTheScreenAtTheNextFrame)
+{
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    ASSERT_NE(Screen(), nullptr);
+    ASSERT_EQ(Screen()->GetSubMode(), 0);
+    mode->SetSubMode(3, false);
+    ASSERT_EQ(mode->GetSubMode(), 3);
+    EXPECT_EQ(Screen()->GetSubMode(), 0); // nothing told it yet
+    mode->Update(0.0f, 0.016f);
+    EXPECT_EQ(Screen()->GetSubMode(), 3);
+    EXPECT_EQ(mode->GetSubMode(), 3);
+    mode->SetSubMode(0, false);
+    mode->Update(0.0f, 0.016f);
+    EXPECT_EQ(Screen()->GetSubMode(), 0);
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+}
+
+} // namespace
