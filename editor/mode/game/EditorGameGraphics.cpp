@@ -3,6 +3,9 @@
 #include "editor/mode/game/LootInventory.h"
 
 #include "app/kernel/PropertyList.h"
+#include "editor/parts/EditorRigblock.h"
+#include "graphics/world/models/EditorModelWorld.h"
+#include "graphics/world/models/ModelWorld.h"
 #include "graphics/core/materials/ScriptRenderer.h"
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/core/textures/MaterialInfo.h"
@@ -169,6 +172,23 @@ void WriteHighlightEntry(cMaterialInfo& info, float value)
     auto* block = dynamic_cast<cMIDataBlock*>(info.GetEntries()[size_t(found)]);
     if (block)
         std::memcpy(block->Bytes(), payload, sizeof payload);
+}
+
+cMaterialInfo* EditorPartMaterialInfo(const cEditorRigblock& part)
+{
+    auto* editorWorld = dynamic_cast<cEditorModelWorld*>(part.mpModelWorld);
+    cModelWorld* world = editorWorld ? editorWorld->GetWorld() : nullptr;
+    const ModelHandle handle = world && part.mpModelInstance ? editorWorld->GetModelOf(part.mpModelInstance) : kNoModel;
+    if (!world || handle == kNoModel)
+        return nullptr;
+    if (cMaterialInfo* info = world->GetMaterialOverride(handle, -1))
+        return info;
+    auto* info = new cMaterialInfo;
+    info->AddRef();
+    world->SetMaterialOverride(handle, info, -1);
+    const bool kept = world->GetMaterialOverride(handle, -1) == info;
+    info->Release();
+    return kept ? info : nullptr;
 }
 
 std::string EditorBackdropLevelName(const cPropertyList* editorProperties)

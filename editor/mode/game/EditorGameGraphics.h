@@ -13,6 +13,7 @@
 
 class IViewer;
 class LootInventory;
+class cEditorRigblock;
 class cMaterialInfo;
 class cPropertyList;
 namespace Materials {
@@ -110,6 +111,10 @@ float EditorHighlightValue(const std::vector<sHighlightPart>& parts, int32_t ind
 // Stores the value as float 0 of the material information's entry 732 (made when missing),
 // floats 1 to 3 zero.
 void WriteHighlightEntry(cMaterialInfo& info, float value);
+
+// The material information of the part's render object (its model in the editor model world),
+// made and given to the object when it has none; null when the part has no render object.
+cMaterialInfo* EditorPartMaterialInfo(const cEditorRigblock& part);
 
 // The backdrop level's name: the editor property list's string 0xB2718D70, else the default.
 std::string EditorBackdropLevelName(const cPropertyList* editorProperties);

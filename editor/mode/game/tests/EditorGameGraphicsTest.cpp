@@ -10,6 +10,9 @@
 #include "testing/paths/TestPaths.h"
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/core/textures/MaterialInfo.h"
+#include "editor/parts/EditorRigblock.h"
+#include "graphics/world/models/EditorModelWorld.h"
+#include "graphics/world/models/tests/ModelWorldTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +222,56 @@ TEST(EditorBackdropTest, TheSampleCreatureConfigurationsNameTheSampleLevel)
         EXPECT_EQ(EditorBackdropLevelName(list), "Test.Level") << name;
         list->Release();
     }
+}
+
+} // namespace
+
+namespace {
+
+class PartMaterialInfoTest : public ModelWorldTest::Fixture
+{
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        mWorld = MakeWorld();
+        mWorld->SetEnabled(true);
+        SetLodKeys(Describe(100), {{0, 2}});
+        mEditor = new cEditorModelWorld(mWorld);
+        mEditor->AddRef();
+    }
+    void TearDown() override
+    {
+        mEditor->Release();
+        Fixture::TearDown();
+    }
+    cModelWorld* mWorld = nullptr;
+    cEditorModelWorld* mEditor = nullptr;
+};
+
+TEST_F(PartMaterialInfoTest, APartsRenderObjectGetsOneMaterialInformationAndAPartWithoutNone)
+{
+    auto* made = new cEditorRigblock;
+    made->AddRef();
+    cEditorRigblock& part = *made;
+    EXPECT_EQ(EditorPartMaterialInfo(part), nullptr); // no world, no render object
+    part.mpModelWorld = mEditor;
+    EXPECT_EQ(EditorPartMaterialInfo(part), nullptr); // no render object
+    EditorInstance* instance = mEditor->CreateInstance(100, ModelWorldTest::kModels, 2);
+    ASSERT_NE(instance, nullptr);
+    part.mpModelInstance = instance;
+    const ModelHandle handle = mEditor->GetModelOf(instance);
+    ASSERT_EQ(mWorld->GetMaterialOverride(handle, -1), nullptr);
+    cMaterialInfo* info = EditorPartMaterialInfo(part);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(mWorld->GetMaterialOverride(handle, -1), info); // the render object's own
+    EXPECT_EQ(EditorPartMaterialInfo(part), info);            // made once
+    WriteHighlightEntry(*info, 0.5f);
+    EXPECT_EQ(mWorld->GetMaterialOverride(handle, -1)->FindData(kHighlightEntry), 0);
+    part.mpModelInstance = nullptr;
+    part.mpModelWorld = nullptr;
+    mEditor->FreeInstance(instance);
+    made->Release();
 }
 
 } // namespace
