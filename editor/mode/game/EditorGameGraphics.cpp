@@ -1,8 +1,19 @@
 #include "editor/mode/game/EditorGameGraphics.h"
 
+#include "editor/mode/game/AppModeEditor.h"
 #include "editor/mode/game/LootInventory.h"
 
+#include "app/kernel/AppServiceTables.h"
 #include "app/kernel/PropertyList.h"
+#include "app/shell/states/NeighbourServices.h"
+#include "app/shell/states/StateMachine.h"
+#include "client/IGameClient.h"
+#include "client/input/ITriggerSets.h"
+#include "graphics/core/IRenderFeatures.h"
+#include "graphics/core/materials/MaterialManager.h"
+#include "graphics/core/renderer/RenderLayer.h"
+#include "graphics/objects/IGameGraphics.h"
+#include "ui/flash/IGameUI.h"
 #include "editor/parts/EditorRigblock.h"
 #include "graphics/world/models/EditorModelWorld.h"
 #include "graphics/world/models/ModelWorld.h"
@@ -112,6 +123,49 @@ void RegisterEditorDrawCallbacks(Materials::cScriptRenderer& pipeline, IEditorDr
 {
     cPipelineCallbacks callbacks(pipeline);
     RegisterEditorDrawCallbacks(callbacks, target, hasCreatureInformation, modelType);
+}
+
+Materials::cScriptRenderer* EditorRenderPipeline()
+{
+    auto* materials = static_cast<Materials::cMaterialManager*>(GetMaterialManager());
+    return materials
+               ? dynamic_cast<Materials::cScriptRenderer*>(materials->GetPipeline(cAppModeEditor::kEditorPipeline))
+               : nullptr;
+}
+
+bool StartEditorGameGraphics(IEditorDrawTarget* target, bool hasCreatureInformation, uint32_t modelType)
+{
+    if (IRenderFeatures* features = gNeighbourServices.mRenderFeatures)
+        for (int32_t feature : kEditorRenderFeatures)
+            features->SetFeatureFlags(feature, kLayerEnabled);
+    Materials::cScriptRenderer* pipeline = EditorRenderPipeline();
+    if (pipeline)
+        RegisterEditorDrawCallbacks(*pipeline, target, hasCreatureInformation, modelType);
+    if (IGameGraphics* graphics = gNeighbourServices.mGameGraphics)
+        graphics->SendEvent(cAppModeEditor::kEditorPipeline);
+    return pipeline != nullptr;
+}
+
+void RunEditorGameFrame()
+{
+    if (IRenderFeatures* features = gNeighbourServices.mRenderFeatures)
+        features->SetFeatureFlags(kEditorRenderFeatures[1], kLayerEnabled);
+    IGameClient* client = gNeighbourServices.mGameClient;
+    if (cStateMachine* machine = client ? client->GetStateMachine() : nullptr;
+        machine && machine->GetCurrentId() != kStateNone)
+    {
+        machine->ApplyPendingChange();
+        machine->Update();
+        machine->PostUpdate();
+    }
+    if (IGameGraphics* graphics = gNeighbourServices.mGameGraphics)
+        graphics->FrameStep(0);
+    if (IGameUI* ui = gNeighbourServices.mGameUI)
+    {
+        ui->Update();
+        if (ITriggerSets* triggers = ui->GetTriggerSets())
+            triggers->Update();
+    }
 }
 
 namespace {

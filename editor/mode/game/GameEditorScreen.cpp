@@ -85,20 +85,15 @@ IUIWindow* ScreenElement(void* screen, uint32_t elementId)
     return session && session->mbInitialized ? session->mpScreen->FindControl(elementId) : nullptr;
 }
 
-void ScreenFrame(void* screen, cAppModeEditor& mode, uint32_t elapsedMs)
+// The screen's part of a frame: the sub-mode, the screen's own update and the stat bars.
+void UpdateScreen(sGameEditorScreen& session, cAppModeEditor& mode, uint32_t elapsedMs)
 {
-    auto* session = static_cast<sGameEditorScreen*>(screen);
-    if (!session)
-        return;
-    session->mSource.WriteHighlightValues(gPartMaterials);
-    if (!session->mbInitialized)
-        return;
     // A sub-mode the mode took by itself (a key, a tool, a load) reaches the screen here; a
     // change the screen asked for is already its own.
-    if (session->mpScreen->GetSubMode() != mode.GetSubMode())
-        session->mpScreen->SetSubMode(mode.GetSubMode());
-    session->mpScreen->Update(elapsedMs);
-    cEditorStatisticsDisplay* statistics = session->mpScreen->GetStatistics();
+    if (session.mpScreen->GetSubMode() != mode.GetSubMode())
+        session.mpScreen->SetSubMode(mode.GetSubMode());
+    session.mpScreen->Update(elapsedMs);
+    cEditorStatisticsDisplay* statistics = session.mpScreen->GetStatistics();
     if (!statistics)
         return;
     uint32_t changed[4] = {};
@@ -106,12 +101,23 @@ void ScreenFrame(void* screen, cAppModeEditor& mode, uint32_t elapsedMs)
     for (size_t i = 0; i < bits.size(); ++i)
         if (bits.test(i))
             changed[i / 32] |= 1u << (i % 32);
-    statistics->Update(cModeStatSnapshot(mode.GetCurrentStatistics()), session->mShown, session->mSpeed, changed,
+    statistics->Update(cModeStatSnapshot(mode.GetCurrentStatistics()), session.mShown, session.mSpeed, changed,
                        float(elapsedMs) / 1000.0f);
     std::bitset<cAppModeEditor::kStatCount> left;
     for (size_t i = 0; i < left.size(); ++i)
         left.set(i, (changed[i / 32] >> (i % 32)) & 1u);
     mode.SetChangedStatistics(left);
+}
+
+void ScreenFrame(void* screen, cAppModeEditor& mode, uint32_t elapsedMs)
+{
+    auto* session = static_cast<sGameEditorScreen*>(screen);
+    if (!session)
+        return;
+    if (session->mbInitialized)
+        UpdateScreen(*session, mode, elapsedMs);
+    session->mSource.WriteHighlightValues(gPartMaterials);
+    RunEditorGameFrame();
 }
 
 void ScreenStatisticsShown(void* screen)

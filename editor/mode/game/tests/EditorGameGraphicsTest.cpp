@@ -11,6 +11,12 @@
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/core/textures/MaterialInfo.h"
 #include "editor/parts/EditorRigblock.h"
+#include "editor/mode/game/AppModeEditor.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/shell/states/StateMachine.h"
+#include "app/shell/states/tests/support/FakeNeighbours.h"
+#include "graphics/core/materials/MaterialManager.h"
+#include "graphics/core/materials/ScriptRenderer.h"
 #include "graphics/world/models/EditorModelWorld.h"
 #include "graphics/world/models/tests/ModelWorldTestSupport.h"
 
@@ -272,6 +278,69 @@ TEST_F(PartMaterialInfoTest, APartsRenderObjectGetsOneMaterialInformationAndAPar
     part.mpModelWorld = nullptr;
     mEditor->FreeInstance(instance);
     made->Release();
+}
+
+} // namespace
+
+namespace {
+
+// A state machine without states whose steps are logged.
+class LoggingMachine final : public cStateMachine
+{
+public:
+    explicit LoggingMachine(cCallLog& log) : mLog(log) {}
+    void Update() override { mLog.Add("machine.update"); }
+    void PostUpdate() override { mLog.Add("machine.postUpdate"); }
+
+protected:
+    cState* CreateState(int32_t) override { return nullptr; }
+
+private:
+    cCallLog& mLog;
+};
+
+TEST(EditorGameFrameTest, StartingTurnsTheFeaturesOnRegistersWithThePipelineAndStartsTheGameGraphics)
+{
+    cFakeNeighbours fakes;
+    void* savedMaterials = GetMaterialManager();
+    SetMaterialManager(nullptr);
+    // Without the pipeline: the features and the game graphics still start.
+    EXPECT_FALSE(StartEditorGameGraphics(nullptr, true, kCreatureModelType));
+    EXPECT_EQ(fakes.mLog.Lines(),
+              (std::vector<std::string>{"render.set 15 1", "render.set 29 1", "graphics.event 38311bdc"}));
+
+    auto* materials = new Materials::cMaterialManager();
+    SetMaterialManager(materials);
+    auto* pipeline = new Materials::cScriptRenderer;
+    pipeline->AddRef();
+    materials->SetPipeline(cAppModeEditor::kEditorPipeline, pipeline);
+    EXPECT_EQ(EditorRenderPipeline(), pipeline);
+    fakes.mLog.Clear();
+    EXPECT_TRUE(StartEditorGameGraphics(nullptr, true, kCreatureModelType));
+    EXPECT_EQ(pipeline->GetCallbacks().size(), 8u);
+    EXPECT_EQ(fakes.mLog.Lines().back(), "graphics.event 38311bdc");
+    materials->SetPipeline(cAppModeEditor::kEditorPipeline, nullptr);
+    pipeline->Release();
+    SetMaterialManager(savedMaterials);
+    materials->Release();
+}
+
+TEST(EditorGameFrameTest, AFrameRunsTheStateMachineOnlyWithACurrentStateThenTheGraphicsAndTheUI)
+{
+    cFakeNeighbours fakes;
+    LoggingMachine machine(fakes.mLog);
+    fakes.mClient.mpMachine = &machine;
+    RunEditorGameFrame(); // no current state yet
+    EXPECT_EQ(fakes.mLog.Lines(), (std::vector<std::string>{"render.set 29 1", "graphics.frame 0", "ui.update",
+                                                            "triggers.update"}));
+    machine.Start();
+    ASSERT_NE(machine.GetCurrentId(), kStateNone);
+    fakes.mLog.Clear();
+    RunEditorGameFrame();
+    EXPECT_EQ(fakes.mLog.Lines(), (std::vector<std::string>{"render.set 29 1", "machine.update", "machine.postUpdate",
+                                                            "graphics.frame 0", "ui.update", "triggers.update"}));
+    fakes.mClient.mpMachine = nullptr;
+    machine.Shutdown();
 }
 
 } // namespace
