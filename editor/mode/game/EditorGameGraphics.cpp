@@ -3,6 +3,7 @@
 #include "editor/mode/game/AppModeEditor.h"
 #include "editor/mode/game/LootInventory.h"
 
+#include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/PropertyList.h"
 #include "app/shell/states/NeighbourServices.h"
@@ -142,12 +143,21 @@ bool StartEditorGameGraphics(IEditorDrawTarget* target, bool hasCreatureInformat
     if (pipeline)
         RegisterEditorDrawCallbacks(*pipeline, target, hasCreatureInformation, modelType);
     if (IGameGraphics* graphics = gNeighbourServices.mGameGraphics)
+    {
         graphics->SendEvent(cAppModeEditor::kEditorPipeline);
+        AppLog("editor graphics: the game graphics start on pipeline 0x38311BDC");
+    }
     return pipeline != nullptr;
 }
 
 void RunEditorGameFrame()
 {
+    static bool sLogged = false;
+    if (!sLogged)
+    {
+        AppLog("editor graphics: each editor frame runs the game state machine, the game graphics and the game UI");
+        sLogged = true;
+    }
     if (IRenderFeatures* features = gNeighbourServices.mRenderFeatures)
         features->SetFeatureFlags(kEditorRenderFeatures[1], kLayerEnabled);
     IGameClient* client = gNeighbourServices.mGameClient;
