@@ -9,6 +9,7 @@
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/StateMachine.h"
 #include "client/IGameClient.h"
+#include "gameplay/SimClock.h"
 #include "client/input/ITriggerSets.h"
 #include "graphics/core/IRenderFeatures.h"
 #include "graphics/core/materials/MaterialManager.h"
@@ -158,6 +159,8 @@ void RunEditorGameFrame()
         AppLog("editor graphics: each editor frame runs the game state machine, the game graphics and the game UI");
         sLogged = true;
     }
+    // The game clock goes on while the editor is up (the mode's own update has run by now).
+    Gameplay::AdvanceWallTime();
     if (IRenderFeatures* features = gNeighbourServices.mRenderFeatures)
         features->SetFeatureFlags(kEditorRenderFeatures[1], kLayerEnabled);
     IGameClient* client = gNeighbourServices.mGameClient;

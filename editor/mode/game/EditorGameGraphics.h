@@ -87,7 +87,8 @@ Materials::cScriptRenderer* EditorRenderPipeline();
 // callbacks and the creature stage on the editor pipeline when it exists, then the game
 // graphics started on that pipeline. Whether the pipeline exists.
 bool StartEditorGameGraphics(IEditorDrawTarget* target, bool hasCreatureInformation, uint32_t modelType);
-// One frame of the game around the editor: feature 29 on again, the game state machine's
+// One frame of the game around the editor: the global game clock advanced, feature 29 on
+// again, the game state machine's
 // update when it has a current state, the game graphics' frame (step 0), the game UI's frame
 // and its trigger sets' update. Absent neighbours are skipped.
 void RunEditorGameFrame();

@@ -14,6 +14,7 @@
 #include "editor/mode/game/AppModeEditor.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/shell/states/StateMachine.h"
+#include "gameplay/SimClock.h"
 #include "app/shell/states/tests/support/FakeNeighbours.h"
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/materials/ScriptRenderer.h"
@@ -330,7 +331,9 @@ TEST(EditorGameFrameTest, AFrameRunsTheStateMachineOnlyWithACurrentStateThenTheG
     cFakeNeighbours fakes;
     LoggingMachine machine(fakes.mLog);
     fakes.mClient.mpMachine = &machine;
+    const uint64_t frames = Gameplay::GetGlobalFrameCount();
     RunEditorGameFrame(); // no current state yet
+    EXPECT_EQ(Gameplay::GetGlobalFrameCount(), frames + 1);
     EXPECT_EQ(fakes.mLog.Lines(), (std::vector<std::string>{"render.set 29 1", "graphics.frame 0", "ui.update",
                                                             "triggers.update"}));
     machine.Start();
