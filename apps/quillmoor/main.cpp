@@ -145,15 +145,6 @@ void InstallGameEffectComponents()
     AppLog("effect lights: light factory registered; lights go to the game graphics hub's light renderer");
 }
 
-// The editor pipeline of the renderer's material manager; null before the renderer has it.
-Materials::cScriptRenderer* EditorPipeline()
-{
-    auto* materials = static_cast<Materials::cMaterialManager*>(GetMaterialManager());
-    return materials
-               ? dynamic_cast<Materials::cScriptRenderer*>(materials->GetPipeline(cAppModeEditor::kEditorPipeline))
-               : nullptr;
-}
-
 } // namespace
 
 // The web view's share of the editor's input: keys, buttons, moves and the wheel, while the
@@ -274,7 +265,7 @@ int main(int argc, char** argv)
         return materials && materials->HasMaterial(id) ? materials->GetMaterial(id) : nullptr;
     });
     cAppModeEditor::SetBuildStageSwitch([](bool on) {
-        Materials::cScriptRenderer* pipeline = EditorPipeline();
+        Materials::cScriptRenderer* pipeline = EditorRenderPipeline();
         if (!pipeline)
             return false;
         pipeline->SetStageEnabled(cAppModeEditor::kBuildStage, on);
@@ -291,11 +282,11 @@ int main(int argc, char** argv)
     // The editor pipeline draws the creature through the mode's callbacks; the backdrop level
     // loads into the game client's simulator.
     cAppModeEditor::cGraphicsHooks editorGraphics;
+    // Starting them also turns the editor's renderer features on and starts the game graphics
+    // on the editor pipeline.
     editorGraphics.mRegisterDrawCallbacks = [](IEditorDrawTarget* target, bool hasInformation, uint32_t modelType) {
-        Materials::cScriptRenderer* pipeline = EditorPipeline();
-        if (!pipeline)
+        if (!StartEditorGameGraphics(target, hasInformation, modelType))
             return false;
-        RegisterEditorDrawCallbacks(*pipeline, target, hasInformation, modelType);
         AppLog("editor graphics: pipeline 0x38311BDC draws through the editor's eight callbacks");
         return true;
     };

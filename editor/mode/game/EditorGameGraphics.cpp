@@ -1,8 +1,24 @@
 #include "editor/mode/game/EditorGameGraphics.h"
 
+#include "editor/mode/game/AppModeEditor.h"
 #include "editor/mode/game/LootInventory.h"
 
+#include "app/kernel/AppLog.h"
+#include "app/kernel/AppServiceTables.h"
 #include "app/kernel/PropertyList.h"
+#include "app/shell/states/NeighbourServices.h"
+#include "app/shell/states/StateMachine.h"
+#include "client/IGameClient.h"
+#include "gameplay/SimClock.h"
+#include "client/input/ITriggerSets.h"
+#include "graphics/core/IRenderFeatures.h"
+#include "graphics/core/materials/MaterialManager.h"
+#include "graphics/core/renderer/RenderLayer.h"
+#include "graphics/objects/IGameGraphics.h"
+#include "ui/flash/IGameUI.h"
+#include "editor/parts/EditorRigblock.h"
+#include "graphics/world/models/EditorModelWorld.h"
+#include "graphics/world/models/ModelWorld.h"
 #include "graphics/core/materials/ScriptRenderer.h"
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/core/textures/MaterialInfo.h"
@@ -111,6 +127,60 @@ void RegisterEditorDrawCallbacks(Materials::cScriptRenderer& pipeline, IEditorDr
     RegisterEditorDrawCallbacks(callbacks, target, hasCreatureInformation, modelType);
 }
 
+Materials::cScriptRenderer* EditorRenderPipeline()
+{
+    auto* materials = static_cast<Materials::cMaterialManager*>(GetMaterialManager());
+    return materials
+               ? dynamic_cast<Materials::cScriptRenderer*>(materials->GetPipeline(cAppModeEditor::kEditorPipeline))
+               : nullptr;
+}
+
+bool StartEditorGameGraphics(IEditorDrawTarget* target, bool hasCreatureInformation, uint32_t modelType)
+{
+    if (IRenderFeatures* features = gNeighbourServices.mRenderFeatures)
+        for (int32_t feature : kEditorRenderFeatures)
+            features->SetFeatureFlags(feature, kLayerEnabled);
+    Materials::cScriptRenderer* pipeline = EditorRenderPipeline();
+    if (pipeline)
+        RegisterEditorDrawCallbacks(*pipeline, target, hasCreatureInformation, modelType);
+    if (IGameGraphics* graphics = gNeighbourServices.mGameGraphics)
+    {
+        graphics->SendEvent(cAppModeEditor::kEditorPipeline);
+        AppLog("editor graphics: the game graphics start on pipeline 0x38311BDC");
+    }
+    return pipeline != nullptr;
+}
+
+void RunEditorGameFrame()
+{
+    static bool sLogged = false;
+    if (!sLogged)
+    {
+        AppLog("editor graphics: each editor frame runs the game state machine, the game graphics and the game UI");
+        sLogged = true;
+    }
+    // The game clock goes on while the editor is up (the mode's own update has run by now).
+    Gameplay::AdvanceWallTime();
+    if (IRenderFeatures* features = gNeighbourServices.mRenderFeatures)
+        features->SetFeatureFlags(kEditorRenderFeatures[1], kLayerEnabled);
+    IGameClient* client = gNeighbourServices.mGameClient;
+    if (cStateMachine* machine = client ? client->GetStateMachine() : nullptr;
+        machine && machine->GetCurrentId() != kStateNone)
+    {
+        machine->ApplyPendingChange();
+        machine->Update();
+        machine->PostUpdate();
+    }
+    if (IGameGraphics* graphics = gNeighbourServices.mGameGraphics)
+        graphics->FrameStep(0);
+    if (IGameUI* ui = gNeighbourServices.mGameUI)
+    {
+        ui->Update();
+        if (ITriggerSets* triggers = ui->GetTriggerSets())
+            triggers->Update();
+    }
+}
+
 namespace {
 
 float Value(uint32_t quality, uint32_t state) { return float(quality + 8 * state + 1) / 255.0f; }
@@ -169,6 +239,23 @@ void WriteHighlightEntry(cMaterialInfo& info, float value)
     auto* block = dynamic_cast<cMIDataBlock*>(info.GetEntries()[size_t(found)]);
     if (block)
         std::memcpy(block->Bytes(), payload, sizeof payload);
+}
+
+cMaterialInfo* EditorPartMaterialInfo(const cEditorRigblock& part)
+{
+    auto* editorWorld = dynamic_cast<cEditorModelWorld*>(part.mpModelWorld);
+    cModelWorld* world = editorWorld ? editorWorld->GetWorld() : nullptr;
+    const ModelHandle handle = world && part.mpModelInstance ? editorWorld->GetModelOf(part.mpModelInstance) : kNoModel;
+    if (!world || handle == kNoModel)
+        return nullptr;
+    if (cMaterialInfo* info = world->GetMaterialOverride(handle, -1))
+        return info;
+    auto* info = new cMaterialInfo;
+    info->AddRef();
+    world->SetMaterialOverride(handle, info, -1);
+    const bool kept = world->GetMaterialOverride(handle, -1) == info;
+    info->Release();
+    return kept ? info : nullptr;
 }
 
 std::string EditorBackdropLevelName(const cPropertyList* editorProperties)

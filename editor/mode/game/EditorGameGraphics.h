@@ -13,6 +13,7 @@
 
 class IViewer;
 class LootInventory;
+class cEditorRigblock;
 class cMaterialInfo;
 class cPropertyList;
 namespace Materials {
@@ -76,6 +77,22 @@ void RegisterEditorDrawCallbacks(Materials::cScriptRenderer& pipeline, IEditorDr
                                  bool hasCreatureInformation,
                                  uint32_t modelType);
 
+// The renderer features the editor turns on when its graphics start (29 again every frame).
+inline constexpr int32_t kEditorRenderFeatures[2] = {15, 29};
+
+// The editor render pipeline (0x38311BDC) among the material manager's pipelines; null when
+// there is none.
+Materials::cScriptRenderer* EditorRenderPipeline();
+// The game's part of the editor's graphics start: the two renderer features on, the eight
+// callbacks and the creature stage on the editor pipeline when it exists, then the game
+// graphics started on that pipeline. Whether the pipeline exists.
+bool StartEditorGameGraphics(IEditorDrawTarget* target, bool hasCreatureInformation, uint32_t modelType);
+// One frame of the game around the editor: the global game clock advanced, feature 29 on
+// again, the game state machine's
+// update when it has a current state, the game graphics' frame (step 0), the game UI's frame
+// and its trigger sets' update. Absent neighbours are skipped.
+void RunEditorGameFrame();
+
 // The material-control block shader data 681 points at: groups 1 and 2 ones, group 3 zeros,
 // group 4 all of bit 0 of the last "setMaterialControl" argument.
 const float* EditorMaterialControlBlock();
@@ -110,6 +127,10 @@ float EditorHighlightValue(const std::vector<sHighlightPart>& parts, int32_t ind
 // Stores the value as float 0 of the material information's entry 732 (made when missing),
 // floats 1 to 3 zero.
 void WriteHighlightEntry(cMaterialInfo& info, float value);
+
+// The material information of the part's render object (its model in the editor model world),
+// made and given to the object when it has none; null when the part has no render object.
+cMaterialInfo* EditorPartMaterialInfo(const cEditorRigblock& part);
 
 // The backdrop level's name: the editor property list's string 0xB2718D70, else the default.
 std::string EditorBackdropLevelName(const cPropertyList* editorProperties);

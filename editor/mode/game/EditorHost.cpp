@@ -1,4 +1,5 @@
 #include "editor/mode/game/EditorHost.h"
+#include "editor/mode/game/EditorHostUpload.h"
 
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
@@ -159,10 +160,9 @@ bool cEditorHost::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* m
         {
             sCreationUpload upload;
             const sEditorHostGame& game = EditorHostGame();
-            if (game.mReadCreationUpload && game.mReadCreationUpload(*record, &upload) && upload.mpCreatureAsset &&
-                game.mSendCreatureUpdate)
-                game.mSendCreatureUpdate(record->mLastSavedKey, record->mModelKey, upload.mpCreatureAsset,
-                                         upload.mSpentBudget);
+            const auto send = game.mSendCreatureUpdate ? game.mSendCreatureUpdate : &SendCreatureUpdate;
+            if (game.mReadCreationUpload && game.mReadCreationUpload(*record, &upload) && upload.mpCreatureAsset)
+                send(record->mLastSavedKey, record->mModelKey, upload.mpCreatureAsset, upload.mSpentBudget);
         }
     return cEditorSystem::HandleMessage(messageId, message);
 }

@@ -12,6 +12,7 @@
 #include "Core/AxlKernel/resources/ResourceKey.h"
 
 #include <cstdint>
+#include <vector>
 
 class cEditorCreationRecord;
 class cEditorModel;
@@ -58,7 +59,11 @@ struct sEditorHostGame
     void (*mShowPanel)(int32_t panel) = nullptr;
     // The game's fields of a creation save record; false when the record is not the game's.
     bool (*mReadCreationUpload)(const cEditorCreationRecord& record, sCreationUpload* out) = nullptr;
-    // The web service's creature update (last saved key, model key, creature asset, spent budget).
+    // The loot keys of the part records of the model being edited, in order (0 for a part that
+    // is no loot part); empty without one.
+    std::vector<uint64_t> (*mPartLootKeys)() = nullptr;
+    // The web service's creature update (last saved key, model key, creature asset, spent
+    // budget); while unset, SendCreatureUpdate over the content-sharing catalog and the web API.
     bool (*mSendCreatureUpdate)(const Zo::ResourceKey& lastSaved, const Zo::ResourceKey& modelKey,
                                 const OV::cAsset* creatureAsset, int32_t spentBudget) = nullptr;
     // Fills the game's model-type, translucency and material slots of the callback table.

@@ -1,6 +1,7 @@
 #include "editor/mode/game/EditorThumbnailJob.h"
 
 #include "graphics/core/textures/Texture.h"
+#include "graphics/world/IEditorModelWorld.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 
@@ -17,10 +18,12 @@ bool PositiveFinite(float value) { return std::isfinite(value) && value > 0.0f; 
 
 } // namespace
 
-cEditorThumbnailJob::cEditorThumbnailJob(IThumbnailRenderer& renderer, void* modelWorld,
+cEditorThumbnailJob::cEditorThumbnailJob(IThumbnailRenderer& renderer, IEditorModelWorld* modelWorld,
                                          const sThumbnailCamera& camera, cTexture* target, uint32_t doneMessage)
     : mRenderer(renderer), mpModelWorld(modelWorld), mCamera(camera), mpTarget(target), mDoneMessage(doneMessage)
 {
+    if (mpModelWorld)
+        mpModelWorld->AddRef();
     if (mpTarget)
         mpTarget->AddUse();
 }
@@ -29,6 +32,8 @@ cEditorThumbnailJob::~cEditorThumbnailJob()
 {
     if (mpTarget)
         mpTarget->DropUse();
+    if (mpModelWorld)
+        mpModelWorld->Release();
 }
 
 int32_t cEditorThumbnailJob::Release()
@@ -44,7 +49,7 @@ bool cEditorThumbnailJob::IsCameraUsable(const sThumbnailCamera& camera)
     return PositiveFinite(camera.mFieldOfView) && PositiveFinite(camera.mNear) && PositiveFinite(camera.mFar);
 }
 
-void cEditorThumbnailJob::Run(uint32_t a, uint32_t b, const uint32_t (&target)[3], uint32_t c)
+void cEditorThumbnailJob::Run(uint32_t flags, uint32_t mode, IViewer* const* viewers, FrameStatistics* statistics)
 {
     IThumbnailScript* script = IsCameraUsable(mCamera) ? mRenderer.FindScript(LowerHash(kScriptName)) : nullptr;
     if (script)
@@ -63,7 +68,9 @@ void cEditorThumbnailJob::Run(uint32_t a, uint32_t b, const uint32_t (&target)[3
             script->SetOutputSize(width, height);
             script->RegisterCallback("exportThumbnail", &ExportThumbnail, this);
             script->RegisterCallback("drawThumbnailModels", &DrawThumbnailModels, this);
-            script->Run(a, b, viewer->GetViewer(), target, c);
+            IViewer* const use[4] = {viewer->GetViewer(), viewers ? viewers[1] : nullptr,
+                                     viewers ? viewers[2] : nullptr, viewers ? viewers[3] : nullptr};
+            script->Run(flags, mode, use, statistics);
             script->UnregisterCallback("exportThumbnail", &ExportThumbnail, this);
             script->UnregisterCallback("drawThumbnailModels", &DrawThumbnailModels, this);
             script->Finish();
@@ -73,7 +80,7 @@ void cEditorThumbnailJob::Run(uint32_t a, uint32_t b, const uint32_t (&target)[3
     mRenderer.SendMessage(mDoneMessage);
 }
 
-void cEditorThumbnailJob::ExportThumbnail(void* context, uint32_t, int32_t, IViewer* const*, FrameStatistics*)
+void cEditorThumbnailJob::ExportThumbnail(void* context, uint32_t, uint32_t, IViewer* const*, FrameStatistics*)
 {
     auto* job = static_cast<cEditorThumbnailJob*>(context);
     if (!job || !job->mpTarget)
@@ -82,15 +89,15 @@ void cEditorThumbnailJob::ExportThumbnail(void* context, uint32_t, int32_t, IVie
         job->mRenderer.CopyTexturePixels(job->mpTarget, thumb);
 }
 
-void cEditorThumbnailJob::DrawThumbnailModels(void* context, uint32_t argument1, int32_t, IViewer* const* viewers,
+void cEditorThumbnailJob::DrawThumbnailModels(void* context, uint32_t, uint32_t layer, IViewer* const* viewers,
                                               FrameStatistics* statistics)
 {
     auto* job = static_cast<cEditorThumbnailJob*>(context);
     if (job && job->mpModelWorld)
-        job->mRenderer.RenderModels(job->mpModelWorld, kDrawFlags, argument1, viewers, statistics);
+        job->mRenderer.RenderModels(job->mpModelWorld, kDrawFlags, layer, viewers, statistics);
 }
 
-void QueueEditorThumbnail(IThumbnailRenderer& renderer, void* modelWorld, const sThumbnailCamera& camera,
+void QueueEditorThumbnail(IThumbnailRenderer& renderer, IEditorModelWorld* modelWorld, const sThumbnailCamera& camera,
                           cTexture* target, uint32_t doneMessage)
 {
     auto* job = new cEditorThumbnailJob(renderer, modelWorld, camera, target, doneMessage);

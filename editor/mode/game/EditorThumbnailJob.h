@@ -8,10 +8,12 @@
 // finite number renders nothing. The renderer side comes through IThumbnailRenderer.
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
+#include "graphics/core/renderer/RenderLayer.h"
 
 #include <atomic>
 #include <cstdint>
 
+class IEditorModelWorld;
 class IViewer;
 class cTexture;
 struct FrameStatistics;
@@ -48,13 +50,14 @@ protected:
 class IThumbnailScript
 {
 public:
-    using Callback = void (*)(void* context, uint32_t argument1, int32_t argument2, IViewer* const* viewers,
+    // (context, flags, layer word, the script's viewers, the pass's statistics).
+    using Callback = void (*)(void* context, uint32_t flags, uint32_t layer, IViewer* const* viewers,
                               FrameStatistics* statistics);
     virtual void SetOutputSize(uint32_t width, uint32_t height) = 0;
     virtual void RegisterCallback(const char* name, Callback function, void* context) = 0;
     virtual void UnregisterCallback(const char* name, Callback function, void* context) = 0;
-    // Runs the script for the viewer and the three words of the target information.
-    virtual void Run(uint32_t a, uint32_t b, IViewer* viewer, const uint32_t (&target)[3], uint32_t c) = 0;
+    // Runs the script with the job's viewer first and the renderer's other three viewers.
+    virtual void Run(uint32_t flags, uint32_t mode, IViewer* const (&viewers)[4], FrameStatistics* statistics) = 0;
     virtual void Finish() = 0;
 
 protected:
@@ -79,7 +82,7 @@ public:
     // Copies the pixels; nothing unless width, height and format agree.
     virtual bool CopyTexturePixels(cTexture* destination, cTexture* source) = 0;
     // The model world's render layer, drawn with the flags for the script's viewers.
-    virtual void RenderModels(void* modelWorld, uint32_t flags, uint32_t word, IViewer* const* viewers,
+    virtual void RenderModels(IEditorModelWorld* modelWorld, uint32_t flags, uint32_t word, IViewer* const* viewers,
                               FrameStatistics* statistics) = 0;
     virtual void SendMessage(uint32_t messageId) = 0;
 
@@ -87,7 +90,8 @@ protected:
     ~IThumbnailRenderer() = default;
 };
 
-class cEditorThumbnailJob
+// A render operation: the renderer keeps it (one reference) until it has run once.
+class cEditorThumbnailJob final : public IRenderOperation
 {
 public:
     static constexpr const char* kAllocationTag = "OV_Graphics";
@@ -96,34 +100,35 @@ public:
     static constexpr uint32_t kRenderTextureGroup = 0x40212A00u;
     static constexpr uint32_t kDrawFlags = 4;
 
-    cEditorThumbnailJob(IThumbnailRenderer& renderer, void* modelWorld, const sThumbnailCamera& camera,
+    // Holds a reference to the model world and a use of the target.
+    cEditorThumbnailJob(IThumbnailRenderer& renderer, IEditorModelWorld* modelWorld, const sThumbnailCamera& camera,
                         cTexture* target, uint32_t doneMessage);
     cEditorThumbnailJob(const cEditorThumbnailJob&) = delete;
     cEditorThumbnailJob& operator=(const cEditorThumbnailJob&) = delete;
 
-    int32_t AddRef() { return ++mRefCount; }
-    int32_t Release();
-    void Run(uint32_t a, uint32_t b, const uint32_t (&target)[3], uint32_t c);
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override;
+    void Run(uint32_t flags, uint32_t mode, IViewer* const* viewers, FrameStatistics* statistics) override;
 
     // The camera can be rendered: a positive finite field of view, near and far distance.
     static bool IsCameraUsable(const sThumbnailCamera& camera);
 
-    static void ExportThumbnail(void* context, uint32_t argument1, int32_t argument2, IViewer* const* viewers,
+    static void ExportThumbnail(void* context, uint32_t flags, uint32_t layer, IViewer* const* viewers,
                                 FrameStatistics* statistics);
-    static void DrawThumbnailModels(void* context, uint32_t argument1, int32_t argument2, IViewer* const* viewers,
+    static void DrawThumbnailModels(void* context, uint32_t flags, uint32_t layer, IViewer* const* viewers,
                                     FrameStatistics* statistics);
 
 private:
-    ~cEditorThumbnailJob();
+    ~cEditorThumbnailJob() override;
 
     std::atomic<int32_t> mRefCount{0};
     IThumbnailRenderer& mRenderer;
-    void* mpModelWorld;
+    IEditorModelWorld* mpModelWorld; // counted
     sThumbnailCamera mCamera;
     cTexture* mpTarget;
     uint32_t mDoneMessage;
 };
 
 // Makes a job and queues it on the renderer, which keeps it until it has run.
-void QueueEditorThumbnail(IThumbnailRenderer& renderer, void* modelWorld, const sThumbnailCamera& camera,
+void QueueEditorThumbnail(IThumbnailRenderer& renderer, IEditorModelWorld* modelWorld, const sThumbnailCamera& camera,
                           cTexture* target, uint32_t doneMessage);

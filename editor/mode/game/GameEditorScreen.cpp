@@ -3,13 +3,17 @@
 #include "app/kernel/AppLog.h"
 #include "app/kernel/PropertyList.h"
 #include "editor/mode/game/AppModeEditor.h"
+#include "editor/mode/game/EditorGameGraphics.h"
 #include "editor/mode/game/EditorHost.h"
 #include "editor/mode/game/EditorScreenHooks.h"
 #include "editor/mode/game/GameCreatureInfo.h"
 #include "editor/mode/game/GameEditorCallbacks.h"
+#include "editor/model/EditorModel.h"
+#include "editor/parts/EditorRigblock.h"
 #include "simulator/assets/Asset.h"
 
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
@@ -19,6 +23,7 @@ constexpr uint32_t kCfgStatMaxima = 0x0B713879u;
 constexpr int32_t kBaseFieldAttributes[9] = {4, 5, 0, 1, 2, 7, -1, 9, 10};
 
 sGameEditorScreen* gActiveScreen = nullptr;
+PartMaterialInfoSource gPartMaterials = &EditorPartMaterialInfo;
 bool gLayoutsAbsentLogged = false;
 
 // The mode's statistics as the display reads them: each value is its own maximum until the
@@ -80,13 +85,15 @@ IUIWindow* ScreenElement(void* screen, uint32_t elementId)
     return session && session->mbInitialized ? session->mpScreen->FindControl(elementId) : nullptr;
 }
 
-void ScreenFrame(void* screen, cAppModeEditor& mode, uint32_t elapsedMs)
+// The screen's part of a frame: the sub-mode, the screen's own update and the stat bars.
+void UpdateScreen(sGameEditorScreen& session, cAppModeEditor& mode, uint32_t elapsedMs)
 {
-    auto* session = static_cast<sGameEditorScreen*>(screen);
-    if (!session || !session->mbInitialized)
-        return;
-    session->mpScreen->Update(elapsedMs);
-    cEditorStatisticsDisplay* statistics = session->mpScreen->GetStatistics();
+    // A sub-mode the mode took by itself (a key, a tool, a load) reaches the screen here; a
+    // change the screen asked for is already its own.
+    if (session.mpScreen->GetSubMode() != mode.GetSubMode())
+        session.mpScreen->SetSubMode(mode.GetSubMode());
+    session.mpScreen->Update(elapsedMs);
+    cEditorStatisticsDisplay* statistics = session.mpScreen->GetStatistics();
     if (!statistics)
         return;
     uint32_t changed[4] = {};
@@ -94,12 +101,23 @@ void ScreenFrame(void* screen, cAppModeEditor& mode, uint32_t elapsedMs)
     for (size_t i = 0; i < bits.size(); ++i)
         if (bits.test(i))
             changed[i / 32] |= 1u << (i % 32);
-    statistics->Update(cModeStatSnapshot(mode.GetCurrentStatistics()), session->mShown, session->mSpeed, changed,
+    statistics->Update(cModeStatSnapshot(mode.GetCurrentStatistics()), session.mShown, session.mSpeed, changed,
                        float(elapsedMs) / 1000.0f);
     std::bitset<cAppModeEditor::kStatCount> left;
     for (size_t i = 0; i < left.size(); ++i)
         left.set(i, (changed[i / 32] >> (i % 32)) & 1u);
     mode.SetChangedStatistics(left);
+}
+
+void ScreenFrame(void* screen, cAppModeEditor& mode, uint32_t elapsedMs)
+{
+    auto* session = static_cast<sGameEditorScreen*>(screen);
+    if (!session)
+        return;
+    if (session->mbInitialized)
+        UpdateScreen(*session, mode, elapsedMs);
+    session->mSource.WriteHighlightValues(gPartMaterials);
+    RunEditorGameFrame();
 }
 
 void ScreenStatisticsShown(void* screen)
@@ -162,6 +180,17 @@ const LootSlotPanel* ConnectSlotPanel(bool flair)
     if (!mode || !mode->IsAsymmetricPress())
         return nullptr;
     return flair ? mode->GetFlairSlotPanel() : mode->GetPartsSlotPanel();
+}
+
+std::vector<uint64_t> EditedPartLootKeys()
+{
+    cAppModeEditor* mode = ActiveGameEditorMode();
+    const cEditorModel* model = mode ? mode->GetModel() : nullptr;
+    std::vector<uint64_t> keys;
+    if (model)
+        for (const cEditorRigblock* part : model->GetRigblocks())
+            keys.push_back(part ? uint64_t(part->mSavedIds[0]) | uint64_t(part->mSavedIds[1]) << 32 : 0);
+    return keys;
 }
 
 bool ReadCreationUpload(const cEditorCreationRecord& record, sCreationUpload* out)
@@ -281,7 +310,59 @@ std::u16string cGameEditorScreenSource::FormatAbilityStatLine(uint32_t abilityId
     return {};
 }
 
+void cGameEditorScreenSource::WriteHighlightValues(PartMaterialInfoSource source)
+{
+    const cEditorModel* model = mMode.GetModel();
+    if (!model || !source)
+        return;
+    const auto& rigblocks = model->GetRigblocks();
+    std::unordered_map<const cEditorRigblock*, int32_t> indices;
+    for (size_t i = 0; i < rigblocks.size(); ++i)
+        indices.emplace(rigblocks[i], int32_t(i));
+    auto indexOf = [&](const cEditorRigblock* part) {
+        const auto found = part ? indices.find(part) : indices.end();
+        return found == indices.end() ? -1 : found->second;
+    };
+    std::vector<sHighlightPart> parts(rigblocks.size());
+    for (size_t i = 0; i < rigblocks.size(); ++i)
+        if (const cEditorRigblock* part = rigblocks[i])
+        {
+            parts[i].mLootItemId = part->GetLootItemId();
+            parts[i].mTwin = indexOf(part->GetTwin());
+            parts[i].mLimbFlags = part->TestFlag(44) || part->TestFlag(45);
+            parts[i].mWeapon = mMode.GetPartKind(part) == cAppModeEditor::kPartWeapon;
+            // A part's asset is its block; the listed keys are compared by instance and group.
+            parts[i].mAssetKey = {part->mBlockInstanceId, 0, part->mBlockGroupId};
+        }
+    sHighlightScene scene;
+    scene.mpInventory = mMode.GetLootInventory();
+    scene.mHasCreatureInformation = mMode.GetGameCreatureInfo() != nullptr;
+    scene.mHasCreatureAsset = mMode.mpCreatureAsset != nullptr;
+    scene.mMatchingTemplates = mMode.GetMatchingTemplates();
+    scene.mHover = indexOf(mMode.GetHoverPart());
+    scene.mSelected = indexOf(mMode.GetSelectedPart());
+    scene.mCurrent = indexOf(mMode.GetCurrentPart());
+    scene.mLimbToolEnabled = mMode.IsToolEnabled(kLimbToolId);
+    scene.mWeaponToolEnabled = mMode.IsToolEnabled(kWeaponToolId);
+    cEditorCreatureData data;
+    std::vector<Zo::ResourceKey> editable;
+    if (scene.mHasCreatureAsset && mMode.ReadCreatureData(data))
+    {
+        for (const Zo::ResourceKey& key : data.mEditableParts)
+            editable.push_back({key.mInstance, 0, key.mGroup});
+        scene.mpEditableParts = &editable;
+    }
+    for (size_t i = 0; i < rigblocks.size(); ++i)
+        if (cMaterialInfo* info = rigblocks[i] ? source(*rigblocks[i]) : nullptr)
+            WriteHighlightEntry(*info, EditorHighlightValue(parts, int32_t(i), scene));
+}
+
 // ---- installation
+
+void SetPartMaterialInfoSource(PartMaterialInfoSource source)
+{
+    gPartMaterials = source;
+}
 
 cAppModeEditor* ActiveGameEditorMode()
 {
@@ -309,5 +390,6 @@ void InstallGameEditorScreens()
     host.mEditedCreatureAssetId = &EditedAssetId;
     host.mConnectSlotPanel = &ConnectSlotPanel;
     host.mReadCreationUpload = &ReadCreationUpload;
+    host.mPartLootKeys = &EditedPartLootKeys;
     host.mInstallGameCallbacks = [] { InstallGameEditorCallbacks(); };
 }

@@ -12,6 +12,12 @@
 #include <cstdint>
 
 class cAppModeEditor;
+class cEditorRigblock;
+class cMaterialInfo;
+
+// The material information a part's highlight value goes into; null: the part has no render
+// object.
+using PartMaterialInfoSource = cMaterialInfo* (*)(const cEditorRigblock& part);
 
 // The screen layout the mode's configuration names (key 0x700ED5E1) and its group.
 inline constexpr uint32_t kGameEditorLayoutKey = 0x700ED5E1u;
@@ -69,6 +75,10 @@ public:
     void SetAbilitySlotId(int32_t index, uint32_t abilityId) override;
     std::u16string FormatAbilityStatLine(uint32_t abilityId) override;
 
+    // Stores each part's highlight value, in part order, in entry 732 of the material
+    // information the source gives it.
+    void WriteHighlightValues(PartMaterialInfoSource source);
+
 private:
     cAppModeEditor& mMode;
 };
@@ -90,6 +100,10 @@ struct sGameEditorScreen
 // updates it and eases its stat bars, each Exit shuts it down and releases it. Also answers
 // EditorScreenHooks and the mode's entries of EditorHostGame from the mode whose screen is up.
 void InstallGameEditorScreens();
+
+// Where the frames put the parts' highlight values (the render objects' own material
+// information until changed; null: nowhere).
+void SetPartMaterialInfoSource(PartMaterialInfoSource source);
 
 // The game editor mode whose screen is up (null: none).
 cAppModeEditor* ActiveGameEditorMode();

@@ -10,6 +10,16 @@
 #include "testing/paths/TestPaths.h"
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/core/textures/MaterialInfo.h"
+#include "editor/parts/EditorRigblock.h"
+#include "editor/mode/game/AppModeEditor.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/shell/states/StateMachine.h"
+#include "gameplay/SimClock.h"
+#include "app/shell/states/tests/support/FakeNeighbours.h"
+#include "graphics/core/materials/MaterialManager.h"
+#include "graphics/core/materials/ScriptRenderer.h"
+#include "graphics/world/models/EditorModelWorld.h"
+#include "graphics/world/models/tests/ModelWorldTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +229,121 @@ TEST(EditorBackdropTest, TheSampleCreatureConfigurationsNameTheSampleLevel)
         EXPECT_EQ(EditorBackdropLevelName(list), "Test.Level") << name;
         list->Release();
     }
+}
+
+} // namespace
+
+namespace {
+
+class PartMaterialInfoTest : public ModelWorldTest::Fixture
+{
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        mWorld = MakeWorld();
+        mWorld->SetEnabled(true);
+        SetLodKeys(Describe(100), {{0, 2}});
+        mEditor = new cEditorModelWorld(mWorld);
+        mEditor->AddRef();
+    }
+    void TearDown() override
+    {
+        mEditor->Release();
+        Fixture::TearDown();
+    }
+    cModelWorld* mWorld = nullptr;
+    cEditorModelWorld* mEditor = nullptr;
+};
+
+TEST_F(PartMaterialInfoTest, APartsRenderObjectGetsOneMaterialInformationAndAPartWithoutNone)
+{
+    auto* made = new cEditorRigblock;
+    made->AddRef();
+    cEditorRigblock& part = *made;
+    EXPECT_EQ(EditorPartMaterialInfo(part), nullptr); // no world, no render object
+    part.mpModelWorld = mEditor;
+    EXPECT_EQ(EditorPartMaterialInfo(part), nullptr); // no render object
+    EditorInstance* instance = mEditor->CreateInstance(100, ModelWorldTest::kModels, 2);
+    ASSERT_NE(instance, nullptr);
+    part.mpModelInstance = instance;
+    const ModelHandle handle = mEditor->GetModelOf(instance);
+    ASSERT_EQ(mWorld->GetMaterialOverride(handle, -1), nullptr);
+    cMaterialInfo* info = EditorPartMaterialInfo(part);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(mWorld->GetMaterialOverride(handle, -1), info); // the render object's own
+    EXPECT_EQ(EditorPartMaterialInfo(part), info);            // made once
+    WriteHighlightEntry(*info, 0.5f);
+    EXPECT_EQ(mWorld->GetMaterialOverride(handle, -1)->FindData(kHighlightEntry), 0);
+    part.mpModelInstance = nullptr;
+    part.mpModelWorld = nullptr;
+    mEditor->FreeInstance(instance);
+    made->Release();
+}
+
+} // namespace
+
+namespace {
+
+// A state machine without states whose steps are logged.
+class LoggingMachine final : public cStateMachine
+{
+public:
+    explicit LoggingMachine(cCallLog& log) : mLog(log) {}
+    void Update() override { mLog.Add("machine.update"); }
+    void PostUpdate() override { mLog.Add("machine.postUpdate"); }
+
+protected:
+    cState* CreateState(int32_t) override { return nullptr; }
+
+private:
+    cCallLog& mLog;
+};
+
+TEST(EditorGameFrameTest, StartingTurnsTheFeaturesOnRegistersWithThePipelineAndStartsTheGameGraphics)
+{
+    cFakeNeighbours fakes;
+    void* savedMaterials = GetMaterialManager();
+    SetMaterialManager(nullptr);
+    // Without the pipeline: the features and the game graphics still start.
+    EXPECT_FALSE(StartEditorGameGraphics(nullptr, true, kCreatureModelType));
+    EXPECT_EQ(fakes.mLog.Lines(),
+              (std::vector<std::string>{"render.set 15 1", "render.set 29 1", "graphics.event 38311bdc"}));
+
+    auto* materials = new Materials::cMaterialManager();
+    SetMaterialManager(materials);
+    auto* pipeline = new Materials::cScriptRenderer;
+    pipeline->AddRef();
+    materials->SetPipeline(cAppModeEditor::kEditorPipeline, pipeline);
+    EXPECT_EQ(EditorRenderPipeline(), pipeline);
+    fakes.mLog.Clear();
+    EXPECT_TRUE(StartEditorGameGraphics(nullptr, true, kCreatureModelType));
+    EXPECT_EQ(pipeline->GetCallbacks().size(), 8u);
+    EXPECT_EQ(fakes.mLog.Lines().back(), "graphics.event 38311bdc");
+    materials->SetPipeline(cAppModeEditor::kEditorPipeline, nullptr);
+    pipeline->Release();
+    SetMaterialManager(savedMaterials);
+    materials->Release();
+}
+
+TEST(EditorGameFrameTest, AFrameRunsTheStateMachineOnlyWithACurrentStateThenTheGraphicsAndTheUI)
+{
+    cFakeNeighbours fakes;
+    LoggingMachine machine(fakes.mLog);
+    fakes.mClient.mpMachine = &machine;
+    const uint64_t frames = Gameplay::GetGlobalFrameCount();
+    RunEditorGameFrame(); // no current state yet
+    EXPECT_EQ(Gameplay::GetGlobalFrameCount(), frames + 1);
+    EXPECT_EQ(fakes.mLog.Lines(), (std::vector<std::string>{"render.set 29 1", "graphics.frame 0", "ui.update",
+                                                            "triggers.update"}));
+    machine.Start();
+    ASSERT_NE(machine.GetCurrentId(), kStateNone);
+    fakes.mLog.Clear();
+    RunEditorGameFrame();
+    EXPECT_EQ(fakes.mLog.Lines(), (std::vector<std::string>{"render.set 29 1", "machine.update", "machine.postUpdate",
+                                                            "graphics.frame 0", "ui.update", "triggers.update"}));
+    fakes.mClient.mpMachine = nullptr;
+    machine.Shutdown();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "editor/mode/game/EditorHost.h"
+#include "editor/mode/game/EditorHostUpload.h"
 #include "editor/mode/game/LootCardItem.h"
 #include "editor/mode/game/LootPaletteItem.h"
 
@@ -11,11 +12,17 @@
 #include "editor/parts/tests/support/PartTestTree.h"
 #include "editor/ui/tests/EditorUIFixture.h"
 
+#include "app/kernel/AppServiceTables.h"
 #include "gameplay/rules/LootGeneration.h"
+#include "sharing/ISeedvaultCatalog.h"
+#include "sharing/ISeedvaultClient.h"
+#include "web/api/WebApiRequest.h"
 #include "simulator/assets/Asset.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
 #include <vector>
 
 using namespace loot_test;
@@ -284,6 +291,138 @@ TEST_F(EditorHostTest, SavedCreationsForPublicationSendOneUpdate)
     EXPECT_EQ(mRecorded.mUpdates.size(), 1u);
     EXPECT_EQ(GetEditorCallbackTable()->mPartPrice, &EditorHostCallbacks::GetPartCost); // stays filled
     host->Release();
+}
+
+} // namespace
+
+namespace {
+
+// A local catalog that holds the sharing metadata of one model and records what it is told.
+class MetadataCatalog final : public ISeedvaultCatalog, public ISeedvaultAssetMetadata
+{
+public:
+    // ---- the metadata record
+    uint64_t GetAssetId() override { return mAssetId; }
+    uint32_t GetAssetValue() override { return 0; }
+    void SetVersion(int32_t) override {}
+    void Save() override {}
+    void Release() override { ++mReleases; }
+
+    // ---- the catalog
+    bool IsPending(uint64_t id) override { return mPending.count(id) != 0; }
+    void SetPending(uint64_t id, bool pending) override { mPending[id] = pending; }
+    bool FindKey(uint64_t, cSeedvaultKey&) override { return false; }
+    void RemoveKey(const cSeedvaultKey&) override {}
+    void AddMapping(uint64_t id, const cSeedvaultKey& key) override { mMappings.push_back({id, key}); }
+    bool GetStoredVersion(const cSeedvaultKey& key, int32_t& version) override
+    {
+        version = 1;
+        return key.mInstance == mModel.mInstance && key.mType == mModel.mType && key.mGroup == mModel.mGroup;
+    }
+    cSeedvaultKey NewCreatureKey() override { return {}; }
+    bool StoreCreatureCard(const cSeedvaultKey&, uint64_t, int32_t, Zo::IO::IStream&) override { return false; }
+    ISeedvaultAssetMetadata* OpenAssetMetadata(const cSeedvaultKey& key) override
+    {
+        mOpened.push_back(key);
+        const bool held = key.mInstance == mModel.mInstance && key.mType == kSeedvaultAssetMetadataType &&
+                          key.mGroup == mModel.mGroup;
+        return held ? this : nullptr;
+    }
+
+    cSeedvaultKey mModel{4, 5, 6};
+    uint64_t mAssetId = 0x1234567890ull;
+    int32_t mReleases = 0;
+    std::map<uint64_t, bool> mPending;
+    std::vector<std::pair<uint64_t, cSeedvaultKey>> mMappings;
+    std::vector<cSeedvaultKey> mOpened;
+};
+
+// Keeps the web requests it is given.
+class KeepingClient final : public ISeedvaultClient
+{
+public:
+    ~KeepingClient() override
+    {
+        for (ISeedvaultJob* job : mJobs)
+            job->Release();
+    }
+    bool SetProductName(const char*) override { return true; }
+    void SetMode(uint32_t) override {}
+    bool SubmitJob(ISeedvaultJob* job) override
+    {
+        job->AddRef();
+        mJobs.push_back(job);
+        return true;
+    }
+    void SetPatching(bool) override {}
+    void SetAccount(const std::string&, const std::string&) override {}
+    ISeedvaultCatalog* GetCatalog() override { return &mCatalog; }
+
+    std::string Parameter(size_t job, const std::string& name) const
+    {
+        const auto* request = dynamic_cast<const cWebApiRequest*>(mJobs.at(job));
+        if (!request)
+            return "<no request>";
+        for (const auto& [key, value] : request->Parameters())
+            if (key == name)
+                return value;
+        return "<absent>";
+    }
+
+    MetadataCatalog mCatalog;
+    std::vector<ISeedvaultJob*> mJobs; // counted
+};
+
+TEST_F(EditorHostTest, APublishedCreationGoesToTheWebServiceAsOneCreatureUpdate)
+{
+    KeepingClient client;
+    void* savedClient = GetSeedvaultClient();
+    SetSeedvaultClient(&client);
+    EditorHostGame().mSendCreatureUpdate = nullptr; // the real update
+    // Three parts: none of them an owned loot item, so each of the six gear places adds 50.
+    EditorHostGame().mPartLootKeys = [] { return std::vector<uint64_t>{77, 0, 5, 77}; };
+
+    Zo::Messaging::MessageServer server;
+    auto* host = new cEditorHost({}, &server);
+    host->AddRef();
+    ASSERT_TRUE(host->Initialize());
+    OV::cAsset creature("Veski.Creature", 0x55, 0x77, 0);
+    auto send = [&](uint8_t upload, uint8_t fromInformation, const OV::cAsset* asset, Zo::ResourceKey model) {
+        auto* record = new GameRecord;
+        record->AddRef();
+        record->mbUpload = upload;
+        record->mbFromInformation = fromInformation;
+        record->mpAsset = asset;
+        record->mSpent = 321;
+        record->mLastSavedKey = {1, 2, 3};
+        record->mModelKey = model;
+        server.Send(kMsgEditorCreationSaved, record);
+        record->Release();
+    };
+    send(1, 0, &creature, {4, 5, 6});
+    ASSERT_EQ(client.mJobs.size(), 1u);
+    EXPECT_EQ(client.Parameter(0, "id"), "78187493520"); // 0x1234567890
+    EXPECT_EQ(client.Parameter(0, "cost"), "321");
+    EXPECT_EQ(client.Parameter(0, "gear"), "300.000");
+    EXPECT_EQ(client.Parameter(0, "parts"), "5,77");
+    // The metadata was read under the model's instance and group, then let go.
+    ASSERT_FALSE(client.mCatalog.mOpened.empty());
+    EXPECT_EQ(client.mCatalog.mOpened[0].mType, kSeedvaultAssetMetadataType);
+    EXPECT_EQ(client.mCatalog.mReleases, 1);
+    ASSERT_EQ(client.mCatalog.mMappings.size(), 1u);
+    EXPECT_EQ(client.mCatalog.mMappings[0].first, 0x1234567890ull);
+    EXPECT_EQ(client.mCatalog.mMappings[0].second.mInstance, 4u);
+    EXPECT_TRUE(client.mCatalog.IsPending(0x1234567890ull) && client.mCatalog.mPending[0x1234567890ull]);
+
+    send(1, 1, &creature, {4, 5, 6}); // made from the creature information
+    send(1, 0, nullptr, {4, 5, 6});   // without a creature asset
+    send(1, 0, &creature, {9, 5, 6}); // no sharing metadata for this model
+    EXPECT_EQ(client.mJobs.size(), 1u);
+    EXPECT_FALSE(SendCreatureUpdate({1, 2, 3}, {9, 5, 6}, &creature, 0));
+
+    ASSERT_TRUE(host->Shutdown());
+    host->Release();
+    SetSeedvaultClient(savedClient);
 }
 
 } // namespace

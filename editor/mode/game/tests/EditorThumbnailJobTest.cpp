@@ -1,5 +1,6 @@
 #include "editor/mode/game/EditorThumbnailJob.h"
 
+#include "editor/parts/tests/support/FakeEditorModelWorld.h"
 #include "graphics/core/textures/Texture.h"
 
 #include <gtest/gtest.h>
@@ -29,10 +30,9 @@ public:
     }
     void RunQueue()
     {
-        const uint32_t target[3] = {1, 2, 3};
         for (cEditorThumbnailJob* job : mQueue)
         {
-            job->Run(10, 20, target, 30);
+            job->Run(10, 20, mViewers, nullptr);
             job->Release();
         }
         mQueue.clear();
@@ -60,7 +60,8 @@ public:
         mCopies.push_back({destination, source});
         return true;
     }
-    void RenderModels(void* world, uint32_t flags, uint32_t word, IViewer* const*, FrameStatistics*) override
+    void RenderModels(IEditorModelWorld* world, uint32_t flags, uint32_t word, IViewer* const*,
+                      FrameStatistics*) override
     {
         mLog.push_back("render " + std::to_string(reinterpret_cast<uintptr_t>(world)) + " " + std::to_string(flags) +
                        " " + std::to_string(word));
@@ -81,14 +82,18 @@ public:
         if (mCallbacks.count(name) && mCallbacks[name].second == context)
             mCallbacks.erase(name);
     }
-    void Run(uint32_t, uint32_t, IViewer*, const uint32_t (&)[3], uint32_t) override
+    void Run(uint32_t flags, uint32_t mode, IViewer* const (&viewers)[4], FrameStatistics*) override
     {
+        // The job's viewer first, then the renderer's second to fourth.
+        mLog.push_back("run " + std::to_string(flags) + " " + std::to_string(mode) + " " +
+                       std::to_string(viewers[0] == reinterpret_cast<IViewer*>(&mViewer)) + std::to_string(viewers[1] == mViewers[1]) +
+                       std::to_string(viewers[3] == mViewers[3]));
         mContexts.push_back({});
         for (const char* name : {"drawThumbnailModels", "exportThumbnail"})
         {
             const auto& [function, context] = mCallbacks.at(name);
             mContexts.back().push_back(context);
-            function(context, 7, 0, nullptr, nullptr);
+            function(context, 0, 7, nullptr, nullptr);
         }
     }
     void Finish() override { mLog.push_back("finish"); }
@@ -103,8 +108,12 @@ public:
     void SetAspectRatio(float ratio) override { mAspects.push_back(ratio); }
     void SetNearClip(float distance) override { mLog.push_back("near " + std::to_string(int(distance))); }
     void SetFarClip(float distance) override { mLog.push_back("far " + std::to_string(int(distance))); }
-    IViewer* GetViewer() override { return nullptr; }
+    IViewer* GetViewer() override { return reinterpret_cast<IViewer*>(&mViewer); }
 
+    int mViewer = 0;
+    int mOthers[4] = {};
+    IViewer* mViewers[4] = {reinterpret_cast<IViewer*>(&mOthers[0]), reinterpret_cast<IViewer*>(&mOthers[1]),
+                            reinterpret_cast<IViewer*>(&mOthers[2]), reinterpret_cast<IViewer*>(&mOthers[3])};
     bool mHasScript = true;
     cTexture* mpThumb = nullptr;
     std::vector<cEditorThumbnailJob*> mQueue;
@@ -136,16 +145,19 @@ TEST(EditorThumbnailJobTest, AJobPlacesTheCameraRunsTheScriptAndSendsDone)
     target.mHeight = 128; // not square
     target.mUseCount = 1; // the texture manager's
     renderer.mpThumb = &thumb;
-    int world = 0;
+    FakeEditorModelWorld world;
     QueueEditorThumbnail(renderer, &world, Camera(), &target, 0x1234);
     ASSERT_EQ(renderer.mQueue.size(), 1u);
     EXPECT_EQ(target.GetUseCount(), 2); // and the job's
+    EXPECT_EQ(world.mRefCount, 1);      // the job's
     renderer.RunQueue();
     EXPECT_EQ(target.GetUseCount(), 1);
+    EXPECT_EQ(world.mRefCount, 0);
     const std::string worldText = std::to_string(reinterpret_cast<uintptr_t>(&world));
     EXPECT_EQ(renderer.mLog,
               (std::vector<std::string>{"find " + std::to_string(0xFE13BB5Eu), "camera 3 2 1", "fov 40", "near 1",
-                                        "far 500", "size 256x128", "render " + worldText + " 4 7", "finish",
+                                        "far 500", "size 256x128", "run 10 20 111", "render " + worldText + " 4 7",
+                                        "finish",
                                         "free viewer", "done 4660"}));
     EXPECT_EQ(renderer.mAspects, (std::vector<float>{2.0f}));
     ASSERT_EQ(renderer.mFound.size(), 1u);
@@ -160,7 +172,7 @@ TEST(EditorThumbnailJobTest, TwoQueuedJobsEachSeeOnlyTheirOwnContext)
     TestTexture first, second;
     first.mWidth = first.mHeight = 256;
     second.mWidth = second.mHeight = 128;
-    int worldA = 0, worldB = 0;
+    FakeEditorModelWorld worldA, worldB;
     QueueEditorThumbnail(renderer, &worldA, Camera(), &first, 1);
     QueueEditorThumbnail(renderer, &worldB, Camera(), &second, 2);
     const std::vector<cEditorThumbnailJob*> jobs = renderer.mQueue;

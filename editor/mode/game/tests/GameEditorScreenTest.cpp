@@ -4,6 +4,7 @@
 
 #include "editor/mode/game/GameEditorScreen.h"
 
+#include "editor/mode/game/EditorGameGraphics.h"
 #include "editor/mode/game/EditorHost.h"
 #include "editor/mode/game/EditorScreenHooks.h"
 #include "editor/mode/game/tests/TreeWindow.h"
@@ -11,10 +12,15 @@
 #include "editor/ui/EditorUINeighbours.h"
 
 #include "app/kernel/PropertyList.h"
+#include "editor/model/EditorModel.h"
+#include "editor/parts/EditorRigblock.h"
+#include "graphics/core/textures/MaterialInfo.h"
 #include "simulator/assets/Asset.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -302,6 +308,100 @@ TEST_F(GameEditorScreenTest, TheSlotPanelBindsToTheScreensSlotWindowsAndRedrawsT
     ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
     EXPECT_TRUE(weapon->mProcedures.empty());
     EXPECT_TRUE(element->At(LootSlotPanel::kButtonWindow)->mProcedures.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GameEditorScreenTest, ASubModeTheModeTookReachesTheScreenAtTheNextFrame)
+{
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    ASSERT_NE(Screen(), nullptr);
+    ASSERT_EQ(Screen()->GetSubMode(), 0);
+    mode->SetSubMode(3, false);
+    ASSERT_EQ(mode->GetSubMode(), 3);
+    EXPECT_EQ(Screen()->GetSubMode(), 0); // nothing told it yet
+    mode->Update(0.0f, 0.016f);
+    EXPECT_EQ(Screen()->GetSubMode(), 3);
+    EXPECT_EQ(mode->GetSubMode(), 3);
+    mode->SetSubMode(0, false);
+    mode->Update(0.0f, 0.016f);
+    EXPECT_EQ(Screen()->GetSubMode(), 0);
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+}
+
+} // namespace
+
+namespace {
+
+std::map<const cEditorRigblock*, cMaterialInfo*> gPartInfos;
+
+float HighlightOf(const cMaterialInfo& info)
+{
+    const int32_t at = info.FindData(kHighlightEntry);
+    if (at < 0)
+        return -1.0f;
+    const cMaterialInfoData* entry = info.GetEntries()[size_t(at)];
+    float payload[4] = {-1, -1, -1, -1};
+    if (entry && entry->mPayload && entry->mPayloadSize == sizeof payload)
+        std::memcpy(payload, entry->mPayload, sizeof payload);
+    return payload[1] == 0 && payload[2] == 0 && payload[3] == 0 ? payload[0] : -2.0f;
+}
+
+TEST_F(GameEditorScreenTest, EachFrameWritesThePartsHighlightIntoTheirMaterialInformation)
+{
+    SetPartMaterialInfoSource([](const cEditorRigblock& part) {
+        const auto found = gPartInfos.find(&part);
+        return found == gPartInfos.end() ? nullptr : found->second;
+    });
+    OV::cAsset asset("Ok.Creature", 0x1234, 0x77, 0);
+    auto* info = new cGameCreatureInfo;
+    info->AddRef();
+    info->mpCreatureAsset = &asset;
+    mode->SetCreatureInfo(info);
+    info->Release();
+    // The creature lets the player edit block (0x51, 0x61).
+    mode->mbHasCreatureData = true;
+    mode->mCreatureData.mEditableParts = {{0x51, 0x2B978C46u, 0x61}};
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    cEditorModel* model = mode->GetModel();
+    ASSERT_NE(model, nullptr);
+    // Part 0: the listed block, hovered; part 1 its twin; part 2 plain; part 3 has no render object.
+    cEditorRigblock* parts[4];
+    cMaterialInfo infos[3];
+    for (int i = 0; i < 4; ++i)
+    {
+        parts[i] = new cEditorRigblock;
+        parts[i]->AddRef();
+        model->AddRigblock(parts[i]);
+        if (i < 3)
+            gPartInfos[parts[i]] = &infos[i];
+    }
+    parts[0]->mBlockInstanceId = 0x51;
+    parts[0]->mBlockGroupId = 0x61;
+    parts[0]->SetTwin(parts[1]);
+    parts[1]->SetTwin(parts[0]);
+    mode->SetHoverPart(parts[0], 0);
+    ASSERT_EQ(mode->GetHoverPart(), parts[0]);
+    mode->Update(0.0f, 0.016f);
+    EXPECT_FLOAT_EQ(HighlightOf(infos[0]), 9.0f / 255.0f); // (0 + 8 + 1) / 255
+    EXPECT_FLOAT_EQ(HighlightOf(infos[1]), 9.0f / 255.0f);
+    EXPECT_FLOAT_EQ(HighlightOf(infos[2]), 1.0f);
+    // Hovering the plain part: nothing of the list is picked, every value is 1.
+    mode->SetHoverPart(parts[2], 0);
+    mode->Update(0.0f, 0.016f);
+    for (const cMaterialInfo& written : infos)
+        EXPECT_FLOAT_EQ(HighlightOf(written), 1.0f);
+    EXPECT_EQ(infos[0].GetEntries().size(), 1u); // the one entry, rewritten
+    mode->SetHoverPart(nullptr, 0);
+    parts[0]->SetTwin(nullptr);
+    parts[1]->SetTwin(nullptr);
+    for (cEditorRigblock* part : parts)
+        part->Release();
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+    SetPartMaterialInfoSource(&EditorPartMaterialInfo);
+    gPartInfos.clear();
 }
 
 } // namespace

@@ -1,0 +1,53 @@
+#include "editor/mode/game/EditorHostUpload.h"
+
+#include "editor/mode/game/EditorHost.h"
+#include "editor/mode/game/LootGearScore.h"
+
+#include "app/kernel/AppLog.h"
+#include "app/kernel/AppServiceTables.h"
+#include "sharing/ISeedvaultCatalog.h"
+#include "sharing/ISeedvaultClient.h"
+#include "web/api/WebApiCatalogue.h"
+
+bool BuildCreatureUpload(ISeedvaultCatalog& catalog, const Zo::ResourceKey& modelKey, int32_t spentBudget,
+                         const LootInventory* inventory, const std::vector<uint64_t>& partLootKeys,
+                         cCreatureUpload& upload, cSeedvaultKey& key)
+{
+    ISeedvaultAssetMetadata* metadata =
+        catalog.OpenAssetMetadata({modelKey.mInstance, kSeedvaultAssetMetadataType, modelKey.mGroup});
+    if (!metadata)
+        return false;
+    upload = {};
+    upload.mCreatureId = metadata->GetAssetId();
+    metadata->Release();
+    upload.mCost = spentBudget;
+    ComputeGearAndPoints(inventory, partLootKeys, upload.mGearScore, upload.mItemPoints);
+    upload.mPartIds = partLootKeys;
+    key = {modelKey.mInstance, modelKey.mType, modelKey.mGroup};
+    return true;
+}
+
+bool SendCreatureUpdate(const Zo::ResourceKey& lastSaved, const Zo::ResourceKey& modelKey,
+                        const OV::cAsset* creatureAsset, int32_t spentBudget)
+{
+    (void)lastSaved;
+    (void)creatureAsset;
+    auto* client = static_cast<ISeedvaultClient*>(GetSeedvaultClient());
+    ISeedvaultCatalog* catalog = client ? client->GetCatalog() : nullptr;
+    if (!catalog)
+        return false;
+    const sEditorHostGame& game = EditorHostGame();
+    const std::vector<uint64_t> parts = game.mPartLootKeys ? game.mPartLootKeys() : std::vector<uint64_t>{};
+    cCreatureUpload upload;
+    cSeedvaultKey key;
+    if (!BuildCreatureUpload(*catalog, modelKey, spentBudget, EditorLootInventory(), parts, upload, key))
+    {
+        AppLog("editor host: saved creation %08X has no sharing metadata; not uploaded", modelKey.mInstance);
+        return false;
+    }
+    catalog->AddMapping(upload.mCreatureId, key);
+    const bool queued = WebApi::UpdateCreature(upload, key);
+    AppLog("editor host: creature %llu %s", static_cast<unsigned long long>(upload.mCreatureId),
+           queued ? "sent for its update" : "update not queued");
+    return queued;
+}
