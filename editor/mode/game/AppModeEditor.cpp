@@ -264,6 +264,8 @@ bool cAppModeEditor::Enter()
     return true;
 }
 
+cAppModeEditor* cAppModeEditor::Editing() { return gEditingMode; }
+
 void cAppModeEditor::Exit()
 {
     if (CheatManager* cheats = GetCheatManager())

@@ -158,6 +158,10 @@ public:
     bool RefusesCategory(bool flairPanel, uint64_t templateId) override;
 
     // ---- the game's side, read by the commands, the screens and the tests
+    // The game's editor mode in an edit (between a successful Enter and its Exit); null
+    // outside an edit. The one record of the active mode: the screens and the palette items
+    // reach the mode through it.
+    static cAppModeEditor* Editing();
     cGameCreatureInfo* GetGameCreatureInfo() const;
     // The creature information's loot inventory (null without one).
     LootInventory* GetLootInventory() const;

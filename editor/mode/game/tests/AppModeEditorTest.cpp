@@ -149,10 +149,12 @@ TEST_F(AppModeEditorTest, EnteringTwiceReportsTheEditingActivityOnce)
 TEST_F(AppModeEditorTest, EnterRegistersTheElevenMessagesAndPaintEffectAndExitRemovesThem)
 {
     server.mAdded.clear();
+    EXPECT_EQ(cAppModeEditor::Editing(), nullptr);
     ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
     for (uint32_t id : cAppModeEditor::kGameMessageIds)
         EXPECT_EQ(std::count(server.mAdded.begin(), server.mAdded.end(), id), 1) << std::hex << id;
     EXPECT_NE(cheats->FindCommand("paintEffect"), nullptr);
+    EXPECT_EQ(cAppModeEditor::Editing(), mode);
 
     server.mRemoved.clear();
     ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
@@ -160,6 +162,7 @@ TEST_F(AppModeEditorTest, EnterRegistersTheElevenMessagesAndPaintEffectAndExitRe
         EXPECT_EQ(std::count(server.mRemoved.begin(), server.mRemoved.end(), id), 1) << std::hex << id;
     EXPECT_EQ(cheats->FindCommand("paintEffect"), nullptr);
     EXPECT_EQ(std::count(cheats->mRemoved.begin(), cheats->mRemoved.end(), "paintEffect"), 1);
+    EXPECT_EQ(cAppModeEditor::Editing(), nullptr);
 }
 
 TEST_F(AppModeEditorTest, AFailedCommonEnterRegistersNothing)
@@ -168,6 +171,7 @@ TEST_F(AppModeEditorTest, AFailedCommonEnterRegistersNothing)
     mode->mActivityCode = 5000;
     server.mAdded.clear();
     EXPECT_FALSE(mode->Enter());
+    EXPECT_EQ(cAppModeEditor::Editing(), nullptr);
     EXPECT_TRUE(server.mAdded.empty());
     EXPECT_EQ(cheats->FindCommand("paintEffect"), nullptr);
     EXPECT_TRUE(mode->mReportedCodes.empty());
