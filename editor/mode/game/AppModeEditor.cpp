@@ -223,12 +223,11 @@ bool cAppModeEditor::Enter()
     mCreatureWord = 0;
     std::fill(std::begin(mCurrentStats), std::end(mCurrentStats), 0.0f);
     std::fill(std::begin(mPreviewStats), std::end(mPreviewStats), 0.0f);
+    mpClassStatistics.reset();
     if (cGameCreatureInfo* info = GetGameCreatureInfo(); info && info->mpCreatureAsset)
     {
         mpCreatureAsset = info->mpCreatureAsset;
-        if (!mbAbsentStatsLogged)
-            AppLog("editor: the creature's attribute statistics have no reader yet; they start at zero");
-        mbAbsentStatsLogged = true;
+        LoadCreatureStatistics();
     }
     std::fill(std::begin(mBaseStats), std::end(mBaseStats), 0.0f);
     std::fill(std::begin(mStatChanges), std::end(mStatChanges), 0.0f);

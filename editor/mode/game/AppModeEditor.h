@@ -38,6 +38,7 @@
 #include <vector>
 
 class AppModeManager;
+class cAttributeData;
 class IInputConsumer;
 class IUIWindow;
 class LootInventory;
@@ -295,6 +296,16 @@ protected:
     virtual bool ReadItemAssetData(const cLootItem& item, cLootItemAssetData& out) const;
     // The signed-in player's persona id (0 without the online platform).
     virtual uint64_t GetPersonaId() const;
+    // The class record the edited creature's statistics start from (null: none; they then
+    // start at zero) and the level they are shown at (the account's level in the game
+    // client's catalogs; 0 before it is known).
+    virtual OV::cAsset* FindCreatureClassRecord() const;
+    virtual int32_t GetStatisticsLevel() const;
+    // Loads the creature's class statistics into the current and the preview statistics.
+    void LoadCreatureStatistics();
+    // The finished statistics of the loot sums: the class values with the sums added (the sums
+    // alone without a class record).
+    void FinishStatistics(const float (&sums)[kStatCount], float (&out)[kStatCount]);
     // How the loot statistics describe an item's template (null: the loot rules' description).
     virtual LootInfoBuilder GetLootInfoBuilder() const { return nullptr; }
     // The highlighted slot items of the flair or the parts slot panel.
@@ -385,6 +396,8 @@ protected:
     int32_t mLastMoveY = 0;
     Registration mGameRegistration;
     bool mbAbsentStatsLogged = false;
+    // The creature's class statistics, the record the loot sums are added to (null: none).
+    std::shared_ptr<cAttributeData> mpClassStatistics;
     bool mbSlotDropLogged = false;
     uint32_t mShadowData = 0;
     std::string mBackdropLevel;

@@ -28,6 +28,10 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/PropertyList.h"
 #include "app/shell/states/NeighbourServices.h"
+#include "client/IGameClient.h"
+#include "client/account/TarnAccountCatalogs.h"
+#include "data/descriptors/level/AttributeRecords.h"
+#include "gameplay/rules/Attributes.h"
 #include "src/online/IOnlinePlatform.h"
 
 #include "Core/AxlKernel/memory/IntrusivePtr.h"
@@ -183,7 +187,61 @@ void cAppModeEditor::PreviewStatistics(uint64_t newItem, uint64_t replacedItem)
                 keys.push_back(record.mLootId);
     if (newItem != replacedItem)
         keys.push_back(newItem);
-    SumLootAttributes(GetLootInventory(), keys, mPreviewStats, GetLootInfoBuilder());
+    float sums[kStatCount];
+    SumLootAttributes(GetLootInventory(), keys, sums, GetLootInfoBuilder());
+    FinishStatistics(sums, mPreviewStats);
+}
+
+OV::cAsset* cAppModeEditor::FindCreatureClassRecord() const
+{
+    return FindGameCreatureClassRecord(mpCreatureAsset);
+}
+
+int32_t cAppModeEditor::GetStatisticsLevel() const
+{
+    IGameClient* client = gNeighbourServices.mGameClient;
+    const cTarnAccountCatalogs* catalogs = client ? client->GetItemCatalogs() : nullptr;
+    return catalogs ? catalogs->mAccount.mLevel : 0;
+}
+
+void cAppModeEditor::LoadCreatureStatistics()
+{
+    mpClassStatistics.reset();
+    OV::cAsset* classRecord = FindCreatureClassRecord();
+    if (!classRecord)
+    {
+        if (!mbAbsentStatsLogged)
+            AppLog("editor: the creature names no class record; its statistics start at zero");
+        mbAbsentStatsLogged = true;
+        return;
+    }
+    // A record of its own, owned by no game object: the class's values at the level.
+    auto record = std::make_shared<cAttributeData>();
+    record->mModifiers = record->mInlineModifiers;
+    record->mModifierCapacity = cAttributeData::kInlineModifiers;
+    Gameplay::InitAttributesFromClass(*record, classRecord, GetStatisticsLevel());
+    mpClassStatistics = std::move(record);
+    const float none[kStatCount] = {};
+    FinishStatistics(none, mCurrentStats);
+    std::copy(std::begin(mCurrentStats), std::end(mCurrentStats), std::begin(mPreviewStats));
+}
+
+void cAppModeEditor::FinishStatistics(const float (&sums)[kStatCount], float (&out)[kStatCount])
+{
+    if (!mpClassStatistics)
+    {
+        std::copy(std::begin(sums), std::end(sums), std::begin(out));
+        return;
+    }
+    static_assert(cAttributeData::kAttributeCount == uint32_t(kStatCount));
+    // The record is the editor's own: its values are computed here whatever the simulation's
+    // mode (a client simulation only takes replicated values into its records).
+    cAttributeData& record = *mpClassStatistics;
+    std::copy(std::begin(sums), std::end(sums), std::begin(record.mBonusValues));
+    for (int32_t i = 0; i < kStatCount; ++i)
+        record.mCachedAttributeValues[i] = Gameplay::ComputeAttributeValue(record, uint32_t(i));
+    for (int32_t i = 0; i < kStatCount; ++i)
+        out[i] = record.GetValue(uint32_t(i));
 }
 
 bool cAppModeEditor::OffersPart(const cLootItem& item) const
@@ -674,7 +732,9 @@ void cAppModeEditor::RefreshStatistics()
     for (const cLootPartRecord& record : CollectLootRecords())
         if (record.mLootId)
             keys.push_back(record.mLootId);
-    SumLootAttributes(GetLootInventory(), keys, mCurrentStats, GetLootInfoBuilder());
+    float sums[kStatCount];
+    SumLootAttributes(GetLootInventory(), keys, sums, GetLootInfoBuilder());
+    FinishStatistics(sums, mCurrentStats);
     for (int32_t i = 0; i < kStatCount; ++i)
         mStatChanges[i] = mCurrentStats[i] - mBaseStats[i];
     mChangedStats.set();

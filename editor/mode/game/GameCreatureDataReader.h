@@ -9,6 +9,10 @@ namespace OV {
 class cAsset;
 }
 
+// The class record (PlayerClass) the creature asset's noun names; null without the asset, its
+// noun record or a class record of that type.
+OV::cAsset* FindGameCreatureClassRecord(OV::cAsset* creature);
+
 // The creature data of the creature asset: its science type as the kind, its class, the
 // editable parts and the original foot, hand and weapon blocks; false without the asset, its
 // noun record or a class record. The layout flags and the animation stay 0.

@@ -16,6 +16,8 @@
 #include "editor/ui/tests/EditorUIFixture.h"
 
 #include "app/kernel/DirectPropertyList.h"
+#include "simulator/assets/AssetCatalog.h"
+#include "simulator/assets/tests/AssetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -289,6 +291,71 @@ TEST_F(LootHover, TheHoveredItemReplacesTheHighlightedOneInThePreview)
     mode->mHighlightedParts = {10};
     Hover(101, 11);
     EXPECT_EQ(mode->GetMatchingTemplates(), (std::vector<uint64_t>{100}));
+}
+
+// A creature whose class record gives 100 health at most 120: the statistics start from the
+// class and the loot adds to them, within the class's limit.
+struct ClassStatistics : LootPalettes
+{
+    void SetUp() override
+    {
+        LootPalettes::SetUp();
+        mRoot.WriteXml("Hero.PlayerClass.xml", "<PlayerClass><mpClassAttributes>Hero.ClassAttributes"
+                                               "</mpClassAttributes></PlayerClass>");
+        mRoot.WriteXml("Hero.ClassAttributes.xml", "<ClassAttributes><baseHealth>100</baseHealth>"
+                                                   "<maxHealth>120</maxHealth><baseStrength>7</baseStrength>"
+                                                   "</ClassAttributes>");
+        OV::testing::StartCatalog(mRoot, true, true);
+        mode->mpClassRecord = OV::AssetCatalog::FindAssetByName("Hero.PlayerClass");
+        ASSERT_NE(mode->mpClassRecord, nullptr);
+        mode->mInfoBuilder = &LevelAsAttribute4;
+    }
+    void TearDown() override
+    {
+        LootPalettes::TearDown();
+        OV::AssetCatalog::Shutdown();
+    }
+    void Wear(std::initializer_list<uint64_t> ids)
+    {
+        for (uint64_t id : ids)
+        {
+            auto* part = new cEditorRigblock;
+            part->SetLootItemId(id);
+            mode->GetModel()->AddRigblock(part);
+        }
+        mode->PushUndo(false, nullptr);
+    }
+    OV::testing::ScratchRoot mRoot;
+};
+
+TEST_F(ClassStatistics, TheClassValuesStartTheStatisticsAndTheLootAddsWithinTheLimit)
+{
+    std::vector<cLootUpdateEntry> entries = {Entry(10, 100, kClawAsset, 77), Entry(11, 101, kHornAsset, 77)};
+    entries[0].mTemplateWord4 = 15;
+    entries[1].mTemplateWord4 = 30;
+    loot_test::SendUpdate(messages.mServer, 1, 0, entries);
+    Enter();
+    EXPECT_FLOAT_EQ(mode->GetCurrentStatistics()[0], 7.0f);   // strength
+    EXPECT_FLOAT_EQ(mode->GetCurrentStatistics()[4], 100.0f); // health, nothing worn yet
+    Wear({10});
+    EXPECT_FLOAT_EQ(mode->GetCurrentStatistics()[4], 115.0f);
+    EXPECT_FLOAT_EQ(mode->GetStatisticChanges()[4], 115.0f);
+    Wear({11});
+    EXPECT_FLOAT_EQ(mode->GetCurrentStatistics()[4], 120.0f); // 145 held to the class's 120
+    EXPECT_FLOAT_EQ(mode->GetCurrentStatistics()[0], 7.0f);
+}
+
+TEST_F(ClassStatistics, ThePreviewStartsFromTheClassToo)
+{
+    std::vector<cLootUpdateEntry> entries = {Entry(10, 100, kClawAsset, 77), Entry(11, 101, kHornAsset)};
+    entries[0].mTemplateWord4 = 15;
+    entries[1].mTemplateWord4 = 5;
+    loot_test::SendUpdate(messages.mServer, 1, 0, entries);
+    Enter();
+    Wear({10});
+    mode->PreviewStatistics(11, 10);
+    EXPECT_FLOAT_EQ(mode->GetPreviewStatistics()[4], 105.0f);
+    EXPECT_FLOAT_EQ(mode->GetPreviewStatistics()[0], 7.0f);
 }
 
 TEST_F(LootHover, AnItemWithFlagBit0PreviewsNothing)

@@ -170,6 +170,12 @@ public:
         return true;
     }
     LootInfoBuilder GetLootInfoBuilder() const override { return mInfoBuilder; }
+    // The class record the statistics start from: the mode's own look-up unless one is given.
+    OV::cAsset* FindCreatureClassRecord() const override
+    {
+        return mpClassRecord ? mpClassRecord : cAppModeEditor::FindCreatureClassRecord();
+    }
+    OV::cAsset* mpClassRecord = nullptr;
     void GetHighlightedItems(bool flair, std::vector<uint64_t>& out) const override
     {
         out = flair ? mHighlightedFlair : mHighlightedParts;
