@@ -147,6 +147,7 @@ public:
     void MakeCreatureRecordFromInfo() override;
     void RefreshCreatureRecord() override;
     cEditorCreationRecord* NewCreationRecord() override { return new cGameCreationRecord; }
+    bool LoadStartModel() override;
     void BuildPalettes() override;
     void ReleasePalettes() override;
 
@@ -296,6 +297,12 @@ protected:
     virtual bool ReadItemAssetData(const cLootItem& item, cLootItemAssetData& out) const;
     // The signed-in player's persona id (0 without the online platform).
     virtual uint64_t GetPersonaId() const;
+    // The model key the content-sharing cache holds for the shared-asset id the creature
+    // information's asset records; false without one or when the cache does not know it.
+    virtual bool FindSharedModelKey(Zo::ResourceKey& key) const;
+    // Loads the shared model of the key in place of the edited one: the loot parts come off
+    // first, the model keeps its key, name and description, and the step is stored and pushed.
+    void ReloadCreatureModel(const Zo::ResourceKey& key);
     // The class record the edited creature's statistics start from (null: none; they then
     // start at zero) and the level they are shown at (the account's level in the game
     // client's catalogs; 0 before it is known).

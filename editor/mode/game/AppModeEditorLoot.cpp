@@ -55,6 +55,7 @@ constexpr uint32_t kMsgSetBudgetLimit = 0x90A03FDFu;
 constexpr uint32_t kMsgHighlightCategory = 0x0B63D973u;
 constexpr uint32_t kMsgReenter = 0x0A77B534u;
 constexpr uint32_t kMsgClearBaseStatistics = 0xB03BC30Cu;
+constexpr uint32_t kMsgReloadCreature = 0x0A456076u;
 
 uint32_t MessageWord(const Zo::Messaging::IMessageRC* message)
 {
@@ -123,6 +124,10 @@ bool cAppModeEditor::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC
                 mpFlairSlots->HighlightCategory(category);
         }
         break;
+    case kMsgReloadCreature:
+        if (Zo::ResourceKey key; FindSharedModelKey(key))
+            ReloadCreatureModel(key);
+        break;
     case kMsgReenter:
         if (const cEditorCreatureInfo* info = GetCreatureInfo())
         {
@@ -190,6 +195,64 @@ void cAppModeEditor::PreviewStatistics(uint64_t newItem, uint64_t replacedItem)
     float sums[kStatCount];
     SumLootAttributes(GetLootInventory(), keys, sums, GetLootInfoBuilder());
     FinishStatistics(sums, mPreviewStats);
+}
+
+bool cAppModeEditor::FindSharedModelKey(Zo::ResourceKey& key) const
+{
+    const cGameCreatureInfo* info = GetGameCreatureInfo();
+    const uint64_t assetId = info ? ReadGameCreatureSharedAssetId(info->mpCreatureAsset) : 0;
+    IGameClient* client = gNeighbourServices.mGameClient;
+    return assetId != 0 && client && client->LookupSharedAssetKey(assetId, key);
+}
+
+bool cAppModeEditor::LoadStartModel()
+{
+    Zo::ResourceKey key;
+    if (!FindSharedModelKey(key))
+        return false;
+    static const uint32_t kNoMasks[4] = {};
+    return LoadModel(key, kNoMasks, false);
+}
+
+void cAppModeEditor::ReloadCreatureModel(const Zo::ResourceKey& key)
+{
+    cEditorModel* old = GetModel();
+    if (!old)
+        return;
+    old->AddRef();
+    // The loot parts leave first (a twin goes with its part).
+    std::vector<cEditorRigblock*> loot;
+    for (cEditorRigblock* part : old->GetRigblocks())
+        if (part->GetLootItemId())
+        {
+            part->AddRef();
+            loot.push_back(part);
+        }
+    for (cEditorRigblock* part : loot)
+    {
+        if (part->GetModel() == old)
+            DeletePart(part);
+        part->Release();
+    }
+    cEditorModel* model = nullptr;
+    uint32_t validation[4] = {};
+    if (!LoadModelFromKey(key, model, validation) || !model)
+    {
+        old->Release();
+        return;
+    }
+    const std::u16string name = old->GetName();
+    const std::u16string description = old->GetDescription();
+    const uint8_t saved = mbSaved;
+    model->mKey = old->mKey;
+    ReplaceModel(model);
+    model->SetName(name.c_str());
+    model->SetDescription(description.c_str());
+    mbSaved = saved;
+    model->Release();
+    old->Release();
+    StoreValidity();
+    PushUndo(false, nullptr);
 }
 
 OV::cAsset* cAppModeEditor::FindCreatureClassRecord() const

@@ -34,6 +34,14 @@ OV::cAsset* FindGameCreatureClassRecord(OV::cAsset* creature)
     return IsOfType(classAsset, "PlayerClass") ? classAsset : nullptr;
 }
 
+uint64_t ReadGameCreatureSharedAssetId(OV::cAsset* creature)
+{
+    if (!IsOfType(creature, "Noun"))
+        return 0;
+    OV::tAssetReader<OV::Noun> noun(creature);
+    return noun.Get() ? noun.Get()->mAssetId : 0;
+}
+
 bool ReadGameCreatureData(OV::cAsset* creature, cEditorCreatureData& out)
 {
     OV::cAsset* classAsset = FindGameCreatureClassRecord(creature);

@@ -255,6 +255,62 @@ TEST_F(AppModeEditorTest, TheCreationRecordCarriesTheSpentAndRemainingBudgetAndT
     ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
 }
 
+TEST_F(AppModeEditorTest, AnEditWithoutAModelKeyStartsFromTheSharedModel)
+{
+    auto* shared = new cEditorModel;
+    shared->AddRef();
+    shared->SetName(u"Shared");
+    mode->mpLoadable = shared;
+    // Without a key the cache knows, nothing is loaded.
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    EXPECT_TRUE(mode->mLoadedKeys.empty());
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+
+    mode->mbHasSharedKey = true;
+    mode->mSharedKey = Zo::ResourceKey{0x51u, 0x2B978C46u, 0x40626000u};
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    ASSERT_EQ(mode->mLoadedKeys.size(), 1u);
+    EXPECT_EQ(mode->mLoadedKeys[0], mode->mSharedKey);
+    EXPECT_EQ(mode->GetModel(), shared);
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+    mode->mpLoadable = nullptr;
+    shared->Release();
+}
+
+TEST_F(AppModeEditorTest, TheReloadMessageReplacesTheModelKeepingItsNamesWithoutTheLoot)
+{
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    cEditorModel* old = mode->GetModel();
+    ASSERT_NE(old, nullptr);
+    old->SetName(u"Mine");
+    old->SetDescription(u"Spiky");
+    auto* lootPart = new cEditorRigblock;
+    lootPart->SetLootItemId(10);
+    old->AddRigblock(lootPart);
+    lootPart->AddRef();
+    const size_t steps = mode->GetUndoCount();
+
+    // No key the cache knows: the message changes nothing.
+    mode->HandleMessage(0x0A456076u, nullptr);
+    EXPECT_EQ(mode->GetModel(), old);
+
+    auto* shared = new cEditorModel;
+    shared->AddRef();
+    mode->mpLoadable = shared;
+    mode->mbHasSharedKey = true;
+    mode->mSharedKey = Zo::ResourceKey{0x51u, 0x2B978C46u, 0x40626000u};
+    mode->HandleMessage(0x0A456076u, nullptr);
+    EXPECT_EQ(mode->GetModel(), shared);
+    EXPECT_EQ(std::u16string(shared->GetName()), u"Mine");
+    EXPECT_EQ(std::u16string(shared->GetDescription()), u"Spiky");
+    EXPECT_EQ(lootPart->GetModel(), nullptr); // the loot part left the old model first
+    EXPECT_EQ(mode->GetUndoCount(), steps + 1);
+    lootPart->Release();
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+    mode->mpLoadable = nullptr;
+    shared->Release();
+}
+
 TEST_F(AppModeEditorTest, ResetBudgetTakesTheClientsAllowance)
 {
     mode->mClientBudget = 250;

@@ -176,6 +176,29 @@ public:
         return mpClassRecord ? mpClassRecord : cAppModeEditor::FindCreatureClassRecord();
     }
     OV::cAsset* mpClassRecord = nullptr;
+    // The shared model key the content-sharing cache answers (none: unknown) and the models
+    // loaded by key: the given model, or none.
+    bool FindSharedModelKey(Zo::ResourceKey& key) const override
+    {
+        if (!mbHasSharedKey)
+            return false;
+        key = mSharedKey;
+        return true;
+    }
+    bool LoadModelFromKey(const Zo::ResourceKey& key, cEditorModel*& model, uint32_t validation[4]) override
+    {
+        mLoadedKeys.push_back(key);
+        if (!mpLoadable)
+            return false;
+        mpLoadable->AddRef();
+        model = mpLoadable;
+        std::fill(validation, validation + 4, 0u);
+        return true;
+    }
+    bool mbHasSharedKey = false;
+    Zo::ResourceKey mSharedKey;
+    cEditorModel* mpLoadable = nullptr; // not counted
+    std::vector<Zo::ResourceKey> mLoadedKeys;
     void GetHighlightedItems(bool flair, std::vector<uint64_t>& out) const override
     {
         out = flair ? mHighlightedFlair : mHighlightedParts;
