@@ -290,6 +290,25 @@ void cAppModeEditor::Exit()
     Unregister(mGameRegistration);
 }
 
+void cAppModeEditor::ApplyEditSettings(const cEditSettingsRecord* settings)
+{
+    if (settings && settings->mViewKind == 3)
+        SetScreenState(kScreenStateFlair, true);
+    cAppModeEditorBase::ApplyEditSettings(settings);
+}
+
+void cAppModeEditor::ResetScreenState(uint32_t state)
+{
+    if (mpGameScreen && gScreenHooks.mResetUIState)
+        gScreenHooks.mResetUIState(mpGameScreen, state);
+}
+
+void cAppModeEditor::SetScreenState(uint32_t stateId, bool on)
+{
+    if (mpGameScreen && gScreenHooks.mSetUIState)
+        gScreenHooks.mSetUIState(mpGameScreen, stateId, on);
+}
+
 void cAppModeEditor::ShowStatisticsOnScreen()
 {
     if (mpGameScreen && gScreenHooks.mStatisticsShown)

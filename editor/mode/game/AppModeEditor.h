@@ -224,10 +224,16 @@ public:
         // The slot panels show the newest step's loot: the screen refreshes its slot rows and
         // shows the loot's gear score.
         void (*mLootShown)(void* screen, float gearScore) = nullptr;
+        // The screen goes back to the UI state given; a UI state of the screen is switched.
+        void (*mResetUIState)(void* screen, uint32_t state) = nullptr;
+        void (*mSetUIState)(void* screen, uint32_t stateId, bool on) = nullptr;
     };
     static void SetScreenHooks(const cScreenHooks& hooks);
     void* GetGameScreen() const { return mpGameScreen; }
     void InitializeUI() override;
+    // Edit settings of the Flair build mode switch the screen's Flair state on.
+    void ApplyEditSettings(const cEditSettingsRecord* settings) override;
+    static constexpr uint32_t kScreenStateFlair = 0x0AA07250u;
     // What the mode's graphics reach outside the editor: the draw callbacks' registration with
     // the editor pipeline (false: no such pipeline) and the backdrop level's load into the game
     // simulator with its ambience (false: no simulator takes it).
@@ -357,6 +363,10 @@ protected:
 
     // The game screen's share of a statistics refresh and of a loot panel refresh.
     void ShowStatisticsOnScreen();
+    // The game screen's UI state: back to the given one, or one switched (nothing without the
+    // screen).
+    void ResetScreenState(uint32_t state);
+    void SetScreenState(uint32_t stateId, bool on);
     void ShowLootOnScreen(float gearScore);
     // The game's fields of a creation record just made (null: none).
     void CompleteCreationRecord(bool fromInformation);

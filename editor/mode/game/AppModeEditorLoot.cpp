@@ -56,6 +56,18 @@ constexpr uint32_t kMsgHighlightCategory = 0x0B63D973u;
 constexpr uint32_t kMsgReenter = 0x0A77B534u;
 constexpr uint32_t kMsgClearBaseStatistics = 0xB03BC30Cu;
 constexpr uint32_t kMsgReloadCreature = 0x0A456076u;
+constexpr uint32_t kMsgPalettePageShown = 0x044EF2B8u;
+constexpr uint32_t kMsgResetScreenState = 0x09115020u;
+constexpr uint32_t kScreenStateStart = 259;
+
+// The category id of the palette's current page (0xFFFFFFFF: none).
+uint32_t CurrentCategoryId(const LootPaletteModel* palette)
+{
+    if (!palette || palette->mCurrentCategory < 0 ||
+        size_t(palette->mCurrentCategory) >= palette->GetCategoryObjects().size())
+        return 0xFFFFFFFFu;
+    return palette->GetCategoryObjects()[size_t(palette->mCurrentCategory)]->mId;
+}
 
 uint32_t MessageWord(const Zo::Messaging::IMessageRC* message)
 {
@@ -123,6 +135,25 @@ bool cAppModeEditor::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC
             else if (mpSecondPaletteModel && mpSecondPaletteModel->mKey.mInstance == palette && mpFlairSlots)
                 mpFlairSlots->HighlightCategory(category);
         }
+        break;
+    case kMsgPalettePageShown:
+        if (GetGameCreatureInfo())
+        {
+            const uint32_t palette = MessageWord(message);
+            if (mpFirstPaletteModel && mpFirstPaletteModel->mKey.mInstance == palette)
+            {
+                if (mpPartsSlots)
+                    mpPartsSlots->HighlightCategory(CurrentCategoryId(mpFirstPaletteModel));
+            }
+            else if (mpSecondPaletteModel && mpSecondPaletteModel->mKey.mInstance == palette)
+            {
+                if (mpFlairSlots)
+                    mpFlairSlots->HighlightCategory(CurrentCategoryId(mpSecondPaletteModel));
+            }
+        }
+        break;
+    case kMsgResetScreenState:
+        ResetScreenState(kScreenStateStart);
         break;
     case kMsgReloadCreature:
         if (Zo::ResourceKey key; FindSharedModelKey(key))
@@ -597,10 +628,7 @@ void cAppModeEditor::TakeOffShownLoot()
     LootPaletteModel* palette = mSubMode == 3 ? mpSecondPaletteModel : mSubMode == 0 ? mpFirstPaletteModel : nullptr;
     if (mSubMode != 0 && mSubMode != 3)
         return;
-    uint32_t categoryId = 0xFFFFFFFFu;
-    if (palette && palette->mCurrentCategory >= 0 &&
-        size_t(palette->mCurrentCategory) < palette->GetCategoryObjects().size())
-        categoryId = palette->GetCategoryObjects()[size_t(palette->mCurrentCategory)]->mId;
+    const uint32_t categoryId = CurrentCategoryId(palette);
 
     cEditorCreatureData data;
     const bool hasData = mpCreatureAsset && ReadCreatureData(data);
@@ -649,6 +677,9 @@ LootPaletteModel* cAppModeEditor::MakeLootPalette(const Zo::ResourceKey& definit
         palette->Release();
         return nullptr;
     }
+    // The palette is known by its definition's instance: the palette messages name it so.
+    if (palette->mKey.mInstance == 0)
+        palette->mKey = definition;
     cEditorCreatureData data;
     const bool hasData = ReadCreatureData(data);
     const cGameCreatureInfo* info = GetGameCreatureInfo();

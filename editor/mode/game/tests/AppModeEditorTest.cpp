@@ -223,6 +223,38 @@ TEST_F(AppModeEditorTest, TheGameScreenComesFromTheScreenHooksForOneEdit)
     cAppModeEditor::SetScreenHooks({});
 }
 
+std::vector<std::string> gScreenStates;
+
+TEST_F(AppModeEditorTest, FlairSettingsAndTheResetMessageReachTheScreensUIStates)
+{
+    cAppModeEditor::cScreenHooks hooks;
+    hooks.mCreate = [](cAppModeEditor&) -> void* { return &gScreen; };
+    hooks.mRelease = [](void*) {};
+    hooks.mResetUIState = [](void*, uint32_t state) { gScreenStates.push_back("reset " + std::to_string(state)); };
+    hooks.mSetUIState = [](void*, uint32_t id, bool on) {
+        gScreenStates.push_back("set " + std::to_string(id) + (on ? " on" : " off"));
+    };
+    cAppModeEditor::SetScreenHooks(hooks);
+    gScreenStates.clear();
+    // Without the screen nothing is asked.
+    mode->HandleMessage(0x09115020u, nullptr);
+    EXPECT_TRUE(gScreenStates.empty());
+
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    mode->HandleMessage(0x09115020u, nullptr);
+    auto* settings = new cEditSettingsRecord;
+    settings->AddRef();
+    for (int32_t kind : {0, 3, 1})
+    {
+        settings->mViewKind = kind;
+        mode->ApplyEditSettings(settings);
+    }
+    settings->Release();
+    EXPECT_EQ(gScreenStates, (std::vector<std::string>{"reset 259", "set " + std::to_string(0x0AA07250u) + " on"}));
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+    cAppModeEditor::SetScreenHooks({});
+}
+
 TEST_F(AppModeEditorTest, TheCreationRecordCarriesTheSpentAndRemainingBudgetAndTheCreature)
 {
     auto* info = new cGameCreatureInfo;

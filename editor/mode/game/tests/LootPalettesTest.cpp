@@ -19,6 +19,8 @@
 #include "simulator/assets/AssetCatalog.h"
 #include "simulator/assets/tests/AssetTestSupport.h"
 
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -429,6 +431,47 @@ TEST_F(LootPalettes, SlotPanelsAreMadeFromTheLayoutKeysOnTheScreensElements)
     ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
     EXPECT_EQ(mode->GetPartsSlotPanel(), nullptr);
     EXPECT_EQ(mode->GetFlairSlotPanel(), nullptr);
+}
+
+TEST_F(LootPalettes, APalettePageShownHighlightsItsCategoryInItsOwnSlotPanel)
+{
+    using namespace EditorUITest;
+    SetKey(mpConfig, CreatureLayoutKeys::kSlots, {0x0A11F001, kListType, 0x40600000});
+    SetKey(mpConfig, CreatureLayoutKeys::kFlairSlots, {0x0A11F002, kListType, 0x40600000});
+    const auto windows = [](cPropertyList* list, uint32_t property, uint32_t window) {
+        ZoVariant array;
+        array.Assign(kVariantTypeUInt32, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy, &window, 4, 1);
+        list->SetProperty(property, array);
+    };
+    windows(listing.Make(0x0A11F001, 0x40600000), 0x9AA49D9Au, 0x51u); // one utility slot
+    windows(listing.Make(0x0A11F002, 0x40600000), 0xC4A8DC10u, 0x52u); // one flair slot
+    mode->mbScreen = true;
+    Enter();
+    LootSlotPanel* parts = mode->GetPartsSlotPanel();
+    LootSlotPanel* flair = mode->GetFlairSlotPanel();
+    ASSERT_NE(parts, nullptr);
+    ASSERT_NE(flair, nullptr);
+    ASSERT_NE(mode->GetPartsPalette(), nullptr);
+    ASSERT_NE(mode->GetFlairPalette(), nullptr);
+    EXPECT_EQ(mode->GetPartsPalette()->mKey.mInstance, 0x0A11E001u);
+    EXPECT_EQ(mode->GetFlairPalette()->mKey.mInstance, 0x0A11E002u);
+    const auto shown = [this](uint32_t paletteId) {
+        OV::MessageBasicRC message(0x044EF2B8u);
+        message.SetUInt32(0, paletteId);
+        mode->HandleMessage(0x044EF2B8u, &message);
+    };
+    parts->HighlightSlot(0x51);
+    flair->HighlightSlot(0x52);
+    // A palette of neither panel changes no highlight.
+    shown(0x0BADu);
+    EXPECT_NE(parts->FindHighlighted(), nullptr);
+    EXPECT_NE(flair->FindHighlighted(), nullptr);
+    // The parts page's category has no slot: the parts panel highlights none, flair keeps its.
+    shown(mode->GetPartsPalette()->mKey.mInstance);
+    EXPECT_EQ(parts->FindHighlighted(), nullptr);
+    EXPECT_NE(flair->FindHighlighted(), nullptr);
+    shown(mode->GetFlairPalette()->mKey.mInstance);
+    EXPECT_EQ(flair->FindHighlighted(), nullptr);
 }
 
 } // namespace
