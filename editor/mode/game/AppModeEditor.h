@@ -341,6 +341,9 @@ protected:
     virtual void PlaceInHighlightedSlot(bool flair, const cLootItem& item);
     // Takes one loot part of the category off the creature, with its limb record (null: none).
     virtual void TakeOffLootPart(cEditorRigblock* part, uint32_t categoryId, const Zo::ResourceKey* limbRecord);
+    // The default weapon part (from the limb record, else the old part's linked block) where
+    // the old weapon stands, under its parent.
+    void PutDefaultWeaponPart(cEditorRigblock* old, const Zo::ResourceKey* limbRecord);
     // The game screen's element of the id (null: none, until the game's screens exist) and how
     // many flair slots the player has (the game client's slot data; all of the layout's here).
     virtual IUIWindow* GetScreenElement(uint32_t elementId) const;

@@ -18,6 +18,8 @@
 #include "editor/mode/game/LootRecords.h"
 #include "editor/mode/game/LootStatSums.h"
 #include "editor/model/EditorModel.h"
+#include "editor/model/placement/Attaching.h"
+#include "editor/model/placement/PartEvents.h"
 #include "editor/model/placement/PlacementMessages.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/RigblockCollections.h"
@@ -615,11 +617,45 @@ void cAppModeEditor::RecordLootDrop()
 
 void cAppModeEditor::TakeOffLootPart(cEditorRigblock* part, uint32_t categoryId, const Zo::ResourceKey* limbRecord)
 {
-    // Putting the creature's default limb back in place of a foot, grasper or weapon needs the
-    // editor model's limb operations; until then the loot part goes and leaves nothing.
-    (void)categoryId;
-    (void)limbRecord;
+    if (!part)
+        return;
+    part->AddRef();
+    if (categoryId == kPartFoot || categoryId == kPartGrasper)
+    {
+        // The limb end comes off its limb; the replacement the limb asks for (from the limb
+        // record, else the part's own linked block) takes its place and its children.
+        if (cEditorRigblock* made = ::Detach(part, limbRecord))
+            made->AdoptChildren(part, true);
+    }
+    else if (categoryId == kPartWeapon)
+    {
+        PutDefaultWeaponPart(part, limbRecord);
+    }
     DeletePart(part);
+    part->Release();
+}
+
+void cAppModeEditor::PutDefaultWeaponPart(cEditorRigblock* old, const Zo::ResourceKey* limbRecord)
+{
+    cEditorModel* model = old->GetModel();
+    cEditorRigblock* parent = old->GetParent();
+    if (!model || !parent)
+        return;
+    const Zo::ResourceKey key = limbRecord ? *limbRecord
+                                           : Zo::ResourceKey{old->mLinkedBlockKey[0], old->mLinkedBlockKey[1],
+                                                             old->mLinkedBlockKey[2]};
+    // Made on the old part's side (the sign of its x), where the old part stood.
+    cEditorRigblock* made =
+        CreateRigblockFromKey(key, old->mPosition, old->mpModelWorld, old->mpObserver, old->GetModelValue());
+    if (!made)
+        return;
+    model->AddRigblock(made);
+    made->SetFlag(cEditorRigblock::kFlagAsymmetric, old->HasFlag(cEditorRigblock::kFlagAsymmetric));
+    made->SetFlag(cEditorRigblock::kFlagAsymmetricInherited, old->HasFlag(cEditorRigblock::kFlagAsymmetricInherited));
+    parent->AddChild(made);
+    made->MoveTo(old->mPosition, old->mOrientation, true);
+    made->SetScale(old->mScale, false, false);
+    made->Release(); // the model and the parent hold it
 }
 
 void cAppModeEditor::TakeOffShownLoot()

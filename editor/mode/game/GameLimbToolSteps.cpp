@@ -3,9 +3,11 @@
 #include "editor/mode/EditorToolOperations.h"
 #include "editor/mode/game/LimbEndTool.h"
 #include "editor/model/EditorModel.h"
+#include "editor/model/placement/Attaching.h"
 #include "editor/model/placement/PartEvents.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/ui/HintManager.h"
+#include "graphics/core/maths/Matrix.h"
 
 #include "app/kernel/AppServiceTables.h"
 
@@ -47,38 +49,6 @@ bool Mirroring(const cEditorRigblock* part)
 {
     const cEditorModel* model = part->GetModel();
     return model && model->GetMirrorEdits();
-}
-
-// The part takes the other's pose and scale.
-void CopyPose(cEditorRigblock* to, const cEditorRigblock* from)
-{
-    to->MoveTo(from->mPosition, from->mOrientation, true);
-    to->SetScale(from->mScale, false, false);
-}
-
-// The replaced part leaves its parent and hangs on the dragged part, which takes its pose.
-void HangOn(cEditorRigblock* dragged, cEditorRigblock* replaced)
-{
-    CopyPose(dragged, replaced);
-    replaced->AddRef();
-    if (cEditorRigblock* parent = replaced->GetParent())
-        parent->RemoveChild(replaced);
-    dragged->AddChild(replaced);
-    replaced->Release();
-}
-
-// The replaced part goes back under the dragged part's parent, where the dragged part is.
-void PutBack(cEditorRigblock* dragged, cEditorRigblock* replaced)
-{
-    cEditorRigblock* parent = dragged->GetParent();
-    if (!parent)
-        return;
-    replaced->AddRef();
-    if (cEditorRigblock* holder = replaced->GetParent())
-        holder->RemoveChild(replaced);
-    parent->AddChild(replaced);
-    CopyPose(replaced, dragged);
-    replaced->Release();
 }
 
 } // namespace
@@ -162,22 +132,31 @@ void cGameLimbToolSteps::TakePlace(cEditorRigblock* dragged, cEditorRigblock* re
 {
     if (!dragged || !replaced || dragged == replaced)
         return;
-    HangOn(dragged, replaced);
+    // The replaced part (and its twin with it) is set aside while the dragged one stands there.
+    float position[3];
+    Matrix3 base;
+    if (!TakePlaceOf(dragged, replaced, position, base))
+        return;
+    dragged->MoveTo(position, base, false);
+    dragged->SetScale(replaced->mScale, false, false);
     cEditorRigblock* draggedTwin = dragged->GetTwin();
     cEditorRigblock* replacedTwin = replaced->GetTwin();
-    if (Mirroring(dragged) && draggedTwin && replacedTwin && draggedTwin != replacedTwin)
-        HangOn(draggedTwin, replacedTwin);
+    if (Mirroring(dragged) && draggedTwin && replacedTwin && draggedTwin != replacedTwin &&
+        TakePlaceOf(draggedTwin, replacedTwin, position, base))
+    {
+        draggedTwin->MoveTo(position, base, false);
+        draggedTwin->SetScale(replacedTwin->mScale, false, false);
+    }
 }
 
 void cGameLimbToolSteps::GiveBack(cEditorRigblock* dragged, cEditorRigblock* replaced)
 {
     if (!dragged || !replaced || dragged == replaced)
         return;
-    PutBack(dragged, replaced);
-    cEditorRigblock* draggedTwin = dragged->GetTwin();
-    cEditorRigblock* replacedTwin = replaced->GetTwin();
-    if (Mirroring(dragged) && draggedTwin && replacedTwin && draggedTwin != replacedTwin)
-        PutBack(draggedTwin, replacedTwin);
+    // Every part set aside in the model comes back to its place.
+    float position[3];
+    Matrix3 base;
+    TakePlaceOf(dragged, nullptr, position, base);
 }
 
 void cGameLimbToolSteps::Detach(cEditorRigblock* part)

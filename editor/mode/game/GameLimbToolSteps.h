@@ -2,8 +2,8 @@
 // The grasper, foot and weapon tools' steps over the editor model. The limb ends (parts with
 // the grasper or foot slot bit) carry the limb-end socket; the slot search picks the part under
 // the pointer ray and answers the part that holds a limb end there, the dragged part hanging on
-// it from then on; taking another limb end's place copies its pose and scale and hangs it on the
-// dragged part until it is given back; the support plane, the floating placement in front of the
+// it from then on; taking another limb end's place copies its pose and scale and sets the
+// other aside until it is given back; the support plane, the floating placement in front of the
 // camera, the default holder part a weapon leaves behind and the hints go through the model's
 // part operations and the editor's hint manager. Steps the model has no counterpart for answer
 // "nothing": no socket target for a weapon beyond the operations' own answer.

@@ -35,9 +35,9 @@ public:
                                             const float direction[3], float outOffset[3], bool restricted,
                                             const Zo::ResourceKey* slotKey) = 0;
     // The dragged part takes the pose and the link of the replaced one (the twins follow);
-    // the replaced part hangs on the dragged one from then on.
+    // the replaced part is set aside meanwhile.
     virtual void TakePlace(cEditorRigblock* dragged, cEditorRigblock* replaced) = 0;
-    // The replaced part goes back where the dragged part is (linked to it, the twins alike).
+    // The replaced part comes back to its place (the twins alike).
     virtual void GiveBack(cEditorRigblock* dragged, cEditorRigblock* replaced) = 0;
     // Takes the part off its parent, clears the floating bytes and recomputes its limb state.
     virtual void Detach(cEditorRigblock* part) = 0;

@@ -7,6 +7,7 @@
 
 #include "editor/mode/EditorToolOperations.h"
 #include "editor/mode/game/LimbEndTool.h"
+#include "editor/model/tests/support/RecordingUIAnimator.h"
 #include "editor/parts/tests/support/FakeBlockData.h"
 #include "editor/parts/tests/support/FakeEditorModelWorld.h"
 #include "editor/parts/tests/support/PartTestTree.h"
@@ -186,19 +187,23 @@ TEST_F(LiveLimbs, TheSlotSearchAnswersThePartThatHoldsALimbEndUnderTheRay)
 
 TEST_F(LiveLimbs, TheDraggedFootTakesTheReplacedFootsPlaceAndGivesItBack)
 {
+    RecordingUIAnimator animator; // parts are set aside only while the editor animates
     mpUnderRay = leg;
     ASSERT_EQ(Search(dragged, true), leg);
     steps.TakePlace(dragged, foot);
     EXPECT_EQ(dragged->mPosition[0], 0.25f);
     EXPECT_EQ(dragged->mPosition[2], 0.1f);
     EXPECT_EQ(dragged->mScale, foot->mScale);
-    EXPECT_EQ(foot->GetParent(), dragged); // it hangs on the dragged foot meanwhile
+    EXPECT_EQ(dragged->GetParent(), leg);
+    EXPECT_TRUE(foot->HasFlag(42)); // set aside meanwhile
+    EXPECT_FALSE(foot->IsShown());
 
     steps.GiveBack(dragged, foot);
+    EXPECT_FALSE(foot->HasFlag(42));
+    EXPECT_TRUE(foot->IsShown());
     EXPECT_EQ(foot->GetParent(), leg);
     EXPECT_EQ(foot->mPosition[0], 0.25f);
     EXPECT_EQ(foot->mPosition[2], 0.1f);
-    EXPECT_EQ(std::count(leg->GetChildren().begin(), leg->GetChildren().end(), foot), 1);
 }
 
 TEST_F(LiveLimbs, AFloatingPartStandsAtTheModelsDistanceAlongTheLevelRay)
