@@ -418,7 +418,6 @@ protected:
     bool mbAbsentStatsLogged = false;
     // The creature's class statistics, the record the loot sums are added to (null: none).
     std::shared_ptr<cAttributeData> mpClassStatistics;
-    bool mbSlotDropLogged = false;
     uint32_t mShadowData = 0;
     std::string mBackdropLevel;
     bool mbPipelineAbsentLogged = false;

@@ -16,6 +16,7 @@
 #include "editor/mode/game/LootPaletteMessages.h"
 #include "editor/mode/game/LootPaletteModel.h"
 #include "editor/mode/game/LootRecords.h"
+#include "editor/mode/game/LootSlotPlacement.h"
 #include "editor/mode/game/LootStatSums.h"
 #include "editor/model/EditorModel.h"
 #include "editor/model/placement/Attaching.h"
@@ -76,6 +77,37 @@ uint32_t MessageWord(const Zo::Messaging::IMessageRC* message)
     const auto* basic = dynamic_cast<const OV::MessageBasicRC*>(message);
     return basic ? basic->GetUInt32(0) : 0;
 }
+
+// The edited model's parts as the slot placement reaches them: by their index in the model,
+// enabled while their disabled bit (2) is clear.
+class cModelLootPlacement final : public ILootPlacementModel
+{
+public:
+    explicit cModelLootPlacement(cEditorModel& model) : mParts(model.GetRigblocks().begin(), model.GetRigblocks().end())
+    {
+    }
+    size_t GetPartCount() override { return mParts.size(); }
+    uint64_t GetPartLootId(size_t part) override { return part < mParts.size() ? mParts[part]->GetLootItemId() : 0; }
+    bool IsPartEnabled(size_t part) override { return part < mParts.size() && !mParts[part]->HasFlag(kFlagDisabled); }
+    void GetChildParts(size_t part, std::vector<size_t>& children) override
+    {
+        children.clear();
+        if (part >= mParts.size())
+            return;
+        for (const cEditorRigblock* child : mParts[part]->GetChildren())
+            if (const auto found = std::find(mParts.begin(), mParts.end(), child); found != mParts.end())
+                children.push_back(size_t(found - mParts.begin()));
+    }
+    void SwitchOffPart(size_t part) override
+    {
+        if (part < mParts.size())
+            mParts[part]->SetFlag(kFlagDisabled, true);
+    }
+
+private:
+    static constexpr int kFlagDisabled = 2;
+    std::vector<cEditorRigblock*> mParts;
+};
 
 } // namespace
 
@@ -588,12 +620,13 @@ void cAppModeEditor::ChooseTool(int32_t event, uint32_t flags, const float point
 
 void cAppModeEditor::PlaceInHighlightedSlot(bool flair, const cLootItem& item)
 {
-    (void)flair;
-    (void)item;
-    // The slot panel's drop rule needs the template assets' categories and icons.
-    if (!mbSlotDropLogged)
-        AppLog("editor: loot slots: a dropped item is not yet recorded in the highlighted slot");
-    mbSlotDropLogged = true;
+    LootSlotPanel* panel = flair ? mpFlairSlots : mpPartsSlots;
+    LootInventory* inventory = GetLootInventory();
+    if (!panel || !inventory || !mpModel)
+        return;
+    cModelLootPlacement model(*mpModel);
+    const LootPartReader reader = GetLootPartReader();
+    ::PlaceInHighlightedSlot(*panel, *inventory, item.mItemId, model, reader ? reader : &ReadLootPartData);
 }
 
 void cAppModeEditor::RecordLootDrop()

@@ -474,4 +474,46 @@ TEST_F(LootPalettes, APalettePageShownHighlightsItsCategoryInItsOwnSlotPanel)
     EXPECT_EQ(flair->FindHighlighted(), nullptr);
 }
 
+// Claws are weapons for the slot panels.
+bool ClawsAreWeapons(OV::cAsset* asset, cLootPartData& out)
+{
+    if (!PartsInOneCategory(asset, out))
+        return false;
+    out.mCategoryName = "Weapon";
+    out.mPictureKey = {asset->mId, 0x2F7D0004, 0x41};
+    return true;
+}
+
+TEST_F(LootPalettes, ADroppedItemGoesIntoTheHighlightedSlotSwitchingOffThePartItReplaces)
+{
+    using namespace EditorUITest;
+    SetKey(mpConfig, CreatureLayoutKeys::kSlots, {0x0A11F001, kListType, 0x40600000});
+    const uint32_t weaponWindow = 0xA1;
+    ZoVariant array;
+    array.Assign(kVariantTypeUInt32, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy, &weaponWindow, 4, 1);
+    listing.Make(0x0A11F001, 0x40600000)->SetProperty(0x92133818u, array); // one weapon slot
+    loot_test::SendUpdate(messages.mServer, 1, 0, {Entry(10, 100, kClawAsset, 77), Entry(11, 101, kClawAsset)});
+    mode->mbScreen = true;
+    Enter();
+    mode->mPartReader = &ClawsAreWeapons;
+    mode->mbPlaceInSlots = true;
+    LootSlotPanel* parts = mode->GetPartsSlotPanel();
+    ASSERT_NE(parts, nullptr);
+    constexpr uint32_t kWeapon = 0xE810D505; // FNV-1 of "weapon"
+    ASSERT_EQ(parts->GetSlots(kWeapon).size(), 1u);
+
+    auto* first = new cEditorRigblock;
+    first->SetLootItemId(10);
+    mode->GetModel()->AddRigblock(first);
+    parts->HighlightSlot(weaponWindow);
+    mode->PlaceInHighlightedSlot(false, *inventory->FindItem(10));
+    EXPECT_EQ(parts->GetSlots(kWeapon)[0].mItems, (std::vector<uint64_t>{10}));
+    EXPECT_FALSE(first->HasFlag(2));
+
+    // The slot holds one claw: the next one takes its place and the part of the first goes off.
+    mode->PlaceInHighlightedSlot(false, *inventory->FindItem(11));
+    EXPECT_EQ(parts->GetSlots(kWeapon)[0].mItems, (std::vector<uint64_t>{11}));
+    EXPECT_TRUE(first->HasFlag(2));
+}
+
 } // namespace

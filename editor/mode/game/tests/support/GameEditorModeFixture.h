@@ -57,10 +57,14 @@ public:
         const auto found = mPartKinds.find(part);
         return found == mPartKinds.end() ? 0 : found->second;
     }
+    // Drops are recorded; with mbPlaceInSlots they also go into the slot panels.
     void PlaceInHighlightedSlot(bool flair, const cLootItem& item) override
     {
         mSlotDrops.push_back({flair, item.mItemId});
+        if (mbPlaceInSlots)
+            cAppModeEditor::PlaceInHighlightedSlot(flair, item);
     }
+    bool mbPlaceInSlots = false;
     void TakeOffLootPart(cEditorRigblock* part, uint32_t categoryId, const Zo::ResourceKey* limbRecord) override
     {
         mTakenOff.push_back(part);
