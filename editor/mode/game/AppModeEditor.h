@@ -295,6 +295,11 @@ protected:
     {
         return cAppModeEditorBase::ReadModelSnapshot(snapshot);
     }
+    // The common mode's handling of a message, after the game's own step.
+    virtual bool HandleCommonMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
+    {
+        return cAppModeEditorBase::HandleMessage(messageId, message);
+    }
     // The cost the editor's part-cost callback gives an item (0 without the callback).
     virtual int32_t GetItemCost(uint64_t itemId);
 

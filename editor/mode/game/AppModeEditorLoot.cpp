@@ -219,7 +219,7 @@ bool cAppModeEditor::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC
         break;
     default: break;
     }
-    return cAppModeEditorBase::HandleMessage(messageId, message);
+    return HandleCommonMessage(messageId, message);
 }
 
 void cAppModeEditor::GetHighlightedItems(bool flair, std::vector<uint64_t>& out) const

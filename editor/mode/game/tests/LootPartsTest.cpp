@@ -324,6 +324,16 @@ TEST_F(LootTakeOff, AWeaponTakenOffLeavesTheDefaultWeaponWhereItStood)
     EXPECT_EQ(ChildOfBlock(leg, kWeaponBlock), nullptr);
 }
 
+TEST_F(LootParts, OneMessageNeverReachesTheCommonHandler)
+{
+    mode->mCommonMessages.clear();
+    EXPECT_FALSE(mode->HandleMessage(0x05132389u, nullptr));
+    EXPECT_TRUE(mode->mCommonMessages.empty());
+    // The game's own messages go on to it after their step.
+    mode->HandleMessage(0x0A0B5BADu, nullptr);
+    EXPECT_EQ(mode->mCommonMessages, (std::vector<uint32_t>{0x0A0B5BADu}));
+}
+
 TEST_F(LootParts, ADropInTheHighlightedSlotSetsLootChangedAndLetsTheModelMirror)
 {
     cEditorRigblock* part = nullptr;

@@ -65,6 +65,13 @@ public:
             cAppModeEditor::PlaceInHighlightedSlot(flair, item);
     }
     bool mbPlaceInSlots = false;
+    // The messages that went on to the common mode's handler.
+    bool HandleCommonMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override
+    {
+        mCommonMessages.push_back(messageId);
+        return cAppModeEditor::HandleCommonMessage(messageId, message);
+    }
+    std::vector<uint32_t> mCommonMessages;
     void TakeOffLootPart(cEditorRigblock* part, uint32_t categoryId, const Zo::ResourceKey* limbRecord) override
     {
         mTakenOff.push_back(part);
