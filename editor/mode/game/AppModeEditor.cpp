@@ -214,6 +214,7 @@ bool cAppModeEditor::Enter()
         auto* info = new cGameCreatureInfo;
         info->AddRef();
         info->mEditOption0 = 1;
+        info->SetInventoryOwner(GetPlayerLootInventory());
         SetCreatureInfo(info);
         info->Release();
     }
@@ -580,6 +581,7 @@ bool cAppModeEditor::SwitchCreature(int32_t modelType, uint32_t instance, uint32
         info->mReturnMode = kEditorDefaultEndMode;
         info->mEditOption0 = 1;
         info->mbUsageCounters = 0;
+        info->SetInventoryOwner(GetPlayerLootInventory());
         SetCreatureInfo(info);
         info->Release();
     }
@@ -691,6 +693,12 @@ void cAppModeEditor::SetupEditorComponent(IEditorComponent* component, uint64_t 
     // hears its messages from now on.
     if (component)
         static_cast<ILootInventory*>(component)->RegisterMessages();
+}
+
+ILootInventory* cAppModeEditor::GetPlayerLootInventory() const
+{
+    IGameClient* client = gNeighbourServices.mGameClient;
+    return client ? client->GetLootInventory() : nullptr;
 }
 
 void cAppModeEditor::OpenEditingTarget(IEditingTarget* target)

@@ -40,6 +40,7 @@
 class AppModeManager;
 class cAttributeData;
 class IInputConsumer;
+class ILootInventory;
 class IUIWindow;
 class LootInventory;
 class LootPaletteModel;
@@ -308,6 +309,9 @@ protected:
     virtual bool ReadItemAssetData(const cLootItem& item, cLootItemAssetData& out) const;
     // The signed-in player's persona id (0 without the online platform).
     virtual uint64_t GetPersonaId() const;
+    // The player's loot inventory (the game client's; null without one): the owner of a
+    // creature information the mode makes itself.
+    virtual ILootInventory* GetPlayerLootInventory() const;
     // The model key the content-sharing cache holds for the shared-asset id the creature
     // information's asset records; false without one or when the cache does not know it.
     virtual bool FindSharedModelKey(Zo::ResourceKey& key) const;

@@ -177,6 +177,15 @@ TEST_F(AppModeEditorTest, AFailedCommonEnterRegistersNothing)
     EXPECT_TRUE(mode->mReportedCodes.empty());
 }
 
+TEST_F(AppModeEditorTest, AnEmptyCreaturesInformationBelongsToThePlayersInventory)
+{
+    mode->mpPlayerInventory = inventory;
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    ASSERT_NE(mode->GetGameCreatureInfo(), nullptr);
+    EXPECT_EQ(mode->GetLootInventory(), inventory);
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+}
+
 TEST_F(AppModeEditorTest, LeavingAnEmptyCreatureSendsTheCreationRecord)
 {
     ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));

@@ -65,6 +65,8 @@ public:
             cAppModeEditor::PlaceInHighlightedSlot(flair, item);
     }
     bool mbPlaceInSlots = false;
+    ILootInventory* GetPlayerLootInventory() const override { return mpPlayerInventory; }
+    ILootInventory* mpPlayerInventory = nullptr;
     // The messages that went on to the common mode's handler.
     bool HandleCommonMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override
     {
