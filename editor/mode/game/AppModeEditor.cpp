@@ -214,6 +214,7 @@ bool cAppModeEditor::Enter()
         auto* info = new cGameCreatureInfo;
         info->AddRef();
         info->mEditOption0 = 1;
+        info->SetInventoryOwner(GetPlayerLootInventory());
         SetCreatureInfo(info);
         info->Release();
     }
@@ -223,12 +224,11 @@ bool cAppModeEditor::Enter()
     mCreatureWord = 0;
     std::fill(std::begin(mCurrentStats), std::end(mCurrentStats), 0.0f);
     std::fill(std::begin(mPreviewStats), std::end(mPreviewStats), 0.0f);
+    mpClassStatistics.reset();
     if (cGameCreatureInfo* info = GetGameCreatureInfo(); info && info->mpCreatureAsset)
     {
         mpCreatureAsset = info->mpCreatureAsset;
-        if (!mbAbsentStatsLogged)
-            AppLog("editor: the creature's attribute statistics have no reader yet; they start at zero");
-        mbAbsentStatsLogged = true;
+        LoadCreatureStatistics();
     }
     std::fill(std::begin(mBaseStats), std::end(mBaseStats), 0.0f);
     std::fill(std::begin(mStatChanges), std::end(mStatChanges), 0.0f);
@@ -264,6 +264,8 @@ bool cAppModeEditor::Enter()
     return true;
 }
 
+cAppModeEditor* cAppModeEditor::Editing() { return gEditingMode; }
+
 void cAppModeEditor::Exit()
 {
     if (CheatManager* cheats = GetCheatManager())
@@ -287,6 +289,25 @@ void cAppModeEditor::Exit()
     // The palettes are the edit's: the next Enter builds them again.
     ReleasePalettes();
     Unregister(mGameRegistration);
+}
+
+void cAppModeEditor::ApplyEditSettings(const cEditSettingsRecord* settings)
+{
+    if (settings && settings->mViewKind == 3)
+        SetScreenState(kScreenStateFlair, true);
+    cAppModeEditorBase::ApplyEditSettings(settings);
+}
+
+void cAppModeEditor::ResetScreenState(uint32_t state)
+{
+    if (mpGameScreen && gScreenHooks.mResetUIState)
+        gScreenHooks.mResetUIState(mpGameScreen, state);
+}
+
+void cAppModeEditor::SetScreenState(uint32_t stateId, bool on)
+{
+    if (mpGameScreen && gScreenHooks.mSetUIState)
+        gScreenHooks.mSetUIState(mpGameScreen, stateId, on);
 }
 
 void cAppModeEditor::ShowStatisticsOnScreen()
@@ -560,6 +581,7 @@ bool cAppModeEditor::SwitchCreature(int32_t modelType, uint32_t instance, uint32
         info->mReturnMode = kEditorDefaultEndMode;
         info->mEditOption0 = 1;
         info->mbUsageCounters = 0;
+        info->SetInventoryOwner(GetPlayerLootInventory());
         SetCreatureInfo(info);
         info->Release();
     }
@@ -671,6 +693,12 @@ void cAppModeEditor::SetupEditorComponent(IEditorComponent* component, uint64_t 
     // hears its messages from now on.
     if (component)
         static_cast<ILootInventory*>(component)->RegisterMessages();
+}
+
+ILootInventory* cAppModeEditor::GetPlayerLootInventory() const
+{
+    IGameClient* client = gNeighbourServices.mGameClient;
+    return client ? client->GetLootInventory() : nullptr;
 }
 
 void cAppModeEditor::OpenEditingTarget(IEditingTarget* target)

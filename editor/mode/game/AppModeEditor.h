@@ -38,7 +38,9 @@
 #include <vector>
 
 class AppModeManager;
+class cAttributeData;
 class IInputConsumer;
+class ILootInventory;
 class IUIWindow;
 class LootInventory;
 class LootPaletteModel;
@@ -146,6 +148,7 @@ public:
     void MakeCreatureRecordFromInfo() override;
     void RefreshCreatureRecord() override;
     cEditorCreationRecord* NewCreationRecord() override { return new cGameCreationRecord; }
+    bool LoadStartModel() override;
     void BuildPalettes() override;
     void ReleasePalettes() override;
 
@@ -158,6 +161,10 @@ public:
     bool RefusesCategory(bool flairPanel, uint64_t templateId) override;
 
     // ---- the game's side, read by the commands, the screens and the tests
+    // The game's editor mode in an edit (between a successful Enter and its Exit); null
+    // outside an edit. The one record of the active mode: the screens and the palette items
+    // reach the mode through it.
+    static cAppModeEditor* Editing();
     cGameCreatureInfo* GetGameCreatureInfo() const;
     // The creature information's loot inventory (null without one).
     LootInventory* GetLootInventory() const;
@@ -218,10 +225,16 @@ public:
         // The slot panels show the newest step's loot: the screen refreshes its slot rows and
         // shows the loot's gear score.
         void (*mLootShown)(void* screen, float gearScore) = nullptr;
+        // The screen goes back to the UI state given; a UI state of the screen is switched.
+        void (*mResetUIState)(void* screen, uint32_t state) = nullptr;
+        void (*mSetUIState)(void* screen, uint32_t stateId, bool on) = nullptr;
     };
     static void SetScreenHooks(const cScreenHooks& hooks);
     void* GetGameScreen() const { return mpGameScreen; }
     void InitializeUI() override;
+    // Edit settings of the Flair build mode switch the screen's Flair state on.
+    void ApplyEditSettings(const cEditSettingsRecord* settings) override;
+    static constexpr uint32_t kScreenStateFlair = 0x0AA07250u;
     // What the mode's graphics reach outside the editor: the draw callbacks' registration with
     // the editor pipeline (false: no such pipeline) and the backdrop level's load into the game
     // simulator with its ambience (false: no simulator takes it).
@@ -283,6 +296,11 @@ protected:
     {
         return cAppModeEditorBase::ReadModelSnapshot(snapshot);
     }
+    // The common mode's handling of a message, after the game's own step.
+    virtual bool HandleCommonMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
+    {
+        return cAppModeEditorBase::HandleMessage(messageId, message);
+    }
     // The cost the editor's part-cost callback gives an item (0 without the callback).
     virtual int32_t GetItemCost(uint64_t itemId);
 
@@ -291,6 +309,25 @@ protected:
     virtual bool ReadItemAssetData(const cLootItem& item, cLootItemAssetData& out) const;
     // The signed-in player's persona id (0 without the online platform).
     virtual uint64_t GetPersonaId() const;
+    // The player's loot inventory (the game client's; null without one): the owner of a
+    // creature information the mode makes itself.
+    virtual ILootInventory* GetPlayerLootInventory() const;
+    // The model key the content-sharing cache holds for the shared-asset id the creature
+    // information's asset records; false without one or when the cache does not know it.
+    virtual bool FindSharedModelKey(Zo::ResourceKey& key) const;
+    // Loads the shared model of the key in place of the edited one: the loot parts come off
+    // first, the model keeps its key, name and description, and the step is stored and pushed.
+    void ReloadCreatureModel(const Zo::ResourceKey& key);
+    // The class record the edited creature's statistics start from (null: none; they then
+    // start at zero) and the level they are shown at (the account's level in the game
+    // client's catalogs; 0 before it is known).
+    virtual OV::cAsset* FindCreatureClassRecord() const;
+    virtual int32_t GetStatisticsLevel() const;
+    // Loads the creature's class statistics into the current and the preview statistics.
+    void LoadCreatureStatistics();
+    // The finished statistics of the loot sums: the class values with the sums added (the sums
+    // alone without a class record).
+    void FinishStatistics(const float (&sums)[kStatCount], float (&out)[kStatCount]);
     // How the loot statistics describe an item's template (null: the loot rules' description).
     virtual LootInfoBuilder GetLootInfoBuilder() const { return nullptr; }
     // The highlighted slot items of the flair or the parts slot panel.
@@ -313,6 +350,9 @@ protected:
     virtual void PlaceInHighlightedSlot(bool flair, const cLootItem& item);
     // Takes one loot part of the category off the creature, with its limb record (null: none).
     virtual void TakeOffLootPart(cEditorRigblock* part, uint32_t categoryId, const Zo::ResourceKey* limbRecord);
+    // The default weapon part (from the limb record, else the old part's linked block) where
+    // the old weapon stands, under its parent.
+    void PutDefaultWeaponPart(cEditorRigblock* old, const Zo::ResourceKey* limbRecord);
     // The game screen's element of the id (null: none, until the game's screens exist) and how
     // many flair slots the player has (the game client's slot data; all of the layout's here).
     virtual IUIWindow* GetScreenElement(uint32_t elementId) const;
@@ -335,6 +375,10 @@ protected:
 
     // The game screen's share of a statistics refresh and of a loot panel refresh.
     void ShowStatisticsOnScreen();
+    // The game screen's UI state: back to the given one, or one switched (nothing without the
+    // screen).
+    void ResetScreenState(uint32_t state);
+    void SetScreenState(uint32_t stateId, bool on);
     void ShowLootOnScreen(float gearScore);
     // The game's fields of a creation record just made (null: none).
     void CompleteCreationRecord(bool fromInformation);
@@ -381,7 +425,8 @@ protected:
     int32_t mLastMoveY = 0;
     Registration mGameRegistration;
     bool mbAbsentStatsLogged = false;
-    bool mbSlotDropLogged = false;
+    // The creature's class statistics, the record the loot sums are added to (null: none).
+    std::shared_ptr<cAttributeData> mpClassStatistics;
     uint32_t mShadowData = 0;
     std::string mBackdropLevel;
     bool mbPipelineAbsentLogged = false;

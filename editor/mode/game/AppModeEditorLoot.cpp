@@ -16,8 +16,11 @@
 #include "editor/mode/game/LootPaletteMessages.h"
 #include "editor/mode/game/LootPaletteModel.h"
 #include "editor/mode/game/LootRecords.h"
+#include "editor/mode/game/LootSlotPlacement.h"
 #include "editor/mode/game/LootStatSums.h"
 #include "editor/model/EditorModel.h"
+#include "editor/model/placement/Attaching.h"
+#include "editor/model/placement/PartEvents.h"
 #include "editor/model/placement/PlacementMessages.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/RigblockCollections.h"
@@ -28,6 +31,10 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/PropertyList.h"
 #include "app/shell/states/NeighbourServices.h"
+#include "client/IGameClient.h"
+#include "client/account/TarnAccountCatalogs.h"
+#include "data/descriptors/level/AttributeRecords.h"
+#include "gameplay/rules/Attributes.h"
 #include "src/online/IOnlinePlatform.h"
 
 #include "Core/AxlKernel/memory/IntrusivePtr.h"
@@ -51,12 +58,56 @@ constexpr uint32_t kMsgSetBudgetLimit = 0x90A03FDFu;
 constexpr uint32_t kMsgHighlightCategory = 0x0B63D973u;
 constexpr uint32_t kMsgReenter = 0x0A77B534u;
 constexpr uint32_t kMsgClearBaseStatistics = 0xB03BC30Cu;
+constexpr uint32_t kMsgReloadCreature = 0x0A456076u;
+constexpr uint32_t kMsgPalettePageShown = 0x044EF2B8u;
+constexpr uint32_t kMsgResetScreenState = 0x09115020u;
+constexpr uint32_t kScreenStateStart = 259;
+
+// The category id of the palette's current page (0xFFFFFFFF: none).
+uint32_t CurrentCategoryId(const LootPaletteModel* palette)
+{
+    if (!palette || palette->mCurrentCategory < 0 ||
+        size_t(palette->mCurrentCategory) >= palette->GetCategoryObjects().size())
+        return 0xFFFFFFFFu;
+    return palette->GetCategoryObjects()[size_t(palette->mCurrentCategory)]->mId;
+}
 
 uint32_t MessageWord(const Zo::Messaging::IMessageRC* message)
 {
     const auto* basic = dynamic_cast<const OV::MessageBasicRC*>(message);
     return basic ? basic->GetUInt32(0) : 0;
 }
+
+// The edited model's parts as the slot placement reaches them: by their index in the model,
+// enabled while their disabled bit (2) is clear.
+class cModelLootPlacement final : public ILootPlacementModel
+{
+public:
+    explicit cModelLootPlacement(cEditorModel& model) : mParts(model.GetRigblocks().begin(), model.GetRigblocks().end())
+    {
+    }
+    size_t GetPartCount() override { return mParts.size(); }
+    uint64_t GetPartLootId(size_t part) override { return part < mParts.size() ? mParts[part]->GetLootItemId() : 0; }
+    bool IsPartEnabled(size_t part) override { return part < mParts.size() && !mParts[part]->HasFlag(kFlagDisabled); }
+    void GetChildParts(size_t part, std::vector<size_t>& children) override
+    {
+        children.clear();
+        if (part >= mParts.size())
+            return;
+        for (const cEditorRigblock* child : mParts[part]->GetChildren())
+            if (const auto found = std::find(mParts.begin(), mParts.end(), child); found != mParts.end())
+                children.push_back(size_t(found - mParts.begin()));
+    }
+    void SwitchOffPart(size_t part) override
+    {
+        if (part < mParts.size())
+            mParts[part]->SetFlag(kFlagDisabled, true);
+    }
+
+private:
+    static constexpr int kFlagDisabled = 2;
+    std::vector<cEditorRigblock*> mParts;
+};
 
 } // namespace
 
@@ -119,6 +170,29 @@ bool cAppModeEditor::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC
                 mpFlairSlots->HighlightCategory(category);
         }
         break;
+    case kMsgPalettePageShown:
+        if (GetGameCreatureInfo())
+        {
+            const uint32_t palette = MessageWord(message);
+            if (mpFirstPaletteModel && mpFirstPaletteModel->mKey.mInstance == palette)
+            {
+                if (mpPartsSlots)
+                    mpPartsSlots->HighlightCategory(CurrentCategoryId(mpFirstPaletteModel));
+            }
+            else if (mpSecondPaletteModel && mpSecondPaletteModel->mKey.mInstance == palette)
+            {
+                if (mpFlairSlots)
+                    mpFlairSlots->HighlightCategory(CurrentCategoryId(mpSecondPaletteModel));
+            }
+        }
+        break;
+    case kMsgResetScreenState:
+        ResetScreenState(kScreenStateStart);
+        break;
+    case kMsgReloadCreature:
+        if (Zo::ResourceKey key; FindSharedModelKey(key))
+            ReloadCreatureModel(key);
+        break;
     case kMsgReenter:
         if (const cEditorCreatureInfo* info = GetCreatureInfo())
         {
@@ -145,7 +219,7 @@ bool cAppModeEditor::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC
         break;
     default: break;
     }
-    return cAppModeEditorBase::HandleMessage(messageId, message);
+    return HandleCommonMessage(messageId, message);
 }
 
 void cAppModeEditor::GetHighlightedItems(bool flair, std::vector<uint64_t>& out) const
@@ -183,7 +257,119 @@ void cAppModeEditor::PreviewStatistics(uint64_t newItem, uint64_t replacedItem)
                 keys.push_back(record.mLootId);
     if (newItem != replacedItem)
         keys.push_back(newItem);
-    SumLootAttributes(GetLootInventory(), keys, mPreviewStats, GetLootInfoBuilder());
+    float sums[kStatCount];
+    SumLootAttributes(GetLootInventory(), keys, sums, GetLootInfoBuilder());
+    FinishStatistics(sums, mPreviewStats);
+}
+
+bool cAppModeEditor::FindSharedModelKey(Zo::ResourceKey& key) const
+{
+    const cGameCreatureInfo* info = GetGameCreatureInfo();
+    const uint64_t assetId = info ? ReadGameCreatureSharedAssetId(info->mpCreatureAsset) : 0;
+    IGameClient* client = gNeighbourServices.mGameClient;
+    return assetId != 0 && client && client->LookupSharedAssetKey(assetId, key);
+}
+
+bool cAppModeEditor::LoadStartModel()
+{
+    Zo::ResourceKey key;
+    if (!FindSharedModelKey(key))
+        return false;
+    static const uint32_t kNoMasks[4] = {};
+    return LoadModel(key, kNoMasks, false);
+}
+
+void cAppModeEditor::ReloadCreatureModel(const Zo::ResourceKey& key)
+{
+    cEditorModel* old = GetModel();
+    if (!old)
+        return;
+    old->AddRef();
+    // The loot parts leave first (a twin goes with its part).
+    std::vector<cEditorRigblock*> loot;
+    for (cEditorRigblock* part : old->GetRigblocks())
+        if (part->GetLootItemId())
+        {
+            part->AddRef();
+            loot.push_back(part);
+        }
+    for (cEditorRigblock* part : loot)
+    {
+        if (part->GetModel() == old)
+            DeletePart(part);
+        part->Release();
+    }
+    cEditorModel* model = nullptr;
+    uint32_t validation[4] = {};
+    if (!LoadModelFromKey(key, model, validation) || !model)
+    {
+        old->Release();
+        return;
+    }
+    const std::u16string name = old->GetName();
+    const std::u16string description = old->GetDescription();
+    const uint8_t saved = mbSaved;
+    model->mKey = old->mKey;
+    ReplaceModel(model);
+    model->SetName(name.c_str());
+    model->SetDescription(description.c_str());
+    mbSaved = saved;
+    model->Release();
+    old->Release();
+    StoreValidity();
+    PushUndo(false, nullptr);
+}
+
+OV::cAsset* cAppModeEditor::FindCreatureClassRecord() const
+{
+    return FindGameCreatureClassRecord(mpCreatureAsset);
+}
+
+int32_t cAppModeEditor::GetStatisticsLevel() const
+{
+    IGameClient* client = gNeighbourServices.mGameClient;
+    const cTarnAccountCatalogs* catalogs = client ? client->GetItemCatalogs() : nullptr;
+    return catalogs ? catalogs->mAccount.mLevel : 0;
+}
+
+void cAppModeEditor::LoadCreatureStatistics()
+{
+    mpClassStatistics.reset();
+    OV::cAsset* classRecord = FindCreatureClassRecord();
+    if (!classRecord)
+    {
+        if (!mbAbsentStatsLogged)
+            AppLog("editor: the creature names no class record; its statistics start at zero");
+        mbAbsentStatsLogged = true;
+        return;
+    }
+    // A record of its own, owned by no game object: the class's values at the level.
+    auto record = std::make_shared<cAttributeData>();
+    record->mModifiers = record->mInlineModifiers;
+    record->mModifierCapacity = cAttributeData::kInlineModifiers;
+    Gameplay::InitAttributesFromClass(*record, classRecord, GetStatisticsLevel());
+    mpClassStatistics = std::move(record);
+    const float none[kStatCount] = {};
+    FinishStatistics(none, mCurrentStats);
+    std::copy(std::begin(mCurrentStats), std::end(mCurrentStats), std::begin(mPreviewStats));
+}
+
+void cAppModeEditor::FinishStatistics(const float (&sums)[kStatCount], float (&out)[kStatCount])
+{
+    if (!mpClassStatistics)
+    {
+        std::copy(std::begin(sums), std::end(sums), std::begin(out));
+        return;
+    }
+    static_assert(cAttributeData::kAttributeCount == uint32_t(kStatCount));
+    // The record is the editor's own: its values are computed here whatever the simulation's
+    // mode (a client simulation only takes replicated values into its records).
+    cAttributeData& record = *mpClassStatistics;
+    std::copy(std::begin(sums), std::end(sums), std::begin(record.mBonusValues));
+    for (int32_t i = 0; i < kStatCount; ++i)
+        record.mCachedAttributeValues[i] = Gameplay::ComputeAttributeValue(record, uint32_t(i));
+    for (int32_t i = 0; i < kStatCount; ++i)
+        out[i] = record.GetValue(uint32_t(i));
 }
 
 bool cAppModeEditor::OffersPart(const cLootItem& item) const
@@ -434,12 +620,13 @@ void cAppModeEditor::ChooseTool(int32_t event, uint32_t flags, const float point
 
 void cAppModeEditor::PlaceInHighlightedSlot(bool flair, const cLootItem& item)
 {
-    (void)flair;
-    (void)item;
-    // The slot panel's drop rule needs the template assets' categories and icons.
-    if (!mbSlotDropLogged)
-        AppLog("editor: loot slots: a dropped item is not yet recorded in the highlighted slot");
-    mbSlotDropLogged = true;
+    LootSlotPanel* panel = flair ? mpFlairSlots : mpPartsSlots;
+    LootInventory* inventory = GetLootInventory();
+    if (!panel || !inventory || !mpModel)
+        return;
+    cModelLootPlacement model(*mpModel);
+    const LootPartReader reader = GetLootPartReader();
+    ::PlaceInHighlightedSlot(*panel, *inventory, item.mItemId, model, reader ? reader : &ReadLootPartData);
 }
 
 void cAppModeEditor::RecordLootDrop()
@@ -463,11 +650,45 @@ void cAppModeEditor::RecordLootDrop()
 
 void cAppModeEditor::TakeOffLootPart(cEditorRigblock* part, uint32_t categoryId, const Zo::ResourceKey* limbRecord)
 {
-    // Putting the creature's default limb back in place of a foot, grasper or weapon needs the
-    // editor model's limb operations; until then the loot part goes and leaves nothing.
-    (void)categoryId;
-    (void)limbRecord;
+    if (!part)
+        return;
+    part->AddRef();
+    if (categoryId == kPartFoot || categoryId == kPartGrasper)
+    {
+        // The limb end comes off its limb; the replacement the limb asks for (from the limb
+        // record, else the part's own linked block) takes its place and its children.
+        if (cEditorRigblock* made = ::Detach(part, limbRecord))
+            made->AdoptChildren(part, true);
+    }
+    else if (categoryId == kPartWeapon)
+    {
+        PutDefaultWeaponPart(part, limbRecord);
+    }
     DeletePart(part);
+    part->Release();
+}
+
+void cAppModeEditor::PutDefaultWeaponPart(cEditorRigblock* old, const Zo::ResourceKey* limbRecord)
+{
+    cEditorModel* model = old->GetModel();
+    cEditorRigblock* parent = old->GetParent();
+    if (!model || !parent)
+        return;
+    const Zo::ResourceKey key = limbRecord ? *limbRecord
+                                           : Zo::ResourceKey{old->mLinkedBlockKey[0], old->mLinkedBlockKey[1],
+                                                             old->mLinkedBlockKey[2]};
+    // Made on the old part's side (the sign of its x), where the old part stood.
+    cEditorRigblock* made =
+        CreateRigblockFromKey(key, old->mPosition, old->mpModelWorld, old->mpObserver, old->GetModelValue());
+    if (!made)
+        return;
+    model->AddRigblock(made);
+    made->SetFlag(cEditorRigblock::kFlagAsymmetric, old->HasFlag(cEditorRigblock::kFlagAsymmetric));
+    made->SetFlag(cEditorRigblock::kFlagAsymmetricInherited, old->HasFlag(cEditorRigblock::kFlagAsymmetricInherited));
+    parent->AddChild(made);
+    made->MoveTo(old->mPosition, old->mOrientation, true);
+    made->SetScale(old->mScale, false, false);
+    made->Release(); // the model and the parent hold it
 }
 
 void cAppModeEditor::TakeOffShownLoot()
@@ -476,10 +697,7 @@ void cAppModeEditor::TakeOffShownLoot()
     LootPaletteModel* palette = mSubMode == 3 ? mpSecondPaletteModel : mSubMode == 0 ? mpFirstPaletteModel : nullptr;
     if (mSubMode != 0 && mSubMode != 3)
         return;
-    uint32_t categoryId = 0xFFFFFFFFu;
-    if (palette && palette->mCurrentCategory >= 0 &&
-        size_t(palette->mCurrentCategory) < palette->GetCategoryObjects().size())
-        categoryId = palette->GetCategoryObjects()[size_t(palette->mCurrentCategory)]->mId;
+    const uint32_t categoryId = CurrentCategoryId(palette);
 
     cEditorCreatureData data;
     const bool hasData = mpCreatureAsset && ReadCreatureData(data);
@@ -528,6 +746,9 @@ LootPaletteModel* cAppModeEditor::MakeLootPalette(const Zo::ResourceKey& definit
         palette->Release();
         return nullptr;
     }
+    // The palette is known by its definition's instance: the palette messages name it so.
+    if (palette->mKey.mInstance == 0)
+        palette->mKey = definition;
     cEditorCreatureData data;
     const bool hasData = ReadCreatureData(data);
     const cGameCreatureInfo* info = GetGameCreatureInfo();
@@ -674,7 +895,9 @@ void cAppModeEditor::RefreshStatistics()
     for (const cLootPartRecord& record : CollectLootRecords())
         if (record.mLootId)
             keys.push_back(record.mLootId);
-    SumLootAttributes(GetLootInventory(), keys, mCurrentStats, GetLootInfoBuilder());
+    float sums[kStatCount];
+    SumLootAttributes(GetLootInventory(), keys, sums, GetLootInfoBuilder());
+    FinishStatistics(sums, mCurrentStats);
     for (int32_t i = 0; i < kStatCount; ++i)
         mStatChanges[i] = mCurrentStats[i] - mBaseStats[i];
     mChangedStats.set();

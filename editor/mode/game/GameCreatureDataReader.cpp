@@ -23,15 +23,29 @@ bool IsOfType(const OV::cAsset* asset, const char* typeName)
 
 } // namespace
 
-bool ReadGameCreatureData(OV::cAsset* creature, cEditorCreatureData& out)
+OV::cAsset* FindGameCreatureClassRecord(OV::cAsset* creature)
 {
     if (!IsOfType(creature, "Noun"))
-        return false;
+        return nullptr;
     OV::tAssetReader<OV::Noun> noun(creature);
     if (!noun.Get())
-        return false;
+        return nullptr;
     OV::cAsset* classAsset = OV::AssetCatalog::AssetAt(noun.Get()->mPlayerClassData.Offset());
-    if (!IsOfType(classAsset, "PlayerClass"))
+    return IsOfType(classAsset, "PlayerClass") ? classAsset : nullptr;
+}
+
+uint64_t ReadGameCreatureSharedAssetId(OV::cAsset* creature)
+{
+    if (!IsOfType(creature, "Noun"))
+        return 0;
+    OV::tAssetReader<OV::Noun> noun(creature);
+    return noun.Get() ? noun.Get()->mAssetId : 0;
+}
+
+bool ReadGameCreatureData(OV::cAsset* creature, cEditorCreatureData& out)
+{
+    OV::cAsset* classAsset = FindGameCreatureClassRecord(creature);
+    if (!classAsset)
         return false;
     OV::tAssetReader<OV::PlayerClass> record(classAsset);
     const OV::PlayerClass* type = record.Get();

@@ -5,9 +5,18 @@
 
 #include "editor/mode/game/EditorCreatureData.h"
 
+#include <cstdint>
+
 namespace OV {
 class cAsset;
 }
+
+// The class record (PlayerClass) the creature asset's noun names; null without the asset, its
+// noun record or a class record of that type.
+OV::cAsset* FindGameCreatureClassRecord(OV::cAsset* creature);
+
+// The 64-bit shared-asset id the creature asset's noun records (0: none, or no noun record).
+uint64_t ReadGameCreatureSharedAssetId(OV::cAsset* creature);
 
 // The creature data of the creature asset: its science type as the kind, its class, the
 // editable parts and the original foot, hand and weapon blocks; false without the asset, its

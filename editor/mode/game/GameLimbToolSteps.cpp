@@ -1,8 +1,18 @@
 #include "editor/mode/game/GameLimbToolSteps.h"
 
 #include "editor/mode/EditorToolOperations.h"
+#include "editor/mode/game/LimbEndTool.h"
+#include "editor/model/EditorModel.h"
+#include "editor/model/placement/Attaching.h"
+#include "editor/model/placement/PartEvents.h"
 #include "editor/parts/EditorRigblock.h"
+#include "editor/ui/HintManager.h"
+#include "graphics/core/maths/Matrix.h"
 
+#include "app/kernel/AppServiceTables.h"
+
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -11,6 +21,34 @@ void ZeroOffset(float offset[3])
 {
     if (offset)
         offset[0] = offset[1] = offset[2] = 0.0f;
+}
+
+// The slot bits a limb end may take the place of: its own bit when restricted, every limb-end
+// bit otherwise; none for a part that is neither grasper nor foot.
+bool SlotBits(const cEditorRigblock* part, bool restricted, const int*& bits, size_t& count)
+{
+    static const int kGrasper[] = {cLimbEndTool::kFlagGrasper};
+    static const int kFoot[] = {cLimbEndTool::kFlagFoot};
+    static const int kAll[] = {cLimbEndTool::kFlagGrasper, cLimbEndTool::kFlagFoot, cLimbEndTool::kFlagLimbEnd};
+    if (part->HasFlag(cLimbEndTool::kFlagGrasper))
+        bits = restricted ? kGrasper : kAll;
+    else if (part->HasFlag(cLimbEndTool::kFlagFoot))
+        bits = restricted ? kFoot : kAll;
+    else
+        return false;
+    count = restricted ? 1 : 3;
+    return true;
+}
+
+bool HasAnyBit(const cEditorRigblock* part, const int* bits, size_t count)
+{
+    return std::any_of(bits, bits + count, [part](int bit) { return part->HasFlag(bit); });
+}
+
+bool Mirroring(const cEditorRigblock* part)
+{
+    const cEditorModel* model = part->GetModel();
+    return model && model->GetMirrorEdits();
 }
 
 } // namespace
@@ -22,7 +60,12 @@ cGameLimbToolSteps::cGameLimbToolSteps(std::shared_ptr<cEditorToolOperations> op
         mpOperations = std::make_shared<cEditorToolOperations>();
 }
 
-bool cGameLimbToolSteps::HasSocket(const cEditorRigblock*, uint32_t) { return false; }
+bool cGameLimbToolSteps::HasSocket(const cEditorRigblock* part, uint32_t socketId)
+{
+    // The limb-end socket is the one every grasper and foot slot carries.
+    return part && socketId == cLimbEndTool::kSocketId &&
+           (part->HasFlag(cLimbEndTool::kFlagGrasper) || part->HasFlag(cLimbEndTool::kFlagFoot));
+}
 
 void cGameLimbToolSteps::PrepareTwins(cEditorRigblock* part, const Parts& touched)
 {
@@ -33,22 +76,88 @@ void cGameLimbToolSteps::PrepareTwins(cEditorRigblock* part, const Parts& touche
     mpOperations->PrepareUnmirroredMove(parts);
 }
 
-void cGameLimbToolSteps::PlaceOnSupportPlane(cEditorRigblock*, const Parts&) {}
+void cGameLimbToolSteps::PlaceOnSupportPlane(cEditorRigblock* part, const Parts&, const float* origin,
+                                             const float* direction)
+{
+    if (!part || part->GetParent() || !origin || !direction)
+        return;
+    float normal[3] = {0.0f, 0.0f, 1.0f};
+    float point[3] = {part->mPosition[0], part->mPosition[1], part->mPosition[2]};
+    mpOperations->ComputeSupportPlane(part, direction, normal, point);
+    mpOperations->PlaceOnSupportPlane(part, origin, direction, normal, point);
+    // The part and its twin float when the part is left above the plane.
+    float height = 0.0f;
+    for (int i = 0; i < 3; ++i)
+        height += (part->mPosition[i] - point[i]) * normal[i];
+    part->SetFloating(height > kRaisedTolerance);
+}
 
 float cGameLimbToolSteps::EvaluatePlacement(cEditorRigblock* part)
 {
     return part && part->IsPlacementValid(nullptr) ? 0.0f : kInvalidPlacement;
 }
 
-cEditorRigblock* cGameLimbToolSteps::FindSlotTarget(cEditorRigblock*, const Parts&, const float[3], const float[3],
-                                                    float outOffset[3], bool, const Zo::ResourceKey*)
+cEditorRigblock* cGameLimbToolSteps::FindSlotTarget(cEditorRigblock* part, const Parts& touched, const float origin[3],
+                                                    const float direction[3], float outOffset[3], bool restricted,
+                                                    const Zo::ResourceKey*)
 {
     ZeroOffset(outOffset);
-    return nullptr;
+    const int* bits = nullptr;
+    size_t count = 0;
+    if (!part || !origin || !direction || !SlotBits(part, restricted, bits, count))
+        return nullptr;
+    float hit[3] = {0.0f, 0.0f, 0.0f};
+    cEditorRigblock* under = mpOperations->FindPartUnderRay(origin, direction, part, touched, hit);
+    if (!under)
+        return nullptr;
+    // The ray over a limb end stands for the part that holds it; else the part under the ray
+    // must hold one itself.
+    cEditorRigblock* target = nullptr;
+    if (HasAnyBit(under, bits, count) && under->GetParent())
+        target = under->GetParent();
+    else
+        for (const cEditorRigblock* child : under->GetChildren())
+            if (child != part && HasAnyBit(child, bits, count))
+            {
+                target = under;
+                break;
+            }
+    if (!target || target == part)
+        return nullptr;
+    mpOperations->ReattachPart(part, touched, target, hit);
+    return part->GetParent() == target ? target : nullptr;
 }
 
-void cGameLimbToolSteps::TakePlace(cEditorRigblock*, cEditorRigblock*) {}
-void cGameLimbToolSteps::GiveBack(cEditorRigblock*, cEditorRigblock*) {}
+void cGameLimbToolSteps::TakePlace(cEditorRigblock* dragged, cEditorRigblock* replaced)
+{
+    if (!dragged || !replaced || dragged == replaced)
+        return;
+    // The replaced part (and its twin with it) is set aside while the dragged one stands there.
+    float position[3];
+    Matrix3 base;
+    if (!TakePlaceOf(dragged, replaced, position, base))
+        return;
+    dragged->MoveTo(position, base, false);
+    dragged->SetScale(replaced->mScale, false, false);
+    cEditorRigblock* draggedTwin = dragged->GetTwin();
+    cEditorRigblock* replacedTwin = replaced->GetTwin();
+    if (Mirroring(dragged) && draggedTwin && replacedTwin && draggedTwin != replacedTwin &&
+        TakePlaceOf(draggedTwin, replacedTwin, position, base))
+    {
+        draggedTwin->MoveTo(position, base, false);
+        draggedTwin->SetScale(replacedTwin->mScale, false, false);
+    }
+}
+
+void cGameLimbToolSteps::GiveBack(cEditorRigblock* dragged, cEditorRigblock* replaced)
+{
+    if (!dragged || !replaced || dragged == replaced)
+        return;
+    // Every part set aside in the model comes back to its place.
+    float position[3];
+    Matrix3 base;
+    TakePlaceOf(dragged, nullptr, position, base);
+}
 
 void cGameLimbToolSteps::Detach(cEditorRigblock* part)
 {
@@ -58,7 +167,32 @@ void cGameLimbToolSteps::Detach(cEditorRigblock* part)
     part->SetFloating(false);
 }
 
-float cGameLimbToolSteps::PlaceFloating(cEditorRigblock*, const float[3], bool) { return kInvalidPlacement; }
+float cGameLimbToolSteps::PlacementDistance(const float origin[3])
+{
+    return std::sqrt(origin[0] * origin[0] + origin[1] * origin[1]);
+}
+
+float cGameLimbToolSteps::PlaceFloating(cEditorRigblock* part, const float origin[3], const float direction[3],
+                                        bool apply)
+{
+    if (!part || !origin || !direction)
+        return kInvalidPlacement;
+    float flat[3] = {direction[0], direction[1], 0.0f};
+    const float length = std::sqrt(flat[0] * flat[0] + flat[1] * flat[1]);
+    if (!(length > 0.0f))
+        return kInvalidPlacement;
+    const float distance = PlacementDistance(origin);
+    const float position[3] = {origin[0] + flat[0] / length * distance, origin[1] + flat[1] / length * distance,
+                               origin[2]};
+    if (!part->IsPlacementValid(position))
+        return kInvalidPlacement;
+    if (apply)
+    {
+        part->MoveTo(position, part->mOrientation, true);
+        part->SetFloating(true);
+    }
+    return 0.0f;
+}
 
 void cGameLimbToolSteps::FinishMove(cEditorRigblock* part, const Parts& touched)
 {
@@ -82,9 +216,24 @@ void cGameLimbToolSteps::SnapToSocket(cEditorRigblock* weapon, cEditorRigblock* 
         mpOperations->SnapToSocket(weapon, target);
 }
 
-cEditorRigblock* cGameLimbToolSteps::LoadHolderPart(const Zo::ResourceKey&, cEditorRigblock*, cEditorRigblock*)
+cEditorRigblock* cGameLimbToolSteps::LoadHolderPart(const Zo::ResourceKey& holderKey, cEditorRigblock* weapon,
+                                                    cEditorRigblock* parent)
 {
-    return nullptr;
+    if (!weapon || !parent)
+        return nullptr;
+    cEditorRigblock* holder = CreateRigblockFromKey(holderKey, weapon->mPosition, parent->mpModelWorld,
+                                                    parent->mpObserver, parent->GetModelValue());
+    if (!holder)
+        return nullptr;
+    if (cEditorModel* model = parent->GetModel())
+        model->AddRigblock(holder);
+    // Where the weapon was, on its side and on the centre line when it was there.
+    holder->SetSide(weapon->GetSide());
+    holder->SetFlag(cEditorRigblock::kFlagOnPlane, weapon->HasFlag(cEditorRigblock::kFlagOnPlane));
+    parent->AddChildMirrored(holder);
+    holder->MoveTo(weapon->mPosition, weapon->mOrientation, true);
+    holder->SetScale(weapon->mScale, false, false);
+    return holder;
 }
 
 void cGameLimbToolSteps::EndPartEdit(cEditorRigblock* part)
@@ -93,6 +242,10 @@ void cGameLimbToolSteps::EndPartEdit(cEditorRigblock* part)
         mpOperations->EndPartEdit(part);
 }
 
-void cGameLimbToolSteps::ShowHint(uint32_t) {}
+void cGameLimbToolSteps::ShowHint(uint32_t hintId)
+{
+    if (HintManager* hints = GetHintManager())
+        hints->ActivateHint(hintId);
+}
 
 void cGameLimbToolSteps::PostAudioEvent(uint32_t id) { mpOperations->PostAudioEvent(id); }

@@ -23,7 +23,10 @@ public:
     virtual bool HasSocket(const cEditorRigblock* part, uint32_t socketId) = 0;
     // The twin preparation of a press while the model does not mirror edits.
     virtual void PrepareTwins(cEditorRigblock* part, const Parts& touched) = 0;
-    virtual void PlaceOnSupportPlane(cEditorRigblock* part, const Parts& touched) = 0;
+    // Places a part without a parent on its support plane under the press ray (origin and
+    // direction null: no ray, the part stays).
+    virtual void PlaceOnSupportPlane(cEditorRigblock* part, const Parts& touched, const float* origin,
+                                     const float* direction) = 0;
     // The placement value of the part where it stands: -1 or more is valid.
     virtual float EvaluatePlacement(cEditorRigblock* part) = 0;
     // The part whose slot the part may take under the ray (null: none) and the grab offset
@@ -32,15 +35,17 @@ public:
                                             const float direction[3], float outOffset[3], bool restricted,
                                             const Zo::ResourceKey* slotKey) = 0;
     // The dragged part takes the pose and the link of the replaced one (the twins follow);
-    // the replaced part hangs on the dragged one from then on.
+    // the replaced part is set aside meanwhile.
     virtual void TakePlace(cEditorRigblock* dragged, cEditorRigblock* replaced) = 0;
-    // The replaced part goes back where the dragged part is (linked to it, the twins alike).
+    // The replaced part comes back to its place (the twins alike).
     virtual void GiveBack(cEditorRigblock* dragged, cEditorRigblock* replaced) = 0;
     // Takes the part off its parent, clears the floating bytes and recomputes its limb state.
     virtual void Detach(cEditorRigblock* part) = 0;
-    // Places the part floating along the horizontal direction at the model's placement distance
-    // and answers the placement value there; apply makes the placement stick.
-    virtual float PlaceFloating(cEditorRigblock* part, const float direction[3], bool apply) = 0;
+    // Places the part floating in front of the ray origin along the horizontal direction at the
+    // model's placement distance and answers the placement value there; apply makes a valid
+    // placement stick.
+    virtual float PlaceFloating(cEditorRigblock* part, const float origin[3], const float direction[3],
+                                bool apply) = 0;
     // Flag 58, the links and the placement of the touched parts after a move.
     virtual void FinishMove(cEditorRigblock* part, const Parts& touched) = 0;
     // The socket part under the ray for the weapon (null: none) and the offset change.

@@ -104,7 +104,9 @@ bool cLimbEndTool::OnMouseDown(int32_t, float x, float y, uint32_t)
         if (mCandidates.empty())
             mpLimbSteps->ShowHint(kHintPlacePart);
     }
-    mpLimbSteps->PlaceOnSupportPlane(part, mTouched);
+    float origin[3], direction[3];
+    const bool ray = cLimbEndTool::OffsetRay(mPointerRay, x, y, mGrabOffset, origin, direction);
+    mpLimbSteps->PlaceOnSupportPlane(part, mTouched, ray ? origin : nullptr, ray ? direction : nullptr);
     mX = x;
     mY = y;
     mbPlaced = mpLimbSteps->EvaluatePlacement(part) >= -1.0f;
@@ -165,7 +167,7 @@ bool cLimbEndTool::OnMouseMove(float x, float y, uint32_t)
             mpReplaced = nullptr;
         }
         mpLimbSteps->Detach(part);
-        FloatWithSounds(*mpLimbSteps, part, direction, mbPlaced);
+        FloatWithSounds(*mpLimbSteps, part, origin, direction, mbPlaced);
     }
     mpLimbSteps->FinishMove(part, mTouched);
     mbChanged = true;
@@ -199,8 +201,8 @@ bool cLimbEndTool::OffsetRay(const EditorPointerRay& ray, float x, float y, cons
     return true;
 }
 
-void cLimbEndTool::FloatWithSounds(ILimbToolSteps& steps, cEditorRigblock* part, const float rayDirection[3],
-                                   bool& placed)
+void cLimbEndTool::FloatWithSounds(ILimbToolSteps& steps, cEditorRigblock* part, const float rayOrigin[3],
+                                   const float rayDirection[3], bool& placed)
 {
     float flat[3] = {rayDirection[0], rayDirection[1], 0.0f};
     const float length = std::sqrt(flat[0] * flat[0] + flat[1] * flat[1]);
@@ -209,7 +211,7 @@ void cLimbEndTool::FloatWithSounds(ILimbToolSteps& steps, cEditorRigblock* part,
         flat[0] /= length;
         flat[1] /= length;
     }
-    const bool valid = steps.PlaceFloating(part, flat, true) >= -1.0f;
+    const bool valid = steps.PlaceFloating(part, rayOrigin, flat, true) >= -1.0f;
     if (valid && !placed)
     {
         steps.PostAudioEvent(kSoundSymSnap);

@@ -49,8 +49,8 @@ public:
                           float direction[3]);
     // Floats the part in front of the camera along the ray made level, with the snap sound on a
     // change to a valid place and the unsnap sound on a change back.
-    static void FloatWithSounds(ILimbToolSteps& steps, cEditorRigblock* part, const float rayDirection[3],
-                                bool& placed);
+    static void FloatWithSounds(ILimbToolSteps& steps, cEditorRigblock* part, const float rayOrigin[3],
+                                const float rayDirection[3], bool& placed);
 
     const std::vector<cEditorRigblock*>& GetCandidates() const { return mCandidates; }
     bool IsChangedParent() const { return mbChangedParent; }

@@ -52,7 +52,9 @@ bool cWeaponPartTool::OnMouseDown(int32_t, float x, float y, uint32_t)
     cLimbEndTool::PressParts(*mpLimbSteps, part, mTouched);
     mbAttachedAtStart = part->TestFlag(kFlagOnEnd);
     SetHoverTarget(nullptr);
-    mpLimbSteps->PlaceOnSupportPlane(part, mTouched);
+    float origin[3], direction[3];
+    const bool ray = cLimbEndTool::OffsetRay(mPointerRay, x, y, mOffset, origin, direction);
+    mpLimbSteps->PlaceOnSupportPlane(part, mTouched, ray ? origin : nullptr, ray ? direction : nullptr);
     mX = x;
     mY = y;
     mbPlaced = mpLimbSteps->EvaluatePlacement(part) >= -1.0f;
@@ -95,7 +97,7 @@ bool cWeaponPartTool::OnMouseMove(float x, float y, uint32_t)
             for (int i = 0; i < 3; ++i)
                 mOffset[i] = mSavedOffset[i];
         mpLimbSteps->Detach(weapon);
-        cLimbEndTool::FloatWithSounds(*mpLimbSteps, weapon, direction, mbPlaced);
+        cLimbEndTool::FloatWithSounds(*mpLimbSteps, weapon, origin, direction, mbPlaced);
     }
     mbChanged = true;
     return true;

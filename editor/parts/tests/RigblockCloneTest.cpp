@@ -72,6 +72,28 @@ TEST_F(CloneFixture, AMirroredSubtreeCopyBecomesTheTwin)
     copy->Release();
 }
 
+TEST_F(CloneFixture, CopiesStandForTheSameLootItem)
+{
+    // Single copies, plain and mirrored, and a mirrored subtree: each copy keeps the item id.
+    for (const int32_t kind : {0, 1, 3})
+    {
+        cEditorRigblock* part = Live();
+        part->SetLootItemId(0x1122334455667788ull);
+        cEditorRigblock* child = Live();
+        child->SetLootItemId(0x99ull);
+        part->AddChild(child);
+        cEditorRigblock* copy = part->Clone(kind, nullptr, nullptr);
+        ASSERT_NE(copy, nullptr) << kind;
+        EXPECT_EQ(copy->GetLootItemId(), 0x1122334455667788ull) << kind;
+        if (kind == 3)
+        {
+            ASSERT_EQ(copy->GetChildren().size(), 1u);
+            EXPECT_EQ(copy->GetChildren()[0]->GetLootItemId(), 0x99ull);
+        }
+        copy->Release();
+    }
+}
+
 TEST_F(CloneFixture, ReloadKeepsOnlyTheSnapAndAsymmetryBits)
 {
     cEditorRigblock* part = Live();

@@ -149,10 +149,12 @@ TEST_F(AppModeEditorTest, EnteringTwiceReportsTheEditingActivityOnce)
 TEST_F(AppModeEditorTest, EnterRegistersTheElevenMessagesAndPaintEffectAndExitRemovesThem)
 {
     server.mAdded.clear();
+    EXPECT_EQ(cAppModeEditor::Editing(), nullptr);
     ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
     for (uint32_t id : cAppModeEditor::kGameMessageIds)
         EXPECT_EQ(std::count(server.mAdded.begin(), server.mAdded.end(), id), 1) << std::hex << id;
     EXPECT_NE(cheats->FindCommand("paintEffect"), nullptr);
+    EXPECT_EQ(cAppModeEditor::Editing(), mode);
 
     server.mRemoved.clear();
     ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
@@ -160,6 +162,7 @@ TEST_F(AppModeEditorTest, EnterRegistersTheElevenMessagesAndPaintEffectAndExitRe
         EXPECT_EQ(std::count(server.mRemoved.begin(), server.mRemoved.end(), id), 1) << std::hex << id;
     EXPECT_EQ(cheats->FindCommand("paintEffect"), nullptr);
     EXPECT_EQ(std::count(cheats->mRemoved.begin(), cheats->mRemoved.end(), "paintEffect"), 1);
+    EXPECT_EQ(cAppModeEditor::Editing(), nullptr);
 }
 
 TEST_F(AppModeEditorTest, AFailedCommonEnterRegistersNothing)
@@ -168,9 +171,19 @@ TEST_F(AppModeEditorTest, AFailedCommonEnterRegistersNothing)
     mode->mActivityCode = 5000;
     server.mAdded.clear();
     EXPECT_FALSE(mode->Enter());
+    EXPECT_EQ(cAppModeEditor::Editing(), nullptr);
     EXPECT_TRUE(server.mAdded.empty());
     EXPECT_EQ(cheats->FindCommand("paintEffect"), nullptr);
     EXPECT_TRUE(mode->mReportedCodes.empty());
+}
+
+TEST_F(AppModeEditorTest, AnEmptyCreaturesInformationBelongsToThePlayersInventory)
+{
+    mode->mpPlayerInventory = inventory;
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    ASSERT_NE(mode->GetGameCreatureInfo(), nullptr);
+    EXPECT_EQ(mode->GetLootInventory(), inventory);
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
 }
 
 TEST_F(AppModeEditorTest, LeavingAnEmptyCreatureSendsTheCreationRecord)
@@ -219,6 +232,38 @@ TEST_F(AppModeEditorTest, TheGameScreenComesFromTheScreenHooksForOneEdit)
     cAppModeEditor::SetScreenHooks({});
 }
 
+std::vector<std::string> gScreenStates;
+
+TEST_F(AppModeEditorTest, FlairSettingsAndTheResetMessageReachTheScreensUIStates)
+{
+    cAppModeEditor::cScreenHooks hooks;
+    hooks.mCreate = [](cAppModeEditor&) -> void* { return &gScreen; };
+    hooks.mRelease = [](void*) {};
+    hooks.mResetUIState = [](void*, uint32_t state) { gScreenStates.push_back("reset " + std::to_string(state)); };
+    hooks.mSetUIState = [](void*, uint32_t id, bool on) {
+        gScreenStates.push_back("set " + std::to_string(id) + (on ? " on" : " off"));
+    };
+    cAppModeEditor::SetScreenHooks(hooks);
+    gScreenStates.clear();
+    // Without the screen nothing is asked.
+    mode->HandleMessage(0x09115020u, nullptr);
+    EXPECT_TRUE(gScreenStates.empty());
+
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    mode->HandleMessage(0x09115020u, nullptr);
+    auto* settings = new cEditSettingsRecord;
+    settings->AddRef();
+    for (int32_t kind : {0, 3, 1})
+    {
+        settings->mViewKind = kind;
+        mode->ApplyEditSettings(settings);
+    }
+    settings->Release();
+    EXPECT_EQ(gScreenStates, (std::vector<std::string>{"reset 259", "set " + std::to_string(0x0AA07250u) + " on"}));
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+    cAppModeEditor::SetScreenHooks({});
+}
+
 TEST_F(AppModeEditorTest, TheCreationRecordCarriesTheSpentAndRemainingBudgetAndTheCreature)
 {
     auto* info = new cGameCreatureInfo;
@@ -249,6 +294,62 @@ TEST_F(AppModeEditorTest, TheCreationRecordCarriesTheSpentAndRemainingBudgetAndT
     EXPECT_EQ(record->mbFromInformation, 1);
     EXPECT_EQ(record->mbUpload, 0);
     ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+}
+
+TEST_F(AppModeEditorTest, AnEditWithoutAModelKeyStartsFromTheSharedModel)
+{
+    auto* shared = new cEditorModel;
+    shared->AddRef();
+    shared->SetName(u"Shared");
+    mode->mpLoadable = shared;
+    // Without a key the cache knows, nothing is loaded.
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    EXPECT_TRUE(mode->mLoadedKeys.empty());
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+
+    mode->mbHasSharedKey = true;
+    mode->mSharedKey = Zo::ResourceKey{0x51u, 0x2B978C46u, 0x40626000u};
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    ASSERT_EQ(mode->mLoadedKeys.size(), 1u);
+    EXPECT_EQ(mode->mLoadedKeys[0], mode->mSharedKey);
+    EXPECT_EQ(mode->GetModel(), shared);
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+    mode->mpLoadable = nullptr;
+    shared->Release();
+}
+
+TEST_F(AppModeEditorTest, TheReloadMessageReplacesTheModelKeepingItsNamesWithoutTheLoot)
+{
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    cEditorModel* old = mode->GetModel();
+    ASSERT_NE(old, nullptr);
+    old->SetName(u"Mine");
+    old->SetDescription(u"Spiky");
+    auto* lootPart = new cEditorRigblock;
+    lootPart->SetLootItemId(10);
+    old->AddRigblock(lootPart);
+    lootPart->AddRef();
+    const size_t steps = mode->GetUndoCount();
+
+    // No key the cache knows: the message changes nothing.
+    mode->HandleMessage(0x0A456076u, nullptr);
+    EXPECT_EQ(mode->GetModel(), old);
+
+    auto* shared = new cEditorModel;
+    shared->AddRef();
+    mode->mpLoadable = shared;
+    mode->mbHasSharedKey = true;
+    mode->mSharedKey = Zo::ResourceKey{0x51u, 0x2B978C46u, 0x40626000u};
+    mode->HandleMessage(0x0A456076u, nullptr);
+    EXPECT_EQ(mode->GetModel(), shared);
+    EXPECT_EQ(std::u16string(shared->GetName()), u"Mine");
+    EXPECT_EQ(std::u16string(shared->GetDescription()), u"Spiky");
+    EXPECT_EQ(lootPart->GetModel(), nullptr); // the loot part left the old model first
+    EXPECT_EQ(mode->GetUndoCount(), steps + 1);
+    lootPart->Release();
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+    mode->mpLoadable = nullptr;
+    shared->Release();
 }
 
 TEST_F(AppModeEditorTest, ResetBudgetTakesTheClientsAllowance)

@@ -34,7 +34,8 @@ struct GameCreatureDataReaderTest : ::testing::Test
     void SetUp() override
     {
         mPrevious = OV::SetLootAssetIdLookup(&mIds);
-        mRoot.WriteXml("Hero.Noun.xml", "<Noun><playerClassData>Hero.PlayerClass</playerClassData></Noun>");
+        mRoot.WriteXml("Hero.Noun.xml", "<Noun><assetId>4660</assetId>"
+                                        "<playerClassData>Hero.PlayerClass</playerClassData></Noun>");
         mRoot.WriteXml("Hero.PlayerClass.xml",
                        "<PlayerClass><creatureType>life</creatureType><creatureClass>Tempest</creatureClass>"
                        "<originalHandBlock>0x40600000!0x00000011</originalHandBlock>"
@@ -112,6 +113,14 @@ TEST_F(GameCreatureDataReaderTest, ThePartsPaletteOffersTheItemsTheCreatureMayWe
     EXPECT_FALSE(IsPaletteItemOffered(item, false, 1, 77, &fang, creature.mClass, creature.mKind, 0x5555));
     // A ravager of the same science may not wear either.
     EXPECT_FALSE(IsPaletteItemOffered(item, false, 1, 77, &claw, 1, creature.mKind, 0x4E4E));
+}
+
+TEST_F(GameCreatureDataReaderTest, TheSharedAssetIdComesFromTheNoun)
+{
+    EXPECT_EQ(ReadGameCreatureSharedAssetId(Find("Hero.Noun")), 4660u);
+    EXPECT_EQ(ReadGameCreatureSharedAssetId(Find("Rock.Noun")), 0u);
+    EXPECT_EQ(ReadGameCreatureSharedAssetId(Find("Claw.LootRigblock")), 0u); // not a noun
+    EXPECT_EQ(ReadGameCreatureSharedAssetId(nullptr), 0u);
 }
 
 } // namespace

@@ -1,11 +1,21 @@
 // The grasper, foot and weapon tools' steps over real part trees: the placement value, the
-// detach, the twin preparation, the end-of-move refresh, and the "nothing" answers of the steps
-// the model does not carry yet.
+// detach, the twin preparation, the limb-end socket, the slot search under the pointer ray,
+// taking a limb end's place and giving it back, the support plane, the floating placement, the
+// default holder part and the hints.
 
 #include "editor/mode/game/GameLimbToolSteps.h"
 
 #include "editor/mode/EditorToolOperations.h"
+#include "editor/mode/game/LimbEndTool.h"
+#include "editor/model/tests/support/RecordingUIAnimator.h"
+#include "editor/parts/tests/support/FakeBlockData.h"
+#include "editor/parts/tests/support/FakeEditorModelWorld.h"
 #include "editor/parts/tests/support/PartTestTree.h"
+#include "editor/ui/HintManager.h"
+#include "editor/ui/HintRecord.h"
+#include "editor/ui/tests/EditorUIFixture.h"
+
+#include "app/kernel/AppServiceTables.h"
 
 #include <gtest/gtest.h>
 
@@ -77,36 +87,189 @@ TEST(GameLimbToolSteps, PreparingTwinsBreaksTheLinksOfThePartAndTheTouchedParts)
     EXPECT_EQ(clawTwin->GetTwin(), nullptr);
 }
 
-TEST(GameLimbToolSteps, TheStepsWithoutAModelCounterpartAnswerNothing)
+TEST(GameLimbToolSteps, GraspersAndFeetCarryTheLimbEndSocket)
 {
     PartTestTree tree;
     cGameLimbToolSteps steps = MakeSteps();
-    cEditorRigblock* weapon = tree.Make();
-    cEditorRigblock* body = tree.Make({cEditorRigblock::kFlagBody});
-    weapon->mPosition[0] = 1.0f;
-    weapon->mPosition[1] = 2.0f;
-    weapon->mPosition[2] = 3.0f;
-    const float origin[3] = {0, 0, 0};
-    const float direction[3] = {0, 0, 1};
-    const Zo::ResourceKey key{1, 2, 3};
+    const struct
+    {
+        std::initializer_list<int> mFlags;
+        uint32_t mSocket;
+        bool mHas;
+    } cases[] = {
+        {{44}, 0x6027FB5Au, true}, {{45}, 0x6027FB5Au, true}, {{20}, 0x6027FB5Au, false},
+        {{}, 0x6027FB5Au, false},  {{44}, 0x12345678u, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(steps.HasSocket(tree.Make(c.mFlags), c.mSocket), c.mHas) << c.mSocket;
+    EXPECT_FALSE(steps.HasSocket(nullptr, 0x6027FB5Au));
+}
 
-    EXPECT_FALSE(steps.HasSocket(weapon, 7));
-    float offset[3] = {5, 5, 5};
-    EXPECT_EQ(steps.FindSlotTarget(weapon, {}, origin, direction, offset, true, &key), nullptr);
-    EXPECT_EQ(offset[0] + offset[1] + offset[2], 0.0f);
-    offset[0] = offset[1] = offset[2] = 5;
-    EXPECT_EQ(steps.FindSocketTarget(weapon, origin, direction, &key, offset), nullptr);
-    EXPECT_EQ(offset[0] + offset[1] + offset[2], 0.0f);
-    EXPECT_EQ(steps.LoadHolderPart(key, weapon, body), nullptr);
-    EXPECT_EQ(steps.PlaceFloating(weapon, direction, true), kInvalid);
-    steps.TakePlace(weapon, body);
-    steps.GiveBack(weapon, body);
-    steps.PlaceOnSupportPlane(weapon, {body});
-    EXPECT_EQ(weapon->mPosition[0], 1.0f);
-    EXPECT_EQ(weapon->mPosition[1], 2.0f);
-    EXPECT_EQ(weapon->mPosition[2], 3.0f);
-    EXPECT_EQ(weapon->GetParent(), nullptr);
-    EXPECT_EQ(body->GetParent(), nullptr);
+constexpr uint32_t kBlock = 0x4444u;
+constexpr uint32_t kHolderBlock = 0x4446u;
+constexpr uint32_t kGroup = 0x40626000u;
+
+// Live parts in a world whose ray meets the part the test names (none: a miss).
+struct LiveLimbs : ::testing::Test
+{
+    void SetUp() override
+    {
+        blocks.Block(kBlock, kGroup);
+        blocks.Block(kHolderBlock, kGroup);
+        world.mRayAnswer = [this](const float*, const float*, const EditorRayQuery&, EditorRayHit& hit) {
+            if (!mpUnderRay)
+                return false;
+            hit.mpInstance = mpUnderRay->mpModelInstance;
+            hit.mpOwnerObject = mpUnderRay;
+            hit.mPoint[2] = 1.0f;
+            return true;
+        };
+        leg = Live();
+        foot = Live({45});
+        dragged = Live({45});
+        leg->AddChild(foot);
+        foot->mPosition[0] = 0.25f;
+        foot->mPosition[2] = 0.1f;
+        foot->SetScale(1.5f, false, true);
+    }
+    cEditorRigblock* Live(std::initializer_list<int> bits = {})
+    {
+        // The set-up takes the flags from the block: the test's bits come after it.
+        cEditorRigblock* part = tree.Make();
+        EXPECT_TRUE(part->Setup(kBlock, kGroup, &world, nullptr, 1.0f, true, true, true));
+        for (int bit : bits)
+            part->SetFlag(bit, true);
+        tree.mModel->AddRigblock(part);
+        return part;
+    }
+    cEditorRigblock* Search(cEditorRigblock* part, bool restricted)
+    {
+        float offset[3] = {5, 5, 5};
+        cEditorRigblock* target = steps.FindSlotTarget(part, {}, kOrigin, kDown, offset, restricted, nullptr);
+        EXPECT_EQ(offset[0] + offset[1] + offset[2], 0.0f);
+        return target;
+    }
+    static constexpr float kOrigin[3] = {0.0f, -4.0f, 1.0f};
+    static constexpr float kDown[3] = {0.0f, 1.0f, 0.0f};
+
+    FakeBlockData blocks;
+    FakeEditorModelWorld world;
+    PartTestTree tree;
+    cGameLimbToolSteps steps = MakeSteps();
+    cEditorRigblock* mpUnderRay = nullptr;
+    cEditorRigblock* leg = nullptr;
+    cEditorRigblock* foot = nullptr;
+    cEditorRigblock* dragged = nullptr;
+};
+
+TEST_F(LiveLimbs, TheSlotSearchAnswersThePartThatHoldsALimbEndUnderTheRay)
+{
+    // Over the leg that holds a foot, and over that foot itself: the leg, which takes the part.
+    for (cEditorRigblock* under : {leg, foot})
+    {
+        mpUnderRay = under;
+        EXPECT_EQ(Search(dragged, true), leg);
+        EXPECT_EQ(dragged->GetParent(), leg);
+        leg->RemoveChild(dragged);
+    }
+    // A restricted grasper finds no grasper there; an unrestricted one takes any limb end.
+    cEditorRigblock* hand = Live({44});
+    mpUnderRay = leg;
+    EXPECT_EQ(Search(hand, true), nullptr);
+    EXPECT_EQ(hand->GetParent(), nullptr);
+    EXPECT_EQ(Search(hand, false), leg);
+    // Nothing under the ray, or a part that is no limb end: no target.
+    mpUnderRay = nullptr;
+    EXPECT_EQ(Search(dragged, false), nullptr);
+    mpUnderRay = leg;
+    EXPECT_EQ(Search(Live(), false), nullptr);
+}
+
+TEST_F(LiveLimbs, TheDraggedFootTakesTheReplacedFootsPlaceAndGivesItBack)
+{
+    RecordingUIAnimator animator; // parts are set aside only while the editor animates
+    mpUnderRay = leg;
+    ASSERT_EQ(Search(dragged, true), leg);
+    steps.TakePlace(dragged, foot);
+    EXPECT_EQ(dragged->mPosition[0], 0.25f);
+    EXPECT_EQ(dragged->mPosition[2], 0.1f);
+    EXPECT_EQ(dragged->mScale, foot->mScale);
+    EXPECT_EQ(dragged->GetParent(), leg);
+    EXPECT_TRUE(foot->HasFlag(42)); // set aside meanwhile
+    EXPECT_FALSE(foot->IsShown());
+
+    steps.GiveBack(dragged, foot);
+    EXPECT_FALSE(foot->HasFlag(42));
+    EXPECT_TRUE(foot->IsShown());
+    EXPECT_EQ(foot->GetParent(), leg);
+    EXPECT_EQ(foot->mPosition[0], 0.25f);
+    EXPECT_EQ(foot->mPosition[2], 0.1f);
+}
+
+TEST_F(LiveLimbs, AFloatingPartStandsAtTheModelsDistanceAlongTheLevelRay)
+{
+    // From (3, -4, 1) the model's centre line is 5 away; the level ray points along +y.
+    cEditorRigblock* part = Live({20});
+    const float origin[3] = {3.0f, -4.0f, 1.0f};
+    const float direction[3] = {0.0f, 1.0f, 0.0f};
+    EXPECT_EQ(cGameLimbToolSteps::PlacementDistance(origin), 5.0f);
+    EXPECT_EQ(steps.PlaceFloating(part, origin, direction, false), 0.0f);
+    EXPECT_EQ(part->mPosition[1], 0.0f); // only evaluated
+    EXPECT_FALSE(part->IsFloating());
+    EXPECT_EQ(steps.PlaceFloating(part, origin, direction, true), 0.0f);
+    EXPECT_EQ(part->mPosition[0], 3.0f);
+    EXPECT_EQ(part->mPosition[1], 1.0f);
+    EXPECT_EQ(part->mPosition[2], 1.0f);
+    EXPECT_TRUE(part->IsFloating());
+    // A part that may not float there stays where it is.
+    cEditorRigblock* plain = Live();
+    EXPECT_EQ(steps.PlaceFloating(plain, origin, direction, true), kInvalid);
+    EXPECT_EQ(plain->mPosition[1], 0.0f);
+    const float upright[3] = {0.0f, 0.0f, -1.0f};
+    EXPECT_EQ(steps.PlaceFloating(part, origin, upright, true), kInvalid);
+}
+
+TEST_F(LiveLimbs, AWeaponLeavesADefaultHolderPartWhereItWas)
+{
+    cEditorRigblock* weapon = Live();
+    leg->AddChild(weapon);
+    weapon->mPosition[0] = 0.5f;
+    weapon->SetSide(1);
+    cEditorRigblock* holder = steps.LoadHolderPart(Zo::ResourceKey{kHolderBlock, 0, kGroup}, weapon, leg);
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->GetParent(), leg);
+    EXPECT_EQ(holder->GetModel(), tree.mModel);
+    EXPECT_EQ(holder->mPosition[0], 0.5f);
+    EXPECT_EQ(holder->GetSide(), 1);
+    holder->Shutdown();
+    holder->Release();
+    // A holder key without block data makes no part.
+    EXPECT_EQ(steps.LoadHolderPart(Zo::ResourceKey{0x9999u, 0, kGroup}, weapon, leg), nullptr);
+}
+
+TEST(GameLimbToolSteps, AHintGoesToTheEditorsHintManager)
+{
+    EditorUITest::ListingPropertyManager properties;
+    IPropertyManager* previousProperties = GetPropertyManager();
+    SetPropertyManager(&properties);
+    properties.Make(cLimbEndTool::kHintPlacePart, kHintGroup); // triggered: inactive at first
+    auto* hints = new HintManager;
+    hints->AddRef();
+    hints->Init(nullptr);
+    HintManager* previousHints = GetHintManager();
+    SetHintManager(hints);
+    ASSERT_NE(hints->FindHint(cLimbEndTool::kHintPlacePart), nullptr);
+    ASSERT_EQ(hints->FindHint(cLimbEndTool::kHintPlacePart)->mState, kHintInactive);
+
+    cGameLimbToolSteps steps = MakeSteps();
+    steps.ShowHint(cLimbEndTool::kHintPlacePart);
+    EXPECT_EQ(hints->FindHint(cLimbEndTool::kHintPlacePart)->mState, kHintReady);
+
+    SetHintManager(previousHints);
+    hints->Shutdown();
+    hints->Release();
+    SetPropertyManager(previousProperties);
+    steps.ShowHint(cLimbEndTool::kHintPlacePart); // without a hint manager nothing happens
 }
 
 } // namespace

@@ -16,6 +16,10 @@
 #include "editor/ui/tests/EditorUIFixture.h"
 
 #include "app/kernel/DirectPropertyList.h"
+#include "simulator/assets/AssetCatalog.h"
+#include "simulator/assets/tests/AssetTestSupport.h"
+
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
 
 #include <gtest/gtest.h>
 
@@ -291,6 +295,71 @@ TEST_F(LootHover, TheHoveredItemReplacesTheHighlightedOneInThePreview)
     EXPECT_EQ(mode->GetMatchingTemplates(), (std::vector<uint64_t>{100}));
 }
 
+// A creature whose class record gives 100 health at most 120: the statistics start from the
+// class and the loot adds to them, within the class's limit.
+struct ClassStatistics : LootPalettes
+{
+    void SetUp() override
+    {
+        LootPalettes::SetUp();
+        mRoot.WriteXml("Hero.PlayerClass.xml", "<PlayerClass><mpClassAttributes>Hero.ClassAttributes"
+                                               "</mpClassAttributes></PlayerClass>");
+        mRoot.WriteXml("Hero.ClassAttributes.xml", "<ClassAttributes><baseHealth>100</baseHealth>"
+                                                   "<maxHealth>120</maxHealth><baseStrength>7</baseStrength>"
+                                                   "</ClassAttributes>");
+        OV::testing::StartCatalog(mRoot, true, true);
+        mode->mpClassRecord = OV::AssetCatalog::FindAssetByName("Hero.PlayerClass");
+        ASSERT_NE(mode->mpClassRecord, nullptr);
+        mode->mInfoBuilder = &LevelAsAttribute4;
+    }
+    void TearDown() override
+    {
+        LootPalettes::TearDown();
+        OV::AssetCatalog::Shutdown();
+    }
+    void Wear(std::initializer_list<uint64_t> ids)
+    {
+        for (uint64_t id : ids)
+        {
+            auto* part = new cEditorRigblock;
+            part->SetLootItemId(id);
+            mode->GetModel()->AddRigblock(part);
+        }
+        mode->PushUndo(false, nullptr);
+    }
+    OV::testing::ScratchRoot mRoot;
+};
+
+TEST_F(ClassStatistics, TheClassValuesStartTheStatisticsAndTheLootAddsWithinTheLimit)
+{
+    std::vector<cLootUpdateEntry> entries = {Entry(10, 100, kClawAsset, 77), Entry(11, 101, kHornAsset, 77)};
+    entries[0].mTemplateWord4 = 15;
+    entries[1].mTemplateWord4 = 30;
+    loot_test::SendUpdate(messages.mServer, 1, 0, entries);
+    Enter();
+    EXPECT_FLOAT_EQ(mode->GetCurrentStatistics()[0], 7.0f);   // strength
+    EXPECT_FLOAT_EQ(mode->GetCurrentStatistics()[4], 100.0f); // health, nothing worn yet
+    Wear({10});
+    EXPECT_FLOAT_EQ(mode->GetCurrentStatistics()[4], 115.0f);
+    EXPECT_FLOAT_EQ(mode->GetStatisticChanges()[4], 115.0f);
+    Wear({11});
+    EXPECT_FLOAT_EQ(mode->GetCurrentStatistics()[4], 120.0f); // 145 held to the class's 120
+    EXPECT_FLOAT_EQ(mode->GetCurrentStatistics()[0], 7.0f);
+}
+
+TEST_F(ClassStatistics, ThePreviewStartsFromTheClassToo)
+{
+    std::vector<cLootUpdateEntry> entries = {Entry(10, 100, kClawAsset, 77), Entry(11, 101, kHornAsset)};
+    entries[0].mTemplateWord4 = 15;
+    entries[1].mTemplateWord4 = 5;
+    loot_test::SendUpdate(messages.mServer, 1, 0, entries);
+    Enter();
+    Wear({10});
+    mode->PreviewStatistics(11, 10);
+    EXPECT_FLOAT_EQ(mode->GetPreviewStatistics()[4], 105.0f);
+    EXPECT_FLOAT_EQ(mode->GetPreviewStatistics()[0], 7.0f);
+}
+
 TEST_F(LootHover, AnItemWithFlagBit0PreviewsNothing)
 {
     mode->mHighlightedParts = {10};
@@ -362,6 +431,89 @@ TEST_F(LootPalettes, SlotPanelsAreMadeFromTheLayoutKeysOnTheScreensElements)
     ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
     EXPECT_EQ(mode->GetPartsSlotPanel(), nullptr);
     EXPECT_EQ(mode->GetFlairSlotPanel(), nullptr);
+}
+
+TEST_F(LootPalettes, APalettePageShownHighlightsItsCategoryInItsOwnSlotPanel)
+{
+    using namespace EditorUITest;
+    SetKey(mpConfig, CreatureLayoutKeys::kSlots, {0x0A11F001, kListType, 0x40600000});
+    SetKey(mpConfig, CreatureLayoutKeys::kFlairSlots, {0x0A11F002, kListType, 0x40600000});
+    const auto windows = [](cPropertyList* list, uint32_t property, uint32_t window) {
+        ZoVariant array;
+        array.Assign(kVariantTypeUInt32, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy, &window, 4, 1);
+        list->SetProperty(property, array);
+    };
+    windows(listing.Make(0x0A11F001, 0x40600000), 0x9AA49D9Au, 0x51u); // one utility slot
+    windows(listing.Make(0x0A11F002, 0x40600000), 0xC4A8DC10u, 0x52u); // one flair slot
+    mode->mbScreen = true;
+    Enter();
+    LootSlotPanel* parts = mode->GetPartsSlotPanel();
+    LootSlotPanel* flair = mode->GetFlairSlotPanel();
+    ASSERT_NE(parts, nullptr);
+    ASSERT_NE(flair, nullptr);
+    ASSERT_NE(mode->GetPartsPalette(), nullptr);
+    ASSERT_NE(mode->GetFlairPalette(), nullptr);
+    EXPECT_EQ(mode->GetPartsPalette()->mKey.mInstance, 0x0A11E001u);
+    EXPECT_EQ(mode->GetFlairPalette()->mKey.mInstance, 0x0A11E002u);
+    const auto shown = [this](uint32_t paletteId) {
+        OV::MessageBasicRC message(0x044EF2B8u);
+        message.SetUInt32(0, paletteId);
+        mode->HandleMessage(0x044EF2B8u, &message);
+    };
+    parts->HighlightSlot(0x51);
+    flair->HighlightSlot(0x52);
+    // A palette of neither panel changes no highlight.
+    shown(0x0BADu);
+    EXPECT_NE(parts->FindHighlighted(), nullptr);
+    EXPECT_NE(flair->FindHighlighted(), nullptr);
+    // The parts page's category has no slot: the parts panel highlights none, flair keeps its.
+    shown(mode->GetPartsPalette()->mKey.mInstance);
+    EXPECT_EQ(parts->FindHighlighted(), nullptr);
+    EXPECT_NE(flair->FindHighlighted(), nullptr);
+    shown(mode->GetFlairPalette()->mKey.mInstance);
+    EXPECT_EQ(flair->FindHighlighted(), nullptr);
+}
+
+// Claws are weapons for the slot panels.
+bool ClawsAreWeapons(OV::cAsset* asset, cLootPartData& out)
+{
+    if (!PartsInOneCategory(asset, out))
+        return false;
+    out.mCategoryName = "Weapon";
+    out.mPictureKey = {asset->mId, 0x2F7D0004, 0x41};
+    return true;
+}
+
+TEST_F(LootPalettes, ADroppedItemGoesIntoTheHighlightedSlotSwitchingOffThePartItReplaces)
+{
+    using namespace EditorUITest;
+    SetKey(mpConfig, CreatureLayoutKeys::kSlots, {0x0A11F001, kListType, 0x40600000});
+    const uint32_t weaponWindow = 0xA1;
+    ZoVariant array;
+    array.Assign(kVariantTypeUInt32, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy, &weaponWindow, 4, 1);
+    listing.Make(0x0A11F001, 0x40600000)->SetProperty(0x92133818u, array); // one weapon slot
+    loot_test::SendUpdate(messages.mServer, 1, 0, {Entry(10, 100, kClawAsset, 77), Entry(11, 101, kClawAsset)});
+    mode->mbScreen = true;
+    Enter();
+    mode->mPartReader = &ClawsAreWeapons;
+    mode->mbPlaceInSlots = true;
+    LootSlotPanel* parts = mode->GetPartsSlotPanel();
+    ASSERT_NE(parts, nullptr);
+    constexpr uint32_t kWeapon = 0xE810D505; // FNV-1 of "weapon"
+    ASSERT_EQ(parts->GetSlots(kWeapon).size(), 1u);
+
+    auto* first = new cEditorRigblock;
+    first->SetLootItemId(10);
+    mode->GetModel()->AddRigblock(first);
+    parts->HighlightSlot(weaponWindow);
+    mode->PlaceInHighlightedSlot(false, *inventory->FindItem(10));
+    EXPECT_EQ(parts->GetSlots(kWeapon)[0].mItems, (std::vector<uint64_t>{10}));
+    EXPECT_FALSE(first->HasFlag(2));
+
+    // The slot holds one claw: the next one takes its place and the part of the first goes off.
+    mode->PlaceInHighlightedSlot(false, *inventory->FindItem(11));
+    EXPECT_EQ(parts->GetSlots(kWeapon)[0].mItems, (std::vector<uint64_t>{11}));
+    EXPECT_TRUE(first->HasFlag(2));
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "editor/mode/game/LimbEndTool.h"
 #include "editor/mode/game/WeaponPartTool.h"
 #include "editor/model/placement/PlacementMessages.h"
+#include "editor/parts/tests/support/FakeBlockData.h"
+#include "editor/parts/tests/support/FakeEditorModelWorld.h"
 #include "editor/tools/NullTool.h"
 #include "editor/tools/PartBudget.h"
 
@@ -228,6 +230,108 @@ TEST_F(LootParts, TakingOffTwoFootPartsThatAreTwinsHandlesOneAndPushesOneStep)
     mode->HandleMessage(0x0A4422D5u, nullptr);
     EXPECT_TRUE(mode->mTakenOff.empty());
     EXPECT_EQ(mode->GetUndoCount(), steps + 1);
+}
+
+// Live parts of the edited model: a limb (which asks for a replacement when its end part
+// leaves) holding a loot foot with a claw on it, and a loot weapon.
+struct LootTakeOff : LootParts
+{
+    static constexpr uint32_t kBlock = 0x4444u;
+    static constexpr uint32_t kFootBlock = 0x4447u;
+    static constexpr uint32_t kWeaponBlock = 0x4448u;
+    static constexpr uint32_t kGroup = 0x40626000u;
+
+    void SetUp() override
+    {
+        LootParts::SetUp();
+        for (uint32_t block : {kBlock, kFootBlock, kWeaponBlock})
+            blocks.Block(block, kGroup);
+        leg = Live({5});
+        foot = Live({cEditorRigblock::kFlagSnapped});
+        claw = Live();
+        weapon = Live();
+        leg->AddChild(foot);
+        foot->AddChild(claw);
+        leg->AddChild(weapon);
+        foot->SetLootItemId(10);
+        weapon->SetLootItemId(11);
+        foot->mPosition[0] = -0.5f;
+        weapon->mPosition[0] = 0.5f;
+        weapon->mPosition[2] = 0.25f;
+    }
+    cEditorRigblock* Live(std::initializer_list<int> bits = {})
+    {
+        auto* part = new cEditorRigblock;
+        EXPECT_TRUE(part->Setup(kBlock, kGroup, &world, nullptr, 1.0f, true, true, true));
+        for (int bit : bits)
+            part->SetFlag(bit, true);
+        mode->GetModel()->AddRigblock(part);
+        return part;
+    }
+    static cEditorRigblock* ChildOfBlock(const cEditorRigblock* parent, uint32_t block)
+    {
+        for (cEditorRigblock* child : parent->GetChildren())
+            if (child->mBlockInstanceId == block)
+                return child;
+        return nullptr;
+    }
+
+    FakeBlockData blocks;
+    FakeEditorModelWorld world;
+    cEditorRigblock* leg = nullptr;
+    cEditorRigblock* foot = nullptr;
+    cEditorRigblock* claw = nullptr;
+    cEditorRigblock* weapon = nullptr;
+};
+
+TEST_F(LootTakeOff, AFootTakenOffLeavesTheLimbRecordsFootWithItsChildren)
+{
+    const Zo::ResourceKey footKey{kFootBlock, 0, kGroup};
+    foot->AddRef();
+    mode->TakeOffLootPart(foot, cAppModeEditor::kPartFoot, &footKey);
+    EXPECT_EQ(foot->GetModel(), nullptr);
+    cEditorRigblock* made = ChildOfBlock(leg, kFootBlock);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetModel(), mode->GetModel());
+    EXPECT_TRUE(made->HasFlag(cEditorRigblock::kFlagSnapped));
+    EXPECT_EQ(made->mPosition[0], -0.5f);
+    EXPECT_EQ(made->GetLootItemId(), 0u);
+    EXPECT_EQ(claw->GetParent(), made);
+    foot->Release();
+}
+
+TEST_F(LootTakeOff, AWeaponTakenOffLeavesTheDefaultWeaponWhereItStood)
+{
+    // From the limb record, on the weapon's side; without one, from the weapon's own linked block.
+    const Zo::ResourceKey weaponKey{kWeaponBlock, 0, kGroup};
+    weapon->AddRef();
+    mode->TakeOffLootPart(weapon, cAppModeEditor::kPartWeapon, &weaponKey);
+    EXPECT_EQ(weapon->GetModel(), nullptr); // the loot weapon is gone
+    EXPECT_EQ(std::count(leg->GetChildren().begin(), leg->GetChildren().end(), weapon), 0);
+    weapon->Release();
+    cEditorRigblock* made = ChildOfBlock(leg, kWeaponBlock);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetModel(), mode->GetModel());
+    EXPECT_EQ(made->mPosition[0], 0.5f);
+    EXPECT_EQ(made->mPosition[2], 0.25f);
+    EXPECT_EQ(made->GetSide(), 1);
+
+    made->SetLootItemId(11);
+    made->mLinkedBlockKey[0] = kFootBlock;
+    made->mLinkedBlockKey[2] = kGroup;
+    mode->TakeOffLootPart(made, cAppModeEditor::kPartWeapon, nullptr);
+    EXPECT_NE(ChildOfBlock(leg, kFootBlock), nullptr);
+    EXPECT_EQ(ChildOfBlock(leg, kWeaponBlock), nullptr);
+}
+
+TEST_F(LootParts, OneMessageNeverReachesTheCommonHandler)
+{
+    mode->mCommonMessages.clear();
+    EXPECT_FALSE(mode->HandleMessage(0x05132389u, nullptr));
+    EXPECT_TRUE(mode->mCommonMessages.empty());
+    // The game's own messages go on to it after their step.
+    mode->HandleMessage(0x0A0B5BADu, nullptr);
+    EXPECT_EQ(mode->mCommonMessages, (std::vector<uint32_t>{0x0A0B5BADu}));
 }
 
 TEST_F(LootParts, ADropInTheHighlightedSlotSetsLootChangedAndLetsTheModelMirror)

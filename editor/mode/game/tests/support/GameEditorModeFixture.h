@@ -57,10 +57,23 @@ public:
         const auto found = mPartKinds.find(part);
         return found == mPartKinds.end() ? 0 : found->second;
     }
+    // Drops are recorded; with mbPlaceInSlots they also go into the slot panels.
     void PlaceInHighlightedSlot(bool flair, const cLootItem& item) override
     {
         mSlotDrops.push_back({flair, item.mItemId});
+        if (mbPlaceInSlots)
+            cAppModeEditor::PlaceInHighlightedSlot(flair, item);
     }
+    bool mbPlaceInSlots = false;
+    ILootInventory* GetPlayerLootInventory() const override { return mpPlayerInventory; }
+    ILootInventory* mpPlayerInventory = nullptr;
+    // The messages that went on to the common mode's handler.
+    bool HandleCommonMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override
+    {
+        mCommonMessages.push_back(messageId);
+        return cAppModeEditor::HandleCommonMessage(messageId, message);
+    }
+    std::vector<uint32_t> mCommonMessages;
     void TakeOffLootPart(cEditorRigblock* part, uint32_t categoryId, const Zo::ResourceKey* limbRecord) override
     {
         mTakenOff.push_back(part);
@@ -170,6 +183,35 @@ public:
         return true;
     }
     LootInfoBuilder GetLootInfoBuilder() const override { return mInfoBuilder; }
+    // The class record the statistics start from: the mode's own look-up unless one is given.
+    OV::cAsset* FindCreatureClassRecord() const override
+    {
+        return mpClassRecord ? mpClassRecord : cAppModeEditor::FindCreatureClassRecord();
+    }
+    OV::cAsset* mpClassRecord = nullptr;
+    // The shared model key the content-sharing cache answers (none: unknown) and the models
+    // loaded by key: the given model, or none.
+    bool FindSharedModelKey(Zo::ResourceKey& key) const override
+    {
+        if (!mbHasSharedKey)
+            return false;
+        key = mSharedKey;
+        return true;
+    }
+    bool LoadModelFromKey(const Zo::ResourceKey& key, cEditorModel*& model, uint32_t validation[4]) override
+    {
+        mLoadedKeys.push_back(key);
+        if (!mpLoadable)
+            return false;
+        mpLoadable->AddRef();
+        model = mpLoadable;
+        std::fill(validation, validation + 4, 0u);
+        return true;
+    }
+    bool mbHasSharedKey = false;
+    Zo::ResourceKey mSharedKey;
+    cEditorModel* mpLoadable = nullptr; // not counted
+    std::vector<Zo::ResourceKey> mLoadedKeys;
     void GetHighlightedItems(bool flair, std::vector<uint64_t>& out) const override
     {
         out = flair ? mHighlightedFlair : mHighlightedParts;

@@ -18,7 +18,10 @@ struct cRecordingSteps final : ILimbToolSteps
         return socketId == 0x6027FB5Au && mSockets.count(part) != 0;
     }
     void PrepareTwins(cEditorRigblock*, const Parts&) override { mLog.push_back("twins"); }
-    void PlaceOnSupportPlane(cEditorRigblock*, const Parts&) override { mLog.push_back("support"); }
+    void PlaceOnSupportPlane(cEditorRigblock*, const Parts&, const float*, const float*) override
+    {
+        mLog.push_back("support");
+    }
     float EvaluatePlacement(cEditorRigblock*) override { return mPlacement; }
     cEditorRigblock* FindSlotTarget(cEditorRigblock*, const Parts&, const float*, const float*, float outOffset[3],
                                     bool restricted, const Zo::ResourceKey* slotKey) override
@@ -30,7 +33,7 @@ struct cRecordingSteps final : ILimbToolSteps
     void TakePlace(cEditorRigblock*, cEditorRigblock* replaced) override { mTaken.push_back(replaced); }
     void GiveBack(cEditorRigblock*, cEditorRigblock* replaced) override { mGivenBack.push_back(replaced); }
     void Detach(cEditorRigblock*) override { mLog.push_back("detach"); }
-    float PlaceFloating(cEditorRigblock*, const float direction[3], bool) override
+    float PlaceFloating(cEditorRigblock*, const float*, const float direction[3], bool) override
     {
         mDirections.push_back({direction[0], direction[1], direction[2]});
         return mFloating;
