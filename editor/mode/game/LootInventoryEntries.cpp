@@ -49,8 +49,15 @@ const LootInventory* cLootInventoryEntries::Current() const
 
 void cLootInventoryEntries::Rebuild() const
 {
+    const LootInventory* inventory = Current();
+    // Unchanged since the last read: the entries stand (a screen walking them counts them often).
+    if (mRead && inventory == mReadFrom && (!inventory || inventory->GetRevision() == mReadRevision))
+        return;
+    mRead = true;
+    mReadFrom = inventory;
+    mReadRevision = inventory ? inventory->GetRevision() : 0;
     std::vector<cInventoryEntry> entries;
-    if (const LootInventory* inventory = Current())
+    if (inventory)
     {
         entries.reserve(inventory->GetItems().size());
         for (const cLootItem& item : inventory->GetItems())
