@@ -11,6 +11,15 @@
 #include <vector>
 
 class LootInventory;
+struct cLootItem;
+struct cLootTemplate;
+
+// The loot record of a template as the screens describe loot: its id, part asset, base and
+// modifier assets, level (word 4) and shown rarity, with the flair value given.
+cLootRecord MakeLootRecord(const cLootTemplate& record, uint8_t flair);
+// The entry of an item: the loot record of its template (none when null) under the item's own
+// id, part asset and flair; its creature, new mark and part id.
+cInventoryEntry MakeLootInventoryEntry(const cLootItem& item, const cLootTemplate* record);
 
 class cLootInventoryEntries final : public IInventoryManager
 {
