@@ -1,10 +1,14 @@
 #include "editor/mode/game/AbilityStatLineSource.h"
 
+#include "editor/mode/game/LootStatSums.h"
+
+#include "data/descriptors/level/AttributeRecords.h"
 #include "data/descriptors/level/FixedText.h"
 #include "data/descriptors/tables/DifficultyTuning.h"
 #include "data/descriptors/tables/ClassRecords.h"
 #include "data/descriptors/tables/GlobalDefinitions.h"
 #include "gameplay/rules/AbilityRecords.h"
+#include "gameplay/rules/Attributes.h"
 #include "simulator/assets/Asset.h"
 #include "simulator/assets/AssetCatalog.h"
 #include "simulator/assets/AssetReader.h"
@@ -31,8 +35,8 @@ bool IsOfType(const OV::cAsset* asset, const char* typeName)
 
 } // namespace
 
-cGameAbilityStatSource::cGameAbilityStatSource(const OV::PlayerClass* creatureClass)
-    : mpClass(creatureClass), mpTranslator(cAbilityTokenTranslator::Create())
+cGameAbilityStatSource::cGameAbilityStatSource(const OV::PlayerClass* creatureClass, cAttributeData* snapshot)
+    : mpClass(creatureClass), mpSnapshot(snapshot), mpTranslator(cAbilityTokenTranslator::Create())
 {
 }
 
@@ -63,6 +67,7 @@ void cGameAbilityStatSource::SetTranslatorContext(const cAbilityDisplay& display
     const OV::ability* ability = GameAbility(display.mId);
     mpTranslator->mAbility = ability;
     mpTranslator->mCreature = 0;
+    mpTranslator->mAttributes = mpSnapshot;
     mpTranslator->mFirstValue = Gameplay::GetScalingAttribute(mpClass, ability);
     mpTranslator->mRank = kEditorAbilityRank;
     mpTranslator->mSecondValue = 0;
@@ -135,13 +140,24 @@ bool ReadCreatureClassAbilities(OV::cAsset* creature, uint32_t (&abilityIds)[kCl
     return true;
 }
 
-void AppendCreatureAbilityKeyValues(OV::cAsset* creature, std::string& out)
+void AppendCreatureAbilityKeyValues(const LootInventory* inventory, const std::vector<uint64_t>* partLootKeys,
+                                    OV::cAsset* creature, std::string& out)
 {
-    OV::tAssetReader<OV::PlayerClass> record(ClassAssetOf(creature));
+    if (!partLootKeys)
+        return;
+    OV::cAsset* classAsset = ClassAssetOf(creature);
+    OV::tAssetReader<OV::PlayerClass> record(classAsset);
     if (!record.Get())
         return;
     uint32_t ids[kClassAbilitySlots] = {};
     ClassAbilities(*record.Get(), ids);
-    cGameAbilityStatSource source(record.Get());
+    // The class's attributes with the loot's bonuses.
+    cAttributeData snapshot{};
+    snapshot.mModifiers = snapshot.mInlineModifiers;
+    snapshot.mModifierCapacity = cAttributeData::kInlineModifiers;
+    Gameplay::InitAttributesFromClass(snapshot, classAsset, 0);
+    SumLootAttributes(inventory, *partLootKeys, snapshot, nullptr);
+    Gameplay::RecomputeAllAttributes(snapshot);
+    cGameAbilityStatSource source(record.Get(), &snapshot);
     AppendAbilityKeyValues(ids, source, out);
 }

@@ -2,16 +2,19 @@
 // The running game's side of the ability stat lines and key/value lists: abilities of the
 // global game data (their primary stat kind and the ability they display as) and an ability
 // token translator of the UI texts, without colour markers, in the context of the creature's
-// class. The translator reads a creature's attributes by its handle; the editor's creature has
-// none in the game world, so the values are those of the ability at rank 1 without a caster.
+// class and its attribute snapshot (the editor's creature is not in the game world). The
+// class record gives no ranks: abilities read at rank 1.
 
 #include "editor/mode/game/AbilityStatLine.h"
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
+class LootInventory;
 class cAbilityTokenTranslator;
+class cAttributeData;
 namespace OV {
 class cAsset;
 struct PlayerClass;
@@ -22,8 +25,8 @@ class cGameAbilityStatSource final : public IAbilityStatSource
 {
 public:
     // The class record (may be null) gives the scaling attribute of abilities without their
-    // own.
-    explicit cGameAbilityStatSource(const OV::PlayerClass* creatureClass);
+    // own; the snapshot (the caller's, may be null) the attributes the values scale by.
+    cGameAbilityStatSource(const OV::PlayerClass* creatureClass, cAttributeData* snapshot);
     ~cGameAbilityStatSource();
     cGameAbilityStatSource(const cGameAbilityStatSource&) = delete;
     cGameAbilityStatSource& operator=(const cGameAbilityStatSource&) = delete;
@@ -35,6 +38,7 @@ public:
 
 private:
     const OV::PlayerClass* mpClass;
+    cAttributeData* mpSnapshot;
     cAbilityTokenTranslator* mpTranslator; // one reference, null when it could not be made
     std::map<uint32_t, cAbilityDisplay> mAbilities;
 };
@@ -43,6 +47,8 @@ private:
 // specials); false without the creature asset, its noun record or its class record.
 bool ReadCreatureClassAbilities(OV::cAsset* creature, uint32_t (&abilityIds)[kClassAbilitySlots]);
 
-// The "stats_ability_keyvalues" text of the creature into out; left as it is without the
-// creature's class.
-void AppendCreatureAbilityKeyValues(OV::cAsset* creature, std::string& out);
+// The "stats_ability_keyvalues" text of the creature into out, its values scaled by the
+// attributes of its class with the bonuses of the model's loot parts (their loot keys in part
+// order); left as it is without a model (null keys) or without the creature's class.
+void AppendCreatureAbilityKeyValues(const LootInventory* inventory, const std::vector<uint64_t>* partLootKeys,
+                                    OV::cAsset* creature, std::string& out);

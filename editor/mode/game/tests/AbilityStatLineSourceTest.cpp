@@ -4,6 +4,7 @@
 
 #include "editor/mode/game/AbilityStatLineSource.h"
 
+#include "data/descriptors/level/AttributeRecords.h"
 #include "data/descriptors/tables/GlobalDefinitions.h"
 #include "simulator/assets/Asset.h"
 #include "simulator/assets/tests/AssetTestSupport.h"
@@ -40,7 +41,7 @@ protected:
 
 TEST_F(AbilityStatLineSourceTest, AbilitiesComeFromTheGameDataWithTheirStatKindAndDisplay)
 {
-    cGameAbilityStatSource source(nullptr);
+    cGameAbilityStatSource source(nullptr, nullptr);
     const cAbilityDisplay* shield = source.FindAbility(kShield);
     ASSERT_NE(shield, nullptr);
     EXPECT_EQ(shield->mId, kShield);
@@ -60,9 +61,27 @@ TEST_F(AbilityStatLineSourceTest, AbilitiesComeFromTheGameDataWithTheirStatKindA
     EXPECT_EQ(mWorld.mScript.mCalls.back().mSecond, 0);
 }
 
+TEST_F(AbilityStatLineSourceTest, TheValuesScaleByTheSnapshotsAttributes)
+{
+    OV::ability& focus = AddAbility("focus", 0x0B170004);
+    focus.mPrimaryAttributeStat = 7; // a channel time line
+    mWorld.mScript.mAnswers["channelDuration"] = 4.0;
+    cAttributeData snapshot{};
+    snapshot.mModifiers = snapshot.mInlineModifiers;
+    snapshot.mModifierCapacity = cAttributeData::kInlineModifiers;
+    snapshot.mCachedAttributeValues[92] = 0.5f; // ChannelTimeDecrease
+    std::u16string line;
+    cGameAbilityStatSource plain(nullptr, nullptr);
+    FormatAbilityStatLine(line, 0x0B170004, plain, nullptr, nullptr);
+    EXPECT_EQ(line, u"4 SEC");
+    cGameAbilityStatSource scaled(nullptr, &snapshot);
+    FormatAbilityStatLine(line, 0x0B170004, scaled, nullptr, nullptr);
+    EXPECT_EQ(line, u"2 SEC"); // (1 - 0.5) x 4
+}
+
 TEST_F(AbilityStatLineSourceTest, TheKeyValuesAreTheTokensEachDescriptionExpands)
 {
-    cGameAbilityStatSource source(nullptr);
+    cGameAbilityStatSource source(nullptr, nullptr);
     std::string out = "old";
     // Basic, passive, three specials: an empty slot and an unknown ability give nothing; the
     // line break is the detokenizer's own and is not listed.
@@ -90,15 +109,17 @@ TEST_F(AbilityStatLineSourceTest, TheClassRecordOfTheCreaturesNounNamesItsFiveAb
     EXPECT_EQ(ids[2], kShield);
     EXPECT_EQ(ids[3], 0u);
     EXPECT_EQ(ids[4], 0u);
+    const std::vector<uint64_t> noLoot;
     std::string out;
-    AppendCreatureAbilityKeyValues(hero, out);
+    AppendCreatureAbilityKeyValues(nullptr, &noLoot, hero, out);
     EXPECT_EQ(out, "186056705!radius,12;186056705!stacks,2.5;186056706!stacks,2.5");
 
-    // No class record: nothing read, the text left as it is.
+    // No model, or no class record: nothing read, the text left as it is.
     std::string kept = "kept";
+    AppendCreatureAbilityKeyValues(nullptr, nullptr, hero, kept);
     EXPECT_FALSE(ReadCreatureClassAbilities(OV::AssetCatalog::FindAssetByName("Rock.Noun"), ids));
-    AppendCreatureAbilityKeyValues(OV::AssetCatalog::FindAssetByName("Rock.Noun"), kept);
-    AppendCreatureAbilityKeyValues(nullptr, kept);
+    AppendCreatureAbilityKeyValues(nullptr, &noLoot, OV::AssetCatalog::FindAssetByName("Rock.Noun"), kept);
+    AppendCreatureAbilityKeyValues(nullptr, &noLoot, nullptr, kept);
     EXPECT_EQ(kept, "kept");
     OV::AssetCatalog::Shutdown();
 }
