@@ -1,10 +1,10 @@
 #include "editor/mode/game/AbilityStatLineSource.h"
 
+#include "editor/mode/game/LootCreatureStats.h"
 #include "editor/mode/game/LootStatSums.h"
 
 #include "data/descriptors/level/AttributeRecords.h"
 #include "data/descriptors/level/FixedText.h"
-#include "data/descriptors/tables/DifficultyTuning.h"
 #include "data/descriptors/tables/ClassRecords.h"
 #include "data/descriptors/tables/GlobalDefinitions.h"
 #include "gameplay/rules/AbilityRecords.h"
@@ -16,8 +16,6 @@
 #include "ui/flash/manager/texts/AbilityTokenTranslator.h"
 #include "ui/flash/manager/texts/UITextHelpers.h"
 
-#include "Core/AxlKernel/memory/FNV1Hash.h"
-
 namespace {
 
 // The class record gives no ranks: every ability reads at rank 1.
@@ -26,11 +24,6 @@ constexpr int32_t kEditorAbilityRank = 1;
 const OV::ability* GameAbility(uint32_t id)
 {
     return OV::TarnGlobalData::FindAbility(id);
-}
-
-bool IsOfType(const OV::cAsset* asset, const char* typeName)
-{
-    return asset && asset->mType == Zo::StdC::FNV1HashString8NoCase(typeName);
 }
 
 } // namespace
@@ -108,18 +101,6 @@ bool cGameAbilityStatSource::RecordDescriptionTokens(const cAbilityDisplay& disp
 
 namespace {
 
-// The class record asset the creature's noun names; null without one.
-OV::cAsset* ClassAssetOf(OV::cAsset* creature)
-{
-    if (!IsOfType(creature, "Noun"))
-        return nullptr;
-    OV::tAssetReader<OV::Noun> noun(creature);
-    if (!noun.Get())
-        return nullptr;
-    OV::cAsset* classAsset = OV::AssetCatalog::AssetAt(noun.Get()->mPlayerClassData.Offset());
-    return IsOfType(classAsset, "PlayerClass") ? classAsset : nullptr;
-}
-
 void ClassAbilities(const OV::PlayerClass& type, uint32_t (&abilityIds)[kClassAbilitySlots])
 {
     abilityIds[0] = type.mBasicAbilityKey.mInstance;
@@ -133,7 +114,7 @@ void ClassAbilities(const OV::PlayerClass& type, uint32_t (&abilityIds)[kClassAb
 
 bool ReadCreatureClassAbilities(OV::cAsset* creature, uint32_t (&abilityIds)[kClassAbilitySlots])
 {
-    OV::tAssetReader<OV::PlayerClass> record(ClassAssetOf(creature));
+    OV::tAssetReader<OV::PlayerClass> record(CreatureClassAsset(creature));
     if (!record.Get())
         return false;
     ClassAbilities(*record.Get(), abilityIds);
@@ -145,17 +126,14 @@ void AppendCreatureAbilityKeyValues(const LootInventory* inventory, const std::v
 {
     if (!partLootKeys)
         return;
-    OV::cAsset* classAsset = ClassAssetOf(creature);
-    OV::tAssetReader<OV::PlayerClass> record(classAsset);
+    OV::tAssetReader<OV::PlayerClass> record(CreatureClassAsset(creature));
     if (!record.Get())
         return;
     uint32_t ids[kClassAbilitySlots] = {};
     ClassAbilities(*record.Get(), ids);
     // The class's attributes with the loot's bonuses.
     cAttributeData snapshot{};
-    snapshot.mModifiers = snapshot.mInlineModifiers;
-    snapshot.mModifierCapacity = cAttributeData::kInlineModifiers;
-    Gameplay::InitAttributesFromClass(snapshot, classAsset, 0);
+    MakeCreatureSnapshot(creature, snapshot);
     SumLootAttributes(inventory, *partLootKeys, snapshot, nullptr);
     Gameplay::RecomputeAllAttributes(snapshot);
     cGameAbilityStatSource source(record.Get(), &snapshot);

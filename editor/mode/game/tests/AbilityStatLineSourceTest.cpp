@@ -3,6 +3,7 @@
 // descriptions from the ability text table, and the class's abilities from its record.
 
 #include "editor/mode/game/AbilityStatLineSource.h"
+#include "editor/mode/game/LootCreatureStats.h"
 
 #include "data/descriptors/level/AttributeRecords.h"
 #include "data/descriptors/tables/GlobalDefinitions.h"
@@ -121,6 +122,38 @@ TEST_F(AbilityStatLineSourceTest, TheClassRecordOfTheCreaturesNounNamesItsFiveAb
     AppendCreatureAbilityKeyValues(nullptr, &noLoot, OV::AssetCatalog::FindAssetByName("Rock.Noun"), kept);
     AppendCreatureAbilityKeyValues(nullptr, &noLoot, nullptr, kept);
     EXPECT_EQ(kept, "kept");
+    OV::AssetCatalog::Shutdown();
+}
+
+TEST_F(AbilityStatLineSourceTest, TheStatListShowsTheClassesValuesByName)
+{
+    OV::testing::ScratchRoot root;
+    root.WriteXml("Hero.Noun.xml", "<Noun><playerClassData>Hero.PlayerClass</playerClassData></Noun>");
+    root.WriteXml("Hero.PlayerClass.xml", "<PlayerClass><mpClassAttributes>Hero.ClassAttributes</mpClassAttributes>"
+                                          "</PlayerClass>");
+    root.WriteXml("Hero.ClassAttributes.xml",
+                  "<ClassAttributes><baseStrength>10</baseStrength><baseCombatSpeed>6</baseCombatSpeed>"
+                  "</ClassAttributes>");
+    root.WriteXml("Rock.Noun.xml", "<Noun><isFixed>true</isFixed></Noun>");
+    OV::testing::StartCatalog(root, true, true);
+    OV::cAsset* hero = OV::AssetCatalog::FindAssetByName("Hero.Noun");
+    ASSERT_NE(hero, nullptr);
+    const std::vector<uint64_t> noLoot = {0, 0};
+    std::string out = "x;";
+    AppendCreatureStatList(nullptr, &noLoot, hero, out);
+    // Appended; the class's values without loot bonuses, numbers without decimals.
+    EXPECT_EQ(out.rfind("x;", 0), 0u) << out;
+    EXPECT_NE(out.find("Strength,10,0"), std::string::npos) << out;
+    EXPECT_NE(out.find("CombatSpeed,6,0"), std::string::npos) << out;
+    EXPECT_EQ(out.find("NonCombatSpeed"), std::string::npos) << out;
+
+    std::string kept = "kept";
+    AppendCreatureStatList(nullptr, nullptr, hero, kept);
+    AppendCreatureStatList(nullptr, &noLoot, OV::AssetCatalog::FindAssetByName("Rock.Noun"), kept);
+    EXPECT_EQ(kept, "kept");
+    std::string name;
+    EXPECT_TRUE(GameAttributeName(4, name));
+    EXPECT_FALSE(GameAttributeName(74, name));
     OV::AssetCatalog::Shutdown();
 }
 
