@@ -40,6 +40,7 @@
 #include "editor/mode/game/AppModeEditor.h"
 #include "editor/mode/game/LootInventory.h"
 #include "editor/mode/game/LootInventoryEntries.h"
+#include "editor/mode/game/LootTooltipView.h"
 #include "editor/mode/game/PaintEffectSource.h"
 #include "editor/mode/game/GameEditorCallbacks.h"
 #include "graphics/core/materials/MaterialManager.h"
@@ -224,6 +225,9 @@ int main(int argc, char** argv)
     // its inventory screen reads the player's loot inventory.
     InstallGameUI();
     SetGameUIInventory(cLootInventoryEntries::Program());
+    // The editor's loot palette items and slot windows show their tooltips through the game UI.
+    InstallLootTooltipView();
+    AppLog("editor: loot tooltips are drawn by the game UI's container movie");
     // The game graphics hub: the game client creates it when it starts and destroys it at exit.
     InstallGameGraphics();
     InstallGameEffectComponents();

@@ -67,15 +67,16 @@ float PointValueForLevel(const OV::LootPreferences* preferences, int32_t itemLev
 {
     uint32_t pairs = 0;
     const float* bases = preferences ? OV::LootExponentBases(*preferences, &pairs) : nullptr;
-    double p = 1.0;
+    // In 32-bit floats throughout, step by step, as the curve is defined.
+    float p = 1.0f;
     int32_t used = 0;
     for (uint32_t i = 0; bases && i < pairs && used < itemLevel; ++i) {
         const float base = bases[2 * i];
         const int32_t n = std::min(RoundedLevels(bases[2 * i + 1]), itemLevel - used);
-        p *= std::pow(double(base), double(n));
+        p *= std::pow(base, float(n));
         used += n;
     }
-    return float(p);
+    return p;
 }
 
 float LevelForPointValue(const OV::LootPreferences* preferences, float value)

@@ -14,6 +14,8 @@ class IGameHudControls;
 class IWebWindow;
 class cNewPlayerFlow;
 class IUIPanel;
+struct cInventoryEntry;
+struct cLootRecord;
 
 // A chat-window system text: an OV::MessageBasicRC with the kind in slot 0 and the 8-bit text
 // (a string parameter) in slot 2.
@@ -176,6 +178,29 @@ public:
     // null before they exist.
     virtual class IWebBrowserScreens* GetWebBrowserScreens() { return nullptr; }
     virtual class cUIWebWindowFactory* GetWebWindowFactory() { return nullptr; }
+
+    // The editor's loot tooltips, each under its name: an item (its inventory entry) as the
+    // loot record describes it, with the record it is compared with (or none), at a screen
+    // point, with a label (or none) in its colour (0xAARRGGBB), showing the price when cost is
+    // set; then its comparison beside it. next is the point after the shown tooltip, handed
+    // from the one call to the other. False when nothing could be shown.
+    virtual bool ShowEditorLootTooltip(const cInventoryEntry& item, const cLootRecord& loot,
+                                       const cLootRecord* compare, const float anchor[2], const std::string& name,
+                                       const std::u16string* label, uint32_t colour, bool cost, float (&next)[2])
+    {
+        (void)item, (void)loot, (void)compare, (void)anchor, (void)name, (void)label, (void)colour, (void)cost,
+            (void)next;
+        return false;
+    }
+    virtual bool ShowEditorComparisonLootTooltip(const cInventoryEntry& item, const cLootRecord& compare,
+                                                 const std::string& name, float (&next)[2],
+                                                 const std::u16string& label, uint32_t colour)
+    {
+        (void)item, (void)compare, (void)name, (void)next, (void)label, (void)colour;
+        return false;
+    }
+    // Nothing when no tooltip of the name is shown.
+    virtual void CloseLootTooltip(const std::string& name) { (void)name; }
 
 protected:
     ~IGameUI() = default;

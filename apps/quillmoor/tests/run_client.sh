@@ -114,6 +114,8 @@ grep -q "GameClient: the game UI started" "$work/first.log" &&
 # The game client makes the player's loot inventory with its game systems.
 grep -q "GameClient: the loot inventory is made and listens for its update and fit messages" "$work/first.log" ||
   fail "the loot inventory was not made: $(grep "loot inventory" "$work/first.log")"
+grep -q "editor: loot tooltips are drawn by the game UI's container movie" "$work/first.log" ||
+  fail "the editor's loot tooltips have no view: $(grep "loot tooltips" "$work/first.log")"
 # The Flash UI draws the container through the game's own renderer, bound to the device with
 # its 8 declarations and 27 programs, and its first frame went to the device.
 for _ in $(seq 1 300); do

@@ -2,6 +2,8 @@
 
 #include "app/kernel/LocalizedAssetString.h"
 
+#include "Core/AxlKernel/text/TextEncoding.h"
+
 namespace {
 
 struct cStatKind
@@ -79,4 +81,31 @@ void FormatAbilityStatLine(std::u16string& out, uint32_t abilityId, IAbilityStat
     }
     if (unit)
         *unit = unitString;
+}
+
+void AppendAbilityKeyValues(const uint32_t (&abilityIds)[kClassAbilitySlots], IAbilityStatSource& source,
+                            std::string& out)
+{
+    out.clear();
+    bool first = true;
+    for (uint32_t id : abilityIds)
+    {
+        const cAbilityDisplay* ability = id ? source.FindAbility(id) : nullptr;
+        if (!ability)
+            continue;
+        source.SetTranslatorContext(*ability);
+        IAbilityStatSource::RecordedTokens tokens;
+        source.RecordDescriptionTokens(*ability, tokens);
+        for (const auto& [token, value] : tokens)
+        {
+            if (!first)
+                out += ';';
+            first = false;
+            out += std::to_string(ability->mId);
+            out += '!';
+            out += ConvertToString8FromString16(token);
+            out += ',';
+            out += ConvertToString8FromString16(value);
+        }
+    }
 }

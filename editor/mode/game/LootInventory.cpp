@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -95,6 +96,7 @@ void LootInventory::Clear()
     ClearTables();
     mItems.clear();
     mTemplates.clear();
+    ++mRevision;
 }
 
 uint32_t LootInventory::CountFreeItems(uint64_t templateId, uint8_t flair) const
@@ -132,19 +134,22 @@ void LootInventory::AddItem(uint64_t itemId, uint64_t creatureId, uint64_t owner
     item.mWord3 = itemWord3;
     item.mWord4 = itemWord4;
     mItems.push_back(item);
+    ++mRevision;
 }
 
 cLootItem* LootInventory::FindItem(uint64_t itemId)
 {
-    for (cLootItem& item : mItems)
-        if (item.mItemId == itemId)
-            return &item;
-    return nullptr;
+    // The caller may change the item.
+    ++mRevision;
+    return const_cast<cLootItem*>(std::as_const(*this).FindItem(itemId));
 }
 
 const cLootItem* LootInventory::FindItem(uint64_t itemId) const
 {
-    return const_cast<LootInventory*>(this)->FindItem(itemId);
+    for (const cLootItem& item : mItems)
+        if (item.mItemId == itemId)
+            return &item;
+    return nullptr;
 }
 
 const cLootTemplate* LootInventory::FindTemplate(uint64_t templateId) const
@@ -163,6 +168,7 @@ const cLootTemplate* LootInventory::FindItemTemplate(uint64_t itemId) const
 
 cLootItem* LootInventory::FindFreeItem(uint64_t templateId, uint8_t flair)
 {
+    ++mRevision;
     for (cLootItem& item : mItems)
         if (item.mTemplateId == templateId && item.mCreatureId == 0 && item.mFlair == flair)
             return &item;
@@ -185,6 +191,7 @@ uint32_t LootInventory::CountFittedItems() const
 
 bool LootInventory::CollectItems(uint64_t templateId, uint8_t flair, std::vector<cLootItem*>& out)
 {
+    ++mRevision;
     bool added = false;
     for (cLootItem& item : mItems)
         if (item.mTemplateId == templateId && item.mFlair == flair)
@@ -216,6 +223,7 @@ void LootInventory::OnUpdate(const cLootInventoryUpdateMessage& message)
         return;
     const uint64_t creatureId = message.mCreatureId;
     const uint64_t ownerId = message.mOwnerId;
+    ++mRevision;
     std::erase_if(mItems, [&](const cLootItem& item) {
         return creatureId != 0 ? item.mCreatureId == creatureId : item.mOwnerId == ownerId;
     });
@@ -258,6 +266,7 @@ void LootInventory::OnFitted(const cLootItemsFittedMessage& message)
             item.mCreatureId = 0;
         else
             continue;
+        ++mRevision;
         const cLootItem changed = item;
         if (server)
         {

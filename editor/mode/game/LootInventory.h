@@ -70,6 +70,9 @@ public:
     const std::vector<cLootItem>& GetItems() const { return mItems; }
     const std::vector<cLootTemplate>& GetTemplates() const { return mTemplates; }
     bool IsRegistered() const { return mRegistration.IsRegistered(); }
+    // Moves on with every change of the items or templates, and with every hand-out of an item
+    // the caller may change; readers that keep copies compare it to know when to read again.
+    uint64_t GetRevision() const { return mRevision; }
 
     // Never consumes a message, so other handlers see the inventory messages too.
     bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
@@ -85,4 +88,5 @@ private:
     Zo::Messaging::MessageServer* mpServer;
     AssetFinder mFindAsset;
     int32_t mRefCount = 0;
+    uint64_t mRevision = 0;
 };

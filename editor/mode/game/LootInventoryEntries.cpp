@@ -13,19 +13,29 @@ namespace {
 // The item's "new" flag becomes the screen's new mark (status bit 1).
 constexpr uint64_t kStatusNew = 1u << 1;
 
-cInventoryEntry EntryOf(const cLootItem& item, const cLootTemplate* record)
+} // namespace
+
+cLootRecord MakeLootRecord(const cLootTemplate& record, uint8_t flair)
+{
+    cLootRecord loot;
+    loot.mLootId = record.mTemplateId;
+    loot.mPartAssetId = record.mpAsset ? record.mpAsset->mId : 0;
+    std::copy(record.mWords, record.mWords + 3, loot.mModifierAssetIds);
+    loot.mLevel = int32_t(std::min<uint32_t>(record.mWord4, INT32_MAX));
+    loot.mRarity = int32_t(ShownLootRarity(record));
+    loot.mFlair = flair;
+    return loot;
+}
+
+cInventoryEntry MakeLootInventoryEntry(const cLootItem& item, const cLootTemplate* record)
 {
     cInventoryEntry entry;
+    if (record)
+        entry.mLoot = MakeLootRecord(*record, item.mFlair);
     entry.mLoot.mLootId = item.mItemId;
     entry.mLoot.mFlair = item.mFlair;
     const OV::cAsset* asset = item.mpAsset ? item.mpAsset : record ? record->mpAsset : nullptr;
     entry.mLoot.mPartAssetId = asset ? asset->mId : 0;
-    if (record)
-    {
-        std::copy(record->mWords, record->mWords + 3, entry.mLoot.mModifierAssetIds);
-        entry.mLoot.mLevel = int32_t(std::min<uint32_t>(record->mWord4, INT32_MAX));
-        entry.mLoot.mRarity = int32_t(ShownLootRarity(*record));
-    }
     entry.mCreatureId = item.mCreatureId;
     entry.mInUse = item.mCreatureId != 0;
     entry.mFlair = item.mFlair;
@@ -35,8 +45,6 @@ cInventoryEntry EntryOf(const cLootItem& item, const cLootTemplate* record)
     entry.mMarketStatus = 0;
     return entry;
 }
-
-} // namespace
 
 const LootInventory* cLootInventoryEntries::Current() const
 {
@@ -49,12 +57,19 @@ const LootInventory* cLootInventoryEntries::Current() const
 
 void cLootInventoryEntries::Rebuild() const
 {
+    const LootInventory* inventory = Current();
+    // Unchanged since the last read: the entries stand (a screen walking them counts them often).
+    if (mRead && inventory == mReadFrom && (!inventory || inventory->GetRevision() == mReadRevision))
+        return;
+    mRead = true;
+    mReadFrom = inventory;
+    mReadRevision = inventory ? inventory->GetRevision() : 0;
     std::vector<cInventoryEntry> entries;
-    if (const LootInventory* inventory = Current())
+    if (inventory)
     {
         entries.reserve(inventory->GetItems().size());
         for (const cLootItem& item : inventory->GetItems())
-            entries.push_back(EntryOf(item, inventory->FindTemplate(item.mTemplateId)));
+            entries.push_back(MakeLootInventoryEntry(item, inventory->FindTemplate(item.mTemplateId)));
     }
     // A list of the same length is written in place: entries the screen holds stay valid.
     if (entries.size() == mEntries.size())

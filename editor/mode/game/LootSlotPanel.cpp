@@ -140,19 +140,7 @@ void LootSlotPanel::Bind(IUIWindow* screenWindow) const
 {
     if (!screenWindow)
         return;
-    // Every slot window first goes back to its empty look.
-    for (const auto& [id, slots] : mSlots)
-        for (const cLootSlot& slot : slots)
-        {
-            IUIWindow* window = slot.mWindowId ? screenWindow->FindChild(slot.mWindowId) : nullptr;
-            if (!window)
-                continue;
-            if (IUIWindow* icon = window->FindChild(kIconWindow))
-                icon->SetDrawableImage(nullptr);
-            Show(window->FindChild(kCountWindow), false);
-            Show(window->FindChild(kLockedWindow), slot.mLocked);
-            Show(window->FindChild(kEmptyWindow), true);
-        }
+    mpShownIn = screenWindow;
     IUILayouts* layouts = EditorUINeighbours().mpLayouts;
     for (const auto& [id, slots] : mSlots)
         for (const cLootSlot& slot : slots)
@@ -160,20 +148,39 @@ void LootSlotPanel::Bind(IUIWindow* screenWindow) const
             IUIWindow* window = slot.mWindowId ? screenWindow->FindChild(slot.mWindowId) : nullptr;
             if (!window)
                 continue;
+            // The empty look first, then what the slot holds.
+            IUIWindow* icon = window->FindChild(kIconWindow);
+            IUIWindow* count = window->FindChild(kCountWindow);
+            IUIWindow* empty = window->FindChild(kEmptyWindow);
+            if (icon)
+                icon->SetDrawableImage(nullptr);
+            Show(count, false);
+            Show(window->FindChild(kLockedWindow), slot.mLocked);
+            Show(empty, true);
             if (HasKey(slot.mIconKey))
             {
-                if (IUIWindow* icon = window->FindChild(kIconWindow); icon && layouts)
+                if (icon && layouts)
                     icon->SetDrawableImage(layouts->LoadUIImage(slot.mIconKey));
-                if (IUIWindow* count = window->FindChild(kCountWindow))
+                if (count)
                 {
                     const std::string text = std::to_string(slot.mCount);
                     count->SetCaption(std::u16string(text.begin(), text.end()));
                     count->SetFlag(1, true);
                 }
-                Show(window->FindChild(kEmptyWindow), false);
+                Show(empty, false);
             }
             Show(window->FindChild(kHighlightWindow), slot.mHighlighted);
         }
+}
+
+void LootSlotPanel::ShowHighlights() const
+{
+    if (!mpShownIn)
+        return;
+    for (const auto& [id, slots] : mSlots)
+        for (const cLootSlot& slot : slots)
+            if (IUIWindow* window = slot.mWindowId ? mpShownIn->FindChild(slot.mWindowId) : nullptr)
+                Show(window->FindChild(kHighlightWindow), slot.mHighlighted);
 }
 
 void LootSlotPanel::Destroy(LootSlotPanel* panel)
@@ -273,6 +280,7 @@ void LootSlotPanel::HighlightSlot(uint32_t windowId)
     for (auto& [id, slots] : mSlots)
         for (cLootSlot& slot : slots)
             slot.mHighlighted = slot.mWindowId == windowId;
+    ShowHighlights();
 }
 
 void LootSlotPanel::HighlightCategory(uint32_t categoryId)
@@ -280,6 +288,7 @@ void LootSlotPanel::HighlightCategory(uint32_t categoryId)
     for (auto& [id, slots] : mSlots)
         for (size_t i = 0; i < slots.size(); ++i)
             slots[i].mHighlighted = id == categoryId && i == 0;
+    ShowHighlights();
 }
 
 cLootSlot* LootSlotPanel::FindHighlighted()

@@ -83,8 +83,10 @@ public:
     void Sync(const std::vector<cLootPartRecord>& records, const LootInventory* inventory);
     // Redraws the slot windows found under the screen window: an empty slot shows its empty
     // marker (and its lock when locked), a filled one its items' icon and count; the
-    // highlighted one its highlight. Null does nothing.
+    // highlighted one its highlight. Null does nothing. The panel keeps the screen window
+    // (which must outlive the panel or the next Bind) to show later highlights in.
     void Bind(IUIWindow* screenWindow) const;
+    // Both show the new highlight at once in the screen window of the last Bind.
     void HighlightSlot(uint32_t windowId);
     void HighlightCategory(uint32_t categoryId);
     cLootSlot* FindHighlighted();
@@ -111,6 +113,7 @@ private:
     ~LootSlotPanel();
     cLootSlot* FindSlot(uint32_t categoryId, const cLootPartData& part, uint32_t assetId);
     void BindHandlers(IUIWindow* panelWindow);
+    void ShowHighlights() const;
 
     LootPartReader mReader;
     // The lists are filled once, in Create, and never grow afterwards: the tooltip procedures
@@ -118,6 +121,7 @@ private:
     std::unordered_map<uint32_t, std::vector<cLootSlot>> mSlots;
     std::vector<cLootSlotTooltipHandler*> mTooltipHandlers; // one reference each
     std::vector<cLootSlotButtonHandler*> mButtonHandlers;   // one reference each
+    mutable IUIWindow* mpShownIn = nullptr;                 // the screen window of the last Bind
 };
 
 // For each loot id: its part count in B less its count in A (twins counted once), with the

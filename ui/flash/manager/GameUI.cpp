@@ -301,7 +301,8 @@ void cGameUI::ShutDown()
         mUILuaThread = 0;
     }
     DestroyIndicator();
-    // 6. The global functions, then the Flash UI object.
+    // 6. The global functions, then the Flash UI object (the last editor tooltip's clip first).
+    mEditorTooltip.Clear();
     if (mFlashUI)
         UnregisterGlobalCallbacks(*mFlashUI);
     if (mFlashUI)

@@ -301,6 +301,18 @@ public:
     // The tooltips of the Flash container.
     void ShowAbilityTooltip(uint32_t abilityId, float x, float y, const char* text);
     void HideAbilityTooltip(const char* name);
+    // The editor's loot tooltips on the container ("ShowEditorLootTooltip",
+    // "ShowEditorComparisonLootTooltip", "HideToolTip"): the name is the tooltip's identifier,
+    // the label its status with the colour as the status code. The movie's answer to the shown
+    // tooltip is kept as the parent of its comparison, which the movie places beside it; next
+    // is left as it is. Nothing without the Flash UI.
+    bool ShowEditorLootTooltip(const cInventoryEntry& item, const cLootRecord& loot, const cLootRecord* compare,
+                               const float anchor[2], const std::string& name, const std::u16string* label,
+                               uint32_t colour, bool cost, float (&next)[2]) override;
+    bool ShowEditorComparisonLootTooltip(const cInventoryEntry& item, const cLootRecord& compare,
+                                         const std::string& name, float (&next)[2], const std::u16string& label,
+                                         uint32_t colour) override;
+    void CloseLootTooltip(const std::string& name) override;
     // The message handler's view of the main web view.
     bool IsMainWebViewPage(Zo::Messaging::IMessageRC* notification);
     void RunMainPageScript(const char* script);
@@ -324,6 +336,7 @@ private:
 
     cGameUIServices mServices;
     std::unique_ptr<cFlashUI> mFlashUI;
+    FlashValue mEditorTooltip; // the movie's answer to the last editor loot tooltip
     // The trigger-set pool: the one the game's triggers made when there is one (borrowed),
     // else the manager's own.
     cTriggerSetManager* mTriggerSets = nullptr;

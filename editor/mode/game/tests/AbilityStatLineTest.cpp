@@ -24,6 +24,17 @@ public:
         mTokens.push_back(token);
         return true;
     }
+    // A description expands each of the ability's listed tokens (to "<token>=<id>").
+    bool RecordDescriptionTokens(const cAbilityDisplay& ability, RecordedTokens& tokens) override
+    {
+        mDescribed.push_back(ability.mId);
+        const auto it = mDescriptionTokens.find(ability.mId);
+        if (it == mDescriptionTokens.end())
+            return false;
+        for (const std::u16string& token : it->second)
+            tokens.emplace_back(token, token + u"=" + std::u16string(1, char16_t(u'0' + ability.mId % 10)));
+        return true;
+    }
     void Add(uint32_t id, const char* name, uint32_t kind, uint32_t displayAs = 0)
     {
         mAbilities[id] = {id, name, displayAs, kind};
@@ -34,7 +45,32 @@ public:
     std::vector<uint32_t> mContexts;
     std::vector<std::u16string> mTokens;
     std::string mName = "v";
+    std::map<uint32_t, std::vector<std::u16string>> mDescriptionTokens;
+    std::vector<uint32_t> mDescribed;
 };
+
+TEST(AbilityKeyValuesTest, EveryExpandedTokenOfEachSlotsAbilityInSlotOrder)
+{
+    cRecordingStatSource source;
+    source.Add(3000000001u, "bite", 1);
+    source.Add(7, "roar", 2, 3000000001u); // displays as another: the key/values stay its own
+    source.Add(8, "nap", 3);               // a description without tokens
+    source.mDescriptionTokens[3000000001u] = {u"minDamage", u"maxDamage"};
+    source.mDescriptionTokens[7] = {u"radius"};
+    source.mDescriptionTokens[8] = {};
+    std::string out = "old";
+    // Slot 2 is empty and slot 4 names an unknown ability.
+    const uint32_t slots[kClassAbilitySlots] = {7, 3000000001u, 0, 8, 55};
+    AppendAbilityKeyValues(slots, source, out);
+    EXPECT_EQ(out, "7!radius,radius=7;3000000001!minDamage,minDamage=1;3000000001!maxDamage,maxDamage=1");
+    EXPECT_EQ(source.mContexts, (std::vector<uint32_t>{7, 3000000001u, 8}));
+    EXPECT_EQ(source.mDescribed, (std::vector<uint32_t>{7, 3000000001u, 8}));
+
+    // Nothing expanded: the text is emptied.
+    const uint32_t none[kClassAbilitySlots] = {0, 8, 55, 0, 0};
+    AppendAbilityKeyValues(none, source, out);
+    EXPECT_EQ(out, "");
+}
 
 TEST(AbilityStatLineTest, EachDisplayKindWritesItsTokensAndUnit)
 {

@@ -112,4 +112,56 @@ TEST_F(LootInventoryEntriesTest, TheEntriesFollowTheInventoryAndNothingWithoutOn
     EXPECT_EQ(program->GetEquippedCount(), 0u);
 }
 
+TEST_F(LootInventoryEntriesTest, CountingAgainWithoutAChangeReadsNothingAgain)
+{
+    const cLootTemplate claw = Template(7, &mClaw, 12, 3);
+    Add(1, 0, claw, 0, 0);
+    Add(2, 0, claw, 0, 0);
+    ASSERT_EQ(mEntries.GetEntryCount(), 2u);
+    // A mark on the kept entry survives counts that find the inventory unchanged (a screen
+    // walking the list counts it at every step)...
+    auto* held = const_cast<cInventoryEntry*>(mEntries.GetEntry(0));
+    held->mMarketStatus = 77;
+    const LootInventory& reader = mInventory;
+    EXPECT_NE(reader.FindItem(1), nullptr);
+    EXPECT_NE(reader.FindItemTemplate(2), nullptr);
+    EXPECT_EQ(reader.CountFreeItems(7, 0), 2u);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(mEntries.GetEntryCount(), 2u);
+    EXPECT_EQ(held->mMarketStatus, 77);
+    // ... and goes with the next change.
+    mInventory.SetItemCreature(1, 5);
+    ASSERT_EQ(mEntries.GetEntryCount(), 2u);
+    EXPECT_EQ(held->mMarketStatus, 0);
+    EXPECT_EQ(held->mCreatureId, 5u);
+}
+
+TEST_F(LootInventoryEntriesTest, EveryChangeAndEveryChangeableHandOutMovesTheRevision)
+{
+    const cLootTemplate claw = Template(7, &mClaw, 12, 3);
+    const struct
+    {
+        const char* mWhat;
+        void (*mDo)(LootInventory&, const cLootTemplate&);
+    } kCases[] = {
+        {"add", [](LootInventory& inventory, const cLootTemplate& record) {
+             inventory.AddItem(9, 0, 1, record, 0, 0, 0, 0, 0, 0, 0);
+         }},
+        {"find to change", [](LootInventory& inventory, const cLootTemplate&) { inventory.FindItem(9); }},
+        {"fit", [](LootInventory& inventory, const cLootTemplate&) { inventory.SetItemCreature(9, 3); }},
+        {"find free", [](LootInventory& inventory, const cLootTemplate&) { inventory.FindFreeItem(7, 0); }},
+        {"collect", [](LootInventory& inventory, const cLootTemplate&) {
+             std::vector<cLootItem*> items;
+             inventory.CollectItems(7, 0, items);
+         }},
+        {"clear", [](LootInventory& inventory, const cLootTemplate&) { inventory.Clear(); }},
+    };
+    for (const auto& c : kCases)
+    {
+        const uint64_t before = mInventory.GetRevision();
+        c.mDo(mInventory, claw);
+        EXPECT_NE(mInventory.GetRevision(), before) << c.mWhat;
+    }
+}
+
 } // namespace

@@ -275,6 +275,27 @@ TEST_F(LootSlotPanelBindTest, FilledSlotsShowIconAndCountEmptyOnesTheirMarkers)
     mPanel->Bind(nullptr);
 }
 
+TEST_F(LootSlotPanelBindTest, AHighlightShowsAtOnceInTheWindowLastDrawn)
+{
+    // Not drawn yet: the highlight is only recorded.
+    mPanel->HighlightSlot(0xA2);
+    EXPECT_FALSE(Part(0xA2, LootSlotPanel::kHighlightWindow)->Visible());
+    mPanel->Bind(&mWindow);
+    EXPECT_TRUE(Part(0xA2, LootSlotPanel::kHighlightWindow)->Visible());
+
+    mPanel->HighlightCategory(kFlair);
+    EXPECT_FALSE(Part(0xA2, LootSlotPanel::kHighlightWindow)->Visible());
+    EXPECT_TRUE(Part(0xF1, LootSlotPanel::kHighlightWindow)->Visible());
+    EXPECT_FALSE(Part(0xF2, LootSlotPanel::kHighlightWindow)->Visible());
+    mPanel->HighlightSlot(0xA1);
+    EXPECT_TRUE(Part(0xA1, LootSlotPanel::kHighlightWindow)->Visible());
+    EXPECT_FALSE(Part(0xF1, LootSlotPanel::kHighlightWindow)->Visible());
+    // A category without slots highlights nothing.
+    mPanel->HighlightCategory(0x1234);
+    for (uint32_t slot : {0xA1u, 0xA2u, 0x01u, 0xF1u, 0xF2u})
+        EXPECT_FALSE(Part(slot, LootSlotPanel::kHighlightWindow)->Visible()) << slot;
+}
+
 TEST(LootDifferenceTest, CountsAddedAndRemovedItemsWithTwinsOnce)
 {
     const std::vector<cLootPartRecord> a = {Record(1, -1, 11), Record(2, 2, 22), Record(2, 1, 23)};

@@ -68,31 +68,28 @@ eTokenKind KindOf(uint32_t id)
     }
 }
 
-cAttributeData* AttributesOf(cGameObject* creature) { return creature ? creature->mAttributeData : nullptr; }
-
 // Over 2^-16: the fraction a number needs to be written with a decimal.
 constexpr double kFractionEpsilon = 1.52587890625e-05;
 
 } // namespace
 
-float ComputeDamage(cGameObject* creature, int32_t firstValue, float v, const OV::ability* ability)
+float ComputeDamage(cAttributeData* attributes, int32_t firstValue, float v, const OV::ability* ability)
 {
-    return Gameplay::DamageEstimate(AttributesOf(creature), firstValue, v, ability);
+    return Gameplay::DamageEstimate(attributes, firstValue, v, ability);
 }
 
-float ComputePetDamage(cGameObject* creature, int32_t firstValue, float v, const OV::ability* ability)
+float ComputePetDamage(cAttributeData* attributes, int32_t firstValue, float v, const OV::ability* ability)
 {
-    return Gameplay::PetDamageEstimate(AttributesOf(creature), firstValue, v, ability);
+    return Gameplay::PetDamageEstimate(attributes, firstValue, v, ability);
 }
 
-float ComputeHealing(cGameObject* creature, int32_t firstValue, float v, const OV::ability* ability)
+float ComputeHealing(cAttributeData* attributes, int32_t firstValue, float v, const OV::ability* ability)
 {
-    return Gameplay::HealingEstimate(AttributesOf(creature), firstValue, v, ability);
+    return Gameplay::HealingEstimate(attributes, firstValue, v, ability);
 }
 
-float ScaleByCreatureAttribute(cGameObject* creature, int32_t, float v, const OV::ability*)
+float ScaleByCreatureAttribute(cAttributeData* attributes, int32_t, float v, const OV::ability*)
 {
-    cAttributeData* attributes = AttributesOf(creature);
     if (!attributes)
         return v;
     return (1.0f - Gameplay::GetAttributeValue(*attributes, kAttribute_ChannelTimeDecrease)) * v;
@@ -158,6 +155,8 @@ bool cAbilityTokenTranslator::Translate(const std::u16string& token, std::u16str
     const float v = float(number);
     // 6. By kind; the caster is looked up now (gone: none).
     cGameObject* creature = mCreature && world ? world->FindObject(mCreature) : nullptr;
+    // Without a caster, the attributes given (none: the script's numbers as they stand).
+    cAttributeData* attributes = mCreature ? (creature ? creature->mAttributeData : nullptr) : mAttributes;
     const eTokenKind kind = KindOf(id);
     double r = 0.0;
     const char* open = "";
@@ -171,8 +170,8 @@ bool cAbilityTokenTranslator::Translate(const std::u16string& token, std::u16str
     case eTokenKind::kPetHigh:
     {
         const bool pet = kind == eTokenKind::kPetLow || kind == eTokenKind::kPetHigh;
-        const double raw = pet ? ComputePetDamage(creature, mFirstValue, v, context)
-                               : ComputeDamage(creature, mFirstValue, v, context);
+        const double raw = pet ? ComputePetDamage(attributes, mFirstValue, v, context)
+                               : ComputeDamage(attributes, mFirstValue, v, context);
         const bool low = kind == eTokenKind::kDamageLow || kind == eTokenKind::kPetLow;
         r = low ? RoundNearestEven(raw) : RoundUp(raw);
         open = kind == eTokenKind::kDamageHigh || kind == eTokenKind::kPetHigh ? "" : "<colorized>";
@@ -182,12 +181,12 @@ bool cAbilityTokenTranslator::Translate(const std::u16string& token, std::u16str
     case eTokenKind::kHealingWhole:
     case eTokenKind::kHealingLow:
     case eTokenKind::kHealingHigh:
-        r = RoundNearestEven(ComputeHealing(creature, mFirstValue, v, context));
+        r = RoundNearestEven(ComputeHealing(attributes, mFirstValue, v, context));
         open = kind == eTokenKind::kHealingHigh ? "" : "<colorized>";
         close = kind == eTokenKind::kHealingLow ? "" : "</colorized>";
         break;
     case eTokenKind::kChannel:
-        r = RoundNearestEven(ScaleByCreatureAttribute(creature, mFirstValue, v, context));
+        r = RoundNearestEven(ScaleByCreatureAttribute(attributes, mFirstValue, v, context));
         break;
     case eTokenKind::kOther:
         break;

@@ -2,7 +2,7 @@
 // cAbilityTokenTranslator: the translator of ability descriptions. For a token it asks the
 // ability script (nAbility.TranslateToken: ability name, token, rank, second value) for the
 // token's raw number, scales damage, healing and channel-time values by the caster's
-// attributes, rounds them by the token's kind and writes the whole number, damage and healing
+// attributes (without a caster, by the attributes it is given), rounds them by the token's kind and writes the whole number, damage and healing
 // wrapped in "<colorized>" markers when colorize is set (a low-end token followed by its
 // high-end token makes one coloured span). "Name.token" takes the named ability when the game
 // data knows it. The hero-name token answers the localized name of a creature. With record
@@ -19,19 +19,19 @@
 #include <string>
 #include <vector>
 
-class cGameObject;
+class cAttributeData;
 namespace OV {
 struct ability;
 }
 
-// The gameplay estimates by token kind, for the caster (or null), the first value (the
-// scaling attribute), the script's number and the ability.
-float ComputeDamage(cGameObject* creature, int32_t firstValue, float v, const OV::ability* ability);
-float ComputePetDamage(cGameObject* creature, int32_t firstValue, float v, const OV::ability* ability);
-float ComputeHealing(cGameObject* creature, int32_t firstValue, float v, const OV::ability* ability);
-// With a creature, (1 - its attribute 92) x v; without one, v. The first value and the ability
-// are not used.
-float ScaleByCreatureAttribute(cGameObject* creature, int32_t firstValue, float v, const OV::ability* ability);
+// The gameplay estimates by token kind, for the caster's attributes (or null), the first value
+// (the scaling attribute), the script's number and the ability.
+float ComputeDamage(cAttributeData* attributes, int32_t firstValue, float v, const OV::ability* ability);
+float ComputePetDamage(cAttributeData* attributes, int32_t firstValue, float v, const OV::ability* ability);
+float ComputeHealing(cAttributeData* attributes, int32_t firstValue, float v, const OV::ability* ability);
+// With attributes, (1 - attribute 92) x v; without, v. The first value and the ability are not
+// used.
+float ScaleByCreatureAttribute(cAttributeData* attributes, int32_t firstValue, float v, const OV::ability* ability);
 
 class cAbilityTokenTranslator final : public cCountedTokenTranslator
 {
@@ -46,6 +46,9 @@ public:
 
     const OV::ability* mAbility = nullptr;
     uint32_t mCreature = 0; // the caster's handle, 0 for none
+    // The attributes read when there is no caster (a creature shown outside the game world,
+    // such as the editor's); the caller's, null for none.
+    cAttributeData* mAttributes = nullptr;
     int32_t mFirstValue = -1;
     int32_t mRank = 1;
     int32_t mSecondValue = 0;

@@ -11,6 +11,7 @@
 #include "app/kernel/PropertyList.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "simulator/core/GameObject.h"
+#include "data/descriptors/level/AttributeRecords.h"
 #include "data/descriptors/tables/ClassRecords.h"
 #include "simulator/core/tests/support/TestAssets.h"
 
@@ -269,6 +270,33 @@ TEST_F(AbilityTokenTest, CreatureDestroyedBetweenUsesIsNotRead)
     creature.reset();
     EXPECT_TRUE(mTranslator->Translate(u"channelDuration", out));
     EXPECT_EQ(out, u"4");
+}
+
+// A creature outside the game world (the editor's) lends its attributes without a handle; a
+// caster given by handle keeps reading its own, even when it has none.
+TEST_F(AbilityTokenTest, WithoutACasterTheGivenAttributesScale)
+{
+    OV::ability& ability = AddAbility("Fireball", kFireballId);
+    cAttributeData attributes{};
+    attributes.mModifiers = attributes.mInlineModifiers;
+    attributes.mModifierCapacity = cAttributeData::kInlineModifiers;
+    attributes.mCachedAttributeValues[92] = 0.25f; // ChannelTimeDecrease
+    mTranslator->mAbility = &ability;
+    mTranslator->mCreature = 0;
+    mTranslator->mAttributes = &attributes;
+    mTranslator->mColorize = false;
+    Answer("channelDuration", 4.0);
+    std::u16string out;
+    EXPECT_TRUE(mTranslator->Translate(u"channelDuration", out));
+    EXPECT_EQ(out, u"3"); // (1 - 0.25) x 4
+
+    auto creature = std::make_unique<cGameObject>();
+    mWorld.mObjects[0x10001] = creature.get();
+    mTranslator->mCreature = 0x10001;
+    EXPECT_TRUE(mTranslator->Translate(u"channelDuration", out));
+    EXPECT_EQ(out, u"4");
+    mTranslator->mAttributes = nullptr;
+    mWorld.mObjects.erase(0x10001);
 }
 
 class NpcNameTest : public TextsFixture

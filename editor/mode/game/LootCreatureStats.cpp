@@ -1,0 +1,68 @@
+#include "editor/mode/game/LootCreatureStats.h"
+
+#include "editor/mode/game/LootStatList.h"
+#include "editor/mode/game/LootStatSums.h"
+
+#include "data/descriptors/level/AttributeRecords.h"
+#include "data/descriptors/level/AttributeVocabulary.h"
+#include "data/descriptors/tables/DifficultyTuning.h"
+#include "gameplay/rules/Attributes.h"
+#include "simulator/assets/Asset.h"
+#include "simulator/assets/AssetCatalog.h"
+#include "simulator/assets/AssetReader.h"
+
+#include "Core/AxlKernel/memory/FNV1Hash.h"
+
+namespace {
+
+bool IsOfType(const OV::cAsset* asset, const char* typeName)
+{
+    return asset && asset->mType == Zo::StdC::FNV1HashString8NoCase(typeName);
+}
+
+} // namespace
+
+OV::cAsset* CreatureClassAsset(OV::cAsset* creature)
+{
+    if (!IsOfType(creature, "Noun"))
+        return nullptr;
+    OV::tAssetReader<OV::Noun> noun(creature);
+    if (!noun.Get())
+        return nullptr;
+    OV::cAsset* classAsset = OV::AssetCatalog::AssetAt(noun.Get()->mPlayerClassData.Offset());
+    return IsOfType(classAsset, "PlayerClass") ? classAsset : nullptr;
+}
+
+bool MakeCreatureSnapshot(OV::cAsset* creature, cAttributeData& snapshot)
+{
+    OV::cAsset* classAsset = CreatureClassAsset(creature);
+    if (!classAsset)
+        return false;
+    snapshot = cAttributeData{};
+    snapshot.mModifiers = snapshot.mInlineModifiers;
+    snapshot.mModifierCapacity = cAttributeData::kInlineModifiers;
+    Gameplay::InitAttributesFromClass(snapshot, classAsset, 0);
+    return true;
+}
+
+bool GameAttributeName(uint32_t index, std::string& name)
+{
+    const char* text = OV::AttributeName(index);
+    if (!text)
+        return false;
+    name = text;
+    return true;
+}
+
+void AppendCreatureStatList(const LootInventory* inventory, const std::vector<uint64_t>* partLootKeys,
+                            OV::cAsset* creature, std::string& out)
+{
+    cAttributeData snapshot{};
+    if (!MakeCreatureSnapshot(creature, snapshot) || !partLootKeys)
+        return;
+    SumLootAttributes(inventory, *partLootKeys, snapshot, nullptr);
+    float values[kLootAttributeCount];
+    for (uint32_t i = 0; i < uint32_t(kLootAttributeCount); ++i)
+        values[i] = Gameplay::GetAttributeValue(snapshot, i);
+    AppendLootStatList(values, snapshot.mBonusValues, &GameAttributeName, out);
+}
