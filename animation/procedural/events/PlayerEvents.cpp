@@ -569,6 +569,10 @@ void StopEventInstance(RunningAnimEvent& entry)
     }
     if (entry.effect)
     {
+        // The points it follows (the body's anchor, the entry's scope position) go with the
+        // entry: the effect lets them go before it plays out.
+        SetAnimEffectPointer5(entry.effect, nullptr);
+        SetAnimEffectPointer9(entry.effect, nullptr);
         StopAnimEffect(entry.effect, false);
         entry.effect->Release();
         entry.effect = nullptr;

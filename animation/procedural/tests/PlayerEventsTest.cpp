@@ -293,7 +293,12 @@ TEST_F(PlayerEventsTest, TheProviderStopsAPlayersInstancesWhenItIsResetAndTheBod
     mBody = new cCreatureInstance();
     mBody->AddRef();
     SetProceduralAnimServices(nullptr);
-    EXPECT_EQ(effects.mMade[1]->mCalls, std::vector<std::string>{"stop 0"});
+    // It lets go of the points it followed on the body before it stops.
+    EXPECT_EQ(effects.mMade[1]->mCalls, (std::vector<std::string>{"pointer 5 1", "pointer 9 1", "stop 0"}));
+    const std::vector<const void*>& pointers = effects.mMade[1]->mPointers;
+    ASSERT_GE(pointers.size(), 2u);
+    EXPECT_EQ(pointers[pointers.size() - 2], nullptr);
+    EXPECT_EQ(pointers.back(), nullptr);
     EXPECT_EQ(effects.mMade[1]->mRefs, 0);
 }
 
