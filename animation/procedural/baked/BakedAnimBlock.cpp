@@ -2,6 +2,7 @@
 
 #include "animation/procedural/baked/BakedAnim.h"
 #include "animation/procedural/baked/BakedPose.h"
+#include "animation/procedural/baked/BakedSkeleton.h"
 #include "animation/runtime/AnimInstance.h"
 #include "animation/runtime/BodyPoseStep.h"
 #include "animation/runtime/CreatureAnimGlobals.h"
@@ -88,25 +89,28 @@ void cBakedAnimBlock::Apply(float drive, cCreatureInstance& body, cAnimInstance&
 void cBakedAnimBlock::SolverStep(float drive, cCreatureInstance& body, int32_t, float solverWeight, float blockWeight)
 {
     const size_t n = body.joints.size();
-    if (n == 0)
+    const cCreatureRig* rig = body.GetRig();
+    if (n == 0 || !rig || rig->blocks.size() != n)
         return;
+    const std::vector<BakedJointDescription> described = DescribeBakedJoints(*rig);
     std::vector<BakedPoseJoint> joints(n);
     for (size_t i = 0; i < n; ++i)
     {
         const CreatureJoint& joint = body.joints[i];
         BakedPoseJoint& out = joints[i];
+        const BakedJointDescription& limb = described[i];
+        out.partner = limb.partner;
+        out.middle = limb.middle;
+        std::memcpy(out.boneVector, limb.boneVector, sizeof(out.boneVector));
+        out.boneLength = limb.boneLength;
+        std::memcpy(out.hingeAxis, limb.hingeAxis, sizeof(out.hingeAxis));
         if (const RigBlock* block = joint.block)
         {
-            out.partner = block->reachRoot;
-            out.middle = block->middleJoint;
             out.firstChild = block->firstChildIndex;
             out.childCount = block->childCount;
             std::memcpy(out.restRotation, block->orientation, sizeof(out.restRotation));
             std::memcpy(out.offsetA, block->jointInBlock, sizeof(out.offsetA));
             std::memcpy(out.offsetB, block->jointInParent, sizeof(out.offsetB));
-            std::memcpy(out.boneVector, block->boneVector, sizeof(out.boneVector));
-            out.boneLength = block->boneLength;
-            std::memcpy(out.hingeAxis, block->bendNormal, sizeof(out.hingeAxis));
         }
         std::memcpy(out.targetPosition, joint.sums.positionSum, sizeof(out.targetPosition));
         out.targetWeight = joint.sums.positionWeight;

@@ -6,12 +6,10 @@
 // player's kept root transforms; its solver step blends the baked pose into the body's new
 // pose, re-solving each limb so that its end reaches its baked place or the body's own target.
 //
-// A body joint reads as a baked joint description: its partner is its rig block's reach root
-// (a limb root names its end, the end itself, -3 a follower), its middle joint, children, bone
-// vector and length and the middle joint's bend normal as hinge axis come from the rig's
-// analysis; offset A and B are the block's joint point in its own and in its parent's frame;
-// the rest rotation is the block's orientation in the body's frame, which the limb solve turns
-// from. Rig blocks carry no mark of a joint placed rigidly from its parent, so no joint is
+// A body joint reads as a baked joint description: its limb terms (partner, middle joint, bone
+// vector and length, hinge axis) are DescribeBakedJoints'; its children are its rig block's;
+// offset A and B are the block's joint point in its own and in its parent's frame; the rest
+// rotation is the block's orientation in the body's frame, which the limb solve turns from. Rig blocks carry no mark of a joint placed rigidly from its parent, so no joint is
 // attached: one neither baked nor in a limb keeps the pose it had. The deviation measure is the
 // body's binding value (0 without one), compared with the binding threshold.
 

@@ -1,5 +1,6 @@
 #include "animation/procedural/baked/CreatureBakeRuntime.h"
 
+#include "animation/procedural/baked/BakedSkeleton.h"
 #include "animation/procedural/solver/BodySolver.h"
 #include "animation/runtime/AnimBinding.h"
 #include "animation/runtime/AnimInstance.h"
@@ -97,16 +98,19 @@ void cCreatureBakeRuntime::JointMask(cCreatureInstance* instance, uint8_t mask[3
     count = 0;
     if (!instance)
         return;
+    const cCreatureRig* rig = instance->GetRig();
     const uint32_t n = uint32_t(instance->joints.size());
+    if (!rig || rig->blocks.size() != n)
+        return;
+    const std::vector<BakedJointDescription> described = DescribeBakedJoints(*rig);
     for (uint32_t i = 0; i < n; ++i)
     {
         const CreatureJoint& joint = instance->joints[i];
         bool passes = i == 0;
-        if (!passes && joint.block)
+        if (!passes)
         {
-            // A joint another one names as its partner (or a limb end, which names itself), or
-            // one the solver drives without a partner.
-            const int32_t partner = joint.block->reachRoot;
+            // A limb's end (it names itself), or a joint the solver drives outside any limb.
+            const int32_t partner = described[i].partner;
             const bool valid = uint32_t(partner) < n;
             passes = (valid || BodySolver::IsDriven(joint)) && (!valid || uint32_t(partner) == i);
         }
@@ -123,15 +127,19 @@ void cCreatureBakeRuntime::StoreFrame(cBakedAnim& baked, int32_t frame, float t,
 {
     if (!instance || !player)
         return;
+    const cCreatureRig* rig = instance->GetRig();
+    if (!rig || rig->blocks.size() != instance->joints.size())
+        return;
+    const std::vector<BakedJointDescription> described = DescribeBakedJoints(*rig);
     std::vector<BakedJointSource> joints(instance->joints.size());
     for (size_t i = 0; i < joints.size(); ++i)
     {
         const CreatureJoint& joint = instance->joints[i];
         BakedJointSource& out = joints[i];
+        out.partner = described[i].partner;
+        out.middle = described[i].middle;
         if (joint.block)
         {
-            out.partner = joint.block->reachRoot;
-            out.middle = joint.block->middleJoint;
             out.firstChild = joint.block->firstChildIndex;
             out.childCount = joint.block->childCount;
         }

@@ -9,9 +9,9 @@
 // A frame is posed by the runtime's one-animation pose step (the player's root-motion record,
 // the joint targets, the body solver) and stored from the solved joints: each joint's pose in
 // the body's frame, its two pose flags (its touch bits), the body's two root-channel marks (its
-// body flags), the record and the scale the animation's scale channels ask for. The bake filter
-// keeps the root, every joint a limb names as its end (the end names itself) and every joint
-// the solver drives without a partner.
+// body flags), the record and the scale the animation's scale channels ask for. Limbs and
+// partners are DescribeBakedJoints'. The bake filter keeps the root, every limb's end and every
+// joint the solver drives outside a limb (followers among them).
 
 #include "animation/procedural/baked/BakedAnimManager.h"
 
