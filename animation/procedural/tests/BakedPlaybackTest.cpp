@@ -41,10 +41,11 @@ protected:
     }
     // One channel on the root moving it linearly by the given offset over 11 frames of 0.1 s,
     // relative to its rig position.
-    static AnimationPtr RootMotion(std::array<float, 3> by, uint32_t id)
+    static AnimationPtr RootMotion(std::array<float, 3> by, uint32_t id, bool wholeBody = false)
     {
         TestChannel channel;
-        channel.primary = {1, 0, 0, 0}; // the root
+        // The root, or the whole body (its motion in the world, body-relative values).
+        channel.primary = {wholeBody ? 0x100000u : 1u, 0, 0, 0};
         channel.components = {PosComponent()};
         channel.keys = {{0, 0, {0, 0, 0}}, {10, 0, {by[0], by[1], by[2]}}};
         TestAnimation description;
@@ -52,7 +53,8 @@ protected:
         AnimationPtr animation = BuildTestAnimation(description, id);
         AnimChannel& built = animation->Channel(0);
         AnimComponent& pos = animation->Components(built)[1];
-        pos.flags |= 0x20;
+        if (!wholeBody)
+            pos.flags |= 0x20;
         for (uint32_t k = 0; k < 2; ++k)
         {
             auto& value = *reinterpret_cast<AnimPosValue*>(animation->Key(built, k) + pos.valueOffset);
@@ -349,6 +351,45 @@ TEST_F(BakedPlaybackTest, FourStraightLegsPlayBackUnderTheBakedBody)
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(p[k], foot->position[k], 0.006f) << name << " axis " << k;
     }
+}
+
+TEST_F(BakedPlaybackTest, BakedRootMotionFeedsTheBodysChannelsAsTheLiveRecordHasIt)
+{
+    // The body walks (0.6, -0.3, 0.9) over the second: at t its motion is that times t.
+    AnimationPtr walk = RootMotion({0.6f, -0.3f, 0.9f}, 0x5153, true);
+    cCreatureInstance* live = NewBody(mRig);
+    cAnimInstance* livePlayer = LivePlayer(mRig, walk.get(), live);
+    std::shared_ptr<IAnimBlock> block = Bake(mRig, walk.get());
+    ASSERT_TRUE(block);
+    cCreatureInstance* body = NewBody(mRig);
+    cAnimInstance* slotPlayer = LivePlayer(mRig, walk.get(), body);
+    const float by[3] = {0.6f, -0.3f, 0.9f};
+    float previous = 0;
+    bool first = true;
+    for (float t : {0.25f, 0.5f, 0.8f})
+    {
+        // Live: the record's transform A, divided out.
+        PoseBodyWithPlayer(*live, *livePlayer, t);
+        const float* record = RootMotionRecord(*livePlayer);
+        // Baked: channel 1 takes A, channel 2 its change since the last sample.
+        body->ClearFrame();
+        body->ClearChannel1();
+        block->Apply(block->WeightScale() * t, *body, *slotPlayer, 1.0f, 1, 0, first);
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_NEAR(record[k], by[k] * t, 1e-5f) << t;
+            EXPECT_NEAR(body->channels[0].translation[k], by[k] * t, 1e-5f) << t;
+            if (!first)
+                EXPECT_NEAR(body->channels[1].translation[k], by[k] * (t - previous), 1e-5f) << t;
+        }
+        EXPECT_FLOAT_EQ(record[3], 1.0f);
+        EXPECT_FLOAT_EQ(body->channels[0].translationWeight, 1.0f);
+        EXPECT_FLOAT_EQ(body->channels[1].translationWeight, first ? 0.0f : 1.0f);
+        previous = t;
+        first = false;
+    }
+    livePlayer->Release();
+    slotPlayer->Release();
 }
 
 } // namespace
