@@ -4,7 +4,8 @@
 // cleared, the player's whole-body channels give its root-motion record (transform A from the
 // body-scope channels, B from the others, each divided out), the body's root is placed from it,
 // the joint channels give the joints' targets (a foot nothing aims at keeps its rest pose as
-// target), the body solver poses the joints, and the joints take the solver's pose.
+// target), the body solver poses the joints, and the joints take the solver's pose. Nothing of
+// the body's frame beyond that runs (no ground pass, gaits or springs): each time stands alone.
 //
 // What the step hands back is read from the body and the player afterwards: each joint's pose
 // (position and rotation in the body's frame), its two pose flags (the touch bits of its hit
