@@ -54,8 +54,17 @@ cEffectAttachment::cEffectAttachment(IEffectInstance* effect, IEffectsWorld* wor
 
 cEffectAttachment::~cEffectAttachment()
 {
+    LetGoOfPoints();
     if (mEffect)
         mEffect->Release();
+}
+
+void cEffectAttachment::LetGoOfPoints()
+{
+    if (mEffect)
+        for (const auto& [id, point] : mPoints)
+            mEffect->SetPointerParameter(int32_t(id), nullptr, 1);
+    mPoints.clear();
 }
 
 int32_t cEffectAttachment::Release()
@@ -82,22 +91,35 @@ void cEffectAttachment::SetTransform(const Transform& transform)
 void cEffectAttachment::SetFloatParameter(uint32_t id, float value, int32_t count)
 {
     (void)count;
-    if (id == kAlphaParameter && mEffect)
+    if (!mEffect)
+        return;
+    if (id == kAlphaParameter)
     {
         mColour[3] = value;
         mEffect->SetColour(mColour);
     }
+    else
+        mEffect->SetFloatParameter(int32_t(id), &value, 1);
 }
 
 void cEffectAttachment::SetVectorParameter(uint32_t id, const float value[3], int32_t count)
 {
     (void)count;
-    if (id == kColourParameter && mEffect)
+    if (!mEffect || !value)
+        return;
+    if (id == kColourParameter)
     {
         for (int i = 0; i < 3; ++i)
             mColour[i] = value[i];
         mEffect->SetColour(mColour);
+        return;
     }
+    const bool known = mPoints.count(id) != 0;
+    std::array<float, 3>& point = mPoints[id];
+    for (int i = 0; i < 3; ++i)
+        point[size_t(i)] = value[i];
+    if (!known && !mEffect->SetPointerParameter(int32_t(id), point.data(), 1))
+        mPoints.erase(id);
 }
 
 bool cEffectAttachment::Stop(bool hard)
@@ -107,6 +129,7 @@ bool cEffectAttachment::Stop(bool hard)
     const bool stopped = mEffect->StopEffect(hard ? 0 : 1);
     if (hard)
     {
+        LetGoOfPoints();
         if (mWorld)
             mWorld->RemoveEffect(mEffect);
         mEffect->Release();

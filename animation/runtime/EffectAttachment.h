@@ -1,13 +1,17 @@
 #pragma once
 // Effects fixed to a creature's blocks: PlayEffectAt creates an effect in an effects world,
 // places it and starts it; cEffectAttachment lets an attachment entry hold the playing effect
-// (its transform, its parameters and its stop reach the effect).
+// (its transform, its parameters and its stop reach the effect). Colour and alpha make the
+// effect's colour; any other float parameter reaches the effect as it is, and any other vector
+// parameter (such as 9, the point a look-at aims at) is kept here for the effect to follow.
 
 #include "animation/runtime/AttachedObject.h"
 
 #include "graphics/core/maths/Transform.h"
 
+#include <array>
 #include <cstdint>
+#include <map>
 
 class IEffectInstance;
 class IEffectsWorld;
@@ -41,10 +45,14 @@ public:
 
 private:
     ~cEffectAttachment();
+    // The effect lets go of the points it follows here.
+    void LetGoOfPoints();
 
     IEffectInstance* mEffect = nullptr;
     IEffectsWorld* mWorld = nullptr;
     Transform mTransform;
     float mColour[4] = {1, 1, 1, 1};
+    // The vector parameters the effect follows, by id (nodes stay where they are).
+    std::map<uint32_t, std::array<float, 3>> mPoints;
     int32_t mRefCount = 0;
 };

@@ -19,6 +19,8 @@ namespace
 {
 
 constexpr uint32_t kFollowRecordBits = 0x1u | 0x2u | 0x4u | 0x8u | 0x8000u;
+// The pointer parameter of the point the effect is anchored at.
+constexpr int32_t kPointerKindAnchor = 5;
 
 // The view's rotation (camera rows 0 to 2) and position, scale 1.
 void CopyView(const EffectViewData& view, Transform& out)
@@ -315,6 +317,7 @@ void cVisualEffect::Update(float dt, float t, FrameStatistics* counters)
             mFlags |= kFlagTransformDirty;
         }
     }
+    FollowPoints();
     mFlags &= ~kFlagStartedThisFrame;
     RunComponents(dt, counters);
 }
@@ -474,6 +477,54 @@ void cVisualEffect::SetColour(const float rgba[4])
         return;
     SetFloatParam(EffectParams::kFloatParamColor, rgba, 3);
     SetFloatParam(EffectParams::kFloatParamTransparency, rgba + 3, 1);
+}
+
+bool cVisualEffect::SetPointerParameter(int32_t kind, const void* pointer, int32_t flag)
+{
+    (void)flag;
+    if (!Reachable())
+        return false;
+    const auto* values = static_cast<const float*>(pointer);
+    if (kind == kPointerKindAnchor) {
+        mAnchor = values;
+        FollowPoints();
+        return true;
+    }
+    if (kind < 0 || kind >= EffectParams::kFloatParamCount)
+        return false;
+    auto it = std::find_if(mFollowed.begin(), mFollowed.end(), [kind](const FollowedParam& f) { return f.kind == kind; });
+    if (!values) {
+        if (it != mFollowed.end())
+            mFollowed.erase(it);
+        return true;
+    }
+    if (it != mFollowed.end())
+        it->values = values;
+    else
+        mFollowed.push_back({kind, values});
+    SetFloatParam(kind, values, 3);
+    return true;
+}
+
+bool cVisualEffect::SetFloatParameter(int32_t kind, const float* value, int32_t flag)
+{
+    (void)flag;
+    return Reachable() && SetFloatParam(kind, value, 1);
+}
+
+void cVisualEffect::FollowPoints()
+{
+    if (mAnchor) {
+        const float* p = mPlacement.mPosition;
+        if (p[0] != mAnchor[0] || p[1] != mAnchor[1] || p[2] != mAnchor[2]) {
+            Transform placement;
+            placement.Copy(mPlacement);
+            placement.SetPosition(mAnchor);
+            SetPlacement(placement);
+        }
+    }
+    for (const FollowedParam& followed : mFollowed)
+        SetFloatParam(followed.kind, followed.values, 3);
 }
 
 void cVisualEffect::SetHidden(bool hidden)

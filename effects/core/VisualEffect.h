@@ -153,6 +153,13 @@ public:
     void SetOwner(int32_t kind, void* owner) override { (void)kind, (void)owner; }
     // The colour parameter takes r, g, b and the transparency parameter a.
     void SetColour(const float rgba[4]) override;
+    // A point the effect follows, read again at every update (null lets it go): kind 5 is the
+    // anchor its placement's position follows; any other kind names the float parameter whose
+    // three values follow the point (9, the attractor location). False for other kinds.
+    bool SetPointerParameter(int32_t kind, const void* pointer, int32_t flag) override;
+    // One value for the float parameter of the kind (1, the particle size scale; 10, the
+    // attractor intensity): SetFloatParam with a count of 1.
+    bool SetFloatParameter(int32_t kind, const float* value, int32_t flag) override;
     // Set by the world when it takes the instance out; cleared when it is detached.
     void MarkRemoved() { mWorldFlags |= kFlagRemoved; }
     bool IsRemoved() const { return (mWorldFlags & kFlagRemoved) != 0; }
@@ -243,6 +250,14 @@ public:
     cEffectsWorld* mWorld = nullptr;
     cEffectsManager* mManager = nullptr;
     IEffectHost* mHost = nullptr;
+    // The points the effect follows: its anchor, and float parameters by kind.
+    const float* mAnchor = nullptr;
+    struct FollowedParam
+    {
+        int32_t kind;
+        const float* values;
+    };
+    std::vector<FollowedParam> mFollowed;
     IEffectBinding* mSourceBinding = nullptr;
     IEffectBinding* mTargetBinding = nullptr;
     uint32_t mSourceBindingState = 0;
@@ -252,6 +267,8 @@ private:
     ~cVisualEffect() override;
 
     void RunComponents(float dt, FrameStatistics* counters);
+    // The anchor and the followed parameters read again.
+    void FollowPoints();
     void PostMessage(uint32_t started);
     // The target's offset carried through the source (rotation, scale, offset).
     void WorldPositionOf(float out[3]) const;

@@ -1,12 +1,18 @@
 #include "animation/procedural/baked/CreatureBakeRuntime.h"
 
+#include "animation/procedural/baked/BakedSkeleton.h"
+#include "animation/procedural/solver/BodySolver.h"
 #include "animation/runtime/AnimBinding.h"
 #include "animation/runtime/AnimInstance.h"
 #include "animation/runtime/Animation.h"
+#include "animation/runtime/BodyPoseStep.h"
 #include "animation/runtime/CreatureAnimGlobals.h"
 #include "animation/runtime/CreatureAnimPlayer.h"
 #include "animation/runtime/CreatureInstance.h"
 #include "animation/runtime/CreatureRig.h"
+
+#include <cstring>
+#include <vector>
 
 namespace ProceduralAnim {
 
@@ -79,14 +85,77 @@ uint32_t cCreatureBakeRuntime::AnimationId(const cAnimation* animation)
     return animation ? animation->Header().instanceId : 0u;
 }
 
-void cCreatureBakeRuntime::Pose(cCreatureInstance*, cAnimInstance*, float) {}
-
-void cCreatureBakeRuntime::JointMask(cCreatureInstance*, uint8_t[32], int32_t& count)
+void cCreatureBakeRuntime::Pose(cCreatureInstance* instance, cAnimInstance* player, float t)
 {
-    count = 0;
+    mAnimatedScale = 1;
+    if (instance && player)
+        mAnimatedScale = PoseBodyWithPlayer(*instance, *player, t).animatedScale;
 }
 
-void cCreatureBakeRuntime::StoreFrame(cBakedAnim&, int32_t, float, cCreatureInstance*, cAnimInstance*) {}
+void cCreatureBakeRuntime::JointMask(cCreatureInstance* instance, uint8_t mask[32], int32_t& count)
+{
+    std::memset(mask, 0, 32);
+    count = 0;
+    if (!instance)
+        return;
+    const cCreatureRig* rig = instance->GetRig();
+    const uint32_t n = uint32_t(instance->joints.size());
+    if (!rig || rig->blocks.size() != n)
+        return;
+    const std::vector<BakedJointDescription> described = DescribeBakedJoints(*rig);
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        const CreatureJoint& joint = instance->joints[i];
+        bool passes = i == 0;
+        if (!passes)
+        {
+            // A limb's end (it names itself), or a joint the solver drives outside any limb.
+            const int32_t partner = described[i].partner;
+            const bool valid = uint32_t(partner) < n;
+            passes = (valid || BodySolver::IsDriven(joint)) && (!valid || uint32_t(partner) == i);
+        }
+        if (!passes)
+            continue;
+        if (i < 255)
+            mask[i / 8] = uint8_t(mask[i / 8] | 1u << (i % 8));
+        ++count;
+    }
+}
+
+void cCreatureBakeRuntime::StoreFrame(cBakedAnim& baked, int32_t frame, float t, cCreatureInstance* instance,
+                                      cAnimInstance* player)
+{
+    if (!instance || !player)
+        return;
+    const cCreatureRig* rig = instance->GetRig();
+    if (!rig || rig->blocks.size() != instance->joints.size())
+        return;
+    const std::vector<BakedJointDescription> described = DescribeBakedJoints(*rig);
+    std::vector<BakedJointSource> joints(instance->joints.size());
+    for (size_t i = 0; i < joints.size(); ++i)
+    {
+        const CreatureJoint& joint = instance->joints[i];
+        BakedJointSource& out = joints[i];
+        out.partner = described[i].partner;
+        out.middle = described[i].middle;
+        if (joint.block)
+        {
+            out.firstChild = joint.block->firstChildIndex;
+            out.childCount = joint.block->childCount;
+        }
+        std::memcpy(out.position, joint.position, sizeof(out.position));
+        std::memcpy(out.rotation, joint.rotation, sizeof(out.rotation));
+        out.poseFlags[0] = JointPoseFlag(*instance, int32_t(i), 0);
+        out.poseFlags[1] = JointPoseFlag(*instance, int32_t(i), 1);
+    }
+    BakedFrameSource source;
+    source.scale = mAnimatedScale;
+    source.marks[0] = instance->bodyFlags[0] != 0;
+    source.marks[1] = instance->bodyFlags[1] != 0;
+    std::memcpy(&source.rootMotion, RootMotionRecord(*player), sizeof(source.rootMotion));
+    source.joints = joints;
+    baked.StoreFrame(frame, t, source);
+}
 
 uint64_t cCreatureBakeRuntime::NowMicroseconds()
 {

@@ -6,9 +6,12 @@
 // (0, -2, 1) (no creature drives it, so it never jiggles); players come from and go back to the runtime's pool, bound through
 // the runtime's binding cache; the clock is a microsecond stopwatch.
 //
-// The runtime has no single step yet that poses a body with one player at a time and hands the
-// resulting pose back in the form a baked frame stores, so this runtime cannot evaluate: it
-// answers false to CanEvaluate and the cache bakes nothing on it (requests make no entry).
+// A frame is posed by the runtime's one-animation pose step (the player's root-motion record,
+// the joint targets, the body solver) and stored from the solved joints: each joint's pose in
+// the body's frame, its two pose flags (its touch bits), the body's two root-channel marks (its
+// body flags), the record and the scale the animation's scale channels ask for. Limbs and
+// partners are DescribeBakedJoints'. The bake filter keeps the root, every limb's end and every
+// joint the solver drives outside a limb (followers among them).
 
 #include "animation/procedural/baked/BakedAnimManager.h"
 
@@ -30,7 +33,6 @@ public:
     void ReturnPlayer(cAnimInstance* player) override;
     float AnimationLength(const cAnimation* animation) override;
     uint32_t AnimationId(const cAnimation* animation) override;
-    bool CanEvaluate() const override { return false; }
     void Pose(cCreatureInstance* instance, cAnimInstance* player, float t) override;
     void JointMask(cCreatureInstance* instance, uint8_t mask[32], int32_t& count) override;
     void StoreFrame(cBakedAnim& baked, int32_t frame, float t, cCreatureInstance* instance,
@@ -39,6 +41,8 @@ public:
 
 private:
     Zo::StdC::Stopwatch mClock;
+    // The scale the last posed frame's animation asked for.
+    float mAnimatedScale = 1;
 };
 
 } // namespace ProceduralAnim

@@ -199,7 +199,9 @@ bool EntryPasses(uint32_t targetWord, int32_t i, int32_t entry, int32_t selector
 void ExecuteEvent(const AnimEventView& event, const PlacedEvent& at, IEventActions& actions)
 {
     const uint32_t flags = event.Flags();
-    const auto channel = [&](uint32_t key, float& value) { return actions.ChannelValue(key, value); };
+    const auto channel = [&](uint32_t key, float& value) {
+        return actions.ChannelValue(at.instance, at.joint, key, value);
+    };
     const auto parameter1 = [&](float fallback) { return GetEventParameter(flags, 0, event.Parameter1(), fallback, channel); };
     const auto parameter2 = [&](float fallback) { return GetEventParameter(flags, 1, event.Parameter2(), fallback, channel); };
     const bool all = (flags & (1u << 22)) != 0;
@@ -303,7 +305,7 @@ int32_t RunEvent(const AnimEventView& event, const EventTargetSource& source, co
     const bool secondFromPlace = !((flags & (1u << 15)) && !turnIsPlace);
     const int32_t selector = host.JointSelector();
     const float parameter1 = GetEventParameter(flags, 0, event.Parameter1(), 1.0f,
-                                               [&](uint32_t key, float& v) { return host.ChannelValue(key, v); });
+                                               [&](uint32_t key, float& v) { return host.ChannelValue(nullptr, -1, key, v); });
     auto passes = [&](const EventTarget& t, int32_t which, int32_t i, int32_t placeJoint) {
         const int32_t at = t.multi ? i : index;
         return EntryPasses(event.TargetWord(which), at, t.joints[t.multi ? i : 0], selector, placeJoint);

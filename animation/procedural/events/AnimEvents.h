@@ -145,15 +145,20 @@ public:
     virtual void FootStep(const void* instance, int32_t joint, float value) = 0;
     // Kind 8.
     virtual void SelectGait(uint32_t name, int32_t slot, float weight) = 0;
-    // Kind 9: six 32-bit words: id, name, owner, joint, parameter 1, parameter 2.
+    // Kind 9: six words: id, name, owner, joint, parameter 1, parameter 2 (a host may send the
+    // name and the owner as the pointers they stand for).
     virtual void PostMessage(const uint32_t words[6]) = 0;
     // Kind 11 (nothing when the instance has no callback).
     virtual void Callback(uint32_t id, float parameter1, float parameter2) = 0;
     // The owner word of the event's instance (kind 9).
     virtual uint32_t OwnerWord() { return 0; }
-    // A channel value on the target joint (parameters of type 3).
-    virtual bool ChannelValue(uint32_t key, float& value)
+    // The value of a channel key on a joint of an instance (null: the event's own), the root
+    // standing in for a joint the instance does not have; false when the key is absent
+    // (parameters of type 3).
+    virtual bool ChannelValue(const void* instance, int32_t joint, uint32_t key, float& value)
     {
+        (void)instance;
+        (void)joint;
         (void)key;
         (void)value;
         return false;

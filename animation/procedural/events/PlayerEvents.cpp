@@ -322,6 +322,10 @@ public:
         auto* message = new OV::MessageBasicRC(words[0], 6);
         for (uint32_t i = 0; i < 6; ++i)
             message->SetUInt32(i, words[i]);
+        // The slots are pointer-wide: the name is the event's text, the owner what the body
+        // hands its ground queries as their user data.
+        message->SetPointer(1, const_cast<char*>(mCurrent ? NameOf(*mCurrent) : nullptr));
+        message->SetPointer(2, mBody.ground.userData);
         message->AddRef();
         server->Send(words[0], message);
         message->Release();
@@ -331,6 +335,22 @@ public:
     {
         if (mBody.gameplayCallback)
             mBody.gameplayCallback(&mBody, id, parameter1, parameter2);
+    }
+
+    // The joint's weighted channel value: its value sum over its weight.
+    bool ChannelValue(const void* instance, int32_t joint, uint32_t key, float& value) override
+    {
+        const cCreatureInstance* body = instance ? Body(instance) : &mBody;
+        if (!body || body->joints.empty())
+            return false;
+        const size_t index = joint >= 0 && size_t(joint) < body->joints.size() ? size_t(joint) : 0;
+        const DeformChannelList& channels = body->joints[index].sums.contacts;
+        const int32_t found = channels.Find(key);
+        if (found < 0 || found >= channels.count)
+            return false;
+        const DeformChannel& channel = channels.entries[found];
+        value = channel.amount / (channel.weight + 1e-8f);
+        return true;
     }
 
     // The player's running sounds that ended are let go; its other running sounds and effects
@@ -549,6 +569,10 @@ void StopEventInstance(RunningAnimEvent& entry)
     }
     if (entry.effect)
     {
+        // The points it follows (the body's anchor, the entry's scope position) go with the
+        // entry: the effect lets them go before it plays out.
+        SetAnimEffectPointer5(entry.effect, nullptr);
+        SetAnimEffectPointer9(entry.effect, nullptr);
         StopAnimEffect(entry.effect, false);
         entry.effect->Release();
         entry.effect = nullptr;

@@ -1,5 +1,6 @@
 #include "animation/procedural/provider/ProceduralAnimProvider.h"
 
+#include "animation/procedural/baked/BakedAnimBlock.h"
 #include "animation/procedural/gait/BodyGaitMixer.h"
 #include "animation/procedural/events/PlayerEvents.h"
 #include "animation/procedural/gait/GaitImage.h"
@@ -113,6 +114,15 @@ std::unique_ptr<IGaitMixer> cProceduralAnimProvider::CreateGaitMixer()
 std::unique_ptr<ILocomotionDriver> cProceduralAnimProvider::CreateLocomotionDriver()
 {
     return std::make_unique<cLocomotionDriver>(&mGaits);
+}
+
+std::shared_ptr<IAnimBlock> cProceduralAnimProvider::FindBakedAnim(const cCreatureRig* rig, const cAnimation* animation,
+                                                                   uint32_t flags)
+{
+    cBakedAnim* baked = mBaked.FindBakedAnim(rig, animation, flags);
+    if (!baked)
+        return nullptr;
+    return std::make_shared<cBakedAnimBlock>(*baked);
 }
 
 void cProceduralAnimProvider::SolveBody(cCreatureInstance& body)

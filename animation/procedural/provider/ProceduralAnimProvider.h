@@ -53,9 +53,8 @@ public:
                             const float rotation[9], const float extents[3], float& outDistance,
                             float outNormal[3]) override;
 
-    // The block library: the baked animation cache over the runtime's rigs, bodies and players.
-    // Requests make no blocks yet (the runtime cannot evaluate for it), so FindBakedAnim stays
-    // the default and finds none.
+    // The block library: the baked animation cache over the runtime's rigs, bodies and players;
+    // a found baked animation reaches the player's slot as a block (cBakedAnimBlock).
     void RegisterSkeleton(const cCreatureRig* rig) override { mBaked.RegisterSkeleton(rig, false); }
     int32_t CountSkeletonRefs(const cCreatureRig* rig) override { return mBaked.CountSkeletonRefs(rig); }
     int32_t RemoveSkeleton(const cCreatureRig* rig, int32_t maxCount) override;
@@ -66,6 +65,8 @@ public:
     {
         mBaked.RequestBake(rig, animation, flags, replace != 0);
     }
+    std::shared_ptr<IAnimBlock> FindBakedAnim(const cCreatureRig* rig, const cAnimation* animation,
+                                              uint32_t flags) override;
 
     Parts::PartCapabilities& Capabilities() { return mCapabilities; }
     cBakedAnimManager& Baked() { return mBaked; }

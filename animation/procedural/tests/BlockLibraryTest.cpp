@@ -1,7 +1,8 @@
 // The provider's block library over the real animation runtime: the references it holds on the
 // rigs of an animation world's creatures, and what the world's releasability check and the rig
 // cache's trim do with them.
-#include "animation/procedural/provider/ProceduralAnimProvider.h"
+#include "animation/procedural/tests/support/TestProvider.h"
+#include "animation/runtime/Animation.h"
 #include "animation/runtime/CreatureAnimGlobals.h"
 #include "animation/runtime/tests/support/WorldFixtures.h"
 
@@ -13,15 +14,6 @@
 namespace {
 
 using namespace ProceduralAnim;
-
-// The capability names of the checked-in rig files, each its own code.
-std::vector<uint8_t> CapabilityText()
-{
-    std::string text = "version 4\npriority 0\n";
-    for (const char* code : {"root", "limb", "foot", "spin", "psft", "mout", "grsp", "nstr", "weel", "rt00", "rigd"})
-        text += std::string("cap ") + code + " " + code + "\n";
-    return {text.begin(), text.end()};
-}
 
 class BlockLibraryTest : public WorldTest
 {
@@ -41,8 +33,7 @@ protected:
     // bindings the binding cache keeps of it.
     static int32_t OthersHolding(cCreatureRig* rig, int32_t bodies) { return 1 + bodies + CountBindingsOfRig(rig); }
 
-    cProceduralAnimProvider mProvider{[] { return std::vector<std::vector<uint8_t>>{CapabilityText()}; },
-                                      [](uint32_t) { return std::unique_ptr<Gait::GaitSet>(); }};
+    cProceduralAnimProvider mProvider{ProceduralAnimTest::CapabilitySource(), ProceduralAnimTest::NoGaits()};
 };
 
 TEST_F(BlockLibraryTest, ARegisteredRigIsHeldTwiceByTheLibrary)
@@ -116,7 +107,7 @@ TEST_F(BlockLibraryTest, ShutdownLetsTheRegisteredRigsGo)
     rig->Release();
 }
 
-TEST_F(BlockLibraryTest, RequestsMakeNoBlocksAndTheWorldSetsTheBudget)
+TEST_F(BlockLibraryTest, ARequestBakesABlockAndTheWorldSetsTheBudget)
 {
     cAnimatedCreature* creature = FromRig("plant", true);
     ASSERT_TRUE(creature);
@@ -124,10 +115,21 @@ TEST_F(BlockLibraryTest, RequestsMakeNoBlocksAndTheWorldSetsTheBudget)
     cAnimation* animation = LoadAnimationCached(nullptr, 0x500, nullptr);
     ASSERT_TRUE(animation);
     mProvider.RequestBake(rig, animation, 0, 0);
-    EXPECT_EQ(mProvider.Baked().EntryCount(), 0u);
-    EXPECT_EQ(mProvider.FindBakedAnim(rig, animation, 0), nullptr);
-    EXPECT_EQ(mProvider.CountSkeletonRefs(rig), 2);
-    EXPECT_TRUE(mProvider.Baked().BakeSlice(0.001f)); // nothing to bake
+    EXPECT_EQ(mProvider.Baked().EntryCount(), 1u);
+    // The entry holds the rig once more.
+    EXPECT_EQ(mProvider.CountSkeletonRefs(rig), 3);
+    std::shared_ptr<IAnimBlock> block = mProvider.FindBakedAnim(rig, animation, 0);
+    ASSERT_TRUE(block);
+    const AnimHeader& header = animation->Header();
+    EXPECT_FLOAT_EQ(block->WeightScale(), (header.frameCount - 1.0f) * header.frameDuration);
+    // Slices of no time bake one frame each until none is left.
+    int32_t slices = 0;
+    while (mProvider.Baked().BakeSlice(0.0f) && slices < 1000)
+        ++slices;
+    const BakedAnimEntry* entry = mProvider.Baked().Entry(rig, animation, 0);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->baked->bakedFrameCount, entry->baked->FrameCount());
+    EXPECT_EQ(slices, entry->baked->FrameCount() - 2);
 
     Set(CreatureWorldProperty::kBlockBudget, uint32_t(4096));
     mWorld->Update(0.033f, nullptr);

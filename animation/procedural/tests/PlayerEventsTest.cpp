@@ -13,6 +13,9 @@
 
 #include "audio/game/sound/tests/RecordingAudio.h"
 
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "Core/AxlKernel/messaging/MessageServer.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -290,7 +293,12 @@ TEST_F(PlayerEventsTest, TheProviderStopsAPlayersInstancesWhenItIsResetAndTheBod
     mBody = new cCreatureInstance();
     mBody->AddRef();
     SetProceduralAnimServices(nullptr);
-    EXPECT_EQ(effects.mMade[1]->mCalls, std::vector<std::string>{"stop 0"});
+    // It lets go of the points it followed on the body before it stops.
+    EXPECT_EQ(effects.mMade[1]->mCalls, (std::vector<std::string>{"pointer 5 1", "pointer 9 1", "stop 0"}));
+    const std::vector<const void*>& pointers = effects.mMade[1]->mPointers;
+    ASSERT_GE(pointers.size(), 2u);
+    EXPECT_EQ(pointers[pointers.size() - 2], nullptr);
+    EXPECT_EQ(pointers.back(), nullptr);
     EXPECT_EQ(effects.mMade[1]->mRefs, 0);
 }
 
@@ -377,6 +385,83 @@ TEST_F(PlayerEventsTest, ACallbackEventReachesTheBodysGameplayCallbackWithItsPar
     Run();
     EXPECT_EQ(log.mCalls, (std::vector<std::vector<float>>{{9.0f, 0.25f, 3.0f}}));
     gCallbackLog = nullptr;
+}
+
+TEST_F(PlayerEventsTest, ChannelKeyParametersReadTheTargetJointsWeightedChannel)
+{
+    cCallbackLog log;
+    gCallbackLog = &log;
+    mBody->gameplayCallback = &LogGameplay;
+    constexpr uint32_t kLean = 0x4C45414Eu, kOpen = 0x4F50454Eu;
+    mBody->joints.resize(4);
+    // Joint 3: lean 0.6 over a weight of 2; the root: lean 1 over 4, open 0.9 over 3.
+    mBody->joints[3].sums.contacts.Add4(kLean, 0, 0.6f, 2.0f);
+    mBody->joints[0].sums.contacts.Add4(kLean, 0, 1.0f, 4.0f);
+    mBody->joints[0].sums.contacts.Add4(kOpen, 0, 0.9f, 3.0f);
+    // Parameter 1 names lean, parameter 2 open; both type 3 (a callback reads parameter 2 with
+    // parameter 1's type bits).
+    AnimEvent callback = Event(11, kAtBlock, 9, kLean, 0, 3u << 8);
+    std::memcpy(reinterpret_cast<uint8_t*>(&callback) + 76, &kOpen, 4);
+    struct Case
+    {
+        uint8_t joint;
+        float parameter1, parameter2;
+    };
+    // On joint 3 open is absent (the default 0); a joint the body lacks reads the root.
+    for (const Case& c : {Case{3, 0.3f, 0.0f}, Case{9, 0.25f, 0.3f}})
+    {
+        log.mCalls.clear();
+        Play({{0, 1, {}, 0}, {10, 0}}, {callback}, {Record(1, 0, c.joint, 255)});
+        Cross({{0, 0}});
+        Run();
+        ASSERT_EQ(log.mCalls.size(), 1u) << int(c.joint);
+        EXPECT_NEAR(log.mCalls[0][1], c.parameter1, 1e-6f) << int(c.joint);
+        EXPECT_NEAR(log.mCalls[0][2], c.parameter2, 1e-6f) << int(c.joint);
+    }
+    gCallbackLog = nullptr;
+}
+
+// What a message handler was sent: the six slots of each message.
+struct cMessageLog final : public Zo::Messaging::IHandler
+{
+    bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override
+    {
+        auto* basic = static_cast<OV::MessageBasicRC*>(message);
+        ids.push_back(messageId);
+        words.push_back({basic->GetUInt32(0), basic->GetUInt32(3), basic->GetUInt32(4), basic->GetUInt32(5)});
+        names.push_back(static_cast<const char*>(basic->GetPointer(1)));
+        owners.push_back(basic->GetPointer(2));
+        return true;
+    }
+    std::vector<uint32_t> ids;
+    std::vector<std::vector<uint32_t>> words;
+    std::vector<std::string> names;
+    std::vector<void*> owners;
+};
+
+TEST_F(PlayerEventsTest, AMessageEventPostsItsIdNameOwnerJointAndParameters)
+{
+    Zo::Messaging::MessageServer server;
+    ASSERT_TRUE(server.Init());
+    Zo::Messaging::MessageServer* previous = Zo::Messaging::SetMessageServer(&server);
+    cMessageLog log;
+    constexpr uint32_t kId = 0x0BADCAFEu;
+    ASSERT_TRUE(server.AddHandler(&log, kId));
+    int owner = 0;
+    mBody->ground.userData = &owner;
+    AnimEvent message = Event(9, kAtBlock, kId, 41);
+    const uint32_t second = 42;
+    std::memcpy(reinterpret_cast<uint8_t*>(&message) + 76, &second, 4);
+    Play({{0, 1, {}, 0}, {10, 0}}, {message}, {Record(1, 0, 3, 255)}, {"wing_flap"});
+    Cross({{0, 0}});
+    Run();
+    ASSERT_EQ(log.ids, std::vector<uint32_t>{kId});
+    EXPECT_EQ(log.words[0], (std::vector<uint32_t>{kId, 3, 41, 42}));
+    EXPECT_EQ(log.names[0], "wing_flap");
+    EXPECT_EQ(log.owners[0], &owner);
+    server.RemoveHandler(&log, kId, 0);
+    Zo::Messaging::SetMessageServer(previous);
+    server.Shutdown();
 }
 
 TEST_F(PlayerEventsTest, APlantedFootTheBodysCallbackTakesOverMakesItsChoiceInsteadOfDust)

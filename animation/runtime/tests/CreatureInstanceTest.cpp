@@ -3,7 +3,7 @@
 #include "animation/runtime/AnimMaths.h"
 #include "animation/runtime/CreatureAttachment.h"
 #include "animation/runtime/tests/support/BodyFixtures.h"
-#include "effects/IEffectsWorld.h"
+#include "animation/runtime/tests/support/FakeEffectInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -98,23 +98,10 @@ TEST_F(CreatureBodyTest, AnEntryHoldingItsOwnBodyDoesNotDestroyItTwice)
     EXPECT_EQ(rig->refCount, 1);
 }
 
-// An effect that counts its references.
-class CountedEffect final : public IEffectInstance
-{
-public:
-    int32_t AddRef() override { return ++mRefs; }
-    int32_t Release() override { return --mRefs; }
-    bool StartEffect(int32_t) override { return true; }
-    bool StopEffect(int32_t) override { return true; }
-    void SetTransform(const Transform&) override {}
-    void SetHidden(bool) override {}
-    void SetOwner(int32_t, void*) override {}
-    int32_t mRefs = 0;
-};
 
 TEST_F(CreatureBodyTest, ABodyThatGoesGivesBackItsRunningEffects)
 {
-    CountedEffect effect;
+    FakeEffectInstance effect;
     cCreatureInstance* body = new cCreatureInstance();
     body->AddRef();
     auto entry = std::make_unique<ProceduralAnim::RunningAnimEvent>();

@@ -135,6 +135,50 @@ TEST_F(VisualEffectTest, AKindKeepsTheCountOfItsFirstSet)
     EXPECT_FALSE(mEffect->SetIntParam(10, ints, 1));
 }
 
+TEST_F(VisualEffectTest, PointedParametersFollowTheirPointsUntilLetGo)
+{
+    Make();
+    float anchor[3] = {1, 2, 3};
+    float attractor[3] = {4, 5, 6};
+    EXPECT_TRUE(mEffect->SetPointerParameter(5, anchor, 1));
+    EXPECT_TRUE(mEffect->SetPointerParameter(9, attractor, 1));
+    auto placed = [&](int k) {
+        Transform t;
+        mEffect->GetTransform(t);
+        return t.mPosition[k];
+    };
+    auto attractorValue = [&](int k) {
+        int32_t count = 0;
+        const float* v = mEffect->GetFloatParam(9, count);
+        return count == 3 && v ? v[k] : -1.0f;
+    };
+    EXPECT_EQ(placed(2), 3.0f);
+    EXPECT_EQ(attractorValue(0), 4.0f);
+    // The points move: every update reads them again.
+    anchor[2] = 7;
+    attractor[0] = 8;
+    mEffect->Update(0.1f, 0.0f, nullptr);
+    EXPECT_EQ(placed(2), 7.0f);
+    EXPECT_EQ(attractorValue(0), 8.0f);
+    // Let go: they move no more.
+    EXPECT_TRUE(mEffect->SetPointerParameter(5, nullptr, 1));
+    EXPECT_TRUE(mEffect->SetPointerParameter(9, nullptr, 1));
+    anchor[2] = 9;
+    attractor[0] = 9;
+    mEffect->Update(0.1f, 0.0f, nullptr);
+    EXPECT_EQ(placed(2), 7.0f);
+    EXPECT_EQ(attractorValue(0), 8.0f);
+    // One float by kind; kinds outside the table do nothing.
+    const float size = 2.5f;
+    mEffect->SetFloatParameter(1, &size, 1);
+    int32_t count = 0;
+    const float* value = mEffect->GetFloatParam(1, count);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(value[0], 2.5f);
+    EXPECT_FALSE(mEffect->SetFloatParameter(28, &size, 1));
+    EXPECT_FALSE(mEffect->SetPointerParameter(28, attractor, 1));
+}
+
 TEST_F(VisualEffectTest, SlotsThatIgnoreParametersAreSkippedAndTheAnswerIsAnyAcceptance)
 {
     cLoggingComponent* c = Make(0, ComponentSlot::kFlagIgnoreParams);
