@@ -5,6 +5,7 @@
 #include "editor/mode/ModelDataSnapshot.h"
 #include "editor/mode/PaintScheme.h"
 #include "editor/model/EditorModel.h"
+#include "editor/model/EditorModelObserver.h"
 #include "editor/model/EditorSingletons.h"
 #include "editor/model/EditorTuning.h"
 #include "editor/model/LoadEditorModel.h"
@@ -13,6 +14,7 @@
 #include "editor/tools/EditorTelemetry.h"
 #include "editor/tools/PartBudget.h"
 #include "editor/tools/spine/SpinePhysicsWorld.h"
+#include "editor/ui/EditorSystem.h"
 
 #include "app/kernel/AppDatabases.h"
 #include "app/kernel/AppLog.h"
@@ -26,6 +28,8 @@
 #include "app/script/modes/ICameraManager.h"
 #include "app/script/modes/ModeSelectMessage.h"
 #include "app/shell/TrundleMode.h"
+#include "graphics/world/models/EditorModelWorld.h"
+#include "graphics/world/models/ModelWorldManager.h"
 
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/memory/IntrusivePtr.h"
@@ -138,6 +142,10 @@ cAppModeEditorBase::~cAppModeEditorBase()
         mpModel->Clear();
         zostl::IntrusivePtrReset(mpModel);
     }
+    zostl::IntrusivePtrReset(mpPartLoadListener);
+    if (mpMainWorld == mpOwnedMainWorld)
+        mpMainWorld = nullptr;
+    zostl::IntrusivePtrReset(mpOwnedMainWorld);
 }
 
 int32_t cAppModeEditorBase::Release()
@@ -193,6 +201,12 @@ bool cAppModeEditorBase::PostInitialize(AppModeManager* manager)
         mKindMap[kind] = instance;
     Register(mLifeRegistration, kLifeMessageIds, std::size(kLifeMessageIds));
     AppPropertyList().SetBool(67, false);
+    if (!mpPartLoadListener)
+    {
+        mpPartLoadListener = new cEditorModelObserver;
+        mpPartLoadListener->AddRef();
+    }
+    mpPartLoadListener->Reset();
     if (!mpBudget)
     {
         mpBudget = new cPartBudget;
@@ -224,6 +238,7 @@ bool cAppModeEditorBase::Enter()
     zostl::IntrusivePtrReset(mpModel);
     mpModel = new cEditorModel;
     mpModel->AddRef();
+    mpModel->SetObserver(mpPartLoadListener);
     Register(mEditRegistration, kEditMessageIds, std::size(kEditMessageIds));
     RegisterCheats();
     ResetGifCapture();
@@ -276,6 +291,7 @@ bool cAppModeEditorBase::Enter()
         }
     }
 
+    TakeMainModelWorld();
     SetupGraphics();
     SetSubMode(0, true);
 
@@ -360,6 +376,9 @@ bool cAppModeEditorBase::Shutdown()
         mpModel->Clear();
         zostl::IntrusivePtrReset(mpModel);
     }
+    if (mpMainWorld == mpOwnedMainWorld)
+        mpMainWorld = nullptr;
+    zostl::IntrusivePtrReset(mpOwnedMainWorld);
     // The time in editor, as one little-endian 64-bit count, replacing the record.
     if (IDatabase* database = GetAppDatabase(kStatisticsDatabase))
     {
@@ -827,6 +846,7 @@ void cAppModeEditorBase::ReplaceModel(cEditorModel* model)
         model->AddRef();
         // A new model has no part to set up: it can be written from the start.
         model->mbRigblocksReady = 1;
+        model->SetObserver(mpPartLoadListener);
     }
     mpModel = model;
     mbSavedOnce = 0;
@@ -858,6 +878,31 @@ void cAppModeEditorBase::RaiseToMinimumGround()
     for (cEditorRigblock* part : mpModel->GetRigblocks())
         if (part)
             part->mPosition[2] += raise;
+}
+
+void cAppModeEditorBase::PlaceInMainWorld(cEditorModel* model)
+{
+    if (!model)
+        return;
+    IEditorModelWorld* world = GetMainModelWorld();
+    model->SetupRigblocks(world, mpPartLoadListener, true, world != nullptr);
+}
+
+void cAppModeEditorBase::TakeMainModelWorld()
+{
+    if (mpMainWorld)
+        return;
+    auto* models = static_cast<cModelWorldManager*>(GetModelManager());
+    cModelWorld* world = models ? models->GetWorld(cEditorSystem::kMainWorld) : nullptr;
+    if (!world)
+    {
+        LogAbsentOnce(1u << 4, "main model world");
+        return;
+    }
+    mpOwnedMainWorld = new cEditorModelWorld(world);
+    mpOwnedMainWorld->AddRef();
+    mpMainWorld = mpOwnedMainWorld;
+    AppLog("editor: the creature is shown in model world 0x%08X", cEditorSystem::kMainWorld);
 }
 
 bool cAppModeEditorBase::LoadModelFromKey(const Zo::ResourceKey& key, cEditorModel*& model, uint32_t validation[4])
@@ -906,6 +951,7 @@ bool cAppModeEditorBase::LoadModel(const Zo::ResourceKey& key, const uint32_t ma
     mbOrigin = 0;
     mbSavedOnce = 1;
     mbLoadedShared = 0;
+    PlaceInMainWorld(model);
     SetModel(model);
     if (remember)
     {
@@ -984,6 +1030,7 @@ void cAppModeEditorBase::Undo(bool sendMessage, bool keepRedo)
     const std::u16string name = mModelNameText;
     if (mpModel)
         model->mKey = mpModel->mKey;
+    PlaceInMainWorld(model);
     ReplaceModel(model);
     model->Release();
     mModelNameText = name;
@@ -1015,6 +1062,7 @@ void cAppModeEditorBase::Redo()
             const uint8_t keepName = mbKeepName;
             if (mpModel)
                 model->mKey = mpModel->mKey;
+            PlaceInMainWorld(model);
             ReplaceModel(model);
             model->Release();
             SetModelName(name.c_str());

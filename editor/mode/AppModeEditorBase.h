@@ -30,6 +30,7 @@
 
 class AppModeManager;
 class cEditorModel;
+class cEditorModelObserver;
 class cEditorPartHandle;
 class cEditorRigblock;
 class cEditorTool;
@@ -366,6 +367,8 @@ public:
     // The main model world picking casts into (not counted); null until one is given.
     virtual IEditorModelWorld* GetMainModelWorld() const { return mpMainWorld; }
     void SetMainModelWorld(IEditorModelWorld* world) { mpMainWorld = world; }
+    // The part-load listener every model of the mode is given (ticked once a frame).
+    cEditorModelObserver* GetPartLoadListener() const { return mpPartLoadListener; }
     // The live skins of the creature (not counted) and whether their main skin is built.
     virtual IPartSkins* GetLiveSkins() const { return nullptr; }
     virtual bool HasLiveMainSkin() const { return false; }
@@ -605,6 +608,11 @@ protected:
     // Lifts every part so that the model stands no lower than the configured minimum ground
     // height, when the model's height limit leaves room for it.
     void RaiseToMinimumGround();
+    // Sets the parts of a model brought back (an undo or redo step, a load, a dropped file) up
+    // in the main model world with the part-load listener, so that the world shows them.
+    void PlaceInMainWorld(cEditorModel* model);
+    // Without a main model world, takes the editor's world from the model manager.
+    void TakeMainModelWorld();
 
     // One message registration: the server and the ids, removed as they were made.
     struct Registration
@@ -671,6 +679,9 @@ protected:
     uint8_t mbPreviewOptionB = 0;
     uint8_t mbHighlightFlagA = 0;
     IEditorModelWorld* mpMainWorld = nullptr;
+    // The main model world the mode took itself (counted) and the part-load listener (counted).
+    IEditorModelWorld* mpOwnedMainWorld = nullptr;
+    cEditorModelObserver* mpPartLoadListener = nullptr;
 
     // What the pointer is on and works on (each counted).
     cEditorRigblock* mpHoverPart = nullptr;

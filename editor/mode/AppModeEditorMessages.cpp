@@ -144,6 +144,7 @@ bool cAppModeEditorBase::ImportModelFile(const std::string& path)
         ShowModelCallout(kLoadFailure, kLoadFailure);
         return false;
     }
+    PlaceInMainWorld(model);
     ReplaceModel(model);
     model->Release();
     mbLoadedShared = 1;

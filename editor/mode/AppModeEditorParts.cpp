@@ -151,8 +151,9 @@ bool cAppModeEditorBase::CreatePart(cEditorRigblock*& out, const Zo::ResourceKey
     auto* part = new cEditorRigblock;
     part->AddRef();
     part->SetSide(drop.mSide);
-    if (!part->Setup(sideKey.mInstance, sideKey.mGroup, nullptr, mpModel->GetObserver(), mpModel->mEditorValue, true,
-                     false, false))
+    IEditorModelWorld* world = GetMainModelWorld();
+    if (!part->Setup(sideKey.mInstance, sideKey.mGroup, world, mpModel->GetObserver(), mpModel->mEditorValue, true,
+                     world != nullptr, false))
     {
         part->Release();
         return false;

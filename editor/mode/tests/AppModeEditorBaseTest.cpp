@@ -7,9 +7,13 @@
 #include "editor/model/EditorTuning.h"
 #include "editor/parts/ModelValidation.h"
 #include "editor/tools/PartBudget.h"
+#include "editor/ui/EditorSystem.h"
 
 #include "app/kernel/AppLog.h"
+#include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
+#include "graphics/world/models/EditorModelWorld.h"
+#include "graphics/world/models/ModelWorldManager.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +87,37 @@ TEST_F(EditorModeFixture, EnterRunsTheSetUpInOrderAndRegistersTheEditMessages)
     manager->ExitCurrentMode();
     manager->SetModeById(kEditorsModeId);
     EXPECT_EQ(mode->mLog, (Names{"RegisterCheats"}));
+}
+
+TEST_F(EditorModeFixture, EnterShowsTheCreatureInTheEditorsModelWorld)
+{
+    // Without a model manager the mode goes on without a main world.
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    EXPECT_EQ(mode->GetMainModelWorld(), nullptr);
+    manager->ExitCurrentMode();
+
+    auto* models = new cModelWorldManager;
+    models->AddRef();
+    void* previous = GetModelManager();
+    SetModelManager(models);
+    cModelWorld* world = models->CreateWorld(cEditorSystem::kMainWorld, "editor", false);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    auto* main = dynamic_cast<cEditorModelWorld*>(mode->GetMainModelWorld());
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->GetWorld(), world);
+    // The edited model is given the part-load listener.
+    ASSERT_NE(mode->GetPartLoadListener(), nullptr);
+    EXPECT_EQ(mode->GetModel()->GetObserver(), mode->GetPartLoadListener());
+    // A second edit keeps the world it took.
+    manager->ExitCurrentMode();
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    EXPECT_EQ(mode->GetMainModelWorld(), main);
+    manager->ExitCurrentMode();
+    mode->Shutdown();
+    EXPECT_EQ(mode->GetMainModelWorld(), nullptr);
+    SetModelManager(previous);
+    models->Shutdown();
+    models->Release();
 }
 
 TEST_F(EditorModeFixture, ExitTwiceReportsTheEndOnceAndLeavesTheSameState)

@@ -3,9 +3,11 @@
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
 
 #include "editor/model/EditorModel.h"
+#include "editor/model/EditorModelObserver.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/model/files/EditorModelData.h"
 #include "editor/parts/tests/support/FakeBlockData.h"
+#include "editor/parts/tests/support/FakeEditorModelWorld.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/resources/ResourceManager.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -185,6 +188,82 @@ TEST_F(ModelDataUndoFixture, AStoredModelOpensByItsKey)
     // The loaded model is the history's first step.
     EXPECT_EQ(mode->GetUndoPosition(), 1);
     EXPECT_EQ(mode->GetUndoCount(), 1u);
+}
+
+// Whether every part of the edited model has its own live instance in the world, and the
+// part-load listener lists the model.
+void ExpectShownIn(cTestEditorMode& mode, FakeEditorModelWorld& world)
+{
+    cEditorModel* model = mode.GetModel();
+    for (const cEditorRigblock* part : model->GetRigblocks())
+    {
+        ASSERT_NE(part->mpModelInstance, nullptr);
+        EXPECT_EQ(part->mpModelInstance->mpOwner, &world);
+        EXPECT_EQ(world.mBlockOf[part->mpModelInstance], part->mBlockInstanceId);
+    }
+    const auto& listed = mode.GetPartLoadListener()->GetModels();
+    EXPECT_NE(std::find(listed.begin(), listed.end(), model), listed.end());
+    EXPECT_EQ(model->GetObserver(), mode.GetPartLoadListener());
+}
+
+TEST_F(ModelDataUndoFixture, AStepBroughtBackIsShownInTheMainWorld)
+{
+    FakeEditorModelWorld world;
+    world.AddRef();
+    mode->SetMainModelWorld(&world);
+    AddPart(1, 0.0f, 0.25f, 1.0f);
+    mode->GetModel()->SetupRigblocks(&world, mode->GetPartLoadListener(), true, true);
+    mode->ClearUndo();
+    AddPart(2, 0.5f, 0.0f, 1.5f);
+    mode->GetModel()->SetupRigblocks(&world, mode->GetPartLoadListener(), true, true);
+    mode->PushUndo(false, nullptr);
+    cEditorModel* changed = mode->GetModel();
+    const EditorInstance* oldBody = changed->GetRigblock(0)->mpModelInstance;
+    const EditorInstance* oldLeg = changed->GetRigblock(1)->mpModelInstance;
+    ASSERT_NE(oldLeg, nullptr);
+
+    mode->Undo(false, true);
+    ASSERT_EQ(PartList(), (Parts{{1.0f, 0.0f, 0.25f, 1.0f}}));
+    ExpectShownIn(*mode, world);
+    // The creature it replaces leaves the world and the listener.
+    EXPECT_NE(std::find(world.mFreed.begin(), world.mFreed.end(), oldBody), world.mFreed.end());
+    EXPECT_NE(std::find(world.mFreed.begin(), world.mFreed.end(), oldLeg), world.mFreed.end());
+    const auto& listed = mode->GetPartLoadListener()->GetModels();
+    EXPECT_EQ(std::find(listed.begin(), listed.end(), changed), listed.end());
+
+    mode->Redo();
+    ASSERT_EQ(mode->GetModel()->GetRigblockCount(), 2);
+    ExpectShownIn(*mode, world);
+    mode->GetModel()->Clear();
+    mode->SetMainModelWorld(nullptr);
+}
+
+TEST_F(ModelDataUndoFixture, AModelOpenedByKeyIsShownInTheMainWorld)
+{
+    FakeEditorModelWorld world;
+    world.AddRef();
+    mode->SetMainModelWorld(&world);
+    const Zo::ResourceKey key{0x5558u, 0x2B978C46u, 0x40626200u};
+    ResourceManager resources;
+    ASSERT_TRUE(resources.Initialize());
+    ResourceManager* previous = GetResourceManager();
+    SetResourceManager(&resources);
+    FakeDatabase database(1);
+    database.Add(key);
+    cOnePartModelFactory factory(key.mType);
+    resources.RegisterDatabase(true, &database, 1);
+    resources.RegisterFactory(true, &factory, 1);
+    const uint32_t masks[4] = {};
+    const bool loaded = mode->LoadModel(key, masks, true);
+    resources.RegisterFactory(false, &factory, 1);
+    resources.RegisterDatabase(false, &database, 1);
+    SetResourceManager(previous);
+    resources.Shutdown();
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(mode->GetModel()->GetRigblockCount(), 1);
+    ExpectShownIn(*mode, world);
+    mode->GetModel()->Clear();
+    mode->SetMainModelWorld(nullptr);
 }
 
 } // namespace
