@@ -349,6 +349,9 @@ public:
     virtual bool CreatePart(cEditorRigblock*& out, const Zo::ResourceKey& itemKey, float x, float y, bool assembly);
     // Removes the part and what hangs on it; the part, its twin and their dependants get flag 1.
     virtual void DeletePart(cEditorRigblock* part);
+    // The parts of the stored assembly moved into the edited model, its root (one reference for
+    // the caller) kept on the dropped side; null when the assembly cannot be loaded.
+    cEditorRigblock* AddAssembly(const Zo::ResourceKey& key, float dropPoint[3], int side);
     virtual void OnPartAdded(cEditorRigblock* part);
     void SetPaletteModelTypes(std::vector<uint32_t> types) { mPaletteModelTypes = std::move(types); }
 

@@ -1,6 +1,7 @@
 // The undo history over the mode's own model data records, and a stored model opened by key.
 
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
+#include "editor/mode/tests/support/StoredModelFactory.h"
 
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorModelObserver.h"
@@ -132,51 +133,23 @@ TEST_F(ModelDataUndoFixture, AKeyThatDoesNotResolveLoadsNothing)
     EXPECT_EQ(mode->GetModel()->GetRigblockCount(), 1);
 }
 
-// Makes, for every record asked for, a model data record of one part of block 1 at (0.5, 0, 1).
-class cOnePartModelFactory final : public FakeFactory
+// A stored model of one part of block 1 at (0.5, 0, 1).
+cStoredModelFactory OnePartModel(uint32_t type)
 {
-public:
-    explicit cOnePartModelFactory(uint32_t type) : FakeFactory({type}) {}
-    bool CreateResource(IDatabaseRecord* record, IResourceObject** object, void*, uint32_t) override
-    {
-        using namespace ModelRecordField;
-        auto* data = new cEditorModelData;
-        data->AddRef();
-        ModelBlockRecord block;
-        InitNewBlockRecord(block);
-        block.SetU32(kBlockGroupId, kPartGroup);
-        block.SetU32(kBlockInstanceId, 1);
-        block.SetF32(kScale, 1.0f);
-        block.SetF32(kPosition, 0.5f);
-        block.SetF32(kPosition + 8, 1.0f);
-        for (uint32_t row = 0; row < 3; ++row)
-            block.SetF32(kOrientation + row * 16, 1.0f);
-        data->mBlocks.push_back(block);
-        data->SetResourceKey(record->GetKey());
-        *object = data;
-        return true;
-    }
-};
+    return cStoredModelFactory(type, {{1, kPartGroup, -1, 1.0f, {0.5f, 0.0f, 1.0f}}});
+}
 
 TEST_F(ModelDataUndoFixture, AStoredModelOpensByItsKey)
 {
     const Zo::ResourceKey key{0x5556u, 0x2B978C46u, 0x40626200u};
-    ResourceManager resources;
-    ASSERT_TRUE(resources.Initialize());
-    ResourceManager* previous = GetResourceManager();
-    SetResourceManager(&resources);
-    FakeDatabase database(1);
-    database.Add(key);
-    cOnePartModelFactory factory(key.mType);
-    resources.RegisterDatabase(true, &database, 1);
-    resources.RegisterFactory(true, &factory, 1);
+    cStoredModelFactory factory = OnePartModel(key.mType);
     const uint32_t masks[4] = {};
-    const bool loaded = mode->LoadModel(key, masks, true);
-    const bool other = mode->LoadModel({0x5557u, 0x2B978C46u, 0x40626200u}, masks, true);
-    resources.RegisterFactory(false, &factory, 1);
-    resources.RegisterDatabase(false, &database, 1);
-    SetResourceManager(previous);
-    resources.Shutdown();
+    bool loaded = false, other = false;
+    {
+        cStoredModels stored({key}, factory);
+        loaded = mode->LoadModel(key, masks, true);
+        other = mode->LoadModel({0x5557u, 0x2B978C46u, 0x40626200u}, masks, true);
+    }
     ASSERT_TRUE(loaded);
     EXPECT_FALSE(other);
     ASSERT_EQ(mode->GetModel()->GetRigblockCount(), 1);
@@ -244,21 +217,13 @@ TEST_F(ModelDataUndoFixture, AModelOpenedByKeyIsShownInTheMainWorld)
     world.AddRef();
     mode->SetMainModelWorld(&world);
     const Zo::ResourceKey key{0x5558u, 0x2B978C46u, 0x40626200u};
-    ResourceManager resources;
-    ASSERT_TRUE(resources.Initialize());
-    ResourceManager* previous = GetResourceManager();
-    SetResourceManager(&resources);
-    FakeDatabase database(1);
-    database.Add(key);
-    cOnePartModelFactory factory(key.mType);
-    resources.RegisterDatabase(true, &database, 1);
-    resources.RegisterFactory(true, &factory, 1);
+    cStoredModelFactory factory = OnePartModel(key.mType);
     const uint32_t masks[4] = {};
-    const bool loaded = mode->LoadModel(key, masks, true);
-    resources.RegisterFactory(false, &factory, 1);
-    resources.RegisterDatabase(false, &database, 1);
-    SetResourceManager(previous);
-    resources.Shutdown();
+    bool loaded = false;
+    {
+        cStoredModels stored({key}, factory);
+        loaded = mode->LoadModel(key, masks, true);
+    }
     ASSERT_TRUE(loaded);
     ASSERT_EQ(mode->GetModel()->GetRigblockCount(), 1);
     ExpectShownIn(*mode, world);
