@@ -15,6 +15,7 @@
 #include "editor/tools/PartBudget.h"
 #include "editor/tools/spine/SpinePhysicsWorld.h"
 #include "editor/ui/EditorSystem.h"
+#include "sharing/keys/ModelKeys.h"
 
 #include "app/kernel/AppDatabases.h"
 #include "app/kernel/AppLog.h"
@@ -950,7 +951,7 @@ bool cAppModeEditorBase::LoadModel(const Zo::ResourceKey& key, const uint32_t ma
     }
     mbOrigin = 0;
     mbSavedOnce = 1;
-    mbLoadedShared = 0;
+    mbLoadedShared = Sharing::KeyOriginCode(key) == 1 ? 1 : 0;
     PlaceInMainWorld(model);
     SetModel(model);
     if (remember)

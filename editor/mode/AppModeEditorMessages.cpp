@@ -16,6 +16,7 @@
 #include "editor/tools/PartDragTool.h"
 #include "editor/tools/EditorSounds.h"
 #include "editor/tools/PartBudget.h"
+#include "sharing/keys/ModelKeys.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -144,13 +145,17 @@ bool cAppModeEditorBase::ImportModelFile(const std::string& path)
         ShowModelCallout(kLoadFailure, kLoadFailure);
         return false;
     }
+    // The creation becomes a new one of this editor, under a key of its own.
+    const uint32_t type = mSettings.mEditorModelType;
+    Zo::ResourceKey fresh;
+    if (Sharing::NewModelKey(fresh, type, GroupForModelType(type)))
+        model->mKey = fresh;
     PlaceInMainWorld(model);
     ReplaceModel(model);
     model->Release();
     mbLoadedShared = 1;
     mbOrigin = 0;
     ClearUndo();
-    PushUndo(false, nullptr);
     mbModified = 0;
     mbKeepName = 0;
     return true;

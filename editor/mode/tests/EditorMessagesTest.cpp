@@ -2,6 +2,12 @@
 // the tools' editor events.
 
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
+#include "editor/mode/tests/support/StoredModelFactory.h"
+
+#include "editor/model/files/BinaryModelFile.h"
+#include "editor/model/files/tests/ModelFileTestSupport.h"
+#include "editor/parts/tests/support/FakeBlockData.h"
+#include "editor/parts/tests/support/FakeEditorModelWorld.h"
 
 #include "editor/model/placement/PlacementMessages.h"
 #include "editor/parts/IPartSkins.h"
@@ -91,6 +97,55 @@ TEST_F(Messages, ADroppedFileIsOfferedOnlyWithTheThreeLettersOfAnEditorKind)
     cEditorModel* before = mode->GetModel();
     EXPECT_FALSE(mode->ImportModelFile("h.crt"));
     EXPECT_EQ(mode->GetModel(), before);
+}
+
+TEST_F(Messages, ADroppedCreationBecomesANewCreationUnderAFreshKey)
+{
+    constexpr uint32_t kPartGroup = 0x40626000u;
+    constexpr uint32_t kCreature = 0x2B978C46u;
+    FakeBlockData blocks;
+    blocks.Block(1, kPartGroup);
+    // The creation file: one part of block 1 at (0, 0, 1.5).
+    auto* data = new cEditorModelData;
+    data->AddRef();
+    ModelBlockRecord block;
+    InitNewBlockRecord(block);
+    block.SetU32(ModelRecordField::kBlockGroupId, kPartGroup);
+    block.SetU32(ModelRecordField::kBlockInstanceId, 1);
+    block.SetF32(ModelRecordField::kScale, 1.0f);
+    block.SetF32(ModelRecordField::kPosition + 8, 1.5f);
+    data->mBlocks.push_back(block);
+    ByteStream file;
+    ASSERT_TRUE(WriteBinaryModel(&file, data));
+    data->Release();
+    mode->mDroppedBytes = file.mBytes;
+    mode->mbDroppedReadable = true;
+    mode->mSettings.mEditorModelType = kCreature;
+    FakeEditorModelWorld world;
+    world.AddRef();
+    mode->SetMainModelWorld(&world);
+
+    // Instance 1 of the creatures' group is taken already.
+    cStoredModelFactory factory(kCreature, {});
+    bool imported = false;
+    {
+        cStoredModels stored({{1, kCreature, 0x40626200u}}, factory);
+        imported = mode->ImportModelFile("/tmp/Beast.CRT");
+    }
+    ASSERT_TRUE(imported);
+    cEditorModel* model = mode->GetModel();
+    ASSERT_EQ(model->GetRigblockCount(), 1);
+    EXPECT_EQ(model->mKey.mType, kCreature);
+    EXPECT_EQ(model->mKey.mGroup, 0x40626200u);
+    EXPECT_NE(model->mKey.mInstance, 0u);
+    EXPECT_NE(model->mKey.mInstance, 1u);
+    EXPECT_EQ(mode->mbLoadedShared, 1);
+    // Its part is shown in the main world, and the creation can be written: it is the first step.
+    ASSERT_NE(model->GetRigblock(0)->mpModelInstance, nullptr);
+    EXPECT_EQ(model->GetRigblock(0)->mpModelInstance->mpOwner, &world);
+    EXPECT_EQ(mode->GetUndoCount(), 1u);
+    model->Clear();
+    mode->SetMainModelWorld(nullptr);
 }
 
 TEST_F(Messages, AnEditorEventForAnotherModelIsNotKept)

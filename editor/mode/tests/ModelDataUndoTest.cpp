@@ -163,6 +163,20 @@ TEST_F(ModelDataUndoFixture, AStoredModelOpensByItsKey)
     EXPECT_EQ(mode->GetUndoCount(), 1u);
 }
 
+TEST_F(ModelDataUndoFixture, AKeyOfOriginOneLoadsAsShared)
+{
+    // Bits 24 to 28 of the group carry the origin: 0x41... is 1 (shared), 0x40... is 0.
+    const Zo::ResourceKey shared{0x5559u, 0x2B978C46u, 0x41626200u};
+    const Zo::ResourceKey own{0x555Au, 0x2B978C46u, 0x40626200u};
+    cStoredModelFactory factory = OnePartModel(shared.mType);
+    const uint32_t masks[4] = {};
+    cStoredModels stored({shared, own}, factory);
+    ASSERT_TRUE(mode->LoadModel(shared, masks, true));
+    EXPECT_EQ(mode->mbLoadedShared, 1);
+    ASSERT_TRUE(mode->LoadModel(own, masks, true));
+    EXPECT_EQ(mode->mbLoadedShared, 0);
+}
+
 // Whether every part of the edited model has its own live instance in the world, and the
 // part-load listener lists the model.
 void ExpectShownIn(cTestEditorMode& mode, FakeEditorModelWorld& world)
