@@ -13,6 +13,9 @@
 #include "editor/parts/IPartSkins.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/FileDropTarget.h"
+#include "editor/model/EditorModelMessages.h"
 #include "editor/tools/EditorEventMessage.h"
 #include "editor/tools/IPartDragSteps.h"
 #include "editor/tools/PartBudget.h"
@@ -146,6 +149,81 @@ TEST_F(Messages, ADroppedCreationBecomesANewCreationUnderAFreshKey)
     EXPECT_EQ(mode->GetUndoCount(), 1u);
     model->Clear();
     mode->SetMainModelWorld(nullptr);
+}
+
+TEST_F(Messages, TheEditorCommandsSwitchMessageEditsTheNamedConfiguration)
+{
+    auto* message = new OV::MessageBasicRC(0x022D308Bu, 1);
+    message->AddRef();
+    message->SetUInt32(0, 0xF86BD1D6u);
+    // Through the server, as the "editor" command sends it: the switch ends the edit and
+    // starts a new one while the message is delivered.
+    server.Send(0x022D308Bu, message);
+    message->Release();
+    EXPECT_TRUE(mode->IsActive());
+    EXPECT_EQ(mode->GetModelTypeId(), 0xF86BD1D6u);
+    ASSERT_NE(mode->GetCreatureInfo(), nullptr);
+    EXPECT_EQ(mode->GetCreatureInfo()->mbNewModel, 1);
+}
+
+TEST_F(Messages, DroppedFilesReachTheImportOnlyWhileTheAppLetsThemIn)
+{
+    mode->mbDroppedReadable = false;
+    auto* dropped = new FilesDroppedMessage({u"/home/a/Beast.crt", u"second.crt"});
+    dropped->AddRef();
+    AppPropertyList().SetBool(0x0594A0FBu, false);
+    EXPECT_FALSE(Handle(kMsgFilesDropped, dropped));
+    EXPECT_TRUE(mode->mDroppedPaths.empty());
+    AppPropertyList().SetBool(0x0594A0FBu, true);
+    EXPECT_FALSE(Handle(kMsgFilesDropped, dropped));
+    EXPECT_EQ(mode->mDroppedPaths, (std::vector<std::string>{"/home/a/Beast.crt"}));
+    // A drop without files changes nothing.
+    mode->mDroppedPaths.clear();
+    EXPECT_FALSE(Handle(kMsgFilesDropped, new FilesDroppedMessage({})));
+    EXPECT_TRUE(mode->mDroppedPaths.empty());
+    AppPropertyList().SetBool(0x0594A0FBu, false);
+    dropped->Release();
+}
+
+TEST_F(Messages, TheLoadFailureMessageShowsItsCallout)
+{
+    ASSERT_EQ(mode->GetLastCalloutMessage(), 28u);
+    EXPECT_FALSE(Handle(0x060B3D03u, nullptr));
+    // Bit 26 of the first word: the load failure.
+    EXPECT_EQ(mode->GetLastCalloutMessage(), 26u);
+}
+
+TEST_F(Messages, TheReloadMessageLoadsTheCreatureInformationsModelInBuildMode)
+{
+    const Zo::ResourceKey key{0x5601u, 0x2B978C46u, 0x41626200u};
+    cStoredModelFactory factory(key.mType, {{1, 0x40626000u, -1, 1.0f, {0.0f, 0.0f, 1.0f}}});
+    FakeBlockData blocks;
+    blocks.Block(1, 0x40626000u);
+    mode->GetCreatureInfo()->mModelKey = key;
+    mode->SetSubMode(1, true);
+    {
+        cStoredModels stored({key}, factory);
+        EXPECT_FALSE(Handle(0x051CC0B8u, nullptr));
+    }
+    EXPECT_EQ(mode->GetSubMode(), 0);
+    EXPECT_EQ(mode->GetModel()->GetRigblockCount(), 1);
+    EXPECT_EQ(mode->GetModel()->mKey, key);
+    EXPECT_EQ(mode->mbLoadedShared, 1);
+}
+
+TEST_F(Messages, TheEditedModelsNameChangeUpdatesTheNameTest)
+{
+    // Sent by the model itself when it is renamed.
+    mode->SetModelName(u"");
+    EXPECT_EQ(mode->GetValidity()[0] & 0x100010u, 0x100010u);
+    mode->SetModelName(u"Rex");
+    EXPECT_EQ(mode->GetValidity()[0] & 0x100010u, 0u);
+    // Another model's name is not the edited one's.
+    auto* other = new cEditorModel;
+    other->AddRef();
+    other->SetName(u"");
+    EXPECT_EQ(mode->GetValidity()[0] & 0x100010u, 0u);
+    other->Release();
 }
 
 TEST_F(Messages, AnEditorEventForAnotherModelIsNotKept)
