@@ -5,6 +5,7 @@
 
 #include "editor/model/files/EditorModelData.h"
 #include "editor/model/files/ModelDataRecords.h"
+#include "editor/parts/ModelValidation.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/resources/ResourceManager.h"
@@ -58,7 +59,8 @@ private:
     std::vector<StoredBlock> mBlocks;
 };
 
-// A resource manager with one database of the keys, answered by the factory.
+// A resource manager with one database of the keys, answered by the factory. Loading a stored
+// model reads the validation configuration; it is forgotten again with the manager.
 class cStoredModels
 {
 public:
@@ -78,6 +80,7 @@ public:
         mResources.RegisterDatabase(false, &mDatabase, 1);
         SetResourceManager(mpPrevious);
         mResources.Shutdown();
+        ResetValidationConfig();
     }
     cStoredModels(const cStoredModels&) = delete;
     cStoredModels& operator=(const cStoredModels&) = delete;
