@@ -11,6 +11,7 @@
 #include "editor/model/LoadEditorModel.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/ModelValidation.h"
+#include "editor/tools/EditorCamera.h"
 #include "editor/tools/EditorTelemetry.h"
 #include "editor/tools/PartBudget.h"
 #include "editor/tools/spine/SpinePhysicsWorld.h"
@@ -69,6 +70,8 @@ constexpr uint32_t kCfgBudget = 0xB1B76A19u;
 constexpr uint32_t kCfgBudgetLimit = 0x065E9BE8u;
 constexpr uint32_t kCfgSpineChain = 0x100DE9E3u;
 constexpr uint32_t kCfgCamera = 0x300DB745u;
+constexpr uint32_t kCfgCameraAngleDrag = 0x937E6619u;
+constexpr uint32_t kCfgEditorFloat2 = 0x06733247u;
 constexpr uint32_t kCfgVertebraKey = 0xD112E352u;
 constexpr uint32_t kCfgLinkWidth = 0xD1241C36u;
 
@@ -571,14 +574,34 @@ void cAppModeEditorBase::InitializeUI()
     LogAbsentOnce(1u << 1, "editor screen and name panel");
 }
 
+cEditorCamera* cAppModeEditorBase::GetEditorCamera() const
+{
+    ICameraManager* cameras = mpModeManager ? mpModeManager->GetCameraManager() : nullptr;
+    return cameras ? static_cast<cEditorCamera*>(cameras->CastActiveCamera(kEditorCameraTypeId)) : nullptr;
+}
+
 void cAppModeEditorBase::SetupCameraControls()
 {
-    // The configuration names the camera to use; the editor camera's own options wait for a
-    // camera manager that hands out its active camera.
-    Zo::ResourceKey camera;
+    // The configuration names the camera to use.
+    Zo::ResourceKey key;
     ICameraManager* cameras = mpModeManager ? mpModeManager->GetCameraManager() : nullptr;
-    if (cameras && cPropertyList::GetKey(mpConfiguration, kCfgCamera, camera))
-        cameras->SelectCameraByHash(camera.mInstance);
+    if (cameras && cPropertyList::GetKey(mpConfiguration, kCfgCamera, key))
+        cameras->SelectCameraByHash(key.mInstance);
+    cEditorCamera* camera = GetEditorCamera();
+    if (!camera)
+        return;
+    // Held keys and buttons are forgotten; the build framing, the drag mode, the settings and
+    // the speed (the editor's second float, 2 without it) come from the configuration.
+    camera->Deactivate();
+    camera->UseOffsetSet(false);
+    bool angleDrag = false;
+    cPropertyList::GetBool(mpConfiguration, kCfgCameraAngleDrag, angleDrag);
+    camera->SetAngleDragMode(angleDrag);
+    camera->ReadProperties();
+    camera->SetOffsetBFromPitch();
+    float speed = 2.0f;
+    cPropertyList::GetFloat(mpConfiguration, kCfgEditorFloat2, speed);
+    camera->SetSpeed(speed);
 }
 
 void cAppModeEditorBase::CreateRollovers()
@@ -958,6 +981,11 @@ bool cAppModeEditorBase::LoadModel(const Zo::ResourceKey& key, const uint32_t ma
     {
         mLastSavedKey = key;
         mModelStartTime = ReadClock();
+    }
+    if (cEditorCamera* camera = GetEditorCamera())
+    {
+        camera->ReadProperties();
+        camera->SetOffsetBFromPitch();
     }
     model->Release();
     return true;

@@ -31,6 +31,7 @@
 class AppModeManager;
 class cEditorModel;
 class cEditorModelObserver;
+class cEditorCamera;
 class cEditorPartHandle;
 class cEditorRigblock;
 class cEditorTool;
@@ -614,6 +615,8 @@ protected:
     // Sets the parts of a model brought back (an undo or redo step, a load, a dropped file) up
     // in the main model world with the part-load listener, so that the world shows them.
     void PlaceInMainWorld(cEditorModel* model);
+    // The active camera when it is the editor camera, else null.
+    cEditorCamera* GetEditorCamera() const;
     // Without a main model world, takes the editor's world from the model manager.
     void TakeMainModelWorld();
 

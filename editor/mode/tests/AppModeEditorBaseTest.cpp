@@ -690,6 +690,7 @@ TEST_F(EditorModeFixture, AnUndoAppliesItsSettingsAndAnnouncesThem)
 } // namespace
 
 #include "app/script/modes/ICameraManager.h"
+#include "editor/tools/EditorCamera.h"
 
 namespace {
 
@@ -709,8 +710,10 @@ public:
         mSelected.push_back(nameHash);
         return true;
     }
+    void* CastActiveCamera(uint32_t typeId) override { return mpActive ? mpActive->Cast(typeId) : nullptr; }
     int32_t mRefCount = 0;
     std::vector<uint32_t> mSelected;
+    ICameraController* mpActive = nullptr;
 };
 cRecordingCameras gCameras;
 
@@ -738,6 +741,28 @@ TEST_F(Cameras, TheConfigurationNamesTheCameraToUse)
     Config().RemoveProperty(0x300DB745u);
     manager->SetModeById(kEditorsModeId);
     EXPECT_EQ(gCameras.mSelected.size(), 1u);
+}
+
+TEST_F(Cameras, TheEditorCameraTakesTheEditorsOptions)
+{
+    auto* camera = new cEditorCamera(nullptr);
+    camera->AddRef();
+    gCameras.mpActive = camera;
+    // Without the options: no angle drag, speed 2.
+    Config();
+    camera->SetAngleDragMode(true);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    EXPECT_FALSE(camera->GetAngleDragMode());
+    EXPECT_FLOAT_EQ(camera->GetSpeed(), 2.0f);
+    manager->SetModeById(kTrundleModeId);
+    UIWindowsTesting::cPropertyListStore::SetBool(Config(), 0x937E6619u, true);
+    SetFloat(Config(), 0x06733247u, 3.5f);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    EXPECT_TRUE(camera->GetAngleDragMode());
+    EXPECT_FLOAT_EQ(camera->GetSpeed(), 3.5f);
+    manager->SetModeById(kTrundleModeId);
+    gCameras.mpActive = nullptr;
+    camera->Release();
 }
 
 } // namespace
