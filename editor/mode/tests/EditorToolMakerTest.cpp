@@ -55,6 +55,17 @@ struct ToolMaker : EditorModeFixture
         request.mpPart = target;
         return mode->MakeTool(request);
     }
+    // Makes the part a limb part with one chain child (one reference for the caller).
+    cEditorRigblock* AddLimbChild()
+    {
+        auto* child = new cEditorRigblock;
+        child->AddRef();
+        child->SetModel(model);
+        child->SetFlag(cEditorRigblock::kFlagChainMember, true);
+        part->SetFlag(11, true);
+        part->AddChild(child);
+        return child;
+    }
     cEditorModel* model = nullptr;
     cEditorRigblock* part = nullptr;
 };
@@ -90,12 +101,7 @@ TEST_F(ToolMaker, EachPartRequestGetsItsTool)
 TEST_F(ToolMaker, TheLimbDragToolDrivesTheModelsChain)
 {
     // A limb part with a chain child: the made tool holds a chain over the real parts.
-    auto* child = new cEditorRigblock;
-    child->AddRef();
-    child->SetModel(model);
-    child->SetFlag(cEditorRigblock::kFlagChainMember, true);
-    part->SetFlag(11, true);
-    part->AddChild(child);
+    cEditorRigblock* child = AddLimbChild();
     cEditorTool* tool = Make(K::kPartDrag, part);
     auto* drag = dynamic_cast<cPartDragTool*>(tool);
     ASSERT_NE(drag, nullptr);
@@ -123,12 +129,7 @@ TEST_F(ToolMaker, TheLimbDragToolDrivesTheModelsChain)
 
 TEST_F(ToolMaker, TheLimbDragPlaneTurnsWithTheViewersUpVector)
 {
-    auto* child = new cEditorRigblock;
-    child->AddRef();
-    child->SetModel(model);
-    child->SetFlag(cEditorRigblock::kFlagChainMember, true);
-    part->SetFlag(11, true);
-    part->AddChild(child);
+    cEditorRigblock* child = AddLimbChild();
     cFakeViewer viewer;
     manager->SetViewer(&viewer);
     struct Case
