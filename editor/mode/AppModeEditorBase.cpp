@@ -70,6 +70,8 @@ constexpr uint32_t kCfgBudget = 0xB1B76A19u;
 constexpr uint32_t kCfgBudgetLimit = 0x065E9BE8u;
 constexpr uint32_t kCfgSpineChain = 0x100DE9E3u;
 constexpr uint32_t kCfgCamera = 0x300DB745u;
+// The lowest value the part costs take counter 0 to.
+constexpr uint32_t kCfgBudgetFloor = 0x0664EA09u;
 constexpr uint32_t kCfgCameraAngleDrag = 0x937E6619u;
 constexpr uint32_t kCfgEditorFloat2 = 0x06733247u;
 constexpr uint32_t kCfgVertebraKey = 0xD112E352u;
@@ -554,6 +556,19 @@ void cAppModeEditorBase::ResetBudget()
     ReadLimits();
 }
 
+void cAppModeEditorBase::DeductPartCosts()
+{
+    if (!mpModel || !mpBudget)
+        return;
+    for (const cEditorRigblock* part : mpModel->GetRigblocks())
+        if (part && (!mbAvailablePartsOnly || IsPartInPalette(part)))
+            mpBudget->Add(0, -part->GetPrice());
+    int32_t floor = 0;
+    cPropertyList::GetInt32(mpConfiguration, kCfgBudgetFloor, floor);
+    if (mpBudget->GetCount(0) < floor)
+        mpBudget->SetCount(0, floor);
+}
+
 // ---- set-up of the edit's neighbours
 
 void cAppModeEditorBase::LogAbsentOnce(uint32_t bit, const char* what)
@@ -842,6 +857,8 @@ bool cAppModeEditorBase::SetModel(cEditorModel* model)
         result = true;
     }
     ResetBudget();
+    if (mpCreatureInfo && mpCreatureInfo->mbDeductCosts)
+        DeductPartCosts();
     ClearUndo();
     mCurrentModelKey = model->mKey;
     if (AppPropertyList().GetBool(kAppLimitsOff) && model->mModelType == kModelTypeCell &&

@@ -217,6 +217,9 @@ public:
     virtual cEditorCreationRecord* NewCreationRecord() { return new cEditorCreationRecord; }
     virtual bool SwitchCreature(int32_t modelType, uint32_t instance, uint32_t type, uint32_t group);
     virtual void ResetBudget();
+    // Charges counter 0 with the cost of every part of the edited model (only the palette's
+    // parts with available-parts-only), no lower than the configured floor.
+    void DeductPartCosts();
 
     // The slots that the editor's input, frame, sub-modes and saving fill; empty until they
     // exist (the game's mode overrides them).

@@ -5,6 +5,7 @@
 
 #include "editor/model/EditorSingletons.h"
 #include "editor/model/EditorTuning.h"
+#include "editor/parts/EditorRigblock.h"
 #include "editor/parts/ModelValidation.h"
 #include "editor/tools/PartBudget.h"
 #include "editor/ui/EditorSystem.h"
@@ -472,6 +473,46 @@ TEST_F(UndoFixture, AFailedWritePushesNoStep)
     EXPECT_EQ(Name(), u"");
     mode->Redo();
     EXPECT_EQ(Step(), u'a');
+}
+
+TEST_F(UndoFixture, AModelAdoptedForAGameEditPaysForItsPartsDownToTheFloor)
+{
+    manager->ExitCurrentMode();
+    Config().SetProperty(0xB1B76A19u, ZoVariant(int32_t(100)));
+    auto* info = new cEditorCreatureInfo;
+    info->mbDeductCosts = 1;
+    mode->SetCreatureInfo(info);
+    manager->SetModeById(kEditorsModeId);
+    struct Case
+    {
+        int32_t mFloor;
+        int32_t mLeft;
+    };
+    // Parts of 10, 20 and 5: 100 - 35 = 65; a floor of 70 holds it there.
+    for (const Case& c : {Case{0, 65}, Case{70, 70}})
+    {
+        Config().SetProperty(0x0664EA09u, ZoVariant(c.mFloor));
+        auto* model = new cEditorModel;
+        model->AddRef();
+        for (int32_t price : {10, 20, 5})
+        {
+            auto* part = new cEditorRigblock;
+            part->AddRef();
+            part->mBlockInts[0] = price;
+            model->AddRigblock(part);
+            part->Release();
+        }
+        mode->SetModel(model);
+        EXPECT_EQ(mode->GetBudget()->GetCount(0), c.mLeft) << c.mFloor;
+        model->Release();
+    }
+    // Without the request the budget stays whole.
+    info->mbDeductCosts = 0;
+    auto* model = new cEditorModel;
+    model->AddRef();
+    mode->SetModel(model);
+    EXPECT_EQ(mode->GetBudget()->GetCount(0), 100);
+    model->Release();
 }
 
 TEST_F(UndoFixture, SetModelWithOneAcceptedTypeAdoptsIt)
