@@ -307,13 +307,15 @@ bool cAppModeEditorBase::Enter()
         const uint32_t* masks = GetValidationConfig().mLoadable.mWords;
         loaded = LoadModel(mpCreatureInfo->mModelKey, masks, true);
         if (loaded && mpCreatureInfo->mbNewModel)
+        {
+            ResetModelName();
             mbLoadedShared = 0;
+        }
     }
     if (!loaded && !LoadStartModel())
     {
-        ReplaceModel(nullptr);
-        mbLoadedShared = 0;
-        mbOrigin = 1;
+        StartNewCreation(true);
+        ResetModelName();
     }
 
     ClearUndo();
@@ -919,6 +921,33 @@ void cAppModeEditorBase::RaiseToMinimumGround()
     for (cEditorRigblock* part : mpModel->GetRigblocks())
         if (part)
             part->mPosition[2] += raise;
+}
+
+void cAppModeEditorBase::StartNewCreation(bool random)
+{
+    static const uint32_t kNoMasks[4] = {};
+    uint32_t count = 0;
+    const Zo::ResourceKey* keys = nullptr;
+    bool loaded = false;
+    if (cPropertyList::GetArrayKey(mpConfiguration, kCfgStartModels, count, keys) && count > 0)
+        loaded = LoadModel(random ? PickRandomBackdropKey() : PickNextBackdropKey(), kNoMasks, false);
+    // A start model that cannot be loaded leaves the empty model.
+    if (!loaded)
+        ReplaceModel(nullptr);
+    mbLoadedShared = 0;
+    mbOrigin = 1;
+}
+
+void cAppModeEditorBase::NewModel(bool random)
+{
+    ResetBudget();
+    StartNewCreation(random);
+    ClearUndo();
+    ResetModelName();
+    mbModified = 0;
+    mbKeepName = 0;
+    mLastSavedKey = Zo::ResourceKey();
+    mModelStartTime = ReadClock();
 }
 
 void cAppModeEditorBase::PlaceInMainWorld(cEditorModel* model)

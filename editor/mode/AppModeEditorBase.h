@@ -247,6 +247,9 @@ public:
     std::string MakeGifName();
     // Names the edited model with the editor's default name, also in the GIF's name tokens.
     void ResetModelName();
+    // A new creation (the screen's new button): the next or a random start model of the
+    // configuration, else the empty model, with a fresh history, name and start time.
+    void NewModel(bool random);
     const cEditorGifCapture& GetGifCapture() const { return mGifCapture; }
     cPaintScheme* GetPaintScheme() const { return mpPaintScheme; }
     // The save's neighbours (not counted; null: saving stops with a status line).
@@ -615,6 +618,9 @@ protected:
     // Lifts every part so that the model stands no lower than the configured minimum ground
     // height, when the model's height limit leaves room for it.
     void RaiseToMinimumGround();
+    // Loads the next or a random start model of the configuration, or makes the empty model;
+    // the creation is a new one (origin byte) that is not shared.
+    void StartNewCreation(bool random);
     // Sets the parts of a model brought back (an undo or redo step, a load, a dropped file) up
     // in the main model world with the part-load listener, so that the world shows them.
     void PlaceInMainWorld(cEditorModel* model);

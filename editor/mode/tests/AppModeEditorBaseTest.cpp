@@ -261,8 +261,15 @@ TEST_F(EditorModeFixture, TheNextBackdropKeyWrapsToTheFirst)
     const Zo::ResourceKey keys[3] = {{1, 0x2B978C46u, 7}, {2, 0x2B978C46u, 7}, {3, 0x2B978C46u, 7}};
     cPropertyList::SetArrayKey(&Config(), 0x503D2F60u, 3, keys);
     ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
-    for (const uint32_t expected : {1u, 2u, 3u, 1u, 2u})
+    // Enter took a start entry at random; from there the entries follow in order, the first
+    // again after the last.
+    uint32_t expected = mode->PickNextBackdropKey().mInstance;
+    ASSERT_TRUE(expected >= 1 && expected <= 3) << expected;
+    for (int i = 0; i < 5; ++i)
+    {
+        expected = expected == 3 ? 1 : expected + 1;
         EXPECT_EQ(mode->PickNextBackdropKey().mInstance, expected);
+    }
     for (int i = 0; i < 8; ++i)
     {
         const uint32_t picked = mode->PickRandomBackdropKey().mInstance;

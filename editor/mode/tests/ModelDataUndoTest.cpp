@@ -177,6 +177,46 @@ TEST_F(ModelDataUndoFixture, AKeyOfOriginOneLoadsAsShared)
     EXPECT_EQ(mode->mbLoadedShared, 0);
 }
 
+TEST_F(ModelDataUndoFixture, ANewCreationTakesTheNextStartModelOrTheEmptyOne)
+{
+    const Zo::ResourceKey first{0x5701u, 0x2B978C46u, 0x40626200u};
+    const Zo::ResourceKey second{0x5702u, 0x2B978C46u, 0x40626200u};
+    const Zo::ResourceKey starts[2] = {first, second};
+    manager->ExitCurrentMode();
+    cPropertyList::SetArrayKey(&Config(), 0x503D2F60u, 2, starts);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    cStoredModelFactory factory = OnePartModel(first.mType);
+    {
+        cStoredModels stored({first, second}, factory);
+        // Each new creation takes the entry after the last one taken (Enter took one at random).
+        std::vector<Zo::ResourceKey> taken;
+        for (int i = 0; i < 3; ++i)
+        {
+            AddPart(2, 0.5f, 0.0f, 1.0f);
+            mode->PushUndo(false, nullptr);
+            mode->NewModel(false);
+            taken.push_back(mode->GetModel()->mKey);
+            EXPECT_TRUE(taken.back() == first || taken.back() == second);
+            EXPECT_EQ(PartList(), (Parts{{1.0f, 0.5f, 0.0f, 1.0f}}));
+            EXPECT_EQ(mode->GetUndoPosition(), 1);
+            EXPECT_EQ(mode->GetUndoCount(), 1u);
+            EXPECT_EQ(mode->mbOrigin, 1);
+            EXPECT_EQ(mode->mbLoadedShared, 0);
+            EXPECT_FALSE(mode->IsModified());
+            EXPECT_EQ(mode->GetLastSavedKey(), Zo::ResourceKey());
+        }
+        EXPECT_FALSE(taken[1] == taken[0]);
+        EXPECT_EQ(taken[2], taken[0]);
+    }
+    // Without start models (or with one that cannot be loaded) the creation starts empty.
+    Config().RemoveProperty(0x503D2F60u);
+    AddPart(2, 0.5f, 0.0f, 1.0f);
+    mode->NewModel(true);
+    EXPECT_EQ(mode->GetModel()->GetRigblockCount(), 0);
+    EXPECT_EQ(mode->GetUndoPosition(), 1);
+    EXPECT_EQ(mode->mbOrigin, 1);
+}
+
 // Whether every part of the edited model has its own live instance in the world, and the
 // part-load listener lists the model.
 void ExpectShownIn(cTestEditorMode& mode, FakeEditorModelWorld& world)

@@ -77,6 +77,7 @@ public:
     using cAppModeEditorBase::mSubMode;
     using cAppModeEditorBase::mbModified;
     using cAppModeEditorBase::mbLoadedShared;
+    using cAppModeEditorBase::mbOrigin;
     using cAppModeEditorBase::PushUndo;
 
     std::vector<std::string> mLog;
