@@ -245,6 +245,12 @@ uint32_t cCameraManager::GetCurrentId()
     return GetIdAt(mCurrentIndex);
 }
 
+void* cCameraManager::CastActiveCamera(uint32_t typeId)
+{
+    ICameraController* controller = GetCurrentController();
+    return controller ? controller->Cast(typeId) : nullptr;
+}
+
 ICameraController* cCameraManager::GetControllerById(uint32_t id)
 {
     const auto found = mIndexOfId.find(id);

@@ -103,6 +103,8 @@ public:
     bool SetActiveCameraByName(const char16_t* name) override;
     // The id of the active index through GetCurrentIndex and GetIdAt.
     uint32_t GetActiveCameraId() override { return GetIdAt(GetCurrentIndex()); }
+    // The controller at the current index, through its own cast.
+    void* CastActiveCamera(uint32_t typeId) override;
     // The current controller's GetFocus; false without a current controller.
     bool GetFocusPoint(float out[3]) override;
     // The current controller's update of that viewer, with no time passing.

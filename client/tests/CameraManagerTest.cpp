@@ -202,6 +202,23 @@ TEST_F(CameraManagerTest, UnknownIdsAndIndicesAreIgnored)
     EXPECT_EQ(manager->GetCurrentIndex(), 0);
 }
 
+TEST_F(CameraManagerTest, TheActiveCameraAnswersThroughItsOwnCast)
+{
+    cLoggingController* first = Add(7, "first");
+    cLoggingController* second = Add(8, "second");
+    ASSERT_TRUE(manager->SelectCameraByHash(8));
+    EXPECT_EQ(manager->CastActiveCamera(kCameraControllerInterfaceId), static_cast<void*>(second));
+    // A type the controller does not answer.
+    EXPECT_EQ(manager->CastActiveCamera(0x00FCC521u), nullptr);
+    ASSERT_TRUE(manager->SelectCameraByHash(7));
+    EXPECT_EQ(manager->CastActiveCamera(kCameraControllerInterfaceId), static_cast<void*>(first));
+    // A manager without cameras has no active one.
+    auto* fresh = new cCameraManager;
+    fresh->AddRef();
+    EXPECT_EQ(fresh->CastActiveCamera(kCameraControllerInterfaceId), nullptr);
+    fresh->Release();
+}
+
 TEST_F(CameraManagerTest, ActiveCameraByName)
 {
     // Ids: FNV-1 over the lower-cased name, worked out by a script.

@@ -5,14 +5,18 @@
 #include "editor/mode/ModelDataSnapshot.h"
 #include "editor/mode/PaintScheme.h"
 #include "editor/model/EditorModel.h"
+#include "editor/model/EditorModelObserver.h"
 #include "editor/model/EditorSingletons.h"
 #include "editor/model/EditorTuning.h"
 #include "editor/model/LoadEditorModel.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/ModelValidation.h"
+#include "editor/tools/EditorCamera.h"
 #include "editor/tools/EditorTelemetry.h"
 #include "editor/tools/PartBudget.h"
 #include "editor/tools/spine/SpinePhysicsWorld.h"
+#include "editor/ui/EditorSystem.h"
+#include "sharing/keys/ModelKeys.h"
 
 #include "app/kernel/AppDatabases.h"
 #include "app/kernel/AppLog.h"
@@ -26,6 +30,8 @@
 #include "app/script/modes/ICameraManager.h"
 #include "app/script/modes/ModeSelectMessage.h"
 #include "app/shell/TrundleMode.h"
+#include "graphics/world/models/EditorModelWorld.h"
+#include "graphics/world/models/ModelWorldManager.h"
 
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/memory/IntrusivePtr.h"
@@ -64,6 +70,10 @@ constexpr uint32_t kCfgBudget = 0xB1B76A19u;
 constexpr uint32_t kCfgBudgetLimit = 0x065E9BE8u;
 constexpr uint32_t kCfgSpineChain = 0x100DE9E3u;
 constexpr uint32_t kCfgCamera = 0x300DB745u;
+// The lowest value the part costs take counter 0 to.
+constexpr uint32_t kCfgBudgetFloor = 0x0664EA09u;
+constexpr uint32_t kCfgCameraAngleDrag = 0x937E6619u;
+constexpr uint32_t kCfgEditorFloat2 = 0x06733247u;
 constexpr uint32_t kCfgVertebraKey = 0xD112E352u;
 constexpr uint32_t kCfgLinkWidth = 0xD1241C36u;
 
@@ -138,6 +148,10 @@ cAppModeEditorBase::~cAppModeEditorBase()
         mpModel->Clear();
         zostl::IntrusivePtrReset(mpModel);
     }
+    zostl::IntrusivePtrReset(mpPartLoadListener);
+    if (mpMainWorld == mpOwnedMainWorld)
+        mpMainWorld = nullptr;
+    zostl::IntrusivePtrReset(mpOwnedMainWorld);
 }
 
 int32_t cAppModeEditorBase::Release()
@@ -193,6 +207,12 @@ bool cAppModeEditorBase::PostInitialize(AppModeManager* manager)
         mKindMap[kind] = instance;
     Register(mLifeRegistration, kLifeMessageIds, std::size(kLifeMessageIds));
     AppPropertyList().SetBool(67, false);
+    if (!mpPartLoadListener)
+    {
+        mpPartLoadListener = new cEditorModelObserver;
+        mpPartLoadListener->AddRef();
+    }
+    mpPartLoadListener->Reset();
     if (!mpBudget)
     {
         mpBudget = new cPartBudget;
@@ -224,6 +244,7 @@ bool cAppModeEditorBase::Enter()
     zostl::IntrusivePtrReset(mpModel);
     mpModel = new cEditorModel;
     mpModel->AddRef();
+    mpModel->SetObserver(mpPartLoadListener);
     Register(mEditRegistration, kEditMessageIds, std::size(kEditMessageIds));
     RegisterCheats();
     ResetGifCapture();
@@ -276,6 +297,7 @@ bool cAppModeEditorBase::Enter()
         }
     }
 
+    TakeMainModelWorld();
     SetupGraphics();
     SetSubMode(0, true);
 
@@ -285,13 +307,15 @@ bool cAppModeEditorBase::Enter()
         const uint32_t* masks = GetValidationConfig().mLoadable.mWords;
         loaded = LoadModel(mpCreatureInfo->mModelKey, masks, true);
         if (loaded && mpCreatureInfo->mbNewModel)
+        {
+            ResetModelName();
             mbLoadedShared = 0;
+        }
     }
     if (!loaded && !LoadStartModel())
     {
-        ReplaceModel(nullptr);
-        mbLoadedShared = 0;
-        mbOrigin = 1;
+        StartNewCreation(true);
+        ResetModelName();
     }
 
     ClearUndo();
@@ -360,6 +384,9 @@ bool cAppModeEditorBase::Shutdown()
         mpModel->Clear();
         zostl::IntrusivePtrReset(mpModel);
     }
+    if (mpMainWorld == mpOwnedMainWorld)
+        mpMainWorld = nullptr;
+    zostl::IntrusivePtrReset(mpOwnedMainWorld);
     // The time in editor, as one little-endian 64-bit count, replacing the record.
     if (IDatabase* database = GetAppDatabase(kStatisticsDatabase))
     {
@@ -531,6 +558,19 @@ void cAppModeEditorBase::ResetBudget()
     ReadLimits();
 }
 
+void cAppModeEditorBase::DeductPartCosts()
+{
+    if (!mpModel || !mpBudget)
+        return;
+    for (const cEditorRigblock* part : mpModel->GetRigblocks())
+        if (part && (!mbAvailablePartsOnly || IsPartInPalette(part)))
+            mpBudget->Add(0, -part->GetPrice());
+    int32_t floor = 0;
+    cPropertyList::GetInt32(mpConfiguration, kCfgBudgetFloor, floor);
+    if (mpBudget->GetCount(0) < floor)
+        mpBudget->SetCount(0, floor);
+}
+
 // ---- set-up of the edit's neighbours
 
 void cAppModeEditorBase::LogAbsentOnce(uint32_t bit, const char* what)
@@ -551,14 +591,34 @@ void cAppModeEditorBase::InitializeUI()
     LogAbsentOnce(1u << 1, "editor screen and name panel");
 }
 
+cEditorCamera* cAppModeEditorBase::GetEditorCamera() const
+{
+    ICameraManager* cameras = mpModeManager ? mpModeManager->GetCameraManager() : nullptr;
+    return cameras ? static_cast<cEditorCamera*>(cameras->CastActiveCamera(kEditorCameraTypeId)) : nullptr;
+}
+
 void cAppModeEditorBase::SetupCameraControls()
 {
-    // The configuration names the camera to use; the editor camera's own options wait for a
-    // camera manager that hands out its active camera.
-    Zo::ResourceKey camera;
+    // The configuration names the camera to use.
+    Zo::ResourceKey key;
     ICameraManager* cameras = mpModeManager ? mpModeManager->GetCameraManager() : nullptr;
-    if (cameras && cPropertyList::GetKey(mpConfiguration, kCfgCamera, camera))
-        cameras->SelectCameraByHash(camera.mInstance);
+    if (cameras && cPropertyList::GetKey(mpConfiguration, kCfgCamera, key))
+        cameras->SelectCameraByHash(key.mInstance);
+    cEditorCamera* camera = GetEditorCamera();
+    if (!camera)
+        return;
+    // Held keys and buttons are forgotten; the build framing, the drag mode, the settings and
+    // the speed (the editor's second float, 2 without it) come from the configuration.
+    camera->Deactivate();
+    camera->UseOffsetSet(false);
+    bool angleDrag = false;
+    cPropertyList::GetBool(mpConfiguration, kCfgCameraAngleDrag, angleDrag);
+    camera->SetAngleDragMode(angleDrag);
+    camera->ReadProperties();
+    camera->SetOffsetBFromPitch();
+    float speed = 2.0f;
+    cPropertyList::GetFloat(mpConfiguration, kCfgEditorFloat2, speed);
+    camera->SetSpeed(speed);
 }
 
 void cAppModeEditorBase::CreateRollovers()
@@ -799,6 +859,8 @@ bool cAppModeEditorBase::SetModel(cEditorModel* model)
         result = true;
     }
     ResetBudget();
+    if (mpCreatureInfo && mpCreatureInfo->mbDeductCosts)
+        DeductPartCosts();
     ClearUndo();
     mCurrentModelKey = model->mKey;
     if (AppPropertyList().GetBool(kAppLimitsOff) && model->mModelType == kModelTypeCell &&
@@ -827,6 +889,7 @@ void cAppModeEditorBase::ReplaceModel(cEditorModel* model)
         model->AddRef();
         // A new model has no part to set up: it can be written from the start.
         model->mbRigblocksReady = 1;
+        model->SetObserver(mpPartLoadListener);
     }
     mpModel = model;
     mbSavedOnce = 0;
@@ -858,6 +921,58 @@ void cAppModeEditorBase::RaiseToMinimumGround()
     for (cEditorRigblock* part : mpModel->GetRigblocks())
         if (part)
             part->mPosition[2] += raise;
+}
+
+void cAppModeEditorBase::StartNewCreation(bool random)
+{
+    static const uint32_t kNoMasks[4] = {};
+    uint32_t count = 0;
+    const Zo::ResourceKey* keys = nullptr;
+    bool loaded = false;
+    if (cPropertyList::GetArrayKey(mpConfiguration, kCfgStartModels, count, keys) && count > 0)
+        loaded = LoadModel(random ? PickRandomBackdropKey() : PickNextBackdropKey(), kNoMasks, false);
+    // A start model that cannot be loaded leaves the empty model.
+    if (!loaded)
+        ReplaceModel(nullptr);
+    mbLoadedShared = 0;
+    mbOrigin = 1;
+}
+
+void cAppModeEditorBase::NewModel(bool random)
+{
+    ResetBudget();
+    StartNewCreation(random);
+    ClearUndo();
+    ResetModelName();
+    mbModified = 0;
+    mbKeepName = 0;
+    mLastSavedKey = Zo::ResourceKey();
+    mModelStartTime = ReadClock();
+}
+
+void cAppModeEditorBase::PlaceInMainWorld(cEditorModel* model)
+{
+    if (!model)
+        return;
+    IEditorModelWorld* world = GetMainModelWorld();
+    model->SetupRigblocks(world, mpPartLoadListener, true, world != nullptr);
+}
+
+void cAppModeEditorBase::TakeMainModelWorld()
+{
+    if (mpMainWorld)
+        return;
+    auto* models = static_cast<cModelWorldManager*>(GetModelManager());
+    cModelWorld* world = models ? models->GetWorld(cEditorSystem::kMainWorld) : nullptr;
+    if (!world)
+    {
+        LogAbsentOnce(1u << 4, "main model world");
+        return;
+    }
+    mpOwnedMainWorld = new cEditorModelWorld(world);
+    mpOwnedMainWorld->AddRef();
+    mpMainWorld = mpOwnedMainWorld;
+    AppLog("editor: the creature is shown in model world 0x%08X", cEditorSystem::kMainWorld);
 }
 
 bool cAppModeEditorBase::LoadModelFromKey(const Zo::ResourceKey& key, cEditorModel*& model, uint32_t validation[4])
@@ -905,12 +1020,18 @@ bool cAppModeEditorBase::LoadModel(const Zo::ResourceKey& key, const uint32_t ma
     }
     mbOrigin = 0;
     mbSavedOnce = 1;
-    mbLoadedShared = 0;
+    mbLoadedShared = Sharing::KeyOriginCode(key) == 1 ? 1 : 0;
+    PlaceInMainWorld(model);
     SetModel(model);
     if (remember)
     {
         mLastSavedKey = key;
         mModelStartTime = ReadClock();
+    }
+    if (cEditorCamera* camera = GetEditorCamera())
+    {
+        camera->ReadProperties();
+        camera->SetOffsetBFromPitch();
     }
     model->Release();
     return true;
@@ -984,6 +1105,7 @@ void cAppModeEditorBase::Undo(bool sendMessage, bool keepRedo)
     const std::u16string name = mModelNameText;
     if (mpModel)
         model->mKey = mpModel->mKey;
+    PlaceInMainWorld(model);
     ReplaceModel(model);
     model->Release();
     mModelNameText = name;
@@ -1015,6 +1137,7 @@ void cAppModeEditorBase::Redo()
             const uint8_t keepName = mbKeepName;
             if (mpModel)
                 model->mKey = mpModel->mKey;
+            PlaceInMainWorld(model);
             ReplaceModel(model);
             model->Release();
             SetModelName(name.c_str());

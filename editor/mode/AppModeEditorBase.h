@@ -30,6 +30,8 @@
 
 class AppModeManager;
 class cEditorModel;
+class cEditorModelObserver;
+class cEditorCamera;
 class cEditorPartHandle;
 class cEditorRigblock;
 class cEditorTool;
@@ -215,6 +217,9 @@ public:
     virtual cEditorCreationRecord* NewCreationRecord() { return new cEditorCreationRecord; }
     virtual bool SwitchCreature(int32_t modelType, uint32_t instance, uint32_t type, uint32_t group);
     virtual void ResetBudget();
+    // Charges counter 0 with the cost of every part of the edited model (only the palette's
+    // parts with available-parts-only), no lower than the configured floor.
+    void DeductPartCosts();
 
     // The slots that the editor's input, frame, sub-modes and saving fill; empty until they
     // exist (the game's mode overrides them).
@@ -242,6 +247,9 @@ public:
     std::string MakeGifName();
     // Names the edited model with the editor's default name, also in the GIF's name tokens.
     void ResetModelName();
+    // A new creation (the screen's new button): the next or a random start model of the
+    // configuration, else the empty model, with a fresh history, name and start time.
+    void NewModel(bool random);
     const cEditorGifCapture& GetGifCapture() const { return mGifCapture; }
     cPaintScheme* GetPaintScheme() const { return mpPaintScheme; }
     // The save's neighbours (not counted; null: saving stops with a status line).
@@ -348,6 +356,9 @@ public:
     virtual bool CreatePart(cEditorRigblock*& out, const Zo::ResourceKey& itemKey, float x, float y, bool assembly);
     // Removes the part and what hangs on it; the part, its twin and their dependants get flag 1.
     virtual void DeletePart(cEditorRigblock* part);
+    // The parts of the stored assembly moved into the edited model, its root (one reference for
+    // the caller) kept on the dropped side; null when the assembly cannot be loaded.
+    cEditorRigblock* AddAssembly(const Zo::ResourceKey& key, float dropPoint[3], int side);
     virtual void OnPartAdded(cEditorRigblock* part);
     void SetPaletteModelTypes(std::vector<uint32_t> types) { mPaletteModelTypes = std::move(types); }
 
@@ -366,6 +377,8 @@ public:
     // The main model world picking casts into (not counted); null until one is given.
     virtual IEditorModelWorld* GetMainModelWorld() const { return mpMainWorld; }
     void SetMainModelWorld(IEditorModelWorld* world) { mpMainWorld = world; }
+    // The part-load listener every model of the mode is given (ticked once a frame).
+    cEditorModelObserver* GetPartLoadListener() const { return mpPartLoadListener; }
     // The live skins of the creature (not counted) and whether their main skin is built.
     virtual IPartSkins* GetLiveSkins() const { return nullptr; }
     virtual bool HasLiveMainSkin() const { return false; }
@@ -605,6 +618,16 @@ protected:
     // Lifts every part so that the model stands no lower than the configured minimum ground
     // height, when the model's height limit leaves room for it.
     void RaiseToMinimumGround();
+    // Loads the next or a random start model of the configuration, or makes the empty model;
+    // the creation is a new one (origin byte) that is not shared.
+    void StartNewCreation(bool random);
+    // Sets the parts of a model brought back (an undo or redo step, a load, a dropped file) up
+    // in the main model world with the part-load listener, so that the world shows them.
+    void PlaceInMainWorld(cEditorModel* model);
+    // The active camera when it is the editor camera, else null.
+    cEditorCamera* GetEditorCamera() const;
+    // Without a main model world, takes the editor's world from the model manager.
+    void TakeMainModelWorld();
 
     // One message registration: the server and the ids, removed as they were made.
     struct Registration
@@ -671,6 +694,9 @@ protected:
     uint8_t mbPreviewOptionB = 0;
     uint8_t mbHighlightFlagA = 0;
     IEditorModelWorld* mpMainWorld = nullptr;
+    // The main model world the mode took itself (counted) and the part-load listener (counted).
+    IEditorModelWorld* mpOwnedMainWorld = nullptr;
+    cEditorModelObserver* mpPartLoadListener = nullptr;
 
     // What the pointer is on and works on (each counted).
     cEditorRigblock* mpHoverPart = nullptr;

@@ -6,6 +6,7 @@
 #include "editor/mode/IEditorPrompts.h"
 
 #include "editor/model/EditorModel.h"
+#include "editor/model/EditorModelObserver.h"
 #include "editor/model/EditorSingletons.h"
 #include "ui/windows/IEditorUIAnimator.h"
 #include "editor/parts/EditorRigblock.h"
@@ -122,6 +123,8 @@ void cAppModeEditorBase::Update(float gameSeconds, float realSeconds)
         else if (!mpPrompts->IsShown(IEditorPrompts::kAsymmetry))
             mpPrompts->Show(IEditorPrompts::kAsymmetry, PromptText(8, u"Make Asymmetric").c_str(), 0, true);
     }
+    if (mpPartLoadListener)
+        mpPartLoadListener->Tick(uint32_t(std::max(n, 0)));
     // The sell prompt: shown once for a part marked for selling and left as it is.
     if (mpPrompts && HasSellPrompt())
     {

@@ -2,6 +2,7 @@
 // press picked, the tool the chooser makes for a press, hints, and the mode's pointer moves.
 
 #include "editor/mode/AppModeEditorBase.h"
+#include "graphics/world/IViewer.h"
 #include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 #include "editor/model/EditorModel.h"
@@ -195,11 +196,18 @@ cEditorTool* cAppModeEditorBase::MakeTool(const cEditorToolRequest& request)
         }
         break;
     case K::kPartDrag:
-        // A limb part (or an aim handle's part) dragged through its chain; the camera is taken
-        // as level for the drag plane.
+        // A limb part (or an aim handle's part) dragged through its chain; the drag plane turns
+        // with the main viewer's up vector.
         if (part || request.mpHandle)
         {
-            auto* drag = new cPartDragTool(operations, ray, nullptr);
+            auto* drag = new cPartDragTool(operations, ray, [this](float up[3]) {
+                IViewer* viewer = mpModeManager ? mpModeManager->GetViewer() : nullptr;
+                if (!viewer)
+                    return false;
+                float eye[3], forward[3], right[3];
+                viewer->GetAxes(eye, forward, up, right);
+                return true;
+            });
             drag->Setup(request.mpHandle, part, nullptr, x, y, z, GetModifierWord());
             tool = drag;
         }

@@ -6,6 +6,7 @@
 #include "editor/ui/PaletteItemRecord.h"
 
 #include "editor/model/EditorModel.h"
+#include "editor/model/EditorModelMessages.h"
 #include "editor/model/ModelDataConversion.h"
 #include "editor/model/files/BinaryModelFile.h"
 #include "editor/model/files/EditorModelData.h"
@@ -16,8 +17,13 @@
 #include "editor/tools/PartDragTool.h"
 #include "editor/tools/EditorSounds.h"
 #include "editor/tools/PartBudget.h"
+#include "sharing/keys/ModelKeys.h"
+
+#include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/FileDropTarget.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 
@@ -31,6 +37,14 @@ constexpr uint32_t kMsgScreenRequestA = 0x01EE1009u;
 constexpr uint32_t kMsgScreenRequestB = 0x0657ABE5u;
 constexpr uint32_t kMsgScreenRequestDeferred = 0x0153C326u;
 constexpr uint32_t kMsgFinishEffectEnded = 0x0462C656u;
+// Switches the editor to the creature configuration in word 0 (the "editor" command sends it).
+constexpr uint32_t kMsgSwitchConfiguration = 0x022D308Bu;
+// Shows the load-failure callout.
+constexpr uint32_t kMsgShowLoadFailure = 0x060B3D03u;
+// Loads the creature information's model again, from the build sub-mode.
+constexpr uint32_t kMsgReloadCreature = 0x051CC0B8u;
+// The App switch that lets creation files dropped on the window into the editor.
+constexpr uint32_t kAppAcceptDroppedFiles = 0x0594A0FBu;
 // A colour swatch picked: 0 the colour 0xFFRRGGBB, 3 a palette item's colour, 4 the colour slot
 // (-1: none).
 constexpr uint32_t kMsgColourPicked = 0x90E08F60u;
@@ -144,12 +158,17 @@ bool cAppModeEditorBase::ImportModelFile(const std::string& path)
         ShowModelCallout(kLoadFailure, kLoadFailure);
         return false;
     }
+    // The creation becomes a new one of this editor, under a key of its own.
+    const uint32_t type = mSettings.mEditorModelType;
+    Zo::ResourceKey fresh;
+    if (Sharing::NewModelKey(fresh, type, GroupForModelType(type)))
+        model->mKey = fresh;
+    PlaceInMainWorld(model);
     ReplaceModel(model);
     model->Release();
     mbLoadedShared = 1;
     mbOrigin = 0;
     ClearUndo();
-    PushUndo(false, nullptr);
     mbModified = 0;
     mbKeepName = 0;
     return true;
@@ -200,6 +219,38 @@ bool cAppModeEditorBase::HandleMessage(uint32_t messageId, Zo::Messaging::IMessa
     case kMsgFinishEffectEnded:
         mFinishWords[kFinishEffect] = 0;
         return true;
+    case kMsgSwitchConfiguration:
+        if (const auto* basic = dynamic_cast<const OV::MessageBasicRC*>(message))
+            SwitchCreature(basic->GetInt32(0), 0, 0, 0);
+        return true;
+    case kMsgFilesDropped:
+        if (const auto* dropped = dynamic_cast<const FilesDroppedMessage*>(message);
+            dropped && !dropped->GetPaths().empty() && AppPropertyList().GetBool(kAppAcceptDroppedFiles))
+            ImportModelFile(ConvertToString8FromString16(dropped->GetPaths().front()));
+        return false;
+    case kMsgShowLoadFailure: {
+        static const uint32_t kLoadFailure[4] = {0x04000000u, 0, 0, 0};
+        ShowModelCallout(kLoadFailure, kLoadFailure);
+        return false;
+    }
+    case kMsgReloadCreature:
+        SetSubMode(0, true);
+        if (mpCreatureInfo)
+        {
+            const Zo::ResourceKey key = mpCreatureInfo->mModelKey;
+            mbLoadedShared = Sharing::KeyOriginCode(key) == 1 ? 1 : 0;
+            LoadModel(key, GetValidationConfig().mLoadable.mWords, true);
+        }
+        return false;
+    case kMsgModelNameChanged:
+        // The edited model's own name change: the name test of the validity follows it.
+        if (const auto* renamed = dynamic_cast<const cEditorModelTextMessage*>(message);
+            renamed && mpModel && renamed->GetModel() == mpModel)
+        {
+            IsValidModelName(renamed->GetText() ? renamed->GetText() : u"", &mValidity[0]);
+            return true;
+        }
+        return false;
     case kMsgEditorPartRemoved:
         if (const auto* removed = dynamic_cast<const cEditorPartRemovedMessage*>(message))
         {

@@ -6,11 +6,14 @@
 #include "editor/mode/PartDropPoint.h"
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorSingletons.h"
+#include "editor/model/LoadEditorModel.h"
 #include "editor/model/files/ModelKinds.h"
 #include "editor/parts/EditorRigblock.h"
 
 #include "app/kernel/AppLog.h"
 #include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/assets/AssetLookups.h"
 #include "app/script/modes/AppModeManager.h"
@@ -24,6 +27,8 @@
 namespace {
 
 constexpr uint32_t kPartAligned = 0x5C5E51ECu;
+// The stored creation an assembly item names.
+constexpr uint32_t kAssemblyModelKey = 0x022E8410u;
 constexpr uint32_t kSideKeyCentre = 0x3A3B9D21u;
 constexpr uint32_t kSideKeyRight = 0x0F48EB09u;
 constexpr uint32_t kSideKeyLeft = 0x18C1DBE0u;
@@ -115,14 +120,20 @@ bool cAppModeEditorBase::CreatePart(cEditorRigblock*& out, const Zo::ResourceKey
     out = nullptr;
     if (!mpModel)
         return false;
+    // An assembly item names its stored creation in its own list.
+    Zo::ResourceKey key = itemKey;
     if (assembly)
-    {
-        // Assemblies are stored creations; their loader comes with model loading.
-        AppLog("editor: assembly items cannot be placed yet");
-        return false;
-    }
+        if (IPropertyManager* properties = GetPropertyManager())
+        {
+            cPropertyList* itemList = nullptr;
+            if (properties->GetPropertyList(itemKey.mInstance, itemKey.mGroup, itemList) && itemList)
+            {
+                cPropertyList::GetKey(itemList, kAssemblyModelKey, key);
+                itemList->Release();
+            }
+        }
     IBlockDataManager* blocks = GetBlockDataManager();
-    cPropertyList* partList = blocks ? blocks->FindPartList(itemKey.mInstance, itemKey.mGroup) : nullptr;
+    cPropertyList* partList = blocks ? blocks->FindPartList(key.mInstance, key.mGroup) : nullptr;
     bool aligned = false;
     cPropertyList::GetBool(partList, kPartAligned, aligned);
 
@@ -139,27 +150,41 @@ bool cAppModeEditorBase::CreatePart(cEditorRigblock*& out, const Zo::ResourceKey
             hasRay = true;
         }
     }
-    const cPartDropPoint drop =
+    cPartDropPoint drop =
         ComputePartDropPoint(camera, forward, hasRay ? nearPoint : nullptr, hasRay ? direction : nullptr, aligned);
 
-    Zo::ResourceKey sideKey = itemKey;
-    const uint32_t sideProperty = drop.mSide == 0 ? kSideKeyCentre : drop.mSide == 1 ? kSideKeyRight : kSideKeyLeft;
-    cPropertyList::GetKey(partList, sideProperty, sideKey);
-    if (partList)
-        partList->Release();
-
-    auto* part = new cEditorRigblock;
-    part->AddRef();
-    part->SetSide(drop.mSide);
-    if (!part->Setup(sideKey.mInstance, sideKey.mGroup, nullptr, mpModel->GetObserver(), mpModel->mEditorValue, true,
-                     false, false))
+    cEditorRigblock* part = nullptr;
+    if (assembly)
     {
-        part->Release();
-        return false;
+        if (partList)
+            partList->Release();
+        part = AddAssembly(key, drop.mPoint, drop.mSide);
+        if (!part)
+            return false;
     }
-    if (part->HasFlag(kFlagMakesSpecial))
-        part->SetFlag(kFlagSpecial, true);
-    mpModel->AddRigblock(part);
+    else
+    {
+        Zo::ResourceKey sideKey = key;
+        const uint32_t sideProperty =
+            drop.mSide == 0 ? kSideKeyCentre : drop.mSide == 1 ? kSideKeyRight : kSideKeyLeft;
+        cPropertyList::GetKey(partList, sideProperty, sideKey);
+        if (partList)
+            partList->Release();
+
+        part = new cEditorRigblock;
+        part->AddRef();
+        part->SetSide(drop.mSide);
+        IEditorModelWorld* world = GetMainModelWorld();
+        if (!part->Setup(sideKey.mInstance, sideKey.mGroup, world, mpModel->GetObserver(), mpModel->mEditorValue,
+                         true, world != nullptr, false))
+        {
+            part->Release();
+            return false;
+        }
+        if (part->HasFlag(kFlagMakesSpecial))
+            part->SetFlag(kFlagSpecial, true);
+        mpModel->AddRigblock(part);
+    }
     part->SetFlag(kFlagNew, true);
     part->SetFlag(kFlagAsymmetric, true);
     part->SetFlag(kFlagDetached, true);
@@ -167,6 +192,52 @@ bool cAppModeEditorBase::CreatePart(cEditorRigblock*& out, const Zo::ResourceKey
     part->MoveTo(drop.mPoint, part->mOrientation, false);
     out = part; // the reference made above
     return true;
+}
+
+cEditorRigblock* cAppModeEditorBase::AddAssembly(const Zo::ResourceKey& key, float dropPoint[3], int side)
+{
+    cEditorModel* assembly = nullptr;
+    ValidationResult validation;
+    if (!LoadEditorModel(key, assembly, validation) || !assembly)
+    {
+        AppLog("editor: the assembly %08X!%08X cannot be loaded", key.mGroup, key.mInstance);
+        return nullptr;
+    }
+    // Every part takes its block, the edited model's scale value and its own orientation, in
+    // the main world when there is one; the first part without a parent is the root.
+    IEditorModelWorld* world = GetMainModelWorld();
+    cEditorRigblock* root = nullptr;
+    const tEditorVector<cEditorRigblock*> parts = assembly->GetRigblocks();
+    for (cEditorRigblock* part : parts)
+    {
+        part->Reload(world, mpModel->GetObserver(), mpModel->mEditorValue, true, world != nullptr);
+        if (!root && !part->GetParent())
+            root = part;
+    }
+    if (!root)
+    {
+        AppLog("editor: the assembly %08X!%08X has no root part", key.mGroup, key.mInstance);
+        assembly->ReleaseRigblocks();
+        assembly->Release();
+        return nullptr;
+    }
+    // A drop on the other side keeps the assembly on the side it was made for.
+    if (PartSideChanged(root->mSide, side, false))
+        dropPoint[0] = root->mPosition[0];
+    // The parts move over in order with their parent, child and twin links.
+    for (cEditorRigblock* part : parts)
+        part->AddRef();
+    for (cEditorRigblock* part : parts)
+        assembly->DetachRigblock(part, false, false);
+    for (cEditorRigblock* part : parts)
+    {
+        mpModel->AddRigblock(part);
+        part->Release();
+    }
+    root->AddRef();
+    assembly->ReleaseRigblocks();
+    assembly->Release();
+    return root;
 }
 
 void cAppModeEditorBase::DeletePart(cEditorRigblock* part)

@@ -2,7 +2,7 @@
 
 #include "editor/parts/EditorRigblock.h"
 
-#include <limits>
+#include <algorithm>
 
 namespace {
 
@@ -23,6 +23,17 @@ void CollectParts(const cEditorChainNode* node, std::vector<cEditorRigblock*>& o
         out.push_back(node->mpPart);
     for (const cEditorChainNode* child : node->mChildren)
         CollectParts(child, out);
+}
+
+// The largest drop of the node's subtree below the root height (never below 0).
+float LargestDrop(const cEditorChainNode* node, float rootHeight)
+{
+    if (!node)
+        return 0.0f;
+    float drop = std::max(0.0f, rootHeight - node->mRest[2]);
+    for (const cEditorChainNode* child : node->mChildren)
+        drop = std::max(drop, LargestDrop(child, rootHeight));
+    return drop;
 }
 
 void TakeRest(cEditorChainNode* node)
@@ -91,7 +102,13 @@ std::vector<cEditorRigblock*> cEditorChainAdapter::GetParts()
 
 cEditorRigblock* cEditorChainAdapter::GetAnchorPart() { return nullptr; }
 
-float cEditorChainAdapter::GetLowestAllowedHeight() { return -std::numeric_limits<float>::max(); }
+float cEditorChainAdapter::GetLowestAllowedHeight()
+{
+    // The root stands at least as high as its lowest node hangs below it, so that no node of
+    // the rest layout goes below the floor.
+    const cEditorChainNode* root = mChain.mpRootNode;
+    return root ? LargestDrop(root, root->mRest[2]) : 0.0f;
+}
 
 void cEditorChainAdapter::SetRestPose(cEditorRigblock*)
 {
@@ -101,7 +118,7 @@ void cEditorChainAdapter::SetRestPose(cEditorRigblock*)
     mChain.RefreshSides();
 }
 
-void cEditorChainAdapter::RefreshTwinsExcept(cEditorRigblock*) {}
+void cEditorChainAdapter::RefreshTwinsExcept(cEditorRigblock* part) { mChain.UpdateTwinVisibility(part); }
 
 void cEditorChainAdapter::FinishParts() {}
 
@@ -178,7 +195,21 @@ void cEditorChainAdapter::GroundEnds(bool free) { mChain.LiftLowEnds(free); }
 
 void cEditorChainAdapter::ApplyToParts() { mChain.ApplyAll(); }
 
-void cEditorChainAdapter::UpdateAttachments() {}
+void cEditorChainAdapter::UpdateAttachments()
+{
+    // The parts pinned to a chain part's surface (not in the chain themselves) go back to their
+    // pinned points, unless the chain part stays out of mirroring.
+    const std::vector<cEditorRigblock*> parts = GetParts();
+    for (cEditorRigblock* part : parts)
+    {
+        if (part->HasFlag(cEditorRigblock::kFlagAsymmetric) || part->HasFlag(cEditorRigblock::kFlagAsymmetricInherited))
+            continue;
+        const tEditorVector<cEditorRigblock*> children = part->GetChildren();
+        for (cEditorRigblock* child : children)
+            if (child && !mChain.FindNode(child))
+                child->ReattachToParent(true);
+    }
+}
 
 void cEditorChainAdapter::FlipSide(const std::vector<cEditorChainNode*>&, bool) {}
 

@@ -19,10 +19,10 @@ public:
     std::vector<cEditorRigblock*> GetParts() override;
     // The chain has no anchor of its own: null (the dragged part stands for it).
     cEditorRigblock* GetAnchorPart() override;
-    // The chain keeps no floor reach: no lower bound.
+    // The largest drop of any node of the rest layout below the root (0 when none hangs lower).
     float GetLowestAllowedHeight() override;
     void SetRestPose(cEditorRigblock* part) override;
-    // Nothing: the chain keeps no twin refresh of its own (the model's mirror pass does it).
+    // The twins of the chain's parts whose twin is not the part are refreshed.
     void RefreshTwinsExcept(cEditorRigblock* part) override;
     // Nothing: the chain has no finishing step; the parts are final once applied.
     void FinishParts() override;
@@ -43,7 +43,8 @@ public:
     void GroundJoints(bool free) override;
     void GroundEnds(bool free) override;
     void ApplyToParts() override;
-    // Nothing: the chain has no attachment refit; attached parts follow their parents' moves.
+    // The children pinned to the surface of a chain part outside the chain, except under a part
+    // that stays out of mirroring (flag 57 or 58), go back to their pinned points.
     void UpdateAttachments() override;
     // Nothing: the chain's nodes hold no links across the sides to move.
     void FlipSide(const std::vector<cEditorChainNode*>& nodes, bool primary) override;

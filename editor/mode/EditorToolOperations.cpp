@@ -1,4 +1,6 @@
 #include "editor/mode/EditorToolOperations.h"
+
+#include "editor/mode/PartDropPoint.h"
 #include "editor/mode/EditorChainAdapter.h"
 
 #include "editor/model/EditorModel.h"
@@ -354,8 +356,7 @@ bool cEditorToolOperations::RayThroughPart(cEditorRigblock* part, const float or
 
 bool cEditorToolOperations::SideChanged(int32_t before, int32_t after)
 {
-    return (before == -1 && after == 1) || (before == 1 && (after == 0 || after == -1)) ||
-           (before == 0 && after == 1);
+    return PartSideChanged(before, after, false);
 }
 
 bool cEditorToolOperations::IsLimbRoot(cEditorRigblock* part)

@@ -101,7 +101,9 @@ public:
 
     // Setters the editor mode uses.
     void SetSpeed(float speed) { mSpeed = speed; }
+    float GetSpeed() const { return mSpeed; }
     void SetAngleDragMode(bool on) { mbAngleDrag = on; }
+    bool GetAngleDragMode() const { return mbAngleDrag; }
     void SetFreeMode(bool on) { mbFreeMode = on; }
     // The App setting under which dragging with a modifier pans.
     void SetModifierPan(bool on) { mbModifierPan = on; }

@@ -32,6 +32,13 @@ public:
     virtual void SetUpViewer(IViewer* viewer) { (void)viewer; }
     // The current camera's refresh of its view settings.
     virtual void RefreshCurrentCamera() {}
+    // The active camera's controller cast to the type id (its own cast), or null where there is
+    // no active camera or it is not of that type.
+    virtual void* CastActiveCamera(uint32_t typeId)
+    {
+        (void)typeId;
+        return nullptr;
+    }
     // The point the current camera looks at (its controller's focus, zero where the controller
     // defines none); false when there is no current camera.
     virtual bool GetFocusPoint(float out[3])

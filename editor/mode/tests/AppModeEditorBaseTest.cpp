@@ -5,11 +5,16 @@
 
 #include "editor/model/EditorSingletons.h"
 #include "editor/model/EditorTuning.h"
+#include "editor/parts/EditorRigblock.h"
 #include "editor/parts/ModelValidation.h"
 #include "editor/tools/PartBudget.h"
+#include "editor/ui/EditorSystem.h"
 
 #include "app/kernel/AppLog.h"
+#include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
+#include "graphics/world/models/EditorModelWorld.h"
+#include "graphics/world/models/ModelWorldManager.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +88,37 @@ TEST_F(EditorModeFixture, EnterRunsTheSetUpInOrderAndRegistersTheEditMessages)
     manager->ExitCurrentMode();
     manager->SetModeById(kEditorsModeId);
     EXPECT_EQ(mode->mLog, (Names{"RegisterCheats"}));
+}
+
+TEST_F(EditorModeFixture, EnterShowsTheCreatureInTheEditorsModelWorld)
+{
+    // Without a model manager the mode goes on without a main world.
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    EXPECT_EQ(mode->GetMainModelWorld(), nullptr);
+    manager->ExitCurrentMode();
+
+    auto* models = new cModelWorldManager;
+    models->AddRef();
+    void* previous = GetModelManager();
+    SetModelManager(models);
+    cModelWorld* world = models->CreateWorld(cEditorSystem::kMainWorld, "editor", false);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    auto* main = dynamic_cast<cEditorModelWorld*>(mode->GetMainModelWorld());
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->GetWorld(), world);
+    // The edited model is given the part-load listener.
+    ASSERT_NE(mode->GetPartLoadListener(), nullptr);
+    EXPECT_EQ(mode->GetModel()->GetObserver(), mode->GetPartLoadListener());
+    // A second edit keeps the world it took.
+    manager->ExitCurrentMode();
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    EXPECT_EQ(mode->GetMainModelWorld(), main);
+    manager->ExitCurrentMode();
+    mode->Shutdown();
+    EXPECT_EQ(mode->GetMainModelWorld(), nullptr);
+    SetModelManager(previous);
+    models->Shutdown();
+    models->Release();
 }
 
 TEST_F(EditorModeFixture, ExitTwiceReportsTheEndOnceAndLeavesTheSameState)
@@ -225,8 +261,15 @@ TEST_F(EditorModeFixture, TheNextBackdropKeyWrapsToTheFirst)
     const Zo::ResourceKey keys[3] = {{1, 0x2B978C46u, 7}, {2, 0x2B978C46u, 7}, {3, 0x2B978C46u, 7}};
     cPropertyList::SetArrayKey(&Config(), 0x503D2F60u, 3, keys);
     ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
-    for (const uint32_t expected : {1u, 2u, 3u, 1u, 2u})
+    // Enter took a start entry at random; from there the entries follow in order, the first
+    // again after the last.
+    uint32_t expected = mode->PickNextBackdropKey().mInstance;
+    ASSERT_TRUE(expected >= 1 && expected <= 3) << expected;
+    for (int i = 0; i < 5; ++i)
+    {
+        expected = expected == 3 ? 1 : expected + 1;
         EXPECT_EQ(mode->PickNextBackdropKey().mInstance, expected);
+    }
     for (int i = 0; i < 8; ++i)
     {
         const uint32_t picked = mode->PickRandomBackdropKey().mInstance;
@@ -437,6 +480,46 @@ TEST_F(UndoFixture, AFailedWritePushesNoStep)
     EXPECT_EQ(Name(), u"");
     mode->Redo();
     EXPECT_EQ(Step(), u'a');
+}
+
+TEST_F(UndoFixture, AModelAdoptedForAGameEditPaysForItsPartsDownToTheFloor)
+{
+    manager->ExitCurrentMode();
+    Config().SetProperty(0xB1B76A19u, ZoVariant(int32_t(100)));
+    auto* info = new cEditorCreatureInfo;
+    info->mbDeductCosts = 1;
+    mode->SetCreatureInfo(info);
+    manager->SetModeById(kEditorsModeId);
+    struct Case
+    {
+        int32_t mFloor;
+        int32_t mLeft;
+    };
+    // Parts of 10, 20 and 5: 100 - 35 = 65; a floor of 70 holds it there.
+    for (const Case& c : {Case{0, 65}, Case{70, 70}})
+    {
+        Config().SetProperty(0x0664EA09u, ZoVariant(c.mFloor));
+        auto* model = new cEditorModel;
+        model->AddRef();
+        for (int32_t price : {10, 20, 5})
+        {
+            auto* part = new cEditorRigblock;
+            part->AddRef();
+            part->mBlockInts[0] = price;
+            model->AddRigblock(part);
+            part->Release();
+        }
+        mode->SetModel(model);
+        EXPECT_EQ(mode->GetBudget()->GetCount(0), c.mLeft) << c.mFloor;
+        model->Release();
+    }
+    // Without the request the budget stays whole.
+    info->mbDeductCosts = 0;
+    auto* model = new cEditorModel;
+    model->AddRef();
+    mode->SetModel(model);
+    EXPECT_EQ(mode->GetBudget()->GetCount(0), 100);
+    model->Release();
 }
 
 TEST_F(UndoFixture, SetModelWithOneAcceptedTypeAdoptsIt)
@@ -655,6 +738,7 @@ TEST_F(EditorModeFixture, AnUndoAppliesItsSettingsAndAnnouncesThem)
 } // namespace
 
 #include "app/script/modes/ICameraManager.h"
+#include "editor/tools/EditorCamera.h"
 
 namespace {
 
@@ -674,8 +758,10 @@ public:
         mSelected.push_back(nameHash);
         return true;
     }
+    void* CastActiveCamera(uint32_t typeId) override { return mpActive ? mpActive->Cast(typeId) : nullptr; }
     int32_t mRefCount = 0;
     std::vector<uint32_t> mSelected;
+    ICameraController* mpActive = nullptr;
 };
 cRecordingCameras gCameras;
 
@@ -703,6 +789,28 @@ TEST_F(Cameras, TheConfigurationNamesTheCameraToUse)
     Config().RemoveProperty(0x300DB745u);
     manager->SetModeById(kEditorsModeId);
     EXPECT_EQ(gCameras.mSelected.size(), 1u);
+}
+
+TEST_F(Cameras, TheEditorCameraTakesTheEditorsOptions)
+{
+    auto* camera = new cEditorCamera(nullptr);
+    camera->AddRef();
+    gCameras.mpActive = camera;
+    // Without the options: no angle drag, speed 2.
+    Config();
+    camera->SetAngleDragMode(true);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    EXPECT_FALSE(camera->GetAngleDragMode());
+    EXPECT_FLOAT_EQ(camera->GetSpeed(), 2.0f);
+    manager->SetModeById(kTrundleModeId);
+    UIWindowsTesting::cPropertyListStore::SetBool(Config(), 0x937E6619u, true);
+    SetFloat(Config(), 0x06733247u, 3.5f);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    EXPECT_TRUE(camera->GetAngleDragMode());
+    EXPECT_FLOAT_EQ(camera->GetSpeed(), 3.5f);
+    manager->SetModeById(kTrundleModeId);
+    gCameras.mpActive = nullptr;
+    camera->Release();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "editor/mode/EditorChainAdapter.h"
 
 #include "editor/parts/EditorRigblock.h"
+#include "editor/parts/tests/support/FakeEditorModelWorld.h"
 #include "editor/parts/tests/support/PartTestTree.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,80 @@ TEST_F(Limb, MirroredCopyNegatesX)
     chain->CopyMirrored(from, onto);
     ExpectPoint(onto->mTarget, -1, 2, 3);
     ExpectPoint(onto->mRestOffset, 4, 5, 6);
+}
+
+TEST_F(Limb, TheRootStandsAsHighAsItsLowestNodeHangs)
+{
+    // The foot hangs 1 below the root (1 - 0); the knee is level with it.
+    EXPECT_FLOAT_EQ(chain->GetLowestAllowedHeight(), 1.0f);
+    // With every node at or above the root nothing limits the root but the floor itself.
+    Place(knee, 1, 0, 1.5f);
+    Place(foot, 2, 0, 3);
+    chain->SetRestPose(root);
+    EXPECT_FLOAT_EQ(chain->GetLowestAllowedHeight(), 0.0f);
+    // The knee the lowest: 1 - 0.25.
+    Place(knee, 1, 0, 0.25f);
+    chain->SetRestPose(root);
+    EXPECT_FLOAT_EQ(chain->GetLowestAllowedHeight(), 0.75f);
+}
+
+// A spike pinned to the knee's surface, outside the chain.
+struct PinnedLimb : Limb
+{
+    void SetUp() override
+    {
+        Limb::SetUp();
+        // The knee is shown in a world, so that its surface has a place.
+        world.AddRef();
+        knee->mpModelWorld = &world;
+        world.AddRef();
+        knee->mpModelInstance = world.CreateInstance(1, 1, 2);
+        Place(knee, 1, 0, 1);
+        spike = tree.Make({});
+        knee->AddChild(spike);
+        Place(spike, 1, 0, 1.2f);
+        // The knee's triangle 0.2 above its centre, in its own frame; the spike sits on its
+        // first corner.
+        tracker.mCorners = {0, 0, 0.2f, 0.1f, 0, 0.2f, 0, 0.1f, 0.2f};
+        tracker.AddRef();
+        spike->AttachToSurfacePoint(&tracker, 1, 0, 0);
+        chain->Destroy();
+        chain = cEditorChainAdapter::Make(root, false);
+        ASSERT_NE(chain, nullptr);
+        ASSERT_EQ(chain->GetNode(spike), nullptr);
+    }
+    void TearDown() override
+    {
+        // The knee's instance goes back to the world before the world goes.
+        knee->Shutdown();
+        Limb::TearDown();
+    }
+    FakeEditorModelWorld world;
+    FakeTriangleTracker tracker;
+    cEditorRigblock* spike = nullptr;
+};
+
+TEST_F(PinnedLimb, APinnedChildGoesBackToItsPointOnTheMovedPart)
+{
+    // The knee raised by 1 alone: the spike is left behind until the refit.
+    Place(knee, 1, 0, 2);
+    Place(spike, 1, 0, 1.2f);
+    chain->UpdateAttachments();
+    ExpectPoint(spike->mPosition, 1, 0, 2.2f);
+}
+
+TEST_F(PinnedLimb, APartOutOfMirroringKeepsItsChildrenWhereTheyAre)
+{
+    for (int flag : {cEditorRigblock::kFlagAsymmetric, cEditorRigblock::kFlagAsymmetricInherited})
+    {
+        knee->SetFlag(cEditorRigblock::kFlagAsymmetric, false);
+        knee->SetFlag(cEditorRigblock::kFlagAsymmetricInherited, false);
+        knee->SetFlag(flag, true);
+        Place(knee, 1, 0, 2);
+        Place(spike, 1, 0, 1.2f);
+        chain->UpdateAttachments();
+        ExpectPoint(spike->mPosition, 1, 0, 1.2f);
+    }
 }
 
 } // namespace

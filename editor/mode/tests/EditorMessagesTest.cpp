@@ -2,11 +2,20 @@
 // the tools' editor events.
 
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
+#include "editor/mode/tests/support/StoredModelFactory.h"
+
+#include "editor/model/files/BinaryModelFile.h"
+#include "editor/model/files/tests/ModelFileTestSupport.h"
+#include "editor/parts/tests/support/FakeBlockData.h"
+#include "editor/parts/tests/support/FakeEditorModelWorld.h"
 
 #include "editor/model/placement/PlacementMessages.h"
 #include "editor/parts/IPartSkins.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/FileDropTarget.h"
+#include "editor/model/EditorModelMessages.h"
 #include "editor/tools/EditorEventMessage.h"
 #include "editor/tools/IPartDragSteps.h"
 #include "editor/tools/PartBudget.h"
@@ -91,6 +100,130 @@ TEST_F(Messages, ADroppedFileIsOfferedOnlyWithTheThreeLettersOfAnEditorKind)
     cEditorModel* before = mode->GetModel();
     EXPECT_FALSE(mode->ImportModelFile("h.crt"));
     EXPECT_EQ(mode->GetModel(), before);
+}
+
+TEST_F(Messages, ADroppedCreationBecomesANewCreationUnderAFreshKey)
+{
+    constexpr uint32_t kPartGroup = 0x40626000u;
+    constexpr uint32_t kCreature = 0x2B978C46u;
+    FakeBlockData blocks;
+    blocks.Block(1, kPartGroup);
+    // The creation file: one part of block 1 at (0, 0, 1.5).
+    auto* data = new cEditorModelData;
+    data->AddRef();
+    ModelBlockRecord block;
+    InitNewBlockRecord(block);
+    block.SetU32(ModelRecordField::kBlockGroupId, kPartGroup);
+    block.SetU32(ModelRecordField::kBlockInstanceId, 1);
+    block.SetF32(ModelRecordField::kScale, 1.0f);
+    block.SetF32(ModelRecordField::kPosition + 8, 1.5f);
+    data->mBlocks.push_back(block);
+    ByteStream file;
+    ASSERT_TRUE(WriteBinaryModel(&file, data));
+    data->Release();
+    mode->mDroppedBytes = file.mBytes;
+    mode->mbDroppedReadable = true;
+    mode->mSettings.mEditorModelType = kCreature;
+    FakeEditorModelWorld world;
+    world.AddRef();
+    mode->SetMainModelWorld(&world);
+
+    // Instance 1 of the creatures' group is taken already.
+    cStoredModelFactory factory(kCreature, {});
+    bool imported = false;
+    {
+        cStoredModels stored({{1, kCreature, 0x40626200u}}, factory);
+        imported = mode->ImportModelFile("/tmp/Beast.CRT");
+    }
+    ASSERT_TRUE(imported);
+    cEditorModel* model = mode->GetModel();
+    ASSERT_EQ(model->GetRigblockCount(), 1);
+    EXPECT_EQ(model->mKey.mType, kCreature);
+    EXPECT_EQ(model->mKey.mGroup, 0x40626200u);
+    EXPECT_NE(model->mKey.mInstance, 0u);
+    EXPECT_NE(model->mKey.mInstance, 1u);
+    EXPECT_EQ(mode->mbLoadedShared, 1);
+    // Its part is shown in the main world, and the creation can be written: it is the first step.
+    ASSERT_NE(model->GetRigblock(0)->mpModelInstance, nullptr);
+    EXPECT_EQ(model->GetRigblock(0)->mpModelInstance->mpOwner, &world);
+    EXPECT_EQ(mode->GetUndoCount(), 1u);
+    model->Clear();
+    mode->SetMainModelWorld(nullptr);
+}
+
+TEST_F(Messages, TheEditorCommandsSwitchMessageEditsTheNamedConfiguration)
+{
+    auto* message = new OV::MessageBasicRC(0x022D308Bu, 1);
+    message->AddRef();
+    message->SetUInt32(0, 0xF86BD1D6u);
+    // Through the server, as the "editor" command sends it: the switch ends the edit and
+    // starts a new one while the message is delivered.
+    server.Send(0x022D308Bu, message);
+    message->Release();
+    EXPECT_TRUE(mode->IsActive());
+    EXPECT_EQ(mode->GetModelTypeId(), 0xF86BD1D6u);
+    ASSERT_NE(mode->GetCreatureInfo(), nullptr);
+    EXPECT_EQ(mode->GetCreatureInfo()->mbNewModel, 1);
+}
+
+TEST_F(Messages, DroppedFilesReachTheImportOnlyWhileTheAppLetsThemIn)
+{
+    mode->mbDroppedReadable = false;
+    auto* dropped = new FilesDroppedMessage({u"/home/a/Beast.crt", u"second.crt"});
+    dropped->AddRef();
+    AppPropertyList().SetBool(0x0594A0FBu, false);
+    EXPECT_FALSE(Handle(kMsgFilesDropped, dropped));
+    EXPECT_TRUE(mode->mDroppedPaths.empty());
+    AppPropertyList().SetBool(0x0594A0FBu, true);
+    EXPECT_FALSE(Handle(kMsgFilesDropped, dropped));
+    EXPECT_EQ(mode->mDroppedPaths, (std::vector<std::string>{"/home/a/Beast.crt"}));
+    // A drop without files changes nothing.
+    mode->mDroppedPaths.clear();
+    EXPECT_FALSE(Handle(kMsgFilesDropped, new FilesDroppedMessage({})));
+    EXPECT_TRUE(mode->mDroppedPaths.empty());
+    AppPropertyList().SetBool(0x0594A0FBu, false);
+    dropped->Release();
+}
+
+TEST_F(Messages, TheLoadFailureMessageShowsItsCallout)
+{
+    ASSERT_EQ(mode->GetLastCalloutMessage(), 28u);
+    EXPECT_FALSE(Handle(0x060B3D03u, nullptr));
+    // Bit 26 of the first word: the load failure.
+    EXPECT_EQ(mode->GetLastCalloutMessage(), 26u);
+}
+
+TEST_F(Messages, TheReloadMessageLoadsTheCreatureInformationsModelInBuildMode)
+{
+    const Zo::ResourceKey key{0x5601u, 0x2B978C46u, 0x41626200u};
+    cStoredModelFactory factory(key.mType, {{1, 0x40626000u, -1, 1.0f, {0.0f, 0.0f, 1.0f}}});
+    FakeBlockData blocks;
+    blocks.Block(1, 0x40626000u);
+    mode->GetCreatureInfo()->mModelKey = key;
+    mode->SetSubMode(1, true);
+    {
+        cStoredModels stored({key}, factory);
+        EXPECT_FALSE(Handle(0x051CC0B8u, nullptr));
+    }
+    EXPECT_EQ(mode->GetSubMode(), 0);
+    EXPECT_EQ(mode->GetModel()->GetRigblockCount(), 1);
+    EXPECT_EQ(mode->GetModel()->mKey, key);
+    EXPECT_EQ(mode->mbLoadedShared, 1);
+}
+
+TEST_F(Messages, TheEditedModelsNameChangeUpdatesTheNameTest)
+{
+    // Sent by the model itself when it is renamed.
+    mode->SetModelName(u"");
+    EXPECT_EQ(mode->GetValidity()[0] & 0x100010u, 0x100010u);
+    mode->SetModelName(u"Rex");
+    EXPECT_EQ(mode->GetValidity()[0] & 0x100010u, 0u);
+    // Another model's name is not the edited one's.
+    auto* other = new cEditorModel;
+    other->AddRef();
+    other->SetName(u"");
+    EXPECT_EQ(mode->GetValidity()[0] & 0x100010u, 0u);
+    other->Release();
 }
 
 TEST_F(Messages, AnEditorEventForAnotherModelIsNotKept)

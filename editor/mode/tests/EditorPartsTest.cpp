@@ -3,6 +3,8 @@
 
 #include "editor/mode/PartDropPoint.h"
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
+#include "editor/mode/tests/support/FakeViewer.h"
+#include "editor/mode/tests/support/StoredModelFactory.h"
 
 #include "editor/model/EditorModel.h"
 #include "editor/parts/EditorRigblock.h"
@@ -165,41 +167,6 @@ TEST(PartDropPoint, AnAlignedPartSeenFromTheSideLandsOnTheSymmetryPlane)
     EXPECT_LT(drop.mPoint[1], 0.0f);
 }
 
-class cFakeViewer final : public IViewer
-{
-public:
-    void Clear(uint32_t) override {}
-    void SetNearClip(float) override {}
-    void SetFarClip(float) override {}
-    void SetFieldOfView(float) override {}
-    void SetCameraTransform(const Transform&) override {}
-    void GetCameraTransform(Transform&) override {}
-    void SetClearColor(const float*) override {}
-    void SetRenderPass(int32_t, int32_t) override {}
-    void SetViewDistances(const float*) override {}
-    void GetAxes(float eye[3], float forward[3], float up[3], float right[3]) const override
-    {
-        for (int i = 0; i < 3; ++i)
-        {
-            eye[i] = mEye[i];
-            forward[i] = mForward[i];
-        }
-        (void)up;
-        (void)right;
-    }
-    bool GetSegmentUnderPoint(float x, float y, float nearPoint[3], float farPoint[3]) override
-    {
-        (void)y;
-        // A ray parallel to the view through x on the plane's x axis, or pointing back when x < 0.
-        const float dx = x < 0 ? -x : x;
-        nearPoint[0] = dx, nearPoint[1] = -10, nearPoint[2] = 0;
-        farPoint[0] = dx, farPoint[1] = x < 0 ? -20.0f : 10.0f, farPoint[2] = 0;
-        return true;
-    }
-    bool SegmentIntersectsBox(const float*, const float*, const float*, float&) override { return false; }
-    float mEye[3] = {0, -10, 0};
-    float mForward[3] = {0, 1, 0};
-};
 
 struct Parts : EditorModeFixture
 {
@@ -268,6 +235,84 @@ TEST_F(Parts, NoPartWithoutItsBlockOrForAnAssembly)
     EXPECT_FALSE(mode->CreatePart(part, {0x999, 0, PartsTest::kBlockGroup}, 0, 0, false));
     EXPECT_EQ(part, nullptr);
     EXPECT_FALSE(mode->CreatePart(part, {0x100, 0, PartsTest::kBlockGroup}, 0, 0, true));
+    EXPECT_EQ(mode->GetModel()->GetRigblockCount(), 0);
+}
+
+// An assembly item names a stored creation: a root (block 0x101) on side -1 at (-0.5, 0, 0)
+// with one child (block 0x102) a unit above it.
+struct Assemblies : Parts
+{
+    static constexpr Zo::ResourceKey kItem{0x500, 0, 0x40800000u};
+    static constexpr Zo::ResourceKey kStored{0x600, 0x2B978C46u, 0x40626200u};
+    void SetUp() override
+    {
+        Parts::SetUp();
+        SetKey(properties.List(kItem.mInstance, kItem.mGroup), 0x022E8410u, kStored.mInstance, kStored.mType,
+               kStored.mGroup);
+    }
+    cEditorRigblock* DropAssembly(float x)
+    {
+        cStoredModels stored({kStored}, factory);
+        cEditorRigblock* part = nullptr;
+        EXPECT_TRUE(mode->CreatePart(part, kItem, x, 0, true));
+        return part;
+    }
+    cStoredModelFactory factory{kStored.mType,
+                                {{0x101, PartsTest::kBlockGroup, -1, 1.0f, {-0.5f, 0.0f, 0.0f}},
+                                 {0x102, PartsTest::kBlockGroup, 0, 1.0f, {-0.5f, 0.0f, 1.0f}}}};
+};
+
+TEST_F(Assemblies, TheStoredPartsJoinTheModelWithTheRootAtTheDrop)
+{
+    mode->SetMainModelWorld(&world);
+    // A centre drop does not change side -1: the root goes to the drop point (0, -1, 0).
+    cEditorRigblock* root = DropAssembly(0.0f);
+    ASSERT_NE(root, nullptr);
+    cEditorModel* model = mode->GetModel();
+    ASSERT_EQ(model->GetRigblockCount(), 2);
+    EXPECT_EQ(model->GetRigblock(0), root);
+    cEditorRigblock* child = model->GetRigblock(1);
+    EXPECT_EQ(root->mBlockInstanceId, 0x101u);
+    EXPECT_EQ(child->mBlockInstanceId, 0x102u);
+    EXPECT_EQ(child->GetParent(), root);
+    EXPECT_EQ(root->GetModel(), model);
+    EXPECT_EQ(child->GetModel(), model);
+    EXPECT_NEAR(root->mPosition[0], 0.0f, 1e-5f);
+    EXPECT_NEAR(root->mPosition[1], -1.0f, 1e-5f);
+    EXPECT_NEAR(root->mPosition[2], 0.0f, 1e-5f);
+    // The child keeps its place on the root.
+    EXPECT_NEAR(child->mPosition[0], 0.0f, 1e-5f);
+    EXPECT_NEAR(child->mPosition[1], -1.0f, 1e-5f);
+    EXPECT_NEAR(child->mPosition[2], 1.0f, 1e-5f);
+    for (int flag : {1, 3, 9, 15})
+        EXPECT_TRUE(root->HasFlag(flag)) << flag;
+    for (const cEditorRigblock* part : {root, child})
+    {
+        ASSERT_NE(part->mpModelInstance, nullptr);
+        EXPECT_EQ(part->mpModelInstance->mpOwner, &world);
+    }
+    root->Release();
+    model->Clear();
+    mode->SetMainModelWorld(nullptr);
+}
+
+TEST_F(Assemblies, ADropOnTheOtherSideKeepsTheAssemblysSide)
+{
+    // Side -1 to +1 is a change of side: the root keeps its own x.
+    cEditorRigblock* root = DropAssembly(2.0f);
+    ASSERT_NE(root, nullptr);
+    EXPECT_NEAR(root->mPosition[0], -0.5f, 1e-5f);
+    EXPECT_NEAR(root->mPosition[1], -1.0f, 1e-5f);
+    EXPECT_FALSE(root->HasFlag(15));
+    root->Release();
+}
+
+TEST_F(Assemblies, AnAssemblyThatCannotBeLoadedMakesNoPart)
+{
+    cEditorRigblock* part = nullptr;
+    // No stored creation under the key.
+    EXPECT_FALSE(mode->CreatePart(part, kItem, 0, 0, true));
+    EXPECT_EQ(part, nullptr);
     EXPECT_EQ(mode->GetModel()->GetRigblockCount(), 0);
 }
 

@@ -1,6 +1,7 @@
 // The tools the mode makes for the chooser's requests, and a made tool driving a real part.
 
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
+#include "editor/mode/tests/support/FakeViewer.h"
 
 #include "editor/model/EditorModel.h"
 #include "editor/model/handles/EditorAxisHandle.h"
@@ -54,6 +55,17 @@ struct ToolMaker : EditorModeFixture
         request.mpPart = target;
         return mode->MakeTool(request);
     }
+    // Makes the part a limb part with one chain child (one reference for the caller).
+    cEditorRigblock* AddLimbChild()
+    {
+        auto* child = new cEditorRigblock;
+        child->AddRef();
+        child->SetModel(model);
+        child->SetFlag(cEditorRigblock::kFlagChainMember, true);
+        part->SetFlag(11, true);
+        part->AddChild(child);
+        return child;
+    }
     cEditorModel* model = nullptr;
     cEditorRigblock* part = nullptr;
 };
@@ -89,12 +101,7 @@ TEST_F(ToolMaker, EachPartRequestGetsItsTool)
 TEST_F(ToolMaker, TheLimbDragToolDrivesTheModelsChain)
 {
     // A limb part with a chain child: the made tool holds a chain over the real parts.
-    auto* child = new cEditorRigblock;
-    child->AddRef();
-    child->SetModel(model);
-    child->SetFlag(cEditorRigblock::kFlagChainMember, true);
-    part->SetFlag(11, true);
-    part->AddChild(child);
+    cEditorRigblock* child = AddLimbChild();
     cEditorTool* tool = Make(K::kPartDrag, part);
     auto* drag = dynamic_cast<cPartDragTool*>(tool);
     ASSERT_NE(drag, nullptr);
@@ -116,6 +123,37 @@ TEST_F(ToolMaker, TheLimbDragToolDrivesTheModelsChain)
     tool->End();
     EXPECT_EQ(drag->GetChain(), nullptr);
     tool->Release();
+    child->Shutdown();
+    child->Release();
+}
+
+TEST_F(ToolMaker, TheLimbDragPlaneTurnsWithTheViewersUpVector)
+{
+    cEditorRigblock* child = AddLimbChild();
+    cFakeViewer viewer;
+    manager->SetViewer(&viewer);
+    struct Case
+    {
+        float mUp[3];
+        float mNormal[3];
+    };
+    // o = |up . z|; normal = o z + (o - 1) up: level (0, 0, 1); up (0, -0.6, 0.8) gives
+    // (0, 0, 0.8) - 0.2 (0, -0.6, 0.8) = (0, 0.12, 0.64).
+    const Case cases[] = {{{0, 0, 1}, {0, 0, 1}}, {{0, -0.6f, 0.8f}, {0, 0.12f, 0.64f}}};
+    for (const Case& c : cases)
+    {
+        std::copy(c.mUp, c.mUp + 3, viewer.mUp);
+        cEditorTool* tool = Make(K::kPartDrag, part);
+        auto* drag = dynamic_cast<cPartDragTool*>(tool);
+        ASSERT_NE(drag, nullptr);
+        tool->OnMouseDown(kEditorButtonLeft, 10.0f, 10.0f, 0);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(drag->GetPlaneNormal()[i], c.mNormal[i], 1e-5f) << i;
+        tool->OnMouseUp(kEditorButtonLeft, 10.0f, 10.0f, 0);
+        tool->End();
+        tool->Release();
+    }
+    manager->SetViewer(nullptr);
     child->Shutdown();
     child->Release();
 }

@@ -76,6 +76,8 @@ public:
     using cAppModeEditorBase::mSettings;
     using cAppModeEditorBase::mSubMode;
     using cAppModeEditorBase::mbModified;
+    using cAppModeEditorBase::mbLoadedShared;
+    using cAppModeEditorBase::mbOrigin;
     using cAppModeEditorBase::PushUndo;
 
     std::vector<std::string> mLog;
