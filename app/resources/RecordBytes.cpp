@@ -10,7 +10,7 @@ bool ReadRecordBytes(IDatabase* database, const Zo::ResourceKey& key, std::vecto
     bytes.clear();
     IDatabaseRecord* record = nullptr;
     if (!database ||
-        !database->OpenRecord(key, &record, Zo::IO::kAccessFlagRead, Zo::IO::kDispositionOpenExisting, true, nullptr) ||
+        !database->OpenRecord(key, &record, Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, true, nullptr) ||
         !record)
         return false;
     Zo::IO::IStream* stream = record->GetStream();
