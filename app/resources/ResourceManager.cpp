@@ -1,6 +1,7 @@
 #include "app/resources/ResourceManager.h"
 
 #include "app/resources/DatabaseDirectoryFiles.h"
+#include "app/resources/RecordBytes.h"
 #include "app/resources/package/RecordInfo.h"
 
 #include "app/kernel/AppServiceTables.h"
@@ -735,13 +736,17 @@ bool ResourceManager::SaveResource(IResourceObject* object, void* parameters, ID
         chosen->AddRef();
     }
     Held<IResourceFactory> holdFactory(chosen);
+    // Opening for writing empties the record, so its earlier content is kept here until the
+    // new content is in place.
+    std::vector<uint8_t> earlier;
+    const bool kept = Resource::ReadRecordBytes(database, key, earlier);
     IDatabaseRecord* record = nullptr;
     if (!database->OpenRecord(key, &record, 3, 2, true, nullptr))
         return false;
     const bool written = chosen->WriteResource(object, record, parameters, key.mType);
     record->Close();
     record->Release();
-    if (!written)
+    if (!written && !(kept && Resource::WriteRecordBytes(database, key, earlier.data(), uint32_t(earlier.size()))))
         database->DeleteRecord(key);
     return written;
 }

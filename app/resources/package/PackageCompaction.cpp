@@ -1,5 +1,6 @@
 // Compaction of a package into a fresh file, and copying records between databases.
 
+#include "app/resources/RecordBytes.h"
 #include "app/resources/package/DatabasePackedFile.h"
 #include "app/resources/package/PFIndexModifiable.h"
 
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 using Zo::Thread::AutoMutex;
 
@@ -181,35 +183,9 @@ namespace {
 
 bool CopyThroughStreams(DatabasePackedFile* destination, IDatabase* source, const Zo::ResourceKey& key)
 {
-    IDatabaseRecord* in = nullptr;
-    if (!source->OpenRecord(key, &in, Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, true, nullptr) || !in)
-        return false;
-    Zo::IO::IStream* stream = in->GetStream();
-    const uint32_t size = stream->GetSize();
-    std::unique_ptr<uint8_t[]> data(new uint8_t[size ? size : 1]);
-    uint32_t got = 0;
-    bool ok = size != Zo::IO::kSizeTypeError && stream->SetPosition(0, Zo::IO::kPositionTypeBegin);
-    while (ok && got < size)
-    {
-        const uint32_t n = stream->Read(data.get() + got, size - got);
-        if (n == 0 || n == Zo::IO::kSizeTypeError)
-            ok = false;
-        else
-            got += n;
-    }
-    in->Close();
-    in->Release();
-    if (!ok)
-        return false;
-    IDatabaseRecord* out = nullptr;
-    if (!destination->OpenRecord(key, &out, Zo::IO::kAccessFlagReadWrite, Zo::IO::kDispositionCreateAlways, false,
-                                 nullptr) ||
-        !out)
-        return false;
-    ok = out->GetStream()->Write(data.get(), size);
-    ok = out->Close() && ok;
-    out->Release();
-    return ok;
+    std::vector<uint8_t> data;
+    return Resource::ReadRecordBytes(source, key, data) &&
+           Resource::WriteRecordBytes(destination, key, data.data(), uint32_t(data.size()));
 }
 
 } // namespace

@@ -313,9 +313,9 @@ TEST_F(ResourceManagerTest, ListenersHearChangesByPriorityExceptOverriddenKeys)
     mManager.Shutdown(); // before the fakes above go
 }
 
-TEST_F(ResourceManagerTest, FailedSaveDeletesTheRecord)
+TEST_F(ResourceManagerTest, FailedSaveDeletesARecordWhoseEarlierContentCannotBeRead)
 {
-    FakeDatabase database(1);
+    FakeDatabase database(1); // its records have no stream: nothing earlier can be kept
     database.Add(kKey);
     FakeFactory factory({kType}); // its WriteResource fails
     mManager.RegisterDatabase(true, &database, 0);
