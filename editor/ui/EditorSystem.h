@@ -13,6 +13,8 @@
 #include <cstdint>
 
 class cCalloutManager;
+class cEditorCatalogList;
+class IBlockDataManager;
 class cEditorEffectPlayer;
 class cSwatchManager;
 class HintManager;
@@ -41,7 +43,10 @@ protected:
     ~IEditorSystemWorlds() = default;
 };
 
-// The creature animation manager and the block-data manager as the host drives them.
+// The creature animation manager and the block-data manager as the host drives them when it
+// makes them itself. The App runs its own creature animation manager (published in the UI
+// service table) and block-data manager (the neighbour table): when they are there the host
+// uses those and makes none.
 class IEditorHostedService
 {
 public:
@@ -122,6 +127,12 @@ private:
     HintManager* mpHintManager = nullptr;
     cCalloutManager* mpCalloutManager = nullptr;
     void* mpSharingClient = nullptr;
+    // The page list this host published (null when one was published before).
+    cEditorCatalogList* mpPageList = nullptr;
+    // The App's block-data manager, published in the editor's table while the editor is up.
+    IBlockDataManager* mpAppBlockData = nullptr;
     bool mbCreated = false;
     bool mbFilledLayouts = false;
+    bool mbFilledBlocks = false;
+    bool mbClipboardStarted = false;
 };
