@@ -19,6 +19,7 @@
 #include "app/resources/ResourceManager.h"
 #include "app/shell/window/clipboard/ClipboardOperations.h"
 #include "bake/EditorPageList.h"
+#include "editor/parts/ModelValidation.h"
 #include "editor/model/EditorCatalogList.h"
 #include "ui/controls/framework/TextureResource.h"
 
@@ -168,7 +169,8 @@ bool cEditorSystem::Initialize()
     SetHintManager(mpHintManager);
     AppLog("editor host: hint manager started, %zu hints", mpHintManager->GetHints().size());
 
-    AppLog("editor host: part settings: absent, skipped");
+    InitValidationConfig();
+    AppLog("editor host: part settings loaded");
 
     if (gNeighbourServices.mBlockData)
     {

@@ -14,6 +14,7 @@
 #include "app/shell/states/NeighbourServices.h"
 #include "bake/IBlockDataManager.h"
 #include "editor/model/EditorCatalogList.h"
+#include "editor/parts/ModelValidation.h"
 #include "ui/controls/framework/TextureResource.h"
 
 #include <gtest/gtest.h>
@@ -404,4 +405,16 @@ TEST_F(EditorSystemTest, TheWindowTextureFactoryIsRegisteredWithTheResourceManag
     mSystem->Shutdown();
     resources.Shutdown(); // releases the factory
     ResourceManager::Set(previous);
+}
+
+TEST_F(EditorSystemTest, ThePartSettingsAreLoadedAtStartUp)
+{
+    ResetValidationConfig();
+    ASSERT_FALSE(GetValidationConfig().mbDone);
+    mSystem->Initialize();
+    EXPECT_TRUE(GetValidationConfig().mbDone);
+    // Without a configuration list a name still may not hold '"' or '#'.
+    EXPECT_EQ(GetValidationConfig().mForbiddenCharacters, u"\"#");
+    mSystem->Shutdown();
+    ResetValidationConfig();
 }
