@@ -2,6 +2,9 @@
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "app/kernel/AppServiceTables.h"
+#include "app/kernel/assets/ICursorManager.h"
+#include "app/shell/states/NeighbourServices.h"
+#include "graphics/core/IRenderFeatures.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
 #include "app/shell/AppMessages.h"
@@ -249,6 +252,8 @@ bool cEditorSharedUI::Init(IEditorScreenHost* editor, uint32_t layoutInstance, u
     }
 
     ShowControl(0x1140129Du, false);
+    if (ICursorManager* cursors = GetCursorManagerInterface())
+        cursors->SetActiveCursor(kEditorCursor);
     ShowControl(0x04FCC580u, true);
     SetButtonChecked(kModeButton0, true, true);
     // The screen sees the main window's messages; Shutdown takes it off that same window.
@@ -826,8 +831,11 @@ void cEditorSharedUI::SetViewToggle(bool on)
     if (HintManager* hints = GetHintManager())
         hints->SetHintsEnabled(!on, false);
     cEditorEffectPlayer* effects = GetEditorEffectPlayer();
+    IRenderFeatures* renderer = gNeighbourServices.mRenderFeatures;
     if (on)
     {
+        if (renderer)
+            renderer->SetFeatureFlags(kViewRenderState, kViewRenderValue);
         if (effects)
             effects->PlayEffectDefault(kViewEffect, true);
         ShowControl(kViewToggle, true);
@@ -843,6 +851,8 @@ void cEditorSharedUI::SetViewToggle(bool on)
         ShowControl(0x065E561Du, false);
         if (effects)
             effects->StopEffect(kViewEffect, 0);
+        if (renderer)
+            renderer->ClearFeatureFlags(kViewRenderState, kViewRenderValue);
     }
 }
 

@@ -46,6 +46,11 @@ public:
     static constexpr uint32_t kConfigurationGroup = 0x40600100u;
     static constexpr uint32_t kModeSound = 0x8C35F293u;
     static constexpr uint32_t kViewEffect = 0x4C4BA0A9u;
+    // The renderer state the view toggle sets while it is on, and its value.
+    static constexpr int32_t kViewRenderState = 25;
+    static constexpr uint32_t kViewRenderValue = 2;
+    // The cursor the screen makes current (the pointer's default look).
+    static constexpr uint32_t kEditorCursor = 4098;
     static constexpr int32_t kStatusMs = 7000;
     static constexpr uint32_t kFlagShown = 1;
     static constexpr uint32_t kFlagEnabled = 2;

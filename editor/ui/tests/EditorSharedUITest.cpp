@@ -1,6 +1,10 @@
 #include "editor/ui/EditorSharedUI.h"
 
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/assets/ICursorManager.h"
 #include "app/shell/AppMessages.h"
+#include "app/shell/states/NeighbourServices.h"
+#include "graphics/core/IRenderFeatures.h"
 #include "editor/mode/IEditorScreenHost.h"
 #include "editor/ui/tests/EditorUIFixture.h"
 #include "editor/ui/tests/FakePaletteWidgets.h"
@@ -404,4 +408,57 @@ TEST_F(EditorSharedUITest, TheSettersShowAndHideTheirControls)
     mHost.mState = 5;
     mScreen->SetShowStateButton(true);
     EXPECT_EQ(Control(0x05B6E484u)->mFlags & 3u, 0u);
+}
+
+namespace {
+
+class RecordingRenderer final : public IRenderFeatures
+{
+public:
+    void SetFeatureFlags(int32_t feature, uint32_t bits) override
+    {
+        mCalls.push_back("set " + std::to_string(feature) + " " + std::to_string(bits));
+    }
+    void ClearFeatureFlags(int32_t feature, uint32_t bits) override
+    {
+        mCalls.push_back("clear " + std::to_string(feature) + " " + std::to_string(bits));
+    }
+    std::vector<std::string> mCalls;
+};
+
+class RecordingCursors final : public ICursorManager
+{
+public:
+    bool SetActiveCursor(uint32_t id) override { return mActive.push_back(id), true; }
+    std::vector<uint32_t> mActive;
+};
+
+} // namespace
+
+TEST_F(EditorSharedUITest, TheViewToggleSetsRendererStateTwentyFiveWhileItIsOn)
+{
+    for (uint32_t id : {cEditorSharedUI::kViewToggle, 0x065E561Du, 0x065E4EF4u, 0x047BC8D8u})
+        mLayouts.mWindowsOf[kOwnLayout][id] = {0, 0, 10, 10};
+    RecordingRenderer renderer;
+    IRenderFeatures* const previous = gNeighbourServices.mRenderFeatures;
+    gNeighbourServices.mRenderFeatures = &renderer;
+    ASSERT_TRUE(Start());
+    Control(cEditorSharedUI::kViewToggle)->mFlags &= ~1u; // the toggle starts off
+    mScreen->SetViewToggle(true);
+    mScreen->SetViewToggle(true); // already on: nothing more
+    EXPECT_EQ(Control(cEditorSharedUI::kViewToggle)->mFlags & 1u, 1u);
+    mScreen->SetViewToggle(false);
+    EXPECT_EQ(Control(cEditorSharedUI::kViewToggle)->mFlags & 1u, 0u);
+    EXPECT_EQ(renderer.mCalls, (std::vector<std::string>{"set 25 2", "clear 25 2"}));
+    gNeighbourServices.mRenderFeatures = previous;
+}
+
+TEST_F(EditorSharedUITest, InitMakesCursor4098Current)
+{
+    RecordingCursors cursors;
+    void* const previous = GetCursorManager();
+    SetCursorManager(static_cast<ICursorManager*>(&cursors));
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(cursors.mActive, (std::vector<uint32_t>{4098}));
+    SetCursorManager(previous);
 }
