@@ -19,6 +19,8 @@
 #include "ui/windows/IUILayouts.h"
 #include "ui/windows/IUISwatchLayer.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr uint32_t kMsgTabClicked = 0x0B63D973u;
@@ -51,6 +53,8 @@ IWindowControl* StateOf(IUIWindow* window)
 const uint32_t cEditorSharedUI::kEditingControls[15] = {
     0x05B6E49Cu, 0x04766FF0u, 0x05B6E484u, 0x058A3350u, 0x90439D7Cu, 0xF006EFA5u, 0xB006EF6Eu, 0x047BC978u,
     0x04766FE0u, 0x1140129Du, 0x05B6E484u, 0x05D0EF69u, 0x05D0EF68u, 0x0612EFEAu, 0x0A39D35Bu};
+
+const uint32_t cEditorSharedUI::kExportButtons[3] = {0x0864A77Du, 0x0864A768u, 0x0864A771u};
 
 // The procedure of the input blocker (and, with mOverlay, of the second overlay window): while
 // the screen blocks input it hands keys and the left button to the editor mode and swallows
@@ -120,6 +124,7 @@ int32_t cEditorSharedUI::Release()
 cEditorSharedUI::~cEditorSharedUI()
 {
     UnregisterMessages();
+    CloseExportLayout();
     ReleaseOverlays();
     if (mpOwnLayout)
         mpOwnLayout->Release();
@@ -293,6 +298,7 @@ void cEditorSharedUI::ReleaseOverlays()
 
 bool cEditorSharedUI::Shutdown()
 {
+    CloseExportLayout();
     SetInputEnabled(true);
     if (mpMainWindow)
         mpMainWindow->RemoveWindowProcedure(this);
@@ -800,8 +806,17 @@ void cEditorSharedUI::Update(uint32_t elapsedMs)
         status->SetTextColor((status->GetTextColor() & 0x00FFFFFFu) | alpha << 24);
         status->RequestRedraw();
     }
-    if (!mpEditor || !mpEditor->HasCameraController())
-        return;
+    if (mpEditor && mpEditor->HasCameraController())
+        MoveHeldCamera();
+    if (mCloseExport)
+    {
+        CloseExportLayout();
+        mCloseExport = 0;
+    }
+}
+
+void cEditorSharedUI::MoveHeldCamera()
+{
     struct Step
     {
         uint32_t mButton;
@@ -980,4 +995,56 @@ void cEditorSharedUI::UpdateStateButton()
     const bool shown = mShowStateButton && state <= 4;
     SetShown(button, shown);
     SetControlEnabled(0x05B6E484u, shown && mEditingEnabled && state != 3 && state != 4);
+}
+
+IUIWindow* cEditorSharedUI::ShowExportLayout()
+{
+    CloseExportLayout();
+    IUILayouts* layouts = Layouts();
+    if (!layouts)
+        return nullptr;
+    mpExportLayout = layouts->CreateLayout("OV_UI");
+    if (!mpExportLayout)
+        return nullptr;
+    if (!mpExportLayout->Load(kExportLayout, kLayoutType, kExportLayoutGroup, true, kLayerWindow))
+        return nullptr;
+    mpExportLayout->SetVisible(true);
+    IUIWindow* dialog = mpExportLayout->FindWindowByID(kExportDialog, true);
+    if (!dialog)
+        return nullptr;
+    float screen[4] = {0, 0, 0, 0};
+    if (IUIWindow* main = layouts->GetMainWindow())
+        main->GetScreenArea(screen);
+    if (IUIWindow* cover = mpExportLayout->FindWindowByID(kExportCover, true))
+    {
+        cover->SetScreenArea(screen);
+        if (IUISwatchLayer* layer = Layer())
+            layer->ReleaseMouse(cover, 0);
+    }
+    if (dialog->GetParent())
+    {
+        float area[4];
+        dialog->GetArea(area);
+        const float width = area[2] - area[0];
+        const float height = area[3] - area[1];
+        dialog->SetScreenPosition(std::floor(screen[0] + (screen[2] - screen[0] - width) / 2.0f),
+                                  std::floor(screen[1] + (screen[3] - screen[1] - height) / 2.0f));
+        dialog->BringToFront();
+    }
+    return dialog;
+}
+
+void cEditorSharedUI::CloseExportLayout()
+{
+    if (!mpExportLayout)
+        return;
+    for (uint32_t id : kExportButtons)
+        if (IUIWindow* button = mpExportLayout->FindWindowByID(id, true))
+            button->RemoveWindowProcedure(this);
+    if (IUIWindow* cover = mpExportLayout->FindWindowByID(kExportCover, true))
+        if (IUISwatchLayer* layer = Layer())
+            layer->ReleaseMouse(cover, 0);
+    mpExportLayout->Unload();
+    mpExportLayout->Release();
+    mpExportLayout = nullptr;
 }

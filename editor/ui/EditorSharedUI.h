@@ -134,6 +134,19 @@ public:
     void SetControlEnabled(uint32_t id, bool on);
     void SetButtonChecked(uint32_t id, bool on, bool alsoBit32);
 
+    // The export confirmation layout: loaded and shown over the main window, its dialog
+    // centred; the dialog window, or null when the layout has none.
+    static constexpr uint32_t kExportLayout = 0x1E01396Fu;
+    static constexpr uint32_t kExportLayoutGroup = 0x40464100u;
+    static constexpr uint32_t kExportDialog = 0x0864A5D3u;
+    static constexpr uint32_t kExportCover = 0x0864A5FAu;
+    static const uint32_t kExportButtons[3];
+    IUIWindow* ShowExportLayout();
+    void CloseExportLayout();
+    // The next Update closes the export confirmation layout.
+    void RequestCloseExport() { mCloseExport = 1; }
+    bool HasExportLayout() const { return mpExportLayout != nullptr; }
+
     int32_t GetMode() const { return mMode; }
     bool IsInputEnabled() const { return mInputEnabled != 0; }
     bool IsEditingEnabled() const { return mEditingEnabled != 0; }
@@ -171,6 +184,8 @@ private:
     void ReleaseOverlays();
     void ReleaseCapture();
     void UpdateStateButton();
+    // Zooms or turns the camera by one step for each camera button held down.
+    void MoveHeldCamera();
 
     int32_t mRefCount = 0;
     IUILayout* mpOwnLayout = nullptr;
@@ -196,4 +211,6 @@ private:
     sEditorCreationKey mStoredKey;
     uint8_t mHasStoredKey = 0;
     uint8_t mStoredModified = 0;
+    uint8_t mCloseExport = 0;
+    IUILayout* mpExportLayout = nullptr;
 };

@@ -462,3 +462,47 @@ TEST_F(EditorSharedUITest, InitMakesCursor4098Current)
     EXPECT_EQ(cursors.mActive, (std::vector<uint32_t>{4098}));
     SetCursorManager(previous);
 }
+
+TEST_F(EditorSharedUITest, TheExportLayoutCoversTheMainWindowCentresItsDialogAndClosesOnTheNextUpdate)
+{
+    auto& exportWindows = mLayouts.mWindowsOf[cEditorSharedUI::kExportLayout];
+    exportWindows[cEditorSharedUI::kExportDialog] = {0, 0, 200, 100};
+    exportWindows[cEditorSharedUI::kExportCover] = {0, 0, 10, 10};
+    mLayouts.mMainWindow.mArea[2] = 801;
+    mLayouts.mMainWindow.mArea[3] = 600;
+    ASSERT_TRUE(Start());
+    const WindowHook plain = mLayouts.mHook;
+    mLayouts.mHook = [&](uint32_t id, FakeWindow& window) {
+        plain(id, window);
+        if (id == cEditorSharedUI::kExportDialog)
+            window.mpParent = &mLayouts.mLayerWindow;
+    };
+    mLayer.mLog.clear();
+
+    IUIWindow* dialog = mScreen->ShowExportLayout();
+    ASSERT_NE(dialog, nullptr);
+    KeyedLayout* layout = mLayouts.Loaded(cEditorSharedUI::kExportLayout);
+    ASSERT_NE(layout, nullptr);
+    EXPECT_TRUE(layout->mVisible);
+    // (801 - 200) / 2 = 300.5 and (600 - 100) / 2 = 250, rounded down.
+    EXPECT_EQ(AreaOf(dialog), (Area{300, 250, 500, 350}));
+    EXPECT_EQ(layout->Window(cEditorSharedUI::kExportDialog)->mFronts, 1);
+    EXPECT_EQ(AreaOf(layout->Window(cEditorSharedUI::kExportCover)), (Area{0, 0, 801, 600}));
+    EXPECT_EQ(mLayer.mLog, (std::vector<std::string>{"release 0"}));
+
+    mScreen->RequestCloseExport();
+    EXPECT_TRUE(mScreen->HasExportLayout());
+    mScreen->Update(16);
+    EXPECT_FALSE(mScreen->HasExportLayout());
+    EXPECT_EQ(layout->mUnloads, 1);
+    EXPECT_EQ(layout->mReleases, 1);
+}
+
+TEST_F(EditorSharedUITest, AnExportLayoutWithoutItsDialogGivesNoWindow)
+{
+    mLayouts.mWindowsOf[cEditorSharedUI::kExportLayout][cEditorSharedUI::kExportCover] = {0, 0, 10, 10};
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(mScreen->ShowExportLayout(), nullptr);
+    mScreen->CloseExportLayout();
+    EXPECT_EQ(mLayouts.Loaded(cEditorSharedUI::kExportLayout)->mReleases, 1);
+}
