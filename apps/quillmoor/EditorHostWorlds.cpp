@@ -11,6 +11,8 @@
 #include "graphics/world/models/ModelWorldManager.h"
 #include "ui/windows/editor/EditorHostQuery.h"
 #include "ui/windows/editor/EditorUIAnimator.h"
+#include "editor/ui/EditorUINeighbours.h"
+#include "ui/windows/settings/GameSettingsUI.h"
 
 namespace {
 
@@ -114,5 +116,7 @@ IEditorHost* CreateEditorHost()
     neighbours.mpPluginHandler = OV::Editor::EditorHostQueries();
     neighbours.mMakeUIAnimator = MakeUIAnimator;
     neighbours.mDestroyUIAnimator = DestroyUIAnimator;
+    // The editor's settings command opens the game settings screen.
+    EditorUINeighbours().mOpenGameSettings = &OV::UI::ShowGameSettings;
     return MakeEditorHost(neighbours);
 }

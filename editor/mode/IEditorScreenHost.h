@@ -55,6 +55,12 @@ public:
     virtual bool IsCreation(const Zo::ResourceKey& key) = 0;
     virtual void ActivateComparisonHint() = 0;
 
+    // The mode's model export, run once the player confirmed it; the two action buttons'
+    // operations. A mode without them does nothing.
+    virtual void RunModelExport() {}
+    virtual void OnActionButton1(int32_t a, int32_t b) { (void)a, (void)b; }
+    virtual void OnActionButton2() {}
+
 protected:
     ~IEditorScreenHost() = default;
 };

@@ -9,6 +9,8 @@
 #include "app/kernel/PropertyList.h"
 #include "app/shell/AppMessages.h"
 #include "editor/mode/IEditorScreenHost.h"
+#include "app/script/config/ConfigManager.h"
+#include "editor/model/EditorCallbackTable.h"
 #include "editor/model/EditorEffectPlayer.h"
 #include "editor/model/EditorSingletons.h"
 #include "editor/model/placement/PartEvents.h"
@@ -389,6 +391,51 @@ bool cEditorSharedUI::HandleUIMessage(IUIWindow* window, const sUIMessage& messa
         return true;
     switch (message.mControl)
     {
+    case kSettingsButton:
+        StartEditorSound(kClickSound);
+        OpenSettings();
+        return true;
+    case kExportConfirm:
+        if (cPropertyList* preferences = GetPreferences())
+        {
+            preferences->SetProperty(kPrefExportAgreed, ZoVariant(true));
+            if (ConfigManager* config = GetConfigManager())
+                config->SavePreferences();
+        }
+        mCloseExport = 1;
+        if (mpEditor)
+            mpEditor->RunModelExport();
+        return false;
+    case kExportCancel:
+        mCloseExport = 1;
+        return false;
+    case kExportAgree:
+        if (IUIWindow* confirm = mpExportLayout ? mpExportLayout->FindWindowByID(kExportConfirm, true) : nullptr)
+        {
+            const bool on = (confirm->GetWindowFlags() & kFlagEnabled) == 0;
+            if (IWindowControl* state = StateOf(confirm))
+                state->SetFlags(on ? state->GetFlags() | 1u : state->GetFlags() & ~1u);
+            confirm->SetFlag(kFlagEnabled, on);
+            confirm->SetFlag(kFlagDisabled, !on);
+            confirm->RequestRedraw();
+        }
+        return false;
+    case 0x0A1612FBu:
+    case 0x0A161301u:
+        for (uint32_t id : {0x0A161308u, 0x0A16130Du})
+            if (IUIWindow* control = FindControl(id))
+                SetShown(control, (control->GetWindowFlags() & kFlagShown) == 0);
+        return true;
+    case kActionButton1:
+        StartEditorSound(0xC355901Au);
+        if (mpEditor)
+            mpEditor->OnActionButton1(1, 1);
+        return true;
+    case kActionButton2:
+        StartEditorSound(0x677F1FB8u);
+        if (mpEditor)
+            mpEditor->OnActionButton2();
+        return true;
     case 0x0A39D35Bu:
         OpenBox(0xD3FB10B5u);
         return true;
@@ -445,6 +492,7 @@ bool cEditorSharedUI::ExecuteUICommand(uint32_t command)
     case 262:
         mPendingCommand = 262;
         StartEditorSound(kClickSound);
+        OpenSettings();
         return true;
     case 265:
         mPendingCommand = 0;
@@ -564,6 +612,14 @@ void cEditorSharedUI::RequestCommand(uint32_t command)
     default:
         break;
     }
+}
+
+void cEditorSharedUI::OpenSettings()
+{
+    if (cEditorCallbackTable::SettingsFn settings = GetEditorCallbackTable()->mSettings)
+        settings();
+    else if (EditorUINeighbours().mOpenGameSettings)
+        EditorUINeighbours().mOpenGameSettings(kSettingsContext);
 }
 
 void cEditorSharedUI::Proceed(bool modified)

@@ -111,6 +111,18 @@ public:
     static constexpr uint32_t kButtonFourth = 0x05107B1Au;
     static constexpr uint32_t kClickSound = 0xA03E74B2u;
     static constexpr uint32_t kTypeList = 0x503517B0u;
+    // The context the editor opens the game settings screen with (its mode id).
+    static constexpr uint32_t kSettingsContext = 0x00DBDBA1u;
+    static constexpr uint32_t kSettingsButton = 0x047BC978u;
+    static constexpr uint32_t kExportConfirm = 0x0864A768u;
+    static constexpr uint32_t kExportCancel = 0x0864A771u;
+    static constexpr uint32_t kExportAgree = 0x0864A77Du;
+    // The preference that records an agreed export.
+    static constexpr uint32_t kPrefExportAgreed = 0x087C4363u;
+    static constexpr uint32_t kActionButton1 = 0xB006EF6Eu;
+    static constexpr uint32_t kActionButton2 = 0xF006EFA5u;
+    // The editor's settings (its own, when the callback table has them), else the game's.
+    void OpenSettings();
     static constexpr uint32_t kListSelection = 0x9A1552D3u;
 
     void ShowStatusText(const std::u16string& text);

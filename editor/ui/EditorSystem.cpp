@@ -135,6 +135,11 @@ bool cEditorSystem::Initialize()
         AppLog("editor host: UI layouts of the window layer in use");
     }
 
+    if (EditorUINeighbours().mOpenGameSettings)
+        AppLog("editor host: game settings screen in use");
+    else
+        AppLog("editor host: game settings screen: absent, skipped");
+
     if (GetSeedvaultClient())
         AppLog("editor host: content-sharing client kept");
     else if (void* client = mNeighbours.mMakeSharingClient ? mNeighbours.mMakeSharingClient() : nullptr)

@@ -46,6 +46,8 @@ struct sEditorUINeighbours
     IEditorCreatureBuilder* mpCreatureBuilder = nullptr;
     // Mouse buttons by input id (1000 left, 1001 middle, 1002 right); the input system's.
     bool (*mIsMouseButtonDown)(uint32_t button) = nullptr;
+    // Opens the game settings screen for a context; false when it did not show.
+    bool (*mOpenGameSettings)(uint32_t context) = nullptr;
 };
 
 sEditorUINeighbours& EditorUINeighbours();

@@ -5,7 +5,9 @@
 #include "app/shell/AppMessages.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "graphics/core/IRenderFeatures.h"
+#include "app/kernel/PropertyList.h"
 #include "editor/mode/IEditorScreenHost.h"
+#include "editor/model/EditorCallbackTable.h"
 #include "editor/ui/tests/EditorUIFixture.h"
 #include "editor/ui/tests/FakePaletteWidgets.h"
 #include "editor/ui/tests/FakeSwatchLayer.h"
@@ -61,6 +63,12 @@ public:
     }
     bool IsCreation(const Zo::ResourceKey&) override { return false; }
     void ActivateComparisonHint() override { mCalls.push_back("comparison hint"); }
+    void RunModelExport() override { mCalls.push_back("export"); }
+    void OnActionButton1(int32_t a, int32_t b) override
+    {
+        mCalls.push_back("action 1 " + std::to_string(a) + " " + std::to_string(b));
+    }
+    void OnActionButton2() override { mCalls.push_back("action 2"); }
     int32_t mState = 0;
     bool mModified = false;
 
@@ -505,4 +513,98 @@ TEST_F(EditorSharedUITest, AnExportLayoutWithoutItsDialogGivesNoWindow)
     EXPECT_EQ(mScreen->ShowExportLayout(), nullptr);
     mScreen->CloseExportLayout();
     EXPECT_EQ(mLayouts.Loaded(cEditorSharedUI::kExportLayout)->mReleases, 1);
+}
+
+namespace {
+
+std::vector<uint32_t> gSettingsContexts;
+bool OpenSettingsFor(uint32_t context)
+{
+    gSettingsContexts.push_back(context);
+    return true;
+}
+int gEditorSettings = 0;
+void OpenEditorSettings()
+{
+    ++gEditorSettings;
+}
+
+sUIMessage Click(uint32_t control)
+{
+    sUIMessage message;
+    message.mType = kWindowMessageCommand;
+    message.mControl = control;
+    return message;
+}
+
+} // namespace
+
+TEST_F(EditorSharedUITest, TheSettingsCommandOpensTheEditorsOwnSettingsOrElseTheGameSettings)
+{
+    gSettingsContexts.clear();
+    gEditorSettings = 0;
+    mNeighbours->mOpenGameSettings = &OpenSettingsFor;
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(mScreen->ExecuteUICommand(262));
+    EXPECT_TRUE(mScreen->HandleUIMessage(nullptr, Click(cEditorSharedUI::kSettingsButton)));
+    EXPECT_EQ(gSettingsContexts, (std::vector<uint32_t>{0x00DBDBA1u, 0x00DBDBA1u}));
+
+    GetEditorCallbackTable()->mSettings = &OpenEditorSettings;
+    mScreen->ExecuteUICommand(262);
+    GetEditorCallbackTable()->mSettings = nullptr;
+    EXPECT_EQ(gEditorSettings, 1);
+    EXPECT_EQ(gSettingsContexts.size(), 2u);
+}
+
+TEST_F(EditorSharedUITest, TheExportButtonsAgreeConfirmAndCancel)
+{
+    auto& exportWindows = mLayouts.mWindowsOf[cEditorSharedUI::kExportLayout];
+    exportWindows[cEditorSharedUI::kExportDialog] = {0, 0, 200, 100};
+    exportWindows[cEditorSharedUI::kExportConfirm] = {0, 0, 10, 10};
+    cPropertyList* const previous = GetPreferences();
+    auto* preferences = new cPropertyList;
+    preferences->AddRef();
+    SetPreferences(preferences);
+    ASSERT_TRUE(Start());
+    ASSERT_NE(mScreen->ShowExportLayout(), nullptr);
+    FakeWindow* confirm = mLayouts.Loaded(cEditorSharedUI::kExportLayout)->Window(cEditorSharedUI::kExportConfirm);
+
+    // The agree box flips whether the export can be confirmed (made enabled: now off).
+    EXPECT_FALSE(mScreen->HandleUIMessage(nullptr, Click(cEditorSharedUI::kExportAgree)));
+    EXPECT_EQ(confirm->mFlags & (2u | 16u), 16u);
+    EXPECT_FALSE(mScreen->HandleUIMessage(nullptr, Click(cEditorSharedUI::kExportAgree)));
+    EXPECT_EQ(confirm->mFlags & (2u | 16u), 2u);
+
+    EXPECT_FALSE(mScreen->HandleUIMessage(nullptr, Click(cEditorSharedUI::kExportConfirm)));
+    bool agreed = false;
+    EXPECT_TRUE(cPropertyList::GetBool(preferences, cEditorSharedUI::kPrefExportAgreed, agreed));
+    EXPECT_TRUE(agreed);
+    EXPECT_EQ(mHost.mCalls, (std::vector<std::string>{"export"}));
+    mScreen->Update(0);
+    EXPECT_FALSE(mScreen->HasExportLayout());
+
+    ASSERT_NE(mScreen->ShowExportLayout(), nullptr);
+    EXPECT_FALSE(mScreen->HandleUIMessage(nullptr, Click(cEditorSharedUI::kExportCancel)));
+    mScreen->Update(0);
+    EXPECT_FALSE(mScreen->HasExportLayout());
+    EXPECT_EQ(mHost.mCalls.size(), 1u);
+
+    SetPreferences(previous);
+    preferences->Release();
+}
+
+TEST_F(EditorSharedUITest, TheActionButtonsAndTheDetailTogglesReachTheirTargets)
+{
+    for (uint32_t id : {0x0A161308u, 0x0A16130Du})
+        mLayouts.mWindowsOf[kOwnLayout][id] = {0, 0, 10, 10};
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(mScreen->HandleUIMessage(nullptr, Click(cEditorSharedUI::kActionButton1)));
+    EXPECT_TRUE(mScreen->HandleUIMessage(nullptr, Click(cEditorSharedUI::kActionButton2)));
+    EXPECT_EQ(mHost.mCalls, (std::vector<std::string>{"action 1 1 1", "action 2"}));
+
+    EXPECT_TRUE(mScreen->HandleUIMessage(nullptr, Click(0x0A1612FBu)));
+    EXPECT_EQ(Control(0x0A161308u)->mFlags & 1u, 0u);
+    EXPECT_EQ(Control(0x0A16130Du)->mFlags & 1u, 0u);
+    EXPECT_TRUE(mScreen->HandleUIMessage(nullptr, Click(0x0A161301u)));
+    EXPECT_EQ(Control(0x0A161308u)->mFlags & 1u, 1u);
 }
