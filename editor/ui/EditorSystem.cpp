@@ -21,6 +21,7 @@
 #include "bake/EditorPageList.h"
 #include "editor/parts/ModelValidation.h"
 #include "editor/model/EditorCatalogList.h"
+#include "editor/model/EditorUIHelper.h"
 #include "ui/controls/framework/TextureResource.h"
 
 namespace {
@@ -401,6 +402,14 @@ bool cEditorSystem::Shutdown()
         SetEditorTuning(nullptr);
         delete tuning;
         AppLog("editor host: tuning record stopped");
+    }
+    if (cEditorUIHelper* panel = GetEditorUIHelper())
+    {
+        SetEditorUIHelper(nullptr);
+        panel->ReleaseWindows();
+        panel->ClearContents();
+        delete panel;
+        AppLog("editor host: screen panel object freed");
     }
     if (mpCreatureAnimManager)
     {

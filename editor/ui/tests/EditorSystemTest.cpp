@@ -14,6 +14,7 @@
 #include "app/shell/states/NeighbourServices.h"
 #include "bake/IBlockDataManager.h"
 #include "editor/model/EditorCatalogList.h"
+#include "editor/model/EditorUIHelper.h"
 #include "editor/parts/ModelValidation.h"
 #include "ui/controls/framework/TextureResource.h"
 
@@ -417,4 +418,37 @@ TEST_F(EditorSystemTest, ThePartSettingsAreLoadedAtStartUp)
     EXPECT_EQ(GetValidationConfig().mForbiddenCharacters, u"\"#");
     mSystem->Shutdown();
     ResetValidationConfig();
+}
+
+namespace {
+
+class RecordingPanel final : public cEditorUIHelper
+{
+public:
+    explicit RecordingPanel(std::vector<std::string>& log) : mLog(log) {}
+    ~RecordingPanel() override { mLog.push_back(GetEditorUIHelper() ? "freed while published" : "freed"); }
+    void ReleaseWindows() override { mLog.push_back("windows"); }
+    void ClearContents() override { mLog.push_back("contents"); }
+    std::vector<std::string>& mLog;
+};
+
+} // namespace
+
+TEST_F(EditorSystemTest, ShutdownTakesDownTheScreensPanelObjectAfterTheTuningRecord)
+{
+    mSystem->Initialize();
+    std::vector<std::string> log;
+    SetEditorUIHelper(new RecordingPanel(log));
+    AppLogCapture(false);
+    AppLogCapture(true);
+    mSystem->Shutdown();
+    EXPECT_EQ(log, (std::vector<std::string>{"windows", "contents", "freed"}));
+    EXPECT_EQ(GetEditorUIHelper(), nullptr);
+    const std::vector<std::string> stopped = LinesWith("editor host:");
+    const auto at = [&](const char* text) {
+        return std::find(stopped.begin(), stopped.end(), std::string("editor host: ") + text) - stopped.begin();
+    };
+    EXPECT_LT(at("tuning record stopped"), at("screen panel object freed"));
+    EXPECT_LT(at("screen panel object freed"), at("creature animation manager stopped"));
+    EXPECT_LT(at("creature animation manager stopped"), int(stopped.size()));
 }
