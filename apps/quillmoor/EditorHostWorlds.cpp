@@ -12,6 +12,7 @@
 #include "ui/windows/editor/EditorHostQuery.h"
 #include "ui/windows/editor/EditorUIAnimator.h"
 #include "editor/ui/EditorUINeighbours.h"
+#include "ui/windows/editor/EditorNamingPanel.h"
 #include "ui/windows/settings/GameSettingsUI.h"
 
 namespace {
@@ -118,5 +119,7 @@ IEditorHost* CreateEditorHost()
     neighbours.mDestroyUIAnimator = DestroyUIAnimator;
     // The editor's settings command opens the game settings screen.
     EditorUINeighbours().mOpenGameSettings = &OV::UI::ShowGameSettings;
+    // A leave that asks for a name first puts up the editor's naming panel.
+    EditorUINeighbours().mMakeNamingPanel = &OV::Editor::CreateEditorNamingPanel;
     return MakeEditorHost(neighbours);
 }

@@ -19,6 +19,7 @@
 #include "editor/ui/PalettePanel.h"
 #include "editor/ui/PaletteTabs.h"
 #include "ui/windows/IUILayouts.h"
+#include "ui/windows/IEditorNamingPanel.h"
 #include "ui/windows/IUISwatchLayer.h"
 
 #include <cmath>
@@ -127,6 +128,7 @@ cEditorSharedUI::~cEditorSharedUI()
 {
     UnregisterMessages();
     CloseExportLayout();
+    ReleaseNamePanel();
     ReleaseOverlays();
     if (mpOwnLayout)
         mpOwnLayout->Release();
@@ -301,6 +303,7 @@ void cEditorSharedUI::ReleaseOverlays()
 bool cEditorSharedUI::Shutdown()
 {
     CloseExportLayout();
+    ReleaseNamePanel();
     SetInputEnabled(true);
     if (mpMainWindow)
         mpMainWindow->RemoveWindowProcedure(this);
@@ -633,9 +636,44 @@ void cEditorSharedUI::Proceed(bool modified)
     }
 }
 
+void cEditorSharedUI::OpenNamePanel()
+{
+    ReleaseNamePanel();
+    mDialogId = kNamePanelDialog;
+    IEditorNamingPanel* (*make)() = EditorUINeighbours().mMakeNamingPanel;
+    mpNamePanel = make ? make() : nullptr;
+    if (mpNamePanel && !mpNamePanel->Open(mNamePanelArguments[0], mNamePanelArguments[1], &mDialogCallback))
+        ReleaseNamePanel(); // the flow stops with the command kept
+}
+
+void cEditorSharedUI::ReleaseNamePanel()
+{
+    if (IEditorNamingPanel* panel = mpNamePanel)
+    {
+        mpNamePanel = nullptr;
+        panel->Release();
+    }
+}
+
 void cEditorSharedUI::OnDialogResult(uint32_t button)
 {
     PostEditorAudioEvent(kClickSound);
+    if (mDialogId == kNamePanelDialog)
+    {
+        if (!mpNamePanel)
+            return;
+        if (mpNamePanel->IsCancelled())
+            mPendingCommand = 0;
+        else
+        {
+            mPanelWindow = mpNamePanel->GetWindowResult();
+            mPanelValue = mpNamePanel->GetValueResult();
+            if (mpEditor)
+                mpEditor->Leave(0, 2, mStoredModified != 0);
+        }
+        ReleaseNamePanel();
+        return;
+    }
     const bool first = button == kButtonFirst;
     const bool third = button == kButtonThird;
     const bool fourth = button == kButtonFourth;
@@ -708,6 +746,12 @@ void cEditorSharedUI::PerformCommand(uint32_t command, bool modified)
         return;
     if (IsLeavingCommand(command))
     {
+        if (mUseNamePanel)
+        {
+            mStoredModified = modified ? 1 : 0;
+            OpenNamePanel();
+            return;
+        }
         mPendingCommand = 0;
         mpEditor->Leave(0, 2, modified);
     }
@@ -720,7 +764,9 @@ void cEditorSharedUI::ExecuteCommand(uint32_t command)
     switch (command)
     {
     case 258:
-        if (mpEditor)
+        if (mUseNamePanel)
+            OpenNamePanel();
+        else if (mpEditor)
             mpEditor->Leave(1, 2, true);
         break;
     case 259:

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+class IEditorNamingPanel;
 class IEditorScreenHost;
 class IUILayout;
 
@@ -123,6 +124,17 @@ public:
     static constexpr uint32_t kActionButton2 = 0xF006EFA5u;
     // The editor's settings (its own, when the callback table has them), else the game's.
     void OpenSettings();
+    // The naming panel's dialog id; with the panel in use a leave first asks for a name, with
+    // the two arguments the panel opens with.
+    static constexpr uint32_t kNamePanelDialog = 0x061C7098u;
+    void SetUseNamePanel(bool on, int32_t first, int32_t second)
+    {
+        mUseNamePanel = on ? 1 : 0;
+        mNamePanelArguments[0] = first;
+        mNamePanelArguments[1] = second;
+    }
+    int32_t GetPanelWindow() const { return mPanelWindow; }
+    int32_t GetPanelValue() const { return mPanelValue; }
     static constexpr uint32_t kListSelection = 0x9A1552D3u;
 
     void ShowStatusText(const std::u16string& text);
@@ -196,6 +208,8 @@ private:
     void ReleaseOverlays();
     void ReleaseCapture();
     void UpdateStateButton();
+    void OpenNamePanel();
+    void ReleaseNamePanel();
     // Zooms or turns the camera by one step for each camera button held down.
     void MoveHeldCamera();
 
@@ -224,5 +238,10 @@ private:
     uint8_t mHasStoredKey = 0;
     uint8_t mStoredModified = 0;
     uint8_t mCloseExport = 0;
+    IEditorNamingPanel* mpNamePanel = nullptr;
+    uint8_t mUseNamePanel = 0;
+    int32_t mNamePanelArguments[2] = {0, 0};
+    int32_t mPanelWindow = 0;
+    int32_t mPanelValue = 0;
     IUILayout* mpExportLayout = nullptr;
 };

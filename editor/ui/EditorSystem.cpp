@@ -141,6 +141,11 @@ bool cEditorSystem::Initialize()
     else
         AppLog("editor host: game settings screen: absent, skipped");
 
+    if (EditorUINeighbours().mMakeNamingPanel)
+        AppLog("editor host: naming panel in use");
+    else
+        AppLog("editor host: naming panel: absent, skipped");
+
     if (GetSeedvaultClient())
         AppLog("editor host: content-sharing client kept");
     else if (void* client = mNeighbours.mMakeSharingClient ? mNeighbours.mMakeSharingClient() : nullptr)

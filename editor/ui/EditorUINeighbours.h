@@ -24,6 +24,7 @@ class IBlockDataManager;
 class ISwatchEditorModels;
 class IEditorCreatureTools;
 class IEditorCreatureBuilder;
+class IEditorNamingPanel;
 namespace nAudio {
 class IUISounds;
 }
@@ -48,6 +49,8 @@ struct sEditorUINeighbours
     bool (*mIsMouseButtonDown)(uint32_t button) = nullptr;
     // Opens the game settings screen for a context; false when it did not show.
     bool (*mOpenGameSettings)(uint32_t context) = nullptr;
+    // A new naming panel (the caller's to release), or null.
+    IEditorNamingPanel* (*mMakeNamingPanel)() = nullptr;
 };
 
 sEditorUINeighbours& EditorUINeighbours();

@@ -58,7 +58,8 @@ grep -q "editor host: creature animation manager of the App in use" "$work/first
   grep -q "editor host: page list of [0-9]* pages published" "$work/first.log" &&
   grep -q "editor host: clipboard started" "$work/first.log" &&
   grep -q "editor host: window texture factory registered" "$work/first.log" &&
-  grep -q "editor host: game settings screen in use" "$work/first.log" ||
+  grep -q "editor host: game settings screen in use" "$work/first.log" &&
+  grep -q "editor host: naming panel in use" "$work/first.log" ||
   fail "the editor host's App services are missing: $(grep "editor host" "$work/first.log")"
 # The plug-in registry holds the program's services; the editor answers the plug-ins' queries.
 grep -q "plug-in registry: started, the program's services first" "$work/first.log" &&

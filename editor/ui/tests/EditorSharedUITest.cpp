@@ -5,6 +5,7 @@
 #include "app/shell/AppMessages.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "graphics/core/IRenderFeatures.h"
+#include "ui/windows/IEditorNamingPanel.h"
 #include "app/kernel/PropertyList.h"
 #include "editor/mode/IEditorScreenHost.h"
 #include "editor/model/EditorCallbackTable.h"
@@ -607,4 +608,72 @@ TEST_F(EditorSharedUITest, TheActionButtonsAndTheDetailTogglesReachTheirTargets)
     EXPECT_EQ(Control(0x0A16130Du)->mFlags & 1u, 0u);
     EXPECT_TRUE(mScreen->HandleUIMessage(nullptr, Click(0x0A161301u)));
     EXPECT_EQ(Control(0x0A161308u)->mFlags & 1u, 1u);
+}
+
+namespace {
+
+// A naming panel that records how it was opened and answers when the test says.
+class FakeNamingPanel final : public IEditorNamingPanel
+{
+public:
+    bool Open(int32_t first, int32_t second, IMessageBoxAnswer* answer) override
+    {
+        mArguments = {first, second};
+        mpAnswer = answer;
+        return true;
+    }
+    bool IsCancelled() override { return mCancelled; }
+    int32_t GetWindowResult() override { return 2; }
+    int32_t GetValueResult() override { return 1; }
+    void Release() override { ++mReleases; }
+    void Close() { mpAnswer->OnMessageBoxAnswer(0); }
+
+    std::vector<int32_t> mArguments;
+    IMessageBoxAnswer* mpAnswer = nullptr;
+    bool mCancelled = false;
+    int mReleases = 0;
+};
+FakeNamingPanel gPanel;
+IEditorNamingPanel* MakePanel()
+{
+    return &gPanel;
+}
+
+} // namespace
+
+TEST_F(EditorSharedUITest, WithTheNamingPanelALeaveAsksForANameFirst)
+{
+    mNeighbours->mMakeNamingPanel = &MakePanel;
+    ASSERT_TRUE(Start());
+    mScreen->SetUseNamePanel(true, 7, 1);
+    for (bool cancelled : {false, true})
+    {
+        gPanel = FakeNamingPanel();
+        gPanel.mCancelled = cancelled;
+        mHost.mCalls.clear();
+        mScreen->mNoSavePrompt = 1;
+        mScreen->RequestCommand258();
+        EXPECT_EQ(mScreen->GetDialogId(), cEditorSharedUI::kNamePanelDialog);
+        EXPECT_EQ(gPanel.mArguments, (std::vector<int32_t>{7, 1}));
+        EXPECT_TRUE(mHost.mCalls.empty()); // no leave yet
+        gPanel.Close();
+        EXPECT_EQ(gPanel.mReleases, 1);
+        if (cancelled)
+        {
+            EXPECT_TRUE(mHost.mCalls.empty());
+            EXPECT_EQ(mScreen->GetPendingCommand(), 0u);
+        }
+        else
+        {
+            EXPECT_EQ(mHost.mCalls, (std::vector<std::string>{"leave 0 2"}));
+            EXPECT_EQ(mScreen->GetPanelWindow(), 2);
+            EXPECT_EQ(mScreen->GetPanelValue(), 1);
+        }
+    }
+    // Leaving the first way at once also asks for the name.
+    gPanel = FakeNamingPanel();
+    mScreen->ExecuteCommand(258);
+    EXPECT_EQ(gPanel.mArguments, (std::vector<int32_t>{7, 1}));
+    mScreen->Shutdown(); // an open panel goes with the screen
+    EXPECT_EQ(gPanel.mReleases, 1);
 }
