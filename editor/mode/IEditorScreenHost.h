@@ -58,6 +58,18 @@ public:
     // The mode's model export, run once the player confirmed it; the two action buttons'
     // operations. A mode without them does nothing.
     virtual void RunModelExport() {}
+
+    // Loading a creation dropped on the screen: whether its creation key, built against the
+    // mode's reference key, passes the mode's test; the model type of the creation (0 when it
+    // has none); whether the mode lets this creation be loaded and whether its configuration
+    // accepts loading at all; the load itself (model kind, key); and the fallback load of the
+    // key against the mode's reference key.
+    virtual bool TestDroppedCreationKey(const Zo::ResourceKey& key) { return (void)key, false; }
+    virtual uint32_t GetCreationModelType(const Zo::ResourceKey& key) { return (void)key, 0; }
+    virtual bool AllowsLoadingCreation(const Zo::ResourceKey& key) { return (void)key, false; }
+    virtual bool AcceptsLoading() { return false; }
+    virtual void LoadCreation(uint32_t modelKind, const Zo::ResourceKey& key) { (void)modelKind, (void)key; }
+    virtual void LoadWithReferenceKey(const Zo::ResourceKey& key) { (void)key; }
     virtual void OnActionButton1(int32_t a, int32_t b) { (void)a, (void)b; }
     virtual void OnActionButton2() {}
 

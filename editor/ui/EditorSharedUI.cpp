@@ -13,6 +13,7 @@
 #include "editor/model/EditorCallbackTable.h"
 #include "editor/model/EditorEffectPlayer.h"
 #include "editor/model/EditorSingletons.h"
+#include "editor/model/files/ModelKinds.h"
 #include "editor/model/placement/PartEvents.h"
 #include "editor/ui/EditorUINeighbours.h"
 #include "editor/ui/HintManager.h"
@@ -763,6 +764,9 @@ void cEditorSharedUI::ExecuteCommand(uint32_t command)
 {
     switch (command)
     {
+    case 256:
+        LoadDroppedCreation();
+        break;
     case 258:
         if (mUseNamePanel)
             OpenNamePanel();
@@ -787,18 +791,51 @@ void cEditorSharedUI::ExecuteCommand(uint32_t command)
 
 bool cEditorSharedUI::OnCreationDropped(const Zo::ResourceKey& key)
 {
-    if (key.mInstance == 0 || !mpEditor)
+    return key.mInstance != 0 && TryLoadDroppedCreation(key);
+}
+
+bool cEditorSharedUI::TryLoadDroppedCreation(const Zo::ResourceKey& key)
+{
+    if (!mpEditor)
         return false;
     mLoadAllowed = 1;
-    if (!mpEditor->IsCreation(key))
+    if (!mpEditor->IsCreation(key) || !mpEditor->TestDroppedCreationKey(key))
     {
         mpEditor->ActivateComparisonHint();
+        return false;
+    }
+    if (!mpEditor->AllowsLoadingCreation(key))
+        mLoadAllowed = 0;
+    else if (!mpEditor->AcceptsLoading())
+    {
+        if (HintManager* hints = GetHintManager())
+            hints->ActivateHint(kHintNoLoading);
         return false;
     }
     mDropKey = key;
     mPendingCommand = 256;
     RequestCommand(256);
     return true;
+}
+
+void cEditorSharedUI::LoadDroppedCreation()
+{
+    if (!mpEditor)
+        return;
+    const uint32_t modelType = mpEditor->IsCreation(mDropKey) ? mpEditor->GetCreationModelType(mDropKey) : 0;
+    const uint32_t kind = modelType ? GetModelKindForModelType(modelType) : 0;
+    if (kind && mLoadAllowed && mpEditor->AllowsLoadingCreation(mDropKey))
+    {
+        if (mpEditor->AcceptsLoading())
+            mpEditor->LoadCreation(kind, mDropKey);
+        else if (HintManager* hints = GetHintManager())
+            hints->ActivateHint(kHintNoLoading);
+        return;
+    }
+    SetMode(0);
+    mpEditor->LoadWithReferenceKey(mDropKey);
+    if (cEditorEffectPlayer* effects = GetEditorEffectPlayer())
+        effects->PlayEffect(kEffectFallbackLoad, 0);
 }
 
 uint32_t cEditorSharedUI::CheckStoredKey(const sEditorCreationKey& key)

@@ -127,6 +127,11 @@ public:
     // The naming panel's dialog id; with the panel in use a leave first asks for a name, with
     // the two arguments the panel opens with.
     static constexpr uint32_t kNamePanelDialog = 0x061C7098u;
+    // The hint shown when the editor takes no loads, and the effect of a fallback load.
+    static constexpr uint32_t kHintNoLoading = 0xFFC453C6u;
+    static constexpr uint32_t kEffectFallbackLoad = 0x03F1BF54u;
+    bool TryLoadDroppedCreation(const Zo::ResourceKey& key);
+    bool IsLoadAllowed() const { return mLoadAllowed != 0; }
     void SetUseNamePanel(bool on, int32_t first, int32_t second)
     {
         mUseNamePanel = on ? 1 : 0;
@@ -209,6 +214,7 @@ private:
     void ReleaseCapture();
     void UpdateStateButton();
     void OpenNamePanel();
+    void LoadDroppedCreation();
     void ReleaseNamePanel();
     // Zooms or turns the camera by one step for each camera button held down.
     void MoveHeldCamera();

@@ -9,6 +9,7 @@
 #include "app/kernel/PropertyList.h"
 #include "editor/mode/IEditorScreenHost.h"
 #include "editor/model/EditorCallbackTable.h"
+#include "editor/model/files/ModelKinds.h"
 #include "editor/ui/tests/EditorUIFixture.h"
 #include "editor/ui/tests/FakePaletteWidgets.h"
 #include "editor/ui/tests/FakeSwatchLayer.h"
@@ -62,7 +63,24 @@ public:
         a = true;
         b = false;
     }
-    bool IsCreation(const Zo::ResourceKey&) override { return false; }
+    bool IsCreation(const Zo::ResourceKey&) override { return mIsCreation; }
+    bool TestDroppedCreationKey(const Zo::ResourceKey&) override { return mKeyPasses; }
+    uint32_t GetCreationModelType(const Zo::ResourceKey&) override { return mCreationType; }
+    bool AllowsLoadingCreation(const Zo::ResourceKey&) override { return mAllowsLoading; }
+    bool AcceptsLoading() override { return mAcceptsLoading; }
+    void LoadCreation(uint32_t kind, const Zo::ResourceKey& key) override
+    {
+        mCalls.push_back("load " + std::to_string(kind) + " " + std::to_string(key.mInstance));
+    }
+    void LoadWithReferenceKey(const Zo::ResourceKey& key) override
+    {
+        mCalls.push_back("load against reference " + std::to_string(key.mInstance));
+    }
+    bool mIsCreation = false;
+    bool mKeyPasses = true;
+    uint32_t mCreationType = 0;
+    bool mAllowsLoading = true;
+    bool mAcceptsLoading = true;
     void ActivateComparisonHint() override { mCalls.push_back("comparison hint"); }
     void RunModelExport() override { mCalls.push_back("export"); }
     void OnActionButton1(int32_t a, int32_t b) override
@@ -676,4 +694,46 @@ TEST_F(EditorSharedUITest, WithTheNamingPanelALeaveAsksForANameFirst)
     EXPECT_EQ(gPanel.mArguments, (std::vector<int32_t>{7, 1}));
     mScreen->Shutdown(); // an open panel goes with the screen
     EXPECT_EQ(gPanel.mReleases, 1);
+}
+
+TEST_F(EditorSharedUITest, ADroppedCreationIsCheckedThenLoadedOnceTheBoxIsAnswered)
+{
+    ASSERT_TRUE(Start());
+    struct Case
+    {
+        bool mKeyPasses, mAllows, mAccepts;
+        bool mTaken;             // the drop starts command 256
+        const char* mAfterFirst; // what the first button of the box then loads
+    };
+    const Zo::ResourceKey key{0x51, 0, 0};
+    // An animal creature is of the creature kind "crt" (0x2B978C46 = 731352134).
+    const Case cases[] = {
+        {false, true, true, false, nullptr},
+        {true, true, false, false, nullptr},
+        {true, true, true, true, "load 731352134 81"},
+        {true, false, true, true, "load against reference 81"},
+    };
+    for (const Case& c : cases)
+    {
+        mHost.mIsCreation = true;
+        mHost.mCreationType = ModelType::kAnimalCreature;
+        mHost.mKeyPasses = c.mKeyPasses;
+        mHost.mAllowsLoading = c.mAllows;
+        mHost.mAcceptsLoading = c.mAccepts;
+        mHost.mCalls.clear();
+        mLayouts.mBoxes.clear();
+        EXPECT_EQ(mScreen->OnCreationDropped(key), c.mTaken);
+        if (!c.mTaken)
+        {
+            EXPECT_TRUE(mLayouts.mBoxes.empty());
+            EXPECT_EQ(mHost.mCalls, c.mKeyPasses ? std::vector<std::string>{}
+                                                 : std::vector<std::string>{"comparison hint"});
+            continue;
+        }
+        EXPECT_EQ(mScreen->GetPendingCommand(), 256u);
+        EXPECT_EQ(mScreen->IsLoadAllowed(), c.mAllows);
+        EXPECT_EQ(mLayouts.mBoxes, (std::vector<uint32_t>{0xB016B570u})); // not modified: confirm first
+        mLayouts.mpAnswer->OnMessageBoxAnswer(cEditorSharedUI::kButtonFirst);
+        EXPECT_EQ(mHost.mCalls, (std::vector<std::string>{c.mAfterFirst}));
+    }
 }
