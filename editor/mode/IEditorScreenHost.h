@@ -33,6 +33,11 @@ public:
     virtual void OnPointerMoved(const float values[3]) = 0;
     virtual void OnWheel(uint32_t button, const float values[3]) = 0;
     virtual int32_t GetModelTypeCount() = 0;
+    // The model type the mode offers at an index (0 past the end), and the editor model's
+    // current type with its setter.
+    virtual uint32_t GetModelTypeId(int32_t index) { return (void)index, 0; }
+    virtual uint32_t GetModelType() { return 0; }
+    virtual void SetModelType(uint32_t type) { (void)type; }
     virtual uint32_t GetConfigurationId() = 0;
     // 0 to 5.
     virtual int32_t GetState() = 0;

@@ -21,6 +21,7 @@
 #include "editor/ui/PaletteTabs.h"
 #include "ui/windows/IUILayouts.h"
 #include "ui/windows/IEditorNamingPanel.h"
+#include "ui/windows/IUIRowList.h"
 #include "ui/windows/IUISwatchLayer.h"
 
 #include <cmath>
@@ -258,7 +259,22 @@ bool cEditorSharedUI::Init(IEditorScreenHost* editor, uint32_t layoutInstance, u
             cPropertyList::GetBool(list, kPropertyHideTypes, hideTypes);
             list->Release();
         }
-        SetShown(picker, !(hideTypes || editor->GetModelTypeCount() <= 1));
+        IUIWindow* typeList = FindControl(kTypeList);
+        mpTypeList = typeList ? static_cast<IUIRowList*>(typeList->CastInterface(kUIRowListInterface)) : nullptr;
+        const int32_t types = editor->GetModelTypeCount();
+        const bool shown = !(hideTypes || types <= 1);
+        SetShown(picker, shown);
+        if (shown && mpTypeList)
+        {
+            for (int32_t i = 0; i < types; ++i)
+            {
+                const uint32_t type = editor->GetModelTypeId(i);
+                const int32_t row = mpTypeList->AddRow(GetModelTypeName(type));
+                if (row >= 0)
+                    mpTypeList->SetRowData(row, type);
+            }
+            mpTypeList->SelectRow(0);
+        }
     }
 
     ShowControl(0x1140129Du, false);
@@ -310,6 +326,7 @@ bool cEditorSharedUI::Shutdown()
         mpMainWindow->RemoveWindowProcedure(this);
     mpMainWindow = nullptr;
     UnregisterMessages();
+    mpTypeList = nullptr; // the layout's
     for (IUILayout* layout : {mpOwnLayout, mpSharedLayout})
         if (layout)
             layout->Unload();
@@ -388,7 +405,12 @@ bool cEditorSharedUI::HandleUIMessage(IUIWindow* window, const sUIMessage& messa
     if (!IsVisible() || !mInputEnabled)
         return false;
     if (message.mType == kListSelection)
-        return true; // the type list's rows are the editor mode's to write
+    {
+        if (message.mControl == kTypeList && mpTypeList && mpEditor)
+            if (const int32_t row = mpTypeList->GetSelectedRow(); row >= 0)
+                mpEditor->SetModelType(mpTypeList->GetRowData(row));
+        return true;
+    }
     if (message.mType != kWindowMessageCommand)
         return false;
     if (ExecuteUICommand(message.mValue >= 0 ? uint32_t(message.mValue) : 0))
@@ -918,6 +940,20 @@ void cEditorSharedUI::ShowPalettePanels(cPaletteTabs* tabs, bool on)
     }
     for (int32_t i = 0; cPalettePanel* panel = tabs->GetPanel(i); ++i)
         panel->SetVisible(false);
+}
+
+void cEditorSharedUI::SyncTypePicker()
+{
+    if (!mpTypeList || !mpEditor)
+        return;
+    const uint32_t type = mpEditor->GetModelType();
+    for (int32_t row = 0, count = mpTypeList->GetRowCount(); row < count; ++row)
+        if (mpTypeList->GetRowData(row) == type)
+        {
+            mpTypeList->SelectRow(row);
+            mpTypeList->ScrollToRow(row);
+            return;
+        }
 }
 
 void cEditorSharedUI::SwitchToMode0()

@@ -157,6 +157,8 @@ public:
     // With on, the panel of the tabs' selected palette is shown; without, every panel hides.
     void ShowPalettePanels(class cPaletteTabs* tabs, bool on);
     void SwitchToMode0();
+    // Selects the type list's row of the editor model's type and scrolls to it.
+    void SyncTypePicker();
     void SetInputEnabled(bool on);
     void SetEditingEnabled(bool on, bool alsoModeButtons);
     void SetViewToggle(bool on);
@@ -245,6 +247,7 @@ private:
     uint8_t mStoredModified = 0;
     uint8_t mCloseExport = 0;
     IEditorNamingPanel* mpNamePanel = nullptr;
+    class IUIRowList* mpTypeList = nullptr;
     uint8_t mUseNamePanel = 0;
     int32_t mNamePanelArguments[2] = {0, 0};
     int32_t mPanelWindow = 0;

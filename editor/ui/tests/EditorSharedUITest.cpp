@@ -6,6 +6,7 @@
 #include "app/shell/states/NeighbourServices.h"
 #include "graphics/core/IRenderFeatures.h"
 #include "ui/windows/IEditorNamingPanel.h"
+#include "ui/windows/IUIRowList.h"
 #include "app/kernel/PropertyList.h"
 #include "editor/mode/IEditorScreenHost.h"
 #include "editor/model/EditorCallbackTable.h"
@@ -43,6 +44,14 @@ public:
     void OnPointerMoved(const float*) override { mCalls.push_back("move"); }
     void OnWheel(uint32_t, const float*) override { mCalls.push_back("wheel"); }
     int32_t GetModelTypeCount() override { return mTypes; }
+    uint32_t GetModelTypeId(int32_t index) override
+    {
+        return index >= 0 && size_t(index) < mTypeIds.size() ? mTypeIds[size_t(index)] : 0;
+    }
+    uint32_t GetModelType() override { return mModelType; }
+    void SetModelType(uint32_t type) override { mCalls.push_back("type " + std::to_string(type)); }
+    std::vector<uint32_t> mTypeIds;
+    uint32_t mModelType = 0;
     uint32_t GetConfigurationId() override { return 0x77; }
     int32_t GetState() override { return mState; }
     void ResetTool(int32_t) override {}
@@ -736,4 +745,59 @@ TEST_F(EditorSharedUITest, ADroppedCreationIsCheckedThenLoadedOnceTheBoxIsAnswer
         mLayouts.mpAnswer->OnMessageBoxAnswer(cEditorSharedUI::kButtonFirst);
         EXPECT_EQ(mHost.mCalls, (std::vector<std::string>{c.mAfterFirst}));
     }
+}
+
+namespace {
+
+class FakeRowList final : public IUIRowList
+{
+public:
+    int32_t AddRow(const char16_t* text) override
+    {
+        mTexts.emplace_back(text);
+        mData.push_back(0);
+        return int32_t(mTexts.size()) - 1;
+    }
+    bool SetRowData(int32_t row, uint32_t data) override { return mData.at(size_t(row)) = data, true; }
+    uint32_t GetRowData(int32_t row) override { return mData.at(size_t(row)); }
+    int32_t GetRowCount() override { return int32_t(mTexts.size()); }
+    int32_t GetSelectedRow() override { return mSelected; }
+    bool SelectRow(int32_t row) override { return mSelected = row, true; }
+    bool ScrollToRow(int32_t row) override { return mScrolled.push_back(row), true; }
+    std::vector<std::u16string> mTexts;
+    std::vector<uint32_t> mData;
+    int32_t mSelected = -1;
+    std::vector<int32_t> mScrolled;
+};
+
+} // namespace
+
+TEST_F(EditorSharedUITest, TheTypePickerListsTheOfferedTypesAndWritesThePickedOne)
+{
+    FakeRowList list;
+    mLayouts.mWindowsOf[kSharedLayout][cEditorSharedUI::kTypeList] = {0, 0, 100, 60};
+    const WindowHook plain = mLayouts.mHook;
+    mLayouts.mHook = [&](uint32_t id, FakeWindow& window) {
+        plain(id, window);
+        if (id == cEditorSharedUI::kTypeList)
+            window.mInterfaces[kUIRowListInterface] = static_cast<IUIRowList*>(&list);
+    };
+    mHost.mTypes = 3;
+    mHost.mTypeIds = {ModelType::kAnimalCreature, ModelType::kCell, ModelType::kUFO};
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Control(cEditorSharedUI::kTypePicker)->mFlags & 1u, 1u);
+    EXPECT_EQ(list.mTexts, (std::vector<std::u16string>{u"AnimalCreature", u"Cell", u"UFO"}));
+    EXPECT_EQ(list.mData, (std::vector<uint32_t>{ModelType::kAnimalCreature, ModelType::kCell, ModelType::kUFO}));
+    EXPECT_EQ(list.mSelected, 0);
+
+    list.mSelected = 2;
+    sUIMessage selection = Message(cEditorSharedUI::kListSelection);
+    selection.mControl = cEditorSharedUI::kTypeList;
+    EXPECT_TRUE(mScreen->HandleUIMessage(nullptr, selection));
+    EXPECT_EQ(mHost.mCalls, (std::vector<std::string>{"type " + std::to_string(ModelType::kUFO)}));
+
+    mHost.mModelType = ModelType::kCell;
+    mScreen->SyncTypePicker();
+    EXPECT_EQ(list.mSelected, 1);
+    EXPECT_EQ(list.mScrolled, (std::vector<int32_t>{1}));
 }
