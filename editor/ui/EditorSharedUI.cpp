@@ -6,6 +6,7 @@
 #include "app/shell/states/NeighbourServices.h"
 #include "graphics/core/IRenderFeatures.h"
 #include "app/kernel/IPropertyManager.h"
+#include "app/kernel/LocalizedAssetString.h"
 #include "app/kernel/PropertyList.h"
 #include "app/shell/AppMessages.h"
 #include "editor/mode/IEditorScreenHost.h"
@@ -218,6 +219,8 @@ bool cEditorSharedUI::Init(IEditorScreenHost* editor, uint32_t layoutInstance, u
     ShowControl(kPaletteA, true);
     ShowControl(kPaletteB, true);
     ShowPanel(0x058A3350u);
+    if (IUIWindow* tooltipButton = FindControl(kTooltipButton))
+        tooltipButton->AddTooltip(u""); // its text follows the editor's state
 
     IUIWindow* layerWindow = layouts->FindMainWindowDescendant(kLayerWindow);
     if (IUISwatchLayer* layer = Layer())
@@ -1166,10 +1169,44 @@ void cEditorSharedUI::UpdateStateButton()
     const int32_t state = mpEditor ? mpEditor->GetState() : 0;
     IUIWindow* button = FindControl(0x05B6E484u);
     if (!button)
+    {
+        UpdateTooltipButton();
         return;
+    }
     const bool shown = mShowStateButton && state <= 4;
     SetShown(button, shown);
     SetControlEnabled(0x05B6E484u, shown && mEditingEnabled && state != 3 && state != 4);
+    UpdateTooltipButton();
+}
+
+void cEditorSharedUI::SetShowTooltipButton(bool on)
+{
+    mShowTooltipButton = on ? 1 : 0;
+    UpdateTooltipButton();
+}
+
+void cEditorSharedUI::UpdateTooltipButton()
+{
+    ShowControl(0x0612EFEBu, false);
+    IUIWindow* button = FindControl(kTooltipButton);
+    if (!button || !mpEditor)
+        return;
+    const bool stateThree = mpEditor->GetState() == 3;
+    bool enabled = stateThree;
+    bool shown = true;
+    if (stateThree)
+    {
+        const sEditorCreationKey key = mpEditor->GetCurrentKey();
+        const auto share = EditorUINeighbours().mGetCreationShareState;
+        shown = (share ? share(key.mWords) : 0) == 1;
+    }
+    enabled = enabled && mEditingEnabled;
+    shown = shown && mShowTooltipButton;
+    SetShown(button, shown);
+    SetControlEnabled(kTooltipButton, enabled);
+    cLocalizedAssetString text(kTooltipTable, enabled && stateThree ? kTooltipShared : kTooltipOther);
+    if (const char16_t* shownText = text.GetText())
+        button->AddTooltip(shownText);
 }
 
 IUIWindow* cEditorSharedUI::ShowExportLayout()

@@ -152,6 +152,12 @@ public:
     void SetShowExtra(bool on);
     void SetAltControls(bool on);
     void SetShowStateButton(bool on);
+    // The sharing button: usable in editor state 3, and then shown only for a shared creation.
+    static constexpr uint32_t kTooltipButton = 0x0612EFEAu;
+    static constexpr uint32_t kTooltipTable = 0xC0152A6Du;
+    static constexpr uint32_t kTooltipShared = 0x0612F6B6u;
+    static constexpr uint32_t kTooltipOther = 0x0615DD1Cu;
+    void SetShowTooltipButton(bool on);
     bool GetShowStateButton() const { return mShowStateButton != 0; }
     bool GetShowPairA() const { return mShowPairA != 0; }
     // With on, the panel of the tabs' selected palette is shown; without, every panel hides.
@@ -192,6 +198,7 @@ public:
     uint8_t mShowPairA = 0;
     uint8_t mShowControlB = 0;
     uint8_t mShowExtra = 1;
+    uint8_t mShowTooltipButton = 0;
 
 protected:
     ~cEditorSharedUI() override;
@@ -215,6 +222,7 @@ private:
     void ReleaseOverlays();
     void ReleaseCapture();
     void UpdateStateButton();
+    void UpdateTooltipButton();
     void OpenNamePanel();
     void LoadDroppedCreation();
     void ReleaseNamePanel();

@@ -801,3 +801,38 @@ TEST_F(EditorSharedUITest, TheTypePickerListsTheOfferedTypesAndWritesThePickedOn
     EXPECT_EQ(list.mSelected, 1);
     EXPECT_EQ(list.mScrolled, (std::vector<int32_t>{1}));
 }
+
+namespace {
+
+int32_t gShareState = 0;
+int32_t ShareStateOf(const uint32_t (&)[4])
+{
+    return gShareState;
+}
+
+} // namespace
+
+TEST_F(EditorSharedUITest, TheSharingButtonIsUsableInStateThreeAndShownThereOnlyForASharedCreation)
+{
+    mNeighbours->mGetCreationShareState = &ShareStateOf;
+    ASSERT_TRUE(Start());
+    struct Case
+    {
+        int32_t mState, mShare;
+        bool mEditing, mShow;
+        uint32_t mFlags; // shown 1, enabled 2
+    };
+    const Case cases[] = {
+        {3, 1, true, true, 3}, {3, 0, true, true, 2},  {3, 2, true, true, 2}, {0, 1, true, true, 1},
+        {0, 1, true, false, 0}, {3, 1, false, true, 1}, {5, 0, true, true, 1},
+    };
+    for (const Case& c : cases)
+    {
+        mHost.mState = c.mState;
+        gShareState = c.mShare;
+        mScreen->SetEditingEnabled(c.mEditing, false);
+        mScreen->SetShowTooltipButton(c.mShow);
+        EXPECT_EQ(Control(cEditorSharedUI::kTooltipButton)->mFlags & 3u, c.mFlags)
+            << c.mState << " " << c.mShare << " " << c.mEditing << " " << c.mShow;
+    }
+}
