@@ -63,6 +63,10 @@ public:
     // The mode's model export, run once the player confirmed it; the two action buttons'
     // operations. A mode without them does nothing.
     virtual void RunModelExport() {}
+    // The mode's flag word (bit 0x100: the screen refreshes it when the pointer comes back to
+    // the main window) and that refresh.
+    virtual uint32_t GetFlagWord() { return 0; }
+    virtual void RefreshFromScreen() {}
 
     // Loading a creation dropped on the screen: whether its creation key, built against the
     // mode's reference key, passes the mode's test; the model type of the creation (0 when it

@@ -414,6 +414,18 @@ bool cEditorSharedUI::HandleUIMessage(IUIWindow* window, const sUIMessage& messa
                 mpEditor->SetModelType(mpTypeList->GetRowData(row));
         return true;
     }
+    if (message.mType == kMessagePointerEntered)
+    {
+        IUILayouts* layouts = Layouts();
+        if (message.mValue == 1 && mpEditor && layouts && message.mpWindow &&
+            message.mpWindow == layouts->GetMainWindow())
+        {
+            mpEditor->RunPendingUIAnimation();
+            if (mpEditor->GetFlagWord() & kFlagRefreshOnEnter)
+                mpEditor->RefreshFromScreen();
+        }
+        return false;
+    }
     if (message.mType != kWindowMessageCommand)
         return false;
     if (ExecuteUICommand(message.mValue >= 0 ? uint32_t(message.mValue) : 0))

@@ -141,6 +141,9 @@ public:
     int32_t GetPanelWindow() const { return mPanelWindow; }
     int32_t GetPanelValue() const { return mPanelValue; }
     static constexpr uint32_t kListSelection = 0x9A1552D3u;
+    // The pointer came onto a window (value 1); on the main window the editor may refresh.
+    static constexpr uint32_t kMessagePointerEntered = 27;
+    static constexpr uint32_t kFlagRefreshOnEnter = 0x100;
 
     void ShowStatusText(const std::u16string& text);
     void ShowPaletteA(bool on) { ShowControl(kPaletteA, on); }

@@ -58,7 +58,11 @@ public:
     bool IsModified() override { return mModified; }
     bool GetNoPromptFlag() override { return false; }
     sEditorCreationKey GetCurrentKey() override { return {{1, 2, 3, 4}}; }
-    void RunPendingUIAnimation() override {}
+    void RunPendingUIAnimation() override { ++mAnimationRuns; }
+    int mAnimationRuns = 0;
+    uint32_t GetFlagWord() override { return mFlagWord; }
+    void RefreshFromScreen() override { mCalls.push_back("refresh"); }
+    uint32_t mFlagWord = 0;
     void Leave(int32_t way, int32_t b, bool modified) override
     {
         mCalls.push_back("leave " + std::to_string(way) + " " + std::to_string(b) + (modified ? " m" : ""));
@@ -835,4 +839,23 @@ TEST_F(EditorSharedUITest, TheSharingButtonIsUsableInStateThreeAndShownThereOnly
         EXPECT_EQ(Control(cEditorSharedUI::kTooltipButton)->mFlags & 3u, c.mFlags)
             << c.mState << " " << c.mShare << " " << c.mEditing << " " << c.mShow;
     }
+}
+
+TEST_F(EditorSharedUITest, ThePointerBackOnTheMainWindowRunsThePendingAnimationAndMayRefresh)
+{
+    ASSERT_TRUE(Start());
+    sUIMessage entered = Message(cEditorSharedUI::kMessagePointerEntered);
+    entered.mValue = 1;
+    entered.mpWindow = &mLayouts.mLayerWindow; // not the main window
+    const int before = mHost.mAnimationRuns;
+    EXPECT_FALSE(mScreen->HandleUIMessage(nullptr, entered));
+    EXPECT_EQ(mHost.mAnimationRuns, before);
+    entered.mpWindow = &mLayouts.mMainWindow;
+    EXPECT_FALSE(mScreen->HandleUIMessage(nullptr, entered));
+    EXPECT_EQ(mHost.mAnimationRuns, before + 1);
+    EXPECT_TRUE(mHost.mCalls.empty());
+    mHost.mFlagWord = 0x100;
+    EXPECT_FALSE(mScreen->HandleUIMessage(nullptr, entered));
+    EXPECT_EQ(mHost.mAnimationRuns, before + 2);
+    EXPECT_EQ(mHost.mCalls, (std::vector<std::string>{"refresh"}));
 }
