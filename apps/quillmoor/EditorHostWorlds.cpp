@@ -3,6 +3,7 @@
 #include "editor/mode/game/EditorHost.h"
 
 #include "app/kernel/AppServiceTables.h"
+#include "bake/BakeShaderConstants.h"
 #include "effects/world/EffectsManager.h"
 #include "effects/world/EffectsWorld.h"
 #include "graphics/lighting/sh/manager/LightingManager.h"
@@ -117,6 +118,7 @@ IEditorHost* CreateEditorHost()
     neighbours.mpPluginHandler = OV::Editor::EditorHostQueries();
     neighbours.mMakeUIAnimator = MakeUIAnimator;
     neighbours.mDestroyUIAnimator = DestroyUIAnimator;
+    neighbours.mRegisterBakeShaderConstants = &RegisterBakeShaderConstants;
     // The editor's settings command opens the game settings screen.
     EditorUINeighbours().mOpenGameSettings = &OV::UI::ShowGameSettings;
     // A leave that asks for a name first puts up the editor's naming panel.

@@ -61,9 +61,11 @@ grep -q "editor host: creature animation manager of the App in use" "$work/first
   grep -q "editor host: game settings screen in use" "$work/first.log" &&
   grep -q "editor host: naming panel in use" "$work/first.log" ||
   fail "the editor host's App services are missing: $(grep "editor host" "$work/first.log")"
-# The plug-in registry holds the program's services; the editor answers the plug-ins' queries.
+# The plug-in registry holds the program's services; the editor answers the plug-ins' queries
+# and registers the bake's shader data.
 grep -q "plug-in registry: started, the program's services first" "$work/first.log" &&
-  grep -q "editor host: plug-in command handler registered" "$work/first.log" ||
+  grep -q "editor host: plug-in command handler registered" "$work/first.log" &&
+  grep -q "editor host: bake shader constants registered" "$work/first.log" ||
   fail "the plug-in registry or the editor's queries are missing: $(grep "plug-in" "$work/first.log")"
 # A window's visual effect is placed on the mode viewer's camera ray.
 grep -q "UI effects: visual effects placed on the mode viewer's camera ray" "$work/first.log" ||
