@@ -4,7 +4,9 @@
 // them between the editor's three modes, hides the model-type picker when there is nothing to
 // pick, greys controls while editing is locked, fades the status text, moves the camera while
 // its buttons are held, and blocks the UI's input (handing keys and buttons to the editor
-// mode) while input is disabled. Reference counted (count starts at 0); main thread only.
+// mode) while input is disabled. Its buttons run the editor's commands, asking first through
+// message boxes or the naming panel where work could be lost; it also opens the settings and
+// the export confirmation. Reference counted (count starts at 0); main thread only.
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/resources/ResourceKey.h"

@@ -1,9 +1,11 @@
 #pragma once
 // cEditorSystem: the base of the editor host. It creates, publishes and owns the editor-wide
-// objects (hint manager, swatch manager, effect player, tuning record, paint system, callout
-// manager), sets up the editor's three model worlds with their lighting and pass masks and its
-// effects world, ticks what needs ticking, and at shutdown unpublishes and releases everything
-// in a fixed order. Neighbours that do not exist yet come through sEditorSystemNeighbours; a
+// objects (page list, hint manager, swatch manager, effect player, tuning record, paint system,
+// callout manager), loads the part settings, runs the clipboard in system mode, registers the
+// window texture factory, uses the App's creature animation manager, model resource factory
+// and block-data manager where the App has them, sets up the editor's three model worlds with
+// their lighting and pass masks and its effects world, ticks what needs ticking, and at
+// shutdown unpublishes and releases everything in a fixed order. Neighbours that do not exist yet come through sEditorSystemNeighbours; a
 // missing one is skipped with one log line. Reference counted (count starts at 0); main thread
 // only.
 
