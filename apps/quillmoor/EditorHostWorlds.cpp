@@ -3,6 +3,7 @@
 #include "editor/mode/game/EditorHost.h"
 
 #include "app/kernel/AppServiceTables.h"
+#include "bake/BakeShaderConstants.h"
 #include "effects/world/EffectsManager.h"
 #include "effects/world/EffectsWorld.h"
 #include "graphics/lighting/sh/manager/LightingManager.h"
@@ -11,6 +12,9 @@
 #include "graphics/world/models/ModelWorldManager.h"
 #include "ui/windows/editor/EditorHostQuery.h"
 #include "ui/windows/editor/EditorUIAnimator.h"
+#include "editor/ui/EditorUINeighbours.h"
+#include "ui/windows/editor/EditorNamingPanel.h"
+#include "ui/windows/settings/GameSettingsUI.h"
 
 namespace {
 
@@ -114,5 +118,10 @@ IEditorHost* CreateEditorHost()
     neighbours.mpPluginHandler = OV::Editor::EditorHostQueries();
     neighbours.mMakeUIAnimator = MakeUIAnimator;
     neighbours.mDestroyUIAnimator = DestroyUIAnimator;
+    neighbours.mRegisterBakeShaderConstants = &RegisterBakeShaderConstants;
+    // The editor's settings command opens the game settings screen.
+    EditorUINeighbours().mOpenGameSettings = &OV::UI::ShowGameSettings;
+    // A leave that asks for a name first puts up the editor's naming panel.
+    EditorUINeighbours().mMakeNamingPanel = &OV::Editor::CreateEditorNamingPanel;
     return MakeEditorHost(neighbours);
 }

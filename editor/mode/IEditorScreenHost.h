@@ -33,6 +33,11 @@ public:
     virtual void OnPointerMoved(const float values[3]) = 0;
     virtual void OnWheel(uint32_t button, const float values[3]) = 0;
     virtual int32_t GetModelTypeCount() = 0;
+    // The model type the mode offers at an index (0 past the end), and the editor model's
+    // current type with its setter.
+    virtual uint32_t GetModelTypeId(int32_t index) { return (void)index, 0; }
+    virtual uint32_t GetModelType() { return 0; }
+    virtual void SetModelType(uint32_t type) { (void)type; }
     virtual uint32_t GetConfigurationId() = 0;
     // 0 to 5.
     virtual int32_t GetState() = 0;
@@ -54,6 +59,28 @@ public:
     // Whether the resource of the key is a creation; the comparison hint when it is not.
     virtual bool IsCreation(const Zo::ResourceKey& key) = 0;
     virtual void ActivateComparisonHint() = 0;
+
+    // The mode's model export, run once the player confirmed it; the two action buttons'
+    // operations. A mode without them does nothing.
+    virtual void RunModelExport() {}
+    // The mode's flag word (bit 0x100: the screen refreshes it when the pointer comes back to
+    // the main window) and that refresh.
+    virtual uint32_t GetFlagWord() { return 0; }
+    virtual void RefreshFromScreen() {}
+
+    // Loading a creation dropped on the screen: whether its creation key, built against the
+    // mode's reference key, passes the mode's test; the model type of the creation (0 when it
+    // has none); whether the mode lets this creation be loaded and whether its configuration
+    // accepts loading at all; the load itself (model kind, key); and the fallback load of the
+    // key against the mode's reference key.
+    virtual bool TestDroppedCreationKey(const Zo::ResourceKey& key) { return (void)key, false; }
+    virtual uint32_t GetCreationModelType(const Zo::ResourceKey& key) { return (void)key, 0; }
+    virtual bool AllowsLoadingCreation(const Zo::ResourceKey& key) { return (void)key, false; }
+    virtual bool AcceptsLoading() { return false; }
+    virtual void LoadCreation(uint32_t modelKind, const Zo::ResourceKey& key) { (void)modelKind, (void)key; }
+    virtual void LoadWithReferenceKey(const Zo::ResourceKey& key) { (void)key; }
+    virtual void OnActionButton1(int32_t a, int32_t b) { (void)a, (void)b; }
+    virtual void OnActionButton2() {}
 
 protected:
     ~IEditorScreenHost() = default;

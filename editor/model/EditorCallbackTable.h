@@ -27,7 +27,8 @@ enum kEditorCallbackSlot : int32_t
     kEditorCallbackShowScreen = 9,        // () -> true once the editor screen was shown
     kEditorCallbackRelatesTo = 10,        // (part, other part, relation kind) -> related
     kEditorCallbackItemWindow = 11,       // (item kind) -> a palette item window procedure
-    kEditorCallbackSlotCount = 12,
+    kEditorCallbackSettings = 12,         // () opens the editor's settings in place of the game's
+    kEditorCallbackSlotCount = 13,
 };
 
 struct cEditorCallbackTable
@@ -51,6 +52,9 @@ struct cEditorCallbackTable
     // (item kind) -> a new palette item window procedure (count 0), or null; while the slot is
     // filled, palette pages show swatch kinds of item through it instead of as swatch cells.
     using ItemWindowFactoryFn = cPaletteItemWinProc* (*)(uint32_t itemKind);
+    // Opens the editor's own settings screen; while the slot is filled the editor's settings
+    // command runs it instead of the game settings screen.
+    using SettingsFn = void (*)();
 
     MapModelTypeFn mMapModelType = nullptr;
     ConfigurationListFn mConfigurationList = nullptr;
@@ -64,6 +68,7 @@ struct cEditorCallbackTable
     ShowScreenFn mShowEditorScreen = nullptr;
     RelatesToFn mRelatesTo = nullptr;
     ItemWindowFactoryFn mItemWindowFactory = nullptr;
+    SettingsFn mSettings = nullptr;
 };
 
 // The table (never null).

@@ -2,19 +2,30 @@
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "app/kernel/AppServiceTables.h"
+#include "app/kernel/assets/ICursorManager.h"
+#include "app/shell/states/NeighbourServices.h"
+#include "graphics/core/IRenderFeatures.h"
 #include "app/kernel/IPropertyManager.h"
+#include "app/kernel/LocalizedAssetString.h"
 #include "app/kernel/PropertyList.h"
 #include "app/shell/AppMessages.h"
 #include "editor/mode/IEditorScreenHost.h"
+#include "app/script/config/ConfigManager.h"
+#include "editor/model/EditorCallbackTable.h"
 #include "editor/model/EditorEffectPlayer.h"
 #include "editor/model/EditorSingletons.h"
+#include "editor/model/files/ModelKinds.h"
 #include "editor/model/placement/PartEvents.h"
 #include "editor/ui/EditorUINeighbours.h"
 #include "editor/ui/HintManager.h"
 #include "editor/ui/PalettePanel.h"
 #include "editor/ui/PaletteTabs.h"
 #include "ui/windows/IUILayouts.h"
+#include "ui/windows/IEditorNamingPanel.h"
+#include "ui/windows/IUIRowList.h"
 #include "ui/windows/IUISwatchLayer.h"
+
+#include <cmath>
 
 namespace {
 
@@ -48,6 +59,8 @@ IWindowControl* StateOf(IUIWindow* window)
 const uint32_t cEditorSharedUI::kEditingControls[15] = {
     0x05B6E49Cu, 0x04766FF0u, 0x05B6E484u, 0x058A3350u, 0x90439D7Cu, 0xF006EFA5u, 0xB006EF6Eu, 0x047BC978u,
     0x04766FE0u, 0x1140129Du, 0x05B6E484u, 0x05D0EF69u, 0x05D0EF68u, 0x0612EFEAu, 0x0A39D35Bu};
+
+const uint32_t cEditorSharedUI::kExportButtons[3] = {0x0864A77Du, 0x0864A768u, 0x0864A771u};
 
 // The procedure of the input blocker (and, with mOverlay, of the second overlay window): while
 // the screen blocks input it hands keys and the left button to the editor mode and swallows
@@ -117,6 +130,8 @@ int32_t cEditorSharedUI::Release()
 cEditorSharedUI::~cEditorSharedUI()
 {
     UnregisterMessages();
+    CloseExportLayout();
+    ReleaseNamePanel();
     ReleaseOverlays();
     if (mpOwnLayout)
         mpOwnLayout->Release();
@@ -204,6 +219,8 @@ bool cEditorSharedUI::Init(IEditorScreenHost* editor, uint32_t layoutInstance, u
     ShowControl(kPaletteA, true);
     ShowControl(kPaletteB, true);
     ShowPanel(0x058A3350u);
+    if (IUIWindow* tooltipButton = FindControl(kTooltipButton))
+        tooltipButton->AddTooltip(u""); // its text follows the editor's state
 
     IUIWindow* layerWindow = layouts->FindMainWindowDescendant(kLayerWindow);
     if (IUISwatchLayer* layer = Layer())
@@ -245,10 +262,27 @@ bool cEditorSharedUI::Init(IEditorScreenHost* editor, uint32_t layoutInstance, u
             cPropertyList::GetBool(list, kPropertyHideTypes, hideTypes);
             list->Release();
         }
-        SetShown(picker, !(hideTypes || editor->GetModelTypeCount() <= 1));
+        IUIWindow* typeList = FindControl(kTypeList);
+        mpTypeList = typeList ? static_cast<IUIRowList*>(typeList->CastInterface(kUIRowListInterface)) : nullptr;
+        const int32_t types = editor->GetModelTypeCount();
+        const bool shown = !(hideTypes || types <= 1);
+        SetShown(picker, shown);
+        if (shown && mpTypeList)
+        {
+            for (int32_t i = 0; i < types; ++i)
+            {
+                const uint32_t type = editor->GetModelTypeId(i);
+                const int32_t row = mpTypeList->AddRow(GetModelTypeName(type));
+                if (row >= 0)
+                    mpTypeList->SetRowData(row, type);
+            }
+            mpTypeList->SelectRow(0);
+        }
     }
 
     ShowControl(0x1140129Du, false);
+    if (ICursorManager* cursors = GetCursorManagerInterface())
+        cursors->SetActiveCursor(kEditorCursor);
     ShowControl(0x04FCC580u, true);
     SetButtonChecked(kModeButton0, true, true);
     // The screen sees the main window's messages; Shutdown takes it off that same window.
@@ -288,11 +322,14 @@ void cEditorSharedUI::ReleaseOverlays()
 
 bool cEditorSharedUI::Shutdown()
 {
+    CloseExportLayout();
+    ReleaseNamePanel();
     SetInputEnabled(true);
     if (mpMainWindow)
         mpMainWindow->RemoveWindowProcedure(this);
     mpMainWindow = nullptr;
     UnregisterMessages();
+    mpTypeList = nullptr; // the layout's
     for (IUILayout* layout : {mpOwnLayout, mpSharedLayout})
         if (layout)
             layout->Unload();
@@ -371,13 +408,75 @@ bool cEditorSharedUI::HandleUIMessage(IUIWindow* window, const sUIMessage& messa
     if (!IsVisible() || !mInputEnabled)
         return false;
     if (message.mType == kListSelection)
-        return true; // the type list's rows are the editor mode's to write
+    {
+        if (message.mControl == kTypeList && mpTypeList && mpEditor)
+            if (const int32_t row = mpTypeList->GetSelectedRow(); row >= 0)
+                mpEditor->SetModelType(mpTypeList->GetRowData(row));
+        return true;
+    }
+    if (message.mType == kMessagePointerEntered)
+    {
+        IUILayouts* layouts = Layouts();
+        if (message.mValue == 1 && mpEditor && layouts && message.mpWindow &&
+            message.mpWindow == layouts->GetMainWindow())
+        {
+            mpEditor->RunPendingUIAnimation();
+            if (mpEditor->GetFlagWord() & kFlagRefreshOnEnter)
+                mpEditor->RefreshFromScreen();
+        }
+        return false;
+    }
     if (message.mType != kWindowMessageCommand)
         return false;
     if (ExecuteUICommand(message.mValue >= 0 ? uint32_t(message.mValue) : 0))
         return true;
     switch (message.mControl)
     {
+    case kSettingsButton:
+        StartEditorSound(kClickSound);
+        OpenSettings();
+        return true;
+    case kExportConfirm:
+        if (cPropertyList* preferences = GetPreferences())
+        {
+            preferences->SetProperty(kPrefExportAgreed, ZoVariant(true));
+            if (ConfigManager* config = GetConfigManager())
+                config->SavePreferences();
+        }
+        mCloseExport = 1;
+        if (mpEditor)
+            mpEditor->RunModelExport();
+        return false;
+    case kExportCancel:
+        mCloseExport = 1;
+        return false;
+    case kExportAgree:
+        if (IUIWindow* confirm = mpExportLayout ? mpExportLayout->FindWindowByID(kExportConfirm, true) : nullptr)
+        {
+            const bool on = (confirm->GetWindowFlags() & kFlagEnabled) == 0;
+            if (IWindowControl* state = StateOf(confirm))
+                state->SetFlags(on ? state->GetFlags() | 1u : state->GetFlags() & ~1u);
+            confirm->SetFlag(kFlagEnabled, on);
+            confirm->SetFlag(kFlagDisabled, !on);
+            confirm->RequestRedraw();
+        }
+        return false;
+    case 0x0A1612FBu:
+    case 0x0A161301u:
+        for (uint32_t id : {0x0A161308u, 0x0A16130Du})
+            if (IUIWindow* control = FindControl(id))
+                SetShown(control, (control->GetWindowFlags() & kFlagShown) == 0);
+        return true;
+    case kActionButton1:
+        StartEditorSound(0xC355901Au);
+        if (mpEditor)
+            mpEditor->OnActionButton1(1, 1);
+        return true;
+    case kActionButton2:
+        StartEditorSound(0x677F1FB8u);
+        if (mpEditor)
+            mpEditor->OnActionButton2();
+        return true;
     case 0x0A39D35Bu:
         OpenBox(0xD3FB10B5u);
         return true;
@@ -434,6 +533,7 @@ bool cEditorSharedUI::ExecuteUICommand(uint32_t command)
     case 262:
         mPendingCommand = 262;
         StartEditorSound(kClickSound);
+        OpenSettings();
         return true;
     case 265:
         mPendingCommand = 0;
@@ -555,6 +655,14 @@ void cEditorSharedUI::RequestCommand(uint32_t command)
     }
 }
 
+void cEditorSharedUI::OpenSettings()
+{
+    if (cEditorCallbackTable::SettingsFn settings = GetEditorCallbackTable()->mSettings)
+        settings();
+    else if (EditorUINeighbours().mOpenGameSettings)
+        EditorUINeighbours().mOpenGameSettings(kSettingsContext);
+}
+
 void cEditorSharedUI::Proceed(bool modified)
 {
     if (!mHasStoredKey)
@@ -566,9 +674,44 @@ void cEditorSharedUI::Proceed(bool modified)
     }
 }
 
+void cEditorSharedUI::OpenNamePanel()
+{
+    ReleaseNamePanel();
+    mDialogId = kNamePanelDialog;
+    IEditorNamingPanel* (*make)() = EditorUINeighbours().mMakeNamingPanel;
+    mpNamePanel = make ? make() : nullptr;
+    if (mpNamePanel && !mpNamePanel->Open(mNamePanelArguments[0], mNamePanelArguments[1], &mDialogCallback))
+        ReleaseNamePanel(); // the flow stops with the command kept
+}
+
+void cEditorSharedUI::ReleaseNamePanel()
+{
+    if (IEditorNamingPanel* panel = mpNamePanel)
+    {
+        mpNamePanel = nullptr;
+        panel->Release();
+    }
+}
+
 void cEditorSharedUI::OnDialogResult(uint32_t button)
 {
     PostEditorAudioEvent(kClickSound);
+    if (mDialogId == kNamePanelDialog)
+    {
+        if (!mpNamePanel)
+            return;
+        if (mpNamePanel->IsCancelled())
+            mPendingCommand = 0;
+        else
+        {
+            mPanelWindow = mpNamePanel->GetWindowResult();
+            mPanelValue = mpNamePanel->GetValueResult();
+            if (mpEditor)
+                mpEditor->Leave(0, 2, mStoredModified != 0);
+        }
+        ReleaseNamePanel();
+        return;
+    }
     const bool first = button == kButtonFirst;
     const bool third = button == kButtonThird;
     const bool fourth = button == kButtonFourth;
@@ -641,6 +784,12 @@ void cEditorSharedUI::PerformCommand(uint32_t command, bool modified)
         return;
     if (IsLeavingCommand(command))
     {
+        if (mUseNamePanel)
+        {
+            mStoredModified = modified ? 1 : 0;
+            OpenNamePanel();
+            return;
+        }
         mPendingCommand = 0;
         mpEditor->Leave(0, 2, modified);
     }
@@ -652,8 +801,13 @@ void cEditorSharedUI::ExecuteCommand(uint32_t command)
 {
     switch (command)
     {
+    case 256:
+        LoadDroppedCreation();
+        break;
     case 258:
-        if (mpEditor)
+        if (mUseNamePanel)
+            OpenNamePanel();
+        else if (mpEditor)
             mpEditor->Leave(1, 2, true);
         break;
     case 259:
@@ -674,18 +828,51 @@ void cEditorSharedUI::ExecuteCommand(uint32_t command)
 
 bool cEditorSharedUI::OnCreationDropped(const Zo::ResourceKey& key)
 {
-    if (key.mInstance == 0 || !mpEditor)
+    return key.mInstance != 0 && TryLoadDroppedCreation(key);
+}
+
+bool cEditorSharedUI::TryLoadDroppedCreation(const Zo::ResourceKey& key)
+{
+    if (!mpEditor)
         return false;
     mLoadAllowed = 1;
-    if (!mpEditor->IsCreation(key))
+    if (!mpEditor->IsCreation(key) || !mpEditor->TestDroppedCreationKey(key))
     {
         mpEditor->ActivateComparisonHint();
+        return false;
+    }
+    if (!mpEditor->AllowsLoadingCreation(key))
+        mLoadAllowed = 0;
+    else if (!mpEditor->AcceptsLoading())
+    {
+        if (HintManager* hints = GetHintManager())
+            hints->ActivateHint(kHintNoLoading);
         return false;
     }
     mDropKey = key;
     mPendingCommand = 256;
     RequestCommand(256);
     return true;
+}
+
+void cEditorSharedUI::LoadDroppedCreation()
+{
+    if (!mpEditor)
+        return;
+    const uint32_t modelType = mpEditor->IsCreation(mDropKey) ? mpEditor->GetCreationModelType(mDropKey) : 0;
+    const uint32_t kind = modelType ? GetModelKindForModelType(modelType) : 0;
+    if (kind && mLoadAllowed && mpEditor->AllowsLoadingCreation(mDropKey))
+    {
+        if (mpEditor->AcceptsLoading())
+            mpEditor->LoadCreation(kind, mDropKey);
+        else if (HintManager* hints = GetHintManager())
+            hints->ActivateHint(kHintNoLoading);
+        return;
+    }
+    SetMode(0);
+    mpEditor->LoadWithReferenceKey(mDropKey);
+    if (cEditorEffectPlayer* effects = GetEditorEffectPlayer())
+        effects->PlayEffect(kEffectFallbackLoad, 0);
 }
 
 uint32_t cEditorSharedUI::CheckStoredKey(const sEditorCreationKey& key)
@@ -770,6 +957,20 @@ void cEditorSharedUI::ShowPalettePanels(cPaletteTabs* tabs, bool on)
         panel->SetVisible(false);
 }
 
+void cEditorSharedUI::SyncTypePicker()
+{
+    if (!mpTypeList || !mpEditor)
+        return;
+    const uint32_t type = mpEditor->GetModelType();
+    for (int32_t row = 0, count = mpTypeList->GetRowCount(); row < count; ++row)
+        if (mpTypeList->GetRowData(row) == type)
+        {
+            mpTypeList->SelectRow(row);
+            mpTypeList->ScrollToRow(row);
+            return;
+        }
+}
+
 void cEditorSharedUI::SwitchToMode0()
 {
     SetMode(0);
@@ -795,8 +996,17 @@ void cEditorSharedUI::Update(uint32_t elapsedMs)
         status->SetTextColor((status->GetTextColor() & 0x00FFFFFFu) | alpha << 24);
         status->RequestRedraw();
     }
-    if (!mpEditor || !mpEditor->HasCameraController())
-        return;
+    if (mpEditor && mpEditor->HasCameraController())
+        MoveHeldCamera();
+    if (mCloseExport)
+    {
+        CloseExportLayout();
+        mCloseExport = 0;
+    }
+}
+
+void cEditorSharedUI::MoveHeldCamera()
+{
     struct Step
     {
         uint32_t mButton;
@@ -826,8 +1036,11 @@ void cEditorSharedUI::SetViewToggle(bool on)
     if (HintManager* hints = GetHintManager())
         hints->SetHintsEnabled(!on, false);
     cEditorEffectPlayer* effects = GetEditorEffectPlayer();
+    IRenderFeatures* renderer = gNeighbourServices.mRenderFeatures;
     if (on)
     {
+        if (renderer)
+            renderer->SetFeatureFlags(kViewRenderState, kViewRenderValue);
         if (effects)
             effects->PlayEffectDefault(kViewEffect, true);
         ShowControl(kViewToggle, true);
@@ -843,6 +1056,8 @@ void cEditorSharedUI::SetViewToggle(bool on)
         ShowControl(0x065E561Du, false);
         if (effects)
             effects->StopEffect(kViewEffect, 0);
+        if (renderer)
+            renderer->ClearFeatureFlags(kViewRenderState, kViewRenderValue);
     }
 }
 
@@ -966,8 +1181,94 @@ void cEditorSharedUI::UpdateStateButton()
     const int32_t state = mpEditor ? mpEditor->GetState() : 0;
     IUIWindow* button = FindControl(0x05B6E484u);
     if (!button)
+    {
+        UpdateTooltipButton();
         return;
+    }
     const bool shown = mShowStateButton && state <= 4;
     SetShown(button, shown);
     SetControlEnabled(0x05B6E484u, shown && mEditingEnabled && state != 3 && state != 4);
+    UpdateTooltipButton();
+}
+
+void cEditorSharedUI::SetShowTooltipButton(bool on)
+{
+    mShowTooltipButton = on ? 1 : 0;
+    UpdateTooltipButton();
+}
+
+void cEditorSharedUI::UpdateTooltipButton()
+{
+    ShowControl(0x0612EFEBu, false);
+    IUIWindow* button = FindControl(kTooltipButton);
+    if (!button || !mpEditor)
+        return;
+    const bool stateThree = mpEditor->GetState() == 3;
+    bool enabled = stateThree;
+    bool shown = true;
+    if (stateThree)
+    {
+        const sEditorCreationKey key = mpEditor->GetCurrentKey();
+        const auto share = EditorUINeighbours().mGetCreationShareState;
+        shown = (share ? share(key.mWords) : 0) == 1;
+    }
+    enabled = enabled && mEditingEnabled;
+    shown = shown && mShowTooltipButton;
+    SetShown(button, shown);
+    SetControlEnabled(kTooltipButton, enabled);
+    cLocalizedAssetString text(kTooltipTable, enabled && stateThree ? kTooltipShared : kTooltipOther);
+    if (const char16_t* shownText = text.GetText())
+        button->AddTooltip(shownText);
+}
+
+IUIWindow* cEditorSharedUI::ShowExportLayout()
+{
+    CloseExportLayout();
+    IUILayouts* layouts = Layouts();
+    if (!layouts)
+        return nullptr;
+    mpExportLayout = layouts->CreateLayout("OV_UI");
+    if (!mpExportLayout)
+        return nullptr;
+    if (!mpExportLayout->Load(kExportLayout, kLayoutType, kExportLayoutGroup, true, kLayerWindow))
+        return nullptr;
+    mpExportLayout->SetVisible(true);
+    IUIWindow* dialog = mpExportLayout->FindWindowByID(kExportDialog, true);
+    if (!dialog)
+        return nullptr;
+    float screen[4] = {0, 0, 0, 0};
+    if (IUIWindow* main = layouts->GetMainWindow())
+        main->GetScreenArea(screen);
+    if (IUIWindow* cover = mpExportLayout->FindWindowByID(kExportCover, true))
+    {
+        cover->SetScreenArea(screen);
+        if (IUISwatchLayer* layer = Layer())
+            layer->ReleaseMouse(cover, 0);
+    }
+    if (dialog->GetParent())
+    {
+        float area[4];
+        dialog->GetArea(area);
+        const float width = area[2] - area[0];
+        const float height = area[3] - area[1];
+        dialog->SetScreenPosition(std::floor(screen[0] + (screen[2] - screen[0] - width) / 2.0f),
+                                  std::floor(screen[1] + (screen[3] - screen[1] - height) / 2.0f));
+        dialog->BringToFront();
+    }
+    return dialog;
+}
+
+void cEditorSharedUI::CloseExportLayout()
+{
+    if (!mpExportLayout)
+        return;
+    for (uint32_t id : kExportButtons)
+        if (IUIWindow* button = mpExportLayout->FindWindowByID(id, true))
+            button->RemoveWindowProcedure(this);
+    if (IUIWindow* cover = mpExportLayout->FindWindowByID(kExportCover, true))
+        if (IUISwatchLayer* layer = Layer())
+            layer->ReleaseMouse(cover, 0);
+    mpExportLayout->Unload();
+    mpExportLayout->Release();
+    mpExportLayout = nullptr;
 }

@@ -4,7 +4,9 @@
 // them between the editor's three modes, hides the model-type picker when there is nothing to
 // pick, greys controls while editing is locked, fades the status text, moves the camera while
 // its buttons are held, and blocks the UI's input (handing keys and buttons to the editor
-// mode) while input is disabled. Reference counted (count starts at 0); main thread only.
+// mode) while input is disabled. Its buttons run the editor's commands, asking first through
+// message boxes or the naming panel where work could be lost; it also opens the settings and
+// the export confirmation. Reference counted (count starts at 0); main thread only.
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/resources/ResourceKey.h"
@@ -14,6 +16,7 @@
 
 #include <cstdint>
 
+class IEditorNamingPanel;
 class IEditorScreenHost;
 class IUILayout;
 
@@ -46,6 +49,11 @@ public:
     static constexpr uint32_t kConfigurationGroup = 0x40600100u;
     static constexpr uint32_t kModeSound = 0x8C35F293u;
     static constexpr uint32_t kViewEffect = 0x4C4BA0A9u;
+    // The renderer state the view toggle sets while it is on, and its value.
+    static constexpr int32_t kViewRenderState = 25;
+    static constexpr uint32_t kViewRenderValue = 2;
+    // The cursor the screen makes current (the pointer's default look).
+    static constexpr uint32_t kEditorCursor = 4098;
     static constexpr int32_t kStatusMs = 7000;
     static constexpr uint32_t kFlagShown = 1;
     static constexpr uint32_t kFlagEnabled = 2;
@@ -106,7 +114,38 @@ public:
     static constexpr uint32_t kButtonFourth = 0x05107B1Au;
     static constexpr uint32_t kClickSound = 0xA03E74B2u;
     static constexpr uint32_t kTypeList = 0x503517B0u;
+    // The context the editor opens the game settings screen with (its mode id).
+    static constexpr uint32_t kSettingsContext = 0x00DBDBA1u;
+    static constexpr uint32_t kSettingsButton = 0x047BC978u;
+    static constexpr uint32_t kExportConfirm = 0x0864A768u;
+    static constexpr uint32_t kExportCancel = 0x0864A771u;
+    static constexpr uint32_t kExportAgree = 0x0864A77Du;
+    // The preference that records an agreed export.
+    static constexpr uint32_t kPrefExportAgreed = 0x087C4363u;
+    static constexpr uint32_t kActionButton1 = 0xB006EF6Eu;
+    static constexpr uint32_t kActionButton2 = 0xF006EFA5u;
+    // The editor's settings (its own, when the callback table has them), else the game's.
+    void OpenSettings();
+    // The naming panel's dialog id; with the panel in use a leave first asks for a name, with
+    // the two arguments the panel opens with.
+    static constexpr uint32_t kNamePanelDialog = 0x061C7098u;
+    // The hint shown when the editor takes no loads, and the effect of a fallback load.
+    static constexpr uint32_t kHintNoLoading = 0xFFC453C6u;
+    static constexpr uint32_t kEffectFallbackLoad = 0x03F1BF54u;
+    bool TryLoadDroppedCreation(const Zo::ResourceKey& key);
+    bool IsLoadAllowed() const { return mLoadAllowed != 0; }
+    void SetUseNamePanel(bool on, int32_t first, int32_t second)
+    {
+        mUseNamePanel = on ? 1 : 0;
+        mNamePanelArguments[0] = first;
+        mNamePanelArguments[1] = second;
+    }
+    int32_t GetPanelWindow() const { return mPanelWindow; }
+    int32_t GetPanelValue() const { return mPanelValue; }
     static constexpr uint32_t kListSelection = 0x9A1552D3u;
+    // The pointer came onto a window (value 1); on the main window the editor may refresh.
+    static constexpr uint32_t kMessagePointerEntered = 27;
+    static constexpr uint32_t kFlagRefreshOnEnter = 0x100;
 
     void ShowStatusText(const std::u16string& text);
     void ShowPaletteA(bool on) { ShowControl(kPaletteA, on); }
@@ -118,16 +157,37 @@ public:
     void SetShowExtra(bool on);
     void SetAltControls(bool on);
     void SetShowStateButton(bool on);
+    // The sharing button: usable in editor state 3, and then shown only for a shared creation.
+    static constexpr uint32_t kTooltipButton = 0x0612EFEAu;
+    static constexpr uint32_t kTooltipTable = 0xC0152A6Du;
+    static constexpr uint32_t kTooltipShared = 0x0612F6B6u;
+    static constexpr uint32_t kTooltipOther = 0x0615DD1Cu;
+    void SetShowTooltipButton(bool on);
     bool GetShowStateButton() const { return mShowStateButton != 0; }
     bool GetShowPairA() const { return mShowPairA != 0; }
     // With on, the panel of the tabs' selected palette is shown; without, every panel hides.
     void ShowPalettePanels(class cPaletteTabs* tabs, bool on);
     void SwitchToMode0();
+    // Selects the type list's row of the editor model's type and scrolls to it.
+    void SyncTypePicker();
     void SetInputEnabled(bool on);
     void SetEditingEnabled(bool on, bool alsoModeButtons);
     void SetViewToggle(bool on);
     void SetControlEnabled(uint32_t id, bool on);
     void SetButtonChecked(uint32_t id, bool on, bool alsoBit32);
+
+    // The export confirmation layout: loaded and shown over the main window, its dialog
+    // centred; the dialog window, or null when the layout has none.
+    static constexpr uint32_t kExportLayout = 0x1E01396Fu;
+    static constexpr uint32_t kExportLayoutGroup = 0x40464100u;
+    static constexpr uint32_t kExportDialog = 0x0864A5D3u;
+    static constexpr uint32_t kExportCover = 0x0864A5FAu;
+    static const uint32_t kExportButtons[3];
+    IUIWindow* ShowExportLayout();
+    void CloseExportLayout();
+    // The next Update closes the export confirmation layout.
+    void RequestCloseExport() { mCloseExport = 1; }
+    bool HasExportLayout() const { return mpExportLayout != nullptr; }
 
     int32_t GetMode() const { return mMode; }
     bool IsInputEnabled() const { return mInputEnabled != 0; }
@@ -143,6 +203,7 @@ public:
     uint8_t mShowPairA = 0;
     uint8_t mShowControlB = 0;
     uint8_t mShowExtra = 1;
+    uint8_t mShowTooltipButton = 0;
 
 protected:
     ~cEditorSharedUI() override;
@@ -166,6 +227,12 @@ private:
     void ReleaseOverlays();
     void ReleaseCapture();
     void UpdateStateButton();
+    void UpdateTooltipButton();
+    void OpenNamePanel();
+    void LoadDroppedCreation();
+    void ReleaseNamePanel();
+    // Zooms or turns the camera by one step for each camera button held down.
+    void MoveHeldCamera();
 
     int32_t mRefCount = 0;
     IUILayout* mpOwnLayout = nullptr;
@@ -191,4 +258,12 @@ private:
     sEditorCreationKey mStoredKey;
     uint8_t mHasStoredKey = 0;
     uint8_t mStoredModified = 0;
+    uint8_t mCloseExport = 0;
+    IEditorNamingPanel* mpNamePanel = nullptr;
+    class IUIRowList* mpTypeList = nullptr;
+    uint8_t mUseNamePanel = 0;
+    int32_t mNamePanelArguments[2] = {0, 0};
+    int32_t mPanelWindow = 0;
+    int32_t mPanelValue = 0;
+    IUILayout* mpExportLayout = nullptr;
 };

@@ -15,6 +15,15 @@
 #include "skinner/paint/PaintSystem.h"
 #include "skinner/paint/SkinPaintRegistration.h"
 
+#include "Core/AxlKernel/system/Clipboard.h"
+#include "app/resources/ResourceManager.h"
+#include "app/shell/window/clipboard/ClipboardOperations.h"
+#include "bake/EditorPageList.h"
+#include "editor/parts/ModelValidation.h"
+#include "editor/model/EditorCatalogList.h"
+#include "editor/model/EditorUIHelper.h"
+#include "ui/controls/framework/TextureResource.h"
+
 namespace {
 
 struct sPassGroups
@@ -41,6 +50,12 @@ int32_t cEditorSystem::Release()
 cEditorSystem::~cEditorSystem()
 {
     RemoveRegistration();
+    if (mpPageList)
+    {
+        if (GetEditorCatalogList() == mpPageList)
+            SetEditorCatalogList(nullptr);
+        delete mpPageList;
+    }
     if (mpCalloutManager)
         mpCalloutManager->Release();
     if (mpHintManager)
@@ -98,6 +113,21 @@ bool cEditorSystem::Create()
 bool cEditorSystem::Initialize()
 {
     AppLog("editor host: started");
+    if (GetEditorCatalogList())
+        AppLog("editor host: page list kept");
+    else
+    {
+        mpPageList = new cEditorCatalogList;
+        LoadEditorPages(*mpPageList);
+        SetEditorCatalogList(mpPageList);
+        AppLog("editor host: page list of %zu pages published", mpPageList->mEntries.size());
+    }
+    // The App registers the editor's model resource factory with the resource manager and
+    // publishes it before the editor starts; it also takes it down.
+    if (GetModelDataFactory())
+        AppLog("editor host: model resource factory of the App in use");
+    else
+        AppLog("editor host: model resource factory: absent, skipped");
     // The window layer's layouts, once the UI root has published them.
     if (!EditorUINeighbours().mpLayouts && gNeighbourServices.mUILayouts)
     {
@@ -105,6 +135,16 @@ bool cEditorSystem::Initialize()
         mbFilledLayouts = true;
         AppLog("editor host: UI layouts of the window layer in use");
     }
+
+    if (EditorUINeighbours().mOpenGameSettings)
+        AppLog("editor host: game settings screen in use");
+    else
+        AppLog("editor host: game settings screen: absent, skipped");
+
+    if (EditorUINeighbours().mMakeNamingPanel)
+        AppLog("editor host: naming panel in use");
+    else
+        AppLog("editor host: naming panel: absent, skipped");
 
     if (GetSeedvaultClient())
         AppLog("editor host: content-sharing client kept");
@@ -117,7 +157,9 @@ bool cEditorSystem::Initialize()
     else
         AppLog("editor host: content-sharing client: absent, skipped");
 
-    if (IEditorHostedService* manager = mNeighbours.mMakeAnimationManager ? mNeighbours.mMakeAnimationManager() : nullptr)
+    if (GetCreatureAnimManager())
+        AppLog("editor host: creature animation manager of the App in use");
+    else if (IEditorHostedService* manager = mNeighbours.mMakeAnimationManager ? mNeighbours.mMakeAnimationManager() : nullptr)
     {
         mpCreatureAnimManager = manager;
         if (!manager->Init(AppPropertyList().GetBool(kPropertyDemo)))
@@ -138,7 +180,21 @@ bool cEditorSystem::Initialize()
     SetHintManager(mpHintManager);
     AppLog("editor host: hint manager started, %zu hints", mpHintManager->GetHints().size());
 
-    if (IEditorHostedService* blocks = mNeighbours.mMakeBlockDataManager ? mNeighbours.mMakeBlockDataManager() : nullptr)
+    InitValidationConfig();
+    AppLog("editor host: part settings loaded");
+
+    if (gNeighbourServices.mBlockData)
+    {
+        mpAppBlockData = gNeighbourServices.mBlockData;
+        SetBlockDataManager(mpAppBlockData);
+        if (!EditorUINeighbours().mpBlocks)
+        {
+            EditorUINeighbours().mpBlocks = mpAppBlockData;
+            mbFilledBlocks = true;
+        }
+        AppLog("editor host: block-data manager of the App in use");
+    }
+    else if (IEditorHostedService* blocks = mNeighbours.mMakeBlockDataManager ? mNeighbours.mMakeBlockDataManager() : nullptr)
     {
         mpBlockDataManager = blocks;
         blocks->Init(true);
@@ -179,6 +235,12 @@ bool cEditorSystem::Initialize()
 
     AppLog("editor host: thumbnail import and export: absent, skipped");
 
+    Clipboard& clipboard = GetClipboard();
+    ClipboardSetMode(clipboard, kClipboardModeSystem);
+    ClipboardInit(clipboard);
+    mbClipboardStarted = true;
+    AppLog("editor host: clipboard started");
+
     mpCalloutManager = new cCalloutManager;
     mpCalloutManager->AddRef();
     mpCalloutManager->Init(EditorUINeighbours().mpCalloutLayer, EditorUINeighbours().mpSounds);
@@ -186,6 +248,17 @@ bool cEditorSystem::Initialize()
     AppLog("editor host: callout manager started");
 
     SetUpWorlds();
+
+    if (ResourceManager* resources = ResourceManager::Get())
+    {
+        auto* textures = new Zo::AxlWin::TZTextureFactory;
+        textures->AddRef();
+        resources->RegisterFactory(true, textures, 0);
+        textures->Release(); // the resource manager keeps it
+        AppLog("editor host: window texture factory registered");
+    }
+    else
+        AppLog("editor host: window texture factory: no resource manager, skipped");
     return true;
 }
 
@@ -287,6 +360,16 @@ bool cEditorSystem::Shutdown()
         paint->Release();
         AppLog("editor host: paint system stopped");
     }
+    if (mpAppBlockData)
+    {
+        if (GetBlockDataManager() == mpAppBlockData)
+            SetBlockDataManager(nullptr);
+        if (mbFilledBlocks)
+            EditorUINeighbours().mpBlocks = nullptr;
+        mbFilledBlocks = false;
+        mpAppBlockData = nullptr;
+        AppLog("editor host: block-data manager of the App let go");
+    }
     if (mpBlockDataManager)
     {
         mpBlockDataManager->Shutdown();
@@ -325,6 +408,14 @@ bool cEditorSystem::Shutdown()
         delete tuning;
         AppLog("editor host: tuning record stopped");
     }
+    if (cEditorUIHelper* panel = GetEditorUIHelper())
+    {
+        SetEditorUIHelper(nullptr);
+        panel->ReleaseWindows();
+        panel->ClearContents();
+        delete panel;
+        AppLog("editor host: screen panel object freed");
+    }
     if (mpCreatureAnimManager)
     {
         mpCreatureAnimManager->Shutdown();
@@ -342,8 +433,22 @@ bool cEditorSystem::Shutdown()
         mpSharingClient = nullptr;
         AppLog("editor host: content-sharing client stopped");
     }
+    if (mbClipboardStarted)
+    {
+        ClipboardShutdown(GetClipboard());
+        mbClipboardStarted = false;
+        AppLog("editor host: clipboard stopped");
+    }
     if (Axl::SharedLibraryRegistry* registry = Axl::GetSharedLibraryRegistry(); registry && mNeighbours.mpPluginHandler)
         registry->RemoveHostCallback(mNeighbours.mpPluginHandler);
+    if (mpPageList)
+    {
+        if (GetEditorCatalogList() == mpPageList)
+            SetEditorCatalogList(nullptr);
+        delete mpPageList;
+        mpPageList = nullptr;
+        AppLog("editor host: page list stopped");
+    }
     if (mbFilledLayouts)
         EditorUINeighbours().mpLayouts = nullptr;
     mbFilledLayouts = false;

@@ -1,9 +1,11 @@
 #pragma once
 // cEditorSystem: the base of the editor host. It creates, publishes and owns the editor-wide
-// objects (hint manager, swatch manager, effect player, tuning record, paint system, callout
-// manager), sets up the editor's three model worlds with their lighting and pass masks and its
-// effects world, ticks what needs ticking, and at shutdown unpublishes and releases everything
-// in a fixed order. Neighbours that do not exist yet come through sEditorSystemNeighbours; a
+// objects (page list, hint manager, swatch manager, effect player, tuning record, paint system,
+// callout manager), loads the part settings, runs the clipboard in system mode, registers the
+// window texture factory, uses the App's creature animation manager, model resource factory
+// and block-data manager where the App has them, sets up the editor's three model worlds with
+// their lighting and pass masks and its effects world, ticks what needs ticking, and at
+// shutdown unpublishes and releases everything in a fixed order. Neighbours that do not exist yet come through sEditorSystemNeighbours; a
 // missing one is skipped with one log line. Reference counted (count starts at 0); main thread
 // only.
 
@@ -13,6 +15,8 @@
 #include <cstdint>
 
 class cCalloutManager;
+class cEditorCatalogList;
+class IBlockDataManager;
 class cEditorEffectPlayer;
 class cSwatchManager;
 class HintManager;
@@ -41,7 +45,10 @@ protected:
     ~IEditorSystemWorlds() = default;
 };
 
-// The creature animation manager and the block-data manager as the host drives them.
+// The creature animation manager and the block-data manager as the host drives them when it
+// makes them itself. The App runs its own creature animation manager (published in the UI
+// service table) and block-data manager (the neighbour table): when they are there the host
+// uses those and makes none.
 class IEditorHostedService
 {
 public:
@@ -122,6 +129,12 @@ private:
     HintManager* mpHintManager = nullptr;
     cCalloutManager* mpCalloutManager = nullptr;
     void* mpSharingClient = nullptr;
+    // The page list this host published (null when one was published before).
+    cEditorCatalogList* mpPageList = nullptr;
+    // The App's block-data manager, published in the editor's table while the editor is up.
+    IBlockDataManager* mpAppBlockData = nullptr;
     bool mbCreated = false;
     bool mbFilledLayouts = false;
+    bool mbFilledBlocks = false;
+    bool mbClipboardStarted = false;
 };

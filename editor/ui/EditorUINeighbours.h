@@ -24,6 +24,7 @@ class IBlockDataManager;
 class ISwatchEditorModels;
 class IEditorCreatureTools;
 class IEditorCreatureBuilder;
+class IEditorNamingPanel;
 namespace nAudio {
 class IUISounds;
 }
@@ -46,6 +47,13 @@ struct sEditorUINeighbours
     IEditorCreatureBuilder* mpCreatureBuilder = nullptr;
     // Mouse buttons by input id (1000 left, 1001 middle, 1002 right); the input system's.
     bool (*mIsMouseButtonDown)(uint32_t button) = nullptr;
+    // Opens the game settings screen for a context; false when it did not show.
+    bool (*mOpenGameSettings)(uint32_t context) = nullptr;
+    // The content-sharing state of a creation (0 not shared, 1 shared, 2 unknown); absent
+    // without a content-sharing client, which counts as 0.
+    int32_t (*mGetCreationShareState)(const uint32_t (&creationKey)[4]) = nullptr;
+    // A new naming panel (the caller's to release), or null.
+    IEditorNamingPanel* (*mMakeNamingPanel)() = nullptr;
 };
 
 sEditorUINeighbours& EditorUINeighbours();

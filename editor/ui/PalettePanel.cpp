@@ -1,5 +1,9 @@
 #include "editor/ui/PalettePanel.h"
 
+#include "editor/model/EditorSingletons.h"
+#include "editor/ui/SwatchItem.h"
+#include "editor/ui/SwatchManager.h"
+
 #include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "app/kernel/AppServiceTables.h"
@@ -77,6 +81,8 @@ cPalettePanel::~cPalettePanel()
         mpPicker1->Release();
     if (mpPicker2)
         mpPicker2->Release();
+    if (mpPreview)
+        mpPreview->Release();
     if (mpPageTabController)
         mpPageTabController->Release();
     if (mpSubPalettes)
@@ -182,6 +188,17 @@ void cPalettePanel::Init(cPalette* palette, IUIWindow* parent, cPalettePanelCont
         mPickerAreaBoth[2] = mPickerArea1[2];
         mPickerAreaBoth[3] = mPickerArea2[3];
 
+        if (IUIWindow* window = mpLayout->FindWindowByID(kPreviewWindow, true))
+            if (cSwatchManager* manager = GetSwatchManager(); manager && !mpPreview)
+            {
+                mpPreview = manager->AddItem(nullptr);
+                mpPreview->AddRef();
+                mpPreview->AttachTwo({kPreviewModelInstance, kPreviewModelType, kPreviewModelGroup}, window, window,
+                                     false, false, 1, false, -1);
+                mpPreview->SetCameraSetupId(kPreviewCameraSetup);
+                mpPreview->SetVisible(false);
+            }
+
         if (Zo::Messaging::MessageServer* server = GetMessageManager(); server && !mbRegistered)
         {
             server->AddHandler(static_cast<Zo::Messaging::IHandler*>(this), kMsgColourPicked);
@@ -202,6 +219,8 @@ void cPalettePanel::Init(cPalette* palette, IUIWindow* parent, cPalettePanelCont
         SelectPage(mSelected);
     }
     ShowItemWindow(mpRoot, false);
+    if (mpPreview)
+        mpPreview->SetVisible(false);
     ShowItemWindow(mpStripArea, false);
 }
 
@@ -595,6 +614,8 @@ void cPalettePanel::ShowExtra(bool show)
 void cPalettePanel::SetVisible(bool visible)
 {
     ShowItemWindow(mpRoot, visible);
+    if (mpPreview)
+        mpPreview->SetVisible(visible);
     ShowItemWindow(mpStripArea, visible);
 }
 
@@ -824,6 +845,13 @@ void cPalettePanel::Shutdown()
     mbRegistered = false;
     ShutdownAndRelease(mpPicker1);
     ShutdownAndRelease(mpPicker2);
+    if (mpPreview)
+    {
+        if (cSwatchManager* manager = GetSwatchManager())
+            manager->RemoveItem(mpPreview);
+        mpPreview->Release();
+        mpPreview = nullptr;
+    }
     DropWindow(mpPageTabs);
     ShutdownAndRelease(mpPageTabController);
     ShutdownAndRelease(mpSubPalettes);

@@ -22,6 +22,7 @@ class cPalette;
 class cPaletteLayoutPage;
 class cPalettePanelContext;
 class cPropertyList;
+class cSwatchItem;
 
 inline constexpr uint32_t kMsgPalettePageChanged = 0x08292E7Fu;
 
@@ -42,6 +43,13 @@ public:
     static constexpr uint32_t kFrame = 0x05D17546u;
     static constexpr uint32_t kPickerWindow1 = 0x3304221Bu;
     static constexpr uint32_t kPickerWindow2 = 0x3304221Cu;
+    // The preview creature of a paint palette: its window, the model it shows and the camera
+    // set-up it is framed with.
+    static constexpr uint32_t kPreviewWindow = 0x530C27BCu;
+    static constexpr uint32_t kPreviewModelInstance = 0xEF4519FFu;
+    static constexpr uint32_t kPreviewModelType = 0x00B1B104u;
+    static constexpr uint32_t kPreviewModelGroup = 0x40606000u;
+    static constexpr uint32_t kPreviewCameraSetup = 0x2D03CED2u;
     static constexpr uint32_t kDefaultPickerLayout = 0x2AB48ADDu;
     static constexpr uint32_t kSubPaletteWindow = 0x1357F0C2u;
     static constexpr uint32_t kExtraWindow = 0x065BADEFu;
@@ -110,6 +118,8 @@ public:
     void GetPaintSelection(uint32_t& paintId, float colour1[3], float colour2[3]) const;
     void SetPaintSelection(uint32_t paintId, const float colour1[3], const float colour2[3]);
     void ApplyPaint();
+    // The preview creature's swatch; null without a preview window or swatch manager.
+    cSwatchItem* GetPreviewSwatch() const { return mpPreview; }
 
     static IWindowControl* GetButtonOf(IUIWindow* const* window);
 
@@ -161,6 +171,7 @@ private:
     std::vector<IUIWindow*> mButtons;
     std::vector<sPageEntry> mPages;
     IUISubPaletteSelector* mpSubPalettes = nullptr;
+    cSwatchItem* mpPreview = nullptr; // held, and registered with the swatch manager
     int32_t mSelected = 0;
     int32_t mButtonPage = 0;
     uint32_t mCurrentCategory = 0;

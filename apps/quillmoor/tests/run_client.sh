@@ -50,9 +50,22 @@ grep -q "editor host: started" "$work/first.log" &&
   grep -q "editor host: UI animator started" "$work/first.log" &&
   ! grep -q "editor host: absent" "$work/first.log" ||
   fail "the editor host did not start: $(grep "editor host" "$work/first.log")"
-# The plug-in registry holds the program's services; the editor answers the plug-ins' queries.
+# It uses the App's creature animation manager and model resource factory, loads the part
+# settings and the page list, runs the clipboard and registers the window textures.
+grep -q "editor host: creature animation manager of the App in use" "$work/first.log" &&
+  grep -q "editor host: model resource factory of the App in use" "$work/first.log" &&
+  grep -q "editor host: part settings loaded" "$work/first.log" &&
+  grep -q "editor host: page list of [0-9]* pages published" "$work/first.log" &&
+  grep -q "editor host: clipboard started" "$work/first.log" &&
+  grep -q "editor host: window texture factory registered" "$work/first.log" &&
+  grep -q "editor host: game settings screen in use" "$work/first.log" &&
+  grep -q "editor host: naming panel in use" "$work/first.log" ||
+  fail "the editor host's App services are missing: $(grep "editor host" "$work/first.log")"
+# The plug-in registry holds the program's services; the editor answers the plug-ins' queries
+# and registers the bake's shader data.
 grep -q "plug-in registry: started, the program's services first" "$work/first.log" &&
-  grep -q "editor host: plug-in command handler registered" "$work/first.log" ||
+  grep -q "editor host: plug-in command handler registered" "$work/first.log" &&
+  grep -q "editor host: bake shader constants registered" "$work/first.log" ||
   fail "the plug-in registry or the editor's queries are missing: $(grep "plug-in" "$work/first.log")"
 # A window's visual effect is placed on the mode viewer's camera ray.
 grep -q "UI effects: visual effects placed on the mode viewer's camera ray" "$work/first.log" ||

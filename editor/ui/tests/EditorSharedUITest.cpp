@@ -1,7 +1,16 @@
 #include "editor/ui/EditorSharedUI.h"
 
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/assets/ICursorManager.h"
 #include "app/shell/AppMessages.h"
+#include "app/shell/states/NeighbourServices.h"
+#include "graphics/core/IRenderFeatures.h"
+#include "ui/windows/IEditorNamingPanel.h"
+#include "ui/windows/IUIRowList.h"
+#include "app/kernel/PropertyList.h"
 #include "editor/mode/IEditorScreenHost.h"
+#include "editor/model/EditorCallbackTable.h"
+#include "editor/model/files/ModelKinds.h"
 #include "editor/ui/tests/EditorUIFixture.h"
 #include "editor/ui/tests/FakePaletteWidgets.h"
 #include "editor/ui/tests/FakeSwatchLayer.h"
@@ -35,13 +44,25 @@ public:
     void OnPointerMoved(const float*) override { mCalls.push_back("move"); }
     void OnWheel(uint32_t, const float*) override { mCalls.push_back("wheel"); }
     int32_t GetModelTypeCount() override { return mTypes; }
+    uint32_t GetModelTypeId(int32_t index) override
+    {
+        return index >= 0 && size_t(index) < mTypeIds.size() ? mTypeIds[size_t(index)] : 0;
+    }
+    uint32_t GetModelType() override { return mModelType; }
+    void SetModelType(uint32_t type) override { mCalls.push_back("type " + std::to_string(type)); }
+    std::vector<uint32_t> mTypeIds;
+    uint32_t mModelType = 0;
     uint32_t GetConfigurationId() override { return 0x77; }
     int32_t GetState() override { return mState; }
     void ResetTool(int32_t) override {}
     bool IsModified() override { return mModified; }
     bool GetNoPromptFlag() override { return false; }
     sEditorCreationKey GetCurrentKey() override { return {{1, 2, 3, 4}}; }
-    void RunPendingUIAnimation() override {}
+    void RunPendingUIAnimation() override { ++mAnimationRuns; }
+    int mAnimationRuns = 0;
+    uint32_t GetFlagWord() override { return mFlagWord; }
+    void RefreshFromScreen() override { mCalls.push_back("refresh"); }
+    uint32_t mFlagWord = 0;
     void Leave(int32_t way, int32_t b, bool modified) override
     {
         mCalls.push_back("leave " + std::to_string(way) + " " + std::to_string(b) + (modified ? " m" : ""));
@@ -55,8 +76,31 @@ public:
         a = true;
         b = false;
     }
-    bool IsCreation(const Zo::ResourceKey&) override { return false; }
+    bool IsCreation(const Zo::ResourceKey&) override { return mIsCreation; }
+    bool TestDroppedCreationKey(const Zo::ResourceKey&) override { return mKeyPasses; }
+    uint32_t GetCreationModelType(const Zo::ResourceKey&) override { return mCreationType; }
+    bool AllowsLoadingCreation(const Zo::ResourceKey&) override { return mAllowsLoading; }
+    bool AcceptsLoading() override { return mAcceptsLoading; }
+    void LoadCreation(uint32_t kind, const Zo::ResourceKey& key) override
+    {
+        mCalls.push_back("load " + std::to_string(kind) + " " + std::to_string(key.mInstance));
+    }
+    void LoadWithReferenceKey(const Zo::ResourceKey& key) override
+    {
+        mCalls.push_back("load against reference " + std::to_string(key.mInstance));
+    }
+    bool mIsCreation = false;
+    bool mKeyPasses = true;
+    uint32_t mCreationType = 0;
+    bool mAllowsLoading = true;
+    bool mAcceptsLoading = true;
     void ActivateComparisonHint() override { mCalls.push_back("comparison hint"); }
+    void RunModelExport() override { mCalls.push_back("export"); }
+    void OnActionButton1(int32_t a, int32_t b) override
+    {
+        mCalls.push_back("action 1 " + std::to_string(a) + " " + std::to_string(b));
+    }
+    void OnActionButton2() override { mCalls.push_back("action 2"); }
     int32_t mState = 0;
     bool mModified = false;
 
@@ -404,4 +448,414 @@ TEST_F(EditorSharedUITest, TheSettersShowAndHideTheirControls)
     mHost.mState = 5;
     mScreen->SetShowStateButton(true);
     EXPECT_EQ(Control(0x05B6E484u)->mFlags & 3u, 0u);
+}
+
+namespace {
+
+class RecordingRenderer final : public IRenderFeatures
+{
+public:
+    void SetFeatureFlags(int32_t feature, uint32_t bits) override
+    {
+        mCalls.push_back("set " + std::to_string(feature) + " " + std::to_string(bits));
+    }
+    void ClearFeatureFlags(int32_t feature, uint32_t bits) override
+    {
+        mCalls.push_back("clear " + std::to_string(feature) + " " + std::to_string(bits));
+    }
+    std::vector<std::string> mCalls;
+};
+
+class RecordingCursors final : public ICursorManager
+{
+public:
+    bool SetActiveCursor(uint32_t id) override { return mActive.push_back(id), true; }
+    std::vector<uint32_t> mActive;
+};
+
+} // namespace
+
+TEST_F(EditorSharedUITest, TheViewToggleSetsRendererStateTwentyFiveWhileItIsOn)
+{
+    for (uint32_t id : {cEditorSharedUI::kViewToggle, 0x065E561Du, 0x065E4EF4u, 0x047BC8D8u})
+        mLayouts.mWindowsOf[kOwnLayout][id] = {0, 0, 10, 10};
+    RecordingRenderer renderer;
+    IRenderFeatures* const previous = gNeighbourServices.mRenderFeatures;
+    gNeighbourServices.mRenderFeatures = &renderer;
+    ASSERT_TRUE(Start());
+    Control(cEditorSharedUI::kViewToggle)->mFlags &= ~1u; // the toggle starts off
+    mScreen->SetViewToggle(true);
+    mScreen->SetViewToggle(true); // already on: nothing more
+    EXPECT_EQ(Control(cEditorSharedUI::kViewToggle)->mFlags & 1u, 1u);
+    mScreen->SetViewToggle(false);
+    EXPECT_EQ(Control(cEditorSharedUI::kViewToggle)->mFlags & 1u, 0u);
+    EXPECT_EQ(renderer.mCalls, (std::vector<std::string>{"set 25 2", "clear 25 2"}));
+    gNeighbourServices.mRenderFeatures = previous;
+}
+
+TEST_F(EditorSharedUITest, InitMakesCursor4098Current)
+{
+    RecordingCursors cursors;
+    void* const previous = GetCursorManager();
+    SetCursorManager(static_cast<ICursorManager*>(&cursors));
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(cursors.mActive, (std::vector<uint32_t>{4098}));
+    SetCursorManager(previous);
+}
+
+TEST_F(EditorSharedUITest, TheExportLayoutCoversTheMainWindowCentresItsDialogAndClosesOnTheNextUpdate)
+{
+    auto& exportWindows = mLayouts.mWindowsOf[cEditorSharedUI::kExportLayout];
+    exportWindows[cEditorSharedUI::kExportDialog] = {0, 0, 200, 100};
+    exportWindows[cEditorSharedUI::kExportCover] = {0, 0, 10, 10};
+    mLayouts.mMainWindow.mArea[2] = 801;
+    mLayouts.mMainWindow.mArea[3] = 600;
+    ASSERT_TRUE(Start());
+    const WindowHook plain = mLayouts.mHook;
+    mLayouts.mHook = [&](uint32_t id, FakeWindow& window) {
+        plain(id, window);
+        if (id == cEditorSharedUI::kExportDialog)
+            window.mpParent = &mLayouts.mLayerWindow;
+    };
+    mLayer.mLog.clear();
+
+    IUIWindow* dialog = mScreen->ShowExportLayout();
+    ASSERT_NE(dialog, nullptr);
+    KeyedLayout* layout = mLayouts.Loaded(cEditorSharedUI::kExportLayout);
+    ASSERT_NE(layout, nullptr);
+    EXPECT_TRUE(layout->mVisible);
+    // (801 - 200) / 2 = 300.5 and (600 - 100) / 2 = 250, rounded down.
+    EXPECT_EQ(AreaOf(dialog), (Area{300, 250, 500, 350}));
+    EXPECT_EQ(layout->Window(cEditorSharedUI::kExportDialog)->mFronts, 1);
+    EXPECT_EQ(AreaOf(layout->Window(cEditorSharedUI::kExportCover)), (Area{0, 0, 801, 600}));
+    EXPECT_EQ(mLayer.mLog, (std::vector<std::string>{"release 0"}));
+
+    mScreen->RequestCloseExport();
+    EXPECT_TRUE(mScreen->HasExportLayout());
+    mScreen->Update(16);
+    EXPECT_FALSE(mScreen->HasExportLayout());
+    EXPECT_EQ(layout->mUnloads, 1);
+    EXPECT_EQ(layout->mReleases, 1);
+}
+
+TEST_F(EditorSharedUITest, AnExportLayoutWithoutItsDialogGivesNoWindow)
+{
+    mLayouts.mWindowsOf[cEditorSharedUI::kExportLayout][cEditorSharedUI::kExportCover] = {0, 0, 10, 10};
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(mScreen->ShowExportLayout(), nullptr);
+    mScreen->CloseExportLayout();
+    EXPECT_EQ(mLayouts.Loaded(cEditorSharedUI::kExportLayout)->mReleases, 1);
+}
+
+namespace {
+
+std::vector<uint32_t> gSettingsContexts;
+bool OpenSettingsFor(uint32_t context)
+{
+    gSettingsContexts.push_back(context);
+    return true;
+}
+int gEditorSettings = 0;
+void OpenEditorSettings()
+{
+    ++gEditorSettings;
+}
+
+sUIMessage Click(uint32_t control)
+{
+    sUIMessage message;
+    message.mType = kWindowMessageCommand;
+    message.mControl = control;
+    return message;
+}
+
+} // namespace
+
+TEST_F(EditorSharedUITest, TheSettingsCommandOpensTheEditorsOwnSettingsOrElseTheGameSettings)
+{
+    gSettingsContexts.clear();
+    gEditorSettings = 0;
+    mNeighbours->mOpenGameSettings = &OpenSettingsFor;
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(mScreen->ExecuteUICommand(262));
+    EXPECT_TRUE(mScreen->HandleUIMessage(nullptr, Click(cEditorSharedUI::kSettingsButton)));
+    EXPECT_EQ(gSettingsContexts, (std::vector<uint32_t>{0x00DBDBA1u, 0x00DBDBA1u}));
+
+    GetEditorCallbackTable()->mSettings = &OpenEditorSettings;
+    mScreen->ExecuteUICommand(262);
+    GetEditorCallbackTable()->mSettings = nullptr;
+    EXPECT_EQ(gEditorSettings, 1);
+    EXPECT_EQ(gSettingsContexts.size(), 2u);
+}
+
+TEST_F(EditorSharedUITest, TheExportButtonsAgreeConfirmAndCancel)
+{
+    auto& exportWindows = mLayouts.mWindowsOf[cEditorSharedUI::kExportLayout];
+    exportWindows[cEditorSharedUI::kExportDialog] = {0, 0, 200, 100};
+    exportWindows[cEditorSharedUI::kExportConfirm] = {0, 0, 10, 10};
+    cPropertyList* const previous = GetPreferences();
+    auto* preferences = new cPropertyList;
+    preferences->AddRef();
+    SetPreferences(preferences);
+    ASSERT_TRUE(Start());
+    ASSERT_NE(mScreen->ShowExportLayout(), nullptr);
+    FakeWindow* confirm = mLayouts.Loaded(cEditorSharedUI::kExportLayout)->Window(cEditorSharedUI::kExportConfirm);
+
+    // The agree box flips whether the export can be confirmed (made enabled: now off).
+    EXPECT_FALSE(mScreen->HandleUIMessage(nullptr, Click(cEditorSharedUI::kExportAgree)));
+    EXPECT_EQ(confirm->mFlags & (2u | 16u), 16u);
+    EXPECT_FALSE(mScreen->HandleUIMessage(nullptr, Click(cEditorSharedUI::kExportAgree)));
+    EXPECT_EQ(confirm->mFlags & (2u | 16u), 2u);
+
+    EXPECT_FALSE(mScreen->HandleUIMessage(nullptr, Click(cEditorSharedUI::kExportConfirm)));
+    bool agreed = false;
+    EXPECT_TRUE(cPropertyList::GetBool(preferences, cEditorSharedUI::kPrefExportAgreed, agreed));
+    EXPECT_TRUE(agreed);
+    EXPECT_EQ(mHost.mCalls, (std::vector<std::string>{"export"}));
+    mScreen->Update(0);
+    EXPECT_FALSE(mScreen->HasExportLayout());
+
+    ASSERT_NE(mScreen->ShowExportLayout(), nullptr);
+    EXPECT_FALSE(mScreen->HandleUIMessage(nullptr, Click(cEditorSharedUI::kExportCancel)));
+    mScreen->Update(0);
+    EXPECT_FALSE(mScreen->HasExportLayout());
+    EXPECT_EQ(mHost.mCalls.size(), 1u);
+
+    SetPreferences(previous);
+    preferences->Release();
+}
+
+TEST_F(EditorSharedUITest, TheActionButtonsAndTheDetailTogglesReachTheirTargets)
+{
+    for (uint32_t id : {0x0A161308u, 0x0A16130Du})
+        mLayouts.mWindowsOf[kOwnLayout][id] = {0, 0, 10, 10};
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(mScreen->HandleUIMessage(nullptr, Click(cEditorSharedUI::kActionButton1)));
+    EXPECT_TRUE(mScreen->HandleUIMessage(nullptr, Click(cEditorSharedUI::kActionButton2)));
+    EXPECT_EQ(mHost.mCalls, (std::vector<std::string>{"action 1 1 1", "action 2"}));
+
+    EXPECT_TRUE(mScreen->HandleUIMessage(nullptr, Click(0x0A1612FBu)));
+    EXPECT_EQ(Control(0x0A161308u)->mFlags & 1u, 0u);
+    EXPECT_EQ(Control(0x0A16130Du)->mFlags & 1u, 0u);
+    EXPECT_TRUE(mScreen->HandleUIMessage(nullptr, Click(0x0A161301u)));
+    EXPECT_EQ(Control(0x0A161308u)->mFlags & 1u, 1u);
+}
+
+namespace {
+
+// A naming panel that records how it was opened and answers when the test says.
+class FakeNamingPanel final : public IEditorNamingPanel
+{
+public:
+    bool Open(int32_t first, int32_t second, IMessageBoxAnswer* answer) override
+    {
+        mArguments = {first, second};
+        mpAnswer = answer;
+        return true;
+    }
+    bool IsCancelled() override { return mCancelled; }
+    int32_t GetWindowResult() override { return 2; }
+    int32_t GetValueResult() override { return 1; }
+    void Release() override { ++mReleases; }
+    void Close() { mpAnswer->OnMessageBoxAnswer(0); }
+
+    std::vector<int32_t> mArguments;
+    IMessageBoxAnswer* mpAnswer = nullptr;
+    bool mCancelled = false;
+    int mReleases = 0;
+};
+FakeNamingPanel gPanel;
+IEditorNamingPanel* MakePanel()
+{
+    return &gPanel;
+}
+
+} // namespace
+
+TEST_F(EditorSharedUITest, WithTheNamingPanelALeaveAsksForANameFirst)
+{
+    mNeighbours->mMakeNamingPanel = &MakePanel;
+    ASSERT_TRUE(Start());
+    mScreen->SetUseNamePanel(true, 7, 1);
+    for (bool cancelled : {false, true})
+    {
+        gPanel = FakeNamingPanel();
+        gPanel.mCancelled = cancelled;
+        mHost.mCalls.clear();
+        mScreen->mNoSavePrompt = 1;
+        mScreen->RequestCommand258();
+        EXPECT_EQ(mScreen->GetDialogId(), cEditorSharedUI::kNamePanelDialog);
+        EXPECT_EQ(gPanel.mArguments, (std::vector<int32_t>{7, 1}));
+        EXPECT_TRUE(mHost.mCalls.empty()); // no leave yet
+        gPanel.Close();
+        EXPECT_EQ(gPanel.mReleases, 1);
+        if (cancelled)
+        {
+            EXPECT_TRUE(mHost.mCalls.empty());
+            EXPECT_EQ(mScreen->GetPendingCommand(), 0u);
+        }
+        else
+        {
+            EXPECT_EQ(mHost.mCalls, (std::vector<std::string>{"leave 0 2"}));
+            EXPECT_EQ(mScreen->GetPanelWindow(), 2);
+            EXPECT_EQ(mScreen->GetPanelValue(), 1);
+        }
+    }
+    // Leaving the first way at once also asks for the name.
+    gPanel = FakeNamingPanel();
+    mScreen->ExecuteCommand(258);
+    EXPECT_EQ(gPanel.mArguments, (std::vector<int32_t>{7, 1}));
+    mScreen->Shutdown(); // an open panel goes with the screen
+    EXPECT_EQ(gPanel.mReleases, 1);
+}
+
+TEST_F(EditorSharedUITest, ADroppedCreationIsCheckedThenLoadedOnceTheBoxIsAnswered)
+{
+    ASSERT_TRUE(Start());
+    struct Case
+    {
+        bool mKeyPasses, mAllows, mAccepts;
+        bool mTaken;             // the drop starts command 256
+        const char* mAfterFirst; // what the first button of the box then loads
+    };
+    const Zo::ResourceKey key{0x51, 0, 0};
+    // An animal creature is of the creature kind "crt" (0x2B978C46 = 731352134).
+    const Case cases[] = {
+        {false, true, true, false, nullptr},
+        {true, true, false, false, nullptr},
+        {true, true, true, true, "load 731352134 81"},
+        {true, false, true, true, "load against reference 81"},
+    };
+    for (const Case& c : cases)
+    {
+        mHost.mIsCreation = true;
+        mHost.mCreationType = ModelType::kAnimalCreature;
+        mHost.mKeyPasses = c.mKeyPasses;
+        mHost.mAllowsLoading = c.mAllows;
+        mHost.mAcceptsLoading = c.mAccepts;
+        mHost.mCalls.clear();
+        mLayouts.mBoxes.clear();
+        EXPECT_EQ(mScreen->OnCreationDropped(key), c.mTaken);
+        if (!c.mTaken)
+        {
+            EXPECT_TRUE(mLayouts.mBoxes.empty());
+            EXPECT_EQ(mHost.mCalls, c.mKeyPasses ? std::vector<std::string>{}
+                                                 : std::vector<std::string>{"comparison hint"});
+            continue;
+        }
+        EXPECT_EQ(mScreen->GetPendingCommand(), 256u);
+        EXPECT_EQ(mScreen->IsLoadAllowed(), c.mAllows);
+        EXPECT_EQ(mLayouts.mBoxes, (std::vector<uint32_t>{0xB016B570u})); // not modified: confirm first
+        mLayouts.mpAnswer->OnMessageBoxAnswer(cEditorSharedUI::kButtonFirst);
+        EXPECT_EQ(mHost.mCalls, (std::vector<std::string>{c.mAfterFirst}));
+    }
+}
+
+namespace {
+
+class FakeRowList final : public IUIRowList
+{
+public:
+    int32_t AddRow(const char16_t* text) override
+    {
+        mTexts.emplace_back(text);
+        mData.push_back(0);
+        return int32_t(mTexts.size()) - 1;
+    }
+    bool SetRowData(int32_t row, uint32_t data) override { return mData.at(size_t(row)) = data, true; }
+    uint32_t GetRowData(int32_t row) override { return mData.at(size_t(row)); }
+    int32_t GetRowCount() override { return int32_t(mTexts.size()); }
+    int32_t GetSelectedRow() override { return mSelected; }
+    bool SelectRow(int32_t row) override { return mSelected = row, true; }
+    bool ScrollToRow(int32_t row) override { return mScrolled.push_back(row), true; }
+    std::vector<std::u16string> mTexts;
+    std::vector<uint32_t> mData;
+    int32_t mSelected = -1;
+    std::vector<int32_t> mScrolled;
+};
+
+} // namespace
+
+TEST_F(EditorSharedUITest, TheTypePickerListsTheOfferedTypesAndWritesThePickedOne)
+{
+    FakeRowList list;
+    mLayouts.mWindowsOf[kSharedLayout][cEditorSharedUI::kTypeList] = {0, 0, 100, 60};
+    const WindowHook plain = mLayouts.mHook;
+    mLayouts.mHook = [&](uint32_t id, FakeWindow& window) {
+        plain(id, window);
+        if (id == cEditorSharedUI::kTypeList)
+            window.mInterfaces[kUIRowListInterface] = static_cast<IUIRowList*>(&list);
+    };
+    mHost.mTypes = 3;
+    mHost.mTypeIds = {ModelType::kAnimalCreature, ModelType::kCell, ModelType::kUFO};
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Control(cEditorSharedUI::kTypePicker)->mFlags & 1u, 1u);
+    EXPECT_EQ(list.mTexts, (std::vector<std::u16string>{u"AnimalCreature", u"Cell", u"UFO"}));
+    EXPECT_EQ(list.mData, (std::vector<uint32_t>{ModelType::kAnimalCreature, ModelType::kCell, ModelType::kUFO}));
+    EXPECT_EQ(list.mSelected, 0);
+
+    list.mSelected = 2;
+    sUIMessage selection = Message(cEditorSharedUI::kListSelection);
+    selection.mControl = cEditorSharedUI::kTypeList;
+    EXPECT_TRUE(mScreen->HandleUIMessage(nullptr, selection));
+    EXPECT_EQ(mHost.mCalls, (std::vector<std::string>{"type " + std::to_string(ModelType::kUFO)}));
+
+    mHost.mModelType = ModelType::kCell;
+    mScreen->SyncTypePicker();
+    EXPECT_EQ(list.mSelected, 1);
+    EXPECT_EQ(list.mScrolled, (std::vector<int32_t>{1}));
+}
+
+namespace {
+
+int32_t gShareState = 0;
+int32_t ShareStateOf(const uint32_t (&)[4])
+{
+    return gShareState;
+}
+
+} // namespace
+
+TEST_F(EditorSharedUITest, TheSharingButtonIsUsableInStateThreeAndShownThereOnlyForASharedCreation)
+{
+    mNeighbours->mGetCreationShareState = &ShareStateOf;
+    ASSERT_TRUE(Start());
+    struct Case
+    {
+        int32_t mState, mShare;
+        bool mEditing, mShow;
+        uint32_t mFlags; // shown 1, enabled 2
+    };
+    const Case cases[] = {
+        {3, 1, true, true, 3}, {3, 0, true, true, 2},  {3, 2, true, true, 2}, {0, 1, true, true, 1},
+        {0, 1, true, false, 0}, {3, 1, false, true, 1}, {5, 0, true, true, 1},
+    };
+    for (const Case& c : cases)
+    {
+        mHost.mState = c.mState;
+        gShareState = c.mShare;
+        mScreen->SetEditingEnabled(c.mEditing, false);
+        mScreen->SetShowTooltipButton(c.mShow);
+        EXPECT_EQ(Control(cEditorSharedUI::kTooltipButton)->mFlags & 3u, c.mFlags)
+            << c.mState << " " << c.mShare << " " << c.mEditing << " " << c.mShow;
+    }
+}
+
+TEST_F(EditorSharedUITest, ThePointerBackOnTheMainWindowRunsThePendingAnimationAndMayRefresh)
+{
+    ASSERT_TRUE(Start());
+    sUIMessage entered = Message(cEditorSharedUI::kMessagePointerEntered);
+    entered.mValue = 1;
+    entered.mpWindow = &mLayouts.mLayerWindow; // not the main window
+    const int before = mHost.mAnimationRuns;
+    EXPECT_FALSE(mScreen->HandleUIMessage(nullptr, entered));
+    EXPECT_EQ(mHost.mAnimationRuns, before);
+    entered.mpWindow = &mLayouts.mMainWindow;
+    EXPECT_FALSE(mScreen->HandleUIMessage(nullptr, entered));
+    EXPECT_EQ(mHost.mAnimationRuns, before + 1);
+    EXPECT_TRUE(mHost.mCalls.empty());
+    mHost.mFlagWord = 0x100;
+    EXPECT_FALSE(mScreen->HandleUIMessage(nullptr, entered));
+    EXPECT_EQ(mHost.mAnimationRuns, before + 2);
+    EXPECT_EQ(mHost.mCalls, (std::vector<std::string>{"refresh"}));
 }

@@ -9,6 +9,15 @@
 #include "editor/ui/tests/FakeAnimNeighbours.h"
 #include "skinner/paint/PaintSystem.h"
 
+#include "Core/AxlKernel/system/Clipboard.h"
+#include "app/resources/ResourceManager.h"
+#include "app/shell/states/NeighbourServices.h"
+#include "bake/IBlockDataManager.h"
+#include "editor/model/EditorCatalogList.h"
+#include "editor/model/EditorUIHelper.h"
+#include "editor/parts/ModelValidation.h"
+#include "ui/controls/framework/TextureResource.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -302,7 +311,8 @@ TEST_F(EditorSystemTest, ShutdownUnpublishesAndReleasesInItsOrder)
                                         "editor host: swatch manager stopped", "editor host: effect player stopped",
                                         "editor host: UI animator stopped", "editor host: tuning record stopped",
                                         "editor host: creature animation manager stopped",
-                                        "editor host: content-sharing client stopped"}));
+                                        "editor host: content-sharing client stopped", "editor host: clipboard stopped",
+                                        "editor host: page list stopped"}));
     EXPECT_EQ(GetSwatchManager(), nullptr);
     EXPECT_EQ(GetHintManager(), nullptr);
     EXPECT_EQ(GetCalloutManager(), nullptr);
@@ -310,4 +320,135 @@ TEST_F(EditorSystemTest, ShutdownUnpublishesAndReleasesInItsOrder)
     EXPECT_EQ(GetEditorTuning(), nullptr);
     EXPECT_EQ(GetEditorUIAnimator(), nullptr);
     EXPECT_EQ(gAnimatorsDestroyed, 1);
+}
+
+namespace {
+
+class AppBlockData final : public IBlockDataManager
+{
+public:
+    bool HasQueuedWork() override { return false; }
+    void CancelRequestGroup(uint32_t) override {}
+    uint32_t GetLastBakeId() override { return 0; }
+};
+
+} // namespace
+
+TEST_F(EditorSystemTest, TheAppsAnimationAndBlockDataManagersAreUsedAndNoneIsMade)
+{
+    int appAnimation = 0;
+    void* const previousAnimation = GetCreatureAnimManager();
+    SetCreatureAnimManager(&appAnimation);
+    AppBlockData appBlocks;
+    IBlockDataManager* const previousBlocks = gNeighbourServices.mBlockData;
+    gNeighbourServices.mBlockData = &appBlocks;
+
+    mSystem->Initialize();
+    EXPECT_TRUE(gHosted.mCalls.empty()); // neither made, started nor updated by the host
+    EXPECT_EQ(GetBlockDataManager(), &appBlocks);
+    EXPECT_EQ(EditorUINeighbours().mpBlocks, &appBlocks);
+    mSystem->Update(9);
+    mSystem->PreShutdown();
+    mSystem->Shutdown();
+    EXPECT_TRUE(gHosted.mCalls.empty());
+    EXPECT_EQ(GetBlockDataManager(), nullptr);
+    EXPECT_EQ(EditorUINeighbours().mpBlocks, nullptr);
+    EXPECT_EQ(GetCreatureAnimManager(), &appAnimation); // the App's to take down
+    EXPECT_EQ(gNeighbourServices.mBlockData, &appBlocks);
+
+    gNeighbourServices.mBlockData = previousBlocks;
+    SetCreatureAnimManager(previousAnimation);
+}
+
+TEST_F(EditorSystemTest, ThePageListIsPublishedUntilShutdownAndOnePublishedBeforeIsKept)
+{
+    mSystem->Initialize();
+    cEditorCatalogList* made = GetEditorCatalogList();
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->mEntries.empty()); // no resource manager: no pages
+    mSystem->Shutdown();
+    EXPECT_EQ(GetEditorCatalogList(), nullptr);
+
+    cEditorCatalogList before;
+    SetEditorCatalogList(&before);
+    auto* again = new cEditorSystem(mNeighbours);
+    again->AddRef();
+    again->Initialize();
+    EXPECT_EQ(GetEditorCatalogList(), &before);
+    again->Shutdown();
+    EXPECT_EQ(GetEditorCatalogList(), &before);
+    again->Release();
+    SetEditorCatalogList(nullptr);
+}
+
+TEST_F(EditorSystemTest, TheClipboardRunsInSystemModeWhileTheEditorIsUp)
+{
+    Clipboard& clipboard = GetClipboard();
+    const int32_t previousMode = clipboard.GetMode();
+    mSystem->Initialize();
+    EXPECT_EQ(clipboard.GetMode(), 1);
+    EXPECT_NE(clipboard.GetSystemClipboard(), nullptr);
+    mSystem->Shutdown();
+    EXPECT_EQ(clipboard.GetSystemClipboard(), nullptr);
+    clipboard.SetMode(previousMode);
+}
+
+TEST_F(EditorSystemTest, TheWindowTextureFactoryIsRegisteredWithTheResourceManager)
+{
+    ResourceManager resources;
+    ResourceManager* const previous = ResourceManager::Set(&resources);
+    // Filed under the image file types it reads, a PNG picture among them.
+    const uint32_t png = Zo::AxlWin::kImageFileTypeBase + 4;
+    EXPECT_EQ(resources.FindFactory(png, png), nullptr);
+    mSystem->Initialize();
+    IResourceFactory* factory = resources.FindFactory(png, png);
+    EXPECT_NE(dynamic_cast<Zo::AxlWin::TZTextureFactory*>(factory), nullptr);
+    mSystem->Shutdown();
+    resources.Shutdown(); // releases the factory
+    ResourceManager::Set(previous);
+}
+
+TEST_F(EditorSystemTest, ThePartSettingsAreLoadedAtStartUp)
+{
+    ResetValidationConfig();
+    ASSERT_FALSE(GetValidationConfig().mbDone);
+    mSystem->Initialize();
+    EXPECT_TRUE(GetValidationConfig().mbDone);
+    // Without a configuration list a name still may not hold '"' or '#'.
+    EXPECT_EQ(GetValidationConfig().mForbiddenCharacters, u"\"#");
+    mSystem->Shutdown();
+    ResetValidationConfig();
+}
+
+namespace {
+
+class RecordingPanel final : public cEditorUIHelper
+{
+public:
+    explicit RecordingPanel(std::vector<std::string>& log) : mLog(log) {}
+    ~RecordingPanel() override { mLog.push_back(GetEditorUIHelper() ? "freed while published" : "freed"); }
+    void ReleaseWindows() override { mLog.push_back("windows"); }
+    void ClearContents() override { mLog.push_back("contents"); }
+    std::vector<std::string>& mLog;
+};
+
+} // namespace
+
+TEST_F(EditorSystemTest, ShutdownTakesDownTheScreensPanelObjectAfterTheTuningRecord)
+{
+    mSystem->Initialize();
+    std::vector<std::string> log;
+    SetEditorUIHelper(new RecordingPanel(log));
+    AppLogCapture(false);
+    AppLogCapture(true);
+    mSystem->Shutdown();
+    EXPECT_EQ(log, (std::vector<std::string>{"windows", "contents", "freed"}));
+    EXPECT_EQ(GetEditorUIHelper(), nullptr);
+    const std::vector<std::string> stopped = LinesWith("editor host:");
+    const auto at = [&](const char* text) {
+        return std::find(stopped.begin(), stopped.end(), std::string("editor host: ") + text) - stopped.begin();
+    };
+    EXPECT_LT(at("tuning record stopped"), at("screen panel object freed"));
+    EXPECT_LT(at("screen panel object freed"), at("creature animation manager stopped"));
+    EXPECT_LT(at("creature animation manager stopped"), int(stopped.size()));
 }

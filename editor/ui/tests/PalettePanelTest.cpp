@@ -9,6 +9,9 @@
 #include "editor/ui/PalettePage.h"
 #include "editor/ui/PalettePanelContext.h"
 #include "editor/ui/PaletteServices.h"
+#include "editor/model/EditorSingletons.h"
+#include "editor/ui/SwatchItem.h"
+#include "editor/ui/SwatchManager.h"
 #include "editor/ui/tests/EditorUIFixture.h"
 #include "editor/ui/tests/FakePaletteWidgets.h"
 #include "editor/ui/tests/FakeSwatchLayer.h"
@@ -352,4 +355,35 @@ TEST_F(PalettePanelPaintTest, SetPaintSelectionKeepsAColourGivenAsMinusOnes)
     EXPECT_EQ(id, 0x77u);
     EXPECT_EQ(c1, (Area{1, 0, 0}));
     EXPECT_EQ(c2, (Area{1, 0, 0}));
+}
+
+TEST_F(PalettePanelTest, APreviewWindowGetsAHiddenSwatchOfThePreviewCreatureThatFollowsThePanel)
+{
+    mLayouts.mWindowsOf[kPanelLayout][cPalettePanel::kPreviewWindow] = {200, 10, 290, 100};
+    auto* manager = new cSwatchManager;
+    manager->AddRef();
+    SetSwatchManager(manager);
+    Show();
+    cSwatchItem* preview = mPanel->GetPreviewSwatch();
+    ASSERT_NE(preview, nullptr);
+    const Zo::ResourceKey key = preview->GetItemKey();
+    EXPECT_EQ(key.mInstance, 0xEF4519FFu);
+    EXPECT_EQ(key.mType, 0x00B1B104u);
+    EXPECT_EQ(key.mGroup, 0x40606000u);
+    EXPECT_EQ(preview->GetCameraSetupId(), 0x2D03CED2u);
+    EXPECT_FALSE(preview->IsVisible());
+    mPanel->SetVisible(true);
+    EXPECT_TRUE(preview->IsVisible());
+    mPanel->SetVisible(false);
+    EXPECT_FALSE(preview->IsVisible());
+
+    preview->AddRef();
+    const int32_t held = preview->GetRefCount();
+    mPanel->Shutdown();
+    EXPECT_EQ(mPanel->GetPreviewSwatch(), nullptr);
+    EXPECT_LT(preview->GetRefCount(), held); // let go by the panel and the manager
+    preview->Release();
+    SetSwatchManager(nullptr);
+    manager->Shutdown();
+    manager->Release();
 }

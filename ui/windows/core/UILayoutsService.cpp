@@ -5,7 +5,9 @@
 
 #include "ui/controls/framework/IWindow.h"
 #include "ui/controls/framework/WinClassFactory.h"
+#include "ui/controls/grid/WinGrid.h"
 #include "ui/windows/core/CallbackWinProc.h"
+#include "ui/windows/core/GridRowList.h"
 #include "ui/windows/core/UILayoutManager.h"
 #include "ui/windows/core/WindowCreation.h"
 #include "ui/windows/widgets/MessageBox.h"
@@ -101,6 +103,16 @@ bool cUIWindowView::RemoveChild(IUIWindow* child)
         return false;
     mpWindow->RemoveChild(view->GetWindow());
     return true;
+}
+
+void* cUIWindowView::CastInterface(uint32_t id)
+{
+    if (id != kUIRowListInterface)
+        return nullptr;
+    if (!mpRows)
+        if (auto* grid = static_cast<WinGrid*>(mpWindow->AsInterface(kIID_IWinGrid)))
+            mpRows = std::make_unique<cGridRowList>(grid);
+    return mpRows ? static_cast<IUIRowList*>(mpRows.get()) : nullptr;
 }
 
 void cUIWindowView::RequestRedraw()

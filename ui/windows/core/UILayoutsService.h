@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "ui/windows/IUILayouts.h"
@@ -39,12 +40,15 @@ public:
     void RequestRedraw() override;
     void SetFillColor(uint32_t argb) override;
     void SendToBack() override;
+    // The row list of a grid window (kUIRowListInterface); null for any other id or window.
+    void* CastInterface(uint32_t id) override;
 
     IWindow* GetWindow() const { return mpWindow; }
 
 private:
     int32_t mRefCount = 0;
     IWindow* mpWindow;
+    std::unique_ptr<class cGridRowList> mpRows;
     IUIWindowEvents* mpOwner = nullptr;
 };
 

@@ -7,6 +7,9 @@
 #include "ui/windows/core/UILayoutCommand.h"
 #include "ui/windows/core/UILayoutManager.h"
 #include "ui/windows/core/UILayoutsService.h"
+#include "ui/controls/grid/WinGrid.h"
+#include "ui/controls/framework/WinClassFactory.h"
+#include "ui/windows/IUIRowList.h"
 #include "ui/windows/core/WindowCreation.h"
 
 #include "ui/windows/testing/LayoutStreamBuilder.h"
@@ -386,6 +389,43 @@ TEST_F(UILayouts, AWindowViewFillsItsWindowAndSendsItBehindItsSiblings)
     EXPECT_EQ(*std::prev(parent->ChildrenEnd()), first);
     view->Release();
     parent->Release();
+}
+
+TEST_F(UILayouts, AGridWindowsViewIsARowListAndAPlainWindowsIsNot)
+{
+    WinGrid* grid = NewAllocated<WinGrid>("test/WinGrid", nullptr);
+    grid->AddRef();
+    auto* view = new cUIWindowView(grid);
+    view->AddRef();
+    auto* rows = static_cast<IUIRowList*>(view->CastInterface(kUIRowListInterface));
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(view->CastInterface(kUIRowListInterface), rows);
+    EXPECT_EQ(view->CastInterface(0x12345678u), nullptr);
+    for (const char16_t* text : {u"AnimalCreature", u"Cell", u"UFO"})
+        rows->AddRow(text);
+    EXPECT_EQ(rows->GetRowCount(), 3);
+    std::u16string text;
+    ASSERT_TRUE(grid->GetCellText(0, 1, text));
+    EXPECT_EQ(text, u"Cell");
+    EXPECT_TRUE(rows->SetRowData(2, 0x7Au));
+    EXPECT_EQ(rows->GetRowData(2), 0x7Au);
+    EXPECT_EQ(rows->GetRowData(3), 0u); // past the last row
+    EXPECT_EQ(rows->GetSelectedRow(), -1);
+    EXPECT_TRUE(rows->SelectRow(2));
+    EXPECT_TRUE(rows->SelectRow(1));
+    EXPECT_EQ(rows->GetSelectedRow(), 1);
+    EXPECT_FALSE(rows->SelectRow(3));
+    EXPECT_EQ(rows->GetSelectedRow(), 1);
+    view->Release();
+    grid->Release();
+
+    Window* plain = Window::Create(nullptr);
+    plain->AddRef();
+    auto* plainView = new cUIWindowView(plain);
+    plainView->AddRef();
+    EXPECT_EQ(plainView->CastInterface(kUIRowListInterface), nullptr);
+    plainView->Release();
+    plain->Release();
 }
 
 TEST_F(UILayouts, TheFactoryAnswersItsForms)

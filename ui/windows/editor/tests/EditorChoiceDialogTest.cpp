@@ -1,4 +1,7 @@
 #include "ui/windows/editor/EditorChoiceDialog.h"
+#include "ui/windows/editor/EditorNamingPanel.h"
+
+#include "ui/windows/IUILayouts.h"
 
 #include "ui/windows/testing/LayoutStreamBuilder.h"
 #include "ui/windows/testing/LayoutTestEnvironment.h"
@@ -157,4 +160,74 @@ TEST_F(EditorChoiceDialog, CancelLeavesNoChoice)
         EXPECT_FALSE(mpDialog->IsOpen());
     }
     EXPECT_EQ(mCallback.mEnds, 2);
+}
+
+namespace {
+
+// Answers by reading the panel's results and letting it go at once, as the editor screen does.
+class cPanelAnswer final : public IMessageBoxAnswer
+{
+public:
+    void OnMessageBoxAnswer(uint32_t button) override
+    {
+        mButtons.push_back(button);
+        mCancelled = mpPanel->IsCancelled();
+        mResults = {mpPanel->GetWindowResult(), mpPanel->GetValueResult()};
+        mpPanel->Release();
+        mpPanel = nullptr;
+    }
+    IEditorNamingPanel* mpPanel = nullptr;
+    std::vector<uint32_t> mButtons;
+    bool mCancelled = true;
+    std::vector<int32_t> mResults;
+};
+
+class EditorNamingPanel : public ::testing::Test
+{
+protected:
+    void SetUp() override { mEnv.AddLayout(cEditorChoiceDialog::kLayoutInstance, DialogLayout()); }
+    void Key(uint32_t key)
+    {
+        WinMessage m = MakeMessage(kMsgKeyDown, mEnv.mManager.GetModalWindow());
+        m.SetUInt(0, 0).SetUInt(1, key).SetUInt(2, 0);
+        mEnv.mManager.SendMessage(m, false);
+    }
+
+    UIWindowsTesting::cLayoutTestEnvironment mEnv;
+};
+
+} // namespace
+
+TEST_F(EditorNamingPanel, TheAnswerIsToldOnceWhenThePanelClosesAndMayLetItGo)
+{
+    for (uint32_t key : {cEditorChoiceDialog::kKeyEnter, cEditorChoiceDialog::kKeyEscape})
+    {
+        cPanelAnswer answer;
+        answer.mpPanel = OV::Editor::CreateEditorNamingPanel();
+        ASSERT_TRUE(answer.mpPanel->Open(0, 1, &answer));
+        ASSERT_NE(mEnv.mManager.GetModalWindow(), nullptr);
+        Key(key);
+        EXPECT_EQ(answer.mButtons, (std::vector<uint32_t>{0}));
+        EXPECT_EQ(answer.mpPanel, nullptr);
+        if (key == cEditorChoiceDialog::kKeyEnter)
+        {
+            EXPECT_FALSE(answer.mCancelled);
+            EXPECT_EQ(answer.mResults, (std::vector<int32_t>{1, 0})); // the default buttons
+        }
+        else
+        {
+            EXPECT_TRUE(answer.mCancelled);
+            EXPECT_EQ(answer.mResults, (std::vector<int32_t>{-1, -1}));
+        }
+    }
+}
+
+TEST_F(EditorNamingPanel, APanelLetGoWhileOpenClosesItsDialogWithoutAnAnswer)
+{
+    cPanelAnswer answer;
+    IEditorNamingPanel* panel = OV::Editor::CreateEditorNamingPanel();
+    ASSERT_TRUE(panel->Open(0, 0, &answer));
+    panel->Release();
+    EXPECT_EQ(mEnv.mManager.GetModalWindow(), nullptr);
+    EXPECT_TRUE(answer.mButtons.empty());
 }

@@ -1,0 +1,22 @@
+#pragma once
+// The shader-data ids the editor registers for the bake's renders, with their payload sizes
+// and uploads: each upload reads its id's current value and sends float4 constants from the
+// register it is given, to the vertex shader when asked, else to the pixel shader.
+
+#include <cstdint>
+
+namespace BakeShaderData {
+
+// In the order they are registered.
+inline constexpr uint32_t kIds[10] = {529, 530, 531, 534, 535, 560, 575, 580, 566, 568};
+inline constexpr uint32_t kSizes[10] = {8, 32, 48, 1, 1, 4, 32, 1, 4, 1};
+
+} // namespace BakeShaderData
+
+// Where the uploads send their constants: (data, first register, register count, vertex flag).
+using BakeConstantSink = void (*)(const float* data, uint32_t first, uint32_t count, uint32_t vertex);
+// Null puts back the graphics device.
+void SetBakeConstantSink(BakeConstantSink sink);
+
+// Registers the ten ids (queued until the graphics core is ready).
+void RegisterBakeShaderConstants();
