@@ -9,6 +9,7 @@
 #include "Core/AxlKernel/io/IStream.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -22,15 +23,14 @@ bool WriteU64(IStream* s, uint64_t v) { return WriteUint64(s, v, kBig); }
 
 bool WriteWide(IStream* s, const std::u16string& text)
 {
-    if (!WriteU32(s, uint32_t(text.size())))
-        return false;
-    for (char16_t unit : text)
+    std::vector<uint8_t> bytes(text.size() * 2);
+    for (size_t i = 0; i < text.size(); ++i)
     {
-        const uint8_t bytes[2] = {uint8_t(unit & 0xFF), uint8_t(unit >> 8)};
-        if (!WriteBytes(s, bytes, 2))
-            return false;
+        bytes[2 * i] = uint8_t(text[i] & 0xFF);
+        bytes[2 * i + 1] = uint8_t(text[i] >> 8);
     }
-    return true;
+    return WriteU32(s, uint32_t(text.size())) &&
+           (bytes.empty() || WriteBytes(s, bytes.data(), uint32_t(bytes.size())));
 }
 
 bool WriteNarrow(IStream* s, const std::string& text)
@@ -60,14 +60,12 @@ struct Reader
         uint32_t count = 0;
         if (!U32(count) || count >= bound || !Fits(uint64_t(count) * 2))
             return false;
+        std::vector<uint8_t> bytes(size_t(count) * 2);
+        if (count && !ReadBytes(mStream, bytes.data(), uint32_t(bytes.size())))
+            return false;
         out.assign(count, u'\0');
         for (uint32_t i = 0; i < count; ++i)
-        {
-            uint8_t bytes[2];
-            if (!ReadBytes(mStream, bytes, 2))
-                return false;
-            out[i] = char16_t(bytes[0] | (bytes[1] << 8));
-        }
+            out[i] = char16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8));
         return true;
     }
     bool Narrow(std::string& out)
