@@ -161,25 +161,16 @@ bool ReadAssetMetadata(IStream* s, cAssetMetadata& m)
             return false;
     }
     m.mFeedIds.clear();
-    if (version == 1)
+    // Version 1 holds exactly one feed id; from version 2 a count of them comes first.
+    uint32_t feeds = version == 1 ? 1 : 0;
+    if (version >= 2 && !r.Count(feeds, 4))
+        return false;
+    for (uint32_t i = 0; i < feeds; ++i)
     {
         std::string feed;
         if (!r.Narrow(feed))
             return false;
         m.mFeedIds.push_back(std::move(feed));
-    }
-    else if (version >= 2)
-    {
-        uint32_t count = 0;
-        if (!r.Count(count, 4))
-            return false;
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            std::string feed;
-            if (!r.Narrow(feed))
-                return false;
-            m.mFeedIds.push_back(std::move(feed));
-        }
     }
     uint32_t tags = 0;
     if (!r.Count(tags, 4))
