@@ -251,11 +251,7 @@ bool cAssetMetadataFactory::WriteResource(IResourceObject* object, IDatabaseReco
     auto* metadata = dynamic_cast<cAssetMetadata*>(object);
     if (type != kAssetMetadataType || !record || !metadata)
         return false;
-    metadata->AddRef();
-    const bool written = WriteAssetMetadata(record->GetStream(), *metadata,
-                                            static_cast<const AssetMetadataTextReference*>(parameters));
-    metadata->Release();
-    return written;
+    return WriteAssetMetadata(record->GetStream(), *metadata, static_cast<const AssetMetadataTextReference*>(parameters));
 }
 
 uint32_t cAssetMetadataFactory::GetTypeIds(uint32_t* types, uint32_t capacity)
