@@ -46,17 +46,11 @@ bool cAssetMetadata::InitNewCreation(const Zo::ResourceKey& modelKey, const std:
     mAuthorId = 0x00000000FFFFFFFFull;
     mTextSource = -1;
     mbIsOwnCreation = true;
-    mName = Clip(name, kMetadataNameLimit);
-    mDescription = Clip(description, kMetadataDescriptionLimit);
+    SetTexts(name, description, tags, nullptr, 0, 0);
     mParentKey = parentKey;
     mParentAssetId = kNoAssetId;
     mAssetId = reservedAssetId;
     mFeedIds.clear();
-    if (tags)
-    {
-        mTags.clear();
-        SetTags(tags);
-    }
     return true;
 }
 

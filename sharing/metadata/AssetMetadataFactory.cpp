@@ -9,6 +9,7 @@
 #include "Core/AxlKernel/io/IStream.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -22,15 +23,14 @@ bool WriteU64(IStream* s, uint64_t v) { return WriteUint64(s, v, kBig); }
 
 bool WriteWide(IStream* s, const std::u16string& text)
 {
-    if (!WriteU32(s, uint32_t(text.size())))
-        return false;
-    for (char16_t unit : text)
+    std::vector<uint8_t> bytes(text.size() * 2);
+    for (size_t i = 0; i < text.size(); ++i)
     {
-        const uint8_t bytes[2] = {uint8_t(unit & 0xFF), uint8_t(unit >> 8)};
-        if (!WriteBytes(s, bytes, 2))
-            return false;
+        bytes[2 * i] = uint8_t(text[i] & 0xFF);
+        bytes[2 * i + 1] = uint8_t(text[i] >> 8);
     }
-    return true;
+    return WriteU32(s, uint32_t(text.size())) &&
+           (bytes.empty() || WriteBytes(s, bytes.data(), uint32_t(bytes.size())));
 }
 
 bool WriteNarrow(IStream* s, const std::string& text)
@@ -60,14 +60,12 @@ struct Reader
         uint32_t count = 0;
         if (!U32(count) || count >= bound || !Fits(uint64_t(count) * 2))
             return false;
+        std::vector<uint8_t> bytes(size_t(count) * 2);
+        if (count && !ReadBytes(mStream, bytes.data(), uint32_t(bytes.size())))
+            return false;
         out.assign(count, u'\0');
         for (uint32_t i = 0; i < count; ++i)
-        {
-            uint8_t bytes[2];
-            if (!ReadBytes(mStream, bytes, 2))
-                return false;
-            out[i] = char16_t(bytes[0] | (bytes[1] << 8));
-        }
+            out[i] = char16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8));
         return true;
     }
     bool Narrow(std::string& out)
@@ -163,25 +161,16 @@ bool ReadAssetMetadata(IStream* s, cAssetMetadata& m)
             return false;
     }
     m.mFeedIds.clear();
-    if (version == 1)
+    // Version 1 holds exactly one feed id; from version 2 a count of them comes first.
+    uint32_t feeds = version == 1 ? 1 : 0;
+    if (version >= 2 && !r.Count(feeds, 4))
+        return false;
+    for (uint32_t i = 0; i < feeds; ++i)
     {
         std::string feed;
         if (!r.Narrow(feed))
             return false;
         m.mFeedIds.push_back(std::move(feed));
-    }
-    else if (version >= 2)
-    {
-        uint32_t count = 0;
-        if (!r.Count(count, 4))
-            return false;
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            std::string feed;
-            if (!r.Narrow(feed))
-                return false;
-            m.mFeedIds.push_back(std::move(feed));
-        }
     }
     uint32_t tags = 0;
     if (!r.Count(tags, 4))
@@ -262,11 +251,7 @@ bool cAssetMetadataFactory::WriteResource(IResourceObject* object, IDatabaseReco
     auto* metadata = dynamic_cast<cAssetMetadata*>(object);
     if (type != kAssetMetadataType || !record || !metadata)
         return false;
-    metadata->AddRef();
-    const bool written = WriteAssetMetadata(record->GetStream(), *metadata,
-                                            static_cast<const AssetMetadataTextReference*>(parameters));
-    metadata->Release();
-    return written;
+    return WriteAssetMetadata(record->GetStream(), *metadata, static_cast<const AssetMetadataTextReference*>(parameters));
 }
 
 uint32_t cAssetMetadataFactory::GetTypeIds(uint32_t* types, uint32_t capacity)

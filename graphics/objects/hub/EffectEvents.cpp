@@ -235,9 +235,7 @@ void cGameGraphics::PlayServerEvent(const OV::ServerEvent& event, uint32_t origi
                 break;
             }
         }
-        const float variants[4] = {entry.mScreenShakeScaleLocalPlayer, entry.mScreenShakeScaleEveryone,
-                                   entry.mScreenShakeScaleLocalPlayerCritical, entry.mScreenShakeScaleEveryoneCritical};
-        GameModelWorld::SetEffectVariantForOwner(variants, *effect, object ? object->mHandle : 0, event.mBCritical);
+        GameModelWorld::SetEffectVariantForOwner(entry, *effect, object ? object->mHandle : 0, event.mBCritical);
         if (entry.mBSetModelPointer && record)
             if (cCreatureController* controller = FindCreatureController(*this, *record))
                 effect->SetObjectParam(5, static_cast<Zo::COM::IRefCount*>(EnsureAttachmentListener(*controller)));

@@ -5,6 +5,7 @@
 #include "graphics/objects/hub/GameGraphics.h"
 
 #include "client/game/ClientNeighbours.h"
+#include "data/descriptors/tables/ServerEvents.h"
 #include "effects/core/VisualEffect.h"
 #include "effects/world/EffectsWorld.h"
 #include "graphics/core/materials/ScriptRenderer.h"
@@ -239,11 +240,13 @@ void CreateEffectAt(Plexa::cEffectsWorld* world, uint32_t effectId, const Matrix
     effect->Release();
 }
 
-void SetEffectVariantForOwner(const float values[4], Plexa::cVisualEffect& effect, uint32_t ownerHandle, bool flag)
+void SetEffectVariantForOwner(const OV::cEffectEventData& entry, Plexa::cVisualEffect& effect, uint32_t ownerHandle,
+                              bool flag)
 {
     const cGameObject* local = cGameGraphics::LocalPlayerObject();
     const bool own = local && local->mHandle == ownerHandle;
-    const float value = values[own ? (flag ? 2 : 0) : (flag ? 3 : 1)];
+    const float value = own ? (flag ? entry.mScreenShakeScaleLocalPlayerCritical : entry.mScreenShakeScaleLocalPlayer)
+                            : (flag ? entry.mScreenShakeScaleEveryoneCritical : entry.mScreenShakeScaleEveryone);
     effect.SetFloatParam(kOwnerVariantParam, &value, 1);
 }
 

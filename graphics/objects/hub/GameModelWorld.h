@@ -20,6 +20,9 @@ class cMaterialInfo;
 class cModelWorld;
 class cModelWorldManager;
 struct Matrix3;
+namespace OV {
+struct cEffectEventData;
+}
 namespace Plexa {
 class cEffectsWorld;
 class cVisualEffect;
@@ -108,11 +111,13 @@ Plexa::cVisualEffect* CreateAttachmentEffect(Plexa::cEffectsWorld* world, uint32
 // An effect of the world started at the position with the rotation (uniform scale 1), its
 // reference let go; nothing when the world cannot make it.
 void CreateEffectAt(Plexa::cEffectsWorld* world, uint32_t effectId, const Matrix3& rotation, const float position[3]);
-// Effect parameter 23 from an effect entry's four values (local player, everyone, local player
-// critical, everyone critical): the first, or with the flag the third, when the owner is the
-// local player's object; else the second, or with the flag the fourth.
+// Effect parameter 23 from one of the effect entry's four screen-shake scales (local player,
+// everyone, local player critical, everyone critical): the local player's, or with the flag
+// its critical one, when the owner is the local player's object; else everyone's, or with the
+// flag its critical one.
 inline constexpr int32_t kOwnerVariantParam = 23;
-void SetEffectVariantForOwner(const float values[4], Plexa::cVisualEffect& effect, uint32_t ownerHandle, bool flag);
+void SetEffectVariantForOwner(const OV::cEffectEventData& entry, Plexa::cVisualEffect& effect, uint32_t ownerHandle,
+                              bool flag);
 
 // The bake key of a creature asset from the shared-asset cache (moved to group variant 2 under
 // the shared-variant switch while the online flag is clear); an unknown asset (or no

@@ -492,9 +492,7 @@ void cGameGraphics::AttachEffectEntry(cGameObject& object, const OV::cEffectEven
         if (entry.mBUseTargetPoint && targetPoint)
             effect->SetFloatParam(7, targetPoint, 3);
         // An attached effect's variant follows its attacker.
-        const float variants[4] = {entry.mScreenShakeScaleLocalPlayer, entry.mScreenShakeScaleEveryone,
-                                   entry.mScreenShakeScaleLocalPlayerCritical, entry.mScreenShakeScaleEveryoneCritical};
-        GameModelWorld::SetEffectVariantForOwner(variants, *effect, attacker, critical);
+        GameModelWorld::SetEffectVariantForOwner(entry, *effect, attacker, critical);
     }
 }
 
