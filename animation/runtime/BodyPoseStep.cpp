@@ -15,26 +15,14 @@ namespace {
 
 constexpr int32_t kRootRecordFloats = 18;
 
-// A weighted translation divided by its positive weight (the weight becomes 1); a rotation of
-// positive weight normalised (weight 1); one without weight the identity, its weight kept.
+// A transform of the record (translation, weight, rotation, weight) with its sums divided out.
 void NormalizeRootTransform(float* t)
 {
-    if (t[3] > 0)
-    {
-        for (int k = 0; k < 3; ++k)
-            t[k] /= t[3];
-        t[3] = 1;
-    }
-    if (t[8] > 0)
-    {
-        QuatNormalize(t + 4, nullptr);
-        t[8] = 1;
-    }
-    else
-    {
-        t[4] = t[5] = t[6] = 0;
-        t[7] = 1;
-    }
+    static_assert(sizeof(WeightedTransform) == 9 * sizeof(float));
+    WeightedTransform transform;
+    std::memcpy(&transform, t, sizeof transform);
+    NormalizeWeightedTransform(transform);
+    std::memcpy(t, &transform, sizeof transform);
 }
 
 bool HasAnyTarget(const JointAccumulators& sums)

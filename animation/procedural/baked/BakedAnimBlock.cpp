@@ -46,6 +46,16 @@ cBakedAnimBlock::~cBakedAnimBlock()
     mBaked->Release();
 }
 
+const std::vector<BakedJointDescription>& cBakedAnimBlock::Described(const cCreatureRig& rig)
+{
+    if (mDescribedRig != &rig || mDescribed.size() != rig.blocks.size())
+    {
+        mDescribed = DescribeBakedJoints(rig);
+        mDescribedRig = &rig;
+    }
+    return mDescribed;
+}
+
 float cBakedAnimBlock::WeightScale() const
 {
     return mBaked->GetDuration();
@@ -92,7 +102,7 @@ void cBakedAnimBlock::SolverStep(float drive, cCreatureInstance& body, int32_t, 
     const cCreatureRig* rig = body.GetRig();
     if (n == 0 || !rig || rig->blocks.size() != n)
         return;
-    const std::vector<BakedJointDescription> described = DescribeBakedJoints(*rig);
+    const std::vector<BakedJointDescription>& described = Described(*rig);
     std::vector<BakedPoseJoint> joints(n);
     for (size_t i = 0; i < n; ++i)
     {

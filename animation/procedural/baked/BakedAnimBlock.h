@@ -14,6 +14,9 @@
 // body's binding value (0 without one), compared with the binding threshold.
 
 #include "animation/procedural/ProceduralAnimServices.h"
+#include "animation/procedural/baked/BakedSkeleton.h"
+
+#include <vector>
 
 namespace ProceduralAnim {
 
@@ -36,7 +39,12 @@ public:
     const cBakedAnim& Baked() const { return *mBaked; }
 
 private:
+    // The rig's joint descriptions, worked out once per rig rather than at every solver step.
+    const std::vector<BakedJointDescription>& Described(const cCreatureRig& rig);
+
     cBakedAnim* mBaked;
+    const cCreatureRig* mDescribedRig = nullptr;
+    std::vector<BakedJointDescription> mDescribed;
 };
 
 } // namespace ProceduralAnim
