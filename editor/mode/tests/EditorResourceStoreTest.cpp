@@ -8,6 +8,8 @@
 #include "editor/model/files/EditorModelData.h"
 #include "editor/model/files/EditorModelDataFactory.h"
 #include "editor/model/files/ModelKinds.h"
+#include "editor/model/files/SkinMeshData.h"
+#include "editor/parts/BakedTextureSet.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/tests/support/FakeBlockData.h"
 #include "sharing/metadata/AssetMetadata.h"
@@ -355,6 +357,68 @@ TEST_F(FullSaveFixture, WithoutTheMetadataWriterTheSaveFailsAndLeavesNoModelReco
     IResourceObject* object = nullptr;
     EXPECT_FALSE(resources.LoadResource(key, &object));
     resources.RegisterFactory(true, &metadataFactory, 0);
+}
+
+// With textures baked on save and a complete live set, the save's fresh set builds the saved
+// copy's skin and the save writes its skin record, which the skin mesh reader takes back.
+struct BakedSaveFixture : FullSaveFixture
+{
+    void SetUp() override
+    {
+        FullSaveFixture::SetUp();
+        bool on = true;
+        Config().SetProperty(0x300DE90Bu, ZoVariant(on)); // bake textures on save
+        mode->ReadEditorConfig();
+        blocks.Block(1, 0x40626000u).SetProperty(0xAFFF3A14u, ZoVariant(on)); // a body part
+        mode->GetModel()->SetupRigblocks(nullptr, nullptr, true, false);
+        live = new cBakedTextureSet;
+        live->AddRef();
+        live->SetUp(nullptr, mode->GetModel(), nullptr);
+        live->SetActive(true);
+        store.SetLiveBakeSet(live);
+    }
+    void TearDown() override
+    {
+        store.SetLiveBakeSet(nullptr);
+        live->Reset();
+        live->Release();
+        FullSaveFixture::TearDown();
+    }
+    cBakedTextureSet* live = nullptr;
+};
+
+TEST_F(BakedSaveFixture, ASaveWritesTheSkinRecordOfTheSavedCopy)
+{
+    const Zo::ResourceKey key{0x1234u, ModelKind::kCreature, 0x40626200u};
+    RunSave(key);
+    ASSERT_EQ(mode->GetSaveState(), 6);
+    EXPECT_EQ(mode->GetLastSavedKey(), key);
+    EXPECT_FALSE(store.HasBakeSet(EditorBakeSet::kPending)); // the save's set is let go at its end
+    EXPECT_TRUE(std::filesystem::exists(scratch.Path() + "/Beast_0x40626200!0x00001234.0x0f43029a"));
+
+    IResourceObject* object = nullptr;
+    ASSERT_TRUE(resources.LoadResource({0x1234u, 0x0F43029Au, 0x40626200u}, &object));
+    cSkinMeshData* skin = cSkinMeshData::From(object);
+    ASSERT_NE(skin, nullptr);
+    ASSERT_EQ(skin->mPartRecords.size(), 1u);
+    const SkinMeshPartRecord& part = skin->mPartRecords[0];
+    EXPECT_EQ(part.GetU32(136), 1u);           // the block instance
+    EXPECT_EQ(part.GetU32(132), 0x40626000u);  // and group
+    EXPECT_EQ(part.GetF32(84), 0.5f);          // where the part stands: its type has no centring
+    EXPECT_EQ(part.GetF32(44), 1.0f);          // its scale
+    object->Release();
+}
+
+TEST_F(BakedSaveFixture, WithoutALiveSetNoSkinRecordIsWritten)
+{
+    // The save's set is made but never bound to the saved copy, so it has no skin result.
+    store.SetLiveBakeSet(nullptr);
+    const Zo::ResourceKey key{0x1234u, ModelKind::kCreature, 0x40626200u};
+    RunSave(key);
+    ASSERT_EQ(mode->GetSaveState(), 6);
+    EXPECT_EQ(mode->GetLastSavedKey(), key);
+    IResourceObject* object = nullptr;
+    EXPECT_FALSE(resources.LoadResource({0x1234u, 0x0F43029Au, 0x40626200u}, &object));
 }
 
 } // namespace
