@@ -274,6 +274,7 @@ bool cAppModeEditorBase::Enter()
             }
             mbSpinePhysicsReady = 1;
         }
+        BindLiveBakeSet(true);
     }
 
     SetupGraphics();
@@ -340,6 +341,11 @@ void cAppModeEditorBase::Exit()
         zostl::IntrusivePtrReset(mpModel);
     }
     zostl::IntrusivePtrReset(mpSpinePhysics);
+    if (mpSaveServices)
+    {
+        mpSaveServices->ReleaseLiveBakeSet();
+        mpSaveServices->ReleasePendingBakeSet();
+    }
     Unregister(mEditRegistration);
     if (wasActive)
         mTimeInEditor += ReadClock() - mEnterTime;
@@ -831,6 +837,7 @@ void cAppModeEditorBase::ReplaceModel(cEditorModel* model)
     mpModel = model;
     mbSavedOnce = 0;
     RaiseToMinimumGround();
+    BindLiveBakeSet(false);
     if (!mSettings.mAcceptedModelTypes.empty() && mpModel->mModelType == 0)
         mpModel->mModelType = mSettings.mAcceptedModelTypes.front();
     mpModel->SetRigblocksChanged(0);

@@ -336,42 +336,39 @@ bool cEditorResourceStore::WriteGif(int32_t tileSize, const std::string& name, c
 
 cEditorResourceStore::~cEditorResourceStore()
 {
-    ReleasePendingBakeSet();
-    SetLiveBakeSet(nullptr);
+    ReleaseBakeSet(EditorBakeSet::kPending);
+    ReleaseBakeSet(EditorBakeSet::kLive);
 }
 
-void cEditorResourceStore::SetLiveBakeSet(cBakedTextureSet* set)
+void cEditorResourceStore::MakeBakeSet(EditorBakeSet which)
 {
-    if (set)
-        set->AddRef();
-    if (cBakedTextureSet* old = mpBakeSets[0])
-        old->Release();
-    mpBakeSets[0] = set;
-}
-
-void cEditorResourceStore::MakePendingBakeSet()
-{
-    ReleasePendingBakeSet();
+    ReleaseBakeSet(which);
     auto* set = new cBakedTextureSet;
     set->AddRef();
-    mpBakeSets[1] = set;
+    mpBakeSets[Index(which)] = set;
 }
 
-void cEditorResourceStore::ReleasePendingBakeSet()
+void cEditorResourceStore::ReleaseBakeSet(EditorBakeSet which)
 {
-    cBakedTextureSet* set = mpBakeSets[1];
+    cBakedTextureSet* set = mpBakeSets[Index(which)];
     if (!set)
         return;
-    mpBakeSets[1] = nullptr;
+    mpBakeSets[Index(which)] = nullptr;
     set->Reset();
     set->Release();
 }
 
-void cEditorResourceStore::StartBake(EditorBakeSet which, cEditorModel* model)
+void cEditorResourceStore::ResetBakeSet(EditorBakeSet which)
+{
+    if (cBakedTextureSet* set = GetBakeSet(which))
+        set->Reset();
+}
+
+void cEditorResourceStore::StartBake(EditorBakeSet which, cEditorModel* model, IEditorModelWorld* world)
 {
     if (cBakedTextureSet* set = GetBakeSet(which))
     {
-        set->SetUp(mpBakeOwner, model, mpBakeWorld);
+        set->SetUp(nullptr, model, world);
         set->SetMaterial(kDefaultSkinMaterial);
     }
 }

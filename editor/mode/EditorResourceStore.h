@@ -2,8 +2,8 @@
 // cEditorResourceStore: the save services' databases, record caches, key names and type names
 // on the program's resource manager, App databases and property manager, the writers of the
 // model record, the skin record, the creation's metadata and the thumbnails, and fresh model
-// keys; and the two baked texture sets of a save: the live one the paint mode hands over and
-// the fresh one a save makes. Exports, sharing, renderer and screen keep the answers of absent
+// keys; and the mode's two baked texture sets: the live one of the edited model and the fresh
+// one a save makes of its copy. Exports, sharing, renderer and screen keep the answers of absent
 // neighbours; an owner that has them derives from this store.
 
 #include "editor/mode/IEditorSaveServices.h"
@@ -11,7 +11,6 @@
 #include "Core/AxlKernel/time/RandomLCG.h"
 
 class cBakedTextureSet;
-class IEditorModelWorld;
 
 class cEditorResourceStore : public IEditorSaveServices
 {
@@ -83,21 +82,16 @@ public:
     }
 
     // ---- the baked texture sets
-    // The paint mode's live set (counted; null lets it go).
-    void SetLiveBakeSet(cBakedTextureSet* set);
     cBakedTextureSet* GetBakeSet(EditorBakeSet set) const { return mpBakeSets[Index(set)]; }
-    // The owner and model world a save's set is set up with (neither counted).
-    void SetBakeWorld(void* owner, IEditorModelWorld* world)
-    {
-        mpBakeOwner = owner;
-        mpBakeWorld = world;
-    }
     bool HasBakeSet(EditorBakeSet set) override { return GetBakeSet(set) != nullptr; }
-    // A new pending set; one made before is reset and let go first.
-    void MakePendingBakeSet() override;
-    void ReleasePendingBakeSet() override;
-    // Binds the set to the model and the bake world with the default skin material.
-    void StartBake(EditorBakeSet set, cEditorModel* model) override;
+    // A new set; one made before is reset and let go first.
+    void MakeLiveBakeSet() override { MakeBakeSet(EditorBakeSet::kLive); }
+    void MakePendingBakeSet() override { MakeBakeSet(EditorBakeSet::kPending); }
+    void ResetBakeSet(EditorBakeSet set) override;
+    void ReleaseLiveBakeSet() override { ReleaseBakeSet(EditorBakeSet::kLive); }
+    void ReleasePendingBakeSet() override { ReleaseBakeSet(EditorBakeSet::kPending); }
+    // Binds the set to the model and the world with the default skin material.
+    void StartBake(EditorBakeSet set, cEditorModel* model, IEditorModelWorld* world) override;
     // The main and per-limb skins' edge widths (first, second), the pieces skin's (second).
     void SetBakeParameters(EditorBakeSet set, float first, float second) override;
     // Complete: the set's skins are built and it is live.
@@ -126,9 +120,9 @@ protected:
 
 private:
     static size_t Index(EditorBakeSet set) { return set == EditorBakeSet::kLive ? 0 : 1; }
+    void MakeBakeSet(EditorBakeSet set);
+    void ReleaseBakeSet(EditorBakeSet set);
     cBakedTextureSet* mpBakeSets[2] = {nullptr, nullptr}; // live, pending; one reference each
-    void* mpBakeOwner = nullptr;
-    IEditorModelWorld* mpBakeWorld = nullptr;
 
     Zo::StdC::RandomLCG mKeySource;
     bool mbKeysSeeded = false;

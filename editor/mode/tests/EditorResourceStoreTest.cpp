@@ -9,7 +9,6 @@
 #include "editor/model/files/EditorModelDataFactory.h"
 #include "editor/model/files/ModelKinds.h"
 #include "editor/model/files/SkinMeshData.h"
-#include "editor/parts/BakedTextureSet.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/tests/support/FakeBlockData.h"
 #include "sharing/metadata/AssetMetadata.h"
@@ -371,20 +370,15 @@ struct BakedSaveFixture : FullSaveFixture
         mode->ReadEditorConfig();
         blocks.Block(1, 0x40626000u).SetProperty(0xAFFF3A14u, ZoVariant(on)); // a body part
         mode->GetModel()->SetupRigblocks(nullptr, nullptr, true, false);
-        live = new cBakedTextureSet;
-        live->AddRef();
-        live->SetUp(nullptr, mode->GetModel(), nullptr);
-        live->SetActive(true);
-        store.SetLiveBakeSet(live);
+        store.MakeLiveBakeSet();
+        store.StartBake(EditorBakeSet::kLive, mode->GetModel(), nullptr);
+        store.SetComplete(EditorBakeSet::kLive, true);
     }
     void TearDown() override
     {
-        store.SetLiveBakeSet(nullptr);
-        live->Reset();
-        live->Release();
+        store.ReleaseLiveBakeSet();
         FullSaveFixture::TearDown();
     }
-    cBakedTextureSet* live = nullptr;
 };
 
 TEST_F(BakedSaveFixture, ASaveWritesTheSkinRecordOfTheSavedCopy)
@@ -412,7 +406,7 @@ TEST_F(BakedSaveFixture, ASaveWritesTheSkinRecordOfTheSavedCopy)
 TEST_F(BakedSaveFixture, WithoutALiveSetNoSkinRecordIsWritten)
 {
     // The save's set is made but never bound to the saved copy, so it has no skin result.
-    store.SetLiveBakeSet(nullptr);
+    store.ReleaseLiveBakeSet();
     const Zo::ResourceKey key{0x1234u, ModelKind::kCreature, 0x40626200u};
     RunSave(key);
     ASSERT_EQ(mode->GetSaveState(), 6);
