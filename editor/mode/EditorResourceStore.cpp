@@ -356,6 +356,11 @@ void cEditorResourceStore::ReleaseBakeSet(EditorBakeSet which)
     mpBakeSets[Index(which)] = nullptr;
     set->Reset();
     set->Release();
+    // Both sets register their skins under the same fixed mesh keys, so the save's set took
+    // them over from the live one and has just removed them: the live skins take them back.
+    if (which == EditorBakeSet::kPending)
+        if (cBakedTextureSet* live = GetBakeSet(EditorBakeSet::kLive))
+            live->ReclaimSkinModels();
 }
 
 void cEditorResourceStore::ResetBakeSet(EditorBakeSet which)

@@ -5,6 +5,8 @@
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
 
 #include "editor/model/EditorModel.h"
+#include "editor/model/EditorSkinPart.h"
+#include "editor/parts/BakedTextureSet.h"
 #include "editor/model/files/EditorModelData.h"
 #include "editor/model/files/EditorModelDataFactory.h"
 #include "editor/model/files/ModelKinds.h"
@@ -26,6 +28,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
 namespace editormodetest {
 namespace {
@@ -413,6 +416,49 @@ TEST_F(BakedSaveFixture, WithoutALiveSetNoSkinRecordIsWritten)
     EXPECT_EQ(mode->GetLastSavedKey(), key);
     IResourceObject* object = nullptr;
     EXPECT_FALSE(resources.LoadResource({0x1234u, 0x0F43029Au, 0x40626200u}, &object));
+}
+
+// The generated skin models by key, as a recording registry keeps them.
+std::map<std::pair<uint32_t, uint32_t>, cOVEditorSkinPart*>& RegisteredSkins()
+{
+    static std::map<std::pair<uint32_t, uint32_t>, cOVEditorSkinPart*> skins;
+    return skins;
+}
+
+cOVEditorSkinPart* SkinUnder(uint32_t instance)
+{
+    const auto found = RegisteredSkins().find({instance, kSkinMeshGroup});
+    return found == RegisteredSkins().end() ? nullptr : found->second;
+}
+
+TEST_F(BakedSaveFixture, AfterASaveTheLiveSkinsHoldTheirModelKeysAgain)
+{
+    SkinModelRegistry& registry = SkinModelRegistrySlot();
+    const SkinModelRegistry previous = registry;
+    registry.mRegister = [](cOVEditorSkinPart* skin, uint32_t instance, uint32_t group) {
+        RegisteredSkins()[{instance, group}] = skin;
+        return true;
+    };
+    registry.mUnregister = [](uint32_t instance, uint32_t group) { return RegisteredSkins().erase({instance, group}) == 1; };
+    RegisteredSkins().clear();
+    // The live set registered before the registry was in place: it takes its keys now.
+    store.GetBakeSet(EditorBakeSet::kLive)->ReclaimSkinModels();
+    cOVEditorSkinPart* liveMain = store.GetBakeSet(EditorBakeSet::kLive)->GetSkin(1);
+    ASSERT_EQ(SkinUnder(kMainSkinMesh), liveMain);
+
+    mode->Save({0x1234u, ModelKind::kCreature, 0x40626200u}, 0);
+    // The save's set has taken the key over while it lasts.
+    ASSERT_TRUE(store.HasBakeSet(EditorBakeSet::kPending));
+    EXPECT_EQ(SkinUnder(kMainSkinMesh),
+              store.GetBakeSet(EditorBakeSet::kPending)->GetSkin(1));
+    for (int step = 0; step < 8 && mode->GetSaveState() != 6; ++step)
+        mode->UpdateSaveSequence();
+    ASSERT_EQ(mode->GetSaveState(), 6);
+    EXPECT_EQ(SkinUnder(kMainSkinMesh), liveMain);
+    EXPECT_EQ(SkinUnder(kPiecesSkinMesh), store.GetBakeSet(EditorBakeSet::kLive)->GetSkin(0));
+    store.ReleaseLiveBakeSet();
+    EXPECT_TRUE(RegisteredSkins().empty());
+    registry = previous;
 }
 
 } // namespace
