@@ -5,6 +5,9 @@
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
 
 #include "editor/model/EditorModel.h"
+#include "editor/model/EditorSingletons.h"
+#include "skinner/SkinnerInterface.h"
+#include "bake/IBlockDataManager.h"
 #include "editor/model/EditorSkinPart.h"
 #include "editor/parts/BakedTextureSet.h"
 #include "editor/model/files/EditorModelData.h"
@@ -459,6 +462,61 @@ TEST_F(BakedSaveFixture, AfterASaveTheLiveSkinsHoldTheirModelKeysAgain)
     store.ReleaseLiveBakeSet();
     EXPECT_TRUE(RegisteredSkins().empty());
     registry = previous;
+}
+
+// A bake queue that takes every job and keeps it.
+class cQueueingBlocks final : public IBlockDataManager
+{
+public:
+    cQueueingBlocks() : mPrevious(GetBlockDataManager()) { SetBlockDataManager(this); }
+    ~cQueueingBlocks()
+    {
+        SetBlockDataManager(mPrevious);
+        for (cPaintBakeJob* job : mJobs)
+            job->Release();
+    }
+    bool HasQueuedWork() override { return false; }
+    void CancelRequestGroup(uint32_t) override {}
+    uint32_t GetLastBakeId() override { return 0; }
+    bool QueueBakeJob(cPaintBakeJob* job) override
+    {
+        job->AddRef();
+        mJobs.push_back(job);
+        return true;
+    }
+    std::vector<cPaintBakeJob*> mJobs;
+
+private:
+    IBlockDataManager* mPrevious;
+};
+
+TEST_F(BakedSaveFixture, ALiveBakeRunsUntilItIsCancelledOrFinishes)
+{
+    cQueueingBlocks queue;
+    EXPECT_FALSE(store.HasLastBakeFinished(EditorBakeSet::kLive)); // no bake yet
+    store.BakeModel(EditorBakeSet::kLive, mode->GetModel());
+    ASSERT_EQ(queue.mJobs.size(), 1u);
+    EXPECT_TRUE(store.IsBaking(EditorBakeSet::kLive));
+    store.CancelBake(EditorBakeSet::kLive);
+    EXPECT_TRUE(queue.mJobs[0]->mbCancelled);
+    EXPECT_FALSE(store.IsBaking(EditorBakeSet::kLive));
+    EXPECT_FALSE(store.HasLastBakeFinished(EditorBakeSet::kLive));
+    // A new bake replaces the job; once it is done the last bake counts as finished.
+    store.BakeModel(EditorBakeSet::kLive, mode->GetModel());
+    ASSERT_EQ(queue.mJobs.size(), 2u);
+    queue.mJobs[1]->mbFinished = true;
+    EXPECT_FALSE(store.IsBaking(EditorBakeSet::kLive));
+    EXPECT_TRUE(store.HasLastBakeFinished(EditorBakeSet::kLive));
+    // An incomplete set does not bake.
+    store.SetComplete(EditorBakeSet::kLive, false);
+    EXPECT_FALSE(store.IsComplete(EditorBakeSet::kLive));
+    store.BakeModel(EditorBakeSet::kLive, mode->GetModel());
+    EXPECT_EQ(queue.mJobs.size(), 2u);
+    // The pending set is absent: every answer is that of no set.
+    EXPECT_FALSE(store.IsBaking(EditorBakeSet::kPending));
+    EXPECT_FALSE(store.HasSkinResult(EditorBakeSet::kPending));
+    EXPECT_FALSE(store.IsSkinResultConsistent(EditorBakeSet::kPending));
+    EXPECT_FALSE(store.WriteTextures(EditorBakeSet::kPending, u"/tmp", u"x"));
 }
 
 } // namespace
