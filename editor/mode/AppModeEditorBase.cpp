@@ -295,6 +295,7 @@ bool cAppModeEditorBase::Enter()
             }
             mbSpinePhysicsReady = 1;
         }
+        BindLiveBakeSet(true);
     }
 
     TakeMainModelWorld();
@@ -364,6 +365,11 @@ void cAppModeEditorBase::Exit()
         zostl::IntrusivePtrReset(mpModel);
     }
     zostl::IntrusivePtrReset(mpSpinePhysics);
+    if (mpSaveServices)
+    {
+        mpSaveServices->ReleaseLiveBakeSet();
+        mpSaveServices->ReleasePendingBakeSet();
+    }
     Unregister(mEditRegistration);
     if (wasActive)
         mTimeInEditor += ReadClock() - mEnterTime;
@@ -894,6 +900,7 @@ void cAppModeEditorBase::ReplaceModel(cEditorModel* model)
     mpModel = model;
     mbSavedOnce = 0;
     RaiseToMinimumGround();
+    BindLiveBakeSet(false);
     if (!mSettings.mAcceptedModelTypes.empty() && mpModel->mModelType == 0)
         mpModel->mModelType = mSettings.mAcceptedModelTypes.front();
     mpModel->SetRigblocksChanged(0);

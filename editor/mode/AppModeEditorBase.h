@@ -766,6 +766,10 @@ protected:
     // requests are dropped and the status line tells why.
     void EndSaveEarly(const char16_t* reason);
     void QueueCreatureBakes();
+    // With textures baked on save: binds the live baked texture set to the edited model with
+    // the bake parameters; make: a new set first, else the set there is, reset, keeping its
+    // complete flag (and, in paint mode, baking the model unless a save's set bakes).
+    void BindLiveBakeSet(bool make);
     // Registers the record file names of a save under the key.
     void RegisterSaveFileNames(const Zo::ResourceKey& key);
     // Makes the live baked texture set current (rebuilt unless complete and consistent).

@@ -227,7 +227,7 @@ void cAppModeEditorBase::Save(const Zo::ResourceKey& key, int32_t kind)
         if (mpSaveServices->HasBakeSet(EditorBakeSet::kLive))
         {
             const bool complete = mpSaveServices->IsComplete(EditorBakeSet::kLive);
-            mpSaveServices->StartBake(EditorBakeSet::kPending, mpSavedCopy);
+            mpSaveServices->StartBake(EditorBakeSet::kPending, mpSavedCopy, GetMainModelWorld());
             mpSaveServices->SetBakeParameters(EditorBakeSet::kPending,
                                               ConfigFloat(mpConfiguration, kCfgBakeFirst, 0.05f),
                                               ConfigFloat(mpConfiguration, kCfgBakeSecond, 0.028f));
@@ -629,6 +629,32 @@ void cAppModeEditorBase::ShareCreature()
     mbSavedOnce = 1;
     StoreValidity();
     SetScreenEnabled(true);
+}
+
+void cAppModeEditorBase::BindLiveBakeSet(bool make)
+{
+    if (!mSettings.mbBakeTexturesOnSave || !mpSaveServices || !mpModel)
+        return;
+    bool complete = false;
+    if (make)
+    {
+        mpSaveServices->MakeLiveBakeSet();
+    }
+    else
+    {
+        if (!mpSaveServices->HasBakeSet(EditorBakeSet::kLive))
+            return;
+        complete = mpSaveServices->IsComplete(EditorBakeSet::kLive);
+        mpSaveServices->ResetBakeSet(EditorBakeSet::kLive);
+    }
+    mpSaveServices->StartBake(EditorBakeSet::kLive, mpModel, GetMainModelWorld());
+    mpSaveServices->SetBakeParameters(EditorBakeSet::kLive, ConfigFloat(mpConfiguration, kCfgBakeFirst, 0.05f),
+                                      ConfigFloat(mpConfiguration, kCfgBakeSecond, 0.028f));
+    if (complete)
+        mpSaveServices->SetComplete(EditorBakeSet::kLive, true);
+    if (!make && IsPaintMode(mSubMode) &&
+        !(mpSaveServices->HasBakeSet(EditorBakeSet::kPending) && mpSaveServices->IsBaking(EditorBakeSet::kPending)))
+        mpSaveServices->BakeModel(EditorBakeSet::kLive, mpModel);
 }
 
 void cAppModeEditorBase::QueueCreatureBakes()

@@ -2,6 +2,7 @@
 
 #include "editor/mode/AppModeEditorBase.h"
 #include "editor/mode/IEditorSaveServices.h"
+#include "editor/parts/ModelTypePalettes.h"
 #include "editor/mode/PathSafeName.h"
 #include "editor/model/EditorModel.h"
 #include "editor/model/files/ModelKinds.h"
@@ -222,7 +223,7 @@ void cEditorModeCommand::Editor(LineScript::Line& line)
     else if (is("dumpPalettes") && count == 1)
     {
         InitValidationConfig();
-        AppLog("editor: the palette manifest dump is not available");
+        DumpPalettes();
     }
     else if (is("dumpGeomInfo") && count == 1)
     {

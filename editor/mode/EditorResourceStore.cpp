@@ -1,8 +1,15 @@
 #include "editor/mode/EditorResourceStore.h"
 
 #include "editor/mode/ModelDataSnapshot.h"
+#include "editor/model/EditorSkinPart.h"
 #include "editor/model/files/EditorModelData.h"
 #include "editor/model/files/ModelFileResource.h"
+#include "editor/model/files/SkinMeshData.h"
+#include "editor/parts/BakedTextureSet.h"
+#include "editor/parts/SkinRecordBuild.h"
+#include "skinner/CreatureSkin.h"
+#include "skinner/SkinMesh.h"
+#include "skinner/SkinnerInterface.h"
 #include "sharing/metadata/AssetMetadata.h"
 
 #include "app/kernel/AppDatabases.h"
@@ -23,6 +30,8 @@ constexpr uint32_t kAny = 0xFFFFFFFFu;
 // A creation's records: every type, the group compared without its variant bit.
 constexpr uint32_t kCreationGroupMask = 0xDFFF0000u;
 constexpr int kKeyTries = 64;
+// The material every skin of a set starts with.
+constexpr uint32_t kDefaultSkinMaterial = 0xCA9BB36Fu;
 
 class KeyFilter final : public IDatabaseKeyFilter, public IResourceFilter
 {
@@ -202,6 +211,31 @@ bool cEditorResourceStore::WriteModelRecord(const cEditorModelSnapshot& model, c
     return written;
 }
 
+bool cEditorResourceStore::WriteSkinRecord(const cEditorModelSnapshot& model, const Zo::ResourceKey& key,
+                                           IDatabase* database)
+{
+    const auto* snapshot = dynamic_cast<const cModelDataSnapshot*>(&model);
+    if (!snapshot || !database)
+        return false;
+    // The build reads a copy of the record: the snapshot stays the undo history's.
+    auto* source = new cEditorModelData;
+    source->AddRef();
+    source->mHeader = snapshot->GetData().mHeader;
+    source->mBlocks = snapshot->GetData().mBlocks;
+    source->SetResourceKey(snapshot->GetData().GetResourceKey());
+    auto* record = new cSkinMeshData;
+    record->AddRef();
+    bool written = BuildSkinRecord(source, *record);
+    if (written)
+    {
+        record->SetResourceKey(key);
+        written = SaveAndCache(record, key, database);
+    }
+    record->Release();
+    source->Release();
+    return written;
+}
+
 bool cEditorResourceStore::WriteMetadata(const EditorCreationMetadata& metadata, IDatabase* database)
 {
     const Zo::ResourceKey& key = metadata.mKey;
@@ -298,4 +332,135 @@ bool cEditorResourceStore::WriteGif(int32_t tileSize, const std::string& name, c
     return OV::Graphics::WriteAnimatedGIFSheet(pixels.data(), width, height, tileSize,
                                                OV::Graphics::AnimatedGIFPath(name.c_str()),
                                                order.empty() ? nullptr : order.data(), frameCount, frameDelay, true);
+}
+
+cEditorResourceStore::~cEditorResourceStore()
+{
+    ReleaseBakeSet(EditorBakeSet::kPending);
+    ReleaseBakeSet(EditorBakeSet::kLive);
+}
+
+void cEditorResourceStore::MakeBakeSet(EditorBakeSet which)
+{
+    ReleaseBakeSet(which);
+    auto* set = new cBakedTextureSet;
+    set->AddRef();
+    mpBakeSets[Index(which)] = set;
+}
+
+void cEditorResourceStore::ReleaseBakeSet(EditorBakeSet which)
+{
+    cBakedTextureSet* set = mpBakeSets[Index(which)];
+    if (!set)
+        return;
+    mpBakeSets[Index(which)] = nullptr;
+    set->Reset();
+    set->Release();
+    // Both sets register their skins under the same fixed mesh keys, so the save's set took
+    // them over from the live one and has just removed them: the live skins take them back.
+    if (which == EditorBakeSet::kPending)
+        if (cBakedTextureSet* live = GetBakeSet(EditorBakeSet::kLive))
+            live->ReclaimSkinModels();
+}
+
+void cEditorResourceStore::ResetBakeSet(EditorBakeSet which)
+{
+    if (cBakedTextureSet* set = GetBakeSet(which))
+        set->Reset();
+}
+
+void cEditorResourceStore::StartBake(EditorBakeSet which, cEditorModel* model, IEditorModelWorld* world)
+{
+    if (cBakedTextureSet* set = GetBakeSet(which))
+    {
+        set->SetUp(nullptr, model, world);
+        set->SetMaterial(kDefaultSkinMaterial);
+    }
+}
+
+void cEditorResourceStore::SetBakeParameters(EditorBakeSet which, float first, float second)
+{
+    if (cBakedTextureSet* set = GetBakeSet(which))
+        set->SetEdgeWidths(first, second);
+}
+
+bool cEditorResourceStore::IsComplete(EditorBakeSet which)
+{
+    const cBakedTextureSet* set = GetBakeSet(which);
+    return set && set->IsActive();
+}
+
+void cEditorResourceStore::SetComplete(EditorBakeSet which, bool complete)
+{
+    if (cBakedTextureSet* set = GetBakeSet(which))
+        set->SetActive(complete);
+}
+
+bool cEditorResourceStore::IsBaking(EditorBakeSet which)
+{
+    const cBakedTextureSet* set = GetBakeSet(which);
+    return set && set->IsBakeRunning();
+}
+
+bool cEditorResourceStore::HasLastBakeFinished(EditorBakeSet which)
+{
+    const cBakedTextureSet* set = GetBakeSet(which);
+    return set && set->GetBakeJob() && set->GetBakeJob()->mbFinished;
+}
+
+void cEditorResourceStore::BakeModel(EditorBakeSet which, cEditorModel* model)
+{
+    if (cBakedTextureSet* set = GetBakeSet(which))
+        set->StartBake(model);
+}
+
+void cEditorResourceStore::ApplyBakeResult(EditorBakeSet which)
+{
+    if (cBakedTextureSet* set = GetBakeSet(which))
+        set->UpdateBakeParams();
+}
+
+void cEditorResourceStore::CancelBake(EditorBakeSet which)
+{
+    const cBakedTextureSet* set = GetBakeSet(which);
+    cPaintBakeJob* job = set ? set->GetBakeJob() : nullptr;
+    if (!job || !job->IsRunning())
+        return;
+    if (IPaintSystem* paint = PaintSystemSlot())
+        paint->CancelJob(job);
+    else
+        job->mbCancelled = true;
+}
+
+bool cEditorResourceStore::HasSkinResult(EditorBakeSet which)
+{
+    const cBakedTextureSet* set = GetBakeSet(which);
+    const cOVEditorSkinPart* skin = set ? set->GetSkin(1) : nullptr;
+    return skin && skin->HasSkinRecords();
+}
+
+bool cEditorResourceStore::IsSkinResultConsistent(EditorBakeSet which)
+{
+    if (!HasSkinResult(which))
+        return false;
+    Skinner::cOVEditorSkinPart& creature = GetBakeSet(which)->GetSkin(1)->CreatureSkin();
+    return creature.mSkinMesh && creature.mVertexWeights.size() == creature.mSkinMesh->mPositions.size();
+}
+
+bool cEditorResourceStore::WriteTextures(EditorBakeSet which, const std::u16string& folder, const std::u16string& name)
+{
+    cBakedTextureSet* set = GetBakeSet(which);
+    return set && set->DumpTextures(folder, name, true);
+}
+
+void cEditorResourceStore::RebuildSkin(EditorBakeSet which)
+{
+    cBakedTextureSet* set = GetBakeSet(which);
+    if (!set)
+        return;
+    set->Update(true, 0, 0);
+    cOVEditorSkinPart* skin = set->GetSkin(1);
+    skin->RunSkinnerStepA();
+    skin->RunSkinnerStepB();
+    skin->RunSkinnerStepC();
 }

@@ -1,17 +1,24 @@
 #pragma once
 // cEditorResourceStore: the save services' databases, record caches, key names and type names
 // on the program's resource manager, App databases and property manager, the writers of the
-// model record, the creation's metadata and the thumbnails, and fresh model keys. The skin
-// record writer, the baked texture sets, exports, sharing, renderer and screen keep the
-// answers of absent neighbours; an owner that has them derives from this store.
+// model record, the skin record, the creation's metadata and the thumbnails, and fresh model
+// keys; and the mode's two baked texture sets: the live one of the edited model and the fresh
+// one a save makes of its copy. Exports, sharing, renderer and screen keep the answers of absent
+// neighbours; an owner that has them derives from this store.
 
 #include "editor/mode/IEditorSaveServices.h"
 
 #include "Core/AxlKernel/time/RandomLCG.h"
 
+class cBakedTextureSet;
+
 class cEditorResourceStore : public IEditorSaveServices
 {
 public:
+    cEditorResourceStore() = default;
+    cEditorResourceStore(const cEditorResourceStore&) = delete;
+    cEditorResourceStore& operator=(const cEditorResourceStore&) = delete;
+
     // Whether the key passes the filter: fields of -1 match anything, and the group is compared
     // under the mask word.
     static bool Matches(const EditorKeyFilter& filter, const Zo::ResourceKey& key);
@@ -38,6 +45,10 @@ public:
     // A new creation's asset metadata record (or, to update, the stored one with the new texts)
     // written under its key and offered to the caches; false as for the model record.
     bool WriteMetadata(const EditorCreationMetadata& metadata, IDatabase* database) override;
+    // The skin record built from the snapshot's model data record (its parts set up, centred
+    // and reduced to part records), written under the key and offered to the caches; false when
+    // the snapshot holds no record, there is no database, the build or either step fails.
+    bool WriteSkinRecord(const cEditorModelSnapshot& model, const Zo::ResourceKey& key, IDatabase* database) override;
     bool ReadMetadata(const Zo::ResourceKey& key, EditorCreationMetadata& out) override;
     // A key of the type in the group whose instance (not 0, not -1) no record the resource
     // manager knows uses in the group (compared as the save's old records are); false without
@@ -70,10 +81,49 @@ public:
         return false;
     }
 
+    // ---- the baked texture sets
+    cBakedTextureSet* GetBakeSet(EditorBakeSet set) const { return mpBakeSets[Index(set)]; }
+    bool HasBakeSet(EditorBakeSet set) override { return GetBakeSet(set) != nullptr; }
+    // A new set; one made before is reset and let go first.
+    void MakeLiveBakeSet() override { MakeBakeSet(EditorBakeSet::kLive); }
+    void MakePendingBakeSet() override { MakeBakeSet(EditorBakeSet::kPending); }
+    void ResetBakeSet(EditorBakeSet set) override;
+    void ReleaseLiveBakeSet() override { ReleaseBakeSet(EditorBakeSet::kLive); }
+    void ReleasePendingBakeSet() override { ReleaseBakeSet(EditorBakeSet::kPending); }
+    // Binds the set to the model and the world with the default skin material.
+    void StartBake(EditorBakeSet set, cEditorModel* model, IEditorModelWorld* world) override;
+    // The main and per-limb skins' edge widths (first, second), the pieces skin's (second).
+    void SetBakeParameters(EditorBakeSet set, float first, float second) override;
+    // Complete: the set's skins are built and it is live.
+    bool IsComplete(EditorBakeSet set) override;
+    void SetComplete(EditorBakeSet set, bool complete) override;
+    bool IsBaking(EditorBakeSet set) override;
+    bool HasLastBakeFinished(EditorBakeSet set) override;
+    // A new paint-and-bake job of the model (a running one cancelled first); nothing while the
+    // set is not complete.
+    void BakeModel(EditorBakeSet set, cEditorModel* model) override;
+    // The running job's bake floats reach the main skin's materials.
+    void ApplyBakeResult(EditorBakeSet set) override;
+    void CancelBake(EditorBakeSet set) override;
+    // The skin result: the main skin's part records; consistent when its mesh exists with one
+    // weight record per mesh position.
+    bool HasSkinResult(EditorBakeSet set) override;
+    bool IsSkinResultConsistent(EditorBakeSet set) override;
+    // The three textures as folder/name_00_diffuse.tga and its two neighbours.
+    bool WriteTextures(EditorBakeSet set, const std::u16string& folder, const std::u16string& name) override;
+    // Rebuilds every skin (the main one forced) and runs the skinner's three build steps on the
+    // main skin.
+    void RebuildSkin(EditorBakeSet set) override;
+
 protected:
-    ~cEditorResourceStore() = default;
+    ~cEditorResourceStore();
 
 private:
+    static size_t Index(EditorBakeSet set) { return set == EditorBakeSet::kLive ? 0 : 1; }
+    void MakeBakeSet(EditorBakeSet set);
+    void ReleaseBakeSet(EditorBakeSet set);
+    cBakedTextureSet* mpBakeSets[2] = {nullptr, nullptr}; // live, pending; one reference each
+
     Zo::StdC::RandomLCG mKeySource;
     bool mbKeysSeeded = false;
 };

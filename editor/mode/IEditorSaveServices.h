@@ -13,6 +13,7 @@
 #include <vector>
 
 class IDatabase;
+class IEditorModelWorld;
 class cEditorModel;
 class cEditorModelSnapshot;
 
@@ -126,10 +127,18 @@ public:
 
     // ---- baked texture sets
     virtual bool HasBakeSet(EditorBakeSet set) { (void)set; return false; }
+    virtual void MakeLiveBakeSet() {}
     virtual void MakePendingBakeSet() {}
-    // Resets and releases the pending set.
+    // Stops the set's work and unbinds it from its model.
+    virtual void ResetBakeSet(EditorBakeSet set) { (void)set; }
+    // Reset and release the set.
+    virtual void ReleaseLiveBakeSet() {}
     virtual void ReleasePendingBakeSet() {}
-    virtual void StartBake(EditorBakeSet set, cEditorModel* model) { (void)set, (void)model; }
+    // Binds the set to the model, its skins living in the world.
+    virtual void StartBake(EditorBakeSet set, cEditorModel* model, IEditorModelWorld* world)
+    {
+        (void)set, (void)model, (void)world;
+    }
     virtual void SetBakeParameters(EditorBakeSet set, float first, float second)
     {
         (void)set, (void)first, (void)second;

@@ -420,6 +420,15 @@ void cOVEditorSkinPart::RegisterSkin(uint32_t instance, uint32_t group, bool bui
         mbRegistered = registry.mRegister(this, instance, group);
 }
 
+bool cOVEditorSkinPart::ReclaimSkinModel()
+{
+    const SkinModelRegistry& registry = SkinModelRegistrySlot();
+    if (mInstanceId == 0 || !registry.mRegister)
+        return false;
+    mbRegistered = registry.mRegister(this, mInstanceId, mGroupId);
+    return mbRegistered;
+}
+
 void cOVEditorSkinPart::UnregisterSkin()
 {
     if (mpInstance && mpWorld) {

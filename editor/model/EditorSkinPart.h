@@ -120,6 +120,9 @@ public:
     void RegisterSkin(uint32_t instance, uint32_t group, bool built);
     // Removes the generated model and clears the instance id.
     void UnregisterSkin();
+    // Registers the skin again as the generated model of its ids, nothing else changed (for a
+    // skin whose ids another skin took over and gave up); false without an instance id.
+    bool ReclaimSkinModel();
     // The parts the skin is built from, each held with a reference.
     void SetParts(const tEditorVector<cEditorRigblock*>& parts);
     const tEditorVector<cEditorRigblock*>& GetParts() const { return mParts; }

@@ -169,6 +169,14 @@ void cBakedTextureSet::Reset()
     ClearPieces();
 }
 
+void cBakedTextureSet::ReclaimSkinModels()
+{
+    mpPiecesSkin->ReclaimSkinModel();
+    mpMainSkin->ReclaimSkinModel();
+    for (LimbSkin& pair : mPartSkins)
+        pair.mSkin->ReclaimSkinModel();
+}
+
 bool cBakedTextureSet::SetActive(bool active)
 {
     if (active == mbActive)

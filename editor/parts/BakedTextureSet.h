@@ -62,6 +62,9 @@ public:
     void SetUp(void* owner, cEditorModel* model, IEditorModelWorld* world);
     // Unbinds the set, unregisters both skins and drops every per-limb skin.
     void Reset();
+    // Registers every skin of the set again as the generated model of its mesh key: another
+    // set registered under the same fixed keys and has let them go.
+    void ReclaimSkinModels();
     // Builds the skins for use (true), or stops; false when the state does not change.
     bool SetActive(bool active);
     bool IsActive() const { return mbActive; }

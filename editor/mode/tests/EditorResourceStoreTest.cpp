@@ -5,9 +5,15 @@
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
 
 #include "editor/model/EditorModel.h"
+#include "editor/model/EditorSingletons.h"
+#include "skinner/SkinnerInterface.h"
+#include "bake/IBlockDataManager.h"
+#include "editor/model/EditorSkinPart.h"
+#include "editor/parts/BakedTextureSet.h"
 #include "editor/model/files/EditorModelData.h"
 #include "editor/model/files/EditorModelDataFactory.h"
 #include "editor/model/files/ModelKinds.h"
+#include "editor/model/files/SkinMeshData.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/tests/support/FakeBlockData.h"
 #include "sharing/metadata/AssetMetadata.h"
@@ -25,6 +31,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
 namespace editormodetest {
 namespace {
@@ -355,6 +362,161 @@ TEST_F(FullSaveFixture, WithoutTheMetadataWriterTheSaveFailsAndLeavesNoModelReco
     IResourceObject* object = nullptr;
     EXPECT_FALSE(resources.LoadResource(key, &object));
     resources.RegisterFactory(true, &metadataFactory, 0);
+}
+
+// With textures baked on save and a complete live set, the save's fresh set builds the saved
+// copy's skin and the save writes its skin record, which the skin mesh reader takes back.
+struct BakedSaveFixture : FullSaveFixture
+{
+    void SetUp() override
+    {
+        FullSaveFixture::SetUp();
+        bool on = true;
+        Config().SetProperty(0x300DE90Bu, ZoVariant(on)); // bake textures on save
+        mode->ReadEditorConfig();
+        blocks.Block(1, 0x40626000u).SetProperty(0xAFFF3A14u, ZoVariant(on)); // a body part
+        mode->GetModel()->SetupRigblocks(nullptr, nullptr, true, false);
+        store.MakeLiveBakeSet();
+        store.StartBake(EditorBakeSet::kLive, mode->GetModel(), nullptr);
+        store.SetComplete(EditorBakeSet::kLive, true);
+    }
+    void TearDown() override
+    {
+        store.ReleaseLiveBakeSet();
+        FullSaveFixture::TearDown();
+    }
+};
+
+TEST_F(BakedSaveFixture, ASaveWritesTheSkinRecordOfTheSavedCopy)
+{
+    const Zo::ResourceKey key{0x1234u, ModelKind::kCreature, 0x40626200u};
+    RunSave(key);
+    ASSERT_EQ(mode->GetSaveState(), 6);
+    EXPECT_EQ(mode->GetLastSavedKey(), key);
+    EXPECT_FALSE(store.HasBakeSet(EditorBakeSet::kPending)); // the save's set is let go at its end
+    EXPECT_TRUE(std::filesystem::exists(scratch.Path() + "/Beast_0x40626200!0x00001234.0x0f43029a"));
+
+    IResourceObject* object = nullptr;
+    ASSERT_TRUE(resources.LoadResource({0x1234u, 0x0F43029Au, 0x40626200u}, &object));
+    cSkinMeshData* skin = cSkinMeshData::From(object);
+    ASSERT_NE(skin, nullptr);
+    ASSERT_EQ(skin->mPartRecords.size(), 1u);
+    const SkinMeshPartRecord& part = skin->mPartRecords[0];
+    EXPECT_EQ(part.GetU32(136), 1u);           // the block instance
+    EXPECT_EQ(part.GetU32(132), 0x40626000u);  // and group
+    EXPECT_EQ(part.GetF32(84), 0.5f);          // where the part stands: its type has no centring
+    EXPECT_EQ(part.GetF32(44), 1.0f);          // its scale
+    object->Release();
+}
+
+TEST_F(BakedSaveFixture, WithoutALiveSetNoSkinRecordIsWritten)
+{
+    // The save's set is made but never bound to the saved copy, so it has no skin result.
+    store.ReleaseLiveBakeSet();
+    const Zo::ResourceKey key{0x1234u, ModelKind::kCreature, 0x40626200u};
+    RunSave(key);
+    ASSERT_EQ(mode->GetSaveState(), 6);
+    EXPECT_EQ(mode->GetLastSavedKey(), key);
+    IResourceObject* object = nullptr;
+    EXPECT_FALSE(resources.LoadResource({0x1234u, 0x0F43029Au, 0x40626200u}, &object));
+}
+
+// The generated skin models by key, as a recording registry keeps them.
+std::map<std::pair<uint32_t, uint32_t>, cOVEditorSkinPart*>& RegisteredSkins()
+{
+    static std::map<std::pair<uint32_t, uint32_t>, cOVEditorSkinPart*> skins;
+    return skins;
+}
+
+cOVEditorSkinPart* SkinUnder(uint32_t instance)
+{
+    const auto found = RegisteredSkins().find({instance, kSkinMeshGroup});
+    return found == RegisteredSkins().end() ? nullptr : found->second;
+}
+
+TEST_F(BakedSaveFixture, AfterASaveTheLiveSkinsHoldTheirModelKeysAgain)
+{
+    SkinModelRegistry& registry = SkinModelRegistrySlot();
+    const SkinModelRegistry previous = registry;
+    registry.mRegister = [](cOVEditorSkinPart* skin, uint32_t instance, uint32_t group) {
+        RegisteredSkins()[{instance, group}] = skin;
+        return true;
+    };
+    registry.mUnregister = [](uint32_t instance, uint32_t group) { return RegisteredSkins().erase({instance, group}) == 1; };
+    RegisteredSkins().clear();
+    // The live set registered before the registry was in place: it takes its keys now.
+    store.GetBakeSet(EditorBakeSet::kLive)->ReclaimSkinModels();
+    cOVEditorSkinPart* liveMain = store.GetBakeSet(EditorBakeSet::kLive)->GetSkin(1);
+    ASSERT_EQ(SkinUnder(kMainSkinMesh), liveMain);
+
+    mode->Save({0x1234u, ModelKind::kCreature, 0x40626200u}, 0);
+    // The save's set has taken the key over while it lasts.
+    ASSERT_TRUE(store.HasBakeSet(EditorBakeSet::kPending));
+    EXPECT_EQ(SkinUnder(kMainSkinMesh),
+              store.GetBakeSet(EditorBakeSet::kPending)->GetSkin(1));
+    for (int step = 0; step < 8 && mode->GetSaveState() != 6; ++step)
+        mode->UpdateSaveSequence();
+    ASSERT_EQ(mode->GetSaveState(), 6);
+    EXPECT_EQ(SkinUnder(kMainSkinMesh), liveMain);
+    EXPECT_EQ(SkinUnder(kPiecesSkinMesh), store.GetBakeSet(EditorBakeSet::kLive)->GetSkin(0));
+    store.ReleaseLiveBakeSet();
+    EXPECT_TRUE(RegisteredSkins().empty());
+    registry = previous;
+}
+
+// A bake queue that takes every job and keeps it.
+class cQueueingBlocks final : public IBlockDataManager
+{
+public:
+    cQueueingBlocks() : mPrevious(GetBlockDataManager()) { SetBlockDataManager(this); }
+    ~cQueueingBlocks()
+    {
+        SetBlockDataManager(mPrevious);
+        for (cPaintBakeJob* job : mJobs)
+            job->Release();
+    }
+    bool HasQueuedWork() override { return false; }
+    void CancelRequestGroup(uint32_t) override {}
+    uint32_t GetLastBakeId() override { return 0; }
+    bool QueueBakeJob(cPaintBakeJob* job) override
+    {
+        job->AddRef();
+        mJobs.push_back(job);
+        return true;
+    }
+    std::vector<cPaintBakeJob*> mJobs;
+
+private:
+    IBlockDataManager* mPrevious;
+};
+
+TEST_F(BakedSaveFixture, ALiveBakeRunsUntilItIsCancelledOrFinishes)
+{
+    cQueueingBlocks queue;
+    EXPECT_FALSE(store.HasLastBakeFinished(EditorBakeSet::kLive)); // no bake yet
+    store.BakeModel(EditorBakeSet::kLive, mode->GetModel());
+    ASSERT_EQ(queue.mJobs.size(), 1u);
+    EXPECT_TRUE(store.IsBaking(EditorBakeSet::kLive));
+    store.CancelBake(EditorBakeSet::kLive);
+    EXPECT_TRUE(queue.mJobs[0]->mbCancelled);
+    EXPECT_FALSE(store.IsBaking(EditorBakeSet::kLive));
+    EXPECT_FALSE(store.HasLastBakeFinished(EditorBakeSet::kLive));
+    // A new bake replaces the job; once it is done the last bake counts as finished.
+    store.BakeModel(EditorBakeSet::kLive, mode->GetModel());
+    ASSERT_EQ(queue.mJobs.size(), 2u);
+    queue.mJobs[1]->mbFinished = true;
+    EXPECT_FALSE(store.IsBaking(EditorBakeSet::kLive));
+    EXPECT_TRUE(store.HasLastBakeFinished(EditorBakeSet::kLive));
+    // An incomplete set does not bake.
+    store.SetComplete(EditorBakeSet::kLive, false);
+    EXPECT_FALSE(store.IsComplete(EditorBakeSet::kLive));
+    store.BakeModel(EditorBakeSet::kLive, mode->GetModel());
+    EXPECT_EQ(queue.mJobs.size(), 2u);
+    // The pending set is absent: every answer is that of no set.
+    EXPECT_FALSE(store.IsBaking(EditorBakeSet::kPending));
+    EXPECT_FALSE(store.HasSkinResult(EditorBakeSet::kPending));
+    EXPECT_FALSE(store.IsSkinResultConsistent(EditorBakeSet::kPending));
+    EXPECT_FALSE(store.WriteTextures(EditorBakeSet::kPending, u"/tmp", u"x"));
 }
 
 } // namespace

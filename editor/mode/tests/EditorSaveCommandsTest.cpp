@@ -5,14 +5,18 @@
 #include "editor/mode/tests/support/RecordingSaveServices.h"
 
 #include "editor/model/files/ModelKinds.h"
+#include "editor/parts/ModelTypePalettes.h"
 #include "editor/parts/ModelValidation.h"
 #include "editor/ui/HintManager.h"
 #include "editor/ui/HintRecord.h"
 
 #include "app/kernel/AppServiceTables.h"
+#include "app/kernel/assets/AssetLookups.h"
 #include "app/kernel/LocaleManager.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace editormodetest {
 namespace {
@@ -206,6 +210,69 @@ TEST_F(CommandFixture, ColladaExportRefusesWithItsOwnLines)
     }
     manager->ExitCurrentMode();
     EXPECT_EQ(Run("colladaexport"), "switch to an editor before running this cheat\n");
+}
+
+// The fixture's lists, with the lists registered while it stands kept apart.
+class cRegisteringProperties final : public IPropertyManager
+{
+public:
+    explicit cRegisteringProperties(IPropertyManager& lists) : mLists(lists) { SetPropertyManager(this); }
+    ~cRegisteringProperties()
+    {
+        SetPropertyManager(&mLists);
+        for (auto& entry : mAdded)
+            entry.second->Release();
+    }
+    uint32_t GetPropertyType(uint32_t id) override { return mLists.GetPropertyType(id); }
+    bool GetPropertyList(uint32_t instance, uint32_t group, cPropertyList*& list) override
+    {
+        const auto found = mAdded.find({instance, group});
+        if (found == mAdded.end())
+            return mLists.GetPropertyList(instance, group, list);
+        found->second->AddRef();
+        list = found->second;
+        return true;
+    }
+    bool AddPropertyList(cPropertyList* list, uint32_t instance, uint32_t group) override
+    {
+        list->AddRef();
+        cPropertyList*& slot = mAdded[{instance, group}];
+        if (slot)
+            slot->Release();
+        slot = list;
+        return true;
+    }
+    std::map<std::pair<uint32_t, uint32_t>, cPropertyList*> mAdded;
+
+private:
+    IPropertyManager& mLists;
+};
+
+TEST_F(CommandFixture, DumpPalettesRegistersThePagesOfTheAnimalsOverride)
+{
+    cRegisteringProperties registering(properties);
+    // The override list without cell parts names parts palette 0x21 and paint palette 0x22;
+    // no other type has a configuration list here.
+    cPropertyList& override = properties.List(PaletteProperty::kOverrideWithoutCell, kModelConfigurationGroup);
+    SetKey(override, PaletteProperty::kPartsPaletteKey, 0x21u, 0, 0);
+    SetKey(override, PaletteProperty::kPaintPaletteKey, 0x22u, 0, 0);
+    EXPECT_EQ(Run("editor dumpPalettes"), "");
+    ASSERT_EQ(registering.mAdded.size(), 2u);
+    // The parts page holds the animal's three fixed parts, by instance.
+    cPropertyList* page = registering.mAdded[{1u, PaletteProperty::kPageGroupBase + 0x21}];
+    ASSERT_NE(page, nullptr);
+    uint32_t count = 0;
+    const Zo::ResourceKey* keys = nullptr;
+    ASSERT_TRUE(cPropertyList::GetArrayKey(page, PaletteProperty::kPageEntries, count, keys));
+    ASSERT_EQ(count, 3u);
+    EXPECT_EQ(keys[0], (Zo::ResourceKey{0x6B2C0771u, 0, 0x40626000u}));
+    EXPECT_EQ(keys[1], (Zo::ResourceKey{0xA077208Cu, 0, 0x40626000u}));
+    EXPECT_EQ(keys[2], (Zo::ResourceKey{0xD05C53A3u, 0, 0x40626000u}));
+    // The paint page: the five fixed paints of a type that does not bake on save.
+    page = registering.mAdded[{1u, PaletteProperty::kPageGroupBase + 0x22}];
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(cPropertyList::GetArrayKey(page, PaletteProperty::kPageEntries, count, keys));
+    EXPECT_EQ(count, 5u);
 }
 
 } // namespace

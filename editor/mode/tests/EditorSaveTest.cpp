@@ -5,6 +5,7 @@
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
 #include "editor/mode/tests/support/RecordingSaveServices.h"
 
+#include "editor/model/EditorModel.h"
 #include "editor/model/files/ModelKinds.h"
 
 #include "app/kernel/DirectPropertyList.h"
@@ -478,6 +479,66 @@ TEST_F(SaveFixture, TheHintsFollowTheScreenOnlyFromTheirFirstThreeStates)
         EXPECT_EQ(services.mDismissed, c.dismissed) << c.state << c.on;
         EXPECT_EQ(services.mbScreenEnabled, c.on);
     }
+}
+
+// With textures baked on save the mode keeps a live baked texture set bound to the edited model,
+// whichever model that is.
+struct LiveBakeSetFixture : EditorModeFixture
+{
+    void SetUp() override
+    {
+        EditorModeFixture::SetUp();
+        SetKey(Config(), kCfgEditorModelType, 0, ModelKind::kCreature, 0);
+        bool on = true;
+        Config().SetProperty(0x300DE90Bu, ZoVariant(on)); // bake textures on save
+        SetFloat(Config(), 0x711306CDu, 0.07f);            // the second width keeps its default
+        mode->SetSaveServices(&services);
+        ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    }
+    std::vector<std::string> BakeLines()
+    {
+        std::vector<std::string> lines;
+        for (const std::string& line : services.mLog)
+            for (const char* word : {"make ", "bind ", "widths ", "reset ", "complete ", "paint ", "release "})
+                if (line.rfind(word, 0) == 0)
+                    lines.push_back(line);
+        services.mLog.clear();
+        return lines;
+    }
+    cRecordingSaveServices services;
+};
+
+TEST_F(LiveBakeSetFixture, TheLiveSetFollowsTheEditedModelAndGoesWithTheMode)
+{
+    // Entering makes the set for the new model, then binds it again to the empty model the
+    // mode starts with.
+    EXPECT_EQ(BakeLines(), (std::vector<std::string>{"make live", "bind live", "widths live 0.070 0.028",
+                                                     "reset live", "bind live", "widths live 0.070 0.028"}));
+    // A complete set stays complete; in paint mode the new model is baked at once.
+    mode->SetSubMode(1, true);
+    const struct
+    {
+        bool pendingBakes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {false, {"reset live", "bind live", "widths live 0.070 0.028", "complete live 1", "paint live"}},
+        {true, {"reset live", "bind live", "widths live 0.070 0.028", "complete live 1"}},
+    };
+    for (const auto& c : cases)
+    {
+        services.mbLiveComplete = true;
+        services.mbPendingSet = services.mbPendingBaking = c.pendingBakes;
+        BakeLines();
+        auto* model = new cEditorModel;
+        model->AddRef();
+        mode->SetModel(model);
+        model->Release();
+        EXPECT_EQ(BakeLines(), c.lines);
+    }
+    services.mbPendingSet = services.mbPendingBaking = false;
+    mode->Exit();
+    EXPECT_FALSE(services.mbLiveSet);
+    EXPECT_EQ(BakeLines(), std::vector<std::string>{"release live"});
 }
 
 } // namespace

@@ -130,8 +130,48 @@ public:
     }
 
     bool HasBakeSet(EditorBakeSet set) override { return set == EditorBakeSet::kLive ? mbLiveSet : mbPendingSet; }
+    void MakeLiveBakeSet() override
+    {
+        mLog.push_back("make live");
+        mbLiveSet = true;
+    }
     void MakePendingBakeSet() override { mbPendingSet = true; }
+    void ResetBakeSet(EditorBakeSet set) override
+    {
+        mLog.push_back(set == EditorBakeSet::kLive ? "reset live" : "reset pending");
+        if (set == EditorBakeSet::kLive)
+            mbLiveComplete = false;
+    }
+    void ReleaseLiveBakeSet() override
+    {
+        if (mbLiveSet)
+            mLog.push_back("release live");
+        mbLiveSet = false;
+    }
     void ReleasePendingBakeSet() override { mbPendingSet = false; }
+    void StartBake(EditorBakeSet set, cEditorModel* model, IEditorModelWorld*) override
+    {
+        mLog.push_back(std::string(set == EditorBakeSet::kLive ? "bind live" : "bind pending") +
+                       (model ? "" : " nothing"));
+    }
+    void SetBakeParameters(EditorBakeSet set, float first, float second) override
+    {
+        char line[64];
+        std::snprintf(line, sizeof line, "widths %s %.3f %.3f", set == EditorBakeSet::kLive ? "live" : "pending",
+                      double(first), double(second));
+        mLog.push_back(line);
+    }
+    void SetComplete(EditorBakeSet set, bool complete) override
+    {
+        mLog.push_back(std::string("complete ") + (set == EditorBakeSet::kLive ? "live " : "pending ") +
+                       (complete ? "1" : "0"));
+        if (set == EditorBakeSet::kLive)
+            mbLiveComplete = complete;
+    }
+    void BakeModel(EditorBakeSet set, cEditorModel*) override
+    {
+        mLog.push_back(set == EditorBakeSet::kLive ? "paint live" : "paint pending");
+    }
     bool IsComplete(EditorBakeSet set) override { return set == EditorBakeSet::kLive && mbLiveComplete; }
     bool IsBaking(EditorBakeSet set) override
     {
