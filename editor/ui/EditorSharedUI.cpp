@@ -54,6 +54,14 @@ IWindowControl* StateOf(IUIWindow* window)
     return window ? static_cast<IWindowControl*>(window->CastInterface(kWindowControlInterface)) : nullptr;
 }
 
+// Sets the enabled and disabled flags together and redraws.
+void SetEnabled(IUIWindow* window, bool on)
+{
+    window->SetFlag(cEditorSharedUI::kFlagEnabled, on);
+    window->SetFlag(cEditorSharedUI::kFlagDisabled, !on);
+    window->RequestRedraw();
+}
+
 } // namespace
 
 const uint32_t cEditorSharedUI::kEditingControls[15] = {
@@ -172,11 +180,7 @@ void cEditorSharedUI::ShowControl(uint32_t id, bool on)
 void cEditorSharedUI::SetControlEnabled(uint32_t id, bool on)
 {
     if (IUIWindow* control = FindControl(id))
-    {
-        control->SetFlag(kFlagEnabled, on);
-        control->SetFlag(kFlagDisabled, !on);
-        control->RequestRedraw();
-    }
+        SetEnabled(control, on);
 }
 
 void cEditorSharedUI::SetButtonChecked(uint32_t id, bool on, bool alsoBit32)
@@ -456,9 +460,7 @@ bool cEditorSharedUI::HandleUIMessage(IUIWindow* window, const sUIMessage& messa
             const bool on = (confirm->GetWindowFlags() & kFlagEnabled) == 0;
             if (IWindowControl* state = StateOf(confirm))
                 state->SetFlags(on ? state->GetFlags() | 1u : state->GetFlags() & ~1u);
-            confirm->SetFlag(kFlagEnabled, on);
-            confirm->SetFlag(kFlagDisabled, !on);
-            confirm->RequestRedraw();
+            SetEnabled(confirm, on);
         }
         return false;
     case 0x0A1612FBu:
