@@ -1181,15 +1181,12 @@ void cEditorSharedUI::SetEditingEnabled(bool on, bool alsoModeButtons)
 void cEditorSharedUI::UpdateStateButton()
 {
     const int32_t state = mpEditor ? mpEditor->GetState() : 0;
-    IUIWindow* button = FindControl(0x05B6E484u);
-    if (!button)
+    if (IUIWindow* button = FindControl(0x05B6E484u))
     {
-        UpdateTooltipButton();
-        return;
+        const bool shown = mShowStateButton && state <= 4;
+        SetShown(button, shown);
+        SetControlEnabled(0x05B6E484u, shown && mEditingEnabled && state != 3 && state != 4);
     }
-    const bool shown = mShowStateButton && state <= 4;
-    SetShown(button, shown);
-    SetControlEnabled(0x05B6E484u, shown && mEditingEnabled && state != 3 && state != 4);
     UpdateTooltipButton();
 }
 
@@ -1206,19 +1203,17 @@ void cEditorSharedUI::UpdateTooltipButton()
     if (!button || !mpEditor)
         return;
     const bool stateThree = mpEditor->GetState() == 3;
-    bool enabled = stateThree;
-    bool shown = true;
+    const bool enabled = stateThree && mEditingEnabled;
+    bool shared = true;
     if (stateThree)
     {
         const sEditorCreationKey key = mpEditor->GetCurrentKey();
         const auto share = EditorUINeighbours().mGetCreationShareState;
-        shown = (share ? share(key.mWords) : 0) == 1;
+        shared = (share ? share(key.mWords) : 0) == 1;
     }
-    enabled = enabled && mEditingEnabled;
-    shown = shown && mShowTooltipButton;
-    SetShown(button, shown);
+    SetShown(button, shared && mShowTooltipButton);
     SetControlEnabled(kTooltipButton, enabled);
-    cLocalizedAssetString text(kTooltipTable, enabled && stateThree ? kTooltipShared : kTooltipOther);
+    cLocalizedAssetString text(kTooltipTable, enabled ? kTooltipShared : kTooltipOther);
     if (const char16_t* shownText = text.GetText())
         button->AddTooltip(shownText);
 }
