@@ -54,6 +54,14 @@ IWindowControl* StateOf(IUIWindow* window)
     return window ? static_cast<IWindowControl*>(window->CastInterface(kWindowControlInterface)) : nullptr;
 }
 
+// Sets the enabled and disabled flags together and redraws.
+void SetEnabled(IUIWindow* window, bool on)
+{
+    window->SetFlag(cEditorSharedUI::kFlagEnabled, on);
+    window->SetFlag(cEditorSharedUI::kFlagDisabled, !on);
+    window->RequestRedraw();
+}
+
 } // namespace
 
 const uint32_t cEditorSharedUI::kEditingControls[15] = {
@@ -172,11 +180,7 @@ void cEditorSharedUI::ShowControl(uint32_t id, bool on)
 void cEditorSharedUI::SetControlEnabled(uint32_t id, bool on)
 {
     if (IUIWindow* control = FindControl(id))
-    {
-        control->SetFlag(kFlagEnabled, on);
-        control->SetFlag(kFlagDisabled, !on);
-        control->RequestRedraw();
-    }
+        SetEnabled(control, on);
 }
 
 void cEditorSharedUI::SetButtonChecked(uint32_t id, bool on, bool alsoBit32)
@@ -456,9 +460,7 @@ bool cEditorSharedUI::HandleUIMessage(IUIWindow* window, const sUIMessage& messa
             const bool on = (confirm->GetWindowFlags() & kFlagEnabled) == 0;
             if (IWindowControl* state = StateOf(confirm))
                 state->SetFlags(on ? state->GetFlags() | 1u : state->GetFlags() & ~1u);
-            confirm->SetFlag(kFlagEnabled, on);
-            confirm->SetFlag(kFlagDisabled, !on);
-            confirm->RequestRedraw();
+            SetEnabled(confirm, on);
         }
         return false;
     case 0x0A1612FBu:
@@ -1179,15 +1181,12 @@ void cEditorSharedUI::SetEditingEnabled(bool on, bool alsoModeButtons)
 void cEditorSharedUI::UpdateStateButton()
 {
     const int32_t state = mpEditor ? mpEditor->GetState() : 0;
-    IUIWindow* button = FindControl(0x05B6E484u);
-    if (!button)
+    if (IUIWindow* button = FindControl(0x05B6E484u))
     {
-        UpdateTooltipButton();
-        return;
+        const bool shown = mShowStateButton && state <= 4;
+        SetShown(button, shown);
+        SetControlEnabled(0x05B6E484u, shown && mEditingEnabled && state != 3 && state != 4);
     }
-    const bool shown = mShowStateButton && state <= 4;
-    SetShown(button, shown);
-    SetControlEnabled(0x05B6E484u, shown && mEditingEnabled && state != 3 && state != 4);
     UpdateTooltipButton();
 }
 
@@ -1204,19 +1203,17 @@ void cEditorSharedUI::UpdateTooltipButton()
     if (!button || !mpEditor)
         return;
     const bool stateThree = mpEditor->GetState() == 3;
-    bool enabled = stateThree;
-    bool shown = true;
+    const bool enabled = stateThree && mEditingEnabled;
+    bool shared = true;
     if (stateThree)
     {
         const sEditorCreationKey key = mpEditor->GetCurrentKey();
         const auto share = EditorUINeighbours().mGetCreationShareState;
-        shown = (share ? share(key.mWords) : 0) == 1;
+        shared = (share ? share(key.mWords) : 0) == 1;
     }
-    enabled = enabled && mEditingEnabled;
-    shown = shown && mShowTooltipButton;
-    SetShown(button, shown);
+    SetShown(button, shared && mShowTooltipButton);
     SetControlEnabled(kTooltipButton, enabled);
-    cLocalizedAssetString text(kTooltipTable, enabled && stateThree ? kTooltipShared : kTooltipOther);
+    cLocalizedAssetString text(kTooltipTable, enabled ? kTooltipShared : kTooltipOther);
     if (const char16_t* shownText = text.GetText())
         button->AddTooltip(shownText);
 }

@@ -50,12 +50,7 @@ int32_t cEditorSystem::Release()
 cEditorSystem::~cEditorSystem()
 {
     RemoveRegistration();
-    if (mpPageList)
-    {
-        if (GetEditorCatalogList() == mpPageList)
-            SetEditorCatalogList(nullptr);
-        delete mpPageList;
-    }
+    DropPageList();
     if (mpCalloutManager)
         mpCalloutManager->Release();
     if (mpHintManager)
@@ -107,6 +102,17 @@ bool cEditorSystem::Create()
     Skinner::RegisterSkinPaintComponents();
     AppLog("editor host: skin paint types clear, distribute, particle and flood registered");
     mbCreated = true;
+    return true;
+}
+
+bool cEditorSystem::DropPageList()
+{
+    if (!mpPageList)
+        return false;
+    if (GetEditorCatalogList() == mpPageList)
+        SetEditorCatalogList(nullptr);
+    delete mpPageList;
+    mpPageList = nullptr;
     return true;
 }
 
@@ -441,14 +447,8 @@ bool cEditorSystem::Shutdown()
     }
     if (Axl::SharedLibraryRegistry* registry = Axl::GetSharedLibraryRegistry(); registry && mNeighbours.mpPluginHandler)
         registry->RemoveHostCallback(mNeighbours.mpPluginHandler);
-    if (mpPageList)
-    {
-        if (GetEditorCatalogList() == mpPageList)
-            SetEditorCatalogList(nullptr);
-        delete mpPageList;
-        mpPageList = nullptr;
+    if (DropPageList())
         AppLog("editor host: page list stopped");
-    }
     if (mbFilledLayouts)
         EditorUINeighbours().mpLayouts = nullptr;
     mbFilledLayouts = false;

@@ -118,6 +118,8 @@ protected:
 private:
     void SetUpWorlds();
     void RemoveRegistration();
+    // Unpublishes and frees the page list this host made; false when it made none.
+    bool DropPageList();
 
     int32_t mRefCount = 0;
     sEditorSystemNeighbours mNeighbours;
