@@ -104,6 +104,10 @@ float EditorWheelShare(float distance, float radius, bool growing, bool largerTh
 // reached.
 float GroundRaise(float ground, float top, float minimumGround, float heightLimit);
 
+// Where the camera's view (from the eye along forward) meets the plane through the position
+// that faces the camera; false when the position lies behind the camera or there is no view.
+bool PriceTextAnchor(const float eye[3], const float forward[3], const float position[3], float out[3]);
+
 class cAppModeEditorBase : public IGameAppMode,
                            public ICastObject,
                            public IEditorRenderHook,
@@ -478,6 +482,10 @@ public:
     // Adopts the creation file dropped on the window when its three-letter extension names one
     // of the editor's model kinds; false when it is ignored or cannot be adopted.
     bool ImportModelFile(const std::string& path);
+    // The price of removed parts floating over them ("+" and the amount), when the configuration
+    // asks for it and the camera sees them.
+    void ShowPriceText(int32_t price, const float position[3]);
+    const std::u16string& GetPriceText() const { return mPriceText; }
     // Handles the part event the frame found pending; answers true.
     virtual bool HandlePartEvent(Zo::Messaging::IMessageRC* message);
     // The pending part event the tools' last gesture left (null: none).
@@ -519,6 +527,7 @@ public:
     size_t GetKindMapSize() const { return mKindMap.size(); }
     bool IsBackgroundShown() const { return mbBackgroundShown != 0; }
     uint64_t GetTimeInEditor() const { return mTimeInEditor; }
+    uint64_t GetModelStartTime() const { return mModelStartTime; }
     bool IsModified() const { return mbModified != 0; }
     const uint32_t* GetValidity() const { return mValidity; }
 
@@ -760,6 +769,7 @@ protected:
     cEditorPartHandle* mpWheelHandle = nullptr;  // counted
     std::vector<uint32_t> mPaletteModelTypes;
     std::u16string mModelNameText;
+    std::u16string mPriceText;
 
     // ---- saving
     // Ends a save that cannot go on: the screen and hints come back, the save and finish
