@@ -77,6 +77,7 @@ private:
 // The edit settings stored with every undo step.
 struct cEditSettingsRecord
 {
+    virtual ~cEditSettingsRecord() = default;
     int32_t AddRef() { return ++mRefCount; }
     int32_t Release()
     {
@@ -635,8 +636,12 @@ protected:
     void PlaceInMainWorld(cEditorModel* model);
     // The active camera when it is the editor camera, else null.
     cEditorCamera* GetEditorCamera() const;
-    // Without a main model world, takes the editor's world from the model manager.
+    // Without a main model world, takes the one MakeMainModelWorld makes.
     void TakeMainModelWorld();
+    // The editor's model world of the model manager (one reference for the caller), or null.
+    virtual IEditorModelWorld* MakeMainModelWorld();
+    // A new spine world for a configuration with the spine chain (count 0), or null.
+    virtual cSpinePhysicsWorld* MakeSpinePhysicsWorld();
 
     // One message registration: the server and the ids, removed as they were made.
     struct Registration
