@@ -81,8 +81,9 @@ constexpr uint32_t kCfgPriceTextMarker = 0xD3A86351u;
 constexpr uint32_t kCfgPriceTextScale = 0xB3A88B0Bu;
 constexpr uint32_t kEffectPriceSound = 0x03F1BF52u;
 constexpr uint32_t kEffectPriceText = 0xA0B518B8u;
-// The pointer parameter a text effect reads its 16-bit text from.
-constexpr int32_t kEffectTextParameter = 43;
+// The pointer parameter a text effect reads its 16-bit text from. The effects system has no
+// text effect yet: it answers false and the effect runs without the text.
+constexpr int32_t kEffectTextParameter = 32;
 constexpr size_t kPriceTextLength = 40;
 
 } // namespace
