@@ -118,22 +118,26 @@ cAppModeEditorBase::cAppModeEditorBase() : mpPaintScheme(new cPaintScheme)
 
 cAppModeEditorBase::~cAppModeEditorBase()
 {
+    // The registrations still held go first, so that no message reaches a mode half taken down.
     Unregister(mLifeRegistration);
     Unregister(mEditRegistration);
     Unregister(mThirdRegistration);
-    // The owned objects go in a fixed order: the records and the budget, the creature
-    // information, the undo history, the spine world and only then the current tool (which
-    // holds its own reference on the spine world).
-    zostl::IntrusivePtrReset(mpCreationRecord);
-    zostl::IntrusivePtrReset(mpBudget);
-    zostl::IntrusivePtrReset(mpPendingPartEvent);
-    zostl::IntrusivePtrReset(mpCreatureInfo);
+    // Then the owned objects, in a fixed order: the history's settings records, the creation
+    // save record, the budget, the creature information, the history's snapshots, the pending
+    // part event and the paint scheme, the spine world and only then the current tool (which
+    // holds its own reference on the spine world) with the other pointer references; the
+    // models go before the model world that shows them.
     for (cEditSettingsRecord* record : mSettingsRecords)
         record->Release();
     mSettingsRecords.clear();
+    zostl::IntrusivePtrReset(mpCreationRecord);
+    zostl::IntrusivePtrReset(mpBudget);
+    zostl::IntrusivePtrReset(mpCreatureInfo);
     for (cEditorModelSnapshot* snapshot : mSnapshots)
         snapshot->Release();
     mSnapshots.clear();
+    zostl::IntrusivePtrReset(mpPendingPartEvent);
+    zostl::IntrusivePtrReset(mpPaintScheme);
     zostl::IntrusivePtrReset(mpSpinePhysics);
     ClearPointerState();
     zostl::IntrusivePtrReset(mpConfiguration);
@@ -142,7 +146,6 @@ cAppModeEditorBase::~cAppModeEditorBase()
         mpSavedCopy->Clear();
         zostl::IntrusivePtrReset(mpSavedCopy);
     }
-    zostl::IntrusivePtrReset(mpPaintScheme);
     if (mpModel)
     {
         mpModel->Clear();
@@ -279,7 +282,7 @@ bool cAppModeEditorBase::Enter()
         if (cPropertyList::GetBool(mpConfiguration, kCfgSpineChain, spine) && spine)
         {
             zostl::IntrusivePtrReset(mpSpinePhysics);
-            mpSpinePhysics = CreateSpinePhysicsWorld();
+            mpSpinePhysics = MakeSpinePhysicsWorld();
             if (mpSpinePhysics)
             {
                 mpSpinePhysics->AddRef();
@@ -965,21 +968,32 @@ void cAppModeEditorBase::PlaceInMainWorld(cEditorModel* model)
     model->SetupRigblocks(world, mpPartLoadListener, true, world != nullptr);
 }
 
-void cAppModeEditorBase::TakeMainModelWorld()
+cSpinePhysicsWorld* cAppModeEditorBase::MakeSpinePhysicsWorld()
 {
-    if (mpMainWorld)
-        return;
+    return CreateSpinePhysicsWorld();
+}
+
+IEditorModelWorld* cAppModeEditorBase::MakeMainModelWorld()
+{
     auto* models = static_cast<cModelWorldManager*>(GetModelManager());
     cModelWorld* world = models ? models->GetWorld(cEditorSystem::kMainWorld) : nullptr;
     if (!world)
     {
         LogAbsentOnce(1u << 4, "main model world");
-        return;
+        return nullptr;
     }
-    mpOwnedMainWorld = new cEditorModelWorld(world);
-    mpOwnedMainWorld->AddRef();
-    mpMainWorld = mpOwnedMainWorld;
+    auto* made = new cEditorModelWorld(world);
+    made->AddRef();
     AppLog("editor: the creature is shown in model world 0x%08X", cEditorSystem::kMainWorld);
+    return made;
+}
+
+void cAppModeEditorBase::TakeMainModelWorld()
+{
+    if (mpMainWorld)
+        return;
+    mpOwnedMainWorld = MakeMainModelWorld();
+    mpMainWorld = mpOwnedMainWorld;
 }
 
 bool cAppModeEditorBase::LoadModelFromKey(const Zo::ResourceKey& key, cEditorModel*& model, uint32_t validation[4])

@@ -77,6 +77,7 @@ private:
 // The edit settings stored with every undo step.
 struct cEditSettingsRecord
 {
+    virtual ~cEditSettingsRecord() = default;
     int32_t AddRef() { return ++mRefCount; }
     int32_t Release()
     {
@@ -103,6 +104,10 @@ float EditorWheelShare(float distance, float radius, bool growing, bool largerTh
 // height (not above 0: no minimum); 0 when it stands high enough or the height limit would be
 // reached.
 float GroundRaise(float ground, float top, float minimumGround, float heightLimit);
+
+// Where the camera's view (from the eye along forward) meets the plane through the position
+// that faces the camera; false when the position lies behind the camera or there is no view.
+bool PriceTextAnchor(const float eye[3], const float forward[3], const float position[3], float out[3]);
 
 class cAppModeEditorBase : public IGameAppMode,
                            public ICastObject,
@@ -478,6 +483,10 @@ public:
     // Adopts the creation file dropped on the window when its three-letter extension names one
     // of the editor's model kinds; false when it is ignored or cannot be adopted.
     bool ImportModelFile(const std::string& path);
+    // The price of removed parts floating over them ("+" and the amount), when the configuration
+    // asks for it and the camera sees them.
+    void ShowPriceText(int32_t price, const float position[3]);
+    const std::u16string& GetPriceText() const { return mPriceText; }
     // Handles the part event the frame found pending; answers true.
     virtual bool HandlePartEvent(Zo::Messaging::IMessageRC* message);
     // The pending part event the tools' last gesture left (null: none).
@@ -519,6 +528,7 @@ public:
     size_t GetKindMapSize() const { return mKindMap.size(); }
     bool IsBackgroundShown() const { return mbBackgroundShown != 0; }
     uint64_t GetTimeInEditor() const { return mTimeInEditor; }
+    uint64_t GetModelStartTime() const { return mModelStartTime; }
     bool IsModified() const { return mbModified != 0; }
     const uint32_t* GetValidity() const { return mValidity; }
 
@@ -626,8 +636,12 @@ protected:
     void PlaceInMainWorld(cEditorModel* model);
     // The active camera when it is the editor camera, else null.
     cEditorCamera* GetEditorCamera() const;
-    // Without a main model world, takes the editor's world from the model manager.
+    // Without a main model world, takes the one MakeMainModelWorld makes.
     void TakeMainModelWorld();
+    // The editor's model world of the model manager (one reference for the caller), or null.
+    virtual IEditorModelWorld* MakeMainModelWorld();
+    // A new spine world for a configuration with the spine chain (count 0), or null.
+    virtual cSpinePhysicsWorld* MakeSpinePhysicsWorld();
 
     // One message registration: the server and the ids, removed as they were made.
     struct Registration
@@ -760,6 +774,7 @@ protected:
     cEditorPartHandle* mpWheelHandle = nullptr;  // counted
     std::vector<uint32_t> mPaletteModelTypes;
     std::u16string mModelNameText;
+    std::u16string mPriceText;
 
     // ---- saving
     // Ends a save that cannot go on: the screen and hints come back, the save and finish

@@ -19,8 +19,19 @@
 #include "editor/tools/PartBudget.h"
 #include "sharing/keys/ModelKeys.h"
 
+#include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/FileDropTarget.h"
+#include "app/kernel/PropertyList.h"
+#include "app/kernel/effects/EffectsManager.h"
+#include "app/script/modes/AppModeManager.h"
+#include "editor/model/EditorEffectPlayer.h"
+#include "editor/model/EditorSingletons.h"
+#include "effects/IEffectsWorld.h"
+#include "graphics/core/maths/Transform.h"
+#include "graphics/world/GeometryHelpers.h"
+#include "graphics/world/IViewer.h"
+#include "Core/AxlKernel/text/NumberFormat.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
@@ -57,8 +68,70 @@ constexpr int32_t kAfterSaveScreenRequest = 3;
 constexpr int32_t kSaveDone = 6;
 // A dropped file larger than this is no creation.
 constexpr size_t kMaxDroppedFile = 4u << 20;
+// A part was added: its price leaves counter 0 (word 0: the part).
+constexpr uint32_t kMsgPartAdded = 0x685309BEu;
+// The budget of the edit (word 0: counter 0's new count).
+constexpr uint32_t kMsgSetBudget = 0x90A03FDFu;
+// The creature information of the next edit (the message is the record).
+constexpr uint32_t kMsgCreatureInformation = 0xB03BC30Cu;
+
+// The price text over removed parts: the configuration's marker key turns it on, its float
+// scales the text; a sound effect goes with it.
+constexpr uint32_t kCfgPriceTextMarker = 0xD3A86351u;
+constexpr uint32_t kCfgPriceTextScale = 0xB3A88B0Bu;
+constexpr uint32_t kEffectPriceSound = 0x03F1BF52u;
+constexpr uint32_t kEffectPriceText = 0xA0B518B8u;
+// The pointer parameter a text effect reads its 16-bit text from. The effects system has no
+// text effect yet: it answers false and the effect runs without the text.
+constexpr int32_t kEffectTextParameter = 32;
+constexpr size_t kPriceTextLength = 40;
 
 } // namespace
+
+bool PriceTextAnchor(const float eye[3], const float forward[3], const float position[3], float out[3])
+{
+    const float facing[3] = {-forward[0], -forward[1], -forward[2]};
+    return RayPlaneIntersect(eye, forward, position, facing, out);
+}
+
+void cAppModeEditorBase::ShowPriceText(int32_t price, const float position[3])
+{
+    Zo::ResourceKey marker;
+    if (!mpConfiguration || !cPropertyList::GetKey(mpConfiguration, kCfgPriceTextMarker, marker))
+        return;
+    float scale = 0.5f;
+    cPropertyList::GetFloat(mpConfiguration, kCfgPriceTextScale, scale);
+    if (cEditorEffectPlayer* player = GetEditorEffectPlayer())
+        if (IEffectInstance* sound = player->PlayEffectDefault(kEffectPriceSound, false))
+            sound->Release();
+    // The text stands where the camera's view meets the plane through the parts that faces it;
+    // parts behind the camera (or no camera) get no text.
+    IViewer* viewer = mpModeManager ? mpModeManager->GetViewer() : nullptr;
+    float eye[3] = {0, 0, 0}, forward[3] = {0, 0, 0}, anchor[3];
+    if (!viewer)
+        return;
+    viewer->GetAxes(eye, forward, nullptr, nullptr);
+    if (!PriceTextAnchor(eye, forward, position, anchor))
+        return;
+    EffectsManager* effects = GetEffectsManager();
+    IEffectInstance* text = nullptr;
+    if (!effects || !effects->CreateEffect(kEffectPriceText, text) || !text)
+        return;
+    Transform transform;
+    transform.SetPosition(position);
+    transform.SetScale(scale);
+    text->SetTransform(transform);
+    char16_t amount[kPriceTextLength] = {};
+    const std::u16string digits = ConvertToString16FromString8(std::to_string(price));
+    Zo::StdC::FormatCurrency16(digits.c_str(), nullptr, amount, kPriceTextLength);
+    mPriceText = u"+";
+    mPriceText += amount;
+    if (mPriceText.size() > kPriceTextLength)
+        mPriceText.resize(kPriceTextLength);
+    text->SetPointerParameter(kEffectTextParameter, mPriceText.c_str(), 1);
+    text->StartEffect(0);
+    text->Release();
+}
 
 void cAppModeEditorBase::PostSoundCommand(uint32_t eventId, float value)
 {
@@ -219,6 +292,30 @@ bool cAppModeEditorBase::HandleMessage(uint32_t messageId, Zo::Messaging::IMessa
     case kMsgFinishEffectEnded:
         mFinishWords[kFinishEffect] = 0;
         return true;
+    case kMsgPartAdded:
+        if (const auto* basic = dynamic_cast<const OV::MessageBasicRC*>(message); basic && mpBudget)
+            if (const auto* part = static_cast<const cEditorRigblock*>(basic->GetPointer(0)))
+                mpBudget->Add(0, -part->GetPrice());
+        return false;
+    case kMsgSetBudget:
+        if (const auto* basic = dynamic_cast<const OV::MessageBasicRC*>(message))
+        {
+            if (mpBudget)
+                mpBudget->SetCount(0, basic->GetInt32(0));
+            if (mpCreatureInfo && mpCreatureInfo->mbDeductCosts)
+                DeductPartCosts();
+            ClearUndo();
+        }
+        return false;
+    case kMsgCreatureInformation:
+        // Other senders use the id for records of their own; only a creature information is kept.
+        if (auto* info = dynamic_cast<cEditorCreatureInfo*>(message))
+        {
+            SetCreatureInfo(info);
+            mLastSavedKey = info->mModelKey;
+            mModelStartTime = ReadClock();
+        }
+        return false;
     case kMsgSwitchConfiguration:
         if (const auto* basic = dynamic_cast<const OV::MessageBasicRC*>(message))
             SwitchCreature(basic->GetInt32(0), 0, 0, 0);
@@ -280,9 +377,15 @@ bool cAppModeEditorBase::HandleMessage(uint32_t messageId, Zo::Messaging::IMessa
         return true;
     }
     case kMsgEditorPartsRemoved:
-        // The floating price text needs the effects manager; the price is added all the same.
-        if (const auto* removed = dynamic_cast<const cEditorPartsRemovedMessage*>(message); removed && mpBudget)
-            mpBudget->Add(0, int32_t(std::lround(removed->mTotalPrice)));
+        // The price comes back to the budget whether or not its text could be shown.
+        if (const auto* removed = dynamic_cast<const cEditorPartsRemovedMessage*>(message))
+        {
+            const float total = removed->mTotalPrice;
+            const int32_t price = std::isfinite(total) && std::fabs(total) < 2.0e9f ? int32_t(std::lround(total)) : 0;
+            ShowPriceText(price, removed->mCentre);
+            if (mpBudget)
+                mpBudget->Add(0, price);
+        }
         return false;
     default:
         return false;

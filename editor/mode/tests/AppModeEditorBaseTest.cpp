@@ -8,6 +8,8 @@
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/ModelValidation.h"
 #include "editor/tools/PartBudget.h"
+#include "editor/tools/NullTool.h"
+#include "editor/tools/spine/SpinePhysicsWorld.h"
 #include "editor/ui/EditorSystem.h"
 
 #include "app/kernel/AppLog.h"
@@ -317,6 +319,148 @@ TEST_F(EditorModeFixture, DestructionRemovesTheRegistrationsStillHeld)
     extra->Release();
     EXPECT_EQ(server.GetHandlerCount(0xB03BC30Cu), 1u);
     EXPECT_EQ(server.GetHandlerCount(0xD1511790u), 0u);
+}
+
+// What the mode holds from its neighbours and its factories, each writing its own end into one
+// log, so that the order of the releases can be read.
+using Log = std::vector<std::string>;
+
+struct cLoggedBudget final : cPartBudget
+{
+    explicit cLoggedBudget(Log& log) : mLog(log) {}
+    ~cLoggedBudget() override { mLog.push_back("budget"); }
+    Log& mLog;
+};
+struct cLoggedCreationRecord final : cEditorCreationRecord
+{
+    explicit cLoggedCreationRecord(Log& log) : mLog(log) {}
+    ~cLoggedCreationRecord() override { mLog.push_back("creation record"); }
+    Log& mLog;
+};
+struct cLoggedCreatureInfo final : cEditorCreatureInfo
+{
+    explicit cLoggedCreatureInfo(Log& log) : mLog(log) {}
+    ~cLoggedCreatureInfo() override { mLog.push_back("creature information"); }
+    Log& mLog;
+};
+struct cLoggedSnapshot final : cEditorModelSnapshot
+{
+    explicit cLoggedSnapshot(Log& log) : mLog(log) {}
+    ~cLoggedSnapshot() override { mLog.push_back("snapshot"); }
+    Log& mLog;
+};
+struct cLoggedSettings final : cEditSettingsRecord
+{
+    explicit cLoggedSettings(Log& log) : mLog(log) {}
+    ~cLoggedSettings() override { mLog.push_back("settings record"); }
+    Log& mLog;
+};
+struct cLoggedSpine final : cSpinePhysicsWorld
+{
+    explicit cLoggedSpine(Log& log) : mLog(log) {}
+    ~cLoggedSpine() override { mLog.push_back("spine world"); }
+    Log& mLog;
+};
+struct cLoggedTool final : cNullTool
+{
+    explicit cLoggedTool(Log& log) : mLog(log) {}
+    ~cLoggedTool() override { mLog.push_back("tool"); }
+    Log& mLog;
+};
+class cLoggedWorld final : public IEditorModelWorld
+{
+public:
+    explicit cLoggedWorld(Log& log) : mLog(log) {}
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override
+    {
+        if (--mRefCount > 0)
+            return mRefCount;
+        delete this;
+        return 0;
+    }
+    EditorInstance* CreateInstance(uint32_t, uint32_t, int32_t) override { return nullptr; }
+    void RemoveInstance(EditorInstance*, int32_t) override {}
+    void FreeInstance(EditorInstance*) override {}
+    void RefreshInstance(EditorInstance*) override {}
+    void SetInstanceAnchor(EditorInstance*, const Transform*, int32_t) override {}
+    void Unregister(uint32_t*) override {}
+    void GetStoredBounds(EditorInstance*, float*) override {}
+    void ComputeBounds(EditorInstance*, float*) override {}
+
+private:
+    ~cLoggedWorld() override { mLog.push_back("main world"); }
+    Log& mLog;
+    int32_t mRefCount = 0;
+};
+
+class cLoggedMode final : public cTestEditorMode
+{
+public:
+    explicit cLoggedMode(Log& log) : mLog(log)
+    {
+        // The budget the mode is given before its set-up, as a subclass gives its own.
+        auto* budget = new cLoggedBudget(log);
+        budget->AddRef();
+        budget->Resize(6);
+        mpBudget = budget;
+    }
+    cEditorCreationRecord* NewCreationRecord() override { return new cLoggedCreationRecord(mLog); }
+    void HoldTool()
+    {
+        auto* tool = new cLoggedTool(mLog);
+        tool->AddRef();
+        mpCurrentTool = tool;
+    }
+
+protected:
+    cSpinePhysicsWorld* MakeSpinePhysicsWorld() override { return new cLoggedSpine(mLog); }
+    IEditorModelWorld* MakeMainModelWorld() override
+    {
+        auto* world = new cLoggedWorld(mLog);
+        world->AddRef();
+        return world;
+    }
+    cEditorModelSnapshot* WriteModelSnapshot(cEditorModel&) override { return new cLoggedSnapshot(mLog); }
+
+private:
+    Log& mLog;
+};
+
+TEST_F(EditorModeFixture, DestructionReleasesWhatItHoldsInItsOrder)
+{
+    UIWindowsTesting::cPropertyListStore::SetBool(Config(), 0x100DE9E3u, true); // the spine chain
+    Log log;
+    auto* extra = new cLoggedMode(log);
+    extra->AddRef();
+    extra->PostInitialize(manager);
+    auto* info = new cLoggedCreatureInfo(log);
+    info->AddRef();
+    extra->SetCreatureInfo(info);
+    info->Release();
+    extra->Enter();
+    extra->PushUndo(false, new cLoggedSettings(log));
+    extra->MakeCreatureRecord();
+    extra->HoldTool();
+    ASSERT_NE(extra->GetSpinePhysics(), nullptr);
+    ASSERT_NE(extra->GetCreationRecord(), nullptr);
+    ASSERT_NE(extra->GetMainModelWorld(), nullptr);
+    ASSERT_EQ(extra->GetUndoCount(), 2u);
+    ASSERT_TRUE(log.empty());
+
+    server.mpWatched = static_cast<Zo::Messaging::IHandler*>(extra);
+    server.mpLog = &log;
+    extra->Release();
+    server.mpLog = nullptr;
+    server.mpWatched = static_cast<Zo::Messaging::IHandler*>(mode);
+
+    // The 4 messages of the mode's life and the 27 of the edit, then each object once (the two
+    // snapshots one after the other).
+    ASSERT_GE(log.size(), 31u);
+    EXPECT_EQ(Log(log.begin(), log.begin() + 31), Log(31, "registration"));
+    const Log rest(log.begin() + 31, log.end());
+    EXPECT_EQ(rest, (Log{"settings record", "creation record", "budget", "creature information", "snapshot",
+                         "snapshot", "spine world", "tool", "main world"}));
 }
 
 // ---- configuration

@@ -3,6 +3,8 @@
 
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
 #include "editor/mode/tests/support/StoredModelFactory.h"
+#include "editor/mode/tests/support/FakeViewer.h"
+#include "editor/model/tests/support/FakeEffectsManager.h"
 
 #include "editor/model/files/BinaryModelFile.h"
 #include "editor/model/files/tests/ModelFileTestSupport.h"
@@ -13,6 +15,7 @@
 #include "editor/parts/IPartSkins.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "Core/AxlKernel/text/Locale.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/FileDropTarget.h"
 #include "editor/model/EditorModelMessages.h"
@@ -76,6 +79,81 @@ TEST_F(Messages, APriceTotalIsAddedToTheBudget)
     const float centre[3] = {0, 0, 0};
     Handle(kMsgEditorPartsRemoved, new cEditorPartsRemovedMessage(45.0f, centre));
     EXPECT_EQ(mode->GetBudget()->GetCount(0), before + 45);
+}
+
+TEST(PriceTextAnchor, TheViewMeetsThePlaneFacingTheCameraOnlyInFront)
+{
+    struct Case
+    {
+        float mForward[3];
+        float mPosition[3];
+        bool mbHits;
+        float mAnchor[3];
+    };
+    // Eye at the origin; the anchor is the point of the view axis level with the position.
+    const Case cases[] = {
+        {{0, 1, 0}, {1, 5, 2}, true, {0, 5, 0}},
+        {{0, 2, 0}, {3, 4, -1}, true, {0, 4, 0}},
+        {{0, 1, 0}, {0, -5, 0}, false, {}}, // behind the camera
+        {{0, 0, 0}, {0, 5, 0}, false, {}},  // no view
+    };
+    const float eye[3] = {0, 0, 0};
+    for (const Case& c : cases)
+    {
+        float anchor[3] = {9, 9, 9};
+        EXPECT_EQ(PriceTextAnchor(eye, c.mForward, c.mPosition, anchor), c.mbHits);
+        if (c.mbHits)
+            for (int i = 0; i < 3; ++i)
+                EXPECT_FLOAT_EQ(anchor[i], c.mAnchor[i]);
+    }
+}
+
+TEST_F(Messages, APriceTextShowsWhereTheCameraSeesThePartsAndThePriceComesBackEitherWay)
+{
+    Zo::StdC::ResetLocale();
+    Zo::StdC::RegisterLocaleRecords(Zo::StdC::kEnglishLanguageRecord, Zo::StdC::kUnitedStatesCountryRecord);
+    ASSERT_TRUE(Zo::StdC::SetLocale(u"en-us"));
+    FakeEffectsManager effects;
+    cFakeViewer viewer; // at (0, -10, 0) looking along +y
+    manager->SetViewer(&viewer);
+    SetKey(Config(), 0xD3A86351u, 1, 2, 3);
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId)); // the configuration is read again
+    struct Case
+    {
+        float mCentre[3];
+        bool mbText;
+    };
+    const Case cases[] = {{{0, 0, 0}, true}, {{2, 5, 1}, true}, {{0, -20, 0}, false}};
+    for (const Case& c : cases)
+    {
+        effects.mMade.clear();
+        const int32_t before = mode->GetBudget()->GetCount(0);
+        Handle(kMsgEditorPartsRemoved, new cEditorPartsRemovedMessage(45.0f, c.mCentre));
+        EXPECT_EQ(mode->GetBudget()->GetCount(0), before + 45);
+        ASSERT_EQ(effects.mMade.size(), c.mbText ? 1u : 0u);
+        if (c.mbText)
+        {
+            EXPECT_EQ(effects.mMade[0]->mId, 0xA0B518B8u);
+            EXPECT_EQ(effects.mMade[0]->mCalls, (std::vector<std::string>{"transform", "start 0"}));
+            for (int i = 0; i < 3; ++i)
+                EXPECT_FLOAT_EQ(effects.mMade[0]->mTransform.mPosition[i], c.mCentre[i]);
+            EXPECT_FLOAT_EQ(effects.mMade[0]->mTransform.mScale, 0.5f);
+            EXPECT_EQ(mode->GetPriceText(), u"+$45");
+        }
+    }
+    // Without the marker key there is no text, and the price still comes back.
+    Config().RemoveProperty(0xD3A86351u);
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    effects.mMade.clear();
+    const int32_t before = mode->GetBudget()->GetCount(0);
+    const float centre[3] = {0, 0, 0};
+    Handle(kMsgEditorPartsRemoved, new cEditorPartsRemovedMessage(45.0f, centre));
+    EXPECT_EQ(mode->GetBudget()->GetCount(0), before + 45);
+    EXPECT_TRUE(effects.mMade.empty());
+    manager->SetViewer(nullptr);
+    Zo::StdC::ResetLocale();
 }
 
 TEST_F(Messages, ADroppedFileIsOfferedOnlyWithTheThreeLettersOfAnEditorKind)

@@ -253,10 +253,16 @@ public:
     bool RemoveHandler(Zo::Messaging::IHandler* handler, uint32_t messageId, int32_t priority) override
     {
         if (handler == mpWatched)
+        {
             mRemoved.push_back(messageId);
+            if (mpLog)
+                mpLog->push_back("registration");
+        }
         return Zo::Messaging::MessageServer::RemoveHandler(handler, messageId, priority);
     }
     Zo::Messaging::IHandler* mpWatched = nullptr;
+    // With a log, each removal of the watched handler is written into it too.
+    std::vector<std::string>* mpLog = nullptr;
     std::vector<uint32_t> mAdded;
     std::vector<uint32_t> mRemoved;
 };

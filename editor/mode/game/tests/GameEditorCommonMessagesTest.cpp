@@ -1,0 +1,103 @@
+// Three messages that the game's editor and the common mode both act on: each acts once, on its
+// own state (the game's counters 8 and 9 and its statistics, the common mode's counter 0, undo
+// history and creature information).
+
+#include "editor/mode/game/tests/support/GameEditorModeFixture.h"
+
+#include "editor/parts/EditorRigblock.h"
+#include "editor/tools/PartBudget.h"
+
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "Core/AxlKernel/time/ClockSource.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace gameeditortest;
+
+constexpr uint32_t kMsgPartAdded = 0x685309BEu;
+constexpr uint32_t kMsgSetBudget = 0x90A03FDFu;
+constexpr uint32_t kMsgCreatureInformation = 0xB03BC30Cu;
+
+struct CommonMessages : GameEditorFixture
+{
+    void SetUp() override
+    {
+        GameEditorFixture::SetUp();
+        EnterWithInventory();
+    }
+    cPartBudget& Budget() { return *mode->GetBudget(); }
+    bool Send(uint32_t id, Zo::Messaging::IMessageRC* message)
+    {
+        message->AddRef();
+        const bool handled = mode->HandleMessage(id, message);
+        message->Release();
+        return handled;
+    }
+};
+
+TEST_F(CommonMessages, AnAddedPartIsChargedOnceToEachBudget)
+{
+    Budget().SetCount(0, 100);
+    Budget().SetCount(9, 10);
+    auto* part = new cEditorRigblock;
+    part->AddRef();
+    part->mBlockInts[0] = 25; // its price
+    auto* added = new OV::MessageBasicRC(kMsgPartAdded);
+    added->SetPointer(0, part);
+    EXPECT_FALSE(Send(kMsgPartAdded, added));
+    EXPECT_EQ(Budget().GetCount(0), 75);
+    EXPECT_EQ(Budget().GetCount(9), 35);
+    part->Release();
+}
+
+TEST_F(CommonMessages, ANewBudgetSetsBothCountersAndStartsTheHistoryAgain)
+{
+    mode->PushUndo(false, nullptr);
+    mode->PushUndo(false, nullptr);
+    ASSERT_EQ(mode->GetUndoCount(), 3u);
+    auto* budget = new OV::MessageBasicRC(kMsgSetBudget);
+    budget->SetUInt32(0, 300);
+    EXPECT_FALSE(Send(kMsgSetBudget, budget));
+    EXPECT_EQ(Budget().GetCount(8), 300);
+    EXPECT_EQ(Budget().GetCount(0), 300);
+    EXPECT_EQ(mode->GetUndoCount(), 1u);
+    EXPECT_EQ(mode->GetUndoPosition(), 1);
+}
+
+TEST_F(CommonMessages, ABudgetForAnEditThatPaysForItsPartsDeductsThemOnce)
+{
+    auto* info = new cGameCreatureInfo;
+    info->mbDeductCosts = 1;
+    info->SetInventoryOwner(inventory);
+    info->AddRef();
+    mode->SetCreatureInfo(info);
+    info->Release();
+    auto* part = new cEditorRigblock;
+    part->mBlockInts[0] = 40;
+    mode->GetModel()->AddRigblock(part);
+    auto* budget = new OV::MessageBasicRC(kMsgSetBudget);
+    budget->SetUInt32(0, 300);
+    Send(kMsgSetBudget, budget);
+    EXPECT_EQ(Budget().GetCount(0), 260);
+}
+
+TEST_F(CommonMessages, ACreatureInformationIsKeptWithItsKeyAndTheStartTime)
+{
+    auto* info = new cGameCreatureInfo;
+    info->mModelKey = Zo::ResourceKey{0x11, 0x22, 0x33};
+    Zo::Time::cManualClock clock;
+    Zo::Time::cScopedClock scoped(clock);
+    clock.SetTickCount(5000);
+    EXPECT_FALSE(Send(kMsgCreatureInformation, info));
+    EXPECT_EQ(mode->GetCreatureInfo(), info);
+    EXPECT_EQ(mode->GetLastSavedKey(), (Zo::ResourceKey{0x11, 0x22, 0x33}));
+    EXPECT_EQ(mode->GetModelStartTime(), 5000u);
+    // A record of another kind under the same id leaves the information as it was.
+    auto* other = new OV::MessageBasicRC(kMsgCreatureInformation);
+    Send(kMsgCreatureInformation, other);
+    EXPECT_EQ(mode->GetCreatureInfo(), info);
+}
+
+} // namespace
