@@ -35,9 +35,9 @@ const uint32_t cAppModeEditor::kGameMessageIds[11] = {
 
 namespace {
 
-// The game's editor mode in an edit (between Enter and Exit), for the palette items' callbacks.
+// The game's editor mode in an edit (from the start of a successful Enter to its Exit): the one
+// record of the active mode, read by the palette items, the screens and the host.
 cAppModeEditor* gEditingMode = nullptr;
-
 
 cAppModeEditor::cScreenHooks gScreenHooks;
 cAppModeEditor::NewItemsReporter gNewItemsReporter = nullptr;
@@ -234,15 +234,20 @@ bool cAppModeEditor::Enter()
     std::fill(std::begin(mStatChanges), std::end(mStatChanges), 0.0f);
     mChangedStats.reset();
 
+    // The edit's screens, made while the common mode enters, already read this mode as the
+    // one in an edit.
+    gEditingMode = this;
     if (!EnterCommon())
+    {
+        gEditingMode = nullptr;
         return false;
+    }
 
     if (mpBudget)
         mpBudget->SetLink(kCounterSpent, int32_t(kCounterLimit));
     CopyConfigSwitches();
     MakeSlotPanels();
     // The loot palette items ask this edit's part budget and read its highlighted slots.
-    gEditingMode = this;
     LootPaletteItem::SetPartBudget(dynamic_cast<cGamePartBudget*>(mpBudget));
     LootPaletteItem::SetSlotItemsSource([](bool flair, std::vector<uint64_t>& items) {
         if (gEditingMode)
@@ -294,7 +299,7 @@ void cAppModeEditor::Exit()
 void cAppModeEditor::ApplyEditSettings(const cEditSettingsRecord* settings)
 {
     if (settings && settings->mViewKind == 3)
-        SetScreenState(kScreenStateFlair, true);
+        SetScreenState(kScreenStateFlair, true, true);
     cAppModeEditorBase::ApplyEditSettings(settings);
 }
 
@@ -304,10 +309,10 @@ void cAppModeEditor::ResetScreenState(uint32_t state)
         gScreenHooks.mResetUIState(mpGameScreen, state);
 }
 
-void cAppModeEditor::SetScreenState(uint32_t stateId, bool on)
+void cAppModeEditor::SetScreenState(uint32_t stateId, bool on, bool both)
 {
     if (mpGameScreen && gScreenHooks.mSetUIState)
-        gScreenHooks.mSetUIState(mpGameScreen, stateId, on);
+        gScreenHooks.mSetUIState(mpGameScreen, stateId, on, both);
 }
 
 void cAppModeEditor::ShowStatisticsOnScreen()

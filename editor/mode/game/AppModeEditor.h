@@ -225,9 +225,11 @@ public:
         // The slot panels show the newest step's loot: the screen refreshes its slot rows and
         // shows the loot's gear score.
         void (*mLootShown)(void* screen, float gearScore) = nullptr;
-        // The screen goes back to the UI state given; a UI state of the screen is switched.
+        // The screen goes to the UI state given and applies it (259: the request to leave the
+        // editor); the selected flag of the screen's window of the state id is switched (with
+        // both, its second flag too).
         void (*mResetUIState)(void* screen, uint32_t state) = nullptr;
-        void (*mSetUIState)(void* screen, uint32_t stateId, bool on) = nullptr;
+        void (*mSetUIState)(void* screen, uint32_t stateId, bool on, bool both) = nullptr;
     };
     static void SetScreenHooks(const cScreenHooks& hooks);
     void* GetGameScreen() const { return mpGameScreen; }
@@ -378,7 +380,7 @@ protected:
     // The game screen's UI state: back to the given one, or one switched (nothing without the
     // screen).
     void ResetScreenState(uint32_t state);
-    void SetScreenState(uint32_t stateId, bool on);
+    void SetScreenState(uint32_t stateId, bool on, bool both);
     void ShowLootOnScreen(float gearScore);
     // The game's fields of a creation record just made (null: none).
     void CompleteCreationRecord(bool fromInformation);

@@ -22,7 +22,6 @@ constexpr uint32_t kCfgStatMaxima = 0x0B713879u;
 // Where the base statistics record's nine fields sit among the attributes (-1: not read).
 constexpr int32_t kBaseFieldAttributes[9] = {4, 5, 0, 1, 2, 7, -1, 9, 10};
 
-sGameEditorScreen* gActiveScreen = nullptr;
 PartMaterialInfoSource gPartMaterials = &EditorPartMaterialInfo;
 bool gLayoutsAbsentLogged = false;
 
@@ -62,7 +61,6 @@ void* CreateScreen(cAppModeEditor& mode)
     {
         session->mpScreen->Show();
     }
-    gActiveScreen = session;
     return session;
 }
 
@@ -71,8 +69,6 @@ void ReleaseScreen(void* screen)
     auto* session = static_cast<sGameEditorScreen*>(screen);
     if (!session)
         return;
-    if (gActiveScreen == session)
-        gActiveScreen = nullptr;
     if (session->mbInitialized)
         session->mpScreen->Shutdown();
     session->mpScreen->Release();
@@ -137,6 +133,23 @@ void ScreenLootShown(void* screen, float gearScore)
     session->mpScreen->ShowGearScore(gearScore);
 }
 
+// The screen goes to the UI state and applies it: its command flow runs the state's request
+// (259 asks to leave the editor, through the screen's confirmation when one is needed).
+void ScreenResetUIState(void* screen, uint32_t state)
+{
+    auto* session = static_cast<sGameEditorScreen*>(screen);
+    if (session && session->mbInitialized)
+        session->mpScreen->ExecuteUICommand(state);
+}
+
+// The selected flag (and with both the second one) of the screen's window of the state id.
+void ScreenSetUIState(void* screen, uint32_t stateId, bool on, bool both)
+{
+    auto* session = static_cast<sGameEditorScreen*>(screen);
+    if (session && session->mbInitialized)
+        session->mpScreen->SetButtonChecked(stateId, on, both);
+}
+
 // ---- the process-wide entries over the active mode
 
 OV::cAsset* EditedAsset()
@@ -146,10 +159,18 @@ OV::cAsset* EditedAsset()
     return info ? info->mpCreatureAsset : nullptr;
 }
 
+// The screen of the mode in an edit; null before the mode has made it and after it let it go.
+sGameEditorScreen* ActiveScreen()
+{
+    cAppModeEditor* mode = ActiveGameEditorMode();
+    return mode ? static_cast<sGameEditorScreen*>(mode->GetGameScreen()) : nullptr;
+}
+
 void SetEditorWindowVisible(uint32_t controlId, bool visible)
 {
-    if (gActiveScreen && gActiveScreen->mbInitialized)
-        gActiveScreen->mpScreen->ShowControl(controlId, visible);
+    sGameEditorScreen* session = ActiveScreen();
+    if (session && session->mbInitialized)
+        session->mpScreen->ShowControl(controlId, visible);
 }
 
 const cPropertyList* EditorProperties()
@@ -366,7 +387,7 @@ void SetPartMaterialInfoSource(PartMaterialInfoSource source)
 
 cAppModeEditor* ActiveGameEditorMode()
 {
-    return gActiveScreen ? gActiveScreen->mpMode : nullptr;
+    return cAppModeEditor::Editing();
 }
 
 void InstallGameEditorScreens()
@@ -378,6 +399,8 @@ void InstallGameEditorScreens()
     hooks.mFrame = &ScreenFrame;
     hooks.mStatisticsShown = &ScreenStatisticsShown;
     hooks.mLootShown = &ScreenLootShown;
+    hooks.mResetUIState = &ScreenResetUIState;
+    hooks.mSetUIState = &ScreenSetUIState;
     cAppModeEditor::SetScreenHooks(hooks);
 
     sEditorScreenHooks& screens = EditorScreenHooks();

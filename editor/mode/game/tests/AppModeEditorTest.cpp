@@ -240,8 +240,8 @@ TEST_F(AppModeEditorTest, FlairSettingsAndTheResetMessageReachTheScreensUIStates
     hooks.mCreate = [](cAppModeEditor&) -> void* { return &gScreen; };
     hooks.mRelease = [](void*) {};
     hooks.mResetUIState = [](void*, uint32_t state) { gScreenStates.push_back("reset " + std::to_string(state)); };
-    hooks.mSetUIState = [](void*, uint32_t id, bool on) {
-        gScreenStates.push_back("set " + std::to_string(id) + (on ? " on" : " off"));
+    hooks.mSetUIState = [](void*, uint32_t id, bool on, bool both) {
+        gScreenStates.push_back("set " + std::to_string(id) + (on ? " on" : " off") + (both ? " both" : ""));
     };
     cAppModeEditor::SetScreenHooks(hooks);
     gScreenStates.clear();
@@ -259,7 +259,7 @@ TEST_F(AppModeEditorTest, FlairSettingsAndTheResetMessageReachTheScreensUIStates
         mode->ApplyEditSettings(settings);
     }
     settings->Release();
-    EXPECT_EQ(gScreenStates, (std::vector<std::string>{"reset 259", "set " + std::to_string(0x0AA07250u) + " on"}));
+    EXPECT_EQ(gScreenStates, (std::vector<std::string>{"reset 259", "set " + std::to_string(0x0AA07250u) + " on both"}));
     ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
     cAppModeEditor::SetScreenHooks({});
 }

@@ -312,8 +312,7 @@ TEST(EditorGameFrameTest, StartingTurnsTheFeaturesOnRegistersWithThePipelineAndS
 
     auto* materials = new Materials::cMaterialManager();
     SetMaterialManager(materials);
-    auto* pipeline = new Materials::cScriptRenderer;
-    pipeline->AddRef();
+    auto* pipeline = new Materials::cScriptRenderer; // starts with the test's reference
     materials->SetPipeline(cAppModeEditor::kEditorPipeline, pipeline);
     EXPECT_EQ(EditorRenderPipeline(), pipeline);
     fakes.mLog.Clear();
