@@ -1,4 +1,7 @@
 #include "editor/mode/game/AppModeEditor.h"
+#include "editor/mode/game/EditorThumbnailJob.h"
+#include "editor/mode/game/EditorThumbnailJobRenderer.h"
+#include "editor/mode/game/GameCreatureDataReader.h"
 #include "editor/mode/game/GameLimbToolSteps.h"
 #include "editor/mode/game/LootPaletteItem.h"
 
@@ -45,6 +48,7 @@ IInputConsumer* gWebInput = nullptr;
 cAppModeEditor::BuildStageSwitch gBuildStageSwitch = nullptr;
 cAppModeEditor::cGraphicsHooks gGraphicsHooks;
 IEditorSaveServices* gProgramSaveServices = nullptr;
+bool gThumbnailJobLogged = false;
 
 // The game's snapshot: the common snapshot and the loot records of the model's parts.
 class cGameModelSnapshot final : public cEditorModelSnapshot
@@ -122,6 +126,24 @@ void cAppModeEditor::Update(float gameSeconds, float realSeconds)
     const long ms = std::lround(double(realSeconds) * 1000.0);
     if (mpGameScreen && gScreenHooks.mFrame)
         gScreenHooks.mFrame(mpGameScreen, *this, ms > 0 ? uint32_t(ms) : 0u);
+}
+
+bool cAppModeEditor::RequestThumbnail(cEditorModel* model, int32_t size, uint32_t settings, uint32_t doneMessage,
+                                      uint32_t texture)
+{
+    sThumbnailCamera camera;
+    if (!model || !ReadGameCreatureThumbnailCamera(mpCreatureAsset, camera))
+        return cAppModeEditorBase::RequestThumbnail(model, size, settings, doneMessage, texture);
+    IThumbnailJobRenderer& renderer = EditorThumbnailJobRenderer();
+    cTexture* target = renderer.FindTexture({texture, 0, cEditorThumbnailJob::kRenderTextureGroup});
+    const bool queued = QueueEditorThumbnail(renderer, GetMainModelWorld(), camera, target, doneMessage);
+    if (!gThumbnailJobLogged)
+    {
+        AppLog(queued ? "editor thumbnails: the creature's thumbnail camera renders through the thumbnail job"
+                      : "editor thumbnails: no renderer takes the thumbnail job; the save goes on without pictures");
+        gThumbnailJobLogged = true;
+    }
+    return queued;
 }
 
 void cAppModeEditor::RenderCreatureAnim(uint32_t a, int32_t b, IViewer* const* viewers, FrameStatistics* statistics)

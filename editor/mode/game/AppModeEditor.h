@@ -252,6 +252,12 @@ public:
     static void SetProgramSaveServices(IEditorSaveServices* services);
     void SetupGraphics() override;
     void Update(float gameSeconds, float realSeconds) override;
+    // A creature whose data carries a thumbnail camera gets its thumbnail rendered by a
+    // thumbnail job (into the render texture of the instance) on the program's thumbnail
+    // renderer, over the graphics system; any other the common way. False when nothing took
+    // the request.
+    bool RequestThumbnail(cEditorModel* model, int32_t size, uint32_t settings, uint32_t doneMessage,
+                          uint32_t texture) override;
     // The backdrop level the last SetupGraphics asked for (empty before).
     const std::string& GetBackdropLevel() const { return mBackdropLevel; }
     bool IsAsymmetricPress() const { return mbAsymmetricPress != 0; }

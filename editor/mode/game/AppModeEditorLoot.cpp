@@ -2,6 +2,7 @@
 // parts, undo and redo in step with the inventory, palettes and the statistics refresh.
 
 #include "editor/mode/game/AppModeEditor.h"
+#include "editor/mode/game/LootCreatureStats.h"
 #include "editor/mode/game/GameCreatureDataReader.h"
 #include "editor/mode/game/LootGearScore.h"
 
@@ -322,7 +323,7 @@ void cAppModeEditor::ReloadCreatureModel(const Zo::ResourceKey& key)
 
 OV::cAsset* cAppModeEditor::FindCreatureClassRecord() const
 {
-    return FindGameCreatureClassRecord(mpCreatureAsset);
+    return CreatureClassAsset(mpCreatureAsset);
 }
 
 int32_t cAppModeEditor::GetStatisticsLevel() const
