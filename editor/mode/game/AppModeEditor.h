@@ -181,6 +181,12 @@ public:
     const float* GetCurrentStatistics() const { return mCurrentStats; }
     const float* GetStatisticChanges() const { return mStatChanges; }
     const float* GetPreviewStatistics() const { return mPreviewStats; }
+    // The creature's weapon damage with its loot (low, high), of the current and the preview
+    // statistics; 0 without a class record.
+    const float* GetCurrentWeaponDamage() const { return mCurrentWeaponDamage; }
+    const float* GetPreviewWeaponDamage() const { return mPreviewWeaponDamage; }
+    // The attribute record of the current statistics (null without a class record).
+    const cAttributeData* GetStatisticsRecord() const { return mpClassStatistics.get(); }
     // The preview statistics of the newest undo step's loot with the new item added and the
     // replaced one (0: none) left out.
     void PreviewStatistics(uint64_t newItem, uint64_t replacedItem);
@@ -333,11 +339,15 @@ protected:
     virtual int32_t GetStatisticsLevel() const;
     // Loads the creature's class statistics into the current and the preview statistics.
     void LoadCreatureStatistics();
-    // The finished statistics of the loot sums: the class values with the sums added (the sums
-    // alone without a class record).
-    void FinishStatistics(const float (&sums)[kStatCount], float (&out)[kStatCount]);
-    // How the loot statistics describe an item's template (null: the loot rules' description).
+    // The statistics of the loot items of the keys: the class values with the loot's bonuses
+    // added and the creature's weapon damage with its loot (the class's own damage scaled by a
+    // weapon part, plus the loot's damage bonuses); the sums alone and no weapon damage
+    // without a class record.
+    void ComputeStatistics(const std::vector<uint64_t>& keys, float (&out)[kStatCount], float (&weaponDamage)[2]);
+    // How the loot statistics describe an item's template and the weapon damage multiplier an
+    // item gives (null: the loot rules').
     virtual LootInfoBuilder GetLootInfoBuilder() const { return nullptr; }
+    virtual LootMultiplierRule GetLootMultiplierRule() const { return nullptr; }
     // The highlighted slot items of the flair or the parts slot panel.
     virtual void GetHighlightedItems(bool flair, std::vector<uint64_t>& out) const;
     // The palette item hovered and one item fitted or freed.
@@ -415,6 +425,8 @@ protected:
     bool mbEditorSwitch = false;
     float mCurrentStats[kStatCount] = {};
     float mPreviewStats[kStatCount] = {};
+    float mCurrentWeaponDamage[2] = {};
+    float mPreviewWeaponDamage[2] = {};
     std::bitset<kStatCount> mChangedStats;
     float mBaseStats[kStatCount] = {};
     float mStatChanges[kStatCount] = {};
