@@ -2,15 +2,19 @@
 
 #include "app/kernel/AppLog.h"
 #include "app/kernel/PropertyList.h"
+#include "editor/mode/game/AbilityStatLineSource.h"
 #include "editor/mode/game/AppModeEditor.h"
 #include "editor/mode/game/EditorGameGraphics.h"
 #include "editor/mode/game/EditorHost.h"
 #include "editor/mode/game/EditorScreenHooks.h"
 #include "editor/mode/game/GameCreatureInfo.h"
 #include "editor/mode/game/GameEditorCallbacks.h"
+#include "editor/mode/game/LootCreatureStats.h"
 #include "editor/model/EditorModel.h"
 #include "editor/parts/EditorRigblock.h"
+#include "data/descriptors/tables/ClassRecords.h"
 #include "simulator/assets/Asset.h"
+#include "simulator/assets/AssetReader.h"
 
 #include <cmath>
 #include <unordered_map>
@@ -313,9 +317,7 @@ std::vector<float> cGameEditorScreenSource::GetStatMaxima()
 
 bool cGameEditorScreenSource::GetAbilitySlots(uint32_t (&abilities)[5])
 {
-    // The class record that names the creature's abilities comes with the attribute data.
-    (void)abilities;
-    return false;
+    return ReadCreatureClassAbilities(GetCreatureAsset(), abilities);
 }
 
 void cGameEditorScreenSource::SetAbilitySlotId(int32_t index, uint32_t abilityId)
@@ -327,8 +329,12 @@ void cGameEditorScreenSource::SetAbilitySlotId(int32_t index, uint32_t abilityId
 
 std::u16string cGameEditorScreenSource::FormatAbilityStatLine(uint32_t abilityId)
 {
-    (void)abilityId;
-    return {};
+    // The values scale by the current statistics: the class's attributes with the loot's.
+    OV::tAssetReader<OV::PlayerClass> creatureClass(CreatureClassAsset(GetCreatureAsset()));
+    cGameAbilityStatSource source(creatureClass.Get(), mMode.mpClassStatistics.get());
+    std::u16string line;
+    ::FormatAbilityStatLine(line, abilityId, source, nullptr, nullptr);
+    return line;
 }
 
 void cGameEditorScreenSource::WriteHighlightValues(PartMaterialInfoSource source)
