@@ -214,7 +214,7 @@ std::vector<uint64_t> EditedPartLootKeys()
     std::vector<uint64_t> keys;
     if (model)
         for (const cEditorRigblock* part : model->GetRigblocks())
-            keys.push_back(part ? uint64_t(part->mSavedIds[0]) | uint64_t(part->mSavedIds[1]) << 32 : 0);
+            keys.push_back(part ? part->GetLootItemId() : 0);
     return keys;
 }
 

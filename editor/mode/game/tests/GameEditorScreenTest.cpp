@@ -162,6 +162,18 @@ TEST_F(GameEditorScreenTest, TheEntriesAnswerFromTheModeWhoseScreenIsUp)
     EXPECT_EQ(window->GetWindowFlags() & cEditorSharedUI::kFlagShown, 0u);
     EditorScreenHooks().mSetEditorWindowVisible(cAppModeEditor::kPartsSlotElement, true);
     EXPECT_NE(window->GetWindowFlags() & cEditorSharedUI::kFlagShown, 0u);
+
+    // The upload's part keys are the parts' loot items, 0 for a plain part.
+    ASSERT_NE(mode->GetModel(), nullptr);
+    const size_t before = mode->GetModel()->GetRigblocks().size();
+    auto* loot = new cEditorRigblock;
+    loot->SetLootItemId(0x0000000500000007ull);
+    mode->GetModel()->AddRigblock(loot);
+    mode->GetModel()->AddRigblock(new cEditorRigblock);
+    const std::vector<uint64_t> keys = EditorHostGame().mPartLootKeys();
+    ASSERT_EQ(keys.size(), before + 2);
+    EXPECT_EQ(keys[before], 0x0000000500000007ull);
+    EXPECT_EQ(keys[before + 1], 0u);
 }
 
 uint32_t gCreatureAtScreenStart = 0;
