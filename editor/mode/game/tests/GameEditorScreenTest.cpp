@@ -237,6 +237,32 @@ TEST_F(GameEditorScreenTest, TheLeaveMessageAndTheFlairEditSettingsReachTheScree
     settings->Release();
 }
 
+TEST_F(GameEditorScreenTest, TheFlairSubModeShowsTheSlotWindowOnlyWhenTheSlotsAreNotInThePalette)
+{
+    mLayouts.mFill = [](TreeLayout& layout) {
+        layout.mRoot.Add(cEditorSharedUI::kTopWindow, {0, 0, 800, 600});
+        layout.mRoot.Add(cEditorStatsScreen::kSlotPanelWindow);
+    };
+    for (bool inPalette : {false, true})
+    {
+        ZoVariant setting;
+        setting.SetBool(inPalette);
+        Config().SetProperty(kCfgSlotsInPalette, setting);
+        ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+        ASSERT_NE(Screen(), nullptr);
+        auto* slots = static_cast<TreeWindow*>(Screen()->FindControl(cEditorStatsScreen::kSlotPanelWindow));
+        ASSERT_NE(slots, nullptr);
+        // Shown with the screen exactly when the slots are in the palette; sub-mode 3 shows it
+        // and leaving it hides it again only when they are not.
+        EXPECT_EQ(slots->Visible(), inPalette);
+        Screen()->SetSubMode(3);
+        EXPECT_TRUE(slots->Visible()) << inPalette;
+        Screen()->SetSubMode(0);
+        EXPECT_EQ(slots->Visible(), inPalette);
+        ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+    }
+}
+
 TEST_F(GameEditorScreenTest, TheGameCreationRecordCarriesItsUpload)
 {
     OV::cAsset asset("Ok.Creature", 5, 0x77, 0);
