@@ -120,12 +120,16 @@ void cAppModeEditor::SetupGraphics()
 
 void cAppModeEditor::Update(float gameSeconds, float realSeconds)
 {
+    const long ms = std::lround(double(realSeconds) * 1000.0);
+    // The game clock goes on first; the editor's own frame, its screen and the game's frame
+    // follow.
+    AdvanceEditorGameClock();
     cAppModeEditorBase::Update(gameSeconds, realSeconds);
     if (!mbActive)
         return;
-    const long ms = std::lround(double(realSeconds) * 1000.0);
     if (mpGameScreen && gScreenHooks.mFrame)
         gScreenHooks.mFrame(mpGameScreen, *this, ms > 0 ? uint32_t(ms) : 0u);
+    RunEditorGameFrame();
 }
 
 bool cAppModeEditor::RequestThumbnail(cEditorModel* model, int32_t size, uint32_t settings, uint32_t doneMessage,

@@ -224,7 +224,8 @@ public:
         void* (*mCreate)(cAppModeEditor& mode) = nullptr;
         void (*mRelease)(void* screen) = nullptr;
         IUIWindow* (*mElement)(void* screen, uint32_t elementId) = nullptr;
-        // The screen's frame, after the mode's own (milliseconds of the frame).
+        // The screen's frame, after the mode's own and before the game's (milliseconds of the
+        // frame): its update, the stat bars and the parts' highlight values.
         void (*mFrame)(void* screen, cAppModeEditor& mode, uint32_t elapsedMs) = nullptr;
         // The statistics refresh is done: the screen shows the current statistics.
         void (*mStatisticsShown)(void* screen) = nullptr;

@@ -117,7 +117,6 @@ void ScreenFrame(void* screen, cAppModeEditor& mode, uint32_t elapsedMs)
     if (session->mbInitialized)
         UpdateScreen(*session, mode, elapsedMs);
     session->mSource.WriteHighlightValues(gPartMaterials);
-    RunEditorGameFrame();
 }
 
 void ScreenStatisticsShown(void* screen)
