@@ -1,4 +1,7 @@
 #include "editor/mode/game/AppModeEditor.h"
+#include "editor/mode/game/EditorThumbnailJob.h"
+#include "editor/mode/game/EditorThumbnailJobRenderer.h"
+#include "editor/mode/game/GameCreatureDataReader.h"
 #include "editor/mode/game/GameLimbToolSteps.h"
 #include "editor/mode/game/LootPaletteItem.h"
 
@@ -35,9 +38,9 @@ const uint32_t cAppModeEditor::kGameMessageIds[11] = {
 
 namespace {
 
-// The game's editor mode in an edit (between Enter and Exit), for the palette items' callbacks.
+// The game's editor mode in an edit (from the start of a successful Enter to its Exit): the one
+// record of the active mode, read by the palette items, the screens and the host.
 cAppModeEditor* gEditingMode = nullptr;
-
 
 cAppModeEditor::cScreenHooks gScreenHooks;
 cAppModeEditor::NewItemsReporter gNewItemsReporter = nullptr;
@@ -45,6 +48,7 @@ IInputConsumer* gWebInput = nullptr;
 cAppModeEditor::BuildStageSwitch gBuildStageSwitch = nullptr;
 cAppModeEditor::cGraphicsHooks gGraphicsHooks;
 IEditorSaveServices* gProgramSaveServices = nullptr;
+bool gThumbnailJobLogged = false;
 
 // The game's snapshot: the common snapshot and the loot records of the model's parts.
 class cGameModelSnapshot final : public cEditorModelSnapshot
@@ -116,12 +120,34 @@ void cAppModeEditor::SetupGraphics()
 
 void cAppModeEditor::Update(float gameSeconds, float realSeconds)
 {
+    const long ms = std::lround(double(realSeconds) * 1000.0);
+    // The game clock goes on first; the editor's own frame, its screen and the game's frame
+    // follow.
+    AdvanceEditorGameClock();
     cAppModeEditorBase::Update(gameSeconds, realSeconds);
     if (!mbActive)
         return;
-    const long ms = std::lround(double(realSeconds) * 1000.0);
     if (mpGameScreen && gScreenHooks.mFrame)
         gScreenHooks.mFrame(mpGameScreen, *this, ms > 0 ? uint32_t(ms) : 0u);
+    RunEditorGameFrame();
+}
+
+bool cAppModeEditor::RequestThumbnail(cEditorModel* model, int32_t size, uint32_t settings, uint32_t doneMessage,
+                                      uint32_t texture)
+{
+    sThumbnailCamera camera;
+    if (!model || !ReadGameCreatureThumbnailCamera(mpCreatureAsset, camera))
+        return cAppModeEditorBase::RequestThumbnail(model, size, settings, doneMessage, texture);
+    IThumbnailJobRenderer& renderer = EditorThumbnailJobRenderer();
+    cTexture* target = renderer.FindTexture({texture, 0, cEditorThumbnailJob::kRenderTextureGroup});
+    const bool queued = QueueEditorThumbnail(renderer, GetMainModelWorld(), camera, target, doneMessage);
+    if (!gThumbnailJobLogged)
+    {
+        AppLog(queued ? "editor thumbnails: the creature's thumbnail camera renders through the thumbnail job"
+                      : "editor thumbnails: no renderer takes the thumbnail job; the save goes on without pictures");
+        gThumbnailJobLogged = true;
+    }
+    return queued;
 }
 
 void cAppModeEditor::RenderCreatureAnim(uint32_t a, int32_t b, IViewer* const* viewers, FrameStatistics* statistics)
@@ -234,15 +260,20 @@ bool cAppModeEditor::Enter()
     std::fill(std::begin(mStatChanges), std::end(mStatChanges), 0.0f);
     mChangedStats.reset();
 
+    // The edit's screens, made while the common mode enters, already read this mode as the
+    // one in an edit.
+    gEditingMode = this;
     if (!EnterCommon())
+    {
+        gEditingMode = nullptr;
         return false;
+    }
 
     if (mpBudget)
         mpBudget->SetLink(kCounterSpent, int32_t(kCounterLimit));
     CopyConfigSwitches();
     MakeSlotPanels();
     // The loot palette items ask this edit's part budget and read its highlighted slots.
-    gEditingMode = this;
     LootPaletteItem::SetPartBudget(dynamic_cast<cGamePartBudget*>(mpBudget));
     LootPaletteItem::SetSlotItemsSource([](bool flair, std::vector<uint64_t>& items) {
         if (gEditingMode)
@@ -294,7 +325,7 @@ void cAppModeEditor::Exit()
 void cAppModeEditor::ApplyEditSettings(const cEditSettingsRecord* settings)
 {
     if (settings && settings->mViewKind == 3)
-        SetScreenState(kScreenStateFlair, true);
+        SetScreenState(kScreenStateFlair, true, true);
     cAppModeEditorBase::ApplyEditSettings(settings);
 }
 
@@ -304,10 +335,10 @@ void cAppModeEditor::ResetScreenState(uint32_t state)
         gScreenHooks.mResetUIState(mpGameScreen, state);
 }
 
-void cAppModeEditor::SetScreenState(uint32_t stateId, bool on)
+void cAppModeEditor::SetScreenState(uint32_t stateId, bool on, bool both)
 {
     if (mpGameScreen && gScreenHooks.mSetUIState)
-        gScreenHooks.mSetUIState(mpGameScreen, stateId, on);
+        gScreenHooks.mSetUIState(mpGameScreen, stateId, on, both);
 }
 
 void cAppModeEditor::ShowStatisticsOnScreen()

@@ -181,6 +181,12 @@ public:
     const float* GetCurrentStatistics() const { return mCurrentStats; }
     const float* GetStatisticChanges() const { return mStatChanges; }
     const float* GetPreviewStatistics() const { return mPreviewStats; }
+    // The creature's weapon damage with its loot (low, high), of the current and the preview
+    // statistics; 0 without a class record.
+    const float* GetCurrentWeaponDamage() const { return mCurrentWeaponDamage; }
+    const float* GetPreviewWeaponDamage() const { return mPreviewWeaponDamage; }
+    // The attribute record of the current statistics (null without a class record).
+    const cAttributeData* GetStatisticsRecord() const { return mpClassStatistics.get(); }
     // The preview statistics of the newest undo step's loot with the new item added and the
     // replaced one (0: none) left out.
     void PreviewStatistics(uint64_t newItem, uint64_t replacedItem);
@@ -218,16 +224,19 @@ public:
         void* (*mCreate)(cAppModeEditor& mode) = nullptr;
         void (*mRelease)(void* screen) = nullptr;
         IUIWindow* (*mElement)(void* screen, uint32_t elementId) = nullptr;
-        // The screen's frame, after the mode's own (milliseconds of the frame).
+        // The screen's frame, after the mode's own and before the game's (milliseconds of the
+        // frame): its update, the stat bars and the parts' highlight values.
         void (*mFrame)(void* screen, cAppModeEditor& mode, uint32_t elapsedMs) = nullptr;
         // The statistics refresh is done: the screen shows the current statistics.
         void (*mStatisticsShown)(void* screen) = nullptr;
         // The slot panels show the newest step's loot: the screen refreshes its slot rows and
         // shows the loot's gear score.
         void (*mLootShown)(void* screen, float gearScore) = nullptr;
-        // The screen goes back to the UI state given; a UI state of the screen is switched.
+        // The screen goes to the UI state given and applies it (259: the request to leave the
+        // editor); the selected flag of the screen's window of the state id is switched (with
+        // both, its second flag too).
         void (*mResetUIState)(void* screen, uint32_t state) = nullptr;
-        void (*mSetUIState)(void* screen, uint32_t stateId, bool on) = nullptr;
+        void (*mSetUIState)(void* screen, uint32_t stateId, bool on, bool both) = nullptr;
     };
     static void SetScreenHooks(const cScreenHooks& hooks);
     void* GetGameScreen() const { return mpGameScreen; }
@@ -250,6 +259,12 @@ public:
     static void SetProgramSaveServices(IEditorSaveServices* services);
     void SetupGraphics() override;
     void Update(float gameSeconds, float realSeconds) override;
+    // A creature whose data carries a thumbnail camera gets its thumbnail rendered by a
+    // thumbnail job (into the render texture of the instance) on the program's thumbnail
+    // renderer, over the graphics system; any other the common way. False when nothing took
+    // the request.
+    bool RequestThumbnail(cEditorModel* model, int32_t size, uint32_t settings, uint32_t doneMessage,
+                          uint32_t texture) override;
     // The backdrop level the last SetupGraphics asked for (empty before).
     const std::string& GetBackdropLevel() const { return mBackdropLevel; }
     bool IsAsymmetricPress() const { return mbAsymmetricPress != 0; }
@@ -325,11 +340,15 @@ protected:
     virtual int32_t GetStatisticsLevel() const;
     // Loads the creature's class statistics into the current and the preview statistics.
     void LoadCreatureStatistics();
-    // The finished statistics of the loot sums: the class values with the sums added (the sums
-    // alone without a class record).
-    void FinishStatistics(const float (&sums)[kStatCount], float (&out)[kStatCount]);
-    // How the loot statistics describe an item's template (null: the loot rules' description).
+    // The statistics of the loot items of the keys: the class values with the loot's bonuses
+    // added and the creature's weapon damage with its loot (the class's own damage scaled by a
+    // weapon part, plus the loot's damage bonuses); the sums alone and no weapon damage
+    // without a class record.
+    void ComputeStatistics(const std::vector<uint64_t>& keys, float (&out)[kStatCount], float (&weaponDamage)[2]);
+    // How the loot statistics describe an item's template and the weapon damage multiplier an
+    // item gives (null: the loot rules').
     virtual LootInfoBuilder GetLootInfoBuilder() const { return nullptr; }
+    virtual LootMultiplierRule GetLootMultiplierRule() const { return nullptr; }
     // The highlighted slot items of the flair or the parts slot panel.
     virtual void GetHighlightedItems(bool flair, std::vector<uint64_t>& out) const;
     // The palette item hovered and one item fitted or freed.
@@ -378,7 +397,7 @@ protected:
     // The game screen's UI state: back to the given one, or one switched (nothing without the
     // screen).
     void ResetScreenState(uint32_t state);
-    void SetScreenState(uint32_t stateId, bool on);
+    void SetScreenState(uint32_t stateId, bool on, bool both);
     void ShowLootOnScreen(float gearScore);
     // The game's fields of a creation record just made (null: none).
     void CompleteCreationRecord(bool fromInformation);
@@ -407,6 +426,8 @@ protected:
     bool mbEditorSwitch = false;
     float mCurrentStats[kStatCount] = {};
     float mPreviewStats[kStatCount] = {};
+    float mCurrentWeaponDamage[2] = {};
+    float mPreviewWeaponDamage[2] = {};
     std::bitset<kStatCount> mChangedStats;
     float mBaseStats[kStatCount] = {};
     float mStatChanges[kStatCount] = {};

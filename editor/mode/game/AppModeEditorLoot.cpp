@@ -2,6 +2,7 @@
 // parts, undo and redo in step with the inventory, palettes and the statistics refresh.
 
 #include "editor/mode/game/AppModeEditor.h"
+#include "editor/mode/game/LootCreatureStats.h"
 #include "editor/mode/game/GameCreatureDataReader.h"
 #include "editor/mode/game/LootGearScore.h"
 
@@ -34,6 +35,8 @@
 #include "client/IGameClient.h"
 #include "client/account/TarnAccountCatalogs.h"
 #include "data/descriptors/level/AttributeRecords.h"
+#include "data/descriptors/tables/ClassRecords.h"
+#include "simulator/assets/AssetReader.h"
 #include "gameplay/rules/Attributes.h"
 #include "src/online/IOnlinePlatform.h"
 
@@ -257,9 +260,15 @@ void cAppModeEditor::PreviewStatistics(uint64_t newItem, uint64_t replacedItem)
                 keys.push_back(record.mLootId);
     if (newItem != replacedItem)
         keys.push_back(newItem);
-    float sums[kStatCount];
-    SumLootAttributes(GetLootInventory(), keys, sums, GetLootInfoBuilder());
-    FinishStatistics(sums, mPreviewStats);
+    ComputeStatistics(keys, mPreviewStats, mPreviewWeaponDamage);
+    // The record goes back to the current statistics.
+    std::vector<uint64_t> current;
+    for (const cLootPartRecord& record : CollectLootRecords())
+        if (record.mLootId)
+            current.push_back(record.mLootId);
+    float values[kStatCount];
+    float damage[2];
+    ComputeStatistics(current, values, damage);
 }
 
 bool cAppModeEditor::FindSharedModelKey(Zo::ResourceKey& key) const
@@ -322,7 +331,7 @@ void cAppModeEditor::ReloadCreatureModel(const Zo::ResourceKey& key)
 
 OV::cAsset* cAppModeEditor::FindCreatureClassRecord() const
 {
-    return FindGameCreatureClassRecord(mpCreatureAsset);
+    return CreatureClassAsset(mpCreatureAsset);
 }
 
 int32_t cAppModeEditor::GetStatisticsLevel() const
@@ -349,27 +358,33 @@ void cAppModeEditor::LoadCreatureStatistics()
     record->mModifierCapacity = cAttributeData::kInlineModifiers;
     Gameplay::InitAttributesFromClass(*record, classRecord, GetStatisticsLevel());
     mpClassStatistics = std::move(record);
-    const float none[kStatCount] = {};
-    FinishStatistics(none, mCurrentStats);
+    ComputeStatistics({}, mCurrentStats, mCurrentWeaponDamage);
     std::copy(std::begin(mCurrentStats), std::end(mCurrentStats), std::begin(mPreviewStats));
+    std::copy(std::begin(mCurrentWeaponDamage), std::end(mCurrentWeaponDamage), std::begin(mPreviewWeaponDamage));
 }
 
-void cAppModeEditor::FinishStatistics(const float (&sums)[kStatCount], float (&out)[kStatCount])
+void cAppModeEditor::ComputeStatistics(const std::vector<uint64_t>& keys, float (&out)[kStatCount],
+                                       float (&weaponDamage)[2])
 {
+    weaponDamage[0] = weaponDamage[1] = 0.0f;
     if (!mpClassStatistics)
     {
-        std::copy(std::begin(sums), std::end(sums), std::begin(out));
+        SumLootAttributes(GetLootInventory(), keys, out, GetLootInfoBuilder());
         return;
     }
     static_assert(cAttributeData::kAttributeCount == uint32_t(kStatCount));
     // The record is the editor's own: its values are computed here whatever the simulation's
     // mode (a client simulation only takes replicated values into its records).
     cAttributeData& record = *mpClassStatistics;
-    std::copy(std::begin(sums), std::end(sums), std::begin(record.mBonusValues));
+    OV::tAssetReader<OV::PlayerClass> creatureClass(FindCreatureClassRecord());
+    SumLootAttributes(GetLootInventory(), keys, record, creatureClass.Get(), GetLootInfoBuilder(),
+                      GetLootMultiplierRule());
     for (int32_t i = 0; i < kStatCount; ++i)
         record.mCachedAttributeValues[i] = Gameplay::ComputeAttributeValue(record, uint32_t(i));
     for (int32_t i = 0; i < kStatCount; ++i)
         out[i] = record.GetValue(uint32_t(i));
+    weaponDamage[0] = record.mCachedWeaponMinDamage;
+    weaponDamage[1] = record.mCachedWeaponMaxDamage;
 }
 
 bool cAppModeEditor::OffersPart(const cLootItem& item) const
@@ -895,9 +910,7 @@ void cAppModeEditor::RefreshStatistics()
     for (const cLootPartRecord& record : CollectLootRecords())
         if (record.mLootId)
             keys.push_back(record.mLootId);
-    float sums[kStatCount];
-    SumLootAttributes(GetLootInventory(), keys, sums, GetLootInfoBuilder());
-    FinishStatistics(sums, mCurrentStats);
+    ComputeStatistics(keys, mCurrentStats, mCurrentWeaponDamage);
     for (int32_t i = 0; i < kStatCount; ++i)
         mStatChanges[i] = mCurrentStats[i] - mBaseStats[i];
     mChangedStats.set();

@@ -151,6 +151,11 @@ bool StartEditorGameGraphics(IEditorDrawTarget* target, bool hasCreatureInformat
     return pipeline != nullptr;
 }
 
+void AdvanceEditorGameClock()
+{
+    Gameplay::AdvanceWallTime();
+}
+
 void RunEditorGameFrame()
 {
     static bool sLogged = false;
@@ -159,8 +164,6 @@ void RunEditorGameFrame()
         AppLog("editor graphics: each editor frame runs the game state machine, the game graphics and the game UI");
         sLogged = true;
     }
-    // The game clock goes on while the editor is up (the mode's own update has run by now).
-    Gameplay::AdvanceWallTime();
     if (IRenderFeatures* features = gNeighbourServices.mRenderFeatures)
         features->SetFeatureFlags(kEditorRenderFeatures[1], kLayerEnabled);
     IGameClient* client = gNeighbourServices.mGameClient;

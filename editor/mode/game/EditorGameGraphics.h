@@ -87,10 +87,13 @@ Materials::cScriptRenderer* EditorRenderPipeline();
 // callbacks and the creature stage on the editor pipeline when it exists, then the game
 // graphics started on that pipeline. Whether the pipeline exists.
 bool StartEditorGameGraphics(IEditorDrawTarget* target, bool hasCreatureInformation, uint32_t modelType);
-// One frame of the game around the editor: the global game clock advanced, feature 29 on
-// again, the game state machine's
-// update when it has a current state, the game graphics' frame (step 0), the game UI's frame
-// and its trigger sets' update. Absent neighbours are skipped.
+// The global game clock goes on by one frame: the first step of each editor frame, before the
+// editor's own update.
+void AdvanceEditorGameClock();
+// The game's part of an editor frame, after the editor's own update and its screen: feature
+// 29 on again, the game state machine's update when it has a current state, the game
+// graphics' frame (step 0), the game UI's frame and its trigger sets' update. Absent
+// neighbours are skipped.
 void RunEditorGameFrame();
 
 // The material-control block shader data 681 points at: groups 1 and 2 ones, group 3 zeros,

@@ -22,9 +22,10 @@
 
 namespace {
 
+// A loot part's key: the inventory item it stands for (0: no loot part).
 uint64_t PartKey(const cEditorRigblock* part)
 {
-    return uint64_t(part->mSavedIds[0]) | uint64_t(part->mSavedIds[1]) << 32;
+    return part->GetLootItemId();
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "editor/mode/game/EditorHostUpload.h"
 
+#include "editor/mode/game/AbilityStatLineSource.h"
 #include "editor/mode/game/EditorHost.h"
+#include "editor/mode/game/LootCreatureStats.h"
 #include "editor/mode/game/LootGearScore.h"
 
 #include "app/kernel/AppLog.h"
@@ -31,20 +33,25 @@ bool SendCreatureUpdate(const Zo::ResourceKey& lastSaved, const Zo::ResourceKey&
                         const OV::cAsset* creatureAsset, int32_t spentBudget)
 {
     (void)lastSaved;
-    (void)creatureAsset;
     auto* client = static_cast<ISeedvaultClient*>(GetSeedvaultClient());
     ISeedvaultCatalog* catalog = client ? client->GetCatalog() : nullptr;
     if (!catalog)
         return false;
     const sEditorHostGame& game = EditorHostGame();
     const std::vector<uint64_t> parts = game.mPartLootKeys ? game.mPartLootKeys() : std::vector<uint64_t>{};
+    const std::vector<uint64_t>* model = game.mPartLootKeys ? &parts : nullptr;
+    LootInventory* inventory = EditorLootInventory();
     cCreatureUpload upload;
     cSeedvaultKey key;
-    if (!BuildCreatureUpload(*catalog, modelKey, spentBudget, EditorLootInventory(), parts, upload, key))
+    if (!BuildCreatureUpload(*catalog, modelKey, spentBudget, inventory, parts, upload, key))
     {
         AppLog("editor host: saved creation %08X has no sharing metadata; not uploaded", modelKey.mInstance);
         return false;
     }
+    // The creature's statistics and its abilities' values, with the loot it wears.
+    auto* creature = const_cast<OV::cAsset*>(creatureAsset);
+    AppendCreatureStatList(inventory, model, creature, upload.mStats);
+    AppendCreatureAbilityKeyValues(inventory, model, creature, upload.mAbilityValues);
     catalog->AddMapping(upload.mCreatureId, key);
     const bool queued = WebApi::UpdateCreature(upload, key);
     AppLog("editor host: creature %llu %s", static_cast<unsigned long long>(upload.mCreatureId),

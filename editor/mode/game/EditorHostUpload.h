@@ -1,7 +1,8 @@
 #pragma once
 // The upload of a creation saved for publication: the web service's creature update, built
-// from the creation's sharing metadata (its 64-bit id), the spent budget and the gear score of
-// the loot parts. Main thread only.
+// from the creation's sharing metadata (its 64-bit id), the spent budget, the gear score of
+// the loot parts, and the creature's stat list and ability values with that loot. Main thread
+// only.
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
 

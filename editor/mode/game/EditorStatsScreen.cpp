@@ -232,13 +232,25 @@ void cEditorStatsScreen::SetSubMode(int32_t subMode)
 {
     if (subMode == mSubMode)
         return;
+    // With the slots shown in the palette, the second palette comes and goes with sub-mode 3
+    // and the slot-panel window stays as the screen's Show left it.
+    const bool inPalette = mpMode && mpMode->ShowsSlotsInPalette();
+    cPaletteTabs* secondPalette = mpEditor ? mpEditor->GetPaletteTabs(3) : nullptr;
     if (mSubMode == 3)
-        ShowWindow(mpSlotPanelWindow, false);
+    {
+        if (inPalette)
+            ShowPalettePanels(secondPalette, false);
+        else
+            ShowWindow(mpSlotPanelWindow, false);
+    }
     SetMode(subMode);
     mSubMode = subMode;
     if (subMode == 3)
     {
-        ShowWindow(mpSlotPanelWindow, true);
+        if (inPalette)
+            ShowPalettePanels(secondPalette, true);
+        else
+            ShowWindow(mpSlotPanelWindow, true);
         for (uint32_t id : {0x0578EC50u, 0xF006EFA5u, 0xB006EF6Eu})
             ShowControl(id, true);
     }

@@ -18,7 +18,7 @@ bool PositiveFinite(float value) { return std::isfinite(value) && value > 0.0f; 
 
 } // namespace
 
-cEditorThumbnailJob::cEditorThumbnailJob(IThumbnailRenderer& renderer, IEditorModelWorld* modelWorld,
+cEditorThumbnailJob::cEditorThumbnailJob(IThumbnailJobRenderer& renderer, IEditorModelWorld* modelWorld,
                                          const sThumbnailCamera& camera, cTexture* target, uint32_t doneMessage)
     : mRenderer(renderer), mpModelWorld(modelWorld), mCamera(camera), mpTarget(target), mDoneMessage(doneMessage)
 {
@@ -97,11 +97,12 @@ void cEditorThumbnailJob::DrawThumbnailModels(void* context, uint32_t, uint32_t 
         job->mRenderer.RenderModels(job->mpModelWorld, kDrawFlags, layer, viewers, statistics);
 }
 
-void QueueEditorThumbnail(IThumbnailRenderer& renderer, IEditorModelWorld* modelWorld, const sThumbnailCamera& camera,
+bool QueueEditorThumbnail(IThumbnailJobRenderer& renderer, IEditorModelWorld* modelWorld, const sThumbnailCamera& camera,
                           cTexture* target, uint32_t doneMessage)
 {
     auto* job = new cEditorThumbnailJob(renderer, modelWorld, camera, target, doneMessage);
     job->AddRef();
-    renderer.Queue(job);
+    const bool queued = renderer.Queue(job);
     job->Release();
+    return queued;
 }

@@ -5,7 +5,7 @@
 // draw the editor's model world and "exportThumbnail" to copy the rendered "editorThumb"
 // texture into the caller's texture), then sends its done message, also when nothing could be
 // rendered. A camera record whose field of view, near or far distance is not a positive
-// finite number renders nothing. The renderer side comes through IThumbnailRenderer.
+// finite number renders nothing. The renderer side comes through IThumbnailJobRenderer.
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
 #include "graphics/core/renderer/RenderLayer.h"
@@ -66,11 +66,12 @@ protected:
 
 class cEditorThumbnailJob;
 
-class IThumbnailRenderer
+class IThumbnailJobRenderer
 {
 public:
-    // Keeps the job (one reference) until it has run.
-    virtual void Queue(cEditorThumbnailJob* job) = 0;
+    // Keeps the job (one reference) until it has run; false when nothing takes it (it never
+    // runs and sends no done message then).
+    virtual bool Queue(cEditorThumbnailJob* job) = 0;
     // The render script of the id; null when there is none.
     virtual IThumbnailScript* FindScript(uint32_t scriptId) = 0;
     virtual IThumbnailViewer* MakeViewer() = 0;
@@ -87,7 +88,7 @@ public:
     virtual void SendMessage(uint32_t messageId) = 0;
 
 protected:
-    ~IThumbnailRenderer() = default;
+    ~IThumbnailJobRenderer() = default;
 };
 
 // A render operation: the renderer keeps it (one reference) until it has run once.
@@ -101,7 +102,7 @@ public:
     static constexpr uint32_t kDrawFlags = 4;
 
     // Holds a reference to the model world and a use of the target.
-    cEditorThumbnailJob(IThumbnailRenderer& renderer, IEditorModelWorld* modelWorld, const sThumbnailCamera& camera,
+    cEditorThumbnailJob(IThumbnailJobRenderer& renderer, IEditorModelWorld* modelWorld, const sThumbnailCamera& camera,
                         cTexture* target, uint32_t doneMessage);
     cEditorThumbnailJob(const cEditorThumbnailJob&) = delete;
     cEditorThumbnailJob& operator=(const cEditorThumbnailJob&) = delete;
@@ -122,13 +123,14 @@ private:
     ~cEditorThumbnailJob() override;
 
     std::atomic<int32_t> mRefCount{0};
-    IThumbnailRenderer& mRenderer;
+    IThumbnailJobRenderer& mRenderer;
     IEditorModelWorld* mpModelWorld; // counted
     sThumbnailCamera mCamera;
     cTexture* mpTarget;
     uint32_t mDoneMessage;
 };
 
-// Makes a job and queues it on the renderer, which keeps it until it has run.
-void QueueEditorThumbnail(IThumbnailRenderer& renderer, IEditorModelWorld* modelWorld, const sThumbnailCamera& camera,
+// Makes a job and queues it on the renderer, which keeps it until it has run; false when the
+// renderer did not take it (no done message follows).
+bool QueueEditorThumbnail(IThumbnailJobRenderer& renderer, IEditorModelWorld* modelWorld, const sThumbnailCamera& camera,
                           cTexture* target, uint32_t doneMessage);

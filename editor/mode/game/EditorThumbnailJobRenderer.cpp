@@ -12,6 +12,7 @@
 #include "graphics/world/models/EditorModelWorld.h"
 #include "graphics/world/models/ModelWorld.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
+#include "platform/src/graphics/core/device/target/dx9/RasterCopy.h"
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
 
@@ -71,16 +72,17 @@ Materials::cMaterialManager* cEditorThumbnailJobRenderer::Materials() const
     return system ? system->GetMaterialManager() : nullptr;
 }
 
-void cEditorThumbnailJobRenderer::Queue(cEditorThumbnailJob* job)
+bool cEditorThumbnailJobRenderer::Queue(cEditorThumbnailJob* job)
 {
     cRenderer* renderer = Renderer();
     if (!job || !renderer)
-        return;
+        return false;
     RenderOperationParams params;
     params.mCost = kJobCost;
     params.mFlags = 0;
     params.mPostMode = kJobPostMode;
     renderer->QueueAfterLayers(job, 0, params);
+    return true;
 }
 
 IThumbnailScript* cEditorThumbnailJobRenderer::FindScript(uint32_t scriptId)
@@ -125,7 +127,19 @@ cTexture* cEditorThumbnailJobRenderer::FindTexture(const Zo::ResourceKey& key)
 bool cEditorThumbnailJobRenderer::CopyTexturePixels(cTexture* destination, cTexture* source)
 {
     cTextureManager* textures = Textures();
-    return textures && destination && source && OV::Graphics::CopyRaster(textures, destination, source);
+    if (!textures || !destination || !source)
+        return false;
+    for (cTexture* texture : {destination, source})
+        if (!(texture->GetState() & cTexture::kStateLoaded))
+            textures->LoadTexture(texture);
+    tz::graphics::Raster* to = destination->GetRaster();
+    tz::graphics::Raster* from = source->GetRaster();
+    if (!to || !from || to->format != from->format || to->width != from->width || to->height != from->height)
+        return false;
+    // A render texture cannot be written from memory: the device copies into it.
+    if (to->Kind() == tz::graphics::kRasterRenderTexture)
+        return tz::graphics::CopyRenderTarget(from, to);
+    return OV::Graphics::CopyRaster(textures, destination, source);
 }
 
 void cEditorThumbnailJobRenderer::RenderModels(IEditorModelWorld* modelWorld, uint32_t flags, uint32_t word,
@@ -171,7 +185,7 @@ void cEditorThumbnailJobRenderer::cPipelineScript::Finish()
     mpPipeline->Deactivate();
 }
 
-IThumbnailRenderer& EditorThumbnailJobRenderer()
+IThumbnailJobRenderer& EditorThumbnailJobRenderer()
 {
     static cEditorThumbnailJobRenderer renderer;
     return renderer;

@@ -28,7 +28,7 @@ struct sThumbnailJobServices
     Zo::Messaging::MessageServer* mpMessages = nullptr;
 };
 
-class cEditorThumbnailJobRenderer final : public IThumbnailRenderer
+class cEditorThumbnailJobRenderer final : public IThumbnailJobRenderer
 {
 public:
     // The queue settings of a job: cost 1, flags 0, messages posted.
@@ -37,7 +37,7 @@ public:
 
     explicit cEditorThumbnailJobRenderer(const sThumbnailJobServices& services = {}) : mServices(services) {}
 
-    void Queue(cEditorThumbnailJob* job) override;
+    bool Queue(cEditorThumbnailJob* job) override;
     IThumbnailScript* FindScript(uint32_t scriptId) override;
     IThumbnailViewer* MakeViewer() override;
     void FreeViewer(IThumbnailViewer* viewer) override;
@@ -71,4 +71,4 @@ private:
 };
 
 // The program's thumbnail job renderer, over the graphics system.
-IThumbnailRenderer& EditorThumbnailJobRenderer();
+IThumbnailJobRenderer& EditorThumbnailJobRenderer();

@@ -1,5 +1,8 @@
 #include "editor/mode/game/GameCreatureDataReader.h"
 
+#include "editor/mode/game/EditorThumbnailJob.h"
+#include "editor/mode/game/LootCreatureStats.h"
+
 #include "data/descriptors/tables/CatalogRecords.h"
 #include "data/descriptors/tables/ClassRecords.h"
 #include "data/descriptors/tables/DifficultyTuning.h"
@@ -11,6 +14,7 @@
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -23,17 +27,6 @@ bool IsOfType(const OV::cAsset* asset, const char* typeName)
 
 } // namespace
 
-OV::cAsset* FindGameCreatureClassRecord(OV::cAsset* creature)
-{
-    if (!IsOfType(creature, "Noun"))
-        return nullptr;
-    OV::tAssetReader<OV::Noun> noun(creature);
-    if (!noun.Get())
-        return nullptr;
-    OV::cAsset* classAsset = OV::AssetCatalog::AssetAt(noun.Get()->mPlayerClassData.Offset());
-    return IsOfType(classAsset, "PlayerClass") ? classAsset : nullptr;
-}
-
 uint64_t ReadGameCreatureSharedAssetId(OV::cAsset* creature)
 {
     if (!IsOfType(creature, "Noun"))
@@ -44,7 +37,7 @@ uint64_t ReadGameCreatureSharedAssetId(OV::cAsset* creature)
 
 bool ReadGameCreatureData(OV::cAsset* creature, cEditorCreatureData& out)
 {
-    OV::cAsset* classAsset = FindGameCreatureClassRecord(creature);
+    OV::cAsset* classAsset = CreatureClassAsset(creature);
     if (!classAsset)
         return false;
     OV::tAssetReader<OV::PlayerClass> record(classAsset);
@@ -61,6 +54,19 @@ bool ReadGameCreatureData(OV::cAsset* creature, cEditorCreatureData& out)
     out.mFootKey = type->mOriginalFootBlockKey;
     out.mGrasperKey = type->mOriginalHandBlockKey;
     out.mWeaponKey = type->mOriginalWeaponBlockKey;
+    return true;
+}
+
+bool ReadGameCreatureThumbnailCamera(OV::cAsset* creature, sThumbnailCamera& out)
+{
+    static_assert(sizeof(OV::cThumbnailCaptureParameters) == sizeof(sThumbnailCamera));
+    if (!IsOfType(creature, "Noun"))
+        return false;
+    OV::tAssetReader<OV::Noun> noun(creature);
+    const OV::cThumbnailCaptureParameters* parameters = noun.Get() ? noun.Get()->mCreatureThumbnailData.Get() : nullptr;
+    if (!parameters)
+        return false;
+    std::memcpy(&out, parameters, sizeof out);
     return true;
 }
 

@@ -2,15 +2,19 @@
 
 #include "app/kernel/AppLog.h"
 #include "app/kernel/PropertyList.h"
+#include "editor/mode/game/AbilityStatLineSource.h"
 #include "editor/mode/game/AppModeEditor.h"
 #include "editor/mode/game/EditorGameGraphics.h"
 #include "editor/mode/game/EditorHost.h"
 #include "editor/mode/game/EditorScreenHooks.h"
 #include "editor/mode/game/GameCreatureInfo.h"
 #include "editor/mode/game/GameEditorCallbacks.h"
+#include "editor/mode/game/LootCreatureStats.h"
 #include "editor/model/EditorModel.h"
 #include "editor/parts/EditorRigblock.h"
+#include "data/descriptors/tables/ClassRecords.h"
 #include "simulator/assets/Asset.h"
+#include "simulator/assets/AssetReader.h"
 
 #include <cmath>
 #include <unordered_map>
@@ -22,7 +26,6 @@ constexpr uint32_t kCfgStatMaxima = 0x0B713879u;
 // Where the base statistics record's nine fields sit among the attributes (-1: not read).
 constexpr int32_t kBaseFieldAttributes[9] = {4, 5, 0, 1, 2, 7, -1, 9, 10};
 
-sGameEditorScreen* gActiveScreen = nullptr;
 PartMaterialInfoSource gPartMaterials = &EditorPartMaterialInfo;
 bool gLayoutsAbsentLogged = false;
 
@@ -62,7 +65,6 @@ void* CreateScreen(cAppModeEditor& mode)
     {
         session->mpScreen->Show();
     }
-    gActiveScreen = session;
     return session;
 }
 
@@ -71,8 +73,6 @@ void ReleaseScreen(void* screen)
     auto* session = static_cast<sGameEditorScreen*>(screen);
     if (!session)
         return;
-    if (gActiveScreen == session)
-        gActiveScreen = nullptr;
     if (session->mbInitialized)
         session->mpScreen->Shutdown();
     session->mpScreen->Release();
@@ -117,7 +117,6 @@ void ScreenFrame(void* screen, cAppModeEditor& mode, uint32_t elapsedMs)
     if (session->mbInitialized)
         UpdateScreen(*session, mode, elapsedMs);
     session->mSource.WriteHighlightValues(gPartMaterials);
-    RunEditorGameFrame();
 }
 
 void ScreenStatisticsShown(void* screen)
@@ -137,6 +136,23 @@ void ScreenLootShown(void* screen, float gearScore)
     session->mpScreen->ShowGearScore(gearScore);
 }
 
+// The screen goes to the UI state and applies it: its command flow runs the state's request
+// (259 asks to leave the editor, through the screen's confirmation when one is needed).
+void ScreenResetUIState(void* screen, uint32_t state)
+{
+    auto* session = static_cast<sGameEditorScreen*>(screen);
+    if (session && session->mbInitialized)
+        session->mpScreen->ExecuteUICommand(state);
+}
+
+// The selected flag (and with both the second one) of the screen's window of the state id.
+void ScreenSetUIState(void* screen, uint32_t stateId, bool on, bool both)
+{
+    auto* session = static_cast<sGameEditorScreen*>(screen);
+    if (session && session->mbInitialized)
+        session->mpScreen->SetButtonChecked(stateId, on, both);
+}
+
 // ---- the process-wide entries over the active mode
 
 OV::cAsset* EditedAsset()
@@ -146,10 +162,18 @@ OV::cAsset* EditedAsset()
     return info ? info->mpCreatureAsset : nullptr;
 }
 
+// The screen of the mode in an edit; null before the mode has made it and after it let it go.
+sGameEditorScreen* ActiveScreen()
+{
+    cAppModeEditor* mode = ActiveGameEditorMode();
+    return mode ? static_cast<sGameEditorScreen*>(mode->GetGameScreen()) : nullptr;
+}
+
 void SetEditorWindowVisible(uint32_t controlId, bool visible)
 {
-    if (gActiveScreen && gActiveScreen->mbInitialized)
-        gActiveScreen->mpScreen->ShowControl(controlId, visible);
+    sGameEditorScreen* session = ActiveScreen();
+    if (session && session->mbInitialized)
+        session->mpScreen->ShowControl(controlId, visible);
 }
 
 const cPropertyList* EditorProperties()
@@ -189,7 +213,7 @@ std::vector<uint64_t> EditedPartLootKeys()
     std::vector<uint64_t> keys;
     if (model)
         for (const cEditorRigblock* part : model->GetRigblocks())
-            keys.push_back(part ? uint64_t(part->mSavedIds[0]) | uint64_t(part->mSavedIds[1]) << 32 : 0);
+            keys.push_back(part ? part->GetLootItemId() : 0);
     return keys;
 }
 
@@ -292,9 +316,7 @@ std::vector<float> cGameEditorScreenSource::GetStatMaxima()
 
 bool cGameEditorScreenSource::GetAbilitySlots(uint32_t (&abilities)[5])
 {
-    // The class record that names the creature's abilities comes with the attribute data.
-    (void)abilities;
-    return false;
+    return ReadCreatureClassAbilities(GetCreatureAsset(), abilities);
 }
 
 void cGameEditorScreenSource::SetAbilitySlotId(int32_t index, uint32_t abilityId)
@@ -306,8 +328,12 @@ void cGameEditorScreenSource::SetAbilitySlotId(int32_t index, uint32_t abilityId
 
 std::u16string cGameEditorScreenSource::FormatAbilityStatLine(uint32_t abilityId)
 {
-    (void)abilityId;
-    return {};
+    // The values scale by the current statistics: the class's attributes with the loot's.
+    OV::tAssetReader<OV::PlayerClass> creatureClass(CreatureClassAsset(GetCreatureAsset()));
+    cGameAbilityStatSource source(creatureClass.Get(), mMode.mpClassStatistics.get());
+    std::u16string line;
+    ::FormatAbilityStatLine(line, abilityId, source, nullptr, nullptr);
+    return line;
 }
 
 void cGameEditorScreenSource::WriteHighlightValues(PartMaterialInfoSource source)
@@ -366,7 +392,7 @@ void SetPartMaterialInfoSource(PartMaterialInfoSource source)
 
 cAppModeEditor* ActiveGameEditorMode()
 {
-    return gActiveScreen ? gActiveScreen->mpMode : nullptr;
+    return cAppModeEditor::Editing();
 }
 
 void InstallGameEditorScreens()
@@ -378,6 +404,8 @@ void InstallGameEditorScreens()
     hooks.mFrame = &ScreenFrame;
     hooks.mStatisticsShown = &ScreenStatisticsShown;
     hooks.mLootShown = &ScreenLootShown;
+    hooks.mResetUIState = &ScreenResetUIState;
+    hooks.mSetUIState = &ScreenSetUIState;
     cAppModeEditor::SetScreenHooks(hooks);
 
     sEditorScreenHooks& screens = EditorScreenHooks();

@@ -3,8 +3,8 @@
 // it sets up its user interface and released when it leaves, with the mode's side of what the
 // screen asks (IEditorScreenHost and IEditorStatsMode over the mode), the state of the stat
 // bars' easing from frame to frame, and the process-wide entries the screens and the host read
-// (EditorScreenHooks, EditorHostGame) answered from the active game editor mode. Main thread
-// only.
+// (EditorScreenHooks, EditorHostGame) answered from the game editor mode in an edit. Main
+// thread only.
 
 #include "editor/mode/IEditorScreenHost.h"
 #include "editor/mode/game/EditorStatsScreen.h"
@@ -105,5 +105,6 @@ void InstallGameEditorScreens();
 // information until changed; null: nowhere).
 void SetPartMaterialInfoSource(PartMaterialInfoSource source);
 
-// The game editor mode whose screen is up (null: none).
+// The game editor mode in an edit (cAppModeEditor::Editing; null: none). Its screen, once made,
+// is the one the process-wide entries answer from.
 cAppModeEditor* ActiveGameEditorMode();

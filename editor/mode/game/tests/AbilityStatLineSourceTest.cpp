@@ -4,6 +4,8 @@
 
 #include "editor/mode/game/AbilityStatLineSource.h"
 #include "editor/mode/game/LootCreatureStats.h"
+#include "editor/mode/game/AppModeEditor.h"
+#include "editor/mode/game/GameEditorScreen.h"
 
 #include "data/descriptors/level/AttributeRecords.h"
 #include "data/descriptors/tables/GlobalDefinitions.h"
@@ -154,6 +156,34 @@ TEST_F(AbilityStatLineSourceTest, TheStatListShowsTheClassesValuesByName)
     std::string name;
     EXPECT_TRUE(GameAttributeName(4, name));
     EXPECT_FALSE(GameAttributeName(74, name));
+    OV::AssetCatalog::Shutdown();
+}
+
+TEST_F(AbilityStatLineSourceTest, TheGameEditorScreenShowsTheClassesAbilitiesWithTheirStatLines)
+{
+    OV::testing::ScratchRoot root;
+    root.WriteXml("Hero.Noun.xml", "<Noun><playerClassData>Hero.PlayerClass</playerClassData></Noun>");
+    root.WriteXml("Hero.PlayerClass.xml",
+                  "<PlayerClass><basicAbility>0x00000000!0x0B170001</basicAbility>"
+                  "<specialAbility1>0x00000000!0x0B170002</specialAbility1></PlayerClass>");
+    OV::testing::StartCatalog(root, true, true);
+    auto* mode = new cAppModeEditor;
+    mode->AddRef();
+    cGameEditorScreenSource screen(*mode);
+    uint32_t slots[5] = {};
+    EXPECT_FALSE(screen.GetAbilitySlots(slots)); // no creature yet
+    auto* info = new cGameCreatureInfo;
+    info->AddRef();
+    info->mpCreatureAsset = OV::AssetCatalog::FindAssetByName("Hero.Noun");
+    mode->SetCreatureInfo(info);
+    info->Release();
+    ASSERT_TRUE(screen.GetAbilitySlots(slots));
+    EXPECT_EQ(slots[0], kBite);
+    EXPECT_EQ(slots[2], kShield);
+    // The shield's line is the bite's radius; an unknown ability has none.
+    EXPECT_EQ(screen.FormatAbilityStatLine(kShield), u"12 RAD");
+    EXPECT_EQ(screen.FormatAbilityStatLine(0x0B17FFFF), u"");
+    mode->Release();
     OV::AssetCatalog::Shutdown();
 }
 

@@ -11,6 +11,7 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "client/game/EditorSetup.h"
+#include "gameplay/SimClock.h"
 #include "simulator/assets/Asset.h"
 
 #include <gtest/gtest.h>
@@ -240,8 +241,8 @@ TEST_F(AppModeEditorTest, FlairSettingsAndTheResetMessageReachTheScreensUIStates
     hooks.mCreate = [](cAppModeEditor&) -> void* { return &gScreen; };
     hooks.mRelease = [](void*) {};
     hooks.mResetUIState = [](void*, uint32_t state) { gScreenStates.push_back("reset " + std::to_string(state)); };
-    hooks.mSetUIState = [](void*, uint32_t id, bool on) {
-        gScreenStates.push_back("set " + std::to_string(id) + (on ? " on" : " off"));
+    hooks.mSetUIState = [](void*, uint32_t id, bool on, bool both) {
+        gScreenStates.push_back("set " + std::to_string(id) + (on ? " on" : " off") + (both ? " both" : ""));
     };
     cAppModeEditor::SetScreenHooks(hooks);
     gScreenStates.clear();
@@ -259,9 +260,32 @@ TEST_F(AppModeEditorTest, FlairSettingsAndTheResetMessageReachTheScreensUIStates
         mode->ApplyEditSettings(settings);
     }
     settings->Release();
-    EXPECT_EQ(gScreenStates, (std::vector<std::string>{"reset 259", "set " + std::to_string(0x0AA07250u) + " on"}));
+    EXPECT_EQ(gScreenStates, (std::vector<std::string>{"reset 259", "set " + std::to_string(0x0AA07250u) + " on both"}));
     ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
     cAppModeEditor::SetScreenHooks({});
+}
+
+uint64_t gClockAtScreenFrame = 0;
+
+TEST_F(AppModeEditorTest, EachFrameAdvancesTheGameClockOnceBeforeTheScreensFrame)
+{
+    cAppModeEditor::cScreenHooks hooks;
+    hooks.mCreate = [](cAppModeEditor&) -> void* { return &gScreen; };
+    hooks.mRelease = [](void*) {};
+    hooks.mFrame = [](void*, cAppModeEditor&, uint32_t) { gClockAtScreenFrame = Gameplay::GetGlobalFrameCount(); };
+    cAppModeEditor::SetScreenHooks(hooks);
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    const uint64_t frames = Gameplay::GetGlobalFrameCount();
+    mode->Update(0.0f, 0.016f);
+    EXPECT_EQ(gClockAtScreenFrame, frames + 1);
+    EXPECT_EQ(Gameplay::GetGlobalFrameCount(), frames + 1);
+    // Without a screen the game clock still goes on.
+    cAppModeEditor::SetScreenHooks({});
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    mode->Update(0.0f, 0.016f);
+    EXPECT_EQ(Gameplay::GetGlobalFrameCount(), frames + 2);
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
 }
 
 TEST_F(AppModeEditorTest, TheCreationRecordCarriesTheSpentAndRemainingBudgetAndTheCreature)

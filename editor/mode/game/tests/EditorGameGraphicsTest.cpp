@@ -312,7 +312,7 @@ TEST(EditorGameFrameTest, StartingTurnsTheFeaturesOnRegistersWithThePipelineAndS
 
     auto* materials = new Materials::cMaterialManager();
     SetMaterialManager(materials);
-    auto* pipeline = new Materials::cScriptRenderer; // holds the test's reference
+    auto* pipeline = new Materials::cScriptRenderer; // starts with the test's reference
     materials->SetPipeline(cAppModeEditor::kEditorPipeline, pipeline);
     EXPECT_EQ(EditorRenderPipeline(), pipeline);
     fakes.mLog.Clear();
@@ -331,7 +331,9 @@ TEST(EditorGameFrameTest, AFrameRunsTheStateMachineOnlyWithACurrentStateThenTheG
     LoggingMachine machine(fakes.mLog);
     fakes.mClient.mpMachine = &machine;
     const uint64_t frames = Gameplay::GetGlobalFrameCount();
-    RunEditorGameFrame(); // no current state yet
+    AdvanceEditorGameClock();
+    EXPECT_EQ(Gameplay::GetGlobalFrameCount(), frames + 1);
+    RunEditorGameFrame(); // no current state yet; the clock is the mode's first step
     EXPECT_EQ(Gameplay::GetGlobalFrameCount(), frames + 1);
     EXPECT_EQ(fakes.mLog.Lines(), (std::vector<std::string>{"render.set 29 1", "graphics.frame 0", "ui.update",
                                                             "triggers.update"}));

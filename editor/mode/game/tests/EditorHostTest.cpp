@@ -18,6 +18,10 @@
 #include "sharing/ISeedvaultClient.h"
 #include "web/api/WebApiRequest.h"
 #include "simulator/assets/Asset.h"
+#include "simulator/assets/AssetCatalog.h"
+#include "simulator/assets/tests/AssetTestSupport.h"
+#include "simulator/globaldata/TarnGlobalData.h"
+#include "ui/flash/manager/texts/tests/support/TextsFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -211,20 +215,20 @@ TEST_F(EditorHostTest, PartsConnectOnlyByKind43ThroughTheHighlightedSlot)
     PartTestTree tree;
     cEditorRigblock* a = tree.Make();
     cEditorRigblock* b = tree.Make();
-    a->mSavedIds[0] = 1; // item 1 finds the parts panel
-    b->mSavedIds[0] = 1; // in the highlighted slot
+    a->SetLootItemId(1); // item 1 finds the parts panel
+    b->SetLootItemId(1); // in the highlighted slot
     using EditorHostCallbacks::CanPartsConnect;
     EXPECT_TRUE(CanPartsConnect(a, b, 43));
     for (uint32_t kind : {0u, 42u, 44u, 0xFFFFFFFFu})
         EXPECT_FALSE(CanPartsConnect(a, b, kind)) << kind;
-    b->mSavedIds[0] = 3; // not in the slot
+    b->SetLootItemId(3); // not in the slot
     EXPECT_FALSE(CanPartsConnect(a, b, 43));
-    b->mSavedIds[0] = 1;
-    a->mSavedIds[0] = 0; // no key
+    b->SetLootItemId(1);
+    a->SetLootItemId(0); // no key
     EXPECT_FALSE(CanPartsConnect(a, b, 43));
-    a->mSavedIds[0] = 99; // no inventory item
+    a->SetLootItemId(99); // no inventory item
     EXPECT_FALSE(CanPartsConnect(a, b, 43));
-    a->mSavedIds[0] = 1;
+    a->SetLootItemId(1);
     gPanel = nullptr; // no active mode or the press is symmetric
     EXPECT_FALSE(CanPartsConnect(a, b, 43));
     EXPECT_FALSE(CanPartsConnect(nullptr, b, 43));
@@ -423,6 +427,55 @@ TEST_F(EditorHostTest, APublishedCreationGoesToTheWebServiceAsOneCreatureUpdate)
     ASSERT_TRUE(host->Shutdown());
     host->Release();
     SetSeedvaultClient(savedClient);
+}
+
+TEST_F(EditorHostTest, TheCreatureUpdateCarriesTheCreaturesStatisticsAndAbilityValues)
+{
+    // The ability texts of the game data: the bite reaches 12 m.
+    cTableManager tables;
+    SetResourceManager(&tables);
+    cStringDetokenizer detokenizer;
+    cStringDetokenizer* previousDetokenizer = cLocalizedAssetString::GetDetokenizer();
+    cLocalizedAssetString::SetDetokenizer(&detokenizer);
+    cFakeTextsWorld world;
+    SetUITextsWorld(&world);
+    OV::ability& bite = *OV::TarnGlobalData::GetOrCreateAbility(0x0B170001u);
+    std::strncpy(bite.mNamespace, "bite", sizeof bite.mNamespace - 1);
+    bite.mLocalizedGroup = 0x46A91A19u;
+    bite.mLocalizedDescription[0] = 0x10;
+    tables.Add(0x46A91A19u, "0x10 Bites all within ~radius~ m\n");
+    world.mScript.mAnswers["radius"] = 12.0;
+    // The creature's class: strength 10, the bite as its basic ability.
+    OV::testing::ScratchRoot root;
+    root.WriteXml("Hero.Noun.xml", "<Noun><playerClassData>Hero.PlayerClass</playerClassData></Noun>");
+    root.WriteXml("Hero.PlayerClass.xml", "<PlayerClass><mpClassAttributes>Hero.ClassAttributes</mpClassAttributes>"
+                                          "<basicAbility>0x00000000!0x0B170001</basicAbility></PlayerClass>");
+    root.WriteXml("Hero.ClassAttributes.xml", "<ClassAttributes><baseStrength>10</baseStrength></ClassAttributes>");
+    OV::testing::StartCatalog(root, true, true);
+
+    KeepingClient client;
+    void* savedClient = GetSeedvaultClient();
+    SetSeedvaultClient(&client);
+    EditorHostGame().mPartLootKeys = [] { return std::vector<uint64_t>{0, 0}; };
+    ASSERT_TRUE(SendCreatureUpdate({1, 2, 3}, {4, 5, 6}, OV::AssetCatalog::FindAssetByName("Hero.Noun"), 7));
+    ASSERT_EQ(client.mJobs.size(), 1u);
+    const std::string stats = client.Parameter(0, "stats");
+    EXPECT_NE(stats.find("Strength,10,0"), std::string::npos) << stats;
+    EXPECT_EQ(client.Parameter(0, "stats_ability_keyvalues"), "186056705!radius,12");
+
+    // Without a model both stay empty.
+    EditorHostGame().mPartLootKeys = nullptr;
+    ASSERT_TRUE(SendCreatureUpdate({1, 2, 3}, {4, 5, 6}, OV::AssetCatalog::FindAssetByName("Hero.Noun"), 7));
+    ASSERT_EQ(client.mJobs.size(), 2u);
+    EXPECT_EQ(client.Parameter(1, "stats"), "");
+    EXPECT_EQ(client.Parameter(1, "stats_ability_keyvalues"), "");
+
+    SetSeedvaultClient(savedClient);
+    OV::AssetCatalog::Shutdown();
+    SetUITextsWorld(nullptr);
+    cLocalizedAssetString::SetDetokenizer(previousDetokenizer);
+    SetResourceManager(nullptr);
+    OV::TarnGlobalData::Clear();
 }
 
 } // namespace

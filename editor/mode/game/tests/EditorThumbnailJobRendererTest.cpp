@@ -1,8 +1,16 @@
 // The thumbnail job over the real renderer, material manager and texture manager of a graphics
 // system on the headless device: the job runs after the frame's layers, drives the render script
-// the material manager holds and copies "editorThumb" into the caller's texture.
+// the material manager holds and copies "editorThumb" into the caller's texture. The game's
+// editor mode sends a creature's thumbnails there when its data carries a thumbnail camera, into
+// the render textures of the program's save services, whose pixels the save then reads.
 
 #include "editor/mode/game/EditorThumbnailJobRenderer.h"
+
+#include "editor/mode/game/GameEditorSaveServices.h"
+#include "editor/mode/game/tests/support/GameEditorModeFixture.h"
+#include "editor/model/EditorModel.h"
+#include "simulator/assets/Asset.h"
+#include "simulator/assets/tests/AssetTestSupport.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "compat/d3d9/D3D9Control.h"
@@ -203,6 +211,146 @@ TEST_F(EditorThumbnailJobRendererTest, ASizeOrFormatMismatchLeavesTheTargetAndAM
     Frame();
     EXPECT_EQ(mDone.mIds.size(), 3u);
     EXPECT_TRUE(mScript.mLog.empty());
+}
+
+// The game's editor mode with its program's save services over the same graphics system.
+struct GameEditorThumbnailTest : gameeditortest::GameEditorFixture
+{
+    void SetUp() override
+    {
+        cAppModeEditor::SetProgramSaveServices(&mServices);
+        GameEditorFixture::SetUp();
+        cAppModeEditor::SetProgramSaveServices(nullptr);
+        compat::d3d9::ResetConfig();
+        cGraphicsSystem::Settings settings;
+        settings.messageServer = &server;
+        mSystem = new cGraphicsSystem(settings);
+        mSystem->AddRef();
+        ASSERT_TRUE(mSystem->CreateRenderer(256, 256, false));
+        ASSERT_TRUE(mSystem->Initialize());
+        SetGraphicsSystem(mSystem);
+        ASSERT_TRUE(mFrameViewer.Initialize(false));
+        mScriptId = Zo::StdC::FNV1HashString8("editorThumbnail", Zo::StdC::kFNV1OffsetBasis, Zo::StdC::kFNV1CaseLower);
+        mSystem->GetMaterialManager()->SetPipeline(mScriptId, &mScript);
+        // The noun's thumbnail camera: 40 degrees, clipped at 1 and 500, from 10 along -z.
+        mRoot.WriteXml("Hero.Noun.xml", "<Noun><creatureThumbnailData><fovY>40</fovY><nearPlane>1</nearPlane>"
+                                        "<farPlane>500</farPlane><cameraPosition>0 0 -10</cameraPosition>"
+                                        "</creatureThumbnailData></Noun>");
+        mRoot.WriteXml("Plain.Noun.xml", "<Noun><isFixed>true</isFixed></Noun>");
+        OV::testing::StartCatalog(mRoot, true, true);
+    }
+    void TearDown() override
+    {
+        if (manager->GetCurrentMode() == static_cast<IAppMode*>(mode))
+            manager->SetModeById(kTrundleModeId);
+        mServices.ReleaseRenderTexture(kTarget);
+        OV::AssetCatalog::Shutdown();
+        mSystem->GetMaterialManager()->SetPipeline(mScriptId, nullptr);
+        mFrameViewer.Shutdown();
+        SetGraphicsSystem(nullptr);
+        mSystem->Shutdown();
+        mSystem->Release();
+        GameEditorFixture::TearDown();
+        for (const std::string& fault : compat::d3d9::Faults())
+            ADD_FAILURE() << "device fault: " << fault;
+    }
+    void EnterFor(const char* noun)
+    {
+        auto* info = new cGameCreatureInfo;
+        info->AddRef();
+        info->mpCreatureAsset = OV::AssetCatalog::FindAssetByName(noun);
+        ASSERT_NE(info->mpCreatureAsset, nullptr);
+        mode->SetCreatureInfo(info);
+        info->Release();
+        ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+        if (!mode->GetModel())
+        {
+            auto* model = new cEditorModel;
+            model->AddRef();
+            mode->SetModel(model);
+            model->Release();
+        }
+        ASSERT_NE(mode->GetModel(), nullptr);
+    }
+    void Frame()
+    {
+        cRenderer* renderer = mSystem->GetRenderer();
+        renderer->SetViewer(0, &mFrameViewer);
+        renderer->Render(0);
+        renderer->SetViewer(0, nullptr);
+        server.ProcessQueue();
+    }
+
+    static constexpr uint32_t kTarget = 0x04694E41u;
+    static constexpr uint32_t kTargetGroup = 0x04694E48u;
+    cGameEditorSaveServices mServices;
+    cGraphicsSystem* mSystem = nullptr;
+    cViewer mFrameViewer;
+    ScriptPipeline mScript;
+    uint32_t mScriptId = 0;
+    OV::testing::ScratchRoot mRoot;
+};
+
+TEST_F(GameEditorThumbnailTest, ACreaturesThumbnailIsRenderedIntoTheSavesRenderTexture)
+{
+    EnterFor("Hero.Noun");
+    // What the pipeline renders, as the script leaves it in "editorThumb".
+    const uint32_t thumbId = Zo::StdC::FNV1HashString8("editorthumb", Zo::StdC::kFNV1OffsetBasis, 0);
+    cTexture* thumb = mSystem->GetTextureManager()->CreateTexture(thumbId, 0x40212A00u, 256, 256, 1, 520, 21, 8);
+    ASSERT_TRUE(thumb && thumb->GetRaster());
+    std::vector<uint32_t> rendered(256 * 256, 0xFF336699u);
+    thumb->GetRaster()->SetPixels(rendered.data(), 0);
+
+    ASSERT_TRUE(mServices.CreateRenderTexture(kTarget, kTargetGroup, 256));
+    DoneCounter done;
+    server.AddHandler(&done, cAppModeEditorBase::kMsgThumbnail256Done);
+    ASSERT_TRUE(mode->RequestThumbnail(mode->GetModel(), 256, 0, cAppModeEditorBase::kMsgThumbnail256Done, kTarget));
+    EXPECT_TRUE(done.mIds.empty()); // queued for the frame
+    Frame();
+    server.RemoveHandler(&done, cAppModeEditorBase::kMsgThumbnail256Done, Zo::Messaging::kPriorityAny);
+    EXPECT_EQ(done.mIds, (std::vector<uint32_t>{cAppModeEditorBase::kMsgThumbnail256Done}));
+    // The job's viewer ran the script into a 256 by 256 target.
+    ASSERT_FALSE(mScript.mLog.empty());
+    EXPECT_EQ(mScript.mLog.front(), "activate 256x256");
+
+    // The save reads 0xFF336699 back as blue 0x99, green 0x66, red 0x33, alpha 0xFF.
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(mServices.ReadTexturePixels(kTarget, width, height, pixels));
+    EXPECT_EQ(width, 256u);
+    EXPECT_EQ(height, 256u);
+    ASSERT_EQ(pixels.size(), 256u * 256u * 4u);
+    const uint8_t first[4] = {pixels[0], pixels[1], pixels[2], pixels[3]};
+    const size_t end = pixels.size() - 4;
+    const uint8_t last[4] = {pixels[end], pixels[end + 1], pixels[end + 2], pixels[end + 3]};
+    for (const uint8_t* pixel : {first, last})
+    {
+        EXPECT_EQ(pixel[0], 0x99);
+        EXPECT_EQ(pixel[1], 0x66);
+        EXPECT_EQ(pixel[2], 0x33);
+        EXPECT_EQ(pixel[3], 0xFF);
+    }
+}
+
+TEST_F(GameEditorThumbnailTest, ACreatureWithoutAThumbnailCameraGoesTheCommonWay)
+{
+    EnterFor("Plain.Noun");
+    ASSERT_TRUE(mServices.CreateRenderTexture(kTarget, kTargetGroup, 128));
+    // The common way asks the save services' thumbnail queue, which these services lack.
+    EXPECT_FALSE(mode->RequestThumbnail(mode->GetModel(), 128, 0, cAppModeEditorBase::kMsgThumbnail128Done, kTarget));
+    Frame();
+    EXPECT_TRUE(mScript.mLog.empty());
+}
+
+TEST_F(GameEditorThumbnailTest, AJobNoRendererTakesIsNotAnsweredAsQueued)
+{
+    EnterFor("Hero.Noun");
+    // Without the graphics system nothing would ever send the done message: the save must not
+    // wait for it.
+    SetGraphicsSystem(nullptr);
+    EXPECT_FALSE(mode->RequestThumbnail(mode->GetModel(), 256, 0, cAppModeEditorBase::kMsgThumbnail256Done, kTarget));
+    SetGraphicsSystem(mSystem);
 }
 
 } // namespace

@@ -20,13 +20,14 @@ struct TestTexture final : cTexture
     uint32_t mFormat = 21;
 };
 
-class Renderer final : public IThumbnailRenderer, public IThumbnailScript, public IThumbnailViewer
+class Renderer final : public IThumbnailJobRenderer, public IThumbnailScript, public IThumbnailViewer
 {
 public:
-    void Queue(cEditorThumbnailJob* job) override
+    bool Queue(cEditorThumbnailJob* job) override
     {
         job->AddRef();
         mQueue.push_back(job);
+        return true;
     }
     void RunQueue()
     {

@@ -3,6 +3,7 @@
 
 #include "editor/mode/game/GameCreatureDataReader.h"
 
+#include "editor/mode/game/EditorThumbnailJob.h"
 #include "editor/mode/game/LootRecords.h"
 
 #include "data/descriptors/IAssetIdLookup.h"
@@ -35,7 +36,10 @@ struct GameCreatureDataReaderTest : ::testing::Test
     {
         mPrevious = OV::SetLootAssetIdLookup(&mIds);
         mRoot.WriteXml("Hero.Noun.xml", "<Noun><assetId>4660</assetId>"
-                                        "<playerClassData>Hero.PlayerClass</playerClassData></Noun>");
+                                        "<playerClassData>Hero.PlayerClass</playerClassData>"
+                                        "<creatureThumbnailData><fovY>45</fovY><cameraScale>2</cameraScale>"
+                                        "<cameraRotation_1>0 0 1</cameraRotation_1><poseAnimID>7</poseAnimID>"
+                                        "</creatureThumbnailData></Noun>");
         mRoot.WriteXml("Hero.PlayerClass.xml",
                        "<PlayerClass><creatureType>life</creatureType><creatureClass>Tempest</creatureClass>"
                        "<originalHandBlock>0x40600000!0x00000011</originalHandBlock>"
@@ -121,6 +125,28 @@ TEST_F(GameCreatureDataReaderTest, TheSharedAssetIdComesFromTheNoun)
     EXPECT_EQ(ReadGameCreatureSharedAssetId(Find("Rock.Noun")), 0u);
     EXPECT_EQ(ReadGameCreatureSharedAssetId(Find("Claw.LootRigblock")), 0u); // not a noun
     EXPECT_EQ(ReadGameCreatureSharedAssetId(nullptr), 0u);
+}
+
+TEST_F(GameCreatureDataReaderTest, TheThumbnailCameraIsTheNounsCaptureParametersWordForWord)
+{
+    sThumbnailCamera camera;
+    ASSERT_TRUE(ReadGameCreatureThumbnailCamera(Find("Hero.Noun"), camera));
+    // Given: field of view 45, scale 2, the second rotation row (0, 0, 1), the pose animation
+    // 7 (the last of the eleven further words); the rest are the record's defaults.
+    EXPECT_EQ(camera.mFieldOfView, 45.0f);
+    EXPECT_EQ(camera.mNear, 5.0f);
+    EXPECT_EQ(camera.mFar, 200.0f);
+    EXPECT_EQ(camera.mPosition[0], -10.0f);
+    EXPECT_EQ(camera.mPosition[1], 0.0f);
+    EXPECT_EQ(camera.mScale, 2.0f);
+    const float rotation[9] = {1, 0, 0, 0, 0, 1, 0, 0, 1};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(camera.mRotation[i], rotation[i]) << i;
+    EXPECT_EQ(camera.mExtra[10], 7u);
+    // A noun without the parameters, or no noun at all, has no thumbnail camera.
+    EXPECT_FALSE(ReadGameCreatureThumbnailCamera(Find("Rock.Noun"), camera));
+    EXPECT_FALSE(ReadGameCreatureThumbnailCamera(Find("Claw.LootRigblock"), camera));
+    EXPECT_FALSE(ReadGameCreatureThumbnailCamera(nullptr, camera));
 }
 
 } // namespace

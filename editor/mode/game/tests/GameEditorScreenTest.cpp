@@ -162,6 +162,105 @@ TEST_F(GameEditorScreenTest, TheEntriesAnswerFromTheModeWhoseScreenIsUp)
     EXPECT_EQ(window->GetWindowFlags() & cEditorSharedUI::kFlagShown, 0u);
     EditorScreenHooks().mSetEditorWindowVisible(cAppModeEditor::kPartsSlotElement, true);
     EXPECT_NE(window->GetWindowFlags() & cEditorSharedUI::kFlagShown, 0u);
+
+    // The upload's part keys are the parts' loot items, 0 for a plain part.
+    ASSERT_NE(mode->GetModel(), nullptr);
+    const size_t before = mode->GetModel()->GetRigblocks().size();
+    auto* loot = new cEditorRigblock;
+    loot->SetLootItemId(0x0000000500000007ull);
+    mode->GetModel()->AddRigblock(loot);
+    mode->GetModel()->AddRigblock(new cEditorRigblock);
+    const std::vector<uint64_t> keys = EditorHostGame().mPartLootKeys();
+    ASSERT_EQ(keys.size(), before + 2);
+    EXPECT_EQ(keys[before], 0x0000000500000007ull);
+    EXPECT_EQ(keys[before + 1], 0u);
+}
+
+uint32_t gCreatureAtScreenStart = 0;
+bool gModeAtScreenStart = false;
+
+TEST_F(GameEditorScreenTest, TheScreenBeingSetUpAlreadyReadsTheModeInTheEdit)
+{
+    // The screen's first step sends the UI-time event: the collection screen and the placard,
+    // opened later in the same set-up, read the edited creature as it does here.
+    EditorStatsDefaults().mTelemetry = [](const char*, const char*) {
+        if (gCreatureAtScreenStart == 0)
+            gCreatureAtScreenStart = EditedCreatureId();
+        gModeAtScreenStart = ActiveGameEditorMode() == cAppModeEditor::Editing() && ActiveGameEditorMode();
+    };
+    gCreatureAtScreenStart = 0;
+    gModeAtScreenStart = false;
+    OV::cAsset asset("Ok.Creature", 0x1234, 0x77, 0);
+    auto* info = new cGameCreatureInfo;
+    info->AddRef();
+    info->mpCreatureAsset = &asset;
+    mode->SetCreatureInfo(info);
+    info->Release();
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    EXPECT_EQ(gCreatureAtScreenStart, 0x1234u);
+    EXPECT_TRUE(gModeAtScreenStart);
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+    // After the edit nothing answers, and the screen's window switch reaches no screen.
+    EXPECT_EQ(ActiveGameEditorMode(), nullptr);
+    EXPECT_EQ(EditedCreatureId(), 0u);
+    EditorScreenHooks().mSetEditorWindowVisible(cAppModeEditor::kPartsSlotElement, false);
+}
+
+TEST_F(GameEditorScreenTest, TheLeaveMessageAndTheFlairEditSettingsReachTheScreensStates)
+{
+    mLayouts.mFill = [](TreeLayout& layout) {
+        layout.mRoot.Add(cEditorSharedUI::kTopWindow, {0, 0, 800, 600});
+        layout.mRoot.Add(cAppModeEditor::kScreenStateFlair)->mInterfaces.insert(kWindowControlInterface);
+    };
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    ASSERT_NE(Screen(), nullptr);
+    auto* flair = static_cast<TreeWindow*>(Screen()->FindControl(cAppModeEditor::kScreenStateFlair));
+    ASSERT_NE(flair, nullptr);
+
+    // Leaving the level from the options menu is the screen's leave request, state 259: the
+    // edit is not finished, so the screen asks first.
+    const size_t boxes = mLayouts.mBoxes.size();
+    mode->HandleMessage(0x09115020u, nullptr);
+    EXPECT_EQ(Screen()->GetPendingCommand(), 259u);
+    EXPECT_EQ(mLayouts.mBoxes.size(), boxes + 1);
+
+    // Edit settings of kind 3 select the Flair state's window, both flags (4 and 32); other
+    // kinds leave it.
+    auto* settings = new cEditSettingsRecord;
+    settings->AddRef();
+    for (const auto& [kind, flags] : {std::pair{0, 0u}, std::pair{3, 36u}, std::pair{1, 36u}})
+    {
+        settings->mViewKind = kind;
+        mode->ApplyEditSettings(settings);
+        EXPECT_EQ(flair->mControlFlags, flags) << kind;
+    }
+    settings->Release();
+}
+
+TEST_F(GameEditorScreenTest, TheFlairSubModeShowsTheSlotWindowOnlyWhenTheSlotsAreNotInThePalette)
+{
+    mLayouts.mFill = [](TreeLayout& layout) {
+        layout.mRoot.Add(cEditorSharedUI::kTopWindow, {0, 0, 800, 600});
+        layout.mRoot.Add(cEditorStatsScreen::kSlotPanelWindow);
+    };
+    for (bool inPalette : {false, true})
+    {
+        ZoVariant setting;
+        setting.SetBool(inPalette);
+        Config().SetProperty(kCfgSlotsInPalette, setting);
+        ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+        ASSERT_NE(Screen(), nullptr);
+        auto* slots = static_cast<TreeWindow*>(Screen()->FindControl(cEditorStatsScreen::kSlotPanelWindow));
+        ASSERT_NE(slots, nullptr);
+        // Shown with the screen exactly when the slots are in the palette; sub-mode 3 shows it
+        // and leaving it hides it again only when they are not.
+        EXPECT_EQ(slots->Visible(), inPalette);
+        Screen()->SetSubMode(3);
+        EXPECT_TRUE(slots->Visible()) << inPalette;
+        Screen()->SetSubMode(0);
+        EXPECT_EQ(slots->Visible(), inPalette);
+        ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+    }
 }
 
 TEST_F(GameEditorScreenTest, TheGameCreationRecordCarriesItsUpload)

@@ -21,6 +21,8 @@
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 
+#include "data/descriptors/level/AttributeRecords.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -303,7 +305,8 @@ struct ClassStatistics : LootPalettes
     {
         LootPalettes::SetUp();
         mRoot.WriteXml("Hero.PlayerClass.xml", "<PlayerClass><mpClassAttributes>Hero.ClassAttributes"
-                                               "</mpClassAttributes></PlayerClass>");
+                                               "</mpClassAttributes><weaponMinDamage>10</weaponMinDamage>"
+                                               "<weaponMaxDamage>20</weaponMaxDamage></PlayerClass>");
         mRoot.WriteXml("Hero.ClassAttributes.xml", "<ClassAttributes><baseHealth>100</baseHealth>"
                                                    "<maxHealth>120</maxHealth><baseStrength>7</baseStrength>"
                                                    "</ClassAttributes>");
@@ -345,6 +348,56 @@ TEST_F(ClassStatistics, TheClassValuesStartTheStatisticsAndTheLootAddsWithinTheL
     Wear({11});
     EXPECT_FLOAT_EQ(mode->GetCurrentStatistics()[4], 120.0f); // 145 held to the class's 120
     EXPECT_FLOAT_EQ(mode->GetCurrentStatistics()[0], 7.0f);
+}
+
+// A weapon part of level 4: flat weapon damage 4 and 8, 50 and 10 percent more, and twice and a
+// half the class's own damage.
+bool LevelFourWeapon(const cLootTemplate& record, Gameplay::cLootItemInfo& info)
+{
+    info.mStats[4] = float(record.mWord4);
+    if (record.mWord4 == 4)
+    {
+        info.mStats[104] = 4.0f;
+        info.mStats[105] = 8.0f;
+        info.mStats[106] = 50.0f;
+        info.mStats[107] = 10.0f;
+    }
+    return true;
+}
+bool LevelFourMultiplier(const cLootTemplate& record, float& multiplier)
+{
+    if (record.mWord4 != 4)
+        return false;
+    multiplier = 2.5f;
+    return true;
+}
+
+TEST_F(ClassStatistics, TheWeaponDamageWithTheLootFollowsInTheStatisticsAndThePreview)
+{
+    mode->mInfoBuilder = &LevelFourWeapon;
+    mode->mMultiplierRule = &LevelFourMultiplier;
+    std::vector<cLootUpdateEntry> entries = {Entry(10, 100, kClawAsset, 77), Entry(11, 101, kHornAsset)};
+    entries[0].mTemplateWord4 = 15;
+    entries[1].mTemplateWord4 = 4;
+    loot_test::SendUpdate(messages.mServer, 1, 0, entries);
+    Enter();
+    // Nothing worn: the class's own 10 to 20.
+    EXPECT_FLOAT_EQ(mode->GetCurrentWeaponDamage()[0], 10.0f);
+    EXPECT_FLOAT_EQ(mode->GetCurrentWeaponDamage()[1], 20.0f);
+    Wear({10});
+    // Previewing the weapon in place of item 10: (4 + 10 x 2.5) x 1.5 = 43.5 and
+    // (8 + 20 x 2.5) x 1.1 = 63.8.
+    mode->PreviewStatistics(11, 10);
+    EXPECT_FLOAT_EQ(mode->GetPreviewWeaponDamage()[0], 43.5f);
+    EXPECT_FLOAT_EQ(mode->GetPreviewWeaponDamage()[1], 63.8f);
+    EXPECT_FLOAT_EQ(mode->GetPreviewStatistics()[4], 104.0f);
+    // The record stays the current statistics' (item 10 worn, no weapon).
+    ASSERT_NE(mode->GetStatisticsRecord(), nullptr);
+    EXPECT_FLOAT_EQ(mode->GetStatisticsRecord()->mCachedWeaponMinDamage, 10.0f);
+    EXPECT_FLOAT_EQ(mode->GetStatisticsRecord()->GetValue(4), 115.0f);
+    Wear({11});
+    EXPECT_FLOAT_EQ(mode->GetCurrentWeaponDamage()[0], 43.5f);
+    EXPECT_FLOAT_EQ(mode->GetCurrentWeaponDamage()[1], 63.8f);
 }
 
 TEST_F(ClassStatistics, ThePreviewStartsFromTheClassToo)

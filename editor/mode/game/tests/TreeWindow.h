@@ -1,7 +1,8 @@
 #pragma once
 // A window tree for the game editor screens' tests: each window keeps its children by control
-// id, its area, flags (1: visible), caption, text and shade colours, tooltip, image, the procedures added
-// to it and the interfaces it answers; a layout holds one such tree and records its loads.
+// id, its area, flags (1: visible), control flags, caption, text and shade colours, tooltip,
+// image, the procedures added to it and the interfaces it answers; a layout holds one such tree
+// and records its loads.
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
 #include "ui/windows/IUILayouts.h"
@@ -17,7 +18,7 @@
 
 namespace game_test {
 
-class TreeWindow final : public IUIWindow
+class TreeWindow final : public IUIWindow, public IWindowControl
 {
 public:
     int32_t AddRef() override { return ++mRefs; }
@@ -47,7 +48,17 @@ public:
         return true;
     }
     void SetDrawableImage(cTexture* image) override { mImage = image; }
-    void* CastInterface(uint32_t id) override { return mInterfaces.count(id) ? this : nullptr; }
+    void* CastInterface(uint32_t id) override
+    {
+        if (!mInterfaces.count(id))
+            return nullptr;
+        if (id == kWindowControlInterface)
+            return static_cast<IWindowControl*>(this);
+        return static_cast<IUIWindow*>(this);
+    }
+    // The control flags of a window that answers the control interface.
+    uint32_t GetFlags() override { return mControlFlags; }
+    void SetFlags(uint32_t flags) override { mControlFlags = flags; }
     bool AddWindowProcedure(IUIWinProc* procedure) override
     {
         mProcedures.push_back(procedure);
@@ -86,6 +97,7 @@ public:
     int32_t mRefs = 1;
     float mArea[4] = {0, 0, 0, 0};
     uint32_t mFlags = 0;
+    uint32_t mControlFlags = 0;
     std::u16string mCaption;
     std::u16string mTooltip;
     uint32_t mColour = 0xFF000000;

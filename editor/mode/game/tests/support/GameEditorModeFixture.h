@@ -183,6 +183,8 @@ public:
         return true;
     }
     LootInfoBuilder GetLootInfoBuilder() const override { return mInfoBuilder; }
+    LootMultiplierRule GetLootMultiplierRule() const override { return mMultiplierRule; }
+    LootMultiplierRule mMultiplierRule = nullptr;
     // The class record the statistics start from: the mode's own look-up unless one is given.
     OV::cAsset* FindCreatureClassRecord() const override
     {
