@@ -2,6 +2,7 @@
 // effect, parts going away, the tools' editor events, price texts and dropped creation files.
 
 #include "editor/mode/AppModeEditorBase.h"
+#include "editor/mode/IEditorSaveServices.h"
 #include "editor/mode/PaletteActivationMessage.h"
 #include "editor/ui/PaletteItemRecord.h"
 
@@ -234,7 +235,7 @@ bool cAppModeEditorBase::ImportModelFile(const std::string& path)
     // The creation becomes a new one of this editor, under a key of its own.
     const uint32_t type = mSettings.mEditorModelType;
     Zo::ResourceKey fresh;
-    if (Sharing::NewModelKey(fresh, type, GroupForModelType(type)))
+    if (mpSaveServices && mpSaveServices->NewModelKey(type, GroupForModelType(type), fresh))
         model->mKey = fresh;
     PlaceInMainWorld(model);
     ReplaceModel(model);

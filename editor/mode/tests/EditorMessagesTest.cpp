@@ -4,6 +4,7 @@
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
 #include "editor/mode/tests/support/StoredModelFactory.h"
 #include "editor/mode/tests/support/FakeViewer.h"
+#include "editor/mode/tests/support/RecordingSaveServices.h"
 #include "editor/model/tests/support/FakeEffectsManager.h"
 
 #include "editor/model/files/BinaryModelFile.h"
@@ -26,6 +27,8 @@
 #include "editor/parts/EditorRigblock.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -206,20 +209,22 @@ TEST_F(Messages, ADroppedCreationBecomesANewCreationUnderAFreshKey)
     world.AddRef();
     mode->SetMainModelWorld(&world);
 
-    // Instance 1 of the creatures' group is taken already.
+    // The key comes from the save services' key maker.
+    cRecordingSaveServices services;
+    services.mNextInstance = 0x77u;
+    mode->SetSaveServices(&services);
     cStoredModelFactory factory(kCreature, {});
     bool imported = false;
     {
-        cStoredModels stored({{1, kCreature, 0x40626200u}}, factory);
+        cStoredModels stored({}, factory);
         imported = mode->ImportModelFile("/tmp/Beast.CRT");
     }
+    mode->SetSaveServices(nullptr);
     ASSERT_TRUE(imported);
     cEditorModel* model = mode->GetModel();
     ASSERT_EQ(model->GetRigblockCount(), 1);
-    EXPECT_EQ(model->mKey.mType, kCreature);
-    EXPECT_EQ(model->mKey.mGroup, 0x40626200u);
-    EXPECT_NE(model->mKey.mInstance, 0u);
-    EXPECT_NE(model->mKey.mInstance, 1u);
+    EXPECT_EQ(model->mKey, (Zo::ResourceKey{0x77u, kCreature, 0x40626200u}));
+    EXPECT_NE(std::find(services.mLog.begin(), services.mLog.end(), "new key"), services.mLog.end());
     EXPECT_EQ(mode->mbLoadedShared, 1);
     // Its part is shown in the main world, and the creation can be written: it is the first step.
     ASSERT_NE(model->GetRigblock(0)->mpModelInstance, nullptr);
