@@ -420,6 +420,12 @@ void cEditorResourceStore::ApplyBakeResult(EditorBakeSet which)
         set->UpdateBakeParams();
 }
 
+void cEditorResourceStore::InvalidateBakeSet(EditorBakeSet which)
+{
+    if (cBakedTextureSet* set = GetBakeSet(which))
+        set->RefreshPlaceholders();
+}
+
 void cEditorResourceStore::CancelBake(EditorBakeSet which)
 {
     const cBakedTextureSet* set = GetBakeSet(which);

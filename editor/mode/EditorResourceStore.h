@@ -105,6 +105,7 @@ public:
     // The running job's bake floats reach the main skin's materials.
     void ApplyBakeResult(EditorBakeSet set) override;
     void CancelBake(EditorBakeSet set) override;
+    void InvalidateBakeSet(EditorBakeSet set) override;
     // The skin result: the main skin's part records; consistent when its mesh exists with one
     // weight record per mesh position.
     bool HasSkinResult(EditorBakeSet set) override;

@@ -151,6 +151,8 @@ public:
     virtual void ApplyBakeResult(EditorBakeSet set) { (void)set; }
     // Cancels the set's bake job through the paint system.
     virtual void CancelBake(EditorBakeSet set) { (void)set; }
+    // Marks the set for a refresh from the model's colour (its placeholder textures are made again).
+    virtual void InvalidateBakeSet(EditorBakeSet set) { (void)set; }
     // The set's second skin result, and whether it holds one vertex record per mesh vertex.
     virtual bool HasSkinResult(EditorBakeSet set) { (void)set; return false; }
     virtual bool IsSkinResultConsistent(EditorBakeSet set) { (void)set; return false; }

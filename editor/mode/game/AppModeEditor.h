@@ -354,6 +354,9 @@ protected:
     // The palette item hovered and one item fitted or freed.
     void OnPaletteItemHovered(uint64_t templateId, uint64_t itemId, bool flair);
     void OnItemCreatureChanged(const cLootItem& item);
+    // A part added or twinned: the live baked set, when there is one, is refreshed from the
+    // model's colour.
+    void RefreshLiveBakeSet();
     // Whether the parts palette may offer the item to the edited creature.
     bool OffersPart(const cLootItem& item) const;
     // The editor model's steps of the grasper, foot and weapon tools (the mode's own over the

@@ -23,6 +23,7 @@
 #include "editor/model/placement/Attaching.h"
 #include "editor/model/placement/PartEvents.h"
 #include "editor/model/placement/PlacementMessages.h"
+#include "editor/mode/IEditorSaveServices.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/RigblockCollections.h"
 #include "editor/tools/EditorTool.h"
@@ -146,6 +147,10 @@ bool cAppModeEditor::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC
         if (const auto* basic = dynamic_cast<const OV::MessageBasicRC*>(message); basic && mpBudget)
             if (const auto* part = static_cast<const cEditorRigblock*>(basic->GetPointer(0)))
                 mpBudget->Add(kCounterSpent, part->GetPrice());
+        RefreshLiveBakeSet();
+        break;
+    case kMsgEditorTwinCreated:
+        RefreshLiveBakeSet();
         break;
     case kMsgEditorPartRemoved:
         if (const auto* removed = dynamic_cast<const cEditorPartRemovedMessage*>(message); removed && removed->mpPart)
@@ -951,4 +956,11 @@ void cAppModeEditor::RefreshSlotCapacities()
                         info->mSlotCapacities[i] = capacity;
         }
     }
+}
+
+void cAppModeEditor::RefreshLiveBakeSet()
+{
+    IEditorSaveServices* services = GetSaveServices();
+    if (services && services->HasBakeSet(EditorBakeSet::kLive))
+        services->InvalidateBakeSet(EditorBakeSet::kLive);
 }

@@ -3,6 +3,7 @@
 // history and creature information).
 
 #include "editor/mode/game/tests/support/GameEditorModeFixture.h"
+#include "editor/mode/tests/support/RecordingSaveServices.h"
 
 #include "editor/parts/EditorRigblock.h"
 #include "editor/tools/PartBudget.h"
@@ -12,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace gameeditortest;
@@ -19,6 +22,7 @@ using namespace gameeditortest;
 constexpr uint32_t kMsgPartAdded = 0x685309BEu;
 constexpr uint32_t kMsgSetBudget = 0x90A03FDFu;
 constexpr uint32_t kMsgCreatureInformation = 0xB03BC30Cu;
+constexpr uint32_t kMsgTwinCreated = 0x0B7FA1A2u;
 
 struct CommonMessages : GameEditorFixture
 {
@@ -98,6 +102,30 @@ TEST_F(CommonMessages, ACreatureInformationIsKeptWithItsKeyAndTheStartTime)
     auto* other = new OV::MessageBasicRC(kMsgCreatureInformation);
     Send(kMsgCreatureInformation, other);
     EXPECT_EQ(mode->GetCreatureInfo(), info);
+}
+
+TEST_F(CommonMessages, AnAddedOrTwinnedPartRefreshesTheLiveBakedSetWhenThereIsOne)
+{
+    editormodetest::cRecordingSaveServices services;
+    IEditorSaveServices* before = mode->GetSaveServices();
+    mode->SetSaveServices(&services);
+    auto* part = new cEditorRigblock;
+    part->AddRef();
+    const auto count = [&] { return std::count(services.mLog.begin(), services.mLog.end(), "invalidate live"); };
+    // Without a live set nothing is refreshed.
+    auto* added = new OV::MessageBasicRC(kMsgPartAdded);
+    added->SetPointer(0, part);
+    Send(kMsgPartAdded, added);
+    EXPECT_EQ(count(), 0);
+    services.mbLiveSet = true;
+    added = new OV::MessageBasicRC(kMsgPartAdded);
+    added->SetPointer(0, part);
+    Send(kMsgPartAdded, added);
+    EXPECT_EQ(count(), 1);
+    Send(kMsgTwinCreated, new OV::MessageBasicRC(kMsgTwinCreated));
+    EXPECT_EQ(count(), 2);
+    part->Release();
+    mode->SetSaveServices(before);
 }
 
 } // namespace

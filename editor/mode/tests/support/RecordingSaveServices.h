@@ -149,6 +149,10 @@ public:
         mbLiveSet = false;
     }
     void ReleasePendingBakeSet() override { mbPendingSet = false; }
+    void InvalidateBakeSet(EditorBakeSet set) override
+    {
+        mLog.push_back(set == EditorBakeSet::kLive ? "invalidate live" : "invalidate pending");
+    }
     void StartBake(EditorBakeSet set, cEditorModel* model, IEditorModelWorld*) override
     {
         mLog.push_back(std::string(set == EditorBakeSet::kLive ? "bind live" : "bind pending") +
