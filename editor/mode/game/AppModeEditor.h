@@ -258,6 +258,8 @@ public:
     // owned, outlives the modes).
     static void SetProgramSaveServices(IEditorSaveServices* services);
     void SetupGraphics() override;
+    // The common wheel step, then a refresh of the live baked set when the part changed.
+    bool OnMouseWheelPart(cEditorRigblock* part, cEditorPartHandle* handle, int32_t delta) override;
     void Update(float gameSeconds, float realSeconds) override;
     // A creature whose data carries a thumbnail camera gets its thumbnail rendered by a
     // thumbnail job (into the render texture of the instance) on the program's thumbnail

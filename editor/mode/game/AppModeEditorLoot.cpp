@@ -964,3 +964,11 @@ void cAppModeEditor::RefreshLiveBakeSet()
     if (services && services->HasBakeSet(EditorBakeSet::kLive))
         services->InvalidateBakeSet(EditorBakeSet::kLive);
 }
+
+bool cAppModeEditor::OnMouseWheelPart(cEditorRigblock* part, cEditorPartHandle* handle, int32_t delta)
+{
+    if (!cAppModeEditorBase::OnMouseWheelPart(part, handle, delta))
+        return false;
+    RefreshLiveBakeSet();
+    return true;
+}

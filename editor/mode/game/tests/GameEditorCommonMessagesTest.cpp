@@ -104,7 +104,7 @@ TEST_F(CommonMessages, ACreatureInformationIsKeptWithItsKeyAndTheStartTime)
     EXPECT_EQ(mode->GetCreatureInfo(), info);
 }
 
-TEST_F(CommonMessages, AnAddedOrTwinnedPartRefreshesTheLiveBakedSetWhenThereIsOne)
+TEST_F(CommonMessages, AnAddedTwinnedOrResizedPartRefreshesTheLiveBakedSetWhenThereIsOne)
 {
     editormodetest::cRecordingSaveServices services;
     IEditorSaveServices* before = mode->GetSaveServices();
@@ -124,6 +124,11 @@ TEST_F(CommonMessages, AnAddedOrTwinnedPartRefreshesTheLiveBakedSetWhenThereIsOn
     EXPECT_EQ(count(), 1);
     Send(kMsgTwinCreated, new OV::MessageBasicRC(kMsgTwinCreated));
     EXPECT_EQ(count(), 2);
+    // So does a wheel notch that resizes a part.
+    auto* wheeled = new cEditorRigblock;
+    mode->GetModel()->AddRigblock(wheeled);
+    EXPECT_TRUE(mode->OnMouseWheelPart(wheeled, nullptr, 120));
+    EXPECT_EQ(count(), 3);
     part->Release();
     mode->SetSaveServices(before);
 }
