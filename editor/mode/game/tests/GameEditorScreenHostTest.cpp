@@ -127,23 +127,38 @@ struct GameEditorScreenHostTest : GameEditorFixture
     cEditorCamera* mpCamera = nullptr;
 };
 
-TEST_F(GameEditorScreenHostTest, TheLeavingCommandOfASavedEditEndsItAtOnce)
+TEST_F(GameEditorScreenHostTest, TheLeavingCommandsOfASavedEditEndIt)
+{
+    // 258 hands back the record of the last save, 259 that of the creature information; both
+    // run without a box while the creation is saved.
+    for (uint32_t command : {258u, 259u})
+    {
+        mEnds = {};
+        EnterWithInventory();
+        ASSERT_NE(Screen(), nullptr);
+        ASSERT_TRUE(Session()->mbInitialized);
+        // Nothing changed since the edit began: the creation counts as saved and valid.
+        EXPECT_EQ(Host().GetState(), 3);
+        Screen()->RequestCommand(command);
+        // The edit ends on the next frame, outside the screen's click: the record goes back
+        // once and the App leaves the editor.
+        EXPECT_EQ(mEnds.mModeSwitches, 0) << command;
+        EXPECT_EQ(mode->GetFinishWord(cAppModeEditorBase::kFinishRequested), 1) << command;
+        mode->Update(0.0f, 0.016f);
+        EXPECT_EQ(mEnds.mSaved, 1) << command;
+        EXPECT_EQ(mEnds.mModeSwitches, 1) << command;
+        EXPECT_EQ(manager->GetCurrentModeId(), kTrundleModeId) << command;
+        EXPECT_EQ(mode->GetGameScreen(), nullptr) << command;
+    }
+}
+
+TEST_F(GameEditorScreenHostTest, LeavingThePreviewGoesBackToBuilding)
 {
     EnterWithInventory();
-    ASSERT_NE(Screen(), nullptr);
-    ASSERT_TRUE(Session()->mbInitialized);
-    // Nothing changed since the edit began: the creation counts as saved and valid.
-    EXPECT_EQ(Host().GetState(), 3);
-    Screen()->RequestCommand(259);
-    // The edit ends on the next frame, outside the screen's click: the record of the creature
-    // information goes back once and the App leaves the editor.
-    EXPECT_EQ(mEnds.mModeSwitches, 0);
-    EXPECT_EQ(mode->GetFinishWord(cAppModeEditorBase::kFinishRequested), 1);
-    mode->Update(0.0f, 0.016f);
-    EXPECT_EQ(mEnds.mSaved, 1);
-    EXPECT_EQ(mEnds.mModeSwitches, 1);
-    EXPECT_EQ(manager->GetCurrentModeId(), kTrundleModeId);
-    EXPECT_EQ(mode->GetGameScreen(), nullptr);
+    mode->GetModel()->AddRigblock(new cEditorRigblock);
+    ASSERT_TRUE(mode->SetSubMode(2, true));
+    Host().Leave(2, 2, true);
+    EXPECT_EQ(mode->GetSubMode(), 0);
 }
 
 TEST_F(GameEditorScreenHostTest, WithChangesTheLeavingCommandAsksAndTheFourthButtonLeaves)
