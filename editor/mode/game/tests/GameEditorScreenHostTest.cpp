@@ -16,6 +16,7 @@
 #include "editor/model/EditorSingletons.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/tools/EditorCamera.h"
+#include "editor/tools/NullTool.h"
 #include "ui/windows/IEditorUIAnimator.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +191,27 @@ TEST_F(GameEditorScreenHostTest, ASaveThatCannotStartLeavesTheEditOpen)
     EXPECT_EQ(mEnds.mModeSwitches, 0);
     EXPECT_EQ(mode->GetFinishWord(cAppModeEditorBase::kFinishRequested), 0);
     EXPECT_EQ(manager->GetCurrentMode(), static_cast<IAppMode*>(mode));
+}
+
+// A tool that tells when its gesture is ended.
+struct cEndedTool final : cNullTool
+{
+    void End() override { ++mEnds; }
+    int32_t mEnds = 0;
+};
+
+TEST_F(GameEditorScreenHostTest, GoingBackToBuildingEndsTheCurrentTool)
+{
+    EnterWithInventory();
+    auto* tool = new cEndedTool;
+    tool->AddRef();
+    tool->AddRef(); // the mode's
+    mode->mpCurrentTool = tool;
+    Screen()->RequestCommand(260);
+    EXPECT_EQ(mode->GetCurrentTool(), nullptr);
+    EXPECT_EQ(tool->mEnds, 1);
+    EXPECT_EQ(tool->GetRefCount(), 1);
+    tool->Release();
 }
 
 TEST_F(GameEditorScreenHostTest, TheActionButtonsStepTheUndoHistoryBackAndForward)
