@@ -17,6 +17,7 @@
 #include "editor/tools/spine/SpinePhysicsWorld.h"
 #include "editor/ui/EditorSystem.h"
 #include "sharing/keys/ModelKeys.h"
+#include "ui/windows/IEditorUIAnimator.h"
 
 #include "app/kernel/AppDatabases.h"
 #include "app/kernel/AppLog.h"
@@ -786,7 +787,9 @@ void cAppModeEditorBase::FinishEdit(cEditorCreationRecord* record)
     if (record)
     {
         record->AddRef();
+        mbFinishingEdit = 1;
         SendMessage(kMsgEditorCreationSaved, record);
+        mbFinishingEdit = 0;
         modeId = mpCreatureInfo && mpCreatureInfo->mReturnMode ? mpCreatureInfo->mReturnMode : record->mReturnMode;
         record->Release();
     }
@@ -1196,4 +1199,56 @@ void cAppModeEditorBase::StoreValidity()
         return;
     if (!AppPropertyList().GetBool(ValidationProperty::kAppValidationOff))
         IsValidModelName(mpModel->GetName(), &mValidity[0]);
+}
+
+void cAppModeEditorBase::RequestSave(int32_t kind, int32_t value, bool share)
+{
+    // One way out at a time: the end of an edit tells the screen, whose pending leave would
+    // otherwise ask again.
+    if (!mbActive || mFinishWords[kFinishRequested] == 1 || mbFinishingEdit)
+        return;
+    mFinishWords[kFinishRequested] = 1;
+    switch (kind)
+    {
+    case 0:
+        mFinishWords[kFinishSavePending] = 1;
+        SaveCreature(share, value);
+        break;
+    case 1:
+        mFinishWords[kFinishSavePending] = 0;
+        MakeCreatureRecord();
+        break;
+    case 2:
+        mFinishWords[kFinishSavePending] = 0;
+        MakeCreatureRecordFromInfo();
+        break;
+    default:
+        break;
+    }
+    SetScreenEnabled(false);
+    if (mSubMode == 2)
+        SetSubMode(0, true);
+    // The finish effect plays, but nothing reports its end to the mode, so the edit does not
+    // wait for it.
+    mFinishWords[kFinishEffect] = 0;
+    if (mpSaveServices && mSettings.mPaletteInstanceB != 0)
+        mpSaveServices->PlayEditorEffect(mSettings.mPaletteInstanceB);
+    if (mSettings.mbPaletteBoolB)
+        if (cEditorCamera* camera = GetEditorCamera())
+            camera->ApplyZoomOffset();
+    if (mSettings.mbPaletteBoolA)
+        ScreenCommandA();
+    // The finish animation needs the preview world, which this mode does not keep.
+    mFinishWords[kFinishAnimationPending] = 0;
+    // The edit completes on the mode's next frame: finishing leaves the mode and releases the
+    // screen whose click asked for it, which must not happen under that click.
+}
+
+void cAppModeEditorBase::ResetCursorAnimation()
+{
+    if (!mbCursorStale)
+        return;
+    if (IEditorUIAnimator* animator = GetEditorUIAnimator())
+        animator->FadeCursor(kCursorDefault, 0.0f, 0.0f, 1);
+    mbCursorStale = 0;
 }

@@ -130,6 +130,8 @@ public:
     // App bool: the editor limits are off.
     static constexpr uint32_t kAppLimitsOff = 0x0677D3EAu;
     static constexpr uint32_t kKeyShift = 0x10;
+    // The plain cursor, whose fade a part gesture leaves behind.
+    static constexpr uint32_t kCursorDefault = 0x1002u;
     static constexpr uint32_t kAppEditorSetting = 11;
     // The editor statistics record in the App's cache database.
     static constexpr uint32_t kStatisticsDatabase = 0x011AC19Cu;
@@ -313,6 +315,15 @@ public:
         (void)itemId;
         return false;
     }
+
+    // ---- the editor screen's requests
+    // The screen's way out of an edit: kind 0 saves (share, after-save action value), kind 1
+    // hands back the record of the last save, kind 2 the record of the creature information.
+    // The screen is disabled while the edit finishes, which it does on the first frame that has
+    // nothing left to wait for. A request while another is under way is ignored.
+    void RequestSave(int32_t kind, int32_t value, bool share);
+    // A cursor left faded by a part gesture comes back to the plain cursor.
+    void ResetCursorAnimation();
 
     void CaptureEditSettings(cEditSettingsRecord* settings) const;
     void SendEditSettingsChanged();
@@ -764,6 +775,8 @@ protected:
     int32_t mSaveState = 0;
     int32_t mAfterSaveAction = 0;
     uint8_t mbReleased = 0;
+    // Set while the end of the edit is being reported.
+    uint8_t mbFinishingEdit = 0;
     uint8_t mbCursorStale = 0;
     float mIdleElapsed = 0;
     uint8_t mbWheelGesture = 0;

@@ -110,6 +110,11 @@ public:
     // Unless in free mode: the goal target, and the current one too when asked.
     void SetTarget(float x, float y, float z, bool alsoCurrent);
     void SetOffsetBFromPitch();
+    // Target distance x (1 + z), clamped to the distance limits unless in free mode; counts as
+    // the user's own zoom, so the automatic fit stops.
+    void Zoom(float z);
+    // Turns the target heading by the step (radians).
+    void Turn(float step) { mTargetYaw += step; }
     // The framing offsets of the normal (false) or the zoomed (true) set.
     void UseOffsetSet(bool zoomed);
     // Offset a := 0.15 x the plain offset a property (0 without it).
@@ -151,7 +156,6 @@ public:
 private:
     float ClampDistance(float distance) const;
     void Move(int32_t kind, float a, float b);
-    void Zoom(float z);
     bool AngleAtPointer(float x, float y, float& angle) const;
     // Reads the offsets of a set into target offsets (and current ones when asked).
     void ReadOffsets(uint32_t idA, uint32_t idB, bool negatePlain, bool alsoCurrent);

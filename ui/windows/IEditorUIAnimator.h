@@ -23,6 +23,11 @@ public:
     // Animates one morph channel of the instance in the world from one value to the other.
     virtual void AnimateMorphChannel(EditorInstance* instance, IEditorModelWorld* world, uint32_t channel,
                                      float from, float to, int32_t mode) = 0;
+    // Fades the cursor of the id to the end alpha over the duration (seconds; 0: at once).
+    virtual void FadeCursor(uint32_t cursorId, float end, float duration, int32_t curve)
+    {
+        (void)cursorId, (void)end, (void)duration, (void)curve;
+    }
     // Advances every track by the elapsed milliseconds (the editor mode's frame calls it).
     virtual void Update(float milliseconds) { (void)milliseconds; }
 

@@ -31,33 +31,47 @@ public:
     explicit cGameEditorScreenSource(cAppModeEditor& mode) : mMode(mode) {}
 
     // ---- IEditorScreenHost
-    bool HasBakedCreature() override { return false; }
+    bool HasBakedCreature() override;
     bool RequestMode(int32_t mode) override;
-    cPaletteTabs* GetPaletteTabs(int32_t) override { return nullptr; }
-    bool HasCameraController() override { return false; }
-    void ZoomCamera(float) override {}
-    void TurnCamera(float) override {}
+    cPaletteTabs* GetPaletteTabs(int32_t index) override;
+    bool HasCameraController() override;
+    void ZoomCamera(float step) override;
+    void TurnCamera(float step) override;
     void OnKeyDown(uint32_t key, uint32_t modifiers) override;
     void OnKeyUp(uint32_t key, uint32_t modifiers) override;
-    bool OnButtonDown(const float*) override { return false; }
-    bool OnButtonUp(const float*) override { return false; }
-    void OnPointerMoved(const float*) override {}
-    void OnWheel(uint32_t, const float*) override {}
-    int32_t GetModelTypeCount() override { return 1; }
+    bool OnButtonDown(const float values[3]) override;
+    bool OnButtonUp(const float values[3]) override;
+    void OnPointerMoved(const float values[3]) override;
+    void OnWheel(uint32_t button, const float values[3]) override;
+    int32_t GetModelTypeCount() override;
+    uint32_t GetModelTypeId(int32_t index) override;
+    uint32_t GetModelType() override;
+    void SetModelType(uint32_t type) override;
     uint32_t GetConfigurationId() override;
-    int32_t GetState() override { return 0; }
-    void ResetTool(int32_t) override {}
+    int32_t GetState() override;
+    void ResetTool(int32_t value) override;
     bool IsModified() override { return HasUnsavedChanges(); }
-    bool GetNoPromptFlag() override { return false; }
-    sEditorCreationKey GetCurrentKey() override { return {}; }
-    void RunPendingUIAnimation() override {}
-    void Leave(int32_t, int32_t, bool) override {}
-    void Confirm(bool, int32_t) override {}
-    int32_t CompareWithSecondKey(const sEditorCreationKey&) override { return 28; }
-    void ActivateKeyHint(int32_t) override {}
-    void TestStoredKey(const sEditorCreationKey&, bool& a, bool& b) override { a = b = false; }
-    bool IsCreation(const Zo::ResourceKey&) override { return false; }
-    void ActivateComparisonHint() override {}
+    bool GetNoPromptFlag() override;
+    sEditorCreationKey GetCurrentKey() override;
+    void RunPendingUIAnimation() override;
+    void Leave(int32_t way, int32_t value, bool modified) override;
+    void Confirm(bool modified, int32_t value) override;
+    int32_t CompareWithSecondKey(const sEditorCreationKey& key) override;
+    void ActivateKeyHint(int32_t code) override;
+    void TestStoredKey(const sEditorCreationKey& key, bool& a, bool& b) override;
+    bool IsCreation(const Zo::ResourceKey& key) override;
+    void ActivateComparisonHint() override;
+    void RunModelExport() override;
+    uint32_t GetFlagWord() override;
+    void RefreshFromScreen() override;
+    bool TestDroppedCreationKey(const Zo::ResourceKey& key) override;
+    uint32_t GetCreationModelType(const Zo::ResourceKey& key) override;
+    bool AllowsLoadingCreation(const Zo::ResourceKey& key) override;
+    bool AcceptsLoading() override;
+    void LoadCreation(uint32_t modelKind, const Zo::ResourceKey& key) override;
+    void LoadWithReferenceKey(const Zo::ResourceKey& key) override;
+    void OnActionButton1(int32_t a, int32_t b) override;
+    void OnActionButton2() override;
 
     // ---- IEditorStatsMode
     OV::cAsset* GetCreatureAsset() override;

@@ -113,7 +113,7 @@ public:
     void AnimateMorphChannel(EditorInstance* instance, IEditorModelWorld* world, uint32_t channel, float from,
                              float to, int32_t curve) override;
     // Replaces any running cursor fade.
-    void FadeCursor(uint32_t cursorId, float end, float duration, int32_t curve);
+    void FadeCursor(uint32_t cursorId, float end, float duration, int32_t curve) override;
     void PlayInstanceAnimation(EditorInstance* instance, IInstanceAnimationPlayer* player, uint32_t animationId,
                                float startTime, float endTime, int32_t curve);
     // Channel 1 red to 4 alpha; end 0 to 1.

@@ -40,6 +40,7 @@ class cTestGameEditorMode final : public cAppModeEditor
 public:
     using cAppModeEditorBase::mbModified;
     using cAppModeEditorBase::mLastMouseEvent;
+    using cAppModeEditorBase::mbCursorStale;
     using cAppModeEditorBase::PushUndo;
     using cAppModeEditorBase::mSettings;
     using cAppModeEditorBase::mpCurrentTool;
