@@ -244,7 +244,7 @@ bool cAppModeEditorBase::OnMouseDown(uint32_t button, int32_t x, int32_t y, uint
         EndWheelGesture();
     if (mbCursorStale)
     {
-        mbCursorStale = 0;
+        ResetCursorAnimation();
         return true;
     }
     mPressX = float(x);

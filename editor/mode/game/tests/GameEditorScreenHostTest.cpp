@@ -315,6 +315,20 @@ TEST_F(GameEditorScreenHostTest, ThePendingCursorFadeIsResetOnce)
     SetEditorUIAnimator(previous);
 }
 
+TEST_F(GameEditorScreenHostTest, APressWhileTheCursorIsStaleOnlyResetsItsFade)
+{
+    cCursorAnimator animator;
+    IEditorUIAnimator* previous = GetEditorUIAnimator();
+    SetEditorUIAnimator(&animator);
+    EnterWithInventory();
+    mode->mbCursorStale = 1;
+    EXPECT_TRUE(mode->OnMouseDown(1000, 10, 20, 0));
+    ASSERT_EQ(animator.mFades.size(), 1u);
+    EXPECT_EQ(animator.mFades[0].mCursor, 0x1002u);
+    EXPECT_EQ(mode->mbCursorStale, 0);
+    SetEditorUIAnimator(previous);
+}
+
 TEST_F(GameEditorScreenHostTest, PreviewNeedsACreatureInTheEditor)
 {
     EnterWithInventory();

@@ -218,7 +218,9 @@ TEST_F(GameEditorScreenTest, TheLeaveMessageAndTheFlairEditSettingsReachTheScree
     ASSERT_NE(flair, nullptr);
 
     // Leaving the level from the options menu is the screen's leave request, state 259: the
-    // edit is not finished, so the screen asks first.
+    // edit has unsaved changes, so the screen asks first.
+    mode->PushUndo(false, nullptr);
+    ASSERT_TRUE(mode->IsModified());
     const size_t boxes = mLayouts.mBoxes.size();
     mode->HandleMessage(0x09115020u, nullptr);
     EXPECT_EQ(Screen()->GetPendingCommand(), 259u);
