@@ -1,10 +1,11 @@
 #pragma once
 // cPaintScheme: how the editor paints a model. Per region of a part: a paint id and two colours
 // (for buildings, vehicles and ships, painted region by region); for the other kinds three
-// model-wide slots of a paint id, a slot word and a colour. The editor loads a scheme from its
-// data when an edit starts, captures one from an adopted model, applies it to every new part and
-// can fill it at random. Property lists come from the App's property manager; the groups of the
-// editor's paint lists are editor data and are set by the owner.
+// model-wide slots of a paint id, a slot word and a colour. The editor mode sets the scheme's
+// kind when an edit starts, captures it from every model it adopts and applies it to every part
+// it makes; a scheme can also be loaded from a paint list and filled at random. Property lists
+// come from the App's property manager; the groups of the editor's paint lists are editor data
+// and are set by the owner.
 //
 // One plain reference count (the last Release deletes); main thread only.
 
