@@ -301,6 +301,8 @@ bool cAppModeEditorBase::Enter()
         }
         BindLiveBakeSet(true);
     }
+    // The paint scheme is for the kind this edit makes.
+    mpPaintScheme->SetKind(mModelKindId);
 
     TakeMainModelWorld();
     SetupGraphics();
@@ -889,6 +891,9 @@ void cAppModeEditorBase::ReplaceModel(cEditorModel* model)
 {
     if (model)
         model->AddRef();
+    // New parts take their paint from the model that is adopted.
+    if (model)
+        mpPaintScheme->CaptureFromModel(model);
     if (mpModel)
     {
         mpModel->Clear();

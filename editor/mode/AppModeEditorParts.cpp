@@ -3,6 +3,7 @@
 
 #include "editor/mode/AppModeEditorBase.h"
 
+#include "editor/mode/PaintScheme.h"
 #include "editor/mode/PartDropPoint.h"
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorSingletons.h"
@@ -184,6 +185,8 @@ bool cAppModeEditorBase::CreatePart(cEditorRigblock*& out, const Zo::ResourceKey
         if (part->HasFlag(kFlagMakesSpecial))
             part->SetFlag(kFlagSpecial, true);
         mpModel->AddRigblock(part);
+        // A new part is painted as the model it joins.
+        mpPaintScheme->ApplyToNewPart(part, cPaintScheme::kNoList);
     }
     part->SetFlag(kFlagNew, true);
     part->SetFlag(kFlagAsymmetric, true);

@@ -1,6 +1,7 @@
 #include "editor/mode/PaintScheme.h"
 
 #include "editor/model/EditorModel.h"
+#include "editor/model/PaintMaterials.h"
 #include "editor/model/files/ModelKinds.h"
 
 #include "app/kernel/AppServiceTables.h"
@@ -27,9 +28,9 @@ constexpr uint32_t kNoGroupEnd = 0xFFFFFFFFu;
 class HeldList
 {
 public:
-    HeldList(uint32_t instance, uint32_t group)
+    HeldList(uint32_t instance, uint32_t group, bool fetch = true)
     {
-        if (IPropertyManager* manager = GetPropertyManager())
+        if (IPropertyManager* manager = fetch ? GetPropertyManager() : nullptr)
             if (!manager->GetPropertyList(instance, group, mpList))
                 mpList = nullptr;
     }
@@ -55,6 +56,22 @@ void CopyColour(float out[3], const float in[3])
 {
     std::copy(in, in + 3, out);
 }
+
+// A part's render object: the paint regions of its instance in its world.
+class cPartRenderObject final : public IPaintRenderObject
+{
+public:
+    explicit cPartRenderObject(cEditorRigblock* part) : mpPart(part) {}
+    void GetRenderRegions(std::vector<int32_t>& regions) override { mpPart->GetRenderRegions(regions); }
+    void PaintRenderRegion(int32_t region, const RigblockPaint& paint) override
+    {
+        BuildPaintMaterial(paint.mPaintId, paint.mColor1, paint.mColor2, mpPart->mpModelWorld,
+                           mpPart->mpModelInstance, region);
+    }
+
+private:
+    cEditorRigblock* mpPart;
+};
 
 } // namespace
 
@@ -304,13 +321,14 @@ void cPaintScheme::ApplyToModel(cEditorModel* model, uint32_t instance)
     const uint32_t kind = GetModelKindForModelType(model->mModelType);
     if (IsRegionKind(kind))
     {
-        cPropertyList* list = nullptr;
-        HeldList held(instance, mPartPaintGroup);
-        if (instance != kNoGroupEnd)
-            list = held.get();
+        HeldList held(instance, mPartPaintGroup, instance != kNoList);
+        const cPropertyList* list = held.get();
         for (cEditorRigblock* part : model->GetRigblocks())
             if (part)
-                ApplyToPart(nullptr, PartKey(*part), list, part);
+            {
+                cPartRenderObject object(part);
+                ApplyToPart(&object, PartKey(*part), list, part);
+            }
     }
     else if (IsSlotKind(kind))
     {
@@ -336,9 +354,6 @@ int32_t cPaintScheme::ApplyToPart(IPaintRenderObject* object, uint64_t partKey, 
     std::vector<int32_t> regions;
     if (object)
         object->GetRenderRegions(regions);
-    else if (part)
-        for (const auto& entry : part->GetPaints())
-            regions.push_back(entry.first);
     int32_t visited = 0;
     for (int32_t region : regions)
     {
@@ -362,12 +377,13 @@ int32_t cPaintScheme::ApplyToPart(IPaintRenderObject* object, uint64_t partKey, 
     return visited;
 }
 
-bool cPaintScheme::ApplyToNewPart(cEditorRigblock* part, IPaintRenderObject* object, uint32_t instance)
+bool cPaintScheme::ApplyToNewPart(cEditorRigblock* part, uint32_t instance)
 {
     if (!part)
         return false;
-    HeldList list(instance, mPartPaintGroup);
-    ApplyToPart(object, PartKey(*part), list.get(), part);
+    HeldList held(instance, mPartPaintGroup, instance != kNoList);
+    cPartRenderObject object(part);
+    ApplyToPart(&object, PartKey(*part), held.get(), part);
     return true;
 }
 

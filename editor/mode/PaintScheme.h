@@ -1,10 +1,11 @@
 #pragma once
 // cPaintScheme: how the editor paints a model. Per region of a part: a paint id and two colours
 // (for buildings, vehicles and ships, painted region by region); for the other kinds three
-// model-wide slots of a paint id, a slot word and a colour. The editor loads a scheme from its
-// data when an edit starts, captures one from an adopted model, applies it to every new part and
-// can fill it at random. Property lists come from the App's property manager; the groups of the
-// editor's paint lists are editor data and are set by the owner.
+// model-wide slots of a paint id, a slot word and a colour. The editor mode sets the scheme's
+// kind when an edit starts, captures it from every model it adopts and applies it to every part
+// it makes; a scheme can also be loaded from a paint list and filled at random. Property lists
+// come from the App's property manager; the groups of the editor's paint lists are editor data
+// and are set by the owner.
 //
 // One plain reference count (the last Release deletes); main thread only.
 
@@ -55,6 +56,8 @@ public:
     static constexpr uint32_t kPartPaintEntryType = 0xBD110A25u;
     // Regions the fall-back search walks.
     static constexpr int32_t kSearchedRegions = 34;
+    // The part paint list instance that names no list: every region is enabled.
+    static constexpr uint32_t kNoList = 0xFFFFFFFFu;
 
     using RegionArray = std::vector<std::pair<int32_t, RigblockPaint>>;
 
@@ -89,11 +92,14 @@ public:
     bool SetGroupSecondColour(const float colour[3], uint32_t instance);
     bool CaptureFromModel(const cEditorModel* model);
     void ApplyToModel(cEditorModel* model, uint32_t instance);
-    // Paints the enabled regions of the render object (or of the part, when one is given) from
-    // the scheme; answers the number of regions visited.
+    // Paints the enabled regions of the render object from the scheme: into the part when one
+    // is given, else into the render object itself. Answers the number of regions visited (none
+    // without a render object).
     int32_t ApplyToPart(IPaintRenderObject* object, uint64_t partKey, const cPropertyList* list,
                         cEditorRigblock* part);
-    bool ApplyToNewPart(cEditorRigblock* part, IPaintRenderObject* object, uint32_t instance);
+    // ApplyToPart on the part's own render object, with the enabled regions of the part paint
+    // list of the instance (kNoList: all regions); false without a part.
+    bool ApplyToNewPart(cEditorRigblock* part, uint32_t instance);
     void ChooseDominantColours(const cEditorModel* model);
     void Randomize(cEditorModel* model, uint32_t group, uint32_t seed);
     void RandomizeForKind(cEditorModel* model, uint32_t group, uint32_t seed);

@@ -338,6 +338,12 @@ void cEditorRigblock::SetPaint(const RigblockPaint& paint, int32_t region)
     }
 }
 
+void cEditorRigblock::GetRenderRegions(std::vector<int32_t>& out) const
+{
+    if (mpModelInstance && mpModelWorld)
+        mpModelWorld->GetPaintRegions(mpModelInstance, out);
+}
+
 void cEditorRigblock::ApplyPaint(int32_t region)
 {
     const RigblockPaint paint = GetPaintOrDefault(region);

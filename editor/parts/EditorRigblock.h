@@ -154,6 +154,9 @@ public:
     RigblockPaint GetPaintOrDefault(int32_t region) const;
     // Stores the record under the region (in key order, replacing an existing one).
     void SetPaint(const RigblockPaint& paint, int32_t region);
+    // The paint regions of the part's render object in its world, appended; none while the
+    // part has no instance or no world.
+    void GetRenderRegions(std::vector<int32_t>& out) const;
     void CopyPaintsFrom(const cEditorRigblock* other);
     const tEditorVector<std::pair<int32_t, RigblockPaint>>& GetPaints() const { return mPaints; }
 

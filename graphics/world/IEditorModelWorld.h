@@ -273,6 +273,13 @@ public:
         (void)out;
         return false;
     }
+    // The paint regions of the instance (the kinds SetMaterialInfo takes), appended in order;
+    // none when the world lists none.
+    virtual void GetPaintRegions(EditorInstance* instance, std::vector<int32_t>& out)
+    {
+        (void)instance;
+        (void)out;
+    }
     // Gives a region of the instance the material of a paint kind (a reference taken while it
     // is used).
     virtual void SetMaterialInfo(EditorInstance* instance, cMaterialInfo* material, int32_t kind)

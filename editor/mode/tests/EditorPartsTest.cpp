@@ -1,12 +1,14 @@
 // Which palette items the editor shows, where a dropped part lands and what deleting a part
 // takes with it.
 
+#include "editor/mode/PaintScheme.h"
 #include "editor/mode/PartDropPoint.h"
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
 #include "editor/mode/tests/support/FakeViewer.h"
 #include "editor/mode/tests/support/StoredModelFactory.h"
 
 #include "editor/model/EditorModel.h"
+#include "editor/model/files/ModelKinds.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/tests/support/FakeBlockParts.h"
 #include "editor/parts/tests/support/FakeEditorModelWorld.h"
@@ -236,6 +238,109 @@ TEST_F(Parts, NoPartWithoutItsBlockOrForAnAssembly)
     EXPECT_EQ(part, nullptr);
     EXPECT_FALSE(mode->CreatePart(part, {0x100, 0, PartsTest::kBlockGroup}, 0, 0, true));
     EXPECT_EQ(mode->GetModel()->GetRigblockCount(), 0);
+}
+
+// A building edit: the adopted model's paints go to the parts dropped after it.
+struct PaintedParts : Parts
+{
+    void SetUp() override
+    {
+        Parts::SetUp();
+        manager->SetModeById(kTrundleModeId);
+        SetKey(Config(), 0x100F322Fu, 0, ModelKind::kBuilding, 0);
+        ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+        mode->SetMainModelWorld(&world);
+        world.mPaintRegions = {0, 1, 2, 3};
+    }
+    void TearDown() override
+    {
+        mode->SetMainModelWorld(nullptr);
+        Parts::TearDown();
+    }
+    static RigblockPaint Paint(uint32_t id, float grey)
+    {
+        RigblockPaint paint;
+        paint.mPaintId = id;
+        for (float& c : paint.mColor1)
+            c = grey;
+        return paint;
+    }
+    // Adopts a building whose parts (block, paints) are given.
+    void Adopt(const std::vector<std::pair<uint32_t, std::vector<std::pair<int32_t, RigblockPaint>>>>& parts)
+    {
+        auto* model = new cEditorModel;
+        model->AddRef();
+        model->mModelType = ModelType::kBuildingHouse;
+        for (const auto& [block, paints] : parts)
+        {
+            auto* part = new cEditorRigblock;
+            part->AddRef();
+            part->mBlockInstanceId = block;
+            part->mBlockGroupId = PartsTest::kBlockGroup;
+            for (const auto& [region, paint] : paints)
+                part->SetPaint(paint, region);
+            model->AddRigblock(part);
+            part->Release();
+        }
+        mode->SetModel(model);
+        model->Release();
+    }
+};
+
+TEST_F(PaintedParts, ADroppedPartTakesTheMostFrequentPaintOfItsAsset)
+{
+    EXPECT_EQ(mode->GetPaintScheme()->GetKind(), ModelKind::kBuilding);
+    // Three parts of the dropped block (0x101) and one of another block.
+    Adopt({{0x101, {{0, Paint(5, 0.1f)}, {1, Paint(7, 0.2f)}}},
+           {0x101, {{0, Paint(5, 0.3f)}, {1, Paint(8, 0.4f)}}},
+           {0x101, {{1, Paint(8, 0.5f)}}},
+           {0x777, {{2, Paint(9, 0.6f)}}}});
+    cEditorRigblock* part = Drop(0.0f);
+    ASSERT_NE(part, nullptr);
+    ASSERT_EQ(part->mBlockInstanceId, 0x101u);
+    struct Case
+    {
+        int32_t region;
+        uint32_t paint;
+        float colour;
+    };
+    // Region 0: paint 5 twice (the first record's colour); region 1: 8 twice over 7 once;
+    // region 2: none on the block, the one of the other block; region 3: nobody paints it, so
+    // the search from region 0 gives region 0's paint.
+    const Case cases[] = {{0, 5, 0.1f}, {1, 8, 0.4f}, {2, 9, 0.6f}, {3, 5, 0.1f}};
+    for (const Case& c : cases)
+    {
+        RigblockPaint out;
+        ASSERT_TRUE(part->GetPaint(out, c.region)) << c.region;
+        EXPECT_EQ(out.mPaintId, c.paint) << c.region;
+        EXPECT_FLOAT_EQ(out.mColor1[0], c.colour) << c.region;
+    }
+    part->Release();
+}
+
+TEST_F(PaintedParts, APartWithoutARenderObjectIsNotPainted)
+{
+    Adopt({{0x101, {{0, Paint(5, 0.1f)}}}});
+    mode->SetMainModelWorld(nullptr);
+    cEditorRigblock* part = Drop(0.0f);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->mpModelInstance, nullptr);
+    EXPECT_TRUE(part->GetPaints().empty());
+    part->Release();
+}
+
+TEST_F(PaintedParts, AnEditOfAnotherKindDoesNotPaintNewParts)
+{
+    // A creature edit: the building's region paints are not captured.
+    manager->SetModeById(kTrundleModeId);
+    SetKey(Config(), 0x100F322Fu, 0, ModelKind::kCreature, 0);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    mode->SetMainModelWorld(&world);
+    Adopt({{0x101, {{0, Paint(5, 0.1f)}}}});
+    cEditorRigblock* part = Drop(0.0f);
+    ASSERT_NE(part, nullptr);
+    EXPECT_TRUE(part->GetPaints().empty());
+    part->Release();
 }
 
 // An assembly item names a stored creation: a root (block 0x101) on side -1 at (-0.5, 0, 0)

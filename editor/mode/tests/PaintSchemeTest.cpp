@@ -6,6 +6,7 @@
 #include "editor/model/EditorModel.h"
 #include "editor/model/files/ModelKinds.h"
 #include "editor/parts/EditorRigblock.h"
+#include "editor/parts/tests/support/FakeEditorModelWorld.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"
@@ -126,6 +127,15 @@ protected:
         return paint;
     }
 
+    // Gives the part a render object in the fake world (whose instances have its regions).
+    void GiveRenderObject(cEditorRigblock* part)
+    {
+        part->mpModelInstance = world.CreateInstance(part->mBlockInstanceId, part->mBlockGroupId, 0);
+        part->mpModelWorld = &world;
+        world.AddRef();
+    }
+
+    FakeEditorModelWorld world;
     ListStore store;
     cEditorModel* model = new cEditorModel;
     Held scheme{new cPaintScheme};
@@ -226,9 +236,11 @@ TEST_F(PaintSchemeTest, ApplyToNewPartPaintsEnabledRegionsAndKeepsTheOwnPaintIdF
     scheme->GetRegion(0) = Paint(0, 0.5f, 0.5f, 0.5f);
     scheme->GetRegion(1) = Paint(11, 0.25f, 0, 0);
     cEditorRigblock* part = AddPart(0x30, {{0, Paint(3)}, {1, Paint(3)}, {2, Paint(3)}});
+    GiveRenderObject(part);
+    world.mPaintRegions = {0, 1, 2};
     SetArray<uint8_t>(store.List(0x55, kPartGroup), cPaintScheme::kPropEnabledRegions, kVariantTypeBool,
                       {1, 1, 0});
-    ASSERT_TRUE(scheme->ApplyToNewPart(part, nullptr, 0x55));
+    ASSERT_TRUE(scheme->ApplyToNewPart(part, 0x55));
     RigblockPaint out;
     ASSERT_TRUE(part->GetPaint(out, 0));
     EXPECT_EQ(out.mPaintId, 3u);
@@ -237,7 +249,29 @@ TEST_F(PaintSchemeTest, ApplyToNewPartPaintsEnabledRegionsAndKeepsTheOwnPaintIdF
     EXPECT_EQ(out.mPaintId, 11u);
     ASSERT_TRUE(part->GetPaint(out, 2));
     EXPECT_FLOAT_EQ(out.mColor1[0], 1.0f); // not enabled: untouched
-    EXPECT_FALSE(scheme->ApplyToNewPart(nullptr, nullptr, 0x55));
+    EXPECT_FALSE(scheme->ApplyToNewPart(nullptr, 0x55));
+}
+
+TEST_F(PaintSchemeTest, APartWithoutARenderObjectVisitsNoRegion)
+{
+    model->mModelType = ModelType::kBuildingHouse;
+    scheme->SetKind(ModelKind::kBuilding);
+    scheme->GetRegion(0) = Paint(11, 0.25f, 0, 0);
+    world.mPaintRegions = {0};
+    cEditorRigblock* part = AddPart(0x30, {{0, Paint(3)}});
+    EXPECT_EQ(scheme->ApplyToPart(nullptr, cPaintScheme::PartKey(*part), nullptr, part), 0);
+    ASSERT_TRUE(scheme->ApplyToNewPart(part, cPaintScheme::kNoList));
+    scheme->ApplyToModel(model, cPaintScheme::kNoList);
+    RigblockPaint out;
+    ASSERT_TRUE(part->GetPaint(out, 0));
+    EXPECT_EQ(out.mPaintId, 3u); // its own paint stays
+    EXPECT_EQ(part->GetPaints().size(), 1u);
+    // With a render object the same part takes the scheme's record.
+    GiveRenderObject(part);
+    scheme->ApplyToModel(model, cPaintScheme::kNoList);
+    ASSERT_TRUE(part->GetPaint(out, 0));
+    EXPECT_EQ(out.mPaintId, 11u);
+    EXPECT_FLOAT_EQ(out.mColor1[0], 0.25f);
 }
 
 TEST_F(PaintSchemeTest, SlotKindsCaptureAndApplyTheModelSlots)

@@ -138,6 +138,11 @@ public:
             out[i] = mBoneIds[i];
         return int32_t(mBoneIds.size());
     }
+    // Every instance has the paint regions the test gives.
+    void GetPaintRegions(EditorInstance*, std::vector<int32_t>& out) override
+    {
+        out.insert(out.end(), mPaintRegions.begin(), mPaintRegions.end());
+    }
     // Each material's entries as they were handed over (ids, and the floats of each payload).
     void SetMaterialInfo(EditorInstance* instance, cMaterialInfo* material, int32_t kind) override
     {
@@ -281,5 +286,6 @@ public:
     std::vector<std::pair<int32_t, float>> mChannelBlends;
     std::vector<uint32_t> mBoneIds;
     std::vector<MaterialCall> mMaterials;
+    std::vector<int32_t> mPaintRegions;
     std::vector<std::unique_ptr<FakeTriangleTracker>> mTrackers;
 };
