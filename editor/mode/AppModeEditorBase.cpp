@@ -370,6 +370,7 @@ void cAppModeEditorBase::Exit()
         mpSaveServices->ReleaseLiveBakeSet();
         mpSaveServices->ReleasePendingBakeSet();
     }
+    StopGraphics();
     Unregister(mEditRegistration);
     if (wasActive)
         mTimeInEditor += ReadClock() - mEnterTime;
@@ -417,10 +418,6 @@ bool cAppModeEditorBase::OnInputNotify(uint32_t value)
 {
     (void)value;
     return false;
-}
-void cAppModeEditorBase::RenderPass(int32_t layer)
-{
-    (void)layer;
 }
 bool cAppModeEditorBase::OnCalloutShown(bool shown)
 {
