@@ -46,6 +46,7 @@ class LootInventory;
 class LootPaletteModel;
 class cPaintEffectCommand;
 class cGameLimbToolSteps;
+class cViewer;
 struct cLootItem;
 
 // The mode's registration: id, name and allocation tag.
@@ -250,6 +251,10 @@ public:
     static void SetProgramSaveServices(IEditorSaveServices* services);
     void SetupGraphics() override;
     void Update(float gameSeconds, float realSeconds) override;
+    // The mode's own perspective viewer, made by SetupGraphics and destroyed by Exit (null
+    // outside an edit); the model passes draw through it.
+    cViewer* GetViewer() const { return mpViewer.get(); }
+    IViewer* GetMainViewer() const override;
     // The backdrop level the last SetupGraphics asked for (empty before).
     const std::string& GetBackdropLevel() const { return mBackdropLevel; }
     bool IsAsymmetricPress() const { return mbAsymmetricPress != 0; }
@@ -433,4 +438,7 @@ protected:
     bool mbBackdropAbsentLogged = false;
     // The grasper, foot and weapon tools' steps over the model (made with the first of them).
     std::unique_ptr<cGameLimbToolSteps> mpLimbSteps;
+    void MakeViewer();
+    void DestroyViewer();
+    std::unique_ptr<cViewer> mpViewer;
 };
