@@ -152,6 +152,7 @@ cAppModeEditorBase::~cAppModeEditorBase()
     if (mpMainWorld == mpOwnedMainWorld)
         mpMainWorld = nullptr;
     zostl::IntrusivePtrReset(mpOwnedMainWorld);
+    ReleaseDisplacedLayers();
 }
 
 int32_t cAppModeEditorBase::Release()

@@ -822,6 +822,17 @@ protected:
     virtual void DrawMainViewer(IViewer* viewer, IViewer* const* viewers);
     uint32_t mPassFlags = 0;
     uint8_t mbPalettePreview = 0;
+    // Another owner's layer the hook replaced at one of its orders (counted), put back by
+    // StopGraphics.
+    struct DisplacedLayer
+    {
+        uint32_t mOrder;
+        IRenderLayer* mpLayer;
+        uint32_t mValue;
+    };
+    std::vector<DisplacedLayer> mDisplacedLayers;
+    const DisplacedLayer* FindDisplacedLayer(uint32_t order) const;
+    void ReleaseDisplacedLayers();
     IEditorGraphics* mpGraphics = nullptr;
     float mHighlightValue = 0.0f;
     uint8_t mbNoRender = 0;

@@ -54,6 +54,15 @@ public:
         cRenderer* renderer = Renderer();
         return renderer ? renderer->GetLayer(order) : nullptr;
     }
+    uint32_t GetLayerValue(uint32_t order) override
+    {
+        cRenderer* renderer = Renderer();
+        cRenderer::LayerRecord record;
+        for (uint32_t i = 0; renderer && renderer->GetLayerRecordAt(i, record); ++i)
+            if (record.mOrder == order)
+                return record.mValue;
+        return 0;
+    }
 
 private:
     static cRenderer* Renderer() { return static_cast<cRenderer*>(::GetRenderer()); }
@@ -89,8 +98,21 @@ void cAppModeEditorBase::SetupGraphics()
     if (!graphics)
         LogAbsentOnce(kAbsentRenderer, "renderer (the editor's render layers)");
     if (!mbNoRender && graphics)
+    {
+        IRenderLayer* hook = GetRenderHook();
         for (const auto& [layer, value] : kRenderLayers)
-            graphics->SetLayer(GetRenderHook(), layer, value);
+        {
+            // The renderer keeps one layer per order: another owner's layer there is kept and
+            // put back when the edit ends, so the game's own passes draw again after it.
+            IRenderLayer* other = graphics->GetLayer(layer);
+            if (other && other != hook && !FindDisplacedLayer(layer))
+            {
+                other->AddRef();
+                mDisplacedLayers.push_back({layer, other, graphics->GetLayerValue(layer)});
+            }
+            graphics->SetLayer(hook, layer, value);
+        }
+    }
     if (cModelWorld* world = ModelWorldOf(GetMainModelWorld()))
         world->SetEnabled(true);
     if (graphics)
@@ -113,9 +135,29 @@ void cAppModeEditorBase::StopGraphics()
     // these orders stays.
     for (const uint32_t layer : kRemovalOrder)
         if (graphics->GetLayer(layer) == static_cast<IRenderLayer*>(GetRenderHook()))
+        {
             graphics->RemoveLayer(layer);
+            if (const DisplacedLayer* displaced = FindDisplacedLayer(layer))
+                graphics->SetLayer(displaced->mpLayer, layer, displaced->mValue);
+        }
+    ReleaseDisplacedLayers();
     graphics->StopEffectWorld();
     SetShaderData(kShaderHighlight, nullptr);
+}
+
+const cAppModeEditorBase::DisplacedLayer* cAppModeEditorBase::FindDisplacedLayer(uint32_t order) const
+{
+    for (const DisplacedLayer& displaced : mDisplacedLayers)
+        if (displaced.mOrder == order)
+            return &displaced;
+    return nullptr;
+}
+
+void cAppModeEditorBase::ReleaseDisplacedLayers()
+{
+    for (DisplacedLayer& displaced : mDisplacedLayers)
+        displaced.mpLayer->Release();
+    mDisplacedLayers.clear();
 }
 
 void cAppModeEditorBase::Render(uint32_t flags, uint32_t order, IViewer* const* viewers, FrameStatistics* statistics)

@@ -18,6 +18,8 @@ public:
     virtual void SetLayer(IRenderLayer* layer, uint32_t order, uint32_t value) = 0;
     virtual bool RemoveLayer(uint32_t order) = 0;
     virtual IRenderLayer* GetLayer(uint32_t order) = 0;
+    // The value the layer at an order was set with (0: none there).
+    virtual uint32_t GetLayerValue(uint32_t order) = 0;
 
     // The second (1) and third (2) model worlds on or off; false for a world there is not.
     virtual bool SetWorldVisible(int32_t world, bool on)

@@ -4,6 +4,8 @@
 #include "editor/mode/IEditorGraphics.h"
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
 
+#include "Core/AxlKernel/time/ClockSource.h"
+#include "compat/d3d9/D3D9Control.h"
 #include "graphics/core/renderer/Renderer.h"
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/world/IViewer.h"
@@ -65,6 +67,7 @@ public:
     {
         mLog.push_back("set " + std::to_string(order) + " " + std::to_string(value));
         mLayers[order] = layer;
+        mValues[order] = value;
     }
     bool RemoveLayer(uint32_t order) override
     {
@@ -76,6 +79,7 @@ public:
         const auto it = mLayers.find(order);
         return it == mLayers.end() ? nullptr : it->second;
     }
+    uint32_t GetLayerValue(uint32_t order) override { return mLayers.count(order) ? mValues[order] : 0; }
     bool SetWorldVisible(int32_t world, bool on) override
     {
         mLog.push_back("world " + std::to_string(world) + (on ? " on" : " off"));
@@ -96,6 +100,7 @@ public:
     }
     Log mLog;
     std::map<uint32_t, IRenderLayer*> mLayers;
+    std::map<uint32_t, uint32_t> mValues;
     IRenderLayer* mpSecondLayer = nullptr;
     bool mbVisible = true;
     std::vector<IViewer*> mPreviews;
@@ -111,10 +116,12 @@ public:
     {
         const void* data = GetShaderData(547);
         mDraws.push_back({viewer, data == &mHighlightValue});
+        mDrawFlags.push_back(mPassFlags);
         if (mpLog)
             mpLog->push_back(std::string("model, 547 ") + (data == &mHighlightValue ? "highlight" : "other"));
     }
     std::vector<std::pair<IViewer*, bool>> mDraws;
+    std::vector<uint32_t> mDrawFlags;
     Log* mpLog = nullptr;
 };
 
@@ -169,6 +176,25 @@ TEST_F(EditorGraphics, TheEndLeavesAnotherOwnersLayerWhereTheHookWas)
     EXPECT_EQ(graphics.mLayers.size(), 1u);
     EXPECT_EQ(graphics.GetLayer(18), &other);
     EXPECT_EQ(std::count(graphics.mLog.begin(), graphics.mLog.end(), "remove 18"), 0);
+}
+
+TEST_F(EditorGraphics, AnotherOwnersLayerAtAnOrderOfTheHookComesBackWhenTheEditEnds)
+{
+    Config();
+    Log unused;
+    cNotingLayer game(unused);
+    graphics.mLayers[16] = &game;
+    graphics.mValues[16] = 9;
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    EXPECT_EQ(graphics.GetLayer(16), Hook());
+    EXPECT_EQ(game.mRefCount, 1); // kept while the hook is there
+    graphics.mLog.clear();
+    manager->ExitCurrentMode();
+    EXPECT_EQ(graphics.mLog, (Log{"world 2 off", "remove 18", "remove 15", "remove 16", "set 16 9", "remove 29",
+                                  "remove 20", "remove 23", "effect world stopped"}));
+    EXPECT_EQ(graphics.GetLayer(16), &game);
+    EXPECT_EQ(graphics.mLayers.size(), 1u);
+    EXPECT_EQ(game.mRefCount, 0);
 }
 
 // The passes, driven directly on a mode that notes its model draws.
@@ -292,6 +318,9 @@ TEST(EditorGraphicsRenderer, TheRenderersLayerTableHoldsTheHook)
     renderer->AddRef();
     void* previous = GetRenderer();
     SetRenderer(renderer);
+    Log unused;
+    cNotingLayer game(unused);
+    renderer->SetLayer(&game, 16, 9);
     auto* mode = new cTestEditorMode;
     mode->AddRef();
     mode->SetupGraphics();
@@ -309,11 +338,68 @@ TEST(EditorGraphicsRenderer, TheRenderersLayerTableHoldsTheHook)
     // The renderer holds one reference per layer.
     EXPECT_EQ(mode->GetRefCount(), 7);
     mode->StopGraphics();
-    EXPECT_EQ(renderer->GetLayerCount(), 0u);
     EXPECT_EQ(mode->GetRefCount(), 1);
+    // The layer the hook replaced is back with its value.
+    ASSERT_EQ(renderer->GetLayerCount(), 1u);
+    cRenderer::LayerRecord record;
+    ASSERT_TRUE(renderer->GetLayerRecordAt(0, record));
+    EXPECT_EQ(record.mOrder, 16u);
+    EXPECT_EQ(record.mLayer, &game);
+    EXPECT_EQ(record.mValue, 9u);
     mode->Release();
     SetRenderer(previous);
     renderer->Release();
+    EXPECT_EQ(game.mRefCount, 0);
+}
+
+// A frame of the App's renderer on the headless device calls the hook for its layers in their
+// order: the model draws at 16 and at 29 with the value each was registered with as its flags,
+// and 29 sets the frame's view to pass mode 2.
+TEST(EditorGraphicsRenderer, AFrameRunsTheModelPassesThroughTheHook)
+{
+    compat::d3d9::ResetConfig();
+    Zo::Time::cManualClock clock;
+    Zo::Time::SetClockSource(&clock);
+    auto* renderer = new cRenderer;
+    renderer->AddRef();
+    ASSERT_TRUE(renderer->Initialize());
+    ASSERT_TRUE(renderer->CreateDevice(64, 32, false));
+    void* previous = GetRenderer();
+    SetRenderer(renderer);
+    cPassViewer view, main;
+    renderer->SetViewer(0, &view);
+    AppModeManager* manager = new AppModeManager;
+    manager->SetViewer(&main);
+    auto* mode = new cDrawNotingMode;
+    mode->AddRef();
+    mode->PostInitialize(manager);
+    mode->SetupGraphics();
+
+    renderer->Render(0);
+    ASSERT_EQ(mode->mDraws.size(), 2u);
+    for (const auto& [viewer, highlighted] : mode->mDraws)
+    {
+        EXPECT_EQ(viewer, &main);
+        EXPECT_TRUE(highlighted);
+    }
+    EXPECT_EQ(mode->mDrawFlags, (std::vector<uint32_t>{0, 2}));
+    EXPECT_EQ(view.mPasses, (std::vector<int32_t>{2}));
+    EXPECT_EQ(GetShaderData(547), nullptr);
+
+    // Once the graphics stop, a frame calls the mode no more.
+    mode->StopGraphics();
+    renderer->Render(0);
+    EXPECT_EQ(mode->mDraws.size(), 2u);
+
+    mode->Release();
+    manager->Release();
+    renderer->SetViewer(0, nullptr);
+    SetRenderer(previous);
+    EXPECT_TRUE(renderer->Shutdown());
+    renderer->Release();
+    for (const std::string& fault : compat::d3d9::Faults())
+        ADD_FAILURE() << "device fault: " << fault;
+    Zo::Time::SetClockSource(nullptr);
 }
 
 } // namespace
