@@ -7,13 +7,16 @@
 #include "editor/mode/AppModeEditorBase.h"
 #include "editor/mode/IEditorGraphics.h"
 
+#include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/script/modes/AppModeManager.h"
+#include "editor/ui/EditorSystem.h"
 #include "graphics/core/renderer/Renderer.h"
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/world/Viewer.h"
 #include "graphics/world/models/EditorModelWorld.h"
 #include "graphics/world/models/ModelWorld.h"
+#include "graphics/world/models/ModelWorldManager.h"
 
 #include <iterator>
 
@@ -30,12 +33,23 @@ constexpr struct
 } kRenderLayers[] = {{16, 0}, {29, 2}, {20, 3}, {15, 0}, {18, 7}, {23, 5}};
 // Their removal order when the edit ends.
 constexpr uint32_t kRemovalOrder[] = {18, 15, 16, 29, 20, 23};
-// The one-time log line of a program without a renderer.
+// The one-time log lines of neighbours this program does not have.
 constexpr uint32_t kAbsentRenderer = 1u << 12;
+constexpr uint32_t kAbsentWorlds = 1u << 13;
+constexpr uint32_t kAbsentEffectWorld = 1u << 14;
 
-// The program's graphics: the layer table of the App's renderer. The other neighbours (second
-// and third model worlds, effect world, second layer object, second viewer) do not exist in
-// this program yet and answer as absent.
+sEditorEffectWorldHooks gEffectWorldHooks;
+
+cModelWorld* ManagerWorld(uint32_t id)
+{
+    auto* models = static_cast<cModelWorldManager*>(::GetModelManager());
+    return models ? models->GetWorld(id) : nullptr;
+}
+
+// The program's graphics: the layer table of the App's renderer, the editor's second and third
+// model worlds of the model world manager (the third one's layer is the second layer object)
+// and the effect world through the program's hooks. There is no second viewer for the palette
+// preview yet.
 class cProgramEditorGraphics final : public IEditorGraphics
 {
 public:
@@ -64,6 +78,26 @@ public:
         return 0;
     }
 
+    bool SetWorldVisible(int32_t index, bool on) override
+    {
+        cModelWorld* world = ManagerWorld(index == 1 ? cEditorSystem::kSecondWorld : cEditorSystem::kThirdWorld);
+        if (!world || (index != 1 && index != 2))
+            return false;
+        world->SetEnabled(on);
+        return true;
+    }
+    bool StartEffectWorld() override { return gEffectWorldHooks.mStart && gEffectWorldHooks.mStart(); }
+    void StopEffectWorld() override
+    {
+        if (gEffectWorldHooks.mStop)
+            gEffectWorldHooks.mStop();
+    }
+    IRenderLayer* GetSecondLayer() override
+    {
+        cModelWorld* world = ManagerWorld(cEditorSystem::kThirdWorld);
+        return world ? world->GetRenderLayer() : nullptr;
+    }
+
 private:
     static cRenderer* Renderer() { return static_cast<cRenderer*>(::GetRenderer()); }
 };
@@ -78,6 +112,11 @@ cModelWorld* ModelWorldOf(IEditorModelWorld* world)
 }
 
 } // namespace
+
+sEditorEffectWorldHooks& EditorEffectWorldHooks()
+{
+    return gEffectWorldHooks;
+}
 
 IEditorGraphics* cAppModeEditorBase::Graphics() const
 {
@@ -112,14 +151,23 @@ void cAppModeEditorBase::SetupGraphics()
             }
             graphics->SetLayer(hook, layer, value);
         }
+        static bool sLogged = false;
+        if (!sLogged)
+        {
+            AppLog("editor graphics: the editor's render hook draws render layers 15, 16, 18, 20, 23 and 29");
+            sLogged = true;
+        }
     }
     if (cModelWorld* world = ModelWorldOf(GetMainModelWorld()))
         world->SetEnabled(true);
     if (graphics)
     {
-        graphics->SetWorldVisible(2, true);
-        graphics->SetWorldVisible(1, false);
-        graphics->StartEffectWorld();
+        const bool third = graphics->SetWorldVisible(2, true);
+        const bool second = graphics->SetWorldVisible(1, false);
+        if (!third || !second)
+            LogAbsentOnce(kAbsentWorlds, "second and third model worlds");
+        if (!graphics->StartEffectWorld())
+            LogAbsentOnce(kAbsentEffectWorld, "effect world");
     }
 }
 

@@ -52,3 +52,14 @@ public:
 protected:
     ~IEditorGraphics() = default;
 };
+
+// The effect world of the editor as the program's graphics reach it: its start (reset and made
+// the effects manager's current world; false when there is none) and its stop (stopped, the
+// default world current again). Installed by the program where the effects system runs; null:
+// no effect world.
+struct sEditorEffectWorldHooks
+{
+    bool (*mStart)() = nullptr;
+    void (*mStop)() = nullptr;
+};
+sEditorEffectWorldHooks& EditorEffectWorldHooks();
