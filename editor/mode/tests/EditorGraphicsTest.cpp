@@ -9,6 +9,9 @@
 #include "graphics/core/renderer/Renderer.h"
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/world/IViewer.h"
+#include "graphics/world/models/ModelWorld.h"
+#include "graphics/world/models/ModelWorldManager.h"
+#include "editor/ui/EditorSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +198,58 @@ TEST_F(EditorGraphics, AnotherOwnersLayerAtAnOrderOfTheHookComesBackWhenTheEditE
     EXPECT_EQ(graphics.GetLayer(16), &game);
     EXPECT_EQ(graphics.mLayers.size(), 1u);
     EXPECT_EQ(game.mRefCount, 0);
+}
+
+// In the program the hook goes into the App's renderer, the editor's three model worlds of the
+// model world manager are switched (main and third on, second off; main and third off at the
+// end) and the effect world's hooks run.
+Log gEffectCalls;
+
+TEST_F(EditorModeFixture, TheProgramsGraphicsSwitchTheEditorsWorldsAndItsEffectWorld)
+{
+    mode->SetGraphics(nullptr);
+    auto* renderer = new cRenderer;
+    renderer->AddRef();
+    void* previousRenderer = GetRenderer();
+    SetRenderer(renderer);
+    auto* models = new cModelWorldManager;
+    models->AddRef();
+    void* previousModels = GetModelManager();
+    SetModelManager(models);
+    cModelWorld* main = models->CreateWorld(cEditorSystem::kMainWorld, "editor", false);
+    cModelWorld* second = models->CreateWorld(cEditorSystem::kSecondWorld, "editor", false);
+    cModelWorld* third = models->CreateWorld(cEditorSystem::kThirdWorld, "editor", false);
+    ASSERT_TRUE(main && second && third);
+    second->SetEnabled(true);
+    const sEditorEffectWorldHooks previousHooks = EditorEffectWorldHooks();
+    EditorEffectWorldHooks().mStart = [] {
+        gEffectCalls.push_back("start");
+        return true;
+    };
+    EditorEffectWorldHooks().mStop = [] { gEffectCalls.push_back("stop"); };
+    gEffectCalls.clear();
+
+    Config();
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    EXPECT_TRUE(main->IsEnabled());
+    EXPECT_FALSE(second->IsEnabled());
+    EXPECT_TRUE(third->IsEnabled());
+    EXPECT_EQ(renderer->GetLayer(29), static_cast<IRenderLayer*>(mode->GetRenderHook()));
+    EXPECT_EQ(gEffectCalls, (Log{"start"}));
+    manager->ExitCurrentMode();
+    EXPECT_FALSE(main->IsEnabled());
+    EXPECT_FALSE(second->IsEnabled());
+    EXPECT_FALSE(third->IsEnabled());
+    EXPECT_EQ(renderer->GetLayerCount(), 0u);
+    EXPECT_EQ(gEffectCalls, (Log{"start", "stop"}));
+
+    EditorEffectWorldHooks() = previousHooks;
+    mode->Shutdown();
+    SetModelManager(previousModels);
+    models->Shutdown();
+    models->Release();
+    SetRenderer(previousRenderer);
+    renderer->Release();
 }
 
 // The passes, driven directly on a mode that notes its model draws.
