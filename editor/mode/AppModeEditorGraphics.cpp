@@ -18,8 +18,6 @@
 #include "graphics/world/models/ModelWorld.h"
 #include "graphics/world/models/ModelWorldManager.h"
 
-#include <iterator>
-
 namespace {
 
 // The model-highlight parameter of the editor's shaders.
