@@ -156,6 +156,7 @@ cAppModeEditorBase::~cAppModeEditorBase()
     if (mpMainWorld == mpOwnedMainWorld)
         mpMainWorld = nullptr;
     zostl::IntrusivePtrReset(mpOwnedMainWorld);
+    ReleaseDisplacedLayers();
 }
 
 int32_t cAppModeEditorBase::Release()
@@ -376,6 +377,7 @@ void cAppModeEditorBase::Exit()
         mpSaveServices->ReleaseLiveBakeSet();
         mpSaveServices->ReleasePendingBakeSet();
     }
+    StopGraphics();
     Unregister(mEditRegistration);
     if (wasActive)
         mTimeInEditor += ReadClock() - mEnterTime;
@@ -423,10 +425,6 @@ bool cAppModeEditorBase::OnInputNotify(uint32_t value)
 {
     (void)value;
     return false;
-}
-void cAppModeEditorBase::RenderPass(int32_t layer)
-{
-    (void)layer;
 }
 bool cAppModeEditorBase::OnCalloutShown(bool shown)
 {

@@ -48,6 +48,8 @@ class cSpinePhysicsWorld;
 class cPaintScheme;
 class IDatabase;
 class IEditorSaveServices;
+class IEditorGraphics;
+class IViewer;
 
 namespace OV {
 class MessageBasicRC;
@@ -182,7 +184,7 @@ public:
     void Update(float gameSeconds, float realSeconds) override;
 
     // ---- the other interfaces
-    void RenderPass(int32_t layer) override;
+    void RenderPass(int32_t kind, IViewer* const* viewers) override;
     bool EvaluateCondition(uint32_t conditionId) override;
     void SetModelName(const char16_t* name) override;
     const char16_t* GetModelName() override;
@@ -195,7 +197,21 @@ public:
     cEditorModel* GetModel() const { return mpModel; }
     uint32_t GetModelTypeId() const { return mModelTypeId; }
     virtual void ResetUsageFlags();
-    virtual void SetupGraphics() {}
+    // Registers the render hook for the mode's render layers, switches the model worlds and
+    // starts the effect world (AppModeEditorGraphics.cpp); StopGraphics undoes it at Exit.
+    virtual void SetupGraphics();
+    void StopGraphics();
+    // The graphics neighbours (not counted; null: the program's renderer).
+    void SetGraphics(IEditorGraphics* graphics) { mpGraphics = graphics; }
+    // The viewer the model passes draw through (the mode manager's viewer); null: none.
+    virtual IViewer* GetMainViewer() const;
+    // The model-highlight value published as shader data 547 by the model passes.
+    float GetHighlightValue() const { return mHighlightValue; }
+    void SetNoRender(bool on) { mbNoRender = on ? 1 : 0; }
+    // The renderer's call for a registered layer: keeps the frame's flags for the pass's draws.
+    void Render(uint32_t flags, uint32_t order, IViewer* const* viewers, FrameStatistics* statistics) override;
+    // The paint palette's preview byte (render layer 18 draws the preview while it is set).
+    void SetPalettePreview(bool on) { mbPalettePreview = on ? 1 : 0; }
     virtual void BuildPalettes() {}
     virtual void ReleasePalettes() {}
     virtual int32_t GetSubModeCount() const { return 3; }
@@ -827,4 +843,25 @@ protected:
     std::vector<cEditSettingsRecord*> mSettingsRecords;
     int32_t mUndoPosition = 0;
     bool mbSnapshotFailureLogged = false;
+
+    // ---- graphics (AppModeEditorGraphics.cpp)
+    IEditorGraphics* Graphics() const;
+    // Draws the main model world through the viewer (the frame's other viewers beside it).
+    virtual void DrawMainViewer(IViewer* viewer, IViewer* const* viewers);
+    uint32_t mPassFlags = 0;
+    uint8_t mbPalettePreview = 0;
+    // Another owner's layer the hook replaced at one of its orders (counted), put back by
+    // StopGraphics.
+    struct DisplacedLayer
+    {
+        uint32_t mOrder;
+        IRenderLayer* mpLayer;
+        uint32_t mValue;
+    };
+    std::vector<DisplacedLayer> mDisplacedLayers;
+    const DisplacedLayer* FindDisplacedLayer(uint32_t order) const;
+    void ReleaseDisplacedLayers();
+    IEditorGraphics* mpGraphics = nullptr;
+    float mHighlightValue = 0.0f;
+    uint8_t mbNoRender = 0;
 };

@@ -3,6 +3,8 @@
 // cast head of every reference-counted editor object, the render hook, the condition source of
 // the editor screen, the model naming the name panel uses and the callout listener.
 
+#include "graphics/core/renderer/RenderLayer.h"
+
 #include <cstdint>
 
 // Type ids answered by Cast.
@@ -21,16 +23,20 @@ protected:
     virtual ~ICastObject() = default;
 };
 
-// Called by the renderer for each render layer the editor registered.
-class IEditorRenderHook
+// Called by the renderer for each render layer the editor registered: the layer's order is the
+// pass kind, the frame's viewers the view data (viewer 0 is the view).
+class IEditorRenderHook : public IRenderLayer
 {
 public:
-    virtual int32_t AddRef() = 0;
-    virtual int32_t Release() = 0;
-    virtual void RenderPass(int32_t layer) = 0;
+    virtual void RenderPass(int32_t kind, IViewer* const* viewers) = 0;
+    void Render(uint32_t flags, uint32_t order, IViewer* const* viewers, FrameStatistics* statistics) override
+    {
+        (void)flags, (void)statistics;
+        RenderPass(int32_t(order), viewers);
+    }
 
 protected:
-    virtual ~IEditorRenderHook() = default;
+    ~IEditorRenderHook() override = default;
 };
 
 // The conditions the editor screen's windows ask about (hints, enabled buttons).

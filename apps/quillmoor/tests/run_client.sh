@@ -320,6 +320,10 @@ grep -q "editor screens: the game's stats screen for the Editors mode" "$work/ed
   grep -q "editor saves: the resource store over the App databases" "$work/editor.log" &&
   grep -q 'editor graphics: backdrop level "Test.Level"' "$work/editor.log" ||
   fail "the game's editor screen and graphics were not set up: $(grep "editor" "$work/editor.log")"
+# The editor's render hook takes its render layers, and its effects world becomes current.
+grep -q "editor graphics: the editor's render hook draws render layers 15, 16, 18, 20, 23 and 29" "$work/editor.log" &&
+  grep -q "editor graphics: the editor's effects world is current" "$work/editor.log" ||
+  fail "the editor's render layers were not registered: $(grep "editor graphics" "$work/editor.log")"
 
 # noMP: every thread of the process keeps to one processor; jobPriority is taken.
 "$exe" "${args[@]}" -multipleInstances -noMP -jobThreads:2 -jobPriority:1 2>"$work/nomp.log" &

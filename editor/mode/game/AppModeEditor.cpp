@@ -19,6 +19,7 @@
 #include "app/kernel/PropertyList.h"
 #include "app/script/console/CheatManager.h"
 #include "app/script/modes/AppModeManager.h"
+#include "graphics/world/Viewer.h"
 #include "app/shell/GameAppMode.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "client/IGameClient.h"
@@ -100,6 +101,7 @@ void cAppModeEditor::SetGraphicsHooks(const cGraphicsHooks& hooks)
 void cAppModeEditor::SetupGraphics()
 {
     cAppModeEditorBase::SetupGraphics();
+    MakeViewer();
     const cGameCreatureInfo* info = GetGameCreatureInfo();
     const uint32_t modelType = info ? uint32_t(info->mModelType) : 0;
     const bool drawn = gGraphicsHooks.mRegisterDrawCallbacks &&
@@ -116,6 +118,30 @@ void cAppModeEditor::SetupGraphics()
         AppLog("editor graphics: backdrop level \"%s\" not loaded", mBackdropLevel.c_str());
         mbBackdropAbsentLogged = true;
     }
+}
+
+void cAppModeEditor::MakeViewer()
+{
+    DestroyViewer();
+    mpViewer = std::make_unique<cViewer>();
+    if (!mpViewer->Initialize(false))
+    {
+        mpViewer.reset();
+        AppLog("editor graphics: the editor's viewer could not be made; the model draws through the mode manager's");
+    }
+}
+
+void cAppModeEditor::DestroyViewer()
+{
+    if (!mpViewer)
+        return;
+    mpViewer->Shutdown();
+    mpViewer.reset();
+}
+
+IViewer* cAppModeEditor::GetMainViewer() const
+{
+    return mpViewer ? mpViewer.get() : cAppModeEditorBase::GetMainViewer();
 }
 
 void cAppModeEditor::Update(float gameSeconds, float realSeconds)
@@ -311,6 +337,8 @@ void cAppModeEditor::Exit()
         gScreenHooks.mRelease(mpGameScreen);
     mpGameScreen = nullptr;
     cAppModeEditorBase::Exit();
+    // The render layers are gone with the base's end: nothing draws through the viewer now.
+    DestroyViewer();
     if (gEditingMode == this)
     {
         LootPaletteItem::SetSlotItemsSource(nullptr);

@@ -46,6 +46,7 @@ class LootInventory;
 class LootPaletteModel;
 class cPaintEffectCommand;
 class cGameLimbToolSteps;
+class cViewer;
 struct cLootItem;
 
 // The mode's registration: id, name and allocation tag.
@@ -267,6 +268,10 @@ public:
     // the request.
     bool RequestThumbnail(cEditorModel* model, int32_t size, uint32_t settings, uint32_t doneMessage,
                           uint32_t texture) override;
+    // The mode's own perspective viewer, made by SetupGraphics and destroyed by Exit (null
+    // outside an edit); the model passes draw through it.
+    cViewer* GetViewer() const { return mpViewer.get(); }
+    IViewer* GetMainViewer() const override;
     // The backdrop level the last SetupGraphics asked for (empty before).
     const std::string& GetBackdropLevel() const { return mBackdropLevel; }
     bool IsAsymmetricPress() const { return mbAsymmetricPress != 0; }
@@ -459,4 +464,7 @@ protected:
     bool mbBackdropAbsentLogged = false;
     // The grasper, foot and weapon tools' steps over the model (made with the first of them).
     std::unique_ptr<cGameLimbToolSteps> mpLimbSteps;
+    void MakeViewer();
+    void DestroyViewer();
+    std::unique_ptr<cViewer> mpViewer;
 };
