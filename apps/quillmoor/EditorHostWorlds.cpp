@@ -13,6 +13,7 @@
 #include "ui/windows/editor/EditorHostQuery.h"
 #include "ui/windows/editor/EditorUIAnimator.h"
 #include "editor/ui/EditorUINeighbours.h"
+#include "sharing/metadata/CreationShareState.h"
 #include "ui/windows/editor/EditorNamingPanel.h"
 #include "ui/windows/settings/GameSettingsUI.h"
 
@@ -123,5 +124,7 @@ IEditorHost* CreateEditorHost()
     EditorUINeighbours().mOpenGameSettings = &OV::UI::ShowGameSettings;
     // A leave that asks for a name first puts up the editor's naming panel.
     EditorUINeighbours().mMakeNamingPanel = &OV::Editor::CreateEditorNamingPanel;
+    // The screen's sharing button asks the creation's stored metadata record.
+    EditorUINeighbours().mGetCreationShareState = &GetCreationKeyShareState;
     return MakeEditorHost(neighbours);
 }

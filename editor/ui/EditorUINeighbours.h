@@ -49,8 +49,9 @@ struct sEditorUINeighbours
     bool (*mIsMouseButtonDown)(uint32_t button) = nullptr;
     // Opens the game settings screen for a context; false when it did not show.
     bool (*mOpenGameSettings)(uint32_t context) = nullptr;
-    // The content-sharing state of a creation (0 not shared, 1 shared, 2 unknown); absent
-    // without a content-sharing client, which counts as 0.
+    // The content-sharing state of a creation key: 0 on the server already (or no
+    // content-sharing client), 1 the player's own and not yet shared, 2 anything else. Absent,
+    // it counts as 0.
     int32_t (*mGetCreationShareState)(const uint32_t (&creationKey)[4]) = nullptr;
     // A new naming panel (the caller's to release), or null.
     IEditorNamingPanel* (*mMakeNamingPanel)() = nullptr;

@@ -14,6 +14,8 @@
 #include "editor/ui/tests/EditorUIFixture.h"
 #include "editor/ui/tests/FakePaletteWidgets.h"
 #include "editor/ui/tests/FakeSwatchLayer.h"
+#include "sharing/metadata/CreationShareState.h"
+#include "sharing/metadata/tests/support/MetadataStore.h"
 
 #include <gtest/gtest.h>
 
@@ -839,6 +841,33 @@ TEST_F(EditorSharedUITest, TheSharingButtonIsUsableInStateThreeAndShownThereOnly
         EXPECT_EQ(Control(cEditorSharedUI::kTooltipButton)->mFlags & 3u, c.mFlags)
             << c.mState << " " << c.mShare << " " << c.mEditing << " " << c.mShow;
     }
+}
+
+// The program's answer: the current key {1, 2, 3, 4} is model instance 1, type 2, group 3, whose
+// metadata record is stored through the real factory.
+TEST_F(EditorSharedUITest, TheSharingButtonFollowsTheStoredMetadataOfTheCurrentCreation)
+{
+    cMetadataStore store;
+    mNeighbours->mGetCreationShareState = &GetCreationKeyShareState;
+    ASSERT_TRUE(Start());
+    mHost.mState = 3;
+    mScreen->SetEditingEnabled(true, false);
+    const auto flags = [&] {
+        mScreen->SetShowTooltipButton(true);
+        return Control(cEditorSharedUI::kTooltipButton)->mFlags & 3u; // shown 1, enabled 2
+    };
+    const Zo::ResourceKey model{1, 2, 3};
+    store.SetClientRunning(true);
+    EXPECT_EQ(flags(), 2u); // no record yet
+    ASSERT_TRUE(store.Store(model, kNoAssetId, true));
+    EXPECT_EQ(flags(), 3u); // the player's own, not shared yet
+    store.SetClientRunning(false);
+    EXPECT_EQ(flags(), 2u); // no content-sharing client
+    store.SetClientRunning(true);
+    ASSERT_TRUE(store.Store(model, 0x0000000000C0FFEEull, true));
+    EXPECT_EQ(flags(), 2u); // on the server already
+    ASSERT_TRUE(store.Store(model, kNoAssetId, false));
+    EXPECT_EQ(flags(), 2u); // someone else's
 }
 
 TEST_F(EditorSharedUITest, ThePointerBackOnTheMainWindowRunsThePendingAnimationAndMayRefresh)
