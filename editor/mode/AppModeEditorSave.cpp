@@ -48,7 +48,6 @@ constexpr uint32_t kAppGifGrid = 0x05893EE8u;
 constexpr uint32_t kAppGifTileSize = 0x05893ED4u;
 constexpr uint32_t kAppGifFrameDelay = 0x06243D0Au;
 // A cell's thumbnails: the App's parameter, published as shader data while they render.
-constexpr uint32_t kModelTypeCell = 0xDFAD9F51u;
 constexpr uint32_t kAppCellThumbnailParameter = 0x0678AFF6u;
 constexpr uint32_t kShaderCellThumbnailParameter = 566;
 // The published value lives as long as the program: the shader data holds its address.
@@ -419,7 +418,7 @@ void cAppModeEditorBase::UpdateSaveSequence()
         }
         if (mpSaveServices->HasBakeSet(EditorBakeSet::kPending))
             mpSaveServices->ApplyBakeResult(EditorBakeSet::kPending);
-        if (mpCreatureInfo && mpModel && mpModel->mModelType == kModelTypeCell)
+        if (mpCreatureInfo && mpModel && mpModel->mModelType == ModelType::kCell)
         {
             gCellThumbnailParameter = AppPropertyList().GetFloat(kAppCellThumbnailParameter);
             SetShaderData(kShaderCellThumbnailParameter, &gCellThumbnailParameter);
