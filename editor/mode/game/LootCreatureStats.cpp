@@ -33,15 +33,20 @@ OV::cAsset* CreatureClassAsset(OV::cAsset* creature)
     return IsOfType(classAsset, "PlayerClass") ? classAsset : nullptr;
 }
 
+void MakeClassSnapshot(OV::cAsset* classAsset, int32_t level, cAttributeData& snapshot)
+{
+    snapshot = cAttributeData{};
+    snapshot.mModifiers = snapshot.mInlineModifiers;
+    snapshot.mModifierCapacity = cAttributeData::kInlineModifiers;
+    Gameplay::InitAttributesFromClass(snapshot, classAsset, level);
+}
+
 bool MakeCreatureSnapshot(OV::cAsset* creature, cAttributeData& snapshot)
 {
     OV::cAsset* classAsset = CreatureClassAsset(creature);
     if (!classAsset)
         return false;
-    snapshot = cAttributeData{};
-    snapshot.mModifiers = snapshot.mInlineModifiers;
-    snapshot.mModifierCapacity = cAttributeData::kInlineModifiers;
-    Gameplay::InitAttributesFromClass(snapshot, classAsset, 0);
+    MakeClassSnapshot(classAsset, 0, snapshot);
     return true;
 }
 
