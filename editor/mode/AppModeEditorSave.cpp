@@ -106,6 +106,15 @@ float ConfigFloat(const cPropertyList* list, uint32_t id, float fallback)
     return fallback;
 }
 
+// Binds the baked texture set to the model in the world with the configuration's edge widths.
+void StartConfiguredBake(IEditorSaveServices& services, EditorBakeSet set, cEditorModel* model,
+                         IEditorModelWorld* world, const cPropertyList* configuration)
+{
+    services.StartBake(set, model, world);
+    services.SetBakeParameters(set, ConfigFloat(configuration, kCfgBakeFirst, 0.05f),
+                               ConfigFloat(configuration, kCfgBakeSecond, 0.028f));
+}
+
 } // namespace
 
 uint32_t cAppModeEditorBase::GroupForModelType(uint32_t kind)
@@ -226,10 +235,8 @@ void cAppModeEditorBase::Save(const Zo::ResourceKey& key, int32_t kind)
         if (mpSaveServices->HasBakeSet(EditorBakeSet::kLive))
         {
             const bool complete = mpSaveServices->IsComplete(EditorBakeSet::kLive);
-            mpSaveServices->StartBake(EditorBakeSet::kPending, mpSavedCopy, GetMainModelWorld());
-            mpSaveServices->SetBakeParameters(EditorBakeSet::kPending,
-                                              ConfigFloat(mpConfiguration, kCfgBakeFirst, 0.05f),
-                                              ConfigFloat(mpConfiguration, kCfgBakeSecond, 0.028f));
+            StartConfiguredBake(*mpSaveServices, EditorBakeSet::kPending, mpSavedCopy, GetMainModelWorld(),
+                                mpConfiguration);
             mpSaveServices->SetComplete(EditorBakeSet::kPending, complete);
         }
     }
@@ -646,9 +653,7 @@ void cAppModeEditorBase::BindLiveBakeSet(bool make)
         complete = mpSaveServices->IsComplete(EditorBakeSet::kLive);
         mpSaveServices->ResetBakeSet(EditorBakeSet::kLive);
     }
-    mpSaveServices->StartBake(EditorBakeSet::kLive, mpModel, GetMainModelWorld());
-    mpSaveServices->SetBakeParameters(EditorBakeSet::kLive, ConfigFloat(mpConfiguration, kCfgBakeFirst, 0.05f),
-                                      ConfigFloat(mpConfiguration, kCfgBakeSecond, 0.028f));
+    StartConfiguredBake(*mpSaveServices, EditorBakeSet::kLive, mpModel, GetMainModelWorld(), mpConfiguration);
     if (complete)
         mpSaveServices->SetComplete(EditorBakeSet::kLive, true);
     if (!make && IsPaintMode(mSubMode) &&
