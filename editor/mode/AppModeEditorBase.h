@@ -283,13 +283,6 @@ public:
     // validation under the masks; false when there is no model resource under the key.
     // Writes the edited model as a binary model record under the key into the save database.
     void SaveBinary(const Zo::ResourceKey& key);
-    // The hint text of a validation reason; false without the hint manager or the hint.
-    virtual bool GetValidationHintText(uint32_t reason, std::u16string& out)
-    {
-        (void)reason;
-        (void)out;
-        return false;
-    }
     virtual bool ReadModelResource(const Zo::ResourceKey& key, uint32_t& modelType, const uint32_t masks[4],
                                    uint32_t* validation);
     const Zo::ResourceKey& GetLastSavedKey() const { return mLastSavedKey; }

@@ -69,6 +69,8 @@ constexpr int32_t kAfterSaveScreenRequest = 3;
 constexpr int32_t kSaveDone = 6;
 // A dropped file larger than this is no creation.
 constexpr size_t kMaxDroppedFile = 4u << 20;
+// The validity (and mask) of a creation that cannot be read or loaded.
+constexpr uint32_t kLoadFailure[4] = {0x04000000u, 0, 0, 0};
 // A part was added: its price leaves counter 0 (word 0: the part).
 constexpr uint32_t kMsgPartAdded = 0x685309BEu;
 // The budget of the edit (word 0: counter 0's new count).
@@ -195,7 +197,6 @@ bool cAppModeEditorBase::ImportModelFile(const std::string& path)
     if (extension.find('/') != std::string::npos || !mKindMap.count(Zo::StdC::FNV1HashString8NoCase(extension.c_str())))
         return false;
 
-    static const uint32_t kLoadFailure[4] = {0x04000000u, 0, 0, 0};
     std::vector<uint8_t> bytes;
     if (!ReadDroppedFile(path, bytes) || bytes.size() > kMaxDroppedFile)
     {
@@ -326,11 +327,9 @@ bool cAppModeEditorBase::HandleMessage(uint32_t messageId, Zo::Messaging::IMessa
             dropped && !dropped->GetPaths().empty() && AppPropertyList().GetBool(kAppAcceptDroppedFiles))
             ImportModelFile(ConvertToString8FromString16(dropped->GetPaths().front()));
         return false;
-    case kMsgShowLoadFailure: {
-        static const uint32_t kLoadFailure[4] = {0x04000000u, 0, 0, 0};
+    case kMsgShowLoadFailure:
         ShowModelCallout(kLoadFailure, kLoadFailure);
         return false;
-    }
     case kMsgReloadCreature:
         SetSubMode(0, true);
         if (mpCreatureInfo)

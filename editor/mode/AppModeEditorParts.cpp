@@ -225,7 +225,7 @@ cEditorRigblock* cAppModeEditorBase::AddAssembly(const Zo::ResourceKey& key, flo
         return nullptr;
     }
     // A drop on the other side keeps the assembly on the side it was made for.
-    if (PartSideChanged(root->mSide, side, false))
+    if (PartSideChanged(root->mSide, side))
         dropPoint[0] = root->mPosition[0];
     // The parts move over in order with their parent, child and twin links.
     for (cEditorRigblock* part : parts)

@@ -48,7 +48,6 @@ constexpr uint32_t kAppGifGrid = 0x05893EE8u;
 constexpr uint32_t kAppGifTileSize = 0x05893ED4u;
 constexpr uint32_t kAppGifFrameDelay = 0x06243D0Au;
 // A cell's thumbnails: the App's parameter, published as shader data while they render.
-constexpr uint32_t kModelTypeCell = 0xDFAD9F51u;
 constexpr uint32_t kAppCellThumbnailParameter = 0x0678AFF6u;
 constexpr uint32_t kShaderCellThumbnailParameter = 566;
 // The published value lives as long as the program: the shader data holds its address.
@@ -105,6 +104,15 @@ float ConfigFloat(const cPropertyList* list, uint32_t id, float fallback)
 {
     cPropertyList::GetFloat(list, id, fallback);
     return fallback;
+}
+
+// Binds the baked texture set to the model in the world with the configuration's edge widths.
+void StartConfiguredBake(IEditorSaveServices& services, EditorBakeSet set, cEditorModel* model,
+                         IEditorModelWorld* world, const cPropertyList* configuration)
+{
+    services.StartBake(set, model, world);
+    services.SetBakeParameters(set, ConfigFloat(configuration, kCfgBakeFirst, 0.05f),
+                               ConfigFloat(configuration, kCfgBakeSecond, 0.028f));
 }
 
 } // namespace
@@ -227,10 +235,8 @@ void cAppModeEditorBase::Save(const Zo::ResourceKey& key, int32_t kind)
         if (mpSaveServices->HasBakeSet(EditorBakeSet::kLive))
         {
             const bool complete = mpSaveServices->IsComplete(EditorBakeSet::kLive);
-            mpSaveServices->StartBake(EditorBakeSet::kPending, mpSavedCopy, GetMainModelWorld());
-            mpSaveServices->SetBakeParameters(EditorBakeSet::kPending,
-                                              ConfigFloat(mpConfiguration, kCfgBakeFirst, 0.05f),
-                                              ConfigFloat(mpConfiguration, kCfgBakeSecond, 0.028f));
+            StartConfiguredBake(*mpSaveServices, EditorBakeSet::kPending, mpSavedCopy, GetMainModelWorld(),
+                                mpConfiguration);
             mpSaveServices->SetComplete(EditorBakeSet::kPending, complete);
         }
     }
@@ -419,7 +425,7 @@ void cAppModeEditorBase::UpdateSaveSequence()
         }
         if (mpSaveServices->HasBakeSet(EditorBakeSet::kPending))
             mpSaveServices->ApplyBakeResult(EditorBakeSet::kPending);
-        if (mpCreatureInfo && mpModel && mpModel->mModelType == kModelTypeCell)
+        if (mpCreatureInfo && mpModel && mpModel->mModelType == ModelType::kCell)
         {
             gCellThumbnailParameter = AppPropertyList().GetFloat(kAppCellThumbnailParameter);
             SetShaderData(kShaderCellThumbnailParameter, &gCellThumbnailParameter);
@@ -647,9 +653,7 @@ void cAppModeEditorBase::BindLiveBakeSet(bool make)
         complete = mpSaveServices->IsComplete(EditorBakeSet::kLive);
         mpSaveServices->ResetBakeSet(EditorBakeSet::kLive);
     }
-    mpSaveServices->StartBake(EditorBakeSet::kLive, mpModel, GetMainModelWorld());
-    mpSaveServices->SetBakeParameters(EditorBakeSet::kLive, ConfigFloat(mpConfiguration, kCfgBakeFirst, 0.05f),
-                                      ConfigFloat(mpConfiguration, kCfgBakeSecond, 0.028f));
+    StartConfiguredBake(*mpSaveServices, EditorBakeSet::kLive, mpModel, GetMainModelWorld(), mpConfiguration);
     if (complete)
         mpSaveServices->SetComplete(EditorBakeSet::kLive, true);
     if (!make && IsPaintMode(mSubMode) &&

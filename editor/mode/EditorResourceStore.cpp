@@ -63,6 +63,18 @@ bool SaveAndCache(IResourceObject* object, const Zo::ResourceKey& key, IDatabase
     return false;
 }
 
+// A record of its own (one reference) with the snapshot's model data under the key: the
+// snapshot stays the undo history's.
+cEditorModelData* CopyModelRecord(const cModelDataSnapshot& snapshot, const Zo::ResourceKey& key)
+{
+    auto* record = new cEditorModelData;
+    record->AddRef();
+    record->mHeader = snapshot.GetData().mHeader;
+    record->mBlocks = snapshot.GetData().mBlocks;
+    record->SetResourceKey(key);
+    return record;
+}
+
 // The stored metadata record of the key (one reference), or null.
 cAssetMetadata* LoadMetadata(const Zo::ResourceKey& key)
 {
@@ -199,13 +211,8 @@ bool cEditorResourceStore::WriteModelRecord(const cEditorModelSnapshot& model, c
     const auto* snapshot = dynamic_cast<const cModelDataSnapshot*>(&model);
     if (!snapshot || !database)
         return false;
-    // The record goes out, and into the caches, as an object of its own under its key: the
-    // snapshot stays the undo history's.
-    auto* record = new cEditorModelData;
-    record->AddRef();
-    record->mHeader = snapshot->GetData().mHeader;
-    record->mBlocks = snapshot->GetData().mBlocks;
-    record->SetResourceKey(key);
+    // The record goes out, and into the caches, as an object of its own under its key.
+    cEditorModelData* record = CopyModelRecord(*snapshot, key);
     const bool written = SaveAndCache(record, key, database);
     record->Release();
     return written;
@@ -217,12 +224,8 @@ bool cEditorResourceStore::WriteSkinRecord(const cEditorModelSnapshot& model, co
     const auto* snapshot = dynamic_cast<const cModelDataSnapshot*>(&model);
     if (!snapshot || !database)
         return false;
-    // The build reads a copy of the record: the snapshot stays the undo history's.
-    auto* source = new cEditorModelData;
-    source->AddRef();
-    source->mHeader = snapshot->GetData().mHeader;
-    source->mBlocks = snapshot->GetData().mBlocks;
-    source->SetResourceKey(snapshot->GetData().GetResourceKey());
+    // The build reads a copy of the record.
+    cEditorModelData* source = CopyModelRecord(*snapshot, snapshot->GetData().GetResourceKey());
     auto* record = new cSkinMeshData;
     record->AddRef();
     bool written = BuildSkinRecord(source, *record);

@@ -356,7 +356,7 @@ bool cEditorToolOperations::RayThroughPart(cEditorRigblock* part, const float or
 
 bool cEditorToolOperations::SideChanged(int32_t before, int32_t after)
 {
-    return PartSideChanged(before, after, false);
+    return PartSideChanged(before, after);
 }
 
 bool cEditorToolOperations::IsLimbRoot(cEditorRigblock* part)

@@ -58,9 +58,7 @@ cPartDropPoint ComputePartDropPoint(const float camera[3], const float forward[3
     return drop;
 }
 
-bool PartSideChanged(int before, int after, bool strict)
+bool PartSideChanged(int before, int after)
 {
-    if (strict)
-        return before != after;
     return (before == -1 && after == 1) || (before == 1 && (after == 0 || after == -1)) || (before == 0 && after == 1);
 }

@@ -18,6 +18,6 @@ struct cPartDropPoint
 cPartDropPoint ComputePartDropPoint(const float camera[3], const float forward[3], const float* rayOrigin,
                                     const float* rayDirection, bool aligned);
 
-// Whether a part moving from side before to side after changes side: with strict any change;
-// otherwise -1 to +1, +1 to 0 or -1, and 0 to +1.
-bool PartSideChanged(int before, int after, bool strict);
+// Whether a part moving from side before to side after changes side: -1 to +1, +1 to 0 or -1,
+// and 0 to +1.
+bool PartSideChanged(int before, int after);

@@ -359,9 +359,7 @@ void cAppModeEditor::LoadCreatureStatistics()
     }
     // A record of its own, owned by no game object: the class's values at the level.
     auto record = std::make_shared<cAttributeData>();
-    record->mModifiers = record->mInlineModifiers;
-    record->mModifierCapacity = cAttributeData::kInlineModifiers;
-    Gameplay::InitAttributesFromClass(*record, classRecord, GetStatisticsLevel());
+    MakeClassSnapshot(classRecord, GetStatisticsLevel(), *record);
     mpClassStatistics = std::move(record);
     ComputeStatistics({}, mCurrentStats, mCurrentWeaponDamage);
     std::copy(std::begin(mCurrentStats), std::end(mCurrentStats), std::begin(mPreviewStats));

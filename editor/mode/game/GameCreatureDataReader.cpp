@@ -17,19 +17,14 @@
 #include <cstring>
 #include <iterator>
 
-namespace {
-
-// Records are read only from assets of their own type.
-bool IsOfType(const OV::cAsset* asset, const char* typeName)
+bool IsAssetOfType(const OV::cAsset* asset, const char* typeName)
 {
     return asset && asset->mType == Zo::StdC::FNV1HashString8NoCase(typeName);
 }
 
-} // namespace
-
 uint64_t ReadGameCreatureSharedAssetId(OV::cAsset* creature)
 {
-    if (!IsOfType(creature, "Noun"))
+    if (!IsAssetOfType(creature, "Noun"))
         return 0;
     OV::tAssetReader<OV::Noun> noun(creature);
     return noun.Get() ? noun.Get()->mAssetId : 0;
@@ -60,7 +55,7 @@ bool ReadGameCreatureData(OV::cAsset* creature, cEditorCreatureData& out)
 bool ReadGameCreatureThumbnailCamera(OV::cAsset* creature, sThumbnailCamera& out)
 {
     static_assert(sizeof(OV::cThumbnailCaptureParameters) == sizeof(sThumbnailCamera));
-    if (!IsOfType(creature, "Noun"))
+    if (!IsAssetOfType(creature, "Noun"))
         return false;
     OV::tAssetReader<OV::Noun> noun(creature);
     const OV::cThumbnailCaptureParameters* parameters = noun.Get() ? noun.Get()->mCreatureThumbnailData.Get() : nullptr;
@@ -72,7 +67,7 @@ bool ReadGameCreatureThumbnailCamera(OV::cAsset* creature, sThumbnailCamera& out
 
 bool ReadGameItemAssetData(OV::cAsset* item, cLootItemAssetData& out)
 {
-    if (!IsOfType(item, "LootRigblock"))
+    if (!IsAssetOfType(item, "LootRigblock"))
         return false;
     OV::tAssetReader<OV::LootRigblock> part(item);
     if (!part.Get())

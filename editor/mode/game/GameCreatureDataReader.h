@@ -13,6 +13,10 @@ namespace OV {
 class cAsset;
 }
 
+// Whether the asset is of the named record type: records are read only from assets of their
+// own type.
+bool IsAssetOfType(const OV::cAsset* asset, const char* typeName);
+
 // The 64-bit shared-asset id the creature asset's noun records (0: none, or no noun record).
 uint64_t ReadGameCreatureSharedAssetId(OV::cAsset* creature);
 

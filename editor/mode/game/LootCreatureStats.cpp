@@ -1,5 +1,6 @@
 #include "editor/mode/game/LootCreatureStats.h"
 
+#include "editor/mode/game/GameCreatureDataReader.h"
 #include "editor/mode/game/LootStatList.h"
 #include "editor/mode/game/LootStatSums.h"
 
@@ -11,26 +12,23 @@
 #include "simulator/assets/AssetCatalog.h"
 #include "simulator/assets/AssetReader.h"
 
-#include "Core/AxlKernel/memory/FNV1Hash.h"
-
-namespace {
-
-bool IsOfType(const OV::cAsset* asset, const char* typeName)
-{
-    return asset && asset->mType == Zo::StdC::FNV1HashString8NoCase(typeName);
-}
-
-} // namespace
-
 OV::cAsset* CreatureClassAsset(OV::cAsset* creature)
 {
-    if (!IsOfType(creature, "Noun"))
+    if (!IsAssetOfType(creature, "Noun"))
         return nullptr;
     OV::tAssetReader<OV::Noun> noun(creature);
     if (!noun.Get())
         return nullptr;
     OV::cAsset* classAsset = OV::AssetCatalog::AssetAt(noun.Get()->mPlayerClassData.Offset());
-    return IsOfType(classAsset, "PlayerClass") ? classAsset : nullptr;
+    return IsAssetOfType(classAsset, "PlayerClass") ? classAsset : nullptr;
+}
+
+void MakeClassSnapshot(OV::cAsset* classAsset, int32_t level, cAttributeData& snapshot)
+{
+    snapshot = cAttributeData{};
+    snapshot.mModifiers = snapshot.mInlineModifiers;
+    snapshot.mModifierCapacity = cAttributeData::kInlineModifiers;
+    Gameplay::InitAttributesFromClass(snapshot, classAsset, level);
 }
 
 bool MakeCreatureSnapshot(OV::cAsset* creature, cAttributeData& snapshot)
@@ -38,10 +36,7 @@ bool MakeCreatureSnapshot(OV::cAsset* creature, cAttributeData& snapshot)
     OV::cAsset* classAsset = CreatureClassAsset(creature);
     if (!classAsset)
         return false;
-    snapshot = cAttributeData{};
-    snapshot.mModifiers = snapshot.mInlineModifiers;
-    snapshot.mModifierCapacity = cAttributeData::kInlineModifiers;
-    Gameplay::InitAttributesFromClass(snapshot, classAsset, 0);
+    MakeClassSnapshot(classAsset, 0, snapshot);
     return true;
 }
 

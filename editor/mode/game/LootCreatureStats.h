@@ -15,6 +15,8 @@ class cAsset;
 
 // The class record (PlayerClass) asset the creature's noun names; null without one.
 OV::cAsset* CreatureClassAsset(OV::cAsset* creature);
+// The snapshot (its modifiers in its own inline store) shows the class record at the level.
+void MakeClassSnapshot(OV::cAsset* classAsset, int32_t level, cAttributeData& snapshot);
 // The snapshot shows the creature's class at the first level; false (snapshot untouched)
 // without the class record.
 bool MakeCreatureSnapshot(OV::cAsset* creature, cAttributeData& snapshot);
