@@ -133,7 +133,7 @@ void cPaletteModelItem::ReadProperties()
         cLocalizedAssetString tooltip;
         IUIWindow* button = Find(i == 0 ? kActionA : i == 1 ? kActionB : kActionOpen);
         if (button && cPropertyList::GetText(list, kPropertyTooltips[i], tooltip) && tooltip.GetText())
-            button->AddTooltip(tooltip.GetText());
+            button->AddPlacedTooltip(tooltip.GetText(), sUITooltipPlace{100.0f, -100.0f, 0u});
     }
 }
 

@@ -343,7 +343,7 @@ void cPalettePanel::BuildCategoryStrip()
                 {
                     cLocalizedAssetString name = *record->mpName;
                     if (const char16_t* text = name.GetText())
-                        window->AddTooltip(text);
+                        window->AddPlacedTooltip(text, sUITooltipPlace{0.0f, 10.0f, 1u});
                 }
                 if (record->mIcon1.mInstance != 0)
                     drawable->SetImage(0, layouts->LoadUIImage(record->mIcon1));

@@ -67,6 +67,15 @@ protected:
     ~IUIWindowEvents() = default;
 };
 
+// Where a window's tooltip stands: mPlacement 0 near the window (above or below it, on the
+// screen), 1 centred just below it, 2 near it and then moved by the offset.
+struct sUITooltipPlace
+{
+    float mOffsetX = 0.0f;
+    float mOffsetY = 30.0f;
+    uint32_t mPlacement = 0;
+};
+
 class IUIWindow
 {
 public:
@@ -92,9 +101,16 @@ public:
     virtual void SetShadeColor(uint32_t argb) { (void)argb; }
     // Background fill colour (ARGB; alpha 0: no fill).
     virtual void SetFillColor(uint32_t argb) { (void)argb; }
-    // Shows the text as the window's tooltip while the pointer rests on it; false when the
-    // window takes no tooltip.
+    // Shows the text as the window's tooltip while the pointer rests on it, placed near the
+    // window; a window that has a tooltip already takes the new text (shown at once when its
+    // tooltip is up). False when the window takes no tooltip.
     virtual bool AddTooltip(const std::u16string& text) { return (void)text, false; }
+    // The same with the tooltip's place (sUITooltipPlace); a window without placed tooltips
+    // takes a plain one.
+    virtual bool AddPlacedTooltip(const std::u16string& text, const sUITooltipPlace& place)
+    {
+        return (void)place, AddTooltip(text);
+    }
     // Another interface of the window by id (kUIValueDisplayInterface...), null when it has none.
     virtual void* CastInterface(uint32_t id) { return (void)id, nullptr; }
     // Adds a procedure that sees the window's UI messages first; false when the window takes none.

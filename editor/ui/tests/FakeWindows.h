@@ -46,6 +46,11 @@ public:
         mTooltip = text;
         return true;
     }
+    bool AddPlacedTooltip(const std::u16string& text, const sUITooltipPlace& place) override
+    {
+        mTooltipPlace = place;
+        return AddTooltip(text);
+    }
     void* CastInterface(uint32_t id) override
     {
         if (const auto it = mInterfaces.find(id); it != mInterfaces.end())
@@ -102,6 +107,7 @@ public:
     uint32_t mFlags = 0;
     std::u16string mCaption;
     std::u16string mTooltip;
+    sUITooltipPlace mTooltipPlace;
     std::vector<uint32_t> mTextColours;
     std::vector<uint32_t> mShadeColours;
     std::vector<uint32_t> mFillColours;

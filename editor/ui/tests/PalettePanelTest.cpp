@@ -214,6 +214,23 @@ TEST_F(PalettePanelTest, ARowOf300TakesFourButtonsOf60AndSevenCategoriesMakeTwoB
     EXPECT_EQ(mControls[5]->mFlags & 4u, 4u);
 }
 
+TEST_F(PalettePanelTest, ACategoryButtonShowsItsNameAsATooltipCentredBelowIt)
+{
+    cLocalizedAssetString name;
+    name.SetText(u"Mouths", false);
+    Categories(2, 300);
+    mCatalogue.mRecords[10].mpName = &name;
+    Show();
+    const auto& buttons = mPanel->GetCategoryButtons();
+    ASSERT_EQ(buttons.size(), 2u);
+    const auto* named = static_cast<FakeWindow*>(buttons[0]);
+    EXPECT_EQ(named->mTooltip, u"Mouths");
+    EXPECT_EQ(named->mTooltipPlace.mPlacement, 1u);
+    EXPECT_EQ(named->mTooltipPlace.mOffsetX, 0.0f);
+    EXPECT_EQ(named->mTooltipPlace.mOffsetY, 10.0f);
+    EXPECT_EQ(static_cast<FakeWindow*>(buttons[1])->mTooltip, u""); // no name, no tooltip
+}
+
 TEST_F(PalettePanelTest, ARowTooNarrowForFourGivesFourQuarterWidthButtons)
 {
     Categories(5, 100);

@@ -12,6 +12,7 @@
 #include "ui/windows/core/WindowCreation.h"
 #include "ui/windows/widgets/MessageBox.h"
 #include "ui/windows/widgets/PopupMenu.h"
+#include "ui/windows/widgets/Tooltips.h"
 #include "ui/windows/widgets/VerbIconRollover.h"
 
 namespace Zo::AxlWin {
@@ -78,6 +79,26 @@ void cUIWindowView::SendToBack()
 {
     if (IWindow* parent = mpWindow->GetParent())
         parent->SendToBack(mpWindow);
+}
+
+bool cUIWindowView::AddTooltip(const std::u16string& text) { return AddPlacedTooltip(text, sUITooltipPlace{}); }
+
+bool cUIWindowView::AddPlacedTooltip(const std::u16string& text, const sUITooltipPlace& place)
+{
+    if (FindWinProc(mpWindow, OV::UI::kIID_TooltipWinProc))
+    {
+        OV::UI::SetWindowTooltipText(mpWindow, text, -1, true);
+        return true;
+    }
+    const float offset[2] = {place.mOffsetX, place.mOffsetY};
+    auto* tooltip = NewAllocated<OV::UI::cOVUITooltipWinProc>("OV_UI/Tooltip", nullptr, std::u16string(u"Tooltips"),
+                                                              OV::UI::kTooltipTextWindow, text, offset,
+                                                              place.mPlacement, std::u16string(),
+                                                              OV::UI::kTooltipTextWindow);
+    if (!tooltip)
+        return false;
+    mpWindow->AddWinProc(tooltip);
+    return true;
 }
 
 void cUIWindowView::SetFlag(uint32_t flag, bool on)

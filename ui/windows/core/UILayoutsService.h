@@ -40,6 +40,10 @@ public:
     void RequestRedraw() override;
     void SetFillColor(uint32_t argb) override;
     void SendToBack() override;
+    // A tooltip win proc of the "Tooltips" layout on the window (its text window 0x03754E6C);
+    // a window that has one already takes the new text. The window holds the proc.
+    bool AddTooltip(const std::u16string& text) override;
+    bool AddPlacedTooltip(const std::u16string& text, const sUITooltipPlace& place) override;
     // The row list of a grid window (kUIRowListInterface); null for any other id or window.
     void* CastInterface(uint32_t id) override;
 
