@@ -5,11 +5,10 @@
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IJobManager.h"
-#include "graphics/core/materials/Material.h"
 #include "graphics/core/textures/MaterialInfo.h"
-#include "graphics/mesh/upload/tests/StreamTestSupport.h"
+#include "graphics/world/models/tests/KeyedMaterialModels.h"
 
-#include <array>
+#include <optional>
 
 namespace {
 
@@ -126,46 +125,19 @@ TEST_F(EditorModelWorldTest, TagBitsAreTheManagersAndNoneWithoutOne)
     SetModelManager(previous);
 }
 
-// Meshes 20 and 22 (the two levels of model 200) carry the keyed materials of the test.
-std::vector<Materials::cMaterial*>& KeyedMaterials()
-{
-    static std::vector<Materials::cMaterial*> materials;
-    return materials;
-}
-
-bool KeyedLoad(uint32_t instance, uint32_t group, cModelInstance*& out, uint32_t flags)
-{
-    if (!RecordingLoad(instance, group, out, flags))
-        return false;
-    if (instance == 20 || instance == 22)
-        out->materials = KeyedMaterials();
-    return true;
-}
-
-// A model whose meshes have five materials: keys 7, none, 0x9999, 7 and 0x80000001 (a key
-// word with the high bit set), each key the first word of the material's key item.
 class EditorModelWorldPaintTest : public EditorModelWorldTest
 {
 protected:
-    static constexpr uint32_t kHighKey = 0x80000001u;
+    static constexpr uint32_t kHighKey = KeyedMaterialModels::kHighKey;
 
     void SetUp() override
     {
         EditorModelWorldTest::SetUp();
-        SetModelInstanceLoaders({&KeyedLoad, nullptr});
-        SetLodKeys(Describe(200), {{0, 20}, {1, 22}});
-        const std::array<int64_t, 5> keys = {7, -1, 0x9999, 7, kHighKey};
-        for (size_t i = 0; i < keys.size(); ++i)
-        {
-            const uint32_t word = uint32_t(keys[i]);
-            mMaterials[i].mPasses[0] = {0, 1};
-            mMaterials[i].mStates[0] = keys[i] < 0 ? mBlocks.Make(2) : mBlocks.Make(2, {{527, &word, 4}});
-            KeyedMaterials().push_back(&mMaterials[i]);
-        }
+        mKeyed.emplace(Describe(KeyedMaterialModels::kModel));
     }
     void TearDown() override
     {
-        KeyedMaterials().clear();
+        mKeyed.reset();
         EditorModelWorldTest::TearDown();
     }
     cModelInstance* Mesh(EditorInstance* instance, int level)
@@ -179,8 +151,7 @@ protected:
         return info;
     }
 
-    stream_test::Blocks mBlocks;
-    Materials::cMaterial mMaterials[5];
+    std::optional<KeyedMaterialModels> mKeyed;
 };
 
 TEST_F(EditorModelWorldPaintTest, RegionsAreTheModelsMaterialKeysEachOnceAfterWhatIsThere)
@@ -189,7 +160,7 @@ TEST_F(EditorModelWorldPaintTest, RegionsAreTheModelsMaterialKeysEachOnceAfterWh
     ASSERT_NE(instance, nullptr);
     std::vector<int32_t> regions = {42};
     mEditor->GetPaintRegions(instance, regions);
-    EXPECT_EQ(regions, (std::vector<int32_t>{42, 7, 0x9999, int32_t(kHighKey)}));
+    EXPECT_EQ(regions, (std::vector<int32_t>{42, 4, 0x9999, int32_t(kHighKey)}));
 
     // A model without keyed materials, and an instance of no world, list nothing.
     EditorInstance* plain = mEditor->CreateInstance(100, kModels, 2);
@@ -207,10 +178,10 @@ TEST_F(EditorModelWorldPaintTest, ARegionsMaterialReachesTheMaterialsOfItsKeyOnE
 {
     EditorInstance* instance = mEditor->CreateInstance(200, kModels, 2);
     ASSERT_NE(instance, nullptr);
-    cMaterialInfo* seven = NewInfo();
+    cMaterialInfo* shared = NewInfo();
     cMaterialInfo* high = NewInfo();
     cMaterialInfo* whole = NewInfo();
-    mEditor->SetMaterialInfo(instance, seven, 7);
+    mEditor->SetMaterialInfo(instance, shared, 4);
     mEditor->SetMaterialInfo(instance, high, int32_t(kHighKey));
     const ModelHandle handle = mEditor->GetModelOf(instance);
     for (int level = 0; level < 2; ++level)
@@ -218,7 +189,7 @@ TEST_F(EditorModelWorldPaintTest, ARegionsMaterialReachesTheMaterialsOfItsKeyOnE
         cModelInstance* mesh = Mesh(instance, level);
         ASSERT_NE(mesh, nullptr);
         EXPECT_EQ(mesh->materialInfos,
-                  (std::vector<cMaterialInfo*>{seven, nullptr, nullptr, seven, high}))
+                  (std::vector<cMaterialInfo*>{shared, nullptr, nullptr, shared, high}))
             << "level " << level;
     }
     // A negative key word stays a key: the model-wide override is untouched until the
@@ -230,10 +201,10 @@ TEST_F(EditorModelWorldPaintTest, ARegionsMaterialReachesTheMaterialsOfItsKeyOnE
 
     // Another instance's material goes nowhere; the world holds each info until the model goes.
     EditorInstance stranger;
-    mEditor->SetMaterialInfo(&stranger, seven, 0x9999);
+    mEditor->SetMaterialInfo(&stranger, shared, 0x9999);
     EXPECT_EQ(Mesh(instance, 0)->materialInfos[2], nullptr);
     mEditor->FreeInstance(instance);
-    EXPECT_EQ(seven->Release(), 0);
+    EXPECT_EQ(shared->Release(), 0);
     EXPECT_EQ(high->Release(), 0);
     EXPECT_EQ(whole->Release(), 0);
 }
