@@ -327,10 +327,27 @@ RigblockPaint cEditorRigblock::GetPaintOrDefault(int32_t region) const
     return paint;
 }
 
+namespace {
+
+// The regions of a part are those its render object has in its world.
+class cRenderRegions final : public IPaintRegionProvider
+{
+public:
+    void AppendRegions(const cEditorRigblock* owner, tEditorVector<int32_t>& regions) override
+    {
+        std::vector<int32_t> found;
+        owner->GetRenderRegions(found);
+        regions.insert(regions.end(), found.begin(), found.end());
+    }
+};
+
+} // namespace
+
 void cEditorRigblock::SetPaint(const RigblockPaint& paint, int32_t region)
 {
     tEditorVector<int32_t> regions;
-    CollectPaintRegions(this, nullptr, &regions, region);
+    cRenderRegions renderRegions;
+    CollectPaintRegions(this, &renderRegions, &regions, region);
     for (const int32_t each : regions)
     {
         FindOrAddPaint(mPaints, each) = paint;

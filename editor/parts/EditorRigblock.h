@@ -152,7 +152,9 @@ public:
     bool GetPaint(RigblockPaint& out, int32_t region) const;
     // The record, or the default one (paint id 0, white colours) for a region without one.
     RigblockPaint GetPaintOrDefault(int32_t region) const;
-    // Stores the record under the region (in key order, replacing an existing one).
+    // Stores the record under the region (in key order, replacing an existing one) and applies
+    // it; region -1 stands for every region of the part's render object (-1 itself while the
+    // world lists none).
     void SetPaint(const RigblockPaint& paint, int32_t region);
     // The paint regions of the part's render object in its world, appended; none while the
     // part has no instance or no world.

@@ -273,6 +273,36 @@ int32_t cEditorModelWorld::GetTagBit(uint32_t tagId)
     return manager ? manager->GetTagBit(tagId, nullptr) : -1;
 }
 
+void cEditorModelWorld::GetPaintRegions(EditorInstance* instance, std::vector<int32_t>& out)
+{
+    const Entry* entry = Find(instance);
+    if (!entry)
+        return;
+    mpWorld->FinishModelLoad(entry->mHandle);
+    std::vector<const void*> items;
+    mpWorld->GetModelMaterialKeys(entry->mHandle, items);
+    const size_t before = out.size();
+    for (const void* item : items)
+    {
+        int32_t key = 0;
+        std::memcpy(&key, item, sizeof key);
+        if (std::find(out.begin() + std::ptrdiff_t(before), out.end(), key) == out.end())
+            out.push_back(key);
+    }
+}
+
+void cEditorModelWorld::SetMaterialInfo(EditorInstance* instance, cMaterialInfo* material, int32_t kind)
+{
+    const Entry* entry = Find(instance);
+    if (!entry)
+        return;
+    mpWorld->FinishModelLoad(entry->mHandle);
+    if (kind == kWholeModelRegion)
+        mpWorld->SetMaterialOverride(entry->mHandle, material, -1);
+    else
+        mpWorld->SetMeshMaterialInfo(entry->mHandle, material, uint32_t(kind));
+}
+
 IEditorModelWorld* MakeEditorModelWorld(uint32_t worldId)
 {
     auto* manager = static_cast<cModelWorldManager*>(GetModelManager());

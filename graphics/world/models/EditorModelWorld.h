@@ -3,8 +3,9 @@
 // editor instance is one model of the world: the editor writes the instance's transform,
 // colour and flags, and Sync (run by every query and refresh) hands what changed to the model
 // record; the stored box is the record's own box. An anchored instance takes its anchor's
-// transform at every sync. The world is held counted; so is each instance (plain use count),
-// whose model is destroyed with its last use. Main thread only.
+// transform at every sync. An instance's paint regions are its model's material keys; a
+// region's paint material goes to the materials of that key. The world is held counted; so is
+// each instance (plain use count), whose model is destroyed with its last use. Main thread only.
 
 #include "graphics/world/IEditorModelWorld.h"
 #include "graphics/world/models/ModelRecord.h"
@@ -19,6 +20,8 @@ class cEditorModelWorld final : public IEditorModelWorld
 public:
     // The creation flags of the models of editor instances.
     static constexpr uint32_t kEditorModelFlags = 0;
+    // The region a part is painted under while its model lists none: the whole model.
+    static constexpr int32_t kWholeModelRegion = -1;
 
     explicit cEditorModelWorld(cModelWorld* world);
     cEditorModelWorld(const cEditorModelWorld&) = delete;
@@ -41,6 +44,13 @@ public:
                                IEditorTriangleTracker*& out) override;
     // The running model world manager's bit of the tag; -1 without a manager.
     int32_t GetTagBit(uint32_t tagId) override;
+    // The material keys of the model's first mesh (the first word of each keyed material's
+    // key item), each once, in material order; the model's load is finished first.
+    void GetPaintRegions(EditorInstance* instance, std::vector<int32_t>& out) override;
+    // The material goes to the meshes' materials of that key (a key word with the high bit set
+    // arrives negative and stays a key), or, for the whole-model region, becomes the model-wide
+    // override; the model's load is finished first so the paint is not lost.
+    void SetMaterialInfo(EditorInstance* instance, cMaterialInfo* material, int32_t kind) override;
 
     cModelWorld* GetWorld() const { return mpWorld; }
     // The model of an instance of this world (kNoModel for another's).

@@ -198,6 +198,9 @@ public:
     void DestroyModel(ModelHandle handle, bool isGroup);
     // key < 0: the model-wide override; otherwise the info of key on each level-of-detail mesh.
     void SetMaterialOverride(ModelHandle handle, cMaterialInfo* info, int32_t key);
+    // The info of the material key (every word a key, the high bit too) on each level-of-detail
+    // mesh.
+    void SetMeshMaterialInfo(ModelHandle handle, cMaterialInfo* info, uint32_t key);
     cMaterialInfo* GetMaterialOverride(ModelHandle handle, int32_t key);
 
     // Background loading and preload sets.

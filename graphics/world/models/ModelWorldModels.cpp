@@ -659,8 +659,16 @@ void cModelWorld::SetMaterialOverride(ModelHandle handle, cMaterialInfo* info, i
         record->materialOverride = info;
         return;
     }
+    SetMeshMaterialInfo(handle, info, uint32_t(key));
+}
+
+void cModelWorld::SetMeshMaterialInfo(ModelHandle handle, cMaterialInfo* info, uint32_t key)
+{
+    ModelRecord* record = Resolve(handle);
+    if (!record)
+        return;
     for (int32_t i = 0; i < 4 && record->meshes[i]; ++i)
-        record->meshes[i]->SetMaterialInfo(uint32_t(key), info);
+        record->meshes[i]->SetMaterialInfo(key, info);
 }
 
 cMaterialInfo* cModelWorld::GetMaterialOverride(ModelHandle handle, int32_t key)

@@ -4,6 +4,11 @@
 #include "graphics/world/models/tests/ModelWorldTestSupport.h"
 
 #include "app/kernel/AppServiceTables.h"
+#include "app/kernel/IJobManager.h"
+#include "graphics/core/textures/MaterialInfo.h"
+#include "graphics/world/models/tests/KeyedMaterialModels.h"
+
+#include <optional>
 
 namespace {
 
@@ -118,6 +123,117 @@ TEST_F(EditorModelWorldTest, TagBitsAreTheManagersAndNoneWithoutOne)
     SetModelManager(nullptr);
     EXPECT_EQ(mEditor->GetTagBit(0x900C6CDDu), -1);
     SetModelManager(previous);
+}
+
+class EditorModelWorldPaintTest : public EditorModelWorldTest
+{
+protected:
+    static constexpr uint32_t kHighKey = KeyedMaterialModels::kHighKey;
+
+    void SetUp() override
+    {
+        EditorModelWorldTest::SetUp();
+        mKeyed.emplace(Describe(KeyedMaterialModels::kModel));
+    }
+    void TearDown() override
+    {
+        mKeyed.reset();
+        EditorModelWorldTest::TearDown();
+    }
+    cModelInstance* Mesh(EditorInstance* instance, int level)
+    {
+        return mWorld->GetModel(mEditor->GetModelOf(instance))->meshes[level];
+    }
+    static cMaterialInfo* NewInfo()
+    {
+        auto* info = new cMaterialInfo;
+        info->AddRef();
+        return info;
+    }
+
+    std::optional<KeyedMaterialModels> mKeyed;
+};
+
+TEST_F(EditorModelWorldPaintTest, RegionsAreTheModelsMaterialKeysEachOnceAfterWhatIsThere)
+{
+    EditorInstance* instance = mEditor->CreateInstance(200, kModels, 2);
+    ASSERT_NE(instance, nullptr);
+    std::vector<int32_t> regions = {42};
+    mEditor->GetPaintRegions(instance, regions);
+    EXPECT_EQ(regions, (std::vector<int32_t>{42, 4, 0x9999, int32_t(kHighKey)}));
+
+    // A model without keyed materials, and an instance of no world, list nothing.
+    EditorInstance* plain = mEditor->CreateInstance(100, kModels, 2);
+    ASSERT_NE(plain, nullptr);
+    std::vector<int32_t> none;
+    mEditor->GetPaintRegions(plain, none);
+    EditorInstance stranger;
+    mEditor->GetPaintRegions(&stranger, none);
+    EXPECT_TRUE(none.empty());
+    mEditor->FreeInstance(plain);
+    mEditor->FreeInstance(instance);
+}
+
+TEST_F(EditorModelWorldPaintTest, ARegionsMaterialReachesTheMaterialsOfItsKeyOnEveryLevel)
+{
+    EditorInstance* instance = mEditor->CreateInstance(200, kModels, 2);
+    ASSERT_NE(instance, nullptr);
+    cMaterialInfo* shared = NewInfo();
+    cMaterialInfo* high = NewInfo();
+    cMaterialInfo* whole = NewInfo();
+    mEditor->SetMaterialInfo(instance, shared, 4);
+    mEditor->SetMaterialInfo(instance, high, int32_t(kHighKey));
+    const ModelHandle handle = mEditor->GetModelOf(instance);
+    for (int level = 0; level < 2; ++level)
+    {
+        cModelInstance* mesh = Mesh(instance, level);
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->materialInfos,
+                  (std::vector<cMaterialInfo*>{shared, nullptr, nullptr, shared, high}))
+            << "level " << level;
+    }
+    // A negative key word stays a key: the model-wide override is untouched until the
+    // whole-model region is painted.
+    EXPECT_EQ(mWorld->GetMaterialOverride(handle, -1), nullptr);
+    mEditor->SetMaterialInfo(instance, whole, cEditorModelWorld::kWholeModelRegion);
+    EXPECT_EQ(mWorld->GetMaterialOverride(handle, -1), whole);
+    EXPECT_EQ(Mesh(instance, 0)->materialInfos[1], nullptr);
+
+    // Another instance's material goes nowhere; the world holds each info until the model goes.
+    EditorInstance stranger;
+    mEditor->SetMaterialInfo(&stranger, shared, 0x9999);
+    EXPECT_EQ(Mesh(instance, 0)->materialInfos[2], nullptr);
+    mEditor->FreeInstance(instance);
+    EXPECT_EQ(shared->Release(), 0);
+    EXPECT_EQ(high->Release(), 0);
+    EXPECT_EQ(whole->Release(), 0);
+}
+
+TEST_F(EditorModelWorldPaintTest, APaintBeforeTheBackgroundLoadFinishesIsNotLost)
+{
+    // Without a job manager, background loads wait in the world's queue.
+    struct NoJobs
+    {
+        IJobManager* mJobs = SetJobManager(nullptr);
+        ~NoJobs() { SetJobManager(mJobs); }
+    } noJobs;
+    SetAsync(true);
+    EditorInstance* instance = mEditor->CreateInstance(200, kModels, 2);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(Mesh(instance, 0), nullptr) << "the load is still queued";
+    cMaterialInfo* info = NewInfo();
+    mEditor->SetMaterialInfo(instance, info, 0x9999);
+    ASSERT_NE(Mesh(instance, 0), nullptr);
+    EXPECT_EQ(Mesh(instance, 0)->materialInfos[2], info);
+    mEditor->FreeInstance(instance);
+
+    EditorInstance* second = mEditor->CreateInstance(200, kModels, 2);
+    ASSERT_NE(second, nullptr);
+    std::vector<int32_t> regions;
+    mEditor->GetPaintRegions(second, regions);
+    EXPECT_EQ(regions.size(), 3u);
+    mEditor->FreeInstance(second);
+    EXPECT_EQ(info->Release(), 0);
 }
 
 } // namespace
