@@ -514,6 +514,9 @@ public:
     // The pointer works on the model again: the idle time starts anew, the model's own skin
     // goes and the idle countdown starts.
     void WakeFromIdle();
+    // A pointer move while the preview animates in build mode: a faded cursor comes back once
+    // the pointer has gone the stale distance; over the model the edit wakes from idling.
+    void WakeOnMove(int32_t x, int32_t y);
     // The save's preview steps: the animation object pauses while the pictures are taken, and
     // the saved copy replaces its earlier instance in the preview world.
     void PausePreviewForSave();

@@ -17,6 +17,7 @@
 #include "graphics/world/IEditorModelWorld.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace {
@@ -412,7 +413,8 @@ bool cAppModeEditorBase::UpdateHover(int32_t x, int32_t y, uint32_t flags, float
             std::sqrt(dx * dx + dy * dy) > mSettings.mWheelMoveTolerance)
             EndWheelGesture();
     }
-    mbMouseMoved = 0;
+    if (std::exchange(mbMouseMoved, uint8_t(0)))
+        WakeOnMove(x, y);
     if (mbWheelGesture || !GetMainModelWorld())
         return true;
     if (IsPaintMode(mSubMode))

@@ -412,3 +412,17 @@ void cAppModeEditorBase::ShowSavedCopyInPreview()
         RemovePreviewInstance(mSavedCopyInstance);
     CreatePreviewInstance(IEditorPreviewWorld::kSaved, kNone);
 }
+
+void cAppModeEditorBase::WakeOnMove(int32_t x, int32_t y)
+{
+    if (!mbAnimationActive || !IsBuildMode(mSubMode))
+        return;
+    if (mbCursorStale)
+    {
+        const float dx = float(x - mCursorStaleStartX), dy = float(y - mCursorStaleStartY);
+        if (std::sqrt(dx * dx + dy * dy) > mSettings.mCursorStaleDistance)
+            ResetCursorAnimation();
+    }
+    else if (RayHitsModel(float(x), float(y)))
+        WakeFromIdle();
+}

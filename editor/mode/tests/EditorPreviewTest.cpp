@@ -269,3 +269,52 @@ TEST_F(Preview, TheFrameTurnsAndAdvancesThePreview)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Preview, AFadedCursorComesBackPastTheStaleDistance)
+{
+    Enter();
+    auto* part = new cEditorRigblock;
+    part->AddRef();
+    mode->OnMouseMove(100, 100, 0);
+    mode->UsePartSelection(part);
+    ASSERT_EQ(mode->mbCursorStale, 1);
+    // 30 px from where the fade began is not past the distance; 30.02 is.
+    mode->OnMouseMove(130, 100, 0);
+    mode->UpdateHover(130, 100, 0, 16);
+    EXPECT_EQ(mode->mbCursorStale, 1);
+    mode->OnMouseMove(118, 124, 0);
+    mode->UpdateHover(118, 124, 0, 16);
+    EXPECT_EQ(mode->mbCursorStale, 1);
+    mode->OnMouseMove(130, 101, 0);
+    mode->UpdateHover(130, 101, 0, 16);
+    EXPECT_EQ(mode->mbCursorStale, 0);
+    part->Release();
+}
+
+TEST_F(Preview, AWheelGestureOverAFadedCursorStopsTheModelsOwnAnimation)
+{
+    struct Case
+    {
+        bool skin;
+        bool activeAfter;
+    };
+    for (const Case& c : {Case{false, false}, Case{true, true}})
+    {
+        services.mbLiveSkin = c.skin;
+        Enter();
+        auto* part = new cEditorRigblock;
+        part->AddRef();
+        mode->UsePartSelection(part);
+        ASSERT_TRUE(mode->IsAnimationActive());
+        mode->BeginWheelGesture(5, 5, part, nullptr);
+        EXPECT_EQ(mode->mbCursorStale, 0) << c.skin;
+        EXPECT_EQ(mode->IsAnimationActive(), c.activeAfter) << c.skin;
+        mode->EndWheelGesture();
+        part->Release();
+        ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+    }
+}
+
+} // namespace
