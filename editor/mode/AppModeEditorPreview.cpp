@@ -109,7 +109,7 @@ bool cAppModeEditorBase::CreatePreviewInstance(int32_t kind, uint32_t existing)
         {
             mpPreviewWorld->SetUpInstance(slot, kind == IEditorPreviewWorld::kSaved ? kSavedGroup : kEditedGroup,
                                           kind != IEditorPreviewWorld::kClone);
-            if (!mpModel->FindRootFlag7Rigblock() && !mbPreviewInstanceOption)
+            if ((!mpModel || !mpModel->FindRootFlag7Rigblock()) && !mbPreviewInstanceOption)
                 mpPreviewWorld->SetInstanceAnimation(slot, false);
             if (kind == IEditorPreviewWorld::kClone)
             {
