@@ -1,4 +1,5 @@
 #include "editor/mode/AppModeEditorBase.h"
+#include "editor/ui/IEditorPreviewWorld.h"
 
 #include "editor/mode/EditorModeCommands.h"
 #include "editor/mode/IEditorSaveServices.h"
@@ -123,6 +124,7 @@ cAppModeEditorBase::~cAppModeEditorBase()
     Unregister(mLifeRegistration);
     Unregister(mEditRegistration);
     Unregister(mThirdRegistration);
+    zostl::IntrusivePtrReset(mpPreviewWorld);
     // Then the owned objects, in a fixed order: the history's settings records, the creation
     // save record, the budget, the creature information, the history's snapshots, the pending
     // part event and the paint scheme, the spine world and only then the current tool (which
@@ -300,6 +302,7 @@ bool cAppModeEditorBase::Enter()
             }
             mbSpinePhysicsReady = 1;
         }
+        MakePreviewWorldForEdit();
         BindLiveBakeSet(true);
     }
     // The paint scheme is for the kind this edit makes.
@@ -336,6 +339,7 @@ bool cAppModeEditorBase::Enter()
     mbFirstFrame = 1;
     mSavedAppSetting = AppPropertyList().GetUInt32(kAppEditorSetting);
     AppPropertyList().SetInt32(kAppEditorSetting, 0);
+    SetAnimationActive(false);
     return true;
 }
 
@@ -378,6 +382,7 @@ void cAppModeEditorBase::Exit()
         mpSaveServices->ReleasePendingBakeSet();
     }
     StopGraphics();
+    ShutdownPreviewWorld();
     Unregister(mEditRegistration);
     if (wasActive)
         mTimeInEditor += ReadClock() - mEnterTime;

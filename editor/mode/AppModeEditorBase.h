@@ -50,6 +50,7 @@ class IDatabase;
 class IEditorSaveServices;
 class IEditorGraphics;
 class IViewer;
+class IEditorPreviewWorld;
 
 namespace OV {
 class MessageBasicRC;
@@ -485,6 +486,65 @@ public:
     // The spine parts' highlight colours and values stepped towards the colour of the state.
     void UpdateHighlights(float elapsedMs);
 
+    // ---- the preview world and idle behaviour (AppModeEditorPreview.cpp)
+    // The preview world (not counted here; null while there is none).
+    IEditorPreviewWorld* GetPreviewWorld() const { return mpPreviewWorld; }
+    uint32_t GetPreviewInstance() const { return mPreviewInstance; }
+    uint32_t GetSavedCopyInstance() const { return mSavedCopyInstance; }
+    const std::vector<uint32_t>& GetCloneInstances() const { return mCloneInstances; }
+    // The preview world exists and the live baked set has its built skin.
+    bool HasLiveSkin() const;
+    // Adds an instance of kind 0 (the edited model), 1 (one more clone) or 2 (the saved copy);
+    // true when the slot of the kind holds an instance.
+    bool CreatePreviewInstance(int32_t kind, uint32_t existing);
+    // Removes the instance of the slot from the preview world and clears the slot.
+    void RemovePreviewInstance(uint32_t& slot);
+    void SetAnimationActive(bool on);
+    bool IsAnimationActive() const { return mbAnimationActive != 0; }
+    bool IsPreviewBuilt() const { return mbPreviewBuilt != 0; }
+    void UpdatePreviewInstance();
+    // The selected part's handles hidden while the preview shows, and brought back after.
+    void HideSelectedHandles();
+    void RefreshSelection();
+    // The preview's part of a sub-mode switch: what leaving for the next sub-mode removes, what
+    // entering from the previous one makes and stops, and what the new sub-mode starts.
+    void LeavePreviewForSubMode(int32_t next);
+    void EnterPreviewForSubMode(int32_t previous);
+    void StartPreviewForSubMode();
+    // The frame's preview steps: without the built skin the animation follows whether the
+    // model shows its own skin; with a preview world its instance and animation advance.
+    void FollowShownSkin();
+    void UpdatePreviewWorld(float elapsedMs);
+    // A wheel gesture over a stale cursor: unless the preview world shows the built skin, the
+    // model's own skin goes and the idle countdown starts again.
+    void StopShownSkinForGesture();
+    // The cursor of a part gesture fades in.
+    void StartGestureCursor();
+    // The pointer works on the model again: the idle time starts anew, the model's own skin
+    // goes and the idle countdown starts.
+    void WakeFromIdle();
+    // A pointer move while the preview animates in build mode: a faded cursor comes back once
+    // the pointer has gone the stale distance; over the model the edit wakes from idling.
+    void WakeOnMove(int32_t x, int32_t y);
+    // The save's preview steps: the animation object pauses while the pictures are taken, and
+    // the saved copy replaces its earlier instance in the preview world.
+    void PausePreviewForSave();
+    void ShowSavedCopyInPreview();
+    void StartPreviewAnimation();
+    void StopPreviewAnimation();
+    void StartIdleCountdown();
+    // The frame's idle step at the pointer (elapsed in milliseconds).
+    void UpdateIdle(int32_t x, int32_t y, float elapsedMs);
+    // Drops the edited model's shown skin unless the preview world shows the built one.
+    void ClearSkin();
+    // A part taken up by a gesture: its pending state cleared, the preview animated, and in
+    // build mode the cursor fades while the pointer is in the window.
+    void UsePartSelection(cEditorRigblock* part);
+    float GetIdleCountdown() const { return mIdleCountdown; }
+    void SetIdleThreshold(float ms) { mIdleThreshold = ms; }
+    // Out normal (0, 0, 1); the height of the preview instance where the preview world knows it.
+    static float GroundPlaneCallback(void* context, float normal[3]);
+
     // ---- the frame
     // The prompts near the cursor (not counted; null: none are shown).
     void SetPrompts(IEditorPrompts* prompts) { mpPrompts = prompts; }
@@ -616,11 +676,7 @@ protected:
     // The main viewer's pending work (loads still running); the first frames wait for it.
     virtual int32_t GetViewerPendingWork() const { return 0; }
     // Gives the preview instance its heading; false while there is no preview instance.
-    virtual bool ApplyPreviewHeading(float heading)
-    {
-        (void)heading;
-        return false;
-    }
+    virtual bool ApplyPreviewHeading(float heading);
     // The marker key of the editor list that turns the sell prompt on.
     virtual bool HasSellPrompt() const;
     // The hover sound and the others of the pointer.
@@ -662,6 +718,15 @@ protected:
     virtual IEditorModelWorld* MakeMainModelWorld();
     // A new spine world for a configuration with the spine chain (count 0), or null.
     virtual cSpinePhysicsWorld* MakeSpinePhysicsWorld();
+    // A new preview world (count 0), or null where the program has none.
+    virtual IEditorPreviewWorld* MakePreviewWorld() { return nullptr; }
+    // Whether the App's idle feature is on.
+    virtual bool IsIdleFeatureOn() const { return true; }
+    // Whether the App's main window has the pointer inside.
+    virtual bool IsPointerInWindow() const { return true; }
+    // Makes the preview world when the configuration asks for one.
+    void MakePreviewWorldForEdit();
+    void ShutdownPreviewWorld();
 
     // One message registration: the server and the ids, removed as they were made.
     struct Registration
@@ -788,6 +853,20 @@ protected:
     uint8_t mbFinishingEdit = 0;
     uint8_t mbCursorStale = 0;
     float mIdleElapsed = 0;
+    float mIdleThreshold = 30000.0f;
+    float mIdleCountdown = 0;
+    IEditorPreviewWorld* mpPreviewWorld = nullptr; // counted
+    uint32_t mPreviewInstance = 0xFFFFFFFFu;
+    uint32_t mSavedCopyInstance = 0xFFFFFFFFu;
+    std::vector<uint32_t> mCloneInstances;
+    uint8_t mbAnimationActive = 0;
+    uint8_t mbPreviewBuilt = 0;
+    uint8_t mbPreviewInstanceOption = 0;
+    uint8_t mbBuildModeInstances = 1;
+    uint8_t mbHideScreenOnPreview = 0;
+    // Where the pointer was when the cursor began to fade.
+    int32_t mCursorStaleStartX = 0;
+    int32_t mCursorStaleStartY = 0;
     uint8_t mbWheelGesture = 0;
     float mWheelElapsed = 0;
     int32_t mWheelStartX = 0;

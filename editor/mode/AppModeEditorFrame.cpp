@@ -91,6 +91,7 @@ void cAppModeEditorBase::Update(float gameSeconds, float realSeconds)
         if (ApplyPreviewHeading(next))
             mPreviewHeading = next;
     }
+    FollowShownSkin();
     // The current tool's frame.
     if (mpCurrentTool)
         mpCurrentTool->Update(ms);
@@ -157,6 +158,8 @@ void cAppModeEditorBase::Update(float gameSeconds, float realSeconds)
         HandlePartEvent(event);
         event->Release();
     }
+    UpdatePreviewWorld(ms);
+    UpdateIdle(mLastMouseX, mLastMouseY, float(n));
     // The hover under the pointer.
     UpdateHover(mLastMouseX, mLastMouseY, mLastMouseFlags, ms);
     // The save sequence.

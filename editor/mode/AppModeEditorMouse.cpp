@@ -17,6 +17,7 @@
 #include "graphics/world/IEditorModelWorld.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace {
@@ -148,7 +149,8 @@ void cAppModeEditorBase::BreakSymmetryForWheel(cEditorRigblock* part)
 
 void cAppModeEditorBase::BeginWheelGesture(int32_t x, int32_t y, cEditorRigblock* part, cEditorPartHandle* handle)
 {
-    mbCursorStale = 0;
+    if (std::exchange(mbCursorStale, uint8_t(0)))
+        StopShownSkinForGesture();
     if (mpSpinePhysics && part && part->HasFlag(7))
         mpSpinePhysics->SetActive(true);
     mWheelStartX = x;
@@ -157,6 +159,7 @@ void cAppModeEditorBase::BeginWheelGesture(int32_t x, int32_t y, cEditorRigblock
     zostl::IntrusivePtrAssign(mpWheelPart, part);
     zostl::IntrusivePtrAssign(mpWheelHandle, handle);
     mbWheelGesture = 1;
+    StartGestureCursor();
     SetUsageFlag(2, 1);
 }
 
@@ -275,6 +278,8 @@ bool cAppModeEditorBase::OnMouseDown(uint32_t button, int32_t x, int32_t y, uint
     }
     if (!IsBuildMode(mSubMode))
         return false;
+    if (mbAnimationActive && event == kEditorButtonLeft && RayHitsModel(float(x), float(y)))
+        WakeFromIdle();
 
     mbAsymmetricPress = mpCurrentPart && mpCurrentPart->HasFlag(3) ? 1 : 0;
     if (mbAsymmetricPress)
@@ -408,7 +413,8 @@ bool cAppModeEditorBase::UpdateHover(int32_t x, int32_t y, uint32_t flags, float
             std::sqrt(dx * dx + dy * dy) > mSettings.mWheelMoveTolerance)
             EndWheelGesture();
     }
-    mbMouseMoved = 0;
+    if (std::exchange(mbMouseMoved, uint8_t(0)))
+        WakeOnMove(x, y);
     if (mbWheelGesture || !GetMainModelWorld())
         return true;
     if (IsPaintMode(mSubMode))

@@ -382,6 +382,7 @@ void cAppModeEditorBase::UpdateSaveSequence()
     {
         mbThumbnail256Ready = 0;
         mbThumbnail128Ready = 0;
+        PausePreviewForSave();
         mpSavedCopy->mZCorpScore = uint32_t(GetZCorpScore());
         if (mGifCapture.GetStepCount() > 0 && mGifCapture.GetStepCount() - 1 > mGifCapture.GetTileCount())
             CaptureGifFrame(true);
@@ -413,6 +414,7 @@ void cAppModeEditorBase::UpdateSaveSequence()
             mpSaveServices->SetComplete(EditorBakeSet::kPending, true);
             mpSaveServices->BakeModel(EditorBakeSet::kPending, mpSavedCopy);
         }
+        ShowSavedCopyInPreview();
         PlayCreatureAnimation();
         mSaveState = 3;
     }

@@ -75,15 +75,17 @@ void cAppModeEditorBase::LeaveSubMode(int32_t next)
     }
     mbHighlightFlagB = 0;
     mbHighlightFlagA = 0;
+    LeavePreviewForSubMode(next);
 }
 
 void cAppModeEditorBase::EnterSubMode(int32_t previous)
 {
-    (void)previous;
+    EnterPreviewForSubMode(previous);
     if (IsPaintMode(mSubMode))
         SetUsageFlag(0, 1);
     else if (mSubMode == 2)
         SetUsageFlag(6, 1);
+    StartPreviewForSubMode();
 }
 
 float cAppModeEditorBase::CloneAngle(int32_t n, int32_t count)

@@ -68,6 +68,10 @@ public:
 
     using cAppModeEditorBase::mbCopyPress;
     using cAppModeEditorBase::mSaveState;
+    using cAppModeEditorBase::mbCursorStale;
+    using cAppModeEditorBase::mIdleElapsed;
+    using cAppModeEditorBase::mbPreviewInstanceOption;
+    using cAppModeEditorBase::mbBuildModeInstances;
     using cAppModeEditorBase::mbPaintPaletteShown;
     using cAppModeEditorBase::mbStillClick;
     using cAppModeEditorBase::mLastMouseEvent;
@@ -169,6 +173,8 @@ public:
     int32_t GetViewerPendingWork() const override { return mPendingWork; }
     bool ApplyPreviewHeading(float heading) override
     {
+        if (mpPreviewWorldToMake)
+            return cAppModeEditorBase::ApplyPreviewHeading(heading);
         if (!mbPreviewInstance)
             return false;
         mHeadings.push_back(heading);
@@ -215,6 +221,22 @@ public:
     }
     bool mbHasPaint = false;
     RigblockPaint mPaint;
+    // The preview world Enter makes (null: none) and what the App tells of idling and pointer.
+    IEditorPreviewWorld* MakePreviewWorld() override { return mpPreviewWorldToMake; }
+    bool IsIdleFeatureOn() const override { return mbIdleFeature; }
+    bool IsPointerInWindow() const override { return mbPointerInWindow; }
+    IEditorPreviewWorld* mpPreviewWorldToMake = nullptr;
+    // Holds the model (one reference) as the save's copy.
+    void SetSavedCopyForTest(cEditorModel* model)
+    {
+        if (model)
+            model->AddRef();
+        if (mpSavedCopy)
+            mpSavedCopy->Release();
+        mpSavedCopy = model;
+    }
+    bool mbIdleFeature = true;
+    bool mbPointerInWindow = true;
     bool mbButtonDown = true;
     int32_t mPendingWork = 0;
     bool mbPreviewInstance = true;

@@ -1,0 +1,428 @@
+// The preview world of the editor mode: the animated instances of the edited creature, of its
+// saved copy and of its clones, whether the preview animates, and the idle behaviour that starts
+// and stops that animation while nobody works on the creature.
+
+#include "editor/mode/AppModeEditorBase.h"
+#include "editor/mode/IEditorSaveServices.h"
+
+#include "editor/model/EditorModel.h"
+#include "editor/parts/EditorRigblock.h"
+#include "editor/tools/EditorEventMessage.h"
+#include "ui/windows/IEditorUIAnimator.h"
+#include "editor/model/EditorSingletons.h"
+#include "editor/ui/IEditorPreviewWorld.h"
+
+#include "app/kernel/PropertyList.h"
+
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr uint32_t kNone = IEditorPreviewWorld::kNoInstance;
+// Configuration: the preview world is made; its property lists are not preloaded; entering a
+// sub-mode with the built skin hides the editor screen.
+constexpr uint32_t kCfgPreviewWorld = 0xF0997C95u;
+constexpr uint32_t kCfgNoPreload = 0x03C5407Bu;
+constexpr uint32_t kCfgHideScreen = 0x324B1EBEu;
+// The collision groups of the edited model's and the saved copy's instances.
+constexpr uint32_t kEditedGroup = 0x509991E6u;
+constexpr uint32_t kSavedGroup = 0x509991E7u;
+// Editor events of the idle behaviour.
+constexpr uint32_t kEventIdleCountdown = 0x6581B78Eu;
+constexpr uint32_t kEventIdle = 0x65D3B051u;
+// The fading cursor of a part gesture.
+constexpr uint32_t kCursorGesture = 0x1012u;
+constexpr float kCountdown = 250.0f;
+constexpr float kFullTurn = 6.2831853f;
+
+} // namespace
+
+void cAppModeEditorBase::MakePreviewWorldForEdit()
+{
+    bool wanted = false;
+    if (!cPropertyList::GetBool(mpConfiguration, kCfgPreviewWorld, wanted) || !wanted || mpPreviewWorld)
+        return;
+    mpPreviewWorld = MakePreviewWorld();
+    if (!mpPreviewWorld)
+        return;
+    mpPreviewWorld->AddRef();
+    bool noPreload = false;
+    cPropertyList::GetBool(mpConfiguration, kCfgNoPreload, noPreload);
+    mpPreviewWorld->Init(!noPreload);
+    bool hide = false;
+    cPropertyList::GetBool(mpConfiguration, kCfgHideScreen, hide);
+    mbHideScreenOnPreview = hide ? 1 : 0;
+}
+
+void cAppModeEditorBase::ShutdownPreviewWorld()
+{
+    if (mpPreviewWorld)
+    {
+        mpPreviewWorld->Shutdown();
+        zostl::IntrusivePtrReset(mpPreviewWorld);
+    }
+    mbPreviewBuilt = 0;
+    mbAnimationActive = 0;
+    mPreviewInstance = kNone;
+    mSavedCopyInstance = kNone;
+    mCloneInstances.clear();
+}
+
+bool cAppModeEditorBase::HasLiveSkin() const
+{
+    return mpPreviewWorld && mpSaveServices && mpSaveServices->HasSkinResult(EditorBakeSet::kLive);
+}
+
+void cAppModeEditorBase::RemovePreviewInstance(uint32_t& slot)
+{
+    if (mpPreviewWorld && slot != kNone)
+        mpPreviewWorld->RemoveInstance(slot);
+    slot = kNone;
+}
+
+bool cAppModeEditorBase::CreatePreviewInstance(int32_t kind, uint32_t existing)
+{
+    const bool build = IsBuildMode(mSubMode);
+    if (kind != IEditorPreviewWorld::kSaved && build && !mbBuildModeInstances)
+        return false;
+    if (!mpPreviewWorld || !mpSaveServices || kind < 0 || kind > 2)
+        return false;
+    const EditorBakeSet set = kind == IEditorPreviewWorld::kSaved ? EditorBakeSet::kPending : EditorBakeSet::kLive;
+    cEditorModel* model = kind == IEditorPreviewWorld::kSaved ? mpSavedCopy : mpModel;
+    if (kind == IEditorPreviewWorld::kClone)
+        mCloneInstances.push_back(kNone);
+    uint32_t& slot = kind == IEditorPreviewWorld::kEdited ? mPreviewInstance
+                     : kind == IEditorPreviewWorld::kSaved ? mSavedCopyInstance
+                                                           : mCloneInstances.back();
+    if (slot == kNone && model && mpSaveServices->HasSkinResult(set))
+    {
+        if (!mpSaveServices->IsComplete(set) || !mpSaveServices->IsSkinResultConsistent(set))
+            mpSaveServices->RebuildSkin(set);
+        slot = existing != kNone
+                   ? existing
+                   : mpPreviewWorld->AddInstance(model, !(kind == IEditorPreviewWorld::kEdited && build),
+                                                 kind == IEditorPreviewWorld::kClone,
+                                                 kind == IEditorPreviewWorld::kSaved);
+        if (slot != kNone)
+        {
+            mpPreviewWorld->SetUpInstance(slot, kind == IEditorPreviewWorld::kSaved ? kSavedGroup : kEditedGroup,
+                                          kind != IEditorPreviewWorld::kClone);
+            if ((!mpModel || !mpModel->FindRootFlag7Rigblock()) && !mbPreviewInstanceOption)
+                mpPreviewWorld->SetInstanceAnimation(slot, false);
+            if (kind == IEditorPreviewWorld::kClone)
+            {
+                // The clones stand in a ring around the preview, facing it.
+                float centre[3] = {0, 0, 0};
+                if (mpPreviewWorld->GetInstancePosition(mPreviewInstance, centre))
+                {
+                    const int32_t count = int32_t(mCloneInstances.size());
+                    const float angle = CloneAngle(count, count);
+                    const float d = CloneDistance(mpModel->mEditorValue);
+                    const float at[3] = {centre[0] + d * std::cos(angle), centre[1] + d * std::sin(angle),
+                                         centre[2]};
+                    mpPreviewWorld->PlaceInstance(slot, at);
+                    mpPreviewWorld->SetInstanceHeading(slot, std::fmod(angle + kFullTurn / 2, kFullTurn));
+                }
+            }
+            else
+            {
+                const float origin[3] = {0, 0, 0};
+                mpPreviewWorld->PlaceInstance(slot, origin);
+                if (kind == IEditorPreviewWorld::kSaved || build || IsPaintMode(mSubMode))
+                    mpPreviewWorld->SetInstanceVisible(slot, true);
+            }
+        }
+    }
+    return slot != kNone;
+}
+
+void cAppModeEditorBase::SetAnimationActive(bool on)
+{
+    mbAnimationActive = on ? 1 : 0;
+    if (mpPreviewWorld && mPreviewInstance != kNone)
+        mpPreviewWorld->SetInstanceEffectsShown(mPreviewInstance, on);
+    if (on)
+        HideSelectedHandles();
+    else
+        mIdleCountdown = 0;
+    UpdatePreviewInstance();
+}
+
+void cAppModeEditorBase::UpdatePreviewInstance()
+{
+    if (!mpPreviewWorld)
+        return;
+    const float origin[3] = {0, 0, 0};
+    if (mPreviewInstance != kNone)
+        mpPreviewWorld->SetInstanceAnchor(mPreviewInstance, origin);
+    if (mbAnimationActive && !mbPreviewBuilt)
+    {
+        const uint32_t state = mPreviewInstance != kNone ? mpPreviewWorld->GetInstanceState(mPreviewInstance) : 0;
+        if ((state & IEditorPreviewWorld::kStateBuilt) == IEditorPreviewWorld::kStateBuilt &&
+            !(state & IEditorPreviewWorld::kStateRebuilding))
+        {
+            mbPreviewBuilt = 1;
+            HideSelectedHandles();
+        }
+    }
+    else if (!mbAnimationActive && mbPreviewBuilt)
+    {
+        mbPreviewBuilt = 0;
+        RefreshSelection();
+    }
+}
+
+void cAppModeEditorBase::HideSelectedHandles()
+{
+    if (mpSelectedPart)
+        mpSelectedPart->HideHandles(nullptr, true);
+}
+
+void cAppModeEditorBase::RefreshSelection()
+{
+    if (mpSelectedPart)
+    {
+        mpSelectedPart->UpdateHandles();
+        mpSelectedPart->RevealHandles();
+    }
+    ResetCursorAnimation();
+}
+
+void cAppModeEditorBase::StopPreviewAnimation()
+{
+    if (!mpModel || mpModel->FindRootFlag7Rigblock())
+        return;
+    if (mpPreviewWorld && mpPreviewWorld->HasInstance(mPreviewInstance))
+        mpPreviewWorld->SetInstanceAnimation(mPreviewInstance, false);
+}
+
+void cAppModeEditorBase::StartPreviewAnimation()
+{
+    if (mpPreviewWorld && mpPreviewWorld->HasInstance(mPreviewInstance))
+        mpPreviewWorld->SetInstanceAnimation(mPreviewInstance, true);
+}
+
+void cAppModeEditorBase::StartIdleCountdown()
+{
+    if (!mbAnimationActive || mIdleCountdown != 0)
+        return;
+    PostEditorEvent(kEventIdleCountdown, nullptr, mpModel);
+    mIdleCountdown = kCountdown;
+}
+
+void cAppModeEditorBase::ClearSkin()
+{
+    if (HasLiveSkin())
+        return;
+    if (mpModel)
+        mpModel->StopActivePreviews();
+    mbAnimationActive = 0;
+}
+
+void cAppModeEditorBase::UpdateIdle(int32_t x, int32_t y, float elapsedMs)
+{
+    if (!IsIdleFeatureOn())
+        return;
+    const bool build = IsBuildMode(mSubMode);
+    if (!build && !IsPaintMode(mSubMode))
+        return;
+    bool idle = !mpCurrentTool && !mpHoverPart && !mpPickedHandle && !mpSelectedPart && !mbHighlightFlagA &&
+                !mbHighlightFlagB;
+    if (idle && build)
+        idle = !RayHitsModel(float(x), float(y));
+    if (idle && IsPaintMode(mSubMode))
+        idle = !mbPaintPaletteShown;
+    const bool skin = HasLiveSkin();
+    if (mbAnimationActive && skin)
+    {
+        if (mpPreviewWorld->IsInstanceBusy(mPreviewInstance))
+            return;
+        if (!(mIdleCountdown > 0))
+        {
+            if (idle)
+            {
+                PostEditorEvent(kEventIdle, nullptr, mpModel, 0);
+                return;
+            }
+            StartIdleCountdown();
+        }
+        else
+        {
+            mIdleCountdown -= elapsedMs;
+            if (mIdleCountdown <= 0)
+            {
+                mIdleCountdown = 0;
+                SetAnimationActive(false);
+            }
+        }
+    }
+    else if (mbAnimationActive && !idle)
+    {
+        if (mpModel && mpModel->mbRigblocksReady)
+        {
+            mpModel->StopActivePreviews();
+            mbAnimationActive = 0;
+        }
+        ResetCursorAnimation();
+    }
+    else if (!mbAnimationActive && idle)
+    {
+        mIdleElapsed += elapsedMs;
+        if (mIdleElapsed > mIdleThreshold)
+            PostEditorEvent(kEventIdle, nullptr, mpModel, 1);
+        if (!skin && mpModel && mpModel->mbRigblocksReady)
+        {
+            mpModel->PlayAllPreviews();
+            mbAnimationActive = 1;
+        }
+    }
+}
+
+void cAppModeEditorBase::UsePartSelection(cEditorRigblock* part)
+{
+    if (!part)
+        return;
+    part->mbRefreshPending = 0;
+    mbAnimationActive = 1;
+    if (IsBuildMode(mSubMode) && IsPointerInWindow())
+    {
+        mCursorStaleStartX = mLastMouseX;
+        mCursorStaleStartY = mLastMouseY;
+        StartGestureCursor();
+        mbCursorStale = 1;
+    }
+}
+
+float cAppModeEditorBase::GroundPlaneCallback(void* context, float normal[3])
+{
+    normal[0] = 0;
+    normal[1] = 0;
+    normal[2] = 1;
+    auto* mode = static_cast<cAppModeEditorBase*>(context);
+    float at[3] = {0, 0, 0};
+    if (mode && mode->mpPreviewWorld && mode->mpPreviewWorld->GetInstancePosition(mode->mPreviewInstance, at))
+        return at[2];
+    return 0;
+}
+
+void cAppModeEditorBase::LeavePreviewForSubMode(int32_t next)
+{
+    if (!HasLiveSkin() || !IsBuildMode(mSubMode) || IsBuildMode(next) || mPreviewInstance == kNone)
+        return;
+    if (mbAnimationActive)
+        SetAnimationActive(false);
+    RemovePreviewInstance(mPreviewInstance);
+}
+
+void cAppModeEditorBase::EnterPreviewForSubMode(int32_t previous)
+{
+    if (HasLiveSkin())
+    {
+        if (IsBuildMode(mSubMode) && !IsBuildMode(previous))
+        {
+            mbAnimationActive = 0;
+            RemovePreviewInstance(mPreviewInstance);
+        }
+        if (!mbAnimationActive)
+        {
+            CreatePreviewInstance(IEditorPreviewWorld::kEdited, kNone);
+            SetAnimationActive(true);
+        }
+    }
+    else if (mbAnimationActive && previous == 2 && mpPreviewWorld && mPreviewInstance != kNone)
+        mpPreviewWorld->StopInstanceWalk(mPreviewInstance);
+    if (mpPreviewWorld)
+        mpPreviewWorld->SetAnimationObjectOn(false);
+    if ((IsBuildMode(mSubMode) || IsPaintMode(mSubMode)) && HasLiveSkin() && mbPreviewInstanceOption)
+        StopPreviewAnimation();
+}
+
+void cAppModeEditorBase::StartPreviewForSubMode()
+{
+    if (mSubMode != 2 || !mpPreviewWorld)
+        return;
+    if (HasLiveSkin())
+        StartPreviewAnimation();
+    mpPreviewWorld->SetAnimationObjectOn(true);
+    if (mPreviewInstance != kNone)
+        mpPreviewWorld->StartInstance(mPreviewInstance);
+}
+
+void cAppModeEditorBase::StartGestureCursor()
+{
+    if (IEditorUIAnimator* animator = GetEditorUIAnimator())
+        animator->FadeCursor(kCursorGesture, 1.0f, 0.2f, 1);
+}
+
+void cAppModeEditorBase::StopShownSkinForGesture()
+{
+    if (HasLiveSkin())
+        return;
+    if (mpModel)
+        mpModel->StopActivePreviews();
+    mbAnimationActive = 0;
+    StartIdleCountdown();
+}
+
+void cAppModeEditorBase::FollowShownSkin()
+{
+    if (HasLiveSkin())
+        return;
+    const uint8_t was = mbAnimationActive;
+    mbAnimationActive = mpModel && mpModel->IsAnyPreviewActive() ? 1 : 0;
+    if (was && !mbAnimationActive)
+        ResetCursorAnimation();
+}
+
+void cAppModeEditorBase::UpdatePreviewWorld(float elapsedMs)
+{
+    if (!mpPreviewWorld)
+        return;
+    UpdatePreviewInstance();
+    mpPreviewWorld->Update(elapsedMs);
+}
+
+bool cAppModeEditorBase::ApplyPreviewHeading(float heading)
+{
+    if (!mpPreviewWorld || mPreviewInstance == kNone || !mpPreviewWorld->HasInstance(mPreviewInstance))
+        return false;
+    return mpPreviewWorld->SetInstanceHeading(mPreviewInstance, heading);
+}
+
+void cAppModeEditorBase::WakeFromIdle()
+{
+    mIdleElapsed = 0;
+    ClearSkin();
+    StartIdleCountdown();
+}
+
+void cAppModeEditorBase::PausePreviewForSave()
+{
+    if (mpPreviewWorld && mpPreviewWorld->HasAnimationObject())
+        mpPreviewWorld->SetAnimationObjectOn(false);
+}
+
+void cAppModeEditorBase::ShowSavedCopyInPreview()
+{
+    if (!mpPreviewWorld)
+        return;
+    if (mSavedCopyInstance != kNone)
+        RemovePreviewInstance(mSavedCopyInstance);
+    CreatePreviewInstance(IEditorPreviewWorld::kSaved, kNone);
+}
+
+void cAppModeEditorBase::WakeOnMove(int32_t x, int32_t y)
+{
+    if (!mbAnimationActive || !IsBuildMode(mSubMode))
+        return;
+    if (mbCursorStale)
+    {
+        const float dx = float(x - mCursorStaleStartX), dy = float(y - mCursorStaleStartY);
+        if (std::sqrt(dx * dx + dy * dy) > mSettings.mCursorStaleDistance)
+            ResetCursorAnimation();
+    }
+    else if (RayHitsModel(float(x), float(y)))
+        WakeFromIdle();
+}

@@ -1,0 +1,320 @@
+// The preview world of the editor mode: when it is made and shut down, the calls a sub-mode
+// switch makes into it, the saved copy's instance, and the idle countdown.
+
+#include "editor/mode/tests/support/EditorModeTestSupport.h"
+#include "editor/mode/tests/support/RecordingPreviewWorld.h"
+#include "editor/mode/tests/support/RecordingSaveServices.h"
+
+#include "editor/model/EditorModel.h"
+#include "editor/parts/EditorRigblock.h"
+#include "editor/tools/EditorEventMessage.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace editormodetest;
+
+using Lines = std::vector<std::string>;
+
+constexpr uint32_t kCfgPreviewWorld = 0xF0997C95u;
+constexpr uint32_t kCfgNoPreload = 0x03C5407Bu;
+
+struct Preview : EditorModeFixture
+{
+    void SetUp() override
+    {
+        EditorModeFixture::SetUp();
+        mode->SetCreatureInfo(new cEditorCreatureInfo);
+        mode->SetSaveServices(&services);
+        services.mbLiveSkin = true;
+        services.mbLiveComplete = true;
+        services.mbConsistent = true;
+        mode->mpPreviewWorldToMake = &world;
+        Config().SetProperty(kCfgPreviewWorld, ZoVariant(true));
+    }
+    void Enter()
+    {
+        ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+        world.mLog.clear();
+    }
+    void TearDown() override
+    {
+        manager->SetModeById(kTrundleModeId);
+        mode->SetSaveServices(nullptr);
+        EditorModeFixture::TearDown();
+    }
+    // The editor event posted since the last look (kind, value); (0, 0) for none.
+    std::pair<uint32_t, uint32_t> Posted()
+    {
+        server.ProcessQueue();
+        Zo::Messaging::IMessageRC* pending = mode->GetPendingPartEvent();
+        if (pending == mLastSeen)
+            return {0, 0};
+        mLastSeen = pending;
+        const auto* event = dynamic_cast<const cEditorEventMessage*>(pending);
+        return event ? std::make_pair(event->GetKind(), event->GetValue()) : std::make_pair(0u, 0u);
+    }
+    cRecordingPreviewWorld world;
+    cRecordingSaveServices services;
+    Zo::Messaging::IMessageRC* mLastSeen = nullptr;
+};
+
+TEST_F(Preview, EnterMakesTheWorldAndExitShutsItDown)
+{
+    Config().SetProperty(kCfgNoPreload, ZoVariant(true));
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    ASSERT_EQ(mode->GetPreviewWorld(), &world);
+    EXPECT_EQ(world.mRefCount, 1);
+    // Preloading is the negation of the configuration's bool; the build sub-mode's instance is
+    // made hidden, set up to walk, placed, made visible, animated and stopped again at the end.
+    EXPECT_EQ(world.Lines({"init", "add", "setup", "place", "visible", "effects", "object"}),
+              (Lines{"init 0", "add 10 shown 0 clone 0 saved 0", "setup 10 509991e6 walk 1",
+                     "place 10 0.000 0.000 0.000", "visible 10 1", "effects 10 1", "object 0", "effects 10 0"}));
+    EXPECT_FALSE(mode->IsAnimationActive());
+    EXPECT_EQ(mode->GetPreviewInstance(), 10u);
+
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+    EXPECT_EQ(world.mLog.back(), "shutdown");
+    EXPECT_EQ(world.mRefCount, 0);
+    EXPECT_EQ(mode->GetPreviewWorld(), nullptr);
+    EXPECT_EQ(mode->GetPreviewInstance(), IEditorPreviewWorld::kNoInstance);
+}
+
+TEST_F(Preview, NoWorldWithoutTheConfigurationBool)
+{
+    Config().SetProperty(kCfgPreviewWorld, ZoVariant(false));
+    Enter();
+    EXPECT_EQ(mode->GetPreviewWorld(), nullptr);
+    EXPECT_TRUE(world.mLog.empty());
+    EXPECT_FALSE(mode->HasLiveSkin());
+    EXPECT_FALSE(mode->CreatePreviewInstance(0, IEditorPreviewWorld::kNoInstance));
+}
+
+TEST_F(Preview, WithoutTheBuiltSkinNoInstanceIsMade)
+{
+    services.mbLiveSkin = false;
+    Enter();
+    EXPECT_FALSE(mode->HasLiveSkin());
+    EXPECT_EQ(mode->GetPreviewInstance(), IEditorPreviewWorld::kNoInstance);
+    EXPECT_FALSE(mode->CreatePreviewInstance(0, IEditorPreviewWorld::kNoInstance));
+    EXPECT_TRUE(world.Lines({"add"}).empty());
+}
+
+TEST_F(Preview, SwitchingToThePreviewAndBackMovesTheInstance)
+{
+    Enter();
+    ASSERT_TRUE(mode->SetSubMode(2, false));
+    // Leaving build removes the hidden instance; the preview's own one is shown, animated and
+    // started walking.
+    EXPECT_EQ(world.mLog, (Lines{"remove 10", "add 11 shown 1 clone 0 saved 0", "setup 11 509991e6 walk 1",
+                                 "animation 11 0", "place 11 0.000 0.000 0.000", "effects 11 1", "object 0",
+                                 "animation 11 1", "object 1", "start 11"}));
+    EXPECT_TRUE(mode->IsAnimationActive());
+    world.mLog.clear();
+    ASSERT_TRUE(mode->SetSubMode(0, false));
+    EXPECT_EQ(world.mLog, (Lines{"remove 11", "add 12 shown 0 clone 0 saved 0", "setup 12 509991e6 walk 1",
+                                 "animation 12 0", "place 12 0.000 0.000 0.000", "visible 12 1", "effects 12 1",
+                                 "object 0"}));
+}
+
+TEST_F(Preview, BuildModeInstancesCanBeRefused)
+{
+    Enter();
+    mode->mbBuildModeInstances = 0;
+    uint32_t none = IEditorPreviewWorld::kNoInstance;
+    EXPECT_FALSE(mode->CreatePreviewInstance(1, none));
+    EXPECT_TRUE(mode->GetCloneInstances().empty());
+    // The saved copy is shown in any sub-mode.
+    services.mbPendingSkin = true;
+    EXPECT_EQ(mode->GetSavedCopy(), nullptr);
+    EXPECT_FALSE(mode->CreatePreviewInstance(2, none));
+}
+
+TEST_F(Preview, AnIncompleteSetIsRebuiltBeforeTheInstance)
+{
+    services.mbConsistent = false;
+    Enter();
+    EXPECT_NE(services.Find("rebuild"), -1);
+}
+
+TEST_F(Preview, ClonesStandInARingAroundThePreview)
+{
+    Enter();
+    ASSERT_TRUE(mode->SetSubMode(2, false));
+    world.mPosition[0] = 1.0f;
+    world.mLog.clear();
+    ASSERT_TRUE(mode->CreatePreviewInstance(1, IEditorPreviewWorld::kNoInstance));
+    // One clone: angle 0, distance 2 for a model of size value 0 (1.5 x 0 clamped to 2); it
+    // faces the preview (half a turn), is not set up to walk, and keeps its animation.
+    EXPECT_EQ(world.Lines({"add", "setup", "place", "heading"}),
+              (Lines{"add 12 shown 1 clone 1 saved 0", "setup 12 509991e6 walk 0", "place 12 3.000 0.000 0.000",
+                     "heading 12 3.1416"}));
+    EXPECT_EQ(mode->GetCloneInstances(), (std::vector<uint32_t>{12}));
+}
+
+TEST_F(Preview, IdleCountdown)
+{
+    Enter();
+    mode->SetAnimationActive(true);
+    ASSERT_EQ(mode->GetIdleCountdown(), 0.0f);
+    Posted();
+
+    // Idle with the countdown out: the idle event (value 0) and nothing else.
+    mode->UpdateIdle(0, 0, 16);
+    EXPECT_EQ(Posted(), std::make_pair(0x65D3B051u, 0u));
+    EXPECT_EQ(mode->GetIdleCountdown(), 0.0f);
+
+    // Someone works on the model: the countdown starts at 250 with its event.
+    mode->SetHighlightFlagA(true);
+    mode->UpdateIdle(0, 0, 16);
+    EXPECT_EQ(Posted(), std::make_pair(0x6581B78Eu, 0u));
+    EXPECT_EQ(mode->GetIdleCountdown(), 250.0f);
+
+    // A busy preview holds the countdown.
+    world.mbBusy = true;
+    mode->UpdateIdle(0, 0, 100);
+    EXPECT_EQ(mode->GetIdleCountdown(), 250.0f);
+    world.mbBusy = false;
+
+    mode->UpdateIdle(0, 0, 100);
+    EXPECT_EQ(mode->GetIdleCountdown(), 150.0f);
+    EXPECT_TRUE(mode->IsAnimationActive());
+    world.mLog.clear();
+    mode->UpdateIdle(0, 0, 160);
+    EXPECT_EQ(mode->GetIdleCountdown(), 0.0f);
+    EXPECT_FALSE(mode->IsAnimationActive());
+    EXPECT_EQ(world.Lines({"effects"}), (Lines{"effects 10 0"}));
+    EXPECT_EQ(Posted(), std::make_pair(0u, 0u));
+}
+
+TEST_F(Preview, IdleTimeRunsOnlyWhileNotAnimated)
+{
+    Enter();
+    mode->SetIdleThreshold(100);
+    Posted();
+    mode->UpdateIdle(0, 0, 60);
+    EXPECT_EQ(mode->mIdleElapsed, 60.0f);
+    EXPECT_EQ(Posted(), std::make_pair(0u, 0u));
+    mode->UpdateIdle(0, 0, 40);
+    // Exactly at the threshold is not past it.
+    EXPECT_EQ(Posted(), std::make_pair(0u, 0u));
+    mode->UpdateIdle(0, 0, 1);
+    EXPECT_EQ(Posted(), std::make_pair(0x65D3B051u, 1u));
+    // The built skin animates through the preview world, not through the model.
+    EXPECT_FALSE(mode->IsAnimationActive());
+
+    // Without the App's idle feature nothing counts.
+    mode->mbIdleFeature = false;
+    mode->UpdateIdle(0, 0, 50);
+    EXPECT_EQ(mode->mIdleElapsed, 101.0f);
+}
+
+TEST_F(Preview, TheSavedCopyReplacesItsInstance)
+{
+    Enter();
+    services.mbPendingSkin = true;
+    auto* copy = new cEditorModel;
+    copy->AddRef();
+    // The save's step puts the saved copy in the preview world, replacing an earlier one.
+    mode->SetSavedCopyForTest(copy);
+    mode->ShowSavedCopyInPreview();
+    mode->ShowSavedCopyInPreview();
+    EXPECT_EQ(world.Lines({"add", "setup", "visible", "remove"}),
+              (Lines{"add 11 shown 1 clone 0 saved 1", "setup 11 509991e7 walk 1", "visible 11 1", "remove 11",
+                     "add 12 shown 1 clone 0 saved 1", "setup 12 509991e7 walk 1", "visible 12 1"}));
+    EXPECT_EQ(mode->GetSavedCopyInstance(), 12u);
+    copy->Release();
+}
+
+TEST_F(Preview, UsingAPartAnimatesAndFadesTheCursorInBuildMode)
+{
+    Enter();
+    auto* part = new cEditorRigblock;
+    part->AddRef();
+    part->mbRefreshPending = 1;
+    mode->UsePartSelection(part);
+    EXPECT_EQ(part->mbRefreshPending, 0);
+    EXPECT_TRUE(mode->IsAnimationActive());
+    EXPECT_EQ(mode->mbCursorStale, 1);
+
+    mode->mbCursorStale = 0;
+    mode->mbPointerInWindow = false;
+    mode->UsePartSelection(part);
+    EXPECT_EQ(mode->mbCursorStale, 0);
+    part->Release();
+}
+
+TEST_F(Preview, TheGroundPlaneIsThePreviewInstancesHeight)
+{
+    Enter();
+    world.mPosition[2] = 0.75f;
+    float normal[3] = {1, 1, 1};
+    EXPECT_EQ(cAppModeEditorBase::GroundPlaneCallback(static_cast<cAppModeEditorBase*>(mode), normal), 0.75f);
+    EXPECT_EQ(normal[0], 0.0f);
+    EXPECT_EQ(normal[1], 0.0f);
+    EXPECT_EQ(normal[2], 1.0f);
+    world.mInstances.clear();
+    EXPECT_EQ(cAppModeEditorBase::GroundPlaneCallback(static_cast<cAppModeEditorBase*>(mode), normal), 0.0f);
+}
+
+TEST_F(Preview, TheFrameTurnsAndAdvancesThePreview)
+{
+    Enter();
+    mode->SetPreviewHeadingTarget(1.0f);
+    mode->Update(0.016f, 0.016f);
+    // n = 16: t = 0.128 of the way.
+    EXPECT_EQ(world.Lines({"heading", "update"}), (Lines{"heading 10 0.1280", "update 16"}));
+    EXPECT_NEAR(mode->GetPreviewHeading(), 0.128f, 1e-6f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Preview, AFadedCursorComesBackPastTheStaleDistance)
+{
+    Enter();
+    auto* part = new cEditorRigblock;
+    part->AddRef();
+    mode->OnMouseMove(100, 100, 0);
+    mode->UsePartSelection(part);
+    ASSERT_EQ(mode->mbCursorStale, 1);
+    // 30 px from where the fade began is not past the distance; 30.02 is.
+    mode->OnMouseMove(130, 100, 0);
+    mode->UpdateHover(130, 100, 0, 16);
+    EXPECT_EQ(mode->mbCursorStale, 1);
+    mode->OnMouseMove(118, 124, 0);
+    mode->UpdateHover(118, 124, 0, 16);
+    EXPECT_EQ(mode->mbCursorStale, 1);
+    mode->OnMouseMove(130, 101, 0);
+    mode->UpdateHover(130, 101, 0, 16);
+    EXPECT_EQ(mode->mbCursorStale, 0);
+    part->Release();
+}
+
+TEST_F(Preview, AWheelGestureOverAFadedCursorStopsTheModelsOwnAnimation)
+{
+    struct Case
+    {
+        bool skin;
+        bool activeAfter;
+    };
+    for (const Case& c : {Case{false, false}, Case{true, true}})
+    {
+        services.mbLiveSkin = c.skin;
+        Enter();
+        auto* part = new cEditorRigblock;
+        part->AddRef();
+        mode->UsePartSelection(part);
+        ASSERT_TRUE(mode->IsAnimationActive());
+        mode->BeginWheelGesture(5, 5, part, nullptr);
+        EXPECT_EQ(mode->mbCursorStale, 0) << c.skin;
+        EXPECT_EQ(mode->IsAnimationActive(), c.activeAfter) << c.skin;
+        mode->EndWheelGesture();
+        part->Release();
+        ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+    }
+}
+
+} // namespace
