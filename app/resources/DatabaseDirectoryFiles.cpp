@@ -351,9 +351,10 @@ bool DatabaseDirectoryFiles::CloseRecord(IDatabaseRecord* base)
         open.erase(it);
     }
     record->mOpenCount = 0;
-    record->mStream->Close();
+    // A file that fails to close may have lost what was written to it.
+    const bool closed = record->mStream->Close();
     record->Release();
-    return true;
+    return closed;
 }
 
 bool DatabaseDirectoryFiles::DeleteRecord(const ResourceKey& key)

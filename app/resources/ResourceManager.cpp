@@ -743,12 +743,19 @@ bool ResourceManager::SaveResource(IResourceObject* object, void* parameters, ID
     IDatabaseRecord* record = nullptr;
     if (!database->OpenRecord(key, &record, 3, 2, true, nullptr))
         return false;
-    const bool written = chosen->WriteResource(object, record, parameters, key.mType);
-    record->Close();
+    bool saved = chosen->WriteResource(object, record, parameters, key.mType);
+    // The last close commits the record and can fail. A factory may already have closed it
+    // (its own answer then covers that close); a record that no longer takes a reopen is no
+    // longer open, and is not closed twice.
+    if (record->Reopen())
+    {
+        record->Close();
+        saved = record->Close() && saved;
+    }
     record->Release();
-    if (!written && !(kept && Resource::WriteRecordBytes(database, key, earlier.data(), uint32_t(earlier.size()))))
+    if (!saved && !(kept && Resource::WriteRecordBytes(database, key, earlier.data(), uint32_t(earlier.size()))))
         database->DeleteRecord(key);
-    return written;
+    return saved;
 }
 
 // ---- listeners ----

@@ -64,9 +64,10 @@ public:
     // Refills the object in place from its record.
     virtual bool ReloadResource(const Zo::ResourceKey& key, IResourceObject* object, void* parameters = nullptr,
                                 IDatabase* database = nullptr, IResourceFactory* factory = nullptr);
-    // Writes the object into its record (created always). When the write fails the record
-    // holds what it held before: an earlier record's content is written back, and a record
-    // the save made is deleted (so is an earlier one whose content could not be read).
+    // Writes the object into its record (created always) and closes it. When the write or
+    // the close fails the record holds what it held before: an earlier record's content is
+    // written back, and a record the save made is deleted (so is an earlier one whose content
+    // could not be read). A record the factory closed itself is not closed again.
     virtual bool SaveResource(IResourceObject* object, void* parameters = nullptr, IDatabase* database = nullptr,
                               IResourceFactory* factory = nullptr, const Zo::ResourceKey* key = nullptr);
 
