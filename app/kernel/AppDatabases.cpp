@@ -514,11 +514,6 @@ bool SaveResourceAs(IResourceObject* resource, const char16_t* fileName, IDataba
     IResourceFactory* factory = manager->FindFactory(key.mType, 0xFFFFFFFFu);
     if (!factory)
         return false;
-    IDatabaseRecord* record = nullptr;
-    if (!database->OpenRecord(key, &record, 2, 2, true, nullptr) || !record)
-        return false;
-    bool written = factory->WriteResource(resource, record, nullptr, key.mType);
-    bool closed = record->Close();
-    record->Release();
-    return written && closed;
+    // The resource manager's save keeps the record's earlier content when the write fails.
+    return manager->SaveResource(resource, nullptr, database, factory, &key);
 }

@@ -48,8 +48,10 @@ public:
     bool WriteResource(IResourceObject* object, IDatabaseRecord* record, void*, uint32_t) override
     {
         const std::string& bytes = static_cast<BytesResource*>(object)->mBytes;
-        return record->GetStream()->Write(bytes.data(), uint32_t(bytes.size()));
+        const bool written = record->GetStream()->Write(bytes.data(), uint32_t(bytes.size()));
+        return written && !mbFail; // a failing write still leaves its bytes behind
     }
+    bool mbFail = false;
     uint32_t GetTypeIds(uint32_t* types, uint32_t capacity) override
     {
         if (types && capacity)
@@ -151,6 +153,12 @@ TEST_F(AppDatabasesTest, SaveResourceAsNamesTheFile)
     // The same key under a name that differs only in case goes ahead.
     picture->mBytes = "second";
     EXPECT_TRUE(SaveResourceAs(picture, u"BODY.png", games));
+    // A write that fails leaves the file as it was.
+    mFactory.mbFail = true;
+    picture->mBytes = "third, not written";
+    EXPECT_FALSE(SaveResourceAs(picture, u"body", games));
+    EXPECT_EQ(mSandbox.Scratch().ReadFile("home/.local/share/Quillmoor/Games/body.png"), "second");
+    mFactory.mbFail = false;
     EXPECT_FALSE(SaveResourceAs(picture, u"../body.png", games));
     EXPECT_FALSE(SaveResourceAs(picture, u"sub/body.png", games));
     EXPECT_FALSE(SaveResourceAs(nullptr, u"body", games));
