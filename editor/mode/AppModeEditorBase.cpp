@@ -260,6 +260,7 @@ bool cAppModeEditorBase::Enter()
     const int32_t category = GetCategory();
     if (category < 6 && mpCreatureInfo && mpCreatureInfo->mbUsageCounters)
         ++mCategoryEnterCounts[category];
+    ShowFirstUseCallout();
 
     if (mpCreatureInfo && mpCreatureInfo->mModelType != 0 && mpCreatureInfo->mModelType != -1)
         mModelTypeId = uint32_t(mpCreatureInfo->mModelType);
@@ -315,7 +316,8 @@ bool cAppModeEditorBase::Enter()
     bool loaded = false;
     if (mpCreatureInfo && !(mpCreatureInfo->mModelKey == Zo::ResourceKey()))
     {
-        const uint32_t* masks = GetValidationConfig().mLoadable.mWords;
+        uint32_t masks[4];
+        LoadMasks(masks);
         loaded = LoadModel(mpCreatureInfo->mModelKey, masks, true);
         if (loaded && mpCreatureInfo->mbNewModel)
         {
@@ -751,8 +753,7 @@ bool cAppModeEditorBase::SwitchCreature(int32_t modelType, uint32_t instance, ui
         kept->mEndMode = kEditorDefaultEndMode;
         kept->mReturnMode = kEditorDefaultEndMode;
         kept->mModelType = modelType;
-        const ValidationMask& loadable = GetValidationConfig().mLoadable;
-        std::copy(std::begin(loadable.mWords), std::end(loadable.mWords), kept->mMasks);
+        LoadMasks(kept->mMasks);
         kept->mEditOption0 = 1;
     }
     else
@@ -865,6 +866,7 @@ bool cAppModeEditorBase::SetModel(cEditorModel* model)
 {
     if (!model)
         return false;
+    RefreshAllParts(model);
     ReplaceModel(model);
     bool result = false;
     const auto& accepted = mSettings.mAcceptedModelTypes;

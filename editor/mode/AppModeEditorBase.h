@@ -48,6 +48,7 @@ class cSpinePhysicsWorld;
 class cPaintScheme;
 class IDatabase;
 class IEditorSaveServices;
+struct EditorThumbnailRequest;
 class IEditorGraphics;
 class IViewer;
 class IEditorPreviewWorld;
@@ -344,6 +345,42 @@ public:
     Zo::ResourceKey PickNextBackdropKey();
     bool IsGameEdit() const;
     void ToggleBackground();
+
+    // ---- edit core steps (AppModeEditorCoreSteps.cpp)
+    // Holds the two ambience effects and plays again those the sub-mode calls for: the paint
+    // ambience while the paint palette is shown, the build ambience in a build sub-mode.
+    void PlaySubModeAmbience(int32_t subMode);
+    static constexpr uint32_t kEffectBuildAmbience = 0x03F1EAF1u;
+    static constexpr uint32_t kEffectPaintAmbience = 0x03F1EAF3u;
+    // Keeps the model name text and hands it to the name panel when there is one.
+    void SetModelNameText(const std::u16string& text);
+    const std::u16string& GetModelNameText() const { return mModelNameText; }
+    // The masks a model must pass to be loaded into the editor.
+    void LoadMasks(uint32_t out[4]) const;
+    // The two counters of a face-group record of a mesh.
+    struct FaceGroupCounts
+    {
+        uint32_t mFirst = 0;
+        uint32_t mSecond = 0;
+    };
+    // The larger of 0.001 times the sum of the second counters and 0.0002 times the sum of the
+    // first ones, over every face group of every list.
+    static float GeometryComplexityScore(const std::vector<std::vector<FaceGroupCounts>>& meshes);
+    // The first-use callout of categories 0 and 1, on their first entry only.
+    void ShowFirstUseCallout();
+    // Every part's handles and display state brought up to date (after a model is adopted).
+    void RefreshAllParts(cEditorModel* model);
+    // Render layers of the pictures of a creation: the baked saved copy and the live baked
+    // model, the model, its parts and skin, and the handles and unbaked parts left out.
+    static constexpr uint32_t kLayerBakedSaved = 0x509991E7u;
+    static constexpr uint32_t kLayerBakedLive = 0x509991E6u;
+    static constexpr uint32_t kLayerModel = 0x9138FD8Du;
+    static constexpr uint32_t kLayerParts = 0x04FE3913u;
+    static constexpr uint32_t kLayerSkin = 0x0FEB8DF2u;
+    static constexpr uint32_t kLayerHandles = 0x0FE39DE0u;
+    static constexpr uint32_t kLayerUnbaked = 0x026F3933u;
+    // The layers a thumbnail draws and leaves out, as ids and as the model manager's tag bits.
+    void SetThumbnailLayers(EditorThumbnailRequest& request, bool savedCopy);
 
     // ---- limits, validity and the screen's conditions
     // L1 to L5 from the configuration into counters 1 to 5 of the budget.

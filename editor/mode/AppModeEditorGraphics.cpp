@@ -130,7 +130,7 @@ IViewer* cAppModeEditorBase::GetMainViewer() const
 
 void cAppModeEditorBase::SetupGraphics()
 {
-    // The sub-mode ambience of the editor effect player comes with the editor's effects.
+    PlaySubModeAmbience(0);
     IEditorGraphics* graphics = Graphics();
     if (!graphics)
         LogAbsentOnce(kAbsentRenderer, "renderer (the editor's render layers)");

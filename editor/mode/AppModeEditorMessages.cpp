@@ -5,6 +5,7 @@
 #include "editor/mode/IEditorSaveServices.h"
 #include "editor/mode/PaletteActivationMessage.h"
 #include "editor/ui/PaletteItemRecord.h"
+#include "editor/ui/PaletteTabs.h"
 
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorModelMessages.h"
@@ -215,7 +216,8 @@ bool cAppModeEditorBase::ImportModelFile(const std::string& path)
         ShowModelCallout(kLoadFailure, kLoadFailure);
         return false;
     }
-    const ValidationMask& loadable = GetValidationConfig().mLoadable;
+    ValidationMask loadable;
+    LoadMasks(loadable.mWords);
     const ValidationResult result = ValidateModel(*data, loadable, false);
     if (!ValidationPasses(result, loadable))
     {
@@ -294,6 +296,14 @@ bool cAppModeEditorBase::HandleMessage(uint32_t messageId, Zo::Messaging::IMessa
     case kMsgFinishEffectEnded:
         mFinishWords[kFinishEffect] = 0;
         return true;
+    case kMsgPaletteTabSelected:
+        if (IsPaintMode(mSubMode))
+        {
+            PlaySubModeAmbience(mSubMode);
+            if (mbPaintPaletteShown)
+                SetHoverPart(nullptr, -1);
+        }
+        return false;
     case kMsgPartAdded:
         if (const auto* basic = dynamic_cast<const OV::MessageBasicRC*>(message); basic && mpBudget)
             if (const auto* part = static_cast<const cEditorRigblock*>(basic->GetPointer(0)))
@@ -336,7 +346,9 @@ bool cAppModeEditorBase::HandleMessage(uint32_t messageId, Zo::Messaging::IMessa
         {
             const Zo::ResourceKey key = mpCreatureInfo->mModelKey;
             mbLoadedShared = Sharing::KeyOriginCode(key) == 1 ? 1 : 0;
-            LoadModel(key, GetValidationConfig().mLoadable.mWords, true);
+            uint32_t masks[4];
+            LoadMasks(masks);
+            LoadModel(key, masks, true);
         }
         return false;
     case kMsgModelNameChanged:

@@ -67,13 +67,6 @@ constexpr uint32_t kThumb256Instance = 0x04694E41u;
 constexpr uint32_t kThumb256Group = 0x04694E48u;
 constexpr uint32_t kThumb128Instance = 0x04694E35u;
 constexpr uint32_t kThumb128Group = 0x04694E3Bu;
-// The time-lapse's render layers.
-constexpr uint32_t kLayerBaked = 0x509991E7u;
-constexpr uint32_t kLayerModel = 0x9138FD8Du;
-constexpr uint32_t kLayerParts = 0x04FE3913u;
-constexpr uint32_t kLayerSkin = 0x0FEB8DF2u;
-constexpr uint32_t kLayerHandles = 0x0FE39DE0u;
-constexpr uint32_t kLayerUnbaked = 0x026F3933u;
 // The GIF name's string.
 constexpr uint32_t kGifNameTable = 0x7518573Eu;
 constexpr uint32_t kGifNameString = 0x05DC1FD4u;
@@ -354,17 +347,7 @@ bool cAppModeEditorBase::RequestThumbnail(cEditorModel* model, int32_t size, uin
     request.mFloats[0] = ConfigFloat(mpConfiguration, kCfgThumbFloatA, 0);
     request.mFloats[1] = ConfigFloat(mpConfiguration, kCfgThumbFloatC, 0);
     request.mFloats[2] = ConfigFloat(mpConfiguration, kCfgThumbFloatB, 0);
-    // The layers of the saved copy's picture.
-    if (mSettings.mbBakeTexturesOnSave)
-    {
-        request.mIncludeLayers = {kLayerBaked};
-        request.mExcludeLayers = {kLayerHandles, kLayerUnbaked};
-    }
-    else
-    {
-        request.mIncludeLayers = {kLayerModel, kLayerParts, kLayerSkin};
-        request.mExcludeLayers = {kLayerHandles};
-    }
+    SetThumbnailLayers(request, true);
     return mpSaveServices->QueueThumbnail(request);
 }
 
@@ -764,7 +747,7 @@ void cAppModeEditorBase::CaptureGifFrame(bool force)
         return;
     std::vector<uint32_t> layers;
     if (IsPaintMode(mSubMode) && mSettings.mbBakeTexturesOnSave)
-        layers = {kLayerBaked};
+        layers = {kLayerBakedSaved};
     else
         layers = {kLayerModel, kLayerParts, kLayerSkin};
     tEditorVector<float> boxes;

@@ -80,6 +80,7 @@ void cAppModeEditorBase::LeaveSubMode(int32_t next)
 
 void cAppModeEditorBase::EnterSubMode(int32_t previous)
 {
+    PlaySubModeAmbience(mSubMode);
     EnterPreviewForSubMode(previous);
     if (IsPaintMode(mSubMode))
         SetUsageFlag(0, 1);

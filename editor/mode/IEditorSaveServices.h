@@ -64,6 +64,9 @@ struct EditorThumbnailRequest
     // The render layers the viewer draws and leaves out.
     std::vector<uint32_t> mIncludeLayers;
     std::vector<uint32_t> mExcludeLayers;
+    // The same layers as bits of the model manager's layer table (ids without a bit left out).
+    uint64_t mIncludeMask = 0;
+    uint64_t mExcludeMask = 0;
 };
 
 // The two baked texture sets of the mode.
@@ -244,6 +247,14 @@ public:
     // The name panel's tag text (empty without the panel).
     virtual std::u16string GetTagText() { return {}; }
     virtual void SetTagText(const std::u16string& text) { (void)text; }
+    // The name panel's model name text (nothing without the panel).
+    virtual void SetNameText(const std::u16string& text) { (void)text; }
+    // The callout manager: whether there is one, and the first-use callout of a usage category
+    // shown in place of the callout shown now (false when there is no such callout).
+    virtual bool HasCalloutManager() { return false; }
+    virtual bool ShowFirstUseCallout(int32_t category) { (void)category; return false; }
+    // The hint manager's refresh.
+    virtual void RefreshHints(int32_t a, int32_t b) { (void)a, (void)b; }
     // The hint manager's state (0 to 2 follow the screen), and dismissing the shown hint.
     virtual int32_t GetHintState() { return 3; }
     virtual void SetHintState(int32_t state) { (void)state; }

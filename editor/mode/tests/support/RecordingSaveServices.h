@@ -257,6 +257,17 @@ public:
     void ShowStatus(const std::u16string& text) override { mStatus.push_back(Narrow16(text)); }
     std::u16string GetTagText() override { return mTag; }
     void SetTagText(const std::u16string& text) override { mTag = text; }
+    void SetNameText(const std::u16string& text) override { mNameTexts.push_back(text); }
+    bool HasCalloutManager() override { return mbCallouts; }
+    bool ShowFirstUseCallout(int32_t category) override
+    {
+        mCalls.push_back("first-use callout " + std::to_string(category));
+        return true;
+    }
+    void RefreshHints(int32_t a, int32_t b) override
+    {
+        mCalls.push_back("refresh hints " + std::to_string(a) + " " + std::to_string(b));
+    }
     int32_t GetHintState() override { return mHintState; }
     void SetHintState(int32_t state) override { mHintState = state; }
     void DismissHint() override { ++mDismissed; }
@@ -294,6 +305,10 @@ public:
     bool mbScreenEnabled = true;
     std::vector<std::string> mStatus;
     std::u16string mTag;
+    std::vector<std::u16string> mNameTexts;
+    bool mbCallouts = false;
+    // The callout and hint calls, in order.
+    std::vector<std::string> mCalls;
     int32_t mHintState = 0;
     int32_t mDismissed = 0;
     int32_t mFrameRequests = 0;
