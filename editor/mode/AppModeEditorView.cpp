@@ -101,29 +101,30 @@ ICursorManager* cAppModeEditorBase::GetCursors() const
 
 void cAppModeEditorBase::UpdateCursor()
 {
+    // The busy and the gesture cursors stay, and so does the stale byte of a gesture's cursor.
     ICursorManager* cursors = GetCursors();
+    if (!cursors)
+        return;
+    const uint32_t current = cursors->GetActiveCursorID();
+    if (current == kCursorBusy || (current >= kCursorOwnFirst && current <= kCursorOwnLast))
+        return;
     bool dragging = false;
-    if (cursors && GetScreenDragState(dragging))
+    if (GetScreenDragState(dragging))
     {
-        const uint32_t current = cursors->GetActiveCursorID();
-        if (current != kCursorBusy && (current < kCursorOwnFirst || current > kCursorOwnLast))
+        uint32_t wanted = kCursorWait;
+        if (dragging)
         {
-            uint32_t wanted = kCursorWait;
-            if (dragging)
-            {
-                const bool baking = mpSaveServices && mpSaveServices->IsBaking(EditorBakeSet::kLive);
-                if (HasMouseCapture())
-                    wanted = kCursorPlain;
-                else if (mCursorFlags & 0x10u)
-                    wanted = kCursorPaintAlt;
-                else if (mCursorFlags & 0x1u)
-                    wanted = kCursorPaint;
-                else
-                    wanted = baking ? kCursorWait : kCursorPlain;
-            }
-            if (wanted != current)
-                cursors->SetActiveCursor(wanted);
+            if (HasMouseCapture())
+                wanted = kCursorPlain;
+            else if (mCursorFlags & 0x10u)
+                wanted = kCursorPaintAlt;
+            else if (mCursorFlags & 0x1u)
+                wanted = kCursorPaint;
+            else
+                wanted = mpSaveServices && mpSaveServices->IsBaking(EditorBakeSet::kLive) ? kCursorWait : kCursorPlain;
         }
+        if (wanted != current)
+            cursors->SetActiveCursor(wanted);
     }
     mbCursorStale = 0;
 }

@@ -172,9 +172,13 @@ TEST_F(EditorCursor, TheCursorFollowsTheScreenTheCaptureTheFlagsAndTheBake)
         mode->mbMouseCaptured = c.mCapture;
         mode->SetCursorFlags(c.mFlags);
         services.mbLiveBaking = c.mBaking;
+        mode->SetCursorStale();
         mode->UpdateCursor();
         const std::vector<uint32_t> expected = c.mWanted ? std::vector<uint32_t>{c.mWanted} : std::vector<uint32_t>{};
         EXPECT_EQ(cursors.mSet, expected) << std::hex << c.mCurrent << " flags " << c.mFlags;
+        // A cursor that stays for its owner keeps the stale byte; every other case clears it.
+        const bool kept = c.mCurrent == 0x1001 || (c.mCurrent >= 0x1012 && c.mCurrent <= 0x101A);
+        EXPECT_EQ(mode->IsCursorStale(), kept) << std::hex << c.mCurrent;
     }
 }
 

@@ -272,6 +272,8 @@ public:
     void SetCursorFlags(uint32_t flags) { mCursorFlags = flags; }
     void SetSubModeValue(int32_t subMode) { mSubMode = subMode; }
     bool IsHighlightFlagA() const { return mbHighlightFlagA != 0; }
+    bool IsCursorStale() const { return mbCursorStale != 0; }
+    void SetCursorStale() { mbCursorStale = 1; }
 };
 
 // Records which ids the mode registered and removed, in order.
