@@ -369,6 +369,7 @@ void cAppModeEditorBase::Exit()
     }
     if (mpModeManager)
         SetSubMode(0, true);
+    UpdatePreviewSound();
 
     ClearPointerState();
     zostl::IntrusivePtrReset(mpPendingPartEvent);

@@ -52,6 +52,8 @@ struct EditorThumbnailRequest;
 class IEditorGraphics;
 class IViewer;
 class IEditorPreviewWorld;
+class IEditorHeldInteraction;
+class ICursorManager;
 
 namespace OV {
 class MessageBasicRC;
@@ -649,6 +651,21 @@ public:
     bool IsModified() const { return mbModified != 0; }
     const uint32_t* GetValidity() const { return mValidity; }
 
+    // ---- the view of a sub-mode, the held interaction, the cursor and the preview sound
+    // (AppModeEditorView.cpp)
+    // The camera framing and the model's render layer of the current sub-mode.
+    void ApplySubModeView();
+    // Ends and lets go of the held interaction (none: nothing happens).
+    void EndGrab();
+    // Takes a reference on what the pointer now holds; ends the one held before.
+    void SetHeldInteraction(IEditorHeldInteraction* held);
+    IEditorHeldInteraction* GetHeldInteraction() const { return mpHeldInteraction; }
+    // The cursor of the pointer's state, unless a cursor of its own shows.
+    void UpdateCursor();
+    // In the preview sub-mode the sound of the part that weighs most plays; it stops outside it.
+    void UpdatePreviewSound();
+    uint32_t GetPreviewSoundId() const { return mPreviewSoundId; }
+
     // The settings ReadEditorConfig fills (their built-in defaults until a list is read).
     struct Settings
     {
@@ -973,4 +990,23 @@ protected:
     IEditorGraphics* mpGraphics = nullptr;
     float mHighlightValue = 0.0f;
     uint8_t mbNoRender = 0;
+
+    // ---- the view of a sub-mode, the held interaction, the cursor and the preview sound
+    // The cursor manager (null: the cursor is left as it is).
+    virtual ICursorManager* GetCursors() const;
+    // The editor screen's drag state: false without an editor screen (the cursor is then left
+    // as it is), else dragging receives it.
+    virtual bool GetScreenDragState(bool& dragging) const
+    {
+        (void)dragging;
+        return false;
+    }
+    // Whether the window manager has the mouse captured.
+    virtual bool HasMouseCapture() const { return false; }
+    // Starts the sound on a new voice (0: none started) and stops a voice.
+    virtual uint32_t StartPreviewVoice(uint32_t soundId);
+    virtual void StopPreviewVoice(uint32_t voice);
+    IEditorHeldInteraction* mpHeldInteraction = nullptr; // counted
+    uint32_t mPreviewVoice = 0;
+    uint32_t mPreviewSoundId = 0;
 };

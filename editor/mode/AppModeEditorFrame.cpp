@@ -159,6 +159,7 @@ void cAppModeEditorBase::Update(float gameSeconds, float realSeconds)
         event->Release();
     }
     UpdatePreviewWorld(ms);
+    UpdatePreviewSound();
     UpdateIdle(mLastMouseX, mLastMouseY, float(n));
     // The hover under the pointer.
     UpdateHover(mLastMouseX, mLastMouseY, mLastMouseFlags, ms);
@@ -175,4 +176,6 @@ void cAppModeEditorBase::Update(float gameSeconds, float realSeconds)
     // The finish of the edit.
     if (mFinishWords[kFinishRequested] == 1)
         CompleteEdit();
+    if (mbActive)
+        UpdateCursor();
 }

@@ -179,13 +179,16 @@ void cAppModeEditorBase::StopGraphics()
     graphics->SetWorldVisible(2, false);
     // Only the layers that still hold the hook are removed: another owner's layer at one of
     // these orders stays.
+    // A displaced layer comes back to its order once the hook has left it (also when a sub-mode
+    // took the hook out earlier), never over a layer set there since.
     for (const uint32_t layer : kRemovalOrder)
+    {
         if (graphics->GetLayer(layer) == static_cast<IRenderLayer*>(GetRenderHook()))
-        {
             graphics->RemoveLayer(layer);
-            if (const DisplacedLayer* displaced = FindDisplacedLayer(layer))
+        if (const DisplacedLayer* displaced = FindDisplacedLayer(layer))
+            if (!graphics->GetLayer(layer))
                 graphics->SetLayer(displaced->mpLayer, layer, displaced->mValue);
-        }
+    }
     ReleaseDisplacedLayers();
     graphics->StopEffectWorld();
     SetShaderData(kShaderHighlight, nullptr);

@@ -72,6 +72,7 @@ void cAppModeEditorBase::ReleaseCurrentTool()
 void cAppModeEditorBase::ClearPointerState()
 {
     ReleaseCurrentTool();
+    EndGrab();
     zostl::IntrusivePtrReset(mpHoverPart);
     zostl::IntrusivePtrReset(mpPickedHandle);
     zostl::IntrusivePtrReset(mpPreviousPickedHandle);
@@ -361,6 +362,11 @@ void cAppModeEditorBase::SetSelectedPart(cEditorRigblock* part, bool redraw)
     if (part)
     {
         mbHighlightFlagB = 0;
+        if (mbHighlightFlagA)
+        {
+            EndGrab();
+            mbHighlightFlagA = 0;
+        }
         if (!mbPartsLocked)
             part->HideHandles(nullptr, false);
     }

@@ -333,6 +333,8 @@ bool cAppModeEditorBase::OnMouseDown(uint32_t button, int32_t x, int32_t y, uint
         SetRolloverPart(nullptr, false);
         return false;
     }
+    if (mbHighlightFlagA)
+        EndGrab();
     const bool handled = mpCurrentTool->MouseDown(event, float(x), float(y), modifiers);
     if (mbAsymmetricPress && mpCurrentTool)
     {
@@ -356,7 +358,10 @@ bool cAppModeEditorBase::OnMouseUp(uint32_t button, int32_t x, int32_t y, uint32
     {
         mbReleased = 1;
         if (mbStillClick)
+        {
+            EndGrab();
             SetSelectedPart(nullptr, true);
+        }
         return false;
     }
     if (!mpCurrentTool)

@@ -164,12 +164,14 @@ void cAppModeEditorBase::UpdatePreviewInstance()
             !(state & IEditorPreviewWorld::kStateRebuilding))
         {
             mbPreviewBuilt = 1;
+            ApplySubModeView();
             HideSelectedHandles();
         }
     }
     else if (!mbAnimationActive && mbPreviewBuilt)
     {
         mbPreviewBuilt = 0;
+        ApplySubModeView();
         RefreshSelection();
     }
 }
@@ -333,6 +335,7 @@ void cAppModeEditorBase::EnterPreviewForSubMode(int32_t previous)
     }
     else if (mbAnimationActive && previous == 2 && mpPreviewWorld && mPreviewInstance != kNone)
         mpPreviewWorld->StopInstanceWalk(mPreviewInstance);
+    ApplySubModeView();
     if (mpPreviewWorld)
         mpPreviewWorld->SetAnimationObjectOn(false);
     if ((IsBuildMode(mSubMode) || IsPaintMode(mSubMode)) && HasLiveSkin() && mbPreviewInstanceOption)

@@ -270,7 +270,11 @@ void cAppModeEditorBase::Save(const Zo::ResourceKey& key, int32_t kind)
     if (kind == 0)
     {
         mbHighlightFlagB = 0;
-        mbHighlightFlagA = 0;
+        if (mbHighlightFlagA)
+        {
+            EndGrab();
+            mbHighlightFlagA = 0;
+        }
         SetSelectedPart(nullptr, true);
         SetHoverPart(nullptr, -1);
         mWrittenKeys.clear();

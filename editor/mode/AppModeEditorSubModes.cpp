@@ -74,7 +74,11 @@ void cAppModeEditorBase::LeaveSubMode(int32_t next)
         mpSelectedPart = nullptr;
     }
     mbHighlightFlagB = 0;
-    mbHighlightFlagA = 0;
+    if (mbHighlightFlagA)
+    {
+        EndGrab();
+        mbHighlightFlagA = 0;
+    }
     LeavePreviewForSubMode(next);
 }
 

@@ -16,6 +16,8 @@ public:
         (void)cursorId, (void)name, (void)flags;
         return false;
     }
+    // The id of the current cursor (0: none).
+    virtual uint32_t GetActiveCursorID() const { return 0; }
 
 protected:
     ~ICursorManager() = default;

@@ -957,6 +957,40 @@ TEST_F(Cameras, TheEditorCameraTakesTheEditorsOptions)
     camera->Release();
 }
 
+TEST_F(Cameras, EachSubModeFramesTheCreatureWithItsOwnOffsets)
+{
+    auto* list = new cPropertyList;
+    list->AddRef();
+    const std::pair<uint32_t, float> offsets[] = {
+        {cEditorCamera::kPropOffsetA, 1.0f},       {cEditorCamera::kPropOffsetB, 2.0f},
+        {cEditorCamera::kPropZoomedOffsetA, 3.0f}, {cEditorCamera::kPropZoomedOffsetB, 4.0f},
+        {cEditorCamera::kPropPlainOffsetA, 10.0f}, {cEditorCamera::kPropPlainOffsetB, 20.0f}};
+    for (const auto& [id, value] : offsets)
+        SetFloat(*list, id, value);
+    auto* camera = new cEditorCamera(list);
+    camera->AddRef();
+    gCameras.mpActive = camera;
+    Config();
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    EXPECT_FLOAT_EQ(camera->GetTargetOffsetA(), 1.0f);
+    EXPECT_FLOAT_EQ(camera->GetTargetOffsetB(), 2.0f);
+    // Paint: the second set.
+    ASSERT_TRUE(mode->SetSubMode(1, false));
+    EXPECT_FLOAT_EQ(camera->GetTargetOffsetA(), 3.0f);
+    EXPECT_FLOAT_EQ(camera->GetTargetOffsetB(), 4.0f);
+    // The preview: offset a at once 0.15 of the plain one, the goals as they were.
+    ASSERT_TRUE(mode->SetSubMode(2, false));
+    EXPECT_FLOAT_EQ(camera->GetOffsetA(), 1.5f);
+    EXPECT_FLOAT_EQ(camera->GetTargetOffsetA(), 3.0f);
+    ASSERT_TRUE(mode->SetSubMode(0, false));
+    EXPECT_FLOAT_EQ(camera->GetTargetOffsetA(), 1.0f);
+    EXPECT_FLOAT_EQ(camera->GetTargetOffsetB(), 2.0f);
+    manager->SetModeById(kTrundleModeId);
+    gCameras.mpActive = nullptr;
+    camera->Release();
+    list->Release();
+}
+
 } // namespace
 
 #include "editor/tools/spine/SpinePhysicsWorld.h"

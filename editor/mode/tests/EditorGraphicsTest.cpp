@@ -200,6 +200,48 @@ TEST_F(EditorGraphics, AnotherOwnersLayerAtAnOrderOfTheHookComesBackWhenTheEditE
     EXPECT_EQ(game.mRefCount, 0);
 }
 
+TEST_F(EditorGraphics, TheModelLayerIsTheHooksOnlyInTheBuildSubMode)
+{
+    Config();
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    graphics.mLog.clear();
+    ASSERT_TRUE(mode->SetSubMode(1, false));
+    EXPECT_EQ(graphics.mLog, (Log{"remove 29"}));
+    EXPECT_EQ(graphics.GetLayer(29), nullptr);
+    ASSERT_TRUE(mode->SetSubMode(2, false));
+    ASSERT_TRUE(mode->SetSubMode(0, false));
+    EXPECT_EQ(graphics.mLog, (Log{"remove 29", "set 29 2"}));
+    EXPECT_EQ(graphics.GetLayer(29), Hook());
+}
+
+TEST_F(EditorGraphics, WithTheNoRenderByteTheSubModesLeaveTheLayersAlone)
+{
+    Config();
+    mode->SetNoRender(true);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    graphics.mLog.clear();
+    ASSERT_TRUE(mode->SetSubMode(1, false));
+    ASSERT_TRUE(mode->SetSubMode(0, false));
+    EXPECT_TRUE(graphics.mLog.empty());
+}
+
+TEST_F(EditorGraphics, AnotherOwnersModelLayerComesBackAtTheEndAfterTheHookLeftItInPaint)
+{
+    Config();
+    Log unused;
+    cNotingLayer game(unused);
+    graphics.mLayers[29] = &game;
+    graphics.mValues[29] = 9;
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    ASSERT_TRUE(mode->SetSubMode(1, false));
+    EXPECT_EQ(graphics.GetLayer(29), nullptr);
+    EXPECT_EQ(game.mRefCount, 1);
+    manager->ExitCurrentMode();
+    EXPECT_EQ(graphics.GetLayer(29), &game);
+    EXPECT_EQ(graphics.mValues[29], 9u);
+    EXPECT_EQ(game.mRefCount, 0);
+}
+
 // In the program the hook goes into the App's renderer, the editor's three model worlds of the
 // model world manager are switched (main and third on, second off; main and third off at the
 // end) and the effect world's hooks run.

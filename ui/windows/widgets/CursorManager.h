@@ -120,7 +120,7 @@ public:
     // Every entry goes with its handle; nothing is shown and the main window gets no cursor.
     bool RemoveAllCursors();
     bool SetWindowCursor(uint32_t id);
-    uint32_t GetActiveCursorID() const { return mpActive ? mpActive->mId : 0; }
+    uint32_t GetActiveCursorID() const override { return mpActive ? mpActive->mId : 0; }
     bool SetCursorVisible(bool visible);
     void UseGameCursor(bool use);
     bool SetDragIcon(IUIDragIcon* icon);

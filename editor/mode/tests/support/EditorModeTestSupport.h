@@ -258,6 +258,22 @@ public:
     std::vector<Zo::ResourceKey> mLoadedKeys;
     int32_t mMeasures[4] = {}; // M1, M2, M3, M5
     float mComplexity = 0.0f;  // M4
+
+    // The editor screen's drag state (absent: no screen) and the window manager's capture.
+    bool GetScreenDragState(bool& dragging) const override
+    {
+        dragging = mbScreenDragging;
+        return mbScreenPresent;
+    }
+    bool HasMouseCapture() const override { return mbMouseCaptured; }
+    bool mbScreenPresent = false;
+    bool mbScreenDragging = false;
+    bool mbMouseCaptured = false;
+    void SetCursorFlags(uint32_t flags) { mCursorFlags = flags; }
+    void SetSubModeValue(int32_t subMode) { mSubMode = subMode; }
+    bool IsHighlightFlagA() const { return mbHighlightFlagA != 0; }
+    bool IsCursorStale() const { return mbCursorStale != 0; }
+    void SetCursorStale() { mbCursorStale = 1; }
 };
 
 // Records which ids the mode registered and removed, in order.
