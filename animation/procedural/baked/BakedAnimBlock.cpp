@@ -71,7 +71,7 @@ void cBakedAnimBlock::Apply(float drive, cCreatureInstance& body, cAnimInstance&
     FromChannel(body.channels[1], sums.aDelta, sums.aRotationDelta, &sums.aRotationDeltaWeight);
     FromChannel(body.channels[2], sums.bDelta, sums.bRotationDelta, &sums.bRotationDeltaWeight);
     FromChannel(body.channels[3], sums.bDeltaSecond, sums.bRotationDeltaSecond, &sums.bRotationDeltaSecondWeight);
-    std::memcpy(&sums.playerRecord, RootMotionRecord(instance), sizeof(sums.playerRecord));
+    std::memcpy(static_cast<void*>(&sums.playerRecord), RootMotionRecord(instance), sizeof(sums.playerRecord));
     const float* previousA = PreviousRootA(instance);
     const float* previousB = PreviousRootB(instance);
     std::memcpy(sums.previousA, previousA, sizeof(sums.previousA));

@@ -12,6 +12,7 @@
 #include "animation/runtime/CreatureRig.h"
 
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace ProceduralAnim {
@@ -152,7 +153,8 @@ void cCreatureBakeRuntime::StoreFrame(cBakedAnim& baked, int32_t frame, float t,
     source.scale = mAnimatedScale;
     source.marks[0] = instance->bodyFlags[0] != 0;
     source.marks[1] = instance->bodyFlags[1] != 0;
-    std::memcpy(&source.rootMotion, RootMotionRecord(*player), sizeof(source.rootMotion));
+    static_assert(std::is_trivially_copyable_v<BakedRootMotion>);
+    std::memcpy(static_cast<void*>(&source.rootMotion), RootMotionRecord(*player), sizeof(source.rootMotion));
     source.joints = joints;
     baked.StoreFrame(frame, t, source);
 }

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <iterator>
 
 bool IsAssetOfType(const OV::cAsset* asset, const char* typeName)
@@ -61,7 +62,8 @@ bool ReadGameCreatureThumbnailCamera(OV::cAsset* creature, sThumbnailCamera& out
     const OV::cThumbnailCaptureParameters* parameters = noun.Get() ? noun.Get()->mCreatureThumbnailData.Get() : nullptr;
     if (!parameters)
         return false;
-    std::memcpy(&out, parameters, sizeof out);
+    static_assert(std::is_trivially_copyable_v<sThumbnailCamera>);
+    std::memcpy(static_cast<void*>(&out), parameters, sizeof out);
     return true;
 }
 

@@ -358,8 +358,9 @@ void cGameSettingsUI::FinishClose()
         UnbindWindow(mpLayout ? mpLayout->FindWindowByID(slider, true) : nullptr);
     SendSettingsMessage(kMsgClosed);
     CloseAll();
-    // The reference the open screen held for itself, then the one taken above.
-    Release();
+    // The reference the open screen held for itself (the one taken above keeps the screen
+    // alive), then that one.
+    --mRefCount;
     Release();
 }
 
@@ -397,7 +398,7 @@ bool cGameSettingsUI::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageR
             EndModal(root, 0, false);
         AddRef();
         CloseAll();
-        Release(); // the screen's own reference
+        --mRefCount; // the screen's own reference; the one taken above keeps it alive
         Release();
         return true;
     }
