@@ -554,9 +554,6 @@ public:
     // model shows its own skin; with a preview world its instance and animation advance.
     void FollowShownSkin();
     void UpdatePreviewWorld(float elapsedMs);
-    // A wheel gesture over a stale cursor: unless the preview world shows the built skin, the
-    // model's own skin goes and the idle countdown starts again.
-    void StopShownSkinForGesture();
     // The cursor of a part gesture fades in.
     void StartGestureCursor();
     // The pointer works on the model again: the idle time starts anew, the model's own skin

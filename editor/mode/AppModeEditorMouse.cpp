@@ -149,8 +149,9 @@ void cAppModeEditorBase::BreakSymmetryForWheel(cEditorRigblock* part)
 
 void cAppModeEditorBase::BeginWheelGesture(int32_t x, int32_t y, cEditorRigblock* part, cEditorPartHandle* handle)
 {
+    // A wheel gesture over a stale cursor drops the model's own skin.
     if (std::exchange(mbCursorStale, uint8_t(0)))
-        StopShownSkinForGesture();
+        ClearSkin();
     if (mpSpinePhysics && part && part->HasFlag(7))
         mpSpinePhysics->SetActive(true);
     mWheelStartX = x;

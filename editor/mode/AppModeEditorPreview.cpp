@@ -359,16 +359,6 @@ void cAppModeEditorBase::StartGestureCursor()
         animator->FadeCursor(kCursorGesture, 1.0f, 0.2f, 1);
 }
 
-void cAppModeEditorBase::StopShownSkinForGesture()
-{
-    if (HasLiveSkin())
-        return;
-    if (mpModel)
-        mpModel->StopActivePreviews();
-    mbAnimationActive = 0;
-    StartIdleCountdown();
-}
-
 void cAppModeEditorBase::FollowShownSkin()
 {
     if (HasLiveSkin())
