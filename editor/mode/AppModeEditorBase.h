@@ -983,6 +983,8 @@ protected:
     };
     std::vector<DisplacedLayer> mDisplacedLayers;
     const DisplacedLayer* FindDisplacedLayer(uint32_t order) const;
+    // Keeps another owner's layer at the order (once) before the hook takes its place.
+    void KeepDisplacedLayer(IEditorGraphics& graphics, uint32_t order);
     void ReleaseDisplacedLayers();
     IEditorGraphics* mpGraphics = nullptr;
     float mHighlightValue = 0.0f;

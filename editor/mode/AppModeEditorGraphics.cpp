@@ -136,18 +136,10 @@ void cAppModeEditorBase::SetupGraphics()
         LogAbsentOnce(kAbsentRenderer, "renderer (the editor's render layers)");
     if (!mbNoRender && graphics)
     {
-        IRenderLayer* hook = GetRenderHook();
         for (const auto& [layer, value] : kRenderLayers)
         {
-            // The renderer keeps one layer per order: another owner's layer there is kept and
-            // put back when the edit ends, so the game's own passes draw again after it.
-            IRenderLayer* other = graphics->GetLayer(layer);
-            if (other && other != hook && !FindDisplacedLayer(layer))
-            {
-                other->AddRef();
-                mDisplacedLayers.push_back({layer, other, graphics->GetLayerValue(layer)});
-            }
-            graphics->SetLayer(hook, layer, value);
+            KeepDisplacedLayer(*graphics, layer);
+            graphics->SetLayer(GetRenderHook(), layer, value);
         }
         static bool sLogged = false;
         if (!sLogged)
@@ -192,6 +184,17 @@ void cAppModeEditorBase::StopGraphics()
     ReleaseDisplacedLayers();
     graphics->StopEffectWorld();
     SetShaderData(kShaderHighlight, nullptr);
+}
+
+void cAppModeEditorBase::KeepDisplacedLayer(IEditorGraphics& graphics, uint32_t order)
+{
+    // The renderer keeps one layer per order: another owner's layer there is kept and put back
+    // when the edit ends, so the game's own passes draw again after it.
+    IRenderLayer* other = graphics.GetLayer(order);
+    if (!other || other == static_cast<IRenderLayer*>(GetRenderHook()) || FindDisplacedLayer(order))
+        return;
+    other->AddRef();
+    mDisplacedLayers.push_back({order, other, graphics.GetLayerValue(order)});
 }
 
 const cAppModeEditorBase::DisplacedLayer* cAppModeEditorBase::FindDisplacedLayer(uint32_t order) const

@@ -62,12 +62,7 @@ void cAppModeEditorBase::ApplySubModeView()
     {
         if (there == hook)
             return;
-        // Another owner's layer there comes back when the edit ends.
-        if (there && !FindDisplacedLayer(kModelLayer))
-        {
-            there->AddRef();
-            mDisplacedLayers.push_back({kModelLayer, there, graphics->GetLayerValue(kModelLayer)});
-        }
+        KeepDisplacedLayer(*graphics, kModelLayer);
         graphics->SetLayer(hook, kModelLayer, kModelLayerValue);
     }
     else if (there == hook)
