@@ -256,27 +256,19 @@ void cAppModeEditorBase::RenderPass(int32_t kind, IViewer* const* viewers)
         SetShaderData(kShaderHighlight, &mHighlightValue);
         return;
     }
-    case 16:
-    {
-        // The highlight derived from the live skins' paint and the preview world's animated
-        // draw come with the baked skins and the preview world.
-        IViewer* main = GetMainViewer();
-        if (!main)
-            return;
-        SetShaderData(kShaderHighlight, &mHighlightValue);
-        DrawMainViewer(main, viewers);
-        SetShaderData(kShaderHighlight, nullptr);
-        return;
-    }
     case 18:
         if (GetMainViewer() && graphics && graphics->IsViewVisible(view) && mbPaintPaletteShown &&
             mbPalettePreview && mbPreviewOptionA)
             graphics->RenderPalettePreview(view);
         return;
     case 29:
-    {
         if (view)
             view->SetRenderPass(2, 0);
+        [[fallthrough]];
+    case 16:
+    {
+        // The highlight derived from the live skins' paint and the preview world's animated
+        // draw come with the baked skins and the preview world.
         IViewer* main = GetMainViewer();
         if (!main)
             return;
