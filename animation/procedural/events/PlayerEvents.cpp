@@ -588,6 +588,10 @@ void StopPlayerEventInstances(cCreatureInstance& body, uint32_t playerId)
 
 void DetectBodyFootSteps(IEffectsWorld* effects, cCreatureInstance& body, const cLocomotionController& controller)
 {
+    // A body that stands still or takes no steps steps nowhere: its view is not built (this
+    // runs each frame for every stepping body in sight).
+    if (!(body.motionMeasure > 0.001f) || !body.stepEvents)
+        return;
     Audio::AudioSystem* system = Audio::AudioSystem::Get();
     std::unique_ptr<cEventAudio> audio = system ? std::make_unique<cEventAudio>(*system) : nullptr;
     cEventEffects made(effects);
