@@ -25,6 +25,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ProceduralAnim::Events {
@@ -207,7 +208,7 @@ public:
         : mEffectsWorld(effects), mBody(body), mPlayer(player), mEffects(effects)
     {
         if (Audio::AudioSystem* audio = Audio::AudioSystem::Get())
-            mAudio = std::make_unique<cEventAudio>(*audio);
+            mAudio.emplace(*audio);
     }
 
     void SetCurrent(const AnimEventView* event) { mCurrent = event; }
@@ -225,7 +226,7 @@ public:
         BodyView* view = View(at.instance);
         if (!name || !mAudio)
             return false;
-        const uint32_t voice = PlayCreatureSound(mAudio.get(), view ? &view->sound : nullptr, name, at.joint,
+        const uint32_t voice = PlayCreatureSound(Sounds(), view ? &view->sound : nullptr, name, at.joint,
                                                  at.position, true, forced, -1.0f, 0);
         if (voice == 0)
             return false;
@@ -305,7 +306,7 @@ public:
     {
         BodyView* view = View(instance);
         if (view)
-            Events::FootStep(mAudio.get(), &mEffects, view->sound, joint, value);
+            Events::FootStep(Sounds(), &mEffects, view->sound, joint, value);
     }
 
     void SelectGait(uint32_t, int32_t slot, float weight) override
@@ -392,6 +393,8 @@ public:
     }
 
 private:
+    ICreatureAudio* Sounds() { return mAudio ? &*mAudio : nullptr; }
+
     const char* NameOf(const AnimEventView& event) const
     {
         const cAnimation* animation = mPlayer.animation;
@@ -461,7 +464,7 @@ private:
     IEffectsWorld* mEffectsWorld;
     cCreatureInstance& mBody;
     cAnimInstance& mPlayer;
-    std::unique_ptr<cEventAudio> mAudio;
+    std::optional<cEventAudio> mAudio;
     cEventEffects mEffects;
     const AnimEventView* mCurrent = nullptr;
     std::map<const cCreatureInstance*, std::unique_ptr<BodyView>> mViews;
@@ -593,7 +596,9 @@ void DetectBodyFootSteps(IEffectsWorld* effects, cCreatureInstance& body, const 
     if (!(body.motionMeasure > 0.001f) || !body.stepEvents)
         return;
     Audio::AudioSystem* system = Audio::AudioSystem::Get();
-    std::unique_ptr<cEventAudio> audio = system ? std::make_unique<cEventAudio>(*system) : nullptr;
+    std::optional<cEventAudio> audio;
+    if (system)
+        audio.emplace(*system);
     cEventEffects made(effects);
     BodyView view;
     BuildView(body, view);
@@ -604,7 +609,7 @@ void DetectBodyFootSteps(IEffectsWorld* effects, cCreatureInstance& body, const 
             float normal[3];
             return body.GroundQuery(point, normal);
         };
-    DetectFootSteps(audio.get(), &made, view.sound);
+    DetectFootSteps(audio ? &*audio : nullptr, &made, view.sound);
 }
 
 void StopBodyEventInstances(cCreatureInstance& body)
