@@ -49,8 +49,21 @@ cCreatureInstance* cCreatureBakeRuntime::CreateInstance(const cCreatureRig* skel
 
 void cCreatureBakeRuntime::DestroyInstance(cCreatureInstance* instance)
 {
+    // The rig described may go with the body's reference on it.
+    mDescribedRig = nullptr;
+    mDescribed.clear();
     if (instance)
         instance->Release();
+}
+
+const std::vector<BakedJointDescription>& cCreatureBakeRuntime::Described(const cCreatureRig& rig)
+{
+    if (mDescribedRig != &rig || mDescribed.size() != rig.blocks.size())
+    {
+        mDescribed = DescribeBakedJoints(rig);
+        mDescribedRig = &rig;
+    }
+    return mDescribed;
 }
 
 cAnimInstance* cCreatureBakeRuntime::TakePlayer(cCreatureInstance* instance, const cCreatureRig* skeleton,
@@ -103,7 +116,7 @@ void cCreatureBakeRuntime::JointMask(cCreatureInstance* instance, uint8_t mask[3
     const uint32_t n = uint32_t(instance->joints.size());
     if (!rig || rig->blocks.size() != n)
         return;
-    const std::vector<BakedJointDescription> described = DescribeBakedJoints(*rig);
+    const std::vector<BakedJointDescription>& described = Described(*rig);
     for (uint32_t i = 0; i < n; ++i)
     {
         const CreatureJoint& joint = instance->joints[i];
@@ -131,7 +144,7 @@ void cCreatureBakeRuntime::StoreFrame(cBakedAnim& baked, int32_t frame, float t,
     const cCreatureRig* rig = instance->GetRig();
     if (!rig || rig->blocks.size() != instance->joints.size())
         return;
-    const std::vector<BakedJointDescription> described = DescribeBakedJoints(*rig);
+    const std::vector<BakedJointDescription>& described = Described(*rig);
     std::vector<BakedJointSource> joints(instance->joints.size());
     for (size_t i = 0; i < joints.size(); ++i)
     {

@@ -14,8 +14,11 @@
 // joint the solver drives outside a limb (followers among them).
 
 #include "animation/procedural/baked/BakedAnimManager.h"
+#include "animation/procedural/baked/BakedSkeleton.h"
 
 #include "Core/AxlKernel/time/Stopwatch.h"
+
+#include <vector>
 
 namespace ProceduralAnim {
 
@@ -40,9 +43,15 @@ public:
     uint64_t NowMicroseconds() override;
 
 private:
+    // The rig's joint descriptions, worked out once per rig rather than for every frame baked
+    // (a rig is kept only while the body holding it lives).
+    const std::vector<BakedJointDescription>& Described(const cCreatureRig& rig);
+
     Zo::StdC::Stopwatch mClock;
     // The scale the last posed frame's animation asked for.
     float mAnimatedScale = 1;
+    const cCreatureRig* mDescribedRig = nullptr;
+    std::vector<BakedJointDescription> mDescribed;
 };
 
 } // namespace ProceduralAnim
