@@ -103,7 +103,8 @@ void cBakedAnimBlock::SolverStep(float drive, cCreatureInstance& body, int32_t, 
     if (n == 0 || !rig || rig->blocks.size() != n)
         return;
     const std::vector<BakedJointDescription>& described = Described(*rig);
-    std::vector<BakedPoseJoint> joints(n);
+    std::vector<BakedPoseJoint>& joints = mPoseJoints;
+    joints.assign(n, BakedPoseJoint{});
     for (size_t i = 0; i < n; ++i)
     {
         const CreatureJoint& joint = body.joints[i];

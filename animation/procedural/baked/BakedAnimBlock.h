@@ -14,6 +14,7 @@
 // body's binding value (0 without one), compared with the binding threshold.
 
 #include "animation/procedural/ProceduralAnimServices.h"
+#include "animation/procedural/baked/BakedPose.h"
 #include "animation/procedural/baked/BakedSkeleton.h"
 
 #include <vector>
@@ -45,6 +46,8 @@ private:
     cBakedAnim* mBaked;
     const cCreatureRig* mDescribedRig = nullptr;
     std::vector<BakedJointDescription> mDescribed;
+    // The solver step's joints, kept so that a step reuses the last one's room.
+    std::vector<BakedPoseJoint> mPoseJoints;
 };
 
 } // namespace ProceduralAnim
