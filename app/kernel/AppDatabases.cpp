@@ -511,9 +511,7 @@ bool SaveResourceAs(IResourceObject* resource, const char16_t* fileName, IDataba
         }
     }
     resource->SetResourceKey(key);
-    IResourceFactory* factory = manager->FindFactory(key.mType, 0xFFFFFFFFu);
-    if (!factory)
-        return false;
-    // The resource manager's save keeps the record's earlier content when the write fails.
-    return manager->SaveResource(resource, nullptr, database, factory, &key);
+    // The resource manager's save finds the type's factory and keeps the record's earlier
+    // content when the write fails.
+    return manager->SaveResource(resource, nullptr, database, nullptr, &key);
 }

@@ -4,6 +4,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/AsyncRequestManager.h"
 #include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/ResourceKeyText.h"
 #include "app/resources/IResourceFactory.h"
 #include "app/resources/ResourceManager.h"
 #include "app/shell/states/NeighbourServices.h"
@@ -175,7 +176,7 @@ bool CreatureKeyFromAssetId(uint64_t assetId, Zo::ResourceKey& key)
 void ApplySharedVariant(Zo::ResourceKey& key)
 {
     if (AppPropertyList().GetBool(kAppPropSharedVariant) && !OnlineFlag())
-        key.mGroup = (key.mGroup & ~(0x1Fu << 24)) | (2u << 24);
+        SetGroupKindBits(key, 2);
 }
 
 void StartCreatureLoad(CreatureLoadRecord& record, uint64_t assetId)
