@@ -82,6 +82,8 @@ void cAppModeEditorBase::Update(float gameSeconds, float realSeconds)
     }
     const float ms = elapsed * 1000.0f;
     const int32_t n = int32_t(std::lround(ms));
+    // The whole milliseconds of the frame as the part ticks take them (never below zero).
+    const uint32_t tick = uint32_t(std::max(n, 0));
     if (IEditorUIAnimator* animator = GetEditorUIAnimator())
         animator->Update(ms);
     // The preview turns towards its target heading.
@@ -125,7 +127,7 @@ void cAppModeEditorBase::Update(float gameSeconds, float realSeconds)
             mpPrompts->Show(IEditorPrompts::kAsymmetry, PromptText(8, u"Make Asymmetric").c_str(), 0, true);
     }
     if (mpPartLoadListener)
-        mpPartLoadListener->Tick(uint32_t(std::max(n, 0)));
+        mpPartLoadListener->Tick(tick);
     // The sell prompt: shown once for a part marked for selling and left as it is.
     if (mpPrompts && HasSellPrompt())
     {
@@ -146,11 +148,11 @@ void cAppModeEditorBase::Update(float gameSeconds, float realSeconds)
     // The spine world steps in build mode; every part takes the frame.
     if (IsBuildMode(mSubMode) && mbSpinePhysicsReady && mpSpinePhysics)
     {
-        mpSpinePhysics->Update(uint32_t(std::max(n, 0)), mpModel);
+        mpSpinePhysics->Update(tick, mpModel);
         UpdateHighlights(float(n));
     }
     if (mpModel)
-        mpModel->UpdateRigblocks(uint32_t(std::max(n, 0)));
+        mpModel->UpdateRigblocks(tick);
     // The part event the last gesture left.
     if (Zo::Messaging::IMessageRC* event = mpPendingPartEvent)
     {

@@ -19,7 +19,6 @@
 #include "editor/tools/PartDragTool.h"
 #include "editor/tools/EditorSounds.h"
 #include "editor/tools/PartBudget.h"
-#include "sharing/keys/ModelKeys.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
@@ -345,7 +344,6 @@ bool cAppModeEditorBase::HandleMessage(uint32_t messageId, Zo::Messaging::IMessa
         if (mpCreatureInfo)
         {
             const Zo::ResourceKey key = mpCreatureInfo->mModelKey;
-            mbLoadedShared = Sharing::KeyOriginCode(key) == 1 ? 1 : 0;
             uint32_t masks[4];
             LoadMasks(masks);
             LoadModel(key, masks, true);
