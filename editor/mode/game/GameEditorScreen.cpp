@@ -371,12 +371,11 @@ void cGameEditorScreenSource::WriteHighlightValues(PartMaterialInfoSource source
     scene.mLimbToolEnabled = mMode.IsToolEnabled(kLimbToolId);
     scene.mWeaponToolEnabled = mMode.IsToolEnabled(kWeaponToolId);
     cEditorCreatureData data;
-    std::vector<Zo::ResourceKey> editable;
     if (scene.mHasCreatureAsset && mMode.ReadCreatureData(data))
     {
-        for (const Zo::ResourceKey& key : data.mEditableParts)
-            editable.push_back({key.mInstance, 0, key.mGroup});
-        scene.mpEditableParts = &editable;
+        for (Zo::ResourceKey& key : data.mEditableParts)
+            key = {key.mInstance, 0, key.mGroup};
+        scene.mpEditableParts = &data.mEditableParts;
     }
     for (size_t i = 0; i < rigblocks.size(); ++i)
         if (cMaterialInfo* info = rigblocks[i] ? source(*rigblocks[i]) : nullptr)
