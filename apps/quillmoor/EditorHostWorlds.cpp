@@ -2,6 +2,7 @@
 
 #include "editor/mode/game/EditorHost.h"
 
+#include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "bake/BakeShaderConstants.h"
 #include "effects/world/EffectsManager.h"
@@ -90,6 +91,28 @@ void cEditorHostWorlds::RemoveEffectsWorld(uint32_t id)
 {
     if (Plexa::cEffectsManager* effects = Effects())
         effects->DestroyWorld(id);
+}
+
+bool StartEditorEffectsWorld()
+{
+    Plexa::cEffectsManager* effects = Effects();
+    Plexa::cEffectsWorld* world = effects ? effects->GetWorld(cEditorSystem::kMainWorld) : nullptr;
+    if (!world)
+        return false;
+    world->SetState(Plexa::WorldState::kActive);
+    effects->SetDefaultWorld(world);
+    AppLog("editor graphics: the editor's effects world is current");
+    return true;
+}
+
+void StopEditorEffectsWorld()
+{
+    Plexa::cEffectsManager* effects = Effects();
+    if (!effects)
+        return;
+    if (Plexa::cEffectsWorld* world = effects->GetWorld(cEditorSystem::kMainWorld))
+        world->SetState(Plexa::WorldState::kSuspended);
+    effects->SetDefaultWorld(nullptr);
 }
 
 namespace {

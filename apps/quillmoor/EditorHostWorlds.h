@@ -20,3 +20,8 @@ public:
 
 // The editor host the program installs: the game's editor host over these worlds.
 IEditorHost* CreateEditorHost();
+
+// The editor's effects world (made by the editor host) runs and is the current effects world
+// while an edit is up; stopping suspends it and clears the current world.
+bool StartEditorEffectsWorld();
+void StopEditorEffectsWorld();

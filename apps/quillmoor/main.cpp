@@ -24,7 +24,6 @@
 #include "effects/console/EffectsManagerCommand.h"
 #include "graphics/objects/IGameRenderNeighbours.h"
 #include "effects/world/EffectsManager.h"
-#include "effects/world/EffectsWorld.h"
 #include "client/game/ClientPartsFactory.h"
 #include "client/game/GameClientStart.h"
 #include "app/shell/states/ClientParts.h"
@@ -40,7 +39,6 @@
 #include "client/IGameClient.h"
 #include "editor/mode/game/AppModeEditor.h"
 #include "editor/mode/IEditorGraphics.h"
-#include "editor/ui/EditorSystem.h"
 #include "editor/mode/game/LootInventory.h"
 #include "editor/mode/game/LootInventoryEntries.h"
 #include "editor/mode/game/LootTooltipView.h"
@@ -313,23 +311,8 @@ int main(int argc, char** argv)
     cAppModeEditor::SetGraphicsHooks(editorGraphics);
     // The editor's effect world (made by the editor host) runs and is the current effects world
     // while an edit is up.
-    EditorEffectWorldHooks().mStart = [] {
-        auto* effects = dynamic_cast<Plexa::cEffectsManager*>(GetEffectsManager());
-        Plexa::cEffectsWorld* world = effects ? effects->GetWorld(cEditorSystem::kMainWorld) : nullptr;
-        if (!world)
-            return false;
-        world->SetState(Plexa::WorldState::kActive);
-        effects->SetDefaultWorld(world);
-        AppLog("editor graphics: the editor's effects world is current");
-        return true;
-    };
-    EditorEffectWorldHooks().mStop = [] {
-        auto* effects = dynamic_cast<Plexa::cEffectsManager*>(GetEffectsManager());
-        if (Plexa::cEffectsWorld* world = effects ? effects->GetWorld(cEditorSystem::kMainWorld) : nullptr)
-            world->SetState(Plexa::WorldState::kSuspended);
-        if (effects)
-            effects->SetDefaultWorld(nullptr);
-    };
+    EditorEffectWorldHooks().mStart = &StartEditorEffectsWorld;
+    EditorEffectWorldHooks().mStop = &StopEditorEffectsWorld;
     // The editor's saves go through the program's resource manager and App databases.
     static cGameEditorSaveServices editorSaves;
     cAppModeEditor::SetProgramSaveServices(&editorSaves);
