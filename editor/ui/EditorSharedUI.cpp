@@ -43,12 +43,6 @@ IUISwatchLayer* Layer()
     return EditorUINeighbours().mpLayer;
 }
 
-void SetShown(IUIWindow* window, bool on)
-{
-    if (window)
-        window->SetFlag(cEditorSharedUI::kFlagShown, on);
-}
-
 IWindowControl* StateOf(IUIWindow* window)
 {
     return window ? static_cast<IWindowControl*>(window->CastInterface(kWindowControlInterface)) : nullptr;
@@ -108,7 +102,7 @@ public:
         case 7:
             if (message.mButton != kLeftButton)
                 return true;
-            SetShown(mOwner.mpBlocker, false);
+            ShowUIWindow(mOwner.mpBlocker, false);
             mOwner.ReleaseCapture();
             return editor->OnButtonUp(values);
         case 8:
@@ -174,7 +168,7 @@ IUIWindow* cEditorSharedUI::FindControl(uint32_t id)
 
 void cEditorSharedUI::ShowControl(uint32_t id, bool on)
 {
-    SetShown(FindControl(id), on);
+    ShowUIWindow(FindControl(id), on);
 }
 
 void cEditorSharedUI::SetControlEnabled(uint32_t id, bool on)
@@ -218,7 +212,7 @@ bool cEditorSharedUI::Init(IEditorScreenHost* editor, uint32_t layoutInstance, u
     if (IUIWindow* top = mpOwnLayout ? mpOwnLayout->FindWindowByID(kTopWindow, false) : nullptr)
     {
         top->AddWindowProcedure(this);
-        SetShown(top, false);
+        ShowUIWindow(top, false);
     }
     ShowControl(kPaletteA, true);
     ShowControl(kPaletteB, true);
@@ -254,7 +248,7 @@ bool cEditorSharedUI::Init(IEditorScreenHost* editor, uint32_t layoutInstance, u
     if (IUIWindow* top = mpSharedLayout->FindWindowByID(kTopWindow, false))
     {
         top->AddWindowProcedure(this);
-        SetShown(top, true);
+        ShowUIWindow(top, true);
     }
     if (IUIWindow* picker = FindControl(kTypePicker))
     {
@@ -270,7 +264,7 @@ bool cEditorSharedUI::Init(IEditorScreenHost* editor, uint32_t layoutInstance, u
         mpTypeList = typeList ? static_cast<IUIRowList*>(typeList->CastInterface(kUIRowListInterface)) : nullptr;
         const int32_t types = editor->GetModelTypeCount();
         const bool shown = !(hideTypes || types <= 1);
-        SetShown(picker, shown);
+        ShowUIWindow(picker, shown);
         if (shown && mpTypeList)
         {
             for (int32_t i = 0; i < types; ++i)
@@ -467,7 +461,7 @@ bool cEditorSharedUI::HandleUIMessage(IUIWindow* window, const sUIMessage& messa
     case 0x0A161301u:
         for (uint32_t id : {0x0A161308u, 0x0A16130Du})
             if (IUIWindow* control = FindControl(id))
-                SetShown(control, (control->GetWindowFlags() & kFlagShown) == 0);
+                ShowUIWindow(control, (control->GetWindowFlags() & kFlagShown) == 0);
         return true;
     case kActionButton1:
         StartEditorSound(0xC355901Au);
@@ -1136,7 +1130,7 @@ void cEditorSharedUI::ReleaseCapture()
 void cEditorSharedUI::SetInputEnabled(bool on)
 {
     mInputEnabled = on ? 1 : 0;
-    SetShown(mpBlocker, !on);
+    ShowUIWindow(mpBlocker, !on);
     if (!mpBlocker)
         return;
     if (!on)
@@ -1184,7 +1178,7 @@ void cEditorSharedUI::UpdateStateButton()
     if (IUIWindow* button = FindControl(0x05B6E484u))
     {
         const bool shown = mShowStateButton && state <= 4;
-        SetShown(button, shown);
+        ShowUIWindow(button, shown);
         SetControlEnabled(0x05B6E484u, shown && mEditingEnabled && state != 3 && state != 4);
     }
     UpdateTooltipButton();
@@ -1211,7 +1205,7 @@ void cEditorSharedUI::UpdateTooltipButton()
         const auto share = EditorUINeighbours().mGetCreationShareState;
         shared = (share ? share(key.mWords) : 0) == 1;
     }
-    SetShown(button, shared && mShowTooltipButton);
+    ShowUIWindow(button, shared && mShowTooltipButton);
     SetControlEnabled(kTooltipButton, enabled);
     cLocalizedAssetString text(kTooltipTable, enabled ? kTooltipShared : kTooltipOther);
     if (const char16_t* shownText = text.GetText())

@@ -15,8 +15,7 @@ constexpr uint32_t kLayoutParent = 0x05B598FAu;
 
 void ShowItemWindow(IUIWindow* window, bool shown)
 {
-    if (window)
-        window->SetFlag(1, shown);
+    ShowUIWindow(window, shown);
 }
 
 bool IsItemWindowShown(IUIWindow* window)

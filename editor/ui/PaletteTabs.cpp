@@ -27,12 +27,6 @@ constexpr uint32_t kGlobalPropertyEvent = 0x03CDD1A9u;
 // Flips between 0 and 1 with every tab selection, program-wide.
 float gTabFlip = 0.0f;
 
-void Show(IUIWindow* window, bool show)
-{
-    if (window)
-        window->SetFlag(1, show);
-}
-
 IWindowControl* ControlOf(IUIWindow* window)
 {
     return window ? static_cast<IWindowControl*>(window->CastInterface(kWindowControlInterface)) : nullptr;
@@ -109,7 +103,7 @@ void cPaletteTabs::Init(IPaletteBook* book, IUIWindow* parent, cPalettePanelCont
         mpLayout->AttachToParent(parent, false, kLayerWindow);
         mpTopWindow = mpLayout->FindWindowByID(kTopWindow, false);
         mpMarker = mpLayout->FindWindowByID(kMarker, true);
-        Show(mpMarker, false);
+        ShowUIWindow(mpMarker, false);
         mpButtonArea = mpLayout->FindWindowByID(kButtonArea, true);
         mpLineLeft = mpLayout->FindWindowByID(kLineLeft, true);
         mpLineRight = mpLayout->FindWindowByID(kLineRight, true);
@@ -182,7 +176,7 @@ void cPaletteTabs::BuildTabs(IUIWinProc* procedure)
                 if (IUIWindow* marker = tab->FindChild(kNewMarker))
                 {
                     marker->BringToFront();
-                    Show(marker, false);
+                    ShowUIWindow(marker, false);
                 }
             AddTab(tab, palette);
             continue;
@@ -275,18 +269,18 @@ void cPaletteTabs::SetTabPage(int32_t page)
 void cPaletteTabs::UpdateTabPage()
 {
     for (size_t i = 0; i < mTabs.size(); ++i)
-        Show(mTabs[i], int32_t(i) / kTabsPerGroup == mTabPage);
+        ShowUIWindow(mTabs[i], int32_t(i) / kTabsPerGroup == mTabPage);
     IUIWindow* tab = TabOfSelected();
     const auto at = std::find(mTabs.begin(), mTabs.end(), tab);
     const bool onPage = tab && int32_t(at - mTabs.begin()) / kTabsPerGroup == mTabPage;
     if (onPage)
     {
-        Show(mpLineFull, false);
+        ShowUIWindow(mpLineFull, false);
         if (mpLineLeft && mpLineRight && mpMarker)
         {
-            Show(mpLineLeft, true);
-            Show(mpLineRight, true);
-            Show(mpMarker, true);
+            ShowUIWindow(mpLineLeft, true);
+            ShowUIWindow(mpLineRight, true);
+            ShowUIWindow(mpMarker, true);
             float tabArea[4];
             tab->GetScreenArea(tabArea);
             float parentArea[4] = {0, 0, 0, 0};
@@ -311,10 +305,10 @@ void cPaletteTabs::UpdateTabPage()
     }
     else
     {
-        Show(mpLineFull, true);
-        Show(mpLineLeft, false);
-        Show(mpLineRight, false);
-        Show(mpMarker, false);
+        ShowUIWindow(mpLineFull, true);
+        ShowUIWindow(mpLineLeft, false);
+        ShowUIWindow(mpLineRight, false);
+        ShowUIWindow(mpMarker, false);
         if (mpSelected)
             mpSelected->ShowExtra(false);
     }
@@ -327,7 +321,7 @@ void cPaletteTabs::ClearTabSelection()
         return;
     SetState(ControlOf(tab), kSelectedState, false);
     if (mShowNewMarker)
-        Show(tab->FindChild(kNewMarker), false);
+        ShowUIWindow(tab->FindChild(kNewMarker), false);
 }
 
 int32_t cPaletteTabs::SelectTab(int32_t index)
@@ -349,7 +343,7 @@ int32_t cPaletteTabs::SelectTab(int32_t index)
         if (mShowNewMarker)
             if (IUIWindow* marker = tab->FindChild(kNewMarker))
             {
-                Show(marker, true);
+                ShowUIWindow(marker, true);
                 marker->BringToFront();
             }
     }

@@ -180,6 +180,13 @@ protected:
     ~IUIWindow() = default;
 };
 
+// Shows or hides a window (its visible flag); nothing for no window.
+inline void ShowUIWindow(IUIWindow* window, bool shown)
+{
+    if (window)
+        window->SetFlag(1, shown);
+}
+
 // A UI message as the window manager delivers it to a window's procedures.
 inline constexpr uint32_t kUIMessageHoverChange = 10;
 

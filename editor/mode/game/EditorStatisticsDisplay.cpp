@@ -9,16 +9,9 @@
 
 namespace {
 
-constexpr uint32_t kVisible = 1;
 constexpr float kArrived = 1.0f / 65536.0f;
 
 IUIWindow* Child(IUIWindow* window, uint32_t id) { return window ? window->FindChild(id) : nullptr; }
-
-void Show(IUIWindow* window, bool on)
-{
-    if (window)
-        window->SetFlag(kVisible, on);
-}
 
 std::u16string ValueOfMaximum(float value, float maximum)
 {
@@ -139,7 +132,7 @@ void cEditorStatisticsDisplay::InitStatBars(const float (&base)[9], const std::v
     }
     if (IUIWindow* text = Child(Row(0), kText); text && text->CastInterface(kTextColourInterface))
         mTextColour = text->GetTextColor();
-    Show(mpPanel, true);
+    ShowUIWindow(mpPanel, true);
 }
 
 void cEditorStatisticsDisplay::ShowStatistics(const IStatSnapshot& snapshot)
@@ -154,9 +147,9 @@ void cEditorStatisticsDisplay::ShowStatistics(const IStatSnapshot& snapshot)
         IUIWindow* gain = Child(window, kGainSegment);
         if (detail && loss && gain)
         {
-            Show(detail, false);
-            Show(loss, false);
-            Show(gain, false);
+            ShowUIWindow(detail, false);
+            ShowUIWindow(loss, false);
+            ShowUIWindow(gain, false);
         }
         const uint32_t attribute = kMainRows[row].mAttribute;
         SetText(Child(window, kText), ValueOfMaximum(snapshot.GetValue(attribute), snapshot.GetMaximum(attribute)),
@@ -184,12 +177,12 @@ void cEditorStatisticsDisplay::PreviewStats(const IStatSnapshot& current, const 
         if (std::fabs(delta) < kArrived && preview.GetBonusSum(attribute) == 0.0f)
         {
             SetText(text, ValueOfMaximum(next, maximum), mTextColour);
-            Show(detail, false);
-            Show(loss, false);
-            Show(gain, false);
+            ShowUIWindow(detail, false);
+            ShowUIWindow(loss, false);
+            ShowUIWindow(gain, false);
             continue;
         }
-        Show(detail, true);
+        ShowUIWindow(detail, true);
         SetText(text, ValueOfMaximum(next, maximum), delta < 0.0f ? kLossColour : kGainColour);
         const float rn = maximum > 0.0f ? now / maximum : 1.0f;
         const float rp = maximum > 0.0f ? next / maximum : 1.0f;
@@ -197,15 +190,15 @@ void cEditorStatisticsDisplay::PreviewStats(const IStatSnapshot& current, const 
         const float left = Left(fill);
         if (delta < 0.0f)
         {
-            Show(loss, true);
-            Show(gain, false);
+            ShowUIWindow(loss, true);
+            ShowUIWindow(gain, false);
             SetSpan(loss, rp * width + left - 5.0f,
                     rn * width + left - 4.0f + 3.0f * std::min(2.5f * std::fabs(rn - rp), 1.0f) + 1.0f);
         }
         else
         {
-            Show(loss, false);
-            Show(gain, true);
+            ShowUIWindow(loss, false);
+            ShowUIWindow(gain, true);
             SetSpan(gain, left, rp * width + left - 4.0f * rp + 5.0f);
         }
     }
@@ -232,7 +225,7 @@ void cEditorStatisticsDisplay::Update(const IStatSnapshot& snapshot, float (&sho
             ClearBit(changed, a);
         }
         IUIWindow* window = Row(row);
-        Show(Child(window, kChangeDetail), shown[a] != before || mHovered);
+        ShowUIWindow(Child(window, kChangeDetail), shown[a] != before || mHovered);
         SetText(Child(window, kText), ValueOfMaximum(shown[a], maximum), mTextColour);
         if (IUIWindow* fill = Child(window, kBarFill))
         {
@@ -262,14 +255,14 @@ void cEditorStatisticsDisplay::Update(const IStatSnapshot& snapshot, float (&sho
         IUIWindow* window = panel->FindChild(row.mWindow);
         if (shown[a] <= 0.0f)
         {
-            Show(window, false);
+            ShowUIWindow(window, false);
             continue;
         }
         if (!window && value > 0.0f)
             window = CreateBonusStatRow(panel, row.mWindow, row.mLabel, n);
         if (!window)
             continue;
-        Show(window, true);
+        ShowUIWindow(window, true);
         PlaceBonusRow(window, panel, n);
         ++n;
         char text[64];
@@ -278,7 +271,7 @@ void cEditorStatisticsDisplay::Update(const IStatSnapshot& snapshot, float (&sho
             label->SetCaption(ConvertToString16(text));
     }
     mShownBonusRows = n;
-    Show(panel->FindChild(kOverflowMarker), n > kOverflowRows);
+    ShowUIWindow(panel->FindChild(kOverflowMarker), n > kOverflowRows);
 }
 
 IUIWindow* cEditorStatisticsDisplay::CreateBonusStatRow(IUIWindow* panel, uint32_t rowWindow, uint32_t label,
@@ -313,7 +306,7 @@ void cEditorStatisticsDisplay::OnMainPanelHover(bool entered)
     for (int32_t row = 0; row < kMainRowCount; ++row)
     {
         IUIWindow* window = Row(row);
-        Show(Child(window, kChangeDetail), entered);
+        ShowUIWindow(Child(window, kChangeDetail), entered);
         if (IUIWindow* text = Child(window, kText))
             text->SetTextColor(entered ? kBlack : mTextColour);
     }

@@ -17,13 +17,6 @@
 
 namespace {
 
-constexpr uint32_t kVisible = 1;
-
-void ShowWindow(IUIWindow* window, bool on)
-{
-    if (window)
-        window->SetFlag(kVisible, on);
-}
 
 void ShowGameChat(bool show)
 {
@@ -93,7 +86,7 @@ bool cEditorStatsScreen::Initialize(IEditorScreenHost* host, IEditorStatsMode* m
         {
             abilities->AddRef();
             mpAbilityPanel = abilities;
-            ShowWindow(abilities, true);
+            ShowUIWindow(abilities, true);
             SetUpAbilityIcons();
         }
         if (mNeighbours.mOpenFlashScreens)
@@ -221,9 +214,9 @@ void cEditorStatsScreen::Show()
 {
     cEditorSharedUI::Show();
     if (mpMode && mpMode->ShowsSlotsInPalette())
-        ShowWindow(mpSlotPanelWindow, true);
+        ShowUIWindow(mpSlotPanelWindow, true);
     else
-        ShowWindow(mpSlotPanelWindow, false);
+        ShowUIWindow(mpSlotPanelWindow, false);
     if (mpCollection)
         mpCollection->SetVisible(true);
 }
@@ -241,7 +234,7 @@ void cEditorStatsScreen::SetSubMode(int32_t subMode)
         if (inPalette)
             ShowPalettePanels(secondPalette, false);
         else
-            ShowWindow(mpSlotPanelWindow, false);
+            ShowUIWindow(mpSlotPanelWindow, false);
     }
     SetMode(subMode);
     mSubMode = subMode;
@@ -250,7 +243,7 @@ void cEditorStatsScreen::SetSubMode(int32_t subMode)
         if (inPalette)
             ShowPalettePanels(secondPalette, true);
         else
-            ShowWindow(mpSlotPanelWindow, true);
+            ShowUIWindow(mpSlotPanelWindow, true);
         for (uint32_t id : {0x0578EC50u, 0xF006EFA5u, 0xB006EF6Eu})
             ShowControl(id, true);
     }
@@ -418,7 +411,7 @@ void cEditorStatsScreen::RefreshSlotRow(int32_t panelKind)
         return;
     std::vector<uint64_t> items;
     panel->GetHighlightedItems(items);
-    ShowWindow(window->FindChild(kSlotMarker), !items.empty());
+    ShowUIWindow(window->FindChild(kSlotMarker), !items.empty());
 }
 
 int32_t cEditorStatsScreen::ShowGearScore(float score)

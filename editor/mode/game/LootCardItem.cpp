@@ -24,12 +24,6 @@ std::u16string Decimal(uint32_t value)
     return std::u16string(text, text + std::char_traits<char>::length(text));
 }
 
-void SetShown(IUIWindow* window, bool on)
-{
-    if (window)
-        window->SetFlag(1, on);
-}
-
 } // namespace
 
 void LootCardItem::SetRarityReader(RarityReader reader) { gRarityReader = reader; }
@@ -100,7 +94,7 @@ void LootCardItem::SetupCard(const cLootPaletteItemData& entry, IUIWindow* windo
     if (mpName)
     {
         mpName->SetTextColor(mState.mNameColour);
-        SetShown(mpName, true);
+        ShowUIWindow(mpName, true);
     }
     ShowMarker(mpNewMarker, mState.mNew, true);
     ShowMarker(mpFittedMarker, mState.mFittedMarker, false);
@@ -114,7 +108,7 @@ void LootCardItem::SetupCard(const cLootPaletteItemData& entry, IUIWindow* windo
             mpDetails = details;
             details->Load(detailsKey->mInstance, detailsKey->mType ? detailsKey->mType : kLayoutType, kLayoutGroup,
                           true, kLayoutGroup);
-            SetShown(window, true);
+            ShowUIWindow(window, true);
             details->AttachToParent(window, false, kLayoutGroup);
             details->SetVisible(true);
         }
@@ -124,7 +118,7 @@ void LootCardItem::ShowMarker(IUIWindow* marker, bool on, bool tinted)
 {
     if (!marker)
         return;
-    SetShown(marker, on);
+    ShowUIWindow(marker, on);
     if (tinted)
         marker->SetTextColor(mState.mNameColour);
 }
@@ -140,11 +134,11 @@ void LootCardItem::UpdateCard(const LootInventory* inventory)
     if (!inventory)
         return;
     mState.Update(inventory, mEntry);
-    SetShown(mpNewMarker, mState.mNewMarker);
+    ShowUIWindow(mpNewMarker, mState.mNewMarker);
     if (mEntry.mItemId != 0 && inventory->FindItem(mEntry.mItemId))
     {
-        SetShown(mpFittedMarker, mState.mFittedMarker);
-        SetShown(mpExcludedMarker, mState.mExcludedMarker);
+        ShowUIWindow(mpFittedMarker, mState.mFittedMarker);
+        ShowUIWindow(mpExcludedMarker, mState.mExcludedMarker);
     }
     if (mpDetails)
         if (IUIWindow* count = mpDetails->FindWindowByID(kDetailsCount, true))
@@ -177,7 +171,7 @@ void LootCardItem::HideDetails()
 
 void LootCardItem::SetWindowVisible(bool visible)
 {
-    SetShown(mpWindow, visible);
+    ShowUIWindow(mpWindow, visible);
 }
 
 void LootCardItem::ReleaseCard()

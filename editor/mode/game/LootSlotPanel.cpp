@@ -36,12 +36,6 @@ std::vector<size_t> CountedRecords(const std::vector<cLootPartRecord>& records)
     return counted;
 }
 
-void Show(IUIWindow* window, bool visible)
-{
-    if (window)
-        window->SetFlag(1, visible);
-}
-
 bool HasKey(const Zo::ResourceKey& key)
 {
     return key.mInstance != 0 || key.mType != 0 || key.mGroup != 0;
@@ -154,9 +148,9 @@ void LootSlotPanel::Bind(IUIWindow* screenWindow) const
             IUIWindow* empty = window->FindChild(kEmptyWindow);
             if (icon)
                 icon->SetDrawableImage(nullptr);
-            Show(count, false);
-            Show(window->FindChild(kLockedWindow), slot.mLocked);
-            Show(empty, true);
+            ShowUIWindow(count, false);
+            ShowUIWindow(window->FindChild(kLockedWindow), slot.mLocked);
+            ShowUIWindow(empty, true);
             if (HasKey(slot.mIconKey))
             {
                 if (icon && layouts)
@@ -167,9 +161,9 @@ void LootSlotPanel::Bind(IUIWindow* screenWindow) const
                     count->SetCaption(std::u16string(text.begin(), text.end()));
                     count->SetFlag(1, true);
                 }
-                Show(empty, false);
+                ShowUIWindow(empty, false);
             }
-            Show(window->FindChild(kHighlightWindow), slot.mHighlighted);
+            ShowUIWindow(window->FindChild(kHighlightWindow), slot.mHighlighted);
         }
 }
 
@@ -180,7 +174,7 @@ void LootSlotPanel::ShowHighlights() const
     for (const auto& [id, slots] : mSlots)
         for (const cLootSlot& slot : slots)
             if (IUIWindow* window = slot.mWindowId ? mpShownIn->FindChild(slot.mWindowId) : nullptr)
-                Show(window->FindChild(kHighlightWindow), slot.mHighlighted);
+                ShowUIWindow(window->FindChild(kHighlightWindow), slot.mHighlighted);
 }
 
 void LootSlotPanel::Destroy(LootSlotPanel* panel)
