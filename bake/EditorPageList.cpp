@@ -6,22 +6,9 @@
 #include "app/resources/PackageDiscovery.h"
 #include "app/resources/ResourceManager.h"
 #include "editor/model/EditorCatalogList.h"
+#include "editor/model/PropertyKeyInstances.h"
 
 #include <algorithm>
-
-namespace {
-
-void AppendInstances(const cPropertyList* list, uint32_t id, tEditorVector<uint32_t>& out)
-{
-    uint32_t count = 0;
-    const Zo::ResourceKey* keys = nullptr;
-    if (!cPropertyList::GetArrayKey(list, id, count, keys) || !keys)
-        return;
-    for (uint32_t i = 0; i < count; ++i)
-        out.push_back(keys[i].mInstance);
-}
-
-} // namespace
 
 void AddEditorPages(const std::vector<Zo::ResourceKey>& keys, cEditorCatalogList& list)
 {
@@ -39,8 +26,8 @@ void AddEditorPages(const std::vector<Zo::ResourceKey>& keys, cEditorCatalogList
         cPropertyList::GetText(page, EditorPages::kTitle, entry.mTitle);
         cPropertyList::GetInt32(page, EditorPages::kOrder, entry.mOrder);
         cPropertyList::GetKeyInstance(page, EditorPages::kLayout, entry.mLayout);
-        AppendInstances(page, EditorPages::kFirstIds, entry.mFirstIds);
-        AppendInstances(page, EditorPages::kSecondIds, entry.mSecondIds);
+        AppendKeyInstances(page, EditorPages::kFirstIds, entry.mFirstIds);
+        AppendKeyInstances(page, EditorPages::kSecondIds, entry.mSecondIds);
         page->Release();
         // Before the first entry of a greater order: equal orders keep the order found.
         const auto place = std::upper_bound(

@@ -19,12 +19,6 @@ constexpr size_t kMaxStoredParts = 256;
 constexpr size_t kMaxStoredCapabilities = 4096;
 constexpr size_t kMaxStoredDeforms = 1024;
 
-void SetU16(SkinMeshPartRecord& out, uint32_t offset, uint16_t value)
-{
-    out.mBytes[offset] = uint8_t(value);
-    out.mBytes[offset + 1] = uint8_t(value >> 8);
-}
-
 void SetFloats(SkinMeshPartRecord& out, uint32_t offset, const float* values, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -34,15 +28,15 @@ void SetFloats(SkinMeshPartRecord& out, uint32_t offset, const float* values, in
 void StorePartRecord(const Skinner::SkinPartRecord& in, SkinMeshPartRecord& out)
 {
     out.Clear();
-    SetU16(out, 0, uint16_t(in.mIndex));
-    SetU16(out, 2, uint16_t(in.mJointIndex));
-    SetU16(out, 4, uint16_t(in.mParent));
-    SetU16(out, 6, uint16_t(in.mTwin));
-    SetU16(out, 8, in.mFlags);
+    out.SetU16(0, uint16_t(in.mIndex));
+    out.SetU16(2, uint16_t(in.mJointIndex));
+    out.SetU16(4, uint16_t(in.mParent));
+    out.SetU16(6, uint16_t(in.mTwin));
+    out.SetU16(8, in.mFlags);
     out.SetU8(10, in.mSequence);
     out.SetU8(11, in.mKind);
-    SetU16(out, 12, in.mCapabilityFirst);
-    SetU16(out, 14, in.mDeformFirst);
+    out.SetU16(12, in.mCapabilityFirst);
+    out.SetU16(14, in.mDeformFirst);
     out.SetU8(16, in.mCapabilityCount);
     out.SetU8(17, in.mDeformCount);
     SetFloats(out, 20, in.mBoxMin, 3);

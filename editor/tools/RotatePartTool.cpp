@@ -8,6 +8,7 @@
 #include "editor/tools/IPartEditOperations.h"
 #include "editor/tools/IRotationHandle.h"
 #include "editor/tools/MovePartTool.h"
+#include "editor/tools/ToolVectors.h"
 #include "graphics/world/GeometryHelpers.h"
 #include "graphics/core/maths/Vector.h"
 
@@ -27,23 +28,6 @@ constexpr float kSnappedRate = 35.0f;
 constexpr float kSnapWithin = 0.05f;
 constexpr float kArmBeyond = 0.1f;
 constexpr float kRadiansToDegreesValue = 57.29578f;
-
-bool Normalise(float v[3])
-{
-    const float length = Vector3Length(v);
-    if (!(length > 0.0f) || !std::isfinite(length))
-        return false;
-    for (int i = 0; i < 3; ++i)
-        v[i] /= length;
-    return true;
-}
-
-// M v with v a column.
-void Times(const Matrix3& m, const float v[3], float out[3])
-{
-    for (int i = 0; i < 3; ++i)
-        out[i] = m[i * 3 + 0] * v[0] + m[i * 3 + 1] * v[1] + m[i * 3 + 2] * v[2];
-}
 
 Matrix3 Product(const Matrix3& a, const Matrix3& b)
 {
@@ -145,10 +129,10 @@ void cRotatePartTool::BeginDrag()
     float s[3], a[3];
     mpHandle->GetRingStart(s);
     mpHandle->GetRingAxis(a);
-    Times(mpPart->mSavedBaseOrientation, s, mRingStart);
-    Times(mSavedOrientation, a, mAxisRest);
-    Times(Product(mSavedOrientation, mpPart->mSavedUserOrientation), a, mAxisWorld);
-    Normalise(mAxisWorld);
+    MatrixTimesVector(mpPart->mSavedBaseOrientation, s, mRingStart);
+    MatrixTimesVector(mSavedOrientation, a, mAxisRest);
+    MatrixTimesVector(Product(mSavedOrientation, mpPart->mSavedUserOrientation), a, mAxisWorld);
+    NormaliseVector(mAxisWorld);
     float hit[3];
     if (ray && RayPlaneIntersect(origin, direction, mpPart->mSavedPosition, mAxisWorld, hit))
         std::copy(hit, hit + 3, mPressPoint);
@@ -218,7 +202,7 @@ void cRotatePartTool::UpdateBall(const float rayOrigin[3], const float d[3])
             if (!RayPlaneIntersect(origin, d, centre, d, hit))
                 return;
             float out[3] = {hit[0] - centre[0], hit[1] - centre[1], hit[2] - centre[2]};
-            if (!Normalise(out))
+            if (!NormaliseVector(out))
                 return;
             for (int i = 0; i < 3; ++i)
                 point[i] = centre[i] + radius * out[i];
@@ -234,7 +218,7 @@ void cRotatePartTool::UpdateBall(const float rayOrigin[3], const float d[3])
         from[0] = handle[0];
     }
     const float down[3] = {0, -1, 0};
-    if (!Normalise(axis))
+    if (!NormaliseVector(axis))
         std::copy(down, down + 3, axis);
     Matrix3 base;
     RotationBetween(down, axis, base.m);
@@ -242,11 +226,11 @@ void cRotatePartTool::UpdateBall(const float rayOrigin[3], const float d[3])
     float dragged[3] = {point[0] - from[0], point[1] - from[1], point[2] - from[2]};
     const Matrix3& saved = mpPart->mSavedBaseOrientation;
     float up[3] = {saved[6], saved[7], saved[8]};
-    Normalise(up);
+    NormaliseVector(up);
     Matrix3 look; // identity: the fixed frame
     float unit[3] = {dragged[0], dragged[1], dragged[2]};
     float across[3] = {0, 0, 0};
-    if (Normalise(unit))
+    if (NormaliseVector(unit))
     {
         Vector3Cross(across, unit, up);
         if (Vector3Length(across) >= kLookParallel)
@@ -263,7 +247,7 @@ void cRotatePartTool::UpdateBall(const float rayOrigin[3], const float d[3])
     const char* text = mpOperations->GetSoundText(mpPart);
     if (text && *text)
     {
-        Normalise(across);
+        NormaliseVector(across);
         const float amount = std::fabs(WrapAngle(SignedAngle(unit, up, across))) / kPi;
         PostSoundCommand_0347537a(kManipulationSound, kManipulationNameParam, text);
         PostSoundValue(kManipulationSound, kManipulationValueParam, amount);
@@ -285,7 +269,7 @@ void cRotatePartTool::UpdateRing(float dt, const float origin[3], const float d[
                                 origin[2] + t * d[2] - mPickPoint[2]};
             float b[3];
             Vector3Cross(b, d, mAxisWorld);
-            if (Normalise(b))
+            if (NormaliseVector(b))
                 mTargetAngle = WrapAngle(Vector3Dot(b, v) * kFlatGain / size + mAngleOffset) * kRadiansToDegreesValue;
         }
     }
@@ -319,7 +303,7 @@ void cRotatePartTool::UpdateRing(float dt, const float origin[3], const float d[
         for (const auto& direction : kDirections)
         {
             float w[3];
-            Times(mParentOrientation, direction, w);
+            MatrixTimesVector(mParentOrientation, direction, w);
             if (1.0f - Vector3Dot(w, r) < kSnapWithin)
             {
                 mTargetAngle = SignedAngle(mRingStart, w, mAxisWorld) * kRadiansToDegreesValue;
@@ -338,7 +322,7 @@ void cRotatePartTool::UpdateRing(float dt, const float origin[3], const float d[
         for (const auto& direction : kDirections)
         {
             float w[3];
-            Times(mParentOrientation, direction, w);
+            MatrixTimesVector(mParentOrientation, direction, w);
             if (1.0f - Vector3Dot(w, r) < kArmBeyond)
                 mbSnapArmed = false;
         }

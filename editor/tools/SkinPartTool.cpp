@@ -10,6 +10,7 @@
 #include "editor/tools/IPartEditOperations.h"
 #include "editor/tools/ISkinSurface.h"
 #include "editor/tools/MovePartTool.h"
+#include "editor/tools/ToolVectors.h"
 #include "app/kernel/AppServiceTables.h"
 #include "editor/ui/HintManager.h"
 #include "effects/IEffectsWorld.h"
@@ -68,13 +69,6 @@ bool LookAlongHorizontal(const float direction[3], Matrix3& out)
     const float up[3] = {0, 0, 1};
     Matrix3FromLookAt(out, forward, up);
     return true;
-}
-
-// The world vector w in the frame whose rows are the matrix's axes.
-void IntoFrame(const Matrix3& frame, const float w[3], float out[3])
-{
-    for (int i = 0; i < 3; ++i)
-        out[i] = frame[i * 3 + 0] * w[0] + frame[i * 3 + 1] * w[1] + frame[i * 3 + 2] * w[2];
 }
 
 // Below this length the preview's push is strengthened by half.
@@ -159,11 +153,8 @@ void cSkinPartTool::ApplyRestOrientation()
     float normal[3];
     mpPart->GetAttachDirection(true, normal);
     Matrix3 rest;
-    const float length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
-    if (length > 0.0f && std::isfinite(length))
+    if (NormaliseVector(normal))
     {
-        for (float& c : normal)
-            c /= length;
         const float forward[3] = {0, 1, 0};
         RotationBetween(forward, normal, rest.m);
     }
@@ -182,14 +173,14 @@ void cSkinPartTool::DragPreview(float x, float y)
         {
             const float away[3] = {mpPart->mPosition[0] - hit[0], mpPart->mPosition[1] - hit[1],
                                    mpPart->mPosition[2] - hit[2]};
-            IntoFrame(mpPart->mOrientation, away, mPreviewOffset);
+            MatrixTimesVector(mpPart->mOrientation, away, mPreviewOffset);
         }
         const float floatPlane[3] = {0, 0, kFloatHeight};
         const float up[3] = {0, 0, 1};
         if (RayPlaneIntersect(origin, direction, floatPlane, up, hit))
         {
             const float away[3] = {mpPart->mPosition[0] - hit[0], mpPart->mPosition[1] - hit[1], 0.0f};
-            IntoFrame(mpPart->mOrientation, away, mPreviewOffset);
+            MatrixTimesVector(mpPart->mOrientation, away, mPreviewOffset);
         }
     }
     ApplyPreview();

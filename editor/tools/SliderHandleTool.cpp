@@ -7,6 +7,7 @@
 #include "editor/tools/IPartEditOperations.h"
 #include "editor/tools/ISliderHandle.h"
 #include "editor/tools/MovePartTool.h"
+#include "editor/tools/ToolVectors.h"
 #include "graphics/core/maths/Vector.h"
 
 #include <algorithm>
@@ -17,16 +18,6 @@ namespace {
 
 constexpr int32_t kHandleStateDragged = 2;
 constexpr int32_t kHandleStateReleased = 3;
-
-bool Normalise(float v[3])
-{
-    const float length = Vector3Length(v);
-    if (!(length > 0.0f) || !std::isfinite(length))
-        return false;
-    for (int i = 0; i < 3; ++i)
-        v[i] /= length;
-    return true;
-}
 
 } // namespace
 
@@ -101,13 +92,13 @@ void cSliderHandleTool::Update(float)
     mpHandle->GetDirection(axis);
     const float ab[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
     const float length = Vector3Length(ab);
-    if (!(length > 0.0f) || !Normalise(axis))
+    if (!(length > 0.0f) || !NormaliseVector(axis))
         return;
     // The plane that holds the axis and faces the ray.
     float across[3], n[3];
     Vector3Cross(across, d, axis);
     Vector3Cross(n, axis, across);
-    if (!Normalise(n))
+    if (!NormaliseVector(n))
         return;
     const float nd = Vector3Dot(n, d);
     if (nd == 0.0f)

@@ -1,20 +1,7 @@
 #include "editor/ui/HintRecord.h"
 
 #include "app/kernel/PropertyList.h"
-
-namespace {
-
-void ReadConditions(const cPropertyList* list, uint32_t id, std::vector<uint32_t>& out)
-{
-    uint32_t count = 0;
-    const Zo::ResourceKey* keys = nullptr;
-    if (!cPropertyList::GetArrayKey(list, id, count, keys) || !keys)
-        return;
-    for (uint32_t i = 0; i < count; ++i)
-        out.push_back(keys[i].mInstance);
-}
-
-} // namespace
+#include "editor/model/PropertyKeyInstances.h"
 
 int32_t HintRecord::Release()
 {
@@ -27,9 +14,9 @@ int32_t HintRecord::Release()
 void HintRecord::Read(const cPropertyList* list)
 {
     mHintId = list->GetResourceKey().mInstance;
-    ReadConditions(list, kHintPropertyRequired, mRequired);
-    ReadConditions(list, kHintPropertyExcluded, mExcluded);
-    ReadConditions(list, kHintPropertyDismiss, mDismiss);
+    AppendKeyInstances(list, kHintPropertyRequired, mRequired);
+    AppendKeyInstances(list, kHintPropertyExcluded, mExcluded);
+    AppendKeyInstances(list, kHintPropertyDismiss, mDismiss);
     cPropertyList::GetFloat(list, kHintPropertyDelay, mDelay);
     cPropertyList::GetFloat(list, kHintPropertyConfirmTime, mConfirmTime);
     cPropertyList::GetFloat(list, kHintPropertyDuration, mDuration);

@@ -90,6 +90,11 @@ struct tStoredRecord
         SetU32(offset, uint32_t(value));
         SetU32(offset + 4, uint32_t(value >> 32));
     }
+    void SetU16(uint32_t offset, uint16_t value)
+    {
+        mBytes[offset] = uint8_t(value);
+        mBytes[offset + 1] = uint8_t(value >> 8);
+    }
     uint8_t GetU8(uint32_t offset) const { return mBytes[offset]; }
     void SetU8(uint32_t offset, uint8_t value) { mBytes[offset] = value; }
     void Clear() { std::memset(mBytes, 0, kSize); }
