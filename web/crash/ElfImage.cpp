@@ -9,8 +9,13 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <zlib.h>
 
 namespace {
+
+// The largest section contents a compressed section may announce (a program's line table is a
+// few tens of megabytes); a larger announcement is taken for a damaged file.
+constexpr uint64_t kMaxInflatedSection = uint64_t(1) << 30;
 
 // A bounds-checked reader over a byte range; any read past the end sets mBad and yields 0.
 struct sReader
@@ -167,6 +172,7 @@ bool cElfImage::LoadBytes(std::vector<uint8_t> bytes)
         sSection section;
         section.mName = StringAt(names, namesSize, h.sh_name);
         section.mType = h.sh_type;
+        section.mFlags = h.sh_flags;
         section.mAddress = h.sh_addr;
         section.mOffset = h.sh_offset;
         section.mSize = h.sh_type == SHT_NOBITS ? 0 : h.sh_size;
@@ -191,6 +197,28 @@ bool cElfImage::Bytes(const sSection& section, const uint8_t*& data, size_t& siz
         return false;
     data = mBytes.data() + section.mOffset;
     size = static_cast<size_t>(section.mSize);
+    if (!(section.mFlags & SHF_COMPRESSED))
+        return true;
+    // A compressed section (linked with --compress-debug-sections): a header, then zlib data.
+    if (!section.mInflated) {
+        section.mInflated = true;
+        Elf64_Chdr header;
+        if (size >= sizeof header) {
+            std::memcpy(&header, data, sizeof header);
+            if (header.ch_type == ELFCOMPRESS_ZLIB && header.ch_size <= kMaxInflatedSection) {
+                std::vector<uint8_t> out(static_cast<size_t>(header.ch_size));
+                uLongf outSize = static_cast<uLongf>(out.size());
+                if (uncompress(out.data(), &outSize, data + sizeof header,
+                               static_cast<uLong>(size - sizeof header)) == Z_OK &&
+                    outSize == out.size())
+                    section.mInflatedBytes = std::move(out);
+            }
+        }
+    }
+    if (section.mInflatedBytes.empty())
+        return false;
+    data = section.mInflatedBytes.data();
+    size = section.mInflatedBytes.size();
     return true;
 }
 

@@ -33,7 +33,11 @@ private:
     {
         std::string mName;
         uint32_t mType = 0;
+        uint64_t mFlags = 0;
         uint64_t mAddress = 0, mOffset = 0, mSize = 0, mLink = 0, mEntrySize = 0;
+        // A compressed section's contents, inflated on its first read.
+        mutable bool mInflated = false;
+        mutable std::vector<uint8_t> mInflatedBytes;
     };
     const sSection* Find(const char* name) const;
     bool Bytes(const sSection& section, const uint8_t*& data, size_t& size) const;
