@@ -133,6 +133,10 @@ public:
     void CreateContactEntries();
     void SetFootEntryValue(float value);
     void UpdateLocomotion(float dt);
+    // The length of one gait cycle: the rig's when it gives one, else the legs' length (the
+    // average foot path length times the scale) times the first gait row's standing step
+    // length; 0 without feet or gait.
+    float StrideLength() const;
     void ApplyGaitTargets();
     void ApplyGaitContacts();
     void UpdateGaitRows(float total);

@@ -51,7 +51,6 @@ protected:
         if (!creature)
             return nullptr;
         mWorld->AssignLevel(creature, 2, true);
-        creature->mInstance->GetRig()->strideLength = 1;
         EXPECT_NE(creature->PlayAnimation(0x10, nullptr), 0u);
         return creature;
     }
