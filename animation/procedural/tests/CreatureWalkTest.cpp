@@ -13,6 +13,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,67 @@ TEST_F(CreatureWalkTest, TheShownFeetOfAWalkingCreatureLiftAndLandOutOfPhase)
     for (size_t i = 0; i < leftHeight.size(); ++i)
         apart = std::max(apart, std::fabs(leftHeight[i] - rightHeight[i]));
     EXPECT_GT(apart, 0.02f);
+}
+
+} // namespace
+
+namespace {
+
+// Every value of the body a frame could have touched.
+void ExpectAllFinite(const cCreatureInstance& body, const char* when)
+{
+    auto finite = [&](const float* v, int n, const char* what) {
+        for (int k = 0; k < n; ++k)
+            ASSERT_TRUE(std::isfinite(v[k])) << when << ": " << what << " " << k;
+    };
+    finite(body.position, 3, "position");
+    finite(body.orientation, 4, "orientation");
+    finite(body.previousPosition, 3, "previous position");
+    finite(body.rawVelocity, 3, "raw velocity");
+    finite(body.smoothedVelocity, 3, "smoothed velocity");
+    finite(body.smoothedAcceleration, 3, "smoothed acceleration");
+    finite(body.planarVelocity, 2, "planar velocity");
+    finite(&body.springCarry, 1, "spring carry");
+    finite(&body.scale, 1, "scale");
+    for (const CreatureJoint& joint : body.joints)
+    {
+        finite(joint.position, 3, joint.block->name);
+        finite(joint.rotation, 4, joint.block->name);
+        finite(joint.velocity, 3, joint.block->name);
+        finite(joint.smoothedPosition, 3, joint.block->name);
+    }
+}
+
+TEST_F(CreatureWalkTest, ATimeStepThatIsNotAFiniteNonNegativeTimeIsRefusedAndTheWalkGoesOn)
+{
+    cAnimatedCreature* creature = Walker();
+    ASSERT_TRUE(creature);
+    cCreatureInstance& body = *creature->mInstance;
+    // A hit keeps the springs running through the bad frames.
+    const float impulse[3] = {0, 0, 2};
+    body.ApplyHit(Joint(*creature, "footFL"), impulse, 0, false, 1.0f);
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        creature->mPosition[1] -= 0.1f;
+        mWorld->Update(0.1f, nullptr);
+    }
+    ExpectAllFinite(body, "walking");
+    const float before[3] = {body.joints[0].position[0], body.joints[0].position[1], body.joints[0].position[2]};
+    for (const float bad : {std::nanf(""), -0.1f, std::numeric_limits<float>::infinity()})
+    {
+        creature->mPosition[1] -= 0.1f;
+        mWorld->Update(bad, nullptr);
+        ExpectAllFinite(body, "bad step");
+        // The refused frame changes nothing.
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(body.joints[0].position[k], before[k]) << bad;
+    }
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        creature->mPosition[1] -= 0.1f;
+        mWorld->Update(0.1f, nullptr);
+        ExpectAllFinite(body, "after");
+    }
 }
 
 } // namespace
