@@ -5,12 +5,19 @@
 #include "animation/runtime/tests/support/WorldFixtures.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "animation/runtime/AnimMaths.h"
+#include "compat/d3d9/D3D9Control.h"
+#include "compat/d3d9/d3d9.h"
+#include "graphics/world/PngSaving.h"
+#include "graphics/world/tests/HeadlessDevice.h"
 #include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -172,6 +179,105 @@ TEST_F(CreatureWalkTest, ATimeStepThatIsNotAFiniteNonNegativeTimeIsRefusedAndThe
         mWorld->Update(0.1f, nullptr);
         ExpectAllFinite(body, "after");
     }
+}
+
+} // namespace
+
+namespace {
+
+// Eight frames of the walk, a tenth of a second apart, drawn through the Vulkan back end from
+// the side (forward to the right, up the page), following the body: each joint a square, each
+// bone a row of dots, the feet red. The strip is saved as a PNG (in QM_WALK_STRIP when set,
+// else in the temporary folder) and the feet must not stand still in it.
+TEST_F(CreatureWalkTest, EightFramesOfTheWalkDrawnThroughVulkan)
+{
+    HeadlessDevice headless;
+    ASSERT_TRUE(StartHeadlessDevice(headless, true)) << compat::d3d9::RendererLine();
+    ASSERT_STREQ(compat::d3d9::RendererOf(headless.device), "vulkan");
+    IDirect3DDevice9* device = headless.device;
+    cAnimatedCreature* creature = Walker();
+    ASSERT_TRUE(creature);
+    const cCreatureInstance& body = *creature->mInstance;
+    // Into its stride first.
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        creature->mPosition[1] -= 0.1f;
+        mWorld->Update(0.1f, nullptr);
+    }
+
+    constexpr uint32_t kWidth = 640, kHeight = 480, kCell = 160, kCellHeight = 100, kFrames = 8;
+    constexpr float kPixelsPerUnit = 50;
+    std::vector<uint32_t> strip(size_t(kCell) * kFrames * kCellHeight, 0xFF203040u);
+    auto fill = [&](float across, float up, int32_t half, uint32_t colour) {
+        // Screen point of a place in the body's side view: forward (-y) to the right.
+        const int32_t x = int32_t(kWidth / 2 + across * kPixelsPerUnit);
+        const int32_t y = int32_t(kHeight / 2 + 60 - up * kPixelsPerUnit);
+        const D3DRECT rect{x - half, y - half, x + half + 1, y + half + 1};
+        device->Clear(1, &rect, D3DCLEAR_TARGET, colour, 1.0f, 0);
+    };
+    std::vector<std::vector<uint32_t>> frames;
+    for (uint32_t f = 0; f < kFrames; ++f)
+    {
+        creature->mPosition[1] -= 0.1f;
+        mWorld->Update(0.1f, nullptr);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF203040u, 1.0f, 0), D3D_OK);
+        // The ground line.
+        for (int32_t x = -150; x <= 150; x += 3)
+            fill(float(x) / kPixelsPerUnit, 0, 0, 0xFF608060u);
+        for (const CreatureJoint& joint : body.joints)
+        {
+            float p[3];
+            CreatureAnim::QuatRotate(p, body.orientation, joint.position);
+            const float across = -(p[1]), up = p[2] + body.position[2];
+            if (joint.parent)
+            {
+                float q[3];
+                CreatureAnim::QuatRotate(q, body.orientation, joint.parent->position);
+                for (int k = 1; k < 10; ++k)
+                {
+                    const float t = float(k) / 10;
+                    fill(across + (-(q[1]) - across) * t, up + (q[2] + body.position[2] - up) * t, 1, 0xFFC0C0C0u);
+                }
+            }
+            const bool foot = (joint.block->capabilities.flags & kCapFlagFoot) != 0;
+            fill(across, up, foot ? 4 : 3, foot ? 0xFFFF4040u : 0xFFFFFFFFu);
+        }
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+        std::vector<uint32_t> pixels = ReadBackBufferPixels(device, kWidth, kHeight);
+        ASSERT_EQ(pixels.size(), size_t(kWidth) * kHeight);
+        // The cell around the body into the strip.
+        const uint32_t x0 = kWidth / 2 - kCell / 2, y0 = kHeight / 2 + 60 - 80; // the ground 80 rows down
+        std::vector<uint32_t> cell;
+        for (uint32_t y = 0; y < kCellHeight; ++y)
+            for (uint32_t x = 0; x < kCell; ++x)
+            {
+                const uint32_t v = pixels[size_t(y0 + y) * kWidth + x0 + x] | 0xFF000000u;
+                strip[size_t(y) * kCell * kFrames + f * kCell + x] = v;
+                cell.push_back(v);
+            }
+        frames.push_back(std::move(cell));
+    }
+    // Red (the feet) reached the picture, and not the same way in every frame.
+    auto red = [](const std::vector<uint32_t>& cell) {
+        size_t n = 0;
+        for (uint32_t v : cell)
+            n += ((v >> 16) & 0xFF) > 200 && ((v >> 8) & 0xFF) < 100 ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(red(frames[0]), 20u);
+    size_t changed = 0;
+    for (uint32_t f = 1; f < kFrames; ++f)
+        changed += frames[f] != frames[f - 1] ? 1 : 0;
+    EXPECT_GE(changed, 6u);
+
+    const char* wanted = std::getenv("QM_WALK_STRIP");
+    const std::string path =
+        wanted ? std::string(wanted) : (std::filesystem::temp_directory_path() / "qm_creature_walk.png").string();
+    EXPECT_TRUE(SaveImageAsPng(path.c_str(), kCell * kFrames, kCellHeight, strip.data(), 32, 0)) << path;
+    if (!wanted)
+        std::filesystem::remove(path);
+    StopHeadlessDevice(headless);
 }
 
 } // namespace
