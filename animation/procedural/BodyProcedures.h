@@ -59,6 +59,12 @@ public:
     virtual float Speed() const = 0;
     // Advances a row's phase with the total weight.
     virtual void AdvanceRowPhase(int32_t row, float totalWeight) = 0;
+    // The step length the row's first gait gives at a standstill (0 without a gait).
+    virtual float StandingStepLength(int32_t row) const
+    {
+        (void)row;
+        return 0;
+    }
 };
 
 // A foot entry of the locomotion: its joint, rest pose, the target the gait gives it, the

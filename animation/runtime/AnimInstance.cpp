@@ -118,6 +118,7 @@ bool cAnimInstance::Assign(cAnimation* newAnimation, cCreatureInstance* newCreat
         state.previousPosition[0] = state.previousPosition[1] = state.previousPosition[2] = 0;
         state.previousRotation[0] = state.previousRotation[1] = state.previousRotation[2] = 0;
         state.previousRotation[3] = 1;
+        state.previousLoops = 0;
     }
     looping = animation->IsLooping();
     if (newBinding)

@@ -37,6 +37,8 @@ struct AnimChannelState
     // The last body-relative target of a whole-body channel (position, rotation).
     float previousPosition[3] = {0, 0, 0};
     float previousRotation[4] = {0, 0, 0, 1};
+    // The instance's completed loops when the previous target was taken.
+    uint32_t previousLoops = 0;
     float runtime[7] = {0, 0, 0, 0, 0, 0, 1.0f};
     // Per key: the instance cycle in which its events were last fired.
     std::vector<uint32_t> firedCycle;

@@ -12,6 +12,7 @@
 #include "animation/runtime/CreatureModelInstance.h"
 #include "animation/runtime/CreatureRig.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -89,6 +90,36 @@ const AnimParamValue* ParamValue(const AnimSample& sample, const AnimComponent& 
 {
     const int32_t index = component.slot - 3;
     return index >= 0 && index < 6 ? &sample.params[index] : nullptr;
+}
+
+// How far a whole-body channel's target moves over one cycle of its animation: its target at
+// the last frame less its target at the first.
+void CycleTravel(const cAnimation& animation, const BindingRecord& record, const AnimChannelState& state,
+                 const RecordComponents& found, const cCreatureInstance& instance, float out[3])
+{
+    const AnimChannel& channel = *state.channel;
+    const float last = float(animation.Header().frameCount) - 1.0f;
+    const float zero[3] = {0, 0, 0};
+    const float identity[4] = {0, 0, 0, 1};
+    float ends[2][3];
+    for (int end = 0; end < 2; ++end)
+    {
+        const float frame = end ? std::max(last, 0.0f) : 0.0f;
+        AnimChannelState at = state;
+        const int32_t j = CollectChannelEvents(animation, frame, channel, 0, 0, nullptr, nullptr);
+        if (j < 0)
+        {
+            out[0] = out[1] = out[2] = 0;
+            return;
+        }
+        int32_t exact = -1;
+        SampleChannel(animation, frame, uint32_t(j), channel, at.sample, exact);
+        const ChannelTargetInput input = TargetInput(record, at, found);
+        float q[4];
+        ComputeChannelTarget(input, instance, 0, zero, identity, ends[end], q);
+    }
+    for (int k = 0; k < 3; ++k)
+        out[k] = ends[1][k] - ends[0][k];
 }
 
 } // namespace
@@ -332,9 +363,18 @@ int32_t ApplyAnimationToBody(cCreatureInstance& instance, cAnimInstance& animIns
                 }
                 if (toInstance && !skipDelta)
                 {
+                    // A looping animation that wrapped since the previous target came back to
+                    // its start: the motion since then is the rest of the old cycle and the
+                    // beginning of the new one, so each wrap adds the cycle's travel.
+                    float travel[3] = {0, 0, 0};
+                    const uint32_t wraps = animInstance.looping && animInstance.completedLoops > state.previousLoops
+                                               ? animInstance.completedLoops - state.previousLoops
+                                               : 0;
+                    if (wraps > 0)
+                        CycleTravel(*animation, record, state, found, instance, travel);
                     float d[3];
                     for (int k = 0; k < 3; ++k)
-                        d[k] = (p[k] - state.previousPosition[k]) * e;
+                        d[k] = (p[k] + travel[k] * float(wraps) - state.previousPosition[k]) * e;
                     if (!bodyScope)
                     {
                         float turned[3];
@@ -360,7 +400,10 @@ int32_t ApplyAnimationToBody(cCreatureInstance& instance, cAnimInstance& animIns
                     }
                 }
                 if (toInstance)
+                {
                     std::memcpy(state.previousPosition, p, sizeof p);
+                    state.previousLoops = animInstance.completedLoops;
+                }
                 added = true;
             }
 

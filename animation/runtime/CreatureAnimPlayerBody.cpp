@@ -103,6 +103,9 @@ void cCreatureAnimPlayer::UpdateBody(void* effectsWorld, float dt, float damping
     ProceduralAnim::IProceduralAnimServices* services = ProceduralAnim::GetProceduralAnimServices();
     if (!keyframesOff)
     {
+        // Only what this frame's solve places is taken into the joints.
+        for (CreatureJoint& joint : body.joints)
+            joint.solver.poseValid = 0;
         if (mKeyframesVisible && services)
         {
             services->SolveBody(body);

@@ -153,6 +153,8 @@ public:
     uint8_t mShowBlocks = 1;
     uint8_t mRegisterRigsWithBlocks = 1;
     uint8_t mModelDataFlag = 0;
+    // Set once a refused time step has been reported.
+    bool mBadStepLogged = false;
 
 private:
     struct Source

@@ -12,6 +12,7 @@
 #include "animation/runtime/CreatureInstance.h"
 #include "animation/runtime/CreatureRig.h"
 
+#include "app/kernel/AppLog.h"
 #include "graphics/core/maths/Matrix.h"
 #include "graphics/world/Frustum.h"
 #include "graphics/world/Viewer.h"
@@ -27,6 +28,16 @@ void cCreatureAnimWorld::Update(float dt, cViewer* viewer)
 {
     if (mCreatures.empty())
         return;
+    // A time step that is not a finite amount of time from now on would poison every body's
+    // velocities, springs and clocks from this frame on: the frame is refused.
+    if (!std::isfinite(dt) || dt < 0)
+    {
+        if (!mBadStepLogged)
+            AppLog("creature animation: world frame refused (time step %g is not a finite non-negative time)",
+                   double(dt));
+        mBadStepLogged = true;
+        return;
+    }
     PrepareCreatures(dt, viewer);
     for (cAnimatedCreature* creature : mCreatures)
         if (creature)

@@ -1,5 +1,5 @@
 // Ground adaptation of a body: locked feet, feet planted on the ground and turned to its
-// slope, joints lifted out of the ground, merged mouth contacts and joint velocities.
+// slope, joints lifted out of the ground and merged mouth contacts.
 #include "animation/runtime/AnimMaths.h"
 #include "animation/runtime/CreatureAttachment.h"
 #include "animation/runtime/CreatureInstance.h"
@@ -244,45 +244,6 @@ void cCreatureInstance::MergeContacts()
     }
 }
 
-void cCreatureInstance::UpdateJointVelocities(float dt)
-{
-    for (CreatureJoint& joint : joints)
-    {
-        if (joint.moved)
-        {
-            for (int k = 0; k < 3; ++k)
-                joint.velocity[k] = dt > kTiny ? (joint.newPosition[k] - joint.position[k]) / dt : 0.0f;
-            std::memcpy(joint.position, joint.newPosition, sizeof(joint.position));
-            std::memcpy(joint.rotation, joint.newRotation, sizeof(joint.rotation));
-            continue;
-        }
-        joint.velocity[0] = joint.velocity[1] = joint.velocity[2] = 0;
-        const RigBlock& block = *joint.block;
-        if (joint.parent)
-        {
-            const RigBlock& parentBlock = *joint.parent->block;
-            float offset[3];
-            for (int k = 0; k < 3; ++k)
-                offset[k] = (block.position[k] - parentBlock.position[k]) * scale;
-            float restInParent[3];
-            QuatRotateInverse(restInParent, parentBlock.orientation, offset);
-            float rotated[3];
-            QuatRotate(rotated, joint.parent->rotation, restInParent);
-            for (int k = 0; k < 3; ++k)
-                joint.position[k] = joint.parent->position[k] + rotated[k];
-            float relative[4];
-            QuatRelative(relative, parentBlock.orientation, block.orientation);
-            QuatMultiply(joint.rotation, joint.parent->rotation, relative);
-        }
-        else
-        {
-            for (int k = 0; k < 3; ++k)
-                joint.position[k] = block.position[k] * scale;
-            std::memcpy(joint.rotation, block.orientation, sizeof(joint.rotation));
-        }
-    }
-}
-
 float SpeedLeanAngle(float speed)
 {
     const float x = std::clamp(speed / 10.0f, 0.0f, 1.0f);
@@ -404,37 +365,6 @@ void cCreatureInstance::PlantFoot(int32_t footEntry)
         joint.sums.positionSum[k] = p[k] * joint.sums.positionWeight;
     for (int k = 0; k < 4; ++k)
         joint.sums.rotationSum[k] = q[k] * joint.sums.rotationWeight;
-}
-
-void cCreatureInstance::BlendSolverPose(float a, float b, bool blend)
-{
-    for (CreatureJoint& joint : joints)
-    {
-        if (!blend)
-            continue; // the solver's pose stands as it is
-        for (int k = 0; k < 3; ++k)
-            joint.newPosition[k] = joint.position[k] * a + joint.newPosition[k] * b;
-        float dot = 0;
-        for (int k = 0; k < 4; ++k)
-            dot += joint.rotation[k] * joint.newRotation[k];
-        const float sign = dot >= 0 ? 1.0f : -1.0f;
-        for (int k = 0; k < 4; ++k)
-            joint.newRotation[k] = joint.rotation[k] * a + sign * joint.newRotation[k] * b;
-        QuatNormalize(joint.newRotation, nullptr);
-    }
-}
-
-void cCreatureInstance::TakeSolverPose(float dt, float smoothing, bool keep)
-{
-    if (!keep)
-    {
-        for (CreatureJoint& joint : joints)
-            joint.moved = 1;
-        UpdateJointVelocities(dt);
-    }
-    for (CreatureJoint& joint : joints)
-        for (int k = 0; k < 3; ++k)
-            joint.smoothedPosition[k] = joint.smoothedPosition[k] * smoothing + joint.position[k] * (1 - smoothing);
 }
 
 void cCreatureInstance::ApplyBodyCurves(float dt)

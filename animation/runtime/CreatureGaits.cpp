@@ -201,9 +201,25 @@ void cCreatureInstance::UpdateLocomotion(float dt)
         driver->TrackMotion(stepLocalVelocity, stepTurnRate);
     }
     driver->UpdateState();
-    if (mRig && mRig->strideLength > kTiny)
-        driver->AdvanceGait((gaitMixer ? gaitMixer->Speed() : 0.0f) / mRig->strideLength, stepLocalAcceleration,
-                        stepTurnAcceleration, dt);
+    const float stride = StrideLength();
+    if (stride > kTiny)
+        driver->AdvanceGait((gaitMixer ? gaitMixer->Speed() : 0.0f) / stride, stepLocalAcceleration,
+                            stepTurnAcceleration, dt);
+}
+
+float cCreatureInstance::StrideLength() const
+{
+    if (!mRig)
+        return 0;
+    if (mRig->strideLength > kTiny)
+        return mRig->strideLength;
+    // One cycle of the gait carries the body one step length of its legs: the legs' length (the
+    // average path length of the feet up their chains, at the body's scale) times the step
+    // length the body's first gait row gives at a standstill, in leg lengths. A rig without
+    // feet or a body without a gait has none, and its feet do not step.
+    const float legLength = mRig->averageFootPathLength * scale;
+    const float stepLength = gaitMixer ? gaitMixer->StandingStepLength(0) : 0.0f;
+    return legLength * stepLength;
 }
 
 void cCreatureInstance::ApplyGaitTargets()

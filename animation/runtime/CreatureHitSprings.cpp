@@ -87,7 +87,8 @@ void cCreatureInstance::UpdateHitSprings(float dt, float total)
 {
     lastSpringSteps = 0;
     lastSpringStep = 0;
-    if (!springsEnabled || total == 0 || !mRig)
+    // A step that is not a finite time adds nothing to the carry.
+    if (!springsEnabled || total == 0 || !mRig || !std::isfinite(dt))
         return;
     springCarry = std::min(springCarry + dt, kCarryLimit);
     if (dt <= 0)

@@ -133,6 +133,10 @@ public:
     void CreateContactEntries();
     void SetFootEntryValue(float value);
     void UpdateLocomotion(float dt);
+    // The length of one gait cycle: the rig's when it gives one, else the legs' length (the
+    // average foot path length times the scale) times the first gait row's standing step
+    // length; 0 without feet or gait.
+    float StrideLength() const;
     void ApplyGaitTargets();
     void ApplyGaitContacts();
     void UpdateGaitRows(float total);
@@ -154,8 +158,10 @@ public:
     void ApplyLimbLean(float dt);
     // Plants one foot entry's joint on the ground, without the foot projection.
     void PlantFoot(int32_t footEntry);
-    // Each joint's new pose = keyframe pose x a + solver pose x b (rotations sign-corrected);
-    // without pose blending the solver pose is taken as it is.
+    // Each joint's new pose = its pose from this frame's solve x a + the pose the blocks' solver
+    // steps left x b (rotations sign-corrected); without pose blending the solve's pose is taken
+    // as it is. A joint the solve placed is marked moved, so that UpdateJointVelocities takes
+    // its new pose; a joint it did not place blends its current pose and follows its parent.
     void BlendSolverPose(float keyframeWeight, float solverWeight, bool blend);
     void UpdateJointVelocities(float dt);
     // Unless keep is set every joint takes the solver's pose (marked moved); the smoothed

@@ -50,6 +50,82 @@ void cCreatureModelInstance::Reset()
     factory = nullptr;
 }
 
+IFactoryModel* cCreatureModelInstance::CreateModelFromDescription(const CreatureModelPart* part,
+                                                                 ICreatureModelFactory* modelFactory, int32_t& stamp)
+{
+    if (!part || !modelFactory)
+        return nullptr;
+    IFactoryModel* made = modelFactory->CreateModel(part->modelInstanceId, part->modelGroupId, 2);
+    if (!made)
+        return nullptr;
+    made->SetRotation(part->rotation);
+    made->SetPosition(part->position);
+    uint32_t flags = (made->GetFlags() & ~0xFFFu) | (part->flags & 0xFFFu);
+    if (part->alpha != 0)
+        flags |= kModelFlagVisible;
+    else
+        flags &= ~kModelFlagVisible;
+    made->SetFlags(flags);
+    made->SetTint(part->tint[0], part->tint[1], part->tint[2], part->alpha);
+    made->SetScale(part->scale);
+    if (part->material)
+        made->SetMaterial(part->material);
+    made->SetHidden(false);
+    if (part->defaultMaterial)
+        modelFactory->AttachMaterial(made, part->defaultMaterial, -1);
+    for (size_t i = 0; i < part->materials.size(); ++i)
+        if (part->materials[i])
+            modelFactory->AttachMaterial(made, part->materials[i], int32_t(i));
+    stamp = int32_t(made->GetChangeCount()) - 1;
+    return made;
+}
+
+bool cCreatureModelInstance::InitFromDescription(cCreatureInstance* owner, ICreatureModelFactory* modelFactory,
+                                                 const CreatureModelParts& description, bool eyes)
+{
+    Reset();
+    body = owner;
+    factory = modelFactory;
+    if (factory)
+        factory->AddRef();
+    auto alternate = [&](IFactoryModel* made) {
+        const uint32_t flags = made->GetFlags();
+        made->SetFlags(description.alternate ? flags | kModelFlagAlternate : flags & ~kModelFlagAlternate);
+    };
+    model = CreateModelFromDescription(&description.main, factory, modelStamp);
+    if (model)
+    {
+        alternate(model);
+        if (description.material)
+            model->SetMaterial(description.material);
+    }
+    parts.resize(description.parts.size());
+    const cCreatureRig* rig = owner ? owner->GetRig() : nullptr;
+    if (rig && factory)
+        for (size_t i = 0; i < rig->blocks.size() && i < parts.size(); ++i)
+        {
+            // The entry of the block (the per-frame step places entry i with block i), the
+            // description of the part its file index names.
+            const RigBlock& block = rig->blocks[i];
+            if (block.fileIndex < 0 || size_t(block.fileIndex) >= description.parts.size() ||
+                !description.parts[size_t(block.fileIndex)])
+                continue;
+            PartModelEntry& entry = parts[i];
+            for (int k = 0; k < 3; ++k)
+                entry.offset[k] = block.cal3DOrigin[k] + block.originOffset[k];
+            CreatureModelPart part = *description.parts[size_t(block.fileIndex)];
+            if (!description.partMaterials.empty())
+                part.material = size_t(block.fileIndex) < description.partMaterials.size()
+                                    ? description.partMaterials[size_t(block.fileIndex)]
+                                    : nullptr;
+            entry.model = CreateModelFromDescription(&part, factory, entry.stamp);
+            if (entry.model)
+                alternate(entry.model);
+        }
+    eyeTracking = eyes ? 1 : 0;
+    return model != nullptr;
+}
+
 bool cCreatureModelInstance::InitFromKey(cCreatureInstance* owner, ICreatureModelFactory* modelFactory,
                                          uint32_t instance, uint32_t type, uint32_t group, bool eyes)
 {

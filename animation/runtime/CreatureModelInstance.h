@@ -6,6 +6,7 @@
 // (only when a model was rebuilt, by its change counter), hands tint and transparency to the
 // models and turns the eye bones toward the creature's look target.
 
+#include "animation/runtime/CreatureModelParts.h"
 #include "graphics/world/ICreatureModelFactory.h"
 
 #include <cstdint>
@@ -46,6 +47,17 @@ public:
     // key's part data first); false when none was made.
     bool InitFromKey(cCreatureInstance* body, ICreatureModelFactory* factory, uint32_t instance, uint32_t type,
                      uint32_t group, bool eyeTracking);
+    // The main model and one model per body part from their descriptions: a rig block whose
+    // file index names a part with a description gets that part's model, placed at the block's
+    // exporter origin plus its origin offset. False when no main model was made.
+    bool InitFromDescription(cCreatureInstance* body, ICreatureModelFactory* factory, const CreatureModelParts& parts,
+                             bool eyeTracking);
+    // A model of the part through the factory (mode 2) with the part's placement, low 12 flag
+    // bits, tint and alpha (visible unless the alpha is 0), scale, material and materials,
+    // shown; stamp = its change counter - 1, so that the next update writes its deforms. Null
+    // without a part or a factory, or when the factory makes none.
+    static IFactoryModel* CreateModelFromDescription(const CreatureModelPart* part, ICreatureModelFactory* factory,
+                                                     int32_t& stamp);
     void SetModelsHidden(bool hidden);
     // The per-frame step: bones (the palette scratch, at least 255 entries) for the palette,
     // tint and alpha, full (level 2: parts, deforms, eyes), force (palette only), mode flag.

@@ -209,7 +209,7 @@ public:
     uint8_t ignoreGait = 0;
     // Body-wide switches of the creature bodies: a body rig (feet planted by the body
     // solver), a static rig (no locomotion), the unused mark cleared when a body binds, and
-    // the stride length of its gaits.
+    // the stride length of its gaits (0: each body derives it, cCreatureInstance::StrideLength).
     uint8_t bodyFlag = 0;
     uint8_t isStatic = 0;
     uint8_t unused = 1;

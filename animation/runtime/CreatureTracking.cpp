@@ -127,25 +127,26 @@ void cCreatureInstance::UpdateTracking(float dt)
     for (int k = 0; k < 3; ++k)
         groundPoint[k] = position[k] + up[k] * along;
 
-    if (dt > kTiny)
+    // A step of no time only refreshes scale, ground and up: the previous transform stays
+    // where the last real step (or a move) left it, so the next step still sees the motion.
+    if (!(dt > kTiny))
+        return;
+    const float a = std::pow(0.1f, 2.9073005f * dt);
+    for (int k = 0; k < 3; ++k)
     {
-        const float a = std::pow(0.1f, 2.9073005f * dt);
-        for (int k = 0; k < 3; ++k)
-        {
-            rawVelocity[k] = (position[k] - previousPosition[k]) / dt;
-            smoothedVelocity[k] = smoothedVelocity[k] * a + rawVelocity[k] * (1 - a);
-        }
-        ZeroBelow(smoothedVelocity, kTiny);
-        QuatRotateInverse(localVelocity, orientation, smoothedVelocity);
-        for (int k = 0; k < 3; ++k)
-            smoothedAcceleration[k] =
-                smoothedAcceleration[k] * a + (smoothedVelocity[k] - previousSmoothedVelocity[k]) / dt * (1 - a);
-        ZeroBelow(smoothedAcceleration, kTiny);
-        QuatRotateInverse(localAcceleration, orientation, smoothedAcceleration);
-        const float conjugate[4] = {-previousOrientation[0], -previousOrientation[1], -previousOrientation[2],
-                                    previousOrientation[3]};
-        QuatMultiply(frameRotation, orientation, conjugate);
+        rawVelocity[k] = (position[k] - previousPosition[k]) / dt;
+        smoothedVelocity[k] = smoothedVelocity[k] * a + rawVelocity[k] * (1 - a);
     }
+    ZeroBelow(smoothedVelocity, kTiny);
+    QuatRotateInverse(localVelocity, orientation, smoothedVelocity);
+    for (int k = 0; k < 3; ++k)
+        smoothedAcceleration[k] =
+            smoothedAcceleration[k] * a + (smoothedVelocity[k] - previousSmoothedVelocity[k]) / dt * (1 - a);
+    ZeroBelow(smoothedAcceleration, kTiny);
+    QuatRotateInverse(localAcceleration, orientation, smoothedAcceleration);
+    const float conjugate[4] = {-previousOrientation[0], -previousOrientation[1], -previousOrientation[2],
+                                previousOrientation[3]};
+    QuatMultiply(frameRotation, orientation, conjugate);
     std::memcpy(previousPosition, position, sizeof(position));
     std::memcpy(previousRawVelocity, rawVelocity, sizeof(rawVelocity));
     std::memcpy(previousSmoothedVelocity, smoothedVelocity, sizeof(smoothedVelocity));

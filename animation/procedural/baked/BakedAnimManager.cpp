@@ -264,7 +264,9 @@ void cBakedAnimManager::RequestBake(const cCreatureRig* skeleton, const cAnimati
     cAnimInstance* player = mRuntime.TakePlayer(instance, skeleton, animation, variant);
     cBakedAnim* baked = new cBakedAnim;
     baked->AddRef();
-    if (!BeginBake(instance, player, *baked, length))
+    // A block larger than the whole budget would push every other entry out and still not
+    // fit: it is not kept.
+    if (!BeginBake(instance, player, *baked, length) || TotalSize(baked) > Budget())
     {
         if (player)
             mRuntime.ReturnPlayer(player);

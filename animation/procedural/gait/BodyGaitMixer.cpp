@@ -18,6 +18,16 @@ void cBodyGaitMixer::Reset(int32_t rows, int32_t variants)
     mMixer.SetRowCount(rows);
 }
 
+float cBodyGaitMixer::StandingStepLength(int32_t row) const
+{
+    if (row < 0 || size_t(row) >= mRows.size() || !mRows[size_t(row)].variants[0])
+        return 0;
+    float length = 0;
+    bool exact = false;
+    StepLengthKeys::Evaluate(mRows[size_t(row)].variants[0]->stepLengthKeys, 0.0f, length, exact);
+    return length;
+}
+
 GaitRow* cBodyGaitMixer::Row(int32_t row)
 {
     return row >= 0 && size_t(row) < mRows.size() ? &mRows[size_t(row)] : nullptr;

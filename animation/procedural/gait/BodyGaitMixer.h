@@ -27,6 +27,7 @@ public:
     bool SetGaitSet(int32_t row, int32_t variant, const GaitSet* set) override;
     void EvaluateForVelocity(const float velocity[2], float turnRate) override;
     float Speed() const override { return mSpeed; }
+    float StandingStepLength(int32_t row) const override;
     // The rows step with the locomotion driver's leg groups, which keep their own phases.
     void AdvanceRowPhase(int32_t row, float totalWeight) override
     {

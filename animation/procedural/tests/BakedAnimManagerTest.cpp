@@ -202,6 +202,27 @@ TEST_F(BakedAnimManagerTest, ARemovalOfAllEntriesCountsTheInstance)
     EXPECT_EQ(mCache.RemoveSkeleton(Skeleton(0), 0), 0u);
 }
 
+TEST_F(BakedAnimManagerTest, ABlockLargerThanTheWholeBudgetIsNotKept)
+{
+    const uint32_t size = (84 + 24) * 31 + 56; // 2 s of three joints
+    cBakedAnimManager::Budget() = 2 * size;
+    mCache.RequestBake(Skeleton(0), Animation(0, 2), 0, false);
+    ASSERT_EQ(mCache.TotalBytes(), size);
+    // 4 s: (84 + 24) x 61 + 56 = 6644 bytes, above the budget of 2 x 3404.
+    cBakedAnimManager::Budget() = 6643;
+    mCache.RequestBake(Skeleton(0), Animation(1, 4), 0, false);
+    EXPECT_EQ(mCache.FindBakedAnim(Skeleton(0), Animation(1, 4), 0), nullptr);
+    // The entry already kept stays, and the player went back to the pool.
+    EXPECT_EQ(mCache.EntryCount(), 1u);
+    EXPECT_EQ(mCache.TotalBytes(), size);
+    EXPECT_NE(mCache.FindBakedAnim(Skeleton(0), Animation(0, 2), 0), nullptr);
+    EXPECT_EQ(mRuntime.pool.size(), 1u);
+    // Exactly the budget fits.
+    cBakedAnimManager::Budget() = 6644;
+    mCache.RequestBake(Skeleton(0), Animation(1, 4), 0, false);
+    EXPECT_NE(mCache.FindBakedAnim(Skeleton(0), Animation(1, 4), 0), nullptr);
+}
+
 TEST_F(BakedAnimManagerTest, AReplacedEntryThatCannotBeBakedLeaves)
 {
     const cAnimation* anim = Animation(0, 1);

@@ -5,6 +5,7 @@
 #include "animation/procedural/gait/BodyGaitMixer.h"
 #include "animation/procedural/locomotion/LocomotionDriver.h"
 #include "animation/procedural/tests/support/SolverSkeletons.h"
+#include "animation/runtime/CreatureAnimPlayer.h"
 #include "animation/runtime/CreatureInstance.h"
 #include "animation/runtime/AnimFormat.h"
 
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -150,9 +152,10 @@ TEST(ProceduralAnimProvider, ABodyOnARigWalksWithTheLocomotionControllerAndTheLi
         b.AddPoint("foot", knee, x, 0, 0, kCapFlagFoot);
     }
     SolverTest::RigHandle rig = b.Build(nullptr);
+    // The finishing step's analysis of the hand-built skeleton: chains, lengths, feet.
     rig->FindChainBases();
     rig->ComputeLengths();
-    rig->strideLength = 1;
+    rig->averageFootPathLength = rig->AverageFootPathLength();
     rig->footBlockCount = 2;
     {
         cCreatureInstance* raw = new cCreatureInstance(rig.get());
@@ -171,10 +174,43 @@ TEST(ProceduralAnimProvider, ABodyOnARigWalksWithTheLocomotionControllerAndTheLi
         ASSERT_NE(mixer->Row(0), nullptr);
         EXPECT_EQ(mixer->Row(0)->variants[0], provider.Gaits().Find(kGait2Hash));
         EXPECT_EQ(&driver->Mixer(), &mixer->Mixer());
-        body->UpdateLocomotion(0.1f);
-        for (int32_t i = 0; i < driver->FootCount(); ++i)
-            for (const float v : driver->Foot(i)->target)
-                EXPECT_TRUE(std::isfinite(v));
+
+        // Nothing gives the rig a stride: the body derives it. Each foot's path up its chain
+        // is 0.5 (foot to knee) + |(0.2, 0, 0.5)| (knee to root) = 1.03852; the gait has no
+        // step-length keys, so its standing step length is the default 0.8.
+        EXPECT_NEAR(body->StrideLength(), 1.0385165f * 0.8f, 1e-4f);
+
+        // Walking forward (-y) at one unit a second through the player's two passes, frames
+        // a tenth of a second apart: the shown feet step.
+        cCreatureAnimPlayer player;
+        player.Bind(body.get());
+        constexpr float kDt = 0.1f;
+        float low[2] = {1e9f, 1e9f}, high[2] = {-1e9f, -1e9f};
+        float travel = 0;
+        float previous[3] = {};
+        const int32_t foot = driver->Foot(0)->joint;
+        for (int32_t frame = 0; frame < 30; ++frame)
+        {
+            body->position[1] -= kDt;
+            body->ClearFrame();
+            player.mTotalWeight = 1;
+            player.UpdateMotion(kDt, false);
+            player.UpdateBody(nullptr, kDt, 0.5f, false, false, 0, 0, 0);
+            for (int32_t f = 0; f < 2; ++f)
+            {
+                const float z = body->joints[size_t(driver->Foot(f)->joint)].position[2];
+                ASSERT_TRUE(std::isfinite(z));
+                low[f] = std::min(low[f], z);
+                high[f] = std::max(high[f], z);
+            }
+            const float* p = body->joints[size_t(foot)].position;
+            if (frame > 0)
+                travel += std::hypot(p[0] - previous[0], p[1] - previous[1], p[2] - previous[2]);
+            std::copy(p, p + 3, previous);
+        }
+        EXPECT_GT(travel, 0.2f);
+        for (int32_t f = 0; f < 2; ++f)
+            EXPECT_GT(high[f] - low[f], 0.02f) << "foot " << f;
     }
     SetProceduralAnimServices(nullptr);
 }

@@ -252,3 +252,59 @@ TEST_F(ChannelApplicationTest, AHittingChannelHitsTheChosenBlockOfTheOtherBody)
     ApplyAnimationToJoints(*mBody, *mInstance, 1.0f, 1.0f, 0.0f);
     EXPECT_EQ(other->hitChainJoint, 1);
 }
+
+namespace {
+
+// A looping walk: one whole-body channel (not of the body scope: the root motion of channels 3
+// and 4) moving the creature by (0, -1.5, 0) over the animation's second, linearly.
+TEST_F(ChannelApplicationTest, ALoopingWalksRootMotionAddsTheCycleAtEachWrap)
+{
+    TestChannel channel;
+    channel.components = {PosComponent()};
+    channel.keys = {{0, 0, {0, 0, 0}}, {10, 0, {0, -1.5f, 0}}};
+    TestAnimation description;
+    description.channels = {channel};
+    description.flags = kAnimFlagLooping;
+    AnimationPtr walk = BuildTestAnimation(description, 0x5157);
+    AnimChannel& built = walk->Channel(0);
+    AnimComponent& pos = walk->Components(built)[1];
+    for (uint32_t k = 0; k < 2; ++k)
+    {
+        auto& value = *reinterpret_cast<AnimPosValue*>(walk->Key(built, k) + pos.valueOffset);
+        for (int a = 0; a < 3; ++a)
+            value.tangents[a].inMode = value.tangents[a].outMode = 1; // linear
+    }
+    cAnimBinding* binding = new cAnimBinding();
+    BindingRecord record;
+    record.passMask = 1;
+    record.componentMask = 0x2; // POS
+    record.recordFlags = kBindingWholeBody;
+    record.block = kBindingNoBlock;
+    record.channel = 0;
+    binding->records.push_back(record);
+    binding->boundChannelMask = binding->outputChannelMask = 1;
+    cAnimInstance* player = new cAnimInstance();
+    player->AddRef();
+    ASSERT_TRUE(player->Assign(walk.get(), mBody, binding));
+    ASSERT_TRUE(player->looping);
+    ASSERT_TRUE(player->Start(0, false));
+
+    // Three loops in frames of a tenth of the cycle: three cycles' travel, y = -4.5 (the
+    // wraps fall on the frames at the ends of the cycles).
+    float travelled[3] = {0, 0, 0};
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        player->AdvanceTo(player->duration * (frame + 1) / 10, true, false);
+        mBody->ClearFrame();
+        ApplyAnimationToBody(*mBody, *player, 1.0f, true, false, false, 0.0f);
+        for (int k = 0; k < 3; ++k)
+            travelled[k] += mBody->channels[2].translation[k];
+    }
+    EXPECT_EQ(player->completedLoops, 3u);
+    EXPECT_NEAR(travelled[1], -4.5f, 0.045f);
+    EXPECT_NEAR(travelled[0], 0.0f, 1e-4f);
+    EXPECT_NEAR(travelled[2], 0.0f, 1e-4f);
+    player->Release();
+}
+
+} // namespace

@@ -9,7 +9,15 @@
 #include "graphics/world/models/tests/RecordingNeighbours.h"
 #include "skinner/tests/support/FakeCreatureModelLoader.h"
 
+#include "Core/AxlKernel/script/LineScriptSupport.h"
+#include "app/kernel/PropertyTextReader.h"
+#include "app/script/linescript/Parser.h"
+#include "testing/paths/TestPaths.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 #include <cmath>
 
@@ -264,6 +272,30 @@ TEST_F(CreatureAnimWorldTest, LevelBudgetsHandTheLevelsOutInListOrder)
     EXPECT_EQ(creatures[2]->mLevelOverride, 2);
     mWorld->PrepareCreatures(0.033f, nullptr);
     EXPECT_EQ(creatures[2]->EffectiveLevel(), 2);
+}
+
+TEST_F(CreatureAnimWorldTest, TheShippedTuningAnimatesThirtyTwoCreaturesFullyAndTheRestLightly)
+{
+    // The default data's tuning list, as the program reads it.
+    std::ifstream in(QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/Properties/CreatureAnimTuning.txt");
+    ASSERT_TRUE(in.good());
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    SetTuning(0x12345678u, 0); // makes the tuning list
+    LineScript::Parser* parser = LineScript::CreateParser();
+    parser->AddRef();
+    cPropertyTextReader reader;
+    reader.ReadText(text, *parser, *mTuning);
+    parser->Release();
+
+    std::vector<cAnimatedCreature*> creatures(34);
+    for (auto& c : creatures)
+        ASSERT_TRUE(c = FromRig("plant"));
+    // Without a view every creature asks for level 2: 32 get it, the others level 1.
+    mWorld->PrepareCreatures(0.033f, nullptr);
+    for (size_t i = 0; i < creatures.size(); ++i)
+        EXPECT_EQ(creatures[i]->mLevel, i < 32 ? 2 : 1) << i;
+    EXPECT_EQ(mWorld->GetLevelCount(0), 0);
+    EXPECT_EQ(creatures[0]->mInstance->skippedUpdates, 0);
 }
 
 TEST_F(CreatureAnimWorldTest, LevelsFromOutsideTheirRangeAreIgnoredReadAsZeroOrClamped)

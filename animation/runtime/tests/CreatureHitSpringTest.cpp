@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -57,6 +58,26 @@ TEST_F(CreatureHitSpringTest, TheSpringsRunOnAFixedSubStep)
     body.UpdateHitSprings(0.05f, 0);
     EXPECT_EQ(body.lastSpringSteps, 0);
     EXPECT_EQ(body.springCarry, 0.0f);
+}
+
+TEST_F(CreatureHitSpringTest, AStepThatIsNotAFiniteTimeLeavesTheCarryAlone)
+{
+    cCreatureInstance& body = Quadruped();
+    const float impulse[3] = {0, 0, 1};
+    body.ApplyHit(JointNamed("head"), impulse, 0, false, 1.0f);
+    body.UpdateHitSprings(0.02f, 1);
+    const float carry = body.springCarry;
+    for (const float bad : {std::nanf(""), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()})
+    {
+        body.UpdateHitSprings(bad, 1);
+        EXPECT_EQ(body.springCarry, carry) << bad;
+        EXPECT_EQ(body.lastSpringSteps, 0) << bad;
+    }
+    // The next good frame steps as it would have.
+    body.UpdateHitSprings(0.001f, 1);
+    EXPECT_EQ(body.lastSpringSteps, 1);
+    EXPECT_TRUE(std::isfinite(body.hitTimeLeft));
 }
 
 TEST_F(CreatureHitSpringTest, ASecondHitOnAnotherJointWithSameJointOnlyChangesNothing)

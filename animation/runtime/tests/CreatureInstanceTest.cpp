@@ -212,7 +212,8 @@ TEST_F(CreatureBodyTest, AFrameOfNoTimeUpdatesScaleGroundAndUpButNotTheVelocitie
     EXPECT_FLOAT_EQ(body.groundPoint[0], 1.0f);
     EXPECT_FLOAT_EQ(body.smoothedVelocity[0], 2.0f);
     EXPECT_FLOAT_EQ(body.rawVelocity[1], 3.0f);
-    EXPECT_FLOAT_EQ(body.previousPosition[2], 2.0f);
+    // The previous position stays where the move left it: the place before it.
+    EXPECT_FLOAT_EQ(body.previousPosition[2], 0.0f);
 
     // No weight: the animated scale is 1; the scale never drops below 0.001.
     const float tiny = 1e-5f;
@@ -249,6 +250,30 @@ TEST_F(CreatureBodyTest, TheVelocitySmoothsByTheFrameFactorAndSmallOnesBecomeZer
     body.smoothedVelocity[0] = 0.0013f;
     body.UpdateTracking(dt);
     EXPECT_NEAR(body.smoothedVelocity[0], 0.00104f, 1e-7f);
+}
+
+TEST_F(CreatureBodyTest, AMoveWithAZeroStepKeepsItsMotionForTheNextStep)
+{
+    cCreatureRig* rig = LoadRig("quadruped.blocks");
+    cCreatureInstance& body = *NewBody(rig);
+    // Each frame the creature is moved 0.1 along x (a move refreshes the body with a step of
+    // no time), then the frame's step of 1/30 s: the raw velocity is 0.1 x 30 = 3.
+    const float dt = 1.0f / 30.0f;
+    for (int n = 0; n < 3; ++n)
+    {
+        const float p[3] = {0.1f * float(n + 1), 0, 0};
+        body.SetTransform(p, nullptr, nullptr);
+        body.UpdateTracking(0);
+        EXPECT_FLOAT_EQ(body.previousPosition[0], 0.1f * float(n)) << n;
+        body.UpdateTracking(dt);
+        EXPECT_NEAR(body.rawVelocity[0], 3.0f, 1e-4f) << n;
+    }
+    // Two steps of no time in a row change nothing either.
+    const float velocity = body.smoothedVelocity[0];
+    body.UpdateTracking(0);
+    body.UpdateTracking(0);
+    EXPECT_FLOAT_EQ(body.smoothedVelocity[0], velocity);
+    EXPECT_FLOAT_EQ(body.previousPosition[0], 0.3f);
 }
 
 TEST_F(CreatureBodyTest, AnExplicitDisplacementDoesNotShowInTheStepVelocity)

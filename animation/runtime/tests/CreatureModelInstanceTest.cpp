@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -216,6 +217,87 @@ TEST_F(CreatureModelInstanceTest, LookTargetsByKind)
     EXPECT_NEAR(local[0], -2, 1e-5f);
     EXPECT_NEAR(local[1], -4, 1e-5f);
     EXPECT_NEAR(local[2], -2, 1e-5f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CreatureModelInstanceTest, ADescriptionMakesTheMainModelAndAModelForEachDescribedPart)
+{
+    cAnimatedCreature* creature = FromRig("plant");
+    ASSERT_TRUE(creature);
+    cCreatureRig& rig = *creature->mInstance->GetRig();
+    ASSERT_GE(rig.blocks.size(), 2u);
+    // Block 1 draws part 0 of the description; block 0 names no part.
+    rig.blocks[0].fileIndex = -1;
+    rig.blocks[1].fileIndex = 0;
+    const float origin[3] = {0.5f, 1, 2}, offset[3] = {0.25f, -1, 0};
+    std::copy(origin, origin + 3, rig.blocks[1].cal3DOrigin);
+    std::copy(offset, offset + 3, rig.blocks[1].originOffset);
+
+    int own = 0, whole = 0, first = 0, second = 0, partOwn = 0, listed = 0;
+    CreatureModelParts description;
+    description.main.modelInstanceId = 0x11;
+    description.main.modelGroupId = 0x22;
+    description.main.flags = 0xF123; // only 0x123 reaches the model
+    description.main.tint[1] = 0.5f;
+    description.main.alpha = 0.75f;
+    description.main.scale = 2;
+    description.main.position[2] = 3;
+    description.main.material = &own;
+    description.main.defaultMaterial = &whole;
+    description.main.materials = {&first, nullptr, &second};
+    description.alternate = true;
+    description.material = &own;
+    CreatureModelPart part;
+    part.modelInstanceId = 0x33;
+    part.alpha = 0; // made, but not visible
+    part.material = &partOwn;
+    description.parts = {part, std::nullopt};
+    description.partMaterials = {&listed};
+
+    cCreatureModelInstance binding;
+    ASSERT_TRUE(binding.InitFromDescription(creature->mInstance, &mFactory, description, true));
+    auto* main = static_cast<FakeFactoryModel*>(binding.model);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->instance, 0x11u);
+    EXPECT_EQ(main->group, 0x22u);
+    EXPECT_EQ(main->mode, 2);
+    EXPECT_EQ(main->flags, 0x123u | kModelFlagVisible | kModelFlagAlternate);
+    EXPECT_FLOAT_EQ(main->tint[1], 0.5f);
+    EXPECT_FLOAT_EQ(main->alpha, 0.75f);
+    EXPECT_FLOAT_EQ(main->scale, 2.0f);
+    EXPECT_FLOAT_EQ(main->position[2], 3.0f);
+    EXPECT_FALSE(main->hidden);
+    // The description's material (the fake's attach keeps nothing).
+    EXPECT_EQ(main->material, &own);
+    EXPECT_EQ(binding.modelStamp, int32_t(main->changeCount) - 1);
+    EXPECT_EQ(binding.eyeTracking, 1);
+
+    // Parts sized to the description; block 1's entry holds part 0's model at the block's
+    // exporter origin plus its offset, with the listed material in place of the part's own.
+    ASSERT_EQ(binding.parts.size(), 2u);
+    EXPECT_EQ(binding.parts[0].model, nullptr);
+    auto* drawn = static_cast<FakeFactoryModel*>(binding.parts[1].model);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->instance, 0x33u);
+    EXPECT_EQ(drawn->flags & kModelFlagVisible, 0u);
+    EXPECT_TRUE(drawn->flags & kModelFlagAlternate);
+    EXPECT_EQ(drawn->material, &listed);
+    EXPECT_FLOAT_EQ(binding.parts[1].offset[0], 0.75f);
+    EXPECT_FLOAT_EQ(binding.parts[1].offset[1], 0.0f);
+    EXPECT_FLOAT_EQ(binding.parts[1].offset[2], 2.0f);
+    EXPECT_EQ(binding.parts[1].stamp, int32_t(drawn->changeCount) - 1);
+
+    // No factory or no part: no model.
+    int32_t stamp = 7;
+    EXPECT_EQ(cCreatureModelInstance::CreateModelFromDescription(nullptr, &mFactory, stamp), nullptr);
+    EXPECT_EQ(cCreatureModelInstance::CreateModelFromDescription(&part, nullptr, stamp), nullptr);
+    EXPECT_EQ(stamp, 7);
+    cCreatureModelInstance none;
+    EXPECT_FALSE(none.InitFromDescription(creature->mInstance, nullptr, description, false));
+    EXPECT_EQ(none.model, nullptr);
 }
 
 } // namespace

@@ -258,8 +258,18 @@ void cGameGraphics::Init()
            "take their look from their markers",
            mObjectGraphicsPool.GetCapacity(), mAttachmentPool.GetCapacity());
     if (mAnimation && mAnimation->OffersCreatures())
-        AppLog("game graphics: creatures: made in GameAnimWorld from their creature models (%s)",
-               GetCreatureModelLoader() ? "loaded by the skinner" : "no creature model loader yet, none load");
+    {
+        if (GetCreatureModelLoader())
+            AppLog("game graphics: creatures: made in GameAnimWorld from their creature models (loaded by the "
+                   "skinner)");
+        else
+            // What a creature needs before it can be drawn, so that the log says which part is
+            // not there yet rather than only that nothing loads.
+            AppLog("game graphics: creatures: made in GameAnimWorld from their creature models; none load: no "
+                   "creature model loader is installed, and the default data's creatures are editor models "
+                   "(Editor/SampleCreature.crt) that no bake or skin build has yet made into drawable creature "
+                   "models (their skinned mesh, paint and rig)");
+    }
     else if (!CreatureFactorySlot())
         AppLog("game graphics: creatures: absent, skipped (no animation runtime offers a creature factory)");
     // 17. The shadow targets.

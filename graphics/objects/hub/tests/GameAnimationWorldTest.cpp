@@ -14,6 +14,8 @@
 #include "animation/runtime/CreatureWorldFactory.h"
 #include "app/kernel/AppServiceTables.h"
 #include "effects/world/EffectsWorld.h"
+#include "app/kernel/AppLog.h"
+#include "skinner/CreatureModelLoading.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +105,24 @@ TEST_F(GameAnimationWorldTest, TheWorldIsMadeOverTheModelAndEffectsWorldsAndLetG
     DestroyHub();
     EXPECT_TRUE(mAnimations->GetWorlds().empty());
     EXPECT_EQ(CreatureFactorySlot(), nullptr);
+}
+
+TEST_F(GameAnimationWorldTest, WithoutACreatureModelLoaderTheLogSaysWhatIsMissing)
+{
+    ASSERT_EQ(GetCreatureModelLoader(), nullptr);
+    AppLogCapture(true);
+    const size_t before = AppLogLines().size();
+    MakeHub();
+    const std::vector<std::string> logged(AppLogLines().begin() + long(before), AppLogLines().end());
+    AppLogCapture(false);
+    ASSERT_NE(World(), nullptr);
+    std::string line;
+    for (const std::string& l : logged)
+        if (l.find("creatures:") != std::string::npos)
+            line = l;
+    EXPECT_NE(line.find("no creature model loader is installed"), std::string::npos) << line;
+    EXPECT_NE(line.find("Editor/SampleCreature.crt"), std::string::npos) << line;
+    DestroyHub();
 }
 
 TEST_F(GameAnimationWorldTest, AnInstalledFactoryIsLeftInPlace)

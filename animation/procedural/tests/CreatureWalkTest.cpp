@@ -1,0 +1,283 @@
+// A four-legged creature of a real animation world walking with the real provider and the
+// shipped gaits: what its joints show is the pose the body solver gives them.
+#include "animation/procedural/gait/GaitLibrary.h"
+#include "animation/procedural/tests/support/TestProvider.h"
+#include "animation/runtime/tests/support/WorldFixtures.h"
+
+#include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "animation/runtime/AnimMaths.h"
+#include "compat/d3d9/D3D9Control.h"
+#include "compat/d3d9/d3d9.h"
+#include "graphics/world/PngSaving.h"
+#include "graphics/world/tests/HeadlessDevice.h"
+#include "testing/paths/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace ProceduralAnim;
+
+class CreatureWalkTest : public WorldTest
+{
+protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        // The shipped gaits, as the database holds them.
+        for (const char* name : {"gait2", "gait4", "gait6", "default"})
+        {
+            std::ifstream in(QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/Animation/Gaits/" + name + ".gait",
+                             std::ios::binary);
+            ASSERT_TRUE(in.good()) << name;
+            const std::string text{std::istreambuf_iterator<char>(in), {}};
+            mDatabase.PutText({Zo::StdC::FNV1HashString8NoCase(name), Gait::kGaitResourceTypeId, 0}, text);
+        }
+        ASSERT_TRUE(mProvider.LoadPartCapabilities());
+        SetProceduralAnimServices(&mProvider);
+    }
+    void TearDown() override
+    {
+        WorldTest::TearDown();
+        SetProceduralAnimServices(nullptr);
+    }
+
+    // The quadruped at the origin, animated at the full level and playing its animation.
+    cAnimatedCreature* Walker()
+    {
+        cAnimatedCreature* creature = FromRig("quadruped");
+        if (!creature)
+            return nullptr;
+        mWorld->AssignLevel(creature, 2, true);
+        EXPECT_NE(creature->PlayAnimation(0x10, nullptr), 0u);
+        return creature;
+    }
+
+    // The joint of the rig block of that name.
+    static int32_t Joint(const cAnimatedCreature& creature, const char* name)
+    {
+        const cCreatureInstance& body = *creature.mInstance;
+        for (size_t i = 0; i < body.joints.size(); ++i)
+            if (std::string(body.joints[i].block->name) == name)
+                return int32_t(i);
+        return -1;
+    }
+
+    cProceduralAnimProvider mProvider{ProceduralAnimTest::CapabilitySource()};
+};
+
+TEST_F(CreatureWalkTest, TheShownFeetOfAWalkingCreatureLiftAndLandOutOfPhase)
+{
+    cAnimatedCreature* creature = Walker();
+    ASSERT_TRUE(creature);
+    const int32_t left = Joint(*creature, "footFL");
+    const int32_t right = Joint(*creature, "footFR");
+    ASSERT_GE(left, 0);
+    ASSERT_GE(right, 0);
+    // Walking forward (-y) at one unit a second for 3 s, frames a tenth of a second apart (the
+    // creature's place moves on as root motion moves it, without the jump of a MoveTo); the
+    // feet as the joints show them, in the body's frame.
+    constexpr float kDt = 0.1f;
+    std::vector<float> leftHeight, rightHeight;
+    float travel = 0;
+    float previous[3] = {};
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        creature->mPosition[1] -= kDt;
+        mWorld->Update(kDt, nullptr);
+        const CreatureJoint& foot = creature->mInstance->joints[size_t(left)];
+        if (frame > 0)
+        {
+            const float d[3] = {foot.position[0] - previous[0], foot.position[1] - previous[1],
+                                foot.position[2] - previous[2]};
+            travel += std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        }
+        std::copy(foot.position, foot.position + 3, previous);
+        leftHeight.push_back(foot.position[2]);
+        rightHeight.push_back(creature->mInstance->joints[size_t(right)].position[2]);
+        for (const float v : foot.position)
+            ASSERT_TRUE(std::isfinite(v)) << frame;
+    }
+    // The foot moves under the body as it steps ...
+    EXPECT_GT(travel, 0.2f);
+    // ... it lifts and lands: the highest it gets is well above the lowest ...
+    const auto [low, high] = std::minmax_element(leftHeight.begin(), leftHeight.end());
+    EXPECT_GT(*high - *low, 0.02f);
+    // ... and the two front feet are not lifted together all the time.
+    float apart = 0;
+    for (size_t i = 0; i < leftHeight.size(); ++i)
+        apart = std::max(apart, std::fabs(leftHeight[i] - rightHeight[i]));
+    EXPECT_GT(apart, 0.02f);
+}
+
+} // namespace
+
+namespace {
+
+// Every value of the body a frame could have touched.
+void ExpectAllFinite(const cCreatureInstance& body, const char* when)
+{
+    auto finite = [&](const float* v, int n, const char* what) {
+        for (int k = 0; k < n; ++k)
+            ASSERT_TRUE(std::isfinite(v[k])) << when << ": " << what << " " << k;
+    };
+    finite(body.position, 3, "position");
+    finite(body.orientation, 4, "orientation");
+    finite(body.previousPosition, 3, "previous position");
+    finite(body.rawVelocity, 3, "raw velocity");
+    finite(body.smoothedVelocity, 3, "smoothed velocity");
+    finite(body.smoothedAcceleration, 3, "smoothed acceleration");
+    finite(body.planarVelocity, 2, "planar velocity");
+    finite(&body.springCarry, 1, "spring carry");
+    finite(&body.scale, 1, "scale");
+    for (const CreatureJoint& joint : body.joints)
+    {
+        finite(joint.position, 3, joint.block->name);
+        finite(joint.rotation, 4, joint.block->name);
+        finite(joint.velocity, 3, joint.block->name);
+        finite(joint.smoothedPosition, 3, joint.block->name);
+    }
+}
+
+TEST_F(CreatureWalkTest, ATimeStepThatIsNotAFiniteNonNegativeTimeIsRefusedAndTheWalkGoesOn)
+{
+    cAnimatedCreature* creature = Walker();
+    ASSERT_TRUE(creature);
+    cCreatureInstance& body = *creature->mInstance;
+    // A hit keeps the springs running through the bad frames.
+    const float impulse[3] = {0, 0, 2};
+    body.ApplyHit(Joint(*creature, "footFL"), impulse, 0, false, 1.0f);
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        creature->mPosition[1] -= 0.1f;
+        mWorld->Update(0.1f, nullptr);
+    }
+    ExpectAllFinite(body, "walking");
+    const float before[3] = {body.joints[0].position[0], body.joints[0].position[1], body.joints[0].position[2]};
+    for (const float bad : {std::nanf(""), -0.1f, std::numeric_limits<float>::infinity()})
+    {
+        creature->mPosition[1] -= 0.1f;
+        mWorld->Update(bad, nullptr);
+        ExpectAllFinite(body, "bad step");
+        // The refused frame changes nothing.
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(body.joints[0].position[k], before[k]) << bad;
+    }
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        creature->mPosition[1] -= 0.1f;
+        mWorld->Update(0.1f, nullptr);
+        ExpectAllFinite(body, "after");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Eight frames of the walk, a tenth of a second apart, drawn through the Vulkan back end from
+// the side (forward to the right, up the page), following the body: each joint a square, each
+// bone a row of dots, the feet red. The strip is saved as a PNG (in QM_WALK_STRIP when set,
+// else in the temporary folder) and the feet must not stand still in it.
+TEST_F(CreatureWalkTest, EightFramesOfTheWalkDrawnThroughVulkan)
+{
+    HeadlessDevice headless;
+    ASSERT_TRUE(StartHeadlessDevice(headless, true)) << compat::d3d9::RendererLine();
+    ASSERT_STREQ(compat::d3d9::RendererOf(headless.device), "vulkan");
+    IDirect3DDevice9* device = headless.device;
+    cAnimatedCreature* creature = Walker();
+    ASSERT_TRUE(creature);
+    const cCreatureInstance& body = *creature->mInstance;
+    // Into its stride first.
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        creature->mPosition[1] -= 0.1f;
+        mWorld->Update(0.1f, nullptr);
+    }
+
+    constexpr uint32_t kWidth = 640, kHeight = 480, kCell = 160, kCellHeight = 100, kFrames = 8;
+    constexpr float kPixelsPerUnit = 50;
+    std::vector<uint32_t> strip(size_t(kCell) * kFrames * kCellHeight, 0xFF203040u);
+    auto fill = [&](float across, float up, int32_t half, uint32_t colour) {
+        // Screen point of a place in the body's side view: forward (-y) to the right.
+        const int32_t x = int32_t(kWidth / 2 + across * kPixelsPerUnit);
+        const int32_t y = int32_t(kHeight / 2 + 60 - up * kPixelsPerUnit);
+        const D3DRECT rect{x - half, y - half, x + half + 1, y + half + 1};
+        device->Clear(1, &rect, D3DCLEAR_TARGET, colour, 1.0f, 0);
+    };
+    std::vector<std::vector<uint32_t>> frames;
+    for (uint32_t f = 0; f < kFrames; ++f)
+    {
+        creature->mPosition[1] -= 0.1f;
+        mWorld->Update(0.1f, nullptr);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF203040u, 1.0f, 0), D3D_OK);
+        // The ground line.
+        for (int32_t x = -150; x <= 150; x += 3)
+            fill(float(x) / kPixelsPerUnit, 0, 0, 0xFF608060u);
+        for (const CreatureJoint& joint : body.joints)
+        {
+            float p[3];
+            CreatureAnim::QuatRotate(p, body.orientation, joint.position);
+            const float across = -(p[1]), up = p[2] + body.position[2];
+            if (joint.parent)
+            {
+                float q[3];
+                CreatureAnim::QuatRotate(q, body.orientation, joint.parent->position);
+                for (int k = 1; k < 10; ++k)
+                {
+                    const float t = float(k) / 10;
+                    fill(across + (-(q[1]) - across) * t, up + (q[2] + body.position[2] - up) * t, 1, 0xFFC0C0C0u);
+                }
+            }
+            const bool foot = (joint.block->capabilities.flags & kCapFlagFoot) != 0;
+            fill(across, up, foot ? 4 : 3, foot ? 0xFFFF4040u : 0xFFFFFFFFu);
+        }
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+        std::vector<uint32_t> pixels = ReadBackBufferPixels(device, kWidth, kHeight);
+        ASSERT_EQ(pixels.size(), size_t(kWidth) * kHeight);
+        // The cell around the body into the strip.
+        const uint32_t x0 = kWidth / 2 - kCell / 2, y0 = kHeight / 2 + 60 - 80; // the ground 80 rows down
+        std::vector<uint32_t> cell;
+        for (uint32_t y = 0; y < kCellHeight; ++y)
+            for (uint32_t x = 0; x < kCell; ++x)
+            {
+                const uint32_t v = pixels[size_t(y0 + y) * kWidth + x0 + x] | 0xFF000000u;
+                strip[size_t(y) * kCell * kFrames + f * kCell + x] = v;
+                cell.push_back(v);
+            }
+        frames.push_back(std::move(cell));
+    }
+    // Red (the feet) reached the picture, and not the same way in every frame.
+    auto red = [](const std::vector<uint32_t>& cell) {
+        size_t n = 0;
+        for (uint32_t v : cell)
+            n += ((v >> 16) & 0xFF) > 200 && ((v >> 8) & 0xFF) < 100 ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(red(frames[0]), 20u);
+    size_t changed = 0;
+    for (uint32_t f = 1; f < kFrames; ++f)
+        changed += frames[f] != frames[f - 1] ? 1 : 0;
+    EXPECT_GE(changed, 6u);
+
+    const char* wanted = std::getenv("QM_WALK_STRIP");
+    const std::string path =
+        wanted ? std::string(wanted) : (std::filesystem::temp_directory_path() / "qm_creature_walk.png").string();
+    EXPECT_TRUE(SaveImageAsPng(path.c_str(), kCell * kFrames, kCellHeight, strip.data(), 32, 0)) << path;
+    if (!wanted)
+        std::filesystem::remove(path);
+    StopHeadlessDevice(headless);
+}
+
+} // namespace

@@ -1,0 +1,6 @@
+# 64 walking creatures a frame, live and from their baked animation; over the runtime's
+# checked-in quadruped rig and the shipped gaits.
+qm_add_bench(creature_walk ${CMAKE_CURRENT_SOURCE_DIR}/CreatureWalkBench.cpp ProceduralAnimation)
+target_compile_definitions(bench_creature_walk PRIVATE
+  QM_RIG_FIXTURES="${PROJECT_SOURCE_DIR}/animation/runtime/tests/data/rigs"
+  QM_GAIT_DIR="${PROJECT_SOURCE_DIR}/data/default/Animation/Gaits")
