@@ -59,26 +59,26 @@ Plexa::cDescription* Read(uint32_t type, uint8_t* data, size_t size, uint32_t ve
     return Plexa::ComponentTypes()[type].readDescription(reader, version);
 }
 
-// The effect block the in-effect commands live in; kept for the whole run.
-LineScript::CommandBlock* gEffectBlock = nullptr;
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static cParser parser;
-    static LineScript::Parser* lineParser = [] {
-        LineScript::Parser* created = LineScript::CreateParser();
-        created->AddRef();
+    static const bool registered = [] {
         Plexa::RegisterLightDescriptionType();
         GameEffects::RegisterGameEffectTypes();
-        gEffectBlock = new LineScript::CommandBlock;
-        gEffectBlock->AddRef();
-        gEffectBlock->SetParser(created, &parser);
-        for (uint32_t type : {49u, 50u, 51u})
-            Plexa::ComponentTypes()[type].registerCommands(*gEffectBlock, *created);
-        return created;
+        return true;
     }();
+    (void)registered;
+    // Each run starts from the same state: a parser and effect block of its own, so that what
+    // one input defines (variables, blocks left open) never slows or steers the next.
+    LineScript::Parser* lineParser = LineScript::CreateParser();
+    lineParser->AddRef();
+    auto* effectBlock = new LineScript::CommandBlock;
+    effectBlock->AddRef();
+    effectBlock->SetParser(lineParser, &parser);
+    for (uint32_t type : {49u, 50u, 51u})
+        Plexa::ComponentTypes()[type].registerCommands(*effectBlock, *lineParser);
 
     std::vector<uint8_t> bytes(data, data + size);
     const struct
@@ -117,5 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         lineParser->TryParseLine("end");
     }
+    effectBlock->Release();
+    lineParser->Release();
     return 0;
 }

@@ -219,7 +219,7 @@ void cCreatureSkin::BuildBoneOwners(std::vector<int32_t>& owners) const
 
 bool cCreatureSkin::BuildSkinWeights()
 {
-    if (!mPartData || mPartData->mRecords.empty() || !mSkinMesh || !mSkinSurface)
+    if (!mPartData || mPartData->mRecords.empty() || !mSkinMesh || !mSkinSurface || !mSkinMesh->CornersInRange())
         return false;
     std::vector<int32_t> owners;
     BuildBoneOwners(owners);
@@ -244,6 +244,8 @@ bool cCreatureSkin::BuildTextureCharts()
 {
     if (!mSkinMesh)
         return true;
+    if (!mSkinMesh->CornersInRange())
+        return false;
     cSkinMesh& mesh = *mSkinMesh;
     if (mesh.mCornerTwin.empty())
         mesh.BuildAdjacency();

@@ -288,6 +288,27 @@ SkinVector3 cSkinMesh::InterpolateNormal(int32_t triangle, float u, float v) con
     return n;
 }
 
+bool cSkinMesh::CornersInRange() const
+{
+    const size_t corners = mCornerPosition.size();
+    if (corners % 3 != 0)
+        return false;
+    for (uint32_t p : mCornerPosition)
+        if (p >= mPositions.size())
+            return false;
+    if (!mCornerNormal.empty()) {
+        if (mCornerNormal.size() != corners)
+            return false;
+        for (uint32_t n : mCornerNormal)
+            if (n >= mNormals.size())
+                return false;
+    }
+    for (int32_t uv : mCornerUv)
+        if (uv < -1 || (uv >= 0 && size_t(uv) >= mUvs.size()))
+            return false;
+    return mCornerUv.size() <= corners;
+}
+
 int32_t cSkinMesh::GetTriangleAxis(int32_t triangle) const
 {
     const SkinVector3& p0 = mPositions[mCornerPosition[3 * size_t(triangle)]];

@@ -122,7 +122,13 @@ public:
     // The projection code of the triangle's normal: 0 +x, 1 -x, 2 +y, 3 -y, 4 +z, 5 -z.
     int32_t GetTriangleAxis(int32_t triangle) const;
 
-    // Fills cornerTwin, positionCorner and nonManifoldEdges from cornerPosition.
+    // True when the corners come in threes and every corner names an existing position, an
+    // existing normal when the mesh has normals for its corners, and an existing coordinate or
+    // none (-1). Every step that walks the corners refuses a mesh without them.
+    bool CornersInRange() const;
+
+    // Fills cornerTwin, positionCorner and nonManifoldEdges from cornerPosition; empties them
+    // for a mesh whose corners are not in range.
     void BuildAdjacency();
     // Pairs the twin rings of nonManifoldEdges into consistently oriented pairs and boundaries.
     void ResolveNonManifoldEdges();
@@ -131,6 +137,7 @@ public:
 
     // Grows planar-projected charts (after ResetCharts and any reserved charts, which keep their
     // ids) until every triangle's mark is ~id of its chart and every corner has a coordinate.
+    // A mesh whose corners are not in range is left as it is.
     void GrowCharts();
     // Gives corner k's position a new coordinate in the chart (projected by its axis).
     void AssignUv(int32_t corner, cSkinChart& chart);

@@ -72,6 +72,12 @@ int32_t EdgeHashFind(const SkinEdgeSlot* table, uint32_t a, uint32_t b)
 
 void cSkinMesh::BuildAdjacency()
 {
+    if (!CornersInRange()) {
+        mNonManifoldEdges.clear();
+        mCornerTwin.clear();
+        mPositionCorner.clear();
+        return;
+    }
     const size_t corners = mCornerPosition.size();
     const int32_t triangles = TriangleCount();
     mNonManifoldEdges.resize(size_t(triangles));

@@ -85,6 +85,8 @@ void cSkinMesh::AddTriangleToChart(int32_t triangle, int32_t entry, cSkinChart& 
 
 void cSkinMesh::GrowCharts()
 {
+    if (!CornersInRange())
+        return;
     const int32_t triangles = TriangleCount();
     mCornerUv.resize(mCornerPosition.size(), -1);
     mPositionMap.assign(mPositions.size(), SkinPositionMapEntry{-1, -1});

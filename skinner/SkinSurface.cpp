@@ -1,6 +1,7 @@
 #include "skinner/SkinSurface.h"
 
 #include "Core/AxlKernel/memory/GlobalNew.h"
+#include "app/kernel/AppLog.h"
 #include "app/kernel/SimdLevel.h"
 #include "skinner/AlignedBlockHeader.h"
 
@@ -184,6 +185,10 @@ bool cSkinSurface::BuildCells(float voxelSize)
 
     ReleaseCellLists();
     ClearCellTable();
+    // Each cell copies the blobs that reach it: a field of many overlapping blobs copies each
+    // of them into every cell. The copies are refused past the budget, with one line, rather
+    // than growing without bound.
+    uint64_t listBytes = 0;
     std::vector<uint32_t> indices(size_t(mBlobCount) + 4);
     float half[3], centre[3];
     for (int axis = 0; axis < 3; ++axis)
@@ -200,9 +205,16 @@ bool cSkinSurface::BuildCells(float voxelSize)
                 if (n == 0)
                     continue;
                 const uint32_t blocks = (n + 3) / 4;
+                listBytes += uint64_t(blocks) * sizeof(SkinBlobBlock);
+                if (listBytes > kMaxCellListBytes)
+                {
+                    AppLog("skin surface: %d blobs need more than %u MB of cell lists; no cells built",
+                           int(mBlobCount), unsigned(kMaxCellListBytes >> 20));
+                    return fail();
+                }
                 SkinBlobBlock* list = AllocCellList(blocks * uint32_t(sizeof(SkinBlobBlock)), blocks);
                 if (!list)
-                    continue;
+                    return fail(); // a cell without its blobs would be a hole in the skin
                 std::memset(&list[blocks - 1], 0, sizeof(SkinBlobBlock));
                 for (uint32_t k = 0; k < n; ++k)
                 {

@@ -31,6 +31,8 @@ inline constexpr int kCellCount = kCellGrid * kCellGrid * kCellGrid;
 inline constexpr uint32_t kCellChunkBytes = 32768;
 inline constexpr int32_t kInitialBlockCapacity = 100;
 inline constexpr int kMaxVoxelsPerAxis = 255;
+// The most bytes the cells' copies of the blobs may take (a creature's field takes a few MB).
+inline constexpr uint64_t kMaxCellListBytes = uint64_t(64) << 20;
 
 // One blob acting at a point: its tag and its weight there.
 using SkinBlobContribution = std::pair<uint32_t, float>;
@@ -63,8 +65,9 @@ public:
     void Reset(bool freeCells);
 
     // Fixes the voxel box (bounds snapped to multiples of voxelSize) and fills the cells. False
-    // for a non-positive voxel size, empty bounds, or fewer than 1 or more than 255 voxels on an
-    // axis; the surface then has no cells.
+    // for a non-positive voxel size, empty bounds, fewer than 1 or more than 255 voxels on an
+    // axis, or cell lists past kMaxCellListBytes (logged) or beyond the memory to be had; the
+    // surface then has no cells.
     bool BuildCells(float voxelSize);
 
     // *result = field at p minus iso.

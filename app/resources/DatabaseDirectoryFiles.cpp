@@ -6,9 +6,11 @@
 #include "app/kernel/ResourceKeyText.h"
 
 #include "Core/AxlKernel/io/DirectoryIterator.h"
+#include "Core/AxlKernel/io/FileReplacement.h"
 #include "Core/AxlKernel/io/FileStream.h"
 #include "Core/AxlKernel/io/FileUtil.h"
 #include "Core/AxlKernel/text/CString.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
 
 #include <algorithm>
 #include <tuple>
@@ -48,14 +50,36 @@ size_t ReadHexDigits(const Char* text, size_t length, uint32_t& value)
 
 } // namespace
 
-// One opened file of the folder.
+// One opened file of the folder. A record opened for writing writes a temporary file beside
+// its file (with the file's contents unless it was opened to be emptied), which its last close
+// flushes and renames over the file: a save cut short leaves the old contents whole.
 class DatabaseDirectoryFiles::Record : public Zo::tCounted<IDatabaseRecord>
 {
 public:
-    Record(DatabaseDirectoryFiles* database, const ResourceKey& key, const std::u16string& path)
-        : tCounted(1), mDatabase(database), mKey(key), mStream(new Zo::IO::FileStream(path.c_str()))
+    Record(DatabaseDirectoryFiles* database, const ResourceKey& key, const std::u16string& path,
+           const std::string& temporary = {})
+        : tCounted(1), mDatabase(database), mKey(key), mPath(ConvertToString8FromString16(path)),
+          mTemporary(temporary),
+          mStream(new Zo::IO::FileStream(temporary.empty() ? path.c_str()
+                                                           : ConvertToString16FromString8(temporary).c_str()))
     {
         mStream->AddRef();
+    }
+    // Closes the stream; a writer's temporary file then replaces the record's file (or, when
+    // the close failed, is dropped and the file kept). False when what was written is not in
+    // place.
+    bool Finish()
+    {
+        const bool closed = mStream->Close();
+        if (mTemporary.empty())
+            return closed;
+        const std::string temporary = std::move(mTemporary);
+        mTemporary.clear();
+        if (!closed) {
+            Zo::IO::FileRemove(temporary.c_str());
+            return false;
+        }
+        return Zo::IO::CommitReplacement(temporary, mPath);
     }
     ~Record() override { mStream->Release(); }
     int32_t GetRefCount() override { return RefCount(); }
@@ -83,6 +107,8 @@ public:
 
     DatabaseDirectoryFiles* mDatabase;
     ResourceKey mKey;
+    std::string mPath;
+    std::string mTemporary; // a writer's file until its last close; empty for a reader
     Zo::IO::FileStream* mStream;
     std::atomic<int32_t> mOpenCount{0};
 };
@@ -179,6 +205,8 @@ bool DatabaseDirectoryFiles::Open(int32_t access, int32_t disposition, bool)
     if (access == 0 || (mAccess != 0 && mAccess != access))
         return false;
     mAccess = access;
+    if (access & 2)
+        RemoveStaleReplacements();
     Scan(nullptr);
     return true;
 }
@@ -197,7 +225,7 @@ bool DatabaseDirectoryFiles::Close()
     for (Record* record : records)
     {
         record->mOpenCount = 0;
-        record->mStream->Close();
+        record->Finish();
         record->Release();
     }
     return true;
@@ -283,11 +311,13 @@ bool DatabaseDirectoryFiles::OpenRecord(const ResourceKey& key, IDatabaseRecord*
     if (disposition == 6)
         disposition = (access & 2) ? 4 : 3;
     bool created = false;
+    const bool writes = (access & 2) != 0;
     if (!indexed && !onDisk)
     {
         if (disposition != 1 && disposition != 2 && disposition != 4)
             return false;
-        if (!Zo::IO::FileCreate(path.c_str(), disposition == 2))
+        // A writer's new file appears only when its temporary file is put in place.
+        if (!writes && !Zo::IO::FileCreate(path.c_str(), disposition == 2))
             return false;
         created = true;
     }
@@ -295,14 +325,27 @@ bool DatabaseDirectoryFiles::OpenRecord(const ResourceKey& key, IDatabaseRecord*
         return false;
     if (openAccess != 0 && ((openAccess | access) & 2))
         return false; // one writer excludes every other opener
-    Record* record = new Record(this, key, path);
+    std::string temporary;
+    if (writes)
+    {
+        temporary = Zo::IO::ReplacementPath(ConvertToString8FromString16(path));
+        const bool empty = disposition == 2 || disposition == 5 || !onDisk;
+        const bool made = empty ? Zo::IO::FileCreate(ConvertToString16FromString8(temporary).c_str(), true)
+                                : Zo::IO::FileCopy(ConvertToString8FromString16(path).c_str(), temporary.c_str(), false);
+        if (!made)
+        {
+            Zo::IO::FileRemove(temporary.c_str());
+            return false;
+        }
+    }
+    Record* record = new Record(this, key, path, temporary);
     if (!record->mStream->Open(access, 3, Zo::IO::kShareRead))
     {
+        if (writes)
+            Zo::IO::FileRemove(temporary.c_str());
         record->Release();
         return false;
     }
-    if (disposition == 2 || disposition == 5)
-        record->mStream->SetSize(0);
     record->mOpenCount = 1;
     {
         AutoMutex lock(mLock);
@@ -351,8 +394,17 @@ bool DatabaseDirectoryFiles::CloseRecord(IDatabaseRecord* base)
         open.erase(it);
     }
     record->mOpenCount = 0;
-    // A file that fails to close may have lost what was written to it.
-    const bool closed = record->mStream->Close();
+    // A file that fails to close may have lost what was written to it: the old one is kept.
+    const bool closed = record->Finish();
+    {
+        AutoMutex lock(mLock);
+        auto found = mIndex.find(record->mKey);
+        const std::u16string path = found != mIndex.end() ? PathOf(found->second.mName) : std::u16string();
+        if (found != mIndex.end() && closed)
+            found->second.mTime = Zo::IO::GetFileTime(path.c_str(), Zo::IO::kFileTimeModification);
+        else if (found != mIndex.end() && found->second.mOpen.empty() && !Zo::IO::FileExists(path.c_str()))
+            mIndex.erase(found); // a new record whose first write never reached its place
+    }
     record->Release();
     return closed;
 }
@@ -460,6 +512,9 @@ bool DatabaseDirectoryFiles::KeyFromFileName(const std::u16string& name, Resourc
 int32_t DatabaseDirectoryFiles::UpdateFile(const std::u16string& name, std::vector<ResourceKey>* changed,
                                            int64_t time)
 {
+    // A writer's temporary file is never a record of its own.
+    if (Zo::IO::IsReplacementName(std::u16string_view(name)))
+        return 0;
     const size_t dot = name.find(u'.');
     const std::u16string base = name.substr(0, dot);
     if (Zo::StdC::Stricmp16(base.c_str(), u"DDFMap") == 0 || Zo::StdC::Stricmp16(base.c_str(), u"DDFList") == 0)
@@ -502,6 +557,15 @@ int32_t DatabaseDirectoryFiles::UpdateFile(const std::u16string& name, std::vect
     if (change && changed)
         changed->push_back(key);
     return change ? 1 : 0;
+}
+
+void DatabaseDirectoryFiles::RemoveStaleReplacements()
+{
+    Zo::IO::EntryList entries;
+    Zo::IO::DirectoryIterator::Read(mFolder.c_str(), entries, nullptr, Zo::IO::DirectoryIterator::kReadFiles);
+    for (const Zo::IO::DirectoryEntry& entry : entries)
+        if (Zo::IO::IsStaleReplacementName(std::u16string_view(entry.mName)))
+            Zo::IO::FileRemove(PathOf(entry.mName).c_str());
 }
 
 int32_t DatabaseDirectoryFiles::Scan(std::vector<ResourceKey>* changed)

@@ -60,6 +60,8 @@ public:
     // 1 when the file's entry changed (appended to changed when given), else 0.
     int32_t UpdateFile(const std::u16string& name, std::vector<Zo::ResourceKey>* changed, int64_t time);
     // Reads the type map, then updates every file of the folder; the number of changes.
+    // Removes the temporary files of writers whose process has ended (killed mid-save).
+    void RemoveStaleReplacements();
     int32_t Scan(std::vector<Zo::ResourceKey>* changed);
     uint32_t GetDefaultGroup() const { return mDefaultGroup; }
     void SetDefaultGroup(uint32_t group) { mDefaultGroup = group; }

@@ -119,14 +119,18 @@ bool SetUpAppFolders(const CommandLine& commandLine, const std::u16string& playe
     folders.mConfig = data + u"Config/";
 
     std::u16string userData;
-    if (Switches::Value(commandLine, Switches::kUserDataDir, userData))
+    const bool userDataNamed = Switches::Value(commandLine, Switches::kUserDataDir, userData);
+    if (userDataNamed)
         folders.mUserData = CanonicalFolder(userData);
     else if (folders.mDeveloperLayout)
         folders.mUserData = CanonicalFolder(data + u"../UserData/");
     else
         folders.mUserData = CanonicalFolder(XdgDataFolder() + playerFolder);
 
-    folders.mAppData = folders.mDeveloperLayout ? folders.mUserData : CanonicalFolder(XdgDataFolder() + appDataFolder);
+    // A named user data folder holds every per-user file, the application's own (Games,
+    // Preferences, Temp) among them, as the developer layout does: nothing goes to the home.
+    folders.mAppData = folders.mDeveloperLayout || userDataNamed ? folders.mUserData
+                                                                 : CanonicalFolder(XdgDataFolder() + appDataFolder);
     folders.mTemp = folders.mAppData + u"Temp/";
     CreateFolder(folders.mTemp);
     folders.mPatches = folders.mProgram + u"Patches/";

@@ -21,6 +21,7 @@
 #include "app/script/console/CheatManager.h"
 #include "app/script/modes/AppModeManager.h"
 #include "app/script/states/AppStateManager.h"
+#include "app/script/console/ConsoleLogEcho.h"
 #include "app/script/console/TerminalConsole.h"
 #include "app/shell/CheatConsole.h"
 #include "app/kernel/AppLog.h"
@@ -367,6 +368,12 @@ bool cAppFramework::StartCheatManager()
         mTerminalConsole->AddRef();
         mCheatManager->AddListener(mTerminalConsole);
         mTerminalConsole->Prompt();
+    } else {
+        // No terminal: the answers of commands (the start-up cheat file's, the window's) go
+        // to the log until a console window shows them.
+        mConsoleLog = new cConsoleLogEcho(mCheatManager);
+        mConsoleLog->AddRef();
+        mCheatManager->AddListener(mConsoleLog);
     }
     AppLog("cheat manager: started%s",
            !mTerminalConsole                  ? ""
@@ -387,6 +394,13 @@ bool cAppFramework::ReadsConsoleInput() const
 
 void cAppFramework::StopCheatManager()
 {
+    if (mConsoleLog) {
+        mConsoleLog->Flush();
+        if (mCheatManager)
+            mCheatManager->RemoveListener(mConsoleLog);
+        mConsoleLog->Release();
+        mConsoleLog = nullptr;
+    }
     if (mTerminalConsole) {
         if (mCheatManager)
             mCheatManager->RemoveListener(mTerminalConsole);

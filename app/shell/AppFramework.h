@@ -30,6 +30,7 @@ class cFrameworkEffects;
 class FileDropTarget;
 class IFileDropWindow;
 class TerminalConsole;
+class cConsoleLogEcho;
 class cPropertyManager;
 class CommandLine;
 class HTTPServer;
@@ -191,6 +192,7 @@ protected:
     bool mOwnsCheatManager = false;
     IShellConsole* mCheatConsole = nullptr;
     TerminalConsole* mTerminalConsole = nullptr;
+    cConsoleLogEcho* mConsoleLog = nullptr;
     int mConsoleInput = 0; // the standard input
     cPropertyManager* mPropertyManager = nullptr;
     bool mOwnsPropertyManager = false;

@@ -189,7 +189,7 @@ void BuildSampleCollection(cEffectCollection& collection)
     sparks->mEmitDirMin = {-1.0f, -1.0f, 0.5f};
     sparks->mEmitDirMax = {1.0f, 1.0f, 1.0f};
     sparks->mSpeed[0] = 4.0f, sparks->mSpeed[1] = 6.0f;
-    sparks->mStretch = 0.05f;
+    sparks->mStretch = 2.0f; // streaks of two to three times their size
     sparks->mFramesU = 4;
     sparks->mFramesV = 2;
     sparks->mFrameRate = 16.0f;

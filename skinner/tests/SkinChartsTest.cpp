@@ -426,3 +426,31 @@ TEST(SkinChartsTest, TangentFramesMatchTheModel)
     std::remove(output.c_str());
     rmdir(folder);
 }
+
+// A corner that names a position, normal or coordinate the mesh does not have is refused by
+// every step that walks the corners, before any list is read past its end.
+TEST(SkinChartsTest, CornersNamingMissingEntriesAreRefusedBeforeAnyWalk)
+{
+    struct Case
+    {
+        const char* what;
+        void (*spoil)(cSkinMesh&);
+    } cases[] = {
+        {"position", [](cSkinMesh& m) { m.mCornerPosition[4] = 8; }},
+        {"normal", [](cSkinMesh& m) { m.mCornerNormal[7] = 6; }},
+        {"coordinate", [](cSkinMesh& m) { m.mCornerUv.assign(m.mCornerPosition.size(), -1), m.mCornerUv[2] = 0; }},
+        {"a corner short of a triangle", [](cSkinMesh& m) { m.mCornerPosition.pop_back(); }},
+    };
+    for (const Case& c : cases) {
+        cSkinMesh mesh;
+        MakeCube(mesh);
+        ASSERT_TRUE(mesh.CornersInRange()) << c.what;
+        c.spoil(mesh);
+        EXPECT_FALSE(mesh.CornersInRange()) << c.what;
+        mesh.BuildAdjacency();
+        EXPECT_TRUE(mesh.mCornerTwin.empty()) << c.what;
+        EXPECT_TRUE(mesh.mPositionCorner.empty()) << c.what;
+        mesh.GrowCharts();
+        EXPECT_TRUE(mesh.mCharts.empty()) << c.what;
+    }
+}

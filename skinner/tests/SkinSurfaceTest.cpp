@@ -1,11 +1,14 @@
 #include "skinner/AlignedBlockHeader.h"
 #include "skinner/SkinSurface.h"
 
+#include "app/kernel/AppLog.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace Skinner;
@@ -389,4 +392,27 @@ TEST(SkinSurfaceTest, VariantsAgreeOnRandomBlobs)
         }
     }
     EXPECT_GT(withList, 1000);
+}
+
+// Every cell copies the blobs that reach it: 10,000 blobs of radius 2 about the origin reach
+// 408 of the 512 cells of their 4-unit box, 2,500 blocks of 128 bytes each, 125 MB in all, past
+// the 64 MB budget; 1,000 of them take 12.5 MB.
+TEST(SkinSurfaceTest, CellListsPastTheBudgetAreRefusedWithOneLine)
+{
+    cSkinSurface many(kIso);
+    for (int i = 0; i < 10000; ++i)
+        AddBlob(many, 0.001f * float(i % 10), 0, 0, 1.0f, 2.0f);
+    AppLogCapture(true);
+    EXPECT_FALSE(many.BuildCells(0.1f));
+    const std::vector<std::string> lines = AppLogLines();
+    AppLogCapture(false);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("skin surface: 10000 blobs need more than 64 MB"), std::string::npos) << lines[0];
+    EXPECT_LT(Value(many, 0, 0, 0), 0.0f) << "a refused build leaves no cells";
+
+    cSkinSurface fewer(kIso);
+    for (int i = 0; i < 1000; ++i)
+        AddBlob(fewer, 0.001f * float(i % 10), 0, 0, 1.0f, 2.0f);
+    EXPECT_TRUE(fewer.BuildCells(0.1f));
+    EXPECT_GT(Value(fewer, 0, 0, 0), 0.0f);
 }

@@ -10,7 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <random>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -175,3 +181,93 @@ TEST_F(DatabaseDirectoryFilesTest, RescanReportsOnlyChanges)
 }
 
 } // namespace
+
+namespace {
+
+// Saves the record over and over, each save a whole new content of one letter, until killed.
+[[noreturn]] void SaveForever(const std::u16string& folder, const Zo::ResourceKey& key, size_t size)
+{
+    DatabaseDirectoryFiles database;
+    database.SetPath(folder.c_str());
+    database.Init();
+    if (!database.Open(3, 6, false))
+        _exit(2);
+    std::string block(size, 'a');
+    for (uint32_t n = 0;; ++n) {
+        IDatabaseRecord* record = nullptr;
+        if (!database.OpenRecord(key, &record, 3, 2, true, nullptr))
+            _exit(3);
+        std::fill(block.begin(), block.end(), char('a' + n % 26));
+        // In pieces, as a model save writes its sections.
+        for (size_t at = 0; at < size; at += 4096)
+            record->GetStream()->Write(block.data() + at, uint32_t(std::min<size_t>(4096, size - at)));
+        record->Close();
+        record->Release();
+    }
+}
+
+} // namespace
+
+// A save that a kill cuts at any moment leaves the record's old contents or its new ones, never
+// a mix or a cut file, and the killed writer's temporary file is cleared by the next opening.
+TEST_F(DatabaseDirectoryFilesTest, AKilledSaveLeavesTheOldOrTheNewRecordWhole)
+{
+    constexpr size_t kSize = 256 * 1024;
+    const Zo::ResourceKey key{0x20, 0x30, 0x10};
+    const std::string name = "data/sub/folder/0x00000010!0x00000020.0x00000030";
+    mScratch.WriteFile(name, std::string(kSize, 'z'));
+    std::mt19937 random(20261228);
+    int cut = 0;
+    for (int round = 0; round < 100; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            SaveForever(mScratch.Wide("data/sub/folder"), key, kSize);
+        // Kill points spread over several saves (each takes about a millisecond or more).
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself with " << WEXITSTATUS(status);
+        const std::string contents = mScratch.ReadFile(name);
+        const bool whole = contents.size() == kSize &&
+                           std::all_of(contents.begin(), contents.end(), [&](char c) { return c == contents[0]; });
+        cut += !whole;
+    }
+    EXPECT_EQ(cut, 0) << "records left cut or mixed by a kill";
+
+    DatabaseDirectoryFiles database;
+    Open(database, 3);
+    size_t left = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(mScratch / "data/sub/folder"))
+        left += entry.path().filename().string().rfind(".qmpart-", 0) == 0;
+    EXPECT_EQ(left, 0u) << "the killed writers' temporary files are removed";
+    EXPECT_EQ(database.GetKeys(nullptr, nullptr), 1u);
+    database.Close();
+}
+
+// Until its last close a writer's record keeps its old contents on disk; a write that is never
+// closed (the database dropped with it open) still replaces them only as a whole.
+TEST_F(DatabaseDirectoryFilesTest, AWriterReplacesTheFileOnlyAtItsClose)
+{
+    mScratch.WriteFile("data/sub/folder/0x00000010!0x00000020.0x00000030", "old contents");
+    DatabaseDirectoryFiles database;
+    Open(database, 3);
+    const Zo::ResourceKey key{0x20, 0x30, 0x10};
+    IDatabaseRecord* record = nullptr;
+    ASSERT_TRUE(database.OpenRecord(key, &record, 3, 2, true, nullptr));
+    ASSERT_TRUE(record->GetStream()->Write("new", 3));
+    EXPECT_EQ(mScratch.ReadFile("data/sub/folder/0x00000010!0x00000020.0x00000030"), "old contents");
+    EXPECT_TRUE(record->Close());
+    record->Release();
+    EXPECT_EQ(mScratch.ReadFile("data/sub/folder/0x00000010!0x00000020.0x00000030"), "new");
+
+    // Opened without emptying, a writer starts from the record's contents.
+    ASSERT_TRUE(database.OpenRecord(key, &record, 3, 3, true, nullptr));
+    ASSERT_TRUE(record->GetStream()->SetPosition(3));
+    ASSERT_TRUE(record->GetStream()->Write("er", 2));
+    EXPECT_TRUE(record->Close());
+    record->Release();
+    EXPECT_EQ(mScratch.ReadFile("data/sub/folder/0x00000010!0x00000020.0x00000030"), "newer");
+    database.Close();
+}

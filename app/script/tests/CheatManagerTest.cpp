@@ -1,5 +1,7 @@
 #include "app/script/console/CheatFile.h"
 #include "app/script/console/CheatManager.h"
+#include "app/script/console/ConsoleLogEcho.h"
+#include "app/kernel/AppLog.h"
 #include "app/script/console/TerminalConsole.h"
 #include "app/script/linescript/Command.h"
 #include "app/script/linescript/Line.h"
@@ -364,3 +366,40 @@ TEST(CheatManager, TraceOutputReachesTheListeners)
 }
 
 } // namespace
+
+// Without a terminal or a console window the answers of commands reach the log line by line;
+// once a console window listens too, the log is left alone.
+TEST(ConsoleLogEcho, AnswersReachTheLogWhileNoOtherConsoleListens)
+{
+    auto* manager = new CheatManager;
+    ASSERT_TRUE(manager->Init());
+    manager->RegisterCommand("echo", new EchoCommand, false);
+    auto* echo = new cConsoleLogEcho(manager);
+    echo->AddRef();
+    manager->AddListener(echo);
+    AppLogCapture(true);
+    manager->ExecuteLine("echo a b");
+    echo->Write("half a line");
+    echo->Flush();
+    std::vector<std::string> alone = AppLogLines();
+
+    RecordingListener window;
+    manager->AddListener(&window);
+    manager->ExecuteLine("echo c");
+    const std::vector<std::string> withWindow = AppLogLines();
+    AppLogCapture(false);
+    manager->RemoveListener(&window);
+    manager->RemoveListener(echo);
+    echo->Release();
+    manager->Release();
+
+    const auto has = [](const std::vector<std::string>& lines, const std::string& text) {
+        return std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+                   return l.find(text) != std::string::npos;
+               }) != lines.end();
+    };
+    EXPECT_TRUE(has(alone, "console> echo 2")) << "the command's answer";
+    EXPECT_TRUE(has(alone, "console> half a line")) << "a line begun is written by the flush";
+    EXPECT_EQ(withWindow.size(), alone.size()) << "a console window shows the answers instead";
+    EXPECT_EQ(window.mText, "echo 1\n");
+}

@@ -206,7 +206,8 @@ protected:
             ::unsetenv("XDG_DATA_HOME");
     }
     // The stored preferences file of the run (the preferences database is a folder).
-    fs::path PreferencesFolder() const { return mScratch.Path() / "share/QuillmoorData/Preferences"; }
+    // The user data folder the command line names holds the application data too.
+    fs::path PreferencesFolder() const { return mScratch.Path() / "User/Preferences"; }
     std::string StoredPreferences() const
     {
         std::error_code error;

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,6 +69,27 @@ TEST_F(FoldersTest, DataIsFoundBesideTheProgramOrInAParent)
     EXPECT_EQ(ToUtf8(folders.mUserData), mScratch.Str() + "/User/");
     EXPECT_TRUE(fs::is_directory(mScratch.Path() / "Game/Bin/Patches"));
     EXPECT_TRUE(fs::is_directory(ToUtf8(folders.mTemp)));
+}
+
+TEST_F(FoldersTest, ANamedUserDataFolderHoldsTheApplicationDataAndNothingGoesToTheHome)
+{
+    fs::create_directories(mScratch.Path() / "Game/Data");
+    fs::create_directories(mScratch.Path() / "Home");
+    const char* before = std::getenv("XDG_DATA_HOME");
+    const std::string saved = before ? before : "";
+    setenv("XDG_DATA_HOME", (mScratch.Str() + "/Home").c_str(), 1);
+    const std::string program = (mScratch.Path() / "Game/quillmoor").string();
+    cAppFolders folders;
+    const bool set = SetUpAppFolders(MakeCommandLine({program, "-userDataDir:" + mScratch.Str() + "/User"}),
+                                     u"Quillmoor", u"QuillmoorData", folders);
+    if (before)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    ASSERT_TRUE(set);
+    EXPECT_EQ(ToUtf8(folders.mAppData), mScratch.Str() + "/User/");
+    EXPECT_EQ(ToUtf8(folders.mTemp), mScratch.Str() + "/User/Temp/");
+    EXPECT_TRUE(fs::is_empty(mScratch.Path() / "Home")) << "nothing is made under the home's data folder";
 }
 
 TEST_F(FoldersTest, DeveloperLayoutPutsUserAndAppDataBesideTheData)

@@ -1,9 +1,12 @@
 #include "graphics/core/system/TgaWriter.h"
 
+#include "Core/AxlKernel/io/FileReplacement.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,11 +153,11 @@ int32_t WriteTgaFile(const char* path, const TgaHeader& header)
 {
     if (!path || !*path)
         return kTgaOpenFailed;
-    std::string temporary = std::string(path) + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
+    // Written beside its place, then flushed and renamed over it (Zo::IO::CommitReplacement).
+    const std::string temporary = Zo::IO::ReplacementPath(path);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         return kTgaOpenFailed;
-    ::fchmod(fd, 0644);
     std::FILE* file = ::fdopen(fd, "wb");
     if (!file) {
         ::close(fd);
@@ -164,8 +167,8 @@ int32_t WriteTgaFile(const char* path, const TgaHeader& header)
     int32_t result = WriteTga(file, header);
     if (std::fclose(file) != 0 && result == kTgaOk)
         result = kTgaWriteFailed;
-    if (result == kTgaOk && std::rename(temporary.c_str(), path) != 0)
-        result = kTgaWriteFailed;
+    if (result == kTgaOk && !Zo::IO::CommitReplacement(temporary, path))
+        return kTgaWriteFailed; // the temporary file is already gone
     if (result != kTgaOk)
         ::unlink(temporary.c_str());
     return result;

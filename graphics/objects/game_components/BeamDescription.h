@@ -18,6 +18,7 @@
 #include "effects/EffectStream.h"
 
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 namespace LineScript
@@ -29,21 +30,26 @@ class Parser;
 namespace GameComponents
 {
 
+// The default angles are the floats nearest pi / 4 and 2 pi (kTwoPi, the scale of the parsed
+// turns, is one unit in the last place below 2 pi).
+inline constexpr float kBeamQuarterTurn = std::numbers::pi_v<float> / 4.0f;
+inline constexpr float kBeamFullTurn = 2.0f * std::numbers::pi_v<float>;
+
 // The fifteen floats kept and stored as one run.
 struct BeamShape
 {
-    float mSlopeA = kTwoPi / 8.0f;
-    float mSlopeB = kTwoPi / 8.0f;
+    float mSlopeA = kBeamQuarterTurn;
+    float mSlopeB = kBeamQuarterTurn;
     float mStrengthA = 2.0f;
     float mStrengthB = 2.0f;
     float mRotateA = 0.0f;
     float mRateA = 0.0f;
-    float mSpanA = kTwoPi;
+    float mSpanA = kBeamFullTurn;
     float mRotateB = 0.0f;
     float mRateB = 0.0f;
-    float mSpanB = kTwoPi;
+    float mSpanB = kBeamFullTurn;
     float mRandomChance = 0.0f;
-    float mRandomAngle = kTwoPi;
+    float mRandomAngle = kBeamFullTurn;
     float mRandomAngle2 = -1.0f;
     float mOffset = 0.0f;
     float mOffsetRate = 0.0f;

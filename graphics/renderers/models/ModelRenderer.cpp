@@ -770,7 +770,7 @@ void ModelRenderer::Render(uint32_t flags, int32_t, cViewer** viewers, cDrawStat
         // A failed lock makes no batch: every item is then drawn alone.
         GameRender::cVertexLockRecord lock;
         auto* records = GameRender::LockVertexRange(mInstanceBuffers[mCurrentList],
-                                                    tz::graphics::kLockWrite | tz::graphics::kLockDiscard, lock,
+                                                    tz::graphics::kBufferWrite | tz::graphics::kBufferDiscard, lock,
                                                     0, 0)
                             ? static_cast<ModelDrawLists::InstanceRecord*>(lock.mData)
                             : nullptr;

@@ -115,14 +115,23 @@ bool ReadDdsBuffer(Zo::IO::IStream* stream, DdsStaging& staging)
 namespace {
 
 // Uploads one level from part (its bytes in the file); a part whose size differs from the
-// raster's level is copied through a buffer of the raster's size first.
-bool UploadLevel(tz::graphics::Raster* raster, uint32_t level, const uint8_t* part, uint32_t bytes)
+// raster's level is copied through a buffer of the raster's size first. 24-bit pixels (blue,
+// green, red) are widened to the raster's 32 bits with an opaque alpha.
+bool UploadLevel(tz::graphics::Raster* raster, uint32_t level, const uint8_t* part, uint32_t bytes, bool rgb24)
 {
     const uint32_t wanted = raster->GetLevelSize(level);
-    if (wanted == bytes)
+    if (wanted == bytes && !rgb24)
         return raster->SetPixels(part, level) != 0;
     std::vector<uint8_t> padded(wanted, 0);
-    std::memcpy(padded.data(), part, std::min(wanted, bytes));
+    if (rgb24) {
+        const uint32_t pixels = std::min(wanted / 4, bytes / 3);
+        for (uint32_t i = 0; i < pixels; ++i) {
+            std::memcpy(padded.data() + 4 * size_t(i), part + 3 * size_t(i), 3);
+            padded[4 * size_t(i) + 3] = 0xFF;
+        }
+    } else {
+        std::memcpy(padded.data(), part, std::min(wanted, bytes));
+    }
     return raster->SetPixels(padded.data(), level) != 0;
 }
 
@@ -135,12 +144,17 @@ bool CreateRasterFromDds(DdsStaging& staging, tz::graphics::Raster*& raster)
         return false;
     const DdsSurfaceDesc& desc = staging.mDesc;
     const uint32_t kind = desc.mKind & DdsSurfaceDesc::kKindMask;
-    const uint32_t format = kind >= 1 && kind <= 5 ? FourCC('D', 'X', 'T', char('0' + kind))
+    const bool compressed = kind >= 1 && kind <= 5;
+    const uint32_t format = compressed ? FourCC('D', 'X', 'T', char('0' + kind))
                             : desc.mBitCount == 8 ? kFormatL8
                                                   : kFormatA8R8G8B8;
+    const bool rgb24 = !compressed && desc.mBitCount == 24;
     bool ok = true;
     if (desc.mKind & DdsSurfaceDesc::kVolume) {
         // Volume textures load without a raster.
+    } else if (!compressed && desc.mBitCount != 8 && desc.mBitCount != 24 && desc.mBitCount != 32) {
+        // No raster format here holds these pixels as they are: refused rather than garbled.
+        ok = false;
     } else {
         const bool cube = desc.mKind & DdsSurfaceDesc::kCube;
         raster = CreateRaster(desc.mWidth, desc.mHeight, desc.mMipCount, cube ? kCubeRasterFlags : kRasterFlags,
@@ -150,7 +164,7 @@ bool CreateRasterFromDds(DdsStaging& staging, tz::graphics::Raster*& raster)
         for (uint32_t face = 0; ok && face < (cube ? kCubeFaces : 1); ++face) {
             raster->face = uint8_t(face);
             for (uint32_t level = 0; ok && level < desc.mMipCount; ++level) {
-                ok = UploadLevel(raster, level, staging.mData.data() + at, staging.mLevelSizes[level]);
+                ok = UploadLevel(raster, level, staging.mData.data() + at, staging.mLevelSizes[level], rgb24);
                 at += staging.mLevelSizes[level];
             }
         }

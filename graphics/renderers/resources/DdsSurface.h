@@ -54,6 +54,7 @@ struct DdsStaging
 // without room for six chains (its data is six chains, whatever its depth says).
 bool ReadDdsBuffer(Zo::IO::IStream* stream, DdsStaging& staging);
 // Makes the raster (flags 8; a cube 0x1008 with its six faces; "DXT1".."DXT5", else format 50
-// for 8 bits and 21) and uploads every level; a volume texture makes none. The data is freed.
-// False without data or when the raster cannot be made.
+// for 8 bits and 21, 24-bit pixels widened with an opaque alpha) and uploads every level; a
+// volume texture makes none. The data is freed. False without data, for uncompressed pixels
+// of another size than 8, 24 or 32 bits, or when the raster cannot be made.
 bool CreateRasterFromDds(DdsStaging& staging, tz::graphics::Raster*& raster);

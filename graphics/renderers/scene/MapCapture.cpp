@@ -1,6 +1,7 @@
 #include "graphics/renderers/scene/MapCapture.h"
 
 #include "Core/AxlKernel/io/DirectoryTree.h"
+#include "Core/AxlKernel/io/FileReplacement.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "app/kernel/AppDirectories.h"
@@ -52,30 +53,6 @@ void AppendMatrix(std::string& text, const char* element, const float m[16])
     text += "</";
     text += element;
     text += ">\n";
-}
-
-// Writes the text beside the path and renames it into place; false (no file left behind) on
-// any failure.
-bool ReplaceFile(const std::string& path, const std::string& text)
-{
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return false;
-    ::fchmod(fd, 0644);
-    std::FILE* file = ::fdopen(fd, "wb");
-    if (!file)
-    {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    ok = std::fclose(file) == 0 && ok;
-    if (ok && std::rename(temporary.c_str(), path.c_str()) == 0)
-        return true;
-    ::unlink(temporary.c_str());
-    return false;
 }
 
 void SwitchStage(uint32_t pipelineId, bool on)
@@ -236,7 +213,9 @@ void MapCapture::SaveMap(uint32_t, int32_t, IViewer* const* viewers, FrameStatis
             textures->LoadTexture(image.texture);
         GraphicsCore::DumpRaster((base + image.suffix).c_str(), image.texture->GetRaster());
     }
-    ReplaceFile(base + ".xml", ProjectionText(mWorldToCamera, mCameraToClip));
+    // Written beside its place, flushed and renamed over the old one: a reader never sees half.
+    const std::string projection = ProjectionText(mWorldToCamera, mCameraToClip);
+    Zo::IO::ReplaceFileContents(base + ".xml", projection.data(), projection.size());
 
     Advance(mIndex);
     if (IsIdle())

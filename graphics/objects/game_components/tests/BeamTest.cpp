@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 
 using namespace GameComponents;
@@ -14,6 +15,21 @@ using GameComponentsTest::EffectScript;
 
 namespace
 {
+
+// The floats nearest pi / 4 and 2 pi, as Python's struct packs math.pi / 4 and 2 * math.pi.
+TEST(BeamShape, DefaultAnglesAreTheNearestFloats)
+{
+    const GameComponents::BeamShape shape;
+    const auto bits = [](float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, 4);
+        return u;
+    };
+    EXPECT_EQ(bits(shape.mSlopeA), 0x3F490FDBu);
+    EXPECT_EQ(bits(shape.mSlopeB), 0x3F490FDBu);
+    for (float turn : {shape.mSpanA, shape.mSpanB, shape.mRandomAngle})
+        EXPECT_EQ(bits(turn), 0x40C90FDBu);
+}
 
 TEST_F(EffectScript, BeamLinesFillTheDescription)
 {

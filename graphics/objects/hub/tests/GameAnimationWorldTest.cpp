@@ -17,6 +17,8 @@
 #include "app/kernel/AppLog.h"
 #include "skinner/CreatureModelLoading.h"
 
+#include "compat/d3d9/D3D9Control.h"
+
 #include <gtest/gtest.h>
 
 using namespace HubTest;
@@ -180,10 +182,23 @@ TEST_F(GameAnimationWorldTest, TheFrameAdvancesTheWorldOnlyWhenAnimationRunsAndN
 TEST_F(GameAnimationWorldTest, TheBlocksLayerWithoutAViewerDrawsNothing)
 {
     MakeHub();
+    const float origin[3] = {0, 0, 0};
+    const float identity[4] = {0, 0, 0, 1};
+    auto* creature = new cAnimatedCreature(origin, identity);
+    creature->AddRef();
+    World()->GetCreatureList()->push_back(creature);
+    compat::d3d9::ClearCallLog();
+    FrameStatistics statistics;
     IViewer* none[4] = {nullptr, nullptr, nullptr, nullptr};
-    mHub->GetAnimationWorld()->Render(5, 0, none, nullptr);
-    mHub->GetAnimationWorld()->Render(5, 0, nullptr, nullptr);
-    SUCCEED();
+    mHub->GetAnimationWorld()->Render(5, 0, none, &statistics);
+    mHub->GetAnimationWorld()->Render(5, 0, nullptr, &statistics);
+    for (const char* draw : {"DrawPrimitive", "DrawIndexedPrimitive", "DrawPrimitiveUP", "DrawIndexedPrimitiveUP"})
+        EXPECT_EQ(compat::d3d9::CountCalls(draw), 0u) << draw;
+    EXPECT_EQ(statistics.mLayersRun, 0u);
+    EXPECT_EQ(statistics.mOperationsRun, 0u);
+    EXPECT_TRUE(compat::d3d9::CallLog().empty()) << compat::d3d9::CallLog().front().name;
+    std::erase(*World()->GetCreatureList(), creature);
+    creature->Release();
 }
 
 TEST_F(GameAnimationWorldTest, ActivationPutsTheCreaturesOnTheLevelsGround)

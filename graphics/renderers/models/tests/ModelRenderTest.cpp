@@ -210,8 +210,17 @@ TEST_F(ModelRenderTest, TwoPlainModelsInViewBatchEveryItemAndTheirRecordsReachTh
     ASSERT_NE(Place(0, 20, 0), nullptr);
     ASSERT_NE(Place(1, 30, -1), nullptr);
     Place(0, -20, 0); // behind the camera
+    compat::d3d9::ClearCallLog();
     mRenderer->Render(0, 0, mViewers, nullptr);
     EXPECT_EQ(mViewer.mBegun, 1); // the lists are built even when the update is refused
+    // The records of a frame replace the last frame's: the buffer is locked with discard, never
+    // with no-overwrite, which would let the frame write under draws still reading it.
+    int discards = 0;
+    for (const auto& c : compat::d3d9::CallsNamed("VB.Lock")) {
+        EXPECT_EQ(c.args[3] & D3DLOCK_NOOVERWRITE, 0u);
+        discards += (c.args[3] & D3DLOCK_DISCARD) != 0;
+    }
+    EXPECT_EQ(discards, 1);
 
     const ModelDrawLists::List& l = mRenderer->CurrentLists();
     const uint32_t items = ItemsOfBox();

@@ -128,6 +128,31 @@ TEST_F(DdsRasterTest, EightBitsWithoutFourCCIsLuminance)
     DestroyRaster(raster);
 }
 
+// ImageMagick's 24-bit file of a red-to-blue gradient, 5 x 3; Pillow reads its rows as red,
+// (128, 0, 128) and blue. The raster holds them as blue, green, red and an opaque alpha.
+TEST_F(DdsRasterTest, TwentyFourBitPixelsAreWidenedAndOtherSizesRefused)
+{
+    const Bytes file = ReadTestFile("rgb_5x3.dds");
+    DdsStaging staging;
+    ASSERT_TRUE(Read(file, staging));
+    tz::graphics::Raster* raster = nullptr;
+    ASSERT_TRUE(CreateRasterFromDds(staging, raster));
+    ASSERT_NE(raster, nullptr);
+    EXPECT_EQ(raster->format, 21u);
+    Bytes expected;
+    for (const Bytes& bgra : {Bytes{0, 0, 255, 255}, Bytes{128, 0, 128, 255}, Bytes{255, 0, 0, 255}})
+        for (int x = 0; x < 5; ++x)
+            expected.insert(expected.end(), bgra.begin(), bgra.end());
+    EXPECT_EQ(Level(raster, 0), expected);
+    DestroyRaster(raster);
+
+    Bytes sixteen = file;
+    PutWord(sixteen, 88, 16);
+    ASSERT_TRUE(Read(sixteen, staging));
+    EXPECT_FALSE(CreateRasterFromDds(staging, raster));
+    EXPECT_EQ(raster, nullptr);
+}
+
 TEST_F(DdsRasterTest, AVolumeTextureLoadsWithoutARaster)
 {
     Bytes file = ReadTestFile("rgba_64x32.dds");
