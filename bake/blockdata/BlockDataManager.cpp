@@ -5,8 +5,15 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
+#include "Core/AxlKernel/text/ZoVariant.h"
 #include "app/resources/ResourceManager.h"
 #include "bake/PartCapabilityTable.h"
+#include "bake/blockdata/BakerCommand.h"
+
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "Core/AxlKernel/time/ClockSource.h"
+#include "app/kernel/AppLog.h"
+#include "app/script/console/CheatManager.h"
 
 #include <algorithm>
 
@@ -65,6 +72,12 @@ bool cBlockDataManager::Initialize()
         for (uint32_t id : kHandledMessages)
             mpServer->AddHandler(static_cast<Zo::Messaging::IHandler*>(&mHandler), id);
     FinishCurrentBake(false);
+    if (CheatManager* cheats = GetCheatManager(); cheats && !mpCommand)
+    {
+        mpCommand = new cBakerCommand(*this);
+        mpCommand->AddRef();
+        cheats->RegisterCommand(kBakerCommandName, mpCommand, false);
+    }
     if (ResourceManager* resources = GetResourceManager())
         mStore.LoadRecords(*resources);
     if (IPropertyManager* properties = GetPropertyManager())
@@ -85,6 +98,14 @@ void cBlockDataManager::ClearQueue()
 
 void cBlockDataManager::Shutdown()
 {
+    if (mpCommand)
+    {
+        CheatManager* cheats = GetCheatManager();
+        if (cheats && cheats->FindCommand(kBakerCommandName) == mpCommand)
+            cheats->UnregisterCommand(kBakerCommandName);
+        mpCommand->Release();
+        mpCommand = nullptr;
+    }
     if (mpServer)
         for (uint32_t id : kHandledMessages)
             mpServer->RemoveHandler(static_cast<Zo::Messaging::IHandler*>(&mHandler), id, 0);
@@ -98,14 +119,115 @@ void cBlockDataManager::Shutdown()
 
 void cBlockDataManager::Update()
 {
-    int32_t queued = 0;
-    for (const auto& level : mLevels)
-        queued += int32_t(level.size());
-    mStatus.mPending = queued + (IsIdle() ? 0 : 1);
-    mStatus.mBusy = IsIdle() ? 0 : 1;
-    mStatus.mKey[0] = mCurrent.mKey.mInstance;
-    mStatus.mKey[1] = mCurrent.mKey.mType;
-    mStatus.mKey[2] = mCurrent.mKey.mGroup;
+    auto refresh = [this] {
+        int32_t queued = 0;
+        for (const auto& level : mLevels)
+            queued += int32_t(level.size());
+        mStatus.mPending = queued + (IsIdle() ? 0 : 1);
+        mStatus.mBusy = IsIdle() ? 0 : 1;
+        mStatus.mKey[0] = mCurrent.mKey.mInstance;
+        mStatus.mKey[1] = mCurrent.mKey.mType;
+        mStatus.mKey[2] = mCurrent.mKey.mGroup;
+    };
+    refresh();
+    // Start one entry: the front of the lowest non-empty level. One found baked is dropped
+    // without a message and the next one is looked at.
+    while (IsIdle() && IsProcessing())
+    {
+        auto* level = std::find_if(std::begin(mLevels), std::end(mLevels), [](const auto& l) { return !l.empty(); });
+        if (level == std::end(mLevels))
+            break;
+        BakeQueueEntry entry = std::move(level->front());
+        level->pop_front();
+        if ((entry.mParams.mFlags & Bake::kBakeForce) == 0 &&
+            IsBaked(entry.mKey, (entry.mParams.mFlags & Bake::kBakeHighRes) != 0))
+            continue;
+        mCurrent = std::move(entry);
+        mbPreparing = true;
+        mTimerA = Zo::StdC::Stopwatch(Zo::StdC::Stopwatch::kUnitsMicroseconds, true);
+        mTimerB = Zo::StdC::Stopwatch(Zo::StdC::Stopwatch::kUnitsMicroseconds);
+        break;
+    }
+    // The entry's records are in: its bake starts (the stages take it from here).
+    if (mbPreparing)
+    {
+        mTimerA.Stop();
+        mTimerB.Start();
+        mbPreparing = false;
+        mbBaking = true;
+        if (mCurrent.mpInfo)
+        {
+            mCurrent.mpInfo->mStarted = 1;
+            if (!mpStages || !mpStages->StartModelBake(mCurrent.mKey, mCurrent.mParams))
+                FinishCurrentBake(false);
+        }
+    }
+    refresh();
+}
+
+float cBlockDataManager::Seconds(const Zo::StdC::Stopwatch& watch)
+{
+    return float(watch.GetElapsedTime()) * 1e-6f;
+}
+
+void cBlockDataManager::OnBakeComplete()
+{
+    if (!mbBaking)
+        return;
+    mTimerB.Stop();
+    const float first = Seconds(mTimerA);
+    const float total = first + Seconds(mTimerB);
+    mStatus.mLastSeconds = total;
+    mStatus.mTotalSeconds += total;
+    ++mStatus.mSecondCompletions;
+    ++mStatus.mCompletions;
+    NotifyBakeDone(mCurrent.mKey, total, Seconds(mTimerB));
+    FinishCurrentBake(false);
+}
+
+void cBlockDataManager::NotifyBakeDone(const Zo::ResourceKey& key, float totalSeconds, float firstSeconds)
+{
+    uint32_t group = key.mGroup;
+    if (mCurrent.mKey == key && mCurrent.mParams.mLevel != 0)
+        group = Bake::WithLevel(group, mCurrent.mParams.mLevel);
+    if (IPropertyManager* properties = GetPropertyManager())
+    {
+        cPropertyList* list = nullptr;
+        if (properties->GetPropertyList(key.mInstance, group, list) && list)
+        {
+            if (list->HasProperty(kBaked))
+            {
+                list->SetProperty(kBaked, ZoVariant(true));
+                if (Zo::Messaging::MessageServer* server = GetMessageManager())
+                {
+                    auto* changed = new OV::MessageBasicRC(kMsgModelPropertiesChanged, 3);
+                    changed->AddRef();
+                    changed->SetUInt32(0, kPropertyListTypeId);
+                    changed->SetUInt32(1, group);
+                    changed->SetUInt32(2, key.mInstance);
+                    server->Send(kMsgModelPropertiesChanged, changed);
+                    changed->Release();
+                }
+            }
+            list->Release();
+        }
+    }
+    if (Zo::Messaging::MessageServer* server = GetMessageManager())
+    {
+        auto* timings = new OV::MessageBasicRC(kMsgBakeTimings, 5);
+        timings->AddRef();
+        timings->SetUInt32(0, key.mInstance);
+        timings->SetUInt32(1, group);
+        timings->SetUInt32(2, key.mType);
+        timings->SetFloat(3, totalSeconds);
+        timings->SetFloat(4, firstSeconds);
+        server->Post(kMsgBakeTimings, timings, 0);
+        timings->Release();
+    }
+    Post(key, mCurrent.mKey == key ? mCurrent.mParams.mId : Bake::kDefaultParamsId, eBakeStatus::kBaked, totalSeconds);
+    // The entry's result is out: its finish posts nothing more.
+    if (mCurrent.mKey == key)
+        mbCancelling = true;
 }
 
 bool cBlockDataManager::IsBakedOrQueued(const Zo::ResourceKey& key)
@@ -291,6 +413,8 @@ bool cBlockDataManager::QueueBake(const Zo::ResourceKey& key, const BakeParams& 
         // request waits in the queue like every other kind.
         if (Bake::KindLetter(key.mGroup) == 'k')
             own.mFlags |= Bake::kBakeKindK;
+        if (mpStages)
+            return mpStages->RequestCreatureBake(key, own);
         Enqueue(baked, own);
         return true;
     }
@@ -352,8 +476,10 @@ tListRef cBlockDataManager::LookUpList(uint32_t instance, uint32_t group) const
     return tListRef(list, sListRelease{});
 }
 
-void cBlockDataManager::Post(const Zo::ResourceKey& key, uint32_t paramsId, eBakeStatus status)
+void cBlockDataManager::Post(const Zo::ResourceKey& key, uint32_t paramsId, eBakeStatus status, float seconds)
 {
+    AppLog("block data: bake of 0x%08x!0x%08x finished, status %u, %.3f s", key.mGroup, key.mInstance,
+           uint32_t(status), double(seconds));
     Bake::PostBakeFinished({key, paramsId, status});
 }
 
@@ -407,11 +533,19 @@ bool cBlockDataManager::cHandler::HandleMessage(uint32_t messageId, Zo::Messagin
 
 bool cBlockDataManager::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
 {
-    (void)message;
-    // The stage messages belong to the bake stages; completion comes with the queue's
-    // processing.
-    (void)messageId;
-    return false;
+    if (messageId == kMsgBakeComplete)
+    {
+        if (!mbBaking)
+            return false;
+        OnBakeComplete();
+        return true;
+    }
+    // Registered, not routed.
+    if (messageId == 0x3F32D78u)
+        return false;
+    // The other stage messages belong to the bake stages.
+    return mpStages && std::find(std::begin(kHandledMessages), std::end(kHandledMessages), messageId) !=
+                           std::end(kHandledMessages) && mpStages->HandleStageMessage(messageId, message);
 }
 
 } // namespace BlockData

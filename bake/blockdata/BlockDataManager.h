@@ -13,8 +13,10 @@
 #include "bake/BakeRequest.h"
 #include "bake/IBlockDataManager.h"
 #include "bake/blockdata/BlockDataStore.h"
+#include "bake/blockdata/IBakeStages.h"
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
+#include "Core/AxlKernel/time/Stopwatch.h"
 
 #include <cstdint>
 #include <deque>
@@ -26,6 +28,8 @@ class cPropertyList;
 
 namespace BlockData {
 
+class cBakerCommand;
+
 // Baked-state properties of a model's list.
 inline constexpr uint32_t kBaked = 0x03704E55u;       // bool
 inline constexpr uint32_t kBakedHighRes = 0x03704E56u; // bool
@@ -35,6 +39,8 @@ inline constexpr uint32_t kAppCheckLevelTwo = 0x0A89E644u; // creatures: the lev
 
 // The 13 message ids the manager listens for, in the order they are registered.
 inline constexpr uint32_t kMsgBakeComplete = 0x29D57F4u;
+inline constexpr uint32_t kMsgBakeTimings = 0x4D18324u;           // posted: instance, group, type, total s, first s
+inline constexpr uint32_t kMsgModelPropertiesChanged = 0x0F62DEFu; // sent: 0x00B1B104, group, instance
 inline constexpr uint32_t kHandledMessages[13] = {0x29D57F4u, 0x2458018u, 0x67B65F1u, 0x67B65F2u, 0x245801Eu,
                                                   0x29D252Fu, 0x29D3C4Cu, 0x3F32D78u, 0x522264Du, 0x52DEB99u,
                                                   0x5302B02u, 0x530781Eu, 0x52DEB9Eu};
@@ -100,8 +106,18 @@ public:
     void ClearQueue();
     // Removes the message handlers and frees the block data, maps and caches.
     void Shutdown();
-    // The per-frame step: refreshes the status block.
+    // The per-frame step: refreshes the status block, ends a bake whose start failed, and
+    // starts the front entry of the lowest non-empty level while processing is enabled (an
+    // entry found baked there is dropped without a message).
     void Update();
+    // The end of a rendered bake (the completion message, only while baking): the timings
+    // are kept, the model list marked baked and the finished message posted with status 0.
+    void OnBakeComplete();
+    // Marks the model's list baked, posts the timings and the finished message (status 0),
+    // and keeps the finish of the entry from posting a second result.
+    void NotifyBakeDone(const Zo::ResourceKey& key, float totalSeconds, float firstSeconds);
+    bool IsPreparing() const { return mbPreparing; }
+    bool IsBaking() const { return mbBaking; }
 
     bool IsBakedOrQueued(const Zo::ResourceKey& key);
     bool IsBaked(const Zo::ResourceKey& key, bool highRes);
@@ -136,6 +152,8 @@ public:
     // Whether bake requests are refused (the command line's "headless" switch, read by
     // Initialize); tests set it.
     void SetRefuseBakes(bool refuse) { mbRefuseBakes = refuse; }
+    // The bake stages (none: a model bake cannot start).
+    void SetStages(IBakeStages* stages) { mpStages = stages; }
 
     // IBlockDataManager: what the editor and the front end ask.
     bool HasQueuedWork() override { return GetQueueLength() > 0; }
@@ -145,6 +163,10 @@ public:
                        float box[6]) override;
     cPropertyList* FindPartList(uint32_t instanceId, uint32_t groupId) override;
     bool QueueBake(uint32_t instanceId, uint32_t groupId) override;
+    bool QueueBakeRequest(const Zo::ResourceKey& key, const Bake::BakeParams& params) override
+    {
+        return QueueBake(key, params);
+    }
 
 private:
     class cHandler final : public Zo::Messaging::IHandler
@@ -166,7 +188,8 @@ private:
     void FinishCurrentBake(bool cancelled);
     bool IsIdle() const { return !mbPreparing && !mbBaking; }
     tListRef LookUpList(uint32_t instance, uint32_t group) const;
-    static void Post(const Zo::ResourceKey& key, uint32_t paramsId, Bake::eBakeStatus status);
+    static void Post(const Zo::ResourceKey& key, uint32_t paramsId, Bake::eBakeStatus status, float seconds = 0.0f);
+    static float Seconds(const Zo::StdC::Stopwatch& watch);
 
     int32_t mRefCount = 0;
     cHandler mHandler{*this};
@@ -181,6 +204,12 @@ private:
     bool mbRefuseBakes = false;
     BakeStatus mStatus;
     Zo::Messaging::MessageServer* mpServer = nullptr;
+    IBakeStages* mpStages = nullptr;
+    cBakerCommand* mpCommand = nullptr;
+    // A: loading, B: baking.
+    Zo::StdC::Stopwatch mTimerA{Zo::StdC::Stopwatch::kUnitsMicroseconds};
+    Zo::StdC::Stopwatch mTimerB{Zo::StdC::Stopwatch::kUnitsMicroseconds};
+    Zo::ResourceKey mNotedKey;
 };
 
 } // namespace BlockData

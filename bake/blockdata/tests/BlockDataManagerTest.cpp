@@ -194,6 +194,7 @@ TEST_F(BlockDataManagerTest, TwoPausesNeedTwoResumes)
 
 TEST_F(BlockDataManagerTest, TheStatusBlockCountsQueuedEntries)
 {
+    mManager->SetQueueProcessing(false); // nothing starts
     mManager->Update();
     EXPECT_EQ(mManager->GetStatus()->mPending, 0);
     EXPECT_EQ(mManager->GetStatus()->mBusy, 0);
@@ -258,6 +259,123 @@ TEST_F(BlockDataManagerTest, TheEditorsViewQueuesAndFindsLists)
     EXPECT_FALSE(view->GetPartBounds(0x44u, 0x40626000u, nullptr, 0, box));
     EXPECT_FLOAT_EQ(box[0], -0.1f);
     EXPECT_FLOAT_EQ(box[5], 0.1f);
+}
+
+// Bake stages that record what they are asked and accept or refuse model bakes.
+class RecordingStages final : public BlockData::IBakeStages
+{
+public:
+    bool StartModelBake(const Zo::ResourceKey& key, const BakeParams&) override
+    {
+        mStarted.push_back(key);
+        return mAccept;
+    }
+    bool RequestCreatureBake(const Zo::ResourceKey& key, const BakeParams&) override
+    {
+        mCreatures.push_back(key);
+        return true;
+    }
+    bool HandleStageMessage(uint32_t id, Zo::Messaging::IMessageRC*) override
+    {
+        mMessages.push_back(id);
+        return true;
+    }
+    bool mAccept = true;
+    std::vector<Zo::ResourceKey> mStarted;
+    std::vector<Zo::ResourceKey> mCreatures;
+    std::vector<uint32_t> mMessages;
+};
+
+TEST_F(BlockDataManagerTest, LevelZeroStartsBeforeLevelFourAndOneEntryAFrame)
+{
+    RecordingStages stages;
+    mManager->SetStages(&stages);
+    const Zo::ResourceKey a{0x1u, Bake::kKindBuilding, kBuildingBaked};
+    const Zo::ResourceKey b{0x2u, Bake::kKindBuilding, kBuildingBaked};
+    mManager->QueueBake(a, Params(4));
+    mManager->QueueBake(b, Params(0));
+    mManager->Update();
+    EXPECT_EQ(stages.mStarted, (std::vector<Zo::ResourceKey>{b}));
+    EXPECT_TRUE(mManager->IsBaking());
+    mManager->Update(); // still baking b: nothing else starts
+    EXPECT_EQ(stages.mStarted.size(), 1u);
+    Zo::ResourceKey current;
+    ASSERT_TRUE(mManager->GetCurrentBake(current));
+    EXPECT_EQ(current, b);
+    EXPECT_EQ(mManager->GetStatus()->mPending, 2);
+    // A bake through its own job runs to its end.
+    EXPECT_FALSE(mManager->CancelBake(b, Bake::kDefaultParamsId));
+    EXPECT_TRUE(mManager->IsBaking());
+    mManager->SetStages(nullptr);
+}
+
+TEST_F(BlockDataManagerTest, AnEntryFoundBakedAtTheFrontIsDroppedSilently)
+{
+    RecordingStages stages;
+    mManager->SetStages(&stages);
+    const Zo::ResourceKey baked{0x5u, Bake::kKindVehicle, kVehicleBaked};
+    mManager->QueueBake(baked, Params(4));
+    MarkBaked(0x5u, kVehicleBaked);
+    mManager->Update();
+    EXPECT_TRUE(stages.mStarted.empty());
+    EXPECT_EQ(mManager->GetQueueLength(), 0);
+    EXPECT_TRUE(Finished().empty());
+    mManager->SetStages(nullptr);
+}
+
+TEST_F(BlockDataManagerTest, ABakeThatCannotStartEndsWithoutAResult)
+{
+    const Zo::ResourceKey key{0x6u, Bake::kKindBuilding, kBuildingBaked};
+    mManager->QueueBake(key, Params(4));
+    mManager->Update(); // no stages
+    const auto finished = Finished();
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].mKey, key);
+    EXPECT_EQ(finished[0].mStatus, eBakeStatus::kNoResult);
+    EXPECT_EQ(mManager->GetQueueLength(), 0);
+}
+
+TEST_F(BlockDataManagerTest, ACompletedBakePostsBakedOnceAndMarksItsList)
+{
+    RecordingStages stages;
+    mManager->SetStages(&stages);
+    auto* list = new cPropertyList;
+    list->AddRef();
+    list->SetResourceKey({0x7u, kPropertyListTypeId, kBuildingBaked});
+    list->SetProperty(BlockData::kBaked, ZoVariant(false));
+    mProperties.Add(list);
+    const Zo::ResourceKey key{0x7u, Bake::kKindBuilding, kBuildingBaked};
+    mManager->QueueBake(key, Params(4, Bake::kBakeForce));
+    mManager->Update();
+    ASSERT_TRUE(mManager->IsBaking());
+    // A stage message goes to the stages; the completion ends the entry.
+    mServer.Send(0x2458018u, nullptr);
+    EXPECT_EQ(stages.mMessages, (std::vector<uint32_t>{0x2458018u}));
+    mServer.Send(BlockData::kMsgBakeComplete, nullptr);
+    EXPECT_FALSE(mManager->IsBaking());
+    mManager->Update();
+    const auto finished = Finished();
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].mStatus, eBakeStatus::kBaked);
+    bool baked = false;
+    EXPECT_TRUE(cPropertyList::GetBool(list, BlockData::kBaked, baked));
+    EXPECT_TRUE(baked);
+    EXPECT_EQ(mManager->GetStatus()->mCompletions, 1u);
+    // A completion while idle does nothing.
+    mServer.Send(BlockData::kMsgBakeComplete, nullptr);
+    EXPECT_TRUE(Finished().empty());
+    list->Release();
+    mManager->SetStages(nullptr);
+}
+
+TEST_F(BlockDataManagerTest, CreatureRequestsGoToTheStagesCreaturePath)
+{
+    RecordingStages stages;
+    mManager->SetStages(&stages);
+    EXPECT_TRUE(mManager->QueueBake({0x8u, Bake::kKindCreature, 0x40627E00u}, Params(4)));
+    EXPECT_EQ(stages.mCreatures.size(), 1u);
+    EXPECT_EQ(mManager->GetQueueLength(), 0);
+    mManager->SetStages(nullptr);
 }
 
 } // namespace
