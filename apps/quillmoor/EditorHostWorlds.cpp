@@ -5,7 +5,12 @@
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "bake/BakeShaderConstants.h"
+#include "bake/blockdata/BakerCommand.h"
 #include "bake/blockdata/BlockDataManager.h"
+#include "app/script/modes/AppModeManager.h"
+#include "editor/mode/AppModeEditorBase.h"
+#include "editor/mode/EditorModeInterfaces.h"
+#include "editor/model/EditorModel.h"
 #include "effects/world/EffectsManager.h"
 #include "effects/world/EffectsWorld.h"
 #include "graphics/lighting/sh/manager/LightingManager.h"
@@ -167,8 +172,22 @@ private:
     BlockData::cBlockDataManager* mpManager;
 };
 
+// The key of the model the current application mode edits, for the "baker" command.
+bool EditedModelKey(Zo::ResourceKey& out)
+{
+    auto* modes = static_cast<AppModeManager*>(GetModeManager());
+    auto* cast = dynamic_cast<ICastObject*>(modes ? modes->GetCurrentMode() : nullptr);
+    auto* editor = cast ? static_cast<cAppModeEditorBase*>(cast->Cast(kAppModeEditorBaseClassId)) : nullptr;
+    const cEditorModel* model = editor ? editor->GetModel() : nullptr;
+    if (!model)
+        return false;
+    out = model->mKey;
+    return true;
+}
+
 IEditorHostedService* MakeBlockDataManager()
 {
+    BlockData::cBakerCommand::SetEditedModelKeySource(&EditedModelKey);
     return new cHostedBlockData;
 }
 
