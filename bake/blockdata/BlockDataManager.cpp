@@ -12,6 +12,9 @@
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/time/ClockSource.h"
+#include "app/kernel/AppDatabases.h"
+#include "app/resources/IDatabase.h"
+#include "app/kernel/AppDirectories.h"
 #include "app/kernel/AppLog.h"
 #include "app/script/console/CheatManager.h"
 
@@ -61,8 +64,32 @@ int32_t cBlockDataManager::Release()
     return left;
 }
 
+namespace {
+
+// The user-data folders of saved creations and part information, each registered as the App
+// database of its group; a folder that cannot be opened is not registered.
+void RegisterCreationFolders()
+{
+    const struct
+    {
+        const char16_t* mpName;
+        uint32_t mGroup;
+    } folders[] = {{u"Creatures", kCreaturesGroup}, {u"RigblockInfo", kRigblockInfoGroup}};
+    for (const auto& folder : folders)
+    {
+        IDatabase* database = nullptr;
+        if (GetAppDatabase(folder.mGroup) || !OpenFolderDatabase(kAppDirUserData, folder.mpName, database, folder.mGroup))
+            continue;
+        RegisterAppDatabase(folder.mGroup, database, nullptr);
+        database->Release();
+    }
+}
+
+} // namespace
+
 bool cBlockDataManager::Initialize()
 {
+    RegisterCreationFolders();
     PartCapabilities::Initialize();
     mStatus = BakeStatus{};
     if (CommandLine* line = gAppServiceTable.mCommandLine)

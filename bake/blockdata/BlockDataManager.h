@@ -33,6 +33,9 @@ class cBakerCommand;
 // Baked-state properties of a model's list.
 inline constexpr uint32_t kBaked = 0x03704E55u;       // bool
 inline constexpr uint32_t kBakedHighRes = 0x03704E56u; // bool
+// The groups of the user-data folders registered at start-up.
+inline constexpr uint32_t kCreaturesGroup = 0x011AC199u;
+inline constexpr uint32_t kRigblockInfoGroup = 0x049A3D83u;
 // App bools.
 inline constexpr uint32_t kAppSkipBaked = 0x026CD3A5u;   // answer already baked keys at once
 inline constexpr uint32_t kAppCheckLevelTwo = 0x0A89E644u; // creatures: the level-2 list counts too
