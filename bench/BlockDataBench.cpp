@@ -1,6 +1,8 @@
 // The box of a 7-handle part for 100,000 random handle sets beside decoding its 2^7 corner
-// samples in a plain loop, and loading 5,000 records into the block-data store's stack
-// allocator beside one heap allocation per record.
+// samples in a plain loop, loading 5,000 records into the block-data store's stack allocator
+// beside one heap allocation per record, and 1,000 parts instanced in 1 ms slices beside the
+// same parts in one loop.
+#include "bake/blockdata/BakeInputs.h"
 #include "bake/blockdata/BlockDataRecord.h"
 #include "bake/blockdata/BlockDataStore.h"
 
@@ -127,5 +129,76 @@ void BM_LoadRecordsOneAllocationEach(benchmark::State& state)
 }
 BENCHMARK(BM_LoadRecordsOneAllocationEach)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A part world that only counts what it is asked.
+class CountingWorld final : public BlockData::IPartWorld
+{
+public:
+    void* LoadPart(const Zo::ResourceKey&) override { return &mPart; }
+    void SetPartTransform(void*, float scale, const float*, const float*) override { mSum += scale; }
+    bool IsInWorld(void*) override { return false; }
+    void AddToWorld(void*) override { ++mAdded; }
+    int32_t GetHandleCount(void*) override { return 4; }
+    bool GetHandleRange(void*, int32_t, float& minimum, float& maximum) override
+    {
+        minimum = 0.0f;
+        maximum = 1.0f;
+        return true;
+    }
+    void SetHandle(void*, int32_t, int32_t, float value, float) override { mSum += value; }
+    int mPart = 0;
+    int32_t mAdded = 0;
+    float mSum = 0.0f;
+};
+
+std::vector<BlockData::sInstancePart> ThousandParts()
+{
+    std::vector<BlockData::sInstancePart> parts(1000);
+    for (auto& part : parts)
+        part.mHandles = {0.1f, 0.2f, 0.3f, 0.4f};
+    return parts;
+}
+
+void BM_InstancePartsInSlices(benchmark::State& state)
+{
+    const auto parts = ThousandParts();
+    for (auto _ : state)
+    {
+        CountingWorld world;
+        BlockData::cPartInstancer instancer;
+        int32_t steps = 1;
+        while (!instancer.Step(parts, world))
+            ++steps;
+        benchmark::DoNotOptimize(world.mSum);
+        state.counters["slices"] = steps;
+    }
+}
+BENCHMARK(BM_InstancePartsInSlices)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The reference: the same calls in one loop, no clock.
+void BM_InstancePartsOneLoop(benchmark::State& state)
+{
+    const auto parts = ThousandParts();
+    for (auto _ : state)
+    {
+        CountingWorld world;
+        for (const auto& part : parts)
+        {
+            void* model = world.LoadPart(part.mKey);
+            world.SetPartTransform(model, part.mScale, part.mRotation, part.mPosition);
+            if (!world.IsInWorld(model))
+                world.AddToWorld(model);
+            for (int32_t h = 0; h < 4; ++h)
+            {
+                float minimum, maximum;
+                if (world.GetHandleRange(model, h, minimum, maximum))
+                    world.SetHandle(model, h, 3, minimum + (maximum - minimum) * part.mHandles[size_t(h)], 1.0f);
+            }
+        }
+        benchmark::DoNotOptimize(world.mSum);
+    }
+}
+BENCHMARK(BM_InstancePartsOneLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
+
 BENCHMARK_MAIN();
