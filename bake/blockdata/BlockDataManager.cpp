@@ -16,6 +16,7 @@
 #include "app/resources/IDatabase.h"
 #include "app/kernel/AppDirectories.h"
 #include "app/kernel/AppLog.h"
+#include "app/kernel/PropertyListResource.h"
 #include "app/script/console/CheatManager.h"
 
 #include <algorithm>
@@ -527,6 +528,62 @@ cPropertyList* cBlockDataManager::GetModelPropertyList(uint32_t instance, uint32
         return nullptr;
     mListCache.emplace(key, list); // the cache keeps the reference it was given
     return list;
+}
+
+bool cBlockDataManager::GetBakedKey(uint32_t instance, uint32_t group, Zo::ResourceKey& out)
+{
+    const cPropertyList* list = GetModelPropertyList(instance, group);
+    Zo::ResourceKey key;
+    if (!list || !cPropertyList::GetKey(list, 0x00F9EFBBu, key))
+        return false;
+    key.mGroup = Bake::WithVariant(key.mGroup, 'a') & ~0xFFu;
+    ResourceManager* resources = GetResourceManager();
+    if (!resources || !resources->FindRecordKey(key, nullptr, nullptr))
+        return false;
+    out = key;
+    return true;
+}
+
+bool cBlockDataManager::CopyBakeState(const Zo::ResourceKey& from, const Zo::ResourceKey& to)
+{
+    IPropertyManager* properties = GetPropertyManager();
+    if (!properties || !IsBaked(from, false) || from.mType != to.mType || from.mGroup != to.mGroup)
+        return false;
+    auto copyList = [properties](uint32_t fromInstance, uint32_t toInstance, uint32_t group) {
+        cPropertyList* existing = nullptr;
+        if (properties->GetPropertyList(toInstance, group, existing) && existing)
+        {
+            existing->Release();
+            return false;
+        }
+        cPropertyList* source = nullptr;
+        if (!properties->GetPropertyList(fromInstance, group, source) || !source)
+            return false;
+        bool published = false;
+        bool copied = false;
+        if (cPropertyList::GetBool(source, 0x066FADBDu, published) && published)
+        {
+            auto* copy = new cPropertyList;
+            copy->AddRef();
+            copy->SetParent(source->GetParent());
+            copy->CopyFrom(*source);
+            copy->SetResourceKey({toInstance, kPropertyListTypeId, group});
+            copied = properties->AddPropertyList(copy, toInstance, group);
+            if (copied)
+            {
+                auto* resource = new cPropertyListResource(copy);
+                SaveResourceToGraphicsCache(resource, false);
+                resource->Release();
+            }
+            copy->Release();
+        }
+        source->Release();
+        return copied;
+    };
+    bool copied = copyList(from.mInstance, to.mInstance, from.mGroup);
+    if (copied && Bake::KindLetter(from.mGroup) == 'b' && Bake::CreatureLevel(from.mGroup) == 0)
+        copied = copyList(from.mInstance, to.mInstance, Bake::WithLevel(from.mGroup, 1));
+    return copied;
 }
 
 bool cBlockDataManager::GetGeomValue(const Zo::ResourceKey& key, float& out) const

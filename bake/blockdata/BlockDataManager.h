@@ -146,6 +146,12 @@ public:
     // The list (instance, group) from the cache, asked of the property manager on a miss and
     // kept when found; no reference for the caller.
     cPropertyList* GetModelPropertyList(uint32_t instance, uint32_t group);
+    // The second form ('a', low byte 0) of the main render-model key that the model list of
+    // (instance, group) names; false when there is none or no database holds it.
+    bool GetBakedKey(uint32_t instance, uint32_t group, Zo::ResourceKey& out);
+    // Copies the published baked state of one model to another key of the same type and
+    // group that has no list yet (a creature's level-1 lists too); whether it copied.
+    bool CopyBakeState(const Zo::ResourceKey& from, const Zo::ResourceKey& to);
     // The GeomInfo value of a part key's instance in the map of its kind letter.
     bool GetGeomValue(const Zo::ResourceKey& key, float& out) const;
     const BakeStatus* GetStatus() const { return &mStatus; }

@@ -261,6 +261,29 @@ TEST_F(BlockDataManagerTest, TheEditorsViewQueuesAndFindsLists)
     EXPECT_FLOAT_EQ(box[5], 0.1f);
 }
 
+TEST_F(BlockDataManagerTest, ThePublishedBakedStateIsCopiedToANewKeyOnly)
+{
+    const Zo::ResourceKey from{0x5u, Bake::kKindVehicle, kVehicleBaked};
+    const Zo::ResourceKey to{0x6u, Bake::kKindVehicle, kVehicleBaked};
+    EXPECT_FALSE(mManager->CopyBakeState(from, to)); // not baked
+    MarkBaked(0x5u, kVehicleBaked);
+    EXPECT_FALSE(mManager->CopyBakeState(from, to)); // baked, not published
+    cPropertyList* source = nullptr;
+    ASSERT_TRUE(mProperties.GetPropertyList(0x5u, kVehicleBaked, source));
+    source->SetProperty(0x066FADBDu, ZoVariant(true));
+    source->SetProperty(0x777u, ZoVariant(int32_t(3)));
+    source->Release();
+    EXPECT_FALSE(mManager->CopyBakeState(from, {0x6u, Bake::kKindVehicle, kBuildingBaked})); // another group
+    EXPECT_TRUE(mManager->CopyBakeState(from, to));
+    cPropertyList* copy = nullptr;
+    ASSERT_TRUE(mProperties.GetPropertyList(0x6u, kVehicleBaked, copy));
+    int32_t value = 0;
+    EXPECT_TRUE(cPropertyList::GetInt32(copy, 0x777u, value));
+    EXPECT_EQ(value, 3);
+    copy->Release();
+    EXPECT_FALSE(mManager->CopyBakeState(from, to)); // the key has its list now
+}
+
 // Bake stages that record what they are asked and accept or refuse model bakes.
 class RecordingStages final : public BlockData::IBakeStages
 {
