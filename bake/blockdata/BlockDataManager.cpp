@@ -9,6 +9,7 @@
 #include "app/resources/ResourceManager.h"
 #include "bake/PartCapabilityTable.h"
 #include "bake/blockdata/BakerCommand.h"
+#include "bake/blockdata/ModelGeometryInfo.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/time/ClockSource.h"
@@ -36,6 +37,8 @@ bool IsCreatureType(uint32_t type)
 {
     return type == Bake::kKindCreature || type == Bake::kKindFlora || type == Bake::kKindCell;
 }
+
+tGeometryModelSource gGeometrySource = nullptr;
 
 BakeQueueEntry EmptyEntry()
 {
@@ -452,8 +455,42 @@ bool cBlockDataManager::QueueBake(const Zo::ResourceKey& key, const BakeParams& 
         Post(baked, own.mId, eBakeStatus::kBaked);
         return true;
     }
+    WriteGeometryInfo(baked);
     Enqueue(baked, own);
     return true;
+}
+
+void cBlockDataManager::SetGeometryModelSource(tGeometryModelSource source)
+{
+    gGeometrySource = source;
+}
+
+void cBlockDataManager::WriteGeometryInfo(const Zo::ResourceKey& key)
+{
+    IPropertyManager* properties = GetPropertyManager();
+    sGeometryModel model;
+    if (!properties || !gGeometrySource || !gGeometrySource(key, model))
+        return;
+    cPropertyList* list = nullptr;
+    if (!properties->GetPropertyList(key.mInstance, key.mGroup, list) || !list)
+    {
+        list = new cPropertyList;
+        list->AddRef();
+    }
+    cPropertyList* templateList = nullptr;
+    properties->GetPropertyList(kTemplateInstance, key.mGroup, templateList);
+    WriteModelGeometryInfo(model, *list, templateList, *this);
+    properties->AddPropertyList(list, key.mInstance, key.mGroup);
+    // The cache holds the list it had before, which is this one or is replaced now.
+    if (const auto cached = mListCache.find(CacheKey(key.mInstance, key.mGroup)); cached != mListCache.end() &&
+                                                                               cached->second != list)
+    {
+        cached->second->Release();
+        mListCache.erase(cached);
+    }
+    if (templateList)
+        templateList->Release();
+    list->Release();
 }
 
 void cBlockDataManager::Enqueue(const Zo::ResourceKey& key, const BakeParams& params)

@@ -29,6 +29,11 @@ class cPropertyList;
 namespace BlockData {
 
 class cBakerCommand;
+struct sGeometryModel;
+
+// Reads the model data record of a model key into the geometry info's description; false
+// when the key has no model data.
+using tGeometryModelSource = bool (*)(const Zo::ResourceKey& key, sGeometryModel& out);
 
 // Baked-state properties of a model's list.
 inline constexpr uint32_t kBaked = 0x03704E55u;       // bool
@@ -161,6 +166,8 @@ public:
     // Whether bake requests are refused (the command line's "headless" switch, read by
     // Initialize); tests set it.
     void SetRefuseBakes(bool refuse) { mbRefuseBakes = refuse; }
+    // Where a queued model's geometry info reads the model (none: no geometry info).
+    static void SetGeometryModelSource(tGeometryModelSource source);
     // The bake stages (none: a model bake cannot start).
     void SetStages(IBakeStages* stages) { mpStages = stages; }
 
@@ -192,6 +199,9 @@ private:
 
     bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message);
     void Enqueue(const Zo::ResourceKey& key, const Bake::BakeParams& params);
+    // Writes the geometry info of a model that is not a creature, cell or flora and saves it
+    // under the model's key.
+    void WriteGeometryInfo(const Zo::ResourceKey& key);
     // Posts the end of the current entry (status 2 when cancelled, else 1) unless it was
     // already announced, and makes the manager idle.
     void FinishCurrentBake(bool cancelled);

@@ -2,6 +2,7 @@
 // of the manager. Expected values follow the queue's rules: one entry per key and level, urgent
 // requests at the front, '~' keys queued as 'b', already baked keys answered at once.
 #include "bake/blockdata/BlockDataManager.h"
+#include "bake/blockdata/ModelGeometryInfo.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -282,6 +283,30 @@ TEST_F(BlockDataManagerTest, ThePublishedBakedStateIsCopiedToANewKeyOnly)
     EXPECT_EQ(value, 3);
     copy->Release();
     EXPECT_FALSE(mManager->CopyBakeState(from, to)); // the key has its list now
+}
+
+bool OneBoxModel(const Zo::ResourceKey& key, BlockData::sGeometryModel& out)
+{
+    if (key.mInstance != 0x31u)
+        return false;
+    out.mModelType = 0xC0B74287u; // "VehicleHarvester" (FNV-1, Python)
+    out.mParts.resize(1);
+    return true;
+}
+
+TEST_F(BlockDataManagerTest, AQueuedVehicleGetsItsGeometryInfoUnderItsBakedKey)
+{
+    cBlockDataManager::SetGeometryModelSource(&OneBoxModel);
+    EXPECT_TRUE(mManager->QueueBake({0x31u, Bake::kKindVehicle, 0x40647E00u}, Params(4)));
+    EXPECT_TRUE(mManager->QueueBake({0x32u, Bake::kKindVehicle, 0x40647E00u}, Params(4))); // no model data
+    cBlockDataManager::SetGeometryModelSource(nullptr);
+    cPropertyList* list = nullptr;
+    ASSERT_TRUE(mProperties.GetPropertyList(0x31u, kVehicleBaked, list));
+    uint32_t value = 0;
+    EXPECT_TRUE(cPropertyList::GetUInt32(list, BlockData::kGeoClass, value));
+    EXPECT_EQ(value, 0xE93193FEu);
+    list->Release();
+    EXPECT_FALSE(mProperties.GetPropertyList(0x32u, kVehicleBaked, list));
 }
 
 // Bake stages that record what they are asked and accept or refuse model bakes.
