@@ -10,6 +10,7 @@
 #include "bake/PartCapabilityTable.h"
 #include "bake/blockdata/BakerCommand.h"
 #include "bake/blockdata/ModelGeometryInfo.h"
+#include "skinner/SkinnerInterface.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/time/ClockSource.h"
@@ -141,6 +142,11 @@ void cBlockDataManager::Shutdown()
         for (uint32_t id : kHandledMessages)
             mpServer->RemoveHandler(static_cast<Zo::Messaging::IHandler*>(&mHandler), id, 0);
     mpServer = nullptr;
+    if (mpHeldJob)
+    {
+        mpHeldJob->Release();
+        mpHeldJob = nullptr;
+    }
     ClearQueue();
     for (auto& [key, list] : mListCache)
         list->Release();
@@ -160,6 +166,7 @@ void cBlockDataManager::Update()
         mStatus.mKey[1] = mCurrent.mKey.mType;
         mStatus.mKey[2] = mCurrent.mKey.mGroup;
     };
+    DropEndedJob();
     refresh();
     // Start one entry: the front of the lowest non-empty level. One found baked is dropped
     // without a message and the next one is looked at.
@@ -565,6 +572,25 @@ cPropertyList* cBlockDataManager::GetModelPropertyList(uint32_t instance, uint32
         return nullptr;
     mListCache.emplace(key, list); // the cache keeps the reference it was given
     return list;
+}
+
+void cBlockDataManager::DropEndedJob()
+{
+    if (mpHeldJob && !mpHeldJob->IsRunning())
+    {
+        mpHeldJob->Release();
+        mpHeldJob = nullptr;
+    }
+}
+
+bool cBlockDataManager::QueueBakeJob(cPaintBakeJob* job)
+{
+    DropEndedJob();
+    if (!job || mpHeldJob)
+        return false;
+    job->AddRef();
+    mpHeldJob = job;
+    return true;
 }
 
 bool cBlockDataManager::GetBakedKey(uint32_t instance, uint32_t group, Zo::ResourceKey& out)

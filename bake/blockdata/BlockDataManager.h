@@ -179,6 +179,9 @@ public:
                        float box[6]) override;
     cPropertyList* FindPartList(uint32_t instanceId, uint32_t groupId) override;
     bool QueueBake(uint32_t instanceId, uint32_t groupId) override;
+    // Holds the paint system's bake job (counted) until it is finished or cancelled; false
+    // while another job is held.
+    bool QueueBakeJob(struct cPaintBakeJob* job) override;
     bool QueueBakeRequest(const Zo::ResourceKey& key, const Bake::BakeParams& params) override
     {
         return QueueBake(key, params);
@@ -224,6 +227,9 @@ private:
     BakeStatus mStatus;
     Zo::Messaging::MessageServer* mpServer = nullptr;
     IBakeStages* mpStages = nullptr;
+    cPaintBakeJob* mpHeldJob = nullptr;
+    // Drops a held job that is finished or cancelled.
+    void DropEndedJob();
     cBakerCommand* mpCommand = nullptr;
     // A: loading, B: baking.
     Zo::StdC::Stopwatch mTimerA{Zo::StdC::Stopwatch::kUnitsMicroseconds};

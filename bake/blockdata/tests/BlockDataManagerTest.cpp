@@ -3,6 +3,7 @@
 // requests at the front, '~' keys queued as 'b', already baked keys answered at once.
 #include "bake/blockdata/BlockDataManager.h"
 #include "bake/blockdata/ModelGeometryInfo.h"
+#include "skinner/SkinnerInterface.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -307,6 +308,29 @@ TEST_F(BlockDataManagerTest, AQueuedVehicleGetsItsGeometryInfoUnderItsBakedKey)
     EXPECT_EQ(value, 0xE93193FEu);
     list->Release();
     EXPECT_FALSE(mProperties.GetPropertyList(0x32u, kVehicleBaked, list));
+}
+
+TEST_F(BlockDataManagerTest, APaintBakeJobIsHeldUntilItEnds)
+{
+    auto* first = new cPaintBakeJob;
+    first->AddRef();
+    auto* second = new cPaintBakeJob;
+    second->AddRef();
+    EXPECT_TRUE(mManager->QueueBakeJob(first));
+    EXPECT_EQ(first->mUseCount, 2);
+    EXPECT_FALSE(mManager->QueueBakeJob(second)); // the first still runs
+    first->mbFinished = true;
+    mManager->Update();
+    EXPECT_EQ(first->mUseCount, 1); // let go once done
+    EXPECT_TRUE(mManager->QueueBakeJob(second));
+    second->mbCancelled = true;
+    auto* third = new cPaintBakeJob;
+    third->AddRef();
+    EXPECT_TRUE(mManager->QueueBakeJob(third)); // a cancelled job is dropped first
+    EXPECT_EQ(second->mUseCount, 1);
+    first->Release();
+    second->Release();
+    third->Release();
 }
 
 // Bake stages that record what they are asked and accept or refuse model bakes.
