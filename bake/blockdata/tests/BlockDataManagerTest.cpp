@@ -333,6 +333,24 @@ TEST_F(BlockDataManagerTest, APaintBakeJobIsHeldUntilItEnds)
     third->Release();
 }
 
+TEST_F(BlockDataManagerTest, ACreatureIsBakedWhenItsMainListIsAndWithTheAppsSettingItsLevelTwoList)
+{
+    const Zo::ResourceKey creature{0x9u, Bake::kKindCreature, 0x41626200u}; // level 1 asked
+    EXPECT_FALSE(mManager->IsBaked(creature, false));
+    MarkBaked(0x9u, 0x40626200u); // the level-0 list
+    EXPECT_TRUE(mManager->IsBaked(creature, false));
+    AppPropertyList().SetBool(BlockData::kAppCheckLevelTwo, true);
+    EXPECT_FALSE(mManager->IsBaked(creature, false));
+    MarkBaked(0x9u, 0x42626200u);
+    EXPECT_TRUE(mManager->IsBaked(creature, false));
+    AppPropertyList().SetBool(BlockData::kAppCheckLevelTwo, false);
+    // Other kinds: the high-resolution flag counts only when asked.
+    MarkBaked(0xAu, kBuildingBaked);
+    EXPECT_TRUE(mManager->IsBaked({0xAu, Bake::kKindBuilding, kBuildingBaked}, false));
+    EXPECT_FALSE(mManager->IsBaked({0xAu, Bake::kKindBuilding, kBuildingBaked}, true));
+    EXPECT_TRUE(mManager->IsBakedOrQueued({0xAu, Bake::kKindBuilding, kBuildingBaked}));
+}
+
 // Bake stages that record what they are asked and accept or refuse model bakes.
 class RecordingStages final : public BlockData::IBakeStages
 {
