@@ -122,6 +122,7 @@ bool cBlockDataManager::Initialize()
 
 void cBlockDataManager::ClearQueue()
 {
+    mLoader.Reset();
     mCurrent = EmptyEntry();
     for (auto& level : mLevels)
         level.clear();
@@ -182,12 +183,14 @@ void cBlockDataManager::Update()
             continue;
         mCurrent = std::move(entry);
         mbPreparing = true;
+        mLoader.Start(mCurrent.mKey, false);
         mTimerA = Zo::StdC::Stopwatch(Zo::StdC::Stopwatch::kUnitsMicroseconds, true);
         mTimerB = Zo::StdC::Stopwatch(Zo::StdC::Stopwatch::kUnitsMicroseconds);
         break;
     }
+    mLoader.Step();
     // The entry's records are in: its bake starts (the stages take it from here).
-    if (mbPreparing)
+    if (mbPreparing && !mLoader.IsActive())
     {
         mTimerA.Stop();
         mTimerB.Start();
@@ -472,6 +475,11 @@ void cBlockDataManager::SetGeometryModelSource(tGeometryModelSource source)
     gGeometrySource = source;
 }
 
+bool cBlockDataManager::ReadGeometryModel(const Zo::ResourceKey& key, sGeometryModel& out)
+{
+    return gGeometrySource && gGeometrySource(key, out);
+}
+
 void cBlockDataManager::WriteGeometryInfo(const Zo::ResourceKey& key)
 {
     IPropertyManager* properties = GetPropertyManager();
@@ -535,6 +543,7 @@ void cBlockDataManager::FinishCurrentBake(bool cancelled)
 {
     if (!IsIdle() && !mbCancelling && mCurrent.mKey.mInstance != 0 && mCurrent.mKey.mInstance != 0xFFFFFFFFu)
         Post(mCurrent.mKey, mCurrent.mParams.mId, cancelled ? eBakeStatus::kCancelled : eBakeStatus::kNoResult);
+    mLoader.Reset();
     mCurrent = EmptyEntry();
     mbPreparing = mbBaking = mbCancelling = false;
 }

@@ -12,6 +12,7 @@
 
 #include "bake/BakeRequest.h"
 #include "bake/IBlockDataManager.h"
+#include "bake/blockdata/BakeLoader.h"
 #include "bake/blockdata/BlockDataStore.h"
 #include "bake/blockdata/IBakeStages.h"
 
@@ -168,6 +169,10 @@ public:
     void SetRefuseBakes(bool refuse) { mbRefuseBakes = refuse; }
     // Where a queued model's geometry info reads the model (none: no geometry info).
     static void SetGeometryModelSource(tGeometryModelSource source);
+    // The model data of a key through that source; false without one.
+    static bool ReadGeometryModel(const Zo::ResourceKey& key, sGeometryModel& out);
+    // The loader of the current entry's records.
+    const cBakeLoader& GetLoader() const { return mLoader; }
     // The bake stages (none: a model bake cannot start).
     void SetStages(IBakeStages* stages) { mpStages = stages; }
 
@@ -228,6 +233,7 @@ private:
     Zo::Messaging::MessageServer* mpServer = nullptr;
     IBakeStages* mpStages = nullptr;
     cPaintBakeJob* mpHeldJob = nullptr;
+    cBakeLoader mLoader{*this};
     // Drops a held job that is finished or cancelled.
     void DropEndedJob();
     cBakerCommand* mpCommand = nullptr;
