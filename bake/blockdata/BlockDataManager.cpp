@@ -123,6 +123,8 @@ bool cBlockDataManager::Initialize()
 void cBlockDataManager::ClearQueue()
 {
     mLoader.Reset();
+    mPrefetch.Reset();
+    mbPrefetchStarted = false;
     mCurrent = EmptyEntry();
     for (auto& level : mLevels)
         level.clear();
@@ -188,7 +190,26 @@ void cBlockDataManager::Update()
         mTimerB = Zo::StdC::Stopwatch(Zo::StdC::Stopwatch::kUnitsMicroseconds);
         break;
     }
+    // The next entry's records load while the current one bakes.
+    const BakeQueueEntry* front = nullptr;
+    for (const auto& level : mLevels)
+        if (!level.empty())
+        {
+            front = &level.front();
+            break;
+        }
+    if (mbPrefetchStarted && (!front || !(front->mKey == mPrefetch.GetKey())))
+    {
+        mPrefetch.Reset();
+        mbPrefetchStarted = false;
+    }
+    if (!mbPrefetchStarted && !mbPreparing && front && IsProcessing())
+    {
+        mPrefetch.Start(front->mKey, false);
+        mbPrefetchStarted = true;
+    }
     mLoader.Step();
+    mPrefetch.Step();
     // The entry's records are in: its bake starts (the stages take it from here).
     if (mbPreparing && !mLoader.IsActive())
     {

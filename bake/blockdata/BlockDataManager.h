@@ -173,6 +173,8 @@ public:
     static bool ReadGeometryModel(const Zo::ResourceKey& key, sGeometryModel& out);
     // The loader of the current entry's records.
     const cBakeLoader& GetLoader() const { return mLoader; }
+    // The loader of the next entry's records, run while the current one bakes.
+    const cBakeLoader& GetPrefetchLoader() const { return mPrefetch; }
     // The bake stages (none: a model bake cannot start).
     void SetStages(IBakeStages* stages) { mpStages = stages; }
 
@@ -234,6 +236,8 @@ private:
     IBakeStages* mpStages = nullptr;
     cPaintBakeJob* mpHeldJob = nullptr;
     cBakeLoader mLoader{*this};
+    cBakeLoader mPrefetch{*this};
+    bool mbPrefetchStarted = false;
     // Drops a held job that is finished or cancelled.
     void DropEndedJob();
     cBakerCommand* mpCommand = nullptr;

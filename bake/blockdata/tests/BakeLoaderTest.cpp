@@ -128,6 +128,20 @@ TEST_F(BakeLoaderTest, TheBakeStartsOnceTheEntrysRecordsAreIn)
     mManager->Update(); // the last 8: the bake starts
     EXPECT_TRUE(mManager->IsBaking());
     EXPECT_EQ(stages.mStarted, 1);
+    // While it bakes, the next entry's records load ahead; a new front entry restarts that.
+    const Zo::ResourceKey next{0x51u, Bake::kKindBuilding, 0x40636200u};
+    cBlockDataManager::SetGeometryModelSource(nullptr);
+    mManager->QueueBake(next, params);
+    Bake::BakeParams urgent = params;
+    urgent.mFlags = Bake::kBakeUrgent;
+    mManager->Update();
+    EXPECT_EQ(mManager->GetPrefetchLoader().GetKey(), next);
+    const Zo::ResourceKey other{0x52u, Bake::kKindBuilding, 0x40636200u};
+    mManager->QueueBake(other, urgent);
+    mManager->Update();
+    mManager->Update();
+    EXPECT_EQ(mManager->GetPrefetchLoader().GetKey(), other);
+    EXPECT_TRUE(mManager->IsBaking());
     mManager->SetStages(nullptr);
 }
 
