@@ -4,6 +4,7 @@
 // a request group, and the id of the latest bake. Published in the neighbour table once it exists.
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
+#include "bake/BakeRequest.h"
 
 #include <cstdint>
 
@@ -72,6 +73,13 @@ public:
     {
         (void)instanceId;
         (void)groupId;
+        return false;
+    }
+    // Queues a bake of a model key with the request's parameters; false when it was refused
+    // (the finished message tells the end of every request).
+    virtual bool QueueBakeRequest(const Zo::ResourceKey& key, const Bake::BakeParams& params)
+    {
+        (void)key, (void)params;
         return false;
     }
     // Holds a paint-and-bake job (counted) until it is done; false when a job is still held.

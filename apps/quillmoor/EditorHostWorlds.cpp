@@ -5,6 +5,16 @@
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "bake/BakeShaderConstants.h"
+#include "bake/blockdata/BakerCommand.h"
+#include "bake/blockdata/BlockDataManager.h"
+#include "bake/blockdata/ModelGeometryInfo.h"
+#include "app/resources/ResourceManager.h"
+#include "editor/model/files/EditorModelData.h"
+#include "editor/model/files/ModelFileResource.h"
+#include "app/script/modes/AppModeManager.h"
+#include "editor/mode/AppModeEditorBase.h"
+#include "editor/mode/EditorModeInterfaces.h"
+#include "editor/model/EditorModel.h"
 #include "effects/world/EffectsManager.h"
 #include "effects/world/EffectsWorld.h"
 #include "graphics/lighting/sh/manager/LightingManager.h"
@@ -17,6 +27,10 @@
 #include "sharing/metadata/CreationShareState.h"
 #include "ui/windows/editor/EditorNamingPanel.h"
 #include "ui/windows/settings/GameSettingsUI.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -131,6 +145,101 @@ void DestroyUIAnimator(IEditorUIAnimator* animator)
     delete own;
 }
 
+// The block data manager as the editor host runs it: started with the host, stepped once a
+// frame, shut down and released with it.
+class cHostedBlockData final : public IEditorHostedService
+{
+public:
+    cHostedBlockData() : mpManager(new BlockData::cBlockDataManager) { mpManager->AddRef(); }
+    ~cHostedBlockData() { mpManager->Release(); }
+    cHostedBlockData(const cHostedBlockData&) = delete;
+    cHostedBlockData& operator=(const cHostedBlockData&) = delete;
+
+    bool Init(bool) override { return mpManager->Initialize(); }
+    void Update(uint32_t) override { mpManager->Update(); }
+    void Shutdown() override { mpManager->Shutdown(); }
+    int32_t Release() override
+    {
+        delete this;
+        return 0;
+    }
+    IBlockDataManager* GetBlockDataService() override { return mpManager; }
+    std::string DescribeStart() const override
+    {
+        const BlockData::cBlockDataStore& store = mpManager->GetStore();
+        char text[128];
+        std::snprintf(text, sizeof(text), ", %d block data records, %zu hull lists, %d GeomInfo maps",
+                      store.GetRecordCount(), store.GetHullRecords().size(), BlockData::kGeomInfoMaps);
+        return text;
+    }
+
+private:
+    BlockData::cBlockDataManager* mpManager;
+};
+
+// The key of the model the current application mode edits, for the "baker" command.
+bool EditedModelKey(Zo::ResourceKey& out)
+{
+    auto* modes = static_cast<AppModeManager*>(GetModeManager());
+    auto* cast = dynamic_cast<ICastObject*>(modes ? modes->GetCurrentMode() : nullptr);
+    auto* editor = cast ? static_cast<cAppModeEditorBase*>(cast->Cast(kAppModeEditorBaseClassId)) : nullptr;
+    const cEditorModel* model = editor ? editor->GetModel() : nullptr;
+    if (!model)
+        return false;
+    out = model->mKey;
+    return true;
+}
+
+// A model's data record as the geometry info reads it: its type and, per block, the part's
+// key, parent, scale, position, orientation (the user orientation times the base one) and
+// handle values.
+bool GeometryModel(const Zo::ResourceKey& key, BlockData::sGeometryModel& out)
+{
+    ResourceManager* resources = ResourceManager::Get();
+    IResourceObject* object = nullptr;
+    if (!resources || !resources->GetResource(key, &object) || !object)
+        return false;
+    auto* file = dynamic_cast<cModelFileResource*>(object);
+    auto* data = file ? static_cast<cEditorModelData*>(file->Cast(ModelResourceId::kModelData)) : nullptr;
+    if (data)
+    {
+        out.mModelType = data->mHeader.GetU32(ModelRecordField::kModelType);
+        for (const ModelBlockRecord& block : data->mBlocks)
+        {
+            BlockData::sGeometryPart part;
+            part.mKey = {block.GetU32(ModelRecordField::kBlockInstanceId), 0,
+                         block.GetU32(ModelRecordField::kBlockGroupId)};
+            part.mParent = block.GetI32(ModelRecordField::kParentIndex);
+            part.mScale = block.GetF32(ModelRecordField::kScale);
+            for (uint32_t i = 0; i < 3; ++i)
+                part.mPosition[i] = block.GetF32(ModelRecordField::kPosition + 4 * i);
+            float base[9], user[9];
+            for (uint32_t i = 0; i < 9; ++i)
+            {
+                base[i] = block.GetF32(ModelRecordField::kOrientation + 4 * i);
+                user[i] = block.GetF32(ModelRecordField::kUserOrientation + 4 * i);
+            }
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    part.mOrientation[3 * r + c] =
+                        user[3 * r] * base[c] + user[3 * r + 1] * base[3 + c] + user[3 * r + 2] * base[6 + c];
+            const uint32_t handles = std::min(block.GetU32(ModelRecordField::kHandleCount), kMaxHandles);
+            for (uint32_t i = 0; i < handles; ++i)
+                part.mHandles.push_back(block.GetF32(ModelRecordField::kHandleWeights + 4 * i));
+            out.mParts.push_back(std::move(part));
+        }
+    }
+    object->Release();
+    return data != nullptr;
+}
+
+IEditorHostedService* MakeBlockDataManager()
+{
+    BlockData::cBakerCommand::SetEditedModelKeySource(&EditedModelKey);
+    BlockData::cBlockDataManager::SetGeometryModelSource(&GeometryModel);
+    return new cHostedBlockData;
+}
+
 } // namespace
 
 IEditorHost* CreateEditorHost()
@@ -143,6 +252,7 @@ IEditorHost* CreateEditorHost()
     neighbours.mMakeUIAnimator = MakeUIAnimator;
     neighbours.mDestroyUIAnimator = DestroyUIAnimator;
     neighbours.mRegisterBakeShaderConstants = &RegisterBakeShaderConstants;
+    neighbours.mMakeBlockDataManager = &MakeBlockDataManager;
     // The editor's settings command opens the game settings screen.
     EditorUINeighbours().mOpenGameSettings = &OV::UI::ShowGameSettings;
     // A leave that asks for a name first puts up the editor's naming panel.

@@ -1,6 +1,8 @@
 #include "editor/mode/EditorResourceStore.h"
 
 #include "editor/mode/ModelDataSnapshot.h"
+#include "bake/IBlockDataManager.h"
+#include "editor/model/EditorSingletons.h"
 #include "editor/model/EditorSkinPart.h"
 #include "editor/model/files/EditorModelData.h"
 #include "editor/model/files/ModelFileResource.h"
@@ -472,4 +474,17 @@ void cEditorResourceStore::RebuildSkin(EditorBakeSet which)
     skin->RunSkinnerStepA();
     skin->RunSkinnerStepB();
     skin->RunSkinnerStepC();
+}
+
+bool cEditorResourceStore::QueueBake(const Zo::ResourceKey& key, const EditorBakeRequest& request)
+{
+    IBlockDataManager* blocks = GetBlockDataManager();
+    if (!blocks)
+        return false;
+    Bake::BakeParams params;
+    params.mId = request.mRequestId;
+    params.mFlags = request.mFieldA;
+    params.mPriority = request.mFieldB;
+    params.mLevel = request.mWord;
+    return blocks->QueueBakeRequest(key, params);
 }

@@ -19,6 +19,10 @@ public:
     cEditorResourceStore(const cEditorResourceStore&) = delete;
     cEditorResourceStore& operator=(const cEditorResourceStore&) = delete;
 
+    // The save's bake requests go to the editor's block-data manager (false without one, or
+    // when it refused the request).
+    bool QueueBake(const Zo::ResourceKey& key, const EditorBakeRequest& request) override;
+
     // Whether the key passes the filter: fields of -1 match anything, and the group is compared
     // under the mask word.
     static bool Matches(const EditorKeyFilter& filter, const Zo::ResourceKey& key);

@@ -61,6 +61,10 @@ grep -q "editor host: creature animation manager of the App in use" "$work/first
   grep -q "editor host: game settings screen in use" "$work/first.log" &&
   grep -q "editor host: naming panel in use" "$work/first.log" ||
   fail "the editor host's App services are missing: $(grep "editor host" "$work/first.log")"
+# The editor host makes the block-data manager and loads the sample block data at start-up.
+grep -Eq "editor host: block-data manager started, [1-9][0-9]* block data records, [1-9][0-9]* hull lists, 6 GeomInfo maps" "$work/first.log" &&
+  ! grep -q "editor host: block-data manager: absent" "$work/first.log" ||
+  fail "the block-data manager did not start: $(grep "block-data\|block data" "$work/first.log")"
 # The plug-in registry holds the program's services; the editor answers the plug-ins' queries
 # and registers the bake's shader data.
 grep -q "plug-in registry: started, the program's services first" "$work/first.log" &&
@@ -306,6 +310,15 @@ grep -q "No such property: nosuch" "$work/piped.out" || fail "piped lines were n
 grep -q "^blocksmode *: Toggle creature blocks mode." "$work/piped.out" ||
   fail "help does not list blocksmode: $(cat "$work/piped.out")"
 grep -q "^> " "$work/piped.out" && fail "piped input got a prompt"
+# The block-data manager's "baker" command is listed; alone it prints its help, and a bake
+# request ends with its finished line (a headless run answers it without baking).
+grep -q "^baker *: Baker system management." "$work/piped.out" ||
+  fail "help does not list baker: $(cat "$work/piped.out")"
+printf 'baker\nbaker -bake 0x40637e00!0x00001234.0x2399be55\nquit 0\n' | timeout 60 "$exe" "${args[@]}" >"$work/baker.out" 2>"$work/baker.log"
+grep -q "bake given buildings/vehicles/creatures/etc." "$work/baker.out" &&
+  grep -q "^queuing .* for bake$" "$work/baker.out" &&
+  grep -q "block data: bake of 0x40637e00!0x00001234 finished, status 1, 0.000 s" "$work/baker.log" ||
+  fail "the baker command did not run: $(cat "$work/baker.out") $(grep "block data" "$work/baker.log")"
 
 # "mode Editors" enters the game's editor on an empty creature, where "paintEffect" reports
 # its effect; "mode Trundle" leaves it.

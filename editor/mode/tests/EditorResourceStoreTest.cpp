@@ -2,6 +2,8 @@
 // records lie in two registered databases.
 
 #include "editor/mode/EditorResourceStore.h"
+#include "bake/blockdata/BlockDataManager.h"
+#include "app/kernel/tests/FakePropertyManager.h"
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
 
 #include "editor/model/EditorModel.h"
@@ -517,6 +519,33 @@ TEST_F(BakedSaveFixture, ALiveBakeRunsUntilItIsCancelledOrFinishes)
     EXPECT_FALSE(store.HasSkinResult(EditorBakeSet::kPending));
     EXPECT_FALSE(store.IsSkinResultConsistent(EditorBakeSet::kPending));
     EXPECT_FALSE(store.WriteTextures(EditorBakeSet::kPending, u"/tmp", u"x"));
+}
+
+
+TEST(EditorResourceStoreTest, ASavesBakeRequestReachesTheBlockDataManagersQueue)
+{
+    cStore store;
+    const Zo::ResourceKey key{0x1234u, 0x2399BE55u, 0x40637E00u};
+    EXPECT_FALSE(store.QueueBake(key, {0x5Au, 0x28, 4, 0})); // no manager
+    KernelTest::FakePropertyManager properties;
+    auto* manager = new BlockData::cBlockDataManager;
+    manager->AddRef();
+    IBlockDataManager* const previous = GetBlockDataManager();
+    SetBlockDataManager(manager);
+    // The save's request: id, flags (force and the work flag), priority 4, level 0.
+    EXPECT_TRUE(store.QueueBake(key, {0x5Au, 0x28, 4, 0}));
+    std::vector<BlockData::sQueuedBake> queued;
+    manager->ListQueue(queued);
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].mKey, (Zo::ResourceKey{0x1234u, 0x2399BE55u, 0x40636200u})); // the baked key
+    EXPECT_EQ(queued[0].mParams.mId, 0x5Au);
+    EXPECT_EQ(queued[0].mParams.mFlags, 0x28);
+    EXPECT_EQ(queued[0].mParams.mPriority, 4);
+    // A key the queue refuses answers false.
+    EXPECT_FALSE(store.QueueBake({0x1u, 0x2399BE55u, 0x10637E00u}, {0x5Au, 0, 4, 0}));
+    SetBlockDataManager(previous);
+    manager->Shutdown();
+    manager->Release();
 }
 
 } // namespace

@@ -1,0 +1,728 @@
+#include "bake/blockdata/BlockDataManager.h"
+
+#include "Core/AxlKernel/system/CommandLine.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/IPropertyManager.h"
+#include "app/kernel/PropertyList.h"
+#include "Core/AxlKernel/text/ZoVariant.h"
+#include "app/resources/ResourceManager.h"
+#include "bake/PartCapabilityTable.h"
+#include "bake/blockdata/BakerCommand.h"
+#include "bake/blockdata/ModelGeometryInfo.h"
+#include "skinner/SkinnerInterface.h"
+
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "Core/AxlKernel/time/ClockSource.h"
+#include "app/kernel/AppDatabases.h"
+#include "app/resources/IDatabase.h"
+#include "app/kernel/AppDirectories.h"
+#include "app/kernel/AppLog.h"
+#include "app/kernel/PropertyListResource.h"
+#include "app/script/console/CheatManager.h"
+
+#include <algorithm>
+
+namespace BlockData {
+namespace {
+
+using Bake::BakeParams;
+using Bake::eBakeStatus;
+
+uint64_t CacheKey(uint32_t instance, uint32_t group)
+{
+    return uint64_t(instance) << 32 | group;
+}
+
+bool IsCreatureType(uint32_t type)
+{
+    return type == Bake::kKindCreature || type == Bake::kKindFlora || type == Bake::kKindCell;
+}
+
+tGeometryModelSource gGeometrySource = nullptr;
+
+BakeQueueEntry EmptyEntry()
+{
+    return {};
+}
+
+} // namespace
+
+void sListRelease::operator()(cPropertyList* list) const
+{
+    if (list)
+        list->Release();
+}
+
+cBlockDataManager::cBlockDataManager() = default;
+
+cBlockDataManager::~cBlockDataManager()
+{
+    Shutdown();
+}
+
+int32_t cBlockDataManager::Release()
+{
+    const int32_t left = Zo::DecrementCount(mRefCount);
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+namespace {
+
+// The user-data folders of saved creations and part information, each registered as the App
+// database of its group; a folder that cannot be opened is not registered.
+void RegisterCreationFolders()
+{
+    const struct
+    {
+        const char16_t* mpName;
+        uint32_t mGroup;
+    } folders[] = {{u"Creatures", kCreaturesGroup}, {u"RigblockInfo", kRigblockInfoGroup}};
+    for (const auto& folder : folders)
+    {
+        IDatabase* database = nullptr;
+        if (GetAppDatabase(folder.mGroup) || !OpenFolderDatabase(kAppDirUserData, folder.mpName, database, folder.mGroup))
+            continue;
+        RegisterAppDatabase(folder.mGroup, database, nullptr);
+        database->Release();
+    }
+}
+
+} // namespace
+
+bool cBlockDataManager::Initialize()
+{
+    RegisterCreationFolders();
+    PartCapabilities::Initialize();
+    mStatus = BakeStatus{};
+    if (CommandLine* line = gAppServiceTable.mCommandLine)
+        mbRefuseBakes = line->FindSwitch(u"headless") >= 0;
+    mpServer = GetMessageManager();
+    if (mpServer)
+        for (uint32_t id : kHandledMessages)
+            mpServer->AddHandler(static_cast<Zo::Messaging::IHandler*>(&mHandler), id);
+    FinishCurrentBake(false);
+    if (CheatManager* cheats = GetCheatManager(); cheats && !mpCommand)
+    {
+        mpCommand = new cBakerCommand(*this);
+        mpCommand->AddRef();
+        cheats->RegisterCommand(kBakerCommandName, mpCommand, false);
+    }
+    if (ResourceManager* resources = GetResourceManager())
+        mStore.LoadRecords(*resources);
+    if (IPropertyManager* properties = GetPropertyManager())
+    {
+        mStore.LoadHullLists(*properties);
+        mStore.LoadGeomInfo(*properties);
+    }
+    return true;
+}
+
+void cBlockDataManager::ClearQueue()
+{
+    mLoader.Reset();
+    mPrefetch.Reset();
+    mbPrefetchStarted = false;
+    mCurrent = EmptyEntry();
+    for (auto& level : mLevels)
+        level.clear();
+    mbBaking = mbPreparing = false;
+}
+
+void cBlockDataManager::Shutdown()
+{
+    if (mpCommand)
+    {
+        CheatManager* cheats = GetCheatManager();
+        if (cheats && cheats->FindCommand(kBakerCommandName) == mpCommand)
+            cheats->UnregisterCommand(kBakerCommandName);
+        mpCommand->Release();
+        mpCommand = nullptr;
+    }
+    if (mpServer)
+        for (uint32_t id : kHandledMessages)
+            mpServer->RemoveHandler(static_cast<Zo::Messaging::IHandler*>(&mHandler), id, 0);
+    mpServer = nullptr;
+    if (mpHeldJob)
+    {
+        mpHeldJob->Release();
+        mpHeldJob = nullptr;
+    }
+    ClearQueue();
+    for (auto& [key, list] : mListCache)
+        list->Release();
+    mListCache.clear();
+    mStore.Clear();
+}
+
+void cBlockDataManager::Update()
+{
+    auto refresh = [this] {
+        int32_t queued = 0;
+        for (const auto& level : mLevels)
+            queued += int32_t(level.size());
+        mStatus.mPending = queued + (IsIdle() ? 0 : 1);
+        mStatus.mBusy = IsIdle() ? 0 : 1;
+        mStatus.mKey[0] = mCurrent.mKey.mInstance;
+        mStatus.mKey[1] = mCurrent.mKey.mType;
+        mStatus.mKey[2] = mCurrent.mKey.mGroup;
+    };
+    DropEndedJob();
+    refresh();
+    // Start one entry: the front of the lowest non-empty level. One found baked is dropped
+    // without a message and the next one is looked at.
+    while (IsIdle() && IsProcessing())
+    {
+        auto* level = std::find_if(std::begin(mLevels), std::end(mLevels), [](const auto& l) { return !l.empty(); });
+        if (level == std::end(mLevels))
+            break;
+        BakeQueueEntry entry = std::move(level->front());
+        level->pop_front();
+        if ((entry.mParams.mFlags & Bake::kBakeForce) == 0 &&
+            IsBaked(entry.mKey, (entry.mParams.mFlags & Bake::kBakeHighRes) != 0))
+            continue;
+        mCurrent = std::move(entry);
+        mbPreparing = true;
+        mLoader.Start(mCurrent.mKey, false);
+        mTimerA = Zo::StdC::Stopwatch(Zo::StdC::Stopwatch::kUnitsMicroseconds, true);
+        mTimerB = Zo::StdC::Stopwatch(Zo::StdC::Stopwatch::kUnitsMicroseconds);
+        break;
+    }
+    // The next entry's records load while the current one bakes.
+    const BakeQueueEntry* front = nullptr;
+    for (const auto& level : mLevels)
+        if (!level.empty())
+        {
+            front = &level.front();
+            break;
+        }
+    if (mbPrefetchStarted && (!front || !(front->mKey == mPrefetch.GetKey())))
+    {
+        mPrefetch.Reset();
+        mbPrefetchStarted = false;
+    }
+    if (!mbPrefetchStarted && !mbPreparing && front && IsProcessing())
+    {
+        mPrefetch.Start(front->mKey, false);
+        mbPrefetchStarted = true;
+    }
+    mLoader.Step();
+    mPrefetch.Step();
+    // The entry's records are in: its bake starts (the stages take it from here).
+    if (mbPreparing && !mLoader.IsActive())
+    {
+        mTimerA.Stop();
+        mTimerB.Start();
+        mbPreparing = false;
+        mbBaking = true;
+        if (mCurrent.mpInfo)
+        {
+            mCurrent.mpInfo->mStarted = 1;
+            if (!mpStages || !mpStages->StartModelBake(mCurrent.mKey, mCurrent.mParams))
+                FinishCurrentBake(false);
+        }
+    }
+    refresh();
+}
+
+float cBlockDataManager::Seconds(const Zo::StdC::Stopwatch& watch)
+{
+    return float(watch.GetElapsedTime()) * 1e-6f;
+}
+
+void cBlockDataManager::OnBakeComplete()
+{
+    if (!mbBaking)
+        return;
+    mTimerB.Stop();
+    const float first = Seconds(mTimerA);
+    const float total = first + Seconds(mTimerB);
+    mStatus.mLastSeconds = total;
+    mStatus.mTotalSeconds += total;
+    ++mStatus.mSecondCompletions;
+    ++mStatus.mCompletions;
+    NotifyBakeDone(mCurrent.mKey, total, Seconds(mTimerB));
+    FinishCurrentBake(false);
+}
+
+void cBlockDataManager::NotifyBakeDone(const Zo::ResourceKey& key, float totalSeconds, float firstSeconds)
+{
+    uint32_t group = key.mGroup;
+    if (mCurrent.mKey == key && mCurrent.mParams.mLevel != 0)
+        group = Bake::WithLevel(group, mCurrent.mParams.mLevel);
+    if (IPropertyManager* properties = GetPropertyManager())
+    {
+        cPropertyList* list = nullptr;
+        if (properties->GetPropertyList(key.mInstance, group, list) && list)
+        {
+            if (list->HasProperty(kBaked))
+            {
+                list->SetProperty(kBaked, ZoVariant(true));
+                if (Zo::Messaging::MessageServer* server = GetMessageManager())
+                {
+                    auto* changed = new OV::MessageBasicRC(kMsgModelPropertiesChanged, 3);
+                    changed->AddRef();
+                    changed->SetUInt32(0, kPropertyListTypeId);
+                    changed->SetUInt32(1, group);
+                    changed->SetUInt32(2, key.mInstance);
+                    server->Send(kMsgModelPropertiesChanged, changed);
+                    changed->Release();
+                }
+            }
+            list->Release();
+        }
+    }
+    if (Zo::Messaging::MessageServer* server = GetMessageManager())
+    {
+        auto* timings = new OV::MessageBasicRC(kMsgBakeTimings, 5);
+        timings->AddRef();
+        timings->SetUInt32(0, key.mInstance);
+        timings->SetUInt32(1, group);
+        timings->SetUInt32(2, key.mType);
+        timings->SetFloat(3, totalSeconds);
+        timings->SetFloat(4, firstSeconds);
+        server->Post(kMsgBakeTimings, timings, 0);
+        timings->Release();
+    }
+    Post(key, mCurrent.mKey == key ? mCurrent.mParams.mId : Bake::kDefaultParamsId, eBakeStatus::kBaked, totalSeconds);
+    // The entry's result is out: its finish posts nothing more.
+    if (mCurrent.mKey == key)
+        mbCancelling = true;
+}
+
+bool cBlockDataManager::IsBakedOrQueued(const Zo::ResourceKey& key)
+{
+    return IsBaked(key, false) || IsQueued(key);
+}
+
+bool cBlockDataManager::IsBaked(const Zo::ResourceKey& key, bool highRes)
+{
+    IPropertyManager* properties = GetPropertyManager();
+    if (!properties)
+        return false;
+    auto flag = [&](uint32_t group, uint32_t id) {
+        cPropertyList* list = nullptr;
+        if (!properties->GetPropertyList(key.mInstance, group, list) || !list)
+            return false;
+        bool value = false;
+        cPropertyList::GetBool(list, id, value);
+        list->Release();
+        return value;
+    };
+    if (Bake::KindLetter(key.mGroup) == 'b')
+    {
+        if (!flag(Bake::WithLevel(key.mGroup, 0), kBaked))
+            return false;
+        return !AppPropertyList().GetBool(kAppCheckLevelTwo) || flag(Bake::WithLevel(key.mGroup, 2), kBaked);
+    }
+    if (!flag(key.mGroup, kBaked))
+        return false;
+    return !highRes || flag(key.mGroup, kBakedHighRes);
+}
+
+bool cBlockDataManager::SetQueueProcessing(bool enable)
+{
+    if (enable)
+        mPauseCount = std::max(0, mPauseCount - 1);
+    else
+        ++mPauseCount;
+    return IsProcessing();
+}
+
+int32_t cBlockDataManager::CountQueuedWithParams(uint32_t paramsId) const
+{
+    int32_t count = 0;
+    for (const auto& level : mLevels)
+        for (const BakeQueueEntry& entry : level)
+            count += entry.mParams.mId == paramsId ? 1 : 0;
+    return count;
+}
+
+int32_t cBlockDataManager::GetQueueLength() const
+{
+    int32_t count = IsIdle() ? 0 : 1;
+    for (const auto& level : mLevels)
+        count += int32_t(level.size());
+    return count;
+}
+
+bool cBlockDataManager::GetCurrentBake(Zo::ResourceKey& out) const
+{
+    if (IsIdle())
+        return false;
+    out = mCurrent.mKey;
+    return true;
+}
+
+void cBlockDataManager::ListQueue(std::vector<sQueuedBake>& out) const
+{
+    out.clear();
+    if (!IsIdle())
+        out.push_back({mCurrent.mKey, mCurrent.mParams});
+    for (const auto& level : mLevels)
+        for (const BakeQueueEntry& entry : level)
+            out.push_back({entry.mKey, entry.mParams});
+}
+
+bool cBlockDataManager::IsQueuedWithParams(uint32_t paramsId) const
+{
+    if (!IsIdle() && mCurrent.mParams.mId == paramsId)
+        return true;
+    return CountQueuedWithParams(paramsId) > 0;
+}
+
+bool cBlockDataManager::IsQueued(const Zo::ResourceKey& key, uint32_t paramsId) const
+{
+    if (!IsIdle() && mCurrent.mKey == key && mCurrent.mParams.mId == paramsId)
+        return true;
+    for (const auto& level : mLevels)
+        for (const BakeQueueEntry& entry : level)
+            if (entry.mKey == key && entry.mParams.mId == paramsId)
+                return true;
+    return false;
+}
+
+bool cBlockDataManager::IsQueued(const Zo::ResourceKey& key) const
+{
+    if (!IsIdle() && mCurrent.mKey == key)
+        return true;
+    for (const auto& level : mLevels)
+        for (const BakeQueueEntry& entry : level)
+            if (entry.mKey == key)
+                return true;
+    return false;
+}
+
+bool cBlockDataManager::CancelBake(const Zo::ResourceKey& key, uint32_t paramsId)
+{
+    if (!IsIdle() && mCurrent.mKey == key && mCurrent.mParams.mId == paramsId)
+    {
+        if (mbPreparing)
+        {
+            FinishCurrentBake(true);
+            return true;
+        }
+        // A bake through its own job runs to its end.
+        return false;
+    }
+    for (auto& level : mLevels)
+        for (auto it = level.begin(); it != level.end(); ++it)
+            if (it->mKey == key && it->mParams.mId == paramsId)
+            {
+                Post(it->mKey, paramsId, eBakeStatus::kCancelled);
+                level.erase(it);
+                return true;
+            }
+    return false;
+}
+
+bool cBlockDataManager::CancelBakesWithParams(uint32_t paramsId)
+{
+    bool cancelled = false;
+    if (!IsIdle() && mCurrent.mParams.mId == paramsId)
+        cancelled = CancelBake(mCurrent.mKey, paramsId);
+    for (auto& level : mLevels)
+        for (auto it = level.begin(); it != level.end();)
+        {
+            if (it->mParams.mId != paramsId)
+            {
+                ++it;
+                continue;
+            }
+            Post(it->mKey, paramsId, eBakeStatus::kCancelled);
+            it = level.erase(it);
+            cancelled = true;
+        }
+    return cancelled;
+}
+
+bool cBlockDataManager::CancelBakesForKey(const Zo::ResourceKey& key)
+{
+    bool cancelled = false;
+    if (!IsIdle() && mCurrent.mKey == key)
+        cancelled = CancelBake(key, mCurrent.mParams.mId);
+    for (auto& level : mLevels)
+    {
+        const size_t before = level.size();
+        std::erase_if(level, [&](const BakeQueueEntry& entry) { return entry.mKey == key; });
+        cancelled = cancelled || level.size() != before;
+    }
+    return cancelled;
+}
+
+bool cBlockDataManager::QueueBake(const Zo::ResourceKey& key, const BakeParams& params)
+{
+    if (mbRefuseBakes || !Bake::IsValidBakeKey(key))
+    {
+        Post(key, params.mId, eBakeStatus::kNoResult);
+        return false;
+    }
+    const uint32_t type = Bake::ResolveModelType(key);
+    if (!Bake::IsBakeableType(type))
+    {
+        Post(key, params.mId, eBakeStatus::kNoResult);
+        return false;
+    }
+    Zo::ResourceKey baked = key;
+    if (Bake::VariantLetter(baked.mGroup) == Bake::kVariantSource)
+        baked.mGroup = Bake::WithVariant(baked.mGroup, Bake::kVariantBaked);
+    BakeParams own = params;
+    if (IsCreatureType(type))
+    {
+        // The creature request path of the bake stages takes these; until it is here the
+        // request waits in the queue like every other kind.
+        if (Bake::KindLetter(key.mGroup) == 'k')
+            own.mFlags |= Bake::kBakeKindK;
+        if (mpStages)
+            return mpStages->RequestCreatureBake(key, own);
+        Enqueue(baked, own);
+        return true;
+    }
+    if ((own.mFlags & Bake::kBakeForce) == 0 && AppPropertyList().GetBool(kAppSkipBaked) &&
+        IsBaked(baked, (own.mFlags & Bake::kBakeHighRes) != 0))
+    {
+        Post(baked, own.mId, eBakeStatus::kBaked);
+        return true;
+    }
+    WriteGeometryInfo(baked);
+    Enqueue(baked, own);
+    return true;
+}
+
+void cBlockDataManager::SetGeometryModelSource(tGeometryModelSource source)
+{
+    gGeometrySource = source;
+}
+
+bool cBlockDataManager::ReadGeometryModel(const Zo::ResourceKey& key, sGeometryModel& out)
+{
+    return gGeometrySource && gGeometrySource(key, out);
+}
+
+void cBlockDataManager::WriteGeometryInfo(const Zo::ResourceKey& key)
+{
+    IPropertyManager* properties = GetPropertyManager();
+    sGeometryModel model;
+    if (!properties || !gGeometrySource || !gGeometrySource(key, model))
+        return;
+    cPropertyList* list = nullptr;
+    if (!properties->GetPropertyList(key.mInstance, key.mGroup, list) || !list)
+    {
+        list = new cPropertyList;
+        list->AddRef();
+    }
+    cPropertyList* templateList = nullptr;
+    properties->GetPropertyList(kTemplateInstance, key.mGroup, templateList);
+    WriteModelGeometryInfo(model, *list, templateList, *this);
+    properties->AddPropertyList(list, key.mInstance, key.mGroup);
+    // The cache holds the list it had before, which is this one or is replaced now.
+    if (const auto cached = mListCache.find(CacheKey(key.mInstance, key.mGroup)); cached != mListCache.end() &&
+                                                                               cached->second != list)
+    {
+        cached->second->Release();
+        mListCache.erase(cached);
+    }
+    if (templateList)
+        templateList->Release();
+    list->Release();
+}
+
+void cBlockDataManager::Enqueue(const Zo::ResourceKey& key, const BakeParams& params)
+{
+    auto& level = mLevels[std::min<uint32_t>(params.mPriority, Bake::kLevelCount - 1)];
+    const bool urgent = (params.mFlags & Bake::kBakeUrgent) != 0;
+    const auto found =
+        std::find_if(level.begin(), level.end(), [&](const BakeQueueEntry& entry) { return entry.mKey == key; });
+    if (found != level.end())
+    {
+        if (params.mFlags & Bake::kBakeHighRes)
+            found->mParams.mFlags |= Bake::kBakeHighRes;
+        if (urgent && found != level.begin())
+        {
+            BakeQueueEntry moved = std::move(*found);
+            level.erase(found);
+            level.push_front(std::move(moved));
+        }
+        return;
+    }
+    BakeQueueEntry entry;
+    entry.mKey = key;
+    entry.mParams = params;
+    entry.mpInfo = std::make_shared<sBakeItemInfo>();
+    entry.mpInfo->mKey = key;
+    entry.mBakedList = LookUpList(key.mInstance, Bake::WithVariant(key.mGroup, Bake::kVariantBaked));
+    entry.mSourceList = LookUpList(key.mInstance, Bake::WithVariant(key.mGroup, Bake::kVariantSource));
+    if (urgent)
+        level.push_front(std::move(entry));
+    else
+        level.push_back(std::move(entry));
+}
+
+void cBlockDataManager::FinishCurrentBake(bool cancelled)
+{
+    if (!IsIdle() && !mbCancelling && mCurrent.mKey.mInstance != 0 && mCurrent.mKey.mInstance != 0xFFFFFFFFu)
+        Post(mCurrent.mKey, mCurrent.mParams.mId, cancelled ? eBakeStatus::kCancelled : eBakeStatus::kNoResult);
+    mLoader.Reset();
+    mCurrent = EmptyEntry();
+    mbPreparing = mbBaking = mbCancelling = false;
+}
+
+tListRef cBlockDataManager::LookUpList(uint32_t instance, uint32_t group) const
+{
+    IPropertyManager* properties = GetPropertyManager();
+    cPropertyList* list = nullptr;
+    if (!properties || !properties->GetPropertyList(instance, group, list) || !list)
+        return {};
+    return tListRef(list, sListRelease{});
+}
+
+void cBlockDataManager::Post(const Zo::ResourceKey& key, uint32_t paramsId, eBakeStatus status, float seconds)
+{
+    AppLog("block data: bake of 0x%08x!0x%08x finished, status %u, %.3f s", key.mGroup, key.mInstance,
+           uint32_t(status), double(seconds));
+    Bake::PostBakeFinished({key, paramsId, status});
+}
+
+bool cBlockDataManager::GetBlockBounds(uint32_t instance, uint32_t group, const float* values, int32_t count,
+                                       float* min, float* max) const
+{
+    return mStore.GetBlockBounds(instance, group, values, count, min, max);
+}
+
+cPropertyList* cBlockDataManager::GetModelPropertyList(uint32_t instance, uint32_t group)
+{
+    const uint64_t key = CacheKey(instance, group);
+    if (const auto found = mListCache.find(key); found != mListCache.end())
+        return found->second;
+    IPropertyManager* properties = GetPropertyManager();
+    cPropertyList* list = nullptr;
+    if (!properties || !properties->GetPropertyList(instance, group, list) || !list)
+        return nullptr;
+    mListCache.emplace(key, list); // the cache keeps the reference it was given
+    return list;
+}
+
+void cBlockDataManager::DropEndedJob()
+{
+    if (mpHeldJob && !mpHeldJob->IsRunning())
+    {
+        mpHeldJob->Release();
+        mpHeldJob = nullptr;
+    }
+}
+
+bool cBlockDataManager::QueueBakeJob(cPaintBakeJob* job)
+{
+    DropEndedJob();
+    if (!job || mpHeldJob)
+        return false;
+    job->AddRef();
+    mpHeldJob = job;
+    return true;
+}
+
+bool cBlockDataManager::GetBakedKey(uint32_t instance, uint32_t group, Zo::ResourceKey& out)
+{
+    const cPropertyList* list = GetModelPropertyList(instance, group);
+    Zo::ResourceKey key;
+    if (!list || !cPropertyList::GetKey(list, 0x00F9EFBBu, key))
+        return false;
+    key.mGroup = Bake::WithVariant(key.mGroup, 'a') & ~0xFFu;
+    ResourceManager* resources = GetResourceManager();
+    if (!resources || !resources->FindRecordKey(key, nullptr, nullptr))
+        return false;
+    out = key;
+    return true;
+}
+
+bool cBlockDataManager::CopyBakeState(const Zo::ResourceKey& from, const Zo::ResourceKey& to)
+{
+    IPropertyManager* properties = GetPropertyManager();
+    if (!properties || !IsBaked(from, false) || from.mType != to.mType || from.mGroup != to.mGroup)
+        return false;
+    auto copyList = [properties](uint32_t fromInstance, uint32_t toInstance, uint32_t group) {
+        cPropertyList* existing = nullptr;
+        if (properties->GetPropertyList(toInstance, group, existing) && existing)
+        {
+            existing->Release();
+            return false;
+        }
+        cPropertyList* source = nullptr;
+        if (!properties->GetPropertyList(fromInstance, group, source) || !source)
+            return false;
+        bool published = false;
+        bool copied = false;
+        if (cPropertyList::GetBool(source, 0x066FADBDu, published) && published)
+        {
+            auto* copy = new cPropertyList;
+            copy->AddRef();
+            copy->SetParent(source->GetParent());
+            copy->CopyFrom(*source);
+            copy->SetResourceKey({toInstance, kPropertyListTypeId, group});
+            copied = properties->AddPropertyList(copy, toInstance, group);
+            if (copied)
+            {
+                auto* resource = new cPropertyListResource(copy);
+                SaveResourceToGraphicsCache(resource, false);
+                resource->Release();
+            }
+            copy->Release();
+        }
+        source->Release();
+        return copied;
+    };
+    bool copied = copyList(from.mInstance, to.mInstance, from.mGroup);
+    if (copied && Bake::KindLetter(from.mGroup) == 'b' && Bake::CreatureLevel(from.mGroup) == 0)
+        copied = copyList(from.mInstance, to.mInstance, Bake::WithLevel(from.mGroup, 1));
+    return copied;
+}
+
+bool cBlockDataManager::GetGeomValue(const Zo::ResourceKey& key, float& out) const
+{
+    return mStore.GetGeomValue(Bake::KindLetter(key.mGroup), key.mInstance, out);
+}
+
+bool cBlockDataManager::GetPartBounds(uint32_t instanceId, uint32_t groupId, const float* weights,
+                                      int32_t weightCount, float box[6])
+{
+    return GetBlockBounds(instanceId, groupId, weights, weightCount, box, box + 3);
+}
+
+cPropertyList* cBlockDataManager::FindPartList(uint32_t instanceId, uint32_t groupId)
+{
+    cPropertyList* list = GetModelPropertyList(instanceId, groupId);
+    if (list)
+        list->AddRef();
+    return list;
+}
+
+bool cBlockDataManager::QueueBake(uint32_t instanceId, uint32_t groupId)
+{
+    return QueueBake(Zo::ResourceKey{instanceId, Zo::kKeyPartNone, groupId}, BakeParams{});
+}
+
+bool cBlockDataManager::cHandler::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
+{
+    return mOwner.HandleMessage(messageId, message);
+}
+
+bool cBlockDataManager::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
+{
+    if (messageId == kMsgBakeComplete)
+    {
+        if (!mbBaking)
+            return false;
+        OnBakeComplete();
+        return true;
+    }
+    // Registered, not routed.
+    if (messageId == 0x3F32D78u)
+        return false;
+    // The other stage messages belong to the bake stages.
+    return mpStages && std::find(std::begin(kHandledMessages), std::end(kHandledMessages), messageId) !=
+                           std::end(kHandledMessages) && mpStages->HandleStageMessage(messageId, message);
+}
+
+} // namespace BlockData

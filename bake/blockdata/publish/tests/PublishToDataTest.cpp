@@ -1,0 +1,121 @@
+// Publishing records into the data folder: the kind folders, the name cut of the "bem" copy,
+// the copy over a read-only file, and the source-control client's argument vectors (recorded
+// through the program seam).
+#include "bake/blockdata/publish/PublishToData.h"
+
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
+#include "app/kernel/AppSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace BlockData::Publish;
+namespace fs = std::filesystem;
+
+std::vector<std::vector<std::string>> gRuns;
+bool Record(const std::string& program, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> run{program};
+    run.insert(run.end(), arguments.begin(), arguments.end());
+    gRuns.push_back(run);
+    return true;
+}
+
+class PublishToDataTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gRuns.clear();
+        SetRunProgram(&Record);
+        mScratch.WriteFile("cache/0x40626200!0x00001234.bem", std::string("\x01\x02\x00\x03", 4));
+        mScratch.WriteFile("cache/0x40622900!0x00001234.tex", "texture");
+    }
+    void TearDown() override { SetRunProgram(nullptr); }
+    std::vector<sRecordFile> Files() const
+    {
+        return {{mScratch / "cache/0x40626200!0x00001234.bem", "Beast_0x40626200!0x00001234.bem"},
+                {mScratch / "cache/0x40622900!0x00001234.tex", "Beast_0x40622900!0x00001234.tex"}};
+    }
+    Zo::Test::ScratchDirectory mScratch;
+};
+
+TEST_F(PublishToDataTest, ACreaturesRecordsLandInPreBakedCreature)
+{
+    const std::string data = mScratch / "data/";
+    EXPECT_EQ(CopyRecordsToData(Files(), data, "PreBaked", KindFolderName('b'), false), 2);
+    EXPECT_EQ(mScratch.ReadFile("data/PreBaked/Creature/Beast_0x40626200!0x00001234.bem"),
+              std::string("\x01\x02\x00\x03", 4));
+    EXPECT_EQ(mScratch.ReadFile("data/PreBaked/Creature/Beast_0x40622900!0x00001234.tex"), "texture");
+    EXPECT_TRUE(gRuns.empty());
+}
+
+TEST_F(PublishToDataTest, KindFoldersAndKindGPublishesNothing)
+{
+    const struct
+    {
+        uint32_t mLetter;
+        const char* mpFolder;
+    } kinds[] = {{'a', "Cell"}, {'b', "Creature"}, {'c', "Building"}, {'d', "Vehicle"},
+                 {'e', "UFO"},  {'f', "Flora"},    {'k', "Palette"}};
+    for (const auto& kind : kinds)
+        EXPECT_STREQ(KindFolderName(kind.mLetter), kind.mpFolder);
+    EXPECT_EQ(KindFolderName('g'), nullptr);
+    const std::string data = mScratch / "data/";
+    EXPECT_EQ(CopyRecordsToData(Files(), data, "PreBaked", KindFolderName('g'), true), 0);
+    EXPECT_FALSE(fs::exists(mScratch / "data/PreBaked"));
+    EXPECT_TRUE(gRuns.empty());
+    EXPECT_TRUE(IsModelFileType(0x2B978C46u));
+    EXPECT_FALSE(IsModelFileType(0x1A99B06Bu)); // the "bem" copy is published
+}
+
+TEST_F(PublishToDataTest, NamesAreCutAtTheLastMarkAndTheCanonicalNameAddsTheKeyText)
+{
+    const struct
+    {
+        const char16_t* mpName;
+        const char16_t* mpCut;
+    } cases[] = {{u"Beast_@a_@b.crt", u"Beast_@a"}, {u"Beast_0x1_0x2.crt", u"Beast_0x1"},
+                 {u"Beast.v2.crt", u"Beast.v2"},     {u"Beast", u"Beast"},
+                 {u"A_@x_0x9.crt", u"A"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CutRecordName(c.mpName), c.mpCut);
+    EXPECT_EQ(CanonicalRecordName(u"Beast", {0x1234u, 0x1A99B06Bu, 0x40626200u}, u"bem"),
+              u"Beast_0x40626200!0x00001234.bem");
+    EXPECT_EQ(CanonicalRecordName(u"Beast", {0xABu, 0x1A99B06Bu, 0x4062620Au}, u""),
+              u"Beast_0x4062620a!0x000000ab.0x1a99b06b");
+}
+
+TEST_F(PublishToDataTest, TheClientGetsArgumentVectorsWithTheAtEscapedForTheEditOnly)
+{
+    const std::string data = mScratch / "da@ta/";
+    GetAppSettings().SetOverride(kSourceControlSetting, "recorder");
+    ASSERT_EQ(CopyRecordsToData({Files()[0]}, data, "PreBaked", "Creature", true), 1);
+    GetAppSettings().SetOverride(kSourceControlSetting, kDefaultSourceControlClient);
+    const std::string destination = (fs::path(data) / "PreBaked" / "Creature" / "Beast_0x40626200!0x00001234.bem").string();
+    std::string escaped = destination;
+    escaped.replace(escaped.find('@'), 1, "%40");
+    ASSERT_EQ(gRuns.size(), 2u);
+    EXPECT_EQ(gRuns[0], (std::vector<std::string>{"recorder", "edit", escaped}));
+    EXPECT_EQ(gRuns[1], (std::vector<std::string>{"recorder", "add", "-f", destination}));
+    // A name that would leave the kind folder is not copied.
+    EXPECT_EQ(CopyRecordsToData({{Files()[0].mSourcePath, "../x.bem"}}, data, "PreBaked", "Creature", false), 0);
+}
+
+TEST_F(PublishToDataTest, AReadOnlyDestinationIsReplaced)
+{
+    const std::string data = mScratch / "data/";
+    mScratch.WriteFile("data/PreBaked/Creature/Beast_0x40626200!0x00001234.bem", "old");
+    const fs::path old = mScratch / "data/PreBaked/Creature/Beast_0x40626200!0x00001234.bem";
+    fs::permissions(old, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(CopyRecordsToData({Files()[0]}, data, "PreBaked", "Creature", false), 1);
+    EXPECT_EQ(mScratch.ReadFile("data/PreBaked/Creature/Beast_0x40626200!0x00001234.bem"),
+              std::string("\x01\x02\x00\x03", 4));
+}
+
+} // namespace

@@ -1,0 +1,471 @@
+// The bake queue's bookkeeping, its finished messages and status block, and the editor's view
+// of the manager. Expected values follow the queue's rules: one entry per key and level, urgent
+// requests at the front, '~' keys queued as 'b', already baked keys answered at once.
+#include "bake/blockdata/BlockDataManager.h"
+#include "bake/blockdata/ModelGeometryInfo.h"
+#include "skinner/SkinnerInterface.h"
+
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "Core/AxlKernel/messaging/MessageServer.h"
+#include "Core/AxlKernel/text/ZoVariant.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/PropertyList.h"
+#include "app/kernel/tests/FakePropertyManager.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Bake::BakeParams;
+using Bake::eBakeStatus;
+using BlockData::cBlockDataManager;
+
+constexpr uint32_t kBuildingSource = 0x40637E00u;
+constexpr uint32_t kBuildingBaked = 0x40636200u;
+constexpr uint32_t kVehicleBaked = 0x40646200u;
+
+class BlockDataManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mServer.AddHandlerFunction(&Record, this, Bake::kMsgBakeFinished, false, 0);
+        SetMessageManager(&mServer);
+        mManager = new cBlockDataManager;
+        mManager->AddRef();
+        mManager->Initialize();
+    }
+    void TearDown() override
+    {
+        mManager->Shutdown();
+        mManager->Release();
+        SetMessageManager(nullptr);
+        AppPropertyList().SetBool(BlockData::kAppSkipBaked, false);
+    }
+
+    // Delivers the posted messages and returns the finished ones since the last call.
+    std::vector<Bake::sBakeFinished> Finished()
+    {
+        mServer.ProcessQueue();
+        std::vector<Bake::sBakeFinished> out;
+        out.swap(mFinished);
+        return out;
+    }
+    std::vector<Zo::ResourceKey> Queued() const
+    {
+        std::vector<BlockData::sQueuedBake> list;
+        mManager->ListQueue(list);
+        std::vector<Zo::ResourceKey> keys;
+        for (const auto& entry : list)
+            keys.push_back(entry.mKey);
+        return keys;
+    }
+    void MarkBaked(uint32_t instance, uint32_t group)
+    {
+        auto* list = new cPropertyList;
+        list->AddRef();
+        list->SetResourceKey({instance, kPropertyListTypeId, group});
+        list->SetProperty(BlockData::kBaked, ZoVariant(true));
+        mProperties.Add(list);
+        list->Release();
+    }
+    static BakeParams Params(uint16_t priority, uint16_t flags = 0, uint32_t id = Bake::kDefaultParamsId)
+    {
+        BakeParams params;
+        params.mPriority = priority;
+        params.mFlags = flags;
+        params.mId = id;
+        return params;
+    }
+
+    KernelTest::FakePropertyManager mProperties;
+    Zo::Messaging::MessageServer mServer;
+    cBlockDataManager* mManager = nullptr;
+    std::vector<Bake::sBakeFinished> mFinished;
+
+private:
+    static bool Record(uint32_t, Zo::Messaging::IMessageRC* message, void* context)
+    {
+        Bake::sBakeFinished finished;
+        if (Bake::ReadBakeFinishedMessage(static_cast<OV::MessageBasicRC*>(message), finished))
+            static_cast<BlockDataManagerTest*>(context)->mFinished.push_back(finished);
+        return false;
+    }
+};
+
+TEST_F(BlockDataManagerTest, OneKeyTwiceKeepsOneEntryPerLevelAndTwoOverTwoLevels)
+{
+    const Zo::ResourceKey key{0x11u, Bake::kKindBuilding, kBuildingBaked};
+    EXPECT_TRUE(mManager->QueueBake(key, Params(4)));
+    EXPECT_TRUE(mManager->QueueBake(key, Params(4)));
+    EXPECT_EQ(mManager->GetQueueLength(), 1);
+    EXPECT_TRUE(mManager->QueueBake(key, Params(2)));
+    EXPECT_EQ(mManager->GetQueueLength(), 2);
+    EXPECT_EQ(mManager->CountQueuedWithParams(Bake::kDefaultParamsId), 2);
+    EXPECT_TRUE(Finished().empty());
+}
+
+TEST_F(BlockDataManagerTest, AnUrgentRequestMovesItsQueuedEntryToTheFrontOfItsLevel)
+{
+    const Zo::ResourceKey a{0x1u, Bake::kKindBuilding, kBuildingBaked};
+    const Zo::ResourceKey b{0x2u, Bake::kKindBuilding, kBuildingBaked};
+    const Zo::ResourceKey c{0x3u, Bake::kKindBuilding, kBuildingBaked};
+    for (const auto& key : {a, b, c})
+        mManager->QueueBake(key, Params(4));
+    mManager->QueueBake(c, Params(4, Bake::kBakeUrgent | Bake::kBakeHighRes));
+    EXPECT_EQ(Queued(), (std::vector<Zo::ResourceKey>{c, a, b}));
+    std::vector<BlockData::sQueuedBake> list;
+    mManager->ListQueue(list);
+    EXPECT_EQ(list[0].mParams.mFlags & Bake::kBakeHighRes, Bake::kBakeHighRes);
+    // Level 0 lists before level 4 whatever the order of the requests.
+    const Zo::ResourceKey d{0x4u, Bake::kKindBuilding, kBuildingBaked};
+    mManager->QueueBake(d, Params(0));
+    EXPECT_EQ(Queued().front(), d);
+}
+
+TEST_F(BlockDataManagerTest, ASourceKeyIsQueuedUnderItsBakedKey)
+{
+    EXPECT_TRUE(mManager->QueueBake({0x77u, Bake::kKindBuilding, kBuildingSource}, Params(4)));
+    EXPECT_EQ(Queued(), (std::vector<Zo::ResourceKey>{{0x77u, Bake::kKindBuilding, kBuildingBaked}}));
+    EXPECT_TRUE(mManager->IsQueued({0x77u, Bake::kKindBuilding, kBuildingBaked}));
+    EXPECT_FALSE(mManager->IsQueued({0x77u, Bake::kKindBuilding, kBuildingSource}));
+}
+
+TEST_F(BlockDataManagerTest, AnAlreadyBakedKeyAnswersBakedUnqueuedUnlessForced)
+{
+    MarkBaked(0x5u, kVehicleBaked);
+    const Zo::ResourceKey key{0x5u, Bake::kKindVehicle, kVehicleBaked};
+    // Without the App's setting it is queued all the same.
+    EXPECT_TRUE(mManager->QueueBake(key, Params(4)));
+    EXPECT_EQ(mManager->GetQueueLength(), 1);
+    mManager->ClearQueue();
+
+    AppPropertyList().SetBool(BlockData::kAppSkipBaked, true);
+    EXPECT_TRUE(mManager->QueueBake(key, Params(4)));
+    EXPECT_EQ(mManager->GetQueueLength(), 0);
+    const auto finished = Finished();
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].mKey, key);
+    EXPECT_EQ(finished[0].mStatus, eBakeStatus::kBaked);
+
+    EXPECT_TRUE(mManager->QueueBake(key, Params(4, Bake::kBakeForce)));
+    EXPECT_EQ(mManager->GetQueueLength(), 1);
+    EXPECT_TRUE(Finished().empty());
+}
+
+TEST_F(BlockDataManagerTest, RefusedRequestsAnswerNoResultAndNeverQueue)
+{
+    struct sCase
+    {
+        const char* mpName;
+        Zo::ResourceKey mKey;
+    };
+    const sCase cases[] = {
+        {"group below the model range", {0x1u, Bake::kKindBuilding, 0x30636200u}},
+        {"part-set variant", {0x1u, Bake::kKindBuilding, 0x40637100u}},
+        {"kind 'k' with a type that is not baked", {0x1u, 0x12345u, 0x406B6200u}},
+    };
+    for (const sCase& c : cases)
+    {
+        SCOPED_TRACE(c.mpName);
+        EXPECT_FALSE(mManager->QueueBake(c.mKey, Params(4)));
+        const auto finished = Finished();
+        ASSERT_EQ(finished.size(), 1u);
+        EXPECT_EQ(finished[0].mStatus, eBakeStatus::kNoResult);
+    }
+    mManager->SetRefuseBakes(true);
+    EXPECT_FALSE(mManager->QueueBake({0x1u, Bake::kKindBuilding, kBuildingBaked}, Params(4)));
+    EXPECT_EQ(Finished().size(), 1u);
+    EXPECT_EQ(mManager->GetQueueLength(), 0);
+}
+
+TEST_F(BlockDataManagerTest, TwoPausesNeedTwoResumes)
+{
+    EXPECT_TRUE(mManager->IsProcessing());
+    EXPECT_FALSE(mManager->SetQueueProcessing(false));
+    EXPECT_FALSE(mManager->SetQueueProcessing(false));
+    EXPECT_FALSE(mManager->SetQueueProcessing(true));
+    EXPECT_TRUE(mManager->SetQueueProcessing(true));
+    // The counter stops at 0: one pause after extra resumes pauses again.
+    EXPECT_TRUE(mManager->SetQueueProcessing(true));
+    EXPECT_FALSE(mManager->SetQueueProcessing(false));
+}
+
+TEST_F(BlockDataManagerTest, TheStatusBlockCountsQueuedEntries)
+{
+    mManager->SetQueueProcessing(false); // nothing starts
+    mManager->Update();
+    EXPECT_EQ(mManager->GetStatus()->mPending, 0);
+    EXPECT_EQ(mManager->GetStatus()->mBusy, 0);
+    mManager->QueueBake({0x1u, Bake::kKindBuilding, kBuildingBaked}, Params(4));
+    mManager->QueueBake({0x2u, Bake::kKindBuilding, kBuildingBaked}, Params(7));
+    mManager->QueueBake({0x3u, Bake::kKindVehicle, kVehicleBaked}, Params(0));
+    mManager->Update();
+    EXPECT_EQ(mManager->GetStatus()->mPending, 3);
+}
+
+TEST_F(BlockDataManagerTest, CancellingPostsCancelledExceptForAKeysRemoval)
+{
+    const Zo::ResourceKey a{0x1u, Bake::kKindBuilding, kBuildingBaked};
+    const Zo::ResourceKey b{0x2u, Bake::kKindBuilding, kBuildingBaked};
+    constexpr uint32_t kGroup = 0x609B763u;
+    mManager->QueueBake(a, Params(4, 0, kGroup));
+    mManager->QueueBake(b, Params(5, 0, kGroup));
+    mManager->QueueBake(a, Params(6));
+    EXPECT_TRUE(mManager->IsQueuedWithParams(kGroup));
+
+    // The editor's view: queued work, and a request group cancelled.
+    EXPECT_TRUE(mManager->HasQueuedWork());
+    mManager->CancelRequestGroup(kGroup);
+    auto finished = Finished();
+    ASSERT_EQ(finished.size(), 2u);
+    for (const auto& f : finished)
+    {
+        EXPECT_EQ(f.mStatus, eBakeStatus::kCancelled);
+        EXPECT_EQ(f.mParamsId, kGroup);
+    }
+    EXPECT_EQ(Queued(), (std::vector<Zo::ResourceKey>{a}));
+
+    EXPECT_FALSE(mManager->CancelBake(a, kGroup));
+    EXPECT_TRUE(mManager->CancelBakesForKey(a));
+    EXPECT_TRUE(Finished().empty());
+    EXPECT_FALSE(mManager->HasQueuedWork());
+
+    mManager->QueueBake(b, Params(3));
+    EXPECT_TRUE(mManager->CancelBake(b, Bake::kDefaultParamsId));
+    finished = Finished();
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].mStatus, eBakeStatus::kCancelled);
+}
+
+TEST_F(BlockDataManagerTest, TheEditorsViewQueuesAndFindsLists)
+{
+    // The editor's part bake: the type comes from the kind letter.
+    EXPECT_TRUE(static_cast<IBlockDataManager*>(mManager)->QueueBake(0x9u, kBuildingSource));
+    EXPECT_EQ(Queued().size(), 1u);
+    EXPECT_EQ(Queued()[0].mGroup, kBuildingBaked);
+
+    MarkBaked(0x44u, 0x40626000u);
+    IBlockDataManager* view = mManager;
+    cPropertyList* list = view->FindPartList(0x44u, 0x40626000u);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list, mManager->GetModelPropertyList(0x44u, 0x40626000u));
+    list->Release();
+    EXPECT_EQ(view->FindPartList(0x45u, 0x40626000u), nullptr);
+
+    // No record: the default box and false.
+    float box[6] = {};
+    EXPECT_FALSE(view->GetPartBounds(0x44u, 0x40626000u, nullptr, 0, box));
+    EXPECT_FLOAT_EQ(box[0], -0.1f);
+    EXPECT_FLOAT_EQ(box[5], 0.1f);
+}
+
+TEST_F(BlockDataManagerTest, ThePublishedBakedStateIsCopiedToANewKeyOnly)
+{
+    const Zo::ResourceKey from{0x5u, Bake::kKindVehicle, kVehicleBaked};
+    const Zo::ResourceKey to{0x6u, Bake::kKindVehicle, kVehicleBaked};
+    EXPECT_FALSE(mManager->CopyBakeState(from, to)); // not baked
+    MarkBaked(0x5u, kVehicleBaked);
+    EXPECT_FALSE(mManager->CopyBakeState(from, to)); // baked, not published
+    cPropertyList* source = nullptr;
+    ASSERT_TRUE(mProperties.GetPropertyList(0x5u, kVehicleBaked, source));
+    source->SetProperty(0x066FADBDu, ZoVariant(true));
+    source->SetProperty(0x777u, ZoVariant(int32_t(3)));
+    source->Release();
+    EXPECT_FALSE(mManager->CopyBakeState(from, {0x6u, Bake::kKindVehicle, kBuildingBaked})); // another group
+    EXPECT_TRUE(mManager->CopyBakeState(from, to));
+    cPropertyList* copy = nullptr;
+    ASSERT_TRUE(mProperties.GetPropertyList(0x6u, kVehicleBaked, copy));
+    int32_t value = 0;
+    EXPECT_TRUE(cPropertyList::GetInt32(copy, 0x777u, value));
+    EXPECT_EQ(value, 3);
+    copy->Release();
+    EXPECT_FALSE(mManager->CopyBakeState(from, to)); // the key has its list now
+}
+
+bool OneBoxModel(const Zo::ResourceKey& key, BlockData::sGeometryModel& out)
+{
+    if (key.mInstance != 0x31u)
+        return false;
+    out.mModelType = 0xC0B74287u; // "VehicleHarvester" (FNV-1, Python)
+    out.mParts.resize(1);
+    return true;
+}
+
+TEST_F(BlockDataManagerTest, AQueuedVehicleGetsItsGeometryInfoUnderItsBakedKey)
+{
+    cBlockDataManager::SetGeometryModelSource(&OneBoxModel);
+    EXPECT_TRUE(mManager->QueueBake({0x31u, Bake::kKindVehicle, 0x40647E00u}, Params(4)));
+    EXPECT_TRUE(mManager->QueueBake({0x32u, Bake::kKindVehicle, 0x40647E00u}, Params(4))); // no model data
+    cBlockDataManager::SetGeometryModelSource(nullptr);
+    cPropertyList* list = nullptr;
+    ASSERT_TRUE(mProperties.GetPropertyList(0x31u, kVehicleBaked, list));
+    uint32_t value = 0;
+    EXPECT_TRUE(cPropertyList::GetUInt32(list, BlockData::kGeoClass, value));
+    EXPECT_EQ(value, 0xE93193FEu);
+    list->Release();
+    EXPECT_FALSE(mProperties.GetPropertyList(0x32u, kVehicleBaked, list));
+}
+
+TEST_F(BlockDataManagerTest, APaintBakeJobIsHeldUntilItEnds)
+{
+    auto* first = new cPaintBakeJob;
+    first->AddRef();
+    auto* second = new cPaintBakeJob;
+    second->AddRef();
+    EXPECT_TRUE(mManager->QueueBakeJob(first));
+    EXPECT_EQ(first->mUseCount, 2);
+    EXPECT_FALSE(mManager->QueueBakeJob(second)); // the first still runs
+    first->mbFinished = true;
+    mManager->Update();
+    EXPECT_EQ(first->mUseCount, 1); // let go once done
+    EXPECT_TRUE(mManager->QueueBakeJob(second));
+    second->mbCancelled = true;
+    auto* third = new cPaintBakeJob;
+    third->AddRef();
+    EXPECT_TRUE(mManager->QueueBakeJob(third)); // a cancelled job is dropped first
+    EXPECT_EQ(second->mUseCount, 1);
+    first->Release();
+    second->Release();
+    third->Release();
+}
+
+TEST_F(BlockDataManagerTest, ACreatureIsBakedWhenItsMainListIsAndWithTheAppsSettingItsLevelTwoList)
+{
+    const Zo::ResourceKey creature{0x9u, Bake::kKindCreature, 0x41626200u}; // level 1 asked
+    EXPECT_FALSE(mManager->IsBaked(creature, false));
+    MarkBaked(0x9u, 0x40626200u); // the level-0 list
+    EXPECT_TRUE(mManager->IsBaked(creature, false));
+    AppPropertyList().SetBool(BlockData::kAppCheckLevelTwo, true);
+    EXPECT_FALSE(mManager->IsBaked(creature, false));
+    MarkBaked(0x9u, 0x42626200u);
+    EXPECT_TRUE(mManager->IsBaked(creature, false));
+    AppPropertyList().SetBool(BlockData::kAppCheckLevelTwo, false);
+    // Other kinds: the high-resolution flag counts only when asked.
+    MarkBaked(0xAu, kBuildingBaked);
+    EXPECT_TRUE(mManager->IsBaked({0xAu, Bake::kKindBuilding, kBuildingBaked}, false));
+    EXPECT_FALSE(mManager->IsBaked({0xAu, Bake::kKindBuilding, kBuildingBaked}, true));
+    EXPECT_TRUE(mManager->IsBakedOrQueued({0xAu, Bake::kKindBuilding, kBuildingBaked}));
+}
+
+// Bake stages that record what they are asked and accept or refuse model bakes.
+class RecordingStages final : public BlockData::IBakeStages
+{
+public:
+    bool StartModelBake(const Zo::ResourceKey& key, const BakeParams&) override
+    {
+        mStarted.push_back(key);
+        return mAccept;
+    }
+    bool RequestCreatureBake(const Zo::ResourceKey& key, const BakeParams&) override
+    {
+        mCreatures.push_back(key);
+        return true;
+    }
+    bool HandleStageMessage(uint32_t id, Zo::Messaging::IMessageRC*) override
+    {
+        mMessages.push_back(id);
+        return true;
+    }
+    bool mAccept = true;
+    std::vector<Zo::ResourceKey> mStarted;
+    std::vector<Zo::ResourceKey> mCreatures;
+    std::vector<uint32_t> mMessages;
+};
+
+TEST_F(BlockDataManagerTest, LevelZeroStartsBeforeLevelFourAndOneEntryAFrame)
+{
+    RecordingStages stages;
+    mManager->SetStages(&stages);
+    const Zo::ResourceKey a{0x1u, Bake::kKindBuilding, kBuildingBaked};
+    const Zo::ResourceKey b{0x2u, Bake::kKindBuilding, kBuildingBaked};
+    mManager->QueueBake(a, Params(4));
+    mManager->QueueBake(b, Params(0));
+    mManager->Update();
+    EXPECT_EQ(stages.mStarted, (std::vector<Zo::ResourceKey>{b}));
+    EXPECT_TRUE(mManager->IsBaking());
+    mManager->Update(); // still baking b: nothing else starts
+    EXPECT_EQ(stages.mStarted.size(), 1u);
+    Zo::ResourceKey current;
+    ASSERT_TRUE(mManager->GetCurrentBake(current));
+    EXPECT_EQ(current, b);
+    EXPECT_EQ(mManager->GetStatus()->mPending, 2);
+    // A bake through its own job runs to its end.
+    EXPECT_FALSE(mManager->CancelBake(b, Bake::kDefaultParamsId));
+    EXPECT_TRUE(mManager->IsBaking());
+    mManager->SetStages(nullptr);
+}
+
+TEST_F(BlockDataManagerTest, AnEntryFoundBakedAtTheFrontIsDroppedSilently)
+{
+    RecordingStages stages;
+    mManager->SetStages(&stages);
+    const Zo::ResourceKey baked{0x5u, Bake::kKindVehicle, kVehicleBaked};
+    mManager->QueueBake(baked, Params(4));
+    MarkBaked(0x5u, kVehicleBaked);
+    mManager->Update();
+    EXPECT_TRUE(stages.mStarted.empty());
+    EXPECT_EQ(mManager->GetQueueLength(), 0);
+    EXPECT_TRUE(Finished().empty());
+    mManager->SetStages(nullptr);
+}
+
+TEST_F(BlockDataManagerTest, ABakeThatCannotStartEndsWithoutAResult)
+{
+    const Zo::ResourceKey key{0x6u, Bake::kKindBuilding, kBuildingBaked};
+    mManager->QueueBake(key, Params(4));
+    mManager->Update(); // no stages
+    const auto finished = Finished();
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].mKey, key);
+    EXPECT_EQ(finished[0].mStatus, eBakeStatus::kNoResult);
+    EXPECT_EQ(mManager->GetQueueLength(), 0);
+}
+
+TEST_F(BlockDataManagerTest, ACompletedBakePostsBakedOnceAndMarksItsList)
+{
+    RecordingStages stages;
+    mManager->SetStages(&stages);
+    auto* list = new cPropertyList;
+    list->AddRef();
+    list->SetResourceKey({0x7u, kPropertyListTypeId, kBuildingBaked});
+    list->SetProperty(BlockData::kBaked, ZoVariant(false));
+    mProperties.Add(list);
+    const Zo::ResourceKey key{0x7u, Bake::kKindBuilding, kBuildingBaked};
+    mManager->QueueBake(key, Params(4, Bake::kBakeForce));
+    mManager->Update();
+    ASSERT_TRUE(mManager->IsBaking());
+    // A stage message goes to the stages; the completion ends the entry.
+    mServer.Send(0x2458018u, nullptr);
+    EXPECT_EQ(stages.mMessages, (std::vector<uint32_t>{0x2458018u}));
+    mServer.Send(BlockData::kMsgBakeComplete, nullptr);
+    EXPECT_FALSE(mManager->IsBaking());
+    mManager->Update();
+    const auto finished = Finished();
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].mStatus, eBakeStatus::kBaked);
+    bool baked = false;
+    EXPECT_TRUE(cPropertyList::GetBool(list, BlockData::kBaked, baked));
+    EXPECT_TRUE(baked);
+    EXPECT_EQ(mManager->GetStatus()->mCompletions, 1u);
+    // A completion while idle does nothing.
+    mServer.Send(BlockData::kMsgBakeComplete, nullptr);
+    EXPECT_TRUE(Finished().empty());
+    list->Release();
+    mManager->SetStages(nullptr);
+}
+
+TEST_F(BlockDataManagerTest, CreatureRequestsGoToTheStagesCreaturePath)
+{
+    RecordingStages stages;
+    mManager->SetStages(&stages);
+    EXPECT_TRUE(mManager->QueueBake({0x8u, Bake::kKindCreature, 0x40627E00u}, Params(4)));
+    EXPECT_EQ(stages.mCreatures.size(), 1u);
+    EXPECT_EQ(mManager->GetQueueLength(), 0);
+    mManager->SetStages(nullptr);
+}
+
+} // namespace
