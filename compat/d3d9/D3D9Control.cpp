@@ -157,7 +157,10 @@ uint64_t Arg(float f)
 HRESULT Log(const char* name, std::initializer_list<uint64_t> args)
 {
     Globals& g = G();
-    g.log.push_back({name, std::vector<uint64_t>(args)});
+    if (g.log.size() >= g.config.callLogLimit)
+        g.log.erase(g.log.begin(), g.log.begin() + long(g.log.size() - g.config.callLogLimit / 2));
+    if (g.config.callLogLimit > 0)
+        g.log.push_back({name, std::vector<uint64_t>(args)});
     const std::string n(name);
     for (size_t i = 0; i < g.failures.size(); ++i) {
         FailScript& f = g.failures[i];

@@ -55,6 +55,10 @@ struct Config
     // declaration, shaders and constant registers (tests read them back; null: none).
     void (*drawHook)(IDirect3DDevice9* device, void* user) = nullptr;
     void* drawUser = nullptr;
+    // The call log keeps at most this many calls: past it the oldest half goes, so that a
+    // running program (some 760 calls a frame) holds the last frames' calls only, in bounded
+    // memory. A test reads what it logged since its ClearCallLog.
+    size_t callLogLimit = size_t(1) << 18;
     PresentHook presentHook = nullptr; // see SetPresentHook
     void* presentUser = nullptr;
 };
