@@ -93,8 +93,6 @@ bool cFlashUI::Init(FlashKit::cMovieStore& kit, int32_t viewportWidth, int32_t v
     mRendered = false;
     mBackBufferWidth = viewportWidth;
     mBackBufferHeight = viewportHeight;
-    if (kit.ContainerDisplay().empty())
-        kit.ContainerDisplay() = FlashKit::SampleDisplayList();
     ChooseRenderer();
     MakeStateBlock();
     EnableAdvance();

@@ -2,6 +2,7 @@
 
 #include "ui/flash/host/tests/support/AppBool.h"
 #include "compat/d3d9/D3D9Control.h"
+#include "compat/flashkit/DisplayWalk.h"
 #include "compat/flashkit/KitRenderer.h"
 #include "platform/src/graphics/core/device/target/dx9/Camera.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
@@ -42,6 +43,17 @@ TEST(FlashUIRendererTest, InitChoosesTheRendererByTheAppProperty)
         ui.GetGameRenderer()->GetRenderStats(stats, false);
         EXPECT_EQ(stats.primitives, 0u);
     }
+}
+
+// The container shows what its movie holds: the test card never ships.
+TEST(FlashUIRendererTest, AnEmptyContainerStaysEmpty)
+{
+    cAppBool stock(cFlashUI::kPropertyGameRenderer, false);
+    cMovieStore kit;
+    ASSERT_TRUE(kit.ContainerDisplay().empty());
+    cFlashUI ui;
+    ASSERT_TRUE(ui.Init(kit, 320, 240));
+    EXPECT_TRUE(kit.ContainerDisplay().empty());
 }
 
 TEST(FlashUIRendererTest, EachFrameGivesTheRendererTheSevenSwitchesOfTheAppProperties)
@@ -109,6 +121,8 @@ TEST_F(FlashUIDeviceTest, TheGameRendererDrawsTheContainerEachFrameAndFollowsThe
     cAppBool lines(0xC99215F6, true);
     cAppBool masks(0x04ED92E2, true);
     cMovieStore kit;
+    // The test card: content of the tests only.
+    kit.ContainerDisplay() = FlashKit::SampleDisplayList();
     cFlashUI ui;
     ASSERT_TRUE(ui.Init(kit, 320, 240));
     cFlashRendererD3D9* renderer = ui.GetGameRenderer();
@@ -139,6 +153,7 @@ TEST_F(FlashUIDeviceTest, TheContainerDrawsIntoTheBackBufferWhateverTheSceneLeft
 {
     cAppBool game(cFlashUI::kPropertyGameRenderer, true);
     cMovieStore kit;
+    kit.ContainerDisplay() = FlashKit::SampleDisplayList();
     cFlashUI ui;
     ASSERT_TRUE(ui.Init(kit, 320, 240));
     IDirect3DSurface9* back = nullptr;
