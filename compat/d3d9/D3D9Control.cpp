@@ -189,6 +189,19 @@ void ReportFault(const std::string& fault)
 const std::vector<std::string>& Faults() { return G().faults; }
 void ClearFaults() { G().faults.clear(); }
 
+int FixedTransformSlot(D3DTRANSFORMSTATETYPE state)
+{
+    if (state == D3DTS_WORLD)
+        return 0;
+    if (state == D3DTS_VIEW)
+        return 1;
+    if (state == D3DTS_PROJECTION)
+        return 2;
+    if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7)
+        return 3 + int(state - D3DTS_TEXTURE0);
+    return -1;
+}
+
 const DeviceMirror& Mirror(IDirect3DDevice9* device) { return static_cast<cDevice*>(device)->mMirror; }
 void LoseDevice(IDirect3DDevice9* device) { static_cast<cDevice*>(device)->Lose(); }
 bool IsLost(IDirect3DDevice9* device) { return static_cast<cDevice*>(device)->mLost; }

@@ -151,6 +151,9 @@ struct MirrorStates
     BOOL pixelBooleans[kBooleanConstants] = {};
 };
 
+inline constexpr uint32_t kFixedTransforms = 11;
+inline constexpr uint32_t kFixedLights = 8;
+
 // What the device holds now.
 struct DeviceMirror : MirrorStates
 {
@@ -163,7 +166,16 @@ struct DeviceMirror : MirrorStates
     D3DGAMMARAMP gammaRamp = IdentityGammaRamp(); // swap chain 0
     uint32_t gammaRampSets = 0;                   // SetGammaRamp calls that stored a ramp
     uint32_t evictCount = 0;                      // EvictManagedResources calls
+    // The fixed-function vertex stage: world, view, projection, then the texture transforms
+    // of stages 0-7 (all the identity at first), the material, lights 0-7 and their switches.
+    D3DMATRIX transforms[kFixedTransforms] = {};
+    D3DMATERIAL9 material{};
+    D3DLIGHT9 lights[kFixedLights] = {};
+    bool lightSet[kFixedLights] = {};
+    bool lightOn[kFixedLights] = {};
 };
+// The mirror's slot of a transform (-1 for an unknown one).
+int FixedTransformSlot(D3DTRANSFORMSTATETYPE state);
 const DeviceMirror& Mirror(IDirect3DDevice9* device);
 
 // Puts the device into the lost state now (as a failed Present would).
