@@ -158,6 +158,23 @@ protected:
         return {2.0f * x / float(size) - 1.0f, 1.0f - 2.0f * y / float(size), z, 1.0f, colour, u, v};
     }
 
+    // A 2 x 2 A8R8G8B8 texture of the texels (row by row), kept until the test ends.
+    IDirect3DTexture9* Texture2x2(const uint32_t texels[4])
+    {
+        IDirect3DTexture9* texture = nullptr;
+        EXPECT_EQ(mDevice->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+        if (!texture)
+            return nullptr;
+        mHeld.push_back(texture);
+        D3DLOCKED_RECT locked{};
+        if (Failed(texture->LockRect(0, &locked, nullptr, 0)))
+            return texture;
+        for (int y = 0; y < 2; ++y)
+            std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, texels + 2 * y, 8);
+        texture->UnlockRect(0);
+        return texture;
+    }
+
     // A vertex buffer holding bytes, kept until the test ends.
     IDirect3DVertexBuffer9* Vertices(const void* data, size_t bytes)
     {
@@ -790,15 +807,9 @@ TEST_F(VulkanScene, FixedFunctionStagesDrawPreTransformedVerticesThroughGenerate
     mHeld.push_back(declaration);
     mDevice->SetVertexDeclaration(declaration);
     // A 2 x 2 texture: each texel covers a 3 x 3 block of the 6 x 6 pixels at (5, 4).
-    IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(mDevice->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
-    mHeld.push_back(texture);
     const uint32_t texels[4] = {0xFFFF8040u, 0x80FFFFFFu, 0xFF0000FFu, 0xFF808080u};
-    D3DLOCKED_RECT locked{};
-    texture->LockRect(0, &locked, nullptr, 0);
-    for (int y = 0; y < 2; ++y)
-        std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, texels + 2 * y, 8);
-    texture->UnlockRect(0);
+    IDirect3DTexture9* texture = Texture2x2(texels);
+    ASSERT_NE(texture, nullptr);
     mDevice->SetTexture(0, texture);
     const uint32_t diffuse = 0xFF80FF40u;
     const Transformed quad[4] = {{4.5f, 3.5f, 0.5f, 1, diffuse, 0, 0}, {10.5f, 3.5f, 0.5f, 1, diffuse, 1, 0},
@@ -876,15 +887,9 @@ TEST_F(VulkanScene, FixedFunctionTransformsLightingFogAndTextureCoordinatesGiveD
                          {-0.25f, -0.25f, 0.5f, 0, 0, -1, white, 0, 1}, {0.25f, -0.25f, 0.5f, 0, 0, -1, white, 1, 1}};
     IDirect3DVertexBuffer9* vertices = Vertices(quad, sizeof quad);
     // A 2 x 2 texture: red, green / blue, white.
-    IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(mDevice->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
-    mHeld.push_back(texture);
     const uint32_t texels[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
-    D3DLOCKED_RECT locked{};
-    texture->LockRect(0, &locked, nullptr, 0);
-    for (int y = 0; y < 2; ++y)
-        std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, texels + 2 * y, 8);
-    texture->UnlockRect(0);
+    IDirect3DTexture9* texture = Texture2x2(texels);
+    ASSERT_NE(texture, nullptr);
 
     auto identity = [] {
         D3DMATRIX m{};
