@@ -78,6 +78,22 @@ protected:
     MainWin* mRoot = nullptr;
 };
 
+// The hide message comes while the UI is drawn, whose display lists still name the title
+// screen's windows: the screen is hidden then and let go at the next update.
+TEST_F(MainWinTest, TheTitleScreenGoesAtTheUpdateAfterItsHideMessage)
+{
+    mRoot->SetOptions(1);
+    Start();
+    ASSERT_NE(mRoot->GetTitleScreen(), nullptr);
+    Send(MainWin::kMsgHideTitleScreen);
+    EXPECT_NE(mRoot->GetTitleScreen(), nullptr) << "still held while the frame is drawn";
+    mRoot->Update(0);
+    EXPECT_EQ(mRoot->GetTitleScreen(), nullptr);
+    Send(MainWin::kMsgHideTitleScreen); // a second one finds nothing to hide
+    mRoot->Update(0);
+    EXPECT_EQ(mRoot->GetTitleScreen(), nullptr);
+}
+
 TEST_F(MainWinTest, SecondInitializeCreatesNothing)
 {
     Start();
