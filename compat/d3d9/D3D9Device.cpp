@@ -564,8 +564,26 @@ HRESULT cDevice::Present(const RECT* source, const RECT* dest, void* window, con
     }
     if (hook && mBackBuffer && !mLost) {
         const cLevel& l = *mBackBuffer->mLevel;
-        hook({l.width, l.height, l.pitch, mBackBuffer->mDesc.Format, l.bytes.data(), target, mPresents, shown},
-             GetConfig().presentUser);
+        // The display shows the back buffer through the gamma ramp (the back buffer keeps its
+        // pixels): the frame handed on is a copy through the ramp when it is not the identity.
+        const uint8_t* bytes = l.bytes.data();
+        std::vector<uint8_t> ramped;
+        const D3DGAMMARAMP& ramp = mMirror.gammaRamp;
+        const D3DGAMMARAMP identity = IdentityGammaRamp();
+        const D3DFORMAT format = mBackBuffer->mDesc.Format;
+        if ((format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) &&
+            std::memcmp(&ramp, &identity, sizeof ramp) != 0) {
+            ramped = l.bytes;
+            for (uint32_t y = 0; y < l.height; ++y)
+                for (uint32_t x = 0; x < l.width; ++x) {
+                    uint8_t* p = ramped.data() + size_t(y) * l.pitch + size_t(x) * 4;
+                    p[0] = uint8_t(ramp.blue[p[0]] >> 8);
+                    p[1] = uint8_t(ramp.green[p[1]] >> 8);
+                    p[2] = uint8_t(ramp.red[p[2]] >> 8);
+                }
+            bytes = ramped.data();
+        }
+        hook({l.width, l.height, l.pitch, format, bytes, target, mPresents, shown}, GetConfig().presentUser);
     }
     if (!mLost && GetConfig().presentLostOn == mPresents)
         Lose();

@@ -82,6 +82,31 @@ TEST_F(D3D9DeviceTest, TheCallLogKeepsItsNewestCallsWithinItsLimit)
     }
 }
 
+// The frame a Present hands on goes through the gamma ramp; the back buffer keeps its pixels.
+TEST_F(D3D9DeviceTest, ThePresentedFrameGoesThroughTheGammaRamp)
+{
+    static uint32_t presented = 0;
+    SetPresentHook(
+        [](const PresentedFrame& frame, void*) { std::memcpy(&presented, frame.bytes, 4); }, nullptr);
+    ASSERT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030u, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(presented, 0xFF102030u) << "the identity ramp";
+    // Red inverted, green as it is, blue halved: 0x10 -> 0xEF, 0x20, 0x30 -> 0x18.
+    D3DGAMMARAMP ramp = IdentityGammaRamp();
+    for (uint32_t i = 0; i < 256; ++i) {
+        ramp.red[i] = uint16_t((255 - i) * 257);
+        ramp.blue[i] = uint16_t((i / 2) * 257);
+    }
+    mDevice->SetGammaRamp(0, 0, &ramp);
+    ASSERT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(presented, 0xFFEF2018u);
+    const D3DGAMMARAMP identity = IdentityGammaRamp();
+    mDevice->SetGammaRamp(0, 0, &identity);
+    ASSERT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(presented, 0xFF102030u) << "the back buffer kept its pixels";
+    SetPresentHook(nullptr, nullptr);
+}
+
 TEST_F(D3D9DeviceTest, TextureLevelsHaveRealMemoryWithThePaddedPitch)
 {
     GetConfig().pitchPadding = 16;
