@@ -337,6 +337,12 @@ IGlyphCache* TextEngineService::CreateMemoryGlyphCache(Zo::ICoreAllocator* alloc
     return new ServedGlyphCache(std::move(cache));
 }
 
+GlyphCache* GlyphCacheOf(IGlyphCache* cache)
+{
+    auto* served = dynamic_cast<ServedGlyphCache*>(cache);
+    return served ? &served->Cache() : nullptr;
+}
+
 void InstallTextEngine(const char* windowsFolder)
 {
     std::u16string folder;

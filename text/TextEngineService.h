@@ -23,6 +23,11 @@ public:
     bool HasGlyphRasteriser() override;
 };
 
+// The glyph cache under a cache this engine made (its pages and table, for a 2D renderer
+// that places glyphs itself); null for any other.
+class GlyphCache;
+GlyphCache* GlyphCacheOf(IGlyphCache* cache);
+
 // The program's set-up: the Windows folder (UTF-8, empty: unknown) that the system fonts
 // folder derives from, the font engine's memory hooks over the C heap, then the engine.
 void InstallTextEngine(const char* windowsFolder);

@@ -157,7 +157,10 @@ uint64_t Arg(float f)
 HRESULT Log(const char* name, std::initializer_list<uint64_t> args)
 {
     Globals& g = G();
-    g.log.push_back({name, std::vector<uint64_t>(args)});
+    if (g.log.size() >= g.config.callLogLimit)
+        g.log.erase(g.log.begin(), g.log.begin() + long(g.log.size() - g.config.callLogLimit / 2));
+    if (g.config.callLogLimit > 0)
+        g.log.push_back({name, std::vector<uint64_t>(args)});
     const std::string n(name);
     for (size_t i = 0; i < g.failures.size(); ++i) {
         FailScript& f = g.failures[i];
@@ -185,6 +188,19 @@ void ReportFault(const std::string& fault)
 }
 const std::vector<std::string>& Faults() { return G().faults; }
 void ClearFaults() { G().faults.clear(); }
+
+int FixedTransformSlot(D3DTRANSFORMSTATETYPE state)
+{
+    if (state == D3DTS_WORLD)
+        return 0;
+    if (state == D3DTS_VIEW)
+        return 1;
+    if (state == D3DTS_PROJECTION)
+        return 2;
+    if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7)
+        return 3 + int(state - D3DTS_TEXTURE0);
+    return -1;
+}
 
 const DeviceMirror& Mirror(IDirect3DDevice9* device) { return static_cast<cDevice*>(device)->mMirror; }
 void LoseDevice(IDirect3DDevice9* device) { static_cast<cDevice*>(device)->Lose(); }

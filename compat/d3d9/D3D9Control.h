@@ -55,6 +55,10 @@ struct Config
     // declaration, shaders and constant registers (tests read them back; null: none).
     void (*drawHook)(IDirect3DDevice9* device, void* user) = nullptr;
     void* drawUser = nullptr;
+    // The call log keeps at most this many calls: past it the oldest half goes, so that a
+    // running program (some 760 calls a frame) holds the last frames' calls only, in bounded
+    // memory. A test reads what it logged since its ClearCallLog.
+    size_t callLogLimit = size_t(1) << 18;
     PresentHook presentHook = nullptr; // see SetPresentHook
     void* presentUser = nullptr;
 };
@@ -147,6 +151,9 @@ struct MirrorStates
     BOOL pixelBooleans[kBooleanConstants] = {};
 };
 
+inline constexpr uint32_t kFixedTransforms = 11;
+inline constexpr uint32_t kFixedLights = 8;
+
 // What the device holds now.
 struct DeviceMirror : MirrorStates
 {
@@ -159,7 +166,16 @@ struct DeviceMirror : MirrorStates
     D3DGAMMARAMP gammaRamp = IdentityGammaRamp(); // swap chain 0
     uint32_t gammaRampSets = 0;                   // SetGammaRamp calls that stored a ramp
     uint32_t evictCount = 0;                      // EvictManagedResources calls
+    // The fixed-function vertex stage: world, view, projection, then the texture transforms
+    // of stages 0-7 (all the identity at first), the material, lights 0-7 and their switches.
+    D3DMATRIX transforms[kFixedTransforms] = {};
+    D3DMATERIAL9 material{};
+    D3DLIGHT9 lights[kFixedLights] = {};
+    bool lightSet[kFixedLights] = {};
+    bool lightOn[kFixedLights] = {};
 };
+// The mirror's slot of a transform (-1 for an unknown one).
+int FixedTransformSlot(D3DTRANSFORMSTATETYPE state);
 const DeviceMirror& Mirror(IDirect3DDevice9* device);
 
 // Puts the device into the lost state now (as a failed Present would).

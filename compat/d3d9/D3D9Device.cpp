@@ -348,6 +348,15 @@ void cDevice::ResetMirror()
     fresh.renderStates[D3DRS_BLENDOPALPHA] = 1;
     fresh.renderStates[D3DRS_BLENDFACTOR] = 0xFFFFFFFFu;
     fresh.renderStates[D3DRS_MULTISAMPLEMASK] = 0xFFFFFFFFu;
+    // The fixed-function lighting and fog defaults (lighting itself starts off here, as the
+    // graphics driver sets it).
+    fresh.renderStates[D3DRS_COLORVERTEX] = 1;
+    fresh.renderStates[D3DRS_DIFFUSEMATERIALSOURCE] = D3DMCS_COLOR1;
+    fresh.renderStates[D3DRS_SPECULARMATERIALSOURCE] = D3DMCS_COLOR2;
+    fresh.renderStates[D3DRS_LOCALVIEWER] = 1;
+    const float one = 1.0f;
+    std::memcpy(&fresh.renderStates[D3DRS_FOGEND], &one, 4);
+    std::memcpy(&fresh.renderStates[D3DRS_FOGDENSITY], &one, 4);
     for (uint32_t s = 0; s < kMirrorStages; ++s) {
         fresh.stageStates[s][D3DTSS_COLOROP] = s == 0 ? 4 : 1;
         fresh.stageStates[s][D3DTSS_ALPHAOP] = s == 0 ? 2 : 1;
@@ -369,6 +378,16 @@ void cDevice::ResetMirror()
     std::memset(mMirror.vertexBooleans, 0, sizeof mMirror.vertexBooleans);
     std::memset(mMirror.pixelBooleans, 0, sizeof mMirror.pixelBooleans);
     mMirror.viewport = {};
+    for (D3DMATRIX& m : mMirror.transforms) {
+        m = {};
+        for (int i = 0; i < 4; ++i)
+            m.m[i][i] = 1.0f;
+    }
+    mMirror.material = {};
+    for (uint32_t i = 0; i < kFixedLights; ++i) {
+        mMirror.lights[i] = {};
+        mMirror.lightSet[i] = mMirror.lightOn[i] = false;
+    }
     mMirror.currentPalette = 0xFFFF;
     mMirror.palettes.clear();
     mMirror.inScene = false;
@@ -545,8 +564,26 @@ HRESULT cDevice::Present(const RECT* source, const RECT* dest, void* window, con
     }
     if (hook && mBackBuffer && !mLost) {
         const cLevel& l = *mBackBuffer->mLevel;
-        hook({l.width, l.height, l.pitch, mBackBuffer->mDesc.Format, l.bytes.data(), target, mPresents, shown},
-             GetConfig().presentUser);
+        // The display shows the back buffer through the gamma ramp (the back buffer keeps its
+        // pixels): the frame handed on is a copy through the ramp when it is not the identity.
+        const uint8_t* bytes = l.bytes.data();
+        std::vector<uint8_t> ramped;
+        const D3DGAMMARAMP& ramp = mMirror.gammaRamp;
+        const D3DGAMMARAMP identity = IdentityGammaRamp();
+        const D3DFORMAT format = mBackBuffer->mDesc.Format;
+        if ((format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) &&
+            std::memcmp(&ramp, &identity, sizeof ramp) != 0) {
+            ramped = l.bytes;
+            for (uint32_t y = 0; y < l.height; ++y)
+                for (uint32_t x = 0; x < l.width; ++x) {
+                    uint8_t* p = ramped.data() + size_t(y) * l.pitch + size_t(x) * 4;
+                    p[0] = uint8_t(ramp.blue[p[0]] >> 8);
+                    p[1] = uint8_t(ramp.green[p[1]] >> 8);
+                    p[2] = uint8_t(ramp.red[p[2]] >> 8);
+                }
+            bytes = ramped.data();
+        }
+        hook({l.width, l.height, l.pitch, format, bytes, target, mPresents, shown}, GetConfig().presentUser);
     }
     if (!mLost && GetConfig().presentLostOn == mPresents)
         Lose();
@@ -988,6 +1025,90 @@ HRESULT cDevice::GetScissorRect(RECT* rect)
     if (!rect)
         return D3DERR_INVALIDCALL;
     *rect = mMirror.scissor;
+    return D3D_OK;
+}
+
+HRESULT cDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix)
+{
+    if (HRESULT hr = Log("SetTransform", {state, Arg(matrix)}); Failed(hr))
+        return hr;
+    const int slot = FixedTransformSlot(state);
+    if (slot < 0 || !matrix)
+        return D3DERR_INVALIDCALL;
+    mMirror.transforms[slot] = *matrix;
+    return D3D_OK;
+}
+
+HRESULT cDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix)
+{
+    const int slot = FixedTransformSlot(state);
+    if (slot < 0 || !matrix)
+        return D3DERR_INVALIDCALL;
+    *matrix = mMirror.transforms[slot];
+    return D3D_OK;
+}
+
+HRESULT cDevice::SetMaterial(const D3DMATERIAL9* material)
+{
+    if (HRESULT hr = Log("SetMaterial", {Arg(material)}); Failed(hr))
+        return hr;
+    if (!material)
+        return D3DERR_INVALIDCALL;
+    mMirror.material = *material;
+    return D3D_OK;
+}
+
+HRESULT cDevice::GetMaterial(D3DMATERIAL9* material)
+{
+    if (!material)
+        return D3DERR_INVALIDCALL;
+    *material = mMirror.material;
+    return D3D_OK;
+}
+
+HRESULT cDevice::SetLight(uint32_t index, const D3DLIGHT9* light)
+{
+    if (HRESULT hr = Log("SetLight", {index, Arg(light)}); Failed(hr))
+        return hr;
+    if (index >= kFixedLights || !light || light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL)
+        return D3DERR_INVALIDCALL;
+    mMirror.lights[index] = *light;
+    mMirror.lightSet[index] = true;
+    return D3D_OK;
+}
+
+HRESULT cDevice::GetLight(uint32_t index, D3DLIGHT9* light)
+{
+    if (index >= kFixedLights || !light || !mMirror.lightSet[index])
+        return D3DERR_INVALIDCALL;
+    *light = mMirror.lights[index];
+    return D3D_OK;
+}
+
+HRESULT cDevice::LightEnable(uint32_t index, int32_t enable)
+{
+    if (HRESULT hr = Log("LightEnable", {index, uint64_t(uint32_t(enable))}); Failed(hr))
+        return hr;
+    if (index >= kFixedLights)
+        return D3DERR_INVALIDCALL;
+    // A light enabled before it was set is Direct3D's default light: white, directional, along +z.
+    if (!mMirror.lightSet[index]) {
+        D3DLIGHT9 light{};
+        light.Type = D3DLIGHT_DIRECTIONAL;
+        light.Diffuse = {1, 1, 1, 0};
+        light.Direction = {0, 0, 1};
+        mMirror.lights[index] = light;
+        mMirror.lightSet[index] = true;
+    }
+    mMirror.lightOn[index] = enable != 0;
+    return D3D_OK;
+}
+
+HRESULT cDevice::GetLightEnable(uint32_t index, int32_t* enable)
+{
+    if (index >= kFixedLights || !enable || !mMirror.lightSet[index])
+        return D3DERR_INVALIDCALL;
+    *enable = mMirror.lightOn[index] ? 1 : 0;
     return D3D_OK;
 }
 

@@ -85,6 +85,14 @@ public:
                   uint32_t stencil) override;
     HRESULT SetViewport(const D3DVIEWPORT9* viewport) override;
     HRESULT GetViewport(D3DVIEWPORT9* viewport) override;
+    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
+    HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override;
+    HRESULT SetMaterial(const D3DMATERIAL9* material) override;
+    HRESULT GetMaterial(D3DMATERIAL9* material) override;
+    HRESULT SetLight(uint32_t index, const D3DLIGHT9* light) override;
+    HRESULT GetLight(uint32_t index, D3DLIGHT9* light) override;
+    HRESULT LightEnable(uint32_t index, int32_t enable) override;
+    HRESULT GetLightEnable(uint32_t index, int32_t* enable) override;
     HRESULT SetScissorRect(const RECT* rect) override;
     HRESULT GetScissorRect(RECT* rect) override;
     HRESULT SetRenderState(D3DRENDERSTATETYPE state, uint32_t value) override;

@@ -550,28 +550,77 @@ struct ShaderModule
 };
 
 
-// Draws without a vertex shader: positions pass through (pre-transformed ones, POSITIONT,
-// from the viewport's pixels into clip space, with their 1/w), colours and texture
-// coordinates pass on. c0 holds the viewport (x, y, width, height).
-std::string FixedVertexText(const cVertexDeclaration* declaration)
+// The fixed-function vertex stage's constant registers (draws without a vertex shader).
+constexpr uint32_t kFixedViewport = 0;   // x, y, width, height
+constexpr uint32_t kFixedWorldView = 1;  // rows of world x view
+constexpr uint32_t kFixedProjection = 5; // rows of the projection
+constexpr uint32_t kFixedNormal = 9;     // rows of the inverse transpose of world x view (3)
+constexpr uint32_t kFixedMaterial = 12;  // diffuse, ambient, specular, emissive
+constexpr uint32_t kFixedValues = 16;    // power, fog start, fog end, fog density
+constexpr uint32_t kFixedAmbient = 17;   // the global ambient colour
+constexpr uint32_t kFixedTexture = 18;   // rows of the texture transforms of stages 0-7 (4 each)
+constexpr uint32_t kFixedLight = 50;     // per light: diffuse, specular, ambient, position and range,
+                                         // direction and falloff, attenuations and cos(theta / 2),
+                                         // cos(phi / 2)
+constexpr uint32_t kFixedLightRegisters = 7;
+constexpr uint32_t kFixedRegisters = kFixedLight + kFixedLightRegisters * kFixedLights;
+
+float StateFloat(const uint32_t* states, uint32_t state)
+{
+    float f;
+    std::memcpy(&f, &states[state], 4);
+    return f;
+}
+
+// The enabled lights, in order.
+std::vector<uint32_t> EnabledLights(const DeviceMirror& mirror)
+{
+    std::vector<uint32_t> on;
+    for (uint32_t i = 0; i < kFixedLights; ++i)
+        if (mirror.lightOn[i])
+            on.push_back(i);
+    return on;
+}
+
+// Draws without a vertex shader, as Direct3D's fixed-function vertex stage: pre-transformed
+// positions (POSITIONT) from the viewport's pixels into clip space with their 1/w; others
+// through world x view and the projection, lit per vertex when lighting is on (the material,
+// or the vertex colours it names, under the global ambient and up to 8 lights), with vertex
+// fog in the specular alpha, and each texture stage's coordinates taken or generated (camera
+// space normal, position or reflection vector) and transformed by its texture transform.
+// The registers are the kFixed* ones.
+std::string FixedVertexText(const cVertexDeclaration* declaration, const DeviceMirror& mirror)
 {
     bool has[16] = {};
-    bool transformed = false;
+    uint32_t texcoordType[8] = {};
+    bool transformed = false, normal = false;
     for (const D3DVERTEXELEMENT9& e : declaration->mElements) {
         if (e.Stream >= kMirrorStreams)
             continue;
         if (e.Usage == D3DDECLUSAGE_POSITIONT)
             transformed = true;
+        else if (e.Usage == D3DDECLUSAGE_NORMAL && e.UsageIndex == 0)
+            normal = true;
         else if (e.Usage == D3DDECLUSAGE_COLOR && e.UsageIndex < 2)
             has[e.UsageIndex] = true;
-        else if (e.Usage == D3DDECLUSAGE_TEXCOORD && e.UsageIndex < 8)
+        else if (e.Usage == D3DDECLUSAGE_TEXCOORD && e.UsageIndex < 8) {
             has[2 + e.UsageIndex] = true;
+            texcoordType[e.UsageIndex] = e.Type;
+        }
     }
-    std::string text = "float4 Viewport : register(c0);\nstruct Out { float4 p : POSITION; float4 c0 : COLOR0; "
-                       "float4 c1 : COLOR1;";
+    const uint32_t* rs = mirror.renderStates;
+    const bool lighting = !transformed && rs[D3DRS_LIGHTING] != 0;
+    const bool fog = !transformed && rs[D3DRS_FOGENABLE] != 0;
+    const uint32_t fogMode = rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE ? rs[D3DRS_FOGTABLEMODE] : rs[D3DRS_FOGVERTEXMODE];
+    auto C = [](uint32_t r) { return "C[" + std::to_string(r) + "]"; };
+    std::string text = "float4 C[" + std::to_string(kFixedRegisters) + "] : register(c0);\n"
+                       "struct Out { float4 p : POSITION; float4 c0 : COLOR0; float4 c1 : COLOR1;";
     for (int t = 0; t < 8; ++t)
         text += " float4 t" + std::to_string(t) + " : TEXCOORD" + std::to_string(t) + ";";
-    text += " };\nOut main(float4 p : " + std::string(transformed ? "POSITIONT" : "POSITION");
+    text += " };\nfloat4 Row(float4 v, int r) { return v.x * C[r] + v.y * C[r + 1] + v.z * C[r + 2] + v.w * C[r + 3]; }\n";
+    text += "Out main(float4 p : " + std::string(transformed ? "POSITIONT" : "POSITION");
+    if (normal && !transformed)
+        text += ", float3 n : NORMAL";
     if (has[0])
         text += ", float4 c0 : COLOR0";
     if (has[1])
@@ -580,18 +629,192 @@ std::string FixedVertexText(const cVertexDeclaration* declaration)
         if (has[2 + t])
             text += ", float4 t" + std::to_string(t) + " : TEXCOORD" + std::to_string(t);
     text += ")\n{\n    Out o;\n";
-    if (transformed)
+    text += std::string("    float4 diffuse = ") + (has[0] ? "c0" : "float4(1, 1, 1, 1)") + ";\n";
+    text += std::string("    float4 specular = ") + (has[1] ? "c1" : "float4(0, 0, 0, 0)") + ";\n";
+    // Texture coordinates as Direct3D extends them: (u, 1, 0, 0), (u, v, 1, 0), (u, v, w, 1).
+    for (int t = 0; t < 8; ++t) {
+        const std::string n = std::to_string(t);
+        std::string v = "float4(0, 0, 0, 1)";
+        if (has[2 + t])
+            switch (texcoordType[t]) {
+            case D3DDECLTYPE_FLOAT1: v = "float4(t" + n + ".x, 1, 0, 0)"; break;
+            case D3DDECLTYPE_FLOAT2:
+            case D3DDECLTYPE_SHORT2:
+            case D3DDECLTYPE_FLOAT16_2: v = "float4(t" + n + ".xy, 1, 0)"; break;
+            case D3DDECLTYPE_FLOAT3: v = "float4(t" + n + ".xyz, 1)"; break;
+            default: v = "t" + n; break;
+            }
+        text += "    float4 in" + n + " = " + v + ";\n";
+    }
+    if (transformed) {
         text += "    float w = p.w != 0 ? 1 / p.w : 1;\n"
-                "    o.p = float4(((p.x - Viewport.x) / Viewport.z * 2 - 1) * w, (1 - (p.y - Viewport.y) / Viewport.w * 2) * w,"
-                " p.z * w, w);\n";
-    else
-        text += "    o.p = p;\n";
-    text += std::string("    o.c0 = ") + (has[0] ? "c0" : "float4(1, 1, 1, 1)") + ";\n";
-    text += std::string("    o.c1 = ") + (has[1] ? "c1" : "float4(0, 0, 0, 0)") + ";\n";
-    for (int t = 0; t < 8; ++t)
-        text += "    o.t" + std::to_string(t) + " = " + (has[2 + t] ? "t" + std::to_string(t) : "float4(0, 0, 0, 1)") +
-                ";\n";
+                "    o.p = float4(((p.x - C[0].x) / C[0].z * 2 - 1) * w, (1 - (p.y - C[0].y) / C[0].w * 2) * w,"
+                " p.z * w, w);\n"
+                "    float3 P = p.xyz;\n    float3 N = float3(0, 0, 0);\n";
+    } else {
+        text += "    float4 eye = Row(float4(p.xyz, 1), " + std::to_string(kFixedWorldView) + ");\n"
+                "    o.p = Row(eye, " + std::to_string(kFixedProjection) + ");\n"
+                "    float3 P = eye.xyz;\n";
+        text += normal ? "    float3 N = n.x * " + C(kFixedNormal) + ".xyz + n.y * " + C(kFixedNormal + 1) +
+                             ".xyz + n.z * " + C(kFixedNormal + 2) + ".xyz;\n"
+                       : "    float3 N = float3(0, 0, 0);\n";
+        if (rs[D3DRS_NORMALIZENORMALS] && normal)
+            text += "    N = length(N) > 0 ? normalize(N) : N;\n";
+    }
+    text += "    float3 E = length(P) > 0 ? normalize(-P) : float3(0, 0, -1);\n";
+    if (lighting) {
+        // The material's colours, or the vertex colours its sources name.
+        const bool vertexColours = rs[D3DRS_COLORVERTEX] != 0;
+        auto source = [&](uint32_t state, uint32_t materialRegister) {
+            const uint32_t from = vertexColours ? rs[state] : D3DMCS_MATERIAL;
+            if (from == D3DMCS_COLOR1 && has[0])
+                return std::string("diffuse");
+            if (from == D3DMCS_COLOR2 && has[1])
+                return std::string("specular");
+            return C(materialRegister);
+        };
+        text += "    float4 Md = " + source(D3DRS_DIFFUSEMATERIALSOURCE, kFixedMaterial) + ";\n";
+        text += "    float4 Ma = " + source(D3DRS_AMBIENTMATERIALSOURCE, kFixedMaterial + 1) + ";\n";
+        text += "    float4 Ms = " + source(D3DRS_SPECULARMATERIALSOURCE, kFixedMaterial + 2) + ";\n";
+        text += "    float4 Me = " + source(D3DRS_EMISSIVEMATERIALSOURCE, kFixedMaterial + 3) + ";\n";
+        text += "    float3 ambient = " + C(kFixedAmbient) + ".rgb;\n"
+                "    float3 lit = float3(0, 0, 0);\n    float3 shine = float3(0, 0, 0);\n";
+        for (uint32_t i : EnabledLights(mirror)) {
+            const uint32_t b = kFixedLight + kFixedLightRegisters * i;
+            const D3DLIGHTTYPE type = mirror.lights[i].Type;
+            text += "    {\n";
+            if (type == D3DLIGHT_DIRECTIONAL)
+                text += "        float3 L = normalize(-" + C(b + 4) + ".xyz);\n        float a = 1;\n";
+            else
+                text += "        float3 toLight = " + C(b + 3) + ".xyz - P;\n"
+                        "        float d = length(toLight);\n"
+                        "        float3 L = d > 0 ? toLight / d : float3(0, 0, 0);\n"
+                        "        float a = d <= " + C(b + 3) + ".w ? 1 / (" + C(b + 5) + ".x + " + C(b + 5) +
+                        ".y * d + " + C(b + 5) + ".z * d * d) : 0;\n";
+            if (type == D3DLIGHT_SPOT)
+                text += "        float rho = dot(normalize(-" + C(b + 4) + ".xyz), L);\n"
+                        "        float inner = " + C(b + 5) + ".w, outer = " + C(b + 6) + ".x;\n"
+                        "        a *= rho > inner ? 1 : rho <= outer ? 0 : pow(saturate((rho - outer) / (inner - outer)), " +
+                        C(b + 4) + ".w);\n";
+            text += "        float nl = dot(N, L);\n"
+                    "        ambient += a * " + C(b + 2) + ".rgb;\n"
+                    "        lit += a * max(nl, 0) * " + C(b) + ".rgb;\n";
+            if (rs[D3DRS_SPECULARENABLE]) {
+                const std::string view = rs[D3DRS_LOCALVIEWER] ? "E" : "float3(0, 0, -1)";
+                text += "        float3 H = normalize(" + view + " + L);\n"
+                        "        shine += nl > 0 ? a * pow(max(dot(N, H), 0), " + C(kFixedValues) + ".x) * " +
+                        C(b + 1) + ".rgb : float3(0, 0, 0);\n";
+            }
+            text += "    }\n";
+        }
+        text += "    o.c0 = float4(saturate(Me.rgb + Ma.rgb * ambient + Md.rgb * lit), Md.a);\n"
+                "    o.c1 = float4(saturate(Ms.rgb * shine), 0);\n";
+    } else {
+        text += "    o.c0 = diffuse;\n    o.c1 = specular;\n";
+    }
+    if (fog) {
+        const std::string distance = rs[D3DRS_RANGEFOGENABLE] ? "length(P)" : "P.z";
+        text += "    float fd = " + distance + ";\n";
+        const std::string v = C(kFixedValues);
+        switch (fogMode) {
+        case D3DFOG_LINEAR:
+            text += "    float fog = " + v + ".z != " + v + ".y ? (" + v + ".z - fd) / (" + v + ".z - " + v +
+                    ".y) : 1;\n";
+            break;
+        case D3DFOG_EXP: text += "    float fog = exp(-fd * " + v + ".w);\n"; break;
+        case D3DFOG_EXP2: text += "    float fog = exp(-(fd * " + v + ".w) * (fd * " + v + ".w));\n"; break;
+        default: text += "    float fog = 1;\n"; break;
+        }
+        text += "    o.c1.a = saturate(fog);\n";
+    }
+    // Each stage's coordinates: its index's set or a generated one, through its transform.
+    for (int s = 0; s < 8; ++s) {
+        const uint32_t* st = mirror.stageStates[s];
+        const uint32_t index = st[D3DTSS_TEXCOORDINDEX] & 7, gen = st[D3DTSS_TEXCOORDINDEX] & 0xF0000;
+        std::string v = "in" + std::to_string(index);
+        if (!transformed) {
+            if (gen == D3DTSS_TCI_CAMERASPACENORMAL)
+                v = "float4(N, 1)";
+            else if (gen == D3DTSS_TCI_CAMERASPACEPOSITION)
+                v = "float4(P, 1)";
+            else if (gen == D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR)
+                v = "float4(2 * dot(E, N) * N - E, 1)";
+        }
+        const uint32_t count = st[D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF;
+        if (count >= 1 && count <= 4)
+            v = "Row(" + v + ", " + std::to_string(kFixedTexture + 4 * s) + ")";
+        text += "    o.t" + std::to_string(s) + " = " + v + ";\n";
+    }
     return text + "    return o;\n}\n";
+}
+
+// The fixed-function vertex stage's registers from the mirror (see FixedVertexText).
+void FixedVertexConstants(const DeviceMirror& mirror, float (*c)[4])
+{
+    std::memset(c, 0, sizeof(float) * 4 * kFixedRegisters);
+    const D3DVIEWPORT9& v = mirror.viewport;
+    const float viewport[4] = {float(v.X), float(v.Y), float(v.Width ? v.Width : 1), float(v.Height ? v.Height : 1)};
+    std::memcpy(c[kFixedViewport], viewport, 16);
+    const D3DMATRIX& world = mirror.transforms[0];
+    const D3DMATRIX& view = mirror.transforms[1];
+    double wv[4][4];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            double sum = 0;
+            for (int k = 0; k < 4; ++k)
+                sum += double(world.m[i][k]) * view.m[k][j];
+            wv[i][j] = sum;
+            c[kFixedWorldView + i][j] = float(sum);
+            c[kFixedProjection + i][j] = mirror.transforms[2].m[i][j];
+        }
+    // Normals go through the inverse transpose of the upper 3 x 3 of world x view: as row
+    // vectors, n' = n x (M^-1)^T, whose rows are the cofactors of M over its determinant.
+    const double det = wv[0][0] * (wv[1][1] * wv[2][2] - wv[1][2] * wv[2][1]) -
+                       wv[0][1] * (wv[1][0] * wv[2][2] - wv[1][2] * wv[2][0]) +
+                       wv[0][2] * (wv[1][0] * wv[2][1] - wv[1][1] * wv[2][0]);
+    if (det != 0)
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                const int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+                c[kFixedNormal + i][j] = float((wv[i1][j1] * wv[i2][j2] - wv[i1][j2] * wv[i2][j1]) / det);
+            }
+    const D3DMATERIAL9& m = mirror.material;
+    const D3DCOLORVALUE* colours[4] = {&m.Diffuse, &m.Ambient, &m.Specular, &m.Emissive};
+    for (int i = 0; i < 4; ++i)
+        std::memcpy(c[kFixedMaterial + i], colours[i], 16);
+    const uint32_t* rs = mirror.renderStates;
+    const float values[4] = {m.Power, StateFloat(rs, D3DRS_FOGSTART), StateFloat(rs, D3DRS_FOGEND),
+                             StateFloat(rs, D3DRS_FOGDENSITY)};
+    std::memcpy(c[kFixedValues], values, 16);
+    const uint32_t a = rs[D3DRS_AMBIENT];
+    const float ambient[4] = {float((a >> 16) & 0xFF) / 255.0f, float((a >> 8) & 0xFF) / 255.0f, float(a & 0xFF) / 255.0f,
+                              float(a >> 24) / 255.0f};
+    std::memcpy(c[kFixedAmbient], ambient, 16);
+    for (uint32_t s = 0; s < 8; ++s)
+        for (int i = 0; i < 4; ++i)
+            std::memcpy(c[kFixedTexture + 4 * s + i], mirror.transforms[3 + s].m[i], 16);
+    // Lights in camera space: they are given in world space, so positions go through the view
+    // and directions through its upper 3 x 3.
+    for (uint32_t i = 0; i < kFixedLights; ++i) {
+        const D3DLIGHT9& l = mirror.lights[i];
+        float(*r)[4] = c + kFixedLight + kFixedLightRegisters * i;
+        std::memcpy(r[0], &l.Diffuse, 16);
+        std::memcpy(r[1], &l.Specular, 16);
+        std::memcpy(r[2], &l.Ambient, 16);
+        const float position[3] = {l.Position.x, l.Position.y, l.Position.z};
+        const float direction[3] = {l.Direction.x, l.Direction.y, l.Direction.z};
+        for (int j = 0; j < 3; ++j) {
+            r[3][j] = position[0] * view.m[0][j] + position[1] * view.m[1][j] + position[2] * view.m[2][j] + view.m[3][j];
+            r[4][j] = direction[0] * view.m[0][j] + direction[1] * view.m[1][j] + direction[2] * view.m[2][j];
+        }
+        r[3][3] = l.Range;
+        r[4][3] = l.Falloff;
+        r[5][0] = l.Attenuation0;
+        r[5][1] = l.Attenuation1;
+        r[5][2] = l.Attenuation2;
+        r[5][3] = std::cos(l.Theta / 2);
+        r[6][0] = std::cos(l.Phi / 2);
+    }
 }
 
 // An argument of a texture stage (D3DTA_*) as HLSL.
@@ -641,7 +864,7 @@ std::string StageOperation(uint32_t op, const std::string& a, const std::string&
 // the texture factor. The kinds say which stages have a cube (1) or volume (2) texture.
 std::string FixedPixelText(const DeviceMirror& mirror, const int* kinds, int stages)
 {
-    std::string text = "float4 TFactor : register(c0);\n";
+    std::string text = "float4 TFactor : register(c0);\nfloat4 FogColour : register(c1);\n";
     for (int i = 0; i < stages; ++i)
         text += std::string(kinds[i] == 1 ? "samplerCUBE" : kinds[i] == 2 ? "sampler3D" : "sampler2D") + " S" +
                 std::to_string(i) + " : register(s" + std::to_string(i) + ");\n";
@@ -652,7 +875,12 @@ std::string FixedPixelText(const DeviceMirror& mirror, const int* kinds, int sta
     for (int i = 0; i < stages; ++i) {
         const uint32_t* st = mirror.stageStates[i];
         const std::string n = std::to_string(i), texture = "tex" + n;
-        const std::string coordinate = "t" + std::to_string(st[D3DTSS_TEXCOORDINDEX] & 7);
+        // The vertex stage hands each stage its own coordinates; projected ones are divided by
+        // their last counted component.
+        const uint32_t count = st[D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF;
+        std::string coordinate = "t" + n;
+        if ((st[D3DTSS_TEXTURETRANSFORMFLAGS] & D3DTTFF_PROJECTED) && count >= 2 && count <= 4)
+            coordinate = "(" + coordinate + " / " + coordinate + "." + "xyzw"[count - 1] + ")";
         text += "    float4 " + texture + " = " +
                 (kinds[i] == 1   ? "texCUBE(S" + n + ", " + coordinate + ".xyz)"
                  : kinds[i] == 2 ? "tex3D(S" + n + ", " + coordinate + ".xyz)"
@@ -672,6 +900,11 @@ std::string FixedPixelText(const DeviceMirror& mirror, const int* kinds, int sta
         const std::string result = (st[D3DTSS_RESULTARG] & 0xF) == 5 ? "temp" : "current";
         text += "    " + result + " = float4((" + colour + ").rgb, (" + alpha + ").a);\n";
     }
+    const uint32_t* rs = mirror.renderStates;
+    if (rs[D3DRS_SPECULARENABLE])
+        text += "    current.rgb = saturate(current.rgb + specular.rgb);\n";
+    if (rs[D3DRS_FOGENABLE])
+        text += "    current.rgb = lerp(FogColour.rgb, current.rgb, specular.a);\n";
     return text + "    return current;\n}\n";
 }
 
@@ -2080,7 +2313,7 @@ HRESULT cVulkanRenderer::Draw(cDevice& device, D3DPRIMITIVETYPE type, uint32_t f
             kinds[stages] = dynamic_cast<const cCubeTexture*>(t) ? 1 : dynamic_cast<const cVolumeTexture*>(t) ? 2 : 0;
         }
     ShaderModule* vs = vsObject ? m->ModuleOf(vsObject, vsObject->mTokens)
-                                : m->Generated(FixedVertexText(declaration), true, 0);
+                                : m->Generated(FixedVertexText(declaration, mirror), true, 0);
     ShaderModule* ps = psObject ? m->ModuleOf(psObject, psObject->mTokens, alphaTest)
                                 : m->Generated(FixedPixelText(mirror, kinds, stages), false, alphaTest);
     if (!vs || !ps)
@@ -2206,15 +2439,18 @@ HRESULT cVulkanRenderer::Draw(cDevice& device, D3DPRIMITIVETYPE type, uint32_t f
         std::memset(to, 0, size_t(slots) * 16);
         std::memcpy(to, constants, size_t(std::min(slots, fileSize)) * 16);
         if (stage == 0 && !vsObject) {
-            const D3DVIEWPORT9& v = mirror.viewport;
-            const float viewport[4] = {float(v.X), float(v.Y), float(v.Width ? v.Width : 1), float(v.Height ? v.Height : 1)};
-            std::memcpy(to, viewport, 16);
+            float fixed[kFixedRegisters][4];
+            FixedVertexConstants(mirror, fixed);
+            std::memcpy(to, fixed, size_t(std::min(slots, kFixedRegisters)) * 16);
         }
         if (stage == 1 && !psObject) {
-            const uint32_t f = states[D3DRS_TEXTUREFACTOR];
-            const float factor[4] = {float((f >> 16) & 0xFF) / 255.0f, float((f >> 8) & 0xFF) / 255.0f,
-                                     float(f & 0xFF) / 255.0f, float(f >> 24) / 255.0f};
-            std::memcpy(to, factor, 16);
+            for (const uint32_t state : {uint32_t(D3DRS_TEXTUREFACTOR), uint32_t(D3DRS_FOGCOLOR)}) {
+                const uint32_t f = states[state];
+                const float colour[4] = {float((f >> 16) & 0xFF) / 255.0f, float((f >> 8) & 0xFF) / 255.0f,
+                                         float(f & 0xFF) / 255.0f, float(f >> 24) / 255.0f};
+                if (slots > (state == D3DRS_TEXTUREFACTOR ? 0u : 1u))
+                    std::memcpy(to + (state == D3DRS_TEXTUREFACTOR ? 0 : 16), colour, 16);
+            }
         }
         if (others) {
             const int32_t(*ints)[4] = stage == 0 ? mirror.vertexIntegers : mirror.pixelIntegers;

@@ -189,6 +189,17 @@ public:
     virtual HRESULT GetScissorRect(RECT* rect) = 0;
     virtual HRESULT SetRenderState(D3DRENDERSTATETYPE state, uint32_t value) = 0;
     virtual HRESULT GetRenderState(D3DRENDERSTATETYPE state, uint32_t* value) = 0;
+    // The fixed-function vertex stage's state (draws without a vertex shader): the world,
+    // view, projection and texture transforms, the material, and lights 0-7 (a light is set
+    // before it is enabled; an unknown type or index is refused).
+    virtual HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) = 0;
+    virtual HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) = 0;
+    virtual HRESULT SetMaterial(const D3DMATERIAL9* material) = 0;
+    virtual HRESULT GetMaterial(D3DMATERIAL9* material) = 0;
+    virtual HRESULT SetLight(uint32_t index, const D3DLIGHT9* light) = 0;
+    virtual HRESULT GetLight(uint32_t index, D3DLIGHT9* light) = 0;
+    virtual HRESULT LightEnable(uint32_t index, int32_t enable) = 0;
+    virtual HRESULT GetLightEnable(uint32_t index, int32_t* enable) = 0;
     virtual HRESULT SetTexture(uint32_t stage, IDirect3DBaseTexture9* texture) = 0;
     // The texture bound to a stage, with a reference for the caller (null when none).
     virtual HRESULT GetTexture(uint32_t stage, IDirect3DBaseTexture9** texture) = 0;

@@ -360,6 +360,34 @@ struct D3DLOCKED_BOX { int32_t RowPitch, SlicePitch; void* pBits; };
 struct PALETTEENTRY { uint8_t peRed, peGreen, peBlue, peFlags; };
 struct D3DMATRIX { float m[4][4]; };
 
+// The fixed-function vertex stage: transforms, the material and the lights.
+enum D3DTRANSFORMSTATETYPE : uint32_t
+{
+    D3DTS_VIEW = 2, D3DTS_PROJECTION = 3, D3DTS_TEXTURE0 = 16, D3DTS_TEXTURE7 = 23, D3DTS_WORLD = 256,
+};
+struct D3DVECTOR { float x, y, z; };
+struct D3DCOLORVALUE { float r, g, b, a; };
+struct D3DMATERIAL9 { D3DCOLORVALUE Diffuse, Ambient, Specular, Emissive; float Power; };
+enum D3DLIGHTTYPE : uint32_t { D3DLIGHT_POINT = 1, D3DLIGHT_SPOT = 2, D3DLIGHT_DIRECTIONAL = 3 };
+struct D3DLIGHT9
+{
+    D3DLIGHTTYPE Type;
+    D3DCOLORVALUE Diffuse, Specular, Ambient;
+    D3DVECTOR Position, Direction;
+    float Range, Falloff, Attenuation0, Attenuation1, Attenuation2, Theta, Phi;
+};
+// Texture coordinate generation (D3DTSS_TEXCOORDINDEX high word) and transform flags.
+inline constexpr uint32_t D3DTSS_TCI_PASSTHRU = 0x00000;
+inline constexpr uint32_t D3DTSS_TCI_CAMERASPACENORMAL = 0x10000;
+inline constexpr uint32_t D3DTSS_TCI_CAMERASPACEPOSITION = 0x20000;
+inline constexpr uint32_t D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR = 0x30000;
+inline constexpr uint32_t D3DTSS_TCI_SPHEREMAP = 0x40000;
+inline constexpr uint32_t D3DTTFF_DISABLE = 0, D3DTTFF_COUNT1 = 1, D3DTTFF_COUNT2 = 2, D3DTTFF_COUNT3 = 3,
+                          D3DTTFF_COUNT4 = 4, D3DTTFF_PROJECTED = 256;
+// Fog modes and colour sources of the lighting.
+inline constexpr uint32_t D3DFOG_NONE = 0, D3DFOG_EXP = 1, D3DFOG_EXP2 = 2, D3DFOG_LINEAR = 3;
+inline constexpr uint32_t D3DMCS_MATERIAL = 0, D3DMCS_COLOR1 = 1, D3DMCS_COLOR2 = 2;
+
 struct D3DSURFACE_DESC
 {
     D3DFORMAT Format;

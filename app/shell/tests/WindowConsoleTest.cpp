@@ -2,6 +2,9 @@
 #include "app/shell/IShellConsole.h"
 #include "app/shell/window/CanvasMessage.h"
 #include "app/shell/window/WindowConsole.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/script/console/CheatManager.h"
+#include "app/script/console/ConsoleListener.h"
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
 
@@ -131,6 +134,47 @@ TEST_F(WindowConsoleTest, TheInputCommandIsRegisteredWhileAttached)
     EXPECT_TRUE(logged);
     mWindowConsole.Detach();
     EXPECT_EQ(mConsole.mCommands.count("input"), 0u);
+}
+
+} // namespace
+
+namespace {
+
+class cRecordingListener final : public ConsoleListener
+{
+public:
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override { return --mRefs; }
+    void Write(const char*) override {}
+    void Clear() override {}
+    void SetVisible(bool, int32_t) override {}
+    void ToggleVisible(int32_t channel) override { mToggles.push_back(channel); }
+    int32_t mRefs = 0;
+    std::vector<int32_t> mToggles;
+};
+
+// With the UI's debug console listening, the key shows and hides it (channel 1), and the keys
+// typed in between reach the UI, whose console line takes them.
+TEST_F(WindowConsoleTest, WithTheUIsDebugConsoleTheKeyTogglesItAndLeavesTheKeysToTheUI)
+{
+    CheatManager* cheats = new CheatManager;
+    CheatManager* before = GetCheatManager();
+    SetCheatManager(cheats);
+    cRecordingListener listener;
+    cheats->AddListener(&listener);
+    EXPECT_TRUE(Send(WM_KEYDOWN, 0xC0));
+    EXPECT_TRUE(Send(WM_CHAR, '`'));
+    EXPECT_FALSE(mWindowConsole.IsOpen());
+    EXPECT_FALSE(Send(WM_KEYDOWN, 'Q'));
+    EXPECT_FALSE(Send(WM_CHAR, 'q'));
+    EXPECT_FALSE(Send(WM_CHAR, '\r'));
+    EXPECT_TRUE(mConsole.mLines.empty());
+    EXPECT_TRUE(Send(WM_KEYDOWN, 0xC0));
+    EXPECT_EQ(listener.mToggles, (std::vector<int32_t>{1, 1}));
+    EXPECT_EQ(mWindowConsole.GetUIConsoleToggles(), 2u);
+    cheats->RemoveListener(&listener);
+    SetCheatManager(before);
+    cheats->Release();
 }
 
 } // namespace

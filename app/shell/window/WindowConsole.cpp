@@ -5,6 +5,7 @@
 #include "app/shell/IShellConsole.h"
 #include "app/shell/window/CanvasMessage.h"
 #include "app/shell/window/CanvasWindow.h"
+#include "app/script/console/CheatManager.h"
 #include "client/input/ITriggerSets.h"
 
 #include "Core/AxlKernel/text/TextEncoding.h"
@@ -15,6 +16,7 @@ namespace {
 
 constexpr uintptr_t kToggleKey = 0xC0; // VK_OEM_3
 constexpr uintptr_t kEscapeKey = 0x1B;
+constexpr int32_t kUIConsoleChannel = 1;
 
 } // namespace
 
@@ -65,6 +67,14 @@ bool cWindowConsole::Take(uint32_t message, uintptr_t wParam)
 {
     const bool key = message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
     const bool character = message == WM_CHAR || message == WM_SYSCHAR;
+    CheatManager* cheats = GetCheatManager();
+    if (message == WM_KEYDOWN && wParam == kToggleKey && !mOpen && cheats && cheats->GetListenerCount() > 0) {
+        cheats->ToggleConsole(kUIConsoleChannel);
+        ++mUIConsoleToggles;
+        mSwallowCharacter = true;
+        AppLog("console: the UI's debug console shown or hidden");
+        return true;
+    }
     if (message == WM_KEYDOWN && wParam == kToggleKey) {
         mOpen = !mOpen;
         mLine.clear();

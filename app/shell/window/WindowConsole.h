@@ -6,6 +6,10 @@
 // Each line run is logged ("console: <line>"). It also gives the console the "input" command,
 // which logs what the input trigger manager reads: the pointer in the main window's client
 // co-ordinates and the mouse buttons down.
+//
+// Where the UI's debug console listens to the cheat manager, the key shows and hides that one
+// instead (console channel 1): its input line takes the typed keys and shows the lines and
+// their answers, so this console leaves every other key to the UI.
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
 
@@ -25,6 +29,8 @@ public:
     void Detach();
     bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
     bool IsOpen() const { return mOpen; }
+    // Times the key showed or hid the UI's debug console.
+    uint32_t GetUIConsoleToggles() const { return mUIConsoleToggles; }
     const std::u16string& GetLine() const { return mLine; }
 
 private:
@@ -36,5 +42,6 @@ private:
     bool mRegistered = false;
     bool mOpen = false;
     bool mSwallowCharacter = false; // the character of the key that opened or closed it
+    uint32_t mUIConsoleToggles = 0;
     std::u16string mLine;
 };

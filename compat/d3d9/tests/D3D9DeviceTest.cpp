@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -42,6 +43,69 @@ protected:
     IDirect3DDevice9* mDevice = nullptr;
     D3DPRESENT_PARAMETERS mParams{};
 };
+
+// The call log of a running program stays bounded: past its limit the oldest half goes, and
+// the newest calls, in order, are always kept.
+TEST_F(D3D9DeviceTest, TheCallLogKeepsItsNewestCallsWithinItsLimit)
+{
+    struct
+    {
+        size_t mLimit;
+        uint32_t mCalls;
+        size_t mMostKept;
+    } const kCases[] = {
+        {1000, 5000, 1000},
+        {1000, 999, 999},
+        {0, 100, 0},
+    };
+    for (const auto& c : kCases)
+    {
+        GetConfig().callLogLimit = c.mLimit;
+        ClearCallLog();
+        size_t most = 0;
+        for (uint32_t i = 1; i <= c.mCalls; ++i)
+        {
+            ASSERT_EQ(mDevice->SetRenderState(D3DRS_ALPHAREF, i & 0xFF), D3D_OK);
+            most = std::max(most, CallLog().size());
+        }
+        EXPECT_LE(most, c.mMostKept) << c.mLimit;
+        const std::vector<Call> kept = CallsNamed("SetRenderState");
+        ASSERT_EQ(kept.size() > 0, c.mLimit > 0) << c.mLimit;
+        if (kept.empty())
+            continue;
+        EXPECT_GE(kept.size(), std::min<size_t>(c.mCalls, c.mLimit / 2)) << c.mLimit;
+        for (size_t k = 0; k < kept.size(); ++k)
+        {
+            const uint32_t call = c.mCalls - uint32_t(kept.size() - 1 - k);
+            ASSERT_EQ(kept[k].args[1], call & 0xFF) << c.mLimit << " " << k;
+        }
+    }
+}
+
+// The frame a Present hands on goes through the gamma ramp; the back buffer keeps its pixels.
+TEST_F(D3D9DeviceTest, ThePresentedFrameGoesThroughTheGammaRamp)
+{
+    static uint32_t presented = 0;
+    SetPresentHook(
+        [](const PresentedFrame& frame, void*) { std::memcpy(&presented, frame.bytes, 4); }, nullptr);
+    ASSERT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030u, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(presented, 0xFF102030u) << "the identity ramp";
+    // Red inverted, green as it is, blue halved: 0x10 -> 0xEF, 0x20, 0x30 -> 0x18.
+    D3DGAMMARAMP ramp = IdentityGammaRamp();
+    for (uint32_t i = 0; i < 256; ++i) {
+        ramp.red[i] = uint16_t((255 - i) * 257);
+        ramp.blue[i] = uint16_t((i / 2) * 257);
+    }
+    mDevice->SetGammaRamp(0, 0, &ramp);
+    ASSERT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(presented, 0xFFEF2018u);
+    const D3DGAMMARAMP identity = IdentityGammaRamp();
+    mDevice->SetGammaRamp(0, 0, &identity);
+    ASSERT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(presented, 0xFF102030u) << "the back buffer kept its pixels";
+    SetPresentHook(nullptr, nullptr);
+}
 
 TEST_F(D3D9DeviceTest, TextureLevelsHaveRealMemoryWithThePaddedPitch)
 {

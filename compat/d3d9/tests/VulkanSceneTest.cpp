@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,23 @@ protected:
                      uint32_t size = kSize)
     {
         return {2.0f * x / float(size) - 1.0f, 1.0f - 2.0f * y / float(size), z, 1.0f, colour, u, v};
+    }
+
+    // A 2 x 2 A8R8G8B8 texture of the texels (row by row), kept until the test ends.
+    IDirect3DTexture9* Texture2x2(const uint32_t texels[4])
+    {
+        IDirect3DTexture9* texture = nullptr;
+        EXPECT_EQ(mDevice->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+        if (!texture)
+            return nullptr;
+        mHeld.push_back(texture);
+        D3DLOCKED_RECT locked{};
+        if (Failed(texture->LockRect(0, &locked, nullptr, 0)))
+            return texture;
+        for (int y = 0; y < 2; ++y)
+            std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, texels + 2 * y, 8);
+        texture->UnlockRect(0);
+        return texture;
     }
 
     // A vertex buffer holding bytes, kept until the test ends.
@@ -789,15 +807,9 @@ TEST_F(VulkanScene, FixedFunctionStagesDrawPreTransformedVerticesThroughGenerate
     mHeld.push_back(declaration);
     mDevice->SetVertexDeclaration(declaration);
     // A 2 x 2 texture: each texel covers a 3 x 3 block of the 6 x 6 pixels at (5, 4).
-    IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(mDevice->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
-    mHeld.push_back(texture);
     const uint32_t texels[4] = {0xFFFF8040u, 0x80FFFFFFu, 0xFF0000FFu, 0xFF808080u};
-    D3DLOCKED_RECT locked{};
-    texture->LockRect(0, &locked, nullptr, 0);
-    for (int y = 0; y < 2; ++y)
-        std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, texels + 2 * y, 8);
-    texture->UnlockRect(0);
+    IDirect3DTexture9* texture = Texture2x2(texels);
+    ASSERT_NE(texture, nullptr);
     mDevice->SetTexture(0, texture);
     const uint32_t diffuse = 0xFF80FF40u;
     const Transformed quad[4] = {{4.5f, 3.5f, 0.5f, 1, diffuse, 0, 0}, {10.5f, 3.5f, 0.5f, 1, diffuse, 1, 0},
@@ -845,6 +857,256 @@ TEST_F(VulkanScene, FixedFunctionStagesDrawPreTransformedVerticesThroughGenerate
             }
     }
     mDevice->SetStreamSource(0, nullptr, 0, 0);
+}
+
+// The fixed-function vertex stage and the pixel stage's specular and fog, one state at a time.
+// A model-space quad from (-0.25, -0.25) to (0.25, 0.25) at z = 0.5, facing the camera (normal
+// (0, 0, -1); camera space looks along +z): through identity transforms it covers pixels 6-9 in
+// x and y. The stage passes the diffuse colour on (select arg 1: diffuse), or the texture.
+// Each expectation is worked out by hand in its comment.
+TEST_F(VulkanScene, FixedFunctionTransformsLightingFogAndTextureCoordinatesGiveDirect3DsColours)
+{
+    struct Lit
+    {
+        float x, y, z, nx, ny, nz;
+        uint32_t colour;
+        float u, v;
+    };
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+        {0, 12, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_NORMAL, 0},
+        {0, 24, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+        {0, 28, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+        {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
+    };
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    ASSERT_EQ(mDevice->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+    mHeld.push_back(declaration);
+    const uint32_t white = 0xFFFFFFFFu;
+    const Lit quad[4] = {{-0.25f, 0.25f, 0.5f, 0, 0, -1, white, 0, 0}, {0.25f, 0.25f, 0.5f, 0, 0, -1, white, 1, 0},
+                         {-0.25f, -0.25f, 0.5f, 0, 0, -1, white, 0, 1}, {0.25f, -0.25f, 0.5f, 0, 0, -1, white, 1, 1}};
+    IDirect3DVertexBuffer9* vertices = Vertices(quad, sizeof quad);
+    // A 2 x 2 texture: red, green / blue, white.
+    const uint32_t texels[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+    IDirect3DTexture9* texture = Texture2x2(texels);
+    ASSERT_NE(texture, nullptr);
+
+    auto identity = [] {
+        D3DMATRIX m{};
+        for (int i = 0; i < 4; ++i)
+            m.m[i][i] = 1;
+        return m;
+    };
+    auto setFloat = [this](D3DRENDERSTATETYPE state, float value) {
+        uint32_t bits;
+        std::memcpy(&bits, &value, 4);
+        mDevice->SetRenderState(state, bits);
+    };
+    auto reset = [&] {
+        const D3DMATRIX one = identity();
+        for (D3DTRANSFORMSTATETYPE t : {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION, D3DTS_TEXTURE0})
+            mDevice->SetTransform(t, &one);
+        for (D3DRENDERSTATETYPE state : {D3DRS_LIGHTING, D3DRS_SPECULARENABLE, D3DRS_FOGENABLE, D3DRS_COLORVERTEX,
+                                         D3DRS_AMBIENT})
+            mDevice->SetRenderState(state, 0);
+        mDevice->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_NONE);
+        mDevice->LightEnable(0, 0);
+        const D3DMATERIAL9 none{};
+        mDevice->SetMaterial(&none);
+        mDevice->SetTexture(0, nullptr);
+        mDevice->SetTextureStageState(0, D3DTSS_COLOROP, 2);
+        mDevice->SetTextureStageState(0, D3DTSS_COLORARG1, 0); // diffuse
+        mDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, 2);
+        mDevice->SetTextureStageState(0, D3DTSS_ALPHAARG1, 0);
+        mDevice->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
+        mDevice->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+        mDevice->SetTextureStageState(1, D3DTSS_COLOROP, 1);
+    };
+    auto textured = [&] {
+        mDevice->SetTexture(0, texture);
+        mDevice->SetTextureStageState(0, D3DTSS_COLORARG1, 2);
+        mDevice->SetTextureStageState(0, D3DTSS_ALPHAARG1, 2);
+    };
+    auto directional = [&](D3DCOLORVALUE diffuse, D3DCOLORVALUE specular) {
+        D3DLIGHT9 light{};
+        light.Type = D3DLIGHT_DIRECTIONAL;
+        light.Diffuse = diffuse;
+        light.Specular = specular;
+        light.Direction = {0, 0, 1};
+        mDevice->SetLight(0, &light);
+        mDevice->LightEnable(0, 1);
+        mDevice->SetRenderState(D3DRS_LIGHTING, 1);
+    };
+    auto point = [&](float range) {
+        D3DLIGHT9 light{};
+        light.Type = D3DLIGHT_POINT;
+        light.Diffuse = {1, 1, 1, 1};
+        light.Position = {0, 0, -1.5f};
+        light.Range = range;
+        light.Attenuation1 = 0.5f;
+        mDevice->SetLight(0, &light);
+        mDevice->LightEnable(0, 1);
+        mDevice->SetRenderState(D3DRS_LIGHTING, 1);
+        D3DMATERIAL9 material{};
+        material.Diffuse = {1, 1, 1, 1};
+        mDevice->SetMaterial(&material);
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> set;
+        int left, top, right, bottom; // the pixels the quad covers
+        // The colour at pixel (x, y) of the covered block (x, y from its top left).
+        std::function<uint32_t(int, int)> colour;
+    };
+    auto flat = [](uint32_t c) { return [c](int, int) { return c; }; };
+    const std::vector<Case> cases = {
+        // World moves the quad by +0.5 in x (clip 0.25 to 0.75: pixels 10-13); the projection
+        // doubles y (clip -0.5 to 0.5: pixels 4-11).
+        {"world and projection",
+         [&] {
+             D3DMATRIX world = identity(), projection = identity();
+             world.m[3][0] = 0.5f;
+             projection.m[1][1] = 2;
+             mDevice->SetTransform(D3DTS_WORLD, &world);
+             mDevice->SetTransform(D3DTS_PROJECTION, &projection);
+         },
+         10, 4, 14, 12, flat(white)},
+        // The view moves the world by -0.25 in y: pixels 6-9 in x, 8-11 in y.
+        {"view",
+         [&] {
+             D3DMATRIX view = identity();
+             view.m[3][1] = -0.25f;
+             mDevice->SetTransform(D3DTS_VIEW, &view);
+         },
+         6, 8, 10, 12, flat(white)},
+        // Emissive + ambient material x global ambient + diffuse material x light x (N.L = 1):
+        // r 0 + 0.5 x 64/255 + 0.8 x 1 = 0.9255 (236), g 0.1255 + 0.8 x 0.5 = 0.5255 (134),
+        // b 0.1 + 0.1255 + 0.8 x 0.25 = 0.4255 (108.5); alpha the diffuse material's, 1.
+        {"a directional light on the material",
+         [&] {
+             directional({1, 0.5f, 0.25f, 1}, {0, 0, 0, 0});
+             D3DMATERIAL9 material{};
+             material.Diffuse = {0.8f, 0.8f, 0.8f, 1};
+             material.Ambient = {0.5f, 0.5f, 0.5f, 1};
+             material.Emissive = {0, 0, 0.1f, 0};
+             mDevice->SetMaterial(&material);
+             mDevice->SetRenderState(D3DRS_AMBIENT, 0xFF404040u);
+         },
+         6, 6, 10, 10, flat(0xFFEC866Cu)},
+        // With the vertex colour as the diffuse source: white vertices under a white light, N.L = 1.
+        {"the vertex colour as the diffuse material",
+         [&] {
+             directional({1, 1, 1, 1}, {0, 0, 0, 0});
+             mDevice->SetRenderState(D3DRS_COLORVERTEX, 1);
+             mDevice->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
+         },
+         6, 6, 10, 10, flat(white)},
+        // A point light at (0, 0, -1.5): every corner is d = sqrt(0.25^2 + 0.25^2 + 2^2) = 2.0310
+        // away, N.L = 2 / d = 0.98473, attenuation 1 / (0.5 d) = 0.98473: 0.96969 (247.3).
+        {"a point light with its attenuation", [&] { point(10); }, 6, 6, 10, 10, flat(0xFFF7F7F7u)},
+        // Its range of 2 ends before the quad (2.031): black, the material's alpha.
+        {"a point light out of range", [&] { point(2); }, 6, 6, 10, 10, flat(0xFF000000u)},
+        // Specular with the local viewer: E = norm(-P) = (-+0.25, -+0.25, -0.5) / 0.61237,
+        // L = (0, 0, -1), H = norm(E + L) = (-+0.40825, -+0.40825, -1.81650) / 1.90612,
+        // N.H = 0.95299, power 1: 0.5 x 0.95299 = 0.47650 (121.5), added to a black diffuse.
+        {"specular light",
+         [&] {
+             directional({0, 0, 0, 0}, {1, 1, 1, 1});
+             D3DMATERIAL9 material{};
+             material.Diffuse = {0, 0, 0, 1};
+             material.Specular = {0.5f, 0.5f, 0.5f, 1};
+             material.Power = 1;
+             mDevice->SetMaterial(&material);
+             mDevice->SetRenderState(D3DRS_SPECULARENABLE, 1);
+         },
+         6, 6, 10, 10, flat(0xFF7A7A7Au)},
+        // Linear vertex fog from 0 to 1 at camera depth 0.5: f = 0.5, white to red halfway.
+        {"linear fog",
+         [&] {
+             mDevice->SetRenderState(D3DRS_FOGENABLE, 1);
+             mDevice->SetRenderState(D3DRS_FOGCOLOR, 0xFFFF0000u);
+             mDevice->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+             setFloat(D3DRS_FOGSTART, 0);
+             setFloat(D3DRS_FOGEND, 1);
+         },
+         6, 6, 10, 10, flat(0xFFFF8080u)},
+        // Exponential fog of density 2 at depth 0.5: f = e^-1 = 0.36788 (93.8).
+        {"exponential fog",
+         [&] {
+             mDevice->SetRenderState(D3DRS_FOGENABLE, 1);
+             mDevice->SetRenderState(D3DRS_FOGCOLOR, 0xFFFF0000u);
+             mDevice->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_EXP);
+             setFloat(D3DRS_FOGDENSITY, 2);
+         },
+         6, 6, 10, 10, flat(0xFFFF5E5Eu)},
+        // The texture as it lies: red, green / blue, white in 2 x 2 pixel quadrants.
+        {"the texture", [&] { textured(); }, 6, 6, 10, 10,
+         [&](int x, int y) { return texels[(y / 2) * 2 + x / 2]; }},
+        // A texture transform halving u: u 0 to 0.5 reads the left column only.
+        {"a texture transform",
+         [&] {
+             textured();
+             D3DMATRIX t = identity();
+             t.m[0][0] = 0.5f;
+             mDevice->SetTransform(D3DTS_TEXTURE0, &t);
+             mDevice->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+         },
+         6, 6, 10, 10, [&](int, int y) { return texels[(y / 2) * 2]; }},
+        // Two-component coordinates go in as (u, v, 1, 0): row 2 translates, here u by 0.5
+        // after halving it: the right column only.
+        {"a texture transform's translation",
+         [&] {
+             textured();
+             D3DMATRIX t = identity();
+             t.m[0][0] = 0.5f;
+             t.m[2][0] = 0.5f;
+             mDevice->SetTransform(D3DTS_TEXTURE0, &t);
+             mDevice->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+         },
+         6, 6, 10, 10, [&](int, int y) { return texels[(y / 2) * 2 + 1]; }},
+        // Coordinates generated from the camera-space position, u = 2x + 0.5, v = 0.5 - 2y
+        // (x, y from -0.25 to 0.25): the texture as it lies again.
+        {"coordinates from the camera-space position",
+         [&] {
+             textured();
+             D3DMATRIX t{};
+             t.m[0][0] = 2;
+             t.m[1][1] = -2;
+             t.m[3][0] = 0.5f;
+             t.m[3][1] = 0.5f;
+             mDevice->SetTransform(D3DTS_TEXTURE0, &t);
+             mDevice->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
+             mDevice->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+         },
+         6, 6, 10, 10, [&](int x, int y) { return texels[(y / 2) * 2 + x / 2]; }},
+    };
+    for (const Case& c : cases) {
+        mDevice->SetVertexDeclaration(declaration);
+        mDevice->SetStreamSource(0, vertices, 0, sizeof(Lit));
+        mDevice->SetVertexShader(nullptr);
+        mDevice->SetPixelShader(nullptr);
+        reset();
+        c.set();
+        mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        mDevice->BeginScene();
+        ASSERT_EQ(mDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK) << c.what;
+        mDevice->EndScene();
+        const std::vector<uint32_t> pixels = BackBuffer();
+        int wrong = 0;
+        for (int y = 0; y < int(kSize); ++y)
+            for (int x = 0; x < int(kSize); ++x) {
+                const bool inside = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+                const uint32_t want = inside ? c.colour(x - c.left, y - c.top) : 0xFF000000u;
+                const uint32_t got = pixels[size_t(y) * kSize + x];
+                if (!Near(got, want, 1) && ++wrong <= 3)
+                    ADD_FAILURE() << c.what << " " << x << "," << y << ": " << Hex(got) << " for " << Hex(want);
+            }
+        EXPECT_EQ(wrong, 0) << c.what;
+    }
+    mDevice->SetStreamSource(0, nullptr, 0, 0);
+    mDevice->SetTexture(0, nullptr);
 }
 
 TEST_F(VulkanScene, OcclusionQueriesCountThePixelsTheirDrawsPass)

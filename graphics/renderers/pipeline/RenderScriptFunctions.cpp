@@ -118,7 +118,17 @@ int BeginR(lua_State* L)
         {
             if (i != 1)
                 return 0;
-            ++colour; // the pass viewer's own targets
+            // The pass viewer's own targets; the back buffer with the automatic depth-stencil
+            // surface where it has none (the Flash masks need a stencil, which the pipeline's
+            // sampled depth target lacks).
+            tz::graphics::DriverData& driver = tz::graphics::Driver();
+            if (!p->mPassViewer || !p->mPassViewer->GetColorTarget())
+                viewer->SetColorTarget(&driver.backBuffer);
+            if (!p->mPassViewer || !p->mPassViewer->GetDepthTarget())
+                viewer->SetDepthTarget(driver.present.EnableAutoDepthStencil ? &driver.depthBuffer : nullptr);
+            if (!p->mPassViewer)
+                viewer->SetViewport(0, 0, int32_t(driver.backBuffer.width), int32_t(driver.backBuffer.height));
+            ++colour;
             continue;
         }
         const cPipelineTarget& target = p->mTargets[size_t(index)];
@@ -138,6 +148,11 @@ int BeginR(lua_State* L)
     }
     if (colour == 0)
         return 0;
+    // The bracket's targets are bound now: what draws inside it (the UI, the effects) draws
+    // into them, not into whatever target the last bracket left bound.
+    if (!viewer->BeginUpdate())
+        return 0;
+    viewer->EndUpdate();
     p->mTextureStages = 0;
     PushShaderDataScope("LuaRenderer");
     p->mShaderDataUsed = 0;

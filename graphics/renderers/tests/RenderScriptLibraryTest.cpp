@@ -309,6 +309,51 @@ TEST_F(RenderLibraryTest, CopyTextureToTheBackBufferReachesThePassViewersTarget)
     mPassViewer.SetColorTarget(nullptr);
 }
 
+// What a layer draws inside "beginR(-1)" (here a clear straight through the device, as the UI
+// and the Flash layer draw) reaches the back buffer with the automatic depth-stencil surface,
+// not the target the scene's bracket left bound.
+void ClearThroughTheDevice(void*, uint32_t, uint32_t, IViewer* const*, FrameStatistics*)
+{
+    tz::graphics::D3DDevice()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_STENCIL, 0xFFFF0000u, 1.0f, 0);
+}
+
+TEST_F(RenderLibraryTest, BeginRWithoutTargetsBindsTheBackBufferAndTheAutomaticDepthStencil)
+{
+    Pipeline("Render.beginR(t.c0, t.d) Render.clear({ color = RUtil.color(0, 0, 1, 1) }) Render.endR() "
+             "Render.beginR(-1) Custom.layer() Render.endR()");
+    Handle()->SetCustomFunction("layer", &ClearThroughTheDevice, nullptr);
+    tz::graphics::DriverData& driver = tz::graphics::Driver();
+    // Once through the pass viewer's targets (the back buffer), once with a pass viewer that
+    // has none.
+    for (const bool viewerTargets : {true, false})
+    {
+        if (!viewerTargets)
+        {
+            mPassViewer.SetColorTarget(nullptr);
+            mPassViewer.SetDepthTarget(nullptr);
+        }
+        ASSERT_EQ(driver.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0), D3D_OK);
+        DrawMain();
+        std::vector<uint32_t> pixels(driver.backBuffer.width * driver.backBuffer.height);
+        ASSERT_TRUE(driver.backBuffer.GetPixels(pixels.data(), 0));
+        EXPECT_EQ(pixels.front(), 0xFFFF0000u) << viewerTargets;
+        EXPECT_EQ(pixels.back(), 0xFFFF0000u) << viewerTargets;
+        tz::graphics::Raster* c0 = nullptr;
+        for (const cPipelineTarget& t : Record()->mTargets)
+            c0 = t.mName == "c0" ? t.mTexture->GetRaster() : c0;
+        ASSERT_NE(c0, nullptr);
+        std::vector<uint32_t> scene(c0->GetLevelSize(0) / 4);
+        ASSERT_TRUE(c0->GetPixels(scene.data(), 0));
+        EXPECT_EQ(scene.front(), 0xFF0000FFu) << "the scene's target keeps its picture";
+        IDirect3DSurface9* depth = nullptr;
+        ASSERT_EQ(driver.device->GetDepthStencilSurface(&depth), D3D_OK);
+        EXPECT_EQ(depth, driver.depthBuffer.Surface()) << viewerTargets;
+        depth->Release();
+    }
+    mPassViewer.SetColorTarget(&driver.backBuffer);
+    mPassViewer.SetDepthTarget(&driver.depthBuffer);
+}
+
 // On screen, the targets are let go when the device is about to reset (a reset needs every
 // default-pool resource gone) and made again, at the back buffer's size, before the next pass.
 TEST_F(RenderLibraryTest, TargetsGoBeforeADeviceResetAndComeBackForTheNextPass)

@@ -85,3 +85,58 @@ TEST_F(PipelineFixture, TheShippedDefaultPipelineRegistersAndDraws)
     handle->SetOption(NameId("bloom"), false);
     EXPECT_EQ(Record("default")->mTargets.size(), 2u);
 }
+
+namespace {
+
+struct cNamedCall
+{
+    std::vector<std::string>* mLog;
+    std::string mName;
+};
+
+void NoteName(void* context, uint32_t, uint32_t, IViewer* const*, FrameStatistics*)
+{
+    auto* call = static_cast<cNamedCall*>(context);
+    call->mLog->push_back(call->mName);
+}
+
+} // namespace
+
+// A frame of the shipped pipeline calls each stage the game graphics hub plugs in once, in the
+// frame's order (camera and statistics, the scene, what lies above it, the gamma ramp and the
+// statistics' end), all but the Flash UI, which draws as a render layer of its own.
+TEST_F(PipelineFixture, TheShippedDefaultPipelineCallsEachStageOfTheHubOnceAFrameInOrder)
+{
+    Run(SampleScript());
+    IGameRenderPipeline* handle = Handle("default");
+    ASSERT_NE(handle, nullptr);
+    handle->Activate(&mRenderer, 0, 0);
+    // The hub's stages, as it plugs them in, and the two add-on stages.
+    const char* const kStages[] = {
+        "renderModels", "renderModelsDebug", "renderGlobalShadows", "renderGlobalLights", "renderLocalLights",
+        "renderWater", "renderGrass", "renderDecals", "renderAuras", "setMinimapData", "buildMinimap",
+        "renderMinimapFloor", "renderMinimapMarkers", "gammaRamp", "setupCamera", "saveMap", "drawStateMachine",
+        "DrawBlocksMode", "DrawDebug", "setStencilRef", "renderFlashUI", "renderWebView", "beginStats", "endStats",
+        "tickTelemetry", "renderArrow", "renderHighlight", "setupDebugSD", "renderOccluders", "renderEffects",
+        "drawUI"};
+    std::vector<std::string> log;
+    std::vector<cNamedCall> calls;
+    calls.reserve(std::size(kStages));
+    for (const char* name : kStages)
+        calls.push_back({&log, name});
+    for (cNamedCall& call : calls)
+        handle->SetCustomFunction(call.mName.c_str(), &NoteName, &call);
+    IViewer* viewers[4] = {&mPassViewer, nullptr, nullptr, nullptr};
+    for (uint32_t type : {0u, 3u, 16u, 18u, 33u})
+        handle->Render(0, type, viewers, nullptr);
+    const std::vector<std::string> expected = {
+        "setupCamera", "beginStats", "setupDebugSD", "setMinimapData", "buildMinimap",     // clear (0)
+        "renderGlobalShadows",                                                             // shadow map (3)
+        "setStencilRef", "renderModels", "renderGrass", "renderWater", "renderDecals",     // main (16)
+        "renderAuras", "renderEffects", "renderOccluders", "renderModelsDebug", "DrawBlocksMode",
+        "drawStateMachine", "DrawDebug", "renderArrow",
+        "renderGlobalLights", "renderLocalLights",                                         // lights (18)
+        "renderHighlight", "renderMinimapFloor", "renderMinimapMarkers", "drawUI",         // above (33)
+        "renderWebView", "gammaRamp", "endStats", "tickTelemetry", "saveMap"};
+    EXPECT_EQ(log, expected);
+}

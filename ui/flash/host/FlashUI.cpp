@@ -19,6 +19,7 @@
 #include "compat/d3d9/d3d9.h"
 #include "compat/flashkit/DisplayWalk.h"
 #include "compat/flashkit/KitRenderer.h"
+#include "platform/src/graphics/core/device/target/dx9/Camera.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 #include "ui/flash/host/renderer/FlashRendererD3D9.h"
 
@@ -92,8 +93,6 @@ bool cFlashUI::Init(FlashKit::cMovieStore& kit, int32_t viewportWidth, int32_t v
     mRendered = false;
     mBackBufferWidth = viewportWidth;
     mBackBufferHeight = viewportHeight;
-    if (kit.ContainerDisplay().empty())
-        kit.ContainerDisplay() = FlashKit::SampleDisplayList();
     ChooseRenderer();
     MakeStateBlock();
     EnableAdvance();
@@ -164,6 +163,10 @@ void cFlashUI::DrawContainer()
     target.width = uint32_t(std::max(mBackBufferWidth, 0));
     target.height = uint32_t(std::max(mBackBufferHeight, 0));
     target.hasDepthStencil = !mpGameRenderer || driver.present.EnableAutoDepthStencil != 0;
+    // The container draws above the pipeline's picture, into the back buffer with its
+    // depth-stencil surface (the masks need the stencil), whatever target the scene left bound.
+    if (driver.device)
+        tz::graphics::BindBackBuffer();
     mpWalk->Draw(*mpDrawRenderer, mpKit->DisplayLists(), target);
     if (!mFirstFrameLogged)
     {

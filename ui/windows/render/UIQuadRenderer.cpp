@@ -2,7 +2,13 @@
 
 #include "ui/windows/render/UIMaterial.h"
 
+#include "graphics/core/text/GlyphPages.h"
+#include "graphics/core/text/TextSystem.h"
+#include "graphics/core/textures/Texture.h"
+#include "text/TextEngineService.h"
+#include "text/layout/GlyphTexture.h"
 #include "ui/controls/framework/Image.h"
+#include "ui/controls/framework/Renderable2D.h"
 #include "ui/controls/framework/WindowManager.h"
 
 #include <algorithm>
@@ -26,13 +32,39 @@ uint32_t VertexLimit(uint32_t kind)
     return kind == Zo::AxlWin::kPrimTriangles ? 4095u : 4096u;
 }
 
+// The raster of the glyph atlas: the text system's page the atlas lives on (null when the
+// atlas is not one of its pages, as with a cache that keeps its textures in memory).
+void* GlyphAtlasRaster(void* atlas)
+{
+    auto* texture = static_cast<ZoText::GlyphTexture*>(atlas);
+    cTextSystem* text = GetTextSystem();
+    cGlyphPages* pages = text ? text->GetPages() : nullptr;
+    if (!texture || !texture->mDeviceTexture || !pages)
+        return nullptr;
+    for (cTexture* page : pages->GetPages())
+        if (page == texture->mDeviceTexture)
+            return page->GetRaster();
+    return nullptr;
+}
+
 // The raster an item draws with; null without texture (or before the texture is uploaded).
 void* RasterOf(const UIDrawItem& item)
 {
     if (!item.mpTexture)
         return nullptr;
     Zo::AxlWin::ITexture* texture = item.mpTexture->GetTexture();
-    return texture ? texture->GetRaster() : nullptr;
+    void* raster = texture ? texture->GetRaster() : nullptr;
+    if (item.mpTexture == Zo::AxlWin::GetGlyphAtlasImage())
+        return GlyphAtlasRaster(raster);
+    return raster;
+}
+
+// The text engine's glyph cache the text system made (on its pages), or null before the
+// text system runs.
+ZoText::GlyphCache* TextEngineGlyphCache()
+{
+    cTextSystem* text = GetTextSystem();
+    return text ? ZoText::GlyphCacheOf(text->GetGlyphCache()) : nullptr;
 }
 
 } // namespace
@@ -311,7 +343,8 @@ bool CreateUIRenderer(IUIRenderDevice& device)
     gRenderer = renderer;
     UIMaterial* material = GetDefaultUIMaterial();
     Zo::AxlWin::SetRenderServices(material);
-    if (!Zo::AxlWin::Startup(nullptr)) {
+    // Text in windows is drawn from the text engine's glyph cache, on its pages.
+    if (!Zo::AxlWin::Startup(TextEngineGlyphCache())) {
         DestroyUIRenderer();
         return false;
     }

@@ -375,6 +375,8 @@ void MainWin::Update(uint32_t)
 {
     if (!mpWindowManager)
         return;
+    if (mTitleScreenHidePending)
+        HideTitleScreen();
     mpWindowManager->ProcessMessages();
     OV::UI::IMEUpdate();
     mpWindowManager->Update();
@@ -621,25 +623,50 @@ void MainWin::ShowTitleScreen()
         AppLog("UI root: title screen layout could not be loaded");
         return;
     }
-    if (IWindow* screen = mpTitleScreen->FindWindowByID(kTitleScreenWindow, true)) {
-        const WinRect area = GetMainWindowArea();
-        screen->SetArea(area);
-        if (IWindow* picture = screen->FindChildByControlID(kTitleScreenPicture, false)) {
-            const float width = picture->GetArea().Width(), height = picture->GetArea().Height();
-            const float r = area.Height() > 0.0f ? height / area.Height() : 0.0f;
-            const float s = area.Width() > 0.0f ? width / area.Width() : 0.0f;
-            const float most = std::max(r, s);
-            if (most > 0.0f) {
-                picture->SetSize(width / most, height / most);
-                CenterWindowInRect(picture, area);
-            }
+    if (IWindow* screen = mpTitleScreen->FindWindowByID(kTitleScreenWindow, true))
+        LayOutTitleScreen(screen, GetMainWindowArea());
+    AppLog("UI root: title screen shown");
+}
+
+namespace {
+
+// Scales the areas of the window's children and of theirs (relative to their parents).
+void ScaleChildAreas(IWindow* window, float scale)
+{
+    for (auto it = window->ChildrenBegin(); it != window->ChildrenEnd(); ++it) {
+        IWindow* child = *it;
+        if (!child)
+            continue;
+        const WinRect& a = child->GetArea();
+        child->SetArea({a.mLeft * scale, a.mTop * scale, a.mRight * scale, a.mBottom * scale});
+        ScaleChildAreas(child, scale);
+    }
+}
+
+} // namespace
+
+void MainWin::LayOutTitleScreen(IWindow* screen, const WinRect& area)
+{
+    if (!screen)
+        return;
+    screen->SetArea(area);
+    if (IWindow* picture = screen->FindChildByControlID(kTitleScreenPicture, false)) {
+        const float width = picture->GetArea().Width(), height = picture->GetArea().Height();
+        const float r = area.Height() > 0.0f ? height / area.Height() : 0.0f;
+        const float s = area.Width() > 0.0f ? width / area.Width() : 0.0f;
+        const float most = std::max(r, s);
+        if (most > 0.0f) {
+            picture->SetSize(width / most, height / most);
+            CenterWindowInRect(picture, area);
+            ScaleChildAreas(picture, 1.0f / most);
         }
     }
-    AppLog("UI root: title screen shown");
+    OV::UI::SetWindowLayer(screen, 1, true);
 }
 
 void MainWin::HideTitleScreen()
 {
+    mTitleScreenHidePending = false;
     if (!mpTitleScreen)
         return;
     mpTitleScreen->Unload(true);

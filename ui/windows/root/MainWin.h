@@ -125,8 +125,12 @@ public:
     OV::UI::UILayerManager* GetLayerManager() const { return mpLayerManager; }
     OV::UI::cOVUICursorManager* GetCursorManager() const { return mpCursorManager; }
     OV::UI::TooltipManager* GetTooltipManager() const { return mpTooltipManager; }
-    // The "TitleScreen" layout in the generic layer, its picture fitted to the screen.
+    // The "TitleScreen" layout in the generic layer, laid out for the screen, on UI layer 1.
     void ShowTitleScreen();
+    // The title screen window over area: its picture scaled to fit the area and centred in
+    // it, the picture's windows (their positions and sizes, all the way down) scaled with it
+    // so that they keep their places on it, and the whole subtree put on UI layer 1.
+    static void LayOutTitleScreen(Zo::AxlWin::IWindow* screen, const Zo::AxlWin::WinRect& area);
     void HideTitleScreen();
     uint64_t GetActiveSeconds() const { return mActiveSeconds; }
     uint64_t GetIdleSeconds() const { return mIdleSeconds; }
@@ -220,6 +224,9 @@ private:
     Zo::AxlWin::UILayoutCommand* mpLayoutCommand = nullptr;
     Zo::AxlWin::cUILayouts* mpLayouts = nullptr;
     Zo::AxlWin::UILayout* mpTitleScreen = nullptr;
+    // The hide message arrives while the UI is drawn, whose display lists still name the title
+    // screen's windows and their materials: it is hidden then and unloaded at the next update.
+    bool mTitleScreenHidePending = false;
     Zo::AxlWin::UILayout* mpPauseLayout = nullptr;
     OV::UI::UIDeviceD3D9* mpRenderDevice = nullptr;
     bool mRendererStarted = false;

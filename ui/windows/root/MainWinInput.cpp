@@ -4,6 +4,8 @@
 
 #include "ui/windows/root/MainWin.h"
 
+#include "ui/windows/core/UILayout.h"
+
 #include "ui/windows/IUIDevTools.h"
 #include "ui/windows/widgets/ModalWindows.h"
 
@@ -242,9 +244,11 @@ bool MainWin::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* messa
         ShowPauseLayout(message != nullptr);
         return false;
     case kMsgHideTitleScreen:
-        if (mpTitleScreen)
+        if (mpTitleScreen && !mTitleScreenHidePending) {
             AppLog("UI root: title screen hidden at the second UI render");
-        HideTitleScreen();
+            mpTitleScreen->SetVisible(false);
+            mTitleScreenHidePending = true;
+        }
         return true;
     case kMsgRefreshMouseOver:
         if (mRefreshPending) {

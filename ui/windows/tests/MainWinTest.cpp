@@ -4,6 +4,9 @@
 #include "ui/windows/root/MainWin.h"
 #include "ui/windows/root/StyleSheetFonts.h"
 #include "ui/windows/root/TextInputFilter.h"
+#include "ui/windows/render/UILayerManager.h"
+#include "ui/windows/render/UIMaterial.h"
+#include "ui/controls/framework/Window.h"
 #include "ui/windows/testing/UIRootFakes.h"
 
 #include "app/kernel/AppDatabases.h"
@@ -74,6 +77,22 @@ protected:
     cRecordingInputHandler mDefault{"default"};
     MainWin* mRoot = nullptr;
 };
+
+// The hide message comes while the UI is drawn, whose display lists still name the title
+// screen's windows: the screen is hidden then and let go at the next update.
+TEST_F(MainWinTest, TheTitleScreenGoesAtTheUpdateAfterItsHideMessage)
+{
+    mRoot->SetOptions(1);
+    Start();
+    ASSERT_NE(mRoot->GetTitleScreen(), nullptr);
+    Send(MainWin::kMsgHideTitleScreen);
+    EXPECT_NE(mRoot->GetTitleScreen(), nullptr) << "still held while the frame is drawn";
+    mRoot->Update(0);
+    EXPECT_EQ(mRoot->GetTitleScreen(), nullptr);
+    Send(MainWin::kMsgHideTitleScreen); // a second one finds nothing to hide
+    mRoot->Update(0);
+    EXPECT_EQ(mRoot->GetTitleScreen(), nullptr);
+}
 
 TEST_F(MainWinTest, SecondInitializeCreatesNothing)
 {
@@ -485,6 +504,63 @@ TEST_F(MainWinTest, FarPositionsReachTheModesHeldInRange)
     mRoot->Update(16);
     ASSERT_FALSE(mDefault.mCalls.empty());
     EXPECT_EQ(mDefault.mCalls.back(), "default.move 2147483647 -2147483648 8");
+}
+
+} // namespace
+
+namespace {
+
+// The title screen on a 638 x 458 screen: the 1024 x 768 picture scales by 458 / 768 (the
+// tighter of the two ratios) to 610.67 x 458 and is centred at x = floor(13.67); its windows
+// scale with it, so that the play button and the badge lie on the picture, on screen; the
+// whole subtree is on UI layer 1.
+TEST(MainWinTitleScreen, ThePictureAndItsWindowsAreLaidOutForTheScreenOnLayer1)
+{
+    using Zo::AxlWin::Window;
+    Window* screen = Window::Create(nullptr);
+    Window* picture = Window::Create(nullptr);
+    Window* play = Window::Create(nullptr);
+    Window* badge = Window::Create(nullptr);
+    Window* badgeText = Window::Create(nullptr);
+    for (Window* w : {screen, picture, play, badge, badgeText})
+        w->AddRef();
+    picture->SetControlID(MainWin::kTitleScreenPicture);
+    picture->SetArea({0, 0, 1024, 768});
+    play->SetArea({412, 600, 612, 650});
+    badge->SetArea({824, 40, 984, 100});
+    badgeText->SetArea({0, 0, 160, 60});
+    ASSERT_TRUE(screen->AddChild(picture));
+    ASSERT_TRUE(picture->AddChild(play));
+    ASSERT_TRUE(picture->AddChild(badge));
+    ASSERT_TRUE(badge->AddChild(badgeText));
+
+    MainWin::LayOutTitleScreen(screen, {0, 0, 638, 458});
+
+    struct
+    {
+        Window* mWindow;
+        Zo::AxlWin::WinRect mArea;
+    } const kExpected[] = {
+        {screen, {0, 0, 638, 458}},
+        {picture, {13, 0, 623.667f, 458}},
+        {play, {245.698f, 357.812f, 364.969f, 387.630f}},
+        {badge, {491.396f, 23.854f, 586.812f, 59.635f}},
+        {badgeText, {0, 0, 95.417f, 35.781f}},
+    };
+    for (const auto& e : kExpected) {
+        const Zo::AxlWin::WinRect& a = e.mWindow->GetArea();
+        EXPECT_NEAR(a.mLeft, e.mArea.mLeft, 0.01f);
+        EXPECT_NEAR(a.mTop, e.mArea.mTop, 0.01f);
+        EXPECT_NEAR(a.mRight, e.mArea.mRight, 0.01f);
+        EXPECT_NEAR(a.mBottom, e.mArea.mBottom, 0.01f);
+        EXPECT_EQ(OV::UI::OwnUIMaterial(e.mWindow)->GetLayer(), 1);
+    }
+    badge->RemoveChild(badgeText);
+    picture->RemoveChild(badge);
+    picture->RemoveChild(play);
+    screen->RemoveChild(picture);
+    for (Window* w : {screen, picture, play, badge, badgeText})
+        w->Release();
 }
 
 } // namespace

@@ -239,7 +239,8 @@ TEST(UISampleData, TheUIPackageHoldsTheTitleScreenAndThePauseLayout)
 }
 
 // The fonts package of the data folder holds the UI's "UITextStyles" sheet: it parses cleanly
-// into its four styles, a heading built on the body style.
+// into its six styles (the two title-screen ones with the ids its layouts name), a heading
+// built on the body style.
 TEST(UISampleData, TheFontsPackageHoldsTheUITextStyles)
 {
     auto* resources = new ResourceManager;
@@ -253,7 +254,7 @@ TEST(UISampleData, TheFontsPackageHoldsTheUITextStyles)
     resources->RegisterDatabase(true, package, 100);
     ZoText::StyleManager styles;
     EXPECT_EQ(StyleSheetFonts::LoadStyleSheet(0x0319C890, false, &styles), StyleSheetFonts::SheetLoad::kLoaded);
-    EXPECT_EQ(styles.Count(), 4u);
+    EXPECT_EQ(styles.Count(), 6u);
     resources->RegisterDatabase(false, package, 100);
     package->Close();
     package->Release();

@@ -45,9 +45,20 @@ function default.onRegisterOrChange()
     return targets
 end
 
+-- The stages the hub plugs in, each called once a frame: the camera and statistics first, then
+-- the scene (shadows; the models, the ground's grass, water, decals and auras, the effects, the
+-- occluders and the debug draws; the lights), then on the back buffer what lies above the
+-- scene (highlight, minimap, UI, web view) and last the gamma ramp, the statistics' end, the
+-- telemetry tick and the map capture. "renderFlashUI" is not called here: the Flash UI is a
+-- render layer of its own above the pipeline, which would otherwise draw it twice.
 default.render = {
     clearBuffer = function(t)
         Render.beginR(t.backbuffer)
+        Call(default, "setupCamera")
+        Call(default, "beginStats")
+        Call(default, "setupDebugSD")
+        Call(default, "setMinimapData")
+        Call(default, "buildMinimap")
         Render.clear({color = RUtil.color(0, 0, 0, 1), z = true, s = true})
         Render.endR()
     end,
@@ -66,8 +77,19 @@ default.render = {
         Render.beginR(t.main, t.depth)
         -- The scene's background is the camera's background colour.
         Render.clear({color = true, z = true})
+        Call(default, "setStencilRef")
         Call(default, "renderModels")
+        Call(default, "renderGrass")
+        Call(default, "renderWater")
+        Call(default, "renderDecals")
+        Call(default, "renderAuras")
         Call(default, "renderEffects")
+        Call(default, "renderOccluders")
+        Call(default, "renderModelsDebug")
+        Call(default, "DrawBlocksMode")
+        Call(default, "drawStateMachine")
+        Call(default, "DrawDebug")
+        Call(default, "renderArrow")
         Render.endR()
     end,
 
@@ -85,11 +107,18 @@ default.render = {
     end,
 
     ui = function(t)
-        if default.options and not default.options.drawUI then
-            return
-        end
         Render.beginR(t.backbuffer)
-        Call(default, "drawUI")
+        Call(default, "renderHighlight")
+        Call(default, "renderMinimapFloor")
+        Call(default, "renderMinimapMarkers")
+        if not (default.options and not default.options.drawUI) then
+            Call(default, "drawUI")
+        end
+        Call(default, "renderWebView")
+        Call(default, "gammaRamp")
+        Call(default, "endStats")
+        Call(default, "tickTelemetry")
+        Call(default, "saveMap")
         Render.endR()
     end,
 }

@@ -2,7 +2,10 @@
 
 #include "ui/flash/host/tests/support/AppBool.h"
 #include "compat/d3d9/D3D9Control.h"
+#include "compat/flashkit/DisplayWalk.h"
 #include "compat/flashkit/KitRenderer.h"
+#include "platform/src/graphics/core/device/target/dx9/Camera.h"
+#include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 #include "ui/flash/host/renderer/FlashRendererD3D9.h"
 
@@ -40,6 +43,17 @@ TEST(FlashUIRendererTest, InitChoosesTheRendererByTheAppProperty)
         ui.GetGameRenderer()->GetRenderStats(stats, false);
         EXPECT_EQ(stats.primitives, 0u);
     }
+}
+
+// The container shows what its movie holds: the test card never ships.
+TEST(FlashUIRendererTest, AnEmptyContainerStaysEmpty)
+{
+    cAppBool stock(cFlashUI::kPropertyGameRenderer, false);
+    cMovieStore kit;
+    ASSERT_TRUE(kit.ContainerDisplay().empty());
+    cFlashUI ui;
+    ASSERT_TRUE(ui.Init(kit, 320, 240));
+    EXPECT_TRUE(kit.ContainerDisplay().empty());
 }
 
 TEST(FlashUIRendererTest, EachFrameGivesTheRendererTheSevenSwitchesOfTheAppProperties)
@@ -107,6 +121,8 @@ TEST_F(FlashUIDeviceTest, TheGameRendererDrawsTheContainerEachFrameAndFollowsThe
     cAppBool lines(0xC99215F6, true);
     cAppBool masks(0x04ED92E2, true);
     cMovieStore kit;
+    // The test card: content of the tests only.
+    kit.ContainerDisplay() = FlashKit::SampleDisplayList();
     cFlashUI ui;
     ASSERT_TRUE(ui.Init(kit, 320, 240));
     cFlashRendererD3D9* renderer = ui.GetGameRenderer();
@@ -129,6 +145,50 @@ TEST_F(FlashUIDeviceTest, TheGameRendererDrawsTheContainerEachFrameAndFollowsThe
     EXPECT_TRUE(renderer->IsBound());
     ui.Render(3.0f);
     EXPECT_EQ(compat::d3d9::CountCalls("DrawIndexedPrimitive"), 12u);
+}
+
+// The container draws above the pipeline's picture: into the back buffer with the automatic
+// depth-stencil surface, whatever target and depth surface the scene left bound.
+TEST_F(FlashUIDeviceTest, TheContainerDrawsIntoTheBackBufferWhateverTheSceneLeftBound)
+{
+    cAppBool game(cFlashUI::kPropertyGameRenderer, true);
+    cMovieStore kit;
+    kit.ContainerDisplay() = FlashKit::SampleDisplayList();
+    cFlashUI ui;
+    ASSERT_TRUE(ui.Init(kit, 320, 240));
+    IDirect3DSurface9* back = nullptr;
+    IDirect3DSurface9* autoDepth = nullptr;
+    ASSERT_EQ(mDevice->GetRenderTarget(0, &back), D3D_OK);
+    ASSERT_EQ(mDevice->GetDepthStencilSurface(&autoDepth), D3D_OK);
+    tz::graphics::DriverData& driver = tz::graphics::Driver();
+    driver.backBuffer.AttachSurface(back);
+    driver.depthBuffer.AttachSurface(autoDepth);
+    IDirect3DTexture9* scene = nullptr;
+    ASSERT_EQ(mDevice->CreateTexture(320, 240, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &scene,
+                                     nullptr),
+              D3D_OK);
+    IDirect3DSurface9* sceneSurface = nullptr;
+    ASSERT_EQ(scene->GetSurfaceLevel(0, &sceneSurface), D3D_OK);
+    ASSERT_EQ(mDevice->SetRenderTarget(0, sceneSurface), D3D_OK);
+    ASSERT_EQ(mDevice->SetDepthStencilSurface(nullptr), D3D_OK);
+    // What the driver's caches hold must not matter either.
+    driver.camera.targets[0] = {0, nullptr};
+    driver.camera.depth = nullptr;
+    ui.Render(1.0f);
+    IDirect3DSurface9* target = nullptr;
+    IDirect3DSurface9* depth = nullptr;
+    ASSERT_EQ(mDevice->GetRenderTarget(0, &target), D3D_OK);
+    ASSERT_EQ(mDevice->GetDepthStencilSurface(&depth), D3D_OK);
+    EXPECT_EQ(target, back);
+    EXPECT_EQ(depth, autoDepth);
+    tz::graphics::ReleaseTargets();
+    driver.backBuffer.DropResource();
+    driver.depthBuffer.DropResource();
+    for (IUnknown9* object : {static_cast<IUnknown9*>(target), static_cast<IUnknown9*>(depth),
+                             static_cast<IUnknown9*>(back), static_cast<IUnknown9*>(autoDepth),
+                             static_cast<IUnknown9*>(sceneSurface), static_cast<IUnknown9*>(scene)})
+        if (object)
+            object->Release();
 }
 
 } // namespace

@@ -228,6 +228,18 @@ int Camera::Clear(const float colour[4], uint32_t flags)
 
 Camera* GetCurrentCamera() { return Driver().camera.current; }
 
+bool BindBackBuffer()
+{
+    DriverData& d = Driver();
+    if (!d.device || !d.backBuffer.resource)
+        return false;
+    Camera c{};
+    c.targets[0] = &d.backBuffer;
+    c.depth = d.present.EnableAutoDepthStencil ? &d.depthBuffer : nullptr;
+    BindTargets(c);
+    return SetViewport({0, 0, d.backBuffer.width, d.backBuffer.height, 0.0f, 1.0f});
+}
+
 void ReleaseTargets()
 {
     DriverData& d = Driver();

@@ -48,6 +48,10 @@ struct Camera
 };
 
 Camera* GetCurrentCamera();
+// Binds the back buffer and the automatic depth-stencil surface (when the device has one)
+// with a viewport over the whole back buffer, through the target and viewport caches, for a
+// layer drawn above the pipeline's picture. False without a device or back buffer.
+bool BindBackBuffer();
 void ReleaseTargets();
 void ResetTargets();
 
