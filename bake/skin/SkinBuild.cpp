@@ -153,7 +153,6 @@ cJob* cSkinBuilder::StartSkinJob(IJobManager& jobs, cSkinBuildRequest* request, 
     cJob* job = nullptr;
     if (!jobs.CreateJob(&job) || !job)
         return nullptr;
-    job->AddRef();
     Hold(mJobRequest, request);
     mJobCellSize = cellSize;
     mJob = job;

@@ -361,16 +361,28 @@ bool cSkinPolygonizer::FindSeed(uint32_t& seed)
 
 bool cSkinPolygonizer::BeginPolygonize(const cSkinSurface* field, cSkinMesh* mesh, float cellSize)
 {
+    float boundsMin[3] = {0, 0, 0}, boundsMax[3];
+    if (!field || !field->GetBounds(boundsMin, boundsMax))
+    {
+        Release();
+        return false;
+    }
+    return BeginPolygonizeAt(field, mesh, cellSize, boundsMin);
+}
+
+bool cSkinPolygonizer::BeginPolygonizeAt(const cSkinSurface* field, cSkinMesh* mesh, float cellSize,
+                                         const float origin[3])
+{
     mField = field;
     mMesh = mesh;
     mCellSize = cellSize;
     mInverseCellSize = 1.0f / cellSize;
     mOverflow = 0;
     Reset();
-    float boundsMax[3];
+    for (int i = 0; i < 3; ++i)
+        mOrigin[i] = origin[i];
     uint32_t seed = 0;
-    if (!field || !mesh || !(cellSize > 0.0f) || !field->GetBounds(mOrigin, boundsMax) || !FindSeed(seed) ||
-        AddCell(seed) < 0)
+    if (!field || !mesh || !(cellSize > 0.0f) || !FindSeed(seed) || AddCell(seed) < 0)
     {
         Release();
         return false;

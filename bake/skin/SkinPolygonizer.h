@@ -69,6 +69,9 @@ public:
     // more than 128 cells above it; the field and mesh are then let go. On success the mesh is
     // emptied. Field and mesh stay the caller's and must live until Polygonize returns.
     bool BeginPolygonize(const cSkinSurface* field, cSkinMesh* mesh, float cellSize);
+    // The same over a grid from another origin (tools and tests; the grid must still hold the
+    // surface, else the walk leaves it and fails).
+    bool BeginPolygonizeAt(const cSkinSurface* field, cSkinMesh* mesh, float cellSize, const float origin[3]);
     // Walks the surface into the mesh. With yielding, the thread is yielded (through the clock
     // seam) after every 2 ms slice. False when a table overflows (see OverflowBits).
     bool Polygonize(bool allowYield);

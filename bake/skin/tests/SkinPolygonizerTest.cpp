@@ -154,5 +154,97 @@ INSTANTIATE_TEST_SUITE_P(Cells, SkinPolygonizerTest,
                                            SurfaceCase{"fine", 0.035f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+
+// A field of one ball (centre, radius, weight) with the field's iso level.
+cSkinSurface* BallField(const float* centre, float radius, float weight = 1.0f, float iso = kSkinFieldIso)
+{
+    auto* field = new cSkinSurface(iso);
+    cSkinSkeleton skeleton;
+    skeleton.AddBall(centre, weight, radius, 0);
+    skeleton.FillSkinField(*field);
+    return field;
+}
+
+TEST(SkinPolygonizerRetryTest, OverflowGrowsTheCellsUntilHalfAUnit)
+{
+    struct Case
+    {
+        float first;
+        std::vector<float> tried;
+    } cases[] = {
+        // A ball of surface radius 20.7 needs more than 16384 cells even at 0.5184.
+        {0.3f, {0.3f, 0.36f, 0.432f, 0.5184f}},
+        {0.5f, {0.5f}},
+    };
+    const float centre[3] = {0, 0, 0};
+    for (const Case& c : cases)
+    {
+        cSkinSurface* field = BallField(centre, 25.0f);
+        auto* mesh = new cSkinMesh();
+        cSkinBuildRequest request(field, mesh);
+        cSkinBuilder builder;
+        EXPECT_FALSE(builder.PolygonizeSkin(request, c.first, false));
+        EXPECT_NE(builder.Polygonizer().OverflowBits(), 0u);
+        ASSERT_EQ(request.mTriedCellSizes.size(), c.tried.size());
+        for (size_t i = 0; i < c.tried.size(); ++i)
+            EXPECT_NEAR(request.mTriedCellSizes[i], c.tried[i], 1e-5f);
+        EXPECT_NEAR(request.mCellSize, c.tried.back(), 1e-5f);
+        EXPECT_FALSE(request.mSucceeded);
+    }
+}
+
+TEST(SkinPolygonizerFaceTest, FacesOfOneSignAddNoNeighbour)
+{
+    // One grid corner inside (a ball of surface radius 0.2 on it, cells of 0.25): only the eight
+    // cells around it are visited; each axis neighbour owns one vertex: an octahedron.
+    const float centre[3] = {0, 0, 0};
+    cSkinSurface* field = BallField(centre, 0.2f / 0.8269052f);
+    auto* mesh = new cSkinMesh();
+    cSkinBuildRequest request(field, mesh);
+    ASSERT_TRUE(field->BuildCells(0.25f));
+    cSkinPolygonizer polygonizer;
+    ASSERT_TRUE(polygonizer.BeginPolygonize(field, mesh, 0.25f));
+    ASSERT_TRUE(polygonizer.Polygonize(false));
+    EXPECT_EQ(polygonizer.CellsQueued(), 8u);
+    EXPECT_EQ(mesh->mPositions.size(), 6u);
+    EXPECT_EQ(mesh->TriangleCount(), 8);
+    ExpectClosedAndOriented(*mesh);
+    ExpectOutwardFaces(*mesh);
+}
+
+TEST(SkinPolygonizerFaceTest, WalkLeavingThePackedGridFailsAsAnOverflow)
+{
+    // The grid starts at the ball's centre: the surface crosses its x = 0, y = 0 and z = 0
+    // planes, where the walk would step to -1 and wrap into the next coordinate.
+    const float centre[3] = {0.5f, 0.5f, 0.5f};
+    cSkinSurface* field = BallField(centre, 1.0f);
+    auto* mesh = new cSkinMesh();
+    cSkinBuildRequest request(field, mesh);
+    ASSERT_TRUE(field->BuildCells(0.1f));
+    cSkinPolygonizer polygonizer;
+    ASSERT_TRUE(polygonizer.BeginPolygonizeAt(field, mesh, 0.1f, centre));
+    EXPECT_FALSE(polygonizer.Polygonize(false));
+    EXPECT_NE(polygonizer.OverflowBits() & kPolygonizerLeftGrid, 0u);
+    EXPECT_EQ(mesh->TriangleCount(), 0);
+}
+
+TEST(SkinPolygonizerVertexTest, VertexWithoutGradientIsProjectedOntoTheSurface)
+{
+    // Weight 1e-4 at iso 1e-5 and radius 2: the gradient near the surface (radius 1.32) is
+    // below the field's 1e-4 threshold, so every vertex is placed by projection.
+    const float centre[3] = {0, 0, 0};
+    cSkinSurface* field = BallField(centre, 2.0f, 1e-4f, 1e-5f);
+    auto* mesh = new cSkinMesh();
+    cSkinBuildRequest request(field, mesh);
+    float gradient[3];
+    const float onSurface[3] = {1.3232f, 0, 0};
+    ASSERT_FALSE(field->GetGradient(onSurface, gradient));
+    cSkinBuilder builder;
+    ASSERT_TRUE(builder.PolygonizeSkin(request, 0.1f, false));
+    ExpectClosedAndOriented(*mesh);
+    // On the surface, with the projection's direction as the normal (no vertex is left with
+    // the zero normal of a failed gradient).
+    ExpectOnCapsule(*mesh, centre, centre, 2.0f * 0.66158f, 0.0f, 0.1f);
+}
 } // namespace
 } // namespace Skinner
