@@ -1,0 +1,32 @@
+#pragma once
+// The append of a rigid part mesh (such as a weapon) to the skin mesh under construction: its
+// positions, unit normals, tangent frames and texture coordinates, and its triangles as
+// corners of the skin.
+
+#include <cstdint>
+
+class cMeshData;
+
+namespace Skinner {
+
+class cSkinMesh;
+
+// The mesh's position, normal, tangent and texture-coordinate streams (float), found after its
+// packed streams are unpacked; -1 where a stream is missing.
+struct RigidMeshStreams
+{
+    int32_t mPosition = -1;
+    int32_t mNormal = -1;
+    int32_t mTangent = -1;
+    int32_t mTexCoord = -1;
+
+    bool Complete() const { return mPosition >= 0 && mNormal >= 0 && mTangent >= 0 && mTexCoord >= 0; }
+};
+RigidMeshStreams FindRigidMeshStreams(const cMeshData& mesh);
+
+// Appends the mesh (unpacked and triangulated in a copy; tangents made when it has none) to the
+// skin. False, with the skin unchanged, when a part of the mesh keeps separate index arrays per
+// stream or one of the four streams is missing.
+bool AppendRigidMeshToSkin(const cMeshData& mesh, cSkinMesh& skin);
+
+} // namespace Skinner
