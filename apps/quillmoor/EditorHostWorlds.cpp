@@ -5,6 +5,7 @@
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "bake/BakeShaderConstants.h"
+#include "bake/blockdata/BlockDataManager.h"
 #include "effects/world/EffectsManager.h"
 #include "effects/world/EffectsWorld.h"
 #include "graphics/lighting/sh/manager/LightingManager.h"
@@ -17,6 +18,9 @@
 #include "sharing/metadata/CreationShareState.h"
 #include "ui/windows/editor/EditorNamingPanel.h"
 #include "ui/windows/settings/GameSettingsUI.h"
+
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -131,6 +135,43 @@ void DestroyUIAnimator(IEditorUIAnimator* animator)
     delete own;
 }
 
+// The block data manager as the editor host runs it: started with the host, stepped once a
+// frame, shut down and released with it.
+class cHostedBlockData final : public IEditorHostedService
+{
+public:
+    cHostedBlockData() : mpManager(new BlockData::cBlockDataManager) { mpManager->AddRef(); }
+    ~cHostedBlockData() { mpManager->Release(); }
+    cHostedBlockData(const cHostedBlockData&) = delete;
+    cHostedBlockData& operator=(const cHostedBlockData&) = delete;
+
+    bool Init(bool) override { return mpManager->Initialize(); }
+    void Update(uint32_t) override { mpManager->Update(); }
+    void Shutdown() override { mpManager->Shutdown(); }
+    int32_t Release() override
+    {
+        delete this;
+        return 0;
+    }
+    IBlockDataManager* GetBlockDataService() override { return mpManager; }
+    std::string DescribeStart() const override
+    {
+        const BlockData::cBlockDataStore& store = mpManager->GetStore();
+        char text[128];
+        std::snprintf(text, sizeof(text), ", %d block data records, %zu hull lists, %d GeomInfo maps",
+                      store.GetRecordCount(), store.GetHullRecords().size(), BlockData::kGeomInfoMaps);
+        return text;
+    }
+
+private:
+    BlockData::cBlockDataManager* mpManager;
+};
+
+IEditorHostedService* MakeBlockDataManager()
+{
+    return new cHostedBlockData;
+}
+
 } // namespace
 
 IEditorHost* CreateEditorHost()
@@ -143,6 +184,7 @@ IEditorHost* CreateEditorHost()
     neighbours.mMakeUIAnimator = MakeUIAnimator;
     neighbours.mDestroyUIAnimator = DestroyUIAnimator;
     neighbours.mRegisterBakeShaderConstants = &RegisterBakeShaderConstants;
+    neighbours.mMakeBlockDataManager = &MakeBlockDataManager;
     // The editor's settings command opens the game settings screen.
     EditorUINeighbours().mOpenGameSettings = &OV::UI::ShowGameSettings;
     // A leave that asks for a name first puts up the editor's naming panel.

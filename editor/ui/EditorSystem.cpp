@@ -204,7 +204,19 @@ bool cEditorSystem::Initialize()
     {
         mpBlockDataManager = blocks;
         blocks->Init(true);
-        AppLog("editor host: block-data manager started");
+        // Published for the editor, its screens and the front end while the host runs.
+        if (IBlockDataManager* service = blocks->GetBlockDataService())
+        {
+            mpOwnBlockData = service;
+            SetBlockDataManager(service);
+            if (!EditorUINeighbours().mpBlocks)
+            {
+                EditorUINeighbours().mpBlocks = service;
+                mbFilledBlocks = true;
+            }
+            gNeighbourServices.mBlockData = service;
+        }
+        AppLog("editor host: block-data manager started%s", blocks->DescribeStart().c_str());
     }
     else
         AppLog("editor host: block-data manager: absent, skipped");
@@ -375,6 +387,17 @@ bool cEditorSystem::Shutdown()
         mbFilledBlocks = false;
         mpAppBlockData = nullptr;
         AppLog("editor host: block-data manager of the App let go");
+    }
+    if (mpOwnBlockData)
+    {
+        if (GetBlockDataManager() == mpOwnBlockData)
+            SetBlockDataManager(nullptr);
+        if (mbFilledBlocks)
+            EditorUINeighbours().mpBlocks = nullptr;
+        mbFilledBlocks = false;
+        if (gNeighbourServices.mBlockData == mpOwnBlockData)
+            gNeighbourServices.mBlockData = nullptr;
+        mpOwnBlockData = nullptr;
     }
     if (mpBlockDataManager)
     {

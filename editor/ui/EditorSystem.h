@@ -13,6 +13,7 @@
 #include "app/shell/IEditorHost.h"
 
 #include <cstdint>
+#include <string>
 
 class cCalloutManager;
 class cEditorCatalogList;
@@ -57,6 +58,11 @@ public:
     virtual void PrepareShutdown() {}
     virtual void Shutdown() = 0;
     virtual int32_t Release() = 0;
+    // The block-data manager the service is, which the host publishes while it runs (null for
+    // other services).
+    virtual IBlockDataManager* GetBlockDataService() { return nullptr; }
+    // What the service has loaded, appended to the host's "started" line (", ..."; empty: nothing).
+    virtual std::string DescribeStart() const { return {}; }
 
 protected:
     ~IEditorHostedService() = default;
@@ -135,6 +141,8 @@ private:
     cEditorCatalogList* mpPageList = nullptr;
     // The App's block-data manager, published in the editor's table while the editor is up.
     IBlockDataManager* mpAppBlockData = nullptr;
+    // The block-data manager this host made, published for the editor and the front end.
+    IBlockDataManager* mpOwnBlockData = nullptr;
     bool mbCreated = false;
     bool mbFilledLayouts = false;
     bool mbFilledBlocks = false;

@@ -23,7 +23,11 @@
 // given a folder of animation files (written from AnimationFiles/SampleAnimations.json), those
 // files in "AnimationFiles.package" (each "<name>.anim" under instance = the name's id, the
 // animation type 0xEE17C6AD and group 0), and the small textures of the scene renderers in
-// "SceneTextures.package" (rasters and a density-map image, instance = the name's id).
+// "SceneTextures.package" (rasters and a density-map image, instance = the name's id), and the
+// block data of the sample creature's parts from Editor/BlockData/SampleBlockData.txt, each
+// part's boxes sampled over its handles into a ".blockdata" record written into
+// "Editors_BlockData.package" and as the loose file "BlockData/0x<group>!0x<instance>.blockdata",
+// with the hull list and the six GeomInfo lists of Editor/BlockData/ in the same package.
 //   make_default_data <source folder> <output folder> [<animation file folder>]
 
 #include "animation/procedural/gait/GaitImage.h"
@@ -33,6 +37,8 @@
 #include "app/shell/DefaultData.h"
 #include "app/shell/EditorConfigData.h"
 #include "app/shell/ModelDataFactoryStartup.h"
+#include "bake/blockdata/BlockDataRecord.h"
+#include "bake/blockdata/BlockDataStore.h"
 #include "graphics/core/materials/DefaultMaterials.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
@@ -246,6 +252,120 @@ bool BuildSceneTexturesPackage(const fs::path& output, std::string& message)
 
 } // namespace
 
+// One part of the block data source: its box with every handle at 0 and, per handle, how far
+// the faces move out at 1.
+struct cSampleBlock
+{
+    uint32_t mGroup = 0;
+    uint32_t mInstance = 0;
+    BlockData::sBox mRest{};
+    std::vector<BlockData::sBox> mGrowth;
+};
+
+bool ReadSampleBlocks(const fs::path& path, std::vector<cSampleBlock>& out, std::string& message)
+{
+    std::ifstream in(path);
+    if (!in) {
+        message = "cannot read " + path.string();
+        return false;
+    }
+    std::string line;
+    int number = 0;
+    auto box = [](std::istringstream& words, BlockData::sBox& b) {
+        return bool(words >> b.mMin[0] >> b.mMin[1] >> b.mMin[2] >> b.mMax[0] >> b.mMax[1] >> b.mMax[2]);
+    };
+    while (std::getline(in, line)) {
+        ++number;
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::string word;
+        if (!(words >> word))
+            continue;
+        const std::string where = path.string() + ":" + std::to_string(number);
+        if (word == "part") {
+            std::string group, instance;
+            cSampleBlock block;
+            if (!(words >> group >> instance) || !box(words, block.mRest)) {
+                message = where + ": part <group> <instance> <min x y z> <max x y z> expected";
+                return false;
+            }
+            block.mGroup = uint32_t(std::stoul(group, nullptr, 16));
+            block.mInstance = uint32_t(std::stoul(instance, nullptr, 16));
+            out.push_back(block);
+        } else if (word == "grow" && !out.empty()) {
+            BlockData::sBox growth{};
+            if (!box(words, growth) || out.back().mGrowth.size() >= size_t(BlockData::kMaxHandles)) {
+                message = where + ": grow <min x y z> <max x y z> expected, at most 8 a part";
+                return false;
+            }
+            out.back().mGrowth.push_back(growth);
+        } else {
+            message = where + ": part or grow expected";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Samples each part on the record writer's grid (each handle at 0, 1/3, 2/3 and 1, the last
+// handle fastest), writes the records as loose files and packs them with the lists.
+bool BuildBlockDataPackage(const fs::path& folder, const fs::path& output, std::string& message)
+{
+    std::vector<cSampleBlock> blocks;
+    if (!ReadSampleBlocks(folder / "SampleBlockData.txt", blocks, message))
+        return false;
+    std::error_code error;
+    const fs::path loose = output / "BlockData";
+    fs::create_directories(loose, error);
+    std::vector<cPackedFile> files;
+    for (const cSampleBlock& block : blocks) {
+        const int32_t handles = int32_t(block.mGrowth.size());
+        size_t combinations = 1;
+        for (int32_t i = 0; i < handles; ++i)
+            combinations *= size_t(BlockData::kWriterSteps);
+        std::vector<BlockData::sBox> boxes;
+        for (size_t c = 0; c < combinations; ++c) {
+            BlockData::sBox b = block.mRest;
+            size_t rest = c;
+            for (int32_t i = handles - 1; i >= 0; --i) {
+                const float value = float(rest % size_t(BlockData::kWriterSteps)) / float(BlockData::kWriterSteps - 1);
+                rest /= size_t(BlockData::kWriterSteps);
+                for (int axis = 0; axis < 3; ++axis) {
+                    b.mMin[axis] -= block.mGrowth[size_t(i)].mMin[axis] * value;
+                    b.mMax[axis] += block.mGrowth[size_t(i)].mMax[axis] * value;
+                }
+            }
+            boxes.push_back(b);
+        }
+        const std::vector<uint8_t> record = BlockData::BuildBlockDataRecord(boxes, handles);
+        if (record.empty()) {
+            message = "the block data of a sample part has an empty box";
+            return false;
+        }
+        char name[64];
+        std::snprintf(name, sizeof(name), "0x%08x!0x%08x.blockdata", block.mGroup, block.mInstance);
+        std::ofstream file(loose / name, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(record.data()), std::streamsize(record.size()));
+        if (!file) {
+            message = "cannot write " + (loose / name).string();
+            return false;
+        }
+        file.close();
+        files.push_back({(loose / name).string(), block.mInstance, BlockData::kTypeId, block.mGroup});
+    }
+    const std::vector<cPackedPropertyList> lists = {
+        {(folder / "SampleHullGroup.txt").string(), 0x7B1C0100u, BlockData::kHullGroup},
+        {(folder / "SampleHulls.txt").string(), 0x7B1C0101u, BlockData::kHullGroup},
+        {(folder / "GeomInfoCell.txt").string(), BlockData::kGeomInfoInstance, BlockData::kGeomInfoGroup},
+        {(folder / "GeomInfoCreature.txt").string(), BlockData::kGeomInfoInstance, BlockData::kGeomInfoGroup + 0x10000u},
+        {(folder / "GeomInfoBuilding.txt").string(), BlockData::kGeomInfoInstance, BlockData::kGeomInfoGroup + 0x20000u},
+        {(folder / "GeomInfoVehicle.txt").string(), BlockData::kGeomInfoInstance, BlockData::kGeomInfoGroup + 0x30000u},
+        {(folder / "GeomInfoSpaceCraft.txt").string(), BlockData::kGeomInfoInstance, BlockData::kGeomInfoGroup + 0x40000u},
+        {(folder / "GeomInfoFlora.txt").string(), BlockData::kGeomInfoInstance, BlockData::kGeomInfoGroup + 0x50000u},
+    };
+    return BuildFilePackage(files, (output / "Editors_BlockData.package").string(), message, lists);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3 && argc != 4) {
@@ -458,6 +578,12 @@ int main(int argc, char** argv)
                                    {(source / "Editor/Blocks/SampleHead.txt").string(), 0x7B1C0002u, 0x40616000u},
                                    {(source / "Editor/Blocks/SampleTail.txt").string(), 0x7B1C0003u, 0x40626000u},
                                    {(source / "Editor/Blocks/SampleLeg.txt").string(), 0x7B1C0004u, 0x40636000u}})) {
+        std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
+        return 1;
+    }
+    // The block data of the sample creature's parts, with its hull list and GeomInfo lists.
+    if (fs::exists(source / "Editor" / "BlockData" / "SampleBlockData.txt", error) &&
+        !BuildBlockDataPackage(source / "Editor" / "BlockData", output, message)) {
         std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
         return 1;
     }

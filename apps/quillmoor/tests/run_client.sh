@@ -64,6 +64,10 @@ grep -q "editor host: creature animation manager of the App in use" "$work/first
   grep -q "editor host: game settings screen in use" "$work/first.log" &&
   grep -q "editor host: naming panel in use" "$work/first.log" ||
   fail "the editor host's App services are missing: $(grep "editor host" "$work/first.log")"
+# The editor host makes the block-data manager and loads the sample block data at start-up.
+grep -Eq "editor host: block-data manager started, [1-9][0-9]* block data records, [1-9][0-9]* hull lists, 6 GeomInfo maps" "$work/first.log" &&
+  ! grep -q "editor host: block-data manager: absent" "$work/first.log" ||
+  fail "the block-data manager did not start: $(grep "block-data\|block data" "$work/first.log")"
 # The plug-in registry holds the program's services; the editor answers the plug-ins' queries
 # and registers the bake's shader data.
 grep -q "plug-in registry: started, the program's services first" "$work/first.log" &&

@@ -360,6 +360,60 @@ TEST_F(EditorSystemTest, TheAppsAnimationAndBlockDataManagersAreUsedAndNoneIsMad
     SetCreatureAnimManager(previousAnimation);
 }
 
+namespace {
+
+// A made block-data manager that is a block-data service too.
+class HostedBlockData final : public IEditorHostedService, public IBlockDataManager
+{
+public:
+    bool Init(bool) override { return true; }
+    void Update(uint32_t) override {}
+    void Shutdown() override { gHosted.mCalls.push_back("own blocks shutdown"); }
+    int32_t Release() override
+    {
+        delete this;
+        return 0;
+    }
+    IBlockDataManager* GetBlockDataService() override { return this; }
+    std::string DescribeStart() const override { return ", 3 things"; }
+    bool HasQueuedWork() override { return false; }
+    void CancelRequestGroup(uint32_t) override {}
+    uint32_t GetLastBakeId() override { return 0; }
+};
+IBlockDataManager* gMadeBlocks = nullptr;
+IEditorHostedService* MakeOwnBlocks()
+{
+    auto* made = new HostedBlockData;
+    gMadeBlocks = made;
+    return made;
+}
+
+} // namespace
+
+TEST_F(EditorSystemTest, AMadeBlockDataManagerIsPublishedForTheEditorAndTheFrontEndUntilShutdown)
+{
+    IBlockDataManager* const previousBlocks = gNeighbourServices.mBlockData;
+    gNeighbourServices.mBlockData = nullptr;
+    mNeighbours.mMakeBlockDataManager = &MakeOwnBlocks;
+    auto* system = new cEditorSystem(mNeighbours);
+    system->AddRef();
+    system->Initialize();
+    ASSERT_NE(gMadeBlocks, nullptr);
+    EXPECT_EQ(GetBlockDataManager(), gMadeBlocks);
+    EXPECT_EQ(EditorUINeighbours().mpBlocks, gMadeBlocks);
+    EXPECT_EQ(gNeighbourServices.mBlockData, gMadeBlocks);
+    EXPECT_EQ(LinesWith("block-data manager started"),
+              (std::vector<std::string>{"editor host: block-data manager started, 3 things"}));
+    system->Shutdown();
+    EXPECT_EQ(std::count(gHosted.mCalls.begin(), gHosted.mCalls.end(), "own blocks shutdown"), 1);
+    EXPECT_EQ(GetBlockDataManager(), nullptr);
+    EXPECT_EQ(EditorUINeighbours().mpBlocks, nullptr);
+    EXPECT_EQ(gNeighbourServices.mBlockData, nullptr);
+    system->Release();
+    gMadeBlocks = nullptr;
+    gNeighbourServices.mBlockData = previousBlocks;
+}
+
 TEST_F(EditorSystemTest, ThePageListIsPublishedUntilShutdownAndOnePublishedBeforeIsKept)
 {
     mSystem->Initialize();

@@ -1,0 +1,186 @@
+#pragma once
+// cBlockDataManager: the editor-wide owner of the parts' block data and of the bake queue.
+// Requests (`QueueBake`) go into one of eight levels (0 served first), each a double-ended
+// queue that keeps insertion order; a key appears at most once per level. Every request that
+// ends, whether refused, cancelled, already baked or baked, is announced by the posted finished
+// message (bake/BakeRequest.h), except entries removed by `CancelBakesForKey` and entries put
+// back by a displacing request. The editor reaches it through IBlockDataManager.
+//
+// `Initialize` loads the block data records, hull lists and GeomInfo maps (BlockDataStore),
+// sorts the part capability table, clears the status block and listens for the bake stage
+// messages; `Shutdown` lets go of all of it. Main thread only.
+
+#include "bake/BakeRequest.h"
+#include "bake/IBlockDataManager.h"
+#include "bake/blockdata/BlockDataStore.h"
+
+#include "Core/AxlKernel/messaging/MessageServer.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class cPropertyList;
+
+namespace BlockData {
+
+// Baked-state properties of a model's list.
+inline constexpr uint32_t kBaked = 0x03704E55u;       // bool
+inline constexpr uint32_t kBakedHighRes = 0x03704E56u; // bool
+// App bools.
+inline constexpr uint32_t kAppSkipBaked = 0x026CD3A5u;   // answer already baked keys at once
+inline constexpr uint32_t kAppCheckLevelTwo = 0x0A89E644u; // creatures: the level-2 list counts too
+
+// The 13 message ids the manager listens for, in the order they are registered.
+inline constexpr uint32_t kMsgBakeComplete = 0x29D57F4u;
+inline constexpr uint32_t kHandledMessages[13] = {0x29D57F4u, 0x2458018u, 0x67B65F1u, 0x67B65F2u, 0x245801Eu,
+                                                  0x29D252Fu, 0x29D3C4Cu, 0x3F32D78u, 0x522264Du, 0x52DEB99u,
+                                                  0x5302B02u, 0x530781Eu, 0x52DEB9Eu};
+
+// The status block (14 words).
+struct BakeStatus
+{
+    int32_t mPending = 0; // queued entries, plus 1 while one is prepared or baked
+    uint8_t mBusy = 0;
+    uint32_t mKey[3] = {};  // instance, type, group of the current entry
+    uint32_t mCompletions = 0;
+    uint32_t mKept[5] = {}; // kept by the completion step
+    uint32_t mSecondCompletions = 0;
+    float mTotalSeconds = 0.0f;
+    float mLastSeconds = 0.0f;
+};
+static_assert(sizeof(BakeStatus) == 14 * 4, "the status block is 14 words");
+
+// What is shared by every copy of one queued entry.
+struct sBakeItemInfo
+{
+    Zo::ResourceKey mKey;
+    uint8_t mStarted = 0;
+};
+
+struct sListRelease
+{
+    void operator()(cPropertyList* list) const;
+};
+using tListRef = std::shared_ptr<cPropertyList>;
+
+struct BakeQueueEntry
+{
+    Zo::ResourceKey mKey;
+    Bake::BakeParams mParams;
+    std::shared_ptr<sBakeItemInfo> mpInfo;
+    tListRef mBakedList;  // variant 'b'
+    tListRef mSourceList; // variant '~'
+    tListRef mLevelList;  // creatures: the second-level list
+};
+
+struct sQueuedBake
+{
+    Zo::ResourceKey mKey;
+    Bake::BakeParams mParams;
+};
+
+class cBlockDataManager final : public IBlockDataManager
+{
+public:
+    cBlockDataManager();
+    ~cBlockDataManager();
+    cBlockDataManager(const cBlockDataManager&) = delete;
+    cBlockDataManager& operator=(const cBlockDataManager&) = delete;
+
+    int32_t AddRef() { return ++mRefCount; }
+    // Deletes the manager at 0.
+    int32_t Release();
+
+    // Start-up tables, message handlers; always true.
+    bool Initialize();
+    // Cancels the current entry and empties every level (no messages).
+    void ClearQueue();
+    // Removes the message handlers and frees the block data, maps and caches.
+    void Shutdown();
+    // The per-frame step: refreshes the status block.
+    void Update();
+
+    bool IsBakedOrQueued(const Zo::ResourceKey& key);
+    bool IsBaked(const Zo::ResourceKey& key, bool highRes);
+    // true lowers the pause counter (not below 0), false raises it; true while processing.
+    bool SetQueueProcessing(bool enable);
+    bool IsProcessing() const { return mPauseCount == 0; }
+    int32_t CountQueuedWithParams(uint32_t paramsId) const;
+    int32_t GetQueueLength() const;
+    bool GetCurrentBake(Zo::ResourceKey& out) const;
+    // The current entry first, then levels 0 to 7.
+    void ListQueue(std::vector<sQueuedBake>& out) const;
+    bool IsQueuedWithParams(uint32_t paramsId) const;
+    bool IsQueued(const Zo::ResourceKey& key, uint32_t paramsId) const;
+    bool IsQueued(const Zo::ResourceKey& key) const;
+    bool CancelBakesWithParams(uint32_t paramsId);
+    bool CancelBake(const Zo::ResourceKey& key, uint32_t paramsId);
+    bool CancelBakesForKey(const Zo::ResourceKey& key);
+    bool QueueBake(const Zo::ResourceKey& key, const Bake::BakeParams& params);
+
+    // The box of a part from its block data (see cBlockDataStore::GetBlockBounds).
+    bool GetBlockBounds(uint32_t instance, uint32_t group, const float* values, int32_t count, float* min,
+                        float* max) const;
+    // The list (instance, group) from the cache, asked of the property manager on a miss and
+    // kept when found; no reference for the caller.
+    cPropertyList* GetModelPropertyList(uint32_t instance, uint32_t group);
+    // The GeomInfo value of a part key's instance in the map of its kind letter.
+    bool GetGeomValue(const Zo::ResourceKey& key, float& out) const;
+    const BakeStatus* GetStatus() const { return &mStatus; }
+    const cBlockDataStore& GetStore() const { return mStore; }
+    cBlockDataStore& GetStore() { return mStore; }
+
+    // Whether bake requests are refused (the command line's "headless" switch, read by
+    // Initialize); tests set it.
+    void SetRefuseBakes(bool refuse) { mbRefuseBakes = refuse; }
+
+    // IBlockDataManager: what the editor and the front end ask.
+    bool HasQueuedWork() override { return GetQueueLength() > 0; }
+    void CancelRequestGroup(uint32_t group) override { CancelBakesWithParams(group); }
+    uint32_t GetLastBakeId() override { return 0; }
+    bool GetPartBounds(uint32_t instanceId, uint32_t groupId, const float* weights, int32_t weightCount,
+                       float box[6]) override;
+    cPropertyList* FindPartList(uint32_t instanceId, uint32_t groupId) override;
+    bool QueueBake(uint32_t instanceId, uint32_t groupId) override;
+
+private:
+    class cHandler final : public Zo::Messaging::IHandler
+    {
+    public:
+        explicit cHandler(cBlockDataManager& owner) : mOwner(owner) {}
+        bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
+        int32_t AddRef() override { return mOwner.AddRef(); }
+        int32_t Release() override { return mOwner.Release(); }
+
+    private:
+        cBlockDataManager& mOwner;
+    };
+
+    bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message);
+    void Enqueue(const Zo::ResourceKey& key, const Bake::BakeParams& params);
+    // Posts the end of the current entry (status 2 when cancelled, else 1) unless it was
+    // already announced, and makes the manager idle.
+    void FinishCurrentBake(bool cancelled);
+    bool IsIdle() const { return !mbPreparing && !mbBaking; }
+    tListRef LookUpList(uint32_t instance, uint32_t group) const;
+    static void Post(const Zo::ResourceKey& key, uint32_t paramsId, Bake::eBakeStatus status);
+
+    int32_t mRefCount = 0;
+    cHandler mHandler{*this};
+    cBlockDataStore mStore;
+    std::unordered_map<uint64_t, cPropertyList*> mListCache;
+    int32_t mPauseCount = 0;
+    std::deque<BakeQueueEntry> mLevels[Bake::kLevelCount];
+    BakeQueueEntry mCurrent;
+    bool mbCancelling = false;
+    bool mbBaking = false;
+    bool mbPreparing = false;
+    bool mbRefuseBakes = false;
+    BakeStatus mStatus;
+    Zo::Messaging::MessageServer* mpServer = nullptr;
+};
+
+} // namespace BlockData
