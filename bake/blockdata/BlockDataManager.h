@@ -23,6 +23,9 @@
 #include <vector>
 
 class cPropertyList;
+namespace Skinner {
+class cSkinBuilder;
+}
 
 namespace BlockData {
 
@@ -145,6 +148,8 @@ public:
                        float box[6]) override;
     cPropertyList* FindPartList(uint32_t instanceId, uint32_t groupId) override;
     bool QueueBake(uint32_t instanceId, uint32_t groupId) override;
+    // The skin part's mesh polygonised from its creature's part records at the cell size.
+    bool BuildSkinPart(cOVEditorSkinPart* skin, float cellSize) override;
 
 private:
     class cHandler final : public Zo::Messaging::IHandler
@@ -181,6 +186,7 @@ private:
     bool mbRefuseBakes = false;
     BakeStatus mStatus;
     Zo::Messaging::MessageServer* mpServer = nullptr;
+    std::unique_ptr<Skinner::cSkinBuilder> mpSkinBuilder; // made on the first skin build
 };
 
 } // namespace BlockData
