@@ -14,15 +14,9 @@ namespace Skinner {
 // the part capability table.
 uint32_t GetCapabilityCode(uint32_t capabilityId);
 
-// Scales the record's part by the factor and moves its children away from (or towards) it by
-// the same factor; every descendant of a moved child follows that child's own displacement, so
-// the child's subtree keeps its shape.
-void ScaleRigPart(SkinPartRecord* records, int32_t count, int32_t index, float factor);
-// Adds the offset to the position of every later record whose parent chain leads to index.
-void ShiftRigSubtree(SkinPartRecord* records, int32_t count, int32_t index, const float offset[3]);
-
 // Enlarges the parts that carry an eye (x2), ear (x1.2), mouth (x1.4), grasper (x1.6) or foot
-// (x1.5) capability, the first of these in that order deciding. Nothing changes when the
+// (x1.5) capability, the first of these in that order deciding, through the creature parts'
+// ScaleRigPart (each moved child carries its subtree along). Nothing changes when the
 // capability table does not know the eye.
 void ScaleCapabilityParts(cSkinPartData& rig);
 
