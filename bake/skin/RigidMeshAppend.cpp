@@ -23,25 +23,32 @@ void ReadFloats(const RefCountedArray& array, size_t i, float* out, int count)
 RigidMeshStreams FindRigidMeshStreams(const cMeshData& mesh)
 {
     RigidMeshStreams s;
-    s.mPosition = mesh.FindStream(kUsagePosition, 0, kTypeVector3);
-    s.mNormal = mesh.FindStream(kUsageNormal, 0, kTypeVector3);
-    s.mTangent = mesh.FindStream(kUsageTangent, 0, kTypeVector3);
-    s.mTexCoord = mesh.FindStream(kUsageTexCoord, 0, kTypeVector2);
+    s.mPosition = mesh.FindStream(kUsagePosition, cMeshData::kAnyUsageIndex, kTypeVector3);
+    s.mNormal = mesh.FindStream(kUsageNormal, cMeshData::kAnyUsageIndex, kTypeVector3);
+    s.mTangent = mesh.FindStream(kUsageTangent, cMeshData::kAnyUsageIndex, kTypeVector3);
+    s.mTexCoord = mesh.FindStream(kUsageTexCoord, cMeshData::kAnyUsageIndex, kTypeVector2);
     return s;
 }
 
-bool AppendRigidMeshToSkin(const cMeshData& source, cSkinMesh& skin)
+bool PrepareRigidMesh(const cMeshData& source, cMeshData& mesh, RigidMeshStreams& streams)
 {
     for (const MeshPart& part : source.mParts)
         if (part.IsMultiIndexed())
             return false;
-    cMeshData mesh(source);
+    mesh = source;
     UnpackStandardStreams(mesh);
     ConvertToTriangleLists(mesh, false);
     if (mesh.FindStream(kUsageTangent) < 0)
         GenerateTangents(mesh);
-    const RigidMeshStreams streams = FindRigidMeshStreams(mesh);
-    if (!streams.Complete())
+    streams = FindRigidMeshStreams(mesh);
+    return streams.Complete();
+}
+
+bool AppendRigidMeshToSkin(const cMeshData& source, cSkinMesh& skin)
+{
+    cMeshData mesh;
+    RigidMeshStreams streams;
+    if (!PrepareRigidMesh(source, mesh, streams))
         return false;
     const RefCountedArray& positions = mesh.mStreams[size_t(streams.mPosition)].mData;
     const RefCountedArray& normals = mesh.mStreams[size_t(streams.mNormal)].mData;

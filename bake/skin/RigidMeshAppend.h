@@ -24,6 +24,12 @@ struct RigidMeshStreams
 };
 RigidMeshStreams FindRigidMeshStreams(const cMeshData& mesh);
 
+// The copy of source that the appends read: packed streams unpacked, strips, fans and quads
+// made triangle lists, tangents made when it has none, and its four streams. False when a
+// part of source keeps separate index arrays per stream (nothing is copied then) or a stream
+// is missing.
+bool PrepareRigidMesh(const cMeshData& source, cMeshData& mesh, RigidMeshStreams& streams);
+
 // Appends the mesh (unpacked and triangulated in a copy; tangents made when it has none) to the
 // skin. False, with the skin unchanged, when a part of the mesh keeps separate index arrays per
 // stream or one of the four streams is missing.
