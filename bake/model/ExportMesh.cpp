@@ -67,15 +67,10 @@ bool cExportMesh::AppendMesh(const cMeshData& source, const Transform* transform
         uv[1] = std::clamp(uv[1] + 1.0f, 0.0f, 1.0f);
         mUvs.push_back(uv);
     }
-    const int32_t wanted[4] = {streams.mPosition, streams.mNormal, streams.mTangent, streams.mTexCoord};
-    for (const MeshPart& part : mesh.mParts)
-    {
-        if (!cMeshData::MatchStreamRefs(part.mStreamRefs, 4, wanted, nullptr))
-            continue;
-        const uint32_t count = part.mIndices.mCount ? part.mIndices.mCount : uint32_t(part.mVertexCount);
-        for (uint32_t k = 0; k < count; ++k)
-            mIndices.push_back(d + (part.mIndices.mCount ? ReadMeshIndex(part.mIndices, k) : k));
-    }
+    std::vector<uint32_t> indices;
+    Skinner::CollectRigidIndices(mesh, streams, indices);
+    for (const uint32_t i : indices)
+        mIndices.push_back(d + i);
     return true;
 }
 

@@ -44,6 +44,19 @@ bool PrepareRigidMesh(const cMeshData& source, cMeshData& mesh, RigidMeshStreams
     return streams.Complete();
 }
 
+void CollectRigidIndices(const cMeshData& mesh, const RigidMeshStreams& streams, std::vector<uint32_t>& out)
+{
+    const int32_t wanted[4] = {streams.mPosition, streams.mNormal, streams.mTangent, streams.mTexCoord};
+    for (const MeshPart& part : mesh.mParts)
+    {
+        if (!cMeshData::MatchStreamRefs(part.mStreamRefs, 4, wanted, nullptr))
+            continue;
+        const uint32_t count = part.mIndices.mCount ? part.mIndices.mCount : uint32_t(part.mVertexCount);
+        for (uint32_t k = 0; k < count; ++k)
+            out.push_back(part.mIndices.mCount ? ReadMeshIndex(part.mIndices, k) : k);
+    }
+}
+
 bool AppendRigidMeshToSkin(const cMeshData& source, cSkinMesh& skin)
 {
     cMeshData mesh;
@@ -93,22 +106,16 @@ bool AppendRigidMeshToSkin(const cMeshData& source, cSkinMesh& skin)
     }
     skin.mUvOwners.resize(skin.mUvs.size(), SkinUvOwner{0, -1});
 
-    const int32_t wanted[4] = {streams.mPosition, streams.mNormal, streams.mTangent, streams.mTexCoord};
-    for (const MeshPart& part : mesh.mParts)
+    std::vector<uint32_t> indices;
+    CollectRigidIndices(mesh, streams, indices);
+    for (const uint32_t i : indices)
     {
-        if (!cMeshData::MatchStreamRefs(part.mStreamRefs, 4, wanted, nullptr))
-            continue;
-        const uint32_t count = part.mIndices.mCount ? part.mIndices.mCount : uint32_t(part.mVertexCount);
-        for (uint32_t k = 0; k < count; ++k)
-        {
-            const uint32_t i = part.mIndices.mCount ? ReadMeshIndex(part.mIndices, k) : k;
-            const int32_t corner = int32_t(skin.mCornerPosition.size());
-            skin.mCornerPosition.push_back(p0 + i);
-            skin.mCornerNormal.push_back(n0 + i);
-            skin.mCornerUv.push_back(int32_t(t0 + i));
-            if (t0 + i < skin.mUvOwners.size() && skin.mUvOwners[t0 + i].mCorner == -1)
-                skin.mUvOwners[t0 + i].mCorner = corner;
-        }
+        const int32_t corner = int32_t(skin.mCornerPosition.size());
+        skin.mCornerPosition.push_back(p0 + i);
+        skin.mCornerNormal.push_back(n0 + i);
+        skin.mCornerUv.push_back(int32_t(t0 + i));
+        if (t0 + i < skin.mUvOwners.size() && skin.mUvOwners[t0 + i].mCorner == -1)
+            skin.mUvOwners[t0 + i].mCorner = corner;
     }
     return true;
 }

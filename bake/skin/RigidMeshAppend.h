@@ -4,6 +4,7 @@
 // corners of the skin.
 
 #include <cstdint>
+#include <vector>
 
 class cMeshData;
 
@@ -29,6 +30,9 @@ RigidMeshStreams FindRigidMeshStreams(const cMeshData& mesh);
 // part of source keeps separate index arrays per stream (nothing is copied then) or a stream
 // is missing.
 bool PrepareRigidMesh(const cMeshData& source, cMeshData& mesh, RigidMeshStreams& streams);
+// The triangle-list indices (masked to their width) of every part that uses all four streams,
+// in part order, appended to out.
+void CollectRigidIndices(const cMeshData& mesh, const RigidMeshStreams& streams, std::vector<uint32_t>& out);
 
 // Appends the mesh (unpacked and triangulated in a copy; tangents made when it has none) to the
 // skin. False, with the skin unchanged, when a part of the mesh keeps separate index arrays per
