@@ -1,5 +1,6 @@
 #include "bake/model/CreatureModelBuild.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "app/kernel/IJobManager.h"
 #include "app/kernel/render/MeshData.h"
 #include "graphics/core/textures/MaterialInfo.h"
@@ -16,15 +17,6 @@ constexpr int32_t kUsageMaterial = 21;
 constexpr int32_t kUsagePartClass = 24;
 constexpr int32_t kUsageVertexBounds = 25;
 constexpr int32_t kDomainBounds = 11;
-
-template <class T> void Hold(T*& slot, T* object)
-{
-    if (object)
-        object->AddRef();
-    if (slot)
-        slot->Release();
-    slot = object;
-}
 
 bool MakeRegisteredModel(const CreatureModelOutput& output)
 {
@@ -75,9 +67,9 @@ public:
                         uint32_t instance, uint32_t group)
         : mInstance(instance), mGroup(group)
     {
-        Hold(mMesh, mesh);
-        Hold(mRig, rig);
-        Hold(mMaterial, material);
+        zostl::IntrusivePtrAssign(mMesh, mesh);
+        zostl::IntrusivePtrAssign(mRig, rig);
+        zostl::IntrusivePtrAssign(mMaterial, material);
         for (int i = 0; i < 3; ++i)
             mOffset[i] = offset ? offset[i] : 0.0f;
         mBoneRecords.reserve(64);
@@ -90,9 +82,9 @@ public:
         for (cMeshData* m : mSource.mSkinnedMeshes)
             if (m)
                 m->Release();
-        Hold(mMesh, static_cast<cExportMesh*>(nullptr));
-        Hold(mRig, static_cast<Skinner::cSkinPartData*>(nullptr));
-        Hold(mMaterial, static_cast<cMaterialInfo*>(nullptr));
+        zostl::IntrusivePtrAssign(mMesh, static_cast<cExportMesh*>(nullptr));
+        zostl::IntrusivePtrAssign(mRig, static_cast<Skinner::cSkinPartData*>(nullptr));
+        zostl::IntrusivePtrAssign(mMaterial, static_cast<cMaterialInfo*>(nullptr));
     }
 
     void TakeSource(const CreatureMergeSource& source, bool rigidOnly)

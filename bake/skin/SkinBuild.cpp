@@ -1,5 +1,6 @@
 #include "bake/skin/SkinBuild.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "app/kernel/IJobManager.h"
 #include "skinner/CreatureSkin.h"
 #include "skinner/SkinMesh.h"
@@ -16,27 +17,18 @@ constexpr float kSpineRadius = 0.26461938f;
 constexpr float kSpineMinRadius = 0.04f;
 constexpr float kSpineBlend = 0.3f;
 
-template <class T> void Hold(T*& slot, T* object)
-{
-    if (object)
-        object->AddRef();
-    if (slot)
-        slot->Release();
-    slot = object;
-}
-
 } // namespace
 
 cSkinBuildRequest::cSkinBuildRequest(cSkinSurface* field, cSkinMesh* mesh) : mField(nullptr), mMesh(nullptr)
 {
-    Hold(mField, field);
-    Hold(mMesh, mesh);
+    zostl::IntrusivePtrAssign(mField, field);
+    zostl::IntrusivePtrAssign(mMesh, mesh);
 }
 
 cSkinBuildRequest::~cSkinBuildRequest()
 {
-    Hold(mField, static_cast<cSkinSurface*>(nullptr));
-    Hold(mMesh, static_cast<cSkinMesh*>(nullptr));
+    zostl::IntrusivePtrAssign(mField, static_cast<cSkinSurface*>(nullptr));
+    zostl::IntrusivePtrAssign(mMesh, static_cast<cSkinMesh*>(nullptr));
 }
 
 cSkinBuilder::cSkinBuilder(float cellSize) : mPolygonizer(cellSize) {}
@@ -153,7 +145,7 @@ cJob* cSkinBuilder::StartSkinJob(IJobManager& jobs, cSkinBuildRequest* request, 
     cJob* job = nullptr;
     if (!jobs.CreateJob(&job) || !job)
         return nullptr;
-    Hold(mJobRequest, request);
+    zostl::IntrusivePtrAssign(mJobRequest, request);
     mJobCellSize = cellSize;
     mJob = job;
     job->mFunction = &cSkinBuilder::RunSkinJob;
@@ -171,7 +163,7 @@ void cSkinBuilder::WaitForSkinJob()
     mJob->Wait();
     mJob->Release();
     mJob = nullptr;
-    Hold(mJobRequest, static_cast<cSkinBuildRequest*>(nullptr));
+    zostl::IntrusivePtrAssign(mJobRequest, static_cast<cSkinBuildRequest*>(nullptr));
 }
 
 bool BuildSkinMesh(cSkinBuilder& builder, cCreatureSkin& creature, float cellSize)
