@@ -1,7 +1,7 @@
 #include "bake/skin/RigHelpers.h"
 
 #include "bake/PartCapabilityTable.h"
-#include "editor/parts/bake/RigPartScaling.h"
+#include "editor/parts/ModelCentring.h"
 
 #include <algorithm>
 
@@ -117,7 +117,7 @@ void ScaleCapabilityParts(cSkinPartData& rig)
         {
             if (entry.mCode != 0 && HasCode(rig, rig.mRecords[size_t(i)], entry.mCode))
             {
-                ScaleRigPart(rig.mRecords.data(), count, i, entry.mFactor);
+                ScaleRecordLink(rig.mRecords.data(), count, i, entry.mFactor);
                 break;
             }
         }

@@ -16,7 +16,7 @@ uint32_t GetCapabilityCode(uint32_t capabilityId);
 
 // Enlarges the parts that carry an eye (x2), ear (x1.2), mouth (x1.4), grasper (x1.6) or foot
 // (x1.5) capability, the first of these in that order deciding, through the creature parts'
-// ScaleRigPart (each moved child carries its subtree along). Nothing changes when the
+// ScaleRecordLink (each moved child carries its subtree along). Nothing changes when the
 // capability table does not know the eye.
 void ScaleCapabilityParts(cSkinPartData& rig);
 
