@@ -9,6 +9,7 @@
 #include "app/kernel/effects/GameEffectHooks.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/window/CanvasWindow.h"
+#include "bake/skin/SolidColourTextures.h"
 #include "graphics/core/textures/ImageDataCodec.h"
 #include "graphics/core/materials/ArenaContainerSource.h"
 #include "graphics/core/materials/MaterialManager.h"
@@ -204,6 +205,9 @@ bool cGraphicsServices::Start(uint32_t width, uint32_t height, bool fullScreen)
     CreaturePartRecordsSlot() = &sCreaturePartRecords;
     AppLog("creature part records: published");
     mSystem->Initialize();
+    // Creatures show one-pixel paint textures until their bake is done.
+    Skinner::InstallSolidColourTextureMaker(mSystem->GetTextureManager());
+    AppLog("placeholder textures: the solid colour maker is installed");
     if (auto* lighting = static_cast<cLightingManager*>(GetLightingManager()))
         AppLog("lighting: %zu setups read, sphere-light table %s", lighting->GetSetups().size(),
                lighting->IsTableBuilt() ? "built" : "not built");
@@ -292,6 +296,7 @@ void cGraphicsServices::Stop()
     }
     if (renderer && gNeighbourServices.mRenderFeatures == renderer)
         gNeighbourServices.mRenderFeatures = nullptr;
+    Skinner::InstallSolidColourTextureMaker(nullptr);
     mSystem->Shutdown();
     CreaturePartRecordsSlot() = nullptr;
     SetSphericalHarmonicsRotation(nullptr);

@@ -20,6 +20,10 @@
 #include "app/kernel/AppLog.h"
 #include "app/kernel/PropertyListResource.h"
 #include "app/script/console/CheatManager.h"
+#include "bake/skin/SkinBuild.h"
+#include "editor/model/EditorSkinPart.h"
+#include "skinner/CreatureSkin.h"
+#include "skinner/SkinMesh.h"
 
 #include <algorithm>
 
@@ -696,6 +700,22 @@ cPropertyList* cBlockDataManager::FindPartList(uint32_t instanceId, uint32_t gro
     if (list)
         list->AddRef();
     return list;
+}
+
+bool cBlockDataManager::BuildSkinPart(cOVEditorSkinPart* skin, float cellSize)
+{
+    if (!skin)
+        return false;
+    if (!mpSkinBuilder)
+        mpSkinBuilder = std::make_unique<Skinner::cSkinBuilder>(1.0f);
+    Skinner::cCreatureSkin& creature = skin->CreatureSkin();
+    const bool built = Skinner::BuildSkinMesh(*mpSkinBuilder, creature, cellSize);
+    const Skinner::cSkinMesh* mesh = creature.mSkinMesh;
+    if (built && mesh)
+        AppLog("editor: skin built, %zu vertices, %d triangles", mesh->mPositions.size(), mesh->TriangleCount());
+    else
+        AppLog("editor: no skin built at cell size %g", double(cellSize));
+    return built && mesh && mesh->TriangleCount() > 0;
 }
 
 bool cBlockDataManager::QueueBake(uint32_t instanceId, uint32_t groupId)

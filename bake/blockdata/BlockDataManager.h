@@ -26,6 +26,9 @@
 #include <vector>
 
 class cPropertyList;
+namespace Skinner {
+class cSkinBuilder;
+}
 
 namespace BlockData {
 
@@ -193,6 +196,8 @@ public:
     {
         return QueueBake(key, params);
     }
+    // The skin part's mesh polygonised from its creature's part records at the cell size.
+    bool BuildSkinPart(cOVEditorSkinPart* skin, float cellSize) override;
 
 private:
     class cHandler final : public Zo::Messaging::IHandler
@@ -245,6 +250,7 @@ private:
     Zo::StdC::Stopwatch mTimerA{Zo::StdC::Stopwatch::kUnitsMicroseconds};
     Zo::StdC::Stopwatch mTimerB{Zo::StdC::Stopwatch::kUnitsMicroseconds};
     Zo::ResourceKey mNotedKey;
+    std::unique_ptr<Skinner::cSkinBuilder> mpSkinBuilder; // made on the first skin build
 };
 
 } // namespace BlockData

@@ -1,5 +1,6 @@
 #include "editor/mode/EditorToolOperations.h"
 
+#include "bake/probe/CreatureProbe.h"
 #include "editor/mode/PartDropPoint.h"
 #include "editor/mode/EditorChainAdapter.h"
 
@@ -262,12 +263,22 @@ void cEditorToolOperations::PlaceOnSupportPlane(cEditorRigblock* part, const flo
 bool cEditorToolOperations::ProbeSurface(cEditorRigblock* part, const float from[3], const float direction[3],
                                          float hit[3])
 {
-    cEditorRigblock* parent = part ? part->GetParent() : nullptr;
-    if (!parent)
+    if (!part)
         return false;
-    const tEditorVector<cEditorRigblock*> only{parent};
-    float normal[3];
-    return PickPartAlongRay(only, from, direction, hit, normal, nullptr, nullptr, nullptr) == parent;
+    // Along the ray and against it, against the creature's shapes, the floor and the walls;
+    // the nearer hit wins.
+    const float against[3] = {-direction[0], -direction[1], -direction[2]};
+    float ahead[3], behind[3];
+    const bool hitAhead = ProbeCreature(part->GetModel(), part, from, direction, ahead);
+    const bool hitBehind = ProbeCreature(part->GetModel(), part, from, against, behind);
+    if (!hitAhead && !hitBehind)
+        return false;
+    const float* nearest =
+        !hitBehind || (hitAhead && Vector3DistanceSquared(ahead, from) <= Vector3DistanceSquared(behind, from)) ? ahead
+                                                                                                        : behind;
+    for (int i = 0; i < 3; ++i)
+        hit[i] = nearest[i];
+    return true;
 }
 
 // The model has no socket binding, fit on the parent or upright turn of its own yet: these

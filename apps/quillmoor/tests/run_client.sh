@@ -35,6 +35,9 @@ wait_started "$work/first.log" || fail "the first instance did not start: $(cat 
 grep -q "UI root: started, screen 638 x 458, UI scale 1 x 1" "$work/first.log" &&
   grep -q "movie object: absent, skipped" "$work/first.log" && ! grep -q "UI root: absent" "$work/first.log" ||
   fail "the UI root did not start: $(grep "UI root\|movie object" "$work/first.log")"
+# Placeholder paint textures are made by the solid colour maker from the graphics start on.
+grep -q "placeholder textures: the solid colour maker is installed" "$work/first.log" ||
+  fail "no placeholder maker was installed: $(grep "placeholder" "$work/first.log")"
 # The App registers the three application modes, the game's editor among them.
 grep -q "application modes: Loading, Trundle and Editors registered" "$work/first.log" ||
   fail "the editor mode was not registered: $(grep "application modes" "$work/first.log")"

@@ -259,3 +259,27 @@ TEST(EditorToolOperations, WhatTheModelCannotDoYetAnswersNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EditorToolOperations, ProbeSurfaceFindsTheNearerHitAlongOrAgainstTheRay)
+{
+    PartTestTree tree;
+    cEditorRigblock* part = tree.Make();
+    tree.mModel->AddRigblock(part);
+    Place(part, 0.0f, 0.0f, 1.0f);
+    cEditorToolOperations operations;
+    // The floor plane lies at z = 0.1 behind a ray going up: the probe against the ray finds it.
+    const float from[3] = {0.0f, 0.0f, 1.0f}, up[3] = {0.0f, 0.0f, 1.0f};
+    float hit[3] = {-1, -1, -1};
+    ASSERT_TRUE(operations.ProbeSurface(part, from, up, hit));
+    EXPECT_FLOAT_EQ(hit[0], 0.0f);
+    EXPECT_FLOAT_EQ(hit[1], 0.0f);
+    EXPECT_FLOAT_EQ(hit[2], 0.1f);
+    // A ray without direction probes nothing (and divides by nothing).
+    const float none[3] = {0.0f, 0.0f, 0.0f};
+    EXPECT_FALSE(operations.ProbeSurface(part, from, none, hit));
+    EXPECT_FALSE(operations.ProbeSurface(nullptr, from, up, hit));
+}
+
+} // namespace
