@@ -6,10 +6,19 @@ namespace {
 // Sources of the confirmed rows: the public description of the VP6 format this decoder is
 // written from gives the first two AC update rows (token type 0, luma, bands 0 and 1) and the
 // last one (token type 2, chroma, band 5), preset 0 of every context and preset 15 of
-// context 0. The other rows are facts of the format still to be measured through a reference
-// decoder used as a black box; until then they stay unconfirmed and frames needing them are
-// refused.
-FormatData MakeDefault()
+// context 0. The other AC update rows were measured through an outside VP6 decoder used as a
+// black box (tools/vp6_probe, VP6AcUpdateMeasured.inc). The other presets are not measured:
+// frames selecting them are refused.
+struct MeasuredRow
+{
+    uint8_t mType, mPlane, mBand;
+    uint8_t mValues[11];
+};
+const MeasuredRow kMeasured[] = {
+#include "sharing/vp6/VP6AcUpdateMeasured.inc"
+};
+
+FormatData MakeDescribed()
 {
     FormatData d;
     const uint8_t row0[11] = {227, 246, 230, 247, 244, 255, 255, 255, 255, 255, 255};
@@ -41,7 +50,25 @@ FormatData MakeDefault()
     return d;
 }
 
+FormatData MakeDefault()
+{
+    FormatData d = MakeDescribed();
+    for (const MeasuredRow& row : kMeasured)
+    {
+        for (int n = 0; n < 11; ++n)
+            d.mAcUpdate[row.mType][row.mPlane][row.mBand][n] = row.mValues[n];
+        d.mAcRowConfirmed[row.mType][row.mPlane][row.mBand] = true;
+    }
+    return d;
+}
+
 } // namespace
+
+const FormatData& DescribedFormatData()
+{
+    static const FormatData data = MakeDescribed();
+    return data;
+}
 
 bool FormatData::AcTableConfirmed() const
 {

@@ -24,6 +24,8 @@ struct FormatData
 
 // The checked-in table.
 const FormatData& DefaultFormatData();
+// Only the rows the format's description gives (what the measuring probe starts from).
+const FormatData& DescribedFormatData();
 
 } // namespace vp6
 

@@ -233,11 +233,16 @@ TEST(VP6Decoder, SizeWhoseBuffersCannotBeObtainedKeepsThePreviousOnes)
 
 TEST(VP6Decoder, FramesNeedingUnconfirmedFormatDataAreUndecodable)
 {
+    FormatData partial = DefaultFormatData();
+    partial.mAcRowConfirmed[1][0][3] = false;
     VP6Decoder* d = nullptr;
-    ASSERT_EQ(VP6_Create(&d, 32, 32), 1);  // the checked-in table
+    ASSERT_EQ(VP6_Create(&d, 32, 32), 1);
+    VP6_UseFormatData(d, &partial);
     const std::vector<uint8_t> key = cVP6Encoder().EncodeFrame(Textured(2, 2, 10));
     EXPECT_EQ(VP6_DecodeFrame(d, key.data(), key.size()), kVP6Undecodable);
     EXPECT_EQ(VP6_GetStatistics(d).mUndecodable, 1u);
+    VP6_UseFormatData(d, nullptr);  // the checked-in table holds every row
+    EXPECT_EQ(VP6_DecodeFrame(d, key.data(), key.size()), kVP6Decoded);
     VP6_Destroy(&d);
 
     cTestDecoder decoder(32, 32);

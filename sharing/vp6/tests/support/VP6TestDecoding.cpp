@@ -6,7 +6,6 @@ cTestDecoder::cTestDecoder(uint32_t width, uint32_t height)
 {
     VP6_Initialize();
     VP6_Create(&mpDecoder, width, height);
-    VP6_UseFormatData(mpDecoder, &TestFormatData());
 }
 
 cTestDecoder::~cTestDecoder()

@@ -1,6 +1,6 @@
 #pragma once
-// Test helpers around the decoder: a decoder that reads the test encoder's format table,
-// planes copied out of a decoded picture, and small frame descriptions.
+// Test helpers around the decoder: a decoder owned by an object, planes copied out of a
+// decoded picture, and small frame descriptions.
 
 #include "sharing/vp6/VP6Decoder.h"
 #include "sharing/vp6/VP6FormatData.h"
@@ -22,7 +22,7 @@ struct Planes
     }
 };
 
-// A decoder of the given size that reads the test format table; destroyed with the object.
+// A decoder of the given size, destroyed with the object.
 class cTestDecoder
 {
 public:

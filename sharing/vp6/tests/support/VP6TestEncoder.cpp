@@ -44,6 +44,9 @@ void cBoolEncoder::Shift()
 
 void cBoolEncoder::Encode(uint32_t bit, uint32_t p)
 {
+    if (mAtHalfState && (p & 1u))
+        mLazyState = true;
+    mAtHalfState = false;
     const uint32_t split = 1 + (((mRange - 1) * p) >> 8);
     if (bit)
     {
@@ -64,6 +67,8 @@ void cBoolEncoder::Encode(uint32_t bit, uint32_t p)
 
 void cBoolEncoder::Encode128(uint32_t bit)
 {
+    if (mRange == 255 && !bit)
+        mAtHalfState = true;
     const uint32_t split = (mRange + 1) >> 1;
     if (bit)
     {
@@ -294,7 +299,7 @@ uint32_t ZerosFrom(const int16_t* c, uint32_t from)
 
 // ---- frames ----
 
-cVP6Encoder::cVP6Encoder(const FormatData* format) : mpFormat(format ? format : &TestFormatData()) {}
+cVP6Encoder::cVP6Encoder(const FormatData* format) : mpFormat(format ? format : &DefaultFormatData()) {}
 
 void cVP6Encoder::EncodeModels(cBoolEncoder& e, const FrameDescription& f)
 {
@@ -334,6 +339,7 @@ void cVP6Encoder::EncodeModels(cBoolEncoder& e, const FrameDescription& f)
                     e.EncodeBits(static_cast<uint32_t>(magnitude / 4), 7);
                 }
                 uint8_t& count = m.mMbStats[context][k / 2][k % 2];
+                mClamped = mClamped || count + delta < 0 || count + delta > 255;
                 count = static_cast<uint8_t>(std::clamp(count + delta, 0, 255));
             }
         }
@@ -673,6 +679,7 @@ std::vector<uint8_t> cVP6Encoder::EncodeFrame(const FrameDescription& f)
                 mOffsets[i] = kNeighbours[i][0] * static_cast<int32_t>(mGridColumns) + kNeighbours[i][1];
         }
     }
+    mClamped = false;
     cBoolEncoder first;
     if (f.mKey)
     {
@@ -804,7 +811,9 @@ std::vector<uint8_t> cVP6Encoder::EncodeFrame(const FrameDescription& f)
         }
     }
 
-    const std::vector<uint8_t> part1 = first.Finish();
+    mLazyState = first.ReachedLazyState() || (!f.mHuffman && coefficients.ReachedLazyState());
+    std::vector<uint8_t> part1 = first.Finish();
+    part1.resize(part1.size() + f.mFirstPartitionPadding, 0);
     const std::vector<uint8_t> part2 = f.mHuffman ? huff.Finish() : coefficients.Finish();
     std::vector<uint8_t> out;
     const size_t headerBytes = f.mKey ? 4 : 3;
@@ -817,25 +826,6 @@ std::vector<uint8_t> cVP6Encoder::EncodeFrame(const FrameDescription& f)
     out.insert(out.end(), part1.begin(), part1.end());
     out.insert(out.end(), part2.begin(), part2.end());
     return out;
-}
-
-const FormatData& TestFormatData()
-{
-    static const FormatData data = [] {
-        FormatData d = DefaultFormatData();
-        for (int t = 0; t < 3; ++t)
-            for (int p = 0; p < 2; ++p)
-                for (int b = 0; b < 6; ++b)
-                {
-                    if (d.mAcRowConfirmed[t][p][b])
-                        continue;
-                    for (int n = 0; n < 11; ++n)
-                        d.mAcUpdate[t][p][b][n] = static_cast<uint8_t>(200 + (t * 7 + p * 5 + b * 3 + n) % 56);
-                    d.mAcRowConfirmed[t][p][b] = true;
-                }
-        return d;
-    }();
-    return data;
 }
 
 } // namespace vp6test

@@ -22,6 +22,10 @@ public:
     // Writes out every bit of the interval's low end; the stream is then complete.
     std::vector<uint8_t> Finish();
     uint32_t Range() const { return mRange; }
+    // A half-probability 0 at range 255 leaves the range at 256; a decoder that renormalises
+    // lazily keeps 128 instead and parts from this arithmetic when an odd probability comes
+    // next. True once a stream has been in that state.
+    bool ReachedLazyState() const { return mLazyState; }
 
 private:
     void Shift();
@@ -31,6 +35,8 @@ private:
     uint64_t mLow = 0;
     uint32_t mBits = 8;  // bits of mLow below the emitted bytes
     uint32_t mRange = 255;
+    bool mAtHalfState = false;
+    bool mLazyState = false;
 };
 
 class cBitWriter
@@ -72,6 +78,7 @@ struct FrameDescription
     bool mHuffman = false;
     uint8_t mInterlaceProb = 128;
     uint32_t mVersionBits = 8 << 3;  // the header byte the decoder does not use
+    uint32_t mFirstPartitionPadding = 0;  // zero bytes after the first partition
     // Model updates (value: the 7-bit number sent; the probability becomes 2v, or 1 for 0).
     std::map<uint32_t, uint32_t> mDcUpdates;      // plane * 11 + node
     std::map<uint32_t, uint32_t> mAcUpdates;      // reading order: ((type * 2 + plane) * 6 + band) * 11 + node
@@ -90,6 +97,10 @@ public:
     std::vector<uint8_t> EncodeFrame(const FrameDescription& frame);
     // The models after the last frame, as the decoder holds them.
     const vp6::Models& GetModels() const { return mModels; }
+    // Whether the last frame passed through the state cBoolEncoder::ReachedLazyState names.
+    bool LastFrameReachedLazyState() const { return mLazyState; }
+    // Whether a count delta of the last frame took a count outside 0 to 255 (and clamped).
+    bool LastFrameClampedACount() const { return mClamped; }
 
 private:
     void EncodeModels(cBoolEncoder& e, const FrameDescription& f);
@@ -109,6 +120,8 @@ private:
     int32_t mOffsets[12] = {};
     uint32_t mPreviousMode = 0;
     vp6::NearVectors mPreviousSearch;
+    bool mLazyState = false;
+    bool mClamped = false;
 };
 
 // Huffman codes of a tree: code bits (most significant first) and length per symbol.
@@ -118,9 +131,5 @@ struct HuffCode
     uint32_t mLength[12] = {};
 };
 HuffCode CodesOf(const vp6::HuffTable& table);
-
-// A format table with every row confirmed, for streams of the test encoder: the confirmed
-// rows of the checked-in table, the others filled with stand-in values.
-const vp6::FormatData& TestFormatData();
 
 } // namespace vp6test
