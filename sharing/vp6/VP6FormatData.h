@@ -1,5 +1,5 @@
 #pragma once
-// The two VP6 format tables this decoder holds only in part, as data with a mark for every
+// The two VP6 format tables this decoder holds only partly, as data with a mark for every
 // row that is confirmed: the AC update probabilities ([token type][plane type][band][node],
 // read by every frame) and the macroblock-type presets ([preset][context][mode][count], read
 // by an inter frame that selects a preset). A frame that needs a row that is not confirmed is
