@@ -311,7 +311,7 @@ int32_t VP6_DecodeFrame(VP6Decoder* d, const uint8_t* data, size_t size)
     }
     if (key)
         d->mHaveKeyFrame = true;
-    vp6::gRoutines.mClearState();
+    vp6::ActiveRoutines().mClearState();
     return Count(*d, kVP6Decoded);
 }
 
@@ -332,7 +332,7 @@ void VP6_GetFrame(VP6Decoder* d, VP6FrameInfo* info)
     info->mpU = base + L + 24 * g.mChromaStride + 24;
     info->mpV = base + L + L / 4 + 24 * g.mChromaStride + 24;
     info->mpBase = base;
-    vp6::gRoutines.mClearState();
+    vp6::ActiveRoutines().mClearState();
 }
 
 int32_t VP6_Destroy(VP6Decoder** handle)

@@ -56,9 +56,9 @@ void PredictInter(VP6Decoder& d, const Block& b, uint32_t index, int16_t* predic
     {
         const uint8_t* source = plane + static_cast<ptrdiff_t>(row) * stride + column;
         if (fx == 0 && fy == 0)
-            gRoutines.mCopyBlock(source, prediction, stride);
+            ActiveRoutines().mCopyBlock(source, prediction, stride);
         else
-            gRoutines.mPredictSub(source, prediction, stride, fx, fy);
+            ActiveRoutines().mPredictSub(source, prediction, stride, fx, fy);
         return;
     }
     alignas(16) uint8_t patch[9 * 16];
@@ -70,9 +70,9 @@ void PredictInter(VP6Decoder& d, const Block& b, uint32_t index, int16_t* predic
             patch[y * 16 + x] = plane[static_cast<ptrdiff_t>(sy) * stride + sx];
         }
     if (fx == 0 && fy == 0)
-        gRoutines.mCopyBlock(patch, prediction, 16);
+        ActiveRoutines().mCopyBlock(patch, prediction, 16);
     else
-        gRoutines.mPredictSub(patch, prediction, 16, fx, fy);
+        ActiveRoutines().mPredictSub(patch, prediction, 16, fx, fy);
 }
 
 void DecodeBlock(VP6Decoder& d, const Block& b, uint32_t index)
@@ -94,13 +94,13 @@ void DecodeBlock(VP6Decoder& d, const Block& b, uint32_t index)
         transform = 9;
     else
         transform = 63;
-    gRoutines.mTransform[transform](coefficients, dequant, residual);
+    ActiveRoutines().mTransform[transform](coefficients, dequant, residual);
 
     uint8_t* destination = PlaneBase(d, d.mpCurrent, b.mPlane) + static_cast<ptrdiff_t>(b.mRow) * b.mPlaneStride + b.mColumn;
     switch (d.mMbMode)
     {
     case 1:
-        gRoutines.mIntraWrite(destination, residual, b.mReconStride);
+        ActiveRoutines().mIntraWrite(destination, residual, b.mReconStride);
         break;
     case 0:
     case 5:
@@ -108,14 +108,14 @@ void DecodeBlock(VP6Decoder& d, const Block& b, uint32_t index)
         const uint8_t* frame = d.mMbMode == 0 ? d.mpPrevious : d.mpGolden;
         const uint8_t* reference = PlaneBase(d, const_cast<uint8_t*>(frame), b.mPlane) +
                                    static_cast<ptrdiff_t>(b.mRow) * b.mPlaneStride + b.mColumn;
-        gRoutines.mCopyAdd(destination, reference, residual, b.mReconStride);
+        ActiveRoutines().mCopyAdd(destination, reference, residual, b.mReconStride);
         break;
     }
     default:
     {
         int16_t* prediction = reinterpret_cast<int16_t*>(d.mWork[1].mpData);
         PredictInter(d, b, index, prediction);
-        gRoutines.mPredictAdd(prediction, residual, destination, b.mReconStride);
+        ActiveRoutines().mPredictAdd(prediction, residual, destination, b.mReconStride);
         break;
     }
     }

@@ -77,7 +77,7 @@ void ParseCoeffModels(Models& models, BoolDecoder& decoder, bool keyFrame, const
 
 void DeriveDcContextModels(Models& models)
 {
-    gRoutines.mClearState();
+    ActiveRoutines().mClearState();
     for (int plane = 0; plane < 2; ++plane)
         for (int context = 0; context < 3; ++context)
             for (int node = 0; node < 5; ++node)
@@ -171,7 +171,7 @@ bool SetQuantizer(DequantRecord& record, uint32_t index)
     record.mAcFactor = kAcFactor[index];
     if (record.mAcFactor == record.mBuiltFor)
         return false;
-    gRoutines.mBuildLayout(record);
+    ActiveRoutines().mBuildLayout(record);
     record.mBuiltFor = record.mAcFactor;
     for (int k = 0; k < 64; ++k)
     {

@@ -5,8 +5,7 @@
 
 namespace vp6 {
 
-Routines gRoutines = PortableRoutines();
-eRoutineSet gRoutineSet = eRoutineSet::kPortable;
+std::atomic<const Routines*> gActiveRoutines{&PortableRoutines()};
 
 eRoutineSet ChooseRoutineSet(const char vendor[12], uint32_t leaf1Edx)
 {
@@ -31,8 +30,7 @@ int32_t DetectSse2()
 
 void SelectRoutineSet(eRoutineSet set)
 {
-    gRoutineSet = set;
-    gRoutines = set == eRoutineSet::kSse2 ? Sse2Routines() : PortableRoutines();
+    gActiveRoutines.store(set == eRoutineSet::kSse2 ? &Sse2Routines() : &PortableRoutines(), std::memory_order_relaxed);
 }
 
 } // namespace vp6

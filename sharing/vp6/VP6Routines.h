@@ -5,6 +5,7 @@
 // and every intermediate sum fit signed 16 bits. Each set keeps a block's coefficients in an
 // order of its own, given by its layout map (zigzag position -> storage index).
 
+#include <atomic>
 #include <cstdint>
 
 namespace vp6 {
@@ -40,9 +41,13 @@ struct Routines
     void (*mIntraWrite)(uint8_t* destination, const int16_t* residual, int32_t stride);
 };
 
-// The table in use, written by VP6_Initialize (or SelectRoutineSet).
-extern Routines gRoutines;
-extern eRoutineSet gRoutineSet;
+// The table in use, chosen by VP6_Initialize (or SelectRoutineSet). Choosing again while
+// decoders run on other threads is safe: the choice is one atomic pointer to a constant table.
+extern std::atomic<const Routines*> gActiveRoutines;
+inline const Routines& ActiveRoutines()
+{
+    return *gActiveRoutines.load(std::memory_order_relaxed);
+}
 
 const Routines& PortableRoutines();
 const Routines& Sse2Routines();
