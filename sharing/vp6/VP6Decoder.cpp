@@ -150,6 +150,15 @@ void ExtendBorders(VP6Decoder& d, uint8_t* frame)
     ExtendPlane(frame + L + L / 4 + chromaOffset, g.mWidth / 2, g.mHeight / 2, g.mChromaStride, 24);
 }
 
+// A key frame that cannot be decoded, or a frame whose models cannot be followed, leaves the
+// decoder out of step with the stream: the inter frames after it wait for the next key frame
+// instead of being decoded from references and models that are not theirs.
+eVP6Result LoseStream(VP6Decoder& d, eVP6Result result)
+{
+    d.mHaveKeyFrame = false;
+    return result;
+}
+
 int32_t Count(VP6Decoder& d, eVP6Result result)
 {
     switch (result)
@@ -225,7 +234,7 @@ int32_t VP6_DecodeFrame(VP6Decoder* d, const uint8_t* data, size_t size)
     if (!d || !data)
         return kVP6Damaged;
     if (!d->mpFormat->AcTableConfirmed())
-        return Count(*d, kVP6Undecodable);
+        return Count(*d, LoseStream(*d, kVP6Undecodable));
 
     vp6::RawBitReader raw;
     raw.Start(data, size);
@@ -250,7 +259,7 @@ int32_t VP6_DecodeFrame(VP6Decoder* d, const uint8_t* data, size_t size)
     if (raw.RanPastEnd())
         return Count(*d, kVP6Damaged);
     if (d->mPartitionOffset > size)
-        return Count(*d, kVP6Refused);
+        return Count(*d, key ? LoseStream(*d, kVP6Refused) : kVP6Refused);
     if (!key && !d->mHaveKeyFrame)
         return Count(*d, kVP6WaitingForKey);
 
@@ -264,13 +273,13 @@ int32_t VP6_DecodeFrame(VP6Decoder* d, const uint8_t* data, size_t size)
         b.DecodeBits(8);
         b.DecodeBits(2);
         if (rows == 0 || columns == 0)
-            return Count(*d, kVP6Refused);
+            return Count(*d, LoseStream(*d, kVP6Refused));
         const vp6::Geometry& g = d->mSized.mGeometry;
         if (rows * 2 != g.mBlockRows || columns * 2 != g.mBlockColumns)
         {
             vp6::SizedBuffers sized;
             if (!SetupSize(sized, columns * 16, rows * 16))
-                return Count(*d, kVP6OutOfMemory);
+                return Count(*d, LoseStream(*d, kVP6OutOfMemory));
             AdoptSize(*d, sized);
             d->mHaveKeyFrame = false;
         }
@@ -293,7 +302,7 @@ int32_t VP6_DecodeFrame(VP6Decoder* d, const uint8_t* data, size_t size)
         d->mCoeffBool.Start(partition, partitionSize);
 
     if (!vp6::DecodeMacroblocks(*d))
-        return Count(*d, kVP6Undecodable);
+        return Count(*d, LoseStream(*d, kVP6Undecodable));
     const bool ranPast = b.RanPastEnd() || (d->mHuffman ? d->mHuff.RanPastEnd() : d->mCoeffBool.RanPastEnd());
     if (ranPast)
         return Count(*d, kVP6Damaged);

@@ -37,7 +37,9 @@ struct VP6FrameInfo
 static_assert(sizeof(VP6FrameInfo) == 6 * 4 + 4 * sizeof(void*), "VP6FrameInfo keeps its ten fields packed");
 
 // Results of VP6_DecodeFrame. 0 is a decoded frame, which becomes the picture VP6_GetFrame
-// describes; every other result leaves the previous picture in place.
+// describes; every other result leaves the previous picture in place. After a key frame that
+// is refused, undecodable or out of memory, and after any undecodable frame, inter frames wait
+// for the next key frame.
 enum eVP6Result : int32_t
 {
     kVP6Decoded = 0,

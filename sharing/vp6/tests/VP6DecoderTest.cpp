@@ -192,6 +192,13 @@ TEST(VP6Decoder, HeadersThatCannotBeDecodedAreRefusedAndTheSizeKept)
     EXPECT_EQ(decoder.Info().mHeight, 32);
     EXPECT_TRUE(decoder.Picture() == before);
     EXPECT_EQ(VP6_GetStatistics(decoder.Get()).mRefused, 3u);
+    // An inter frame whose partition lies beyond it is refused too; the stream goes on.
+    ASSERT_EQ(decoder.Decode(encoder.EncodeFrame(Textured(2, 2, 7))), kVP6Decoded);
+    std::vector<uint8_t> inter = encoder.EncodeFrame(InterFrame(2, 2, 0));
+    const std::vector<uint8_t> next = encoder.EncodeFrame(InterFrame(2, 2, 0));
+    inter[1] = 0xFF;
+    EXPECT_EQ(decoder.Decode(inter), kVP6Refused);
+    EXPECT_EQ(decoder.Decode(next), kVP6Decoded);
 }
 
 TEST(VP6Decoder, InterFramesWaitForTheFirstKeyFrame)
@@ -220,8 +227,10 @@ TEST(VP6Decoder, SizeWhoseBuffersCannotBeObtainedKeepsThePreviousOnes)
         EXPECT_EQ(decoder.Decode(cVP6Encoder().EncodeFrame(KeyFrame(200, 200))), kVP6OutOfMemory);
         EXPECT_EQ(decoder.Info().mWidth, 32);
         EXPECT_TRUE(decoder.Picture() == before);
-        EXPECT_EQ(decoder.Decode(encoder.EncodeFrame(InterFrame(2, 2, 0))), kVP6Decoded);
         EXPECT_EQ(VP6_GetStatistics(decoder.Get()).mOutOfMemory, 1u);
+        // The stream went on at the size that failed: its inter frames wait for a key frame.
+        EXPECT_EQ(decoder.Decode(encoder.EncodeFrame(InterFrame(2, 2, 0))), kVP6WaitingForKey);
+        EXPECT_EQ(decoder.Decode(encoder.EncodeFrame(Textured(2, 2, 9))), kVP6Decoded);
     }
     EXPECT_TRUE(allocator.mOnlyVP6);
     VP6Decoder* d = nullptr;
@@ -253,8 +262,9 @@ TEST(VP6Decoder, FramesNeedingUnconfirmedFormatDataAreUndecodable)
     f.mPreset[2] = 4;  // not confirmed for context 2
     EXPECT_EQ(decoder.Decode(encoder.EncodeFrame(f)), kVP6Undecodable);
     EXPECT_TRUE(decoder.Picture() == before);
-    EXPECT_EQ(decoder.Decode(encoder.EncodeFrame(f)), kVP6Undecodable);
-    EXPECT_EQ(VP6_GetStatistics(decoder.Get()).mUndecodable, 2u);
+    EXPECT_EQ(VP6_GetStatistics(decoder.Get()).mUndecodable, 1u);
+    // Its models are not known: the inter frames after it are not decoded from them.
+    EXPECT_EQ(decoder.Decode(encoder.EncodeFrame(InterFrame(2, 2, 0))), kVP6WaitingForKey);
 
     cVP6Encoder fresh;
     ASSERT_EQ(decoder.Decode(fresh.EncodeFrame(Textured(2, 2, 10))), kVP6Decoded);
