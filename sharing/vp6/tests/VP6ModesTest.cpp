@@ -207,3 +207,36 @@ TEST(VP6Modes, LongFormCodesEightToFifteenWithoutBitThree)
         EXPECT_EQ(d.DecodeBool(128), 1u);
     }
 }
+
+TEST(VP6Modes, InterlacedStreamFollowsItsFieldFlags)
+{
+    // A field flag read with another probability would put every later decision of the
+    // first partition out of step: the modes would come out otherwise.
+    std::mt19937 random(4);
+    cTestDecoder decoder(48, 32);
+    cVP6Encoder encoder;
+    FrameDescription key = TexturedKey(2, 3, 3);
+    key.mInterlaced = true;
+    key.mInterlaceProb = 90;
+    for (auto& mb : key.mMacroblocks)
+        mb.mField = random() % 2 == 0;
+    ASSERT_EQ(decoder.Decode(encoder.EncodeFrame(key)), kVP6Decoded);
+    for (int n = 0; n < 4; ++n)
+    {
+        FrameDescription f = InterFrame(2, 3, 0);
+        f.mInterlaceProb = static_cast<uint8_t>(40 + 50 * n);
+        f.mHuffman = n % 2 == 1;
+        for (auto& mb : f.mMacroblocks)
+        {
+            mb.mField = random() % 3 == 0;
+            mb.mMode = random() % 10;
+            mb.mDifference = {static_cast<int16_t>(static_cast<int>(random() % 17) - 8), 2};
+            mb.mBlockModes[1] = 2;
+        }
+        ASSERT_EQ(decoder.Decode(encoder.EncodeFrame(f)), kVP6Decoded) << "frame " << n;
+        const uint8_t* modes = decoder.Get()->mSized.mModes.mpData;
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(modes[(3 + i / 3) * 9 + 3 + i % 3], f.mMacroblocks[i].mMode) << "frame " << n << " macroblock " << i;
+        EXPECT_EQ(decoder.Get()->mModels.mInterlaceProb, f.mInterlaceProb);
+    }
+}
