@@ -361,7 +361,7 @@ int WriteCorpus(const std::string& folder)
 
 int main(int argc, char** argv)
 {
-    if (argc < 3)
+    if (argc < 2 || (argc < 3 && std::string(argv[1]) != "check"))
     {
         std::fprintf(stderr, "usage: vp6_probe measure <file.inc> | corpus <folder>\n");
         return 1;
