@@ -122,6 +122,19 @@ TEST(VP6Decoder, DestroyAcceptsNull)
     EXPECT_EQ(d, nullptr);
     EXPECT_EQ(VP6_Create(&d, 0, 16), 0);
     EXPECT_EQ(d, nullptr);
+    EXPECT_EQ(VP6_Create(&d, 4081, 16), 0);  // more than 255 macroblocks a side
+
+    // A picture before any frame is black; the smallest size keeps its buffers apart.
+    ASSERT_EQ(VP6_Create(&d, 1, 1), 1);
+    VP6FrameInfo info{};
+    VP6_GetFrame(d, &info);
+    EXPECT_EQ(info.mpY[0], 0);
+    EXPECT_EQ(info.mChromaWidth, 0);
+    const std::vector<uint8_t> key = cVP6Encoder().EncodeFrame(Textured(1, 1, 1));
+    EXPECT_EQ(VP6_DecodeFrame(d, key.data(), key.size()), kVP6Decoded);
+    VP6_GetFrame(d, &info);
+    EXPECT_EQ(info.mWidth, 16);
+    VP6_Destroy(&d);
 }
 
 TEST(VP6Decoder, BordersRepeatTheEdgeSamples)
