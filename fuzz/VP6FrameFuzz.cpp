@@ -1,7 +1,7 @@
 // Fuzz target: a stream of VP6 frames (each after a 16-bit big-endian length) decoded by one
 // decoder, every picture described and read back. Decoding must stay inside the frame and the
 // decoder's buffers whatever the bytes: damaged, refused and skipped frames included. Blocks
-// above 8 MB are refused, so that large announced sizes take the path of buffers that cannot
+// above 2 MB are refused, so that large announced sizes take the path of buffers that cannot
 // be obtained.
 #include "sharing/vp6/VP6Decoder.h"
 
@@ -16,7 +16,7 @@ class cBoundedAllocator : public Zo::ICoreAllocator
 {
 public:
     void* Alloc(size_t size, const char* name, int flags, size_t, size_t) override { return Alloc(size, name, flags); }
-    void* Alloc(size_t size, const char*, int) override { return size > (8u << 20) ? nullptr : std::malloc(size); }
+    void* Alloc(size_t size, const char*, int) override { return size > (2u << 20) ? nullptr : std::malloc(size); }
     void Free(void* block, size_t) override { std::free(block); }
 };
 
