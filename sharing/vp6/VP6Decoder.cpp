@@ -85,7 +85,7 @@ vp6::Geometry MakeGeometry(uint32_t width, uint32_t height)
 }
 
 // Obtains every buffer of a size; on failure frees what it obtained.
-bool SetupSize(vp6::SizedBuffers& sized, uint32_t width, uint32_t height)
+bool VP6_SetupSize(vp6::SizedBuffers& sized, uint32_t width, uint32_t height)
 {
     sized = vp6::SizedBuffers{};
     sized.mGeometry = MakeGeometry(width, height);
@@ -140,7 +140,7 @@ void ExtendPlane(uint8_t* visible, uint32_t width, uint32_t height, uint32_t str
     }
 }
 
-void ExtendBorders(VP6Decoder& d, uint8_t* frame)
+void VP6_ExtendBorders(VP6Decoder& d, uint8_t* frame)
 {
     const vp6::Geometry& g = d.mSized.mGeometry;
     const size_t L = g.mLumaSize;
@@ -190,7 +190,7 @@ void VP6_SetAllocator(Zo::ICoreAllocator* allocator)
 
 void VP6_Initialize()
 {
-    vp6::SelectRoutineSet(vp6::DetectSse2() ? vp6::eRoutineSet::kSse2 : vp6::eRoutineSet::kPortable);
+    vp6::SelectRoutineSet(vp6::VP6_DetectSse2() ? vp6::eRoutineSet::kSse2 : vp6::eRoutineSet::kPortable);
 }
 
 int32_t VP6_Create(VP6Decoder** handle, uint32_t width, uint32_t height)
@@ -212,7 +212,7 @@ int32_t VP6_Create(VP6Decoder** handle, uint32_t width, uint32_t height)
         ok = d->mpDequantBlock != nullptr;
     }
     vp6::SizedBuffers sized;
-    ok = ok && SetupSize(sized, width, height);
+    ok = ok && VP6_SetupSize(sized, width, height);
     if (!ok)
     {
         Free(d->mpDequantBlock);
@@ -278,7 +278,7 @@ int32_t VP6_DecodeFrame(VP6Decoder* d, const uint8_t* data, size_t size)
         if (rows * 2 != g.mBlockRows || columns * 2 != g.mBlockColumns)
         {
             vp6::SizedBuffers sized;
-            if (!SetupSize(sized, columns * 16, rows * 16))
+            if (!VP6_SetupSize(sized, columns * 16, rows * 16))
                 return Count(*d, LoseStream(*d, kVP6OutOfMemory));
             AdoptSize(*d, sized);
             d->mHaveKeyFrame = false;
@@ -292,7 +292,7 @@ int32_t VP6_DecodeFrame(VP6Decoder* d, const uint8_t* data, size_t size)
     }
     d->mKeyFrame = key;
     d->mHuffman = b.DecodeBool(128) != 0;
-    vp6::SetQuantizer(*d->mpDequant, quantizer);
+    vp6::VP6_SetQuantizer(*d->mpDequant, quantizer);
 
     const uint8_t* partition = data + d->mPartitionOffset;
     const size_t partitionSize = size - d->mPartitionOffset;
@@ -301,7 +301,7 @@ int32_t VP6_DecodeFrame(VP6Decoder* d, const uint8_t* data, size_t size)
     else
         d->mCoeffBool.Start(partition, partitionSize);
 
-    if (!vp6::DecodeMacroblocks(*d))
+    if (!vp6::VP6_DecodeMacroblocks(*d))
         return Count(*d, LoseStream(*d, kVP6Undecodable));
     const bool ranPast = b.RanPastEnd() || (d->mHuffman ? d->mHuff.RanPastEnd() : d->mCoeffBool.RanPastEnd());
     if (ranPast)
@@ -312,7 +312,7 @@ int32_t VP6_DecodeFrame(VP6Decoder* d, const uint8_t* data, size_t size)
     d->mpPrevious = decoded;
     d->mpCurrent = d->mpSpare ? d->mpSpare : oldPrevious;
     d->mpSpare = nullptr;
-    ExtendBorders(*d, decoded);
+    VP6_ExtendBorders(*d, decoded);
     if (key || d->mGoldenRefresh)
     {
         d->mpSpare = d->mpGolden;

@@ -2,7 +2,7 @@
 
 namespace vp6 {
 
-void BuildHuffTree(HuffTable& table, uint32_t* weights, uint32_t n)
+void VP6_BuildHuffTree(HuffTable& table, uint32_t* weights, uint32_t n)
 {
     struct Item
     {
@@ -41,7 +41,7 @@ void BuildHuffTree(HuffTable& table, uint32_t* weights, uint32_t n)
     }
 }
 
-void BuildHuffLookup(HuffTable& table)
+void VP6_BuildHuffLookup(HuffTable& table)
 {
     for (uint32_t v = 0; v < 64; ++v)
     {
@@ -59,7 +59,7 @@ void BuildHuffLookup(HuffTable& table)
     }
 }
 
-uint32_t DecodeHuffSymbol(HuffBitReader& reader, const HuffTable& table)
+uint32_t VP6_DecodeHuffSymbol(HuffBitReader& reader, const HuffTable& table)
 {
     const uint16_t entry = table.mLookup[reader.Peek6()];
     reader.Skip(entry >> 12);

@@ -20,10 +20,10 @@ struct HuffTable
 
 // Builds the tree of n symbols (9 or 12) from their weights; a weight of 0 becomes 1, in the
 // caller's array too.
-void BuildHuffTree(HuffTable& table, uint32_t* weights, uint32_t n);
+void VP6_BuildHuffTree(HuffTable& table, uint32_t* weights, uint32_t n);
 // Fills the six-bit lookup from the tree.
-void BuildHuffLookup(HuffTable& table);
+void VP6_BuildHuffLookup(HuffTable& table);
 // One symbol: a lookup, then one node per further bit.
-uint32_t DecodeHuffSymbol(HuffBitReader& reader, const HuffTable& table);
+uint32_t VP6_DecodeHuffSymbol(HuffBitReader& reader, const HuffTable& table);
 
 } // namespace vp6

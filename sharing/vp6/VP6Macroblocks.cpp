@@ -32,7 +32,7 @@ uint8_t* PlaneBase(const VP6Decoder& d, uint8_t* frame, uint32_t plane)
     return plane == 0 ? frame : plane == 1 ? frame + L : frame + L + L / 4;
 }
 
-void PredictInter(VP6Decoder& d, const Block& b, uint32_t index, int16_t* prediction)
+void VP6_PredictInter(VP6Decoder& d, const Block& b, uint32_t index, int16_t* prediction)
 {
     const uint32_t mode = d.mMbMode;
     uint8_t* reference = kModeReference[mode] == 2 ? d.mpGolden : d.mpPrevious;
@@ -75,14 +75,14 @@ void PredictInter(VP6Decoder& d, const Block& b, uint32_t index, int16_t* predic
         ActiveRoutines().mPredictSub(patch, prediction, 16, fx, fy);
 }
 
-void DecodeBlock(VP6Decoder& d, const Block& b, uint32_t index)
+void VP6_DecodeBlock(VP6Decoder& d, const Block& b, uint32_t index)
 {
     int16_t* coefficients = reinterpret_cast<int16_t*>(d.mSized.mCoefficients.mpData) + 64 * index;
     const uint32_t planeType = index < 4 ? 0 : 1;
-    const uint32_t selector = d.mHuffman ? DecodeTokensHuff(d, coefficients, planeType)
-                                         : DecodeTokensBool(d, coefficients, planeType, *b.mpAbove, *b.mpLeft);
+    const uint32_t selector = d.mHuffman ? VP6_DecodeTokensHuff(d, coefficients, planeType)
+                                         : VP6_DecodeTokensBool(d, coefficients, planeType, *b.mpAbove, *b.mpLeft);
     const int16_t reference = kModeReference[d.mMbMode];
-    PredictDc(coefficients, d.mLastDc[b.mPlane], *b.mpAbove, *b.mpLeft, reference);
+    VP6_PredictDc(coefficients, d.mLastDc[b.mPlane], *b.mpAbove, *b.mpLeft, reference);
 
     const DequantRecord& q = *d.mpDequant;
     const int16_t* dequant = planeType == 0 ? q.mLuma : q.mChroma;
@@ -114,14 +114,14 @@ void DecodeBlock(VP6Decoder& d, const Block& b, uint32_t index)
     default:
     {
         int16_t* prediction = reinterpret_cast<int16_t*>(d.mWork[1].mpData);
-        PredictInter(d, b, index, prediction);
+        VP6_PredictInter(d, b, index, prediction);
         ActiveRoutines().mPredictAdd(prediction, residual, destination, b.mReconStride);
         break;
     }
     }
 }
 
-void DecodeMacroblock(VP6Decoder& d, uint32_t r, uint32_t c)
+void VP6_DecodeMacroblock(VP6Decoder& d, uint32_t r, uint32_t c)
 {
     const Geometry& g = d.mSized.mGeometry;
     bool field = false;
@@ -137,7 +137,7 @@ void DecodeMacroblock(VP6Decoder& d, uint32_t r, uint32_t c)
     if (d.mKeyFrame)
         d.mMbMode = 1;
     else
-        DecodeMbMode(d, at);
+        VP6_DecodeMbMode(d, at);
 
     const int32_t lumaStride = static_cast<int32_t>(g.mLumaStride);
     const int32_t chromaStride = static_cast<int32_t>(g.mChromaStride);
@@ -178,10 +178,10 @@ void DecodeMacroblock(VP6Decoder& d, uint32_t r, uint32_t c)
         b.mpLeft = &d.mLeft[i - 2];
     }
     for (uint32_t i = 0; i < 6; ++i)
-        DecodeBlock(d, blocks[i], i);
+        VP6_DecodeBlock(d, blocks[i], i);
 }
 
-void ResetAboveContexts(VP6Decoder& d)
+void VP6_ResetAboveContexts(VP6Decoder& d)
 {
     const uint32_t columns = d.mSized.mGeometry.mBlockColumns;
     const uint32_t counts[3] = {columns + 8, columns / 2 + 8, columns / 2 + 8};
@@ -196,15 +196,15 @@ void ResetAboveContexts(VP6Decoder& d)
 
 } // namespace
 
-bool DecodeMacroblocks(VP6Decoder& d)
+bool VP6_DecodeMacroblocks(VP6Decoder& d)
 {
-    Models& m = d.mModels;
+    VP6Models& m = d.mModels;
     const Geometry& g = d.mSized.mGeometry;
     if (!d.mKeyFrame)
     {
-        if (!ParseMbTypeModels(m, d.mBool, *d.mpFormat))
+        if (!VP6_ParseMbTypeModels(m, d.mBool, *d.mpFormat))
             return false;
-        ParseVectorModels(m, d.mBool);
+        VP6_ParseVectorModels(m, d.mBool);
         d.mPreviousMode = 0;
     }
     else
@@ -212,16 +212,16 @@ bool DecodeMacroblocks(VP6Decoder& d)
         ResetModeModels(m);
         std::memset(d.mSized.mModes.mpData, 1, g.mGridCount);
         std::memcpy(m.mReorder, kReorderDefault[d.mInterlaced ? 1 : 0], 64);
-        BuildScanOrder(m);
+        VP6_BuildScanOrder(m);
     }
-    ParseCoeffModels(m, d.mBool, d.mKeyFrame, *d.mpFormat);
+    VP6_ParseCoeffModels(m, d.mBool, d.mKeyFrame, *d.mpFormat);
     BuildScanLayout(m, d.mpDequant->mpLayout);
     if (d.mHuffman)
-        BuildHuffModels(m);
+        VP6_BuildHuffModels(m);
     if (d.mInterlaced)
         m.mInterlaceProb = static_cast<uint8_t>(d.mBool.DecodeBits(8));
 
-    ResetAboveContexts(d);
+    VP6_ResetAboveContexts(d);
     std::memset(d.mSized.mCoefficients.mpData, 0, 6 * 64 * sizeof(int16_t));
     d.mDcRun[0] = d.mDcRun[1] = d.mEobRun[0] = d.mEobRun[1] = 0;
     d.mPreviousField = false;
@@ -229,7 +229,7 @@ bool DecodeMacroblocks(VP6Decoder& d)
     {
         std::fill(d.mLeft, d.mLeft + 4, BlockContext{});
         for (uint32_t c = 3; c + 3 < g.mGridColumns; ++c)
-            DecodeMacroblock(d, r, c);
+            VP6_DecodeMacroblock(d, r, c);
     }
     return true;
 }

@@ -7,6 +7,6 @@
 namespace vp6 {
 
 // False when the frame selects format data that is not confirmed; nothing is decoded then.
-bool DecodeMacroblocks(VP6Decoder& decoder);
+bool VP6_DecodeMacroblocks(VP6Decoder& decoder);
 
 } // namespace vp6

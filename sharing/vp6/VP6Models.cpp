@@ -16,7 +16,7 @@ uint8_t ReadUpdate(BoolDecoder& decoder)
 
 } // namespace
 
-void BuildScanOrder(Models& models)
+void VP6_BuildScanOrder(VP6Models& models)
 {
     uint32_t at = 0;
     models.mScan[at++] = 0;
@@ -32,7 +32,7 @@ void BuildScanOrder(Models& models)
     }
 }
 
-void ParseCoeffModels(Models& models, BoolDecoder& decoder, bool keyFrame, const FormatData& format)
+void VP6_ParseCoeffModels(VP6Models& models, BoolDecoder& decoder, bool keyFrame, const FormatData& format)
 {
     uint8_t working[11];
     std::fill(working, working + 11, uint8_t{128});
@@ -55,7 +55,7 @@ void ParseCoeffModels(Models& models, BoolDecoder& decoder, bool keyFrame, const
         for (int position = 1; position < 64; ++position)
             if (decoder.DecodeBool(kReorderUpdateProb[position]))
                 models.mReorder[position] = static_cast<uint8_t>(decoder.DecodeBits(4));
-        BuildScanOrder(models);
+        VP6_BuildScanOrder(models);
     }
     for (int group = 0; group < 2; ++group)
         for (int item = 0; item < 14; ++item)
@@ -72,10 +72,10 @@ void ParseCoeffModels(Models& models, BoolDecoder& decoder, bool keyFrame, const
                     else if (keyFrame)
                         p = working[node];
                 }
-    DeriveDcContextModels(models);
+    VP6_DeriveDcContextModels(models);
 }
 
-void DeriveDcContextModels(Models& models)
+void VP6_DeriveDcContextModels(VP6Models& models)
 {
     ActiveRoutines().mClearState();
     for (int plane = 0; plane < 2; ++plane)
@@ -89,7 +89,7 @@ void DeriveDcContextModels(Models& models)
             }
 }
 
-void BuildScanLayout(Models& models, const uint8_t* layout)
+void BuildScanLayout(VP6Models& models, const uint8_t* layout)
 {
     for (int i = 0; i < 64; ++i)
         models.mScanLayout[i] = layout[models.mScan[i]];
@@ -139,32 +139,32 @@ void RunWeights(const uint8_t* r, uint32_t w[9])
     w[8] = (255 - R0) * (255 - R4) >> 8;
 }
 
-void BuildHuffModels(Models& models)
+void VP6_BuildHuffModels(VP6Models& models)
 {
     uint32_t weights[12];
     for (int plane = 0; plane < 2; ++plane)
     {
         TokenWeights(models.mDc[plane], weights);
-        BuildHuffTree(models.mDcHuff[plane], weights, 12);
-        BuildHuffLookup(models.mDcHuff[plane]);
+        VP6_BuildHuffTree(models.mDcHuff[plane], weights, 12);
+        VP6_BuildHuffLookup(models.mDcHuff[plane]);
     }
     for (int group = 0; group < 2; ++group)
     {
         RunWeights(models.mRun[group], weights);
-        BuildHuffTree(models.mRunHuff[group], weights, 9);
-        BuildHuffLookup(models.mRunHuff[group]);
+        VP6_BuildHuffTree(models.mRunHuff[group], weights, 9);
+        VP6_BuildHuffLookup(models.mRunHuff[group]);
     }
     for (int type = 0; type < 3; ++type)
         for (int plane = 0; plane < 2; ++plane)
             for (int band = 0; band < 6; ++band)
             {
                 TokenWeights(models.mAc[plane][type][band], weights);
-                BuildHuffTree(models.mAcHuff[type][plane][band], weights, 12);
-                BuildHuffLookup(models.mAcHuff[type][plane][band]);
+                VP6_BuildHuffTree(models.mAcHuff[type][plane][band], weights, 12);
+                VP6_BuildHuffLookup(models.mAcHuff[type][plane][band]);
             }
 }
 
-bool SetQuantizer(DequantRecord& record, uint32_t index)
+bool VP6_SetQuantizer(DequantRecord& record, uint32_t index)
 {
     index &= 63;
     record.mIndex = index;

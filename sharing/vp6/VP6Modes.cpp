@@ -35,7 +35,7 @@ int32_t CountDelta(BoolDecoder& decoder)
     return negative ? -magnitude : magnitude;
 }
 
-uint32_t DecodeComponent(BoolDecoder& decoder, const Models& models, int c)
+uint32_t DecodeComponent(BoolDecoder& decoder, const VP6Models& models, int c)
 {
     uint32_t value = 0;
     if (decoder.DecodeBool(models.mVectorLong[c]))
@@ -61,7 +61,7 @@ uint32_t DecodeComponent(BoolDecoder& decoder, const Models& models, int c)
 
 } // namespace
 
-void ResetModeModels(Models& models)
+void ResetModeModels(VP6Models& models)
 {
     std::memcpy(models.mMbStats, kMbTypeDefault, sizeof(models.mMbStats));
     std::memcpy(models.mVectorSign, kVectorSignDefault, 2);
@@ -70,7 +70,7 @@ void ResetModeModels(Models& models)
     std::memcpy(models.mVectorBits, kVectorBitsDefault, sizeof(models.mVectorBits));
 }
 
-bool ParseMbTypeModels(Models& models, BoolDecoder& decoder, const FormatData& format)
+bool VP6_ParseMbTypeModels(VP6Models& models, BoolDecoder& decoder, const FormatData& format)
 {
     bool decodable = true;
     for (int context = 0; context < 3; ++context)
@@ -94,7 +94,7 @@ bool ParseMbTypeModels(Models& models, BoolDecoder& decoder, const FormatData& f
     return decodable;
 }
 
-void DeriveModeProbabilities(Models& models)
+void DeriveModeProbabilities(VP6Models& models)
 {
     for (int context = 0; context < 3; ++context)
         for (int t = 0; t < 10; ++t)
@@ -123,7 +123,7 @@ void DeriveModeProbabilities(Models& models)
         }
 }
 
-void ParseVectorModels(Models& models, BoolDecoder& decoder)
+void VP6_ParseVectorModels(VP6Models& models, BoolDecoder& decoder)
 {
     for (int c = 0; c < 2; ++c)
     {
@@ -142,7 +142,7 @@ void ParseVectorModels(Models& models, BoolDecoder& decoder)
                 models.mVectorBits[c][bit] = ReadUpdate(decoder);
 }
 
-NearVectors FindNearVectors(const uint8_t* modes, const MotionVector* vectors, int32_t at,
+NearVectors VP6_FindNearVectors(const uint8_t* modes, const MotionVector* vectors, int32_t at,
                             const int32_t offsets[12], uint32_t reference)
 {
     NearVectors result;
@@ -172,7 +172,7 @@ NearVectors FindNearVectors(const uint8_t* modes, const MotionVector* vectors, i
     return result;
 }
 
-uint32_t DecodeModeTree(BoolDecoder& decoder, const Models& models, uint32_t previousMode, uint32_t context)
+uint32_t VP6_DecodeModeTree(BoolDecoder& decoder, const VP6Models& models, uint32_t previousMode, uint32_t context)
 {
     if (decoder.DecodeBool(models.mSameMode[context][previousMode]))
         return previousMode;
@@ -190,7 +190,7 @@ uint32_t DecodeModeTree(BoolDecoder& decoder, const Models& models, uint32_t pre
     return decoder.DecodeBool(n[8]) ? 9 : 8;
 }
 
-MotionVector DecodeVector(BoolDecoder& decoder, const Models& models, MotionVector predictor)
+MotionVector VP6_DecodeVector(BoolDecoder& decoder, const VP6Models& models, MotionVector predictor)
 {
     int32_t component[2];
     for (int c = 0; c < 2; ++c)
@@ -217,20 +217,20 @@ int16_t ChromaAverage(int32_t a, int32_t b, int32_t c, int32_t d)
     return static_cast<int16_t>(s >= 0 ? (s + 2) >> 2 : (s + 1) >> 2);
 }
 
-void DecodeMbMode(VP6Decoder& d, int32_t at)
+void VP6_DecodeMbMode(VP6Decoder& d, int32_t at)
 {
     uint8_t* modes = d.mSized.mModes.mpData;
     MotionVector* vectors = reinterpret_cast<MotionVector*>(d.mSized.mVectors.mpData);
     const int32_t* offsets = d.mSized.mGeometry.mNeighbourOffset;
-    d.mPreviousSearch = FindNearVectors(modes, vectors, at, offsets, 1);
-    const uint32_t mode = DecodeModeTree(d.mBool, d.mModels, d.mPreviousMode, d.mPreviousSearch.mContext);
+    d.mPreviousSearch = VP6_FindNearVectors(modes, vectors, at, offsets, 1);
+    const uint32_t mode = VP6_DecodeModeTree(d.mBool, d.mModels, d.mPreviousMode, d.mPreviousSearch.mContext);
     d.mPreviousMode = mode;
     modes[at] = static_cast<uint8_t>(mode);
     MotionVector v;
     switch (mode)
     {
     case 2:
-        v = DecodeVector(d.mBool, d.mModels, VectorPredictor(d.mPreviousSearch));
+        v = VP6_DecodeVector(d.mBool, d.mModels, VectorPredictor(d.mPreviousSearch));
         break;
     case 3:
         v = d.mPreviousSearch.mNearest;
@@ -239,12 +239,12 @@ void DecodeMbMode(VP6Decoder& d, int32_t at)
         v = d.mPreviousSearch.mNear;
         break;
     case 6:
-        d.mGoldenSearch = FindNearVectors(modes, vectors, at, offsets, 2);
-        v = DecodeVector(d.mBool, d.mModels, VectorPredictor(d.mGoldenSearch));
+        d.mGoldenSearch = VP6_FindNearVectors(modes, vectors, at, offsets, 2);
+        v = VP6_DecodeVector(d.mBool, d.mModels, VectorPredictor(d.mGoldenSearch));
         break;
     case 8:
     case 9:
-        d.mGoldenSearch = FindNearVectors(modes, vectors, at, offsets, 2);
+        d.mGoldenSearch = VP6_FindNearVectors(modes, vectors, at, offsets, 2);
         v = mode == 8 ? d.mGoldenSearch.mNearest : d.mGoldenSearch.mNear;
         break;
     case 7:
@@ -265,7 +265,7 @@ void DecodeMbMode(VP6Decoder& d, int32_t at)
             case 3: d.mBlockVector[b] = d.mPreviousSearch.mNearest; break;
             case 4: d.mBlockVector[b] = d.mPreviousSearch.mNear; break;
             default:
-                d.mBlockVector[b] = DecodeVector(d.mBool, d.mModels, VectorPredictor(d.mPreviousSearch));
+                d.mBlockVector[b] = VP6_DecodeVector(d.mBool, d.mModels, VectorPredictor(d.mPreviousSearch));
                 break;
             }
         }

@@ -5,7 +5,7 @@
 
 namespace vp6 {
 
-std::atomic<const Routines*> gActiveRoutines{&PortableRoutines()};
+std::atomic<const VP6Routines*> gActiveRoutines{&PortableRoutines()};
 
 eRoutineSet ChooseRoutineSet(const char vendor[12], uint32_t leaf1Edx)
 {
@@ -13,7 +13,7 @@ eRoutineSet ChooseRoutineSet(const char vendor[12], uint32_t leaf1Edx)
     return known && (leaf1Edx & (1u << 26)) ? eRoutineSet::kSse2 : eRoutineSet::kPortable;
 }
 
-int32_t DetectSse2()
+int32_t VP6_DetectSse2()
 {
     unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
     if (!__get_cpuid(0, &eax, &ebx, &ecx, &edx))

@@ -18,7 +18,7 @@ enum class eRoutineSet : uint8_t
     kSse2,
 };
 
-struct Routines
+struct VP6Routines
 {
     // Points the record at the set's layout map and fills its inverse.
     void (*mBuildLayout)(DequantRecord& record);
@@ -43,20 +43,20 @@ struct Routines
 
 // The table in use, chosen by VP6_Initialize (or SelectRoutineSet). Choosing again while
 // decoders run on other threads is safe: the choice is one atomic pointer to a constant table.
-extern std::atomic<const Routines*> gActiveRoutines;
-inline const Routines& ActiveRoutines()
+extern std::atomic<const VP6Routines*> gActiveRoutines;
+inline const VP6Routines& ActiveRoutines()
 {
     return *gActiveRoutines.load(std::memory_order_relaxed);
 }
 
-const Routines& PortableRoutines();
-const Routines& Sse2Routines();
+const VP6Routines& PortableRoutines();
+const VP6Routines& Sse2Routines();
 
 // The set for a processor: SSE2 when the vendor text is "GenuineIntel" or "AuthenticAMD" and
 // bit 26 of leaf 1's EDX is set; every other processor gets the portable set.
 eRoutineSet ChooseRoutineSet(const char vendor[12], uint32_t leaf1Edx);
 // 1 when this processor gets the SSE2 set.
-int32_t DetectSse2();
+int32_t VP6_DetectSse2();
 // Writes the table of a set (the same values on every call for that set).
 void SelectRoutineSet(eRoutineSet set);
 

@@ -171,9 +171,9 @@ void IntraWrite(uint8_t* destination, const int16_t* residual, int32_t stride)
             destination[y * stride + x] = Clamp(residual[8 * y + x] + 128);
 }
 
-Routines MakePortable()
+VP6Routines MakePortable()
 {
-    Routines r{};
+    VP6Routines r{};
     r.mBuildLayout = BuildLayout;
     r.mClearState = ClearState;
     r.mCopyBlock = CopyBlock;
@@ -188,9 +188,9 @@ Routines MakePortable()
 
 } // namespace
 
-const Routines& PortableRoutines()
+const VP6Routines& PortableRoutines()
 {
-    static const Routines routines = MakePortable();
+    static const VP6Routines routines = MakePortable();
     return routines;
 }
 

@@ -225,10 +225,10 @@ void IntraWrite(uint8_t* destination, const int16_t* residual, int32_t stride)
     }
 }
 
-Routines MakeSse2()
+VP6Routines MakeSse2()
 {
     InitConstants();
-    Routines r{};
+    VP6Routines r{};
     r.mBuildLayout = BuildLayout;
     r.mClearState = ClearState;
     r.mCopyBlock = CopyBlock;
@@ -243,9 +243,9 @@ Routines MakeSse2()
 
 } // namespace
 
-const Routines& Sse2Routines()
+const VP6Routines& Sse2Routines()
 {
-    static const Routines routines = MakeSse2();
+    static const VP6Routines routines = MakeSse2();
     return routines;
 }
 

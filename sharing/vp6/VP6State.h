@@ -29,7 +29,7 @@ struct DequantRecord
     alignas(32) int16_t mChroma[64] = {};
 };
 
-struct Models
+struct VP6Models
 {
     uint8_t mDc[2][11] = {};
     uint8_t mDcContext[2][3][5] = {};
@@ -118,7 +118,7 @@ struct VP6Decoder
     vp6::DequantRecord* mpDequant = nullptr;
     void* mpDequantBlock = nullptr;
 
-    vp6::Models mModels;
+    vp6::VP6Models mModels;
     const vp6::FormatData* mpFormat = nullptr;
 
     // Header of the current frame.

@@ -68,11 +68,11 @@ int32_t HuffValue(HuffBitReader& r, uint32_t symbol)
 
 } // namespace
 
-uint32_t DecodeTokensBool(VP6Decoder& d, int16_t* coefficients, uint32_t planeType, BlockContext& above,
+uint32_t VP6_DecodeTokensBool(VP6Decoder& d, int16_t* coefficients, uint32_t planeType, BlockContext& above,
                           BlockContext& left)
 {
     BoolDecoder& b = d.mCoeffBool;
-    const Models& m = d.mModels;
+    const VP6Models& m = d.mModels;
     const uint8_t* P = m.mDc[planeType];
     const uint8_t* D = m.mDcContext[planeType][above.mNonZero + left.mNonZero];
     uint32_t type = 0;
@@ -145,10 +145,10 @@ uint32_t DecodeTokensBool(VP6Decoder& d, int16_t* coefficients, uint32_t planeTy
     return m.mSelector[63];
 }
 
-uint32_t DecodeTokensHuff(VP6Decoder& d, int16_t* coefficients, uint32_t t)
+uint32_t VP6_DecodeTokensHuff(VP6Decoder& d, int16_t* coefficients, uint32_t t)
 {
     HuffBitReader& r = d.mHuff;
-    const Models& m = d.mModels;
+    const VP6Models& m = d.mModels;
     uint32_t type = 0;
     if (d.mDcRun[t] > 0)
     {
@@ -156,7 +156,7 @@ uint32_t DecodeTokensHuff(VP6Decoder& d, int16_t* coefficients, uint32_t t)
     }
     else
     {
-        const uint32_t symbol = DecodeHuffSymbol(r, m.mDcHuff[t]);
+        const uint32_t symbol = VP6_DecodeHuffSymbol(r, m.mDcHuff[t]);
         if (symbol == 11)
             return m.mSelector[0];
         if (symbol == 0)
@@ -179,7 +179,7 @@ uint32_t DecodeTokensHuff(VP6Decoder& d, int16_t* coefficients, uint32_t t)
     for (;;)
     {
         const uint32_t band = std::min<uint32_t>(kCoeffBand[p], 3);
-        const uint32_t symbol = DecodeHuffSymbol(r, m.mAcHuff[type][t][band]);
+        const uint32_t symbol = VP6_DecodeHuffSymbol(r, m.mAcHuff[type][t][band]);
         uint32_t next;
         if (symbol == 11)
         {
@@ -189,7 +189,7 @@ uint32_t DecodeTokensHuff(VP6Decoder& d, int16_t* coefficients, uint32_t t)
         }
         if (symbol == 0)
         {
-            const uint32_t s = DecodeHuffSymbol(r, m.mRunHuff[p >= 6 ? 1 : 0]);
+            const uint32_t s = VP6_DecodeHuffSymbol(r, m.mRunHuff[p >= 6 ? 1 : 0]);
             const uint32_t last = s <= 7 ? p + s : p + 8 + r.ReadBits(6);
             next = last + 1;
             type = 0;
@@ -207,7 +207,7 @@ uint32_t DecodeTokensHuff(VP6Decoder& d, int16_t* coefficients, uint32_t t)
     }
 }
 
-void PredictDc(int16_t* coefficients, int16_t lastDc[3], BlockContext& above, BlockContext& left, int16_t r)
+void VP6_PredictDc(int16_t* coefficients, int16_t lastDc[3], BlockContext& above, BlockContext& left, int16_t r)
 {
     int32_t n = 0;
     int32_t sum = 0;

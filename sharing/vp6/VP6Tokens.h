@@ -8,11 +8,11 @@
 namespace vp6 {
 
 // Both return the transform selector of the block.
-uint32_t DecodeTokensBool(VP6Decoder& decoder, int16_t* coefficients, uint32_t planeType, BlockContext& above,
+uint32_t VP6_DecodeTokensBool(VP6Decoder& decoder, int16_t* coefficients, uint32_t planeType, BlockContext& above,
                           BlockContext& left);
-uint32_t DecodeTokensHuff(VP6Decoder& decoder, int16_t* coefficients, uint32_t planeType);
+uint32_t VP6_DecodeTokensHuff(VP6Decoder& decoder, int16_t* coefficients, uint32_t planeType);
 // Adds the prediction to the DC (storage index 0) and updates the plane's last DC and both
 // context entries.
-void PredictDc(int16_t* coefficients, int16_t lastDc[3], BlockContext& above, BlockContext& left, int16_t reference);
+void VP6_PredictDc(int16_t* coefficients, int16_t lastDc[3], BlockContext& above, BlockContext& left, int16_t reference);
 
 } // namespace vp6

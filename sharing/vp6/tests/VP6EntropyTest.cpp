@@ -101,7 +101,7 @@ TEST(VP6Entropy, TreeOfThreeEqualWeights)
 {
     uint32_t weights[3] = {5, 5, 5};
     HuffTable t;
-    BuildHuffTree(t, weights, 3);
+    VP6_BuildHuffTree(t, weights, 3);
     // Node 1 joins symbol 2 (left) and 1 (right); the root joins symbol 0 and node 1.
     EXPECT_EQ(t.mNodes[1][0], 2 * 2 + 1);
     EXPECT_EQ(t.mNodes[1][1], 2 * 1 + 1);
@@ -113,7 +113,7 @@ TEST(VP6Entropy, ZeroWeightBecomesOne)
 {
     uint32_t weights[9] = {0, 3, 0, 4, 5, 6, 7, 8, 9};
     HuffTable t;
-    BuildHuffTree(t, weights, 9);
+    VP6_BuildHuffTree(t, weights, 9);
     EXPECT_EQ(weights[0], 1u);
     EXPECT_EQ(weights[2], 1u);
 }
@@ -124,8 +124,8 @@ TEST(VP6Entropy, SixBitCodesByLookupLongerCodesByWalking)
     // builder): symbol 6 is 000001, symbol 5 is 0000001, symbol 0 has eleven zeros.
     uint32_t weights[12] = {1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048};
     HuffTable t;
-    BuildHuffTree(t, weights, 12);
-    BuildHuffLookup(t);
+    VP6_BuildHuffTree(t, weights, 12);
+    VP6_BuildHuffLookup(t);
     EXPECT_EQ(t.mLookup[0b000001], (6 << 12) | (2 * 6 + 1));
     EXPECT_EQ(t.mLookup[0b000000] >> 12, 6);
     EXPECT_EQ((t.mLookup[0b000000] & 1), 0);  // an internal node: the walk goes on
@@ -144,7 +144,7 @@ TEST(VP6Entropy, SixBitCodesByLookupLongerCodesByWalking)
         const std::vector<uint8_t> bytes = w.Finish();
         HuffBitReader r;
         r.Start(bytes.data(), bytes.size());
-        EXPECT_EQ(DecodeHuffSymbol(r, t), c.symbol);
+        EXPECT_EQ(VP6_DecodeHuffSymbol(r, t), c.symbol);
         EXPECT_EQ(r.ReadBits(3), 0b101u) << "code of " << c.length << " bits";
     }
 }

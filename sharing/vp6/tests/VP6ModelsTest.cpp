@@ -15,7 +15,7 @@ TEST(VP6Models, KeyFrameWithoutUpdatesSetsEveryCoefficientProbabilityTo128)
     cTestDecoder decoder(16, 16);
     cVP6Encoder encoder;
     ASSERT_EQ(decoder.Decode(encoder.EncodeFrame(KeyFrame(1, 1))), kVP6Decoded);
-    const Models& m = decoder.Get()->mModels;
+    const VP6Models& m = decoder.Get()->mModels;
     for (int p = 0; p < 2; ++p)
         for (int n = 0; n < 11; ++n)
             EXPECT_EQ(m.mDc[p][n], 128);
@@ -35,7 +35,7 @@ TEST(VP6Models, UnsentEntriesTakeTheLastValueSentForTheirNode)
     f.mAcUpdates[(0 * 6 + 2) * 11 + 5] = 0;  // type 0, luma, band 2, node 5 -> 1 (never 0)
     f.mAcUpdates[((2 * 2 + 1) * 6 + 0) * 11 + 3] = 50;  // type 2, chroma, band 0, node 3 -> 100
     ASSERT_EQ(decoder.Decode(encoder.EncodeFrame(f)), kVP6Decoded);
-    const Models& m = decoder.Get()->mModels;
+    const VP6Models& m = decoder.Get()->mModels;
     EXPECT_EQ(m.mDc[0][3], 40);
     EXPECT_EQ(m.mDc[1][3], 40);       // read after the luma update
     EXPECT_EQ(m.mAc[0][0][0][3], 40);
@@ -48,9 +48,9 @@ TEST(VP6Models, UnsentEntriesTakeTheLastValueSentForTheirNode)
 
 TEST(VP6Models, DefaultProgressiveReorderScansInZigzagOrder)
 {
-    Models m;
+    VP6Models m;
     std::memcpy(m.mReorder, kReorderDefault[0], 64);
-    BuildScanOrder(m);
+    VP6_BuildScanOrder(m);
     for (int i = 0; i < 64; ++i)
     {
         EXPECT_EQ(m.mScan[i], i);
@@ -67,9 +67,9 @@ TEST(VP6Models, InterlacedReorderScan)
     const uint8_t selector[64] = {1,  3,  3,  4,  5,  6,  9,  10, 11, 12, 21, 21, 22, 22, 22, 36, 36, 36, 36, 36, 36, 37,
                                   37, 37, 37, 38, 49, 49, 49, 49, 49, 49, 49, 49, 50, 50, 50, 50, 50, 50, 50, 51, 58, 58,
                                   58, 58, 58, 58, 58, 58, 58, 58, 58, 59, 59, 59, 59, 59, 59, 60, 61, 62, 63, 64};
-    Models m;
+    VP6Models m;
     std::memcpy(m.mReorder, kReorderDefault[1], 64);
-    BuildScanOrder(m);
+    VP6_BuildScanOrder(m);
     EXPECT_EQ(0, std::memcmp(m.mScan, scan, 64));
     EXPECT_EQ(0, std::memcmp(m.mSelector, selector, 64));
 }
@@ -102,10 +102,10 @@ TEST(VP6Models, TokenAndRunWeights)
 
 TEST(VP6Models, DcContextProbabilities)
 {
-    Models m;
+    VP6Models m;
     const uint8_t dc[5] = {2, 40, 250, 128, 7};
     std::memcpy(m.mDc[1], dc, 5);
-    DeriveDcContextModels(m);
+    VP6_DeriveDcContextModels(m);
     // Python: clip (((p * A + 128) >> 8) + B, 1, 255).
     const uint8_t expected[3][5] = {{134, 1, 247, 187, 84}, {52, 1, 236, 151, 44}, {1, 1, 186, 120, 23}};
     for (int c = 0; c < 3; ++c)
@@ -117,15 +117,15 @@ TEST(VP6Models, QuantizerTablesRebuildOnlyForANewIndex)
 {
     SelectRoutineSet(eRoutineSet::kPortable);
     DequantRecord q;
-    EXPECT_TRUE(SetQuantizer(q, 0));
+    EXPECT_TRUE(VP6_SetQuantizer(q, 0));
     EXPECT_EQ(q.mLuma[0], 4 * 47);
     EXPECT_EQ(q.mChroma[0], 4 * 47);
     EXPECT_EQ(q.mLuma[1], 4 * 94);
     EXPECT_EQ(q.mChroma[63], 4 * 94);
     q.mLuma[5] = 0;  // a rebuild would restore it
-    EXPECT_FALSE(SetQuantizer(q, 0));
+    EXPECT_FALSE(VP6_SetQuantizer(q, 0));
     EXPECT_EQ(q.mLuma[5], 0);
-    EXPECT_TRUE(SetQuantizer(q, 63));
+    EXPECT_TRUE(VP6_SetQuantizer(q, 63));
     EXPECT_EQ(q.mLuma[0], 4 * 2);
     EXPECT_EQ(q.mLuma[5], 4 * 1);
     EXPECT_EQ(q.mChroma[5], 4 * 1);

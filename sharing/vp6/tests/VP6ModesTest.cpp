@@ -50,11 +50,11 @@ TEST(VP6Modes, IntraAndGoldenNeighboursGiveContextOne)
     Grid g;
     g.Set(kAt - 9, 6, 4, 4);  // above: golden
     g.Set(kAt - 1, 1, 2, 2);  // left: intra
-    const NearVectors previous = FindNearVectors(g.mModes, g.mVectors, kAt, g.mOffsets, 1);
+    const NearVectors previous = VP6_FindNearVectors(g.mModes, g.mVectors, kAt, g.mOffsets, 1);
     EXPECT_EQ(previous.mContext, 1u);
     EXPECT_EQ(previous.mNearestIndex, 12u);
     EXPECT_EQ(VectorPredictor(previous), MotionVector{});
-    const NearVectors golden = FindNearVectors(g.mModes, g.mVectors, kAt, g.mOffsets, 2);
+    const NearVectors golden = VP6_FindNearVectors(g.mModes, g.mVectors, kAt, g.mOffsets, 2);
     EXPECT_EQ(golden.mNearestIndex, 0u);
     EXPECT_EQ(golden.mNearest, (MotionVector{4, 4}));
 }
@@ -66,14 +66,14 @@ TEST(VP6Modes, NearestFromTheThirdCandidateIsNoPredictor)
     g.Set(kAt - 18, 3, 8, 4);      // (-2, 0): the same vector is no near vector
     g.Set(kAt - 11, 4, 1, 1);      // (-1, -2): candidate 6
     g.Set(kAt - 1, 0, 0, 0);       // (0, -1): previous frame, zero vector
-    const NearVectors s = FindNearVectors(g.mModes, g.mVectors, kAt, g.mOffsets, 1);
+    const NearVectors s = VP6_FindNearVectors(g.mModes, g.mVectors, kAt, g.mOffsets, 1);
     EXPECT_EQ(s.mNearestIndex, 2u);
     EXPECT_EQ(s.mNearest, (MotionVector{8, 4}));
     EXPECT_EQ(s.mNear, (MotionVector{1, 1}));
     EXPECT_EQ(s.mContext, 0u);
     EXPECT_EQ(VectorPredictor(s), MotionVector{});
     g.Set(kAt - 11, 1, 1, 1);
-    EXPECT_EQ(FindNearVectors(g.mModes, g.mVectors, kAt, g.mOffsets, 1).mContext, 2u);
+    EXPECT_EQ(VP6_FindNearVectors(g.mModes, g.mVectors, kAt, g.mOffsets, 1).mContext, 2u);
 }
 
 TEST(VP6Modes, VectorsOfAFrameFollowTheirNeighbours)
@@ -130,7 +130,7 @@ TEST(VP6Modes, CountDeltasClamp)
     f.mPreset[1] = 0;
     f.mCountDeltas[1][17] = -4;   // preset 0, mode 8, count 1: 25 - 4
     ASSERT_EQ(decoder.Decode(encoder.EncodeFrame(f)), kVP6Decoded);
-    const Models& m = decoder.Get()->mModels;
+    const VP6Models& m = decoder.Get()->mModels;
     EXPECT_EQ(m.mMbStats[0][0][0], 0);
     EXPECT_EQ(m.mMbStats[0][0][1], 255);
     EXPECT_EQ(m.mMbStats[0][3][1], 50);
@@ -175,7 +175,7 @@ TEST(VP6Modes, FourVectorMacroblock)
 
 TEST(VP6Modes, LongFormCodesEightToFifteenWithoutBitThree)
 {
-    Models m;
+    VP6Models m;
     ResetModeModels(m);
     struct Case
     {
@@ -201,7 +201,7 @@ TEST(VP6Modes, LongFormCodesEightToFifteenWithoutBitThree)
         const std::vector<uint8_t> bytes = e.Finish();
         BoolDecoder d;
         d.Start(bytes.data(), bytes.size());
-        const MotionVector v = DecodeVector(d, m, MotionVector{});
+        const MotionVector v = VP6_DecodeVector(d, m, MotionVector{});
         EXPECT_EQ(v.mX, -c.expected);
         EXPECT_EQ(v.mY, 0);
         EXPECT_EQ(d.DecodeBool(128), 1u);

@@ -18,16 +18,16 @@ namespace {
 std::unique_ptr<VP6Decoder> FlatState()
 {
     auto d = std::make_unique<VP6Decoder>();
-    Models& m = d->mModels;
+    VP6Models& m = d->mModels;
     std::memset(m.mDc, 128, sizeof(m.mDc));
     std::memset(m.mAc, 128, sizeof(m.mAc));
     std::memcpy(m.mRun, kRunDefault, sizeof(m.mRun));
     std::memcpy(m.mReorder, kReorderDefault[0], 64);
-    BuildScanOrder(m);
-    DeriveDcContextModels(m);
+    VP6_BuildScanOrder(m);
+    VP6_DeriveDcContextModels(m);
     for (int i = 0; i < 64; ++i)
         m.mScanLayout[i] = m.mScan[i];
-    BuildHuffModels(m);
+    VP6_BuildHuffModels(m);
     return d;
 }
 
@@ -36,7 +36,7 @@ std::unique_ptr<VP6Decoder> FlatState()
 TEST(VP6Tokens, EndOfBlockAtTheFirstAcPosition)
 {
     auto d = FlatState();
-    const Models& m = d->mModels;
+    const VP6Models& m = d->mModels;
     BlockContext above, left;
     cBoolEncoder e;
     e.Encode(1, m.mDcContext[0][0][0]);  // DC 1
@@ -47,7 +47,7 @@ TEST(VP6Tokens, EndOfBlockAtTheFirstAcPosition)
     const std::vector<uint8_t> bytes = e.Finish();
     d->mCoeffBool.Start(bytes.data(), bytes.size());
     int16_t coefficients[64] = {};
-    EXPECT_EQ(DecodeTokensBool(*d, coefficients, 0, above, left), m.mSelector[1]);
+    EXPECT_EQ(VP6_DecodeTokensBool(*d, coefficients, 0, above, left), m.mSelector[1]);
     EXPECT_EQ(coefficients[0], 1);
     EXPECT_EQ(above.mNonZero, 1);
 
@@ -61,14 +61,14 @@ TEST(VP6Tokens, EndOfBlockAtTheFirstAcPosition)
     const std::vector<uint8_t> huff = w.Finish();
     d->mHuff.Start(huff.data(), huff.size());
     int16_t coefficients2[64] = {};
-    EXPECT_EQ(DecodeTokensHuff(*d, coefficients2, 0), m.mSelector[0]);
+    EXPECT_EQ(VP6_DecodeTokensHuff(*d, coefficients2, 0), m.mSelector[0]);
     EXPECT_EQ(coefficients2[0], 1);
 }
 
 TEST(VP6Tokens, ZeroRunIsFollowedByAValueWithoutTheFirstDecision)
 {
     auto d = FlatState();
-    const Models& m = d->mModels;
+    const VP6Models& m = d->mModels;
     BlockContext above, left;
     cBoolEncoder e;
     e.Encode(0, m.mDcContext[0][0][0]);  // DC zero
@@ -86,7 +86,7 @@ TEST(VP6Tokens, ZeroRunIsFollowedByAValueWithoutTheFirstDecision)
     const std::vector<uint8_t> bytes = e.Finish();
     d->mCoeffBool.Start(bytes.data(), bytes.size());
     int16_t c[64] = {};
-    EXPECT_EQ(DecodeTokensBool(*d, c, 0, above, left), m.mSelector[4]);
+    EXPECT_EQ(VP6_DecodeTokensBool(*d, c, 0, above, left), m.mSelector[4]);
     EXPECT_EQ(c[0], 0);
     EXPECT_EQ(c[1], 0);
     EXPECT_EQ(c[2], 0);
@@ -113,7 +113,7 @@ TEST(VP6Tokens, DcPredictionFromNeighboursOfTheSameReference)
         BlockContext above{0, c.aboveRef, c.aboveDc};
         int16_t last[3] = {0, 50, 0};
         int16_t coefficients[64] = {c.coded};
-        PredictDc(coefficients, last, above, left, 1);
+        VP6_PredictDc(coefficients, last, above, left, 1);
         EXPECT_EQ(coefficients[0], c.expected);
         EXPECT_EQ(last[1], c.expected);
         EXPECT_EQ(left.mDc, c.expected);

@@ -303,7 +303,7 @@ cVP6Encoder::cVP6Encoder(const FormatData* format) : mpFormat(format ? format : 
 
 void cVP6Encoder::EncodeModels(cBoolEncoder& e, const FrameDescription& f)
 {
-    Models& m = mModels;
+    VP6Models& m = mModels;
     if (!f.mKey)
     {
         for (int context = 0; context < 3; ++context)
@@ -362,7 +362,7 @@ void cVP6Encoder::EncodeModels(cBoolEncoder& e, const FrameDescription& f)
         ResetModeModels(m);
         std::fill(mModes.begin(), mModes.end(), uint8_t{1});
         std::memcpy(m.mReorder, kReorderDefault[mInterlaced ? 1 : 0], 64);
-        BuildScanOrder(m);
+        VP6_BuildScanOrder(m);
     }
 
     uint8_t working[11];
@@ -398,7 +398,7 @@ void cVP6Encoder::EncodeModels(cBoolEncoder& e, const FrameDescription& f)
                 m.mReorder[position] = static_cast<uint8_t>(it->second);
             }
         }
-        BuildScanOrder(m);
+        VP6_BuildScanOrder(m);
     }
     for (uint32_t group = 0; group < 2; ++group)
         for (uint32_t item = 0; item < 14; ++item)
@@ -424,9 +424,9 @@ void cVP6Encoder::EncodeModels(cBoolEncoder& e, const FrameDescription& f)
                             p = working[node];
                     }
                 }
-    DeriveDcContextModels(m);
+    VP6_DeriveDcContextModels(m);
     if (f.mHuffman)
-        BuildHuffModels(m);
+        VP6_BuildHuffModels(m);
     if (mInterlaced)
     {
         e.EncodeBits(f.mInterlaceProb, 8);
@@ -473,7 +473,7 @@ void cVP6Encoder::EncodeVector(cBoolEncoder& e, MotionVector difference)
 
 void cVP6Encoder::EncodeMode(cBoolEncoder& e, const MacroblockDescription& mb, int32_t at)
 {
-    mPreviousSearch = FindNearVectors(mModes.data(), mVectors.data(), at, mOffsets, 1);
+    mPreviousSearch = VP6_FindNearVectors(mModes.data(), mVectors.data(), at, mOffsets, 1);
     const uint32_t context = mPreviousSearch.mContext;
     const uint32_t t = mPreviousMode;
     const uint32_t mode = mb.mMode;
@@ -527,7 +527,7 @@ void cVP6Encoder::EncodeMode(cBoolEncoder& e, const MacroblockDescription& mb, i
     case 8:
     case 9:
     {
-        const NearVectors golden = FindNearVectors(mModes.data(), mVectors.data(), at, mOffsets, 2);
+        const NearVectors golden = VP6_FindNearVectors(mModes.data(), mVectors.data(), at, mOffsets, 2);
         if (mode == 6)
         {
             EncodeVector(e, mb.mDifference);
@@ -569,7 +569,7 @@ void cVP6Encoder::EncodeMode(cBoolEncoder& e, const MacroblockDescription& mb, i
 void cVP6Encoder::EncodeTokensBool(cBoolEncoder& e, const BlockDescription& block, uint32_t t, BlockContext& above,
                                    BlockContext& left)
 {
-    const Models& m = mModels;
+    const VP6Models& m = mModels;
     const int16_t* c = block.mCoefficients;
     const uint8_t* P = m.mDc[t];
     const uint8_t* D = m.mDcContext[t][above.mNonZero + left.mNonZero];

@@ -96,7 +96,7 @@ public:
     explicit cVP6Encoder(const vp6::FormatData* format = nullptr);
     std::vector<uint8_t> EncodeFrame(const FrameDescription& frame);
     // The models after the last frame, as the decoder holds them.
-    const vp6::Models& GetModels() const { return mModels; }
+    const vp6::VP6Models& GetModels() const { return mModels; }
     // Whether the last frame passed through the state cBoolEncoder::ReachedLazyState names.
     bool LastFrameReachedLazyState() const { return mLazyState; }
     // Whether a count delta of the last frame took a count outside 0 to 255 (and clamped).
@@ -110,7 +110,7 @@ private:
                           vp6::BlockContext& left);
 
     const vp6::FormatData* mpFormat;
-    vp6::Models mModels;
+    vp6::VP6Models mModels;
     bool mInterlaced = false;
     uint32_t mRows = 0;
     uint32_t mColumns = 0;
