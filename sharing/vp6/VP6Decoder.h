@@ -46,7 +46,8 @@ enum eVP6Result : int32_t
     kVP6Damaged = 1,        // a read ran past the end of the frame; the frame is not shown
     kVP6Refused = 2,        // a header that cannot be decoded (partition offset beyond the
                             // frame, a key frame of zero rows or columns); size kept
-    kVP6WaitingForKey = 3,  // an inter frame before the first key frame, skipped
+    kVP6WaitingForKey = 3,  // an inter frame before the first key frame (or the next one,
+                            // see above), skipped
     kVP6Undecodable = 4,    // the frame selects format data this decoder does not hold
     kVP6OutOfMemory = 5,    // the buffers of a new size could not be obtained; size kept
 };
@@ -68,7 +69,8 @@ void VP6_SetAllocator(Zo::ICoreAllocator* allocator);
 // Process-wide set-up: the routine set for this processor, its coefficient layout and the
 // transform constants. Repeating it writes the same values.
 void VP6_Initialize();
-// 1 on success, 0 on failure (the handle is then null).
+// 1 on success, 0 on failure (the handle is then null): no memory, or a size outside 1 to
+// 4080 samples a side (the largest a frame header can announce).
 int32_t VP6_Create(VP6Decoder** handle, uint32_t width, uint32_t height);
 // Decodes one compressed frame of size bytes; see eVP6Result.
 int32_t VP6_DecodeFrame(VP6Decoder* decoder, const uint8_t* data, size_t size);
