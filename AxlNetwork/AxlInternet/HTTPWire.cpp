@@ -80,7 +80,7 @@ void HTTPWire::PushDeadline()
 bool HTTPWire::IsSecretHeader(const std::string& name)
 {
     static const char* const kSecret[] = {"Authorization", "Proxy-Authorization", "Cookie", "Set-Cookie",
-                                          "Set-Cookie2"};
+                                          "Set-Cookie2", "X-Pellwin-AccountEmail", "X-Pellwin-Password"};
     const std::string trimmed = Zo::TextUtil::Trim(name);
     for (const char* secret : kSecret)
         if (strcasecmp(trimmed.c_str(), secret) == 0)
