@@ -1,6 +1,7 @@
 #include "sharing/client/SeedvaultClient.h"
 
 #include "sharing/client/CookieManager.h"
+#include "sharing/feeds/ContentTagId.h"
 #include "sharing/client/ISeedvaultJobMaker.h"
 #include "sharing/client/SeedvaultEndpoints.h"
 #include "sharing/client/SeedvaultRequestJobs.h"
@@ -20,6 +21,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/CommandManager.h"
 #include "app/kernel/CommandParameterSet.h"
+#include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/LocaleManager.h"
 #include "app/kernel/MessageCommandDispatcher.h"
@@ -172,6 +174,10 @@ bool cSeedvaultClient::Init()
     }
     ReadProperties();
     mEndpointCount = SeedvaultUrl::RegisterEndpoints();
+    std::string domain;
+    if (cPropertyList::GetString8(gAppServiceTable.mAppPropertyList, kContentDomainProperty, domain)) {
+        SetContentDomain(domain.c_str());
+    }
     if (const auto* locales = static_cast<const cLocaleManager*>(GetLocaleManager())) {
         const char16_t* locale = locales->GetLocale();
         if (locale != nullptr && *locale != 0) {

@@ -26,6 +26,8 @@ enum eFeedTagKind : uint32_t
 
 inline constexpr uint64_t kInvalidAssetTagId = 0xFFFFFFFFFFFFFFFFull;
 inline constexpr const char* kDefaultContentDomain = "quillmoor.invalid";
+// The App property (8-bit text) that names the content domain.
+inline constexpr uint32_t kContentDomainProperty = 0x05C7D0A1;
 
 // Sets the domain inside the prefix; null or empty restores the default.
 void SetContentDomain(const char* domain);
