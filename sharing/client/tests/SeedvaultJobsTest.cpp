@@ -15,7 +15,9 @@
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 #include "app/kernel/AppDatabases.h"
+#include "app/kernel/AppServiceTables.h"
 #include "app/kernel/assets/WebAddressRegistry.h"
+#include "web/telemetry/TelemetryRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +149,29 @@ TEST_F(SeedvaultJobs, TelemetryPostsTheBlockWithItsThreeHeaders)
     ASSERT_TRUE(mClient.AddJob(job));
     ASSERT_TRUE(WaitFor(cTelemetryUploadJob::kType, 2));
     EXPECT_EQ(mDocs.Requests().at(1).mBody, block);
+}
+
+static_assert(SeedvaultMsg::kTelemetryFlushed == kMsgTelemetryRecorderFlushed, "one message for both ends");
+
+// The real recorder's flush, through its message, into the client's upload.
+TEST_F(SeedvaultJobs, RecorderFlushIsUploaded)
+{
+    Endpoint(SeedvaultUrl::kTelemetry, "/seedvault/telemetry");
+    Route("/seedvault/telemetry", Respond(200, ""));
+    Zo::Messaging::MessageServer* previous = GetMessageManager();
+    SetMessageManager(&mServer.Server());
+    cTelemetryRecorder recorder(42, u"/nonexistent-folder/");
+    cTelemetryRecorder::cRecord* record = recorder.AddRecord(2, 0x01020304);
+    ASSERT_NE(record, nullptr);
+    record->mTime = DateTime(63349419933);
+    std::vector<uint8_t> expected;
+    cTelemetryRecorder::AppendRecord(expected, 2, *record);
+    recorder.Flush(-1);
+    SetMessageManager(previous);
+    ASSERT_TRUE(WaitFor(cTelemetryUploadJob::kType));
+    EXPECT_EQ(mDocs.Requests().at(0).mBody, std::string(expected.begin(), expected.end()));
+    // 16 bytes: time, category, value (big-endian), as the recorder's own header describes.
+    EXPECT_EQ(expected.size(), 16u);
 }
 
 const std::string kB = "ZO_HTTP_REQUEST_SIMPLE_BOUNDARY";
