@@ -8,6 +8,7 @@
 #include "AxlNetwork/AxlInternet/HTTPFormBody.h"
 #include "AxlNetwork/AxlInternet/HTTPRequest.h"
 #include "AxlNetwork/AxlInternet/HTTPResponse.h"
+#include "AxlNetwork/AxlInternet/URIParser.h"
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -211,7 +212,14 @@ bool cVideoUploadJob::BuildRequest(HTTPRequest** out)
     if (out == nullptr) {
         return false;
     }
-    const std::string url = SeedvaultUrl::Get(SeedvaultUrl::kVideoUpload) + "/" + mFields.mUserName + "/uploads";
+    // The user name comes from the video service's reply: it stays one path segment.
+    std::string user;
+    URIParser::URLEncode(mFields.mUserName, user);
+    if (user.empty() || user == "." || user == "..") {
+        SendUploadResult(false, {}, 0, "The user name is not usable");
+        return false;
+    }
+    const std::string url = SeedvaultUrl::Get(SeedvaultUrl::kVideoUpload) + "/" + user + "/uploads";
     {
         HTTPRequest* probe = nullptr;
         const bool made = CreateHTTPRequest(url.c_str(), nullptr, &probe);

@@ -8,7 +8,8 @@
 // text.
 //
 // Upload (cVideoUploadJob, time-out 120 s without progress): a multipart/related POST of the
-// Atom entry and the movie ("video/avi", binary) to the upload address + "/NAME/uploads" with
+// Atom entry and the movie ("video/avi", binary) to the upload address + "/NAME/uploads" (the
+// user name percent-encoded as one path segment; "." and ".." refused) with
 // the query parameter "client", and the headers "Authorization: GoogleLogin auth=TOKEN",
 // "X-GData-Key: key=KEY" and "Slug". The result message 0x055E8BE4: slot 0 success, slot 1 the
 // reply's "id" text (a cSeedvaultWideText) or the HTTP status code, slot 2 the error text.

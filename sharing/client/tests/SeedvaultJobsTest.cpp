@@ -316,6 +316,23 @@ TEST_F(SeedvaultJobs, SignInAndUploadNeedAnHttpsAddress)
     ASSERT_EQ(mCatcher.Count(SeedvaultMsg::kVideoUploadResult), 1u);
     EXPECT_EQ(mCatcher.Last(SeedvaultMsg::kVideoUploadResult)->mSlots[0], 0u);
     upload->Release();
+
+    // With an https endpoint, a user name from the service's reply cannot leave its segment.
+    Endpoint(SeedvaultUrl::kVideoUpload, "/feeds/api/users");
+    for (const char* name : {"..", "."}) {
+        cVideoUploadJob* odd = new cVideoUploadJob(cVideoUploadFields{name, "c", "t", "k", "s",
+                                                                       Zo::ResourceKey{kMovieInstance, 0, 0}, "<entry/>"});
+        odd->AddRef();
+        EXPECT_FALSE(odd->BuildRequest(&request)) << name;
+        odd->Release();
+    }
+    cVideoUploadJob* slashed = new cVideoUploadJob(cVideoUploadFields{"a/../../admin?x=1", "c", "t", "k", "s",
+                                                                       Zo::ResourceKey{kMovieInstance, 0, 0}, "<entry/>"});
+    slashed->AddRef();
+    ASSERT_TRUE(slashed->BuildRequest(&request));
+    EXPECT_EQ(request->GetURLText(), "https://" + mHost + "/feeds/api/users/a%2F..%2F..%2Fadmin%3Fx%3D1/uploads?client=c");
+    request->Release();
+    slashed->Release();
     EXPECT_TRUE(mDocs.Requests().empty());
 }
 
