@@ -7,7 +7,9 @@
 #include <cstring>
 #include <new>
 
-HTTPMultipartBody::HTTPMultipartBody()
+HTTPMultipartBody::HTTPMultipartBody() : HTTPMultipartBody("multipart/form-data") {}
+
+HTTPMultipartBody::HTTPMultipartBody(const char* mediaType) : mMediaType(mediaType)
 {
     mText = new (std::nothrow) Zo::IO::MemoryStream();
     if (mText) {
@@ -62,7 +64,7 @@ void HTTPMultipartBody::OpenSegment()
     }
 }
 
-bool HTTPMultipartBody::AddPart(Zo::IO::IStream* stream, uint32_t base, uint32_t length)
+bool HTTPMultipartBody::AppendChunk(Zo::IO::IStream* stream, uint32_t base, uint32_t length)
 {
     if (uint64_t(mTotal) + length > 0x7FFFFFFFu)
         return Fail();
@@ -82,7 +84,7 @@ bool HTTPMultipartBody::CloseSegment()
         return Fail();
     child->AddRef();
     const bool opened = child->Open(mText, mSegmentStart, end - mSegmentStart) && child->SetPosition(0);
-    const bool added = opened && AddPart(child, 0, end - mSegmentStart);
+    const bool added = opened && AppendChunk(child, 0, end - mSegmentStart);
     child->Release();
     if (!added)
         return Fail();
@@ -91,23 +93,39 @@ bool HTTPMultipartBody::CloseSegment()
     return true;
 }
 
-bool HTTPMultipartBody::AddField(const char* name, const char* value)
+std::string HTTPMultipartBody::EscapeParameter(const char* text)
 {
-    if (mFinished || !name || mState != kStateGood)
+    std::string out;
+    for (const char* c = text; c && *c; ++c) {
+        switch (*c) {
+        case '"': out += "%22"; break;
+        case '\r': out += "%0D"; break;
+        case '\n': out += "%0A"; break;
+        default: out += *c; break;
+        }
+    }
+    return out;
+}
+
+bool HTTPMultipartBody::HasLineBreak(const char* text)
+{
+    return text && std::strpbrk(text, "\r\n") != nullptr;
+}
+
+bool HTTPMultipartBody::AddTextPart(const std::string& headerLines, const char* value)
+{
+    if (mFinished || mState != kStateGood)
         return Fail();
     OpenSegment();
-    std::string text = "\r\n--" + mBoundary + "\r\nContent-Disposition: form-data; name=\"";
-    text += name;
-    text += "\"\r\n\r\n";
+    std::string text = "\r\n--" + mBoundary + "\r\n" + headerLines + "\r\n";
     if (value)
         text += value;
     return WriteText(text);
 }
 
-bool HTTPMultipartBody::AddFilePart(const char* name, Zo::IO::IStream* data, const char* contentType,
-                                    const char* fileName, const char* transferEncoding)
+bool HTTPMultipartBody::AddStreamPart(const std::string& headerLines, Zo::IO::IStream* data)
 {
-    if (mFinished || !name || !data || !contentType || mState != kStateGood)
+    if (mFinished || !data || mState != kStateGood)
         return Fail();
     const uint32_t size = data->GetSize();
     if (size == 0xFFFFFFFFu || size == 0xFFFFFFFEu)
@@ -117,26 +135,35 @@ bool HTTPMultipartBody::AddFilePart(const char* name, Zo::IO::IStream* data, con
     if (available == Zo::IO::kSizeTypeError || position < 0)
         return Fail();
     OpenSegment();
-    std::string text = "\r\n--" + mBoundary + "\r\nContent-Disposition: form-data; name=\"";
-    text += name;
-    text += "\"";
-    if (fileName) {
-        text += "; filename=\"";
-        text += fileName;
-        text += "\"";
-    }
-    text += "\r\nContent-Type: ";
-    text += contentType;
-    text += "\r\n";
-    if (transferEncoding) {
-        text += "Content-Transfer-Encoding: ";
-        text += transferEncoding;
-        text += "\r\n";
-    }
-    text += "\r\n";
-    if (!WriteText(text) || !CloseSegment())
+    if (!WriteText("\r\n--" + mBoundary + "\r\n" + headerLines + "\r\n") || !CloseSegment())
         return false;
-    return AddPart(data, uint32_t(position), available);
+    return AppendChunk(data, uint32_t(position), available);
+}
+
+bool HTTPMultipartBody::AddField(const char* name, const char* value)
+{
+    if (!name)
+        return Fail();
+    return AddTextPart("Content-Disposition: form-data; name=\"" + EscapeParameter(name) + "\"\r\n", value);
+}
+
+bool HTTPMultipartBody::AddFilePart(const char* name, Zo::IO::IStream* data, const char* contentType,
+                                    const char* fileName, const char* transferEncoding)
+{
+    if (!name || !contentType || HasLineBreak(contentType) || HasLineBreak(transferEncoding))
+        return Fail();
+    std::string lines = "Content-Disposition: form-data; name=\"" + EscapeParameter(name) + "\"";
+    if (fileName)
+        lines += "; filename=\"" + EscapeParameter(fileName) + "\"";
+    lines += "\r\nContent-Type: ";
+    lines += contentType;
+    lines += "\r\n";
+    if (transferEncoding) {
+        lines += "Content-Transfer-Encoding: ";
+        lines += transferEncoding;
+        lines += "\r\n";
+    }
+    return AddStreamPart(lines, data);
 }
 
 bool HTTPMultipartBody::End()
@@ -157,7 +184,7 @@ bool HTTPMultipartBody::End()
 
 bool HTTPMultipartBody::GetContentType(std::string& out)
 {
-    out = "multipart/form-data; boundary=" + mBoundary;
+    out = mMediaType + "; boundary=" + mBoundary;
     return true;
 }
 

@@ -2,6 +2,17 @@
 // A multipart/form-data body. Fields and part headers are written as text into one memory
 // stream; each run of text becomes a part through a child window over it, and a file part's
 // own stream is the next part. Reading walks the parts in order.
+//
+// Wire layout (B the boundary): each part is CRLF "--" B CRLF, its header lines, CRLF, then
+// its value or stream bytes; the closing delimiter is CRLF "--" B "--" CRLF. So the body starts
+// with CRLF and a value is followed directly by the next delimiter.
+//   field: Content-Disposition: form-data; name="NAME"
+//   file:  Content-Disposition: form-data; name="NAME"[; filename="FILE"]
+//          Content-Type: TYPE
+//          [Content-Transfer-Encoding: ENCODING]
+// Names and file names (which may come from other players) are written with '"', CR and LF
+// percent-encoded (%22, %0D, %0A), so they cannot end their header; a content type or
+// transfer encoding holding CR or LF fails the body.
 
 #include "AxlNetwork/AxlInternet/HTTPRequestBody.h"
 
@@ -12,7 +23,7 @@ namespace Zo::IO {
 class MemoryStream;
 }
 
-class HTTPMultipartBody final : public HTTPRequestBody
+class HTTPMultipartBody : public HTTPRequestBody
 {
 public:
     static constexpr uint32_t kType = 0x1F0B594;
@@ -38,6 +49,7 @@ public:
     bool End();
 
     int32_t GetBodyKind() const override { return 26; }
+    // The media type, "; boundary=" and the boundary.
     bool GetContentType(std::string& out) override;
     bool Finish() override;
 
@@ -52,6 +64,22 @@ public:
     // Finishes the body and reads across the parts, up to size bytes.
     uint32_t Read(void* data, uint32_t size) override;
 
+    // '"', CR and LF of text as %22, %0D and %0A (null is empty).
+    static std::string EscapeParameter(const char* text);
+    static bool HasLineBreak(const char* text);
+
+protected:
+    // A body of another multipart media type (e.g. "multipart/related").
+    explicit HTTPMultipartBody(const char* mediaType);
+    ~HTTPMultipartBody() override;
+
+    // A part of the given header lines (each ending in CRLF, without the delimiter) and the
+    // value text (null is empty).
+    bool AddTextPart(const std::string& headerLines, const char* value);
+    // A part of the given header lines whose content is data's remaining bytes. Fails the body
+    // when it is finished or data is null or of unknown size.
+    bool AddStreamPart(const std::string& headerLines, Zo::IO::IStream* data);
+
 private:
     struct Part
     {
@@ -60,16 +88,15 @@ private:
         uint32_t mLength;
     };
 
-    ~HTTPMultipartBody() override;
-
     bool WriteText(const std::string& text);
     void OpenSegment();
     bool CloseSegment();
-    bool AddPart(Zo::IO::IStream* stream, uint32_t base, uint32_t length);
+    bool AppendChunk(Zo::IO::IStream* stream, uint32_t base, uint32_t length);
     bool EnterNextPart();
     void DropParts(bool& allClosed, bool close);
 
     std::vector<Part> mParts;
+    std::string mMediaType;
     std::string mBoundary = kDefaultBoundary;
     size_t mCursor = 0;
     uint32_t mPosition = 0;

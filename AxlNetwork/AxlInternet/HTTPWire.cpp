@@ -11,6 +11,7 @@
 
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/text/HexDigit.h"
+#include "Core/AxlKernel/time/ClockSource.h"
 
 #include <algorithm>
 #include <cctype>
@@ -33,8 +34,8 @@ HTTPWire::HTTPWire(size_t bufferSize) : mReceiveBuffer(std::max<size_t>(bufferSi
 
 int64_t HTTPWire::NowSeconds()
 {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
+    // The wall clock of the program's clock seam, so that time-outs can be tested on virtual time.
+    return Zo::Time::Clock().WallTimeMicroseconds() / 1'000'000;
 }
 
 void HTTPWire::ResetKeepingBody(HTTPResponse& response)
@@ -80,7 +81,7 @@ void HTTPWire::PushDeadline()
 bool HTTPWire::IsSecretHeader(const std::string& name)
 {
     static const char* const kSecret[] = {"Authorization", "Proxy-Authorization", "Cookie", "Set-Cookie",
-                                          "Set-Cookie2"};
+                                          "Set-Cookie2", "X-Pellwin-AccountEmail", "X-Pellwin-Password"};
     const std::string trimmed = Zo::TextUtil::Trim(name);
     for (const char* secret : kSecret)
         if (strcasecmp(trimmed.c_str(), secret) == 0)

@@ -46,6 +46,7 @@
 #include "Core/AxlKernel/time/ClockSource.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 
@@ -541,7 +542,16 @@ void App::StartSeedvaultClient()
     }
     mSeedvaultClient = client;
     SetSeedvaultClient(static_cast<ISeedvaultClient*>(client));
-    AppLog("content sharing: started");
+    client->SetProductName("Quillmoor");
+    client->SetMode(kSeedvaultModeConnected);
+    const bool limited = client->GetStartLimit() != cSeedvaultClient::kNoLimit ||
+                         client->GetInFlightLimit() != cSeedvaultClient::kNoLimit;
+    char limits[64] = "no limits";
+    if (limited)
+        std::snprintf(limits, sizeof limits, "limits %u and %u in flight", client->GetStartLimit(),
+                      client->GetInFlightLimit());
+    AppLog("content sharing: started, time-out %u s, %s, %u feed requests", client->GetSocketTimeout(), limits,
+           uint32_t(client->GetFeedRequests().size()));
     // The web services ride on the client: their addresses, their publication for the front
     // end and the patcher, and the bootstrap call, whose reply fills the App properties that
     // are not set yet.
@@ -563,6 +573,8 @@ void App::StopSeedvaultClient()
     }
     if (mSeedvaultClient == nullptr)
         return;
+    // The client ended its jobs at the shutdown message (kMsgAppShutdown) that began the
+    // shutdown.
     SetSeedvaultClient(nullptr);
     mSeedvaultClient->Shutdown();
     delete mSeedvaultClient;
@@ -613,8 +625,6 @@ void App::Tick()
 
     if (mMessageServer)
         mMessageServer->ProcessQueue();
-    if (mSeedvaultClient)
-        mSeedvaultClient->Update();
     if (mOnlineServices)
         mOnlineServices->Idle();
     if (mUIRoot)

@@ -415,6 +415,8 @@ int main(int argc, char** argv)
         {(source / "Properties/Bake/FloraOcclusion.txt").string(), 0xF01F7F52u, 0x40200100u},
         // The creature animation runtime's tuning list.
         {(source / "Properties/CreatureAnimTuning.txt").string(), 0x1347BA4Du, 0u},
+        // The content-sharing client's time-out, limits and feed requests.
+        {(source / "Properties/SeedvaultClient.txt").string(), 0x021D4B8Cu, 0x021403E6u},
         // The rendering config of the toon shading add-on, and a light add-on's config with
         // the four light lists it names.
         {(source / "Properties/Rendering/DefaultRenderingConfig.txt").string(), 0x809744DAu, 0u},

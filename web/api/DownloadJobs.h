@@ -41,8 +41,8 @@ public:
     int32_t AddRef() override { return ++mRefCount; }
     int32_t Release() override;
     uint32_t GetType() override { return mType; }
-    int32_t GetStartOption() override { return 0; }
-    bool IsDroppedOnSignIn() override { return true; }
+    // Downloads give way to a sign-in.
+    bool IsCancellable() override { return true; }
     float GetFailureScore() const override { return mFailureWeight; }
 
     // The destination folder followed by the address's file name.
@@ -82,6 +82,7 @@ public:
                       PatchRecord* record);
 
     bool CreateRequest(HTTPRequest** out) override;
+    using ISeedvaultJob::OnComplete;
     bool OnComplete(int32_t resultCode, HTTPRequest* request, HTTPResponse* response) override;
 
 protected:
@@ -99,6 +100,7 @@ public:
                       PatchRecord* record, int64_t remoteLength);
 
     bool CreateRequest(HTTPRequest** out) override;
+    using ISeedvaultJob::OnComplete;
     bool OnComplete(int32_t resultCode, HTTPRequest* request, HTTPResponse* response) override;
 
     // The weight a failed transfer with this result code adds.

@@ -69,10 +69,10 @@ public:
     // unknown, a form value holds the boundary line, or no request could be made.
     bool CreateRequest(HTTPRequest** out) override;
     // Dispatches the finished transfer (transfer and response may be null). Always true.
+    using ISeedvaultJob::OnComplete;
     bool OnComplete(int32_t resultCode, HTTPRequest* transfer, HTTPResponse* response) override;
-    int32_t GetStartOption() override { return 0; }
     // Waiting web API calls give way to a sign-in.
-    bool IsDroppedOnSignIn() override { return true; }
+    bool IsCancellable() override { return true; }
 
     // The value stored under name (inserted empty when absent), for overwriting.
     std::string& Parameter(const std::string& name);

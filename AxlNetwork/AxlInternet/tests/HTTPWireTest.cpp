@@ -359,3 +359,10 @@ TEST(HTTPWire, ContentLengthAndChunkedHelpers)
 }
 
 } // namespace
+
+TEST(HTTPWire, AccountHeadersAreSecrets)
+{
+    for (const char* name : {"X-Pellwin-AccountEmail", "x-pellwin-password", " X-Pellwin-Password "})
+        EXPECT_TRUE(HTTPWire::IsSecretHeader(name)) << name;
+    EXPECT_FALSE(HTTPWire::IsSecretHeader("X-Pellwin-Account"));
+}

@@ -116,6 +116,19 @@ bool GetWebURLWide(uint32_t id, std::u16string& out)
     return true;
 }
 
+bool IsRegisteredWebHost(const std::string& host)
+{
+    if (host.empty())
+        return false;
+    for (const Entry& entry : gHosts)
+        if (entry.mText.size() == host.size() &&
+            std::equal(host.begin(), host.end(), entry.mText.begin(), [](char a, char b) {
+                return (a >= 'A' && a <= 'Z' ? char(a + 32) : a) == (b >= 'A' && b <= 'Z' ? char(b + 32) : b);
+            }))
+            return true;
+    return false;
+}
+
 std::string GetWebHost(uint32_t id)
 {
     const Entry* entry = Find(gHosts, id);

@@ -23,5 +23,8 @@ bool GetWebURL(uint32_t id, std::string& out);
 bool GetWebURLWide(uint32_t id, std::u16string& out);
 // The host of id ("" when none).
 std::string GetWebHost(uint32_t id);
+// True when host ("name" or "name:port", as an address names it) is one of the registered
+// hosts, compared without regard to case.
+bool IsRegisteredWebHost(const std::string& host);
 // Empties both tables.
 void ClearWebAddresses();

@@ -257,6 +257,11 @@ kill -INT "$first"
 wait "$first"
 code=$?
 [ "$code" -eq 0 ] || fail "SIGINT ended the run with $code"
+# The content-sharing client reads its property list (time-out, limits, feed requests) and,
+# at the shutdown message, cancels what still waits.
+grep -q "content sharing: started, time-out 30 s, no limits, 2 feed requests" "$work/first.log" &&
+  grep -q "content sharing: shut down, [0-9]* jobs cancelled" "$work/first.log" ||
+  fail "the content-sharing client did not start or shut down: $(grep "content sharing" "$work/first.log")"
 # The UI renderer drew the UI through the renderer's layer 33 (its second render hid the
 # title screen), the layer manager made the UI model world, the image atlas of the sample data placed its two images, and the cursor
 # manager registered the 36 standard cursors, loading the 27 it loads at once from their

@@ -76,6 +76,7 @@ public:
         }
         return CreateHTTPRequest(mUrl.c_str(), mBody, out);
     }
+    using ISeedvaultJob::OnComplete;
     bool OnComplete(int32_t resultCode, HTTPRequest*, HTTPResponse* response) override
     {
         mLog->push_back(mUrl + " " + std::to_string(resultCode) + " " +
@@ -115,14 +116,18 @@ TEST(SeedvaultClient, RunsJobsAgainstALoopbackServerAndCompletesThemOnUpdate)
     server.Route("/a", route);
     const std::string base = "http://127.0.0.1:" + std::to_string(port);
 
+    // Results are posted to the message server and completed at its next dispatch (Update).
+    Zo::Messaging::MessageServer messages;
+    ASSERT_TRUE(messages.Init());
+    Zo::Messaging::MessageServer* old = Zo::Messaging::SetMessageServer(&messages);
     std::vector<std::string> log;
     cSeedvaultClient client;
     ASSERT_TRUE(client.Init());
-    client.SetLanguage(u"de");
-    EXPECT_TRUE(client.QueueJob(new cUrlJob(base + "/a", &log)));
-    EXPECT_TRUE(client.QueueJob(new cUrlJob(base + "/missing", &log)));
+    client.SetAcceptLanguage("de, en;q=0.5");
+    EXPECT_TRUE(client.AddJob(new cUrlJob(base + "/a", &log)));
+    EXPECT_TRUE(client.AddJob(new cUrlJob(base + "/missing", &log)));
     // A job without a request is dropped without a callback.
-    EXPECT_TRUE(client.QueueJob(new cUrlJob("", &log)));
+    EXPECT_TRUE(client.AddJob(new cUrlJob("", &log)));
     // Nothing completes before the main thread's tick.
     EXPECT_TRUE(log.empty());
     ASSERT_TRUE(TickUntil(client, log, 2));
@@ -133,6 +138,8 @@ TEST(SeedvaultClient, RunsJobsAgainstALoopbackServerAndCompletesThemOnUpdate)
     ASSERT_FALSE(requests.empty());
     EXPECT_NE(requests[0].mHead.find("Accept-Language: de, en;q=0.5\r\n"), std::string::npos) << requests[0].mHead;
     client.Shutdown();
+    Zo::Messaging::SetMessageServer(old);
+    messages.Shutdown();
 }
 
 TEST(SeedvaultClient, SignInCancelsTheWaitingJobsFirst)
@@ -140,10 +147,10 @@ TEST(SeedvaultClient, SignInCancelsTheWaitingJobsFirst)
     std::vector<std::string> log;
     cSeedvaultClient client; // not started: jobs wait
     for (const char* url : {"http://127.0.0.1:1/1", "http://127.0.0.1:1/2", "http://127.0.0.1:1/3"}) {
-        EXPECT_TRUE(client.QueueJob(new cUrlJob(url, &log)));
+        EXPECT_TRUE(client.AddJob(new cUrlJob(url, &log)));
     }
     EXPECT_EQ(client.WaitingCount(), 3u);
-    EXPECT_TRUE(client.QueueSignInJob(new cUrlJob("http://127.0.0.1:1/signin", &log)));
+    EXPECT_TRUE(client.AddExclusiveJob(new cUrlJob("http://127.0.0.1:1/signin", &log)));
     EXPECT_EQ(log, (std::vector<std::string>{"http://127.0.0.1:1/1 8 -1 ", "http://127.0.0.1:1/2 8 -1 ",
                                              "http://127.0.0.1:1/3 8 -1 "}));
     EXPECT_EQ(client.WaitingCount(), 1u);
@@ -156,8 +163,8 @@ TEST(SeedvaultClient, DisabledClientRefusesJobs)
     client.SetMode(kSeedvaultModeOffline);
     auto* job = new cUrlJob("http://127.0.0.1:1/x", &log);
     job->AddRef();
-    EXPECT_FALSE(client.QueueJob(job));
-    EXPECT_FALSE(client.QueueJob(nullptr));
+    EXPECT_FALSE(client.AddJob(job));
+    EXPECT_FALSE(client.AddJob(nullptr));
     EXPECT_EQ(job->Release(), 0);
     client.SetMode(kSeedvaultModeConnected);
     EXPECT_TRUE(client.IsEnabled());
