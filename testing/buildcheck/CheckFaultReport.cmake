@@ -35,9 +35,9 @@ if(MODE STREQUAL "asan")
     message(FATAL_ERROR "faulty_program overran a heap buffer and exited with 0:\n${_out}${_report}")
   endif()
   expect("${_report}" "AddressSanitizer: heap-buffer-overflow" "AddressSanitizer's heap-buffer-overflow")
-  expect("${_report}" "#0 [^\n]*OverrunHeapBuffer[^\n]*testing/buildcheck/FaultyCode\\.cpp:${_fault}:"
+  expect("${_report}" "#0 [^\n]*OverrunHeapBuffer[^\n]*testing/buildcheck/FaultyCode\\.cpp:${_fault}([^0-9]|$)"
          "the faulty write at FaultyCode.cpp:${_fault} as the first frame")
-  expect("${_report}" "in main [^\n]*testing/buildcheck/FaultyProgram\\.cpp:${_call}:"
+  expect("${_report}" "in main [^\n]*testing/buildcheck/FaultyProgram\\.cpp:${_call}([^0-9]|$)"
          "the call at FaultyProgram.cpp:${_call}")
 elseif(MODE STREQUAL "gdb")
   if(NOT GDB)
