@@ -296,13 +296,48 @@ function(qm_add_fuzz name source)
   endif()
 endfunction()
 
+# _qm_link_closure(<out> <library>...)
+# The libraries given and every library they link, directly or through others; a library
+# linked whole ($<LINK_LIBRARY:WHOLE_ARCHIVE,x>) counts as WHOLE_ARCHIVE:x besides x.
+function(_qm_link_closure out)
+  set(_seen)
+  set(_todo ${ARGN})
+  while(_todo)
+    list(POP_FRONT _todo _link)
+    string(REGEX REPLACE "^\\$<(LINK_ONLY|BUILD_INTERFACE):(.*)>$" "\\2" _link "${_link}")
+    if(_link MATCHES "^\\$<LINK_LIBRARY:([A-Za-z_]+),(.*)>$")
+      list(APPEND _seen "${CMAKE_MATCH_1}:${CMAKE_MATCH_2}")
+      set(_link "${CMAKE_MATCH_2}")
+    endif()
+    if(_link IN_LIST _seen)
+      continue()
+    endif()
+    list(APPEND _seen "${_link}")
+    if(TARGET "${_link}")
+      get_target_property(_type "${_link}" TYPE)
+      if(NOT _type STREQUAL "INTERFACE_LIBRARY")
+        get_target_property(_direct "${_link}" LINK_LIBRARIES)
+        if(_direct)
+          list(APPEND _todo ${_direct})
+        endif()
+      endif()
+      get_target_property(_interface "${_link}" INTERFACE_LINK_LIBRARIES)
+      if(_interface)
+        list(APPEND _todo ${_interface})
+      endif()
+    endif()
+  endwhile()
+  list(REMOVE_DUPLICATES _seen)
+  set(${out} ${_seen} PARENT_SCOPE)
+endfunction()
+
 # Called once at the end of each folder with fuzz targets: makes the folder's corpus runners
 # and their CTest entries. Every fuzz target linked into an executable of its own (with its
 # libraries, statically) once made most of the checked build's disk. A runner now holds the
-# fuzz targets whose libraries are all among its own: its libraries are a set that no other
-# target's set contains, and a target joins the smallest such set that contains its own (its
-# corpus then runs in a program that holds more libraries than its own link would, which the
-# runner's other targets link and pass with). Each target's LLVMFuzzerTestOneInput is renamed
+# fuzz targets whose libraries, with all they link, are all among its own: its libraries are
+# a set that no other target's libraries contain, and a target joins the smallest such set
+# that contains its own (its corpus then runs in a program that holds more libraries than its
+# own link would, which the runner's other targets link and pass with). Each target's LLVMFuzzerTestOneInput is renamed
 # qm_fuzz_<name>_TestOneInput in a copy of its object (objcopy: the compiled object stays the
 # one the libFuzzer binary links, and the compiler cache's), and a generated table names them
 # for the runner's main (fuzz/CorpusRunner.cpp): <runner> <name> <corpus>...
@@ -328,23 +363,28 @@ function(qm_fuzz_corpus_runners)
   endforeach()
   list(LENGTH _keys _count)
   math(EXPR _last "${_count} - 1")
-  # _in_<i>_<j>: set i lies within set j.
+  # Each set's libraries with all they link, as the runner's link takes them.
+  foreach(_i RANGE ${_last})
+    _qm_link_closure(_closure_${_i} ${_set_${_i}})
+  endforeach()
+  # _in_<i>_<j>: the libraries of set i lie within those of set j.
   foreach(_i RANGE ${_last})
     foreach(_j RANGE ${_last})
       set(_in_${_i}_${_j} ON)
-      foreach(_lib IN LISTS _set_${_i})
-        if(NOT _lib IN_LIST _set_${_j})
+      foreach(_lib IN LISTS _closure_${_i})
+        if(NOT _lib IN_LIST _closure_${_j})
           set(_in_${_i}_${_j} OFF)
           break()
         endif()
       endforeach()
     endforeach()
   endforeach()
+  # The largest sets: none lies within another (of two that link the same, the first).
   set(_largest)
   foreach(_j RANGE ${_last})
     set(_is_largest ON)
     foreach(_k RANGE ${_last})
-      if(NOT _k EQUAL _j AND _in_${_j}_${_k})
+      if(NOT _k EQUAL _j AND _in_${_j}_${_k} AND (NOT _in_${_k}_${_j} OR _k LESS _j))
         set(_is_largest OFF)
       endif()
     endforeach()
@@ -358,7 +398,7 @@ function(qm_fuzz_corpus_runners)
     set(_home "")
     foreach(_j IN LISTS _largest)
       if(_in_${_i}_${_j})
-        list(LENGTH _set_${_j} _size)
+        list(LENGTH _closure_${_j} _size)
         if(_home STREQUAL "" OR _size LESS _home_size)
           set(_home ${_j})
           set(_home_size ${_size})
