@@ -256,9 +256,13 @@ endfunction()
 
 # qm_add_fuzz(<name> <source> <library>...)
 # A fuzz target (LLVMFuzzerTestOneInput). Its source is compiled once; with tests on, a corpus
-# runner that CTest runs over fuzz/corpus/<name>/ links it, and with QM_LIBFUZZER (clang) so
-# does the libFuzzer binary fuzz_<name>, over libraries that the root CMakeLists instruments as
-# a whole (-fsanitize=fuzzer compiles as fuzzer-no-link does; it differs only at link time).
+# runner that CTest runs over fuzz/corpus/<name>/ (the entry fuzz_<name>) links it, and with
+# QM_LIBFUZZER (clang) so does the libFuzzer binary fuzz_<name>, over libraries that the root
+# CMakeLists instruments as a whole (-fsanitize=fuzzer compiles as fuzzer-no-link does; it
+# differs only at link time). The corpus runners are made once the folder is done
+# (qm_fuzz_corpus_runners): one runner holds several fuzz targets. The target
+# fuzz_<name>_corpus builds the runner of <name>, and what a folder adds to it
+# (add_dependencies: data the target reads) is built with it and by every build of the tree.
 function(qm_add_fuzz name source)
   set(_libs ${ARGN})
   if(NOT QM_BUILD_TESTS AND NOT QM_LIBFUZZER)
@@ -274,11 +278,15 @@ function(qm_add_fuzz name source)
     if(NOT TARGET qm_corpus_runner)
       add_library(qm_corpus_runner OBJECT ${PROJECT_SOURCE_DIR}/fuzz/CorpusRunner.cpp)
       target_compile_options(qm_corpus_runner PRIVATE ${QM_WARNINGS} ${QM_TEST_CODE_OPTIONS})
+      target_include_directories(qm_corpus_runner PRIVATE ${PROJECT_SOURCE_DIR})
     endif()
-    add_executable(fuzz_${name}_corpus)
-    target_link_libraries(fuzz_${name}_corpus PRIVATE fuzz_${name}_code qm_corpus_runner ${_libs})
-    add_test(NAME fuzz_${name}
-             COMMAND fuzz_${name}_corpus ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+    get_property(_targets DIRECTORY PROPERTY QM_FUZZ_CORPUS_TARGETS)
+    if(NOT _targets)
+      cmake_language(DEFER CALL qm_fuzz_corpus_runners)
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY QM_FUZZ_CORPUS_TARGETS ${name})
+    set_property(DIRECTORY PROPERTY QM_FUZZ_CORPUS_LIBRARIES_${name} "${_libs}")
+    add_custom_target(fuzz_${name}_corpus ALL)
   endif()
   if(QM_LIBFUZZER)
     add_executable(fuzz_${name})
@@ -286,6 +294,163 @@ function(qm_add_fuzz name source)
     target_link_libraries(fuzz_${name} PRIVATE fuzz_${name}_code ${_libs})
     set_property(GLOBAL APPEND PROPERTY QM_FUZZ_TARGETS ${name})
   endif()
+endfunction()
+
+# _qm_link_closure(<out> <library>...)
+# The libraries given and every library they link, directly or through others; a library
+# linked whole ($<LINK_LIBRARY:WHOLE_ARCHIVE,x>) counts as WHOLE_ARCHIVE:x besides x.
+function(_qm_link_closure out)
+  set(_seen)
+  set(_todo ${ARGN})
+  while(_todo)
+    list(POP_FRONT _todo _link)
+    string(REGEX REPLACE "^\\$<(LINK_ONLY|BUILD_INTERFACE):(.*)>$" "\\2" _link "${_link}")
+    if(_link MATCHES "^\\$<LINK_LIBRARY:([A-Za-z_]+),(.*)>$")
+      list(APPEND _seen "${CMAKE_MATCH_1}:${CMAKE_MATCH_2}")
+      set(_link "${CMAKE_MATCH_2}")
+    endif()
+    if(_link IN_LIST _seen)
+      continue()
+    endif()
+    list(APPEND _seen "${_link}")
+    if(TARGET "${_link}")
+      get_target_property(_type "${_link}" TYPE)
+      if(NOT _type STREQUAL "INTERFACE_LIBRARY")
+        get_target_property(_direct "${_link}" LINK_LIBRARIES)
+        if(_direct)
+          list(APPEND _todo ${_direct})
+        endif()
+      endif()
+      get_target_property(_interface "${_link}" INTERFACE_LINK_LIBRARIES)
+      if(_interface)
+        list(APPEND _todo ${_interface})
+      endif()
+    endif()
+  endwhile()
+  list(REMOVE_DUPLICATES _seen)
+  set(${out} ${_seen} PARENT_SCOPE)
+endfunction()
+
+# Called once at the end of each folder with fuzz targets: makes the folder's corpus runners
+# and their CTest entries. Every fuzz target linked into an executable of its own (with its
+# libraries, statically) once made most of the checked build's disk. A runner now holds the
+# fuzz targets whose libraries, with all they link, are all among its own: its libraries are
+# a set that no other target's libraries contain, and a target joins the smallest such set
+# that contains its own (its corpus then runs in a program that holds more libraries than its
+# own link would, which the runner's other targets link and pass with). Each target's LLVMFuzzerTestOneInput is renamed
+# qm_fuzz_<name>_TestOneInput in a copy of its object (objcopy: the compiled object stays the
+# one the libFuzzer binary links, and the compiler cache's), and a generated table names them
+# for the runner's main (fuzz/CorpusRunner.cpp): <runner> <name> <corpus>...
+function(qm_fuzz_corpus_runners)
+  get_property(_targets DIRECTORY PROPERTY QM_FUZZ_CORPUS_TARGETS)
+  # The distinct library sets (sorted, without repeats), numbered, with their targets.
+  set(_keys)
+  foreach(_t IN LISTS _targets)
+    get_property(_libs DIRECTORY PROPERTY QM_FUZZ_CORPUS_LIBRARIES_${_t})
+    set(_set ${_libs})
+    list(REMOVE_DUPLICATES _set)
+    list(SORT _set)
+    string(JOIN "|" _key ${_set})
+    list(FIND _keys "${_key}" _i)
+    if(_i LESS 0)
+      list(LENGTH _keys _i)
+      list(APPEND _keys "${_key}")
+      set(_set_${_i} ${_set})
+      set(_libs_${_i} ${_libs})
+      set(_names_${_i})
+    endif()
+    list(APPEND _names_${_i} ${_t})
+  endforeach()
+  list(LENGTH _keys _count)
+  math(EXPR _last "${_count} - 1")
+  # Each set's libraries with all they link, as the runner's link takes them.
+  foreach(_i RANGE ${_last})
+    _qm_link_closure(_closure_${_i} ${_set_${_i}})
+  endforeach()
+  # _in_<i>_<j>: the libraries of set i lie within those of set j.
+  foreach(_i RANGE ${_last})
+    foreach(_j RANGE ${_last})
+      set(_in_${_i}_${_j} ON)
+      foreach(_lib IN LISTS _closure_${_i})
+        if(NOT _lib IN_LIST _closure_${_j})
+          set(_in_${_i}_${_j} OFF)
+          break()
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  # The largest sets: none lies within another (of two that link the same, the first).
+  set(_largest)
+  foreach(_j RANGE ${_last})
+    set(_is_largest ON)
+    foreach(_k RANGE ${_last})
+      if(NOT _k EQUAL _j AND _in_${_j}_${_k} AND (NOT _in_${_k}_${_j} OR _k LESS _j))
+        set(_is_largest OFF)
+      endif()
+    endforeach()
+    if(_is_largest)
+      list(APPEND _largest ${_j})
+    endif()
+  endforeach()
+  # Each set's runner: the smallest of the largest sets that contain it (the first in the
+  # targets' order when two are as small).
+  foreach(_i RANGE ${_last})
+    set(_home "")
+    foreach(_j IN LISTS _largest)
+      if(_in_${_i}_${_j})
+        list(LENGTH _closure_${_j} _size)
+        if(_home STREQUAL "" OR _size LESS _home_size)
+          set(_home ${_j})
+          set(_home_size ${_size})
+        endif()
+      endif()
+    endforeach()
+    list(APPEND _members_${_home} ${_names_${_i}})
+  endforeach()
+
+  foreach(_j IN LISTS _largest)
+    # Named by its libraries; a list with generator expressions adds a hash of itself.
+    string(JOIN "_" _key ${_set_${_j}})
+    string(REGEX REPLACE "[^A-Za-z0-9_]+" "" _name "${_key}")
+    if(NOT _name STREQUAL _key)
+      string(MD5 _hash "${_key}")
+      string(SUBSTRING "${_hash}" 0 8 _hash)
+      set(_name "${_name}_${_hash}")
+    endif()
+    set(_runner fuzz_corpus_${_name})
+    set(_names ${_members_${_j}})
+    list(SORT _names)
+    set(_objects)
+    set(_declarations "")
+    set(_entries "")
+    foreach(_t IN LISTS _names)
+      set(_object "${CMAKE_CURRENT_BINARY_DIR}/${_runner}.objects/${_t}.o")
+      add_custom_command(OUTPUT "${_object}"
+        COMMAND "${CMAKE_OBJCOPY}" --redefine-sym LLVMFuzzerTestOneInput=qm_fuzz_${_t}_TestOneInput
+                "$<TARGET_OBJECTS:fuzz_${_t}_code>" "${_object}"
+        DEPENDS "$<TARGET_OBJECTS:fuzz_${_t}_code>"
+        COMMENT "Renaming the entry of fuzz target ${_t} for ${_runner}" VERBATIM)
+      list(APPEND _objects "${_object}")
+      string(APPEND _declarations "extern \"C\" int qm_fuzz_${_t}_TestOneInput(const uint8_t* data, size_t size);\n")
+      string(APPEND _entries "    {\"${_t}\", qm_fuzz_${_t}_TestOneInput},\n")
+      add_dependencies(fuzz_${_t}_corpus ${_runner})
+      add_test(NAME fuzz_${_t} COMMAND ${_runner} ${_t} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${_t})
+    endforeach()
+    set(_table "${CMAKE_CURRENT_BINARY_DIR}/${_runner}.objects/CorpusTargets.cpp")
+    file(CONFIGURE OUTPUT "${_table}" @ONLY CONTENT
+"/* Generated by qm_fuzz_corpus_runners: the fuzz targets of ${_runner}. */
+#include \"fuzz/CorpusRunner.h\"
+
+${_declarations}
+const QmFuzz::sCorpusTarget QmFuzz::kCorpusTargets[] = {
+${_entries}};
+const size_t QmFuzz::kCorpusTargetCount = sizeof QmFuzz::kCorpusTargets / sizeof QmFuzz::kCorpusTargets[0];
+")
+    add_executable(${_runner} ${_table} ${_objects})
+    target_compile_options(${_runner} PRIVATE ${QM_WARNINGS} ${QM_TEST_CODE_OPTIONS})
+    target_include_directories(${_runner} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${_runner} PRIVATE qm_corpus_runner ${_libs_${_j}})
+  endforeach()
 endfunction()
 
 # qm_add_bench(<name> <source> <library>...)

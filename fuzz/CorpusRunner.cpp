@@ -1,23 +1,32 @@
 // Runs a fuzz target over every file of a corpus folder, in name order, so the corpus
-// is a deterministic regression test under CTest.
+// is a deterministic regression test under CTest:  <runner> <fuzz target> <corpus folder>...
+// A runner holds the fuzz targets that link the same libraries (fuzz/CorpusRunner.h).
+#include "fuzz/CorpusRunner.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <corpus-folder>...\n", argv[0]);
+    const QmFuzz::sCorpusTarget* target = nullptr;
+    for (size_t i = 0; argc >= 3 && i < QmFuzz::kCorpusTargetCount; ++i)
+        if (std::strcmp(QmFuzz::kCorpusTargets[i].mName, argv[1]) == 0)
+            target = &QmFuzz::kCorpusTargets[i];
+    if (!target) {
+        std::fprintf(stderr, "usage: %s <fuzz target> <corpus-folder>..., the fuzz target one of:", argv[0]);
+        for (size_t i = 0; i < QmFuzz::kCorpusTargetCount; ++i)
+            std::fprintf(stderr, " %s", QmFuzz::kCorpusTargets[i].mName);
+        std::fprintf(stderr, "\n");
         return 2;
     }
     std::vector<std::filesystem::path> files;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 2; i < argc; ++i) {
         std::error_code ec;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(argv[i], ec))
             if (entry.is_regular_file())
@@ -29,11 +38,11 @@ int main(int argc, char** argv)
     }
     std::sort(files.begin(), files.end());
     // The empty input always runs too.
-    LLVMFuzzerTestOneInput(nullptr, 0);
+    target->mTestOneInput(nullptr, 0);
     for (const auto& path : files) {
         std::ifstream in(path, std::ios::binary);
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+        target->mTestOneInput(bytes.data(), bytes.size());
     }
     std::printf("%zu corpus inputs ran\n", files.size() + 1);
     return 0;

@@ -161,7 +161,9 @@ void cTarnEditorCollectionUI::SetupPaging()
 {
     const int64_t count = int64_t(mCreatures.size());
     const int64_t pages = (count + kPageSize - 1) / kPageSize;
-    char text[32];
+    // Room for the longest texts of both numbers ("-2147483648/-9223372036854775808"), so the
+    // page line is never cut short.
+    char text[48];
     std::snprintf(text, sizeof text, "%d/%lld", mPage + 1, static_cast<long long>(pages));
     cFlashArguments()
         .Bool(mPage != 0)
