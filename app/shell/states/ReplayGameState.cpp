@@ -287,6 +287,9 @@ void cReplayGameState::OnEnter(int32_t previousId, int32_t thisId)
            mWatchedPlayer, loaded ? "" : " (no replay is loaded)");
     if (!mpLayout)
         AppLog("replay state: no %s layout, the replay is steered by its keys only", kLayoutName);
+    if (loaded && players > 0 && !Replay()->LocalPlayerHasCreature())
+        AppLog("replay state: the replay's players have no creatures (it records no object updates), "
+               "so the camera follows none");
 }
 
 void cReplayGameState::OnExit(int32_t, int32_t nextId)

@@ -1,7 +1,7 @@
 // The real App on a copy of the build's default data folder, headless, started with the sample
 // replay ("-replay:"): the game client opens it at sign-in, the pre-dungeon state loads its
 // level, the replayed game-start message moves on to the replay state, and the replay plays to
-// its end on virtual time. Every message the replay hands the game client is, in order, a
+// its end (eight times as fast, as the replay control's speed button 8 asks). Every message the replay hands the game client is, in order, a
 // message the scripted match sent (its golden event log), and none is missing.
 
 #include "apps/quillmoor/tests/ProgramNeighbours.h"
@@ -26,7 +26,6 @@
 #include "testing/paths/TestPaths.h"
 
 #include "Core/AxlKernel/system/CommandLine.h"
-#include "Core/AxlKernel/time/ClockSource.h"
 
 #include <gtest/gtest.h>
 
@@ -46,9 +45,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kFrameLimit = 600;
-constexpr uint64_t kFrameMs = 33;
-// The sample replay lasts 300 frames of 33 ms; at speed 1 it plays in about as many.
-constexpr int kReplayFrameLimit = 1200;
+// The sample replay lasts 9.9 s; at speed 8 it plays in about 1.3 s of frames, however many
+// those are (this only bounds a run that never gets there).
+constexpr int kReplayFrameLimit = 20000;
 
 std::string Hex(const uint8_t* bytes, uint32_t length)
 {
@@ -104,10 +103,6 @@ protected:
             return;
         SetStartupReplay(replayFile.u16string(), false);
 
-        // The App runs on virtual time: the replay's frames take 33 ms each (sleeps move it on
-        // too), whatever the machine's load.
-        sClock.emplace();
-        Zo::Time::SetClockSource(&*sClock);
         sStarted = sScratch.StartApp(sApp, kFrameLimit);
         if (!sStarted)
             return;
@@ -117,8 +112,13 @@ protected:
             cGameClient* client = cGameClient::Get();
             cStateMachine* machine = client ? client->GetStateMachine() : nullptr;
             replay = gNeighbourServices.mReplayClient;
-            if (machine && machine->GetCurrentId() == kStateReplay)
+            if (machine && machine->GetCurrentId() == kStateReplay && !sReachedReplayState) {
                 sReachedReplayState = true;
+                // Eight times as fast, as the layout's speed button 8 asks.
+                if (auto* state = dynamic_cast<cReplayGameState*>(machine->GetState(kStateReplay)))
+                    state->HandleWindowMessage(kWindowMessageCommand,
+                                               cReplayGameState::kCommandSpeedBase + 8);
+            }
             if (machine)
                 sLastState = machine->GetCurrentId();
             if (cPreDungeonState* preDungeon = GetPreDungeonState())
@@ -130,6 +130,8 @@ protected:
                     sPlayers = client->GetSimulator()->ListPlayerIndices(indices, sizeof indices, false);
                 }
                 replay->GetReplayProgress(sProgress);
+                if (auto* state = dynamic_cast<cReplayGameState*>(machine->GetState(kStateReplay)))
+                    sSpeed = state->GetSpeed();
                 break;
             }
         }
@@ -141,14 +143,12 @@ protected:
             for (const std::string& line : AppLogLines())
                 out << line << '\n';
         }
-        // The App ends on the virtual time it ran on.
         if (sApp) {
             if (sStarted)
                 sApp->Shutdown();
             sApp->Release();
             sApp = nullptr;
         }
-        Zo::Time::SetClockSource(nullptr);
         gClientNeighbours.mReplayPlayback = nullptr;
         sScratch.Finish();
     }
@@ -157,11 +157,7 @@ protected:
         ASSERT_TRUE(sHaveReplay) << "the default data has no Replays/Sample.replay";
         ASSERT_TRUE(sStarted) << "the App did not start";
     }
-    static void Frame()
-    {
-        sClock->AdvanceMilliseconds(kFrameMs);
-        sApp->Tick();
-    }
+    static void Frame() { sApp->Tick(); }
     static bool Logged(const std::string& text)
     {
         const auto& lines = AppLogLines();
@@ -170,7 +166,6 @@ protected:
     }
 
     static inline cScratchApp sScratch;
-    static inline std::optional<Zo::Time::cManualClock> sClock;
     static inline cNotingReceiver sReceiver;
     static inline App* sApp = nullptr;
     static inline bool sHaveReplay = false;
@@ -179,6 +174,7 @@ protected:
     static inline bool sPlayedToEnd = false;
     static inline uint32_t sPlayers = 0;
     static inline int32_t sLastState = -1;
+    static inline float sSpeed = 0.0f;
     static inline int32_t sPreDungeonPhase = -1;
     static inline cReplayProgress sProgress;
 };
@@ -197,6 +193,7 @@ TEST_F(ReplayOfTheSampleMatch, TheReplayIsOpenedItsLevelLoadedAndItPlaysToItsEnd
     EXPECT_EQ(sProgress.mVersion, 75);
     EXPECT_NEAR(sProgress.mLengthSeconds, 9.9f, 0.001f);
     EXPECT_GE(sProgress.mElapsedSeconds, sProgress.mLengthSeconds);
+    EXPECT_EQ(sSpeed, 8.0f);
 }
 
 TEST_F(ReplayOfTheSampleMatch, TheReplayedMessagesAreTheScriptedMatchsGoldenMessagesInOrder)
