@@ -279,6 +279,7 @@ void cReplayGameState::OnEnter(int32_t previousId, int32_t thisId)
     if (mReplayName.empty())
         mReplayName = ReplayDialogPath();
     mEndReported = false;
+    mLoggedSpeed = mSpeed;
     cReplayProgress progress;
     const bool loaded = Replay() && Replay()->GetReplayProgress(progress);
     const size_t players = Replay() ? Replay()->ListNonObserverPlayers().size() : 0;
@@ -369,6 +370,11 @@ void cReplayGameState::PostUpdate()
             mSpeed = kQuarterSpeed;
     }
     ApplySpeed();
+    if (mSpeed != mLoggedSpeed)
+    {
+        AppLog("replay state: speed x%.2f", double(mSpeed));
+        mLoggedSpeed = mSpeed;
+    }
 
     Follow();
     UpdateMusicTempo();

@@ -116,4 +116,6 @@ private:
     cWebGameRecord mGame;
     // The end of the playing replay was reported.
     bool mEndReported = false;
+    // The speed the log last named.
+    float mLoggedSpeed = 1.0f;
 };
