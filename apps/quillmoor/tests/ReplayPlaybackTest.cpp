@@ -185,6 +185,7 @@ TEST_F(ReplayOfTheSampleMatch, TheReplayIsOpenedItsLevelLoadedAndItPlaysToItsEnd
     EXPECT_TRUE(Logged("replay: Sample.replay opened, 300 ticks, 2 players"));
     EXPECT_TRUE(Logged("pre-dungeon: level Test.Level loaded (seed 1)"));
     EXPECT_TRUE(Logged("replay state: playing Sample.replay, 9.9 s at speed x1.00, 2 players, following player 0"));
+    EXPECT_FALSE(Logged("the ReplayControl layout could not be loaded")) << "the default data's layout";
     EXPECT_TRUE(sReachedReplayState) << "the last state was " << sLastState << ", the pre-dungeon phase "
                                      << sPreDungeonPhase;
     ASSERT_TRUE(sPlayedToEnd);
