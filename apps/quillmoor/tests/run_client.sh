@@ -378,7 +378,8 @@ grep -q "renderer: drawing through Vulkan" "$work/record.log" && fail "-renderer
 # state, played in the replay state to its end, then the run ends with 0.
 replay="$data/Replays/Sample.replay"
 [ -f "$replay" ] || fail "the default data has no sample replay"
-timeout 120 "$exe" "${args[@]}" -multipleInstances "-replay:$replay" -quitAtReplayEnd </dev/null 2>"$work/replay.log"
+QM_DSOUND_WAV="$work/replay.wav" timeout 120 "$exe" "${args[@]}" -multipleInstances "-replay:$replay" -quitAtReplayEnd \
+  </dev/null 2>"$work/replay.log"
 code=$?
 [ "$code" -eq 0 ] || fail "the replay run ended with $code: $(grep "replay\|pre-dungeon" "$work/replay.log")"
 grep -q "replay: Sample.replay opened, 300 ticks, 2 players" "$work/replay.log" &&
@@ -386,6 +387,12 @@ grep -q "replay: Sample.replay opened, 300 ticks, 2 players" "$work/replay.log" 
   grep -q "replay state: playing Sample.replay, 9.9 s at speed x1.00, 2 players, following player 0" "$work/replay.log" &&
   grep -q "replay state: Sample.replay played to its end" "$work/replay.log" ||
   fail "the sample replay did not play: $(grep "replay\|pre-dungeon" "$work/replay.log")"
+# Its mix is the level's sound: heard, and no sample at full scale.
+stats=$(sox "$work/replay.wav" -n stat 2>&1)
+rms=$(sed -n 's/^RMS *amplitude: *//p' <<< "$stats")
+peak=$(sed -n 's/^Maximum amplitude: *//p' <<< "$stats")
+awk -v r="${rms:-0}" 'BEGIN { exit !(r > 0.0031623) }' || fail "the replay's mix is silent (RMS amplitude ${rms:-?}): $stats"
+awk -v p="${peak:-1}" 'BEGIN { exit !(p < 0.999) }' || fail "the replay's mix clips (maximum amplitude ${peak:-?})"
 # A replay it cannot play is refused in one line and the program goes on (SIGTERM ends it with
 # 0): cut inside its header, not a replay, another version, a level the data lacks (its level
 # id is the first match word, at byte 128 of the sample's header).
