@@ -1,5 +1,5 @@
 # make run  : install what is missing, build the release client and its default data folder
-#             and run it headless (Ctrl-C stops it; ARGS adds switches)
+#             and run it headless on the sample replay until it has played (ARGS adds switches)
 # make play : the same, in a window on the desktop, with the game pads and the sound card
 # make test : install what is missing, build with clang, AddressSanitizer and UBSan, run CTest
 # make tsan : build the tests labelled "tsan" with ThreadSanitizer in build/tsan and run them
@@ -35,10 +35,14 @@ FUZZ_JOBS ?= $(JOBS)
 setup:
 	@scripts/setup
 
+# make run plays the default data's sample replay to its end and quits with 0 (RUN_REPLAY= runs
+# without it, until Ctrl-C).
+RUN_REPLAY ?= -replay:$(abspath $(REL_DIR))/Data/Replays/Sample.replay -quitAtReplayEnd
+
 run: setup
 	cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_BUILD_TESTS=OFF
 	cmake --build $(REL_DIR) --target quillmoor -j $(JOBS)
-	$(REL_DIR)/apps/quillmoor/quillmoor -headless -nolauncher $(ARGS)
+	$(REL_DIR)/apps/quillmoor/quillmoor -headless -nolauncher $(RUN_REPLAY) $(ARGS)
 
 play: setup
 	cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_BUILD_TESTS=OFF

@@ -1,11 +1,14 @@
 // Fuzz target: a stored replay, plain or zlib-compressed, read into a replay state; every
-// record it keeps and every deck slot is then walked.
+// record it keeps and every deck slot is then walked. The game client's playback then opens
+// the same bytes and reports what it read, or why it refused them.
+#include "ai/replay/ReplayPlayback.h"
 #include "ai/replay/ReplayState.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -28,6 +31,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)state->ListDeckSlots();
     }
     state->Release();
+    stream->SetPosition(0);
+    Navigation::cReplayPlaybackFactory factory;
+    IReplayPlayback* playback = factory.CreatePlayback();
+    if (playback->Open(stream) >= 0) {
+        std::vector<IReplayPlayback::cCreatureContent> contents;
+        playback->ListCreatureContents(contents);
+        (void)(playback->CountRecords() + playback->CountPlayers() + playback->GetLevelId());
+        (void)playback->WasCutShort();
+    } else {
+        (void)std::strlen(playback->GetRefusal());
+    }
+    playback->Destroy();
     stream->Release();
     return 0;
 }

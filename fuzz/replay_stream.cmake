@@ -1,1 +1,1 @@
-qm_add_fuzz(replay_stream ${PROJECT_SOURCE_DIR}/fuzz/ReplayStreamFuzz.cpp AINavigation)
+qm_add_fuzz(replay_stream ${PROJECT_SOURCE_DIR}/fuzz/ReplayStreamFuzz.cpp AINavigation AIReplay)

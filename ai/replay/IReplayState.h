@@ -17,6 +17,11 @@ public:
     // Appends a player-present (kind 0) or player-removed (kind 1) entry to the current frame.
     virtual void RecordPlayerPresent(uint32_t playerIndex) = 0;
     virtual void RecordPlayerRemoved(uint32_t playerIndex) = 0;
+    // Appends a network-message (kind 2) entry: the message for the target player (255: every
+    // player), its id and payload, as a server sent it this frame.
+    virtual void RecordMessage(uint8_t, uint8_t, const uint8_t*, uint32_t) {}
+    // Closes the current frame: it lasted the seconds given; a writer with a stream writes it out.
+    virtual void EndFrame(float) {}
     // Flushes and closes the stream, drops it and frees the state.
     virtual void Release() = 0;
 
@@ -66,6 +71,14 @@ public:
     virtual bool IsAtEnd() = 0;
     // The format version, the total length and the elapsed time in seconds.
     virtual void GetProgress(int32_t& version, float& lengthSeconds, float& elapsedSeconds) = 0;
+    // The records (ticks) and players the loaded replay holds.
+    virtual uint32_t CountRecords() { return 0; }
+    virtual uint32_t CountPlayers() { return 0; }
+    // Why the last Open returned -1, as a clause ("its version 74 is older than 75"); empty
+    // when the playback does not say.
+    virtual const char* GetRefusal() { return ""; }
+    // The stream ended inside a record, which was dropped.
+    virtual bool WasCutShort() { return false; }
 
 protected:
     virtual ~IReplayPlayback() = default;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace Navigation {
 
@@ -71,6 +72,7 @@ cReplayState* cReplayState::Create(Zo::IO::IStream* stream, cGameSimulator* simu
     Zo::IO::WriteUint64(out, headerValue, kEndianBig);
     if (!connectedToServer)
         return state;
+    state->mWritesRecords = true;
     uint8_t indices[256];
     const uint32_t count = simulator->ListPlayerIndices(indices, sizeof indices, false);
     Zo::IO::WriteUint32(out, count, kEndianBig);
@@ -93,41 +95,61 @@ cReplayState* cReplayState::Create(Zo::IO::IStream* stream, cGameSimulator* simu
 bool cReplayState::ReadHeader(Zo::IO::IStream& in)
 {
     uint32_t magic = 0, version = 0, playerCount = 0;
-    if (!ReadU32(in, magic) || magic != kMagic || !ReadU32(in, version) || version < kVersion)
+    if (!ReadU32(in, magic))
+        return Refuse("it is shorter than a replay header");
+    if (magic != kMagic)
+        return Refuse("it is not a replay (no \"rply\" mark)");
+    if (!ReadU32(in, version))
+        return Refuse("it is shorter than a replay header");
+    if (version < kVersion) {
+        mLoadError = "its version " + std::to_string(version) + " is older than " + std::to_string(kVersion);
         return false;
+    }
     mVersion = version;
     if (!ReadU64(in, mHeaderValue) || !ReadU32(in, playerCount))
-        return false;
+        return Refuse("its header is cut short");
     for (uint32_t p = 0; p < playerCount; ++p) {
         uint64_t id = 0;
         uint32_t length = 0, slots = 0;
-        if (!ReadU64(in, id) || id == 0 || !ReadU32(in, length) || length > cReplayPlayer::kDataCapacity)
-            return false;
+        if (!ReadU64(in, id) || !ReadU32(in, length))
+            return Refuse("its header is cut short");
+        if (id == 0 || length > cReplayPlayer::kDataCapacity)
+            return Refuse("its player list is damaged");
         cReplayPlayer& player = mPlayers[id];
         player.mDataLength = length;
         if (!Zo::IO::ReadBytes(&in, player.mData, length) || !ReadU32(in, slots))
-            return false;
+            return Refuse("its header is cut short");
         // Every announced slot is read; the first three are kept.
         for (uint32_t s = 0; s < slots; ++s) {
             cReplayDeckSlot slot;
             if (!ReadU64(in, slot.mCreatureId) || !ReadU32(in, slot.mValue))
-                return false;
+                return Refuse("its header is cut short");
             if (s < kSlotsKept)
                 player.mSlots[s] = slot;
         }
     }
     if (!ReadU32(in, mDifficulty))
-        return false;
+        return Refuse("its header is cut short");
     for (uint32_t& word : mMatchWords)
         if (!ReadU32(in, word))
-            return false;
+            return Refuse("its header is cut short");
     return true;
+}
+
+bool cReplayState::Refuse(const char* why)
+{
+    mLoadError = why;
+    return false;
 }
 
 bool cReplayState::ReadRecord(Zo::IO::IStream& in, cReplayRecord& record)
 {
     uint32_t duration = 0, count = 0;
-    if (!ReadU32(in, duration) || !ReadU32(in, record.mWord) || !ReadU32(in, count))
+    if (!ReadU32(in, duration))
+        return false;
+    // From here on the stream ended inside a record.
+    record.mCutShort = true;
+    if (!ReadU32(in, record.mWord) || !ReadU32(in, count))
         return false;
     std::memcpy(&record.mDuration, &duration, sizeof duration);
     record.mEvents.clear();
@@ -140,6 +162,7 @@ bool cReplayState::ReadRecord(Zo::IO::IStream& in, cReplayRecord& record)
             return false;
         record.mEvents.push_back(std::move(event));
     }
+    record.mCutShort = false;
     return true;
 }
 
@@ -158,13 +181,17 @@ int32_t cReplayState::Load(Zo::IO::IStream& source)
     else
         source.SetPosition(0);
     int32_t result = -1;
+    mLoadError.clear();
+    mCutShort = false;
     if (ReadHeader(*reading)) {
         mRecords.clear();
         mTotalLength = 0.0f;
         for (;;) {
             cReplayRecord record;
-            if (!ReadRecord(*reading, record))
+            if (!ReadRecord(*reading, record)) {
+                mCutShort = record.mCutShort;
                 break;
+            }
             mTotalLength += record.mDuration;
             mRecords.push_back(std::move(record));
         }
@@ -228,6 +255,50 @@ void cReplayState::Append(uint8_t kind, uint32_t playerIndex)
     mRecords.back().mEvents.push_back(std::move(event));
 }
 
+void cReplayState::RecordMessage(uint8_t target, uint8_t messageId, const uint8_t* bytes, uint32_t length)
+{
+    if (mRecords.empty())
+        mRecords.emplace_back();
+    cReplayEvent event;
+    event.mKind = cReplayEvent::kNetworkMessage;
+    event.mValue = target;
+    event.mMessageId = messageId;
+    if (bytes && length)
+        event.mPayload.assign(bytes, bytes + length);
+    mRecords.back().mEvents.push_back(std::move(event));
+}
+
+void cReplayState::WriteRecord(const cReplayRecord& record)
+{
+    if (!mStream || !mWritesRecords)
+        return;
+    Zo::IO::IStream* out = mStream;
+    uint32_t duration = 0;
+    std::memcpy(&duration, &record.mDuration, sizeof duration);
+    Zo::IO::WriteUint32(out, duration, kEndianBig);
+    Zo::IO::WriteUint32(out, record.mWord, kEndianBig);
+    Zo::IO::WriteUint32(out, uint32_t(record.mEvents.size()), kEndianBig);
+    for (const cReplayEvent& event : record.mEvents) {
+        Zo::IO::WriteUint8(out, event.mKind);
+        Zo::IO::WriteUint8(out, event.mValue);
+        Zo::IO::WriteUint8(out, event.mMessageId);
+        Zo::IO::WriteUint32(out, uint32_t(event.mPayload.size()), kEndianBig);
+        if (!event.mPayload.empty())
+            Zo::IO::WriteBytes(out, event.mPayload.data(), uint32_t(event.mPayload.size()));
+    }
+}
+
+void cReplayState::EndFrame(float seconds)
+{
+    if (mRecords.empty())
+        mRecords.emplace_back();
+    cReplayRecord& record = mRecords.back();
+    record.mDuration = seconds > 0.0f ? seconds : 0.0f;
+    mTotalLength += record.mDuration;
+    WriteRecord(record);
+    mRecords.emplace_back();
+}
+
 void cReplayState::RecordPlayerPresent(uint32_t playerIndex)
 {
     Append(cReplayEvent::kPlayerAdded, playerIndex);
@@ -241,6 +312,8 @@ void cReplayState::RecordPlayerRemoved(uint32_t playerIndex)
 void cReplayState::Release()
 {
     if (mStream) {
+        if (!mRecords.empty() && !mRecords.back().mEvents.empty())
+            WriteRecord(mRecords.back());
         mStream->Close();
         mStream->Release();
         mStream = nullptr;
@@ -268,7 +341,7 @@ IReplayState* cReplayWriterFactory::CreateWriter(Zo::IO::FileStream& stream, cGa
                                                  uint32_t b, uint32_t levelId, uint32_t seedLow, uint32_t seedHigh)
 {
     const uint32_t words[3] = {levelId, seedLow, seedHigh};
-    return cReplayState::Create(&stream, &simulator, uint64_t(b) << 32 | a, words, false);
+    return cReplayState::Create(&stream, &simulator, uint64_t(b) << 32 | a, words, !simulator.IsClientMode());
 }
 
 } // namespace Navigation

@@ -8,15 +8,19 @@
 //   tick records to the end: duration (the float's 32 bits), a word (u32), event count E (u32),
 //   E x {kind u8 (0 player added, 1 removed, 2 network message), value u8 (the player index),
 //   message id u8, payload length u32, payload bytes}.
-// A stored replay may be zlib-compressed as a whole. A recording writes the header only: a
-// simulator without a game-server connection writes the first 16 bytes, one with a connection
-// the players, difficulty and match words too; players added and removed become events of the
-// last record in memory. Playback replays the records as simulator time passes. Main thread.
+// A stored replay may be zlib-compressed as a whole. A recording writes the header: a
+// simulator without a game-server connection the first 16 bytes only, one with a connection (a
+// server-mode simulator) the players, difficulty and match words too; players added and
+// removed and the messages sent become events of the current record, and each frame's end
+// closes it: a recording with the whole header writes every closed record after it, and the
+// last one at its release when it holds events. Playback replays the records as simulator time
+// passes. Main thread.
 
 #include "ai/replay/IReplayState.h"
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 class cGameSimulator;
@@ -48,6 +52,8 @@ struct cReplayRecord
     float mDuration = 0.0f; // seconds until the next record is due
     uint32_t mWord = 1;
     std::vector<cReplayEvent> mEvents;
+    // Reading only: the stream ended inside this record.
+    bool mCutShort = false;
 };
 
 struct cReplayDeckSlot
@@ -91,6 +97,8 @@ public:
 
     void RecordPlayerPresent(uint32_t playerIndex) override;
     void RecordPlayerRemoved(uint32_t playerIndex) override;
+    void RecordMessage(uint8_t target, uint8_t messageId, const uint8_t* bytes, uint32_t length) override;
+    void EndFrame(float seconds) override;
     // Closes and releases the held stream and frees the state.
     void Release() override;
 
@@ -100,9 +108,14 @@ public:
     uint64_t GetHeaderValue() const { return mHeaderValue; }
     uint32_t GetDifficulty() const { return mDifficulty; }
     const uint32_t (&GetMatchWords() const)[3] { return mMatchWords; }
+    // Why the last Load returned -1 (empty otherwise).
+    const std::string& GetLoadError() const { return mLoadError; }
+    // The last Load dropped a record the stream ended inside.
+    bool WasCutShort() const { return mCutShort; }
     bool IsAtEnd() const { return mCurrent >= mRecords.size(); }
     uint32_t GetRecordCount() const { return uint32_t(mRecords.size()); }
     const std::vector<cReplayRecord>& GetRecords() const { return mRecords; }
+    uint32_t CountPlayers() const { return uint32_t(mPlayers.size()); }
     // Null when the id is absent.
     const cReplayPlayer* FindPlayer(uint64_t id) const;
     // Every slot with a non-zero creature id and value, players in id order.
@@ -113,7 +126,9 @@ private:
     ~cReplayState() override;
     bool ReadHeader(Zo::IO::IStream& in);
     bool ReadRecord(Zo::IO::IStream& in, cReplayRecord& record);
+    bool Refuse(const char* why);
     void Append(uint8_t kind, uint32_t playerIndex);
+    void WriteRecord(const cReplayRecord& record);
 
     uint32_t mVersion = kVersion;
     std::vector<cReplayRecord> mRecords;
@@ -126,11 +141,16 @@ private:
     uint32_t mDifficulty = 0;
     uint32_t mMatchWords[3] = {};
     Zo::IO::IStream* mStream = nullptr;
+    // The stream holds the whole header, so the records follow it.
+    bool mWritesRecords = false;
+    std::string mLoadError;
+    bool mCutShort = false;
 };
 
 // The simulator's replay writers: a cReplayState over the opened file with header value
-// (b << 32) | a and match words (level id, seed low, seed high). This program's simulators hold
-// no game-server connection, so a recording is the 16-byte header.
+// (b << 32) | a and match words (level id, seed low, seed high). A client-mode simulator holds
+// no game-server connection, so its recording is the 16-byte header; a server-mode simulator
+// (the match a server runs) records its players, messages and frames.
 class cReplayWriterFactory final : public IReplayWriterFactory
 {
 public:

@@ -6,6 +6,12 @@
 #include "ai/navigation/NavigationInstall.h"
 #include "ai/director/DirectorInstall.h"
 #include "ai/physics/PhysicsInstall.h"
+#include "ai/replay/ReplayPlayback.h"
+#include "app/shell/AppFolders.h"
+#include "app/shell/Switches.h"
+#include "app/shell/states/ReplayGameState.h"
+#include "client/game/ClientNeighbours.h"
+#include "client/game/ReplayClientFace.h"
 #include "animation/procedural/provider/ProceduralAnimProvider.h"
 #include "animation/runtime/CreatureAnimStartup.h"
 #include "app/kernel/AppServiceTables.h"
@@ -82,6 +88,10 @@
 #include <cstring>
 
 namespace {
+
+// The start-up replay and the end of the run with it.
+constexpr const char16_t* kReplaySwitch = u"replay";
+constexpr const char16_t* kQuitAtReplayEndSwitch = u"quitAtReplayEnd";
 
 void OnQuitSignal(int)
 {
@@ -349,6 +359,18 @@ int main(int argc, char** argv)
     // names another redirector).
     App::SetOnlineServicesEnabled(true);
     CommandLine commandLine(argc, argv);
+    // Replays: the game client plays them through the replay reader, its messages reach the
+    // game client; "-replay:<file>" opens one at sign-in as the replay control's open command
+    // does, and "-quitAtReplayEnd" ends the run with 0 once it has played.
+    static Navigation::cReplayPlaybackFactory sReplayPlayback;
+    sReplayPlayback.SetReceiver(&ReplayMessageReceiver());
+    gClientNeighbours.mReplayPlayback = &sReplayPlayback;
+    std::u16string replay;
+    if (Switches::Value(commandLine, kReplaySwitch, replay)) {
+        SetStartupReplay(replay, Switches::Has(commandLine, kQuitAtReplayEndSwitch));
+        AppLog("replay: %s opens at sign-in%s", ToUtf8(replay).c_str(),
+               Switches::Has(commandLine, kQuitAtReplayEndSwitch) ? "; the run ends with it" : "");
+    }
     // The crash reporter before the App object exists; the script layer adds its call stacks.
     CrashHandlerSettings crash = CreateCrashHandler(commandLine, "Tarn", false);
     AttachCrashReporter(crash.mReporter);

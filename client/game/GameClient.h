@@ -57,6 +57,9 @@ class cCameraManager;
 namespace Zo::IO {
 class IStream;
 }
+namespace nOrvelNet {
+class cMessage;
+}
 
 // The record the creature editor is opened with.
 struct cCreatureEditRequest
@@ -174,7 +177,15 @@ public:
     void OpenCreatureEditor(const cCreatureEditRequest& request);
     // Replays: -1 when the stream cannot be opened (nothing attached), else the open result.
     int32_t AttachReplay(Zo::IO::IStream* stream);
+    // A replay file: refused (with one log line, nothing attached, -1) when it cannot be read or
+    // names a level or creature the data does not hold; else "replay: <file> opened" is logged.
     int32_t OpenReplayFile(const char* path);
+    // A message of the playing replay: the game-start message sets the difficulty and moves on
+    // to the replay state; the others are counted.
+    void HandleReplayMessage(const nOrvelNet::cMessage& message);
+    uint32_t GetReplayMessageCount() const { return mReplayMessages; }
+    // The opened playback becomes the loaded replay and the pre-dungeon state is asked for.
+    void StartPlayback(IReplayPlayback* replay);
     void DetachReplay();
     void RewindReplay();
     bool IsReplayAttached() const { return mReplay != nullptr; }
@@ -301,6 +312,7 @@ private:
     uint32_t mReserved = 0;
     IReplayPlayback* mReplay = nullptr;
     uint8_t mReplayLocalPlayer = 0;
+    uint32_t mReplayMessages = 0;
     // Content id -> seconds left.
     std::map<uint64_t, float> mTimedEntries;
     uint64_t mTimedEntriesStampMs = 0;

@@ -45,6 +45,8 @@
 #include "src/online/IOnlinePlatform.h"
 #include "src/online/IOrvelOnline.h"
 #include "src/online/OrvelOnline.h"
+#include "src/online/GameStartMessage.h"
+#include "src/Message.h"
 #include "web/IWebServices.h"
 
 #include "Core/AxlKernel/io/FileStream.h"
@@ -54,7 +56,9 @@
 #include "Core/AxlKernel/time/ClockSource.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -506,7 +510,14 @@ int32_t cGameClient::AttachReplay(Zo::IO::IStream* stream)
         replay->Destroy();
         return -1;
     }
+    StartPlayback(replay);
+    return result;
+}
+
+void cGameClient::StartPlayback(IReplayPlayback* replay)
+{
     mReplay = replay;
+    mReplayMessages = 0;
     if (IWebServices* web = gNeighbourServices.mWebServices)
         if (ITelemetry* telemetry = web->GetTelemetry())
             telemetry->MarkReplay();
@@ -514,21 +525,93 @@ int32_t cGameClient::AttachReplay(Zo::IO::IStream* stream)
         online->ReinitializeForReplay();
     if (mStateMachine)
         mStateMachine->SetNextState(kStatePreDungeon);
-    return result;
 }
+
+namespace {
+
+// The file part of a path, for the log.
+const char* FileName(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
+// Why the loaded replay cannot be played on this data: its level or one of its creatures is
+// not there; empty when it can.
+std::string CheckReplayData(IReplayPlayback& replay)
+{
+    char why[96];
+    if (!OV::AssetCatalog::FindAsset(replay.GetLevelId())) {
+        std::snprintf(why, sizeof why, "its level 0x%08X is not in the data", replay.GetLevelId());
+        return why;
+    }
+    std::vector<IReplayPlayback::cCreatureContent> contents;
+    replay.ListCreatureContents(contents);
+    for (const auto& content : contents)
+        if (content.mContentId && content.mKind &&
+            (content.mContentId >> 32 || !OV::AssetCatalog::FindAsset(uint32_t(content.mContentId)))) {
+            std::snprintf(why, sizeof why, "its creature 0x%llX is not in the data",
+                          static_cast<unsigned long long>(content.mContentId));
+            return why;
+        }
+    return {};
+}
+
+} // namespace
 
 int32_t cGameClient::OpenReplayFile(const char* path)
 {
+    const char* name = FileName(path);
     auto* file = new Zo::IO::FileStream(path);
     file->AddRef();
-    int32_t result = -1;
-    if (file->Open(Zo::IO::kAccessFlagRead, Zo::IO::kDispositionOpenExisting, Zo::IO::kShareRead | Zo::IO::kShareWrite))
+    if (!file->Open(Zo::IO::kAccessFlagRead, Zo::IO::kDispositionOpenExisting, Zo::IO::kShareRead | Zo::IO::kShareWrite))
     {
-        result = AttachReplay(file);
-        file->Close();
+        file->Release();
+        AppLog("replay: %s refused: it cannot be opened", name);
+        return -1;
     }
+    IReplayPlaybackFactory* factory = gClientNeighbours.mReplayPlayback;
+    IReplayPlayback* replay = factory ? factory->CreatePlayback() : nullptr;
+    int32_t result = -1;
+    std::string why = "no replay playback in this program";
+    if (replay)
+    {
+        result = replay->Open(file);
+        why = result == -1 ? replay->GetRefusal() : CheckReplayData(*replay);
+        if (why.empty() && result == -1)
+            why = "it is not a replay";
+    }
+    file->Close();
     file->Release();
+    if (!why.empty())
+    {
+        if (replay)
+            replay->Destroy();
+        AppLog("replay: %s refused: %s", name, why.c_str());
+        return -1;
+    }
+    // The checked playback replaces the loaded one, as AttachReplay does.
+    if (nOrvelNet::cOrvelOnline* online = nOrvelNet::cOrvelOnline::Get())
+        online->ClearReceivedObjects();
+    DetachReplay();
+    AppLog("replay: %s opened, %u ticks, %u players", name, replay->CountRecords(), replay->CountPlayers());
+    if (replay->WasCutShort())
+        AppLog("replay: %s is cut short inside a tick; the %u ticks before it play", name, replay->CountRecords());
+    StartPlayback(replay);
     return result;
+}
+
+void cGameClient::HandleReplayMessage(const nOrvelNet::cMessage& message)
+{
+    ++mReplayMessages;
+    if (message.GetMessageId() != kGmsGameStart)
+        return;
+    const uint8_t* bytes = message.GetStart();
+    if (message.GetLength() >= kGameStartPayloadSize && mSimulator)
+        mSimulator->SetDifficultyLevel(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+                                       uint32_t(bytes[3]) << 24);
+    if (mReplay && mStateMachine)
+        mStateMachine->SetNextState(kStateReplay);
 }
 
 void cGameClient::DetachReplay()
@@ -561,9 +644,13 @@ void cGameClient::StartReplayLevel()
         return;
     OV::cAsset* level = OV::AssetCatalog::FindAsset(mReplay->GetLevelId());
     if (!level)
+    {
+        AppLog("pre-dungeon: the replay's level 0x%08X is not in the data", mReplay->GetLevelId());
         return;
+    }
     const uint64_t seed = mReplay->GetLevelSeed();
     LoadLevel(level, uint32_t(seed), uint32_t(seed >> 32));
+    AppLog("pre-dungeon: level %s loaded (seed %u)", level->mName.c_str(), uint32_t(seed));
     IGameCameraController* camera = GetGameCameraController();
     if (!camera || !mSimulator)
         return;

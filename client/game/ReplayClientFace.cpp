@@ -14,6 +14,8 @@
 #include "simulator/core/SimPlayer.h"
 
 #include "Core/AxlKernel/text/TextEncoding.h"
+#include "src/Message.h"
+#include "src/TransportMessageCallback.h"
 
 
 bool cReplayClientFace::IsReplaying()
@@ -132,4 +134,24 @@ void cReplayClientFace::EndLevel()
 void cReplayClientFace::NotifyNamedObjects()
 {
     ::NotifyNamedObjects();
+}
+
+namespace {
+
+class cReplayMessageReceiver final : public nOrvelNet::cTransportMessageCallback
+{
+public:
+    void HandleTransportMessage(nOrvelNet::cMessage* message) override
+    {
+        if (cGameClient* client = cGameClient::Get(); client && message)
+            client->HandleReplayMessage(*message);
+    }
+};
+
+} // namespace
+
+nOrvelNet::cTransportMessageCallback& ReplayMessageReceiver()
+{
+    static cReplayMessageReceiver receiver;
+    return receiver;
 }

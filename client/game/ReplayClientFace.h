@@ -37,3 +37,10 @@ public:
 private:
     cGameClient& mClient;
 };
+
+namespace nOrvelNet {
+class cTransportMessageCallback;
+}
+// The receiver of the playing replay's messages: it hands each to the current game client
+// (HandleReplayMessage); without one they are dropped.
+nOrvelNet::cTransportMessageCallback& ReplayMessageReceiver();

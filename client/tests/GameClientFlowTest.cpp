@@ -6,6 +6,8 @@
 
 #include "client/game/EditorSetup.h"
 #include "client/game/GameClientMessages.h"
+#include "src/Message.h"
+#include "src/online/GameStartMessage.h"
 #include "client/ILevelClient.h"
 #include "client/IReplayClient.h"
 
@@ -432,6 +434,36 @@ TEST_F(GameClientFlowTest, TheLevelsMusicPlaysWhileTheLevelRuns)
     mClient->EndLevel();
     EXPECT_EQ(sound.mVoices.size(), voices);
     level.mData = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GameClientFlowTest, TheReplayedGameStartSetsTheDifficultyAndAsksForTheReplayState)
+{
+    const uint8_t start[4] = {9, 0, 0, 0};
+    nOrvelNet::cMessage* gameStart = new nOrvelNet::cMessage(kGmsGameStart, start, sizeof start);
+    gameStart->AddRef();
+    // Without a replay the message only counts.
+    GoToState(kStatePreDungeon);
+    mClient->HandleReplayMessage(*gameStart);
+    EXPECT_EQ(mClient->GetStateMachine()->GetPendingId(), kStateNone);
+    EXPECT_EQ(mClient->GetReplayMessageCount(), 1u);
+
+    ASSERT_EQ(mClient->AttachReplay(nullptr), 0);
+    GoToState(kStatePreDungeon);
+    const uint8_t combat[2] = {1, 2};
+    nOrvelNet::cMessage* other = new nOrvelNet::cMessage(62, combat, sizeof combat);
+    other->AddRef();
+    mClient->HandleReplayMessage(*other);
+    EXPECT_EQ(mClient->GetStateMachine()->GetPendingId(), kStateNone) << "any other message moves nothing";
+    mClient->HandleReplayMessage(*gameStart);
+    EXPECT_EQ(mClient->GetStateMachine()->GetPendingId(), kStateReplay);
+    EXPECT_EQ(mClient->GetSimulator()->GetDifficultyLevel(), 9u);
+    EXPECT_EQ(mClient->GetReplayMessageCount(), 2u) << "counted from the attached replay's start";
+    other->Release();
+    gameStart->Release();
 }
 
 } // namespace

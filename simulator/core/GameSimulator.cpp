@@ -429,10 +429,16 @@ void cGameSimulator::Tick(bool replayFlag, uint8_t localPlayerIndex, ActionEvent
 {
     // Whatever the tick queued leaves at its end: to the transmitter when there is one, else
     // it is released (nothing transmits a client's queue).
+    // A server's recording closes the frame with it, lasting the frame's scaled time.
     struct cFlushScope
     {
         cGameSimulator& mSimulator;
-        ~cFlushScope() { mSimulator.FlushOutgoingEvents(); }
+        ~cFlushScope()
+        {
+            mSimulator.FlushOutgoingEvents();
+            if (!mSimulator.mClient && mSimulator.mReplayState && mSimulator.mRunning && mSimulator.mClock)
+                mSimulator.mReplayState->EndFrame(float(mSimulator.mClock->GetScaledFrameMs()) * 0.001f);
+        }
     } flush{*this};
     UpdateClock();
     SyncClock();

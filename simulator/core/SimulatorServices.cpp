@@ -3,6 +3,8 @@
 
 #include "simulator/core/GameSimulator.h"
 
+#include "ai/replay/IReplayState.h"
+
 #include "Core/AxlKernel/memory/IRefCount.h"
 #include "src/Message.h"
 #include "gameplay/GameplayTuning.h"
@@ -367,6 +369,12 @@ void cGameSimulator::FlushOutgoingEvents()
         return;
     if (mTransmitter)
         mTransmitter->Transmit(mOutgoingEvents);
+    // A server's recording keeps every message it sent, for whom and in order.
+    if (!mClient && mReplayState)
+        for (const cOutgoingEvent& event : mOutgoingEvents)
+            if (event.mKind == kEventMessage && event.mMessage && event.mMessage->GetMessageId() <= 0xFF)
+                mReplayState->RecordMessage(event.mByte, uint8_t(event.mMessage->GetMessageId()),
+                                            event.mMessage->GetStart(), event.mMessage->GetLength());
     for (cOutgoingEvent& event : mOutgoingEvents)
         if (event.mMessage)
             event.mMessage->Release();

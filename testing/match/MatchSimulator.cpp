@@ -1,5 +1,7 @@
 #include "testing/match/MatchSimulator.h"
 
+#include "src/online/GameStartMessage.h"
+
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 #include "Core/AxlKernel/time/ProgramRand.h"
@@ -27,6 +29,7 @@
 #include "ai/navigation/SimulatorNavigation.h"
 #include "ai/physics/PhysXObjectData.h"
 #include "ai/physics/PhysXWorld.h"
+#include "ai/replay/ReplayState.h"
 #include "data/descriptors/RecordArena.h"
 #include "data/descriptors/TypeRegistry.h"
 #include "data/descriptors/level/AttributeRecords.h"
@@ -209,6 +212,8 @@ public:
 private:
     cLuaSystem& mLua;
 };
+
+constexpr uint64_t kFirstOnlineId = 1001;
 
 std::string Point(const OV::cOVVector3& at)
 {
@@ -485,6 +490,8 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
     neighbours.mGameWorld = s.mWorld.get();
     neighbours.mScriptSystem = s.mStep.get();
     neighbours.mNavigation = &Navigation::cObjectNavigation::Instance();
+    static Navigation::cReplayWriterFactory sReplayWriters;
+    neighbours.mReplayWriters = &sReplayWriters;
     // The real level director, made with the simulator, and its objective manager.
     InstallLevelDirectors();
     s.mObjectiveScripts = std::make_unique<cLoggedObjectiveScripts>(mLog, mTick);
@@ -546,6 +553,8 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
             mError = "no player";
             return false;
         }
+        if (!options.mReplayPath.empty())
+            player->mPlayerOnlineId = kFirstOnlineId + index;
         for (int32_t d = 0; d < cSimPlayer::kDeckCount; ++d) {
             OV::tarnCharacter& character = player->mCharacters[d];
             character.mStaticData_nounDef = OV::AssetSlot(OV::AssetCatalog::SlotOf(s.mHeroNoun));
@@ -567,7 +576,23 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
     if (ILevelDirector* director = mSim->GetAIDirector())
         director->StartLevel(level, true);
     s.mLevel = level;
-    mSim->BeginPlay(nullptr, 0, 0);
+    if (options.mReplayPath.empty()) {
+        mSim->BeginPlay(nullptr, 0, 0);
+    } else {
+        mSim->BeginPlay(options.mReplayPath.c_str(), 0, 0);
+        if (!mSim->GetReplayState()) {
+            mError = "the replay " + options.mReplayPath + " could not be opened";
+            return false;
+        }
+        // The game server tells every player that play starts, with the match's difficulty.
+        const uint32_t difficulty = mSim->GetDifficultyLevel();
+        const uint8_t payload[4] = {uint8_t(difficulty), uint8_t(difficulty >> 8), uint8_t(difficulty >> 16),
+                                    uint8_t(difficulty >> 24)};
+        auto* start = new nOrvelNet::cMessage(kGmsGameStart, payload, sizeof payload);
+        start->AddRef();
+        mSim->QueueMessageEvent(start, 255);
+        start->Release();
+    }
 
     // The level's objective and affix, each on a script thread of its own; the objective starts.
     const OV::objective* objective = OV::TarnGlobalData::FindObjective(AbilityId("DebuffAndHeal"));
@@ -610,6 +635,9 @@ void cMatchSimulator::LogObjective()
 cMatchSimulator::~cMatchSimulator()
 {
     cState& s = *mState;
+    // A recording ends with the match's play: the replay closes before the level is torn down.
+    if (mSim && mSim->GetReplayState())
+        mSim->EndLevel(true);
     if (mSim) {
         SetAbilityInstanceAccess({});
         OV::SetServerObjectiveScripts(nullptr);

@@ -39,6 +39,10 @@ struct cMatchOptions
     std::string mScriptDir;    // the sample scripts (data/default/Scripts: abilities, modifiers, behaviors)
     bool mPhysics = true;      // false: no physics world (no actors, no physics step)
     uint32_t mSeed = 1;        // every generator and the level's seed
+    // Non-empty: the match records itself into this replay file as a server does (its players
+    // get online ids 1001 and up, and a game-start message goes to every player when play
+    // begins); the replay is complete once the match is destroyed.
+    std::string mReplayPath;
 };
 
 class cMatchSimulator

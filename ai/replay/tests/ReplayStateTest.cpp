@@ -3,6 +3,7 @@
 // refusals and limits, and playback on a simulator.
 
 #include "ai/replay/ReplayState.h"
+#include "ai/replay/tests/ReplayTestSupport.h"
 
 #include "Core/AxlKernel/io/FileStream.h"
 #include "Core/AxlKernel/io/MemoryStream.h"
@@ -77,16 +78,12 @@ std::string Fixture()
     return b.mBytes;
 }
 
-Zo::IO::MemoryStream* Memory(const std::string& bytes = {})
-{
-    auto* stream = new Zo::IO::MemoryStream();
-    stream->AddRef();
-    stream->SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
-    if (!bytes.empty())
-        stream->Write(bytes.data(), uint32_t(bytes.size()));
-    stream->SetPosition(0);
-    return stream;
-}
+using ReplayTest::Memory;
+using ReplayTest::ReadFile;
+using ReplayTest::cRecordingReceiver;
+using ReplayStateTest = ReplayTest::cReplayFixture;
+
+using ReplayTest::RunPython;
 
 cReplayState* NewState()
 {
@@ -102,50 +99,6 @@ int32_t LoadBytes(cReplayState& state, const std::string& bytes)
     return result;
 }
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-std::string RunPython(const std::string& script, const fs::path& folder)
-{
-    const fs::path file = folder / "script.py";
-    std::ofstream(file) << script;
-    const std::string command = "python3 '" + file.string() + "' > '" + (folder / "out.txt").string() + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-    return ReadFile(folder / "out.txt");
-}
-
-class cRecordingReceiver final : public nOrvelNet::cTransportMessageCallback
-{
-public:
-    void HandleTransportMessage(nOrvelNet::cMessage* message) override
-    {
-        mLog.push_back(std::to_string(message->GetMessageId()) + ":" +
-                       std::string(reinterpret_cast<const char*>(message->GetStart()), message->GetLength()));
-    }
-    std::vector<std::string> mLog;
-};
-
-class ReplayStateTest : public RulesFixture
-{
-protected:
-    void SetUp() override
-    {
-        RulesFixture::SetUp();
-        mFolder = fs::temp_directory_path() / ("qm_replay_" + std::to_string(::getpid()));
-        fs::create_directories(mFolder);
-    }
-    void TearDown() override
-    {
-        fs::remove_all(mFolder);
-        RulesFixture::TearDown();
-    }
-    fs::path mFolder;
-};
 
 TEST_F(ReplayStateTest, ARecordingWithoutAServerConnectionIsItsSixteenByteHeader)
 {

@@ -1,5 +1,9 @@
 #include "app/shell/states/LoginState.h"
 
+#include "app/shell/states/ReplayGameState.h"
+#include "client/IReplayClient.h"
+
+#include "app/kernel/AppLog.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/shell/states/AccountDataIntake.h"
 #include "src/MessageReader.h"
@@ -146,6 +150,15 @@ bool cLoginState::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* m
 void cLoginState::PostUpdate()
 {
     cState::PostUpdate();
+    // The program's start-up replay opens from here, where every state may follow.
+    std::u16string replay;
+    if (TakeStartupReplay(replay))
+    {
+        if (IReplayClient* replays = gNeighbourServices.mReplayClient)
+            replays->StartReplayFromFile(replay);
+        else
+            AppLog("replay: no game client to play the start-up replay");
+    }
     UpdateLoginScreen(mpScreen);
     IGameClient* client = gNeighbourServices.mGameClient;
     nOrvelNet::IOnlinePlatform* platform = gNeighbourServices.mOnlinePlatform;

@@ -1,5 +1,6 @@
 #include "app/shell/states/PreDungeonState.h"
 
+#include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/NamedObjects.h"
@@ -340,8 +341,11 @@ void cPreDungeonState::PostUpdate()
         }
         break;
     case kPhaseLevelGraphics:
-        if (graphics && graphics->AreLevelGraphicsLoaded())
+        // Without game graphics there is nothing to wait for: the level plays undrawn.
+        if (!graphics || graphics->AreLevelGraphicsLoaded())
         {
+            if (!graphics)
+                AppLog("pre-dungeon: no game graphics, the level plays without being drawn");
             SendPlayerStatus(kStatusLevelLoaded, 1.0f);
             if (client)
                 client->RunGameStart();

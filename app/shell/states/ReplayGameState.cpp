@@ -6,6 +6,7 @@
 #include "app/shell/AppFolders.h"
 #include "app/shell/AppFramework.h"
 #include "app/kernel/AppLog.h"
+#include "app/shell/AppMessages.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/ReplayFileDialog.h"
 #include "app/shell/states/StateMachine.h"
@@ -111,7 +112,49 @@ int64_t WholeSpeed(float speed)
     return int64_t(speed);
 }
 
+struct cStartupReplay
+{
+    std::u16string mPath;
+    bool mPending = false;
+    bool mQuitAtEnd = false;
+};
+
+cStartupReplay& StartupReplay()
+{
+    static cStartupReplay replay;
+    return replay;
+}
+
+// The file part of a path.
+std::string FileNameOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 } // namespace
+
+void SetStartupReplay(const std::u16string& path, bool quitAtEnd)
+{
+    StartupReplay() = {path, !path.empty(), quitAtEnd};
+}
+
+bool TakeStartupReplay(std::u16string& path)
+{
+    cStartupReplay& replay = StartupReplay();
+    if (!replay.mPending)
+        return false;
+    replay.mPending = false;
+    path = replay.mPath;
+    // The replay controls' dialog starts at it too.
+    ReplayDialogPath() = ToUtf8(path);
+    return true;
+}
+
+bool QuitsAtReplayEnd()
+{
+    return StartupReplay().mQuitAtEnd;
+}
 
 void cReplayGameState::Init(cStateMachine* machine)
 {
@@ -232,6 +275,22 @@ void cReplayGameState::OnEnter(int32_t previousId, int32_t thisId)
         if (IGameClient* client = gNeighbourServices.mGameClient)
             client->ActivateMixMode(MixModeId(kReplayMixMode));
     }
+
+    if (mReplayName.empty())
+        mReplayName = ReplayDialogPath();
+    mEndReported = false;
+    mLoggedSpeed = mSpeed;
+    cReplayProgress progress;
+    const bool loaded = Replay() && Replay()->GetReplayProgress(progress);
+    const size_t players = Replay() ? Replay()->ListNonObserverPlayers().size() : 0;
+    AppLog("replay state: playing %s, %.1f s at speed x%.2f, %zu players, following player %d%s",
+           FileNameOf(mReplayName).c_str(), loaded ? double(progress.mLengthSeconds) : 0.0, double(mSpeed), players,
+           mWatchedPlayer, loaded ? "" : " (no replay is loaded)");
+    if (!mpLayout)
+        AppLog("replay state: no %s layout, the replay is steered by its keys only", kLayoutName);
+    if (loaded && players > 0 && !Replay()->LocalPlayerHasCreature())
+        AppLog("replay state: the replay's players have no creatures (it records no object updates), "
+               "so the camera follows none");
 }
 
 void cReplayGameState::OnExit(int32_t, int32_t nextId)
@@ -311,11 +370,39 @@ void cReplayGameState::PostUpdate()
             mSpeed = kQuarterSpeed;
     }
     ApplySpeed();
+    if (mSpeed != mLoggedSpeed)
+    {
+        AppLog("replay state: speed x%.2f", double(mSpeed));
+        mLoggedSpeed = mSpeed;
+    }
 
     Follow();
     UpdateMusicTempo();
     DrawOverlay();
+    ReportEnd();
     ContinueAutoPlay();
+}
+
+void cReplayGameState::ReportEnd()
+{
+    IReplayClient* replay = Replay();
+    if (mEndReported || !replay->IsReplayAtEnd())
+        return;
+    mEndReported = true;
+    cReplayProgress progress;
+    replay->GetReplayProgress(progress);
+    AppLog("replay state: %s played to its end, %.1f of %.1f s", FileNameOf(mReplayName).c_str(),
+           double(progress.mElapsedSeconds), double(progress.mLengthSeconds));
+    if (!QuitsAtReplayEnd() || mAutoPlay)
+        return;
+    if (Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer())
+    {
+        auto* message = new OV::MessageBasicRC(kMsgAppQuit);
+        message->AddRef();
+        message->SetInt32(0, 0);
+        server->Send(kMsgAppQuit, message);
+        message->Release();
+    }
 }
 
 void cReplayGameState::Follow()

@@ -22,6 +22,14 @@
 #include <cstdint>
 #include <string>
 
+// The program's start-up replay (the switch "replay:<file>"): the sign-in state opens it once,
+// as the replay control's open command opens a chosen file; with quitAtEnd the replay state
+// ends the program with 0 once the replay has played to its end.
+void SetStartupReplay(const std::u16string& path, bool quitAtEnd);
+// The start-up replay not yet opened; false when there is none (it is handed out once).
+bool TakeStartupReplay(std::u16string& path);
+bool QuitsAtReplayEnd();
+
 class cReplayGameState : public cState, public IWindowProcedure, public IUIPanel
 {
 public:
@@ -87,6 +95,8 @@ private:
     void Follow();
     void UpdateMusicTempo();
     void ContinueAutoPlay();
+    // Logs the end of the replay once; ends the program when the start-up replay asks for it.
+    void ReportEnd();
     void OnReplayDownloaded(Zo::Messaging::IMessageRC* message);
     void OnRandomGame(Zo::Messaging::IMessageRC* message);
 
@@ -104,4 +114,8 @@ private:
     bool mOverlayOn = false;
     uint64_t mRoundId = 0;
     cWebGameRecord mGame;
+    // The end of the playing replay was reported.
+    bool mEndReported = false;
+    // The speed the log last named.
+    float mLoggedSpeed = 1.0f;
 };

@@ -5,6 +5,7 @@
 // an arrow key moves the game camera, and the pick ray from the viewer's centre meets the
 // level, and the sound system plays the level's music.
 
+#include "apps/quillmoor/tests/ProgramNeighbours.h"
 #include "ai/behavior/BuiltInBehaviorTrees.h"
 #include "ai/messages/SimulatorMessages.h"
 #include "ai/director/DirectorInstall.h"
@@ -73,35 +74,6 @@ constexpr uint32_t kKeyW = 'W';
 constexpr uint32_t kKeyLeft = 37;
 constexpr int kFrameLimit = 600;
 
-// The program's neighbours as its entry installs them.
-void InstallProgramNeighbours()
-{
-    static const bool sInstalled = [] {
-        App::SetSoundSystemFactory([]() -> Sound::ISystem* {
-            Sound::ISystem* system = Sound::CreateSoundSystem();
-            if (auto* audio = dynamic_cast<Audio::AudioSystem*>(system))
-                Audio::UseMiddlewareCore(*audio);
-            return system;
-        });
-        InstallModeCameras();
-        InstallPhysicsWorlds();
-        Gameplay::InstallGameWorlds();
-        InstallLevelDirectors();
-        nSimMessages::InstallSimulatorMessages();
-        InstallNavigation();
-        gNeighbourServices.mNavigation = NavigationFrameStep();
-        InstallScriptSystems();
-        InstallBuiltInBehaviorTrees();
-        AddGameBindingNamespaces();
-        InstallClientParts();
-        static const cGameClientStarter kGameClientStarter = {&StartGameClient, &StopGameClient};
-        SetGameClientStarter(&kGameClientStarter);
-        App::SetOnlineServicesEnabled(true);
-        return true;
-    }();
-    (void)sInstalled;
-}
-
 cCameraManager* ModeCameras()
 {
     auto* modes = static_cast<AppModeManager*>(GetModeManager());
@@ -114,30 +86,11 @@ protected:
     static void SetUpTestSuite()
     {
         InstallProgramNeighbours();
-        sScratch = fs::temp_directory_path() / ("qm_game_mode_" + std::to_string(::getpid()));
-        fs::remove_all(sScratch);
-        fs::create_directories(sScratch / "share");
-        // The catalog and the user data write beside the data: a copy of the build's folder.
-        fs::copy(QmTest::TestPath("QM_BUILD_DATA_DIR"), sScratch / "Data", fs::copy_options::recursive);
-        if (const char* home = std::getenv("XDG_DATA_HOME"))
-            sDataHome = home;
-        ::setenv("XDG_DATA_HOME", (sScratch / "share").c_str(), 1);
-        ClearAppDirectories();
-        AppLogCapture(true);
-
-        CommandLine commandLine = MakeCommandLine({(sScratch / "quillmoor").string(), "-headless", "-nolauncher",
-                                             "-noBackground", "-multipleInstances", "-redirector:127.0.0.1:1",
-                                             "-userDataDir:" + (sScratch / "User").string(),
-                                             "-dataDir:" + (sScratch / "Data").string()});
-        sApp = new App();
-        sApp->AddRef();
-        sStarted = sApp->Init(commandLine);
+        sScratch.Start("qm_game_mode");
+        sStarted = sScratch.StartApp(sApp, kFrameLimit);
         if (!sStarted)
             return;
-        // The Loading mode hands over to the game mode, which starts the game client.
         auto* modes = static_cast<AppModeManager*>(GetModeManager());
-        for (int frame = 0; frame < kFrameLimit && !(modes && modes->GetCurrentModeId() == kTrundleModeId); ++frame)
-            sApp->Tick();
         cGameClient* client = cGameClient::Get();
         sInGame = modes && modes->GetCurrentModeId() == kTrundleModeId && client;
         if (!sInGame)
@@ -166,13 +119,7 @@ protected:
             sApp->Release();
             sApp = nullptr;
         }
-        AppLogCapture(false);
-        ClearAppDirectories();
-        if (sDataHome)
-            ::setenv("XDG_DATA_HOME", sDataHome->c_str(), 1);
-        else
-            ::unsetenv("XDG_DATA_HOME");
-        fs::remove_all(sScratch);
+        sScratch.Finish();
     }
     void SetUp() override
     {
@@ -198,8 +145,7 @@ protected:
                            [&](const std::string& line) { return line.find(text) != std::string::npos; });
     }
 
-    static inline fs::path sScratch;
-    static inline std::optional<std::string> sDataHome;
+    static inline cScratchApp sScratch;
     static inline App* sApp = nullptr;
     static inline bool sStarted = false;
     static inline bool sInGame = false;

@@ -4,7 +4,8 @@
 # -multipleInstances lets both run, SIGINT and SIGTERM end a run with 0, a console line
 # "quit N" in localCheats.txt or piped to the standard input ends it with N, a start
 # without its data folder ends with 1, and the mix it writes is heard (sox: RMS above -50 dBFS,
-# no clipping).
+# no clipping); the sample replay plays to its end with -replay and -quitAtReplayEnd, and replays it
+# cannot play are refused in one line each.
 #   run_client.sh <quillmoor executable> <built data folder>
 set -u
 exe="$1"
@@ -18,14 +19,17 @@ common=(-headless -nolauncher -noBackground "-userDataDir:$work/user" "-redirect
 args=("${common[@]}" "-dataDir:$data")
 fail() { echo "FAIL: $*"; exit 1; }
 
-# Waits (bounded) until the log names the end of start-up.
-wait_started() {
+# Waits (bounded) until the log holds the text.
+wait_for() {
   for _ in $(seq 1 300); do
-    grep -q "start-up done" "$1" 2>/dev/null && return 0
+    grep -q "$2" "$1" 2>/dev/null && return 0
     sleep 0.1
   done
   return 1
 }
+
+# Waits (bounded) until the log names the end of start-up.
+wait_started() { wait_for "$1" "start-up done"; }
 
 QM_DSOUND_WAV="$work/first.wav" "$exe" "${args[@]}" 2>"$work/first.log" &
 first=$!
@@ -364,10 +368,7 @@ grep -q "renderer: drawing through Vulkan on " "$work/first.log" ||
   fail "the renderer line is missing: $(grep renderer "$work/first.log")"
 "$exe" "${args[@]}" -multipleInstances "-capturePng:$work/frame.png" -captureFrame:3 2>"$work/capture.log" &
 capture=$!
-for _ in $(seq 1 300); do
-  grep -q "frame 3 written to" "$work/capture.log" && break
-  sleep 0.1
-done
+wait_for "$work/capture.log" "frame 3 written to"
 kill -TERM "$capture"
 wait "$capture"
 grep -q "frame 3 written to $work/frame.png" "$work/capture.log" || fail "no frame was captured: $(cat "$work/capture.log")"
@@ -378,10 +379,7 @@ pngcheck -q "$work/frame.png" >/dev/null || fail "the captured frame is not a va
 for f in 1 5; do
   "$exe" "${args[@]}" -multipleInstances "-capturePng:$work/ui$f.png" "-captureFrame:$f" 2>"$work/ui$f.log" &
   ui=$!
-  for _ in $(seq 1 300); do
-    grep -q "frame $f written to" "$work/ui$f.log" && break
-    sleep 0.1
-  done
+  wait_for "$work/ui$f.log" "frame $f written to"
   kill -TERM "$ui"
   wait "$ui"
 done
@@ -396,6 +394,53 @@ wait_started "$work/record.log" || fail "the recording run did not start"
 kill -TERM "$record"
 wait "$record"
 grep -q "renderer: drawing through Vulkan" "$work/record.log" && fail "-renderer:record still drew through Vulkan"
+
+# The sample replay, as make run plays it: opened at sign-in, its level loaded in the pre-dungeon
+# state, played in the replay state to its end, then the run ends with 0.
+replay="$data/Replays/Sample.replay"
+[ -f "$replay" ] || fail "the default data has no sample replay"
+QM_DSOUND_WAV="$work/replay.wav" timeout 120 "$exe" "${args[@]}" -multipleInstances "-replay:$replay" -quitAtReplayEnd \
+  </dev/null 2>"$work/replay.log"
+code=$?
+[ "$code" -eq 0 ] || fail "the replay run ended with $code: $(grep "replay\|pre-dungeon" "$work/replay.log")"
+grep -q "replay: Sample.replay opened, 300 ticks, 2 players" "$work/replay.log" &&
+  grep -q "pre-dungeon: level Test.Level loaded (seed 1)" "$work/replay.log" &&
+  grep -q "replay state: playing Sample.replay, 9.9 s at speed x1.00, 2 players, following player 0" "$work/replay.log" &&
+  grep -q "replay state: Sample.replay played to its end" "$work/replay.log" ||
+  fail "the sample replay did not play: $(grep "replay\|pre-dungeon" "$work/replay.log")"
+# Its mix is the level's sound: heard, and no sample at full scale.
+stats=$(sox "$work/replay.wav" -n stat 2>&1)
+rms=$(sed -n 's/^RMS *amplitude: *//p' <<< "$stats")
+peak=$(sed -n 's/^Maximum amplitude: *//p' <<< "$stats")
+awk -v r="${rms:-0}" 'BEGIN { exit !(r > 0.0031623) }' || fail "the replay's mix is silent (RMS amplitude ${rms:-?}): $stats"
+awk -v p="${peak:-1}" 'BEGIN { exit !(p < 0.999) }' || fail "the replay's mix clips (maximum amplitude ${peak:-?})"
+# A replay it cannot play is refused in one line and the program goes on (SIGTERM ends it with
+# 0): cut inside its header, not a replay, another version, a level the data lacks (its level
+# id is the first match word, at byte 128 of the sample's header).
+head -c 40 "$replay" >"$work/cut.replay"
+printf 'this is no replay\n' >"$work/text.replay"
+python3 - "$replay" "$work" <<'PY'
+import sys
+data = bytearray(open(sys.argv[1], 'rb').read())
+newer = bytearray(data); newer[7] = 76
+open(sys.argv[2] + '/newer.replay', 'wb').write(newer)
+nolevel = bytearray(data); nolevel[128:132] = b'\xde\xad\xbe\xef'
+open(sys.argv[2] + '/nolevel.replay', 'wb').write(nolevel)
+PY
+for bad in "cut:its header is cut short" "text:it is not a replay" "newer:its version 76 is not 75" \
+           "nolevel:its level 0xDEADBEEF is not in the data"; do
+  name="${bad%%:*}"
+  "$exe" "${args[@]}" -multipleInstances "-replay:$work/$name.replay" 2>"$work/$name.log" &
+  run=$!
+  wait_for "$work/$name.log" "replay: $name.replay refused"
+  kill -TERM "$run"
+  wait "$run"
+  code=$?
+  [ "$code" -eq 0 ] || fail "the run with $name.replay ended with $code"
+  [ "$(grep -c "replay: $name.replay refused: ${bad#*:}" "$work/$name.log")" -eq 1 ] ||
+    fail "$name.replay was not refused in one line: $(grep "replay" "$work/$name.log")"
+  grep -q "replay state: playing" "$work/$name.log" && fail "$name.replay was played"
+done
 
 # No data folder: the start fails and says so with status 1.
 timeout 60 "$exe" "${common[@]}" "-dataDir:$work/nonexistent" </dev/null 2>"$work/nodata.log"

@@ -4,7 +4,8 @@
 # a screenshot shows the frame the back buffer holds (presented through a Vulkan swap chain, and
 # by the CPU blit where SDL cannot load Vulkan), keys typed reach the developer console,
 # a click reaches the input trigger manager at its window co-ordinates, a resize sends WM_SIZE
-# and resets the device, "quit 3" ends the client with 3 and closing the window with 0.
+# and resets the device, "quit 3" ends the client with 3 and closing the window with 0; the
+# sample replay plays in the window and its key 8 makes it eight times as fast.
 # Skipped (exit 77) where Xvfb, xdotool or import is missing.
 #   run_window.sh <quillmoor executable> <built data folder> <close_request helper>
 set -u
@@ -174,5 +175,18 @@ shot
   fail "the blitted screenshot differs from the back buffer by $(difference "$work/shot.ppm" "$work/frame-now.ppm")/255"
 type_line "quit 0"
 ended "quit 0 did not end the blitting client"
+
+# The sample replay in the window: it plays in the replay state, the key 8 makes it eight
+# times as fast (the replay's own key bindings), and it ends the run with 0 once played.
+args+=("-replay:$data/Replays/Sample.replay" -quitAtReplayEnd)
+start_client
+wait_for logged "replay state: playing Sample.replay" ||
+  fail "the sample replay did not reach the replay state: $(grep 'replay\|pre-dungeon' "$work/log")"
+timeout 30 xdotool windowfocus --sync "$window" || fail "the window does not take the focus"
+xdotool key --window "$window" 8
+wait_for logged "replay state: speed x8.00" || fail "the key 8 did not change the replay's speed: $(grep 'replay' "$work/log")"
+ended "the replay did not end the client"
+[ "$code" -eq 0 ] || fail "the replay ended the client with $code"
+logged "replay state: Sample.replay played to its end" || fail "the replay did not play to its end"
 
 echo "1 passed, 0 failed"

@@ -716,14 +716,17 @@ void Dac::WriteBlock(bool silent)
         std::memset(mSamples, 0, samples * sizeof(int16_t));
     } else {
         BlockRenderer& r = *mpRenderer;
-        if (channels < 6) {
+        // The block holds the channels its chain produced (a stereo chain leaves the other
+        // four unwritten): those fold to the output's.
+        const uint32_t produced = std::clamp<uint32_t>(r.GetChannelsProduced(), 1, 6);
+        if (produced != channels) {
             float* destination[6];
             const float* source[6];
             for (uint32_t c = 0; c < 6; ++c) {
                 destination[c] = r.Spare().Channel(c);
                 source[c] = r.Current().Channel(c);
             }
-            FoldChannels(destination, source, 1.0f, channels, 6, kBlockFrames);
+            FoldChannels(destination, source, 1.0f, channels, produced, kBlockFrames);
             r.SwapCurrentAndSpare();
         }
         for (uint32_t c = 0; c < channels; ++c) {

@@ -82,15 +82,21 @@ protected:
         compat::dsound::ResetConfig();
     }
 
-    // The mastering voice: a scripted six-channel source and the Dac.
-    void Build(float amplitude = 0.5f)
+    // The mastering voice: a scripted six-channel source (or a stereo one, the sine on both
+    // channels) and the Dac.
+    void Build(float amplitude = 0.5f, uint32_t channels = 6)
     {
         mTable = SineTable(amplitude);
+        if (channels == 2)
+            for (int i = 0; i < 48; ++i) {
+                mTable[i * 2 + 0] = mTable[i * 6 + 0];
+                mTable[i * 2 + 1] = mTable[i * 6 + 2];
+            }
         mSource.table = mTable.data();
         mSource.tableFrames = 48;
-        mSource.channels = 6;
+        mSource.channels = channels;
         mSource.loop = true;
-        const VoiceCreationRecord records[] = {{&mSource, &ScriptedSource::Descriptor(), 6},
+        const VoiceCreationRecord records[] = {{&mSource, &ScriptedSource::Descriptor(), uint8_t(channels)},
                                                {nullptr, &Dac::Descriptor(), 0}};
         PlugIn** plugIns = nullptr;
         mSystem->Lock();
@@ -384,6 +390,24 @@ TEST_F(DacTest, TenSecondsOfSineReachTheWavSinkSampleForSample)
     mSystem = nullptr;
     EXPECT_EQ(RunCommand("soxi -s '" + path + "' 2>&1"), "480000\n");
     const char* data = std::getenv("QM_TEST_DATA"); // set by CTest; a run by hand uses the paths file
+    const std::string model =
+        (data ? std::string(data) : QmTest::TestPath("QM_SOURCE_DIR") + "/audio/middleware/tests/data") + "/dac_model.py";
+    EXPECT_EQ(RunCommand("python3 '" + model + "' '" + path + "' 7680 480000 2 1000 0.5 48000 2>&1"), "match 480000\n");
+    std::filesystem::remove(path);
+}
+
+TEST_F(DacTest, AStereoChainReachesTheStereoSinkAsItIsWithNothingOfTheBlocksOtherChannels)
+{
+    const std::string path = TempPath("stereo.wav");
+    compat::dsound::GetConfig().wavPath = path;
+    Build(0.5f, 2);
+    Start();
+    Passes(500);
+    mLoop->End();
+    mLoop.reset();
+    mSystem->Release();
+    mSystem = nullptr;
+    const char* data = std::getenv("QM_TEST_DATA");
     const std::string model =
         (data ? std::string(data) : QmTest::TestPath("QM_SOURCE_DIR") + "/audio/middleware/tests/data") + "/dac_model.py";
     EXPECT_EQ(RunCommand("python3 '" + model + "' '" + path + "' 7680 480000 2 1000 0.5 48000 2>&1"), "match 480000\n");

@@ -171,6 +171,9 @@ void cUILayoutHandle::AttachProcedures()
         if (!procedure)
             continue;
         procedure->AddRef();
+        // The window stays while the procedure is on it, even when its layout goes first (the
+        // layout manager unloads every layout when the main window stops).
+        window->AddRef();
         window->AddWinProc(procedure);
         mAttached.push_back({window, procedure});
     }
@@ -182,6 +185,7 @@ void cUILayoutHandle::DetachProcedures()
     {
         window->RemoveWinProc(procedure);
         procedure->Release();
+        window->Release();
     }
     mAttached.clear();
 }

@@ -327,6 +327,23 @@ TEST_F(UILayouts, TheFrontEndReachesLayoutsWindowsAndCommands)
     layout->Release();
 }
 
+TEST_F(UILayouts, AHandleUnloadedAfterTheManagerUnloadedItsLayoutTouchesNoFreedWindow)
+{
+    cUILayouts layouts;
+    IUILayout* layout = layouts.CreateLayout("OV_UI");
+    ASSERT_NE(layout, nullptr);
+    ASSERT_TRUE(layout->Load(kPlainLayout, kLayoutResourceType, kLayoutGroup, true, kLayerGeneric));
+    cRecordingProcedure procedure;
+    layout->AddWindowProcedure(&procedure);
+    // The main window stops first: the manager unloads every layout, windows included.
+    ASSERT_TRUE(mpManager->Shutdown());
+    EXPECT_EQ(mpManager->GetLoadedCount(), 0u);
+    // The screen that owns the handle goes afterwards (the sanitizer checks the windows).
+    layout->RemoveWindowProcedure(&procedure);
+    layout->Unload();
+    layout->Release();
+}
+
 TEST_F(UILayouts, TheFrontEndFindsALayerWindowAndAWindowInsideTheLayers)
 {
     cUILayouts layouts;

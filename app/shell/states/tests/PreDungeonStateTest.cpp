@@ -336,3 +336,26 @@ TEST_F(PreDungeonStateTest, AReplayFetchesItsOwnCreaturesAndPlaysOnAfterTheStart
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PreDungeonStateTest, WithoutGameGraphicsTheReplayStillReachesItsGameStart)
+{
+    mFakes.mTransport.mConnected = false;
+    mFakes.mClient.mReplaying = true;
+    Enter();
+    // Nothing draws: no fade to wait for and no level graphics that would ever load.
+    gNeighbourServices.mGameGraphics = nullptr;
+    mFakes.mClient.mDownloadStatus = 2;
+    for (auto& player : mFakes.mSimulator.mPlayers)
+        player.mReady = true;
+    for (int frame = 0; frame < 20 && mState.GetPhase() != 8; ++frame)
+        Frame();
+    EXPECT_EQ(mState.GetPhase(), 8);
+    EXPECT_GE(mFakes.mLog.Index("client.startReplayLevel"), 0);
+    Frame();
+    EXPECT_EQ(mFakes.mLog.Count("client.update"), 1u);
+    gNeighbourServices.mGameGraphics = &mFakes.mGraphics;
+}
+
+} // namespace
