@@ -1,12 +1,18 @@
 #include "sharing/movie/MovieAudio.h"
 
 #include "audio/game/layer/AudioSystem.h"
+#include "audio/game/layer/PluginChain.h"
+#include "audio/game/layer/Submix.h"
 
 namespace Movie {
 
 bool MovieAudioEvents::Exists()
 {
-    return Audio::AudioSystem::Get() != nullptr;
+    // Without the capture submix and its signal tap no buffer would come back filled: the
+    // recording then has no sound, as without an audio system.
+    Audio::AudioSystem* audio = Audio::AudioSystem::Get();
+    Audio::Submix* submix = audio ? audio->FindSubmix(kCaptureSubmix) : nullptr;
+    return submix && submix->Chain().FindPluginByTag(tz::audio::core::MakeTag("Stp0")) != nullptr;
 }
 
 float MovieAudioEvents::OutputRate()

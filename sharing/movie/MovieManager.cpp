@@ -10,6 +10,7 @@
 #include "Core/AxlKernel/io/FileStream.h"
 #include "Core/AxlKernel/memory/CoreAllocatorAdapter.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
 
 #include <climits>
 #include <cmath>
@@ -28,27 +29,6 @@ void SendMessage(uint32_t id)
 {
     if (Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer())
         server->Send(id, nullptr);
-}
-
-std::string Utf8(const std::u16string& text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6)), out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12)), out += char(0x80 | ((c >> 6) & 0x3F)), out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18)), out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F)), out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
 }
 
 } // namespace
@@ -279,7 +259,7 @@ bool cMovieManager::StartRecording(const char16_t* name, const cMovieCaptureSett
                 mCaptureRate = CaptureRateFromMixer();
             std::vector<void*> buffers(kCaptureBufferCount);
             for (void*& buffer : buffers)
-                buffer = std::malloc(kCaptureBufferBytes);
+                buffer = std::calloc(1, kCaptureBufferBytes);
             mpAudio->HandBuffers(buffers.data(), kCaptureBufferCount, &CaptureCallback, this);
             mpAudio->StartCapture(kCaptureBufferBytes, mCaptureRate, &CaptureCallback, this);
             mpPcm->Init(allocator);
@@ -342,12 +322,15 @@ void cMovieManager::EndRecordingLocked()
 
 bool cMovieManager::StopRecordingNow()
 {
+    uint32_t frames = 0;
     {
         std::lock_guard<std::mutex> lock(mLock);
         if (!mRecording)
             return false;
+        frames = mpWriter->VideoFramesWritten();
         EndRecordingLocked();
     }
+    AppLog("movie: recording stopped, %u frames in %s", frames, ConvertToString8FromString16(mPath).c_str());
     SendMessage(kMsgRecordingStopped);
     { std::lock_guard<std::mutex> again(mLock); }
     return true;
@@ -394,7 +377,9 @@ void cMovieManager::Update(uint32_t ms)
         return;
     }
     if (timeUp) {
+        const float duration = mParams.mMaxSeconds;
         StopRecordingNow();
+        AppLog("movie: recording time up after %.1f s", double(duration));
         SendMessage(kMsgRecordingTimeUp);
     }
 }
@@ -469,7 +454,7 @@ int32_t cMovieManager::WriterError(const char* message, void* user)
     // Only a failed write is worth a line: the recording ends with it.
     if (std::string(message) == MovieEncoderAvi::kWriteFailed && !self->mWriteFailed) {
         self->mWriteFailed = true;
-        AppLog("movie: writing %s failed, the recording stops", Utf8(self->mPath).c_str());
+        AppLog("movie: writing %s failed, the recording stops", ConvertToString8FromString16(self->mPath).c_str());
     }
     return 0;
 }

@@ -255,8 +255,10 @@ TEST_F(MovieCapture, AFailedWriteStopsTheRecordingWithOneLine)
     const std::vector<std::string> lines = AppLogLines();
     AppLogCapture(false);
     EXPECT_FALSE(movies.IsRecording());
-    ASSERT_EQ(lines.size(), 1u);
+    // One line for the failure, then the stop's own.
+    ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[0].find("full.avi failed, the recording stops"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("movie: recording stopped"), std::string::npos) << lines[1];
     EXPECT_EQ(Messages().back(), cMovieManager::kMsgRecordingStopped);
 }
 
