@@ -192,10 +192,11 @@ bool cMovieManager::StartRecording(const char16_t* name, const cMovieCaptureSett
     if (IsRecording() || !mInitialised)
         return false;
     // The writer divides by the microseconds of a frame and the encoders by the size: rates
-    // without a whole microsecond per frame and empty sizes are refused.
+    // without a whole microsecond per frame and empty sizes are refused, and so are sides whose
+    // pixel buffer could not be had (or the file's 16-bit frame rectangle not hold).
     const float fps = settings.mFrameRate;
     if (!(fps > 0.0f) || !std::isfinite(fps) || uint64_t(1000000.0 / double(fps)) == 0 || settings.mWidth < 1 ||
-        settings.mHeight < 1)
+        settings.mHeight < 1 || settings.mWidth > kMaxRecordingSide || settings.mHeight > kMaxRecordingSide)
         return false;
     {
         std::unique_lock<std::mutex> lock(mLock);

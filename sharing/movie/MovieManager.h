@@ -54,6 +54,7 @@ public:
     static constexpr uint32_t kCaptureBufferBytes = 2048; // 512 stereo 16-bit sample frames
     static constexpr uint32_t kCaptureBufferCount = 200;
     static constexpr uint32_t kDefaultCaptureRate = 22050;
+    static constexpr int32_t kMaxRecordingSide = 16384;
     static constexpr const char* kCommandName = "movie";
 
     // App properties read by ApplyRecordingProperties.

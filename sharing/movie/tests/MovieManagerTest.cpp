@@ -133,7 +133,8 @@ TEST_F(MovieCapture, RatesAndSizesTheWriterCannotUseAreRefused)
     cMovieManager& movies = Make(false);
     const cMovieCaptureSettings refused[] = {Params(32, 24, 0.0f),       Params(32, 24, -15.0f),
                                              Params(32, 24, 2000000.0f), Params(0, 24, 15.0f),
-                                             Params(32, -1, 15.0f)};
+                                             Params(32, -1, 15.0f),      Params(16385, 24, 15.0f),
+                                             Params(32, 100000, 15.0f)};
     for (const cMovieCaptureSettings& p : refused) {
         EXPECT_FALSE(movies.StartRecording(u"bad", p)) << p.mFrameRate << " " << p.mWidth << "x" << p.mHeight;
         EXPECT_FALSE(movies.IsRecording());
