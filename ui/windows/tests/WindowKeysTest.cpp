@@ -1,5 +1,5 @@
 // The window keys through the main window's key handler: the display request on Alt+Enter,
-// screenshots named by the local time (read back by pngcheck and Pillow's reference, the
+// screenshots named by the local time (read back by pngcheck and ImageMagick, from the
 // pixel order B, G, R, A), the switch that turns them off, and the quit query of Alt+F4.
 #include "ui/windows/root/MainWin.h"
 #include "ui/windows/root/WindowKeys.h"
