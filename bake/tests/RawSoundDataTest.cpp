@@ -114,8 +114,9 @@ TEST(RawSoundData, LoadsWithAndWithoutTheHeader)
         EXPECT_EQ(held.r->GetResourceKey(), record.mKey);
         ASSERT_EQ(held.r->GetSize(), c.mData.size());
         EXPECT_EQ(held.r->GetBuffer() != nullptr, c.mLoads);
-        if (!c.mData.empty())
+        if (!c.mData.empty()) {
             EXPECT_EQ(std::memcmp(held.r->GetBuffer(), c.mData.data(), c.mData.size()), 0);
+        }
         EXPECT_EQ(header, c.mHeader);
     }
 }

@@ -84,8 +84,9 @@ TEST(VideoEncoderJpeg, QualityMapsToTheLibrarysScale)
         EXPECT_EQ(jpeg.SetQuality(c.mGiven), c.mStored) << c.mGiven;
         EXPECT_EQ(jpeg.LibraryQuality(), c.mLibrary) << c.mGiven;
         EXPECT_EQ(messages.mTexts.size(), c.mMessage ? 1u : 0u) << c.mGiven;
-        if (c.mMessage)
+        if (c.mMessage) {
             EXPECT_EQ(messages.mTexts[0], VideoEncoderJpeg::kQualityRange);
+        }
     }
 }
 

@@ -98,27 +98,35 @@ public:
     bool Deliver(const int16_t* samples)
     {
         void* buffer = nullptr;
+        Movie::CaptureCallback callback = nullptr;
+        void* user = nullptr;
         {
             std::lock_guard<std::mutex> lock(mLock);
             if (mHeld.empty())
                 return false;
             buffer = mHeld.front();
             mHeld.erase(mHeld.begin());
+            callback = mCallback;
+            user = mUser;
         }
         std::memcpy(buffer, samples, Movie::cMovieManager::kCaptureBufferBytes);
-        mCallback(buffer, mUser);
+        callback(buffer, user);
         return true;
     }
     // Buffers still held when the tap stops come back too (and are freed by the object).
     void ReturnAll()
     {
         std::vector<void*> held;
+        Movie::CaptureCallback callback = nullptr;
+        void* user = nullptr;
         {
             std::lock_guard<std::mutex> lock(mLock);
             held.swap(mHeld);
+            callback = mCallback;
+            user = mUser;
         }
         for (void* buffer : held)
-            mCallback(buffer, mUser);
+            callback(buffer, user);
     }
 };
 

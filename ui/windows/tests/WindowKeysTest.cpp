@@ -141,8 +141,9 @@ TEST_F(WindowKeysTest, AltEnterMakesTheFirstDisplayRequest)
         EXPECT_EQ(mFramework.mToggles, c.mToggles) << c.mModifiers;
         mServer.ProcessQueue();
         EXPECT_EQ(mReceived.mIds.size(), size_t(c.mToggles)) << c.mModifiers;
-        if (c.mToggles)
+        if (c.mToggles) {
             EXPECT_EQ(mReceived.mIds[0], WindowKeys::kMsgDisplayRequested);
+        }
     }
 }
 
