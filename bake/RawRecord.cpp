@@ -1,6 +1,7 @@
 #include "bake/RawRecord.h"
 
 #include "app/resources/IDatabase.h"
+#include "Core/AxlKernel/io/EndianStream.h"
 #include "Core/AxlKernel/io/IStream.h"
 
 #include <cstdlib>
@@ -57,4 +58,46 @@ bool ReadRawRecord(IDatabaseRecord* record, RawRecordResource* resource, void*, 
     resource->SetResourceKey(record->GetKey());
     resource->SetBuffer(buffer, size);
     return true;
+}
+
+bool LoadRawSoundData(IDatabaseRecord* record, RawRecordResource* resource, const char* headerFlag, uint32_t* header)
+{
+    if (record == nullptr || resource == nullptr)
+        return false;
+    Zo::IO::IStream* stream = record->GetStream();
+    if (stream == nullptr)
+        return false;
+    resource->SetResourceKey(record->GetKey());
+    resource->SetBuffer(nullptr, 0);
+    const bool withHeader = headerFlag != nullptr && headerFlag[0] != 0;
+    uint32_t size = stream->GetSize();
+    if (!stream->SetPosition(0) || (withHeader && size < 4))
+        return false;
+    if (withHeader)
+        size -= 4;
+    uint8_t* buffer = RawRecordResource::AllocateBuffer(size);
+    if (buffer == nullptr)
+        return false;
+    // The read's own answer tells a failure apart from a header of 0xFFFFFFFF.
+    uint32_t value = 0;
+    if ((withHeader && !Zo::IO::ReadUint32(stream, value, Zo::IO::kEndianBig)) ||
+        (size != 0 && stream->Read(buffer, size) != size))
+    {
+        RawRecordResource::FreeBuffer(buffer);
+        return false;
+    }
+    if (withHeader && header != nullptr)
+        *header = value;
+    resource->SetBuffer(buffer, size);
+    return true;
+}
+
+bool SaveRawSoundData(const RawRecordResource* resource, IDatabaseRecord* record)
+{
+    if (resource == nullptr || record == nullptr || resource->GetBuffer() == nullptr)
+        return false;
+    Zo::IO::IStream* stream = record->GetStream();
+    if (stream == nullptr || !stream->SetPosition(0))
+        return false;
+    return resource->GetSize() == 0 || stream->Write(resource->GetBuffer(), resource->GetSize());
 }

@@ -1,5 +1,6 @@
 // Raw records: a resource that holds one database record's whole data as a buffer of bytes,
-// with the record's key. Readers that hand the bytes to another owner (an engine that keeps
+// with the record's key; the game sound's raw sound data records are the same resource, loaded
+// with an optional 4-byte big-endian header before the data and saved back. Readers that hand the bytes to another owner (an engine that keeps
 // lookups into them) take the buffer out with TakeBuffer before it is replaced or freed.
 #pragma once
 
@@ -50,3 +51,15 @@ private:
 // without a record, a resource or a stream, or when fewer bytes than the record's size arrive.
 // The two values are what a factory's read passes through; they are not used.
 bool ReadRawRecord(IDatabaseRecord* record, RawRecordResource* resource, void* parameters, uint32_t requestedType);
+
+// The raw sound data load: copies the record's key, frees the old buffer, then reads the
+// stream from its start. With a header flag text whose first character is not 0 the stream
+// begins with a 4-byte big-endian header (its value goes to *header when asked for) and the
+// data is the rest. False without record, resource or stream, for a stream shorter than its
+// header, a failed header read or a short data read; the resource then holds no buffer
+// (size 0). A stream of just the header gives an empty buffer.
+bool LoadRawSoundData(IDatabaseRecord* record, RawRecordResource* resource, const char* headerFlag,
+                      uint32_t* header = nullptr);
+// Writes the buffer into the record's stream from its start (the header is not written); false
+// without a buffer or a stream, or when the write fails.
+bool SaveRawSoundData(const RawRecordResource* resource, IDatabaseRecord* record);

@@ -36,6 +36,8 @@
 #include "gameplay/SimClock.h"
 #include "graphics/core/renderer/Renderer.h"
 #include "sharing/client/SeedvaultClient.h"
+#include "sharing/movie/MovieGraphicsHost.h"
+#include "sharing/movie/MovieManager.h"
 #include "web/api/WebServices.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -103,6 +105,38 @@ public:
 
 private:
     Sound::ISystem* mSystem;
+};
+
+// The movie object as a frame object: updated with the tick's milliseconds, published in the
+// UI slot and the neighbours' slot while it runs.
+class cMovieFrameObject final : public IFrameObject
+{
+public:
+    cMovieFrameObject() : mMovies(&mHost, &mAudio) {}
+    bool Start()
+    {
+        if (!mMovies.Init())
+            return false;
+        SetMovieManager(static_cast<IMovieManager*>(&mMovies));
+        gNeighbourServices.mMovieManager = &mMovies;
+        return true;
+    }
+    uint32_t CaptureRate() const { return mMovies.GetCaptureSampleRate(); }
+    void FrameUpdate(uint32_t elapsedMs) override { mMovies.Update(elapsedMs); }
+    void Shutdown() override
+    {
+        if (gNeighbourServices.mMovieManager == &mMovies)
+            gNeighbourServices.mMovieManager = nullptr;
+        if (GetMovieManager() == static_cast<IMovieManager*>(&mMovies))
+            SetMovieManager(nullptr);
+        mMovies.Shutdown();
+    }
+    void Release() override { delete this; }
+
+private:
+    Movie::MovieGraphicsHost mHost;
+    Movie::MovieAudioEvents mAudio;
+    Movie::cMovieManager mMovies;
 };
 
 } // namespace
@@ -327,7 +361,16 @@ bool App::Init(CommandLine& commandLine)
         AppLog("creature animation manager: absent, skipped");
     }
     StartSoundSystem(commandLine);
-    AppLog("movie object: absent, skipped (the game UI does not make it yet)");
+    {
+        auto* movies = new cMovieFrameObject;
+        if (movies->Start()) {
+            AppLog("movie object: started, capture rate %u Hz", movies->CaptureRate());
+            mMovieObject = movies;
+        } else {
+            movies->Release();
+            AppLog("movie object: its start-up failed, skipped");
+        }
+    }
     StartUIRoot();
     StartSeedvaultClient();
     if (mEditorHost && !mEditorHost->Initialize()) {
@@ -475,6 +518,9 @@ bool App::Shutdown()
     StopModelDataFactory();
     // Its background loads end while the job threads still run.
     ReleaseFrameObject(mCreatureAnimation);
+    // The movie object goes after the editor host and before the UI root, which still hears
+    // its recording-stopped message.
+    ReleaseFrameObject(mMovieObject);
     // The UI root goes while the modes, the console and the databases it saves into still run.
     if (mUIRoot) {
         IFrameObject* root = mUIRoot;
@@ -483,7 +529,6 @@ bool App::Shutdown()
     }
     if (mFramework)
         mFramework->BeginShutdown();
-    ReleaseFrameObject(mMovieObject);
     ReleaseFrameObject(mSoundSystem);
     if (mPendingSound) { // a start-up that stopped between the two start steps
         mPendingSound->Release();

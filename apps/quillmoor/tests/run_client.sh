@@ -35,10 +35,10 @@ QM_DSOUND_WAV="$work/first.wav" "$exe" "${args[@]}" 2>"$work/first.log" &
 first=$!
 wait_started "$work/first.log" || fail "the first instance did not start: $(cat "$work/first.log")"
 # The UI root sets up over the headless main window (its back buffer 638 x 458, one UI unit a
-# pixel); the movie object is still absent.
+# pixel); the movie object starts with the mixer's rate halved for capture.
 grep -q "UI root: started, screen 638 x 458, UI scale 1 x 1" "$work/first.log" &&
-  grep -q "movie object: absent, skipped" "$work/first.log" && ! grep -q "UI root: absent" "$work/first.log" ||
-  fail "the UI root did not start: $(grep "UI root\|movie object" "$work/first.log")"
+  grep -q "movie object: started, capture rate 22050 Hz" "$work/first.log" && ! grep -q "UI root: absent" "$work/first.log" ||
+  fail "the UI root or the movie object did not start: $(grep "UI root\|movie object" "$work/first.log")"
 # Placeholder paint textures are made by the solid colour maker from the graphics start on.
 grep -q "placeholder textures: the solid colour maker is installed" "$work/first.log" ||
   fail "no placeholder maker was installed: $(grep "placeholder" "$work/first.log")"
@@ -331,6 +331,32 @@ grep -q "bake given buildings/vehicles/creatures/etc." "$work/baker.out" &&
   grep -q "^queuing .* for bake$" "$work/baker.out" &&
   grep -q "block data: bake of 0x40637e00!0x00001234 finished, status 1, 0.000 s" "$work/baker.log" ||
   fail "the baker command did not run: $(cat "$work/baker.out") $(grep "block data" "$work/baker.log")"
+
+# "movie" is a console command; "movie -record Test 2" records two seconds of the screen into
+# Movies/Test.avi of the user data folder: 1 + 2 x 15 motion-JPEG frames of the 638 x 458 screen
+# cropped to 320 x 229, at 1,000,000 / 66,666 frames a second, each of which ffmpeg decodes.
+grep -q "^movie *: Movie cheat" "$work/piped.out" || fail "help does not list movie: $(cat "$work/piped.out")"
+rm -f "$work/movie.log"
+( printf 'movie -record Test 2\n'
+  for _ in $(seq 1 600); do
+    grep -q "movie: recording time up" "$work/movie.log" 2>/dev/null && break
+    sleep 0.1
+  done
+  printf 'quit 5\n' ) | timeout 120 "$exe" "${args[@]}" >"$work/movie.out" 2>"$work/movie.log"
+code=$?
+[ "$code" -eq 5 ] || fail "the movie run ended with $code: $(cat "$work/movie.log")"
+movie="$work/user/Movies/Test.avi"
+grep -q "movie: recording stopped, 31 frames in $movie" "$work/movie.log" &&
+  grep -q "movie: recording time up after 2.0 s" "$work/movie.log" ||
+  fail "the recording did not stop at its time: $(grep "movie" "$work/movie.log")"
+if command -v ffprobe >/dev/null; then
+  streams=$(ffprobe -v error -count_frames -of default=nw=1 \
+    -show_entries stream=codec_name,width,height,r_frame_rate,nb_read_frames "$movie" 2>&1)
+  [ "$streams" = "$(printf 'codec_name=mjpeg\nwidth=320\nheight=229\nr_frame_rate=500000/33333\nnb_read_frames=31')" ] ||
+    fail "ffprobe reads the recording as: $streams"
+  decoded=$(ffmpeg -v error -i "$movie" -map 0:v -f framemd5 - 2>&1 | grep -c '^0,')
+  [ "$decoded" -eq 31 ] || fail "ffmpeg decoded $decoded frames of the recording"
+fi
 
 # "mode Editors" enters the game's editor on an empty creature, where "paintEffect" reports
 # its effect; "mode Trundle" leaves it.

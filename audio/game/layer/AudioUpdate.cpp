@@ -44,8 +44,10 @@ void AudioSystem::UpdateAudioThread(double time, double)
 {
     Zo::StdC::Stopwatch watch(Zo::StdC::Stopwatch::kUnitsMicroseconds, true);
 
-    mHandOver.TakeBatch();
+    const bool taken = mHandOver.TakeBatch();
     EventBuffer& incoming = mHandOver.AudioIncoming();
+    if (taken && incoming.IsEmpty())
+        mHandOver.BatchRead(); // an empty batch is read at once: a Flush with nothing sent returns
     if (!incoming.IsEmpty())
     {
         const uint64_t deadline = watch.GetElapsedTime() + mSettings.mEventSlice;

@@ -316,10 +316,18 @@ bool AudioSystem::HandleEvent(EventView& event)
         uintptr_t callback = 0, user = 0;
         event.GetWord(kCallbackRecord, callback);
         event.GetWord(kUserRecord, user);
+        // The record holds whole buffer pointers; a submix without a tap hands each back
+        // through the same callback, pointer intact, so that its owner frees it.
         uint32_t size = 0;
-        const uint8_t* ids = event.GetBlob(kStreamIdsRecord, size);
-        SendSubmixData(uint32_t(IntOf(event, kSubmixRecord)), ids, ids ? size / 4 : 0,
-                       reinterpret_cast<void (*)(uint32_t, void*)>(callback), reinterpret_cast<void*>(user));
+        const uint8_t* blob = event.GetBlob(kStreamIdsRecord, size);
+        std::vector<void*> buffers(blob ? size / sizeof(void*) : 0);
+        if (!buffers.empty())
+            std::memcpy(buffers.data(), blob, buffers.size() * sizeof(void*));
+        if (!SendSubmixData(uint32_t(IntOf(event, kSubmixRecord)), buffers.data(), uint32_t(buffers.size()), nullptr,
+                            nullptr) &&
+            callback != 0)
+            for (void* buffer : buffers)
+                reinterpret_cast<void (*)(void*, void*)>(callback)(buffer, reinterpret_cast<void*>(user));
         return true;
     }
     case kCreateGroupEvent:

@@ -11,6 +11,7 @@
 
 #include "app/kernel/AppLog.h"
 #include "ui/windows/root/TextInputFilter.h"
+#include "ui/windows/root/WindowKeys.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
@@ -480,7 +481,7 @@ bool MainWin::OnKeyDown(uint32_t key, uint32_t modifiers)
         mpModes->SetModeById(mods == kModShift ? kModeShiftHome : kModeCtrlHome);
         return true;
     }
-    return false;
+    return WindowKeys::HandleWindowKey(key, modifiers);
 }
 
 bool MainWin::OnKeyUp(uint32_t key, uint32_t modifiers)

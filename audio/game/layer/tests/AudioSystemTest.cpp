@@ -112,6 +112,15 @@ TEST(AudioSystem, HandlesAfterStartAndEventsReachTheAudioThread)
     EXPECT_EQ(system.mEvents.size(), 1u); // the cancelled event never left
 }
 
+TEST(AudioSystem, AFlushWithNothingSentReturns)
+{
+    cTestSystem system;
+    ASSERT_TRUE(system.Start());
+    system.Flush(); // the empty batch is read as any other
+    system.Flush();
+    ASSERT_TRUE(system.Stop());
+}
+
 TEST(AudioSystem, NamesHashLowerCased)
 {
     cTestSystem system;

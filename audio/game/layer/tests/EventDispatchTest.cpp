@@ -355,3 +355,27 @@ TEST(EventDispatch, SoundDataIsATextPropertyOfTheSound)
     EXPECT_NE(f.system.FindGroup(f.system.HashName("beta")), nullptr);
     sound->Release();
 }
+
+TEST(EventDispatch, CaptureBuffersWithoutATapComeBackWhole)
+{
+    // Buffers handed to a submix the system does not have return through the capture callback,
+    // each with its whole pointer, so that their owner can free them.
+    Fixture f;
+    static std::vector<void*> returned;
+    returned.clear();
+    auto callback = [](void* buffer, void* user) {
+        EXPECT_EQ(user, &returned);
+        returned.push_back(buffer);
+    };
+    void (*function)(void*, void*) = callback;
+    int storage[3] = {};
+    void* const buffers[3] = {&storage[0], &storage[1], &storage[2]};
+    f.events.BeginEvent(0x04640907);
+    f.events.AddInt(0x04501144, int32_t(0x52DE7B41));
+    f.events.AddBlob(0x04501150, buffers, sizeof buffers);
+    f.events.AddWord(0x045705B8, reinterpret_cast<uintptr_t>(function));
+    f.events.AddWord(0x045706C7, reinterpret_cast<uintptr_t>(&returned));
+    f.events.EndEvent();
+    f.Send(f.events);
+    EXPECT_EQ(returned, (std::vector<void*>{buffers[0], buffers[1], buffers[2]}));
+}

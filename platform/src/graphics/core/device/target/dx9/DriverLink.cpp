@@ -5,11 +5,15 @@
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
 #include "Core/AxlKernel/trace/TraceHelper.h"
+#include "bake/trace/TraceChannel.h"
+
+#include <atomic>
 
 namespace tz::graphics::link {
 namespace {
 
 uint32_t gPixelShaderVersion = 0;
+const BakeTrace::TraceChannel kPixelShaderChannel{"PixelShaderVersion"};
 uint32_t gFrame = 0;
 
 } // namespace
@@ -25,11 +29,17 @@ uint32_t* ShaderDataPending() { return Driver().shaderDataPending; }
 
 uint32_t PixelShaderVersion()
 {
-    if (gPixelShaderVersion)
-        return gPixelShaderVersion;
-    // The device information record, with the adapter quirks applied.
-    const DeviceInfo* info = GetDevice();
-    return info && info->valid ? info->caps.PixelShaderVersion : 0xFFFF0000u;
+    uint32_t version = gPixelShaderVersion;
+    if (!version) {
+        // The device information record, with the adapter quirks applied.
+        const DeviceInfo* info = GetDevice();
+        version = info && info->valid ? info->caps.PixelShaderVersion : 0xFFFF0000u;
+    }
+    // Each new answer is reported once on the trace channel.
+    static std::atomic<uint32_t> reported{0};
+    if (reported.exchange(version) != version)
+        BakeTrace::TraceChannelPrint(kPixelShaderChannel, 1, "pixel shader version 0x%08X", version);
+    return version;
 }
 
 uint32_t FrameNumber() { return gFrame; }

@@ -1,0 +1,6 @@
+find_package(JPEG QUIET)
+if(JPEG_FOUND)
+  qm_add_bench(movie_capture ${CMAKE_CURRENT_SOURCE_DIR}/MovieCaptureBench.cpp SharingMovie JPEG::JPEG)
+else()
+  message(STATUS "libjpeg not found: bench_movie_capture skipped")
+endif()
