@@ -269,6 +269,9 @@ bool cEditorResourceStore::WriteSkinRecord(const cEditorModelSnapshot& model, co
     {
         record->SetResourceKey(key);
         written = SaveAndCache(record, key, database, "skin");
+        if (written)
+            AppLog("editor saves: skin record 0x%08x!0x%08x written, %zu part records", key.mGroup, key.mInstance,
+                   record->mPartRecords.size());
     }
     else
     {
@@ -513,6 +516,12 @@ void cEditorResourceStore::RebuildSkin(EditorBakeSet which)
     skin->RunSkinnerStepA();
     skin->RunSkinnerStepB();
     skin->RunSkinnerStepC();
+}
+
+void cEditorResourceStore::UpdateBakeSet(EditorBakeSet which, uint8_t highlightB, uint8_t highlightA)
+{
+    if (cBakedTextureSet* set = GetBakeSet(which))
+        set->Update(false, highlightB, highlightA);
 }
 
 bool cEditorResourceStore::QueueBake(const Zo::ResourceKey& key, const EditorBakeRequest& request)
