@@ -174,6 +174,7 @@ void cBlockDataManager::Update()
         mStatus.mKey[2] = mCurrent.mKey.mGroup;
     };
     DropEndedJob();
+    CancelUnrunJob();
     refresh();
     // Start one entry: the front of the lowest non-empty level. One found baked is dropped
     // without a message and the next one is looked at.
@@ -615,6 +616,21 @@ void cBlockDataManager::DropEndedJob()
         mpHeldJob->Release();
         mpHeldJob = nullptr;
     }
+}
+
+// Nothing hands a held paint-and-bake job to the paint system yet: left held, it would run
+// for ever and keep waiting whoever waits for it (a save waits for its bake). It ends as a
+// cancelled job, once a frame at the latest, and the skin keeps its placeholder textures.
+void cBlockDataManager::CancelUnrunJob()
+{
+    if (!mpHeldJob || !mpHeldJob->IsRunning())
+        return;
+    if (!mbUnrunJobLogged)
+        AppLog("block data: paint bakes are not run yet; the held bake job is cancelled and the skin keeps its "
+               "placeholder textures");
+    mbUnrunJobLogged = true;
+    mpHeldJob->mbCancelled = true;
+    DropEndedJob();
 }
 
 bool cBlockDataManager::QueueBakeJob(cPaintBakeJob* job)

@@ -240,11 +240,13 @@ private:
     Zo::Messaging::MessageServer* mpServer = nullptr;
     IBakeStages* mpStages = nullptr;
     cPaintBakeJob* mpHeldJob = nullptr;
+    bool mbUnrunJobLogged = false;
     cBakeLoader mLoader{*this};
     cBakeLoader mPrefetch{*this};
     bool mbPrefetchStarted = false;
     // Drops a held job that is finished or cancelled.
     void DropEndedJob();
+    void CancelUnrunJob();
     cBakerCommand* mpCommand = nullptr;
     // A: loading, B: baking.
     Zo::StdC::Stopwatch mTimerA{Zo::StdC::Stopwatch::kUnitsMicroseconds};

@@ -1056,6 +1056,8 @@ bool cAppModeEditorBase::LoadModel(const Zo::ResourceKey& key, const uint32_t ma
     mbOrigin = 0;
     mbSavedOnce = 1;
     mbLoadedShared = Sharing::KeyOriginCode(key) == 1 ? 1 : 0;
+    AppLog("editor: model 0x%08x!0x%08x.0x%08x loaded, %d parts", key.mGroup, key.mInstance, key.mType,
+           model->GetRigblockCount());
     PlaceInMainWorld(model);
     SetModel(model);
     if (remember)

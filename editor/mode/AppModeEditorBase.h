@@ -75,6 +75,10 @@ public:
         return left;
     }
     virtual ~cEditorModelSnapshot() = default;
+    // The snapshot that holds the model itself: a mode that wraps the common snapshot with
+    // records of its own answers the wrapped one, so the writers of the stored records find
+    // the model whichever mode made the snapshot.
+    virtual const cEditorModelSnapshot& GetModelSnapshot() const { return *this; }
 
 private:
     int32_t mRefCount = 0;

@@ -4,6 +4,7 @@
 
 #include "editor/mode/AppModeEditorBase.h"
 #include "editor/mode/IEditorPrompts.h"
+#include "editor/mode/IEditorSaveServices.h"
 
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorModelObserver.h"
@@ -153,6 +154,14 @@ void cAppModeEditorBase::Update(float gameSeconds, float realSeconds)
     }
     if (mpModel)
         mpModel->UpdateRigblocks(tick);
+    // The live skins follow the parts in build mode; elsewhere the live bake's result is applied.
+    if (mpSaveServices && mpSaveServices->HasBakeSet(EditorBakeSet::kLive))
+    {
+        if (IsBuildMode(mSubMode))
+            mpSaveServices->UpdateBakeSet(EditorBakeSet::kLive, mbHighlightFlagB, mbHighlightFlagA);
+        else
+            mpSaveServices->ApplyBakeResult(EditorBakeSet::kLive);
+    }
     // The part event the last gesture left.
     if (Zo::Messaging::IMessageRC* event = mpPendingPartEvent)
     {

@@ -194,6 +194,8 @@ void cAppModeEditorBase::Save(const Zo::ResourceKey& key, int32_t kind)
     cEditorModelSnapshot* resource = mpModel ? WriteModelSnapshot(*mpModel) : nullptr;
     if (!resource)
     {
+        AppLog(mpModel ? "editor: save stopped: the model could not be written into a record"
+                       : "editor: save stopped: there is no model to save");
         EndSaveEarly(u"The creation could not be written.");
         return;
     }
@@ -206,6 +208,7 @@ void cAppModeEditorBase::Save(const Zo::ResourceKey& key, int32_t kind)
     if (!mpSavedCopy)
     {
         resource->Release();
+        AppLog("editor: save stopped: the saved copy could not be read back from the model's record");
         EndSaveEarly(u"The creation could not be written.");
         return;
     }
@@ -240,6 +243,8 @@ void cAppModeEditorBase::Save(const Zo::ResourceKey& key, int32_t kind)
     if (!database)
     {
         resource->Release();
+        AppLog("editor: save stopped: no database takes group 0x%08x or holds 0x%08x!0x%08x",
+               mSettings.mSaveDatabaseGroup, key.mGroup, key.mInstance);
         EndSaveEarly(u"There is no place to save the creation.");
         return;
     }
@@ -360,6 +365,8 @@ void cAppModeEditorBase::UpdateSaveSequence()
     if (!mpSaveServices || !mpSavedCopy)
     {
         // The save lost its copy: it ends as a failed one, announcing nothing.
+        AppLog(mpSaveServices ? "editor: save stopped: the saved copy is gone"
+                              : "editor: save stopped: there are no save services");
         FinishSave();
         mAfterSaveAction = -1;
         EndSaveEarly(u"The creation could not be saved.");
@@ -455,8 +462,8 @@ void cAppModeEditorBase::UpdateSaveSequence()
         const bool written = SaveToResource();
         if (written)
         {
-            AppLog("editor: creation saved under 0x%08x!0x%08x, %zu records", savedKey.mGroup, savedKey.mInstance,
-                   mWrittenKeys.size());
+            AppLog("editor: creation saved under 0x%08x!0x%08x, %zu records, %d parts", savedKey.mGroup,
+                   savedKey.mInstance, mWrittenKeys.size(), mpSavedCopy->GetRigblockCount());
             mLastSavedKey = savedKey;
             // The records of the earlier save that this one did not write again go now.
             for (const Zo::ResourceKey& each : mOldRecordKeys)
@@ -521,22 +528,32 @@ bool cAppModeEditorBase::SaveToResource()
     IDatabase* database = mpSaveServices->DatabaseForGroup(mSettings.mSaveDatabaseGroup);
     if (!database)
         database = mpSaveDatabase;
+    const Zo::ResourceKey& saved = mpSavedCopy->mKey;
     cEditorModelSnapshot* resource = WriteModelSnapshot(*mpSavedCopy);
     if (!resource)
+    {
+        AppLog("editor: save of 0x%08x!0x%08x failed: the saved copy could not be written into a record", saved.mGroup,
+               saved.mInstance);
         return false;
+    }
     resource->AddRef();
-    const Zo::ResourceKey& saved = mpSavedCopy->mKey;
     bool ok = true;
     const Zo::ResourceKey modelKey{saved.mInstance, kTypeModel, saved.mGroup};
     ok = mpSaveServices->WriteModelRecord(*resource, modelKey, database);
     if (ok)
         mWrittenKeys.push_back(modelKey);
+    else
+        AppLog("editor: save of 0x%08x!0x%08x failed: the model record was not written", saved.mGroup,
+               saved.mInstance);
     if (ok && mpSaveServices->HasSkinResult(EditorBakeSet::kPending))
     {
         const Zo::ResourceKey skinKey{saved.mInstance, kTypeSkin, saved.mGroup};
         ok = mpSaveServices->WriteSkinRecord(*resource, skinKey, database);
         if (ok)
             mWrittenKeys.push_back(skinKey);
+        else
+            AppLog("editor: save of 0x%08x!0x%08x failed: the skin record was not written", saved.mGroup,
+                   saved.mInstance);
     }
     if (ok)
     {
@@ -549,6 +566,9 @@ bool cAppModeEditorBase::SaveToResource()
         ok = mpSaveServices->WriteMetadata(metadata, database);
         if (ok)
             mWrittenKeys.push_back(metadata.mKey);
+        else
+            AppLog("editor: save of 0x%08x!0x%08x failed: the metadata record was not written", saved.mGroup,
+                   saved.mInstance);
     }
     if (ok)
     {

@@ -15,6 +15,7 @@
 #include "sharing/metadata/AssetMetadata.h"
 
 #include "app/kernel/AppDatabases.h"
+#include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/PropertyManager.h"
 #include "app/resources/IDatabase.h"
@@ -52,17 +53,44 @@ private:
     EditorKeyFilter mFilter;
 };
 
+// One log line for a record the save could not write: which record, and the step that failed.
+void LogRecordFailure(const char* record, const Zo::ResourceKey& key, const char* step)
+{
+    AppLog("editor saves: the %s record 0x%08x!0x%08x.0x%08x was not written: %s", record, key.mGroup, key.mInstance,
+           key.mType, step);
+}
+
 // Writes the object under its key and offers it to the caches; a record the caches refuse is
 // no part of the save and does not stay behind.
-bool SaveAndCache(IResourceObject* object, const Zo::ResourceKey& key, IDatabase* database)
+bool SaveAndCache(IResourceObject* object, const Zo::ResourceKey& key, IDatabase* database, const char* record)
 {
     ResourceManager* resources = ResourceManager::Get();
-    if (!object || !database || !resources || !resources->SaveResource(object, nullptr, database, nullptr, &key))
+    if (!resources)
+    {
+        LogRecordFailure(record, key, "there is no resource manager");
         return false;
+    }
+    if (!object || !database)
+    {
+        LogRecordFailure(record, key, object ? "there is no database to write into" : "there is no record object");
+        return false;
+    }
+    if (!resources->SaveResource(object, nullptr, database, nullptr, &key))
+    {
+        LogRecordFailure(record, key, "the resource manager could not write it into the database");
+        return false;
+    }
     if (resources->CacheResource(object, true))
         return true;
+    LogRecordFailure(record, key, "the record caches refused it");
     database->DeleteRecord(key);
     return false;
+}
+
+// The model data of a snapshot (the common snapshot a mode's own snapshot wraps), or null.
+const cModelDataSnapshot* ModelData(const cEditorModelSnapshot& model)
+{
+    return dynamic_cast<const cModelDataSnapshot*>(&model.GetModelSnapshot());
 }
 
 // A record of its own (one reference) with the snapshot's model data under the key: the
@@ -210,12 +238,15 @@ void cEditorResourceStore::FlushDatabases()
 bool cEditorResourceStore::WriteModelRecord(const cEditorModelSnapshot& model, const Zo::ResourceKey& key,
                                             IDatabase* database)
 {
-    const auto* snapshot = dynamic_cast<const cModelDataSnapshot*>(&model);
+    const cModelDataSnapshot* snapshot = ModelData(model);
     if (!snapshot || !database)
+    {
+        LogRecordFailure("model", key, snapshot ? "there is no database to write into" : "the snapshot holds no model data");
         return false;
+    }
     // The record goes out, and into the caches, as an object of its own under its key.
     cEditorModelData* record = CopyModelRecord(*snapshot, key);
-    const bool written = SaveAndCache(record, key, database);
+    const bool written = SaveAndCache(record, key, database, "model");
     record->Release();
     return written;
 }
@@ -223,9 +254,12 @@ bool cEditorResourceStore::WriteModelRecord(const cEditorModelSnapshot& model, c
 bool cEditorResourceStore::WriteSkinRecord(const cEditorModelSnapshot& model, const Zo::ResourceKey& key,
                                            IDatabase* database)
 {
-    const auto* snapshot = dynamic_cast<const cModelDataSnapshot*>(&model);
+    const cModelDataSnapshot* snapshot = ModelData(model);
     if (!snapshot || !database)
+    {
+        LogRecordFailure("skin", key, snapshot ? "there is no database to write into" : "the snapshot holds no model data");
         return false;
+    }
     // The build reads a copy of the record.
     cEditorModelData* source = CopyModelRecord(*snapshot, snapshot->GetData().GetResourceKey());
     auto* record = new cSkinMeshData;
@@ -234,7 +268,14 @@ bool cEditorResourceStore::WriteSkinRecord(const cEditorModelSnapshot& model, co
     if (written)
     {
         record->SetResourceKey(key);
-        written = SaveAndCache(record, key, database);
+        written = SaveAndCache(record, key, database, "skin");
+        if (written)
+            AppLog("editor saves: skin record 0x%08x!0x%08x written, %zu part records", key.mGroup, key.mInstance,
+                   record->mPartRecords.size());
+    }
+    else
+    {
+        LogRecordFailure("skin", key, "the skin mesh could not be built from the model");
     }
     record->Release();
     source->Release();
@@ -251,6 +292,7 @@ bool cEditorResourceStore::WriteMetadata(const EditorCreationMetadata& metadata,
     }
     else if (metadata.mbUpdateStored)
     {
+        LogRecordFailure("metadata", key, "there is no stored metadata record to update");
         return false;
     }
     else
@@ -261,7 +303,7 @@ bool cEditorResourceStore::WriteMetadata(const EditorCreationMetadata& metadata,
                                 metadata.mTag.c_str(), metadata.mParentKey);
     }
     record->SetResourceKey({key.mInstance, kAssetMetadataType, key.mGroup});
-    const bool written = SaveAndCache(record, record->GetResourceKey(), database);
+    const bool written = SaveAndCache(record, record->GetResourceKey(), database, "metadata");
     record->Release();
     return written;
 }
@@ -474,6 +516,12 @@ void cEditorResourceStore::RebuildSkin(EditorBakeSet which)
     skin->RunSkinnerStepA();
     skin->RunSkinnerStepB();
     skin->RunSkinnerStepC();
+}
+
+void cEditorResourceStore::UpdateBakeSet(EditorBakeSet which, uint8_t highlightB, uint8_t highlightA)
+{
+    if (cBakedTextureSet* set = GetBakeSet(which))
+        set->Update(false, highlightB, highlightA);
 }
 
 bool cEditorResourceStore::QueueBake(const Zo::ResourceKey& key, const EditorBakeRequest& request)

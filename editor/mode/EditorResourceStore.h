@@ -119,6 +119,7 @@ public:
     // Rebuilds every skin (the main one forced) and runs the skinner's three build steps on the
     // main skin.
     void RebuildSkin(EditorBakeSet set) override;
+    void UpdateBakeSet(EditorBakeSet set, uint8_t highlightB, uint8_t highlightA) override;
 
 protected:
     ~cEditorResourceStore();

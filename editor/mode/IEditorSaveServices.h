@@ -166,6 +166,12 @@ public:
     }
     // Rebuilds the set and runs the three skin rebuild steps on its result.
     virtual void RebuildSkin(EditorBakeSet set) { (void)set; }
+    // The frame's rebuild of what changed in the set's skins (the main skin once its build is
+    // overdue), with the highlight flags B and A as the pieces skin's two modes.
+    virtual void UpdateBakeSet(EditorBakeSet set, uint8_t highlightB, uint8_t highlightA)
+    {
+        (void)set, (void)highlightB, (void)highlightA;
+    }
 
     // ---- exports and the bake queue
     // Moves the model's parts by its centring offset.

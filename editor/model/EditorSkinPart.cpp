@@ -448,8 +448,14 @@ bool cOVEditorSkinPart::BuildFromParts(const tEditorVector<cEditorRigblock*>& pa
 {
     SetParts(parts);
     ++mBuildCount;
+    // The build that came due finishes the skin: the owner asks again only once the skin is
+    // registered anew or its parts change, not every frame from then on.
+    const bool overdue = IsSkinOverdue();
     const SkinBuildService& service = SkinBuildServiceSlot();
-    return service.mBuildFromParts && service.mBuildFromParts(this, parts, force);
+    const bool built = service.mBuildFromParts && service.mBuildFromParts(this, parts, force);
+    if (overdue)
+        mbFinished = true;
+    return built;
 }
 
 void cOVEditorSkinPart::CreateSkinInstance(IEditorModelWorld* world)

@@ -64,9 +64,12 @@ void cSwatchManager::Setup()
         IUIModelManager* models = neighbours.mpLayer ? neighbours.mpLayer->GetModelManager() : nullptr;
         mpWorld->Init(models, 1, 1, 0, 0);
     }
+    else if (!neighbours.mpAnimWorlds)
+        AppLog("swatch manager: creature animation world \"SwatchManager\" absent, skipped (the editor UI is "
+               "given no animation worlds: nothing yet serves them from the creature animation manager)");
     else
-        AppLog("swatch manager: creature animation world \"SwatchManager\" absent, skipped (no creature "
-               "animation manager)");
+        AppLog("swatch manager: creature animation world \"SwatchManager\" absent, skipped (the editor's "
+               "animation worlds have none of that name)");
     if (!mpCamera && neighbours.mpCameras)
         mpCamera = neighbours.mpCameras->CreateCamera();
     if (mpCamera)

@@ -376,6 +376,42 @@ grep -q "editor graphics: the editor's render hook draws render layers 15, 16, 1
   grep -q "editor graphics: the editor's effects world is current" "$work/editor.log" ||
   fail "the editor's render layers were not registered: $(grep "editor graphics" "$work/editor.log")"
 
+# The sample creature in the editor: "editor load" reads its five parts and builds its skin,
+# "editor save" writes the creation (the model, its skin record of five part records, the
+# metadata and the thumbnail), and "editor load" of the saved key reads the five parts back and
+# builds the same skin. The console is a pipe kept open until the save has answered.
+mkfifo "$work/console"
+"$exe" "${args[@]}" <"$work/console" >"$work/roundtrip.out" 2>"$work/roundtrip.log" &
+roundtrip=$!
+exec 3>"$work/console"
+printf 'mode Editors\neditor load Editor!SampleCreature.crt\neditor save 0x00005a11\n' >&3
+for _ in $(seq 1 300); do
+  grep -q "editor: creation saved under\|could not be saved\|save stopped\|save of .* failed" "$work/roundtrip.log" && break
+  sleep 0.1
+done
+kill -0 "$roundtrip" 2>/dev/null || fail "the editor's save run ended early: $(grep "editor" "$work/roundtrip.log")"
+printf 'editor load 0x40626200!0x00005a11.crt\nquit 5\n' >&3
+exec 3>&-
+wait "$roundtrip"
+code=$?
+[ "$code" -eq 5 ] || fail "the editor's save and load run ended with $code: $(grep "editor" "$work/roundtrip.log")"
+grep -q "editor: model 0x496bfb26!0x92bea8a0.0x2b978c46 loaded, 5 parts" "$work/roundtrip.log" ||
+  fail "the sample creature was not loaded: $(grep "editor" "$work/roundtrip.log")"
+skin=$(grep -Eo "editor: skin built, [1-9][0-9]* vertices, [1-9][0-9]* triangles" "$work/roundtrip.log" | head -1)
+[ -n "$skin" ] || fail "no skin was built for the sample creature: $(grep "skin" "$work/roundtrip.log")"
+grep -q "editor saves: skin record 0x40626200!0x00005a11 written, 5 part records" "$work/roundtrip.log" &&
+  grep -q "editor: creation saved under 0x40626200!0x00005a11, 4 records, 5 parts" "$work/roundtrip.log" ||
+  fail "the sample creature was not saved with its skin: $(grep "editor" "$work/roundtrip.log")"
+after=$(sed -n '/editor: creation saved under/,$p' "$work/roundtrip.log")
+echo "$after" | grep -q "editor: model 0x40626200!0x00005a11.0x2b978c46 loaded, 5 parts" ||
+  fail "the saved creature was not loaded back: $(grep "editor" "$work/roundtrip.log")"
+echo "$after" | grep -q "$skin" ||
+  fail "the loaded-back creature's skin differs from the saved one's ($skin): $(grep "skin built" "$work/roundtrip.log")"
+for type in 0x1a99b06b 0x0f43029a 0x030bdee3; do
+  ls "$work/user/Games/"*"0x40626200!0x00005a11.$type" >/dev/null 2>&1 ||
+    fail "the saved creation has no record of type $type: $(ls "$work/user/Games")"
+done
+
 # noMP: every thread of the process keeps to one processor; jobPriority is taken.
 "$exe" "${args[@]}" -multipleInstances -noMP -jobThreads:2 -jobPriority:1 2>"$work/nomp.log" &
 nomp=$!

@@ -333,6 +333,25 @@ TEST_F(BlockDataManagerTest, APaintBakeJobIsHeldUntilItEnds)
     third->Release();
 }
 
+TEST_F(BlockDataManagerTest, AHeldPaintBakeJobThatNothingRunsIsCancelledAtTheNextUpdate)
+{
+    // Nothing runs the paint bake of a held job: left running it would keep a save waiting.
+    auto* job = new cPaintBakeJob;
+    job->AddRef();
+    ASSERT_TRUE(mManager->QueueBakeJob(job));
+    mManager->Update();
+    EXPECT_TRUE(job->mbCancelled);
+    EXPECT_FALSE(job->mbFinished); // not reported as done
+    EXPECT_EQ(job->mUseCount, 1);  // let go
+    auto* next = new cPaintBakeJob;
+    next->AddRef();
+    EXPECT_TRUE(mManager->QueueBakeJob(next));
+    mManager->Update();
+    EXPECT_TRUE(next->mbCancelled);
+    job->Release();
+    next->Release();
+}
+
 TEST_F(BlockDataManagerTest, ACreatureIsBakedWhenItsMainListIsAndWithTheAppsSettingItsLevelTwoList)
 {
     const Zo::ResourceKey creature{0x9u, Bake::kKindCreature, 0x41626200u}; // level 1 asked

@@ -64,6 +64,10 @@ public:
         if (mpInner)
             mpInner->Release();
     }
+    const cEditorModelSnapshot& GetModelSnapshot() const override
+    {
+        return mpInner ? mpInner->GetModelSnapshot() : *this;
+    }
     cEditorModelSnapshot* mpInner; // counted
     std::vector<cLootPartRecord> mRecords;
 };

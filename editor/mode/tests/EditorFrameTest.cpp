@@ -3,6 +3,7 @@
 
 #include "editor/mode/IEditorPrompts.h"
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
+#include "editor/mode/tests/support/RecordingSaveServices.h"
 
 #include "editor/parts/EditorRigblock.h"
 #include "editor/tools/EditorTool.h"
@@ -81,6 +82,26 @@ TEST_F(Frame, ThePreviewTurnsByAShareOfTheDifferenceThatGrowsWithTheFrame)
     EXPECT_NEAR(mode->GetPreviewHeading(), 1.0f, 1e-6f);
     mode->Update(0.2f, 0.2f); // at the target: no further step
     EXPECT_EQ(mode->mHeadings.size(), 2u);
+}
+
+TEST_F(Frame, TheLiveSkinsAreRebuiltEachBuildFrameAndTheBakeResultAppliedInTheOtherSubModes)
+{
+    cRecordingSaveServices services;
+    mode->SetSaveServices(&services);
+    Enter();
+    mode->Update(0.0f, 0.033f);
+    EXPECT_TRUE(services.mFrameLog.empty()); // no live set
+    services.mbLiveSet = true;
+    mode->SetSubMode(1, true); // paint
+    services.mFrameLog.clear();
+    mode->Update(0.0f, 0.033f);
+    EXPECT_EQ(services.mFrameLog, std::vector<std::string>({"apply live"}));
+    mode->SetSubMode(0, true);
+    mode->SetHighlightFlagA(true); // a held interaction's highlight
+    services.mFrameLog.clear();
+    mode->Update(0.0f, 0.033f);
+    EXPECT_EQ(services.mFrameLog, std::vector<std::string>({"update live 0 1"}));
+    mode->SetSaveServices(nullptr);
 }
 
 TEST_F(Frame, TheFirstFramesWaitForTheViewer)

@@ -673,9 +673,12 @@ bool FeedXmlModelRead(cXmlModelReadContext* context, const char16_t* text, int32
 
 bool ValidateXmlModel(cXmlModelReadContext* context)
 {
-    if (!context || !context->mData)
-        return false;
-    const tEditorVector<ModelBlockRecord>& blocks = context->mData->mBlocks;
+    return context && context->mData && IsXmlModelReadable(*context->mData);
+}
+
+bool IsXmlModelReadable(const cEditorModelData& data)
+{
+    const tEditorVector<ModelBlockRecord>& blocks = data.mBlocks;
     const int32_t count = int32_t(blocks.size());
     if (count == 0)
         return false;
@@ -1023,6 +1026,10 @@ bool WriteXmlModel(Zo::IO::IStream* stream, IResourceObject* resource, uint32_t 
         return WriteBinaryModel(stream, resource);
     cEditorModelData* data = cEditorModelData::From(resource);
     if (!stream || !data || data->mBlocks.size() > kXmlModelMaxBlocks)
+        return false;
+    // A record the reader would refuse is not written: well-formed XML that no load takes back
+    // would stand in for the creation.
+    if (!IsXmlModelReadable(*data))
         return false;
     const int32_t count = int32_t(data->mBlocks.size());
     // Children of every block, highest index first: each block goes to the head of its

@@ -26,7 +26,8 @@ class cXmlModelReadContext;
 inline constexpr uint32_t kXmlModelMaxBlocks = 256;
 
 // Writes the record as XML; for the binary model type the binary model file instead. False
-// without a model data record or on a failed write.
+// without a model data record, for a record the reader refuses (IsXmlModelReadable) or on a
+// failed write.
 bool WriteXmlModel(Zo::IO::IStream* stream, IResourceObject* resource, uint32_t type);
 // Reads an XML document (or, for the binary model type, the binary model file) into the
 // resource's record; true only when it parses completely and validates.
@@ -43,6 +44,10 @@ void BeginXmlModelRead(cXmlModelReadContext* context, cEditorModelData* data);
 bool FeedXmlModelRead(cXmlModelReadContext* context, const char16_t* text, int32_t length, bool final);
 // The validation above over the record read so far.
 bool ValidateXmlModel(cXmlModelReadContext* context);
+// The reader's range, which the writer keeps too: at least one block, a root, parents within
+// the record and without loops, twins that name each other, no block id of -1, a scale of at
+// least 2^-16 and orientation rows of squared length 0.9 or more.
+bool IsXmlModelReadable(const cEditorModelData& data);
 // Expat's error code; -1 when no parser exists.
 int32_t GetXmlModelReadError(cXmlModelReadContext* context);
 

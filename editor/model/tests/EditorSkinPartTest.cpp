@@ -287,6 +287,34 @@ TEST_F(SkinFixture, RegistrationAndTiming)
     registry = saved;
 }
 
+TEST_F(SkinFixture, TheBuildThatCameDueFinishesTheSkinUntilItIsRegisteredAgain)
+{
+    SkinBuildService& service = SkinBuildServiceSlot();
+    const SkinBuildService saved = service;
+    static int sBuilds = 0;
+    sBuilds = 0;
+    service.mBuildFromParts = [](cOVEditorSkinPart*, const tEditorVector<cEditorRigblock*>&, bool) {
+        ++sBuilds;
+        return true;
+    };
+    Zo::Time::cManualClock clock;
+    Zo::Time::IClockSource* previous = Zo::Time::SetClockSource(&clock);
+    skin->RegisterSkin(0, 0x55, true);
+    EXPECT_TRUE(skin->BuildFromParts({}, false)); // not yet due: the skin waits on
+    clock.AdvanceMilliseconds(210);
+    EXPECT_TRUE(skin->IsSkinOverdue());
+    EXPECT_TRUE(skin->BuildFromParts({}, false));
+    EXPECT_FALSE(skin->IsSkinOverdue());
+    clock.AdvanceMilliseconds(500);
+    EXPECT_FALSE(skin->IsSkinOverdue()); // no build every frame from now on
+    skin->RegisterSkin(0, 0x55, true);
+    clock.AdvanceMilliseconds(210);
+    EXPECT_TRUE(skin->IsSkinOverdue());
+    EXPECT_EQ(sBuilds, 2);
+    Zo::Time::SetClockSource(previous);
+    service = saved;
+}
+
 } // namespace
 
 namespace {

@@ -130,10 +130,28 @@ TEST_F(SwatchTest, SetupSaysWhatStartedAndWhatIsAbsent)
     manager->Shutdown();
     manager->Release();
     EXPECT_EQ(lines, (std::vector<std::string>{
-                         "swatch manager: creature animation world \"SwatchManager\" absent, skipped (no creature "
-                         "animation manager)",
+                         "swatch manager: creature animation world \"SwatchManager\" absent, skipped (the editor "
+                         "UI is given no animation worlds: nothing yet serves them from the creature animation "
+                         "manager)",
                          "swatch manager started: 2 rollovers loaded, camera \"swatchcamera\" with the editor "
                          "controller, grab cursors 0x0648FBF1 and 0x06493807"}));
+}
+
+TEST_F(SwatchTest, TheAbsentWorldsLineNamesWhatIsMissing)
+{
+    // Worlds given but none of the name, against no worlds at all (the case above).
+    mWorlds.mWorlds.erase(u"SwatchManager");
+    AppLogCapture(true);
+    cSwatchManager* manager = new cSwatchManager;
+    manager->AddRef();
+    manager->Setup();
+    const std::vector<std::string> lines = AppLogLines();
+    AppLogCapture(true);
+    manager->Shutdown();
+    manager->Release();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "swatch manager: creature animation world \"SwatchManager\" absent, skipped (the editor's "
+                        "animation worlds have none of that name)");
 }
 
 TEST_F(SwatchTest, AnItemLingersForItsTimeOfFramesAndIsThenReleased)

@@ -189,6 +189,17 @@ public:
         return true;
     }
     void RebuildSkin(EditorBakeSet) override { mLog.push_back("rebuild"); }
+    // The frames' updates and applied results, kept apart from the save's log.
+    void UpdateBakeSet(EditorBakeSet set, uint8_t highlightB, uint8_t highlightA) override
+    {
+        mFrameLog.push_back(std::string(set == EditorBakeSet::kLive ? "update live " : "update pending ") +
+                            std::to_string(highlightB) + " " + std::to_string(highlightA));
+    }
+    void ApplyBakeResult(EditorBakeSet set) override
+    {
+        mFrameLog.push_back(set == EditorBakeSet::kLive ? "apply live" : "apply pending");
+    }
+    std::vector<std::string> mFrameLog;
     bool ExportXsf(cEditorModel*, bool, const std::u16string& folder, const std::u16string& file) override
     {
         mLog.push_back("xsf " + Narrow16(folder) + " " + Narrow16(file));

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <unistd.h>
 
@@ -261,6 +262,100 @@ TEST(XmlModelFile, WriteReadWriteGivesTheSameBytesAndTheSameRecord)
     ModelData pieces;
     ASSERT_TRUE(Read(first, pieces.mData, 5));
     EXPECT_EQ(pieces->mBlocks, data->mBlocks);
+}
+
+// The writer keeps to the reader's range: what it writes reads back as the same record, and
+// what the reader would refuse (a scale of -897 among them) is not written at all.
+TEST(XmlModelFile, TheWriterRefusesWhatTheReaderRefusesAndRandomRecordsRoundTrip)
+{
+    struct Case
+    {
+        float mScale;
+        bool mWritten;
+    };
+    const Case cases[] = {{-897.0f, false}, {0.0f, false}, {std::ldexp(1.0f, -17), false}, {std::nanf(""), false},
+                          {std::ldexp(1.0f, -16), true}, {1.0f, true},  {897.0f, true}};
+    for (const Case& c : cases)
+    {
+        ModelData data;
+        FillSample(data.mData);
+        data->mBlocks[1].SetF32(kScale, c.mScale);
+        ByteStream out;
+        EXPECT_EQ(WriteXmlModel(&out, data.mData, kCreature), c.mWritten) << c.mScale;
+        EXPECT_EQ(out.mBytes.empty(), !c.mWritten) << c.mScale;
+    }
+
+    std::mt19937 random(2026);
+    std::uniform_real_distribution<float> any(-1000.0f, 1000.0f);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::uniform_real_distribution<float> longRow(1.0f, 2.0f);  // squared length 1 or more
+    std::uniform_real_distribution<float> shortRow(0.0f, 0.9f); // squared length 0.81 or less
+    std::bernoulli_distribution rarely(0.1);
+    int written = 0;
+    for (int round = 0; round < 300; ++round)
+    {
+        ModelData data;
+        FillSample(data.mData);
+        bool readable = true;
+        for (ModelBlockRecord& block : data->mBlocks)
+        {
+            float scale = std::ldexp(1.0f, -16) + std::fabs(any(random));
+            if (rarely(random))
+            {
+                scale = rarely(random) ? -std::fabs(any(random)) : std::ldexp(1.0f, -18);
+                readable = false;
+            }
+            block.SetF32(kScale, scale);
+            for (uint32_t i = 0; i < 3; ++i)
+                block.SetF32(kPosition + 4 * i, any(random));
+            for (uint32_t row = 0; row < 3; ++row)
+            {
+                const bool tooShort = rarely(random);
+                readable = readable && !tooShort;
+                float v[3] = {unit(random), unit(random), unit(random)};
+                float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+                if (length < 1e-3f)
+                {
+                    v[0] = 1.0f;
+                    length = 1.0f;
+                }
+                const float wanted = tooShort ? shortRow(random) : longRow(random);
+                for (uint32_t col = 0; col < 3; ++col)
+                    block.SetF32(kOrientation + 12 * row + 4 * col, v[col] / length * wanted);
+            }
+        }
+        ByteStream out;
+        const bool wrote = WriteXmlModel(&out, data.mData, kCreature);
+        ASSERT_EQ(wrote, readable) << "round " << round;
+        if (!wrote)
+            continue;
+        ++written;
+        ModelData back;
+        ASSERT_TRUE(Read(std::string(out.mBytes.begin(), out.mBytes.end()), back.mData)) << "round " << round;
+        EXPECT_EQ(back->mHeader, data->mHeader) << "round " << round;
+        ASSERT_EQ(back->mBlocks.size(), data->mBlocks.size());
+        // Floats are written with six decimals: each reads back within half of the last decimal
+        // (or half a float step, for large values); every other byte is the same.
+        for (size_t b = 0; b < data->mBlocks.size(); ++b)
+        {
+            ModelBlockRecord expected = data->mBlocks[b];
+            std::vector<uint32_t> floats = {kScale};
+            for (uint32_t i = 0; i < 3; ++i)
+                floats.push_back(kPosition + 4 * i);
+            for (uint32_t i = 0; i < 9; ++i)
+                floats.push_back(kOrientation + 4 * i);
+            for (uint32_t offset : floats)
+            {
+                const float was = expected.GetF32(offset);
+                const float now = back->mBlocks[b].GetF32(offset);
+                EXPECT_NEAR(now, was, 5.0e-7f + std::fabs(was) * 1.2e-7f) << "round " << round << " at " << offset;
+                expected.SetF32(offset, now);
+            }
+            EXPECT_EQ(back->mBlocks[b], expected) << "round " << round << " block " << b;
+        }
+    }
+    EXPECT_GT(written, 30); // both sides of the range were tried
+    EXPECT_LT(written, 300);
 }
 
 std::string RunCapture(const std::string& command)

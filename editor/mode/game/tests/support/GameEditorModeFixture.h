@@ -133,12 +133,19 @@ public:
     }
     int32_t GetClientPartBudget() override { return mClientBudget; }
     bool EnterCommon() override { return mbFailEnter ? false : cAppModeEditor::EnterCommon(); }
+    // With mbRealSnapshots the common snapshots are the mode's own model data records, and
+    // models load from the resource manager.
+    bool mbRealSnapshots = false;
     cEditorModelSnapshot* WriteCommonSnapshot(cEditorModel& model) override
     {
+        if (mbRealSnapshots)
+            return cAppModeEditor::WriteCommonSnapshot(model);
         return new editormodetest::cNameSnapshot(model.GetName());
     }
     cEditorModel* ReadCommonSnapshot(const cEditorModelSnapshot& snapshot) override
     {
+        if (mbRealSnapshots)
+            return cAppModeEditor::ReadCommonSnapshot(snapshot);
         auto* model = new cEditorModel;
         model->AddRef();
         model->SetName(static_cast<const editormodetest::cNameSnapshot&>(snapshot).mName.c_str());
@@ -204,6 +211,8 @@ public:
     bool LoadModelFromKey(const Zo::ResourceKey& key, cEditorModel*& model, uint32_t validation[4]) override
     {
         mLoadedKeys.push_back(key);
+        if (mbRealSnapshots)
+            return cAppModeEditor::LoadModelFromKey(key, model, validation);
         if (!mpLoadable)
             return false;
         mpLoadable->AddRef();
