@@ -216,6 +216,16 @@ void cEditorModeCommand::Editor(LineScript::Line& line)
         else
             mMode.SaveBinary(key);
     }
+    else if (is("export") && count == 1)
+    {
+        // The save sequence's export: the XML model files in the save database's folder.
+        Zo::ResourceKey key;
+        key.mInstance = Zo::StdC::FNV1HashString16(model ? model->GetName() : u"", Zo::StdC::kFNV1OffsetBasis,
+                                                   Zo::StdC::kFNV1CaseLower);
+        key.mType = editorType;
+        key.mGroup = cAppModeEditorBase::GroupForModelType(editorType);
+        mMode.Save(key, 1);
+    }
     else if (is("validate") && count == 2)
     {
         Validate(arguments[1]);

@@ -2,6 +2,10 @@
 
 #include "editor/mode/ModelDataSnapshot.h"
 #include "bake/IBlockDataManager.h"
+#include "bake/export/XmlModelExport.h"
+#include "editor/model/EditorModel.h"
+#include "editor/parts/EditorRigblock.h"
+#include "app/kernel/AppLog.h"
 #include "editor/model/EditorSingletons.h"
 #include "editor/model/EditorSkinPart.h"
 #include "editor/model/files/EditorModelData.h"
@@ -25,6 +29,7 @@
 #include "graphics/core/textures/GraphicsFactory.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
 
 namespace {
 
@@ -487,4 +492,33 @@ bool cEditorResourceStore::QueueBake(const Zo::ResourceKey& key, const EditorBak
     params.mPriority = request.mFieldB;
     params.mLevel = request.mWord;
     return blocks->QueueBakeRequest(key, params);
+}
+
+bool cEditorResourceStore::ExportXsf(cEditorModel* model, bool withSkin, const std::u16string& folder,
+                                     const std::u16string& file)
+{
+    (void)withSkin; // the skinned form needs the skin graph of the live set, not reached from here yet
+    if (!model)
+        return false;
+    // Each part as its box in part space, turned and moved to where it stands.
+    std::vector<BakeExport::XmlExportPart> parts;
+    for (cEditorRigblock* rigblock : model->GetRigblocks())
+    {
+        if (!rigblock)
+            continue;
+        BakeExport::XmlExportPart part;
+        const PartBox box = rigblock->GetBoundingBox(2, false, false);
+        for (int k = 0; k < 3; ++k)
+        {
+            const bool empty = box.mMin[k] > box.mMax[k];
+            part.mGeometry.mBoxMin[k] = empty ? 0.0f : box.mMin[k];
+            part.mGeometry.mBoxMax[k] = empty ? 0.0f : box.mMax[k];
+            part.mGeometry.mPosition[k] = rigblock->mPosition[k];
+        }
+        part.mGeometry.mOrientation = rigblock->mOrientation;
+        parts.push_back(std::move(part));
+    }
+    BakeExport::ExportXmlModel(file, parts, nullptr, folder);
+    AppLog("editor: exported %s.xsf", ConvertToString8FromString16(file).c_str());
+    return true;
 }

@@ -116,6 +116,9 @@ public:
     bool IsSkinResultConsistent(EditorBakeSet set) override;
     // The three textures as folder/name_00_diffuse.tga and its two neighbours.
     bool WriteTextures(EditorBakeSet set, const std::u16string& folder, const std::u16string& name) override;
+    // The XML model export of the model's parts into folder/file.xsf, .xmf; logs the skeleton
+    // file's name.
+    bool ExportXsf(cEditorModel* model, bool withSkin, const std::u16string& folder, const std::u16string& file) override;
     // Rebuilds every skin (the main one forced) and runs the skinner's three build steps on the
     // main skin.
     void RebuildSkin(EditorBakeSet set) override;
