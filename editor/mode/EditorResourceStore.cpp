@@ -498,7 +498,7 @@ bool cEditorResourceStore::ExportXsf(cEditorModel* model, bool withSkin, const s
                                      const std::u16string& file)
 {
     (void)withSkin; // the skinned form needs the skin graph of the live set, not reached from here yet
-    if (!model)
+    if (!model || file.empty())
         return false;
     // Each part as its box in part space, turned and moved to where it stands.
     std::vector<BakeExport::XmlExportPart> parts;

@@ -7,6 +7,8 @@
 #include <cal3d/cal3d.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace BakeExport;
 
 namespace {
@@ -116,4 +118,33 @@ TEST(Cal3DReadTest, LoadsTheOneBoneSkeletonAndARigidMesh)
     EXPECT_EQ(coreMesh->getVectorCoreSubmesh()[0]->getVertexCount(), 3);
     ExpectWellFormed(scratch / "single.xsf");
     ExpectWellFormed(scratch / "single.xmf");
+}
+
+// Files written elsewhere (a run of the program): QM_CAL3D_FILES names base paths separated by
+// ':'; each <base>.xsf and <base>.xmf must load.
+TEST(Cal3DReadTest, LoadsTheNamedFiles)
+{
+    const char* list = std::getenv("QM_CAL3D_FILES");
+    if (!list || !list[0])
+        GTEST_SKIP() << "QM_CAL3D_FILES names no exported files";
+    std::string rest = list;
+    while (!rest.empty())
+    {
+        const size_t colon = rest.find(':');
+        const std::string base = rest.substr(0, colon);
+        rest = colon == std::string::npos ? std::string() : rest.substr(colon + 1);
+        if (base.empty())
+            continue;
+        CalCoreSkeletonPtr skeleton = CalLoader::loadCoreSkeleton(base + ".xsf");
+        EXPECT_TRUE(skeleton) << base << ".xsf: " << CalError::getLastErrorText();
+        CalCoreMeshPtr mesh = CalLoader::loadCoreMesh(base + ".xmf");
+        ASSERT_TRUE(mesh) << base << ".xmf: " << CalError::getLastErrorText();
+        EXPECT_FALSE(mesh->getVectorCoreSubmesh().empty()) << base;
+        for (CalCoreSubmesh* submesh : mesh->getVectorCoreSubmesh())
+            for (const CalCoreSubmesh::Vertex& vertex : submesh->getVectorVertex())
+                for (const CalCoreSubmesh::Influence& influence : vertex.vectorInfluence)
+                    EXPECT_LT(size_t(influence.boneId), skeleton ? skeleton->getVectorCoreBone().size() : 0u);
+        ExpectWellFormed(base + ".xsf");
+        ExpectWellFormed(base + ".xmf");
+    }
 }
