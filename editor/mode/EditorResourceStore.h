@@ -119,6 +119,10 @@ public:
     // The XML model export of the model's parts into folder/file.xsf, .xmf; logs the skeleton
     // file's name.
     bool ExportXsf(cEditorModel* model, bool withSkin, const std::u16string& folder, const std::u16string& file) override;
+    // The baked creature export: one-bone skeleton, the baked model as one submesh and the
+    // three baked maps as TGA files.
+    bool ExportBakedTextures(cEditorModel* model, const std::u16string& folder, const std::u16string& file,
+                             const Zo::ResourceKey& key) override;
     // Rebuilds every skin (the main one forced) and runs the skinner's three build steps on the
     // main skin.
     void RebuildSkin(EditorBakeSet set) override;
