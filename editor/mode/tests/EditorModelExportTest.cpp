@@ -27,17 +27,18 @@ protected:
         ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
         ASSERT_NE(mode->GetModel(), nullptr);
     }
-    void AddPart(float x)
+    // Parts of one block along x, set up without a world.
+    void AddParts(std::initializer_list<float> xs)
     {
-        auto* part = new cEditorRigblock;
-        part->AddRef();
-        part->mBlockInstanceId = 1;
-        part->mBlockGroupId = 0x40626000u;
-        part->mScale = 1.0f;
-        part->mPosition[0] = x;
-        mode->GetModel()->AddRigblock(part);
-        part->Release();
-        mode->GetModel()->SetupRigblocks(nullptr, nullptr, true, false);
+        cEditorModel* model = mode->GetModel();
+        for (float x : xs)
+        {
+            cEditorRigblock* part = new cEditorRigblock;
+            part->AddRef(), part->mBlockInstanceId = 1, part->mBlockGroupId = 0x40626000u, part->mPosition[0] = x;
+            model->AddRigblock(part);
+            part->Release();
+        }
+        model->SetupRigblocks(nullptr, nullptr, true, false);
     }
     Zo::Test::ScratchDirectory scratch;
     cExportStore store;
@@ -55,8 +56,7 @@ size_t Count(const std::string& text, const std::string& what)
 
 TEST_F(ModelExportFixture, ExportXsfWritesOneBoneSkeletonAndASubmeshPerPart)
 {
-    AddPart(0);
-    AddPart(2);
+    AddParts({0, 2});
     ASSERT_TRUE(store.ExportXsf(mode->GetModel(), true, scratch.Wide(), u"Beast"));
     EXPECT_NE(scratch.ReadFile("Beast.xsf").find("NAME=\"root\""), std::string::npos);
     const std::string mesh = scratch.ReadFile("Beast.xmf");
@@ -70,7 +70,7 @@ TEST_F(ModelExportFixture, ExportXsfWritesOneBoneSkeletonAndASubmeshPerPart)
 
 TEST_F(ModelExportFixture, BakedExportWithoutBakedModelWritesOnlyTheSkeleton)
 {
-    AddPart(0);
+    AddParts({0});
     Zo::ResourceKey key;
     key.mInstance = 0x1234;
     key.mGroup = 0x40626200u;
