@@ -2,6 +2,7 @@
 
 #include "app/kernel/render/MeshData.h"
 #include "bake/export/tests/ExportTestSupport.h"
+#include "graphics/core/system/RasterDump.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ using BakeExportTest::Crlf;
 
 namespace {
 
-// Writes a 2 x 1 TGA per target whose first pixel tells the targets apart.
+// Writes a 2 x 1 TGA per target (through the TGA writer) whose first pixel tells the targets apart.
 class FakeBakedSource : public IBakedCreatureSource
 {
 public:
@@ -50,16 +51,9 @@ public:
     {
         mWrites.emplace_back(target, path);
         const uint8_t shade = std::string(target) == "FinalBakedRTT" ? 10 : std::string(target) == "BakeInfoRTT" ? 20 : 30;
-        uint8_t header[18] = {0, 0, 2};
-        header[12] = 2, header[14] = 1, header[16] = 32, header[17] = 0x28;
+        // The program's TGA writer, as the store's source uses it for the targets.
         const uint8_t pixels[8] = {shade, shade, shade, 255, 0, 0, 0, 255};
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file)
-            return false;
-        std::fwrite(header, 1, sizeof header, file);
-        std::fwrite(pixels, 1, sizeof pixels, file);
-        std::fclose(file);
-        return true;
+        return GraphicsCore::DumpPixels32(path.c_str(), 2, 1, pixels);
     }
 };
 
