@@ -3,6 +3,7 @@
 #include "editor/mode/ModelDataSnapshot.h"
 #include "bake/IBlockDataManager.h"
 #include "bake/export/BakedCreatureExport.h"
+#include "bake/export/CreatureSkinExport.h"
 #include "bake/export/XmlModelExport.h"
 #include "graphics/core/system/RasterDump.h"
 #include "graphics/core/system/services/GraphicsSystem.h"
@@ -504,9 +505,13 @@ bool cEditorResourceStore::QueueBake(const Zo::ResourceKey& key, const EditorBak
 bool cEditorResourceStore::ExportXsf(cEditorModel* model, bool withSkin, const std::u16string& folder,
                                      const std::u16string& file)
 {
-    (void)withSkin; // the skinned form needs the skin graph of the live set, not reached from here yet
     if (!model || file.empty())
         return false;
+    // With a skin: the live set's creature skin (its records, mesh and joint graph).
+    BakeExport::XmlSkinResult skinResult;
+    const bool skinned = withSkin && IsSkinResultConsistent(EditorBakeSet::kLive) &&
+                         BakeExport::SkinResultFromCreatureSkin(GetBakeSet(EditorBakeSet::kLive)->GetSkin(1)->CreatureSkin(),
+                                                                skinResult);
     // Each part as its box in part space, turned and moved to where it stands.
     std::vector<BakeExport::XmlExportPart> parts;
     for (cEditorRigblock* rigblock : model->GetRigblocks())
@@ -525,7 +530,7 @@ bool cEditorResourceStore::ExportXsf(cEditorModel* model, bool withSkin, const s
         part.mGeometry.mOrientation = rigblock->mOrientation;
         parts.push_back(std::move(part));
     }
-    BakeExport::ExportXmlModel(file, parts, nullptr, folder);
+    BakeExport::ExportXmlModel(file, parts, skinned ? &skinResult : nullptr, folder);
     AppLog("editor: exported %s.xsf", ConvertToString8FromString16(file).c_str());
     return true;
 }

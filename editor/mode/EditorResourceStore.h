@@ -116,8 +116,9 @@ public:
     bool IsSkinResultConsistent(EditorBakeSet set) override;
     // The three textures as folder/name_00_diffuse.tga and its two neighbours.
     bool WriteTextures(EditorBakeSet set, const std::u16string& folder, const std::u16string& name) override;
-    // The XML model export of the model's parts into folder/file.xsf, .xmf; logs the skeleton
-    // file's name.
+    // The XML model export into folder/file.xsf, .xmf (and .blocks): of the live set's creature
+    // skin when withSkin and it holds a consistent result, else of the model's parts as boxes;
+    // logs the skeleton file's name.
     bool ExportXsf(cEditorModel* model, bool withSkin, const std::u16string& folder, const std::u16string& file) override;
     // The baked creature export: one-bone skeleton, the baked model as one submesh and the
     // three baked maps as TGA files.
