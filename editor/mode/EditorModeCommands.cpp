@@ -216,6 +216,32 @@ void cEditorModeCommand::Editor(LineScript::Line& line)
         else
             mMode.SaveBinary(key);
     }
+    else if (is("export") && count == 1)
+    {
+        // The save sequence's export: the XML model files in the save database's folder.
+        Zo::ResourceKey key;
+        key.mInstance = Zo::StdC::FNV1HashString16(model ? model->GetName() : u"", Zo::StdC::kFNV1OffsetBasis,
+                                                   Zo::StdC::kFNV1CaseLower);
+        key.mType = editorType;
+        key.mGroup = cAppModeEditorBase::GroupForModelType(editorType);
+        IEditorSaveServices* services = mMode.GetSaveServices();
+        if (!services || !model)
+            return;
+        if (services->HasBakeSet(EditorBakeSet::kLive) && services->HasSkinResult(EditorBakeSet::kLive))
+        {
+            mMode.Save(key, 1);
+            return;
+        }
+        // No skin to export yet (the sequence would only ask for a bake): the parts as they
+        // stand, into the save database's folder.
+        const std::u16string folder =
+            services->GetFolder(services->DatabaseForGroup(mMode.GetSettings().mSaveDatabaseGroup));
+        const std::u16string file = PathSafeFileName(model->GetName());
+        if (file.empty())
+            Print("the model has no name: rename it before exporting\n");
+        else if (!services->ExportXsf(model, false, folder, file))
+            Print("unable to export the model\n");
+    }
     else if (is("validate") && count == 2)
     {
         Validate(arguments[1]);

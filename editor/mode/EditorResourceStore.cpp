@@ -2,6 +2,17 @@
 
 #include "editor/mode/ModelDataSnapshot.h"
 #include "bake/IBlockDataManager.h"
+#include "bake/export/BakedCreatureExport.h"
+#include "bake/export/CreatureSkinExport.h"
+#include "bake/export/XmlModelExport.h"
+#include "graphics/core/system/RasterDump.h"
+#include "graphics/core/system/services/GraphicsSystem.h"
+#include "graphics/core/textures/ObjectArenaResource.h"
+#include "graphics/core/textures/Texture.h"
+#include "graphics/mesh/instance/ModelInstance.h"
+#include "editor/model/EditorModel.h"
+#include "editor/parts/EditorRigblock.h"
+#include "app/kernel/AppLog.h"
 #include "editor/model/EditorSingletons.h"
 #include "editor/model/EditorSkinPart.h"
 #include "editor/model/files/EditorModelData.h"
@@ -17,6 +28,7 @@
 #include "app/kernel/AppDatabases.h"
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
+#include "app/kernel/PropertyList.h"
 #include "app/kernel/PropertyManager.h"
 #include "app/resources/IDatabase.h"
 #include "app/resources/IResourceFactory.h"
@@ -26,6 +38,7 @@
 #include "graphics/core/textures/GraphicsFactory.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
 
 namespace {
 
@@ -535,4 +548,96 @@ bool cEditorResourceStore::QueueBake(const Zo::ResourceKey& key, const EditorBak
     params.mPriority = request.mFieldB;
     params.mLevel = request.mWord;
     return blocks->QueueBakeRequest(key, params);
+}
+
+bool cEditorResourceStore::ExportXsf(cEditorModel* model, bool withSkin, const std::u16string& folder,
+                                     const std::u16string& file)
+{
+    if (!model || file.empty())
+        return false;
+    // With a skin: the live set's creature skin (its records, mesh and joint graph).
+    BakeExport::XmlSkinResult skinResult;
+    const bool skinned = withSkin && IsSkinResultConsistent(EditorBakeSet::kLive) &&
+                         BakeExport::SkinResultFromCreatureSkin(GetBakeSet(EditorBakeSet::kLive)->GetSkin(1)->CreatureSkin(),
+                                                                skinResult);
+    // Each part as its box in part space, turned and moved to where it stands.
+    std::vector<BakeExport::XmlExportPart> parts;
+    for (cEditorRigblock* rigblock : model->GetRigblocks())
+    {
+        if (!rigblock)
+            continue;
+        BakeExport::XmlExportPart part;
+        const PartBox box = rigblock->GetBoundingBox(2, false, false);
+        for (int k = 0; k < 3; ++k)
+        {
+            const bool empty = box.mMin[k] > box.mMax[k];
+            part.mGeometry.mBoxMin[k] = empty ? 0.0f : box.mMin[k];
+            part.mGeometry.mBoxMax[k] = empty ? 0.0f : box.mMax[k];
+            part.mGeometry.mPosition[k] = rigblock->mPosition[k];
+        }
+        part.mGeometry.mOrientation = rigblock->mOrientation;
+        parts.push_back(std::move(part));
+    }
+    BakeExport::ExportXmlModel(file, parts, skinned ? &skinResult : nullptr, folder);
+    AppLog("editor: exported %s.xsf", ConvertToString8FromString16(file).c_str());
+    return true;
+}
+
+namespace {
+
+// The baked model and maps as the App's services hold them.
+class cStoreBakedSource final : public BakeExport::IBakedCreatureSource
+{
+public:
+    bool CopyBakedMeshes(const Zo::ResourceKey& modelKey, std::vector<cMeshData*>& out) override
+    {
+        IPropertyManager* properties = GetPropertyManager();
+        cPropertyList* list = nullptr;
+        if (!properties || !properties->GetPropertyList(modelKey.mInstance, modelKey.mGroup, list) || !list)
+            return false;
+        Zo::ResourceKey baked{kAny, kAny, kAny};
+        if (!cPropertyList::GetKey(list, BakeExport::kPropertyBakedModel, baked))
+            baked = {kAny, kAny, kAny};
+        list->Release();
+        ResourceManager* resources = ResourceManager::Get();
+        IResourceObject* object = nullptr;
+        if (!resources || !resources->GetResource(baked, &object) || !object)
+            return false;
+        if (auto* arena = dynamic_cast<cObjectArenaResource*>(object))
+        {
+            auto* instance = new cModelInstance();
+            instance->AddRef();
+            if (instance->InitFromObjectResource(arena))
+                instance->GetPosedMeshes(Transform(), out);
+            instance->Release();
+        }
+        object->Release();
+        return true;
+    }
+
+    bool WriteTargetTga(const char* targetName, const std::string& path) override
+    {
+        cGraphicsSystem* graphics = GetGraphicsSystem();
+        if (!graphics)
+            return false;
+        const std::string name = targetName;
+        const cGraphicsSystem::eTarget target = name == "FinalBakedRTT" ? cGraphicsSystem::kFinalBakedRTT
+                                                : name == "BakeInfoRTT"  ? cGraphicsSystem::kBakeInfoRTT
+                                                                         : cGraphicsSystem::kNMapSpecRTT;
+        cTexture* texture = graphics->GetTargetTexture(target);
+        return texture && texture->GetRaster() && GraphicsCore::DumpRaster(path.c_str(), texture->GetRaster());
+    }
+};
+
+} // namespace
+
+bool cEditorResourceStore::ExportBakedTextures(cEditorModel* model, const std::u16string& folder,
+                                               const std::u16string& file, const Zo::ResourceKey& key)
+{
+    if (!model || file.empty())
+        return false;
+    cStoreBakedSource source;
+    BakeExport::ExportBakedCreature(file, folder, key, source);
+    AppLog("editor: exported %s.xsf", ConvertToString8FromString16(file).c_str());
+    return true;
 }

@@ -116,6 +116,14 @@ public:
     bool IsSkinResultConsistent(EditorBakeSet set) override;
     // The three textures as folder/name_00_diffuse.tga and its two neighbours.
     bool WriteTextures(EditorBakeSet set, const std::u16string& folder, const std::u16string& name) override;
+    // The XML model export into folder/file.xsf, .xmf (and .blocks): of the live set's creature
+    // skin when withSkin and it holds a consistent result, else of the model's parts as boxes;
+    // logs the skeleton file's name.
+    bool ExportXsf(cEditorModel* model, bool withSkin, const std::u16string& folder, const std::u16string& file) override;
+    // The baked creature export: one-bone skeleton, the baked model as one submesh and the
+    // three baked maps as TGA files.
+    bool ExportBakedTextures(cEditorModel* model, const std::u16string& folder, const std::u16string& file,
+                             const Zo::ResourceKey& key) override;
     // Rebuilds every skin (the main one forced) and runs the skinner's three build steps on the
     // main skin.
     void RebuildSkin(EditorBakeSet set) override;

@@ -412,6 +412,17 @@ for type in 0x1a99b06b 0x0f43029a 0x030bdee3; do
     fail "the saved creation has no record of type $type: $(ls "$work/user/Games")"
 done
 
+# "editor export" writes the loaded creature's XML model files into the save database's folder.
+printf 'mode Editors\neditor load Editor!SampleCreature.crt\neditor rename SampleCreature\neditor export\nmode Trundle\nquit 4\n' |
+  timeout 60 "$exe" "${args[@]}" >"$work/export.out" 2>"$work/export.log"
+grep -q "editor: exported SampleCreature.xsf" "$work/export.log" ||
+  fail "editor export did not run: $(cat "$work/export.out") $(grep "editor" "$work/export.log" | tail -5)"
+exported="$(find "$work/user" -name SampleCreature.xsf | head -1)"
+[ -n "$exported" ] && [ -s "${exported%.xsf}.xmf" ] || fail "editor export wrote no skeleton and mesh files"
+if command -v xmllint >/dev/null; then
+  xmllint --noout "$exported" "${exported%.xsf}.xmf" || fail "the exported files are not well-formed XML"
+fi
+
 # noMP: every thread of the process keeps to one processor; jobPriority is taken.
 "$exe" "${args[@]}" -multipleInstances -noMP -jobThreads:2 -jobPriority:1 2>"$work/nomp.log" &
 nomp=$!

@@ -1,0 +1,118 @@
+#include "bake/export/BakedCreatureExport.h"
+
+#include "app/kernel/render/MeshData.h"
+#include "bake/export/tests/ExportTestSupport.h"
+#include "graphics/core/system/RasterDump.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+
+using namespace BakeExport;
+using BakeExportTest::Crlf;
+
+namespace {
+
+// Writes a 2 x 1 TGA per target (through the TGA writer) whose first pixel tells the targets apart.
+class FakeBakedSource : public IBakedCreatureSource
+{
+public:
+    bool mHasModel = true;
+    bool mWithTriangle = true;
+    std::vector<std::pair<std::string, std::string>> mWrites;
+
+    bool CopyBakedMeshes(const Zo::ResourceKey& key, std::vector<cMeshData*>& out) override
+    {
+        EXPECT_EQ(key.mInstance, 0x1234u);
+        if (!mHasModel)
+            return false;
+        cMeshData* mesh = cMeshData::Create();
+        for (int s = 0; s < 4; ++s)
+        {
+            RefSlot32 slot;
+            slot.mUsage = s == 0 ? kUsagePosition : s == 1 ? kUsageNormal : kUsageTexCoord;
+            slot.mType = s < 2 ? kTypeVector3 : kTypeVector2;
+            slot.mData.Allocate(3, uint16_t(s < 2 ? 12 : 8));
+            mesh->mStreams.push_back(slot);
+        }
+        mesh->mParts.resize(1);
+        mesh->mParts[0].mVertexCount = 3;
+        if (mWithTriangle)
+        {
+            MeshPrimitiveGroup group;
+            group.mEnd = 3;
+            mesh->mPrimitiveGroups.push_back(group);
+        }
+        out.push_back(mesh);
+        return true;
+    }
+    bool WriteTargetTga(const char* target, const std::string& path) override
+    {
+        mWrites.emplace_back(target, path);
+        const uint8_t shade = std::string(target) == "FinalBakedRTT" ? 10 : std::string(target) == "BakeInfoRTT" ? 20 : 30;
+        // The program's TGA writer, as the store's source uses it for the targets.
+        const uint8_t pixels[8] = {shade, shade, shade, 255, 0, 0, 0, 255};
+        return GraphicsCore::DumpPixels32(path.c_str(), 2, 1, pixels);
+    }
+};
+
+Zo::ResourceKey Key()
+{
+    Zo::ResourceKey key;
+    key.mInstance = 0x1234;
+    return key;
+}
+
+} // namespace
+
+TEST(BakedCreatureExportTest, WritesSkeletonMeshAndEachTargetUnderItsOwnName)
+{
+    Zo::Test::ScratchDirectory scratch;
+    FakeBakedSource source;
+    ExportBakedCreature(u"EditorSaves/Beast.crt", scratch.Wide(), Key(), source);
+    EXPECT_NE(scratch.ReadFile("Beast.xsf").find("NAME=\"root\""), std::string::npos);
+    const std::string mesh = scratch.ReadFile("Beast.xmf");
+    EXPECT_EQ(mesh.find(Crlf("<MESH VERSION=\"1000\" NUMSUBMESH=\"1\">\n")), 0u);
+    EXPECT_NE(mesh.find("NUMVERTICES=\"3\" NUMFACES=\"1\""), std::string::npos);
+    std::map<std::string, std::string> written(source.mWrites.begin(), source.mWrites.end());
+    EXPECT_EQ(written["FinalBakedRTT"], scratch / "Beast_Diffuse.tga");
+    EXPECT_EQ(written["NMapSpecRTT"], scratch / "Beast_NormalMap.tga");
+    EXPECT_EQ(written["BakeInfoRTT"], scratch / "Beast_BakeInfoMap.tga");
+    // Pillow reads each image back with the shade of its own target.
+    const std::pair<const char*, int> images[] = {
+        {"Beast_Diffuse.tga", 10}, {"Beast_BakeInfoMap.tga", 20}, {"Beast_NormalMap.tga", 30}};
+    for (const auto& [file, shade] : images)
+    {
+        int status = 0;
+        const std::string out = BakeExportTest::RunCommand(
+            "/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
+            "print(im.format, im.size[0], im.size[1], im.getpixel((0, 0))[0])\" '" +
+                (scratch / file) + "'",
+            &status);
+        EXPECT_EQ(status, 0) << out;
+        EXPECT_EQ(out, "TGA 2 1 " + std::to_string(shade) + "\n") << file;
+    }
+}
+
+TEST(BakedCreatureExportTest, WithoutBakedModelOnlyTheSkeleton)
+{
+    Zo::Test::ScratchDirectory scratch;
+    FakeBakedSource source;
+    source.mHasModel = false;
+    ExportBakedCreature(u"Beast", scratch.Wide(), Key(), source);
+    EXPECT_TRUE(scratch.Exists("Beast.xsf"));
+    EXPECT_FALSE(scratch.Exists("Beast.xmf"));
+    EXPECT_TRUE(source.mWrites.empty());
+}
+
+TEST(BakedCreatureExportTest, ImagesAreWrittenEvenWithoutTriangles)
+{
+    Zo::Test::ScratchDirectory scratch;
+    FakeBakedSource source;
+    source.mWithTriangle = false;
+    ExportBakedCreature(u"Beast", scratch.Wide(), Key(), source);
+    EXPECT_NE(scratch.ReadFile("Beast.xmf").find("NUMSUBMESH=\"1\""), std::string::npos);
+    EXPECT_NE(scratch.ReadFile("Beast.xmf").find("NUMVERTICES=\"0\" NUMFACES=\"0\""), std::string::npos);
+    EXPECT_EQ(source.mWrites.size(), 3u);
+}
