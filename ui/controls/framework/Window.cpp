@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "text/layout/Typesetter.h"
@@ -800,10 +801,37 @@ IWindow::ChildIteratorType Window::ChildIterator(const IWindow* child) const
     return std::find(mChildren.begin(), mChildren.end(), window);
 }
 
+namespace {
+
+// True when a tree of the window's depth (its level, the root's 1) with child's subtree
+// below it stays within kMaxWindowDepth. The subtree's levels are walked without recursion
+// and only as far as the limit.
+bool FitsBelow(const Window& parent, const Window& child)
+{
+    int32_t depth = 1;
+    for (const Window* w = parent.GetParent(); w; w = w->GetParent())
+        ++depth;
+    std::vector<std::pair<const Window*, int32_t>> pending{{&child, depth + 1}};
+    while (!pending.empty())
+    {
+        const auto [window, level] = pending.back();
+        pending.pop_back();
+        if (level > kMaxWindowDepth)
+            return false;
+        for (const Window* grandchild : window->GetChildren())
+            pending.emplace_back(grandchild, level + 1);
+    }
+    return true;
+}
+
+} // namespace
+
 bool Window::AddChild(IWindow* view)
 {
     Window* child = ToWindow(view);
-    if (!child || child->mpParent || child == this)
+    // A window joins one parent, never one of its own descendants, and never so deep that
+    // the tree passes the depth limit.
+    if (!child || child->mpParent || child == this || child->IsAncestorOf(this) || !FitsBelow(*this, *child))
         return false;
     child->AddRef();
     child->mpParent = this;

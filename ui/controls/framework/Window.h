@@ -63,6 +63,10 @@ public:
     virtual ZoText::Typesetter* GetTextLayout() { return nullptr; }
 };
 
+// The deepest a window tree may be, counting the root as level 1: every walk of the tree
+// (attaching, hit testing, invalidation, destruction) goes once a level.
+inline constexpr int32_t kMaxWindowDepth = 256;
+
 enum : uint32_t
 {
     kWinVisible = 0x1,
