@@ -1153,7 +1153,7 @@ bool Window::Run(WinMessage& message, bool continueWalk, bool proceduresOnly)
 
 // ---- loading ---------------------------------------------------------------------------
 
-void Window::ReplaceChildren(IClassObject* const* objects, uint32_t count)
+bool Window::ReplaceChildren(IClassObject* const* objects, uint32_t count)
 {
     // Every current child leaves the list (held here meanwhile).
     std::vector<Window*> old(mChildren.begin(), mChildren.end());
@@ -1172,8 +1172,9 @@ void Window::ReplaceChildren(IClassObject* const* objects, uint32_t count)
             std::find(loaded.begin(), loaded.end(), window) == loaded.end())
             loaded.push_back(window);
     }
+    bool joined = true;
     for (auto it = loaded.rbegin(); it != loaded.rend(); ++it)
-        AddChild(*it);
+        joined = AddChild(*it) && joined;
     // Old children kept across loads go back in front, in their old order.
     for (auto it = old.rbegin(); it != old.rend(); ++it)
     {
@@ -1188,6 +1189,7 @@ void Window::ReplaceChildren(IClassObject* const* objects, uint32_t count)
         }
         child->Release();
     }
+    return joined;
 }
 
 void Window::ReplaceProcedures(IClassObject* const* objects, uint32_t count)
@@ -1244,8 +1246,9 @@ bool SetChildrenProperty(const ValueRef& object, const ValueRef& value, const Pr
     Window* window = OwnerOf(object);
     if (!window)
         return false;
-    window->ReplaceChildren(static_cast<IClassObject* const*>(value.mpAddress), value.mpAddress ? value.mCount : 0);
-    return true;
+    // A window the tree cannot take (too deep, or failing its attach) fails the property.
+    return window->ReplaceChildren(static_cast<IClassObject* const*>(value.mpAddress),
+                                   value.mpAddress ? value.mCount : 0);
 }
 
 bool SetProceduresProperty(const ValueRef& object, const ValueRef& value, const PropertyDescriptor&,

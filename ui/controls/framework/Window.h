@@ -300,7 +300,8 @@ public:
     static void ResumeWalk(void* walk);
 
     // Property setters of the type record.
-    void ReplaceChildren(IClassObject* const* objects, uint32_t count);
+    // False when a window of the list could not join (AddChild refused it).
+    bool ReplaceChildren(IClassObject* const* objects, uint32_t count);
     void ReplaceProcedures(IClassObject* const* objects, uint32_t count);
 
 private:

@@ -884,7 +884,8 @@ private:
                 for (uint32_t i = 0; i < fixup->mIdCount; ++i)
                     objects[i] = Find(fixup->mpIds[i]);
             }
-            Store(*fixup->mpDescriptor, fixup->mObject, fixup->mValue);
+            if (!Store(*fixup->mpDescriptor, fixup->mObject, fixup->mValue))
+                Report(kLayoutStoreFailed);
             if (fixup->mpDescriptor->TypeCode() == kTypeStruct)
                 ReleaseTemporaryStructs(*fixup->mpDescriptor, fixup->mValue);
         }
