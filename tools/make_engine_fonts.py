@@ -258,6 +258,30 @@ def layout_values(path):
     return "\n".join(lines) + "\n"
 
 
+def fanout_face(depth):
+    order = [".notdef"] + ["fan%d" % k for k in range(1, depth + 2)]
+    fb = FontBuilder(1000, isTTF=True)
+    fb.setupGlyphOrder(order)
+    fb.setupCharacterMap({0x41: "fan1"})
+    glyphs = {".notdef": TTGlyphPen(None).glyph(), order[-1]: TTGlyphPen(None).glyph()}
+    for k in range(depth, 0, -1):
+        pen = TTGlyphPen(glyphs)
+        for i in range(8):
+            pen.addComponent("fan%d" % (k + 1), (1, 0, 0, 1, i, 0))
+        glyph = pen.glyph()
+        glyph.xMin = glyph.yMin = glyph.xMax = glyph.yMax = 0
+        glyphs["fan%d" % k] = glyph
+    # Bounds and 'maxp' are left as set: working them out walks the whole fan-out.
+    fb.font.recalcBBoxes = False
+    fb.setupGlyf(glyphs, calcGlyphBounds=False)
+    fb.setupHorizontalMetrics({name: (500, 0) for name in order})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupMaxp()
+    fb.font["maxp"].maxComponentElements = 8
+    fb.font["maxp"].maxComponentDepth = depth
+    return fb.font
+
+
 def main():
     out = Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
@@ -345,6 +369,10 @@ def main():
     at = glyf_offset + acomp + 10 + 2
     data[at:at + 2] = struct.pack(">H", ORDER.index("Acomp"))
     path.write_bytes(bytes(data))
+
+    # A composite fan-out: glyph k is eight copies of glyph k + 1, twelve levels down to an
+    # empty glyph. No level adds a point, and rendering glyph 1 would load 8^12 components.
+    fanout_face(12).save(str(out / "fanout.ttf"))
 
     # The Debian faces found, one "path stem" a line, each with its .values.
     found = []

@@ -2,9 +2,11 @@
 // An opened font of the engine: TrueType and OpenType files and collections (sfnt), Type 1,
 // PFR and bare CFF fonts. The user asks FontObject_DetectKind which kind a stream holds, then
 // opens it with that kind; the open reads the tables every glyph needs and chooses the
-// providers of advance widths, glyphs, character maps and names. Until their readers exist,
-// Type 1, PFR and bare CFF fonts open as a reader that found nothing (10025), and an sfnt
-// opens without its CFF, embedded-bitmap, private-table and hinting records.
+// providers of advance widths, glyphs, character maps and names. Type 1 fonts (with AFM
+// kerning), PFR fonts and bare CFF fonts open through their own readers and take a stem
+// hinter; an OpenType font with CFF outlines reads them through the CFF reader, and TrueType
+// outlines are fitted by the font's own programs (TrueTypeHinter.h). A kind without a reader
+// answers 10025 and keeps the context; a font its reader refuses fails with the context.
 //
 // Kind codes: 1 Type 1, 2 TrueType (5 the same), 3 PFR, 7 OpenType (an sfnt with 'DSIG' or
 // 'CFF '), 22 bare CFF, -1 not recognised.

@@ -38,6 +38,7 @@ struct ComponentChain
 {
     uint16_t glyphs[kMaxComponentDepth + 1];
     int32_t depth;
+    int32_t loads; // components loaded so far at all levels
 };
 
 struct SavedTransform
@@ -197,8 +198,8 @@ GlyphRecord* RenderComposite(GlyphScaler* scaler, GlyphRecord* composite, uint16
             i += 4;
         }
         // A chain deeper than the bound, or a component that is one of the glyphs it is part
-        // of, would never end.
-        if (chain.depth + 1 > kMaxComponentDepth)
+        // of, would never end; more loads than the budget would not end in time.
+        if (chain.depth + 1 > kMaxComponentDepth || ++chain.loads > kMaxComponentLoads)
             FontMemory_Fail(mem, kFontErrorNoOutline);
         for (int32_t k = 0; k <= chain.depth; ++k)
             if (chain.glyphs[k] == glyph)

@@ -32,6 +32,9 @@ inline constexpr uint16_t kRenderDefault = 0x008B;
 
 // Composite components nested deeper than this fail the glyph.
 inline constexpr int kMaxComponentDepth = 16;
+// The most components one glyph render loads, over all its levels: a few components that each
+// repeat a glyph of many would otherwise multiply to billions of loads.
+inline constexpr int32_t kMaxComponentLoads = 65536;
 
 struct ScalerPair
 {

@@ -711,10 +711,11 @@ int32_t ScanConverter::Render(ScanConverter* sc, bool metricsOnly, AllocateFn al
     sc->stride = sc->mode != 0 ? width : (width + 7) / 8;
     if (metricsOnly)
         return sc->stride;
-    // Within the coordinate limit an image can still pass what one block holds.
-    const uint64_t wanted = uint64_t(height) * uint64_t(sc->stride);
-    if (wanted > 0x7FFFFFFFu)
+    // Within the coordinate limit an image can still be far larger than any glyph is drawn;
+    // it is refused before a byte of it is taken.
+    if (width > kMaxGlyphImageSide || height > kMaxGlyphImageSide)
         FontMemory_Fail(sc->memory, kFontErrorOutOfMemory);
+    const uint64_t wanted = uint64_t(height) * uint64_t(sc->stride);
     const uint32_t size = uint32_t(wanted);
     sc->bitmap = nullptr;
     if (allocate)

@@ -22,6 +22,8 @@ struct ScanCrossing
 inline constexpr int kScanInlineLists = 32;
 inline constexpr int kScanInlineCrossings = 1024;
 inline constexpr int kScanInlineBlocks = 32;
+// The widest and tallest glyph image rendered, in pixels (a grey image of 16 MB at most).
+inline constexpr int32_t kMaxGlyphImageSide = 4096;
 
 struct ScanConverter
 {

@@ -589,7 +589,7 @@ void Loopcall(TtExecContext* c)
     if (f < 0 || f >= g->functionCount)
         TtFatalError(c);
     for (int32_t i = 0; i < n; ++i) {
-        if (++c->instructionCount > kTtMaxInstructions)
+        if (++c->instructionCount > c->instructionLimit)
             TtFatalError(c);
         RunDefinition(c, g->functions[f]);
     }

@@ -234,7 +234,7 @@ void TtExecLoop(TtExecContext* c, const uint8_t* start, const uint8_t* end)
     c->ip = start;
     const TtHandler* dispatch = c->global->dispatch;
     while (c->ip < end) {
-        if (++c->instructionCount > kTtMaxInstructions)
+        if (++c->instructionCount > c->instructionLimit)
             TtFatalError(c);
         c->opcode = *c->ip++;
         dispatch[c->opcode](c);
@@ -270,7 +270,7 @@ void TtExecLoopTraced(TtExecContext* c, const uint8_t* start, const uint8_t* end
             c->trace(c);
         if (!c->trace)
             break;
-        if (++c->instructionCount > kTtMaxInstructions)
+        if (++c->instructionCount > c->instructionLimit)
             TtFatalError(c);
         c->opcode = *c->ip++;
         dispatch[c->opcode](c);
@@ -336,6 +336,8 @@ int32_t TtRunProgram(TtZone* zones, const uint8_t* codeStart, const uint8_t* cod
     g->codeRanges[range].base = codeStart;
     g->codeRanges[range].length = int32_t(codeEnd - codeStart);
     c.currentRange = range;
+    c.instructionLimit = range == kTtRangeGlyph ? TtGlyphProgramBudget(zones[1].pointCount, int32_t(codeEnd - codeStart))
+                                                : kTtMaxInstructions;
     g->instructionDefCount = 0;
     TtInstallTables(g);
     c.runLoop = trace ? &TtExecLoopTraced : &TtExecLoop;

@@ -8,8 +8,9 @@
 // empty stack or a push past its size, a point, contour, control value, storage, function or
 // definition number outside its array, a zone other than 0 and 1, a jump, skip or push that
 // leaves the code, calls nested deeper than kTtMaxCallDepth, a division by zero and more than
-// kTtMaxInstructions instructions in one run all end the run through the error exit with
-// kTtErrorFatal. Points moved before the error keep their positions.
+// kTtMaxInstructions instructions in one run (a glyph program: its budget, see
+// TtGlyphProgramBudget) all end the run through the error exit with kTtErrorFatal. Points
+// moved before the error keep their positions.
 
 #include <cstdint>
 
@@ -18,6 +19,16 @@ namespace ZoText {
 inline constexpr int32_t kTtErrorFatal = 0x1101;
 inline constexpr int32_t kTtMaxCallDepth = 64;
 inline constexpr int64_t kTtMaxInstructions = 10'000'000;
+// A glyph program runs at most kTtGlyphBudgetBase instructions and kTtGlyphBudgetPerItem more
+// for each point it hints and each byte of it: what a glyph's hints need, where a loop that
+// never ends would otherwise run the full kTtMaxInstructions for every glyph drawn.
+inline constexpr int64_t kTtGlyphBudgetBase = 100'000;
+inline constexpr int64_t kTtGlyphBudgetPerItem = 1'000;
+inline constexpr int64_t TtGlyphProgramBudget(int32_t points, int32_t length)
+{
+    const int64_t budget = kTtGlyphBudgetBase + kTtGlyphBudgetPerItem * (int64_t(points) + int64_t(length));
+    return budget < kTtMaxInstructions ? budget : kTtMaxInstructions;
+}
 
 struct TtExecContext;
 struct TtGlobalState;
@@ -164,6 +175,7 @@ struct TtExecContext
     uint8_t currentRange;
     int32_t callDepth;
     int64_t instructionCount;
+    int64_t instructionLimit; // the run's budget
 };
 
 // Runs [codeStart, codeEnd) on the zone table (zone 0, zone 1): 0 on completion, kTtErrorFatal

@@ -211,17 +211,32 @@ int32_t FindEncodingName(const Type1Font* font, const char* name, uint32_t lengt
     return -1;
 }
 
+// The unsigned number at or after position, read in full (the font's values are 16-bit
+// integers, but its entry counts and subroutine numbers may pass 32,767): -1 for a negative
+// one, at most 0x7FFFFFFF.
+int64_t ReadWholeNumber(const uint8_t* text, uint32_t position, uint32_t end)
+{
+    uint32_t p = position;
+    while (p < end && text[p] != '-' && !IsDigit(text[p]))
+        ++p;
+    if (p < end && text[p] == '-')
+        return -1;
+    int64_t value = 0;
+    for (; p < end && IsDigit(text[p]); ++p)
+        if (value < 0x7FFFFFFF)
+            value = value * 10 + (text[p] - '0');
+    return value < 0x7FFFFFFF ? value : 0x7FFFFFFF;
+}
+
 // The entry count that follows a /CharStrings or /Subrs key at position: an entry takes at
 // least a few bytes of text, so no count above what the text holds, and none below 0.
 int32_t ReadEntryCount(const uint8_t* text, uint32_t position, uint32_t end)
 {
-    const int32_t count = Type1ParseInteger(reinterpret_cast<const char*>(text + position),
-                                            reinterpret_cast<const char*>(text + end), nullptr);
+    const int64_t count = ReadWholeNumber(text, position, end);
     if (count < 0)
         return 0;
-    if (uint32_t(count) > (end - position) / 4)
-        return int32_t((end - position) / 4);
-    return count;
+    const uint32_t most = (end - position) / 4;
+    return int32_t(count > most ? most : count);
 }
 
 void ReadCharStrings(Type1Font* font)
@@ -247,7 +262,11 @@ void ReadCharStrings(Type1Font* font)
     if (!charStrings)
         FontMemory_Fail(mem, kFontErrorBadData);
     const int32_t count = ReadEntryCount(text, charStrings, end);
-    font->glyphCount = int16_t(count);
+    // Glyphs are numbered in 16 signed bits (the name look-up keeps them so): a font of more
+    // is refused rather than opened with its count wrapped.
+    if (count > kType1MaxGlyphs)
+        FontMemory_Fail(mem, kFontErrorBadData);
+    font->glyphCount = count;
     int32_t nextCode = font->explicitEncoding == 1 ? font->encodingSize : 256;
     font->glyphs = static_cast<Type1GlyphEntry*>(FontMemory_Alloc(mem, uint32_t(count + 1) * sizeof(Type1GlyphEntry)));
     for (int32_t j = 0; j <= count; ++j)
@@ -327,7 +346,7 @@ void ReadSubrs(Type1Font* font)
     if (!subrs)
         return;
     const int32_t count = ReadEntryCount(text, subrs, end);
-    font->subrCount = int16_t(count);
+    font->subrCount = count;
     font->subrs = static_cast<Type1SubrEntry*>(FontMemory_Alloc(mem, uint32_t(count + 1) * sizeof(Type1SubrEntry)));
     std::memset(font->subrs, 0, size_t(count + 1) * sizeof(Type1SubrEntry));
     uint32_t p = subrs;
@@ -335,8 +354,7 @@ void ReadSubrs(Type1Font* font)
         const uint32_t dup = FindText(text, "dup ", p, end);
         if (!dup)
             break;
-        const int32_t number = Type1ParseInteger(reinterpret_cast<const char*>(text + dup),
-                                                 reinterpret_cast<const char*>(text + end), nullptr);
+        const int64_t number = ReadWholeNumber(text, dup, end);
         const uint32_t window = dup + 16 < end ? dup + 16 : end;
         uint32_t mark = FindText(text, "RD ", dup, window);
         if (!mark)

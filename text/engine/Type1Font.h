@@ -21,6 +21,7 @@ struct Kerning;
 inline constexpr int32_t kType1StackSize = 32;
 inline constexpr int32_t kType1MaxMasters = 16;
 inline constexpr int32_t kType1CallBudget = 4096; // subroutine calls one glyph may make
+inline constexpr int32_t kType1MaxGlyphs = 32767;   // CharStrings entries a font may have
 
 struct Type1GlyphEntry
 {
@@ -61,10 +62,10 @@ struct Type1Font
     uint8_t* encodingNameLengths;
     uint16_t* encodingOrder; // the codes of the dup entries in the text's order
     int32_t encodingEntries;
-    int16_t glyphCount;
+    int32_t glyphCount;
     Type1GlyphEntry* glyphs;
     char* names;
-    int16_t subrCount;
+    int32_t subrCount;
     Type1SubrEntry* subrs;
     int32_t masters;
     int32_t weights[kType1MaxMasters];

@@ -123,7 +123,10 @@ void Typesetter::PlaceGlyphs(uint32_t first, uint32_t count)
     for (uint32_t i = g0; i < g1; ++i) {
         const uint16_t glyph = mLine.mGlyphIds[i];
         Font* font = mLine.mPositions[i].mFont;
-        if (i != g0 && font && !IsObjectGlyph(glyph) && !IsObjectGlyph(mLine.mGlyphIds[i - 1])) {
+        // Kerning pairs a glyph with the one before it in the same run and font, whether that
+        // one is of this cluster or the last.
+        if (i > mRunGlyphStart && font && mLine.mPositions[i - 1].mFont == font && !IsObjectGlyph(glyph) &&
+            !IsObjectGlyph(mLine.mGlyphIds[i - 1])) {
             float kerning[2] = {0.0f, 0.0f};
             if (font->GetKerning(mLine.mGlyphIds[i - 1], glyph, kerning, mLine.mGlyphInfo[i].IsRightToLeft() ? 1 : 0,
                                  0))
@@ -144,6 +147,7 @@ void Typesetter::PlaceGlyphs(uint32_t first, uint32_t count)
 
 void Typesetter::ShapeRun(int32_t script, uint32_t start, uint32_t end)
 {
+    mRunGlyphStart = mLine.GlyphCount();
     // A password shows only the mask character, whatever the script.
     if (mContext.mStyle.mPasswordMode == 1) {
         ShapeDefault(start, end);

@@ -338,6 +338,7 @@ void Typesetter::Itemize()
     LineEndWatch watch(*this, mLine.Text(), n, WrapMode(), mWidth);
     if (!mComplex) {
         mRuns.push_back({kScriptLatin, 0, 0, n});
+        mRunGlyphStart = mLine.GlyphCount();
         for (uint32_t i = 0; i < n && !watch.Reached(i); ++i)
             ShapeDefault(i, i + 1);
         return;

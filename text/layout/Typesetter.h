@@ -178,6 +178,7 @@ private:
     std::vector<BidiRun> mRuns;
     uint8_t mComplex = 0;
     float mPenX = 0.0f, mMaxX = 0.0f;
+    uint32_t mRunGlyphStart = 0; // the first glyph of the run being shaped
     LayoutTablesSubstitution mFontTables;
     SubstitutionSource mSubstitutionSource = &FontLayoutTables;
     void* mSubstitutionContext = &mFontTables;

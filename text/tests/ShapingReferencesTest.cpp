@@ -195,6 +195,37 @@ TEST_F(OutlineShapingReferencesTest, TheServersOutlineFontReadsItsLayoutTables)
     font->Release();
 }
 
+// hb-shape's total advance of the text in pixels at size (its units: 2,048 an em).
+float HarfBuzzWidth(const std::string& text, float size, bool kerning)
+{
+    const std::string out = RunCommand(std::string("hb-shape --no-glyph-names --font-size=2048 ") +
+                                       (kerning ? "" : "--features=-kern ") + kFace + " " + text);
+    long units = 0;
+    for (size_t at = out.find('+'); at != std::string::npos; at = out.find('+', at + 1))
+        units += std::stol(out.substr(at + 1));
+    return float(units) * size / 2048.0f;
+}
+
+TEST_F(OutlineShapingReferencesTest, ClustersOfARunAreKernedAsHarfBuzzKernsThem)
+{
+    // Each letter is a cluster of its own: the pairs A-V, V-A, A-T and T-A kern. Our advances
+    // are fitted to whole pixels, so the widths may differ by that rounding; the kerning itself
+    // (the advances' sum less the width) is HarfBuzz's.
+    mStyle.mSize = 18.0f; // points at the outline fonts' 96 dots an inch: 24 pixels
+    Ours(u"AVATAR");
+    const LineLayout& line = mTypesetter.GetLineLayout();
+    ASSERT_EQ(line.mPositions.size(), 6u);
+    float advances = 0.0f;
+    for (const GlyphPosition& position : line.mPositions)
+        advances += position.mAdvance;
+    const float width = line.mPositions.back().mX + line.mPositions.back().mAdvance;
+    const float theirs = HarfBuzzWidth("AVATAR", 24.0f, true);
+    const float theirKerning = HarfBuzzWidth("AVATAR", 24.0f, false) - theirs;
+    ASSERT_GT(theirKerning, 6.0f);
+    EXPECT_NEAR(advances - width, theirKerning, 0.5f);
+    EXPECT_NEAR(width, theirs, 1.5f);
+}
+
 TEST(OutlineShapingReferences, ACollectionFaceReadsItsOwnLayoutTables)
 {
     // The engine's fixture collection: a face without layout tables, then DejaVu Sans.

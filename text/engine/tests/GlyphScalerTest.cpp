@@ -443,6 +443,23 @@ TEST_F(GlyphScalerTest, ComponentChainsThatDoNotEndFail)
     EXPECT_EQ(Fails(scaler, 20), 10005);
 }
 
+TEST_F(GlyphScalerTest, CompositeFanOutsPastTheLoadBudgetFail)
+{
+    // fanout.ttf: glyph k is eight copies of glyph k + 1, glyph 13 empty. Glyph 8 loads
+    // 8 + 64 + ... + 8^5 = 37,448 components, glyph 7 already 299,592, glyph 1 8^12 and more.
+    const Bytes face = ReadFile(FixturePath("fanout.ttf"));
+    ASSERT_FALSE(face.empty()) << FixturePath("fanout.ttf");
+    GlyphScaler* scaler = Scaler(face, 16);
+    int error = -1;
+    GlyphScaler_RenderGlyph(scaler, 8, 0, 0, 0, 0x000E, &error);
+    EXPECT_EQ(error, 0);
+    for (uint16_t glyph : {7, 1}) {
+        Fresh();
+        scaler = Scaler(face, 16);
+        EXPECT_EQ(Fails(scaler, glyph), 10005) << glyph;
+    }
+}
+
 TEST_F(GlyphScalerTest, PointNumbersOutsideEitherGlyphFail)
 {
     // Point matching: point 3 of the first box with point 0 of the second is sound; point 9 of

@@ -285,6 +285,32 @@ TEST_F(ScanConverterTest, ImagesLargerThanABlockFail)
               kFontErrorOutOfMemory);
 }
 
+TEST_F(ScanConverterTest, ImagesBeyondTheSideLimitFailBeforeAllocating)
+{
+    // Pixels a side: 4,096 renders; 4,097 is refused, though a one-bit image that size fits a
+    // block many times over. A glyph of 272 units per em at 300 pixels asked for 28,170 x 65,561.
+    struct Case
+    {
+        int32_t width, height, error;
+    };
+    for (const Case c : {Case{4096, 8, 0}, Case{8, 4096, 0}, Case{4097, 8, kFontErrorOutOfMemory},
+                         Case{8, 4097, kFontErrorOutOfMemory}, Case{28170, 65561, kFontErrorOutOfMemory}}) {
+        Outline box;
+        box.Box(0, 0, c.width * 64 - 16, c.height * 64);
+        EXPECT_EQ(Run([&] {
+                      ScanConverter* sc = Create(box, {});
+                      ScanConverter::Render(sc, false, nullptr, nullptr, false, nullptr, 0);
+                      EXPECT_EQ(sc->right - sc->left, c.width);
+                      EXPECT_EQ(sc->top - sc->bottom, c.height);
+                      ScanConverter::Delete(sc);
+                  }),
+                  c.error)
+            << c.width << " x " << c.height;
+        if (c.error)
+            Fresh();
+    }
+}
+
 TEST_F(ScanConverterTest, EmptyOutlineGivesAnEmptyBitmap)
 {
     EXPECT_EQ(Run([&] {

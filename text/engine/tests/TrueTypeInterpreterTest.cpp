@@ -39,6 +39,7 @@ struct Machine
     // What the trace hook saw before the last instruction.
     std::vector<int32_t> lastStack;
     int32_t lastFdotP = 0;
+    int64_t traced = 0; // instructions the trace hook saw
 
     Machine()
     {
@@ -97,6 +98,7 @@ struct Machine
         Machine* m = Current();
         m->lastStack.assign(c->global->stack, c->global->stack + c->sp);
         m->lastFdotP = c->fdotp;
+        ++m->traced;
     }
 
     // Runs code as a glyph program (or the program of the given kind) with a trailing EIF
@@ -435,6 +437,17 @@ TEST(TrueTypeInterpreterTest, FaultsEndTheRun)
         EXPECT_EQ(m.Run(code, false, kTtRangeControl, false), kTtErrorFatal) << k.what;
         EXPECT_EQ(m.cx[1], 114) << k.what;
     }
+}
+
+TEST(TrueTypeInterpreterTest, AGlyphProgramThatLoopsStopsAtItsBudgetKeepingItsMoves)
+{
+    // PUSHB 1 64, SHPIX (point 1 one pixel right), then PUSHW -3, JMPR back to the PUSHW for
+    // ever. Ten points and nine bytes (with the trailing EIF): 100,000 + 1,000 x 19 = 119,000
+    // instructions, the hook seeing the one refused as well.
+    Machine m;
+    EXPECT_EQ(m.Run({0xB1, 1, 64, 0x38, 0xB8, 0xFF, 0xFD, 0x1C}), kTtErrorFatal);
+    EXPECT_EQ(m.traced, 119'001);
+    EXPECT_EQ(m.cx[1], 50 + 64);
 }
 
 TEST(TrueTypeInterpreterTest, AContourOutsideItsZoneEndsTheRun)

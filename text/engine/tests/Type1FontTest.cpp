@@ -284,6 +284,31 @@ TEST_F(Type1Test, FontValues)
     EXPECT_EQ(font->descent, -250);
 }
 
+TEST_F(Type1Test, CountsPastSixteenBits)
+{
+    // 40,000 Subrs are all kept: the glyph calls the last one, a line of 10 units.
+    FontText text;
+    text.subrs.assign(40000, Cat({kReturn}));
+    text.subrs.back() = Cat({N(10), N(0), kRlineto, kReturn});
+    text.glyphs = {{"a", Cat({N(0), N(500), kHsbw, N(0), N(0), kRmoveto, N(39999), kCallsubr, N(0), N(10), kRlineto,
+                              kClosepath, kEndchar})}};
+    ASSERT_NE(Open(text), nullptr);
+    EXPECT_EQ(font->subrCount, 40000);
+    EXPECT_EQ(Points(0), (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {10, 0}, {10, 10}}));
+    // 32,767 glyphs open; 40,000 are more than glyph numbers reach and are refused.
+    for (const int32_t count : {32767, 40000}) {
+        FontText many;
+        for (int32_t g = 0; g < count; ++g)
+            many.glyphs.push_back({"g" + std::to_string(g), Square(0, 0, 10)});
+        Type1Font* opened = Open(many, count == 40000 ? kFontErrorBadData : 0);
+        EXPECT_EQ(opened != nullptr, count == 32767) << count;
+        if (opened) {
+            EXPECT_EQ(font->glyphCount, count);
+            EXPECT_EQ(GlyphNamed(font, "g32766"), 32766);
+        }
+    }
+}
+
 TEST_F(Type1Test, DamagedIndexesLeaveEntriesAbsent)
 {
     FontText text;

@@ -1,6 +1,7 @@
 #include "ui/controls/console/ConsoleWindow.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
 
@@ -22,6 +23,8 @@ namespace Zo::AxlWin {
 namespace {
 
 float gConsoleOpacity = 0.0f;
+// The console windows alive: the console style they share goes with the last of them.
+std::atomic<int32_t> gLiveConsoles{0};
 constexpr float kFarAway = 100000.0f;
 
 IClassObject* CreateConsoleObject(ICoreAllocator* allocator)
@@ -64,6 +67,7 @@ uint32_t ConsoleWindow::CategoryKey(const char* name)
 ConsoleWindow::ConsoleWindow(bool withScrollbar) : mBuffer(kDefaultBufferSize), mbHasScrollbar(withScrollbar)
 {
     Window::SetFlags(kWinIgnoresMouse, true);
+    ++gLiveConsoles;
     if (ZoText::StyleManager* styles = ZoText::GetStyleManager(true))
         if (!styles->GetStyle(kConsoleStyleId, nullptr))
         {
@@ -79,8 +83,9 @@ ConsoleWindow::ConsoleWindow(bool withScrollbar) : mBuffer(kDefaultBufferSize), 
 ConsoleWindow::~ConsoleWindow()
 {
     ClearLines();
-    if (ZoText::StyleManager* styles = ZoText::GetStyleManager(false))
-        styles->RemoveStyle(kConsoleStyleId);
+    if (--gLiveConsoles == 0)
+        if (ZoText::StyleManager* styles = ZoText::GetStyleManager(false))
+            styles->RemoveStyle(kConsoleStyleId);
     if (mpScrollbar)
     {
         mpScrollbar->Release();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "text/layout/Typesetter.h"
@@ -800,10 +801,37 @@ IWindow::ChildIteratorType Window::ChildIterator(const IWindow* child) const
     return std::find(mChildren.begin(), mChildren.end(), window);
 }
 
+namespace {
+
+// True when a tree of the window's depth (its level, the root's 1) with child's subtree
+// below it stays within kMaxWindowDepth. The subtree's levels are walked without recursion
+// and only as far as the limit.
+bool FitsBelow(const Window& parent, const Window& child)
+{
+    int32_t depth = 1;
+    for (const Window* w = parent.GetParent(); w; w = w->GetParent())
+        ++depth;
+    std::vector<std::pair<const Window*, int32_t>> pending{{&child, depth + 1}};
+    while (!pending.empty())
+    {
+        const auto [window, level] = pending.back();
+        pending.pop_back();
+        if (level > kMaxWindowDepth)
+            return false;
+        for (const Window* grandchild : window->GetChildren())
+            pending.emplace_back(grandchild, level + 1);
+    }
+    return true;
+}
+
+} // namespace
+
 bool Window::AddChild(IWindow* view)
 {
     Window* child = ToWindow(view);
-    if (!child || child->mpParent || child == this)
+    // A window joins one parent, never one of its own descendants, and never so deep that
+    // the tree passes the depth limit.
+    if (!child || child->mpParent || child == this || child->IsAncestorOf(this) || !FitsBelow(*this, *child))
         return false;
     child->AddRef();
     child->mpParent = this;
@@ -1125,7 +1153,7 @@ bool Window::Run(WinMessage& message, bool continueWalk, bool proceduresOnly)
 
 // ---- loading ---------------------------------------------------------------------------
 
-void Window::ReplaceChildren(IClassObject* const* objects, uint32_t count)
+bool Window::ReplaceChildren(IClassObject* const* objects, uint32_t count)
 {
     // Every current child leaves the list (held here meanwhile).
     std::vector<Window*> old(mChildren.begin(), mChildren.end());
@@ -1144,8 +1172,9 @@ void Window::ReplaceChildren(IClassObject* const* objects, uint32_t count)
             std::find(loaded.begin(), loaded.end(), window) == loaded.end())
             loaded.push_back(window);
     }
+    bool joined = true;
     for (auto it = loaded.rbegin(); it != loaded.rend(); ++it)
-        AddChild(*it);
+        joined = AddChild(*it) && joined;
     // Old children kept across loads go back in front, in their old order.
     for (auto it = old.rbegin(); it != old.rend(); ++it)
     {
@@ -1160,6 +1189,7 @@ void Window::ReplaceChildren(IClassObject* const* objects, uint32_t count)
         }
         child->Release();
     }
+    return joined;
 }
 
 void Window::ReplaceProcedures(IClassObject* const* objects, uint32_t count)
@@ -1216,8 +1246,9 @@ bool SetChildrenProperty(const ValueRef& object, const ValueRef& value, const Pr
     Window* window = OwnerOf(object);
     if (!window)
         return false;
-    window->ReplaceChildren(static_cast<IClassObject* const*>(value.mpAddress), value.mpAddress ? value.mCount : 0);
-    return true;
+    // A window the tree cannot take (too deep, or failing its attach) fails the property.
+    return window->ReplaceChildren(static_cast<IClassObject* const*>(value.mpAddress),
+                                   value.mpAddress ? value.mCount : 0);
 }
 
 bool SetProceduresProperty(const ValueRef& object, const ValueRef& value, const PropertyDescriptor&,

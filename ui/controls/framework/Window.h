@@ -63,6 +63,10 @@ public:
     virtual ZoText::Typesetter* GetTextLayout() { return nullptr; }
 };
 
+// The deepest a window tree may be, counting the root as level 1: every walk of the tree
+// (attaching, hit testing, invalidation, destruction) goes once a level.
+inline constexpr int32_t kMaxWindowDepth = 256;
+
 enum : uint32_t
 {
     kWinVisible = 0x1,
@@ -296,7 +300,8 @@ public:
     static void ResumeWalk(void* walk);
 
     // Property setters of the type record.
-    void ReplaceChildren(IClassObject* const* objects, uint32_t count);
+    // False when a window of the list could not join (AddChild refused it).
+    bool ReplaceChildren(IClassObject* const* objects, uint32_t count);
     void ReplaceProcedures(IClassObject* const* objects, uint32_t count);
 
 private:

@@ -170,12 +170,20 @@ public:
     {
         if (mpGraph)
             mpGraph->Clear();
-        if (ReadDocument())
+        if (ReadDocument() && ReadEpilogue())
         {
             Resolve(mTop);
             mbResolved = true;
         }
         Complete();
+        if (mbFatal && mpGraph)
+        {
+            // A refused document leaves nothing of itself behind: no objects read before the
+            // failure and no ids they published.
+            mpGraph->Clear();
+            for (uint32_t id : mPublishedIds)
+                mpGraph->Publish(id, nullptr);
+        }
         return mbFatal ? mLastError : kLayoutOk;
     }
 
@@ -312,6 +320,27 @@ private:
         return Fatal(kLayoutUnexpectedElement);
     }
 
+    // After the root element: a document holds nothing but blank text, comments and
+    // processing instructions to its end (no second root, no text).
+    bool ReadEpilogue()
+    {
+        while (mSource.Next())
+        {
+            const int32_t type = mSource.Type();
+            if (type == IO::kTokenStartElement || type == IO::kTokenEndElement)
+                return Fatal(kLayoutUnexpectedElement);
+            if (type != IO::kTokenText)
+                continue;
+            size_t length = 0;
+            const char16_t* text = mSource.Text(length);
+            for (size_t i = 0; text && i < length; ++i)
+                if (text[i] != u' ' && text[i] != u'\t' && text[i] != u'\r' && text[i] != u'\n')
+                    return Fatal(kLayoutUnexpectedElement);
+        }
+        const uint32_t error = mSource.Error();
+        return error == uint32_t(IO::kTokenErrorEndOfInput) || Fatal(error);
+    }
+
     bool ReadGraph()
     {
         for (;;)
@@ -383,7 +412,10 @@ private:
             {
                 const bool isPrivate = id >= kPrivateIdFirst && id <= kPrivateIdLast;
                 if (!isPrivate && mpGraph && (mpGraph->GetFlags() & kGraphPublishIds))
+                {
                     mpGraph->Publish(id, object);
+                    mPublishedIds.push_back(id);
+                }
                 mLocalIds[id] = object;
             }
         }
@@ -576,13 +608,18 @@ private:
         if (!propIdText)
             return Fatal(kLayoutNoPropId);
         const char16_t* typeText = mSource.Attribute(u"type");
-        const uint16_t written = typeText ? TypeCodeForName(typeText) : 0;
+        uint16_t written = typeText ? TypeCodeForName(typeText) : 0;
         if (written == 0)
             return Fatal(kLayoutUnknownType);
         ValueRef owner;
         const PropertyDescriptor* descriptor = FindDescriptor(object, ParseU32(propIdText), owner);
         if (!descriptor)
             return SkipElement();
+        // Whole-number areas and points are read into their float forms as they are (every
+        // value they can hold is exact in a float); other mismatches are reported and skipped.
+        if ((written == kTypeRect && descriptor->TypeCode() == kTypeRectF) ||
+            (written == kTypePoint && descriptor->TypeCode() == kTypePointF))
+            written = descriptor->TypeCode();
         if (!TypesCompatible(written, descriptor->TypeCode()))
         {
             Report(kLayoutIncompatibleType);
@@ -847,7 +884,8 @@ private:
                 for (uint32_t i = 0; i < fixup->mIdCount; ++i)
                     objects[i] = Find(fixup->mpIds[i]);
             }
-            Store(*fixup->mpDescriptor, fixup->mObject, fixup->mValue);
+            if (!Store(*fixup->mpDescriptor, fixup->mObject, fixup->mValue))
+                Report(kLayoutStoreFailed);
             if (fixup->mpDescriptor->TypeCode() == kTypeStruct)
                 ReleaseTemporaryStructs(*fixup->mpDescriptor, fixup->mValue);
         }
@@ -908,6 +946,7 @@ private:
     FixupList mTop;
     std::unordered_map<uint32_t, IClassObject*> mLocalIds{1};
     std::vector<IClassObject*> mCreated;
+    std::vector<uint32_t> mPublishedIds; // what this load published, withdrawn if it fails
 
 public:
     // The most values a counted list of the document can hold (its length in bytes).

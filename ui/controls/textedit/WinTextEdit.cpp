@@ -411,7 +411,8 @@ bool WinTextEdit::Replace(uint32_t position, uint32_t count, const char16_t* tex
     if (count == 0 && length == 0)
         return false;
     const uint64_t newLength = uint64_t(L) - count + length;
-    if (newLength > L && newLength > mE.mMaxLength)
+    const uint32_t limit = mE.mMaxLength == 0xFFFFFFFFu ? kTextEditDefaultMaxLength : mE.mMaxLength;
+    if (newLength > L && newLength > limit)
     {
         SendEvent(kEditTooLong);
         return false;

@@ -75,6 +75,14 @@ protected:
     ConsoleWindow* mpConsole = nullptr;
 };
 
+TEST_F(ConsoleWindowTest, TheSharedStyleStaysUntilTheLastConsoleGoes)
+{
+    auto* second = NewAllocated<ConsoleWindow>("test/ConsoleWindow", nullptr, false);
+    second->AddRef();
+    second->Release();
+    EXPECT_NE(ZoText::GetStyleManager(true)->GetStyle(kConsoleStyleId, nullptr), nullptr);
+}
+
 std::u16string Numbered(int i, size_t length)
 {
     std::u16string text = u"line ";

@@ -184,6 +184,16 @@ void cFakeGraph::Add(IClassObject* object)
 
 void cFakeGraph::Publish(uint32_t id, IClassObject* object)
 {
+    if (!object)
+    {
+        // Null withdraws the id, as the real graph does.
+        if (const auto it = mPublished.find(id); it != mPublished.end())
+        {
+            it->second->Release();
+            mPublished.erase(it);
+        }
+        return;
+    }
     object->AddRef();
     auto [it, added] = mPublished.emplace(id, object);
     if (!added)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -145,6 +146,25 @@ TEST_F(WindowLayoutTest, AnObjectThatIsNoDrawableIsRefusedAndNonWindowsAreNoChil
     EXPECT_EQ(root->GetDrawable(), nullptr);
     EXPECT_EQ(root->GetRenderState(), nullptr);
     EXPECT_EQ(root->GetChildren().size(), 1u);
+}
+
+TEST_F(WindowLayoutTest, AChainOfWindowsDeeperThanTheLimitIsReported)
+{
+    // Flat elements, each naming the next as its only child: 300 levels, more than the tree
+    // takes. The load goes on, the cut is reported and the tree keeps within the limit.
+    std::string body = "<graph>";
+    for (int i = 1; i <= 300; ++i)
+        body += "<object clsid=\"0x4EC1B8D8\" id=\"" + std::to_string(i) + "\">" +
+                (i < 300 ? "<prop propid=\"0xEEC1B00B\" type=\"object\" count=\"1\"><value type=\"object\" value=\"" +
+                               std::to_string(i + 1) + "\"/></prop>"
+                         : std::string()) +
+                "</object>";
+    EXPECT_EQ(Load(body + "</graph>"), 0u);
+    EXPECT_NE(std::find(gReports.begin(), gReports.end(), kLayoutStoreFailed), gReports.end());
+    int32_t depth = 0;
+    for (const Window* w = Root(); w; w = w->GetChildren().empty() ? nullptr : w->GetChildren().front())
+        ++depth;
+    EXPECT_LE(depth, kMaxWindowDepth);
 }
 
 TEST_F(WindowLayoutTest, AnEmptyChildListLoadsAsNoChildren)

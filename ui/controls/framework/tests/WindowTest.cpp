@@ -56,6 +56,32 @@ TEST(WindowTest, ChildrenKeepTheAlwaysOnTopGroupInFront)
     EXPECT_FALSE(parent->AddChild(b.Get())) << "a child that already has a parent";
 }
 
+TEST(WindowTest, AddChildRefusesCycles)
+{
+    Held root, mid, leaf;
+    ASSERT_TRUE(root->AddChild(mid.Get()));
+    ASSERT_TRUE(mid->AddChild(leaf.Get()));
+    EXPECT_FALSE(leaf->AddChild(root.Get())) << "the root below its own leaf";
+    EXPECT_FALSE(mid->AddChild(mid.Get()));
+    EXPECT_EQ(root->GetParent(), nullptr);
+    EXPECT_EQ(Children(*leaf.Get()).size(), 0u);
+}
+
+TEST(WindowTest, TreesDeeperThanTheLimitAreRefused)
+{
+    // Built downwards: the root and 255 levels below it fit, a 257th level does not.
+    std::vector<Held> chain(kMaxWindowDepth + 1);
+    for (int32_t i = 1; i < kMaxWindowDepth; ++i)
+        ASSERT_TRUE(chain[size_t(i - 1)]->AddChild(chain[size_t(i)].Get())) << i;
+    EXPECT_FALSE(chain[size_t(kMaxWindowDepth - 1)]->AddChild(chain.back().Get()));
+    EXPECT_EQ(chain.back()->GetParent(), nullptr);
+    // Built upwards: a subtree of two levels does not fit below level 255.
+    Held top, below;
+    ASSERT_TRUE(top->AddChild(below.Get()));
+    EXPECT_FALSE(chain[size_t(kMaxWindowDepth - 2)]->AddChild(top.Get()));
+    EXPECT_TRUE(chain[size_t(kMaxWindowDepth - 3)]->AddChild(top.Get()));
+}
+
 TEST(WindowTest, HitTestRightEdgeIsExclusiveOnlyWhenClipped)
 {
     struct Case

@@ -158,15 +158,16 @@ TEST_F(XmlLayoutReaderTest, FullDocument)
     EXPECT_TRUE(cTestWidget::sDestroyed.empty());
 }
 
-TEST_F(XmlLayoutReaderTest, SingleRootObjectAndIgnoredSecondRoot)
+TEST_F(XmlLayoutReaderTest, SingleRootObjectAndRefusedSecondRoot)
 {
-    // The root's reference to an object further down is resolved; only the first root-level
-    // element is read.
-    ASSERT_EQ(Load(R"(<object clsid="0x4E7E0001"><prop propid="0x2E00000A" type="object" value="0x21"/>
+    // The root's reference to an object further down is resolved; a second root-level element
+    // makes the document unsound and refuses it whole.
+    const std::string root = R"(<object clsid="0x4E7E0001"><prop propid="0x2E00000A" type="object" value="0x21"/>
         <prop propid="0x2E00000B" type="object" count="3"><object clsid="0x4E7E0002" id="0x21"/>
-          <value type="object">0</value><value type="object">0</value></prop></object>
-        <object clsid="0x4E7E0001"/>)"),
-              0u);
+          <value type="object">0</value><value type="object">0</value></prop></object>)";
+    EXPECT_NE(Load(root + R"(<object clsid="0x4E7E0001"/>)"), 0u);
+    EXPECT_TRUE(mGraph.mObjects.empty());
+    ASSERT_EQ(Load(root), 0u);
     ASSERT_EQ(mGraph.mObjects.size(), 1u);
     EXPECT_NE(Widget(0)->mFields.mpChild, nullptr);
     EXPECT_EQ(Widget(0)->mFields.mpChild, Widget(0)->mFields.mpList[0]);
@@ -342,6 +343,53 @@ TEST_F(XmlLayoutReaderTest, ValueListCountsAndEarlyEnds)
     }
 }
 
+TEST_F(XmlLayoutReaderTest, DocumentsThatAreNotWellFormedAreRefused)
+{
+    // What xmllint refuses: a second root, text after the root; trailing blanks and comments
+    // are part of a sound document.
+    struct Case
+    {
+        const char* mBody;
+        bool mRefused;
+    };
+    const Case cases[] = {
+        {R"(<object clsid="0x4E7E0001"/><object clsid="0x4E7E0002"/>)", true},
+        {R"(<graph><object clsid="0x4E7E0001"/></graph><graph/>)", true},
+        {R"(<object clsid="0x4E7E0001"/>tail)", true},
+        {"<object clsid=\"0x4E7E0001\"/>\n  <!-- done -->\n", false},
+    };
+    for (const Case& c : cases)
+    {
+        const uint32_t result = Load(c.mBody);
+        EXPECT_EQ(result != 0, c.mRefused) << c.mBody;
+        EXPECT_EQ(mGraph.mObjects.size(), c.mRefused ? 0u : 1u) << c.mBody;
+    }
+}
+
+TEST_F(XmlLayoutReaderTest, ARefusedReadLeavesNothingInTheGraph)
+{
+    // The first object is read and published before the second fails.
+    mGraph.mFlags = kGraphPublishIds;
+    EXPECT_EQ(Load(R"(<graph><object clsid="0x4E7E0001" id="5"/><object clsid="0x4E7E0001" id="6">
+        <prop propid="0x2E000007" type="rect" value="1,2,3"/></object></graph>)"),
+              kLayoutBadValue);
+    EXPECT_TRUE(mGraph.mObjects.empty());
+    EXPECT_TRUE(mGraph.mPublished.empty());
+}
+
+TEST_F(XmlLayoutReaderTest, WholeNumberAreasAndPointsFillTheirFloatForms)
+{
+    // A point written as "point" into a float point is read, not dropped; a float area into
+    // a whole-number one is still reported.
+    ASSERT_EQ(Load(R"(<object clsid="0x4E7E0001"><prop propid="0x2E000008" type="point" value="3,-4"/>
+        <prop propid="0x2E000007" type="rectf" value="1,2,3,4"/></object>)"),
+              0u);
+    EXPECT_EQ(gReports, (std::vector<uint32_t>{kLayoutIncompatibleType}));
+    EXPECT_EQ(Widget(0)->mFields.mPointF[0], 3.0f);
+    EXPECT_EQ(Widget(0)->mFields.mPointF[1], -4.0f);
+    EXPECT_EQ(Widget(0)->mFields.mRect[0], 0);
+}
+
 TEST_F(XmlLayoutReaderTest, LoadClearsTheGraphFirst)
 {
     ASSERT_EQ(Load(R"(<object clsid="0x4E7E0001"/>)"), 0u);
@@ -370,7 +418,7 @@ TEST_F(XmlLayoutReaderTest, PlainObjectFieldKeepsItsReference)
 TEST_F(XmlLayoutReaderTest, StructureThroughASetterLeavesNoReferenceBehind)
 {
     // The temporary structure's reference goes back once the setter has taken its own; after a
-    // fatal error nothing but the graph holds the object.
+    // fatal error nothing holds the object, the graph included.
     const std::string structure = R"(<prop propid="0x2E000012" type="struct" count="1"><struct>
         <prop propid="0x3E000001" type="int32" value="5"/><prop propid="0x3E000003" type="object" value="7"/>
         </struct></prop>)";
@@ -385,8 +433,7 @@ TEST_F(XmlLayoutReaderTest, StructureThroughASetterLeavesNoReferenceBehind)
     EXPECT_EQ(Load("<graph><object clsid=\"0x4E7E0002\" id=\"7\"/><object clsid=\"0x4E7E0001\">" + structure +
                    "<bad/></object></graph>"),
               kLayoutUnexpectedElement);
-    ASSERT_EQ(mGraph.mObjects.size(), 1u);
-    EXPECT_EQ(static_cast<cTestPlain*>(mGraph.mObjects[0])->Count(), 1);
+    EXPECT_TRUE(mGraph.mObjects.empty());
 }
 
 TEST_F(XmlLayoutReaderTest, TokenFormReadsLikeText)

@@ -47,6 +47,8 @@ TEST(GridLayoutTest, TheGridAndTheComboBoxReadTheirPropertiesFromALayout)
     auto* grid = static_cast<WinGrid*>(graph.mObjects[0]->AsInterface(kIID_IWinGrid));
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->GetGridFlags(), 0x1801Eu);
+    // The area is written as a whole-number "rect": it reaches the float area, not dropped.
+    EXPECT_EQ(grid->GetArea(), (WinRect{0, 0, 200, 120}));
     float l = 0, t = 0, r = 0, b = 0;
     grid->GetMargins(l, t, r, b);
     EXPECT_EQ((WinRect{l, t, r, b}), (WinRect{2, 3, 4, 5}));

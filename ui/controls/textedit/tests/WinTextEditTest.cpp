@@ -313,6 +313,22 @@ TEST_F(WinTextEditTest, AReadOnlyEditWithoutSelectionIgnoresArrowsAndClicksButCo
     EXPECT_EQ(mpEdit->GetCaret(), 1u) << "with selection allowed the caret moves";
 }
 
+TEST_F(WinTextEditTest, AnEditWithoutAMaximumTakesTheDefaultOne)
+{
+    // Without a maximum of its own the edit still says it has none, but typing stops at the
+    // default length; an explicit larger maximum lifts it.
+    EXPECT_EQ(mpEdit->GetMaximumLength(), 0xFFFFFFFFu);
+    mpEdit->SetText(std::u16string(kTextEditDefaultMaxLength - 1, u'a'), false);
+    mpEdit->SetCaret(kTextEditDefaultMaxLength - 1, false);
+    mHeard.clear();
+    Type(u"bc");
+    EXPECT_EQ(mpEdit->GetLength(), kTextEditDefaultMaxLength);
+    EXPECT_EQ(Events(), (std::vector<uint32_t>{kEditTooLong}));
+    mpEdit->SetMaximumLength(kTextEditDefaultMaxLength + 1);
+    Type(u"d");
+    EXPECT_EQ(mpEdit->GetLength(), kTextEditDefaultMaxLength + 1);
+}
+
 TEST_F(WinTextEditTest, ALowerMaximumCutsAndAnOverlongPasteIsRefusedWhole)
 {
     mpEdit->SetText(u"hello", false);
