@@ -1,5 +1,7 @@
 #include "bake/stages/uv/TexCoordProjections.h"
 
+#include "bake/stages/tests/MeshStreams.h"
+
 #include "app/kernel/render/MeshData.h"
 
 #include <gtest/gtest.h>
@@ -40,14 +42,7 @@ struct Mesh
     template <class T, size_t N>
     int32_t Add(int32_t usage, int32_t type, int32_t domain, const std::vector<std::array<T, N>>& values)
     {
-        RefSlot32 slot;
-        slot.mUsage = usage;
-        slot.mType = type;
-        slot.mDomain = domain;
-        EXPECT_TRUE(slot.mData.Allocate(int64_t(values.size()), uint16_t(N * sizeof(T))));
-        for (size_t i = 0; i < values.size(); ++i)
-            std::memcpy(slot.mData.At(i), values[i].data(), N * sizeof(T));
-        mesh.mStreams.push_back(slot);
+        mesh.mStreams.push_back(MakeStream(usage, type, domain, values));
         return int32_t(mesh.mStreams.size() - 1);
     }
     // Bone 0 moves by (1, 0, 0); bone 1 scales by 2 and moves by (0, 0, -1). Every corner
