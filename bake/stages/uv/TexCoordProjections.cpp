@@ -160,29 +160,29 @@ bool ProjectPlanar(int32_t kind, float* out, uint32_t count, const cMeshData& me
     if (!PositionsInRange(count, corners, positions))
         return false;
     const float k = settings.mCoordinateScale;
+    const float su = params.mScaleU;
+    const float sv = params.mScaleV;
+    const float a = params.mOffsetA;
+    const float b = params.mOffsetB;
+    const uint8_t* data = positions.mData;
+    const size_t stride = positions.mStride;
+    auto one = [&](float* pair, const VertexTuple& corner) {
+        float p[3];
+        std::memcpy(p, data + corner.mPosition * stride, sizeof p);
+        pair[0] = (su * p[A] + a) * k;
+        pair[1] = (1 - (b + sv * p[B])) * k;
+    };
     uint32_t i = 0;
     // Four corners at a time, then the rest one by one; both give the same results.
     for (; i + 4 <= count; i += 4) {
-        float a[4];
-        float b[4];
-        for (int j = 0; j < 4; ++j) {
-            float p[3];
-            ReadPosition(p, positions, corners[i + uint32_t(j)].mPosition);
-            a[j] = p[A];
-            b[j] = p[B];
-        }
         float* pair = out + 2 * size_t(i);
-        for (int j = 0; j < 4; ++j) {
-            pair[2 * j] = (params.mScaleU * a[j] + params.mOffsetA) * k;
-            pair[2 * j + 1] = (1 - (params.mOffsetB + params.mScaleV * b[j])) * k;
-        }
+        one(pair, corners[i]);
+        one(pair + 2, corners[i + 1]);
+        one(pair + 4, corners[i + 2]);
+        one(pair + 6, corners[i + 3]);
     }
-    for (; i < count; ++i) {
-        float p[3];
-        ReadPosition(p, positions, corners[i].mPosition);
-        out[2 * size_t(i)] = (params.mScaleU * p[A] + params.mOffsetA) * k;
-        out[2 * size_t(i) + 1] = (1 - (params.mOffsetB + params.mScaleV * p[B])) * k;
-    }
+    for (; i < count; ++i)
+        one(out + 2 * size_t(i), corners[i]);
     return true;
 }
 
