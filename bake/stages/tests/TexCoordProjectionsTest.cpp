@@ -156,6 +156,23 @@ TEST(TexCoordProjections, SkinnedCornersArePosedByTheirBonesFirst)
     }
 }
 
+TEST(TexCoordProjections, TheBoxReadsPackedNormalsWhenThereAreNoFloatOnes)
+{
+    // Bytes b decode as b / 127 - 1: +x, -y and +z, as the first three fixture normals.
+    const std::vector<std::array<uint8_t, 4>> packed = {{254, 127, 127, 0}, {127, 0, 127, 0}, {127, 127, 254, 0}};
+    for (bool skinned : {false, true}) {
+        SCOPED_TRACE(skinned ? "skinned" : "rigid");
+        Mesh m;
+        m.mesh.mStreams[1] = MakeStream(kUsageNormal, kTypeUbyte4, kDomainSurface, packed);
+        if (skinned)
+            m.Skin(kTypeUbyte4);
+        std::vector<float> out;
+        ASSERT_TRUE(m.Run(out, kBox, Corners(3)));
+        const Pairs& all = (skinned ? kSkinned : kRigid)[kBox].expected;
+        ExpectPairs(out, Pairs(all.begin(), all.begin() + 3));
+    }
+}
+
 TEST(TexCoordProjections, KindsSixAndSevenShareUAndDifferInV)
 {
     for (bool skinned : {false, true}) {
