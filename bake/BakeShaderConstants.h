@@ -7,9 +7,18 @@
 
 namespace BakeShaderData {
 
-// In the order they are registered.
+// The value of id 529, a render material's projection of bake texture coordinates: the kind
+// (its low byte, 0 to 7) and the four projection parameters.
+struct ProjectionRecord
+{
+    uint32_t mKind = 0;
+    float mParams[4] = {};
+};
+static_assert(sizeof(ProjectionRecord) == 20);
+
+// In the order they are registered; 529 holds a whole projection record, kind word included.
 inline constexpr uint32_t kIds[10] = {529, 530, 531, 534, 535, 560, 575, 580, 566, 568};
-inline constexpr uint32_t kSizes[10] = {8, 32, 48, 1, 1, 4, 32, 1, 4, 1};
+inline constexpr uint32_t kSizes[10] = {sizeof(ProjectionRecord), 32, 48, 1, 1, 4, 32, 1, 4, 1};
 
 } // namespace BakeShaderData
 

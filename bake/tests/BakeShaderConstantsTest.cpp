@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -55,7 +56,7 @@ protected:
 
 TEST_F(BakeShaderConstantsTest, TheTenIdsAreRegisteredWithTheirSizesAndOnlySixUpload)
 {
-    const uint32_t sizes[10] = {8, 32, 48, 1, 1, 4, 32, 1, 4, 1};
+    const uint32_t sizes[10] = {20, 32, 48, 1, 1, 4, 32, 1, 4, 1};
     const bool uploads[10] = {true, true, true, false, false, true, true, false, true, false};
     for (int i = 0; i < 10; ++i)
     {
@@ -107,4 +108,18 @@ TEST_F(BakeShaderConstantsTest, Id575SendsTheRegistersAskedForAndNeverReadsPastI
                                         {{1, 2, 3, 4, 5, 6, 7, 8}, 2, 2, 1},
                                         {{1, 2, 3, 4, 5, 6, 7, 8}, 2, 2, 0},
                                         {{}, 4, 1, 0}}));
+}
+
+TEST_F(BakeShaderConstantsTest, Id529HoldsTheWholeRecordItsUploadReads)
+{
+    // A value of exactly the registered size: the upload reads the four parameters after the
+    // kind word, which a payload of 8 bytes would not hold.
+    const uint32_t size = GetShaderDataPayloadSize(529);
+    ASSERT_EQ(size, sizeof(BakeShaderData::ProjectionRecord));
+    std::vector<uint8_t> value(size);
+    const BakeShaderData::ProjectionRecord record{5, {0.5f, 0.25f, 2, -1}};
+    std::memcpy(value.data(), &record, sizeof record);
+    SetShaderData(529, value.data(), true);
+    Upload(529, 3, 1, 0);
+    EXPECT_EQ(gSent, (std::vector<Sent>{{{0.5f, 0.25f, 2, -1}, 3, 1, 0}}));
 }

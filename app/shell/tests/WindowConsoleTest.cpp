@@ -155,7 +155,7 @@ public:
 
 // With the UI's debug console listening, the key shows and hides it (channel 1), and the keys
 // typed in between reach the UI, whose console line takes them.
-TEST_F(WindowConsoleTest, WithTheUIsDebugConsoleTheKeyTogglesItAndLeavesTheKeysToTheUI)
+TEST_F(WindowConsoleTest, WithTheUIsDebugConsoleTheKeyTogglesItAndTheTypedLineStillRuns)
 {
     CheatManager* cheats = new CheatManager;
     CheatManager* before = GetCheatManager();
@@ -164,12 +164,13 @@ TEST_F(WindowConsoleTest, WithTheUIsDebugConsoleTheKeyTogglesItAndLeavesTheKeysT
     cheats->AddListener(&listener);
     EXPECT_TRUE(Send(WM_KEYDOWN, 0xC0));
     EXPECT_TRUE(Send(WM_CHAR, '`'));
-    EXPECT_FALSE(mWindowConsole.IsOpen());
-    EXPECT_FALSE(Send(WM_KEYDOWN, 'Q'));
-    EXPECT_FALSE(Send(WM_CHAR, 'q'));
-    EXPECT_FALSE(Send(WM_CHAR, '\r'));
-    EXPECT_TRUE(mConsole.mLines.empty());
+    EXPECT_TRUE(mWindowConsole.IsOpen());
+    EXPECT_TRUE(Send(WM_KEYDOWN, 'Q'));
+    EXPECT_TRUE(Send(WM_CHAR, 'q'));
+    EXPECT_TRUE(Send(WM_CHAR, '\r'));
+    EXPECT_EQ(mConsole.mLines, (std::vector<std::string>{"q"}));
     EXPECT_TRUE(Send(WM_KEYDOWN, 0xC0));
+    EXPECT_FALSE(mWindowConsole.IsOpen());
     EXPECT_EQ(listener.mToggles, (std::vector<int32_t>{1, 1}));
     EXPECT_EQ(mWindowConsole.GetUIConsoleToggles(), 2u);
     cheats->RemoveListener(&listener);

@@ -68,14 +68,15 @@ bool cWindowConsole::Take(uint32_t message, uintptr_t wParam)
     const bool key = message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
     const bool character = message == WM_CHAR || message == WM_SYSCHAR;
     CheatManager* cheats = GetCheatManager();
-    if (message == WM_KEYDOWN && wParam == kToggleKey && !mOpen && cheats && cheats->GetListenerCount() > 0) {
-        cheats->ToggleConsole(kUIConsoleChannel);
-        ++mUIConsoleToggles;
-        mSwallowCharacter = true;
-        AppLog("console: the UI's debug console shown or hidden");
-        return true;
-    }
     if (message == WM_KEYDOWN && wParam == kToggleKey) {
+        // The UI's debug console, where one listens, shows and hides with the line typed here:
+        // this console takes the keys (the modes would see them first on their way to the UI)
+        // and the answers reach the UI's console as its listener.
+        if (cheats && cheats->GetListenerCount() > 0) {
+            cheats->ToggleConsole(kUIConsoleChannel);
+            ++mUIConsoleToggles;
+            AppLog("console: the UI's debug console shown or hidden");
+        }
         mOpen = !mOpen;
         mLine.clear();
         mSwallowCharacter = true;

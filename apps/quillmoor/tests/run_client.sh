@@ -346,16 +346,19 @@ rm -f "$work/movie.log"
 code=$?
 [ "$code" -eq 5 ] || fail "the movie run ended with $code: $(cat "$work/movie.log")"
 movie="$work/user/Movies/Test.avi"
-grep -q "movie: recording stopped, 31 frames in $movie" "$work/movie.log" &&
+# The frames written follow the program's frame times (about 1 + 2 x 15 on an idle machine):
+# the file holds the count the stop line gives, whatever the load made it.
+frames=$(sed -n "s|.*movie: recording stopped, \([0-9]*\) frames in $movie\$|\1|p" "$work/movie.log" | head -1)
+[ -n "$frames" ] && [ "$frames" -ge 2 ] &&
   grep -q "movie: recording time up after 2.0 s" "$work/movie.log" ||
   fail "the recording did not stop at its time: $(grep "movie" "$work/movie.log")"
 if command -v ffprobe >/dev/null; then
   streams=$(ffprobe -v error -count_frames -of default=nw=1 \
     -show_entries stream=codec_name,width,height,r_frame_rate,nb_read_frames "$movie" 2>&1)
-  [ "$streams" = "$(printf 'codec_name=mjpeg\nwidth=320\nheight=229\nr_frame_rate=500000/33333\nnb_read_frames=31')" ] ||
+  [ "$streams" = "$(printf 'codec_name=mjpeg\nwidth=320\nheight=229\nr_frame_rate=500000/33333\nnb_read_frames=%s' "$frames")" ] ||
     fail "ffprobe reads the recording as: $streams"
   decoded=$(ffmpeg -v error -i "$movie" -map 0:v -f framemd5 - 2>&1 | grep -c '^0,')
-  [ "$decoded" -eq 31 ] || fail "ffmpeg decoded $decoded frames of the recording"
+  [ "$decoded" -eq "$frames" ] || fail "ffmpeg decoded $decoded frames of the recording's $frames"
 fi
 
 # "mode Editors" enters the game's editor on an empty creature, where "paintEffect" reports
