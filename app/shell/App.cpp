@@ -198,6 +198,9 @@ void ChooseRenderer(const CommandLine& commandLine)
     if (ReadRegistryText(RegistryRoot::kCurrentUser, kAppRegistryKey, u"Renderer", setting) && setting == u"record")
         record = true;
     compat::d3d9::SetRenderer(record ? compat::d3d9::eRenderer::kRecord : compat::d3d9::eRenderer::kAuto);
+    // The call log is a test's view of the device: a running program reads none, and some 760
+    // calls a frame kept in it cost tens of megabytes and the heap's churn of dropping them.
+    compat::d3d9::SetCallLogLimit(0);
     std::u16string capture;
     if (Switches::Value(commandLine, Switches::kCapturePng, capture)) {
         int32_t frame = 30;

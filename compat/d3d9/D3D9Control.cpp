@@ -107,6 +107,16 @@ AdapterConfig DefaultAdapter()
 Config& GetConfig() { return G().config; }
 void SetRenderer(eRenderer renderer) { G().config.renderer = renderer; }
 
+void SetCallLogLimit(size_t limit)
+{
+    Globals& g = G();
+    g.config.callLogLimit = limit;
+    if (g.log.size() > limit)
+        g.log.erase(g.log.begin(), g.log.begin() + long(g.log.size() - limit));
+    if (limit == 0)
+        std::vector<Call>().swap(g.log);
+}
+
 void ResetConfig()
 {
     Globals& g = G();
@@ -157,10 +167,11 @@ uint64_t Arg(float f)
 HRESULT Log(const char* name, std::initializer_list<uint64_t> args)
 {
     Globals& g = G();
-    if (g.log.size() >= g.config.callLogLimit)
-        g.log.erase(g.log.begin(), g.log.begin() + long(g.log.size() - g.config.callLogLimit / 2));
-    if (g.config.callLogLimit > 0)
+    if (g.config.callLogLimit > 0) {
+        if (g.log.size() >= g.config.callLogLimit)
+            g.log.erase(g.log.begin(), g.log.begin() + long(g.log.size() - g.config.callLogLimit / 2));
         g.log.push_back({name, std::vector<uint64_t>(args)});
+    }
     const std::string n(name);
     for (size_t i = 0; i < g.failures.size(); ++i) {
         FailScript& f = g.failures[i];

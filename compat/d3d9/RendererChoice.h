@@ -4,6 +4,7 @@
 // device is found (else recording, with one line saying so), or Vulkan only (creating the
 // device fails without one).
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,6 +20,10 @@ enum class eRenderer
 
 // Sets the configuration's back end (Config::renderer).
 void SetRenderer(eRenderer renderer);
+
+// Sets how many calls the device call log keeps (Config::callLogLimit); 0 records none and
+// drops what is logged. The running program reads no call log and keeps none.
+void SetCallLogLimit(size_t limit);
 
 // What the last device creation said about its back end: "renderer: drawing through Vulkan
 // on <device>" or "renderer: no Vulkan device (<why>); recording only"; empty before.

@@ -5,6 +5,7 @@
 
 #include "compat/dsound/dsound.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,7 +41,9 @@ struct Call
     std::vector<uint64_t> args;
 };
 // Every call in order, with its integer arguments (the multimedia timer's calls are in the
-// Win32 layer's log).
+// Win32 layer's log). The audio engine polls and writes its buffers many times a second: the
+// log keeps the newest calls only (past kCallLogLimit the oldest half goes).
+inline constexpr size_t kCallLogLimit = 4096;
 std::vector<Call> CallLog();
 void ClearCallLog();
 size_t CountCalls(const std::string& name);

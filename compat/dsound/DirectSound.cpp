@@ -58,14 +58,11 @@ State& Global()
     return *state;
 }
 
-// A running client logs every pass: the log keeps the newest entries only.
-constexpr size_t kLogLimit = 200000;
-
 void Log(const char* name, std::initializer_list<uint64_t> args)
 {
     auto& log = Global().log;
-    if (log.size() >= kLogLimit)
-        log.erase(log.begin(), log.begin() + kLogLimit / 2);
+    if (log.size() >= kCallLogLimit)
+        log.erase(log.begin(), log.begin() + long(log.size() - kCallLogLimit / 2));
     log.push_back({name, std::vector<uint64_t>(args)});
 }
 

@@ -567,7 +567,7 @@ bool cMovieStore::Invoke(uint64_t nodeId, bool isDisplayObject, const char* name
     const std::vector<cLoggedValue> before = entry.mArguments;
     const uint32_t movieIndex = node->mMovie;
     const std::string target = node->mPath;
-    mLog.push_back(std::move(entry));
+    AddLogEntry(std::move(entry));
 
     bool ok = true;
     if (nodeId == mContainerNode)
@@ -626,7 +626,7 @@ bool cMovieStore::SetMember(uint64_t nodeId, bool isDisplayObject, const char* n
     entry.mTarget = node->mPath;
     entry.mName = name;
     entry.mArguments.push_back(LogValue(value, kLogDepth));
-    mLog.push_back(std::move(entry));
+    AddLogEntry(std::move(entry));
     cStored stored = Store(value);
     if (std::strcmp(name, "_visible") == 0 && stored.mKind == kValueBoolean)
         node->mDisplay.mVisible = stored.mBool;
@@ -689,7 +689,7 @@ bool cMovieStore::GotoAndPlay(uint64_t nodeId, bool isDisplayObject, const char*
     entry.mKind = cLogEntry::kGotoAndPlay;
     entry.mTarget = node->mPath;
     entry.mName = label;
-    mLog.push_back(std::move(entry));
+    AddLogEntry(std::move(entry));
     return true;
 }
 
@@ -712,7 +712,7 @@ bool cMovieStore::SetDisplayInfo(uint64_t nodeId, const cDisplayInfo& info)
     entry.mKind = cLogEntry::kSetDisplayInfo;
     entry.mTarget = node->mPath;
     entry.mArguments = {cLoggedValue::Number(info.mX), cLoggedValue::Number(info.mY), cLoggedValue::Boolean(info.mVisible)};
-    mLog.push_back(std::move(entry));
+    AddLogEntry(std::move(entry));
     return true;
 }
 
@@ -728,7 +728,7 @@ bool cMovieStore::SetColorTransform(uint64_t nodeId, const cColorTransform& tran
         entry.mArguments.push_back(cLoggedValue::Number(double(value)));
     for (float value : transform.mAdd)
         entry.mArguments.push_back(cLoggedValue::Number(double(value)));
-    mLog.push_back(std::move(entry));
+    AddLogEntry(std::move(entry));
     return true;
 }
 
@@ -744,7 +744,7 @@ bool cMovieStore::SetDisplayMatrix3D(uint64_t nodeId, const float matrix[16])
     entry.mTarget = node->mPath;
     for (int32_t i = 0; i < 16; ++i)
         entry.mArguments.push_back(cLoggedValue::Number(double(matrix[i])));
-    mLog.push_back(std::move(entry));
+    AddLogEntry(std::move(entry));
     return true;
 }
 
@@ -778,9 +778,16 @@ bool cMovieStore::CreateObject(FlashValue& out, const char* className, const Fla
     entry.mName = className;
     for (uint32_t i = 0; arguments && i < count; ++i)
         entry.mArguments.push_back(LogValue(arguments[i], kLogDepth));
-    mLog.push_back(std::move(entry));
+    AddLogEntry(std::move(entry));
     out = FlashValue::Managed(this, kValueObject, NewNode(0, kValueObject, path));
     return true;
+}
+
+void cMovieStore::AddLogEntry(cLogEntry entry)
+{
+    if (mLog.size() >= kLogLimit)
+        mLog.erase(mLog.begin(), mLog.begin() + long(mLog.size() - kLogLimit / 2));
+    mLog.push_back(std::move(entry));
 }
 
 cLoggedValue cMovieStore::CallFromMovie(const std::string& name, const std::vector<cLoggedValue>& arguments)

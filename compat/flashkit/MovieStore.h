@@ -113,7 +113,9 @@ public:
     // The next matching operation fails (count times); name "" matches any.
     void FailNext(eFailure failure, const std::string& name, int32_t count = 1);
 
-    // What happened, for tests.
+    // What happened, for tests. The game invokes and sets members every frame for as long as
+    // it runs: the log keeps the newest entries only (past kLogLimit the oldest half goes).
+    static constexpr size_t kLogLimit = 4096;
     const std::vector<cLogEntry>& Log() const { return mLog; }
     std::vector<std::string> LogTexts() const;
     // The lines of the log whose function or member is name.
@@ -176,6 +178,8 @@ private:
     cDisplayList mContainerDisplay;
     std::vector<cMovieFixture> mFixtures;
     std::vector<std::pair<eFailure, std::pair<std::string, int32_t>>> mFailures;
+    void AddLogEntry(cLogEntry entry);
+
     std::vector<cLogEntry> mLog;
     std::vector<std::string> mMisuses;
     cMovieView mView;

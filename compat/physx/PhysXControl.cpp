@@ -22,6 +22,8 @@ void ClearFailures() { gFailures.clear(); }
 namespace detail {
 bool LogCall(const std::string& name)
 {
+    if (gLog.size() >= kCallLogLimit)
+        gLog.erase(gLog.begin(), gLog.begin() + long(gLog.size() - kCallLogLimit / 2));
     gLog.push_back(name);
     auto it = gFailures.find(name);
     if (it == gFailures.end())

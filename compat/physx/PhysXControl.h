@@ -1,6 +1,7 @@
 #pragma once
 // Test controls of the headless physics SDK: the ordered call log and scripted failures.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,6 +10,9 @@ namespace compat::physx {
 
 // Every SDK entry point and scene operation, by name ("CreatePhysicsSDK",
 // "ReleasePhysicsSDK", "CreateScene", "CreateActor", "Simulate", "ConnectRemoteDebugger"...).
+// A running program calls the SDK every tick: the log keeps the newest calls only (past
+// kCallLogLimit the oldest half goes).
+inline constexpr size_t kCallLogLimit = 4096;
 const std::vector<std::string>& CallLog();
 void ClearCallLog();
 

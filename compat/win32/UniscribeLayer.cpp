@@ -27,6 +27,8 @@ void Log(std::string text)
 {
     LayerState& s = State();
     std::lock_guard<std::mutex> lock(s.mLock);
+    if (s.mLog.size() >= Usp10Layer::kCallLogLimit)
+        s.mLog.erase(s.mLog.begin(), s.mLog.begin() + long(s.mLog.size() - Usp10Layer::kCallLogLimit / 2));
     s.mLog.push_back(std::move(text));
 }
 

@@ -5,6 +5,7 @@
 
 #include "compat/win32/windows.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,7 +23,10 @@ bool IsInvalid(HWND window);
 // Messages waiting in the calling thread's queue (paints not counted), and the messages.
 size_t QueuedCount();
 std::vector<MSG> QueuedMessages();
-// The calls made since the last Reset, in order, e.g. "ShowWindow(1)".
+// The calls made since the last Reset, in order, e.g. "ShowWindow(1)". A window's program
+// makes some every frame: the log keeps the newest calls only (past kCallLogLimit the oldest
+// half goes).
+inline constexpr size_t kCallLogLimit = 4096;
 std::vector<std::string> CallLog();
 bool IsClassRegistered(const char16_t* className);
 

@@ -100,7 +100,10 @@ using Guard = std::lock_guard<std::recursive_mutex>;
 
 void Log(std::string text)
 {
-    State().log.push_back(std::move(text));
+    std::vector<std::string>& log = State().log;
+    if (log.size() >= Win32Layer::kCallLogLimit)
+        log.erase(log.begin(), log.begin() + long(log.size() - Win32Layer::kCallLogLimit / 2));
+    log.push_back(std::move(text));
 }
 
 WindowRecord* Find(HWND window)

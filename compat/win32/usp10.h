@@ -5,6 +5,7 @@
 // Lao, Khmer and Burmese words) and caret stops from its grapheme iterator. Every call is
 // recorded, and tests can make a call fail (Usp10Layer below).
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -76,7 +77,9 @@ namespace Usp10Layer {
 // Empties the call log and clears the failures.
 void Reset();
 // The calls since the last Reset, e.g. "ScriptItemize(12,31)" (length, maximum items) and
-// "ScriptBreak(12)".
+// "ScriptBreak(12)". The text engine lays out text every frame: the log keeps the newest
+// calls only (past kCallLogLimit the oldest half goes).
+inline constexpr size_t kCallLogLimit = 4096;
 std::vector<std::string> CallLog();
 // ScriptItemize answers E_OUTOFMEMORY whenever it is given exactly maxItems items.
 void FailItemizeWithMaxItems(int32_t maxItems);

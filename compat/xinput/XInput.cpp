@@ -45,6 +45,8 @@ struct Layer
 
     void Log(const char* call, uint32_t userIndex)
     {
+        if (mLog.size() >= XInputLayer::kCallLogLimit)
+            mLog.erase(mLog.begin(), mLog.begin() + long(mLog.size() - XInputLayer::kCallLogLimit / 2));
         mLog.push_back(std::string(call) + "(" + std::to_string(userIndex) + ")");
     }
 };

@@ -4,6 +4,7 @@
 
 #include "compat/xinput/XInput.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -36,7 +37,10 @@ void ClearScript(uint32_t userIndex);
 // The last vibration set for a slot.
 XINPUT_VIBRATION GetVibration(uint32_t userIndex);
 
-// The calls made since the last Reset, in order, e.g. "XInputGetState(0)".
+// The calls made since the last Reset, in order, e.g. "XInputGetState(0)". The game polls
+// every slot each frame: the log keeps the newest calls only (past kCallLogLimit the
+// oldest half goes).
+inline constexpr size_t kCallLogLimit = 4096;
 std::vector<std::string> CallLog();
 void ClearCallLog();
 

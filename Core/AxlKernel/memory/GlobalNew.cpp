@@ -102,12 +102,24 @@ cOffsetBlocks& OffsetBlocks()
     return *table;
 }
 
+// Set while this thread holds the table's lock. The table's malloc may be an interposed one
+// (a heap profiler's) that frees its own blocks through operator delete: such a free never
+// names an offset block and must not wait for the lock this thread already holds.
+thread_local bool tInOffsetTable = false;
+
+struct cOffsetTableLock
+{
+    explicit cOffsetTableLock(cOffsetBlocks& t) : guard(t.lock) { tInOffsetTable = true; }
+    ~cOffsetTableLock() { tInOffsetTable = false; }
+    std::lock_guard<std::mutex> guard;
+};
+
 bool TakeOffsetBlock(void* p, cOffsetBlocks::Entry& entry)
 {
     cOffsetBlocks& t = OffsetBlocks();
-    if (t.count.load(std::memory_order_acquire) == 0)
+    if (tInOffsetTable || t.count.load(std::memory_order_acquire) == 0)
         return false;
-    std::lock_guard<std::mutex> guard(t.lock);
+    cOffsetTableLock guard(t);
     auto it = t.blocks.find(p);
     if (it == t.blocks.end())
         return false;
@@ -131,7 +143,7 @@ void* SystemAlloc(size_t size, size_t alignment, size_t offset)
     if (!base || shift == 0)
         return base;
     cOffsetBlocks& t = OffsetBlocks();
-    std::lock_guard<std::mutex> guard(t.lock);
+    cOffsetTableLock guard(t);
     t.blocks[base + shift] = {base, size};
     t.count.fetch_add(1);
     return base + shift;
@@ -154,7 +166,7 @@ void* SystemRealloc(void* p, size_t size)
         if (!q)
         {
             cOffsetBlocks& t = OffsetBlocks();
-            std::lock_guard<std::mutex> guard(t.lock);
+            cOffsetTableLock guard(t);
             t.blocks[p] = entry;
             t.count.fetch_add(1);
             return nullptr;

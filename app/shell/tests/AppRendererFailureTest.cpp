@@ -60,7 +60,11 @@ TEST(AppRendererFailureTest, ARendererThatCannotStartStopsWithAlert1001)
         started = app.Init(commandLine);
     }
     Zo::Trace::SetAlertHandler(nullptr, nullptr);
-    compat::d3d9::ClearFailures();
+    // The start-up keeps no device call log (a running program reads none); the scripted
+    // failure hit the device all the same.
+    const size_t callLogLimit = compat::d3d9::GetConfig().callLogLimit;
+    const bool callLogEmpty = compat::d3d9::CallLog().empty();
+    compat::d3d9::ResetConfig();
     if (savedHome.empty())
         ::unsetenv("XDG_DATA_HOME");
     else
@@ -75,6 +79,8 @@ TEST(AppRendererFailureTest, ARendererThatCannotStartStopsWithAlert1001)
     EXPECT_NE(gAlerts[0].find("[1001]"), std::string::npos) << gAlerts[0];
     EXPECT_EQ(GetRenderer(), nullptr);
     EXPECT_EQ(GetGraphicsSystem(), nullptr);
+    EXPECT_EQ(callLogLimit, 0u);
+    EXPECT_TRUE(callLogEmpty);
 }
 
 } // namespace

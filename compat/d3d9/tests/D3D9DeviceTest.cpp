@@ -82,6 +82,28 @@ TEST_F(D3D9DeviceTest, TheCallLogKeepsItsNewestCallsWithinItsLimit)
     }
 }
 
+// Lowering the limit keeps the newest calls at once; the program's limit of 0 drops the log
+// and records no further call.
+TEST_F(D3D9DeviceTest, SettingTheCallLogLimitKeepsTheNewestCallsOrNone)
+{
+    ClearCallLog();
+    for (uint32_t i = 1; i <= 500; ++i)
+        ASSERT_EQ(mDevice->SetRenderState(D3DRS_ALPHAREF, i & 0xFF), D3D_OK);
+    SetCallLogLimit(100);
+    const std::vector<Call> kept = CallsNamed("SetRenderState");
+    ASSERT_EQ(CallLog().size(), 100u);
+    ASSERT_EQ(kept.size(), 100u);
+    EXPECT_EQ(kept.front().args[1], 401u & 0xFF);
+    EXPECT_EQ(kept.back().args[1], 500u & 0xFF);
+
+    SetCallLogLimit(0);
+    EXPECT_TRUE(CallLog().empty());
+    for (uint32_t i = 1; i <= 500; ++i)
+        ASSERT_EQ(mDevice->SetRenderState(D3DRS_ALPHAREF, i & 0xFF), D3D_OK);
+    EXPECT_TRUE(CallLog().empty());
+    GetConfig().callLogLimit = size_t(1) << 18;
+}
+
 // The frame a Present hands on goes through the gamma ramp; the back buffer keeps its pixels.
 TEST_F(D3D9DeviceTest, ThePresentedFrameGoesThroughTheGammaRamp)
 {

@@ -185,6 +185,28 @@ TEST_F(DirectSoundTest, LockAcrossTheWrapGivesTwoRegions)
     buffer->Release();
 }
 
+// The audio engine asks for the cursors and locks and unlocks its buffer every block, for
+// as long as the program runs: the log keeps the newest calls within its limit.
+TEST_F(DirectSoundTest, CallLogOfALongRunStaysBoundedAndKeepsTheNewestCalls)
+{
+    WAVEFORMATEX f = Pcm(2, 48000);
+    IDirectSoundBuffer* buffer = Secondary(&f, 24064);
+    ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    uint32_t play = 0, write = 0;
+    for (int block = 0; block < 10000; ++block) {
+        mClock.AdvanceMilliseconds(5);
+        ASSERT_EQ(buffer->GetCurrentPosition(&play, &write), DS_OK);
+    }
+    ASSERT_EQ(buffer->Stop(), DS_OK);
+    const std::vector<Call> log = CallLog();
+    EXPECT_LE(log.size(), kCallLogLimit);
+    EXPECT_GE(log.size(), kCallLogLimit / 2);
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log.back().name, "Stop");
+    EXPECT_EQ(log[log.size() - 2].name, "GetCurrentPosition");
+    buffer->Release();
+}
+
 TEST_F(DirectSoundTest, CursorsFollowTheClockAndTheWriteGap)
 {
     WAVEFORMATEX f = Pcm(2, 48000);

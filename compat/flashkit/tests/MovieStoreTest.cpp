@@ -200,6 +200,22 @@ TEST_F(MovieStoreTest, CallsFromTheMovieReturnTheGamesResult)
     EXPECT_TRUE(mStore.Misuses().empty());
 }
 
+// A game creating an object every frame for ten minutes: the log keeps its newest entries.
+TEST_F(MovieStoreTest, TheLogOfALongRunStaysBoundedAndKeepsTheNewestEntries)
+{
+    mStore.ClearLog();
+    for (int frame = 0; frame < 18000; ++frame) {
+        FlashValue object;
+        ASSERT_TRUE(mStore.CreateObject(object, frame == 17999 ? "Last" : "Frame", nullptr, 0));
+    }
+    const std::vector<cLogEntry>& log = mStore.Log();
+    EXPECT_LE(log.size(), cMovieStore::kLogLimit);
+    EXPECT_GE(log.size(), cMovieStore::kLogLimit / 2);
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log.back().mName, "Last");
+    EXPECT_EQ(log[log.size() - 2].mName, "Frame");
+}
+
 TEST_F(MovieStoreTest, OperationsFailOnRequest)
 {
     mStore.FailNext(eFailure::kLoad, "Chat.swf");

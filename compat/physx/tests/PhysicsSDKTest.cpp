@@ -289,6 +289,24 @@ TEST_F(PhysicsSDKTest, CallsAreLoggedAndScriptedFailuresHit)
     EXPECT_FLOAT_EQ(mSdk->GetParameter(kParamSkinWidth), 0.025f);
 }
 
+TEST_F(PhysicsSDKTest, CallLogOfALongRunStaysBoundedAndKeepsTheNewestCalls)
+{
+    // Ten minutes of 30 ticks a second, each a step and its results.
+    ClearCallLog();
+    for (int tick = 0; tick < 18000; ++tick) {
+        mScene->Simulate(1.0f / 30.0f);
+        mScene->FetchResults(true);
+    }
+    ASSERT_NE(AddFloor(), nullptr);
+    const std::vector<std::string>& log = CallLog();
+    EXPECT_LE(log.size(), kCallLogLimit);
+    EXPECT_GE(log.size(), kCallLogLimit / 2);
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log.back(), "CreateActor");
+    EXPECT_EQ(log[log.size() - 2], "FetchResults");
+    EXPECT_EQ(log[log.size() - 3], "Simulate");
+}
+
 } // namespace
 
 namespace {

@@ -64,6 +64,22 @@ TEST_F(UniscribeLayer, BreaksComeFromIcu)
     EXPECT_EQ(attributes[11].fCharStop, 0);   // the acute joins its e
 }
 
+// Text laid out every frame for ten minutes: the log keeps its newest calls.
+TEST_F(UniscribeLayer, TheCallLogOfALongRunStaysBoundedAndKeepsTheNewestCalls)
+{
+    SCRIPT_LOGATTR attributes[4];
+    SCRIPT_ANALYSIS analysis{};
+    for (int frame = 0; frame < 18000; ++frame)
+        ASSERT_EQ(ScriptBreak(u"abcd", 4, &analysis, attributes), S_OK);
+    ASSERT_EQ(ScriptBreak(u"abc", 3, &analysis, attributes), S_OK);
+    const std::vector<std::string> log = Usp10Layer::CallLog();
+    EXPECT_LE(log.size(), Usp10Layer::kCallLogLimit);
+    EXPECT_GE(log.size(), Usp10Layer::kCallLogLimit / 2);
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log.back(), "ScriptBreak(3)");
+    EXPECT_EQ(log[log.size() - 2], "ScriptBreak(4)");
+}
+
 TEST_F(UniscribeLayer, CallLogAndFailures)
 {
     SCRIPT_ITEM items[40];

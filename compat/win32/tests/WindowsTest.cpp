@@ -212,6 +212,21 @@ TEST_F(WindowsTest, TheDoubleClickTimeIsHalfASecondUnlessSet)
     EXPECT_EQ(GetDoubleClickTime(), 500u);
 }
 
+// A program asking for the double-click time every frame for ten minutes: the log keeps its
+// newest calls.
+TEST_F(WindowsTest, TheCallLogOfALongRunStaysBoundedAndKeepsTheNewestCalls)
+{
+    for (int frame = 0; frame < 18000; ++frame)
+        GetDoubleClickTime();
+    ShowCursor(0);
+    const std::vector<std::string> log = Win32Layer::CallLog();
+    EXPECT_LE(log.size(), Win32Layer::kCallLogLimit);
+    EXPECT_GE(log.size(), Win32Layer::kCallLogLimit / 2);
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log.back(), "ShowCursor(0)");
+    EXPECT_EQ(log[log.size() - 2], "GetDoubleClickTime");
+}
+
 TEST_F(WindowsTest, TheEnvironmentAnswersWhatTheTestSet)
 {
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1920);

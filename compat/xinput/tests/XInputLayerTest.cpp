@@ -70,6 +70,23 @@ TEST_F(XInputLayerTest, CapabilitiesVibrationAndCallLog)
     EXPECT_EQ(XInputLayer::CallLog(), expected);
 }
 
+TEST_F(XInputLayerTest, CallLogOfALongRunStaysBoundedAndKeepsTheNewestCalls)
+{
+    // A game polling the four slots every frame for a minute at 30 frames a second.
+    XINPUT_STATE state{};
+    for (uint32_t frame = 0; frame < 1800; ++frame)
+        for (uint32_t user = 0; user < XUSER_MAX_COUNT; ++user)
+            XInputGetState(user, &state);
+    XINPUT_CAPABILITIES caps{};
+    XInputGetCapabilities(2, XINPUT_FLAG_GAMEPAD, &caps);
+    const std::vector<std::string> log = XInputLayer::CallLog();
+    EXPECT_LE(log.size(), XInputLayer::kCallLogLimit);
+    EXPECT_GE(log.size(), XInputLayer::kCallLogLimit / 2);
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log.back(), "XInputGetCapabilities(2)");
+    EXPECT_EQ(log[log.size() - 2], "XInputGetState(3)");
+}
+
 TEST_F(XInputLayerTest, LoaderReportsPresenceAndExports)
 {
     EXPECT_EQ(XInputLoadLibrary("xinput9_1_0.dll"), nullptr);
