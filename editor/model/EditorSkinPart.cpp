@@ -240,7 +240,9 @@ void cOVEditorSkinPart::AdoptSkinMesh()
     mbHasSkin = false;
     zostl::IntrusivePtrAssign(mpDrawnMesh, static_cast<Skinner::cSkinMesh*>(nullptr));
     Skinner::cSkinMesh* mesh = mpCreatureSkin ? mpCreatureSkin->mSkinMesh : nullptr;
-    if (!mesh || mesh->mCornerNormal.size() != mesh->mCornerPosition.size() || mesh->mCornerPosition.size() % 3 != 0)
+    // A skin without triangles (a build that found no surface) draws nothing.
+    if (!mesh || mesh->mPositions.empty() || mesh->mNormals.empty() || mesh->mCornerPosition.empty() ||
+        mesh->mCornerNormal.size() != mesh->mCornerPosition.size() || mesh->mCornerPosition.size() % 3 != 0)
         return;
     for (size_t k = 0; k < mesh->mCornerPosition.size(); ++k)
         if (mesh->mCornerPosition[k] >= mesh->mPositions.size() || mesh->mCornerNormal[k] >= mesh->mNormals.size())
