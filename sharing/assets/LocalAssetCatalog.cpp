@@ -70,6 +70,43 @@ void DeleteFromItsDatabase(const Zo::ResourceKey& key)
 
 } // namespace
 
+bool ReadLocalCatalogRecord(Zo::IO::IStream* stream, cLocalCatalogRecord& out)
+{
+    out = cLocalCatalogRecord();
+    uint32_t magic = 0, count = 0;
+    if (stream == nullptr || !Read32(stream, magic) || magic != kLocalCatalogMagic || !Read32(stream, out.mVersion))
+        return false;
+    const uint32_t version = out.mVersion;
+    if (version >= 4 && !Read32(stream, out.mStoredValue))
+        return false;
+    if (version >= 1 && !Read32(stream, count))
+        return false;
+    for (uint32_t i = 0; version == 0 || i < count; ++i) {
+        uint64_t id = 0;
+        uint32_t type = 0, group = 0, instance = 0;
+        if (!ReadLE(stream, id, 8) || !Read32(stream, type) || !Read32(stream, group) || !Read32(stream, instance)) {
+            // Version 0 has no count: its entries end where the data ends.
+            if (version != 0)
+                return false;
+            break;
+        }
+        out.mEntries.push_back({id, {instance, type, group}});
+    }
+    if (version >= 3) {
+        uint32_t marks = 0;
+        if (!Read32(stream, marks))
+            return false;
+        for (uint32_t i = 0; i < marks; ++i) {
+            uint32_t feed = 0;
+            uint64_t time = 0;
+            if (!Read32(stream, feed) || !ReadLE(stream, time, 8))
+                return false;
+            out.mMarks.push_back({feed, time});
+        }
+    }
+    return true;
+}
+
 cLocalAssetCatalog::~cLocalAssetCatalog()
 {
     if (mHandlerRegistered) {
@@ -121,45 +158,19 @@ bool cLocalAssetCatalog::Load()
         mKeepRecord = true;
         return false;
     }
-    Zo::IO::IStream* stream = record->GetStream();
-    uint32_t magic = 0, version = 0, count = 0;
-    bool ok = stream != nullptr && Read32(stream, magic) && magic == kLocalCatalogMagic && Read32(stream, version);
-    if (ok && version >= 4)
-        ok = Read32(stream, mStoredValue);
-    if (ok && version >= 1)
-        ok = Read32(stream, count);
-    for (uint32_t i = 0; ok && (version == 0 || i < count); ++i) {
-        uint64_t id = 0;
-        uint32_t type = 0, group = 0, instance = 0;
-        if (!ReadLE(stream, id, 8) || !Read32(stream, type) || !Read32(stream, group) || !Read32(stream, instance)) {
-            // Version 0 has no count: its entries end where the data ends.
-            ok = version == 0;
-            break;
-        }
-        // A repeated id keeps its first key; the entries after it still load.
-        AddLocked(id, {instance, type, group});
-    }
+    cLocalCatalogRecord stored;
+    bool ok = ReadLocalCatalogRecord(record->GetStream(), stored);
+    mStoredValue = stored.mStoredValue;
+    // A repeated id keeps its first key; the entries after it still load.
+    for (const auto& [id, key] : stored.mEntries)
+        AddLocked(id, key);
     mFeedMarks.clear();
-    if (ok && version >= 3) {
-        uint32_t marks = 0;
-        ok = Read32(stream, marks);
-        for (uint32_t i = 0; ok && i < marks; ++i) {
-            uint32_t feed = 0;
-            uint64_t time = 0;
-            ok = Read32(stream, feed) && ReadLE(stream, time, 8);
-            if (ok)
-                mFeedMarks[feed] = time;
-        }
-    }
+    for (const auto& [feed, time] : stored.mMarks)
+        mFeedMarks[feed] = time;
     record->Close();
     record->Release();
-    if (!ok) {
+    if (!ok)
         mKeepRecord = true;
-        if (magic != kLocalCatalogMagic) {
-            mIdToKey.clear();
-            mKeyToId.clear();
-        }
-    }
     return ok;
 }
 

@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 inline constexpr Zo::ResourceKey kLocalCatalogRecordKey{0x01749A6Eu, 0x01749A6Eu, 0x00000001u};
 
@@ -33,6 +35,23 @@ struct cResourceKeyHash
 };
 
 class cAssetMetadataFactory;
+namespace Zo::IO {
+class IStream;
+}
+
+// The contents of a catalog record as read.
+struct cLocalCatalogRecord
+{
+    uint32_t mVersion = 0;
+    uint32_t mStoredValue = 0;
+    std::vector<std::pair<uint64_t, Zo::ResourceKey>> mEntries;
+    std::vector<std::pair<uint32_t, uint64_t>> mMarks;
+};
+
+// Reads a catalog record of version 0 to 4 (any later version as 4); false on a wrong magic
+// or a short entry or mark, with what was read before it in out. The vectors grow only by
+// what the data holds.
+bool ReadLocalCatalogRecord(Zo::IO::IStream* stream, cLocalCatalogRecord& out);
 
 class cLocalAssetCatalog final : public ILocalAssetCatalog, public Zo::Messaging::IHandler
 {
