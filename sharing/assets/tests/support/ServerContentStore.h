@@ -69,6 +69,7 @@ public:
         record->Release();
         return read;
     }
+    bool Delete(const Zo::ResourceKey& key) { return mpFolder->DeleteRecord(key); }
     bool Exists(const Zo::ResourceKey& key) { return mpFolder->OpenRecord(key, nullptr, 1, 3, true, nullptr); }
 
     ResourceManager& Resources() { return mResources; }
