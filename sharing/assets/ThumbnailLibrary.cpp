@@ -421,6 +421,44 @@ bool cImportExport::SaveIndex()
     return WriteRecord(ServerDatabase(), kThumbnailIndexKey, bytes.data(), bytes.size());
 }
 
+bool ReadThumbnailIndex(Zo::IO::IStream* stream, cThumbnailIndex& out)
+{
+    out = cThumbnailIndex();
+    if (stream == nullptr)
+        return false;
+    const uint32_t available = stream->GetSize();
+    uint32_t files = 0;
+    if (!Read32(stream, out.mVersion) || out.mVersion > kThumbnailIndexVersion || !Read32(stream, files))
+        return false;
+    for (uint32_t i = 0; i < files; ++i) {
+        uint32_t length = 0, type = 0, group = 0, instance = 0;
+        // A path cannot be longer than the record holds.
+        if (!Read32(stream, length) || length > available / 2)
+            return false;
+        std::vector<uint8_t> units(size_t(length) * 2);
+        if ((length != 0 && stream->Read(units.data(), uint32_t(units.size())) != units.size()) ||
+            !Read32(stream, type) || !Read32(stream, group) || !Read32(stream, instance))
+            return false;
+        std::u16string path(length, u'\0');
+        for (uint32_t u = 0; u < length; ++u)
+            path[u] = char16_t(units[2 * u] | units[2 * u + 1] << 8);
+        out.mFiles.push_back({std::move(path), {instance, type, group}});
+    }
+    if (out.mVersion < 2)
+        return true;
+    uint32_t origins = 0;
+    if (!Read32(stream, origins))
+        return false;
+    for (uint32_t i = 0; i < origins; ++i) {
+        uint32_t w[6];
+        for (uint32_t& word : w)
+            if (!Read32(stream, word))
+                return false;
+        out.mOrigins.push_back({{w[2], w[0], w[1]}, {w[3], w[4], w[5]}});
+    }
+    return true;
+}
+
 bool cImportExport::LoadIndex()
 {
     IDatabase* server = ServerDatabase();
@@ -428,41 +466,22 @@ bool cImportExport::LoadIndex()
     if (server == nullptr || !server->OpenRecord(kThumbnailIndexKey, &record, 1, 3, true, nullptr) ||
         record == nullptr)
         return false;
-    Zo::IO::IStream* stream = record->GetStream();
-    const uint32_t available = stream != nullptr ? stream->GetSize() : 0;
-    uint32_t version = 0, files = 0;
-    bool ok = stream != nullptr && Read32(stream, version) && version <= kThumbnailIndexVersion && Read32(stream, files);
-    for (uint32_t i = 0; ok && i < files; ++i) {
-        uint32_t length = 0, type = 0, group = 0, instance = 0;
-        // A path cannot be longer than the record holds.
-        ok = Read32(stream, length) && length <= available / 2;
-        std::vector<uint8_t> units(size_t(length) * 2);
-        ok = ok && (length == 0 || stream->Read(units.data(), uint32_t(units.size())) == units.size()) &&
-             Read32(stream, type) && Read32(stream, group) && Read32(stream, instance);
-        if (!ok)
-            break;
-        std::u16string path(length, u'\0');
-        for (uint32_t u = 0; u < length; ++u)
-            path[u] = char16_t(units[2 * u] | units[2 * u + 1] << 8);
-        if (version < 3) {
-            std::u16string folder;
-            GetFolderForType(type, folder);
-            path = folder + path;
-        }
-        RecordPath(Slashes(path), {instance, type, group});
-    }
-    uint32_t origins = 0;
-    if (ok && version >= 2)
-        ok = Read32(stream, origins);
-    for (uint32_t i = 0; ok && version >= 2 && i < origins; ++i) {
-        uint32_t w[6];
-        for (uint32_t& word : w)
-            ok = ok && Read32(stream, word);
-        if (ok)
-            RecordOrigin({w[3], w[4], w[5]}, {w[2], w[0], w[1]});
-    }
+    cThumbnailIndex index;
+    const bool ok = ReadThumbnailIndex(record->GetStream(), index);
     record->Close();
     record->Release();
+    // What was read before a failure is kept.
+    for (const auto& [path, key] : index.mFiles) {
+        std::u16string full = path;
+        if (index.mVersion < 3) {
+            std::u16string folder;
+            GetFolderForType(key.mType, folder);
+            full = folder + path;
+        }
+        RecordPath(Slashes(full), key);
+    }
+    for (const auto& [key, origin] : index.mOrigins)
+        RecordOrigin(origin, key);
     return ok;
 }
 

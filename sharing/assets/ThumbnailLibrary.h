@@ -25,9 +25,13 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class cAssetMetadata;
+namespace Zo::IO {
+class IStream;
+}
 
 inline constexpr Zo::ResourceKey kThumbnailIndexKey{0x0473C3E6u, 0x0473C3E6u, 0x0473C3E6u};
 inline constexpr uint32_t kThumbnailIndexVersion = 3;
@@ -59,6 +63,18 @@ struct cKeyLess
                                           : a.mGroup < b.mGroup;
     }
 };
+
+// The contents of an index record as read.
+struct cThumbnailIndex
+{
+    uint32_t mVersion = 0;
+    std::vector<std::pair<std::u16string, Zo::ResourceKey>> mFiles;
+    std::vector<std::pair<Zo::ResourceKey, cThumbnailOrigin>> mOrigins;
+};
+
+// Reads an index of version 0 to 3; false for a later version, a path longer than the record
+// or a short record, with what was read before it in out.
+bool ReadThumbnailIndex(Zo::IO::IStream* stream, cThumbnailIndex& out);
 
 // A creation's name as a file name: separators, ".." and control characters become "_"; an
 // empty name becomes "Creation".
