@@ -255,10 +255,18 @@ bool cEditorSystem::Initialize()
 
     // After the content-sharing client: imports go into its catalog.
     mpThumbnails = new cImportExport;
-    mpThumbnails->Init(false);
-    SetThumbnailImportExport(mpThumbnails);
-    AppLog("editor host: thumbnail import and export started, %s, %u files",
-           ConvertToString8FromString16(mpThumbnails->GetCreatureFolder()).c_str(), mpThumbnails->GetFileCount());
+    if (mpThumbnails->Init(false))
+    {
+        SetThumbnailImportExport(mpThumbnails);
+        AppLog("editor host: thumbnail import and export started, %s, %u files",
+               ConvertToString8FromString16(mpThumbnails->GetCreatureFolder()).c_str(), mpThumbnails->GetFileCount());
+    }
+    else
+    {
+        delete mpThumbnails;
+        mpThumbnails = nullptr;
+        AppLog("editor host: thumbnail import and export: no user-data folder, skipped");
+    }
 
     Clipboard& clipboard = GetClipboard();
     ClipboardSetMode(clipboard, kClipboardModeSystem);

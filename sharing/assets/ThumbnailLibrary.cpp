@@ -190,8 +190,10 @@ bool cImportExport::Init(bool flatFolder)
 {
     mFlatFolder = flatFolder;
     std::u16string folder;
-    FindAppDirectory(kAppDirUserData, folder);
-    if (!folder.empty() && folder.back() != u'/')
+    // Without a user-data folder there is nowhere to keep pictures.
+    if (!FindAppDirectory(kAppDirUserData, folder) || folder.empty())
+        return false;
+    if (folder.back() != u'/')
         folder += u'/';
     if (!flatFolder)
         folder += u"Thumbnails/";

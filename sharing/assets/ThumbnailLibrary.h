@@ -92,7 +92,8 @@ public:
     cImportExport& operator=(const cImportExport&) = delete;
 
     // The program's start: the creature folder is the user-data folder, "Thumbnails/" (unless
-    // flat) and "Default Folder Thumb/"; the machine id from this system.
+    // flat) and "Default Folder Thumb/"; the machine id from this system. False (nothing done)
+    // when there is no user-data folder.
     bool Init(bool flatFolder);
     // The same with a given creature folder (ending in "/") and machine id: creates the folder,
     // loads the index, scans, saves the index when the scan changed it, registers for dropped
