@@ -51,6 +51,7 @@ grep -q "editor host: started" "$work/first.log" &&
   grep -q "editor host: game editor callbacks installed" "$work/first.log" &&
   grep -q "editor host: listening for saved creations" "$work/first.log" &&
   grep -q "editor host: UI animator started" "$work/first.log" &&
+  grep -q "editor host: thumbnail import and export started, $work/user/Thumbnails/Default Folder Thumb/, 0 files" "$work/first.log" &&
   ! grep -q "editor host: absent" "$work/first.log" ||
   fail "the editor host did not start: $(grep "editor host" "$work/first.log")"
 # It uses the App's creature animation manager and model resource factory, loads the part
@@ -260,6 +261,7 @@ code=$?
 # The content-sharing client reads its property list (time-out, limits, feed requests) and,
 # at the shutdown message, cancels what still waits.
 grep -q "content sharing: started, time-out 30 s, no limits, 2 feed requests" "$work/first.log" &&
+  grep -q "content sharing: catalog loaded, 0 assets" "$work/first.log" &&
   grep -q "content sharing: shut down, [0-9]* jobs cancelled" "$work/first.log" ||
   fail "the content-sharing client did not start or shut down: $(grep "content sharing" "$work/first.log")"
 # The UI renderer drew the UI through the renderer's layer 33 (its second render hid the
