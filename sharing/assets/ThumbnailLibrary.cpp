@@ -13,6 +13,7 @@
 
 #include "app/kernel/AppDatabases.h"
 #include "app/kernel/AppDirectories.h"
+#include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/FileDropTarget.h"
 #include "app/kernel/ResourceKeyGenerator.h"
@@ -391,7 +392,13 @@ bool cImportExport::ScanFolders()
                 break;
             ++imported;
             Zo::ResourceKey key;
-            ImportThumbnail(path, key);
+            const bool fresh = ImportThumbnail(path, key);
+            if (key == kNoThumbnailKey)
+                AppLog("thumbnail import and export: %s holds no creation, not tried again",
+                       ConvertToString8FromString16(path).c_str());
+            else
+                AppLog("thumbnail import and export: %s %s %08x!%08x", ConvertToString8FromString16(path).c_str(),
+                       fresh ? "imported as" : "already held as", key.mGroup, key.mInstance);
             RecordPath(path, key);
             changed = true;
         }
