@@ -287,6 +287,14 @@ peak=$(sed -n 's/^Maximum amplitude: *//p' <<< "$stats")
 awk -v r="${rms:-0}" 'BEGIN { exit !(r > 0.0031623) }' || fail "the mix is silent (RMS amplitude ${rms:-?}): $stats"
 awk -v p="${peak:-1}" 'BEGIN { exit !(p < 0.999) }' || fail "the mix clips (maximum amplitude ${peak:-?})"
 
+# A picture carrying another player's creature, left in the user folder's creature pictures,
+# is imported at the next start and counted in the library's start-up line.
+pictures="$work/user/Thumbnails/Default Folder Thumb"
+mkdir -p "$pictures"
+/usr/bin/python3 "$(dirname "$0")/make_creature_picture.py" "$pictures/Grazer.png" \
+  "$(dirname "$0")/../../../data/default/Editor/SampleCreature.crt" || fail "the creature picture could not be made"
+pngcheck -q "$pictures/Grazer.png" >/dev/null || fail "pngcheck refused the creature picture"
+
 # quit 7 from localCheats.txt, in a copy of the data folder.
 cp -r "$data" "$work/Data"
 echo "quit 7" > "$work/Data/Config/localCheats.txt"
@@ -305,6 +313,9 @@ fi
 wait "$quitter"
 code=$?
 [ "$code" -eq 7 ] || fail "quit 7 ended the run with $code: $(cat "$work/quit.log")"
+grep -q "thumbnail import and export: $pictures/Grazer.png imported as 40627e00!" "$work/quit.log" &&
+  grep -q "editor host: thumbnail import and export started, $pictures/, 1 files" "$work/quit.log" ||
+  fail "the creature picture was not imported: $(grep "thumbnail" "$work/quit.log")"
 grep -q "editor host: stopped listening for saved creations" "$work/quit.log" ||
   fail "the editor host did not stop listening: $(grep "editor host" "$work/quit.log")"
 grep -q "effects manager: shut down" "$work/quit.log" || fail "the effects manager was not shut down: $(cat "$work/quit.log")"
