@@ -1,10 +1,13 @@
 // Fuzz target: bytes read as an asset metadata record. A record that reads with inline texts
-// is written again and must read back to the same fields.
+// is written again and must read back to the same fields. A later feed entry whose id is the
+// record's first feed id text, titled with the record's description, is merged: what it
+// leaves must still be writable (the texts clipped).
 #include "ModelFilesFuzzSupport.h"
 
 #include "sharing/metadata/AssetMetadata.h"
 #include "sharing/metadata/AssetMetadataFactory.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -25,5 +28,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         back->mFeedIds != record->mFeedIds || back->mModelKey != record->mModelKey ||
         back->mbIsOwnCreation != record->mbIsOwnCreation)
         std::abort();
+    if (!record->mFeedIds.empty()) {
+        cAssetFeedEntry entry;
+        entry.mId = record->mFeedIds[0];
+        entry.mUpdated.SetSeconds(record->mCreated.GetSeconds() == INT64_MAX ? INT64_MAX
+                                                                             : record->mCreated.GetSeconds() + 1);
+        entry.mTitle = record->mDescription + record->mDescription;
+        entry.mSummary = record->mDescription + record->mDescription;
+        entry.mCategories = record->mTags;
+        FuzzStream merged;
+        if (record->MergeFeedEntry(entry, "fuzz") && !WriteAssetMetadata(merged.mStream, *record.mObject))
+            std::abort();
+    }
     return 0;
 }

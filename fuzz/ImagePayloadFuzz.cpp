@@ -14,7 +14,7 @@ namespace {
 void ReadPayload(cImagePayload& picture)
 {
     uint32_t length = 0;
-    if (!picture.BeginRead(length))
+    if (!picture.BeginRead(&length))
         return;
     uint8_t chunk[997];
     for (uint32_t total = 0; total < 640000;) {
@@ -25,7 +25,7 @@ void ReadPayload(cImagePayload& picture)
             std::abort();
         total += uint32_t(got);
     }
-    picture.FinishRead(true);
+    picture.EndRead(true);
 }
 
 } // namespace

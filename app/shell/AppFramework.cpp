@@ -2,6 +2,7 @@
 #include "app/shell/FrameworkEffects.h"
 #include "Core/AxlKernel/system/AppPluginServices.h"
 #include "Core/AxlKernel/system/SharedLibraryRegistry.h"
+#include "app/kernel/ResourceKeyGenerator.h"
 #include "app/kernel/AppDatabases.h"
 #include "app/resources/PackageDiscovery.h"
 #include "app/resources/ResourceManager.h"
@@ -240,6 +241,12 @@ bool cAppFramework::StartCore(CommandLine& commandLine)
         ResourceManager::Set(mResourceManager);
         SetResourceManager(mResourceManager);
         AppLog("resource manager: started");
+    }
+    // New keys of creations: the editor's saves and the thumbnail imports.
+    if (!GetResourceKeyGenerator()) {
+        mKeyGenerator = std::make_unique<ResourceKeyGenerator>();
+        SetResourceKeyGenerator(mKeyGenerator.get());
+        AppLog("resource key generator: started, base %u", mKeyGenerator->GetBase());
     }
     if (!GetAsyncRequestManager()) {
         mAsyncRequests = new cAsyncRequestManager(); // starts with one reference
@@ -821,6 +828,11 @@ bool cAppFramework::EndShutdown()
             Axl::SetSharedLibraryRegistry(nullptr);
         mLibraries.reset();
         AppLog("plug-in registry: shut down");
+    }
+    if (mKeyGenerator) {
+        if (GetResourceKeyGenerator() == mKeyGenerator.get())
+            SetResourceKeyGenerator(nullptr);
+        mKeyGenerator.reset();
     }
     if (mResourceManager) {
         if (mOwnsResourceManager) {

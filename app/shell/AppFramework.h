@@ -17,6 +17,7 @@
 #include <vector>
 
 class cAsyncRequestManager;
+class ResourceKeyGenerator;
 class AppModeManager;
 class AppStateManager;
 class CanvasWindow;
@@ -172,6 +173,7 @@ protected:
     IJobManager* mJobManager = nullptr;
     int32_t mJobThreadPriority = 0;
     ResourceManager* mResourceManager = nullptr;
+    std::unique_ptr<ResourceKeyGenerator> mKeyGenerator; // published while the App runs
     bool mOwnsResourceManager = false;
     std::vector<IDatabase*> mDataPackages;
     cAsyncRequestManager* mAsyncRequests = nullptr; // created and published here

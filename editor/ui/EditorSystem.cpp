@@ -14,6 +14,8 @@
 #include "editor/ui/SwatchManager.h"
 #include "skinner/paint/PaintSystem.h"
 #include "skinner/paint/SkinPaintRegistration.h"
+#include "sharing/assets/ThumbnailLibrary.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
 
 #include "Core/AxlKernel/system/Clipboard.h"
 #include "app/resources/ResourceManager.h"
@@ -251,7 +253,20 @@ bool cEditorSystem::Initialize()
     Skinner::SetPaintSystem(mpPaintSystem);
     AppLog("editor host: paint system started");
 
-    AppLog("editor host: thumbnail import and export: absent, skipped");
+    // After the content-sharing client: imports go into its catalog.
+    mpThumbnails = new cImportExport;
+    if (mpThumbnails->Init(false))
+    {
+        SetThumbnailImportExport(mpThumbnails);
+        AppLog("editor host: thumbnail import and export started, %s, %u files",
+               ConvertToString8FromString16(mpThumbnails->GetCreatureFolder()).c_str(), mpThumbnails->GetFileCount());
+    }
+    else
+    {
+        delete mpThumbnails;
+        mpThumbnails = nullptr;
+        AppLog("editor host: thumbnail import and export: no user-data folder, skipped");
+    }
 
     Clipboard& clipboard = GetClipboard();
     ClipboardSetMode(clipboard, kClipboardModeSystem);
@@ -368,6 +383,15 @@ bool cEditorSystem::Shutdown()
         mpHintManager = nullptr;
         hints->Release();
         AppLog("editor host: hint manager stopped");
+    }
+    if (mpThumbnails)
+    {
+        if (GetThumbnailImportExport() == mpThumbnails)
+            SetThumbnailImportExport(nullptr);
+        mpThumbnails->Shutdown();
+        delete mpThumbnails;
+        mpThumbnails = nullptr;
+        AppLog("editor host: thumbnail import and export stopped");
     }
     if (mpPaintSystem)
     {

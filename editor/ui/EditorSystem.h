@@ -21,6 +21,7 @@ class IBlockDataManager;
 class cEditorEffectPlayer;
 class cSwatchManager;
 class HintManager;
+class cImportExport;
 namespace Skinner {
 class PaintSystem;
 }
@@ -134,6 +135,7 @@ private:
     cEditorEffectPlayer* mpEffectPlayer = nullptr;
     IEditorHostedService* mpBlockDataManager = nullptr;
     Skinner::PaintSystem* mpPaintSystem = nullptr;
+    cImportExport* mpThumbnails = nullptr;
     HintManager* mpHintManager = nullptr;
     cCalloutManager* mpCalloutManager = nullptr;
     void* mpSharingClient = nullptr;

@@ -5,6 +5,9 @@
 #include "sharing/client/ISeedvaultJobMaker.h"
 #include "sharing/client/SeedvaultEndpoints.h"
 #include "sharing/client/SeedvaultRequestJobs.h"
+#include "sharing/assets/LocalAssetCatalog.h"
+
+#include "editor/model/LocalCatalogHooks.h"
 
 #include "AxlNetwork/AxlInternet/HTTPClient.h"
 #include "AxlNetwork/AxlInternet/HTTPRequest.h"
@@ -184,8 +187,20 @@ bool cSeedvaultClient::Init()
             mAcceptLanguage = ConvertToString8FromString16(std::u16string(locale)) + ", en;q=0.5";
         }
     }
+    if (mCatalog == nullptr) {
+        mCatalog = new cLocalAssetCatalog();
+        if (mCatalog->Init())
+            AppLog("content sharing: catalog loaded, %u assets", mCatalog->GetCount());
+        else
+            AppLog("content sharing: catalog not loaded (no server content database or a damaged record), kept as stored");
+    }
     mInitialized = true;
     return true;
+}
+
+ILocalAssetCatalog* cSeedvaultClient::GetLocalCatalog()
+{
+    return mCatalog;
 }
 
 void cSeedvaultClient::ReadProperties()
@@ -231,6 +246,11 @@ bool cSeedvaultClient::Shutdown()
         }
         mHttpClient->CancelAll(true, 5000);
         mHttpClient->Shutdown();
+        if (mCatalog != nullptr) {
+            CloseLocalCatalog(*mCatalog);
+            delete mCatalog;
+            mCatalog = nullptr;
+        }
         if (mServer != nullptr) {
             for (uint32_t id : kHandledMessages) {
                 mServer->RemoveHandler(static_cast<Zo::Messaging::IHandler*>(this), id, 0);

@@ -23,6 +23,8 @@
 #include "sharing/ISeedvaultClient.h"
 #include "sharing/client/SeedvaultMessages.h"
 
+class cLocalAssetCatalog;
+
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/resources/ResourceKey.h"
 
@@ -73,6 +75,9 @@ public:
     bool Init();
     // The reverse; queued jobs are released without completion.
     bool Shutdown();
+    // The local asset catalog Init loaded; null before Init and after Shutdown.
+    ILocalAssetCatalog* GetLocalCatalog() override;
+    cLocalAssetCatalog* GetAssetCatalog() { return mCatalog; }
 
     // "%s/%s (Seedvault; %s)": product, the program's version, the system's (Linux kernel
     // release's first three numbers; "Unknown" when missing). False for null.
@@ -209,6 +214,7 @@ private:
     Zo::Messaging::MessageServer* mServer = nullptr; // the server registered with at Init
     bool mInitialized = false;
     bool mCommandsRegistered = false;
+    cLocalAssetCatalog* mCatalog = nullptr; // made by Init, closed and deleted by Shutdown
     uint64_t mGameSessionId = 0;
     uint32_t mEndpointCount = 0;
 };

@@ -1,6 +1,10 @@
 #include "sharing/metadata/AssetMetadata.h"
 
+#include "sharing/feeds/ContentTagId.h"
+
 #include "Core/AxlKernel/text/CString.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -103,4 +107,83 @@ bool cAssetMetadata::GetTagsText(std::u16string& out) const
         out += mTags[i];
     }
     return mTags.empty();
+}
+
+namespace {
+
+void ReplaceTags(cAssetMetadata& m, const std::vector<std::u16string>& categories)
+{
+    m.mTags.clear();
+    for (const std::u16string& category : categories)
+    {
+        std::u16string piece = category;
+        std::replace(piece.begin(), piece.end(), u',', u' ');
+        m.SetTags(piece);
+    }
+}
+
+} // namespace
+
+bool cAssetMetadata::InitFromFeedEntry(const Zo::ResourceKey& modelKey, const cAssetFeedEntry& entry,
+                                       const std::string& feedId)
+{
+    const uint64_t assetId = ParseAssetTagId(entry.mId.c_str());
+    if (assetId == 0 || assetId == kInvalidAssetTagId)
+        return false;
+    mAssetId = assetId;
+    mModelKey = modelKey;
+    mKey = {modelKey.mInstance, kAssetMetadataType, modelKey.mGroup};
+    mCreated = entry.mUpdated;
+    mModified.SetToNow(DateTime::kTimeKindUTC);
+    mAuthorName = entry.mAuthorName;
+    mAuthorId = entry.mAuthorId;
+    mbIsOwnCreation = entry.mAuthorId == kOwnAuthorId;
+    mTextSource = -1;
+    mName = entry.mTitle;
+    mDescription = entry.mSummary;
+    if (!feedId.empty() && std::find(mFeedIds.begin(), mFeedIds.end(), feedId) == mFeedIds.end())
+        mFeedIds.push_back(feedId);
+    ReplaceTags(*this, entry.mCategories);
+    return true;
+}
+
+bool cAssetMetadata::MergeFeedEntry(const cAssetFeedEntry& entry, const std::string& feedId)
+{
+    if (ParseAssetTagId(entry.mId.c_str()) != mAssetId)
+        return false;
+    bool changed = false;
+    if (!feedId.empty() && std::find(mFeedIds.begin(), mFeedIds.end(), feedId) == mFeedIds.end())
+    {
+        mFeedIds.push_back(feedId);
+        mModified.SetToNow(DateTime::kTimeKindUTC);
+        changed = true;
+    }
+    if (entry.mUpdated.GetSeconds() > mCreated.GetSeconds())
+    {
+        mName = Clip(entry.mTitle, kMetadataNameLimit);
+        mDescription = Clip(entry.mSummary, kMetadataDescriptionLimit);
+        ReplaceTags(*this, entry.mCategories);
+        changed = true;
+    }
+    return changed;
+}
+
+bool cAssetMetadata::InitFromImport(const cAssetImportDescription& import)
+{
+    mModelKey = import.mModelKey;
+    mKey = {import.mModelKey.mInstance, kAssetMetadataType, import.mModelKey.mGroup};
+    mAssetId = import.mAssetId;
+    mCreated = import.mCreated;
+    mModified.SetToNow(DateTime::kTimeKindUTC);
+    mAuthorName = Clip(import.mAuthorName, kMetadataNameLimit);
+    mAuthorId = import.mAuthorId;
+    mTextSource = -1;
+    mbIsOwnCreation = false;
+    mName = Clip(import.mName, kMetadataNameLimit);
+    mDescription = Clip(import.mDescription, kMetadataDescriptionLimit);
+    mTags.clear();
+    SetTags(import.mTagsText);
+    mFeedIds.assign(1, import.mFeedId);
+    mParentAssetId = import.mAncestorAssetId;
+    return true;
 }

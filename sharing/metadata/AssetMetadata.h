@@ -19,6 +19,35 @@ inline constexpr uint32_t kMetadataDescriptionLimit = 4096; // units; a stored d
 inline constexpr uint64_t kNoAssetId = ~uint64_t(0);
 inline constexpr uint64_t kOwnAuthorId = 0xFFFFFFFFFFFFFFFEull;
 
+// A feed entry as the metadata takes it: the entry's id text (an asset tag identifier), its
+// updated time, its author, title, summary and categories.
+struct cAssetFeedEntry
+{
+    std::string mId;
+    DateTime mUpdated;
+    std::u16string mAuthorName;
+    uint64_t mAuthorId = kOwnAuthorId;
+    std::u16string mTitle;
+    std::u16string mSummary;
+    std::vector<std::u16string> mCategories;
+};
+
+// What a thumbnail import knows of a creation: the new local model key, the ids, the times and
+// texts of the picture's creation header, the feed id that marks imported content.
+struct cAssetImportDescription
+{
+    Zo::ResourceKey mModelKey;
+    uint64_t mAssetId = kNoAssetId;
+    uint64_t mAncestorAssetId = kNoAssetId;
+    DateTime mCreated;
+    std::u16string mAuthorName;
+    uint64_t mAuthorId = kOwnAuthorId;
+    std::u16string mName;
+    std::u16string mDescription;
+    std::u16string mTagsText; // tags joined by ", "
+    std::string mFeedId;
+};
+
 class cAssetMetadata final : public IAssetMetadata
 {
 public:
@@ -47,6 +76,17 @@ public:
     // the author id only when either word is not zero.
     void SetTexts(const std::u16string& name, const std::u16string& description, const char16_t* tags,
                   const char16_t* authorName, uint32_t authorIdLow, uint32_t authorIdHigh);
+    // The record of a creation a feed delivered, under the model key: false (nothing changed)
+    // when the entry's id is no asset id. Created is the entry's updated time, modified now;
+    // own creation when the author id is the own mark; the feed id is kept when not empty.
+    bool InitFromFeedEntry(const Zo::ResourceKey& modelKey, const cAssetFeedEntry& entry, const std::string& feedId);
+    // Another delivery of the same asset: false unless the entry's asset id is this record's.
+    // A new feed id is appended (modified becomes now); an entry updated after the creation
+    // time replaces name, description (clipped) and tags. True when anything changed.
+    bool MergeFeedEntry(const cAssetFeedEntry& entry, const std::string& feedId);
+    // The record of an imported creation: the header's author and times (modified now), not
+    // the player's own, the texts clipped, the tags from the header's text, the one feed id.
+    bool InitFromImport(const cAssetImportDescription& import);
     // Appends the pieces of the text between commas, trimmed of spaces and tabs and lower-cased,
     // leaving out empty ones.
     void SetTags(const std::u16string& text);

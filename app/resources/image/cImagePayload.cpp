@@ -1,6 +1,5 @@
 #include "app/resources/image/cImagePayload.h"
 
-#include "app/resources/image/MaximalLengthTaps.h"
 #include "app/resources/package/Crc64.h"
 
 #include "Core/AxlKernel/io/IStream.h"
@@ -13,9 +12,17 @@
 
 namespace {
 
-constexpr uint32_t kHashSeed = 0x5EED1E55;
+constexpr uint32_t kWhiteningStart = 0x811C9DC5;
 constexpr uint32_t kFnvPrime = 16777619;
-constexpr int kKeyBit = 13;
+constexpr int kKeyBit = 15;
+
+// Feedback masks of the walk by register width k; every one runs through 1 .. 2^k - 1.
+constexpr uint32_t kWalkTaps[32] = {
+    0,          0,          0x3,        0x6,        0xC,        0x14,       0x30,      0x60,
+    0xB8,       0x110,      0x240,      0x500,      0xCA0,      0x1B00,     0x3500,    0x6000,
+    0xB400,     0x12000,    0x20400,    0x72000,    0x90000,    0x140000,   0x300000,  0x420000,
+    0xD80000,   0x1200000,  0x3880000,  0x7200000,  0x9000000,  0x14000000, 0x32800000, 0x48000000,
+};
 
 int HighestBit(uint32_t value)
 {
@@ -187,19 +194,18 @@ bool cImagePayload::Usable() const
 void cImagePayload::Reset(uint32_t hashMask)
 {
     const int k = HighestBit(mPixelBytes);
-    mFeedbackMask = MaximalLengthTaps(k);
+    mFeedbackMask = kWalkTaps[k < 0 ? 0 : k];
     mPosition = mFeedbackMask;
     mPlaneMask = 1;
-    mHash = kHashSeed;
+    mHash = kWhiteningStart;
     mHashMask = hashMask;
 }
 
 uint32_t cImagePayload::KeyBit()
 {
-    const uint32_t product = mHash * kFnvPrime;
     const uint32_t byte = mPixels[mPosition];
-    mHash = product ^ (((byte & mHashMask) | (mPosition & ~mHashMask)) & 0xFF);
-    return (product >> kKeyBit) & 1;
+    mHash = (mHash * kFnvPrime) ^ (((byte & mHashMask) | (mPosition & ~mHashMask)) & 0xFF);
+    return (mHash >> kKeyBit) & 1;
 }
 
 void cImagePayload::Advance()
@@ -301,7 +307,7 @@ bool cImagePayload::WriteBytes(const void* data, uint32_t size)
     return true;
 }
 
-bool cImagePayload::FinishWrite(bool pad)
+bool cImagePayload::EndWrite(bool pad)
 {
     if (mState != kStateWriting)
         return false;
@@ -325,7 +331,7 @@ bool cImagePayload::FinishWrite(bool pad)
     return EmbedBytes(header, sizeof(header));
 }
 
-bool cImagePayload::BeginRead(uint32_t& length)
+bool cImagePayload::BeginRead(uint32_t* length)
 {
     if (!Usable())
         return false;
@@ -337,7 +343,8 @@ bool cImagePayload::BeginRead(uint32_t& length)
             mLength = uint32_t(GetLE(header + 4, 4));
             mBytesRead = 0;
             mCrc = ~uint64_t(0);
-            length = mLength;
+            if (length != nullptr)
+                *length = mLength;
             return true;
         }
     }
@@ -360,7 +367,7 @@ int32_t cImagePayload::ReadBytes(void* buffer, uint32_t count)
     return int32_t(count);
 }
 
-bool cImagePayload::FinishRead(bool checkPad)
+bool cImagePayload::EndRead(bool checkPad)
 {
     if (mState != kStateReading)
         return false;
@@ -374,7 +381,10 @@ bool cImagePayload::FinishRead(bool checkPad)
     if (!ExtractBytes(trailer, sizeof(trailer)) || GetLE(trailer, 4) != kMarker || GetLE(trailer + 4, 8) != mCrc)
         return false;
     if (checkPad) {
+        // A payload that ended in the last plane leaves no room that a reader could check.
         const uint32_t plane = mPlaneMask;
+        if (plane << 1 >= mPlaneLimit)
+            return false;
         uint32_t bit = 0;
         while (mPlaneMask == plane && !Full()) {
             if (!Extract(bit) || bit != 0)

@@ -3,17 +3,20 @@
 //
 // Positions: with k = floor(log2 M) for M pixel bytes, a k-bit Galois shift register
 // (next = x >> 1, exclusive-or the feedback mask when x was odd) visits 1 .. 2^k - 1 once
-// per pass, starting and ending at the mask. Pass 1 carries bit 0 of each visited byte,
-// pass 2 bit 1, pass 3 bit 2: 3 * (2^k - 1) bits in all.
-// Whitening: an FNV-1 hash runs over the visited bytes with their low (data) bits replaced
-// by the position's, and each data bit is exclusive-ored with bit 13 of the hash's product
-// before that byte is folded in, so writer and reader see the same keystream.
+// per plane, starting and ending at the mask. Plane 1 carries bit 0 of each visited byte,
+// plane 2 bit 1, plane 3 bit 2: 3 * (2^k - 1) bits in all; byte 0 and bytes at or above
+// 2^k are never touched.
+// Whitening: before each bit the word w (from 0x811C9DC5) becomes w * 16777619, exclusive-or
+// the low byte of the visited byte with its data planes replaced by the position's bits;
+// the data bit is exclusive-ored with bit 15 of w. The whitening ignores the data planes, so
+// writer and reader see the same keystream. Older pictures whiten with only bit 0 masked;
+// the reader tries both.
 // Stream, in position order, bytes least significant bit first: marker 0x02450D16, length N
 // (both u32 LE), N payload bytes, the marker again, the CRC-64 (ECMA-182 from all ones,
-// not inverted) of the payload (u64 LE), then optional zero bits to the end of the pass.
+// not inverted) of the payload (u64 LE), then optional zero bits to the end of the plane.
 //
 // State: empty -> ready (LoadImage, CreateImage) -> writing (BeginWrite) or reading
-// (BeginRead) -> ready (Finish*, or any failure). Calls in the wrong state fail.
+// (BeginRead) -> ready (End*, or any failure). Calls in the wrong state fail.
 
 #include <cstdint>
 #include <vector>
@@ -48,12 +51,18 @@ public:
 
     bool BeginWrite();
     bool WriteBytes(const void* data, uint32_t size);
-    bool FinishWrite(bool pad);
+    // The trailer, then with pad zero bits to the end of the current plane, then the length
+    // over the placeholder.
+    bool EndWrite(bool pad);
 
-    bool BeginRead(uint32_t& length);
+    // The length is reported when asked (length may be null).
+    bool BeginRead(uint32_t* length);
     // Bytes extracted (cut to what the payload has left), or -1.
     int32_t ReadBytes(void* buffer, uint32_t count);
-    bool FinishRead(bool checkPad);
+    // Reads past what is left, then checks the trailer and the CRC over all N bytes; with
+    // checkPad the rest of the plane must read as zeros, and the payload must not have ended
+    // in the last plane.
+    bool EndRead(bool checkPad);
 
     int32_t GetState() const { return mState; }
     int32_t GetWidth() const { return mWidth; }

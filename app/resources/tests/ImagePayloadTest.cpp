@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -58,19 +61,19 @@ cImagePayload Picture(int32_t bits = 32)
 bool Write(cImagePayload& picture, const Bytes& payload, bool pad = false)
 {
     return picture.BeginWrite() && picture.WriteBytes(payload.data(), uint32_t(payload.size())) &&
-           picture.FinishWrite(pad);
+           picture.EndWrite(pad);
 }
 
 // The payload read back, or nothing when any step fails.
 bool Read(cImagePayload& picture, Bytes& payload, bool checkPad = false)
 {
     uint32_t length = 0;
-    if (!picture.BeginRead(length))
+    if (!picture.BeginRead(&length))
         return false;
     payload.assign(length, 0);
     if (picture.ReadBytes(payload.data(), length + 10) != int32_t(length))
         return false;
-    return picture.FinishRead(checkPad);
+    return picture.EndRead(checkPad);
 }
 
 // A PNG written by libpng's own simplified writer.
@@ -132,8 +135,10 @@ TEST(ImagePayloadTest, A64By64By4PictureHolds6143BytesOfStream)
     const Bytes largest = Payload(6123, 3);
     ASSERT_TRUE(Write(picture, largest, true)); // padding fills the last 5 bits
     Bytes back;
-    ASSERT_TRUE(Read(picture, back, true));
+    ASSERT_TRUE(Read(picture, back));
     EXPECT_EQ(back, largest);
+    // It ended in the last plane, which the padding check refuses.
+    EXPECT_FALSE(Read(picture, back, true));
 
     cImagePayload other = Picture();
     EXPECT_FALSE(Write(other, Payload(6124, 3)));
@@ -160,14 +165,17 @@ TEST(ImagePayloadTest, OneFlippedBitFailsTheRead)
         if (good[i] == second.Pixels()[i])
             continue;
         ++differences;
-        first.Pixels() = good;
-        first.Pixels()[i] ^= uint8_t(good[i] ^ second.Pixels()[i]);
-        uint32_t length = 0;
-        ASSERT_TRUE(first.BeginRead(length)) << i;
-        EXPECT_EQ(length, 100u);
-        Bytes back(length);
-        EXPECT_EQ(first.ReadBytes(back.data(), length), 100);
-        EXPECT_FALSE(first.FinishRead(false)) << i;
+        // Read whole, and read only the first 10 bytes: the CRC covers all 100 either way.
+        for (const uint32_t count : {100u, 10u}) {
+            first.Pixels() = good;
+            first.Pixels()[i] ^= uint8_t(good[i] ^ second.Pixels()[i]);
+            uint32_t length = 0;
+            ASSERT_TRUE(first.BeginRead(&length)) << i;
+            EXPECT_EQ(length, 100u);
+            Bytes back(length);
+            EXPECT_EQ(first.ReadBytes(back.data(), count), int32_t(count));
+            EXPECT_FALSE(first.EndRead(false)) << i << " " << count;
+        }
     }
     EXPECT_GE(differences, 2);
     first.Pixels() = good;
@@ -185,7 +193,7 @@ TEST(ImagePayloadTest, EmptyPayloadsAndPicturesWithout)
 
     cImagePayload plain = Picture();
     uint32_t length = 0;
-    EXPECT_FALSE(plain.BeginRead(length));
+    EXPECT_FALSE(plain.BeginRead(&length));
     EXPECT_EQ(plain.GetState(), cImagePayload::kStateReady);
 }
 
@@ -195,16 +203,16 @@ TEST(ImagePayloadTest, CallsInTheWrongStateFail)
     uint32_t length = 0;
     uint8_t byte = 0;
     EXPECT_FALSE(empty.BeginWrite());
-    EXPECT_FALSE(empty.BeginRead(length));
+    EXPECT_FALSE(empty.BeginRead(&length));
     EXPECT_EQ(empty.CreateImage(64, 64, 16, false), nullptr);
     EXPECT_EQ(empty.CreateImage(0, 64, 24, false), nullptr);
     cImagePayload picture = Picture();
     EXPECT_FALSE(picture.WriteBytes(&byte, 1));
-    EXPECT_FALSE(picture.FinishWrite(false));
+    EXPECT_FALSE(picture.EndWrite(false));
     EXPECT_EQ(picture.ReadBytes(&byte, 1), -1);
-    EXPECT_FALSE(picture.FinishRead(false));
+    EXPECT_FALSE(picture.EndRead(false));
     ASSERT_TRUE(picture.BeginWrite());
-    EXPECT_FALSE(picture.BeginRead(length));
+    EXPECT_FALSE(picture.BeginRead(&length));
     EXPECT_EQ(picture.ReadBytes(&byte, 1), -1);
 }
 
@@ -232,4 +240,121 @@ TEST(ImagePayloadTest, OnlyPngsOf24Or32BitsLoad)
     EXPECT_FALSE(picture.LoadImage(in.stream));
     Memory junk(Bytes(100, 0x89));
     EXPECT_FALSE(picture.LoadImage(junk.stream));
+}
+
+TEST(ImagePayloadTest, TheWalkUsesSamplesOneTo2PowKMinusOneInThreePlanes)
+{
+    // 128 x 128 x 4 = 65,536 samples: k = 16, 3 x 65,535 bits, 24,575 whole bytes of stream.
+    // 128 x 128 x 3 = 49,152 samples: k = 15, samples 1 to 32,767 only.
+    const struct
+    {
+        int32_t bits;
+        uint32_t capacity;
+        uint32_t used; // samples 1 .. used - 1 may change
+    } cases[] = {{32, 3u * 65535u, 65536u}, {24, 3u * 32767u, 32768u}};
+    for (const auto& item : cases) {
+        cImagePayload picture;
+        uint8_t* pixels = picture.CreateImage(128, 128, item.bits, item.bits == 32);
+        ASSERT_NE(pixels, nullptr);
+        for (size_t i = 0; i < picture.Pixels().size(); ++i)
+            pixels[i] = uint8_t(i * 13 / 7);
+        const Bytes original = picture.Pixels();
+        EXPECT_EQ(picture.CapacityBits(), item.capacity);
+        const uint32_t fits = item.capacity / 8 - 20;
+        EXPECT_FALSE(Write(picture, Payload(fits + 1, 5))) << item.bits;
+        picture.Pixels() = original;
+        ASSERT_TRUE(Write(picture, Payload(fits, 5), true)) << item.bits;
+        uint32_t changed = 0;
+        for (uint32_t i = 0; i < original.size(); ++i) {
+            if (original[i] == picture.Pixels()[i])
+                continue;
+            ++changed;
+            EXPECT_TRUE(i >= 1 && i < item.used) << i;
+        }
+        // Every used sample carries three whitened bits: nearly all of them change.
+        EXPECT_GT(changed, item.used / 2);
+        Bytes back;
+        ASSERT_TRUE(Read(picture, back));
+        EXPECT_EQ(back, Payload(fits, 5));
+    }
+}
+
+namespace {
+
+// The independent reader and writer made from the layout.
+int Python(const std::string& arguments)
+{
+    const std::string script = std::string(std::getenv("QM_TEST_DATA")) + "/picture_payload.py";
+    return std::system(("/usr/bin/python3 '" + script + "' " + arguments + " > /dev/null 2>&1").c_str());
+}
+
+std::string TempPath(const std::string& name)
+{
+    return testing::TempDir() + "/image_payload_" + name;
+}
+
+void SaveFile(const std::string& path, const Bytes& bytes)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+Bytes LoadFile(const std::string& path)
+{
+    Bytes bytes;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return bytes;
+    uint8_t buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    std::fclose(file);
+    return bytes;
+}
+
+Bytes Png(cImagePayload& picture)
+{
+    Memory png;
+    EXPECT_TRUE(picture.SaveImage(png.stream, 0));
+    return png.Contents();
+}
+
+} // namespace
+
+TEST(ImagePayloadTest, PayloadsPassBothWaysBetweenUsAndTheReferenceScript)
+{
+    if (std::system("/usr/bin/python3 -c 'import PIL' > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Pillow is not installed";
+    const Bytes payload = Payload(777, 9);
+    SaveFile(TempPath("payload.bin"), payload);
+    for (const int32_t bits : {24, 32}) {
+        const std::string tag = std::to_string(bits);
+        // Ours into the script's reader, padding checked there.
+        cImagePayload ours = Picture(bits);
+        ASSERT_TRUE(Write(ours, payload, true));
+        SaveFile(TempPath("ours" + tag + ".png"), Png(ours));
+        ASSERT_EQ(Python("read '" + TempPath("ours" + tag + ".png") + "' '" + TempPath("back.bin") + "' checkpad"), 0);
+        EXPECT_EQ(LoadFile(TempPath("back.bin")), payload) << bits;
+
+        // The script's writer, current and older whitening, into ours.
+        cImagePayload plain = Picture(bits);
+        SaveFile(TempPath("plain" + tag + ".png"), Png(plain));
+        for (const std::string option : {"pad", "old"}) {
+            const std::string theirs = TempPath("theirs" + tag + option + ".png");
+            ASSERT_EQ(Python("write '" + TempPath("plain" + tag + ".png") + "' '" + theirs + "' '" +
+                             TempPath("payload.bin") + "' " + option),
+                      0);
+            Memory in(LoadFile(theirs));
+            cImagePayload loaded;
+            ASSERT_TRUE(loaded.LoadImage(in.stream));
+            Bytes back;
+            ASSERT_TRUE(Read(loaded, back, option == "pad")) << bits << option;
+            EXPECT_EQ(back, payload);
+        }
+        // A picture without a payload fails the script as it fails us.
+        EXPECT_NE(Python("read '" + TempPath("plain" + tag + ".png") + "' '" + TempPath("back.bin") + "'"), 0);
+    }
 }

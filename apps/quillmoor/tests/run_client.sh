@@ -55,6 +55,7 @@ grep -q "editor host: started" "$work/first.log" &&
   grep -q "editor host: game editor callbacks installed" "$work/first.log" &&
   grep -q "editor host: listening for saved creations" "$work/first.log" &&
   grep -q "editor host: UI animator started" "$work/first.log" &&
+  grep -q "editor host: thumbnail import and export started, $work/user/Thumbnails/Default Folder Thumb/, 0 files" "$work/first.log" &&
   ! grep -q "editor host: absent" "$work/first.log" ||
   fail "the editor host did not start: $(grep "editor host" "$work/first.log")"
 # It uses the App's creature animation manager and model resource factory, loads the part
@@ -264,6 +265,7 @@ code=$?
 # The content-sharing client reads its property list (time-out, limits, feed requests) and,
 # at the shutdown message, cancels what still waits.
 grep -q "content sharing: started, time-out 30 s, no limits, 2 feed requests" "$work/first.log" &&
+  grep -q "content sharing: catalog loaded, 0 assets" "$work/first.log" &&
   grep -q "content sharing: shut down, [0-9]* jobs cancelled" "$work/first.log" ||
   fail "the content-sharing client did not start or shut down: $(grep "content sharing" "$work/first.log")"
 # The UI renderer drew the UI through the renderer's layer 33 (its second render hid the
@@ -289,6 +291,14 @@ peak=$(sed -n 's/^Maximum amplitude: *//p' <<< "$stats")
 awk -v r="${rms:-0}" 'BEGIN { exit !(r > 0.0031623) }' || fail "the mix is silent (RMS amplitude ${rms:-?}): $stats"
 awk -v p="${peak:-1}" 'BEGIN { exit !(p < 0.999) }' || fail "the mix clips (maximum amplitude ${peak:-?})"
 
+# A picture carrying another player's creature, left in the user folder's creature pictures,
+# is imported at the next start and counted in the library's start-up line.
+pictures="$work/user/Thumbnails/Default Folder Thumb"
+mkdir -p "$pictures"
+/usr/bin/python3 "$(dirname "$0")/make_creature_picture.py" "$pictures/Grazer.png" \
+  "$(dirname "$0")/../../../data/default/Editor/SampleCreature.crt" || fail "the creature picture could not be made"
+pngcheck -q "$pictures/Grazer.png" >/dev/null || fail "pngcheck refused the creature picture"
+
 # quit 7 from localCheats.txt, in a copy of the data folder.
 cp -r "$data" "$work/Data"
 echo "quit 7" > "$work/Data/Config/localCheats.txt"
@@ -307,6 +317,9 @@ fi
 wait "$quitter"
 code=$?
 [ "$code" -eq 7 ] || fail "quit 7 ended the run with $code: $(cat "$work/quit.log")"
+grep -q "thumbnail import and export: $pictures/Grazer.png imported as 40627e00!" "$work/quit.log" &&
+  grep -q "editor host: thumbnail import and export started, $pictures/, 1 files" "$work/quit.log" ||
+  fail "the creature picture was not imported: $(grep "thumbnail" "$work/quit.log")"
 grep -q "editor host: stopped listening for saved creations" "$work/quit.log" ||
   fail "the editor host did not stop listening: $(grep "editor host" "$work/quit.log")"
 grep -q "effects manager: shut down" "$work/quit.log" || fail "the effects manager was not shut down: $(cat "$work/quit.log")"

@@ -54,6 +54,16 @@ uint32_t cEditorModelDataFactory::GetTypes(uint32_t* types, uint32_t capacity)
     return kTypeCount;
 }
 
+bool cEditorModelDataFactory::IsSupported(uint32_t type, uint32_t kind)
+{
+    if (type != kBinaryModelType)
+        return false;
+    for (uint32_t i = 0; i < 6; ++i)
+        if (kTypes[i] == kind)
+            return true;
+    return false;
+}
+
 bool cEditorModelDataFactory::IsAlternateType(uint32_t a, uint32_t b)
 {
     return a == kBinaryModelType && IsModelKind(b);

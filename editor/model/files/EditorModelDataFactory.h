@@ -41,6 +41,9 @@ public:
     uint32_t GetTypeIds(uint32_t* types, uint32_t capacity) override { return GetTypes(types, capacity); }
     // True when a is the binary model type and b a kind type.
     static bool IsAlternateType(uint32_t a, uint32_t b);
+    // True exactly when type is the binary model type and kind one of the six kinds (the
+    // first six entries of GetTypes).
+    static bool IsSupported(uint32_t type, uint32_t kind);
     bool CanConvert(uint32_t storedType, uint32_t requestedType) override
     {
         return IsAlternateType(storedType, requestedType);

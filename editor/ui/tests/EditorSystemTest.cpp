@@ -8,6 +8,10 @@
 #include "editor/ui/tests/EditorUIFixture.h"
 #include "editor/ui/tests/FakeAnimNeighbours.h"
 #include "skinner/paint/PaintSystem.h"
+#include "sharing/assets/ThumbnailLibrary.h"
+#include "app/kernel/AppDirectories.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
 
 #include "Core/AxlKernel/system/Clipboard.h"
 #include "app/resources/ResourceManager.h"
@@ -21,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -505,4 +510,28 @@ TEST_F(EditorSystemTest, ShutdownTakesDownTheScreensPanelObjectAfterTheTuningRec
     EXPECT_LT(at("tuning record stopped"), at("screen panel object freed"));
     EXPECT_LT(at("screen panel object freed"), at("creature animation manager stopped"));
     EXPECT_LT(at("creature animation manager stopped"), int(stopped.size()));
+}
+
+TEST_F(EditorSystemTest, TheThumbnailLibraryStartsInTheUserDataFolderUntilShutdown)
+{
+    Zo::Test::ScratchDirectory scratch;
+    std::u16string previous;
+    const bool hadFolder = FindAppDirectory(kAppDirUserData, previous);
+    SetAppDirectory(kAppDirUserData, ConvertToString16(scratch.Path().c_str()).c_str());
+    auto* system = new cEditorSystem(mNeighbours);
+    system->AddRef();
+    system->Initialize();
+    ASSERT_NE(GetThumbnailImportExport(), nullptr);
+    const std::string folder = scratch.Path() + "/Thumbnails/Default Folder Thumb/";
+    EXPECT_EQ(LinesWith("thumbnail import and export"),
+              (std::vector<std::string>{"editor host: thumbnail import and export started, " + folder + ", 0 files"}));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    system->Shutdown();
+    EXPECT_EQ(GetThumbnailImportExport(), nullptr);
+    system->Release();
+    if (hadFolder)
+        SetAppDirectory(kAppDirUserData, previous.c_str());
+    else
+        ClearAppDirectories(); // no test here sets folders: back to none
+
 }

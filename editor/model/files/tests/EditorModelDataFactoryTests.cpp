@@ -88,6 +88,23 @@ TEST(EditorModelDataFactory, AnswersItsTypesAndAlternates)
     EXPECT_FALSE(cEditorModelDataFactory::IsAlternateType(0x1A99B06B, 0x04F684A4));
 }
 
+TEST(EditorModelDataFactory, SupportsTheBinaryModelTypeForTheSixKindsOnly)
+{
+    const struct
+    {
+        uint32_t type, kind;
+        bool supported;
+    } cases[] = {
+        {0x1A99B06B, 0x2B978C46, true},  {0x1A99B06B, 0x2399BE55, true},  {0x1A99B06B, 0x24682294, true},
+        {0x1A99B06B, 0x476A98C7, true},  {0x1A99B06B, 0x438F6347, true},  {0x1A99B06B, 0x3D97A8E4, true},
+        {0x1A99B06B, 0x0F43029A, false}, {0x1A99B06B, 0x1A99B06B, false}, {0x1A99B06B, 0x04F684A4, false},
+        {0x2B978C46, 0x2B978C46, false}, {0x0F43029A, 0x2B978C46, false},
+    };
+    for (const auto& item : cases)
+        EXPECT_EQ(cEditorModelDataFactory::IsSupported(item.type, item.kind), item.supported)
+            << std::hex << item.type << " " << item.kind;
+}
+
 TEST(EditorModelDataFactory, EveryInitializeLeavesTheSameSixTypeLists)
 {
     ResourceManager manager;

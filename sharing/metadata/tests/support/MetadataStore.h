@@ -61,6 +61,13 @@ public:
         return saved;
     }
 
+    // Stores any record under its own key.
+    bool StoreRecord(cAssetMetadata* record)
+    {
+        const Zo::ResourceKey key = record->GetResourceKey();
+        return mResources.SaveResource(record, nullptr, mpFolder, nullptr, &key);
+    }
+
 private:
     Zo::Test::ScratchDirectory mScratch;
     ResourceManager mResources;
