@@ -1,5 +1,6 @@
 #include "graphics/mesh/MeshWelding.h"
 
+#include "graphics/mesh/FirstOccurrences.h"
 #include "graphics/mesh/MeshPruning.h"
 #include "graphics/mesh/MeshTopology.h"
 #include "graphics/mesh/MeshYield.h"
@@ -312,65 +313,12 @@ uint32_t PositionHash(float x, float y, float z)
     return Zo::StdC::FNV1Hash(bytes, sizeof(bytes));
 }
 
-// Spreads a hash over all bits, so that its low bits pick a slot well.
-uint32_t MixHash(uint32_t h)
-{
-    h ^= h >> 16;
-    h *= 0x7FEB352Du;
-    h ^= h >> 15;
-    h *= 0x846CA68Bu;
-    h ^= h >> 16;
-    return h;
-}
-
-// Numbers the distinct elements of old in the order of their first occurrences: remap gets
-// each element's number; the count is returned. The first occurrences met so far are found
-// through an open-addressed table of their element numbers (a power of two at least twice
-// the element count, probed linearly); a later equal element takes the number of the first.
-// The slots of the elements kAhead on, and the elements those slots name half as far on,
-// are fetched into the cache ahead of their turn.
+// NumberFirstOccurrences over the elements of old.
 template <class THash, class TEqual>
 uint32_t NumberFirstOccurrences(const RefCountedArray& old, THash hash, TEqual equal, std::vector<uint32_t>& remap)
 {
-    constexpr uint32_t kEmpty = 0xFFFFFFFFu;
-    constexpr uint32_t kAhead = 16;
-    const uint32_t count = old.mCount;
-    remap.resize(count);
-    size_t slots = 16;
-    while (slots < size_t(count) * 2)
-        slots *= 2;
-    std::vector<uint32_t> table(slots, kEmpty);
-    const size_t mask = slots - 1;
-    uint32_t hashes[kAhead];
-    for (uint32_t i = 0; i < kAhead && i < count; ++i)
-        hashes[i] = MixHash(hash(i));
-    uint32_t n = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t h = hashes[i % kAhead];
-        if (i + kAhead < count) {
-            const uint32_t ahead = MixHash(hash(i + kAhead));
-            hashes[i % kAhead] = ahead;
-            __builtin_prefetch(&table[ahead & mask]);
-        }
-        if (i + kAhead / 2 < count) {
-            const uint32_t named = table[hashes[(i + kAhead / 2) % kAhead] & mask];
-            if (named != kEmpty)
-                __builtin_prefetch(old.At(named));
-        }
-        for (size_t at = h & mask;; at = (at + 1) & mask) {
-            const uint32_t first = table[at];
-            if (first == kEmpty) {
-                table[at] = i;
-                remap[i] = n++;
-                break;
-            }
-            if (equal(first, i)) {
-                remap[i] = remap[first];
-                break;
-            }
-        }
-    }
-    return n;
+    return NumberFirstOccurrences(
+        old.mCount, hash, equal, [&old](uint32_t i) { return old.At(i); }, remap);
 }
 
 // Copies the first size bytes of the first occurrence of every number of remap from old into
