@@ -3,6 +3,8 @@
 
 #include "graphics/mesh/MeshBuilder.h"
 
+#include "graphics/mesh/FirstOccurrences.h"
+
 #include "app/kernel/render/MeshData.h"
 
 #include <algorithm>
@@ -25,11 +27,23 @@ RefCountedArray ArrayOf(const std::vector<T>& values, uint16_t elementSize)
     return array;
 }
 
+uint32_t TupleHash(const Tuple& t)
+{
+    uint32_t h = 0x811C9DC5u;
+    for (uint32_t value : t)
+        h = (h ^ value) * 0x9E3779B1u;
+    return h;
+}
+
 } // namespace
 
 void cMeshBuilder::WeldAttributes()
 {
     std::vector<Tuple> tuples;
+    size_t total = 0;
+    for (const Primitive& p : mPrimitives)
+        total += p.mFlags & kAttributeChannels ? size_t(std::max(p.mVertexCount, 0)) : 0;
+    tuples.reserve(total);
     std::vector<size_t> starts(mPrimitives.size());
     for (size_t r = 0; r < mPrimitives.size(); ++r) {
         Primitive& p = mPrimitives[r];
@@ -52,16 +66,31 @@ void cMeshBuilder::WeldAttributes()
     if (tuples.empty())
         return;
 
-    std::vector<uint32_t> order(tuples.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(), [&tuples](uint32_t a, uint32_t b) { return tuples[a] < tuples[b]; });
-    std::vector<uint32_t> number(tuples.size());
+    // The distinct tuples numbered in ascending order: found once through their first
+    // occurrences, then only those sorted.
+    std::vector<uint32_t> firstNumber;
+    const uint32_t count = NumberFirstOccurrences(
+        uint32_t(tuples.size()), [&tuples](uint32_t i) { return TupleHash(tuples[i]); },
+        [&tuples](uint32_t a, uint32_t b) { return tuples[a] == tuples[b]; },
+        [&tuples](uint32_t i) { return &tuples[i]; }, firstNumber);
     std::vector<Tuple> distinct;
-    for (uint32_t t : order) {
-        if (distinct.empty() || distinct.back() != tuples[t])
+    distinct.reserve(count);
+    for (uint32_t t = 0; t < tuples.size(); ++t)
+        if (firstNumber[t] == distinct.size())
             distinct.push_back(tuples[t]);
-        number[t] = uint32_t(distinct.size() - 1);
+    std::vector<uint32_t> order(count);
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&distinct](uint32_t a, uint32_t b) { return distinct[a] < distinct[b]; });
+    std::vector<uint32_t> rank(count);
+    std::vector<Tuple> sorted(count);
+    for (uint32_t k = 0; k < count; ++k) {
+        rank[order[k]] = k;
+        sorted[k] = distinct[order[k]];
     }
+    distinct = std::move(sorted);
+    std::vector<uint32_t> number(tuples.size());
+    for (size_t t = 0; t < tuples.size(); ++t)
+        number[t] = rank[firstNumber[t]];
 
     for (size_t r = 0; r < mPrimitives.size(); ++r) {
         Primitive& p = mPrimitives[r];
@@ -98,43 +127,35 @@ void cMeshBuilder::WeldVertices()
         const size_t n = size_t(p.mVertexCount);
         const bool normals = p.mNormals.size() >= n && !p.mNormals.empty();
         const bool attributes = p.mAttributes.size() >= n && !p.mAttributes.empty();
-        // By position, normal and attribute index, ties in input order: one sort on the
-        // keys with the vertex number last.
-        struct Key
-        {
-            int32_t position, normal, attribute;
-            uint32_t vertex;
-            bool operator<(const Key& o) const
-            {
-                if (position != o.position)
-                    return position < o.position;
-                if (normal != o.normal)
-                    return normal < o.normal;
-                if (attribute != o.attribute)
-                    return attribute < o.attribute;
-                return vertex < o.vertex;
-            }
+        // Vertices equal in position, normal and attribute index are one; the distinct ones,
+        // each the first of its kind, are ordered by position, normal and attribute index.
+        // They are found once through their first occurrences, then only they are sorted.
+        const auto key = [&](uint32_t v) {
+            return std::array<int32_t, 3>{p.mPositions[v], normals ? p.mNormals[v] : 0, attributes ? p.mAttributes[v] : 0};
         };
-        std::vector<Key> keys(n);
-        for (uint32_t v = 0; v < n; ++v)
-            keys[v] = {p.mPositions[v], normals ? p.mNormals[v] : 0, attributes ? p.mAttributes[v] : 0, v};
-        std::sort(keys.begin(), keys.end());
-        std::vector<uint32_t> order(n);
-        for (uint32_t i = 0; i < n; ++i)
-            order[i] = keys[i].vertex;
-        std::vector<uint32_t> remap(n);
+        std::vector<uint32_t> firstNumber;
+        const uint32_t count = NumberFirstOccurrences(
+            uint32_t(n),
+            [&key](uint32_t v) {
+                const std::array<int32_t, 3> k = key(v);
+                uint32_t h = uint32_t(k[0]) * 0x9E3779B1u;
+                h = (h ^ uint32_t(k[1])) * 0x85EBCA77u;
+                return (h ^ uint32_t(k[2])) * 0xC2B2AE3Du;
+            },
+            [&key](uint32_t a, uint32_t b) { return key(a) == key(b); },
+            [&p](uint32_t v) { return &p.mPositions[v]; }, firstNumber);
         std::vector<uint32_t> distinct;
-        for (uint32_t v : order) {
-            bool same = !distinct.empty();
-            if (same) {
-                const uint32_t d = distinct.back();
-                same = p.mPositions[v] == p.mPositions[d] && (!normals || p.mNormals[v] == p.mNormals[d]) &&
-                       (!attributes || p.mAttributes[v] == p.mAttributes[d]);
-            }
-            if (!same)
+        distinct.reserve(count);
+        for (uint32_t v = 0; v < n; ++v)
+            if (firstNumber[v] == distinct.size())
                 distinct.push_back(v);
-            remap[v] = uint32_t(distinct.size() - 1);
-        }
+        std::sort(distinct.begin(), distinct.end(), [&key](uint32_t a, uint32_t b) { return key(a) < key(b); });
+        std::vector<uint32_t> rank(count);
+        for (uint32_t k = 0; k < count; ++k)
+            rank[firstNumber[distinct[k]]] = k;
+        std::vector<uint32_t> remap(n);
+        for (uint32_t v = 0; v < n; ++v)
+            remap[v] = rank[firstNumber[v]];
         for (int32_t& index : p.mTriangles)
             if (index >= 0 && size_t(index) < n)
                 index = int32_t(remap[size_t(index)]);

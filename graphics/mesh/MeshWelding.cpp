@@ -1,10 +1,10 @@
 #include "graphics/mesh/MeshWelding.h"
 
+#include "graphics/mesh/FirstOccurrences.h"
 #include "graphics/mesh/MeshPruning.h"
 #include "graphics/mesh/MeshTopology.h"
 #include "graphics/mesh/MeshYield.h"
 #include "graphics/mesh/RefCountedVector.h"
-#include "graphics/mesh/WeldMap.h"
 
 #include "app/kernel/render/MeshData.h"
 
@@ -16,31 +16,86 @@
 
 namespace {
 
-struct Position
+// The bits of a coordinate, -0 taken as +0 so that equal coordinates hash alike.
+uint32_t CoordinateBits(const uint8_t* at)
 {
-    float x, y, z;
-};
+    float c;
+    std::memcpy(&c, at, 4);
+    const float sum = c + 0.0f;
+    uint32_t bits = 0;
+    std::memcpy(&bits, &sum, 4);
+    return bits;
+}
 
+float Coordinate(const uint8_t* at)
+{
+    float c;
+    std::memcpy(&c, at, 4);
+    return c;
+}
+
+// Positions (the first 12 bytes of each element) named by their element number.
 struct PositionHasher
 {
-    uint32_t operator()(const Position& p) const { return PositionHash(p.x, p.y, p.z); }
+    const uint8_t* mData;
+    size_t mStride;
+    uint32_t operator()(uint32_t element) const
+    {
+        const uint8_t* at = mData + size_t(element) * mStride;
+        uint32_t h = CoordinateBits(at) * 0x9E3779B1u;
+        h = (h ^ CoordinateBits(at + 4)) * 0x85EBCA77u;
+        return (h ^ CoordinateBits(at + 8)) * 0xC2B2AE3Du;
+    }
 };
 
 struct PositionEqual
 {
-    bool operator()(const Position& a, const Position& b) const { return a.x == b.x && a.y == b.y && a.z == b.z; }
+    const uint8_t* mData;
+    size_t mStride;
+    bool operator()(uint32_t a, uint32_t b) const
+    {
+        const uint8_t* p = mData + size_t(a) * mStride;
+        const uint8_t* q = mData + size_t(b) * mStride;
+        return Coordinate(p) == Coordinate(q) && Coordinate(p + 4) == Coordinate(q + 4) &&
+               Coordinate(p + 8) == Coordinate(q + 8);
+    }
 };
 
+// Elements of mLength bytes named by their element number: four bytes at a time, then the
+// bytes left. kLength, when not 0, is the length known at compile time.
+template <size_t kLength>
 struct BytesHasher
 {
+    static constexpr size_t kFixed = kLength;
+    const uint8_t* mData;
     size_t mLength;
-    uint32_t operator()(const uint8_t* key) const { return Zo::StdC::FNV1Hash(key, mLength); }
+    const uint8_t* At(uint32_t element) const { return mData + size_t(element) * Length(); }
+    size_t Length() const { return kLength ? kLength : mLength; }
+    uint32_t operator()(uint32_t element) const
+    {
+        const uint8_t* key = At(element);
+        const size_t length = Length();
+        uint32_t h = 0x811C9DC5u;
+        size_t i = 0;
+        for (; i + 4 <= length; i += 4) {
+            uint32_t word = 0;
+            std::memcpy(&word, key + i, 4);
+            h = (h ^ word) * 0x9E3779B1u;
+        }
+        for (; i < length; ++i)
+            h = (h ^ key[i]) * 0x01000193u;
+        return h;
+    }
 };
 
+template <size_t kLength>
 struct BytesEqual
 {
-    size_t mLength;
-    bool operator()(const uint8_t* a, const uint8_t* b) const { return std::memcmp(a, b, mLength) == 0; }
+    BytesHasher<kLength> mElements;
+    bool operator()(uint32_t a, uint32_t b) const
+    {
+        return std::memcmp(mElements.At(a), mElements.At(b), mElements.Length()) == 0;
+    }
 };
 
 constexpr uint32_t kYieldEvery = 4096;
@@ -258,6 +313,25 @@ uint32_t PositionHash(float x, float y, float z)
     return Zo::StdC::FNV1Hash(bytes, sizeof(bytes));
 }
 
+// NumberFirstOccurrences over the elements of old.
+template <class THash, class TEqual>
+uint32_t NumberFirstOccurrences(const RefCountedArray& old, THash hash, TEqual equal, std::vector<uint32_t>& remap)
+{
+    return NumberFirstOccurrences(
+        old.mCount, hash, equal, [&old](uint32_t i) { return old.At(i); }, remap);
+}
+
+// Copies the first size bytes of the first occurrence of every number of remap from old into
+// data.
+void CopyFirstOccurrences(const RefCountedArray& old, const std::vector<uint32_t>& remap, size_t size,
+                          RefCountedArray& data)
+{
+    uint32_t k = 0;
+    for (uint32_t j = 0; j < old.mCount && k < data.mCount; ++j)
+        if (remap[j] == k)
+            std::memcpy(data.At(k++), old.At(j), size);
+}
+
 void WeldPositions(cMeshData& mesh)
 {
     ToMultiIndexed(mesh);
@@ -265,26 +339,16 @@ void WeldPositions(cMeshData& mesh)
     if (s < 0 || mesh.mStreams[size_t(s)].mDomain != kDomainPosition)
         return;
     const RefCountedArray old = mesh.mStreams[size_t(s)].mData;
-    std::vector<uint32_t> remap(old.mCount);
-    std::vector<Position> unique;
-    tWeldMap<Position, PositionHasher, PositionEqual> map{PositionHasher{}, PositionEqual{}};
-    map.ReserveNodes(old.mCount);
-    unique.reserve(old.mCount);
-    for (uint32_t i = 0; i < old.mCount; ++i) {
-        Position position;
-        std::memcpy(&position, old.At(i), sizeof(position));
-        if (const uint32_t* found = map.FindOrInsert(position, uint32_t(unique.size()))) {
-            remap[i] = *found;
-        } else {
-            remap[i] = uint32_t(unique.size());
-            unique.push_back(position);
-        }
-    }
-    RefCountedArray welded = NewVectorArray(uint32_t(unique.size()), 12);
-    if (!unique.empty())
-        std::memcpy(welded.mData, unique.data(), unique.size() * 12);
+    if (old.mCount > 0 && (!old.mData || old.mItemSize < 12))
+        return;
+    std::vector<uint32_t> remap;
+    const size_t stride = old.mItemSize;
+    const uint32_t n =
+        NumberFirstOccurrences(old, PositionHasher{old.mData, stride}, PositionEqual{old.mData, stride}, remap);
+    RefCountedArray welded = NewVectorArray(n, 12);
+    CopyFirstOccurrences(old, remap, 12, welded);
     mesh.mStreams[size_t(s)].mData = welded;
-    RewriteIndexArrays(mesh, s, remap, uint32_t(unique.size()));
+    RewriteIndexArrays(mesh, s, remap, n);
 }
 
 void WeldStream(cMeshData& mesh, int32_t s)
@@ -297,23 +361,22 @@ void WeldStream(cMeshData& mesh, int32_t s)
     const size_t size = old.mItemSize;
     if (!old.mData || count == 0)
         return;
-    std::vector<uint32_t> remap(count);
-    tWeldMap<const uint8_t*, BytesHasher, BytesEqual> set{BytesHasher{size}, BytesEqual{size}};
-    set.ReserveNodes(count);
+    std::vector<uint32_t> remap;
+    const auto number = [&old, &remap](auto elements) {
+        return NumberFirstOccurrences(old, elements, BytesEqual<decltype(elements)::kFixed>{elements}, remap);
+    };
     uint32_t n = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        if (const uint32_t* found = set.FindOrInsert(old.At(i), n))
-            remap[i] = *found;
-        else
-            remap[i] = n++;
+    switch (size) { // the common lengths compare and hash without loops
+    case 4: n = number(BytesHasher<4>{old.mData, size}); break;
+    case 8: n = number(BytesHasher<8>{old.mData, size}); break;
+    case 12: n = number(BytesHasher<12>{old.mData, size}); break;
+    case 16: n = number(BytesHasher<16>{old.mData, size}); break;
+    default: n = number(BytesHasher<0>{old.mData, size}); break;
     }
     RefCountedArray& data = mesh.mStreams[size_t(s)].mData;
     if (!data.Allocate(n, uint16_t(size)))
         return; // the array is empty now; the old data stays with old
-    uint32_t k = 0;
-    for (uint32_t j = 0; j < count; ++j)
-        if (remap[j] == k)
-            std::memcpy(data.At(k++), old.At(j), size);
+    CopyFirstOccurrences(old, remap, size, data);
     RewriteIndexArrays(mesh, s, remap, n);
 }
 

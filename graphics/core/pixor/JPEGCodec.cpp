@@ -2,6 +2,11 @@
 // files, writes baseline grey, RGB and four-channel files. Four-channel files carry an
 // APP13 marker "PIXORARGB" right after SOI; the comment travels as a COM marker.
 //
+// Info reads the whole file in the library's buffered-image mode: the entropy-coded blocks
+// of every scan are kept, so that errors and the markers after the image data are seen, and
+// the decompressor stays with the reader handle. The Read that follows turns those blocks
+// into pixels, so a file is decoded once; a Read without that Info decodes the file itself.
+//
 // libjpeg leaves through a long jump on every error. The functions that call setjmp and the
 // library hold only plain data (no destructors) between the two; the libjpeg objects live
 // in a job record that the caller destroys.
@@ -53,7 +58,7 @@ struct JPEGReadJob
     bool mFourChannel;
     char mComment[1024];
     bool mCreated;
-    // Read
+    // Read: the caller's block (checked against the file) and where the rows go.
     const ImageInfo* mInfo;
     uint8_t* mPixels;
     int32_t mPitch;
@@ -190,64 +195,139 @@ int32_t ReadHeader(JPEGReadJob* job)
     return 1;
 }
 
-// Decompresses every scanline, storing them when the job has pixels. 0 on any error.
+// Chooses the output: RGB files come out of the library as blue, green, red, alpha 255 where
+// it can write that form itself.
+void ChooseOutput(j_decompress_ptr cinfo)
+{
+#ifdef JCS_EXTENSIONS
+    if (cinfo->out_color_space == JCS_RGB)
+        cinfo->out_color_space = JCS_EXT_BGRA;
+#else
+    (void)cinfo;
+#endif
+}
+
+// Whether the library's rows are already in the stored form (grey, or blue, green, red, alpha).
+bool RowsInPlace(j_decompress_ptr cinfo)
+{
+#ifdef JCS_EXTENSIONS
+    if (cinfo->out_color_space == JCS_EXT_BGRA)
+        return true;
+#endif
+    return cinfo->output_components == 1;
+}
+
+// Stores one row of four components (four-channel or CMYK data) or of three (RGB, where the
+// library cannot write the stored form itself) as 32-bit pixels.
+void StoreConverted(const JPEGReadJob* job, const JSAMPLE* from, uint8_t* to, JDIMENSION width, int32_t components)
+{
+    for (JDIMENSION x = 0; x < width; ++x, from += components, to += 4)
+    {
+        if (components == 4 && job->mFourChannel)
+        {
+            to[0] = from[3];
+            to[1] = from[2];
+            to[2] = from[1];
+            to[3] = from[0];
+        }
+        else if (components == 4)
+        {
+            const int32_t black = from[3];
+            to[0] = uint8_t(std::max(0, 255 - (from[2] + black)));
+            to[1] = uint8_t(std::max(0, 255 - (from[1] + black)));
+            to[2] = uint8_t(std::max(0, 255 - (from[0] + black)));
+            to[3] = 255;
+        }
+        else
+        {
+            to[0] = from[2];
+            to[1] = from[1];
+            to[2] = from[0];
+            to[3] = 255;
+        }
+    }
+}
+
+// Checks the caller's block against the output, then reads every scanline of the output
+// pass, storing the rows above the block's height: grey and blue, green, red, alpha rows are
+// written by the library in place, others pass through a scratch row. Runs under the
+// caller's long jump; false when the block does not fit.
+bool StoreRows(JPEGReadJob* job)
+{
+    j_decompress_ptr cinfo = &job->mCinfo;
+    const int32_t components = cinfo->output_components;
+    const JDIMENSION width = cinfo->output_width;
+    const int32_t bits = components == 1 ? 8 : 32;
+    if (job->mInfo->mWidth != int32_t(width) || job->mInfo->mBitsPerPixel != bits ||
+        int64_t(job->mPitch) < int64_t(width) * (bits / 8) || job->mInfo->mHeight < 0 ||
+        uint32_t(job->mInfo->mHeight) > cinfo->output_height)
+        return false;
+    const bool inPlace = RowsInPlace(cinfo);
+    const JDIMENSION stored = JDIMENSION(job->mInfo->mHeight);
+    constexpr int32_t kMaxRows = 4;
+    const int32_t batch = std::clamp(cinfo->rec_outbuf_height, 1, kMaxRows);
+    JSAMPARRAY scratch = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
+                                                     width * JDIMENSION(components), JDIMENSION(batch));
+    JSAMPROW rows[kMaxRows];
+    while (cinfo->output_scanline < cinfo->output_height)
+    {
+        const JDIMENSION y = cinfo->output_scanline;
+        for (int32_t i = 0; i < batch; ++i)
+        {
+            const JDIMENSION row = y + JDIMENSION(i);
+            rows[i] = inPlace && row < stored ? job->mPixels + int64_t(row) * job->mPitch : scratch[i];
+        }
+        const JDIMENSION got = jpeg_read_scanlines(cinfo, rows, JDIMENSION(batch));
+        if (inPlace)
+            continue;
+        for (JDIMENSION i = 0; i < got && y + i < stored; ++i)
+            StoreConverted(job, scratch[i], job->mPixels + int64_t(y + i) * job->mPitch, width, components);
+    }
+    return true;
+}
+
+// Info's pass: reads every scan to the end of the file in buffered-image mode, keeping the
+// blocks for a later output pass. 0 on any error.
+int32_t ReadWholeFile(JPEGReadJob* job)
+{
+    if (setjmp(job->mError.mJump))
+        return 0;
+    j_decompress_ptr cinfo = &job->mCinfo;
+    ChooseOutput(cinfo);
+    cinfo->buffered_image = TRUE;
+    jpeg_start_decompress(cinfo);
+    int status = JPEG_SUSPENDED + 1;
+    while (status != JPEG_REACHED_EOI && status != JPEG_SUSPENDED)
+        status = jpeg_consume_input(cinfo);
+    return status == JPEG_REACHED_EOI ? 1 : 0;
+}
+
+// Read after Info: the output pass over the kept blocks of the final scan, then finish.
+// 0 on any error.
+int32_t OutputKept(JPEGReadJob* job)
+{
+    if (setjmp(job->mError.mJump))
+        return 0;
+    j_decompress_ptr cinfo = &job->mCinfo;
+    jpeg_start_output(cinfo, cinfo->input_scan_number);
+    if (!StoreRows(job))
+        return 0;
+    jpeg_finish_output(cinfo);
+    jpeg_finish_decompress(cinfo);
+    return 1;
+}
+
+// Read without a kept Info: decompresses and stores every scanline, then finishes. 0 on any
+// error.
 int32_t Decompress(JPEGReadJob* job)
 {
     if (setjmp(job->mError.mJump))
         return 0;
     j_decompress_ptr cinfo = &job->mCinfo;
+    ChooseOutput(cinfo);
     jpeg_start_decompress(cinfo);
-    const int32_t components = cinfo->output_components;
-    const JDIMENSION width = cinfo->output_width;
-    if (job->mPixels)
-    {
-        const int32_t bits = components == 1 ? 8 : 32;
-        if (job->mInfo->mWidth != int32_t(width) || job->mInfo->mBitsPerPixel != bits ||
-            int64_t(job->mPitch) < int64_t(width) * (bits / 8) || job->mInfo->mHeight < 0 ||
-            uint32_t(job->mInfo->mHeight) > cinfo->output_height)
-            return 0;
-    }
-    JSAMPARRAY row = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
-                                                 width * JDIMENSION(components), 1);
-    while (cinfo->output_scanline < cinfo->output_height)
-    {
-        const JDIMENSION y = cinfo->output_scanline;
-        jpeg_read_scanlines(cinfo, row, 1);
-        if (!job->mPixels || int64_t(y) >= job->mInfo->mHeight)
-            continue;
-        const JSAMPLE* from = row[0];
-        uint8_t* to = job->mPixels + int64_t(y) * job->mPitch;
-        if (components == 1)
-        {
-            std::memcpy(to, from, width);
-            continue;
-        }
-        for (JDIMENSION x = 0; x < width; ++x, from += components, to += 4)
-        {
-            if (components == 4 && job->mFourChannel)
-            {
-                to[0] = from[3];
-                to[1] = from[2];
-                to[2] = from[1];
-                to[3] = from[0];
-            }
-            else if (components == 4)
-            {
-                const int32_t black = from[3];
-                to[0] = uint8_t(std::max(0, 255 - (from[2] + black)));
-                to[1] = uint8_t(std::max(0, 255 - (from[1] + black)));
-                to[2] = uint8_t(std::max(0, 255 - (from[0] + black)));
-                to[3] = 255;
-            }
-            else
-            {
-                to[0] = from[2];
-                to[1] = from[1];
-                to[2] = from[0];
-                to[3] = 255;
-            }
-        }
-    }
+    if (!StoreRows(job))
+        return 0;
     jpeg_finish_decompress(cinfo);
     return 1;
 }
@@ -270,6 +350,13 @@ void DeleteReadJob(JPEGReadJob* job)
     if (job->mCreated)
         jpeg_destroy_decompress(&job->mCinfo);
     Free(job);
+}
+
+// Drops the decompressor an Info left with the handle.
+void ForgetKept(ReaderHandle* handle)
+{
+    DeleteReadJob(static_cast<JPEGReadJob*>(handle->mCodecData));
+    handle->mCodecData = nullptr;
 }
 
 int32_t JPEGDetect(Zo::IO::IStream* stream)
@@ -295,9 +382,10 @@ ImageInfo* JPEGInfo(void* opaque, int32_t index)
     auto* handle = static_cast<ReaderHandle*>(opaque);
     if (!handle || index != 0)
         return nullptr;
+    ForgetKept(handle);
     JPEGReadJob* job = NewReadJob(handle->mStream);
     ImageInfo* info = nullptr;
-    if (job && ReadHeader(job) && Decompress(job))
+    if (job && ReadHeader(job) && ReadWholeFile(job))
         info = NewImageInfo(kJPEGType);
     if (info)
     {
@@ -323,6 +411,8 @@ ImageInfo* JPEGInfo(void* opaque, int32_t index)
         info->mRedBits = info->mGreenBits = info->mBlueBits = 8;
         info->mDensity = c.saw_JFIF_marker ? float(c.X_density) : 0.0f;
         std::memcpy(info->mComment, job->mComment, sizeof(info->mComment));
+        handle->mCodecData = job;
+        return info;
     }
     DeleteReadJob(job);
     return info;
@@ -333,18 +423,28 @@ int32_t JPEGRead(void* opaque, const ImageInfo* info, void* pixels, int32_t pitc
     auto* handle = static_cast<ReaderHandle*>(opaque);
     if (!handle || !info || !pixels)
         return 0;
-    JPEGReadJob* job = NewReadJob(handle->mStream);
+    // The decompressor of the Info before, which has read the file, else a new one.
+    auto* job = static_cast<JPEGReadJob*>(handle->mCodecData);
+    handle->mCodecData = nullptr;
+    const bool kept = job != nullptr;
+    if (!job)
+        job = NewReadJob(handle->mStream);
     if (!job)
         return 0;
     job->mInfo = info;
     job->mPixels = static_cast<uint8_t*>(pixels);
     job->mPitch = pitch;
-    const int32_t ok = ReadHeader(job) && Decompress(job) ? 1 : 0;
+    const int32_t ok = (kept ? OutputKept(job) : ReadHeader(job) && Decompress(job)) ? 1 : 0;
     DeleteReadJob(job);
     return ok;
 }
 
-int32_t JPEGClose(void* handle) { return Free(handle); }
+int32_t JPEGClose(void* opaque)
+{
+    if (auto* handle = static_cast<ReaderHandle*>(opaque))
+        ForgetKept(handle);
+    return Free(opaque);
+}
 
 // ---------------------------------------------------------------------------------------
 // Writing

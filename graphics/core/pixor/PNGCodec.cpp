@@ -83,7 +83,6 @@ struct PNGReadJob
     png_infop mInfo = nullptr;
     PNGHeader mHeader = {};
     // Read
-    uint8_t* mTemp = nullptr;
     png_bytep* mRows = nullptr;
     uint8_t* mPixels = nullptr;
     int32_t mPitch = 0;
@@ -96,9 +95,7 @@ void DestroyReadJob(PNGReadJob& job)
         png_destroy_read_struct(&job.mPng, job.mInfo ? &job.mInfo : nullptr, nullptr);
     job.mPng = nullptr;
     job.mInfo = nullptr;
-    Free(job.mTemp);
     Free(job.mRows);
-    job.mTemp = nullptr;
     job.mRows = nullptr;
 }
 
@@ -275,27 +272,24 @@ void ReadRows(PNGReadJob* job)
         png_set_gray_to_rgb(job->mPng);
     if (h.mBufferBits == 16)
         png_set_swap(job->mPng); // 16-bit grey little-endian
+    if (h.mBufferBits == 32)
+    {
+        // 32-bit rows come out of the library as blue, green, red, alpha (255 where the file
+        // has no alpha), straight into the caller's rows.
+        png_set_bgr(job->mPng);
+        if (!(h.mColorType & PNG_COLOR_MASK_ALPHA))
+            png_set_filler(job->mPng, 0xFF, PNG_FILLER_AFTER);
+    }
     png_set_interlace_handling(job->mPng);
     png_read_update_info(job->mPng, job->mInfo);
     const size_t rowBytes = png_get_rowbytes(job->mPng, job->mInfo);
     job->mRows = static_cast<png_bytep*>(Alloc(sizeof(png_bytep) * h.mHeight));
     if (!job->mRows)
         return;
-    if (h.mBufferBits == 32)
-    {
-        job->mTemp = static_cast<uint8_t*>(Alloc(rowBytes * h.mHeight));
-        if (!job->mTemp)
-            return;
-        for (png_uint_32 y = 0; y < h.mHeight; ++y)
-            job->mRows[y] = job->mTemp + rowBytes * y;
-    }
-    else
-    {
-        if (rowBytes > size_t(job->mPitch))
-            return;
-        for (png_uint_32 y = 0; y < h.mHeight; ++y)
-            job->mRows[y] = job->mPixels + size_t(job->mPitch) * y;
-    }
+    if (rowBytes > size_t(job->mPitch))
+        return;
+    for (png_uint_32 y = 0; y < h.mHeight; ++y)
+        job->mRows[y] = job->mPixels + size_t(job->mPitch) * y;
     png_read_image(job->mPng, job->mRows);
     job->mResult = int32_t(rowBytes / h.mWidth); // bytes per pixel of the rows read
 }
@@ -320,21 +314,6 @@ int32_t PNGRead(void* opaque, const ImageInfo* info, void* pixels, int32_t pitch
         {
             ReadRows(&job);
             const int32_t channels = job.mResult;
-            if (channels && h.mBufferBits == 32)
-            {
-                for (png_uint_32 y = 0; y < h.mHeight; ++y)
-                {
-                    const uint8_t* from = job.mRows[y];
-                    uint8_t* to = job.mPixels + size_t(pitch) * y;
-                    for (png_uint_32 x = 0; x < h.mWidth; ++x, from += channels, to += 4)
-                    {
-                        to[0] = from[2];
-                        to[1] = from[1];
-                        to[2] = from[0];
-                        to[3] = channels == 4 ? from[3] : 255;
-                    }
-                }
-            }
             ok = channels ? 1 : 0;
         }
     }
