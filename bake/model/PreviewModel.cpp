@@ -45,7 +45,7 @@ bool CountingCreator(const CreatureModelOutput& output)
 // The model registered under the key, one reference; null when there is none.
 cGameModel* TakeModel(const Zo::ResourceKey& key)
 {
-    ResourceManager* resources = ResourceManager::Get();
+    ResourceManager* resources = GetResourceManager();
     IResourceObject* object = nullptr;
     if (!resources || !resources->GetResource({key.mInstance, kGameModelResourceType, key.mGroup}, &object) ||
         !object)
