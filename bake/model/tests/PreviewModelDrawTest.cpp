@@ -4,6 +4,7 @@
 
 #include "bake/model/CreatureModelBuild.h"
 #include "bake/model/PreviewModel.h"
+#include "bake/model/tests/support/TriangleSkin.h"
 
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/render/MeshData.h"
@@ -160,21 +161,7 @@ protected:
         app.SetFloat(56, 0.5f);
 
         // A one-triangle skin over one body part, in the plane y = 0 facing the camera.
-        auto* mesh = new Skinner::cSkinMesh();
-        mSkin.SetSkinMesh(mesh);
-        mesh->mPositions = {{-3, 0, -3}, {3, 0, -3}, {0, 0, 3}};
-        mesh->mNormals = {{0, -1, 0}};
-        mesh->mCornerPosition = {0, 1, 2};
-        mesh->mCornerNormal = {0, 0, 0};
-        mesh->mCornerUv = {-1, -1, -1};
-        mSkin.mVertexWeights.assign(3, Skinner::SkinVertexWeights{{0, 0, 0, 0}, {1, 0, 0, 0}});
-        mSkin.mPartData = new Skinner::cSkinPartData();
-        mSkin.mPartData->AddRef();
-        Skinner::SkinPartRecord body{};
-        body.mParent = -1;
-        body.mKind = Skinner::kPartKindTorso;
-        body.mScale = 1.0f;
-        mSkin.mPartData->mRecords = {body};
+        bakemodeltest::MakeTriangleSkin(mSkin, {{{-3, 0, -3}, {3, 0, -3}, {0, 0, 3}}}, false);
     }
     void TearDown() override
     {

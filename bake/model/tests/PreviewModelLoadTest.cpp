@@ -4,6 +4,7 @@
 #include "bake/model/CreatureModelBuild.h"
 #include "bake/model/CreatureModelVariants.h"
 #include "bake/model/PreviewModel.h"
+#include "bake/model/tests/support/TriangleSkin.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
@@ -28,24 +29,7 @@ protected:
         mPrevious = GetResourceManager();
         SetResourceManager(&mResources);
         ASSERT_NE(CreateResourceCache(&mResources), nullptr);
-        auto* mesh = new Skinner::cSkinMesh();
-        mSkin.SetSkinMesh(mesh);
-        mesh->mPositions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-        mesh->mNormals = {{0, 0, 1}};
-        mesh->mCornerPosition = {0, 1, 2};
-        mesh->mCornerNormal = {0, 0, 0};
-        mesh->mCornerUv = {-1, -1, -1};
-        mSkin.mVertexWeights.assign(3, Skinner::SkinVertexWeights{{0, 0, 0, 0}, {1, 0, 0, 0}});
-        mSkin.mPartData = new Skinner::cSkinPartData();
-        mSkin.mPartData->AddRef();
-        Skinner::SkinPartRecord body{}, eye{};
-        body.mParent = -1;
-        body.mKind = Skinner::kPartKindTorso;
-        body.mScale = eye.mScale = 1.0f;
-        eye.mParent = 0;
-        eye.mIndex = 1;
-        eye.mKind = Skinner::kPartKindAttached;
-        mSkin.mPartData->mRecords = {body, eye};
+        bakemodeltest::MakeTriangleSkin(mSkin, {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}, true);
     }
     void TearDown() override
     {

@@ -4,6 +4,7 @@
 #include "bake/model/PreviewModel.h"
 
 #include "bake/model/CreatureModelBuild.h"
+#include "bake/model/tests/support/TriangleSkin.h"
 #include "editor/model/EditorModel.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/tests/support/PartTestTree.h"
@@ -41,28 +42,7 @@ protected:
         mPrevious = CreatureModelCreatorSlot();
         CreatureModelCreatorSlot() = &Capture;
         // A one-triangle skin with weights over a body and an eye on it.
-        auto* mesh = new Skinner::cSkinMesh();
-        mSkin.SetSkinMesh(mesh);
-        mesh->mPositions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-        mesh->mNormals = {{0, 0, 1}};
-        mesh->mCornerPosition = {0, 1, 2};
-        mesh->mCornerNormal = {0, 0, 0};
-        mesh->mCornerUv = {-1, -1, -1};
-        mSkin.mVertexWeights.assign(3, Skinner::SkinVertexWeights{{0, 0, 0, 0}, {1, 0, 0, 0}});
-        mSkin.mPartData = new Skinner::cSkinPartData();
-        mSkin.mPartData->AddRef();
-        mSkin.mPartData->mCapabilityCodes = {kEyeCode};
-        Skinner::SkinPartRecord body{}, eye{};
-        body.mParent = -1;
-        body.mKind = Skinner::kPartKindTorso;
-        body.mScale = eye.mScale = 1.0f;
-        eye.mParent = 0;
-        eye.mIndex = 1;
-        eye.mKind = Skinner::kPartKindAttached;
-        eye.mPosition[0] = 1.0f;
-        eye.mCapabilityFirst = 0;
-        eye.mCapabilityCount = 1;
-        mSkin.mPartData->mRecords = {body, eye};
+        bakemodeltest::MakeTriangleSkin(mSkin, {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}, true, kEyeCode);
         mSkin.mPartData->SetResourceKey({0x1234u, 0x2B978C46u, 0x42626200u});
     }
     void TearDown() override { CreatureModelCreatorSlot() = mPrevious; }

@@ -12,6 +12,7 @@
 #include "bake/model/CreatureModelBuild.h"
 #include "bake/model/PreviewMaterials.h"
 #include "bake/model/PreviewModel.h"
+#include "bake/model/tests/support/TriangleSkin.h"
 #include "graphics/core/textures/MaterialInfo.h"
 #include "skinner/CreatureSkin.h"
 #include "skinner/SkinMesh.h"
@@ -333,26 +334,7 @@ struct PreviewModel : Preview
     void SetUp() override
     {
         Preview::SetUp();
-        auto* mesh = new Skinner::cSkinMesh();
-        skin.SetSkinMesh(mesh);
-        mesh->mPositions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-        mesh->mNormals = {{0, 0, 1}};
-        mesh->mCornerPosition = {0, 1, 2};
-        mesh->mCornerNormal = {0, 0, 0};
-        mesh->mCornerUv = {-1, -1, -1};
-        skin.mVertexWeights.assign(3, Skinner::SkinVertexWeights{{0, 0, 0, 0}, {1, 0, 0, 0}});
-        skin.mPartData = new Skinner::cSkinPartData();
-        skin.mPartData->AddRef();
-        skin.mPartData->mCapabilityCodes = {0x657965u}; // "eye"
-        Skinner::SkinPartRecord body{}, eye{};
-        body.mParent = -1;
-        body.mKind = Skinner::kPartKindTorso;
-        body.mScale = eye.mScale = 1.0f;
-        eye.mParent = 0;
-        eye.mIndex = 1;
-        eye.mKind = Skinner::kPartKindAttached;
-        eye.mCapabilityCount = 1;
-        skin.mPartData->mRecords = {body, eye};
+        bakemodeltest::MakeTriangleSkin(skin, {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}, true, 0x657965u); // "eye"
         skin.mPartRects = {{0.25f, 0.5f, 0.75f, 1.0f}, {0, 0, 1, 1}};
         services.mpSkin = &skin;
         mPrevious = CreatureModelCreatorSlot();
