@@ -11,9 +11,7 @@
 #include "app/kernel/tests/FakePropertyManager.h"
 #include "compat/d3d9/D3D9Control.h"
 #include "compat/d3d9/d3d9.h"
-#include "compat/d3dx9/d3dx9.h"
 #include "graphics/core/materials/Material.h"
-#include "graphics/core/system/GraphicsObjects.h"
 #include "graphics/core/textures/GameModel.h"
 #include "graphics/mesh/instance/ModelInstance.h"
 #include "graphics/mesh/upload/MeshUpload.h"
@@ -21,59 +19,23 @@
 #include "graphics/world/Viewer.h"
 #include "graphics/world/models/ModelWorld.h"
 #include "graphics/world/models/ModelWorldManager.h"
+#include "graphics/world/tests/FlatColourDraw.h"
 #include "graphics/world/tests/HeadlessDevice.h"
-#include "platform/src/graphics/core/device/target/dx9/DriverLink.h"
-#include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
-#include "platform/src/graphics/core/device/target/dx9/RenderStateDescription.h"
-#include "platform/src/graphics/core/device/target/dx9/ShaderPipeline.h"
-#include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 #include "skinner/CreatureSkin.h"
 #include "skinner/SkinMesh.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 
 namespace {
-
-namespace g = tz::graphics;
 
 constexpr uint32_t kWidth = 640, kHeight = 480;
 constexpr uint32_t kClear = 0xFF203040u;
 constexpr uint32_t kLodKey = 0x00F9EFBB;
 constexpr uint32_t kModels = 0x12340000;
 
-const char* const kVertexText = "float4x4 worldViewProjection : register(c0);\n"
-                                "float4 main(float3 p : POSITION) : POSITION\n"
-                                "{ return mul(float4(p, 1), worldViewProjection); }\n";
-const char* const kPixelText = "float4 main() : COLOR { return float4(0, 1, 0, 1); }\n";
-
-IDirect3DDevice9* gDevice = nullptr;
-ID3DXConstantTable* gTable = nullptr;
-IDirect3DVertexShader9* gVertexShader = nullptr;
-IDirect3DPixelShader9* gPixelShader = nullptr;
 cGameModel* gModel = nullptr;
 Materials::cMaterial* gMaterial = nullptr;
-
-int PreviewPrepare(g::Geometry*)
-{
-    const float* w = g::link::WorldMatrix();
-    const D3DMATRIX& vp = g::Driver().camera.viewProjection;
-    D3DXMATRIX m{};
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-        {
-            float sum = 0;
-            for (int k = 0; k < 4; ++k)
-                sum += w[r * 4 + k] * vp.m[k][c];
-            m.m[r][c] = sum;
-        }
-    gDevice->SetVertexShader(gVertexShader);
-    gDevice->SetPixelShader(gPixelShader);
-    gTable->SetMatrix(gDevice, gTable->GetConstantByName(nullptr, "worldViewProjection"), &m);
-    return 1;
-}
 
 // The preview build's model creation: the merged mesh compiled with the test's material.
 bool CompileModel(const CreatureModelOutput& output)
@@ -100,32 +62,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(StartHeadlessDevice(mHeadless, true)) << compat::d3d9::RendererLine();
-        gDevice = mHeadless.device;
         AttachBackBuffer(mHeadless);
         RegisterEngineShaderData();
-        ID3DXBuffer* code = nullptr;
-        ASSERT_EQ(D3DXCompileShader(kVertexText, uint32_t(std::strlen(kVertexText)), nullptr, nullptr, "main", "vs_2_0",
-                                    0, &code, nullptr, &gTable),
-                  S_OK);
-        ASSERT_EQ(gDevice->CreateVertexShader(static_cast<const uint32_t*>(code->GetBufferPointer()), &gVertexShader),
-                  D3D_OK);
-        code->Release();
-        ASSERT_EQ(D3DXCompileShader(kPixelText, uint32_t(std::strlen(kPixelText)), nullptr, nullptr, "main", "ps_2_0", 0,
-                                    &code, nullptr, nullptr),
-                  S_OK);
-        ASSERT_EQ(gDevice->CreatePixelShader(static_cast<const uint32_t*>(code->GetBufferPointer()), &gPixelShader),
-                  D3D_OK);
-        code->Release();
-        mPipeline.prepare = PreviewPrepare;
-        g::link::SetCurrentPipeline(&mPipeline);
-        const uint32_t size = g::RenderStateDescription::GetSizeRequirements(4).kinds[0].size;
-        mDescription = std::aligned_alloc(16, (size + 15) & ~15u);
-        g::RenderStateDescription* d = g::RenderStateDescription::Init(mDescription, 0, 4);
-        d->SetRenderState(D3DRS_CULLMODE, 1, false); // both faces
-        d->SetPrimitiveType(D3DPT_TRIANGLELIST);
-        mBlock = CreateRenderStateBlock(d);
+        ASSERT_TRUE(StartFlatColourDraw(mHeadless.device, "float4(0, 1, 0, 1)"));
         mMaterial.mPasses[0] = {0, 1};
-        mMaterial.mStates[0] = mBlock;
+        mMaterial.mStates[0] = FlatColourState();
         gMaterial = &mMaterial;
 
         mPreviousCreator = CreatureModelCreatorSlot();
@@ -142,17 +83,7 @@ protected:
         list->SetProperty(kLodKey, lod);
         mProperties.Add(list);
 
-        // At the origin looking along +y with z up; 90 degrees vertically over a 4:3 window.
-        ASSERT_TRUE(mViewer.Initialize(false));
-        mViewer.SetRenderPass(0, 0);
-        Transform camera;
-        mViewer.SetCameraTransform(camera);
-        mViewer.SetAspectRatio(float(kWidth) / float(kHeight));
-        mViewer.SetFieldOfView(90.0f);
-        mViewer.SetNearClip(1.0f);
-        mViewer.SetFarClip(100.0f);
-        const float distances[4] = {50, 60, 100, 200};
-        mViewer.SetDistances(distances);
+        ASSERT_TRUE(StartTestViewer(mViewer, kWidth, kHeight));
         mViewers[0] = &mViewer;
         cDirectPropertyList& app = AppPropertyList();
         app.SetBool(5, true);
@@ -176,27 +107,11 @@ protected:
         }
         CreatureModelCreatorSlot() = mPreviousCreator;
         mViewer.Shutdown();
-        g::link::SetCurrentPipeline(nullptr);
+        StopFlatColourDraw();
         if (gModel)
             gModel->Release();
         gModel = nullptr;
         gMaterial = nullptr;
-        if (mBlock)
-            DestroyRenderStateBlock(mBlock);
-        if (mDescription)
-        {
-            static_cast<g::RenderStateDescription*>(mDescription)->Clear();
-            std::free(mDescription);
-        }
-        if (gTable)
-            gTable->Release();
-        if (gVertexShader)
-            gVertexShader->Release();
-        if (gPixelShader)
-            gPixelShader->Release();
-        gTable = nullptr;
-        gVertexShader = nullptr;
-        gPixelShader = nullptr;
         cDirectPropertyList& app = AppPropertyList();
         for (uint32_t id : {5u, 11u, 39u, 56u})
             app.SetInt32(id, 0);
@@ -213,9 +128,6 @@ protected:
     CreatureModelCreator mPreviousCreator = nullptr;
     cViewer mViewer;
     IViewer* mViewers[4] = {};
-    g::Pipeline mPipeline{};
-    void* mDescription = nullptr;
-    g::RenderStateBlock* mBlock = nullptr;
     Materials::cMaterial mMaterial;
     Skinner::cCreatureSkin mSkin;
 };
@@ -236,12 +148,12 @@ TEST_F(PreviewModelDrawTest, ThePreviewTriangleLandsWhereTheCameraProjectsIt)
     r->transform.SetPosition(position);
     r->radius = 4.5f;
 
-    ASSERT_EQ(gDevice->BeginScene(), D3D_OK);
-    ASSERT_EQ(gDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(mHeadless.device->BeginScene(), D3D_OK);
+    ASSERT_EQ(mHeadless.device->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0), D3D_OK);
     mWorld->Render(0, mViewers, nullptr);
-    ASSERT_EQ(gDevice->EndScene(), D3D_OK);
-    ASSERT_EQ(gDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    const std::vector<uint32_t> pixels = ReadBackBufferPixels(gDevice, kWidth, kHeight);
+    ASSERT_EQ(mHeadless.device->EndScene(), D3D_OK);
+    ASSERT_EQ(mHeadless.device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    const std::vector<uint32_t> pixels = ReadBackBufferPixels(mHeadless.device, kWidth, kHeight);
     ASSERT_EQ(pixels.size(), size_t(kWidth) * kHeight);
     auto at = [&](uint32_t x, uint32_t y) { return pixels[size_t(y) * kWidth + x] & 0xFFFFFFu; };
     // Worked by hand: a point (x, 10, z) lands at column 320 + 24 x and row 240 - 24 z, so the
