@@ -52,6 +52,7 @@ struct EditorThumbnailRequest;
 class IEditorGraphics;
 class IViewer;
 class IEditorPreviewWorld;
+class cPreviewModelHolder;
 class IEditorHeldInteraction;
 class ICursorManager;
 
@@ -540,6 +541,13 @@ public:
     // Adds an instance of kind 0 (the edited model), 1 (one more clone) or 2 (the saved copy);
     // true when the slot of the kind holds an instance.
     bool CreatePreviewInstance(int32_t kind, uint32_t existing);
+    // The edited creature's preview model built from the live set's skin (the holder keeping
+    // the enlarged rig and the preview's materials), and the preview entered with it: its
+    // instance added when there is a preview world. False when there is no skin to build from.
+    bool BuildPreviewModelForEdit();
+    bool EnterPreview();
+    // The preview's model holder; null until a preview model was built.
+    const cPreviewModelHolder* GetPreviewModel() const { return mpPreviewModel; }
     // Removes the instance of the slot from the preview world and clears the slot.
     void RemovePreviewInstance(uint32_t& slot);
     void SetAnimationActive(bool on);
@@ -782,6 +790,7 @@ protected:
     // Makes the preview world when the configuration asks for one.
     void MakePreviewWorldForEdit();
     void ShutdownPreviewWorld();
+    void ReleasePreviewModel();
 
     // One message registration: the server and the ids, removed as they were made.
     struct Registration
@@ -911,6 +920,7 @@ protected:
     float mIdleThreshold = 30000.0f;
     float mIdleCountdown = 0;
     IEditorPreviewWorld* mpPreviewWorld = nullptr; // counted
+    cPreviewModelHolder* mpPreviewModel = nullptr;  // owned
     uint32_t mPreviewInstance = 0xFFFFFFFFu;
     uint32_t mSavedCopyInstance = 0xFFFFFFFFu;
     std::vector<uint32_t> mCloneInstances;

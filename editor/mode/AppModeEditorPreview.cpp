@@ -12,7 +12,12 @@
 #include "editor/model/EditorSingletons.h"
 #include "editor/ui/IEditorPreviewWorld.h"
 
+#include "app/kernel/AppLog.h"
 #include "app/kernel/PropertyList.h"
+#include "bake/model/PreviewMaterials.h"
+#include "bake/model/PreviewModel.h"
+#include "graphics/core/textures/MaterialInfo.h"
+#include "skinner/CreatureSkin.h"
 
 #include "Core/AxlKernel/memory/IntrusivePtr.h"
 
@@ -63,11 +68,57 @@ void cAppModeEditorBase::ShutdownPreviewWorld()
         mpPreviewWorld->Shutdown();
         zostl::IntrusivePtrReset(mpPreviewWorld);
     }
+    ReleasePreviewModel();
     mbPreviewBuilt = 0;
     mbAnimationActive = 0;
     mPreviewInstance = kNone;
     mSavedCopyInstance = kNone;
     mCloneInstances.clear();
+}
+
+void cAppModeEditorBase::ReleasePreviewModel()
+{
+    delete mpPreviewModel;
+    mpPreviewModel = nullptr;
+}
+
+bool cAppModeEditorBase::BuildPreviewModelForEdit()
+{
+    Skinner::cCreatureSkin* skin = mpSaveServices ? mpSaveServices->GetSkinResult(EditorBakeSet::kLive) : nullptr;
+    if (!skin || !mpModel)
+        return false;
+    if (!mpSaveServices->IsSkinResultConsistent(EditorBakeSet::kLive))
+        mpSaveServices->RebuildSkin(EditorBakeSet::kLive);
+    if (!mpPreviewModel)
+        mpPreviewModel = new cPreviewModelHolder;
+    // The shown creature's eyes, ears, mouths, hands and feet stand out in the preview.
+    if (!BuildPreviewModel(*skin, mpModel, *mpPreviewModel, true, nullptr))
+    {
+        AppLog("editor: no preview model built");
+        return false;
+    }
+    // The preview draws with its own materials: the model's, and one per shown part.
+    cTexture* const textures[3] = {nullptr, nullptr, nullptr};
+    PreviewMaterials materials;
+    SetupPreviewMaterials(*mpModel, *skin, skin->GetModelKind(), textures, materials);
+    mpPreviewModel->SetMaterial(materials.mModel);
+    for (cMaterialInfo*& m : mpPreviewModel->mPartMaterials)
+        if (m)
+            m->Release();
+    mpPreviewModel->mPartMaterials.swap(materials.mParts);
+    materials.mParts.clear();
+    AppLog("editor: preview model built, %d joints, %d palette segments", mpPreviewModel->mJointCount,
+           mpPreviewModel->mSegmentCount);
+    return true;
+}
+
+bool cAppModeEditorBase::EnterPreview()
+{
+    if (!BuildPreviewModelForEdit())
+        return false;
+    if (mpPreviewWorld && mPreviewInstance == kNone)
+        CreatePreviewInstance(IEditorPreviewWorld::kEdited, kNone);
+    return true;
 }
 
 bool cAppModeEditorBase::HasLiveSkin() const
@@ -109,6 +160,9 @@ bool cAppModeEditorBase::CreatePreviewInstance(int32_t kind, uint32_t existing)
         {
             mpPreviewWorld->SetUpInstance(slot, kind == IEditorPreviewWorld::kSaved ? kSavedGroup : kEditedGroup,
                                           kind != IEditorPreviewWorld::kClone);
+            // The edited creature's instance shows the preview model.
+            if (kind == IEditorPreviewWorld::kEdited && !mpPreviewModel)
+                BuildPreviewModelForEdit();
             if ((!mpModel || !mpModel->FindRootFlag7Rigblock()) && !mbPreviewInstanceOption)
                 mpPreviewWorld->SetInstanceAnimation(slot, false);
             if (kind == IEditorPreviewWorld::kClone)

@@ -184,6 +184,11 @@ void cEditorModeCommand::Editor(LineScript::Line& line)
         mMode.ValidationMasks(masks);
         mMode.LoadModel(key, masks, false);
     }
+    else if (is("preview") && count == 1)
+    {
+        if (!mMode.EnterPreview())
+            Print("no skin to preview\n");
+    }
     else if (is("zcorp") && count == 1)
     {
         std::snprintf(buffer, sizeof buffer, "ZCorp Score: %d\n", mMode.GetZCorpScore());

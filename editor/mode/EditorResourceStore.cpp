@@ -513,6 +513,11 @@ bool cEditorResourceStore::IsSkinResultConsistent(EditorBakeSet which)
     return creature.mSkinMesh && creature.mVertexWeights.size() == creature.mSkinMesh->mPositions.size();
 }
 
+Skinner::cCreatureSkin* cEditorResourceStore::GetSkinResult(EditorBakeSet which)
+{
+    return HasSkinResult(which) ? &GetBakeSet(which)->GetSkin(1)->CreatureSkin() : nullptr;
+}
+
 bool cEditorResourceStore::WriteTextures(EditorBakeSet which, const std::u16string& folder, const std::u16string& name)
 {
     cBakedTextureSet* set = GetBakeSet(which);

@@ -114,6 +114,7 @@ public:
     // weight record per mesh position.
     bool HasSkinResult(EditorBakeSet set) override;
     bool IsSkinResultConsistent(EditorBakeSet set) override;
+    Skinner::cCreatureSkin* GetSkinResult(EditorBakeSet set) override;
     // The three textures as folder/name_00_diffuse.tga and its two neighbours.
     bool WriteTextures(EditorBakeSet set, const std::u16string& folder, const std::u16string& name) override;
     // The XML model export into folder/file.xsf, .xmf (and .blocks): of the live set's creature

@@ -16,6 +16,9 @@ class IDatabase;
 class IEditorModelWorld;
 class cEditorModel;
 class cEditorModelSnapshot;
+namespace Skinner {
+class cCreatureSkin;
+}
 
 // A key filter: -1 (0xFFFFFFFF) in a field matches anything; mMask is the group mask word.
 struct EditorKeyFilter
@@ -159,6 +162,8 @@ public:
     // The set's second skin result, and whether it holds one vertex record per mesh vertex.
     virtual bool HasSkinResult(EditorBakeSet set) { (void)set; return false; }
     virtual bool IsSkinResultConsistent(EditorBakeSet set) { (void)set; return false; }
+    // That skin result itself (null without one).
+    virtual Skinner::cCreatureSkin* GetSkinResult(EditorBakeSet set) { (void)set; return nullptr; }
     virtual bool WriteTextures(EditorBakeSet set, const std::u16string& folder, const std::u16string& name)
     {
         (void)set, (void)folder, (void)name;

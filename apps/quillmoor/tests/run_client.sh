@@ -439,6 +439,25 @@ if command -v xmllint >/dev/null; then
   xmllint --noout "$exported" "${exported%.xsf}.xmf" || fail "the exported files are not well-formed XML"
 fi
 
+# "editor preview" after the sample creature's load builds its preview model from the built
+# skin: the five parts' joints, and at least one palette segment.
+mkfifo "$work/preview.console"
+"$exe" "${args[@]}" <"$work/preview.console" >"$work/preview.out" 2>"$work/preview.log" &
+previewer=$!
+exec 3>"$work/preview.console"
+printf 'mode Editors\neditor load Editor!SampleCreature.crt\n' >&3
+for _ in $(seq 1 300); do
+  grep -Eq "editor: skin built, [1-9]|editor: no skin built" "$work/preview.log" && break
+  sleep 0.1
+done
+printf 'editor preview\nquit 6\n' >&3
+exec 3>&-
+wait "$previewer"
+code=$?
+[ "$code" -eq 6 ] || fail "the editor's preview run ended with $code: $(grep "editor" "$work/preview.log")"
+grep -Eq "editor: preview model built, [1-9][0-9]* joints, [1-9][0-9]* palette segments" "$work/preview.log" ||
+  fail "the sample creature's preview model was not built: $(grep "editor" "$work/preview.log")"
+
 # noMP: every thread of the process keeps to one processor; jobPriority is taken.
 "$exe" "${args[@]}" -multipleInstances -noMP -jobThreads:2 -jobPriority:1 2>"$work/nomp.log" &
 nomp=$!

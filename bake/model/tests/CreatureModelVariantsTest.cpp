@@ -5,6 +5,7 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/JobManager.h"
 #include "bake/model/CreatureModelBuild.h"
+#include "bake/model/tests/support/TriangleSkin.h"
 #include "skinner/CreatureSkin.h"
 #include "skinner/SkinMesh.h"
 
@@ -34,22 +35,7 @@ protected:
         mMain = mJobs.CreateThread(0xFFFFFFFFu, false, -1);
         mPreviousJobs = SetJobManager(&mJobs);
         // A one-triangle skin with weights, an eye part and a body.
-        auto* mesh = new Skinner::cSkinMesh();
-        mSkin.SetSkinMesh(mesh);
-        mesh->mPositions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-        mesh->mNormals = {{0, 0, 1}};
-        mesh->mCornerPosition = {0, 1, 2};
-        mesh->mCornerNormal = {0, 0, 0};
-        mesh->mCornerUv = {-1, -1, -1};
-        mSkin.mVertexWeights.assign(3, Skinner::SkinVertexWeights{{0, 0, 0, 0}, {1, 0, 0, 0}});
-        mSkin.mPartData = new Skinner::cSkinPartData();
-        mSkin.mPartData->AddRef();
-        Skinner::SkinPartRecord body{}, eye{};
-        body.mKind = Skinner::kPartKindTorso;
-        body.mScale = eye.mScale = 1.0f;
-        eye.mParent = 0;
-        eye.mKind = Skinner::kPartKindAttached;
-        mSkin.mPartData->mRecords = {body, eye};
+        bakemodeltest::MakeTriangleSkin(mSkin, {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}, true);
     }
     void TearDown() override
     {

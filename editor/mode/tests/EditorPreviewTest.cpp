@@ -9,6 +9,14 @@
 #include "editor/parts/EditorRigblock.h"
 #include "editor/tools/EditorEventMessage.h"
 
+#include "bake/model/CreatureModelBuild.h"
+#include "bake/model/PreviewMaterials.h"
+#include "bake/model/PreviewModel.h"
+#include "bake/model/tests/support/TriangleSkin.h"
+#include "graphics/core/textures/MaterialInfo.h"
+#include "skinner/CreatureSkin.h"
+#include "skinner/SkinMesh.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -315,6 +323,70 @@ TEST_F(Preview, AWheelGestureOverAFadedCursorStopsTheModelsOwnAnimation)
         part->Release();
         ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
     }
+}
+
+
+// The preview model of the edited creature: "editor preview" builds it from the live set's
+// skin, the holder keeping the enlarged rig while the skin's own rig stays as it was, and a
+// hidden part gets neither a part model nor a material.
+struct PreviewModel : Preview
+{
+    void SetUp() override
+    {
+        Preview::SetUp();
+        bakemodeltest::MakeTriangleSkin(skin, {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}, true, 0x657965u); // "eye"
+        skin.mPartRects = {{0.25f, 0.5f, 0.75f, 1.0f}, {0, 0, 1, 1}};
+        services.mpSkin = &skin;
+        mPrevious = CreatureModelCreatorSlot();
+        CreatureModelCreatorSlot() = [](const CreatureModelOutput&) { return true; };
+    }
+    void TearDown() override
+    {
+        CreatureModelCreatorSlot() = mPrevious;
+        Preview::TearDown();
+    }
+    Skinner::cCreatureSkin skin;
+    CreatureModelCreator mPrevious = nullptr;
+};
+
+TEST_F(PreviewModel, ThePreviewCommandBuildsFromTheOriginalRigAndSkipsHiddenParts)
+{
+    Enter();
+    auto* model = new cEditorModel;
+    model->AddRef();
+    auto* shown = new cEditorRigblock;
+    auto* hidden = new cEditorRigblock;
+    hidden->SetFlag(10, true);
+    model->AddRigblock(shown);
+    model->AddRigblock(hidden);
+    mode->SetModel(model);
+    Run("editor preview");
+    const cPreviewModelHolder* holder = mode->GetPreviewModel();
+    ASSERT_NE(holder, nullptr);
+    ASSERT_NE(holder->mRig, nullptr);
+    ASSERT_EQ(holder->mRig->mRecords.size(), 2u);
+    EXPECT_FLOAT_EQ(holder->mRig->mRecords[1].mScale, 2.0f);
+    EXPECT_FLOAT_EQ(skin.mPartData->mRecords[1].mScale, 1.0f);
+    EXPECT_EQ(holder->mJointCount, 2);
+    EXPECT_EQ(holder->mSegmentCount, 1);
+    EXPECT_NE(holder->mMaterial, nullptr);
+    ASSERT_EQ(holder->mPartModels.size(), 2u);
+    EXPECT_TRUE(holder->mPartModels[0].has_value());
+    EXPECT_FALSE(holder->mPartModels[1].has_value());
+    ASSERT_EQ(holder->mPartMaterials.size(), 2u);
+    ASSERT_NE(holder->mPartMaterials[0], nullptr);
+    EXPECT_GE(holder->mPartMaterials[0]->FindData(kPreviewPartRectData), 0);
+    EXPECT_EQ(holder->mPartMaterials[1], nullptr);
+    mode->SetModel(nullptr);
+    model->Release();
+}
+
+TEST_F(PreviewModel, WithoutASkinThereIsNoPreviewModel)
+{
+    services.mbLiveSkin = false;
+    Enter();
+    EXPECT_EQ(Run("editor preview"), "no skin to preview\n");
+    EXPECT_EQ(mode->GetPreviewModel(), nullptr);
 }
 
 } // namespace

@@ -183,6 +183,10 @@ public:
     }
     bool HasSkinResult(EditorBakeSet set) override { return set == EditorBakeSet::kLive ? mbLiveSkin : mbPendingSkin; }
     bool IsSkinResultConsistent(EditorBakeSet) override { return mbConsistent; }
+    Skinner::cCreatureSkin* GetSkinResult(EditorBakeSet set) override
+    {
+        return set == EditorBakeSet::kLive && mbLiveSkin ? mpSkin : nullptr;
+    }
     bool WriteTextures(EditorBakeSet, const std::u16string& folder, const std::u16string& name) override
     {
         mLog.push_back("textures " + Narrow16(folder) + " " + Narrow16(name));
@@ -302,6 +306,7 @@ public:
     bool mbPendingBaking = false;
     bool mbLiveBaking = false;
     bool mbLiveSkin = false;
+    Skinner::cCreatureSkin* mpSkin = nullptr; // not owned: the live set's skin result
     bool mbPendingSkin = false;
     bool mbConsistent = true;
     bool mbColladaWorks = true;

@@ -16,6 +16,7 @@
 #include "graphics/world/EngineShaderData.h"
 #include "graphics/world/PngSaving.h"
 #include "graphics/world/Viewer.h"
+#include "graphics/world/tests/FlatColourDraw.h"
 #include "graphics/world/tests/HeadlessDevice.h"
 #include "platform/src/graphics/core/device/target/dx9/DriverLink.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
@@ -37,36 +38,8 @@ namespace fs = std::filesystem;
 constexpr uint32_t kWidth = 640, kHeight = 480;
 constexpr uint32_t kClear = 0xFF203040u;
 
-const char* const kVertexText = "float4x4 worldViewProjection : register(c0);\n"
-                                "float4 main(float3 p : POSITION) : POSITION\n"
-                                "{ return mul(float4(p, 1), worldViewProjection); }\n";
-const char* const kPixelText = "float4 main() : COLOR { return float4(1, 0, 1, 1); }\n";
-
 IDirect3DDevice9* gDevice = nullptr;
-ID3DXConstantTable* gTable = nullptr;
-IDirect3DVertexShader9* gVertexShader = nullptr;
-IDirect3DPixelShader9* gPixelShader = nullptr;
 cGameModel* gBox = nullptr;
-
-// The box's shaders, with the model's world matrix times the viewer's view-projection
-// (row vectors, as Direct3D multiplies).
-int BoxPrepare(g::Geometry*)
-{
-    const float* w = g::link::WorldMatrix();
-    const D3DMATRIX& vp = g::Driver().camera.viewProjection;
-    D3DXMATRIX m{};
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) {
-            float sum = 0;
-            for (int k = 0; k < 4; ++k)
-                sum += w[r * 4 + k] * vp.m[k][c];
-            m.m[r][c] = sum;
-        }
-    gDevice->SetVertexShader(gVertexShader);
-    gDevice->SetPixelShader(gPixelShader);
-    gTable->SetMatrix(gDevice, gTable->GetConstantByName(nullptr, "worldViewProjection"), &m);
-    return 1;
-}
 
 bool BoxLoad(uint32_t, uint32_t, cModelInstance*& out, uint32_t)
 {
@@ -100,31 +73,9 @@ protected:
         AttachBackBuffer(mHeadless);
         RegisterEngineShaderData();
 
-        ID3DXBuffer* code = nullptr;
-        ASSERT_EQ(D3DXCompileShader(kVertexText, uint32_t(std::strlen(kVertexText)), nullptr, nullptr, "main", "vs_2_0",
-                                    0, &code, nullptr, &gTable),
-                  S_OK);
-        ASSERT_EQ(gDevice->CreateVertexShader(static_cast<const uint32_t*>(code->GetBufferPointer()), &gVertexShader),
-                  D3D_OK);
-        code->Release();
-        ASSERT_EQ(D3DXCompileShader(kPixelText, uint32_t(std::strlen(kPixelText)), nullptr, nullptr, "main", "ps_2_0", 0,
-                                    &code, nullptr, nullptr),
-                  S_OK);
-        ASSERT_EQ(gDevice->CreatePixelShader(static_cast<const uint32_t*>(code->GetBufferPointer()), &gPixelShader),
-                  D3D_OK);
-        code->Release();
-        mPipeline.prepare = BoxPrepare;
-        g::link::SetCurrentPipeline(&mPipeline);
-
-        // Both faces drawn, so the winding of the box's triangles does not matter.
-        const uint32_t size = g::RenderStateDescription::GetSizeRequirements(4).kinds[0].size;
-        mDescription = std::aligned_alloc(16, (size + 15) & ~15u);
-        g::RenderStateDescription* d = g::RenderStateDescription::Init(mDescription, 0, 4);
-        d->SetRenderState(D3DRS_CULLMODE, 1, false); // no culling
-        d->SetPrimitiveType(D3DPT_TRIANGLELIST);
-        mBlock = CreateRenderStateBlock(d);
+        ASSERT_TRUE(StartFlatColourDraw(gDevice, "float4(1, 0, 1, 1)"));
         mMaterial.mPasses[0] = {0, 1};
-        mMaterial.mStates[0] = mBlock;
+        mMaterial.mStates[0] = FlatColourState();
 
         // The built-in debug box, corners at +-1 around the model's origin.
         cGameModelMeshBuilder builder{CreateMeshBuilder()};
@@ -147,16 +98,7 @@ protected:
         mProperties.Add(mDescriptionList);
 
         // At the origin looking along +y with z up; 90 degrees vertically over a 4:3 window.
-        ASSERT_TRUE(mViewer.Initialize(false));
-        mViewer.SetRenderPass(0, 0);
-        Transform camera;
-        mViewer.SetCameraTransform(camera);
-        mViewer.SetAspectRatio(float(kWidth) / float(kHeight));
-        mViewer.SetFieldOfView(90.0f);
-        mViewer.SetNearClip(1.0f);
-        mViewer.SetFarClip(100.0f);
-        const float distances[4] = {50, 60, 100, 200};
-        mViewer.SetDistances(distances);
+        ASSERT_TRUE(StartTestViewer(mViewer, kWidth, kHeight));
         mViewers[0] = &mViewer;
 
         cDirectPropertyList& app = AppPropertyList();
@@ -181,25 +123,10 @@ protected:
             SetModelInstanceLoaders(mPrevious);
         }
         mViewer.Shutdown();
-        g::link::SetCurrentPipeline(nullptr);
+        StopFlatColourDraw();
         if (gBox)
             gBox->Release();
         gBox = nullptr;
-        if (mBlock)
-            DestroyRenderStateBlock(mBlock);
-        if (mDescription) {
-            static_cast<g::RenderStateDescription*>(mDescription)->Clear();
-            std::free(mDescription);
-        }
-        if (gTable)
-            gTable->Release();
-        if (gVertexShader)
-            gVertexShader->Release();
-        if (gPixelShader)
-            gPixelShader->Release();
-        gTable = nullptr;
-        gVertexShader = nullptr;
-        gPixelShader = nullptr;
         cDirectPropertyList& app = AppPropertyList();
         for (uint32_t id : {5u, 11u, 39u, 56u})
             app.SetInt32(id, 0);
@@ -219,9 +146,6 @@ protected:
     ModelInstanceLoaders mPrevious;
     cViewer mViewer;
     IViewer* mViewers[4] = {};
-    g::Pipeline mPipeline{};
-    void* mDescription = nullptr;
-    g::RenderStateBlock* mBlock = nullptr;
     Materials::cMaterial mMaterial;
     fs::path mFolder;
 };

@@ -1,0 +1,132 @@
+// The editor preview's model build: the rig copy the preview holds (enlarged on request and
+// moved by the centring offset) against the skin's own rig the model is built from, the
+// preview key, and the parts that are shown. The model creation is captured, not made.
+#include "bake/model/PreviewModel.h"
+
+#include "bake/model/CreatureModelBuild.h"
+#include "bake/model/tests/support/TriangleSkin.h"
+#include "editor/model/EditorModel.h"
+#include "editor/parts/EditorRigblock.h"
+#include "editor/parts/tests/support/PartTestTree.h"
+#include "graphics/core/textures/MaterialInfo.h"
+#include "skinner/CreatureSkin.h"
+#include "skinner/SkinMesh.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct Captured
+{
+    uint32_t mGroup = 0;
+    size_t mSegments = 0;
+};
+std::vector<Captured> gBuilt;
+
+bool Capture(const CreatureModelOutput& output)
+{
+    gBuilt.push_back({output.mGroup, output.mPaletteSegments ? output.mPaletteSegments->size() : 0});
+    return true;
+}
+
+constexpr uint32_t kEyeCode = 0x657965u; // "eye", first letter lowest
+
+class PreviewModelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gBuilt.clear();
+        mPrevious = CreatureModelCreatorSlot();
+        CreatureModelCreatorSlot() = &Capture;
+        // A one-triangle skin with weights over a body and an eye on it.
+        bakemodeltest::MakeTriangleSkin(mSkin, {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}, true, kEyeCode);
+        mSkin.mPartData->SetResourceKey({0x1234u, 0x2B978C46u, 0x42626200u});
+    }
+    void TearDown() override { CreatureModelCreatorSlot() = mPrevious; }
+
+    CreatureModelCreator mPrevious = nullptr;
+    Skinner::cCreatureSkin mSkin;
+};
+
+TEST_F(PreviewModelTest, ThePreviewHoldsTheEnlargedRigWhileTheModelIsBuiltFromTheOriginal)
+{
+    struct Case
+    {
+        bool scale;
+        float heldEyeScale;
+    } cases[] = {{true, 2.0f}, {false, 1.0f}};
+    for (const Case& c : cases)
+    {
+        gBuilt.clear();
+        cPreviewModelHolder holder;
+        cMaterialInfo* material = nullptr;
+        ASSERT_TRUE(BuildPreviewModel(mSkin, nullptr, holder, c.scale, &material)) << c.scale;
+        ASSERT_NE(holder.mRig, nullptr);
+        ASSERT_NE(holder.mRig, mSkin.mPartData);
+        ASSERT_EQ(holder.mRig->mRecords.size(), 2u);
+        EXPECT_FLOAT_EQ(holder.mRig->mRecords[1].mScale, c.heldEyeScale) << c.scale;
+        // The skin's own rig, which the build reads, is left as it was.
+        EXPECT_FLOAT_EQ(mSkin.mPartData->mRecords[1].mScale, 1.0f);
+        EXPECT_EQ(mSkin.mPartData->GetResourceKey().mInstance, 0x1234u);
+        // The copy has no key of its own.
+        EXPECT_EQ(holder.mRig->GetResourceKey().mInstance, 0u);
+        EXPECT_EQ(holder.mRig->GetResourceKey().mGroup, 0u);
+        // One build at once, under a fresh key of the preview group: two part joints, one segment.
+        ASSERT_EQ(gBuilt.size(), 1u);
+        EXPECT_EQ(gBuilt[0].mGroup, kPreviewModelGroup);
+        EXPECT_EQ(holder.mKey.mGroup, kPreviewModelGroup);
+        EXPECT_NE(holder.mKey.mInstance, 0u);
+        EXPECT_EQ(holder.mJointCount, 2);
+        EXPECT_EQ(holder.mSegmentCount, 1);
+        ASSERT_NE(material, nullptr);
+        EXPECT_EQ(holder.mMaterial, material);
+        material->Release();
+        EXPECT_FALSE(holder.mbCell);
+    }
+}
+
+TEST_F(PreviewModelTest, EveryPreviewGetsAFreshKey)
+{
+    cPreviewModelHolder first, second;
+    ASSERT_TRUE(BuildPreviewModel(mSkin, nullptr, first, false, nullptr));
+    ASSERT_TRUE(BuildPreviewModel(mSkin, nullptr, second, false, nullptr));
+    EXPECT_NE(first.mKey.mInstance, second.mKey.mInstance);
+    EXPECT_EQ(first.mMaterial, nullptr);
+}
+
+TEST_F(PreviewModelTest, HiddenPartsGetNoPartModel)
+{
+    PartTestTree tree;
+    cEditorRigblock* shown = tree.Make();
+    cEditorRigblock* hidden = tree.Make({10});
+    shown->mBlockInstanceId = 0x11u;
+    shown->mBlockGroupId = 0x22u;
+    hidden->mBlockInstanceId = 0x33u;
+    tree.mModel->AddRigblock(shown);
+    tree.mModel->AddRigblock(hidden);
+    cPreviewModelHolder holder;
+    ASSERT_TRUE(BuildPreviewModel(mSkin, tree.mModel, holder, false, nullptr));
+    ASSERT_EQ(holder.mPartModels.size(), 2u);
+    ASSERT_TRUE(holder.mPartModels[0].has_value());
+    EXPECT_EQ(holder.mPartModels[0]->mInstance, 0x11u);
+    EXPECT_EQ(holder.mPartModels[0]->mGroup, 0x22u);
+    EXPECT_FALSE(holder.mPartModels[1].has_value());
+    ASSERT_EQ(holder.mPartMaterials.size(), 2u);
+    EXPECT_EQ(holder.mPartMaterials[1], nullptr);
+}
+
+TEST_F(PreviewModelTest, ASkinWithoutAMergedMeshKeepsOnlyTheRigCopy)
+{
+    mSkin.mVertexWeights.clear();
+    cPreviewModelHolder holder;
+    EXPECT_FALSE(BuildPreviewModel(mSkin, nullptr, holder, true, nullptr));
+    EXPECT_TRUE(gBuilt.empty());
+    ASSERT_NE(holder.mRig, nullptr);
+    EXPECT_EQ(holder.mModel, nullptr);
+    EXPECT_EQ(holder.mJointCount, 0);
+}
+
+} // namespace
