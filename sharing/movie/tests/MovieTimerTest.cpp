@@ -1,12 +1,25 @@
 #include "sharing/movie/MovieTimer.h"
 
 #include "Core/AxlKernel/time/ClockSource.h"
+#include "Core/AxlKernel/time/TimerCalibration.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace Movie;
+
+// Virtual time, with the stopwatch calibrated against it.
+class cVirtualTime
+{
+public:
+    cVirtualTime() : mScope(mClock) { Zo::StdC::ResetTimerCalibration(); }
+    ~cVirtualTime() { Zo::StdC::ResetTimerCalibration(); }
+    Zo::Time::cManualClock mClock;
+
+private:
+    Zo::Time::cScopedClock mScope;
+};
 
 class cFixedClock : public IMovieClock
 {
@@ -34,8 +47,8 @@ TEST(MovieTimerTest, TargetFrameFromClock)
 
 TEST(MovieTimerTest, PauseAndResumeSkipThePausedInterval)
 {
-    Zo::Time::cManualClock manual;
-    Zo::Time::cScopedClock scoped(manual);
+    cVirtualTime time;
+    Zo::Time::cManualClock& manual = time.mClock;
     MovieTimer timer;
     timer.Start();
     manual.AdvanceMilliseconds(1000);
@@ -53,8 +66,8 @@ TEST(MovieTimerTest, PauseAndResumeSkipThePausedInterval)
 
 TEST(MovieTimerTest, ClockWithTimeTakesPrecedence)
 {
-    Zo::Time::cManualClock manual;
-    Zo::Time::cScopedClock scoped(manual);
+    cVirtualTime time;
+    Zo::Time::cManualClock& manual = time.mClock;
     MovieTimer timer;
     cFixedClock sound;
     timer.SetClock(&sound);
