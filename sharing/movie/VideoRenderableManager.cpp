@@ -163,6 +163,8 @@ void VideoRenderableManager::NumberRepeats()
 
 VideoRenderable* SelectFilledFrame(VideoRenderableManager& manager, uint32_t target, IEmptyRenderableSignal& signal)
 {
+    // One state throughout: a frame the decode thread files meanwhile would not be numbered.
+    Zo::Thread::AutoMutex lock(manager.GetMutex());
     for (uint32_t i = 0; i < manager.SentToDecoderCount();)
     {
         VideoRenderable* pending = manager.SentToDecoderAt(i);
@@ -181,6 +183,13 @@ VideoRenderable* SelectFilledFrame(VideoRenderableManager& manager, uint32_t tar
     {
         VideoRenderable* first = manager.FirstFilled();
         if (first->mFrameNumber >= target)
+            break;
+        // A repeat holds no picture of its own: the frame before it stays until a later
+        // picture can take its place.
+        bool laterPicture = false;
+        for (uint32_t i = 1; i < manager.FilledCount() && !laterPicture; ++i)
+            laterPicture = manager.FilledAt(i)->mRepeat == 0;
+        if (!laterPicture)
             break;
         manager.PopFilled();
         if (first->mUseCount != 0)
@@ -201,6 +210,7 @@ VideoRenderable* SelectFilledFrame(VideoRenderableManager& manager, uint32_t tar
 
 void ReleaseShownRenderable(VideoRenderableManager& manager, VideoRenderable* renderable, IEmptyRenderableSignal& signal)
 {
+    Zo::Thread::AutoMutex lock(manager.GetMutex());
     if (renderable->mUseCount > 0)
         --renderable->mUseCount;
     if (renderable->mUseCount > 0)

@@ -48,6 +48,9 @@ public:
     // repeat frame takes that frame's number, so a picture covers the repeats after it.
     void NumberRepeats();
 
+    // The lists' mutex (recursive): held across several operations that must see one state.
+    Zo::Thread::Mutex& GetMutex() { return mMutex; }
+
 private:
     static VideoRenderable* Element(SNode* node);
     VideoRenderable* PopFront(SList& list);
@@ -69,8 +72,9 @@ public:
 
 // The frame choice of the main thread for a target frame: finished sent-to-decoder frames join
 // the filled list, repeats are numbered, frames before the target are passed over (recycled, or
-// parked while the output holds them) as long as one remains, and the first filled frame is
-// returned with its use count raised (null when none is filled).
+// parked while the output holds them) as long as a picture remains after them (a repeat has no
+// picture of its own to show), and the first filled frame is returned with its use count raised
+// (null when none is filled).
 VideoRenderable* SelectFilledFrame(VideoRenderableManager& manager, uint32_t target, IEmptyRenderableSignal& signal);
 
 // The output is done with a renderable: its use count falls; once nothing holds it, the first

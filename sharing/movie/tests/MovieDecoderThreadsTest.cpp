@@ -88,7 +88,7 @@ TEST(MovieDecoderThreads, FramesFollowTheTargetToTheEnd)
         VideoRenderable* current = setup.mDecoder.SelectFrame(target);
         ASSERT_NE(current, nullptr);
         EXPECT_GE(current->mFrameNumber, lastShown);
-        EXPECT_EQ(current->mRepeat, 0) << "a picture is shown, never a repeat's own buffer";
+        EXPECT_EQ(current->mRepeat, 0) << "a picture is shown, never a repeat's own buffer (target " << target << ")";
         lastShown = current->mFrameNumber;
         MovieDecoder::OnRenderableReleased(current, &setup.mDecoder);
         if (current->mFrameNumber >= target)

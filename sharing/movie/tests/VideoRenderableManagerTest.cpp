@@ -102,6 +102,17 @@ TEST_F(VideoRenderableManagerTest, PictureCoversTheRepeatsAfterIt)
     }
     EXPECT_EQ(mFrames[0].mUseCount, 0u);
     EXPECT_EQ(mSignal.mCount, 0);
+
+    // Past the repeats, with no later picture decoded yet, the picture stays on screen.
+    VideoRenderable* current = SelectFilledFrame(mManager, 9, mSignal);
+    EXPECT_EQ(current, &mFrames[0]);
+    ReleaseShownRenderable(mManager, current, mSignal);
+    // A later picture replaces it and the repeats before it.
+    mFrames[3].mFrameNumber = 8;
+    mFrames[3].mDone = 1;
+    ASSERT_TRUE(mManager.InsertFilled(&mFrames[3]));
+    EXPECT_EQ(SelectFilledFrame(mManager, 9, mSignal), &mFrames[3]);
+    EXPECT_EQ(mManager.EmptyCount(), 3u);
 }
 
 TEST_F(VideoRenderableManagerTest, FinishedDecoderFramesJoinInOrder)
