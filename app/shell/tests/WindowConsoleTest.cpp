@@ -155,7 +155,10 @@ public:
 
 // With the UI's debug console listening, the key shows and hides it (channel 1), and the keys
 // typed in between reach the UI, whose console line takes them.
-TEST_F(WindowConsoleTest, WithTheUIsDebugConsoleTheKeyTogglesItAndTheTypedLineStillRuns)
+// With a console listening (the UI's debug console, the log echo), the key still opens this
+// console and the typed line runs: the modes take keys before the UI root, so the UI's console
+// would never see them; its listener shows the answers.
+TEST_F(WindowConsoleTest, WithAConsoleListeningTheKeyOpensThisConsoleAndTheTypedLineRuns)
 {
     CheatManager* cheats = new CheatManager;
     CheatManager* before = GetCheatManager();
@@ -171,8 +174,6 @@ TEST_F(WindowConsoleTest, WithTheUIsDebugConsoleTheKeyTogglesItAndTheTypedLineSt
     EXPECT_EQ(mConsole.mLines, (std::vector<std::string>{"q"}));
     EXPECT_TRUE(Send(WM_KEYDOWN, 0xC0));
     EXPECT_FALSE(mWindowConsole.IsOpen());
-    EXPECT_EQ(listener.mToggles, (std::vector<int32_t>{1, 1}));
-    EXPECT_EQ(mWindowConsole.GetUIConsoleToggles(), 2u);
     cheats->RemoveListener(&listener);
     SetCheatManager(before);
     cheats->Release();

@@ -5,7 +5,6 @@
 #include "app/shell/IShellConsole.h"
 #include "app/shell/window/CanvasMessage.h"
 #include "app/shell/window/CanvasWindow.h"
-#include "app/script/console/CheatManager.h"
 #include "client/input/ITriggerSets.h"
 
 #include "Core/AxlKernel/text/TextEncoding.h"
@@ -16,7 +15,6 @@ namespace {
 
 constexpr uintptr_t kToggleKey = 0xC0; // VK_OEM_3
 constexpr uintptr_t kEscapeKey = 0x1B;
-constexpr int32_t kUIConsoleChannel = 1;
 
 } // namespace
 
@@ -67,16 +65,7 @@ bool cWindowConsole::Take(uint32_t message, uintptr_t wParam)
 {
     const bool key = message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
     const bool character = message == WM_CHAR || message == WM_SYSCHAR;
-    CheatManager* cheats = GetCheatManager();
     if (message == WM_KEYDOWN && wParam == kToggleKey) {
-        // The UI's debug console, where one listens, shows and hides with the line typed here:
-        // this console takes the keys (the modes would see them first on their way to the UI)
-        // and the answers reach the UI's console as its listener.
-        if (cheats && cheats->GetListenerCount() > 0) {
-            cheats->ToggleConsole(kUIConsoleChannel);
-            ++mUIConsoleToggles;
-            AppLog("console: the UI's debug console shown or hidden");
-        }
         mOpen = !mOpen;
         mLine.clear();
         mSwallowCharacter = true;

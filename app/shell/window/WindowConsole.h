@@ -29,8 +29,6 @@ public:
     void Detach();
     bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
     bool IsOpen() const { return mOpen; }
-    // Times the key showed or hid the UI's debug console.
-    uint32_t GetUIConsoleToggles() const { return mUIConsoleToggles; }
     const std::u16string& GetLine() const { return mLine; }
 
 private:
@@ -42,6 +40,5 @@ private:
     bool mRegistered = false;
     bool mOpen = false;
     bool mSwallowCharacter = false; // the character of the key that opened or closed it
-    uint32_t mUIConsoleToggles = 0;
     std::u16string mLine;
 };

@@ -134,13 +134,8 @@ shot
 [ "$(difference "$work/shot.ppm" "$work/frame-now.ppm")" -le 1 ] ||
   fail "the screenshot differs from the back buffer by $(difference "$work/shot.ppm" "$work/frame-now.ppm")/255"
 
-# A left button held at (123, 45) of the client area, as the input trigger manager reads it:
-# the console (with the UI's debug console over the top of the screen) closes for the click
-# and opens again for the line.
-xdotool key --window "$window" grave
-wait_for logged "console: closed" || fail "the console key did not close the console"
+# A left button held at (123, 45) of the client area, as the input trigger manager reads it.
 xdotool mousemove --window "$window" 123 45 mousedown 1
-xdotool key --window "$window" grave
 type_line "input"
 wait_for logged "input: pointer 123,45, buttons down: left" || fail "the click did not reach the trigger manager: $(grep 'input:' "$work/log")"
 xdotool mouseup 1
