@@ -246,8 +246,8 @@ TEST_F(DatabaseDirectoryFilesTest, AKilledSaveLeavesTheOldOrTheNewRecordWhole)
     database.Close();
 }
 
-// Until its last close a writer's record keeps its old contents on disk; a write that is never
-// closed (the database dropped with it open) still replaces them only as a whole.
+// Until its last close a writer's record keeps its old contents on disk, and a writer opened
+// without emptying starts from them.
 TEST_F(DatabaseDirectoryFilesTest, AWriterReplacesTheFileOnlyAtItsClose)
 {
     mScratch.WriteFile("data/sub/folder/0x00000010!0x00000020.0x00000030", "old contents");
