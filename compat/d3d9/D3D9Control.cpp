@@ -1,4 +1,5 @@
 #include "compat/d3d9/D3D9Control.h"
+#include "compat/CallLogTrim.h"
 
 #include "compat/d3d9/D3D9Device.h"
 #include "compat/d3d9/VulkanRenderer.h"
@@ -168,8 +169,7 @@ HRESULT Log(const char* name, std::initializer_list<uint64_t> args)
 {
     Globals& g = G();
     if (g.config.callLogLimit > 0) {
-        if (g.log.size() >= g.config.callLogLimit)
-            g.log.erase(g.log.begin(), g.log.begin() + long(g.log.size() - g.config.callLogLimit / 2));
+        compat::TrimCallLog(g.log, g.config.callLogLimit);
         g.log.push_back({name, std::vector<uint64_t>(args)});
     }
     const std::string n(name);

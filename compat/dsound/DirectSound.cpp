@@ -1,4 +1,5 @@
 #include "compat/dsound/DSoundControl.h"
+#include "compat/CallLogTrim.h"
 #include "compat/dsound/SoundCard.h"
 #include "compat/dsound/SoundDevice.h"
 #include "compat/dsound/WavSink.h"
@@ -61,8 +62,7 @@ State& Global()
 void Log(const char* name, std::initializer_list<uint64_t> args)
 {
     auto& log = Global().log;
-    if (log.size() >= kCallLogLimit)
-        log.erase(log.begin(), log.begin() + long(log.size() - kCallLogLimit / 2));
+    compat::TrimCallLog(log, kCallLogLimit);
     log.push_back({name, std::vector<uint64_t>(args)});
 }
 

@@ -1,4 +1,5 @@
 #include "compat/flashkit/MovieStore.h"
+#include "compat/CallLogTrim.h"
 
 #include "Core/AxlKernel/text/TextEncoding.h"
 
@@ -785,8 +786,7 @@ bool cMovieStore::CreateObject(FlashValue& out, const char* className, const Fla
 
 void cMovieStore::AddLogEntry(cLogEntry entry)
 {
-    if (mLog.size() >= kLogLimit)
-        mLog.erase(mLog.begin(), mLog.begin() + long(mLog.size() - kLogLimit / 2));
+    compat::TrimCallLog(mLog, kLogLimit);
     mLog.push_back(std::move(entry));
 }
 

@@ -1,4 +1,5 @@
 #include "compat/physx/PhysXControl.h"
+#include "compat/CallLogTrim.h"
 
 #include <map>
 
@@ -22,8 +23,7 @@ void ClearFailures() { gFailures.clear(); }
 namespace detail {
 bool LogCall(const std::string& name)
 {
-    if (gLog.size() >= kCallLogLimit)
-        gLog.erase(gLog.begin(), gLog.begin() + long(gLog.size() - kCallLogLimit / 2));
+    compat::TrimCallLog(gLog, kCallLogLimit);
     gLog.push_back(name);
     auto it = gFailures.find(name);
     if (it == gFailures.end())

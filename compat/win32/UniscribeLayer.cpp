@@ -1,4 +1,5 @@
 #include "compat/win32/usp10.h"
+#include "compat/CallLogTrim.h"
 
 #include <unicode/ubrk.h>
 #include <unicode/uscript.h>
@@ -27,8 +28,7 @@ void Log(std::string text)
 {
     LayerState& s = State();
     std::lock_guard<std::mutex> lock(s.mLock);
-    if (s.mLog.size() >= Usp10Layer::kCallLogLimit)
-        s.mLog.erase(s.mLog.begin(), s.mLog.begin() + long(s.mLog.size() - Usp10Layer::kCallLogLimit / 2));
+    compat::TrimCallLog(s.mLog, Usp10Layer::kCallLogLimit);
     s.mLog.push_back(std::move(text));
 }
 

@@ -1,4 +1,5 @@
 #include "compat/win32/LayerLog.h"
+#include "compat/CallLogTrim.h"
 #include "compat/win32/Win32Layer.h"
 #include "compat/win32/mmsystem.h"
 #include "compat/win32/windows.h"
@@ -101,8 +102,7 @@ using Guard = std::lock_guard<std::recursive_mutex>;
 void Log(std::string text)
 {
     std::vector<std::string>& log = State().log;
-    if (log.size() >= Win32Layer::kCallLogLimit)
-        log.erase(log.begin(), log.begin() + long(log.size() - Win32Layer::kCallLogLimit / 2));
+    compat::TrimCallLog(log, Win32Layer::kCallLogLimit);
     log.push_back(std::move(text));
 }
 

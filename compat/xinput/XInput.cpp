@@ -1,4 +1,5 @@
 #include "compat/xinput/ControllersInternal.h"
+#include "compat/CallLogTrim.h"
 #include "compat/xinput/XInput.h"
 #include "compat/xinput/XInputLayer.h"
 
@@ -45,8 +46,7 @@ struct Layer
 
     void Log(const char* call, uint32_t userIndex)
     {
-        if (mLog.size() >= XInputLayer::kCallLogLimit)
-            mLog.erase(mLog.begin(), mLog.begin() + long(mLog.size() - XInputLayer::kCallLogLimit / 2));
+        compat::TrimCallLog(mLog, XInputLayer::kCallLogLimit);
         mLog.push_back(std::string(call) + "(" + std::to_string(userIndex) + ")");
     }
 };
