@@ -1,6 +1,8 @@
 // The text edit and the console against plain containers doing the same bookkeeping:
 // - typing 10,000 characters into a multi-line edit, each a Replace recorded for undo and
 //   followed by the layout it makes stale, beside std::u16string appends of the same text;
+// - one keystroke in a wrapped paragraph of 20,000 characters (the typesetter benchmark has
+//   HarfBuzz's shaping and a greedy fill of a paragraph beside it);
 // - 100,000 AddLine calls on an attached console of 64 KiB (each line measured), beside a
 //   std::deque of strings kept to the same line and byte limits.
 #include <benchmark/benchmark.h>
@@ -78,6 +80,39 @@ void BM_TypeIntoMultiLineEdit(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kCharacters);
 }
 BENCHMARK(BM_TypeIntoMultiLineEdit)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One paragraph of 20,000 characters of words wrapped in the edit's box; each iteration types
+// one letter in its middle and asks for the layout the keystroke made stale.
+void BM_KeystrokeInTwentyThousandWrappedCharacters(benchmark::State& state)
+{
+    Host host;
+    auto* edit = NewAllocated<WinTextEdit>("bench/WinTextEdit", nullptr);
+    edit->AddRef();
+    edit->SetTextStyleID(kStyleId);
+    edit->SetArea({0, 0, 600, 400});
+    edit->SetLineMode(2);
+    edit->SetMaximumLength(1u << 20);
+    host.root->AddChild(edit);
+    std::u16string text;
+    for (int i = 0; text.size() < 20000; ++i)
+        text += std::u16string(size_t(1 + (i * 7) % 12), char16_t(u'a' + i % 26)) + u" ";
+    text.resize(20000);
+    edit->SetText(text, false);
+    float width = 0, height = 0;
+    edit->GetContentSize(width, height);
+    uint32_t typed = 0;
+    for (auto _ : state)
+    {
+        const char16_t c = char16_t(u'a' + typed++ % 26);
+        edit->SetCaret(10000, false);
+        edit->ReplaceSelection(&c, 1, true);
+        edit->GetContentSize(width, height);
+        benchmark::DoNotOptimize(height);
+    }
+    host.root->DestroyChild(edit);
+    edit->Release();
+}
+BENCHMARK(BM_KeystrokeInTwentyThousandWrappedCharacters)->Unit(benchmark::kMillisecond);
 
 void BM_TypeIntoU16String(benchmark::State& state)
 {

@@ -63,6 +63,29 @@ private:
     uint32_t mType = 0;
 };
 
+// A plain line's first buffer (at least twice the previous line and the look-ahead), grown
+// fourfold while it does not hold the line's end; and how
+// far past the line's end the buffer must reach, so that the line breaks, the kerning and the
+// joiner flags of its characters see what follows them.
+constexpr uint32_t kFirstPlainBuffer = 128;
+constexpr uint32_t kPlainLookahead = 64;
+
+// Characters whose line may depend on the whole buffer: its levels are resolved once a
+// right-to-left letter is in it, a complex script changes how every run is shaped, and marks,
+// joiners and surrogates make clusters of any length.
+bool NeedsWholeBuffer(char16_t c)
+{
+    if (c < 0x0300)
+        return false;
+    if ((c >= 0xD800 && c <= 0xDFFF) || IsJoiner(c) || IsGraphemeExtend(c))
+        return true;
+    const BidiClass cls = GetBidiClass(c);
+    if (cls == kBidiR || cls == kBidiAL || cls == kBidiNSM)
+        return true;
+    const int32_t script = GetScript(c);
+    return script == kScriptInherited || IsComplexScript(script);
+}
+
 } // namespace
 
 IGlyphSubstitution* NoSubstitutionTables(Font* /*font*/, void* /*context*/) { return nullptr; }
@@ -99,6 +122,8 @@ void Typesetter::Reset(bool clearItems)
         mItemCount = 0;
         mTotalLength = 0;
         mLaidOutCount = 0;
+        mNotPlain.clear();
+        mScannedItems = 0;
     }
     mNext = mCursor = mLineStart;
     mStyleStack.resize(1);
@@ -209,6 +234,7 @@ void Typesetter::ProcessLine()
             }
     }
     mLine.mLineCount = 1;
+    mLastLineLength = k;
     mNext = FindItem(k, true);
     mLaidOutCount += k;
     if (mSingleLine && mLine.mWidth > mWidth)
@@ -245,20 +271,53 @@ void Typesetter::PrepareLine()
         return;
     mRuns.clear();
     mPenX = mMaxX = 0.0f;
-    FillCharacters();
-    Itemize();
+    const uint32_t start = mCursor.mItem < mItemCount ? mCursor.mItemStart + mCursor.mOffset : mTotalLength;
+    if (!mComplex && PlainFrom(start)) {
+        const ItemPosition lineStart = mCursor;
+        const uint32_t first = std::max(kFirstPlainBuffer, 2 * mLastLineLength + kPlainLookahead);
+        for (uint32_t limit = first;; limit *= 4) {
+            FillCharacters(std::min(limit, kBufferLimit));
+            const uint32_t looked = Itemize();
+            const uint32_t n = mLine.TextLength();
+            if (mCursor.mItem >= mItemCount || n >= kBufferLimit || looked + kPlainLookahead <= n)
+                break;
+            // The line goes on past the buffer or too near its end: again with a larger one.
+            mLine.ClearText();
+            mRuns.clear();
+            mPenX = mMaxX = 0.0f;
+            mCursor = lineStart;
+        }
+    } else {
+        FillCharacters(kBufferLimit);
+        Itemize();
+    }
     FitLine();
 }
 
-void Typesetter::FillCharacters()
+bool Typesetter::PlainFrom(uint32_t start)
+{
+    for (; mScannedItems < mItemCount; ++mScannedItems) {
+        const LayoutItem& item = mItems[mScannedItems];
+        if (item.mKind == LayoutItem::kText)
+            for (uint32_t i = 0; i < item.mLength; ++i)
+                if (NeedsWholeBuffer(item.mText[i]))
+                    mNotPlain.push_back(item.mStart + i);
+    }
+    // The full buffer reaches kBufferLimit characters and then to the end of a cluster, which
+    // in plain text is at most a carriage return and line feed.
+    const auto next = std::lower_bound(mNotPlain.begin(), mNotPlain.end(), start);
+    return next == mNotPlain.end() || *next - start >= kBufferLimit + kPlainLookahead;
+}
+
+void Typesetter::FillCharacters(uint32_t limit)
 {
     const uint32_t before = mLine.TextLength();
-    while (mLine.TextLength() < kBufferLimit && mCursor.mItem < mItemCount) {
+    while (mLine.TextLength() < limit && mCursor.mItem < mItemCount) {
         const LayoutItem& item = mItems[mCursor.mItem];
         if (item.mKind == LayoutItem::kParagraphEnd) {
             AppendChar(0x2029, item.mStyle, false);
         } else if (mCursor.mOffset < item.mLength) {
-            const uint32_t space = kBufferLimit - mLine.TextLength();
+            const uint32_t space = limit - mLine.TextLength();
             uint32_t end = item.mLength;
             if (item.mLength - mCursor.mOffset > space) {
                 // Cut at the first cluster boundary at or after the limit.
@@ -314,11 +373,11 @@ void Typesetter::AppendChar(char16_t c, const TextStyle* style, bool fromText)
     mLine.mChars.push_back(info);
 }
 
-void Typesetter::Itemize()
+uint32_t Typesetter::Itemize()
 {
     const uint32_t n = mLine.TextLength();
     if (n == 0)
-        return;
+        return 0;
     mLine.Clear();
     // Marks at the start of the buffer take the script of the first character they precede.
     uint32_t lead = 0;
@@ -339,9 +398,10 @@ void Typesetter::Itemize()
     if (!mComplex) {
         mRuns.push_back({kScriptLatin, 0, 0, n});
         mRunGlyphStart = mLine.GlyphCount();
-        for (uint32_t i = 0; i < n && !watch.Reached(i); ++i)
+        uint32_t i = 0;
+        for (; i < n && !watch.Reached(i); ++i)
             ShapeDefault(i, i + 1);
-        return;
+        return i;
     }
     auto script = [this](uint32_t i) { return int32_t(mLine.mChars[i].mFlags & CharInfo::kScriptMask); };
     mRuns.push_back({script(0), int32_t(Level(0)), 0, 0});
@@ -353,11 +413,12 @@ void Typesetter::Itemize()
             ShapeRun(script(segment), segment, p);
             segment = p;
             if (watch.Reached(p))
-                break;
+                return p;
             if (levelChange)
                 mRuns.push_back({script(p), int32_t(Level(p)), p, p});
         }
     }
+    return n;
 }
 
 uint32_t Typesetter::WrapMode() const

@@ -12,6 +12,11 @@
 // and finishing the line: trailing white space, ellipsis, alignment or justification and the
 // visual order of right-to-left runs. Items keep pointers to the caller's text, which must
 // outlive the paragraph. One thread at a time.
+//
+// Plain text (no right-to-left letters, complex scripts, marks, joiners or surrogates within
+// the buffer's reach) lays out the same from any buffer that holds the line and a little past
+// it, so such a line is made from a small buffer, grown only until it holds the line's end:
+// a paragraph costs time in proportion to its length, not to its length times its lines.
 
 #include "text/layout/GlyphSubstitution.h"
 #include "text/layout/LayoutTablesSubstitution.h"
@@ -124,9 +129,14 @@ public:
 private:
     // Line making.
     void PrepareLine();
-    void FillCharacters();
+    // True when no character from paragraph index start to past the buffer's reach needs the
+    // whole buffer to be laid out as it would be: right-to-left letters, complex scripts,
+    // combining marks, joiners and surrogates.
+    bool PlainFrom(uint32_t start);
+    void FillCharacters(uint32_t limit);
     void AppendChar(char16_t c, const TextStyle* style, bool fromText);
-    void Itemize();
+    // Shapes the buffer up to the end of the line; the number of characters looked at.
+    uint32_t Itemize();
     void AssignFonts(uint32_t start, uint32_t end);
     void FitLine();
     // 0 no wrap (the single-line flag), 2 soft, 3 hard, 4 emergency (also for normal).
@@ -167,6 +177,9 @@ private:
     uint8_t mSingleLine = 0;
     char16_t mMaskChar = 0x25CF;
     std::vector<LayoutItem> mItems;
+    std::vector<uint32_t> mNotPlain; // paragraph indices PlainFrom stops at, in order
+    uint32_t mScannedItems = 0;
+    uint32_t mLastLineLength = 0; // what the next plain line's first buffer is sized from
     ItemPosition mLineStart;
     ItemPosition mNext;
     ItemPosition mCursor;

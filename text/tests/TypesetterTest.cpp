@@ -193,3 +193,88 @@ TEST_F(TypesetterTest, LineNumbersOfItemsAndCharEnds)
     EXPECT_EQ(mTypesetter.LayoutSingleLine(u"abc", 3, 5, 0, nullptr), 3u);
     EXPECT_FLOAT_EQ(mTypesetter.GetLineLayout().mPositions[0].mX, 5.0f);
 }
+
+namespace {
+
+// Words of 1 to 12 letters, one space after each, with letter i of a word taken from the
+// alphabet so that no two neighbouring words are alike.
+std::u16string Words(size_t length, const std::u16string& insert = {}, size_t insertAt = 0)
+{
+    std::u16string text;
+    for (uint32_t i = 0; text.size() < length; ++i) {
+        if (!insert.empty() && text.size() >= insertAt && text.size() < insertAt + 16)
+            text += insert + u" ";
+        text += std::u16string(1 + (i * 7) % 12, char16_t(u'a' + i % 26)) + u" ";
+    }
+    text.resize(length);
+    return text;
+}
+
+// The lines of a greedy fill in the "Lay" font (letters 10 wide, Hebrew letters 9, spaces 5):
+// a line takes each next word with its spaces while they still fit the box.
+std::vector<std::u16string> GreedyLines(const std::u16string& text, float width)
+{
+    std::vector<std::u16string> lines;
+    std::u16string line;
+    float lineWidth = 0.0f;
+    for (size_t i = 0; i < text.size();) {
+        size_t end = i;
+        float wordWidth = 0.0f;
+        while (end < text.size() && text[end] != u' ')
+            wordWidth += text[end++] >= 0x05D0 ? 9.0f : 10.0f;
+        while (end < text.size() && text[end] == u' ') {
+            wordWidth += 5.0f;
+            ++end;
+        }
+        if (!line.empty() && lineWidth + wordWidth > width) {
+            lines.push_back(line);
+            line.clear();
+            lineWidth = 0.0f;
+        }
+        line += text.substr(i, end - i);
+        lineWidth += wordWidth;
+        i = end;
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+TEST_F(TypesetterTest, LinesOfAnyLengthBreakAsAGreedyFillOfTheWholeParagraph)
+{
+    // Lines of about 80, 400 and 2,400 characters, the longer ones past the first buffer a
+    // plain line is made from, and a Hebrew word late in a long paragraph, which the lines
+    // within a buffer's reach of it are laid out with.
+    struct Case
+    {
+        size_t length;
+        float width;
+        std::u16string insert;
+        size_t insertAt;
+    };
+    const Case cases[] = {
+        {12000, 1000.0f, {}, 0},
+        {12000, 5000.0f, {}, 0},
+        {12000, 30000.0f, {}, 0},
+        {24000, 1000.0f, u"\u05D0\u05D1\u05D2", 22000},
+    };
+    mStyle.mWrap = 4;
+    for (const Case& c : cases) {
+        const std::u16string text = Words(c.length, c.insert, c.insertAt);
+        const std::vector<std::u16string> expected = GreedyLines(text, c.width);
+        ASSERT_GT(expected.size(), 3u);
+        EXPECT_EQ(Lines(text, c.width, 10000), expected) << c.length << " in " << c.width;
+        EXPECT_EQ(mTypesetter.GetLaidOutCount(), c.length);
+    }
+}
+
+TEST_F(TypesetterTest, AWordLongerThanAPlainBufferBreaksAtTheBoxWidth)
+{
+    // 700 letters of 10 in a 3,000-wide box: lines of 300, 300 and 100 characters.
+    mStyle.mWrap = 4;
+    const std::u16string word(700, u'x');
+    EXPECT_EQ(Lines(word + u" ab", 3000.0f),
+              (std::vector<std::u16string>{word.substr(0, 300), word.substr(300, 300), word.substr(600) + u" ab"}));
+}

@@ -32,8 +32,8 @@ namespace Zo::AxlWin {
 class WinScrollbar;
 
 inline constexpr uint32_t kCID_WinTextEdit = 0x6F42B4F0u;
-// What an edit without a maximum length of its own takes: each keystroke lays out its
-// paragraph again, and past this the edit stalls while typing.
+// What an edit without a maximum length of its own takes, so that typing or pasting cannot
+// grow it without end; each keystroke lays out its paragraph again.
 inline constexpr uint32_t kTextEditDefaultMaxLength = 8192;
 inline constexpr uint32_t kIID_IWinTextEdit = 0xCF428691u;
 inline constexpr uint32_t kMsgEditValidate = 0x9B1552DAu;
