@@ -11,13 +11,16 @@
 #include "app/kernel/IMainWindow.h"
 #include "app/kernel/LocalizedAssetString.h"
 #include "app/kernel/NamedMessages.h"
+#include "app/kernel/StringTable.h"
 #include "app/resources/IDatabase.h"
 #include "app/resources/ResourceManager.h"
 #include "app/script/console/CheatManager.h"
 #include "app/script/modes/AppModeManager.h"
 #include "compat/win32/windows.h"
+#include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "text/TextEngine.h"
 #include "text/fonts/FontServer.h"
+#include "text/unicode/BreakIterator.h"
 #include "ui/controls/framework/HitMask.h"
 #include "ui/controls/framework/SerializationService.h"
 #include "ui/controls/framework/StringMan.h"
@@ -147,6 +150,32 @@ void MainWin::ReadFrameworkLevels()
     gFrameworkLevels[1] = FrameworkLevel(b);
 }
 
+void MainWin::LoadNoBreakWords()
+{
+    // The words the Thai and Lao line breaker keeps whole: every text of the locale's string
+    // table "dnt_no_word_break_dictionary", in table order. A missing table leaves the list
+    // empty.
+    ZoText::InitNoBreakWords();
+    ResourceManager* manager = GetResourceManager();
+    IResourceObject* object = nullptr;
+    const Zo::ResourceKey key{Zo::StdC::FNV1HashString8NoCase("dnt_no_word_break_dictionary"), cStringTable::kTypeId,
+                              cStringTable::kGroupId};
+    if (!manager || !manager->GetResource(key, &object) || !object) {
+        AppLog("UI root: no-word-break dictionary: none in the data");
+        return;
+    }
+    size_t words = 0;
+    if (const auto* table = dynamic_cast<const cStringTable*>(object)) {
+        const std::u16string& pool = table->GetTextPool();
+        for (const auto& [id, offset] : table->GetEntries()) {
+            ZoText::AddNoBreakWord(pool.c_str() + offset);
+            ++words;
+        }
+    }
+    object->Release();
+    AppLog("UI root: no-word-break dictionary: %zu words", words);
+}
+
 bool MainWin::Initialize()
 {
     if (mInitialized)
@@ -156,7 +185,7 @@ bool MainWin::Initialize()
     // Fonts and text styles: the font aliases when the text engine is there; the style sheets
     // go into the text library's current style manager, the one the framework's windows take
     // their text styles from, their font directives into the font server.
-    AppLog("UI root: no-word-break dictionary absent, skipped (the text engine has none)");
+    LoadNoBreakWords();
     if (ZoText::ITextEngine* text = ZoText::GetTextEngine()) {
         if (ZoText::IFontServer* fonts = text->GetCurrentFontServer()) {
             fonts->AddFamilyAlias(u"web-default", u"Palatino Sans Infl Com");
@@ -470,6 +499,7 @@ bool MainWin::Shutdown()
     mpWindowManager = nullptr;
 
     mActiveTimeSaved = SaveActiveSeconds();
+    ZoText::ShutdownNoBreakWords();
     return true;
 }
 

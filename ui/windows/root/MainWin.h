@@ -183,6 +183,7 @@ public:
     static Zo::Messaging::MessageServer* Server();
 
 private:
+    void LoadNoBreakWords();
     template <typename F>
     bool OfferToModes(F&& offer);
     void ForwardFocus(bool focus);

@@ -12,6 +12,7 @@
 #include "app/kernel/AppDatabases.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/NamedMessages.h"
+#include "app/kernel/StringTableFactory.h"
 #include "app/resources/ResourceManager.h"
 #include "app/script/modes/AppModeManager.h"
 #include "app/shell/window/CanvasMessage.h"
@@ -22,6 +23,8 @@
 #include "ui/controls/framework/WinClassFactory.h"
 #include "text/fonts/FontServer.h"
 #include "text/layout/StyleManager.h"
+#include "text/layout/TextRun.h"
+#include "text/unicode/BreakIterator.h"
 
 #include "ui/windows/IUIDevTools.h"
 
@@ -439,6 +442,40 @@ TEST_F(MainWinTest, SetUpLoadsTheUIStyleSheetIntoTheTextStyleManager)
     mRoot->Shutdown();
     SetResourceManager(before);
     resources->RegisterDatabase(false, &database, 100);
+    resources->Release();
+}
+
+TEST_F(MainWinTest, TheSetUpFillsTheNoBreakWordsFromTheLocalesDictionary)
+{
+    // "ภาษาไทยเป็น" breaks first after "ภาษา" (4); with "ภาษาไ" a word of the dictionary
+    // (string table "dnt_no_word_break_dictionary", FNV-1 0x862824BB worked out apart), the
+    // first opportunity is after those five characters.
+    const std::u16string thai = u"\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22\u0E40\u0E1B\u0E47\u0E19";
+    const auto firstBreak = [&] {
+        const ZoText::TextRun run{thai.data(), uint32_t(thai.size())};
+        ZoText::BreakIterator breaks;
+        breaks.Init(&run, 1);
+        return breaks.NextLineBreak(4);
+    };
+    UIWindowsTesting::cMemoryDatabase database;
+    const std::string table = "0x00000000 \xE0\xB8\xA0\xE0\xB8\xB2\xE0\xB8\xA9\xE0\xB8\xB2\xE0\xB9\x84\n";
+    database.Add({0x862824BB, 0x02FAC0B6, 0x02FABF01}, {table.begin(), table.end()});
+    auto* resources = new ResourceManager;
+    auto* factory = new cStringTableFactory;
+    factory->AddRef();
+    resources->RegisterFactory(true, factory, 0);
+    resources->RegisterDatabase(true, &database, 100);
+    ResourceManager* before = GetResourceManager();
+    SetResourceManager(resources);
+    EXPECT_EQ(firstBreak(), 4u);
+    Start();
+    EXPECT_EQ(firstBreak(), 5u);
+    mRoot->Shutdown();
+    EXPECT_EQ(firstBreak(), 4u);
+    SetResourceManager(before);
+    resources->RegisterDatabase(false, &database, 100);
+    resources->RegisterFactory(false, factory, 0);
+    factory->Release();
     resources->Release();
 }
 
