@@ -241,13 +241,12 @@ void ReadEncoding(CffFont* font)
     if (font->top.cid)
         return;
     const uint32_t e = font->top.encodingOffset;
-    if (e == 0) {
+    if (e == 0 || e == 1) {
+        const uint16_t* predefined = e == 0 ? kCffStandardEncoding : kCffExpertEncoding;
         for (int32_t code = 0; code < 256; ++code)
-            font->encoding[code] = kCffStandardEncoding[code] ? kCffStandardEncoding[code] : 0xFFFF;
+            font->encoding[code] = predefined[code] ? predefined[code] : 0xFFFF;
         return;
     }
-    if (e == 1)
-        return; // the predefined Expert encoding is not carried
     uint32_t at = font->base + e;
     const uint32_t format = ReadUnsigned(font, at++, 1);
     if ((format & 0x7F) == 0) {

@@ -16,6 +16,7 @@ struct GlyphLookupTable;
 
 inline constexpr int32_t kCffStackSize = 64;
 inline constexpr int32_t kCffTransientSize = 32;
+inline constexpr int32_t kCffDesignVectorSize = 16;
 inline constexpr int32_t kCffCallBudget = 4096; // subroutine calls one glyph may make
 
 struct CffIndex
@@ -76,6 +77,8 @@ struct CffFont
     int32_t widthSeen, started, open;
     int32_t callBudget; // subroutine calls left to the glyph being built
     int32_t transient[kCffTransientSize];
+    int32_t normalizedDesignVector[kCffDesignVectorSize]; // registries 1 and 2 of store and load
+    int32_t userDesignVector[kCffDesignVectorSize];
     uint16_t seed;
     GlyphRecord* outline;
     int32_t unitsPerEm, word32, ascent, descent, lineGap, unitsPerEm2, italicAngle;

@@ -16,5 +16,6 @@ extern const uint16_t kCffIsoAdobeCharset[];
 extern const uint16_t kCffExpertCharset[];
 extern const uint16_t kCffExpertSubsetCharset[];
 extern const uint16_t kCffStandardEncoding[256];
+extern const uint16_t kCffExpertEncoding[256];
 
 } // namespace ZoText

@@ -1,7 +1,7 @@
 // The Type 2 charstring interpreter of CFF fonts: 16.16 arithmetic on a 64-entry stack, points
 // stored in whole font units. Stems are only counted, so that hint masks can be skipped; CFF
-// glyphs are rendered unhinted. Transient-array accesses outside the array, a blend without
-// multiple-master data and a division by zero leave 0 and change nothing else.
+// glyphs are rendered unhinted. Transient-array and registry accesses outside their arrays, a
+// blend without multiple-master data and a division by zero leave 0 and change nothing else.
 #include "text/engine/CffFont.h"
 
 #include "text/engine/FixedPoint.h"
@@ -9,6 +9,24 @@
 #include "text/engine/GlyphRecord.h"
 
 namespace ZoText {
+
+namespace {
+
+bool InTransient(const CffFont* f, int32_t i) { return i >= 0 && i < kCffTransientSize && i < f->top.buildCharLength; }
+
+// The registries of store and load: 0 the weight vector blend uses (one entry a master), 1 the
+// normalised and 2 the user design vector; null for any other.
+int32_t* Registry(CffFont* f, int32_t which, int32_t* size)
+{
+    switch (which) {
+    case 0: *size = f->top.masters; return f->top.weights;
+    case 1: *size = kCffDesignVectorSize; return f->normalizedDesignVector;
+    case 2: *size = kCffDesignVectorSize; return f->userDesignVector;
+    default: *size = 0; return nullptr;
+    }
+}
+
+} // namespace
 
 namespace {
 
@@ -437,12 +455,30 @@ void Type2RunCharstring(CffFont* f, uint32_t offset, uint32_t length, int32_t de
             Push(f, int32_t(mixed) + 1);
             break;
         }
-        case 1208: // store: registries are not kept; the arguments go
+        case 1208: { // store: reg j i count, transient entries from i into the registry from j
+            if (n >= 4) {
+                int32_t size = 0;
+                int32_t* registry = Registry(f, Whole(s[n - 4]), &size);
+                const int32_t j = Whole(s[n - 3]), i = Whole(s[n - 2]), count = Whole(s[n - 1]);
+                for (int32_t k = 0; registry && k < count && k < kCffTransientSize; ++k)
+                    if (InTransient(f, i + k) && j + k >= 0 && j + k < size)
+                        registry[j + k] = f->transient[i + k];
+            }
             f->depth = n >= 4 ? n - 4 : 0;
             break;
-        case 1213: // load
+        }
+        case 1213: { // load: reg j count, the registry from its start into transient entries from j
+            if (n >= 3) {
+                int32_t size = 0;
+                const int32_t* registry = Registry(f, Whole(s[n - 3]), &size);
+                const int32_t j = Whole(s[n - 2]), count = Whole(s[n - 1]);
+                for (int32_t k = 0; registry && k < count && k < size; ++k)
+                    if (InTransient(f, j + k))
+                        f->transient[j + k] = registry[k];
+            }
             f->depth = n >= 3 ? n - 3 : 0;
             break;
+        }
         default:
             f->depth = 0;
             break;

@@ -263,6 +263,30 @@ TEST_F(CffTest, CharsetEncodingAndPrivateValues)
     EXPECT_EQ(width, 300);
 }
 
+TEST_F(CffTest, ThePredefinedExpertEncodingAndCharset)
+{
+    // Charset 1 and encoding 1: the Expert charset on glyphs 1 to 165 and the Expert encoding
+    // (the CFF format's tables as Ghostscript's ExpertEncoding and fontTools' standard strings
+    // give them): code 33 is "exclamsmall" (SID 229, glyph 2), 44 "comma" (13, glyph 12), 255
+    // "Ydieresissmall" (378, glyph 165); 35 has no glyph.
+    Cff cff;
+    cff.topExtra = Cat({N(1), {15}, N(1), {16}});
+    cff.charStrings.assign(166, Bytes{14});
+    ASSERT_NE(Open(cff.Build()), nullptr);
+    const struct
+    {
+        uint16_t code, sid, glyph;
+    } cases[] = {{33, 229, 2}, {44, 13, 12}, {255, 378, 165}, {32, 1, 1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(font->encoding[c.code], c.sid) << c.code;
+        EXPECT_EQ(CffFont::GlyphForCode(font, c.code), c.glyph) << c.code;
+        EXPECT_EQ(font->found, 1) << c.code;
+    }
+    EXPECT_EQ(font->encoding[35], 0xFFFF);
+    EXPECT_EQ(CffFont::GlyphForCode(font, 35), 0);
+    EXPECT_EQ(font->found, 0);
+}
+
 TEST_F(CffTest, WidthsMasksAndSubroutines)
 {
     Cff cff;
@@ -321,6 +345,39 @@ TEST_F(CffTest, Type2ArithmeticAndTheTransientArray)
         RunStack({12, 23});
         EXPECT_GT(font->stack[0], 0);
         EXPECT_LE(font->stack[0], 0x10000);
+    }
+}
+
+TEST_F(CffTest, StoreAndLoadCopyBetweenTheTransientArrayAndTheRegistries)
+{
+    // Two masters with weights (1, 1) and a build-char array of 8 entries.
+    Cff cff;
+    cff.topExtra = Cat({N(2), N(1), N(1), N(8), N(0), N(0), {12, 24}});
+    ASSERT_NE(Open(cff.Build()), nullptr);
+    const struct
+    {
+        Bytes program;
+        int32_t top;
+    } cases[] = {
+        // blend of 10 with a delta of 2: 10 + 1 x 2.
+        {Cat({N(10), N(2), N(1), {16}}), 12 * 65536},
+        // transient[0] = 3, stored into weight 1 of registry 0: the blend gives 10 + 3 x 2.
+        {Cat({N(3), N(0), {12, 20}, N(0), N(1), N(0), N(1), {12, 8}, N(10), N(2), N(1), {16}}), 16 * 65536},
+        // transient[0] = 7 into the user design vector (registry 2), loaded back into entry 3.
+        {Cat({N(7), N(0), {12, 20}, N(2), N(0), N(0), N(1), {12, 8}, N(2), N(3), N(1), {12, 13}, N(3), {12, 21}}),
+         7 * 65536},
+        // Registry 5 does not exist, nor entries past the arrays: the operands go, nothing else.
+        {Cat({N(9), N(5), N(0), N(0), N(1), {12, 8}}), 9 * 65536},
+        // transient[0] (still 7) into the normalised design vector's entry 0, not its entry 20;
+        // loaded into entries 7 to 10 of the 8.
+        {Cat({N(1), N(0), N(0), N(1), {12, 8}, N(1), N(20), N(0), N(1), {12, 8}, N(1), N(7), N(4), {12, 13}, N(7),
+              {12, 21}}),
+         7 * 65536},
+    };
+    for (const auto& c : cases) {
+        RunStack(c.program);
+        ASSERT_GT(font->depth, 0);
+        EXPECT_EQ(font->stack[font->depth - 1], c.top) << c.program.size();
     }
 }
 
