@@ -8,6 +8,7 @@
 #include "text/engine/FontMemory.h"
 #include "text/engine/FontObject.h"
 #include "text/engine/GlyphRecord.h"
+#include "text/engine/Type1Font.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -129,8 +130,23 @@ void SetTransform(GlyphScaler* scaler, int32_t setUpNow, int32_t resolutionX, in
         FontMemory_Fail(mem, kFontErrorBadResolution);
     FontObject* font = scaler->font;
     int32_t xx = matrix[0], xy = matrix[1], yx = matrix[2], yy = matrix[3];
-    // Type 1 and CFF fonts carry a font matrix of their own; its scale is the em the readers
-    // report, and a skew or rotation in it is not applied.
+    // A Type 1 font's own matrix goes before the caller's: its scale is the em the reader
+    // reports (a matrix of 1/em is the identity), and a skew or rotation in it slants or turns
+    // every glyph. (CFF fonts' matrices give only their em.)
+    if (const Type1Font* t1 = font->type1) {
+        const auto normalised = [t1](int32_t m) { return FixedMul(m, FixedDiv(t1->unitsPerEm << 16, 1000 << 16)); };
+        const int32_t a = normalised(t1->matrixA), b = normalised(t1->matrixB);
+        const int32_t c = normalised(t1->matrixC), d = normalised(t1->matrixD);
+        if (a != 0x10000 || b != 0 || c != 0 || d != 0x10000) {
+            // (x, y) goes to (a x + c y, b x + d y), then through the caller's matrix.
+            const int32_t cxx = FixedMul(xx, a) + FixedMul(xy, b), cxy = FixedMul(xx, c) + FixedMul(xy, d);
+            const int32_t cyx = FixedMul(yx, a) + FixedMul(yy, b), cyy = FixedMul(yx, c) + FixedMul(yy, d);
+            xx = cxx;
+            xy = cxy;
+            yx = cyx;
+            yy = cyy;
+        }
+    }
     const uint16_t unitsPerEm = FontObject_GetUnitsPerEm(font);
     scaler->unitsPerEm = unitsPerEm;
     int32_t sx, sy;

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -240,6 +242,74 @@ TEST(OutlineFontsReference, Type1StemsFitWholePixels)
             EXPECT_LT(whole, 2 * g->pointCount);
     }
     GlyphScaler_Delete(scaler, &error);
+}
+
+// NimbusSans-Regular with its font matrix slanted by 0.2 ([0.001 0 0.0002 0.001 0 0]), at 16
+// pixels without hinting, against FreeType, which slants Type 1 glyphs by their font matrix
+// too. The engine hands its contours over reversed, so the points are matched as sets: each
+// of FreeType's points has one of the engine's within two 26.6 units (FreeType rounds once
+// after the slant in font units and again after the scale; the engine slants and scales in
+// one step).
+TEST(OutlineFontsReference, AType1FontMatrixSlantsItsGlyphsAsFreeTypeDoes)
+{
+    Bytes data = ReadFile(kType1);
+    ASSERT_FALSE(data.empty());
+    std::string text(data.begin(), data.end());
+    const std::string upright = "/FontMatrix [0.001 0.0 0.0 0.001 0.0 0.0]";
+    const size_t at = text.find(upright);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, upright.size(), "/FontMatrix [0.001 0.0 0.0002 0.001 0.0 0.0]");
+    data.assign(text.begin(), text.end());
+
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Memory_Face(library, data.data(), FT_Long(data.size()), 0, &face), 0);
+    ASSERT_EQ(FT_Set_Pixel_Sizes(face, 16, 16), 0);
+    Engine engine(data, kFontKindType1);
+    ASSERT_EQ(engine.error, 0);
+    int error = 0;
+    GlyphScaler* scaler = GlyphScaler_New(engine.mem, engine.font, &error);
+    const int32_t matrix[4] = {16 << 16, 0, 0, 16 << 16};
+    GlyphScaler_SetTransform(scaler, 1, 72, 72, matrix, 0, &error);
+    ASSERT_EQ(error, 0);
+    for (const char* name : {"H", "l", "T", "O", "k"}) {
+        const FT_UInt index = FT_Get_Name_Index(face, name);
+        ASSERT_NE(index, 0u) << name;
+        ASSERT_EQ(FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING), 0) << name;
+        const FT_Outline& outline = face->glyph->outline;
+        const int32_t ours = Type1Font::GlyphForName(engine.font->type1, name, int32_t(std::strlen(name)));
+        GlyphScaler_RenderGlyph(scaler, uint16_t(ours), 0, 0, 0, kRenderGlyphIndex | kRenderKeepGlyph, &error);
+        ASSERT_EQ(error, 0) << name;
+        const GlyphRecord* g = scaler->glyph;
+        ASSERT_NE(g, nullptr);
+        ASSERT_EQ(g->pointCount, outline.n_points) << name;
+        FT_Pos top = -(1 << 30), bottom = 1 << 30;
+        for (int p = 0; p < outline.n_points; ++p) {
+            const FT_Vector& v = outline.points[p];
+            top = std::max(top, v.y);
+            bottom = std::min(bottom, v.y);
+            bool matched = false;
+            for (int32_t q = 0; q < g->pointCount && !matched; ++q)
+                matched = std::abs(g->x[q] - v.x) <= 2 && std::abs(g->y[q] - v.y) <= 2;
+            EXPECT_TRUE(matched) << name << " point " << p << " (" << v.x << ", " << v.y << ")";
+        }
+        // The slant is there: the right edge of the stem of "l" leans 0.2 of its height.
+        if (std::string(name) == "l") {
+            FT_Pos rightAtTop = -(1 << 30), rightAtBottom = -(1 << 30);
+            for (int p = 0; p < outline.n_points; ++p) {
+                const FT_Vector& v = outline.points[p];
+                if (v.y == top)
+                    rightAtTop = std::max(rightAtTop, v.x);
+                if (v.y == bottom)
+                    rightAtBottom = std::max(rightAtBottom, v.x);
+            }
+            EXPECT_NEAR(double(rightAtTop - rightAtBottom), 0.2 * double(top - bottom), 2.0);
+        }
+    }
+    GlyphScaler_Delete(scaler, &error);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
 }
 
 TEST(OutlineFontsReference, PfbAndHexadecimalCopiesGiveTheSameGlyphs)
