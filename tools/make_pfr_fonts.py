@@ -7,7 +7,8 @@
   pfr-large.pfr    the same with a maximum physical font size of 0x10000 (the logical font
                    record's third size byte) and a negative d in the font matrix;
   pfr-compact.pfr  the compact encoding: character records with flags 0, control values with
-                   an odd y count, a compound glyph; no auxiliary metrics and no 'f'.
+                   an odd y count, a glyph of every outline command, a compound glyph; no
+                   auxiliary metrics and no 'f'.
 Usage: make_pfr_fonts.py <output folder>"""
 
 import os
@@ -160,6 +161,19 @@ def shape(width, height, seed):
             for y in range(height)]
 
 
+def compact_outline():
+    """A compact glyph program with every kind of outline command: flag 1 and one count byte
+    (x 2, y 2), the control values x 100, +100 and y 50, +150 as byte nibbles, then the command
+    nibbles: the opening move, lines along an axis to a control value, by a byte and by
+    variable numbers, a line and a move with formats, and curves 7, 13 (a table entry), 8 and 15;
+    a padding nibble ends it."""
+    nibbles = ("A0000" "08" "132" "2F6" "30C8" "400180" "513" "6BF3880"
+               "7001" "40A1E" "DBA4B6C9" "8FF0519FE" "F55588978A")
+    if len(nibbles) % 2:
+        nibbles += "0"
+    return bytes([0x01, 0x22, 0x64, 0x64, 0x32, 0x96]) + bytes.fromhex(nibbles)
+
+
 def build(variant):
     large = variant == "large"
     compact = variant == "compact"
@@ -172,9 +186,9 @@ def build(variant):
         gps += data
 
     if compact:
-        add("a", bytes([0x00, 0x00]))  # no counts, then end: the compact commands are not read
+        add("a", bytes([0x00, 0x00]))  # no counts; a move to (0, 0) and a padding nibble
         add("b", bytes([0x00, 0x00]))
-        add("c", bytes([0x00, 0x00]))
+        add("c", compact_outline())
         # Control values of the compact form: flag 1 (one count byte: x 1, y 3), then nibbles.
         add("d", bytes([0x01, 0x31, 0x12, 0x34, 0x56, 0x78]))
     else:

@@ -7,6 +7,7 @@
 #include "text/engine/Kerning.h"
 #include "text/engine/StemHinter.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ZoText {
@@ -599,6 +600,204 @@ void Close(PfrFont* f)
     }
 }
 
+// The compact encoding's outline commands: a nibble stream that moves a pen through the
+// glyph's control values and relative steps.
+class CompactPen
+{
+public:
+    CompactPen(PfrFont* f, Cursor& c, const int32_t* xs, int32_t xCount, const int32_t* ys, int32_t yCount)
+        : mF(f), mC(c), mNib{c}, mCount{xCount, yCount}
+    {
+        std::copy(xs, xs + xCount, mSorted[0]);
+        std::copy(ys, ys + yCount, mSorted[1]);
+        std::sort(mSorted[0], mSorted[0] + xCount);
+        std::sort(mSorted[1], mSorted[1] + yCount);
+    }
+
+    void Run()
+    {
+        // The string opens with a move whose command nibble is left out.
+        bool first = true;
+        while (!mC.bad) {
+            const uint32_t left = NibblesLeft();
+            if (left == 0)
+                break;
+            mPending = 0;
+            const uint32_t command = first ? 6 : mNib.Next();
+            first = false;
+            Command(command);
+            if (mC.bad) {
+                // A command cut by the string's end is its padding nibble; anything longer
+                // is damage, and the glyph comes out empty.
+                if (left > 1)
+                    mF->damaged = 1;
+                break;
+            }
+            for (uint32_t i = 0; i < mPending; ++i)
+                Add(mPoints[i]);
+        }
+        Close(mF);
+    }
+
+private:
+    struct PenPoint
+    {
+        int32_t x, y;
+        uint8_t on;
+    };
+
+    uint32_t NibblesLeft() const { return (mC.end > mC.at ? (mC.end - mC.at) * 2 : 0) + mNib.half; }
+    int32_t SignedByte() { return int8_t(mNib.Bits(8)); }
+    // Three nibbles as a signed 12-bit value; one within a signed byte's range is the high byte
+    // of a 16-bit value whose low byte follows.
+    int32_t Variable()
+    {
+        const int32_t v = int32_t(mNib.Bits(12) << 20) >> 20;
+        return v >= -128 && v <= 127 ? v * 256 + SignedByte() : v;
+    }
+    // The k-th control value above (k > 0) or below (k < 0) v on the axis, clamped to the list;
+    // k = 0 goes on in the axis's last direction. Without a value that way v stays.
+    int32_t Step(int32_t axis, int32_t v, int32_t k) const
+    {
+        if (k == 0) {
+            if (mDirection[axis] == 0)
+                return v;
+            k = mDirection[axis];
+        }
+        const int32_t* list = mSorted[axis];
+        const int32_t n = mCount[axis];
+        if (k > 0) {
+            const int32_t above = int32_t(std::upper_bound(list, list + n, v) - list);
+            return above < n ? list[std::min(above + k - 1, n - 1)] : v;
+        }
+        const int32_t below = int32_t(std::lower_bound(list, list + n, v) - list) - 1;
+        return below >= 0 ? list[std::max(below + k + 1, 0)] : v;
+    }
+    int32_t Axis(uint32_t format, int32_t axis, int32_t v)
+    {
+        switch (format & 3) {
+        case 1: return Wrap(int64_t(v) + int32_t(mNib.Next()) - 8);
+        case 2: {
+            const int32_t b = SignedByte();
+            return b < -8 || b > 7 ? Wrap(int64_t(v) + b) : Step(axis, v, b >= 0 ? b + 1 : b);
+        }
+        case 3: return Wrap(int64_t(v) + Variable());
+        default: return v;
+        }
+    }
+    // A point of 4 format bits (x in bits 0-1, y in 2-3) from a start; it becomes the pen.
+    void Point(uint32_t format, int32_t x, int32_t y, uint8_t on)
+    {
+        x = Axis(format, 0, x);
+        y = Axis(format >> 2, 1, y);
+        Move(x, y, on);
+    }
+    void Move(int32_t x, int32_t y, uint8_t on)
+    {
+        if (x != mX)
+            mDirection[0] = x > mX ? 1 : -1;
+        if (y != mY)
+            mDirection[1] = y > mY ? 1 : -1;
+        mLastDx = x - mX;
+        mLastDy = y - mY;
+        mX = x;
+        mY = y;
+        mPoints[mPending++] = {x, y, on};
+    }
+    void Add(const PenPoint& p) { AddPoint(mF, p.x, p.y, p.on); }
+    void Curve(uint32_t command, uint32_t word)
+    {
+        static constexpr uint16_t kCurve9[16] = {1105, 1106, 1121, 1122, 1169, 1170, 1185, 1186,
+                                                 2129, 2130, 2145, 2146, 2193, 2194, 2209, 2210};
+        static constexpr uint16_t kCurve10[16] = {340, 344, 356, 360, 404, 408, 420, 424,
+                                                  596, 600, 612, 616, 660, 664, 676, 680};
+        static constexpr uint16_t kCurve13[16] = {4095, 938, 3242, 2723, 2732, 2730, 682, 2218,
+                                                  2722, 2728, 170, 1365, 341, 1109, 1361, 1364};
+        static constexpr uint8_t kA[8] = {1, 2, 4, 5, 6, 8, 9, 10};
+        static constexpr uint8_t kB[4] = {5, 6, 9, 10};
+        switch (command) {
+        case 9: word = kCurve9[mNib.Next()]; break;
+        case 10: word = kCurve10[mNib.Next()]; break;
+        case 11: {
+            const uint32_t f = mNib.Bits(8);
+            word = (f & 3) + (((f & 0xC0) + ((f >> 2) & 15)) << 4);
+            break;
+        }
+        case 12: word = mNib.Bits(8) * 4; break;
+        case 13: word = kCurve13[mNib.Next()]; break;
+        case 14: {
+            const uint32_t f = mNib.Bits(8);
+            word = (uint32_t(kA[f >> 5]) << 8) + (uint32_t(kB[(f >> 3) & 3]) << 4) + kA[f & 7];
+            break;
+        }
+        case 15: {
+            const uint32_t high = mNib.Next();
+            word = high * 256 + mNib.Bits(8);
+            break;
+        }
+        default: break;
+        }
+        if (command >= 13) {
+            // From the pen moved on by the last movement, each point from the one before.
+            const int32_t startX = Wrap(int64_t(mX) + mLastDx), startY = Wrap(int64_t(mY) + mLastDy);
+            Point(word, startX, startY, 0);
+            Point(word >> 4, mX, mY, 0);
+            Point(word >> 8, mX, mY, 1);
+        } else if (command == 7 || command == 9 || command == 11) {
+            // Leaving along x: the second point from the next x value, the end from the next y.
+            Point(word, mX, mY, 0);
+            Point(word >> 4, Step(0, mX, 0), mY, 0);
+            Point(word >> 8, mX, Step(1, mY, 0), 1);
+        } else {
+            Point(word, mX, mY, 0);
+            Point(word >> 4, mX, Step(1, mY, 0), 0);
+            Point(word >> 8, Step(0, mX, 0), mY, 1);
+        }
+    }
+    void Command(uint32_t command)
+    {
+        switch (command) {
+        case 0: {
+            const uint32_t n = mNib.Next();
+            const int32_t k = (n & 4) ? int32_t(n & 7) - 8 : int32_t(n & 7) + 1;
+            if (n & 8)
+                Move(mX, Step(1, mY, k), 1);
+            else
+                Move(Step(0, mX, k), mY, 1);
+            break;
+        }
+        case 1: Move(Wrap(int64_t(mX) + SignedByte()), mY, 1); break;
+        case 2: Move(mX, Wrap(int64_t(mY) + SignedByte()), 1); break;
+        case 3: Move(Wrap(int64_t(mX) + Variable()), mY, 1); break;
+        case 4: Move(mX, Wrap(int64_t(mY) + Variable()), 1); break;
+        case 5: Point(mNib.Next(), mX, mY, 1); break;
+        case 6: {
+            const uint32_t format = mNib.Next();
+            Point(format, mX, mY, 1);
+            if (!mC.bad) {
+                Close(mF);
+                mF->contourOpen = 1;
+            }
+            break;
+        }
+        case 7: Curve(7, 2210); break;
+        case 8: Curve(8, 680); break;
+        default: Curve(command, 0); break;
+        }
+    }
+
+    PfrFont* mF;
+    Cursor& mC;
+    Nibbles mNib;
+    int32_t mSorted[2][66] = {};
+    int32_t mCount[2];
+    int32_t mX = 0, mY = 0;
+    int32_t mLastDx = 0, mLastDy = 0;
+    int32_t mDirection[2] = {0, 0};
+    PenPoint mPoints[3] = {};
+    uint32_t mPending = 0;
+};
+
 void RunSimple(Run& run, Cursor& c, uint32_t flags)
 {
     PfrFont* f = run.font;
@@ -635,8 +834,10 @@ void RunSimple(Run& run, Cursor& c, uint32_t flags)
             StemHinter::AddStem(run.hinter, 1, HintY(f, ys[i]), HintY(f, ys[i + 1]), stamp);
         StemHinter::CountHintedProgram(run.hinter);
     }
-    if (f->version != 0)
-        return; // the compact outline commands are not read
+    if (f->version != 0) {
+        CompactPen(f, c, xs, xCount, ys, yCount).Run();
+        return;
+    }
     int32_t x = 0, y = 0;
     struct MarkDamaged
     {

@@ -243,6 +243,45 @@ TEST(PfrFont, CompactRecordsAndControlValues)
     StemHinter::ResetGlyph(hinter);
 }
 
+TEST(PfrFont, CompactOutlineCommands)
+{
+    // Glyph 2 of pfr-compact (tools/make_pfr_fonts.py, compact_outline), worked through by
+    // hand with the control values x 100, 200 and y 50, 200:
+    // - the opening move steps one value up on each axis: (100, 50);
+    // - a line one y value up (200); x + 50 (a byte); y - 10 (a byte); x + 200 (three
+    //   nibbles); y + 128 (three nibbles of 1, within a byte's range, so 1 x 256 and the byte
+    //   -128); a line whose x nibble 3 gives -5;
+    // - a move by x - 200 (three nibbles) and y - 128 (a byte outside -8..7): (145, 190);
+    // - curve 7: its first point one x value up (200, 190); the second from the next x value
+    //   on the way (none past 200) plus 20 and 10: (220, 200); the end from (220, the next y
+    //   value, none past 200) plus 30: (220, 230);
+    // - curve 13, table entry 11 (1365: nibbles less 8 on both axes): from the pen moved on by
+    //   the last movement (0, 30), (220, 260) + (2, -4), then + (3, -2), then + (4, 1);
+    // - curve 8: first one y value down (229, 200); the second from (229, the next y value on
+    //   the way down, 50) with an x step of 6 that finds no value above 229 and y + 25; the end
+    //   from (the next x value on the way, none above 229) two x values down: (100, 75);
+    // - curve 15 (word 0x555): from (100, 75) moved on by (-129, 0), + (0, 0), + (1, -1),
+    //   + (0, 2).
+    Opened opened(ReadFile(FixturePath("pfr-compact.pfr")));
+    ASSERT_EQ(opened.error, 0);
+    Points expected;
+    const int32_t points[][3] = {
+        {100, 50, 1},  {100, 200, 1}, {150, 200, 1}, {150, 190, 1}, {350, 190, 1}, {350, 318, 1}, {345, 318, 1},
+        {145, 190, 1}, {200, 190, 0}, {220, 200, 0}, {220, 230, 1}, {222, 256, 0}, {225, 254, 0}, {229, 255, 1},
+        {229, 200, 0}, {229, 75, 0},  {100, 75, 1},  {-29, 75, 0}, {-28, 74, 0},  {-28, 76, 1},
+    };
+    for (const auto& p : points) {
+        expected.x.push_back(p[0]);
+        expected.y.push_back(p[1]);
+        expected.on.push_back(p[2]);
+    }
+    expected.ends = {6, 19};
+    EXPECT_EQ(opened.Glyph(2), expected);
+    // The program cut three bytes short, inside its last curve, is damaged: the glyph comes
+    opened.font->pfr->characters[2].size -= 3;
+    EXPECT_TRUE(opened.Glyph(2).x.empty());
+}
+
 TEST(PfrFont, DamagedFonts)
 {
     const Bytes good = ReadFile(FixturePath("pfr-v0.pfr"));
