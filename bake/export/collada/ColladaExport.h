@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
-class cMaterial;
+namespace Materials {
+struct cMaterial;
+}
 
 namespace BakeExport {
 
@@ -31,7 +33,7 @@ struct ColladaMeshBatch
     uint32_t mPaint = 0;                    // the part's paint of that type
     float mColour1[3] = {0.5f, 0.5f, 0.5f};
     float mColour2[3] = {0.5f, 0.5f, 0.5f};
-    const cMaterial* mMaterial = nullptr;
+    const Materials::cMaterial* mMaterial = nullptr;
 };
 
 // A part's first mesh with its elements as 32-bit floats (all four present, or the part adds

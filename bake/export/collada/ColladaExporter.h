@@ -20,7 +20,9 @@
 #include <string>
 #include <vector>
 
-class cMaterial;
+namespace Materials {
+struct cMaterial;
+}
 
 namespace Zo::IO {
 class IStream;
@@ -43,7 +45,7 @@ struct ColladaMaterial
     int32_t mDiffuseImage = -1;
     int32_t mNormalImage = -1;
     int32_t mSpecularImage = -1;
-    const cMaterial* mMaterial = nullptr; // mode 2
+    const Materials::cMaterial* mMaterial = nullptr; // mode 2
     float mShininess = 80.0f;
 };
 
@@ -91,7 +93,7 @@ public:
     // material): an equal existing one, or a new one whose images are handed indices and
     // written beside the document through the source (null: no files are written).
     ColladaMaterial& AddMaterial(IColladaPaintSource* source, uint32_t paint, const float colour1[3],
-                                 const float colour2[3], int32_t typeCode, const cMaterial* material);
+                                 const float colour2[3], int32_t typeCode, const Materials::cMaterial* material);
 };
 
 // The inverse of m (adjugate over determinant); a singular m gives the identity.

@@ -158,7 +158,7 @@ bool WriteSolidColourTextures(IColladaPaintSource& source, uint32_t paint, const
 }
 
 ColladaMaterial& cColladaExporter::AddMaterial(IColladaPaintSource* source, uint32_t paint, const float colour1[3],
-                                               const float colour2[3], int32_t typeCode, const cMaterial* material)
+                                               const float colour2[3], int32_t typeCode, const Materials::cMaterial* material)
 {
     ColladaMaterial candidate;
     candidate.mPaint = paint;

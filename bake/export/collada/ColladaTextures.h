@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
-class cMaterial;
+namespace Materials {
+struct cMaterial;
+}
 
 namespace BakeExport {
 
@@ -50,10 +52,10 @@ public:
     // The paint's diffuse (normal false) or normal texture; false when it cannot be loaded or read.
     virtual bool GetPaintPixels(uint32_t paint, bool normal, ColladaPixels& out) = 0;
     // Writes the render material's texture of the slot as a TGA file; false when there is none.
-    virtual bool SaveMaterialTexture(const cMaterial* material, int32_t slot, const std::string& path) = 0;
+    virtual bool SaveMaterialTexture(const Materials::cMaterial* material, int32_t slot, const std::string& path) = 0;
     // Writes the alpha of the material's slot as an 8-bit TGA file; false unless the slot holds
     // a 32-bit texture with alpha.
-    virtual bool SaveMaterialAlpha(const cMaterial* material, int32_t slot, const std::string& path) = 0;
+    virtual bool SaveMaterialAlpha(const Materials::cMaterial* material, int32_t slot, const std::string& path) = 0;
 };
 
 // 1 solid colour, 2 render material, 0 paint (every other type code).

@@ -45,8 +45,8 @@ public:
         out = it->second;
         return true;
     }
-    bool SaveMaterialTexture(const cMaterial*, int32_t, const std::string&) override { return false; }
-    bool SaveMaterialAlpha(const cMaterial*, int32_t, const std::string&) override { return false; }
+    bool SaveMaterialTexture(const Materials::cMaterial*, int32_t, const std::string&) override { return false; }
+    bool SaveMaterialAlpha(const Materials::cMaterial*, int32_t, const std::string&) override { return false; }
 };
 
 ColladaPixels Pixels(uint32_t width, uint32_t height, std::vector<uint8_t> bytes)
