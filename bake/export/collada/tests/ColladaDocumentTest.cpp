@@ -505,3 +505,15 @@ TEST(ColladaDocument, ADocumentWithoutATimeStampIsDatedNowInUtc)
     EXPECT_LE(read.GetSeconds(), after.GetSeconds());
     EXPECT_EQ(Between(text, "<modified>", "</modified>"), created);
 }
+
+TEST(ColladaDocument, TheImageNamesCarryTheModelNameAsCharacterData)
+{
+    cColladaExporter e = Triangle({WithImages(0, -1, -1)});
+    e.mName = u"Fang & <Claw>";
+    e.mDiffuseCount = 1;
+    const std::string path = MakeFolder("name") + "/n.dae";
+    const std::string text = WriteToFile(e, path);
+    EXPECT_NE(text.find("    <init_from>./Fang &amp; &lt;Claw&gt;_00_diffuse.tga</init_from>\n"), std::string::npos);
+    ExpectValidDocument(path);
+    EXPECT_EQ(PyColladaSummary(path)["images"], "./Fang & <Claw>_00_diffuse.tga");
+}

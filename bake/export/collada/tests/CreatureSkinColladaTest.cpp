@@ -81,7 +81,7 @@ TEST(CreatureSkinCollada, TheSkinsRecordsMeshAndWeightsMakeTheDocument)
     EXPECT_EQ(read["triangles"], "1");
     // Record 1 names bone 0 with weight 0 in its empty slots: they merge into one zero slot.
     EXPECT_EQ(read["influences"], "0:1.0000 1:1.0000,0:0.0000 0:0.5000,1:0.5000");
-    // Part 1's bind matrix is its bone at (0, 0, 2): the inverse moves back by 2.
+    // Record 1's bind matrix is its bone at (0, 0, 2): the inverse moves back by 2.
     EXPECT_NE(ReadFile(path).find("1.000000 0.000000 0.000000 0.000000 0.000000 1.000000 0.000000 0.000000 0.000000 "
                                   "0.000000 1.000000 -2.000000 0.000000 0.000000 0.000000 1.000000 "),
               std::string::npos);
