@@ -85,11 +85,18 @@ void AddPartGeometry(cColladaExporter& e, const ColladaExportPart& part, int32_t
     if (skinned)
     {
         ColladaMaterial& body = e.mMaterials.back();
-        for (uint32_t index : mesh.mIndices)
+        // Whole triangles whose corners name vertices of the mesh.
+        for (size_t t = 0; t + 2 < mesh.mIndices.size(); t += 3)
         {
-            body.mPositionIndices.push_back(int32_t(index) + positionBase);
-            body.mNormalIndices.push_back(int32_t(index) + normalBase);
-            body.mTexCoordIndices.push_back(int32_t(index) + texCoordBase);
+            const uint32_t* triangle = &mesh.mIndices[t];
+            if (triangle[0] >= count || triangle[1] >= count || triangle[2] >= count)
+                continue;
+            for (size_t k = 0; k < 3; ++k)
+            {
+                body.mPositionIndices.push_back(int32_t(triangle[k]) + positionBase);
+                body.mNormalIndices.push_back(int32_t(triangle[k]) + normalBase);
+                body.mTexCoordIndices.push_back(int32_t(triangle[k]) + texCoordBase);
+            }
         }
     }
     else
@@ -101,13 +108,24 @@ void AddPartGeometry(cColladaExporter& e, const ColladaExportPart& part, int32_t
                     ? e.AddMaterial(source, kGreyPaint, kGrey, kGrey, kGreyType, batch.mMaterial)
                     : e.AddMaterial(source, batch.mPaint, batch.mColour1, batch.mColour2, batch.mTypeCode,
                                     batch.mMaterial);
-            for (size_t c = 0; c < batch.mPositionIndices.size(); ++c)
+            // Whole triangles whose corners name vertices of the mesh.
+            for (size_t t = 0; t + 2 < batch.mPositionIndices.size(); t += 3)
             {
-                material.mPositionIndices.push_back(int32_t(batch.mPositionIndices[c]) + positionBase);
-                material.mNormalIndices.push_back(
-                    int32_t(corner(batch.mNormalIndices, batch.mPositionIndices, c)) + normalBase);
-                material.mTexCoordIndices.push_back(
-                    int32_t(corner(batch.mTexCoordIndices, batch.mPositionIndices, c)) + texCoordBase);
+                bool inside = true;
+                for (size_t c = t; c < t + 3; ++c)
+                    inside = inside && batch.mPositionIndices[c] < count &&
+                             corner(batch.mNormalIndices, batch.mPositionIndices, c) < count &&
+                             corner(batch.mTexCoordIndices, batch.mPositionIndices, c) < count;
+                if (!inside)
+                    continue;
+                for (size_t c = t; c < t + 3; ++c)
+                {
+                    material.mPositionIndices.push_back(int32_t(batch.mPositionIndices[c]) + positionBase);
+                    material.mNormalIndices.push_back(
+                        int32_t(corner(batch.mNormalIndices, batch.mPositionIndices, c)) + normalBase);
+                    material.mTexCoordIndices.push_back(
+                        int32_t(corner(batch.mTexCoordIndices, batch.mPositionIndices, c)) + texCoordBase);
+                }
             }
         }
 
@@ -173,8 +191,9 @@ bool BuildColladaExport(cColladaExporter& e, const std::u16string& modelName,
             e.mJointWorld.push_back(m);
             e.mJointLocal.push_back(m);
         }
-        e.mJointWorld.resize(std::min(e.mJointWorld.size(), n));
-        e.mJointLocal.resize(std::min(e.mJointLocal.size(), n));
+        // One joint a part record: a record without a bone transform stands at the origin.
+        e.mJointWorld.resize(n);
+        e.mJointLocal.resize(n);
         for (size_t j = 0; j < n; ++j)
         {
             e.mJointParents.push_back(skin->mRecords[j].mParent);

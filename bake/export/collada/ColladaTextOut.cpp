@@ -2,6 +2,7 @@
 
 #include "Core/AxlKernel/io/IStream.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>

@@ -208,7 +208,8 @@ TEST(ColladaExport, LeadingSpineRecordsRerootTheTreeAtTheirMiddle)
 TEST(ColladaExport, ARigidPartWithoutBlendDataHangsOnItsJointInItsRectangle)
 {
     ColladaSkinInput skin = Skin({{4, -1}, {1, 0}});
-    const ColladaPartMesh mesh = TriangleMesh();
+    ColladaPartMesh mesh = TriangleMesh();
+    mesh.mIndices = {0, 1, 2, 0, 1, 9, 0}; // a triangle naming vertex 9 and a lone index are left out
     skin.mRecords[1].mRigidSubmesh = 1;
     skin.mParts[1].mMesh = &mesh;
     const float rect[4] = {0.5f, 0.25f, 1.0f, 0.75f};
@@ -240,10 +241,12 @@ TEST(ColladaExport, InfluencesNamingABoneOutsideTheSkeletonGoToJointZero)
 {
     ColladaSkinInput skin = Skin({{4, -1}, {1, 0}});
     skin.mInfluences[1] = Skinner::SkinVertexWeights{{9, 1, 0, 0}, {0.5f, 0.5f, 0, 0}};
+    skin.mBoneTransforms.pop_back(); // record 1 without a bone: a joint at the origin all the same
     cColladaExporter e;
     e.mTimeStamp = Stamp();
     ASSERT_TRUE(BuildColladaExport(e, u"Creature", {}, &skin, u"/tmp", nullptr));
     EXPECT_EQ(e.mInfluenceJoints[1], (std::array<int16_t, 4>{0, 1, -1, -1}));
+    EXPECT_EQ(e.mInverseBind.size(), 2u);
     EXPECT_EQ(PyColladaSummary(WriteAndCheck(e, "outside"))["influences"],
               "0:1.0000 0:0.5000,1:0.5000 0:1.0000");
 }
@@ -276,7 +279,7 @@ TEST(ColladaExport, WithoutASkinEveryPartIsAJointAndBatchesShareMaterials)
     ColladaPartMesh arm = TriangleMesh();
     ColladaMeshBatch untyped;
     untyped.mTypeCode = -1;
-    untyped.mPositionIndices = {2, 1, 0};
+    untyped.mPositionIndices = {2, 1, 0, 2, 1, 8}; // the second triangle names a vertex the arm lacks
     arm.mBatches = {untyped};
     std::vector<ColladaExportPart> parts(3);
     parts[0].mMesh = &body;
