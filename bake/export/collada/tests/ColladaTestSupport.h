@@ -49,11 +49,27 @@ inline std::string Quoted(const std::string& path)
     return "'" + path + "'";
 }
 
-// A fresh folder under the system's temporary folder.
+// The test run's folder under the system's temporary folder, removed when the run ends.
+inline const std::filesystem::path& RunFolder()
+{
+    struct Folder
+    {
+        std::filesystem::path mPath =
+            std::filesystem::temp_directory_path() / ("qm_collada_" + std::to_string(getpid()));
+        ~Folder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(mPath, ignored);
+        }
+    };
+    static const Folder folder;
+    return folder.mPath;
+}
+
+// A fresh folder in the run's folder.
 inline std::string MakeFolder(const char* name)
 {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("qm_collada_" + std::to_string(getpid())) / name;
+    const std::filesystem::path folder = RunFolder() / name;
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder.string();
