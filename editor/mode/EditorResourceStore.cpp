@@ -5,6 +5,13 @@
 #include "bake/export/BakedCreatureExport.h"
 #include "bake/export/CreatureSkinExport.h"
 #include "bake/export/XmlModelExport.h"
+#include "bake/export/collada/ColladaExport.h"
+#include "bake/export/collada/ColladaTextures.h"
+#include "bake/export/collada/CreatureSkinCollada.h"
+#include "editor/parts/ModelCentring.h"
+#include "graphics/core/materials/Material.h"
+#include "graphics/core/textures/TextureManager.h"
+#include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "graphics/core/system/RasterDump.h"
 #include "graphics/core/system/services/GraphicsSystem.h"
 #include "graphics/core/textures/ObjectArenaResource.h"
@@ -585,6 +592,146 @@ bool cEditorResourceStore::ExportXsf(cEditorModel* model, bool withSkin, const s
     }
     BakeExport::ExportXmlModel(file, parts, skinned ? &skinResult : nullptr, folder);
     AppLog("editor: exported %s.xsf", ConvertToString8FromString16(file).c_str());
+    return true;
+}
+
+namespace {
+
+// A paint's settings from its property list; its textures and the render materials' through
+// the graphics system's texture manager (32-bit A8R8G8B8 rasters are read, others are not).
+class cStorePaintSource final : public BakeExport::IColladaPaintSource
+{
+public:
+    static constexpr uint32_t kPaintGroup = 0x406A0200;
+    static constexpr uint32_t kDiffuseKey = 0xB0E066A4;
+    static constexpr uint32_t kNormalKey = 0xB0E066A5;
+    static constexpr uint32_t kFormatA8R8G8B8 = 21;
+
+    bool GetPaintSettings(uint32_t paint, BakeExport::ColladaPaintSettings& out) override
+    {
+        cPropertyList* list = PaintList(paint);
+        if (!list)
+            return false;
+        Zo::ResourceKey key;
+        out.mHasDiffuse = cPropertyList::GetKey(list, kDiffuseKey, key);
+        out.mHasNormal = cPropertyList::GetKey(list, kNormalKey, key);
+        const std::pair<uint32_t, std::optional<float>*> floats[] = {
+            {0x025E49BB, &out.mBase},     {0x0265FB07, &out.mAccent},      {0x0562A3B7, &out.mSpecular},
+            {0x0226C551, &out.mShininess}, {0x0562A106, &out.mBumpInverse}, {0x02327A87, &out.mBumpScale}};
+        for (auto [id, value] : floats)
+        {
+            float read = 0;
+            if (cPropertyList::GetFloat(list, id, read))
+                *value = read;
+        }
+        list->Release();
+        return true;
+    }
+
+    bool GetPaintPixels(uint32_t paint, bool normal, BakeExport::ColladaPixels& out) override
+    {
+        cPropertyList* list = PaintList(paint);
+        if (!list)
+            return false;
+        Zo::ResourceKey key;
+        const bool named = cPropertyList::GetKey(list, normal ? kNormalKey : kDiffuseKey, key);
+        list->Release();
+        cTextureManager* textures = Textures();
+        cTexture* texture = named && textures ? textures->GetTexture(key, cTextureManager::kLoadNow) : nullptr;
+        return texture && ReadPixels(texture, out);
+    }
+
+    bool SaveMaterialTexture(const Materials::cMaterial* material, int32_t slot, const std::string& path) override
+    {
+        cTexture* texture = SlotTexture(material, slot);
+        return texture && texture->GetRaster() && GraphicsCore::DumpRaster(path.c_str(), texture->GetRaster());
+    }
+
+    bool SaveMaterialAlpha(const Materials::cMaterial* material, int32_t slot, const std::string& path) override
+    {
+        cTexture* texture = SlotTexture(material, slot);
+        BakeExport::ColladaPixels pixels;
+        if (!texture || !ReadPixels(texture, pixels))
+            return false;
+        std::vector<uint8_t> alpha(size_t(pixels.mWidth) * pixels.mHeight);
+        for (size_t i = 0; i < alpha.size(); ++i)
+            alpha[i] = pixels.mBytes[4 * i + 3];
+        return GraphicsCore::DumpPixels8(path.c_str(), pixels.mWidth, pixels.mHeight, alpha.data());
+    }
+
+private:
+    static cPropertyList* PaintList(uint32_t paint)
+    {
+        IPropertyManager* properties = GetPropertyManager();
+        cPropertyList* list = nullptr;
+        if (!properties || !properties->GetPropertyList(paint, kPaintGroup, list))
+            return nullptr;
+        return list;
+    }
+
+    static cTextureManager* Textures()
+    {
+        cGraphicsSystem* graphics = GetGraphicsSystem();
+        return graphics ? graphics->GetTextureManager() : nullptr;
+    }
+
+    static cTexture* SlotTexture(const Materials::cMaterial* material, int32_t slot)
+    {
+        if (!material)
+            return nullptr;
+        for (const Materials::cMaterialTextureBinding& binding : material->mBindings)
+            if (binding.mRenderStateIndex == slot && binding.mTexture)
+                return binding.mTexture;
+        return nullptr;
+    }
+
+    static bool ReadPixels(cTexture* texture, BakeExport::ColladaPixels& out)
+    {
+        if (cTextureManager* textures = Textures())
+            textures->LoadTexture(texture);
+        tz::graphics::Raster* raster = texture->GetRaster();
+        if (!raster || raster->format != kFormatA8R8G8B8 || raster->width == 0 || raster->height == 0)
+            return false;
+        out.mWidth = raster->width;
+        out.mHeight = raster->height;
+        out.mBytes.assign(size_t(4) * out.mWidth * out.mHeight, 0);
+        return raster->GetLevelSize(0) == out.mBytes.size() && raster->GetPixels(out.mBytes.data(), 0) == 0;
+    }
+};
+
+} // namespace
+
+bool cEditorResourceStore::ExportCollada(cEditorModel* model, bool withSkin, const std::u16string& folder,
+                                         const std::u16string& file)
+{
+    if (!model || file.empty() || folder.empty())
+        return false;
+    BakeExport::ColladaSkinInput skin;
+    const bool skinned = withSkin && IsSkinResultConsistent(EditorBakeSet::kLive) &&
+                         BakeExport::ColladaSkinFromCreatureSkin(GetBakeSet(EditorBakeSet::kLive)->GetSkin(1)->CreatureSkin(),
+                                                                 skin);
+    // Without a skin every part is a joint where it stands, in the editor's part hierarchy.
+    std::vector<BakeExport::ColladaExportPart> parts;
+    for (cEditorRigblock* rigblock : model->GetRigblocks())
+    {
+        if (!rigblock)
+            continue;
+        BakeExport::ColladaExportPart part;
+        for (int k = 0; k < 3; ++k)
+            part.mPosition[k] = rigblock->mPosition[k];
+        part.mOrientation = rigblock->mOrientation;
+        part.mScale = rigblock->mScale;
+        part.mParent = GetParentPartIndex(model, rigblock);
+        parts.push_back(part);
+    }
+    cStorePaintSource paints;
+    const std::string name = ConvertToString8FromString16(file);
+    if (!BakeExport::ExportCollada(file, parts, skinned ? &skin : nullptr, folder, &paints))
+    {
+        AppLog("editor: the COLLADA export of %s could not be written", name.c_str());
+        return false;
+    }
+    AppLog("editor: exported %s.dae", name.c_str());
     return true;
 }
 

@@ -121,6 +121,11 @@ public:
     // skin when withSkin and it holds a consistent result, else of the model's parts as boxes;
     // logs the skeleton file's name.
     bool ExportXsf(cEditorModel* model, bool withSkin, const std::u16string& folder, const std::u16string& file) override;
+    // The COLLADA export into folder/file.dae with its materials' images: of the live set's
+    // creature skin when withSkin and it holds a consistent result, else of the model's parts
+    // (each a joint); logs the document's name.
+    bool ExportCollada(cEditorModel* model, bool withSkin, const std::u16string& folder,
+                       const std::u16string& file) override;
     // The baked creature export: one-bone skeleton, the baked model as one submesh and the
     // three baked maps as TGA files.
     bool ExportBakedTextures(cEditorModel* model, const std::u16string& folder, const std::u16string& file,

@@ -439,6 +439,48 @@ if command -v xmllint >/dev/null; then
   xmllint --noout "$exported" "${exported%.xsf}.xmf" || fail "the exported files are not well-formed XML"
 fi
 
+# COLLADA: once the sample creature's skin is built, "editor export" runs the save sequence's
+# export, which writes <name>.dae beside the XML files; both schema validators accept it and
+# pycollada reads the skin's vertices, triangles and five part joints from it.
+mkfifo "$work/collada.console"
+"$exe" "${args[@]}" <"$work/collada.console" >"$work/collada.out" 2>"$work/collada.log" &
+colladarun=$!
+exec 3>"$work/collada.console"
+printf 'mode Editors\neditor load Editor!SampleCreature.crt\neditor rename SampleCreature\n' >&3
+for _ in $(seq 1 300); do
+  grep -Eq "editor: skin built, [1-9]|editor: no skin built" "$work/collada.log" && break
+  sleep 0.1
+done
+printf 'editor export\n' >&3
+for _ in $(seq 1 300); do
+  grep -q "editor: exported SampleCreature.dae\|COLLADA export of SampleCreature could not" "$work/collada.log" && break
+  sleep 0.1
+done
+printf 'quit 7\n' >&3
+exec 3>&-
+wait "$colladarun"
+code=$?
+[ "$code" -eq 7 ] || fail "the COLLADA export run ended with $code: $(grep "editor" "$work/collada.log")"
+grep -q "editor: exported SampleCreature.dae" "$work/collada.log" ||
+  fail "the COLLADA export did not run: $(grep "editor" "$work/collada.log" | tail -5)"
+dae="$(find "$work/user" -name SampleCreature.dae | head -1)"
+[ -s "$dae" ] || fail "the COLLADA export wrote no document"
+colladadata="$(cd "$(dirname "$0")/../../../bake/export/collada/tests/data" && pwd)"
+checked=$(opencolladavalidator "$dae" 2>&1)
+echo "$checked" | grep -q "is valid against the COLLADA 1.4.1 schema" && ! echo "$checked" | grep -q "rror" ||
+  fail "opencolladavalidator refuses the document: $checked"
+XML_CATALOG_FILES="$colladadata/catalog.xml" xmllint --nonet --noout --schema /usr/lib/opencollada/collada_schema_1_4_1.xsd "$dae" 2>"$work/collada.xmllint" ||
+  fail "xmllint refuses the document: $(cat "$work/collada.xmllint")"
+read -r vertices triangles < <(sed -n '1,/editor: exported SampleCreature.dae/p' "$work/collada.log" |
+  grep -Eo "editor: skin built, [1-9][0-9]* vertices, [0-9]+ triangles" | tail -1 |
+  sed -E 's/.* ([0-9]+) vertices, ([0-9]+) triangles/\1 \2/')
+summary=$(/usr/bin/python3 "$colladadata/collada_summary.py" "$dae" 2>&1) || fail "pycollada cannot load the document: $summary"
+read_triangles=$(echo "$summary" | sed -n 's/^triangles //p')
+read_vertices=$(echo "$summary" | sed -n 's/^influences //p' | wc -w)
+read_joints=$(echo "$summary" | sed -n 's/^joints //p' | wc -w)
+[ "$read_triangles" = "$triangles" ] && [ "$read_vertices" = "$vertices" ] && [ "$read_joints" = 5 ] ||
+  fail "pycollada reads $read_vertices vertices, $read_triangles triangles and $read_joints joints, the skin has $vertices, $triangles and 5"
+
 # "editor preview" after the sample creature's load builds its preview model from the built
 # skin: the five parts' joints, and at least one palette segment.
 mkfifo "$work/preview.console"
