@@ -722,8 +722,10 @@ bool cAppModeEditorBase::ExportColladaFile(bool dialogOnly)
 {
     if (dialogOnly)
     {
-        if (mpSaveServices && mpSaveServices->HasScreen())
-            mpSaveServices->OpenExportDialog();
+        // True once the dialog is open; without a screen nothing asks, and nothing is exported.
+        if (!mpSaveServices || !mpSaveServices->HasScreen())
+            return false;
+        mpSaveServices->OpenExportDialog();
         return true;
     }
     if (!mpModel || !mpSaveServices)

@@ -395,8 +395,15 @@ void cEditorModeCommand::ColladaExport(LineScript::Line& line)
         return;
     }
     const std::u16string path = folder + PathSafeFileName(model->GetName()) + u".dae";
-    const bool dialog = AppPropertyList().GetBool(kAppColladaDialog);
-    if (mMode.ExportColladaFile(!dialog))
+    if (!AppPropertyList().GetBool(kAppColladaDialog))
+    {
+        // Not agreed to yet: the export dialog asks and exports, so nothing is exported here;
+        // without a screen to ask on there is no export at all.
+        if (!mMode.ExportColladaFile(true))
+            Print("export failed\n");
+        return;
+    }
+    if (mMode.ExportColladaFile(false))
         Print(("exported to " + ConvertToString8FromString16(path) + "\n").c_str());
     else
         Print("export failed\n");

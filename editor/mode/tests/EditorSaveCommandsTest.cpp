@@ -11,6 +11,7 @@
 #include "editor/ui/HintRecord.h"
 
 #include "app/kernel/AppServiceTables.h"
+#include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/assets/AssetLookups.h"
 #include "app/kernel/LocaleManager.h"
 
@@ -175,6 +176,9 @@ TEST_F(CommandFixture, ColladaExportRefusesWithItsOwnLines)
         bool baking;
         const char16_t* folder;
         const char* out;
+        bool screen = true;
+        bool agreed = false;
+        bool works = true;
     };
     const Case cases[] = {
         {"language", u"fr-fr", ModelKind::kCreature, u"Beast", 1, true, false, u"/user/",
@@ -192,8 +196,14 @@ TEST_F(CommandFixture, ColladaExportRefusesWithItsOwnLines)
          "creature must be finished painting before running this cheat\n"},
         {"no set", u"en-us", ModelKind::kCreature, u"Beast", 1, false, false, u"/user/", ""},
         {"no folder", u"en-us", ModelKind::kCell, u"Beast", 1, true, false, u"", "export failed\n"},
-        {"export", u"en-us", ModelKind::kCreature, u"Be/ast", 1, true, false, u"/user/",
-         "exported to /user/ast.dae\n"},
+        // Not agreed to: the dialog opens and exports later, so nothing says it is exported; with
+        // no screen to ask on there is no export.
+        {"dialog", u"en-us", ModelKind::kCreature, u"Be/ast", 1, true, false, u"/user/", ""},
+        {"no screen", u"en-us", ModelKind::kCreature, u"Be/ast", 1, true, false, u"/user/", "export failed\n", false},
+        {"agreed", u"en-us", ModelKind::kCreature, u"Be/ast", 1, true, false, u"/user/", "exported to /user/ast.dae\n",
+         true, true},
+        {"agreed, failed", u"en-us", ModelKind::kCreature, u"Be/ast", 1, true, false, u"/user/", "export failed\n",
+         true, true, false},
     };
     for (const Case& c : cases)
     {
@@ -206,8 +216,15 @@ TEST_F(CommandFixture, ColladaExportRefusesWithItsOwnLines)
         services.mbPendingBaking = false;
         services.mUserFolder = c.folder;
         services.mbLiveBaking = c.baking;
+        services.mbScreen = c.screen;
+        services.mbColladaWorks = c.works;
+        AppPropertyList().SetBool(0x087C4363u, c.agreed);
+        const size_t logged = services.mLog.size();
         EXPECT_EQ(Run("colladaexport"), c.out) << c.what;
+        // Only an agreed export writes the file.
+        EXPECT_EQ(services.mLog.size() > logged && services.mLog.back().rfind("dae ", 0) == 0, c.agreed) << c.what;
     }
+    AppPropertyList().SetBool(0x087C4363u, false);
     manager->ExitCurrentMode();
     EXPECT_EQ(Run("colladaexport"), "switch to an editor before running this cheat\n");
 }
