@@ -573,7 +573,7 @@ bool cAppModeEditorBase::SaveToResource()
     if (ok)
     {
         if (mpSaveServices->HasThumbnailService())
-            mpSaveServices->ExportCreationCard(*resource, mThumbnail128, database);
+            mpSaveServices->ExportCreationCard(*resource, saved, mThumbnail128, database);
         mbSaved = 1;
     }
     resource->Release();

@@ -25,11 +25,13 @@
 #include "editor/model/files/EditorModelData.h"
 #include "editor/model/files/ModelFileResource.h"
 #include "editor/model/files/SkinMeshData.h"
+#include "editor/model/files/XmlModelFile.h"
 #include "editor/parts/BakedTextureSet.h"
 #include "editor/parts/SkinRecordBuild.h"
 #include "skinner/CreatureSkin.h"
 #include "skinner/SkinMesh.h"
 #include "skinner/SkinnerInterface.h"
+#include "sharing/assets/ThumbnailLibrary.h"
 #include "sharing/metadata/AssetMetadata.h"
 
 #include "app/kernel/AppDatabases.h"
@@ -40,6 +42,7 @@
 #include "app/resources/IDatabase.h"
 #include "app/resources/IResourceFactory.h"
 #include "app/resources/ResourceManager.h"
+#include "app/resources/image/cImagePayload.h"
 #include "graphics/core/pixor/CodecRegistry.h"
 #include "graphics/core/textures/GIFExport.h"
 #include "graphics/core/textures/GraphicsFactory.h"
@@ -387,6 +390,73 @@ bool cEditorResourceStore::WriteThumbnail(uint32_t texture, const Zo::ResourceKe
     }
     image->Release();
     return written;
+}
+
+bool cEditorResourceStore::HasThumbnailService() { return GetThumbnailImportExport() != nullptr; }
+
+std::u16string cEditorResourceStore::GetUserFolderForType(uint32_t type)
+{
+    std::u16string folder;
+    if (const cImportExport* library = GetThumbnailImportExport())
+        library->GetFolderForType(type, folder);
+    return folder;
+}
+
+void cEditorResourceStore::ExportCreationCard(const cEditorModelSnapshot& model, const Zo::ResourceKey& key,
+                                              uint32_t texture, IDatabase* database)
+{
+    (void)database;
+    cImportExport* library = GetThumbnailImportExport();
+    const cModelDataSnapshot* snapshot = ModelData(model);
+    if (!library || !snapshot)
+        return;
+    const auto fail = [&key](const char* step) {
+        AppLog("editor saves: the picture of 0x%08x!0x%08x was not written: %s", key.mGroup, key.mInstance, step);
+    };
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    if (!ReadTexturePixels(texture, width, height, pixels) || pixels.size() != size_t(width) * height * 4)
+        return fail("the thumbnail has no pixels");
+    // The model as the factory of the creation's kind reads it back on import.
+    cEditorModelData* record = CopyModelRecord(*snapshot, key);
+    auto* stream = new Zo::IO::MemoryStream;
+    stream->AddRef();
+    stream->SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
+    const bool written = WriteXmlModel(stream, record, key.mType);
+    const auto* bytes = static_cast<const uint8_t*>(stream->GetData());
+    const std::vector<uint8_t> modelRecord(bytes, bytes + (written ? stream->GetSize() : 0));
+    stream->Release();
+    record->Release();
+    if (modelRecord.empty())
+        return fail("the model could not be written in its file form");
+    cAssetMetadata* metadata = LoadMetadata({key.mInstance, kAssetMetadataType, key.mGroup});
+    if (!metadata)
+        return fail("there is no metadata record");
+    cImagePayload picture;
+    uint8_t* out = picture.CreateImage(int32_t(width), int32_t(height), 32, true);
+    if (!out) {
+        metadata->Release();
+        return fail("the picture could not be made");
+    }
+    // Blue, green, red and alpha into the picture's red, green, blue and alpha.
+    for (size_t i = 0; i < size_t(width) * height; ++i) {
+        out[i * 4 + 0] = pixels[i * 4 + 2];
+        out[i * 4 + 1] = pixels[i * 4 + 1];
+        out[i * 4 + 2] = pixels[i * 4 + 0];
+        out[i * 4 + 3] = pixels[i * 4 + 3];
+    }
+    // The picture names the creation by its own key, whose type picks the kind's folder; the
+    // stored record keeps the key of the model record it describes.
+    const Zo::ResourceKey described = metadata->mModelKey;
+    metadata->mModelKey = key;
+    const bool saved = library->SaveNewThumbnail(*metadata, modelRecord, picture, false);
+    metadata->mModelKey = described;
+    const std::string name = ConvertToString8FromString16(metadata->mName);
+    metadata->Release();
+    if (!saved)
+        return fail("the thumbnail library could not save it");
+    AppLog("editor saves: the picture of %s written into %s", name.c_str(),
+           ConvertToString8FromString16(GetUserFolderForType(key.mType)).c_str());
 }
 
 bool cEditorResourceStore::WriteGif(int32_t tileSize, const std::string& name, const std::vector<int32_t>& order,

@@ -68,6 +68,14 @@ public:
     // The texture's pixels as a PNG record (opaque, 24-bit) under the key; false without pixels
     // or when the record cannot be written.
     bool WriteThumbnail(uint32_t texture, const Zo::ResourceKey& key, IDatabase* database) override;
+    // The thumbnail library of the program (the editor host starts it), when there is one.
+    bool HasThumbnailService() override;
+    // The library's folder of pictures of the kind (a creation's own key type), or empty.
+    std::u16string GetUserFolderForType(uint32_t type) override;
+    // The creation (its model in the model file form of its kind, and its metadata record) in
+    // the texture's picture, saved by the library into the kind's folder; logs the file.
+    void ExportCreationCard(const cEditorModelSnapshot& model, const Zo::ResourceKey& key, uint32_t texture,
+                            IDatabase* database) override;
     // The time-lapse atlas as an animated GIF in the Pictures folder, its last frame held.
     bool WriteGif(int32_t tileSize, const std::string& name, const std::vector<int32_t>& order, int32_t frameCount,
                   float frameDelay) override;

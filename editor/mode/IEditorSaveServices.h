@@ -215,9 +215,12 @@ public:
     virtual bool HasThumbnailService() { return false; }
     virtual void ForgetKey(const Zo::ResourceKey& key) { (void)key; }
     virtual void RefreshEntry(const Zo::ResourceKey& key) { (void)key; }
-    virtual void ExportCreationCard(const cEditorModelSnapshot& model, uint32_t texture, IDatabase* database)
+    // The saved creation (its model under key, the creation's own key) as a picture carrying it,
+    // made from the texture's pixels, in its kind's folder of the thumbnail library.
+    virtual void ExportCreationCard(const cEditorModelSnapshot& model, const Zo::ResourceKey& key, uint32_t texture,
+                                    IDatabase* database)
     {
-        (void)model, (void)texture, (void)database;
+        (void)model, (void)key, (void)texture, (void)database;
     }
     virtual std::u16string GetUserFolderForType(uint32_t type) { (void)type; return {}; }
 

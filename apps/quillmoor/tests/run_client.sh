@@ -400,7 +400,7 @@ mkfifo "$work/console"
 "$exe" "${args[@]}" <"$work/console" >"$work/roundtrip.out" 2>"$work/roundtrip.log" &
 roundtrip=$!
 exec 3>"$work/console"
-printf 'mode Editors\neditor load Editor!SampleCreature.crt\neditor save 0x00005a11\n' >&3
+printf 'mode Editors\neditor load Editor!SampleCreature.crt\neditor rename Trotter\neditor save 0x00005a11\n' >&3
 for _ in $(seq 1 300); do
   grep -q "editor: creation saved under\|could not be saved\|save stopped\|save of .* failed" "$work/roundtrip.log" && break
   sleep 0.1
@@ -427,6 +427,37 @@ for type in 0x1a99b06b 0x0f43029a 0x030bdee3; do
   ls "$work/user/Games/"*"0x40626200!0x00005a11.$type" >/dev/null 2>&1 ||
     fail "the saved creation has no record of type $type: $(ls "$work/user/Games")"
 done
+
+# The save also wrote the creation's picture, carrying the creature, into the creature pictures.
+# Left in another player's folder, it is imported at the next start and loads with its parts.
+picture="$work/user/Thumbnails/Default Folder Thumb/Trotter.png"
+grep -q "editor saves: the picture of Trotter written into $work/user/Thumbnails/Default Folder Thumb/" "$work/roundtrip.log" &&
+  [ -s "$picture" ] || fail "the save wrote no creation picture: $(grep "picture" "$work/roundtrip.log")"
+pngcheck -q "$picture" >/dev/null || fail "pngcheck refused the creation picture"
+mkdir -p "$work/other/Thumbnails/Default Folder Thumb"
+cp "$picture" "$work/other/Thumbnails/Default Folder Thumb/"
+printf 'quit 6\n' | timeout 60 "$exe" -headless -nolauncher -noBackground "-userDataDir:$work/other" \
+  "-redirector:127.0.0.1:1" "-dataDir:$data" >"$work/other.out" 2>"$work/other.log"
+imported=$(grep -Eo "Trotter.png imported as 40626200![0-9a-f]{8}" "$work/other.log" | sed 's/.*as //')
+[ -n "$imported" ] && grep -q "thumbnail import and export started, $work/other/Thumbnails/Default Folder Thumb/, 1 files" "$work/other.log" ||
+  fail "the creation picture was not imported: $(grep "thumbnail" "$work/other.log")"
+mkfifo "$work/other.console"
+"$exe" -headless -nolauncher -noBackground "-userDataDir:$work/other" "-redirector:127.0.0.1:1" "-dataDir:$data" \
+  <"$work/other.console" >"$work/other2.out" 2>"$work/other2.log" &
+other=$!
+exec 4>"$work/other.console"
+printf 'mode Editors\neditor load %s.crt\n' "$imported" >&4
+loaded="editor: model 0x40626200!0x${imported#40626200!}.0x2b978c46 loaded, 5 parts"
+for _ in $(seq 1 300); do
+  grep -q "$loaded\|editor: model .* could not\|failed to load" "$work/other2.log" && break
+  kill -0 "$other" 2>/dev/null || break
+  sleep 0.1
+done
+printf 'quit 6\n' >&4
+exec 4>&-
+wait "$other"
+grep -q "$loaded" "$work/other2.log" ||
+  fail "the imported creation did not load with its parts: $(grep "editor" "$work/other2.log" | tail -5)"
 
 # "editor export" writes the loaded creature's XML model files into the save database's folder.
 printf 'mode Editors\neditor load Editor!SampleCreature.crt\neditor rename SampleCreature\neditor export\nmode Trundle\nquit 4\n' |
