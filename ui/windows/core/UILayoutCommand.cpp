@@ -5,6 +5,7 @@
 
 #include "Core/AxlKernel/script/LineScriptSupport.h"
 #include "Core/AxlKernel/system/ClassFactoryRegistry.h"
+#include "Core/AxlKernel/text/NumberText.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/script/console/CheatManager.h"
 #include "app/script/linescript/Line.h"
@@ -16,24 +17,8 @@ namespace Zo::AxlWin {
 
 namespace {
 
-uint32_t ParseHex(const char* text)
-{
-    uint32_t value = 0;
-    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-        text += 2;
-    for (; *text; ++text)
-    {
-        const char c = *text;
-        const int digit = c >= '0' && c <= '9' ? c - '0'
-                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                 : -1;
-        if (digit < 0)
-            break;
-        value = value << 4 | uint32_t(digit);
-    }
-    return value;
-}
+// A window or class id: hexadecimal, with or without "0x"; the low 32 bits count.
+uint32_t ParseHex(const char* text) { return uint32_t(Zo::StdC::StrtoU64(text, nullptr, 16)); }
 
 } // namespace
 

@@ -1,4 +1,4 @@
-#include "app/shell/states/PopupTipRegistry.h"
+#include "lua/bindings/PopupTipRegistry.h"
 
 #include "lua/ILuaSystem.h"
 

@@ -1,7 +1,7 @@
 // The popup tip registry: starting tips on a Lua system, the state change told before any
 // resume, tips forgotten when their coroutine ends, and more tips than the in-place pool.
 
-#include "app/shell/states/PopupTipRegistry.h"
+#include "lua/bindings/PopupTipRegistry.h"
 #include "app/shell/states/tests/support/FakeLua.h"
 
 #include <gtest/gtest.h>
