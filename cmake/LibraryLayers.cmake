@@ -83,21 +83,22 @@ qm_library_layer(bake/blockdata bake/model bake/probe client graphics/lighting/b
                  sharing/assets ui/windows)
 
 # Layer 18
-qm_library_layer(graphics/renderers/resources sharing/client ui/flash ui/flash/manager/texts
-                 ui/windows/devtools ui/windows/settings UIWindowsTestSupport)
+qm_library_layer(graphics/renderers/resources graphics/renderers/scene sharing/client ui/flash
+                 ui/flash/manager/texts ui/windows/devtools ui/windows/settings UIWindowsTestSupport)
 
 # Layer 19
 qm_library_layer(app/shell graphics/renderers/models)
 
 # Layer 20
-qm_library_layer(audio/game/sound editor/ui FrontEndFakes graphics/renderers/effects ui/flash/collection
+qm_library_layer(audio/game/sound editor/ui FrontEndFakes graphics/renderers/lights ui/flash/collection
                  ui/flash/manager)
 
 # Layer 21
-qm_library_layer(editor/tools GameClientTestSupport graphics/objects/game_components graphics/objects/hub)
+qm_library_layer(editor/tools GameClientTestSupport graphics/renderers/effects
+                 graphics/renderers/pipeline/addons)
 
 # Layer 22
-qm_library_layer(editor/tools/spine ui/windows/editor)
+qm_library_layer(editor/tools/spine graphics/objects/game_components graphics/objects/hub ui/windows/editor)
 
 # Layer 23
 qm_library_layer(editor/mode)
