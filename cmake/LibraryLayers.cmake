@@ -23,7 +23,7 @@ qm_library_layer(Core/AxlKernel)
 qm_library_layer(animation/procedural:interface audio/patches AxlNetwork/AxlInternet AxlNetwork/KeldSDK
                  bake/trace compat/dsound compat/flashkit compat/webengine compat/win32
                  Core/AxlKernel/tests/plugin data/descriptors graphics/core/maths graphics/core/pixor
-                 sharing/feeds sharing/vp6 text:interface web/crash)
+                 graphics/renderers/stats sharing/feeds sharing/vp6 text:interface web/crash)
 
 # Layer 4
 qm_library_layer(app/shell/window/clipboard app/shell/window/ime AxlNetwork/Axlssl AxlNetwork/HTTPServer
@@ -37,8 +37,8 @@ qm_library_layer(app/kernel app/resources app/script audio/game/layer audio/midd
 # Layer 6
 qm_library_layer(audio/game/layer/middleware audio/game/resources audio/middleware/sfx4 AudioLayerTestSupport
                  bake bake/blockdata/publish editor/model/files effects:interface gameplay
-                 graphics/core/renderer graphics/lighting/sh sharing/metadata simulator/assets skinner
-                 ui/controls/framework web/shared)
+                 graphics/core/renderer graphics/lighting/sh graphics/renderers/gamma sharing/metadata
+                 simulator/assets skinner ui/controls/framework web/shared)
 
 # Layer 7
 qm_library_layer(AxlWinFrameworkTestSupport bake/export editor/parts/bake effects/core
@@ -83,8 +83,9 @@ qm_library_layer(bake/blockdata bake/model bake/probe client graphics/lighting/b
                  sharing/assets ui/windows)
 
 # Layer 18
-qm_library_layer(graphics/renderers/resources graphics/renderers/scene sharing/client ui/flash
-                 ui/flash/manager/texts ui/windows/devtools ui/windows/settings UIWindowsTestSupport)
+qm_library_layer(graphics/renderers/mapcapture graphics/renderers/resources graphics/renderers/scene
+                 graphics/renderers/weblayer sharing/client ui/flash ui/flash/manager/texts ui/windows/devtools
+                 ui/windows/settings UIWindowsTestSupport)
 
 # Layer 19
 qm_library_layer(app/shell graphics/renderers/models)

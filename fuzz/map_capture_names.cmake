@@ -1,1 +1,1 @@
-qm_add_fuzz(map_capture_names ${PROJECT_SOURCE_DIR}/fuzz/MapCaptureNamesFuzz.cpp GameSceneRenderers)
+qm_add_fuzz(map_capture_names ${PROJECT_SOURCE_DIR}/fuzz/MapCaptureNamesFuzz.cpp GameMapCapture)

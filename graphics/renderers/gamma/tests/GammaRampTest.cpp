@@ -1,6 +1,6 @@
-#include "graphics/renderers/scene/GammaRamp.h"
+#include "graphics/renderers/gamma/GammaRamp.h"
 
-#include "SceneFixture.h"
+#include "graphics/renderers/scene/tests/SceneFixture.h"
 
 #include "app/kernel/DirectPropertyList.h"
 #include "compat/d3d9/D3D9Control.h"

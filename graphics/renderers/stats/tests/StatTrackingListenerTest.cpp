@@ -1,7 +1,7 @@
 // The statistics listener: the two statistics messages are handled, others are not, and the
 // pipeline id it is told is kept.
 
-#include "graphics/renderers/scene/StatTrackingListener.h"
+#include "graphics/renderers/stats/StatTrackingListener.h"
 
 #include <gtest/gtest.h>
 

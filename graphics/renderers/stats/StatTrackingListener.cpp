@@ -1,4 +1,4 @@
-#include "graphics/renderers/scene/StatTrackingListener.h"
+#include "graphics/renderers/stats/StatTrackingListener.h"
 
 bool cStatTrackingListener::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC*)
 {

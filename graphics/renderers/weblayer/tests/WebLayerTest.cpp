@@ -1,7 +1,7 @@
-#include "graphics/renderers/scene/WebLayer.h"
+#include "graphics/renderers/weblayer/WebLayer.h"
 
-#include "RecordingPipeline.h"
-#include "SceneFixture.h"
+#include "graphics/renderers/scene/tests/RecordingPipeline.h"
+#include "graphics/renderers/scene/tests/SceneFixture.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/script/modes/AppModeManager.h"

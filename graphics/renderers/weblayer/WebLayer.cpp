@@ -1,4 +1,4 @@
-#include "graphics/renderers/scene/WebLayer.h"
+#include "graphics/renderers/weblayer/WebLayer.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/script/modes/AppModeManager.h"

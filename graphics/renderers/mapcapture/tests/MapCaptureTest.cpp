@@ -1,7 +1,7 @@
-#include "graphics/renderers/scene/MapCapture.h"
+#include "graphics/renderers/mapcapture/MapCapture.h"
 
-#include "RecordingPipeline.h"
-#include "SceneFixture.h"
+#include "graphics/renderers/scene/tests/RecordingPipeline.h"
+#include "graphics/renderers/scene/tests/SceneFixture.h"
 
 #include "app/kernel/AppDirectories.h"
 #include "app/kernel/AppLog.h"

@@ -1,4 +1,4 @@
-#include "graphics/renderers/scene/GammaRamp.h"
+#include "graphics/renderers/gamma/GammaRamp.h"
 
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/IMainWindow.h"

@@ -1,4 +1,4 @@
-#include "graphics/renderers/scene/MapCapture.h"
+#include "graphics/renderers/mapcapture/MapCapture.h"
 
 #include "Core/AxlKernel/io/DirectoryTree.h"
 #include "Core/AxlKernel/io/FileReplacement.h"
