@@ -47,12 +47,13 @@ qm_library_layer(AxlWinFrameworkTestSupport bake/export editor/parts/bake effect
 
 # Layer 8
 qm_library_layer(ai/replay bake/stages effects/resources graphics/core/materials graphics/core/renderer/targets
-                 graphics/world simulator/components simulator/replication ui/flash/host web/api)
+                 graphics/world simulator/components simulator/replication ui/flash/host ui/windows/core
+                 web/api)
 
 # Layer 9
 qm_library_layer(ai/messages effects/world gameplay/rules graphics/core/renderer/capture
                  graphics/core/renderer/device graphics/core/renderer/draw graphics/mesh
-                 GraphicsWorldTestSupport lua sharing/movie ui/flash/hud)
+                 GraphicsWorldTestSupport lua sharing/movie ui/flash/hud ui/windows/ime)
 
 # Layer 10
 qm_library_layer(ai/behavior ai/physics animation/runtime bake/skin effects/components graphics/core/text
@@ -80,26 +81,26 @@ qm_library_layer(editor/model graphics/mesh/build graphics/world/models skinner/
 
 # Layer 17
 qm_library_layer(bake/blockdata bake/model bake/probe client graphics/lighting/bake graphics/renderers
-                 sharing/assets ui/windows)
+                 sharing/assets ui/windows/render)
 
 # Layer 18
 qm_library_layer(graphics/renderers/mapcapture graphics/renderers/resources graphics/renderers/scene
-                 graphics/renderers/weblayer sharing/client ui/flash ui/flash/manager/texts ui/windows/devtools
-                 ui/windows/settings UIWindowsTestSupport)
+                 graphics/renderers/weblayer sharing/client ui/flash ui/flash/manager/texts ui/windows/layouts)
 
 # Layer 19
-qm_library_layer(app/shell graphics/renderers/models)
+qm_library_layer(app/shell graphics/renderers/models ui/windows/behaviours ui/windows/widgets)
 
 # Layer 20
 qm_library_layer(audio/game/sound editor/ui FrontEndFakes graphics/renderers/lights ui/flash/collection
-                 ui/flash/manager)
+                 ui/flash/manager ui/windows/root)
 
 # Layer 21
 qm_library_layer(editor/tools GameClientTestSupport graphics/renderers/effects
-                 graphics/renderers/pipeline/addons)
+                 graphics/renderers/pipeline/addons UIWindows)
 
 # Layer 22
-qm_library_layer(editor/tools/spine graphics/objects/game_components graphics/objects/hub ui/windows/editor)
+qm_library_layer(editor/tools/spine graphics/objects/game_components graphics/objects/hub ui/windows/devtools
+                 ui/windows/editor ui/windows/settings UIWindowsTestSupport)
 
 # Layer 23
 qm_library_layer(editor/mode)

@@ -1,4 +1,4 @@
-#include "ui/windows/core/UILayoutsService.h"
+#include "ui/windows/root/UILayoutsService.h"
 
 #include <algorithm>
 #include <iterator>
@@ -8,7 +8,7 @@
 #include "ui/controls/grid/WinGrid.h"
 #include "ui/windows/core/CallbackWinProc.h"
 #include "ui/windows/core/GridRowList.h"
-#include "ui/windows/core/UILayoutManager.h"
+#include "ui/windows/layouts/UILayoutManager.h"
 #include "ui/windows/core/WindowCreation.h"
 #include "ui/windows/widgets/MessageBox.h"
 #include "ui/windows/widgets/PopupMenu.h"

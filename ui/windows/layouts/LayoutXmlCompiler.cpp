@@ -1,4 +1,4 @@
-#include "ui/windows/core/LayoutXmlCompiler.h"
+#include "ui/windows/layouts/LayoutXmlCompiler.h"
 
 #include <cstring>
 #include <deque>
@@ -14,7 +14,7 @@
 #include "app/resources/ResourceManager.h"
 #include "app/script/xml/TokenStream.h"
 #include "ui/controls/framework/HitMask.h"
-#include "ui/windows/core/LayoutStreamReader.h"
+#include "ui/windows/layouts/LayoutStreamReader.h"
 
 namespace Zo::AxlWin {
 

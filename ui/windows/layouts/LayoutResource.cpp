@@ -1,4 +1,4 @@
-#include "ui/windows/core/LayoutResource.h"
+#include "ui/windows/layouts/LayoutResource.h"
 
 #include <vector>
 
@@ -8,7 +8,7 @@
 #include "app/resources/ResourceManager.h"
 #include "app/script/xml/TokenIOContext.h"
 #include "app/script/xml/TokenStream.h"
-#include "ui/windows/core/LayoutXmlCompiler.h"
+#include "ui/windows/layouts/LayoutXmlCompiler.h"
 
 namespace Zo::AxlWin {
 

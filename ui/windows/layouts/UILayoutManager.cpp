@@ -1,4 +1,4 @@
-#include "ui/windows/core/UILayoutManager.h"
+#include "ui/windows/layouts/UILayoutManager.h"
 
 #include <algorithm>
 
@@ -10,7 +10,7 @@
 #include "ui/controls/framework/SerializationService.h"
 #include "ui/controls/framework/Window.h"
 #include "ui/controls/framework/WindowManager.h"
-#include "ui/windows/core/LayoutResource.h"
+#include "ui/windows/layouts/LayoutResource.h"
 #include "ui/windows/core/WindowCreation.h"
 
 namespace Zo::AxlWin {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
-#include "ui/windows/core/UILayoutManager.h"
+#include "ui/windows/layouts/UILayoutManager.h"
 
 namespace Zo::AxlWin {
 

@@ -9,7 +9,7 @@
 
 #include "ui/windows/IUILayouts.h"
 #include "ui/windows/IUIWindow.h"
-#include "ui/windows/core/UILayout.h"
+#include "ui/windows/layouts/UILayout.h"
 
 class cCallbackWinProc;
 

@@ -1,4 +1,4 @@
-#include "ui/windows/core/UILayoutCommand.h"
+#include "ui/windows/layouts/UILayoutCommand.h"
 
 #include <cstdio>
 #include <string>
@@ -11,7 +11,7 @@
 #include "app/script/linescript/Line.h"
 #include "app/script/linescript/Parser.h"
 #include "ui/controls/framework/WinObjects.h"
-#include "ui/windows/core/UILayout.h"
+#include "ui/windows/layouts/UILayout.h"
 
 namespace Zo::AxlWin {
 

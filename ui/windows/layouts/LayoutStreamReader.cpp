@@ -1,4 +1,4 @@
-#include "ui/windows/core/LayoutStreamReader.h"
+#include "ui/windows/layouts/LayoutStreamReader.h"
 
 #include "ui/windows/render/UIImageHandler.h"
 

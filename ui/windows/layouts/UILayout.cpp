@@ -1,7 +1,7 @@
-#include "ui/windows/core/UILayout.h"
+#include "ui/windows/layouts/UILayout.h"
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
-#include "ui/windows/core/LayoutResource.h"
+#include "ui/windows/layouts/LayoutResource.h"
 
 namespace Zo::AxlWin {
 
